@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "common/counter_blocks.h"
 #include "common/types.h"
 #include "driver/profiler/profiler_request.h"
 
@@ -11,20 +12,11 @@ namespace qor {
 
 struct SettingsBlock;
 
-inline constexpr u32 kCounterBlockCount = 28;
-inline constexpr u32 kMaxBlockInstances = 48;
-inline constexpr u32 kMaxBlockSlots = 16;
-
-// The blocks that the profiler treats by number.
-enum class CounterBlockId : u32 {
-  Units1 = 1,  // instanced by unit: each entry holds one unit's select and two 32-bit counters
-  Command = 2,
-  Global3 = 3,
-  Block7 = 7,  // its units other than 0 have counter registers of their own
-  Block8 = 8,
-  Shader = 13,  // also the thread traces' counters
-  Memory = 22,  // 32-bit counters, selected by instance through a register of its own
-};
+using counters::CounterInstance;
+using counters::kMaxBlockInstances;
+using counters::kMaxBlockSlots;
+using CounterBlockId = counters::BlockId;
+inline constexpr u32 kCounterBlockCount = counters::kBlockCount;
 
 // What selects and holds the count of one hardware slot. For block 1, the registers of one unit.
 struct CounterSlotRegisters {
@@ -46,11 +38,6 @@ struct CounterBlock {
   std::array<CounterSlotRegisters, kMaxBlockSlots> slots{};
   u32 streamingKind = 0;  // 0: no streaming counters
   u32 streamingCount = 0;
-};
-
-// Where a counter of an instanced block is: instance = engine x (arrays x units) + array x units + unit.
-struct CounterInstance {
-  u32 engine, array, unit;
 };
 
 // The register that selects which instance of block 22 the following reads see.

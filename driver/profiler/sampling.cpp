@@ -1,5 +1,6 @@
 // The packet sequences with which a session programs, starts, samples and stops the counters, and the hooks through
 // which the device's command-buffer boundaries reach the running session.
+#include "common/counter_blocks.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
@@ -11,6 +12,16 @@ namespace qor {
 namespace {
 
 using enum ProfilerResult;
+using counters::InstanceSelectWord;
+using counters::kAllArrays;
+using counters::kAllUnits;
+using counters::kBroadcast;
+using counters::kControlReset;
+using counters::kControlRunning;
+using counters::kControlStopped;
+using counters::kMemorySecondSelect;
+using counters::kMemorySelect;
+using counters::kSelectEngine;
 using pm4::CacheAction;
 using pm4::Event;
 
@@ -19,7 +30,7 @@ constexpr pm4::ConfigReg kShaderBlockControl{0x2306, 0xD9E0};
 constexpr pm4::ConfigReg kBlock8Control{0x30D9, 0xDCC0};
 constexpr u32 kCommandBlockControl = 0x700, kCommandBlockControlAlternate = 0x7C00;
 // Block 22's control: writing 0xBFFFFFFF and then all ones starts it.
-constexpr u32 kMemoryBlockControl = 0xA77, kMemoryBlockFirstSelect = 0xA78, kMemoryBlockSecondSelect = 0xAFD;
+constexpr u32 kMemoryBlockControl = 0xA77;
 constexpr u32 kMemoryBlockStopped = 0xBFFFFFFF, kMemoryBlockStarted = 0xFFFFFFFF;
 // The counters are sampled under a clock override on chips that need one.
 constexpr u32 kClockOverride = 0x2440, kClockOverrideOn = 0x3000000;
@@ -28,18 +39,13 @@ constexpr u32 kShaderReadWindow = 0x2000, kShaderReadOpen = 255, kShaderReadClos
 // The registers of units 1 to 3 of block 7.
 constexpr u32 kBlock7OlderUnitLow = 0x202C, kBlock7OlderUnitHigh = 0x202D, kBlock7NewerUnitLow = 0xD047;
 
-constexpr u32 kBroadcastIndex = 0xE0000000;
-constexpr u32 kAllUnits = 1u << 30, kAllArrays = 1u << 29, kAllEngines = 1u << 31;
-
-// The values of the counter control.
-constexpr u32 kControlReset = 0, kControlRunning = 1, kControlStopped = 2, kControlStreaming = 16,
-              kControlStreamingStopped = 32, kControlStopAndSample = 0x402, kControlStreamingField = 0xF0;
+// The counter control's values beyond its states.
+constexpr u32 kControlStreaming = 16, kControlStreamingStopped = 32, kControlStopAndSample = 0x402,
+              kControlStreamingField = 0xF0;
 
 constexpr Event kCountersStart = Event(23), kCountersStop = Event(24), kCountersSample = Event(27);
 constexpr Flags<CacheAction> kPreludeWaits = {CacheAction::WaitOtherWrites, CacheAction::WaitColorWrites,
                                               CacheAction::WaitDepthWrites};
-
-constexpr u32 IndexWord(CounterInstance at) { return at.engine << 16 | at.array << 8 | at.unit; }
 
 }  // namespace
 
@@ -124,7 +130,7 @@ void HwlProfilerSession::ProgramCounters(ProfilerPackets& out) {
     }
     if (IsEngineIndexed(b)) {
       const CounterInstance at = Table().Decompose(b, counter->IsAllInstances() ? 0 : counter->Instance());
-      out.SetConfigReg(indexReg, counter->IsAllInstances() ? kAllEngines | kAllArrays | kAllUnits : IndexWord(at));
+      out.SetConfigReg(indexReg, counter->IsAllInstances() ? kBroadcast : InstanceSelectWord(at));
     }
     out.WritePerfReg(slot.select, counter->SelectWord());
     if (counter->SelectCount() == 2) out.WritePerfReg(slot.secondSelect, counter->SecondSelectWord());
@@ -132,15 +138,15 @@ void HwlProfilerSession::ProgramCounters(ProfilerPackets& out) {
   const CounterBlock& shaderBlock = Table().Block(u32(CounterBlockId::Shader));
   ForEachTrace([&](const HwlThreadTrace& trace) {
     if (!trace.HasCounters()) return;
-    out.SetConfigReg(indexReg, trace.Engine() << 16 | kAllArrays | kAllUnits);
+    out.SetConfigReg(indexReg, kSelectEngine(trace.Engine()) | kAllArrays | kAllUnits);
     for (const HwlThreadTraceCounter* counter : trace.Counters()) {
       out.SetConfigReg(shaderBlock.slots[counter->Slot()].select, counter->SelectWord());
     }
   });
-  out.SetConfigReg(indexReg, kBroadcastIndex);
+  out.SetConfigReg(indexReg, kBroadcast);
   if (control_ & kHasMemoryBlock) {
-    WriteMemoryRegister(out, kMemoryBlockFirstSelect, memorySelects_[0]);
-    WriteMemoryRegister(out, kMemoryBlockSecondSelect, memorySelects_[1]);
+    WriteMemoryRegister(out, kMemorySelect, memorySelects_[0]);
+    WriteMemoryRegister(out, kMemorySecondSelect, memorySelects_[1]);
   }
 }
 
@@ -166,7 +172,7 @@ void HwlProfilerSession::ReadCounter(ProfilerPackets& out, const HwlCounter& cou
   }
   if (IsEngineIndexed(b)) {
     const pm4::ConfigReg index = pm4::config::kEngineSelect;
-    out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, IndexWord(at));
+    out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, InstanceSelectWord(at));
   }
   u32 low = slot.low, high = slot.high;
   if (b == u32(CounterBlockId::Block7) && at.unit != 0) {
@@ -193,7 +199,7 @@ void HwlProfilerSession::ReadCounters(ProfilerPackets& out, GpuAllocation* resul
     if (windowed) out.SetConfigReg(kShaderReadWindow, kShaderReadClosed);
   }
   const pm4::ConfigReg index = pm4::config::kEngineSelect;
-  out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, kBroadcastIndex);
+  out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, kBroadcast);
 }
 
 void HwlProfilerSession::WriteBlockControl(ProfilerPackets& out, u32 value) const {
@@ -213,7 +219,7 @@ void HwlProfilerSession::WriteStart(ProfilerPackets& out, bool restart) {
     if (control_ & kHasMemoryBlock) {
       WriteMemoryRegister(out, kMemoryBlockControl, kMemoryBlockStopped);
       WriteMemoryRegister(out, kMemoryBlockControl, kMemoryBlockStarted);
-      WriteMemoryRegister(out, kMemoryBlockSecondSelect, 0);
+      WriteMemoryRegister(out, kMemorySecondSelect, 0);
     }
     if (control_ & kHasShaderBlock) out.SetConfigReg(ShaderBlockControlReg(out), StageControlValue());
   }

@@ -1,5 +1,6 @@
 #include "driver/profiler/streaming.h"
 
+#include "common/counter_blocks.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/profiler/profiler.h"
@@ -36,7 +37,6 @@ enum StreamingReg : u32 {
 };
 constexpr u32 kControlMode = 0x3000;  // cleared when the control is written
 constexpr u32 kSelectEnable = 0x100000;
-constexpr u32 kBroadcastIndex = 0xE0000000, kAllArraysAndUnits = 0x60000000;
 
 u32 GlobalBlockCode(u32 block) {
   switch (block) {
@@ -298,7 +298,7 @@ void HwlStreamingTrace::WriteProgram(ProfilerPackets& out) const {
     if (isShader && !used(0) && used(1)) continue;
     if (IsEngineIndexed(group.block)) {
       const CounterInstance at = table.Decompose(group.block, group.instance);
-      out.SetConfigReg(indexReg, at.engine << 16 | at.array << 8 | at.unit);
+      out.SetConfigReg(indexReg, counters::InstanceSelectWord(at));
     }
     const CounterSlotRegisters& slot = table.Block(group.block).slots[group.slot];
     out.WritePerfReg(slot.select, event(0) | event(1) << 10 | kSelectEnable);
@@ -307,7 +307,8 @@ void HwlStreamingTrace::WriteProgram(ProfilerPackets& out) const {
   for (u32 s = 0; s < kSegments; ++s) {
     if (segmentLines_[s] == 0) continue;
     const bool global = s == kGlobalSegment;
-    out.SetConfigReg(indexReg, global ? kBroadcastIndex : s << 16 | kAllArraysAndUnits);
+    out.SetConfigReg(indexReg, global ? counters::kBroadcast
+                                      : counters::kSelectEngine(s) | counters::kAllArrays | counters::kAllUnits);
     WriteRegister(out, global ? kGlobalSelectIndex : kEngineSelectIndex, 0);
     const Vector<u16>& codes = selects_[s];
     for (u32 i = 0; i + 1 < codes.size(); i += 2) {

@@ -1,5 +1,6 @@
 #include "driver/profiler/traces.h"
 
+#include "common/counter_blocks.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
@@ -26,7 +27,6 @@ enum TraceReg : u32 {
   kCounter = 0x2390,
 };
 
-constexpr u32 kBroadcastIndex = 0xE0000000;
 constexpr u32 kBufferAlignment = 4096;  // the base register holds the address >> 12
 constexpr u32 kPageShift = 12;
 constexpr u32 kMaxBufferBytes = 0x8000000;
@@ -235,8 +235,8 @@ void HwlThreadTrace::WriteRegister(ProfilerPackets& out, u32 reg, u32 value) con
 
 void HwlThreadTrace::SelectEngine(ProfilerPackets& out) const {
   const pm4::ConfigReg index = pm4::config::kEngineSelect;
-  out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, engine_ << 16 | kArraySelect.Get(mask_)
-                                                                                                << 8);
+  out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber,
+                   counters::kSelectEngine(engine_) | counters::kSelectArray(kArraySelect.Get(mask_)));
 }
 
 void HwlThreadTrace::WriteProgram(ProfilerPackets& out) const {
@@ -248,7 +248,7 @@ void HwlThreadTrace::WriteProgram(ProfilerPackets& out) const {
   WriteRegister(out, kTokenMask, tokenMask_);
   WriteRegister(out, kPerformanceMask, performanceMask_);
   const pm4::ConfigReg index = pm4::config::kEngineSelect;
-  out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, kBroadcastIndex);
+  out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, counters::kBroadcast);
 }
 
 void HwlThreadTrace::WriteBegin(ProfilerPackets& out) {
@@ -261,7 +261,7 @@ void HwlThreadTrace::WriteBegin(ProfilerPackets& out) {
     mode_ = mode;
   }
   const pm4::ConfigReg index = pm4::config::kEngineSelect;
-  out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, kBroadcastIndex);
+  out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, counters::kBroadcast);
 }
 
 void HwlThreadTrace::WriteEnd(ProfilerPackets& out, bool atBufferEnd, u32 submission) {
@@ -273,7 +273,7 @@ void HwlThreadTrace::WriteEnd(ProfilerPackets& out, bool atBufferEnd, u32 submis
   out.CopyRegisterToMemory(kCounter, /*fromCounter=*/false, status_.get(), entry + 8);
   if (out.Writes()) buffers_.Finish(submission, atBufferEnd);
   const pm4::ConfigReg index = pm4::config::kEngineSelect;
-  out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, kBroadcastIndex);
+  out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, counters::kBroadcast);
 }
 
 }  // namespace qor

@@ -1,30 +1,28 @@
 #include "host/gpu/command/performance_counters.h"
 
+#include <cassert>
+
 #include "common/bits.h"
 #include "common/registers.h"
 
 namespace qor::gpu {
-namespace {
 
-constexpr BitField kUnit{0, 8}, kArray{8, 8}, kEngine{16, 8};
-constexpr u32 kBroadcast = 0xE0000000;
-constexpr BitField kControlState{0, 4};
-constexpr u32 kReset = 0, kRunning = 1;
+PerformanceCounters::BlockRegisters PerformanceCounters::RegistersOf(u32 family, Block block) {
+  const counters::RegisterPattern& pattern = *counters::FindKnownRegisters(family, u32(block));
+  assert(pattern.selectStep == 1 && pattern.high == pattern.low + 1 && pattern.counterStep == 2);
+  return {.select = pattern.select, .counters = pattern.low, .slots = counters::FindBlock(family, u32(block))->slots};
+}
 
-// Block 2 has the same registers on both layouts: two selects, then a low and a high dword for each slot.
-constexpr u32 kCommandSelect = 0x701, kCommandCounters = 0x703, kCommandSlots = 2;
+PerformanceCounters::Layout PerformanceCounters::LayoutOf(Generation generation) {
+  const bool older = generation == Generation::Gen13;
+  const u32 family = older ? counters::kFamily110 : counters::kFamily120;
+  return {.instanceSelect = reg::config::kEngineSelect.Number(older),
+          .control = reg::config::kCounterControl.Number(older),
+          .command = RegistersOf(family, Block::Command),
+          .shader = RegistersOf(family, Block::Shader)};
+}
 
-}  // namespace
-
-PerformanceCounters::PerformanceCounters(Generation generation)
-    : layout_(generation == Generation::Gen13 ? Layout{.instanceSelect = reg::config::kEngineSelect.oldNumber,
-                                                       .control = reg::config::kCounterControl.oldNumber,
-                                                       .shaderSelect = 0x2340,
-                                                       .shaderCounters = 0x2320}
-                                              : Layout{.instanceSelect = reg::config::kEngineSelect.newNumber,
-                                                       .control = reg::config::kCounterControl.newNumber,
-                                                       .shaderSelect = 0xD9C0,
-                                                       .shaderCounters = 0xD1C0}) {}
+PerformanceCounters::PerformanceCounters(Generation generation) : layout_(LayoutOf(generation)) {}
 
 void PerformanceCounters::SetShape(u32 engines, u32 arraysPerEngine) {
   engines_ = std::max(engines, 1u);
@@ -32,8 +30,9 @@ void PerformanceCounters::SetShape(u32 engines, u32 arraysPerEngine) {
 }
 
 std::optional<CounterInstance> PerformanceCounters::Indexed() const {
-  if (index_ & kBroadcast) return std::nullopt;
-  return CounterInstance{kEngine.Get(index_), kArray.Get(index_), kUnit.Get(index_)};
+  if (index_ & counters::kBroadcast) return std::nullopt;
+  return CounterInstance{counters::kSelectEngine.Get(index_), counters::kSelectArray.Get(index_),
+                         counters::kSelectUnit.Get(index_)};
 }
 
 void PerformanceCounters::Select(Block block, u32 slot, u32 event) {
@@ -55,9 +54,9 @@ bool PerformanceCounters::Write(u32 reg, u32 value) {
     return true;
   }
   if (reg == layout_.control) {
-    const u32 state = kControlState.Get(value);
-    running_ = state == kRunning;
-    if (state == kReset) {
+    const u32 state = counters::kControlState.Get(value);
+    running_ = state == counters::kControlRunning;
+    if (state == counters::kControlReset) {
       for (Slot& slot : command_) slot.count = 0;
       for (auto& [instance, slots] : shader_) {
         for (Slot& slot : slots) slot.count = 0;
@@ -65,14 +64,14 @@ bool PerformanceCounters::Write(u32 reg, u32 value) {
     }
     return true;
   }
-  if (reg - kCommandSelect < kCommandSlots) {
-    Select(Block::Command, reg - kCommandSelect, value);
+  if (reg - layout_.command.select < layout_.command.slots) {
+    Select(Block::Command, reg - layout_.command.select, value);
     return true;
   }
-  if (reg - layout_.shaderSelect < kSlots) {
+  if (reg - layout_.shader.select < layout_.shader.slots) {
     // The event is in the low nine bits; the rest chooses what of it is counted.
     constexpr BitField kEvent{0, 9};
-    Select(Block::Shader, reg - layout_.shaderSelect, kEvent.Get(value));
+    Select(Block::Shader, reg - layout_.shader.select, kEvent.Get(value));
     return true;
   }
   return false;
@@ -85,12 +84,13 @@ std::optional<u32> PerformanceCounters::ReadSlot(const Slots& slots, u32 reg, u3
 }
 
 std::optional<u32> PerformanceCounters::Read(u32 reg) const {
-  if (reg - kCommandCounters < 2 * kCommandSlots) return ReadSlot(command_, reg, kCommandCounters);
-  if (reg - layout_.shaderCounters >= 2 * kSlots) return std::nullopt;
+  const BlockRegisters& command = layout_.command;
+  if (reg - command.counters < 2 * command.slots) return ReadSlot(command_, reg, command.counters);
+  if (reg - layout_.shader.counters >= 2 * layout_.shader.slots) return std::nullopt;
   const std::optional<CounterInstance> instance = Indexed();
   const auto found = instance ? shader_.find(*instance) : shader_.end();
   if (found == shader_.end()) return 0;
-  return ReadSlot(found->second, reg, layout_.shaderCounters);
+  return ReadSlot(found->second, reg, layout_.shader.counters);
 }
 
 void PerformanceCounters::Raise(Block block, const CounterInstance& instance, u32 event, u64 amount) {
@@ -101,7 +101,7 @@ void PerformanceCounters::Raise(Block block, const CounterInstance& instance, u3
   }
   auto [found, added] = shader_.try_emplace(instance);
   if (added) {
-    for (u32 i = 0; i < kSlots; ++i) {
+    for (u32 i = 0; i < layout_.shader.slots; ++i) {
       if (shaderBroadcast_[i]) found->second[i] = {.event = *shaderBroadcast_[i], .selected = true};
     }
   }

@@ -8,23 +8,21 @@
 // them, any other value stops them. A thread group counts on unit 0 of an array and engine of its own: the groups of
 // all dispatches take turns over the engines, then the arrays.
 //
-// The registers are those of the two layouts of counter registers: that of generation 13 and that of the later ones.
+// The registers, slot counts and instance select are the hardware's: generation 13 has those of family 110, the later
+// generations those of family 120.
 #pragma once
 
 #include <array>
 #include <map>
 #include <optional>
 
+#include "common/counter_blocks.h"
 #include "common/types.h"
 #include "host/gpu/generation.h"
 
 namespace qor::gpu {
 
-// One unit of a block that is instanced by engine, array and unit.
-struct CounterInstance {
-  u32 engine = 0, array = 0, unit = 0;
-  auto operator<=>(const CounterInstance&) const = default;
-};
+using counters::CounterInstance;
 
 class PerformanceCounters {
  public:
@@ -42,8 +40,8 @@ class PerformanceCounters {
   void SetShape(u32 engines, u32 arraysPerEngine);
 
  private:
-  static constexpr u32 kSlots = 16;
-  enum class Block : u32 { Command = 2, Shader = 13 };
+  static constexpr u32 kSlots = counters::kMaxBlockSlots;
+  using Block = counters::BlockId;
   struct Slot {
     u32 event = 0;
     bool selected = false;
@@ -51,10 +49,16 @@ class PerformanceCounters {
   };
   using Slots = std::array<Slot, kSlots>;
 
+  // Where a block's selects and counters lie: a select for each slot, then a low and a high dword for each.
+  struct BlockRegisters {
+    u32 select, counters, slots;
+  };
   struct Layout {
     u32 instanceSelect, control;
-    u32 shaderSelect, shaderCounters;
+    BlockRegisters command, shader;
   };
+  static Layout LayoutOf(Generation generation);
+  static BlockRegisters RegistersOf(u32 family, Block block);
 
   void Raise(Block block, const CounterInstance& instance, u32 event, u64 amount);
   void Select(Block block, u32 slot, u32 event);
@@ -62,7 +66,7 @@ class PerformanceCounters {
   std::optional<CounterInstance> Indexed() const;
 
   const Layout layout_;
-  u32 index_ = 0xE0000000;  // Broadcast to every engine, array and unit.
+  u32 index_ = counters::kBroadcast;
   bool running_ = false;
   u32 engines_ = 1, arraysPerEngine_ = 1;
   u64 nextGroup_ = 0;

@@ -8,6 +8,7 @@
 #include "compiler/core/bit_vector.h"
 #include "compiler/ir/printer.h"
 #include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/allocation/channel_liveness.h"
 #include "compiler/target/grouped/allocation/clause_forming.h"
 #include "compiler/target/grouped/allocation/spill_builders.h"
 #include "compiler/target/grouped/allocation/spilling.h"
@@ -132,13 +133,68 @@ TEST(EarlierAllocation, PartialWriteChainsKeepOneRegisterAndTheirResults) {
   }
 }
 
-// Optimised, the same program loses its results in the allocation of the whole program even when the scheduler gives
-// out no register at all: the loop's swapped channels, which value numbering leaves as partial writes of the phi,
-// come out of allocation wrong.
-TEST(EarlierAllocation, DISABLED_PartialWriteChainsKeepTheirResultsOptimised) {
+// Optimised, the loop's swapped channels are partial writes that the phi's copy reads whole, and that the allocation
+// of the whole program keeps in one register.
+TEST(EarlierAllocation, PartialWriteChainsKeepTheirResultsOptimised) {
   for (const u32 generation : {1u, 6u}) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
     ExpectChainsKeepOneRegister(generation, true);
+  }
+}
+
+// A value is read from the register of its definition, so a channel that a partial write keeps of its previous value
+// and that is read through it lies in that register: its producer shares it. Where the channel that the write
+// overwrites is read again afterwards, the write keeps a copy of its previous value instead.
+TEST(EarlierAllocation, PartialWritesShareTheRegisterOfTheValueTheyKeep) {
+  struct Case {
+    const char* name;
+    std::vector<u32> program;
+    bool copies;
+  };
+  const Case cases[] = {
+      {"chains and a loop", earlier::ChainProgram(), false},
+      {"an overwritten channel read again", earlier::OverwrittenChannelProgram(), true},
+  };
+  for (const Case& c : cases) {
+    for (const EarlierCase& road : kCases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", generation " << road.generation
+                                      << (road.optimised ? " optimised" : ""));
+      TestCompiler compiler(road.generation, SCStage::Vertex);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      if (!road.optimised) compiler.Disable(Option::OptimizerPasses);
+      ASSERT_EQ(compiler.RunThrough(c.program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
+      const std::vector<Outcome> before = Outcomes(compiler->Unit());
+      ASSERT_EQ(compiler.RunThrough(c.program, "LeaveSsa"), SCError::None) << compiler->LastFailure();
+      SCShaderUnit& unit = compiler->Unit();
+      ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().GenerateCodeClassic(unit); }), SCError::None)
+          << compiler->LastFailure() << PrintUnit(unit);
+      u32 keptReads = 0;
+      for (const SCBlock* const block : unit.Blocks()) {
+        for (const SCInst* const reader : block->Insts()) {
+          if (!reader->IsLive() || reader->IsPhi()) continue;
+          for (u32 k = 1; k <= reader->GetNumSrcsBeforeExtra(); ++k) {
+            SCInst* const value = reader->GetSrcDef(k);
+            if (!value || !value->IsFlaggedTypeDst()) continue;
+            for (const u32 channel : reader->GetSwizzle(k).ChannelsRead()) {
+              const SCInst* const producer = FindWrittenComponent(value, channel).def;
+              if (!producer || producer == value) continue;
+              ++keptReads;
+              EXPECT_EQ(SCShaderUnit::MapDestRegister(producer), SCShaderUnit::MapDestRegister(value))
+                  << PrintInst(reader);
+            }
+          }
+        }
+      }
+      EXPECT_GT(keptReads, 0u);
+      if (c.copies && road.optimised) {
+        EXPECT_GT(unit.classic.insertedCopies, 0u) << PrintUnit(unit);
+      }
+      const std::vector<Outcome> after = Outcomes(unit);
+      for (u32 seed = 0; seed < kSeeds; ++seed) {
+        ASSERT_EQ(after[seed].refusal, "") << PrintUnit(unit);
+        EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
+      }
+    }
   }
 }
 

@@ -63,6 +63,26 @@ inline std::vector<u32> ChainProgram() {
       .Finish();
 }
 
+// A partial write whose previous value is read again afterwards, on the channel that it overwrote:
+//
+//   v = cb0[0] * cb0[1];  w = v;  w.x = cb0[2].x;  o1 = cb0[3].x != 0 ? v + v.xxxx : v;  o0 = w.
+inline std::vector<u32> OverwrittenChannelProgram() {
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::Mul, {IlDst(0), Constant(0), Constant(1)})
+      .Add(Opcode::Mov, {IlDst(1), Temp(0)})
+      .Add(Opcode::Mov, {IlDst(1, il::kMaskX), Constant(2, kXxxx)})
+      .Add(Opcode::Mov, {IlDst(2, il::kMaskX), Constant(3, kXxxx)})
+      .Add(Opcode::IfNonZero, {Temp(2, kXxxx)})
+      .Add(Opcode::Add, {Output(1), Temp(0), Temp(0, kXxxx)})
+      .Add(Opcode::Else)
+      .Add(Opcode::Mov, {Output(1), Temp(0)})
+      .Add(Opcode::EndIf)
+      .Add(Opcode::Mov, {Output(0), Temp(1)})
+      .Finish();
+}
+
 inline std::vector<u32> FlowProgram() {
   const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
   return test::IlBuilder(SCStage::Vertex)

@@ -19,6 +19,9 @@ namespace qor::sc {
 
 namespace {
 
+// Each round of copies for kept channels moves the copy one write back along a chain of partial writes.
+constexpr u32 kMaxKeptChannelCopyRounds = 16;
+
 struct PendingCopy {
   SCInst* inst;
   u32 k;
@@ -48,12 +51,13 @@ class SCRegisterMerging {
   void Run() {
     if (build_.buildOnly) compiler_.limits.coalescingIterations = 0;
     bool merged = false;
-    for (;;) {
+    for (bool first = true;; first = false) {
       if (unit_.classic.coalescingIterations > 0) {
         graph_.ClearEdges();
         pending_.clear();
       }
-      const u32 clauseStarts = Build(merged);
+      u32 clauseStarts = Build(merged);
+      if (first) clauseStarts = JoinKeptChannels(clauseStarts);
       if (build_.buildOnly) return;
       if (unit_.classic.coalescingIterations == 0) {
         unit_.classic.firstClauseStarts = clauseStarts;
@@ -78,6 +82,86 @@ class SCRegisterMerging {
  private:
   u32 Build(bool mapChannels) {
     return BuildInterferenceGraph(graph_, build_.liveness, unit_, mapChannels, unit_.classic.hardwareRegisters);
+  }
+
+  // The code generator reads every channel of a value from the register of its definition. A channel that a
+  // partial write keeps of its previous value lies there only when its producer shares that register, so each read
+  // of a kept channel joins the two. Where they interfere, because the previous value's register is written again
+  // while its channels are still read, the write keeps a copy of its previous value instead, which moves the join to
+  // the copy's own read. The clause starts of the graph that stands at the end.
+  u32 JoinKeptChannels(u32 clauseStarts) {
+    bool joined = false;
+    for (u32 round = 0;; ++round) {
+      SCArenaVector<SCInst*> conflicts(arena_);
+      for (SCBlock* const block : unit_.Blocks()) {
+        for (SCInst* const reader : block->Insts()) {
+          if (reader->IsLive() && !reader->IsPhi()) joined |= JoinReads(reader, conflicts);
+        }
+      }
+      if (conflicts.empty()) break;
+      if (round == kMaxKeptChannelCopyRounds) {
+        compiler_.Fail(SCError::Internal, "partial writes whose kept channels find no register");
+      }
+      CopyPreviousValues(conflicts);
+    }
+    if (!joined) return clauseStarts;
+    graph_.CompressAll();
+    graph_.ClearEdges();
+    return Build(true);
+  }
+
+  // True when a read of `reader` takes a kept channel; the writes whose join failed go to `conflicts`.
+  bool JoinReads(SCInst* reader, SCArenaVector<SCInst*>& conflicts) {
+    bool keeps = false;
+    for (u32 k = 1; k <= CountReadSrcs(*reader); ++k) {
+      SCInst* const value = reader->GetSrcDef(k);
+      if (!value || !value->IsLive() || !value->IsFlaggedTypeDst() || !value->HasExtraSrc()) continue;
+      for (const u32 channel : reader->GetSwizzle(k).ChannelsRead()) {
+        if (value->WrittenChannels().Has(channel)) continue;
+        const ComponentDef source = FindWrittenComponent(value, channel);
+        if (!source.def) continue;
+        keeps = true;
+        const u32 own = graph_.Find(u32(value->Dst().regNum), false);
+        const u32 producer = graph_.Find(u32(source.def->Dst().regNum), false);
+        if (own == producer || graph_.Coalesce(own, producer)) continue;
+        if (std::find(conflicts.begin(), conflicts.end(), value) == conflicts.end()) conflicts.push_back(value);
+      }
+    }
+    return keeps;
+  }
+
+  // The channels that a live producer gives `write` through its previous value.
+  static ChannelSet KeptChannels(const SCInst& write) {
+    ChannelSet kept;
+    for (u32 channel = 0; channel < kNumChannels; ++channel) {
+      if (write.WrittenChannels().Has(channel)) continue;
+      if (FindWrittenComponent(write.GetExtraSrcDef(), channel).def) kept = kept | ChannelSet::Of(channel);
+    }
+    return kept;
+  }
+
+  // Each write keeps a copy of its previous value's kept channels, made before its group.
+  void CopyPreviousValues(std::span<SCInst* const> writes) {
+    graph_.AddNodes(writes.size());
+    for (SCInst* const write : writes) {
+      SCInst* const previous = write->GetExtraSrcDef();
+      CollectGroup(GroupFirst(write), group_);
+      if (IsInGroup(group_, previous)) {
+        compiler_.Fail(SCError::Unsupported, "a partial write that overwrites a channel of its group still read");
+      }
+      const ChannelSet kept = KeptChannels(*write);
+      SCInst* const copy = InsertCopyForUse(write, previous, unit_);
+      copy->mask = ChannelMask(kept);
+      copy->SetSwizzle(1, Swizzle::IdentityOn(kept));
+      copy->Set(InstFlag::AllocatorMarked);
+      write->SetOperandDef(write->numSrcs, copy);
+      ++unit_.classic.insertedCopies;
+    }
+    if (const u32 made = FormClauses(unit_)) graph_.AddNodes(made);
+    graph_.CompressAll();
+    graph_.ClearEdges();
+    build_.liveness.Compute(true);
+    Build(true);
   }
 
   u32 Representative(u32 reg) { return compress_ ? graph_.Find(reg, true) : graph_.Parent(reg); }

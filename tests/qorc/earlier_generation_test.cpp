@@ -1,6 +1,11 @@
 // qorc's road to the generations before 13.
 #include <gmock/gmock.h>
 
+#include <optional>
+#include <set>
+
+#include "common/one_of.h"
+#include "host/grouped/executor.h"
 #include "tests/support/dxbc_samples.h"
 #include "tests/support/test_files.h"
 #include "tools/qorc/earlier_compiler.h"
@@ -27,11 +32,15 @@ TEST(EarlierGeneration, EndsWithAResultCodeUntilItsTargetsExist) {
   }
 }
 
-// With a register pool every job's shader reaches the bundle scheduler or is refused before it: none may crash, and a
-// refusal names its reason.
+// With a register pool every job's shader compiles, to an image that the executor's check accepts as far as it models
+// the words, or is refused for what these generations lack: none may crash or fail inside the compiler, and a refusal
+// names its reason. The bundle scheduler once lost instructions of the loops' blocks and put partial writes before the
+// values they keep; the sampling jobs once stopped on the chip description that these generations do not give.
 TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
   constexpr EarlierGenerationCompiler::StateWord kPool[] = {{u32(sc::SCClientStateWord::RegisterPool), 128}};
-  u32 compiled = 0;
+  const std::set<std::string> kCompiles = {"long_loops.cs.dxbc", "texture_blur.cs.dxbc", "textured_blend.ps.dxbc",
+                                           "textured_quad.ps.dxbc", "typed_buffers.cs.dxbc"};
+  u32 compiled = 0, checked = 0;
   for (const std::filesystem::path& path : test::TestFiles("jobs", ".dxbc")) {
     const dxbc::Container shader = test::LoadDxbc(path);
     const InventedBindings bindings(shader.program, shader.inputs);
@@ -43,12 +52,26 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
       EarlierGenerationCompiler compiler(code, 64, kPool);
       if (compiler.Compile(tokens, {}, nullptr)) {
         ++compiled;
+        const std::optional<grouped::exec::ProgramImage> image =
+            grouped::exec::LocateAreas(code, compiler.Code(), compiler.Result().statistics.vgprs);
+        ASSERT_TRUE(image) << "no end mark in the image";
+        // The executor models the words of the programs that the compiler's own tests build; a job's image may use
+        // fetches and control flow beyond those, which it names and does not run.
+        const std::optional<grouped::exec::Refusal> refusal = grouped::exec::Check(*image);
+        if (refusal &&
+            !IsOneOf(refusal->fault, grouped::exec::Fault::UnknownOpcode, grouped::exec::Fault::NotModelled)) {
+          ADD_FAILURE() << grouped::exec::FaultName(refusal->fault) << ": " << refusal->what;
+        }
+        checked += !refusal;
       } else {
+        EXPECT_FALSE(kCompiles.contains(path.filename().string())) << compiler.DescribeFailure();
         EXPECT_THAT(compiler.DescribeFailure(), testing::MatchesRegex("[a-z ]+: [A-Za-z]+.*"));
+        EXPECT_THAT(compiler.DescribeFailure(), testing::Not(testing::HasSubstr("Internal")));
       }
     }
   }
   EXPECT_GT(compiled, 0u);
+  EXPECT_GT(checked, 0u);
 }
 
 TEST(EarlierGeneration, RefusesWordsOutsideTheBlock) {

@@ -32,6 +32,10 @@ class EarlierGenerationCompiler {
   [[nodiscard]] bool Compile(std::span<const u32> program, const sc::SCOptionWords& optionFlags,
                              const sc::SCDiagnostics* diagnostics);
   const sc::SCShaderResult& Result() const { return result_; }
+  // The image of the last compile that succeeded.
+  std::span<const u32> Code() const {
+    return {static_cast<const u32*>(codeBuffer_.address), codeBuffer_.size / sizeof(u32)};
+  }
   std::string DescribeFailure() const;
 
  private:

@@ -1,6 +1,8 @@
 // Placing a chosen node into the open group, and emitting the group into its block at the end of the cycle. Index
 // registers are loaded through a few index slots, each of which holds one channel of a value that the group reads
 // replicated.
+#include <algorithm>
+
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
@@ -106,14 +108,34 @@ void SCBundleScheduler::AppendEmitted(SCInst& inst) {
   lastEmitted_ = &inst;
 }
 
+bool SCBundleScheduler::InOpenGroup(const SCInst& inst) const {
+  const SCSchedNode* const node = NodeOf(inst);
+  if (!node || inst.IsLinked() || IsConstantDeclaration(inst) || IsWindowDeclaration(inst)) return false;
+  for (const auto& queue : bundle_.slots.slots) {
+    if (std::find(queue.begin(), queue.end(), node) != queue.end()) return true;
+  }
+  return std::find(bundle_.slots.noSlot.begin(), bundle_.slots.noSlot.end(), node) != bundle_.slots.noSlot.end();
+}
+
+// A group may hold a value and the partial write that keeps its other channels. The group reads every source before
+// any member writes, so both orders run alike; the block puts the kept value first, where its definition must be.
+// Answers the first instruction appended, or null when `inst` is in the block already.
+SCInst* SCBundleScheduler::AppendGroupMember(SCInst& inst) {
+  if (inst.IsLinked()) return nullptr;
+  SCInst* const kept = inst.HasExtraSrc() ? inst.GetExtraSrcDef() : nullptr;
+  SCInst* const keptFirst = kept && InOpenGroup(*kept) ? AppendGroupMember(*kept) : nullptr;
+  AppendEmitted(inst);
+  return keptFirst ? keptFirst : &inst;
+}
+
 SCInst* SCBundleScheduler::EmitBundle() {
   AssignBundleRegisters();
   SCInst* const before = lastEmitted_;
   SCInst* first = nullptr;
   for (const auto& queue : bundle_.slots.slots) {
     for (SCSchedNode* node : queue) {
-      AppendEmitted(*node->inst);
-      if (!first) first = node->inst;
+      SCInst* const appended = AppendGroupMember(*node->inst);
+      if (!first) first = appended;
     }
   }
   // Window declarations and constant reads go in front of the group's first instruction, in their order.
@@ -135,8 +157,8 @@ SCInst* SCBundleScheduler::EmitBundle() {
     if (IsConstantDeclaration(inst) || IsWindowDeclaration(inst)) {
       inFront(inst);
     } else {
-      AppendEmitted(inst);
-      if (!first) first = front = &inst;
+      SCInst* const appended = AppendGroupMember(inst);
+      if (!first) first = front = appended;
     }
   }
   ClearBundle();
@@ -210,7 +232,8 @@ bool SCBundleScheduler::LoadIndexRegister(SCSchedNode& node, bool /*now*/) {
   compiler_.Fail(SCError::Unsupported, "the bundle scheduler does not load index registers through slots");
 }
 
-SCSchedNode* SCBundleScheduler::SettleIndexSlots() {
+// The index loads that are still read get copies of their values, so that a new clause may load its slots afresh.
+void SCBundleScheduler::CopyIndexSlotValues() {
   for (u32 slot = 0; slot < indexSlots_.size(); ++slot) {
     SCSchedNode* const holder = indexSlots_[slot];
     if (!holder) continue;
@@ -220,6 +243,11 @@ SCSchedNode* SCBundleScheduler::SettleIndexSlots() {
       NodeFreed(*CopyDeclarationValue(*load, ChannelSet::Of(channel), i32(slot)));
     }
   }
+}
+
+// Settles the slots and takes the first ready ALU node for the open group, when it fits there.
+SCSchedNode* SCBundleScheduler::SettleIndexSlots() {
+  CopyIndexSlotValues();
   if (aluReady_.Empty()) return nullptr;
   SCSchedNode* const first = aluReady_.Front();
   if (!model_.CanAddToGroup(*first->inst)) return nullptr;

@@ -145,6 +145,7 @@ class SCBundleScheduler {
   void FlushQueueReads();
   void RenewIndexSlots();
   bool LoadIndexRegister(SCSchedNode& node, bool now);
+  void CopyIndexSlotValues();
   SCSchedNode* SettleIndexSlots();
   SCSchedNode* CopyDeclarationValue(SCSchedNode& node, ChannelSet channels, i32 slot);
 
@@ -252,6 +253,8 @@ class SCBundleScheduler {
   bool OwnerBusy(const SCSchedNode* owner, u32 channel) const;
   bool ReadsConstantDeclaration(const SCSchedNode& node) const;
   void AppendEmitted(SCInst& inst);
+  bool InOpenGroup(const SCInst& inst) const;
+  SCInst* AppendGroupMember(SCInst& inst);
   std::span<SCSchedNode*> OwnersOf(u32 channel) { return {owners_[channel].data(), owners_[channel].size()}; }
 
   SCCompiler& compiler_;

@@ -76,6 +76,12 @@ void SCBundleScheduler::ScheduleBlock(SCBlock& block) {
   }
   EmitBundle();
   ClearBundle();
+  // The block's instructions left its list when it was stripped: one that no group took would be lost.
+  for (const SCSchedNode* node : nodes_) {
+    if (node->inst->IsLive() && !node->inst->IsLinked()) {
+      compiler_.Fail(SCError::Internal, "the bundle scheduler left an instruction out of every group");
+    }
+  }
   if (clauseModel_.RestartSeen()) {
     for (SCBlock* successor : block.succs) successor->flags.Set(BlockFlag::ClauseFull);
   }
@@ -264,9 +270,10 @@ u32 SCBundleScheduler::AdvanceCycle() {
     node = next;
   }
   if (aluReady_.Empty() && clauseReady_.Empty() && held_.Count() == heldCount_) ReleaseHeld();
+  // Between cycles no group is open to take a node, so settling the slots leaves the ready lists as they are.
   if (model_.IsFirstGroupOfClause()) {
     FlushQueueReads();
-    SettleIndexSlots();
+    CopyIndexSlotValues();
   }
   DecideClauseSwitch(chainCount, chainChannels, clauseHeight);
   return u32(cycle_ - previousCycle_);
@@ -486,8 +493,9 @@ bool SCBundleScheduler::ForwardsWithoutLatency(const SCSchedNode& node, const SC
 }
 
 // A group is emitted slot by slot, x to w and then trans, and the previous value of a partial write must come before
-// it. Until the members of a chain are merged into one register as they are placed, an extension joins the group of
-// its previous value only where its slots come later.
+// it (emission moves a kept value forward where a slot alone would not). Until the members of a chain are merged into
+// one register as they are placed, an extension joins the group of its previous value only where its slots come
+// later.
 bool SCBundleScheduler::MayJoinPreviousValue(const SCSchedNode& previous, const SCSchedNode& extension) const {
   const auto& trans = bundle_.slots.slots[SCTargetModel::kTransSlot];
   if (std::find(trans.begin(), trans.end(), &previous) != trans.end()) return false;

@@ -482,12 +482,27 @@ TEST_F(BundleSchedulerTest, HeightsAndReadyOrder) {
 
 // ---- Scheduling a block
 
+// In the scheduled block every definition of the block comes before the instructions that read or keep it.
+void ExpectDefinitionsFirst(const SCBlock& block) {
+  std::set<const SCInst*> seen;
+  for (const SCInst* inst : block.Insts()) {
+    for (u32 k = 1; k <= inst->numSrcs; ++k) {
+      const SCInst* const def = inst->GetSrcDef(k);
+      if (def && def->Block() == &block && !def->IsPhi()) {
+        EXPECT_TRUE(seen.count(def)) << PrintInst(inst) << " comes before its source %" << def->Id();
+      }
+    }
+    seen.insert(inst);
+  }
+}
+
 // Random blocks of one- and more-channel operations that read earlier results, values of an earlier block and the
 // constant file, extend earlier values and write an ordered resource, on generation 6 and on generation 1 (which has
 // fewer fetch levels). Every group that the scheduler forms issues by the independent checker; every instruction
-// comes after those it must wait for, a reader of a result in a later group; no instruction is lost; and no register
-// channel that the scheduler gave out is written while an earlier value in it is still to be read. A partial write
-// that the scheduler gives a register writes into the register of the value that it extends, and some chains do.
+// comes after those it must wait for, a reader of a result in a later group, and after its sources in the block; no
+// instruction is lost; and no register channel that the scheduler gave out is written while an earlier value in it is
+// still to be read. A partial write that the scheduler gives a register writes into the register of the value that it
+// extends, and some chains do.
 TEST_F(BundleSchedulerTest, ScheduledGroupsIssueAndKeepTheirDependences) {
   std::mt19937 random(26145);
   for (const auto& [generation, allocates] : {std::pair{6u, false}, {1u, false}, {6u, true}, {1u, true}}) {
@@ -579,6 +594,7 @@ TEST_F(BundleSchedulerTest, ScheduledGroupsIssueAndKeepTheirDependences) {
         if (program.count(inst) || !inst->Is(IrOp::Mov)) scheduled.insert(inst);
       }
       EXPECT_EQ(scheduled, program) << "instructions lost or gained";
+      ExpectDefinitionsFirst(*block);
 
       const auto groups = group_check::GroupsOf(*block);
       std::map<const SCInst*, u32> groupOf;
@@ -657,6 +673,51 @@ TEST_F(BundleSchedulerTest, ScheduledGroupsIssueAndKeepTheirDependences) {
       EXPECT_GT(chainsInOneRegister, 0u) << "generation " << generation;
     }
   }
+}
+
+// A group may hold a value and the partial write that keeps it. A conversion from a double takes no slot and goes
+// into the group behind its slots, so the extension, which takes one, would come first; the block puts the kept value
+// before it.
+TEST_F(BundleSchedulerTest, AGroupPutsAKeptValueBeforeItsExtension) {
+  compiler->Options().Set(Option::Schedule);
+  SCBlock* const before = AddBlock();
+  SCBlock* const block = AddBlock();
+  unit.Entry()->AddEdge(before);
+  before->AddEdge(block);
+  block->AddEdge(unit.Exit());
+  SCInst* const outside = Add(before, kAllChannels, nullptr, nullptr);
+  SCInst* const wide = Add(block, kChannelsXY, outside, outside);
+  SCInst* const narrowed = Op(block, IrOp::DToF, kChannelsX, {wide}, Swizzle(0, 1, 4, 4));
+  SCInst* const extension = PartialWrite(block, ChannelSet::Of(kY), narrowed, outside);
+  ASSERT_EQ(compiler->Try([&] { Scheduler().ScheduleBlock(*block); }), SCError::None) << PrintUnit(unit);
+
+  ASSERT_EQ(group_check::GroupsOf(*block).size(), 2u) << PrintUnit(unit);
+  ASSERT_TRUE(narrowed->IsLinked() && extension->IsLinked()) << PrintUnit(unit);
+  ExpectDefinitionsFirst(*block);
+}
+
+// A clause that fills up ends the group before the next one, while nodes wait in the ready lists: every one of them
+// still reaches a group of the block.
+TEST_F(BundleSchedulerTest, AFullClauseLosesNoReadyInstruction) {
+  compiler->Options().Set(Option::Schedule);
+  SCBlock* const before = AddBlock();
+  SCBlock* const block = AddBlock();
+  unit.Entry()->AddEdge(before);
+  before->AddEdge(block);
+  block->AddEdge(unit.Exit());
+  SCInst* const outside = Add(before, kAllChannels, nullptr, nullptr);
+  std::set<const SCInst*> program;
+  for (u32 i = 0; i < 80; ++i) program.insert(Add(block, kAllChannels, outside, outside));
+  ASSERT_EQ(compiler->Try([&] { Scheduler().ScheduleBlock(*block); }), SCError::None) << PrintUnit(unit);
+
+  std::set<const SCInst*> scheduled;
+  u32 clauses = 0;
+  for (const SCInst* inst : block->Insts()) {
+    scheduled.insert(inst);
+    if (inst->Has(InstFlag::GroupStart)) ++clauses;
+  }
+  EXPECT_GE(clauses, 2u) << "the block fills more than one clause";
+  EXPECT_EQ(scheduled, program) << "instructions lost";
 }
 
 // Three constant buffers read one after another fill both windows of a clause; the third opens a new clause, whose

@@ -219,6 +219,32 @@ TEST_F(Resources, EverySamplingInstructionHasItsSources) {
   }
 }
 
+// A bound access may reach every sampler that the stage's table holds: 32 where the chip describes a table of 32
+// for the scalar/vector road, else 16, as on the earlier generations, which describe none.
+TEST(BoundSampling, MayReachEverySamplerOfTheTable) {
+  struct Case {
+    u32 generation;
+    u32 tableEntries;
+    u32 samplers;
+  };
+  for (const Case& test : {Case{15, 16, 0xFFFF}, Case{15, 32, 0xFFFFFFFF}, Case{1, 32, 0xFFFF}, Case{6, 32, 0xFFFF}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << test.generation << ", " << test.tableEntries << " entries");
+    TestCompiler compiler(test.generation, SCStage::Pixel);
+    compiler.chip.samplerTable.entryCount = test.tableEntries;
+    // The coordinate, then the resource and the sampler that the access chooses.
+    IlWords operands = IlDst(0);
+    operands.insert(operands.begin(), u32(il::Dimension::Texture2D));
+    for (u32 i = 0; i < 3; ++i) operands.push_back(il::OperandToken(il::RegType::Temp, i).Word());
+    const std::vector<u32> program =
+        IlBuilder(SCStage::Pixel)
+            .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(il::Dimension::Texture2D)))
+            .Add(Op::Sample, {operands}, Control(il::texture::kBound(1)))
+            .Finish();
+    ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(compiler->Result().usage.samplers, test.samplers);
+  }
+}
+
 TEST_F(Resources, OnlyAGroupOfSeveralWavesNeedsABarrier) {
   using namespace il::sync;
   for (const u32 threads : {64, 65}) {

@@ -15,6 +15,8 @@ namespace texture = il::texture;
 
 constexpr u32 kResultScaleReference = 22;
 constexpr float kSlicesPerCube = 8;
+// The larger of the two sizes of a chip's sampler table.
+constexpr u32 kWideSamplerTable = 32;
 
 bool IsOldForm(Op opcode) { return opcode >= Op::SampleOld && opcode <= Op::Op97; }
 bool IsTexelLoad(Op opcode) { return opcode == Op::Ld || opcode == Op::LdFetch || opcode == Op::LdOld; }
@@ -92,13 +94,14 @@ class SampleTranslator {
     return isUnbound || (context_.Has(Option::AllowUndeclaredResources) && record_.kind == ResourceKind::Undeclared);
   }
 
-  // A bound access may reach any resource and any sampler: any of the chip's sampler table, or, on the earlier
-  // generations, which describe no table, any that the mask can name.
+  // A bound access may reach any resource and any sampler of the stage's table: the chip's table on the scalar/vector
+  // road, which holds 16 or 32; the earlier generations, which describe none, have 16.
   void RecordUse() const {
     SCRegisterUsage& usage = context_.compiler.Result().usage;
     if (controls_.isBound) {
-      const SCChipInfo* const chip = context_.compiler.Input().chipInfo;
-      usage.samplers |= !chip || chip->samplerTable.entryCount == 32 ? UINT32_MAX : UINT16_MAX;
+      const bool wideTable = context_.compiler.UsesScalarVectorBackend() &&
+                             context_.compiler.Chip().samplerTable.entryCount == kWideSamplerTable;
+      usage.samplers |= wideTable ? UINT32_MAX : UINT16_MAX;
       std::fill_n(usage.written.words.begin(), SCRegisterUsage::kNumRecordedResources / 32, UINT32_MAX);
       return;
     }

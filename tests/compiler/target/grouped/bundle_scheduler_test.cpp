@@ -79,6 +79,17 @@ struct Bench {
     return block;
   }
 
+  // A block that follows another one, whose value `outside` it may read.
+  SCBlock* BlockAfterAnother(SCInst*& outside) {
+    SCBlock* const before = AddBlock();
+    SCBlock* const block = AddBlock();
+    unit.Entry()->AddEdge(before);
+    before->AddEdge(block);
+    block->AddEdge(unit.Exit());
+    outside = Add(before, kAllChannels, nullptr, nullptr);
+    return block;
+  }
+
   SCTargetClassic& Target() { return compiler->ClassicTarget(); }
   SCBundleScheduler& Scheduler() {
     if (!scheduler) {
@@ -315,12 +326,8 @@ TEST_F(BundleSchedulerTest, WithoutSchedulingTheBlockKeepsItsOrder) {
 TEST_F(BundleSchedulerTest, SourcesFindTheirProducers) {
   compiler->Options().Set(Option::Schedule);
   compiler->Options().Clear(Option::ScheduleMergesPartialWrites);
-  SCBlock* const before = AddBlock();
-  SCBlock* const block = AddBlock();
-  unit.Entry()->AddEdge(before);
-  before->AddEdge(block);
-  block->AddEdge(unit.Exit());
-  SCInst* const outside = Add(before, kAllChannels, nullptr, nullptr);
+  SCInst* outside = nullptr;
+  SCBlock* const block = BlockAfterAnother(outside);
   SCInst* const wide = Add(block, ChannelSet::Of(kX, kW), outside, outside);
   SCInst* const middle = PartialWrite(block, ChannelSet::Of(kZ), wide, outside);
   SCInst* const newest = PartialWrite(block, ChannelSet::Of(kY), middle, outside);
@@ -680,12 +687,8 @@ TEST_F(BundleSchedulerTest, ScheduledGroupsIssueAndKeepTheirDependences) {
 // before it.
 TEST_F(BundleSchedulerTest, AGroupPutsAKeptValueBeforeItsExtension) {
   compiler->Options().Set(Option::Schedule);
-  SCBlock* const before = AddBlock();
-  SCBlock* const block = AddBlock();
-  unit.Entry()->AddEdge(before);
-  before->AddEdge(block);
-  block->AddEdge(unit.Exit());
-  SCInst* const outside = Add(before, kAllChannels, nullptr, nullptr);
+  SCInst* outside = nullptr;
+  SCBlock* const block = BlockAfterAnother(outside);
   SCInst* const wide = Add(block, kChannelsXY, outside, outside);
   SCInst* const narrowed = Op(block, IrOp::DToF, kChannelsX, {wide}, Swizzle(0, 1, 4, 4));
   SCInst* const extension = PartialWrite(block, ChannelSet::Of(kY), narrowed, outside);
@@ -700,12 +703,8 @@ TEST_F(BundleSchedulerTest, AGroupPutsAKeptValueBeforeItsExtension) {
 // still reaches a group of the block.
 TEST_F(BundleSchedulerTest, AFullClauseLosesNoReadyInstruction) {
   compiler->Options().Set(Option::Schedule);
-  SCBlock* const before = AddBlock();
-  SCBlock* const block = AddBlock();
-  unit.Entry()->AddEdge(before);
-  before->AddEdge(block);
-  block->AddEdge(unit.Exit());
-  SCInst* const outside = Add(before, kAllChannels, nullptr, nullptr);
+  SCInst* outside = nullptr;
+  SCBlock* const block = BlockAfterAnother(outside);
   std::set<const SCInst*> program;
   for (u32 i = 0; i < 80; ++i) program.insert(Add(block, kAllChannels, outside, outside));
   ASSERT_EQ(compiler->Try([&] { Scheduler().ScheduleBlock(*block); }), SCError::None) << PrintUnit(unit);

@@ -54,7 +54,7 @@ HResult BlitClient::Create() {
   return CreateEngineContext(BlitEngineSlot::Main, device_.Stream(EngineType::Main), nullptr);
 }
 
-void BlitClient::CreateLibrary() {
+BlitLibraryCreateInfo BlitClient::CreateInfo() {
   const Adapter& adapter = device_.Device().GetAdapter();
   BlitLibraryCreateInfo info{.client = this,
                              .callbacks = DefaultBlitCallbacks(),
@@ -63,8 +63,10 @@ void BlitClient::CreateLibrary() {
                              .gpuCount = adapter.Chip().linkedGpuCount,
                              .addressing = adapter.Ddi().Addressing(0).library.get()};
   FillConfig(info);
-  (void)CreateBlitLibrary(info, library_);
+  return info;
 }
+
+void BlitClient::CreateLibrary() { (void)CreateBlitLibrary(CreateInfo(), library_); }
 
 HResult BlitClient::CreateEngineContext(BlitEngineSlot slot, CmdStream* stream, CmdStream* copyStream) {
   if (!stream && !copyStream) return HResult::InvalidArg;
@@ -212,7 +214,7 @@ BlitResult BlitClient::Execute(BlitOperation& op, BlitEngineSlot slot) {
   if (!stream) return BlitResult::Invalid;
   const ModeScope restore(*stream, stream->RequiredModes());
   SwitchToBlitMode(*stream, slot, op.path);
-  return library_->Execute(op);
+  return op.engine.Device().Execute(op);
 }
 
 template <typename Entry>

@@ -65,7 +65,11 @@ class BlitClient {
   // A copy of whole rows on the copy engine of the upload slot. False when it was not recorded.
   [[nodiscard]] bool CopyBox(const BlitRecord& record);
 
-  // Runs an operation that the caller built on the slot's engine context, in the stream modes of blits.
+  // The record that the library is made from: the options that the settings ask for, and what the GPU adds.
+  BlitLibraryCreateInfo CreateInfo();
+
+  // Runs an operation that the caller built on an engine context bound to the slot's streams, in the stream modes of
+  // blits.
   BlitResult Execute(BlitOperation& op, BlitEngineSlot slot = BlitEngineSlot::Main);
 
   // Makes each level of the surfaces from the one before it, on the main stream.

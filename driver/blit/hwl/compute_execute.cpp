@@ -47,11 +47,12 @@ BlitResult ValidateComputeOperation(const BlitOperation& op) {
     return device.Tiling().HasEntry(surface.tileIndex) || surface.tileIndex == kLinearTileIndex;
   };
   if (op.targets.empty() || !valid(op.Target())) return BlitResult::Invalid;
-  // Only a buffer descriptor can name memory without alignment.
+  // Only a buffer descriptor can name memory without alignment: one row is bound so, and so are the copies' rows.
   const bool buffers = op.drawOptions.Has(BlitDrawOption::BufferImageCopy);
   for (const std::span<BlitSurface> surfaces : {op.sources, op.targets}) {
     for (const BlitSurface& surface : surfaces) {
-      if (surface.tileIndex == kLinearTileIndex && !buffers) return BlitResult::NotSupported;
+      if (surface.tileIndex == kLinearTileIndex && !buffers && !device.Tiling().IsLinearRow(surface))
+        return BlitResult::NotSupported;
     }
   }
   if (op.kind != BlitKind::Copy) return BlitResult::Ok;

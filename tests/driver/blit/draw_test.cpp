@@ -111,7 +111,7 @@ TEST_P(BlitDrawTest, CompilesEveryProgram) {
        kBlitPixelShaders,
        &BlitShaderRegistry::GetPixelShader,
        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15, 17, 23}},
-      {BlitShaderStage::Compute, kBlitComputeShaders, &BlitShaderRegistry::GetComputeShader, {0, 1, 2, 3, 4, 11}}};
+      {BlitShaderStage::Compute, kBlitComputeShaders, &BlitShaderRegistry::GetComputeShader, {0, 1, 2, 3, 4, 9, 11}}};
   for (const auto& stage : kStages) {
     for (u32 slot = 0; slot < stage.slots; ++slot) {
       const BlitShader* shader = nullptr;

@@ -9,10 +9,15 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/blit/core/blit_device.h"
+#include "driver/blit/core/library_heap.h"
+#include "driver/blit/hwl/blit_tiling.h"
+#include "driver/blit/hwl/engine_context.h"
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_blit_client.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/resource/subresource_meta.h"
@@ -261,7 +266,110 @@ TEST_P(MultisampledDepth, AFastClearLeavesTheTexelsUntilAMapExpandsIt) {
   EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
 }
 
+// A library of the same device that clears the hierarchical depth of a whole target through a buffer view of it, by
+// dispatching, where the device's own library draws with the clear enables. Both leave the texels alone and mark the
+// metadata alike.
+class FillingLibrary {
+ public:
+  explicit FillingLibrary(CoreDevice& core) : client_(*core.Blits()) {
+    BlitLibraryCreateInfo info = client_.CreateInfo();
+    info.options |= BlitOption::HierDepthBufferClears;
+    if (CreateBlitLibrary(info, library_) != BlitResult::Ok) return;
+    engine_ = library_->CreateEngineContext(core.Stream(EngineType::Main), nullptr);
+  }
+  ~FillingLibrary() {
+    LibraryDelete(engine_);
+    if (library_) library_->Release();
+  }
+  FillingLibrary(const FillingLibrary&) = delete;
+  FillingLibrary& operator=(const FillingLibrary&) = delete;
+
+  bool IsReady() const { return engine_ != nullptr; }
+  const BlitTiling& Tiling() const { return library_->Tiling(); }
+
+  BlitResult Clear(BlitSurface surface, float depth, bool stencil) {
+    BlitRect whole = surface.Extent();
+    BlitOperation op = library_->NewOperation(*engine_, BlitKind::Fill);
+    op.flags |= BlitFlag::FastDepthClear;
+    op.flags.Set(BlitFlag::FastStencilClear, stencil);
+    op.depthTarget = &surface;
+    op.depthClearValue = depth;
+    op.destRects = {&whole, 1};
+    const BlitResult result = client_.Execute(op);
+    if (result == BlitResult::Ok && op.path != BlitPath::Compute) return BlitResult::Failed;
+    return result;
+  }
+
+ private:
+  BlitClient& client_;
+  BlitDevice* library_ = nullptr;
+  BlitEngineContext* engine_ = nullptr;
+};
+
+// Only metadata that a clear may leave unexpanded takes the fill.
+struct BufferClears {
+  BufferClears() { SetSetting(&SettingsBlock::setting345, "0"); }
+  ~BufferClears() { platform::testing::ClearRegistry(); }
+};
+struct HierDepthFills : DepthTargets<BufferClears> {};
+
+TEST_P(HierDepthFills, MarkTheHierarchicalDepthAsTheClearDrawDoes) {
+  CoreDevice& core = device.Device().Core();
+  FillingLibrary fills(core);
+  ASSERT_TRUE(fills.IsReady());
+  const auto read = [&](u64 address, u32 count) {
+    device.Call<LayerOp::Flush>({0});
+    std::vector<u32> words(count);
+    EXPECT_TRUE(kernel.ReadGpuMemory(address, std::as_writable_bytes(std::span(words))));
+    return words;
+  };
+  for (const DxgiFormat format : {DxgiFormat::D32Float, DxgiFormat::D24UnormS8Uint}) {
+    SCOPED_TRACE(ToUnderlying(format));
+    Resource* target = DepthTexture(format, 1);
+    ASSERT_NE(target, nullptr);
+    auto& subresource = static_cast<HwlSubresource&>(target->SubresourceAt(0));
+    const HwlHierDepthMeta* hierDepth = subresource.HierDepth();
+    ASSERT_NE(hierDepth, nullptr);
+    ViewObject* view = DepthView(target, format);
+    ASSERT_NE(view, nullptr);
+    ViewObject* none = nullptr;
+    device.Call<LayerOp::SetRenderTargets>({std::span(&none, 1), 0, view});
+    const BlitSurface surface = static_cast<HwlBlitClient&>(*core.Blits()).DescribeSurface(subresource);
+    BlitSurface buffer;
+    ASSERT_EQ(fills.Tiling().DescribeHierDepthBuffer(surface, buffer), BlitResult::Ok);
+    const u32 words = buffer.width;
+    ASSERT_GT(words, 1u);
+    const bool hasStencil = target->Desc().planeCount > 1;
+    const u32 aspects = kDepth | (hasStencil ? kStencil : 0);
+    // Below the depth's range lie the tile's depth state (bits 0-3) and, with stencil, the stencil's (bits 8-9).
+    const u32 range = hasStencil ? ~0xFFFu : ~0xFu, states = hasStencil ? 0x30Fu : 0xFu;
+    for (const float depth : {0.75f, 1.0f, 0.0f}) {
+      SCOPED_TRACE(depth);
+      // Each way starts from an expanded target.
+      (void)FirstDepth(*target);
+      device.Call<LayerOp::ClearDepthStencilView>({view, aspects, depth, 0});
+      ASSERT_TRUE(subresource.FastCleared());
+      const u32 drawn = read(hierDepth->GpuAddress(), 1)[0];
+      EXPECT_EQ(drawn & states, 0u);
+      (void)FirstDepth(*target);
+      const std::vector<u32> before = read(hierDepth->GpuAddress(), words);
+      const u32 texel = read(subresource.GpuAddress(), 1)[0];
+      ASSERT_EQ(fills.Clear(surface, depth, hasStencil), BlitResult::Ok);
+      const std::vector<u32> after = read(hierDepth->GpuAddress(), words);
+      EXPECT_EQ(after[0], drawn);
+      for (u32 i = 0; i < words; ++i) {
+        ASSERT_EQ(after[i] & range, drawn & range) << "word " << i;
+        ASSERT_EQ(after[i] & ~range, before[i] & ~range & ~states) << "word " << i;
+      }
+      EXPECT_EQ(read(subresource.GpuAddress(), 1)[0], texel) << "the texels are left to the metadata";
+    }
+  }
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
+}
+
 QOR_ON_EACH_CHIP(MultisampledDepth);
+QOR_ON_EACH_CHIP(HierDepthFills);
 
 }  // namespace
 }  // namespace qor::host

@@ -31,7 +31,8 @@ constexpr SlotProgram kPixelPrograms[] = {
     {15, DepthFromSamples}, {17, Copy3d},    {23, CopyScaled},
 };
 constexpr SlotProgram kComputePrograms[] = {{0, ClearCs},         {1, CopyCs},           {2, ImageToBufferCs},
-                                            {3, BufferToImageCs}, {4, BufferToBufferCs}, {11, BlockCopyCs}};
+                                            {3, BufferToImageCs}, {4, BufferToBufferCs}, {9, ClearHierDepthCs},
+                                            {11, BlockCopyCs}};
 
 std::span<const SlotProgram> ProgramsOf(BlitShaderStage stage) {
   switch (stage) {

@@ -122,6 +122,9 @@ void DescribeHierDepth(const HwlSubresource& subresource, const SettingsBlock& s
   metadata.flags.Set(BlitMetadataFlag::NoBufferClear, flags.Has(HierDepthFlag::ExpandedClear));
   metadata.flags.Set(BlitMetadataFlag::NoStencil, flags.Has(HierDepthFlag::NoStencil));
   metadata.flags.Set(BlitMetadataFlag::LargeSurface, flags.Has(HierDepthFlag::LargeSurface));
+  metadata.clearState = BlitMetadata::kUncommonDepthClear(flags.Has(HierDepthFlag::UncommonDepthClear)) |
+                        BlitMetadata::kNonZeroStencilClear(flags.Has(HierDepthFlag::StencilClearNonZero)) |
+                        BlitMetadata::kSampleCode(meta->SampleCode());
   const DepthStencilClearValues& clear = meta->ClearValues();
   surface.clearWords = {std::bit_cast<u32>(clear.depth), clear.stencil};
 }
@@ -138,7 +141,10 @@ BlitSurface HwlBlitClient::DescribeSurface(Subresource& subresource) const {
   // Rows of any pitch have no entry of the table: its linear entry aligns the pitch.
   if (surface.tileMode == BlitTileMode::LinearGeneral) surface.tileIndex = kLinearTileIndex;
   DescribeSamples(resource, surface);
-  DescribeHierDepth(static_cast<const HwlSubresource&>(subresource), Device().Settings(), surface);
+  const auto& hwlSubresource = static_cast<const HwlSubresource&>(subresource);
+  DescribeHierDepth(hwlSubresource, Device().Settings(), surface);
+  // The samplers read the surface through its metadata.
+  surface.clearMetadata.flags.Set(BlitMetadataFlag::Compressed, hwlSubresource.ShaderReadable());
   // Only the addressing client lays the levels out as one chain, padded as the descriptors' mip-chain bit tells the
   // hardware; rows laid out level by level are each one level alone, and a volume's slices would be read padded.
   surface.flags.Set(BlitSurfaceFlag::MipChain,

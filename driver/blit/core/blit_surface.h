@@ -1,6 +1,7 @@
 // A surface as the blit library sees it. The record owns nothing.
 #pragma once
 
+#include "common/bits.h"
 #include "driver/blit/core/blit_format.h"
 #include "driver/formats/addressing/tile_mode.h"
 
@@ -67,6 +68,9 @@ struct BlitMetadata {
   u32 size = 0;
   u32 lastSliceBlock = 0;  // the blocks of 128 bytes in a slice, less one
   u32 addressBits = 0;     // the swizzle of its memory
+  // Hierarchical depth: what its last clear stored, and the code of the samples that the samplers read it with.
+  static constexpr BitField kUncommonDepthClear{0}, kNonZeroStencilClear{1}, kSampleCode{2, 3};
+  u32 clearState = 0;
 };
 
 struct BlitSurface {

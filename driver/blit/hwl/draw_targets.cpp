@@ -294,15 +294,24 @@ void ProgramDepthTarget(BlitOperation& op) {
               (entry.codes.macroAspect & 3) << 17 | (entry.codes.banks & 3) << 19;
   }
   const u32 tileIndex = u32(target->tileIndex == kLinearTileIndex ? 0 : target->tileIndex);
+  const Flags<BlitMetadataFlag> metadataFlags = data.clearMetadata.flags;
   u32 depthFormat = (ToDepthFormat(target->format) & 3) | Log2(target->sampleCount) << 2 | (tileIndex & 7) << 20 |
-                    (data.clearMetadata.flags.Has(BlitMetadataFlag::NoBufferClear) ? 1u << 27 : 0) |
-                    (hasHierDepth ? 1u << 29 : 0);
+                    (metadataFlags.Has(BlitMetadataFlag::NoBufferClear) ? 1u << 27 : 0) |
+                    (hasHierDepth ? 1u << 29 : 0) |
+                    (hasHierDepth && metadataFlags.Has(BlitMetadataFlag::DepthAboveTenth) ? 1u << 31 : 0);
   if (later) depthFormat |= (entry.codes.tileSplit & 7) << 13;
   const bool hasStencil = target->stencil.allocation != nullptr;
-  u32 stencilFormat = 0;
+  u32 stencilFormat = metadataFlags.Has(BlitMetadataFlag::NoStencil) ? 1u << 29 : 0;
   if (hasStencil) {
-    stencilFormat = (IsDepthWithStencil(target->format) ? 1 : 0) | (u32(target->stencilTileIndex) & 7) << 20 |
-                    (data.clearMetadata.flags.Has(BlitMetadataFlag::NoBufferClear) ? 1u << 27 : 0);
+    stencilFormat |= (IsDepthWithStencil(target->format) ? 1 : 0) | (u32(target->stencilTileIndex) & 7) << 20 |
+                     (metadataFlags.Has(BlitMetadataFlag::NoBufferClear) ? 1u << 27 : 0);
+  }
+  // Where the samplers read the hierarchical depth, it also keeps their sample code and what the last clear stored.
+  if (device.Chip().isNewest && metadataFlags.Has(BlitMetadataFlag::Compressed)) {
+    const u32 state = data.clearMetadata.clearState;
+    if (&data == target && hasHierDepth) depthFormat |= BlitMetadata::kSampleCode.Get(state) << 23;
+    depthFormat |= BlitMetadata::kUncommonDepthClear.Get(state) << 30;
+    stencilFormat |= BlitMetadata::kNonZeroStencilClear.Get(state) << 30;
   }
 
   const u32 depthRead = BaseOf(data.memory, data.tileBits), depthWrite = BaseOf(target->memory, target->tileBits);

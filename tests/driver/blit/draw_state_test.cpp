@@ -126,6 +126,44 @@ class BlitDrawStateTest : public BlitTest {
 };
 QOR_ON_EVERY_CHIP(BlitDrawStateTest);
 
+// A depth target's format words say what its hierarchical depth keeps: a depth above 0.1, a format without stencil
+// and, where the samplers read the hierarchical depth on the newest chips, their sample code and what the last clear
+// stored.
+TEST_P(BlitDrawStateTest, TheDepthTargetSaysWhatItsHierarchicalDepthKeeps) {
+  constexpr u32 kDepthInfo = ToUnderlying(pm4::ContextReg::DepthInfo);
+  constexpr u32 kStencilInfo = ToUnderlying(pm4::ContextReg::StencilInfo);
+  constexpr u32 kAboveTenth = 1u << 31, kNoStencil = 1u << 29, kStoredClear = 1u << 30, kSampleCodeBits = 15u << 23;
+  ModelledSurface depth(Core(), Library(), D32Float, 16, 8, 2), hierDepth(Core(), Library(), R32Uint, 16, 8, 3);
+  ASSERT_TRUE(Library().Tiling().HasEntry(
+      Library().Tiling().AssignTileIndex(depth.surface, BlitTileMode::Thin1D, MicroTileClass::Thin, true)));
+  depth.surface.clearMetadata.memory = hierDepth.surface.memory;
+  depth.surface.clearMetadata.clearState =
+      BlitMetadata::kUncommonDepthClear(1) | BlitMetadata::kNonZeroStencilClear(1) | BlitMetadata::kSampleCode(3);
+  const bool newest = Library().Chip().isNewest;
+  const struct {
+    const char* name;
+    Flags<BlitMetadataFlag> flags;
+    u32 depthBits, stencilBits;
+  } kCases[] = {
+      {"nothing kept", {}, 0, 0},
+      {"a depth above 0.1", BlitMetadataFlag::DepthAboveTenth, kAboveTenth, 0},
+      {"no stencil", BlitMetadataFlag::NoStencil, 0, kNoStencil},
+      {"read by the samplers", BlitMetadataFlag::Compressed, newest ? 3u << 23 | kStoredClear : 0,
+       newest ? kStoredClear : 0},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.name);
+    depth.surface.clearMetadata.flags = each.flags | BlitMetadataFlag::Present;
+    BlitOperation op = Library().NewOperation(Engine(), BlitKind::Fill);
+    op.flags |= BlitFlag::FastDepthClear;
+    op.depthTarget = &depth.surface;
+    op.destRects = {&whole, 1};
+    std::map<u32, u32> last = LastWrittenToStream([&] { ASSERT_EQ(Client().Execute(op), BlitResult::Ok); });
+    EXPECT_EQ(last[kDepthInfo] & (kAboveTenth | kStoredClear | kSampleCodeBits), each.depthBits);
+    EXPECT_EQ(last[kStencilInfo] & (kNoStencil | kStoredClear), each.stencilBits);
+  }
+}
+
 // Four bits a coordinate, four samples a word, four words a pixel of the quad.
 std::array<u32, 16> LocationWords(std::span<const BlitSamplePosition> table, u32 samples, bool perPixel) {
   std::array<u32, 16> words{};

@@ -138,6 +138,15 @@ TEST_P(HierDepthClears, AWholeClearIsKeptAndAPartialOneLeavesTheLastOnesState) {
       EXPECT_EQ(copied.HierDepth()->ClearValues().depth, step.depth);
       const Flags<HierDepthFlag> flags = hierDepth->HierFlags();
       EXPECT_EQ(flags.Has(HierDepthFlag::UncommonDepthClear), readable && step.depth != 1.0f);
+      // The library is told all of it.
+      const BlitMetadata described =
+          static_cast<HwlBlitClient&>(*device.Device().Core().Blits()).DescribeSurface(subresource).clearMetadata;
+      EXPECT_EQ(described.flags.Has(BlitMetadataFlag::Compressed), readable);
+      EXPECT_EQ(BlitMetadata::kUncommonDepthClear.Get(described.clearState) != 0,
+                flags.Has(HierDepthFlag::UncommonDepthClear));
+      EXPECT_EQ(BlitMetadata::kNonZeroStencilClear.Get(described.clearState) != 0,
+                flags.Has(HierDepthFlag::StencilClearNonZero));
+      EXPECT_EQ(BlitMetadata::kSampleCode.Get(described.clearState), hierDepth->SampleCode());
       if ((step.aspects & kStencil) && hasStencil) {
         EXPECT_EQ(hierDepth->ClearValues().stencil, step.stencil);
         EXPECT_EQ(flags.Has(HierDepthFlag::StencilClearNonZero), readable);

@@ -20,6 +20,8 @@ class ProfilerPackets {
   bool IsCounterRegister(u32 reg) const { return stream_.IsCounterRegister(reg); }
 
   void SetConfigReg(u32 reg, u32 value);
+  // The instances of the engine-indexed blocks that the following counter registers reach.
+  void SelectInstance(u32 word) { SetConfigReg(pm4::config::kEngineSelect.Number(OnOlderLayout()), word); }
   void WritePerfReg(u32 reg, u32 value);
   void CopyImmediateToReg(u32 reg, u32 value);
   // An immediate into a register, or into a counter register when `toCounter`.

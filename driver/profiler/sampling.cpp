@@ -97,8 +97,6 @@ void HwlProfilerSession::FoldMemorySelect(const HwlCounter& counter) {
 }
 
 void HwlProfilerSession::ProgramCounters(ProfilerPackets& out) {
-  const pm4::ConfigReg index = pm4::config::kEngineSelect;
-  const u32 indexReg = out.OnOlderLayout() ? index.oldNumber : index.newNumber;
   memorySelects_ = {};
   for (const HwlCounter* counter : counters_) {
     const u32 b = counter->Block();
@@ -130,7 +128,7 @@ void HwlProfilerSession::ProgramCounters(ProfilerPackets& out) {
     }
     if (IsEngineIndexed(b)) {
       const CounterInstance at = Table().Decompose(b, counter->IsAllInstances() ? 0 : counter->Instance());
-      out.SetConfigReg(indexReg, counter->IsAllInstances() ? kBroadcast : InstanceSelectWord(at));
+      out.SelectInstance(counter->IsAllInstances() ? kBroadcast : InstanceSelectWord(at));
     }
     out.WritePerfReg(slot.select, counter->SelectWord());
     if (counter->SelectCount() == 2) out.WritePerfReg(slot.secondSelect, counter->SecondSelectWord());
@@ -138,12 +136,12 @@ void HwlProfilerSession::ProgramCounters(ProfilerPackets& out) {
   const CounterBlock& shaderBlock = Table().Block(u32(CounterBlockId::Shader));
   ForEachTrace([&](const HwlThreadTrace& trace) {
     if (!trace.HasCounters()) return;
-    out.SetConfigReg(indexReg, kSelectEngine(trace.Engine()) | kAllArrays | kAllUnits);
+    out.SelectInstance(kSelectEngine(trace.Engine()) | kAllArrays | kAllUnits);
     for (const HwlThreadTraceCounter* counter : trace.Counters()) {
       out.SetConfigReg(shaderBlock.slots[counter->Slot()].select, counter->SelectWord());
     }
   });
-  out.SetConfigReg(indexReg, kBroadcast);
+  out.SelectInstance(kBroadcast);
   if (control_ & kHasMemoryBlock) {
     WriteMemoryRegister(out, kMemorySelect, memorySelects_[0]);
     WriteMemoryRegister(out, kMemorySecondSelect, memorySelects_[1]);
@@ -171,8 +169,7 @@ void HwlProfilerSession::ReadCounter(ProfilerPackets& out, const HwlCounter& cou
     default: break;
   }
   if (IsEngineIndexed(b)) {
-    const pm4::ConfigReg index = pm4::config::kEngineSelect;
-    out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, InstanceSelectWord(at));
+    out.SelectInstance(InstanceSelectWord(at));
   }
   u32 low = slot.low, high = slot.high;
   if (b == u32(CounterBlockId::Block7) && at.unit != 0) {
@@ -198,8 +195,7 @@ void HwlProfilerSession::ReadCounters(ProfilerPackets& out, GpuAllocation* resul
     }
     if (windowed) out.SetConfigReg(kShaderReadWindow, kShaderReadClosed);
   }
-  const pm4::ConfigReg index = pm4::config::kEngineSelect;
-  out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, kBroadcast);
+  out.SelectInstance(kBroadcast);
 }
 
 void HwlProfilerSession::WriteBlockControl(ProfilerPackets& out, u32 value) const {

@@ -288,8 +288,6 @@ void HwlStreamingTrace::WriteRegister(ProfilerPackets& out, u32 reg, u32 value) 
 }
 
 void HwlStreamingTrace::WriteProgram(ProfilerPackets& out) const {
-  const pm4::ConfigReg index = pm4::config::kEngineSelect;
-  const u32 indexReg = out.OnOlderLayout() ? index.oldNumber : index.newNumber;
   const CounterBlockTable& table = session_.Table();
   for (const Group& group : groups_) {
     const auto used = [&](u32 k) { return group.events[k] != kUnused; };
@@ -298,7 +296,7 @@ void HwlStreamingTrace::WriteProgram(ProfilerPackets& out) const {
     if (isShader && !used(0) && used(1)) continue;
     if (IsEngineIndexed(group.block)) {
       const CounterInstance at = table.Decompose(group.block, group.instance);
-      out.SetConfigReg(indexReg, counters::InstanceSelectWord(at));
+      out.SelectInstance(counters::InstanceSelectWord(at));
     }
     const CounterSlotRegisters& slot = table.Block(group.block).slots[group.slot];
     out.WritePerfReg(slot.select, event(0) | event(1) << 10 | kSelectEnable);
@@ -307,8 +305,8 @@ void HwlStreamingTrace::WriteProgram(ProfilerPackets& out) const {
   for (u32 s = 0; s < kSegments; ++s) {
     if (segmentLines_[s] == 0) continue;
     const bool global = s == kGlobalSegment;
-    out.SetConfigReg(indexReg, global ? counters::kBroadcast
-                                      : counters::kSelectEngine(s) | counters::kAllArrays | counters::kAllUnits);
+    out.SelectInstance(global ? counters::kBroadcast
+                              : counters::kSelectEngine(s) | counters::kAllArrays | counters::kAllUnits);
     WriteRegister(out, global ? kGlobalSelectIndex : kEngineSelectIndex, 0);
     const Vector<u16>& codes = selects_[s];
     for (u32 i = 0; i + 1 < codes.size(); i += 2) {

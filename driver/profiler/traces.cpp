@@ -234,9 +234,7 @@ void HwlThreadTrace::WriteRegister(ProfilerPackets& out, u32 reg, u32 value) con
 }
 
 void HwlThreadTrace::SelectEngine(ProfilerPackets& out) const {
-  const pm4::ConfigReg index = pm4::config::kEngineSelect;
-  out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber,
-                   counters::kSelectEngine(engine_) | counters::kSelectArray(kArraySelect.Get(mask_)));
+  out.SelectInstance(counters::kSelectEngine(engine_) | counters::kSelectArray(kArraySelect.Get(mask_)));
 }
 
 void HwlThreadTrace::WriteProgram(ProfilerPackets& out) const {
@@ -247,8 +245,7 @@ void HwlThreadTrace::WriteProgram(ProfilerPackets& out) const {
   WriteRegister(out, kMask, mask_);
   WriteRegister(out, kTokenMask, tokenMask_);
   WriteRegister(out, kPerformanceMask, performanceMask_);
-  const pm4::ConfigReg index = pm4::config::kEngineSelect;
-  out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, counters::kBroadcast);
+  out.SelectInstance(counters::kBroadcast);
 }
 
 void HwlThreadTrace::WriteBegin(ProfilerPackets& out) {
@@ -260,8 +257,7 @@ void HwlThreadTrace::WriteBegin(ProfilerPackets& out) {
     bufferControl_ = kBufferControlStarted;
     mode_ = mode;
   }
-  const pm4::ConfigReg index = pm4::config::kEngineSelect;
-  out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, counters::kBroadcast);
+  out.SelectInstance(counters::kBroadcast);
 }
 
 void HwlThreadTrace::WriteEnd(ProfilerPackets& out, bool atBufferEnd, u32 submission) {
@@ -272,8 +268,7 @@ void HwlThreadTrace::WriteEnd(ProfilerPackets& out, bool atBufferEnd, u32 submis
   out.CopyRegisterToMemory(kStatus, /*fromCounter=*/false, status_.get(), entry + 4);
   out.CopyRegisterToMemory(kCounter, /*fromCounter=*/false, status_.get(), entry + 8);
   if (out.Writes()) buffers_.Finish(submission, atBufferEnd);
-  const pm4::ConfigReg index = pm4::config::kEngineSelect;
-  out.SetConfigReg(out.OnOlderLayout() ? index.oldNumber : index.newNumber, counters::kBroadcast);
+  out.SelectInstance(counters::kBroadcast);
 }
 
 }  // namespace qor

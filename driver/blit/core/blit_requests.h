@@ -58,12 +58,17 @@ struct BlitClearRequest {
   u32 stencil = 0;
   u32 writeMask = 0;  // 0: every channel
   std::span<const BlitRect> clipRects;
+  u32 passCount = 0;  // with kRepeatedClearPasses: one more than the passes
+  u32 passMode = 0;
   u32 rotation = 0;  // quarter turns
   u32 rasterOp = 0;
   u32 firstSlice = 0;
   u32 endSlice = 0;  // 0: the colour target's own slice alone
   u32 undone = 0;    // the answer: the rectangles left
 };
+
+// The pass mode in which a clear draws its rectangles `passCount` - 1 times; any other mode draws them once.
+inline constexpr u32 kRepeatedClearPasses = 2;
 
 enum class BlitMipFlag : u32 { Predicated = 1 << 0, Bilinear = 1 << 1, SrgbWrite = 1 << 2, SrgbRead = 1 << 3 };
 QOR_FLAGS(BlitMipFlag)

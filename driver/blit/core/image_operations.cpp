@@ -33,7 +33,13 @@ BlitResult CheckClear(const BlitClearRequest& request, std::span<const BlitRect>
       return BlitResult::Invalid;
   }
   if (!color && request.endSlice > 1) return BlitResult::Invalid;
+  // Fewer than two would make no pass at all, or wrap round to billions.
+  if (request.passMode == kRepeatedClearPasses && request.passCount < 2) return BlitResult::Invalid;
   return BlitResult::Ok;
+}
+
+u32 PassesOf(const BlitClearRequest& request) {
+  return request.passMode == kRepeatedClearPasses ? request.passCount - 1 : 1;
 }
 
 }  // namespace
@@ -94,9 +100,11 @@ BlitResult BlitDevice::Clear(BlitEngineContext& engine, BlitClearRequest& reques
   std::array<BlitRect, 1> clip{};
   const bool video = !op.targets.empty() && IsVideoFormat(target.format);
   if (!video) op.DrawClipRectsAsRects(clip);
-  const BlitResult result = !video                               ? Execute(op)
-                            : IsPlanarVideoFormat(target.format) ? ClearPlanarVideo(op)
-                                                                 : ClearPackedVideo(op);
+  BlitResult result = BlitResult::Ok;
+  for (u32 pass = 0; pass < PassesOf(request) && result == BlitResult::Ok; ++pass) {
+    op.RestartProgress();
+    result = !video ? Execute(op) : IsPlanarVideoFormat(target.format) ? ClearPlanarVideo(op) : ClearPackedVideo(op);
+  }
   request.undone = op.Undone();
   return result == BlitResult::Ok && request.undone != 0 ? BlitResult::Failed : result;
 }

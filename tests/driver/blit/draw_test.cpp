@@ -381,6 +381,43 @@ TEST_P(BlitDrawTest, ClearsWithThePackedWordsItIsGiven) {
   }
 }
 
+// In the repeated pass mode a clear draws its rectangles once for each pass; fewer than one pass is refused unwritten.
+TEST_P(BlitDrawTest, ClearsInRepeatedPasses) {
+  CoreDriver counting{GetParam()};
+  counting.Settings().blitCountsDraws = true;
+  ASSERT_EQ(counting.CreateDevice(), HResult::Ok);
+  CoreDevice& core = counting.Core();
+  BlitDevice& library = *core.Blits()->Library();
+  BlitEngineContext& engine = *core.Blits()->Context(BlitEngineSlot::Main);
+  ModelledSurface target(core, library, R32Uint, 24, 8, 16);
+  const BlitRect rect{2, 1, 20, 7};
+  const auto clear = [&](u32 passMode, u32 passCount) {
+    BlitClearRequest request{.flags = BlitClearFlag::Color,
+                             .rects = {&rect, 1},
+                             .colorTarget = target.surface,
+                             .color = {float(passCount + 40)},
+                             .passCount = passCount,
+                             .passMode = passMode};
+    const u32 before = core.DrawCount();
+    const BlitResult result = library.Clear(engine, request);
+    if (result == BlitResult::Ok) target.Pack(rect, request.color);
+    EXPECT_TRUE(target.buffer.Matches());
+    EXPECT_EQ(request.undone, result == BlitResult::Ok ? 0u : 1u);
+    return std::pair(result, core.DrawCount() - before);
+  };
+  EXPECT_EQ(clear(0, 0), std::pair(BlitResult::Ok, 1u));
+  EXPECT_EQ(clear(kRepeatedClearPasses, 2), std::pair(BlitResult::Ok, 1u));
+  EXPECT_EQ(clear(kRepeatedClearPasses, 4), std::pair(BlitResult::Ok, 3u));
+  for (u32 passCount : {0u, 1u}) EXPECT_EQ(clear(kRepeatedClearPasses, passCount), std::pair(BlitResult::Invalid, 0u));
+
+  BlitClearRequest onCpu{.flags = BlitClearFlag::Color,
+                         .rects = {&rect, 1},
+                         .colorTarget = target.surface,
+                         .passCount = 2,
+                         .passMode = kRepeatedClearPasses};
+  EXPECT_EQ(library.CpuClear(engine, onCpu), BlitResult::NotSupported);
+}
+
 // Without rectangles a clear takes its whole target, a depth target too.
 TEST_P(BlitDrawTest, ClearsAWholeDepthTargetWithoutRectangles) {
   ModelledSurface depth(Core(), Library(), D32Float, 32, 16, 15);

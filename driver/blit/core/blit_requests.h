@@ -45,6 +45,10 @@ enum class BlitClearFlag : u32 {
   RotatesClipRects = 1 << 9,  // the clip rectangles are given unturned, and turn with the destination
   OnCpu = 1 << 10,            // the client's choice of entry
   PackedColor = 1 << 11,      // `color` holds the bits of the words to write, not values to convert
+  // The caller synchronises the caches before, or after, the clear.
+  SkipsStartSync = 1 << 12,
+  SkipsEndSync = 1 << 13,
+  RasterOverride = 1 << 14,  // the draws take the masked raster configuration, as draws without depth do
 };
 QOR_FLAGS(BlitClearFlag)
 

@@ -60,6 +60,9 @@ BlitResult BlitDevice::Clear(BlitEngineContext& engine, BlitClearRequest& reques
   op.flags.Set(BlitFlag::FastDepthClear, request.flags.Has(BlitClearFlag::FastDepth));
   op.flags.Set(BlitFlag::FastStencilClear, request.flags.Has(BlitClearFlag::FastStencil));
   op.drawOptions.Set(BlitDrawOption::SrgbWrite, request.flags.Has(BlitClearFlag::SrgbWrite));
+  op.drawOptions.Set(BlitDrawOption::RasterOverride, request.flags.Has(BlitClearFlag::RasterOverride));
+  if (request.flags.Has(BlitClearFlag::SkipsStartSync)) op.flags |= BlitFlag::SkipStartSync;
+  if (request.flags.Has(BlitClearFlag::SkipsEndSync)) op.flags |= BlitFlag::SkipEndSync;
   op.clearMask = request.writeMask != 0 ? request.writeMask : kAllChannels;
   op.clipRects = request.clipRects;
   op.clearColor = request.color;

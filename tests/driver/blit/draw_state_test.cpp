@@ -518,6 +518,44 @@ TEST_P(BlitDrawStateTest, ATurnedClearDrawsThroughItsClipRectangles) {
   }
 }
 
+// A clear leaves out the synchronisation that its caller takes on, and takes the masked raster configuration when
+// asked to, with a depth target too.
+TEST_P(BlitDrawStateTest, AClearLeavesToItsCallerWhatTheRequestSays) {
+  ModelledSurface depth(Core(), Library(), D32Float, 16, 8, 2);
+  ASSERT_TRUE(Library().Tiling().HasEntry(
+      Library().Tiling().AssignTileIndex(depth.surface, BlitTileMode::Thin1D, MicroTileClass::Thin, true)));
+  CmdStream& stream = Core().MainStream();
+  // A library that synchronises its operations itself, where the client's leaves that to the client.
+  constexpr std::array<u32, 2> raster{0x0100020A, 0x5};
+  ASSERT_NE(MaskedRasterConfig(raster[0]), raster[0]);
+  MakeOwnLibrary({}, Library().Callbacks(), raster);
+  ASSERT_NE(ownEngine, nullptr);
+  ASSERT_FALSE(own->Has(BlitOption::TrackStates));
+  u64 dwords = 0;
+  const auto clear = [&](Flags<BlitClearFlag> flags) {
+    BlitClearRequest request{.flags = BlitClearFlag::Depth | flags, .depthTarget = depth.surface, .depth = 0.5f};
+    const auto writePointer = [&] { return Library().Callbacks().commitDwords(stream, 0).data(); };
+    const u32* begin = writePointer();
+    std::map<u32, u32> last = LastWrittenToStream([&] { ASSERT_EQ(own->Clear(*ownEngine, request), BlitResult::Ok); });
+    dwords = u64(writePointer() - begin);
+    return last;
+  };
+  EXPECT_EQ(clear({})[kRasterConfig], raster[0]);
+  const u64 plain = dwords;
+  std::map<u32, u32> overridden = clear(BlitClearFlag::RasterOverride);
+  EXPECT_EQ(overridden[kRasterConfig], MaskedRasterConfig(raster[0]));
+  EXPECT_EQ(overridden[kScanControl1] & 1u << 3, 0u);
+
+  clear(BlitClearFlag::SkipsStartSync);
+  const u64 noStart = dwords;
+  clear(BlitClearFlag::SkipsEndSync);
+  const u64 noEnd = dwords;
+  clear(BlitClearFlag::SkipsStartSync | BlitClearFlag::SkipsEndSync);
+  EXPECT_LT(noStart, plain);
+  EXPECT_LT(noEnd, plain);
+  EXPECT_EQ(dwords, noStart + noEnd - plain);
+}
+
 // Ten copies of a program serve one target's export format: a clear of two targets is refused and writes nothing.
 TEST_P(BlitDrawStateTest, AProgramOfOneOutputDrawsToOneTarget) {
   ModelledSurface first(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1), second(Core(), Library(), R8G8B8A8Unorm, 16, 8, 2);

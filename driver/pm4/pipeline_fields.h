@@ -1,9 +1,11 @@
 // The fields of the registers that a pipeline state sets, in a namespace for each register.
 #pragma once
 
-#include "common/bits.h"
+#include "common/register_fields.h"
 
 namespace qor::pm4 {
+
+using namespace reg::fields;
 
 namespace program_resources1 {
 inline constexpr BitField kVectorGranules{0, 6};  // of four registers, less one
@@ -107,34 +109,10 @@ inline constexpr BitField kPerSample{16};
 inline constexpr BitField kOutOfOrderWatermark{28, 3};
 }  // namespace shading_control
 
-namespace blend_control {
-inline constexpr BitField kColorSource{0, 5};
-inline constexpr BitField kColorOp{5, 3};
-inline constexpr BitField kColorDestination{8, 5};
-inline constexpr u32 kAlphaShift = 16;  // the same three fields again
-inline constexpr BitField kSeparateAlpha{29};
-inline constexpr BitField kEnable{30};
-}  // namespace blend_control
-
 namespace alpha_to_coverage {
 inline constexpr BitField kEnable{0};
 inline constexpr u32 kDitherPattern = 0x18700;
 }  // namespace alpha_to_coverage
-
-enum class ColorMode : u32 {
-  Disabled = 0,
-  Normal = 1,
-  EliminateFastClear = 2,
-  Resolve = 3,
-  ExpandFragmentMask = 5,
-  Decompress = 6,
-};
-
-namespace color_control {
-inline constexpr u32 kCopySource = 0xCC;  // the raster operation
-inline constexpr BitField kMode{4, 3};
-inline constexpr BitField kRasterOp{16, 8};
-}  // namespace color_control
 
 namespace clip_control {
 inline constexpr BitField kDepthFromZero{19};
@@ -189,22 +167,5 @@ namespace count_control {
 inline constexpr BitField kLog2Samples{4, 3};
 inline constexpr u32 kCountPassingSamples = 0x11000100;  // in both halves of every tile; the new packet set only
 }  // namespace count_control
-
-namespace depth_control {
-inline constexpr BitField kStencilEnable{0};
-inline constexpr BitField kDepthEnable{1};
-inline constexpr BitField kDepthWrite{2};
-inline constexpr BitField kDepthFunc{4, 3};
-inline constexpr BitField kTwoSidedStencil{7};
-inline constexpr BitField kFrontStencilFunc{8, 3};
-inline constexpr BitField kBackStencilFunc{20, 3};
-}  // namespace depth_control
-
-namespace stencil_ops {
-inline constexpr BitField kFail{0, 4};
-inline constexpr BitField kPass{4, 4};
-inline constexpr BitField kDepthFail{8, 4};
-inline constexpr u32 kBackFaceShift = 12;  // the same three fields again
-}  // namespace stencil_ops
 
 }  // namespace qor::pm4

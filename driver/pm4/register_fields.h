@@ -1,13 +1,11 @@
 // The fields of registers, in a namespace for each register.
 #pragma once
 
-#include "common/bits.h"
+#include "common/register_fields.h"
 
 namespace qor::pm4 {
 
-// Registers hold the addresses of surfaces, rings and programs in units of 256 bytes.
-inline constexpr u32 kBaseAddressShift = 8;
-constexpr u32 BaseOf(u64 address) { return Low32(address >> kBaseAddressShift); }
+using namespace reg::fields;
 
 // Either corner of any scissor.
 namespace scissor {
@@ -25,21 +23,6 @@ inline constexpr BitField kAllArrays{29};
 inline constexpr BitField kAllInstances{30};
 inline constexpr BitField kAllEngines{31};
 }  // namespace engine_select
-
-namespace depth_render_override {
-inline constexpr BitField kHierDepth{0, 2};
-inline constexpr BitField kHierStencil0{2, 2};
-inline constexpr BitField kHierStencil1{4, 2};
-inline constexpr u32 kForceOff = 2;  // in any of those three
-inline constexpr BitField kRetestWorkaround{12};
-}  // namespace depth_render_override
-
-namespace stencil_reference {
-inline constexpr BitField kReference{0, 8};
-inline constexpr BitField kReadMask{8, 8};
-inline constexpr BitField kWriteMask{16, 8};
-inline constexpr BitField kStep{24, 8};  // of the incrementing and decrementing operations
-}  // namespace stencil_reference
 
 enum class PrimitiveType : u32 {
   None = 0,
@@ -106,54 +89,6 @@ inline constexpr BitField kQuadPatches{16, 8};
 inline constexpr BitField kSplitFactor{24, 5};
 }  // namespace tessellation_distribution
 
-// Of both colour and depth targets.
-namespace target_view {
-inline constexpr BitField kFirstSlice{0, 11};
-inline constexpr BitField kLastSlice{13, 11};
-inline constexpr BitField kReadOnlyPlanes{24, 2};  // depth, stencil
-}  // namespace target_view
-
-namespace target_slice {
-inline constexpr BitField kLastTile{0, 22};
-}  // namespace target_slice
-
-namespace color_pitch {
-inline constexpr BitField kLastTile{0, 11};
-inline constexpr BitField kFragmentMaskLastTile{20, 11};
-}  // namespace color_pitch
-
-enum class ColorNumberType : u32 { Unorm = 0, Snorm = 1, Uint = 4, Sint = 5, Srgb = 6, Float = 7 };
-
-namespace color_info {
-inline constexpr BitField kFormat{2, 5};
-inline constexpr BitField kLinearGeneral{7};
-inline constexpr BitField kNumberType{8, 3};
-inline constexpr BitField kComponentSwap{11, 2};
-inline constexpr BitField kFastClear{13};
-inline constexpr BitField kFragmentCompression{14};
-inline constexpr BitField kBlendClamp{15};
-inline constexpr BitField kBlendBypass{16};
-inline constexpr BitField kTruncate{18};
-inline constexpr BitField kLinearClearMask{19};
-inline constexpr BitField kSkipReadCode{20, 3};
-inline constexpr BitField kDiscardCode{23, 3};
-inline constexpr BitField kCompression{28};
-inline constexpr BitField kClearMaskAddressing{29, 2};
-}  // namespace color_info
-
-namespace color_attributes {
-inline constexpr BitField kTileIndex{0, 5};
-inline constexpr BitField kFragmentMaskTileIndex{5, 5};
-inline constexpr BitField kFragmentMaskBankHeight{10, 2};
-inline constexpr BitField kLog2CoverageSamples{12, 3};
-inline constexpr BitField kLog2Fragments{15, 2};
-inline constexpr BitField kAlphaIsOne{17};
-}  // namespace color_attributes
-
-namespace color_compression_control {
-inline constexpr BitField kMaxUncompressedBlock{2, 2};  // log2 of its bytes, less 6
-}  // namespace color_compression_control
-
 // How a pixel shader hands a colour to its target.
 enum class ColorExportFormat : u32 {
   None = 0,
@@ -167,54 +102,9 @@ enum class ColorExportFormat : u32 {
   All32 = 9,
 };
 
-namespace depth_render_control {
-inline constexpr BitField kClearPlanes{0, 2};  // what is drawn to them marks its tiles as cleared
-inline constexpr BitField kUncompressedStencil{5};
-inline constexpr BitField kUncompressedDepth{6};
-}  // namespace depth_render_control
-
-namespace depth_tiling {
-inline constexpr BitField kTileMode{4, 4};
-inline constexpr BitField kPipeConfig{8, 5};
-inline constexpr BitField kBankWidth{13, 2};
-inline constexpr BitField kBankHeight{15, 2};
-inline constexpr BitField kMacroAspect{17, 2};
-inline constexpr BitField kBanks{19, 2};
-}  // namespace depth_tiling
-
-namespace depth_info {
-inline constexpr BitField kFormat{0, 2};
-inline constexpr BitField kLog2Samples{2, 2};
-inline constexpr BitField kTileSplit{13, 3};
-inline constexpr BitField kTileIndex{20, 3};
-inline constexpr BitField kDecompressPlanes{23, 4};
-inline constexpr BitField kExpandedClear{27};
-inline constexpr BitField kHierDepth{29};
-inline constexpr BitField kRangePrecision{31};
-}  // namespace depth_info
-
-namespace stencil_info {
-inline constexpr BitField kFormat{0};
-inline constexpr BitField kTileSplit{13, 3};
-inline constexpr BitField kTileIndex{20, 3};
-inline constexpr BitField kExpandedClear{27};
-inline constexpr BitField kNoHierStencil{29};
-}  // namespace stencil_info
-
-namespace depth_size {
-inline constexpr BitField kLastTileAcross{0, 11};
-inline constexpr BitField kLastTileDown{11, 11};
-}  // namespace depth_size
-
 namespace depth_bias_format {
 inline constexpr BitField kNegatedBits{0, 8};
 inline constexpr BitField kIsFloat{8};
 }  // namespace depth_bias_format
-
-namespace hier_depth_surface {
-inline constexpr BitField kLinear{0};
-inline constexpr BitField kFullCache{1};
-inline constexpr BitField kTextureCompatible{17};
-}  // namespace hier_depth_surface
 
 }  // namespace qor::pm4

@@ -77,7 +77,7 @@ void AttachColorMetadata(const HwlZuDevice& device, RenderTargetView& target) {
   if (resource.Has(LayoutFlag::ClearMask)) {
     constexpr u32 kTextureCompatibleAddressing = 2;
     target.clearMaskBase = BaseOf(resource.MetadataAddress(mip.clearMask));
-    target.clearMaskSlice = mip.clearMask.blockMax;
+    target.clearMaskSlice = clear_mask_slice::kLastBlock(mip.clearMask.blockMax);
     target.info |= color_info::kFastClear(resource.HasClearValues() && !resource.Has(LayoutFlag::Compression));
     if (device.GpuInfo().family == ChipFamily::F130 && resource.IsReadCompressed(target.view.mip)) {
       target.info |= color_info::kClearMaskAddressing(kTextureCompatibleAddressing);
@@ -126,7 +126,7 @@ void DescribeDepthTiling(const HwlZuDevice& device, DepthStencilView& target) {
   }
   using namespace depth_tiling;
   const BankPipeCodes& codes = resource.Layout().codes;
-  target.tiling = kTileMode(ToHwTileMode(resource.Mip(mip).tileMode)) | kPipeConfig(codes.tile.pipeConfig) |
+  target.tiling = kArrayMode(ToHwTileMode(resource.Mip(mip).tileMode)) | kPipeConfig(codes.tile.pipeConfig) |
                   kBankWidth(codes.tile.bankWidth) | kBankHeight(codes.tile.bankHeight) |
                   kMacroAspect(codes.tile.macroAspect) | kBanks(codes.tile.banks);
   target.depthInfo |= depth_info::kTileSplit(codes.tile.tileSplit);
@@ -151,7 +151,7 @@ void AttachHierDepth(const HwlZuSettings& settings, Flags<ddi::DepthStencilPlane
   const u32 allowed = settings.depthCompressionFlags;
   const bool compressed = resource.IsReadCompressed(target.view.mip);
   target.hierDepthBase = BaseOf(resource.MetadataAddress(resource.Mip(target.view.mip).hierDepth));
-  target.hierDepthSurface = hier_depth_surface::kLinear(resource.Mip(target.view.mip).hierDepth.fixedBlock) |
+  target.hierDepthSurface = hier_depth_surface::kFixedBlock(resource.Mip(target.view.mip).hierDepth.fixedBlock) |
                             hier_depth_surface::kFullCache(1) | hier_depth_surface::kTextureCompatible(compressed);
   target.depthInfo |= depth_info::kHierDepth(1) | depth_info::kExpandedClear(kAllowExpandedClear.Get(allowed)) |
                       depth_info::kDecompressPlanes(compressed ? DecompressPlanesOf(settings, target) : 0);

@@ -252,7 +252,7 @@ HResult HwlDepthStencilView::InitHardware() {
     depthTiling_ = depth_tiling::kPipeConfig(Bits<23, 5>(tiling)) | depth_tiling::kBanks(Bits<0, 2>(tiling)) |
                    depth_tiling::kBankWidth(Bits<3, 2>(tiling)) | depth_tiling::kBankHeight(Bits<6, 2>(tiling)) |
                    depth_tiling::kMacroAspect(Bits<9, 2>(tiling)) |
-                   depth_tiling::kTileMode(ToHwTileMode(ToAddrTileMode(DriverTileMode(layout.tileMode))));
+                   depth_tiling::kArrayMode(ToHwTileMode(ToAddrTileMode(DriverTileMode(layout.tileMode))));
     depthInfo_ |= depth_info::kTileSplit(Bits<12, 3>(tiling));
     stencilInfo_ |= stencil_info::kTileSplit(Bits<16, 3>(tiling));
   }

@@ -98,7 +98,7 @@ HResult HwlBlendState::InitHardware() {
   dualSource_ = ReadsSecondSource(desc.targets[0]);
   for (u32 i = 0; i < kTargets; ++i) {
     const BlendTargetRecord& target = desc.targets[i];
-    writeMask_ |= BitField{4 * i, 4}(target.writeMask);
+    writeMask_ |= TargetChannels(i)(target.writeMask);
     controls_[i] = BlendEquationBits({target.srcBlend, target.dstBlend, target.blendOp}) |
                    BlendEquationBits({target.srcBlendAlpha, target.dstBlendAlpha, target.blendOpAlpha}) << kAlphaShift |
                    kSeparateAlpha(true) | kEnable(target.blendEnable == 1 || (i == 1 && dualSource_));

@@ -5,20 +5,19 @@
 #include <cmath>
 
 #include "common/bits.h"
+#include "common/register_fields.h"
 #include "host/gpu/stop.h"
 
 namespace qor::gpu {
 namespace {
 
 using reg::ColorField;
+using reg::ColorNumberType;
+namespace blend_control = reg::blend_control;
+namespace color_attributes = reg::color_attributes;
+namespace color_control = reg::color_control;
+namespace color_info = reg::color_info;
 
-constexpr BitField kFormat{2, 5}, kIsLinearGeneral{7}, kNumberType{8, 3}, kSwap{11, 2}, kHasFastClear{13},
-    kIsCompressed{28};
-constexpr BitField kTileIndex{0, 5}, kLog2Fragments{15, 2}, kAlphaIsOne{17};
-
-constexpr BitField kBlends{30}, kBlendsAlphaApart{29};
-constexpr BitField kDegamma{3}, kRasterOperation{16, 8};
-constexpr u32 kCopySource = 0xCC;
 constexpr u32 kAlpha = 3;
 
 // `word` counts on from the field, for a field of more than one register.
@@ -29,12 +28,12 @@ u32 TargetRegister(const Registers& registers, u32 index, ColorField field, u32 
 // The degamma bit of the colour control has targets of four 8-bit normalised channels stored as sRGB, as their own
 // number type can also say.
 TexelFormat FormatOf(u32 info, u32 colorControl = 0) {
-  constexpr u32 kSrgb = 6;
-  const u32 number = kNumberType.Get(info);
-  const DataFormat data = DataFormat(kFormat.Get(info));
-  const bool degamma =
-      kDegamma.Get(colorControl) && data == DataFormat::Bits8x4 && NumberFormat(number) == NumberFormat::Unorm;
-  return {data, number == kSrgb || degamma ? NumberFormat::Srgb : NumberFormat(number)};
+  const u32 number = color_info::kNumberType.Get(info);
+  const DataFormat data = DataFormat(color_info::kFormat.Get(info));
+  const bool degamma = color_control::kDegamma.Get(colorControl) && data == DataFormat::Bits8x4 &&
+                       NumberFormat(number) == NumberFormat::Unorm;
+  return {data,
+          ColorNumberType(number) == ColorNumberType::Srgb || degamma ? NumberFormat::Srgb : NumberFormat(number)};
 }
 
 // As the selects of a descriptor.
@@ -54,14 +53,16 @@ u32 SelectsOf(const TexelFormat& format, u32 swap, bool alphaIsOne) {
 
 TiledSurface LayoutOf(const Registers& registers, u32 index) {
   const auto reg = [&](ColorField field) { return TargetRegister(registers, index, field); };
-  const u32 pitch = (Bits<0, 11>(reg(ColorField::Pitch)) + 1) * kMicroTileWidth;
-  return {.tileIndex = kIsLinearGeneral.Get(reg(ColorField::Info)) ? kLinearTileIndex
-                                                                   : i32(kTileIndex.Get(reg(ColorField::Attributes))),
-          .pitch = pitch,
-          .height = DivRoundUp((Bits<0, 22>(reg(ColorField::Slice)) + 1) * kMicroTileElements, pitch),
-          .bitsPerElement = 8 * FormatOf(reg(ColorField::Info)).Bytes(),
-          .slices = Bits<13, 11>(reg(ColorField::View)) + 1,
-          .samples = 1u << kLog2Fragments.Get(reg(ColorField::Attributes))};
+  const u32 pitch = (reg::color_pitch::kLastTile.Get(reg(ColorField::Pitch)) + 1) * kMicroTileWidth;
+  return {
+      .tileIndex = color_info::kLinearGeneral.Get(reg(ColorField::Info))
+                       ? kLinearTileIndex
+                       : i32(color_attributes::kTileIndex.Get(reg(ColorField::Attributes))),
+      .pitch = pitch,
+      .height = DivRoundUp((reg::target_slice::kLastTile.Get(reg(ColorField::Slice)) + 1) * kMicroTileElements, pitch),
+      .bitsPerElement = 8 * FormatOf(reg(ColorField::Info)).Bytes(),
+      .slices = reg::target_view::kLastSlice.Get(reg(ColorField::View)) + 1,
+      .samples = 1u << color_attributes::kLog2Fragments.Get(reg(ColorField::Attributes))};
 }
 
 // Bit (2 x source + destination) of the operation is the result.
@@ -75,7 +76,7 @@ u32 ApplyRasterOperation(u32 operation, u32 source, u32 destination) {
 }  // namespace
 
 std::optional<ColorTarget> ColorTarget::Bind(Machine& machine, const Registers& registers, u32 index) {
-  if (kFormat.Get(TargetRegister(registers, index, ColorField::Info)) == 0) return {};
+  if (color_info::kFormat.Get(TargetRegister(registers, index, ColorField::Info)) == 0) return {};
   return ColorTarget(machine, registers, index);
 }
 
@@ -83,11 +84,11 @@ ColorTarget::ColorTarget(Machine& machine, const Registers& registers, u32 index
     : registers_(registers),
       index_(index),
       format_(FormatOf(Register(ColorField::Info), registers(ContextReg::ColorControl))),
-      selects_(
-          SelectsOf(format_, kSwap.Get(Register(ColorField::Info)), kAlphaIsOne.Get(Register(ColorField::Attributes)))),
-      firstSlice_(Bits<0, 11>(Register(ColorField::View))),
-      lastSlice_(Bits<13, 11>(Register(ColorField::View))),
-      surface_(machine, u64{Register(ColorField::Base)} << 8, LayoutOf(registers, index)) {
+      selects_(SelectsOf(format_, color_info::kComponentSwap.Get(Register(ColorField::Info)),
+                         color_attributes::kAlphaIsOne.Get(Register(ColorField::Attributes)))),
+      firstSlice_(reg::target_view::kFirstSlice.Get(Register(ColorField::View))),
+      lastSlice_(reg::target_view::kLastSlice.Get(Register(ColorField::View))),
+      surface_(machine, reg::AddressOf(Register(ColorField::Base)), LayoutOf(registers, index)) {
   ExpandFastClears(machine.memory);
 }
 
@@ -97,14 +98,15 @@ void ColorTarget::ExpandFastClears(Memory& memory) {
   constexpr u32 kClearMaskBlockBytes = 128, kCleared = 0, kExpanded = ~0u;
   const Element clearValue = {Register(ColorField::ClearWords), Register(ColorField::ClearWords, 1)};
   for (u32 slice = firstSlice_; slice <= lastSlice_; ++slice) {
-    if (kIsCompressed.Get(Register(ColorField::Info))) {
-      const u32 alphaChannel = kSwap.Get(Register(ColorField::Info)) < 2 ? kAlpha : 0;
-      ExpandCompressedClear(memory, u64{Register(ColorField::CompressionBase)} << 8, surface_, slice, format_,
+    if (color_info::kCompression.Get(Register(ColorField::Info))) {
+      const u32 alphaChannel = color_info::kComponentSwap.Get(Register(ColorField::Info)) < 2 ? kAlpha : 0;
+      ExpandCompressedClear(memory, reg::AddressOf(Register(ColorField::CompressionBase)), surface_, slice, format_,
                             alphaChannel, &clearValue);
     }
-    if (!kHasFastClear.Get(Register(ColorField::Info))) continue;
-    const u64 mask = (u64{Register(ColorField::ClearMaskBase)} << 8) +
-                     u64{slice} * (Bits<0, 14>(Register(ColorField::ClearMaskSlice)) + 1) * kClearMaskBlockBytes;
+    if (!color_info::kFastClear.Get(Register(ColorField::Info))) continue;
+    const u64 mask = reg::AddressOf(Register(ColorField::ClearMaskBase)) +
+                     u64{slice} * (reg::clear_mask_slice::kLastBlock.Get(Register(ColorField::ClearMaskSlice)) + 1) *
+                         kClearMaskBlockBytes;
     if (memory.Read(mask) != kCleared) continue;
     surface_.FillSlice(slice, clearValue);
     memory.Write(mask, kExpanded);
@@ -113,8 +115,8 @@ void ColorTarget::ExpandFastClears(Memory& memory) {
 
 bool ColorTarget::Place(ElementCoord& coord) const {
   // A buffer has no slices; its view holds the first element instead.
-  if (kIsLinearGeneral.Get(Register(ColorField::Info))) {
-    coord.x += Bits<0, 8>(firstSlice_);
+  if (color_info::kLinearGeneral.Get(Register(ColorField::Info))) {
+    coord.x += Bits<0, reg::kBaseAddressShift>(firstSlice_);
     coord.slice = 0;
   } else {
     coord.slice = firstSlice_ + (coord.slice <= lastSlice_ - firstSlice_ ? coord.slice : 0);
@@ -146,31 +148,34 @@ Texel ColorTarget::Blend(const Texel& sourceBits, const Texel& secondBits, const
         constant[i], 1 - constant[i], second[i], 1 - second[i], second[kAlpha], 1 - second[kAlpha],
         constant[kAlpha], 1 - constant[kAlpha]};
     // clang-format on
-    const u32 fields = i == kAlpha && kBlendsAlphaApart.Get(control) ? control >> 16 : control;
+    const u32 fields =
+        i == kAlpha && blend_control::kSeparateAlpha.Get(control) ? control >> blend_control::kAlphaShift : control;
     const auto scaled = [&](float value, u32 factor) { return factors[factor] == 0 ? 0 : value * factors[factor]; };
-    const float a = scaled(source[i], Bits<0, 5>(fields)), b = scaled(destination[i], Bits<8, 5>(fields));
+    const float a = scaled(source[i], blend_control::kColorSource.Get(fields)),
+                b = scaled(destination[i], blend_control::kColorDestination.Get(fields));
     const float operations[8] = {a + b, a - b, std::fmin(a, b), std::fmax(a, b), b - a};
-    result[i] = operations[Bits<5, 3>(fields)];
+    result[i] = operations[blend_control::kColorOp.Get(fields)];
   }
   return std::bit_cast<Texel>(result);
 }
 
 void ColorTarget::Write(ElementCoord coord, const Texel& color, const Texel& second) {
-  const u32 written = (registers_(ContextReg::TargetMask) & registers_(ContextReg::ShaderMask)) >> 4 * index_ & 0xF;
+  const u32 written =
+      reg::TargetChannels(index_).Get(registers_(ContextReg::TargetMask) & registers_(ContextReg::ShaderMask));
   if (!written || !Place(coord)) return;
   const Texel isWritten = Unswizzle({written & 1, written & 2, written & 4, written & 8}, selects_);
   u32 storedMask = 0;
   for (u32 i = 0; i < 4; ++i) storedMask |= u32(isWritten[i] != 0) << i;
 
   const Element old = surface_.Read(coord);
-  const bool blends = kBlends.Get(registers_(ContextReg::BlendControls, index_)) && !format_.IsInteger();
+  const bool blends = blend_control::kEnable.Get(registers_(ContextReg::BlendControls, index_)) && !format_.IsInteger();
   Element element = old;
   format_.Pack(
       Unswizzle(blends ? Blend(color, second, format_.Swizzle(format_.Unpack(old), selects_)) : color, selects_),
       element, storedMask);
 
-  const u32 operation = kRasterOperation.Get(registers_(ContextReg::ColorControl));
-  if (operation != kCopySource) {
+  const u32 operation = color_control::kRasterOp.Get(registers_(ContextReg::ColorControl));
+  if (operation != color_control::kCopySource) {
     Element combined;
     for (u32 i = 0; i < 4; ++i) combined[i] = ApplyRasterOperation(operation, element[i], old[i]);
     const TexelFormat raw{format_.data, NumberFormat::Uint};

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/register_fields.h"
 #include "driver/formats/addressing/tile_registers.h"
+#include "driver/formats/hw_format.h"
 #include "host/gpu/isa/opcodes.h"
 #include "host/gpu/small_float.h"
 #include "host/gpu/stop.h"
@@ -12,33 +14,33 @@
 namespace qor::gpu {
 namespace {
 
-enum DepthFormat : u32 { kNoDepth, kUnorm16, kUnorm24, kFloat32 };
+namespace depth_control = reg::depth_control;
+namespace depth_info = reg::depth_info;
+namespace stencil_info = reg::stencil_info;
+namespace stencil_reference = reg::stencil_reference;
 
-constexpr BitField kDepthFormat{0, 2}, kLog2Samples{2, 2}, kHasStencil{0}, kTileSplit{13, 3}, kOldTileIndex{20, 3};
-constexpr BitField kHasMetadata{29}, kStencilLacksMetadata{29};
-constexpr BitField kClearsDepth{0}, kClearsStencil{1};
 // A slice's word of hierarchical depth: bits 0-3 (depth) and 8-9 (stencil) are 0 while the plane is cleared.
-constexpr BitField kDepthState{0, 4}, kStencilState{8, 2}, kHasFixedBlock{0};
-constexpr BitField kArrayMode{4, 4};
-constexpr BitField kDepthIsReadOnly{24}, kStencilIsReadOnly{25};
-constexpr BitField kTestsStencil{0}, kTestsDepth{1}, kWritesDepth{2}, kDepthFunction{4, 3}, kHasBackStencil{7};
-constexpr BitField kFrontStencilFunction{8, 3}, kBackStencilFunction{20, 3};
-constexpr BitField kReference{0, 8}, kCompareMask{8, 8}, kWriteMask{16, 8}, kOperand{24, 8};
+constexpr BitField kDepthState{0, 4}, kStencilState{8, 2};
 
-// From generation 14 on the registers spell the tiling out; it must be that of a depth entry of the table.
+HwDepthFormat DepthFormatOf(u32 info) { return HwDepthFormat(depth_info::kFormat.Get(info)); }
+
+// From generation 14 on the registers spell the tiling out; it must be that of a depth entry of the table. The depth
+// and the stencil plane keep their tile index and tile split in the same fields.
 i32 TileIndexOf(const Machine& machine, const Registers& registers, u32 planeInfo) {
-  if (machine.generation == Generation::Gen13) return kOldTileIndex.Get(planeInfo);
-  const u32 mode = kArrayMode.Get(registers(ContextReg::DepthTiling));
+  static_assert(depth_info::kTileIndex.Mask() == stencil_info::kTileIndex.Mask() &&
+                depth_info::kTileSplit.Mask() == stencil_info::kTileSplit.Mask());
+  if (machine.generation == Generation::Gen13) return depth_info::kTileIndex.Get(planeInfo);
+  const u32 mode = reg::depth_tiling::kArrayMode.Get(registers(ContextReg::DepthTiling));
+  const u32 tileSplit = depth_info::kTileSplit.Get(planeInfo);
   for (i32 index = 0; const u32 entry : machine.tileModes) {
     if (MicroTileType(tile_mode_register::kGen6MicroType.Get(entry)) == MicroTileType::Depth &&
         tile_mode_register::kArrayMode.Get(entry) == mode &&
-        (ArrayMode(mode) != ArrayMode::Thin2D ||
-         tile_mode_register::kTileSplit.Get(entry) == kTileSplit.Get(planeInfo))) {
+        (ArrayMode(mode) != ArrayMode::Thin2D || tile_mode_register::kTileSplit.Get(entry) == tileSplit)) {
       return index;
     }
     ++index;
   }
-  Stop("no depth tiling has array mode %u and tile split %u", mode, kTileSplit.Get(planeInfo));
+  Stop("no depth tiling has array mode %u and tile split %u", mode, tileSplit);
 }
 
 // The range of depths that a cleared slice keeps, in 14 bits: the clear value to 17 fractional bits, widened by 3 on
@@ -72,43 +74,46 @@ u8 ApplyStencilOperation(u32 operation, u8 old, u8 reference, u8 operand) {
 DepthTarget::DepthTarget(Machine& machine, const Registers& registers)
     : machine_(machine),
       registers_(registers),
-      firstSlice_(Bits<0, 11>(registers(ContextReg::DepthView))),
-      lastSlice_(Bits<13, 11>(registers(ContextReg::DepthView))) {
+      firstSlice_(reg::target_view::kFirstSlice.Get(registers(ContextReg::DepthView))),
+      lastSlice_(reg::target_view::kLastSlice.Get(registers(ContextReg::DepthView))) {
   const u32 info = registers(ContextReg::DepthInfo), size = registers(ContextReg::DepthSize);
-  layout_ = {.pitch = (Bits<0, 11>(size) + 1) * kMicroTileWidth,
-             .height = (Bits<11, 11>(size) + 1) * kMicroTileHeight,
+  layout_ = {.pitch = (reg::depth_size::kLastTileAcross.Get(size) + 1) * kMicroTileWidth,
+             .height = (reg::depth_size::kLastTileDown.Get(size) + 1) * kMicroTileHeight,
              .slices = lastSlice_ + 1,
-             .samples = 1u << kLog2Samples.Get(info)};
+             .samples = 1u << depth_info::kLog2Samples.Get(info)};
   TiledSurface layout = layout_;
-  if (kHasStencil.Get(registers(ContextReg::StencilInfo))) {
+  if (HwStencilFormat(stencil_info::kFormat.Get(registers(ContextReg::StencilInfo))) != HwStencilFormat::Invalid) {
     layout.tileIndex = TileIndexOf(machine, registers, registers(ContextReg::StencilInfo));
     layout.bitsPerElement = 8;
-    stencil_.emplace(machine, u64{registers(ContextReg::StencilWriteBase)} << 8, layout);
+    stencil_.emplace(machine, reg::AddressOf(registers(ContextReg::StencilWriteBase)), layout);
   }
-  if (kDepthFormat.Get(info) == kNoDepth) return;
+  if (DepthFormatOf(info) == HwDepthFormat::Invalid) return;
   layout.tileIndex = TileIndexOf(machine, registers, info);
-  layout.bitsPerElement = kDepthFormat.Get(info) == kUnorm16 ? 16 : 32;
+  layout.bitsPerElement = DepthFormatOf(info) == HwDepthFormat::Unorm16 ? 16 : 32;
   layout_ = layout;
-  depth_.emplace(machine, u64{registers(ContextReg::DepthWriteBase)} << 8, layout);
-  hasMetadata_ = kHasMetadata.Get(info);
+  depth_.emplace(machine, reg::AddressOf(registers(ContextReg::DepthWriteBase)), layout);
+  hasMetadata_ = depth_info::kHierDepth.Get(info);
   if (!hasMetadata_) return;
   // A plane that this draw clears keeps its pending clear until the draw shows whether it covers the slice whole.
-  const u32 control = registers(ContextReg::DepthRenderControl);
+  const u32 cleared = reg::depth_render_control::kClearPlanes.Get(registers(ContextReg::DepthRenderControl));
   const u64 samples = u64{layout_.pitch} * layout_.height * layout_.samples * (lastSlice_ - firstSlice_ + 1);
   const auto newClear = [&] { return PlaneClear{std::vector<bool>(samples), std::vector<u64>(lastSlice_ + 1)}; };
-  if (kClearsDepth.Get(control)) depthClear_ = newClear();
-  if (kClearsStencil.Get(control) && stencil_ && StencilHasMetadata()) stencilClear_ = newClear();
+  if (cleared & reg::kDepthPlane) depthClear_ = newClear();
+  if (cleared & reg::kStencilPlane && stencil_ && StencilHasMetadata()) stencilClear_ = newClear();
   ExpandFastClears(!depthClear_, !stencilClear_);
 }
 
-bool DepthTarget::StencilHasMetadata() const { return !kStencilLacksMetadata.Get(registers_(ContextReg::StencilInfo)); }
+bool DepthTarget::StencilHasMetadata() const {
+  return !stencil_info::kNoHierStencil.Get(registers_(ContextReg::StencilInfo));
+}
 
 u64 DepthTarget::HierDepthWordAddress(u32 slice) const {
   const u64 sliceBytes =
       lastSlice_ > 0
-          ? HierDepthSliceBytes(machine_, layout_, kHasFixedBlock.Get(registers_(ContextReg::HierDepthSurface)))
+          ? HierDepthSliceBytes(machine_, layout_,
+                                reg::hier_depth_surface::kFixedBlock.Get(registers_(ContextReg::HierDepthSurface)))
           : 0;
-  return (u64{registers_(ContextReg::HierDepthBase)} << 8) + slice * sliceBytes;
+  return reg::AddressOf(registers_(ContextReg::HierDepthBase)) + slice * sliceBytes;
 }
 
 void DepthTarget::ExpandFastClears(bool depth, bool stencil) {
@@ -179,8 +184,9 @@ void DepthTarget::FinishClear(PlaneClear& clear, Surface& plane, const Element& 
 }
 
 Element DepthTarget::Encode(float depth) const {
-  const u32 format = kDepthFormat.Get(registers_(ContextReg::DepthInfo));
-  return {format == kFloat32 ? FloatBits(depth) : ToUnorm(depth, format == kUnorm16 ? 16 : 24)};
+  const HwDepthFormat format = DepthFormatOf(registers_(ContextReg::DepthInfo));
+  return {format == HwDepthFormat::Float32 ? FloatBits(depth)
+                                           : ToUnorm(depth, format == HwDepthFormat::Unorm16 ? 16 : 24)};
 }
 
 bool DepthTarget::Test(ElementCoord coord, float depth, bool isFrontFacing, std::optional<u8> stencilReference) {
@@ -194,30 +200,34 @@ bool DepthTarget::Test(ElementCoord coord, float depth, bool isFrontFacing, std:
   const bool clearsDepth = depthClear_ && holds(depth_), clearsStencil = stencilClear_ && holds(stencil_);
   if (clearsDepth) Cover(depthClear_, coord);
   if (clearsStencil) Cover(stencilClear_, coord);
-  const bool testsDepth = kTestsDepth.Get(control) && holds(depth_) && !clearsDepth;
+  const bool testsDepth = depth_control::kDepthEnable.Get(control) && holds(depth_) && !clearsDepth;
   const auto value = [&](const Element& element) -> double {
-    if (kDepthFormat.Get(registers_(ContextReg::DepthInfo)) == kFloat32) return FloatFromBits(element[0]);
+    if (DepthFormatOf(registers_(ContextReg::DepthInfo)) == HwDepthFormat::Float32) return FloatFromBits(element[0]);
     return Bits<0, 24>(element[0]);
   };
-  const bool depthPasses =
-      !testsDepth || Satisfies(kDepthFunction.Get(control), value(Encode(depth)), value(depth_->Read(coord)));
+  const bool depthPasses = !testsDepth || Satisfies(depth_control::kDepthFunc.Get(control), value(Encode(depth)),
+                                                    value(depth_->Read(coord)));
 
   bool stencilPasses = true;
-  if (kTestsStencil.Get(control) && holds(stencil_) && !clearsStencil) {
-    const bool isBack = !isFrontFacing && kHasBackStencil.Get(control);
+  const u32 readOnly = reg::target_view::kReadOnlyPlanes.Get(view);
+  if (depth_control::kStencilEnable.Get(control) && holds(stencil_) && !clearsStencil) {
+    using namespace stencil_reference;
+    const bool isBack = !isFrontFacing && depth_control::kTwoSidedStencil.Get(control);
     const u32 masks = registers_(ContextReg::StencilReferences, isBack);
     const u8 old = u8(stencil_->Read(coord)[0]), reference = stencilReference.value_or(kReference.Get(masks));
-    stencilPasses = Satisfies((isBack ? kBackStencilFunction : kFrontStencilFunction).Get(control),
-                              reference & kCompareMask.Get(masks), old & kCompareMask.Get(masks));
-    // The operations of a face are for: stencil fails, both pass, depth fails.
-    const u32 slot = 3 * isBack + (!stencilPasses ? 0 : depthPasses ? 1 : 2);
-    const u8 updated = ApplyStencilOperation(ExtractBits(registers_(ContextReg::StencilOps), 4 * slot, 4), old,
-                                             reference, kOperand.Get(masks));
-    if (!kStencilIsReadOnly.Get(view))
+    stencilPasses =
+        Satisfies((isBack ? depth_control::kBackStencilFunc : depth_control::kFrontStencilFunc).Get(control),
+                  reference & kReadMask.Get(masks), old & kReadMask.Get(masks));
+    using namespace reg::stencil_ops;
+    const u32 operations = registers_(ContextReg::StencilOps) >> (isBack ? kBackFaceShift : 0);
+    const BitField operation = !stencilPasses ? kFail : depthPasses ? kPass : kDepthFail;
+    const u8 updated = ApplyStencilOperation(operation.Get(operations), old, reference, kStep.Get(masks));
+    if (!(readOnly & reg::kStencilPlane))
       stencil_->Write(coord, {(old & ~kWriteMask.Get(masks)) | (updated & kWriteMask.Get(masks))});
   }
   if (!depthPasses || !stencilPasses) return false;
-  if (testsDepth && kWritesDepth.Get(control) && !kDepthIsReadOnly.Get(view)) depth_->Write(coord, Encode(depth));
+  if (testsDepth && depth_control::kDepthWrite.Get(control) && !(readOnly & reg::kDepthPlane))
+    depth_->Write(coord, Encode(depth));
   return true;
 }
 

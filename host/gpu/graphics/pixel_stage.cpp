@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/register_fields.h"
 #include "host/gpu/small_float.h"
 #include "host/gpu/stop.h"
 
@@ -42,9 +43,8 @@ enum ExportFormat : u32 {
   kSint16,
   kAll32
 };
-enum ColorMode : u32 { kNormal = 1, kResolve = 3 };
+using reg::ColorMode;
 
-constexpr BitField kColorMode{4, 3};
 constexpr BitField kExportsDepth{0}, kExportsStencil{1}, kExportsCoverage{8}, kTestsBeforeShader{12};
 constexpr BitField kShadesSamples{16}, kFaceIsMask{24};
 constexpr BitField kParameter{0, 5}, kUsesDefault{5}, kDefaultAlpha{8}, kDefaultColor{9}, kIsFlat{10};
@@ -277,12 +277,12 @@ void PixelStage::Merge(const Batch& batch, u32 lane, const Outputs& outputs) {
   }
 
   // The other modes only expand metadata, which binding the targets has done.
-  const u32 mode = kColorMode.Get(registers_(ContextReg::ColorControl));
-  if (mode == kResolve) {
+  const ColorMode mode = ColorMode(reg::color_control::kMode.Get(registers_(ContextReg::ColorControl)));
+  if (mode == ColorMode::Resolve) {
     if (!colors_[0] || !colors_[1]) Stop("a resolve needs two targets");
     colors_[1]->Resolve(*colors_[0], batch.Pixel(lane));
   }
-  for (u32 target = 0; target < kColorTargets && mode == kNormal; ++target) {
+  for (u32 target = 0; target < kColorTargets && mode == ColorMode::Normal; ++target) {
     const std::optional<Texel> color = colors_[target] ? exported(target) : std::nullopt;
     if (!color) continue;
     const Texel second = exported(1).value_or(Texel{});

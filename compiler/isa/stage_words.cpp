@@ -4,22 +4,23 @@
 #include <algorithm>
 
 #include "common/bits.h"
+#include "common/register_fields.h"
 
 namespace qor::sc {
 namespace {
 
-u32 Pack(StageResources common) {
-  constexpr BitField kUsesScratch{0}, kUserRegisters{1, 5};
-  return kUsesScratch(common.usesScratch) | kUserRegisters(common.userRegisters);
-}
+using reg::DepthOrder;
 
-enum class DepthOrder { Late = 0, EarlyThenLate = 1, EarlyThenRetest = 3 };
+u32 Pack(StageResources common) {
+  using namespace reg::program_resources2;
+  return kUsesScratch(common.usesScratch) | kUserDataCount(common.userRegisters);
+}
 
 }  // namespace
 
 u32 MakeVsResourceWord2(const VsResources& resources) {
-  constexpr BitField kOffChip{7}, kStreamOutBuffers{8, 4}, kStreamOutInfo{12}, kDispatchDraw{24};
-  return Pack(resources.common) | kOffChip(resources.offChipTessellation) |
+  using namespace reg::vertex_resources2;
+  return Pack(resources.common) | kOffchipPatches(resources.offChipTessellation) |
          kStreamOutBuffers(resources.streamOut ? resources.streamOutBufferMask : 0) |
          kStreamOutInfo(resources.streamOut || resources.loadsStreamOutInfo) | kDispatchDraw(resources.dispatchDraw);
 }
@@ -27,29 +28,29 @@ u32 MakeVsResourceWord2(const VsResources& resources) {
 u32 MakeGsResourceWord2(StageResources common) { return Pack(common); }
 
 u32 MakeHsResourceWord2(StageResources common, bool offChipTessellation, bool loadsGroupSize) {
-  constexpr BitField kOffChip{7}, kGroupSize{8};
-  return Pack(common) | kOffChip(offChipTessellation) | kGroupSize(loadsGroupSize);
+  using namespace reg::hull_resources2;
+  return Pack(common) | kOffchipPatches(offChipTessellation) | kGroupSize(loadsGroupSize);
 }
 
 u32 MakePsResourceWord2(StageResources common, bool loadsWaveCount, u32 ldsGranules) {
-  constexpr BitField kWaveCount{7}, kLdsGranules{8, 8};
-  return Pack(common) | kWaveCount(loadsWaveCount) | kLdsGranules(ldsGranules);
+  using namespace reg::pixel_resources2;
+  return Pack(common) | kWaveCount(loadsWaveCount) | kSharedMemoryGranules(ldsGranules);
 }
 
 u32 MakeCsResourceWord2(const CsResources& resources) {
-  constexpr BitField kGroupIdX{7}, kGroupIdY{8}, kGroupIdZ{9}, kGroupSize{10}, kThreadIds{11, 2}, kLdsGranules{15, 9};
-  return Pack(resources.common) | kGroupIdX(resources.loadsGroupIdX) | kGroupIdY(resources.loadsGroupIdY) |
-         kGroupIdZ(resources.loadsGroupIdZ) | kGroupSize(resources.loadsGroupSize) |
-         kThreadIds(resources.lastThreadIdComponent) | kLdsGranules(resources.ldsGranules);
+  using namespace reg::compute_resources2;
+  return Pack(resources.common) | GroupId(0)(resources.loadsGroupIdX) | GroupId(1)(resources.loadsGroupIdY) |
+         GroupId(2)(resources.loadsGroupIdZ) | kGroupInfo(resources.loadsGroupSize) |
+         kLastThreadId(resources.lastThreadIdComponent) | kSharedMemoryGranules(resources.ldsGranules);
 }
 
 u32 MakeVsStageWord(const VsOutputs& outputs, bool omitPointSizeAndEdgeFlag) {
-  constexpr BitField kClip{0, 8}, kCull{8, 8}, kPointSize{16}, kEdgeFlag{17}, kRenderTarget{18}, kViewport{19};
-  constexpr BitField kMiscVector{21}, kFirstDistances{22}, kSecondDistances{23}, kMiscSideBus{24};
+  using namespace reg::vertex_outputs;
   const u32 distances = outputs.clipMask | outputs.cullMask;
-  return kClip(outputs.clipMask) | kCull(outputs.cullMask) | kFirstDistances(Bits<0, 4>(distances) != 0) |
-         kSecondDistances(Bits<4, 4>(distances) != 0) | kRenderTarget(outputs.renderTargetIndex) |
-         kViewport(outputs.viewportIndex) | kMiscVector(outputs.miscVector) | kMiscSideBus(outputs.miscVector) |
+  const u32 distanceVectors = u32(Bits<0, 4>(distances) != 0) | u32(Bits<4, 4>(distances) != 0) << 1;
+  return kClipDistances(outputs.clipMask) | kCullDistances(outputs.cullMask) | kDistanceVectors(distanceVectors) |
+         kRenderTargetIndex(outputs.renderTargetIndex) | kViewportIndex(outputs.viewportIndex) |
+         kMiscVector(outputs.miscVector) | kMiscSideBus(outputs.miscVector) |
          (omitPointSizeAndEdgeFlag ? 0 : kPointSize(outputs.pointSize) | kEdgeFlag(outputs.edgeFlag));
 }
 
@@ -58,43 +59,43 @@ u32 MakeVsExportCountWord(u32 positionExports) {
   return kFourComponentsEach & LowMask(4 * std::min(positionExports, 4u));
 }
 
-u32 MakeVsParamExportWord(u32 lastParam) { return BitField{1, 5}(lastParam); }
+u32 MakeVsParamExportWord(u32 lastParam) { return reg::vertex_output_config::kLastParameter(lastParam); }
 
 u32 MakeGsStreamWord(std::span<const u32, 4> streamValues, bool streamsDiffer) {
-  constexpr BitField kStreams[] = {{0, 6}, {8, 6}, {16, 6}, {22, 6}}, kStreamsDiffer{31};
+  using namespace reg::geometry_output_type;
   u32 word = kStreamsDiffer(streamsDiffer);
-  for (u32 i = 0; i < streamValues.size(); ++i) word |= kStreams[i](streamValues[i]);
+  for (u32 i = 0; i < streamValues.size(); ++i) word |= OfStream(i)(streamValues[i]);
   return word;
 }
 
 u32 MakeGsWord(i32 instanceCount) {
-  constexpr BitField kInstanced{0}, kCount{2, 7};
-  return instanceCount > 0 ? kInstanced(true) | kCount(instanceCount) : 0;
+  using namespace reg::geometry_instances;
+  return instanceCount > 0 ? kEnable(true) | kCount(instanceCount) : 0;
 }
 
 u32 MakeStreamOutWord(const StreamOutState& state) {
-  constexpr BitField kStreams{0, 4}, kRasterizedStream{4, 3}, kRasterizedMask{8, 4}, kUseMask{31};
-  return kStreams(state.streamMask) | (state.useRasterizedMask ? kRasterizedMask(state.rasterizedMask) | kUseMask(true)
-                                                               : kRasterizedStream(state.rasterizedStream));
+  using namespace reg::stream_out_config;
+  return kEnabledStreams(state.streamMask) |
+         (state.useRasterizedMask ? kRasterizedStreams(state.rasterizedMask) | kUsesMask(true)
+                                  : kRasterizedStream(state.rasterizedStream));
 }
 
 u32 MakePsInputWord(bool generatesParams, bool hasFogSlot, i32 fogSlot, u32 inputCount) {
-  constexpr BitField kInputs{0, 6}, kGeneratesParams{6}, kFogSlot{7, 7};
+  using namespace reg::pixel_attribute_count;
   if (hasFogSlot && fogSlot < 0) fogSlot = i32(inputCount++);
-  return kInputs(inputCount) | kGeneratesParams(generatesParams) | kFogSlot(hasFogSlot ? fogSlot : 0);
+  return kInputs(inputCount) | kGeneratesParameters(generatesParams) | kFogSlot(hasFogSlot ? fogSlot : 0);
 }
 
-u32 MakePsExportFormatCode(u32 format) { return Bits<0, 4>(format); }
+u32 MakePsExportFormatCode(u32 format) { return reg::TargetField(0).Get(format); }
 
 u32 MakeColorExportFormatWord(std::span<const u32, 8> codes) {
   u32 word = 0;
-  for (u32 i = 0; i < codes.size(); ++i) word |= BitField{4 * i, 4}(codes[i]);
+  for (u32 i = 0; i < codes.size(); ++i) word |= reg::TargetField(i)(codes[i]);
   return word;
 }
 
 u32 MakePsControlWord(const PsControl& control) {
-  constexpr BitField kDepth{0}, kStencilValue{1}, kStencilOp{2}, kOrder{4, 2}, kKills{6}, kSampleMask{8};
-  constexpr BitField kRunIfCulled{9}, kRunWithoutOutput{10}, kNoAlphaToCoverage{11}, kEarlyDepth{12}, kDirection{13, 2};
+  using namespace reg::pixel_shader_control;
 
   // A shader that writes memory must run for every pixel, unless it asked for the depth test to come first.
   const bool runsForAll = control.writesMemory && !control.forcesEarlyDepth;
@@ -103,11 +104,12 @@ u32 MakePsControlWord(const PsControl& control) {
                            : mayRetest ? DepthOrder::EarlyThenRetest
                                        : DepthOrder::EarlyThenLate;
   const u32 direction = !control.exportsDepth ? 0 : control.depthOnlyDecreases ? 1 : control.depthOnlyIncreases ? 2 : 0;
-  return kDepth(control.exportsDepth) | kStencilValue(control.exportsStencilValue) |
-         kStencilOp(control.exportsStencilOp) | kOrder(order) | kKills(control.kills) |
-         kSampleMask(control.exportsSampleMask) | kRunIfCulled(runsForAll) |
-         kRunWithoutOutput(control.writesMemory && control.forcesEarlyDepth) |
-         kNoAlphaToCoverage(control.exportsSampleMask) | kEarlyDepth(control.forcesEarlyDepth) | kDirection(direction);
+  return kExportsDepth(control.exportsDepth) | kExportsStencil(control.exportsStencilValue) |
+         kExportsStencilOp(control.exportsStencilOp) | kDepthOrder(order) | kKills(control.kills) |
+         kExportsCoverage(control.exportsSampleMask) | kRunsIfCulled(runsForAll) |
+         kRunsWithoutOutput(control.writesMemory && control.forcesEarlyDepth) |
+         kNoAlphaToCoverage(control.exportsSampleMask) | kTestsBeforeShader(control.forcesEarlyDepth) |
+         kDepthDirection(direction);
 }
 
 }  // namespace qor::sc

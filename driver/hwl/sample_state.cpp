@@ -9,7 +9,6 @@
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_resource.h"
-#include "driver/pm4/pipeline_fields.h"
 #include "driver/pm4/register_fields.h"
 
 namespace qor {

@@ -2,7 +2,7 @@
 #include "driver/pm4/state_codes.h"
 
 #include "driver/formats/number_conversion.h"
-#include "driver/pm4/pipeline_fields.h"
+#include "driver/pm4/register_fields.h"
 
 namespace qor {
 namespace {

@@ -1,7 +1,7 @@
 #include "driver/shader/program_word.h"
 
 #include "compiler/api/shader_result.h"
-#include "driver/pm4/pipeline_fields.h"
+#include "driver/pm4/register_fields.h"
 
 namespace qor {
 

@@ -40,7 +40,7 @@ std::pair<std::array<u32, 4>, u32> Workbench::NewScratchRing(u32 kilobytesPerWav
   const u32 bytes = 1024 * kilobytesPerWave * waves;
   const u64 address = Upload(std::vector<u32>(bytes / 4, kJunk));
   return {{Low32(address), High32(address) | kSwizzledWord1, bytes, kDwordPerLaneWord3},
-          kScratchWaves(waves) | kScratchKilobytesPerWave(kilobytesPerWave)};
+          reg::scratch_ring::kWaves(waves) | reg::scratch_ring::kWaveKiB(kilobytesPerWave)};
 }
 
 Wave& Workbench::NewWave(std::span<const u32> code, u32 resourceWord1) {

@@ -19,7 +19,8 @@ class Workbench {
  public:
   // Every register, single-precision denormals flushed and the others kept, as the driver sets things up.
   static constexpr u32 kDefaultResourceWord1 =
-      kVgprGranules(63) | kSgprGranules(12) | kFloatMode(0xC0) | kClampsNanToZero(1);
+      reg::program_resources1::kVectorGranules(63) | reg::program_resources1::kScalarGranules(12) |
+      reg::program_resources1::kFloatMode(0xC0) | reg::program_resources1::kClampNanToZero(1);
 
   explicit Workbench(Generation generation);
 

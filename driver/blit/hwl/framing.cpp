@@ -3,7 +3,7 @@
 
 #include "driver/blit/hwl/engine_context.h"
 #include "driver/pm4/fixed_state.h"
-#include "driver/pm4/pipeline_fields.h"
+#include "driver/pm4/register_fields.h"
 
 namespace qor {
 

@@ -11,7 +11,7 @@
 #include "driver/hwl/shader/instances.h"
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/hwl/tables/descriptor_reference.h"
-#include "driver/pm4/pipeline_fields.h"
+#include "driver/pm4/register_fields.h"
 
 namespace qor {
 namespace {

@@ -10,7 +10,6 @@
 #include "driver/hwl/shader/fetch_subroutine.h"
 #include "driver/hwl/shader/instances.h"
 #include "driver/hwl/state/hwl_states.h"
-#include "driver/pm4/pipeline_fields.h"
 #include "driver/pm4/register_fields.h"
 
 namespace qor {

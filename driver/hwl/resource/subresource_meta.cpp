@@ -14,7 +14,6 @@
 #include "driver/hwl/resource/hwl_surface_addressing_client.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/state/hwl_states.h"
-#include "driver/pm4/pipeline_fields.h"
 #include "driver/pm4/register_fields.h"
 
 namespace qor {

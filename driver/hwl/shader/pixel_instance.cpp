@@ -5,7 +5,7 @@
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/shader/hwl_shaders.h"
-#include "driver/pm4/pipeline_fields.h"
+#include "driver/pm4/register_fields.h"
 
 namespace qor {
 namespace {
@@ -83,7 +83,7 @@ bool PixelInstance::FinishCompile(const CompileRecord& record) {
   if (waveLimit_ != 0) {
     // Waves that the pixel attributes and the shared memory leave room for, at `waveLimit_` per group.
     const u32 waveSize = settings.oldPacketSet ? 64 : 128;
-    const u32 byAttributes = 128 - (pixel.inputControlWord & 63) * 192 / waveSize;
+    const u32 byAttributes = 128 - pm4::pixel_attribute_count::kInputs.Get(pixel.inputControlWord) * 192 / waveSize;
     const u32 byMemory = 65536 / (waveSize * 4) / std::max(waveLimit_, 2u);
     kWaveLimitByte.Set(secondProgramWord_, std::min(byAttributes, byMemory) & 0xFF);
   }

@@ -4,7 +4,7 @@
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/shader/hwl_compiler_pool.h"
 #include "driver/hwl/shader/hwl_shaders.h"
-#include "driver/pm4/pipeline_fields.h"
+#include "driver/pm4/register_fields.h"
 #include "driver/shader/translator_a/companion_shader.h"
 
 namespace qor {

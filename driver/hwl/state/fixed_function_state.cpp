@@ -12,7 +12,6 @@
 #include "driver/hwl/subresource_location.h"
 #include "driver/hwl/tables/descriptor_reference.h"
 #include "driver/pm4/descriptor_fields.h"
-#include "driver/pm4/pipeline_fields.h"
 #include "driver/pm4/register_fields.h"
 
 namespace qor {

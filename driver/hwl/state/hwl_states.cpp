@@ -9,7 +9,6 @@
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/pm4/descriptor_fields.h"
-#include "driver/pm4/pipeline_fields.h"
 #include "driver/pm4/register_fields.h"
 #include "driver/pm4/state_codes.h"
 
@@ -98,7 +97,7 @@ HResult HwlBlendState::InitHardware() {
   dualSource_ = ReadsSecondSource(desc.targets[0]);
   for (u32 i = 0; i < kTargets; ++i) {
     const BlendTargetRecord& target = desc.targets[i];
-    writeMask_ |= TargetChannels(i)(target.writeMask);
+    writeMask_ |= TargetField(i)(target.writeMask);
     controls_[i] = BlendEquationBits({target.srcBlend, target.dstBlend, target.blendOp}) |
                    BlendEquationBits({target.srcBlendAlpha, target.dstBlendAlpha, target.blendOpAlpha}) << kAlphaShift |
                    kSeparateAlpha(true) | kEnable(target.blendEnable == 1 || (i == 1 && dualSource_));

@@ -6,7 +6,7 @@
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/pm4/fixed_state.h"
-#include "driver/pm4/pipeline_fields.h"
+#include "driver/pm4/register_fields.h"
 
 namespace qor {
 namespace {

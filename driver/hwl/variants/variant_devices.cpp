@@ -4,7 +4,6 @@
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/setting_rules.h"
-#include "driver/pm4/pipeline_fields.h"
 #include "driver/pm4/register_fields.h"
 
 namespace qor {

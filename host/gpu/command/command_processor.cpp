@@ -375,17 +375,18 @@ class CommandProcessor {
 
   void RunGroups(const std::array<u32, 3>& end, u32 initiator) {
     if (!Bit<0>(initiator)) Stop("the dispatch does not enable the compute shader");
-    Dispatch dispatch{
-        .stage = {.address = Make64(registers_(ShReg::ComputeProgram), registers_(ShReg::ComputeProgram, 1)) << 8,
-                  .resourceWord1 = registers_(ShReg::ComputeResources),
-                  .resourceWord2 = registers_(ShReg::ComputeResources, 1),
-                  .scratchRing = registers_(ShReg::ComputeScratchRing)},
-        .endGroup = end};
+    Dispatch dispatch{.stage = {.address = reg::AddressOf(
+                                    Make64(registers_(ShReg::ComputeProgram),
+                                           reg::program_high::kAddress.Get(registers_(ShReg::ComputeProgram, 1)))),
+                                .resourceWord1 = registers_(ShReg::ComputeResources),
+                                .resourceWord2 = registers_(ShReg::ComputeResources, 1),
+                                .scratchRing = registers_(ShReg::ComputeScratchRing)},
+                      .endGroup = end};
     std::copy_n(&registers_.shader[u32(ShReg::ComputeUserData)], dispatch.stage.userData.size(),
                 dispatch.stage.userData.begin());
     u64 groups = 1, groupThreads = 1;
     for (u32 axis = 0; axis < 3; ++axis) {
-      dispatch.groupSize[axis] = Bits<0, 16>(registers_(ShReg::ComputeGroupSize, axis));
+      dispatch.groupSize[axis] = reg::compute_group_size::kThreads.Get(registers_(ShReg::ComputeGroupSize, axis));
       dispatch.firstGroup[axis] = registers_(ShReg::ComputeStart, axis);
       groups *= end[axis] - dispatch.firstGroup[axis];
       groupThreads *= dispatch.groupSize[axis];

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/bits.h"
+#include "common/register_fields.h"
 #include "host/gpu/graphics/rasterizer.h"
 #include "host/gpu/small_float.h"
 
@@ -14,7 +15,6 @@ inline constexpr double kGuardBandPixels = 1 << 16;
 inline constexpr double kSmallestW = 0x1p-100;
 
 inline constexpr BitField kDiscardsAll{22}, kNearClipOff{26}, kFarClipOff{27};
-inline constexpr BitField kClipDistances{0, 8}, kCullDistances{8, 8};
 
 struct Viewport {
   Viewport(const Registers& registers, u32 index) {
@@ -36,7 +36,8 @@ inline i64 Snap(double at) {
 template <typename Visit>
 void ForEachClipPlane(const Registers& registers, const Viewport& viewport, Visit visit) {
   const u32 control = registers(ContextReg::ClipControl), outputs = registers(ContextReg::VertexOutputs);
-  for (u32 i : SetBits(kClipDistances.Get(outputs))) visit([i](const Vertex& v) -> double { return v.distances[i]; });
+  for (u32 i : SetBits(reg::vertex_outputs::kClipDistances.Get(outputs)))
+    visit([i](const Vertex& v) -> double { return v.distances[i]; });
   if (!kNearClipOff.Get(control)) visit([](const Vertex& v) -> double { return v.position[2]; });
   if (!kFarClipOff.Get(control)) visit([](const Vertex& v) { return double(v.position[3]) - v.position[2]; });
   for (u32 axis = 0; axis < 2; ++axis) {
@@ -51,7 +52,7 @@ void ForEachClipPlane(const Registers& registers, const Viewport& viewport, Visi
 
 template <typename Vertices>
 bool IsCulledByDistance(const Registers& registers, const Vertices& vertices) {
-  for (u32 i : SetBits(kCullDistances.Get(registers(ContextReg::VertexOutputs)))) {
+  for (u32 i : SetBits(reg::vertex_outputs::kCullDistances.Get(registers(ContextReg::VertexOutputs)))) {
     if (std::ranges::all_of(vertices, [&](const Vertex* v) { return v->distances[i] < 0; })) return true;
   }
   return false;

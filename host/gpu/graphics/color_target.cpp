@@ -161,7 +161,7 @@ Texel ColorTarget::Blend(const Texel& sourceBits, const Texel& secondBits, const
 
 void ColorTarget::Write(ElementCoord coord, const Texel& color, const Texel& second) {
   const u32 written =
-      reg::TargetChannels(index_).Get(registers_(ContextReg::TargetMask) & registers_(ContextReg::ShaderMask));
+      reg::TargetField(index_).Get(registers_(ContextReg::TargetMask) & registers_(ContextReg::ShaderMask));
   if (!written || !Place(coord)) return;
   const Texel isWritten = Unswizzle({written & 1, written & 2, written & 4, written & 8}, selects_);
   u32 storedMask = 0;

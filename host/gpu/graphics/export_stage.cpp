@@ -16,7 +16,7 @@ ExportStage::ExportStage(Machine& machine, const Registers& registers)
 }
 
 void ExportStage::Shade(std::span<const VertexStage::LaneInputs> inputs, u32 ringOffset, const PatchMemory& patches) {
-  const bool readsPatches = kReadsOffchipPatches.Get(stage_.resourceWord2);
+  const bool readsPatches = reg::vertex_resources2::kOffchipPatches.Get(stage_.resourceWord2);
   if (readsPatches && !patches.offchip) {
     Stop("the export shader at 0x%lx reads off-chip patches, but no patches lie off chip", stage_.address);
   }
@@ -28,7 +28,7 @@ void ExportStage::Shade(std::span<const VertexStage::LaneInputs> inputs, u32 rin
   }
   wave.PushSgpr(ringOffset);
   stage_.PushScratchOffset(wave, 0);
-  for (u32 input = 0; input <= kLastVertexInput.Get(stage_.resourceWord1); ++input) {
+  for (u32 input = 0; input <= reg::program_resources1::kHighestInputVgpr.Get(stage_.resourceWord1); ++input) {
     for (u32 lane = 0; lane < inputs.size(); ++lane) wave.VgprForWrite(input)[lane] = inputs[lane][input];
   }
   wave.RunToEnd();

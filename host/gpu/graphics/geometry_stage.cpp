@@ -3,19 +3,20 @@
 #include <algorithm>
 #include <numeric>
 
+#include "common/register_fields.h"
 #include "host/gpu/stop.h"
 
 namespace qor::gpu {
 namespace {
 
-constexpr BitField kRingItemDwords{0, 15};
-constexpr BitField kInstanced{0}, kInstanceCount{2, 7};
-constexpr BitField kOutputTypes[kStreams] = {{0, 6}, {8, 6}, {16, 6}, {22, 6}};
+using reg::kRingItemDwords;
+namespace geometry_instances = reg::geometry_instances;
+namespace geometry_mode = reg::geometry_mode;
+
 constexpr BitField kWaveId{0, 8};
 constexpr BitField kExportVertices{0, 11};
-// The geometry mode: the full geometry stage, and the most vertices that a wave's lanes may emit.
-constexpr BitField kScenario{0, 3}, kCutMode{4, 2};
-constexpr u32 kFullScenario = 3, kMostVertices = 1024;
+// The most vertices that a wave's lanes may emit.
+constexpr u32 kMostVertices = 1024;
 constexpr u32 kRingBlock = 256;  // The unit of the ring sizes, in bytes.
 
 enum OutputType : u32 { kPoints, kLineStrips, kTriangleStrips };
@@ -65,19 +66,21 @@ GeometryStage::GeometryStage(Machine& machine, const Registers& registers, Strea
       program_(machine, stage_.address, stage_.resourceWord1) {
   if (stage_.address == 0) Stop("the geometry stage is enabled without a program");
   const u32 instancing = registers(ContextReg::GeometryInstances);
-  instances_ = kInstanced.Get(instancing) ? std::max(kInstanceCount.Get(instancing), 1u) : 1;
+  instances_ =
+      geometry_instances::kEnable.Get(instancing) ? std::max(geometry_instances::kCount.Get(instancing), 1u) : 1;
   if (instances_ > kWaveSize) Stop("a geometry shader cannot run %u instances", instances_);
   maxVertices_ = registers(ContextReg::GeometryMaxVertices);
   const u32 mode = registers(ContextReg::GeometryMode);
-  if (kScenario.Get(mode) != kFullScenario) Stop("the geometry stage is enabled in geometry mode 0x%x", mode);
-  if (maxVertices_ == 0 || maxVertices_ > kMostVertices >> kCutMode.Get(mode)) {
+  if (reg::GeometryScenario(geometry_mode::kScenario.Get(mode)) != reg::GeometryScenario::Full)
+    Stop("the geometry stage is enabled in geometry mode 0x%x", mode);
+  if (maxVertices_ == 0 || maxVertices_ > kMostVertices >> geometry_mode::kCutMode.Get(mode)) {
     Stop("a geometry shader of %u vertices does not suit geometry mode 0x%x", maxVertices_, mode);
   }
   exportItemDwords_ = kRingItemDwords.Get(registers(ContextReg::ExportRingItemSize));
   itemDwords_ = kRingItemDwords.Get(registers(ContextReg::GeometryRingItemSize));
   streamOffsets_ = {0};
   for (u32 stream = 0; stream < kStreams; ++stream) {
-    outputTypes_[stream] = kOutputTypes[stream].Get(registers(ContextReg::GeometryOutputType));
+    outputTypes_[stream] = reg::geometry_output_type::OfStream(stream).Get(registers(ContextReg::GeometryOutputType));
     vertexDwords_[stream] = registers(ContextReg::GeometryVertexSizes, stream);
     if (stream > 0)
       streamOffsets_[stream] = kRingItemDwords.Get(registers(ContextReg::GeometryStreamOffsets, stream - 1));

@@ -31,47 +31,36 @@ enum PixelInput : u32 {
   kIntegerPosition,
 };
 
-enum ExportFormat : u32 {
-  kNothing,
-  kRed32,
-  kRedGreen32,
-  kRedAlpha32,
-  kFloat16,
-  kUnorm16,
-  kSnorm16,
-  kUint16,
-  kSint16,
-  kAll32
-};
+using reg::ColorExportFormat;
 using reg::ColorMode;
+namespace pixel_attribute = reg::pixel_attribute;
+namespace pixel_shader_control = reg::pixel_shader_control;
 
-constexpr BitField kExportsDepth{0}, kExportsStencil{1}, kExportsCoverage{8}, kTestsBeforeShader{12};
-constexpr BitField kShadesSamples{16}, kFaceIsMask{24};
-constexpr BitField kParameter{0, 5}, kUsesDefault{5}, kDefaultAlpha{8}, kDefaultColor{9}, kIsFlat{10};
 constexpr BitField kAncillarySample{8, 4}, kAncillarySlice{16, 11};
 
 u32 RegistersOf(u32 input) { return input == kPullModel ? 3 : input < kStipple ? 2 : 1; }
 
-Texel UnpackExport(const Export& sent, u32 format, u32 lane) {
-  if (sent.compressed != (format >= kFloat16 && format <= kSint16)) {
-    Stop("the export to target %u is not packed as its format %u wants", sent.target, format);
+Texel UnpackExport(const Export& sent, ColorExportFormat format, u32 lane) {
+  using enum ColorExportFormat;
+  if (sent.compressed != (format >= Float16 && format <= Sint16)) {
+    Stop("the export to target %u is not packed as its format %u wants", sent.target, ToUnderlying(format));
   }
   Texel texel = {};
   for (u32 channel : SetBits(sent.channelMask)) {
     const u32 half = u16(sent.data[channel / 2][lane] >> channel % 2 * 16);
     switch (format) {
-      case kFloat16: texel[channel] = FloatBits(float(FromHalf(half))); break;
-      case kUnorm16: texel[channel] = FloatBits(FromUnorm(half, 16)); break;
-      case kSnorm16: texel[channel] = FloatBits(FromSnorm(half, 16)); break;
-      case kUint16: texel[channel] = half; break;
-      case kSint16: texel[channel] = SignExtend(half, 16); break;
+      case Float16: texel[channel] = FloatBits(float(FromHalf(half))); break;
+      case Unorm16: texel[channel] = FloatBits(FromUnorm(half, 16)); break;
+      case Snorm16: texel[channel] = FloatBits(FromSnorm(half, 16)); break;
+      case Uint16: texel[channel] = half; break;
+      case Sint16: texel[channel] = SignExtend(half, 16); break;
       default: texel[channel] = sent.data[channel][lane];
     }
   }
   switch (format) {
-    case kRed32: return {texel[0]};
-    case kRedGreen32: return {texel[0], texel[1]};
-    case kRedAlpha32: return {texel[0], 0, 0, texel[1]};
+    case Red32: return {texel[0]};
+    case RedGreen32: return {texel[0], texel[1]};
+    case RedAlpha32: return {texel[0], 0, 0, texel[1]};
     default: return texel;
   }
 }
@@ -108,7 +97,8 @@ PixelStage::PixelStage(Machine& machine, const Registers& registers, Counters& c
 void PixelStage::Shade(const Primitive& primitive, const ScreenPrimitive& shape) {
   LoadAttributes(primitive);
   const std::vector<Quad> covered = shape.Cover(registers_);
-  const u32 passes = kShadesSamples.Get(registers_(ContextReg::ShadingControl)) ? RasterSamples(registers_) : 1;
+  const u32 passes =
+      reg::shading_control::kPerSample.Get(registers_(ContextReg::ShadingControl)) ? RasterSamples(registers_) : 1;
   Batch batch{shape, primitive[0]->slice, primitive[0]->viewport, DepthBias(primitive, shape)};
   for (u32 pass = 0; pass < passes; ++pass) {
     std::vector<Quad> quads = covered;
@@ -126,15 +116,18 @@ void PixelStage::Shade(const Primitive& primitive, const ScreenPrimitive& shape)
 }
 
 void PixelStage::LoadAttributes(const Primitive& primitive) {
-  attributes_.resize(std::min(Bits<0, 6>(registers_(ContextReg::PixelAttributeCount)), kMaxParameters));
+  attributes_.resize(
+      std::min(reg::pixel_attribute_count::kInputs.Get(registers_(ContextReg::PixelAttributeCount)), kMaxParameters));
   for (u32 i = 0; i < attributes_.size(); ++i) {
     const u32 control = registers_(ContextReg::PixelAttributes, i);
     for (u32 channel = 0; channel < 4; ++channel) {
-      const u32 fallback = FloatBits(float((channel == 3 ? kDefaultAlpha : kDefaultColor).Get(control)));
+      const u32 defaults = pixel_attribute::kDefaultValue.Get(control);
+      const u32 fallback = FloatBits(float(channel == 3 ? defaults & 1 : defaults >> 1));
+      const u32 parameter = pixel_attribute::kParameter.Get(control);
       for (u32 corner = 0; corner < 3; ++corner) {
-        const Vertex& vertex = *primitive[kIsFlat.Get(control) ? 0 : corner];
+        const Vertex& vertex = *primitive[pixel_attribute::kFlat.Get(control) ? 0 : corner];
         attributes_[i][channel][corner] =
-            kUsesDefault.Get(control) ? fallback : vertex.parameters[kParameter.Get(control)][channel];
+            parameter & pixel_attribute::kUseDefault ? fallback : vertex.parameters[parameter][channel];
       }
     }
   }
@@ -148,7 +141,9 @@ double PixelStage::DepthBias(const Primitive& primitive, const ScreenPrimitive& 
   float greatest = 0x1p-126f;
   for (const Vertex* vertex : primitive)
     greatest = std::fmax(greatest, std::fmin(vertex->position[2] / vertex->position[3], 1.0f));
-  const double unit = std::ldexp(1, SignExtend(format, 8) + (Bit<8>(format) ? std::ilogb(greatest) : 0));
+  using namespace reg::depth_bias_format;
+  const double unit = std::ldexp(
+      1, SignExtend(kNegatedBits.Get(format), kNegatedBits.count) + (kIsFloat.Get(format) ? std::ilogb(greatest) : 0));
   const double bias = real(ContextReg::PolygonOffsetFrontOffset) * unit +
                       real(ContextReg::PolygonOffsetFrontScale) / 16 * shape.DepthSlope();
   const double limit = real(ContextReg::DepthBiasClamp);
@@ -156,7 +151,7 @@ double PixelStage::DepthBias(const Primitive& primitive, const ScreenPrimitive& 
 }
 
 void PixelStage::RunBatch(const Batch& batch) {
-  if (kTestsBeforeShader.Get(registers_(ContextReg::PixelShaderControl))) {
+  if (pixel_shader_control::kTestsBeforeShader.Get(registers_(ContextReg::PixelShaderControl))) {
     for (u32 lane : SetBits(batch.LiveLanes())) TestDepth(batch, lane, {}, {});
   }
   const u64 live = batch.LiveLanes();
@@ -212,7 +207,7 @@ std::array<u32, 3> PixelStage::Input(u32 input, const Batch& batch, u32 lane) co
     case kPositionZ: return reals(at.z + batch.depthBias);
     case kPositionW: return reals(at.w);
     case kFace:
-      if (kFaceIsMask.Get(registers_(ContextReg::BarycentricControl))) return {batch.shape.IsFrontFacing() ? ~0u : 0};
+      if (reg::barycentric_control::kFaceAsMask.Get(registers_(ContextReg::BarycentricControl))) return {batch.shape.IsFrontFacing() ? ~0u : 0};
       return reals(batch.shape.IsFrontFacing() ? 1 : -1);
     case kAncillary: return {kAncillarySample(batch.sample.value_or(0)) | kAncillarySlice(batch.slice)};
     case kCoverage: return {coverage};
@@ -257,21 +252,24 @@ void PixelStage::TestDepth(const Batch& batch, u32 lane, std::optional<float> de
 
 void PixelStage::Merge(const Batch& batch, u32 lane, const Outputs& outputs) {
   const auto exported = [&](u32 target) -> std::optional<Texel> {
-    const u32 format = target == kExportDepth ? registers_(ContextReg::DepthExportFormat)
-                                              : ExtractBits(registers_(ContextReg::ColorExportFormats), 4 * target, 4);
+    const ColorExportFormat format = ColorExportFormat(
+        target == kExportDepth ? registers_(ContextReg::DepthExportFormat)
+                               : reg::TargetField(target).Get(registers_(ContextReg::ColorExportFormats)));
     const Export* sent = outputs.exports[target];
-    if (!sent || format == kNothing || !(sent->exec >> lane & 1)) return {};
+    if (!sent || format == ColorExportFormat::None || !(sent->exec >> lane & 1)) return {};
     return UnpackExport(*sent, format, lane);
   };
   const u32 control = registers_(ContextReg::PixelShaderControl);
   const Texel depthOutputs = exported(kExportDepth).value_or(Texel{});
   u16& coverage = batch.Coverage(lane);
-  if (kExportsCoverage.Get(control)) {
+  if (pixel_shader_control::kExportsCoverage.Get(control)) {
     coverage &= depthOutputs[2];
-  } else if (const std::optional<Texel> color = exported(0); color && Bit<0>(registers_(ContextReg::AlphaToCoverage))) {
+  } else if (const std::optional<Texel> color = exported(0);
+             color && reg::alpha_to_coverage::kEnable.Get(registers_(ContextReg::AlphaToCoverage))) {
     coverage &= LowMask((ToUnorm(FloatFromBits((*color)[3]), 8) * RasterSamples(registers_) + 127) / 255);
   }
-  if (!kTestsBeforeShader.Get(control)) {
+  if (!pixel_shader_control::kTestsBeforeShader.Get(control)) {
+    using namespace pixel_shader_control;
     TestDepth(batch, lane, kExportsDepth.Get(control) ? std::optional(FloatFromBits(depthOutputs[0])) : std::nullopt,
               kExportsStencil.Get(control) ? std::optional(u8(depthOutputs[1])) : std::nullopt);
   }

@@ -202,7 +202,7 @@ class TessellatedDraw {
       Wave wave = local_.Start(localProgram_, LowMask<u64>(lanes));
       wave.sharedMemory = sharedMemory;
       local_.PushScratchOffset(wave, 0);
-      for (u32 input = 0; input <= kLastVertexInput.Get(local_.resourceWord1); ++input) {
+      for (u32 input = 0; input <= reg::program_resources1::kHighestInputVgpr.Get(local_.resourceWord1); ++input) {
         for (u32 lane = 0; lane < lanes; ++lane) {
           const u32 inGroup = first + lane;
           const VertexStage::LaneInputs inputs = {VertexIndex(firstPatch * groups_.inputPoints + inGroup), inGroup,

@@ -5,17 +5,18 @@
 namespace qor::gpu {
 namespace {
 
-constexpr BitField kStreamOutBuffers{8, 4}, kLoadsStreamOutInfo{12};
-constexpr BitField kUsesSlice{18}, kUsesViewport{19}, kHasMiscellaneous{21}, kHasDistances{22, 2};
+namespace vertex_outputs = reg::vertex_outputs;
+namespace vertex_resources2 = reg::vertex_resources2;
 constexpr u32 kPositionExports = 4, kViewports = 16;
 
 }  // namespace
 
 Stage GraphicsStage(const Registers& registers, ShReg program) {
-  Stage stage{.address = Make64(registers(program), Bits<0, 8>(registers(program, 1))) << 8,
-              .resourceWord1 = registers(program, 2),
-              .resourceWord2 = registers(program, 3),
-              .scratchRing = registers(ContextReg::GraphicsScratchRing)};
+  Stage stage{
+      .address = reg::AddressOf(Make64(registers(program), reg::program_high::kAddress.Get(registers(program, 1)))),
+      .resourceWord1 = registers(program, 2),
+      .resourceWord2 = registers(program, 3),
+      .scratchRing = registers(ContextReg::GraphicsScratchRing)};
   for (u32 i = 0; i < stage.userData.size(); ++i) stage.userData[i] = registers(program, 4 + i);
   return stage;
 }
@@ -30,8 +31,8 @@ VertexStage::VertexStage(Machine& machine, const Registers& registers)
 // The stream-out configuration and the patches' location share one register.
 std::vector<Vertex> VertexStage::Shade(std::span<const LaneInputs> inputs, const StreamOutInputs& streamOut,
                                        std::span<u32> sharedMemory, const std::optional<OffchipPatches>& patches) {
-  const bool streamsOut = kLoadsStreamOutInfo.Get(stage_.resourceWord2);
-  const bool readsPatches = kReadsOffchipPatches.Get(stage_.resourceWord2);
+  const bool streamsOut = vertex_resources2::kStreamOutInfo.Get(stage_.resourceWord2);
+  const bool readsPatches = reg::vertex_resources2::kOffchipPatches.Get(stage_.resourceWord2);
   if (readsPatches && !patches) {
     Stop("the vertex shader at 0x%lx reads off-chip patches, but no patches lie off chip", stage_.address);
   }
@@ -39,10 +40,11 @@ std::vector<Vertex> VertexStage::Shade(std::span<const LaneInputs> inputs, const
   wave.sharedMemory = sharedMemory;
   if (streamsOut || readsPatches) wave.PushSgpr(streamOut.configuration | (readsPatches ? patches->location : 0));
   if (streamsOut) wave.PushSgpr(streamOut.writeIndex);
-  for (u32 buffer : SetBits(kStreamOutBuffers.Get(stage_.resourceWord2))) wave.PushSgpr(streamOut.offsets[buffer]);
+  for (u32 buffer : SetBits(vertex_resources2::kStreamOutBuffers.Get(stage_.resourceWord2)))
+    wave.PushSgpr(streamOut.offsets[buffer]);
   if (readsPatches) wave.PushSgpr(patches->offset);
   stage_.PushScratchOffset(wave, 0);
-  for (u32 input = 0; input <= kLastVertexInput.Get(stage_.resourceWord1); ++input) {
+  for (u32 input = 0; input <= reg::program_resources1::kHighestInputVgpr.Get(stage_.resourceWord1); ++input) {
     for (u32 lane = 0; lane < inputs.size(); ++lane) wave.VgprForWrite(input)[lane] = inputs[lane][input];
   }
   wave.RunToEnd();
@@ -75,12 +77,13 @@ Vertex VertexStage::VertexOf(const Wave& wave, u32 lane) const {
   // The vectors that are present follow the position without gaps.
   u32 next = 0;
   vertex.position = std::bit_cast<std::array<float, 4>>(positions[next++]);
-  if (kHasMiscellaneous.Get(outputs_)) {
+  if (vertex_outputs::kMiscVector.Get(outputs_)) {
     const std::array<u32, 4>& miscellaneous = positions[next++];
-    if (kUsesSlice.Get(outputs_)) vertex.slice = miscellaneous[2];
-    if (kUsesViewport.Get(outputs_) && miscellaneous[3] < kViewports) vertex.viewport = miscellaneous[3];
+    if (vertex_outputs::kRenderTargetIndex.Get(outputs_)) vertex.slice = miscellaneous[2];
+    if (vertex_outputs::kViewportIndex.Get(outputs_) && miscellaneous[3] < kViewports)
+      vertex.viewport = miscellaneous[3];
   }
-  for (u32 half : SetBits(kHasDistances.Get(outputs_))) {
+  for (u32 half : SetBits(vertex_outputs::kDistanceVectors.Get(outputs_))) {
     for (u32 i = 0; i < 4; ++i) vertex.distances[4 * half + i] = FloatFromBits(positions[next][i]);
     ++next;
   }

@@ -16,10 +16,6 @@ struct StreamOutInputs {
   std::array<u32, 4> offsets = {};  // of each buffer, in dwords
 };
 
-// Of the second resource word of the vertex and export stages: the shader is a domain shader whose patches may lie in
-// the off-chip buffer.
-inline constexpr BitField kReadsOffchipPatches{7};
-
 // What such a domain shader finds among its scalar inputs.
 struct OffchipPatches {
   static constexpr u32 kInRing = 1 << 23;  // in `location`: the hull shader left the patches there, not on chip
@@ -33,9 +29,6 @@ struct PatchMemory {
   std::span<u32> sharedMemory;
   std::optional<OffchipPatches> offchip;
 };
-
-// Of the first resource word of the stages that take vertices: the last of the input registers that the hardware fills.
-inline constexpr BitField kLastVertexInput{24, 2};
 
 // Reads the block of registers of a graphics stage.
 Stage GraphicsStage(const Registers& registers, ShReg program);

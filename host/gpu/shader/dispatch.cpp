@@ -8,23 +8,30 @@
 namespace qor::gpu {
 namespace {
 
+namespace compute_resources2 = reg::compute_resources2;
+namespace program_resources2 = reg::program_resources2;
+namespace scratch_ring = reg::scratch_ring;
+
 constexpr u32 kMaxGroupThreads = 1024;
 
 void RunGroup(Program& program, const Dispatch& dispatch, const std::array<u32, 3>& group) {
   const auto [width, height, depth] = dispatch.groupSize;
   const u32 threads = width * height * depth, waveCount = DivRoundUp(threads, kWaveSize);
   const u32 word2 = dispatch.stage.resourceWord2;
-  std::vector<u32> sharedMemory(SharedMemoryDwords(program.machine, kSharedGranules.Get(word2)), kJunk);
+  std::vector<u32> sharedMemory(
+      SharedMemoryDwords(program.machine, compute_resources2::kSharedMemoryGranules.Get(word2)), kJunk);
 
   std::vector<Wave> waves;
   waves.reserve(waveCount);
   for (u32 i = 0; i < waveCount; ++i) {
     Wave& wave = waves.emplace_back(dispatch.stage.Start(program, LowMask<u64>(threads - i * kWaveSize)));
     wave.sharedMemory = sharedMemory;
-    for (u32 axis : SetBits(kGroupIdMask.Get(word2))) wave.PushSgpr(group[axis]);
-    if (kHasGroupInfo.Get(word2)) wave.PushSgpr(GroupWord(waveCount, i));
+    for (u32 axis = 0; axis < 3; ++axis) {
+      if (compute_resources2::GroupId(axis).Get(word2)) wave.PushSgpr(group[axis]);
+    }
+    if (compute_resources2::kGroupInfo.Get(word2)) wave.PushSgpr(GroupWord(waveCount, i));
     dispatch.stage.PushScratchOffset(wave, i);
-    for (u32 axis = 0; axis <= std::min(kLastThreadId.Get(word2), 2u); ++axis) {
+    for (u32 axis = 0; axis <= std::min(compute_resources2::kLastThreadId.Get(word2), 2u); ++axis) {
       Lanes& ids = wave.VgprForWrite(axis);
       const u32 step = axis == 0 ? 1 : axis == 1 ? width : width * height;
       for (u32 lane : SetBits(wave.Exec())) ids[lane] = (i * kWaveSize + lane) / step % dispatch.groupSize[axis];
@@ -56,7 +63,7 @@ void RunWaves(std::span<Wave> waves) {
 }
 
 Wave Stage::Start(Program& program, u64 exec) const {
-  const u32 count = kUserDataCount.Get(resourceWord2);
+  const u32 count = program_resources2::kUserDataCount.Get(resourceWord2);
   if (count > userData.size()) Stop("the shader asks for %u user-data registers", count);
   RecordScratch(program);
   Wave wave(program, exec);
@@ -65,16 +72,16 @@ Wave Stage::Start(Program& program, u64 exec) const {
 }
 
 void Stage::PushScratchOffset(Wave& wave, u32 slot) const {
-  if (!kUsesScratch.Get(resourceWord2)) return;
-  if (slot >= kScratchWaves.Get(scratchRing) || kScratchKilobytesPerWave.Get(scratchRing) == 0) {
+  if (!program_resources2::kUsesScratch.Get(resourceWord2)) return;
+  if (slot >= scratch_ring::kWaves.Get(scratchRing) || scratch_ring::kWaveKiB.Get(scratchRing) == 0) {
     Stop("the scratch ring (0x%x) has no room for wave %u", scratchRing, slot);
   }
-  wave.PushSgpr(slot * kScratchKilobytesPerWave.Get(scratchRing) * 1024);
+  wave.PushSgpr(slot * scratch_ring::kWaveKiB.Get(scratchRing) * 1024);
 }
 
 void Stage::RecordScratch(Program& program) const {
-  const u32 bytesPerWave = kScratchKilobytesPerWave.Get(scratchRing) * 1024;
-  if (kUsesScratch.Get(resourceWord2)) program.statistics.size.scratchBytes = bytesPerWave;
+  const u32 bytesPerWave = scratch_ring::kWaveKiB.Get(scratchRing) * 1024;
+  if (program_resources2::kUsesScratch.Get(resourceWord2)) program.statistics.size.scratchBytes = bytesPerWave;
 }
 
 void RunDispatch(Machine& machine, const Dispatch& dispatch) {

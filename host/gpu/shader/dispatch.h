@@ -5,12 +5,6 @@
 
 namespace qor::gpu {
 
-// The fields of the compute stage's second resource word.
-inline constexpr BitField kGroupIdMask{7, 3}, kHasGroupInfo{10}, kLastThreadId{11, 2}, kSharedGranules{15, 9};
-
-// The register that divides the scratch ring among waves.
-inline constexpr BitField kScratchWaves{0, 12}, kScratchKilobytesPerWave{12, 13};
-
 // The registers that describe a stage.
 struct Stage {
   u64 address = 0;

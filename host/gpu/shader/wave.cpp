@@ -83,15 +83,16 @@ ShaderSize Program::Measure() {
 Wave::Wave(Program& program, u64 exec)
     : machine(program.machine),
       pc(program.address),
-      mode(kFloatMode.Get(program.resourceWord1) | kModeClampsNanToZero(kClampsNanToZero.Get(program.resourceWord1)) |
-           kModeIeee(kIeeeMode.Get(program.resourceWord1))),
+      mode(reg::program_resources1::kFloatMode.Get(program.resourceWord1) |
+           kModeClampsNanToZero(reg::program_resources1::kClampNanToZero.Get(program.resourceWord1)) |
+           kModeIeee(reg::program_resources1::kIeeeMode.Get(program.resourceWord1))),
       program_(program),
       scoreboard_(machine.generation),
       cost_(machine.generation, program.statistics),
-      sgprCount_(8 * (kSgprGranules.Get(program.resourceWord1) + 1)) {
+      sgprCount_(8 * (reg::program_resources1::kScalarGranules.Get(program.resourceWord1) + 1)) {
   Lanes junk;
   for (u32 lane = 0; lane < kWaveSize; ++lane) junk[lane] = kJunk - (lane << 8);
-  vgprs_.assign(4 * (kVgprGranules.Get(program.resourceWord1) + 1), junk);
+  vgprs_.assign(4 * (reg::program_resources1::kVectorGranules.Get(program.resourceWord1) + 1), junk);
   sgprs_.fill(kJunk);
   SetExec(exec);
 }

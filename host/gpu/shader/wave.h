@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/register_fields.h"
 #include "host/gpu/machine.h"
 #include "host/gpu/shader/cost_model.h"
 #include "host/gpu/shader/scoreboard.h"
@@ -14,11 +15,6 @@ namespace qor::gpu {
 inline constexpr u32 kWaveSize = 64;
 inline constexpr u64 kAllLanes = ~u64{0};
 using Lanes = std::array<u32, kWaveSize>;
-
-// The fields of the two resource words that every stage has.
-inline constexpr BitField kVgprGranules{0, 6}, kSgprGranules{6, 4}, kFloatMode{12, 8}, kClampsNanToZero{21},
-    kIeeeMode{23};
-inline constexpr BitField kUsesScratch{0}, kUserDataCount{1, 5};
 
 // The fields of the mode register. Halves follow the double-precision fields.
 inline constexpr BitField kModeRounding32{0, 2}, kModeRounding64{2, 2}, kModeDenormals32{4, 2}, kModeDenormals64{6, 2};

@@ -115,7 +115,9 @@ TEST_P(Access, GroupsMeetAtBarriersAndKeepTheirOwnScratch) {
                            kEnd});
   const auto [scratch, ring] = bench.NewScratchRing(1);
   Dispatch dispatch{{bench.Upload(code), Workbench::kDefaultResourceWord1,
-                     kUsesScratch(1) | kUserDataCount(8) | kGroupIdMask(2) | kSharedGranules(2), ring},
+                     reg::program_resources2::kUsesScratch(1) | reg::program_resources2::kUserDataCount(8) |
+                         reg::compute_resources2::GroupId(1)(1) | reg::compute_resources2::kSharedMemoryGranules(2),
+                     ring},
                     {100, 1, 1},
                     {},
                     {1, 2, 1}};
@@ -141,7 +143,8 @@ TEST_P(Access, RegistersAndSharedMemoryStartAsJunk) {
                            {4 * kWaveSize},
                            Buffer(28, kOffsetInVgpr, 3, 4, 0),
                            kEnd});
-  Dispatch dispatch{{bench.Upload(code), Workbench::kDefaultResourceWord1, kUserDataCount(4) | kSharedGranules(1)}};
+  Dispatch dispatch{{bench.Upload(code), Workbench::kDefaultResourceWord1,
+                     reg::program_resources2::kUserDataCount(4) | reg::compute_resources2::kSharedMemoryGranules(1)}};
   std::ranges::copy(bench.BufferDescriptor(output, 8 * kWaveSize), dispatch.stage.userData.begin());
   RunDispatch(bench.machine, dispatch);
   const Words results = bench.Download(output, 2 * kWaveSize);

@@ -1,7 +1,7 @@
 // What a slot keeps of its program's compile: the registers that start it, where its user data goes, its interface and
 // the export variants of its colour outputs.
 #include "driver/blit/hwl/shaders/shader_registry.h"
-#include "driver/pm4/pipeline_fields.h"
+#include "driver/pm4/register_fields.h"
 #include "driver/shader/program_word.h"
 
 namespace qor {

@@ -23,7 +23,7 @@ void WriteBlendRegisters(const GfxPipelineRequest& request, pm4::PacketWriter& o
     const ddi::TargetBlendDesc& target = blend.targets[i];
     controls[i] = BlendEquationBits(target.color) | BlendEquationBits(target.alpha) << kAlphaShift |
                   kSeparateAlpha(true) | kEnable(target.blendEnable || (i == 1 && blend.dualSource));
-    targetMask |= pm4::TargetChannels(i)(target.writeMask);
+    targetMask |= pm4::TargetField(i)(target.writeMask);
   }
   out.SetContextRegs(pm4::ContextReg::BlendControls, controls);
   out.SetContextReg(pm4::ContextReg::AlphaToCoverage,

@@ -29,7 +29,9 @@ u32 StageEnablesWord(const HwlZuSettings& settings, GfxStateFlags flags) {
 u32 StreamOutBuffersWord(const StreamOutputLayout* layout) {
   u32 word = 0;
   if (!layout) return word;
-  for (const ddi::StreamOutputEntry& entry : layout->entries) word |= 1u << (4 * entry.stream + entry.outputSlot);
+  for (const ddi::StreamOutputEntry& entry : layout->entries) {
+    word |= pm4::stream_out_buffers::OfStream(entry.stream)(1u << entry.outputSlot);
+  }
   return word;
 }
 

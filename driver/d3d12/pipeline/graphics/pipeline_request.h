@@ -3,7 +3,7 @@
 
 #include "driver/d3d12/pipeline/graphics/color_export.h"
 #include "driver/d3d12/pipeline/stage.h"
-#include "driver/pm4/pipeline_fields.h"
+#include "driver/pm4/register_fields.h"
 
 namespace qor {
 

@@ -2,7 +2,7 @@
 
 #include "compiler/api/shader_result.h"
 #include "driver/d3d12/device/gpu_settings.h"
-#include "driver/pm4/pipeline_fields.h"
+#include "driver/pm4/register_fields.h"
 
 namespace qor {
 

@@ -38,8 +38,8 @@ TEST(Result, CountsRegistersAndListsUserDataInOrder) {
   EXPECT_EQ(result.vgprCount, 6u);
   EXPECT_EQ(result.sgprCount, 8u);
   EXPECT_EQ(result.scratchDwords, 12u);
-  EXPECT_EQ(gpu::kUserDataCount.Get(result.resourceWord2), 6u);
-  EXPECT_TRUE(gpu::kUsesScratch.Get(result.resourceWord2));
+  EXPECT_EQ(reg::program_resources2::kUserDataCount.Get(result.resourceWord2), 6u);
+  EXPECT_TRUE(reg::program_resources2::kUsesScratch.Get(result.resourceWord2));
   EXPECT_THAT(entries, ElementsAre(SCUserRegEntry{.type = SCUserDataType::Constants, .number = 12, .size = 4},
                                    SCUserRegEntry{.type = SCUserDataType::UavTable, .offset = 4, .size = 2}));
 }
@@ -77,9 +77,9 @@ struct GeometryProgram : MachineProgram {
   const gpu::Wave& RunCopyShader(u32 configuration = 0) {
     Code();
     const SCProgramResult& program = compiler.result.geometry.copyProgram;
-    gpu::Wave& wave = bench.NewWave(
-        {static_cast<const u32*>(program.code), program.codeSize / 4},
-        gpu::kVgprGranules((program.vgprCount - 1) / 4) | gpu::kSgprGranules((program.sgprCount - 1) / 8));
+    gpu::Wave& wave = bench.NewWave({static_cast<const u32*>(program.code), program.codeSize / 4},
+                                    reg::program_resources1::kVectorGranules((program.vgprCount - 1) / 4) |
+                                        reg::program_resources1::kScalarGranules((program.sgprCount - 1) / 8));
     std::iota(wave.VgprForWrite(0).begin(), wave.VgprForWrite(0).end(), 0);
 
     std::vector<u32> ring(ValueOf(kMaxStageRegisters, 0)), ringTable(64);

@@ -18,7 +18,7 @@ struct LoweredProgram : MachineProgram {
 
   explicit LoweredProgram(u32 generation, SCStage stage = SCStage::Compute) : MachineProgram(generation, stage) {
     cfg.groupThreadCount = gpu::kWaveSize;
-    builder.floatMode = gpu::kFloatMode.Get(gpu::Workbench::kDefaultResourceWord1);
+    builder.floatMode = reg::program_resources1::kFloatMode.Get(gpu::Workbench::kDefaultResourceWord1);
   }
 
   // Stores each dword of the value for each lane, and gives the number of the first.

@@ -88,6 +88,29 @@ std::optional<SCAddress> SplitAddressOffset(const SCInst* access) {
   return address;
 }
 
+i32 GetAddressConstantOffset(const SCInst* access) {
+  const std::optional<SCAddress> address = SplitAddressOffset(access);
+  return address ? i32(address->offset) : -1;
+}
+
+bool HasDeclaredAddress(const SCInst* access) {
+  const u32 k = AddressSrcOf(access);
+  const SCInst* const def = k ? access->GetSrcDef(k) : nullptr;
+  return def && def->IsDeclChannelSet(access->GetSwizzle(k)[kX]);
+}
+
+bool HasBasePlusLiteralAddress(const SCInst* access, const SCInst*& base) {
+  const u32 k = AddressSrcOf(access);
+  const SCInst* const sum = k ? access->GetSrcDef(k) : nullptr;
+  if (!sum || !sum->WritesSingleChannel()) return false;
+  const u32 channel = u32(sum->mask.SingleChannel());
+  const SCInst* const declared = sum->Is(IrOp::IAdd) ? sum->GetSrcDef(2) : nullptr;
+  if (!declared || !declared->IsDeclChannelSet(sum->GetSwizzle(2)[channel])) return sum == base;
+  const SCInst* const first = sum->GetSrcDef(1);
+  if (!base) base = first;
+  return base == first;
+}
+
 void PairMemoryOps(SCShaderUnit& unit) {
   for (const SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {

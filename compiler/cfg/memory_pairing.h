@@ -22,6 +22,16 @@ struct SCAddress {
 // In SSA form; looks through moves and additions of literals. Empty for an instruction that has no address.
 std::optional<SCAddress> SplitAddressOffset(const SCInst* access);
 
+// The constant part of the address, or -1 when it has none.
+i32 GetAddressConstantOffset(const SCInst* access);
+
+// The address reads a declared channel: a literal.
+bool HasDeclaredAddress(const SCInst* access);
+
+// The address is one channel of an addition of a base and a declared value. The first access that answers true sets
+// `base`; every later one must add to the same base. An address that is the base itself also answers true.
+bool HasBasePlusLiteralAddress(const SCInst* access, const SCInst*& base);
+
 // Two writes that follow each other and lie close together become one LdsWrite2. It needs the use counts, and keeps
 // the use lists where the unit keeps them.
 void PairMemoryOps(SCShaderUnit& unit);

@@ -56,6 +56,8 @@ struct SCLimits {
   i32 coalescedMoves = kUnlimited;
   i32 unrolledSize = 24576;
   i32 rematerializationDepth = 2;
+  // The most writes that the earlier generations combine into one write of consecutive registers.
+  i32 combinedWrites = 4;
 };
 
 // The forms of the shader that exist at the moment. Whoever makes one enters it here.

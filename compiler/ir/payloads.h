@@ -210,6 +210,9 @@ struct [[gnu::may_alias]] MemoryPayload {
   Swizzle resultSwizzle;
   // A StoreArray of declared registers: how many, from the index on, its sources before the extra one hold.
   u32 groupRegisters;
+  // Of a combined store to global memory: how many consecutive registers it writes past its first, each to the
+  // element after the one before.
+  u32 burst;
 };
 
 // Opcodes with OpTrait::Gds.

@@ -112,6 +112,10 @@ class Checker {
         CheckRegister(index, word.sourceRegister, "a scratch access's value");
         CheckRegister(index, word.indexRegister, "a scratch access's index");
         break;
+      case FlowOp::GlobalAccess:
+        CheckRegister(index, word.sourceRegister + word.burstCount, "a global memory access's last value");
+        CheckRegister(index, word.indexRegister, "a global memory access's index");
+        break;
       case FlowOp::RingWrite:
         Refuse(Fault::NotModelled, index, "ring and stream-output writes are not modelled");
         break;

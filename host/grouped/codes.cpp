@@ -39,6 +39,7 @@ constexpr std::array kFlowRoles = {
     FlowRole{CfCode::RingWrite, FlowOp::RingWrite},
     FlowRole{CfCode::StoreArray, FlowOp::ScratchWrite},
     FlowRole{CfCode::LoadArray, FlowOp::ScratchRead},
+    FlowRole{CfCode::MemoryG, FlowOp::GlobalAccess},
 };
 
 using ClauseRole = Role<AluClauseCode, AluClauseOp>;

@@ -29,6 +29,7 @@ enum class FlowOp : u8 {
   RingWrite,
   ScratchWrite,
   ScratchRead,
+  GlobalAccess,  // a write of global memory, or a read by its word's type
 };
 
 enum class AluClauseOp : u8 {

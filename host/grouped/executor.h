@@ -93,9 +93,17 @@ struct Refusal {
   std::string what;
 };
 
+// An element of global memory, by its first dword: the channels that some lane wrote, and each lane's values.
+struct MemoryElement {
+  u32 channels = 0;
+  std::vector<Vec4> lanes;
+};
+
 struct RunResult {
   std::optional<Refusal> refusal;
   std::vector<ExportRecord> exports;
+  // Each lane writes and reads global memory of its own, as it does its scratch memory.
+  std::map<u32, MemoryElement> globalMemory;
 };
 
 // Checks the image and, when it keeps every rule, runs it once on a wave.

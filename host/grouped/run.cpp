@@ -64,8 +64,8 @@ class Runner {
       pc = next;
       if (pc >= plan_.steps.size()) Refuse(Fault::JumpOutsideImage, pc, "the program runs past its last word");
     }
-    if (refusal_) return {refusal_, {}};
-    return {std::nullopt, std::move(exports_)};
+    if (refusal_) return {refusal_, {}, {}};
+    return {std::nullopt, std::move(exports_), std::move(global_)};
   }
 
  private:
@@ -158,6 +158,7 @@ class Runner {
       case FlowOp::FinalExport: Export(word, *step.op == FlowOp::FinalExport); return pc + 1;
       case FlowOp::ScratchWrite: ScratchWrite(word); return pc + 1;
       case FlowOp::ScratchRead: ScratchRead(word); return pc + 1;
+      case FlowOp::GlobalAccess: GlobalAccess(word); return pc + 1;
       case FlowOp::RingWrite: Refuse(Fault::NotModelled, pc, "ring writes are not modelled"); return pc;
     }
     return pc + 1;
@@ -454,6 +455,36 @@ class Runner {
     }
   }
 
+  // Bit 1 of a global memory word's type makes it a read. The array base and the index register's x give the dword
+  // of the first element; a burst goes on with the next registers and elements.
+  void GlobalAccess(const ControlWord& word) {
+    constexpr u32 kReadType = 2;
+    const bool isRead = (word.exportType & kReadType) != 0;
+    const u32 elementDwords = word.elementSize + 1;
+    for (u32 k = 0; k <= word.burstCount; ++k) {
+      for (u32 lane = 0; lane < lanes_; ++lane) {
+        if (!Bit(active_, lane)) continue;
+        const u32 first = ScratchElement(lane, word.arrayBase, IsIndexed(word), word.indexRegister, 0);
+        MemoryElement& element = GlobalAt(first + k * elementDwords);
+        Vec4& reg = Register(lane, word.sourceRegister + k);
+        for (const u32 channel : SetBits(word.componentMask)) {
+          if (isRead) {
+            reg[channel] = element.lanes[lane][channel];
+          } else {
+            element.lanes[lane][channel] = reg[channel];
+            element.channels |= 1u << channel;
+          }
+        }
+      }
+    }
+  }
+
+  MemoryElement& GlobalAt(u32 dword) {
+    MemoryElement& element = global_[dword];
+    if (element.lanes.empty()) element.lanes.assign(lanes_, Vec4{});
+    return element;
+  }
+
   // Every lane exports; a burst exports consecutive registers to consecutive places.
   void Export(const ControlWord& word, bool isFinal) {
     for (u32 k = 0; k <= word.burstCount; ++k) {
@@ -483,6 +514,7 @@ class Runner {
   std::vector<StackEntry> stack_;
   std::vector<u32> calls_;
   std::map<u32, std::vector<Vec4>> scratch_;
+  std::map<u32, MemoryElement> global_;
   std::vector<ExportRecord> exports_;
   std::optional<Refusal> refusal_;
   u64 steps_ = 0;
@@ -514,7 +546,7 @@ std::optional<Refusal> Check(const ProgramImage& image) { return CheckImage(imag
 
 RunResult Execute(const ProgramImage& image, const WaveInputs& inputs) {
   const Checked checked = CheckImage(image);
-  if (checked.refusal) return {checked.refusal, {}};
+  if (checked.refusal) return {checked.refusal, {}, {}};
   return Runner(checked.plan, image, inputs).Run();
 }
 

@@ -75,6 +75,7 @@ ControlWord DecodeControlWord(Encoding encoding, std::span<const u32, kCfWordDwo
     word.selects = read.Selects({ExportSelX, ExportSelY, ExportSelZ, ExportSelW});
     word.componentMask = read(MemCompMask);
     word.burstCount = read(MemBurst);
+    word.elementSize = read(MemElemSize);
     return word;
   }
   word.address = read(CfAddress);

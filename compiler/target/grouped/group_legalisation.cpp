@@ -175,22 +175,19 @@ bool SCTargetModel::FitSourcesToWindows(SCInst& inst) {
 }
 
 // Array and constant loads and array stores read one address component: the others would need an index of their own.
+// A literal address is read at the one channel of its literal that holds it, whichever that is.
 bool SCTargetModel::MakeFetchAddressUniform(SCInst& inst) {
   if (!inst.Is(IrOp::LoadArray, IrOp::StoreArray, IrOp::LoadConstant)) return false;
   const Swizzle swizzle = inst.GetSwizzle(2);
+  const i32 first = swizzle.FirstUsedSelector();
+  const bool literal = first >= 0 && u32(first) < kNumChannels && IsLiteralHolder(inst.GetSrcDef(2), u32(first));
   const bool uniform =
       inst.Is(IrOp::LoadConstant)
           ? swizzle.UniformSelector() >= 0 || swizzle.UsedPositions().Empty()
-          : swizzle == kXXXX || swizzle == Swizzle(kX, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused);
-  if (uniform || !inst.IsSrcConstantKind(2)) return false;
-  const SCInst* const def = inst.GetSrcDef(2);
-  const i32 first = swizzle.FirstUsedSelector();
-  if (first < 0 || u32(first) >= kNumChannels || !IsLiteralHolder(def, u32(first))) return false;
-  const LiteralComponent component = def->Literal().components[u32(first)];
-  if (!def->Literal().defined.Has(kX) || component.value != def->Literal().components[kX].value) {
-    inst.SetSrcLiteral(2, component);
-  }
-  inst.SetSwizzle(2, kXXXX);
+          : swizzle == kXXXX || swizzle == Swizzle(kX, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused) ||
+                (literal && swizzle == Swizzle::Replicate(u32(first)));
+  if (uniform || !inst.IsSrcConstantKind(2) || !literal) return false;
+  inst.SetSwizzle(2, Swizzle::Replicate(u32(first)));
   return true;
 }
 
@@ -206,8 +203,9 @@ bool SCTargetModel::CopyModifiedSources(SCInst& inst) {
       copy |= inst.HasSrcModifier(k);
       if (inst.IsSrcConstantKind(k)) {
         const SCInst* const def = inst.GetSrcDef(k);
-        const bool offsetFits = k == 2 && inst.Is(IrOp::LoadArray, IrOp::StoreArray) && IsLiteralHolder(def, kX) &&
-                                def->Literal().components[kX].value < kFetchOffsetLimit;
+        const u32 channel = inst.GetSwizzle(k)[kX];
+        const bool offsetFits = k == 2 && inst.Is(IrOp::LoadArray, IrOp::StoreArray) && IsLiteralHolder(def, channel) &&
+                                def->Literal().components[channel].value < kFetchOffsetLimit;
         copy |= !offsetFits;
       }
     }

@@ -50,6 +50,16 @@ class Interpreter {
   // The memory after Run.
   const Machine& After() const { return machine_; }
 
+  // What the stores to global memory left, by element, each channel that one wrote.
+  using MemoryElement = std::array<std::optional<u32>, kNumChannels>;
+  std::map<u32, MemoryElement> GlobalMemory() const {
+    std::map<u32, MemoryElement> elements;
+    for (const auto& [place, value] : memory_) {
+      if (place.first == RegType::Global) elements[place.second] = value;
+    }
+    return elements;
+  }
+
  private:
   using Value = std::array<std::optional<u32>, kNumChannels>;
 
@@ -195,7 +205,7 @@ class Interpreter {
       case IrOp::SecondaryResult:
         if (inst->DstType() != RegType::Kc) break;
         return machine_.constant(inst->ConstantCache().buffer, inst->ConstantCache().index * kNumChannels + channel);
-      case IrOp::LoadArray: return Element(inst, RegType::Array, 2)[channel].value_or(0);
+      case IrOp::LoadArray: return Element(inst, MemoryOf(inst), 2)[channel].value_or(0);
       case IrOp::LdsRead: return Element(inst, RegType::Lds, 1)[kX].value_or(0);
       case IrOp::RawLoad:
       case IrOp::RawLoadIndexed:
@@ -302,6 +312,23 @@ class Interpreter {
   // Arrays and LDS.
   Value& Element(const SCInst* access, RegType memory, u32 k) { return memory_[{memory, Read(access, k, kX)}]; }
 
+  // Global memory, or else an array.
+  static RegType MemoryOf(const SCInst* access) {
+    const RegType memory = access->Is(IrOp::StoreArray) ? access->DstType() : access->GetSrcType(1);
+    return memory == RegType::Global ? RegType::Global : RegType::Array;
+  }
+
+  // A combined store writes each of its values, one source each, to consecutive elements, four dwords apart.
+  void Store(const SCInst* store) {
+    constexpr u32 kElementDwords = 4;
+    const u32 first = Read(store, 2, kX);
+    for (u32 k = 0; k <= store->Memory().burst; ++k) {
+      Value& element = memory_[{MemoryOf(store), first + kElementDwords * k}];
+      const u32 source = CombinedWriteSource(*store, k);
+      for (const u32 channel : store->WrittenChannels()) element[channel] = Read(store, source, channel);
+    }
+  }
+
   // Declared registers go to consecutive elements from the index on, each with the channels that it declares.
   void StoreGroup(const SCInst* store) {
     const u32 first = Read(store, 1, kX);
@@ -341,8 +368,7 @@ class Interpreter {
     if (inst->Is(IrOp::StoreArray) && inst->Memory().groupRegisters != 0) {
       StoreGroup(inst);
     } else if (inst->Is(IrOp::StoreArray)) {
-      for (const u32 channel : inst->WrittenChannels())
-        Element(inst, RegType::Array, 2)[channel] = Read(inst, 1, channel);
+      Store(inst);
     }
     if (inst->Is(IrOp::LdsWrite)) Element(inst, RegType::Lds, 1)[kX] = Read(inst, 2, kX);
     if (inst->Is(IrOp::UavStore)) UavStore(inst);

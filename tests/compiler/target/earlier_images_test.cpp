@@ -208,5 +208,94 @@ TEST(EarlierImages, ColourExportsToConsecutiveTargetsLeaveTogether) {
   }
 }
 
+// The stores to global memory that an image makes: each store word's burst count.
+std::vector<u32> StoreBursts(const exec::ProgramImage& image, u32 generation) {
+  constexpr u32 kReadType = 2;
+  std::vector<u32> bursts;
+  const grouped::Encoding encoding = grouped::EncodingOfGeneration(generation);
+  for (u32 word = 0; 8 * word < image.controlFlowEnd; ++word) {
+    const std::array<u32, 2> dwords{image.dwords[2 * word], image.dwords[2 * word + 1]};
+    const u32 code = grouped::ReadField(dwords, grouped::WordField::CfCode, encoding);
+    const u32 type = grouped::ReadField(dwords, grouped::WordField::MemWriteType, encoding);
+    if (code == u32(grouped::CfCode::MemoryG) && (type & kReadType) == 0) {
+      bursts.push_back(grouped::ReadField(dwords, grouped::WordField::MemBurst, encoding));
+    }
+  }
+  std::sort(bursts.begin(), bursts.end());
+  return bursts;
+}
+
+using GlobalMemory = std::map<u32, Interpreter::MemoryElement>;
+
+// What one lane left in global memory.
+GlobalMemory LaneMemory(const exec::RunResult& run, u32 lane) {
+  GlobalMemory memory;
+  for (const auto& [dword, element] : run.globalMemory) {
+    for (const u32 channel : SetBits(element.channels)) memory[dword][channel] = element.lanes[lane][channel];
+  }
+  return memory;
+}
+
+// Whole-value stores to consecutive elements leave as stores of consecutive registers, and the two halves of one
+// element as one store; every lane's memory is what the middle IR leaves on the interpreter, with the option and
+// without it.
+TEST(EarlierImages, StoresToConsecutiveElementsLeaveTogether) {
+  const std::vector<u32> program = earlier::MemoryProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    std::vector<Machine> machines;
+    std::vector<Outcome> expected;
+    std::vector<GlobalMemory> expectedMemory;
+    std::map<bool, std::vector<std::map<u32, exec::MemoryElement>>> memories;
+    for (const bool combine : {false, true}) {
+      SCOPED_TRACE(combine ? "combined" : "apart");
+      TestCompiler compiler(generation, SCStage::Vertex);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      if (!combine) compiler.Disable(Option::CombineMemoryWrites);
+      if (machines.empty()) {
+        ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+        for (u32 seed = 0; seed < kSeeds; ++seed) {
+          machines.push_back(WithoutDenormalConstants(RandomMachine(seed, compiler->Unit())));
+          expected.push_back(RunOn(compiler->Unit(), machines.back()));
+          ASSERT_EQ(expected.back().refusal, "");
+          Interpreter interpreter(machines.back());
+          interpreter.Run(compiler->Unit());
+          expectedMemory.push_back(interpreter.GlobalMemory());
+          ASSERT_EQ(expectedMemory.back().size(), 7u);
+        }
+      }
+      ASSERT_EQ(compiler.Compile(program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
+      const u32 registers = compiler.result.statistics.vgprs;
+      const std::optional<exec::ProgramImage> image = exec::LocateAreas(generation, compiler.Code(), registers);
+      ASSERT_TRUE(image) << "no end mark in the image";
+      const std::vector<u32> expectedBursts =
+          combine ? std::vector<u32>{2, 3} : std::vector<u32>{0, 0, 0, 0, 0, 0, 0, 0};
+      EXPECT_EQ(StoreBursts(*image, generation), expectedBursts);
+      const u32 aluStart = (image->controlFlowEnd + 255) / 256 * 256;
+      const grouped::test::DecodedProgram decoded = grouped::test::DecodeImage(
+          compiler.Code(), {image->controlFlowEnd / 8, image->aluEnd ? (image->aluEnd - aluStart) / 8 : 0, 0},
+          {.encoding = grouped::EncodingOfGeneration(generation), .registerCount = registers, .requireEndMark = true});
+      EXPECT_TRUE(decoded.Ok()) << decoded.FaultText();
+      for (u32 seed = 0; seed < kSeeds; ++seed) {
+        const exec::RunResult run = exec::Execute(*image, InputsOf(machines[seed]));
+        ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << " at word " << run.refusal->controlWord
+                                  << ": " << run.refusal->what;
+        for (u32 lane = 0; lane < kLanes; ++lane) {
+          EXPECT_EQ(LaneExports(run, lane), Sorted(expected[seed].exports)) << "seed " << seed << ", lane " << lane;
+          EXPECT_EQ(LaneMemory(run, lane), expectedMemory[seed]) << "seed " << seed << ", lane " << lane;
+        }
+        memories[combine].push_back(run.globalMemory);
+      }
+    }
+    ASSERT_EQ(memories[true].size(), memories[false].size());
+    for (u32 seed = 0; seed < kSeeds; ++seed) {
+      for (u32 lane = 0; lane < kLanes; ++lane) {
+        EXPECT_EQ(LaneMemory({.globalMemory = memories[true][seed]}, lane),
+                  LaneMemory({.globalMemory = memories[false][seed]}, lane));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

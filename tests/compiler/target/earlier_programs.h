@@ -127,4 +127,36 @@ inline std::vector<u32> ColourProgram() {
       .Finish();
 }
 
+// Stores of whole values to global memory at the declared dword offsets 0, 4, 8, 12, 16 and 20, and two halves of
+// one value to offset 24, x y and then z w, each half swizzled on its way:
+//   m[0] = cb0[0] + cb0[1];  m[4] = cb0[1] & cb0[2];  m[8] = cb0[2] + cb0[3];  m[12] = cb0[3] ^ cb0[0];
+//   m[16] = cb0[0] | cb0[2];  m[20] = cb0[1] + cb0[3];  m[24].xy = cb0[4].yx;  m[24].zw = cb0[5].wz;  o0 = cb0[0].
+inline std::vector<u32> MemoryProgram() {
+  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
+  const auto memory = [](u32 mask) { return IlOperand(il::RegType::Memory, 0, IlDst(0, mask)[1]); };
+  constexpr u32 kWwww = 0x3333, kYxyx = 0x0101, kWzwz = 0x2323;
+  constexpr u32 kXy = il::kMaskX | il::kMaskY, kZw = il::kMaskZ | il::kMaskW, kAll = kXy | kZw;
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclUavRaw, {}, 0)
+      .Add(Opcode::DclLiteral, {declare(0), {0, 4, 8, 12}})
+      .Add(Opcode::DclLiteral, {declare(1), {16, 20, 24, 0}})
+      .Add(Opcode::IAdd, {IlDst(0), Constant(0), Constant(1)})
+      .Add(Opcode::And, {IlDst(1), Constant(1), Constant(2)})
+      .Add(Opcode::IAdd, {IlDst(2), Constant(2), Constant(3)})
+      .Add(Opcode::Xor, {IlDst(3), Constant(3), Constant(0)})
+      .Add(Opcode::Or, {IlDst(4), Constant(0), Constant(2)})
+      .Add(Opcode::IAdd, {IlDst(5), Constant(1), Constant(3)})
+      .Add(Opcode::UavRawStore, {memory(kAll), Literal(0, kXxxx), Temp(0)}, 0)
+      .Add(Opcode::UavRawStore, {memory(kAll), Literal(0, kYyyy), Temp(1)}, 0)
+      .Add(Opcode::UavRawStore, {memory(kAll), Literal(0, kZzzz), Temp(2)}, 0)
+      .Add(Opcode::UavRawStore, {memory(kAll), Literal(0, kWwww), Temp(3)}, 0)
+      .Add(Opcode::UavRawStore, {memory(kAll), Literal(1, kXxxx), Temp(4)}, 0)
+      .Add(Opcode::UavRawStore, {memory(kAll), Literal(1, kYyyy), Temp(5)}, 0)
+      .Add(Opcode::UavRawStore, {memory(kXy), Literal(1, kZzzz), Constant(4, kYxyx)}, 0)
+      .Add(Opcode::UavRawStore, {memory(kZw), Literal(1, kZzzz), Constant(5, kWzwz)}, 0)
+      .Add(Opcode::Mov, {Output(0), Constant(0)})
+      .Finish();
+}
+
 }  // namespace qor::sc::earlier

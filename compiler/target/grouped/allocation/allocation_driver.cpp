@@ -263,6 +263,7 @@ void SCTargetBase::GenerateCodeClassic(SCShaderUnit& unit) {
   InitRegisterMaps(unit);
   NumberRegisterMaps(unit);
   if (unit.Stage() == SCStage::Pixel) CombineColourExports(unit, tuples);
+  CombineMemoryWrites(unit, tuples);
   SCTargetClassic& target = compiler.ClassicTarget();
   if (unit.classic.temporaries == 0) {
     // Every value is bound to its register already.

@@ -28,6 +28,14 @@ using SCRegisterTupleList = SCArenaVector<SCRegisterTuple*>;
 // numbered.
 void CombineColourExports(SCShaderUnit& unit, SCRegisterTupleList& tuples);
 
+// Whole-value stores to global memory at consecutive elements, their constant offsets a multiple of four dwords and
+// four apart, become one store of consecutive registers, at most as many as the compiler's limit; stores of the same
+// element whose channels do not overlap become one store first. Runs once the registers are numbered.
+void CombineMemoryWrites(SCShaderUnit& unit, SCRegisterTupleList& tuples);
+
+// How many consecutive registers a combined write writes past its first.
+u32 WriteBurst(const SCInst& write);
+
 // The source that register k of a combined write reads: source 1 for the first, then the sources that combining
 // added, which follow the write's own ones.
 u32 CombinedWriteSource(const SCInst& write, u32 k);

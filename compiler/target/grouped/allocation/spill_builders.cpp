@@ -32,13 +32,6 @@ SCInst* CloneIntoTemp(const SCInst* inst) {
   return copy;
 }
 
-// Source k reads `def` through `swizzle`.
-void ReadDef(SCInst* inst, u32 k, SCInst* def, Swizzle swizzle) {
-  inst->SetOperandReg(k, def->DstType(), def->Dst().regNum);
-  inst->SetSwizzle(k, swizzle);
-  inst->SetSrcDef(k, def);
-}
-
 // The previous value of `inst` is `def`, which the new source reads at no channel.
 void KeepPreviousValue(SCInst* inst, SCInst* def) {
   const bool added = !inst->HasExtraSrc();
@@ -70,6 +63,12 @@ void FollowRematerialisedSources(u32 depth, SCInst* copy, SCArenaVector<SCInst*>
 }
 
 }  // namespace
+
+void ReadDef(SCInst* inst, u32 k, SCInst* def, Swizzle swizzle) {
+  inst->SetOperandReg(k, def->DstType(), def->Dst().regNum);
+  inst->SetSwizzle(k, swizzle);
+  inst->SetSrcDef(k, def);
+}
 
 bool IsScratchStore(const SCInst& inst) { return inst.Is(IrOp::StoreArray); }
 

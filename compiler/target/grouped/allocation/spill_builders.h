@@ -21,6 +21,9 @@ struct SCSpillTarget {
 // a store of spill code names the slots' symbol as source 3.
 bool IsScratchStore(const SCInst& inst);
 
+// Source k reads `def` through `swizzle`.
+void ReadDef(SCInst* inst, u32 k, SCInst* def, Swizzle swizzle);
+
 // A temporary register for spill code, in the unit's numbering.
 u32 NewSpillTemp(SCShaderUnit& unit);
 

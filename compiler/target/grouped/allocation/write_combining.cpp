@@ -1,7 +1,9 @@
 // Combining writes before allocation: a pixel shader's colour exports to consecutive targets with one mask become one
-// export of consecutive registers. Each value is first copied into the next of a run of new temporaries, and a
-// register tuple asks the allocation to keep those consecutive.
+// export of consecutive registers, and whole-value stores to consecutive elements of global memory one store of
+// consecutive registers. Each value is first copied into the next of a run of new temporaries, and a register tuple
+// asks the allocation to keep those consecutive.
 #include "compiler/cfg/block.h"
+#include "compiler/cfg/memory_pairing.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/sort.h"
@@ -24,7 +26,7 @@ void AppendOutput(const SCInst& combined, const SCInst& write, SCShaderUnit& uni
   outputs->push_back({&combined, write.Io().channels[0].usage, write.Io().index});
 }
 
-// An export becomes a copy of its value into a new temporary, which the combined export reads in its place.
+// A write becomes a copy of its value into a new temporary, which the combined write reads in its place.
 void TurnIntoCopy(SCInst& write, SCShaderUnit& unit) {
   if (write.HasExtraSrc()) write.RemoveExtraSrc();
   for (u32 k = 2; k <= write.numSrcs; ++k) write.ResetOperand(k);
@@ -34,6 +36,10 @@ void TurnIntoCopy(SCInst& write, SCShaderUnit& unit) {
   write.Set(InstFlag::ForwardedProducer | InstFlag::AllocatorMarked | InstFlag::DstIsSymbol);
   unit.RemoveRoot(&write);
   write.SetOperandReg(0, RegType::Temp, i32(NewSpillTemp(unit)));
+}
+
+void TurnExportIntoCopy(SCInst& write, SCShaderUnit& unit) {
+  TurnIntoCopy(write, unit);
   // A value of the unnamed operation 176 hands its operation to the copy, and is moved in its place.
   if (SCInst* const value = write.GetSrcDef(1); value && value->Is(IrOp::Op176)) {
     value->SetOpcode(IrOp::Mov);
@@ -94,10 +100,10 @@ class SCColourExportCombining {
         combined->AddSrcUses();
         combined->Io().burst = 0;
         AppendOutput(*combined, first, unit_);
-        TurnIntoCopy(first, unit_);
+        TurnExportIntoCopy(first, unit_);
       }
       AppendOutput(*combined, next, unit_);
-      TurnIntoCopy(next, unit_);
+      TurnExportIntoCopy(next, unit_);
       const u32 k = combined->InsertSrcBeforeExtra(&next);
       combined->SetOperandFrom(
           k, {.def = &next, .regNum = next.Dst().regNum, .regType = next.DstType(), .swizzle = Swizzle::Identity()});
@@ -125,15 +131,229 @@ class SCColourExportCombining {
   SCInst* anchor_ = nullptr;  // the last colour export of the first block that holds any: combined exports follow it
 };
 
+
+// ---- Stores to global memory
+
+// Consecutive registers of a combined store go to consecutive elements, each this many dwords on.
+constexpr i32 kElementDwords = 4;
+
+bool IsGlobalStore(const SCInst& inst) {
+  return inst.IsLive() && inst.Is(IrOp::StoreArray) && inst.DstType() == RegType::Global &&
+         inst.Memory().groupRegisters == 0;
+}
+
+// What a run of stores passes over: colour exports and the unnamed operation 176.
+bool IsPassedOverByStores(const SCInst& inst) { return IsColourExport(inst) || inst.Is(IrOp::Op176); }
+
+bool WritesAllChannels(const SCInst& inst) { return inst.mask.Computed() == kAllChannels; }
+
+// How the stores of a run find their addresses: all of them at declared addresses, or all at one base plus a declared
+// value.
+class SCStoreRunAddress {
+ public:
+  explicit SCStoreRunAddress(const SCInst& last) : declared_(HasDeclaredAddress(&last)) {
+    valid_ = declared_ || HasBasePlusLiteralAddress(&last, base_);
+  }
+  bool Valid() const { return valid_; }
+  bool Admits(const SCInst& store) {
+    return declared_ ? HasDeclaredAddress(&store) : HasBasePlusLiteralAddress(&store, base_);
+  }
+
+ private:
+  bool declared_;
+  bool valid_ = false;
+  const SCInst* base_ = nullptr;
+};
+
+// Source `k` of `reader` reads the memory's state.
+struct StateReader {
+  SCInst* reader;
+  u32 k;
+};
+
+class SCMemoryWriteCombining {
+ public:
+  SCMemoryWriteCombining(SCShaderUnit& unit, SCRegisterTupleList& tuples)
+      : unit_(unit), tuples_(tuples), arena_(unit.Arena()), run_(arena_) {
+    run_.reserve(2);
+  }
+
+  void Run() {
+    for (SCBlock* const block : unit_.Blocks()) {
+      SCInst* inst = block->EndMarker()->Prev();
+      while (inst != block->BeginMarker()) inst = CollectRunFrom(*inst);
+    }
+  }
+
+ private:
+  // Collects the run that ends at `last`, combines it, and answers where the walk goes on.
+  SCInst* CollectRunFrom(SCInst& last) {
+    SCStoreRunAddress address(last);
+    if (!IsGlobalStore(last) || !address.Valid()) return last.Prev();
+    SCInst* const anchor = last.Next();
+    SCInst* before = &last;
+    SCInst* earliest = &last;
+    for (; before != last.Block()->BeginMarker(); before = before->Prev()) {
+      if (IsGlobalStore(*before) && address.Admits(*before)) {
+        run_.push_back(before);
+        earliest = before;
+      } else if (!IsPassedOverByStores(*before)) {
+        break;
+      }
+    }
+    if (run_.size() > 1) CombineRun(*earliest, last, anchor);
+    run_.clear();
+    return before;
+  }
+
+  void CombineRun(SCInst& earliest, SCInst& last, SCInst* anchor) {
+    SCInst* const incoming = earliest.GetExtraSrcDef();
+    SCInst* const start = earliest.Prev();
+    const SCArenaVector<StateReader> stateReaders = ReadersOf(last);
+    SCStableSort(unit_.Compiler().PassArena(), run_, [](const SCInst* a, const SCInst* b) {
+      return GetAddressConstantOffset(a) < GetAddressConstantOffset(b);
+    });
+    MergeStoresOfOneElement();
+    for (u32 i = 0; i < run_.size();) i += CombineFrom(i, anchor);
+    SCInst* const state = RechainStores(start, anchor, incoming);
+    for (const auto& [reader, k] : stateReaders) reader->SetSrcDef(k, state);
+  }
+
+  // The operands that read the memory's state after `store`.
+  SCArenaVector<StateReader> ReadersOf(const SCInst& store) const {
+    SCArenaVector<StateReader> readers(unit_.Compiler().PassArena());
+    for (SCBlock* const block : unit_.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        for (u32 k = 1; k <= inst->numSrcs; ++k) {
+          if (inst->GetSrcDef(k) == &store) readers.push_back({inst, k});
+        }
+      }
+    }
+    return readers;
+  }
+
+  // Stores of the same element whose channels do not overlap: the later one writes both. The earlier becomes a copy
+  // that gathers both values, its own channels from a move of its value in the same group.
+  void MergeStoresOfOneElement() {
+    for (u32 i = 0; i < run_.size(); ++i) {
+      SCInst& a = *run_[i];
+      while (i + 1 < run_.size()) {
+        SCInst& b = *run_[i + 1];
+        if (a.WrittenChannels().HasAny(b.WrittenChannels()) ||
+            GetAddressConstantOffset(&a) != GetAddressConstantOffset(&b))
+          break;
+        MergeInto(a, b);
+        run_.EraseAt(i + 1);
+      }
+    }
+  }
+
+  void MergeInto(SCInst& a, SCInst& b) {
+    const u32 gathered = NewSpillTemp(unit_);
+    SCInst* const move = SCCreateInst(unit_, IrOp::Mov);
+    move->SetOperandReg(0, RegType::Temp, i32(gathered));
+    move->mask = b.mask;
+    ReadDef(move, 1, b.GetSrcDef(1), b.GetSwizzle(1));
+    move->Set(InstFlag::JoinNext | InstFlag::DstIsSymbol);
+
+    b.RemoveExtraSrc();
+    for (u32 k = 1; k <= b.numSrcs; ++k) b.ResetOperand(k);
+    b.SetOpcode(IrOp::Mov);
+    b.numSrcs = 1;
+    b.SetOperandReg(0, RegType::Temp, i32(gathered));
+    b.mask = a.mask;
+    ReadDef(&b, 1, a.GetSrcDef(1), a.GetSwizzle(1));
+    b.AddExtraSrc(move);
+    b.SetOperandReg(b.numSrcs, move->DstType(), move->Dst().regNum);
+    b.SetSwizzle(b.numSrcs, Swizzle::Unused());
+    b.Clear(InstFlag::PinnedDst | InstFlag::GroupStart | InstFlag::JoinNext);
+    b.Set(InstFlag::DstIsSymbol);
+    unit_.RemoveRoot(&b);
+    b.Block()->DetachInst(&b);
+    a.Block()->InsertBefore(&a, move);
+    a.Block()->InsertBefore(&a, &b);
+
+    // The copy holds each channel where it is stored, so the store reads it in place.
+    a.mask.Add(move->WrittenChannels());
+    ReadDef(&a, 1, &b, Swizzle::IdentityOn(a.WrittenChannels()));
+  }
+
+  // Combines run[i] with the whole-value stores after it to the next elements; how many it combined.
+  u32 CombineFrom(u32 i, SCInst* anchor) {
+    SCInst& first = *run_[i];
+    const i32 offset = GetAddressConstantOffset(&first);
+    if (!WritesAllChannels(first) || offset < 0 || offset % kElementDwords != 0) return 1;
+    const u32 limit = u32(std::max(unit_.Compiler().limits.combinedWrites, 1));
+    const u32 n = std::min(u32(run_.size()) - i, limit);
+    SCInst* combined = nullptr;
+    u32 count = 1;
+    for (u32 k = i + 1; k < i + n; ++k, ++count) {
+      SCInst& next = *run_[k];
+      if (!WritesAllChannels(next) || GetAddressConstantOffset(&next) != offset + kElementDwords * i32(k - i)) break;
+      if (!combined) {
+        combined = first.Clone();
+        combined->AddSrcUses();
+        combined->Memory().burst = 0;
+        TurnIntoCopy(first, unit_);
+      }
+      TurnIntoCopy(next, unit_);
+      const u32 source = combined->InsertSrcBeforeExtra(&next);
+      combined->SetOperandFrom(source, {.def = &next,
+                                        .regNum = next.Dst().regNum,
+                                        .regType = next.DstType(),
+                                        .swizzle = Swizzle::Identity()});
+    }
+    if (!combined) return 1;
+
+    combined->SetSrcDef(1, &first);
+    combined->SetOperandReg(1, first.DstType(), first.Dst().regNum);
+    combined->SetSwizzle(1, Swizzle::Identity());
+    combined->Memory().burst = count - 1;
+    combined->Set(InstFlag::GroupStart);
+    anchor->Block()->InsertBefore(anchor, combined);
+    unit_.AddRoot(combined);
+
+    auto* const tuple = arena_.New<SCRegisterTuple>();
+    tuple->count = count;
+    for (u32 k = 0; k < count; ++k) tuple->registers[k] = u32(first.Dst().regNum) + k;
+    tuples_.push_back(tuple);
+    return count;
+  }
+
+  // The stores that remain between `start` and `anchor` take the memory's state one from the other in program order,
+  // from the state the run found. The state after the last of them, which now stands for the run's.
+  SCInst* RechainStores(SCInst* start, SCInst* anchor, SCInst* incoming) {
+    SCInst* state = incoming;
+    for (SCInst* inst = start->Next(); inst != anchor; inst = inst->Next()) {
+      if (!IsGlobalStore(*inst)) continue;
+      if (inst->GetExtraSrcDef() != state) inst->AddExtraSrc(state);
+      state = inst;
+    }
+    return state;
+  }
+
+  SCShaderUnit& unit_;
+  SCRegisterTupleList& tuples_;
+  SCArena& arena_;
+  SCArenaVector<SCInst*> run_;
+};
+
 }  // namespace
 
+u32 WriteBurst(const SCInst& write) { return write.Is(IrOp::StoreArray) ? write.Memory().burst : write.Io().burst; }
+
 u32 CombinedWriteSource(const SCInst& write, u32 k) {
-  return k == 0 ? 1 : write.GetNumSrcsBeforeExtra() - write.Io().burst + k;
+  return k == 0 ? 1 : write.GetNumSrcsBeforeExtra() - WriteBurst(write) + k;
 }
 
 void CombineColourExports(SCShaderUnit& unit, SCRegisterTupleList& tuples) {
   if (!unit.Compiler().IsOptionEnabled(Option::CombineColourExports)) return;
   SCColourExportCombining(unit, tuples).Run();
+}
+
+void CombineMemoryWrites(SCShaderUnit& unit, SCRegisterTupleList& tuples) {
+  if (!unit.Compiler().IsOptionEnabled(Option::CombineMemoryWrites)) return;
+  SCMemoryWriteCombining(unit, tuples).Run();
 }
 
 }  // namespace qor::sc

@@ -240,6 +240,7 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void VisitWaitInst(SCInst& inst);
   void VisitExport(SCInst& inst);
   void CheckBurst(const SCInst& inst, i32 firstReg);
+  void CheckConsecutiveSources(const SCInst& inst, i32 firstReg);
   // A texture fetch, left pending, after the words that set its gradients or cube-array index.
   void SelectTextureFetch(SCInst& inst);
   // 2 when the gradients must be set before the fetch, 0 when the previous fetch set them already.

@@ -193,10 +193,16 @@ void SCCodeGeneratorClassic::CheckBurst(const SCInst& inst, i32 firstReg) {
   if (outputs != burst + 1 || inst.GetNumSrcsBeforeExtra() <= burst) {
     compiler_.Fail(SCError::Internal, "a combined export whose sources and outputs disagree");
   }
+  CheckConsecutiveSources(inst, firstReg);
+}
+
+// A combined write reads its registers one source each, each register the one after the register before.
+void SCCodeGeneratorClassic::CheckConsecutiveSources(const SCInst& inst, i32 firstReg) {
+  const u32 burst = WriteBurst(inst);
   for (u32 k = 0; k <= burst; ++k) {
     const SCInst* const value = inst.GetSrcDef(CombinedWriteSource(inst, k));
     if (!value || SCShaderUnit::MapDestRegister(value) != firstReg + i32(k)) {
-      compiler_.Fail(SCError::Internal, "a combined export of registers that do not follow each other");
+      compiler_.Fail(SCError::Internal, "a combined write of registers that do not follow each other");
     }
   }
   NoteRegister(firstReg + i32(burst));

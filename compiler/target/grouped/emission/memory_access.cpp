@@ -101,6 +101,11 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   }
   const i32 valueReg = SCShaderUnit::MapDestRegister(value);
   NoteRegister(valueReg);
+  if (inst.Memory().burst != 0) {
+    if (scratch) compiler_.Fail(SCError::Internal, "a combined store into an array");
+    CheckConsecutiveSources(inst, valueReg);
+    fields_.Set(word, WordField::MemBurst, inst.Memory().burst);
+  }
   fields_.Set(word, WordField::MemValueReg, u32(valueReg));
   fields_.Set(word, WordField::MemCompMask, inst.WrittenChannels().Bits());
   fields_.Set(word, WordField::MemElemSize, kElementSizeDwords);

@@ -135,6 +135,8 @@ ProfilerResult HwlCounter::Execute(ProfilerCommand command, ProfilerRequest& req
 
 HwlProfilerSession::HwlProfilerSession(HwlProfiler& profiler) : profiler_(profiler), control_(0x7F << 7) {}
 
+u32 HwlProfilerSession::OpenFenceId() const { return profiler_.Device().MainStream().OpenFenceId(); }
+
 HwlProfilerSession::~HwlProfilerSession() {
   while (!counters_.Empty()) Delete(counters_.Remove(counters_.Head()));
   for (HwlThreadTrace* trace : traces_) Delete(trace);

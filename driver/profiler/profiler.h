@@ -119,6 +119,8 @@ class HwlProfilerSession final : public ProfilerObject {
   ProfilerResult Execute(ProfilerCommand command, ProfilerRequest& request) override;
 
   HwlProfiler& Profiler() const { return profiler_; }
+  // The main stream's submission still being recorded: a buffer it finished is not ready yet.
+  u32 OpenFenceId() const;
   const CounterBlockTable& Table() const { return profiler_.Table(); }
   const SettingsBlock& Settings() const { return profiler_.Settings(); }
   bool IsLocked() const { return state_ & kLocked; }

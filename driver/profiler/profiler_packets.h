@@ -30,6 +30,8 @@ class ProfilerPackets {
   void CopyImmediateToMemory(u32 value, GpuAllocation* buffer, u32 offset);
   // A write-data packet of one dword into a register, which takes it without moving on.
   void WriteRegisterData(u32 reg, u32 value);
+  // A trace register: the older layout reaches it through the config space, the newer through the counter space.
+  void SetTraceReg(u32 reg, u32 value) { OnOlderLayout() ? SetConfigReg(reg, value) : CopyImmediate(reg, value, true); }
   void Event(pm4::Event event);
   void SurfaceSync(Flags<pm4::CacheAction> actions);
   void FillWithOnes(GpuAllocation* buffer, u32 dwords);

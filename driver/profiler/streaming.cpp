@@ -105,7 +105,7 @@ ProfilerResult HwlStreamingTrace::Execute(ProfilerCommand command, ProfilerReque
         default: return Invalid;
       }
     }
-    case ProfilerCommand::TraceReadyCount: request.SetArg(0, buffers_.ReadyCount(OpenFenceId())); return Done;
+    case ProfilerCommand::TraceReadyCount: request.SetArg(0, buffers_.ReadyCount(session_.OpenFenceId())); return Done;
     case ProfilerCommand::TraceMap:
       return session_.IsStopped() ? Map(request.Arg(0), request.Pointer<StreamingMapping>(1)) : Unavailable;
     case ProfilerCommand::StreamingSetParameter:
@@ -246,7 +246,7 @@ bool HwlStreamingTrace::LayOut() {
 }
 
 ProfilerResult HwlStreamingTrace::Map(u32 index, StreamingMapping* record) {
-  if (!record || !buffers_.CanMap(index, OpenFenceId())) return Invalid;
+  if (!record || !buffers_.CanMap(index, session_.OpenFenceId())) return Invalid;
   void* const data = buffers_.Map(index);
   if (!data) return Unavailable;
   u32 first;
@@ -255,24 +255,10 @@ ProfilerResult HwlStreamingTrace::Map(u32 index, StreamingMapping* record) {
   return Done;
 }
 
-void HwlStreamingTrace::NoteCurrentBuffer() {
-  const u64 address = buffers_.CurrentAddress();
-  ringBaseLow_ = Low32(address);
-  ringBaseHigh_ = u32(Bits<32, 16>(address));
-}
-
 ProfilerResult HwlStreamingTrace::PrepareBuffers() {
   HwlDevice& device = session_.Profiler().Device();
   if (!buffers_.Prepare(device.Memory(), kRingAlignment, session_.Settings().colorTargetSegments)) return OutOfMemory;
-  NoteCurrentBuffer();
   return Done;
-}
-
-bool HwlStreamingTrace::MoveToNextBuffer() {
-  const u32 current = buffers_.Current();
-  const bool moved = buffers_.MoveToNext();
-  if (buffers_.Current() != current) NoteCurrentBuffer();
-  return moved;
 }
 
 void HwlStreamingTrace::Finish(u32 submission, bool atBufferEnd) {
@@ -280,12 +266,6 @@ void HwlStreamingTrace::Finish(u32 submission, bool atBufferEnd) {
 }
 
 void HwlStreamingTrace::ReleaseResources() { buffers_.Release(); }
-
-u32 HwlStreamingTrace::OpenFenceId() const { return session_.Profiler().Device().MainStream().OpenFenceId(); }
-
-void HwlStreamingTrace::WriteRegister(ProfilerPackets& out, u32 reg, u32 value) const {
-  session_.Settings().oldPacketSet ? out.SetConfigReg(reg, value) : out.CopyImmediate(reg, value, true);
-}
 
 void HwlStreamingTrace::WriteProgram(ProfilerPackets& out) const {
   const CounterBlockTable& table = session_.Table();
@@ -307,19 +287,20 @@ void HwlStreamingTrace::WriteProgram(ProfilerPackets& out) const {
     const bool global = s == kGlobalSegment;
     out.SelectInstance(global ? counters::kBroadcast
                               : counters::kSelectEngine(s) | counters::kAllArrays | counters::kAllUnits);
-    WriteRegister(out, global ? kGlobalSelectIndex : kEngineSelectIndex, 0);
+    out.SetTraceReg(global ? kGlobalSelectIndex : kEngineSelectIndex, 0);
     const Vector<u16>& codes = selects_[s];
     for (u32 i = 0; i + 1 < codes.size(); i += 2) {
       out.WriteRegisterData(global ? kGlobalSelectData : kEngineSelectData, u32(codes[i]) | u32(codes[i + 1]) << 16);
     }
   }
-  WriteRegister(out, kControl, control_ & ~kControlMode);
-  WriteRegister(out, kSegmentSizes, segmentWord_);
-  WriteRegister(out, kRingBaseLow, ringBaseLow_);
-  WriteRegister(out, kRingBaseHigh, ringBaseHigh_);
-  WriteRegister(out, kRingSize, buffers_.Bytes());
+  out.SetTraceReg(kControl, control_ & ~kControlMode);
+  out.SetTraceReg(kSegmentSizes, segmentWord_);
+  const u64 ringBase = buffers_.CurrentAddress();
+  out.SetTraceReg(kRingBaseLow, Low32(ringBase));
+  out.SetTraceReg(kRingBaseHigh, u32(Bits<32, 16>(ringBase)));
+  out.SetTraceReg(kRingSize, buffers_.Bytes());
   out.Reference(buffers_.CurrentBuffer(), ReferenceKind::StreamingRing);
-  WriteRegister(out, kRingStart, 0);
+  out.SetTraceReg(kRingStart, 0);
 }
 
 }  // namespace qor

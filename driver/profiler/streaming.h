@@ -57,7 +57,7 @@ class HwlStreamingTrace final : public ProfilerObject {
   // Groups the counters and places their entries; the first Finalize does it, once.
   [[nodiscard]] bool LayOut();
   ProfilerResult PrepareBuffers();
-  bool MoveToNextBuffer();
+  bool MoveToNextBuffer() { return buffers_.MoveToNext(); }
   bool IsRecording() const { return buffers_.IsRecording(); }
   void MarkRecording() { buffers_.MarkRecording(); }
   void Finish(u32 submission, bool atBufferEnd);
@@ -77,16 +77,12 @@ class HwlStreamingTrace final : public ProfilerObject {
   ProfilerResult CreateCounter(u32 block, u32 instance, u32 event, HwlStreamingCounter*& counter);
   ProfilerResult Map(u32 index, StreamingMapping* record);
   // The ring's registers follow its current buffer.
-  void NoteCurrentBuffer();
-  u32 OpenFenceId() const;
   u32 SegmentOf(u32 block, u32 instance) const;
   u32 EntryIndex(const Group& group, u32 subIndex) const;
   u16 SelectCode(const Group& group, u32 subIndex, u32 segment) const;
-  void WriteRegister(ProfilerPackets& out, u32 reg, u32 value) const;
 
   HwlProfilerSession& session_;
   PtrList<HwlStreamingCounter> counters_;
-  u32 ringBaseHigh_ = 0, ringBaseLow_ = 0;
   u32 control_ = 4096 << 16;  // the sample interval in bits 16-31
   u32 segmentWord_ = 0;
   Vector<Group> groups_;

@@ -76,7 +76,7 @@ ProfilerResult HwlThreadTrace::Execute(ProfilerCommand command, ProfilerRequest&
   switch (command) {
     case ProfilerCommand::TraceSetOption:
       return session_.IsLocked() ? Locked : SetOption(request.Arg(0), request.Arg(1));
-    case ProfilerCommand::TraceReadyCount: request.SetArg(0, buffers_.ReadyCount(OpenFenceId())); return Done;
+    case ProfilerCommand::TraceReadyCount: request.SetArg(0, buffers_.ReadyCount(session_.OpenFenceId())); return Done;
     case ProfilerCommand::TraceMap:
       return session_.IsStopped() ? Map(request.Arg(0), request.Pointer<ThreadTraceMapping>(1)) : Unavailable;
     case ProfilerCommand::ThreadTraceSetParameter:
@@ -176,7 +176,7 @@ ProfilerResult HwlThreadTrace::CreateCounter(u32 event, HwlThreadTraceCounter*& 
 }
 
 ProfilerResult HwlThreadTrace::Map(u32 index, ThreadTraceMapping* record) {
-  if (!record || !buffers_.CanMap(index, OpenFenceId())) return Invalid;
+  if (!record || !buffers_.CanMap(index, session_.OpenFenceId())) return Invalid;
   if (!status_ || !buffers_.Buffer(index)) return Unavailable;
   const auto* const status = static_cast<const u32*>(status_->Map());
   if (!status) return Unavailable;
@@ -194,10 +194,6 @@ ProfilerResult HwlThreadTrace::Map(u32 index, ThreadTraceMapping* record) {
   return Done;
 }
 
-void HwlThreadTrace::NoteCurrentBuffer() { baseValue_ = u32(buffers_.CurrentAddress() >> kPageShift); }
-
-u32 HwlThreadTrace::OpenFenceId() const { return session_.Profiler().Device().MainStream().OpenFenceId(); }
-
 ProfilerResult HwlThreadTrace::PrepareBuffers() {
   HwlDevice& device = session_.Profiler().Device();
   const u32 segmentWord = session_.Settings().colorTargetSegments;
@@ -212,25 +208,12 @@ ProfilerResult HwlThreadTrace::PrepareBuffers() {
     for (u32 i = 0; i < kMaxTraceBuffers; ++i) std::memset(status + i * kStatusEntryBytes, 0xFF, 8);
     status_->Unmap();
   }
-  NoteCurrentBuffer();
   return Done;
-}
-
-bool HwlThreadTrace::MoveToNextBuffer() {
-  const u32 current = buffers_.Current();
-  const bool moved = buffers_.MoveToNext();
-  if (buffers_.Current() != current) NoteCurrentBuffer();
-  return moved;
 }
 
 void HwlThreadTrace::ReleaseResources() {
   buffers_.Release();
   status_.reset();
-}
-
-// The older layout reaches these through the config space, the newer through the counter space.
-void HwlThreadTrace::WriteRegister(ProfilerPackets& out, u32 reg, u32 value) const {
-  session_.Settings().oldPacketSet ? out.SetConfigReg(reg, value) : out.CopyImmediate(reg, value, true);
 }
 
 void HwlThreadTrace::SelectEngine(ProfilerPackets& out) const {
@@ -240,19 +223,19 @@ void HwlThreadTrace::SelectEngine(ProfilerPackets& out) const {
 void HwlThreadTrace::WriteProgram(ProfilerPackets& out) const {
   SelectEngine(out);
   out.Reference(buffers_.CurrentBuffer(), ReferenceKind::ThreadTraceBuffer);
-  WriteRegister(out, kBase, baseValue_);
-  WriteRegister(out, kSize, sizeValue_);
-  WriteRegister(out, kMask, mask_);
-  WriteRegister(out, kTokenMask, tokenMask_);
-  WriteRegister(out, kPerformanceMask, performanceMask_);
+  out.SetTraceReg(kBase, u32(buffers_.CurrentAddress() >> kPageShift));
+  out.SetTraceReg(kSize, sizeValue_);
+  out.SetTraceReg(kMask, mask_);
+  out.SetTraceReg(kTokenMask, tokenMask_);
+  out.SetTraceReg(kPerformanceMask, performanceMask_);
   out.SelectInstance(counters::kBroadcast);
 }
 
 void HwlThreadTrace::WriteBegin(ProfilerPackets& out) {
   SelectEngine(out);
-  WriteRegister(out, kBufferControl, kBufferControlStarted);
+  out.SetTraceReg(kBufferControl, kBufferControlStarted);
   const u32 mode = (mode_ & ~kModeStopping) | kModeRecording;
-  WriteRegister(out, kMode, mode);
+  out.SetTraceReg(kMode, mode);
   if (out.Writes()) {
     bufferControl_ = kBufferControlStarted;
     mode_ = mode;
@@ -262,7 +245,7 @@ void HwlThreadTrace::WriteBegin(ProfilerPackets& out) {
 
 void HwlThreadTrace::WriteEnd(ProfilerPackets& out, bool atBufferEnd, u32 submission) {
   SelectEngine(out);
-  WriteRegister(out, kMode, mode_ & ~(kModeStopping | kModeRecording));
+  out.SetTraceReg(kMode, mode_ & ~(kModeStopping | kModeRecording));
   const u32 entry = buffers_.Current() * kStatusEntryBytes;
   out.CopyRegisterToMemory(kWritePointer, /*fromCounter=*/false, status_.get(), entry);
   out.CopyRegisterToMemory(kStatus, /*fromCounter=*/false, status_.get(), entry + 4);

@@ -55,7 +55,7 @@ class HwlThreadTrace final : public ProfilerObject {
   // At a sample's start: buffers made when absent, the first one current and every one free.
   ProfilerResult PrepareBuffers();
   // To the first free buffer after the current one; false when there is none.
-  bool MoveToNextBuffer();
+  bool MoveToNextBuffer() { return buffers_.MoveToNext(); }
   bool IsRecording() const { return buffers_.IsRecording(); }
   void MarkRecording() { buffers_.MarkRecording(); }
   void ReleaseResources();
@@ -71,17 +71,13 @@ class HwlThreadTrace final : public ProfilerObject {
   ProfilerResult CreateCounter(u32 event, HwlThreadTraceCounter*& counter);
   ProfilerResult Map(u32 index, ThreadTraceMapping* record);
   void SelectEngine(ProfilerPackets& out) const;
-  void WriteRegister(ProfilerPackets& out, u32 reg, u32 value) const;
   // The base register follows the current buffer.
-  void NoteCurrentBuffer();
-  u32 OpenFenceId() const;
 
   HwlProfilerSession& session_;
   PtrList<HwlThreadTraceCounter> counters_;
   const u32 engine_;
   TraceBufferRing buffers_;
   AllocationPtr status_;
-  u32 baseValue_ = 0;      // the current buffer's address >> 12
   u32 sizeValue_ = 0x100;  // the buffer size >> 12
   u32 bufferControl_ = 0;
   u32 mask_;

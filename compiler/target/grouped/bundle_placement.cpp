@@ -68,6 +68,8 @@ void SCBundleScheduler::ConsumeSources(SCSchedNode& node) {
       }
     }
   }
+  const bool mergesPartialWrites = allocates && compiler_.IsOptionEnabled(Option::ScheduleMergesPartialWrites);
+  if (mergesPartialWrites) ReadReplacements(node);
   // A previous value that nothing keeps any more is no longer extended.
   while (inst.HasExtraSrc() && inst.GetExtraSrcDef() && !inst.GetExtraSrcDef()->IsLive()) {
     SCInst* const older = inst.GetExtraSrcDef()->GetExtraSrcDef();
@@ -83,6 +85,7 @@ void SCBundleScheduler::ConsumeSources(SCSchedNode& node) {
   inst.Set(InstFlag::TargetDstReg);
   if (inst.DstType() != RegType::Rt) OwnChannels(node, web->reg);
   web->firstCycle = std::min(web->firstCycle, cycle_);
+  if (mergesPartialWrites) LinkToRegisterHolder(node);
   if (web->fixedBy && web->fixedBy->scheduledCycle == cycle_ && web->fixedBy != &node) {
     for (u32 channel : inst.WrittenChannels()) web->assignedChannels[channel] = true;
   } else {
@@ -91,6 +94,34 @@ void SCBundleScheduler::ConsumeSources(SCSchedNode& node) {
       web->assignedChannels[channel] = inst.WrittenChannels().Has(channel);
     }
   }
+}
+
+// A source whose value a later member of its web has extended in the register reads that member, which holds the
+// same channels there: only as far as no member on the way writes a channel that the source reads, and only members
+// of earlier groups, which the block's order puts before the reader.
+void SCBundleScheduler::ReadReplacements(SCSchedNode& node) {
+  SCInst& inst = *node.inst;
+  for (u32 k = 1; k <= inst.GetNumSrcsBeforeExtra(); ++k) {
+    const SCInst* const def = inst.GetSrcDef(k);
+    SCSchedNode* const producer = def ? NodeOf(*def) : nullptr;
+    if (!producer) continue;
+    const ChannelSet read = inst.GetSwizzle(k).ChannelsRead();
+    SCSchedNode* holder = producer;
+    for (SCSchedNode* next = holder->replacedBy; next && next->scheduledCycle < cycle_; next = next->replacedBy) {
+      if (!(next->inst->WrittenChannels() & read).Empty()) break;
+      holder = next;
+    }
+    if (holder != producer) inst.SetSrcDef(k, holder->inst);
+  }
+}
+
+// The member that holds the web's register is extended by this one. The value that this member extends is that
+// member already; were it an earlier one, taking it as the previous value would drop the channels of the members
+// between them, so the two are not linked.
+void SCBundleScheduler::LinkToRegisterHolder(SCSchedNode& node) {
+  SCSchedNode* const holder = node.web->fixedBy;
+  if (!holder || holder == &node || !node.sharesChainRegister) return;
+  if (node.inst->GetExtraSrcDef() == holder->inst) holder->replacedBy = &node;
 }
 
 // The node holds the channels of `reg` that it writes until its last reader is placed.

@@ -140,6 +140,8 @@ class SCBundleScheduler {
   // ---- Placing and emitting
   void PlaceNode(SCSchedNode& node);
   void ConsumeSources(SCSchedNode& node);
+  void ReadReplacements(SCSchedNode& node);
+  void LinkToRegisterHolder(SCSchedNode& node);
   // The last instruction emitted, or null for an empty group.
   SCInst* EmitBundle();
   void FlushQueueReads();

@@ -91,9 +91,10 @@ struct SCSchedNode {
   bool held = false;
   SCSchedNode* nextInIndexChain = nullptr;
   bool reachesKill = false;
-  bool sharesChainRegister = false;  // A member of a partial-write chain that keeps one register.
-  SCSchedNodeList* list = nullptr;   // The one list of the scheduler that holds the node, if any.
-  bool forceWhenReady = false;       // Goes first into the bundle of the cycle in which it becomes ready.
+  bool sharesChainRegister = false;   // A member of a partial-write chain that keeps one register.
+  SCSchedNode* replacedBy = nullptr;  // The member of its web that extends it in the register, once placed.
+  SCSchedNodeList* list = nullptr;    // The one list of the scheduler that holds the node, if any.
+  bool forceWhenReady = false;        // Goes first into the bundle of the cycle in which it becomes ready.
 };
 
 // A list of the scheduler's nodes, linked through the nodes. An ordered insertion goes behind the last node that

@@ -514,13 +514,15 @@ TEST_F(BundleSchedulerTest, ScheduledGroupsIssueAndKeepTheirDependences) {
   std::mt19937 random(26145);
   for (const auto& [generation, allocates] : {std::pair{6u, false}, {1u, false}, {6u, true}, {1u, true}}) {
     u32 chainsInOneRegister = 0;
+    u32 replacedReads = 0;
     for (u32 round = 0; round < 30; ++round) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << (allocates ? " with" : " without")
                                       << " registers, round " << round);
       Bench fixture(generation);
       fixture.compiler->Retry().Settings().scheduleAllocatesRegisters = allocates;
       fixture.compiler->Options().Set(Option::Schedule);
-      fixture.compiler->Options().Clear(Option::ScheduleMergesPartialWrites);
+      // Merging partial writes takes effect only where the scheduler gives registers.
+      fixture.compiler->Options().Set(Option::ScheduleMergesPartialWrites, allocates);
       SCBlock* const before = fixture.AddBlock();
       SCBlock* const block = fixture.AddBlock();
       fixture.unit.Entry()->AddEdge(before);
@@ -592,6 +594,20 @@ TEST_F(BundleSchedulerTest, ScheduledGroupsIssueAndKeepTheirDependences) {
       }
       std::set<const SCInst*> program;
       for (SCInst* inst : block->Insts()) program.insert(inst);
+      // The instruction that computes each channel that each source reads.
+      const auto producerOf = [](const SCInst* def, u32 channel) {
+        while (def && !def->WrittenChannels().Has(channel)) def = def->GetExtraSrcDef();
+        return def;
+      };
+      std::map<std::pair<const SCInst*, u32>, const SCInst*> sourceDefs;
+      std::map<std::tuple<const SCInst*, u32, u32>, const SCInst*> producers;
+      for (const SCInst* inst : block->Insts()) {
+        for (u32 k = 1; k <= inst->GetNumSrcsBeforeExtra(); ++k) {
+          sourceDefs[{inst, k}] = inst->GetSrcDef(k);
+          for (u32 channel : inst->GetSwizzle(k).ChannelsRead())
+            producers[{inst, k, channel}] = producerOf(inst->GetSrcDef(k), channel);
+        }
+      }
 
       ASSERT_EQ(fixture.compiler->Try([&] { fixture.Scheduler().ScheduleBlock(*block); }), SCError::None)
           << PrintUnit(fixture.unit);
@@ -666,6 +682,21 @@ TEST_F(BundleSchedulerTest, ScheduledGroupsIssueAndKeepTheirDependences) {
           }
         }
       }
+      // A source that now reads a later member of its value's chain finds the same producer on every channel.
+      const auto extends = [](const SCInst* value, const SCInst* def) {
+        for (value = value ? value->GetExtraSrcDef() : nullptr; value; value = value->GetExtraSrcDef()) {
+          if (value == def) return true;
+        }
+        return false;
+      };
+      for (const auto& [source, def] : sourceDefs) {
+        const auto& [inst, k] = source;
+        if (!inst->IsLive() || !extends(inst->GetSrcDef(k), def)) continue;
+        ++replacedReads;
+        for (u32 channel : inst->GetSwizzle(k).ChannelsRead()) {
+          EXPECT_EQ(producerOf(inst->GetSrcDef(k), channel), (producers[{inst, k, channel}])) << PrintInst(inst);
+        }
+      }
       for (const SCInst* extension : block->Insts()) {
         const SCInst* const previous = extension->HasExtraSrc() ? extension->GetExtraSrcDef() : nullptr;
         if (!previous || previous->Block() != block) continue;
@@ -678,6 +709,9 @@ TEST_F(BundleSchedulerTest, ScheduledGroupsIssueAndKeepTheirDependences) {
     }
     if (allocates) {
       EXPECT_GT(chainsInOneRegister, 0u) << "generation " << generation;
+      EXPECT_GT(replacedReads, 0u) << "generation " << generation;
+    } else {
+      EXPECT_EQ(replacedReads, 0u) << "generation " << generation;
     }
   }
 }
@@ -717,6 +751,31 @@ TEST_F(BundleSchedulerTest, AFullClauseLosesNoReadyInstruction) {
   }
   EXPECT_GE(clauses, 2u) << "the block fills more than one clause";
   EXPECT_EQ(scheduled, program) << "instructions lost";
+}
+
+// Where the scheduler gives registers and merges partial writes, a read of a chain member that is placed after the
+// member extending it in their register reads the extension, which holds the same channel there; a read of a channel
+// that the extension writes does not.
+TEST_F(BundleSchedulerTest, AReadPlacedAfterItsValueIsExtendedReadsTheExtension) {
+  compiler->Retry().Settings().scheduleAllocatesRegisters = true;
+  compiler->Options().Set(Option::Schedule);
+  compiler->Options().Set(Option::ScheduleMergesPartialWrites);
+  SCInst* input = nullptr;
+  SCBlock* const block = BlockAfterAnother(input);
+  SCInst* const first = Add(block, kChannelsX, input, input);
+  // The extension reads a result of the first group, so that it comes later than the value that it extends.
+  SCInst* const extension = PartialWrite(block, ChannelSet::Of(kY), first, Add(block, kChannelsX, input, input));
+  SCInst* late = input;
+  for (u32 i = 0; i < 6; ++i) late = Add(block, kChannelsX, late, late);
+  SCInst* const reader = Add(block, kChannelsX, first, late);
+  reader->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+  // A read that names the channel that the extension writes stays with the value that it reads.
+  SCInst* const wideReader = Add(block, kChannelsX, first, late);
+  ASSERT_EQ(compiler->Try([&] { Scheduler().ScheduleBlock(*block); }), SCError::None) << PrintUnit(unit);
+  ASSERT_TRUE(extension->Has(InstFlag::TargetDstReg)) << PrintUnit(unit);
+  EXPECT_EQ(extension->Dst().regNum, first->Dst().regNum) << PrintUnit(unit);
+  EXPECT_EQ(reader->GetSrcDef(1), extension) << PrintUnit(unit);
+  EXPECT_EQ(wideReader->GetSrcDef(1), first) << PrintUnit(unit);
 }
 
 // Three constant buffers read one after another fill both windows of a clause; the third opens a new clause, whose

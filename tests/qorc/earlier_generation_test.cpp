@@ -1,7 +1,6 @@
 // qorc's road to the generations before 13.
 #include <gmock/gmock.h>
 
-#include <map>
 #include <optional>
 #include <set>
 
@@ -41,9 +40,6 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
   constexpr EarlierGenerationCompiler::StateWord kPool[] = {{u32(sc::SCClientStateWord::RegisterPool), 128}};
   const std::set<std::string> kCompiles = {"long_loops.cs.dxbc", "texture_blur.cs.dxbc", "textured_blend.ps.dxbc",
                                            "textured_quad.ps.dxbc", "typed_buffers.cs.dxbc"};
-  // The whole-program allocator's open fault: its copies of kept channels do not settle on this job.
-  const std::map<std::string, std::string> kKnownInternal = {
-      {"edges_flow.cs.dxbc", "partial writes whose kept channels find no register"}};
   u32 compiled = 0, checked = 0;
   for (const std::filesystem::path& path : test::TestFiles("jobs", ".dxbc")) {
     const dxbc::Container shader = test::LoadDxbc(path);
@@ -70,12 +66,7 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
       } else {
         EXPECT_FALSE(kCompiles.contains(path.filename().string())) << compiler.DescribeFailure();
         EXPECT_THAT(compiler.DescribeFailure(), testing::MatchesRegex("[a-z ]+: [A-Za-z]+.*"));
-        const auto known = kKnownInternal.find(path.filename().string());
-        if (known != kKnownInternal.end()) {
-          EXPECT_THAT(compiler.DescribeFailure(), testing::EndsWith(known->second));
-        } else {
-          EXPECT_THAT(compiler.DescribeFailure(), testing::Not(testing::HasSubstr("Internal")));
-        }
+        EXPECT_THAT(compiler.DescribeFailure(), testing::Not(testing::HasSubstr("Internal")));
       }
     }
   }

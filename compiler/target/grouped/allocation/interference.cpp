@@ -98,7 +98,7 @@ class SCInterferenceBuild {
     if (member->IsPhi() && !block.IsIfFooter() && !block.IsPostLoopFooter()) member->Set(InstFlag::AllocatorMarked);
     if (!member->IsFlaggedTypeDst()) return;
     const u32 reg = RegisterOf(member);
-    bool anyLive = false;
+    bool anyLive = KeepsLiveChannels(*member);
     for (u32 channel = 0; channel < kNumChannels; ++channel) anyLive |= live_.Has(ChannelOf(reg, channel));
     if (!anyLive) {
       if (queued_.Insert(reg)) dead_.push_back(reg);
@@ -113,6 +113,18 @@ class SCInterferenceBuild {
       const SCInst* const operand = member->GetSrcDef(1);
       if (operand && operand->IsFlaggedTypeDst()) AddEdge(reg, RegisterOf(operand));
     }
+  }
+
+  // A partial write whose own channels nothing reads is no dead write while the channels that it keeps are live:
+  // its register holds them, once it shares that register with their producers.
+  bool KeepsLiveChannels(SCInst& member) const {
+    if (!member.HasExtraSrc()) return false;
+    for (u32 channel = 0; channel < kNumChannels; ++channel) {
+      if (member.WrittenChannels().Has(channel)) continue;
+      const ComponentDef source = FindWrittenComponent(&member, channel);
+      if (source.def && live_.Has(ChannelOf(RegisterOf(source.def), source.component))) return true;
+    }
+    return false;
   }
 
   void AddReads(SCInst* member, bool opensClause) {

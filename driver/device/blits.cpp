@@ -325,20 +325,6 @@ HResult CoreDevice::CopyTiledRegion(const BlitRecord& record, BlitEngineSlot slo
   return HResult::Ok;
 }
 
-namespace {
-
-// What the memory mover writes for a fill: a byte or a dword, repeated.
-struct FillPattern {
-  u32 value = 0;
-  bool dwords = false;
-};
-
-// One element of the clear value, as the format lays it down.
-struct PackedElement {
-  std::array<std::byte, sizeof(Rgba)> bytes{};
-  u32 size = 0;
-};
-
 std::optional<PackedElement> PackElement(const FormatInfo& format, const ClearRecord& record) {
   PackedElement element;
   element.size = format.bitsPerElement / 8;
@@ -348,6 +334,14 @@ std::optional<PackedElement> PackElement(const FormatInfo& format, const ClearRe
   format.Pack(value, element.bytes.data());
   return element;
 }
+
+namespace {
+
+// What the memory mover writes for a fill: a byte or a dword, repeated.
+struct FillPattern {
+  u32 value = 0;
+  bool dwords = false;
+};
 
 // A run of elements repeats in a byte or a dword pattern when every byte, or every dword, that it lays down is alike.
 std::optional<FillPattern> FillPatternOf(const PackedElement& element) {

@@ -163,6 +163,7 @@ void Resource::UnmapSubresource(u32 subresource) {
   }
 }
 
+// The staging copy holds the texels' bits as they are: a copy through their format would quieten a float's NaNs.
 void Resource::MapThroughStaging(u32 index, MapType type, Mapping& mapped) {
   mapped = {};
   if (!stagingCopy_) {
@@ -189,7 +190,8 @@ void Resource::MapThroughStaging(u32 index, MapType type, Mapping& mapped) {
     BlitRecord blit{.destination = &staged,
                     .destinationBox = WholeBox(own.Layout()),
                     .source = &own,
-                    .sourceBox = WholeBox(own.Layout())};
+                    .sourceBox = WholeBox(own.Layout()),
+                    .flags = BlitRecordFlag::Copy};
     device_->BlitResource(blit);
   }
   mapped = staged.MapForCaller(type, 0);
@@ -203,7 +205,8 @@ void Resource::UnmapThroughStaging(u32 index) {
   BlitRecord blit{.destination = &own,
                   .destinationBox = WholeBox(own.Layout()),
                   .source = &staged,
-                  .sourceBox = WholeBox(own.Layout())};
+                  .sourceBox = WholeBox(own.Layout()),
+                  .flags = BlitRecordFlag::Copy};
   device_->BlitResource(blit);
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <optional>
 
 #include "common/flags.h"
 #include "driver/device/state_tracker.h"
@@ -16,6 +18,7 @@
 namespace qor {
 
 class CoreDevice;
+struct FormatInfo;
 class GpuAllocation;
 class Resource;
 class Subresource;
@@ -175,6 +178,14 @@ struct ClearRecord {
 
   Flags<DepthStencilAspect> Aspects() const { return Flags<DepthStencilAspect>::FromBits(values[2]); }
 };
+
+// One element of the clear value, as the format lays it down.
+struct PackedElement {
+  std::array<std::byte, 4 * sizeof(float)> bytes{};
+  u32 size = 0;
+};
+// Empty for a format of no whole bytes or of more than four channels' floats.
+std::optional<PackedElement> PackElement(const FormatInfo& format, const ClearRecord& record);
 
 // CPU data for a box of a subresource. `data` points at the box's first texel.
 struct UploadRecord {

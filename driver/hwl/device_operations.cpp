@@ -76,6 +76,10 @@ std::optional<bool> HwlDevice::CopyByMetadata(const BlitRecord& record) {
 // by the tiles' own paths; a tile's rows in a buffer have no subresource of their own.
 HResult HwlDevice::CopySurfaceRegion(const BlitRecord& record) {
   const Subresource* source = record.source;
+  // Whatever path the copy takes, it writes the destination's texels past its clear mask, which would later lay its
+  // clear over them.
+  auto& written = static_cast<HwlSubresource&>(*record.destination);
+  if (written.ClearMask() && written.ClearPending()) written.ExpandWhole();
   const Resource& destination = record.destination->Owner();
   const bool tiled = destination.IsTiled() || (source && source->Owner().IsTiled());
   if (source && !tiled && !record.flags.Has(BlitRecordFlag::RawSource)) {

@@ -129,6 +129,28 @@ void DescribeHierDepth(const HwlSubresource& subresource, const SettingsBlock& s
   surface.clearWords = {std::bit_cast<u32>(clear.depth), clear.stencil};
 }
 
+// The clear mask of a colour subresource, and a fast clear that it may still hold.
+void DescribeColorMetadata(const HwlSubresource& subresource, BlitSurface& surface) {
+  const HwlClearMaskMeta* meta = subresource.ClearMask();
+  if (!meta) return;
+  BlitMetadata& metadata = surface.clearMetadata;
+  metadata.memory = {meta->Allocation(), meta->GpuAddress()};
+  metadata.size = u32(meta->Size());
+  metadata.lastSliceBlock = meta->SliceWord();
+  metadata.addressBits = meta->AddressBits();
+  metadata.flags = BlitMetadataFlag::Present;
+  if (!subresource.ClearPending()) return;
+  surface.flags.Set(BlitSurfaceFlag::FastClearPending);
+  surface.clearWords = meta->ClearWords();
+}
+
+// What a clear through the CPU writes past the metadata: the texels alone.
+void DropMetadata(BlitSurface& surface) {
+  surface.clearMetadata = {};
+  surface.flags.Clear(BlitSurfaceFlag::DepthCompressed | BlitSurfaceFlag::StencilCompressed |
+                      BlitSurfaceFlag::HierDepth | BlitSurfaceFlag::HierStencil | BlitSurfaceFlag::FastClearPending);
+}
+
 }  // namespace
 
 BlitSurface HwlBlitClient::DescribeSurface(Subresource& subresource) const {
@@ -143,6 +165,7 @@ BlitSurface HwlBlitClient::DescribeSurface(Subresource& subresource) const {
   DescribeSamples(resource, surface);
   const auto& hwlSubresource = static_cast<const HwlSubresource&>(subresource);
   DescribeHierDepth(hwlSubresource, Device().Settings(), surface);
+  DescribeColorMetadata(hwlSubresource, surface);
   // The samplers read the surface through its metadata.
   surface.clearMetadata.flags.Set(BlitMetadataFlag::Compressed, hwlSubresource.ShaderReadable());
   // Only the addressing client lays the levels out as one chain, padded as the descriptors' mip-chain bit tells the
@@ -193,7 +216,7 @@ BlitResult HwlBlitClient::ClearSubresource(Subresource& subresource, const Clear
   return BlitResult::Ok;
 }
 
-BlitResult HwlBlitClient::ClearSubresourceRects(Subresource& subresource, const ClearRecord& record) {
+BlitResult HwlBlitClient::ClearSubresourceRects(Subresource& subresource, const ClearRecord& record, bool& fast) {
   if (!Library()) return BlitResult::Invalid;
   const SubresourceLayout& layout = subresource.Layout();
   const ddi::Box whole{0, 0, 0, layout.width, layout.height, std::max(layout.depth, 1u)};
@@ -212,6 +235,7 @@ BlitResult HwlBlitClient::ClearSubresourceRects(Subresource& subresource, const 
   flags.Set(BlitClearFlag::Predicated, record.flags.Has(ClearFlag::Predicated));
   flags.Set(BlitClearFlag::SrgbWrite, record.flags.Has(ClearFlag::SrgbFormat));
   flags.Set(BlitClearFlag::OnCpu, Device().Settings().cpuCopies);
+  flags.Set(BlitClearFlag::FastColor, fast);
   BlitClearRequest request{.flags = flags,
                            .rects = {rects, boxes.size()},
                            .colorTarget = surface,
@@ -219,7 +243,9 @@ BlitResult HwlBlitClient::ClearSubresourceRects(Subresource& subresource, const 
                            .firstSlice = first.front,
                            .endSlice = first.back};
   for (u32 channel = 0; channel < 4; ++channel) request.color[channel] = std::bit_cast<float>(record.values[channel]);
-  return RunClear(request);
+  const BlitResult result = RunClear(request, !static_cast<HwlSubresource&>(subresource).ClearPending());
+  fast = fast && request.flags.Has(BlitClearFlag::FastColor);
+  return result;
 }
 
 BlitResult HwlBlitClient::ClearAllocationRect(GpuAllocation& allocation, const ClearColorValue& value, u32 width,
@@ -245,14 +271,12 @@ BlitResult HwlBlitClient::RunClear(BlitClearRequest& request, bool metadataExpan
   // It writes the texels past the hierarchical depth, which stays right while every word of it stands for the
   // texels' own depths: a fast clear that still lies in the metadata would be lost.
   if (result == BlitResult::Failed && !request.flags.Has(BlitClearFlag::OnCpu)) {
-    BlitSurface& depth = request.depthTarget;
-    if (depth.clearMetadata.memory.allocation) {
-      if (!metadataExpanded) return result;
-      depth.clearMetadata = {};
-      depth.flags.Clear(BlitSurfaceFlag::DepthCompressed | BlitSurfaceFlag::StencilCompressed |
-                        BlitSurfaceFlag::HierDepth | BlitSurfaceFlag::HierStencil);
-      request.flags.Clear(BlitClearFlag::FastDepth | BlitClearFlag::FastStencil);
-    }
+    const bool metadata =
+        request.depthTarget.clearMetadata.memory.allocation || request.colorTarget.clearMetadata.memory.allocation;
+    if (metadata && !metadataExpanded) return result;
+    DropMetadata(request.depthTarget);
+    DropMetadata(request.colorTarget);
+    request.flags.Clear(BlitClearFlag::FastColor | BlitClearFlag::FastDepth | BlitClearFlag::FastStencil);
     request.flags.Set(BlitClearFlag::OnCpu);
     result = Clear(request);
   }

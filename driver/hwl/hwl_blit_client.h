@@ -38,7 +38,9 @@ class HwlBlitClient final : public BlitClient {
   BlitResult ClearSubresource(Subresource& subresource, const ClearRecord& record, bool fastDepth, bool fastStencil);
   // Clears the record's boxes of a colour subresource to its colour, quantised by the record's format as the colour
   // target writes it; the boxes share the first one's slices. On the CPU first when the settings keep copies there.
-  BlitResult ClearSubresourceRects(Subresource& subresource, const ClearRecord& record);
+  // `fast` lets the library clear the whole subresource in its clear mask, to the clear words that the colour
+  // metadata keeps; it is cleared when the texels were written instead.
+  BlitResult ClearSubresourceRects(Subresource& subresource, const ClearRecord& record, bool& fast);
   // Clears width x height elements of the format, in rows of the width from the start of the allocation. A colour
   // buffer of several rows keeps its pitch in whole micro tiles, so such a width must be one.
   BlitResult ClearAllocationRect(GpuAllocation& allocation, const ClearColorValue& value, u32 width, u32 height,
@@ -57,7 +59,7 @@ class HwlBlitClient final : public BlitClient {
  private:
   BlitResult ResolveDepthStencil(const SurfaceResolve& record);
   // Runs the clear where the request asks, and on the other of the CPU and the GPU where that one cannot.
-  // `metadataExpanded`: the depth target's metadata keeps no clear, so that the CPU may write past it.
+  // `metadataExpanded`: the target's metadata keeps no clear, so that the CPU may write past it.
   BlitResult RunClear(BlitClearRequest& request, bool metadataExpanded = true);
   void FillConfig(BlitLibraryCreateInfo& info) const override;
   // hwl_blit_copies.cpp

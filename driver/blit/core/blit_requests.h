@@ -35,6 +35,7 @@ struct BlitMemoryCopyRequest {
 };
 
 enum class BlitClearFlag : u32 {
+  FastColor = 1 << 0,  // a whole colour target may be cleared in its clear mask, to the colour of its clear words
   FastDepth = 1 << 1,  // the depth and the stencil may be cleared in their metadata
   FastStencil = 1 << 2,
   Color = 1 << 3,

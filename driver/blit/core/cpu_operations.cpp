@@ -174,7 +174,7 @@ bool BlitDevice::CanClearOnCpu(const BlitClearRequest& request) const {
   using enum BlitClearFlag;
   if (request.rasterOp != 0 || request.passMode != 0 || request.rotation != 0 || !request.clipRects.empty())
     return false;
-  if (request.flags.HasAny(Predicated | FastDepth | FastStencil)) return false;
+  if (request.flags.HasAny(Predicated | FastColor | FastDepth | FastStencil)) return false;
   const bool color = request.flags.Has(Color);
   if (color && (request.colorTarget.sampleCount > 1 || HasTwelveByteElements(*this, request.colorTarget))) return false;
   // Packed words would be converted again: only zero has the same bits either way.

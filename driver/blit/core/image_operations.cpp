@@ -57,6 +57,7 @@ BlitResult BlitDevice::Clear(BlitEngineContext& engine, BlitClearRequest& reques
   op.flags |= request.flags.Has(BlitClearFlag::Color) ? BlitFlag::ClearColor : Flags<BlitFlag>();
   op.flags.Set(BlitFlag::ClearDepth, request.flags.Has(BlitClearFlag::Depth));
   op.flags.Set(BlitFlag::ClearStencil, request.flags.Has(BlitClearFlag::Stencil));
+  op.flags.Set(BlitFlag::FastClear, request.flags.Has(BlitClearFlag::FastColor));
   op.flags.Set(BlitFlag::FastDepthClear, request.flags.Has(BlitClearFlag::FastDepth));
   op.flags.Set(BlitFlag::FastStencilClear, request.flags.Has(BlitClearFlag::FastStencil));
   op.drawOptions.Set(BlitDrawOption::SrgbWrite, request.flags.Has(BlitClearFlag::SrgbWrite));

@@ -82,10 +82,11 @@ HResult HwlResource::InitHardware() {
   return HResult::Ok;
 }
 
-// Tiled resources and depth-stencil targets, which the depth hardware reads only in a depth tiling, are laid out as
-// the addressing client chooses; every other resource in linear rows.
+// Tiled resources, depth-stencil targets, which the depth hardware reads only in a depth tiling, and the colour targets
+// that keep metadata are laid out as the addressing client chooses; every other resource in linear rows.
 HResult HwlResource::ComputeLayout(const SubresourceRequest& request, SurfaceLayout& layout) {
-  if ((IsTiled() || HasBind(BindFlag::DepthStencil)) && Desc().dimension != ResourceDimension::Buffer)
+  if ((IsTiled() || HasBind(BindFlag::DepthStencil) || KeepsColorMetadata()) &&
+      Desc().dimension != ResourceDimension::Buffer)
     return ComputeAddressedLayout(request, layout);
   const bool planar = Desc().planeCount > 1 && request.plane < 2;
   const FormatInfo& format = Device().Device().Formats()[planar ? Desc().planeFormats[request.plane] : Desc().format];
@@ -147,6 +148,14 @@ HResult HwlResource::ComputeAddressedLayout(const SubresourceRequest& request, S
   return HResult::Ok;
 }
 
+bool HwlResource::KeepsColorMetadata() const {
+  const ResourceDesc& desc = Desc();
+  const Flags<HwResourceFlag> flags = words_.flags;
+  return flags.Has(HwResourceFlag::ColorCompression) && !flags.Has(HwResourceFlag::SampleCountOption) &&
+         desc.sampleCount <= 1 && desc.dimension == ResourceDimension::Texture2D && !IsTiled() &&
+         !MiscFlags().Has(ResourceMiscFlag::Shared);
+}
+
 bool HwlResource::IsMetadataEligible(TileMode mode) const {
   const SettingsBlock& settings = Device().Settings();
   const ResourceDesc& desc = Desc();
@@ -198,7 +207,11 @@ void HwlSubresource::Synchronise() {
   stream.WriteSyncMarker();
 }
 
-void HwlResource::SwapHook(Resource& other) { std::swap(words_.flags, static_cast<HwlResource&>(other).words_.flags); }
+void HwlResource::SwapHook(Resource& other) {
+  auto& swapped = static_cast<HwlResource&>(other);
+  std::swap(words_.flags, swapped.words_.flags);
+  std::swap(fastColorClears_, swapped.fastColorClears_);
+}
 
 Subresource* HwlResource::NewSubresource(SubresourceLayout& layout, u32 position) {
   return New<HwlSubresource>(Device(), *this, layout, position);

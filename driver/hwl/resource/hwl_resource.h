@@ -1,6 +1,7 @@
 // The hardware layer's resources on the layered road. A tiled resource is laid out in the tile mode that the
-// surface-addressing client chooses for it, each of its 64 KiB tiles a macro tile of its own; every other resource is
-// laid out linearly, row after aligned row, which both the GPU and the CPU read as they are.
+// surface-addressing client chooses for it, each of its 64 KiB tiles a macro tile of its own, and so are depth
+// targets and the colour targets that keep metadata; every other resource is laid out linearly, row after aligned
+// row, which both the GPU and the CPU read as they are.
 #pragma once
 
 #include "driver/device/resource.h"
@@ -39,6 +40,12 @@ class HwlSubresource final : public Subresource {
   bool SamplersReadItsClear() const;
   // Null without hierarchical depth.
   HwlHierDepthMeta* HierDepth() const { return hierDepth_.get(); }
+  // Null without a clear mask.
+  HwlClearMaskMeta* ClearMask() const { return clearMask_.get(); }
+  // The colour metadata that takes a fast clear; null where there is none.
+  HwlColorMeta* ColorMeta() const { return clearMask_.get(); }
+  // A fast clear may still lie in the metadata, not in the texels.
+  bool ClearPending() const { return fastCleared_ && !ExpandedWhole(); }
   // Whether the last clear covered the whole subresource and its metadata took it.
   bool FastCleared() const { return fastCleared_; }
   // The record's boxes, or their absence, cover every texel of the subresource.
@@ -61,9 +68,12 @@ class HwlSubresource final : public Subresource {
   enum class ExpandState : u32 { None = 0, Depth = 16, Stencil = 32, Both = 48 };
 
   void DecideCompressionMetadata();
+  void DecideColorMetadata(TileMode mode);
+  HResult MakeMetadataObjects();
   void ClearColor(const ClearRecord& record);
 
   Owned<HwlHierDepthMeta> hierDepth_;
+  Owned<HwlClearMaskMeta> clearMask_;
   bool metadataEnabled_ = false;
   bool shaderReadable_ = false;
   bool fastCleared_ = false;
@@ -107,6 +117,12 @@ class HwlResource final : public Resource {
   // The hardware flags follow the memory that a rotation swapped.
   void SwapHook(Resource& other) override;
 
+  // Whether the resource is a colour target laid out in the addressing client's tiling, so that its subresources may
+  // keep a clear mask. Those of several samples, slices or depths, and those that another process opens, lie in rows.
+  bool KeepsColorMetadata() const;
+  // Whether a whole clear of a subresource may leave its colour to the metadata.
+  bool FastColorClears() const { return fastColorClears_; }
+  void AllowFastColorClears() { fastColorClears_ = true; }
   // Whether a surface in `mode` may keep metadata that the samplers read while it is compressed.
   bool IsMetadataEligible(TileMode mode) const;
   // Whether the device may give the volume another tile mode than the one chosen for it.
@@ -116,6 +132,7 @@ class HwlResource final : public Resource {
   HResult ComputeAddressedLayout(const SubresourceRequest& request, SurfaceLayout& layout);
 
   HwDescriptionWords words_;
+  bool fastColorClears_ = false;
 };
 
 }  // namespace qor

@@ -12,25 +12,49 @@ namespace qor {
 
 HwlSubresource::~HwlSubresource() = default;
 
-// Of the metadata kinds only hierarchical depth has a surface here: colour targets are laid out in rows, and a
-// surface in rows keeps no metadata. No fragment mask is kept either, so a multisampled depth target that shaders read
-// keeps its hierarchical depth alone, and the shaders read each of its samples where it lies.
+// A depth target keeps hierarchical depth. A colour target laid out in macro tiles keeps a clear mask where the
+// samplers do not read it compressed. No fragment mask is kept, so a multisampled depth target that shaders read keeps
+// its hierarchical depth alone, and the shaders read each of its samples where it lies.
 void HwlSubresource::DecideCompressionMetadata() {
   const auto& resource = static_cast<const HwlResource&>(Owner());
   const SettingsBlock& settings = Device().Settings();
   const TileMode mode = ToAddrTileMode(DriverTileMode(Layout().tileMode));
   if (settings.newPacketSet) shaderReadable_ = resource.IsMetadataEligible(mode);
-  if (resource.HasBind(BindFlag::DepthStencil)) metadataEnabled_ = settings.hierDepthEnable;
+  if (resource.HasBind(BindFlag::DepthStencil)) {
+    metadataEnabled_ = settings.hierDepthEnable;
+  } else {
+    DecideColorMetadata(mode);
+  }
+}
+
+// The colour targets laid out in tiles are single-sampled ones that keep their colour compressed and that the samplers
+// read expanded: a clear mask is all they keep.
+void HwlSubresource::DecideColorMetadata(TileMode mode) {
+  const auto& resource = static_cast<const HwlResource&>(Owner());
+  if (resource.KeepsColorMetadata() && IsMacroTiled(mode) && !shaderReadable_)
+    metadataEnabled_ = Device().Settings().fragmentMaskEnable;
 }
 
 HResult HwlSubresource::InitHardware() {
   DecideCompressionMetadata();
   expandState_ = Owner().HasBind(BindFlag::DepthStencil) ? ExpandState::None : ExpandState::Both;
   if (!metadataEnabled_) return HResult::Ok;
+  QOR_TRY(MakeMetadataObjects());
+  auto& resource = static_cast<HwlResource&>(Owner());
+  if (clearMask_) resource.AllowFastColorClears();
+  return HResult::Ok;
+}
+
+HResult HwlSubresource::MakeMetadataObjects() {
   auto& device = static_cast<HwlDevice&>(Device());
-  hierDepth_.reset(New<HwlHierDepthMeta>(device, *this));
-  if (!hierDepth_) return HResult::OutOfMemory;
-  return hierDepth_->Init();
+  if (Owner().HasBind(BindFlag::DepthStencil)) {
+    hierDepth_.reset(New<HwlHierDepthMeta>(device, *this));
+    if (!hierDepth_) return HResult::OutOfMemory;
+    return hierDepth_->Init();
+  }
+  clearMask_.reset(New<HwlClearMaskMeta>(device, *this));
+  if (!clearMask_) return HResult::OutOfMemory;
+  return clearMask_->Init();
 }
 
 bool HwlSubresource::ClearsWhole(const ClearRecord& record) const {
@@ -40,7 +64,7 @@ bool HwlSubresource::ClearsWhole(const ClearRecord& record) const {
          box.bottom >= Layout().height;
 }
 
-// Only hierarchical depth is kept here: its planes are compressed until an expansion.
+// Hierarchical depth keeps its planes compressed until an expansion; a clear mask only a fast clear.
 void HwlSubresource::UpdateState() {
   if (expandState_ == ExpandState::None) return;
   const bool multisampled = Owner().Desc().sampleCount > 1;
@@ -57,7 +81,7 @@ void HwlSubresource::Expand(ExpandPlanes planes) {
 }
 
 u32 HwlSubresource::PrepareMap(Flags<LockFlag> lock, u32& rowPitch, u32& depthPitch) {
-  if (fastCleared_ && hierDepth_ && !lock.Has(LockFlag::Discard)) ExpandWhole();
+  if (fastCleared_ && !lock.Has(LockFlag::Discard)) ExpandWhole();
   return Subresource::PrepareMap(lock, rowPitch, depthPitch);
 }
 
@@ -78,8 +102,9 @@ void HwlSubresource::ExpandForRead(ExpandPlanes planes) {
 void HwlSubresource::CopyClearState(const Subresource& copied) {
   const auto& source = static_cast<const HwlSubresource&>(copied);
   fastCleared_ = source.fastCleared_;
-  if (!fastCleared_ || !hierDepth_ || !source.hierDepth_) return;
-  hierDepth_->RestoreClearValues(*source.hierDepth_);
+  if (!fastCleared_) return;
+  if (hierDepth_ && source.hierDepth_) hierDepth_->RestoreClearValues(*source.hierDepth_);
+  if (ColorMeta() && source.ColorMeta()) ColorMeta()->TakeClear(*source.ColorMeta());
 }
 
 }  // namespace qor

@@ -384,6 +384,14 @@ void WriteNullDepth(HwlCmdBuffer& stream) {
 
 // Colour targets.
 
+namespace {
+
+const HwlClearMaskMeta* ClearMaskOf(const Subresource& subresource) {
+  return static_cast<const HwlSubresource&>(subresource).ClearMask();
+}
+
+}  // namespace
+
 Subresource& HwlColorTargetView::Viewed() const {
   const u32 index = Desc().dimension == ViewDimension::Buffer ? 0 : Desc().firstMip;
   return GetResource().SubresourceAt(index);
@@ -453,6 +461,14 @@ HResult HwlColorTargetView::InitHardware() {
           kSetting158(settings.setting158 & 1) | color_info::kTruncate(!normalized);
   bindDwords_ = 6 * SetRegsDwords(1) + 2 * SetRegsDwords(1);
   bindEntries_ = 1;
+  // A target with a clear mask reads its cleared blocks as the clear words; with no fragment mask, the fragment-mask
+  // registers name the target itself.
+  if (ClearMaskOf(subresource)) {
+    info_ |= color_info::kFastClear(
+        static_cast<const HwlResource&>(resource).HardwareWords().flags.Has(HwResourceFlag::ColorCompression));
+    bindDwords_ += HwlClearMaskMeta::kRegisterDwords + SetRegsDwords(2);
+    ++bindEntries_;
+  }
   bias_ = SupersampleBias(Device(), pattern);
   return HResult::Ok;
 }
@@ -461,6 +477,10 @@ bool HwlColorTargetView::Bind(u32 slot, float& colorBias) {
   HwlCmdBuffer& stream = HwlCmdBuffer::From(Device().MainStream());
   stream.Reserve(bindDwords_, bindEntries_ * HwlCmdBuffer::kReferenceEntries);
   AddReferences();
+  if (const HwlClearMaskMeta* clearMask = ClearMaskOf(Viewed())) {
+    clearMask->WriteRegisters(slot);
+    stream.SetContextRegs(ColorTargetReg(slot, ColorField::FragmentMaskBase), {base_, slice_});
+  }
   {
     auto out = stream.Packets(SetRegsDwords(6));
     out.SetContextRegs(ColorTargetReg(slot, ColorField::Base), {base_, pitch_, slice_, view_, info_, attributes_});
@@ -476,7 +496,13 @@ void HwlColorTargetView::AddReferences() {
       subresource.Allocation(), {.kind = ReferenceKind::ColorTarget, .address = subresource.GpuAddress()});
 }
 
-void HwlColorTargetView::AddAllReferences() { AddReferences(); }
+void HwlColorTargetView::AddAllReferences() {
+  AddReferences();
+  if (const HwlClearMaskMeta* clearMask = ClearMaskOf(Viewed())) {
+    Device().MainStream().AddAllocationReference(
+        clearMask->Allocation(), {.kind = ReferenceKind::ClearMask, .address = clearMask->GpuAddress()});
+  }
+}
 
 HwlColorTargetView::SwapExportClass HwlColorTargetView::GetSwapExportClass() const {
   const u32 format = color_info::kFormat.Get(info_);

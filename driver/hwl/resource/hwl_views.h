@@ -102,6 +102,7 @@ class HwlColorTargetView final : public ViewObject {
   u32 Attributes() const { return attributes_; }
   u32 Extent() const { return extent_; }
   float Bias() const { return bias_; }
+  Subresource& Viewed() const;
 
  private:
   // Which swizzles of the target the export's channels may take, for the choice of format.
@@ -110,7 +111,6 @@ class HwlColorTargetView final : public ViewObject {
 
   u32 ComputeAddressBase(const Subresource& subresource) const;
   SwapExportClass GetSwapExportClass() const;
-  Subresource& Viewed() const;
 
   u32 base_ = 0;
   u32 pitch_ = 0;

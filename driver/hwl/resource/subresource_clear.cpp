@@ -42,7 +42,9 @@ void HwlSubresource::ClearHook(const ClearRecord& record) {
 }
 
 // Buffers are cleared as memory, tiled resources through their tiles' mappings, and formats that no colour buffer
-// writes (blocks, and those of the video planes that the library does not split) by their packed texels.
+// writes (blocks, and those of the video planes that the library does not split) by their packed texels. A whole
+// clear that the colour metadata can take leaves the texels as they are and marks every block of the clear mask
+// cleared: the colour block then writes the clear words into them when it first reads or writes the target.
 void HwlSubresource::ClearColor(const ClearRecord& record) {
   const Resource& resource = Owner();
   auto* client = static_cast<HwlBlitClient*>(Device().Blits());
@@ -51,11 +53,18 @@ void HwlSubresource::ClearColor(const ClearRecord& record) {
       blocks) {
     return Subresource::ClearHook(record);
   }
-  const BlitResult result = client->ClearSubresourceRects(*this, record);
-  if (result == BlitResult::NotSupported) return Subresource::ClearHook(record);
+  // The texels of the boxes alone are written; a clear still in the metadata would later be laid over them.
+  if (ClearPending() && !ClearsWhole(record)) ExpandWhole();
+  HwlColorMeta* meta = ColorMeta();
+  bool fast = meta && meta->PrepareClear(record);
+  const BlitResult result = client->ClearSubresourceRects(*this, record, fast);
+  if (result == BlitResult::NotSupported) {
+    if (ClearPending()) ExpandWhole();
+    return Subresource::ClearHook(record);
+  }
   if (result != BlitResult::Ok) return ReportClearResult(Device(), result);
-  // No colour metadata is kept, so a clear never leaves its colour to it.
-  if (ClearsWhole(record)) fastCleared_ = false;
+  if (fast && resource.HasBind(BindFlag::ShaderResource)) static_cast<HwlDevice&>(Device()).ExpandBoundViewsBeforeUse();
+  if (ClearsWhole(record)) fastCleared_ = fast;
   if (metadataEnabled_) UpdateState();
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/bits.h"
 #include "driver/device/resource.h"
+#include "driver/formats/format_table.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
@@ -283,6 +284,79 @@ void HwlHierDepthMeta::UpdateStencilState() {
     fastClear_ = false;
   }
   WriteStencilWords();
+}
+
+// Colour metadata.
+
+// The clear words hold at most the two dwords of an element, which the colour block writes as they are.
+bool HwlColorMeta::CanFastClear(const ClearRecord& record) {
+  const auto& resource = ResourceOf(parent_);
+  const FormatInfo& format = device_.Device().Formats()[record.format];
+  constexpr u32 kClearWordBits = 64;
+  const bool oneSlice = record.boxCount == 0 ? std::max(parent_.Layout().depth, 1u) == 1
+                                             : record.boxes[0].back <= record.boxes[0].front + 1;
+  if (!resource.FastColorClears() || !oneSlice || !parent_.ClearsWhole(record) || device_.IsComputeModeOn() ||
+      !format.HasConverters() || format.bitsPerElement > kClearWordBits) {
+    return false;
+  }
+  const std::optional<PackedElement> element = PackElement(format, record);
+  if (!element) return false;
+  std::array<std::byte, sizeof(clearWords_)> bytes{};
+  std::copy_n(element->bytes.begin(), std::min<size_t>(element->size, bytes.size()), bytes.begin());
+  clearWords_ = std::bit_cast<std::array<u32, 2>>(bytes);
+  return true;
+}
+
+bool HwlColorMeta::PrepareClear(const ClearRecord& record) {
+  clearEligible_ = CanFastClear(record);
+  if (clearEligible_) WriteClearWords();
+  return clearEligible_;
+}
+
+void HwlColorMeta::WriteClearWords(HwlCmdBuffer& stream, u32 target) const {
+  stream.SetContextRegs(ColorTargetReg(target, ColorField::ClearWords), {clearWords_[0], clearWords_[1]});
+}
+
+void HwlColorMeta::WriteClearWords() const {
+  if (!clearEligible_) return;
+  const std::span<ViewObject* const> targets = device_.Bindings().renderTargets.Used();
+  for (u32 target = 0; target < targets.size(); ++target) {
+    const auto* view = static_cast<const HwlColorTargetView*>(targets[target]);
+    if (view && &view->Viewed() == &parent_) return WriteClearWords(device_.Commands(), target);
+  }
+}
+
+void HwlColorMeta::TakeClear(const HwlColorMeta& source) {
+  clearEligible_ = source.clearEligible_;
+  clearWords_ = source.clearWords_;
+  WriteClearWords();
+}
+
+u32 HwlClearMaskMeta::AddressBits() const { return parent_.MetadataEnabled() ? HwlSubresourceMeta::AddressBits() : 0; }
+
+HResult HwlClearMaskMeta::Init() {
+  QOR_TRY(HwlSubresourceMeta::Init());
+  baseWord_ = u32(GpuAddress() >> kBaseAddressShift);
+  return HResult::Ok;
+}
+
+// Until the first fast clear no slice reads as cleared.
+HResult HwlClearMaskMeta::CreateMemory() {
+  const auto& client = static_cast<const HwlSurfaceAddressingClient&>(device_.Addressing());
+  const MetadataSurfaceLayout layout = client.ComputeClearMaskLayout(parent_.Owner(), parent_.Layout());
+  if (layout.size == 0) return HResult::Fail;
+  sliceWord_ = Bits<0, 14>(layout.blockMax);
+  QOR_TRY(CreateMetadataMemory(layout.alignment, layout.size));
+  constexpr u8 kExpanded = 0xFF, kMultisampledExpanded = 0xCC;
+  return ClearMemory(parent_.Owner().Desc().sampleCount > 1 ? kMultisampledExpanded : kExpanded);
+}
+
+void HwlClearMaskMeta::WriteRegisters(u32 target) const {
+  HwlCmdBuffer& stream = device_.Commands();
+  stream.Reserve(kRegisterDwords + SetRegsDwords(2), HwlCmdBuffer::kReferenceEntries);
+  stream.AddAllocationReference(Allocation(), {.kind = ReferenceKind::ClearMask, .address = GpuAddress()});
+  stream.SetContextRegs(ColorTargetReg(target, ColorField::ClearMaskBase), {AddressBits() | baseWord_, sliceWord_});
+  if (ClearEligible()) WriteClearWords(stream, target);
 }
 
 }  // namespace qor

@@ -2,12 +2,15 @@
 // owns (or shares) one allocation, and writes the registers that point the hardware at it.
 #pragma once
 
+#include <array>
+
 #include "common/flags.h"
 #include "driver/memory/gpu_allocation.h"
 #include "interface/result.h"
 
 namespace qor {
 
+class HwlCmdBuffer;
 class HwlDevice;
 class HwlSubresource;
 struct ClearRecord;
@@ -114,6 +117,55 @@ class HwlHierDepthMeta final : public HwlSubresourceMeta {
   Flags<HierDepthFlag> flags_;
   u32 sampleCode_ = 0;
   bool fastClear_ = false;
+};
+
+// The colour metadata: what a fast clear stores is the clear colour packed in the target's format, which the colour
+// block writes into every texel of a cleared slice when it next reads or writes the target.
+class HwlColorMeta : public HwlSubresourceMeta {
+ public:
+  using HwlSubresourceMeta::HwlSubresourceMeta;
+
+  // Whether the record clears the whole subresource, one slice of it, in a format whose colour the clear words hold.
+  bool CanFastClear(const ClearRecord& record);
+  // Keeps the record's colour in the clear words when the metadata can take the clear, and has a bound target read
+  // them from now on.
+  bool PrepareClear(const ClearRecord& record);
+  // Into the registers of the colour target whose view is on the subresource, where one is bound.
+  void WriteClearWords() const;
+  // Takes the clear of another subresource whose texels were copied in.
+  void TakeClear(const HwlColorMeta& source);
+
+  bool ClearEligible() const { return clearEligible_; }
+  const std::array<u32, 2>& ClearWords() const { return clearWords_; }
+
+ protected:
+  void WriteClearWords(HwlCmdBuffer& stream, u32 target) const;
+
+ private:
+  bool clearEligible_ = false;
+  std::array<u32, 2> clearWords_{};
+};
+
+// A word of each slice says whether the slice is cleared; the hardware reads it as a clear mask of 128 x 128 blocks.
+class HwlClearMaskMeta final : public HwlColorMeta {
+ public:
+  using HwlColorMeta::HwlColorMeta;
+
+  // Two register writes, an allocation entry, and the two clear words.
+  static constexpr u32 kRegisterDwords = 6;
+
+  HResult Init() override;
+  u32 AddressBits() const override;
+  void WriteRegisters(u32 target) const;
+
+  u32 SliceWord() const { return sliceWord_; }
+  u32 BaseWord() const { return baseWord_; }
+
+ private:
+  HResult CreateMemory() override;
+
+  u32 sliceWord_ = 0;  // the blocks of a slice, less one
+  u32 baseWord_ = 0;   // in units of 256 bytes
 };
 
 }  // namespace qor

@@ -24,6 +24,7 @@ enum class ReferenceKind : u32 {
   Descriptor = 48,
   DescriptorHigh = 98,
   HierDepth = 51,
+  ClearMask = 55,
   SurfaceSync = 52,
   RegisterLoad = 60,
   RegisterLoadHigh = 100,

@@ -267,8 +267,10 @@ TEST_P(BlitCopies, DescribesSamplesAndLevelsAsTheResourceKeepsThem) {
   };
   constexpr Flags<BindFlag> kTarget = BindFlag::RenderTarget | BindFlag::ShaderResource;
   const Case cases[] = {
-      // Levels laid out in rows of their own are no chain for the descriptors; the addressing client's are.
-      {DxgiFormat::R8G8B8A8Unorm, kTarget, 1, 0, 3, 1, 1, false},
+      // Levels laid out in rows of their own are no chain for the descriptors; the addressing client's are, those of
+      // a colour target that keeps metadata among them.
+      {DxgiFormat::R8G8B8A8Unorm, BindFlag::ShaderResource, 1, 0, 3, 1, 1, false},
+      {DxgiFormat::R8G8B8A8Unorm, kTarget, 1, 0, 3, 1, 1, true},
       {DxgiFormat::D32Float, BindFlag::DepthStencil, 1, 0, 3, 1, 1, true},
       {DxgiFormat::R8G8B8A8Unorm, kTarget, 4, 0, 1, 4, 4, false},
       {DxgiFormat::R8G8B8A8Unorm, kTarget, 4, 8, 1, 8, 4, false},

@@ -14,6 +14,7 @@
 #include "driver/formats/format_table.h"
 #include "driver/front/ddi_device.h"
 #include "driver/hwl/hwl_blit_client.h"
+#include "host/gpu/tile_tables.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 #include "tests/support/driver_fixture.h"
@@ -182,12 +183,40 @@ class ColorClears : public testing::TestWithParam<ChipProfile> {
     return resource;
   }
 
+  // The memory of the subresource's rows as it lies, from its start.
   std::vector<std::byte> Bytes(const Subresource& subresource) {
     const SubresourceLayout& layout = subresource.Layout();
-    std::vector<std::byte> bytes(u64(layout.pitch) * layout.height * StaticFormatInfo(layout.format).bitsPerElement /
-                                 8);
+    std::vector<std::byte> bytes(u64(layout.pitch) * layout.height * ElementBytes(subresource));
     EXPECT_TRUE(kernel_.ReadGpuMemory(subresource.GpuAddress(), bytes));
     return bytes;
+  }
+
+  // Every element of the pitch and height, in rows, wherever the chip's addressing of the layout puts it.
+  std::vector<std::byte> Texels(const Subresource& subresource) {
+    const SubresourceLayout& layout = subresource.Layout();
+    if (!layout.IsTiled()) return Bytes(subresource);
+    const u32 bytes = ElementBytes(subresource);
+    const gpu::Tiling tiling(GetParam().family, GetParam().revision);
+    const std::optional<ElementAddresser> addresser = tiling.Addresser({.tileIndex = layout.tileIndex,
+                                                                        .pitch = layout.pitch,
+                                                                        .height = layout.alignedHeight,
+                                                                        .bitsPerElement = bytes * 8,
+                                                                        .swizzle = layout.swizzles[0]});
+    std::vector<std::byte> texels(u64(layout.pitch) * layout.height * bytes);
+    EXPECT_TRUE(addresser) << "the chip cannot address the layout";
+    if (!addresser) return texels;
+    for (u32 y = 0; y < layout.height; ++y) {
+      for (u32 x = 0; x < layout.pitch; ++x) {
+        const u64 at = (u64{y} * layout.pitch + x) * bytes;
+        EXPECT_TRUE(kernel_.ReadGpuMemory(subresource.GpuAddress() + addresser->Address({x, y, 0, 0}),
+                                          std::span(texels).subspan(at, bytes)));
+      }
+    }
+    return texels;
+  }
+
+  static u32 ElementBytes(const Subresource& subresource) {
+    return StaticFormatInfo(subresource.Layout().format).bitsPerElement / 8;
   }
 
   DriverLibrary library_{DllMain, OpenAdapter12};
@@ -210,12 +239,12 @@ TEST_P(ColorClears, EachFormatClassHoldsTheColourAsItsModelQuantisesIt) {
       SCOPED_TRACE(testing::Message() << model.name << " (" << colour[0] << ", " << colour[1] << ", " << colour[2]
                                       << ", " << colour[3] << ")");
       device_.Call<LayerOp::Flush>({0});
-      std::vector<std::byte> expected = Bytes(subresource);
+      std::vector<std::byte> expected = Texels(subresource);
       ClearRecord record{.boxes = boxes.data(), .format = model.format, .boxCount = u32(boxes.size())};
       for (u32 channel = 0; channel < 4; ++channel) record.values[channel] = std::bit_cast<u32>(colour[channel]);
       record.flags.Set(ClearFlag::SrgbFormat, model.kind == Kind::Srgb);
       subresource.Clear(record);
-      EXPECT_TRUE(Bytes(subresource) == expected) << "cleared on the CPU";
+      EXPECT_TRUE(Texels(subresource) == expected) << "cleared on the CPU";
       const std::vector<std::byte> element = Element(model, colour);
       for (const ddi::Box& box : boxes) {
         for (u32 y = box.top; y < box.bottom; ++y) {
@@ -225,7 +254,7 @@ TEST_P(ColorClears, EachFormatClassHoldsTheColourAsItsModelQuantisesIt) {
         }
       }
       device_.Call<LayerOp::Flush>({0});
-      const std::vector<std::byte> cleared = Bytes(subresource);
+      const std::vector<std::byte> cleared = Texels(subresource);
       ASSERT_EQ(cleared.size(), expected.size());
       u32 wrong = 0, first = 0;
       for (u32 i = 0; i < cleared.size(); ++i) {

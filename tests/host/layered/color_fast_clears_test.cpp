@@ -1,0 +1,357 @@
+// Whole clears of a colour target that keeps a clear mask, through the layered client on each chip: the texels are
+// left as they are and the clear mask is marked, and a draw over the target, a map, a copy and a shader read each see
+// the cleared colour.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "common/dxbc/container.h"
+#include "driver/device/core_device.h"
+#include "driver/device/resource.h"
+#include "driver/device/subresource.h"
+#include "driver/device/view_object.h"
+#include "driver/formats/format_table.h"
+#include "driver/front/ddi_device.h"
+#include "driver/hwl/resource/hwl_resource.h"
+#include "driver/hwl/resource/subresource_meta.h"
+#include "driver/shader/shader_object.h"
+#include "host/gpu/tile_tables.h"
+#include "host/jobs/job.h"
+#include "host/kernel/kernel.h"
+#include "host/layered/layered_device.h"
+#include "tests/support/driver_fixture.h"
+#include "tests/support/setting_values.h"
+#include "tests/support/test_files.h"
+
+namespace qor::host {
+namespace {
+
+// Wide enough for macro tiles: the addressing client gives smaller surfaces micro tiles, which keep no clear mask.
+constexpr u32 kWidth = 640, kHeight = 64;
+// What the clear mask's first word of a slice holds: cleared, and as its texels are.
+constexpr u32 kCleared = 0, kExpanded = ~0u;
+
+using Texel = std::array<u8, 4>;
+constexpr std::array<float, 4> kClearColour = {0.25f, 0.5f, 0.75f, 1.0f};
+constexpr Texel kClearTexel = {64, 128, 191, 255};
+constexpr Texel kDrawnTexel = {255, 0, 128, 255};  // the pixel shader's colour
+constexpr u8 kUploadedByte = 0x5A;
+
+class ColorFastClears : public testing::TestWithParam<ChipProfile> {
+ protected:
+  ~ColorFastClears() override {
+    for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) (*it)();
+  }
+
+  Resource* Texture(Flags<BindFlag> binds, DxgiFormat format = DxgiFormat::R8G8B8A8Unorm) {
+    const MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.dimension = ResourceDimension::Texture2D;
+    request.format = format;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = binds;
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    Resource* resource = device_.Call<LayerOp::CreateResource>({&request});
+    EXPECT_NE(resource, nullptr);
+    if (resource) undo_.push_back([this, resource] { device_.Call<LayerOp::DestroyResource>({resource}); });
+    return resource;
+  }
+
+  // A target whose texels all hold another value than the clear's, and nothing recorded left to run.
+  HwlSubresource* Target(Resource*& resource, DxgiFormat format = DxgiFormat::R8G8B8A8Unorm) {
+    resource = Texture(BindFlag::RenderTarget | BindFlag::ShaderResource, format);
+    if (!resource) return nullptr;
+    auto& subresource = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
+    const u32 bytes = StaticFormatInfo(format).bitsPerElement / 8;
+    const std::vector<u8> uploaded(kWidth * kHeight * bytes, kUploadedByte);
+    subresource.Upload({0, 0, 0, kWidth, kHeight, 1}, uploaded.data(), kWidth * bytes, kWidth * kHeight * bytes, false,
+                       0);
+    device_.Call<LayerOp::Flush>({0});
+    return &subresource;
+  }
+
+  ViewObject* View(ViewKind kind, const ViewRequest& request) {
+    CreateViewArgs args{&request, 0, nullptr};
+    HResult result = HResult::Fail;
+    if (kind == ViewKind::ShaderResource) {
+      CreateShaderResourceViewArgs views{args};
+      result = device_.Call<LayerOp::CreateShaderResourceView>({&views});
+      args.view = views.view;
+      if (args.view)
+        undo_.push_back([this, view = args.view] { device_.Call<LayerOp::DestroyShaderResourceView>({view}); });
+    } else {
+      CreateRenderTargetViewArgs views{args};
+      result = device_.Call<LayerOp::CreateRenderTargetView>({&views});
+      args.view = views.view;
+      if (args.view)
+        undo_.push_back([this, view = args.view] { device_.Call<LayerOp::DestroyRenderTargetView>({view}); });
+    }
+    EXPECT_EQ(result, HResult::Ok);
+    return args.view;
+  }
+
+  ViewObject* TargetView(Resource& resource) {
+    return View(ViewKind::RenderTarget,
+                {&resource, resource.Desc().format, ViewDimension::Texture2D, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0});
+  }
+
+  template <LayerOp create>
+  ShaderObject* Shader(const char* stage) {
+    const Bytes container =
+        ReadFile(test::TestFile(std::string("host/layered/color_target_passes.") + stage + ".dxbc"));
+    const std::optional<dxbc::Container> parsed = dxbc::ParseContainer(container);
+    EXPECT_TRUE(parsed);
+    if (!parsed) return nullptr;
+    ShaderCreateDesc desc{.dxbc = parsed->program};
+    ShaderObject* shader = device_.Call<create>({&desc});
+    EXPECT_NE(shader, nullptr);
+    if (shader) undo_.push_back([this, shader] { device_.Call<LayerOp::DestroyShader>({shader}); });
+    return shader;
+  }
+
+  // A whole clear through the target's view, run on the GPU.
+  void Clear(ViewObject& view) {
+    device_.Call<LayerOp::ClearRenderTargetView>({&view, kClearColour.data()});
+    device_.Call<LayerOp::Flush>({0});
+  }
+
+  // The clear mask's word of the subresource's slice.
+  u32 ClearMaskWord(const HwlSubresource& subresource) {
+    std::array<std::byte, 4> word{};
+    EXPECT_TRUE(kernel_.ReadGpuMemory(subresource.ClearMask()->GpuAddress(), word));
+    return std::bit_cast<u32>(word);
+  }
+
+  // Every texel as the chip's addressing of the layout puts it.
+  std::vector<Texel> Stored(const Subresource& subresource) {
+    const SubresourceLayout& layout = subresource.Layout();
+    const gpu::Tiling tiling(GetParam().family, GetParam().revision);
+    const std::optional<ElementAddresser> addresser = tiling.Addresser({.tileIndex = layout.tileIndex,
+                                                                        .pitch = layout.pitch,
+                                                                        .height = layout.alignedHeight,
+                                                                        .bitsPerElement = 32,
+                                                                        .swizzle = layout.swizzles[0]});
+    std::vector<Texel> texels(kWidth * kHeight);
+    EXPECT_TRUE(addresser);
+    if (!addresser) return texels;
+    for (u32 y = 0; y < kHeight; ++y) {
+      for (u32 x = 0; x < kWidth; ++x) {
+        std::array<std::byte, 4> bytes{};
+        EXPECT_TRUE(kernel_.ReadGpuMemory(subresource.GpuAddress() + addresser->Address({x, y, 0, 0}), bytes));
+        texels[y * kWidth + x] = std::bit_cast<Texel>(bytes);
+      }
+    }
+    return texels;
+  }
+
+  // What a map for reading shows.
+  std::vector<Texel> Mapped(Resource& resource) {
+    std::vector<Texel> texels(kWidth * kHeight);
+    Mapping mapping;
+    device_.Call<LayerOp::MapSubresource>({&resource, 0, ToUnderlying(MapType::Read), 0, &mapping});
+    EXPECT_NE(mapping.data, nullptr);
+    if (!mapping.data) return texels;
+    for (u32 y = 0; y < kHeight; ++y) {
+      std::memcpy(&texels[y * kWidth], static_cast<const std::byte*>(mapping.data) + u64{y} * mapping.rowPitch,
+                  kWidth * sizeof(Texel));
+    }
+    device_.Call<LayerOp::UnmapSubresource>({&resource, 0});
+    return texels;
+  }
+
+  // The texels that differ from `expected(x, y)`, and the first of them.
+  static std::pair<u32, u32> Differences(const std::vector<Texel>& texels,
+                                         const std::function<Texel(u32, u32)>& expected) {
+    u32 wrong = 0, first = 0;
+    for (u32 i = 0; i < texels.size(); ++i) {
+      if (texels[i] != expected(i % kWidth, i / kWidth) && wrong++ == 0) first = i;
+    }
+    return {wrong, first};
+  }
+
+  LayeredShadersCompiled settings_;
+  Kernel kernel_{GetParam()};
+  DriverLibrary library_{DllMain, OpenAdapter12};
+  Adapter adapter_{library_, kernel_};
+  LayeredDevice device_{adapter_};
+  std::vector<std::function<void()>> undo_;
+};
+
+const auto kEverywhere = [](u32, u32) { return kClearTexel; };
+
+// The clear leaves the texels to the clear mask, whose word marks the slice cleared, and a map reads the colour.
+TEST_P(ColorFastClears, AWholeClearLeavesTheTexelsUntilAMapExpandsIt) {
+  Resource* resource = nullptr;
+  HwlSubresource* target = Target(resource);
+  ASSERT_TRUE(target);
+  ASSERT_NE(target->ClearMask(), nullptr) << "a colour target keeps a clear mask";
+  EXPECT_EQ(ClearMaskWord(*target), kExpanded) << "the clear mask starts with no block cleared";
+  const std::vector<Texel> before = Stored(*target);
+  Clear(*TargetView(*resource));
+  EXPECT_TRUE(target->FastCleared());
+  EXPECT_EQ(ClearMaskWord(*target), kCleared);
+  EXPECT_TRUE(Stored(*target) == before) << "the texels are left as they were";
+  const HwlColorMeta& meta = *target->ColorMeta();
+  EXPECT_TRUE(meta.ClearEligible());
+  EXPECT_EQ(meta.ClearWords()[0], std::bit_cast<u32>(kClearTexel));
+
+  const auto [wrong, first] = Differences(Mapped(*resource), kEverywhere);
+  EXPECT_EQ(wrong, 0u) << "first at texel " << first;
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// A draw over part of the target leaves the rest of it cleared: binding the target writes the clear into its texels
+// first. A partial clear after a whole one writes the texels of its box over the whole one's colour.
+TEST_P(ColorFastClears, ADrawAndAPartialClearOverTheClearKeepItsColourElsewhere) {
+  Resource* resource = nullptr;
+  HwlSubresource* target = Target(resource);
+  ASSERT_TRUE(target);
+  ViewObject* view = TargetView(*resource);
+  ShaderObject* vertex = Shader<LayerOp::CreateVertexShader>("vs");
+  ShaderObject* pixel = Shader<LayerOp::CreatePixelShader>("ps");
+  ASSERT_TRUE(view && vertex && pixel);
+  Clear(*view);
+  ASSERT_EQ(ClearMaskWord(*target), kCleared);
+
+  device_.Call<LayerOp::SetRenderTargets>({std::span(&view, 1), 0, nullptr});
+  const Viewport viewport{0, 0, float(kWidth), float(kHeight), 0, 1};
+  device_.Call<LayerOp::SetViewports>({std::span(&viewport, 1), 0});
+  const ddi::Rect scissor{0, 0, i32(kWidth), i32(kHeight)};
+  device_.Call<LayerOp::SetScissorRects>({std::span(&scissor, 1), 0});
+  const RasterizerRecord rasterizer{ddi::FillMode::Solid, ddi::CullMode::None, 0, 0, 0, 0, 0};
+  CreateRasterizerStateArgs rasterArgs{&rasterizer, 0, nullptr};
+  ASSERT_EQ(device_.Call<LayerOp::CreateRasterizerState>({&rasterArgs}), HResult::Ok);
+  undo_.push_back([this, state = rasterArgs.state] { device_.Call<LayerOp::DestroyRasterizerState>({state}); });
+  device_.Call<LayerOp::SetRasterizerState>({rasterArgs.state});
+  BlendRecord blend{};
+  for (BlendTargetRecord& written : blend.targets) written.writeMask = 0xF;
+  CreateBlendStateArgs blendArgs{&blend, 0, nullptr};
+  ASSERT_EQ(device_.Call<LayerOp::CreateBlendState>({&blendArgs}), HResult::Ok);
+  undo_.push_back([this, state = blendArgs.state] { device_.Call<LayerOp::DestroyBlendState>({state}); });
+  device_.Call<LayerOp::SetBlendState>({blendArgs.state, nullptr, ~0u});
+  device_.Call<LayerOp::SetVertexShader>({vertex});
+  device_.Call<LayerOp::SetPixelShader>({pixel});
+  device_.Call<LayerOp::SetPrimitiveTopology>({u32(ddi::Topology::TriangleList)});
+  device_.Call<LayerOp::DrawInstanced>({3, 1, 0, 0});
+  device_.Call<LayerOp::Flush>({0});
+  EXPECT_EQ(ClearMaskWord(*target), kExpanded) << "the draw wrote the clear into the texels";
+  // Pixels whose centres lie below the diagonal are drawn; no centre lies on it.
+  const auto drawn = [](u32 x, u32 y) {
+    return (2 * x + 1) * kHeight < (2 * y + 1) * kWidth ? kDrawnTexel : kClearTexel;
+  };
+  const auto [wrong, first] = Differences(Stored(*target), drawn);
+  EXPECT_EQ(wrong, 0u) << "first at texel " << first;
+
+  ViewObject* none = nullptr;
+  device_.Call<LayerOp::SetRenderTargets>({std::span(&none, 1), 0, nullptr});
+  device_.Call<LayerOp::SetVertexShader>({nullptr});
+  device_.Call<LayerOp::SetPixelShader>({nullptr});
+  Clear(*view);
+  const ddi::Box quarter{0, 0, 0, kWidth / 2, kHeight / 2, 1};
+  ClearRecord record{.boxes = &quarter, .format = DxgiFormat::R8G8B8A8Unorm, .boxCount = 1};
+  record.values = {0, std::bit_cast<u32>(1.0f), 0, std::bit_cast<u32>(1.0f)};
+  target->Clear(record);
+  constexpr Texel kGreen = {0, 255, 0, 255};
+  const auto quartered = [&](u32 x, u32 y) { return x < kWidth / 2 && y < kHeight / 2 ? kGreen : kClearTexel; };
+  EXPECT_EQ(Differences(Mapped(*resource), quartered).first, 0u);
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// A copy of the cleared target into a texture that keeps no metadata, and a compute shader that loads the target
+// through a view, both read the colour; the samplers read no clear mask, so the view's subresource is expanded first.
+TEST_P(ColorFastClears, ACopyAndAShaderReadSeeTheColour) {
+  Resource* resource = nullptr;
+  HwlSubresource* target = Target(resource);
+  ASSERT_TRUE(target);
+  Clear(*TargetView(*resource));
+  ASSERT_TRUE(target->FastCleared());
+  Resource* copy = Texture(BindFlag::ShaderResource);
+  ASSERT_TRUE(copy);
+  device_.Call<LayerOp::CopyResource>({copy, resource});
+  EXPECT_EQ(Differences(Mapped(*copy), kEverywhere).first, 0u);
+
+  Clear(*TargetView(*resource));
+  ASSERT_TRUE(target->FastCleared());
+  constexpr u32 kLoaded = 64;
+  const MipSize size{kLoaded * 16, 1, 1, kLoaded * 16, 1, 1};
+  ResourceCreateRequest request{};
+  request.mipSizes = &size;
+  request.dimension = ResourceDimension::Buffer;
+  request.usage = ToUnderlying(ResourceUsage::Default);
+  request.bindFlags = BindFlag::UnorderedAccess;
+  request.structureStride = 16;
+  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  Resource* buffer = device_.Call<LayerOp::CreateResource>({&request});
+  ASSERT_NE(buffer, nullptr);
+  undo_.push_back([this, buffer] { device_.Call<LayerOp::DestroyResource>({buffer}); });
+  ViewObject* image = View(ViewKind::ShaderResource, {resource, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D, 0,
+                                                      1, 0, 1, 0, 0, 0, 0, 0, 0});
+  ViewObject* results = View(ViewKind::RenderTarget, {buffer, DxgiFormat::Unknown, ViewDimension::Buffer, 0, 1, 0, 1, 0,
+                                                      kLoaded, ToUnderlying(ViewFlag::UnorderedAccess), 0, 0, 0});
+  ShaderObject* shader = Shader<LayerOp::CreateComputeShader>("cs");
+  ASSERT_TRUE(image && results && shader);
+  u32 initialCount = ~0u;
+  device_.Call<LayerOp::SetComputeShader>({shader});
+  device_.Call<LayerOp::SetComputeShaderResources>({0, std::span(&image, 1)});
+  device_.Call<LayerOp::SetComputeUnorderedAccessViews>({0, std::span(&results, 1), &initialCount});
+  device_.Call<LayerOp::Dispatch>({1, 1, 1});
+  device_.Call<LayerOp::Flush>({0});
+  ViewObject* none = nullptr;
+  device_.Call<LayerOp::SetComputeShaderResources>({0, std::span(&none, 1)});
+  device_.Call<LayerOp::SetComputeUnorderedAccessViews>({0, std::span(&none, 1), &initialCount});
+  device_.Call<LayerOp::SetComputeShader>({nullptr});
+  std::vector<std::array<float, 4>> loaded(kLoaded);
+  Mapping mapping;
+  device_.Call<LayerOp::MapSubresource>({buffer, 0, ToUnderlying(MapType::Read), 0, &mapping});
+  ASSERT_NE(mapping.data, nullptr);
+  std::memcpy(loaded.data(), mapping.data, loaded.size() * sizeof(loaded[0]));
+  device_.Call<LayerOp::UnmapSubresource>({buffer, 0});
+  for (u32 i = 0; i < kLoaded; ++i) {
+    for (u32 channel = 0; channel < 4; ++channel) {
+      EXPECT_NEAR(loaded[i][channel], kClearTexel[channel] / 255.0f, 1e-6f) << "texel " << i << ", channel " << channel;
+    }
+  }
+  EXPECT_FALSE(target->FastCleared());
+  EXPECT_EQ(ClearMaskWord(*target), kExpanded);
+  EXPECT_EQ(Differences(Stored(*target), kEverywhere).first, 0u) << "the expansion wrote every texel";
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// Formats whose clear the clear words cannot hold, or that keep no metadata, are cleared into their texels.
+TEST_P(ColorFastClears, ARefusedFormatIsClearedIntoItsTexels) {
+  struct Case {
+    DxgiFormat format;
+    bool keepsMetadata;
+  };
+  for (const Case& c : {Case{DxgiFormat::R32G32B32A32Float, false}, Case{DxgiFormat::R8G8B8A8Typeless, true}}) {
+    SCOPED_TRACE(u32(c.format));
+    Resource* resource = nullptr;
+    HwlSubresource* target = Target(resource, c.format);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->ClearMask() != nullptr, c.keepsMetadata);
+    ClearRecord record{.format = DxgiFormat::R8G8B8A8Typeless};
+    if (!c.keepsMetadata) record.format = c.format;
+    for (u32 channel = 0; channel < 4; ++channel) record.values[channel] = std::bit_cast<u32>(kClearColour[channel]);
+    target->Clear(record);
+    device_.Call<LayerOp::Flush>({0});
+    EXPECT_FALSE(target->FastCleared());
+    if (target->ClearMask()) {
+      EXPECT_EQ(ClearMaskWord(*target), kExpanded);
+    }
+  }
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+QOR_ON_EACH_CHIP(ColorFastClears);
+
+}  // namespace
+}  // namespace qor::host

@@ -35,7 +35,11 @@ inline constexpr BitField kFragmentMaskLastTile{20, 11};
 
 enum class ColorNumberType : u32 { Unorm = 0, Snorm = 1, Uint = 4, Sint = 5, Srgb = 6, Float = 7 };
 
+// How the newest generation finds a target's clear mask.
+enum class ClearMaskAddressing : u32 { Tiled = 0, Linear = 1, TextureCompatible = 2 };
+
 namespace color_info {
+inline constexpr BitField kEndian{0, 2};
 inline constexpr BitField kFormat{2, 5};  // 0 leaves the target unbound
 inline constexpr BitField kLinearGeneral{7};
 inline constexpr BitField kNumberType{8, 3};
@@ -45,9 +49,10 @@ inline constexpr BitField kFragmentCompression{14};
 inline constexpr BitField kBlendClamp{15};
 inline constexpr BitField kBlendBypass{16};
 inline constexpr BitField kTruncate{18};
-inline constexpr BitField kLinearClearMask{19};
+inline constexpr BitField kLinearClearMask{19};  // of the generations before the newest
 inline constexpr BitField kSkipReadCode{20, 3};
 inline constexpr BitField kDiscardCode{23, 3};
+inline constexpr BitField kFragmentsCompressed{27};  // of the newest generation, with a fragment mask
 inline constexpr BitField kCompression{28};
 inline constexpr BitField kClearMaskAddressing{29, 2};
 }  // namespace color_info
@@ -101,8 +106,13 @@ inline constexpr BitField kRasterOp{16, 8};
 
 namespace depth_render_control {
 inline constexpr BitField kClearPlanes{0, 2};  // what is drawn to them marks its tiles as cleared
+inline constexpr BitField kDepthCopy{2};
+inline constexpr BitField kStencilCopy{3};
+inline constexpr BitField kResummarize{4};
 inline constexpr BitField kUncompressedStencil{5};
 inline constexpr BitField kUncompressedDepth{6};
+inline constexpr BitField kCopyCentroid{7};
+inline constexpr BitField kCopySample{8, 4};
 }  // namespace depth_render_control
 
 namespace depth_render_override {
@@ -206,7 +216,7 @@ inline constexpr BitField kDispatchDraw{24};
 
 namespace hull_resources2 {
 inline constexpr BitField kOffchipPatches{7};
-inline constexpr BitField kGroupSize{8};
+inline constexpr BitField kGroupInfo{8};  // as the compute stage's
 }  // namespace hull_resources2
 
 namespace pixel_resources2 {
@@ -478,6 +488,10 @@ inline constexpr BitField kDomainWavesPerSimd{10, 4};
 inline constexpr BitField kDistribution{17, 2};
 }  // namespace tessellation_parameters
 
+namespace viewport_control {
+inline constexpr u32 kFullTransform = 0x43F;  // scale and offset in x, y and z, and division by w
+}  // namespace viewport_control
+
 namespace clip_control {
 inline constexpr BitField kDepthFromZero{19};
 inline constexpr BitField kDiscardPrimitives{22};
@@ -505,6 +519,19 @@ namespace scan_control {
 inline constexpr BitField kMultisample{0};
 inline constexpr BitField kViewportScissors{1};
 }  // namespace scan_control
+
+// Half the point's height and width, in 16ths of a pixel.
+namespace point_size {
+inline constexpr BitField kHalfHeight{0, 16};
+inline constexpr BitField kHalfWidth{16, 16};
+}  // namespace point_size
+
+// A byte for each sample, four to a register; each pixel of a quad has sixteen.
+namespace sample_locations {
+constexpr BitField OfSample(u32 sample) { return {8 * (sample % 4), 8}; }
+inline constexpr BitField kX{0, 4};  // in signed sixteenths of a pixel from its centre
+inline constexpr BitField kY{4, 4};
+}  // namespace sample_locations
 
 namespace line_control {
 inline constexpr BitField kExpandWidth{9};

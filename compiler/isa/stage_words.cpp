@@ -29,7 +29,7 @@ u32 MakeGsResourceWord2(StageResources common) { return Pack(common); }
 
 u32 MakeHsResourceWord2(StageResources common, bool offChipTessellation, bool loadsGroupSize) {
   using namespace reg::hull_resources2;
-  return Pack(common) | kOffchipPatches(offChipTessellation) | kGroupSize(loadsGroupSize);
+  return Pack(common) | kOffchipPatches(offChipTessellation) | kGroupInfo(loadsGroupSize);
 }
 
 u32 MakePsResourceWord2(StageResources common, bool loadsWaveCount, u32 ldsGranules) {

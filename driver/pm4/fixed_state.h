@@ -11,7 +11,7 @@ struct ContextValue {
   u32 value;
 };
 
-inline constexpr u32 kOnePixelWide = 0x00080008;  // half of it, in sixteenths, in both halves
+inline constexpr u32 kOnePixelWide = point_size::kHalfHeight(8) | point_size::kHalfWidth(8);  // and its limits
 
 inline constexpr ContextValue kFixedContext[] = {
     {ContextReg::WindowOffset, 0},
@@ -20,7 +20,7 @@ inline constexpr ContextValue kFixedContext[] = {
     {ContextReg::ClipRectRule, 0xFFFF},     // every pixel passes
     {ContextReg::EdgeRule, 0xAA99AAAA},     // top-left
     {ContextReg::InterpolationControl, 1},  // flat shading is allowed
-    {ContextReg::ViewportControl, 0x43F},   // scale and offset apply to x, y and z
+    {ContextReg::ViewportControl, viewport_control::kFullTransform},
     {ContextReg::NanControl, 0},
     {ContextReg::PointSize, kOnePixelWide},
     {ContextReg::PointSizeLimits, kOnePixelWide},

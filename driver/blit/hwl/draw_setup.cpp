@@ -6,6 +6,7 @@
 
 #include "driver/blit/hwl/hw_formats.h"
 #include "driver/blit/hwl/shaders/shader_selection.h"
+#include "driver/pm4/register_fields.h"
 #include "interface/result.h"
 
 namespace qor {
@@ -17,33 +18,19 @@ using enum BlitKind;
 // The state image's fields.
 constexpr BitField kLog2Samples{0, 3}, kLog2Fragments{4, 3}, kAaMaskEnable{20};
 constexpr BitField kMaxSampleDistance{13, 4}, kConfigLog2Fragments{20, 3};
-constexpr BitField kColorMode{4, 3}, kRasterOp{16, 8};
-constexpr u32 kDegamma = 1 << 3;
 constexpr u32 kAlphaChannel = 1 << 3;  // of a target's four mask bits
 constexpr u32 kMultisampleEnable = 1 << 0, kPerSampleShading = 1 << 16, kRasterOverrideModeBit = 1 << 3;
-constexpr BitField kDepthFunction{4, 3}, kStencilFunction{8, 3};
-constexpr u32 kStencilEnable = 1 << 0, kDepthEnable = 1 << 1, kDepthWrite = 1 << 2, kBackfaceEnable = 1 << 7;
 constexpr u32 kAlways = 7, kStencilTestPasses = 2, kStencilTestPassesInverted = 5;
-constexpr BitField kStencilFailOp{0, 4}, kStencilPassOp{4, 4}, kStencilDepthFailOp{8, 4};
 constexpr u32 kStencilOpReplace = 3, kStencilOpOfTests = 4;
-constexpr BitField kStencilRef{0, 8}, kStencilTestMask{8, 8}, kStencilWriteMask{16, 8}, kStencilOpValue{24, 8};
 constexpr BitField kCompareFunction{0, 3}, kCompareValue{4, 8}, kCompareMask{12, 8}, kCompareUnused{20, 4},
     kCompareEnable{24};
-constexpr BitField kBlendSource{0, 5}, kBlendDestination{8, 5};
-constexpr u32 kBlendEnable = 1 << 30;
 constexpr u32 kConstantAlphaSource = 1, kConstantAlphaDestination = 5;
-constexpr u32 kDepthClearEnable = 1 << 0, kStencilClearEnable = 1 << 1, kDepthCopy = 1 << 2, kStencilCopy = 1 << 3,
-              kResummarize = 1 << 4, kStencilCompressDisable = 1 << 5, kDepthCompressDisable = 1 << 6,
-              kCopyCentroid = 1 << 7;
-constexpr BitField kCopySample{8, 4};
 // renderOverride2: the clear value differs from the one the surface keeps; more than two samples.
 constexpr u32 kDepthClearValueDiffers = 1 << 5, kStencilClearValueDiffers = 1 << 6, kManySamples = 1 << 8;
 // renderOverride.
 constexpr BitField kStencilOverrides{7, 3}, kSeparateDepthSource{27, 5};
 constexpr u32 kResummarizeOverrides = 1u << 9 | 1u << 26, kDepthCompressedOverride = 1u << 29,
               kStencilCompressedOverride = 1u << 30;
-
-enum class ColorMode : u32 { Normal = 1, EliminateFastClear = 2, Resolve = 3, ExpandFragments = 5, Decompress = 6 };
 
 u32 Log2(u32 value) { return value >= 2 && std::has_single_bit(value) ? u32(std::countr_zero(value)) : 0; }
 
@@ -59,9 +46,9 @@ bool HasHierStencil(const BlitSurface* depth) {
 }
 
 void SetStencilOps(u32& control, u32 fail, u32 depthFail, u32 pass) {
-  kStencilFailOp.Set(control, fail);
-  kStencilDepthFailOp.Set(control, depthFail);
-  kStencilPassOp.Set(control, pass);
+  stencil_ops::kFail.Set(control, fail);
+  stencil_ops::kDepthFail.Set(control, depthFail);
+  stencil_ops::kPass.Set(control, pass);
 }
 
 void SetCompare(u32& word, const BlitStencilCompare& compare) {
@@ -73,21 +60,24 @@ void SetCompare(u32& word, const BlitStencilCompare& compare) {
 
 // Depth tested and written always, without the back-face state.
 void SetDepthAlways(BlitStateImage& image) {
-  image.depthControl = (image.depthControl & ~kBackfaceEnable) | kDepthEnable | kDepthWrite | kDepthFunction(kAlways);
+  image.depthControl = (image.depthControl & ~depth_control::kTwoSidedStencil.Mask()) |
+                       depth_control::kDepthEnable.Mask() | depth_control::kDepthWrite.Mask() |
+                       depth_control::kDepthFunc(kAlways);
 }
 
 // The stencil always passes and is replaced wherever it is written.
 void SetStencilReplaceAlways(BlitStateImage& image) {
   SetStencilOps(image.stencilControl, kStencilOpReplace, kStencilOpReplace, kStencilOpReplace);
-  image.depthControl |= kStencilEnable | kStencilFunction(kAlways);
+  image.depthControl |= depth_control::kStencilEnable.Mask() | depth_control::kFrontStencilFunc(kAlways);
 }
 
 void SetStencilClearState(BlitOperation& op, BlitStateImage& image) {
   SetStencilReplaceAlways(image);
-  image.stencilRefMask =
-      kStencilRef(op.stencilClearValue) | kStencilTestMask(0xFF) | kStencilWriteMask(0xFF) | kStencilOpValue(1);
+  image.stencilRefMask = stencil_reference::kReference(op.stencilClearValue) | stencil_reference::kReadMask(0xFF) |
+                         stencil_reference::kWriteMask(0xFF) | stencil_reference::kStep(1);
   const BlitSurface* depth = op.depthTarget;
-  if (op.Has(BlitFlag::FastStencilClear) && HasHierDepth(depth)) image.renderControl |= kStencilClearEnable;
+  if (op.Has(BlitFlag::FastStencilClear) && HasHierDepth(depth))
+    image.renderControl |= depth_render_control::kClearPlanes(kStencilPlane);
   if (HasHierStencil(depth)) {
     kCompareFunction.Set(image.compareState0, 2);
     kCompareMask.Set(image.compareState0, 0xFF);
@@ -100,7 +90,8 @@ void SetStencilClearState(BlitOperation& op, BlitStateImage& image) {
 void SetDepthStencilClearState(BlitOperation& op, BlitStateImage& image) {
   const BlitSurface* depth = op.depthTarget;
   if (op.Has(BlitFlag::ClearDepth) && (op.clearMask & kDepthAspect)) {
-    if (op.Has(BlitFlag::FastDepthClear) && HasHierDepth(depth)) image.renderControl |= kDepthClearEnable;
+    if (op.Has(BlitFlag::FastDepthClear) && HasHierDepth(depth))
+      image.renderControl |= depth_render_control::kClearPlanes(kDepthPlane);
     SetDepthAlways(image);
   }
   if (op.Has(BlitFlag::ClearStencil) && (op.clearMask & kStencilAspect)) SetStencilClearState(op, image);
@@ -113,38 +104,39 @@ void SetDepthStencilClearState(BlitOperation& op, BlitStateImage& image) {
 }
 
 void SetDepthWriteState(BlitOperation& op, BlitStateImage& image) {
-  image.depthControl |= kDepthEnable | kDepthFunction(kAlways);
-  if (op.clearMask & kDepthAspect) image.depthControl |= kDepthWrite;
+  image.depthControl |= depth_control::kDepthEnable.Mask() | depth_control::kDepthFunc(kAlways);
+  if (op.clearMask & kDepthAspect) image.depthControl |= depth_control::kDepthWrite.Mask();
   const BlitSurface* depth = op.depthTarget;
   if (depth && IsStencilDepthFormat(depth->format) && depth->stencil.allocation) {
     SetStencilReplaceAlways(image);
-    kStencilTestMask.Set(image.stencilRefMask, 0xFF);
-    kStencilWriteMask.Set(image.stencilRefMask, op.clearMask & kStencilAspect ? 0xFF : 0);
+    stencil_reference::kReadMask.Set(image.stencilRefMask, 0xFF);
+    stencil_reference::kWriteMask.Set(image.stencilRefMask, op.clearMask & kStencilAspect ? 0xFF : 0);
   }
   if (op.sampleCount > 1 && !op.drawOptions.Has(BlitDrawOption::SamplesOnce)) image.modeControl1 |= kPerSampleShading;
 }
 
 void SetStencilTestState(BlitOperation& op, BlitStateImage& image) {
-  image.depthControl = (image.depthControl & ~kDepthEnable) | kStencilEnable;
-  kStencilFunction.Set(image.depthControl, op.drawOptions.Has(BlitDrawOption::StencilTestInverted)
-                                               ? kStencilTestPassesInverted
-                                               : kStencilTestPasses);
+  image.depthControl =
+      (image.depthControl & ~depth_control::kDepthEnable.Mask()) | depth_control::kStencilEnable.Mask();
+  depth_control::kFrontStencilFunc.Set(image.depthControl, op.drawOptions.Has(BlitDrawOption::StencilTestInverted)
+                                                               ? kStencilTestPassesInverted
+                                                               : kStencilTestPasses);
   kStencilOverrides.Set(image.renderOverride, 0);
   SetStencilOps(image.stencilControl, kStencilOpOfTests, kStencilOpOfTests, kStencilOpOfTests);
   SetCompare(image.compareState0, {.enable = true, .function = 2, .value = 0, .mask = 0xFF});
   SetCompare(image.compareState1, {.enable = true, .function = 4, .value = 1, .mask = 0xFF});
-  image.stencilRefMask = kStencilRef(op.stencilClearValue) | kStencilTestMask(0xFF);
+  image.stencilRefMask = stencil_reference::kReference(op.stencilClearValue) | stencil_reference::kReadMask(0xFF);
   image.stencilClear = 0;
 }
 
 // The caller's stencil test, and the compares of hierarchical stencil where the target keeps it.
 void SetStencilFromStateBlock(const BlitOperation& op, const BlitDepthStencilState& state, BlitStateImage& image) {
-  image.depthControl |= kStencilEnable;
-  kStencilFunction.Set(image.depthControl, state.stencilFunc);
+  image.depthControl |= depth_control::kStencilEnable.Mask();
+  depth_control::kFrontStencilFunc.Set(image.depthControl, state.stencilFunc);
   SetStencilOps(image.stencilControl, state.stencilFailOp, state.depthFailOp, state.passOp);
-  kStencilRef.Set(image.stencilRefMask, state.stencilRef);
-  kStencilTestMask.Set(image.stencilRefMask, state.stencilReadMask);
-  kStencilWriteMask.Set(image.stencilRefMask, state.stencilWriteMask);
+  stencil_reference::kReference.Set(image.stencilRefMask, state.stencilRef);
+  stencil_reference::kReadMask.Set(image.stencilRefMask, state.stencilReadMask);
+  stencil_reference::kWriteMask.Set(image.stencilRefMask, state.stencilWriteMask);
   if (HasHierStencil(op.depthTarget)) {
     SetCompare(image.compareState0, state.compares[0]);
     SetCompare(image.compareState1, state.compares[1]);
@@ -155,10 +147,12 @@ void SetDepthStencilFromState(const BlitOperation& op, BlitStateImage& image) {
   if (!op.depthStencil) return;
   const BlitDepthStencilState& state = *op.depthStencil;
   if (state.flags.Has(BlitDepthStencilFlag::DepthTest)) {
-    image.depthControl = (image.depthControl & ~(kDepthWrite | kBackfaceEnable)) | kDepthEnable |
-                         (state.flags.Has(BlitDepthStencilFlag::DepthWrite) ? kDepthWrite : 0);
-    kDepthFunction.Set(image.depthControl, state.depthFunc);
-    image.renderControl &= ~kDepthClearEnable;
+    image.depthControl =
+        (image.depthControl & ~(depth_control::kDepthWrite.Mask() | depth_control::kTwoSidedStencil.Mask())) |
+        depth_control::kDepthEnable.Mask() |
+        (state.flags.Has(BlitDepthStencilFlag::DepthWrite) ? depth_control::kDepthWrite.Mask() : 0);
+    depth_control::kDepthFunc.Set(image.depthControl, state.depthFunc);
+    image.renderControl &= ~depth_render_control::kClearPlanes(kDepthPlane);
   }
   if (state.flags.Has(BlitDepthStencilFlag::StencilTest)) SetStencilFromStateBlock(op, state, image);
 }
@@ -175,14 +169,14 @@ void SetBlendState(BlitOperation& op, BlitDrawState& state) {
   if (op.drawOptions.Has(BlitDrawOption::ConstantAlpha)) {
     const float alpha = op.blendConstant[3];
     if (alpha != 1.0f) state.Constants(BlitConstantStage::Pixel).SetFloats(0, {alpha, alpha, alpha, alpha});
-    kBlendSource.Set(image.blendControl[0], kConstantAlphaSource);
-    kBlendDestination.Set(image.blendControl[0], kConstantAlphaDestination);
-    image.blendControl[0] |= kBlendEnable;
+    blend_control::kColorSource.Set(image.blendControl[0], kConstantAlphaSource);
+    blend_control::kColorDestination.Set(image.blendControl[0], kConstantAlphaDestination);
+    image.blendControl[0] |= blend_control::kEnable.Mask();
     return;
   }
-  kBlendSource.Set(image.blendControl[0], BlendFactor(op.blendFactors[0]));
-  kBlendDestination.Set(image.blendControl[0], BlendFactor(op.blendFactors[1]));
-  image.blendControl[0] |= kBlendEnable;
+  blend_control::kColorSource.Set(image.blendControl[0], BlendFactor(op.blendFactors[0]));
+  blend_control::kColorDestination.Set(image.blendControl[0], BlendFactor(op.blendFactors[1]));
+  image.blendControl[0] |= blend_control::kEnable.Mask();
   for (u32 i = 0; i < 4; ++i) image.blendColor[i] = FloatBits(op.blendConstant[i]);
 }
 
@@ -202,31 +196,35 @@ BlitResult ApplyOperationState(BlitOperation& op) {
       }
       if (op.flags.HasAny(BlitFlag::ClearDepth | BlitFlag::ClearStencil)) SetDepthStencilClearState(op, image);
       break;
-    case 2: kColorMode.Set(image.colorControl, ToUnderlying(ColorMode::EliminateFastClear)); break;
+    case 2: color_control::kMode.Set(image.colorControl, ToUnderlying(ColorMode::EliminateFastClear)); break;
     case 3:
     case 9:
       if (op.kind == CopyAspects) {
-        image.depthControl &= ~(kStencilEnable | kDepthEnable);
-        image.renderControl = (image.renderControl & ~(kDepthCopy | kStencilCopy | kCopySample(15))) | kCopyCentroid |
-                              (op.clearMask & kDepthAspect ? kDepthCopy : 0) |
-                              (op.clearMask & kStencilAspect ? kStencilCopy : 0);
+        image.depthControl &= ~(depth_control::kStencilEnable.Mask() | depth_control::kDepthEnable.Mask());
+        image.renderControl = (image.renderControl &
+                               ~(depth_render_control::kDepthCopy.Mask() | depth_render_control::kStencilCopy.Mask() |
+                                 depth_render_control::kCopySample(15))) |
+                              depth_render_control::kCopyCentroid.Mask() |
+                              (op.clearMask & kDepthAspect ? depth_render_control::kDepthCopy.Mask() : 0) |
+                              (op.clearMask & kStencilAspect ? depth_render_control::kStencilCopy.Mask() : 0);
       }
       if (op.sampleCount >= 2 && !op.drawOptions.Has(BlitDrawOption::SamplesOnce))
         image.modeControl1 |= kPerSampleShading;
       break;
     case 4:
       if (!op.depthTarget) {
-        if (op.subMode == 1) kColorMode.Set(image.colorControl, ToUnderlying(ColorMode::Resolve));
+        if (op.subMode == 1) color_control::kMode.Set(image.colorControl, ToUnderlying(ColorMode::Resolve));
       } else {
         SetDepthWriteState(op, image);
       }
       break;
     case 6: SetBlendState(op, state); break;
     case 8:
-      image.depthControl &= ~(kStencilEnable | kDepthEnable);
-      image.renderControl = (image.renderControl & ~(kDepthCompressDisable | kStencilCompressDisable)) |
-                            (op.clearMask & kDepthAspect ? kDepthCompressDisable : 0) |
-                            (op.clearMask & kStencilAspect ? kStencilCompressDisable : 0);
+      image.depthControl &= ~(depth_control::kStencilEnable.Mask() | depth_control::kDepthEnable.Mask());
+      image.renderControl = (image.renderControl & ~(depth_render_control::kUncompressedDepth.Mask() |
+                                                     depth_render_control::kUncompressedStencil.Mask())) |
+                            (op.clearMask & kDepthAspect ? depth_render_control::kUncompressedDepth.Mask() : 0) |
+                            (op.clearMask & kStencilAspect ? depth_render_control::kUncompressedStencil.Mask() : 0);
       if (op.sampleCount > 2) image.renderOverride2 |= kManySamples;
       if (op.depthSource && op.depthSource != op.depthTarget) kSeparateDepthSource.Set(image.renderOverride, 0x1F);
       break;
@@ -243,10 +241,10 @@ BlitResult ApplyOperationState(BlitOperation& op) {
     case 17:
       SetStencilTestState(op, image);
       SetDepthAlways(image);
-      image.renderControl &= ~kDepthClearEnable;
+      image.renderControl &= ~depth_render_control::kClearPlanes(kDepthPlane);
       break;
     case 20: return BlitResult::NotSupported;
-    case 21: kColorMode.Set(image.colorControl, ToUnderlying(ColorMode::ExpandFragments)); break;
+    case 21: color_control::kMode.Set(image.colorControl, ToUnderlying(ColorMode::ExpandFragmentMask)); break;
     case 26:
       image.renderOverride |= kResummarizeOverrides;
       if (op.depthTarget) {
@@ -254,8 +252,8 @@ BlitResult ApplyOperationState(BlitOperation& op) {
             (op.depthTarget->flags.Has(BlitSurfaceFlag::DepthCompressed) ? kDepthCompressedOverride : 0) |
             (op.depthTarget->flags.Has(BlitSurfaceFlag::StencilCompressed) ? kStencilCompressedOverride : 0);
       }
-      image.renderControl |= kResummarize;
-      image.depthControl &= ~(kStencilEnable | kDepthEnable);
+      image.renderControl |= depth_render_control::kResummarize.Mask();
+      image.depthControl &= ~(depth_control::kStencilEnable.Mask() | depth_control::kDepthEnable.Mask());
       break;
     case 27:
     case 28:
@@ -271,7 +269,7 @@ BlitResult ApplyOperationState(BlitOperation& op) {
     case 34:
       if (op.constants) pixel.Set(0, {op.constants[0], op.constants[1], op.constants[2], op.constants[3]});
       break;
-    case 36: kColorMode.Set(image.colorControl, ToUnderlying(ColorMode::Decompress)); break;
+    case 36: color_control::kMode.Set(image.colorControl, ToUnderlying(ColorMode::Decompress)); break;
     case 37: SetDepthStencilFromState(op, image); break;
     default: break;
   }
@@ -534,7 +532,7 @@ BlitResult SetupDrawState(BlitOperation& op, u32 vertexKind) {
   if (op.drawOptions.Has(BlitDrawOption::SrgbWrite) && op.kind != Kind25 && !op.targets.empty()) {
     const BlitFormatInfo* format = device.Formats().Find(op.Target().format);
     if (format && IsNormalized(format->numericKind) && ToColorFormat(format->format) == HwColorFormat::X8Y8Z8W8)
-      image.colorControl |= kDegamma;
+      image.colorControl |= color_control::kDegamma.Mask();
   }
   WriteSampleLocations(op);
   WriteCentroidPriorities(op);
@@ -543,7 +541,7 @@ BlitResult SetupDrawState(BlitOperation& op, u32 vertexKind) {
     image.targetMask |= TargetWriteMask(op, i) << 4 * i;
     image.shaderMask |= TargetWriteMask(op, i) << 4 * i;
   }
-  kRasterOp.Set(image.colorControl, RasterOperationCode(op.rasterOp));
+  color_control::kRasterOp.Set(image.colorControl, RasterOperationCode(op.rasterOp));
   SetVertexConstants(op, vertexKind);
   if (op.drawOptions.Has(BlitDrawOption::RasterOverride)) image.modeControl1 &= ~kRasterOverrideModeBit;
 

@@ -26,18 +26,7 @@ constexpr BitField kBufferHigh{0, 16}, kBufferStride{16, 14}, kBufferNumber{12, 
 
 enum class ImageType : u32 { TwoD = 9, Volume = 10, TwoDArray = 13, Multisampled = 14, MultisampledArray = 15 };
 
-// The target's info word.
-constexpr BitField kInfoEndian{0, 2}, kInfoFormat{2, 5}, kInfoLinearGeneral{7}, kInfoNumber{8, 3}, kInfoSwap{11, 2},
-    kInfoFastClear{13}, kInfoCompression{14}, kInfoBlendClamp{15}, kInfoBlendBypass{16}, kInfoNotNormalized{18},
-    kInfoOldClearMaskLinear{19}, kInfoFragmentsCompressed{27}, kInfoCompressed{28}, kInfoClearMaskLinear{29},
-    kInfoFragmentsInMask{30};
-constexpr BitField kAttribTileIndex{0, 5}, kAttribMaskTileIndex{5, 5}, kAttribMaskTiling{10, 2},
-    kAttribLog2Samples{12, 3}, kAttribLog2Fragments{15, 2};
-constexpr BitField kPitchTiles{0, 11}, kPitchMaskTiles{20, 11}, kSliceTiles{0, 22}, kViewFirst{0, 11},
-    kViewLast{13, 11};
-constexpr BitField kScissorX{0, 16}, kScissorY{16, 16};
-
-constexpr u32 kSlicesMask = 0x7FF;
+constexpr u32 kSlicesMask = target_view::kFirstSlice.Max();
 
 u32 Log2(u32 value) { return value >= 2 && std::has_single_bit(value) ? u32(std::countr_zero(value)) : 0; }
 
@@ -83,9 +72,9 @@ BlitSurface AdvancedPastDone(const BlitOperation& op, const BlitSurface& surface
 }
 
 void LowerScissor(BlitStateImage& image, u32 width, u32 height) {
-  const u32 x = std::min<u32>(kScissorX.Get(image.scissorBottomRight), width);
-  const u32 y = std::min<u32>(kScissorY.Get(image.scissorBottomRight), height);
-  image.scissorBottomRight = kScissorX(x) | kScissorY(y);
+  const u32 x = std::min<u32>(scissor::kX.Get(image.scissorBottomRight), width);
+  const u32 y = std::min<u32>(scissor::kY.Get(image.scissorBottomRight), height);
+  image.scissorBottomRight = scissor::kX(x) | scissor::kY(y);
 }
 
 u32 PolicyOf(const BlitOperation& op, const BlitSurface& surface) {
@@ -191,41 +180,47 @@ void ProgramColorTargets(BlitOperation& op, const BlitShader& pixelShader) {
     const bool hasClearMask = target.clearMetadata.memory.allocation != nullptr;
     const bool hasCompression = newest && target.thirdMetadata.memory.allocation != nullptr;
 
-    const u32 pitch = kPitchTiles(target.pitch / 8 - 1) | (later ? kPitchMaskTiles(target.pitch / 8 - 1) : 0);
-    const u32 slice = kSliceTiles(target.pitch * target.alignedHeight / 64 - 1);
-    const u32 view = kViewFirst(target.sliceOffset & kSlicesMask) | kViewLast(target.sliceOffset & kSlicesMask);
+    const u32 pitch = color_pitch::kLastTile(target.pitch / 8 - 1) |
+                      (later ? color_pitch::kFragmentMaskLastTile(target.pitch / 8 - 1) : 0);
+    const u32 slice = target_slice::kLastTile(target.pitch * target.alignedHeight / 64 - 1);
+    const u32 view = target_view::kFirstSlice(target.sliceOffset & kSlicesMask) |
+                     target_view::kLastSlice(target.sliceOffset & kSlicesMask);
     const bool packedDepth = IsOneOf(layout, HwColorFormat::X8Y24, HwColorFormat::X24Y8, HwColorFormat::DepthStencil64);
-    u32 info = kInfoEndian(target.endian <= 3 ? target.endian : 0) | kInfoFormat(ToUnderlying(layout)) |
-               kInfoNumber(ToUnderlying(ToNumberFormat(kind)) & 7) | kInfoSwap(GetBlitComponentSwap(*format)) |
-               kInfoFastClear(target.flags.Has(BlitSurfaceFlag::FastClearPending) && (!newest || hasClearMask)) |
-               kInfoCompression(target.flags.Has(BlitSurfaceFlag::FragmentsCompressed)) |
-               kInfoBlendClamp(IsNormalized(kind) && !IsInteger(kind) && !packedDepth) |
-               kInfoBlendBypass(IsInteger(kind) || packedDepth) | kInfoNotNormalized(!IsNormalized(kind)) |
-               kInfoLinearGeneral(target.tileIndex == kLinearTileIndex);
-    if (op.kind == BlitKind::CopyAspects && layout == HwColorFormat::X8) info = (info & ~(1u << 12)) | 1u << 11;
+    using namespace color_info;
+    u32 info = kEndian(target.endian <= 3 ? target.endian : 0) | kFormat(ToUnderlying(layout)) |
+               kNumberType(ToUnderlying(ToNumberFormat(kind)) & 7) | kComponentSwap(GetBlitComponentSwap(*format)) |
+               kFastClear(target.flags.Has(BlitSurfaceFlag::FastClearPending) && (!newest || hasClearMask)) |
+               kFragmentCompression(target.flags.Has(BlitSurfaceFlag::FragmentsCompressed)) |
+               kBlendClamp(IsNormalized(kind) && !IsInteger(kind) && !packedDepth) |
+               kBlendBypass(IsInteger(kind) || packedDepth) | kTruncate(!IsNormalized(kind)) |
+               kLinearGeneral(target.tileIndex == kLinearTileIndex);
+    if (op.kind == BlitKind::CopyAspects && layout == HwColorFormat::X8) kComponentSwap.Set(info, 1);
     if (hasClearMask) {
       const bool linearMask = target.clearMetadata.flags.Has(BlitMetadataFlag::Linear);
       if (!newest) {
-        info |= kInfoOldClearMaskLinear(linearMask);
+        info |= kLinearClearMask(linearMask);
       } else if (target.clearMetadata.flags.Has(BlitMetadataFlag::Compressed) && hasFragmentMask) {
-        info |= kInfoFragmentsInMask(true);
+        info |= kClearMaskAddressing(ClearMaskAddressing::TextureCompatible);
       } else {
-        info |= kInfoClearMaskLinear(linearMask);
+        info |= kClearMaskAddressing(linearMask ? ClearMaskAddressing::Linear : ClearMaskAddressing::Tiled);
       }
     }
     if (newest && hasFragmentMask) {
-      info |= kInfoFragmentsCompressed(target.compressionMetadata.flags.Has(BlitMetadataFlag::Compressed));
+      info |= kFragmentsCompressed(target.compressionMetadata.flags.Has(BlitMetadataFlag::Compressed));
     }
-    info |= kInfoCompressed(hasCompression);
+    info |= kCompression(hasCompression);
     const i32 tileIndex = target.tileIndex == kLinearTileIndex ? 0 : target.tileIndex;
-    u32 attributes = kAttribTileIndex(u32(tileIndex)) | kAttribLog2Samples(Log2(target.sampleCount)) |
-                     kAttribLog2Fragments(Log2(target.Fragments()));
+    u32 attributes = color_attributes::kTileIndex(u32(tileIndex)) |
+                     color_attributes::kLog2CoverageSamples(Log2(target.sampleCount)) |
+                     color_attributes::kLog2Fragments(Log2(target.Fragments()));
     if (hasFragmentMask || target.flags.Has(BlitSurfaceFlag::FastClearPending)) {
       // The fragment mask is laid out by an entry of its own; a pending clear alone reads the target's.
       const bool ownEntry = hasFragmentMask && target.fragmentMaskTileIndex != kNoTileIndex;
       const i32 maskIndex = ownEntry ? target.fragmentMaskTileIndex : tileIndex;
-      kAttribMaskTileIndex.Set(attributes, u32(maskIndex));
-      if (!later) kAttribMaskTiling.Set(attributes, Bits<16, 2>(device.Tiling().Word(maskIndex)));
+      color_attributes::kFragmentMaskTileIndex.Set(attributes, u32(maskIndex));
+      if (!later) {
+        color_attributes::kFragmentMaskBankHeight.Set(attributes, Bits<16, 2>(device.Tiling().Word(maskIndex)));
+      }
     }
 
     const BlitReference colour{target.memory.allocation, base, ReferenceKind::ColorTarget, 2, policy};
@@ -323,13 +318,15 @@ void ProgramDepthTarget(BlitOperation& op) {
       {target->memory.allocation, depthWrite, ReferenceKind::DepthTarget, 7},
       {target->stencil.allocation, stencilWrite, ReferenceKind::DepthTarget, 8},
   }};
-  const u32 size = (target->pitch / 8 - 1) | (target->alignedHeight / 8 - 1) << 11;
-  const u32 slice = target->pitch * target->alignedHeight / 64 - 1;
+  const u32 size =
+      depth_size::kLastTileAcross(target->pitch / 8 - 1) | depth_size::kLastTileDown(target->alignedHeight / 8 - 1);
+  const u32 slice = target_slice::kLastTile(target->pitch * target->alignedHeight / 64 - 1);
   engine.WriteSetContextRegs(ContextReg::DepthTiling,
                              {tiling, depthFormat, stencilFormat, depthRead, hasStencil ? stencilRead : 0u, depthWrite,
                               hasStencil ? stencilWrite : 0u, size, slice},
                              references);
-  const u32 view = (target->sliceOffset & kSlicesMask) << 13 | (target->sliceOffset & kSlicesMask);
+  const u32 view = target_view::kFirstSlice(target->sliceOffset & kSlicesMask) |
+                   target_view::kLastSlice(target->sliceOffset & kSlicesMask);
   engine.WriteSetContextReg(ContextReg::DepthView, view);
 
   // The clear values: the stored ones, unless the clear covers the whole surface.

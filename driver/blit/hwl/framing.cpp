@@ -16,7 +16,6 @@ using enum ContextReg;
 constexpr Flags<CacheAction> kTextureCaches = CacheAction::Vector | CacheAction::Shared;
 constexpr Flags<CacheAction> kTargetCaches = kAllCacheActions.Without(kShaderCaches);
 constexpr u32 kOrigin = scissor::kIgnoreWindowOffset(1), kOne = FloatBits(1.0f);
-constexpr u32 kFullViewportTransform = 0x43F;  // scale and offset in x, y and z, and division by w
 constexpr u32 kHalfScreen = FloatBits(8192.0f);
 constexpr u32 kNormalColorMode = 1 << 4;
 
@@ -51,7 +50,7 @@ constexpr ContextValue kBlitState[] = {
     {RasterControl, raster_control::kFrontIsClockwise(1)},
     // One viewport over all 16384 x 16384 pixels, through which the shaders' positions come out in pixels; depth
     // passes unchanged.
-    {ViewportControl, kFullViewportTransform},
+    {ViewportControl, viewport_control::kFullTransform},
     {ViewportTransforms, kHalfScreen},
     {ViewportTransforms + 1, kHalfScreen},  // x
     {ViewportTransforms + 2, kHalfScreen},

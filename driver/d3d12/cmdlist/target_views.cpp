@@ -75,12 +75,11 @@ void AttachColorMetadata(const HwlZuDevice& device, RenderTargetView& target) {
   const HwlZuResource& resource = *target.view.resource;
   const MipLayout& mip = resource.Mip(target.view.mip);
   if (resource.Has(LayoutFlag::ClearMask)) {
-    constexpr u32 kTextureCompatibleAddressing = 2;
     target.clearMaskBase = BaseOf(resource.MetadataAddress(mip.clearMask));
     target.clearMaskSlice = clear_mask_slice::kLastBlock(mip.clearMask.blockMax);
     target.info |= color_info::kFastClear(resource.HasClearValues() && !resource.Has(LayoutFlag::Compression));
     if (device.GpuInfo().family == ChipFamily::F130 && resource.IsReadCompressed(target.view.mip)) {
-      target.info |= color_info::kClearMaskAddressing(kTextureCompatibleAddressing);
+      target.info |= color_info::kClearMaskAddressing(ClearMaskAddressing::TextureCompatible);
     }
   }
   if (resource.Has(LayoutFlag::FragmentMask)) {

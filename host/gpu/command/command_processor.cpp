@@ -393,7 +393,7 @@ class CommandProcessor {
     }
     const u64 threads = groups * groupThreads;
     const u32 borderColors = registers_(config::kComputeBorderColorBase, IsOldest());
-    machine_.borderColorTable = u64{borderColors ? borderColors : registers_(ContextReg::BorderColorBase)} << 8;
+    machine_.borderColorTable = reg::AddressOf(borderColors ? borderColors : registers_(ContextReg::BorderColorBase));
     RunDispatch(machine_, dispatch);
     machine_.counters.CountDispatch(groups, groupThreads);
     if (context_.countsStatistics) context_.counters.pipeline.computeInvocations += threads;
@@ -421,10 +421,10 @@ class CommandProcessor {
   }
 
   void StartDraw(u32 count, u32 instances, std::optional<IndexBuffer> indices) {
-    const Draw draw{PrimitiveType(Bits<0, 6>(registers_(config::kPrimitiveType, IsOldest()))), count, instances,
-                    indices};
+    const Draw draw{PrimitiveType(reg::primitive_type::kType.Get(registers_(config::kPrimitiveType, IsOldest()))),
+                    count, instances, indices};
     const PipelineStatistics before = context_.counters.pipeline;
-    machine_.borderColorTable = u64{registers_(ContextReg::BorderColorBase)} << 8;
+    machine_.borderColorTable = reg::AddressOf(registers_(ContextReg::BorderColorBase));
     RunDraw(machine_, context_, draw);
     machine_.counters.CountDraws(1);
     if (!context_.countsStatistics) context_.counters.pipeline = before;

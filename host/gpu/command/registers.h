@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/bits.h"
+#include "common/register_fields.h"
 #include "common/registers.h"
 #include "common/types.h"
 
@@ -23,11 +24,9 @@ using reg::ContextReg;
 using reg::ShReg;
 namespace config = reg::config;
 
-// The fields of StageEnables.
-inline constexpr BitField kLocalStageOn{0, 2}, kHullStageOn{2}, kExportStageInput{3, 2}, kGeometryStageOn{5},
-    kVertexStageInput{6, 2}, kOffchipHullOn{8};
-enum class ExportStageInput : u32 { Off, Domain, Vertex };
-enum class VertexStageInput : u32 { Vertex, Domain, CopyShader };
+using reg::ExportStageInput;
+using reg::VertexStageInput;
+namespace stage_enables = reg::stage_enables;
 
 struct Registers {
   Registers();

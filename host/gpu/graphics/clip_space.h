@@ -14,8 +14,6 @@ inline constexpr i64 kSubpixels = 256;
 inline constexpr double kGuardBandPixels = 1 << 16;
 inline constexpr double kSmallestW = 0x1p-100;
 
-inline constexpr BitField kDiscardsAll{22}, kNearClipOff{26}, kFarClipOff{27};
-
 struct Viewport {
   Viewport(const Registers& registers, u32 index) {
     for (u32 axis = 0; axis < 3; ++axis) {
@@ -38,8 +36,9 @@ void ForEachClipPlane(const Registers& registers, const Viewport& viewport, Visi
   const u32 control = registers(ContextReg::ClipControl), outputs = registers(ContextReg::VertexOutputs);
   for (u32 i : SetBits(reg::vertex_outputs::kClipDistances.Get(outputs)))
     visit([i](const Vertex& v) -> double { return v.distances[i]; });
-  if (!kNearClipOff.Get(control)) visit([](const Vertex& v) -> double { return v.position[2]; });
-  if (!kFarClipOff.Get(control)) visit([](const Vertex& v) { return double(v.position[3]) - v.position[2]; });
+  if (!reg::clip_control::kNoNearClip.Get(control)) visit([](const Vertex& v) -> double { return v.position[2]; });
+  if (!reg::clip_control::kNoFarClip.Get(control))
+    visit([](const Vertex& v) { return double(v.position[3]) - v.position[2]; });
   for (u32 axis = 0; axis < 2; ++axis) {
     for (const double side : {-1.0, 1.0}) {
       visit([&viewport, axis, side](const Vertex& v) {

@@ -10,11 +10,11 @@
 namespace qor::gpu {
 namespace {
 
-constexpr u32 kFullViewportTransform = 0x43F;
 // The stages that run before the rasterizer: the vertex shader alone, or it as the export stage, the geometry
 // shader and its copy shader.
 constexpr u32 kVertexShaderOnly = 0;
-constexpr u32 kWithGeometryShader = 0xB0;
+constexpr u32 kWithGeometryShader = stage_enables::kExport(ExportStageInput::Vertex) | stage_enables::kGeometry(true) |
+                                    stage_enables::kVertex(VertexStageInput::CopyShader);
 
 u32 VerticesPerPrimitive(PrimitiveType type) {
   switch (type) {
@@ -108,7 +108,7 @@ void CheckModelled(const Registers& registers, PrimitiveType type) {
   if (stages != kVertexShaderOnly && stages != kWithGeometryShader && !IsTessellated(registers, type)) {
     Stop("stage enables 0x%x are not modelled", stages);
   }
-  if (registers(ContextReg::ViewportControl) != kFullViewportTransform) {
+  if (registers(ContextReg::ViewportControl) != reg::viewport_control::kFullTransform) {
     Stop("viewport control 0x%x is not modelled", registers(ContextReg::ViewportControl));
   }
   using enum PrimitiveType;

@@ -3,24 +3,13 @@
 
 #include <optional>
 
+#include "common/register_fields.h"
 #include "host/gpu/command/registers.h"
 #include "host/gpu/machine.h"
 
 namespace qor::gpu {
 
-enum class PrimitiveType : u32 {
-  PointList = 1,
-  LineList = 2,
-  LineStrip = 3,
-  TriangleList = 4,
-  TriangleStrip = 6,
-  PatchList = 9,
-  LineListAdjacency = 10,
-  LineStripAdjacency = 11,
-  TriangleListAdjacency = 12,
-  TriangleStripAdjacency = 13,
-  RectangleList = 17
-};
+using reg::PrimitiveType;
 
 struct IndexBuffer {
   u64 address;

@@ -9,9 +9,6 @@
 namespace qor::gpu {
 namespace {
 
-// Half the point's height and width, in 16ths of a pixel.
-constexpr BitField kHalfHeight{0, 16}, kHalfWidth{16, 16};
-constexpr BitField kExpandsLines{9};
 constexpr i64 kSixteenth = kSubpixels / 16, kHalfPixel = kSubpixels / 2;
 
 struct Projected {
@@ -38,7 +35,7 @@ bool IsInDiamond(i64 dx, i64 dy) {
 }  // namespace
 
 std::optional<Square> Square::SetUp(const Registers& registers, const Vertex& vertex) {
-  if (kDiscardsAll.Get(registers(ContextReg::ClipControl))) return {};
+  if (reg::clip_control::kDiscardPrimitives.Get(registers(ContextReg::ClipControl))) return {};
   const std::array primitive = {&vertex};
   if (IsCulledByDistance(registers, primitive)) return {};
   const Viewport viewport(registers, vertex.viewport);
@@ -49,7 +46,8 @@ std::optional<Square> Square::SetUp(const Registers& registers, const Vertex& ve
   if (!centre) return {};
 
   const u32 size = registers(ContextReg::PointSize);
-  const i64 halfWidth = i64{kHalfWidth.Get(size)} * kSixteenth, halfHeight = i64{kHalfHeight.Get(size)} * kSixteenth;
+  const i64 halfWidth = i64{reg::point_size::kHalfWidth.Get(size)} * kSixteenth,
+            halfHeight = i64{reg::point_size::kHalfHeight.Get(size)} * kSixteenth;
   Square square;
   square.low_ = {centre->x - halfWidth, centre->y - halfHeight};
   square.high_ = {centre->x + halfWidth, centre->y + halfHeight};
@@ -66,8 +64,9 @@ ScreenPrimitive::Interpolants Square::At(ScreenPoint) const {
 }
 
 std::optional<Segment> Segment::SetUp(const Registers& registers, const Vertex& from, const Vertex& to) {
-  if (kDiscardsAll.Get(registers(ContextReg::ClipControl))) return {};
-  if (kExpandsLines.Get(registers(ContextReg::LineControl))) Stop("wide and multisampled lines are not modelled");
+  if (reg::clip_control::kDiscardPrimitives.Get(registers(ContextReg::ClipControl))) return {};
+  if (reg::line_control::kExpandWidth.Get(registers(ContextReg::LineControl)))
+    Stop("wide and multisampled lines are not modelled");
   const std::array primitive = {&from, &to};
   if (IsCulledByDistance(registers, primitive)) return {};
   const Viewport viewport(registers, from.viewport);

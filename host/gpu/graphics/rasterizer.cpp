@@ -10,8 +10,7 @@
 namespace qor::gpu {
 namespace {
 
-constexpr BitField kCullsFront{0}, kCullsBack{1}, kFrontIsClockwise{2}, kDrawsOutlines{3, 2};
-constexpr BitField kUsesViewportScissors{1};
+namespace raster_control = reg::raster_control;
 
 // A point of a primitive, as the weights of its vertices.
 using Weights = std::array<double, 3>;
@@ -52,19 +51,21 @@ std::vector<Weights> ClipPrimitive(const Registers& registers, const Primitive& 
 }  // namespace
 
 u32 RasterSamples(const Registers& registers) {
-  return std::min(1u << Bits<0, 3>(registers(ContextReg::MultisampleControl)), kMaxSamples);
+  return std::min(1u << reg::multisample_control::kLog2CoverageSamples.Get(registers(ContextReg::MultisampleControl)),
+                  kMaxSamples);
 }
 
 ScreenPoint SamplePosition(const Registers& registers, u32 sample) {
   if (RasterSamples(registers) == 1) return {0.5, 0.5};
-  const u32 location = registers(ContextReg::SampleLocations, sample / 4) >> sample % 4 * 8;
-  return {0.5 + SignExtend(location, 4) / 16.0, 0.5 + SignExtend(location >> 4, 4) / 16.0};
+  using namespace reg::sample_locations;
+  const u32 location = OfSample(sample).Get(registers(ContextReg::SampleLocations, sample / 4));
+  return {0.5 + SignExtend(kX.Get(location), kX.count) / 16.0, 0.5 + SignExtend(kY.Get(location), kY.count) / 16.0};
 }
 
 std::vector<Triangle> Triangle::SetUp(const Registers& registers, const Primitive& primitive, bool isRectangle) {
   const u32 control = registers(ContextReg::RasterControl);
-  if (kDiscardsAll.Get(registers(ContextReg::ClipControl))) return {};
-  if (kDrawsOutlines.Get(control)) Stop("wireframe drawing is not modelled");
+  if (reg::clip_control::kDiscardPrimitives.Get(registers(ContextReg::ClipControl))) return {};
+  if (raster_control::kUsePolygonModes.Get(control)) Stop("wireframe drawing is not modelled");
   const Viewport viewport(registers, primitive[0]->viewport);
   const std::vector<Weights> polygon = isRectangle ? std::vector<Weights>{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}
                                                    : ClipPrimitive(registers, primitive, viewport);
@@ -92,8 +93,9 @@ std::vector<Triangle> Triangle::SetUp(const Registers& registers, const Primitiv
     Triangle triangle;
     triangle.corners_ = {corners[0], corners[i - 1], corners[i]};
     const i64 area = triangle.Edge(0, corners[0].x, corners[0].y);
-    triangle.isFrontFacing_ = (area > 0) == bool(kFrontIsClockwise.Get(control));
-    if (area == 0 || (!isRectangle && (triangle.isFrontFacing_ ? kCullsFront : kCullsBack).Get(control))) continue;
+    triangle.isFrontFacing_ = (area > 0) == bool(raster_control::kFrontIsClockwise.Get(control));
+    const BitField culls = triangle.isFrontFacing_ ? raster_control::kCullFront : raster_control::kCullBack;
+    if (area == 0 || (!isRectangle && culls.Get(control))) continue;
     if (area < 0) std::swap(triangle.corners_[1], triangle.corners_[2]);
     std::tie(triangle.low_[0], triangle.high_[0]) = std::minmax({corners[0].x, corners[i - 1].x, corners[i].x});
     std::tie(triangle.low_[1], triangle.high_[1]) = std::minmax({corners[0].y, corners[i - 1].y, corners[i].y});
@@ -125,13 +127,15 @@ std::vector<Quad> ScreenPrimitive::Cover(const Registers& registers) const {
   std::array<i64, 2> end = {high_[0] / kSubpixels + 1, high_[1] / kSubpixels + 1};
   const auto scissor = [&](ContextReg reg, u32 index) {
     for (u32 axis = 0; axis < 2; ++axis) {
-      begin[axis] = std::max<i64>(begin[axis], ExtractBits(registers(reg, 2 * index), 16 * axis, 15));
-      end[axis] = std::min<i64>(end[axis], ExtractBits(registers(reg, 2 * index + 1), 16 * axis, 15));
+      const BitField coordinate = axis == 0 ? reg::scissor::kX : reg::scissor::kY;
+      begin[axis] = std::max<i64>(begin[axis], coordinate.Get(registers(reg, 2 * index)));
+      end[axis] = std::min<i64>(end[axis], coordinate.Get(registers(reg, 2 * index + 1)));
     }
   };
   for (ContextReg reg : {ContextReg::ScreenScissor, ContextReg::WindowScissor, ContextReg::TargetScissor})
     scissor(reg, 0);
-  if (kUsesViewportScissors.Get(registers(ContextReg::ScanControl))) scissor(ContextReg::ViewportScissors, viewport_);
+  if (reg::scan_control::kViewportScissors.Get(registers(ContextReg::ScanControl)))
+    scissor(ContextReg::ViewportScissors, viewport_);
   const Viewport viewport(registers, viewport_);
   for (u32 axis = 0; axis < 2; ++axis) {
     const auto bound = [&](double side) {

@@ -14,20 +14,12 @@
 namespace qor::gpu {
 namespace {
 
-// The hull configuration, the tessellation parameters and the factor ring's size.
-constexpr BitField kPatchCount{0, 8}, kInputControlPoints{8, 6}, kOutputControlPoints{14, 6};
-constexpr BitField kDomain{0, 2}, kPartitioning{2, 3}, kTopology{5, 3};
-constexpr BitField kFactorRingDwords{0, 16};
-constexpr BitField kHullBufferCount{0, 9}, kHullBufferGranularity{9, 2};
-
 // With the patches off chip, a word in front of a group's factors says whether the hull shader left them there.
 constexpr BitField kPatchesOffchip{31};
 constexpr u32 kControlWordBytes = 4;
 constexpr u32 kLargestHullBufferBytes = 32768;
 
-// The second resource words of the local and hull stages.
-constexpr BitField kLocalSharedGranules{7, 9};
-constexpr BitField kLoadsOffchipOffset{7}, kLoadsGroupWord{8};
+namespace hull_resources2 = reg::hull_resources2;
 
 // A hull shader's second input register: the patch's place in its group and the control point.
 constexpr BitField kRelativePatch{0, 8}, kControlPoint{8, 5};
@@ -47,6 +39,7 @@ struct PatchGroups {
 
 PatchGroups GroupsOf(const Registers& registers) {
   const u32 config = registers(ContextReg::HullConfig);
+  using namespace reg::hull_config;
   const PatchGroups groups{kPatchCount.Get(config), kInputControlPoints.Get(config),
                            std::max(kOutputControlPoints.Get(config), 1u)};
   if (groups.patches == 0 || groups.inputPoints == 0 || groups.inputPoints > kMaxControlPoints ||
@@ -57,6 +50,7 @@ PatchGroups GroupsOf(const Registers& registers) {
 }
 
 TessellatorMode ModeOf(const Registers& registers) {
+  using namespace reg::tessellation_parameters;
   const u32 parameters = registers(ContextReg::TessellationParameters);
   const TessellatorMode mode{.domain = TessDomain(kDomain.Get(parameters)),
                              .partitioning = TessPartitioning(kPartitioning.Get(parameters)),
@@ -76,8 +70,8 @@ class HullBuffers {
  public:
   HullBuffers(const Machine& machine, const Registers& registers) {
     const u32 word = registers(config::kHullBuffers, machine.generation == Generation::Gen13);
-    count_ = kHullBufferCount.Get(word) + (machine.generation >= Generation::Gen15);
-    bytes_ = kLargestHullBufferBytes >> kHullBufferGranularity.Get(word);
+    count_ = reg::hull_buffers::kCount.Get(word) + (machine.generation >= Generation::Gen15);
+    bytes_ = kLargestHullBufferBytes >> reg::hull_buffers::kGranularity.Get(word);
   }
 
   u32 Next() {
@@ -96,8 +90,8 @@ class FactorRing {
  public:
   FactorRing(const Machine& machine, const Registers& registers) : memory_(machine.memory) {
     const bool isOld = machine.generation == Generation::Gen13;
-    base_ = u64{registers(config::kFactorRingBase, isOld)} << 8;
-    bytes_ = kFactorRingDwords.Get(registers(config::kFactorRingSize, isOld)) * 4;
+    base_ = reg::AddressOf(registers(config::kFactorRingBase, isOld));
+    bytes_ = reg::factor_ring_size::kDwords.Get(registers(config::kFactorRingSize, isOld)) * 4;
   }
 
   u32 Reserve(u32 bytes) {
@@ -136,20 +130,20 @@ class TessellatedDraw {
         sink_(sink),
         groups_(GroupsOf(registers)),
         mode_(ModeOf(registers)),
-        isOffchip_(kOffchipHullOn.Get(registers(ContextReg::StageEnables))),
+        isOffchip_(stage_enables::kOffchipHull.Get(registers(ContextReg::StageEnables))),
         factors_(machine, registers),
         hullBuffers_(machine, registers),
         local_(EnabledStage(ShReg::LocalProgram, "local")),
         hull_(EnabledStage(ShReg::HullProgram, "hull")),
         localProgram_(machine, local_.address, local_.resourceWord1),
         hullProgram_(machine, hull_.address, hull_.resourceWord1) {
-    if (kGeometryStageOn.Get(registers(ContextReg::StageEnables))) {
+    if (stage_enables::kGeometry.Get(registers(ContextReg::StageEnables))) {
       geometry_.emplace(machine, registers, streamOut, statistics);
     } else {
       EnabledStage(ShReg::VertexProgram, "domain");
       domain_.emplace(machine, registers);
     }
-    if (kLoadsOffchipOffset.Get(hull_.resourceWord2) && !isOffchip_) {
+    if (hull_resources2::kOffchipPatches.Get(hull_.resourceWord2) && !isOffchip_) {
       Stop("the hull shader at 0x%lx asks for an off-chip offset, but its patches stay on chip", hull_.address);
     }
   }
@@ -174,7 +168,8 @@ class TessellatedDraw {
   }
 
   void RunGroup(u32 firstPatch, u32 patches, u32 instance) {
-    std::vector<u32> sharedMemory(SharedMemoryDwords(machine_, kLocalSharedGranules.Get(local_.resourceWord2)), kJunk);
+    std::vector<u32> sharedMemory(
+        SharedMemoryDwords(machine_, reg::local_resources2::kSharedMemoryGranules.Get(local_.resourceWord2)), kJunk);
     const u32 factorCount = FactorCount(mode_.domain), controlBytes = isOffchip_ ? kControlWordBytes : 0;
     const u32 factorOffset = factors_.Reserve(controlBytes + patches * factorCount * sizeof(float));
     const std::optional<OffchipPatches> offchip =
@@ -225,8 +220,8 @@ class TessellatedDraw {
       const u32 first = i * kWaveSize, lanes = std::min(kWaveSize, threads - first);
       Wave& wave = waves.emplace_back(hull_.Start(hullProgram_, LowMask<u64>(lanes)));
       wave.sharedMemory = sharedMemory;
-      if (kLoadsOffchipOffset.Get(hull_.resourceWord2)) wave.PushSgpr(offchip->offset);
-      if (kLoadsGroupWord.Get(hull_.resourceWord2)) wave.PushSgpr(GroupWord(waveCount, i));
+      if (hull_resources2::kOffchipPatches.Get(hull_.resourceWord2)) wave.PushSgpr(offchip->offset);
+      if (hull_resources2::kGroupInfo.Get(hull_.resourceWord2)) wave.PushSgpr(GroupWord(waveCount, i));
       wave.PushSgpr(factorOffset);
       hull_.PushScratchOffset(wave, i);
       for (u32 lane = 0; lane < lanes; ++lane) {
@@ -325,16 +320,16 @@ class TessellatedDraw {
 
 bool IsTessellated(const Registers& registers, PrimitiveType type) {
   const u32 enables = registers(ContextReg::StageEnables);
-  const bool hasLocal = kLocalStageOn.Get(enables) != 0, hasHull = kHullStageOn.Get(enables);
+  using namespace stage_enables;
+  const bool hasLocal = kLocal.Get(enables) != 0, hasHull = kHull.Get(enables);
   if (!hasLocal && !hasHull) {
     if (type == PrimitiveType::PatchList) Stop("a patch list is drawn without the hull and domain stages");
     return false;
   }
-  const bool hasDomain =
-      kGeometryStageOn.Get(enables)
-          ? kExportStageInput.Get(enables) == u32(ExportStageInput::Domain) &&
-                kVertexStageInput.Get(enables) == u32(VertexStageInput::CopyShader)
-          : kExportStageInput.Get(enables) == 0 && kVertexStageInput.Get(enables) == u32(VertexStageInput::Domain);
+  const bool hasDomain = kGeometry.Get(enables) ? kExport.Get(enables) == u32(ExportStageInput::Domain) &&
+                                                      kVertex.Get(enables) == u32(VertexStageInput::CopyShader)
+                                                : kExport.Get(enables) == u32(ExportStageInput::Off) &&
+                                                      kVertex.Get(enables) == u32(VertexStageInput::Domain);
   if (!hasLocal || !hasHull || !hasDomain) {
     Stop("stage enables 0x%x tessellate without all of the local, hull and domain stages", enables);
   }

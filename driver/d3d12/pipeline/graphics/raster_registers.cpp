@@ -42,7 +42,7 @@ std::array<u32, kMaxSamples> SampleLocations(std::span<const SamplePosition> pos
   std::array<u8, 4 * kMaxSamples> bytes;
   for (size_t i = 0; i < bytes.size(); ++i) {
     const SamplePosition position = positions[i % positions.size()];
-    bytes[i] = u8((position.x & 0xF) | (position.y & 0xF) << 4);
+    bytes[i] = u8(pm4::sample_locations::kX(position.x) | pm4::sample_locations::kY(position.y));
   }
   return std::bit_cast<std::array<u32, kMaxSamples>>(bytes);
 }

@@ -2,6 +2,7 @@
 // registers are loaded through a few index slots, each of which holds one channel of a value that the group reads
 // replicated.
 #include <algorithm>
+#include <utility>
 
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
@@ -23,8 +24,9 @@ void SCBundleScheduler::ClearBundle() {
   bundle_.windowDeclarations.clear();
 }
 
-void SCBundleScheduler::PlaceNode(SCSchedNode& node) {
-  Take(node);
+void SCBundleScheduler::PlaceNode(SCSchedNode& chosen) {
+  Take(chosen);
+  SCSchedNode& node = FoldForwardedMove(chosen);
   SCInst& inst = *node.inst;
   if (IsConstantDeclaration(inst)) {
     const u32 buffer = inst.ConstantCache().buffer;
@@ -47,6 +49,86 @@ void SCBundleScheduler::PlaceNode(SCSchedNode& node) {
   ReleaseSuccessors(node);
   if (SCClauseModel::InClauseClasses(inst) && i32(node.fetchDepth) >= switchDepth_) ++placedPastSwitch_;
   placedThisCycle_ = true;
+}
+
+// A pop of the queue that one instruction alone reads goes: that instruction reads the queue in the pop's place and
+// is placed in its stead.
+SCSchedNode& SCBundleScheduler::FoldForwardedMove(SCSchedNode& node) {
+  if (!compiler_.IsOptionEnabled(Option::FoldForwardedMoves)) return node;
+  SCSchedNode* current = &node;
+  while (SCSchedNode* const consumer = SoleForwardingConsumer(*current)) {
+    if (!ReadThroughMove(*current, *consumer)) break;
+    RetireFoldedMove(*current, *consumer);
+    current = consumer;
+  }
+  return *current;
+}
+
+// The one reader of a plain move of the previous group's result that may read that result itself, now.
+SCSchedNode* SCBundleScheduler::SoleForwardingConsumer(const SCSchedNode& move) const {
+  const SCInst& inst = *move.inst;
+  if (!inst.Has(OpTrait::MoveLike) || !inst.IsSourceFromPrevious(1) || !inst.IsSrcUnmodified(1) || inst.HasExtraSrc() ||
+      inst.Has(InstFlag::Clamp) || inst.outputScale != 0 || move.web || inst.Has(InstFlag::KeepGeneral) ||
+      ReadElsewhere(inst)) {
+    return nullptr;
+  }
+  SCSchedNode* consumer = nullptr;
+  for (const SCSchedEdge* edge : move.successors) {
+    if (edge->kind != SCSchedEdgeKind::Data) continue;
+    if (consumer && edge->to != consumer) return nullptr;
+    consumer = edge->to;
+  }
+  // A reader that would be placed, or retired, the moment the move frees it is not taken in the move's place.
+  if (!consumer || consumer->scheduledCycle != SCSchedNode::kUnscheduled || consumer->web ||
+      consumer->unitKind == SCUnitKind::Trans || consumer->unitKind == SCUnitKind::None || IsDeadValue(*consumer)) {
+    return nullptr;
+  }
+  const SCInst& user = *consumer->inst;
+  if (!user.Has(OpTrait::AluClass) || user.Has(OpTrait::Lds) || user.Has(InstFlag::PinnedDst)) return nullptr;
+  for (const SCSchedEdge* edge : consumer->predecessors) {
+    if (edge->from == &move) continue;
+    const SCSchedNode& producer = *edge->from;
+    if (producer.scheduledCycle == SCSchedNode::kUnscheduled || producer.scheduledCycle + i32(edge->latency) > cycle_) {
+      return nullptr;
+    }
+  }
+  return consumer;
+}
+
+// Points the consumer's reads of the move at the move's source, through both swizzles; undone when the group cannot
+// take the consumer so.
+bool SCBundleScheduler::ReadThroughMove(const SCSchedNode& move, SCSchedNode& consumer) {
+  SCInst& user = *consumer.inst;
+  SCInst& source = *move.inst->GetSrcDef(1);
+  const Swizzle inner = move.inst->GetSwizzle(1);
+  SCArenaVector<std::pair<u32, Swizzle>> repointed(compiler_.PassArena());
+  for (const u32 k : user.FixedSrcs()) {
+    if (user.GetSrcDef(k) != move.inst) continue;
+    repointed.push_back({k, user.GetSwizzle(k)});
+    user.SetSrcDef(k, &source);
+    user.SetSwizzle(k, ComposeSwizzle(inner, user.GetSwizzle(k)));
+    user.Operand(k).readsPreviousResult = true;
+  }
+  if (!repointed.empty() && (model_.IsGroupEmpty() || model_.CanAddToGroup(user))) return true;
+  for (const auto& [k, swizzle] : repointed) {
+    user.SetSrcDef(k, move.inst);
+    user.SetSwizzle(k, swizzle);
+    user.Operand(k).readsPreviousResult = false;
+  }
+  return false;
+}
+
+// The move is placed as folded: what it read is consumed, it frees its reader, and it leaves the unit.
+void SCBundleScheduler::RetireFoldedMove(SCSchedNode& move, SCSchedNode& consumer) {
+  move.scheduledCycle = move.earliestCycle = cycle_;
+  model_.RemoveCounts(move);
+  ConsumeSources(move);
+  move.pendingReaders = {};
+  if (queueReaderX_ == &move) queueReaderX_ = &consumer;
+  if (queueReaderY_ == &move) queueReaderY_ = &consumer;
+  ReleaseSuccessors(move);
+  move.inst->Remove();
+  Take(consumer);
 }
 
 void SCBundleScheduler::ConsumeSources(SCSchedNode& node) {

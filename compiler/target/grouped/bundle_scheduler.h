@@ -138,7 +138,11 @@ class SCBundleScheduler {
   i32 RewriteCount() const { return rewriteCount_; }
 
   // ---- Placing and emitting
-  void PlaceNode(SCSchedNode& node);
+  void PlaceNode(SCSchedNode& chosen);
+  SCSchedNode& FoldForwardedMove(SCSchedNode& node);
+  SCSchedNode* SoleForwardingConsumer(const SCSchedNode& move) const;
+  bool ReadThroughMove(const SCSchedNode& move, SCSchedNode& consumer);
+  void RetireFoldedMove(SCSchedNode& move, SCSchedNode& consumer);
   void ConsumeSources(SCSchedNode& node);
   void ReadReplacements(SCSchedNode& node);
   void LinkToRegisterHolder(SCSchedNode& node);

@@ -211,7 +211,8 @@ bool SCBundleScheduler::ScheduleCycle() {
     compiler_.Fail(SCError::Internal, "the bundle scheduler found no group for a ready instruction");
   }
   AdvanceCycle();
-  if (!aluReady_.Empty() || !clauseReady_.Empty()) return false;
+  // A reader of the queue waits for its group outside the lists.
+  if (!aluReady_.Empty() || !clauseReady_.Empty() || queueReaderX_ || queueReaderY_) return false;
   if (waiting_.Empty() && held_.Empty()) return true;
   EmitBundle();
   AdvanceCycle();

@@ -173,6 +173,20 @@ TEST_F(BundleSchedulerTest, CopyClassesKeepGeneralRegistersWhereAnyMemberMust) {
   EXPECT_TRUE(localCopy->Has(InstFlag::KeepGeneral));
 }
 
+// In the scheduled block every definition of the block comes before the instructions that read or keep it.
+void ExpectDefinitionsFirst(const SCBlock& block) {
+  std::set<const SCInst*> seen;
+  for (const SCInst* inst : block.Insts()) {
+    for (u32 k = 1; k <= inst->numSrcs; ++k) {
+      const SCInst* const def = inst->GetSrcDef(k);
+      if (def && def->Block() == &block && !def->IsPhi()) {
+        EXPECT_TRUE(seen.count(def)) << PrintInst(inst) << " comes before its source %" << def->Id();
+      }
+    }
+    seen.insert(inst);
+  }
+}
+
 // A read that answers through the local-data queue becomes the queue operation, which writes x of a queue register,
 // and a move that pops the queue into the channels that the read wrote.
 TEST_F(BundleSchedulerTest, QueueReadsSplitIntoTheQueueOperationAndAPop) {
@@ -229,6 +243,46 @@ TEST_F(BundleSchedulerTest, QueueReadsSplitIntoTheQueueOperationAndAPop) {
     EXPECT_EQ(read->Opcode(), IrOp::Mov);
     EXPECT_EQ(read->WrittenChannels(), ChannelSet::Of(kY, kZ));
     EXPECT_EQ(read->GetExtraSrcDef(), test.partial ? previous : nullptr);
+  }
+}
+
+// A pop that one addition alone reads folds into it: the addition reads the queue, through the pop's swizzle, and the
+// pop goes. A pop that two instructions read, or that the option leaves alone, stays.
+TEST_F(BundleSchedulerTest, APopWithOneReaderFoldsIntoIt) {
+  struct Case {
+    const char* name;
+    bool folds;
+    u32 readers;
+  };
+  for (const Case& test :
+       {Case{"folded", true, 1}, Case{"without the option", false, 1}, Case{"two readers", true, 2}}) {
+    SCOPED_TRACE(test.name);
+    Bench fixture;
+    fixture.compiler->Options().Set(Option::Schedule);
+    fixture.compiler->Options().Set(Option::FoldForwardedMoves, test.folds);
+    SCInst* outside = nullptr;
+    SCBlock* const block = fixture.BlockAfterAnother(outside);
+    SCInst* const read = fixture.Op(block, IrOp::LdsRead, ChannelSet::Of(kY), {outside}, Swizzle(0, 4, 4, 4));
+    std::vector<SCInst*> readers;
+    for (u32 i = 0; i < test.readers; ++i) {
+      readers.push_back(fixture.Add(block, kChannelsX, read, outside, Swizzle(1, 4, 4, 4)));
+    }
+    ASSERT_EQ(fixture.compiler->Try([&] { fixture.Scheduler().ClassifyCopyChains(); }), SCError::None);
+    SCInst* const queue = read->GetSrcDef(1);
+    ASSERT_EQ(queue->DstType(), RegType::LdsQueue);
+    ASSERT_EQ(fixture.compiler->Try([&] { fixture.Scheduler().ScheduleBlock(*block); }), SCError::None)
+        << fixture.compiler->LastFailure() << PrintUnit(fixture.unit);
+
+    const bool folded = test.folds && test.readers == 1;
+    EXPECT_EQ(read->IsLive(), !folded) << PrintUnit(fixture.unit);
+    for (SCInst* reader : readers) {
+      EXPECT_TRUE(reader->IsLinked());
+      EXPECT_EQ(reader->GetSrcDef(1), folded ? queue : read);
+      // The group may move either to another channel: the reader still takes the channel that holds the value.
+      const u32 selector = reader->GetSwizzle(1)[reader->WrittenChannels().First()];
+      EXPECT_EQ(selector, folded ? kX : read->WrittenChannels().First()) << PrintInst(reader);
+    }
+    ExpectDefinitionsFirst(*block);
   }
 }
 
@@ -488,20 +542,6 @@ TEST_F(BundleSchedulerTest, HeightsAndReadyOrder) {
 }
 
 // ---- Scheduling a block
-
-// In the scheduled block every definition of the block comes before the instructions that read or keep it.
-void ExpectDefinitionsFirst(const SCBlock& block) {
-  std::set<const SCInst*> seen;
-  for (const SCInst* inst : block.Insts()) {
-    for (u32 k = 1; k <= inst->numSrcs; ++k) {
-      const SCInst* const def = inst->GetSrcDef(k);
-      if (def && def->Block() == &block && !def->IsPhi()) {
-        EXPECT_TRUE(seen.count(def)) << PrintInst(inst) << " comes before its source %" << def->Id();
-      }
-    }
-    seen.insert(inst);
-  }
-}
 
 // Random blocks of one- and more-channel operations that read earlier results, values of an earlier block and the
 // constant file, extend earlier values and write an ordered resource, on generation 6 and on generation 1 (which has

@@ -139,8 +139,9 @@ class SCClauseForming {
             running += size;
             afterClauseLevel = false;
             if (running + kClauseWordReserve >= kClauseWords) {
-              MarkCrossClauseReads(start);
-              MarkFirstFlaggedEntry(start);
+              SCInst* const split = SplitPointBefore(start);
+              MarkCrossClauseReads(split);
+              MarkFirstFlaggedEntry(GroupStartOf(split));
               running = size;
             }
             break;
@@ -149,6 +150,15 @@ class SCClauseForming {
         }
       }
     }
+  }
+
+  // Once registers were merged, the phis' copies just before a clause boundary go to the new clause with the group
+  // they lead to.
+  SCInst* SplitPointBefore(SCInst* start) const {
+    if (unit_.classic.numbering != ClassicRegisterNumbering::Merged) return start;
+    SCInst* split = start;
+    while (!split->Prev()->IsMarker() && split->Prev()->Has(InstFlag::PhiCopy)) split = split->Prev();
+    return split;
   }
 
   // Reads of the data share's output queue must stay balanced across the clause boundaries placed here, by moving
@@ -225,7 +235,7 @@ class SCClauseForming {
         }
         for (SCInst* const member : group_) {
           if (!member->IsLive() || !member->IsFlaggedTypeDst() || member->Has(InstFlag::WritesNothing)) continue;
-          const u32 reg = u32(member->Dst().regNum);
+          const u32 reg = NumberedRegister(unit_, u32(member->Dst().regNum));
           if (ClassOf(reg) != ClassicRegisterClass::ClauseLocal) continue;
           for (const u32 channel : member->WrittenChannels()) written.Set(ChannelOf(reg, channel));
         }
@@ -241,7 +251,7 @@ class SCClauseForming {
       for (const u32 channel : member->GetSwizzle(k).ChannelsRead()) {
         const ComponentDef source = FindComponentSource(def, channel);
         if (!source.def || !source.def->IsFlaggedTypeDst()) continue;
-        const u32 reg = u32(source.def->Dst().regNum);
+        const u32 reg = NumberedRegister(unit_, u32(source.def->Dst().regNum));
         const ClassicRegisterClass regClass = ClassOf(reg);
         const bool outside =
             (regClass == ClassicRegisterClass::ClauseLocal && !written.Test(ChannelOf(reg, source.component))) ||
@@ -251,7 +261,16 @@ class SCClauseForming {
     }
   }
 
+  // How the repair goes depends on the numbering: a new temporary; nothing once registers were merged, the merged
+  // register keeping its class; by live ranges, records that this pass's callers take no list of.
   void GiveOrdinaryRegister(SCInst* producer) {
+    switch (unit_.classic.numbering) {
+      case ClassicRegisterNumbering::Temporaries: break;
+      case ClassicRegisterNumbering::Merged: return;
+      case ClassicRegisterNumbering::Ranges:
+        unit_.Compiler().Fail(SCError::Unsupported,
+                              "a clause-local value read outside its clause under live-range numbering");
+    }
     producer->SetOperandReg(0, producer->DstType(), i32(NewTempRegister(unit_)));
     producer->Clear(InstFlag::TargetDstReg);
     ++made_;
@@ -267,7 +286,19 @@ class SCClauseForming {
 
 }  // namespace
 
+u32 NumberedRegister(const SCShaderUnit& unit, u32 reg) {
+  const SCArenaVector<i32>* const remap = unit.classic.registerRemap;
+  if (unit.classic.numbering != ClassicRegisterNumbering::Merged || !remap) return reg;
+  // Each step merges into a lower register, so the walk ends; the bound guards a table that loops.
+  for (u32 steps = 0; reg < remap->size() && (*remap)[reg] >= 0 && u32((*remap)[reg]) != reg; ++steps) {
+    if (steps == remap->size()) unit.Compiler().Fail(SCError::Internal, "a merged register merged into itself");
+    reg = u32((*remap)[reg]);
+  }
+  return reg;
+}
+
 ClassicRegisterClass ClassOfRegister(const SCShaderUnit& unit, u32 reg) {
+  reg = NumberedRegister(unit, reg);
   const SCArenaVector<i32>* const classes = unit.classic.registerClasses;
   if (!classes || reg >= classes->size() || (*classes)[reg] < 0) return ClassicRegisterClass::Ordinary;
   return ClassicRegisterClass((*classes)[reg]);

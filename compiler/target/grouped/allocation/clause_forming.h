@@ -13,7 +13,9 @@ class SCShaderUnit;
 inline constexpr u32 kClauseWords = 128;
 inline constexpr u32 kClauseWordReserve = 5;
 
-// The class of an allocation register, from the unit's table where it has one.
+// The register that `reg` stands for in the unit's numbering: once registers were merged, the one it was merged into.
+u32 NumberedRegister(const SCShaderUnit& unit, u32 reg);
+// The class of an allocation register (in the unit's numbering), from the unit's table where it has one.
 ClassicRegisterClass ClassOfRegister(const SCShaderUnit& unit, u32 reg);
 
 // The number of registers made, by which the allocation's graph must grow.

@@ -24,6 +24,12 @@ inline void CollectGroup(SCInst* start, SCArenaVector<SCInst*>& members) {
   }
 }
 
+// The first instruction of the group that `inst` belongs to.
+inline SCInst* GroupStartOf(SCInst* inst) {
+  while (!inst->Prev()->IsMarker() && inst->Prev()->Has(InstFlag::JoinNext)) inst = inst->Prev();
+  return inst;
+}
+
 // The instruction after the group, or null at the end of the block.
 inline SCInst* NextGroupStart(const SCArenaVector<SCInst*>& members) {
   SCInst* const next = members.back()->Next();

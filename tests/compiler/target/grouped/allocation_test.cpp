@@ -310,11 +310,53 @@ TEST(ClauseForming, AClauseBreaksBeforeItRunsOutOfWordsAndAfterAFetch) {
   EXPECT_TRUE(after->Has(InstFlag::GroupStart));
 }
 
+// Once registers were merged, the phis' copies just before the group that would overflow the clause open the new
+// clause with it; in the other numberings the group itself does.
+TEST(ClauseForming, AfterMergingAClauseBreaksBeforeThePhiCopiesThatLeadToTheGroup) {
+  constexpr u32 kOverflowing = 122;
+  const struct {
+    ClassicRegisterNumbering numbering;
+    u32 opener;
+  } cases[] = {{ClassicRegisterNumbering::Temporaries, kOverflowing},
+               {ClassicRegisterNumbering::Ranges, kOverflowing},
+               {ClassicRegisterNumbering::Merged, kOverflowing - 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(u32(c.numbering));
+    Program program(SCStage::Vertex, 6);
+    program.Input(0);
+    std::vector<SCInst*> adds;
+    for (i32 i = 0; i < 130; ++i) {
+      adds.push_back(program.Emit(IrOp::IAdd, {program.R(1 + i), kChannelsX}, {program.R(i), program.R(0)}));
+    }
+    for (i32 i = 0; i < 130; ++i) program.Output(SCIlSource(program.R(1 + i), kXXXX), kChannelsX);
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    adds.front()->Set(InstFlag::GroupStart);
+    // Two copies lead to the overflowing group; one further back is not next to it.
+    for (const u32 i : {kOverflowing - 5, kOverflowing - 2, kOverflowing - 1}) adds[i]->Set(InstFlag::PhiCopy);
+    program.unit.classic.numbering = c.numbering;
+    EXPECT_EQ(FormClauses(program.unit), 0u);
+    for (u32 i = 0; i < adds.size(); ++i) EXPECT_EQ(adds[i]->Has(InstFlag::GroupStart), i == 0 || i == c.opener) << i;
+  }
+}
+
 // A value in a register valid only inside the clause that writes it, read in the next clause, moves to an ordinary
-// temporary, which the count returned reports; read in its own clause it stays.
+// temporary, which the count returned reports; read in its own clause it stays. Once registers were merged it stays
+// either way; numbered by live ranges, the move would need range records that no caller takes, and fails.
 TEST(ClauseForming, AClauseLocalValueReadInALaterClauseTakesAnOrdinaryRegister) {
-  for (const bool readLater : {false, true}) {
-    SCOPED_TRACE(readLater ? "read in the next clause" : "read in its clause");
+  const struct {
+    ClassicRegisterNumbering numbering;
+    bool readLater;
+    bool moves;
+    SCError error;
+  } cases[] = {{ClassicRegisterNumbering::Temporaries, false, false, SCError::None},
+               {ClassicRegisterNumbering::Temporaries, true, true, SCError::None},
+               {ClassicRegisterNumbering::Merged, true, false, SCError::None},
+               {ClassicRegisterNumbering::Ranges, false, false, SCError::None},
+               {ClassicRegisterNumbering::Ranges, true, false, SCError::Unsupported}};
+  for (const auto& c : cases) {
+    const bool readLater = c.readLater;
+    SCOPED_TRACE(testing::Message() << "numbering " << u32(c.numbering)
+                                    << (readLater ? ", read in the next clause" : ", read in its clause"));
     Program program(SCStage::Vertex, 6);
     program.Input(0);
     SCInst* const local = program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
@@ -331,15 +373,52 @@ TEST(ClauseForming, AClauseLocalValueReadInALaterClauseTakesAnOrdinaryRegister) 
     unit.classic.registerClasses = &classes;
     local->Set(InstFlag::GroupStart);
     if (readLater) reader->Set(InstFlag::GroupStart);
+    unit.classic.numbering = c.numbering;
     const i32 before = local->Dst().regNum;
     const u32 count = unit.classic.registerCount;
-    EXPECT_EQ(FormClauses(unit), readLater ? 1u : 0u);
-    EXPECT_EQ(local->Dst().regNum == before, !readLater);
-    if (readLater) {
+    u32 made = 0;
+    ASSERT_EQ(program.compiler->Try([&] { made = FormClauses(unit); }), c.error) << program.compiler->LastFailure();
+    if (c.error != SCError::None) continue;
+    EXPECT_EQ(made, c.moves ? 1u : 0u);
+    EXPECT_EQ(local->Dst().regNum == before, !c.moves);
+    if (c.moves) {
       EXPECT_EQ(u32(local->Dst().regNum), count);
       EXPECT_EQ(ClassOfRegister(unit, u32(local->Dst().regNum)), ClassicRegisterClass::Ordinary);
     }
   }
+}
+
+// Once registers were merged, a register takes the class of the one it was merged into, through the whole chain of
+// merges; before, each has its own.
+TEST(ClauseForming, AMergedRegisterHasTheClassOfTheRegisterItWasMergedInto) {
+  Program program(SCStage::Vertex, 6);
+  SCShaderUnit& unit = program.unit;
+  SCArenaVector<i32> classes(unit.Arena(), 8, -1);
+  SCArenaVector<i32> remap(unit.Arena(), 8, -1);
+  classes[2] = i32(ClassicRegisterClass::ClauseLocal);
+  classes[4] = i32(ClassicRegisterClass::GroupLocal);
+  remap[6] = 4;
+  remap[4] = 2;
+  unit.classic.registerClasses = &classes;
+  unit.classic.registerRemap = &remap;
+  const struct {
+    u32 reg;
+    ClassicRegisterClass before, merged;
+  } cases[] = {{6, ClassicRegisterClass::Ordinary, ClassicRegisterClass::ClauseLocal},
+               {4, ClassicRegisterClass::GroupLocal, ClassicRegisterClass::ClauseLocal},
+               {2, ClassicRegisterClass::ClauseLocal, ClassicRegisterClass::ClauseLocal},
+               {5, ClassicRegisterClass::Ordinary, ClassicRegisterClass::Ordinary},
+               {9, ClassicRegisterClass::Ordinary, ClassicRegisterClass::Ordinary}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reg);
+    unit.classic.numbering = ClassicRegisterNumbering::Temporaries;
+    EXPECT_EQ(ClassOfRegister(unit, c.reg), c.before);
+    unit.classic.numbering = ClassicRegisterNumbering::Merged;
+    EXPECT_EQ(ClassOfRegister(unit, c.reg), c.merged);
+  }
+  // A table whose merges go round ends the compile rather than the walk never ending.
+  remap[2] = 6;
+  EXPECT_EQ(program.compiler->Try([&] { ClassOfRegister(unit, 6); }), SCError::Internal);
 }
 
 // r1 = r0 + r0; r2 = r1 opens a clause; r4 = r0 | r0; r3 = r2 ^ r4. The move goes, r1 and r2 share a register, and

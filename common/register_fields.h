@@ -248,6 +248,13 @@ inline constexpr BitField kUnitMask{0, 16};
 inline constexpr BitField kWaves{16, 6};  // the hull stage has no mask, and this field in its place
 }  // namespace stage_limits
 
+namespace compute_limits {
+inline constexpr BitField kWaves{0, 6};
+inline constexpr BitField kGroups{12, 4};
+inline constexpr BitField kLockThreshold{18, 4};
+inline constexpr BitField kOneWavePerUnit{22};
+}  // namespace compute_limits
+
 namespace late_allocation {
 inline constexpr BitField kWaves{0, 6};
 }  // namespace late_allocation
@@ -485,6 +492,7 @@ inline constexpr BitField kDomain{0, 2};
 inline constexpr BitField kPartitioning{2, 3};
 inline constexpr BitField kTopology{5, 3};
 inline constexpr BitField kDomainWavesPerSimd{10, 4};
+inline constexpr BitField kSetting375{14};
 inline constexpr BitField kDistribution{17, 2};
 }  // namespace tessellation_parameters
 
@@ -525,6 +533,11 @@ namespace point_size {
 inline constexpr BitField kHalfHeight{0, 16};
 inline constexpr BitField kHalfWidth{16, 16};
 }  // namespace point_size
+
+namespace line_width {
+inline constexpr BitField kWidth{0, 16};
+inline constexpr u32 kAntialiased = 11, kQuad = 16, kPlain = 8;  // in eighths of a pixel
+}  // namespace line_width
 
 // A byte for each sample, four to a register; each pixel of a quad has sixteen.
 namespace sample_locations {

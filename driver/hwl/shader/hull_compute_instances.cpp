@@ -21,22 +21,6 @@ constexpr ReferenceKind kHullCode = ReferenceKind(125);
 constexpr ReferenceKind kComputeCode = ReferenceKind(126);
 constexpr u32 kRegisterWrite = pm4::SetRegsDwords(1);
 
-namespace tessellation_word {
-inline constexpr BitField kDomain{0, 2};
-inline constexpr BitField kPartitioning{2, 3};
-inline constexpr BitField kTopology{5, 3};
-inline constexpr BitField kDistributionMode{10, 4};
-inline constexpr BitField kSetting375{14};
-inline constexpr BitField kOffchipMode{17, 2};
-}  // namespace tessellation_word
-
-namespace compute_limits {
-inline constexpr BitField kWaves{0, 6};
-inline constexpr BitField kGroups{12, 4};
-inline constexpr BitField kLockThreshold{18, 4};
-inline constexpr BitField kOneWavePerUnit{22};
-}  // namespace compute_limits
-
 void SetFlag(sc::SCChipInfo& chip, SCChipFlag flag, bool on) {
   if (on) {
     chip.flags.Set(flag);
@@ -77,16 +61,16 @@ bool HullInstance::PrepareCompile(CompileRecord& record) {
 
 bool HullInstance::FinishCompile(const CompileRecord& record) {
   if (!ShaderInstance::FinishCompile(record)) return false;
-  using namespace tessellation_word;
+  using namespace pm4::tessellation_parameters;
   const SettingsBlock& settings = Device().Settings();
   const sc::SCHullResult& hull = Hull();
   programWord_ = ProgramResourceWord(Output(), 0);
   tessellationWord_ = kDomain(hull.domain) | kPartitioning(hull.partitioning) | kTopology(hull.outputTopology) |
                       kSetting375(settings.setting375 & 1);
   if (record.chip.flags.Has(SCChipFlag::DynamicOffchipTessellation)) {
-    kDistributionMode.Set(tessellationWord_, settings.onChipTessellationLimit);
+    kDomainWavesPerSimd.Set(tessellationWord_, settings.onChipTessellationLimit);
   } else if (record.chip.flags.Has(SCChipFlag::OffchipTessellation) && settings.variantB) {
-    kOffchipMode.Set(tessellationWord_, settings.setting411);
+    kDistribution.Set(tessellationWord_, settings.setting411);
   }
   minFactor_ = 1.0f;
   const float limit = settings.tessellation;
@@ -146,7 +130,7 @@ bool ComputeInstance::FinishCompile(const CompileRecord& record) {
   const u32 threads = groupSize_[0] * groupSize_[1] * groupSize_[2];
   Device().AdjustComputeProgramWord(programWord2_, threads);
 
-  using namespace compute_limits;
+  using namespace pm4::compute_limits;
   limitsWord_ = kWaves(std::min(settings.computeWaveLimit, kWaves.Max())) |
                 kGroups(std::min(settings.computeGroupLimit, kGroups.Max())) |
                 kLockThreshold(settings.computeLockThreshold >> 2);

@@ -45,11 +45,6 @@ inline constexpr BitField kAntialiasedLines{4};
 inline constexpr BitField kQuadLines{5};
 }  // namespace raster_switch
 
-namespace line_width {
-inline constexpr BitField kWidth{0, 16};
-inline constexpr u32 kAntialiased = 11, kQuad = 16, kPlain = 8;  // in eighths of a pixel
-}  // namespace line_width
-
 // The slope scale is given per pixel; the hardware takes it per 1/16 pixel.
 constexpr float kSlopeScaleUnits = 16.0f;
 

@@ -64,8 +64,8 @@ void WriteRasterizerRegisters(const DdiRasterizerState& state, pm4::PacketWriter
                     pm4::scan_control::kMultisample(multisample) | pm4::scan_control::kViewportScissors(true));
   out.SetContextReg(ContextReg::LineControl,
                     pm4::line_control::kDiamondTest(true) | pm4::line_control::kExpandWidth(multisample || wideLines));
-  // In eighths of a pixel.
-  out.SetContextReg(ContextReg::LineWidth, multisample ? 11 : wideLines ? 16 : 8);
+  using namespace pm4::line_width;
+  out.SetContextReg(ContextReg::LineWidth, kWidth(multisample ? kAntialiased : wideLines ? kQuad : kPlain));
 
   // The slope is per sixteenth of a pixel. Front faces come first, then back faces.
   const u32 scale = FloatBits(state.slopeScaledDepthBias * 16), offset = FloatBits(float(state.depthBias));

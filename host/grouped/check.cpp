@@ -117,7 +117,8 @@ class Checker {
         CheckRegister(index, word.indexRegister, "a global memory access's index");
         break;
       case FlowOp::RingWrite:
-        Refuse(Fault::NotModelled, index, "ring and stream-output writes are not modelled");
+        CheckRegister(index, word.sourceRegister + word.burstCount, "a ring write's last value");
+        CheckRegister(index, word.indexRegister, "a ring write's index");
         break;
       default: break;
     }

@@ -102,8 +102,9 @@ struct MemoryElement {
 struct RunResult {
   std::optional<Refusal> refusal;
   std::vector<ExportRecord> exports;
-  // Each lane writes and reads global memory of its own, as it does its scratch memory.
+  // Each lane writes and reads global memory of its own, as it does its scratch memory, and has a ring of its own.
   std::map<u32, MemoryElement> globalMemory;
+  std::map<u32, MemoryElement> ringMemory;
 };
 
 // Checks the image and, when it keeps every rule, runs it once on a wave.

@@ -64,8 +64,8 @@ class Runner {
       pc = next;
       if (pc >= plan_.steps.size()) Refuse(Fault::JumpOutsideImage, pc, "the program runs past its last word");
     }
-    if (refusal_) return {refusal_, {}, {}};
-    return {std::nullopt, std::move(exports_), std::move(global_)};
+    if (refusal_) return {refusal_, {}, {}, {}};
+    return {std::nullopt, std::move(exports_), std::move(global_), std::move(ring_)};
   }
 
  private:
@@ -159,7 +159,7 @@ class Runner {
       case FlowOp::ScratchWrite: ScratchWrite(word); return pc + 1;
       case FlowOp::ScratchRead: ScratchRead(word); return pc + 1;
       case FlowOp::GlobalAccess: GlobalAccess(word); return pc + 1;
-      case FlowOp::RingWrite: Refuse(Fault::NotModelled, pc, "ring writes are not modelled"); return pc;
+      case FlowOp::RingWrite: AccessElements(ring_, word, true); return pc + 1;
     }
     return pc + 1;
   }
@@ -455,32 +455,36 @@ class Runner {
     }
   }
 
-  // Bit 1 of a global memory word's type makes it a read. The array base and the index register's x give the dword
-  // of the first element; a burst goes on with the next registers and elements.
+  // Bit 1 of a global memory word's type makes it a read.
   void GlobalAccess(const ControlWord& word) {
     constexpr u32 kReadType = 2;
-    const bool isRead = (word.exportType & kReadType) != 0;
+    AccessElements(global_, word, (word.exportType & kReadType) == 0);
+  }
+
+  // The array base and the index register's x give the dword of the first element; a burst goes on with the next
+  // registers and elements.
+  void AccessElements(std::map<u32, MemoryElement>& memory, const ControlWord& word, bool isWrite) {
     const u32 elementDwords = word.elementSize + 1;
     for (u32 k = 0; k <= word.burstCount; ++k) {
       for (u32 lane = 0; lane < lanes_; ++lane) {
         if (!Bit(active_, lane)) continue;
         const u32 first = ScratchElement(lane, word.arrayBase, IsIndexed(word), word.indexRegister, 0);
-        MemoryElement& element = GlobalAt(first + k * elementDwords);
+        MemoryElement& element = ElementAt(memory, first + k * elementDwords);
         Vec4& reg = Register(lane, word.sourceRegister + k);
         for (const u32 channel : SetBits(word.componentMask)) {
-          if (isRead) {
+          if (!isWrite) {
             reg[channel] = element.lanes[lane][channel];
-          } else {
-            element.lanes[lane][channel] = reg[channel];
-            element.channels |= 1u << channel;
+            continue;
           }
+          element.lanes[lane][channel] = reg[channel];
+          element.channels |= 1u << channel;
         }
       }
     }
   }
 
-  MemoryElement& GlobalAt(u32 dword) {
-    MemoryElement& element = global_[dword];
+  MemoryElement& ElementAt(std::map<u32, MemoryElement>& memory, u32 dword) {
+    MemoryElement& element = memory[dword];
     if (element.lanes.empty()) element.lanes.assign(lanes_, Vec4{});
     return element;
   }
@@ -515,6 +519,7 @@ class Runner {
   std::vector<u32> calls_;
   std::map<u32, std::vector<Vec4>> scratch_;
   std::map<u32, MemoryElement> global_;
+  std::map<u32, MemoryElement> ring_;
   std::vector<ExportRecord> exports_;
   std::optional<Refusal> refusal_;
   u64 steps_ = 0;
@@ -546,7 +551,7 @@ std::optional<Refusal> Check(const ProgramImage& image) { return CheckImage(imag
 
 RunResult Execute(const ProgramImage& image, const WaveInputs& inputs) {
   const Checked checked = CheckImage(image);
-  if (checked.refusal) return {checked.refusal, {}, {}};
+  if (checked.refusal) return {checked.refusal, {}, {}, {}};
   return Runner(checked.plan, image, inputs).Run();
 }
 

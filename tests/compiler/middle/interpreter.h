@@ -52,13 +52,9 @@ class Interpreter {
 
   // What the stores to global memory left, by element, each channel that one wrote.
   using MemoryElement = std::array<std::optional<u32>, kNumChannels>;
-  std::map<u32, MemoryElement> GlobalMemory() const {
-    std::map<u32, MemoryElement> elements;
-    for (const auto& [place, value] : memory_) {
-      if (place.first == RegType::Global) elements[place.second] = value;
-    }
-    return elements;
-  }
+  std::map<u32, MemoryElement> GlobalMemory() const { return MemoryOfType(RegType::Global); }
+  // What the ring writes left, by dword: four for each output.
+  std::map<u32, MemoryElement> RingMemory() const { return MemoryOfType(RegType::Memory); }
 
  private:
   using Value = std::array<std::optional<u32>, kNumChannels>;
@@ -312,6 +308,30 @@ class Interpreter {
   // Arrays and LDS.
   Value& Element(const SCInst* access, RegType memory, u32 k) { return memory_[{memory, Read(access, k, kX)}]; }
 
+  std::map<u32, MemoryElement> MemoryOfType(RegType type) const {
+    std::map<u32, MemoryElement> elements;
+    for (const auto& [place, value] : memory_) {
+      if (place.first == type) elements[place.second] = value;
+    }
+    return elements;
+  }
+
+  // A write lands at its output, four dwords each, and a combined one at the outputs after it too; a literal address
+  // counts further outputs, an address in a register further dwords.
+  void RingWrite(const SCInst* write) {
+    constexpr u32 kOutputDwords = 4;
+    u32 first = kOutputDwords * write->Io().index;
+    const SCInst* const address = write->GetNumSrcsBeforeExtra() - write->Io().burst >= 2 ? write->GetSrcDef(2) : nullptr;
+    if (address && (address->IsLiteral() || address->IsFlaggedTypeDst())) {
+      first += (address->IsLiteral() ? kOutputDwords : 1) * Read(write, 2, kX);
+    }
+    for (u32 k = 0; k <= write->Io().burst; ++k) {
+      Value& element = memory_[{RegType::Memory, first + kOutputDwords * k}];
+      const u32 source = CombinedWriteSource(*write, k);
+      for (const u32 channel : write->WrittenChannels()) element[channel] = Read(write, source, channel);
+    }
+  }
+
   // Global memory, or else an array.
   static RegType MemoryOf(const SCInst* access) {
     const RegType memory = access->Is(IrOp::StoreArray) ? access->DstType() : access->GetSrcType(1);
@@ -365,6 +385,7 @@ class Interpreter {
       }
       return;
     }
+    if (inst->Is(IrOp::RingWrite)) return RingWrite(inst);
     if (inst->Is(IrOp::StoreArray) && inst->Memory().groupRegisters != 0) {
       StoreGroup(inst);
     } else if (inst->Is(IrOp::StoreArray)) {

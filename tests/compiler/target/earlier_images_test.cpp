@@ -2,6 +2,7 @@
 // middle IR gives on the interpreter, with the same constants, and their images decode word by word; also when a
 // register limit forces spills.
 #include <map>
+#include <span>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,62 @@ bool SpillsToScratch(const exec::ProgramImage& image) {
   return false;
 }
 
+// The random machines of a program's middle IR, and what it does on each of them on the interpreter.
+struct Expectations {
+  std::vector<Machine> machines;
+  std::vector<Outcome> outcomes;
+};
+
+// Runs the program through to its middle IR's last form before allocation and on the interpreter for every machine.
+Expectations ExpectationsOf(TestCompiler& compiler, std::span<const u32> program) {
+  Expectations expected;
+  if (compiler.RunThrough(program, "BuildExportCollectors") != SCError::None) {
+    ADD_FAILURE() << compiler->LastFailure();
+    return expected;
+  }
+  for (u32 seed = 0; seed < kSeeds; ++seed) {
+    expected.machines.push_back(WithoutDenormalConstants(RandomMachine(seed, compiler->Unit())));
+    expected.outcomes.push_back(RunOn(compiler->Unit(), expected.machines.back()));
+    EXPECT_EQ(expected.outcomes.back().refusal, "");
+  }
+  return expected;
+}
+
+// The image of the compiled program, found as the hardware finds it; it must decode word by word.
+std::optional<exec::ProgramImage> CompileToImage(TestCompiler& compiler, std::span<const u32> program, u32 generation) {
+  if (compiler.Compile(program) != SCResultCode::Ok) {
+    ADD_FAILURE() << SCDescribeLastFailure(*compiler);
+    return std::nullopt;
+  }
+  const u32 registers = compiler.result.statistics.vgprs;
+  const std::optional<exec::ProgramImage> image = exec::LocateAreas(generation, compiler.Code(), registers);
+  if (!image) {
+    ADD_FAILURE() << "no end mark in the image";
+    return std::nullopt;
+  }
+  const u32 aluStart = (image->controlFlowEnd + 255) / 256 * 256;
+  const grouped::test::DecodedProgram decoded = grouped::test::DecodeImage(
+      compiler.Code(), {image->controlFlowEnd / 8, image->aluEnd ? (image->aluEnd - aluStart) / 8 : 0, 0},
+      {.encoding = grouped::EncodingOfGeneration(generation), .registerCount = registers, .requireEndMark = true});
+  EXPECT_TRUE(decoded.Ok()) << decoded.FaultText();
+  return image;
+}
+
+// Runs the image on a machine; every lane exports what the middle IR exports there.
+std::optional<exec::RunResult> RunToTheExportsOf(const exec::ProgramImage& image, const Expectations& expected,
+                                                 u32 seed) {
+  exec::RunResult run = exec::Execute(image, InputsOf(expected.machines[seed]));
+  if (run.refusal) {
+    ADD_FAILURE() << exec::FaultName(run.refusal->fault) << " at word " << run.refusal->controlWord << ": "
+                  << run.refusal->what;
+    return std::nullopt;
+  }
+  for (u32 lane = 0; lane < kLanes; ++lane) {
+    EXPECT_EQ(LaneExports(run, lane), Sorted(expected.outcomes[seed].exports)) << "seed " << seed << ", lane " << lane;
+  }
+  return run;
+}
+
 // Compiles the flow program with a pool of `pool` registers, decodes its image and runs it for every machine.
 void RunToTheExports(u32 pool) {
   const std::vector<u32> program = earlier::FlowProgram();
@@ -98,33 +155,11 @@ void RunToTheExports(u32 pool) {
     SCOPED_TRACE(testing::Message() << "generation " << generation << ", a pool of " << pool << " registers");
     TestCompiler compiler(generation, SCStage::Vertex);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
-    ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
-    std::vector<Machine> machines;
-    std::vector<Outcome> expected;
-    for (u32 seed = 0; seed < kSeeds; ++seed) {
-      machines.push_back(WithoutDenormalConstants(RandomMachine(seed, compiler->Unit())));
-      expected.push_back(RunOn(compiler->Unit(), machines.back()));
-      ASSERT_EQ(expected.back().refusal, "");
-    }
-
-    ASSERT_EQ(compiler.Compile(program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
-    const u32 registers = compiler.result.statistics.vgprs;
-    const std::optional<exec::ProgramImage> image = exec::LocateAreas(generation, compiler.Code(), registers);
-    ASSERT_TRUE(image) << "no end mark in the image";
+    const Expectations expected = ExpectationsOf(compiler, program);
+    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+    ASSERT_TRUE(image);
     EXPECT_EQ(SpillsToScratch(*image), pool == kSpillingPool);
-    const u32 aluStart = (image->controlFlowEnd + 255) / 256 * 256;
-    const grouped::test::DecodedProgram decoded = grouped::test::DecodeImage(
-        compiler.Code(), {image->controlFlowEnd / 8, image->aluEnd ? (image->aluEnd - aluStart) / 8 : 0, 0},
-        {.encoding = grouped::EncodingOfGeneration(generation), .registerCount = registers, .requireEndMark = true});
-    EXPECT_TRUE(decoded.Ok()) << decoded.FaultText();
-    for (u32 seed = 0; seed < kSeeds; ++seed) {
-      const exec::RunResult run = exec::Execute(*image, InputsOf(machines[seed]));
-      ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << " at word " << run.refusal->controlWord
-                                << ": " << run.refusal->what;
-      for (u32 lane = 0; lane < kLanes; ++lane) {
-        EXPECT_EQ(LaneExports(run, lane), Sorted(expected[seed].exports)) << "seed " << seed << ", lane " << lane;
-      }
-    }
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
   }
 }
 
@@ -165,59 +200,41 @@ TEST(EarlierImages, ColourExportsToConsecutiveTargetsLeaveTogether) {
   const std::vector<u32> program = earlier::ColourProgram();
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
-    std::vector<Machine> machines;
-    std::vector<Outcome> expected;
+    Expectations expected;
     std::map<bool, std::vector<std::map<std::tuple<exec::ExportKind, u32, u32, u32>, u32>>> places;
     for (const bool combine : {false, true}) {
       SCOPED_TRACE(combine ? "combined" : "apart");
       TestCompiler compiler(generation, SCStage::Pixel);
       compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
       if (!combine) compiler.Disable(Option::CombineColourExports);
-      if (machines.empty()) {
-        ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
-        for (u32 seed = 0; seed < kSeeds; ++seed) {
-          machines.push_back(WithoutDenormalConstants(RandomMachine(seed, compiler->Unit())));
-          expected.push_back(RunOn(compiler->Unit(), machines.back()));
-          ASSERT_EQ(expected.back().refusal, "");
-        }
-      }
-      ASSERT_EQ(compiler.Compile(program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
-      const u32 registers = compiler.result.statistics.vgprs;
-      const std::optional<exec::ProgramImage> image = exec::LocateAreas(generation, compiler.Code(), registers);
-      ASSERT_TRUE(image) << "no end mark in the image";
+      if (expected.machines.empty()) expected = ExpectationsOf(compiler, program);
+      const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+      ASSERT_TRUE(image);
       std::vector<u32> bursts = ExportBursts(*image, generation);
       std::sort(bursts.begin(), bursts.end());
       const std::vector<u32> expectedBursts = combine ? std::vector<u32>{0, 2} : std::vector<u32>{0, 0, 0, 0};
       EXPECT_EQ(bursts, expectedBursts);
-      const u32 aluStart = (image->controlFlowEnd + 255) / 256 * 256;
-      const grouped::test::DecodedProgram decoded = grouped::test::DecodeImage(
-          compiler.Code(), {image->controlFlowEnd / 8, image->aluEnd ? (image->aluEnd - aluStart) / 8 : 0, 0},
-          {.encoding = grouped::EncodingOfGeneration(generation), .registerCount = registers, .requireEndMark = true});
-      EXPECT_TRUE(decoded.Ok()) << decoded.FaultText();
-      for (u32 seed = 0; seed < kSeeds; ++seed) {
-        const exec::RunResult run = exec::Execute(*image, InputsOf(machines[seed]));
-        ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << " at word " << run.refusal->controlWord
-                                  << ": " << run.refusal->what;
-        for (u32 lane = 0; lane < kLanes; ++lane) {
-          EXPECT_EQ(LaneExports(run, lane), Sorted(expected[seed].exports)) << "seed " << seed << ", lane " << lane;
-        }
-        places[combine].push_back(ExportsByPlace(run));
+      for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
+        const std::optional<exec::RunResult> run = RunToTheExportsOf(*image, expected, seed);
+        ASSERT_TRUE(run);
+        places[combine].push_back(ExportsByPlace(*run));
       }
     }
     EXPECT_EQ(places[true], places[false]);
   }
 }
 
-// The stores to global memory that an image makes: each store word's burst count.
-std::vector<u32> StoreBursts(const exec::ProgramImage& image, u32 generation) {
+// The memory words of one code that an image writes with: each word's burst count, in order.
+std::vector<u32> WriteBursts(const exec::ProgramImage& image, u32 generation, grouped::CfCode code) {
   constexpr u32 kReadType = 2;
   std::vector<u32> bursts;
   const grouped::Encoding encoding = grouped::EncodingOfGeneration(generation);
   for (u32 word = 0; 8 * word < image.controlFlowEnd; ++word) {
     const std::array<u32, 2> dwords{image.dwords[2 * word], image.dwords[2 * word + 1]};
-    const u32 code = grouped::ReadField(dwords, grouped::WordField::CfCode, encoding);
     const u32 type = grouped::ReadField(dwords, grouped::WordField::MemWriteType, encoding);
-    if (code == u32(grouped::CfCode::MemoryG) && (type & kReadType) == 0) {
+    const bool writes = grouped::ReadField(dwords, grouped::WordField::MemCompMask, encoding) != 0;
+    if (grouped::ReadField(dwords, grouped::WordField::CfCode, encoding) == u32(code) && (type & kReadType) == 0 &&
+        writes) {
       bursts.push_back(grouped::ReadField(dwords, grouped::WordField::MemBurst, encoding));
     }
   }
@@ -225,76 +242,103 @@ std::vector<u32> StoreBursts(const exec::ProgramImage& image, u32 generation) {
   return bursts;
 }
 
-using GlobalMemory = std::map<u32, Interpreter::MemoryElement>;
+using MemoryByDword = std::map<u32, Interpreter::MemoryElement>;
 
-// What one lane left in global memory.
-GlobalMemory LaneMemory(const exec::RunResult& run, u32 lane) {
-  GlobalMemory memory;
-  for (const auto& [dword, element] : run.globalMemory) {
-    for (const u32 channel : SetBits(element.channels)) memory[dword][channel] = element.lanes[lane][channel];
+// What one lane left in a memory of the executor.
+MemoryByDword LaneMemory(const std::map<u32, exec::MemoryElement>& memory, u32 lane) {
+  MemoryByDword values;
+  for (const auto& [dword, element] : memory) {
+    for (const u32 channel : SetBits(element.channels)) values[dword][channel] = Canonical(element.lanes[lane][channel]);
+  }
+  return values;
+}
+
+MemoryByDword Canonical(MemoryByDword memory) {
+  for (auto& [dword, element] : memory) {
+    for (std::optional<u32>& value : element) {
+      if (value) value = Canonical(*value);
+    }
   }
   return memory;
 }
 
-// Whole-value stores to consecutive elements leave as stores of consecutive registers, and the two halves of one
-// element as one store; every lane's memory is what the middle IR leaves on the interpreter, with the option and
-// without it.
-TEST(EarlierImages, StoresToConsecutiveElementsLeaveTogether) {
-  const std::vector<u32> program = earlier::MemoryProgram();
+// Writes that a combining step joins, and where the image and the interpreter keep what they wrote.
+struct CombinedWrites {
+  std::vector<u32> program;
+  SCStage stage;
+  u32 vertexStateMode;
+  Option option;
+  grouped::CfCode code;
+  std::vector<u32> burstsCombined, burstsApart;
+  size_t elements;  // that the program writes
+  MemoryByDword (Interpreter::*expected)() const;
+  std::map<u32, exec::MemoryElement> exec::RunResult::*memory;
+};
+
+// With the option the writes leave in the words of the bursts given, without it each alone; every image decodes, and
+// every lane's memory and exports are those of the middle IR on the interpreter, both ways.
+void LeavesTogether(const CombinedWrites& writes) {
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
-    std::vector<Machine> machines;
-    std::vector<Outcome> expected;
-    std::vector<GlobalMemory> expectedMemory;
-    std::map<bool, std::vector<std::map<u32, exec::MemoryElement>>> memories;
+    Expectations expected;
+    std::vector<MemoryByDword> expectedMemory;
     for (const bool combine : {false, true}) {
       SCOPED_TRACE(combine ? "combined" : "apart");
-      TestCompiler compiler(generation, SCStage::Vertex);
+      TestCompiler compiler(generation, writes.stage);
       compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-      if (!combine) compiler.Disable(Option::CombineMemoryWrites);
-      if (machines.empty()) {
-        ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
-        for (u32 seed = 0; seed < kSeeds; ++seed) {
-          machines.push_back(WithoutDenormalConstants(RandomMachine(seed, compiler->Unit())));
-          expected.push_back(RunOn(compiler->Unit(), machines.back()));
-          ASSERT_EQ(expected.back().refusal, "");
-          Interpreter interpreter(machines.back());
+      compiler.clientState[u32(SCClientStateWord::VertexStateMode)] = writes.vertexStateMode;
+      if (!combine) compiler.Disable(writes.option);
+      if (expected.machines.empty()) {
+        expected = ExpectationsOf(compiler, writes.program);
+        for (const Machine& machine : expected.machines) {
+          Interpreter interpreter(machine);
           interpreter.Run(compiler->Unit());
-          expectedMemory.push_back(interpreter.GlobalMemory());
-          ASSERT_EQ(expectedMemory.back().size(), 7u);
+          expectedMemory.push_back(Canonical((interpreter.*writes.expected)()));
+          ASSERT_EQ(expectedMemory.back().size(), writes.elements);
         }
       }
-      ASSERT_EQ(compiler.Compile(program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
-      const u32 registers = compiler.result.statistics.vgprs;
-      const std::optional<exec::ProgramImage> image = exec::LocateAreas(generation, compiler.Code(), registers);
-      ASSERT_TRUE(image) << "no end mark in the image";
-      const std::vector<u32> expectedBursts =
-          combine ? std::vector<u32>{2, 3} : std::vector<u32>{0, 0, 0, 0, 0, 0, 0, 0};
-      EXPECT_EQ(StoreBursts(*image, generation), expectedBursts);
-      const u32 aluStart = (image->controlFlowEnd + 255) / 256 * 256;
-      const grouped::test::DecodedProgram decoded = grouped::test::DecodeImage(
-          compiler.Code(), {image->controlFlowEnd / 8, image->aluEnd ? (image->aluEnd - aluStart) / 8 : 0, 0},
-          {.encoding = grouped::EncodingOfGeneration(generation), .registerCount = registers, .requireEndMark = true});
-      EXPECT_TRUE(decoded.Ok()) << decoded.FaultText();
-      for (u32 seed = 0; seed < kSeeds; ++seed) {
-        const exec::RunResult run = exec::Execute(*image, InputsOf(machines[seed]));
-        ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << " at word " << run.refusal->controlWord
-                                  << ": " << run.refusal->what;
+      const std::optional<exec::ProgramImage> image = CompileToImage(compiler, writes.program, generation);
+      ASSERT_TRUE(image);
+      EXPECT_EQ(WriteBursts(*image, generation, writes.code), combine ? writes.burstsCombined : writes.burstsApart);
+      for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
+        const std::optional<exec::RunResult> run = RunToTheExportsOf(*image, expected, seed);
+        ASSERT_TRUE(run);
         for (u32 lane = 0; lane < kLanes; ++lane) {
-          EXPECT_EQ(LaneExports(run, lane), Sorted(expected[seed].exports)) << "seed " << seed << ", lane " << lane;
-          EXPECT_EQ(LaneMemory(run, lane), expectedMemory[seed]) << "seed " << seed << ", lane " << lane;
+          EXPECT_EQ(LaneMemory((*run).*writes.memory, lane), expectedMemory[seed]) << "seed " << seed << ", lane " << lane;
         }
-        memories[combine].push_back(run.globalMemory);
-      }
-    }
-    ASSERT_EQ(memories[true].size(), memories[false].size());
-    for (u32 seed = 0; seed < kSeeds; ++seed) {
-      for (u32 lane = 0; lane < kLanes; ++lane) {
-        EXPECT_EQ(LaneMemory({.globalMemory = memories[true][seed]}, lane),
-                  LaneMemory({.globalMemory = memories[false][seed]}, lane));
       }
     }
   }
+}
+
+// Whole-value stores to consecutive elements leave as stores of consecutive registers, and the two halves of one
+// element as one store.
+TEST(EarlierImages, StoresToConsecutiveElementsLeaveTogether) {
+  LeavesTogether({.program = earlier::MemoryProgram(),
+                  .stage = SCStage::Vertex,
+                  .vertexStateMode = 0,
+                  .option = Option::CombineMemoryWrites,
+                  .code = grouped::CfCode::MemoryG,
+                  .burstsCombined = {2, 3},
+                  .burstsApart = {0, 0, 0, 0, 0, 0, 0, 0},
+                  .elements = 7,
+                  .expected = &Interpreter::GlobalMemory,
+                  .memory = &exec::RunResult::globalMemory});
+}
+
+// A vertex stage that feeds a geometry stage writes its outputs into a ring: outputs 0 and 1, of one mask, leave in
+// one write of two registers.
+TEST(EarlierImages, RingWritesOfAnEvenOutputAndTheNextLeaveTogether) {
+  LeavesTogether({.program = earlier::FlowProgram(),
+                  .stage = SCStage::Vertex,
+                  .vertexStateMode = 1,
+                  .option = Option::CombineOutputWrites,
+                  .code = grouped::CfCode::RingWrite,
+                  .burstsCombined = {1},
+                  .burstsApart = {0, 0},
+                  .elements = 2,
+                  .expected = &Interpreter::RingMemory,
+                  .memory = &exec::RunResult::ringMemory});
 }
 
 }  // namespace

@@ -262,7 +262,14 @@ void SCTargetBase::GenerateCodeClassic(SCShaderUnit& unit) {
   NumberRegisters(unit, SCTargetClassic::kRegistersPerThread);
   InitRegisterMaps(unit);
   NumberRegisterMaps(unit);
-  if (unit.Stage() == SCStage::Pixel) CombineColourExports(unit, tuples);
+  switch (unit.Stage()) {
+    case SCStage::Vertex:
+    case SCStage::Geometry:
+    case SCStage::Hull:
+    case SCStage::Domain: CombineOutputWrites(unit, tuples); break;
+    case SCStage::Pixel: CombineColourExports(unit, tuples); break;
+    default: break;
+  }
   CombineMemoryWrites(unit, tuples);
   SCTargetClassic& target = compiler.ClassicTarget();
   if (unit.classic.temporaries == 0) {

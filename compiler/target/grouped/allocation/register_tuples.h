@@ -33,6 +33,17 @@ void CombineColourExports(SCShaderUnit& unit, SCRegisterTupleList& tuples);
 // element whose channels do not overlap become one store first. Runs once the registers are numbered.
 void CombineMemoryWrites(SCShaderUnit& unit, SCRegisterTupleList& tuples);
 
+// Neighbouring ring writes of one output whose channels do not overlap become one write, and writes of an even output
+// and the next with one mask one write of two consecutive registers. Runs once the registers are numbered.
+void CombineOutputWrites(SCShaderUnit& unit, SCRegisterTupleList& tuples);
+
+// Where a ring write lands past its output: a register that holds it, or a literal number of outputs.
+struct SCRingAddress {
+  bool inRegister = false;
+  u32 offset = 0;
+};
+SCRingAddress RingAddressOf(const SCInst& write);
+
 // How many consecutive registers a combined write writes past its first.
 u32 WriteBurst(const SCInst& write);
 

@@ -60,6 +60,9 @@ bool IsMoveOf(const SCInst* inst, const SCInst* source) {
   return inst && inst->Has(OpTrait::MoveLike) && inst->GetSrcDef(1) == source;
 }
 
+// Its values are copies made for it, each read where it was made: their reads are left alone.
+bool IsCombinedOutputWrite(const SCInst& inst) { return inst.IsOutputWrite() && inst.Io().burst > 0; }
+
 // Reads of these members keep their value in one register: a memory access, an export or a ring write.
 bool ReadsWholeValues(const SCInst& inst) { return inst.Has(OpTrait::MemAccess) || inst.IsOutputWrite(); }
 
@@ -386,7 +389,7 @@ class SCSpillInsertion {
   void RewriteGroup() {
     FillTable();
     for (SCInst* const member : group_) {
-      if (!TakesPartInSpilling(*member)) continue;
+      if (!TakesPartInSpilling(*member) || IsCombinedOutputWrite(*member)) continue;
       for (u32 k = 1; k <= CountSpillSrcs(*member); ++k) RewriteSource(member, k);
     }
   }

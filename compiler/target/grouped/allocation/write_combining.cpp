@@ -256,7 +256,7 @@ class SCMemoryWriteCombining {
     ReadDef(move, 1, b.GetSrcDef(1), b.GetSwizzle(1));
     move->Set(InstFlag::JoinNext | InstFlag::DstIsSymbol);
 
-    b.RemoveExtraSrc();
+    if (b.HasExtraSrc()) b.RemoveExtraSrc();
     for (u32 k = 1; k <= b.numSrcs; ++k) b.ResetOperand(k);
     b.SetOpcode(IrOp::Mov);
     b.numSrcs = 1;
@@ -338,7 +338,144 @@ class SCMemoryWriteCombining {
   SCArenaVector<SCInst*> run_;
 };
 
+// ---- Ring writes
+
+bool IsRingWrite(const SCInst* inst) { return inst && inst->IsLive() && inst->Is(IrOp::RingWrite); }
+
+class SCOutputWriteCombining {
+ public:
+  SCOutputWriteCombining(SCShaderUnit& unit, SCRegisterTupleList& tuples)
+      : unit_(unit), tuples_(tuples), arena_(unit.Arena()) {}
+
+  void Run() {
+    for (SCBlock* const block : unit_.Blocks()) {
+      for (SCInst* inst = block->BeginMarker()->Next(); inst != block->EndMarker(); inst = inst->Next()) {
+        SCInst* const previous = inst->Prev();
+        if (IsRingWrite(inst) && IsRingWrite(previous)) Combine(*previous, *inst);
+      }
+    }
+  }
+
+ private:
+  // The output that a write lands at, or none when a register holds its place.
+  static std::optional<u32> OutputOf(const SCInst& write) {
+    const SCRingAddress address = RingAddressOf(write);
+    if (address.inRegister) return std::nullopt;
+    return write.Io().index + address.offset;
+  }
+
+  void Combine(SCInst& p, SCInst& i) {
+    // A combined write already reads its registers in a run; it takes no other write in.
+    if (p.Io().burst != 0 || i.Io().burst != 0) return;
+    if (unit_.Stage() == SCStage::Geometry && p.Io().stream != i.Io().stream) return;
+    const std::optional<u32> outputP = OutputOf(p), outputI = OutputOf(i);
+    if (!outputP || !outputI) return;
+    const bool sameKind = p.Io().channels[0].usage == i.Io().channels[0].usage;
+    if (*outputI == *outputP && sameKind && !p.WrittenChannels().HasAny(i.WrittenChannels())) return Merge(p, i);
+    if (*outputI == *outputP + 1 && *outputP % 2 == 0 && p.mask == i.mask) Pair(p, i);
+  }
+
+  // A new move of `write`'s value into a new temporary, before `write`.
+  SCInst* MoveOfValue(SCInst& write) {
+    SCInst* const move = SCCreateInst(unit_, IrOp::Mov);
+    move->SetOperandReg(0, RegType::Temp, i32(NewSpillTemp(unit_)));
+    move->mask = write.mask;
+    ReadDef(move, 1, write.GetSrcDef(1), write.GetSwizzle(1));
+    move->Set(InstFlag::DstIsSymbol);
+    write.Block()->InsertBefore(&write, move);
+    return move;
+  }
+
+  // The earlier write becomes a move of the later one's value into `temp`, which keeps `previous` for the rest.
+  void TurnIntoMoveOfLater(SCInst& p, const SCInst& i, i32 temp, SCInst* previous) {
+    if (p.HasExtraSrc()) p.RemoveExtraSrc();
+    for (u32 k = 1; k <= p.numSrcs; ++k) p.ResetOperand(k);
+    p.SetOpcodeTrimSrcs(IrOp::Mov);
+    p.numSrcs = 1;
+    p.SetOperandReg(0, RegType::Temp, temp);
+    p.mask = i.mask;
+    ReadDef(&p, 1, i.GetSrcDef(1), i.GetSwizzle(1));
+    if (previous) {
+      p.AddExtraSrc(previous);
+      p.SetOperandReg(p.numSrcs, previous->DstType(), previous->Dst().regNum);
+      p.SetSwizzle(p.numSrcs, Swizzle::Unused());
+    }
+    p.Clear(InstFlag::PinnedDst | InstFlag::GroupStart | InstFlag::JoinNext);
+    p.Set(InstFlag::DstIsSymbol);
+    unit_.RemoveRoot(&p);
+  }
+
+  // Two writes of one output: the later writes both values, which a copy gathers.
+  void Merge(SCInst& p, SCInst& i) {
+    SCInst* const chain = p.GetExtraSrcDef();
+    SCInst* const move = MoveOfValue(p);
+    move->Set(InstFlag::JoinNext);
+    TurnIntoMoveOfLater(p, i, move->Dst().regNum, move);
+    i.mask.Add(move->WrittenChannels());
+    ReadDef(&i, 1, &p, Swizzle::IdentityOn(i.WrittenChannels()));
+    if (chain && i.HasExtraSrc()) i.AddExtraSrc(chain);
+  }
+
+  // An even output and the next: one write of two consecutive registers, the earlier output's value first.
+  void Pair(SCInst& p, SCInst& i) {
+    SCInst* const chain = p.GetExtraSrcDef();
+    SCInst* const first = MoveOfValue(p);
+    first->Set(InstFlag::ForwardedProducer | InstFlag::AllocatorMarked);
+    const i32 second = i32(NewSpillTemp(unit_));
+    auto* const tuple = arena_.New<SCRegisterTuple>();
+    tuple->count = 2;
+    tuple->registers[0] = u32(first->Dst().regNum);
+    tuple->registers[1] = u32(second);
+    tuples_.push_back(tuple);
+    AppendOutput(i, i, unit_);
+    AppendOutput(i, p, unit_);
+
+    const u32 index = p.Io().index;
+    const bool addressed = p.GetNumSrcsBeforeExtra() >= 2;
+    const SCInstOperand address = p.Operand(2);
+    TurnIntoMoveOfLater(p, i, second, nullptr);
+    p.Set(InstFlag::ForwardedProducer | InstFlag::AllocatorMarked);
+
+    const SCInstOperand previous = i.HasExtraSrc() ? i.Operand(i.numSrcs) : SCInstOperand{};
+    const bool hadPrevious = i.HasExtraSrc();
+    if (hadPrevious) i.RemoveExtraSrc();
+    for (u32 k = 2; k <= i.numSrcs; ++k) i.ResetOperand(k);
+    i.numSrcs = 1;
+    ReadDef(&i, 1, first, Swizzle::Identity());
+    if (addressed) {
+      i.numSrcs = 2;
+      i.SetOperandFrom(2, address);
+      i.SetOperandDef(2, nullptr);
+      i.SetSrcDef(2, address.def);
+    }
+    // The second register is read as a further source, which the code generator and the allocation expect.
+    const u32 k = ++i.numSrcs;
+    ReadDef(&i, k, &p, Swizzle::Identity());
+    if (hadPrevious) {
+      i.AddExtraSrc(chain ? chain : previous.def);
+      i.SetSwizzle(i.numSrcs, Swizzle::Unused());
+    }
+    i.Io().index = index;
+    i.Io().burst = 1;
+  }
+
+  SCShaderUnit& unit_;
+  SCRegisterTupleList& tuples_;
+  SCArena& arena_;
+};
+
 }  // namespace
+
+SCRingAddress RingAddressOf(const SCInst& write) {
+  if (write.GetNumSrcsBeforeExtra() < 2) return {};
+  // Source 2 may also name the ring's state.
+  SCInst* const address = write.GetSrcDef(2);
+  if (address && address->IsFlaggedTypeDst()) return {.inRegister = true};
+  if (!address || !address->IsLiteral()) return {};
+  const u32 channel = write.GetSwizzle(2)[kX];
+  if (!address->IsDeclChannelSet(channel)) write.Unit().Compiler().Fail(SCError::UndefinedLiteral, "a ring address");
+  return {.offset = address->Literal().components[channel].value};
+}
 
 u32 WriteBurst(const SCInst& write) { return write.Is(IrOp::StoreArray) ? write.Memory().burst : write.Io().burst; }
 
@@ -349,6 +486,11 @@ u32 CombinedWriteSource(const SCInst& write, u32 k) {
 void CombineColourExports(SCShaderUnit& unit, SCRegisterTupleList& tuples) {
   if (!unit.Compiler().IsOptionEnabled(Option::CombineColourExports)) return;
   SCColourExportCombining(unit, tuples).Run();
+}
+
+void CombineOutputWrites(SCShaderUnit& unit, SCRegisterTupleList& tuples) {
+  if (!unit.Compiler().IsOptionEnabled(Option::CombineOutputWrites)) return;
+  SCOutputWriteCombining(unit, tuples).Run();
 }
 
 void CombineMemoryWrites(SCShaderUnit& unit, SCRegisterTupleList& tuples) {

@@ -147,6 +147,9 @@ struct SCClassicCodeStats {
 
 // Selection on top of the program builder: the builder owns the word lists, labels, stacks and counters, and calls
 // back into selection for the open clause and group.
+// Write types of memory words: the address is a literal or a register; reads say the same with the high bit.
+enum class MemoryWriteType : u32 { Literal = 0, Register = 1, ReadLiteral = 2, ReadRegister = 3 };
+
 class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
  public:
   SCCodeGeneratorClassic(SCCompiler& compiler, SCShaderUnit& unit);
@@ -239,6 +242,9 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void VisitMemoryWrite(SCInst& inst);
   void VisitWaitInst(SCInst& inst);
   void VisitExport(SCInst& inst);
+  // An output into the stage's ring, or a burst of consecutive outputs: each output is four dwords of the ring.
+  void VisitRingWrite(SCInst& inst);
+  void DeclareRingOutputs(const SCInst& inst);
   void CheckBurst(const SCInst& inst, i32 firstReg);
   void CheckConsecutiveSources(const SCInst& inst, i32 firstReg);
   // A texture fetch, left pending, after the words that set its gradients or cube-array index.

@@ -166,7 +166,7 @@ void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
     case OpVisit::Image:
       if (inst.Has(OpTrait::TexResource) && !IsImageFetchWithoutFields(inst.Opcode())) return SelectTextureFetch(inst);
       VisitImageFetch(inst);
-    case OpVisit::RingWrite:
+    case OpVisit::RingWrite: return VisitRingWrite(inst);
     case OpVisit::ShareRead:
     case OpVisit::ShareWrite:
     case OpVisit::Gds:

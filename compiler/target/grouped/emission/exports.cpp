@@ -76,6 +76,9 @@ bool WritesMiscVector(const SCInst& inst) {
          IsOneOf(inst.DstType(), RegType::PointSize, RegType::RenderTargetIndex, RegType::ViewportIndex);
 }
 
+// A ring holds four dwords for each output.
+constexpr u32 kRingOutputDwords = 4;
+
 }  // namespace
 
 il::Usage SCCodeGeneratorClassic::DeclaredKindOf(ChannelUsage usage) const {
@@ -208,10 +211,56 @@ void SCCodeGeneratorClassic::CheckConsecutiveSources(const SCInst& inst, i32 fir
   NoteRegister(firstReg + i32(burst));
 }
 
-void SCCodeGeneratorClassic::VisitExport(SCInst& inst) {
-  if (target_.IsVertexStateModeA()) {
-    compiler_.Fail(SCError::Unsupported, "ring writes of a vertex stage that writes its outputs to memory");
+void SCCodeGeneratorClassic::DeclareRingOutputs(const SCInst& inst) {
+  const auto declare = [&](ChannelUsage kind, u32 index) {
+    SCClassicDeclarationRequest request{.index = index, .kind = DeclaredKindOf(kind), .id = index, .mask = kAllChannels};
+    request.modes.fill(Swizzle::kUnused);
+    target_.AddOutputDeclaration(request);
+  };
+  if (inst.Io().burst == 0) return declare(inst.Io().channels[0].usage, inst.Io().index);
+  u32 outputs = 0;
+  if (const SCArenaVector<SCOutputRecord>* const records = unit_.classic.combinedOutputs) {
+    for (const SCOutputRecord& record : *records) {
+      if (record.write != &inst) continue;
+      declare(record.kind, record.index);
+      ++outputs;
+    }
   }
+  if (outputs != inst.Io().burst + 1) compiler_.Fail(SCError::Internal, "a combined ring write whose outputs are lost");
+}
+
+void SCCodeGeneratorClassic::VisitRingWrite(SCInst& inst) {
+  const SCStage stage = unit_.Stage();
+  if (stage == SCStage::Vertex || stage == SCStage::Domain) DeclareRingOutputs(inst);
+  if (clauseKind != ClauseKind::None) CloseClause();
+  const SCInst* const value = inst.GetSrcDef(1);
+  if (!value || !value->IsFlaggedTypeDst()) compiler_.Fail(SCError::Internal, "a ring write of a value in no register");
+  const i32 valueReg = SCShaderUnit::MapDestRegister(value);
+  NoteRegister(valueReg);
+  CheckConsecutiveSources(inst, valueReg);
+
+  SCWord word = 0;
+  // Writes that follow each other, or an emit after a write, need no barrier between them.
+  const SCInst* const next = inst.Next();
+  fields_.Set(word, WordField::CfBarrier, next && next->Is(IrOp::Emit, IrOp::RingWrite) ? 0 : 1);
+  const bool singleStream = stage == SCStage::Vertex || !unit_.Has(UnitFlag::UsesStreams);
+  fields_.Set(word, WordField::CfCode, singleStream ? HwOpcodeOf(IrOp::RingWrite) : u32(CfCode::RingWrite));
+  const SCRingAddress address = RingAddressOf(inst);
+  if (address.inRegister) {
+    compiler_.Fail(SCError::Unsupported, "a ring write at an address in a register, whose ring stride is unknown");
+  }
+  fields_.Set(word, WordField::MemWriteType, u32(MemoryWriteType::Literal));
+  fields_.Set(word, WordField::MemArraySize, inst.Io().burst);
+  fields_.Set(word, WordField::MemArrayBase, (inst.Io().index + address.offset) * kRingOutputDwords);
+  fields_.Set(word, WordField::MemValueReg, u32(valueReg));
+  fields_.Set(word, WordField::MemElemSize, kRingOutputDwords - 1);
+  fields_.Set(word, WordField::MemBurst, inst.Io().burst);
+  fields_.Set(word, WordField::MemCompMask, inst.WrittenChannels().Bits());
+  SetMark(SCExportMark::MemoryWrite, i32(AppendCf(word)));
+}
+
+void SCCodeGeneratorClassic::VisitExport(SCInst& inst) {
+  if (target_.IsVertexStateModeA()) return VisitRingWrite(inst);
   if (unit_.Stage() == SCStage::Geometry) return;
   // A parameter export that writes nothing takes no slot.
   if (IsParameterType(inst.DstType()) && inst.WrittenChannels().Empty()) return;

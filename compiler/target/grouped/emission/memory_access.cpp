@@ -9,8 +9,6 @@
 namespace qor::sc {
 namespace {
 
-// Write types of memory words: the address is a literal or a register; reads say the same with the high bit.
-enum class MemoryWriteType : u32 { Literal = 0, Register = 1, ReadLiteral = 2, ReadRegister = 3 };
 constexpr u32 kElementSizeDwords = 3;  // four dwords, encoded less one
 
 // The address of a memory access: an index register, or a literal offset into the memory.

@@ -170,6 +170,11 @@ void SCRegisterColorer::CompressAll() {
   for (u32 node = 0; node < size(); ++node) Find(node, true);
 }
 
+void SCRegisterColorer::RestoreParents(std::span<const u32> parents) {
+  if (parents.size() > size()) compiler_.Fail(SCError::Internal, "a union-find table larger than the graph");
+  for (u32 node = 0; node < size(); ++node) parent_[node] = node < parents.size() ? parents[node] : node;
+}
+
 void SCRegisterColorer::ClearEdges() {
   pairs_.ClearAll();
   ClearNeighbourCounts();

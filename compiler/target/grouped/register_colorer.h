@@ -138,6 +138,10 @@ class SCRegisterColorer {
   u32 Find(u32 node, bool compress = true);
   // The node's own entry in the table: its root once a compressing walk has passed it.
   u32 Parent(u32 node) const { return parent_[node]; }
+  // The union-find table as it stands, and its return to such a state: nodes added since stand alone again. The
+  // edges are built anew afterwards.
+  std::span<const u32> Parents() const { return parent_; }
+  void RestoreParents(std::span<const u32> parents);
 
   // The representatives of b's neighbours become a's; b is left without any.
   void MergeNeighbours(u32 a, u32 b);

@@ -88,8 +88,11 @@ class SCRegisterMerging {
   // partial write keeps of its previous value lies there only when its producer shares that register, so each read
   // of a kept channel joins the two. Where they interfere, because the previous value's register is written again
   // while its channels are still read, the write keeps a copy of its previous value instead, which moves the join to
-  // the copy's own read. The clause starts of the graph that stands at the end.
+  // the copy's own read. A round that copies takes its joins back: a join made through a write that now keeps a copy
+  // would tie registers that no longer meet, and could make every later copy conflict in turn. The clause starts of
+  // the graph that stands at the end.
   u32 JoinKeptChannels(u32 clauseStarts) {
+    const SCArenaVector<u32> unjoined(arena_, graph_.Parents());
     bool joined = false;
     for (u32 round = 0;; ++round) {
       SCArenaVector<SCInst*> conflicts(arena_);
@@ -102,6 +105,7 @@ class SCRegisterMerging {
       if (round == kMaxKeptChannelCopyRounds) {
         compiler_.Fail(SCError::Internal, "partial writes whose kept channels find no register");
       }
+      graph_.RestoreParents(unjoined);
       CopyPreviousValues(conflicts);
     }
     if (!joined) return clauseStarts;

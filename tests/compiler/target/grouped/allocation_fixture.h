@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <random>
 #include <set>
+#include <string>
 
 #include "compiler/target/grouped/allocation/channel_liveness.h"
+#include "compiler/target/grouped/allocation/prepare_allocation.h"
 #include "compiler/target/grouped/register_colorer.h"
 #include "tests/compiler/middle/random_program.h"
 
@@ -61,9 +65,18 @@ struct Allocation {
     tables.registerBudget = kHardwareRegisters;
   }
 
+  // The graph as an allocation iteration builds it when it merges nothing: partial writes share their register with
+  // the producers of the channels they keep.
   void Build() {
     liveness.Compute(false);
-    BuildInterferenceGraph(colorer, liveness, unit, false, 0);
+    SCArenaVector<SCInst*> phiCopies(arena), moves(arena), clauseOpeners(arena);
+    PrepareAllocation({.graph = colorer,
+                       .liveness = liveness,
+                       .unit = unit,
+                       .buildOnly = true,
+                       .coalescedPhiCopies = phiCopies,
+                       .coalescedMoves = moves,
+                       .clauseOpeners = clauseOpeners});
   }
 
   bool Interferes(const SCInst* a, const SCInst* b) const {
@@ -72,6 +85,9 @@ struct Allocation {
 
   // The number of registers used.
   u32 ColourAndAssign() {
+    // Copies that the build made take ordinary registers too.
+    tables.classOf.resize(colorer.size(), 0);
+    tables.registerOf.resize(colorer.size(), SCRegisterTables::kNone);
     EXPECT_FALSE(colorer.Colour(false));
     return AssignColours(unit, tables);
   }
@@ -82,6 +98,22 @@ struct Allocation {
   SCRegisterColorer colorer;
   SCChannelLiveness liveness;
 };
+
+// The seed and the number of programs of a random test. QOR_RANDOM_SEED adds to the seed and QOR_RANDOM_ROUNDS
+// replaces the number, to try other programs locally; CI runs the defaults.
+struct RandomRounds {
+  u32 seed;
+  u32 rounds;
+};
+
+inline RandomRounds RandomRoundsFromEnvironment(u32 seed, u32 rounds) {
+  const auto read = [](const char* name) -> std::optional<u32> {
+    const char* const text = std::getenv(name);
+    if (!text || !*text) return std::nullopt;
+    return u32(std::stoul(text));
+  };
+  return {seed + read("QOR_RANDOM_SEED").value_or(0), read("QOR_RANDOM_ROUNDS").value_or(rounds)};
+}
 
 // Whole-register arithmetic over four inputs, with an if and an else whose own values stay inside their arm.
 inline void MakeRandomProgram(Program& program, std::mt19937& random, u32 length) {

@@ -17,8 +17,17 @@
 namespace qor::sc {
 namespace {
 
+// The channels that have a value in the register of `value`: those it writes and those it keeps.
+ChannelSet HeldChannels(SCInst* value) {
+  ChannelSet held;
+  for (u32 channel = 0; channel < kNumChannels; ++channel) {
+    if (FindWrittenComponent(value, channel).def) held = held | ChannelSet::Of(channel);
+  }
+  return held;
+}
+
 // Some values are copied by a plain move straight after they are made, and read only through it from then on, as
-// copies that earlier steps leave behind.
+// copies that earlier steps leave behind. A partial write's copy takes the channels it keeps too.
 void InsertPlainMoves(SCShaderUnit& unit, std::mt19937& random) {
   std::vector<SCInst*> values;
   for (SCBlock* const block : unit.Blocks()) {
@@ -30,7 +39,7 @@ void InsertPlainMoves(SCShaderUnit& unit, std::mt19937& random) {
   for (SCInst* const value : values) {
     SCInst* const move = SCCreateInst(unit, IrOp::Mov);
     move->SetDstToOwnTemp();
-    move->mask = value->mask;
+    move->mask = ChannelMask(HeldChannels(value));
     move->SetOperandFrom(1, {.regNum = value->Dst().regNum, .regType = value->DstType()});
     move->SetSrcDef(1, value);
     for (SCBlock* const block : unit.Blocks()) {
@@ -45,9 +54,10 @@ void InsertPlainMoves(SCShaderUnit& unit, std::mt19937& random) {
 }
 
 TEST(ChannelAllocation, ColouredRegistersKeepWhatProgramsCompute) {
-  std::mt19937 random(30161);
+  const RandomRounds rounds = RandomRoundsFromEnvironment(30161, 40);
+  std::mt19937 random(rounds.seed);
   u32 values = 0, registers = 0;
-  for (u32 seed = 0; seed < 40; ++seed) {
+  for (u32 seed = 0; seed < rounds.rounds; ++seed) {
     SCOPED_TRACE(seed);
     Program program(SCStage::Compute, 14);
     MakeRandomProgram(program, random, 8 + seed % 24);
@@ -56,12 +66,46 @@ TEST(ChannelAllocation, ColouredRegistersKeepWhatProgramsCompute) {
     Allocation allocation(program);
     values += allocation.tables.classOf.size() == 0 ? 0 : CountValues(program.unit);
     ASSERT_TRUE(KeepsResults(program.unit, [&] {
-      allocation.Build();
+      ASSERT_EQ(program.compiler->Try([&] { allocation.Build(); }), SCError::None)
+          << program.compiler->LastFailure() << PrintUnit(program.unit);
       registers += allocation.ColourAndAssign();
     }));
   }
   // Values whose lives do not overlap share registers.
   EXPECT_LT(4 * registers, 3 * values);
+}
+
+// r5 takes r4's channels one by one while r4 stays live, so its chain of partial writes cannot share r4's register:
+// the last write keeps a copy of what it keeps instead. The join of that write with r4, which the first round made
+// before the copy, must not stand, or every copy after it conflicts with r4 again and the copies never end.
+void KeptChannelsOfALiveValueProgram(Program& program) {
+  for (const i32 number : {0, 1, 2}) program.Input(number);
+  program.Emit(IrOp::Or, {program.R(4), ChannelMask(kChannelsXYZ)}, {program.R(0), program.R(1)});
+  program.Emit(IrOp::IAdd, {program.R(6), ChannelMask(ChannelSet::Of(kW))}, {SCIlSource(program.R(4), kXXXX), program.R(1)});
+  program.If(SCIlSource(program.R(2), kXXXX), Condition::NonZero);
+  program.Emit(IrOp::Mov, {program.R(5)}, {program.R(4)});
+  program.Emit(IrOp::Mov, {program.R(5), ChannelMask(ChannelSet::Of(kY))}, {SCIlSource(program.R(4), {kZ, kZ, kZ, kZ})});
+  program.Emit(IrOp::Mov, {program.R(5), ChannelMask(ChannelSet::Of(kZ))}, {SCIlSource(program.R(4), kXXXX)});
+  program.Emit(IrOp::Xor, {program.R(5), ChannelMask(ChannelSet::Of(kW))},
+               {SCIlSource(program.R(4), kXXXX), SCIlSource(program.R(1), {kW, kW, kW, kW})});
+  program.Output(program.R(5));
+  program.build.CloseIf();
+  program.Output(program.R(4), kChannelsXYZ);
+  program.Output(SCIlSource(program.R(6), {kW, kW, kW, kW}), kChannelsX);
+}
+
+TEST(ChannelAllocation, APartialWriteChainBesideTheLiveValueItKeepsTakesOneCopy) {
+  Program program(SCStage::Compute, 14);
+  KeptChannelsOfALiveValueProgram(program);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  Allocation allocation(program);
+  ASSERT_TRUE(KeepsResults(program.unit, [&] {
+    ASSERT_EQ(program.compiler->Try([&] { allocation.Build(); }), SCError::None)
+        << program.compiler->LastFailure() << PrintUnit(program.unit);
+    allocation.ColourAndAssign();
+  }));
+  EXPECT_GE(program.unit.classic.insertedCopies, 1u);
+  EXPECT_LE(program.unit.classic.insertedCopies, 3u) << PrintUnit(program.unit);
 }
 
 // r4.xy and r5.zw are live together on different channels and may share a register, as may r5 and r6.x; r6 and r4,
@@ -211,8 +255,9 @@ TEST(CrossClauseReads, AClauseBreaksAfterAsManyInstructionsAsItHolds) {
 // allocated unit is handed to `tally`.
 void AllocateRandomPrograms(u32 pool, u32 randomSeed, u32 minimumInsts,
                             const std::function<void(const SCShaderUnit&)>& tally) {
-  std::mt19937 random(randomSeed);
-  for (u32 seed = 0; seed < 40; ++seed) {
+  const RandomRounds rounds = RandomRoundsFromEnvironment(randomSeed, 40);
+  std::mt19937 random(rounds.seed);
+  for (u32 seed = 0; seed < rounds.rounds; ++seed) {
     SCOPED_TRACE(seed);
     Program program(SCStage::Vertex, seed % 2 == 0 ? 1 : 6);
     program.compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;

@@ -516,10 +516,12 @@ u32 SamplePlanes(const Subresource& subresource, const Mapping& mapping) {
   return plane == 0 ? 1 : u32(std::clamp<u64>(subresource.Layout().size / plane, 1, samples));
 }
 
-// One plane of a mapped subresource, whose elements lie where its tile-mode entry puts them.
+// One plane of a mapped subresource, whose elements lie where its tile-mode entry puts them, or rows of plain memory
+// of one sample (a row pitch not 0).
 struct AddressedPlane {
   std::byte* base = nullptr;
   const BlitSurface& surface;
+  u32 rowPitch = 0;
 };
 
 // Every element is read before any is written, so that overlapping boxes of one subresource copy as a move. Each
@@ -535,8 +537,11 @@ bool CopyAddressedPlane(const BlitClient& tiling, u32 elementBytes, const Addres
       for (u32 y = 0; y < height; ++y) {
         for (u32 x = 0; x < width; ++x) {
           for (u32 sample = 0; sample < samples; ++sample, element += elementBytes) {
-            const std::optional<u64> offset = tiling.ElementOffset(plane.surface, elementBytes * 8,
-                                                                   {box.left + x, box.top + y, box.front + z, sample});
+            const std::optional<u64> offset =
+                plane.rowPitch != 0
+                    ? std::optional(u64{box.top + y} * plane.rowPitch + u64{box.left + x} * elementBytes)
+                    : tiling.ElementOffset(plane.surface, elementBytes * 8,
+                                           {box.left + x, box.top + y, box.front + z, sample});
             if (!offset) return false;
             move(plane.base + *offset, element);
           }
@@ -554,18 +559,22 @@ bool CopyAddressedPlane(const BlitClient& tiling, u32 elementBytes, const Addres
 // Subresources of which either lies in a tiling (a depth-stencil target) are copied element by element where their
 // tile-mode entries put them, the stencil plane with the depth plane.
 HResult CoreDevice::CpuCopyAddressed(const BlitRecord& record, std::byte* target, std::byte* origin) {
-  if (!Blits() || !Blits()->Library() ||
-      record.flags.HasAny(BlitRecordFlag::TileInBuffer | BlitRecordFlag::RawSource) || !record.source) {
+  // Rows of the staging buffer are the rows of one slice of the source box.
+  const bool rows = record.flags.Has(BlitRecordFlag::RawSource) && record.sourceMemory &&
+                    record.sourceBox.back - record.sourceBox.front == 1;
+  if (!Blits() || !Blits()->Library() || record.flags.Has(BlitRecordFlag::TileInBuffer) || !record.source ||
+      (record.flags.Has(BlitRecordFlag::RawSource) && !rows)) {
     ReportNotImplemented(Device());
     return HResult::NotImplemented;
   }
   Subresource& destination = *record.destination;
   const BlitSurface to = Blits()->DescribeSubresource(destination), from = Blits()->DescribeSubresource(*record.source);
+  const u32 rowPitch = rows ? record.sourceMemory->rowPitch : 0;
   const u32 elementBytes = std::max(Device().Formats()[destination.Layout().format].bitsPerElement / 8, 1u);
   const BlitClient& tiling = *Blits();
-  bool copied =
-      CopyAddressedPlane(tiling, elementBytes, {target, to}, record.destinationBox, {origin, from}, record.sourceBox);
-  if (copied && HasStencilPlane(destination) && HasStencilPlane(*record.source)) {
+  bool copied = CopyAddressedPlane(tiling, elementBytes, {target, to}, record.destinationBox, {origin, from, rowPitch},
+                                   record.sourceBox);
+  if (copied && !rows && HasStencilPlane(destination) && HasStencilPlane(*record.source)) {
     copied = CopyAddressedPlane(tiling, 1, {target + destination.Layout().plane1Offset, to}, record.destinationBox,
                                 {origin + record.source->Layout().plane1Offset, from}, record.sourceBox);
   }

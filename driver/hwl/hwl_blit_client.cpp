@@ -248,6 +248,20 @@ BlitResult HwlBlitClient::ClearSubresourceRects(Subresource& subresource, const 
   return result;
 }
 
+BlitResult HwlBlitClient::ClearTexelsOnCpu(Subresource& subresource, const ClearRecord& record) {
+  if (!Library()) return BlitResult::Invalid;
+  const SubresourceLayout& layout = subresource.Layout();
+  BlitSurface surface = DescribeSurface(subresource);
+  DropMetadata(surface);
+  surface.format = ToBlitFormat(record.format);
+  const BlitRect whole = BlitRect::OfSize(layout.width, layout.height);
+  Flags<BlitClearFlag> flags = BlitClearFlag::Color | BlitClearFlag::OnCpu;
+  flags.Set(BlitClearFlag::SrgbWrite, record.flags.Has(ClearFlag::SrgbFormat));
+  BlitClearRequest request{.flags = flags, .rects = {&whole, 1}, .colorTarget = surface, .writeMask = kAllChannels};
+  for (u32 channel = 0; channel < 4; ++channel) request.color[channel] = std::bit_cast<float>(record.values[channel]);
+  return Clear(request);
+}
+
 BlitResult HwlBlitClient::ClearAllocationRect(GpuAllocation& allocation, const ClearColorValue& value, u32 width,
                                               u32 height, BlitEngineSlot slot) {
   if (!Library()) return BlitResult::Invalid;

@@ -72,9 +72,15 @@ void HwlSubresource::UpdateState() {
   expandState_ = ExpandState::None;
 }
 
+// A pass of the drawing path needs more room than the smallest command buffers hold. The CPU then writes a fast
+// colour clear into the texels, after which the clear mask counts every block as its texels.
 void HwlSubresource::Expand(ExpandPlanes planes) {
   auto* client = static_cast<HwlBlitClient*>(Device().Blits());
-  const BlitResult result = client ? client->ExpandSubresource(*this, planes) : BlitResult::Invalid;
+  BlitResult result = client ? client->ExpandSubresource(*this, planes) : BlitResult::Invalid;
+  if (result == BlitResult::Failed && clearMask_ && fastCleared_) {
+    result = client->ClearTexelsOnCpu(*this, clearMask_->LastClear());
+    if (result == BlitResult::Ok && Failed(clearMask_->MarkExpanded())) result = BlitResult::Failed;
+  }
   if (result == BlitResult::OutOfMemory) Device().Device().SetError(HResult::OutOfMemory);
   if (result != BlitResult::Ok && result != BlitResult::OutOfMemory) Device().Device().SetError(HResult::Fail);
   fastCleared_ = false;

@@ -304,6 +304,7 @@ bool HwlColorMeta::CanFastClear(const ClearRecord& record) {
   std::array<std::byte, sizeof(clearWords_)> bytes{};
   std::copy_n(element->bytes.begin(), std::min<size_t>(element->size, bytes.size()), bytes.begin());
   clearWords_ = std::bit_cast<std::array<u32, 2>>(bytes);
+  lastClear_ = {.flags = record.flags, .values = record.values, .format = record.format};
   return true;
 }
 
@@ -347,7 +348,7 @@ HResult HwlClearMaskMeta::CreateMemory() {
   if (layout.size == 0) return HResult::Fail;
   sliceWord_ = Bits<0, 14>(layout.blockMax);
   QOR_TRY(CreateMetadataMemory(layout.alignment, layout.size));
-  constexpr u8 kExpanded = 0xFF, kMultisampledExpanded = 0xCC;
+  constexpr u8 kMultisampledExpanded = 0xCC;
   return ClearMemory(parent_.Owner().Desc().sampleCount > 1 ? kMultisampledExpanded : kExpanded);
 }
 

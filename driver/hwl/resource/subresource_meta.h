@@ -5,6 +5,7 @@
 #include <array>
 
 #include "common/flags.h"
+#include "driver/device/subresource.h"
 #include "driver/memory/gpu_allocation.h"
 #include "interface/result.h"
 
@@ -13,7 +14,6 @@ namespace qor {
 class HwlCmdBuffer;
 class HwlDevice;
 class HwlSubresource;
-struct ClearRecord;
 
 // What a fast clear stores: the values that stand for every texel until the metadata is expanded.
 struct DepthStencilClearValues {
@@ -137,6 +137,8 @@ class HwlColorMeta : public HwlSubresourceMeta {
 
   bool ClearEligible() const { return clearEligible_; }
   const std::array<u32, 2>& ClearWords() const { return clearWords_; }
+  // The whole clear that the clear words hold, as it was asked for.
+  const ClearRecord& LastClear() const { return lastClear_; }
 
  protected:
   void WriteClearWords(HwlCmdBuffer& stream, u32 target) const;
@@ -144,6 +146,7 @@ class HwlColorMeta : public HwlSubresourceMeta {
  private:
   bool clearEligible_ = false;
   std::array<u32, 2> clearWords_{};
+  ClearRecord lastClear_;
 };
 
 // A word of each slice says whether the slice is cleared; the hardware reads it as a clear mask of 128 x 128 blocks.
@@ -157,12 +160,16 @@ class HwlClearMaskMeta final : public HwlColorMeta {
   HResult Init() override;
   u32 AddressBits() const override;
   void WriteRegisters(u32 target) const;
+  // Every block reads as its texels again, once the GPU has run what is recorded before.
+  HResult MarkExpanded() { return ClearMemory(kExpanded); }
 
   u32 SliceWord() const { return sliceWord_; }
   u32 BaseWord() const { return baseWord_; }
 
  private:
   HResult CreateMemory() override;
+
+  static constexpr u8 kExpanded = 0xFF;
 
   u32 sliceWord_ = 0;  // the blocks of a slice, less one
   u32 baseWord_ = 0;   // in units of 256 bytes

@@ -17,6 +17,7 @@
 #include "driver/device/view_object.h"
 #include "driver/formats/format_table.h"
 #include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/subresource_meta.h"
 #include "driver/shader/shader_object.h"
@@ -352,6 +353,39 @@ TEST_P(ColorFastClears, ARefusedFormatIsClearedIntoItsTexels) {
 }
 
 QOR_ON_EACH_CHIP(ColorFastClears);
+
+// Before the adapter reads its settings: command buffers too small for a drawing pass of the blit library.
+struct TinyCommandBuffers {
+  TinyCommandBuffers() {
+    SetSetting(&SettingsBlock::graphicsMinCommandBytes0, "4096");
+    SetSetting(&SettingsBlock::graphicsMaxCommandBytes0, "4096");
+  }
+};
+struct ColorFastClearsInTinyBuffers : TinyCommandBuffers, ColorFastClears {};
+
+// The upload's rows are copied into the tiles on the CPU. The clear mask is filled by the memory mover, which fits;
+// the CPU writes the clear into the texels where an expansion's drawing pass does not fit.
+TEST_P(ColorFastClearsInTinyBuffers, AreExpandedForAMapAndAPartialClear) {
+  Resource* resource = nullptr;
+  HwlSubresource* target = Target(resource);
+  ASSERT_TRUE(target);
+  constexpr Texel kUploaded = {kUploadedByte, kUploadedByte, kUploadedByte, kUploadedByte};
+  EXPECT_EQ(Differences(Stored(*target), [&](u32, u32) { return kUploaded; }).first, 0u) << "uploaded";
+  ViewObject* view = TargetView(*resource);
+  Clear(*view);
+  EXPECT_EQ(Differences(Mapped(*resource), kEverywhere).first, 0u);
+  Clear(*view);
+  const ddi::Box corner{0, 0, 0, 8, 8, 1};
+  ClearRecord record{.boxes = &corner, .format = DxgiFormat::R8G8B8A8Unorm, .boxCount = 1};
+  target->Clear(record);
+  device_.Call<LayerOp::Flush>({0});
+  const auto cornered = [](u32 x, u32 y) { return x < 8 && y < 8 ? Texel{} : kClearTexel; };
+  EXPECT_EQ(Differences(Stored(*target), cornered).first, 0u);
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+QOR_ON_EACH_CHIP(ColorFastClearsInTinyBuffers);
 
 }  // namespace
 }  // namespace qor::host

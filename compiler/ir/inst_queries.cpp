@@ -30,12 +30,12 @@ OpCategory SCInst::GetEffectiveCategory() const {
 }
 
 bool SCInst::IsDeclarationLike() const {
-  return Is(IrOp::Literal, IrOp::PixelInput, IrOp::Undefined, IrOp::RegisterInput, IrOp::SymbolDef);
+  return Has(OpTrait::DeclarationLike);
 }
 
 bool SCInst::IsSpecialDecl() const {
   using enum RegType;
-  if (!Is(IrOp::PixelInput)) return false;
+  if (!Has(OpTrait::InputDeclaration)) return false;
   if (Io().declaredType != StageIo) return IsOneOf(Io().declaredType, In, InTexCoord, InColor0, InColor1, InFog);
   return std::any_of(Io().channels.begin(), Io().channels.end(),
                      [](ChannelSemantic channel) { return channel.mode != 0 && IsInterpolatedUsage(channel.usage); });
@@ -50,7 +50,7 @@ bool SCInst::HasDoubleResult() const {
 
 bool SCInst::IsFlaggedTypeDst() const {
   return Has(InstFlag::DstIsSymbol) && InfoOf(DstType()).Has(RegTypeFlag::Value) &&
-         !flags.HasAny(InstFlag::PinnedDst | InstFlag::NoRegister) && !Is(IrOp::Undefined);
+         !flags.HasAny(InstFlag::PinnedDst | InstFlag::NoRegister) && !Has(OpTrait::WritesAllChannels);
 }
 
 bool SCInst::IsSharedRegDst() const {

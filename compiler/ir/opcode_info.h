@@ -77,9 +77,12 @@ enum class OpTrait : u8 {
   Kill = 16,
   UnaryKill = 17,
   CompareKill = 18,
+  DeclarationLike = 19,   // Names a value that exists before the program runs: a literal, an input, a symbol.
+  InputDeclaration = 20,  // A declared input that the targets may release.
   Interpolation = 21,
   MemoryLoad = 26,  // Source 1 is the memory, source 2 the address.
   MoveLike = 30,
+  WritesAllChannels = 33,  // Stands for every channel at once, whatever its mask says: the undefined value.
   FenceOrTimer = 37,
   UavWrite = 39,  // Stores and atomics.
   Lds = 42,
@@ -146,6 +149,13 @@ struct SCOpcodeInfo {
 extern const std::array<SCOpcodeInfo, kNumIrOps> kOpcodeInfos;
 
 inline const SCOpcodeInfo& InfoOf(IrOp op) { return kOpcodeInfos[ToUnderlying(op)]; }
+
+// Declarations, inputs and the undefined value: their destinations are no computed values, so the allocation neither
+// rebinds nor pins them.
+constexpr bool HasSpecialOpcodeFlags(const SCOpcodeInfo& info) {
+  return info.Has(OpTrait::DeclarationLike) || info.Has(OpTrait::InputDeclaration) ||
+         info.Has(OpTrait::WritesAllChannels);
+}
 
 // Numbers without a row (0 to 12, 348, 349 and those past the table) name no opcode: no instruction may have them.
 inline bool HasDescriptor(IrOp op) { return ToUnderlying(op) < kNumIrOps && InfoOf(op).name; }

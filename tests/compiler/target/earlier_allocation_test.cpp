@@ -10,6 +10,7 @@
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/allocation/channel_liveness.h"
 #include "compiler/target/grouped/allocation/clause_forming.h"
+#include "compiler/target/grouped/allocation/constant_derived.h"
 #include "compiler/target/grouped/allocation/spill_builders.h"
 #include "compiler/target/grouped/allocation/spilling.h"
 #include "tests/compiler/middle/program_runs.h"
@@ -224,6 +225,48 @@ TEST(EarlierAllocation, AProgramThatDoesNotFitSpillsAndKeepsItsResults) {
       ASSERT_EQ(after[seed].refusal, "") << PrintUnit(unit);
       EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
     }
+  }
+}
+
+// Declarations, inputs and the undefined value are told apart from computing instructions by their descriptors.
+TEST(EarlierAllocation, SpecialOpcodeFlagsMarkDeclarationsInputsAndTheUndefinedValue) {
+  constexpr std::pair<IrOp, bool> kCases[] = {
+      {IrOp::Literal, true},  {IrOp::PixelInput, true},   {IrOp::Undefined, true}, {IrOp::RegisterInput, true},
+      {IrOp::SymbolDef, true}, {IrOp::FAdd, false},       {IrOp::Mov, false},      {IrOp::LoadConstant, false},
+      {IrOp::Phi, false},      {IrOp::SystemInput, false}, {IrOp::Export, false},
+  };
+  for (const auto& [op, special] : kCases) EXPECT_EQ(HasSpecialOpcodeFlags(InfoOf(op)), special) << InfoOf(op).name;
+}
+
+// Out of SSA form, the values computed from constant-cache reads alone are marked for spilling to compute again;
+// those that read a computed value, an input or a literal are not.
+TEST(EarlierAllocation, ValuesOfConstantReadsAloneAreComputedAgainRatherThanSpilled) {
+  const std::vector<u32> program = earlier::FlowProgram();
+  for (const u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    ASSERT_EQ(compiler.RunThrough(program, "LeaveSsa"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    ASSERT_EQ(compiler->Try([&] { MarkConstantDerived(unit); }), SCError::None) << compiler->LastFailure();
+    const auto readsConstantsOnly = [](const SCInst& inst) {
+      for (u32 k = 1; k <= inst.GetNumFixedSrcs(); ++k) {
+        const SCInst* const def = inst.GetSrcDef(k);
+        if (def && def->DstType() != RegType::Kc && def->DstType() != RegType::KcAl) return false;
+      }
+      return true;
+    };
+    u32 marked = 0, computing = 0;
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (!inst->IsLive() || !inst->Has(OpTrait::AluClass) || !inst->IsFlaggedTypeDst()) continue;
+        ++computing;
+        marked += inst->Has(InstFlag::Rematerialisable);
+        EXPECT_EQ(inst->Has(InstFlag::Rematerialisable), readsConstantsOnly(*inst)) << PrintInst(inst);
+      }
+    }
+    EXPECT_GT(marked, 0u) << PrintUnit(unit);
+    EXPECT_LT(marked, computing) << PrintUnit(unit);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/allocation/channel_liveness.h"
 #include "compiler/target/grouped/allocation/clause_forming.h"
+#include "compiler/target/grouped/allocation/constant_derived.h"
 #include "compiler/target/grouped/allocation/prepare_allocation.h"
 #include "compiler/target/grouped/allocation/register_maps.h"
 #include "compiler/target/grouped/allocation/register_tuples.h"
@@ -277,6 +278,7 @@ void SCTargetBase::GenerateCodeClassic(SCShaderUnit& unit) {
     target.state.highestRegister = std::max(target.state.highestRegister, HighestBoundRegister(unit));
     return;
   }
+  MarkConstantDerived(unit);
   SCAllocationIterations(target, unit, tuples, large).Run();
 }
 

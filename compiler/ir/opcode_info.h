@@ -86,9 +86,10 @@ enum class OpTrait : u8 {
   FenceOrTimer = 37,
   UavWrite = 39,  // Stores and atomics.
   Lds = 42,
-  LdsWrite = 43,  // Stores, and atomics that return nothing.
-  LdsRead = 47,   // Source 1 is the address, source 2 the memory.
-  LdsSingleRead = 52,
+  LdsWrite = 43,       // Stores, and atomics that return nothing.
+  LdsRead = 47,        // Source 1 is the address, source 2 the memory.
+  LdsSingleRead = 52,  // Puts one value in the data share's output queue.
+  LdsPairRead = 53,    // Puts two values in the queue, from two addresses.
   LdsReturning = 54,
   Gds = 55,
   GdsWrite = 56,

@@ -107,7 +107,7 @@ class SCClauseForming {
 
   u32 Run() {
     PlaceBoundaries();
-    RefuseUnbalancedQueueReads();
+    BalanceQueueReads();
     RedefineConstantsPerClause();
     MakeClauseLocalsOrdinary();
     return made_;
@@ -161,16 +161,59 @@ class SCClauseForming {
     return split;
   }
 
-  // Reads of the data share's output queue must stay balanced across the clause boundaries placed here, by moving
-  // the reads that a new clause would take from its predecessor; that balancing is not built.
-  void RefuseUnbalancedQueueReads() {
+  // The values that a block's data-share reads put in the output queue must all be taken out in the clause that put
+  // them there: a group that opens a clause while some are still queued needs the reads that take them moved before
+  // the boundary, and that move is not built.
+  void BalanceQueueReads() {
     for (SCBlock* const block : unit_.Blocks()) {
-      for (const SCInst* const inst : block->Insts()) {
-        if (inst->IsLive() && inst->FindSrcFromLdsQueue() != 0) {
-          unit_.Compiler().Fail(SCError::Unsupported, "the balance of data-share queue reads across new clauses");
+      if (KeepsItsClauseFlags(*block)) continue;
+      i32 queued = 0;
+      for (SCInst* start = FirstInst(*block); start; start = NextGroupStart(group_)) {
+        CollectGroup(start, group_);
+        if (queued > 0 && HasFlaggedEntry(start)) {
+          unit_.Compiler().Fail(SCError::Unsupported,
+                                "queue reads moved before a clause that opens with values queued");
         }
+        queued += CountQueuedValues(group_);
+        queued -= i32(CountQueueChannelsTaken(group_).Count());
       }
     }
+  }
+
+  i32 CountQueuedValues(const SCArenaVector<SCInst*>& group) {
+    i32 values = 0;
+    for (const SCInst* const member : group) {
+      if (!member->IsLive()) continue;
+      if (member->Has(OpTrait::LdsRead)) values += QueuedValuesOf(*member);
+      if (IsDataShareDeclaration(*member)) {
+        unit_.Compiler().Fail(SCError::Unsupported, "a declaration that reads the data share as a queue read");
+      }
+    }
+    return values;
+  }
+
+  static i32 QueuedValuesOf(const SCInst& read) {
+    if (read.Has(OpTrait::LdsSingleRead)) return 1;
+    return read.Has(OpTrait::LdsPairRead) ? 2 : 0;
+  }
+
+  // A group takes a value out of the queue for each channel it reads from it, however many of its members read it.
+  static ChannelSet CountQueueChannelsTaken(const SCArenaVector<SCInst*>& group) {
+    ChannelSet taken;
+    for (const SCInst* const member : group) {
+      if (!member->IsLive()) continue;
+      for (u32 k = 1; k <= CountReadSrcs(*member); ++k) {
+        if (IsQueueSource(member->GetSrcDef(k))) taken = taken | member->GetSwizzle(k).ChannelsRead();
+      }
+    }
+    return taken;
+  }
+
+  static bool IsQueueSource(const SCInst* def) {
+    return def && (def->Has(OpTrait::LdsRead) || IsDataShareDeclaration(*def));
+  }
+  static bool IsDataShareDeclaration(const SCInst& inst) {
+    return IsDeclaration(inst) && inst.numSrcs >= 1 && inst.GetSrcType(1) == RegType::Lds;
   }
 
   // A constant-cache read and the window it reads through are valid in the clause that declares them: a clause that

@@ -13,9 +13,7 @@ namespace {
 constexpr u32 kAddressSrc = 2;
 constexpr u32 kIndexSrc = 3;
 
-bool IsFixedKind(RegType type) {
-  return InfoOf(type).flags.HasAny(RegTypeFlag::Constant | RegTypeFlag::Fixed);
-}
+bool IsFixedKind(RegType type) { return InfoOf(type).flags.HasAny(RegTypeFlag::Constant | RegTypeFlag::Fixed); }
 
 // A literal defines channel x of the value that source k reads.
 bool ReadsLiteralX(const SCInst& inst, u32 k) {

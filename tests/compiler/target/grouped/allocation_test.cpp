@@ -384,6 +384,50 @@ TEST(ClauseForming, AfterMergingAClauseBreaksBeforeThePhiCopiesThatLeadToTheGrou
   }
 }
 
+// Values a data-share read puts in the output queue are taken out in the clause that queued them: a group that opens
+// a clause while one is still queued fails the compile by name; a pair read queues two values, taken by the channels
+// its readers read.
+TEST(ClauseForming, AClauseOpensOnlyWhenTheDataShareQueueIsEmpty) {
+  struct Case {
+    const char* name;
+    IrOp read;
+    Swizzle selectors;
+    bool boundaryAfterTheRead;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"a read taken in its clause", IrOp::LdsRead, kXXXX, false, false},
+      {"a read taken after a clause boundary", IrOp::LdsRead, kXXXX, true, true},
+      {"both values of a pair read taken", IrOp::Lds398, Swizzle({kX, kY, kX, kY}), false, false},
+      {"one value of a pair read left queued", IrOp::Lds398, kXXXX, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program(SCStage::Vertex, 6);
+    program.Input(0);
+    const bool pair = c.read == IrOp::Lds398;
+    SCInst* const read =
+        pair ? program.Emit(c.read, {program.R(1), ChannelMask(kChannelsXY)}, {program.R(0), program.R(0)})
+             : program.Emit(c.read, {program.R(1), ChannelMask(kChannelsX)}, {program.R(0)});
+    SCInst* const pop = program.Emit(IrOp::Mov, {program.R(2)}, {SCIlSource(program.R(1), c.selectors)});
+    SCInst* const after = program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(2), program.R(0)});
+    program.Output(program.R(3));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    ASSERT_EQ(pop->GetSrcDef(1), read);
+    // As the bundle scheduler leaves it: the read writes the queue, and the move pops it.
+    read->SetOperandReg(0, RegType::LdsQueue, i32(read->Id()));
+    read->Set(InstFlag::GroupStart);
+    if (c.boundaryAfterTheRead) pop->Set(InstFlag::GroupStart);
+    after->Set(InstFlag::GroupStart);
+    const SCError error = program.compiler->Try([&] { FormClauses(program.unit); });
+    EXPECT_EQ(error, c.fails ? SCError::Unsupported : SCError::None) << program.compiler->LastFailure();
+    if (c.fails) {
+      EXPECT_EQ(program.compiler->LastFailure(),
+                "Unsupported: queue reads moved before a clause that opens with values queued");
+    }
+  }
+}
+
 // A value in a register valid only inside the clause that writes it, read in the next clause, moves to an ordinary
 // temporary, which the count returned reports; read in its own clause it stays. Once registers were merged it stays
 // either way; numbered by live ranges, the move would need range records that no caller takes, and fails.

@@ -155,7 +155,7 @@ std::string Describe(const std::array<const SCInst*, 5>& group) {
 // Every block of a scheduled unit is in groups that issue by the independent checker, the last instruction of each
 // block ends its group, and the clause temporaries and reserved registers are published. How many groups hold more
 // than one instruction.
-u32 CheckScheduledGroups(const SCShaderUnit& unit) {
+u32 CheckScheduledGroups(u32 generation, const SCShaderUnit& unit) {
   EXPECT_TRUE(unit.Has(UnitFlag::BundlesScheduled));
   const SCBitVector& published = unit.classic.groupRegisters;
   EXPECT_TRUE(published.size() > 0 && published.Test(published.size() - 1)) << "the reserved registers are published";
@@ -165,7 +165,7 @@ u32 CheckScheduledGroups(const SCShaderUnit& unit) {
     EXPECT_FALSE(block->EndMarker()->Prev()->Has(InstFlag::JoinNext)) << "a group runs past its block";
     std::array<const SCInst*, 5> previous{};
     for (const auto& group : group_check::GroupsOf(*block)) {
-      EXPECT_TRUE(group_check::GroupFits(group, previous)) << Describe(group) << "after\n"
+      EXPECT_TRUE(group_check::GroupFits(generation, group, previous)) << Describe(group) << "after\n"
                                                            << Describe(previous) << PrintUnit(unit);
       sharedGroups += std::set(group.begin(), group.end()).size() > 2;  // Two instructions and no slot.
       previous = group;
@@ -189,7 +189,7 @@ TEST(EarlierRoad, ScheduledProgramsIssueTheirGroupsAndKeepTheirResults) {
     ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None)
         << compiler->LastFailure() << PrintUnit(compiler->Unit());
     const SCShaderUnit& unit = compiler->Unit();
-    EXPECT_GT(CheckScheduledGroups(unit), 0u) << "no two instructions issue together";
+    EXPECT_GT(CheckScheduledGroups(generation, unit), 0u) << "no two instructions issue together";
     const std::vector<Outcome> after = Outcomes(unit);
     for (u32 seed = 0; seed < before.size(); ++seed) {
       ASSERT_EQ(after[seed].refusal, "") << PrintUnit(unit);
@@ -263,7 +263,7 @@ TEST(EarlierRoad, PixelProgramsKeepTheirResultsThroughTheScheduler) {
     ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None)
         << compiler->LastFailure() << PrintUnit(compiler->Unit());
     const SCShaderUnit& unit = compiler->Unit();
-    CheckScheduledGroups(unit);
+    CheckScheduledGroups(generation, unit);
     EXPECT_EQ(Outcomes(unit), translated) << PrintUnit(unit);
     // Each input has a register of its own and a record for the stage before, with its interpolation.
     const auto& inputs = compiler->ClassicTarget().state.inputs;
@@ -359,7 +359,7 @@ TEST(EarlierRoad, ADotProductGivesAProductToAGroupWithSlotsLeft) {
 
     ASSERT_EQ(compiler->Try([&] { ScheduleBundles(unit); }), SCError::None)
         << compiler->LastFailure() << PrintUnit(unit);
-    CheckScheduledGroups(unit);
+    CheckScheduledGroups(generation, unit);
     // The group legalisation writes the dot product as products of pairs, the addend one more product by 1.
     EXPECT_EQ(CountOpcode(unit, IrOp::DotPairsLegacy), rewrites ? 0u : 1u) << PrintUnit(unit);
     const std::vector<Outcome> after = WholeNumberOutcomes(unit);
@@ -525,7 +525,7 @@ TEST(EarlierRoad, ComputeProgramsStoreThroughTheirMemory) {
       for (const SCInst* inst : block->Insts()) stores += inst->Is(IrOp::StoreArray);
     }
     EXPECT_EQ(stores, 1u) << PrintUnit(compiler->Unit());
-    CheckScheduledGroups(compiler->Unit());
+    CheckScheduledGroups(generation, compiler->Unit());
   }
 }
 

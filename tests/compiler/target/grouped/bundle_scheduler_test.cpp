@@ -551,11 +551,17 @@ TEST_F(BundleSchedulerTest, HeightsAndReadyOrder) {
 // still to be read. A partial write that the scheduler gives a register writes into the register of the value that it
 // extends, and some chains do.
 TEST_F(BundleSchedulerTest, ScheduledGroupsIssueAndKeepTheirDependences) {
-  std::mt19937 random(26145);
+  // QOR_SCHEDULER_SEED and QOR_SCHEDULER_ROUNDS run other programs than CI's.
+  const auto setting = [](const char* name, u32 fallback) {
+    const char* const text = std::getenv(name);
+    return text ? u32(std::stoul(text)) : fallback;
+  };
+  std::mt19937 random(setting("QOR_SCHEDULER_SEED", 26145));
+  const u32 rounds = setting("QOR_SCHEDULER_ROUNDS", 30);
   for (const auto& [generation, allocates] : {std::pair{6u, false}, {1u, false}, {6u, true}, {1u, true}}) {
     u32 chainsInOneRegister = 0;
     u32 replacedReads = 0;
-    for (u32 round = 0; round < 30; ++round) {
+    for (u32 round = 0; round < rounds; ++round) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << (allocates ? " with" : " without")
                                       << " registers, round " << round);
       Bench fixture(generation);
@@ -668,7 +674,7 @@ TEST_F(BundleSchedulerTest, ScheduledGroupsIssueAndKeepTheirDependences) {
         }
         // The checker tells registers apart by their values: it holds only until the scheduler shares registers.
         if (!allocates) {
-          EXPECT_TRUE(group_check::GroupFits(groups[g], previous)) << "group " << g << "\n"
+          EXPECT_TRUE(group_check::GroupFits(generation, groups[g], previous)) << "group " << g << "\n"
                                                                    << [&] {
                                                                         std::string text;
                                                                         for (const SCInst* inst : groups[g])

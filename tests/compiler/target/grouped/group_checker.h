@@ -1,5 +1,5 @@
 // A group checker written out from the hardware's rules, independent of the group model: a vector slot writes its own
-// channel, a group reads at most four constant-file values in two pairs and four literal words, and its register
+// channel, a group reads at most four constant-file values (on generation 6 in two pairs) and four literal words, and its register
 // reads must fit the three read cycles of each channel's bank under some choice of bank swizzles.
 #pragma once
 
@@ -34,9 +34,14 @@ struct Read {
   bool operator==(const Read& other) const { return def == other.def && channel == other.channel; }
 };
 
-// Whether the instructions in `slots` (x, y, z, w, trans) can issue as one group after the group `previous` of the same
-// clause, by trying every choice of bank swizzles. A result of the previous group is read as it leaves its slot.
-inline bool GroupFits(const std::array<const SCInst*, 5>& slots, const std::array<const SCInst*, 5>& previous) {
+// Only generation 6 reads the constant file in pairs of channels, xy or zw, two pairs per group.
+constexpr bool PairsConstantReads(u32 generation) { return generation == 6; }
+
+// Whether the instructions in `slots` (x, y, z, w, trans) can issue as one group on `generation` after the group
+// `previous` of the same clause, by trying every choice of bank swizzles. A result of the previous group is read as it
+// leaves its slot.
+inline bool GroupFits(u32 generation, const std::array<const SCInst*, 5>& slots,
+                      const std::array<const SCInst*, 5>& previous) {
   std::set<std::pair<i32, u32>> constantFile;
   std::set<u32> literalWords;
   std::set<i32> pairs;
@@ -73,8 +78,7 @@ inline bool GroupFits(const std::array<const SCInst*, 5>& slots, const std::arra
       }
     }
   }
-  // These chips read the constant file in pairs of channels, xy or zw, two pairs per group.
-  if (pairs.size() > 2) return false;
+  if (PairsConstantReads(generation) && pairs.size() > 2) return false;
   if (constantFile.size() > 4 || literalWords.size() > 4) return false;
   for (u32 choice = 0; choice < 4 * 6 * 6 * 6 * 6; ++choice) {
     std::map<std::pair<u32, u32>, std::set<const SCInst*>> cells;  // (channel, cycle) -> registers

@@ -22,9 +22,12 @@ namespace {
 
 using group_check::GroupFits;
 constexpr u32 kTrans = group_check::kTransSlot;
+constexpr u32 kGeneration = 6;
 
 class GroupPackingTest : public testing::Test {
  protected:
+  explicit GroupPackingTest(u32 generation = kGeneration) : generation_(generation), compiler{generation, SCStage::Pixel} {}
+
   SCTargetModel& Model() { return compiler->ClassicTarget().Model(); }
 
   // A value in a register, as an earlier instruction leaves it.
@@ -64,14 +67,17 @@ class GroupPackingTest : public testing::Test {
     return slots;
   }
 
-  test::TestCompiler compiler{6, SCStage::Pixel};
+  void OfferRandomInstructions();
+
+  const u32 generation_;
+  test::TestCompiler compiler;
   SCShaderUnit& unit = (CreateShaderUnit(compiler), *compiler->shader.unit);
 };
 
 // Random single-channel operations offered one by one, some reading the results of the group before: the model takes
 // each exactly when the rules say that the group with it, in its channel's slot or in the trans slot, still issues;
 // and every group it closes issues.
-TEST_F(GroupPackingTest, AcceptsAnInstructionExactlyWhenTheGroupStillFits) {
+void GroupPackingTest::OfferRandomInstructions() {
   std::mt19937 random(2603);
   std::vector<SCInst*> values;
   for (u32 i = 0; i < 6; ++i) values.push_back(Value());
@@ -116,13 +122,13 @@ TEST_F(GroupPackingTest, AcceptsAnInstructionExactlyWhenTheGroupStillFits) {
       bool fits = false;
       if (!group[channel]) {
         group[channel] = inst;
-        fits = GroupFits(group, previous);
+        fits = GroupFits(generation_, group, previous);
         group[channel] = nullptr;
       }
       if (!fits && !group[kTrans] && Model().CanUseTransSlot(*inst)) {
         // In the trans slot, the operation reads the channel it writes.
         group[kTrans] = inst;
-        fits = GroupFits(group, previous);
+        fits = GroupFits(generation_, group, previous);
       }
       ASSERT_EQ(Model().CanAddToGroup(*inst), fits) << round << " " << offer << "\n" << PrintUnit(unit);
       if (!fits) {
@@ -131,7 +137,7 @@ TEST_F(GroupPackingTest, AcceptsAnInstructionExactlyWhenTheGroupStillFits) {
       }
       ++accepted;
       Model().AddToGroup(*inst);
-      ASSERT_TRUE(GroupFits(Slots(), previous)) << round;
+      ASSERT_TRUE(GroupFits(generation_, Slots(), previous)) << round;
     }
     previous = Slots();
     Model().CloseGroup();
@@ -139,6 +145,34 @@ TEST_F(GroupPackingTest, AcceptsAnInstructionExactlyWhenTheGroupStillFits) {
   EXPECT_GT(accepted, 300u);
   EXPECT_GT(refused, 300u);
   EXPECT_GT(forwardedReads, 100u);
+}
+
+// Generation 1 reads the constant file without pairs of channels.
+class GroupPackingOnGeneration1Test : public GroupPackingTest {
+ protected:
+  GroupPackingOnGeneration1Test() : GroupPackingTest(1) {}
+};
+
+TEST_F(GroupPackingTest, AcceptsAnInstructionExactlyWhenTheGroupStillFits) { OfferRandomInstructions(); }
+TEST_F(GroupPackingOnGeneration1Test, AcceptsAnInstructionExactlyWhenTheGroupStillFits) { OfferRandomInstructions(); }
+
+// Three additions reading C1.y, C1.w and C0.y use three pairs of the constant file: generation 1 issues them together,
+// generation 6 takes two pairs only.
+TEST_F(GroupPackingOnGeneration1Test, ThreeConstantPairsIssueWhereReadsAreNotPaired) {
+  SCInst* const a = Value();
+  const auto add = [&](u32 channel, u32 constant, u32 constantChannel) {
+    SCInst* const inst = Op(IrOp::FAdd, channel, {{a, kZ}, {nullptr, constant}});
+    Swizzle swizzle = Swizzle::Unused();
+    swizzle.Set(channel, constantChannel);
+    inst->SetSwizzle(2, swizzle);
+    return inst;
+  };
+  for (SCInst* inst : {add(kX, 1, kY), add(kY, 1, kW), add(kZ, 0, kY)}) {
+    ASSERT_TRUE(Model().CanAddToGroup(*inst)) << PrintInst(inst);
+    Model().AddToGroup(*inst);
+  }
+  EXPECT_TRUE(GroupFits(1, Slots(), {}));
+  EXPECT_FALSE(GroupFits(6, Slots(), {}));
 }
 
 TEST_F(GroupPackingTest, SlotsByUnitClass) {

@@ -157,8 +157,8 @@ inline constexpr BitField kLastTileDown{11, 11};
 }  // namespace depth_size
 
 namespace hier_depth_surface {
-inline constexpr BitField kFixedBlock{0};  // the large-surface layout, of slices of a whole number of blocks
-inline constexpr BitField kFullCache{1};
+inline constexpr BitField kFixedBlock{0};    // the large-surface layout, of slices of a whole number of blocks
+inline constexpr BitField kLargeSurface{1};  // the second large-surface mode
 inline constexpr BitField kTextureCompatible{17};
 }  // namespace hier_depth_surface
 

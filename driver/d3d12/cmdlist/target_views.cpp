@@ -151,7 +151,7 @@ void AttachHierDepth(const HwlZuSettings& settings, Flags<ddi::DepthStencilPlane
   const bool compressed = resource.IsReadCompressed(target.view.mip);
   target.hierDepthBase = BaseOf(resource.MetadataAddress(resource.Mip(target.view.mip).hierDepth));
   target.hierDepthSurface = hier_depth_surface::kFixedBlock(resource.Mip(target.view.mip).hierDepth.fixedBlock) |
-                            hier_depth_surface::kFullCache(1) | hier_depth_surface::kTextureCompatible(compressed);
+                            hier_depth_surface::kLargeSurface(1) | hier_depth_surface::kTextureCompatible(compressed);
   target.depthInfo |= depth_info::kHierDepth(1) | depth_info::kExpandedClear(kAllowExpandedClear.Get(allowed)) |
                       depth_info::kDecompressPlanes(compressed ? DecompressPlanesOf(settings, target) : 0);
   target.stencilInfo |= stencil_info::kExpandedClear(kAllowExpandedClear.Get(allowed));

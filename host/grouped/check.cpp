@@ -109,7 +109,7 @@ class Checker {
         break;
       case FlowOp::ScratchWrite:
       case FlowOp::ScratchRead:
-        CheckRegister(index, word.sourceRegister, "a scratch access's value");
+        CheckRegister(index, word.sourceRegister + word.burstCount, "a scratch access's last value");
         CheckRegister(index, word.indexRegister, "a scratch access's index");
         break;
       case FlowOp::GlobalAccess:

@@ -435,23 +435,28 @@ class Runner {
   // Bit 0 of a scratch word's type says that its index register's x adds to the array base.
   static bool IsIndexed(const ControlWord& word) { return (word.exportType & 1) != 0; }
 
+  // A burst goes on with the next registers and elements.
   void ScratchWrite(const ControlWord& word) {
-    for (u32 lane = 0; lane < lanes_; ++lane) {
-      if (!Bit(active_, lane)) continue;
-      const u32 element = ScratchElement(lane, word.arrayBase, IsIndexed(word), word.indexRegister, 0);
-      Vec4& stored = ScratchAt(element)[lane];
-      for (const u32 channel : SetBits(word.componentMask))
-        stored[channel] = Register(lane, word.sourceRegister)[channel];
+    for (u32 k = 0; k <= word.burstCount; ++k) {
+      for (u32 lane = 0; lane < lanes_; ++lane) {
+        if (!Bit(active_, lane)) continue;
+        const u32 element = ScratchElement(lane, word.arrayBase, IsIndexed(word), word.indexRegister, 0) + k;
+        Vec4& stored = ScratchAt(element)[lane];
+        for (const u32 channel : SetBits(word.componentMask))
+          stored[channel] = Register(lane, word.sourceRegister + k)[channel];
+      }
     }
   }
 
   void ScratchRead(const ControlWord& word) {
-    for (u32 lane = 0; lane < lanes_; ++lane) {
-      if (!Bit(active_, lane)) continue;
-      const u32 element = ScratchElement(lane, word.arrayBase, IsIndexed(word), word.indexRegister, 0);
-      const Vec4 stored = ScratchAt(element)[lane];
-      for (const u32 channel : SetBits(word.componentMask))
-        Register(lane, word.sourceRegister)[channel] = stored[channel];
+    for (u32 k = 0; k <= word.burstCount; ++k) {
+      for (u32 lane = 0; lane < lanes_; ++lane) {
+        if (!Bit(active_, lane)) continue;
+        const u32 element = ScratchElement(lane, word.arrayBase, IsIndexed(word), word.indexRegister, 0) + k;
+        const Vec4 stored = ScratchAt(element)[lane];
+        for (const u32 channel : SetBits(word.componentMask))
+          Register(lane, word.sourceRegister + k)[channel] = stored[channel];
+      }
     }
   }
 

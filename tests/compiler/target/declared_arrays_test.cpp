@@ -20,26 +20,6 @@ namespace {
 using test::TestCompiler;
 using namespace earlier;
 
-IlWords Input(u32 number) { return IlOperand(il::RegType::Input, number, kXyzw); }
-
-// A pixel program that declares `inputs` interpolated inputs: o0 = v0 + v1 + ... ; o1 = v0 * v[last], which reads v0
-// a second time in the same block.
-std::vector<u32> SumOfInputs(u32 inputs) {
-  const u32 generic = (il::io::kUsage(il::Usage::Generic) | il::io::kInterpolation(il::Interpolation::Linear)) >>
-                      il::InstToken::kOpcode.count;
-  test::IlBuilder builder(SCStage::Pixel);
-  for (u32 k = 0; k < inputs; ++k)
-    builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, generic);
-  builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic));
-  builder.Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic));
-  builder.Add(Opcode::Mov, {IlOperand(il::RegType::Temp, 0, IlDst(0)[1]), Input(0)});
-  for (u32 k = 1; k < inputs; ++k)
-    builder.Add(Opcode::Add, {IlOperand(il::RegType::Temp, 0, IlDst(0)[1]), Temp(0), Input(k)});
-  builder.Add(Opcode::Mov, {Output(0), Temp(0)});
-  builder.Add(Opcode::Mul, {Output(1), Input(0), Input(inputs - 1)});
-  return builder.Finish();
-}
-
 // The sum of SumOfInputs into o0; then o1 = v0 * v[last] where the sum's x is not 0, else v0 + v[last]: each arm reads
 // v0 and v[last] in a block of its own.
 std::vector<u32> SumThenChoice(u32 inputs) {

@@ -341,5 +341,25 @@ TEST(EarlierImages, RingWritesOfAnEvenOutputAndTheNextLeaveTogether) {
                   .memory = &exec::RunResult::ringMemory});
 }
 
+// Twenty inputs declared near the register limit go into one array in two stores of consecutive registers, 16 and 4,
+// and the program reads them back from it to what its middle IR exports.
+TEST(EarlierImages, DeclaredRegistersNearTheLimitLeaveForTheirArrayTogether) {
+  constexpr u32 kInputs = 20, kPool = 32;
+  const std::vector<u32> program = earlier::SumOfInputs(kInputs, true);
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kPool;
+    compiler.Enable(Option::Option145);
+    const Expectations expected = ExpectationsOf(compiler, program);
+    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+    ASSERT_TRUE(image);
+    std::vector<u32> bursts = WriteBursts(*image, generation, grouped::CfCode::StoreArray);
+    std::sort(bursts.begin(), bursts.end());
+    EXPECT_EQ(bursts, (std::vector<u32>{3, 15}));
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

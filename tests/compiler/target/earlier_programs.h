@@ -25,6 +25,28 @@ inline IlWords Literal(u32 number, u32 selectors = kXyzw) { return IlOperand(il:
 inline IlWords Output(u32 number) { return IlOperand(il::RegType::Output, number, IlDst(0)[1]); }
 inline IlWords Splat(u32 word) { return {word, word, word, word}; }
 
+inline IlWords Input(u32 number) { return IlOperand(il::RegType::Input, number, kXyzw); }
+
+// A pixel program that declares `inputs` interpolated inputs: o0 = v0 + v1 + ... ; o1 = v0 * v[last], which reads v0
+// a second time in the same block. With `integer`, integer additions and o1 = v0 & v[last], which no ALU that flushes
+// denormals computes otherwise than the interpreter.
+inline std::vector<u32> SumOfInputs(u32 inputs, bool integer = false) {
+  const u32 generic = (il::io::kUsage(il::Usage::Generic) | il::io::kInterpolation(il::Interpolation::Linear)) >>
+                      il::InstToken::kOpcode.count;
+  test::IlBuilder builder(SCStage::Pixel);
+  for (u32 k = 0; k < inputs; ++k)
+    builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, generic);
+  builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic));
+  builder.Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic));
+  builder.Add(Opcode::Mov, {IlOperand(il::RegType::Temp, 0, IlDst(0)[1]), Input(0)});
+  for (u32 k = 1; k < inputs; ++k)
+    builder.Add(integer ? Opcode::IAdd : Opcode::Add,
+                {IlOperand(il::RegType::Temp, 0, IlDst(0)[1]), Temp(0), Input(k)});
+  builder.Add(Opcode::Mov, {Output(0), Temp(0)});
+  builder.Add(integer ? Opcode::And : Opcode::Mul, {Output(1), Input(0), Input(inputs - 1)});
+  return builder.Finish();
+}
+
 // ALU work, constant reads, a loop with a break, an if with an else, and two exports:
 //
 //   sum = cb0[0] * 3;  for (k = 0; k < (cb0[3].x & 7); ++k) sum += cb0[1] * float(k);

@@ -9,6 +9,7 @@
 #include <bitset>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "common/il/controls.h"
@@ -240,6 +241,8 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   // Scratch and global memory, each access a memory control word.
   void VisitMemoryRead(SCInst& inst);
   void VisitMemoryWrite(SCInst& inst);
+  // A store of declared registers into their array: the first register's value and the literal of its element.
+  std::pair<i32, u32> DeclaredGroupSource(const SCInst& inst);
   void VisitWaitInst(SCInst& inst);
   void VisitExport(SCInst& inst);
   // An output into the stage's ring, or a burst of consecutive outputs: each output is four dwords of the ring.

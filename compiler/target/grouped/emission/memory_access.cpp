@@ -71,9 +71,6 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   // The store names its memory as its destination.
   const RegType type = inst.DstType();
   if (type != RegType::Array && type != RegType::Global) return;
-  if (inst.Memory().groupRegisters != 0) {
-    compiler_.Fail(SCError::Unsupported, "a store of declared registers into an array, which the emitter lacks");
-  }
   if (clauseKind != ClauseKind::None) CloseClause();
   SCWord word = 0;
   fields_.Set(word, WordField::CfBarrier, 1);
@@ -84,6 +81,19 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   if (!scratch && compiler_.IsOptionEnabled(Option::SetVpmForScatter)) {
     fields_.Set(word, WordField::MemBit22, 1);
     fields_.Set(word, WordField::MemBit30, 0);
+  }
+  if (inst.Memory().groupRegisters != 0) {
+    const auto [firstReg, firstElement] = DeclaredGroupSource(inst);
+    const u32 burst = inst.Memory().groupRegisters - 1;
+    fields_.Set(word, WordField::MemWriteType, u32(MemoryWriteType::Literal));
+    fields_.Set(word, WordField::MemArrayBase, offset + firstElement);
+    fields_.Set(word, WordField::MemBurst, burst);
+    fields_.Set(word, WordField::MemValueReg, u32(firstReg));
+    fields_.Set(word, WordField::MemCompMask, inst.WrittenChannels().Bits());
+    fields_.Set(word, WordField::MemElemSize, kElementSizeDwords);
+    memSlotCount_ = std::max(memSlotCount_, offset + firstElement + burst + 1);
+    AppendCf(word);
+    return;
   }
   const MemoryAddress address = AddressOf(compiler_, inst);
   fields_.Set(word, WordField::MemIndexReg, address.reg);
@@ -109,6 +119,40 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   fields_.Set(word, WordField::MemElemSize, kElementSizeDwords);
   if (scratch) memSlotCount_ = std::max(memSlotCount_, offset + address.offset + 1);
   AppendCf(word);
+}
+
+// Source 1 is the literal element of the first register, the declarations follow, one register after another, and
+// each register goes to the element after the one before.
+std::pair<i32, u32> SCCodeGeneratorClassic::DeclaredGroupSource(const SCInst& inst) {
+  const u32 count = inst.Memory().groupRegisters;
+  // Selection may have loaded the literal into a register of its own.
+  const SCInst* index = inst.GetSrcDef(1);
+  u32 channel = inst.GetSwizzle(1)[0];
+  while (index && index->Is(IrOp::Mov) && !index->HasExtraSrc() && channel < kNumChannels) {
+    channel = index->GetSwizzle(1)[channel];
+    index = index->GetSrcDef(1);
+  }
+  if (!index || !index->IsLiteral() || channel >= kNumChannels || !index->Literal().defined.Has(channel)) {
+    compiler_.Fail(SCError::Internal, "a store of declared registers without the literal of its first element");
+  }
+  if (inst.GetNumSrcsBeforeExtra() != count + 1) {
+    compiler_.Fail(SCError::Internal, "a store of declared registers that does not read each of them");
+  }
+  i32 firstReg = -1;
+  for (u32 k = 0; k < count; ++k) {
+    const SCInst* const declaration = inst.GetSrcDef(2 + k);
+    if (!declaration || !declaration->IsFlaggedTypeDst()) {
+      compiler_.Fail(SCError::Internal, "a store of a declared register in no register");
+    }
+    const i32 reg = SCShaderUnit::MapDestRegister(declaration);
+    if (k == 0) firstReg = reg;
+    if (reg != firstReg + i32(k)) {
+      compiler_.Fail(SCError::Internal, "a store of declared registers that do not follow each other");
+    }
+  }
+  NoteRegister(firstReg);
+  NoteRegister(firstReg + i32(count) - 1);
+  return {firstReg, index->Literal().components[channel].value};
 }
 
 }  // namespace qor::sc

@@ -29,6 +29,17 @@ constexpr bool IsPreviousResult(u32 selector) {
   return selector == u32(AluSelector::PreviousVector) || selector == u32(AluSelector::PreviousFifth);
 }
 
+// The data-share queue that a select reads, as the group model names it, or no port.
+constexpr i32 QueuePortOf(u32 selector) {
+  switch (AluSelector(selector)) {
+    case AluSelector::LdsQueueX:
+    case AluSelector::LdsQueueXAlternate: return SCReadPorts::kLdsQueueX;
+    case AluSelector::LdsQueueOther:
+    case AluSelector::LdsQueueOtherAlternate: return SCReadPorts::kLdsQueueOther;
+    default: return SCReadPorts::kNoPort;
+  }
+}
+
 // The read-table key of a relatively addressed register: above every plain register, apart for each index mode.
 constexpr i32 kRelativeKeyBase = i32(AluSelector::LastRegister) + 1;
 
@@ -142,14 +153,12 @@ void SCCodeGeneratorClassic::AssignReadSwizzles() {
       const u32 channel = fields_.Get(word, f.channel);
       if (fifth && IsPreviousResult(selector)) ports.transForwarded[s] = true;
       if (!IsRegister(selector)) {
-        // The data-share queue is read outside the banks, in a cycle of its own.
-        if (fifth) {
-          if (!IsPreviousResult(selector)) ++ports.transConstants;
-        } else if (selector == u32(AluSelector::LdsQueueX) || selector == u32(AluSelector::LdsQueueXAlternate)) {
-          entries[s] = SCReadPorts::kLdsQueueX;
-        } else if (selector == u32(AluSelector::LdsQueueOther) ||
-                   selector == u32(AluSelector::LdsQueueOtherAlternate)) {
-          entries[s] = SCReadPorts::kLdsQueueOther;
+        // The data-share queue is read outside the banks, in a cycle of its own, by any slot, as the scheduler
+        // placed it; it is none of the fifth slot's constants.
+        if (const i32 queue = QueuePortOf(selector); queue != SCReadPorts::kNoPort) {
+          entries[s] = queue;
+        } else if (fifth && !IsPreviousResult(selector)) {
+          ++ports.transConstants;
         }
         continue;
       }

@@ -34,6 +34,9 @@ class TestGenerator : public SCCodeGeneratorClassic {
   using SCCodeGeneratorClassic::lastClauseInst_;
   using SCCodeGeneratorClassic::SCCodeGeneratorClassic;
   using SCCodeGeneratorClassic::windows_;
+  using SCCodeGeneratorClassic::fields_;
+  using SCCodeGeneratorClassic::slotMask_;
+  using SCCodeGeneratorClassic::slotWords_;
 
   // An open ALU clause of `words` no-op words in one-word groups, reading through `windows`.
   void OpenAluClause(u32 words, const ClauseWindows& windows = {}) {

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "common/grouped/read_cycles.h"
+#include "compiler/target/grouped/group_model.h"
 #include "compiler/target/opcode_table.h"
 #include "tests/compiler/target/grouped/emission_bench.h"
 
@@ -188,6 +190,63 @@ TEST(ClassicReadPorts, AScalarOperationReadsItsSourceAtItsOwnPosition) {
     ASSERT_EQ(lanes.size(), 16u);
     for (u32 lane = 0; lane < lanes.size(); ++lane) {
       EXPECT_EQ(lanes[lane][1], FloatBits(1.0f / In(lane, 2, 2))) << "lane " << lane;
+    }
+  }
+}
+
+// The fifth slot reads a data-share queue as the scheduler's group model does: outside the banks, in the queue's own
+// cycle, and not as one of its constants. The bank swizzle it is given is the one the model finds for the same reads,
+// and a read the model cannot place, the x queue in source 1, fails the compile.
+TEST(ClassicReadPorts, TheFifthSlotReadsADataShareQueueAsTheGroupModelPlacesIt) {
+  using grouped::kFifthSlotReadCycles;
+  constexpr i32 kNone = SCReadPorts::kNoPort;
+  const struct {
+    const char* name;
+    AluSelector source0, source1;
+    std::array<i32, SCReadPorts::kSources> modelPorts;
+    i32 queueSource;  // -1 when the model finds no swizzle
+  } cases[] = {
+      {"the other queue in source 0",
+       AluSelector::LdsQueueOther,
+       AluSelector::Zero,
+       {SCReadPorts::kLdsQueueOther, kNone, kNone},
+       0},
+      {"its alternate form",
+       AluSelector::LdsQueueOtherAlternate,
+       AluSelector::Zero,
+       {SCReadPorts::kLdsQueueOther, kNone, kNone},
+       0},
+      {"the x queue in source 1",
+       AluSelector::Zero,
+       AluSelector::LdsQueueX,
+       {kNone, SCReadPorts::kLdsQueueX, kNone},
+       -1},
+  };
+  for (const u32 generation : {1u, 6u}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", " << c.name);
+      SCReadPorts ports;
+      ports.trans = c.modelPorts;
+      ports.transConstants = 1;  // the inline zero
+      const std::optional<SCBankSwizzles> model = SCTargetModel::FindBankSwizzles(ports);
+      ASSERT_EQ(model.has_value(), c.queueSource >= 0);
+
+      Bench bench(generation);
+      TestGenerator& generator = *bench.generator;
+      SCWord word{};
+      generator.fields_.Set(word, WordField::AluSrc0Select, u32(c.source0));
+      generator.fields_.Set(word, WordField::AluSrc1Select, u32(c.source1));
+      generator.slotMask_ = 1u << kFifthSlot;
+      generator.slotWords_[kFifthSlot] = word;
+      const SCError error = bench.compiler->Try([&] { generator.AssignReadSwizzles(); });
+      if (!model) {
+        EXPECT_EQ(error, SCError::Internal);
+        continue;
+      }
+      ASSERT_EQ(error, SCError::None) << bench.compiler->LastFailure();
+      const u32 swizzle = generator.fields_.Get(generator.slotWords_[kFifthSlot], WordField::AluBankSwizzle);
+      EXPECT_EQ(swizzle, u32(model->trans));
+      EXPECT_EQ(kFifthSlotReadCycles[swizzle][u32(c.queueSource)], 1u);
     }
   }
 }

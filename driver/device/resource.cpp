@@ -43,6 +43,7 @@ ResourceShape ShapeOf(const ResourceCreateRequest& request) {
 }
 
 Resource::~Resource() {
+  if (SubresourceStateTracker* tracker = state.queued ? device_->StateTracker() : nullptr) tracker->ReleaseEntry(*this);
   if (ownsDesc_) Delete(desc_);
 }
 

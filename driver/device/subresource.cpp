@@ -26,6 +26,8 @@ bool MayWait(Flags<LockFlag> lock) { return !lock.HasAny(LockFlag::DoNotWait | L
 }  // namespace
 
 Subresource::~Subresource() {
+  // A subresource that waits for a transition leaves the tracker's queue with it.
+  if (SubresourceStateTracker* tracker = state.queued ? device_->StateTracker() : nullptr) tracker->ReleaseEntry(*this);
   if (syncObject_) {
     device_->SyncMode().Forget(*syncObject_);
     device_->Device().DestroySyncObject(syncObject_);

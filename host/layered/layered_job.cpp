@@ -22,6 +22,12 @@ using Kind = Binding::Kind;
 using DeviceResource = ::qor::Resource;
 
 constexpr u32 kAllChannels = 0xF;
+
+// What empties one slot of each kind.
+constexpr DeviceResource* kNoBuffer[] = {nullptr};
+constexpr SamplerState* kNoSampler[] = {nullptr};
+constexpr ConstantBufferBinding kNoConstantBuffer[] = {{}};
+constexpr u32 kNoOffset[] = {0};
 constexpr u32 kConstantBufferAlignment = 256;
 
 struct StageCalls {
@@ -50,7 +56,8 @@ class LayeredJob {
   LayeredJob(LayeredDevice& device, const Job& job) : device_(device), job_(job) {}
   LayeredJob(const LayeredJob&) = delete;
   ~LayeredJob() {
-    // As a runtime does, every view leaves its slot before any object is destroyed.
+    // As a runtime does, every object leaves its slot before any object is destroyed: the device keeps what is bound
+    // until something else is bound there.
     for (auto it = unbind_.rbegin(); it != unbind_.rend(); ++it) (*it)();
     for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) (*it)();
   }
@@ -61,6 +68,13 @@ class LayeredJob {
   template <LayerOp op>
   auto Call(const LayerRecord<op>& record) {
     return device_.Call<op>(record);
+  }
+  // Binds with `record`, and has the slot emptied again with `empty` before anything is destroyed. What `empty`'s
+  // spans name must outlive the job.
+  template <LayerOp op>
+  void Bind(const LayerRecord<op>& record, const LayerRecord<op>& empty) {
+    Call<op>(record);
+    unbind_.push_back([this, empty] { Call<op>(empty); });
   }
   void CheckReported(const char* step);
 
@@ -235,19 +249,20 @@ ShaderObject* LayeredJob::CreateStreamOutShader() {
 }
 
 void LayeredJob::BindShaders() {
-  if (job_.streamOut && !job_.shaders.contains("gs")) Call<LayerOp::SetGeometryShader>({CreateStreamOutShader()});
+  if (job_.streamOut && !job_.shaders.contains("gs"))
+    Bind<LayerOp::SetGeometryShader>({CreateStreamOutShader()}, {nullptr});
   for (const auto& [name, stage] : kStages) {
     const auto it = job_.shaders.find(name);
     if (it == job_.shaders.end()) continue;
     const bool streamsOut = stage == StageCode::Geometry && job_.streamOut;
     ShaderObject* shader = streamsOut ? CreateStreamOutShader() : CreateShader(stage, &it->second);
     switch (stage) {
-      case StageCode::Vertex: Call<LayerOp::SetVertexShader>({shader}); break;
-      case StageCode::Hull: Call<LayerOp::SetHullShader>({shader}); break;
-      case StageCode::Domain: Call<LayerOp::SetDomainShader>({shader}); break;
-      case StageCode::Geometry: Call<LayerOp::SetGeometryShader>({shader}); break;
-      case StageCode::Pixel: Call<LayerOp::SetPixelShader>({shader}); break;
-      case StageCode::Compute: Call<LayerOp::SetComputeShader>({shader}); break;
+      case StageCode::Vertex: Bind<LayerOp::SetVertexShader>({shader}, {nullptr}); break;
+      case StageCode::Hull: Bind<LayerOp::SetHullShader>({shader}, {nullptr}); break;
+      case StageCode::Domain: Bind<LayerOp::SetDomainShader>({shader}, {nullptr}); break;
+      case StageCode::Geometry: Bind<LayerOp::SetGeometryShader>({shader}, {nullptr}); break;
+      case StageCode::Pixel: Bind<LayerOp::SetPixelShader>({shader}, {nullptr}); break;
+      case StageCode::Compute: Bind<LayerOp::SetComputeShader>({shader}, {nullptr}); break;
     }
   }
 }
@@ -263,6 +278,7 @@ void LayeredJob::BindResources() {
       const SamplerRecord record{SamplerDescOf(binding)};
       SamplerState* sampler = CreateState<SamplerState, LayerOp::CreateSampler, LayerOp::DestroySampler>(record);
       BindToStages<kSamplerCalls>(slot, std::span(&sampler, 1));
+      unbind_.push_back([this, slot] { BindToStages<kSamplerCalls>(slot, std::span(kNoSampler)); });
       continue;
     }
     if (reg.kind == 'b') {
@@ -271,6 +287,7 @@ void LayeredJob::BindResources() {
       DeviceResource* buffer = CreateBuffer(bytes, BindFlag::ConstantBuffer);
       const ConstantBufferBinding cb{buffer, 0, u32(bytes.size() / 16)};
       BindToStages<kConstantBufferCalls>(slot, std::span(&cb, 1));
+      unbind_.push_back([this, slot] { BindToStages<kConstantBufferCalls>(slot, std::span(kNoConstantBuffer)); });
       continue;
     }
     const bool uav = reg.kind == 'u';
@@ -361,18 +378,18 @@ void LayeredJob::BindFixedFunction() {
   const RasterizerRecord rasterizer{ddi::FillMode::Solid, ddi::CullMode::None, 0, 0, 0, 0, 0};
   RasterizerState* raster =
       CreateState<RasterizerState, LayerOp::CreateRasterizerState, LayerOp::DestroyRasterizerState>(rasterizer);
-  Call<LayerOp::SetRasterizerState>({raster});
+  Bind<LayerOp::SetRasterizerState>({raster}, {nullptr});
   const ddi::TargetBlendDesc first = TargetBlendOf(job_);
   BlendRecord blend{};
   for (BlendTargetRecord& target : blend.targets) target.writeMask = kAllChannels;
   blend.targets[0] = {first.blendEnable, first.logicOpEnable, first.color.src, first.color.dst, first.color.op,
                       first.alpha.src,   first.alpha.dst,     first.alpha.op,  first.logicOp,   kAllChannels};
   BlendState* state = CreateState<BlendState, LayerOp::CreateBlendState, LayerOp::DestroyBlendState>(blend);
-  Call<LayerOp::SetBlendState>({state, nullptr, ~0u});
+  Bind<LayerOp::SetBlendState>({state, nullptr, ~0u}, {nullptr, nullptr, ~0u});
   const ddi::DepthStencilDesc depthTest = DepthStencilOf(job_);
   DepthStencilState* depthState =
       CreateState<DepthStencilState, LayerOp::CreateDepthStencilState, LayerOp::DestroyDepthStencilState>(depthTest);
-  Call<LayerOp::SetDepthStencilState>({depthState, 0});
+  Bind<LayerOp::SetDepthStencilState>({depthState, 0}, {nullptr, 0});
 }
 
 void LayeredJob::Draw() {
@@ -386,15 +403,16 @@ void LayeredJob::Draw() {
     const ElementLayoutRecord record{elements.data(), u32(elements.size()), 0, 0, 0};
     ElementLayout* layout =
         CreateState<ElementLayout, LayerOp::CreateElementLayout, LayerOp::DestroyElementLayout>(record);
-    Call<LayerOp::SetInputLayout>({layout});
+    Bind<LayerOp::SetInputLayout>({layout}, {nullptr});
     DeviceResource* buffer = CreateBuffer(draw.vertices, BindFlag::VertexBuffer);
     const u32 offset = 0;
-    Call<LayerOp::SetVertexBuffers>({0, std::span(&buffer, 1), &draw.stride, &offset});
+    Bind<LayerOp::SetVertexBuffers>({0, std::span(&buffer, 1), &draw.stride, &offset},
+                                    {0, std::span(kNoBuffer), kNoOffset, kNoOffset});
   }
   if (draw.indices.empty()) return Call<LayerOp::DrawInstanced>({draw.vertexCount, draw.instanceCount, 0, 0});
   const std::span bytes(reinterpret_cast<const u8*>(draw.indices.data()), draw.indices.size() * sizeof(u32));
   DeviceResource* indices = CreateBuffer(bytes, BindFlag::IndexBuffer);
-  Call<LayerOp::SetIndexBuffer>({indices, DxgiFormat::R32Uint, 0});
+  Bind<LayerOp::SetIndexBuffer>({indices, DxgiFormat::R32Uint, 0}, {nullptr, DxgiFormat::Unknown, 0});
   Call<LayerOp::DrawIndexedInstanced>({u32(draw.indices.size()), draw.instanceCount, 0, 0, 0});
 }
 

@@ -1,5 +1,9 @@
 // The use masks of the state tracker, and the cache operations that their changes write.
 #include "driver/hwl/resource/usage_tracker.h"
+#include "driver/device/resource.h"
+#include "driver/memory/vid_mem_manager.h"
+#include "platform/posix/testing.h"
+#include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
 namespace qor {
@@ -207,6 +211,38 @@ TEST_P(UsageTrackerTest, SwappedAndSharedMemoryKeepTheirDebts) {
   tracker.ReleaseEntry(static_cast<TrackedSubresource&>(b));
   tracker.ReleaseEntry(static_cast<TrackedResource&>(a));
   tracker.ReleaseEntry(static_cast<TrackedResource&>(b));
+}
+
+// A resource destroyed while it and its subresource wait for a transition leaves both queues: nothing of it stays
+// listed, and the next draw's transitions do not reach it.
+TEST_P(UsageTrackerTest, ADestroyedResourceLeavesTheQueues) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  SubresourceStateTracker& tracker = *Hwl().StateTracker();
+  TestResources resources(Core());
+  const auto queueAndDestroy = [&] {
+    Resource& buffer = resources.Buffer(BindFlag::UnorderedAccess);
+    // An unordered-access use has its transition before every use, so both entries stay queued.
+    tracker.Transition(buffer.SubresourceAt(0), Usage::ComputeUav, 0);
+    tracker.TransitionView({.resource = buffer, .coversResource = true}, Usage::ComputeUav, 1);
+    tracker.ApplyPending();
+    EXPECT_TRUE(buffer.SubresourceAt(0).state.queued);
+    EXPECT_TRUE(buffer.TrackedResource::state.queued);
+    resources.Clear();
+    tracker.ApplyPending();
+  };
+  const auto liveBlocks = [&] {
+    Hwl().Commands().FlushAlways(FlushReason::Application);
+    EXPECT_EQ(Hwl().WaitForIdle(), HResult::Ok);
+    Core().Memory().Recycler().Trim(0);
+    Core().Memory().FlushPendingReleases();
+    platform::testing::ReleaseKeptHeapBlocks();
+    return platform::testing::LiveHeapBlocks();
+  };
+  // The first may leave the lists a spare node of their own.
+  queueAndDestroy();
+  const size_t before = liveBlocks();
+  for (int i = 0; i < 3; ++i) queueAndDestroy();
+  EXPECT_EQ(liveBlocks(), before);
 }
 
 }  // namespace

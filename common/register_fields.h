@@ -568,6 +568,7 @@ inline constexpr BitField kOverrasterizeAfterDepth{27};
 }  // namespace coverage_control
 
 namespace count_control {
+inline constexpr BitField kNoSampleCounts{0};  // the samples that pass are not counted at all
 inline constexpr BitField kExactCounts{1};
 inline constexpr BitField kLog2Samples{4, 3};
 inline constexpr u32 kCountPassingSamples = 0x11000100;  // in both halves of every tile; the new packet set only

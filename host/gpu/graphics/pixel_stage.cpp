@@ -247,7 +247,8 @@ void PixelStage::TestDepth(const Batch& batch, u32 lane, std::optional<float> de
       coverage &= ~(1 << sample);
     }
   }
-  counters_.samplesPassed += std::popcount(coverage);
+  if (!reg::count_control::kNoSampleCounts.Get(registers_(ContextReg::CountControl)))
+    counters_.samplesPassed += std::popcount(coverage);
 }
 
 void PixelStage::Merge(const Batch& batch, u32 lane, const Outputs& outputs) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <tuple>
 
 #include "driver/device/query_object.h"
 #include "host/jobs/job.h"
@@ -33,6 +35,26 @@ using Statistics = std::array<u64, 11>;
 
 // add_one runs two groups of 64 threads.
 constexpr u64 kAddOneThreads = 2 * 64;
+
+constexpr u32 kQuadWidth = 16, kQuadHeight = 8;
+
+// textured_blend_depth's draw as one quad over the whole target at one depth, against a target cleared to `clear`
+// and tested with less.
+Job QuadJob(float depth, float clear) {
+  Job job = ReadJob(test::TestFile("jobs/textured_blend_depth.json"));
+  job.expect.clear();
+  job.target->width = kQuadWidth;
+  job.target->height = kQuadHeight;
+  job.depth->function = ddi::CompareFunc::Less;
+  job.depth->clear = clear;
+  std::vector<float> vertices;
+  constexpr float kCorners[6][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (const auto& [x, y] : kCorners) vertices.insert(vertices.end(), {x, y, depth, 0, 0, 1});
+  job.draw->vertexCount = u32(std::size(kCorners));
+  job.draw->vertices.resize(vertices.size() * sizeof(float));
+  std::memcpy(job.draw->vertices.data(), vertices.data(), job.draw->vertices.size());
+  return job;
+}
 
 class QueryValues : public testing::TestWithParam<ChipProfile> {
  public:
@@ -67,8 +89,7 @@ class QueryValues : public testing::TestWithParam<ChipProfile> {
     return Read<Statistics>(statistics)[ToUnderlying(Statistic::ComputeInvocations)];
   }
 
-  // Makes, binds and dispatches what the job names, flushes, and destroys it all again. Once for each device: what
-  // the job destroys is still bound.
+  // Makes, binds and dispatches what the job names, flushes, and destroys it all again.
   void RunAddOne() { RunLayeredJob(device_, job_); }
   void Flush() { device_.Call<LayerOp::Flush>({0}); }
 
@@ -139,6 +160,26 @@ TEST_P(QueryValues, StatisticsAddUpTheSegmentsOfEachCommandBuffer) {
 TEST_P(QueryValues, APredicateSkipsTheWorkThatItSaysToSkip) { EXPECT_EQ(ThreadsPredicatedOn(false), 0u); }
 
 TEST_P(QueryValues, APredicateLetsRunTheWorkThatItDoesNotSkip) { EXPECT_EQ(ThreadsPredicatedOn(true), kAddOneThreads); }
+
+// Each sample of the quad that passes the depth test is counted, and none that fails it.
+TEST_P(QueryValues, AnOcclusionQueryCountsTheSamplesThatPassTheDepthTest) {
+  constexpr u64 kWhole = u64{kQuadWidth} * kQuadHeight;
+  for (const auto& [depth, clear, passed] :
+       {std::tuple{0.25f, 0.5f, kWhole}, {0.75f, 0.5f, u64{0}}, {0.5f, 1.0f, kWhole}, {0.5f, 0.0f, u64{0}}}) {
+    SCOPED_TRACE(testing::Message() << "depth " << depth << " against " << clear);
+    QueryObject* occlusion = Make(QueryType::Occlusion);
+    QueryObject* statistics = Make(QueryType::PipelineStatistics11);
+    Begin(occlusion);
+    Begin(statistics);
+    RunLayeredJob(device_, QuadJob(depth, clear));
+    End(statistics);
+    End(occlusion);
+    EXPECT_EQ(Read<u64>(occlusion), passed);
+    const Statistics counted = Read<Statistics>(statistics);
+    EXPECT_EQ(counted[ToUnderlying(Statistic::VertexInvocations)], 6u);
+    EXPECT_EQ(counted[ToUnderlying(Statistic::ComputeInvocations)], 0u);
+  }
+}
 
 QOR_ON_EACH_CHIP(QueryValues);
 

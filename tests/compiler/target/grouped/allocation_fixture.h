@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "common/grouped/word_fields.h"
 #include "compiler/target/grouped/allocation/channel_liveness.h"
 #include "compiler/target/grouped/allocation/prepare_allocation.h"
 #include "compiler/target/grouped/register_colorer.h"
@@ -154,7 +155,7 @@ inline void MakeRandomProgram(Program& program, std::mt19937& random, u32 length
 }
 
 // Members of a group read what was there before the group: an instruction joins the group before it only when it
-// reads none of its members.
+// reads none of its members, and a group holds one instruction for each of its slots at most.
 inline void JoinIndependentNeighbours(SCShaderUnit& unit, std::mt19937& random) {
   for (SCBlock* const block : unit.Blocks()) {
     std::vector<const SCInst*> group;
@@ -168,7 +169,7 @@ inline void JoinIndependentNeighbours(SCShaderUnit& unit, std::mt19937& random) 
       bool reads = false;
       for (const u32 k : next->Srcs())
         reads |= std::find(group.begin(), group.end(), next->GetSrcDef(k)) != group.end();
-      if (!reads && random() % 3 == 0) {
+      if (!reads && random() % 3 == 0 && group.size() < grouped::kGroupSlots) {
         inst->Set(InstFlag::JoinNext);
       } else {
         group.clear();

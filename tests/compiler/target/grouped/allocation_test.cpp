@@ -2,12 +2,14 @@
 // graph keep what programs compute, and live values share registers only where their live channels allow.
 #include <functional>
 #include <random>
+#include <set>
 
 #include "compiler/api/client_state.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/allocation/clause_forming.h"
 #include "compiler/target/grouped/allocation/cross_clause.h"
 #include "compiler/target/grouped/allocation/group_size.h"
+#include "compiler/target/grouped/allocation/groups.h"
 #include "compiler/target/grouped/allocation/prepare_allocation.h"
 #include "compiler/target/grouped/allocation/register_maps.h"
 #include "compiler/target/grouped/allocation/scratch_slots.h"
@@ -250,11 +252,35 @@ TEST(CrossClauseReads, AClauseBreaksAfterAsManyInstructionsAsItHolds) {
   EXPECT_TRUE(NeedsClauseBreak(moves[kMaxClauseInsts - 1]));
 }
 
+// The most values that one group reads. The hardware reads every channel of a source from the register of its
+// definition, so each of them must lie in a register of its own when the group issues.
+u32 MostValuesReadByAGroup(SCShaderUnit& unit) {
+  u32 most = 0;
+  SCArenaVector<SCInst*> group(unit.Compiler().PassArena());
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* inst = FirstInst(*block); inst; inst = NextGroupStart(group)) {
+      CollectGroup(inst, group);
+      std::set<const SCInst*> values;
+      for (const SCInst* const member : group) {
+        if (!member->IsLive()) continue;
+        // The previous value of a partial write lies in the write's own register.
+        for (u32 k = 1; k <= member->numSrcs - (member->HasExtraSrc() ? 1u : 0u); ++k) {
+          SCInst* const def = member->GetSrcDef(k);
+          if (def && def->IsFlaggedTypeDst() && !member->GetSwizzle(k).ChannelsRead().Empty()) values.insert(def);
+        }
+      }
+      most = std::max(most, u32(values.size()));
+    }
+  }
+  return most;
+}
+
 // Runs the driver over 40 random programs of at least `minimumInsts` instructions, on both targets, under a register
-// pool: each computes what it computed in SSA form and leaves every live value in a hardware register of the pool. Each
-// allocated unit is handed to `tally`.
+// pool: each computes what it computed in SSA form and leaves every live value in a hardware register of the pool. A
+// program with a group that reads more values than the pool holds cannot be coloured by any spilling: it may be
+// refused as out of registers instead. Each allocated unit is handed to `tally`; those refused are counted in `refused`.
 void AllocateRandomPrograms(u32 pool, u32 randomSeed, u32 minimumInsts,
-                            const std::function<void(const SCShaderUnit&)>& tally) {
+                            const std::function<void(const SCShaderUnit&)>& tally, u32& refused) {
   const RandomRounds rounds = RandomRoundsFromEnvironment(randomSeed, 40);
   std::mt19937 random(rounds.seed);
   for (u32 seed = 0; seed < rounds.rounds; ++seed) {
@@ -267,11 +293,20 @@ void AllocateRandomPrograms(u32 pool, u32 randomSeed, u32 minimumInsts,
     JoinIndependentNeighbours(program.unit, random);
     SCShaderUnit& unit = program.unit;
     SCTargetClassic& target = program.compiler->ClassicTarget();
-    ASSERT_TRUE(KeepsResults(unit, [&] {
-      ASSERT_EQ(program.compiler->Try([&] { target.GenerateCodeClassic(unit); }), SCError::None)
-          << program.compiler->LastFailure() << PrintUnit(unit);
+    const bool fits = MostValuesReadByAGroup(unit) <= pool;
+    bool outOfRegisters = false;
+    const bool kept = KeepsResults(unit, [&] {
+      const SCError error = program.compiler->Try([&] { target.GenerateCodeClassic(unit); });
+      outOfRegisters = !fits && error == SCError::OutOfRegisters;
+      if (outOfRegisters) return;
+      ASSERT_EQ(error, SCError::None) << program.compiler->LastFailure() << PrintUnit(unit);
       unit.flags.Set(UnitFlag::LeftSsa);
-    }));
+    });
+    if (outOfRegisters) {
+      ++refused;
+      continue;
+    }
+    ASSERT_TRUE(kept);
     for (const SCBlock* const block : unit.Blocks()) {
       for (const SCInst* const inst : block->Insts()) {
         if (inst->IsLive() && inst->IsFlaggedTypeDst()) {
@@ -286,14 +321,19 @@ void AllocateRandomPrograms(u32 pool, u32 randomSeed, u32 minimumInsts,
 // The driver over random programs: plain moves whose sides could share a register are gone.
 TEST(AllocationDriver, RandomProgramsKeepTheirResultsInHardwareRegisters) {
   u32 coalesced = 0;
-  AllocateRandomPrograms(24, 30163, 8, [&](const SCShaderUnit& unit) { coalesced += unit.classic.coalescedMoves; });
+  u32 refused = 0;
+  AllocateRandomPrograms(
+      24, 30163, 8, [&](const SCShaderUnit& unit) { coalesced += unit.classic.coalescedMoves; }, refused);
+  EXPECT_EQ(refused, 0u);
   EXPECT_GT(coalesced, 20u);
 }
 
 // The same under a pool that forces spills: the driver chooses what to spill and spills until a colouring succeeds.
 TEST(AllocationDriver, RandomProgramsUnderASmallPoolSpillAndKeepTheirResults) {
   u32 spilled = 0;
-  AllocateRandomPrograms(5, 30176, 16, [&](const SCShaderUnit& unit) { spilled += unit.classic.spillIterations > 0; });
+  u32 refused = 0;
+  AllocateRandomPrograms(
+      5, 30176, 16, [&](const SCShaderUnit& unit) { spilled += unit.classic.spillIterations > 0; }, refused);
   EXPECT_GE(spilled, 20u);
 }
 

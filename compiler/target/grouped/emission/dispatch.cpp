@@ -213,23 +213,17 @@ void SCCodeGeneratorClassic::EmitReservedCopy() {
 void SCCodeGeneratorClassic::EmitFourSlotInst(SCInst& inst) {
   const FourSlotForm form = FourSlotFormOf(inst.Opcode());
   const u32 code = HwOpcodeOf(form.codeOf);
+  const bool perSlotResults = inst.Is(IrOp::Cube);
   slotMask_ |= 0xF;
-  i32 reg = DestRegisterOf(inst);
-  i32 writtenChannel = -1;
+  const ChannelSet written = inst.WrittenChannels();
+  const i32 reg = written.Empty() ? kNoRegister : DestRegisterOf(inst);
+  const SourceAddressing dest = written.Empty() ? SourceAddressing{} : ClassifySource(inst, 0);
+  // A result in a clause temporary is read by the next group through the previous results: no word writes it.
+  const bool forwardedOnly = IsClauseTemporary(reg) && !inst.IsSharedRegDst();
+  const bool writesRegister = reg >= 0 && !forwardedOnly && !HasRegisterlessDest(inst);
   const u32 modifier = OutputModifierOf(inst);
+  i32 writtenChannel = -1;
 
-  auto setSource = [&](SCWord& word, u32 position, u32 operand, u32 component) {
-    constexpr WordField kSelect[] = {WordField::AluSrc0Select, WordField::AluSrc1Select};
-    constexpr WordField kChannel[] = {WordField::AluSrc0Chan, WordField::AluSrc1Chan};
-    constexpr WordField kNeg[] = {WordField::AluSrc0Neg, WordField::AluSrc1Neg};
-    constexpr WordField kAbs[] = {WordField::AluSrc0Abs, WordField::AluSrc1Abs};
-    const EncodedSource source = EncodeAluSource(inst, operand, component);
-    const bool abs = inst.GetSrcAbs(operand);
-    fields_.Set(word, kSelect[position], source.selector);
-    fields_.Set(word, kChannel[position], source.channel);
-    fields_.Set(word, kNeg[position], (source.negate && !abs) != inst.GetSrcNeg(operand));
-    fields_.Set(word, kAbs[position], abs);
-  };
   auto setInline = [&](SCWord& word, u32 position, grouped::AluSelector selector) {
     fields_.Set(word, position == 0 ? WordField::AluSrc0Select : WordField::AluSrc1Select, u32(selector));
   };
@@ -237,14 +231,19 @@ void SCCodeGeneratorClassic::EmitFourSlotInst(SCInst& inst) {
   for (u32 c = 0; c < 4; ++c) {
     SCWord& word = slotWords_[c];
     word = 0;
-    const bool written = inst.WrittenChannels().Has(c) && reg >= 0;
-    if (written) {
-      fields_.Set(word, WordField::AluDstReg, u32(reg));
-      fields_.Set(word, WordField::AluWriteFlag, 1);
+    std::optional<grouped::AluIndexMode> indexMode;
+    const bool writesChannel = written.Has(c) && reg >= 0;
+    if (writesChannel) {
+      fields_.Set(word, WordField::AluDstRel, dest.relative);
+      indexMode = dest.indexMode;
+      if (writesRegister) {
+        fields_.Set(word, WordField::AluDstReg, u32(reg));
+        fields_.Set(word, WordField::AluWriteFlag, 1);
+      }
       writtenChannel = i32(c);
     }
-    if (inst.Is(IrOp::Cube)) {
-      if (written && inst.IsFlaggedTypeDst()) {
+    if (perSlotResults) {
+      if (writesChannel && !dest.relative && inst.IsFlaggedTypeDst()) {
         SetGroupSlotDest(c, reg, i32(c));
       } else {
         curSlotReg_[c] = curSlotChan_[c] = kNoRegister;
@@ -253,16 +252,18 @@ void SCCodeGeneratorClassic::EmitFourSlotInst(SCInst& inst) {
     fields_.Set(word, WordField::AluDstChan, c);
     fields_.Set(word, WordField::AluClamp, inst.Has(InstFlag::Clamp));
     fields_.Set(word, WordField::AluOutputModifier, modifier);
+    fields_.Set(word, WordField::AluPredSel, PredSelectOf(inst));
     fields_.Set(word, WordField::AluOpcode, code);
 
+    auto readOperands = [&](u32 first, u32 second) {
+      SetPairSource(word, 0, inst, first, c, indexMode);
+      SetPairSource(word, 1, inst, second, c, indexMode);
+    };
     switch (form.variant) {
-      case FourSlotVariant::Pairs:
-        setSource(word, 0, 2 * c + 1, c);
-        setSource(word, 1, 2 * c + 2, c);
-        break;
+      case FourSlotVariant::Pairs: readOperands(2 * c + 1, 2 * c + 2); break;
       case FourSlotVariant::AddZ:
         if (c == 2) {
-          setSource(word, 0, 3, 2);
+          SetPairSource(word, 0, inst, 3, 2, indexMode);
           setInline(word, 1, grouped::AluSelector::One);
           break;
         }
@@ -273,29 +274,24 @@ void SCCodeGeneratorClassic::EmitFourSlotInst(SCInst& inst) {
           setInline(word, 1, grouped::AluSelector::Zero);
           break;
         }
-        setSource(word, 0, 1, c);
-        setSource(word, 1, 2, c);
+        readOperands(1, 2);
         break;
       case FourSlotVariant::ThirdW:
         if (c == 3) {
-          setSource(word, 0, 3, 3);
+          SetPairSource(word, 0, inst, 3, 3, indexMode);
           setInline(word, 1, grouped::AluSelector::One);
           break;
         }
-        setSource(word, 0, 1, c);
-        setSource(word, 1, 2, c);
+        readOperands(1, 2);
         break;
       case FourSlotVariant::Plain:
-        setSource(word, 0, 1, c);
-        if (inst.GetNumFixedSrcs() >= 2) {
-          setSource(word, 1, 2, c);
-        } else {
-          setInline(word, 1, grouped::AluSelector::Zero);
-        }
+        // A one-source form reads the inline zero as its second source.
+        readOperands(1, inst.GetNumFixedSrcs() >= 2 ? 2 : 0);
         break;
     }
+    if (indexMode) fields_.Set(word, WordField::AluIndexMode, u32(*indexMode));
   }
-  if (!inst.Is(IrOp::Cube)) {
+  if (!perSlotResults) {
     // The hardware leaves the one result in the first slot's previous-result channel.
     for (u32 c = 1; c < 4; ++c) curSlotReg_[c] = curSlotChan_[c] = kNoRegister;
     if (writtenChannel >= 0 && inst.IsFlaggedTypeDst()) {

@@ -37,6 +37,7 @@ struct DecodedAluWord {
   bool clamp = false;
   bool updatesPredicate = false;
   bool updatesExecMask = false;
+  u32 predSelect = 0;        // 0: every lane; else the predicate the word runs under
   AluIndexMode indexMode{};  // what the word's relative source and destination are indexed by
   u32 bankSwizzle = 0;       // the read cycles of its sources
   std::array<DecodedSource, 3> sources{};
@@ -280,6 +281,7 @@ class Decoder {
     word.dstChannel = Read2(raw, WordField::AluDstChan, e);
     word.clamp = Read2(raw, WordField::AluClamp, e) != 0;
     word.dstRelative = Read2(raw, WordField::AluDstRel, e) != 0;
+    word.predSelect = Read2(raw, WordField::AluPredSel, e);
     word.indexMode = AluIndexMode(Read2(raw, WordField::AluIndexMode, e));
     word.bankSwizzle = Read2(raw, WordField::AluBankSwizzle, e);
     if (!IsIndexMode(word.indexMode)) Fault(index, "an unknown index mode");

@@ -22,6 +22,7 @@ namespace {
 namespace decode = grouped::test;
 namespace exec = grouped::exec;
 using grouped::AluCode;
+using grouped::AluIndexMode;
 using grouped::AluSelector;
 using grouped::WindowMode;
 
@@ -169,6 +170,66 @@ TEST(ClassicEmission, AFourSlotDotProductReadsEachChannelAndLeavesItsResultInThe
   const auto& useWord = program.cf[0].groups[1].words[0];
   EXPECT_EQ(useWord.sources[0].selector, u32(AluSelector::PreviousVector));
   EXPECT_EQ(useWord.sources[0].channel, 0u);
+}
+
+// A four-slot result that only the next group reads stays in the previous results, as any other result in a clause
+// temporary does; its words carry the instruction's predicate and the addressing of its sources and destination.
+TEST(ClassicEmission, AFourSlotResultInAClauseTemporaryIsNotWritten) {
+  for (u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    Bench bench(generation);
+    SCInst* const r0 = bench.InRegister(0);
+    SCInst* const r1 = bench.InRegister(1);
+    SCInst* const dot = bench.Op(IrOp::Dot4, 127, ChannelSet::Of(0u), {r0, r1});
+    SCInst* const sum = bench.Op(IrOp::FAdd, 2, kAllChannels, {dot, r0});
+    sum->SetSwizzle(1, Swizzle(0, 0, 0, 0));
+    exec::WaveInputs inputs;
+    inputs.registers = [](u32 lane, u32 reg, u32 channel) { return FloatBits(float(lane + 4 * reg + channel)); };
+    const std::vector<exec::Vec4> lanes = bench.ExportAndRun(sum, inputs, 16);
+    ASSERT_EQ(lanes.size(), 16u);
+    for (u32 lane = 0; lane < lanes.size(); ++lane) {
+      float product = 0.0f;
+      for (u32 c = 0; c < 4; ++c) product += float(lane + c) * float(lane + 4 + c);
+      for (u32 c = 0; c < 4; ++c) EXPECT_EQ(lanes[lane][c], FloatBits(product + float(lane + c))) << lane << " " << c;
+    }
+    const decode::DecodedProgram program = bench.Decode(16);
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    const auto& dotWords = program.cf[0].groups[0].words;
+    ASSERT_EQ(dotWords.size(), 4u);
+    for (const decode::DecodedAluWord& word : dotWords) EXPECT_FALSE(word.writes) << "slot " << word.dstChannel;
+  }
+}
+
+TEST(ClassicEmission, FourSlotWordsCarryTheirPredicateAndAddressing) {
+  for (u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    Bench bench(generation);
+    SCInst* const constant = SCCreateInst(*bench.unit, IrOp::Mov);
+    constant->SetDstReg(RegType::ConstLoopIndexed, 0);
+    constant->indexBase = 12;
+    bench.unit->Entry()->AppendInst(constant);
+    SCInst* const r0 = bench.InRegister(0);
+    SCInst* const dot = bench.Op(IrOp::Dot4, 0, ChannelSet::Of(0u), {constant, r0});
+    dot->SetDstReg(RegType::OutputLoopIndexed, 0);
+    dot->indexBase = 5;
+    dot->predication = 2;
+    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode(16);
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    const decode::DecodedGroup& group = program.cf[0].groups.back();
+    ASSERT_EQ(group.words.size(), 4u);
+    for (const decode::DecodedAluWord& word : group.words) {
+      SCOPED_TRACE(testing::Message() << "slot " << word.dstChannel);
+      EXPECT_EQ(word.predSelect, 2u);
+      EXPECT_EQ(word.indexMode, AluIndexMode::LoopIndex);
+      EXPECT_TRUE(word.sources[0].relative) << "the loop-indexed constant";
+      EXPECT_FALSE(word.sources[1].relative) << "a plain register";
+      EXPECT_EQ(word.dstRelative, word.dstChannel == 0) << "only x is written";
+      if (word.dstChannel == 0) {
+        EXPECT_EQ(word.dstReg, 5u);
+      }
+    }
+  }
 }
 
 // Clauses of 100 and 28 words merge into one control word of 128; one more word needs a word of its own.

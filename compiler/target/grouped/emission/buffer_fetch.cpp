@@ -17,6 +17,31 @@ constexpr u32 kIndexedConstantResource = 143;
 constexpr u32 kGeometryRingResource = 159;
 // Resources in slots: read-only resource i is 2i + 154, read-write 2i + 155.
 constexpr u32 kResourceSlotBase = 154;
+// Under the global return buffer, read-write resources take the numbers from 165 by their kind of data, and
+// read-only resource 11 number 173.
+constexpr u32 kGlobalReturnViewBase = 165;
+constexpr u32 kGlobalReturnResource11 = 173;
+constexpr u32 kGlobalReturnResource11Index = 11;
+
+// A read-write resource's place after the global return buffer's first: typed views by their format, views 9 and
+// 10 their own places, any other view the first.
+u32 GlobalReturnViewPlace(u32 index, const SCShaderUnit& unit) {
+  struct FormatPlace {
+    u32 format, place;
+  };
+  constexpr FormatPlace kFormatPlaces[] = {{5, 1}, {2, 2}, {1, 3}, {4, 4}};
+  constexpr u32 kOtherFormatPlace = 5;
+  constexpr u32 kView9Place = 6, kView10Place = 7;
+  if (index == 9) return kView9Place;
+  if (index == 10) return kView10Place;
+  if ((index >= 9 && index != 11) || index >= unit.uavs.size() || unit.uavs[index].kind != ResourceKind::Typed) {
+    return 0;
+  }
+  for (const FormatPlace& entry : kFormatPlaces) {
+    if (entry.format == unit.uavs[index].format) return entry.place;
+  }
+  return kOtherFormatPlace;
+}
 
 constexpr u32 kMaxResourceNumber = 255;  // the fetch word's 8-bit resource field
 
@@ -44,7 +69,12 @@ u32 SCCodeGeneratorClassic::ChannelSelectOf(const SCInst& inst, u32 component) c
 u32 SCCodeGeneratorClassic::ResourceSlotOf(const SCInst& inst) const {
   const i32 index = inst.Buffer().resource;
   if (index < 0) compiler_.Fail(SCError::Internal, "a buffer read without a resource");
-  return 2 * u32(index) + kResourceSlotBase + (inst.Buffer().isUav ? 1 : 0);
+  const bool readWrite = inst.Buffer().isUav;
+  if (compiler_.IsOptionEnabled(Option::GlobalReturnBuffer)) {
+    if (readWrite) return kGlobalReturnViewBase + GlobalReturnViewPlace(u32(index), unit_);
+    return u32(index) == kGlobalReturnResource11Index ? kGlobalReturnResource11 : u32(index) + kResourceSlotBase;
+  }
+  return 2 * u32(index) + kResourceSlotBase + (readWrite ? 1 : 0);
 }
 
 void SCCodeGeneratorClassic::SetFetchBurst(SCFetchWord& word, bool burst, u32 count) const {

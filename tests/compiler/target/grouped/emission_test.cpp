@@ -519,6 +519,57 @@ TEST(ClassicEmission, BufferReadsNameTheirResourceFormatAndUse) {
   }
 }
 
+// Under the global return buffer a declared resource's descriptor is read at the numbers that buffer gives: a
+// read-write view by its kind of data, a read-only resource past 154 with resource 11 at 173.
+TEST(ClassicEmission, TheGlobalReturnBufferNumbersTheDeclaredResources) {
+  struct Case {
+    const char* what;
+    bool globalReturn;
+    bool readWrite;
+    u32 resource;
+    ResourceKind viewKind;
+    u32 viewFormat;
+    u32 bufferId;
+  };
+  const Case cases[] = {
+      {"a read-write view in pairs", false, true, 2, ResourceKind::Typed, 5, 2 * 2 + 155},
+      {"a read-only resource in pairs", false, false, 2, ResourceKind::Undeclared, 0, 2 * 2 + 154},
+      {"a read-only resource", true, false, 3, ResourceKind::Undeclared, 0, 157},
+      {"read-only resource 11", true, false, 11, ResourceKind::Undeclared, 0, 173},
+      {"a typed view of format 5", true, true, 2, ResourceKind::Typed, 5, 166},
+      {"a typed view of format 2", true, true, 2, ResourceKind::Typed, 2, 167},
+      {"a typed view of format 1", true, true, 0, ResourceKind::Typed, 1, 168},
+      {"a typed view of format 4", true, true, 11, ResourceKind::Typed, 4, 169},
+      {"a typed view of another format", true, true, 8, ResourceKind::Typed, 7, 170},
+      {"an untyped view", true, true, 2, ResourceKind::Raw, 5, 165},
+      {"view 9", true, true, 9, ResourceKind::Raw, 0, 171},
+      {"view 10", true, true, 10, ResourceKind::Typed, 5, 172},
+      {"a typed view past 11", true, true, 12, ResourceKind::Typed, 5, 165},
+  };
+  for (const Case& c : cases) {
+    for (u32 generation : {1u, 6u}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", generation " << generation);
+      std::initializer_list<Option> enabled = {Option::GlobalReturnBuffer};
+      Bench bench(generation, c.globalReturn ? enabled : std::initializer_list<Option>{});
+      ASSERT_EQ(bench.compiler->IsOptionEnabled(Option::GlobalReturnBuffer), c.globalReturn);
+      bench.unit->resourceSlots[c.resource].kind = ResourceKind::Raw;
+      bench.unit->uavs.resize(16);
+      bench.unit->uavs[c.resource].kind = c.viewKind;
+      bench.unit->uavs[c.resource].format = c.viewFormat;
+      SCInst* const load = bench.Op(IrOp::BufferInfo, 2, ChannelSet::Of(0u), {});
+      load->Buffer().resource = i32(c.resource);
+      load->Buffer().isUav = c.readWrite;
+      load->Buffer().resultSwizzle = Swizzle::Identity();
+      ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+      const decode::DecodedProgram program = bench.Decode(5);
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      ASSERT_EQ(program.cf[0].fetches.size(), 1u);
+      EXPECT_EQ(program.cf[0].fetches[0].bufferId, c.bufferId);
+      EXPECT_EQ(bench.generator->Stats().usedResourceMask, 1u << c.resource);
+    }
+  }
+}
+
 // A buffer past the fetch word's resource numbers cannot be read by number: the field would name another buffer.
 TEST(ClassicEmission, ABufferPastTheResourceNumbersFailsTheCompile) {
   Bench bench(6);

@@ -51,6 +51,13 @@ u32 SelectsOf(const TexelFormat& format, u32 swap, bool alphaIsOne) {
   return selects;
 }
 
+// A buffer's view holds the address bits that its base has no room for: the byte offset of its first element.
+u64 AddressOf(const Registers& registers, u32 index) {
+  const auto reg = [&](ColorField field) { return TargetRegister(registers, index, field); };
+  const bool isBuffer = color_info::kLinearGeneral.Get(reg(ColorField::Info));
+  return reg::AddressOf(reg(ColorField::Base)) + (isBuffer ? Bits<0, reg::kBaseAddressShift>(reg(ColorField::View)) : 0);
+}
+
 TiledSurface LayoutOf(const Registers& registers, u32 index) {
   const auto reg = [&](ColorField field) { return TargetRegister(registers, index, field); };
   const u32 pitch = (reg::color_pitch::kLastTile.Get(reg(ColorField::Pitch)) + 1) * kMicroTileWidth;
@@ -88,7 +95,7 @@ ColorTarget::ColorTarget(Machine& machine, const Registers& registers, u32 index
                          color_attributes::kAlphaIsOne.Get(Register(ColorField::Attributes)))),
       firstSlice_(reg::target_view::kFirstSlice.Get(Register(ColorField::View))),
       lastSlice_(reg::target_view::kLastSlice.Get(Register(ColorField::View))),
-      surface_(machine, reg::AddressOf(Register(ColorField::Base)), LayoutOf(registers, index)) {
+      surface_(machine, AddressOf(registers, index), LayoutOf(registers, index)) {
   ExpandFastClears(machine.memory);
 }
 
@@ -114,13 +121,9 @@ void ColorTarget::ExpandFastClears(Memory& memory) {
 }
 
 bool ColorTarget::Place(ElementCoord& coord) const {
-  // A buffer has no slices; its view holds the first element instead.
-  if (color_info::kLinearGeneral.Get(Register(ColorField::Info))) {
-    coord.x += Bits<0, reg::kBaseAddressShift>(firstSlice_);
-    coord.slice = 0;
-  } else {
-    coord.slice = firstSlice_ + (coord.slice <= lastSlice_ - firstSlice_ ? coord.slice : 0);
-  }
+  // A buffer has no slices: its view holds the low bits of its address instead.
+  const bool isBuffer = color_info::kLinearGeneral.Get(Register(ColorField::Info));
+  coord.slice = isBuffer ? 0 : firstSlice_ + (coord.slice <= lastSlice_ - firstSlice_ ? coord.slice : 0);
   return coord.sample < surface_.Samples() && surface_.Contains(coord.x, coord.y);
 }
 

@@ -159,6 +159,9 @@ inline constexpr BitField kLastTileDown{11, 11};
 namespace hier_depth_surface {
 inline constexpr BitField kFixedBlock{0};    // the large-surface layout, of slices of a whole number of blocks
 inline constexpr BitField kLargeSurface{1};  // the second large-surface mode
+inline constexpr BitField kZoneTest{2};
+inline constexpr BitField kZones{3};  // the preload rectangle holds the surface's zones
+inline constexpr BitField kPreloadSize{4, 13};
 inline constexpr BitField kTextureCompatible{17};
 }  // namespace hier_depth_surface
 

@@ -33,11 +33,6 @@ constexpr u32 kZonePixelsPerPipeShift = 19;
 // One zone per subresource: the device drives a single GPU node.
 constexpr u32 kZoneCount = 1;
 
-namespace hier_control {
-inline constexpr BitField kSmallSurface{0}, kLargeSurface{1}, kZoneTest{2}, kZones{3}, kCleared{4, 13},
-    kShaderReadable{17};
-}  // namespace hier_control
-
 namespace hier_stencil {
 inline constexpr u32 kClearedWord = 0x10FF002, kKeptBits = ~0xFF5u;
 inline constexpr BitField kValue{4, 8}, kValid{0}, kZeroMask{1}, kRefersValue{2}, kMask{12, 8}, kEnabled{24};
@@ -109,8 +104,8 @@ bool HwlHierDepthMeta::AllowsCompression() const {
 // The block size follows the control word's small-surface mode, which the depth block reads back to find a slice.
 HResult HwlHierDepthMeta::CreateMemory() {
   const auto& client = static_cast<const HwlSurfaceAddressingClient&>(device_.Addressing());
-  const MetadataSurfaceLayout layout =
-      client.ComputeHierDepthLayout(parent_.Owner(), parent_.Layout(), hier_control::kSmallSurface.Get(control_) != 0);
+  const MetadataSurfaceLayout layout = client.ComputeHierDepthLayout(
+      parent_.Owner(), parent_.Layout(), hier_depth_surface::kFixedBlock.Get(control_) != 0);
   if (layout.size == 0) return HResult::Fail;
   QOR_TRY(CreateMetadataMemory(layout.alignment, layout.size));
   // Until the first fast clear every tile holds its texels' own depths: no tile reads as cleared.
@@ -131,10 +126,10 @@ void HwlHierDepthMeta::ChooseSurfaceMode() {
 void HwlHierDepthMeta::PlaceZones() {
   const SettingsBlock& settings = device_.Settings();
   const SubresourceLayout& layout = parent_.Layout();
-  control_ &= ~(hier_control::kZoneTest.Mask() | hier_control::kZones.Mask());
+  control_ &= ~(hier_depth_surface::kZoneTest.Mask() | hier_depth_surface::kZones.Mask());
   zones_ = 0;
   if (kZoneCount != 1 || u32{settings.hierDepthZones} != kZoneCount) return;
-  control_ |= hier_control::kZones(1) | hier_control::kZoneTest(settings.setting338 ? 1 : 0);
+  control_ |= hier_depth_surface::kZones(1) | hier_depth_surface::kZoneTest(settings.setting338 ? 1 : 0);
   const u32 width = AlignUp(layout.width, kZoneTile), height = AlignUp(layout.height, kZoneTile);
   const u64 limit = u64{std::max(device_.Device().GetAdapter().Caps().pipeCount, 1u)} << kZonePixelsPerPipeShift;
   u32 x0 = 0, y0 = 0, x1 = (width - 1) / kZoneTile, y1 = (height - 1) / kZoneTile;
@@ -161,13 +156,13 @@ HResult HwlHierDepthMeta::Init() {
   flags_.Set(HierDepthFlag::NoStencil, !HasStencilPlane(resource));
   ChooseSurfaceMode();
   PlaceZones();
-  control_ &= ~hier_control::kCleared.Mask();
-  hier_control::kSmallSurface.Set(control_, flags_.Has(HierDepthFlag::SmallSurface));
-  hier_control::kLargeSurface.Set(control_, flags_.Has(HierDepthFlag::LargeSurface));
+  control_ &= ~hier_depth_surface::kPreloadSize.Mask();
+  hier_depth_surface::kFixedBlock.Set(control_, flags_.Has(HierDepthFlag::SmallSurface));
+  hier_depth_surface::kLargeSurface.Set(control_, flags_.Has(HierDepthFlag::LargeSurface));
   const auto& first = static_cast<const HwlSubresource&>(resource.SubresourceAt(0));
   if (first.ShaderReadable()) {
     if (parent_.ShaderReadable()) {
-      control_ |= hier_control::kShaderReadable(1);
+      control_ |= hier_depth_surface::kTextureCompatible(1);
       sampleCode_ = SampleCodeOf(resource.Desc().sampleCount);
     } else {
       flags_.Clear(HierDepthFlag::DepthCompression | HierDepthFlag::StencilCompression);

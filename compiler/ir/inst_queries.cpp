@@ -29,9 +29,7 @@ OpCategory SCInst::GetEffectiveCategory() const {
   return category == OpCategory::Derivative ? OpCategory::Image : category;
 }
 
-bool SCInst::IsDeclarationLike() const {
-  return Has(OpTrait::DeclarationLike);
-}
+bool SCInst::IsDeclarationLike() const { return Has(OpTrait::DeclarationLike); }
 
 bool SCInst::IsSpecialDecl() const {
   using enum RegType;

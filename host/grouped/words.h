@@ -38,7 +38,7 @@ struct ControlWord {
   u32 exportType = 0;
   u32 sourceRegister = 0;
   u32 indexRegister = 0;
-  u32 burstCount = 0;  // registers less one
+  u32 burstCount = 0;   // registers less one
   u32 elementSize = 0;  // of a memory word: dwords of an element less one
   std::array<ChannelSelect, kNumChannels> selects{};
   u32 componentMask = 0;

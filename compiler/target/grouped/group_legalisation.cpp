@@ -181,11 +181,11 @@ bool SCTargetModel::MakeFetchAddressUniform(SCInst& inst) {
   const Swizzle swizzle = inst.GetSwizzle(2);
   const i32 first = swizzle.FirstUsedSelector();
   const bool literal = first >= 0 && u32(first) < kNumChannels && IsLiteralHolder(inst.GetSrcDef(2), u32(first));
-  const bool uniform =
-      inst.Is(IrOp::LoadConstant)
-          ? swizzle.UniformSelector() >= 0 || swizzle.UsedPositions().Empty()
-          : swizzle == kXXXX || swizzle == Swizzle(kX, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused) ||
-                (literal && swizzle == Swizzle::Replicate(u32(first)));
+  const bool uniform = inst.Is(IrOp::LoadConstant)
+                           ? swizzle.UniformSelector() >= 0 || swizzle.UsedPositions().Empty()
+                           : swizzle == kXXXX ||
+                                 swizzle == Swizzle(kX, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused) ||
+                                 (literal && swizzle == Swizzle::Replicate(u32(first)));
   if (uniform || !inst.IsSrcConstantKind(2) || !literal) return false;
   inst.SetSwizzle(2, Swizzle::Replicate(u32(first)));
   return true;

@@ -55,7 +55,8 @@ u32 SelectsOf(const TexelFormat& format, u32 swap, bool alphaIsOne) {
 u64 AddressOf(const Registers& registers, u32 index) {
   const auto reg = [&](ColorField field) { return TargetRegister(registers, index, field); };
   const bool isBuffer = color_info::kLinearGeneral.Get(reg(ColorField::Info));
-  return reg::AddressOf(reg(ColorField::Base)) + (isBuffer ? Bits<0, reg::kBaseAddressShift>(reg(ColorField::View)) : 0);
+  return reg::AddressOf(reg(ColorField::Base)) +
+         (isBuffer ? Bits<0, reg::kBaseAddressShift>(reg(ColorField::View)) : 0);
 }
 
 TiledSurface LayoutOf(const Registers& registers, u32 index) {

@@ -321,7 +321,8 @@ class Interpreter {
   void RingWrite(const SCInst* write) {
     constexpr u32 kOutputDwords = 4;
     u32 first = kOutputDwords * write->Io().index;
-    const SCInst* const address = write->GetNumSrcsBeforeExtra() - write->Io().burst >= 2 ? write->GetSrcDef(2) : nullptr;
+    const SCInst* const address =
+        write->GetNumSrcsBeforeExtra() - write->Io().burst >= 2 ? write->GetSrcDef(2) : nullptr;
     if (address && (address->IsLiteral() || address->IsFlaggedTypeDst())) {
       first += (address->IsLiteral() ? kOutputDwords : 1) * Read(write, 2, kX);
     }

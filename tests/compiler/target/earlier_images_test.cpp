@@ -248,7 +248,8 @@ using MemoryByDword = std::map<u32, Interpreter::MemoryElement>;
 MemoryByDword LaneMemory(const std::map<u32, exec::MemoryElement>& memory, u32 lane) {
   MemoryByDword values;
   for (const auto& [dword, element] : memory) {
-    for (const u32 channel : SetBits(element.channels)) values[dword][channel] = Canonical(element.lanes[lane][channel]);
+    for (const u32 channel : SetBits(element.channels))
+      values[dword][channel] = Canonical(element.lanes[lane][channel]);
   }
   return values;
 }
@@ -304,7 +305,8 @@ void LeavesTogether(const CombinedWrites& writes) {
         const std::optional<exec::RunResult> run = RunToTheExportsOf(*image, expected, seed);
         ASSERT_TRUE(run);
         for (u32 lane = 0; lane < kLanes; ++lane) {
-          EXPECT_EQ(LaneMemory((*run).*writes.memory, lane), expectedMemory[seed]) << "seed " << seed << ", lane " << lane;
+          EXPECT_EQ(LaneMemory((*run).*writes.memory, lane), expectedMemory[seed])
+              << "seed " << seed << ", lane " << lane;
         }
       }
     }

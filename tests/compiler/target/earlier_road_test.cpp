@@ -166,7 +166,7 @@ u32 CheckScheduledGroups(u32 generation, const SCShaderUnit& unit) {
     std::array<const SCInst*, 5> previous{};
     for (const auto& group : group_check::GroupsOf(*block)) {
       EXPECT_TRUE(group_check::GroupFits(generation, group, previous)) << Describe(group) << "after\n"
-                                                           << Describe(previous) << PrintUnit(unit);
+                                                                       << Describe(previous) << PrintUnit(unit);
       sharedGroups += std::set(group.begin(), group.end()).size() > 2;  // Two instructions and no slot.
       previous = group;
     }

@@ -18,15 +18,15 @@ using reg::ColorField;
 TEST(ColorTargets, ABufferStartsAtTheByteThatItsViewAdds) {
   constexpr u64 kBufferAddress = 0x10000;
   constexpr u32 kFirstByte = 0x30, kElementBytes = 16, kElements = 4;
-  const struct {
-    u32 family, revision;
-  } kChips[] = {{110, 0}, {120, 20}, {125, 1}, {130, 20}, {135, 1}};
+  const struct { u32 family, revision; } kChips[] = {{110, 0}, {120, 20}, {125, 1}, {130, 20}, {135, 1}};
   for (const auto& chip : kChips) {
     Machine machine(chip.family, chip.revision);
     std::vector<std::byte> memory(0x200);
     machine.memory.Map(kBufferAddress, memory);
     Registers registers;
-    const auto set = [&](ColorField field, u32 value) { registers.context[u32(reg::ColorTargetReg(0, field))] = value; };
+    const auto set = [&](ColorField field, u32 value) {
+      registers.context[u32(reg::ColorTargetReg(0, field))] = value;
+    };
     set(ColorField::Base, reg::BaseOf(kBufferAddress));
     set(ColorField::Pitch, reg::color_pitch::kLastTile.Mask());
     set(ColorField::Slice, reg::target_slice::kLastTile(255));

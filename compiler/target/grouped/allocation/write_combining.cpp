@@ -131,7 +131,6 @@ class SCColourExportCombining {
   SCInst* anchor_ = nullptr;  // the last colour export of the first block that holds any: combined exports follow it
 };
 
-
 // ---- Stores to global memory
 
 // Consecutive registers of a combined store go to consecutive elements, each this many dwords on.
@@ -298,10 +297,9 @@ class SCMemoryWriteCombining {
       }
       TurnIntoCopy(next, unit_);
       const u32 source = combined->InsertSrcBeforeExtra(&next);
-      combined->SetOperandFrom(source, {.def = &next,
-                                        .regNum = next.Dst().regNum,
-                                        .regType = next.DstType(),
-                                        .swizzle = Swizzle::Identity()});
+      combined->SetOperandFrom(
+          source,
+          {.def = &next, .regNum = next.Dst().regNum, .regType = next.DstType(), .swizzle = Swizzle::Identity()});
     }
     if (!combined) return 1;
 

@@ -213,7 +213,8 @@ void SCCodeGeneratorClassic::CheckConsecutiveSources(const SCInst& inst, i32 fir
 
 void SCCodeGeneratorClassic::DeclareRingOutputs(const SCInst& inst) {
   const auto declare = [&](ChannelUsage kind, u32 index) {
-    SCClassicDeclarationRequest request{.index = index, .kind = DeclaredKindOf(kind), .id = index, .mask = kAllChannels};
+    SCClassicDeclarationRequest request{
+        .index = index, .kind = DeclaredKindOf(kind), .id = index, .mask = kAllChannels};
     request.modes.fill(Swizzle::kUnused);
     target_.AddOutputDeclaration(request);
   };

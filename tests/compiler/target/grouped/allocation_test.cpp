@@ -83,10 +83,12 @@ TEST(ChannelAllocation, ColouredRegistersKeepWhatProgramsCompute) {
 void KeptChannelsOfALiveValueProgram(Program& program) {
   for (const i32 number : {0, 1, 2}) program.Input(number);
   program.Emit(IrOp::Or, {program.R(4), ChannelMask(kChannelsXYZ)}, {program.R(0), program.R(1)});
-  program.Emit(IrOp::IAdd, {program.R(6), ChannelMask(ChannelSet::Of(kW))}, {SCIlSource(program.R(4), kXXXX), program.R(1)});
+  program.Emit(IrOp::IAdd, {program.R(6), ChannelMask(ChannelSet::Of(kW))},
+               {SCIlSource(program.R(4), kXXXX), program.R(1)});
   program.If(SCIlSource(program.R(2), kXXXX), Condition::NonZero);
   program.Emit(IrOp::Mov, {program.R(5)}, {program.R(4)});
-  program.Emit(IrOp::Mov, {program.R(5), ChannelMask(ChannelSet::Of(kY))}, {SCIlSource(program.R(4), {kZ, kZ, kZ, kZ})});
+  program.Emit(IrOp::Mov, {program.R(5), ChannelMask(ChannelSet::Of(kY))},
+               {SCIlSource(program.R(4), {kZ, kZ, kZ, kZ})});
   program.Emit(IrOp::Mov, {program.R(5), ChannelMask(ChannelSet::Of(kZ))}, {SCIlSource(program.R(4), kXXXX)});
   program.Emit(IrOp::Xor, {program.R(5), ChannelMask(ChannelSet::Of(kW))},
                {SCIlSource(program.R(4), kXXXX), SCIlSource(program.R(1), {kW, kW, kW, kW})});
@@ -278,7 +280,8 @@ u32 MostValuesReadByAGroup(SCShaderUnit& unit) {
 // Runs the driver over 40 random programs of at least `minimumInsts` instructions, on both targets, under a register
 // pool: each computes what it computed in SSA form and leaves every live value in a hardware register of the pool. A
 // program with a group that reads more values than the pool holds cannot be coloured by any spilling: it may be
-// refused as out of registers instead. Each allocated unit is handed to `tally`; those refused are counted in `refused`.
+// refused as out of registers instead. Each allocated unit is handed to `tally`; those refused are counted in
+// `refused`.
 void AllocateRandomPrograms(u32 pool, u32 randomSeed, u32 minimumInsts,
                             const std::function<void(const SCShaderUnit&)>& tally, u32& refused) {
   const RandomRounds rounds = RandomRoundsFromEnvironment(randomSeed, 40);

@@ -674,16 +674,15 @@ TEST_F(BundleSchedulerTest, ScheduledGroupsIssueAndKeepTheirDependences) {
         }
         // The checker tells registers apart by their values: it holds only until the scheduler shares registers.
         if (!allocates) {
-          EXPECT_TRUE(group_check::GroupFits(generation, groups[g], previous)) << "group " << g << "\n"
-                                                                   << [&] {
-                                                                        std::string text;
-                                                                        for (const SCInst* inst : groups[g])
-                                                                          text += inst ? PrintInst(inst) + "\n" : "-\n";
-                                                                        text += "after\n";
-                                                                        for (const SCInst* inst : previous)
-                                                                          text += inst ? PrintInst(inst) + "\n" : "-\n";
-                                                                        return text;
-                                                                      }();
+          EXPECT_TRUE(group_check::GroupFits(generation, groups[g], previous))
+              << "group " << g << "\n"
+              << [&] {
+                   std::string text;
+                   for (const SCInst* inst : groups[g]) text += inst ? PrintInst(inst) + "\n" : "-\n";
+                   text += "after\n";
+                   for (const SCInst* inst : previous) text += inst ? PrintInst(inst) + "\n" : "-\n";
+                   return text;
+                 }();
         }
         previous = groups[g];
       }

@@ -30,13 +30,13 @@ struct LaidOutImage {
 // The generator with its clause state in reach, as the control-flow stages see it.
 class TestGenerator : public SCCodeGeneratorClassic {
  public:
+  using SCCodeGeneratorClassic::fields_;
   using SCCodeGeneratorClassic::lastAluWord_;
   using SCCodeGeneratorClassic::lastClauseInst_;
   using SCCodeGeneratorClassic::SCCodeGeneratorClassic;
-  using SCCodeGeneratorClassic::windows_;
-  using SCCodeGeneratorClassic::fields_;
   using SCCodeGeneratorClassic::slotMask_;
   using SCCodeGeneratorClassic::slotWords_;
+  using SCCodeGeneratorClassic::windows_;
 
   // An open ALU clause of `words` no-op words in one-word groups, reading through `windows`.
   void OpenAluClause(u32 words, const ClauseWindows& windows = {}) {

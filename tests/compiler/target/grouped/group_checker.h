@@ -1,6 +1,6 @@
 // A group checker written out from the hardware's rules, independent of the group model: a vector slot writes its own
-// channel, a group reads at most four constant-file values (on generation 6 in two pairs) and four literal words, and its register
-// reads must fit the three read cycles of each channel's bank under some choice of bank swizzles.
+// channel, a group reads at most four constant-file values (on generation 6 in two pairs) and four literal words, and
+// its register reads must fit the three read cycles of each channel's bank under some choice of bank swizzles.
 #pragma once
 
 #include <array>

@@ -26,7 +26,8 @@ constexpr u32 kGeneration = 6;
 
 class GroupPackingTest : public testing::Test {
  protected:
-  explicit GroupPackingTest(u32 generation = kGeneration) : generation_(generation), compiler{generation, SCStage::Pixel} {}
+  explicit GroupPackingTest(u32 generation = kGeneration)
+      : generation_(generation), compiler{generation, SCStage::Pixel} {}
 
   SCTargetModel& Model() { return compiler->ClassicTarget().Model(); }
 

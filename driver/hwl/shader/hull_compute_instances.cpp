@@ -21,14 +21,6 @@ constexpr ReferenceKind kHullCode = ReferenceKind(125);
 constexpr ReferenceKind kComputeCode = ReferenceKind(126);
 constexpr u32 kRegisterWrite = pm4::SetRegsDwords(1);
 
-void SetFlag(sc::SCChipInfo& chip, SCChipFlag flag, bool on) {
-  if (on) {
-    chip.flags.Set(flag);
-  } else {
-    chip.flags.Clear(flag);
-  }
-}
-
 }  // namespace
 
 ShaderInstance* CreateHullInstance(HwlDevice& device, const InstanceKey& key, const ShaderInstance* parent,
@@ -53,9 +45,9 @@ bool HullInstance::PrepareCompile(CompileRecord& record) {
   sc::SCChipInfo& chip = record.chip;
   chip.hardwareStage = sc::SCHardwareStage::Hull;
   const i32 mode = SignExtend(Key().flags, 3);
-  SetFlag(chip, SCChipFlag::DynamicOffchipTessellation, mode == 1);
-  SetFlag(chip, SCChipFlag::OffchipTessellation, mode == 2);
-  SetFlag(chip, SCChipFlag::InterpolateHalfFromVertex0, Device().Settings().setting491);
+  chip.flags.Set(SCChipFlag::DynamicOffchipTessellation, mode == 1);
+  chip.flags.Set(SCChipFlag::OffchipTessellation, mode == 2);
+  chip.flags.Set(SCChipFlag::InterpolateHalfFromVertex0, Device().Settings().setting491);
   return true;
 }
 

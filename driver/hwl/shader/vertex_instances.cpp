@@ -45,14 +45,6 @@ SCHardwareStage CompilerStageOf(VertexVariant variant) {
 
 const HwlShader& ShaderOf(const InstanceKey& key) { return static_cast<const HwlShader&>(*key.shader); }
 
-void SetFlag(sc::SCChipInfo& chip, SCChipFlag flag, bool on) {
-  if (on) {
-    chip.flags.Set(flag);
-  } else {
-    chip.flags.Clear(flag);
-  }
-}
-
 // The vertex and domain kinds write stream output themselves only where no geometry shader follows.
 void ApplyKeyStreamOut(const InstanceKey& key, sc::SCChipInfo& chip) {
   if (!(key.flags & kKeyStreamOutput) || !key.streamOut) return ClearStreamOutDecl(chip);
@@ -126,9 +118,9 @@ bool VertexInstance::PrepareCompile(CompileRecord& record) {
   for (u32 i = 0; i < slots.size(); ++i) slots[i] = {.semantic = kGenericSemantic, .semanticIndex = u8(i)};
   sc::SCChipInfo& chip = record.chip;
   chip.hardwareStage = CompilerStageOf(Variant());
-  SetFlag(chip, SCChipFlag::PrimitiveIdUsed, Key().flags & kKeyPrimitiveId);
-  SetFlag(chip, SCChipFlag::GeometryRingInLds, Key().flags & kVertexKeyFlag);
-  SetFlag(chip, SCChipFlag::InterpolateHalfFromVertex0, Device().Settings().setting491);
+  chip.flags.Set(SCChipFlag::PrimitiveIdUsed, Key().flags & kKeyPrimitiveId);
+  chip.flags.Set(SCChipFlag::GeometryRingInLds, Key().flags & kVertexKeyFlag);
+  chip.flags.Set(SCChipFlag::InterpolateHalfFromVertex0, Device().Settings().setting491);
   return true;
 }
 
@@ -217,13 +209,13 @@ bool DomainInstance::PrepareCompile(CompileRecord& record) {
   sc::SCChipInfo& chip = record.chip;
   const bool export_ = DomainVariant(Key().variant) == DomainVariant::Export;
   chip.hardwareStage = export_ ? SCHardwareStage::Export : SCHardwareStage::Vertex;
-  SetFlag(chip, SCChipFlag::PrimitiveIdUsed, Key().flags & kKeyPrimitiveId);
+  chip.flags.Set(SCChipFlag::PrimitiveIdUsed, Key().flags & kKeyPrimitiveId);
   // A signed three-bit field: 1 and 2 choose how the tessellator's output is kept.
   const i32 mode = SignExtend(Key().flags >> 2, 3);
-  SetFlag(chip, SCChipFlag::DynamicOffchipTessellation, mode == 1);
-  SetFlag(chip, SCChipFlag::OffchipTessellation, mode == 2);
-  SetFlag(chip, SCChipFlag::GeometryRingInLds, Key().flags & kDomainKeyFlag);
-  SetFlag(chip, SCChipFlag::InterpolateHalfFromVertex0, Device().Settings().setting491);
+  chip.flags.Set(SCChipFlag::DynamicOffchipTessellation, mode == 1);
+  chip.flags.Set(SCChipFlag::OffchipTessellation, mode == 2);
+  chip.flags.Set(SCChipFlag::GeometryRingInLds, Key().flags & kDomainKeyFlag);
+  chip.flags.Set(SCChipFlag::InterpolateHalfFromVertex0, Device().Settings().setting491);
   return true;
 }
 
@@ -286,8 +278,8 @@ bool GeometryInstance::PrepareCompile(CompileRecord& record) {
   copyEntries_ = {};
   chip.copyShaderUserData.registerEntries = copyEntries_.data();
   chip.copyShaderUserData.registerEntryCount = kUserDataEntryCapacity;
-  SetFlag(chip, SCChipFlag::GeometryRingInLds, Key().variant & 1);
-  SetFlag(chip, SCChipFlag::InterpolateHalfFromVertex0, Device().Settings().setting491);
+  chip.flags.Set(SCChipFlag::GeometryRingInLds, Key().variant & 1);
+  chip.flags.Set(SCChipFlag::InterpolateHalfFromVertex0, Device().Settings().setting491);
   return true;
 }
 

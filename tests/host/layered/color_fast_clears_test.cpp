@@ -25,6 +25,7 @@
 #include "host/jobs/job.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "tests/host/layered/layered_fixture.h"
 #include "tests/support/driver_fixture.h"
 #include "tests/support/setting_values.h"
 #include "tests/support/test_files.h"
@@ -43,12 +44,8 @@ constexpr Texel kClearTexel = {64, 128, 191, 255};
 constexpr Texel kDrawnTexel = {255, 0, 128, 255};  // the pixel shader's colour
 constexpr u8 kUploadedByte = 0x5A;
 
-class ColorFastClears : public testing::TestWithParam<ChipProfile> {
+class ColorFastClears : public LayeredDeviceTest {
  protected:
-  ~ColorFastClears() override {
-    for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) (*it)();
-  }
-
   Resource* Texture(Flags<BindFlag> binds, DxgiFormat format = DxgiFormat::R8G8B8A8Unorm) {
     const MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
     ResourceCreateRequest request{};
@@ -58,10 +55,7 @@ class ColorFastClears : public testing::TestWithParam<ChipProfile> {
     request.usage = ToUnderlying(ResourceUsage::Default);
     request.bindFlags = binds;
     request.mipLevels = request.arraySize = request.sampleCount = 1;
-    Resource* resource = device_.Call<LayerOp::CreateResource>({&request});
-    EXPECT_NE(resource, nullptr);
-    if (resource) undo_.push_back([this, resource] { device_.Call<LayerOp::DestroyResource>({resource}); });
-    return resource;
+    return CreateResource(request);
   }
 
   // A target whose texels all hold another value than the clear's, and nothing recorded left to run.
@@ -75,26 +69,6 @@ class ColorFastClears : public testing::TestWithParam<ChipProfile> {
                        0);
     device_.Call<LayerOp::Flush>({0});
     return &subresource;
-  }
-
-  ViewObject* View(ViewKind kind, const ViewRequest& request) {
-    CreateViewArgs args{&request, 0, nullptr};
-    HResult result = HResult::Fail;
-    if (kind == ViewKind::ShaderResource) {
-      CreateShaderResourceViewArgs views{args};
-      result = device_.Call<LayerOp::CreateShaderResourceView>({&views});
-      args.view = views.view;
-      if (args.view)
-        undo_.push_back([this, view = args.view] { device_.Call<LayerOp::DestroyShaderResourceView>({view}); });
-    } else {
-      CreateRenderTargetViewArgs views{args};
-      result = device_.Call<LayerOp::CreateRenderTargetView>({&views});
-      args.view = views.view;
-      if (args.view)
-        undo_.push_back([this, view = args.view] { device_.Call<LayerOp::DestroyRenderTargetView>({view}); });
-    }
-    EXPECT_EQ(result, HResult::Ok);
-    return args.view;
   }
 
   ViewObject* TargetView(Resource& resource) {
@@ -175,13 +149,6 @@ class ColorFastClears : public testing::TestWithParam<ChipProfile> {
     }
     return {wrong, first};
   }
-
-  LayeredShadersCompiled settings_;
-  Kernel kernel_{GetParam()};
-  DriverLibrary library_{DllMain, OpenAdapter12};
-  Adapter adapter_{library_, kernel_};
-  LayeredDevice device_{adapter_};
-  std::vector<std::function<void()>> undo_;
 };
 
 const auto kEverywhere = [](u32, u32) { return kClearTexel; };

@@ -25,6 +25,7 @@
 #include "host/jobs/job.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "tests/host/layered/layered_fixture.h"
 #include "tests/support/driver_fixture.h"
 #include "tests/support/setting_values.h"
 #include "tests/support/test_files.h"
@@ -52,20 +53,13 @@ u32 UnormAverageOf(u32 x, u32 y) {
 u32 FloatValueOf(u32 x, u32 y, u32 sample) { return std::bit_cast<u32>(float(y * kSize + x) + 0.25f * float(sample)); }
 u32 FloatAverageOf(u32 x, u32 y) { return std::bit_cast<u32>(float(y * kSize + x) + 0.375f); }
 
-class MultisampledTextures : public testing::TestWithParam<ChipProfile> {
+class MultisampledTextures : public LayeredDeviceTest {
  protected:
-  ~MultisampledTextures() override {
-    for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) (*it)();
-  }
-
   Resource* Create(ResourceCreateRequest& request, const MipSize& size) {
     request.mipSizes = &size;
     request.usage = ToUnderlying(ResourceUsage::Default);
     request.mipLevels = request.arraySize = 1;
-    Resource* resource = device_.Call<LayerOp::CreateResource>({&request});
-    EXPECT_NE(resource, nullptr);
-    if (resource) undo_.push_back([this, resource] { device_.Call<LayerOp::DestroyResource>({resource}); });
-    return resource;
+    return CreateResource(request);
   }
 
   // Each sample of each texel gets its own value, written where the chip's addressing puts it.
@@ -98,26 +92,6 @@ class MultisampledTextures : public testing::TestWithParam<ChipProfile> {
       }
     }
     return texture;
-  }
-
-  ViewObject* View(ViewKind kind, const ViewRequest& request) {
-    CreateViewArgs args{&request, 0, nullptr};
-    HResult result = HResult::Fail;
-    if (kind == ViewKind::ShaderResource) {
-      CreateShaderResourceViewArgs views{args};
-      result = device_.Call<LayerOp::CreateShaderResourceView>({&views});
-      args.view = views.view;
-      if (args.view)
-        undo_.push_back([this, view = args.view] { device_.Call<LayerOp::DestroyShaderResourceView>({view}); });
-    } else {
-      CreateRenderTargetViewArgs views{args};
-      result = device_.Call<LayerOp::CreateRenderTargetView>({&views});
-      args.view = views.view;
-      if (args.view)
-        undo_.push_back([this, view = args.view] { device_.Call<LayerOp::DestroyRenderTargetView>({view}); });
-    }
-    EXPECT_EQ(result, HResult::Ok);
-    return args.view;
   }
 
   ShaderObject* Shader() {
@@ -165,13 +139,6 @@ class MultisampledTextures : public testing::TestWithParam<ChipProfile> {
     device_.Call<LayerOp::UnmapSubresource>({buffer, 0});
     return read;
   }
-
-  LayeredShadersCompiled settings_;
-  Kernel kernel_{GetParam()};
-  DriverLibrary library_{DllMain, OpenAdapter12};
-  Adapter adapter_{library_, kernel_};
-  LayeredDevice device_{adapter_};
-  std::vector<std::function<void()>> undo_;
 };
 
 TEST_P(MultisampledTextures, EachSampleReadsWhatWasWrittenForIt) {

@@ -26,6 +26,7 @@
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 #include "interface/kernel_escape.h"
+#include "tests/host/layered/layered_fixture.h"
 #include "tests/support/driver_fixture.h"
 #include "tests/support/setting_values.h"
 
@@ -49,12 +50,8 @@ struct Model {
   std::byte* At(u32 byte, u32 y, u32 z) { return &bytes[(u64(z) * height + y) * rowBytes + byte]; }
 };
 
-class BlitCopies : public testing::TestWithParam<ChipProfile> {
+class BlitCopies : public LayeredDeviceTest {
  protected:
-  ~BlitCopies() override {
-    for (Resource* resource : created_) device_.Call<LayerOp::DestroyResource>({resource});
-  }
-
   CoreDevice& Core() { return device_.Device().Core(); }
 
   Resource* Create(const Shape& shape) {
@@ -69,10 +66,7 @@ class BlitCopies : public testing::TestWithParam<ChipProfile> {
     request.mipLevels = shape.mips;
     request.sampleCount = shape.samples;
     request.arraySize = shape.slices;
-    Resource* resource = device_.Call<LayerOp::CreateResource>({&request});
-    EXPECT_NE(resource, nullptr);
-    if (resource) created_.push_back(resource);
-    return resource;
+    return CreateResource(request);
   }
 
   // Every byte that the subresource keeps, from its first to the end of its coherent range.
@@ -129,11 +123,6 @@ class BlitCopies : public testing::TestWithParam<ChipProfile> {
     }
   }
 
-  Kernel kernel_{GetParam()};
-  DriverLibrary library_{DllMain, OpenAdapter12};
-  Adapter adapter_{library_, kernel_};
-  LayeredDevice device_{adapter_};
-  std::vector<Resource*> created_;
   std::mt19937 random_{7};
 };
 
@@ -290,9 +279,8 @@ TEST_P(BlitCopies, DescribesSamplesAndLevelsAsTheResourceKeepsThem) {
     request.arraySize = 1;
     request.sampleCount = c.samples;
     request.sampleQuality = i32(c.quality);
-    Resource* resource = device_.Call<LayerOp::CreateResource>({&request});
+    Resource* resource = CreateResource(request);
     ASSERT_NE(resource, nullptr);
-    created_.push_back(resource);
     const BlitSurface surface = client.DescribeSurface(resource->SubresourceAt(0));
     EXPECT_EQ(surface.sampleCount, c.libraryCount);
     EXPECT_EQ(surface.Fragments(), c.fragments);
@@ -347,9 +335,8 @@ TEST_P(BlitCopies, DescribesBothEyesOfAStereoPrimary) {
     request.miscFlags = ResourceMiscFlag::Tiled;
     request.primary = &primary;
     request.runtimeHandle = 9;
-    Resource* resource = device_.Call<LayerOp::CreateResource>({&request});
+    Resource* resource = CreateResource(request);
     ASSERT_NE(resource, nullptr);
-    created_.push_back(resource);
     const SubresourceLayout& layout = resource->SubresourceAt(0).Layout();
     ASSERT_EQ(resource->IsFramePackedStereo(), stereo);
     if (stereo) {

@@ -17,6 +17,7 @@
 #include "host/gpu/tile_tables.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "tests/host/layered/layered_fixture.h"
 #include "tests/support/driver_fixture.h"
 
 namespace qor::host {
@@ -161,13 +162,9 @@ constexpr std::array<std::array<float, 4>, 5> kColours{{
     {1e-6f, 100000.0f, 0.0031308f, 70000.5f},
 }};
 
-class ColorClears : public testing::TestWithParam<ChipProfile> {
+class ColorClears : public LayeredDeviceTest {
  protected:
   static constexpr u32 kWidth = 16, kHeight = 8;
-
-  ~ColorClears() override {
-    for (Resource* resource : created_) device_.Call<LayerOp::DestroyResource>({resource});
-  }
 
   Resource* Target(DxgiFormat format) {
     MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
@@ -178,9 +175,7 @@ class ColorClears : public testing::TestWithParam<ChipProfile> {
     request.usage = ToUnderlying(ResourceUsage::Default);
     request.bindFlags = BindFlag::RenderTarget | BindFlag::ShaderResource;
     request.mipLevels = request.arraySize = request.sampleCount = 1;
-    Resource* resource = device_.Call<LayerOp::CreateResource>({&request});
-    if (resource) created_.push_back(resource);
-    return resource;
+    return CreateResource(request);
   }
 
   // The memory of the subresource's rows as it lies, from its start.
@@ -218,12 +213,6 @@ class ColorClears : public testing::TestWithParam<ChipProfile> {
   static u32 ElementBytes(const Subresource& subresource) {
     return StaticFormatInfo(subresource.Layout().format).bitsPerElement / 8;
   }
-
-  DriverLibrary library_{DllMain, OpenAdapter12};
-  Kernel kernel_{GetParam()};
-  Adapter adapter_{library_, kernel_};
-  LayeredDevice device_{adapter_};
-  std::vector<Resource*> created_;
 };
 
 // Two boxes, one reaching the target's right and bottom edges: every texel in them holds the colour as the model

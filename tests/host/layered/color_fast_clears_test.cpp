@@ -78,16 +78,7 @@ class ColorFastClears : public LayeredDeviceTest {
 
   template <LayerOp create>
   ShaderObject* Shader(const char* stage) {
-    const Bytes container =
-        ReadFile(test::TestFile(std::string("host/layered/color_target_passes.") + stage + ".dxbc"));
-    const std::optional<dxbc::Container> parsed = dxbc::ParseContainer(container);
-    EXPECT_TRUE(parsed);
-    if (!parsed) return nullptr;
-    ShaderCreateDesc desc{.dxbc = parsed->program};
-    ShaderObject* shader = device_.Call<create>({&desc});
-    EXPECT_NE(shader, nullptr);
-    if (shader) undo_.push_back([this, shader] { device_.Call<LayerOp::DestroyShader>({shader}); });
-    return shader;
+    return MakeShader<create>(std::string("host/layered/color_target_passes.") + stage + ".dxbc");
   }
 
   // A whole clear through the target's view, run on the GPU.

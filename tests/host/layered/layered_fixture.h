@@ -4,22 +4,37 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
 #include <vector>
 
+#include "common/dxbc/container.h"
+#include "driver/device/query_object.h"
 #include "driver/device/resource.h"
 #include "driver/device/view_object.h"
 #include "driver/front/ddi_device.h"
+#include "driver/shader/shader_object.h"
+#include "host/jobs/job.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 #include "host/runtime/adapter.h"
 #include "tests/support/setting_values.h"
+#include "tests/support/test_files.h"
 
 namespace qor::host {
 
-class LayeredDeviceTest : public testing::TestWithParam<ChipProfile> {
+// `Settings` is made before the adapter reads the settings, from the test's parameter where it takes one, and clears
+// them when it goes. A parameter other than a chip carries its chip in `chip`.
+template <typename Param, typename Settings>
+class LayeredDeviceTestOf : public testing::TestWithParam<Param> {
  protected:
-  ~LayeredDeviceTest() override {
+  ~LayeredDeviceTestOf() override { DestroyAll(); }
+
+  // For a test that checks what the device reported once all it made is gone.
+  void DestroyAll() {
     for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) (*it)();
+    undo_.clear();
   }
 
   // Null, and the test failed, when it cannot be made.
@@ -51,12 +66,62 @@ class LayeredDeviceTest : public testing::TestWithParam<ChipProfile> {
     return args.view;
   }
 
-  LayeredShadersCompiled settings_;
-  Kernel kernel_{GetParam()};
+  // A shader from a test file of DXBC, made by `create`.
+  template <LayerOp create>
+  ShaderObject* MakeShader(const std::string& file) {
+    const auto container = ReadFile(test::TestFile(file));
+    const std::optional<dxbc::Container> parsed = dxbc::ParseContainer(container);
+    EXPECT_TRUE(parsed) << file;
+    if (!parsed) return nullptr;
+    ShaderCreateDesc desc{.dxbc = parsed->program};
+    ShaderObject* shader = device_.Call<create>({&desc});
+    EXPECT_NE(shader, nullptr) << file;
+    if (shader) undo_.push_back([this, shader] { device_.Call<LayerOp::DestroyShader>({shader}); });
+    return shader;
+  }
+
+  QueryObject* MakeQuery(QueryType type) {
+    const QueryDesc desc{type, 0};
+    CreateQueryArgs args{&desc, 0, nullptr};
+    EXPECT_EQ(device_.Call<LayerOp::CreateQuery>({&args}), HResult::Ok);
+    QueryObject* query = args.query;
+    if (query) undo_.push_back([this, query] { device_.Call<LayerOp::DestroyQuery>({query}); });
+    return query;
+  }
+
+  // GetQueryData flushes what the query waits for, and answers S_FALSE until the GPU has passed it.
+  template <typename T>
+  T QueryData(QueryObject* query) {
+    T value{};
+    HResult result = HResult::False;
+    for (int tries = 0; tries < 100 && result == HResult::False; ++tries)
+      result = device_.Call<LayerOp::GetQueryData>({query, &value, u32(sizeof(value)), 0});
+    EXPECT_EQ(result, HResult::Ok);
+    return value;
+  }
+
+  Settings settings_ = MakeSettings();
+  Kernel kernel_{Chip()};
   DriverLibrary library_{DllMain, OpenAdapter12};
   Adapter adapter_{library_, kernel_};
   LayeredDevice device_{adapter_};
   std::vector<std::function<void()>> undo_;
+
+ private:
+  const ChipProfile& Chip() const {
+    if constexpr (std::is_same_v<Param, ChipProfile>)
+      return this->GetParam();
+    else
+      return this->GetParam().chip;
+  }
+  Settings MakeSettings() const {
+    if constexpr (std::is_constructible_v<Settings, const Param&>)
+      return Settings(this->GetParam());
+    else
+      return Settings();
+  }
 };
+
+using LayeredDeviceTest = LayeredDeviceTestOf<ChipProfile, LayeredShadersCompiled>;
 
 }  // namespace qor::host

@@ -94,17 +94,7 @@ class MultisampledTextures : public LayeredDeviceTest {
     return texture;
   }
 
-  ShaderObject* Shader() {
-    const Bytes container = ReadFile(test::TestFile("host/layered/multisampled_loads.cs.dxbc"));
-    const std::optional<dxbc::Container> parsed = dxbc::ParseContainer(container);
-    EXPECT_TRUE(parsed);
-    if (!parsed) return nullptr;
-    ShaderCreateDesc desc{.dxbc = parsed->program};
-    ShaderObject* shader = device_.Call<LayerOp::CreateComputeShader>({&desc});
-    EXPECT_NE(shader, nullptr);
-    if (shader) undo_.push_back([this, shader] { device_.Call<LayerOp::DestroyShader>({shader}); });
-    return shader;
-  }
+  ShaderObject* Shader() { return MakeShader<LayerOp::CreateComputeShader>("host/layered/multisampled_loads.cs.dxbc"); }
 
   // Every sample of every texel, as the compute shader loads them through a view of the format.
   std::vector<u32> LoadEverySample(Resource& texture, DxgiFormat format) {

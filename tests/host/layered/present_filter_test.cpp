@@ -15,6 +15,7 @@
 #include "driver/front/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "tests/host/layered/layered_fixture.h"
 #include "tests/support/setting_values.h"
 
 namespace qor::host {
@@ -111,20 +112,16 @@ struct FilterCase {
 
 // Before the adapter reads its settings, and cleared after the device is gone.
 struct FilterSettings {
-  explicit FilterSettings(bool stencil) {
+  explicit FilterSettings(const FilterCase& filter) {
     SetSetting(&SettingsBlock::compileLayeredShaders, "1");
     SetSetting(&SettingsBlock::mlf, "1");
-    SetSetting(&SettingsBlock::postFilterMode, stencil ? "1" : "0");
+    SetSetting(&SettingsBlock::postFilterMode, filter.stencil ? "1" : "0");
   }
   ~FilterSettings() { platform::testing::ClearRegistry(); }
 };
 
-class PresentFilter : public testing::TestWithParam<FilterCase> {
+class PresentFilter : public LayeredDeviceTestOf<FilterCase, FilterSettings> {
  protected:
-  ~PresentFilter() override {
-    if (primary_) device_.Call<LayerOp::DestroyResource>({primary_});
-  }
-
   Resource* MakePrimary() {
     MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
     PrimaryDesc display{.width = kWidth, .height = kHeight, .format = DxgiFormat::R8G8B8A8Unorm, .rotation = 1};
@@ -136,8 +133,7 @@ class PresentFilter : public testing::TestWithParam<FilterCase> {
     request.mipLevels = request.arraySize = request.sampleCount = 1;
     request.format = DxgiFormat::R8G8B8A8Unorm;
     request.primary = &display;
-    primary_ = device_.Call<LayerOp::CreateResource>({&request});
-    return primary_;
+    return CreateResource(request);
   }
 
   void Upload(Resource* resource, const Image& image) {
@@ -158,13 +154,6 @@ class PresentFilter : public testing::TestWithParam<FilterCase> {
     resource->UnmapSubresource(0);
     return image;
   }
-
-  FilterSettings settings_{GetParam().stencil};
-  DriverLibrary library_{DllMain, OpenAdapter12};
-  Kernel kernel_{GetParam().chip};
-  Adapter adapter_{library_, kernel_};
-  LayeredDevice device_{adapter_};
-  Resource* primary_ = nullptr;
 };
 
 TEST_P(PresentFilter, APresentFiltersTheImageThatItShows) {

@@ -10,6 +10,7 @@
 #include "host/jobs/job.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_job.h"
+#include "tests/host/layered/layered_fixture.h"
 #include "tests/support/driver_fixture.h"
 #include "tests/support/setting_values.h"
 #include "tests/support/test_files.h"
@@ -56,37 +57,20 @@ Job QuadJob(float depth, float clear) {
   return job;
 }
 
-class QueryValues : public testing::TestWithParam<ChipProfile> {
+class QueryValues : public LayeredDeviceTest {
  public:
   QueryValues() : job_(ReadJob(test::TestFile("jobs/add_one.json"))) {}
   ~QueryValues() override {
-    for (QueryObject* query : queries_) device_.Call<LayerOp::DestroyQuery>({query});
+    DestroyAll();
     EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
     EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
   }
 
-  QueryObject* Make(QueryType type) {
-    const QueryDesc desc{type, 0};
-    CreateQueryArgs args{&desc, 0, nullptr};
-    EXPECT_EQ(device_.Call<LayerOp::CreateQuery>({&args}), HResult::Ok);
-    if (args.query) queries_.push_back(args.query);
-    return args.query;
-  }
   void Begin(QueryObject* query) { device_.Call<LayerOp::BeginQuery>({query}); }
   void End(QueryObject* query) { device_.Call<LayerOp::EndQuery>({query}); }
 
-  // GetQueryData flushes what the query waits for, and answers S_FALSE until the GPU has passed it.
-  template <typename T>
-  T Read(QueryObject* query) {
-    T value{};
-    HResult result = HResult::False;
-    for (int tries = 0; tries < 100 && result == HResult::False; ++tries)
-      result = device_.Call<LayerOp::GetQueryData>({query, &value, u32(sizeof(value)), 0});
-    EXPECT_EQ(result, HResult::Ok);
-    return value;
-  }
   u64 ComputeThreads(QueryObject* statistics) {
-    return Read<Statistics>(statistics)[ToUnderlying(Statistic::ComputeInvocations)];
+    return QueryData<Statistics>(statistics)[ToUnderlying(Statistic::ComputeInvocations)];
   }
 
   // Makes, binds and dispatches what the job names, flushes, and destroys it all again.
@@ -95,11 +79,11 @@ class QueryValues : public testing::TestWithParam<ChipProfile> {
 
   // The threads of the job run under an occlusion predicate over nothing drawn.
   u64 ThreadsPredicatedOn(bool value) {
-    QueryObject* predicate = Make(QueryType::OcclusionPredicate);
-    QueryObject* statistics = Make(QueryType::PipelineStatistics11);
+    QueryObject* predicate = MakeQuery(QueryType::OcclusionPredicate);
+    QueryObject* statistics = MakeQuery(QueryType::PipelineStatistics11);
     Begin(predicate);
     End(predicate);
-    EXPECT_EQ(Read<u32>(predicate), 0u);
+    EXPECT_EQ(QueryData<u32>(predicate), 0u);
     device_.Call<LayerOp::SetPredication>({predicate, value});
     Begin(statistics);
     RunAddOne();
@@ -109,39 +93,29 @@ class QueryValues : public testing::TestWithParam<ChipProfile> {
   }
 
  private:
-  LayeredShadersCompiled settings_;
-  DriverLibrary library_{DllMain, OpenAdapter12};
-  Kernel kernel_{GetParam()};
-  Adapter adapter_{library_, kernel_};
-
- protected:
-  LayeredDevice device_{adapter_};
-
- private:
   const Job job_;
-  std::vector<QueryObject*> queries_;
 };
 
 TEST_P(QueryValues, StatisticsAndTimestampsFrameADispatch) {
-  QueryObject* statistics = Make(QueryType::PipelineStatistics11);
-  QueryObject* before = Make(QueryType::Timestamp);
-  QueryObject* after = Make(QueryType::Timestamp);
+  QueryObject* statistics = MakeQuery(QueryType::PipelineStatistics11);
+  QueryObject* before = MakeQuery(QueryType::Timestamp);
+  QueryObject* after = MakeQuery(QueryType::Timestamp);
   End(before);
   Begin(statistics);
   RunAddOne();
   End(statistics);
   End(after);
-  const Statistics counted = Read<Statistics>(statistics);
+  const Statistics counted = QueryData<Statistics>(statistics);
   EXPECT_EQ(counted[ToUnderlying(Statistic::ComputeInvocations)], kAddOneThreads);
   EXPECT_EQ(counted[ToUnderlying(Statistic::VertexInvocations)], 0u);
   EXPECT_EQ(counted[ToUnderlying(Statistic::PixelInvocations)], 0u);
-  EXPECT_LT(Read<u64>(before), Read<u64>(after));
+  EXPECT_LT(QueryData<u64>(before), QueryData<u64>(after));
 }
 
 // A query that spans several command buffers adds up its segments; one begun after the work counts none of it.
 TEST_P(QueryValues, StatisticsAddUpTheSegmentsOfEachCommandBuffer) {
-  QueryObject* spanning = Make(QueryType::PipelineStatistics11);
-  QueryObject* later = Make(QueryType::PipelineStatistics10);
+  QueryObject* spanning = MakeQuery(QueryType::PipelineStatistics11);
+  QueryObject* later = MakeQuery(QueryType::PipelineStatistics10);
   Flush();
   Begin(spanning);
   Flush();
@@ -152,7 +126,7 @@ TEST_P(QueryValues, StatisticsAddUpTheSegmentsOfEachCommandBuffer) {
   End(later);
   EXPECT_EQ(ComputeThreads(spanning), kAddOneThreads);
   using EightCounters = std::array<u64, 8>;
-  EXPECT_EQ(Read<EightCounters>(later), EightCounters{});
+  EXPECT_EQ(QueryData<EightCounters>(later), EightCounters{});
 }
 
 // Nothing is drawn, so the occlusion predicate is false: the work is skipped when predicated on false, and runs when
@@ -167,15 +141,15 @@ TEST_P(QueryValues, AnOcclusionQueryCountsTheSamplesThatPassTheDepthTest) {
   for (const auto& [depth, clear, passed] :
        {std::tuple{0.25f, 0.5f, kWhole}, {0.75f, 0.5f, u64{0}}, {0.5f, 1.0f, kWhole}, {0.5f, 0.0f, u64{0}}}) {
     SCOPED_TRACE(testing::Message() << "depth " << depth << " against " << clear);
-    QueryObject* occlusion = Make(QueryType::Occlusion);
-    QueryObject* statistics = Make(QueryType::PipelineStatistics11);
+    QueryObject* occlusion = MakeQuery(QueryType::Occlusion);
+    QueryObject* statistics = MakeQuery(QueryType::PipelineStatistics11);
     Begin(occlusion);
     Begin(statistics);
     RunLayeredJob(device_, QuadJob(depth, clear));
     End(statistics);
     End(occlusion);
-    EXPECT_EQ(Read<u64>(occlusion), passed);
-    const Statistics counted = Read<Statistics>(statistics);
+    EXPECT_EQ(QueryData<u64>(occlusion), passed);
+    const Statistics counted = QueryData<Statistics>(statistics);
     EXPECT_EQ(counted[ToUnderlying(Statistic::VertexInvocations)], 6u);
     EXPECT_EQ(counted[ToUnderlying(Statistic::ComputeInvocations)], 0u);
   }

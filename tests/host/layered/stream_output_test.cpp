@@ -18,6 +18,7 @@
 #include "host/jobs/job.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_job.h"
+#include "tests/host/layered/layered_fixture.h"
 #include "tests/support/driver_fixture.h"
 #include "tests/support/setting_values.h"
 #include "tests/support/test_files.h"
@@ -31,31 +32,12 @@ using DeviceResource = ::qor::Resource;
 constexpr u32 kVertexStride = 20, kVertices = 6;
 constexpr u32 kInputVertices = 0;  // the first of the pipeline statistics
 
-class StreamOutput : public testing::TestWithParam<ChipProfile> {
+class StreamOutput : public LayeredDeviceTest {
  public:
   ~StreamOutput() override {
-    for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) (*it)();
+    DestroyAll();
     EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
     EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
-  }
-
-  QueryObject* MakeQuery(QueryType type) {
-    const QueryDesc desc{type, 0};
-    CreateQueryArgs args{&desc, 0, nullptr};
-    EXPECT_EQ(device_.Call<LayerOp::CreateQuery>({&args}), HResult::Ok);
-    QueryObject* query = args.query;
-    if (query) undo_.push_back([this, query] { device_.Call<LayerOp::DestroyQuery>({query}); });
-    return query;
-  }
-  // GetQueryData flushes what the query waits for, and answers S_FALSE until the GPU has passed it.
-  template <typename T>
-  T Read(QueryObject* query) {
-    T value{};
-    HResult result = HResult::False;
-    for (int tries = 0; tries < 100 && result == HResult::False; ++tries)
-      result = device_.Call<LayerOp::GetQueryData>({query, &value, u32(sizeof(value)), 0});
-    EXPECT_EQ(result, HResult::Ok);
-    return value;
   }
 
   DeviceResource* MakeBuffer(std::span<const u8> bytes, Flags<BindFlag> bind) {
@@ -69,26 +51,13 @@ class StreamOutput : public testing::TestWithParam<ChipProfile> {
     request.initialData = &initial;
     request.usage = ToUnderlying(ResourceUsage::Default);
     request.mipLevels = request.arraySize = request.sampleCount = 1;
-    DeviceResource* buffer = device_.Call<LayerOp::CreateResource>({&request});
-    if (buffer) undo_.push_back([this, buffer] { device_.Call<LayerOp::DestroyResource>({buffer}); });
-    return buffer;
-  }
-
-  ShaderObject* MakeShader(const char* file, bool pixel) {
-    const Bytes container = ReadFile(test::TestFile(std::string("jobs/") + file));
-    const std::optional<dxbc::Container> parsed = dxbc::ParseContainer(container);
-    EXPECT_TRUE(parsed);
-    ShaderCreateDesc desc{.dxbc = parsed ? parsed->program : std::span<const u32>()};
-    ShaderObject* shader =
-        pixel ? device_.Call<LayerOp::CreatePixelShader>({&desc}) : device_.Call<LayerOp::CreateVertexShader>({&desc});
-    if (shader) undo_.push_back([this, shader] { device_.Call<LayerOp::DestroyShader>({shader}); });
-    return shader;
+    return CreateResource(request);
   }
 
   // The stream_out job's shaders and input layout, to draw the job's vertices again from a buffer.
   void BindVertexStages() {
-    ShaderObject* vs = MakeShader("stream_out.vs.dxbc", false);
-    ShaderObject* ps = MakeShader("stream_out.ps.dxbc", true);
+    ShaderObject* vs = MakeShader<LayerOp::CreateVertexShader>("jobs/stream_out.vs.dxbc");
+    ShaderObject* ps = MakeShader<LayerOp::CreatePixelShader>("jobs/stream_out.ps.dxbc");
     ASSERT_TRUE(vs && ps);
     device_.Call<LayerOp::SetVertexShader>({vs});
     device_.Call<LayerOp::SetPixelShader>({ps});
@@ -126,7 +95,7 @@ class StreamOutput : public testing::TestWithParam<ChipProfile> {
     DeviceResource* none = nullptr;
     const u32 zero = 0;
     device_.Call<LayerOp::SetVertexBuffers>({0, std::span(&none, 1), &zero, &zero});
-    return Read<std::array<u64, 11>>(statistics)[kInputVertices];
+    return QueryData<std::array<u64, 11>>(statistics)[kInputVertices];
   }
 
   // The resource's bytes, as its layout holds them; the buffer's counter is its last eight.
@@ -141,18 +110,6 @@ class StreamOutput : public testing::TestWithParam<ChipProfile> {
   }
 
   Bytes JobVertices() const { return ReadJob(test::TestFile("jobs/stream_out.json")).draw->vertices; }
-
- private:
-  LayeredShadersCompiled settings_;
-  DriverLibrary library_{DllMain, OpenAdapter12};
-  Kernel kernel_{GetParam()};
-  Adapter adapter_{library_, kernel_};
-
- protected:
-  LayeredDevice device_{adapter_};
-
- private:
-  std::vector<std::function<void()>> undo_;
 };
 
 // The job's two triangles fit in its first buffer, but only one in its second; a primitive is written to every buffer
@@ -167,9 +124,9 @@ TEST_P(StreamOutput, QueriesCountThePrimitivesWrittenAndThoseThatNeededRoom) {
   for (QueryObject* query : {statistics, ofStream0, overflow}) device_.Call<LayerOp::EndQuery>({query});
   CheckResults(job, results);
   using Counts = std::array<u64, 2>;  // primitives written, storage needed
-  EXPECT_EQ(Read<Counts>(statistics), (Counts{1, 2}));
-  EXPECT_EQ(Read<Counts>(ofStream0), (Counts{1, 2}));
-  EXPECT_EQ(Read<u32>(overflow), 1u);
+  EXPECT_EQ(QueryData<Counts>(statistics), (Counts{1, 2}));
+  EXPECT_EQ(QueryData<Counts>(ofStream0), (Counts{1, 2}));
+  EXPECT_EQ(QueryData<u32>(overflow), 1u);
 }
 
 // The buffer's counter says 30 dwords: six vertices from its start, three past a binding 60 bytes in, none from a

@@ -165,6 +165,16 @@ inline constexpr BitField kPreloadSize{4, 13};
 inline constexpr BitField kTextureCompatible{17};
 }  // namespace hier_depth_surface
 
+// Each of the two words compares the stencil values that hierarchical stencil keeps for a tile: a function in the
+// stencil test's codes, of the value and the mask.
+namespace hier_stencil_compare {
+inline constexpr BitField kFunction{0, 3};
+inline constexpr BitField kValue{4, 8};
+inline constexpr BitField kMask{12, 8};
+inline constexpr BitField kUnused{20, 4};
+inline constexpr BitField kEnable{24};
+}  // namespace hier_stencil_compare
+
 namespace depth_control {
 inline constexpr BitField kStencilEnable{0};
 inline constexpr BitField kDepthEnable{1};

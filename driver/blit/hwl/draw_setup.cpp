@@ -22,8 +22,6 @@ constexpr u32 kAlphaChannel = 1 << 3;  // of a target's four mask bits
 constexpr u32 kMultisampleEnable = 1 << 0, kPerSampleShading = 1 << 16, kRasterOverrideModeBit = 1 << 3;
 constexpr u32 kAlways = 7, kStencilTestPasses = 2, kStencilTestPassesInverted = 5;
 constexpr u32 kStencilOpReplace = 3, kStencilOpOfTests = 4;
-constexpr BitField kCompareFunction{0, 3}, kCompareValue{4, 8}, kCompareMask{12, 8}, kCompareUnused{20, 4},
-    kCompareEnable{24};
 constexpr u32 kConstantAlphaSource = 1, kConstantAlphaDestination = 5;
 // renderOverride2: the clear value differs from the one the surface keeps; more than two samples.
 constexpr u32 kDepthClearValueDiffers = 1 << 5, kStencilClearValueDiffers = 1 << 6, kManySamples = 1 << 8;
@@ -52,10 +50,11 @@ void SetStencilOps(u32& control, u32 fail, u32 depthFail, u32 pass) {
 }
 
 void SetCompare(u32& word, const BlitStencilCompare& compare) {
-  kCompareFunction.Set(word, compare.function);
-  kCompareValue.Set(word, compare.value);
-  kCompareMask.Set(word, compare.mask);
-  kCompareEnable.Set(word, compare.enable);
+  using namespace hier_stencil_compare;
+  kFunction.Set(word, compare.function);
+  kValue.Set(word, compare.value);
+  kMask.Set(word, compare.mask);
+  kEnable.Set(word, compare.enable);
 }
 
 // Depth tested and written always, without the back-face state.
@@ -79,11 +78,12 @@ void SetStencilClearState(BlitOperation& op, BlitStateImage& image) {
   if (op.Has(BlitFlag::FastStencilClear) && HasHierDepth(depth))
     image.renderControl |= depth_render_control::kClearPlanes(kStencilPlane);
   if (HasHierStencil(depth)) {
-    kCompareFunction.Set(image.compareState0, 2);
-    kCompareMask.Set(image.compareState0, 0xFF);
-    kCompareEnable.Set(image.compareState0, true);
+    using namespace hier_stencil_compare;
+    kFunction.Set(image.compareState0, 2);
+    kMask.Set(image.compareState0, 0xFF);
+    kEnable.Set(image.compareState0, true);
     SetCompare(image.compareState1, {.function = kAlways});
-    image.compareState1 &= ~kCompareUnused.Mask();
+    image.compareState1 &= ~kUnused.Mask();
   }
 }
 

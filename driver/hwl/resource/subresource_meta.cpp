@@ -33,10 +33,9 @@ constexpr u32 kZonePixelsPerPipeShift = 19;
 // One zone per subresource: the device drives a single GPU node.
 constexpr u32 kZoneCount = 1;
 
-namespace hier_stencil {
-inline constexpr u32 kClearedWord = 0x10FF002, kKeptBits = ~0xFF5u;
-inline constexpr BitField kValue{4, 8}, kValid{0}, kZeroMask{1}, kRefersValue{2}, kMask{12, 8}, kEnabled{24};
-}  // namespace hier_stencil
+// The hierarchical stencil's compare functions, in the stencil test's codes.
+constexpr u32 kLess = 1, kEqual = 2;
+constexpr u32 kAllStencilBits = 0xFF;
 
 // The sample code of the depth info register, by sample count.
 u32 SampleCodeOf(u32 samples) {
@@ -224,9 +223,12 @@ bool HwlHierDepthMeta::PrepareClear(const ClearRecord& record, bool& depth, bool
     if (bound) stream.SetContextReg(ContextReg::StencilClear, clear_.stencil);
     if (readable) flags_.Set(HierDepthFlag::StencilClearNonZero, clear_.stencil != 0);
     if (device_.Settings().hierStencilEnable) {
+      using namespace hier_stencil_compare;
       stencilB_ = 0;
-      stencilA_ =
-          hier_stencil::kValue(clear_.stencil) | (stencilA_ & hier_stencil::kKeptBits) | hier_stencil::kClearedWord;
+      kFunction.Set(stencilA_, kEqual);
+      kValue.Set(stencilA_, clear_.stencil);
+      kMask.Set(stencilA_, kAllStencilBits);
+      kEnable.Set(stencilA_, true);
       if (bound) WriteStencilWords();
     }
   }
@@ -261,21 +263,17 @@ void HwlHierDepthMeta::UpdateStencilState() {
     const u32 stencilOps = state->StencilOps();
     const std::array<u32, 2> ops = {stencil_ops::kPass.Get(stencilOps), stencil_ops::kDepthFail.Get(stencilOps)};
     const auto uses = [&](u32 code) { return std::ranges::find(ops, code) != ops.end(); };
+    using namespace hier_stencil_compare;
     const u32 readMask = stencil_reference::kReadMask.Get(state->StencilMasks()[0]);
-    const u32 tested = hier_stencil::kMask(readMask) | hier_stencil::kEnabled(1);
-    const auto withTest = [&](u32 word) {
-      return (word & ~(hier_stencil::kMask.Mask() | hier_stencil::kEnabled.Mask())) | tested;
+    const auto compare = [&](u32 function, u32 value) {
+      kFunction.Set(stencilB_, function);
+      kValue.Set(stencilB_, value);
+      kMask.Set(stencilB_, readMask);
+      kEnable.Set(stencilB_, true);
     };
-    if (std::ranges::any_of(kCounting, uses)) {
-      constexpr u32 kValueAndFlags = 0xFF6, kValueBits = 0xFF0;
-      stencilB_ = withTest((stencilB_ & ~kValueAndFlags) | (stencilA_ & kValueBits) | hier_stencil::kValid(1));
-    }
+    if (std::ranges::any_of(kCounting, uses)) compare(kLess, kValue.Get(stencilA_));
     const u32 reference = Bits<0, 8>(device_.Bindings().stencilRef);
-    if (uses(kReplace) && reference != hier_stencil::kValue.Get(stencilA_)) {
-      hier_stencil::kValue.Set(stencilB_, reference);
-      stencilB_ &= ~(hier_stencil::kValid.Mask() | hier_stencil::kRefersValue.Mask());
-      stencilB_ = withTest(stencilB_ | hier_stencil::kZeroMask(1));
-    }
+    if (uses(kReplace) && reference != kValue.Get(stencilA_)) compare(kEqual, reference);
     fastClear_ = false;
   }
   WriteStencilWords();

@@ -378,6 +378,43 @@ TEST_P(BlitDrawStateTest, DrawingVerticesWithDepthTakesTheCallersDepthAndStencil
   }
 }
 
+// The hierarchical stencil's two compares: a stencil clear leaves every tile equal to the cleared value, and the
+// passes that test the stencil ask for the values that their test reads, where the target keeps hierarchical stencil.
+TEST_P(BlitDrawStateTest, StencilPassesSetTheHierarchicalStencilCompares) {
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);
+  ModelledSurface depth(Core(), Library(), D32Float, 16, 8, 2);
+  const struct {
+    const char* name;
+    BlitKind kind;
+    bool hierStencil;
+    u32 compare0, compare1;
+  } kCases[] = {
+      // function 2 over all bits, enabled; then function 7
+      {"a stencil clear", BlitKind::Fill, true, 0x10FF002, 0x7},
+      {"a stencil clear without it", BlitKind::Fill, false, 0, 0},
+      // function 2 over the value 0 and function 4 over the value 1, both over all bits and enabled
+      {"a stencil test", BlitKind::Kind17, true, 0x10FF002, 0x10FF014},
+      {"a stencil test without it", BlitKind::Kind17, false, 0x10FF002, 0x10FF014},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.name);
+    BlitOperation op = Library().NewOperation(Engine(), each.kind);
+    op.targets = {&target.surface, 1};
+    op.depthTarget = &depth.surface;
+    op.destRects = {&whole, 1};
+    if (each.kind == BlitKind::Fill) {
+      op.flags |= BlitFlag::ClearStencil;
+      op.clearMask = kStencilAspect;
+      op.stencilClearValue = 0x5A;
+    }
+    depth.surface.flags.Set(BlitSurfaceFlag::HierStencil, each.hierStencil);
+    depth.surface.clearMetadata.memory = each.hierStencil ? depth.buffer.Memory() : BlitMemory{};
+    const Written written = DrawState(op);
+    EXPECT_EQ(written.Last(kCompare0), each.compare0);
+    EXPECT_EQ(written.Last(kCompare1), each.compare1);
+  }
+}
+
 // The program's export mask is narrowed to the channels the operation writes: a draw of vertices leaves alpha.
 TEST_P(BlitDrawStateTest, TheShaderMaskKeepsTheOperationsChannels) {
   ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);

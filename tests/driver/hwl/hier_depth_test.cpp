@@ -87,11 +87,16 @@ TEST_P(HierDepthTest, AFastStencilClearTellsTheHierarchicalStencilTheOperationsO
   constexpr u32 kStencilA = 0xA2B0, kStencilB = 0xA2B1;
   constexpr u8 kCleared = 0x5A, kReference = 0x33;
   struct Case {
-    ddi::StencilOp pass;
+    ddi::StencilOp pass, depthFail;
+    u8 readMask;
     u32 stencilB;
   };
-  // The cleared value in bits 4-11 and the compare mask in bits 12-19 of both words.
-  const Case cases[] = {{ddi::StencilOp::Replace, 0x10FF332}, {ddi::StencilOp::Increment, 0x10FF5A1}};
+  // The cleared value in bits 4-11 and the compare mask in bits 12-19 of both words; the second takes the read mask.
+  // Where a draw both counts and replaces, the replace decides the value.
+  const Case cases[] = {{ddi::StencilOp::Replace, ddi::StencilOp::Keep, 0xFF, 0x10FF332},
+                        {ddi::StencilOp::Increment, ddi::StencilOp::Keep, 0xFF, 0x10FF5A1},
+                        {ddi::StencilOp::Replace, ddi::StencilOp::Decrement, 0x0F, 0x100F332},
+                        {ddi::StencilOp::Keep, ddi::StencilOp::IncrementSaturate, 0x3C, 0x103C5A1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUnderlying(c.pass));
     HwlSubresource& subresource = Target(DxgiFormat::D24UnormS8Uint);
@@ -104,8 +109,9 @@ TEST_P(HierDepthTest, AFastStencilClearTellsTheHierarchicalStencilTheOperationsO
 
     ddi::DepthStencilDesc desc{};
     desc.stencilEnable = true;
-    desc.stencilReadMask = desc.stencilWriteMask = 0xFF;
-    desc.front = desc.back = {ddi::StencilOp::Keep, ddi::StencilOp::Keep, c.pass, ddi::CompareFunc::Always};
+    desc.stencilReadMask = c.readMask;
+    desc.stencilWriteMask = 0xFF;
+    desc.front = desc.back = {ddi::StencilOp::Keep, c.depthFail, c.pass, ddi::CompareFunc::Always};
     DepthStencilState* state = Core().NewDepthStencilState(desc, 0);
     ASSERT_NE(state, nullptr);
     Core().Bindings().depthStencilState = state;

@@ -39,4 +39,13 @@ struct LayeredShadersCompiled {
   ~LayeredShadersCompiled() { platform::testing::ClearRegistry(); }
 };
 
+// Made before the adapter reads its settings: command buffers of 4 KiB, too small for a drawing pass of the blit
+// library.
+struct TinyCommandBuffers {
+  TinyCommandBuffers() {
+    SetSetting(&SettingsBlock::graphicsMinCommandBytes0, "4096");
+    SetSetting(&SettingsBlock::graphicsMaxCommandBytes0, "4096");
+  }
+};
+
 }  // namespace qor

@@ -111,7 +111,9 @@ class CommandProcessor {
     if (operation == kOff) return;
     if (operation == kStreamOverflowed) Stop("predication by a stream-out overflow is not modelled");
     const bool isSet = operation == kSamplesPassed ? CounterDifference(address) != 0 : memory_.Read<u64>(address) != 0;
-    context_.predicateFails = isSet != Bit<8>(control);
+    // A continuing packet names a further segment of the same query, which is set when any of its segments is.
+    context_.predicateSet = isSet || (Bit<31>(control) && context_.predicateSet);
+    context_.predicateFails = context_.predicateSet != Bit<8>(control);
   }
 
   // The first six dwords of the waiting and the conditionally writing packet.
@@ -574,7 +576,7 @@ void RunCommands(Machine& machine, Context& context, const Submission& submissio
     Stop("constant-engine commands at 0x%lx go to an engine without one", submission.constantCommands.address);
   }
   // A predicate does not outlive the submission that set it.
-  context.predicateFails = false;
+  context.predicateSet = context.predicateFails = false;
   CommandProcessor constants(machine, context, kConstant, submission.constantCommands);
   constants.Run();
   const Engines engine = submission.engine == Engine::Graphics ? kGraphics : kCompute;

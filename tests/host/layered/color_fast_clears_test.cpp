@@ -312,13 +312,6 @@ TEST_P(ColorFastClears, ARefusedFormatIsClearedIntoItsTexels) {
 
 QOR_ON_EACH_CHIP(ColorFastClears);
 
-// Before the adapter reads its settings: command buffers too small for a drawing pass of the blit library.
-struct TinyCommandBuffers {
-  TinyCommandBuffers() {
-    SetSetting(&SettingsBlock::graphicsMinCommandBytes0, "4096");
-    SetSetting(&SettingsBlock::graphicsMaxCommandBytes0, "4096");
-  }
-};
 struct ColorFastClearsInTinyBuffers : TinyCommandBuffers, ColorFastClears {};
 
 // The upload's rows are copied into the tiles on the CPU. The clear mask is filled by the memory mover, which fits;

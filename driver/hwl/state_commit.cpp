@@ -97,8 +97,12 @@ void HwlDevice::UpdateRenderTargetInfo() {
   auto* blend = static_cast<HwlBlendState*>(bindings.blendState);
   HwlCmdBuffer& stream = Commands();
   if (blend) {
+    // A draw into access views alone at a forced sample count covers every sample, whatever the mask says.
+    const ViewObject* first = bindings.renderTargets.count != 0 ? bindings.renderTargets.slots[0] : nullptr;
+    const bool forced = bindings.rasterizerState && bindings.rasterizerState->Desc().forcedSampleCount != 0;
+    const u32 chosen = first && first->IsUnorderedAccess() && forced ? ~0u : bindings.sampleMask;
     u32 n = std::max(bindings.targetSampleCount, 1u);
-    u32 mask = bindings.sampleMask & LowMask(std::min(n, 32u));
+    u32 mask = chosen & LowMask(std::min(n, 32u));
     for (; n < kSampleMaskBits; n *= 2) mask |= mask << n;
     mask &= LowMask(kSampleMaskBits);
     blend->SetSampleMask(mask | mask << kSampleMaskBits);

@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "driver/device/resource.h"
+#include "driver/device/state_objects.h"
+#include "driver/device/view_object.h"
 #include "driver/hwl/pipeline/stage_registers.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
@@ -107,6 +109,40 @@ TEST_P(DrawPackets, ChooseTheOutOfOrderBitAsTheSettingSays) {
     ASSERT_TRUE(buffer.registers.contains(kShadingControl));
     EXPECT_EQ((buffer.registers.at(kShadingControl) & kOutOfOrder) != 0, mode == 3);
   }
+}
+
+// Into an access view alone at a forced sample count a draw covers every sample, whatever the blend's sample mask
+// says; at the targets' own count the mask holds.
+TEST_P(DrawPackets, CoverEverySampleOfAnAccessViewAloneAtAForcedSampleCount) {
+  constexpr u32 kSampleMask = 0xA30E;
+  Resource& buffer = resources->Buffer({BindFlag::ShaderResource, BindFlag::UnorderedAccess});
+  const ViewRequest request{
+      &buffer, DxgiFormat::R32Uint, ViewDimension::Buffer, 0, 1, 0, 1, 0, 16, ToUnderlying(ViewFlag::UnorderedAccess),
+      0,       0,                   0};
+  ViewObject* uav = Core().NewView(ViewKind::RenderTarget, request, 0);
+  ASSERT_NE(uav, nullptr);
+  BlendState* blend = Core().NewBlendState(BlendRecord{}, 0);
+  ViewObject* const views[] = {uav};
+  Core().SetOutputUnorderedAccessViews(0, views, nullptr, 0, 1);
+  for (const auto& [forced, covered] : {std::pair{4u, ~0u}, {0u, 0u}}) {
+    SCOPED_TRACE(forced);
+    RasterizerState* rasterizer =
+        Core().NewRasterizerState({ddi::FillMode::Solid, ddi::CullMode::None, 0, 0, 0, forced, 0}, 0);
+    Core().SetRasterizerState(rasterizer);
+    Core().SetBlendState(blend, nullptr, 0);
+    Core().MarkDirty(DirtyState::Blend);
+    Hwl().CommitState();
+    const DecodedBuffer packets = Submit();
+    ASSERT_TRUE(packets.registers.contains(kSampleMask));
+    EXPECT_EQ(packets.registers.at(kSampleMask), covered);
+    EXPECT_EQ(packets.registers.at(kSampleMask + 1), covered);
+    Core().SetRasterizerState(nullptr);
+    Core().DestroyRasterizerState(rasterizer);
+  }
+  Core().SetBlendState(nullptr, nullptr, ~0u);
+  Core().SetOutputUnorderedAccessViews(0, {}, nullptr, 0, 1);
+  Core().DestroyBlendState(blend);
+  Core().DestroyRenderTargetView(uav);
 }
 
 TEST_P(DrawPackets, WriteEachViewportsTransformAndTheGuardBand) {

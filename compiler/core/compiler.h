@@ -158,6 +158,9 @@ class SCCompiler {
   SCIsaGeneration& Isa() const { return Existing(shader.isa); }
   SCShaderResultBuilder& Builder() const { return Existing(shader.builder); }
   i32 TakeTempId() { return counters.temporary--; }
+  // A register number that names no other value: values are named by their ids, and this number is taken from the
+  // same count.
+  i32 TakeValueRegister() { return i32(counters.inst++); }
 
   // The arenas, from the longest-lived to the shortest.
   SCArena& InstanceArena() { return instanceArena_; }  // The target.

@@ -197,7 +197,7 @@ void SCBundleScheduler::SpillConstantDeclarations(u32 windowCount) {
     model_.RemoveCounts(*copy);
     if (!compiler_.Attempt().scheduleAllocatesRegisters) {
       copy->inst->Set(InstFlag::KeepGeneral);
-      copy->inst->Dst().regNum = i32(compiler_.counters.symbolTemporary++);
+      copy->inst->Dst().regNum = compiler_.TakeValueRegister();
     }
     ConsumeSources(*copy);
     ReleaseSuccessors(*copy);

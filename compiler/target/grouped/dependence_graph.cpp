@@ -257,7 +257,7 @@ void SCBundleScheduler::BuildDependenceGraph(SCBlock& block) {
     if (TakesNoNode(*inst)) {
       const bool scheduleNames = !inst->Has(InstFlag::KeepGeneral) && compiler_.Attempt().scheduleAllocatesRegisters;
       if (inst->IsFlaggedTypeDst() && !inst->Has(InstFlag::TargetDstReg) && !scheduleNames) {
-        inst->Dst().regNum = i32(compiler_.counters.symbolTemporary++);
+        inst->Dst().regNum = compiler_.TakeValueRegister();
       }
       continue;
     }

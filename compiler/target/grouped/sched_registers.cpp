@@ -243,13 +243,13 @@ void SCBundleScheduler::AssignBundleRegisters() {
     // A result that this block does not read is left to the register allocator of the whole program.
     if (!sharesChain && node->successors.empty() && inst.Has(OpTrait::AluClass)) {
       inst.Set(InstFlag::KeepGeneral);
-      inst.Dst().regNum = i32(compiler_.counters.symbolTemporary++);
+      inst.Dst().regNum = compiler_.TakeValueRegister();
       continue;
     }
     // A partial-write chain that cannot keep one register is left to the register allocator of the whole program.
     if (!sharesChain && IsChainMember(inst)) {
       inst.Set(InstFlag::KeepGeneral);
-      inst.Dst().regNum = i32(compiler_.counters.symbolTemporary++);
+      inst.Dst().regNum = compiler_.TakeValueRegister();
       continue;
     }
     if (node->web && node->web->reg >= 0) {

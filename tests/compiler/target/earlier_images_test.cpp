@@ -10,7 +10,9 @@
 #include "common/grouped/hardware_codes.h"
 #include "common/grouped/word_fields.h"
 #include "compiler/api/client_state.h"
+#include "compiler/cfg/block_kinds.h"
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/inst.h"
 #include "host/grouped/executor.h"
 #include "tests/compiler/middle/program_runs.h"
 #include "tests/compiler/target/earlier_programs.h"
@@ -44,8 +46,12 @@ Machine WithoutDenormalConstants(Machine machine) {
   return machine;
 }
 
-// The machine's constants, as constant buffers of the executor; every loop may run as long as the program needs.
-exec::WaveInputs InputsOf(const Machine& machine) {
+// The trip count of each counted loop, by its integer constant: the program defines it, and the client gives it.
+using LoopCounts = std::map<u32, u32>;
+
+// The machine's constants, as constant buffers of the executor; a counted loop runs its count, every other loop as
+// long as the program needs.
+exec::WaveInputs InputsOf(const Machine& machine, const LoopCounts& counts) {
   exec::WaveInputs inputs;
   inputs.lanes = kLanes;
   inputs.registers = [&machine](u32, u32 reg, u32 channel) { return machine.registerInput(reg, channel); };
@@ -55,6 +61,7 @@ exec::WaveInputs InputsOf(const Machine& machine) {
     }
   }
   for (exec::LoopConstant& loop : inputs.loops) loop.count = kLoopTrips;
+  for (const auto& [constant, count] : counts) inputs.loops.at(constant).count = count;
   return inputs;
 }
 
@@ -96,7 +103,19 @@ bool SpillsToScratch(const exec::ProgramImage& image) {
 struct Expectations {
   std::vector<Machine> machines;
   std::vector<Outcome> outcomes;
+  LoopCounts loopCounts;
 };
+
+LoopCounts CountedLoopsOf(const SCShaderUnit& unit) {
+  LoopCounts counts;
+  for (const SCBlock* const block : unit.Blocks()) {
+    const SCLoopHeaderBlock* const header = block->As<SCLoopHeaderBlock>();
+    if (!header || !header->control || !header->control->Is(IrOp::LoopControl)) continue;
+    const SCInst* const literal = header->control->GetSrcDef(1);
+    counts[u32(SCShaderUnit::MapDestRegister(literal))] = literal->Literal().components[kX].value;
+  }
+  return counts;
+}
 
 // Runs the program through to its middle IR's last form before allocation and on the interpreter for every machine.
 Expectations ExpectationsOf(TestCompiler& compiler, std::span<const u32> program) {
@@ -110,6 +129,7 @@ Expectations ExpectationsOf(TestCompiler& compiler, std::span<const u32> program
     expected.outcomes.push_back(RunOn(compiler->Unit(), expected.machines.back()));
     EXPECT_EQ(expected.outcomes.back().refusal, "");
   }
+  expected.loopCounts = CountedLoopsOf(compiler->Unit());
   return expected;
 }
 
@@ -136,7 +156,7 @@ std::optional<exec::ProgramImage> CompileToImage(TestCompiler& compiler, std::sp
 // Runs the image on a machine; every lane exports what the middle IR exports there.
 std::optional<exec::RunResult> RunToTheExportsOf(const exec::ProgramImage& image, const Expectations& expected,
                                                  u32 seed) {
-  exec::RunResult run = exec::Execute(image, InputsOf(expected.machines[seed]));
+  exec::RunResult run = exec::Execute(image, InputsOf(expected.machines[seed], expected.loopCounts));
   if (run.refusal) {
     ADD_FAILURE() << exec::FaultName(run.refusal->fault) << " at word " << run.refusal->controlWord << ": "
                   << run.refusal->what;
@@ -148,9 +168,8 @@ std::optional<exec::RunResult> RunToTheExportsOf(const exec::ProgramImage& image
   return run;
 }
 
-// Compiles the flow program with a pool of `pool` registers, decodes its image and runs it for every machine.
-void RunToTheExports(u32 pool) {
-  const std::vector<u32> program = earlier::FlowProgram();
+// Compiles a program with a pool of `pool` registers, decodes its image and runs it for every machine.
+void RunToTheExports(const std::vector<u32>& program, u32 pool) {
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(testing::Message() << "generation " << generation << ", a pool of " << pool << " registers");
     TestCompiler compiler(generation, SCStage::Vertex);
@@ -163,9 +182,17 @@ void RunToTheExports(u32 pool) {
   }
 }
 
-TEST(EarlierImages, RunToTheExportsOfTheirMiddleIr) { RunToTheExports(kRegisterPool); }
+TEST(EarlierImages, RunToTheExportsOfTheirMiddleIr) { RunToTheExports(earlier::FlowProgram(), kRegisterPool); }
 
-TEST(EarlierImages, RunToTheExportsOfTheirMiddleIrWhenRegistersSpill) { RunToTheExports(kSpillingPool); }
+TEST(EarlierImages, RunToTheExportsOfTheirMiddleIrWhenRegistersSpill) {
+  RunToTheExports(earlier::FlowProgram(), kSpillingPool);
+}
+
+// Values carried round the loop keep registers of their own through ifs inside ifs, a continue, a break and a
+// counted loop in an else arm.
+TEST(EarlierImages, NestedIfsAndLoopsRunToTheExportsOfTheirMiddleIr) {
+  RunToTheExports(earlier::NestedFlowProgram(), kRegisterPool);
+}
 
 // The export words of an image, with their burst counts.
 std::vector<u32> ExportBursts(const exec::ProgramImage& image, u32 generation) {

@@ -135,6 +135,62 @@ inline std::vector<u32> FlowProgram() {
       .Finish();
 }
 
+// Ifs and loops inside one another, with a conditional continue, a break, an else arm holding a counted loop and
+// work after each construct:
+//
+//   sum = cb0[0] * 3;  n = cb0[3].x & 7;
+//   for (k = 0; k < n;) {
+//     ++k;
+//     if (k & 1) { sum += cb0[1]; if (cb0[2].x < sum.y) { sum *= cb0[2].y; continue; } sum += 1; }
+//     else { for (j = 0; j < 2; ++j) sum += cb0[1].w; }
+//     sum = sum.w + 1;
+//   }
+//   o0 = sum;  o1 = k.
+inline std::vector<u32> NestedFlowProgram() {
+  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
+  constexpr u32 kWwww = 0x3333;
+  enum : u32 { kSum, kCount, kTrip, kInnerTrip, kLeave, kOdd, kAbove, kInnerLeave };
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclLiteral, {declare(0), Splat(0x40400000)})
+      .Add(Opcode::DclLiteral, {declare(1), Splat(7)})
+      .Add(Opcode::DclLiteral, {declare(2), Splat(0)})
+      .Add(Opcode::DclLiteral, {declare(3), Splat(1)})
+      .Add(Opcode::DclLiteral, {declare(4), Splat(2)})
+      .Add(Opcode::DclLiteral, {declare(5), Splat(0x3F800000)})
+      .Add(Opcode::Mul, {IlDst(kSum), Constant(0), Literal(0)})
+      .Add(Opcode::And, {IlDst(kCount), Constant(3, kXxxx), Literal(1)})
+      .Add(Opcode::Mov, {IlDst(kTrip), Literal(2)})
+      .Add(Opcode::Loop)
+      .Add(Opcode::IGe, {IlDst(kLeave), Temp(kTrip), Temp(kCount)})
+      .Add(Opcode::BreakNonZero, {Temp(kLeave, kXxxx)})
+      .Add(Opcode::IAdd, {IlDst(kTrip), Temp(kTrip), Literal(3)})
+      .Add(Opcode::And, {IlDst(kOdd), Temp(kTrip), Literal(3)})
+      .Add(Opcode::IfNonZero, {Temp(kOdd, kXxxx)})
+      .Add(Opcode::Add, {IlDst(kSum), Temp(kSum), Constant(1)})
+      .Add(Opcode::Lt, {IlDst(kAbove), Constant(2, kXxxx), Temp(kSum, kYyyy)})
+      .Add(Opcode::IfNonZero, {Temp(kAbove, kXxxx)})
+      .Add(Opcode::Mul, {IlDst(kSum), Temp(kSum), Constant(2, kYyyy)})
+      .Add(Opcode::Continue)
+      .Add(Opcode::EndIf)
+      .Add(Opcode::Add, {IlDst(kSum), Temp(kSum), Literal(5)})
+      .Add(Opcode::Else)
+      .Add(Opcode::Mov, {IlDst(kInnerTrip), Literal(2)})
+      .Add(Opcode::Loop)
+      .Add(Opcode::IGe, {IlDst(kInnerLeave), Temp(kInnerTrip), Literal(4)})
+      .Add(Opcode::BreakNonZero, {Temp(kInnerLeave, kXxxx)})
+      .Add(Opcode::Add, {IlDst(kSum), Temp(kSum), Constant(1, kWwww)})
+      .Add(Opcode::IAdd, {IlDst(kInnerTrip), Temp(kInnerTrip), Literal(3)})
+      .Add(Opcode::EndLoop)
+      .Add(Opcode::EndIf)
+      .Add(Opcode::Add, {IlDst(kSum), Temp(kSum, kWwww), Literal(5)})
+      .Add(Opcode::EndLoop)
+      .Add(Opcode::Mov, {Output(0), Temp(kSum)})
+      .Add(Opcode::Mov, {Output(1), Temp(kTrip)})
+      .Finish();
+}
+
 // Colour exports to targets 0, 1 and 2 with one mask, which may leave as one, and one to target 3 with another mask:
 // Integer work only, as these ALUs flush denormal results, which the interpreter does not model:
 //   o0 = cb0[0] + cb0[1];  o1 = cb0[1] & cb0[2];  o2 = cb0[2] + cb0[3];  o3.xy = cb0[3] + cb0[3].

@@ -105,7 +105,8 @@ void SplitDefWithMove(SCInst* user, u32 k, SCInst* def, SCShaderUnit&) {
   // The copy computes the value and takes over the uses of the sources; the definition becomes a move of the copy.
   SCInst* const copy = def->Clone();
   def->Block()->InsertBefore(def, copy);
-  if (!copy->Has(InstFlag::TargetDstReg)) copy->SetDstToOwnTemp();
+  // The copy keeps the kind of what it writes: a constant-cache read stays one, and only the move takes a register.
+  if (!copy->Has(InstFlag::TargetDstReg)) copy->SetOperandReg(0, def->DstType(), i32(copy->Id()));
   copy->AddSrcUses();
   for (const u32 j : def->Srcs()) def->ResetOperand(j);
   def->numSrcs = 0;
@@ -119,7 +120,7 @@ void SplitDefWithMove(SCInst* user, u32 k, SCInst* def, SCShaderUnit&) {
   for (const SCInst* member = copy; member; member = member->GetExtraSrcDef()) provided |= member->WrittenChannels();
   def->mask = ChannelMask(provided);
   def->SetDstToOwnTemp();
-  def->SetOperandFrom(1, {.regNum = i32(copy->Id()), .regType = RegType::Temp});
+  def->SetOperandFrom(1, {.regNum = i32(copy->Id()), .regType = copy->DstType()});
   def->SetSrcDef(1, copy);
   copy->SetUseCount(1);
   def->SetUseCount(uses);

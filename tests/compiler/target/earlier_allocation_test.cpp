@@ -199,6 +199,43 @@ TEST(EarlierAllocation, PartialWritesShareTheRegisterOfTheValueTheyKeep) {
   }
 }
 
+// The phi after the if takes cb0[2], which the first block reads for v.x too: the optimiser reads it through the
+// constant cache, and the phi through a move of that read into a register. The read stays a constant-cache read,
+// which needs no register, and the program computes what it computes unoptimised, before allocation and after.
+TEST(EarlierAllocation, AConstantReadThatAPhiTakesStaysAConstantRead) {
+  const std::vector<u32> program = earlier::ConstantInElseProgram();
+  for (const u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler plain(generation, SCStage::Vertex);
+    plain.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    plain.Disable(Option::OptimizerPasses);
+    ASSERT_EQ(plain.RunThrough(program, "ScheduleBundles"), SCError::None) << plain->LastFailure();
+    const std::vector<Outcome> expected = Outcomes(plain->Unit());
+    ASSERT_EQ(expected.front().refusal, "") << PrintUnit(plain->Unit());
+
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->Is(IrOp::SecondaryResult) && inst->GetSrcDef(1) && inst->GetSrcDef(1)->DstType() == RegType::ConstBuffer) {
+          EXPECT_EQ(inst->DstType(), RegType::Kc) << PrintInst(inst);
+        }
+      }
+    }
+    const std::vector<Outcome> scheduled = Outcomes(compiler->Unit());
+    ASSERT_EQ(compiler.RunThrough(program, "LeaveSsa"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().GenerateCodeClassic(unit); }), SCError::None)
+        << compiler->LastFailure() << PrintUnit(unit);
+    const std::vector<Outcome> after = Outcomes(unit);
+    for (u32 seed = 0; seed < kSeeds; ++seed) {
+      EXPECT_EQ(Describe(scheduled[seed]), Describe(expected[seed])) << "seed " << seed;
+      EXPECT_EQ(Describe(after[seed]), Describe(expected[seed])) << "seed " << seed << "\n" << PrintUnit(unit);
+    }
+  }
+}
+
 // With two registers to a thread the optimised program fits only once values go to scratch memory: the colourings
 // spill until one succeeds, every register stays below the limit, and the program computes what the scheduled
 // program did.

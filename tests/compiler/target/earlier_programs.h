@@ -105,6 +105,26 @@ inline std::vector<u32> OverwrittenChannelProgram() {
       .Finish();
 }
 
+// A constant read that one arm of an if exports and that another value is made of before the if:
+//
+//   v = cb0[0] * cb0[1];  v.x = cb0[2].x;  o1 = cb0[3].x != 0 ? v + v.xxxx : cb0[2];  o0 = v.
+inline std::vector<u32> ConstantInElseProgram() {
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::Mul, {IlDst(0), Constant(0), Constant(1)})
+      .Add(Opcode::Mov, {IlDst(1), Temp(0)})
+      .Add(Opcode::Mov, {IlDst(1, il::kMaskX), Constant(2, kXxxx)})
+      .Add(Opcode::Mov, {IlDst(2, il::kMaskX), Constant(3, kXxxx)})
+      .Add(Opcode::IfNonZero, {Temp(2, kXxxx)})
+      .Add(Opcode::Add, {Output(1), Temp(0), Temp(0, kXxxx)})
+      .Add(Opcode::Else)
+      .Add(Opcode::Mov, {Output(1), Constant(2)})
+      .Add(Opcode::EndIf)
+      .Add(Opcode::Mov, {Output(0), Temp(1)})
+      .Finish();
+}
+
 inline std::vector<u32> FlowProgram() {
   const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
   return test::IlBuilder(SCStage::Vertex)

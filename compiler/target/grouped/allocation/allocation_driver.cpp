@@ -128,6 +128,25 @@ void AssignRegisters(SCShaderUnit& unit, const SCRegisterTables& tables, std::sp
   for (SCInst* const move : removed) assign(move);
 }
 
+// Once a colouring has failed, what allocation marked keeps its register in the colourings after it: the values whose
+// reads spilling took to memory, the reloads, moves and copies that spilling and the clause repairs made, and the
+// phis that have no place for a store. Spilling one of them again would only add a store and a reload for reads that
+// lie next to it, and relieve nothing.
+void PinConstantDerived(SCShaderUnit& unit, SCRegisterColorer& graph, SCBitVector& candidates) {
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || inst->Has(InstFlag::WritesNothing)) continue;
+      if (IsReload(*inst)) inst->Set(InstFlag::AllocatorMarked);
+      if (!inst->IsFlaggedTypeDst() || inst->Has(InstFlag::PinnedDst) || inst->Has(InstFlag::NoRegister) ||
+          inst->Has(OpTrait::WritesAllChannels) || !inst->Has(InstFlag::AllocatorMarked) || inst->Dst().regNum < 0) {
+        continue;
+      }
+      const u32 reg = u32(inst->Dst().regNum);
+      if (reg < graph.size()) candidates.Clear(graph.Find(reg));
+    }
+  }
+}
+
 class SCAllocationIterations {
  public:
   SCAllocationIterations(SCTargetClassic& target, SCShaderUnit& unit, const SCRegisterTupleList& tuples, bool large)
@@ -169,6 +188,7 @@ class SCAllocationIterations {
       std::optional<SCBitVector> candidates;
       if (failedBefore) {
         candidates = WorthSpilling(graph, arena);
+        PinConstantDerived(unit_, graph, *candidates);
         WeighSpills(graph, *candidates);
       }
       if (!graph.Colour(failedBefore)) {

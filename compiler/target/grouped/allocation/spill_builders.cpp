@@ -72,6 +72,10 @@ void ReadDef(SCInst* inst, u32 k, SCInst* def, Swizzle swizzle) {
 
 bool IsScratchStore(const SCInst& inst) { return inst.Is(IrOp::StoreArray); }
 
+bool IsReload(const SCInst& inst) {
+  return inst.Has(OpTrait::MemoryLoad) && !inst.Is(IrOp::LoadConstant) && inst.Has(InstFlag::Reload);
+}
+
 u32 NewSpillTemp(SCShaderUnit& unit) {
   ClassicUnitState& state = unit.classic;
   if (state.numbering != ClassicRegisterNumbering::Ranges) return NewTempRegister(unit);
@@ -215,7 +219,7 @@ SCInst* CreateScratchLoad(const SCSpillTarget& target, u32 channel, SCInst* symb
   return reload;
 }
 
-SCInst* CreateChannelMove(SCInst* reader, u32 k, u32 channel, SCInst* reload) {
+SCInst* CreateChannelMove(SCInst* reader, u32 k, u32 channel, SCInst* reload, SCInst* after) {
   SCInst* const move = SCCreateInst(reader->Unit(), IrOp::Mov);
   GiveTemp(move);
   move->mask = OneChannelMask(channel);
@@ -223,7 +227,7 @@ SCInst* CreateChannelMove(SCInst* reader, u32 k, u32 channel, SCInst* reload) {
   move->SetSwizzle(1, Swizzle::Replicate(channel).RestrictedTo(move->GetSrcChannelUsage(1, move->mask)));
   KeepPreviousValue(move, reader->GetSrcDef(k));
   move->Set(InstFlag::AllocatorMarked | InstFlag::ForwardedProducer);
-  reload->Block()->InsertAfter(reload, move);
+  after->Block()->InsertAfter(after, move);
   return move;
 }
 

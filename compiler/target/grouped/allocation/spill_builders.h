@@ -20,6 +20,8 @@ struct SCSpillTarget {
 // A store into an array of scratch memory: its memory is its destination, source 1 the value, source 2 the address;
 // a store of spill code names the slots' symbol as source 3.
 bool IsScratchStore(const SCInst& inst);
+// A read of a spilled value from its scratch slot.
+bool IsReload(const SCInst& inst);
 
 // Source k reads `def` through `swizzle`.
 void ReadDef(SCInst* inst, u32 k, SCInst* def, Swizzle swizzle);
@@ -50,8 +52,9 @@ SCInst* CloneBeforeGroup(SCInst* writer, SCInst* after);
 SCInst* RematerialiseWithSources(SCInst* reader, u32 k, SCInst* writer, u32 channel, SCInst* after);
 // A read of the slot after `after`: of channel `channel` alone where the target reads channels one by one.
 SCInst* CreateScratchLoad(const SCSpillTarget& target, u32 channel, SCInst* symbol, SCInst* slot, SCInst* after);
-// Channel `channel` of source `k` of the reader taken from the reload, and the rest of the source's value kept.
-SCInst* CreateChannelMove(SCInst* reader, u32 k, u32 channel, SCInst* reload);
+// Channel `channel` of source `k` of the reader taken from the reload, and the rest of the source's value kept,
+// after `after`. The reload and what the source reads now must both come before `after`.
+SCInst* CreateChannelMove(SCInst* reader, u32 k, u32 channel, SCInst* reload, SCInst* after);
 // A write of `value` to its slot, after `after`: at each place of the slot that `selectors` uses, the channel of the
 // value that it selects.
 SCInst* CreateScratchStore(SCInst* value, SCInst* symbol, SCInst* after, SCInst* slot, Swizzle selectors);

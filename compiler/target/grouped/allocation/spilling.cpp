@@ -35,10 +35,6 @@ struct SpillWriter {
   u32 channel = 0;
 };
 
-bool IsReload(const SCInst& inst) {
-  return inst.Has(OpTrait::MemoryLoad) && !inst.Is(IrOp::LoadConstant) && inst.Has(InstFlag::Reload);
-}
-
 // A load from memory that is no reload: copied whole where it is read again.
 bool IsPlainMemoryRead(const SCInst& inst) {
   return inst.Has(OpTrait::MemoryLoad) && !inst.Is(IrOp::LoadConstant) && !inst.Has(InstFlag::Reload);
@@ -404,12 +400,14 @@ class SCSpillInsertion {
     for (const u32 channel : member->GetSwizzle(k).ChannelsRead()) {
       const SpillWriter writer = FindWriter(member->GetSrcDef(k), channel);
       if (!writer.inst || !choice_.IsSpilledAt(*writer.inst, writer.channel, *member)) continue;
-      writer.inst->Set(InstFlag::AllocatorMarked);
       if (!choice_.KeepsRecentReads()) MarkCrossClauseReads(GroupFirst(member));
       if (choice_.KeepsRecentReads() && !IsDefinitionOutsideRecentGroups(member, writer.inst)) {
         if (IsRematerialisable(*writer.inst)) writer.inst->Set(InstFlag::KeptWriter);
         continue;
       }
+      // Marked only once a read of it goes to memory: the later colourings keep a marked value in its register, and
+      // a writer whose reads all stay near it may still have to go once spill code comes between them.
+      writer.inst->Set(InstFlag::AllocatorMarked);
       if (writer.channel != channel) {
         compiler_.Fail(SCError::Unsupported, "a spilled value read through a removed move that changes its channel");
       }
@@ -441,8 +439,11 @@ class SCSpillInsertion {
     if (RedirectRowsToReload(reload, channel, def)) return;
     SCInst* move = FindRowMoveOfReload(reload, def);
     if (!move) {
-      move = CreateChannelMove(member, k, channel, reload);
-      choice_.Added(*move, *reload, *member);
+      // Right before the group rather than after the reload: a reload that an earlier read of the group made lies
+      // before the code made since, which the source may read now and the move keeps.
+      SCInst* const after = GetGroupInsertPoint(member);
+      move = CreateChannelMove(member, k, channel, reload, after);
+      choice_.Added(*move, *after, *member);
       RedirectRows(def, move);
       PointAt(RowOf(member, k), move);
     } else if (member->GetSrcDef(k) != move) {

@@ -15,6 +15,7 @@
 #include "compiler/target/grouped/allocation/scratch_slots.h"
 #include "compiler/target/grouped/allocation/spill_builders.h"
 #include "tests/compiler/target/grouped/allocation_fixture.h"
+#include "tests/compiler/target/grouped/definition_order.h"
 
 namespace qor::sc {
 namespace {
@@ -311,6 +312,7 @@ void AllocateRandomPrograms(u32 pool, u32 randomSeed, u32 minimumInsts,
     }
     ASSERT_TRUE(kept);
     for (const SCBlock* const block : unit.Blocks()) {
+      ExpectDefinitionsFirst(*block);
       for (const SCInst* const inst : block->Insts()) {
         if (inst->IsLive() && inst->IsFlaggedTypeDst()) {
           EXPECT_LT(u32(inst->Dst().regNum), pool) << PrintInst(inst);
@@ -338,6 +340,105 @@ TEST(AllocationDriver, RandomProgramsUnderASmallPoolSpillAndKeepTheirResults) {
   AllocateRandomPrograms(
       5, 30176, 16, [&](const SCShaderUnit& unit) { spilled += unit.classic.spillIterations > 0; }, refused);
   EXPECT_GE(spilled, 20u);
+}
+
+// Inside the if, r44 is put together channel by channel from r40 and read whole by a copy, while r13, r15 and r72
+// stay live across the if under a pool of five. A spilled producer of the chain is served by a reload and one-channel
+// moves in front of the copy; those, and the values already spilled, keep their registers in the later colourings,
+// so that each spill relieves the pressure rather than adding a store and a reload of its own reload.
+void ChainReadWholeUnderPressureProgram(Program& program) {
+  for (const i32 number : {6, 7, 8}) program.Input(number);
+  program.Output(SCIlSource(program.R(8), Swizzle{kZ, kY, kY, kZ}));
+  program.Emit(IrOp::FAdd, {program.R(13), ChannelMask(ChannelSet::Of(kX, kY, kW))},
+               {SCIlSource(program.R(6), Swizzle{kZ, kX, kZ, kZ}), SCIlSource(program.R(8), Swizzle{kY, kZ, kZ, kZ})});
+  program.Output(program.R(7));
+  program.Emit(IrOp::FAdd, {program.R(15)},
+               {SCIlSource(program.R(7), Swizzle{kY, kX, kZ, kX}), SCIlSource(program.R(8), Swizzle{kX, kY, kW, kZ})});
+  program.Emit(IrOp::IAdd, {program.R(72), ChannelMask(ChannelSet::Of(kX, kY, kW))},
+               {SCIlSource(program.R(8), Swizzle{kY, kZ, kW, kW}), SCIlSource(program.R(8), Swizzle{kW, kW, kW, kW})});
+  program.Output(SCIlSource(program.R(72), Swizzle{kX, kY, kX, kW}));
+  program.Emit(IrOp::FAdd, {program.R(73)},
+               {SCIlSource(program.R(6), Swizzle{kZ, kW, kZ, kZ}), SCIlSource(program.R(72), Swizzle{kW, kX, kY, kX})});
+  program.Output(program.R(7));
+  program.If(SCIlSource(program.R(6), kWWWW), Condition::Zero);
+  program.Emit(IrOp::IAdd, {program.R(40), ChannelMask(ChannelSet::Of(kX, kZ, kW))},
+               {SCIlSource(program.R(13), Swizzle{kX, kX, kY, kW}), SCIlSource(program.R(15), Swizzle{kZ, kZ, kZ, kX})});
+  program.Output(program.R(15));
+  program.Emit(IrOp::Mov, {program.R(44), ChannelMask(ChannelSet::Of(kY))}, {SCIlSource(program.R(40), kZZZZ)});
+  program.Emit(IrOp::Mov, {program.R(44), ChannelMask(ChannelSet::Of(kW))}, {SCIlSource(program.R(40), kWWWW)});
+  program.Emit(IrOp::Or, {program.R(44), ChannelMask(kChannelsX)},
+               {SCIlSource(program.R(6), kZZZZ), SCIlSource(program.R(40), kXXXX)});
+  program.Emit(IrOp::Mov, {program.R(74), ChannelMask(ChannelSet::Of(kX, kY, kW))}, {program.R(44)});
+  program.Output(SCIlSource(program.R(74), Swizzle{kX, kY, kX, kW}));
+  program.Output(program.R(73));
+  program.build.CloseIf();
+  program.Output(SCIlSource(program.R(8), Swizzle{kZ, kY, kY, kZ}));
+  program.Output(SCIlSource(program.R(6), Swizzle{kW, kZ, kW, kZ}));
+  program.Emit(IrOp::Or, {program.R(59), ChannelMask(kChannelsXYZ)},
+               {SCIlSource(program.R(13), kWWWW), SCIlSource(program.R(15), Swizzle{kX, kY, kW, kW})});
+  program.Output(SCIlSource(program.R(59), Swizzle{kX, kY, kZ, kX}));
+  program.Emit(IrOp::IAdd, {program.R(65), ChannelMask(ChannelSet::Of(kX, kZ, kW))},
+               {SCIlSource(program.R(8), Swizzle{kX, kX, kW, kY}), SCIlSource(program.R(13), kWWWW)});
+  program.Output(SCIlSource(program.R(65), Swizzle{kX, kX, kZ, kW}));
+}
+
+// The else arm puts r53 together channel by channel, through copies, and exports it whole while r6, r8, r10 and r15
+// stay live across the if under a pool of five. Every producer of r53 is spilled, and the export reads the reloads
+// through one-channel moves, each of which keeps the one made before it: each lies after the one it keeps.
+void ChannelByChannelExportProgram(Program& program) {
+  for (const i32 number : {6, 7, 8}) program.Input(number);
+  program.Emit(IrOp::And, {program.R(10)},
+               {SCIlSource(program.R(7), Swizzle{kX, kZ, kW, kW}), SCIlSource(program.R(8), Swizzle{kY, kZ, kW, kX})});
+  program.Output(program.R(10));
+  program.Emit(IrOp::IAdd, {program.R(15), ChannelMask(ChannelSet::Of(kY, kZ, kW))},
+               {SCIlSource(program.R(7), Swizzle{kX, kX, kY, kW}), SCIlSource(program.R(10), Swizzle{kW, kW, kW, kZ})});
+  program.If(SCIlSource(program.R(7), kZZZZ));
+  program.Output(program.R(6));
+  program.build.OpenElse();
+  program.Emit(IrOp::Mov, {program.R(30), ChannelMask(kChannelsX)}, {IntLiteral(0)});
+  program.Emit(IrOp::Mov, {program.R(52), ChannelMask(kChannelsX)}, {program.R(30)});
+  program.Emit(IrOp::Mov, {program.R(52), ChannelMask(ChannelSet::Of(kZ))}, {IntLiteral(0)});
+  program.Emit(IrOp::Mov, {program.R(53), ChannelMask(ChannelSet::Of(kX, kZ))}, {program.R(52)});
+  program.Emit(IrOp::Mov, {program.R(53), ChannelMask(ChannelSet::Of(kW))}, {IntLiteral(0)});
+  program.Emit(IrOp::And, {program.R(53), ChannelMask(ChannelSet::Of(kY))},
+               {SCIlSource(program.R(7), kXXXX), SCIlSource(program.R(8), kXXXX)});
+  program.Output(program.R(53));
+  program.Emit(IrOp::FAdd, {program.R(32), ChannelMask(kChannelsXY)},
+               {SCIlSource(program.R(6), Swizzle{kZ, kW, kW, kW}), IntLiteral(0)});
+  program.Output(SCIlSource(program.R(32), Swizzle{kX, kY, kY, kY}));
+  program.build.CloseIf();
+  program.Output(program.R(8));
+  program.Output(program.R(6));
+  program.Output(program.R(10));
+  program.Emit(IrOp::FAdd, {program.R(46), ChannelMask(kChannelsXYZ)},
+               {SCIlSource(program.R(15), Swizzle{kY, kW, kY, kY}), SCIlSource(program.R(15), Swizzle{kZ, kZ, kW, kW})});
+  program.Output(SCIlSource(program.R(46), Swizzle{kX, kY, kZ, kX}));
+}
+
+TEST(AllocationDriver, SpillingUnderASmallPoolConvergesAndMakesValuesBeforeTheirReads) {
+  const struct {
+    const char* name;
+    void (*write)(Program&);
+  } cases[] = {{"a chain read whole under pressure", ChainReadWholeUnderPressureProgram},
+               {"an export of a value put together channel by channel", ChannelByChannelExportProgram}};
+  for (const auto& c : cases) {
+    for (const u32 generation : {1u, 6u}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", generation " << generation);
+      Program program(SCStage::Vertex, generation);
+      program.compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 5;
+      c.write(program);
+      ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+      SCShaderUnit& unit = program.unit;
+      ASSERT_TRUE(KeepsResults(unit, [&] {
+        ASSERT_EQ(program.compiler->Try([&] { program.compiler->ClassicTarget().GenerateCodeClassic(unit); }),
+                  SCError::None)
+            << program.compiler->LastFailure() << PrintUnit(unit);
+        unit.flags.Set(UnitFlag::LeftSsa);
+      }));
+      EXPECT_GT(unit.classic.spillIterations, 0u);
+      for (const SCBlock* const block : unit.Blocks()) ExpectDefinitionsFirst(*block);
+    }
+  }
 }
 
 // A move is redundant only where every channel it writes already lies in the same place of the register it writes:

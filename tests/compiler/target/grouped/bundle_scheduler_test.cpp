@@ -17,6 +17,7 @@
 #include "compiler/ir/inst.h"
 #include "compiler/ir/printer.h"
 #include "compiler/target/classic/classic_target.h"
+#include "tests/compiler/target/grouped/definition_order.h"
 #include "tests/compiler/target/grouped/group_checker.h"
 #include "tests/support/test_compiler.h"
 
@@ -171,20 +172,6 @@ TEST_F(BundleSchedulerTest, CopyClassesKeepGeneralRegistersWhereAnyMemberMust) {
   // `local` is pinned by its own mark: a member that is not a move poisons its class, and the copy joins it.
   EXPECT_TRUE(local->Has(InstFlag::KeepGeneral));
   EXPECT_TRUE(localCopy->Has(InstFlag::KeepGeneral));
-}
-
-// In the scheduled block every definition of the block comes before the instructions that read or keep it.
-void ExpectDefinitionsFirst(const SCBlock& block) {
-  std::set<const SCInst*> seen;
-  for (const SCInst* inst : block.Insts()) {
-    for (u32 k = 1; k <= inst->numSrcs; ++k) {
-      const SCInst* const def = inst->GetSrcDef(k);
-      if (def && def->Block() == &block && !def->IsPhi()) {
-        EXPECT_TRUE(seen.count(def)) << PrintInst(inst) << " comes before its source %" << def->Id();
-      }
-    }
-    seen.insert(inst);
-  }
 }
 
 // A read that answers through the local-data queue becomes the queue operation, which writes x of a queue register,

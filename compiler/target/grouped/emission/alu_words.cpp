@@ -60,10 +60,25 @@ u32 SCCodeGeneratorClassic::HwOpcodeOf(IrOp op) const {
   if (op == IrOp::FMadLegacy || op == IrOp::FMad) {
     if (compiler_.IsOptionEnabled(Option::FmaForMad)) return CodeOf(IrOp::Fma, grouped::CodeUnit::AluThreeSource);
   }
-  // The chip's revision renames some two-source codes.
+  return RevisedCode(*row);
+}
+
+// The chip's revision renames some two-source codes.
+u32 SCCodeGeneratorClassic::RevisedCode(const grouped::CodeRow& row) const {
   const u32 revision = target_.GetRevisionFlags();
-  if (row->unit == grouped::CodeUnit::Alu && revision != 0) return SCIsaFieldAccess::RemapOpcode(revision, row->code);
-  return row->code;
+  if (row.unit == grouped::CodeUnit::Alu && revision != 0) return SCIsaFieldAccess::RemapOpcode(revision, row.code);
+  return row.code;
+}
+
+// Each of the two index registers has a load of its own; a load into any other register keeps its own code.
+u32 SCCodeGeneratorClassic::IndexLoadCodeOf(const SCInst& load) const {
+  // The middle-IR opcodes of the loads of index registers 0 and 1.
+  constexpr u16 kLoadOfIndexRegister[] = {348, 349};
+  const i32 reg = load.Dst().regNum;
+  if (reg < 0 || u32(reg) >= std::size(kLoadOfIndexRegister)) return HwOpcodeOf(load.Opcode());
+  const grouped::CodeRow* const row = grouped::FindCodeForMiddleOpcode(kLoadOfIndexRegister[reg]);
+  if (!row) FailWithoutEncoding(load.Opcode());
+  return RevisedCode(*row);
 }
 
 u32 SCCodeGeneratorClassic::OutputModifierOf(const SCInst& inst) const {
@@ -275,8 +290,9 @@ void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
   // the word need not write it.
   const bool forwardedOnly = !threeSource && IsClauseTemporary(reg) && !sharedDest;
   const bool writes = reg >= 0 && !forwardedOnly && !HasRegisterlessDest(inst);
-  const u32 code = HwOpcodeOf(inst.Opcode());
-  if (inst.Is(IrOp::FetchDescriptor)) clauseLoadsIndex_ = true;
+  const bool loadsIndex = inst.Is(IrOp::FetchDescriptor);
+  const u32 code = loadsIndex ? IndexLoadCodeOf(inst) : HwOpcodeOf(inst.Opcode());
+  if (loadsIndex) clauseLoadsIndex_ = true;
 
   for (u32 c : channels) {
     u32 slot = mustTakeFifth || (slotMask_ & (1u << c)) ? kFifthSlot : c;

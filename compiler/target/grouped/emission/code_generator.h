@@ -206,6 +206,9 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   SourceAddressing ClassifySource(const SCInst& inst, u32 operand);
   // The code of the middle-IR opcode in its unit's field, remapped by the chip's revision flags.
   u32 HwOpcodeOf(IrOp op) const;
+  u32 RevisedCode(const grouped::CodeRow& row) const;
+  // The index-register load's code, by the index register that it writes.
+  u32 IndexLoadCodeOf(const SCInst& load) const;
   [[noreturn]] void FailWithoutEncoding(IrOp op) const;
   u32 HwThreeSourceOpcodeOf(IrOp op) const;
 

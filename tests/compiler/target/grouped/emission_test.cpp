@@ -232,6 +232,31 @@ TEST(ClassicEmission, FourSlotWordsCarryTheirPredicateAndAddressing) {
   }
 }
 
+// A descriptor fetch loads an index register: each of the two has a load of its own, and the clause says that it
+// loads one.
+TEST(ClassicEmission, AnIndexLoadTakesTheCodeOfTheRegisterItLoads) {
+  struct Case {
+    i32 indexRegister;
+    AluCode code;
+  };
+  for (u32 generation : {1u, 6u}) {
+    for (const Case& c : {Case{0, AluCode::Op348}, Case{1, AluCode::Op349}, Case{2, AluCode::FetchDescriptor}}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", index register " << c.indexRegister);
+      Bench bench(generation);
+      SCInst* const r0 = bench.InRegister(0);
+      SCInst* const load = bench.Op(IrOp::FetchDescriptor, 0, ChannelSet::Of(0u), {r0});
+      load->SetDstReg(RegType::ResourceIndex, c.indexRegister);
+      ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+      const decode::DecodedProgram program = bench.Decode(16);
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      const decode::DecodedAluWord& word = program.cf[0].groups.back().words.at(0);
+      ASSERT_NE(word.row, nullptr);
+      EXPECT_EQ(word.row->code, u32(c.code));
+      EXPECT_FALSE(word.writes) << "an index register is no register of the file";
+    }
+  }
+}
+
 // Clauses of 100 and 28 words merge into one control word of 128; one more word needs a word of its own.
 TEST(ClassicClauses, AluClausesMergeUpToTheirWordLimit) {
   for (u32 second : {28u, 29u}) {

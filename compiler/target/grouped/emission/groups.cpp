@@ -169,9 +169,9 @@ bool SCCodeGeneratorClassic::GroupBreaksClause(const std::vector<SCInst*>& membe
     if (!IsEmitted(*inst)) continue;
     const ClauseKind kind = ClauseKindOf(compiler_, clauseKind, *inst);
     if (OpcodeClassOf(inst->Opcode()) == OpcodeClass::ControlFlow || kind != clauseKind) return true;
-    if (IsFetchClause(clauseKind) && u32(lastClauseInst_ + 1) + ExtraFetchSlots(*inst) + 1 > kFetchClauseLimit) {
-      return true;
-    }
+    // A fetch and the words that set its gradients go into one clause.
+    const u32 fetchWords = NeedGradients(*inst) + ExtraFetchSlots(*inst) + 1;
+    if (IsFetchClause(clauseKind) && u32(lastClauseInst_ + 1) + fetchWords > kFetchClauseLimit) return true;
   }
   return false;
 }

@@ -119,6 +119,26 @@ TEST(ClassicTextureFetch, GradientsAreSetOnlyWhenTheyChange) {
   }
 }
 
+// Six fetches leave room for two more in their clause: a fetch that must set its gradients first needs three, so it
+// opens a clause of its own with the words that set them.
+TEST(ClassicTextureFetch, AFetchAndTheGradientsItSetsShareAClause) {
+  for (u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    Fetch fetch(generation);
+    SCInst* const dx = fetch.bench.InRegister(5);
+    SCInst* const dy = fetch.bench.InRegister(6);
+    for (u32 i = 0; i < 6; ++i) fetch.Sample(IrOp::Sample, ResourceDimension::Tex2D, true);
+    fetch.Sample(IrOp::SampleD, ResourceDimension::Tex2D, true, {dx, dy});
+    ASSERT_EQ(fetch.bench.Emit(), SCError::None) << fetch.bench.compiler->LastFailure();
+    fetch.bench.generator->CloseClause();
+    const decode::DecodedProgram program = fetch.bench.Decode(8);
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    std::vector<u32> counts;
+    for (const decode::DecodedCf& word : program.cf) counts.push_back(u32(word.fetches.size()));
+    EXPECT_EQ(counts, (std::vector<u32>{6, 3}));
+  }
+}
+
 // A cube-array fetch sets its array index first, by a word that reads the index operand unnormalised.
 TEST(ClassicTextureFetch, ACubeArrayFetchSetsItsIndexFirst) {
   Fetch fetch(1);

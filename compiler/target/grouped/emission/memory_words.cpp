@@ -60,7 +60,9 @@ void SCCodeGeneratorClassic::EmitMoveAluWord(u32 sourceReg, u32 sourceChannel, u
 void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
   const SCInst* const memory = inst.GetSrcDef(1);
   const RegType memoryType = memory ? memory->DstType() : inst.Operand(1).regType;
-  if (memoryType != RegType::ConstBuffer) {
+  // A buffer that a descriptor fetch chose at run time is reached through the index register that the fetch loaded.
+  const bool chosenAtRunTime = memoryType == RegType::ResourceIndex;
+  if (memoryType != RegType::ConstBuffer && !chosenAtRunTime) {
     compiler_.Fail(SCError::Unsupported, "memory reads by control word on the earlier generations");
   }
   // A constant read at a known position is a constant-window read; a fetch takes its index from a register.
@@ -84,8 +86,9 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
   fields_.Set(pendingFetchWord_, WordField::FetchBurst, 1);
   fields_.Set(pendingFetchWord_, WordField::FetchBurstCount, kFetchBurstCount);
   fields_.Set(pendingFetchWord_, WordField::FetchConstantFormat, 1);
-  const u32 buffer = u32(memory ? memory->Dst().regNum : inst.Operand(1).regNum);
-  stats_.constBufferMask |= 1u << (buffer & 31);
+  const u32 buffer =
+      chosenAtRunTime ? inst.Memory().buffer : u32(memory ? memory->Dst().regNum : inst.Operand(1).regNum);
+  stats_.constBufferMask |= chosenAtRunTime ? ~0u : 1u << (buffer & 31);
   fields_.Set(pendingFetchWord_, WordField::FetchBufferId, buffer + kConstBufferResourceBase);
   fields_.Set(pendingFetchWord_, WordField::FetchOffset, 0);
   const i32 dest = DestRegisterOf(inst);

@@ -367,6 +367,42 @@ TEST(ClassicClauses, AFetchClauseClosesBeforeItsCountOverflows) {
   }
 }
 
+// A constant fetch names its buffer by number, or, where a descriptor fetch chose the buffer at run time, by the
+// number the load carries; such a program may read any buffer.
+TEST(ClassicEmission, AConstantFetchNamesItsBufferOrTheOneChosenAtRunTime) {
+  struct Case {
+    bool chosenAtRunTime;
+    u32 bufferId, usedBuffers;
+  };
+  for (u32 generation : {1u, 6u}) {
+    for (const Case& c : {Case{false, 131, 1u << 3}, Case{true, 130, ~0u}}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << (c.chosenAtRunTime ? ", chosen" : ", named"));
+      Bench bench(generation);
+      SCInst* const index = bench.InRegister(0);
+      SCInst* const load = bench.Op(IrOp::LoadConstant, 1, kAllChannels, {});
+      load->SetSrc(1, c.chosenAtRunTime ? bench.unit->symbols.GetOrCreate(RegType::ResourceIndex, 1)
+                                        : bench.unit->DeclareConstBuffer(3));
+      load->Memory().buffer = c.chosenAtRunTime ? 2 : 3;
+      load->SetSrcDef(2, index);
+      load->SetSwizzle(2, Swizzle(0, 0, 0, 0));
+      TestGenerator& gen = *bench.generator;
+      ASSERT_EQ(bench.compiler->Try([&] {
+        gen.VisitLoad(*load);
+        gen.CloseGroup();
+        gen.CloseClause();
+      }),
+                SCError::None)
+          << bench.compiler->LastFailure();
+      const decode::DecodedProgram program = bench.Decode();
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      ASSERT_EQ(program.cf.size(), 1u);
+      ASSERT_EQ(program.cf[0].fetches.size(), 1u);
+      EXPECT_EQ(program.cf[0].fetches[0].bufferId, c.bufferId);
+      EXPECT_EQ(gen.Stats().constBufferMask, c.usedBuffers);
+    }
+  }
+}
+
 // What an array or scratch access's memory word says: its middle opcode, array base, kind of access and value
 // register. Kinds 0 and 2 write and read at a literal address, 3 reads at one in a register.
 struct MemoryAccess {

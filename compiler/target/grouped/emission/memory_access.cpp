@@ -70,6 +70,8 @@ void SCCodeGeneratorClassic::VisitMemoryRead(SCInst& inst) {
 void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   // The store names its memory as its destination.
   const RegType type = inst.DstType();
+  // No record of the unit gives the size of the "P" memory's array.
+  if (type == RegType::P) compiler_.Fail(SCError::Unsupported, "a memory write to \"P\" memory on these generations");
   if (type != RegType::Array && type != RegType::Global) return;
   if (clauseKind != ClauseKind::None) CloseClause();
   SCWord word = 0;

@@ -970,6 +970,13 @@ TEST(ClassicEmission, OperationsWithoutWordsFailAsUnsupported) {
     EXPECT_EQ(bench.Emit(), SCError::Unsupported) << ToUnderlying(op);
     EXPECT_TRUE(bench.generator->Cf().empty());
   }
+  // A store to "P" memory, whose array no record of the unit sizes.
+  Bench bench(6);
+  SCInst* const r0 = bench.InRegister(0);
+  SCInst* const store = bench.Op(IrOp::StoreArray, 0, kAllChannels, {r0, r0});
+  store->SetDstReg(RegType::P, 0);
+  EXPECT_EQ(bench.Emit(), SCError::Unsupported);
+  EXPECT_TRUE(bench.generator->Cf().empty());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The result's tables of bindings and of literal sources.
 #include "compiler/core/result/usage_recording.h"
 
+#include <algorithm>
+
 #include "common/bits.h"
+#include "compiler/ir/inst.h"
 
 namespace qor::sc {
 namespace {
@@ -20,6 +23,56 @@ i32 KindOf(const SCLiteralSource& source) {
            (source.bufferIndexRegister ? kBufferRelative : 0);
   }
   return kRegisterKind + (source.loopCounter ? kLoopRelative : 0) + (source.indexRegister ? kRegisterRelative : 0);
+}
+
+void RecordRegisterValue(SCClientTable<SCLiteralEntry>& table, u32 reg, u32 component, u32 value) {
+  SCLiteralEntry* entry = std::ranges::find(table, reg, &SCLiteralEntry::registerId);
+  if (entry == table.end()) entry = table.Append();
+  if (!entry) return;
+  entry->registerId = reg;
+  entry->values[component] = value;
+}
+
+SCLiteralComponentEntry* AppendComponent(SCClientTable<SCLiteralComponentEntry>& table, u32 reg, u32 component,
+                                         i32 kind) {
+  SCLiteralComponentEntry* const entry = table.Append();
+  if (entry) {
+    entry->registerId = reg;
+    entry->component = component;
+    entry->kind = kind;
+  }
+  return entry;
+}
+
+void RecordFloatLiteral(SCRegisterUsage& usage, const SCInst& inst, u32 c) {
+  const u32 reg = u32(inst.Dst().regNum);
+  const LiteralComponent literal = inst.Literal().components[c];
+  if (literal.kind == LiteralKind::Reference) {
+    if (auto* const entry = AppendComponent(usage.floatComponents, reg, c, i16(literal.ReferenceClass()))) {
+      entry->operands[1] = literal.ReferenceIndex();
+    }
+  } else if (inst.IsDeclChannelSet(c) && inst.DstType() == RegType::FloatConst) {
+    RecordRegisterValue(usage.floatLiterals, reg, c, literal.value);
+  } else if (inst.IsDeclChannelSet(c)) {
+    if (auto* const entry = AppendComponent(usage.floatComponents, reg, c, SCLiteralComponentEntry::kFloat)) {
+      entry->value = literal.value;
+    }
+  }
+}
+
+void RecordIntLiteral(SCRegisterUsage& usage, const SCInst& inst, u32 c) {
+  const u32 reg = u32(inst.Dst().regNum);
+  const LiteralComponent literal = inst.Literal().components[c];
+  if (literal.kind != LiteralKind::Integer) {
+    SCLiteralSource source{};
+    source.reg = literal.value;
+    source.component = c;
+    AddStageDescriptorEntry(usage, reg, c, source);
+  } else if (inst.DstType() == RegType::IntConst) {
+    RecordRegisterValue(usage.integerLiterals, reg, c, literal.value);
+  } else if (auto* const entry = AppendComponent(usage.integerComponents, reg, c, SCLiteralComponentEntry::kInteger)) {
+    entry->value = literal.value;
+  }
 }
 
 }  // namespace
@@ -53,6 +106,18 @@ void RecordRegisterUsage(SCRegisterUsage& usage, u32 resource, std::optional<u32
   if (sampler && *sampler < usage.declaredByType.size()) usage.declaredByType[*sampler].Set(resource);
   ++usage.declarationCounts[resource];
   for (const u32 channel : SetBits(channelMask)) usage.declaredByComponent[channel].Set(resource);
+}
+
+void RecordInstLiterals(SCRegisterUsage& usage, const SCInst& inst) {
+  const RegType type = inst.DstType();
+  for (const u32 c : kAllChannels) {
+    if (type == RegType::FloatConst || type == RegType::Literal) RecordFloatLiteral(usage, inst, c);
+    if (!inst.IsDeclChannelSet(c)) continue;
+    if (type == RegType::IntConst || type == RegType::IntLiteral) RecordIntLiteral(usage, inst, c);
+    if (type == RegType::BoolConst) {
+      RecordRegisterValue(usage.booleanLiterals, u32(inst.Dst().regNum), c, inst.Literal().components[c].value == 1);
+    }
+  }
 }
 
 }  // namespace qor::sc

@@ -7,6 +7,8 @@
 
 namespace qor::sc {
 
+class SCInst;
+
 // An image instruction reads the channels in `channelMask` of a resource, with a sampler or without.
 void RecordRegisterUsage(SCRegisterUsage& usage, u32 resource, std::optional<u32> sampler, u32 channelMask);
 
@@ -27,5 +29,8 @@ struct SCLiteralSource {
 
 // Says that a component of a literal register comes from `source`. False if the client's table is absent or full.
 bool AddStageDescriptorEntry(SCRegisterUsage& usage, u32 registerId, u32 component, const SCLiteralSource& source);
+
+// Enters the values of a literal register that a declaration defines into the tables of the result.
+void RecordInstLiterals(SCRegisterUsage& usage, const SCInst& inst);
 
 }  // namespace qor::sc

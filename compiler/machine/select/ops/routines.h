@@ -47,8 +47,6 @@ void SelectPixelSystemValue(SCSelector& s, SCInst* inst);
 void SelectInputRecordDecl(SCSelector& s, SCInst* inst);
 void SelectStageInputDecl(SCSelector& s, SCInst* inst);
 void SelectUndefinedDecl(SCSelector& s, SCInst* inst);
-// Enters the values of a literal register into the tables of the result.
-void RecordInstLiterals(SCSelector& s, const SCInst* inst);
 
 // ---- Inputs and outputs
 void SelectInterpInst(SCSelector& s, SCInst* inst);

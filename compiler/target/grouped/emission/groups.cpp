@@ -10,6 +10,7 @@
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/result/usage_recording.h"
 #include "compiler/ir/inst.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/allocation/cross_clause.h"
@@ -42,6 +43,16 @@ std::vector<SCInst*> GroupAt(SCInst* first) {
     if (!inst->Has(InstFlag::JoinNext)) break;
   }
   return members;
+}
+
+// The values that the program's literal registers declare go to the result for the client to supply; a "K"
+// register's values the groups carry themselves, unless one of them names a value of the client's.
+bool RecordsItsLiterals(const SCInst& inst) {
+  if (!inst.IsLiteral()) return false;
+  if (inst.DstType() != RegType::Literal) return true;
+  const auto& components = inst.Literal().components;
+  return std::any_of(components.begin(), components.end(),
+                     [](const LiteralComponent& c) { return c.kind == LiteralKind::Reference; });
 }
 
 }  // namespace
@@ -122,6 +133,7 @@ void SCCodeGeneratorClassic::EmitInstList(SCBlock& block, bool restart) {
 }
 
 void SCCodeGeneratorClassic::EmitDeclaration(SCInst& inst) {
+  if (RecordsItsLiterals(inst)) RecordInstLiterals(compiler_.Result().usage, inst);
   if (!inst.Is(IrOp::ConstantData)) return;
   if (!stageResult_) compiler_.Fail(SCError::Internal, "constant data selected with no result to keep it");
   const auto [values, count] = inst.ConstantData();

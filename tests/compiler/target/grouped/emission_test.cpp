@@ -257,6 +257,39 @@ TEST(ClassicEmission, AnIndexLoadTakesTheCodeOfTheRegisterItLoads) {
   }
 }
 
+// The values that a program declares for its constant registers go to the result, for the client to load; a literal
+// that the groups carry themselves does not.
+TEST(ClassicEmission, DeclaredConstantValuesGoToTheResult) {
+  for (u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    Bench bench(generation);
+    std::array<SCLiteralEntry, 4> floatLiterals{};
+    std::array<SCLiteralComponentEntry, 4> floatComponents{};
+    SCRegisterUsage& usage = bench.compiler->Result().usage;
+    usage.floatLiterals = {floatLiterals.data(), u32(floatLiterals.size()), 0};
+    usage.floatComponents = {floatComponents.data(), u32(floatComponents.size()), 0};
+    const auto declare = [&](RegType type, i32 reg) {
+      SCInst* const constant = SCCreateInst(*bench.unit, IrOp::Literal);
+      constant->SetDstReg(type, reg);
+      constant->Literal().Set(0, FloatLiteral(1.5f));
+      constant->Literal().Set(2, FloatLiteral(-2.0f));
+      bench.block->AppendInst(constant);
+      return constant;
+    };
+    SCInst* const client = declare(RegType::FloatConst, 5);
+    SCInst* const carried = declare(RegType::Literal, 6);
+    SCInst* const r0 = bench.InRegister(0);
+    bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u), {client, carried}, true);
+    bench.Op(IrOp::FAdd, 1, ChannelSet::Of(1u), {r0, r0});
+    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+    ASSERT_EQ(usage.floatLiterals.count, 1u);
+    EXPECT_EQ(floatLiterals[0].registerId, 5u);
+    EXPECT_EQ(floatLiterals[0].values[0], FloatBits(1.5f));
+    EXPECT_EQ(floatLiterals[0].values[2], FloatBits(-2.0f));
+    EXPECT_EQ(usage.floatComponents.count, 0u) << "the group carries the literal's values";
+  }
+}
+
 // Clauses of 100 and 28 words merge into one control word of 128; one more word needs a word of its own.
 TEST(ClassicClauses, AluClausesMergeUpToTheirWordLimit) {
   for (u32 second : {28u, 29u}) {

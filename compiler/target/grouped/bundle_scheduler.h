@@ -84,6 +84,7 @@ class SCBundleScheduler {
   void BuildRegisterWebs();
   void MarkChainsThatShareARegister();
   bool ChainKeepsOneRegister(std::span<SCSchedNode* const> chain) const;
+  bool MayReadThroughCopy(const SCSchedEdge& edge) const;
   // Heights, fetch depths and the other keys of the ready lists, and the block's scheduling mode.
   void ComputePriorities(u32 liveInCount);
   void MarkHeldInstructions();
@@ -235,6 +236,13 @@ class SCBundleScheduler {
   SCSchedNode* TryNode(SCSchedNode& node, u32& blocked, u32& constantReaders);
   SCSchedNode* SelectFallback(u32 lookaheadLimit, u32 blocked, u32 constantReaders, bool sawAlu);
   bool ApplyWebRules(SCSchedNode& node);
+  void LeaveWeb(SCSchedNode& node);
+  template <class Visit>
+  bool VisitLateChainReads(const SCSchedNode& node, Visit visit) const;
+  bool OverwritesChannelsStillRead(const SCSchedNode& node) const;
+  bool CopyValuesForLateReaders(SCSchedNode& node);
+  SCSchedNode& CopyPlacedValue(SCSchedNode& value, ChannelSet channels);
+  void ReadThroughCopy(SCSchedNode& reader, u32 source, SCSchedNode& copy);
   void ChooseClauseTemporary(SCSchedNode& node);
   void Take(SCSchedNode& node);
   void AdoptNode(SCSchedNode& node);
@@ -248,6 +256,7 @@ class SCBundleScheduler {
   void AssignChainRegister(SCSchedNode& first, i32 reg, RegType type);
   void GiveWebRegister(SCRegisterWeb& web, i32 reg);
   void HoldWebChannels(const SCRegisterWeb& web);
+  bool IsPlacedBlockNode(const SCSchedNode& node) const;
   bool WebPlacedBefore(const SCRegisterWeb& web, i32 cycle) const;
   bool WebFullyPlaced(const SCRegisterWeb& web) const;
   i32 WebFirstPlacement(const SCRegisterWeb& web) const;

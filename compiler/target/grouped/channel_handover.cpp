@@ -5,19 +5,6 @@
 #include "compiler/target/grouped/group_model.h"
 
 namespace qor::sc {
-namespace {
-
-void JoinWeb(SCRegisterWeb& web, SCSchedNode& member) {
-  member.web = &web;
-  ++web.memberCount;
-  for (u32 channel : member.inst->WrittenChannels()) {
-    web.writtenChannels[channel] = true;
-    ++web.writerCounts[channel];
-  }
-}
-
-}  // namespace
-
 void SCBundleScheduler::MoveChannel(SCSchedNode& a, SCSchedNode& b, u32 channel, SCArena& arena) {
   SCInst& from = *a.inst;
   SCInst& to = *b.inst;
@@ -46,11 +33,11 @@ void SCBundleScheduler::MoveChannel(SCSchedNode& a, SCSchedNode& b, u32 channel,
   }
 
   if (!a.web) {
-    SCRegisterWeb* const web = arena.New<SCRegisterWeb>();
-    JoinWeb(*web, a);
-    JoinWeb(*web, b);
+    SCRegisterWeb* const web = arena.New<SCRegisterWeb>(arena);
+    web->Join(a);
+    web->Join(b);
   } else if (b.web != a.web) {
-    JoinWeb(*a.web, b);
+    a.web->Join(b);
   }
   if (to.HasExtraSrc()) return;
   // The readers that now read b still want a's other channels, which b passes on: b comes after a.

@@ -181,7 +181,6 @@ void SCBundleScheduler::FinishBlock() {
   for (auto nodes : {Nodes(), LiveInNodes()}) {
     for (SCSchedNode* node : nodes) {
       if (node->list) node->list->Remove(*node);
-      if (node->web && node->web->memberCount > 0) --node->web->memberCount;
     }
   }
   ForgetBlockNodes();

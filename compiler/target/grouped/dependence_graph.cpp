@@ -437,9 +437,9 @@ void SCBundleScheduler::SegmentBlock() {
 
 // A partial-write chain of the block may keep one register while the scheduler gives registers out: each member then
 // writes its channels into the register that already holds the rest. That is sound only where the chain starts in the
-// block, does not fork, is read in no other block before its end, and where every channel that a later member writes
-// again has no reader left but the chain up to that member: otherwise a value would be overwritten while it is still
-// to be read. Any other chain is left to the allocator of the whole program.
+// block, does not fork and is read in no other block before its end; a channel that a later member writes again must
+// have no reader left but the chain up to that member, or a reader that can take a copy. Any other chain is left to
+// the allocator of the whole program.
 void SCBundleScheduler::MarkChainsThatShareARegister() {
   const u32 count = nodes_.size();
   SCArenaVector<SCSchedNode*> extension(compiler_.PassArena(), count, nullptr);
@@ -465,6 +465,16 @@ void SCBundleScheduler::MarkChainsThatShareARegister() {
   }
 }
 
+// While the scheduler gives registers, a later member that would write over a channel still to be read waits for
+// its reader or, failing that, has the reader read a copy (`CopyValuesForLateReaders`); that serves a reader that
+// takes the value through a source of its own.
+bool SCBundleScheduler::MayReadThroughCopy(const SCSchedEdge& edge) const {
+  const SCInst& reader = *edge.to->inst;
+  return compiler_.Attempt().scheduleAllocatesRegisters && edge.subSource == 0 && edge.source >= 1 &&
+         edge.source <= reader.GetNumFixedSrcs() && reader.GetSrcDef(edge.source) &&
+         reader.GetSrcDef(edge.source)->Block() == block_;
+}
+
 bool SCBundleScheduler::ChainKeepsOneRegister(std::span<SCSchedNode* const> chain) const {
   for (u32 i = 0; i < chain.size(); ++i) {
     const SCInst& inst = *chain[i]->inst;
@@ -487,11 +497,31 @@ bool SCBundleScheduler::ChainKeepsOneRegister(std::span<SCSchedNode* const> chai
         while (overwriter < chain.size() && !chain[overwriter]->inst->WrittenChannels().Has(channel)) ++overwriter;
         if (overwriter == chain.size()) continue;
         const i32 reader = positionOf(edge->to);
-        if (reader < 0 || u32(reader) > overwriter) return false;
+        if ((reader < 0 || u32(reader) > overwriter) && !MayReadThroughCopy(*edge)) return false;
       }
     }
   }
   return true;
+}
+
+void SCRegisterWeb::Join(SCSchedNode& member) {
+  if (member.web == this) return;
+  if (member.web) member.web->Leave(member);
+  member.web = this;
+  members.push_back(&member);
+  for (u32 channel : member.inst->WrittenChannels()) {
+    writtenChannels[channel] = true;
+    ++writerCounts[channel];
+  }
+}
+
+// The channels stay recorded as the web's: a member placed before may still hold them in the web's register.
+void SCRegisterWeb::Leave(SCSchedNode& member) {
+  if (!members.Remove(&member)) return;
+  member.web = nullptr;
+  for (u32 channel : member.inst->WrittenChannels()) {
+    if (writerCounts[channel] > 0) --writerCounts[channel];
+  }
 }
 
 void SCBundleScheduler::BuildRegisterWebs() {
@@ -502,14 +532,9 @@ void SCBundleScheduler::BuildRegisterWebs() {
     if (start->web || !inst.IsFlaggedTypeDst() || inst.flags.HasAny(InstFlag::KeepGeneral | InstFlag::TargetDstReg)) {
       continue;
     }
-    SCRegisterWeb* const web = arena_.New<SCRegisterWeb>();
+    SCRegisterWeb* const web = arena_.New<SCRegisterWeb>(arena_);
     const auto join = [&](SCSchedNode& member) {
-      member.web = web;
-      ++web->memberCount;
-      for (u32 channel : member.inst->WrittenChannels()) {
-        web->writtenChannels[channel] = true;
-        ++web->writerCounts[channel];
-      }
+      web->Join(member);
       work.push_back(&member);
     };
     join(*start);
@@ -534,9 +559,7 @@ void SCBundleScheduler::BuildRegisterWebs() {
         }
       }
     }
-    if (web->memberCount == 1) {
-      start->web = nullptr;
-    }
+    if (web->members.size() == 1) web->Leave(*start);
   }
 }
 

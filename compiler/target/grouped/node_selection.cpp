@@ -131,7 +131,10 @@ SCSchedNode* SCBundleScheduler::TryNode(SCSchedNode& node, u32& blocked, u32& co
       return nullptr;
     }
   }
-  if (!RegisterChannelsFree(node)) {
+  // The channels of a chain's register are held for the chain, so only its own values can be written over there.
+  // The readers counted for a member include those that take a channel from a later one, which the channels'
+  // owners cannot tell apart; the reads themselves can.
+  if (node.sharesChainRegister ? OverwritesChannelsStillRead(node) : !RegisterChannelsFree(node)) {
     ++blocked;
     return nullptr;
   }
@@ -347,8 +350,9 @@ SCSchedNode* SCBundleScheduler::CopyForEmptyBundle(SCSchedNode& node) {
   return nullptr;
 }
 
-// Takes the first node that the group could take but for its register web: it leaves the web and keeps a register
-// of its own, and the members already placed that shared channels with it are read through copies.
+// Takes the first node that the group could take but for its register web. A node of a chain that keeps one
+// register stays in it, and the values that it would write over there are copied for the readers still to come;
+// any other node leaves its web for a register of its own.
 SCSchedNode* SCBundleScheduler::BreakRegisterWeb(u32 lookaheadLimit) {
   SCSchedNodeList& list = clauseMode_ ? clauseReady_ : aluReady_;
   SCSchedNode* node = nullptr;
@@ -368,31 +372,140 @@ SCSchedNode* SCBundleScheduler::BreakRegisterWeb(u32 lookaheadLimit) {
     if (copy) Take(*copy);
     return copy;
   }
-  // A chain that keeps one register is not split: its channels are held for it, so it never waits on them.
-  SCRegisterWeb* const old = node->sharesChainRegister ? nullptr : node->web;
-  if (old) {
-    SCRegisterWeb* const own = arena_.New<SCRegisterWeb>();
-    own->memberCount = 1;
-    for (u32 channel : node->inst->WrittenChannels()) {
-      own->writtenChannels[channel] = true;
-      own->writerCounts[channel] = 1;
-      if (old->writerCounts[channel] > 0) --old->writerCounts[channel];
-    }
-    --old->memberCount;
-    node->web = own;
-    for (SCSchedNode* member : nodes_) {
-      if (member->web != old || member->scheduledCycle == SCSchedNode::kUnscheduled ||
-          !member->inst->WrittenChannels().HasAny(node->inst->WrittenChannels())) {
-        continue;
-      }
-      SCSchedNode* const copy = InsertCopy(*member->inst, Swizzle(), member->scheduledCycle + 1, *member);
-      RepointReaders(*member, *copy, member->inst->WrittenChannels());
-      AddDataEdge(*member, *copy, 1, 0, member->inst->WrittenChannels());
-      NodeFreed(*copy);
-    }
+  if (node->sharesChainRegister) {
+    if (CopyValuesForLateReaders(*node)) return nullptr;
+  } else if (node->web) {
+    LeaveWeb(*node);
   }
   Take(*node);
   return node;
+}
+
+// The node takes a web of its own. The members placed before it that write its channels keep their register for
+// their readers still to come, which read copies of them: the node's new register is chosen apart from theirs.
+void SCBundleScheduler::LeaveWeb(SCSchedNode& node) {
+  SCRegisterWeb& old = *node.web;
+  arena_.New<SCRegisterWeb>(arena_)->Join(node);
+  const ChannelSet written = node.inst->WrittenChannels();
+  for (SCSchedNode* member : old.members) {
+    if (!IsPlacedBlockNode(*member) || !member->inst->WrittenChannels().HasAny(written)) continue;
+    SCSchedNode* const copy = InsertCopy(*member->inst, Swizzle(), member->scheduledCycle, *member);
+    RepointReaders(*member, *copy, member->inst->WrittenChannels());
+    const SCSchedEdge* const edge = AddDataEdge(*member, *copy, 1, 0, member->inst->WrittenChannels());
+    copy->earliestCycle = member->scheduledCycle + i32(edge->latency);
+    NodeFreed(*copy);
+  }
+}
+
+namespace {
+
+// The channels that a value holds: its own and those that it keeps of its previous values.
+ChannelSet HeldChannels(const SCInst& value) {
+  ChannelSet held;
+  for (const SCInst* member = &value; member; member = member->HasExtraSrc() ? member->GetExtraSrcDef() : nullptr) {
+    held |= member->WrittenChannels();
+  }
+  return held;
+}
+
+struct LateRead {
+  SCSchedNode* value;
+  SCSchedNode* reader;
+  u32 source;
+};
+
+}  // namespace
+
+// A member of a chain that keeps one register writes its channels over the values of the members placed before it,
+// which lie in that register too. `visit`(value, reader, source) sees each read of such a value, by a reader still
+// to come, that takes a channel the node writes; the walk stops when it answers true.
+template <class Visit>
+bool SCBundleScheduler::VisitLateChainReads(const SCSchedNode& node, Visit visit) const {
+  if (!node.sharesChainRegister || !node.web || !compiler_.Attempt().scheduleAllocatesRegisters) return false;
+  const ChannelSet written = node.inst->WrittenChannels();
+  for (SCSchedNode* value : node.web->members) {
+    if (value == &node || !IsPlacedBlockNode(*value)) continue;
+    const ChannelSet overwritten = HeldChannels(*value->inst) & written;
+    if (overwritten.Empty()) continue;
+    for (const SCSchedEdge* edge : value->successors) {
+      SCSchedNode& reader = *edge->to;
+      const SCInst& inst = *reader.inst;
+      const u32 k = edge->source;
+      if (edge->kind != SCSchedEdgeKind::Data || edge->subSource != 0 || &reader == &node ||
+          reader.scheduledCycle != SCSchedNode::kUnscheduled || k == 0 || k > inst.GetNumFixedSrcs() ||
+          inst.GetSrcDef(k) != value->inst || !inst.GetSwizzle(k).ChannelsRead().HasAny(overwritten)) {
+        continue;
+      }
+      if (visit(*value, reader, k)) return true;
+    }
+  }
+  return false;
+}
+
+bool SCBundleScheduler::OverwritesChannelsStillRead(const SCSchedNode& node) const {
+  return VisitLateChainReads(node, [](const SCSchedNode&, const SCSchedNode&, u32) { return true; });
+}
+
+// Every value that the node would write over for a reader still to come is copied, in the channels that its late
+// readers take, and those readers read the copy; the node waits a cycle for the copies, which read the register
+// before it is written. False when there is nothing to copy.
+bool SCBundleScheduler::CopyValuesForLateReaders(SCSchedNode& node) {
+  SCArenaVector<LateRead> reads(compiler_.PassArena());
+  VisitLateChainReads(node, [&](SCSchedNode& value, SCSchedNode& reader, u32 source) {
+    reads.push_back({&value, &reader, source});
+    return false;
+  });
+  if (reads.empty()) return false;
+  for (u32 first = 0; first < reads.size(); ++first) {
+    SCSchedNode& value = *reads[first].value;
+    bool copied = false;
+    for (u32 earlier = 0; earlier < first && !copied; ++earlier) copied = reads[earlier].value == &value;
+    if (copied) continue;
+    ChannelSet channels;
+    for (const LateRead& read : reads) {
+      if (read.value == &value) channels |= read.reader->inst->GetSwizzle(read.source).ChannelsRead();
+    }
+    SCSchedNode& copy = CopyPlacedValue(value, channels);
+    for (const LateRead& read : reads) {
+      if (read.value == &value) ReadThroughCopy(*read.reader, read.source, copy);
+    }
+    AddEdge(copy, node, SCSchedEdgeKind::Order);
+    NodeFreed(copy);
+  }
+  if (node.list) node.list->Remove(node);
+  return true;
+}
+
+// A copy of the given channels of a value already placed, ready once they can be read.
+SCSchedNode& SCBundleScheduler::CopyPlacedValue(SCSchedNode& value, ChannelSet channels) {
+  SCSchedNode& copy = *InsertCopy(*value.inst, Swizzle(), value.scheduledCycle, value);
+  copy.inst->mask = ChannelMask(channels);
+  copy.inst->ClearSwizzlesOfUnwrittenChannels();
+  AddSourceEdges(copy, *copy.inst, 1, 0);
+  for (const SCSchedEdge* edge : copy.predecessors) {
+    copy.earliestCycle = std::max(copy.earliestCycle, edge->from->scheduledCycle + i32(edge->latency));
+  }
+  return copy;
+}
+
+// The reader's source reads the copy in place of the producers it read.
+void SCBundleScheduler::ReadThroughCopy(SCSchedNode& reader, u32 source, SCSchedNode& copy) {
+  for (u32 e = 0; e < reader.predecessors.size();) {
+    SCSchedEdge* const edge = reader.predecessors[e];
+    if (edge->kind != SCSchedEdgeKind::Data || edge->source != source || edge->subSource != 0) {
+      ++e;
+      continue;
+    }
+    SCSchedNode& producer = *edge->from;
+    for (u32 channel = 0; channel < kNumChannels; ++channel) {
+      if (edge->channels[channel] && producer.pendingReaders[channel] > 0) --producer.pendingReaders[channel];
+    }
+    if (producer.scheduledCycle == SCSchedNode::kUnscheduled) --reader.unscheduledPredecessors;
+    RemoveEdge(edge);
+  }
+  reader.inst->SetSrcDef(source, copy.inst);
+  AddDataEdge(copy, reader, source, 0, copy.inst->WrittenChannels());
+  if (reader.list) reader.list->Remove(reader);
 }
 
 }  // namespace qor::sc

@@ -49,12 +49,18 @@ struct SCSchedEdge {
 
 // The members of a block that write one register, and what they have been given so far.
 struct SCRegisterWeb {
+  explicit SCRegisterWeb(SCArena& arena) : members(arena) {}
+
+  // A node belongs to one web at a time: joining this one takes it out of the one it was in.
+  void Join(SCSchedNode& member);
+  void Leave(SCSchedNode& member);
+
   std::array<bool, 4> writtenChannels{};
   std::array<u32, 4> writerCounts{};
   i32 reg = -1;
   SCSchedNode* fixedBy = nullptr;  // The member that fixed the register in the current cycle.
   std::array<bool, 4> assignedChannels{true, true, true, true};
-  u32 memberCount = 0;
+  SCArenaVector<SCSchedNode*> members;  // Block nodes and live-in nodes, in the order they joined.
   i32 firstCycle = 0x7FFFFFFF;  // At which a member was placed first.
   bool holdsChain = false;      // A partial-write chain whose members share the register.
 };

@@ -98,28 +98,28 @@ void SCBundleScheduler::AssignChainRegister(SCSchedNode& first, i32 reg, RegType
   }
 }
 
+bool SCBundleScheduler::IsPlacedBlockNode(const SCSchedNode& node) const {
+  return node.scheduledCycle != SCSchedNode::kUnscheduled && node.index < nodes_.size() && nodes_[node.index] == &node;
+}
+
 bool SCBundleScheduler::WebPlacedBefore(const SCRegisterWeb& web, i32 cycle) const {
-  for (const SCSchedNode* member : nodes_) {
-    if (member->web == &web && member->scheduledCycle != SCSchedNode::kUnscheduled && member->scheduledCycle < cycle) {
-      return true;
-    }
+  for (const SCSchedNode* member : web.members) {
+    if (IsPlacedBlockNode(*member) && member->scheduledCycle < cycle) return true;
   }
   return false;
 }
 
 bool SCBundleScheduler::WebFullyPlaced(const SCRegisterWeb& web) const {
-  for (const SCSchedNode* member : nodes_) {
-    if (member->web == &web && member->scheduledCycle == SCSchedNode::kUnscheduled) return false;
+  for (const SCSchedNode* member : web.members) {
+    if (member->scheduledCycle == SCSchedNode::kUnscheduled) return false;
   }
   return true;
 }
 
 i32 SCBundleScheduler::WebFirstPlacement(const SCRegisterWeb& web) const {
   i32 first = 0x7FFFFFFF;
-  for (const SCSchedNode* member : nodes_) {
-    if (member->web == &web && member->scheduledCycle != SCSchedNode::kUnscheduled) {
-      first = std::min(first, member->scheduledCycle);
-    }
+  for (const SCSchedNode* member : web.members) {
+    if (IsPlacedBlockNode(*member)) first = std::min(first, member->scheduledCycle);
   }
   return first;
 }
@@ -138,8 +138,8 @@ void SCBundleScheduler::HoldWebChannels(const SCRegisterWeb& web) {
 void SCBundleScheduler::GiveWebRegister(SCRegisterWeb& web, i32 reg) {
   web.reg = reg;
   HoldWebChannels(web);
-  for (SCSchedNode* member : nodes_) {
-    if (member->web != &web || member->scheduledCycle == SCSchedNode::kUnscheduled) continue;
+  for (SCSchedNode* member : web.members) {
+    if (!IsPlacedBlockNode(*member)) continue;
     SCInst& inst = *member->inst;
     inst.Dst().regType = RegType::Temp;
     inst.Dst().regNum = reg;

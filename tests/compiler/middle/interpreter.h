@@ -367,13 +367,19 @@ class Interpreter {
     if (inst->Has(InstFlag::JoinNext)) return;
     for (const auto& [member, value] : pendingWrites_) {
       // A write leaves the channels of the register that it does not write as they were. Out of SSA form a partial
-      // write takes its previous value along; once channels are allocated, only where the two share the register.
+      // write takes its previous value along where that lies in another register; once channels are allocated, the
+      // two share the register or the kept channels are lost.
       Value& reg = Register(member);
-      const bool takesPreviousValue = member->HasExtraSrc() && !channelsAllocated_;
+      const bool takesPreviousValue = member->HasExtraSrc() && !channelsAllocated_ && !SharesPreviousRegister(*member);
       for (const u32 channel : takesPreviousValue ? kAllChannels : member->WrittenChannels())
         reg[channel] = value[channel];
     }
     pendingWrites_.clear();
+  }
+
+  static bool SharesPreviousRegister(const SCInst& write) {
+    const SCInst* const previous = write.GetExtraSrcDef();
+    return previous && previous->DstType() == write.DstType() && previous->Dst().regNum == write.Dst().regNum;
   }
 
   void RunMember(const SCInst* inst) {

@@ -3,6 +3,8 @@
 // registers; a program that does not fit fails as it should.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "compiler/api/client_state.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/bit_vector.h"
@@ -95,8 +97,9 @@ TEST(EarlierAllocation, ProgramsKeepTheirResultsInHardwareRegisters) {
 // into the register of the value that it extends, the chains of the program's last block do, and the program computes
 // on its hardware registers what it computed before the scheduler saw it. The chains that end in the loop's phi are
 // kept for the allocator of the whole program with the rest of their copy class.
-void ExpectChainsKeepOneRegister(u32 generation, bool optimised) {
-  const std::vector<u32> program = earlier::ChainProgram();
+// `copies`, where given, counts the moves that copy a value out of the register that the scheduler gave it.
+void ExpectChainsKeepOneRegister(const std::vector<u32>& program, u32 generation, bool optimised, u32 leastChains,
+                                 std::optional<u32> copies = std::nullopt) {
   TestCompiler compiler(generation, SCStage::Vertex);
   compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
   if (!optimised) compiler.Disable(Option::OptimizerPasses);
@@ -105,9 +108,11 @@ void ExpectChainsKeepOneRegister(u32 generation, bool optimised) {
   const std::vector<Outcome> before = Outcomes(compiler->Unit());
   ASSERT_EQ(before.front().refusal, "") << PrintUnit(compiler->Unit());
   ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
-  u32 chainsInOneRegister = 0;
+  u32 chainsInOneRegister = 0, copiesOut = 0;
   for (const SCBlock* const block : compiler->Unit().Blocks()) {
     for (const SCInst* const inst : block->Insts()) {
+      const SCInst* const copied = inst->Is(IrOp::Mov) ? inst->GetSrcDef(1) : nullptr;
+      copiesOut += copied && copied->Has(InstFlag::TargetDstReg) && copied->Dst().regNum != inst->Dst().regNum;
       const SCInst* const previous = inst->HasExtraSrc() ? inst->GetExtraSrcDef() : nullptr;
       if (!previous || !inst->Has(InstFlag::TargetDstReg)) continue;
       EXPECT_TRUE(previous->Has(InstFlag::TargetDstReg)) << PrintInst(inst);
@@ -115,7 +120,10 @@ void ExpectChainsKeepOneRegister(u32 generation, bool optimised) {
       ++chainsInOneRegister;
     }
   }
-  EXPECT_GE(chainsInOneRegister, 3u) << PrintUnit(compiler->Unit());
+  EXPECT_GE(chainsInOneRegister, leastChains) << PrintUnit(compiler->Unit());
+  if (copies) {
+    EXPECT_EQ(copiesOut, *copies) << PrintUnit(compiler->Unit());
+  }
   ASSERT_EQ(compiler.RunThrough(program, "LeaveSsa"), SCError::None) << compiler->LastFailure();
   SCShaderUnit& unit = compiler->Unit();
   ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().GenerateCodeClassic(unit); }), SCError::None)
@@ -130,7 +138,18 @@ void ExpectChainsKeepOneRegister(u32 generation, bool optimised) {
 TEST(EarlierAllocation, PartialWriteChainsKeepOneRegisterAndTheirResults) {
   for (const u32 generation : {1u, 6u}) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
-    ExpectChainsKeepOneRegister(generation, false);
+    ExpectChainsKeepOneRegister(earlier::ChainProgram(), generation, false, 3);
+  }
+}
+
+// A chain keeps its register even where a later member writes over a channel that a reader still to come takes from
+// an earlier one. Optimised, the write extends the product itself, whose x the addition still reads and which waits
+// for the write too: the addition reads a copy made before the register is written over.
+TEST(EarlierAllocation, AChainWrittenOverWhileStillReadKeepsOneRegister) {
+  for (const EarlierCase& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "generation " << c.generation << (c.optimised ? " optimised" : ""));
+    ExpectChainsKeepOneRegister(earlier::LateReadOfAnOverwrittenChannel(), c.generation, c.optimised, 4,
+                                c.optimised ? std::optional<u32>(1) : std::nullopt);
   }
 }
 
@@ -139,7 +158,7 @@ TEST(EarlierAllocation, PartialWriteChainsKeepOneRegisterAndTheirResults) {
 TEST(EarlierAllocation, PartialWriteChainsKeepTheirResultsOptimised) {
   for (const u32 generation : {1u, 6u}) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
-    ExpectChainsKeepOneRegister(generation, true);
+    ExpectChainsKeepOneRegister(earlier::ChainProgram(), generation, true, 3);
   }
 }
 

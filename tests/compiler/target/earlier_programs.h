@@ -125,6 +125,21 @@ inline std::vector<u32> ConstantInElseProgram() {
       .Finish();
 }
 
+// In one block, a partial write over a channel that is read again afterwards, by a reader that also reads the write:
+//
+//   v = cb0[0] * cb0[1];  w = v;  w.x = v.y * cb0[2].x;  o1 = v.xxxx + w.xxxx;  o0 = w.
+inline std::vector<u32> LateReadOfAnOverwrittenChannel() {
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::Mul, {IlDst(0), Constant(0), Constant(1)})
+      .Add(Opcode::Mov, {IlDst(1), Temp(0)})
+      .Add(Opcode::Mul, {IlDst(1, il::kMaskX), Temp(0, kYyyy), Constant(2, kXxxx)})
+      .Add(Opcode::Add, {Output(1), Temp(0, kXxxx), Temp(1, kXxxx)})
+      .Add(Opcode::Mov, {Output(0), Temp(1)})
+      .Finish();
+}
+
 inline std::vector<u32> FlowProgram() {
   const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
   return test::IlBuilder(SCStage::Vertex)

@@ -47,7 +47,6 @@ enum class InstFlag : u64 {
   PhiCopy = u64{1} << 30,
   // Set by allocation on the copies that it makes, and on the phis that lie outside the footers of ifs and loops.
   AllocatorMarked = u64{1} << 32,
-  WideUse = u64{1} << 33,            // Its register is read as part of a wider value.
   Rematerialisable = u64{1} << 34,   // Spilling may compute it again where it is read rather than reload it.
   SpillCopy = u64{1} << 35,          // Computed again by spilling for a reader; never copied again.
   KeptWriter = u64{1} << 38,         // A copied writer that some read still takes from its own register.

@@ -49,9 +49,9 @@ std::byte* SCBlockPool::Resize(std::byte* data, u32 oldSize, u32 newSize) {
 // ---- Packed lists
 
 u32 SCPackedIndexList::WidthFor(u64 limit) {
-  if (limit <= u64{1} << 8) return 1;
-  if (limit <= u64{1} << 16) return 2;
-  if (limit <= u64{1} << 24) return 3;
+  if (limit < u64{1} << 8) return 1;
+  if (limit < u64{1} << 16) return 2;
+  if (limit < u64{1} << 24) return 3;
   return 4;
 }
 
@@ -328,7 +328,7 @@ void SCRegisterColorer::ComputeSpillCosts(SCShaderUnit& unit) {
               !HasGroupTrait(inst.Opcode(), GroupTrait::OutputClauseEnd) &&
               !HasGroupTrait(inst.Opcode(), GroupTrait::RingClauseEnd))
             node.cost = SCColourNode::kNeverSpill;
-          if (inst.Has(InstFlag::WideUse)) node.wideUse = true;
+          if (inst.Has(InstFlag::Rematerialisable)) node.constantDerived = true;
         }
       }
       for (const u32 k : inst.Srcs()) {
@@ -393,7 +393,7 @@ void SCRegisterColorer::SelectColour(u32 number, u32 ofClass, const SCBitVector&
   if (!colour || *colour + node.width > used.size()) {
     if (!compiler_.IsOptionEnabled(Option::RegisterSpilling)) compiler_.Fail(SCError::OutOfRegisters);
     ++failures;
-    if (node.kind == 0 || node.wideUse) spillSet_.Set(number);
+    if (node.kind == 0 || node.constantDerived) spillSet_.Set(number);
     return;
   }
   node.colour = i32(*colour);

@@ -53,7 +53,7 @@ class SCPackedIndexList {
   void RemoveAt(u32 i);
   void Clear() { count_ = 0; }
 
-  // The width that holds every number below `limit`.
+  // The width of a graph of `limit` nodes: one byte below 256, two below 65536, three below 2^24.
   static u32 WidthFor(u64 limit);
 
  private:
@@ -81,7 +81,8 @@ struct SCColourNode {
   i32 degree = 0;  // Same-class neighbours still in the graph while colouring.
   SCArenaVector<u32> copyPartners;
   u8 kind = 0;  // Only nodes of one kind are coalesced.
-  bool wideUse = false;
+  // Written by a value that can be computed again from constants: spilling can serve it whatever its kind.
+  bool constantDerived = false;
   bool spillable = true;
   i32 cost = 0;
   float costRatio = 0;

@@ -4,8 +4,13 @@
 #include <gmock/gmock.h>
 
 #include <random>
+#include <set>
 #include <vector>
 
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/pipeline/hand_over.h"
+#include "compiler/ir/inst.h"
 #include "tests/support/test_compiler.h"
 
 namespace qor::sc {
@@ -17,7 +22,10 @@ TEST(PackedIndexList, WidensAsNumbersGrowAndKeepsWhatItHeld) {
   TestCompiler compiler;
   SCArena arena(*compiler);
   SCBlockPool pool(arena);
-  EXPECT_EQ(SCPackedIndexList::WidthFor(300), 2u);
+  for (const auto& [nodes, width] : std::initializer_list<std::pair<u64, u32>>{
+           {255, 1}, {256, 2}, {300, 2}, {65535, 2}, {65536, 3}, {(u64{1} << 24) - 1, 3}, {u64{1} << 24, 4}}) {
+    EXPECT_EQ(SCPackedIndexList::WidthFor(nodes), width) << nodes;
+  }
   SCPackedIndexList list(pool, SCPackedIndexList::WidthFor(300));
   std::vector<u32> expected;
   for (u32 i = 0; i < 40; ++i) {
@@ -60,22 +68,24 @@ struct RandomGraph {
   static constexpr u32 kClasses = 2;
   static constexpr u32 kClassSize = 12;
   u32 nodes;
+  u32 classSize = kClassSize;
   std::vector<std::pair<u32, u32>> edges;
   std::vector<i32> classOf;
   std::vector<i32> fixed;  // -1: free to colour.
   std::vector<u32> taken;  // Hardware registers that are not available.
 
-  RandomGraph(std::mt19937& random, u32 nodes, u32 edgePercent) : nodes(nodes), classOf(nodes), fixed(nodes, -1) {
+  RandomGraph(std::mt19937& random, u32 nodes, u32 edgePercent, u32 classSize = kClassSize)
+      : nodes(nodes), classSize(classSize), classOf(nodes), fixed(nodes, -1) {
     for (u32 v = 0; v < nodes; ++v) classOf[v] = i32(random() % kClasses);
     for (u32 a = 0; a < nodes; ++a) {
       for (u32 b = a + 1; b < nodes; ++b) {
         if (random() % 100 < edgePercent) edges.emplace_back(a, b);
       }
     }
-    taken.push_back(u32(random() % (kClasses * kClassSize)));
+    taken.push_back(u32(random() % (kClasses * classSize)));
     // Fixed registers never share one with a neighbour, nor one that is taken.
     for (u32 v = 0; v < nodes; v += 7) {
-      const i32 reg = i32(u32(classOf[v]) * kClassSize + random() % kClassSize);
+      const i32 reg = i32(u32(classOf[v]) * classSize + random() % classSize);
       bool clash = std::find(taken.begin(), taken.end(), u32(reg)) != taken.end();
       for (const auto& [a, b] : edges) clash |= (a == v && fixed[b] == reg) || (b == v && fixed[a] == reg);
       if (!clash) fixed[v] = reg;
@@ -84,8 +94,8 @@ struct RandomGraph {
 
   void Fill(SCRegisterTables& tables) const {
     for (u32 c = 0; c < kClasses; ++c) {
-      tables.classBegin[c] = c * kClassSize;
-      tables.classEnd[c] = (c + 1) * kClassSize;
+      tables.classBegin[c] = c * classSize;
+      tables.classEnd[c] = (c + 1) * classSize;
     }
     for (u32 v = 0; v < nodes; ++v) {
       tables.classOf[v] = classOf[v];
@@ -114,6 +124,21 @@ struct RandomGraph {
       EXPECT_NE(tables.registerOf[a], tables.registerOf[b]) << a << " " << b;
     }
   }
+
+  // A node is spilled only when every register of its class is taken or held by a neighbour that has one.
+  void CheckSpills(const SCRegisterTables& tables, const SCRegisterColorer& colorer) const {
+    for (const u32 v : colorer.SpillSet()) {
+      EXPECT_LT(fixed[v], 0) << v;
+      std::set<i32> blocked(taken.begin(), taken.end());
+      for (const auto& [a, b] : edges) {
+        const u32 other = a == v ? b : b == v ? a : v;
+        if (other != v && !colorer.SpillSet().Test(other)) blocked.insert(tables.registerOf[other]);
+      }
+      for (u32 reg = tables.classBegin[u32(classOf[v])]; reg < tables.classEnd[u32(classOf[v])]; ++reg) {
+        EXPECT_TRUE(blocked.contains(i32(reg))) << v << " could have had " << reg;
+      }
+    }
+  }
 };
 
 TEST(RegisterColorer, ColoursRandomGraphsWithFixedAndBankRestrictedRegisters) {
@@ -123,7 +148,7 @@ TEST(RegisterColorer, ColoursRandomGraphsWithFixedAndBankRestrictedRegisters) {
     compiler->Options().Clear(Option::RegisterSpilling);
     SCArena arena(*compiler);
     const RandomGraph graph(random, 8 + round % 17, 10 + round % 30);
-    SCRegisterTables tables(arena, graph.nodes, RandomGraph::kClasses, RandomGraph::kClasses * RandomGraph::kClassSize);
+    SCRegisterTables tables(arena, graph.nodes, RandomGraph::kClasses, RandomGraph::kClasses * graph.classSize);
     graph.Fill(tables);
     SCRegisterColorer colorer(*compiler, tables);
     for (const auto& [a, b] : graph.edges) colorer.AddEdge(a, b);
@@ -135,6 +160,28 @@ TEST(RegisterColorer, ColoursRandomGraphsWithFixedAndBankRestrictedRegisters) {
   }
 }
 
+TEST(RegisterColorer, SpillsFromRandomGraphsOnlyWhatFindsNoRegister) {
+  std::mt19937 random(62);
+  u32 spilled = 0;
+  for (u32 round = 0; round < 60; ++round) {
+    TestCompiler compiler;
+    compiler->Options().Set(Option::RegisterSpilling);
+    SCArena arena(*compiler);
+    const RandomGraph graph(random, 10 + round % 13, 40 + round % 40, 3);
+    SCRegisterTables tables(arena, graph.nodes, RandomGraph::kClasses, RandomGraph::kClasses * graph.classSize);
+    graph.Fill(tables);
+    SCRegisterColorer colorer(*compiler, tables);
+    for (const auto& [a, b] : graph.edges) colorer.AddEdge(a, b);
+    bool failed = false;
+    EXPECT_EQ(compiler->Try([&] { failed = colorer.Colour(round % 2 == 1); }), SCError::None) << round;
+    EXPECT_EQ(failed, colorer.SpillSet().Count() > 0) << round;
+    graph.Check(tables, colorer);
+    graph.CheckSpills(tables, colorer);
+    spilled += colorer.SpillSet().Count();
+  }
+  EXPECT_GT(spilled, 0u);
+}
+
 TEST(RegisterColorer, CoalescedCopiesShareARegisterAndStayApartFromNeighbours) {
   std::mt19937 random(7);
   for (u32 round = 0; round < 30; ++round) {
@@ -142,7 +189,7 @@ TEST(RegisterColorer, CoalescedCopiesShareARegisterAndStayApartFromNeighbours) {
     SCArena arena(*compiler);
     RandomGraph graph(random, 20, 15);
     std::fill(graph.fixed.begin(), graph.fixed.end(), -1);
-    SCRegisterTables tables(arena, graph.nodes, RandomGraph::kClasses, RandomGraph::kClasses * RandomGraph::kClassSize);
+    SCRegisterTables tables(arena, graph.nodes, RandomGraph::kClasses, RandomGraph::kClasses * graph.classSize);
     graph.Fill(tables);
     SCRegisterColorer colorer(*compiler, tables);
     for (const auto& [a, b] : graph.edges) colorer.AddEdge(a, b);
@@ -212,6 +259,37 @@ TEST(RegisterColorer, RunsOutOfRegistersOrSpills) {
       if (!colorer.SpillSet().Test(v)) registers.push_back(tables.registerOf[v]);
     }
     EXPECT_THAT(registers, testing::UnorderedElementsAre(0, 1, 2, 3));
+  }
+}
+
+// Spilling serves a node of another kind only when its value can be computed again from constants.
+TEST(RegisterColorer, ANodeOfAnotherKindSpillsOnlyWhenItsValueIsConstantDerived) {
+  for (const bool constantDerived : {false, true}) {
+    TestCompiler compiler(6, SCStage::Vertex);
+    compiler->Options().Set(Option::RegisterSpilling);
+    CreateShaderUnit(compiler);
+    SCShaderUnit& unit = *compiler->shader.unit;
+    constexpr u32 kNodes = 3, kRegisters = 2;
+    for (u32 reg = 0; reg < kNodes; ++reg) {
+      SCInst* const write = SCCreateInst(unit, IrOp::FAdd);
+      write->SetOperandReg(0, RegType::Temp, i32(reg));
+      if (constantDerived) write->Set(InstFlag::Rematerialisable);
+      unit.Entry()->AppendInst(write);
+    }
+    SCArena arena(*compiler);
+    SCRegisterTables tables(arena, kNodes, 1, kRegisters);
+    tables.classEnd[0] = kRegisters;
+    for (i32& c : tables.classOf) c = 0;
+    SCRegisterColorer colorer(*compiler, tables);
+    for (u32 a = 0; a < kNodes; ++a) {
+      colorer.Node(a).kind = 1;
+      for (u32 b = a + 1; b < kNodes; ++b) colorer.AddEdge(a, b);
+    }
+    colorer.ComputeSpillCosts(unit);
+    bool failed = false;
+    EXPECT_EQ(compiler->Try([&] { failed = colorer.Colour(true); }), SCError::None);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(colorer.SpillSet().Count(), constantDerived ? kNodes - kRegisters : 0u) << constantDerived;
   }
 }
 

@@ -160,9 +160,6 @@ struct ClassicUnitState {
   u32 paramCountWord = 0;
   u32 pixelUnitWord = 0;
   u32 lastParamIndex = 0;
-  SCInst* specialInstA = nullptr;  // Pixel-stage outputs that are exported together.
-  SCInst* specialInstB = nullptr;
-  SCInst* specialInstC = nullptr;
   SCInst* esExportInst = nullptr;
   // The two kinds of memory barrier that the code needs.
   bool readsGlobalMemory = false;

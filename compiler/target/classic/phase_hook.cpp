@@ -1,5 +1,7 @@
 // How the earlier generations' target fits a translated unit to its stage: the work of each phase, then what every
 // phase does to the unit's memory accesses.
+#include <algorithm>
+
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/inst.h"
@@ -43,13 +45,15 @@ void OrderKillAfterGlobalMemory(SCShaderUnit& unit, SCInst* kill) {
   kill->AppendSrc(order->GetDstSymbol());
 }
 
-// Depth, stencil and sample mask leave together in one export on these chips; the merge is not built yet.
-void MergeClassicPixelOutputs(const SCShaderUnit& unit) {
-  const StageOutputs& outputs = unit.outputs;
-  const u32 present =
-      u32(outputs.depth != nullptr) + u32(outputs.stencil != nullptr) + u32(outputs.sampleMask != nullptr);
-  if (present >= 2) {
-    unit.Compiler().Fail(SCError::UnsupportedGeneration, "the earlier generations' merge of depth, stencil and mask");
+// Depth, stencil and sample mask leave together in x, y and z of one export, the first of them that the program
+// writes, where it writes two or more.
+void MergeClassicPixelOutputs(SCShaderUnit& unit) {
+  StageOutputs& outputs = unit.outputs;
+  const std::array<SCInst*, kNumChannels> writes{outputs.depth, outputs.stencil, outputs.sampleMask, nullptr};
+  if (std::count(writes.begin(), writes.end(), nullptr) > 2) return;
+  SCInst* const kept = MergeScalarWrites(writes, *std::find_if(writes.begin(), writes.end(), std::identity()));
+  for (SCInst** const output : {&outputs.depth, &outputs.stencil, &outputs.sampleMask}) {
+    if (*output) *output = kept;
   }
 }
 

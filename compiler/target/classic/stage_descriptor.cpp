@@ -33,11 +33,11 @@ constexpr u32 kSomeFlaggedInputs = 1u << 27;
 constexpr u32 kExportDSet = 1u << 0;
 constexpr u32 kExportCSet = 1u << 8;
 constexpr u32 kExportBSet = 1u << 24;
-constexpr u32 kUnitSpecialA = 1u << 0;
-constexpr u32 kUnitSpecialC = 1u << 1;
+constexpr u32 kUnitExportsDepth = 1u << 0;
+constexpr u32 kUnitExportsStencil = 1u << 1;
 constexpr u32 kUnitAlways = 1u << 4;
 constexpr u32 kUnitStageFlag = 1u << 6;
-constexpr u32 kUnitSpecialB = 1u << 8 | 1u << 12;
+constexpr u32 kUnitExportsSampleMask = 1u << 8 | 1u << 12;
 
 constexpr u32 Field(u32 value, u32 shift, u32 width) { return (value & ((1u << width) - 1)) << shift; }
 
@@ -129,7 +129,8 @@ void SCTargetClassic::PrepareDescriptor(SCClassicStageResult& result, SCShaderUn
       common.paramSlots = state.nextParamSlot;
       pixel.pixelUnitWord = classic.pixelUnitWord;
       common.tempCountsDiv8 = InGranules(state.regCountsA);
-      const bool hasSpecial = classic.specialInstA || classic.specialInstB || classic.specialInstC;
+      const StageOutputs& outputs = unit.outputs;
+      const bool hasSpecial = outputs.depth || outputs.sampleMask || outputs.stencil;
       state.inputControl = (classic.lastParamIndex * 2 + 2) | u32(hasSpecial);
       for (SCInst*& param : state.paramInsts) {
         if (param && !param->IsLive()) param = nullptr;
@@ -267,9 +268,9 @@ void SCTargetClassic::FillPixelDescriptor(SCClassicPixelResult& pixel, const SCS
 
   const ClassicUnitState& classic = unit.classic;
   u32 flags = kUnitAlways;
-  if (classic.specialInstA) flags |= kUnitSpecialA;
-  if (classic.specialInstC) flags |= kUnitSpecialC;
-  if (classic.specialInstB) flags |= kUnitSpecialB;
+  if (unit.outputs.depth) flags |= kUnitExportsDepth;
+  if (unit.outputs.stencil) flags |= kUnitExportsStencil;
+  if (unit.outputs.sampleMask) flags |= kUnitExportsSampleMask;
   if (state.stageFlagA & 1) flags |= kUnitStageFlag;
   pixel.pixelUnitFlags = flags;
   FillParamMasks(pixel, classic.lastParamIndex + 1);

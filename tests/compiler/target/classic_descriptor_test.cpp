@@ -135,7 +135,7 @@ TEST(ClassicDescriptor, PixelWords) {
   state.stageFlagA = 1;
   state.stageWords[15] = 0xABC;
   descriptor.Unit().classic.lastParamIndex = 2;
-  descriptor.Unit().classic.specialInstB = descriptor.Inst(IrOp::Export, kChannelsX);
+  descriptor.Unit().outputs.sampleMask = descriptor.Inst(IrOp::Export, kChannelsX);
   descriptor.Target().MarkSlotUsed(3);
   descriptor.Target().AddOutputDeclaration({.kind = il::Usage::Generic, .notFlag = true, .mask = kChannelsX});
   ASSERT_EQ(descriptor.Fill(), SCError::None);

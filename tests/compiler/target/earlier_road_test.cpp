@@ -280,6 +280,52 @@ TEST(EarlierRoad, PixelProgramsKeepTheirResultsThroughTheScheduler) {
   }
 }
 
+// Depth and sample mask leave in x and z of one export, and the descriptor names what the program writes; the values
+// stay. Depth alone keeps its export as it is.
+TEST(EarlierRoad, DepthAndSampleMaskLeaveInOneExport) {
+  const IlWords depth = IlOperand(il::RegType::Depth, 0, IlDst(0, il::kMaskX)[1]);
+  const IlWords sampleMask = IlOperand(il::RegType::OutputCoverage, 0, IlDst(0, il::kMaskX)[1]);
+  const auto programOf = [&](bool writesSampleMask) {
+    test::IlBuilder builder(SCStage::Pixel);
+    builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+        .Add(Opcode::Mov, {Output(0), Constant(0)})
+        .Add(Opcode::Mov, {depth, Constant(1, kXxxx)});
+    if (writesSampleMask) builder.Add(Opcode::Mov, {sampleMask, Constant(1, kYyyy)});
+    return builder.Finish();
+  };
+  const auto sortedExports = [](const SCShaderUnit& unit) {
+    std::vector<u32> words = RunOn(unit, RandomMachine(5, unit)).exports;
+    std::sort(words.begin(), words.end());
+    return words;
+  };
+  constexpr u32 kExportsDepth = 1u << 0, kExportsStencil = 1u << 1, kExportsSampleMask = 1u << 8 | 1u << 12;
+  for (const u32 generation : kEarlierGenerations) {
+    for (const bool writesSampleMask : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << (writesSampleMask ? " with a mask" : ""));
+      const std::vector<u32> program = programOf(writesSampleMask);
+      TestCompiler compiler(generation, SCStage::Pixel);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
+      const std::vector<u32> written = sortedExports(compiler->Unit());
+      ASSERT_EQ(written.size(), writesSampleMask ? 6u : 5u) << PrintUnit(compiler->Unit());
+
+      ASSERT_EQ(compiler.RunThrough(program, "MarkInputSymbols"), SCError::None) << compiler->LastFailure();
+      const StageOutputs& outputs = compiler->Unit().outputs;
+      ASSERT_NE(outputs.depth, nullptr);
+      EXPECT_EQ(outputs.sampleMask, writesSampleMask ? outputs.depth : nullptr);
+      EXPECT_EQ(outputs.depth->WrittenChannels(), writesSampleMask ? ChannelSet::Of(kX, kZ) : ChannelSet::Of(kX));
+      EXPECT_EQ(sortedExports(compiler->Unit()), written) << PrintUnit(compiler->Unit());
+
+      SCClassicStageResult result{};
+      ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().FillStageDescriptor(result); }), SCError::None)
+          << compiler->LastFailure();
+      EXPECT_EQ(result.pixel.pixelUnitFlags & (kExportsDepth | kExportsStencil | kExportsSampleMask),
+                kExportsDepth | (writesSampleMask ? kExportsSampleMask : 0));
+      EXPECT_EQ(result.pixel.inputControlBits & 1u, 1u);
+    }
+  }
+}
+
 // A chain of one-channel work beside a parameter that the test turns into a dot product, since value numbering
 // expands the dot products that translation makes:
 //   r.x = cb0[0].x * cb0[2].x + cb0[1].x;  r.y = r.x * cb0[1].y;  r.z = r.y * cb0[1].z;  o0 = r;  o1 = cb0[3].

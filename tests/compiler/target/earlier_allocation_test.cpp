@@ -222,7 +222,7 @@ TEST(EarlierAllocation, PartialWritesShareTheRegisterOfTheValueTheyKeep) {
 // constant cache, and the phi through a move of that read into a register. The read stays a constant-cache read,
 // which needs no register, and the program computes what it computes unoptimised, before allocation and after.
 TEST(EarlierAllocation, AConstantReadThatAPhiTakesStaysAConstantRead) {
-  const std::vector<u32> program = earlier::ConstantInElseProgram();
+  const std::vector<u32> program = earlier::OverwrittenChannelProgram(true);
   for (const u32 generation : {1u, 6u}) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
     TestCompiler plain(generation, SCStage::Vertex);

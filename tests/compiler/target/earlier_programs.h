@@ -88,27 +88,10 @@ inline std::vector<u32> ChainProgram() {
 // A partial write whose previous value is read again afterwards, on the channel that it overwrote:
 //
 //   v = cb0[0] * cb0[1];  w = v;  w.x = cb0[2].x;  o1 = cb0[3].x != 0 ? v + v.xxxx : v;  o0 = w.
-inline std::vector<u32> OverwrittenChannelProgram() {
-  return test::IlBuilder(SCStage::Vertex)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
-      .Add(Opcode::Mul, {IlDst(0), Constant(0), Constant(1)})
-      .Add(Opcode::Mov, {IlDst(1), Temp(0)})
-      .Add(Opcode::Mov, {IlDst(1, il::kMaskX), Constant(2, kXxxx)})
-      .Add(Opcode::Mov, {IlDst(2, il::kMaskX), Constant(3, kXxxx)})
-      .Add(Opcode::IfNonZero, {Temp(2, kXxxx)})
-      .Add(Opcode::Add, {Output(1), Temp(0), Temp(0, kXxxx)})
-      .Add(Opcode::Else)
-      .Add(Opcode::Mov, {Output(1), Temp(0)})
-      .Add(Opcode::EndIf)
-      .Add(Opcode::Mov, {Output(0), Temp(1)})
-      .Finish();
-}
-
-// A constant read that one arm of an if exports and that another value is made of before the if:
 //
-//   v = cb0[0] * cb0[1];  v.x = cb0[2].x;  o1 = cb0[3].x != 0 ? v + v.xxxx : cb0[2];  o0 = v.
-inline std::vector<u32> ConstantInElseProgram() {
+// With `elseExportsConstant` the else arm exports cb0[2] instead of v: a constant read that the phi after the if
+// takes, and that w.x reads before it.
+inline std::vector<u32> OverwrittenChannelProgram(bool elseExportsConstant = false) {
   return test::IlBuilder(SCStage::Vertex)
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
@@ -119,7 +102,7 @@ inline std::vector<u32> ConstantInElseProgram() {
       .Add(Opcode::IfNonZero, {Temp(2, kXxxx)})
       .Add(Opcode::Add, {Output(1), Temp(0), Temp(0, kXxxx)})
       .Add(Opcode::Else)
-      .Add(Opcode::Mov, {Output(1), Constant(2)})
+      .Add(Opcode::Mov, {Output(1), elseExportsConstant ? Constant(2) : Temp(0)})
       .Add(Opcode::EndIf)
       .Add(Opcode::Mov, {Output(0), Temp(1)})
       .Finish();

@@ -103,7 +103,9 @@ void SCCodeGeneratorClassic::EmitInstList(SCBlock& block, bool restart) {
     const bool anyDeclaration =
         std::any_of(members.begin(), members.end(), [](SCInst* m) { return IsSelectedDeclaration(*m); });
     if (!anyEmitted && !anyDeclaration) continue;
-    if (members.size() == 1 && SCTargetBase::IsRedundantMove(*members[0]) && !members[0]->Has(InstFlag::GroupStart)) {
+    // A move to its own register does nothing, unless it opens a clause or allocation made it to stay a copy.
+    if (members.size() == 1 && SCTargetBase::IsRedundantMove(*members[0]) &&
+        !members[0]->flags.HasAny(InstFlag::GroupStart | InstFlag::ForwardedProducer)) {
       ++stats_.skippedGroupCount;
       continue;
     }

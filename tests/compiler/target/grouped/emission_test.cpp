@@ -290,6 +290,29 @@ TEST(ClassicEmission, DeclaredConstantValuesGoToTheResult) {
   }
 }
 
+// A move to its own register makes no group, unless it opens a clause or allocation made it to stay a copy.
+TEST(ClassicEmission, AMoveToItsOwnRegisterLeavesNoGroupUnlessItMustStay) {
+  struct Case {
+    Flags<InstFlag> flags;
+    u32 skipped;
+  };
+  for (u32 generation : {1u, 6u}) {
+    for (const Case& c : {Case{{}, 1}, Case{InstFlag::GroupStart, 0}, Case{InstFlag::ForwardedProducer, 0}}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", flags " << u64(c.flags.Bits()));
+      Bench bench(generation);
+      SCInst* const r1 = bench.InRegister(1);
+      SCInst* const move = bench.Op(IrOp::Mov, 1, kAllChannels, {r1});
+      move->SetSwizzle(1, Swizzle::Identity());
+      move->Set(c.flags);
+      ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+      EXPECT_EQ(bench.generator->Stats().skippedGroupCount, c.skipped);
+      EXPECT_EQ(bench.generator->Alu().size(), 4 * (1 - c.skipped));
+      const decode::DecodedProgram program = bench.Decode();
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+    }
+  }
+}
+
 // Clauses of 100 and 28 words merge into one control word of 128; one more word needs a word of its own.
 TEST(ClassicClauses, AluClausesMergeUpToTheirWordLimit) {
   for (u32 second : {28u, 29u}) {

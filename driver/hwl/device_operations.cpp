@@ -79,7 +79,7 @@ HResult HwlDevice::CopySurfaceRegion(const BlitRecord& record) {
   // Whatever path the copy takes, it writes the destination's texels past its clear mask, which would later lay its
   // clear over them.
   auto& written = static_cast<HwlSubresource&>(*record.destination);
-  if (written.ClearMask() && written.ClearPending()) written.ExpandWhole();
+  if (written.ColorMeta() && written.ClearPending()) written.ExpandWhole();
   const Resource& destination = record.destination->Owner();
   const bool tiled = destination.IsTiled() || (source && source->Owner().IsTiled());
   if (source && !tiled && !record.flags.Has(BlitRecordFlag::RawSource)) {

@@ -129,26 +129,45 @@ void DescribeHierDepth(const HwlSubresource& subresource, const SettingsBlock& s
   surface.clearWords = {std::bit_cast<u32>(clear.depth), clear.stencil};
 }
 
-// The clear mask of a colour subresource, and a fast clear that it may still hold.
+BlitMetadata DescribeMetadata(const HwlSubresourceMeta& meta, u32 lastSliceBlock, u32 addressBits) {
+  return {.flags = BlitMetadataFlag::Present,
+          .memory = {meta.Allocation(), meta.GpuAddress()},
+          .size = u32(meta.Size()),
+          .lastSliceBlock = lastSliceBlock,
+          .addressBits = addressBits};
+}
+
+// The colour metadata of a subresource: its clear mask and compressed blocks, its fragment mask, and a fast clear
+// that they may still hold.
 void DescribeColorMetadata(const HwlSubresource& subresource, BlitSurface& surface) {
-  const HwlClearMaskMeta* meta = subresource.ClearMask();
-  if (!meta) return;
-  BlitMetadata& metadata = surface.clearMetadata;
-  metadata.memory = {meta->Allocation(), meta->GpuAddress()};
-  metadata.size = u32(meta->Size());
-  metadata.lastSliceBlock = meta->SliceWord();
-  metadata.addressBits = meta->AddressBits();
-  metadata.flags = BlitMetadataFlag::Present;
-  if (!subresource.ClearPending()) return;
+  const bool readable = subresource.ShaderReadable();
+  if (const HwlClearMaskMeta* clearMask = subresource.ClearMask())
+    surface.clearMetadata = DescribeMetadata(*clearMask, clearMask->SliceWord(), clearMask->AddressBits());
+  if (const HwlCompressedColorMeta* compressed = subresource.CompressedColor(); compressed && compressed->Enabled()) {
+    surface.thirdMetadata =
+        DescribeMetadata(*compressed, compressed->Layout().sliceSize, subresource.Layout().swizzles[0]);
+    surface.thirdMetadata.flags.Set(BlitMetadataFlag::Compressed, readable);
+  }
+  if (const HwlFragmentMaskMeta* fragmentMask = subresource.FragmentMask()) {
+    surface.compressionMetadata =
+        DescribeMetadata(*fragmentMask, fragmentMask->SliceWord(), fragmentMask->AddressBits());
+    surface.compressionMetadata.flags.Set(BlitMetadataFlag::Compressed, readable);
+    surface.fragmentMaskTileIndex = fragmentMask->Layout().tileIndex;
+    surface.flags.Set(BlitSurfaceFlag::FragmentsCompressed, subresource.MetadataEnabled());
+  }
+  const HwlColorMeta* meta = subresource.ColorMeta();
+  if (!meta || !subresource.ClearPending()) return;
   surface.flags.Set(BlitSurfaceFlag::FastClearPending);
   surface.clearWords = meta->ClearWords();
 }
 
 // What a clear through the CPU writes past the metadata: the texels alone.
 void DropMetadata(BlitSurface& surface) {
-  surface.clearMetadata = {};
+  surface.clearMetadata = surface.compressionMetadata = surface.thirdMetadata = {};
+  surface.fragmentMaskTileIndex = kNoTileIndex;
   surface.flags.Clear(BlitSurfaceFlag::DepthCompressed | BlitSurfaceFlag::StencilCompressed |
-                      BlitSurfaceFlag::HierDepth | BlitSurfaceFlag::HierStencil | BlitSurfaceFlag::FastClearPending);
+                      BlitSurfaceFlag::HierDepth | BlitSurfaceFlag::HierStencil | BlitSurfaceFlag::FastClearPending |
+                      BlitSurfaceFlag::FragmentsCompressed);
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ class HwlBlitClient final : public BlitClient {
   // hwl_blit_metadata.cpp
   // Writes the planes' texels whole where the metadata keeps them compressed; a volume slice by slice.
   BlitResult ExpandSubresource(Subresource& subresource, ExpandPlanes planes);
+  // Resolves the fragment mask into the samples; a volume slice by slice.
+  BlitResult ExpandSlices(Subresource& subresource);
 
  private:
   BlitResult ResolveDepthStencil(const SurfaceResolve& record);

@@ -37,4 +37,17 @@ BlitResult HwlBlitClient::ExpandSubresource(Subresource& subresource, ExpandPlan
   return BlitResult::Ok;
 }
 
+// What the colour block wrote through the fragment mask, written into the samples.
+BlitResult HwlBlitClient::ExpandSlices(Subresource& subresource) {
+  BlitDecompressRequest request{.flags = BlitDecompressFlag::InPlace,
+                                .mode = BlitDecompressMode::ExpandMetadata,
+                                .surface = DescribeSurface(subresource)};
+  const u32 slices = subresource.Owner().Desc().dimension == ResourceDimension::Texture3D ? request.surface.depth : 1;
+  for (u32 slice = 0; slice < slices; ++slice) {
+    request.surface.sliceOffset = slice;
+    if (const BlitResult result = RunSurfaceDecompress(request); result != BlitResult::Ok) return result;
+  }
+  return BlitResult::Ok;
+}
+
 }  // namespace qor

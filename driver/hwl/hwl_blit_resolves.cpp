@@ -93,8 +93,9 @@ BlitResult HwlBlitClient::ResolveSubresource(const SurfaceResolve& record) {
   const FormatTable& formats = Device().Device().Formats();
   request.flags.Set(BlitResolveFlag::Srgb, formats[record.format].flags.Has(FormatFlag::Srgb));
   request.flags.Set(BlitResolveFlag::Predicated, (record.flags & kResolvePredicated) != 0);
-  // The fragment-mask path would first prepare the source's fragment mask, which no subresource here keeps.
+  // The shader path reads the samples expanded; the fragment-mask path reads them through a resolved fragment mask.
   if (choice.kind == Shader && variant != kLastVariant) source.ExpandWhole();
+  if (choice.kind == FragmentMask && variant != kLastVariant) source.ResolveFragmentMetadata();
   request.mode = ToBlitResolveMode(choice.kind);
   request.variant =
       variant >= kFirstVariant && variant <= kLastVariant ? BlitResolveVariant(variant) : BlitResolveVariant::Average;

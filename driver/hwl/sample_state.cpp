@@ -146,8 +146,16 @@ bool HwlDevice::CopyMultisampled(const BlitRecord& record) {
   if (!destination.Allocation() || !source.Allocation()) return false;
   const u64 bytes = destination.CoherentRangeEnd() - destination.Layout().offset;
   if (bytes > UINT32_MAX || bytes > source.CoherentRangeEnd() - source.Layout().offset) return false;
+  // The bytes are the samples only where both lie alike.
+  const SubresourceLayout& to = destination.Layout();
+  const SubresourceLayout& from = source.Layout();
+  if (to.tileMode != from.tileMode || to.tileIndex != from.tileIndex || to.pitch != from.pitch ||
+      to.alignedHeight != from.alignedHeight || to.swizzles != from.swizzles)
+    return false;
   destination.PlaneWords() = source.PlaneWords();
   if (destination.ShaderReadable() && !source.ShaderReadable()) source.ExpandWhole();
+  // The colour metadata stays behind: a clear that it holds is written into the samples first.
+  if (source.ColorMeta() && source.ClearPending()) source.ExpandWhole();
   Flags<MemoryCopyFlag> flags;
   flags.Set(MemoryCopyFlag::Predicated, record.flags.Has(BlitRecordFlag::Predicated));
   if (!Blits()->CopyMemory(*destination.Allocation(), destination.Layout().offset, *source.Allocation(),
@@ -155,12 +163,14 @@ bool HwlDevice::CopyMultisampled(const BlitRecord& record) {
                            &destination, &source)) {
     return false;
   }
-  const HwlHierDepthMeta* to = destination.HierDepth();
-  const HwlHierDepthMeta* from = source.HierDepth();
-  if (to && from && to->Allocation() && from->Allocation() &&
-      !Blits()->CopyMemory(*to->Allocation(), to->GpuAddress() - to->Allocation()->GetGpuAddress(), *from->Allocation(),
-                           from->GpuAddress() - from->Allocation()->GetGpuAddress(),
-                           u32(std::min(to->Size(), from->Size())), flags, BlitPath::MemoryMover)) {
+  const auto copyMetadata = [&](const HwlSubresourceMeta* to, const HwlSubresourceMeta* from) {
+    return !to || !from || !to->Allocation() || !from->Allocation() ||
+           Blits()->CopyMemory(*to->Allocation(), to->GpuAddress() - to->Allocation()->GetGpuAddress(),
+                               *from->Allocation(), from->GpuAddress() - from->Allocation()->GetGpuAddress(),
+                               u32(std::min(to->Size(), from->Size())), flags, BlitPath::MemoryMover);
+  };
+  if (!copyMetadata(destination.HierDepth(), source.HierDepth()) ||
+      !copyMetadata(destination.FragmentMask(), source.FragmentMask())) {
     return false;
   }
   destination.TakeExpandState(source);

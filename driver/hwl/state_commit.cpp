@@ -65,8 +65,8 @@ void HwlDevice::ExpandBoundViewsBeforeUse() {
   MarkDirty(DirtyState::OcclusionCounting);
 }
 
-// The views whose resources may keep their samples compressed in the shaders would have only their fragment masks
-// resolved, and no subresource here keeps one; every other view has what it reads expanded.
+// The views whose resources may keep their samples compressed in the shaders have only their fragment masks resolved;
+// every other view has what it reads expanded.
 void HwlDevice::ResolveUavCompression() {
   using enum StageCode;
   for (const StageCode stage : {Pixel, Vertex, Hull, Domain, Geometry, Compute}) {
@@ -80,7 +80,11 @@ void HwlDevice::ResolveUavCompression() {
                                 resource.HardwareWords().flags.Has(HwResourceFlag::SampleCountOption);
       const bool readsClear = resource.SubresourceCount() == 0 ||
                               static_cast<const HwlSubresource&>(resource.SubresourceAt(0)).SamplersReadItsClear();
-      if (!keepsSamples || !readsClear) view->ExpandSubresources();
+      if (keepsSamples && readsClear) {
+        view->ResolveSliceMetadata();
+      } else {
+        view->ExpandSubresources();
+      }
     }
   }
   pendingExpansions_ = 0;

@@ -47,7 +47,8 @@ AddressedSurface AddressedOf(const BlitSurface& surface, u32 bitsPerElement, u32
           .slices = slices,
           .samples = std::max(surface.sampleCount, 1u),
           .fragments = surface.fragmentCount,
-          .tileIndex = surface.tileIndex};
+          .tileIndex = surface.tileIndex,
+          .combinedSwizzle = surface.tileBits};
 }
 
 }  // namespace

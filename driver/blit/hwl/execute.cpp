@@ -1,4 +1,7 @@
 // Sends an operation down the path that can carry it out.
+#include "driver/blit/core/aux_surface_cache.h"
+#include "driver/blit/core/blit_requests.h"
+#include "driver/blit/hwl/blit_tiling.h"
 #include "driver/blit/hwl/engine_context.h"
 #include "driver/blit/hwl/paths.h"
 #include "interface/result.h"
@@ -38,6 +41,45 @@ BlitResult FastClearByFill(BlitOperation& op) {
   return BlitResult::Ok;
 }
 
+// Writes every sample of the target where its fragment lies, reading the samples through the fragment mask, and then
+// gives each sample its own fragment again. The mask's metadata is expanded first.
+BlitResult ExpandFragmentMask(BlitOperation& op) {
+  BlitAuxSurfaceCache* cache = op.engine.AuxCache();
+  if (!cache || op.targets.empty()) return BlitResult::NotSupported;
+  if (!op.sources.empty()) return BlitResult::Failed;
+  const BlitDevice& device = op.engine.Device();
+  const BlitSurface& target = op.Target();
+  AuxEntry* mask = nullptr;
+  QOR_TRY(cache->GetFragmentMaskSurface(target, mask));
+  const bool compressed = target.thirdMetadata.memory.allocation != nullptr;
+  QOR_TRY(device.DecompressSurface(
+      op.engine, {.flags = BlitDecompressFlag::InPlace,
+                  .mode = compressed ? BlitDecompressMode::Decompress : BlitDecompressMode::ExpandMetadata,
+                  .surface = target}));
+  // The shaders that would expand the samples in a dispatch are not built: every expansion is drawn.
+  std::array<BlitSurface, 2> sources = {target, mask->surface};
+  BlitSurface& copy = sources[0];
+  copy.flags.Clear(BlitSurfaceFlag::FragmentsCompressed | BlitSurfaceFlag::FastClearPending);
+  if (copy.fragmentCount != 0) copy.sampleCount = copy.fragmentCount;
+  BlitOperation pass = op;
+  pass.sources = sources;
+  pass.targets = {&copy, 1};
+  pass.sourceRects = op.destRects;
+  pass.flags |= BlitFlag::SkipStartSync;
+  QOR_TRY(ExecuteDrawOperation(pass));
+  op.rectsDone = pass.rectsDone;
+
+  const u64 identity = IdentityFragmentMask(target);
+  BlitSurface& view = mask->surface;
+  BlitRect whole = view.Extent();
+  BlitOperation reset = device.NewOperation(op.engine, BlitKind::Fill);
+  reset.flags |= BlitFlag::ClearColor | BlitFlag::PackedColor;
+  reset.packedColor = {u32(identity), u32(identity >> 32), 0, 0};
+  reset.targets = {&view, 1};
+  reset.destRects = {&whole, 1};
+  return device.Execute(reset);
+}
+
 BlitResult ExecutePrepared(BlitOperation& op) {
   QOR_TRY(PrepareOperation(op));
   if (op.path == BlitPath::Compute) return ExecuteComputeOperation(op);
@@ -46,6 +88,7 @@ BlitResult ExecutePrepared(BlitOperation& op) {
     const BlitResult cleared = FastClearByFill(op);
     if (cleared != BlitResult::NotSupported) return cleared;
   }
+  if (op.kind == BlitKind::ExpandFragmentMask) return ExpandFragmentMask(op);
   return ExecuteDrawOperation(op);
 }
 

@@ -36,7 +36,7 @@ AddrResult SurfaceAddressing::CreateAddresser(const AddressedSurface& given, Ele
     surface.tileInfo = entry.info;
   }
   if (!IsAddressable(surface)) return AddrResult::InvalidParameter;
-  if (flags_.Has(AddressingFlag::CombinedSwizzle))
+  if (flags_.Has(AddressingFlag::CombinedSwizzle) || given.combinedSwizzle != 0)
     surface.swizzle = SplitSwizzle(given.combinedSwizzle, surface.tileInfo);
   addresser = ElementAddresser(surface, Pipes(surface.tileInfo), pipeInterleaveBytes_);
   return AddrResult::Ok;

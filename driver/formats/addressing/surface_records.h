@@ -121,7 +121,9 @@ struct AddressedSurface {
   TileInfo tileInfo{};
   i32 tileIndex = kNoTileIndex;
   BankPipeSwizzle swizzle{};
-  u32 combinedSwizzle = 0;  // Used in place of `swizzle` by a library created with CombinedSwizzle.
+  // The swizzle that a base address carries. Used in place of `swizzle` where it is not 0, and always by a library
+  // created with CombinedSwizzle.
+  u32 combinedSwizzle = 0;
 };
 
 struct ElementCoord {

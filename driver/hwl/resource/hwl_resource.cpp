@@ -151,9 +151,15 @@ HResult HwlResource::ComputeAddressedLayout(const SubresourceRequest& request, S
 bool HwlResource::KeepsColorMetadata() const {
   const ResourceDesc& desc = Desc();
   const Flags<HwResourceFlag> flags = words_.flags;
-  return flags.Has(HwResourceFlag::ColorCompression) && !flags.Has(HwResourceFlag::SampleCountOption) &&
-         desc.sampleCount <= 1 && desc.dimension == ResourceDimension::Texture2D && !IsTiled() &&
+  return flags.HasAny(HwResourceFlag::ColorCompression | HwResourceFlag::SampleCountOption) &&
+         desc.dimension == ResourceDimension::Texture2D && desc.arraySize < 2 && !IsTiled() &&
          !MiscFlags().Has(ResourceMiscFlag::Shared);
+}
+
+bool HwlResource::KeepsCompressedBlocks(TileMode mode) const {
+  const u32 code = ToUnderlying(mode);
+  return words_.flags.Has(HwResourceFlag::SampleCountOption) && code >= ToUnderlying(TileMode::Thin2D) &&
+         code <= ToUnderlying(TileMode::ExtraThick3D);
 }
 
 bool HwlResource::IsMetadataEligible(TileMode mode) const {

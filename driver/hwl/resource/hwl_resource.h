@@ -42,8 +42,14 @@ class HwlSubresource final : public Subresource {
   HwlHierDepthMeta* HierDepth() const { return hierDepth_.get(); }
   // Null without a clear mask.
   HwlClearMaskMeta* ClearMask() const { return clearMask_.get(); }
+  // Null without a fragment mask: the subresource keeps one when it has several samples.
+  HwlFragmentMaskMeta* FragmentMask() const { return fragmentMask_.get(); }
+  // Null unless the blocks are kept compressed.
+  HwlCompressedColorMeta* CompressedColor() const { return compressedColor_.get(); }
   // The colour metadata that takes a fast clear; null where there is none.
-  HwlColorMeta* ColorMeta() const { return clearMask_.get(); }
+  HwlColorMeta* ColorMeta() const;
+  // What the GPU wrote through the fragment mask is resolved into the samples, where it is not yet.
+  void ResolveFragmentMetadata();
   // A fast clear may still lie in the metadata, not in the texels.
   bool ClearPending() const { return fastCleared_ && !ExpandedWhole(); }
   // Whether the last clear covered the whole subresource and its metadata took it.
@@ -70,10 +76,14 @@ class HwlSubresource final : public Subresource {
   void DecideCompressionMetadata();
   void DecideColorMetadata(TileMode mode);
   HResult MakeMetadataObjects();
+  HResult MakeColorMetadataObjects();
   void ClearColor(const ClearRecord& record);
+  HResult MarkColorMetadataExpanded();
 
   Owned<HwlHierDepthMeta> hierDepth_;
   Owned<HwlClearMaskMeta> clearMask_;
+  Owned<HwlFragmentMaskMeta> fragmentMask_;
+  Owned<HwlCompressedColorMeta> compressedColor_;
   bool metadataEnabled_ = false;
   bool shaderReadable_ = false;
   bool fastCleared_ = false;
@@ -118,7 +128,7 @@ class HwlResource final : public Resource {
   void SwapHook(Resource& other) override;
 
   // Whether the resource is a colour target laid out in the addressing client's tiling, so that its subresources may
-  // keep a clear mask. Those of several samples, slices or depths, and those that another process opens, lie in rows.
+  // keep colour metadata. Arrays and volumes, and those that another process opens, lie in rows.
   bool KeepsColorMetadata() const;
   // Whether a whole clear of a subresource may leave its colour to the metadata.
   bool FastColorClears() const { return fastColorClears_; }
@@ -127,6 +137,8 @@ class HwlResource final : public Resource {
   bool IsMetadataEligible(TileMode mode) const;
   // Whether the device may give the volume another tile mode than the one chosen for it.
   bool RemapsVolumeModes() const { return words_.flags.Has(HwResourceFlag::SampleCountOption); }
+  // Whether the settings' compression kind of the sample count holds, so that the blocks may be kept compressed.
+  bool KeepsCompressedBlocks(TileMode mode) const;
 
  private:
   HResult ComputeAddressedLayout(const SubresourceRequest& request, SurfaceLayout& layout);

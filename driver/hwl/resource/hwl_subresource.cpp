@@ -12,9 +12,9 @@ namespace qor {
 
 HwlSubresource::~HwlSubresource() = default;
 
-// A depth target keeps hierarchical depth. A colour target laid out in macro tiles keeps a clear mask where the
-// samplers do not read it compressed. No fragment mask is kept, so a multisampled depth target that shaders read keeps
-// its hierarchical depth alone, and the shaders read each of its samples where it lies.
+// A depth target keeps hierarchical depth. A colour target laid out in macro tiles keeps colour metadata where it has
+// several samples, where the samplers do not read it compressed, or where its blocks are kept compressed. No depth
+// target keeps a fragment mask unless the shaders read samples through them.
 void HwlSubresource::DecideCompressionMetadata() {
   const auto& resource = static_cast<const HwlResource&>(Owner());
   const SettingsBlock& settings = Device().Settings();
@@ -27,11 +27,11 @@ void HwlSubresource::DecideCompressionMetadata() {
   }
 }
 
-// The colour targets laid out in tiles are single-sampled ones that keep their colour compressed and that the samplers
-// read expanded: a clear mask is all they keep.
 void HwlSubresource::DecideColorMetadata(TileMode mode) {
   const auto& resource = static_cast<const HwlResource&>(Owner());
-  if (resource.KeepsColorMetadata() && IsMacroTiled(mode) && !shaderReadable_)
+  if (!resource.KeepsColorMetadata() || !IsMacroTiled(mode)) return;
+  const bool compressible = resource.HardwareWords().flags.Has(HwResourceFlag::ColorCompression) && !shaderReadable_;
+  if (resource.Desc().sampleCount > 1 || compressible || resource.KeepsCompressedBlocks(mode))
     metadataEnabled_ = Device().Settings().fragmentMaskEnable;
 }
 
@@ -40,21 +40,69 @@ HResult HwlSubresource::InitHardware() {
   expandState_ = Owner().HasBind(BindFlag::DepthStencil) ? ExpandState::None : ExpandState::Both;
   if (!metadataEnabled_) return HResult::Ok;
   QOR_TRY(MakeMetadataObjects());
+  if (fragmentMask_) fragmentMask_->SetResolved(expandState_ != ExpandState::None);
   auto& resource = static_cast<HwlResource&>(Owner());
-  if (clearMask_) resource.AllowFastColorClears();
+  const bool compressible = resource.HardwareWords().flags.Has(HwResourceFlag::ColorCompression);
+  if (compressible && ((clearMask_ && !shaderReadable_) || compressedColor_)) resource.AllowFastColorClears();
   return HResult::Ok;
 }
 
 HResult HwlSubresource::MakeMetadataObjects() {
   auto& device = static_cast<HwlDevice&>(Device());
-  if (Owner().HasBind(BindFlag::DepthStencil)) {
-    hierDepth_.reset(New<HwlHierDepthMeta>(device, *this));
-    if (!hierDepth_) return HResult::OutOfMemory;
-    return hierDepth_->Init();
+  if (!Owner().HasBind(BindFlag::DepthStencil)) return MakeColorMetadataObjects();
+  hierDepth_.reset(New<HwlHierDepthMeta>(device, *this));
+  if (!hierDepth_) return HResult::OutOfMemory;
+  QOR_TRY(hierDepth_->Init());
+  // Shaders that read the samples through fragment masks read a depth target's too.
+  const SettingsBlock& settings = Device().Settings();
+  if (!Owner().HasBind(BindFlag::ShaderResource) || Owner().Desc().sampleCount <= 1 ||
+      !settings.readFragmentMasksInShaders || settings.setting359 != 1)
+    return HResult::Ok;
+  fragmentMask_.reset(New<HwlFragmentMaskMeta>(device, *this));
+  if (!fragmentMask_) return HResult::OutOfMemory;
+  return fragmentMask_->Init();
+}
+
+// A multisampled target keeps a clear mask and a fragment mask, a single-sampled one a clear mask unless its blocks
+// are kept compressed. Compressed blocks are optional: a layout that the addressing cannot give drops them.
+HResult HwlSubresource::MakeColorMetadataObjects() {
+  auto& device = static_cast<HwlDevice&>(Device());
+  const auto& resource = static_cast<const HwlResource&>(Owner());
+  const bool compressed = resource.KeepsCompressedBlocks(ToAddrTileMode(DriverTileMode(Layout().tileMode)));
+  const bool multisampled = resource.Desc().sampleCount > 1;
+  if (multisampled || !compressed) {
+    clearMask_.reset(New<HwlClearMaskMeta>(device, *this));
+    if (!clearMask_) return HResult::OutOfMemory;
+    QOR_TRY(clearMask_->Init());
   }
-  clearMask_.reset(New<HwlClearMaskMeta>(device, *this));
-  if (!clearMask_) return HResult::OutOfMemory;
-  return clearMask_->Init();
+  if (multisampled) {
+    fragmentMask_.reset(New<HwlFragmentMaskMeta>(device, *this));
+    if (!fragmentMask_) return HResult::OutOfMemory;
+    QOR_TRY(fragmentMask_->Init());
+  }
+  if (!compressed) return HResult::Ok;
+  compressedColor_.reset(New<HwlCompressedColorMeta>(device, *this));
+  if (!compressedColor_) return HResult::OutOfMemory;
+  const HResult result = compressedColor_->Init();
+  if (result == HResult::Fail) {
+    compressedColor_.reset();
+    return HResult::Ok;
+  }
+  return result;
+}
+
+HwlColorMeta* HwlSubresource::ColorMeta() const {
+  if (compressedColor_) return compressedColor_.get();
+  return clearMask_.get();
+}
+
+void HwlSubresource::ResolveFragmentMetadata() {
+  if (!fragmentMask_ || fragmentMask_->Resolved()) return;
+  auto* client = static_cast<HwlBlitClient*>(Device().Blits());
+  const BlitResult result = client ? client->ExpandSlices(*this) : BlitResult::Invalid;
+  if (result == BlitResult::OutOfMemory) Device().Device().SetError(HResult::OutOfMemory);
+  if (result != BlitResult::Ok && result != BlitResult::OutOfMemory) Device().Device().SetError(HResult::Fail);
+  fragmentMask_->SetResolved(true);
 }
 
 bool HwlSubresource::ClearsWhole(const ClearRecord& record) const {
@@ -64,26 +112,38 @@ bool HwlSubresource::ClearsWhole(const ClearRecord& record) const {
          box.bottom >= Layout().height;
 }
 
-// Hierarchical depth keeps its planes compressed until an expansion; a clear mask only a fast clear.
+// Hierarchical depth and the fragment mask keep what the GPU writes compressed until an expansion; a clear mask and
+// compressed blocks only a fast clear.
 void HwlSubresource::UpdateState() {
-  if (expandState_ == ExpandState::None) return;
+  if (expandState_ == ExpandState::None && !(fragmentMask_ && fragmentMask_->Resolved())) return;
   const bool multisampled = Owner().Desc().sampleCount > 1;
-  if (!Owner().HasBind(BindFlag::DepthStencil) && !multisampled && !fastCleared_) return;
+  if (!Owner().HasBind(BindFlag::DepthStencil) && !multisampled && !fastCleared_ &&
+      !(compressedColor_ && compressedColor_->ClearEligible()))
+    return;
+  if (fragmentMask_) fragmentMask_->SetResolved(false);
   expandState_ = ExpandState::None;
 }
 
 // A pass of the drawing path needs more room than the smallest command buffers hold. The CPU then writes a fast
-// colour clear into the texels, after which the clear mask counts every block as its texels.
+// colour clear into the texels, after which the colour metadata counts every block as its texels.
 void HwlSubresource::Expand(ExpandPlanes planes) {
   auto* client = static_cast<HwlBlitClient*>(Device().Blits());
   BlitResult result = client ? client->ExpandSubresource(*this, planes) : BlitResult::Invalid;
-  if (result == BlitResult::Failed && clearMask_ && fastCleared_) {
-    result = client->ClearTexelsOnCpu(*this, clearMask_->LastClear());
-    if (result == BlitResult::Ok && Failed(clearMask_->MarkExpanded())) result = BlitResult::Failed;
+  HwlColorMeta* meta = ColorMeta();
+  if (result == BlitResult::Failed && meta && fastCleared_) {
+    result = client->ClearTexelsOnCpu(*this, meta->LastClear());
+    if (result == BlitResult::Ok && Failed(MarkColorMetadataExpanded())) result = BlitResult::Failed;
   }
   if (result == BlitResult::OutOfMemory) Device().Device().SetError(HResult::OutOfMemory);
   if (result != BlitResult::Ok && result != BlitResult::OutOfMemory) Device().Device().SetError(HResult::Fail);
+  if (fragmentMask_) fragmentMask_->SetResolved(true);
   fastCleared_ = false;
+}
+
+HResult HwlSubresource::MarkColorMetadataExpanded() {
+  if (clearMask_) QOR_TRY(clearMask_->MarkExpanded());
+  if (compressedColor_) QOR_TRY(compressedColor_->MarkExpanded());
+  return HResult::Ok;
 }
 
 u32 HwlSubresource::PrepareMap(Flags<LockFlag> lock, u32& rowPitch, u32& depthPitch) {

@@ -105,6 +105,18 @@ PlaneExtent ExtentOf(const Subresource& subresource) {
 
 u32 Last(u32 first, u32 count) { return first + std::max(count, 1u) - 1; }
 
+// Each viewed slice that keeps metadata is written compressed from now on.
+void UpdateViewedStates(const ViewObject& view) {
+  Resource& resource = view.GetResource();
+  const u32 mips = std::max(resource.Desc().mipLevels, 1u);
+  for (u32 slice = view.Desc().firstSlice; slice <= Last(view.Desc().firstSlice, view.Desc().sliceCount); ++slice) {
+    const u32 index = slice * mips + view.Desc().firstMip;
+    if (index >= resource.SubresourceCount()) break;
+    auto& subresource = static_cast<HwlSubresource&>(resource.SubresourceAt(index));
+    if (subresource.MetadataEnabled()) subresource.UpdateState();
+  }
+}
+
 // Of a plane that the resource has; any other is plane 0.
 u32 ViewedPlane(const Subresource& subresource, u32 plane) {
   return plane != 0 && plane < subresource.Owner().Desc().planeCount ? 1 : 0;
@@ -336,20 +348,8 @@ bool HwlDepthStencilView::Bind(float& polygonOffsetScale) {
   out.SetContextReg(ContextReg::DepthRenderControl, renderControl_);
   out.SetContextReg(ContextReg::DepthRenderOverride2, renderOverride2_);
   out.SetContextRegs(ContextReg::ScreenScissor, std::span<const u32>(screenScissor_));
-  UpdateViewedStates();
+  UpdateViewedStates(*this);
   return TakeBias(polygonOffsetScale, polygonOffsetScale_);
-}
-
-// Each viewed slice that keeps metadata is written compressed from now on.
-void HwlDepthStencilView::UpdateViewedStates() {
-  Resource& resource = GetResource();
-  const u32 mips = std::max(resource.Desc().mipLevels, 1u);
-  for (u32 slice = Desc().firstSlice; slice <= Last(Desc().firstSlice, Desc().sliceCount); ++slice) {
-    const u32 index = slice * mips + Desc().firstMip;
-    if (index >= resource.SubresourceCount()) break;
-    auto& subresource = static_cast<HwlSubresource&>(resource.SubresourceAt(index));
-    if (subresource.MetadataEnabled()) subresource.UpdateState();
-  }
 }
 
 void HwlDepthStencilView::SetCompressionFlags(bool depth, bool stencil) {
@@ -386,9 +386,9 @@ void WriteNullDepth(HwlCmdBuffer& stream) {
 
 namespace {
 
-const HwlClearMaskMeta* ClearMaskOf(const Subresource& subresource) {
-  return static_cast<const HwlSubresource&>(subresource).ClearMask();
-}
+const HwlSubresource& HwlOf(const Subresource& subresource) { return static_cast<const HwlSubresource&>(subresource); }
+
+constexpr std::array<u32, HwlFragmentMaskMeta::kDescriptorDwords> kNullImageDescriptor{};
 
 }  // namespace
 
@@ -461,11 +461,31 @@ HResult HwlColorTargetView::InitHardware() {
           kSetting158(settings.setting158 & 1) | color_info::kTruncate(!normalized);
   bindDwords_ = 6 * SetRegsDwords(1) + 2 * SetRegsDwords(1);
   bindEntries_ = 1;
+  const HwlSubresource& hardware = HwlOf(subresource);
+  if (const HwlFragmentMaskMeta* fragmentMask = hardware.FragmentMask()) {
+    color_attributes::kFragmentMaskTileIndex.Set(attributes_, u32(fragmentMask->Layout().tileIndex));
+    color_attributes::kFragmentMaskBankHeight.Set(attributes_, fragmentMask->Layout().log2BankHeight);
+    info_ |= color_info::kFragmentCompression(hardware.MetadataEnabled());
+    if (hardware.ShaderReadable()) {
+      info_ |= color_info::kFragmentsCompressed(1) |
+               color_info::kClearMaskAddressing(ClearMaskAddressing::TextureCompatible);
+    }
+    bindDwords_ += HwlFragmentMaskMeta::kRegisterDwords;
+    ++bindEntries_;
+  }
+  // Compressed blocks take the fast clears: their keys say which blocks hold the clear words.
+  const HwlCompressedColorMeta* compressed = hardware.CompressedColor();
+  if (compressed) {
+    info_ |= color_info::kCompression(compressed->Enabled());
+    bindDwords_ += HwlCompressedColorMeta::kRegisterDwords + SetRegsDwords(2);
+    ++bindEntries_;
+  }
   // A target with a clear mask reads its cleared blocks as the clear words; with no fragment mask, the fragment-mask
   // registers name the target itself.
-  if (ClearMaskOf(subresource)) {
-    info_ |= color_info::kFastClear(
-        static_cast<const HwlResource&>(resource).HardwareWords().flags.Has(HwResourceFlag::ColorCompression));
+  if (hardware.ClearMask()) {
+    const bool fastClears =
+        static_cast<const HwlResource&>(resource).HardwareWords().flags.Has(HwResourceFlag::ColorCompression);
+    info_ |= color_info::kFastClear(fastClears && !compressed);
     bindDwords_ += HwlClearMaskMeta::kRegisterDwords + SetRegsDwords(2);
     ++bindEntries_;
   }
@@ -477,14 +497,22 @@ bool HwlColorTargetView::Bind(u32 slot, float& colorBias) {
   HwlCmdBuffer& stream = HwlCmdBuffer::From(Device().MainStream());
   stream.Reserve(bindDwords_, bindEntries_ * HwlCmdBuffer::kReferenceEntries);
   AddReferences();
-  if (const HwlClearMaskMeta* clearMask = ClearMaskOf(Viewed())) {
+  const HwlSubresource& subresource = HwlOf(Viewed());
+  if (const HwlClearMaskMeta* clearMask = subresource.ClearMask()) {
     clearMask->WriteRegisters(slot);
-    stream.SetContextRegs(ColorTargetReg(slot, ColorField::FragmentMaskBase), {base_, slice_});
+    if (const HwlFragmentMaskMeta* fragmentMask = subresource.FragmentMask()) {
+      fragmentMask->WriteRegisters(slot);
+    } else {
+      stream.SetContextRegs(ColorTargetReg(slot, ColorField::FragmentMaskBase), {base_, slice_});
+    }
   }
+  if (const HwlCompressedColorMeta* compressed = subresource.CompressedColor())
+    compressed->WriteRegisters(slot, subresource.Layout().swizzles[Desc().plane < 2 ? Desc().plane : 0]);
   {
     auto out = stream.Packets(SetRegsDwords(6));
     out.SetContextRegs(ColorTargetReg(slot, ColorField::Base), {base_, pitch_, slice_, view_, info_, attributes_});
   }
+  UpdateViewedStates(*this);
   constexpr u32 kWholeTarget = 1u << 31;
   stream.SetContextRegs(ContextReg::TargetScissor, {kWholeTarget, extent_});
   return TakeBias(colorBias, bias_);
@@ -498,10 +526,17 @@ void HwlColorTargetView::AddReferences() {
 
 void HwlColorTargetView::AddAllReferences() {
   AddReferences();
-  if (const HwlClearMaskMeta* clearMask = ClearMaskOf(Viewed())) {
-    Device().MainStream().AddAllocationReference(
-        clearMask->Allocation(), {.kind = ReferenceKind::ClearMask, .address = clearMask->GpuAddress()});
-  }
+  const HwlSubresource& subresource = HwlOf(Viewed());
+  CmdStream& stream = Device().MainStream();
+  if (const HwlClearMaskMeta* clearMask = subresource.ClearMask())
+    stream.AddAllocationReference(clearMask->Allocation(),
+                                  {.kind = ReferenceKind::ClearMask, .address = clearMask->GpuAddress()});
+  if (const HwlFragmentMaskMeta* fragmentMask = subresource.FragmentMask())
+    stream.AddAllocationReference(fragmentMask->Allocation(),
+                                  {.kind = ReferenceKind::FragmentMask, .address = fragmentMask->GpuAddress()});
+  if (const HwlCompressedColorMeta* compressed = subresource.CompressedColor())
+    stream.AddAllocationReference(compressed->Allocation(),
+                                  {.kind = ReferenceKind::ClearMask, .address = compressed->GpuAddress()});
 }
 
 HwlColorTargetView::SwapExportClass HwlColorTargetView::GetSwapExportClass() const {
@@ -648,9 +683,11 @@ void TextureShaderResourceView::UpdateAddress() {
     descriptor_[7] = BaseOf(metadata->GpuAddress()) | base.Layout().swizzles[ViewedPlane(base, Desc().plane)];
 }
 
-// Of the metadata kinds only hierarchical depth is laid out here.
+// The samplers read hierarchical depth, and compressed colour's keys.
 const HwlSubresourceMeta* TextureShaderResourceView::MetadataOf(const Subresource& base) {
-  return static_cast<const HwlSubresource&>(base).HierDepth();
+  const auto& subresource = static_cast<const HwlSubresource&>(base);
+  if (const HwlHierDepthMeta* hierDepth = subresource.HierDepth()) return hierDepth;
+  return subresource.CompressedColor();
 }
 
 bool TextureShaderResourceView::ReadMetadata(const Subresource& base) {
@@ -703,6 +740,20 @@ void HwlShaderView::ExpandSubresources() {
   }
 }
 
+void HwlShaderView::ResolveSliceMetadata() {
+  Resource& resource = GetResource();
+  if (resource.SubresourceCount() == 0) return;
+  if (!resource.HasBind(BindFlag::DepthStencil) && !resource.HasBind(BindFlag::RenderTarget) &&
+      resource.Desc().sampleCount <= 1)
+    return;
+  const u32 mips = std::max(resource.Desc().mipLevels, 1u);
+  for (u32 slice = Desc().firstSlice; slice <= Last(Desc().firstSlice, Desc().sliceCount); ++slice) {
+    const u32 index = slice * mips;
+    if (index >= resource.SubresourceCount()) return;
+    static_cast<HwlSubresource&>(resource.SubresourceAt(index)).ResolveFragmentMetadata();
+  }
+}
+
 void TextureShaderResourceView::Bind(StageCode stage, u32 slot) {
   UpdateAddress();
   const Resource& resource = GetResource();
@@ -711,16 +762,46 @@ void TextureShaderResourceView::Bind(StageCode stage, u32 slot) {
   // A clamp lifted back to the most detailed mip lifts this one too: the word outlives the bind.
   if (resource.IsTiled()) image_word6::kTiledMinLod.Set(descriptor_[6], lod);
   WriteTableEntry(TableKind::Of(stage, TableType::Views), slot);
-  Device().MainStream().Reserve(0, referenceCount_ * HwlCmdBuffer::kReferenceEntries);
+  HwlFragmentMaskMeta* fragmentMask = FragmentMaskRead(stage, slot);
+  constexpr u32 kFragmentMaskReferences = 2;  // the mask and the clear mask that the samplers read with it
+  const u32 references = referenceCount_ + (fragmentMask ? kFragmentMaskReferences : 0);
+  Device().MainStream().Reserve(0, references * HwlCmdBuffer::kReferenceEntries);
   AddReferences(stage, slot);
+  if (fragmentMask) {
+    fragmentMask->Bind(slot, stage);
+  } else if (ReadsFragmentMasks(stage, slot) && resource.Desc().sampleCount > 1 &&
+             Device().Settings().setting359 == 0) {
+    Hwl().ResourceTable().WriteEntries(TableKind::Of(stage, TableType::Uavs), slot, kNullImageDescriptor);
+  }
 }
 
-void TextureShaderResourceView::AddReferences(StageCode, u32) {
-  Device().MainStream().AddAllocationReference(allocation_, ImageReference(allocation_));
+// The pixel and compute shaders read the samples of their first views through fragment masks, where the settings say
+// so.
+bool TextureShaderResourceView::ReadsFragmentMasks(StageCode stage, u32 slot) const {
+  const SettingsBlock& settings = Device().Settings();
+  return settings.readFragmentMasksInShaders && slot < settings.msaaLoadResourceLimit &&
+         (stage == StageCode::Compute || stage == StageCode::Pixel);
+}
+
+HwlFragmentMaskMeta* TextureShaderResourceView::FragmentMaskRead(StageCode stage, u32 slot) const {
+  if (!ReadsFragmentMasks(stage, slot) || GetResource().SubresourceCount() <= Desc().firstSlice * MipCount())
+    return nullptr;
+  const Subresource& first = GetResource().SubresourceAt(Desc().firstSlice * MipCount());
+  return static_cast<const HwlSubresource&>(first).FragmentMask();
+}
+
+u32 TextureShaderResourceView::MipCount() const { return std::max(GetResource().Desc().mipLevels, 1u); }
+
+void TextureShaderResourceView::AddReferences(StageCode stage, u32 slot) {
+  CmdStream& stream = Device().MainStream();
+  stream.AddAllocationReference(allocation_, ImageReference(allocation_));
+  if (const HwlFragmentMaskMeta* fragmentMask = FragmentMaskRead(stage, slot)) fragmentMask->AddReferences();
   const HwlSubresourceMeta* metadata = MetadataOf(GetResource().SubresourceAt(0));
   if (!metadata || !image_word6::kCompressed.Get(descriptor_[6])) return;
-  Device().MainStream().AddAllocationReference(metadata->Allocation(),
-                                               {.kind = ReferenceKind::HierDepth, .address = metadata->GpuAddress()});
+  const bool depth = static_cast<const HwlSubresource&>(GetResource().SubresourceAt(0)).HierDepth() != nullptr;
+  stream.AddAllocationReference(
+      metadata->Allocation(),
+      {.kind = depth ? ReferenceKind::HierDepth : ReferenceKind::ClearMask, .address = metadata->GpuAddress()});
 }
 
 // Buffer shader-resource views.

@@ -13,6 +13,7 @@
 
 namespace qor {
 
+class HwlFragmentMaskMeta;
 class HwlSubresourceMeta;
 
 class HwlDevice;
@@ -59,7 +60,6 @@ class HwlDepthStencilView final : public ViewObject {
   void ComputeBaseAddresses();
   void DescribeHierDepth(const Subresource& subresource);
   void WriteHierDepth(HwlCmdBuffer& stream);
-  void UpdateViewedStates();
 
   u32 depthReadBase_ = 0, depthWriteBase_ = 0;
   u32 stencilReadBase_ = 0, stencilWriteBase_ = 0;
@@ -147,6 +147,8 @@ class HwlShaderView : public ViewObject {
   virtual void AddReferences(StageCode stage, u32 slot) = 0;
   // Before the shaders read them: expands every viewed subresource that the samplers cannot read compressed.
   void ExpandSubresources();
+  // The fragment masks of the view's slices, resolved where they are not yet.
+  void ResolveSliceMetadata();
 
  protected:
   HwlDevice& Hwl() const;
@@ -181,6 +183,10 @@ class TextureShaderResourceView final : public HwlShaderView {
  private:
   static const HwlSubresourceMeta* MetadataOf(const Subresource& base);
   static bool ReadMetadata(const Subresource& base);
+  bool ReadsFragmentMasks(StageCode stage, u32 slot) const;
+  // The fragment mask of the view's first slice, where the shaders of the stage read it at the slot.
+  HwlFragmentMaskMeta* FragmentMaskRead(StageCode stage, u32 slot) const;
+  u32 MipCount() const;
 
   u32 referenceCount_ = 2;  // 3 with metadata
 };

@@ -7,6 +7,7 @@
 #include "common/bits.h"
 #include "driver/device/resource.h"
 #include "driver/formats/format_table.h"
+#include "driver/formats/sample_pattern.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
@@ -15,6 +16,7 @@
 #include "driver/hwl/resource/hwl_surface_addressing_client.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/state/hwl_states.h"
+#include "driver/pm4/descriptor_fields.h"
 #include "driver/pm4/register_fields.h"
 
 namespace qor {
@@ -350,6 +352,196 @@ void HwlClearMaskMeta::WriteRegisters(u32 target) const {
   stream.Reserve(kRegisterDwords + SetRegsDwords(2), HwlCmdBuffer::kReferenceEntries);
   stream.AddAllocationReference(Allocation(), {.kind = ReferenceKind::ClearMask, .address = GpuAddress()});
   stream.SetContextRegs(ColorTargetReg(target, ColorField::ClearMaskBase), {AddressBits() | baseWord_, sliceWord_});
+  if (ClearEligible()) WriteClearWords(stream, target);
+}
+
+// Fragment masks.
+
+namespace {
+
+// The image formats that read a fragment mask, by log2 of the fragments and log2 of the samples less one.
+constexpr std::array<u32, 16> kFragmentMaskFormats = {44, 47, 0, 0, 45, 48, 49, 0, 46, 51, 53, 54, 50, 52, 55, 56};
+constexpr u32 kFragmentMaskNumber = 4;  // unsigned integers
+// Word 3: a 2-D image, or an array of them, laid out by the mask's own table entry.
+constexpr u32 kImage2D = 9, kArray2D = 13;
+constexpr u32 kWideMaskBits = 64;
+
+// The layout's table entry, by the bits of each of its elements.
+enum class FragmentMaskEntry : i32 { Bits8 = 14, Bits16 = 15, Bits32 = 16, Bits64 = 17 };
+
+}  // namespace
+
+u32 HwlFragmentMaskMeta::Samples() const { return std::max(parent_.Owner().Desc().sampleCount, 1u); }
+
+u32 HwlFragmentMaskMeta::Fragments() const {
+  const ResourceDesc& desc = parent_.Owner().Desc();
+  const SamplePattern pattern = SamplePatternOf(Samples(), u32(std::max(desc.sampleQuality, 0)));
+  return 1u << (parent_.Owner().HasBind(BindFlag::DepthStencil) ? pattern.log2DepthSamples : pattern.log2Fragments);
+}
+
+u32 HwlFragmentMaskMeta::BitsPerSample(u32 samples, u32 fragments) {
+  if (fragments == 1 || samples == 2) return 1;
+  return samples == 4 || fragments == 2 ? 2 : 4;
+}
+
+u64 HwlFragmentMaskMeta::IdentityPattern(u32 samples, u32 fragments) {
+  const u32 bits = BitsPerSample(samples, fragments);
+  u64 value = 0;
+  for (u32 sample = 0; sample < samples; ++sample) value |= u64{(fragments - 1) & sample} << (sample * bits);
+  return value;
+}
+
+u32 HwlFragmentMaskMeta::DescriptorFormat(u32 samples, u32 fragments) {
+  return kFragmentMaskFormats[Log2(fragments) + (Log2(samples) - 1) * 4];
+}
+
+HResult HwlFragmentMaskMeta::Init() {
+  QOR_TRY(HwlSubresourceMeta::Init());
+  if (parent_.MetadataEnabled()) sliceWord_ = Bits<0, 22>(layout_.lastTile);
+  return HResult::Ok;
+}
+
+// A colour target's mask starts with every sample in fragment 0, as the colour block keeps it after a clear; a depth
+// target's with each sample its own fragment, as the depth block writes every sample.
+HResult HwlFragmentMaskMeta::CreateMemory() {
+  const auto& client = static_cast<const HwlSurfaceAddressingClient&>(device_.Addressing());
+  layout_ = client.ComputeFragmentMaskLayout(parent_.Owner(), parent_.Layout(), Samples(), Fragments());
+  if (layout_.size == 0) return HResult::Fail;
+  QOR_TRY(CreateMetadataMemory(layout_.alignment, layout_.size));
+  BuildDescriptor();
+  if (!parent_.Owner().HasBind(BindFlag::DepthStencil)) return ClearMemory(0);
+  const u64 identity = IdentityPattern(Samples(), Fragments());
+  u32 word = 0;
+  switch (FragmentMaskEntry(layout_.tileIndex)) {
+    case FragmentMaskEntry::Bits8: word = u32(identity & 0xFF) * 0x01010101u; break;
+    case FragmentMaskEntry::Bits16: word = u32(identity & 0xFFFF) * 0x00010001u; break;
+    case FragmentMaskEntry::Bits32: word = u32(identity); break;
+    case FragmentMaskEntry::Bits64:
+      // The pattern fills each half of an element alike.
+      if (identity >> 32 != (identity & 0xFFFFFFFF)) return HResult::Fail;
+      word = u32(identity);
+      break;
+    default: return HResult::Fail;
+  }
+  if (!device_.FillMemory(*Allocation(), 0, word, u32(Size() / sizeof(u32)))) return HResult::Fail;
+  return HResult::Ok;
+}
+
+const HwlClearMaskMeta* HwlFragmentMaskMeta::ReadableClearMask() const {
+  return parent_.ShaderReadable() ? parent_.ClearMask() : nullptr;
+}
+
+void HwlFragmentMaskMeta::RefreshDescriptorAddresses() {
+  descriptor_[0] = u32(GpuAddress() >> kImageAddressShift) | AddressBits();
+  image_word1::kAddressHigh.Set(descriptor_[1], u32(GpuAddress() >> 40));
+  if (!image_word6::kCompressed.Get(descriptor_[6])) return;
+  const HwlClearMaskMeta* clearMask = ReadableClearMask();
+  descriptor_[7] = clearMask ? clearMask->AddressBits() | u32(clearMask->GpuAddress() >> kImageAddressShift) : 0;
+}
+
+// The shaders read the mask as an image of its own elements, laid out by its own table entry.
+void HwlFragmentMaskMeta::BuildDescriptor() {
+  const ResourceDesc& desc = parent_.Owner().Desc();
+  const SubresourceLayout& layout = parent_.Layout();
+  const u32 slices = std::max(desc.arraySize, 1u);
+  const u32 lastLayer = slices - parent_.Layout().slice - 1;
+  descriptor_ = {};
+  descriptor_[1] = image_word1::kDataFormat(DescriptorFormat(Samples(), Fragments())) |
+                   image_word1::kNumberFormat(kFragmentMaskNumber);
+  descriptor_[2] = image_word2::kLastColumn(layout.width - 1) | image_word2::kLastRow(layout.height - 1);
+  descriptor_[3] = SelectField(0)(HwSelect::X) |
+                   SelectField(1)(layout_.bitsPerElement == kWideMaskBits ? HwSelect::Y : HwSelect::Zero) |
+                   image_word3::kTileIndex(u32(layout_.tileIndex) & 31) |
+                   image_word3::kType(slices < 2 ? kImage2D : kArray2D);
+  descriptor_[4] = image_word4::kLastLayer(lastLayer) | image_word4::kLastPitchColumn(layout.pitch - 1);
+  descriptor_[5] = image_word5::kLastSlice(lastLayer);
+  if (ReadableClearMask()) image_word6::kCompressed.Set(descriptor_[6], 1);
+  RefreshDescriptorAddresses();
+}
+
+void HwlFragmentMaskMeta::WriteRegisters(u32 target) const {
+  HwlCmdBuffer& stream = device_.Commands();
+  stream.Reserve(kRegisterDwords, HwlCmdBuffer::kReferenceEntries);
+  stream.AddAllocationReference(Allocation(), {.kind = ReferenceKind::FragmentMask, .address = GpuAddress()});
+  const u32 address = u32(GpuAddress() >> kBaseAddressShift) | AddressBits();
+  stream.SetContextRegs(ColorTargetReg(target, ColorField::FragmentMaskBase), {address, sliceWord_});
+}
+
+void HwlFragmentMaskMeta::Bind(u32 slot, StageCode stage) {
+  RefreshDescriptorAddresses();
+  device_.ResourceTable().WriteEntries(TableKind::Of(stage, TableType::Uavs), slot, descriptor_);
+}
+
+void HwlFragmentMaskMeta::AddReferences() const {
+  CmdStream& stream = device_.MainStream();
+  stream.AddAllocationReference(Allocation(), {.kind = ReferenceKind::FragmentMask, .address = GpuAddress()});
+  if (!image_word6::kCompressed.Get(descriptor_[6])) return;
+  if (const HwlClearMaskMeta* clearMask = ReadableClearMask())
+    stream.AddAllocationReference(clearMask->Allocation(),
+                                  {.kind = ReferenceKind::ClearMask, .address = clearMask->GpuAddress()});
+}
+
+// Compressed colour.
+
+namespace compressed_color_control {
+using color_compression_control::kMaxUncompressedBlock;
+inline constexpr u32 kClearedBits = 22;  // bits 1, 2 and 4
+inline constexpr u32 kLargestUncompressedBlock = 2, kBlockOf16Samples = 1, kBlockOf8Samples = 0;
+inline constexpr BitField kMaxCompressedBlock{5, 2};
+inline constexpr BitField kIndependentBlocks{9};  // the samplers read the blocks compressed
+inline constexpr BitField kHighBits{7, 2}, kUpperBits{10, 8};
+}  // namespace compressed_color_control
+
+// A target that the samplers read compressed keeps its blocks independent of each other, and then clears only to 0
+// and 1 in each channel, which the keys hold without the clear words.
+HResult HwlCompressedColorMeta::Init() {
+  namespace control = compressed_color_control;
+  const HwlResource& resource = ResourceOf(parent_);
+  const bool readable = static_cast<const HwlSubresource&>(resource.SubresourceAt(0)).ShaderReadable();
+  enables_ = CompressedColorEnable::Enabled;
+  if (readable) {
+    enables_.Set(CompressedColorEnable::ZeroOrOneClears);
+    if (!parent_.ShaderReadable()) enables_.Clear(CompressedColorEnable::Enabled);
+  }
+  control_ = (control_ & ~control::kClearedBits) | control::kMaxUncompressedBlock(control::kLargestUncompressedBlock);
+  const u32 samples = resource.Desc().sampleCount;
+  if (samples == 16) control::kMaxUncompressedBlock.Set(control_, control::kBlockOf16Samples);
+  if (samples == 8) control::kMaxUncompressedBlock.Set(control_, control::kBlockOf8Samples);
+  control::kIndependentBlocks.Set(control_, readable);
+  control::kMaxCompressedBlock.Set(control_, readable ? 0 : control::kMaxUncompressedBlock.Get(control_));
+  control_ &= ~(control::kHighBits.Mask() | control::kUpperBits.Mask());
+  QOR_TRY(HwlSubresourceMeta::Init());
+  addressWord_ = u32(GpuAddress() >> kBaseAddressShift) | parent_.Layout().swizzles[0];
+  return HResult::Ok;
+}
+
+// Until the first fast clear every key reads its block's texels as they are.
+HResult HwlCompressedColorMeta::CreateMemory() {
+  const auto& client = static_cast<const HwlSurfaceAddressingClient&>(device_.Addressing());
+  layout_ = client.ComputeCompressedColorLayout(parent_.Owner(), parent_.Layout());
+  if (layout_.size == 0) return HResult::Fail;
+  QOR_TRY(CreateMetadataMemory(layout_.alignment, layout_.size));
+  return ClearMemory(kExpanded);
+}
+
+bool HwlCompressedColorMeta::PrepareClear(const ClearRecord& record) {
+  if (!Enabled() || layout_.size == 0) return HwlColorMeta::Refuse();
+  if (enables_.Has(CompressedColorEnable::ZeroOrOneClears)) {
+    const auto is = [&](u32 channel, float value) { return std::bit_cast<float>(record.values[channel]) == value; };
+    const bool alpha = is(3, 0.0f) || is(3, 1.0f);
+    const bool colour = (is(0, 0.0f) && is(1, 0.0f) && is(2, 0.0f)) || (is(0, 1.0f) && is(1, 1.0f) && is(2, 1.0f));
+    if (!alpha || !colour) return HwlColorMeta::Refuse();
+  }
+  return HwlColorMeta::PrepareClear(record);
+}
+
+void HwlCompressedColorMeta::WriteRegisters(u32 target, u32 addressBits) const {
+  HwlCmdBuffer& stream = device_.Commands();
+  stream.Reserve(kRegisterDwords + SetRegsDwords(2), HwlCmdBuffer::kReferenceEntries);
+  stream.AddAllocationReference(Allocation(), {.kind = ReferenceKind::ClearMask, .address = GpuAddress()});
+  const u32 address = u32(GpuAddress() >> kBaseAddressShift) | addressBits;
+  stream.SetContextReg(ColorTargetReg(target, ColorField::CompressionBase), address);
+  stream.SetContextReg(ColorTargetReg(target, ColorField::CompressionControl), control_);
   if (ClearEligible()) WriteClearWords(stream, target);
 }
 

@@ -6,6 +6,8 @@
 
 #include "common/flags.h"
 #include "driver/device/subresource.h"
+#include "driver/hwl/resource/hwl_surface_addressing_client.h"
+#include "driver/hwl/stage_code.h"
 #include "driver/memory/gpu_allocation.h"
 #include "interface/result.h"
 
@@ -129,7 +131,7 @@ class HwlColorMeta : public HwlSubresourceMeta {
   bool CanFastClear(const ClearRecord& record);
   // Keeps the record's colour in the clear words when the metadata can take the clear, and has a bound target read
   // them from now on.
-  bool PrepareClear(const ClearRecord& record);
+  virtual bool PrepareClear(const ClearRecord& record);
   // Into the registers of the colour target whose view is on the subresource, where one is bound.
   void WriteClearWords() const;
   // Takes the clear of another subresource whose texels were copied in.
@@ -142,6 +144,11 @@ class HwlColorMeta : public HwlSubresourceMeta {
 
  protected:
   void WriteClearWords(HwlCmdBuffer& stream, u32 target) const;
+  // The record cannot be a fast clear.
+  bool Refuse() {
+    clearEligible_ = false;
+    return false;
+  }
 
  private:
   bool clearEligible_ = false;
@@ -173,6 +180,87 @@ class HwlClearMaskMeta final : public HwlColorMeta {
 
   u32 sliceWord_ = 0;  // the blocks of a slice, less one
   u32 baseWord_ = 0;   // in units of 256 bytes
+};
+
+// Which fragment each sample of a pixel keeps, a few bits per sample. The colour block keeps it by itself; a depth
+// target's starts as the identity, each sample its own fragment.
+class HwlFragmentMaskMeta final : public HwlSubresourceMeta {
+ public:
+  using HwlSubresourceMeta::HwlSubresourceMeta;
+
+  // Two register writes and an allocation entry.
+  static constexpr u32 kRegisterDwords = 6;
+  static constexpr u32 kDescriptorDwords = 8;
+
+  HResult Init() override;
+  void WriteRegisters(u32 target) const;
+  // The descriptor through which the shaders of `stage` read the fragments of the view in `slot`, with the clear
+  // mask's entry after it when the samplers read that too.
+  void Bind(u32 slot, StageCode stage);
+  void AddReferences() const;
+
+  // Whether what the GPU wrote to the samples has been resolved into the texels that a plain read expects.
+  bool Resolved() const { return resolved_; }
+  void SetResolved(bool resolved) { resolved_ = resolved; }
+  const FragmentMaskLayout& Layout() const { return layout_; }
+  u32 SliceWord() const { return sliceWord_; }
+  const std::array<u32, kDescriptorDwords>& Descriptor() const { return descriptor_; }
+  // The samples and fragments of the parent, as the addressing lays the mask out for them.
+  u32 Samples() const;
+  u32 Fragments() const;
+  // The bits that each sample takes, and the value that gives each sample its own fragment.
+  static u32 BitsPerSample(u32 samples, u32 fragments);
+  static u64 IdentityPattern(u32 samples, u32 fragments);
+  // The image format through which the shaders read a mask of that many samples and fragments.
+  static u32 DescriptorFormat(u32 samples, u32 fragments);
+
+ private:
+  HResult CreateMemory() override;
+  void BuildDescriptor();
+  void RefreshDescriptorAddresses();
+  const HwlClearMaskMeta* ReadableClearMask() const;
+
+  FragmentMaskLayout layout_;
+  u32 sliceWord_ = 0;  // the tiles of 64 elements in a slice, less one
+  std::array<u32, kDescriptorDwords> descriptor_{};
+  bool resolved_ = true;
+};
+
+enum class CompressedColorEnable : u32 {
+  Enabled = 1 << 0,
+  ZeroOrOneClears = 1 << 1,  // a fast clear takes only 0 and 1 in each channel, which the keys hold
+};
+QOR_FLAGS(CompressedColorEnable)
+
+// A key for each block of the target says how its texels are compressed, or that they are a fast clear's.
+class HwlCompressedColorMeta final : public HwlColorMeta {
+ public:
+  using HwlColorMeta::HwlColorMeta;
+
+  // Two register writes, an allocation entry, and the two clear words.
+  static constexpr u32 kRegisterDwords = 6;
+
+  HResult Init() override;
+  // A clear restricted to 0 and 1 refuses any other colour.
+  bool PrepareClear(const ClearRecord& record) override;
+  void WriteRegisters(u32 target, u32 addressBits) const;
+  // Every key reads as its texels again, once the GPU has run what is recorded before.
+  HResult MarkExpanded() { return ClearMemory(kExpanded); }
+
+  Flags<CompressedColorEnable> Enables() const { return enables_; }
+  bool Enabled() const { return enables_.Has(CompressedColorEnable::Enabled); }
+  u32 ControlWord() const { return control_; }
+  const CompressedColorLayout& Layout() const { return layout_; }
+
+ private:
+  HResult CreateMemory() override;
+
+  static constexpr u8 kExpanded = 0xFF;
+
+  CompressedColorLayout layout_;
+  Flags<CompressedColorEnable> enables_;
+  u32 control_ = 0;
+  u32 addressWord_ = 0;
 };
 
 }  // namespace qor

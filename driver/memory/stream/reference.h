@@ -24,7 +24,8 @@ enum class ReferenceKind : u32 {
   Descriptor = 48,
   DescriptorHigh = 98,
   HierDepth = 51,
-  ClearMask = 55,
+  FragmentMask = 54,
+  ClearMask = 55,  // and compressed colour
   SurfaceSync = 52,
   RegisterLoad = 60,
   RegisterLoadHigh = 100,

@@ -377,8 +377,9 @@ TEST_F(ViewsTest, ASavedCounterIsWaitedForBeforeItIsRestored) {
   EXPECT_EQ(counters.Sequence(), 1u);
 }
 
+// Colour targets of several samples each take a swizzle of their own; textures that lie alike are moved as they lie.
 TEST_F(ViewsTest, AMultisampledCopyTakesEverySampleAsItLies) {
-  const TestShape shape{.bind = BindFlag::RenderTarget, .width = 16, .height = 16, .samples = 4};
+  const TestShape shape{.bind = BindFlag::ShaderResource, .width = 16, .height = 16, .samples = 4};
   Subresource& source = Texture(shape).SubresourceAt(0);
   Subresource& destination = Texture(shape).SubresourceAt(0);
   EXPECT_GE(source.Layout().size, 16u * 16 * 4 * 4);  // every sample has its memory

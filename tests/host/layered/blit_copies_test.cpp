@@ -347,7 +347,8 @@ TEST_P(BlitCopies, DescribesBothEyesOfAStereoPrimary) {
 }
 
 // Samples of one layout, and whole depth targets of one format, are moved on the GPU as they lie, both planes: nothing
-// reaches the destination before the work is submitted, and then every byte of the source does.
+// reaches the destination before the work is submitted, and then every byte of the source does. (Colour targets of
+// several samples each take a swizzle of their own, so that they do not lie alike.)
 TEST_P(BlitCopies, SamplesAndWholeDepthTargetsAreMovedAsTheyLie) {
   struct Case {
     DxgiFormat format;
@@ -355,8 +356,8 @@ TEST_P(BlitCopies, SamplesAndWholeDepthTargetsAreMovedAsTheyLie) {
     u32 samples;
   };
   const Case cases[] = {
-      {DxgiFormat::R8G8B8A8Unorm, BindFlag::RenderTarget | BindFlag::ShaderResource, 4},
-      {DxgiFormat::R32Float, BindFlag::RenderTarget, 8},
+      {DxgiFormat::R8G8B8A8Unorm, BindFlag::ShaderResource, 4},
+      {DxgiFormat::R32Float, BindFlag::ShaderResource, 8},
       {DxgiFormat::D32Float, BindFlag::DepthStencil, 4},
       {DxgiFormat::D24UnormS8Uint, BindFlag::DepthStencil, 1},
   };
@@ -387,8 +388,9 @@ TEST_P(BlitCopies, SamplesAndWholeDepthTargetsAreMovedAsTheyLie) {
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }
 
-// Multisampled copies that the GPU does not move as they lie (formats of one size, or boxes that differ) keep every
-// stored sample of every texel in the box, each where the chip's addressing puts it, and leave every other byte.
+// Multisampled copies that the GPU does not move as they lie (formats of one size, targets that lie apart, or boxes
+// that differ) keep every stored sample of every texel in the box, each where the chip's addressing puts it, and leave
+// every other byte.
 TEST_P(BlitCopies, ACopyOfSamplesOnTheCpuKeepsEverySample) {
   struct Case {
     const char* name;
@@ -401,6 +403,8 @@ TEST_P(BlitCopies, ACopyOfSamplesOnTheCpuKeepsEverySample) {
   constexpr u32 kSize = 16;
   const Case cases[] = {
       {"formats of one size", DxgiFormat::R8G8B8A8Uint, DxgiFormat::R8G8B8A8Unorm, 4, 0, 0, {0, 0, 0, kSize, kSize, 1}},
+      // Each target's swizzle of its own places its samples apart from the other's.
+      {"targets of one layout", DxgiFormat::R32Float, DxgiFormat::R32Float, 4, 0, 0, {0, 0, 0, kSize, kSize, 1}},
       {"a box moved", DxgiFormat::R32Float, DxgiFormat::R32Float, 8, 5, 2, {3, 1, 0, 12, 15, 1}},
       {"a box moved between formats", DxgiFormat::R16G16Uint, DxgiFormat::R16G16Float, 2, 1, 9, {0, 4, 0, 7, 11, 1}},
       // Its samples lie in the depth tiling.

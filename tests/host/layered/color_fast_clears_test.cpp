@@ -179,25 +179,7 @@ TEST_P(ColorFastClears, ADrawAndAPartialClearOverTheClearKeepItsColourElsewhere)
   Clear(*view);
   ASSERT_EQ(ClearMaskWord(*target), kCleared);
 
-  device_.Call<LayerOp::SetRenderTargets>({std::span(&view, 1), 0, nullptr});
-  const Viewport viewport{0, 0, float(kWidth), float(kHeight), 0, 1};
-  device_.Call<LayerOp::SetViewports>({std::span(&viewport, 1), 0});
-  const ddi::Rect scissor{0, 0, i32(kWidth), i32(kHeight)};
-  device_.Call<LayerOp::SetScissorRects>({std::span(&scissor, 1), 0});
-  const RasterizerRecord rasterizer{ddi::FillMode::Solid, ddi::CullMode::None, 0, 0, 0, 0, 0};
-  CreateRasterizerStateArgs rasterArgs{&rasterizer, 0, nullptr};
-  ASSERT_EQ(device_.Call<LayerOp::CreateRasterizerState>({&rasterArgs}), HResult::Ok);
-  undo_.push_back([this, state = rasterArgs.state] { device_.Call<LayerOp::DestroyRasterizerState>({state}); });
-  device_.Call<LayerOp::SetRasterizerState>({rasterArgs.state});
-  BlendRecord blend{};
-  for (BlendTargetRecord& written : blend.targets) written.writeMask = 0xF;
-  CreateBlendStateArgs blendArgs{&blend, 0, nullptr};
-  ASSERT_EQ(device_.Call<LayerOp::CreateBlendState>({&blendArgs}), HResult::Ok);
-  undo_.push_back([this, state = blendArgs.state] { device_.Call<LayerOp::DestroyBlendState>({state}); });
-  device_.Call<LayerOp::SetBlendState>({blendArgs.state, nullptr, ~0u});
-  device_.Call<LayerOp::SetVertexShader>({vertex});
-  device_.Call<LayerOp::SetPixelShader>({pixel});
-  device_.Call<LayerOp::SetPrimitiveTopology>({u32(ddi::Topology::TriangleList)});
+  BindDrawState(view, kWidth, kHeight, vertex, pixel);
   device_.Call<LayerOp::DrawInstanced>({3, 1, 0, 0});
   device_.Call<LayerOp::Flush>({0});
   EXPECT_EQ(ClearMaskWord(*target), kExpanded) << "the draw wrote the clear into the texels";
@@ -208,10 +190,7 @@ TEST_P(ColorFastClears, ADrawAndAPartialClearOverTheClearKeepItsColourElsewhere)
   const auto [wrong, first] = Differences(Stored(*target), drawn);
   EXPECT_EQ(wrong, 0u) << "first at texel " << first;
 
-  ViewObject* none = nullptr;
-  device_.Call<LayerOp::SetRenderTargets>({std::span(&none, 1), 0, nullptr});
-  device_.Call<LayerOp::SetVertexShader>({nullptr});
-  device_.Call<LayerOp::SetPixelShader>({nullptr});
+  UnbindDrawState();
   Clear(*view);
   const ddi::Box quarter{0, 0, 0, kWidth / 2, kHeight / 2, 1};
   ClearRecord record{.boxes = &quarter, .format = DxgiFormat::R8G8B8A8Unorm, .boxCount = 1};

@@ -80,6 +80,38 @@ class LayeredDeviceTestOf : public testing::TestWithParam<Param> {
     return shader;
   }
 
+  // One colour target of the size bound with its viewport and scissor, no culling, every channel written and no
+  // blending, and the two shaders drawing a triangle list.
+  void BindDrawState(ViewObject* target, u32 width, u32 height, ShaderObject* vertex, ShaderObject* pixel) {
+    device_.Call<LayerOp::SetRenderTargets>({std::span(&target, 1), 0, nullptr});
+    const Viewport viewport{0, 0, float(width), float(height), 0, 1};
+    device_.Call<LayerOp::SetViewports>({std::span(&viewport, 1), 0});
+    const ddi::Rect scissor{0, 0, i32(width), i32(height)};
+    device_.Call<LayerOp::SetScissorRects>({std::span(&scissor, 1), 0});
+    const RasterizerRecord rasterizer{ddi::FillMode::Solid, ddi::CullMode::None, 0, 0, 0, 0, 0};
+    CreateRasterizerStateArgs rasterArgs{&rasterizer, 0, nullptr};
+    ASSERT_EQ(device_.Call<LayerOp::CreateRasterizerState>({&rasterArgs}), HResult::Ok);
+    undo_.push_back([this, state = rasterArgs.state] { device_.Call<LayerOp::DestroyRasterizerState>({state}); });
+    device_.Call<LayerOp::SetRasterizerState>({rasterArgs.state});
+    BlendRecord blend{};
+    for (BlendTargetRecord& written : blend.targets) written.writeMask = 0xF;
+    CreateBlendStateArgs blendArgs{&blend, 0, nullptr};
+    ASSERT_EQ(device_.Call<LayerOp::CreateBlendState>({&blendArgs}), HResult::Ok);
+    undo_.push_back([this, state = blendArgs.state] { device_.Call<LayerOp::DestroyBlendState>({state}); });
+    device_.Call<LayerOp::SetBlendState>({blendArgs.state, nullptr, ~0u});
+    device_.Call<LayerOp::SetVertexShader>({vertex});
+    device_.Call<LayerOp::SetPixelShader>({pixel});
+    device_.Call<LayerOp::SetPrimitiveTopology>({u32(ddi::Topology::TriangleList)});
+  }
+
+  // Unbinds what BindDrawState bound that outlives the test's objects.
+  void UnbindDrawState() {
+    ViewObject* none = nullptr;
+    device_.Call<LayerOp::SetRenderTargets>({std::span(&none, 1), 0, nullptr});
+    device_.Call<LayerOp::SetVertexShader>({nullptr});
+    device_.Call<LayerOp::SetPixelShader>({nullptr});
+  }
+
   QueryObject* MakeQuery(QueryType type) {
     const QueryDesc desc{type, 0};
     CreateQueryArgs args{&desc, 0, nullptr};

@@ -2,6 +2,7 @@
 // written for it, however the chip finds the sample among its fragments, and a resolve averages the samples.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "driver/hwl/hwl_blit_client.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_resource.h"
+#include "driver/hwl/resource/subresource_meta.h"
 #include "driver/shader/shader_object.h"
 #include "host/gpu/tile_tables.h"
 #include "host/jobs/job.h"
@@ -79,7 +81,8 @@ class MultisampledTextures : public LayeredDeviceTest {
                                                                         .pitch = layout.pitch,
                                                                         .height = layout.alignedHeight,
                                                                         .bitsPerElement = 32,
-                                                                        .samples = kSamples});
+                                                                        .samples = kSamples,
+                                                                        .swizzle = layout.swizzles[0]});
     EXPECT_TRUE(addresser);
     if (!addresser) return nullptr;
     auto& hwl = static_cast<HwlDevice&>(device_.Device().Core());
@@ -243,6 +246,103 @@ TEST_P(MultisampledTextures, AResolveTakesThePathThatTheLayoutsAllow) {
   EXPECT_EQ(kindOf(plain, colour), DriverResolveMode::Shader);
   EXPECT_EQ(kindOf(other, colour), DriverResolveMode::FragmentMask);
   EXPECT_EQ(kindOf(depthTarget, depth), DriverResolveMode::DepthStencil);
+}
+
+// A target of several samples keeps a clear mask, which starts with no block cleared, and a fragment mask, which
+// starts with every sample in the first fragment. A whole clear goes into the clear mask; a triangle drawn over it
+// covers the samples below the diagonal, and every other sample keeps the clear. A shader's loads, a resolve and
+// copies into a target of its own layout and into one in rows then see those samples.
+TEST_P(MultisampledTextures, ATargetDrawnOverAFastClearIsLoadedResolvedAndCopiedAsDrawn) {
+  constexpr float kCleared = 0.25f, kDrawn = 1.0f;  // the pixel shader writes 1 into the red channel
+  Resource* texture = Texture(DxgiFormat::R32Float, FloatValueOf);
+  ASSERT_NE(texture, nullptr);
+  auto& target = static_cast<HwlSubresource&>(texture->SubresourceAt(0));
+  const bool keepsMetadata = device_.Device().Core().Settings().fragmentMaskEnable;
+  ASSERT_EQ(target.FragmentMask() != nullptr, keepsMetadata);
+  ASSERT_EQ(target.ClearMask() != nullptr, keepsMetadata);
+  const auto firstWord = [&](const HwlSubresourceMeta* meta) {
+    std::array<std::byte, 4> word{};
+    EXPECT_TRUE(kernel_.ReadGpuMemory(meta->GpuAddress(), word));
+    return std::bit_cast<u32>(word);
+  };
+  if (keepsMetadata) {
+    EXPECT_EQ(firstWord(target.ClearMask()), 0xCCCCCCCCu);
+    EXPECT_EQ(firstWord(target.FragmentMask()), 0u);
+  }
+
+  ViewObject* view = View(ViewKind::RenderTarget,
+                          {texture, DxgiFormat::R32Float, ViewDimension::Texture2D, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0});
+  ShaderObject* vertex = MakeShader<LayerOp::CreateVertexShader>("host/layered/color_target_passes.vs.dxbc");
+  ShaderObject* pixel = MakeShader<LayerOp::CreatePixelShader>("host/layered/color_target_passes.ps.dxbc");
+  ASSERT_TRUE(view && vertex && pixel);
+  const std::array<float, 4> colour = {kCleared, 0, 0, 1};
+  device_.Call<LayerOp::ClearRenderTargetView>({view, colour.data()});
+  device_.Call<LayerOp::Flush>({0});
+  // Where the samplers read the target compressed, its clear mask takes no clear.
+  const bool fast = keepsMetadata && !target.ShaderReadable();
+  EXPECT_EQ(target.FastCleared(), fast);
+  if (keepsMetadata) {
+    EXPECT_EQ(firstWord(target.ClearMask()), fast ? 0u : 0xCCCCCCCCu);
+  }
+  BindDrawState(view, kSize, kSize, vertex, pixel);
+  device_.Call<LayerOp::DrawInstanced>({3, 1, 0, 0});
+  device_.Call<LayerOp::Flush>({0});
+  UnbindDrawState();
+
+  // Below the diagonal every sample is drawn, above it none; on it, the samples that lie below it.
+  const std::vector<u32> loaded = LoadEverySample(*texture, DxgiFormat::R32Float);
+  ASSERT_EQ(loaded.size(), kValues);
+  const u32 cleared = std::bit_cast<u32>(kCleared), drawn = std::bit_cast<u32>(kDrawn);
+  for (u32 y = 0; y < kSize; ++y) {
+    for (u32 x = 0; x < kSize; ++x) {
+      for (u32 sample = 0; sample < kSamples; ++sample) {
+        const u32 value = loaded[(y * kSize + x) * kSamples + sample];
+        if (x == y) {
+          EXPECT_TRUE(value == cleared || value == drawn) << x << ", " << y << ", sample " << sample;
+        } else {
+          EXPECT_EQ(value, x < y ? drawn : cleared) << x << ", " << y << ", sample " << sample;
+        }
+      }
+    }
+  }
+
+  const MipSize size{kSize, kSize, 1, kSize, kSize, 1};
+  ResourceCreateRequest request{};
+  request.dimension = ResourceDimension::Texture2D;
+  request.format = DxgiFormat::R32Float;
+  request.bindFlags = BindFlag::ShaderResource;
+  request.sampleCount = 1;
+  Resource* resolved = Create(request, size);
+  ASSERT_NE(resolved, nullptr);
+  ResolveSubresourceArgs resolve{resolved, 0, texture, 0, DxgiFormat::R32Float};
+  device_.Call<LayerOp::ResolveSubresource>({&resolve});
+  device_.Call<LayerOp::Flush>({0});
+  Mapping mapped;
+  device_.Call<LayerOp::MapSubresource>({resolved, 0, ToUnderlying(MapType::Read), 0, &mapped});
+  ASSERT_NE(mapped.data, nullptr);
+  for (u32 y = 0; y < kSize; ++y) {
+    for (u32 x = 0; x < kSize; ++x) {
+      float sum = 0;
+      for (u32 sample = 0; sample < kSamples; ++sample)
+        sum += std::bit_cast<float>(loaded[(y * kSize + x) * kSamples + sample]);
+      float texel = 0;
+      std::memcpy(&texel, static_cast<const std::byte*>(mapped.data) + y * mapped.rowPitch + 4 * x, sizeof(texel));
+      EXPECT_EQ(texel, sum / kSamples) << x << ", " << y;
+    }
+  }
+  device_.Call<LayerOp::UnmapSubresource>({resolved, 0});
+
+  for (const Flags<BindFlag> binds :
+       {BindFlag::RenderTarget | BindFlag::ShaderResource, Flags(BindFlag::ShaderResource)}) {
+    request.bindFlags = binds;
+    request.sampleCount = kSamples;
+    Resource* copy = Create(request, size);
+    ASSERT_NE(copy, nullptr);
+    device_.Call<LayerOp::CopyResource>({copy, texture});
+    EXPECT_EQ(LoadEverySample(*copy, DxgiFormat::R32Float), loaded) << "bind flags " << binds.Bits();
+  }
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(device_.TakeKernelErrors(), std::vector<std::string>());
 }
 
 QOR_ON_EACH_CHIP(MultisampledTextures);

@@ -396,16 +396,24 @@ Checked CheckImage(const ProgramImage& image) { return Checker(image).Run(); }
 std::optional<ProgramImage> LocateAreas(u32 generation, std::span<const u32> dwords, u32 registerCount) {
   const Encoding encoding = EncodingOfGeneration(generation);
   ProgramImage image{generation, dwords, 0, 0, 0, registerCount};
+  bool ended = false;
+  u32 calledUpTo = 0;  // One past the furthest word that a call goes to.
   for (u32 byte = 0; byte + kControlWordBytes <= dwords.size() * sizeof(u32); byte += kControlWordBytes) {
     const ControlWord word =
         DecodeControlWord(encoding, std::span<const u32, kCfWordDwords>(dwords.subspan(byte / 4, 2)));
     const u64 address = u64{word.address} * kAddressUnitBytes;
+    const std::optional<FlowOp> op = word.wordClass == WordClass::Flow ? FlowOpOf(word.opcode) : std::nullopt;
     if (word.wordClass == WordClass::AluClause && AluClauseOpOf(word.opcode) != AluClauseOp::Extended) {
       image.aluEnd = u32(std::max<u64>(image.aluEnd, address + u64{word.count + 1} * kAluWordBytes));
-    } else if (word.wordClass == WordClass::Flow && FlowOpOf(word.opcode) == FlowOp::FetchClause) {
+    } else if (op == FlowOp::FetchClause) {
       image.fetchEnd = u32(std::max<u64>(image.fetchEnd, address + u64{word.count + 1} * kFetchWordBytes));
+    } else if (op == FlowOp::Call) {
+      calledUpTo = std::max(calledUpTo, word.address + 1);
     }
-    if (word.endOfProgram) {
+    const u32 words = byte / kControlWordBytes + 1;
+    ended = ended || word.endOfProgram;
+    // The subroutines follow the main program's end, each ending with its return.
+    if (ended && words >= calledUpTo && (word.endOfProgram || op == FlowOp::Return)) {
       image.controlFlowEnd = byte + kControlWordBytes;
       return image;
     }

@@ -114,8 +114,8 @@ RunResult Execute(const ProgramImage& image, const WaveInputs& inputs);
 std::optional<Refusal> Check(const ProgramImage& image);
 
 // The areas of an image handed over without its layout, found as the hardware finds them: the control flow from byte
-// 0 to the word with the end mark, the ALU and fetch areas as far as the clauses reach. Nothing when no end mark lies
-// inside the image.
+// 0 to the word with the end mark and on through the subroutines that calls reach after it (each up to its return),
+// the ALU and fetch areas as far as the clauses reach. Nothing when no end mark lies inside the image.
 std::optional<ProgramImage> LocateAreas(u32 generation, std::span<const u32> dwords, u32 registerCount);
 
 }  // namespace qor::grouped::exec

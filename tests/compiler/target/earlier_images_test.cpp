@@ -1,6 +1,7 @@
 // QORIL programs compiled for the earlier generations run on the executor of their images to the exports that their
 // middle IR gives on the interpreter, with the same constants, and their images decode word by word; also when a
 // register limit forces spills.
+#include <functional>
 #include <map>
 #include <span>
 #include <tuple>
@@ -168,18 +169,37 @@ std::optional<exec::RunResult> RunToTheExportsOf(const exec::ProgramImage& image
   return run;
 }
 
-// Compiles a program with a pool of `pool` registers, decodes its image and runs it for every machine.
-void RunToTheExports(const std::vector<u32>& program, u32 pool) {
+// What a test reads of an image while its compiler still holds it.
+using ImageCheck = std::function<void(const exec::ProgramImage& image, u32 generation)>;
+
+// Compiles a program with a pool of `pool` registers and the options `off` switched off, decodes its image and runs it
+// for every machine.
+void RunToTheExports(const std::vector<u32>& program, u32 pool, std::initializer_list<Option> off = {},
+                     const ImageCheck& check = {}) {
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(testing::Message() << "generation " << generation << ", a pool of " << pool << " registers");
     TestCompiler compiler(generation, SCStage::Vertex);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
+    for (const Option option : off) compiler.Disable(option);
     const Expectations expected = ExpectationsOf(compiler, program);
     const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
     ASSERT_TRUE(image);
     EXPECT_EQ(SpillsToScratch(*image), pool == kSpillingPool);
     for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
+    if (check) check(*image, generation);
   }
+}
+
+// The plain control-flow words of one code in an image.
+u32 CountControlWords(const exec::ProgramImage& image, u32 generation, grouped::CfCode code) {
+  u32 count = 0;
+  for (u32 word = 0; 8 * word < image.controlFlowEnd; ++word) {
+    const std::array<u32, 2> dwords{image.dwords[2 * word], image.dwords[2 * word + 1]};
+    // The code field holds the word's class with its code.
+    count +=
+        grouped::ReadField(dwords, grouped::WordField::CfCode, grouped::EncodingOfGeneration(generation)) == u32(code);
+  }
+  return count;
 }
 
 TEST(EarlierImages, RunToTheExportsOfTheirMiddleIr) { RunToTheExports(earlier::FlowProgram(), kRegisterPool); }
@@ -192,6 +212,39 @@ TEST(EarlierImages, RunToTheExportsOfTheirMiddleIrWhenRegistersSpill) {
 // counted loop in an else arm.
 TEST(EarlierImages, NestedIfsAndLoopsRunToTheExportsOfTheirMiddleIr) {
   RunToTheExports(earlier::NestedFlowProgram(), kRegisterPool);
+}
+
+// A subroutine called inside an if and after it, which the image places after the main program's end mark, and a
+// switch, each kept as control flow.
+TEST(EarlierImages, SubroutinesAfterTheEndRunToTheExportsOfTheirMiddleIr) {
+  std::vector<u32> calls, returns;
+  RunToTheExports(earlier::CallsAndSwitchProgram(), kRegisterPool,
+                  {Option::InlineCalls, Option::IfConversion, Option::FlattenLaneIfs},
+                  [&](const exec::ProgramImage& image, u32 generation) {
+                    calls.push_back(CountControlWords(image, generation, grouped::CfCode::Call));
+                    returns.push_back(CountControlWords(image, generation, grouped::CfCode::Return));
+                  });
+  EXPECT_EQ(calls, (std::vector<u32>{2, 2}));
+  EXPECT_EQ(returns, (std::vector<u32>{1, 1}));
+}
+
+// Without folding into ALU clauses, every push, else, pop and exit is a word of its own.
+TEST(EarlierImages, NestedIfsAndLoopsRunWithStackOperationsInWordsOfTheirOwn) {
+  using grouped::CfCode;
+  using Counts = std::vector<std::pair<u32, u32>>;
+  // The push and pop words of each generation's image.
+  const auto stackWords = [](std::initializer_list<Option> off) {
+    Counts counts;
+    RunToTheExports(earlier::NestedFlowProgram(), kRegisterPool, off,
+                    [&](const exec::ProgramImage& image, u32 generation) {
+                      counts.emplace_back(CountControlWords(image, generation, CfCode::Push),
+                                          CountControlWords(image, generation, CfCode::Pop));
+                    });
+    return counts;
+  };
+  EXPECT_EQ(stackWords({}), (Counts{{0, 1}, {0, 1}}));
+  EXPECT_EQ(stackWords({Option::MinimizeControlFlow}), (Counts{{5, 5}, {5, 5}}));
+  EXPECT_EQ(stackWords({Option::MinimizeControlFlow, Option::MergePops}), (Counts{{5, 5}, {5, 5}}));
 }
 
 // The export words of an image, with their burst counts.

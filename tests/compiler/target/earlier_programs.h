@@ -209,6 +209,53 @@ inline std::vector<u32> NestedFlowProgram() {
       .Finish();
 }
 
+// A subroutine called from inside an if and outside it, and a switch on a constant:
+//
+//   sum = cb0[0] * 3;  n = cb0[3].x & 3;
+//   if (n) f();  f();
+//   switch (n) { case 1: sum += cb0[1]; break; case 2: sum *= cb0[2]; break; default: sum = -sum; }
+//   o0 = sum;  o1 = n;
+//   f() { sum += cb0[1]; if (sum.x < cb0[2].x) sum *= 2; }
+inline std::vector<u32> CallsAndSwitchProgram() {
+  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
+  constexpr u32 kSubroutine = 1;
+  enum : u32 { kSum, kCount, kBelow };
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclLiteral, {declare(0), Splat(0x40400000)})
+      .Add(Opcode::DclLiteral, {declare(1), Splat(3)})
+      .Add(Opcode::DclLiteral, {declare(2), Splat(0x40000000)})
+      .Add(Opcode::Mul, {IlDst(kSum), Constant(0), Literal(0)})
+      .Add(Opcode::And, {IlDst(kCount), Constant(3, kXxxx), Literal(1)})
+      .Add(Opcode::IfNonZero, {Temp(kCount, kXxxx)})
+      .Add(Opcode::Call, {IlWords{kSubroutine}})
+      .Add(Opcode::EndIf)
+      .Add(Opcode::Call, {IlWords{kSubroutine}})
+      .Add(Opcode::Switch, {Temp(kCount, kXxxx)})
+      .Add(Opcode::Case, {IlWords{1}})
+      .Add(Opcode::Add, {IlDst(kSum), Temp(kSum), Constant(1)})
+      .Add(Opcode::Break)
+      .Add(Opcode::Case, {IlWords{2}})
+      .Add(Opcode::Mul, {IlDst(kSum), Temp(kSum), Constant(2)})
+      .Add(Opcode::Break)
+      .Add(Opcode::Default)
+      .Add(Opcode::Mov, {IlDst(kSum), Temp(kSum, kXyzw | il::SrcModifier::kNegateAll)})
+      .Add(Opcode::Break)
+      .Add(Opcode::EndSwitch)
+      .Add(Opcode::Mov, {Output(0), Temp(kSum)})
+      .Add(Opcode::Mov, {Output(1), Temp(kCount)})
+      .Add(Opcode::EndMain)
+      .Add(Opcode::Label, {IlWords{kSubroutine}})
+      .Add(Opcode::Add, {IlDst(kSum), Temp(kSum), Constant(1)})
+      .Add(Opcode::Lt, {IlDst(kBelow), Temp(kSum, kXxxx), Constant(2, kXxxx)})
+      .Add(Opcode::IfNonZero, {Temp(kBelow, kXxxx)})
+      .Add(Opcode::Mul, {IlDst(kSum), Temp(kSum), Literal(2)})
+      .Add(Opcode::EndIf)
+      .Add(Opcode::EndSubroutine)
+      .Finish();
+}
+
 // Colour exports to targets 0, 1 and 2 with one mask, which may leave as one, and one to target 3 with another mask:
 // Integer work only, as these ALUs flush denormal results, which the interpreter does not model:
 //   o0 = cb0[0] + cb0[1];  o1 = cb0[1] & cb0[2];  o2 = cb0[2] + cb0[3];  o3.xy = cb0[3] + cb0[3].

@@ -4,6 +4,7 @@
 // reported count, a missing or doubled end mark.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -135,15 +136,25 @@ class Decoder {
   DecodedProgram Run() {
     i32 stackDepth = 0;
     u32 endMarks = 0;
+    std::optional<u32> end;
+    std::vector<u32> callTargets;
     for (u32 i = 0; i < cf_.size(); ++i) {
       DecodedCf word = DecodeCf(i);
       if (word.endOfProgram) {
         ++endMarks;
-        if (i + 1 != cf_.size()) Fault(i, "an end mark before the last word");
+        end = i;
+      }
+      if (word.wordClass == CfWordClass::Plain && word.row && CfCode(word.row->code) == CfCode::Call) {
+        callTargets.push_back(word.address);
       }
       stackDepth += StackChange(word);
       if (stackDepth < 0) Fault(i, "pops more than was pushed");
       program_.cf.push_back(std::move(word));
+    }
+    // Only subroutines may follow the end mark, the first of them right after it.
+    if (end && *end + 1 < cf_.size() &&
+        std::find(callTargets.begin(), callTargets.end(), *end + 1) == callTargets.end()) {
+      Fault(*end, "an end mark before words that no call reaches");
     }
     if (options_.requireEndMark) {
       if (endMarks != 1) Fault(u32(cf_.size()), "the program has " + std::to_string(endMarks) + " end marks");

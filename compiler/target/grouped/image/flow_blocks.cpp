@@ -1,5 +1,7 @@
 // Loops, their exits and jump tables as control-flow words; and the predicate-mode register through which a loop
 // or if is lowered when the hardware stack is nearly full.
+#include <algorithm>
+
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/block_kinds.h"
 #include "compiler/cfg/shader_unit.h"
@@ -16,10 +18,18 @@ constexpr ChannelMask kOnlyW = ChannelMask(ChannelSet::Of(kW));
 constexpr ChannelMask kOnlyX = ChannelMask(ChannelSet::Of(kX));
 constexpr ChannelMask kXyz = ChannelMask(ChannelSet::Of(kX, kY, kZ));
 
-// The compares that set the predicate are never predicated themselves.
+// The opcodes that set the predicate, as runs of consecutive opcodes; they are never predicated themselves.
+struct OpcodeRun {
+  IrOp first;
+  IrOp last;
+};
+constexpr OpcodeRun kPredicateSetters[] = {
+    {IrOp::Op43, IrOp::Op46}, {IrOp::Op87, IrOp::Op94}, {IrOp::Op213, IrOp::Op216}, {IrOp::Op221, IrOp::Op224}};
+
 bool SetsPredicate(IrOp op) {
-  const u32 k = ToUnderlying(op);
-  return (k >= 43 && k <= 46) || (k >= 87 && k <= 94) || (k >= 213 && k <= 216) || (k >= 221 && k <= 224);
+  return std::any_of(std::begin(kPredicateSetters), std::end(kPredicateSetters), [op](const OpcodeRun& run) {
+    return ToUnderlying(op) >= ToUnderlying(run.first) && ToUnderlying(op) <= ToUnderlying(run.last);
+  });
 }
 
 u64 LoopWord(CfCode code, u32 constant) {

@@ -498,5 +498,33 @@ TEST(FlowBlocks, AStructuredProgramLaysOutIntoASoundImage) {
   }
 }
 
+// The compares that set the predicate run on every lane of the region; everything else that is live runs predicated.
+TEST(FlowBlocks, PredicationStampsAllButThePredicateSettersAndTheDead) {
+  FlowFixture f;
+  SCBlock& block = *f.Unit().NewBlock();
+  struct Row {
+    IrOp op;
+    bool live;
+    u8 expected;
+  };
+  constexpr u8 kStale = 7, kMode = u8(SCPredication::ByModeRegister);
+  const Row rows[] = {{Op43, true, 0},     {Op46, true, 0},        {Op87, true, 0},        {Op94, true, 0},
+                      {Op213, true, 0},    {Op216, true, 0},       {Op221, true, 0},       {Op224, true, 0},
+                      {Op42, true, kMode}, {FMaskEq, true, kMode}, {UKillGe, true, kMode}, {Op225, true, kMode},
+                      {Mov, true, kMode},  {Mov, false, kStale}};
+  std::vector<SCInst*> insts;
+  for (const Row& row : rows) {
+    SCInst* const inst = SCCreateInst(f.Unit(), row.op);
+    inst->predication = kStale;
+    block.AppendInst(inst);
+    if (!row.live) inst->Clear(InstFlag::Live);
+    insts.push_back(inst);
+  }
+  SCClassicProgramBuilder::MarkPredication(block, SCPredication::ByModeRegister);
+  for (u32 i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(insts[i]->predication, rows[i].expected) << "opcode " << ToUnderlying(rows[i].op);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

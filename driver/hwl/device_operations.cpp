@@ -245,6 +245,8 @@ void HwlDevice::SaveUavCounter(ViewObject* current, ViewObject* replacement, u32
 void HwlDevice::BindUavCounter(ViewObject* old, ViewObject* view, u32 slot, u32 initialCount, StageCode stage) {
   if (Device().Level() < InterfaceLevel::D3d11) return;
   BufferUnorderedAccessView* counted = CountedUav(view);
+  const bool wasCounted = CountedUav(old) != nullptr;
+  if ((counted != nullptr) != wasCounted) uavCounters_.CountBoundCounter(counted != nullptr);
   if (counted && (view != old || initialCount != HwlUavCounterMemory::kKeepCount)) {
     uavCounters_.Restore(*counted, slot, initialCount, stage);
   }

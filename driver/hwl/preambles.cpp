@@ -61,6 +61,7 @@ void HwlDevice::OnStreamPreamble(CmdStream& anyStream, StreamModes modes) {
   }
   if (modes.Has(StreamMode::Graphics)) {
     resourceTable_.DumpAll();
+    uavCounters_.SaveAll();
     initialState_.OnPreamblesInvalidated();
   }
   if (modes.Has(StreamMode::Compute)) stream.WriteEventWrite(Event::StopStatistics);
@@ -83,7 +84,7 @@ StreamRoom HwlDevice::PreambleRoom(StreamModes modes) const {
   if (modes.HasAny(kStateModes)) add({kStateControlRoom});
   if (modes.Has(StreamMode::Graphics)) {
     add({references, HwlStreamOutput::kReferenceRoom, HwlBorderColorTable::kReferenceRoom,
-         HwlUavCounterMemory::kRestoreRoom, resourceTable_.LoadRoom(), HwlRegisterShadow::kConfigLoadRoom,
+         uavCounters_.RestoreAllRoom(), resourceTable_.LoadRoom(), HwlRegisterShadow::kConfigLoadRoom,
          initialState_.ArrayRegisterRoom()});
   }
   if (modes.Has(StreamMode::Registers)) {

@@ -14,9 +14,6 @@ using namespace pm4;
 constexpr u32 kAreaBytes = HwlUavCounterMemory::kSlotsPerStage * sizeof(u32);
 constexpr u32 kCounterBytes = 2 * kAreaBytes;
 
-// For the last save of a command buffer.
-constexpr StreamRoom kWaitRoom{{7}, 2};
-
 BufferUnorderedAccessView* CounterView(ViewObject* view) {
   if (!view || !view->IsUnorderedAccess() || view->Desc().dimension != ViewDimension::Buffer) return nullptr;
   auto* uav = static_cast<BufferUnorderedAccessView*>(view);
@@ -102,6 +99,26 @@ void HwlUavCounterMemory::RestoreAll() {
       sequenceWord_.get());
   sequence_ = 0;
   waitPending_ = false;
+}
+
+void HwlUavCounterMemory::CountBoundCounter(bool bound) {
+  if (!sequenceWord_) return;
+  boundCounters_ = bound ? boundCounters_ + 1 : boundCounters_ - std::min(boundCounters_, 1u);
+  HwlCmdBuffer& stream = device_.Commands();
+  if (bound) {
+    stream.AddClosingRoom(StreamMode::Graphics, kSaveRoom);
+  } else {
+    stream.RemoveClosingRoom(StreamMode::Graphics, kSaveRoom);
+  }
+}
+
+StreamRoom HwlUavCounterMemory::RestoreAllRoom() const {
+  StreamRoom room = kRestoreRoom;
+  for (u32 i = 0; i < boundCounters_; ++i) {
+    room += kWaitRoom;
+    room += kRestoreRoom;
+  }
+  return room;
 }
 
 void HwlUavCounterMemory::SaveAll() {

@@ -15,6 +15,8 @@ class HwlUavCounterMemory {
  public:
   static constexpr StreamRoom kRestoreRoom{{7}, 4};
   static constexpr StreamRoom kSaveRoom{{10}, 4};
+  // The wait on the sequence word before a restore, or after the last save of a command buffer.
+  static constexpr StreamRoom kWaitRoom{{7}, 2};
   // An initial count that keeps the one in the view's buffer.
   static constexpr u32 kKeepCount = ~0u;
   static constexpr u32 kSlotsPerStage = 64;
@@ -33,6 +35,11 @@ class HwlUavCounterMemory {
   // that needs no counters.
   void RestoreAll();
   void SaveAll();
+  // A counted view bound to a slot that held none, or taken off one: each bound counter is saved when a command
+  // buffer ends and restored when the next begins, so the end of every buffer keeps room for its save.
+  void CountBoundCounter(bool bound);
+  // What RestoreAll writes.
+  StreamRoom RestoreAllRoom() const;
 
   u32 Sequence() const { return sequence_; }
   // Where the stage's counters begin in the on-chip memory, in bytes.
@@ -48,6 +55,7 @@ class HwlUavCounterMemory {
   AllocationPtr sequenceWord_;
   u32 sequence_ = 0;
   bool waitPending_ = false;
+  u32 boundCounters_ = 0;
 };
 
 }  // namespace qor

@@ -270,7 +270,7 @@ bool SCRegisterColorer::CanCoalesceCopy(const SCInst& copy, bool conservative, b
     const u32 selector = copy.GetSwizzle(1)[position];
     if (selector >= kNumChannels || !copy.GetSrcDef(1)) continue;
     const ComponentDef source = FindComponentSource(copy.GetSrcDef(1), selector);
-    if (!source.def || source.def->Is(IrOp::Undefined)) continue;
+    if (!source.def || HasGroupTrait(source.def->Opcode(), GroupTrait::NoScalarSplit)) continue;
     if (!source.def->IsFlaggedTypeDst()) return false;
     if (!CanShareRegister(d, Find(u32(source.def->Dst().regNum), compress), conservative)) return false;
   }
@@ -284,7 +284,7 @@ bool SCRegisterColorer::CanCoalesceSource(const SCInst& inst, u32 k, bool conser
     const u32 selector = inst.GetSwizzle(k)[position];
     if (selector >= kNumChannels || !inst.GetSrcDef(k)) continue;
     const ComponentDef source = FindComponentSource(inst.GetSrcDef(k), selector);
-    if (!source.def || source.def->Is(IrOp::Undefined)) continue;
+    if (!source.def || HasGroupTrait(source.def->Opcode(), GroupTrait::NoScalarSplit)) continue;
     if (!source.def->IsFlaggedTypeDst()) return false;
     found[count++] = Find(u32(source.def->Dst().regNum), compress);
   }

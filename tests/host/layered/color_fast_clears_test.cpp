@@ -43,10 +43,12 @@ constexpr std::array<float, 4> kClearColour = {0.25f, 0.5f, 0.75f, 1.0f};
 constexpr Texel kClearTexel = {64, 128, 191, 255};
 constexpr Texel kDrawnTexel = {255, 0, 128, 255};  // the pixel shader's colour
 constexpr u8 kUploadedByte = 0x5A;
+constexpr u32 kLoaded = 64;  // the texels of the corner that the compute shader loads
 
 class ColorFastClears : public LayeredDeviceTest {
  protected:
-  Resource* Texture(Flags<BindFlag> binds, DxgiFormat format = DxgiFormat::R8G8B8A8Unorm) {
+  Resource* Texture(Flags<BindFlag> binds, DxgiFormat format = DxgiFormat::R8G8B8A8Unorm,
+                    Flags<CreateFlag> createFlags = {}) {
     const MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
     ResourceCreateRequest request{};
     request.mipSizes = &size;
@@ -54,13 +56,15 @@ class ColorFastClears : public LayeredDeviceTest {
     request.format = format;
     request.usage = ToUnderlying(ResourceUsage::Default);
     request.bindFlags = binds;
+    request.createFlags = createFlags;
     request.mipLevels = request.arraySize = request.sampleCount = 1;
     return CreateResource(request);
   }
 
   // A target whose texels all hold another value than the clear's, and nothing recorded left to run.
-  HwlSubresource* Target(Resource*& resource, DxgiFormat format = DxgiFormat::R8G8B8A8Unorm) {
-    resource = Texture(BindFlag::RenderTarget | BindFlag::ShaderResource, format);
+  HwlSubresource* Target(Resource*& resource, DxgiFormat format = DxgiFormat::R8G8B8A8Unorm,
+                         Flags<CreateFlag> createFlags = {}) {
+    resource = Texture(BindFlag::RenderTarget | BindFlag::ShaderResource, format, createFlags);
     if (!resource) return nullptr;
     auto& subresource = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
     const u32 bytes = StaticFormatInfo(format).bitsPerElement / 8;
@@ -85,6 +89,36 @@ class ColorFastClears : public LayeredDeviceTest {
   void Clear(ViewObject& view) {
     device_.Call<LayerOp::ClearRenderTargetView>({&view, kClearColour.data()});
     device_.Call<LayerOp::Flush>({0});
+  }
+
+  // The texels of the target's 8 x 8 corner, as a compute shader loads them through a view.
+  std::vector<std::array<float, 4>> LoadCorner(Resource& resource) {
+    const MipSize size{kLoaded * 16, 1, 1, kLoaded * 16, 1, 1};
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.dimension = ResourceDimension::Buffer;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = BindFlag::UnorderedAccess;
+    request.structureStride = 16;
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    Resource* buffer = CreateResource(request);
+    ViewObject* image = View(ViewKind::ShaderResource, {&resource, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D,
+                                                        0, 1, 0, 1, 0, 0, 0, 0, 0, 0});
+    ViewObject* results =
+        buffer ? View(ViewKind::RenderTarget, {buffer, DxgiFormat::Unknown, ViewDimension::Buffer, 0, 1, 0, 1, 0,
+                                               kLoaded, ToUnderlying(ViewFlag::UnorderedAccess), 0, 0, 0})
+               : nullptr;
+    ShaderObject* shader = Shader<LayerOp::CreateComputeShader>("cs");
+    if (!image || !results || !shader) return {};
+    DispatchOneGroup(shader, image, results);
+    std::vector<std::array<float, 4>> loaded(kLoaded);
+    Mapping mapping;
+    device_.Call<LayerOp::MapSubresource>({buffer, 0, ToUnderlying(MapType::Read), 0, &mapping});
+    EXPECT_NE(mapping.data, nullptr);
+    if (!mapping.data) return {};
+    std::memcpy(loaded.data(), mapping.data, loaded.size() * sizeof(loaded[0]));
+    device_.Call<LayerOp::UnmapSubresource>({buffer, 0});
+    return loaded;
   }
 
   // The clear mask's word of the subresource's slice.
@@ -218,40 +252,8 @@ TEST_P(ColorFastClears, ACopyAndAShaderReadSeeTheColour) {
 
   Clear(*TargetView(*resource));
   ASSERT_TRUE(target->FastCleared());
-  constexpr u32 kLoaded = 64;
-  const MipSize size{kLoaded * 16, 1, 1, kLoaded * 16, 1, 1};
-  ResourceCreateRequest request{};
-  request.mipSizes = &size;
-  request.dimension = ResourceDimension::Buffer;
-  request.usage = ToUnderlying(ResourceUsage::Default);
-  request.bindFlags = BindFlag::UnorderedAccess;
-  request.structureStride = 16;
-  request.mipLevels = request.arraySize = request.sampleCount = 1;
-  Resource* buffer = device_.Call<LayerOp::CreateResource>({&request});
-  ASSERT_NE(buffer, nullptr);
-  undo_.push_back([this, buffer] { device_.Call<LayerOp::DestroyResource>({buffer}); });
-  ViewObject* image = View(ViewKind::ShaderResource, {resource, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D, 0,
-                                                      1, 0, 1, 0, 0, 0, 0, 0, 0});
-  ViewObject* results = View(ViewKind::RenderTarget, {buffer, DxgiFormat::Unknown, ViewDimension::Buffer, 0, 1, 0, 1, 0,
-                                                      kLoaded, ToUnderlying(ViewFlag::UnorderedAccess), 0, 0, 0});
-  ShaderObject* shader = Shader<LayerOp::CreateComputeShader>("cs");
-  ASSERT_TRUE(image && results && shader);
-  u32 initialCount = ~0u;
-  device_.Call<LayerOp::SetComputeShader>({shader});
-  device_.Call<LayerOp::SetComputeShaderResources>({0, std::span(&image, 1)});
-  device_.Call<LayerOp::SetComputeUnorderedAccessViews>({0, std::span(&results, 1), &initialCount});
-  device_.Call<LayerOp::Dispatch>({1, 1, 1});
-  device_.Call<LayerOp::Flush>({0});
-  ViewObject* none = nullptr;
-  device_.Call<LayerOp::SetComputeShaderResources>({0, std::span(&none, 1)});
-  device_.Call<LayerOp::SetComputeUnorderedAccessViews>({0, std::span(&none, 1), &initialCount});
-  device_.Call<LayerOp::SetComputeShader>({nullptr});
-  std::vector<std::array<float, 4>> loaded(kLoaded);
-  Mapping mapping;
-  device_.Call<LayerOp::MapSubresource>({buffer, 0, ToUnderlying(MapType::Read), 0, &mapping});
-  ASSERT_NE(mapping.data, nullptr);
-  std::memcpy(loaded.data(), mapping.data, loaded.size() * sizeof(loaded[0]));
-  device_.Call<LayerOp::UnmapSubresource>({buffer, 0});
+  const std::vector<std::array<float, 4>> loaded = LoadCorner(*resource);
+  ASSERT_EQ(loaded.size(), kLoaded);
   for (u32 i = 0; i < kLoaded; ++i) {
     for (u32 channel = 0; channel < 4; ++channel) {
       EXPECT_NEAR(loaded[i][channel], kClearTexel[channel] / 255.0f, 1e-6f) << "texel " << i << ", channel " << channel;
@@ -286,6 +288,48 @@ TEST_P(ColorFastClears, ARefusedFormatIsClearedIntoItsTexels) {
       EXPECT_EQ(ClearMaskWord(*target), kExpanded);
     }
   }
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// A target that takes the sample-count option keeps its blocks compressed, with keys that start as its texels, and no
+// clear mask. Where the samplers read the keys, a whole clear is fast only to 0 or 1 in each channel; any clear is what
+// a shader's loads then read.
+TEST_P(ColorFastClears, CompressedBlocksTakeWholeClearsOfZeroAndOne) {
+  Resource* resource = nullptr;
+  HwlSubresource* target = Target(resource, DxgiFormat::R8G8B8A8Unorm, CreateFlag::Flag9);
+  ASSERT_TRUE(target);
+  if (!static_cast<const HwlResource&>(*resource).HardwareWords().flags.Has(HwResourceFlag::SampleCountOption))
+    GTEST_SKIP() << "the chip's settings give no compression kind to the sample count";
+  const HwlCompressedColorMeta* compressed = target->CompressedColor();
+  ASSERT_NE(compressed, nullptr);
+  EXPECT_EQ(target->ClearMask(), nullptr);
+  std::array<std::byte, 4> key{};
+  ASSERT_TRUE(kernel_.ReadGpuMemory(compressed->GpuAddress(), key));
+  EXPECT_EQ(std::bit_cast<u32>(key), kExpanded);
+  ViewObject* view = TargetView(*resource);
+  ASSERT_NE(view, nullptr);
+  const bool restricted = compressed->Enables().Has(CompressedColorEnable::ZeroOrOneClears);
+  struct Case {
+    std::array<float, 4> colour;
+    bool zeroOrOne;
+    Texel texel;
+  };
+  const Case cases[] = {{{0, 0, 0, 1}, true, {0, 0, 0, 255}},
+                        {{1, 1, 1, 0}, true, {255, 255, 255, 0}},
+                        {kClearColour, false, kClearTexel}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.colour[0] << ", " << c.colour[3]);
+    device_.Call<LayerOp::ClearRenderTargetView>({view, c.colour.data()});
+    device_.Call<LayerOp::Flush>({0});
+    EXPECT_EQ(compressed->ClearEligible(), compressed->Enabled() && (c.zeroOrOne || !restricted));
+    const std::vector<std::array<float, 4>> loaded = LoadCorner(*resource);
+    ASSERT_EQ(loaded.size(), kLoaded);
+    for (u32 i = 0; i < kLoaded; ++i) {
+      for (u32 channel = 0; channel < 4; ++channel)
+        EXPECT_NEAR(loaded[i][channel], c.texel[channel] / 255.0f, 1e-6f) << "texel " << i << ", channel " << channel;
+    }
+  }
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }
 

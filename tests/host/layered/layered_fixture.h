@@ -112,6 +112,21 @@ class LayeredDeviceTestOf : public testing::TestWithParam<Param> {
     device_.Call<LayerOp::SetPixelShader>({nullptr});
   }
 
+  // One thread group of the compute shader, reading view 0 and writing unordered-access view 0, run on the GPU; the
+  // three are unbound again.
+  void DispatchOneGroup(ShaderObject* shader, ViewObject* source, ViewObject* results) {
+    u32 initialCount = ~0u;
+    device_.Call<LayerOp::SetComputeShader>({shader});
+    device_.Call<LayerOp::SetComputeShaderResources>({0, std::span(&source, 1)});
+    device_.Call<LayerOp::SetComputeUnorderedAccessViews>({0, std::span(&results, 1), &initialCount});
+    device_.Call<LayerOp::Dispatch>({1, 1, 1});
+    device_.Call<LayerOp::Flush>({0});
+    ViewObject* none = nullptr;
+    device_.Call<LayerOp::SetComputeShaderResources>({0, std::span(&none, 1)});
+    device_.Call<LayerOp::SetComputeUnorderedAccessViews>({0, std::span(&none, 1), &initialCount});
+    device_.Call<LayerOp::SetComputeShader>({nullptr});
+  }
+
   QueryObject* MakeQuery(QueryType type) {
     const QueryDesc desc{type, 0};
     CreateQueryArgs args{&desc, 0, nullptr};

@@ -115,16 +115,7 @@ class MultisampledTextures : public LayeredDeviceTest {
                : nullptr;
     ShaderObject* shader = Shader();
     if (!samples || !results || !shader) return {};
-    u32 initialCount = ~0u;
-    device_.Call<LayerOp::SetComputeShader>({shader});
-    device_.Call<LayerOp::SetComputeShaderResources>({0, std::span(&samples, 1)});
-    device_.Call<LayerOp::SetComputeUnorderedAccessViews>({0, std::span(&results, 1), &initialCount});
-    device_.Call<LayerOp::Dispatch>({1, 1, 1});
-    device_.Call<LayerOp::Flush>({0});
-    ViewObject* none = nullptr;
-    device_.Call<LayerOp::SetComputeShaderResources>({0, std::span(&none, 1)});
-    device_.Call<LayerOp::SetComputeUnorderedAccessViews>({0, std::span(&none, 1), &initialCount});
-    device_.Call<LayerOp::SetComputeShader>({nullptr});
+    DispatchOneGroup(shader, samples, results);
     Mapping mapped;
     device_.Call<LayerOp::MapSubresource>({buffer, 0, ToUnderlying(MapType::Read), 0, &mapped});
     std::vector<u32> read(kValues);

@@ -160,7 +160,6 @@ struct ClassicUnitState {
   u32 paramCountWord = 0;
   u32 pixelUnitWord = 0;
   u32 lastParamIndex = 0;
-  SCInst* esExportInst = nullptr;
   // The two kinds of memory barrier that the code needs.
   bool readsGlobalMemory = false;
   bool writesGlobalMemory = false;

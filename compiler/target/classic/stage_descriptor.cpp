@@ -12,7 +12,7 @@ namespace {
 constexpr u32 kRegistersPerGranule = 8;  // The descriptor counts temporaries in eights.
 
 // Bits of the export-control word of the vertex-like and geometry stages.
-constexpr u32 kExportEsX = 1u << 16;  // The export-stage write takes x plainly.
+constexpr u32 kExportEsX = 1u << 16;  // The point-size export takes x plainly.
 constexpr u32 kExportEsY = 1u << 17;
 constexpr u32 kExportRenderTargetIndex = 1u << 18;
 constexpr u32 kExportViewportIndex = 1u << 19;
@@ -209,7 +209,8 @@ void SCTargetClassic::FillVertexDescriptor(SCClassicVertexResult& vertex, const 
   vertex.paramGranules = granules;
   if (RunsAsHardwareVertexStage()) vertex.exportControl = ExportControlWord();
   vertex.exportControl |= ExitExportBits();
-  const SCInst* const esExport = unit.classic.esExportInst;
+  // The point size leaves in x of its export, and the edge flag in y.
+  const SCInst* const esExport = unit.outputs.pointSize;
   if (WritesPlainly(esExport, kX)) vertex.exportControl |= kExportEsX;
   if (WritesPlainly(esExport, kY)) vertex.exportControl |= kExportEsY;
   if (Word(SCClientStateWord::VertexStateMode) == 0) {

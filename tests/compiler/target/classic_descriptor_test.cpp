@@ -212,7 +212,7 @@ TEST(ClassicDescriptor, VertexExportsModesAndClientState) {
     state.outputMaskHigh = 0x3;
     state.exitExportSeen = true;
     state.usage12Input = true;
-    descriptor.Unit().classic.esExportInst = descriptor.Inst(IrOp::Export, ChannelMask::Of(kX, kZ));
+    descriptor.Unit().outputs.pointSize = descriptor.Inst(IrOp::Export, ChannelMask::Of(kX, kZ));
     ASSERT_EQ(descriptor.Fill(), SCError::None);
     const SCClassicVertexResult& vertex = descriptor.result->vertex;
     EXPECT_EQ(vertex.exportControl, row.exportControl);

@@ -233,6 +233,13 @@ TEST(EarlierRoad, ScalarVertexOutputsLeaveInOneExport) {
     EXPECT_EQ(outputs.viewportIndex, outputs.pointSize);
     EXPECT_EQ(outputs.pointSize->WrittenChannels(), ChannelSet::Of(kX, kZ, kW));
     EXPECT_EQ(sortedExports(compiler->Unit()), written) << PrintUnit(compiler->Unit());
+
+    // The descriptor says that the point size leaves in x of its export, and that no edge flag leaves in y.
+    SCClassicStageResult result{};
+    ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().FillStageDescriptor(result); }), SCError::None)
+        << compiler->LastFailure();
+    constexpr u32 kPointSizeInX = 1u << 16, kEdgeFlagInY = 1u << 17;
+    EXPECT_EQ(result.vertex.exportControl & (kPointSizeInX | kEdgeFlagInY), kPointSizeInX);
   }
 }
 

@@ -162,22 +162,157 @@ class SCClauseForming {
   }
 
   // The values that a block's data-share reads put in the output queue must all be taken out in the clause that put
-  // them there: a group that opens a clause while some are still queued needs the reads that take them moved before
-  // the boundary, and that move is not built.
+  // them there: before a group that opens a clause while some are still queued, the reads that take them move back
+  // over the boundary.
   void BalanceQueueReads() {
     for (SCBlock* const block : unit_.Blocks()) {
       if (KeepsItsClauseFlags(*block)) continue;
       i32 queued = 0;
       for (SCInst* start = FirstInst(*block); start; start = NextGroupStart(group_)) {
+        if (queued > 0 && HasFlaggedEntry(start)) start = TakeQueuedValuesBefore(start, queued);
+        if (!start) break;
         CollectGroup(start, group_);
-        if (queued > 0 && HasFlaggedEntry(start)) {
-          unit_.Compiler().Fail(SCError::Unsupported,
-                                "queue reads moved before a clause that opens with values queued");
-        }
         queued += CountQueuedValues(group_);
         queued -= i32(CountQueueChannelsTaken(group_).Count());
       }
     }
+  }
+
+  // Where the reads that take queued values go: a group of their own just before the clause head, and members that
+  // could not stay in their group once a move took their value, each alone between that group and the head.
+  struct QueueTakers {
+    SCInst* lastTaker;  // The last member of the takers' group; the instruction before the head while it is empty.
+    SCInst* lastMoved;  // The last member moved out alone; the takers' group's last while there is none.
+    bool anyTaker = false;
+  };
+
+  // Takes the queued values before the clause that opens at `head`, from its groups and, while values stay queued,
+  // from the groups that follow it. The head of what is left of that clause, or null when the block ends there.
+  SCInst* TakeQueuedValuesBefore(SCInst* head, i32& queued) {
+    SCBlock* const block = head->Block();
+    QueueTakers takers{head->Prev(), head->Prev()};
+    for (SCInst* start = head; start && queued > 0;) {
+      CollectGroup(start, group_);
+      const SCArenaVector<SCInst*> members(group_);
+      SCInst* const next = NextGroupStart(members);
+      SCArenaVector<bool> hoistable(arena_);
+      for (SCInst* const member : members) hoistable.push_back(member->IsLive() && IsHoistableQueueMove(member));
+      ChannelSet taken;
+      for (u32 i = 0; i < members.size(); ++i) {
+        SCInst* const member = members[i];
+        if (!member->IsLive()) continue;
+        if (hoistable[i]) {
+          taken = taken | member->GetSwizzle(1).ChannelsRead();
+          HoistQueueMove(member, takers);
+        } else {
+          taken = taken | MoveQueueReadsOf(member, takers);
+        }
+      }
+      queued -= i32(taken.Count());
+      start = next;
+    }
+    SCInst* const rest = takers.lastMoved->Next();
+    if (rest == block->EndMarker()) return nullptr;
+    MarkFirstFlaggedEntry(rest);
+    return rest;
+  }
+
+  // A move that takes a queued value joins the takers' group, with a register of its own when it had a hardware one.
+  void HoistQueueMove(SCInst* move, QueueTakers& takers) {
+    SCInst* const after = InstAfterGroup(move);
+    if (!after->IsMarker()) MarkCrossClauseReads(after);
+    LeaveGroup(move);
+    JoinTakers(move, takers);
+    if (move->Has(InstFlag::TargetDstReg)) GiveNewTemporary(move);
+  }
+
+  void JoinTakers(SCInst* inst, QueueTakers& takers) {
+    const bool movedAny = takers.lastMoved != takers.lastTaker;
+    if (takers.anyTaker) takers.lastTaker->Set(InstFlag::JoinNext);
+    takers.lastTaker->Block()->InsertAfter(takers.lastTaker, inst);
+    takers.lastTaker = inst;
+    takers.anyTaker = true;
+    if (!movedAny) takers.lastMoved = inst;
+  }
+
+  // Each queued value that `member` reads comes through a new move in the takers' group. When the member's group
+  // can no longer issue together, the member leaves it for a group of its own before the clause head. The channels
+  // taken.
+  ChannelSet MoveQueueReadsOf(SCInst* member, QueueTakers& takers) {
+    ChannelSet taken;
+    for (u32 k = 1; k <= CountReadSrcs(*member); ++k) {
+      SCInst* const def = member->GetSrcDef(k);
+      if (!IsQueueSource(def)) continue;
+      const ChannelSet read = member->GetSwizzle(k).ChannelsRead();
+      SCInst* const move = SCCreateInst(unit_, IrOp::Mov);
+      move->SetOperandReg(0, RegType::Temp, i32(NewTempRegister(unit_)));
+      ++made_;
+      move->mask = ChannelMask(read);
+      move->SetOperandFrom(
+          1, {.regNum = def->Dst().regNum, .regType = def->DstType(), .swizzle = Swizzle::IdentityOn(read)});
+      move->SetSrcDef(1, def);
+      move->Operand(1).readsAcrossClause = member->Operand(k).readsAcrossClause;
+      member->Operand(k).readsAcrossClause = false;
+      member->SetOperandDef(k, move);
+      if (!unit_.Compiler().ClassicTarget().IsGroupLegal(GroupStartOf(member))) MoveOutAlone(member, takers);
+      JoinTakers(move, takers);
+      taken = taken | read;
+    }
+    return taken;
+  }
+
+  void MoveOutAlone(SCInst* member, QueueTakers& takers) {
+    SCInst* const after = InstAfterGroup(member);
+    if (!after->IsMarker()) MarkCrossClauseReads(after);
+    LeaveGroup(member);
+    takers.lastMoved->Block()->InsertAfter(takers.lastMoved, member);
+    takers.lastMoved = member;
+  }
+
+  // A member leaves its group: the clause start passes to the rest of the group, or to the next group when it was
+  // alone; the member before it ends the group when it did; a read across the clause passes to the next member.
+  static void LeaveGroup(SCInst* inst) {
+    SCInst* const previous = inst->Prev();
+    SCInst* const next = inst->Next();
+    const bool joinsNext = inst->Has(InstFlag::JoinNext);
+    const bool joinedByPrevious = !previous->IsMarker() && previous->Has(InstFlag::JoinNext);
+    const bool opensClause = inst->Has(InstFlag::GroupStart);
+    if (joinsNext && inst->Has(InstFlag::ReadsAcrossClause)) next->Set(InstFlag::ReadsAcrossClause);
+    if (!joinsNext && joinedByPrevious) previous->Clear(InstFlag::JoinNext);
+    inst->Clear(InstFlag::JoinNext | InstFlag::GroupStart | InstFlag::ReadsAcrossClause);
+    inst->Block()->DetachInst(inst);
+    if (!opensClause) return;
+    if (joinsNext || joinedByPrevious) {
+      MarkFirstFlaggedEntry(joinsNext ? next : previous);
+    } else if (!next->IsMarker()) {
+      MarkFirstFlaggedEntry(next);
+    }
+  }
+
+  // A move that takes a queued value can leave its group for the takers' when it is the group's only reader of the
+  // queue or one of several moves that read it; beside other readers, when it writes just the channel it selects, or
+  // when it does not write a single channel.
+  bool IsHoistableQueueMove(SCInst* move) {
+    const SCInst& inst = *move;
+    if (!inst.Has(OpTrait::MoveLike) || !IsQueueSource(inst.GetSrcDef(1))) return false;
+    u32 readers = 0, moves = 0;
+    CollectGroup(GroupStartOf(move), scratch_);
+    for (const SCInst* const member : scratch_) {
+      if (!member->IsLive() || !ReadsQueue(*member)) continue;
+      ++readers;
+      if (member->Has(OpTrait::MoveLike)) ++moves;
+    }
+    if (readers == 1 || moves > 1) return true;
+    const i32 written = inst.mask.SingleChannel();
+    const i32 selector = inst.GetSwizzle(1).UniformSelector();
+    return selector >= 0 ? written == selector : written < 0;
+  }
+
+  static bool ReadsQueue(const SCInst& inst) {
+    for (u32 k = 1; k <= CountReadSrcs(inst); ++k) {
+      if (IsQueueSource(inst.GetSrcDef(k))) return true;
+    }
+    return false;
   }
 
   i32 CountQueuedValues(const SCArenaVector<SCInst*>& group) {
@@ -314,6 +449,10 @@ class SCClauseForming {
         unit_.Compiler().Fail(SCError::Unsupported,
                               "a clause-local value read outside its clause under live-range numbering");
     }
+    GiveNewTemporary(producer);
+  }
+
+  void GiveNewTemporary(SCInst* producer) {
     producer->SetOperandReg(0, producer->DstType(), i32(NewTempRegister(unit_)));
     producer->Clear(InstFlag::TargetDstReg);
     ++made_;
@@ -324,6 +463,7 @@ class SCClauseForming {
   SCClauseWindows windows_{unit_};
   SCArenaVector<SCInst*> group_;
   SCArenaVector<SCInst*> reference_;
+  SCArenaVector<SCInst*> scratch_{arena_};
   u32 made_ = 0;
 };
 

@@ -361,8 +361,9 @@ void ChainReadWholeUnderPressureProgram(Program& program) {
                {SCIlSource(program.R(6), Swizzle{kZ, kW, kZ, kZ}), SCIlSource(program.R(72), Swizzle{kW, kX, kY, kX})});
   program.Output(program.R(7));
   program.If(SCIlSource(program.R(6), kWWWW), Condition::Zero);
-  program.Emit(IrOp::IAdd, {program.R(40), ChannelMask(ChannelSet::Of(kX, kZ, kW))},
-               {SCIlSource(program.R(13), Swizzle{kX, kX, kY, kW}), SCIlSource(program.R(15), Swizzle{kZ, kZ, kZ, kX})});
+  program.Emit(
+      IrOp::IAdd, {program.R(40), ChannelMask(ChannelSet::Of(kX, kZ, kW))},
+      {SCIlSource(program.R(13), Swizzle{kX, kX, kY, kW}), SCIlSource(program.R(15), Swizzle{kZ, kZ, kZ, kX})});
   program.Output(program.R(15));
   program.Emit(IrOp::Mov, {program.R(44), ChannelMask(ChannelSet::Of(kY))}, {SCIlSource(program.R(40), kZZZZ)});
   program.Emit(IrOp::Mov, {program.R(44), ChannelMask(ChannelSet::Of(kW))}, {SCIlSource(program.R(40), kWWWW)});
@@ -410,8 +411,9 @@ void ChannelByChannelExportProgram(Program& program) {
   program.Output(program.R(8));
   program.Output(program.R(6));
   program.Output(program.R(10));
-  program.Emit(IrOp::FAdd, {program.R(46), ChannelMask(kChannelsXYZ)},
-               {SCIlSource(program.R(15), Swizzle{kY, kW, kY, kY}), SCIlSource(program.R(15), Swizzle{kZ, kZ, kW, kW})});
+  program.Emit(
+      IrOp::FAdd, {program.R(46), ChannelMask(kChannelsXYZ)},
+      {SCIlSource(program.R(15), Swizzle{kY, kW, kY, kY}), SCIlSource(program.R(15), Swizzle{kZ, kZ, kW, kW})});
   program.Output(SCIlSource(program.R(46), Swizzle{kX, kY, kZ, kX}));
 }
 
@@ -528,22 +530,34 @@ TEST(ClauseForming, AfterMergingAClauseBreaksBeforeThePhiCopiesThatLeadToTheGrou
   }
 }
 
-// Values a data-share read puts in the output queue are taken out in the clause that queued them: a group that opens
-// a clause while one is still queued fails the compile by name; a pair read queues two values, taken by the channels
-// its readers read.
+// The instructions of the block, in order, that are not declarations.
+std::vector<SCInst*> BlockInsts(const SCInst* inst) {
+  std::vector<SCInst*> insts;
+  for (SCInst* const member : inst->Block()->Insts()) {
+    if (!IsDeclaration(*member)) insts.push_back(member);
+  }
+  return insts;
+}
+
+// Values a data-share read puts in the output queue are taken out in the clause that queued them. Before a group
+// that opens a clause while some are queued, the moves that take them join a group of their own before the boundary,
+// and any other reader reads a move placed there; a pair read's second value, taken a group later, goes too.
 TEST(ClauseForming, AClauseOpensOnlyWhenTheDataShareQueueIsEmpty) {
+  enum class Taker { Move, Add };
   struct Case {
     const char* name;
     IrOp read;
-    Swizzle selectors;
-    bool boundaryAfterTheRead;
-    bool fails;
+    Taker taker;
+    bool boundaryBeforeTheTaker;
+    bool secondTakerInTheNextGroup;  // A pair read's y is taken by a move in the group after the first taker.
+    u32 made;
   };
   const Case cases[] = {
-      {"a read taken in its clause", IrOp::LdsRead, kXXXX, false, false},
-      {"a read taken after a clause boundary", IrOp::LdsRead, kXXXX, true, true},
-      {"both values of a pair read taken", IrOp::Lds398, Swizzle({kX, kY, kX, kY}), false, false},
-      {"one value of a pair read left queued", IrOp::Lds398, kXXXX, false, true},
+      {"a move taking the value in its clause", IrOp::LdsRead, Taker::Move, false, false, 0},
+      {"a move taking the value after a boundary", IrOp::LdsRead, Taker::Move, true, false, 0},
+      {"an add taking the value after a boundary", IrOp::LdsRead, Taker::Add, true, false, 1},
+      {"both values of a pair read taken in one group", IrOp::Lds398, Taker::Move, true, false, 0},
+      {"a pair read's second value taken a group later", IrOp::Lds398, Taker::Move, true, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -553,21 +567,108 @@ TEST(ClauseForming, AClauseOpensOnlyWhenTheDataShareQueueIsEmpty) {
     SCInst* const read =
         pair ? program.Emit(c.read, {program.R(1), ChannelMask(kChannelsXY)}, {program.R(0), program.R(0)})
              : program.Emit(c.read, {program.R(1), ChannelMask(kChannelsX)}, {program.R(0)});
-    SCInst* const pop = program.Emit(IrOp::Mov, {program.R(2)}, {SCIlSource(program.R(1), c.selectors)});
-    SCInst* const after = program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(2), program.R(0)});
+    const Swizzle selectors = pair && !c.secondTakerInTheNextGroup ? Swizzle({kX, kY, kX, kY}) : kXXXX;
+    SCInst* const taker =
+        c.taker == Taker::Move
+            ? program.Emit(IrOp::Mov, {program.R(2)}, {SCIlSource(program.R(1), selectors)})
+            : program.Emit(IrOp::IAdd, {program.R(2)}, {SCIlSource(program.R(1), kXXXX), program.R(0)});
+    SCInst* const second = c.secondTakerInTheNextGroup
+                               ? program.Emit(IrOp::Mov, {program.R(4)}, {SCIlSource(program.R(1), kYYYY)})
+                               : nullptr;
+    SCInst* const after =
+        program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(2), second ? program.R(4) : program.R(0)});
     program.Output(program.R(3));
     ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
-    ASSERT_EQ(pop->GetSrcDef(1), read);
-    // As the bundle scheduler leaves it: the read writes the queue, and the move pops it.
+    const auto operandReading = [](const SCInst* inst, const SCInst* def) {
+      for (const u32 k : inst->Srcs()) {
+        if (inst->GetSrcDef(k) == def) return k;
+      }
+      return 0u;
+    };
+    const u32 k = operandReading(taker, read);
+    ASSERT_NE(k, 0u);
+    // As the bundle scheduler leaves it: the read writes the queue, and the takers pop it.
     read->SetOperandReg(0, RegType::LdsQueue, i32(read->Id()));
     read->Set(InstFlag::GroupStart);
-    if (c.boundaryAfterTheRead) pop->Set(InstFlag::GroupStart);
+    if (c.boundaryBeforeTheTaker) taker->Set(InstFlag::GroupStart);
     after->Set(InstFlag::GroupStart);
-    const SCError error = program.compiler->Try([&] { FormClauses(program.unit); });
-    EXPECT_EQ(error, c.fails ? SCError::Unsupported : SCError::None) << program.compiler->LastFailure();
-    if (c.fails) {
-      EXPECT_EQ(program.compiler->LastFailure(),
-                "Unsupported: queue reads moved before a clause that opens with values queued");
+    u32 made = 0;
+    const SCError error = program.compiler->Try([&] { made = FormClauses(program.unit); });
+    ASSERT_EQ(error, SCError::None) << program.compiler->LastFailure();
+    EXPECT_EQ(made, c.made);
+
+    const std::vector<SCInst*> insts = BlockInsts(read);
+    const auto at = [&](const SCInst* inst) { return std::find(insts.begin(), insts.end(), inst) - insts.begin(); };
+    ASSERT_EQ(at(read), 0);
+    if (!c.boundaryBeforeTheTaker) {
+      EXPECT_EQ(at(taker), 1);
+      EXPECT_FALSE(taker->Has(InstFlag::GroupStart));
+      continue;
+    }
+    if (c.taker == Taker::Move) {
+      // The takers form one group right after the read, before the boundary, and the clause opens after them.
+      EXPECT_EQ(at(taker), 1);
+      EXPECT_FALSE(taker->Has(InstFlag::GroupStart));
+      EXPECT_EQ(taker->Has(InstFlag::JoinNext), second != nullptr);
+      if (second) {
+        EXPECT_EQ(at(second), 2);
+        EXPECT_FALSE(second->Has(InstFlag::JoinNext) || second->Has(InstFlag::GroupStart));
+      }
+      EXPECT_TRUE(HasFlaggedEntry(insts[at(taker) + (second ? 2 : 1)]));
+      EXPECT_EQ(taker->GetSrcDef(1), read);
+    } else {
+      // A move of the queued channel takes the value before the boundary; the add, still opening the clause,
+      // reads the move.
+      SCInst* const move = insts[1];
+      ASSERT_TRUE(move->Is(IrOp::Mov));
+      EXPECT_EQ(move->GetSrcDef(1), read);
+      EXPECT_EQ(move->mask.Written(), kChannelsX);
+      EXPECT_FALSE(move->Has(InstFlag::GroupStart));
+      EXPECT_EQ(at(taker), 2);
+      EXPECT_EQ(taker->GetSrcDef(k), move);
+      EXPECT_TRUE(taker->Has(InstFlag::GroupStart));
+      EXPECT_EQ(ClassOfRegister(program.unit, u32(move->Dst().regNum)), ClassicRegisterClass::Ordinary);
+    }
+  }
+}
+
+// Beside another reader of the queue in its group, a move goes before the boundary only when it writes the channel
+// it selects; otherwise it reads a move of the queued value as the other reader does.
+TEST(ClauseForming, AMoveBesideAnotherQueueReaderLeavesOnlyWhenItWritesTheChannelItSelects) {
+  const struct {
+    ChannelSet written;
+    bool leaves;
+  } cases[] = {{kChannelsX, true}, {ChannelSet::Of(kY), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.leaves ? "writes x" : "writes y");
+    Program program(SCStage::Vertex, 6);
+    program.Input(0);
+    SCInst* const read = program.Emit(IrOp::LdsRead, {program.R(1), ChannelMask(kChannelsX)}, {program.R(0)});
+    SCInst* const add = program.Emit(IrOp::IAdd, {program.R(3)}, {SCIlSource(program.R(1), kXXXX), program.R(0)});
+    program.Output(program.R(3));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    // Made after the middle end, which would propagate it away.
+    SCInst* const move = SCCreateInst(program.unit, IrOp::Mov);
+    move->SetOperandReg(0, RegType::Temp, i32(NewTempRegister(program.unit)));
+    move->mask = ChannelMask(c.written);
+    move->SetOperandFrom(1, {.regNum = read->Dst().regNum, .regType = read->DstType(), .swizzle = kXXXX});
+    move->SetSrcDef(1, read);
+    add->Block()->InsertBefore(add, move);
+    read->SetOperandReg(0, RegType::LdsQueue, i32(read->Id()));
+    read->Set(InstFlag::GroupStart);
+    move->Set(InstFlag::GroupStart | InstFlag::JoinNext);
+    u32 made = 0;
+    ASSERT_EQ(program.compiler->Try([&] { made = FormClauses(program.unit); }), SCError::None)
+        << program.compiler->LastFailure();
+    EXPECT_EQ(move->GetSrcDef(1) == read, c.leaves);
+    EXPECT_EQ(made, c.leaves ? 1u : 2u);
+    for (const u32 k : add->Srcs()) EXPECT_NE(add->GetSrcDef(k), read);
+    // Nothing that opens the clause reads the queue.
+    for (SCInst* inst = read->Next(); !inst->IsMarker(); inst = inst->Next()) {
+      if (inst->Has(InstFlag::GroupStart)) {
+        for (const u32 k : inst->Srcs()) EXPECT_NE(inst->GetSrcDef(k), read);
+        break;
+      }
     }
   }
 }

@@ -240,6 +240,7 @@ class SCClauseForming {
   // taken.
   ChannelSet MoveQueueReadsOf(SCInst* member, QueueTakers& takers) {
     ChannelSet taken;
+    bool alone = false;
     for (u32 k = 1; k <= CountReadSrcs(*member); ++k) {
       SCInst* const def = member->GetSrcDef(k);
       if (!IsQueueSource(def)) continue;
@@ -251,10 +252,11 @@ class SCClauseForming {
       move->SetOperandFrom(
           1, {.regNum = def->Dst().regNum, .regType = def->DstType(), .swizzle = Swizzle::IdentityOn(read)});
       move->SetSrcDef(1, def);
-      move->Operand(1).readsAcrossClause = member->Operand(k).readsAcrossClause;
-      member->Operand(k).readsAcrossClause = false;
       member->SetOperandDef(k, move);
-      if (!unit_.Compiler().ClassicTarget().IsGroupLegal(GroupStartOf(member))) MoveOutAlone(member, takers);
+      if (!alone && !unit_.Compiler().ClassicTarget().IsGroupLegal(GroupStartOf(member))) {
+        MoveOutAlone(member, takers);
+        alone = true;
+      }
       JoinTakers(move, takers);
       taken = taken | read;
     }

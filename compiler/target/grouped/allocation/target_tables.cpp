@@ -47,23 +47,39 @@ bool SCTargetBase::IsRedundantMove(const SCInst& move) {
     const u32 selector = swizzle[position];
     if (selector >= kNumChannels) return false;
     const ComponentDef source = FindComponentSource(move.GetSrcDef(1), selector);
-    if (!source.def || !source.def->IsFlaggedTypeDst()) return false;
+    if (!source.def) return false;
+    // A channel of the undefined value may be left as the register holds it.
+    if (source.def->Has(OpTrait::WritesAllChannels)) continue;
+    if (!source.def->IsFlaggedTypeDst()) return false;
     // The same register is not enough: a channel that moves to another place of it is real work.
     if (SCShaderUnit::MapDestRegister(source.def) != reg || source.component != position) return false;
   }
   return true;
 }
 
+// The group model marks where it would open a clause and which member it places in the trans slot. Asking whether
+// a group can issue changes no clause start, and a group that cannot keeps the places it had.
 bool SCTargetClassic::IsGroupLegal(SCInst* first) {
+  constexpr Flags<InstFlag> kModelled = InstFlag::GroupStart | InstFlag::TransPlaced;
+  SCArenaVector<Flags<InstFlag>> before(first->Unit().Compiler().PassArena());
+  bool legal = true;
   model_.Reset();
   for (SCInst* member = first; !member->IsMarker(); member = member->Next()) {
+    before.push_back(member->flags & kModelled);
     if (member->IsLive()) {
-      if (!model_.CanAddToGroup(*member)) return false;
+      legal = model_.CanAddToGroup(*member);
+      if (!legal) break;
       model_.AddToGroup(*member);
     }
     if (!member->Has(InstFlag::JoinNext)) break;
   }
-  return true;
+  u32 index = 0;
+  for (SCInst* member = first; index < before.size(); member = member->Next(), ++index) {
+    const Flags<InstFlag> keep = legal ? Flags<InstFlag>(InstFlag::GroupStart) : kModelled;
+    member->Clear(keep);
+    member->Set(before[index] & keep);
+  }
+  return legal;
 }
 
 }  // namespace qor::sc

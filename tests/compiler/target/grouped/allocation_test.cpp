@@ -445,7 +445,8 @@ TEST(AllocationDriver, SpillingUnderASmallPoolConvergesAndMakesValuesBeforeTheir
 
 // A move is redundant only where every channel it writes already lies in the same place of the register it writes:
 // a move from another register, from another channel of its own register, or of a channel nothing wrote is work. A
-// move that writes x alone keeps its other channels from a previous value, which must lie in that register too.
+// move that writes x alone keeps its other channels from a previous value, which must lie in that register too. A
+// channel of the undefined value needs no move wherever it lies.
 TEST(AllocationDriver, AMoveIsRedundantOnlyWhereEachChannelStaysWhereItIs) {
   constexpr i32 kWholeWrite = -1;
   struct Case {
@@ -454,6 +455,7 @@ TEST(AllocationDriver, AMoveIsRedundantOnlyWhereEachChannelStaysWhereItIs) {
     Swizzle swizzle;
     i32 previousRegister;
     bool redundant;
+    bool fromUndefined = false;
   };
   const Case cases[] = {
       {"same register, same channels", 3, Swizzle::Identity(), kWholeWrite, true},
@@ -461,17 +463,25 @@ TEST(AllocationDriver, AMoveIsRedundantOnlyWhereEachChannelStaysWhereItIs) {
       {"another channel of the same register", 3, Swizzle{kY, kX, kZ, kW}, kWholeWrite, false},
       {"x alone, the previous value in the same register", 3, Swizzle::Identity(), 3, true},
       {"x alone, the previous value in another register", 3, Swizzle::Identity(), 5, false},
+      {"the undefined value in another register", 4, Swizzle{kY, kX, kZ, kW}, kWholeWrite, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Program program(SCStage::Vertex, 6);
     program.Input(0);
     SCInst* const previous = program.Emit(IrOp::Xor, {program.R(2)}, {program.R(0), program.R(0)});
-    SCInst* const value = program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
+    SCInst* value = program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
     const ChannelMask written = c.previousRegister == kWholeWrite ? ChannelMask() : ChannelMask(kChannelsX);
     SCInst* const move = program.Emit(IrOp::Mov, {program.R(2), written}, {SCIlSource(program.R(1), c.swizzle)});
     program.Output(program.R(2));
     ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    if (c.fromUndefined) {
+      SCInst* const undefined = SCCreateInst(program.unit, IrOp::Undefined);
+      undefined->SetDstToOwnTemp();
+      move->Block()->InsertBefore(move, undefined);
+      move->SetOperandDef(1, undefined);
+      value = undefined;
+    }
     value->SetOperandReg(0, value->DstType(), c.sourceRegister);
     if (c.previousRegister != kWholeWrite) previous->SetOperandReg(0, previous->DstType(), c.previousRegister);
     move->SetOperandReg(0, move->DstType(), 3);
@@ -671,6 +681,26 @@ TEST(ClauseForming, AMoveBesideAnotherQueueReaderLeavesOnlyWhenItWritesTheChanne
       }
     }
   }
+}
+
+// Asking whether a group can issue together leaves its clause starts as they were: clause forming asks it of groups
+// inside a clause.
+TEST(ClauseForming, AskingWhetherAGroupIsLegalOpensNoClause) {
+  Program program(SCStage::Vertex, 6);
+  program.Input(0);
+  SCInst* const head = program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
+  SCInst* const first = program.Emit(IrOp::Xor, {program.R(2), ChannelMask(kChannelsX)}, {program.R(1), program.R(0)});
+  SCInst* const second =
+      program.Emit(IrOp::And, {program.R(3), ChannelMask(ChannelSet::Of(kY))}, {program.R(1), program.R(0)});
+  program.Output(program.R(2));
+  program.Output(program.R(3));
+  ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+  head->Set(InstFlag::GroupStart);
+  first->Set(InstFlag::JoinNext);
+  SCTargetClassic& target = program.compiler->ClassicTarget();
+  EXPECT_TRUE(target.IsGroupLegal(first));
+  EXPECT_FALSE(first->Has(InstFlag::GroupStart) || second->Has(InstFlag::GroupStart));
+  EXPECT_TRUE(head->Has(InstFlag::GroupStart));
 }
 
 // A value in a register valid only inside the clause that writes it, read in the next clause, moves to an ordinary

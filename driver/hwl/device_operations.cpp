@@ -1,5 +1,6 @@
 // The hardware layer's side of the core device's binding operations: each updates the hardware's image of what
 // changed at once, and leaves to the draw-time commit what depends on several bindings together.
+#include "common/descriptor_fields.h"
 #include "driver/device/blit_record.h"
 #include "driver/device/capability_queries.h"
 #include "driver/device/query_object.h"
@@ -15,7 +16,6 @@
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/hwl/subresource_location.h"
 #include "driver/hwl/tables/descriptor_reference.h"
-#include "driver/pm4/descriptor_fields.h"
 
 namespace qor {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <bit>
 
+#include "common/descriptor_fields.h"
 #include "driver/blit/hwl/hw_formats.h"
 #include "driver/blit/hwl/reference_kinds.h"
 #include "driver/blit/hwl/shaders/shader_registry.h"
@@ -15,29 +16,20 @@ using namespace pm4;
 using namespace blit_reference;
 using enum ColorField;
 
-constexpr BitField kDescriptorAddressHigh{0, 8}, kDescriptorFormat{20, 6}, kDescriptorNumber{26, 4};
-constexpr BitField kDescriptorWidth{0, 14}, kDescriptorHeight{14, 14};
-constexpr BitField kDescriptorSelects{0, 12}, kDescriptorLog2Fragments{16, 4}, kDescriptorTileIndex{20, 5},
-    kDescriptorWord3Bit25{25}, kDescriptorType{28, 4};
-constexpr BitField kDescriptorDepth{0, 13}, kDescriptorPitch{13, 14};
-constexpr BitField kDescriptorFirstSlice{0, 13}, kDescriptorLastSlice{13, 13};
-constexpr BitField kDescriptorHasMetadata{21}, kDescriptorAlphaLast{22};
-constexpr BitField kBufferHigh{0, 16}, kBufferStride{16, 14}, kBufferNumber{12, 3}, kBufferFormat{15, 4};
-
-enum class ImageType : u32 { TwoD = 9, Volume = 10, TwoDArray = 13, Multisampled = 14, MultisampledArray = 15 };
-
 constexpr u32 kSlicesMask = target_view::kFirstSlice.Max();
 
 u32 Log2(u32 value) { return value >= 2 && std::has_single_bit(value) ? u32(std::countr_zero(value)) : 0; }
 
-u32 ChannelSelect(ChannelSource source) {
-  constexpr u32 kSelects[] = {4, 5, 6, 7, 0, 1};
+HwSelect ChannelSelect(ChannelSource source) {
+  using enum HwSelect;
+  constexpr HwSelect kSelects[] = {X, Y, Z, W, Zero, One};
   return kSelects[ToUnderlying(source)];
 }
 
 u32 ChannelSelects(const BlitFormatInfo& format) {
   u32 selects = 0;
-  for (u32 channel = 0; channel < 4; ++channel) selects |= ChannelSelect(format.channelSource[channel]) << 3 * channel;
+  for (u32 channel = 0; channel < 4; ++channel)
+    selects |= SelectField(channel)(ChannelSelect(format.channelSource[channel]));
   return selects;
 }
 
@@ -89,29 +81,28 @@ BlitDescriptor BuildImageDescriptor(const BlitDevice& device, const BlitSurface&
   const BlitFormatInfo* format = device.Formats().Find(surface.format, view.plane);
   if (!format) return descriptor;
   std::array<u32, 8>& w = descriptor.words;
-  const u64 base = (surface.memory.address >> 8) | surface.tileBits;
+  const u64 base = (surface.memory.address >> kImageAddressShift) | surface.tileBits;
   w[0] = u32(base);
-  w[1] = kDescriptorAddressHigh(u32(base >> 32)) |
-         kDescriptorFormat(ToUnderlying(ToImageFormat(surface.format, view.plane))) |
-         kDescriptorNumber(ToUnderlying(NumberOf(*format, view)));
-  w[2] = kDescriptorWidth(surface.width - 1) | kDescriptorHeight(surface.height - 1);
+  w[1] = image_word1::kAddressHigh(u32(base >> 32)) |
+         image_word1::kDataFormat(ToImageFormat(surface.format, view.plane)) |
+         image_word1::kNumberFormat(NumberOf(*format, view));
+  w[2] = image_word2::kLastColumn(surface.width - 1) | image_word2::kLastRow(surface.height - 1);
   const bool multisampled = surface.sampleCount >= 2;
   const bool volume = surface.depth >= 2;
-  ImageType type = volume ? ImageType::Volume : ImageType::TwoD;
+  HwImageType type = volume ? HwImageType::Image3D : HwImageType::Image2D;
   if (multisampled)
-    type = surface.sliceOffset != 0 ? ImageType::MultisampledArray : ImageType::Multisampled;
+    type = surface.sliceOffset != 0 ? HwImageType::MultisampleArray2D : HwImageType::Multisample2D;
   else if (!volume && surface.sliceOffset != 0)
-    type = ImageType::TwoDArray;
-  w[3] = kDescriptorSelects(ChannelSelects(*format)) |
-         kDescriptorLog2Fragments(multisampled ? Log2(surface.Fragments()) : 0) |
-         kDescriptorTileIndex(u32(surface.tileIndex)) |
-         kDescriptorWord3Bit25(surface.flags.Has(BlitSurfaceFlag::MipChain)) | kDescriptorType(ToUnderlying(type));
-  w[4] = kDescriptorDepth(volume ? surface.depth - 1 : 0) | kDescriptorPitch(surface.pitch - 1);
-  if (!volume) w[5] = kDescriptorFirstSlice(surface.sliceOffset) | kDescriptorLastSlice(surface.sliceOffset);
+    type = HwImageType::Array2D;
+  w[3] = kAllSelects(ChannelSelects(*format)) | image_word3::kLastMip(multisampled ? Log2(surface.Fragments()) : 0) |
+         image_word3::kTileIndex(u32(surface.tileIndex)) |
+         image_word3::kPadMips(surface.flags.Has(BlitSurfaceFlag::MipChain)) | image_word3::kType(type);
+  w[4] = image_word4::kLastLayer(volume ? surface.depth - 1 : 0) | image_word4::kLastPitchColumn(surface.pitch - 1);
+  if (!volume) w[5] = image_word5::kFirstSlice(surface.sliceOffset) | image_word5::kLastSlice(surface.sliceOffset);
   if (metadata && metadata->memory.allocation) {
     const u32 swap = GetBlitComponentSwap(*format);
-    w[6] = kDescriptorHasMetadata(true) | kDescriptorAlphaLast(swap != 2 && swap != 3);
-    w[7] = u32(metadata->memory.address >> 8);
+    w[6] = image_word6::kMetadataEnable(true) | image_word6::kAlphaIsHighest(swap != 2 && swap != 3);
+    w[7] = u32(metadata->memory.address >> kImageAddressShift);
     descriptor.metadata = metadata->memory.allocation;
   }
   descriptor.allocation = surface.memory.allocation;
@@ -125,10 +116,10 @@ BlitDescriptor BuildBufferDescriptor(const BlitDevice& device, const BlitSurface
   const u32 elementBytes = format->ElementBytes();
   std::array<u32, 8>& w = descriptor.words;
   w[0] = u32(surface.memory.address);
-  w[1] = kBufferHigh(u32(surface.memory.address >> 32)) | kBufferStride(elementBytes);
+  w[1] = buffer_word1::kAddressHigh(u32(surface.memory.address >> 32)) | buffer_word1::kStride(elementBytes);
   w[2] = device.Chip().isNewest ? surface.width * elementBytes : surface.width;
-  w[3] = ChannelSelects(*format) | kBufferNumber(ToUnderlying(ToNumberFormat(format->numericKind))) |
-         kBufferFormat(ToUnderlying(ToBufferFormat(surface.format)));
+  w[3] = ChannelSelects(*format) | buffer_word3::kNumberFormat(ToNumberFormat(format->numericKind)) |
+         buffer_word3::kDataFormat(ToBufferFormat(surface.format));
   descriptor.allocation = surface.memory.allocation;
   return descriptor;
 }

@@ -1,7 +1,7 @@
 #include "driver/d3d12/cmdlist/stream_output.h"
 
+#include "common/descriptor_fields.h"
 #include "driver/d3d12/pipeline/graphics/graphics_pipeline.h"
-#include "driver/pm4/descriptor_fields.h"
 
 namespace qor {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <numeric>
 
+#include "common/descriptor_fields.h"
 #include "driver/d3d12/device/hwl_device.h"
 #include "driver/d3d12/pipeline/sample_positions.h"
 #include "driver/d3d12/resource/descriptors.h"
-#include "driver/pm4/descriptor_fields.h"
 #include "driver/pm4/packet_writer.h"
 #include "driver/pm4/register_fields.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "common/descriptor_fields.h"
 #include "driver/formats/chip_config.h"
 #include "driver/formats/number_conversion.h"
-#include "driver/pm4/descriptor_fields.h"
 
 namespace qor {
 namespace {
@@ -97,7 +97,7 @@ void AddMetadata(const ImageView& view, ImageDescriptor& words) {
   const MipLayout& mip = resource.Mip(0);
   const bool isDepth = resource.Desc().Has(LayoutDescFlag::DepthStencil);
   const bool isReversed = ComponentSwapOf(view.format.formatClass) >= HwComponentSwap::StandardReversed;
-  words[6] = image_word6::kCompressed(true) | image_word6::kAlphaIsHighest(!isDepth && !isReversed);
+  words[6] = image_word6::kMetadataEnable(true) | image_word6::kAlphaIsHighest(!isDepth && !isReversed);
   words[7] = u32((isDepth ? resource.MetadataAddress(mip.hierDepth) : resource.MetadataAddress(mip.compression)) >>
                  kImageAddressShift);
 }

@@ -1,9 +1,9 @@
 #include "driver/d3d12/resource/sampler.h"
 
+#include "common/descriptor_fields.h"
 #include "driver/d3d12/device/hwl_device.h"
 #include "driver/formats/number_conversion.h"
 #include "driver/front/descriptor_codes.h"
-#include "driver/pm4/descriptor_fields.h"
 #include "driver/pm4/state_codes.h"
 
 namespace qor {

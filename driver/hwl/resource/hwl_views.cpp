@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "common/descriptor_fields.h"
 #include "driver/blit/client/blit_client.h"
 #include "driver/device/resource.h"
 #include "driver/device/surface_addressing_client.h"
@@ -17,7 +18,6 @@
 #include "driver/hwl/resource/subresource_meta.h"
 #include "driver/hwl/tables/descriptor_reference.h"
 #include "driver/pm4/copy_writer.h"
-#include "driver/pm4/descriptor_fields.h"
 
 namespace qor {
 namespace {
@@ -657,8 +657,8 @@ HResult TextureShaderResourceView::InitHardware() {
   if (ReadMetadata(base)) {
     const HwComponentSwap swap = ToHwComponentSwap(desc.format);
     descriptor_[6] =
-        image_word6::kCompressed(1) | image_word6::kAlphaIsHighest(swap != HwComponentSwap::StandardReversed &&
-                                                                   swap != HwComponentSwap::AlternateReversed);
+        image_word6::kMetadataEnable(1) | image_word6::kAlphaIsHighest(swap != HwComponentSwap::StandardReversed &&
+                                                                       swap != HwComponentSwap::AlternateReversed);
     referenceCount_ = 3;
   }
   if (settings.textureSizeClamp != 0) {
@@ -679,7 +679,8 @@ void TextureShaderResourceView::UpdateAddress() {
   const u64 address = PlaneAddress(base, Desc().plane);
   descriptor_[0] = PlaneBase(base, Desc().plane, address);
   image_word1::kAddressHigh.Set(descriptor_[1], u32(address >> 40));
-  if (const HwlSubresourceMeta* metadata = MetadataOf(base); metadata && image_word6::kCompressed.Get(descriptor_[6]))
+  if (const HwlSubresourceMeta* metadata = MetadataOf(base);
+      metadata && image_word6::kMetadataEnable.Get(descriptor_[6]))
     descriptor_[7] = BaseOf(metadata->GpuAddress()) | base.Layout().swizzles[ViewedPlane(base, Desc().plane)];
 }
 
@@ -797,7 +798,7 @@ void TextureShaderResourceView::AddReferences(StageCode stage, u32 slot) {
   stream.AddAllocationReference(allocation_, ImageReference(allocation_));
   if (const HwlFragmentMaskMeta* fragmentMask = FragmentMaskRead(stage, slot)) fragmentMask->AddReferences();
   const HwlSubresourceMeta* metadata = MetadataOf(GetResource().SubresourceAt(0));
-  if (!metadata || !image_word6::kCompressed.Get(descriptor_[6])) return;
+  if (!metadata || !image_word6::kMetadataEnable.Get(descriptor_[6])) return;
   const bool depth = static_cast<const HwlSubresource&>(GetResource().SubresourceAt(0)).HierDepth() != nullptr;
   stream.AddAllocationReference(
       metadata->Allocation(),

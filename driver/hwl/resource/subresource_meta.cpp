@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/bits.h"
+#include "common/descriptor_fields.h"
 #include "driver/device/resource.h"
 #include "driver/formats/format_table.h"
 #include "driver/formats/sample_pattern.h"
@@ -16,7 +17,6 @@
 #include "driver/hwl/resource/hwl_surface_addressing_client.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/state/hwl_states.h"
-#include "driver/pm4/descriptor_fields.h"
 #include "driver/pm4/register_fields.h"
 
 namespace qor {
@@ -434,7 +434,7 @@ const HwlClearMaskMeta* HwlFragmentMaskMeta::ReadableClearMask() const {
 void HwlFragmentMaskMeta::RefreshDescriptorAddresses() {
   descriptor_[0] = u32(GpuAddress() >> kImageAddressShift) | AddressBits();
   image_word1::kAddressHigh.Set(descriptor_[1], u32(GpuAddress() >> 40));
-  if (!image_word6::kCompressed.Get(descriptor_[6])) return;
+  if (!image_word6::kMetadataEnable.Get(descriptor_[6])) return;
   const HwlClearMaskMeta* clearMask = ReadableClearMask();
   descriptor_[7] = clearMask ? clearMask->AddressBits() | u32(clearMask->GpuAddress() >> kImageAddressShift) : 0;
 }
@@ -455,7 +455,7 @@ void HwlFragmentMaskMeta::BuildDescriptor() {
                    image_word3::kType(slices < 2 ? kImage2D : kArray2D);
   descriptor_[4] = image_word4::kLastLayer(lastLayer) | image_word4::kLastPitchColumn(layout.pitch - 1);
   descriptor_[5] = image_word5::kLastSlice(lastLayer);
-  if (ReadableClearMask()) image_word6::kCompressed.Set(descriptor_[6], 1);
+  if (ReadableClearMask()) image_word6::kMetadataEnable.Set(descriptor_[6], 1);
   RefreshDescriptorAddresses();
 }
 
@@ -475,7 +475,7 @@ void HwlFragmentMaskMeta::Bind(u32 slot, StageCode stage) {
 void HwlFragmentMaskMeta::AddReferences() const {
   CmdStream& stream = device_.MainStream();
   stream.AddAllocationReference(Allocation(), {.kind = ReferenceKind::FragmentMask, .address = GpuAddress()});
-  if (!image_word6::kCompressed.Get(descriptor_[6])) return;
+  if (!image_word6::kMetadataEnable.Get(descriptor_[6])) return;
   if (const HwlClearMaskMeta* clearMask = ReadableClearMask())
     stream.AddAllocationReference(clearMask->Allocation(),
                                   {.kind = ReferenceKind::ClearMask, .address = clearMask->GpuAddress()});

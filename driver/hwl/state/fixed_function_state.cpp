@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/descriptor_fields.h"
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"
 #include "driver/front/settings/settings_block.h"
@@ -11,7 +12,6 @@
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/subresource_location.h"
 #include "driver/hwl/tables/descriptor_reference.h"
-#include "driver/pm4/descriptor_fields.h"
 #include "driver/pm4/register_fields.h"
 
 namespace qor {

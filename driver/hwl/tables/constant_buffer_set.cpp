@@ -1,12 +1,12 @@
 // The descriptors of constant buffers.
 #include "driver/hwl/tables/constant_buffer_set.h"
 
+#include "common/descriptor_fields.h"
 #include "driver/device/resource.h"
 #include "driver/formats/hw_format.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/tables/descriptor_reference.h"
-#include "driver/pm4/descriptor_fields.h"
 
 namespace qor {
 namespace {

@@ -1,11 +1,11 @@
 #include "driver/hwl/tables/shader_rings.h"
 
+#include "common/descriptor_fields.h"
 #include "driver/device/core_device.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/cmd_buffer.h"
-#include "driver/pm4/descriptor_fields.h"
 #include "driver/pm4/register_fields.h"
 
 namespace qor {

@@ -1,4 +1,5 @@
 // Scalar and vector accesses through buffer descriptors and plain addresses.
+#include "common/descriptor_fields.h"
 #include "host/gpu/shader/atomics.h"
 #include "host/gpu/shader/lane_data.h"
 #include "host/gpu/shader/units.h"
@@ -9,16 +10,17 @@ namespace {
 
 struct BufferDescriptor {
   explicit BufferDescriptor(const std::array<u32, 4>& words)
-      : base(Make64(words[0], Bits<0, 16>(words[1]))),
-        stride(Bits<16, 14>(words[1])),
-        isSwizzled(Bit<31>(words[1])),
+      : base(Make64(words[0], buffer_word1::kAddressHigh.Get(words[1]))),
+        stride(buffer_word1::kStride.Get(words[1])),
+        isSwizzled(buffer_word1::kSwizzled.Get(words[1])),
         records(words[2]),
-        selects(Bits<0, 12>(words[3])),
-        format{DataFormat(Bits<15, 4>(words[3])), NumberFormat(Bits<12, 3>(words[3]))},
-        swizzleBytes(2 << Bits<19, 2>(words[3])),
-        swizzleRecords(8 << Bits<21, 2>(words[3])),
-        addsLane(Bit<23>(words[3])),
-        isImage(Bit<31>(words[3])) {}
+        selects(kAllSelects.Get(words[3])),
+        format{DataFormat(buffer_word3::kDataFormat.Get(words[3])),
+               NumberFormat(buffer_word3::kNumberFormat.Get(words[3]))},
+        swizzleBytes(2 << buffer_word3::kSwizzleElementSize.Get(words[3])),
+        swizzleRecords(8 << buffer_word3::kSwizzleThreads.Get(words[3])),
+        addsLane(buffer_word3::kAddThreadId.Get(words[3])),
+        isImage(image_word3::kType.Get(words[3]) >= ToUnderlying(HwImageType::Image1D)) {}
 
   // The new generations count bytes, the old ones records.
   u64 Size(Generation generation) const {

@@ -23,14 +23,14 @@ class ImageAccess {
         image_(wave.machine, wave.Descriptor<8>(inst.resource)),
         sampler_(wave.machine, image_, wave.Descriptor<4>(inst.sampler)),
         dimensions_(image_.Dimensions()),
-        hasSlice_(dimensions_ < 3 && (inst.isArray || image_.type == ImageType::Cube)) {
-    if (image_.type != ImageType::Null) ReadAddressRegisters();
+        hasSlice_(dimensions_ < 3 && (inst.isArray || image_.type == HwImageType::Cube)) {
+    if (image_.type != kNoImage) ReadAddressRegisters();
   }
 
   void Run() {
     LaneData data(wave_, inst_);
     for (u32 lane : SetBits(wave_.Exec())) {
-      if (image_.type == ImageType::Null) {
+      if (image_.type == kNoImage) {
         data.SetDwords(lane, {});
         continue;
       }
@@ -118,7 +118,7 @@ class ImageAccess {
 
   Vector3 PositionOf(u32 lane) const {
     const Vector3 position = VectorOf(coordinates_, lane);
-    return image_.type == ImageType::Cube ? Vector3{position[0] - 1, position[1] - 1, 0} : position;
+    return image_.type == HwImageType::Cube ? Vector3{position[0] - 1, position[1] - 1, 0} : position;
   }
 
   u32 SliceOf(u32 lane) const {
@@ -126,7 +126,7 @@ class ImageAccess {
     const u32 slices = image_.Extent(0)[2];
     const double slice = RoundToEven(FloatFromBits(coordinates_[2][lane]));
     if (std::isnan(slice)) return 0;
-    if (image_.type != ImageType::Cube) return u32(std::clamp(slice, 0.0, slices - 1.0));
+    if (image_.type != HwImageType::Cube) return u32(std::clamp(slice, 0.0, slices - 1.0));
     const double layer = std::floor(slice / kCubeLayerStep), lastLayer = std::max(slices / kCubeFaces, 1u) - 1;
     return u32(std::clamp(layer, 0.0, lastLayer)) * kCubeFaces +
            u32(std::fmin(slice - layer * kCubeLayerStep, kCubeFaces - 1));
@@ -135,7 +135,7 @@ class ImageAccess {
   // On a cube the step is measured between directions, as the two lanes may be on different faces.
   Vector3 Step(u32 from, u32 to) const {
     const Vector3 a = PositionOf(from), b = PositionOf(to);
-    if (image_.type != ImageType::Cube || SliceOf(from) % kCubeFaces == SliceOf(to) % kCubeFaces) {
+    if (image_.type != HwImageType::Cube || SliceOf(from) % kCubeFaces == SliceOf(to) % kCubeFaces) {
       return {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     }
     const auto p = CubeDirection(SliceOf(from) % kCubeFaces, 2 * a[0] - 1, 2 * a[1] - 1);

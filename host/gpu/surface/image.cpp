@@ -9,38 +9,39 @@
 namespace qor::gpu {
 
 Image::Image(Machine& machine, const std::array<u32, 8>& words)
-    : type(ImageType(Bits<28, 4>(words[3]))),
-      format{DataFormat(Bits<20, 6>(words[1])), NumberFormat(Bits<26, 4>(words[1]))},
-      selects(Bits<0, 12>(words[3])),
-      minLod(float(Bits<8, 12>(words[1])) / 256),
+    : type(HwImageType(image_word3::kType.Get(words[3]))),
+      format{DataFormat(image_word1::kDataFormat.Get(words[1])),
+             NumberFormat(image_word1::kNumberFormat.Get(words[1]))},
+      selects(kAllSelects.Get(words[3])),
+      minLod(float(image_word1::kMinLod.Get(words[1])) / 256),
       machine_(machine),
-      address_(Make64(words[0], Bits<0, 8>(words[1])) << 8),
-      width_(Bits<0, 14>(words[2]) + 1),
-      firstLevel_(Bits<12, 4>(words[3])),
-      firstSlice_(Bits<0, 13>(words[5])),
-      alphaIsLast_(Bit<22>(words[6])) {
-  if (type < ImageType::Line || format.data == DataFormat::Invalid) {
-    type = ImageType::Null;
+      address_(Make64(words[0], image_word1::kAddressHigh.Get(words[1])) << kImageAddressShift),
+      width_(image_word2::kLastColumn.Get(words[2]) + 1),
+      firstLevel_(image_word3::kBaseMip.Get(words[3])),
+      firstSlice_(image_word5::kFirstSlice.Get(words[5])),
+      alphaIsLast_(image_word6::kAlphaIsHighest.Get(words[6])) {
+  if (type < HwImageType::Image1D || format.data == DataFormat::Invalid) {
+    type = kNoImage;
     levels = viewSlices_ = 0;
     return;
   }
-  const u32 lastLevel = Bits<16, 4>(words[3]), lastSlice = Bits<13, 13>(words[5]);
+  const u32 lastLevel = image_word3::kLastMip.Get(words[3]), lastSlice = image_word5::kLastSlice.Get(words[5]);
   if (lastLevel < firstLevel_) Stop("the image's last level is before its first");
   levels = IsMultisampled() ? 1 : lastLevel - firstLevel_ + 1;
   viewSlices_ = std::max(lastSlice, firstSlice_) - firstSlice_ + 1;
   minLod = std::max(0.0f, minLod - float(firstLevel_));
-  if (Bit<21>(words[6])) metadata_ = u64{words[7]} << 8;
+  if (image_word6::kMetadataEnable.Get(words[6])) metadata_ = u64{words[7]} << kImageAddressShift;
 
   layout_.blockSize = format.IsBlockCompressed() ? kBlockSide : 1;
-  layout_.pixelHeight = Bits<14, 14>(words[2]) + 1;
-  layout_.isVolume = type == ImageType::Volume;
-  layout_.isCube = type == ImageType::Cube;
-  layout_.hasMips = Bit<25>(words[3]) || (lastLevel > 0 && !IsMultisampled());
-  layout_.base = {.tileIndex = i32(Bits<20, 5>(words[3])),
-                  .pitch = DivRoundUp(Bits<13, 14>(words[4]) + 1, layout_.blockSize),
+  layout_.pixelHeight = image_word2::kLastRow.Get(words[2]) + 1;
+  layout_.isVolume = type == HwImageType::Image3D;
+  layout_.isCube = type == HwImageType::Cube;
+  layout_.hasMips = image_word3::kPadMips.Get(words[3]) || (lastLevel > 0 && !IsMultisampled());
+  layout_.base = {.tileIndex = i32(image_word3::kTileIndex.Get(words[3])),
+                  .pitch = DivRoundUp(image_word4::kLastPitchColumn.Get(words[4]) + 1, layout_.blockSize),
                   .height = DivRoundUp(layout_.pixelHeight, layout_.blockSize),
                   .bitsPerElement = 8 * format.Bytes(),
-                  .slices = (Bits<0, 13>(words[4]) + 1) * (layout_.isCube ? kCubeFaces : 1),
+                  .slices = (image_word4::kLastLayer.Get(words[4]) + 1) * (layout_.isCube ? kCubeFaces : 1),
                   .samples = IsMultisampled() ? 1u << lastLevel : 1};
   if (layout_.isVolume) firstSlice_ = 0;
 }

@@ -3,21 +3,14 @@
 
 #include <optional>
 
+#include "common/descriptor_fields.h"
 #include "host/gpu/surface/surface.h"
 
 namespace qor::gpu {
 
-enum class ImageType : u8 {
-  Null = 0,
-  Line = 8,
-  Plane,
-  Volume,
-  Cube,
-  LineArray,
-  PlaneArray,
-  Multisampled,
-  MultisampledArray
-};
+// What the image instructions take a buffer's descriptor, or one of an invalid format, for: no image, of which loads
+// read zeros.
+inline constexpr HwImageType kNoImage = HwImageType::Buffer;
 
 inline constexpr u32 kCubeFaces = 6;
 
@@ -30,10 +23,10 @@ class Image {
  public:
   Image(Machine& machine, const std::array<u32, 8>& descriptor);
 
-  bool IsMultisampled() const { return type >= ImageType::Multisampled; }
+  bool IsMultisampled() const { return type >= HwImageType::Multisample2D; }
   // Not counting array slices and cube faces.
   u32 Dimensions() const {
-    return type == ImageType::Volume ? 3 : type == ImageType::Line || type == ImageType::LineArray ? 1 : 2;
+    return type == HwImageType::Image3D ? 3 : type == HwImageType::Image1D || type == HwImageType::Array1D ? 1 : 2;
   }
   // The width, the height, and the depth or the number of the view's slices.
   std::array<u32, 3> Extent(u32 level) const;
@@ -45,7 +38,7 @@ class Image {
   Element ReadElement(const TexelCoord& coord);
   void WriteElement(const TexelCoord& coord, const Element& element);
 
-  ImageType type;
+  HwImageType type;
   TexelFormat format;
   u32 selects;
   u32 levels;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/bits.h"
+#include "common/descriptor_fields.h"
 #include "host/gpu/isa/opcodes.h"
 #include "host/gpu/stop.h"
 #include "host/gpu/surface/cube.h"
@@ -52,18 +53,19 @@ class Sampler::Accumulator {
 Sampler::Sampler(const Machine& machine, Image& image, const std::array<u32, 4>& words)
     : machine_(machine),
       image_(image),
-      modes_{AddressMode(Bits<0, 3>(words[0])), AddressMode(Bits<3, 3>(words[0])), AddressMode(Bits<6, 3>(words[0]))},
-      maxAnisotropy_(1 << Bits<9, 3>(words[0])),
-      compareOutcomes_(Bits<12, 3>(words[0])),
-      reduction_(Reduction(Bits<29, 2>(words[0]))),
-      minLod_(Bits<0, 12>(words[1]) * kLodUnit),
-      maxLod_(Bits<12, 12>(words[1]) * kLodUnit),
-      bias_(SignExtend(words[2], 14) * kLodUnit),
-      magFilter_(Bits<20, 2>(words[2])),
-      minFilter_(Bits<22, 2>(words[2])),
-      mipFilter_(MipFilter(Bits<26, 2>(words[2]))),
-      borderType_(Bits<30, 2>(words[3])),
-      borderIndex_(Bits<0, 12>(words[3])) {}
+      modes_{AddressMode(sampler_word0::kAddressU.Get(words[0])), AddressMode(sampler_word0::kAddressV.Get(words[0])),
+             AddressMode(sampler_word0::kAddressW.Get(words[0]))},
+      maxAnisotropy_(1 << sampler_word0::kLog2Anisotropy.Get(words[0])),
+      compareOutcomes_(sampler_word0::kCompareFunc.Get(words[0])),
+      reduction_(Reduction(sampler_word0::kReduction.Get(words[0]))),
+      minLod_(sampler_word1::kMinLod.Get(words[1]) * kLodUnit),
+      maxLod_(sampler_word1::kMaxLod.Get(words[1]) * kLodUnit),
+      bias_(SignExtend(sampler_word2::kLodBias.Get(words[2]), sampler_word2::kLodBias.count) * kLodUnit),
+      magFilter_(sampler_word2::kMagnifyFilter.Get(words[2])),
+      minFilter_(sampler_word2::kMinifyFilter.Get(words[2])),
+      mipFilter_(MipFilter(sampler_word2::kMipFilter.Get(words[2]))),
+      borderType_(sampler_word3::kBorderType.Get(words[3])),
+      borderIndex_(sampler_word3::kPaletteIndex.Get(words[3])) {}
 
 double Sampler::LodOf(const Vector3& dx, const Vector3& dy) const {
   const std::array<u32, 3> extent = image_.Extent(0);
@@ -88,7 +90,7 @@ Sampler::Footprint Sampler::FootprintOf(const SamplePoint& point, u32 level, boo
   for (u32 axis = 0; axis < image_.Dimensions(); ++axis) {
     double at = point.position[axis] * (point.unnormalized ? 1 : extent[axis]) - (linear ? 0.5 : 0);
     at = std::isnan(at) ? 0 : std::clamp(at, -kFarthestTexel, kFarthestTexel);
-    if (image_.type == ImageType::Cube && !linear) at = std::clamp(at, 0.0, extent[axis] - 1.0);
+    if (image_.type == HwImageType::Cube && !linear) at = std::clamp(at, 0.0, extent[axis] - 1.0);
     footprint.first[axis] = i32(std::floor(at)) + point.offset[axis];
     footprint.weights[axis] = linear ? at - std::floor(at) : 0;
   }
@@ -116,7 +118,7 @@ Texel Sampler::FetchFromCube(u32 slice, const Index& index, u32 level) {
 }
 
 Texel Sampler::FetchStored(const SamplePoint& point, const Index& index, u32 level) {
-  if (image_.type == ImageType::Cube) return FetchFromCube(point.slice, index, level);
+  if (image_.type == HwImageType::Cube) return FetchFromCube(point.slice, index, level);
   const std::array<u32, 3> extent = image_.Extent(level);
   std::array<u32, 3> at = {0, 0, point.slice};
   for (u32 axis = 0; axis < image_.Dimensions(); ++axis) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/bits.h"
+#include "common/descriptor_fields.h"
 #include "host/gpu/small_float.h"
 #include "host/gpu/stop.h"
 
@@ -12,8 +13,10 @@ namespace qor::gpu {
 namespace {
 
 constexpr u32 kAlpha = 3;
-constexpr u32 kSelectOne = 1, kSelectX = 4;
 constexpr u32 kSmallExponentBits = 5;
+
+// The stored channel that a select of X to W reads.
+u32 ChannelOf(HwSelect select) { return ToUnderlying(select) - ToUnderlying(HwSelect::X); }
 
 // The widths of the channels, from the lowest bits up.
 std::array<u8, 4> WidthsOf(DataFormat format) {
@@ -169,8 +172,8 @@ void TexelFormat::Pack(const Texel& texel, Element& element, u32 channelMask) co
 Texel TexelFormat::Swizzle(const Texel& stored, u32 selects) const {
   Texel texel;
   for (u32 i = 0; i < 4; ++i) {
-    const u32 select = ExtractBits(selects, 3 * i, 3);
-    texel[i] = select >= kSelectX ? stored[select - kSelectX] : select == kSelectOne ? One() : 0;
+    const auto select = HwSelect(SelectField(i).Get(selects));
+    texel[i] = select >= HwSelect::X ? stored[ChannelOf(select)] : select == HwSelect::One ? One() : 0;
   }
   return texel;
 }
@@ -178,8 +181,8 @@ Texel TexelFormat::Swizzle(const Texel& stored, u32 selects) const {
 Texel Unswizzle(const Texel& texel, u32 selects) {
   Texel stored = {};
   for (u32 i = 4; i-- > 0;) {
-    const u32 select = ExtractBits(selects, 3 * i, 3);
-    if (select >= kSelectX) stored[select - kSelectX] = texel[i];
+    const auto select = HwSelect(SelectField(i).Get(selects));
+    if (select >= HwSelect::X) stored[ChannelOf(select)] = texel[i];
   }
   return stored;
 }

@@ -71,8 +71,6 @@ struct TexelFormat {
   Texel Swizzle(const Texel& stored, u32 selects) const;
 };
 
-inline constexpr u32 kIdentitySelects = 0xFAC;
-
 // Puts a shader's channels where a load through `selects` would find them.
 Texel Unswizzle(const Texel& texel, u32 selects);
 

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <random>
 
+#include "common/descriptor_fields.h"
 #include "driver/d3d12/device/buddy_pool.h"
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/handles.h"
@@ -11,7 +12,6 @@
 #include "driver/d3d12/resource/sampler.h"
 #include "driver/d3d12/resource/views.h"
 #include "driver/device/dxgi_entries.h"
-#include "driver/pm4/descriptor_fields.h"
 #include "host/runtime/error.h"
 #include "host/runtime/resource.h"
 #include "tests/support/driver_fixture.h"

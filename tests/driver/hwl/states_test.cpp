@@ -4,9 +4,9 @@
 #include <limits>
 #include <memory>
 
+#include "common/descriptor_fields.h"
 #include "driver/hwl/shader/compile_record.h"
 #include "driver/hwl/state/hwl_states.h"
-#include "driver/pm4/descriptor_fields.h"
 #include "driver/shader/shader_object.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 

@@ -3,10 +3,10 @@
 
 #include <limits>
 
+#include "common/descriptor_fields.h"
 #include "driver/device/blit_record.h"
 #include "driver/device/resource.h"
 #include "driver/formats/hw_format.h"
-#include "driver/pm4/descriptor_fields.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 

@@ -40,10 +40,10 @@ class Sampling : public GenerationTest {
                        kBorder = 0x1B6;
 
   // Square, of 32-bit floats: texel (x, y, slice) of a level holds 1000 level + 100 slice + 10 y + x.
-  void MakeImage(ImageType type, u32 side, u32 slices, u32 levels, u32 tileIndex = 13) {
+  void MakeImage(HwImageType type, u32 side, u32 slices, u32 levels, u32 tileIndex = 13) {
     const u64 address = bench.Upload(Words(1 << 18));
-    const u32 depth = type == ImageType::Cube ? slices / kCubeFaces : slices,
-              height = type == ImageType::LineArray ? 1 : side;
+    const u32 depth = type == HwImageType::Cube ? slices / kCubeFaces : slices,
+              height = type == HwImageType::Array1D ? 1 : side;
     descriptor = {u32(address >> 8),
                   4 << 20 | 7 << 26,
                   (height - 1) << 14 | (side - 1),
@@ -95,7 +95,7 @@ constexpr u32 kSample = 32, kSampleDerivatives = 34, kSampleLevel = 36, kSampleB
 constexpr u32 kWithCompare = 8, kWithOffset = 16;
 
 TEST_P(Sampling, FiltersAndAddressModes) {
-  MakeImage(ImageType::PlaneArray, 4, 3, 3);
+  MakeImage(HwImageType::Array2D, 4, 3, 3);
   EXPECT_EQ(Sample(kSampleLevel0, 0, {0.5f, 0.25f}), 6.5f);
   EXPECT_EQ(Sample(kSampleLevel0, kArray, {0.5f, 0.25f, 7}, kClamp, kPointFilters), 212);
   EXPECT_EQ(Sample(kSampleLevel0, 0, {0, 0.125f}, 0), 1.5f);
@@ -107,7 +107,7 @@ TEST_P(Sampling, FiltersAndAddressModes) {
 }
 
 TEST_P(Sampling, LevelsOfDetail) {
-  MakeImage(ImageType::PlaneArray, 4, 1, 3);
+  MakeImage(HwImageType::Array2D, 4, 1, 3);
   EXPECT_EQ(Sample(kSampleLevel, 0, {0, 0, 1.25f}), 1250);
   EXPECT_EQ(Sample(kSampleLevel, 0, {0, 0, 9}), 2000);
   EXPECT_EQ(Sample(kSampleDerivatives, 0, {0, 0.5f, 0.25f, 0, 0, 0}), 1000);
@@ -120,18 +120,18 @@ TEST_P(Sampling, LevelsOfDetail) {
 }
 
 TEST_P(Sampling, OtherDimensions) {
-  MakeImage(ImageType::LineArray, 4, 2, 1);
+  MakeImage(HwImageType::Array1D, 4, 2, 1);
   EXPECT_EQ(Sample(kSampleLevel0, kArray, {0.5f, 1}), 101.5f);
-  MakeImage(ImageType::Volume, 4, 4, 2, 18);
+  MakeImage(HwImageType::Image3D, 4, 4, 2, 18);
   EXPECT_EQ(Sample(kSampleLevel, 0, {0, 0, 0.5f, 1}), 1050);
-  MakeImage(ImageType::Cube, 2, 12, 1);
+  MakeImage(HwImageType::Cube, 2, 12, 1);
   EXPECT_EQ(Sample(kSampleLevel0, kArray, {1.25f, 1.75f, 8 + 2}), 810);
   // The right edge of +x meets the left edge of -z.
   EXPECT_EQ(Sample(kSampleLevel0, 0, {2, 1.25f, 0}), (1 + 500) / 2.0f);
 }
 
 TEST_P(Sampling, LoadsStoresAndQueries) {
-  MakeImage(ImageType::PlaneArray, 4, 2, 2);
+  MakeImage(HwImageType::Array2D, 4, 2, 2);
   EXPECT_EQ(Finish(StartImage(1, kAllChannels | kArray, {1, 0, 1, 1}), 4), (Floats{1101, 0, 0, 1}));
   EXPECT_EQ(Finish(StartImage(1, kRed, {2, 0, 1}))[0], 0);
   EXPECT_EQ(BitsOf(Finish(StartImage(14, kAllChannels | kArray, {1}), 4)), (Words{2, 2, 2, 2}));
@@ -145,7 +145,7 @@ TEST_P(Sampling, LoadsStoresAndQueries) {
 }
 
 TEST_P(Sampling, MacroTiledLevelsDoNotOverlap) {
-  MakeImage(ImageType::PlaneArray, 256, 2, 9, GetParam() == Generation::Gen13 ? 16 : 14);
+  MakeImage(HwImageType::Array2D, 256, 2, 9, GetParam() == Generation::Gen13 ? 16 : 14);
   Image image(bench.machine, descriptor);
   u32 wrong = 0;
   ForEachTexel(image, [&](const TexelCoord& at, u32 value) { wrong += image.Load(at)[0] != value; });
@@ -177,7 +177,7 @@ TEST_P(Sampling, ADepthImageReadsItsMetadataAsHierarchicalDepth) {
   };
   for (const auto& test : kCases) {
     SCOPED_TRACE(test.name);
-    MakeImage(ImageType::Plane, 16, 1, 1, test.tileIndex);
+    MakeImage(HwImageType::Image2D, 16, 1, 1, test.tileIndex);
     const u64 metadata = bench.Upload(Words{test.word});
     descriptor[6] |= kCompressed;
     descriptor[7] = u32(metadata >> 8);
@@ -190,7 +190,7 @@ TEST_P(Sampling, ADepthImageReadsItsMetadataAsHierarchicalDepth) {
     EXPECT_EQ(FloatFromBits(image.Load({3, 2})[0]), test.read);
     EXPECT_EQ(bench.machine.memory.Read(metadata), test.wordAfter);
   }
-  MakeImage(ImageType::Plane, 16, 1, 1, u32(depthIndex));
+  MakeImage(HwImageType::Image2D, 16, 1, 1, u32(depthIndex));
   descriptor[6] |= kCompressed;
   descriptor[7] = u32(bench.Upload(Words{kHalves}) >> 8);
   Image ranged(bench.machine, descriptor);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "common/descriptor_fields.h"
 #include "common/dxbc/container.h"
 #include "driver/device/query_object.h"
 #include "driver/device/resource.h"
@@ -13,7 +14,6 @@
 #include "driver/device/view_object.h"
 #include "driver/front/ddi_device.h"
 #include "driver/hwl/hwl_device.h"
-#include "driver/pm4/descriptor_fields.h"
 #include "driver/shader/shader_object.h"
 #include "host/jobs/job.h"
 #include "host/kernel/kernel.h"

@@ -1,4 +1,5 @@
-// The fields of buffer, image and sampler descriptors, by the word that holds them.
+// The fields of buffer, image and sampler descriptors, by the word that holds them: what the driver and the compiler
+// write and the GPU reads.
 #pragma once
 
 #include "common/bits.h"
@@ -42,9 +43,11 @@ inline constexpr BitField kLastColumn{0, 14};
 inline constexpr BitField kLastRow{14, 14};
 }  // namespace image_word2
 
+// Every image type has the top bit of its field set; a buffer's descriptor has none.
 enum class HwImageType : u32 {
   Buffer = 0,
-  Image2D = 9,
+  Image1D = 8,
+  Image2D,
   Image3D,
   Cube,
   Array1D,
@@ -74,7 +77,7 @@ inline constexpr BitField kLastSlice{13, 13};
 
 namespace image_word6 {
 inline constexpr BitField kTiledMinLod{0, 12};  // the most detailed mip of a tiled resource that reads may reach
-inline constexpr BitField kCompressed{21};
+inline constexpr BitField kMetadataEnable{21};  // word 7 holds the address of the metadata
 inline constexpr BitField kAlphaIsHighest{22};
 }  // namespace image_word6
 

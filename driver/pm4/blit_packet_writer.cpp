@@ -1,31 +1,25 @@
 #include "driver/pm4/blit_packet_writer.h"
 
-#include "driver/pm4/packet_fields.h"
+#include "driver/pm4/packets.h"
 
 namespace qor::pm4 {
-namespace {
-
-constexpr Opcode kClearState{0x12}, kExecuteOnGpus{0x23}, kSetShRegOffset{0x77};
-
-}  // namespace
-
 void BlitCopyWriter::FillBytes(GpuAddress destination, u32 value, u32 byteCount) {
   constexpr u32 kFillBytes = 0x0B;
   assert(!format_.oldPacketSet && byteCount <= MaxByteCopy());
   Append({kFillBytes, Low32(destination), High32(destination), value, byteCount});
 }
 
-void BlitPacketWriter::ClearState() { Packet(kClearState, {0u}); }
+void BlitPacketWriter::ClearState() { Packet(Opcode::ClearState, {0u}); }
 
 void BlitPacketWriter::SetShRegOffset(ShReg reg, u32 byteOffset, u32 index) {
   constexpr BitField kOffset{0, 22}, kIndex{16, 16};
-  Packet(kSetShRegOffset, {ToUnderlying(reg), kOffset(byteOffset), kIndex(index)}, {},
+  Packet(Opcode::SetShRegOffset, {ToUnderlying(reg), kOffset(byteOffset), kIndex(index)}, {},
          reg >= ShReg::FirstCompute ? PacketFlag::Compute : Flag());
 }
 
 void BlitPacketWriter::ExecuteOnGpus(u32 gpuMask, u32 dwords) {
-  constexpr BitField kDwords{0, 14}, kGpus{24, 8};
-  Packet(kExecuteOnGpus, {kDwords(dwords) | kGpus(gpuMask)});
+  using namespace execute_on_gpus;
+  Packet(Opcode::ExecuteOnGpus, {kDwords(dwords) | kGpus(gpuMask)});
 }
 
 void BlitPacketWriter::WriteDataTo(DataDestination to, GpuAddress address, Dwords data, Stage stage) {

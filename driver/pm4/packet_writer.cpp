@@ -1,6 +1,6 @@
 #include "driver/pm4/packet_writer.h"
 
-#include "driver/pm4/packet_fields.h"
+#include "driver/pm4/packets.h"
 #include "driver/pm4/register_fields.h"
 
 namespace qor::pm4 {
@@ -13,7 +13,7 @@ constexpr u64 BlocksOf(MemoryRange range) {
 }
 
 constexpr u32 PollControl(const Poll& poll) {
-  constexpr BitField kCompare{0, 3}, kReadsMemory{4};
+  using namespace poll_control;
   return kCompare(poll.compare) | kReadsMemory(!poll.isRegister);
 }
 
@@ -80,7 +80,7 @@ void PacketWriter::RestoreShRegs(ShReg first, u32 count, GpuAddress values) {
 }
 
 void PacketWriter::IndirectBuffer(GpuAddress address, u32 dwords, Transfer transfer, bool constantEngine) {
-  constexpr BitField kDwords{0, 20}, kJump{20}, kValid{23};
+  using namespace indirect_buffer;
   Packet(constantEngine ? Opcode::IndirectBufferConst : Opcode::IndirectBuffer,
          {Low32(address), High16(address),
           kDwords(dwords) | kJump(transfer == Transfer::Jump) | kValid(!format_.oldPacketSet)});
@@ -92,7 +92,7 @@ void PacketWriter::ConditionalExecute(GpuAddress condition, u32 dwords) {
 }
 
 void PacketWriter::SetPredication(const Predication& predication) {
-  constexpr BitField kAddressHigh{0, 8}, kDrawsWhenSet{8}, kDrawsWhileUnknown{12}, kSource{16, 3}, kContinues{31};
+  using namespace predication_control;
   Packet(Opcode::SetPredication, {Low32(predication.address),
                                   kAddressHigh(High32(predication.address)) | kDrawsWhenSet(predication.drawsWhenSet) |
                                       kDrawsWhileUnknown(predication.drawsWhileUnknown) | kSource(predication.source) |
@@ -127,7 +127,7 @@ void PacketWriter::WriteAtEndOfShader(Event event, GpuAddress address, u32 value
 }
 
 void PacketWriter::Wait(const Poll& poll, Stage stage, Flags<PacketFlag> flags) {
-  constexpr BitField kStage{8};
+  using poll_control::kStage;
   Packet(Opcode::Wait,
          {PollControl(poll) | kStage(stage), Low32(poll.address), High32(poll.address), poll.reference, poll.mask,
           format_.pollInterval},
@@ -168,7 +168,7 @@ void PacketWriter::WriteData(GpuAddress address, Dwords data, Stage stage, Flags
 }
 
 void PacketWriter::WriteIf(const Poll& condition, GpuAddress address, u32 value) {
-  constexpr BitField kWritesMemory{8};
+  using poll_control::kWritesMemory;
   Packet(Opcode::ConditionalWrite,
          {PollControl(condition) | kWritesMemory(1), Low32(condition.address), High32(condition.address),
           condition.reference, condition.mask, Low32(address), High32(address), value});
@@ -227,7 +227,7 @@ void PacketWriter::SetIndirectBase(GpuAddress base, Flags<PacketFlag> flags, Ind
 }
 
 void PacketWriter::DrawIndirect(const IndirectDraw& draw, ShReg baseVertex, ShReg startInstance) {
-  constexpr BitField kCountFromMemory{30};
+  using draw_indirect::kCountFromMemory;
   Packet(draw.indexed ? Opcode::DrawIndexedIndirectMulti : Opcode::DrawIndirectMulti,
          {draw.argumentOffset, ToUnderlying(baseVertex), ToUnderlying(startInstance),
           kCountFromMemory(draw.countAddress != 0), draw.maxCount, Low32(draw.countAddress), High32(draw.countAddress),

@@ -1,6 +1,6 @@
 #include "driver/pm4/stream_packet_writer.h"
 
-#include "driver/pm4/packet_fields.h"
+#include "driver/pm4/packets.h"
 
 namespace qor::pm4 {
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/packets.h"
 #include "host/gpu/graphics/draw.h"
 #include "host/gpu/shader/dispatch.h"
 #include "host/gpu/stop.h"
@@ -11,8 +12,10 @@
 namespace qor::gpu {
 namespace {
 
-constexpr u32 kFiller = 0x80000000, kOneDwordNop = 0xFFFF1000, kPacketType = 3;
-constexpr BitField kPredicated{0}, kOpcode{8, 8}, kCount{16, 14}, kType{30, 2};
+using pm4::Opcode;
+// A no-op of the longest count, which takes its header alone.
+constexpr u32 kOneDwordNop =
+    pm4::header::kType(pm4::header::kType3) | pm4::header::kCount.Mask() | pm4::header::kOpcode(Opcode::Nop);
 // 48 KiB, as the kernel stand-in reports it.
 constexpr u32 kConstantRamDwords = 0x3000;
 constexpr u32 kMaxCallDepth = 2;
@@ -60,7 +63,7 @@ class CommandProcessor {
     u64 next, end;
   };
   struct PacketKind {
-    u32 opcode;
+    Opcode opcode;
     Engines engines;
     void (CommandProcessor::*run)();
   };
@@ -89,10 +92,11 @@ class CommandProcessor {
   // Flow.
 
   void JumpOrCall() {
+    using namespace pm4::indirect_buffer;
     const u32 control = Word(2);
-    if (Bit<20>(control)) streams_.pop_back();
+    if (kJump.Get(control)) streams_.pop_back();
     if (streams_.size() > kMaxCallDepth) Stop("command buffers are nested too deeply");
-    streams_.push_back({DwordAddress(0), DwordAddress(0) + 4 * Bits<0, 20>(control)});
+    streams_.push_back({DwordAddress(0), DwordAddress(0) + 4 * kDwords.Get(control)});
   }
 
   void SkipIfZero() {
@@ -100,26 +104,32 @@ class CommandProcessor {
   }
 
   void SkipOnOtherGpus() {
-    if (!Bit<24>(Word(0))) Skip(Bits<0, 14>(Word(0)));
+    using namespace pm4::execute_on_gpus;
+    if (!(kGpus.Get(Word(0)) & 1)) Skip(kDwords.Get(Word(0)));  // this is the first GPU
   }
 
   void SetPredication() {
-    constexpr u32 kOff = 0, kSamplesPassed = 1, kStreamOverflowed = 2;
-    const u32 control = Word(1), operation = Bits<16, 3>(control);
-    const u64 address = Make64(Word(0), Bits<0, 8>(control));
+    using enum pm4::PredicateSource;
+    using namespace pm4::predication_control;
+    const u32 control = Word(1);
+    const auto operation = pm4::PredicateSource(kSource.Get(control));
+    const u64 address = Make64(Word(0), kAddressHigh.Get(control));
     context_.predicateFails = false;
-    if (operation == kOff) return;
-    if (operation == kStreamOverflowed) Stop("predication by a stream-out overflow is not modelled");
-    const bool isSet = operation == kSamplesPassed ? CounterDifference(address) != 0 : memory_.Read<u64>(address) != 0;
+    if (operation == None) return;
+    if (operation == StreamOverflowed) Stop("predication by a stream-out overflow is not modelled");
+    const bool isSet = operation == SamplesPassed ? CounterDifference(address) != 0 : memory_.Read<u64>(address) != 0;
     // A continuing packet names a further segment of the same query, which is set when any of its segments is.
-    context_.predicateSet = isSet || (Bit<31>(control) && context_.predicateSet);
-    context_.predicateFails = context_.predicateSet != Bit<8>(control);
+    context_.predicateSet = isSet || (kContinues.Get(control) && context_.predicateSet);
+    context_.predicateFails = context_.predicateSet != kDrawsWhenSet.Get(control);
   }
 
   // The first six dwords of the waiting and the conditionally writing packet.
   bool ConditionHolds() {
-    const u32 function = Bits<0, 3>(Word(0));
-    const u32 value = (Bit<4>(Word(0)) ? memory_.Read(DwordAddress(1)) : registers_.At(Bits<0, 16>(Word(1)))) & Word(4);
+    using namespace pm4::poll_control;
+    const u32 function = kCompare.Get(Word(0));
+    const u32 value =
+        (kReadsMemory.Get(Word(0)) ? memory_.Read(DwordAddress(1)) : registers_.At(Bits<0, 16>(Word(1)))) & Word(4);
+    // By pm4::Compare, and none for the function after the last.
     constexpr u8 kOutcomes[] = {
         kLess | kEqual | kGreater, kLess, kLess | kEqual, kEqual, kLess | kGreater, kGreater | kEqual, kGreater, 0};
     return Satisfies(kOutcomes[function], value, Word(3));
@@ -131,7 +141,8 @@ class CommandProcessor {
 
   void WriteConditionally() {
     if (!ConditionHolds()) return;
-    Bit<8>(Word(0)) ? memory_.Write(DwordAddress(5), Word(7)) : WriteRegister(Bits<0, 16>(Word(5)), Word(7));
+    pm4::poll_control::kWritesMemory.Get(Word(0)) ? memory_.Write(DwordAddress(5), Word(7))
+                                                  : WriteRegister(Bits<0, 16>(Word(5)), Word(7));
   }
 
   // Registers.
@@ -208,10 +219,15 @@ class CommandProcessor {
 
   // Data.
 
-  static bool SelectsMemory(u32 select) { return select == 1 || select == 2 || select == 5; }
+  // Select 2 is memory as well.
+  static bool SelectsMemory(u32 select) {
+    using enum pm4::DataDestination;
+    return select == ToUnderlying(SynchronousMemory) || select == 2 || select == ToUnderlying(Memory);
+  }
 
   void WriteData() {
-    const bool toMemory = SelectsMemory(Bits<8, 4>(Word(0))), advances = !Bit<16>(Word(0));
+    using namespace pm4::data_control;
+    const bool toMemory = SelectsMemory(kDestination.Get(Word(0))), advances = !kFixedAddress.Get(Word(0));
     for (u32 i = 0; u32 value : WordsFrom(3)) {
       toMemory ? memory_.Write(DwordAddress(1) + 4 * i, value) : WriteRegister(Word(1) + i, value);
       i += advances;
@@ -219,19 +235,19 @@ class CommandProcessor {
   }
 
   void CopyData() {
-    constexpr u32 kImmediate = 5, kClock = 9;
-    const u32 source = Bits<0, 4>(Word(0)), bytes = Bit<16>(Word(0)) ? 8 : 4;
+    using namespace pm4::data_control;
+    const u32 source = kSource.Get(Word(0)), bytes = kWide.Get(Word(0)) ? 8 : 4;
     u64 value = 0;
-    if (source == kImmediate) {
+    if (source == ToUnderlying(pm4::DataSource::Immediate)) {
       value = Make64(Word(1), Word(2));
-    } else if (source == kClock) {
+    } else if (source == ToUnderlying(pm4::DataSource::Clock)) {
       value = ++machine_.clock;
     } else if (SelectsMemory(source)) {
       memory_.ReadBytes(DwordAddress(1), &value, bytes);
     } else {
       value = Make64(ReadRegister(Word(1)), ReadRegister(Word(1) + 1));
     }
-    if (SelectsMemory(Bits<8, 4>(Word(0)))) return memory_.WriteBytes(DwordAddress(3), &value, bytes);
+    if (SelectsMemory(kDestination.Get(Word(0)))) return memory_.WriteBytes(DwordAddress(3), &value, bytes);
     for (u32 i = 0; i < bytes / 4; ++i) WriteRegister(Word(3) + i, u32(value >> 32 * i));
   }
 
@@ -242,17 +258,22 @@ class CommandProcessor {
   }
 
   void MoveBytes(u32 control, u64 source, u64 destination, u32 command) {
-    constexpr u32 kGlobalShare = 1, kData = 2;
-    const u32 from = Bits<29, 2>(control), to = Bits<20, 2>(control), size = Bits<0, 21>(command);
-    if ((Bit<26>(command) && from == 0) || (Bit<27>(command) && to == 0)) Stop("copies of registers are not modelled");
+    using namespace pm4::move_control;
+    using namespace pm4::move_command;
+    const auto from = pm4::MoveSource(kFrom.Get(control));
+    const auto to = pm4::MoveDestination(kTo.Get(control));
+    const u32 size = kBytes.Get(command);
+    if ((kSourceIsRegister.Get(command) && from == pm4::MoveSource::Memory) ||
+        (kDestinationIsRegister.Get(command) && to == pm4::MoveDestination::Memory))
+      Stop("copies of registers are not modelled");
     std::vector<u32> words(DivRoundUp(size, 4), Low32(source));
     const std::span<std::byte> bytes = std::as_writable_bytes(std::span(words)).first(size);
-    if (from == kGlobalShare) {
+    if (from == pm4::MoveSource::GlobalShare) {
       std::ranges::copy(GlobalDataShare(source, size), bytes.begin());
-    } else if (from != kData) {
+    } else if (from != pm4::MoveSource::Data) {
       memory_.ReadBytes(source, bytes.data(), size);
     }
-    if (to != kGlobalShare) return memory_.WriteBytes(destination, bytes.data(), size);
+    if (to != pm4::MoveDestination::GlobalShare) return memory_.WriteBytes(destination, bytes.data(), size);
     std::ranges::copy(bytes, GlobalDataShare(destination, size).begin());
   }
 
@@ -265,50 +286,54 @@ class CommandProcessor {
   // Events.
 
   void WriteSelected(u32 select, u64 address, u64 value) {
-    constexpr u32 kNothing = 0, kDword = 1, kQword = 2, kGlobalClock = 3, kClock = 4;
-    if (select == kNothing) return;
-    if (select > kClock) Stop("data select %u is not modelled", select);
-    if (select >= kGlobalClock) value = ++machine_.clock;
-    if (select >= kQword && address % 8) Stop("the 64-bit write to 0x%lx is misaligned", address);
-    memory_.WriteBytes(address, &value, select == kDword ? 4 : 8);
+    using enum pm4::DataSelect;
+    if (select == ToUnderlying(None)) return;
+    if (select > ToUnderlying(Select4)) Stop("data select %u is not modelled", select);
+    if (select >= ToUnderlying(Clock)) value = ++machine_.clock;
+    if (select >= ToUnderlying(Value64) && address % 8) Stop("the 64-bit write to 0x%lx is misaligned", address);
+    memory_.WriteBytes(address, &value, select == ToUnderlying(Value32) ? 4 : 8);
   }
 
-  void WriteAtEndOfPipe() { WriteSelected(Bits<29, 3>(Word(2)), DwordAddress(1), Make64(Word(3), Word(4))); }
-  void ReleaseMemory() { WriteSelected(Bits<29, 3>(Word(1)), DwordAddress(2), Make64(Word(4), Word(5))); }
+  void WriteAtEndOfPipe() {
+    WriteSelected(pm4::event_control::kData.Get(Word(2)), DwordAddress(1), Make64(Word(3), Word(4)));
+  }
+  void ReleaseMemory() {
+    WriteSelected(pm4::event_control::kData.Get(Word(1)), DwordAddress(2), Make64(Word(4), Word(5)));
+  }
 
   void WriteAtEndOfShader() {
-    constexpr u32 kFromGlobalShare = 1, kValue = 2;
-    const u32 select = Bits<29, 3>(Word(2)), data = Word(3);
-    if (select == kValue) return memory_.Write(DwordAddress(1), data);
-    if (select != kFromGlobalShare) Stop("data select %u is not modelled", select);
+    const u32 select = pm4::event_control::kData.Get(Word(2)), data = Word(3);
+    if (select == ToUnderlying(pm4::ShaderDataSelect::Value)) return memory_.Write(DwordAddress(1), data);
+    if (select != ToUnderlying(pm4::ShaderDataSelect::GlobalShare)) Stop("data select %u is not modelled", select);
     const std::span<std::byte> bytes = GlobalDataShare(4 * Bits<0, 16>(data), 4 * Bits<16, 16>(data));
     memory_.WriteBytes(DwordAddress(1), bytes.data(), bytes.size());
   }
 
   void Event() {
-    constexpr u32 kSamplesDone = 0x15, kStartStatistics = 0x19, kStopStatistics = 0x1A, kSampleStatistics = 0x1E;
-    constexpr u32 kFlushStreamOut = 0x1F, kDumpSampleCounters = 0x39, kStreamStatisticsIndex = 3;
-    constexpr u32 kSampleStream0 = 0x20;  // The other streams' events are their numbers.
-    const u32 type = Bits<0, 6>(Word(0));
-    if (Bits<8, 4>(Word(0)) == kStreamStatisticsIndex) {
-      if (type != kSampleStream0 && (type == 0 || type >= context_.counters.streamOut.size()))
+    using enum pm4::Event;
+    const u32 type = pm4::event_word::kType.Get(Word(0));
+    // The other streams' events are their numbers.
+    const bool isStreamZero = type == ToUnderlying(SampleStream0);
+    if (pm4::event_word::kIndex.Get(Word(0)) == pm4::event_word::kStreamStatistics) {
+      if (!isStreamZero && (type == 0 || type >= context_.counters.streamOut.size()))
         Stop("event %u samples no stream", type);
-      const StreamOutStatistics& stream = context_.counters.streamOut[type == kSampleStream0 ? 0 : type];
+      const StreamOutStatistics& stream = context_.counters.streamOut[isStreamZero ? 0 : type];
       return memory_.Write(DwordAddress(1), std::array{kWritten | stream.needed, kWritten | stream.written});
     }
-    switch (type) {
-      case kSamplesDone:
-      case kDumpSampleCounters:
+    switch (pm4::Event(type)) {
+      case SamplesDone:
+      case DumpSampleCounters:
         // The first render backend does all the work.
         for (u32 i = 0; i < machine_.renderBackends; ++i) {
           memory_.Write(DwordAddress(1) + i * kCounterPairBytes,
                         kWritten | (i == 0 ? context_.counters.samplesPassed : 0));
         }
         break;
-      case kStartStatistics:
-      case kStopStatistics: context_.countsStatistics = type == kStartStatistics; break;
-      case kSampleStatistics: memory_.Write(DwordAddress(1), context_.counters.pipeline); break;
-      case kFlushStreamOut: registers_.At(config::kStreamOutControl.Number(IsOldest())) = 1; break;
+      case StartStatistics:
+      case StopStatistics: context_.countsStatistics = type == ToUnderlying(StartStatistics); break;
+      case SampleStatistics: memory_.Write(DwordAddress(1), context_.counters.pipeline); break;
+      case FlushStreamOut: registers_.At(config::kStreamOutControl.Number(IsOldest())) = 1; break;
+      default: break;
     }
   }
 
@@ -327,11 +352,10 @@ class CommandProcessor {
   // The buffer's offset is how far it is filled, in dwords; memory holds it in bytes when the packet says so. Taking
   // the offset from the filled size leaves it as it is.
   void UpdateStreamOutBuffer() {
-    constexpr u32 kFromPacket = 0, kFromMemory = 2;
-    constexpr BitField kSavesFilledSize{0}, kOffsetSource{1, 2}, kInBytes{7}, kBuffer{8, 2};
+    using namespace pm4::stream_out_control;
     const u32 control = Word(0), unit = kInBytes.Get(control) ? sizeof(u32) : 1;
     u32& filled = context_.streamOutOffsets[kBuffer.Get(control)];
-    if (kSavesFilledSize.Get(control)) memory_.Write(DwordAddress(1), filled * unit);
+    if (kSaveFilledSize.Get(control)) memory_.Write(DwordAddress(1), filled * unit);
     if (kOffsetSource.Get(control) == kFromPacket) filled = Word(3);
     if (kOffsetSource.Get(control) == kFromMemory) filled = memory_.Read(DwordAddress(3)) / unit;
   }
@@ -376,7 +400,7 @@ class CommandProcessor {
   // Dispatches.
 
   void RunGroups(const std::array<u32, 3>& end, u32 initiator) {
-    if (!Bit<0>(initiator)) Stop("the dispatch does not enable the compute shader");
+    if (!(initiator & pm4::kEnableComputeShader)) Stop("the dispatch does not enable the compute shader");
     Dispatch dispatch{.stage = {.address = reg::AddressOf(
                                     Make64(registers_(ShReg::ComputeProgram),
                                            reg::program_high::kAddress.Get(registers_(ShReg::ComputeProgram, 1)))),
@@ -413,7 +437,7 @@ class CommandProcessor {
   void SetIndirectBase() { context_.indirectBase = Address(1); }
   void SetIndexBase() { context_.indexBase = Address(0); }
   void SetIndexBufferSize() { context_.indexBufferSize = Word(0); }
-  void SetIndexType() { context_.indexBytes = Bit<0>(Word(0)) ? 4 : 2; }
+  void SetIndexType() { context_.indexBytes = pm4::IndexType(Bit<0>(Word(0))) == pm4::IndexType::Uint32 ? 4 : 2; }
   void SetInstanceCount() { context_.instances = std::max(Word(0), 1u); }
   // The primitive type, then the context's primitive grouping and hull configuration.
   void SetPrimitiveState() {
@@ -437,7 +461,9 @@ class CommandProcessor {
             context_.indexBufferSize - std::min(first, context_.indexBufferSize)};
   }
 
-  void DrawVertices() { StartDraw(Bit<6>(Word(1)) ? StreamOutVertexCount() : Word(0), context_.instances, {}); }
+  void DrawVertices() {
+    StartDraw(Word(1) & pm4::kCountFromStreamOut ? StreamOutVertexCount() : Word(0), context_.instances, {});
+  }
   // The whole vertices that stream output wrote into vertex buffer 0 past where it starts.
   u32 StreamOutVertexCount() const {
     const u32 filled = registers_(ContextReg::DrawAutoFilledSize), offset = registers_(ContextReg::DrawAutoOffset);
@@ -455,7 +481,8 @@ class CommandProcessor {
   void DrawIndirect() {
     const bool isMultiple = body_.size() > 4;
     u32 draws = isMultiple ? Word(4) : 1;
-    if (isMultiple && Bit<30>(Word(3))) draws = std::min(draws, memory_.Read(DwordAddress(5)));
+    if (isMultiple && pm4::draw_indirect::kCountFromMemory.Get(Word(3)))
+      draws = std::min(draws, memory_.Read(DwordAddress(5)));
     for (u32 i = 0; i < draws; ++i) {
       // The count, the instance count, the first index if there is one, the first vertex and the first instance.
       const u64 address = context_.indirectBase + Word(0) + (isMultiple ? u64{i} * Word(7) : 0);
@@ -488,65 +515,63 @@ class CommandProcessor {
   std::vector<u32> body_;
 };
 
-constexpr u32 kNop = 0x10;
-
 const CommandProcessor::PacketKind CommandProcessor::kPacketKinds[] = {
-    {0x11, kMain, &CommandProcessor::SetIndirectBase},
-    {0x12, kGraphics, &CommandProcessor::ClearState},
-    {0x13, kGraphics, &CommandProcessor::SetIndexBufferSize},
-    {0x15, kMain, &CommandProcessor::DispatchDirect},
-    {0x16, kMain, &CommandProcessor::DispatchIndirect},
-    {0x1F, kMain, &CommandProcessor::AddOcclusionResult},
-    {0x20, kGraphics, &CommandProcessor::SetPredication},
-    {0x21, kMain, &CommandProcessor::UpdateRegister<0>},
-    {0x22, kAll, &CommandProcessor::SkipIfZero},
-    {0x23, kMain, &CommandProcessor::SkipOnOtherGpus},
-    {0x24, kGraphics, &CommandProcessor::DrawIndirect<false>},
-    {0x25, kGraphics, &CommandProcessor::DrawIndirect<true>},
-    {0x26, kGraphics, &CommandProcessor::SetIndexBase},
-    {0x27, kGraphics, &CommandProcessor::DrawIndices},
-    {0x28, kAll, &CommandProcessor::SetStateControl},
-    {0x2A, kGraphics, &CommandProcessor::SetIndexType},
-    {0x2C, kGraphics, &CommandProcessor::DrawIndirect<false>},
-    {0x2D, kGraphics, &CommandProcessor::DrawVertices},
-    {0x2F, kGraphics, &CommandProcessor::SetInstanceCount},
-    {0x33, kConstant, &CommandProcessor::JumpOrCall},
-    {0x34, kGraphics, &CommandProcessor::UpdateStreamOutBuffer},
-    {0x35, kGraphics, &CommandProcessor::DrawIndicesAtOffset},
-    {0x36, kGraphics, &CommandProcessor::SetPrimitiveState},
-    {0x37, kAll, &CommandProcessor::WriteData},
-    {0x38, kGraphics, &CommandProcessor::DrawIndirect<true>},
-    {0x3C, kMain, &CommandProcessor::Wait},
-    {0x3F, kMain, &CommandProcessor::JumpOrCall},
-    {0x40, kMain, &CommandProcessor::CopyData},
-    {0x41, kMain, &CommandProcessor::MoveBytesShortForm},
-    {0x42, kMain, &CommandProcessor::Ignore},  // The prefetcher waits.
-    {0x43, kMain, &CommandProcessor::Ignore},  // Cache actions.
-    {0x45, kMain, &CommandProcessor::WriteConditionally},
-    {0x46, kMain, &CommandProcessor::Event},
-    {0x47, kMain, &CommandProcessor::WriteAtEndOfPipe},
-    {0x48, kMain, &CommandProcessor::WriteAtEndOfShader},
-    {0x49, kMain, &CommandProcessor::ReleaseMemory},
-    {0x50, kMain, &CommandProcessor::MoveBytesLongForm},
-    {0x51, kGraphics, &CommandProcessor::UpdateRegister<kContextSpace>},
-    {0x58, kMain, &CommandProcessor::Ignore},     // Cache actions.
-    {0x59, kCompute, &CommandProcessor::Ignore},  // Fetch the rest of the buffer again.
-    {0x5E, kMain, &CommandProcessor::LoadRegisters<kUserConfigSpace>},
-    {0x5F, kMain, &CommandProcessor::LoadRegisters<kShaderSpace>},
-    {0x60, kMain, &CommandProcessor::LoadRegisters<kConfigSpace>},
-    {0x61, kGraphics, &CommandProcessor::LoadRegisters<kContextSpace>},
-    {0x68, kMain, &CommandProcessor::SetRegisters<kConfigSpace>},
-    {0x69, kGraphics, &CommandProcessor::SetRegisters<kContextSpace>},
-    {0x76, kMain, &CommandProcessor::SetRegisters<kShaderSpace>},
-    {0x77, kMain, &CommandProcessor::PointAtEmbeddedData},
-    {0x79, kMain, &CommandProcessor::SetRegisters<kUserConfigSpace>},
-    {0x80, kConstant, &CommandProcessor::LoadConstantRam},
-    {0x81, kConstant, &CommandProcessor::WriteConstantRam},
-    {0x83, kConstant, &CommandProcessor::DumpConstantRam},
-    {0x84, kConstant, &CommandProcessor::CountConstantEngine},
-    {0x85, kGraphics, &CommandProcessor::CountDrawEngine},
-    {0x86, kGraphics, &CommandProcessor::WaitForConstantEngine},
-    {0x88, kConstant, &CommandProcessor::WaitForDrawEngine},
+    {Opcode::SetBase, kMain, &CommandProcessor::SetIndirectBase},
+    {Opcode::ClearState, kGraphics, &CommandProcessor::ClearState},
+    {Opcode::IndexBufferSize, kGraphics, &CommandProcessor::SetIndexBufferSize},
+    {Opcode::DispatchDirect, kMain, &CommandProcessor::DispatchDirect},
+    {Opcode::DispatchIndirect, kMain, &CommandProcessor::DispatchIndirect},
+    {Opcode::OcclusionQuery, kMain, &CommandProcessor::AddOcclusionResult},
+    {Opcode::SetPredication, kGraphics, &CommandProcessor::SetPredication},
+    {Opcode::UpdateRegister, kMain, &CommandProcessor::UpdateRegister<0>},
+    {Opcode::ConditionalExecute, kAll, &CommandProcessor::SkipIfZero},
+    {Opcode::ExecuteOnGpus, kMain, &CommandProcessor::SkipOnOtherGpus},
+    {Opcode::DrawIndirect, kGraphics, &CommandProcessor::DrawIndirect<false>},
+    {Opcode::DrawIndexedIndirect, kGraphics, &CommandProcessor::DrawIndirect<true>},
+    {Opcode::IndexBase, kGraphics, &CommandProcessor::SetIndexBase},
+    {Opcode::DrawIndexed, kGraphics, &CommandProcessor::DrawIndices},
+    {Opcode::ContextControl, kAll, &CommandProcessor::SetStateControl},
+    {Opcode::IndexType, kGraphics, &CommandProcessor::SetIndexType},
+    {Opcode::DrawIndirectMulti, kGraphics, &CommandProcessor::DrawIndirect<false>},
+    {Opcode::DrawAuto, kGraphics, &CommandProcessor::DrawVertices},
+    {Opcode::NumInstances, kGraphics, &CommandProcessor::SetInstanceCount},
+    {Opcode::IndirectBufferConst, kConstant, &CommandProcessor::JumpOrCall},
+    {Opcode::StreamOutBufferUpdate, kGraphics, &CommandProcessor::UpdateStreamOutBuffer},
+    {Opcode::DrawIndexedAtOffset, kGraphics, &CommandProcessor::DrawIndicesAtOffset},
+    {Opcode::PrimitiveState, kGraphics, &CommandProcessor::SetPrimitiveState},
+    {Opcode::WriteData, kAll, &CommandProcessor::WriteData},
+    {Opcode::DrawIndexedIndirectMulti, kGraphics, &CommandProcessor::DrawIndirect<true>},
+    {Opcode::Wait, kMain, &CommandProcessor::Wait},
+    {Opcode::IndirectBuffer, kMain, &CommandProcessor::JumpOrCall},
+    {Opcode::CopyData, kMain, &CommandProcessor::CopyData},
+    {Opcode::OldMoveData, kMain, &CommandProcessor::MoveBytesShortForm},
+    {Opcode::SyncPrefetcher, kMain, &CommandProcessor::Ignore},  // The prefetcher waits.
+    {Opcode::SurfaceSync, kMain, &CommandProcessor::Ignore},     // Cache actions.
+    {Opcode::ConditionalWrite, kMain, &CommandProcessor::WriteConditionally},
+    {Opcode::EventWrite, kMain, &CommandProcessor::Event},
+    {Opcode::EndOfPipeWrite, kMain, &CommandProcessor::WriteAtEndOfPipe},
+    {Opcode::EndOfShaderWrite, kMain, &CommandProcessor::WriteAtEndOfShader},
+    {Opcode::ReleaseMemory, kMain, &CommandProcessor::ReleaseMemory},
+    {Opcode::MoveData, kMain, &CommandProcessor::MoveBytesLongForm},
+    {Opcode::UpdateContextReg, kGraphics, &CommandProcessor::UpdateRegister<kContextSpace>},
+    {Opcode::AcquireMemory, kMain, &CommandProcessor::Ignore},  // Cache actions.
+    {Opcode::Rewind, kCompute, &CommandProcessor::Ignore},      // Fetch the rest of the buffer again.
+    {Opcode::LoadUserConfigReg, kMain, &CommandProcessor::LoadRegisters<kUserConfigSpace>},
+    {Opcode::LoadShReg, kMain, &CommandProcessor::LoadRegisters<kShaderSpace>},
+    {Opcode::LoadConfigReg, kMain, &CommandProcessor::LoadRegisters<kConfigSpace>},
+    {Opcode::LoadContextReg, kGraphics, &CommandProcessor::LoadRegisters<kContextSpace>},
+    {Opcode::SetConfigReg, kMain, &CommandProcessor::SetRegisters<kConfigSpace>},
+    {Opcode::SetContextReg, kGraphics, &CommandProcessor::SetRegisters<kContextSpace>},
+    {Opcode::SetShReg, kMain, &CommandProcessor::SetRegisters<kShaderSpace>},
+    {Opcode::SetShRegOffset, kMain, &CommandProcessor::PointAtEmbeddedData},
+    {Opcode::SetUserConfigReg, kMain, &CommandProcessor::SetRegisters<kUserConfigSpace>},
+    {Opcode::LoadConstRam, kConstant, &CommandProcessor::LoadConstantRam},
+    {Opcode::WriteConstRam, kConstant, &CommandProcessor::WriteConstantRam},
+    {Opcode::DumpConstRam, kConstant, &CommandProcessor::DumpConstantRam},
+    {Opcode::IncrementConstCounter, kConstant, &CommandProcessor::CountConstantEngine},
+    {Opcode::IncrementDrawCounter, kGraphics, &CommandProcessor::CountDrawEngine},
+    {Opcode::WaitOnConstCounter, kGraphics, &CommandProcessor::WaitForConstantEngine},
+    {Opcode::WaitOnDrawCounterDifference, kConstant, &CommandProcessor::WaitForDrawEngine},
 };
 
 void CommandProcessor::RunPacket() {
@@ -554,16 +579,18 @@ void CommandProcessor::RunPacket() {
   if (submissionBase_ == 0) submissionBase_ = address;
   header_ = 0;
   header_ = memory_.Read(address);
-  if (header_ == kFiller || header_ == kOneDwordNop) return Skip(1);
-  if (kType.Get(header_) != kPacketType) Stop("unknown packet");
+  using namespace pm4::header;
+  if (header_ == pm4::kOldFiller || header_ == kOneDwordNop) return Skip(1);
+  if (kType.Get(header_) != kType3) Stop("unknown packet");
   const u32 dwords = kCount.Get(header_) + 1;
   Skip(1 + dwords);
-  if (kOpcode.Get(header_) == kNop) return;
+  const auto opcode = Opcode(kOpcode.Get(header_));
+  if (opcode == Opcode::Nop) return;
 
-  const auto kind = std::ranges::find(kPacketKinds, kOpcode.Get(header_), &PacketKind::opcode);
+  const auto kind = std::ranges::find(kPacketKinds, opcode, &PacketKind::opcode);
   if (kind == std::end(kPacketKinds)) Stop("unknown packet");
   if (!(kind->engines & engine_)) Stop("this engine does not have the packet");
-  if (kPredicated.Get(header_) && context_.predicateFails && engine_ == kGraphics) return;
+  if ((header_ & ToUnderlying(pm4::PacketFlag::Predicated)) && context_.predicateFails && engine_ == kGraphics) return;
   body_.resize(dwords);
   memory_.ReadBytes(address + 4, body_.data(), 4 * dwords);
   (this->*kind->run)();

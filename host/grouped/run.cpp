@@ -460,10 +460,10 @@ class Runner {
     }
   }
 
-  // Bit 1 of a global memory word's type makes it a read.
+  // Bit 1 of a global memory word's type makes it a read, unless the word is marked as an acknowledged write.
   void GlobalAccess(const ControlWord& word) {
     constexpr u32 kReadType = 2;
-    AccessElements(global_, word, (word.exportType & kReadType) == 0);
+    AccessElements(global_, word, (word.exportType & kReadType) == 0 || word.acknowledged);
   }
 
   // The array base and the index register's x give the dword of the first element; a burst goes on with the next

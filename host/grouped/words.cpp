@@ -70,6 +70,7 @@ ControlWord DecodeControlWord(Encoding encoding, std::span<const u32, kCfWordDwo
   if (word.wordClass == WordClass::Export) {
     word.arrayBase = read(MemArrayBase);
     word.exportType = read(MemWriteType);
+    word.acknowledged = read.Flag(MemAcknowledged);
     word.sourceRegister = read(MemValueReg);
     word.indexRegister = read(MemIndexReg);
     word.selects = read.Selects({ExportSelX, ExportSelY, ExportSelZ, ExportSelW});

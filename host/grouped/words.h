@@ -36,6 +36,7 @@ struct ControlWord {
   // Of an export or memory word.
   u32 arrayBase = 0;
   u32 exportType = 0;
+  bool acknowledged = false;  // a write whose type would make it a read of its code
   u32 sourceRegister = 0;
   u32 indexRegister = 0;
   u32 burstCount = 0;   // registers less one

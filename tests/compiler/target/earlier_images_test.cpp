@@ -312,9 +312,10 @@ std::vector<u32> WriteBursts(const exec::ProgramImage& image, u32 generation, gr
   for (u32 word = 0; 8 * word < image.controlFlowEnd; ++word) {
     const std::array<u32, 2> dwords{image.dwords[2 * word], image.dwords[2 * word + 1]};
     const u32 type = grouped::ReadField(dwords, grouped::WordField::MemWriteType, encoding);
-    const bool writes = grouped::ReadField(dwords, grouped::WordField::MemCompMask, encoding) != 0;
-    if (grouped::ReadField(dwords, grouped::WordField::CfCode, encoding) == u32(code) && (type & kReadType) == 0 &&
-        writes) {
+    const bool writes = grouped::ReadField(dwords, grouped::WordField::MemCompMask, encoding) != 0 &&
+                        ((type & kReadType) == 0 || grouped::ReadField(dwords, grouped::WordField::MemAcknowledged,
+                                                                       encoding) != 0);
+    if (grouped::ReadField(dwords, grouped::WordField::CfCode, encoding) == u32(code) && writes) {
       bursts.push_back(grouped::ReadField(dwords, grouped::WordField::MemBurst, encoding));
     }
   }
@@ -406,6 +407,47 @@ TEST(EarlierImages, StoresToConsecutiveElementsLeaveTogether) {
                   .elements = 7,
                   .expected = &Interpreter::GlobalMemory,
                   .memory = &exec::RunResult::globalMemory});
+}
+
+// Where the option asks for acknowledged writes, on generations 5 and 6, every store to global memory has the high
+// type bit and the mark that tells it from a read of its code, and stores what the middle IR stores; on generation 1
+// the stores stay plain.
+TEST(EarlierImages, AcknowledgedStoresStoreWhatTheirMiddleIrStores) {
+  const std::vector<u32> program = earlier::MemoryProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    const bool acknowledged = generation >= 5;
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    compiler.Enable(Option::WriteAckWorkaround);
+    const Expectations expected = ExpectationsOf(compiler, program);
+    std::vector<MemoryByDword> expectedMemory;
+    for (const Machine& machine : expected.machines) {
+      Interpreter interpreter(machine);
+      interpreter.Run(compiler->Unit());
+      expectedMemory.push_back(Canonical(interpreter.GlobalMemory()));
+    }
+    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+    ASSERT_TRUE(image);
+    const grouped::Encoding encoding = grouped::EncodingOfGeneration(generation);
+    u32 stores = 0;
+    for (u32 word = 0; 8 * word < image->controlFlowEnd; ++word) {
+      const std::array<u32, 2> dwords{image->dwords[2 * word], image->dwords[2 * word + 1]};
+      if (grouped::ReadField(dwords, grouped::WordField::CfCode, encoding) != u32(grouped::CfCode::MemoryG)) continue;
+      ++stores;
+      const u32 type = grouped::ReadField(dwords, grouped::WordField::MemWriteType, encoding);
+      EXPECT_EQ(type, acknowledged ? 2u : 0u) << "word " << word;
+      EXPECT_EQ(grouped::ReadField(dwords, grouped::WordField::MemAcknowledged, encoding), u32(acknowledged));
+    }
+    EXPECT_GT(stores, 0u);
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
+      const std::optional<exec::RunResult> run = RunToTheExportsOf(*image, expected, seed);
+      ASSERT_TRUE(run);
+      for (u32 lane = 0; lane < kLanes; ++lane) {
+        EXPECT_EQ(LaneMemory(run->globalMemory, lane), expectedMemory[seed]) << "seed " << seed << ", lane " << lane;
+      }
+    }
+  }
 }
 
 // A vertex stage that feeds a geometry stage writes its outputs into a ring: outputs 0 and 1, of one mask, leave in

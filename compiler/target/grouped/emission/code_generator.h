@@ -148,8 +148,10 @@ struct SCClassicCodeStats {
 
 // Selection on top of the program builder: the builder owns the word lists, labels, stacks and counters, and calls
 // back into selection for the open clause and group.
-// Write types of memory words: the address is a literal or a register; reads say the same with the high bit.
+// Write types of memory words: the address is a literal or a register; reads, and writes that wait for the memory's
+// acknowledgement, say the same with the high bit.
 enum class MemoryWriteType : u32 { Literal = 0, Register = 1, ReadLiteral = 2, ReadRegister = 3 };
+constexpr u32 kAcknowledgedWriteType = 2;
 
 class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
  public:

@@ -275,9 +275,9 @@ void SCCodeGeneratorClassic::VisitExport(SCInst& inst) {
   const SCExportTarget to = ExportTargetOf(inst);
 
   SCWord word = 0;
-  // Exports that follow each other leave without waiting for one another.
+  // Output writes that follow each other, exports and ring writes alike, leave without waiting for one another.
   const SCInst* const next = inst.Next();
-  fields_.Set(word, WordField::CfBarrier, next && next->Has(OpTrait::Export) ? 0 : 1);
+  fields_.Set(word, WordField::CfBarrier, next && next->IsOutputWrite() ? 0 : 1);
   fields_.Set(word, WordField::CfCode, HwOpcodeOf(IrOp::Export));
   fields_.Set(word, WordField::MemValueReg, u32(valueReg));
   fields_.Set(word, WordField::MemWriteType, u32(to.type));

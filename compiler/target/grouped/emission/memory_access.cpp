@@ -76,6 +76,13 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   if (clauseKind != ClauseKind::None) CloseClause();
   SCWord word = 0;
   fields_.Set(word, WordField::CfBarrier, 1);
+  // Where the option asks for it, the write waits for the memory to acknowledge it; the word says so twice, in its
+  // type and in the mark that tells it from a read of the same code.
+  const bool acknowledged = target_.HasWriteAckOption() && compiler_.IsOptionEnabled(Option::WriteAckWorkaround);
+  const auto setWriteType = [&](MemoryWriteType address) {
+    fields_.Set(word, WordField::MemWriteType, u32(address) | (acknowledged ? kAcknowledgedWriteType : 0));
+    fields_.Set(word, WordField::MemAcknowledged, u32(acknowledged));
+  };
   const bool scratch = type == RegType::Array;
   fields_.Set(word, WordField::CfCode, HwOpcodeOf(scratch ? IrOp::StoreArray : IrOp::Op172));
   const u32 offset = MemoryBase(type, inst.Dst().regNum) + inst.Memory().offset;
@@ -87,7 +94,7 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   if (inst.Memory().groupRegisters != 0) {
     const auto [firstReg, firstElement] = DeclaredGroupSource(inst);
     const u32 burst = inst.Memory().groupRegisters - 1;
-    fields_.Set(word, WordField::MemWriteType, u32(MemoryWriteType::Literal));
+    setWriteType(MemoryWriteType::Literal);
     fields_.Set(word, WordField::MemArrayBase, offset + firstElement);
     fields_.Set(word, WordField::MemBurst, burst);
     fields_.Set(word, WordField::MemValueReg, u32(firstReg));
@@ -99,8 +106,7 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   }
   const MemoryAddress address = AddressOf(compiler_, inst);
   fields_.Set(word, WordField::MemIndexReg, address.reg);
-  fields_.Set(word, WordField::MemWriteType,
-              u32(address.inRegister ? MemoryWriteType::Register : MemoryWriteType::Literal));
+  setWriteType(address.inRegister ? MemoryWriteType::Register : MemoryWriteType::Literal);
   fields_.Set(word, WordField::MemArrayBase, offset + address.offset);
   const SCInst* const value = inst.GetSrcDef(1);
   if (!value || !value->IsFlaggedTypeDst())

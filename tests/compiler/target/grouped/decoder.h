@@ -70,6 +70,7 @@ struct DecodedCf {
   std::vector<DecodedFetch> fetches;  // of a fetch clause
   // Export and memory words.
   u32 writeType = 0;
+  bool acknowledged = false;  // a write whose type would make it a read of its code
   u32 arrayBase = 0;
   u32 valueReg = 0;
   std::array<u32, 4> exportSelects{};
@@ -219,6 +220,11 @@ class Decoder {
     const CfCode code = CfCode(word.row->code);
     if (word.wordClass == CfWordClass::Export) {
       word.writeType = Read2(raw, WordField::MemWriteType, e);
+      word.acknowledged = Read2(raw, WordField::MemAcknowledged, e) != 0;
+      constexpr u32 kAcknowledgedType = 2;  // the type bit that makes a read of a read's code
+      if (word.acknowledged && (word.writeType & kAcknowledgedType) == 0) {
+        Fault(index, "an acknowledged write whose type does not say so");
+      }
       word.arrayBase = Read2(raw, WordField::MemArrayBase, e);
       word.valueReg = Read2(raw, WordField::MemValueReg, e);
       CheckRegister(index, word.valueReg, "a value");

@@ -783,23 +783,27 @@ TEST(ClassicEmission, ALaidOutImageDecodesLikeItsStreams) {
   EXPECT_FALSE(decode::DecodeImage(image, layout, options).Ok());
 }
 
-// An export that another export follows does not wait for it; the last one does.
+// An export that another output write follows, an export or a ring write, does not wait for it; the last one does.
 TEST(ClassicEmission, OnlyTheLastOfConsecutiveExportsWaits) {
   for (u32 generation : {1u, 6u}) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
-    Bench bench(generation);
-    SCInst* const value = bench.InRegister(3);
-    for (i32 parameter : {0, 1, 2}) {
-      SCInst* const exported = bench.Op(IrOp::Export, 0, kAllChannels, {value});
-      exported->SetDstReg(RegType::Param, parameter);
-      exported->SetSwizzle(1, Swizzle::Identity());
+    for (const IrOp last : {IrOp::Export, IrOp::RingWrite}) {
+      SCOPED_TRACE(last == IrOp::Export ? "three exports" : "two exports and a ring write");
+      Bench bench(generation);
+      SCInst* const value = bench.InRegister(3);
+      i32 parameter = 0;
+      for (const IrOp op : {IrOp::Export, IrOp::Export, last}) {
+        SCInst* const written = bench.Op(op, 0, kAllChannels, {value});
+        if (op == IrOp::Export) written->SetDstReg(RegType::Param, parameter++);
+        written->SetSwizzle(1, Swizzle::Identity());
+      }
+      ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+      const decode::DecodedProgram program = bench.Decode();
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      std::vector<bool> barriers;
+      for (const decode::DecodedCf& word : program.cf) barriers.push_back(word.barrier);
+      EXPECT_EQ(barriers, (std::vector<bool>{false, false, true}));
     }
-    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
-    const decode::DecodedProgram program = bench.Decode();
-    ASSERT_TRUE(program.Ok()) << program.FaultText();
-    std::vector<bool> barriers;
-    for (const decode::DecodedCf& word : program.cf) barriers.push_back(word.barrier);
-    EXPECT_EQ(barriers, (std::vector<bool>{false, false, true}));
   }
 }
 

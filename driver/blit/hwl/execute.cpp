@@ -1,8 +1,12 @@
 // Sends an operation down the path that can carry it out.
+#include <array>
+#include <bit>
+
 #include "driver/blit/core/aux_surface_cache.h"
 #include "driver/blit/core/blit_requests.h"
 #include "driver/blit/hwl/blit_tiling.h"
 #include "driver/blit/hwl/engine_context.h"
+#include "driver/blit/hwl/hw_formats.h"
 #include "driver/blit/hwl/paths.h"
 #include "interface/result.h"
 
@@ -12,7 +16,7 @@ namespace {
 bool CanFastClearByFill(const BlitOperation& op) {
   const BlitDevice& device = op.engine.Device();
   const BlitSurface& target = op.Target();
-  if (!target.clearMetadata.memory.allocation && !target.compressionMetadata.memory.allocation) return false;
+  if (!target.clearMetadata.memory.allocation && !target.thirdMetadata.memory.allocation) return false;
   if (target.sampleCount != 1 && !target.flags.Has(BlitSurfaceFlag::FragmentsCompressed)) return false;
   if (!device.Tiling().IsTiled(target) || device.Formats().ElementBytes(target.format) >= 16) return false;
   if (op.destRects.size() != 1 || !op.clipRects.empty()) return false;
@@ -22,22 +26,40 @@ bool CanFastClearByFill(const BlitOperation& op) {
          op.rasterOp == 0;
 }
 
-// Clears a whole colour surface by marking its tiles as cleared.
-BlitResult FastClearByFill(BlitOperation& op) {
-  constexpr u32 kBlockBytes = 128;
-  if (!CanFastClearByFill(op)) return BlitResult::NotSupported;
-  const BlitDevice& device = op.engine.Device();
-  const BlitSurface& target = op.Target();
-  // Compression metadata is filled with a code for the colour; the draw path does the rest.
-  if (!target.clearMetadata.memory.allocation) return ExecuteDrawOperation(op);
-  if (device.Chip().isNewest && target.compressionMetadata.memory.allocation) return ExecuteDrawOperation(op);
-
-  const u32 sliceBytes = (target.clearMetadata.lastSliceBlock + 1) * kBlockBytes;
-  BlitFillRequest request{.path = BlitPath::MemoryMover,
-                          .destination = {target.clearMetadata.memory + u64{target.sliceOffset} * sliceBytes},
-                          .count = (op.endSlice - op.firstSlice) * sliceBytes};
-  if (device.FillMemory(op.engine, request) != BlitResult::Ok) return BlitResult::Failed;
+BlitResult FillMetadata(BlitOperation& op, BlitMemory memory, u32 bytes, u32 value) {
+  BlitFillRequest request{.path = BlitPath::MemoryMover, .destination = {memory}, .count = bytes, .value = value};
+  if (op.engine.Device().FillMemory(op.engine, request) != BlitResult::Ok) return BlitResult::Failed;
   op.rectsDone = u32(op.destRects.size());
+  return BlitResult::Ok;
+}
+
+// The key that every block of compressed colour takes for the operation's clear colour.
+FastClearCode ClearKeyOf(const BlitOperation& op) {
+  const BlitSurface& target = op.Target();
+  const BlitFormatInfo* format = op.engine.Device().Formats().Find(target.format);
+  if (!format) return FastClearCode::Other;
+  std::array<u32, 4> words = op.packedColor;
+  if (!op.flags.Has(BlitFlag::PackedColor)) words = std::bit_cast<std::array<u32, 4>>(op.clearColor);
+  return ClassifyFastClearColor(*format, words);
+}
+
+// Clears a whole colour surface in its metadata: the clear mask marks its blocks as cleared and, on the newest chips,
+// compressed colour's keys take the clear colour. Where compressed colour holds the clear, the clear mask marks the
+// blocks as expanded.
+BlitResult FastClearByFill(BlitOperation& op) {
+  constexpr u32 kBlockBytes = 128, kCleared = 0, kExpandedSamples = 0xCC, kExpanded = 0xFF;
+  if (!CanFastClearByFill(op)) return BlitResult::NotSupported;
+  const bool newest = op.engine.Device().Chip().isNewest;
+  const BlitSurface& target = op.Target();
+  const BlitMetadata& keys = target.thirdMetadata;
+  const bool keysHoldClear = newest && keys.memory.allocation && keys.size != 0;
+  if (const BlitMetadata& mask = target.clearMetadata; mask.memory.allocation) {
+    const u32 sliceBytes = (mask.lastSliceBlock + 1) * kBlockBytes;
+    const u32 value = !keysHoldClear ? kCleared : target.sampleCount > 1 ? kExpandedSamples : kExpanded;
+    QOR_TRY(FillMetadata(op, mask.memory + u64{target.sliceOffset} * sliceBytes,
+                         (op.endSlice - op.firstSlice) * sliceBytes, value));
+  }
+  if (newest && keys.memory.allocation) QOR_TRY(FillMetadata(op, keys.memory, keys.size, u32(ClearKeyOf(op))));
   return BlitResult::Ok;
 }
 

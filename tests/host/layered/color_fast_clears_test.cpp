@@ -292,8 +292,8 @@ TEST_P(ColorFastClears, ARefusedFormatIsClearedIntoItsTexels) {
 }
 
 // A target that takes the sample-count option keeps its blocks compressed, with keys that start as its texels, and no
-// clear mask. Where the samplers read the keys, a whole clear is fast only to 0 or 1 in each channel; any clear is what
-// a shader's loads then read.
+// clear mask. A fast clear writes its colour into the keys; where the samplers read them, a whole clear is fast only to
+// 0 or 1 in each channel. Any clear is what a shader's loads then read.
 TEST_P(ColorFastClears, CompressedBlocksTakeWholeClearsOfZeroAndOne) {
   Resource* resource = nullptr;
   HwlSubresource* target = Target(resource, DxgiFormat::R8G8B8A8Unorm, CreateFlag::Flag9);
@@ -313,15 +313,20 @@ TEST_P(ColorFastClears, CompressedBlocksTakeWholeClearsOfZeroAndOne) {
     std::array<float, 4> colour;
     bool zeroOrOne;
     Texel texel;
+    u32 key;  // in every byte of a fast clear's keys
   };
-  const Case cases[] = {{{0, 0, 0, 1}, true, {0, 0, 0, 255}},
-                        {{1, 1, 1, 0}, true, {255, 255, 255, 0}},
-                        {kClearColour, false, kClearTexel}};
+  constexpr u32 kAlphaOne = 0x40, kColourOne = 0x80, kFromClearWords = 0x20;
+  const Case cases[] = {{{0, 0, 0, 1}, true, {0, 0, 0, 255}, kAlphaOne},
+                        {{1, 1, 1, 0}, true, {255, 255, 255, 0}, kColourOne},
+                        {kClearColour, false, kClearTexel, kFromClearWords}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.colour[0] << ", " << c.colour[3]);
     device_.Call<LayerOp::ClearRenderTargetView>({view, c.colour.data()});
     device_.Call<LayerOp::Flush>({0});
-    EXPECT_EQ(compressed->ClearEligible(), compressed->Enabled() && (c.zeroOrOne || !restricted));
+    const bool fast = compressed->Enabled() && (c.zeroOrOne || !restricted);
+    EXPECT_EQ(compressed->ClearEligible(), fast);
+    ASSERT_TRUE(kernel_.ReadGpuMemory(compressed->GpuAddress(), key));
+    EXPECT_EQ(std::bit_cast<u32>(key), fast ? c.key * 0x01010101u : kExpanded) << "the keys hold the clear";
     const std::vector<std::array<float, 4>> loaded = LoadCorner(*resource);
     ASSERT_EQ(loaded.size(), kLoaded);
     for (u32 i = 0; i < kLoaded; ++i) {

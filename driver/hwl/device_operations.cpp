@@ -284,10 +284,10 @@ void HwlDevice::MarkOutputSlotDirty(ViewObject* old, u32 slot, u32 initialCount)
     }
   }
   if (IsUnorderedAccess(view) || IsUnorderedAccess(old)) {
-    pipelines_.MarkSlotChanged(StageCode::Pixel, TableType::Uavs, slot);
+    pipelines_.MarkSlotChanged(StageCode::Pixel, TableType::FragmentMasks, slot);
     if (Device().Level() > InterfaceLevel::D3d11) {
       for (StageCode stage : {StageCode::Vertex, StageCode::Hull, StageCode::Domain, StageCode::Geometry}) {
-        pipelines_.MarkSlotChanged(stage, TableType::Uavs, slot);
+        pipelines_.MarkSlotChanged(stage, TableType::FragmentMasks, slot);
       }
     }
     BindUavCounter(old, view, slot, initialCount, StageCode::Pixel);
@@ -297,9 +297,9 @@ void HwlDevice::MarkOutputSlotDirty(ViewObject* old, u32 slot, u32 initialCount)
 
 void HwlDevice::MarkComputeUavDirty(ViewObject* old, ViewObject* view, u32 slot, u32 initialCount) {
   if (slot == kAllSlots) {
-    pipelines_.MarkAllSlotsChanged(StageCode::Compute, TableType::Uavs);
+    pipelines_.MarkAllSlotsChanged(StageCode::Compute, TableType::FragmentMasks);
   } else {
-    pipelines_.MarkSlotChanged(StageCode::Compute, TableType::Uavs, slot);
+    pipelines_.MarkSlotChanged(StageCode::Compute, TableType::FragmentMasks, slot);
   }
   CoreDevice::MarkComputeUavDirty(old, view, slot, initialCount);
   if (slot == kAllSlots) return;

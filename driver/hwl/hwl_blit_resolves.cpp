@@ -106,7 +106,11 @@ BlitResult HwlBlitClient::ResolveSubresource(const SurfaceResolve& record) {
   if (choice.kind == Shader) {
     request.mode = BlitResolveMode::Hardware;
   } else {
+    // The expansion leaves the source without a pending clear or compressed metadata: describe it as it now is.
     source.ExpandWhole();
+    const BlitFormat format = request.source.format;
+    request.source = DescribeSurface(source);
+    request.source.format = format;
     request.destination.flags.Clear(BlitSurfaceFlag::FragmentsCompressed);
     request.mode = BlitResolveMode::Shader;
   }

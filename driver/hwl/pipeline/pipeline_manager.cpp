@@ -20,7 +20,7 @@ using namespace pm4;
 using enum PipelineDirty;
 
 TableType LastTableOf(StageCode stage) {
-  if (stage == StageCode::Pixel || stage == StageCode::Compute) return TableType::Uavs;
+  if (stage == StageCode::Pixel || stage == StageCode::Compute) return TableType::FragmentMasks;
   return stage == StageCode::Vertex ? TableType::VertexBuffers : TableType::Samplers;
 }
 
@@ -477,7 +477,7 @@ void HwlPipelineManager::MarkSlotChanged(StageCode stage, TableType type, u32 sl
   changedStages_.set(ToUnderlying(stage));
   const u32 bit = type == TableType::Views ? slot / 2 : slot;
   stageSlots_[ToUnderlying(stage)][ToUnderlying(type)] |= u64{1} << (bit % 64);
-  if (type == TableType::Uavs) {
+  if (type == TableType::FragmentMasks) {
     DeviceSlots(stage == StageCode::Compute ? TableType::ComputeUavs : TableType::GraphicsUavs) |= u64{1}
                                                                                                    << (slot % 64);
   }
@@ -486,7 +486,7 @@ void HwlPipelineManager::MarkSlotChanged(StageCode stage, TableType type, u32 sl
 void HwlPipelineManager::MarkAllSlotsChanged(StageCode stage, TableType type) {
   changedStages_.set(ToUnderlying(stage));
   stageSlots_[ToUnderlying(stage)][ToUnderlying(type)] = ~u64{0};
-  if (type == TableType::Uavs) {
+  if (type == TableType::FragmentMasks) {
     DeviceSlots(stage == StageCode::Compute ? TableType::ComputeUavs : TableType::GraphicsUavs) = ~u64{0};
   }
 }

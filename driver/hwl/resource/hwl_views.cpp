@@ -482,10 +482,10 @@ HResult HwlColorTargetView::InitHardware() {
   }
   // A target with a clear mask reads its cleared blocks as the clear words; with no fragment mask, the fragment-mask
   // registers name the target itself.
-  if (hardware.ClearMask()) {
+  if (const HwlClearMaskMeta* clearMask = hardware.ClearMask()) {
     const bool fastClears =
         static_cast<const HwlResource&>(resource).HardwareWords().flags.Has(HwResourceFlag::ColorCompression);
-    info_ |= color_info::kFastClear(fastClears && !compressed);
+    info_ |= color_info::kFastClear(fastClears && !compressed) | color_info::kLinearClearMask(clearMask->LinearMask());
     bindDwords_ += HwlClearMaskMeta::kRegisterDwords + SetRegsDwords(2);
     ++bindEntries_;
   }
@@ -772,7 +772,7 @@ void TextureShaderResourceView::Bind(StageCode stage, u32 slot) {
     fragmentMask->Bind(slot, stage);
   } else if (ReadsFragmentMasks(stage, slot) && resource.Desc().sampleCount > 1 &&
              Device().Settings().setting359 == 0) {
-    Hwl().ResourceTable().WriteEntries(TableKind::Of(stage, TableType::Uavs), slot, kNullImageDescriptor);
+    Hwl().ResourceTable().WriteEntries(TableKind::Of(stage, TableType::FragmentMasks), slot, kNullImageDescriptor);
   }
 }
 

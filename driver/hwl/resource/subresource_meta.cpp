@@ -331,6 +331,7 @@ void HwlColorMeta::TakeClear(const HwlColorMeta& source) {
 u32 HwlClearMaskMeta::AddressBits() const { return parent_.MetadataEnabled() ? HwlSubresourceMeta::AddressBits() : 0; }
 
 HResult HwlClearMaskMeta::Init() {
+  linearMask_ = false;
   QOR_TRY(HwlSubresourceMeta::Init());
   baseWord_ = u32(GpuAddress() >> kBaseAddressShift);
   return HResult::Ok;
@@ -467,9 +468,18 @@ void HwlFragmentMaskMeta::WriteRegisters(u32 target) const {
   stream.SetContextRegs(ColorTargetReg(target, ColorField::FragmentMaskBase), {address, sliceWord_});
 }
 
+// One entry holds the descriptor; the clear mask's address, its last word, takes a second where entries are too short
+// for it.
 void HwlFragmentMaskMeta::Bind(u32 slot, StageCode stage) {
   RefreshDescriptorAddresses();
-  device_.ResourceTable().WriteEntries(TableKind::Of(stage, TableType::Uavs), slot, descriptor_);
+  HwlResourceTable& table = device_.ResourceTable();
+  const TableKind kind = TableKind::Of(stage, TableType::FragmentMasks);
+  const u32 entryDwords = table.EntrySize(kind) / sizeof(u32);
+  const u32 usedDwords = image_word6::kCompressed.Get(descriptor_[6]) ? kDescriptorDwords : kDescriptorDwords - 1;
+  const u32 entries = std::min(DivRoundUp(usedDwords, entryDwords), table.EntryCount(kind) - slot);
+  std::array<u32, 2 * kDescriptorDwords> words{};
+  std::ranges::copy(descriptor_, words.begin());
+  table.WriteEntries(kind, slot, std::span(words).first(entries * entryDwords));
 }
 
 void HwlFragmentMaskMeta::AddReferences() const {

@@ -172,6 +172,9 @@ class HwlClearMaskMeta final : public HwlColorMeta {
 
   u32 SliceWord() const { return sliceWord_; }
   u32 BaseWord() const { return baseWord_; }
+  // Whether the colour block addresses the mask in rows rather than in the target's tiles. Every mask made here lies in
+  // tiles.
+  bool LinearMask() const { return linearMask_; }
 
  private:
   HResult CreateMemory() override;
@@ -180,6 +183,7 @@ class HwlClearMaskMeta final : public HwlColorMeta {
 
   u32 sliceWord_ = 0;  // the blocks of a slice, less one
   u32 baseWord_ = 0;   // in units of 256 bytes
+  bool linearMask_ = false;
 };
 
 // Which fragment each sample of a pixel keeps, a few bits per sample. The colour block keeps it by itself; a depth

@@ -161,7 +161,7 @@ bool ShaderInstance::FinishCompile(const CompileRecord&) {
   const sc::SCRegisterUsage& usage = output_->usage;
   TableMasks& required = userData_.usage.required;
   required[ToUnderlying(TableType::Views)] = PairMask([&](u32 slot) { return usage.views.Has(slot); });
-  required[ToUnderlying(TableType::Uavs)] = PairMask([&](u32 slot) { return usage.uavs.Has(slot); });
+  required[ToUnderlying(TableType::FragmentMasks)] = PairMask([&](u32 slot) { return usage.uavs.Has(slot); });
   required[ToUnderlying(TableType::Samplers)] = usage.samplers;
   required[ToUnderlying(TableType::ConstantBuffers)] = usage.constantBuffers;
   for (u32 slot = 0; slot < 64; ++slot) {

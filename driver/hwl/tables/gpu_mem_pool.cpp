@@ -26,7 +26,9 @@ void GpuMemPool::Prepare(u64 required, u64& pending) {
   }
 }
 
-u32 GpuMemPool::SlotsPerBit() const { return kind_.type == TableType::Views || kind_.type == TableType::Uavs ? 2 : 1; }
+u32 GpuMemPool::SlotsPerBit() const {
+  return kind_.type == TableType::Views || kind_.type == TableType::FragmentMasks ? 2 : 1;
+}
 
 u64 GpuMemPool::CoveredBits() const { return LowMask<u64>(DivRoundUp(entryCount_, SlotsPerBit())); }
 

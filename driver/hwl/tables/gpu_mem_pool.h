@@ -50,7 +50,7 @@ class GpuMemPool {
   bool dirty_ = false;
 };
 
-inline constexpr u32 kStageTableCount = ToUnderlying(TableType::Uavs) + 1;
+inline constexpr u32 kStageTableCount = ToUnderlying(TableType::FragmentMasks) + 1;
 using TableMasks = std::array<u64, kStageTableCount>;
 
 // What a shader wants in its user-data registers.

@@ -20,7 +20,7 @@ bool IsPerStage(TableType type) { return type < Rings; }
 
 bool HasTable(StageCode stage, TableType type) {
   if (type == VertexBuffers) return stage == StageCode::Vertex;
-  return type != Uavs || stage == StageCode::Pixel || stage == StageCode::Compute;
+  return type != FragmentMasks || stage == StageCode::Pixel || stage == StageCode::Compute;
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ HResult HwlResourceTable::Init() {
 }
 
 u32 HwlResourceTable::EntrySize(TableKind kind) const {
-  const bool holdsImages = kind.type == Views || kind.type == Uavs || kind.type >= GraphicsUavs;
+  const bool holdsImages = kind.type == Views || kind.type == FragmentMasks || kind.type >= GraphicsUavs;
   if (!holdsImages) return kBufferDescriptorBytes;
   return device_.Settings().shortImageDescriptors ? 28 : 32;
 }
@@ -51,7 +51,7 @@ u32 HwlResourceTable::EntryCount(TableKind kind) const {
     case Views: return 128;
     case Samplers: return 16;
     case VertexBuffers: return kVertexBufferSlots;
-    case Uavs: return device_.Settings().msaaLoadResourceLimit;
+    case FragmentMasks: return device_.Settings().msaaLoadResourceLimit;
     case Rings: return 11;
     case StreamOutBuffers: return kStreamOutSlots;
     case GraphicsUavs:
@@ -67,7 +67,7 @@ u32 HwlResourceTable::ComputeLayout() {
     size += EntrySize(kind) * EntryCount(kind);
   };
   for (StageCode stage : kStagesInPipelineOrder) {
-    for (TableType type : {ConstantBuffers, Views, Samplers, VertexBuffers, Uavs}) {
+    for (TableType type : {ConstantBuffers, Views, Samplers, VertexBuffers, FragmentMasks}) {
       if (HasTable(stage, type)) place({type, stage});
     }
   }
@@ -94,7 +94,7 @@ HResult HwlResourceTable::ReadEntry(const EntryQuery& query, std::span<u32, kMax
   TableKind kind;
   u32 slot = query.slot;
   switch (query.table) {
-    case QueryTable::Uavs: kind = TableKind::Of(query.stage, Uavs); break;
+    case QueryTable::FragmentMasks: kind = TableKind::Of(query.stage, FragmentMasks); break;
     case QueryTable::Samplers: kind = TableKind::Of(query.stage, Samplers); break;
     case QueryTable::ConstantBuffers: kind = TableKind::Of(query.stage, ConstantBuffers); break;
     case QueryTable::OutputUavs: kind = {compute ? ComputeUavs : GraphicsUavs}; break;

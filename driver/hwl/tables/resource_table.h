@@ -20,7 +20,7 @@ enum class TableType : u32 {
   Views,
   Samplers,
   VertexBuffers,  // the vertex stage only
-  Uavs,           // the pixel and the compute stage only
+  FragmentMasks,  // of the views of multisampled textures; the pixel and the compute stage only
 
   // The device has one of each.
   Rings = 8,
@@ -60,7 +60,7 @@ class HwlResourceTable {
   [[nodiscard]] bool ReadEntries(TableKind kind, u32 slot, u32 count, GpuAllocation& destination, u32 offset);
 
   // What the device's entry query names: a table by its query type, and a slot.
-  enum class QueryTable : u32 { Uavs, Samplers, ConstantBuffers, OutputUavs, Rings };
+  enum class QueryTable : u32 { FragmentMasks, Samplers, ConstantBuffers, OutputUavs, Rings };
   struct EntryQuery {
     StageCode stage;
     QueryTable table;

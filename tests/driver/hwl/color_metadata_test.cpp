@@ -2,6 +2,7 @@
 // keeps, and the registers through which its view points the colour block at them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/resource/subresource_meta.h"
+#include "driver/hwl/tables/resource_table.h"
+#include "driver/pm4/descriptor_fields.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
@@ -110,6 +113,35 @@ TEST_P(ColorMetadataTest, AMultisampledTargetsViewBindsItsClearAndFragmentMasks)
     // Binding it as a target leaves what the colour block writes to be resolved through the mask.
     EXPECT_FALSE(fragmentMask->Resolved());
   }
+}
+
+// A fragment mask bound for a shader fills its own slot: the next slot keeps the mask bound there, unless an entry is
+// too short for the clear mask's address, which then takes the next entry.
+TEST_P(ColorMetadataTest, AFragmentMaskBoundForAShaderFillsItsOwnSlot) {
+  if (!Core().Settings().fragmentMaskEnable) GTEST_SKIP() << "the chip keeps no colour metadata";
+  HwlResourceTable& table = Hwl().ResourceTable();
+  const TableKind kind = TableKind::Of(StageCode::Pixel, TableType::FragmentMasks);
+  if (table.EntryCount(kind) < 2) GTEST_SKIP() << "the chip has room for one fragment mask";
+  HwlFragmentMaskMeta* mask = Target(4).FragmentMask();
+  ASSERT_NE(mask, nullptr);
+  mask->Bind(1, StageCode::Pixel);
+  mask->Bind(0, StageCode::Pixel);
+  const u32 entryDwords = table.EntrySize(kind) / sizeof(u32);
+  const std::array<u32, 8>& descriptor = mask->Descriptor();
+  const bool withClearMask = image_word6::kCompressed.Get(descriptor[6]) != 0;
+  const bool spills = withClearMask && entryDwords < descriptor.size();
+  std::array<u32, 2 * 8> expected{};
+  std::ranges::copy(descriptor, expected.begin());
+  const auto entry = [&](u32 slot) {
+    std::array<u32, HwlResourceTable::kMaxQueriedDwords + 1> out{};
+    EXPECT_EQ(table.ReadEntry({StageCode::Pixel, HwlResourceTable::QueryTable::FragmentMasks, slot}, out), HResult::Ok);
+    return std::vector<u32>(out.begin() + 1, out.begin() + 1 + entryDwords);
+  };
+  const auto part = [&](u32 first) {
+    return std::vector<u32>(expected.begin() + first, expected.begin() + first + entryDwords);
+  };
+  EXPECT_EQ(entry(0), part(0));
+  EXPECT_EQ(entry(1), spills ? part(entryDwords) : part(0)) << entryDwords << " dwords to an entry";
 }
 
 QOR_ON_EACH_CHIP(ColorMetadataTest);

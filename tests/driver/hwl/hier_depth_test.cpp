@@ -74,7 +74,8 @@ TEST_P(HierDepthTest, ADepthTargetKeepsExpandedMetadataThatItsViewBinds) {
   }
 }
 
-// Colour targets lie in rows here, which keep no metadata.
+// A single-sampled colour target of this size gets micro tiles, which keep no metadata; no colour target keeps
+// hierarchical depth.
 TEST_P(HierDepthTest, AColourTargetKeepsNone) {
   HwlSubresource& subresource = Target(DxgiFormat::R8G8B8A8Unorm, BindFlag::RenderTarget);
   EXPECT_FALSE(subresource.MetadataEnabled());

@@ -325,7 +325,7 @@ TEST_F(StatesTest, TableEntriesReadBackAsTheyWereWritten) {
   ASSERT_EQ(table.ReadEntry(Query{StageCode::Pixel, Samplers, 5}, out), HResult::Ok);
   EXPECT_EQ(out[0], 4u);
   EXPECT_EQ((std::array{out[1], out[2], out[3], out[4]}), words);
-  EXPECT_EQ(table.ReadEntry(Query{StageCode::Vertex, Uavs, 0}, out), HResult::InvalidArg);
+  EXPECT_EQ(table.ReadEntry(Query{StageCode::Vertex, FragmentMasks, 0}, out), HResult::InvalidArg);
   EXPECT_EQ(table.ReadEntry(Query{StageCode::Pixel, Samplers, 16}, out), HResult::InvalidArg);
   EXPECT_EQ(table.ReadEntry(Query{StageCode::Pixel, HwlResourceTable::QueryTable(5), 0}, out), HResult::InvalidArg);
   ASSERT_EQ(table.ReadEntry(Query{StageCode::Compute, OutputUavs, 0}, out), HResult::Ok);

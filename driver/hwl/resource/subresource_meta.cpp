@@ -475,7 +475,7 @@ void HwlFragmentMaskMeta::Bind(u32 slot, StageCode stage) {
   HwlResourceTable& table = device_.ResourceTable();
   const TableKind kind = TableKind::Of(stage, TableType::FragmentMasks);
   const u32 entryDwords = table.EntrySize(kind) / sizeof(u32);
-  const u32 usedDwords = image_word6::kCompressed.Get(descriptor_[6]) ? kDescriptorDwords : kDescriptorDwords - 1;
+  const u32 usedDwords = image_word6::kMetadataEnable.Get(descriptor_[6]) ? kDescriptorDwords : kDescriptorDwords - 1;
   const u32 entries = std::min(DivRoundUp(usedDwords, entryDwords), table.EntryCount(kind) - slot);
   std::array<u32, 2 * kDescriptorDwords> words{};
   std::ranges::copy(descriptor_, words.begin());

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/descriptor_fields.h"
 #include "common/register_fields.h"
 #include "common/registers.h"
 #include "driver/device/resource.h"
@@ -14,7 +15,6 @@
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/resource/subresource_meta.h"
 #include "driver/hwl/tables/resource_table.h"
-#include "driver/pm4/descriptor_fields.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
@@ -128,7 +128,7 @@ TEST_P(ColorMetadataTest, AFragmentMaskBoundForAShaderFillsItsOwnSlot) {
   mask->Bind(0, StageCode::Pixel);
   const u32 entryDwords = table.EntrySize(kind) / sizeof(u32);
   const std::array<u32, 8>& descriptor = mask->Descriptor();
-  const bool withClearMask = image_word6::kCompressed.Get(descriptor[6]) != 0;
+  const bool withClearMask = image_word6::kMetadataEnable.Get(descriptor[6]) != 0;
   const bool spills = withClearMask && entryDwords < descriptor.size();
   std::array<u32, 2 * 8> expected{};
   std::ranges::copy(descriptor, expected.begin());

@@ -155,7 +155,7 @@ struct ClassicRegisterMaps {
 
 // What the earlier generations' code generator notes about the unit for the stage descriptor.
 struct ClassicUnitState {
-  std::array<u32, 5> fetchCounts{};  // Of fetches of one to five channels.
+  std::array<u32, 5> fetchCounts{};  // Of ALU groups of one to five words, as selection left them.
   u32 fetchWord = 0;
   u32 paramCountWord = 0;
   u32 pixelUnitWord = 0;

@@ -146,6 +146,29 @@ TEST(EarlierRoad, HandsBackAnImageThatTheExecutorTakes) {
   }
 }
 
+// Selection counts the groups by their words, and the descriptor's mean group width is theirs.
+TEST(EarlierRoad, TheDescriptorWeighsTheGroupsThatSelectionCounted) {
+  const std::vector<u32> program = FlowProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    ASSERT_EQ(compiler.RunThrough(program, "SelectClassicInstructions"), SCError::None) << compiler->LastFailure();
+    const std::array<u32, 5>& groups = compiler->Unit().classic.fetchCounts;
+    u32 total = 0, words = 0;
+    for (u32 k = 0; k < groups.size(); ++k) {
+      total += groups[k];
+      words += (k + 1) * groups[k];
+    }
+    ASSERT_GT(total, 0u) << "selection made groups";
+
+    SCClassicStageResult result{};
+    ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().FillStageDescriptor(result); }), SCError::None)
+        << compiler->LastFailure();
+    EXPECT_FLOAT_EQ(result.common.meanFetchWidth, float(words) / float(total));
+  }
+}
+
 std::string Describe(const std::array<const SCInst*, 5>& group) {
   std::string text;
   for (const SCInst* inst : group) text += inst ? PrintInst(inst) + "\n" : "-\n";

@@ -58,6 +58,8 @@ void SCCodeGenDriver::Run() {
     block = block->Next();
   }
   generator_.FinishProgram();
+  // The stage descriptor weighs the waits on memory by how full the groups are.
+  unit_.classic.fetchCounts = generator_.groupSizeHistogram;
   HandOverImage(image);
 }
 

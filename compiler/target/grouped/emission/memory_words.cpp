@@ -29,12 +29,15 @@ void SCCodeGeneratorClassic::EmitWaitWord() {
 }
 
 void SCCodeGeneratorClassic::VisitWaitInst(SCInst& inst) {
+  // The wait word is all that a clock read leaves here: no word writes the time into its destination.
+  if (inst.Has(OpTrait::Timer)) {
+    compiler_.Fail(SCError::Unsupported, "a clock read, whose value no word of these generations writes");
+  }
   if (clauseKind != ClauseKind::None) {
     CloseClause();
     ForgetSlotRegisters();
   }
   EmitWaitWord();
-  (void)inst;
 }
 
 void SCCodeGeneratorClassic::EmitMoveAluWord(u32 sourceReg, u32 sourceChannel, u32 destReg, u32 destChannel, bool last,

@@ -35,6 +35,16 @@ class CopyClasses {
     poison_[root] = poison;
   }
 
+  // A member whose partner has no definition in the classes still keeps its own mark: it joins no class, but a
+  // value that must stay in a general register must not lose that for want of one.
+  void Join(const SCInst& inst, const SCInst* partner) {
+    if (partner && Covers(*partner)) {
+      Union(inst, *partner);
+    } else if (inst.Has(InstFlag::KeepGeneral)) {
+      Poison(inst);
+    }
+  }
+
   void Poison(const SCInst& inst) { poison_[Find(inst.Id())] = true; }
   bool IsPoisoned(const SCInst& inst) { return poison_[Find(inst.Id())]; }
   bool Covers(const SCInst& inst) const { return inst.Id() < parent_.size(); }
@@ -101,15 +111,9 @@ void SCBundleScheduler::ClassifyCopyChains() {
   ForEachLiveInst(unit_, [&](SCBlock&, SCInst& inst) {
     if (!classes.Covers(inst)) return;
     if (inst.HasExtraSrc()) {
-      if (SCInst* const previous = inst.GetExtraSrcDef(); previous && classes.Covers(*previous)) {
-        classes.Union(inst, *previous);
-      }
-      return;
-    }
-    SCInst* const source = inst.GetSrcDef(1);
-    const bool joinsSource = inst.IsForwardableIdentityMove() && !inst.IsSrcConstantKind(1);
-    if (joinsSource) {
-      if (source && classes.Covers(*source)) classes.Union(inst, *source);
+      classes.Join(inst, inst.GetExtraSrcDef());
+    } else if (inst.IsForwardableIdentityMove() && !inst.IsSrcConstantKind(1)) {
+      classes.Join(inst, inst.GetSrcDef(1));
     } else if (inst.Has(InstFlag::KeepGeneral)) {
       classes.Poison(inst);
     }

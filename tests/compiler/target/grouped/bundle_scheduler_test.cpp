@@ -174,6 +174,25 @@ TEST_F(BundleSchedulerTest, CopyClassesKeepGeneralRegistersWhereAnyMemberMust) {
   EXPECT_TRUE(localCopy->Has(InstFlag::KeepGeneral));
 }
 
+// A move of a register that nothing in the program defines, read in a later block, joins no class but keeps its own
+// mark: it must not become a clause temporary.
+TEST_F(BundleSchedulerTest, AMoveOfAnUndefinedRegisterReadInALaterBlockKeepsGeneralRegisters) {
+  SCBlock* const before = AddBlock();
+  SCBlock* const after = AddBlock();
+  unit.Entry()->AddEdge(before);
+  before->AddEdge(after);
+  after->AddEdge(unit.Exit());
+  SCInst* const input = SCCreateInst(unit, IrOp::Mov);
+  input->SetDstToOwnTemp();
+  input->SetOperandReg(1, RegType::HardwareInput, 0);
+  input->numSrcs = 1;
+  before->AppendInst(input);
+  Add(after, kAllChannels, input, input);
+
+  ASSERT_EQ(compiler->Try([&] { Scheduler().ClassifyCopyChains(); }), SCError::None);
+  EXPECT_TRUE(input->Has(InstFlag::KeepGeneral));
+}
+
 // A read that answers through the local-data queue becomes the queue operation, which writes x of a queue register,
 // and a move that pops the queue into the channels that the read wrote.
 TEST_F(BundleSchedulerTest, QueueReadsSplitIntoTheQueueOperationAndAPop) {

@@ -29,10 +29,17 @@ const SCInst* FindEarlierAccess(const SCInst* access, Predicate isWanted) {
   return nullptr;
 }
 
+// Marks what the instructions on its list read, through data and through control, with one instruction mark, and
+// the blocks that hold them with one block mark.
 class NeededMarker {
  public:
-  explicit NeededMarker(SCShaderUnit& unit)
-      : unit_(unit), nesting_(unit), insts_(unit.Compiler().PassArena()), blocks_(unit.Compiler().PassArena()) {}
+  NeededMarker(SCShaderUnit& unit, InstFlag mark, BlockFlag blockMark)
+      : unit_(unit),
+        nesting_(unit),
+        mark_(mark),
+        blockMark_(blockMark),
+        insts_(unit.Compiler().PassArena()),
+        blocks_(unit.Compiler().PassArena()) {}
 
   void Run() {
     for (SCInst* const root : unit_.Roots()) {
@@ -43,22 +50,32 @@ class NeededMarker {
       }
       if (root->DstType() == RegType::Memory) NeedRingPositions(root);
     }
+    Propagate();
+  }
+
+  // From instructions that already carry the mark.
+  void Run(std::span<SCInst* const> marked) {
+    for (SCInst* const inst : marked) insts_.push_back(inst);
+    Propagate();
+  }
+
+ private:
+  void Propagate() {
     while (!insts_.empty() || !blocks_.empty()) {
       if (!blocks_.empty()) NeedControlOf(blocks_.pop_back());
       if (!insts_.empty()) NeedInputsOf(insts_.pop_back());
     }
   }
 
- private:
   void Need(SCInst* inst) {
-    if (!inst || inst->Has(InstFlag::Needed)) return;
-    inst->Set(InstFlag::Needed);
+    if (!inst || inst->Has(mark_)) return;
+    inst->Set(mark_);
     insts_.push_back(inst);
   }
 
   void Need(SCBlock* block) {
-    if (block->IsAny() || block->flags.HasAny(BlockFlag::AlwaysExecuted | BlockFlag::Needed)) return;
-    block->flags.Set(BlockFlag::Needed);
+    if (block->IsAny() || block->flags.HasAny(BlockFlag::AlwaysExecuted | blockMark_)) return;
+    block->flags.Set(blockMark_);
     blocks_.push_back(block);
   }
 
@@ -98,7 +115,7 @@ class NeededMarker {
   }
 
   void NeedLoop(const SCLoopHeaderBlock* loop) {
-    if (loop->control->Has(InstFlag::Needed)) return;
+    if (loop->control->Has(mark_)) return;
     Need(loop->control);
     for (const SCBlock* const target : {loop->footer, loop->postLoopFooter}) {
       for (SCBlock* const pred : target->preds) {
@@ -109,6 +126,8 @@ class NeededMarker {
 
   SCShaderUnit& unit_;
   SCBlockNesting nesting_;
+  const InstFlag mark_;
+  const BlockFlag blockMark_;
   SCArenaVector<SCInst*> insts_;
   SCArenaVector<SCBlock*> blocks_;
   SCHashSet<const SCInst*> ringAccesses_{insts_.Arena()};
@@ -117,8 +136,14 @@ class NeededMarker {
 }  // namespace
 
 void MarkNeededInsts(SCShaderUnit& unit) {
-  if (unit.Stage() != SCStage::Pixel && unit.Stage() != SCStage::Compute) NeededMarker(unit).Run();
+  if (unit.Stage() != SCStage::Pixel && unit.Stage() != SCStage::Compute) {
+    NeededMarker(unit, InstFlag::Needed, BlockFlag::Needed).Run();
+  }
   unit.flags.Set(UnitFlag::NeededMarked);
+}
+
+void PropagateNeededMarks(SCShaderUnit& unit, std::span<SCInst* const> marked, InstFlag mark, BlockFlag blockMark) {
+  NeededMarker(unit, mark, blockMark).Run(marked);
 }
 
 }  // namespace qor::sc

@@ -6,6 +6,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/reg_types.h"
+#include "compiler/middle/needed_insts.h"
 #include "compiler/target/grouped/bundle_scheduler.h"
 #include "compiler/target/grouped/group_traits.h"
 
@@ -67,6 +68,11 @@ void KeepGeneral(SCInst* inst) {
   if (inst) inst->Set(InstFlag::KeepGeneral);
 }
 
+// Image operations that read a resource at an address (the quad derivatives read none), and descriptor fetches.
+bool ReadsAtAnAddress(const SCInst& inst) {
+  return (inst.Has(OpTrait::TexResource) && !inst.Has(OpTrait::QuadDerivative)) || inst.Is(IrOp::FetchDescriptor);
+}
+
 bool IsQueueRead(const SCInst& inst) {
   return inst.Has(OpTrait::LdsRead) ||
          (HasGroupTrait(inst.Opcode(), GroupTrait::SpecialLoad) && inst.GetSrcType(1) == RegType::Lds);
@@ -119,16 +125,24 @@ void SCBundleScheduler::ClassifyCopyChains() {
     }
   });
 
-  const bool collectsDescriptorSources =
+  // In the valid-pixel mode helper pixels stop running, but what an image read's address is computed from must run in
+  // them too: those instructions are collected, and their blocks keep the helpers.
+  const bool collectsAddressSources =
       compiler_.IsOptionEnabled(Option::ValidPixelMode) && unit_.Stage() == SCStage::Pixel;
+  SCArenaVector<SCInst*> addressSources(compiler_.PassArena());
   ForEachLiveInst(unit_, [&](SCBlock&, SCInst& inst) {
     if (!classes.Covers(inst)) return;
     inst.Set(InstFlag::KeepGeneral, classes.IsPoisoned(inst));
     if (IsQueueRead(inst)) SplitQueueRead(inst);
-    if (collectsDescriptorSources && inst.Is(IrOp::FetchDescriptor)) {
-      compiler_.Fail(SCError::Unsupported, "marking the sources of descriptor fetches for the pixel validity mode");
+    if (!collectsAddressSources || !ReadsAtAnAddress(inst)) return;
+    if (SCInst* const address = inst.GetSrcDef(1); address && !address->Has(InstFlag::Collected)) {
+      address->Set(InstFlag::Collected);
+      addressSources.push_back(address);
     }
   });
+  if (!addressSources.empty()) {
+    PropagateNeededMarks(unit_, addressSources, InstFlag::Collected, BlockFlag::NoValidPixelMode);
+  }
 }
 
 // The read becomes an operation that writes channel x of a queue register, and the instruction a move that pops the

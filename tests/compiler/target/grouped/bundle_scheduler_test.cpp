@@ -193,6 +193,31 @@ TEST_F(BundleSchedulerTest, AMoveOfAnUndefinedRegisterReadInALaterBlockKeepsGene
   EXPECT_TRUE(input->Has(InstFlag::KeepGeneral));
 }
 
+// In the valid-pixel mode of a pixel shader, what an image read's address is computed from is collected, and its
+// block keeps the helper pixels running; nothing else is, and without the mode nothing is.
+TEST_F(BundleSchedulerTest, TheValidPixelModeCollectsWhatAnImageAddressIsComputedFrom) {
+  for (const bool validPixelMode : {true, false}) {
+    SCOPED_TRACE(validPixelMode);
+    Bench fixture;
+    fixture.compiler->Options().Set(Option::ValidPixelMode, validPixelMode);
+    SCBlock* const elsewhere = fixture.StraightBlock();
+    SCBlock* const block = fixture.StraightBlock();
+    SCInst* const base = fixture.Add(elsewhere, kAllChannels, nullptr, nullptr);
+    SCInst* const coordinate = fixture.Add(block, kAllChannels, base, base);
+    SCInst* const unrelated = fixture.Add(block, kAllChannels, nullptr, nullptr);
+    SCInst* const sample = fixture.Sample(block, coordinate);
+    fixture.Add(block, kAllChannels, sample, unrelated);
+
+    ASSERT_EQ(fixture.compiler->Try([&] { fixture.Scheduler().ClassifyCopyChains(); }), SCError::None);
+    EXPECT_EQ(coordinate->Has(InstFlag::Collected), validPixelMode);
+    EXPECT_EQ(base->Has(InstFlag::Collected), validPixelMode);
+    EXPECT_FALSE(unrelated->Has(InstFlag::Collected));
+    EXPECT_FALSE(sample->Has(InstFlag::Collected));
+    EXPECT_EQ(block->flags.Has(BlockFlag::NoValidPixelMode), validPixelMode);
+    EXPECT_EQ(elsewhere->flags.Has(BlockFlag::NoValidPixelMode), validPixelMode);
+  }
+}
+
 // A read that answers through the local-data queue becomes the queue operation, which writes x of a queue register,
 // and a move that pops the queue into the channels that the read wrote.
 TEST_F(BundleSchedulerTest, QueueReadsSplitIntoTheQueueOperationAndAPop) {

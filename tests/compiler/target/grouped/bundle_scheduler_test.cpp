@@ -68,6 +68,15 @@ struct Bench {
     return inst;
   }
   SCInst* Move(SCBlock* block, SCInst* source) { return Op(block, IrOp::Mov, kAllChannels, {source}); }
+  // A move of a register that no instruction of the program defines.
+  SCInst* MoveOfRegister(SCBlock* block, RegType type, i32 number) {
+    SCInst* const move = SCCreateInst(unit, IrOp::Mov);
+    move->SetDstToOwnTemp();
+    move->SetOperandReg(1, type, number);
+    move->numSrcs = 1;
+    block->AppendInst(move);
+    return move;
+  }
   SCInst* Sample(SCBlock* block, SCInst* coordinate, i32 resource = 0) {
     SCInst* const sample = Op(block, IrOp::Sample, kAllChannels, {coordinate});
     sample->Image().resource = resource;
@@ -159,11 +168,7 @@ TEST_F(BundleSchedulerTest, CopyClassesKeepGeneralRegistersWhereAnyMemberMust) {
   SCInst* const local = Add(join, kAllChannels, phi, phi);
   SCInst* const localCopy = Move(join, local);
   local->Set(InstFlag::KeepGeneral);  // As an earlier pass may have left it.
-  SCInst* const constantCopy = SCCreateInst(unit, IrOp::Mov);
-  constantCopy->SetDstToOwnTemp();
-  constantCopy->SetOperandReg(1, RegType::FloatConst, 3);
-  constantCopy->numSrcs = 1;
-  join->AppendInst(constantCopy);
+  SCInst* const constantCopy = MoveOfRegister(join, RegType::FloatConst, 3);
   Add(join, kAllChannels, localCopy, constantCopy);
 
   ASSERT_EQ(compiler->Try([&] { Scheduler().ClassifyCopyChains(); }), SCError::None);
@@ -182,11 +187,7 @@ TEST_F(BundleSchedulerTest, AMoveOfAnUndefinedRegisterReadInALaterBlockKeepsGene
   unit.Entry()->AddEdge(before);
   before->AddEdge(after);
   after->AddEdge(unit.Exit());
-  SCInst* const input = SCCreateInst(unit, IrOp::Mov);
-  input->SetDstToOwnTemp();
-  input->SetOperandReg(1, RegType::HardwareInput, 0);
-  input->numSrcs = 1;
-  before->AppendInst(input);
+  SCInst* const input = MoveOfRegister(before, RegType::HardwareInput, 0);
   Add(after, kAllChannels, input, input);
 
   ASSERT_EQ(compiler->Try([&] { Scheduler().ClassifyCopyChains(); }), SCError::None);

@@ -2,6 +2,7 @@
 // tables and rings of the stages with their share of the initial state and the preambles.
 #include "driver/hwl/pipeline/pipeline_manager.h"
 
+#include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
@@ -196,12 +197,10 @@ void HwlPipelineManager::ComputeOnChipGeometry() {
     inputs.maxOutputVertices = result.maxOutputVertices;
     inputs.instances = geometry_instances::kCount.Get(result.instanceCountWord);
   }
-  const u32 points = primitive_.controlPoints;
-  inputs.verticesPerPrimitive = points != 0                    ? points
-                                : !tessellation                ? primitive_.verticesPerPrimitive >> primitive_.adjacency
-                                : settings.restrictedHierDepth ? points
-                                                               : 3;
-  inputs.countsEveryVertex = points == 0 || tessellation;
+  const bool restricted = device_.Device().GetAdapter().Has(AdapterCap::Restricted);
+  const GeometryInput input = GeometryInputOf(primitive_, tessellation, restricted);
+  inputs.verticesPerPrimitive = input.verticesPerPrimitive;
+  inputs.countsEveryVertex = input.countsEveryVertex;
   inputs.adjacency = primitive_.adjacency;
   inputs.budget = device_.AdjustGsLdsSize(settings.onChipGeometryBudget);
   onChipGs_ = ComputeOnChipGs(inputs, settings);

@@ -76,6 +76,13 @@ u32 StageEnableByte(bool geometry, bool tessellation) {
   return geometry ? kGeometry : kAlone;
 }
 
+GeometryInput GeometryInputOf(const PrimitiveShape& primitive, bool tessellation, bool restrictedAdapter) {
+  constexpr u32 kTessellatedVertices = 3;
+  if (primitive.controlPoints == 0) return {primitive.verticesPerPrimitive >> primitive.adjacency, true};
+  if (tessellation && !restrictedAdapter) return {kTessellatedVertices, true};
+  return {primitive.controlPoints, false};
+}
+
 // The groups that fit in on-chip memory: as many whole primitives' input vertices and output as the budget holds.
 OnChipGsResult ComputeOnChipGs(const OnChipGsInputs& in, const SettingsBlock& settings) {
   OnChipGsResult result;

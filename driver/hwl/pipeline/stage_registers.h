@@ -66,6 +66,18 @@ struct VgtDrawFlags {
   bool resets = false;
 };
 
+// The primitives that reach the geometry shader: the vertices of each, and whether the vertices of a group make
+// primitives as a strip's do (each vertex past the first primitive's ends one more) rather than whole ones apiece.
+// The tessellator hands on triangles, except on a restricted adapter, where a group is sized by its patches.
+struct GeometryInput {
+  bool operator==(const GeometryInput&) const = default;
+
+  u32 verticesPerPrimitive = 0;
+  bool countsEveryVertex = false;
+};
+
+GeometryInput GeometryInputOf(const PrimitiveShape& primitive, bool tessellation, bool restrictedAdapter);
+
 // What decides whether a geometry shader keeps its rings on chip, and how much each group takes.
 struct OnChipGsInputs {
   u32 vertexBytes = 0;  // of each vertex of the last stage before the geometry shader
@@ -74,7 +86,7 @@ struct OnChipGsInputs {
   u32 instances = 0;  // 0 counts as 1
   u32 budget = 0;     // bytes of on-chip memory
   u32 verticesPerPrimitive = 0;
-  bool countsEveryVertex = false;  // no control points, or tessellation on an unrestricted adapter
+  bool countsEveryVertex = false;
   bool adjacency = false;
   bool onChip = false;
 };

@@ -295,6 +295,24 @@ TEST(OnChipGeometry, FitsWholePrimitivesInTheBudget) {
   EXPECT_FALSE(ComputeOnChipGs(inputs, settings).onChip) << "no output";
 }
 
+// Tessellated patches reach the geometry shader as triangles, but on a restricted adapter a group holds whole patches.
+TEST(OnChipGeometry, SizesGroupsByThePrimitivesThatReachTheGeometryShader) {
+  const PrimitiveShape triangles = ShapeOfTopology(4), adjacentTriangles = ShapeOfTopology(12),
+                       patches = ShapeOfTopology(32 + 4);
+  const std::tuple<const char*, PrimitiveShape, bool, bool, GeometryInput> kCases[] = {
+      {"triangles", triangles, false, false, {3, true}},
+      {"triangles with adjacency", adjacentTriangles, false, false, {3, true}},
+      {"tessellated patches", patches, true, false, {3, true}},
+      {"tessellated patches on a restricted adapter", patches, true, true, {4, false}},
+      {"patches without tessellation", patches, false, false, {4, false}},
+  };
+  for (const auto& [name, shape, tessellation, restricted, expected] : kCases) {
+    const GeometryInput input = GeometryInputOf(shape, tessellation, restricted);
+    EXPECT_EQ(input.verticesPerPrimitive, expected.verticesPerPrimitive) << name;
+    EXPECT_EQ(input.countsEveryVertex, expected.countsEveryVertex) << name;
+  }
+}
+
 // Each device sizes tessellated groups from its own hull ring, not from the first device's.
 TEST(TessellatedGroups, FollowTheDevicesOwnHullRing) {
   SettingsBlock settings{};

@@ -248,19 +248,24 @@ void HwlFetchSubroutine::Generator::CollectDivisors(std::span<Input> inputs) {
       slots = 1;
       break;
   }
+  // The first rates take the free slots; once none is free, a rate that needs a division takes the slot of one that
+  // a shift serves.
   std::array<Divisor*, kHardwareRateSlots> holders{};
+  const auto slotWhere = [&](auto&& fits) {
+    for (u32 slot = 0; slot < slots; ++slot) {
+      if (fits(holders[slot])) return std::optional(slot);
+    }
+    return std::optional<u32>();
+  };
   for (u32 i = 0; i < divisorCount_; ++i) {
     Divisor& divisor = divisors_[i];
     if (divisor.rate < 2) continue;
-    for (u32 slot = 0; slot < slots; ++slot) {
-      // A later rate that needs a division takes a slot from one that a shift serves.
-      if (!holders[slot] || (!divisor.powerOfTwo && holders[slot]->powerOfTwo && !divisor.hardwareVgpr)) {
-        if (holders[slot]) holders[slot]->hardwareVgpr.reset();
-        holders[slot] = &divisor;
-        divisor.hardwareVgpr = slotVgprs[slot];
-        break;
-      }
-    }
+    std::optional<u32> slot = slotWhere([](const Divisor* holder) { return !holder; });
+    if (!slot && !divisor.powerOfTwo) slot = slotWhere([](const Divisor* holder) { return holder->powerOfTwo; });
+    if (!slot) continue;
+    if (holders[*slot]) holders[*slot]->hardwareVgpr.reset();
+    holders[*slot] = &divisor;
+    divisor.hardwareVgpr = slotVgprs[*slot];
   }
   for (u32 slot = 0; slot < kHardwareRateSlots; ++slot)
     owner_.instanceRates_[slot] = holders[slot] ? holders[slot]->rate : 0;

@@ -53,10 +53,10 @@ class FetchSubroutineTest : public HwlTest {
     ASSERT_EQ(CreateDevice(), HResult::Ok);
   }
 
-  Owned<ElementLayout> MakeLayout() {
+  Owned<ElementLayout> MakeLayout(std::span<const Element> elements = kElements) {
     std::vector<InputElementRecord> records;
-    for (u32 i = 0; i < std::size(kElements); ++i) {
-      const Element& e = kElements[i];
+    for (u32 i = 0; i < elements.size(); ++i) {
+      const Element& e = elements[i];
       records.push_back({e.slot, e.offset, e.format, e.stepRate == kAbsent ? 0u : 1u, StepRateOf(e), i});
     }
     auto layout = MakeOwned<ElementLayout>(Core());
@@ -158,6 +158,32 @@ TEST_P(FetchSubroutineTest, EachFormatClassReadsAsTheFormatTableUnpacksIt) {
       for (u32 c = 0; c < 4; ++c)
         EXPECT_EQ(wave.Vgpr(entry.registerIndex + c)[lane], expected[c]) << "lane " << lane << " component " << c;
     }
+  }
+}
+
+// The hardware divides by the first two rates of 2 or more; a later rate that is no power of two takes the slot of
+// one that a shift serves, but only once no slot is free.
+TEST_P(FetchSubroutineTest, TheHardwareDividesByTheFirstRatesThatNeedADivision) {
+  const std::pair<std::vector<u32>, std::array<u32, 2>> kCases[] = {
+      {{4, 3}, {4, 3}}, {{4, 8, 3}, {3, 8}}, {{3, 5, 4}, {3, 5}}, {{1, 0, 2}, {2, 0}}};
+  for (const auto& [rates, expected] : kCases) {
+    SCOPED_TRACE("rates " + std::to_string(rates[0]) + ", " + std::to_string(rates[1]) + ", ...");
+    std::vector<Element> elements;
+    std::vector<VertexInputDecl> inputs;
+    for (u32 i = 0; i < rates.size(); ++i) {
+      elements.push_back({DxgiFormat::R32Float, i, 0, rates[i]});
+      inputs.push_back({4, i});
+    }
+    const std::vector<u32> il = VertexShaderIl(inputs);
+    Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Vertex, {.il = il});
+    ASSERT_TRUE(shader);
+    auto* instance = static_cast<VertexInstance*>(Hwl().Pipelines().Cache().Lookup({.shader = shader.get()}));
+    ASSERT_TRUE(instance);
+    Owned<ElementLayout> layout = MakeLayout(elements);
+    const HwlFetchSubroutine* fetch = Hwl().Pipelines().Cache().FindOrCreateFetchSubroutine(*layout, *instance);
+    ASSERT_TRUE(fetch);
+    EXPECT_EQ(fetch->InstanceRates()[0], expected[0]);
+    EXPECT_EQ(fetch->InstanceRates()[1], expected[1]);
   }
 }
 

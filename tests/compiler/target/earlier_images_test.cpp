@@ -35,6 +35,9 @@ constexpr u32 kLoopTrips = 255;
 // The registers that the waves of a thread group share, which the client states: enough for the program's values, and
 // too few, so that they spill.
 constexpr u32 kRegisterPool = 64, kSpillingPool = 2;
+// The nested program needs one register more: a phi's incoming copy waits in its register while the other phi's copy
+// is put together channel by channel from reloads, one register for the reload and one for the channels kept.
+constexpr u32 kNestedSpillingPool = 3;
 
 // These ALUs read and write a denormal as zero, which the interpreter does not model: the constants are normal
 // numbers, or zero, so that both compute alike.
@@ -184,7 +187,7 @@ void RunToTheExports(const std::vector<u32>& program, u32 pool, std::initializer
     const Expectations expected = ExpectationsOf(compiler, program);
     const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
     ASSERT_TRUE(image);
-    EXPECT_EQ(SpillsToScratch(*image), pool == kSpillingPool);
+    EXPECT_EQ(SpillsToScratch(*image), pool < kRegisterPool);
     for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
     if (check) check(*image, generation);
   }
@@ -213,6 +216,13 @@ TEST(EarlierImages, RunToTheExportsOfTheirMiddleIrWhenRegistersSpill) {
 TEST(EarlierImages, NestedIfsAndLoopsRunToTheExportsOfTheirMiddleIr) {
   RunToTheExports(earlier::NestedFlowProgram(), kRegisterPool);
 }
+
+// The same under a pool that spills: the sum that the else arm's counted loop carries, which the arm's end merges, is
+// stored on both edges out of the loop's header.
+TEST(EarlierImages, NestedIfsAndLoopsRunToTheExportsOfTheirMiddleIrWhenRegistersSpill) {
+  RunToTheExports(earlier::NestedFlowProgram(), kNestedSpillingPool);
+}
+
 
 // A subroutine called inside an if and after it, which the image places after the main program's end mark, and a
 // switch, each kept as control flow.

@@ -562,10 +562,23 @@ class SCSpillInsertion {
     return last;
   }
 
+  // A phi of a loop's header holds what the loop carries. Its value stands at the head of the body on every trip,
+  // whence the loop's breaks take it, and at the head of the block that leaves the header, which a counted loop
+  // reaches once its count runs out: it is stored on each edge out of the header.
+  void AddLoopCarriedStores(SCInst* value, Swizzle selectors) {
+    for (SCBlock* const next : value->Block()->succs) {
+      if (next->preds.size() != 1) {
+        compiler_.Fail(SCError::Unsupported, "a value carried round a loop stored where other edges join its header's");
+      }
+      stores_.push_back({next->BeginMarker(), value, selectors});
+    }
+  }
+
   void AddStore(SCInst* value, Swizzle selectors) {
+    if (!value->IsFlaggedTypeDst()) compiler_.Fail(SCError::Unsupported, "a spilled merge of a value in no register");
+    if (value->IsPhi() && value->Block()->IsLoopHeader()) return AddLoopCarriedStores(value, selectors);
     SCInst* const position = GetStorePosition(value);
     if (!position) compiler_.Fail(SCError::Unsupported, "a spilled value merged where its store has no place");
-    if (!value->IsFlaggedTypeDst()) compiler_.Fail(SCError::Unsupported, "a spilled merge of a value in no register");
     stores_.push_back({position, value, selectors});
   }
 

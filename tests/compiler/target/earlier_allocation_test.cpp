@@ -13,6 +13,7 @@
 #include "compiler/target/grouped/allocation/channel_liveness.h"
 #include "compiler/target/grouped/allocation/clause_forming.h"
 #include "compiler/target/grouped/allocation/constant_derived.h"
+#include "compiler/target/grouped/allocation/groups.h"
 #include "compiler/target/grouped/allocation/spill_builders.h"
 #include "compiler/target/grouped/allocation/spilling.h"
 #include "tests/compiler/middle/program_runs.h"

@@ -141,7 +141,7 @@ class SCClauseForming {
             if (running + kClauseWordReserve >= kClauseWords) {
               SCInst* const split = SplitPointBefore(start);
               MarkCrossClauseReads(split);
-              MarkFirstFlaggedEntry(GroupStartOf(split));
+              MarkFirstFlaggedEntry(GroupFirst(split));
               running = size;
             }
             break;
@@ -253,7 +253,7 @@ class SCClauseForming {
           1, {.regNum = def->Dst().regNum, .regType = def->DstType(), .swizzle = Swizzle::IdentityOn(read)});
       move->SetSrcDef(1, def);
       member->SetOperandDef(k, move);
-      if (!alone && !unit_.Compiler().ClassicTarget().IsGroupLegal(GroupStartOf(member))) {
+      if (!alone && !unit_.Compiler().ClassicTarget().IsGroupLegal(GroupFirst(member))) {
         MoveOutAlone(member, takers);
         alone = true;
       }
@@ -298,7 +298,7 @@ class SCClauseForming {
     const SCInst& inst = *move;
     if (!inst.Has(OpTrait::MoveLike) || !IsQueueSource(inst.GetSrcDef(1))) return false;
     u32 readers = 0, moves = 0;
-    CollectGroup(GroupStartOf(move), scratch_);
+    CollectGroup(GroupFirst(move), scratch_);
     for (const SCInst* const member : scratch_) {
       if (!member->IsLive() || !ReadsQueue(*member)) continue;
       ++readers;

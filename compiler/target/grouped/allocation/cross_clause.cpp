@@ -13,10 +13,8 @@ namespace {
 
 // The first instruction of the group that ends just before `inst`, or null at the start of the block.
 SCInst* PreviousGroupStart(SCInst* inst) {
-  SCInst* start = inst->Prev();
-  if (start->IsMarker()) return nullptr;
-  while (!start->Prev()->IsMarker() && start->Prev()->Has(InstFlag::JoinNext)) start = start->Prev();
-  return start;
+  SCInst* const last = inst->Prev();
+  return last->IsMarker() ? nullptr : GroupFirst(last);
 }
 
 bool HasLiveAlu(const SCArenaVector<SCInst*>& group) {

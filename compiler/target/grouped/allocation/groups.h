@@ -24,9 +24,14 @@ inline void CollectGroup(SCInst* start, SCArenaVector<SCInst*>& members) {
   }
 }
 
-// The first instruction of the group that `inst` belongs to.
-inline SCInst* GroupStartOf(SCInst* inst) {
+// The first and last member of the group that holds `inst`.
+inline SCInst* GroupFirst(SCInst* inst) {
   while (!inst->Prev()->IsMarker() && inst->Prev()->Has(InstFlag::JoinNext)) inst = inst->Prev();
+  return inst;
+}
+
+inline SCInst* GroupLast(SCInst* inst) {
+  while (inst->Has(InstFlag::JoinNext) && !inst->Next()->IsMarker()) inst = inst->Next();
   return inst;
 }
 

@@ -90,16 +90,6 @@ u32 NewSpillTemp(SCShaderUnit& unit) {
   return number;
 }
 
-SCInst* GroupFirst(SCInst* inst) {
-  while (!inst->Prev()->IsMarker() && inst->Prev()->Has(InstFlag::JoinNext)) inst = inst->Prev();
-  return inst;
-}
-
-SCInst* GroupLast(SCInst* inst) {
-  while (inst->Has(InstFlag::JoinNext) && !inst->Next()->IsMarker()) inst = inst->Next();
-  return inst;
-}
-
 bool HasFlaggedEntry(const SCInst* inst) {
   for (SCInst* member = GroupFirst(const_cast<SCInst*>(inst));; member = member->Next()) {
     if (member->IsLive() && member->Has(InstFlag::GroupStart)) return true;

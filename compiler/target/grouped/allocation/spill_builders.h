@@ -29,9 +29,6 @@ void ReadDef(SCInst* inst, u32 k, SCInst* def, Swizzle swizzle);
 // A temporary register for spill code, in the unit's numbering.
 u32 NewSpillTemp(SCShaderUnit& unit);
 
-// The first and last member of the group that holds `inst`.
-SCInst* GroupFirst(SCInst* inst);
-SCInst* GroupLast(SCInst* inst);
 // The group already opens a clause.
 bool HasFlaggedEntry(const SCInst* inst);
 // The group opens a clause: its first live member starts it.

@@ -224,6 +224,11 @@ TEST(EarlierImages, NestedIfsAndLoopsRunToTheExportsOfTheirMiddleIrWhenRegisters
 }
 
 
+// Single channels of one value written in the arms of nested ifs and loops keep the others, with registers to spare
+// and when they spill.
+TEST(EarlierImages, NestedChannelWritesRunToTheExportsOfTheirMiddleIr) {
+  for (const u32 pool : {kRegisterPool, kSpillingPool}) RunToTheExports(earlier::NestedChannelWritesProgram(), pool);
+}
 // A subroutine called inside an if and after it, which the image places after the main program's end mark, and a
 // switch, each kept as control flow.
 TEST(EarlierImages, SubroutinesAfterTheEndRunToTheExportsOfTheirMiddleIr) {

@@ -209,6 +209,63 @@ inline std::vector<u32> NestedFlowProgram() {
       .Finish();
 }
 
+// The nested program with single channels written: the count and the trip share one register, and the sum is
+// written one channel at a time in the arms, so partial writes keep channels across ifs and loops:
+//
+//   sum = cb0[0] * 3;  r.x = cb0[3].x & 7;  r.y = 0;
+//   for (;;) {
+//     if (r.y >= r.x) break;
+//     ++r.y;
+//     if (r.y & 1) { sum += cb0[1]; if (cb0[2].x < sum.y) { sum.x *= cb0[2].y; continue; } sum.y += 1; }
+//     else { for (j = 0; j < 2; ++j) sum.z += cb0[1].w; }
+//     sum = sum.w + 1;
+//   }
+//   o0 = sum;  o1 = r.y.
+inline std::vector<u32> NestedChannelWritesProgram() {
+  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
+  constexpr u32 kWwww = 0x3333;
+  enum : u32 { kSum, kLoop, kLeave, kOdd, kAbove, kInnerTrip, kInnerLeave };
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclLiteral, {declare(0), Splat(0x40400000)})
+      .Add(Opcode::DclLiteral, {declare(1), Splat(7)})
+      .Add(Opcode::DclLiteral, {declare(2), Splat(0)})
+      .Add(Opcode::DclLiteral, {declare(3), Splat(1)})
+      .Add(Opcode::DclLiteral, {declare(4), Splat(2)})
+      .Add(Opcode::DclLiteral, {declare(5), Splat(0x3F800000)})
+      .Add(Opcode::Mul, {IlDst(kSum), Constant(0), Literal(0)})
+      .Add(Opcode::And, {IlDst(kLoop, il::kMaskX), Constant(3, kXxxx), Literal(1)})
+      .Add(Opcode::Mov, {IlDst(kLoop, il::kMaskY), Literal(2)})
+      .Add(Opcode::Loop)
+      .Add(Opcode::IGe, {IlDst(kLeave), Temp(kLoop, kYyyy), Temp(kLoop, kXxxx)})
+      .Add(Opcode::BreakNonZero, {Temp(kLeave, kXxxx)})
+      .Add(Opcode::IAdd, {IlDst(kLoop, il::kMaskY), Temp(kLoop), Literal(3)})
+      .Add(Opcode::And, {IlDst(kOdd), Temp(kLoop, kYyyy), Literal(3)})
+      .Add(Opcode::IfNonZero, {Temp(kOdd, kXxxx)})
+      .Add(Opcode::Add, {IlDst(kSum), Temp(kSum), Constant(1)})
+      .Add(Opcode::Lt, {IlDst(kAbove), Constant(2, kXxxx), Temp(kSum, kYyyy)})
+      .Add(Opcode::IfNonZero, {Temp(kAbove, kXxxx)})
+      .Add(Opcode::Mul, {IlDst(kSum, il::kMaskX), Temp(kSum), Constant(2, kYyyy)})
+      .Add(Opcode::Continue)
+      .Add(Opcode::EndIf)
+      .Add(Opcode::Add, {IlDst(kSum, il::kMaskY), Temp(kSum), Literal(5)})
+      .Add(Opcode::Else)
+      .Add(Opcode::Mov, {IlDst(kInnerTrip), Literal(2)})
+      .Add(Opcode::Loop)
+      .Add(Opcode::IGe, {IlDst(kInnerLeave), Temp(kInnerTrip), Literal(4)})
+      .Add(Opcode::BreakNonZero, {Temp(kInnerLeave, kXxxx)})
+      .Add(Opcode::Add, {IlDst(kSum, il::kMaskZ), Temp(kSum), Constant(1, kWwww)})
+      .Add(Opcode::IAdd, {IlDst(kInnerTrip), Temp(kInnerTrip), Literal(3)})
+      .Add(Opcode::EndLoop)
+      .Add(Opcode::EndIf)
+      .Add(Opcode::Add, {IlDst(kSum), Temp(kSum, kWwww), Literal(5)})
+      .Add(Opcode::EndLoop)
+      .Add(Opcode::Mov, {Output(0), Temp(kSum)})
+      .Add(Opcode::Mov, {Output(1), Temp(kLoop, kYyyy)})
+      .Finish();
+}
+
 // A subroutine called from inside an if and outside it, and a switch on a constant:
 //
 //   sum = cb0[0] * 3;  n = cb0[3].x & 3;

@@ -318,10 +318,15 @@ struct SCComputeResult {
   std::array<u32, 3> groupSize;  // y and z are 0 when the shader declares one dimension.
 };
 
+struct SCClassicStageResult;
+
 // Of the parts by stage, only that of `stage` is written; a domain shader writes `vertex`.
 struct SCShaderResult : SCProgramResult {
   SCStage stage;
   u32 generationCode;
+  // Set by the client on the earlier generations: the record that receives the stage's hardware descriptor, and
+  // whose input slots say on entry what the client gives each. Without one the descriptor is not kept.
+  SCClassicStageResult* classicStage = nullptr;
   SCStatistics statistics;
   SCRegisterUsage usage;
 

@@ -131,7 +131,9 @@ void TestCompiler::Disable(Option option) {
 void TestCompiler::PrepareRecords() {
   compiler_->EndAttempt();
   code = data = copyShaderCode = {};
+  SCClassicStageResult* const classicStage = result.classicStage;  // The client's, like the buffers.
   result = {};
+  result.classicStage = classicStage;
   result.codeBuffer = &code;
   result.dataBuffer = &data;
   result.geometry.copyProgram.codeBuffer = &copyShaderCode;

@@ -2,6 +2,7 @@
 // passes, and compute there what they computed when translated.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 #include "compiler/cfg/block.h"
@@ -223,20 +224,29 @@ TEST(EarlierRoad, ScheduledProgramsIssueTheirGroupsAndKeepTheirResults) {
 
 // Point size, render-target index and viewport index leave together in x, z and w of one export, with the values that
 // the program wrote.
-TEST(EarlierRoad, ScalarVertexOutputsLeaveInOneExport) {
+// A vertex program whose point size, layer and viewport index each write x alone.
+std::vector<u32> ScalarOutputsProgram() {
   const IlWords output = IlOperand(il::RegType::Output, 1, IlDst(0, il::kMaskX)[1]);
   const IlWords layer = IlOperand(il::RegType::Output, 2, IlDst(0, il::kMaskX)[1]);
   const IlWords viewport = IlOperand(il::RegType::Output, 3, IlDst(0, il::kMaskX)[1]);
-  const std::vector<u32> program = test::IlBuilder(SCStage::Vertex)
-                                       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-                                       .Add(Opcode::DclOutput, {output}, u32(il::Usage::PointSize))
-                                       .Add(Opcode::DclOutput, {layer}, u32(il::Usage::RenderTargetIndex))
-                                       .Add(Opcode::DclOutput, {viewport}, u32(il::Usage::ViewportIndex))
-                                       .Add(Opcode::Mov, {Output(0), Constant(0)})
-                                       .Add(Opcode::Mov, {output, Constant(1, kXxxx)})
-                                       .Add(Opcode::Mov, {layer, Constant(1, kYyyy)})
-                                       .Add(Opcode::Mov, {viewport, Constant(1, kZzzz)})
-                                       .Finish();
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {output}, u32(il::Usage::PointSize))
+      .Add(Opcode::DclOutput, {layer}, u32(il::Usage::RenderTargetIndex))
+      .Add(Opcode::DclOutput, {viewport}, u32(il::Usage::ViewportIndex))
+      .Add(Opcode::Mov, {Output(0), Constant(0)})
+      .Add(Opcode::Mov, {output, Constant(1, kXxxx)})
+      .Add(Opcode::Mov, {layer, Constant(1, kYyyy)})
+      .Add(Opcode::Mov, {viewport, Constant(1, kZzzz)})
+      .Finish();
+}
+
+// Bits of the descriptor that the tests read.
+constexpr u32 kPointSizeInX = 1u << 16, kEdgeFlagInY = 1u << 17;
+constexpr u32 kExportsDepth = 1u << 0, kExportsStencil = 1u << 1, kExportsSampleMask = 1u << 8 | 1u << 12;
+
+TEST(EarlierRoad, ScalarVertexOutputsLeaveInOneExport) {
+  const std::vector<u32> program = ScalarOutputsProgram();
   const auto sortedExports = [](const SCShaderUnit& unit) {
     std::vector<u32> words = RunOn(unit, RandomMachine(7, unit)).exports;
     std::sort(words.begin(), words.end());
@@ -261,7 +271,6 @@ TEST(EarlierRoad, ScalarVertexOutputsLeaveInOneExport) {
     SCClassicStageResult result{};
     ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().FillStageDescriptor(result); }), SCError::None)
         << compiler->LastFailure();
-    constexpr u32 kPointSizeInX = 1u << 16, kEdgeFlagInY = 1u << 17;
     EXPECT_EQ(result.vertex.exportControl & (kPointSizeInX | kEdgeFlagInY), kPointSizeInX);
   }
 }
@@ -312,27 +321,28 @@ TEST(EarlierRoad, PixelProgramsKeepTheirResultsThroughTheScheduler) {
 
 // Depth and sample mask leave in x and z of one export, and the descriptor names what the program writes; the values
 // stay. Depth alone keeps its export as it is.
-TEST(EarlierRoad, DepthAndSampleMaskLeaveInOneExport) {
+// A pixel program that writes a colour and the depth, and the sample mask when asked.
+std::vector<u32> DepthProgram(bool writesSampleMask) {
   const IlWords depth = IlOperand(il::RegType::Depth, 0, IlDst(0, il::kMaskX)[1]);
   const IlWords sampleMask = IlOperand(il::RegType::OutputCoverage, 0, IlDst(0, il::kMaskX)[1]);
-  const auto programOf = [&](bool writesSampleMask) {
-    test::IlBuilder builder(SCStage::Pixel);
-    builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
-        .Add(Opcode::Mov, {Output(0), Constant(0)})
-        .Add(Opcode::Mov, {depth, Constant(1, kXxxx)});
-    if (writesSampleMask) builder.Add(Opcode::Mov, {sampleMask, Constant(1, kYyyy)});
-    return builder.Finish();
-  };
+  test::IlBuilder builder(SCStage::Pixel);
+  builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+      .Add(Opcode::Mov, {Output(0), Constant(0)})
+      .Add(Opcode::Mov, {depth, Constant(1, kXxxx)});
+  if (writesSampleMask) builder.Add(Opcode::Mov, {sampleMask, Constant(1, kYyyy)});
+  return builder.Finish();
+}
+
+TEST(EarlierRoad, DepthAndSampleMaskLeaveInOneExport) {
   const auto sortedExports = [](const SCShaderUnit& unit) {
     std::vector<u32> words = RunOn(unit, RandomMachine(5, unit)).exports;
     std::sort(words.begin(), words.end());
     return words;
   };
-  constexpr u32 kExportsDepth = 1u << 0, kExportsStencil = 1u << 1, kExportsSampleMask = 1u << 8 | 1u << 12;
   for (const u32 generation : kEarlierGenerations) {
     for (const bool writesSampleMask : {false, true}) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << (writesSampleMask ? " with a mask" : ""));
-      const std::vector<u32> program = programOf(writesSampleMask);
+      const std::vector<u32> program = DepthProgram(writesSampleMask);
       TestCompiler compiler(generation, SCStage::Pixel);
       compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
       ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
@@ -352,6 +362,44 @@ TEST(EarlierRoad, DepthAndSampleMaskLeaveInOneExport) {
       EXPECT_EQ(result.pixel.pixelUnitFlags & (kExportsDepth | kExportsStencil | kExportsSampleMask),
                 kExportsDepth | (writesSampleMask ? kExportsSampleMask : 0));
       EXPECT_EQ(result.pixel.inputControlBits & 1u, 1u);
+    }
+  }
+}
+
+// A whole compile through the entry writes the stage's descriptor into the record that the client hands in with its
+// result: the form of the stage, the registers of the finished program, its outputs, the groups that selection counted and the
+// stage's own words.
+TEST(EarlierRoad, TheCompileWritesTheDescriptorIntoTheClientsRecord) {
+  struct Case {
+    SCStage stage;
+    std::vector<u32> program;
+    SCClassicResultForm form;
+  };
+  const Case cases[] = {
+      {SCStage::Vertex, ScalarOutputsProgram(), SCClassicResultForm::VertexLike},
+      {SCStage::Pixel, DepthProgram(true), SCClassicResultForm::Pixel},
+  };
+  for (const u32 generation : kEarlierGenerations) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", stage " << u32(c.stage));
+      TestCompiler compiler(generation, c.stage);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      const auto record = std::make_unique<SCClassicStageResult>();
+      compiler.result.classicStage = record.get();
+      ASSERT_EQ(compiler.Compile(c.program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
+      ASSERT_EQ(compiler.result.classicStage, record.get());
+
+      EXPECT_EQ(record->form, c.form);
+      EXPECT_GT(record->common.meanFetchWidth, 0.0f);
+      if (c.stage == SCStage::Vertex) {
+        EXPECT_GT(record->vertex.gprCount, 0u);
+        EXPECT_EQ(record->vertex.exportControl & (kPointSizeInX | kEdgeFlagInY), kPointSizeInX);
+        EXPECT_EQ(record->vertex.outputs.count, 2u);  // The position, and the vector that the other three share.
+      } else {
+        EXPECT_GT(record->pixel.gprCount, 0u);
+        EXPECT_EQ(record->pixel.pixelUnitFlags & (kExportsDepth | kExportsStencil | kExportsSampleMask),
+                  kExportsDepth | kExportsSampleMask);
+      }
     }
   }
 }

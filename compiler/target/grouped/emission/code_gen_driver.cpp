@@ -37,8 +37,10 @@ SCBlock* SCCodeGenDriver::TryConditionalExit(SCIfHeaderBlock& header) {
 }
 
 void SCCodeGenDriver::Run() {
-  SCClassicStageResult& image = *compiler_.PassArena().New<SCClassicStageResult>();
   SCShaderResult& result = compiler_.Result();
+  // The client's record is written in place: its input slots are what the fill reads on entry.
+  SCClassicStageResult& image =
+      result.classicStage ? *result.classicStage : *compiler_.PassArena().New<SCClassicStageResult>();
   // The geometry stage's main program goes to the buffer of its second, and the copy program to the first.
   image.common.codeBuffer =
       compiler_.Stage() == SCStage::Geometry ? result.geometry.copyProgram.codeBuffer : result.codeBuffer;
@@ -61,6 +63,8 @@ void SCCodeGenDriver::Run() {
   // The stage descriptor weighs the waits on memory by how full the groups are.
   unit_.classic.fetchCounts = generator_.groupSizeHistogram;
   HandOverImage(image);
+  // The program is finished, so the counts and words that the descriptor reads are final.
+  compiler_.ClassicTarget().FillStageDescriptor(image);
 }
 
 void SCCodeGenDriver::HandOverImage(SCClassicStageResult& image) {

@@ -54,14 +54,34 @@ bool HasStencilPlane(const Resource& resource) { return resource.Desc().planeCou
 }  // namespace
 
 HResult HwlSubresourceMeta::Init() {
+  const SubresourceLayout& layout = parent_.Layout();
+  const Resource& resource = parent_.Owner();
+  const HwlSubresourceMeta* first = nullptr;
+  if (layout.slice > 0 && resource.Desc().dimension != ResourceDimension::Texture3D)
+    first = FirstSliceCounterpart(static_cast<const HwlSubresource&>(resource.SubresourceAt(layout.mip)));
+  if (first && first->OwnsMemory()) {
+    ShareMemory(*first);
+    return HResult::Ok;
+  }
   QOR_TRY(CreateMemory());
   ownsMemory_ = true;
   return HResult::Ok;
 }
 
+// The hardware finds a slice's metadata one slice size on from the previous slice's, as the first slice's object laid
+// the array out.
+void HwlSubresourceMeta::ShareMemory(const HwlSubresourceMeta& first) {
+  AdoptLayout(first);
+  memory_ = first.memory_;
+  sliceBytes_ = first.sliceBytes_;
+  size_ = sliceBytes_;
+  gpuAddress_ = first.gpuAddress_ + u64{parent_.Layout().slice} * sliceBytes_;
+  ownsMemory_ = false;
+}
+
 u32 HwlSubresourceMeta::AddressBits() const { return parent_.Layout().swizzles[0]; }
 
-HResult HwlSubresourceMeta::CreateMetadataMemory(u32 alignment, u64 size) {
+HResult HwlSubresourceMeta::CreateMetadataMemory(u32 alignment, u64 size, u64 sliceBytes) {
   const ResourceDesc& desc = parent_.Owner().Desc();
   const bool lastLevel = parent_.Layout().mip + 1 >= std::max(desc.mipLevels, 1u);
   AllocationDescriptor descriptor{.size = size + (lastLevel ? kLastLevelTailBytes : 0),
@@ -72,13 +92,15 @@ HResult HwlSubresourceMeta::CreateMetadataMemory(u32 alignment, u64 size) {
   descriptor.flags.Set(AllocationFlag::Flag48);
   allocation_ = CreateAllocation(device_.Memory(), descriptor);
   if (!allocation_) return HResult::OutOfMemory;
-  size_ = allocation_->GetSize();
+  memory_ = allocation_.get();
+  sliceBytes_ = sliceBytes;
+  size_ = desc.arraySize > 1 && desc.dimension != ResourceDimension::Texture3D ? sliceBytes : allocation_->GetSize();
   gpuAddress_ = allocation_->GetGpuAddress();
   return HResult::Ok;
 }
 
 HResult HwlSubresourceMeta::ClearMemory(u8 value) {
-  const u32 dwords = u32(size_ / sizeof(u32));
+  const u32 dwords = u32(allocation_->GetSize() / sizeof(u32));
   const u32 word = value * 0x01010101u;
   if (!device_.FillMemory(*allocation_, 0, word, dwords)) return HResult::Fail;
   CmdStream& stream = device_.MainStream();
@@ -108,7 +130,7 @@ HResult HwlHierDepthMeta::CreateMemory() {
   const MetadataSurfaceLayout layout = client.ComputeHierDepthLayout(
       parent_.Owner(), parent_.Layout(), hier_depth_surface::kFixedBlock.Get(control_) != 0);
   if (layout.size == 0) return HResult::Fail;
-  QOR_TRY(CreateMetadataMemory(layout.alignment, layout.size));
+  QOR_TRY(CreateMetadataMemory(layout.alignment, layout.size, layout.sliceSize));
   // Until the first fast clear every tile holds its texels' own depths: no tile reads as cleared.
   constexpr u8 kExpanded = 0xFF;
   return ClearMemory(kExpanded);
@@ -343,7 +365,7 @@ HResult HwlClearMaskMeta::CreateMemory() {
   const MetadataSurfaceLayout layout = client.ComputeClearMaskLayout(parent_.Owner(), parent_.Layout());
   if (layout.size == 0) return HResult::Fail;
   sliceWord_ = Bits<0, 14>(layout.blockMax);
-  QOR_TRY(CreateMetadataMemory(layout.alignment, layout.size));
+  QOR_TRY(CreateMetadataMemory(layout.alignment, layout.size, layout.sliceSize));
   constexpr u8 kMultisampledExpanded = 0xCC;
   return ClearMemory(parent_.Owner().Desc().sampleCount > 1 ? kMultisampledExpanded : kExpanded);
 }
@@ -366,6 +388,9 @@ constexpr u32 kFragmentMaskNumber = 4;  // unsigned integers
 // Word 3: a 2-D image, or an array of them, laid out by the mask's own table entry.
 constexpr u32 kImage2D = 9, kArray2D = 13;
 constexpr u32 kWideMaskBits = 64;
+
+// A slice of the mask: its tiles of elements, as the slice word counts them.
+u64 SliceBytes(const FragmentMaskLayout& layout) { return u64{layout.pitch} * layout.height * layout.bitsPerElement / 8; }
 
 // The layout's table entry, by the bits of each of its elements.
 enum class FragmentMaskEntry : i32 { Bits8 = 14, Bits16 = 15, Bits32 = 16, Bits64 = 17 };
@@ -398,6 +423,7 @@ u32 HwlFragmentMaskMeta::DescriptorFormat(u32 samples, u32 fragments) {
 
 HResult HwlFragmentMaskMeta::Init() {
   QOR_TRY(HwlSubresourceMeta::Init());
+  if (!OwnsMemory()) BuildDescriptor();
   if (parent_.MetadataEnabled()) sliceWord_ = Bits<0, 22>(layout_.lastTile);
   return HResult::Ok;
 }
@@ -408,7 +434,7 @@ HResult HwlFragmentMaskMeta::CreateMemory() {
   const auto& client = static_cast<const HwlSurfaceAddressingClient&>(device_.Addressing());
   layout_ = client.ComputeFragmentMaskLayout(parent_.Owner(), parent_.Layout(), Samples(), Fragments());
   if (layout_.size == 0) return HResult::Fail;
-  QOR_TRY(CreateMetadataMemory(layout_.alignment, layout_.size));
+  QOR_TRY(CreateMetadataMemory(layout_.alignment, layout_.size, SliceBytes(layout_)));
   BuildDescriptor();
   if (!parent_.Owner().HasBind(BindFlag::DepthStencil)) return ClearMemory(0);
   const u64 identity = IdentityPattern(Samples(), Fragments());
@@ -424,7 +450,7 @@ HResult HwlFragmentMaskMeta::CreateMemory() {
       break;
     default: return HResult::Fail;
   }
-  if (!device_.FillMemory(*Allocation(), 0, word, u32(Size() / sizeof(u32)))) return HResult::Fail;
+  if (!device_.FillMemory(*Allocation(), 0, word, u32(Allocation()->GetSize() / sizeof(u32)))) return HResult::Fail;
   return HResult::Ok;
 }
 
@@ -530,7 +556,7 @@ HResult HwlCompressedColorMeta::CreateMemory() {
   const auto& client = static_cast<const HwlSurfaceAddressingClient&>(device_.Addressing());
   layout_ = client.ComputeCompressedColorLayout(parent_.Owner(), parent_.Layout());
   if (layout_.size == 0) return HResult::Fail;
-  QOR_TRY(CreateMetadataMemory(layout_.alignment, layout_.size));
+  QOR_TRY(CreateMetadataMemory(layout_.alignment, layout_.size, layout_.sliceSize));
   return ClearMemory(kExpanded);
 }
 
@@ -553,6 +579,38 @@ void HwlCompressedColorMeta::WriteRegisters(u32 target, u32 addressBits) const {
   stream.SetContextReg(ColorTargetReg(target, ColorField::CompressionBase), address);
   stream.SetContextReg(ColorTargetReg(target, ColorField::CompressionControl), control_);
   if (ClearEligible()) WriteClearWords(stream, target);
+}
+
+// The objects of a later slice of an array.
+
+const HwlSubresourceMeta* HwlHierDepthMeta::FirstSliceCounterpart(const HwlSubresource& first) const {
+  return first.HierDepth();
+}
+
+void HwlHierDepthMeta::AdoptLayout(const HwlSubresourceMeta&) {}
+
+const HwlSubresourceMeta* HwlClearMaskMeta::FirstSliceCounterpart(const HwlSubresource& first) const {
+  return first.ClearMask();
+}
+
+void HwlClearMaskMeta::AdoptLayout(const HwlSubresourceMeta& first) {
+  sliceWord_ = static_cast<const HwlClearMaskMeta&>(first).sliceWord_;
+}
+
+const HwlSubresourceMeta* HwlFragmentMaskMeta::FirstSliceCounterpart(const HwlSubresource& first) const {
+  return first.FragmentMask();
+}
+
+void HwlFragmentMaskMeta::AdoptLayout(const HwlSubresourceMeta& first) {
+  layout_ = static_cast<const HwlFragmentMaskMeta&>(first).layout_;
+}
+
+const HwlSubresourceMeta* HwlCompressedColorMeta::FirstSliceCounterpart(const HwlSubresource& first) const {
+  return first.CompressedColor();
+}
+
+void HwlCompressedColorMeta::AdoptLayout(const HwlSubresourceMeta& first) {
+  layout_ = static_cast<const HwlCompressedColorMeta&>(first).layout_;
 }
 
 }  // namespace qor

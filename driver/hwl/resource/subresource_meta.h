@@ -30,21 +30,28 @@ class HwlSubresourceMeta {
   HwlSubresourceMeta& operator=(const HwlSubresourceMeta&) = delete;
   virtual ~HwlSubresourceMeta() = default;
 
-  // Creates the object's memory when its subresource keeps metadata of its own; every subresource here does.
+  // Creates the object's memory for the first slice of an array's level, and for every other subresource; a later
+  // slice shares the first one's memory, from its own slice on.
   virtual HResult Init();
   // The bits that a base-address register ORs into the metadata's address.
   virtual u32 AddressBits() const;
 
-  GpuAllocation* Allocation() const { return allocation_.get(); }
+  GpuAllocation* Allocation() const { return memory_; }
   u64 GpuAddress() const { return gpuAddress_; }
+  // The bytes of this subresource's metadata: one slice's of an array, the whole allocation's otherwise.
   u64 Size() const { return size_; }
   bool OwnsMemory() const { return ownsMemory_; }
 
  protected:
   virtual HResult CreateMemory() = 0;
+  // The object of the same kind that the first slice of this subresource's level keeps, if any.
+  virtual const HwlSubresourceMeta* FirstSliceCounterpart(const HwlSubresource& first) const = 0;
+  // Takes the layout that the first slice's object computed for the whole array.
+  virtual void AdoptLayout(const HwlSubresourceMeta& first) = 0;
   virtual bool AllowsCompression() const { return false; }
 
-  HResult CreateMetadataMemory(u32 alignment, u64 size);
+  // `sliceBytes` is the metadata of one slice of an array.
+  HResult CreateMetadataMemory(u32 alignment, u64 size, u64 sliceBytes);
   // Fills the whole allocation with `value` and waits until the GPU has done so.
   HResult ClearMemory(u8 value);
 
@@ -52,8 +59,12 @@ class HwlSubresourceMeta {
   HwlSubresource& parent_;
 
  private:
+  void ShareMemory(const HwlSubresourceMeta& first);
+
   AllocationPtr allocation_;
+  GpuAllocation* memory_ = nullptr;  // the own allocation, or the first slice's
   u64 size_ = 0;
+  u64 sliceBytes_ = 0;
   u64 gpuAddress_ = 0;
   bool ownsMemory_ = false;
 };
@@ -103,6 +114,8 @@ class HwlHierDepthMeta final : public HwlSubresourceMeta {
 
  private:
   HResult CreateMemory() override;
+  const HwlSubresourceMeta* FirstSliceCounterpart(const HwlSubresource& first) const override;
+  void AdoptLayout(const HwlSubresourceMeta& first) override;
   bool AllowsCompression() const override;
 
   void ChooseSurfaceMode();
@@ -178,6 +191,8 @@ class HwlClearMaskMeta final : public HwlColorMeta {
 
  private:
   HResult CreateMemory() override;
+  const HwlSubresourceMeta* FirstSliceCounterpart(const HwlSubresource& first) const override;
+  void AdoptLayout(const HwlSubresourceMeta& first) override;
 
   static constexpr u8 kExpanded = 0xFF;
 
@@ -220,6 +235,8 @@ class HwlFragmentMaskMeta final : public HwlSubresourceMeta {
 
  private:
   HResult CreateMemory() override;
+  const HwlSubresourceMeta* FirstSliceCounterpart(const HwlSubresource& first) const override;
+  void AdoptLayout(const HwlSubresourceMeta& first) override;
   void BuildDescriptor();
   void RefreshDescriptorAddresses();
   const HwlClearMaskMeta* ReadableClearMask() const;
@@ -258,6 +275,8 @@ class HwlCompressedColorMeta final : public HwlColorMeta {
 
  private:
   HResult CreateMemory() override;
+  const HwlSubresourceMeta* FirstSliceCounterpart(const HwlSubresource& first) const override;
+  void AdoptLayout(const HwlSubresourceMeta& first) override;
 
   static constexpr u8 kExpanded = 0xFF;
 

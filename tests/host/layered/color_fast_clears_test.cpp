@@ -48,16 +48,17 @@ constexpr u32 kLoaded = 64;  // the texels of the corner that the compute shader
 class ColorFastClears : public LayeredDeviceTest {
  protected:
   Resource* Texture(Flags<BindFlag> binds, DxgiFormat format = DxgiFormat::R8G8B8A8Unorm,
-                    Flags<CreateFlag> createFlags = {}) {
-    const MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
+                    Flags<CreateFlag> createFlags = {}, u32 slices = 1) {
+    const std::vector<MipSize> sizes(slices, MipSize{kWidth, kHeight, 1, kWidth, kHeight, 1});
     ResourceCreateRequest request{};
-    request.mipSizes = &size;
+    request.mipSizes = sizes.data();
     request.dimension = ResourceDimension::Texture2D;
     request.format = format;
     request.usage = ToUnderlying(ResourceUsage::Default);
     request.bindFlags = binds;
     request.createFlags = createFlags;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    request.mipLevels = request.sampleCount = 1;
+    request.arraySize = slices;
     return CreateResource(request);
   }
 
@@ -151,17 +152,17 @@ class ColorFastClears : public LayeredDeviceTest {
   }
 
   // What a map for reading shows.
-  std::vector<Texel> Mapped(Resource& resource) {
+  std::vector<Texel> Mapped(Resource& resource, u32 subresource = 0) {
     std::vector<Texel> texels(kWidth * kHeight);
     Mapping mapping;
-    device_.Call<LayerOp::MapSubresource>({&resource, 0, ToUnderlying(MapType::Read), 0, &mapping});
+    device_.Call<LayerOp::MapSubresource>({&resource, subresource, ToUnderlying(MapType::Read), 0, &mapping});
     EXPECT_NE(mapping.data, nullptr);
     if (!mapping.data) return texels;
     for (u32 y = 0; y < kHeight; ++y) {
       std::memcpy(&texels[y * kWidth], static_cast<const std::byte*>(mapping.data) + u64{y} * mapping.rowPitch,
                   kWidth * sizeof(Texel));
     }
-    device_.Call<LayerOp::UnmapSubresource>({&resource, 0});
+    device_.Call<LayerOp::UnmapSubresource>({&resource, subresource});
     return texels;
   }
 
@@ -233,6 +234,63 @@ TEST_P(ColorFastClears, ADrawAndAPartialClearOverTheClearKeepItsColourElsewhere)
   constexpr Texel kGreen = {0, 255, 0, 255};
   const auto quartered = [&](u32 x, u32 y) { return x < kWidth / 2 && y < kHeight / 2 ? kGreen : kClearTexel; };
   EXPECT_EQ(Differences(Mapped(*resource), quartered).first, 0u);
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// A later slice of an array keeps its compressed blocks' keys in the first slice's memory, one slice on, where the
+// hardware finds them through a view of that slice. Only blocks kept compressed give an array metadata, and an array
+// takes no fast clears: the clear and a draw over it reach the slice's texels, and the other slice keeps its own.
+TEST_P(ColorFastClears, ASliceOfAnArrayIsClearedAndDrawnThroughItsOwnView) {
+  constexpr u32 kSlices = 2;
+  Resource* resource =
+      Texture(BindFlag::RenderTarget | BindFlag::ShaderResource, DxgiFormat::R8G8B8A8Unorm, CreateFlag::Flag9, kSlices);
+  ASSERT_TRUE(resource);
+  if (!static_cast<const HwlResource&>(*resource).HardwareWords().flags.Has(HwResourceFlag::SampleCountOption))
+    GTEST_SKIP() << "the chip's settings give no compression kind to the sample count";
+  const std::vector<u8> uploaded(kWidth * kHeight * sizeof(Texel), kUploadedByte);
+  for (u32 slice = 0; slice < kSlices; ++slice) {
+    resource->SubresourceAt(slice).Upload({0, 0, 0, kWidth, kHeight, 1}, uploaded.data(), kWidth * sizeof(Texel),
+                                          u32(uploaded.size()), false, 0);
+  }
+  device_.Call<LayerOp::Flush>({0});
+  const HwlCompressedColorMeta* first = static_cast<HwlSubresource&>(resource->SubresourceAt(0)).CompressedColor();
+  auto& second = static_cast<HwlSubresource&>(resource->SubresourceAt(1));
+  ASSERT_TRUE(first && second.CompressedColor()) << "each slice keeps its blocks compressed";
+  const HwlCompressedColorMeta& shared = *second.CompressedColor();
+  EXPECT_FALSE(shared.OwnsMemory());
+  EXPECT_EQ(shared.Allocation(), first->Allocation());
+  EXPECT_EQ(shared.GpuAddress(), first->GpuAddress() + first->Layout().sliceSize);
+  const auto key = [&](const HwlCompressedColorMeta& meta) {
+    std::array<std::byte, 4> word{};
+    EXPECT_TRUE(kernel_.ReadGpuMemory(meta.GpuAddress(), word));
+    return std::bit_cast<u32>(word);
+  };
+
+  ViewObject* view = View(ViewKind::RenderTarget, {resource, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D, 0, 1,
+                                                   1, 1, 0, 0, 0, 0, 0, 0});
+  ShaderObject* vertex = Shader<LayerOp::CreateVertexShader>("vs");
+  ShaderObject* pixel = Shader<LayerOp::CreatePixelShader>("ps");
+  ASSERT_TRUE(view && vertex && pixel);
+  constexpr std::array<float, 4> kBlack = {0, 0, 0, 1};
+  device_.Call<LayerOp::ClearRenderTargetView>({view, kBlack.data()});
+  device_.Call<LayerOp::Flush>({0});
+  EXPECT_FALSE(shared.ClearEligible());
+  EXPECT_EQ(key(shared), kExpanded);
+  EXPECT_EQ(key(*first), kExpanded);
+
+  BindDrawState(view, kWidth, kHeight, vertex, pixel);
+  device_.Call<LayerOp::DrawInstanced>({3, 1, 0, 0});
+  device_.Call<LayerOp::Flush>({0});
+  UnbindDrawState();
+  constexpr Texel kBlackTexel = {0, 0, 0, 255};
+  const auto drawn = [&](u32 x, u32 y) {
+    return (2 * x + 1) * kHeight < (2 * y + 1) * kWidth ? kDrawnTexel : kBlackTexel;
+  };
+  const auto [wrong, where] = Differences(Mapped(*resource, 1), drawn);
+  EXPECT_EQ(wrong, 0u) << "first at texel " << where;
+  const Texel kUploaded = {kUploadedByte, kUploadedByte, kUploadedByte, kUploadedByte};
+  EXPECT_EQ(Differences(Mapped(*resource, 0), [&](u32, u32) { return kUploaded; }).first, 0u);
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }

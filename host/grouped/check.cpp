@@ -283,6 +283,7 @@ class Checker {
       return;
     }
     if (select >= kFirstInlineSelect && select < kFirstConstantFileSelect) return;
+    if (select == u32(AluSelector::TimerLow) || select == u32(AluSelector::TimerHigh)) return;
     for (u32 window = 0; window < kNumWindows; ++window) {
       if (select < kWindowSelectorBase[window] || select >= kWindowSelectorBase[window] + kWindowSelectorSpan) continue;
       const ConstantWindow& open = clause.windows[window];

@@ -267,6 +267,10 @@ class Runner {
     return buffer != inputs_.constantBuffers.end() && dword < buffer->second.size() ? buffer->second[dword] : 0;
   }
 
+  // The wave's clock counts the steps that it has run: it only moves forward, and every lane of a group reads the
+  // same time.
+  u64 Clock() const { return steps_; }
+
   u32 SourceBits(u32 lane, const AluClause& clause, const AluGroup& group, const AluSource& source) {
     const u32 select = source.select;
     if (select < kNumRegisters) return Register(lane, select)[source.channel];
@@ -279,6 +283,8 @@ class Runner {
       case AluSelector::Literal: return group.literals[source.channel];
       case AluSelector::PreviousVector: return previousVector_[lane][source.channel];
       case AluSelector::PreviousFifth: return previousScalar_[lane];
+      case AluSelector::TimerLow: return u32(Clock());
+      case AluSelector::TimerHigh: return u32(Clock() >> 32);
       default: break;
     }
     for (u32 window = 0; window < kNumWindows; ++window) {

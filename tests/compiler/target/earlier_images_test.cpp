@@ -319,6 +319,30 @@ TEST(EarlierImages, ColourExportsToConsecutiveTargetsLeaveTogether) {
   }
 }
 
+// The clock that the image reads is one time for every lane of the wave, and the later read reads a later time.
+TEST(EarlierImages, ClockReadsWriteOneTimeForTheWaveThatMovesForward) {
+  const std::vector<u32> program = earlier::ClockProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+    ASSERT_TRUE(image);
+    const exec::RunResult run = exec::Execute(*image, InputsOf(Machine{}, {}));
+    ASSERT_FALSE(run.refusal) << run.refusal->what;
+    const auto places = ExportsByPlace(run);
+    const auto timeOf = [&](u32 target, u32 lane) {
+      return u64{places.at({exec::ExportKind::Pixel, target, lane, 1})} << 32 |
+             places.at({exec::ExportKind::Pixel, target, lane, 0});
+    };
+    for (u32 lane = 0; lane < kLanes; ++lane) {
+      EXPECT_EQ(timeOf(0, lane), timeOf(0, 0)) << lane;
+      EXPECT_EQ(timeOf(2, lane), timeOf(2, 0)) << lane;
+    }
+    EXPECT_LT(timeOf(0, 0), timeOf(2, 0));
+  }
+}
+
 // The memory words of one code that an image writes with: each word's burst count, in order.
 std::vector<u32> WriteBursts(const exec::ProgramImage& image, u32 generation, grouped::CfCode code) {
   constexpr u32 kReadType = 2;

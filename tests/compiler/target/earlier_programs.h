@@ -327,6 +327,17 @@ inline std::vector<u32> ColourProgram() {
       .Finish();
 }
 
+// Two reads of the clock, its low half in x and its high half in y:  o0.xy = clock;  o1 = cb0[0];  o2.xy = clock.
+inline std::vector<u32> ClockProgram() {
+  constexpr u32 kXyyy = 0x1110;
+  test::IlBuilder program(SCStage::Pixel);
+  for (u32 target = 0; target < 3; ++target) program.Add(Opcode::DclOutput, {Output(target)}, u32(il::Usage::Color));
+  return program.Add(Opcode::Mov, {Output(0), IlOperand(il::RegType::CycleCounter, 0, kXyyy)})
+      .Add(Opcode::Mov, {Output(1), Constant(0)})
+      .Add(Opcode::Mov, {Output(2), IlOperand(il::RegType::CycleCounter, 0, kXyyy)})
+      .Finish();
+}
+
 // Stores of whole values to global memory at the declared dword offsets 0, 4, 8, 12, 16 and 20, and two halves of
 // one value to offset 24, x y and then z w, each half swizzled on its way:
 //   m[0] = cb0[0] + cb0[1];  m[4] = cb0[1] & cb0[2];  m[8] = cb0[2] + cb0[3];  m[12] = cb0[3] ^ cb0[0];

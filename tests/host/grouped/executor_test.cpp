@@ -117,6 +117,35 @@ TEST(GroupedExecutor, GroupsReadBeforeTheyWriteAndForwardTheirResults) {
   }
 }
 
+// Two reads of the clock, each of its two halves in one group: every lane reads one time, and the later read a later
+// one.
+TEST(GroupedExecutor, TheClockIsOneTimeForTheWaveAndMovesForward) {
+  for (const u32 generation : kGenerations) {
+    SCOPED_TRACE(generation);
+    Assembler program(generation);
+    const auto readClock = [](u32 reg) {
+      return Group{{{AluCode::Mov, reg, 0, {Sel(AluSelector::TimerLow)}},
+                    {AluCode::Mov, reg, 1, {Sel(AluSelector::TimerHigh)}}}};
+    };
+    program.Alu({readClock(1), Move(3, 0, 1.0f)});
+    program.Alu({readClock(2)});
+    ExportParameter(program, 0, 1);
+    ExportParameter(program, 1, 2);
+    const RunResult result = RunProgram(program);
+    ASSERT_FALSE(result.refusal) << Describe(result);
+    ASSERT_EQ(result.exports.size(), 2u);
+    const auto timeOf = [&](u32 read, u32 lane) {
+      const Vec4& value = result.exports[read].lanes[lane];
+      return u64{value[1]} << 32 | value[0];
+    };
+    for (u32 lane = 0; lane < kLanes; ++lane) {
+      EXPECT_EQ(timeOf(0, lane), timeOf(0, 0)) << lane;
+      EXPECT_EQ(timeOf(1, lane), timeOf(1, 0)) << lane;
+    }
+    EXPECT_LT(timeOf(0, 0), timeOf(1, 0));
+  }
+}
+
 // A filler word holds channel y's slot, so the fifth slot's word for channel y runs there, and its result is the
 // previous fifth slot's.
 TEST(GroupedExecutor, AFillerHoldsTheSlotOfAFifthSlotWord) {

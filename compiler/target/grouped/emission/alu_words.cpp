@@ -213,7 +213,8 @@ EncodedSource SCCodeGeneratorClassic::EncodeAluSource(const SCInst& inst, u32 op
     return {u32(reg), channel, false};
   }
   if (def->Is(IrOp::Undefined)) return {Selector(AluSelector::Zero), 0, false};
-  if (def->IsLiteral()) {
+  // The timer has no value before the program runs: its definition is a literal that defines no channel.
+  if (def->IsLiteral() && def->DstType() != RegType::Timer) {
     if (const std::optional<EncodedSource> literal = EncodeLiteral(inst, *def, channel)) return *literal;
     if (def->DstType() != RegType::FloatConst) {
       compiler_.Fail(SCError::UndefinedLiteral, "an ALU source reads a literal channel that is not defined");
@@ -291,7 +292,9 @@ void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
   const bool forwardedOnly = !threeSource && IsClauseTemporary(reg) && !sharedDest;
   const bool writes = reg >= 0 && !forwardedOnly && !HasRegisterlessDest(inst);
   const bool loadsIndex = inst.Is(IrOp::FetchDescriptor);
-  const u32 code = loadsIndex ? IndexLoadCodeOf(inst) : HwOpcodeOf(inst.Opcode());
+  // A clock read is a move from the timer's selects.
+  const IrOp op = inst.Has(OpTrait::Timer) ? IrOp::Mov : inst.Opcode();
+  const u32 code = loadsIndex ? IndexLoadCodeOf(inst) : HwOpcodeOf(op);
   if (loadsIndex) clauseLoadsIndex_ = true;
 
   for (u32 c : channels) {

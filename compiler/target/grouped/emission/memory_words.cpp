@@ -29,15 +29,13 @@ void SCCodeGeneratorClassic::EmitWaitWord() {
 }
 
 void SCCodeGeneratorClassic::VisitWaitInst(SCInst& inst) {
-  // The wait word is all that a clock read leaves here: no word writes the time into its destination.
-  if (inst.Has(OpTrait::Timer)) {
-    compiler_.Fail(SCError::Unsupported, "a clock read, whose value no word of these generations writes");
-  }
   if (clauseKind != ClauseKind::None) {
     CloseClause();
     ForgetSlotRegisters();
   }
   EmitWaitWord();
+  // A clock read then moves the timer's halves into its destination, in one group: both halves are of one instant.
+  if (inst.Has(OpTrait::Timer)) EmitAluInst(inst);
 }
 
 void SCCodeGeneratorClassic::EmitMoveAluWord(u32 sourceReg, u32 sourceChannel, u32 destReg, u32 destChannel, bool last,

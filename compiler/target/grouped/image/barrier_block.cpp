@@ -66,7 +66,9 @@ void SCClassicProgramBuilder::EmitBarrierBlock(SCBarrierBlock& block) {
   SCInst& barrier = *block.barrier;
   CloseClause();
   ForgetSlotRegisters();
-  if (barrier.Is(IrOp::ReadClock)) {
+  // Both clock reads are selected as one instruction. The meeting sequence below would take the timer's selects for
+  // the registers of its counter, and a real-time read would leave its destination unwritten.
+  if (barrier.Has(OpTrait::Timer)) {
     EmitInst(barrier);
     CloseGroup();
     return;

@@ -1041,9 +1041,40 @@ TEST(ClassicEmission, TheActiveMaskIsReadInAClauseOfItsOwnThatPopsItsPush) {
   }
 }
 
+// A clock read waits, then moves the timer's low half into x and its high half into y, in one group.
+TEST(ClassicEmission, AClockReadMovesTheTimersHalvesInOneGroup) {
+  for (IrOp op : {IrOp::ReadClock, IrOp::ReadRealTime}) {
+    for (u32 generation : {1u, 6u}) {
+      SCOPED_TRACE(testing::Message() << ToUnderlying(op) << ", generation " << generation);
+      Bench bench(generation);
+      SCInst* const timer = SCCreateInst(*bench.unit, IrOp::Mov);
+      timer->SetDstReg(RegType::Timer, 0);
+      bench.unit->Entry()->AppendInst(timer);
+      SCInst* const read = bench.Op(op, 2, ChannelSet::Of(0u, 1u), {timer});
+      read->SetSwizzle(1, Swizzle::Identity());
+      ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+      const decode::DecodedProgram program = bench.Decode();
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      ASSERT_EQ(program.cf.size(), 2u);
+      EXPECT_EQ(program.cf[0].row->code, u32(grouped::CfCode::Wait));
+      const decode::DecodedCf& clause = program.cf[1];
+      ASSERT_EQ(clause.groups.size(), 1u);
+      ASSERT_EQ(clause.groups[0].words.size(), 2u);
+      for (u32 half = 0; half < 2; ++half) {
+        const decode::DecodedAluWord& word = clause.groups[0].words[half];
+        EXPECT_EQ(word.row->middleOpcode, ToUnderlying(IrOp::Mov));
+        EXPECT_EQ(word.dstReg, 2u);
+        EXPECT_EQ(word.dstChannel, half);
+        EXPECT_EQ(word.sources[0].selector,
+                  u32(half == 0 ? grouped::AluSelector::TimerLow : grouped::AluSelector::TimerHigh));
+      }
+    }
+  }
+}
+
 // These encodings have no words for unordered-access memory, lane counts or the channel-pair family.
 TEST(ClassicEmission, OperationsWithoutWordsFailAsUnsupported) {
-  for (IrOp op : {IrOp::UavLoad, IrOp::CountLanes, IrOp::CountLowerLanes, IrOp::ReadClock, IrOp::ReadRealTime}) {
+  for (IrOp op : {IrOp::UavLoad, IrOp::CountLanes, IrOp::CountLowerLanes}) {
     Bench bench(6);
     SCInst* const r0 = bench.InRegister(0);
     bench.Op(op, 1, ChannelSet::Of(0u), {r0});

@@ -321,9 +321,9 @@ TEST(EarlierImages, ColourExportsToConsecutiveTargetsLeaveTogether) {
 
 // The clock that the image reads is one time for every lane of the wave, and the later read reads a later time.
 TEST(EarlierImages, ClockReadsWriteOneTimeForTheWaveThatMovesForward) {
-  const std::vector<u32> program = earlier::ClockProgram();
-  for (const u32 generation : kEarlierGenerations) {
-    SCOPED_TRACE(testing::Message() << "generation " << generation);
+  for (const auto& [generation, clock] : {std::pair{1u, 0u}, std::pair{1u, 1u}, std::pair{6u, 0u}, std::pair{6u, 1u}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation << ", clock " << clock);
+    const std::vector<u32> program = earlier::ClockProgram(clock);
     TestCompiler compiler(generation, SCStage::Pixel);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
     const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);

@@ -327,14 +327,15 @@ inline std::vector<u32> ColourProgram() {
       .Finish();
 }
 
-// Two reads of the clock, its low half in x and its high half in y:  o0.xy = clock;  o1 = cb0[0];  o2.xy = clock.
-inline std::vector<u32> ClockProgram() {
+// Two reads of clock `clock` (0 the wave's clock, 1 the real time), its low half in x and its high half in y:
+//   o0.xy = clock;  o1 = cb0[0];  o2.xy = clock.
+inline std::vector<u32> ClockProgram(u32 clock) {
   constexpr u32 kXyyy = 0x1110;
   test::IlBuilder program(SCStage::Pixel);
   for (u32 target = 0; target < 3; ++target) program.Add(Opcode::DclOutput, {Output(target)}, u32(il::Usage::Color));
-  return program.Add(Opcode::Mov, {Output(0), IlOperand(il::RegType::CycleCounter, 0, kXyyy)})
+  return program.Add(Opcode::Mov, {Output(0), IlOperand(il::RegType::CycleCounter, clock, kXyyy)})
       .Add(Opcode::Mov, {Output(1), Constant(0)})
-      .Add(Opcode::Mov, {Output(2), IlOperand(il::RegType::CycleCounter, 0, kXyyy)})
+      .Add(Opcode::Mov, {Output(2), IlOperand(il::RegType::CycleCounter, clock, kXyyy)})
       .Finish();
 }
 

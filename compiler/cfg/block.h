@@ -41,8 +41,8 @@ enum class BlockFlag : u32 {
   AlwaysExecutedInSubroutine = 0x80,
   SinkingAllowed = 0x400,
   SinkingRefused = 0x800,
-  PredicateMode = 0x1000,     // The earlier generations: an if or loop lowered through the predicate-mode register.
-  ClauseFull = 0x4000,        // The earlier generations: a predecessor ended with a full clause.
+  PredicateMode = 0x1000,  // The earlier generations: an if or loop lowered through the predicate-mode register.
+  ClauseFull = 0x4000,     // The earlier generations: a predecessor ended with a full clause.
   // Of an if header: its branch keeps helper pixels running. Also of a block whose work an image read's address needs.
   NoValidPixelMode = 0x8000,
   Needed = 0x10000,

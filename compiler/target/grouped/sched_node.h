@@ -61,8 +61,8 @@ struct SCRegisterWeb {
   SCSchedNode* fixedBy = nullptr;  // The member that fixed the register in the current cycle.
   std::array<bool, 4> assignedChannels{true, true, true, true};
   SCArenaVector<SCSchedNode*> members;  // Block nodes and live-in nodes, in the order they joined.
-  i32 firstCycle = 0x7FFFFFFF;  // At which a member was placed first.
-  bool holdsChain = false;      // A partial-write chain whose members share the register.
+  i32 firstCycle = 0x7FFFFFFF;          // At which a member was placed first.
+  bool holdsChain = false;              // A partial-write chain whose members share the register.
 };
 
 struct SCSchedNode {

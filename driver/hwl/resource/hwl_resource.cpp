@@ -152,8 +152,7 @@ bool HwlResource::KeepsColorMetadata() const {
   const ResourceDesc& desc = Desc();
   const Flags<HwResourceFlag> flags = words_.flags;
   return flags.HasAny(HwResourceFlag::ColorCompression | HwResourceFlag::SampleCountOption) &&
-         desc.dimension == ResourceDimension::Texture2D && !IsTiled() &&
-         !MiscFlags().Has(ResourceMiscFlag::Shared);
+         desc.dimension == ResourceDimension::Texture2D && !IsTiled() && !MiscFlags().Has(ResourceMiscFlag::Shared);
 }
 
 bool HwlResource::KeepsCompressedBlocks(TileMode mode) const {

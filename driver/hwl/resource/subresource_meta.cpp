@@ -390,7 +390,9 @@ constexpr u32 kImage2D = 9, kArray2D = 13;
 constexpr u32 kWideMaskBits = 64;
 
 // A slice of the mask: its tiles of elements, as the slice word counts them.
-u64 SliceBytes(const FragmentMaskLayout& layout) { return u64{layout.pitch} * layout.height * layout.bitsPerElement / 8; }
+u64 SliceBytes(const FragmentMaskLayout& layout) {
+  return u64{layout.pitch} * layout.height * layout.bitsPerElement / 8;
+}
 
 // The layout's table entry, by the bits of each of its elements.
 enum class FragmentMaskEntry : i32 { Bits8 = 14, Bits16 = 15, Bits32 = 16, Bits64 = 17 };

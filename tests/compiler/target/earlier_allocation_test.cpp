@@ -238,7 +238,8 @@ TEST(EarlierAllocation, AConstantReadThatAPhiTakesStaysAConstantRead) {
     ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
     for (const SCBlock* const block : compiler->Unit().Blocks()) {
       for (const SCInst* const inst : block->Insts()) {
-        if (inst->Is(IrOp::SecondaryResult) && inst->GetSrcDef(1) && inst->GetSrcDef(1)->DstType() == RegType::ConstBuffer) {
+        if (inst->Is(IrOp::SecondaryResult) && inst->GetSrcDef(1) &&
+            inst->GetSrcDef(1)->DstType() == RegType::ConstBuffer) {
           EXPECT_EQ(inst->DstType(), RegType::Kc) << PrintInst(inst);
         }
       }

@@ -223,7 +223,6 @@ TEST(EarlierImages, NestedIfsAndLoopsRunToTheExportsOfTheirMiddleIrWhenRegisters
   RunToTheExports(earlier::NestedFlowProgram(), kNestedSpillingPool);
 }
 
-
 // Single channels of one value written in the arms of nested ifs and loops keep the others, with registers to spare
 // and when they spill.
 TEST(EarlierImages, NestedChannelWritesRunToTheExportsOfTheirMiddleIr) {
@@ -351,9 +350,9 @@ std::vector<u32> WriteBursts(const exec::ProgramImage& image, u32 generation, gr
   for (u32 word = 0; 8 * word < image.controlFlowEnd; ++word) {
     const std::array<u32, 2> dwords{image.dwords[2 * word], image.dwords[2 * word + 1]};
     const u32 type = grouped::ReadField(dwords, grouped::WordField::MemWriteType, encoding);
-    const bool writes = grouped::ReadField(dwords, grouped::WordField::MemCompMask, encoding) != 0 &&
-                        ((type & kReadType) == 0 || grouped::ReadField(dwords, grouped::WordField::MemAcknowledged,
-                                                                       encoding) != 0);
+    const bool writes =
+        grouped::ReadField(dwords, grouped::WordField::MemCompMask, encoding) != 0 &&
+        ((type & kReadType) == 0 || grouped::ReadField(dwords, grouped::WordField::MemAcknowledged, encoding) != 0);
     if (grouped::ReadField(dwords, grouped::WordField::CfCode, encoding) == u32(code) && writes) {
       bursts.push_back(grouped::ReadField(dwords, grouped::WordField::MemBurst, encoding));
     }

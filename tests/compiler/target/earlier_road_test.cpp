@@ -367,8 +367,8 @@ TEST(EarlierRoad, DepthAndSampleMaskLeaveInOneExport) {
 }
 
 // A whole compile through the entry writes the stage's descriptor into the record that the client hands in with its
-// result: the form of the stage, the registers of the finished program, its outputs, the groups that selection counted and the
-// stage's own words.
+// result: the form of the stage, the registers of the finished program, its outputs, the groups that selection counted
+// and the stage's own words.
 TEST(EarlierRoad, TheCompileWritesTheDescriptorIntoTheClientsRecord) {
   struct Case {
     SCStage stage;

@@ -116,9 +116,19 @@ TEST_P(DrawPackets, ChooseTheOutOfOrderBitAsTheSettingSays) {
 TEST_P(DrawPackets, CoverEverySampleOfAnAccessViewAloneAtAForcedSampleCount) {
   constexpr u32 kSampleMask = 0xA30E;
   Resource& buffer = resources->Buffer({BindFlag::ShaderResource, BindFlag::UnorderedAccess});
-  const ViewRequest request{
-      &buffer, DxgiFormat::R32Uint, ViewDimension::Buffer, 0, 1, 0, 1, 0, 16, ToUnderlying(ViewFlag::UnorderedAccess),
-      0,       0,                   0};
+  const ViewRequest request{&buffer,
+                            DxgiFormat::R32Uint,
+                            ViewDimension::Buffer,
+                            0,
+                            1,
+                            0,
+                            1,
+                            0,
+                            16,
+                            ToUnderlying(ViewFlag::UnorderedAccess),
+                            0,
+                            0,
+                            0};
   ViewObject* uav = Core().NewView(ViewKind::RenderTarget, request, 0);
   ASSERT_NE(uav, nullptr);
   BlendState* blend = Core().NewBlendState(BlendRecord{}, 0);

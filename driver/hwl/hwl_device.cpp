@@ -16,6 +16,7 @@ HwlDevice::HwlDevice(DdiDevice& device) : CoreDevice(device), borderColors_(*thi
 // shaders leave the pipeline cache while it stands.
 HwlDevice::~HwlDevice() {
   ReleaseDrawHelper();
+  uavCounters_.StopSaving();
   for (u32 engine = 0; engine < kStreamCount; ++engine) {
     if (CmdStream* stream = Stream(EngineType(engine))) stream->SetRequiredModes({});
   }

@@ -122,7 +122,7 @@ StreamRoom HwlUavCounterMemory::RestoreAllRoom() const {
 }
 
 void HwlUavCounterMemory::SaveAll() {
-  if (!sequenceWord_) return;
+  if (!sequenceWord_ || !saving_) return;
   ForEachBoundCounter([&](BufferUnorderedAccessView& view, u32 slot, StageCode stage) { Save(view, slot, stage); });
   WaitIfPending();
 }

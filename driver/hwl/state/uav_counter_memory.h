@@ -35,6 +35,9 @@ class HwlUavCounterMemory {
   // that needs no counters.
   void RestoreAll();
   void SaveAll();
+  // The device's last command buffers: no buffer follows that would restore a count, so none is saved, and the
+  // objects that its bindings name may already be gone.
+  void StopSaving() { saving_ = false; }
   // A counted view bound to a slot that held none, or taken off one: each bound counter is saved when a command
   // buffer ends and restored when the next begins, so the end of every buffer keeps room for its save.
   void CountBoundCounter(bool bound);
@@ -56,6 +59,7 @@ class HwlUavCounterMemory {
   u32 sequence_ = 0;
   bool waitPending_ = false;
   u32 boundCounters_ = 0;
+  bool saving_ = true;
 };
 
 }  // namespace qor

@@ -151,9 +151,8 @@ struct SCClassicStageState {
   bool forceLastExport = false;
 
   // What the code generator counts, for the descriptor.
-  i32 highestRegister = -1;         // Of the temporaries.
-  std::array<i32, 3> regCountsA{};  // By register class.
-  std::array<i32, 3> regCountsB{};  // Of the geometry stage's second program.
+  std::array<i32, 3> regCountsA{};  // The registers of each register class that the program uses.
+  std::array<i32, 3> regCountsB{};  // The same of the geometry stage's second program.
   u32 outputMaskLow = 0;
   u32 outputMaskHigh = 0;
   u32 codegenCounter = 0;

@@ -5,6 +5,7 @@
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/inst.h"
 #include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/allocation/register_maps.h"
 
 namespace qor::sc {
 namespace {
@@ -58,10 +59,13 @@ bool WritesPlainly(const SCInst* inst, u32 channel) { return inst && inst->mask.
 void SCTargetClassic::FillStageDescriptor(SCClassicStageResult& result) {
   SCShaderUnit& unit = compiler_.Unit();
   PrepareDescriptor(result, unit);
-  // The entry checks the wave size, which sets the granule.
-  assert(granules.param != 0);
-  const u32 paramGranules = state.granuleCount == 0 ? 0 : (state.granuleCount + granules.param - 1) / granules.param;
-  const u8 gprCount = u8(state.highestRegister + 1);
+  u32 paramGranules = 0;
+  if (state.granuleCount != 0) {
+    // The granule comes from the wave size, and only waves of 16, 32 and 64 threads have one.
+    if (granules.param == 0) compiler_.Fail(SCError::InvalidShader, "parameter granules of an unknown wave size");
+    paramGranules = DivRoundUp(state.granuleCount, granules.param);
+  }
+  const u8 gprCount = u8(FindHighestUsedInRange(unit, 0) + 1);
   switch (compiler_.Stage()) {
     case SCStage::Vertex: FillVertexDescriptor(result.vertex, unit, gprCount, u8(paramGranules)); break;
     case SCStage::Pixel: FillPixelDescriptor(result.pixel, unit, gprCount, u8(paramGranules)); break;

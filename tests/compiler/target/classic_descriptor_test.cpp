@@ -16,6 +16,8 @@ namespace {
 using test::TestCompiler;
 using enum SCClientStateWord;
 
+constexpr i32 kTemporaries = 16;
+
 struct Descriptor {
   explicit Descriptor(u32 generation, SCStage stage,
                       std::initializer_list<std::pair<SCClientStateWord, u32>> words = {})
@@ -29,6 +31,14 @@ struct Descriptor {
   SCShaderUnit& Unit() { return compiler->Unit(); }
   SCError Fill() {
     return compiler->Try([&] { Target().FillStageDescriptor(*result); });
+  }
+  // The registers of the thread: the temporaries below `kTemporaries` and two reserved ones above them, with `used`
+  // taken.
+  void UseRegisters(std::initializer_list<u32> used) {
+    ClassicRegisterMaps& maps = Unit().classic.maps;
+    maps.rangeLow = {0, kTemporaries, kTemporaries + 2, kTemporaries + 2};
+    maps.rangeHigh = {kTemporaries, kTemporaries + 2, kTemporaries + 2, kTemporaries + 2};
+    for (const u32 reg : used) Unit().freeRegisters.Clear(reg);
   }
   SCInst* Inst(IrOp op, ChannelMask mask) {
     SCInst* const inst = SCCreateInst(Unit(), op);
@@ -62,8 +72,8 @@ TEST(ClassicDescriptor, CountsAndGranules) {
     state.maxOutputIndex = 2;
     state.codegenCounter = 6;
     state.nextParamSlot = 4;
-    state.granuleCount = 9;  // Of 8.
-    state.highestRegister = 11;
+    state.granuleCount = 9;                          // Of 8.
+    descriptor.UseRegisters({3, 11, kTemporaries});  // The last is reserved: no temporary.
     ASSERT_EQ(descriptor.Fill(), SCError::None);
     const SCClassicStageResult& result = *descriptor.result;
     EXPECT_EQ(result.form, row.form);
@@ -86,6 +96,18 @@ TEST(ClassicDescriptor, CountsAndGranules) {
                                                     : result.vertex.paramGranules;
     EXPECT_EQ(gprCount, hullOrDomain ? 0 : 12);  // Hull and domain shaders write only the common part.
     EXPECT_EQ(granules, hullOrDomain ? 0 : 2);
+  }
+}
+
+// Parameters are counted in granules of the wave size, and only waves of 16, 32 and 64 threads have one: with
+// another, a count to round is refused by name, and no count needs no granule.
+TEST(ClassicDescriptor, AWaveSizeWithoutAGranuleRoundsNoParameters) {
+  for (const u32 granuleCount : {0u, 9u}) {
+    SCOPED_TRACE(granuleCount);
+    Descriptor descriptor(1, SCStage::Vertex, {{WaveSize, 48}});
+    descriptor.Target().state.granuleCount = granuleCount;
+    EXPECT_EQ(descriptor.Fill(), granuleCount == 0 ? SCError::None : SCError::InvalidShader);
+    EXPECT_EQ(descriptor.result->vertex.paramGranules, 0u);
   }
 }
 
@@ -122,7 +144,7 @@ TEST(ClassicDescriptor, LatencyEstimate) {
 TEST(ClassicDescriptor, PixelWords) {
   Descriptor descriptor(2, SCStage::Pixel, {{Word21, 1}, {HardwareStage, 2}});
   SCClassicStageState& state = descriptor.Target().state;
-  state.highestRegister = 6;
+  descriptor.UseRegisters({6});
   state.maxExportRegister = 5;
   state.exportA = {true, 3};
   state.exportAMode = true;

@@ -14,6 +14,7 @@
 #include "compiler/target/grouped/allocation/clause_forming.h"
 #include "compiler/target/grouped/allocation/constant_derived.h"
 #include "compiler/target/grouped/allocation/groups.h"
+#include "compiler/target/grouped/allocation/register_maps.h"
 #include "compiler/target/grouped/allocation/spill_builders.h"
 #include "compiler/target/grouped/allocation/spilling.h"
 #include "tests/compiler/middle/program_runs.h"
@@ -83,7 +84,7 @@ TEST(EarlierAllocation, ProgramsKeepTheirResultsInHardwareRegisters) {
         << compiler->LastFailure() << PrintUnit(unit);
     const RegisterUse use = CountRegisterUse(unit);
     EXPECT_LT(use.highest, i32(target.GetMaxTempRegisters())) << PrintUnit(unit);
-    EXPECT_EQ(use.highest, target.state.highestRegister);
+    EXPECT_EQ(FindHighestUsedInRange(unit, 0), use.highest);
     EXPECT_GT(unit.classic.coalescedMoves, 0u);
     EXPECT_EQ(use.moves + unit.classic.coalescedMoves, virtualUse.moves + unit.classic.insertedCopies);
     const std::vector<Outcome> after = Outcomes(unit);

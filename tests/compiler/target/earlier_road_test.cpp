@@ -541,6 +541,46 @@ TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
   }
 }
 
+// The descriptor counts the registers of the thread up to the highest temporary that a value or a declared input
+// holds, and passes on the generator's count of the registers that the program uses.
+TEST(EarlierRoad, TheDescriptorCountsTheRegistersThatTheProgramHolds) {
+  struct Case {
+    SCStage stage;
+    std::vector<u32> program;
+  };
+  const Case cases[] = {{SCStage::Vertex, ChainProgram()}, {SCStage::Pixel, PixelProgram()}};
+  for (const u32 generation : kEarlierGenerations) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", stage " << u32(c.stage));
+      TestCompiler compiler(generation, c.stage);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      const auto record = std::make_unique<SCClassicStageResult>();
+      compiler.result.classicStage = record.get();
+      ASSERT_EQ(compiler.RunThrough(c.program, "SelectClassicInstructions"), SCError::None) << compiler->LastFailure();
+
+      const SCShaderUnit& unit = compiler->Unit();
+      const i32 temporaries = i32(compiler->ClassicTarget().GetMaxTempRegisters());
+      i32 highest = -1;
+      const auto& inputs = compiler->ClassicTarget().state.inputs;
+      for (const SCClassicIoDeclaration& declared : std::span(inputs.entries).first(inputs.count)) {
+        if (i32(declared.reg) < temporaries) highest = std::max(highest, i32(declared.reg));
+      }
+      for (const SCBlock* const block : unit.Blocks()) {
+        for (const SCInst* const inst : block->Insts()) {
+          if (!inst->IsLive() || inst->IsMarker() || !inst->IsFlaggedTypeDst()) continue;
+          if (inst->Dst().regNum < temporaries) highest = std::max(highest, inst->Dst().regNum);
+        }
+      }
+      const u8 gprCount = c.stage == SCStage::Pixel ? record->pixel.gprCount : record->vertex.gprCount;
+      EXPECT_EQ(gprCount, highest + 1) << PrintUnit(unit);
+      const u32 registers = compiler.result.statistics.vgprs;
+      EXPECT_GE(registers, u32(highest + 1));
+      EXPECT_EQ(record->common.maxTempCount, i32(registers));
+      EXPECT_EQ(record->common.tempCountsDiv8, (std::array<i32, 3>{i32(registers / 8), 0, 0}));
+    }
+  }
+}
+
 // Structured stores of one dword each, their addresses a base register and a declared byte offset: a store of the
 // dword after the last one joins it, into one store that writes both; one too far away, or after a load, stands alone.
 TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {

@@ -98,27 +98,29 @@ void CoalesceTuples(SCRegisterColorer& graph, const SCRegisterTupleList& tuples,
   graph.CoalesceWebs(webs);
 }
 
-// The highest register that a value is bound to; -1 when none is.
-i32 HighestBoundRegister(const SCShaderUnit& unit) {
-  i32 highest = -1;
+// The temporaries that the live values hold are taken from the unit's free registers, as those of the inputs are:
+// the stage descriptor counts the thread's registers from there.
+void TakeHeldTemporaries(SCShaderUnit& unit) {
+  const ClassicRegisterMaps& maps = unit.classic.maps;
   for (const SCBlock* const block : unit.Blocks()) {
     for (const SCInst* const inst : block->Insts()) {
-      if (TakesRegister(*inst)) highest = std::max(highest, inst->Dst().regNum);
+      if (!inst->IsLive() || !TakesRegister(*inst)) continue;
+      const i32 reg = inst->Dst().regNum;
+      if (reg >= maps.rangeLow[0] && reg < maps.rangeHigh[0] && u32(reg) < unit.freeRegisters.size()) {
+        unit.freeRegisters.Clear(u32(reg));
+      }
     }
   }
-  return highest;
 }
 
 // Every value, and every move that coalescing took away, names its hardware register.
-void AssignRegisters(SCShaderUnit& unit, const SCRegisterTables& tables, std::span<SCInst* const> removed,
-                     i32& highest) {
+void AssignRegisters(SCShaderUnit& unit, const SCRegisterTables& tables, std::span<SCInst* const> removed) {
   const auto assign = [&](SCInst* inst) {
     const u32 node = u32(inst->Dst().regNum);
     const i32 phys = HardwareRegisterOf(unit, node);
     const i32 reg = phys != ClassicRegisterMaps::kUnset ? phys : tables.registerOf[node];
     if (reg == SCRegisterTables::kNone) unit.Compiler().Fail(SCError::Internal, "a value left without a register");
     inst->SetOperandReg(0, inst->DstType(), reg);
-    highest = std::max(highest, reg);
   };
   for (SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
@@ -220,8 +222,9 @@ class SCAllocationIterations {
   void Finish(const SCRegisterTables& tables, SCArenaVector<SCInst*>& phiCopies, SCArenaVector<SCInst*>& moves) {
     SCArenaVector<SCInst*> removed(phiCopies);
     removed.append(moves);
-    AssignRegisters(unit_, tables, removed, target_.state.highestRegister);
+    AssignRegisters(unit_, tables, removed);
     for (SCInst* const move : removed) move->Block()->DetachInst(move);
+    TakeHeldTemporaries(unit_);
     if (unit_.classic.spillIterations > 0) ScratchSlotsOf(unit_).Compact();
   }
 
@@ -292,14 +295,13 @@ void SCTargetBase::GenerateCodeClassic(SCShaderUnit& unit) {
     default: break;
   }
   CombineMemoryWrites(unit, tuples);
-  SCTargetClassic& target = compiler.ClassicTarget();
   if (unit.classic.temporaries == 0) {
     // Every value is bound to its register already.
-    target.state.highestRegister = std::max(target.state.highestRegister, HighestBoundRegister(unit));
+    TakeHeldTemporaries(unit);
     return;
   }
   MarkConstantDerived(unit);
-  SCAllocationIterations(target, unit, tuples, large).Run();
+  SCAllocationIterations(compiler.ClassicTarget(), unit, tuples, large).Run();
 }
 
 }  // namespace qor::sc

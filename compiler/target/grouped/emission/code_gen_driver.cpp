@@ -62,9 +62,20 @@ void SCCodeGenDriver::Run() {
   generator_.FinishProgram();
   // The stage descriptor weighs the waits on memory by how full the groups are.
   unit_.classic.fetchCounts = generator_.groupSizeHistogram;
+  RecordRegisterCounts();
   HandOverImage(image);
   // The program is finished, so the counts and words that the descriptor reads are final.
   compiler_.ClassicTarget().FillStageDescriptor(image);
+}
+
+// The generator counts the ordinary and the clause-local registers of the program; the descriptor keeps a count for
+// each register class.
+void SCCodeGenDriver::RecordRegisterCounts() {
+  std::array<i32, 3>& counts = compiler_.ClassicTarget().state.regCountsA;
+  const auto& [ordinary, clauseLocal] = generator_.stats.registers;
+  counts = {};
+  counts[u32(ClassicRegisterClass::Ordinary)] = i32(ordinary);
+  counts[u32(ClassicRegisterClass::ClauseLocal)] = i32(clauseLocal);
 }
 
 void SCCodeGenDriver::HandOverImage(SCClassicStageResult& image) {

@@ -1044,7 +1044,7 @@ TEST(AllocationDriver, AUnitWithoutVirtualRegistersEndsAfterTheMaps) {
   SCTargetClassic& target = program.compiler->ClassicTarget();
   ASSERT_EQ(program.compiler->Try([&] { target.GenerateCodeClassic(program.unit); }), SCError::None)
       << program.compiler->LastFailure();
-  EXPECT_EQ(target.state.highestRegister, reg);
+  EXPECT_EQ(FindHighestUsedInRange(program.unit, 0), reg);
   EXPECT_EQ(program.unit.classic.spillIterations, 0u);
   EXPECT_TRUE(program.unit.classic.maps.regMapPhys != nullptr);
 }

@@ -10,6 +10,7 @@
 
 #include "common/grouped/hardware_codes.h"
 #include "common/grouped/word_fields.h"
+#include "compiler/api/classic_result.h"
 #include "compiler/api/client_state.h"
 #include "compiler/cfg/block_kinds.h"
 #include "compiler/cfg/shader_unit.h"
@@ -520,6 +521,74 @@ TEST(EarlierImages, DeclaredRegistersNearTheLimitLeaveForTheirArrayTogether) {
     std::sort(bursts.begin(), bursts.end());
     EXPECT_EQ(bursts, (std::vector<u32>{3, 15}));
     for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
+  }
+}
+
+// The registers of a pixel shader as the hardware fills them before it starts: each channel that an entry of the
+// compile result's input table selects gets the value of that entry's semantic, and `sampleIndexRegister`, when there
+// is one, gets the sample index in w; the rest stay zero.
+struct PixelInputValues {
+  const SCClassicPixelResult& pixel;
+  std::optional<u32> sampleIndexRegister;
+  std::function<u32(const SCClassicPixelInputEntry& entry, u32 channel)> semantic;
+  u32 sampleIndex = 0;
+
+  u32 operator()(u32 reg, u32 channel) const {
+    if (reg == sampleIndexRegister && channel == kW) return sampleIndex;
+    for (const SCClassicPixelInputEntry& entry : std::span(pixel.inputs.entries).first(pixel.inputs.count)) {
+      const u32 selector = entry.selectors[channel];
+      if (entry.regByte == reg && selector < kNumChannels) return semantic(entry, selector);
+    }
+    return 0;
+  }
+};
+
+// The register in whose w the unit takes the sample index, once registers are allocated. Nothing records its
+// declaration in the result's pixel words yet, so the test reads it from the unit's declarations.
+std::optional<u32> SampleIndexRegister(const SCShaderUnit& unit) {
+  for (const SCInst* const inst : unit.Entry()->Insts()) {
+    if (!inst->IsLive() || !inst->Is(IrOp::PixelInput)) continue;
+    const ChannelSemantic semantic = inst->Io().channels[kW];
+    if (semantic.usage == ChannelUsage::SampleIndex && semantic.mode != 0) return u32(inst->Dst().regNum);
+  }
+  return std::nullopt;
+}
+
+// The sample index comes in w of a declaration of its own; the interpolated input in x of its register keeps its
+// declaration, and every read of either, alone or together, gets what the hardware delivers.
+TEST(EarlierImages, TheSampleIndexBesideAnInputOfItsRegisterReadsWhatTheHardwareDelivers) {
+  const std::vector<u32> program = earlier::SampleIndexBesideAnInputProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    ASSERT_EQ(compiler.RunThrough(program, "AllocateClassicRegisters"), SCError::None) << compiler->LastFailure();
+    const std::optional<u32> sampleIndexRegister = SampleIndexRegister(compiler->Unit());
+    ASSERT_TRUE(sampleIndexRegister);
+    SCClassicStageResult record{};
+    compiler.result.classicStage = &record;
+    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+    ASSERT_TRUE(image);
+    for (u32 seed = 0; seed < kSeeds; ++seed) {
+      const u32 input = RandomWord(seed, 1), index = RandomWord(seed, 2) % 8;
+      const PixelInputValues values{
+          .pixel = record.pixel,
+          .sampleIndexRegister = sampleIndexRegister,
+          .semantic =
+              [input](const SCClassicPixelInputEntry& entry, u32 channel) {
+                return entry.kind == u8(il::Usage::Generic) && entry.id == 0 && channel == kX ? input : 0u;
+              },
+          .sampleIndex = index};
+      exec::WaveInputs inputs = InputsOf(Machine{}, {});
+      inputs.registers = [&values](u32, u32 reg, u32 channel) { return values(reg, channel); };
+      const exec::RunResult run = exec::Execute(*image, inputs);
+      ASSERT_FALSE(run.refusal) << run.refusal->what;
+      const std::vector<u32> expected =
+          Sorted({input, input, input, input, index, index, index, index, input, index, input, index});
+      for (u32 lane = 0; lane < kLanes; ++lane) {
+        EXPECT_EQ(LaneExports(run, lane), expected) << "seed " << seed << ", lane " << lane;
+      }
+    }
   }
 }
 

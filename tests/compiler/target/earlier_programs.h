@@ -25,7 +25,7 @@ inline IlWords Literal(u32 number, u32 selectors = kXyzw) { return IlOperand(il:
 inline IlWords Output(u32 number) { return IlOperand(il::RegType::Output, number, IlDst(0)[1]); }
 inline IlWords Splat(u32 word) { return {word, word, word, word}; }
 
-inline IlWords Input(u32 number) { return IlOperand(il::RegType::Input, number, kXyzw); }
+inline IlWords Input(u32 number, u32 selectors = kXyzw) { return IlOperand(il::RegType::Input, number, selectors); }
 
 // A pixel program that declares `inputs` interpolated inputs: o0 = v0 + v1 + ... ; o1 = v0 * v[last], which reads v0
 // a second time in the same block. With `integer`, integer additions and o1 = v0 & v[last], which no ALU that flushes
@@ -368,6 +368,29 @@ inline std::vector<u32> MemoryProgram() {
       .Add(Opcode::UavRawStore, {memory(kXy), Literal(1, kZzzz), Constant(4, kYxyx)}, 0)
       .Add(Opcode::UavRawStore, {memory(kZw), Literal(1, kZzzz), Constant(5, kWzwz)}, 0)
       .Add(Opcode::Mov, {Output(0), Constant(0)})
+      .Finish();
+}
+
+// A pixel program that reads the sample index in y of the register whose x is an interpolated input: each alone, and
+// both in one read.
+//
+//   o0 = v0.x;  o1 = v0.y;  o2 = v0.xyxy.
+inline std::vector<u32> SampleIndexBesideAnInputProgram() {
+  const auto control = [](il::Usage usage, il::Interpolation interpolation) {
+    return (il::io::kUsage(usage) | il::io::kInterpolation(interpolation)) >> il::InstToken::kOpcode.count;
+  };
+  constexpr u32 kXyxy = 0x1010;
+  return test::IlBuilder(SCStage::Pixel)
+      .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0, il::kMaskX)[1])},
+           control(il::Usage::Generic, il::Interpolation::Linear))
+      .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0, il::kMaskY)[1])},
+           control(il::Usage::SampleIndex, il::Interpolation::Constant))
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclOutput, {Output(2)}, u32(il::Usage::Generic))
+      .Add(Opcode::Mov, {Output(0), Input(0, kXxxx)})
+      .Add(Opcode::Mov, {Output(1), Input(0, kYyyy)})
+      .Add(Opcode::Mov, {Output(2), Input(0, kXyxy)})
       .Finish();
 }
 

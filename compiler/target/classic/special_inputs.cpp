@@ -55,6 +55,14 @@ void FixPrimitiveType(SCShaderUnit& unit, SCIlSymbol* coord) {
   AtDeclarations(unit).Emit(IrOp::And, {value, kChannelsXY}, {signs, IntLiteral(kPrimitiveTypeSignBit)});
 }
 
+// The hardware delivers a one-channel input in `channel` of its register: every read of it reads that channel.
+void ReadDeliveredChannel(SCShaderUnit& unit, RegType type, u32 channel, ChannelUsage code) {
+  SCIlSymbol* const input = unit.symbols.Find(type, 0);
+  if (!input) return;
+  DeclareChannels(DeclarationOf(input), ChannelSet::Of(channel), code);
+  ReplaceSymbolUses(input, input, Swizzle::Replicate(channel));
+}
+
 // Colour outputs first go through Op176, which the client's two words ask for together.
 void PassColorOutputsThroughOp176(SCShaderUnit& unit) {
   for (SCBlock* const block : unit.Blocks()) {
@@ -75,9 +83,9 @@ void SCTargetClassic::FixSpecialInputs(SCShaderUnit& unit) const {
   FixPrimitiveType(unit, coord);
   if (Word(SCClientStateWord::Word21) != 0) {
     if (Word(SCClientStateWord::Word22) != 0) PassColorOutputsThroughOp176(unit);
-    DeclareChannels(DeclarationOf(unit.symbols.Find(RegType::InFog, 0)), ChannelSet::Of(kX), ChannelUsage::Fog);
+    ReadDeliveredChannel(unit, RegType::InFog, kX, ChannelUsage::Fog);
   }
-  DeclareChannels(DeclarationOf(unit.symbols.Find(RegType::Face, 0)), ChannelSet::Of(kW), ChannelUsage::Face);
+  ReadDeliveredChannel(unit, RegType::Face, kW, ChannelUsage::Face);
   DeclareChannels(DeclarationOf(unit.symbols.Find(RegType::Ap, 0)), kAllChannels, ChannelUsage::Ap);
   FixWindowPosition(unit);
 }

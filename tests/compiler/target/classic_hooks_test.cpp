@@ -201,6 +201,35 @@ TEST(ClassicPixelInputs, PrimitiveCoordinateAndTypeReadTheirHardwareForms) {
   EXPECT_EQ(first->Next()->GetOperandSymbol(1), tail[1]->GetDstSymbol());
 }
 
+// The face comes in w of its register, and the fog, where the client's word asks for it, in x: every read of either
+// reads that channel alone.
+TEST(ClassicPixelInputs, FogAndFaceAreReadInTheChannelThatTheHardwareFills) {
+  for (const bool fogDeclared : {false, true}) {
+    SCOPED_TRACE(fogDeclared ? "fog declared" : "fog left");
+    PixelUnit pixel;
+    pixel.program.compiler.clientState[u32(SCClientStateWord::Word21)] = fogDeclared;
+    SCIlSymbol* const fog = pixel.Declare(RegType::InFog);
+    SCIlSymbol* const face = pixel.Declare(RegType::Face);
+    const Swizzle read(kY, kX, Swizzle::kUnused, kZ);
+    pixel.Read(fog, read);
+    pixel.Read(face, read);
+    pixel.program.EndMain();
+    test::TestCompiler& compiler = pixel.program.compiler;
+    ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().FixSpecialInputs(pixel.unit); }), SCError::None);
+
+    const SCInst* const fogRead = FindFirst(pixel.unit, IrOp::Export);
+    const SCInst* const faceRead = fogRead->Next();
+    EXPECT_EQ(fogRead->GetOperandSymbol(1), fog);
+    EXPECT_EQ(fogRead->GetSwizzle(1), fogDeclared ? Swizzle(kX, kX, Swizzle::kUnused, kX) : read);
+    EXPECT_EQ(pixel.Semantic(fog, kX).usage, fogDeclared ? ChannelUsage::Fog : ChannelUsage::Generic);
+    EXPECT_EQ(faceRead->GetOperandSymbol(1), face);
+    EXPECT_EQ(faceRead->GetSwizzle(1), Swizzle(kW, kW, Swizzle::kUnused, kW));
+    EXPECT_EQ(pixel.Semantic(face, kW).usage, ChannelUsage::Face);
+    EXPECT_EQ(pixel.Semantic(face, kW).mode, kDeclaredByCompiler);
+    EXPECT_EQ(face->Users().size(), 1u);
+  }
+}
+
 TEST(ClassicPixelInputs, TheWindowPositionIsMovedAndCentredAsDeclared) {
   PixelUnit pixel;
   SCIlSymbol* const position = pixel.Declare(RegType::WindowPosition);

@@ -166,4 +166,10 @@ void ApplyStreamOutDecl(const HwlStreamOutState& state, SCChipInfo& chip) {
   std::ranges::copy(state.Strides(), info.strides.begin());
 }
 
+void ApplyTessellationMode(u32 mode, SCChipInfo& chip) {
+  constexpr u32 kDynamicOffchip = 1, kOffchip = 2;
+  chip.flags.Set(SCChipFlag::DynamicOffchipTessellation, mode == kDynamicOffchip);
+  chip.flags.Set(SCChipFlag::OffchipTessellation, mode == kOffchip);
+}
+
 }  // namespace qor

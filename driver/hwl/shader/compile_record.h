@@ -42,5 +42,7 @@ void InitCompileRecord(const HwlCompilePoolConfig& config, StageCode kind, std::
 // The declarations of a geometry shader's stream output, as the compiler takes them.
 void ApplyStreamOutDecl(const HwlStreamOutState& state, sc::SCChipInfo& chip);
 void ClearStreamOutDecl(sc::SCChipInfo& chip);
+// The tessellation mode of a hull or domain key: 1 and 2 choose how the tessellator's output is kept off chip.
+void ApplyTessellationMode(u32 mode, sc::SCChipInfo& chip);
 
 }  // namespace qor

@@ -17,36 +17,25 @@ using pm4::StageField;
 using pm4::StageReg;
 using sc::SCChipFlag;
 
-constexpr ReferenceKind kHullCode = ReferenceKind(125);
-constexpr ReferenceKind kComputeCode = ReferenceKind(126);
 constexpr u32 kRegisterWrite = pm4::SetRegsDwords(1);
 
 }  // namespace
 
 ShaderInstance* CreateHullInstance(HwlDevice& device, const InstanceKey& key, const ShaderInstance* parent,
                                    bool async) {
-  InstanceProgram program(device, key);
-  if (program.Failed()) return nullptr;
-  Owned<HullInstance> instance = MakeOwned<HullInstance>(device, key);
-  if (!instance || !instance->Compile(program.Record(), parent, async && program.CanQueue())) return nullptr;
-  return instance.release();
+  return CompileNewInstance<HullInstance>(device, key, parent, async, nullptr);
 }
 
 HullInstance::HullInstance(HwlDevice& device, const InstanceKey& key)
     : ShaderInstance(device, StageCode::Hull, key, StageReg(HwStage::Hull, StageField::UserData)) {}
 
-HullInstance::~HullInstance() {
-  CancelCompile();
-  UnbindConstantData(StageCode::Hull);
-}
+HullInstance::~HullInstance() { Retire(); }
 
 bool HullInstance::PrepareCompile(CompileRecord& record) {
   if (!ShaderInstance::PrepareCompile(record)) return false;
   sc::SCChipInfo& chip = record.chip;
   chip.hardwareStage = sc::SCHardwareStage::Hull;
-  const i32 mode = SignExtend(Key().flags, 3);
-  chip.flags.Set(SCChipFlag::DynamicOffchipTessellation, mode == 1);
-  chip.flags.Set(SCChipFlag::OffchipTessellation, mode == 2);
+  ApplyTessellationMode(kHullKeyMode.Get(Key().flags), chip);
   chip.flags.Set(SCChipFlag::InterpolateHalfFromVertex0, Device().Settings().setting491);
   return true;
 }
@@ -70,27 +59,23 @@ bool HullInstance::FinishCompile(const CompileRecord& record) {
   return true;
 }
 
-void HullInstance::AddCodeReferences() const { ReferenceCode(kHullCode, Code()); }
+void HullInstance::AddCodeReferences() const { ReferenceCode(ReferenceKind::HullCode, Code()); }
 
 void HullInstance::Bind() {
   constexpr u32 kWrites = 6;
   HwlCmdBuffer& stream = Device().Commands();
   stream.Reserve(kWrites * kRegisterWrite, 1);
-  AddCodeReferences();
-  WriteProgramAddress(StageReg(HwStage::Hull, StageField::ProgramLow), CodeAddress());
+  BindCode(StageReg(HwStage::Hull, StageField::ProgramLow), CodeAddress());
   stream.SetShRegs(StageReg(HwStage::Hull, StageField::Resources1), {programWord_, Output().resourceWord2});
   stream.SetContextReg(ContextReg::MinTessellationFactor, std::bit_cast<u32>(minFactor_));
   stream.SetContextReg(ContextReg::MaxTessellationFactor, std::bit_cast<u32>(maxFactor_));
-  BindConstantData(StageCode::Hull);
+  BindConstantData();
 }
 
 ComputeInstance::ComputeInstance(HwlDevice& device, const HwlShader& shader)
     : ShaderInstance(device, StageCode::Compute, {.shader = &shader}, ShReg::ComputeUserData), shader_(shader) {}
 
-ComputeInstance::~ComputeInstance() {
-  CancelCompile();
-  UnbindConstantData(StageCode::Compute);
-}
+ComputeInstance::~ComputeInstance() { Retire(); }
 
 bool ComputeInstance::PrepareCompile(CompileRecord& record) {
   if (!ShaderInstance::PrepareCompile(record)) return false;
@@ -131,7 +116,7 @@ bool ComputeInstance::FinishCompile(const CompileRecord& record) {
   return true;
 }
 
-void ComputeInstance::AddCodeReferences() const { ReferenceCode(kComputeCode, Code()); }
+void ComputeInstance::AddCodeReferences() const { ReferenceCode(ReferenceKind::ComputeCode, Code()); }
 
 void ComputeInstance::Bind() {
   constexpr u32 kWrites = 4;
@@ -142,7 +127,7 @@ void ComputeInstance::Bind() {
   stream.SetShRegs(ShReg::ComputeResources, {programWord1_, programWord2_});
   stream.SetShRegs(ShReg::ComputeGroupSize, groupSize_);
   stream.SetShReg(ShReg::ComputeLimits, limitsWord_);
-  BindConstantData(StageCode::Compute);
+  BindConstantData();
 }
 
 }  // namespace qor

@@ -16,7 +16,6 @@ using pm4::StageField;
 using pm4::StageReg;
 using sc::SCChipFlag;
 
-constexpr ReferenceKind kPixelCode = ReferenceKind(36);
 constexpr u32 kRegisterWrite = pm4::SetRegsDwords(1);
 constexpr u32 kNibbleBits = 4;
 // A program that exports nothing still needs a key that is not 0.
@@ -31,13 +30,10 @@ u32 Nibble(u32 word, u32 index) { return word >> kNibbleBits * index & 0xF; }
 ShaderInstance* CreatePixelInstance(HwlDevice& device, const InstanceKey& key, const ShaderInstance* parent,
                                     bool async) {
   auto& shader = const_cast<HwlPixelShader&>(static_cast<const HwlPixelShader&>(*key.shader));
-  InstanceProgram program(device, key);
-  if (program.Failed()) return nullptr;
-  Owned<PixelInstance> instance = MakeOwned<PixelInstance>(device, key, shader);
-  if (!instance || !instance->Compile(program.Record(), parent, async && program.CanQueue())) return nullptr;
+  PixelInstance* instance = CompileNewInstance<PixelInstance>(device, key, parent, async, nullptr, shader);
   // The plain program, which the device draws with when it has no draw's key.
-  if (key.variant == 0 && Low32(key.derivation) == 0) shader.SetDefaultInstance(instance.get());
-  return instance.release();
+  if (instance && key.variant == 0 && Low32(key.derivation) == 0) shader.SetDefaultInstance(instance);
+  return instance;
 }
 
 PixelInstance::PixelInstance(HwlDevice& device, const InstanceKey& key, const HwlShader& shader)
@@ -47,8 +43,7 @@ PixelInstance::PixelInstance(HwlDevice& device, const InstanceKey& key, const Hw
       variantLock_(device.Device().IsThreadSafe() && !device.Device().Has(DeviceFlag::Linked)) {}
 
 PixelInstance::~PixelInstance() {
-  CancelCompile();
-  UnbindConstantData(StageCode::Pixel);
+  Retire();
   auto& shader = const_cast<HwlPixelShader&>(static_cast<const HwlPixelShader&>(*Key().shader));
   shader.ForgetDefaultInstance(*this);
 }
@@ -157,7 +152,7 @@ GpuAllocation* PixelInstance::CreateExportVariant(u32 key) {
   return code;
 }
 
-void PixelInstance::AddCodeReferences() const { ReferenceCode(kPixelCode, CurrentVariant()); }
+void PixelInstance::AddCodeReferences() const { ReferenceCode(ReferenceKind::PixelCode, CurrentVariant()); }
 
 void PixelInstance::Bind() {
   constexpr u32 kWrites = 11;
@@ -166,8 +161,7 @@ void PixelInstance::Bind() {
   GpuAllocation* code = CurrentVariant();
   if (!code) return;
   stream.Reserve((kWrites + 2) * kRegisterWrite, 1);
-  AddCodeReferences();
-  WriteProgramAddress(StageReg(HwStage::Pixel, StageField::ProgramLow), code->GetGpuAddress());
+  BindCode(StageReg(HwStage::Pixel, StageField::ProgramLow), code->GetGpuAddress());
   stream.SetShRegs(StageReg(HwStage::Pixel, StageField::Resources1), {programWord_, secondProgramWord_});
   stream.SetContextReg(ContextReg::ColorExportFormats, currentKey_ == kNoExportKey ? 0 : currentKey_);
   stream.SetContextReg(ContextReg::DepthExportFormat, pixel.depthExportFormat);
@@ -178,7 +172,7 @@ void PixelInstance::Bind() {
   stream.SetContextReg(ContextReg::PixelShaderControl, pixel.shaderControlWord);
   stream.SetContextReg(ContextReg::ShaderMask, pixel.colorExportMask);
   Device().OnDepthControlWritten(pixel.shaderControlWord);
-  BindConstantData(StageCode::Pixel);
+  BindConstantData();
 }
 
 }  // namespace qor

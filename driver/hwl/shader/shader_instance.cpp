@@ -134,6 +134,13 @@ bool ShaderInstance::EnqueueCompile(const CompileRecord& record) {
 
 void ShaderInstance::RunCompileJob(InstanceCompileJob& job) { (void)CompileWithPool(job.record, nullptr); }
 
+bool ShaderInstance::CompileKeyProgram(const ShaderInstance* parent, bool async, ChipAdjustment adjust) {
+  InstanceProgram program(device_, key_);
+  if (program.Failed()) return false;
+  if (adjust) adjust(key_, program.Record().chip);
+  return Compile(program.Record(), parent, async && program.CanQueue());
+}
+
 void ShaderInstance::WaitCompile() {
   const LockGuard guard(jobLock_);
   if (!job_) return;
@@ -243,21 +250,22 @@ void ShaderInstance::ReleaseAllocations() {
   }
 }
 
-void ShaderInstance::BindConstantData(StageCode stage) {
+void ShaderInstance::BindConstantData() {
   const u32 slot = device_.Settings().shaderConstantsSlot;
   GpuAllocation* data = ConstantData();
   HwlConstantBufferSet& buffers = device_.ConstantBuffers();
-  buffers.SetDescriptor(stage, slot, {data}, data ? u32(data->GetSize()) : 0);
+  buffers.SetDescriptor(kind_, slot, {data}, data ? u32(data->GetSize()) : 0);
   if (!data) return;
-  buffers.Commit(stage, slot);
-  device_.Pipelines().MarkConstantSlotBound(stage, slot);
+  buffers.Commit(kind_, slot);
+  device_.Pipelines().MarkConstantSlotBound(kind_, slot);
 }
 
-void ShaderInstance::UnbindConstantData(StageCode stage) {
+void ShaderInstance::Retire() {
+  CancelCompile();
   const u32 slot = device_.Settings().shaderConstantsSlot;
   GpuAllocation* data = ConstantData();
-  if (data && device_.ConstantBuffers().Holds(stage, slot, data))
-    device_.ConstantBuffers().SetDescriptor(stage, slot, {}, 0);
+  if (data && device_.ConstantBuffers().Holds(kind_, slot, data))
+    device_.ConstantBuffers().SetDescriptor(kind_, slot, {}, 0);
 }
 
 void ShaderInstance::ReferenceCode(ReferenceKind kind, GpuAllocation* code) const {
@@ -271,6 +279,11 @@ void ShaderInstance::WriteProgramAddress(pm4::ShReg low, u64 address) const {
   if (device_.Settings().newPacketSet && device_.Settings().wideShaderAddresses) {
     stream.SetShReg(low + 1, u32(address >> 40) & 0xFF);
   }
+}
+
+void ShaderInstance::BindCode(pm4::ShReg programLow, u64 address) const {
+  AddCodeReferences();
+  WriteProgramAddress(programLow, address);
 }
 
 }  // namespace qor

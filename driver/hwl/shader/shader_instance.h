@@ -47,9 +47,14 @@ class ShaderInstance {
   // Compiles a copy of `shaderRecord`, now or, with `async`, as a job of the compile workers. False when the compile
   // failed or could not be queued. With a parent instance, whose code a shared device would take, nothing compiles.
   [[nodiscard]] bool Compile(const CompileRecord& shaderRecord, const ShaderInstance* parent, bool async);
+  // What a kind changes in the chip description of its key's program before that compiles.
+  using ChipAdjustment = void (*)(const InstanceKey& key, sc::SCChipInfo& chip);
+  // Compiles the program of the instance's key, changed by `adjust` when given; queued with `async` only where the
+  // program outlives this call. False when the program cannot be made or the compile fails.
+  [[nodiscard]] bool CompileKeyProgram(const ShaderInstance* parent, bool async, ChipAdjustment adjust);
   // Returns once the compile has finished; safe on any number of threads at once.
   void WaitCompile();
-  // Takes the queued job back, or waits for the one that runs. Each kind's destructor calls it first.
+  // Takes the queued job back, or waits for the one that runs.
   void CancelCompile();
   // The compile has finished and succeeded.
   bool IsReady() const;
@@ -84,16 +89,19 @@ class ShaderInstance {
   virtual bool PrepareCompile(CompileRecord& record);
   virtual bool FinishCompile(const CompileRecord& record);
 
-  // The shader's literal constant buffer, in `slot` of the stage's constant buffers: set, or emptied without one.
-  void BindConstantData(StageCode stage);
-  // Before the instance goes: empties its constant-buffer slot if that still holds its data.
-  void UnbindConstantData(StageCode stage);
+  // The shader's literal constant buffer, in its slot of the stage's constant buffers: set, or emptied without one.
+  void BindConstantData();
+  // Each kind's destructor calls it first: cancels the compile, whose steps are the kind's, and empties the
+  // constant-buffer slot if that still holds the instance's data.
+  void Retire();
   // The layout of a program whose user data begins at `base`, with the tables that the main program requires.
   [[nodiscard]] bool BuildUserData(std::span<const sc::SCUserRegEntry> entries, pm4::ShReg base,
                                    UserDataLayout& layout);
   void ReferenceCode(ReferenceKind kind, GpuAllocation* code) const;
   // Low and high words of the program address.
   void WriteProgramAddress(pm4::ShReg low, u64 address) const;
+  // References the code in the command buffer, then points the program registers from `programLow` at `address`.
+  void BindCode(pm4::ShReg programLow, u64 address) const;
 
   // What the compile fills, for the parts that the client presets.
   sc::SCShaderResult& MutableOutput() { return *output_; }
@@ -148,5 +156,15 @@ class InstanceCompileJob final : public CompileJob {
   ShaderInstance& instance;
   CompileRecord record;
 };
+
+// A new instance of `key`, made from the device, the key and `args`, and compiled for the key's program changed by
+// `adjust`; null when it cannot be made.
+template <typename Instance, typename... Args>
+Instance* CompileNewInstance(HwlDevice& device, const InstanceKey& key, const ShaderInstance* parent, bool async,
+                             ShaderInstance::ChipAdjustment adjust, Args&&... args) {
+  Owned<Instance> instance = MakeOwned<Instance>(device, key, std::forward<Args>(args)...);
+  if (!instance || !instance->CompileKeyProgram(parent, async, adjust)) return nullptr;
+  return instance.release();
+}
 
 }  // namespace qor

@@ -16,12 +16,6 @@ using pm4::StageReg;
 using sc::SCChipFlag;
 using sc::SCHardwareStage;
 
-// The code allocation, by the stage it runs in.
-constexpr ReferenceKind kExportCode = ReferenceKind(33);
-constexpr ReferenceKind kGeometryCode = ReferenceKind(34);
-constexpr ReferenceKind kVertexCode = ReferenceKind(35);
-constexpr ReferenceKind kLocalCode = ReferenceKind(124);
-
 constexpr u32 kRegisterWrite = pm4::SetRegsDwords(1);
 constexpr u32 kAddressWrites = 2 * kRegisterWrite;
 // A program with at least as many outputs as the vertex reuse depth cannot share exported vertices.
@@ -51,35 +45,25 @@ void ApplyKeyStreamOut(const InstanceKey& key, sc::SCChipInfo& chip) {
   ApplyStreamOutDecl(*key.streamOut, chip);
 }
 
-u32 OutputControl(const sc::SCVertexResult& vertex, const SettingsBlock& settings) {
-  return vertex.parameterExportWord | (vertex.outputs.count >= settings.vertexReuseDepth ? kNoVertexReuse : 0);
+void ApplyGeometryStreamOut(const InstanceKey& key, sc::SCChipInfo& chip) {
+  const auto& shader = static_cast<const HwlGeometryShader&>(ShaderOf(key));
+  if (shader.HasStreamOutput()) ApplyStreamOutDecl(*shader.StreamOut(), chip);
 }
 
-// The instance compiles here for the configuration of its key; the shader's own record stays as it was.
-template <typename Instance, typename... Args>
-ShaderInstance* CompileNew(HwlDevice& device, const InstanceKey& key, const ShaderInstance* parent, bool async,
-                           Args&&... args) {
-  Owned<Instance> instance = MakeOwned<Instance>(device, key, std::forward<Args>(args)...);
-  if (!instance) return nullptr;
-  InstanceProgram program(device, key);
-  if (program.Failed()) return nullptr;
-  if constexpr (std::is_same_v<Instance, VertexInstance> || std::is_same_v<Instance, DomainInstance>) {
-    ApplyKeyStreamOut(key, program.Record().chip);
-  }
-  if (!instance->Compile(program.Record(), parent, async && program.CanQueue())) return nullptr;
-  return instance.release();
+u32 OutputControl(const sc::SCVertexResult& vertex, const SettingsBlock& settings) {
+  return vertex.parameterExportWord | (vertex.outputs.count >= settings.vertexReuseDepth ? kNoVertexReuse : 0);
 }
 
 }  // namespace
 
 ShaderInstance* CreateVertexInstance(HwlDevice& device, const InstanceKey& key, const ShaderInstance* parent,
                                      bool async) {
-  return CompileNew<VertexInstance>(device, key, parent, async);
+  return CompileNewInstance<VertexInstance>(device, key, parent, async, ApplyKeyStreamOut);
 }
 
 ShaderInstance* CreateDomainInstance(HwlDevice& device, const InstanceKey& key, const ShaderInstance* parent,
                                      bool async) {
-  return CompileNew<DomainInstance>(device, key, parent, async);
+  return CompileNewInstance<DomainInstance>(device, key, parent, async, ApplyKeyStreamOut);
 }
 
 ShaderInstance* CreateGeometryInstance(HwlDevice& device, const InstanceKey& key, const ShaderInstance* parent,
@@ -91,13 +75,7 @@ ShaderInstance* CreateGeometryInstance(HwlDevice& device, const InstanceKey& key
     if (instance) instance->hasProgram_ = false;
     return instance.release();
   }
-  Owned<GeometryInstance> instance = MakeOwned<GeometryInstance>(device, key);
-  if (!instance) return nullptr;
-  InstanceProgram program(device, key);
-  if (program.Failed()) return nullptr;
-  if (shader.HasStreamOutput()) ApplyStreamOutDecl(*shader.StreamOut(), program.Record().chip);
-  if (!instance->Compile(program.Record(), parent, async && program.CanQueue())) return nullptr;
-  return instance.release();
+  return CompileNewInstance<GeometryInstance>(device, key, parent, async, ApplyGeometryStreamOut);
 }
 
 VertexInstance::VertexInstance(HwlDevice& device, const InstanceKey& key)
@@ -105,8 +83,7 @@ VertexInstance::VertexInstance(HwlDevice& device, const InstanceKey& key)
                      StageReg(HwStageOf(VertexVariant(key.variant)), StageField::UserData)) {}
 
 VertexInstance::~VertexInstance() {
-  CancelCompile();
-  UnbindConstantData(StageCode::Vertex);
+  Retire();
   Device().Pipelines().Cache().RemoveFetchSubroutines(*this);
 }
 
@@ -150,9 +127,9 @@ void VertexInstance::WriteProgramWord(const HwlFetchSubroutine* fetch) {
 }
 
 void VertexInstance::AddCodeReferences() const {
-  const ReferenceKind kinds[] = {kVertexCode, kExportCode, kLocalCode};
+  const ReferenceKind kinds[] = {ReferenceKind::VertexCode, ReferenceKind::ExportCode, ReferenceKind::LocalCode};
   const u32 variant = Key().variant;
-  ReferenceCode(variant < std::size(kinds) ? kinds[variant] : kVertexCode, Code());
+  ReferenceCode(variant < std::size(kinds) ? kinds[variant] : ReferenceKind::VertexCode, Code());
 }
 
 void VertexInstance::Bind() { BindWith(nullptr); }
@@ -173,9 +150,8 @@ void VertexInstance::BindWith(const HwlFetchSubroutine* fetch) {
     stream.SetContextReg(ContextReg::StreamOutConfig, vertex.streamOutWord);
     stream.SetContextReg(ContextReg::PositionExportFormats, vertex.positionExportWord);
   }
-  AddCodeReferences();
-  WriteProgramAddress(StageReg(stage, StageField::ProgramLow), CodeAddress());
-  BindConstantData(StageCode::Vertex);
+  BindCode(StageReg(stage, StageField::ProgramLow), CodeAddress());
+  BindConstantData();
 }
 
 // The scalar registers that the hardware loads before the program starts: the scratch offset, the user data and, by
@@ -199,10 +175,7 @@ DomainInstance::DomainInstance(HwlDevice& device, const InstanceKey& key)
                      StageReg(DomainVariant(key.variant) == DomainVariant::Export ? HwStage::Export : HwStage::Vertex,
                               StageField::UserData)) {}
 
-DomainInstance::~DomainInstance() {
-  CancelCompile();
-  UnbindConstantData(StageCode::Domain);
-}
+DomainInstance::~DomainInstance() { Retire(); }
 
 bool DomainInstance::PrepareCompile(CompileRecord& record) {
   if (!ShaderInstance::PrepareCompile(record)) return false;
@@ -210,10 +183,7 @@ bool DomainInstance::PrepareCompile(CompileRecord& record) {
   const bool export_ = DomainVariant(Key().variant) == DomainVariant::Export;
   chip.hardwareStage = export_ ? SCHardwareStage::Export : SCHardwareStage::Vertex;
   chip.flags.Set(SCChipFlag::PrimitiveIdUsed, Key().flags & kKeyPrimitiveId);
-  // A signed three-bit field: 1 and 2 choose how the tessellator's output is kept.
-  const i32 mode = SignExtend(Key().flags >> 2, 3);
-  chip.flags.Set(SCChipFlag::DynamicOffchipTessellation, mode == 1);
-  chip.flags.Set(SCChipFlag::OffchipTessellation, mode == 2);
+  ApplyTessellationMode(kDomainKeyMode.Get(Key().flags), chip);
   chip.flags.Set(SCChipFlag::GeometryRingInLds, Key().flags & kDomainKeyFlag);
   chip.flags.Set(SCChipFlag::InterpolateHalfFromVertex0, Device().Settings().setting491);
   return true;
@@ -232,7 +202,7 @@ void DomainInstance::Bind() {
     case DomainVariant::Export: BindExportStage(); break;
     default: break;
   }
-  BindConstantData(StageCode::Domain);
+  BindConstantData();
 }
 
 void DomainInstance::BindVertexStage() const {
@@ -246,29 +216,25 @@ void DomainInstance::BindVertexStage() const {
   stream.SetContextReg(ContextReg::VertexOutputs, vertex.outputControlWord);
   stream.SetContextReg(ContextReg::PositionExportFormats, vertex.positionExportWord);
   stream.SetContextReg(ContextReg::StreamOutConfig, vertex.streamOutWord);
-  AddCodeReferences();
-  WriteProgramAddress(StageReg(HwStage::Vertex, StageField::ProgramLow), CodeAddress());
+  BindCode(StageReg(HwStage::Vertex, StageField::ProgramLow), CodeAddress());
 }
 
 void DomainInstance::BindExportStage() const {
   HwlCmdBuffer& stream = Device().Commands();
   stream.Reserve(kRegisterWrite + kAddressWrites, 1);
   stream.SetShReg(StageReg(HwStage::Export, StageField::Resources1), programWord_);
-  AddCodeReferences();
-  WriteProgramAddress(StageReg(HwStage::Export, StageField::ProgramLow), CodeAddress());
+  BindCode(StageReg(HwStage::Export, StageField::ProgramLow), CodeAddress());
 }
 
 void DomainInstance::AddCodeReferences() const {
-  ReferenceCode(DomainVariant(Key().variant) == DomainVariant::Export ? kExportCode : kVertexCode, Code());
+  const bool export_ = DomainVariant(Key().variant) == DomainVariant::Export;
+  ReferenceCode(export_ ? ReferenceKind::ExportCode : ReferenceKind::VertexCode, Code());
 }
 
 GeometryInstance::GeometryInstance(HwlDevice& device, const InstanceKey& key)
     : ShaderInstance(device, StageCode::Geometry, key, StageReg(HwStage::Geometry, StageField::UserData)) {}
 
-GeometryInstance::~GeometryInstance() {
-  CancelCompile();
-  UnbindConstantData(StageCode::Geometry);
-}
+GeometryInstance::~GeometryInstance() { Retire(); }
 
 bool GeometryInstance::PrepareCompile(CompileRecord& record) {
   if (!ShaderInstance::PrepareCompile(record)) return false;
@@ -308,7 +274,7 @@ bool GeometryInstance::FinishCompile(const CompileRecord& record) {
 
 void GeometryInstance::Bind() {
   constexpr u32 kWrites = 16;
-  if (!hasProgram_) return BindConstantData(StageCode::Geometry);
+  if (!hasProgram_) return BindConstantData();
   HwlCmdBuffer& stream = Device().Commands();
   const sc::SCGeometryResult& geometry = Geometry();
   stream.Reserve(kWrites * kRegisterWrite + 2 * kAddressWrites, 2);
@@ -325,16 +291,15 @@ void GeometryInstance::Bind() {
   stream.SetShReg(StageReg(HwStage::Vertex, StageField::Resources1), copyProgramWord_);
   stream.SetShReg(StageReg(HwStage::Vertex, StageField::Resources2), geometry.copyProgram.resourceWord2);
   stream.SetContextReg(ContextReg::StreamOutConfig, geometry.copyShader.streamOutWord);
-  AddCodeReferences();
-  WriteProgramAddress(StageReg(HwStage::Geometry, StageField::ProgramLow), CodeAddress());
+  BindCode(StageReg(HwStage::Geometry, StageField::ProgramLow), CodeAddress());
   GpuAllocation* copy = CopyCode().allocation.get();
   WriteProgramAddress(StageReg(HwStage::Vertex, StageField::ProgramLow), copy ? copy->GetGpuAddress() : 0);
-  BindConstantData(StageCode::Geometry);
+  BindConstantData();
 }
 
 void GeometryInstance::AddCodeReferences() const {
-  ReferenceCode(kGeometryCode, Code());
-  ReferenceCode(kVertexCode, const_cast<GeometryInstance*>(this)->CopyCode().allocation.get());
+  ReferenceCode(ReferenceKind::GeometryCode, Code());
+  ReferenceCode(ReferenceKind::VertexCode, const_cast<GeometryInstance*>(this)->CopyCode().allocation.get());
 }
 
 // Each program reads the size from the user-data register that its layout gave it, when it has one.

@@ -188,7 +188,7 @@ u32 SCTargetModel::GetReductionWidth(const SCInst& inst) const {
     if (channel >= kNumChannels || !def->IsDeclChannelSet(channel)) return k;
     const float value = std::bit_cast<float>(def->Literal().components[channel].value);
     if (value == 0.0f) continue;
-    if (value == 1.0f && def->Literal().components[channel].value == kFloatOneBits) return k == 0 ? 0 : k - 1;
+    if (value == 1.0f) return k == 0 ? 0 : k - 1;
     return k;
   }
   return 0;
@@ -249,6 +249,17 @@ SCInst* SCTargetModel::FindPlaceablePiece(const SCInst& inst, u32& component, u3
   return nullptr;
 }
 
+namespace {
+
+// Where the reduction reads `source` for its product at `position`: a source that the reduction reads at one position
+// only (an addend, or a source of one product of pairs) is read there, whatever product takes it along.
+u32 ReadPosition(const SCInst& reduction, u32 source, u32 position) {
+  const ChannelSet usage = reduction.GetSrcChannelUsage(source);
+  return usage.Count() == 1 ? usage.First() : position;
+}
+
+}  // namespace
+
 // Computes in channel `channel` what the reduction computes at position `position` of the given sources.
 SCInst* SCTargetModel::MakePiece(const SCInst& inst, IrOp op, std::span<const u32> sources, u32 position,
                                  u32 channel) const {
@@ -260,7 +271,7 @@ SCInst* SCTargetModel::MakePiece(const SCInst& inst, IrOp op, std::span<const u3
     if (source == 0) continue;
     SCInstOperand operand = inst.Operand(source);
     Swizzle swizzle = Swizzle::Unused();
-    swizzle.Set(channel, inst.GetSwizzle(source)[position]);
+    swizzle.Set(channel, inst.GetSwizzle(source)[ReadPosition(inst, source, position)]);
     operand.swizzle = swizzle;
     piece->SetOperandFrom(k++, operand);
   }

@@ -428,8 +428,10 @@ u32 CountOpcode(const SCShaderUnit& unit, IrOp op) {
   return count;
 }
 
-// The parameter becomes cb0[3].x * cb0[3].w + cb0[3].y * cb0[3].z + cb0[3].z, computed in the block of the loads.
-void ExportADotProduct(SCShaderUnit& unit) {
+// The parameter becomes a dot product of cb0[3] with cb0[3].wzyx plus one channel of cb0[3], computed in the block
+// of the loads: x * w + y * z + z for `Dot2AddLegacy`, x * w + y * z + z * y + w for `Op159`. The addend's swizzle is
+// the identity, so a piece that read it at another position than the reduction does would add another channel.
+void ExportADotProduct(SCShaderUnit& unit, IrOp op) {
   SCInst* const parameter = [&] {
     for (SCInst* const inst : unit.Exit()->Insts()) {
       if (inst->Is(IrOp::Export) && inst->Io().channels[kX].usage == ChannelUsage::Generic) return inst;
@@ -440,7 +442,7 @@ void ExportADotProduct(SCShaderUnit& unit) {
   SCInst* load = parameter->GetSrcDef(1);
   while (load->Is(IrOp::Mov)) load = load->GetSrcDef(1);
   ASSERT_TRUE(load->Is(IrOp::LoadConstant)) << PrintUnit(unit);
-  SCInst* const dot = SCCreateInst(unit, IrOp::Dot2AddLegacy);
+  SCInst* const dot = SCCreateInst(unit, op);
   dot->SetDstToOwnTemp();
   dot->mask = kAllChannels;
   for (const auto& [k, swizzle] :
@@ -466,30 +468,37 @@ std::vector<Outcome> WholeNumberOutcomes(const SCShaderUnit& unit) {
 }
 
 // A dot product that finds too few slots left in a group gives its last product and its addend to a piece that fits,
-// and the rest follows as a multiply-add of the piece's result. The exports stay as they were.
+// and the rest follows as a smaller reduction of the piece's result. The exports stay as they were.
 TEST(EarlierRoad, ADotProductGivesAProductToAGroupWithSlotsLeft) {
   const std::vector<u32> program = ChainProgram();
-  for (const auto& [generation, rewrites] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
-    SCOPED_TRACE(testing::Message() << "generation " << generation << (rewrites ? " rewriting" : ""));
-    TestCompiler compiler(generation, SCStage::Vertex);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    compiler.Disable(Option::OptimizerPasses);
-    if (!rewrites) compiler.Disable(Option::ScheduleRewritesOperations);
-    ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
-    SCShaderUnit& unit = compiler->Unit();
-    ExportADotProduct(unit);
-    const std::vector<Outcome> before = WholeNumberOutcomes(unit);
-    ASSERT_EQ(before[0].refusal, "") << PrintUnit(unit);
+  struct Case {
+    IrOp dot;
+    IrOp scheduled;  // What the scheduler sees of it: the group legalisation writes a two-term dot product with its
+                     // addend as products of pairs, the addend one more product by 1.
+  };
+  for (const Case& c : {Case{IrOp::Dot2AddLegacy, IrOp::DotPairsLegacy}, Case{IrOp::Op159, IrOp::Op159}}) {
+    for (const auto& [generation, rewrites] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
+      SCOPED_TRACE(testing::Message() << InfoOf(c.dot).name << " on generation " << generation
+                                      << (rewrites ? " rewriting" : ""));
+      TestCompiler compiler(generation, SCStage::Vertex);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      compiler.Disable(Option::OptimizerPasses);
+      if (!rewrites) compiler.Disable(Option::ScheduleRewritesOperations);
+      ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
+      SCShaderUnit& unit = compiler->Unit();
+      ExportADotProduct(unit, c.dot);
+      const std::vector<Outcome> before = WholeNumberOutcomes(unit);
+      ASSERT_EQ(before[0].refusal, "") << PrintUnit(unit);
 
-    ASSERT_EQ(compiler->Try([&] { ScheduleBundles(unit); }), SCError::None)
-        << compiler->LastFailure() << PrintUnit(unit);
-    CheckScheduledGroups(generation, unit);
-    // The group legalisation writes the dot product as products of pairs, the addend one more product by 1.
-    EXPECT_EQ(CountOpcode(unit, IrOp::DotPairsLegacy), rewrites ? 0u : 1u) << PrintUnit(unit);
-    const std::vector<Outcome> after = WholeNumberOutcomes(unit);
-    for (u32 seed = 0; seed < before.size(); ++seed) {
-      ASSERT_EQ(after[seed].refusal, "") << PrintUnit(unit);
-      EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
+      ASSERT_EQ(compiler->Try([&] { ScheduleBundles(unit); }), SCError::None)
+          << compiler->LastFailure() << PrintUnit(unit);
+      CheckScheduledGroups(generation, unit);
+      EXPECT_EQ(CountOpcode(unit, c.scheduled), rewrites ? 0u : 1u) << PrintUnit(unit);
+      const std::vector<Outcome> after = WholeNumberOutcomes(unit);
+      for (u32 seed = 0; seed < before.size(); ++seed) {
+        ASSERT_EQ(after[seed].refusal, "") << PrintUnit(unit);
+        EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
+      }
     }
   }
 }

@@ -295,11 +295,14 @@ bool ReadsConstantCache(const SCInst& inst) {
 SCSchedNode* SCTargetModel::TrySplitAcrossChannels(SCSchedNode& node, const SCChannelOwners& owners, u32 newIndex) {
   SCInst& inst = *node.inst;
   if (!CanShareGroupState(inst)) return nullptr;
-  // Channels that other writers of the node's register take, or whose owner there still has readers, are not free.
+  // A piece extends the instruction in its register, so the channels that the register holds are not free: those of
+  // every writer of the node's web, or without one those of the instruction itself, and those whose owner there still
+  // has readers. A piece may still stay in the channel that it leaves its instruction for.
   ChannelSet allowed = kAllChannels;
+  if (!node.web) allowed = allowed - inst.WrittenChannels();
   if (const SCRegisterWeb* const web = node.web) {
     for (u32 channel = 0; channel < kNumChannels; ++channel) {
-      if (web->writtenChannels[channel] && !inst.WrittenChannels().Has(channel)) allowed.Clear(channel);
+      if (web->writtenChannels[channel]) allowed.Clear(channel);
       if (web->reg < 0 || u32(web->reg) >= owners[channel].size()) continue;
       const SCSchedNode* const owner = owners[channel][u32(web->reg)];
       if (owner && owner->pendingReaders[channel] > 0) allowed.Clear(channel);

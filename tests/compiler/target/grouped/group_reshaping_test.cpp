@@ -214,6 +214,47 @@ TEST_F(GroupReshapingTest, ASplitHandsOneChannelToACopyInAFreeSlot) {
   EXPECT_EQ(part->predecessors.back()->from, node);
 }
 
+// The split copy extends the instruction in its register, so it may take no channel that the instruction still writes
+// there, nor one that another writer of that register holds, even when that channel's slot is free.
+TEST_F(GroupReshapingTest, ASplitCopyTakesNoChannelThatItsRegisterStillHolds) {
+  struct Case {
+    const char* what;
+    bool web;                   // The pair already shares a register with another writer, of channel z.
+    ChannelSet expectedCopy;  // Where the copy of y goes.
+  };
+  for (const Case& c : {Case{"no register yet", false, ChannelSet::Of(kZ)}, Case{"a shared register", true, ChannelSet::Of(kW)}}) {
+    SCOPED_TRACE(c.what);
+    Model().Reset();
+    Model().AddToGroup(*Op(IrOp::FAdd, ChannelSet::Of(kY)));
+    SCInst* const value = Op(IrOp::FAdd, kAllChannels);
+    SCInst* const pair = Op(IrOp::FAdd, kChannelsXY);
+    for (u32 k : {1u, 2u}) {
+      pair->SetOperandDef(k, value);
+      pair->SetSwizzle(k, Swizzle(kZ, kW, Swizzle::kUnused, Swizzle::kUnused));
+    }
+    SCSchedNode* const node = Node(pair);
+    if (c.web) {
+      SCRegisterWeb* const web = Arena().New<SCRegisterWeb>(Arena());
+      web->Join(*node);
+      web->Join(*Node(Op(IrOp::FAdd, ChannelSet::Of(kZ))));
+    }
+    SCInst* const readsY = Op(IrOp::FAdd, kChannelsX);
+    Read(node, Node(readsY), 1);
+    readsY->SetSwizzle(1, Swizzle(kY, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused));
+    node->successors[0]->channels = {false, true, false, false};
+    node->pendingReaders = {0, 1, 0, 0};
+
+    const SCChannelOwners noOwners{};
+    SCSchedNode* const part = Model().TrySplitAcrossChannels(*node, noOwners, 7);
+    ASSERT_NE(part, nullptr);
+    ASSERT_NE(part, node);
+    EXPECT_EQ(pair->WrittenChannels(), kChannelsX);
+    EXPECT_EQ(part->inst->WrittenChannels(), c.expectedCopy);
+    EXPECT_EQ(readsY->GetSrcDef(1), part->inst);
+    EXPECT_EQ(readsY->GetSwizzle(1)[kX], c.expectedCopy.First());
+  }
+}
+
 // A result read from the constant cache keeps its channels together: each read would need a window of its own.
 TEST_F(GroupReshapingTest, AResultOfAConstantReadIsNotSplit) {
   Model().Reset();

@@ -47,7 +47,11 @@ void SCBundleScheduler::PlaceNode(SCSchedNode& chosen) {
   ConsumeSources(node);
   if (inst.Has(InstFlag::GroupStart)) RenewIndexSlots();
   ReleaseSuccessors(node);
-  if (SCClauseModel::InClauseClasses(inst) && i32(node.fetchDepth) >= switchDepth_) ++placedPastSwitch_;
+  if (SCClauseModel::InClauseClasses(inst)) {
+    if (i32(node.fetchDepth) >= switchDepth_) ++placedPastSwitch_;
+    const u32 written = inst.WrittenChannels().Count();
+    if (HasGroupTrait(inst.Opcode(), GroupTrait::ResourceLoad) && written > 1) extraChannels_ += written - 1;
+  }
   placedThisCycle_ = true;
 }
 
@@ -109,13 +113,26 @@ bool SCBundleScheduler::ReadThroughMove(const SCSchedNode& move, SCSchedNode& co
     user.SetSwizzle(k, ComposeSwizzle(inner, user.GetSwizzle(k)));
     user.Operand(k).readsPreviousResult = true;
   }
-  if (!repointed.empty() && (model_.IsGroupEmpty() || model_.CanAddToGroup(user))) return true;
+  if (!repointed.empty() && ReadsLegally(user, repointed, source) &&
+      (model_.IsGroupEmpty() || model_.CanAddToGroup(user))) {
+    return true;
+  }
   for (const auto& [k, swizzle] : repointed) {
     user.SetSrcDef(k, move.inst);
     user.SetSwizzle(k, swizzle);
     user.Operand(k).readsPreviousResult = false;
   }
   return false;
+}
+
+// Whether the target lets each re-pointed source read `source` with its swizzle and modifiers as they are now.
+bool SCBundleScheduler::ReadsLegally(const SCInst& user, std::span<const std::pair<u32, Swizzle>> repointed,
+                                     const SCInst& source) const {
+  return std::all_of(repointed.begin(), repointed.end(), [&](const std::pair<u32, Swizzle>& read) {
+    const u32 k = read.first;
+    return SCTargetClassic::IsSwizzleLegal(&user, k, user.GetSwizzle(k)) &&
+           SCTargetClassic::IsOperandKindAllowed(&user, k, &source, user.GetSrcAbs(k), user.GetSrcNeg(k));
+  });
 }
 
 // The move is placed as folded: what it read is consumed, it frees its reader, and it leaves the unit.
@@ -311,7 +328,9 @@ void SCBundleScheduler::FlushQueueReads() {
       PlaceNode(placed ? *placed : reader);
     }
   }
-  if (!model_.IsGroupEmpty()) EmitBundle();
+  if (model_.IsGroupEmpty()) return;
+  EmitBundle();
+  model_.CloseGroup();
 }
 
 // ---- Index slots

@@ -143,6 +143,7 @@ class SCBundleScheduler {
   SCSchedNode& FoldForwardedMove(SCSchedNode& node);
   SCSchedNode* SoleForwardingConsumer(const SCSchedNode& move) const;
   bool ReadThroughMove(const SCSchedNode& move, SCSchedNode& consumer);
+  bool ReadsLegally(const SCInst& user, std::span<const std::pair<u32, Swizzle>> repointed, const SCInst& source) const;
   void RetireFoldedMove(SCSchedNode& move, SCSchedNode& consumer);
   void ConsumeSources(SCSchedNode& node);
   void ReadReplacements(SCSchedNode& node);

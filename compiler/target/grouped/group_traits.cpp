@@ -44,10 +44,11 @@ const TraitRow kTraitRows[] = {
                                        {880, 891}}},
     {GroupTrait::FourthFormResource, {107, {295, 300}, 308, {354, 355}}},
     {GroupTrait::MemoryFetch, {371, 372, 374, 389}},
+    {GroupTrait::ResourceLoad, {374}},
 };
 // clang-format on
 
-constexpr u32 kNumGroupTraits = u32(GroupTrait::MemoryFetch) + 1;
+constexpr u32 kNumGroupTraits = u32(GroupTrait::ResourceLoad) + 1;
 
 struct TraitTable {
   std::bitset<kNumIrOps> bits[kNumGroupTraits];

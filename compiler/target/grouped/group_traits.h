@@ -25,6 +25,7 @@ enum class GroupTrait : u8 {
   RestrictedModifiers,  // Its sources take no negate or absolute value, and no index register of inputs.
   FourthFormResource,   // The resource slot is in the fourth payload form.
   MemoryFetch,          // The fetches that read a memory through a source of their own.
+  ResourceLoad,         // A load of a view: its channels past the first count against the clause that holds it.
 };
 
 bool HasGroupTrait(IrOp op, GroupTrait trait);

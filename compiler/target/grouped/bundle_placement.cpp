@@ -228,7 +228,7 @@ void SCBundleScheduler::OwnChannels(SCSchedNode& node, i32 reg) {
   if (reg < 0 || u32(reg) >= owners_[kX].size()) return;
   for (u32 channel : node.inst->WrittenChannels()) {
     owners_[channel][u32(reg)] = &node;
-    freeCycles_[channel][u32(reg)] = kHeldByLiveIn;
+    freeCycles_[channel][u32(reg)] = kHeldChannel;
   }
 }
 
@@ -277,6 +277,7 @@ SCInst* SCBundleScheduler::EmitBundle() {
       return;
     }
     block_->InsertBefore(first, &inst);
+    if (inst.position.line == SourcePosition::kUnknownLine) inst.position = first->position;
     inst.Set(InstFlag::JoinNext);
     if (front == first) front = &inst;
   };

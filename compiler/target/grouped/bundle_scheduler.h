@@ -57,7 +57,7 @@ class SCBundleScheduler {
   static constexpr u32 kLongFetchLimit = 1024;
 
   static constexpr u32 kAccessWindows = 2;          // The target's; checked where the target is known.
-  static constexpr i32 kHeldByLiveIn = 0x7FFFFFFF;  // The free cycle of a register channel that a live-in holds.
+  static constexpr i32 kHeldChannel = 0x7FFFFFFF;  // The free cycle of a register channel that a value holds.
   static constexpr u32 kQueueLatency = 5;           // Cycles from a queue operation to the first read of its result.
   static constexpr u32 kMaxPendingQueueOps = 6;
   static constexpr u32 kClauseTemporaryReach = 4;  // Clause temporaries lie this far past the general registers.

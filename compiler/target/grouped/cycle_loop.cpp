@@ -128,7 +128,7 @@ void SCBundleScheduler::TakeLiveIns(u32& liveInCount) {
     if (reg < 0 || u32(reg) >= general) continue;
     for (u32 channel : inst.WrittenChannels()) {
       owners_[channel][u32(reg)] = node;
-      freeCycles_[channel][u32(reg)] = kHeldByLiveIn;
+      freeCycles_[channel][u32(reg)] = kHeldChannel;
     }
     highestGeneral_ = std::max(highestGeneral_, reg);
   }

@@ -137,19 +137,20 @@ void SCTargetModel::AssignBalancedChannel(SCSchedNode& node) {
   MoveToChannel(node, best);
 }
 
+// The second read's address joins the first read, and the memory state that the first read takes moves behind it.
 bool SCTargetModel::FuseIntoPair(SCSchedNode& nodeA, const SCSchedNode& nodeB) {
   if (!ClauseHasRoom(kGroupWordsNeeded)) return false;
   SCInst& a = *nodeA.inst;
-  const SCInstOperand address = a.Operand(2);
-  const SCInstOperand& other = nodeB.inst->Operand(1);
+  const SCInstOperand memoryOperand = a.Operand(2);
+  const SCInstOperand& address = nodeB.inst->Operand(1);
   const i32 reservedLiterals = reservedLiterals_;
   const u32 literalCount = literalCount_, constantReadCount = constantReadCount_;
-  // The memory state moves behind the second address.
-  SCInst* const memory = address.def;
+  SCInst* const memory = memoryOperand.def;
   a.SetOpcode(IrOp::Lds398);
-  a.SetSrcDef(2, other.def);
-  SCInstOperand& second = a.Operand(2);
-  second = {other.symbol, other.def, other.regNum, other.regType, other.swizzle, other.abs, other.neg};
+  a.SetSrcDef(2, address.def);
+  // The address is read from its register, wherever the second read would have taken it from.
+  a.Operand(2) = address;
+  a.Operand(2).readsPreviousResult = a.Operand(2).readsAcrossClause = false;
   a.InsertSrcBeforeExtra(memory);
   if (CheckGroupOperands(a, false)) {
     a.mask.Add(ChannelSet::Of(kY));
@@ -161,7 +162,7 @@ bool SCTargetModel::FuseIntoPair(SCSchedNode& nodeA, const SCSchedNode& nodeB) {
   constantReadCount_ = constantReadCount;
   a.RemoveSurplusSrc(memory);
   a.SetSrcDef(2, memory);
-  a.Operand(2) = address;
+  a.Operand(2) = memoryOperand;
   a.SetOpcode(IrOp::LdsRead);
   return false;
 }

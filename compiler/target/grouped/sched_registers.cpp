@@ -30,7 +30,7 @@ i32 SCBundleScheduler::FindRegister(RegType type, ChannelSet channels) {
   i32& highest = clauseTemporary ? highestClauseTemporary_ : highestGeneral_;
   const auto channelFree = [&](u32 reg, u32 channel) {
     if (clauseTemporary) return clauseFreeCycles_[channel][reg] <= cycle_;
-    return !OwnerBusy(owners_[channel][reg], channel) && freeCycles_[channel][reg] != kHeldByLiveIn;
+    return !OwnerBusy(owners_[channel][reg], channel) && freeCycles_[channel][reg] != kHeldChannel;
   };
   i32 best = -1;
   u32 bestLeftover = kNumChannels + 1;
@@ -129,7 +129,7 @@ i32 SCBundleScheduler::WebFirstPlacement(const SCRegisterWeb& web) const {
 void SCBundleScheduler::HoldWebChannels(const SCRegisterWeb& web) {
   if (web.reg < 0 || u32(web.reg) >= freeCycles_[kX].size()) return;
   for (u32 channel = 0; channel < kNumChannels; ++channel) {
-    if (web.writtenChannels[channel]) freeCycles_[channel][u32(web.reg)] = kHeldByLiveIn;
+    if (web.writtenChannels[channel]) freeCycles_[channel][u32(web.reg)] = kHeldChannel;
   }
 }
 
@@ -274,7 +274,7 @@ void SCBundleScheduler::AssignBundleRegisters() {
     inst.Dst().regNum = number;
     inst.Set(InstFlag::TargetDstReg);
     if (clauseTemporary) {
-      for (u32 channel : inst.WrittenChannels()) clauseFreeCycles_[channel][u32(reg)] = kHeldByLiveIn;
+      for (u32 channel : inst.WrittenChannels()) clauseFreeCycles_[channel][u32(reg)] = kHeldChannel;
     } else {
       OwnChannels(*node, reg);
     }

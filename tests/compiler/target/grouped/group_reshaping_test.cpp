@@ -219,10 +219,11 @@ TEST_F(GroupReshapingTest, ASplitHandsOneChannelToACopyInAFreeSlot) {
 TEST_F(GroupReshapingTest, ASplitCopyTakesNoChannelThatItsRegisterStillHolds) {
   struct Case {
     const char* what;
-    bool web;                   // The pair already shares a register with another writer, of channel z.
+    bool web;                 // The pair already shares a register with another writer, of channel z.
     ChannelSet expectedCopy;  // Where the copy of y goes.
   };
-  for (const Case& c : {Case{"no register yet", false, ChannelSet::Of(kZ)}, Case{"a shared register", true, ChannelSet::Of(kW)}}) {
+  for (const Case& c :
+       {Case{"no register yet", false, ChannelSet::Of(kZ)}, Case{"a shared register", true, ChannelSet::Of(kW)}}) {
     SCOPED_TRACE(c.what);
     Model().Reset();
     Model().AddToGroup(*Op(IrOp::FAdd, ChannelSet::Of(kY)));

@@ -16,8 +16,10 @@
 #include "driver/device/core_device.h"
 #include "driver/device/cpu_box.h"
 #include "driver/device/resource.h"
+#include "driver/device/surface_addressing_client.h"
 #include "driver/device/tiles/tile_record.h"
 #include "driver/device/view_object.h"
+#include "driver/formats/addressing/tile_mode.h"
 #include "driver/formats/format_table.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
@@ -252,8 +254,9 @@ HResult CoreDevice::CopyBetweenTiledSurfaces(const BlitRecord& record) {
 }
 
 // A tiled layout keeps its elements in the order of its tiles, which a dispatch of the blit library reads or writes
-// through an image descriptor while it walks the rows of the other side. Copies of tiled volumes have no such pass
-// and fail aloud.
+// through an image descriptor while it walks the rows of the other side. A thin tiling lays each slice of a volume
+// out on its own, as a slice of an array, so such a volume is copied slice by slice; the slices of a thick tiling
+// share their tiles, and copies of them have no such pass and fail aloud.
 HResult CoreDevice::CopyTiledSurface(const BlitRecord& record, BlitEngineSlot slot) {
   Subresource& destination = *record.destination;
   const bool toTiles = destination.Layout().IsTiled();
@@ -268,21 +271,37 @@ HResult CoreDevice::CopyTiledSurface(const BlitRecord& record, BlitEngineSlot sl
   const ddi::Box& tiledBox = toTiles ? record.destinationBox : record.sourceBox;
   const ddi::Box& rowsBox = toTiles ? record.sourceBox : record.destinationBox;
   const bool flat = box.back - box.front == 1 && std::max(tiled.Layout().alignedDepth, 1u) == 1;
-  std::optional<BlitSurface> plain;
-  if (rows && format)
-    plain = RowsAsSurface(*rows, rowsBox, *format, elementBytes, toTiles ? record.source : &destination);
-  if (!plain || !flat || (record.source && record.source->Layout().IsTiled() == toTiles)) {
+  const bool thinVolume = tiled.Owner().Desc().dimension == ResourceDimension::Texture3D &&
+                          !IsThick(ToAddrTileMode(DriverTileMode(tiled.Layout().tileMode)));
+  const bool rawRows = record.flags.Has(BlitRecordFlag::RawSource) && box.back - box.front != 1;
+  if (!rows || !format || !(flat || thinVolume) || rawRows ||
+      (record.source && record.source->Layout().IsTiled() == toTiles)) {
     ReportNotImplemented(Device());
     return HResult::NotImplemented;
   }
-  BlitSurface image = Blits()->DescribeSubresource(tiled);
-  image.format = *format;
   const BlitRect imageRect{i32(tiledBox.left), i32(tiledBox.top), i32(tiledBox.right), i32(tiledBox.bottom)};
-  const BlitRect plainRect = plain->Extent();
   const bool predicated = record.flags.Has(BlitRecordFlag::Predicated);
-  const BlitResult result = toTiles ? Blits()->CopyRectangle(image, imageRect, *plain, plainRect, predicated, slot)
-                                    : Blits()->CopyRectangle(*plain, plainRect, image, imageRect, predicated, slot);
-  return result == BlitResult::Ok ? HResult::Ok : HResult::Fail;
+  for (u32 slice = 0; slice < box.back - box.front; ++slice) {
+    ddi::Box rowsSlice = rowsBox;
+    rowsSlice.front += slice;
+    std::optional<BlitSurface> plain =
+        RowsAsSurface(*rows, rowsSlice, *format, elementBytes, toTiles ? record.source : &destination);
+    if (!plain) {
+      ReportNotImplemented(Device());
+      return HResult::NotImplemented;
+    }
+    BlitSurface image = Blits()->DescribeSubresource(tiled);
+    image.format = *format;
+    if (thinVolume) {
+      image.depth = 1;
+      image.sliceOffset = tiledBox.front + slice;
+    }
+    const BlitRect plainRect = plain->Extent();
+    const BlitResult result = toTiles ? Blits()->CopyRectangle(image, imageRect, *plain, plainRect, predicated, slot)
+                                      : Blits()->CopyRectangle(*plain, plainRect, image, imageRect, predicated, slot);
+    if (result != BlitResult::Ok) return HResult::Fail;
+  }
+  return HResult::Ok;
 }
 
 // Each row is one move of the command processor's memory mover, which sees the memory that the tiles are mapped to.

@@ -277,6 +277,8 @@ BlitResult HwlBlitClient::ClearTexelsOnCpu(Subresource& subresource, const Clear
   Flags<BlitClearFlag> flags = BlitClearFlag::Color | BlitClearFlag::OnCpu;
   flags.Set(BlitClearFlag::SrgbWrite, record.flags.Has(ClearFlag::SrgbFormat));
   BlitClearRequest request{.flags = flags, .rects = {&whole, 1}, .colorTarget = surface, .writeMask = kAllChannels};
+  // The metadata of a volume held the clear for each of its slices.
+  if (subresource.Owner().Desc().dimension == ResourceDimension::Texture3D) request.endSlice = surface.depth;
   for (u32 channel = 0; channel < 4; ++channel) request.color[channel] = std::bit_cast<float>(record.values[channel]);
   return Clear(request);
 }

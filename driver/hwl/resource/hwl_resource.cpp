@@ -83,11 +83,24 @@ HResult HwlResource::InitHardware() {
 }
 
 // Tiled resources, depth-stencil targets, which the depth hardware reads only in a depth tiling, and the colour targets
-// that keep metadata are laid out as the addressing client chooses; every other resource in linear rows.
+// that keep metadata are laid out as the addressing client chooses; every other resource in linear rows. A volume
+// keeps metadata only in thin macro tiles: in any other tiling that the client chooses for it, it lies in rows.
 HResult HwlResource::ComputeLayout(const SubresourceRequest& request, SurfaceLayout& layout) {
   if ((IsTiled() || HasBind(BindFlag::DepthStencil) || KeepsColorMetadata()) &&
-      Desc().dimension != ResourceDimension::Buffer)
-    return ComputeAddressedLayout(request, layout);
+      Desc().dimension != ResourceDimension::Buffer) {
+    // Later levels lie as the first does.
+    if (request.mip == 0 || !IsColorVolumeInRows(SubresourceAt(0).Layout().tileMode)) {
+      SurfaceLayout addressed = layout;
+      QOR_TRY(ComputeAddressedLayout(request, addressed));
+      if (request.mip == 0 && IsColorVolumeInRows(addressed.tileMode)) return ComputeRowLayout(request, layout);
+      layout = addressed;
+      return HResult::Ok;
+    }
+  }
+  return ComputeRowLayout(request, layout);
+}
+
+HResult HwlResource::ComputeRowLayout(const SubresourceRequest& request, SurfaceLayout& layout) {
   const bool planar = Desc().planeCount > 1 && request.plane < 2;
   const FormatInfo& format = Device().Device().Formats()[planar ? Desc().planeFormats[request.plane] : Desc().format];
   const bool blocks = format.Has(FormatFlag::BlockCompressed);
@@ -151,8 +164,15 @@ HResult HwlResource::ComputeAddressedLayout(const SubresourceRequest& request, S
 bool HwlResource::KeepsColorMetadata() const {
   const ResourceDesc& desc = Desc();
   const Flags<HwResourceFlag> flags = words_.flags;
-  return flags.HasAny(HwResourceFlag::ColorCompression | HwResourceFlag::SampleCountOption) &&
-         desc.dimension == ResourceDimension::Texture2D && !IsTiled() && !MiscFlags().Has(ResourceMiscFlag::Shared);
+  const bool surface = desc.dimension == ResourceDimension::Texture2D || desc.dimension == ResourceDimension::Texture3D;
+  return flags.HasAny(HwResourceFlag::ColorCompression | HwResourceFlag::SampleCountOption) && surface && !IsTiled() &&
+         !MiscFlags().Has(ResourceMiscFlag::Shared);
+}
+
+bool HwlResource::IsColorVolumeInRows(u32 firstLevelTileMode) const {
+  if (Desc().dimension != ResourceDimension::Texture3D || IsTiled() || HasBind(BindFlag::DepthStencil)) return false;
+  const TileMode mode = ToAddrTileMode(DriverTileMode(firstLevelTileMode));
+  return !IsMacroTiled(mode) || IsThick(mode);
 }
 
 bool HwlResource::KeepsCompressedBlocks(TileMode mode) const {

@@ -128,8 +128,12 @@ class HwlResource final : public Resource {
   void SwapHook(Resource& other) override;
 
   // Whether the resource is a colour target laid out in the addressing client's tiling, so that its subresources may
-  // keep colour metadata. Arrays and volumes, and those that another process opens, lie in rows.
+  // keep colour metadata: a flat surface, an array or a volume. Targets that another process opens lie in rows.
   bool KeepsColorMetadata() const;
+  // Whether an untiled colour volume lies in rows: where the tiling chosen for its first level is not in macro tiles,
+  // in which it could keep no metadata, or keeps several slices in one tile, which no copy from the rows of a tiled
+  // volume reaches slice by slice.
+  bool IsColorVolumeInRows(u32 firstLevelTileMode) const;
   // Whether a whole clear of a subresource may leave its colour to the metadata.
   bool FastColorClears() const { return fastColorClears_; }
   void AllowFastColorClears() { fastColorClears_ = true; }
@@ -142,6 +146,7 @@ class HwlResource final : public Resource {
 
  private:
   HResult ComputeAddressedLayout(const SubresourceRequest& request, SurfaceLayout& layout);
+  HResult ComputeRowLayout(const SubresourceRequest& request, SurfaceLayout& layout);
 
   HwDescriptionWords words_;
   bool fastColorClears_ = false;

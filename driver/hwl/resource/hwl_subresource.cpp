@@ -105,11 +105,14 @@ void HwlSubresource::ResolveFragmentMetadata() {
   fragmentMask_->SetResolved(true);
 }
 
+// A box of a volume covers it whole only from its first slice to its last.
 bool HwlSubresource::ClearsWhole(const ClearRecord& record) const {
   if (record.boxCount == 0) return true;
   const ddi::Box& box = record.boxes[0];
+  const bool everySlice = Owner().Desc().dimension != ResourceDimension::Texture3D ||
+                          (box.front == 0 && box.back >= std::max(Layout().depth, 1u));
   return record.boxCount == 1 && box.left == 0 && box.top == 0 && box.right >= Layout().width &&
-         box.bottom >= Layout().height;
+         box.bottom >= Layout().height && everySlice;
 }
 
 // Hierarchical depth and the fragment mask keep what the GPU writes compressed until an expansion; a clear mask and

@@ -599,7 +599,7 @@ CompressedColorLayout HwlSurfaceAddressingClient::ComputeCompressedColorLayout(
   const SurfaceAddressing* library = Library();
   if (!library) return {};
   const ResourceDesc& desc = resource.Desc();
-  const u32 slices = std::max(desc.arraySize, 1u);
+  const u32 slices = std::max(ParentOf(resource, subresource).slices, 1u);
   CompressedColorInfoRequest request{.bitsPerElement = subresource.bitsPerElement,
                                      .samples = std::max(desc.sampleCount, 1u),
                                      .surfaceSize = u64{slices} * subresource.sliceSize,

@@ -305,14 +305,18 @@ void HwlHierDepthMeta::UpdateStencilState() {
 
 // Colour metadata.
 
-// The clear words hold at most the two dwords of an element, which the colour block writes as they are.
+// The clear words hold at most the two dwords of an element, which the colour block writes as they are. The clear
+// mask of a volume is filled from the first cleared slice on, so only a clear of every slice of it is fast.
 bool HwlColorMeta::CanFastClear(const ClearRecord& record) {
   const auto& resource = ResourceOf(parent_);
   const FormatInfo& format = device_.Device().Formats()[record.format];
   constexpr u32 kClearWordBits = 64;
-  const bool oneSlice = record.boxCount == 0 ? std::max(parent_.Layout().depth, 1u) == 1
-                                             : record.boxes[0].back <= record.boxes[0].front + 1;
-  if (!resource.FastColorClears() || !oneSlice || !parent_.ClearsWhole(record) || device_.IsComputeModeOn() ||
+  const u32 slices = record.boxCount == 0
+                         ? std::max(parent_.Layout().depth, 1u)
+                         : record.boxes[0].back - std::min(record.boxes[0].front, record.boxes[0].back);
+  const bool slicesFit =
+      resource.Desc().dimension == ResourceDimension::Texture3D ? slices == resource.Desc().depth : slices <= 1;
+  if (!resource.FastColorClears() || !slicesFit || !parent_.ClearsWhole(record) || device_.IsComputeModeOn() ||
       !format.HasConverters() || format.bitsPerElement > kClearWordBits) {
     return false;
   }

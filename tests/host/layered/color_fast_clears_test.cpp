@@ -44,6 +44,7 @@ constexpr Texel kClearTexel = {64, 128, 191, 255};
 constexpr Texel kDrawnTexel = {255, 0, 128, 255};  // the pixel shader's colour
 constexpr u8 kUploadedByte = 0x5A;
 constexpr u32 kLoaded = 64;  // the texels of the corner that the compute shader loads
+constexpr u32 kDepth = 3;    // the slices of a volume: too few for a thick tiling, whose volumes lie in rows
 
 class ColorFastClears : public LayeredDeviceTest {
  protected:
@@ -60,6 +61,38 @@ class ColorFastClears : public LayeredDeviceTest {
     request.mipLevels = request.sampleCount = 1;
     request.arraySize = slices;
     return CreateResource(request);
+  }
+
+  // A volume whose slice z holds the byte kUploadedByte + z in every texel, with nothing recorded left to run.
+  Resource* Volume(Flags<BindFlag> binds, Flags<CreateFlag> createFlags = {}) {
+    const MipSize size{kWidth, kHeight, kDepth, kWidth, kHeight, kDepth};
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.dimension = ResourceDimension::Texture3D;
+    request.format = DxgiFormat::R8G8B8A8Unorm;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = binds;
+    request.createFlags = createFlags;
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    Resource* resource = CreateResource(request);
+    if (!resource) return nullptr;
+    constexpr u32 kSliceBytes = kWidth * kHeight * sizeof(Texel);
+    std::vector<u8> uploaded(u64{kSliceBytes} * kDepth);
+    for (u32 z = 0; z < kDepth; ++z) std::fill_n(uploaded.begin() + u64{z} * kSliceBytes, kSliceBytes, UploadedByte(z));
+    resource->SubresourceAt(0).Upload({0, 0, 0, kWidth, kHeight, kDepth}, uploaded.data(), kWidth * sizeof(Texel),
+                                      kSliceBytes, false, 0);
+    device_.Call<LayerOp::Flush>({0});
+    return resource;
+  }
+
+  static u8 UploadedByte(u32 slice) { return u8(kUploadedByte + slice); }
+  static Texel UploadedTexel(u32 slice) {
+    return {UploadedByte(slice), UploadedByte(slice), UploadedByte(slice), UploadedByte(slice)};
+  }
+
+  ViewObject* VolumeView(Resource& resource, u32 firstSlice, u32 slices) {
+    return View(ViewKind::RenderTarget, {&resource, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture3D, 0, 1,
+                                         firstSlice, slices, 0, 0, 0, 0, 0, 0});
   }
 
   // A target whose texels all hold another value than the clear's, and nothing recorded left to run.
@@ -122,10 +155,21 @@ class ColorFastClears : public LayeredDeviceTest {
     return loaded;
   }
 
-  // The clear mask's word of the subresource's slice.
-  u32 ClearMaskWord(const HwlSubresource& subresource) {
+  // The clear mask's word of the subresource's slice, or of a volume's depth slice: the colour block finds each slice's
+  // blocks one slice word on from the last.
+  u32 ClearMaskWord(const HwlSubresource& subresource, u32 depthSlice = 0) {
+    constexpr u32 kClearMaskBlockBytes = 128;
+    const HwlClearMaskMeta& mask = *subresource.ClearMask();
     std::array<std::byte, 4> word{};
-    EXPECT_TRUE(kernel_.ReadGpuMemory(subresource.ClearMask()->GpuAddress(), word));
+    EXPECT_TRUE(kernel_.ReadGpuMemory(
+        mask.GpuAddress() + u64{depthSlice} * (mask.SliceWord() + 1) * kClearMaskBlockBytes, word));
+    return std::bit_cast<u32>(word);
+  }
+
+  // The first key of a volume's depth slice of compressed blocks.
+  u32 FirstKey(const HwlCompressedColorMeta& meta, u32 depthSlice) {
+    std::array<std::byte, 4> word{};
+    EXPECT_TRUE(kernel_.ReadGpuMemory(meta.GpuAddress() + u64{depthSlice} * meta.Layout().sliceSize, word));
     return std::bit_cast<u32>(word);
   }
 
@@ -151,16 +195,16 @@ class ColorFastClears : public LayeredDeviceTest {
     return texels;
   }
 
-  // What a map for reading shows.
-  std::vector<Texel> Mapped(Resource& resource, u32 subresource = 0) {
+  // What a map for reading shows, of the subresource or of a volume's depth slice.
+  std::vector<Texel> Mapped(Resource& resource, u32 subresource = 0, u32 depthSlice = 0) {
     std::vector<Texel> texels(kWidth * kHeight);
     Mapping mapping;
     device_.Call<LayerOp::MapSubresource>({&resource, subresource, ToUnderlying(MapType::Read), 0, &mapping});
     EXPECT_NE(mapping.data, nullptr);
     if (!mapping.data) return texels;
+    const auto* slice = static_cast<const std::byte*>(mapping.data) + u64{depthSlice} * mapping.depthPitch;
     for (u32 y = 0; y < kHeight; ++y) {
-      std::memcpy(&texels[y * kWidth], static_cast<const std::byte*>(mapping.data) + u64{y} * mapping.rowPitch,
-                  kWidth * sizeof(Texel));
+      std::memcpy(&texels[y * kWidth], slice + u64{y} * mapping.rowPitch, kWidth * sizeof(Texel));
     }
     device_.Call<LayerOp::UnmapSubresource>({&resource, subresource});
     return texels;
@@ -174,6 +218,14 @@ class ColorFastClears : public LayeredDeviceTest {
       if (texels[i] != expected(i % kWidth, i / kWidth) && wrong++ == 0) first = i;
     }
     return {wrong, first};
+  }
+
+  // Each slice of a volume as a map shows it, against `expected(z, x, y)`.
+  void ExpectSlices(Resource& volume, const std::function<Texel(u32, u32, u32)>& expected) {
+    for (u32 z = 0; z < kDepth; ++z) {
+      const auto [wrong, first] = Differences(Mapped(volume, 0, z), [&](u32 x, u32 y) { return expected(z, x, y); });
+      EXPECT_EQ(wrong, 0u) << "slice " << z << ", first at texel " << first;
+    }
   }
 };
 
@@ -291,6 +343,102 @@ TEST_P(ColorFastClears, ASliceOfAnArrayIsClearedAndDrawnThroughItsOwnView) {
   EXPECT_EQ(wrong, 0u) << "first at texel " << where;
   const Texel kUploaded = {kUploadedByte, kUploadedByte, kUploadedByte, kUploadedByte};
   EXPECT_EQ(Differences(Mapped(*resource, 0), [&](u32, u32) { return kUploaded; }).first, 0u);
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// A volume in macro tiles keeps a clear mask over all its slices. A clear of every slice is fast and marks each slice's
+// blocks cleared; a clear of some of its slices is not, and writes the whole clear into the other slices first.
+TEST_P(ColorFastClears, AVolumeIsClearedFastOnlyWhole) {
+  Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
+  ASSERT_TRUE(resource);
+  if (!static_cast<const HwlResource&>(*resource).HardwareWords().flags.Has(HwResourceFlag::ColorCompression))
+    GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
+  auto& target = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
+  ASSERT_NE(target.ClearMask(), nullptr) << "a volume in macro tiles keeps a clear mask";
+  const HwlClearMaskMeta& mask = *target.ClearMask();
+  EXPECT_GE(mask.Allocation()->GetSize(), u64{kDepth} * (mask.SliceWord() + 1) * 128) << "a mask for every slice";
+  for (u32 z = 0; z < kDepth; ++z) EXPECT_EQ(ClearMaskWord(target, z), kExpanded) << "slice " << z;
+  ViewObject* whole = VolumeView(*resource, 0, kDepth);
+  ViewObject* middle = VolumeView(*resource, 1, 2);
+  ASSERT_TRUE(whole && middle);
+
+  ExpectSlices(*resource, [](u32 z, u32, u32) { return UploadedTexel(z); });
+  Clear(*middle);
+  EXPECT_FALSE(target.FastCleared()) << "a clear of some slices";
+  EXPECT_FALSE(target.ColorMeta()->ClearEligible());
+  ExpectSlices(*resource, [](u32 z, u32, u32) { return z == 0 ? UploadedTexel(z) : kClearTexel; });
+  Clear(*whole);
+  EXPECT_TRUE(target.FastCleared());
+  for (u32 z = 0; z < kDepth; ++z) EXPECT_EQ(ClearMaskWord(target, z), kCleared) << "slice " << z;
+
+  constexpr std::array<float, 4> kGreen = {0, 1, 0, 1};
+  device_.Call<LayerOp::ClearRenderTargetView>({middle, kGreen.data()});
+  device_.Call<LayerOp::Flush>({0});
+  EXPECT_FALSE(target.ColorMeta()->ClearEligible());
+  ExpectSlices(*resource, [](u32 z, u32, u32) { return z == 0 ? kClearTexel : Texel{0, 255, 0, 255}; });
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// A draw through a view of some slices of a fast-cleared volume lands in the view's first slice; binding the view
+// writes the clear into the slices it views. A copy into a volume in rows, and a map, show each slice as drawn.
+TEST_P(ColorFastClears, AVolumeIsDrawnThroughAViewOfSomeSlicesAndCopied) {
+  Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
+  ASSERT_TRUE(resource);
+  if (!static_cast<const HwlResource&>(*resource).HardwareWords().flags.Has(HwResourceFlag::ColorCompression))
+    GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
+  auto& target = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
+  ASSERT_NE(target.ClearMask(), nullptr);
+  ViewObject* whole = VolumeView(*resource, 0, kDepth);
+  ViewObject* lastSlices = VolumeView(*resource, 1, 2);
+  ShaderObject* vertex = Shader<LayerOp::CreateVertexShader>("vs");
+  ShaderObject* pixel = Shader<LayerOp::CreatePixelShader>("ps");
+  ASSERT_TRUE(whole && lastSlices && vertex && pixel);
+  Clear(*whole);
+  ASSERT_TRUE(target.FastCleared());
+
+  BindDrawState(lastSlices, kWidth, kHeight, vertex, pixel);
+  device_.Call<LayerOp::DrawInstanced>({3, 1, 0, 0});
+  device_.Call<LayerOp::Flush>({0});
+  UnbindDrawState();
+  for (u32 z = 0; z < kDepth; ++z) {
+    EXPECT_EQ(ClearMaskWord(target, z), z >= 1 ? kExpanded : kCleared) << "slice " << z << ": bound or not";
+  }
+  const auto drawn = [](u32 z, u32 x, u32 y) {
+    return z == 1 && (2 * x + 1) * kHeight < (2 * y + 1) * kWidth ? kDrawnTexel : kClearTexel;
+  };
+  Resource* copy = Volume(BindFlag::ShaderResource);
+  ASSERT_TRUE(copy);
+  ASSERT_EQ(static_cast<HwlSubresource&>(copy->SubresourceAt(0)).ClearMask(), nullptr);
+  device_.Call<LayerOp::CopyResource>({copy, resource});
+  ExpectSlices(*copy, drawn);
+  ExpectSlices(*resource, drawn);
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// A volume that keeps its blocks compressed keeps keys for every slice, and a fast clear writes them all.
+TEST_P(ColorFastClears, AVolumeKeepsTheKeysOfEverySlice) {
+  Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource, CreateFlag::Flag9);
+  ASSERT_TRUE(resource);
+  if (!static_cast<const HwlResource&>(*resource).HardwareWords().flags.Has(HwResourceFlag::SampleCountOption))
+    GTEST_SKIP() << "the chip's settings give no compression kind to the sample count";
+  auto& target = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
+  const HwlCompressedColorMeta* compressed = target.CompressedColor();
+  ASSERT_NE(compressed, nullptr);
+  EXPECT_GE(compressed->Allocation()->GetSize(), u64{kDepth} * compressed->Layout().sliceSize);
+  for (u32 z = 0; z < kDepth; ++z) EXPECT_EQ(FirstKey(*compressed, z), kExpanded) << "slice " << z;
+  ViewObject* whole = VolumeView(*resource, 0, kDepth);
+  ASSERT_NE(whole, nullptr);
+  constexpr std::array<float, 4> kBlack = {0, 0, 0, 1};
+  device_.Call<LayerOp::ClearRenderTargetView>({whole, kBlack.data()});
+  device_.Call<LayerOp::Flush>({0});
+  const bool fast = compressed->Enabled();
+  EXPECT_EQ(target.FastCleared(), fast);
+  constexpr u32 kAlphaOne = 0x40404040;
+  for (u32 z = 0; z < kDepth; ++z) EXPECT_EQ(FirstKey(*compressed, z), fast ? kAlphaOne : kExpanded) << "slice " << z;
+  ExpectSlices(*resource, [](u32, u32, u32) { return Texel{0, 0, 0, 255}; });
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }
@@ -418,6 +566,26 @@ TEST_P(ColorFastClearsInTinyBuffers, AreExpandedForAMapAndAPartialClear) {
   device_.Call<LayerOp::Flush>({0});
   const auto cornered = [](u32 x, u32 y) { return x < 8 && y < 8 ? Texel{} : kClearTexel; };
   EXPECT_EQ(Differences(Stored(*target), cornered).first, 0u);
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// A partial clear over a fast-cleared volume expands it first; where the expansion's drawing pass does not fit, the
+// CPU writes the clear into every slice of it.
+TEST_P(ColorFastClearsInTinyBuffers, WriteTheClearIntoEverySliceOfAVolume) {
+  Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
+  ASSERT_TRUE(resource);
+  auto& target = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
+  if (!target.ClearMask()) GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
+  ViewObject* whole = VolumeView(*resource, 0, kDepth);
+  ASSERT_NE(whole, nullptr);
+  Clear(*whole);
+  ASSERT_TRUE(target.FastCleared());
+  const ddi::Box corner{0, 0, 1, 8, 8, 2};
+  ClearRecord record{.boxes = &corner, .format = DxgiFormat::R8G8B8A8Unorm, .boxCount = 1};
+  target.Clear(record);
+  device_.Call<LayerOp::Flush>({0});
+  ExpectSlices(*resource, [](u32 z, u32 x, u32 y) { return z == 1 && x < 8 && y < 8 ? Texel{} : kClearTexel; });
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }

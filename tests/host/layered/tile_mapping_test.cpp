@@ -630,7 +630,7 @@ TEST_F(TiledTextureContents, CopiesOverlappingBoxesWithinOneSubresourceAsAMove) 
 }
 
 // Volumes and 12-byte texels are uploaded, copied whole and by region, and cleared in tiled memory as a plain
-// texture of the same description keeps them.
+// texture of the same description keeps them, in rows or, for a wide volume, slice by slice in macro tiles.
 TEST_F(TileMappings, UploadsCopiesAndClearsTiledVolumesAndTwelveByteTexels) {
   struct Case {
     ResourceDimension dimension;
@@ -639,6 +639,7 @@ TEST_F(TileMappings, UploadsCopiesAndClearsTiledVolumesAndTwelveByteTexels) {
   };
   const Case cases[] = {
       {ResourceDimension::Texture3D, DxgiFormat::R8G8B8A8Unorm, 64, 48, 5},
+      {ResourceDimension::Texture3D, DxgiFormat::R8G8B8A8Unorm, 640, 64, 3},  // the plain one in thin macro tiles
       {ResourceDimension::Texture2D, DxgiFormat::R32G32B32Float, 96, 80, 1},
       {ResourceDimension::Texture3D, DxgiFormat::R32G32B32Float, 40, 24, 3},
   };

@@ -125,9 +125,12 @@ class ColorFastClears : public LayeredDeviceTest {
     device_.Call<LayerOp::Flush>({0});
   }
 
-  // The texels of the target's 8 x 8 corner, as a compute shader loads them through a view.
+  // The texels of the target's 8 x 8 corner, or of that corner of each slice of a volume, as a compute shader loads
+  // them through a view.
   std::vector<std::array<float, 4>> LoadCorner(Resource& resource) {
-    const MipSize size{kLoaded * 16, 1, 1, kLoaded * 16, 1, 1};
+    const bool volume = resource.Desc().dimension == ResourceDimension::Texture3D;
+    const u32 count = volume ? kLoaded * kDepth : kLoaded;
+    const MipSize size{count * 16, 1, 1, count * 16, 1, 1};
     ResourceCreateRequest request{};
     request.mipSizes = &size;
     request.dimension = ResourceDimension::Buffer;
@@ -136,16 +139,18 @@ class ColorFastClears : public LayeredDeviceTest {
     request.structureStride = 16;
     request.mipLevels = request.arraySize = request.sampleCount = 1;
     Resource* buffer = CreateResource(request);
-    ViewObject* image = View(ViewKind::ShaderResource, {&resource, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D,
-                                                        0, 1, 0, 1, 0, 0, 0, 0, 0, 0});
+    const ViewDimension dimension = volume ? ViewDimension::Texture3D : ViewDimension::Texture2D;
+    ViewObject* image =
+        View(ViewKind::ShaderResource, {&resource, DxgiFormat::R8G8B8A8Unorm, dimension, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0});
     ViewObject* results =
-        buffer ? View(ViewKind::RenderTarget, {buffer, DxgiFormat::Unknown, ViewDimension::Buffer, 0, 1, 0, 1, 0,
-                                               kLoaded, ToUnderlying(ViewFlag::UnorderedAccess), 0, 0, 0})
+        buffer ? View(ViewKind::RenderTarget, {buffer, DxgiFormat::Unknown, ViewDimension::Buffer, 0, 1, 0, 1, 0, count,
+                                               ToUnderlying(ViewFlag::UnorderedAccess), 0, 0, 0})
                : nullptr;
-    ShaderObject* shader = Shader<LayerOp::CreateComputeShader>("cs");
+    ShaderObject* shader = volume ? MakeShader<LayerOp::CreateComputeShader>("host/layered/volume_loads.cs.dxbc")
+                                  : Shader<LayerOp::CreateComputeShader>("cs");
     if (!image || !results || !shader) return {};
     DispatchOneGroup(shader, image, results);
-    std::vector<std::array<float, 4>> loaded(kLoaded);
+    std::vector<std::array<float, 4>> loaded(count);
     Mapping mapping;
     device_.Call<LayerOp::MapSubresource>({buffer, 0, ToUnderlying(MapType::Read), 0, &mapping});
     EXPECT_NE(mapping.data, nullptr);
@@ -382,7 +387,8 @@ TEST_P(ColorFastClears, AVolumeIsClearedFastOnlyWhole) {
 }
 
 // A draw through a view of some slices of a fast-cleared volume lands in the view's first slice; binding the view
-// writes the clear into the slices it views. A copy into a volume in rows, and a map, show each slice as drawn.
+// writes the clear into the slices it views. A copy into a volume in rows, a shader's loads through a view of the
+// volume, and a map show each slice as drawn.
 TEST_P(ColorFastClears, AVolumeIsDrawnThroughAViewOfSomeSlicesAndCopied) {
   Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
   ASSERT_TRUE(resource);
@@ -408,6 +414,13 @@ TEST_P(ColorFastClears, AVolumeIsDrawnThroughAViewOfSomeSlicesAndCopied) {
   const auto drawn = [](u32 z, u32 x, u32 y) {
     return z == 1 && (2 * x + 1) * kHeight < (2 * y + 1) * kWidth ? kDrawnTexel : kClearTexel;
   };
+  const std::vector<std::array<float, 4>> loaded = LoadCorner(*resource);
+  ASSERT_EQ(loaded.size(), kLoaded * kDepth);
+  for (u32 i = 0; i < loaded.size(); ++i) {
+    const Texel texel = drawn(i / kLoaded, i % 8, i % kLoaded / 8);
+    for (u32 channel = 0; channel < 4; ++channel)
+      EXPECT_NEAR(loaded[i][channel], texel[channel] / 255.0f, 1e-6f) << "texel " << i << ", channel " << channel;
+  }
   Resource* copy = Volume(BindFlag::ShaderResource);
   ASSERT_TRUE(copy);
   ASSERT_EQ(static_cast<HwlSubresource&>(copy->SubresourceAt(0)).ClearMask(), nullptr);

@@ -151,6 +151,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   void* AllocateCompileOutput(sc::SCOutputBufferDesc&, u32 /*size*/) override { return nullptr; }
   // The quality level that a description takes for `sampleCount` samples when the settings override the runtime's.
   virtual i32 QuerySampleCount(u32 /*sampleCount*/) const { return 0; }
+  // A register write that only some chips' configurations ask for.
+  virtual void WriteChipSpecificRegister() {}
 
   // internal_memory.cpp
   AllocationPtr AllocateGpuBuffer(u32 size, GpuBufferKind kind);

@@ -88,7 +88,10 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HResult CreateFenceWord(AllocationPtr& word);
   // The quality level at which `sampleCount` samples test twice the coverage.
   i32 QuerySampleCount(u32 sampleCount) const override;
+  // The samples that draws are forced to, one above their code; 0 leaves them to the bound state.
   void SetForcedSampleValue(u32 value);
+  // Under the setting that forces rasterisation off, writes the clip control that discards every primitive.
+  void WriteChipSpecificRegister() override;
   void WaitForRing();
   // Also flushes the GPU's caches.
   HResult WaitForIdle() override;
@@ -258,6 +261,7 @@ class HwlDevice : public CoreDevice, public VariantHooks {
 
   // state_commit.cpp
   void CommitFullState();
+  void ApplyForcedSamples();
   void EmitScissors();
   void UpdateDepthControl();
   // After a fast clear, the hierarchical stencil of the bound depth target learns the stencil operations.

@@ -20,10 +20,6 @@ constexpr u32 kLocationWords = 16;  // four groups of four, one group for each p
 constexpr u32 kLocationsPerWord = 4;
 constexpr u32 kLocationsPerGroup = 16;
 
-constexpr BitField kOcclusionCounting{1};  // of the count control
-constexpr BitField kCountLog2Fragments{4, 3};
-constexpr BitField kCoverageForcedSamples{24, 3};
-
 // The centroid is the first covered sample of this order.
 std::span<const u8> CentroidOrder(u32 samples, bool forcedSamples) {
   static constexpr u8 kInOrder[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -106,12 +102,12 @@ void HwlDevice::UpdateSampleState() {
   u32& coverage = rasterState_.coverageControl;
   const u32 shaded = std::min<u32>(pattern.log2Fragments, Settings().clampMaxSupersamples);
   coverage = (coverage & ~(kLog2DepthSamples.Mask() | kLog2ShadedSamples.Mask() | kLog2MaskSamples.Mask() |
-                           kLog2AlphaSamples.Mask() | kCoverageForcedSamples.Mask())) |
+                           kLog2AlphaSamples.Mask() | kLog2Overrasterization.Mask())) |
              kLog2DepthSamples(pattern.log2DepthSamples) | kLog2ShadedSamples(shaded) |
              kLog2MaskSamples(pattern.log2Fragments) | kLog2AlphaSamples(pattern.log2CoverageSamples) |
-             kCoverageForcedSamples(forced >= 2 ? Log2(forced) : 0);
-  kCountLog2Fragments.Set(rasterState_.countControl, pattern.log2Fragments);
-  SetForcedSampleValue(forced);
+             kLog2Overrasterization(forced >= 2 ? Log2(forced) : 0);
+  count_control::kLog2Samples.Set(rasterState_.countControl, pattern.log2Fragments);
+  OnSampleCountSet(forced);
   // What the pixel shader's queries of the rasterizer's samples read.
   const u32 targetSamples = forced > 1 ? forced : bindings.targetSampleCount;
   RecordStageBinding(HwlPipelineManager::kRasterizerSampleSlot, targetSamples, quality, StageCode::Pixel);
@@ -132,7 +128,7 @@ void HwlDevice::WriteSampleState() {
 }
 
 void HwlDevice::WriteOcclusionCountBit() {
-  kOcclusionCounting.Set(rasterState_.countControl, activeOcclusionQueries_ > 0);
+  count_control::kExactCounts.Set(rasterState_.countControl, activeOcclusionQueries_ > 0);
   Commands().SetContextReg(ContextReg::CountControl, rasterState_.countControl);
 }
 

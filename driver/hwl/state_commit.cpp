@@ -8,6 +8,7 @@
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/resource/subresource_meta.h"
+#include "driver/hwl/resource/usage_tracker.h"
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/pm4/register_fields.h"
 
@@ -241,6 +242,7 @@ void HwlDevice::CommitFullState() {
   if (dirty.HasAny({RenderTargets, DepthStencilView, Blend})) UpdateRenderTargetInfo();
   if (dirty.HasAny({RenderTargets, DepthStencilView, Rasterizer, ForcedSamples})) {
     UpdateSampleState();
+    ApplyForcedSamples();
     WriteSampleState();
   } else {
     WriteOcclusionCountIfChanged();
@@ -258,6 +260,31 @@ void HwlDevice::CommitFullState() {
   if (dirty.Has(DirtyState::Scissors)) EmitScissors();
   UpdateDepthControl();
   borderColors_.WritePending();
+}
+
+// The device's forced sample value stands in for a rasterizer that forces no count: it is one above the code of the
+// forced samples' field, so that 0 forces nothing. Once a rasterizer has forced a count, later colour or depth targets
+// also wait for the pixel shaders that read their memory, as the setting selects.
+void HwlDevice::ApplyForcedSamples() {
+  const RasterizerState* rasterizer = Bindings().rasterizerState;
+  const u32 rasterizerForced = rasterizer ? rasterizer->Desc().forcedSampleCount : 0;
+  if (rasterizerForced == 0 && forcedSampleValue_ != 0) {
+    coverage_control::kLog2Overrasterization.Set(rasterState_.coverageControl, forcedSampleValue_ - 1);
+  }
+  if (rasterizerForced > 0 && StateTracker()) {
+    static_cast<HwlResourceUsageTracker*>(StateTracker())->WaitForPixelReadsAtTargets(Settings().setting400);
+  }
+}
+
+// The configuration that forces rasterisation off has every primitive discarded before the rasterizer, whatever the
+// bound state says.
+void HwlDevice::WriteChipSpecificRegister() {
+  constexpr u32 kRasterizationOff = 12;
+  if (Settings().rasterizationOffMode != kRasterizationOff) return;
+  const auto* rasterizer = static_cast<const HwlRasterizerState*>(Bindings().rasterizerState);
+  u32 control = rasterizer ? rasterizer->ClipControl() : clipControl_;
+  clip_control::kDiscardPrimitives.Set(control, true);
+  Commands().SetContextReg(ContextReg::ClipControl, control);
 }
 
 bool HwlDevice::WritesViewportIndex() const { return pipelines_.WritesViewportIndex(); }

@@ -131,6 +131,11 @@ void PlanHierDepth(u64& p, u64 m, const TrackerConfig& config, TransitionPlan& p
   }
 }
 
+// The low two bits of a selection make a later colour or depth target wait for the pixel shaders that read the memory.
+u64 TargetsAfterPixelReads(u32 selection) {
+  return ((selection & 1) ? Mask(ColorTarget) : 0) | ((selection & 2) ? Mask(DepthTarget) : 0);
+}
+
 }  // namespace
 
 bool PlanTransition(StateEntry& entry, const TrackerConfig& config, TransitionPlan& plan) {
@@ -152,10 +157,12 @@ bool PlanTransition(StateEntry& entry, const TrackerConfig& config, TransitionPl
 HwlResourceUsageTracker::HwlResourceUsageTracker(HwlDevice& device)
     : SubresourceStateTracker(kUnorderedWrites), device_(device) {
   const SettingsBlock& settings = device.Settings();
-  // The setting's low two bits make a later colour or depth target wait for the pixel shaders that read the memory.
-  const u64 extraReads =
-      ((settings.setting399 & 1) ? Mask(ColorTarget) : 0) | ((settings.setting399 & 2) ? Mask(DepthTarget) : 0);
-  config_ = {.shaderReads = kStageWrites | extraReads, .writeBackShared = settings.variantB};
+  config_ = {.shaderReads = kStageWrites | TargetsAfterPixelReads(settings.setting399),
+             .writeBackShared = settings.variantB};
+}
+
+void HwlResourceUsageTracker::WaitForPixelReadsAtTargets(u32 selection) {
+  config_.shaderReads |= TargetsAfterPixelReads(selection);
 }
 
 HResult HwlResourceUsageTracker::Init() { return device_.CreateFenceWord(fence_); }

@@ -51,6 +51,9 @@ class HwlResourceUsageTracker final : public SubresourceStateTracker {
   explicit HwlResourceUsageTracker(HwlDevice& device);
 
   HResult Init() override;
+  // From now on a colour target (bit 0 of `selection`) or a depth target (bit 1) also waits for the pixel shaders
+  // that read its memory before.
+  void WaitForPixelReadsAtTargets(u32 selection);
 
   void ReleaseUsage(TrackedSubresource* subresource, StateEntry& entry, Usage usage, u32 slot) override;
   void SwapEntries(TrackedResource& a, TrackedResource& b) override;

@@ -155,6 +155,49 @@ TEST_P(DrawPackets, CoverEverySampleOfAnAccessViewAloneAtAForcedSampleCount) {
   Core().DestroyRenderTargetView(uav);
 }
 
+// A rasterizer's forced sample count puts its log2 into the coverage control; without one, the device's own forced
+// value does, one above that code. The chips of the first family also rasterize beyond the depth test then.
+TEST_P(DrawPackets, ForceTheSamplesByTheRasterizerOrElseByTheDevice) {
+  constexpr u32 kCoverageControl = 0xA201, kOverrasterizeAfterDepth = 1u << 27;
+  struct Case {
+    u32 rasterizerCount, deviceValue, code;
+  };
+  constexpr Case kCases[] = {{4, 0, 2}, {0, 4, 3}, {8, 2, 3}, {0, 0, 0}, {0, 1, 0}};
+  const bool overrasterizes = GetParam().family == 110;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.rasterizerCount << " " << c.deviceValue);
+    RasterizerState* rasterizer =
+        Core().NewRasterizerState({ddi::FillMode::Solid, ddi::CullMode::None, 0, 0, 0, c.rasterizerCount, 0}, 0);
+    Core().SetRasterizerState(rasterizer);
+    Hwl().SetForcedSampleValue(c.deviceValue);
+    Hwl().CommitState();
+    const DecodedBuffer packets = Submit();
+    ASSERT_TRUE(packets.registers.contains(kCoverageControl));
+    const u32 coverage = packets.registers.at(kCoverageControl);
+    EXPECT_EQ((qor::Bits<24, 3>(coverage)), c.code);
+    EXPECT_EQ((coverage & kOverrasterizeAfterDepth) != 0, overrasterizes && c.rasterizerCount != 0);
+    Core().SetRasterizerState(nullptr);
+    Core().DestroyRasterizerState(rasterizer);
+  }
+  Hwl().SetForcedSampleValue(0);
+}
+
+// Only the configuration that forces rasterisation off writes the clip control that discards every primitive.
+TEST_P(DrawPackets, ForceRasterisationOffOnlyUnderItsSetting) {
+  constexpr u32 kClipControl = 0xA204, kDiscardPrimitives = 1u << 22;
+  auto& settings = const_cast<SettingsBlock&>(Core().Settings());  // the device's own copy
+  const auto discards = [&] {
+    Hwl().Commands().WriteEventWrite(pm4::Event::PixelIdle);  // a buffer of the preamble at least
+    Hwl().WriteChipSpecificRegister();
+    const DecodedBuffer packets = Submit();
+    return packets.registers.contains(kClipControl) && (packets.registers.at(kClipControl) & kDiscardPrimitives) != 0;
+  };
+  EXPECT_FALSE(discards());
+  settings.rasterizationOffMode = 12;
+  EXPECT_TRUE(discards());
+  settings.rasterizationOffMode = 0;
+}
+
 TEST_P(DrawPackets, WriteEachViewportsTransformAndTheGuardBand) {
   const Viewport viewports[] = {{0, 0, 64, 32, 0.25f, 0.75f}, {-100, 10, 200, 100, 0, 1}};
   Core().SetViewports(viewports, 0);

@@ -1,6 +1,7 @@
 // The use masks of the state tracker, and the cache operations that their changes write.
 #include "driver/hwl/resource/usage_tracker.h"
 #include "driver/device/resource.h"
+#include "driver/device/state_objects.h"
 #include "driver/memory/vid_mem_manager.h"
 #include "platform/posix/testing.h"
 #include "tests/driver/device/test_resources.h"
@@ -184,6 +185,36 @@ TEST_P(UsageTrackerTest, ComputeAfterUncachedColourWritesFlushesByEvent) {
   EXPECT_TRUE(buffer.Has({kEvent, {0x16}}));
   EXPECT_EQ(buffer.Count(kEndOfPipe), 1u);  // the buffer's own fence only
   tracker.ReleaseEntry(static_cast<TrackedSubresource&>(surface));
+}
+
+// Memory that pixel shaders read becomes a colour target without waiting for them, until a draw has forced its
+// sample count: then, by the default setting, a colour or depth target waits for the pixel shaders first.
+TEST_P(UsageTrackerTest, AForcedSampleCountMakesTargetsWaitForPixelReads) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  SubresourceStateTracker& tracker = *Hwl().StateTracker();
+  constexpr u64 kPixelRead = 0x100;
+  const auto waitsForPixels = [&](Usage target) {
+    Surface surface;
+    surface.memory = Allocate(4096);
+    surface.TrackedSubresource::state.current = kPixelRead;
+    Submit();
+    tracker.Transition(surface, target, 0);
+    tracker.ApplyPending();
+    tracker.ReleaseUsage(&surface, surface.TrackedSubresource::state, target, 0);
+    tracker.ReleaseEntry(static_cast<TrackedSubresource&>(surface));
+    return Submit().Has({kEvent, {pm4::EventWord(pm4::Event::PixelIdle)}});
+  };
+  EXPECT_FALSE(waitsForPixels(Usage::RenderTarget));
+  EXPECT_FALSE(waitsForPixels(Usage::DepthStencil));
+
+  RasterizerState* rasterizer =
+      Core().NewRasterizerState({ddi::FillMode::Solid, ddi::CullMode::None, 0, 0, 0, 4, 0}, 0);
+  Core().SetRasterizerState(rasterizer);
+  Hwl().CommitState();
+  Core().SetRasterizerState(nullptr);
+  Core().DestroyRasterizerState(rasterizer);
+  EXPECT_TRUE(waitsForPixels(Usage::RenderTarget));
+  EXPECT_TRUE(waitsForPixels(Usage::DepthStencil));
 }
 
 // What one resource still owes its caches, another that takes over its memory owes as well.

@@ -260,6 +260,8 @@ TileMode HwlSurfaceAddressingClient::ChooseTileMode(const Resource& resource, Fl
   const CoreDevice& device = resource.Device();
   const SettingsBlock& settings = device.Settings();
   const FormatInfo& format = device.Device().Formats()[desc.format];
+  // The CPU writes dynamic resources in place, through addresses that know no tiles.
+  if (device.HasVirtualAddressing() && resource.HasUsage(ResourceUsage::Dynamic)) return TileMode::LinearAligned;
   if (desc.dimension == ResourceDimension::Buffer) return TileMode::LinearGeneral;
 
   const Flags<TilePreference> p = AdjustPreference(resource, asked);
@@ -297,8 +299,6 @@ TileMode HwlSurfaceAddressingClient::ChooseTileMode(const Resource& resource, Fl
       mode = TileMode::Thin1D;
     }
   }
-  // The CPU writes dynamic resources in place, through addresses that know no tiles.
-  if (device.HasVirtualAddressing() && resource.HasUsage(ResourceUsage::Dynamic)) return TileMode::LinearAligned;
   return mode;
 }
 

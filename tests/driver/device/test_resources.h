@@ -15,6 +15,7 @@ struct TestShape {
   u32 width = 8, height = 8, depth = 1, mips = 1, slices = 1, samples = 1;
   Flags<ResourceMiscFlag> misc;
   u32 structureStride = 0;
+  ResourceUsage usage = ResourceUsage::Default;
 };
 
 // Destroys what it made when it goes.
@@ -29,7 +30,7 @@ class TestResources {
     ResourceCreateRequest request{};
     request.mipSizes = sizes.begin();
     request.dimension = shape.dimension;
-    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.usage = ToUnderlying(shape.usage);
     request.bindFlags = shape.bind;
     request.miscFlags = shape.misc;
     request.mipLevels = shape.mips;

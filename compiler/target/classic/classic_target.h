@@ -466,7 +466,7 @@ class SCTargetClassic final : public SCTargetBase {
   // ---- The hardware shader descriptor, once the code is made.
   void FillStageDescriptor(SCClassicStageResult& result);
   // The memory of a stage's machine code, from the client.
-  void* AllocateStageCodeBuffer(SCClassicStageResult& result, u32 size, bool secondProgram) const;
+  void* AllocateStageCodeBuffer(SCClassicStageResult& result, u32 size, bool mainProgram) const;
   // The code generator of the unit, on the pass arena.
   SCCodeGeneratorClassic& CreateCodeGenerator(SCShaderUnit& unit) const;
 

@@ -75,10 +75,10 @@ void SCTargetClassic::FillStageDescriptor(SCClassicStageResult& result) {
   }
 }
 
-// The geometry stage's main program goes into the buffer of its second.
-void* SCTargetClassic::AllocateStageCodeBuffer(SCClassicStageResult& result, u32 size, bool secondProgram) const {
-  const bool usesSecond = compiler_.Stage() == SCStage::Geometry && !secondProgram;
-  return compiler_.AllocOutputBuffer(size, usesSecond ? result.geometry.secondCodeBuffer : result.common.codeBuffer);
+// The geometry stage's copy program goes to the place of the record's second program.
+void* SCTargetClassic::AllocateStageCodeBuffer(SCClassicStageResult& result, u32 size, bool mainProgram) const {
+  const bool isCopyProgram = compiler_.Stage() == SCStage::Geometry && !mainProgram;
+  return compiler_.AllocOutputBuffer(size, isCopyProgram ? result.geometry.secondCodeBuffer : result.common.codeBuffer);
 }
 
 void SCTargetClassic::PrepareDescriptor(SCClassicStageResult& result, SCShaderUnit& unit) {

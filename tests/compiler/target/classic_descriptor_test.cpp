@@ -346,12 +346,14 @@ TEST(ClassicDescriptor, CodeBuffers) {
     SCOutputBufferDesc first{}, second{};
     descriptor.result->common.codeBuffer = &first;
     descriptor.result->geometry.secondCodeBuffer = &second;
-    void* const code = descriptor.Target().AllocateStageCodeBuffer(*descriptor.result, 64, false);
+    void* const code = descriptor.Target().AllocateStageCodeBuffer(*descriptor.result, 64, true);
+    EXPECT_EQ(first.address, code);
+    EXPECT_EQ(first.size, 64u);
+    // Only the geometry stage has a second program.
+    void* const copy = descriptor.Target().AllocateStageCodeBuffer(*descriptor.result, 32, false);
     const SCOutputBufferDesc& used = stage == SCStage::Geometry ? second : first;
-    EXPECT_EQ(used.address, code);
-    EXPECT_EQ(used.size, 64u);
-    void* const other = descriptor.Target().AllocateStageCodeBuffer(*descriptor.result, 32, true);
-    EXPECT_EQ(first.address, other);
+    EXPECT_EQ(used.address, copy);
+    EXPECT_EQ(used.size, 32u);
     descriptor.compiler.client.FailAfter(0);
     EXPECT_EQ(
         descriptor.compiler->Try([&] { descriptor.Target().AllocateStageCodeBuffer(*descriptor.result, 8, true); }),

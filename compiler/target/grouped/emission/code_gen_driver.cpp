@@ -41,10 +41,8 @@ void SCCodeGenDriver::Run() {
   // The client's record is written in place: its input slots are what the fill reads on entry.
   SCClassicStageResult& image =
       result.classicStage ? *result.classicStage : *compiler_.PassArena().New<SCClassicStageResult>();
-  // The geometry stage's main program goes to the buffer of its second, and the copy program to the first.
-  image.common.codeBuffer =
-      compiler_.Stage() == SCStage::Geometry ? result.geometry.copyProgram.codeBuffer : result.codeBuffer;
-  image.geometry.secondCodeBuffer = result.codeBuffer;
+  image.common.codeBuffer = result.codeBuffer;
+  image.geometry.secondCodeBuffer = result.geometry.copyProgram.codeBuffer;
   image.common.embeddedData = result.dataBuffer;
   generator_.SetStageResult(image);
   generator_.Init();

@@ -148,12 +148,12 @@ u32 SCClassicProgramBuilder::EmitProgramImage(SCClassicStageResult& result) {
   state.cfStackRequirement = u32(depth + maxExtraStackUnits) + extraStackEntries;
 
   const u32 size = layouts_[0].ImageSize();
-  void* const buffer = target_.AllocateStageCodeBuffer(result, size, false);
+  void* const buffer = target_.AllocateStageCodeBuffer(result, size, /*mainProgram=*/true);
   CopyImage(main_, layouts_[0], {static_cast<u8*>(buffer), size});
   if (copy_) {
     state.cfBytes[1] = kCfWordBytes * copy_->cf.size();
     const u32 copySize = layouts_[1].ImageSize();
-    void* const copyBuffer = target_.AllocateStageCodeBuffer(result, copySize, true);
+    void* const copyBuffer = target_.AllocateStageCodeBuffer(result, copySize, /*mainProgram=*/false);
     CopyImage(*copy_, layouts_[1], {static_cast<u8*>(copyBuffer), copySize});
   }
   return size / 4;

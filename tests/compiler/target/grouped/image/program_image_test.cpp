@@ -233,8 +233,8 @@ TEST(ProgramImage, TheGeometryStageHasASecondImage) {
   u32 dwords = 0;
   ASSERT_EQ(f.Run([&] { dwords = f.program->EmitProgramImage(*f.result); }), SCError::None);
   EXPECT_EQ(dwords, 2u);
-  EXPECT_EQ(f.secondCode.size, 8u);  // The main program goes to the second buffer of the geometry record.
-  EXPECT_EQ(f.code.size, 16u);
+  EXPECT_EQ(f.code.size, 8u);
+  EXPECT_EQ(f.secondCode.size, 16u);  // The copy program's.
   EXPECT_EQ(f.compiler->ClassicTarget().state.cfBytes[1], 16u);
 }
 

@@ -39,6 +39,15 @@ constexpr u32 kUnitExportsStencil = 1u << 1;
 constexpr u32 kUnitAlways = 1u << 4;
 constexpr u32 kUnitStageFlag = 1u << 6;
 constexpr u32 kUnitExportsSampleMask = 1u << 8 | 1u << 12;
+constexpr u32 kInputControlBits = 0x1F;
+
+// Bits of client word 2597, which sets the vertex mode where word 26 does not.
+constexpr u32 kClientVertexModeA = 1u << 1;
+constexpr u32 kClientVertexModeB = 1u << 2;  // Wins over A.
+constexpr u32 kClientVertexExtra = 1u << 3;
+
+// The geometry mode's own bits of the record's word.
+constexpr u32 kGeometryModeBits = 0x3F;
 
 constexpr u32 Field(u32 value, u32 shift, u32 width) { return (value & ((1u << width) - 1)) << shift; }
 
@@ -220,9 +229,9 @@ void SCTargetClassic::FillVertexDescriptor(SCClassicVertexResult& vertex, const 
   if (Word(SCClientStateWord::VertexStateMode) == 0) {
     const u32 word = Word(SCClientStateWord::Word2597);
     vertex.clientWord2597 = word;
-    if (word & 0x2) vertex.vertexMode = 1;
-    if (word & 0x4) vertex.vertexMode = 2;
-    if (word & 0x8) vertex.vertexExtra = true;
+    if (word & kClientVertexModeA) vertex.vertexMode = 1;
+    if (word & kClientVertexModeB) vertex.vertexMode = 2;
+    if (word & kClientVertexExtra) vertex.vertexExtra = true;
   }
   vertex.clientFlag28 = HasStateFlag28();
   CopyStateRows(vertex.state);
@@ -233,7 +242,7 @@ void SCTargetClassic::FillPixelDescriptor(SCClassicPixelResult& pixel, const SCS
                                           u8 granules) {
   pixel.gprCount = gprCount;
   pixel.paramGranules = granules;
-  pixel.inputControlBits = state.inputControl & 0x1F;
+  pixel.inputControlBits = state.inputControl & kInputControlBits;
 
   u32 a = Field(u32(state.maxExportRegister + 1), 0, 6);
   if (state.inputFlagA) a |= kInputFlagA;
@@ -305,9 +314,9 @@ void SCTargetClassic::FillGeometryDescriptor(SCClassicGeometryResult& geometry, 
   geometry.exportControl = ExportControlWord() | ExitExportBits();
   switch (unit.classic.geometryMode) {
     case 0:
-    case 3: geometry.geometryMode = geometry.geometryMode & ~0x3Fu; break;
+    case 3: geometry.geometryMode = geometry.geometryMode & ~kGeometryModeBits; break;
     case 1:
-    case 2: geometry.geometryMode = (geometry.geometryMode & ~0x3Fu) | unit.classic.geometryMode; break;
+    case 2: geometry.geometryMode = (geometry.geometryMode & ~kGeometryModeBits) | unit.classic.geometryMode; break;
     default: break;
   }
   geometry.gsControlA = state.gsWordA | Field(state.gsFeatureBits, 16, 11);

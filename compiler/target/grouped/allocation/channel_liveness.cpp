@@ -12,9 +12,6 @@
 namespace qor::sc {
 namespace {
 
-// The number of sources that are read: the previous value of a partly written destination is none.
-u32 CountReadSrcs(const SCInst& inst) { return inst.numSrcs - (inst.HasExtraSrc() ? 1 : 0); }
-
 // live-in |= live-out - defined, word by word; whether it grew.
 bool AddLiveThrough(SCBitVector& liveIn, const SCBitVector& liveOut, const SCBitVector& defined) {
   bool grew = false;
@@ -78,7 +75,7 @@ void SCChannelLiveness::ComputeLocalSets(SCBlock& block, bool compress) {
     if (inst->IsPhi()) continue;
     for (const SCInst* const member : group) {
       if (!TakesPartInLiveness(*member)) continue;
-      for (u32 k = 1; k <= CountReadSrcs(*member); ++k) {
+      for (u32 k = 1; k <= member->GetNumSrcsBeforeExtra(); ++k) {
         SCInst* const def = member->GetSrcDef(k);
         if (!def || !def->IsFlaggedTypeDst()) continue;
         for (const u32 channel : member->GetSwizzle(k).ChannelsRead()) {

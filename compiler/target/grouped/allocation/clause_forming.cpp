@@ -29,8 +29,6 @@ GroupRole RoleOf(const SCInst& first) {
 
 bool KeepsItsClauseFlags(const SCBlock& block) { return block.IsIfHeader() || block.IsLoopHeader(); }
 
-u32 CountReadSrcs(const SCInst& inst) { return inst.numSrcs - (inst.HasExtraSrc() ? 1 : 0); }
-
 // The windows and constant-cache reads that the current clause declares, by window slot and by constant within the
 // window. At a clause start the windows that nothing in the clause read go.
 class SCClauseWindows {
@@ -241,7 +239,7 @@ class SCClauseForming {
   ChannelSet MoveQueueReadsOf(SCInst* member, QueueTakers& takers) {
     ChannelSet taken;
     bool alone = false;
-    for (u32 k = 1; k <= CountReadSrcs(*member); ++k) {
+    for (u32 k = 1; k <= member->GetNumSrcsBeforeExtra(); ++k) {
       SCInst* const def = member->GetSrcDef(k);
       if (!IsQueueSource(def)) continue;
       const ChannelSet read = member->GetSwizzle(k).ChannelsRead();
@@ -311,7 +309,7 @@ class SCClauseForming {
   }
 
   static bool ReadsQueue(const SCInst& inst) {
-    for (u32 k = 1; k <= CountReadSrcs(inst); ++k) {
+    for (u32 k = 1; k <= inst.GetNumSrcsBeforeExtra(); ++k) {
       if (IsQueueSource(inst.GetSrcDef(k))) return true;
     }
     return false;
@@ -339,7 +337,7 @@ class SCClauseForming {
     ChannelSet taken;
     for (const SCInst* const member : group) {
       if (!member->IsLive()) continue;
-      for (u32 k = 1; k <= CountReadSrcs(*member); ++k) {
+      for (u32 k = 1; k <= member->GetNumSrcsBeforeExtra(); ++k) {
         if (IsQueueSource(member->GetSrcDef(k))) taken = taken | member->GetSwizzle(k).ChannelsRead();
       }
     }
@@ -364,7 +362,7 @@ class SCClauseForming {
         for (SCInst* const member : group_) {
           if (!member->IsLive()) continue;
           windows_.Record(member);
-          for (u32 k = 1; k <= CountReadSrcs(*member); ++k) RedefineConstantSource(start, member, k);
+          for (u32 k = 1; k <= member->GetNumSrcsBeforeExtra(); ++k) RedefineConstantSource(start, member, k);
         }
       }
     }
@@ -425,7 +423,7 @@ class SCClauseForming {
   }
 
   void RepairReads(SCInst* member, bool opensClause, const SCBitVector& written) {
-    for (u32 k = 1; k <= CountReadSrcs(*member); ++k) {
+    for (u32 k = 1; k <= member->GetNumSrcsBeforeExtra(); ++k) {
       SCInst* const def = member->GetSrcDef(k);
       if (!def) continue;
       for (const u32 channel : member->GetSwizzle(k).ChannelsRead()) {

@@ -129,8 +129,7 @@ class SCInterferenceBuild {
 
   void AddReads(SCInst* member, bool opensClause) {
     if (!TakesPartInLiveness(*member) || member->WrittenChannels().Empty()) return;
-    const u32 readSrcs = member->numSrcs - (member->HasExtraSrc() ? 1 : 0);
-    for (u32 k = 1; k <= readSrcs; ++k) {
+    for (u32 k = 1; k <= member->GetNumSrcsBeforeExtra(); ++k) {
       SCInst* const def = member->GetSrcDef(k);
       if (!def || !def->IsFlaggedTypeDst()) continue;
       for (const u32 channel : member->GetSwizzle(k).ChannelsRead()) {

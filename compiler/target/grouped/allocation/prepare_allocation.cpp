@@ -27,8 +27,6 @@ struct PendingCopy {
   u32 k;
 };
 
-u32 CountReadSrcs(const SCInst& inst) { return inst.numSrcs - (inst.HasExtraSrc() ? 1 : 0); }
-
 // A move that copying into one register could take away: a plain move of a whole value to an ordinary register.
 bool IsCoalescibleMove(const SCInst& inst) {
   if (!inst.Has(OpTrait::MoveLike) || !inst.IsPlainMoveIdentitySwizzle() || inst.Has(InstFlag::PinnedDst)) return false;
@@ -117,7 +115,7 @@ class SCRegisterMerging {
   // True when a read of `reader` takes a kept channel; the writes whose join failed go to `conflicts`.
   bool JoinReads(SCInst* reader, SCArenaVector<SCInst*>& conflicts) {
     bool keeps = false;
-    for (u32 k = 1; k <= CountReadSrcs(*reader); ++k) {
+    for (u32 k = 1; k <= reader->GetNumSrcsBeforeExtra(); ++k) {
       SCInst* const value = reader->GetSrcDef(k);
       if (!value || !value->IsLive() || !value->IsFlaggedTypeDst() || !value->HasExtraSrc()) continue;
       for (const u32 channel : reader->GetSwizzle(k).ChannelsRead()) {
@@ -216,7 +214,7 @@ class SCRegisterMerging {
   // The producers of the channels that operand k reads share one register.
   bool MergeOperandSources(SCInst* inst) {
     bool merged = false;
-    for (u32 k = 1; k <= CountReadSrcs(*inst); ++k) {
+    for (u32 k = 1; k <= inst->GetNumSrcsBeforeExtra(); ++k) {
       SCInst* const def = inst->GetSrcDef(k);
       if (!def || !def->IsFlaggedTypeDst()) continue;
       if (graph_.CanCoalesceSource(*inst, k, false, compress_)) {

@@ -39,6 +39,17 @@ namespace {
 
 u32 ToBlocks(u32 texels, bool blocks) { return blocks ? (texels + 3) / 4 : texels; }
 
+// The copy of a staged chunk into the record's subresource, with the boxes in texels.
+BlitRecord StagedCopy(const UploadRecord& record, const ddi::Box& staging, const ddi::Box& destination,
+                      Subresource& stagingSubresource, const SourceMemory& chunk) {
+  return {.destination = record.subresource,
+          .destinationBox = destination,
+          .source = &stagingSubresource,
+          .sourceBox = staging,
+          .flags = BlitRecordFlag::Copy | BlitRecordFlag::RawSource,
+          .sourceMemory = &chunk};
+}
+
 }  // namespace
 
 StagingBuffer::~StagingBuffer() { Release(); }
@@ -244,12 +255,7 @@ void TextureCopyHelper::CopyToStaging(const UploadRecord& record, const ddi::Box
 HResult StreamCopyHelper::CopyFromStaging(const UploadRecord& record, EngineType, const ddi::Box& staging,
                                           const ddi::Box& destination, Subresource& stagingSubresource,
                                           const SourceMemory& chunk) {
-  BlitRecord blit{.destination = record.subresource,
-                  .destinationBox = destination,
-                  .source = &stagingSubresource,
-                  .sourceBox = staging,
-                  .flags = BlitRecordFlag::Copy | BlitRecordFlag::RawSource,
-                  .sourceMemory = &chunk};
+  BlitRecord blit = StagedCopy(record, staging, destination, stagingSubresource, chunk);
   blit.flags.Set(BlitRecordFlag::Predicated, (record.flags & kUploadPredicated) != 0);
   device_.BlitResource(blit);
   return HResult::Ok;
@@ -261,12 +267,7 @@ HResult StreamCopyHelper::CopyFromStaging(const UploadRecord& record, EngineType
 HResult EngineCopyHelper::CopyFromStaging(const UploadRecord& record, EngineType engine, const ddi::Box& staging,
                                           const ddi::Box& destination, Subresource& stagingSubresource,
                                           const SourceMemory& chunk) {
-  BlitRecord blit{.destination = record.subresource,
-                  .destinationBox = destination,
-                  .source = &stagingSubresource,
-                  .sourceBox = staging,
-                  .flags = BlitRecordFlag::Copy | BlitRecordFlag::RawSource,
-                  .sourceMemory = &chunk};
+  BlitRecord blit = StagedCopy(record, staging, destination, stagingSubresource, chunk);
   blit.destinationBox = ConvertBoxToBlocks(record.subresource->Layout().format, destination);
   blit.sourceBox = ConvertBoxToBlocks(record.subresource->Layout().format, staging);
   // The copy engine copies whole rows, or nothing.

@@ -11,7 +11,6 @@ namespace {
 
 using enum ProfilerResult;
 
-constexpr u32 kMaxBufferBytes = 0x8000000;
 constexpr u32 kRingAlignment = 32;
 constexpr u32 kMinInterval = 32, kIntervalMask = 0xFFE0;
 constexpr BitField kInterval{16, 16};
@@ -93,14 +92,8 @@ ProfilerResult HwlStreamingTrace::Execute(ProfilerCommand command, ProfilerReque
       if (locked) return Locked;
       const u32 value = request.Arg(1);
       switch (request.Arg(0)) {
-        case 0:
-          if (value >= kMaxBufferBytes) return Invalid;
-          buffers_.SetBytes(value & ~(kRingAlignment - 1));
-          return Done;
-        case 1:
-          if (value < 1 || value > kMaxTraceBuffers) return Invalid;
-          buffers_.SetCount(value);
-          return Done;
+        case 0: return buffers_.SetBytes(value, kRingAlignment) ? Done : Invalid;
+        case 1: return buffers_.SetCount(value) ? Done : Invalid;
         case 2: restartsPerBuffer_ = value != 0; return Done;
         default: return Invalid;
       }

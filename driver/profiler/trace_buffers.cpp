@@ -3,6 +3,23 @@
 #include "driver/memory/allocation_descriptor.h"
 
 namespace qor {
+namespace {
+
+constexpr u32 kMaxBufferBytes = 0x8000000;
+
+}  // namespace
+
+bool TraceBufferRing::SetCount(u32 count) {
+  if (count < 1 || count > kMaxTraceBuffers) return false;
+  count_ = count;
+  return true;
+}
+
+bool TraceBufferRing::SetBytes(u32 bytes, u32 alignment) {
+  if (bytes >= kMaxBufferBytes) return false;
+  bytes_ = bytes & ~(alignment - 1);
+  return true;
+}
 
 bool TraceBufferRing::Prepare(VidMemManager& memory, u32 alignment, u32 segments) {
   for (u32 i = 0; i < count_; ++i) {

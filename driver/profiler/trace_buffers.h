@@ -15,9 +15,11 @@ class TraceBufferRing {
   enum class State : u32 { Free, Recording, FinishedAtSampleEnd, FinishedAtBufferEnd, Mapped };
 
   u32 Count() const { return count_; }
-  void SetCount(u32 count) { count_ = count; }
+  // The client's choices, false where out of range: 1 to kMaxTraceBuffers buffers, each under 128 MiB, its size
+  // taken down to `alignment`.
+  [[nodiscard]] bool SetCount(u32 count);
   u32 Bytes() const { return bytes_; }
-  void SetBytes(u32 bytes) { bytes_ = bytes; }
+  [[nodiscard]] bool SetBytes(u32 bytes, u32 alignment);
 
   // Buffers made where absent, every one free and the first current; false when one cannot be made.
   [[nodiscard]] bool Prepare(VidMemManager& memory, u32 alignment, u32 segments);

@@ -29,7 +29,6 @@ enum TraceReg : u32 {
 
 constexpr u32 kBufferAlignment = 4096;  // the base register holds the address >> 12
 constexpr u32 kPageShift = 12;
-constexpr u32 kMaxBufferBytes = 0x8000000;
 constexpr u32 kBufferControlStarted = 0x80000000;
 constexpr u32 kModeRecording = 0x200000, kModeStopping = 0x400000;
 constexpr BitField kSizeField{0, 22};
@@ -105,14 +104,10 @@ ProfilerResult HwlThreadTrace::Execute(ProfilerCommand command, ProfilerRequest&
 ProfilerResult HwlThreadTrace::SetOption(u32 option, u32 value) {
   switch (option) {
     case 0:
-      if (value >= kMaxBufferBytes) return Invalid;
-      buffers_.SetBytes(value & ~LowMask(kPageShift));
+      if (!buffers_.SetBytes(value, kBufferAlignment)) return Invalid;
       sizeValue_ = kSizeField.Get(value >> kPageShift);
       return Done;
-    case 1:
-      if (value < 1 || value > kMaxTraceBuffers) return Invalid;
-      buffers_.SetCount(value);
-      return Done;
+    case 1: return buffers_.SetCount(value) ? Done : Invalid;
     case 2: restartsPerBuffer_ = value != 0; return Done;
     default: return Invalid;
   }

@@ -34,6 +34,13 @@ void Store(std::span<std::byte> result, T value) {
 
 GpuLocation At(GpuLocation slot, u32 bytes) { return {slot.allocation, slot.offset + bytes}; }
 
+// The clock's 64 bits, copied by the command processor when it reaches the packet.
+void CopyClock(HwlCmdBuffer& stream, GpuLocation slot) {
+  stream.CopyData(
+      {.from = DataSource::Clock, .source = 0, .to = DataDestination::Memory, .destination = slot.offset, .wide = true},
+      nullptr, slot.allocation);
+}
+
 class HwlEventQuery final : public HwlQuery {
  public:
   explicit HwlEventQuery(CoreDevice& device) : HwlQuery(device, {Room(0, 0), Room(6, 2), kMarker, 8}) {}
@@ -63,12 +70,7 @@ class HwlValueQuery final : public HwlQuery {
  private:
   void EmitEnd(GpuLocation slot) override {
     if (copiesCounter_) {
-      Stream().CopyData({.from = DataSource::Clock,
-                         .source = 0,
-                         .to = DataDestination::Memory,
-                         .destination = slot.offset,
-                         .wide = true},
-                        nullptr, slot.allocation);
+      CopyClock(Stream(), slot);
     } else {
       Stream().WriteEopEvent(Event::EndOfPipe, DataSelect::Clock, 0, 0, slot);
     }
@@ -244,12 +246,7 @@ class HwlIntervalQuery final : public HwlQuery {
  private:
   u32 DeviceCounterResultSize() const override { return 2 * sizeof(u64); }
   void EmitBegin(GpuLocation slot) override {
-    Stream().CopyData({.from = DataSource::Clock,
-                       .source = 0,
-                       .to = DataDestination::Memory,
-                       .destination = slot.offset,
-                       .wide = true},
-                      nullptr, slot.allocation);
+    CopyClock(Stream(), slot);
     Stream().WriteEopEvent(Event::EndOfPipe, DataSelect::Clock, 0, 0, At(slot, 8));
   }
   void EmitEnd(GpuLocation slot) override {

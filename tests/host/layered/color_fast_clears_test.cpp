@@ -431,6 +431,33 @@ TEST_P(ColorFastClears, AVolumeIsDrawnThroughAViewOfSomeSlicesAndCopied) {
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }
 
+// A copy of a fast-cleared volume into another that keeps a clear mask brings the clear of every slice along; a copy
+// of one slice into a fast-cleared volume keeps the clear of the others.
+TEST_P(ColorFastClears, CopiesIntoAFastClearedVolumeKeepTheClearWhereTheyDoNotReach) {
+  Resource* source = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
+  Resource* destination = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
+  ASSERT_TRUE(source && destination);
+  if (!static_cast<HwlSubresource&>(source->SubresourceAt(0)).ClearMask())
+    GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
+  ViewObject* whole = VolumeView(*source, 0, kDepth);
+  ASSERT_NE(whole, nullptr);
+  Clear(*whole);
+  device_.Call<LayerOp::CopyResource>({destination, source});
+  device_.Call<LayerOp::Flush>({0});
+  ExpectSlices(*destination, [](u32, u32, u32) { return kClearTexel; });
+
+  Resource* rows = Volume(BindFlag::ShaderResource);
+  ASSERT_TRUE(rows);
+  Clear(*whole);
+  const ddi::Box firstSlice{0, 0, 0, kWidth, kHeight, 1};
+  CopySubresourceRegionArgs copy{source, 0, 0, 0, 1, rows, 0, &firstSlice};
+  device_.Call<LayerOp::CopySubresourceRegion>({&copy});
+  device_.Call<LayerOp::Flush>({0});
+  ExpectSlices(*source, [](u32 z, u32, u32) { return z == 1 ? UploadedTexel(0) : kClearTexel; });
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
 // A volume that keeps its blocks compressed keeps keys for every slice, and a fast clear writes them all.
 TEST_P(ColorFastClears, AVolumeKeepsTheKeysOfEverySlice) {
   Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource, CreateFlag::Flag9);

@@ -17,8 +17,16 @@ namespace {
 
 using namespace pm4;
 
-// Changes that need no more than the stages' tables and user data written again.
-constexpr u64 kCheapChanges = 0x0000011804066666;
+// Changes that need no more than the stages' tables and user data written again: the views and constant buffers of
+// every stage, the vertex buffers, and whether the samples that pass are counted.
+constexpr Flags<DirtyState> CheapChanges() {
+  Flags<DirtyState> changes = {DirtyState::InputBuffers, DirtyState::OcclusionCounting};
+  for (u32 stage = 0; stage < kStageCodeCount; ++stage) {
+    changes |= StageDirtyState(StageCode(stage), StageState::Resources) |
+               StageDirtyState(StageCode(stage), StageState::ConstantBuffers);
+  }
+  return changes;
+}
 
 // Denormal coordinates count as zero, as the rasteriser takes them.
 float Flushed(float value) { return std::fpclassify(value) == FP_SUBNORMAL ? std::copysign(0.0f, value) : value; }
@@ -52,7 +60,7 @@ enum class OutOfOrderMode : u32 { Never, WithoutOcclusion, WithRejects, Always }
 void HwlDevice::CommitState() {
   BindingState& bindings = bindings_;
   if (pendingExpansions_ != 0) ResolveUavCompression();
-  if ((bindings.dirty.Bits() & ~kCheapChanges) == 0) {
+  if (bindings.dirty.Without(CheapChanges()).Empty()) {
     pipelines_.CommitBindings(true);
     WriteOcclusionCountIfChanged();
   } else {

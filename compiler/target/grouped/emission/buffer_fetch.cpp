@@ -82,10 +82,10 @@ void SCCodeGeneratorClassic::SetFetchBurst(SCFetchWord& word, bool burst, u32 co
   fields_.Set(word, WordField::FetchBurstCount, count);
 }
 
-void SCCodeGeneratorClassic::MarkBufferUsed(u32 buffer) {
-  stats_.highestBuffer = std::max(stats_.highestBuffer, i32(buffer));
+void SCCodeGeneratorClassic::MarkResourceUsed(u32 resource) {
+  stats_.highestResource = std::max(stats_.highestResource, i32(resource));
   SCRegisterMask<SCRegisterUsage::kNumRecordedResources>& views = compiler_.Result().usage.views;
-  if (buffer < SCRegisterUsage::kNumRecordedResources) views.Set(buffer);
+  if (resource < SCRegisterUsage::kNumRecordedResources) views.Set(resource);
 }
 
 void SCCodeGeneratorClassic::SetFetchResource(u32 resource) {
@@ -143,7 +143,7 @@ void SCCodeGeneratorClassic::EmitBufferFetch(SCInst& inst) {
       fields_.Set(pendingFetchWord_, WordField::FetchDataFormat, u32(kDwordFormats[components]));
     }
     if (buffer < unit_.resourceSlots.size() && unit_.resourceSlots[buffer].kind != ResourceKind::Undeclared) {
-      MarkBufferUsed(buffer);
+      MarkResourceUsed(buffer);
     }
   } else if (inst.Is(IrOp::LoadIndexedConstant)) {
     fields_.Set(pendingFetchWord_, WordField::FetchOffset, 0);
@@ -168,7 +168,7 @@ void SCCodeGeneratorClassic::EmitDescriptorRead(const SCInst& inst) {
     stats_.usedResourceMask |= 1u << (u32(index) % 32);
     return;
   }
-  MarkBufferUsed(u32(index));
+  MarkResourceUsed(u32(index));
   SetFetchResource(u32(index));
 }
 

@@ -137,7 +137,7 @@ struct SCClassicCodeStats {
   bool textureFlag = false;  // some fetch of the stage asks for the target's texture flag
   u32 constBufferMask = 0;
   u32 usedResourceMask = 0;  // Bit (resource mod 32) of each declared resource read by number.
-  i32 highestBuffer = -1;    // The highest buffer read by number.
+  i32 highestResource = -1;  // The highest buffer or texture read by number.
   // Exports.
   u32 paramExportCount = 0;
   i32 firstColorExport = -1;  // Eight times the control word of the first colour export.
@@ -239,8 +239,8 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   // The resource number of a fetch from a declared resource.
   u32 ResourceSlotOf(const SCInst& inst) const;
   void SetFetchBurst(SCFetchWord& word, bool burst, u32 count) const;
-  // A buffer read by number: the highest such buffer, and the stage's record of the buffers it reads.
-  void MarkBufferUsed(u32 buffer);
+  // A buffer or texture read by number: the highest such resource, and the stage's record of the resources it reads.
+  void MarkResourceUsed(u32 resource);
   void SetFetchResource(u32 resource);
   void EmitDescriptorRead(const SCInst& inst);
   // Scratch and global memory, each access a memory control word.

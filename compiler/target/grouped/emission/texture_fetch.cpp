@@ -69,9 +69,22 @@ bool ReturnsOneCompare(u32 op) {
   return IsIn(op, {{278, 278}, {564, 573}, {281, 281}, {283, 285}, {290, 294}, {315, 319}, {330, 334}, {339, 343}});
 }
 
-// The fetches whose third coordinate is real even on a one- or two-dimensional resource.
+// The fetches whose third coordinate is real even on a one- or two-dimensional resource: the compares at level zero
+// and the biased compares, which carry their reference value there.
 bool KeepsThirdCoordinate(u32 op) {
-  return IsIn(op, {{285, 285}, {294, 294}, {319, 319}, {334, 334}, {343, 343}, {572, 573}});
+  return IsIn(op, {{283, 283},
+                   {285, 285},
+                   {292, 292},
+                   {294, 294},
+                   {317, 317},
+                   {319, 319},
+                   {332, 332},
+                   {334, 334},
+                   {341, 341},
+                   {343, 343},
+                   {568, 568},
+                   {570, 570},
+                   {572, 573}});
 }
 
 bool IsArrayDimension(ResourceDimension dimension) {
@@ -137,6 +150,7 @@ void SCCodeGeneratorClassic::SetTextureResource(const SCInst& inst) {
   if (inst.Image().resource < 0) compiler_.Fail(SCError::Unsupported, "a texture fetch from an indexed resource");
   fields_.Set(pendingFetchWord_, WordField::TexResourceId, u32(inst.Image().resource));
   fields_.Set(pendingFetchWord_, WordField::TexSamplerId, record->sampler);
+  MarkResourceUsed(u32(inst.Image().resource));
 }
 
 void SCCodeGeneratorClassic::SetCoordinateTypes(const SCInst& inst, bool allUnnormalised) {
@@ -239,7 +253,8 @@ void SCCodeGeneratorClassic::SelectTextureFetch(SCInst& inst) {
     fields_.Set(pendingFetchWord_, WordField::TexSrcSelW, u32(ChannelSelect::Zero));
   }
   // A one- or two-dimensional fetch has no third coordinate.
-  if (IsFlatDimension(dimension) && !KeepsThirdCoordinate(op)) {
+  if (IsFlatDimension(dimension) && inst.Has(OpTrait::TexResource) && !inst.Has(OpTrait::QuadDerivative) &&
+      !KeepsThirdCoordinate(op)) {
     fields_.Set(pendingFetchWord_, WordField::TexSrcSelZ, u32(ChannelSelect::Zero));
   }
 

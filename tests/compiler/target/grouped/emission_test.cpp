@@ -585,7 +585,7 @@ TEST(ClassicEmission, BufferReadsNameTheirResourceFormatAndUse) {
     bool declared;
     u32 bufferId, burstCount, constantFormat, dataFormat;
     u32 usedResourceMask;
-    i32 highestBuffer;  // and the only buffer marked in the stage's record, or -1 for none
+    i32 highestResource;  // and the only buffer marked in the stage's record, or -1 for none
   };
   const Case cases[] = {
       {"typed x and y", IrOp::BufferLoad, ChannelSet::Of(0u, 1u), 3, false, false, 3, 7, 1, kNoFormat, 0, -1},
@@ -629,9 +629,9 @@ TEST(ClassicEmission, BufferReadsNameTheirResourceFormatAndUse) {
       EXPECT_EQ(fields.Get(word, WordField::FetchConstantFormat), c.constantFormat);
       EXPECT_EQ(fields.Get(word, WordField::FetchDataFormat), c.dataFormat);
       EXPECT_EQ(bench.generator->Stats().usedResourceMask, c.usedResourceMask);
-      EXPECT_EQ(bench.generator->Stats().highestBuffer, c.highestBuffer);
+      EXPECT_EQ(bench.generator->Stats().highestResource, c.highestResource);
       const auto& views = bench.compiler->Result().usage.views;
-      for (u32 b = 0; b < 64; ++b) EXPECT_EQ(views.Has(b), i32(b) == c.highestBuffer) << b;
+      for (u32 b = 0; b < 64; ++b) EXPECT_EQ(views.Has(b), i32(b) == c.highestResource) << b;
     }
   }
 }
@@ -693,7 +693,7 @@ TEST(ClassicEmission, ABufferPastTheResourceNumbersFailsTheCompile) {
   SCInst* const load = bench.Op(IrOp::BufferInfo, 2, ChannelSet::Of(0u), {});
   load->Buffer().resource = 300;
   EXPECT_EQ(bench.Emit(), SCError::Unsupported);
-  EXPECT_EQ(bench.generator->Stats().highestBuffer, 300);
+  EXPECT_EQ(bench.generator->Stats().highestResource, 300);
   EXPECT_FALSE(bench.compiler->Result().usage.views.Has(300 - 256));
 }
 

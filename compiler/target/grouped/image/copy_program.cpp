@@ -180,6 +180,7 @@ std::vector<const SCClassicIoDeclaration*> SCClassicProgramBuilder::SortCopyOutp
       if (IsExportKind(kind)) sorted.push_back(output);
       copyState.kind17Present |= kind == kRenderTargetIndex;
       copyState.kind18Present |= kind == kViewportIndex;
+      copyState.pointSizePresent |= kind == kPointSize;
       copyState.miscVectorNeeded |= kind == kRenderTargetIndex || kind == kViewportIndex;
       (kind == kPosition ? positionSeen : otherSeen) = true;
     }
@@ -275,7 +276,9 @@ void SCClassicProgramBuilder::EmitCopyPositionExport(const SCClassicIoDeclaratio
   if (kind == kPosition) {
     base = kPositionBase;
   } else if (IsClipKind(kind)) {
-    base = kClipVectorBase + (clipVector != 0) + copyState.miscVectorNeeded;
+    // Past the misc vector whenever it is exported: a point size alone leaves there as well.
+    const bool afterMiscVector = copyState.miscVectorNeeded || copyState.pointSizePresent;
+    base = kClipVectorBase + (clipVector != 0) + afterMiscVector;
   }
   u64 word = ExportWord(SCExportType::Position, base, reg);
   SetSelects(word, kIdentitySelects);

@@ -89,6 +89,7 @@ struct SCCopyProgramState {
   bool kind17Present = false;
   bool kind18Present = false;
   bool miscVectorNeeded = false;
+  bool pointSizePresent = false;  // The point size leaves in the misc vector too, without making it needed.
 };
 
 // What a finished program counts.

@@ -45,7 +45,6 @@ struct Fetch {
 TEST(ClassicTextureFetch, TheMainWordCarriesResourceSamplerOffsetsAndSelects) {
   struct Case {
     const char* name;
-    IrOp op;
     ResourceDimension dimension;
     bool withRecord;
     u32 unnormalized;
@@ -56,24 +55,23 @@ TEST(ClassicTextureFetch, TheMainWordCarriesResourceSamplerOffsetsAndSelects) {
   };
   const u32 kZero = u32(ChannelSelect::Zero);
   const Case cases[] = {
-      {"a two-dimensional texture", IrOp::Sample, ResourceDimension::Tex2D, true, 0, 5, 3, {1, 2, 0}, kZero,
-       {1, 1, 1, 1}},
-      {"a volume", IrOp::Sample, ResourceDimension::Tex3D, true, 0, 5, 3, {1, 2, 3}, 2, {1, 1, 1, 1}},
-      {"an array", IrOp::Sample, ResourceDimension::Tex2DArray, true, 0, 5, 3, {1, 2, 0}, 2, {1, 1, 0, 1}},
-      {"a fetch without a record", IrOp::Sample, ResourceDimension::Tex3D, false, 0, 0, 0, {0, 0, 0}, 2, {1, 1, 1, 1}},
-      {"unnormalised coordinates", IrOp::Sample, ResourceDimension::Tex3D, true, 1, 5, 3, {1, 2, 3}, 2, {0, 0, 0, 0}},
+      {"a two-dimensional texture", ResourceDimension::Tex2D, true, 0, 5, 3, {1, 2, 0}, kZero, {1, 1, 1, 1}},
+      {"a volume", ResourceDimension::Tex3D, true, 0, 5, 3, {1, 2, 3}, 2, {1, 1, 1, 1}},
+      {"an array", ResourceDimension::Tex2DArray, true, 0, 5, 3, {1, 2, 0}, 2, {1, 1, 0, 1}},
+      {"a fetch without a record", ResourceDimension::Tex3D, false, 0, 0, 0, {0, 0, 0}, 2, {1, 1, 1, 1}},
+      {"unnormalised coordinates", ResourceDimension::Tex3D, true, 1, 5, 3, {1, 2, 3}, 2, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     for (u32 generation : {1u, 6u}) {
       SCOPED_TRACE(testing::Message() << c.name << ", generation " << generation);
       Fetch fetch(generation);
-      SCInst* const sample = fetch.Sample(c.op, c.dimension, c.withRecord);
+      SCInst* const sample = fetch.Sample(IrOp::Sample, c.dimension, c.withRecord);
       sample->Image().unnormalized = c.unnormalized;
       ASSERT_EQ(fetch.bench.Emit(), SCError::None) << fetch.bench.compiler->LastFailure();
       ASSERT_EQ(fetch.bench.generator->Fetches().size(), 1u);
       const decode::DecodedProgram program = fetch.bench.Decode(8);
       ASSERT_TRUE(program.Ok()) << program.FaultText();
-      EXPECT_EQ(fetch.Get(0, WordField::FetchInst), grouped::FindCodeForMiddleOpcode(ToUnderlying(c.op))->code);
+      EXPECT_EQ(fetch.Get(0, WordField::FetchInst), grouped::FindCodeForMiddleOpcode(108)->code);
       EXPECT_EQ(fetch.Get(0, WordField::TexResourceId), c.resource);
       EXPECT_EQ(fetch.Get(0, WordField::TexSamplerId), c.samplerId);
       EXPECT_EQ(fetch.Get(0, WordField::TexOffsetX), c.offsets[0]);

@@ -1,4 +1,6 @@
 // The geometry stage's copy program: ring reads back into registers, then exports or stream-output writes.
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "tests/compiler/target/grouped/image/program_fixture.h"
@@ -125,6 +127,38 @@ TEST(CopyProgram, ScalarOutputsShareTheMiscVector) {
       miscWords += ClassOf(word) == CfWordClass::Export && GetCf(word, WordField::MemArrayBase) == kMiscVectorBase;
     EXPECT_EQ(miscWords, gathers ? 1u : 3u);
     EXPECT_EQ(f.program->Streams(true).alu.size(), gathers ? 3u : 0u);
+  }
+}
+
+// Each clip vector has a place of its own after the position, past the misc vector whenever that is exported; the
+// first vector's channels are recorded in bits 0-3 of its kind's mask, the second's in bits 4-7.
+TEST(CopyProgram, ClipVectorsFollowTheMiscVector) {
+  struct Row {
+    const char* name;
+    std::optional<u32> scalarKind;  // in register 5
+    std::vector<u32> positionBases;
+  };
+  const Row rows[] = {
+      {"no misc vector", std::nullopt, {kPositionBase, 61, 62}},
+      {"a render-target index", 17, {kPositionBase, 62, 63, kMiscVectorBase}},
+      {"a point size", 1, {kPositionBase, 62, 63, kMiscVectorBase}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CopyFixture f;
+    f.Output(0, 2);
+    f.Output(7, 3);
+    f.Output(8, 4);
+    if (row.scalarKind) f.Output(*row.scalarKind, 5, ChannelSet::Of(kX));
+    ASSERT_EQ(f.Build(), SCError::None);
+    std::vector<u32> bases;
+    for (const u64 word : f.Cf()) {
+      if (ClassOf(word) == CfWordClass::Export && GetCf(word, WordField::MemWriteType) == u32(SCExportType::Position)) {
+        bases.push_back(GetCf(word, WordField::MemArrayBase));
+      }
+    }
+    EXPECT_EQ(bases, row.positionBases);
+    EXPECT_EQ(f.program->copyState.clipMasks, (std::array<u32, 2>{0x0F, 0xF0}));
   }
 }
 

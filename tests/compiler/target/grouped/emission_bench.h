@@ -51,12 +51,12 @@ class TestGenerator : public SCCodeGeneratorClassic {
 
 struct Bench {
   explicit Bench(u32 generation, std::initializer_list<Option> enabled = {},
-                 std::initializer_list<Option> disabled = {})
-      : compiler(generation, SCStage::Pixel) {
+                 std::initializer_list<Option> disabled = {}, SCStage stage = SCStage::Pixel)
+      : compiler(generation, stage) {
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 64;
     for (Option option : enabled) compiler.Enable(option);
     for (Option option : disabled) compiler.Disable(option);
-    compiler.Restart(SCStage::Pixel);
+    compiler.Restart(stage);
     CreateShaderUnit(compiler);
     unit = compiler->shader.unit;
     unit->flags.Set(UnitFlag::SsaForm);  // so that literal sources get their definitions

@@ -1,0 +1,181 @@
+// Neighbouring ring writes of the earlier generations before allocation: two writes of one output whose channels do
+// not overlap become one write, and an even output and the next with one mask one write of two consecutive registers.
+// Whatever the step does, the ring holds what the writes left before it.
+#include <map>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "compiler/target/grouped/allocation/register_tuples.h"
+#include "tests/compiler/middle/interpreter.h"
+#include "tests/compiler/target/grouped/emission_bench.h"
+
+namespace qor::sc {
+namespace {
+
+// A ring write of a test program: its output, its channels, and what adds to the output's place.
+struct Write {
+  enum class Address { None, Literal, Register };
+  u32 output;
+  ChannelSet channels;
+  Address address = Address::None;
+  u32 addend = 0;  // of a literal address, in outputs
+  u32 stream = 0;
+};
+
+// A live ring write after the step.
+struct LeftWrite {
+  u32 output;
+  ChannelSet channels;
+  u32 burst;
+  friend bool operator==(const LeftWrite&, const LeftWrite&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const LeftWrite& write) {
+  return out << "{output " << write.output << ", channels " << write.channels.Bits() << ", burst " << write.burst
+             << "}";
+}
+
+using Ring = std::map<u32, Interpreter::MemoryElement>;
+
+struct RingProgram {
+  std::optional<Bench> bench;
+
+  RingProgram(SCStage stage, bool combine) {
+    using Options = std::initializer_list<Option>;
+    const Options step{Option::CombineOutputWrites};
+    combine ? bench.emplace(6, step, Options{}, stage) : bench.emplace(6, Options{}, step, stage);
+  }
+
+  // The values and addresses come first, so that the writes stand next to each other.
+  void Build(const std::vector<Write>& program) {
+    std::vector<SCInst*> values, addresses;
+    i32 reg = 1;
+    for (u32 i = 0; i < program.size(); ++i) {
+      SCInst* const value = bench->Op(IrOp::Mov, reg++, kAllChannels, {});
+      const u32 first = 10 * (i + 1);
+      value->SetSrcLiteralInt(1, first, first + 1, first + 2, first + 3);
+      values.push_back(value);
+      addresses.push_back(AddressOf(program[i], reg));
+    }
+    SCIlSymbol* const ring = bench->unit->symbols.GetOrCreate(RegType::Memory, 0);
+    for (u32 i = 0; i < program.size(); ++i) {
+      SCInst* const write = SCCreateInst(*bench->unit, IrOp::RingWrite);
+      write->SetDst(ring, program[i].channels);
+      write->SetSrcDef(1, values[i]);
+      write->SetSwizzle(1, Swizzle::Identity());
+      if (addresses[i]) {
+        write->numSrcs = 2;
+        write->SetSrcDef(2, addresses[i]);
+        write->SetSwizzle(2, kXXXX);
+      }
+      write->Io().index = program[i].output;
+      write->Io().stream = program[i].stream;
+      bench->block->AppendInst(write);
+    }
+  }
+
+  SCInst* AddressOf(const Write& write, i32& reg) {
+    switch (write.address) {
+      case Write::Address::None: return nullptr;
+      case Write::Address::Literal: {
+        SCInst* const literal = SCCreateInst(*bench->unit, IrOp::Literal);
+        literal->SetDstReg(RegType::Literal, reg++);
+        literal->Literal().Set(0, IntLiteral(write.addend));
+        bench->block->AppendInst(literal);
+        return literal;
+      }
+      case Write::Address::Register: {
+        SCInst* const index = bench->Op(IrOp::Mov, reg++, ChannelSet::Of(kX), {});
+        index->SetSrcLiteral(1, IntLiteral(0));
+        return index;
+      }
+    }
+    return nullptr;
+  }
+
+  Ring Run() const {
+    Interpreter interpreter(Machine{});
+    interpreter.Run(*bench->unit);
+    return interpreter.RingMemory();
+  }
+
+  std::vector<LeftWrite> LiveWrites() const {
+    std::vector<LeftWrite> live;
+    for (const SCInst* const inst : bench->block->Insts()) {
+      if (inst->IsLive() && inst->Is(IrOp::RingWrite)) {
+        live.push_back({inst->Io().index, inst->WrittenChannels(), inst->Io().burst});
+      }
+    }
+    return live;
+  }
+};
+
+TEST(OutputWriteCombining, JoinsWritesOfOneOutputAndPairsAnEvenOutputWithTheNext) {
+  using enum Write::Address;
+  const ChannelSet xy = ChannelSet::Of(kX, kY), yz = ChannelSet::Of(kY, kZ), zw = ChannelSet::Of(kZ, kW);
+  struct Case {
+    const char* name;
+    SCStage stage;
+    std::vector<Write> program;
+    std::vector<LeftWrite> left;
+    u32 tuples;
+  };
+  const Case cases[] = {
+      {"x y and z w of one output", SCStage::Vertex, {{3, xy}, {3, zw}}, {{3, kAllChannels, 0}}, 0},
+      {"x y and y z of one output", SCStage::Vertex, {{3, xy}, {3, yz}}, {{3, xy, 0}, {3, yz, 0}}, 0},
+      {"outputs 4 and 5 of one mask", SCStage::Vertex, {{4, xy}, {5, xy}}, {{4, xy, 1}}, 1},
+      {"outputs 5 and 6", SCStage::Vertex, {{5, xy}, {6, xy}}, {{5, xy, 0}, {6, xy, 0}}, 0},
+      {"outputs 4 and 5 of two masks", SCStage::Vertex, {{4, xy}, {5, zw}}, {{4, xy, 0}, {5, zw, 0}}, 0},
+      {"literal places past outputs 3 and 4",
+       SCStage::Vertex,
+       {{3, xy, Literal, 1}, {4, xy, Literal, 1}},
+       {{3, xy, 1}},
+       1},
+      {"an output whose place is in a register",
+       SCStage::Vertex,
+       {{4, xy, Register}, {5, xy}},
+       {{4, xy, 0}, {5, xy, 0}},
+       0},
+      {"geometry writes of one stream", SCStage::Geometry, {{4, xy, None, 0, 1}, {5, xy, None, 0, 1}}, {{4, xy, 1}}, 1},
+      {"geometry writes of two streams",
+       SCStage::Geometry,
+       {{4, xy, None, 0, 0}, {5, xy, None, 0, 1}},
+       {{4, xy, 0}, {5, xy, 0}},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool combine : {false, true}) {
+      SCOPED_TRACE(combine ? "combined" : "apart");
+      RingProgram program(c.stage, combine);
+      program.Build(c.program);
+      // A geometry unit ends in an export of the ring's state, which the bench leaves without a value: those programs
+      // are not run.
+      const bool runs = c.stage != SCStage::Geometry;
+      const Ring before = runs ? program.Run() : Ring{};
+      SCRegisterTupleList tuples(program.bench->compiler->PassArena());
+      ASSERT_EQ(program.bench->compiler->Try([&] { CombineOutputWrites(*program.bench->unit, tuples); }), SCError::None)
+          << program.bench->compiler->LastFailure();
+      if (runs) {
+        EXPECT_EQ(program.Run(), before);
+      }
+      if (!combine) {
+        EXPECT_EQ(program.LiveWrites().size(), c.program.size());
+        EXPECT_TRUE(tuples.empty());
+        continue;
+      }
+      EXPECT_EQ(program.LiveWrites(), c.left);
+      ASSERT_EQ(tuples.size(), c.tuples);
+      for (const SCRegisterTuple* const tuple : tuples) {
+        ASSERT_EQ(tuple->count, 2u);
+        EXPECT_EQ(tuple->registers[1], tuple->registers[0] + 1);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -458,6 +458,54 @@ TEST_P(ColorFastClears, CopiesIntoAFastClearedVolumeKeepTheClearWhereTheyDoNotRe
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }
 
+// Each level of a volume keeps its own clear mask; only the first level has every slice of the volume, so a clear of a
+// later level is not fast. Maps of each level show its clear.
+TEST_P(ColorFastClears, EachLevelOfAVolumeTakesItsOwnClear) {
+  const std::array<MipSize, 2> sizes = {MipSize{kWidth, kHeight, kDepth, kWidth, kHeight, kDepth},
+                                        MipSize{kWidth / 2, kHeight / 2, 1, kWidth / 2, kHeight / 2, 1}};
+  ResourceCreateRequest request{};
+  request.mipSizes = sizes.data();
+  request.dimension = ResourceDimension::Texture3D;
+  request.format = DxgiFormat::R8G8B8A8Unorm;
+  request.usage = ToUnderlying(ResourceUsage::Default);
+  request.bindFlags = BindFlag::RenderTarget | BindFlag::ShaderResource;
+  request.mipLevels = 2;
+  request.arraySize = request.sampleCount = 1;
+  Resource* resource = CreateResource(request);
+  ASSERT_TRUE(resource);
+  auto& first = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
+  auto& second = static_cast<HwlSubresource&>(resource->SubresourceAt(1));
+  if (!first.ClearMask()) GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
+  ViewObject* level0 = View(ViewKind::RenderTarget, {resource, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture3D, 0,
+                                                     1, 0, kDepth, 0, 0, 0, 0, 0, 0});
+  ViewObject* level1 = View(ViewKind::RenderTarget, {resource, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture3D, 1,
+                                                     1, 0, 1, 0, 0, 0, 0, 0, 0});
+  ASSERT_TRUE(level0 && level1);
+  Clear(*level0);
+  EXPECT_TRUE(first.FastCleared());
+  constexpr std::array<float, 4> kGreen = {0, 1, 0, 1};
+  device_.Call<LayerOp::ClearRenderTargetView>({level1, kGreen.data()});
+  device_.Call<LayerOp::Flush>({0});
+  EXPECT_FALSE(second.FastCleared());
+  ExpectSlices(*resource, [](u32, u32, u32) { return kClearTexel; });
+  Mapping mapping;
+  device_.Call<LayerOp::MapSubresource>({resource, 1, ToUnderlying(MapType::Read), 0, &mapping});
+  ASSERT_NE(mapping.data, nullptr);
+  u32 wrong = 0;
+  for (u32 y = 0; y < kHeight / 2; ++y) {
+    for (u32 x = 0; x < kWidth / 2; ++x) {
+      Texel texel;
+      std::memcpy(&texel, static_cast<const std::byte*>(mapping.data) + u64{y} * mapping.rowPitch + x * sizeof(Texel),
+                  sizeof(texel));
+      wrong += texel != Texel{0, 255, 0, 255};
+    }
+  }
+  device_.Call<LayerOp::UnmapSubresource>({resource, 1});
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
 // A volume that keeps its blocks compressed keeps keys for every slice, and a fast clear writes them all.
 TEST_P(ColorFastClears, AVolumeKeepsTheKeysOfEverySlice) {
   Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource, CreateFlag::Flag9);

@@ -273,7 +273,8 @@ class SCTargetModel {
   bool AnyTaken(SCSlotSet slots) const;
   bool TryInSlots(SCInst& inst, SCSlotSet slots);
   bool TryTransSlot(SCInst& inst);
-  SCInst* MakePiece(const SCInst& inst, IrOp op, std::span<const u32> sources, u32 position, u32 channel) const;
+  void ShapePiece(SCInst& piece, const SCInst& inst, IrOp op, std::span<const u32> sources, u32 position,
+                  u32 channel) const;
   SCTargetClassic& Target() const;
   // The steps of LegalizeForGroup.
   bool CopyFirstSourceBeforeClauseEnd(SCInst& inst);

@@ -236,17 +236,20 @@ SCInst* SCTargetModel::FindPlaceablePiece(const SCInst& inst, u32& component, u3
     }
     default: return nullptr;
   }
+  // One instruction takes the shape of each piece in turn.
+  SCInst* const candidate = SCCreateInst(inst.Unit(), pieces.front().opcode);
+  candidate->SetDstToOwnTemp();
   for (u32 c = 0; c < kNumChannels; ++c) {
     for (const ReductionPiece& piece : pieces) {
-      SCInst* const candidate = MakePiece(inst, piece.opcode, piece.sources, piece.position, c);
+      ShapePiece(*candidate, inst, piece.opcode, piece.sources, piece.position, c);
       if (CanAddToGroup(*candidate)) {
         component = piece.position;
         channel = c;
         return candidate;
       }
-      candidate->Clear(InstFlag::Live);
     }
   }
+  candidate->Clear(InstFlag::Live);
   return nullptr;
 }
 
@@ -261,12 +264,13 @@ u32 ReadPosition(const SCInst& reduction, u32 source, u32 position) {
 
 }  // namespace
 
-// Computes in channel `channel` what the reduction computes at position `position` of the given sources.
-SCInst* SCTargetModel::MakePiece(const SCInst& inst, IrOp op, std::span<const u32> sources, u32 position,
-                                 u32 channel) const {
-  SCInst* const piece = SCCreateInst(inst.Unit(), op);
-  piece->SetDstToOwnTemp();
-  piece->mask = ChannelMask::Of(channel);
+// Makes `piece` compute in channel `channel` what the reduction computes at position `position` of the given sources.
+void SCTargetModel::ShapePiece(SCInst& piece, const SCInst& inst, IrOp op, std::span<const u32> sources, u32 position,
+                               u32 channel) const {
+  piece.SetOpcode(op);
+  for (const u32 k : piece.Srcs()) piece.Operand(k) = {};
+  piece.numSrcs = piece.GetNumFixedSrcs();
+  piece.mask = ChannelMask::Of(channel);
   u32 k = 1;
   for (u32 source : sources) {
     if (source == 0) continue;
@@ -274,9 +278,8 @@ SCInst* SCTargetModel::MakePiece(const SCInst& inst, IrOp op, std::span<const u3
     Swizzle swizzle = Swizzle::Unused();
     swizzle.Set(channel, inst.GetSwizzle(source)[ReadPosition(inst, source, position)]);
     operand.swizzle = swizzle;
-    piece->SetOperandFrom(k++, operand);
+    piece.SetOperandFrom(k++, operand);
   }
-  return piece;
 }
 
 namespace {

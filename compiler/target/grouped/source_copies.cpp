@@ -49,12 +49,12 @@ void PlaceCopy(SCInst& inst, const SCInst* def, SCInst& copy) {
   block.InsertAfter(block.BeginMarker(), &copy);
 }
 
-// Copies are shared within their block only.
-bool HasOtherReader(const SCInst& copy, const SCInst& reader) {
+// Whether anything but source k of `reader` reads the copy: another instruction of its block, where copies are
+// shared, or another source of the reader itself.
+bool HasOtherReader(const SCInst& copy, const SCInst& reader, u32 k) {
   for (const SCInst* other : copy.Block()->Insts()) {
-    if (other == &reader) continue;
-    for (u32 k = 1; k <= other->numSrcs; ++k) {
-      if (other->GetSrcDef(k) == &copy) return true;
+    for (u32 j = 1; j <= other->numSrcs; ++j) {
+      if (other->GetSrcDef(j) == &copy && (other != &reader || j != k)) return true;
     }
   }
   return false;
@@ -141,9 +141,9 @@ SCInst* SCTargetModel::InsertSourceCopy(SCInst& inst, u32 k, bool fresh) const {
 SCInst* SCTargetModel::InsertMaskedSourceCopy(SCInst& inst, u32 k) const {
   const Swizzle swizzle = inst.GetSwizzle(k);
   SCInst* copy = InsertSourceCopy(inst, k, true);
-  // The copy is about to be rewritten: one that other instructions read keeps what they read, and this one gets a
-  // copy of its own.
-  if (HasOtherReader(*copy, inst)) {
+  // The copy is about to be rewritten: one that other instructions or other sources read keeps what they read, and
+  // this source gets a copy of its own.
+  if (HasOtherReader(*copy, inst, k)) {
     SCInst* const own = copy->Clone();
     own->SetDstToOwnTemp();
     own->AddSrcUses();

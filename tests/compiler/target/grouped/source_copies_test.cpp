@@ -129,6 +129,28 @@ TEST_F(SourceCopiesTest, AMaskedCopyLeavesASharedCopyAlone) {
   EXPECT_EQ(own->GetSwizzle(1), Swizzle(Swizzle::kUnused, kX, Swizzle::kUnused, Swizzle::kUnused));
 }
 
+// The shared copy may be one that another source of the same instruction reads: that source keeps its value too.
+TEST_F(SourceCopiesTest, AMaskedCopyLeavesACopyThatAnotherSourceReadsAlone) {
+  SCInst* const value = Value();
+  SCInst* const reader = Reader(value, Swizzle::Identity());
+  reader->SetSwizzle(2, Swizzle(kW, kZ, kY, kX));
+  reader->Operand(1).neg = reader->Operand(2).neg = true;
+  SCInst* const first = Model().InsertMaskedSourceCopy(*reader, 1);
+  SCInst* const second = Model().InsertMaskedSourceCopy(*reader, 2);
+  // What each source reads of the value, through its copy.
+  const auto readOf = [&](u32 k) {
+    const SCInst* const copy = reader->GetSrcDef(k);
+    EXPECT_EQ(copy->GetSrcDef(1), value) << k;
+    EXPECT_TRUE(copy->GetSrcNeg(1)) << k;
+    EXPECT_FALSE(reader->GetSrcNeg(k)) << k;
+    return ComposeSwizzle(copy->GetSwizzle(1), reader->GetSwizzle(k));
+  };
+  EXPECT_EQ(reader->GetSrcDef(1), first);
+  EXPECT_EQ(reader->GetSrcDef(2), second);
+  EXPECT_EQ(readOf(1), Swizzle::Identity());
+  EXPECT_EQ(readOf(2), Swizzle(kW, kZ, kY, kX));
+}
+
 TEST_F(SourceCopiesTest, SplittingPerChannelChainsThePiecesThroughTheExtraSources) {
   unit.flags.Set(UnitFlag::SsaForm | UnitFlag::KeepsUses);
   SCInst* const value = Value();

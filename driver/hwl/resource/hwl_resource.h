@@ -11,6 +11,8 @@
 
 namespace qor {
 
+class HwlBlitClient;
+
 // The planes that an expansion writes whole.
 enum class ExpandPlanes : u32 { Depth = 1, Stencil = 2, Both = 3 };
 
@@ -78,6 +80,7 @@ class HwlSubresource final : public Subresource {
   HResult MakeMetadataObjects();
   HResult MakeColorMetadataObjects();
   void ClearColor(const ClearRecord& record);
+  bool ExpandColorOnCpu(HwlBlitClient& client);
   HResult MarkColorMetadataExpanded();
 
   Owned<HwlHierDepthMeta> hierDepth_;

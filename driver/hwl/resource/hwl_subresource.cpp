@@ -127,20 +127,28 @@ void HwlSubresource::UpdateState() {
   expandState_ = ExpandState::None;
 }
 
-// A pass of the drawing path needs more room than the smallest command buffers hold. The CPU then writes a fast
-// colour clear into the texels, after which the colour metadata counts every block as its texels.
 void HwlSubresource::Expand(ExpandPlanes planes) {
   auto* client = static_cast<HwlBlitClient*>(Device().Blits());
   BlitResult result = client ? client->ExpandSubresource(*this, planes) : BlitResult::Invalid;
-  HwlColorMeta* meta = ColorMeta();
-  if (result == BlitResult::Failed && meta && fastCleared_) {
-    result = client->ClearTexelsOnCpu(*this, meta->LastClear());
-    if (result == BlitResult::Ok && Failed(MarkColorMetadataExpanded())) result = BlitResult::Failed;
-  }
+  if (result == BlitResult::Failed && ColorMeta() && fastCleared_ && ExpandColorOnCpu(*client)) result = BlitResult::Ok;
   if (result == BlitResult::OutOfMemory) Device().Device().SetError(HResult::OutOfMemory);
   if (result != BlitResult::Ok && result != BlitResult::OutOfMemory) Device().Device().SetError(HResult::Fail);
+  if (clearMask_) clearMask_->ForgetClear();
   if (fragmentMask_) fragmentMask_->SetResolved(true);
+  if (compressedColor_) compressedColor_->ForgetClear();
   fastCleared_ = false;
+}
+
+// A pass of the drawing path needs more room than the smallest command buffers hold. The CPU then does what the pass
+// would have the colour block do: where the metadata still holds the clear, it writes the clear into the texels and
+// counts every block as its texels. Where the target was read or written since the clear, the colour block has done
+// so already, and the texels hold what was drawn over the clear.
+bool HwlSubresource::ExpandColorOnCpu(HwlBlitClient& client) {
+  const HwlColorMeta& meta = *ColorMeta();
+  const std::optional<bool> holdsClear = meta.HoldsClear();
+  if (!holdsClear) return false;
+  if (!*holdsClear) return true;
+  return client.ClearTexelsOnCpu(*this, meta.LastClear()) == BlitResult::Ok && !Failed(MarkColorMetadataExpanded());
 }
 
 HResult HwlSubresource::MarkColorMetadataExpanded() {

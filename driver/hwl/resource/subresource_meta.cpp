@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "common/bits.h"
 #include "common/descriptor_fields.h"
@@ -81,11 +82,13 @@ void HwlSubresourceMeta::ShareMemory(const HwlSubresourceMeta& first) {
 
 u32 HwlSubresourceMeta::AddressBits() const { return parent_.Layout().swizzles[0]; }
 
+// The base registers take the parent's swizzle in the low bits of the address, as the parent's own base does: the
+// metadata is aligned as the parent is, so that those bits of its address are clear.
 HResult HwlSubresourceMeta::CreateMetadataMemory(u32 alignment, u64 size, u64 sliceBytes) {
   const ResourceDesc& desc = parent_.Owner().Desc();
   const bool lastLevel = parent_.Layout().mip + 1 >= std::max(desc.mipLevels, 1u);
   AllocationDescriptor descriptor{.size = size + (lastLevel ? kLastLevelTailBytes : 0),
-                                  .alignment = alignment,
+                                  .alignment = std::max(alignment, parent_.Layout().alignment),
                                   .segments = UnpackSegmentList(device_.Settings().metadataSegments)};
   descriptor.flags.Set(AllocationFlag::Flag4);
   descriptor.flags.Set(AllocationFlag::Standalone, AllowsCompression());
@@ -107,6 +110,16 @@ HResult HwlSubresourceMeta::ClearMemory(u8 value) {
   const u32 fence = stream.OpenFenceId();
   (void)stream.Flush(FlushReason::CpuWaits);
   return stream.WaitForFence(fence);
+}
+
+std::optional<u32> HwlSubresourceMeta::ReadFirstWord() const {
+  if (!memory_) return std::nullopt;
+  const void* mapped = memory_->Map(MapFlag::Transient);
+  if (!mapped) return std::nullopt;
+  u32 word = 0;
+  std::memcpy(&word, static_cast<const std::byte*>(mapped) + (gpuAddress_ - memory_->GetGpuAddress()), sizeof(word));
+  memory_->Unmap();
+  return word;
 }
 
 // Hierarchical depth.
@@ -351,7 +364,14 @@ void HwlColorMeta::WriteClearWords() const {
 void HwlColorMeta::TakeClear(const HwlColorMeta& source) {
   clearEligible_ = source.clearEligible_;
   clearWords_ = source.clearWords_;
+  lastClear_ = source.lastClear_;
   WriteClearWords();
+}
+
+std::optional<bool> HwlColorMeta::HoldsClear() const {
+  const std::optional<u32> word = ReadFirstWord();
+  if (!word) return std::nullopt;
+  return MarksCleared(*word);
 }
 
 u32 HwlClearMaskMeta::AddressBits() const { return parent_.MetadataEnabled() ? HwlSubresourceMeta::AddressBits() : 0; }

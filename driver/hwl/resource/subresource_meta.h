@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "common/flags.h"
 #include "driver/device/subresource.h"
@@ -54,6 +55,8 @@ class HwlSubresourceMeta {
   HResult CreateMetadataMemory(u32 alignment, u64 size, u64 sliceBytes);
   // Fills the whole allocation with `value` and waits until the GPU has done so.
   HResult ClearMemory(u8 value);
+  // The first dword of this subresource's metadata, once the GPU is done with it; empty when it cannot be mapped.
+  std::optional<u32> ReadFirstWord() const;
 
   HwlDevice& device_;
   HwlSubresource& parent_;
@@ -149,6 +152,12 @@ class HwlColorMeta : public HwlSubresourceMeta {
   void WriteClearWords() const;
   // Takes the clear of another subresource whose texels were copied in.
   void TakeClear(const HwlColorMeta& source);
+  // An expansion wrote the clear into the texels.
+  void ForgetClear() { clearEligible_ = false; }
+  // Whether the metadata still holds the last fast clear. The colour block writes a cleared slice's clear into its
+  // texels the first time it reads or writes the slice, and marks the slice expanded. Waits for the GPU; empty when
+  // the metadata cannot be read.
+  std::optional<bool> HoldsClear() const;
 
   bool ClearEligible() const { return clearEligible_; }
   const std::array<u32, 2>& ClearWords() const { return clearWords_; }
@@ -157,6 +166,8 @@ class HwlColorMeta : public HwlSubresourceMeta {
 
  protected:
   void WriteClearWords(HwlCmdBuffer& stream, u32 target) const;
+  // Whether the first word of a slice's metadata marks the slice cleared, as the colour block reads it.
+  virtual bool MarksCleared(u32 firstWord) const = 0;
   // The record cannot be a fast clear.
   bool Refuse() {
     clearEligible_ = false;
@@ -193,6 +204,8 @@ class HwlClearMaskMeta final : public HwlColorMeta {
   HResult CreateMemory() override;
   const HwlSubresourceMeta* FirstSliceCounterpart(const HwlSubresource& first) const override;
   void AdoptLayout(const HwlSubresourceMeta& first) override;
+  // A fast clear fills the slice's mask with zeros.
+  bool MarksCleared(u32 firstWord) const override { return firstWord == 0; }
 
   static constexpr u8 kExpanded = 0xFF;
 
@@ -277,6 +290,8 @@ class HwlCompressedColorMeta final : public HwlColorMeta {
   HResult CreateMemory() override;
   const HwlSubresourceMeta* FirstSliceCounterpart(const HwlSubresource& first) const override;
   void AdoptLayout(const HwlSubresourceMeta& first) override;
+  // Every key but the expanded one stands for a clear.
+  bool MarksCleared(u32 firstWord) const override { return firstWord != kExpanded * 0x01010101u; }
 
   static constexpr u8 kExpanded = 0xFF;
 

@@ -96,9 +96,12 @@ ColorTarget::ColorTarget(Machine& machine, const Registers& registers, u32 index
                          color_attributes::kAlphaIsOne.Get(Register(ColorField::Attributes)))),
       firstSlice_(reg::target_view::kFirstSlice.Get(Register(ColorField::View))),
       lastSlice_(reg::target_view::kLastSlice.Get(Register(ColorField::View))),
-      surface_(machine, AddressOf(registers, index), LayoutOf(registers, index)) {
+      surface_(machine, AddressOf(registers, index), LayoutOf(registers, index)),
+      swizzle_(SwizzleBitsOf(machine, AddressOf(registers, index), LayoutOf(registers, index))) {
   ExpandFastClears(machine.memory);
 }
+
+u64 ColorTarget::MetadataAddress(ColorField field) const { return reg::AddressOf(Register(field)) & ~swizzle_; }
 
 u32 ColorTarget::Register(ColorField field, u32 word) const { return TargetRegister(registers_, index_, field, word); }
 
@@ -108,11 +111,11 @@ void ColorTarget::ExpandFastClears(Memory& memory) {
   for (u32 slice = firstSlice_; slice <= lastSlice_; ++slice) {
     if (color_info::kCompression.Get(Register(ColorField::Info))) {
       const u32 alphaChannel = color_info::kComponentSwap.Get(Register(ColorField::Info)) < 2 ? kAlpha : 0;
-      ExpandCompressedClear(memory, reg::AddressOf(Register(ColorField::CompressionBase)), surface_, slice, format_,
+      ExpandCompressedClear(memory, MetadataAddress(ColorField::CompressionBase), surface_, slice, format_,
                             alphaChannel, &clearValue);
     }
     if (!color_info::kFastClear.Get(Register(ColorField::Info))) continue;
-    const u64 mask = reg::AddressOf(Register(ColorField::ClearMaskBase)) +
+    const u64 mask = MetadataAddress(ColorField::ClearMaskBase) +
                      u64{slice} * (reg::clear_mask_slice::kLastBlock.Get(Register(ColorField::ClearMaskSlice)) + 1) *
                          kClearMaskBlockBytes;
     if (memory.Read(mask) != kCleared) continue;

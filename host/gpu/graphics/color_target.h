@@ -25,6 +25,8 @@ class ColorTarget {
 
   ColorTarget(Machine& machine, const Registers& registers, u32 index);
   void ExpandFastClears(Memory& memory);
+  // The metadata base registers carry the target's swizzle in their low bits, as its own base does.
+  u64 MetadataAddress(reg::ColorField field) const;
   bool Place(ElementCoord& coord) const;
   Texel Blend(const Texel& source, const Texel& second, const Texel& destination) const;
   u32 Register(reg::ColorField field, u32 word = 0) const;
@@ -35,6 +37,7 @@ class ColorTarget {
   u32 selects_;
   u32 firstSlice_, lastSlice_;
   Surface surface_;
+  u64 swizzle_;  // the swizzle bits of the target's base address
 };
 
 }  // namespace qor::gpu

@@ -44,6 +44,8 @@ Image::Image(Machine& machine, const std::array<u32, 8>& words)
                   .slices = (image_word4::kLastLayer.Get(words[4]) + 1) * (layout_.isCube ? kCubeFaces : 1),
                   .samples = IsMultisampled() ? 1u << lastLevel : 1};
   if (layout_.isVolume) firstSlice_ = 0;
+  // The metadata's address carries the image's swizzle in its low bits, as the image's own does.
+  if (metadata_) metadata_ &= ~SwizzleBitsOf(machine_, address_, layout_.base);
 }
 
 std::array<u32, 3> Image::Extent(u32 level) const {

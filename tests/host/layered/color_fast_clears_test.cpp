@@ -46,6 +46,17 @@ constexpr u8 kUploadedByte = 0x5A;
 constexpr u32 kLoaded = 64;  // the texels of the corner that the compute shader loads
 constexpr u32 kDepth = 3;    // the slices of a volume: too few for a thick tiling, whose volumes lie in rows
 
+// The colour metadata that takes a fast clear: a clear mask, or compressed blocks' keys where the settings give the
+// sample count a compression kind, and a clear that each takes.
+struct MetadataKind {
+  const char* name;
+  Flags<CreateFlag> createFlags;
+  std::array<float, 4> colour;
+  Texel texel;
+};
+const MetadataKind kMetadataKinds[] = {{"clear mask", {}, kClearColour, kClearTexel},
+                                       {"compressed blocks", CreateFlag::Flag9, {0, 0, 0, 1}, {0, 0, 0, 255}}};
+
 class ColorFastClears : public LayeredDeviceTest {
  protected:
   Resource* Texture(Flags<BindFlag> binds, DxgiFormat format = DxgiFormat::R8G8B8A8Unorm,
@@ -213,6 +224,44 @@ class ColorFastClears : public LayeredDeviceTest {
     }
     device_.Call<LayerOp::UnmapSubresource>({&resource, subresource});
     return texels;
+  }
+
+  // Clears a fresh target fast, draws a triangle over it, then copies and maps it: each shows the triangle over the
+  // clear. The target's swizzle, or nothing where the chip keeps no metadata of the kind.
+  std::optional<u32> DrawOverAFastClear(const MetadataKind& kind) {
+    Resource* resource = nullptr;
+    HwlSubresource* target = Target(resource, DxgiFormat::R8G8B8A8Unorm, kind.createFlags);
+    ShaderObject* vertex = Shader<LayerOp::CreateVertexShader>("vs");
+    ShaderObject* pixel = Shader<LayerOp::CreatePixelShader>("ps");
+    EXPECT_TRUE(target && vertex && pixel);
+    if (!target || !vertex || !pixel || !target->ColorMeta()) return std::nullopt;
+    if (kind.createFlags.Has(CreateFlag::Flag9) != (target->CompressedColor() != nullptr)) return std::nullopt;
+    ViewObject* view = TargetView(*resource);
+    EXPECT_NE(view, nullptr);
+    if (!view) return std::nullopt;
+    device_.Call<LayerOp::ClearRenderTargetView>({view, kind.colour.data()});
+    device_.Call<LayerOp::Flush>({0});
+    EXPECT_TRUE(target->FastCleared());
+    BindDrawState(view, kWidth, kHeight, vertex, pixel);
+    device_.Call<LayerOp::DrawInstanced>({3, 1, 0, 0});
+    device_.Call<LayerOp::Flush>({0});
+    UnbindDrawState();
+    // Pixels whose centres lie below the diagonal are drawn; no centre lies on it.
+    const auto drawn = [&](u32 x, u32 y) {
+      return (2 * x + 1) * kHeight < (2 * y + 1) * kWidth ? kDrawnTexel : kind.texel;
+    };
+    const auto [wrongDrawn, firstDrawn] = Differences(Stored(*target), drawn);
+    EXPECT_EQ(wrongDrawn, 0u) << "the draw, first at texel " << firstDrawn;
+    Resource* copy = Texture(BindFlag::RenderTarget | BindFlag::ShaderResource);
+    EXPECT_TRUE(copy);
+    if (!copy) return std::nullopt;
+    device_.Call<LayerOp::CopyResource>({copy, resource});
+    const auto [wrongCopied, firstCopied] = Differences(Mapped(*copy), drawn);
+    EXPECT_EQ(wrongCopied, 0u) << "the copy, first at texel " << firstCopied;
+    const auto [wrongMapped, firstMapped] = Differences(Mapped(*resource), drawn);
+    EXPECT_EQ(wrongMapped, 0u) << "the map, first at texel " << firstMapped;
+    EXPECT_FALSE(target->FastCleared());
+    return target->Layout().swizzles[0];
   }
 
   // The texels that differ from `expected(x, y)`, and the first of them.
@@ -632,6 +681,20 @@ TEST_P(ColorFastClears, CompressedBlocksTakeWholeClearsOfZeroAndOne) {
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }
 
+// Each colour target gets a swizzle of its own, which the metadata's base registers carry as the target's base does:
+// a second target finds its own clear mask or keys, not a word further on.
+TEST_P(ColorFastClears, ATargetOfAnotherSwizzleFindsItsOwnMetadata) {
+  for (const MetadataKind& kind : kMetadataKinds) {
+    SCOPED_TRACE(kind.name);
+    const std::optional<u32> first = DrawOverAFastClear(kind);
+    const std::optional<u32> second = DrawOverAFastClear(kind);
+    if (!first || !second) continue;
+    EXPECT_NE(*first, *second) << "the two targets have one swizzle";
+  }
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
 QOR_ON_EACH_CHIP(ColorFastClears);
 
 struct ColorFastClearsInTinyBuffers : TinyCommandBuffers, ColorFastClears {};
@@ -674,6 +737,17 @@ TEST_P(ColorFastClearsInTinyBuffers, WriteTheClearIntoEverySliceOfAVolume) {
   target.Clear(record);
   device_.Call<LayerOp::Flush>({0});
   ExpectSlices(*resource, [](u32 z, u32 x, u32 y) { return z == 1 && x < 8 && y < 8 ? Texel{} : kClearTexel; });
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// A draw over a fast clear has the colour block write the clear into the texels first, so an expansion that the CPU
+// takes over later finds the metadata expanded and leaves what was drawn.
+TEST_P(ColorFastClearsInTinyBuffers, KeepADrawOverTheClearWhenTheCpuExpandsThem) {
+  for (const MetadataKind& kind : kMetadataKinds) {
+    SCOPED_TRACE(kind.name);
+    DrawOverAFastClear(kind);
+  }
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }

@@ -21,6 +21,8 @@ enum class DriverTileMode : u32 {
   Thick2D = 7,
   Thin3D = 12,
   Thick3D = 13,
+  BankSwappedThin3D = 14,
+  BankSwappedThick3D = 15,
   ExtraThick2D = 16,
   ExtraThick3D = 17,
   PagedThin = 21,

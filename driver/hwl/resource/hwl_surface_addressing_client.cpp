@@ -162,10 +162,9 @@ bool HasStencilPlane(const FormatInfo& format) {
   return IsOneOf(format.family, DxgiFormat::R24G8Typeless, DxgiFormat::R32G8X24Typeless);
 }
 
-constexpr u32 kLastSwizzledDriverMode = 17;
-
+// The macro-tiled modes, whose surfaces may start at another bank and pipe.
 bool IsSwizzledMode(DriverTileMode mode) {
-  return mode >= DriverTileMode::Thin2D && ToUnderlying(mode) <= kLastSwizzledDriverMode;
+  return mode >= DriverTileMode::Thin2D && mode <= DriverTileMode::ExtraThick3D;
 }
 
 // The micro-tiled mode of the same thickness, for a macro-tiled surface smaller than one macro tile.
@@ -419,8 +418,8 @@ AddrResult HwlSurfaceAddressingClient::DemoteSmallMacroTiled(const Resource& res
 // The 3-D modes, render targets, other colour surfaces and the planes of depth each count surfaces of their own, so
 // that neighbours of one kind start in different banks.
 u32 HwlSurfaceAddressingClient::NextSurfaceIndex(const Resource& resource, DriverTileMode mode, u32 plane) {
-  if (IsOneOf(mode, DriverTileMode::Thin3D, DriverTileMode::Thick3D, DriverTileMode(14), DriverTileMode(15),
-              DriverTileMode::ExtraThick3D)) {
+  if (IsOneOf(mode, DriverTileMode::Thin3D, DriverTileMode::Thick3D, DriverTileMode::BankSwappedThin3D,
+              DriverTileMode::BankSwappedThick3D, DriverTileMode::ExtraThick3D)) {
     return counters_.threeDimensional++;
   }
   if (resource.HasBind(BindFlag::RenderTarget)) return counters_.renderTargets++;

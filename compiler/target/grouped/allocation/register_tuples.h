@@ -30,7 +30,8 @@ void CombineColourExports(SCShaderUnit& unit, SCRegisterTupleList& tuples);
 
 // Whole-value stores to global memory at consecutive elements, their constant offsets a multiple of four dwords and
 // four apart, become one store of consecutive registers, at most as many as the compiler's limit; stores of the same
-// element whose channels do not overlap become one store first. Runs once the registers are numbered.
+// element whose channels do not overlap become one store first. A store that a later one overwrites in part stays
+// where it is. Runs once the registers are numbered.
 void CombineMemoryWrites(SCShaderUnit& unit, SCRegisterTupleList& tuples);
 
 // Neighbouring ring writes of one output whose channels do not overlap become one write, and writes of an even output

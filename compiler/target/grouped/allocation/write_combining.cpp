@@ -146,6 +146,23 @@ bool IsPassedOverByStores(const SCInst& inst) { return IsColourExport(inst) || i
 
 bool WritesAllChannels(const SCInst& inst) { return inst.mask.Computed() == kAllChannels; }
 
+// Whether a store between `store` and `end` writes a dword that `store` writes. A store that combining moves down to
+// `end` must not pass such a store, or it would undo what that store wrote.
+bool IsOverwrittenBefore(const SCInst& store, const SCInst* end) {
+  const i32 offset = GetAddressConstantOffset(&store);
+  for (const SCInst* inst = store.Next(); inst && inst != end; inst = inst->Next()) {
+    if (!IsGlobalStore(*inst)) continue;
+    const i32 other = GetAddressConstantOffset(inst);
+    if (offset < 0 || other < 0) return true;
+    for (const u32 c : store.WrittenChannels()) {
+      for (const u32 d : inst->WrittenChannels()) {
+        if (offset + i32(c) == other + i32(d)) return true;
+      }
+    }
+  }
+  return false;
+}
+
 // How the stores of a run find their addresses: all of them at declared addresses, or all at one base plus a declared
 // value.
 class SCStoreRunAddress {
@@ -239,7 +256,7 @@ class SCMemoryWriteCombining {
       while (i + 1 < run_.size()) {
         SCInst& b = *run_[i + 1];
         if (a.WrittenChannels().HasAny(b.WrittenChannels()) ||
-            GetAddressConstantOffset(&a) != GetAddressConstantOffset(&b))
+            GetAddressConstantOffset(&a) != GetAddressConstantOffset(&b) || IsOverwrittenBefore(b, &a))
           break;
         MergeInto(a, b);
         run_.EraseAt(i + 1);
@@ -281,14 +298,19 @@ class SCMemoryWriteCombining {
   u32 CombineFrom(u32 i, SCInst* anchor) {
     SCInst& first = *run_[i];
     const i32 offset = GetAddressConstantOffset(&first);
-    if (!WritesAllChannels(first) || offset < 0 || offset % kElementDwords != 0) return 1;
+    if (!WritesAllChannels(first) || offset < 0 || offset % kElementDwords != 0 || IsOverwrittenBefore(first, anchor)) {
+      return 1;
+    }
     const u32 limit = u32(std::max(unit_.Compiler().limits.combinedWrites, 1));
     const u32 n = std::min(u32(run_.size()) - i, limit);
     SCInst* combined = nullptr;
     u32 count = 1;
     for (u32 k = i + 1; k < i + n; ++k, ++count) {
       SCInst& next = *run_[k];
-      if (!WritesAllChannels(next) || GetAddressConstantOffset(&next) != offset + kElementDwords * i32(k - i)) break;
+      if (!WritesAllChannels(next) || GetAddressConstantOffset(&next) != offset + kElementDwords * i32(k - i) ||
+          IsOverwrittenBefore(next, anchor)) {
+        break;
+      }
       if (!combined) {
         combined = first.Clone();
         combined->AddSrcUses();

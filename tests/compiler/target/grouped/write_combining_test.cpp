@@ -1,6 +1,7 @@
-// Neighbouring ring writes of the earlier generations before allocation: two writes of one output whose channels do
-// not overlap become one write, and an even output and the next with one mask one write of two consecutive registers.
-// Whatever the step does, the ring holds what the writes left before it.
+// Writes that the earlier generations combine before allocation. Neighbouring ring writes: two of one output whose
+// channels do not overlap become one write, and an even output and the next with one mask one write of two consecutive
+// registers. Stores to global memory: whole values at consecutive elements become one store of consecutive registers.
+// Whatever the steps do, the ring and the memory hold what the writes left before them.
 #include <map>
 #include <optional>
 #include <ostream>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compiler/cfg/memory_pairing.h"
 #include "compiler/target/grouped/allocation/register_tuples.h"
 #include "tests/compiler/middle/interpreter.h"
 #include "tests/compiler/target/grouped/emission_bench.h"
@@ -38,6 +40,7 @@ std::ostream& operator<<(std::ostream& out, const LeftWrite& write) {
              << "}";
 }
 
+// A memory by element: the ring by dword, global memory by the dword offset of each element.
 using Ring = std::map<u32, Interpreter::MemoryElement>;
 
 struct RingProgram {
@@ -172,6 +175,118 @@ TEST(OutputWriteCombining, JoinsWritesOfOneOutputAndPairsAnEvenOutputWithTheNext
       for (const SCRegisterTuple* const tuple : tuples) {
         ASSERT_EQ(tuple->count, 2u);
         EXPECT_EQ(tuple->registers[1], tuple->registers[0] + 1);
+      }
+    }
+  }
+}
+
+// A store of a test program: the element's dword offset and the channels written.
+struct Store {
+  u32 offset;
+  ChannelSet channels = kAllChannels;
+};
+
+// A live store after the step.
+struct LeftStore {
+  u32 offset;
+  u32 burst;
+  friend bool operator==(const LeftStore&, const LeftStore&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const LeftStore& store) {
+  return out << "{offset " << store.offset << ", burst " << store.burst << "}";
+}
+
+struct MemoryProgram {
+  std::optional<Bench> bench;
+
+  explicit MemoryProgram(bool combine) {
+    using Options = std::initializer_list<Option>;
+    const Options step{Option::CombineMemoryWrites};
+    combine ? bench.emplace(6, step, Options{}, SCStage::Vertex) : bench.emplace(6, Options{}, step, SCStage::Vertex);
+  }
+
+  // The values and addresses come first, so that nothing but the stores stands between them; each store takes the
+  // memory's state from the one before.
+  void Build(const std::vector<Store>& program) {
+    std::vector<SCInst*> values, addresses;
+    i32 reg = 1;
+    for (u32 i = 0; i < program.size(); ++i) {
+      SCInst* const value = bench->Op(IrOp::Mov, reg++, kAllChannels, {});
+      const u32 first = 10 * (i + 1);
+      value->SetSrcLiteralInt(1, first, first + 1, first + 2, first + 3);
+      values.push_back(value);
+      SCInst* const address = SCCreateInst(*bench->unit, IrOp::Literal);
+      address->SetDstReg(RegType::Literal, reg++);
+      address->Literal().Set(0, IntLiteral(program[i].offset));
+      bench->block->AppendInst(address);
+      addresses.push_back(address);
+    }
+    SCIlSymbol* const memory = bench->unit->symbols.GetOrCreate(RegType::Global, 0);
+    SCInst* state = nullptr;
+    for (u32 i = 0; i < program.size(); ++i) {
+      SCInst* const store = SCCreateInst(*bench->unit, IrOp::StoreArray);
+      store->SetDst(memory, program[i].channels);
+      store->numSrcs = 2;
+      store->SetSrcDef(1, values[i]);
+      store->SetSwizzle(1, Swizzle::Identity());
+      store->SetSrcDef(2, addresses[i]);
+      store->SetSwizzle(2, kXXXX);
+      if (state) store->AddExtraSrc(state);
+      bench->block->AppendInst(store);
+      state = store;
+    }
+  }
+
+  Ring Run() const {
+    Interpreter interpreter(Machine{});
+    interpreter.Run(*bench->unit);
+    return interpreter.GlobalMemory();
+  }
+
+  std::vector<LeftStore> LiveStores() const {
+    std::vector<LeftStore> live;
+    for (const SCInst* const inst : bench->block->Insts()) {
+      if (inst->IsLive() && inst->Is(IrOp::StoreArray)) {
+        live.push_back({u32(GetAddressConstantOffset(inst)), inst->Memory().burst});
+      }
+    }
+    return live;
+  }
+};
+
+TEST(MemoryWriteCombining, JoinsWholeValuesAtConsecutiveElementsThatNothingOverwrites) {
+  const ChannelSet xy = ChannelSet::Of(kX, kY), zw = ChannelSet::Of(kZ, kW), x = ChannelSet::Of(kX);
+  struct Case {
+    const char* name;
+    std::vector<Store> program;
+    std::vector<LeftStore> left;
+  };
+  const Case cases[] = {
+      {"five elements in a row, four at most in one store", {{0}, {4}, {8}, {12}, {16}}, {{16, 0}, {0, 3}}},
+      {"elements 0 and 8", {{0}, {8}}, {{0, 0}, {8, 0}}},
+      {"offsets that are no multiple of an element", {{2}, {6}}, {{2, 0}, {6, 0}}},
+      {"the halves of one element, then the next", {{0, xy}, {0, zw}, {4}}, {{0, 1}}},
+      {"an element overwritten in part after it", {{0}, {0, x}, {4}, {8}}, {{0, 0}, {0, 0}, {4, 1}}},
+      // The store at 1 writes the dword that y of the first half writes; the model keys memory by element, so only the
+      // stores that are left show it.
+      {"the halves of one element around a store to one of their dwords",
+       {{0, xy}, {1, x}, {0, zw}},
+       {{0, 0}, {1, 0}, {0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool combine : {false, true}) {
+      SCOPED_TRACE(combine ? "combined" : "apart");
+      MemoryProgram program(combine);
+      program.Build(c.program);
+      const Ring before = program.Run();
+      SCRegisterTupleList tuples(program.bench->compiler->PassArena());
+      ASSERT_EQ(program.bench->compiler->Try([&] { CombineMemoryWrites(*program.bench->unit, tuples); }), SCError::None)
+          << program.bench->compiler->LastFailure();
+      EXPECT_EQ(program.Run(), before);
+      if (combine) {
+        EXPECT_EQ(program.LiveStores(), c.left);
       }
     }
   }

@@ -70,6 +70,9 @@ TEST(HoistLoopInvariants, AKillThatAlwaysFiresBecomesAKillOnTheIfsTest) {
   };
   constexpr Case kCases[] = {
       {Condition::FGt, IrOp::FKillGt, IrOp::None},
+      // Neither a < 0 nor a <= 0 has a kill, and their inverses would take a NaN the other way.
+      {Condition::FLt, IrOp::None, IrOp::None},
+      {Condition::FLe, IrOp::None, IrOp::None},
       {Condition::FEq, IrOp::FKillEq, IrOp::FKillNe},
       {Condition::IGe, IrOp::IKillGe, IrOp::None},
       {Condition::INe, IrOp::KillNonZero, IrOp::KillZero},

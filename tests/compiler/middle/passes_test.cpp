@@ -1,4 +1,5 @@
 // What the middle end must find, and what it must leave alone.
+#include "compiler/middle/channels/channel_passes.h"
 #include "compiler/middle/channels/trivial_phis.h"
 #include "compiler/middle/dead_insts.h"
 #include "compiler/middle/numbering/simplify_context.h"
@@ -146,6 +147,21 @@ TEST(DeadInsts, KeepWhatARootWithoutChannelsReads) {
   EliminateDeadInsts(p.unit);
   EXPECT_TRUE(root->IsLive());
   EXPECT_TRUE(sum->IsLive());
+}
+
+// A partial write whose previous value is gone leaves its other channels undefined: a reader of them demands nothing of
+// the write's last source, which is no previous value.
+TEST(DeadChannels, AWriteWithoutAPreviousValueDemandsOnlyWhatItReads) {
+  Program p;
+  SCIlSymbol* const a = p.Input(0);
+  const SCInst* const sum = p.Emit(IAdd, p.R(2), {a, a});
+  SCInst* const write = p.Emit(IAdd, {p.R(3), kChannelsX}, {a, p.R(2)});
+  p.Output(p.R(3), kChannelsXY);
+  ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+  ASSERT_TRUE(write->IsLive());
+  if (write->HasExtraSrc()) write->RemoveExtraSrc();
+  EliminateDeadChannels(p.unit);
+  EXPECT_EQ(sum->mask, ChannelMask(kChannelsX)) << PrintUnit(p.unit);
 }
 
 TEST(DeadChannels, ALoopCarriesOnlyWhatItChanges) {

@@ -1072,9 +1072,10 @@ TEST(ClassicEmission, AClockReadMovesTheTimersHalvesInOneGroup) {
   }
 }
 
-// These encodings have no words for unordered-access memory, lane counts or the channel-pair family.
+// These encodings have no words for unordered-access memory, lane counts, the channel-pair family or a jump through a
+// table.
 TEST(ClassicEmission, OperationsWithoutWordsFailAsUnsupported) {
-  for (IrOp op : {IrOp::UavLoad, IrOp::CountLanes, IrOp::CountLowerLanes}) {
+  for (IrOp op : {IrOp::UavLoad, IrOp::CountLanes, IrOp::CountLowerLanes, IrOp::TableJump}) {
     Bench bench(6);
     SCInst* const r0 = bench.InRegister(0);
     bench.Op(op, 1, ChannelSet::Of(0u), {r0});

@@ -267,7 +267,7 @@ BlitResult HwlBlitClient::ClearSubresourceRects(Subresource& subresource, const 
   return result;
 }
 
-BlitResult HwlBlitClient::ClearTexelsOnCpu(Subresource& subresource, const ClearRecord& record) {
+BlitResult HwlBlitClient::ClearTexelsOnCpu(Subresource& subresource, const ClearRecord& record, u32 slice) {
   if (!Library()) return BlitResult::Invalid;
   const SubresourceLayout& layout = subresource.Layout();
   BlitSurface surface = DescribeSurface(subresource);
@@ -277,8 +277,10 @@ BlitResult HwlBlitClient::ClearTexelsOnCpu(Subresource& subresource, const Clear
   Flags<BlitClearFlag> flags = BlitClearFlag::Color | BlitClearFlag::OnCpu;
   flags.Set(BlitClearFlag::SrgbWrite, record.flags.Has(ClearFlag::SrgbFormat));
   BlitClearRequest request{.flags = flags, .rects = {&whole, 1}, .colorTarget = surface, .writeMask = kAllChannels};
-  // The metadata of a volume held the clear for each of its slices.
-  if (subresource.Owner().Desc().dimension == ResourceDimension::Texture3D) request.endSlice = surface.depth;
+  if (subresource.Owner().Desc().dimension == ResourceDimension::Texture3D) {
+    request.colorTarget.sliceOffset = request.firstSlice = slice;
+    request.endSlice = slice + 1;
+  }
   for (u32 channel = 0; channel < 4; ++channel) request.color[channel] = std::bit_cast<float>(record.values[channel]);
   return Clear(request);
 }

@@ -41,8 +41,9 @@ class HwlBlitClient final : public BlitClient {
   // `fast` lets the library clear the whole subresource in its clear mask, to the clear words that the colour
   // metadata keeps; it is cleared when the texels were written instead.
   BlitResult ClearSubresourceRects(Subresource& subresource, const ClearRecord& record, bool& fast);
-  // Writes a whole clear into every texel on the CPU, past whatever the metadata holds.
-  BlitResult ClearTexelsOnCpu(Subresource& subresource, const ClearRecord& record);
+  // Writes a whole clear into every texel on the CPU, past whatever the metadata holds: of the subresource, or of one
+  // depth slice of a volume.
+  BlitResult ClearTexelsOnCpu(Subresource& subresource, const ClearRecord& record, u32 slice);
   // Clears width x height elements of the format, in rows of the width from the start of the allocation. A colour
   // buffer of several rows keeps its pitch in whole micro tiles, so such a width must be one.
   BlitResult ClearAllocationRect(GpuAllocation& allocation, const ClearColorValue& value, u32 width, u32 height,

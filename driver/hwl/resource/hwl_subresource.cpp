@@ -141,14 +141,21 @@ void HwlSubresource::Expand(ExpandPlanes planes) {
 
 // A pass of the drawing path needs more room than the smallest command buffers hold. The CPU then does what the pass
 // would have the colour block do: where the metadata still holds the clear, it writes the clear into the texels and
-// counts every block as its texels. Where the target was read or written since the clear, the colour block has done
-// so already, and the texels hold what was drawn over the clear.
+// counts every block as its texels. Where a slice was read or written since the clear, the colour block has done so
+// already, and its texels hold what was drawn over the clear.
 bool HwlSubresource::ExpandColorOnCpu(HwlBlitClient& client) {
   const HwlColorMeta& meta = *ColorMeta();
-  const std::optional<bool> holdsClear = meta.HoldsClear();
-  if (!holdsClear) return false;
-  if (!*holdsClear) return true;
-  return client.ClearTexelsOnCpu(*this, meta.LastClear()) == BlitResult::Ok && !Failed(MarkColorMetadataExpanded());
+  const bool volume = Owner().Desc().dimension == ResourceDimension::Texture3D;
+  const u32 slices = volume ? std::max(Layout().depth, 1u) : 1;
+  bool written = false;
+  for (u32 slice = 0; slice < slices; ++slice) {
+    const std::optional<bool> holdsClear = meta.HoldsClear(slice);
+    if (!holdsClear) return false;
+    if (!*holdsClear) continue;
+    if (client.ClearTexelsOnCpu(*this, meta.LastClear(), slice) != BlitResult::Ok) return false;
+    written = true;
+  }
+  return !written || !Failed(MarkColorMetadataExpanded());
 }
 
 HResult HwlSubresource::MarkColorMetadataExpanded() {

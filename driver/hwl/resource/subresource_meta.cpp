@@ -112,12 +112,14 @@ HResult HwlSubresourceMeta::ClearMemory(u8 value) {
   return stream.WaitForFence(fence);
 }
 
-std::optional<u32> HwlSubresourceMeta::ReadFirstWord() const {
+std::optional<u32> HwlSubresourceMeta::ReadWord(u64 offset) const {
   if (!memory_) return std::nullopt;
+  offset += gpuAddress_ - memory_->GetGpuAddress();
+  if (offset + sizeof(u32) > memory_->GetSize()) return std::nullopt;
   const void* mapped = memory_->Map(MapFlag::Transient);
   if (!mapped) return std::nullopt;
   u32 word = 0;
-  std::memcpy(&word, static_cast<const std::byte*>(mapped) + (gpuAddress_ - memory_->GetGpuAddress()), sizeof(word));
+  std::memcpy(&word, static_cast<const std::byte*>(mapped) + offset, sizeof(word));
   memory_->Unmap();
   return word;
 }
@@ -368,8 +370,8 @@ void HwlColorMeta::TakeClear(const HwlColorMeta& source) {
   WriteClearWords();
 }
 
-std::optional<bool> HwlColorMeta::HoldsClear() const {
-  const std::optional<u32> word = ReadFirstWord();
+std::optional<bool> HwlColorMeta::HoldsClear(u32 slice) const {
+  const std::optional<u32> word = ReadWord(slice * SliceStride());
   if (!word) return std::nullopt;
   return MarksCleared(*word);
 }

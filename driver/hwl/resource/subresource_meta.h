@@ -55,8 +55,9 @@ class HwlSubresourceMeta {
   HResult CreateMetadataMemory(u32 alignment, u64 size, u64 sliceBytes);
   // Fills the whole allocation with `value` and waits until the GPU has done so.
   HResult ClearMemory(u8 value);
-  // The first dword of this subresource's metadata, once the GPU is done with it; empty when it cannot be mapped.
-  std::optional<u32> ReadFirstWord() const;
+  // The dword `offset` bytes into this subresource's metadata, once the GPU is done with it; empty when it cannot be
+  // mapped.
+  std::optional<u32> ReadWord(u64 offset) const;
 
   HwlDevice& device_;
   HwlSubresource& parent_;
@@ -154,10 +155,10 @@ class HwlColorMeta : public HwlSubresourceMeta {
   void TakeClear(const HwlColorMeta& source);
   // An expansion wrote the clear into the texels.
   void ForgetClear() { clearEligible_ = false; }
-  // Whether the metadata still holds the last fast clear. The colour block writes a cleared slice's clear into its
-  // texels the first time it reads or writes the slice, and marks the slice expanded. Waits for the GPU; empty when
-  // the metadata cannot be read.
-  std::optional<bool> HoldsClear() const;
+  // Whether the metadata of a slice still holds the last fast clear. The colour block writes a cleared slice's clear
+  // into its texels the first time it reads or writes the slice, and marks the slice expanded. Waits for the GPU;
+  // empty when the metadata cannot be read.
+  std::optional<bool> HoldsClear(u32 slice) const;
 
   bool ClearEligible() const { return clearEligible_; }
   const std::array<u32, 2>& ClearWords() const { return clearWords_; }
@@ -168,6 +169,8 @@ class HwlColorMeta : public HwlSubresourceMeta {
   void WriteClearWords(HwlCmdBuffer& stream, u32 target) const;
   // Whether the first word of a slice's metadata marks the slice cleared, as the colour block reads it.
   virtual bool MarksCleared(u32 firstWord) const = 0;
+  // The bytes from one depth slice's metadata to the next's, as the colour block steps over them.
+  virtual u64 SliceStride() const = 0;
   // The record cannot be a fast clear.
   bool Refuse() {
     clearEligible_ = false;
@@ -206,6 +209,9 @@ class HwlClearMaskMeta final : public HwlColorMeta {
   void AdoptLayout(const HwlSubresourceMeta& first) override;
   // A fast clear fills the slice's mask with zeros.
   bool MarksCleared(u32 firstWord) const override { return firstWord == 0; }
+  u64 SliceStride() const override { return u64{sliceWord_ + 1} * kBlockBytes; }
+
+  static constexpr u32 kBlockBytes = 128;  // of the mask, each standing for a block of the target
 
   static constexpr u8 kExpanded = 0xFF;
 
@@ -292,6 +298,7 @@ class HwlCompressedColorMeta final : public HwlColorMeta {
   void AdoptLayout(const HwlSubresourceMeta& first) override;
   // Every key but the expanded one stands for a clear.
   bool MarksCleared(u32 firstWord) const override { return firstWord != kExpanded * 0x01010101u; }
+  u64 SliceStride() const override { return layout_.sliceSize; }
 
   static constexpr u8 kExpanded = 0xFF;
 

@@ -251,6 +251,8 @@ class SCBundleScheduler {
   bool PairQueueRead(SCSchedNode& node);
   bool ForwardsWithoutLatency(const SCSchedNode& node, const SCSchedEdge& edge) const;
   bool IsDeadValue(const SCSchedNode& node) const;
+  // Whether a reader in the block has yet to be placed, or a later block reads the value.
+  bool HasReadersLeft(const SCSchedNode& node) const;
   void RepointReaders(SCSchedNode& from, SCSchedNode& to, ChannelSet channels);
   void GiveRegister(SCSchedNode& node, i32 reg, bool clauseTemporary);
   void OwnChannels(SCSchedNode& node, i32 reg);

@@ -414,11 +414,12 @@ bool SCBundleScheduler::IsDeadValue(const SCSchedNode& node) const {
   if (!inst.IsFlaggedTypeDst() || inst.flags.HasAny(InstFlag::KeepGeneral | InstFlag::Root | InstFlag::Held)) {
     return false;
   }
-  if (ReadElsewhere(inst)) return false;
-  for (u32 channel = 0; channel < kNumChannels; ++channel) {
-    if (node.pendingReaders[channel] > 0) return false;
-  }
-  return true;
+  return !HasReadersLeft(node);
+}
+
+bool SCBundleScheduler::HasReadersLeft(const SCSchedNode& node) const {
+  if (ReadElsewhere(*node.inst)) return true;
+  return std::any_of(node.pendingReaders.begin(), node.pendingReaders.end(), [](u32 count) { return count > 0; });
 }
 
 void SCBundleScheduler::InsertReady(SCSchedNode& node) {
@@ -432,6 +433,9 @@ void SCBundleScheduler::InsertReady(SCSchedNode& node) {
     InsertOrdered(clauseReady_, node);
     return;
   }
+  // A constant-cache read goes out with the group of its first reader: one that nothing reads, such as one whose
+  // readers read a clone of it next to them, would wait for that group in vain.
+  if (IsConstantDeclaration(inst) && !HasReadersLeft(node)) return RetireDeadNode(node);
   if (node.unitKind == SCUnitKind::None && !inst.IsIndexRegDst() && WindowsAllow(node)) return PlaceNode(node);
   const u32 queueSource = inst.FindSrcFromLdsQueue();
   if (queueSource == 0 && IsDeadValue(node)) return RetireDeadNode(node);

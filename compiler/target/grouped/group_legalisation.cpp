@@ -104,6 +104,10 @@ bool SCTargetModel::CopyFirstSourceBeforeClauseEnd(SCInst& inst) {
   if (!EndsClause(inst)) return false;
   bool changed = false;
   if (inst.IsSrcConstantKind(1) || IsIndexLoad(inst.GetSrcDef(1))) {
+    // The copy is made after the walk has passed its place: a cache read that it takes from another block is cloned
+    // into this one first, as the window fitting below does for the instruction's own reads.
+    const SCInst* const def = inst.GetSrcDef(1);
+    if (IsConstantCacheRead(def) && def->Block() != inst.Block()) CloneDefinitionBefore(inst, 1);
     InsertSourceCopy(inst, 1, false);
     changed = true;
   }

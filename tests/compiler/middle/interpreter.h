@@ -385,6 +385,8 @@ class Interpreter {
   void RunMember(const SCInst* inst) {
     // An export leaves the program; its destination, an output register, holds no value of it.
     if (inst->Is(IrOp::Export)) {
+      // The geometry stage's closing export names the ring, which its writes have filled: it adds no output.
+      if (inst->GetSrcType(1) == RegType::Memory) return;
       // A combined export writes each of its values, one source each, to consecutive outputs.
       for (u32 k = 0; k <= inst->Io().burst; ++k) {
         const u32 source = CombinedWriteSource(*inst, k);

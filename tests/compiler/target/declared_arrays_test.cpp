@@ -67,15 +67,15 @@ void LiftLimits(TestCompiler& compiler, u32 registerPool) {
 }
 
 // Twenty inputs near a limit of 32: one array, a store of 16 and one of 4, and one read of each input in the block,
-// v0 read once for both of its uses. The exports are what they were.
+// v0 read once for both of its uses, with the optimiser and without. The exports are what they were.
 TEST(DeclaredArrays, InputsNearTheLimitAreReadFromOneArrayWithTheSameResults) {
   constexpr u32 kInputs = 20;
   const std::vector<u32> program = SumOfInputs(kInputs);
-  for (const u32 generation : {1u, 6u}) {
-    SCOPED_TRACE(generation);
+  for (const auto& [generation, optimised] : {std::pair{1u, false}, {6u, false}, {1u, true}, {6u, true}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
     TestCompiler compiler(generation, SCStage::Pixel);
     LiftLimits(compiler, 32);
-    compiler.Disable(Option::OptimizerPasses);
+    if (!optimised) compiler.Disable(Option::OptimizerPasses);
     ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
     const std::vector<Outcome> before = Outcomes(compiler->Unit());
     ASSERT_EQ(before[0].refusal, "") << PrintUnit(compiler->Unit());
@@ -93,30 +93,33 @@ TEST(DeclaredArrays, InputsNearTheLimitAreReadFromOneArrayWithTheSameResults) {
 }
 
 // Each block reads a declared register from the array once, however often it uses it: an arm of the if that keeps
-// its own code reads v0 and v[last] again, for itself.
+// its own code reads v0 and v[last] again, for itself, with the optimiser and without.
 TEST(DeclaredArrays, EachBlockReadsWhatItUsesOnce) {
   constexpr u32 kInputs = 20;
   const std::vector<u32> program = SumThenChoice(kInputs);
-  TestCompiler compiler(6, SCStage::Pixel);
-  LiftLimits(compiler, 32);
-  compiler.Disable(Option::OptimizerPasses);
-  ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
-  const std::vector<Outcome> before = Outcomes(compiler->Unit());
-  ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
-  const SCShaderUnit& unit = compiler->Unit();
-  u32 blocksReadingV0 = 0;
-  for (const SCBlock* const block : unit.Blocks()) {
-    std::set<u32> read;
-    for (const SCInst* const inst : block->Insts()) {
-      if (!inst->IsLive() || !inst->Is(IrOp::LoadArray)) continue;
-      const u32 index = inst->GetSrcLiteral(2, kChannelsX).value().value;
-      EXPECT_TRUE(read.insert(index).second) << "v" << index << " twice in B" << block->Id() << PrintUnit(unit);
+  for (const bool optimised : {false, true}) {
+    SCOPED_TRACE(optimised ? "optimised" : "");
+    TestCompiler compiler(6, SCStage::Pixel);
+    LiftLimits(compiler, 32);
+    if (!optimised) compiler.Disable(Option::OptimizerPasses);
+    ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
+    const std::vector<Outcome> before = Outcomes(compiler->Unit());
+    ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    u32 blocksReadingV0 = 0;
+    for (const SCBlock* const block : unit.Blocks()) {
+      std::set<u32> read;
+      for (const SCInst* const inst : block->Insts()) {
+        if (!inst->IsLive() || !inst->Is(IrOp::LoadArray)) continue;
+        const u32 index = inst->GetSrcLiteral(2, kChannelsX).value().value;
+        EXPECT_TRUE(read.insert(index).second) << "v" << index << " twice in B" << block->Id() << PrintUnit(unit);
+      }
+      blocksReadingV0 += read.contains(0);
     }
-    blocksReadingV0 += read.contains(0);
+    EXPECT_EQ(blocksReadingV0, 2u) << PrintUnit(unit);
+    const std::vector<Outcome> after = Outcomes(unit);
+    for (u32 seed = 0; seed < before.size(); ++seed) EXPECT_EQ(after[seed], before[seed]) << "seed " << seed;
   }
-  EXPECT_EQ(blocksReadingV0, 2u) << PrintUnit(unit);
-  const std::vector<Outcome> after = Outcomes(unit);
-  for (u32 seed = 0; seed < before.size(); ++seed) EXPECT_EQ(after[seed], before[seed]) << "seed " << seed;
 }
 
 // Declarations that end 16 or more below the limit, or a retry that keeps the limits, leave the program alone.

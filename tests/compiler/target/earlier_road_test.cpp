@@ -482,6 +482,8 @@ TEST(EarlierRoad, ADotProductGivesAProductToAGroupWithSlotsLeft) {
                                       << (rewrites ? " rewriting" : ""));
       TestCompiler compiler(generation, SCStage::Vertex);
       compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      // The dot product reads a constant that the unoptimised program loads: the optimiser reads it through the
+      // constant cache instead, where no load is left to read.
       compiler.Disable(Option::OptimizerPasses);
       if (!rewrites) compiler.Disable(Option::ScheduleRewritesOperations);
       ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
@@ -521,14 +523,16 @@ std::vector<u32> GeometryProgram() {
 
 // The emits of a geometry program count the output words of the vertices that they write, and where an emit may be
 // reached more often than the program declares (in an if or a loop), it first kills the thread once the ring holds
-// the declared number of vertices. The program then goes on to its groups.
+// the declared number of vertices. The program then goes on to its groups, with the optimiser and without, and they
+// compute what the program computed before; with the optimiser, the one constant-cache read that both the if and the
+// second vertex read leaves a read in each block that reads it.
 TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
   constexpr u32 kOutputs = 1;
-  for (const u32 generation : kEarlierGenerations) {
-    SCOPED_TRACE(generation);
+  for (const auto& [generation, optimised] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
     TestCompiler compiler(generation, SCStage::Geometry);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    compiler.Disable(Option::OptimizerPasses);
+    if (!optimised) compiler.Disable(Option::OptimizerPasses);
     ASSERT_EQ(compiler.RunThrough(GeometryProgram(), "RunPhaseHook"), SCError::None) << compiler->LastFailure();
     const SCShaderUnit& unit = compiler->Unit();
     u32 emits = 0;
@@ -546,7 +550,24 @@ TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
       }
     }
     EXPECT_EQ(emits, 2u);
-    EXPECT_EQ(compiler.RunThrough(GeometryProgram(), "ScheduleBundles"), SCError::None) << compiler->LastFailure();
+
+    ASSERT_EQ(compiler.RunThrough(GeometryProgram(), "ReassignScalarChannels"), SCError::None)
+        << compiler->LastFailure();
+    const std::vector<Outcome> before = Outcomes(compiler->Unit());
+    ASSERT_EQ(before[0].refusal, "") << PrintUnit(compiler->Unit());
+    ASSERT_FALSE(before[0].ring.empty()) << "the vertices are in the ring";
+    ASSERT_EQ(compiler.RunThrough(GeometryProgram(), "ScheduleBundles"), SCError::None)
+        << compiler->LastFailure() << PrintUnit(compiler->Unit());
+    CheckScheduledGroups(generation, compiler->Unit());
+    const std::vector<Outcome> after = Outcomes(compiler->Unit());
+    for (u32 seed = 0; seed < before.size(); ++seed) {
+      ASSERT_EQ(after[seed].refusal, "") << PrintUnit(compiler->Unit());
+      EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(compiler->Unit());
+    }
+    // The whole compile gets past the scheduler: what it stops at, if anything, it names.
+    if (compiler.Compile(GeometryProgram()) != SCResultCode::Ok) {
+      EXPECT_FALSE(SCDescribeLastFailure(*compiler).starts_with("Internal")) << SCDescribeLastFailure(*compiler);
+    }
   }
 }
 
@@ -674,7 +695,7 @@ TEST(EarlierRoad, ViewAccessesAfterAPrecisePrefixArePrecise) {
 }
 
 // A compute program stores, at its thread's dword, a value that it computes; the store reaches the groups after the
-// memory state that it extends.
+// memory state that it extends, with the optimiser and without.
 TEST(EarlierRoad, ComputeProgramsStoreThroughTheirMemory) {
   const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX)[1]);
   const std::vector<u32> program =
@@ -686,11 +707,11 @@ TEST(EarlierRoad, ComputeProgramsStoreThroughTheirMemory) {
           .Add(Opcode::Add, {IlDst(1, il::kMaskX), Constant(0, kXxxx), Constant(1, kYyyy)})
           .Add(Opcode::UavRawStore, {memory, Temp(0, kXxxx), Temp(1, kXxxx)}, 0)
           .Finish();
-  for (const u32 generation : kEarlierGenerations) {
-    SCOPED_TRACE(generation);
+  for (const auto& [generation, optimised] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
     TestCompiler compiler(generation, SCStage::Compute);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    compiler.Disable(Option::OptimizerPasses);
+    if (!optimised) compiler.Disable(Option::OptimizerPasses);
     // The checked build's verifier sees that the store comes after the memory's previous state.
     ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
     u32 stores = 0;

@@ -524,6 +524,21 @@ TEST(EarlierImages, DeclaredRegistersNearTheLimitLeaveForTheirArrayTogether) {
   }
 }
 
+// Where the stage's pixel words tell the hardware to write the values it supplies itself.
+struct HardwareValueRegisters {
+  std::optional<u32> position, face, sampleIndex;
+  u32 faceChannel = 0;
+
+  explicit HardwareValueRegisters(const SCClassicPixelResult& pixel) {
+    if (pixel.exportWordA & 1u << 8) position = pixel.exportWordA >> 10 & 0x1F;
+    if (pixel.exportWordB & 1u << 8) {
+      face = pixel.exportWordB >> 12 & 0x1F;
+      faceChannel = pixel.exportWordB >> 9 & 0x3;
+    }
+    if (pixel.exportWordB & 1u << 24) sampleIndex = pixel.exportWordB >> 25 & 0x1F;
+  }
+};
+
 // The registers of a pixel shader as the hardware fills them before it starts: each channel that an entry of the
 // compile result's input table selects gets the value of that entry's semantic, and `sampleIndexRegister`, when there
 // is one, gets the sample index in w; the rest stay zero.
@@ -543,17 +558,6 @@ struct PixelInputValues {
   }
 };
 
-// The register in whose w the unit takes the sample index, once registers are allocated. Nothing records its
-// declaration in the result's pixel words yet, so the test reads it from the unit's declarations.
-std::optional<u32> SampleIndexRegister(const SCShaderUnit& unit) {
-  for (const SCInst* const inst : unit.Entry()->Insts()) {
-    if (!inst->IsLive() || !inst->Is(IrOp::PixelInput)) continue;
-    const ChannelSemantic semantic = inst->Io().channels[kW];
-    if (semantic.usage == ChannelUsage::SampleIndex && semantic.mode != 0) return u32(inst->Dst().regNum);
-  }
-  return std::nullopt;
-}
-
 // The sample index comes in w of a declaration of its own; the interpolated input in x of its register keeps its
 // declaration, and every read of either, alone or together, gets what the hardware delivers.
 TEST(EarlierImages, TheSampleIndexBesideAnInputOfItsRegisterReadsWhatTheHardwareDelivers) {
@@ -562,13 +566,12 @@ TEST(EarlierImages, TheSampleIndexBesideAnInputOfItsRegisterReadsWhatTheHardware
     SCOPED_TRACE(testing::Message() << "generation " << generation);
     TestCompiler compiler(generation, SCStage::Pixel);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    ASSERT_EQ(compiler.RunThrough(program, "AllocateClassicRegisters"), SCError::None) << compiler->LastFailure();
-    const std::optional<u32> sampleIndexRegister = SampleIndexRegister(compiler->Unit());
-    ASSERT_TRUE(sampleIndexRegister);
     SCClassicStageResult record{};
     compiler.result.classicStage = &record;
     const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
     ASSERT_TRUE(image);
+    const std::optional<u32> sampleIndexRegister = HardwareValueRegisters(record.pixel).sampleIndex;
+    ASSERT_TRUE(sampleIndexRegister);
     for (u32 seed = 0; seed < kSeeds; ++seed) {
       const u32 input = RandomWord(seed, 1), index = RandomWord(seed, 2) % 8;
       const PixelInputValues values{
@@ -585,6 +588,42 @@ TEST(EarlierImages, TheSampleIndexBesideAnInputOfItsRegisterReadsWhatTheHardware
       ASSERT_FALSE(run.refusal) << run.refusal->what;
       const std::vector<u32> expected =
           Sorted({input, input, input, input, index, index, index, index, input, index, input, index});
+      for (u32 lane = 0; lane < kLanes; ++lane) {
+        EXPECT_EQ(LaneExports(run, lane), expected) << "seed " << seed << ", lane " << lane;
+      }
+    }
+  }
+}
+
+// The result's words name the registers where the hardware writes the face and the position, and a program run with
+// those registers filled there exports them.
+TEST(EarlierImages, TheHardwareWritesItsOwnValuesWhereTheResultSays) {
+  const std::vector<u32> program = earlier::HardwareValuesProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    SCClassicStageResult record{};
+    compiler.result.classicStage = &record;
+    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+    ASSERT_TRUE(image);
+    const HardwareValueRegisters where(record.pixel);
+    ASSERT_TRUE(where.position && where.face);
+    EXPECT_FALSE(where.sampleIndex);
+    EXPECT_NE(*where.position, *where.face);
+    for (u32 seed = 0; seed < kSeeds; ++seed) {
+      const u32 face = RandomWord(seed, 1);
+      const std::array<u32, kNumChannels> position{RandomWord(seed, 3), RandomWord(seed, 4), RandomWord(seed, 5),
+                                                   RandomWord(seed, 6)};
+      exec::WaveInputs inputs = InputsOf(Machine{}, {});
+      inputs.registers = [&](u32, u32 reg, u32 channel) {
+        if (reg == where.face && channel == where.faceChannel) return face;
+        return reg == where.position ? position[channel] : 0u;
+      };
+      const exec::RunResult run = exec::Execute(*image, inputs);
+      ASSERT_FALSE(run.refusal) << run.refusal->what;
+      const std::vector<u32> expected =
+          Sorted({face, face, face, face, position[0], position[1], position[2], position[3]});
       for (u32 lane = 0; lane < kLanes; ++lane) {
         EXPECT_EQ(LaneExports(run, lane), expected) << "seed " << seed << ", lane " << lane;
       }

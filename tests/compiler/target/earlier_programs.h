@@ -394,4 +394,23 @@ inline std::vector<u32> SampleIndexBesideAnInputProgram() {
       .Finish();
 }
 
+// A pixel program that reads values the hardware writes itself: the face and the position.
+//
+//   o0 = v0.x;  o1 = v1.
+inline std::vector<u32> HardwareValuesProgram() {
+  const auto control = [](il::Usage usage, il::Interpolation interpolation) {
+    return (il::io::kUsage(usage) | il::io::kInterpolation(interpolation)) >> il::InstToken::kOpcode.count;
+  };
+  return test::IlBuilder(SCStage::Pixel)
+      .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0, il::kMaskX)[1])},
+           control(il::Usage::IsFrontFace, il::Interpolation::Constant))
+      .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0, il::kMaskAll)[1])},
+           control(il::Usage::Position, il::Interpolation::NoPerspective))
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::Mov, {Output(0), Input(0, kXxxx)})
+      .Add(Opcode::Mov, {Output(1), Input(1)})
+      .Finish();
+}
+
 }  // namespace qor::sc::earlier

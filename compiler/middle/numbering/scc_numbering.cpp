@@ -327,74 +327,10 @@ bool SCMiddleWalkPass::NumberBlockValues(SCBlock* block) {
   return changed;
 }
 
-namespace {
-
-// The simplifiers set most sources without their uses, and a few through setters that keep them. With user lists
-// kept, the instruction's entries in the lists of the definitions it read or reads are made again from its operands.
-void LeaveUserLists(SCInst* inst, std::span<SCInst* const> before) {
-  const auto leave = [&](SCInst* def) {
-    while (def && def->users.Remove(inst)) def->UncountUse();
-  };
-  for (SCInst* const def : before) leave(def);
-  for (const u32 k : inst->Srcs()) leave(inst->GetSrcDef(k));
-}
-
-void RemakeUserEntries(SCInst* inst, std::span<SCInst* const> before) {
-  LeaveUserLists(inst, before);
-  inst->AddSrcUses();
-}
-
-// Without lists a count may come out too high, which only keeps an instruction a while longer; one that comes out too
-// low would free a value still read. So a definition that the instruction reads now and did not before gains a use,
-// and none loses one.
-void CountNewSrcs(SCInst* inst, std::span<SCInst* const> before) {
-  SCArenaVector<SCInst*> unmatched(inst->Unit().Compiler().PassArena(), before);
-  for (const u32 k : inst->Srcs()) {
-    SCInst* const def = inst->GetSrcDef(k);
-    if (!def) continue;
-    const auto found = std::find(unmatched.begin(), unmatched.end(), def);
-    if (found != unmatched.end()) {
-      *found = nullptr;
-    } else {
-      def->CountUse();
-    }
-  }
-}
-
-void RecountSrcUses(SCInst* inst, std::span<SCInst* const> before) {
-  if (inst->Unit().KeepsUses()) {
-    RemakeUserEntries(inst, before);
-  } else {
-    CountNewSrcs(inst, before);
-  }
-}
-
-// What the simplifiers put next to the instruction, before or after it.
-void RecountNewInstUses(SCInst* from, u32 firstNewId, bool forward) {
-  for (SCInst* inst = forward ? from->Next() : from->Prev(); inst && inst->Id() >= firstNewId;
-       inst = forward ? inst->Next() : inst->Prev()) {
-    if (inst->IsLive()) RecountSrcUses(inst, {});
-  }
-}
-
-}  // namespace
-
 // Folds the instruction's constant indices, simplifies it where it stands and numbers each of its channels.
 void SCMiddleWalkPass::SimplifyAndNumberChannels(SCInst* inst) {
   FoldResourceIndexConstants(channels_, inst);
-  if (!inst->IsLive()) return;
-  const u32 firstNewId = unit_.NumInstIds();
-  srcDefs_.clear();
-  for (const u32 k : inst->Srcs()) srcDefs_.push_back(inst->GetSrcDef(k));
-  SimplifyInPlace(channels_, inst);
-  // A removed instruction reads nothing; without lists, what it read keeps a use too many for a while.
-  if (!inst->IsLive()) {
-    if (unit_.KeepsUses()) LeaveUserLists(inst, srcDefs_);
-    return;
-  }
-  RecountSrcUses(inst, srcDefs_);
-  RecountNewInstUses(inst, firstNewId, false);
-  RecountNewInstUses(inst, firstNewId, true);
+  if (inst->IsLive()) SimplifyInPlaceCountingUses(channels_, inst, srcDefs_);
 }
 
 void SCMiddleWalkPass::LookPastRemovedFixedWrites(SCInst* inst) {

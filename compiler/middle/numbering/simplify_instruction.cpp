@@ -1,6 +1,9 @@
 // The order of the simplifier's steps, and the reuse of values that are there already.
 #include "compiler/middle/numbering/simplify_instruction.h"
 
+#include <algorithm>
+
+#include "compiler/cfg/shader_unit.h"
 #include "compiler/middle/channels/tracked_channels.h"
 #include "compiler/middle/numbering/compare_facts.h"
 #include "compiler/middle/numbering/dot_products.h"
@@ -10,6 +13,57 @@
 #include "compiler/middle/simplify/simplifiers.h"
 
 namespace qor::sc {
+namespace {
+
+// The simplifiers set most sources without their uses, and a few through setters that keep them. With user lists
+// kept, the instruction's entries in the lists of the definitions it read or reads are made again from its operands.
+void LeaveUserLists(SCInst* inst, std::span<SCInst* const> before) {
+  const auto leave = [&](SCInst* def) {
+    while (def && def->users.Remove(inst)) def->UncountUse();
+  };
+  for (SCInst* const def : before) leave(def);
+  for (const u32 k : inst->Srcs()) leave(inst->GetSrcDef(k));
+}
+
+void RemakeUserEntries(SCInst* inst, std::span<SCInst* const> before) {
+  LeaveUserLists(inst, before);
+  inst->AddSrcUses();
+}
+
+// Without lists a count may come out too high, which only keeps an instruction a while longer; one that comes out too
+// low would free a value still read. So a definition that the instruction reads now and did not before gains a use,
+// and none loses one.
+void CountNewSrcs(SCInst* inst, std::span<SCInst* const> before) {
+  SCArenaVector<SCInst*> unmatched(inst->Unit().Compiler().PassArena(), before);
+  for (const u32 k : inst->Srcs()) {
+    SCInst* const def = inst->GetSrcDef(k);
+    if (!def) continue;
+    const auto found = std::find(unmatched.begin(), unmatched.end(), def);
+    if (found != unmatched.end()) {
+      *found = nullptr;
+    } else {
+      def->CountUse();
+    }
+  }
+}
+
+// What the simplifiers put next to the instruction, before or after it.
+void RecountNewInstUses(SCInst* from, u32 firstNewId, bool forward) {
+  for (SCInst* inst = forward ? from->Next() : from->Prev(); inst && inst->Id() >= firstNewId;
+       inst = forward ? inst->Next() : inst->Prev()) {
+    if (inst->IsLive()) RecountSrcUses(inst, {});
+  }
+}
+
+}  // namespace
+
+void RecountSrcUses(SCInst* inst, std::span<SCInst* const> before) {
+  if (inst->Unit().KeepsUses()) {
+    RemakeUserEntries(inst, before);
+  } else {
+    CountNewSrcs(inst, before);
+  }
+}
 namespace {
 
 // Constants come first, so that a rule has to look for them in one place only.
@@ -185,6 +239,21 @@ void SimplifyInPlace(SCValueNumbering& numbering, SCInst* inst) {
     SimplifyFixedRegisterWrites(context);
   }
   if (inst->IsLive()) numbering.Number(context);
+}
+
+void SimplifyInPlaceCountingUses(SCValueNumbering& numbering, SCInst* inst, SCArenaVector<SCInst*>& srcDefs) {
+  const u32 firstNewId = inst->Unit().NumInstIds();
+  srcDefs.clear();
+  for (const u32 k : inst->Srcs()) srcDefs.push_back(inst->GetSrcDef(k));
+  SimplifyInPlace(numbering, inst);
+  // A removed instruction reads nothing; without lists, what it read keeps a use too many for a while.
+  if (!inst->IsLive()) {
+    if (inst->Unit().KeepsUses()) LeaveUserLists(inst, srcDefs);
+    return;
+  }
+  RecountSrcUses(inst, srcDefs);
+  RecountNewInstUses(inst, firstNewId, false);
+  RecountNewInstUses(inst, firstNewId, true);
 }
 
 }  // namespace qor::sc

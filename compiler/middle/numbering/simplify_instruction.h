@@ -1,6 +1,10 @@
 // Simplifies, numbers and, where it can, removes one instruction.
 #pragma once
 
+#include <span>
+
+#include "compiler/core/arena_vector.h"
+
 namespace qor::sc {
 
 class SCInst;
@@ -15,5 +19,12 @@ SCInst* SimplifyInstruction(SCValueNumbering& numbering, SCInst* inst);
 // walk also names, removes and looks past writes of fixed registers, which the above leaves to it; an instruction
 // removed so is not numbered.
 void SimplifyInPlace(SCValueNumbering& numbering, SCInst* inst);
+
+// The above, with the uses of what the instruction reads, and of what the instructions that the simplifiers put next
+// to it read, counted again (or their user lists made again). `srcDefs` is scratch space.
+void SimplifyInPlaceCountingUses(SCValueNumbering& numbering, SCInst* inst, SCArenaVector<SCInst*>& srcDefs);
+
+// Makes the uses of the instruction's definitions agree with its sources, given the definitions it read before.
+void RecountSrcUses(SCInst* inst, std::span<SCInst* const> before);
 
 }  // namespace qor::sc

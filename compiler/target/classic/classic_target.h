@@ -447,6 +447,9 @@ class SCTargetClassic final : public SCTargetBase {
   static void InvertCompareOpcode(SCInst* compare);
   // Of source k of `user`, which `def` defines, as copy propagation reaches it. True when anything changed.
   static bool SimplifySource(SCInst* user, u32 k, SCInst* def, SCShaderUnit& unit);
+  // A kill's channels that test one value become one, and what feeds the kill, two definitions deep, is simplified
+  // again, each definition after those it reads.
+  static void SimplifyTypedDeclTree(SCInst* kill, SCShaderUnit& unit);
   // A constant-buffer read at a fixed address becomes a read of the constant cache. The declaration that now heads
   // the read, or with `fold`, what `user` reads after the declaration was split off for it.
   static SCInst* MakeConstantAddressDecl(SCInst* user, SCInst* load, SCShaderUnit& unit, bool fold);

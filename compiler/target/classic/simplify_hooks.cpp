@@ -7,6 +7,8 @@
 #include "compiler/middle/grouped/opcode_rewrites.h"
 #include "compiler/middle/grouped/rewrite_support.h"
 #include "compiler/middle/grouped/value_rewrites.h"
+#include "compiler/middle/numbering/simplify_instruction.h"
+#include "compiler/middle/numbering/value_numbering.h"
 #include "compiler/middle/simplify/move_rewrites.h"
 #include "compiler/target/classic/classic_target.h"
 
@@ -130,6 +132,9 @@ u32 ConstantOffsetOf(const SCInst* address) {
   const bool isZero = (bits & 0x7FFFFFFF) == 0;
   return literal->DstType() == RegType::FloatLiteral && !isZero ? bits : 0;
 }
+
+// A kill that writes the live mask, which later kills read.
+bool IsKillMask(const SCInst* inst) { return inst->Has(OpTrait::Kill) && inst->DstType() == RegType::Kill; }
 
 bool IsConstantCacheRead(const SCInst* def) {
   return def && def->Is(IrOp::SecondaryResult) && (def->DstType() == RegType::Kc || def->DstType() == RegType::KcAl);
@@ -269,6 +274,7 @@ bool SCTargetClassic::SimplifySource(SCInst* user, u32 k, SCInst* def, SCShaderU
     MakeConstantAddressDecl(user, def, unit, false);
     return true;
   }
+  if (IsKillMask(def)) SimplifyTypedDeclTree(def, unit);
   if (!IsConstantCacheRead(def)) return changed;
   if (user && user->IsPhi()) {
     SplitDefWithMove(user, k, def, unit);
@@ -285,6 +291,43 @@ bool SCTargetClassic::SimplifySource(SCInst* user, u32 k, SCInst* def, SCShaderU
     Forget(def);
   }
   return true;
+}
+
+// Copy propagation may have left what feeds a kill reading values that it folds with. The walk stops at other kills
+// and at reads of the constant cache, each of which is simplified where it is read, and at writes of fixed registers,
+// whose removal would leave their readers outside the walk reading nothing. A fresh numbering serves: the rewrites
+// here are those of one instruction where it stands.
+void SCTargetClassic::SimplifyTypedDeclTree(SCInst* kill, SCShaderUnit& unit) {
+  constexpr u32 kMaxDepth = 2;
+  kill->RemoveDuplicateChannels();
+  SCCompiler& compiler = unit.Compiler();
+  SCValueNumbering numbering(unit);
+  SCArenaVector<bool> visited(compiler.PassArena(), unit.NumInstIds());
+  SCArenaVector<SCInst*> srcDefs(compiler.PassArena());
+  const auto isWalked = [&](const SCInst* def) {
+    return def && def->IsLive() && def->Id() < visited.size() && !visited[def->Id()] && def->numSrcs != 0 &&
+           !IsKillMask(def) && !IsConstantCacheRead(def) && !def->Has(InstFlag::TargetDstReg);
+  };
+  struct Step {
+    SCInst* inst;
+    u32 depth;
+    u32 nextSrc;
+  };
+  SCArenaVector<Step> stack(compiler.PassArena());
+  stack.push_back({kill, 0, 1});
+  while (!stack.empty()) {
+    Step& top = stack.back();
+    if (top.depth < kMaxDepth && top.nextSrc <= top.inst->numSrcs) {
+      SCInst* const def = top.inst->GetSrcDef(top.nextSrc++);
+      if (!isWalked(def)) continue;
+      visited[def->Id()] = true;
+      stack.push_back({def, top.depth + 1, 1});
+      continue;
+    }
+    SCInst* const finished = top.inst;
+    stack.pop_back();
+    if (finished != kill && finished->IsLive()) SimplifyInPlaceCountingUses(numbering, finished, srcDefs);
+  }
 }
 
 SCInst* SCTargetClassic::MakeConstantAddressDecl(SCInst* user, SCInst* load, SCShaderUnit& unit, bool fold) {

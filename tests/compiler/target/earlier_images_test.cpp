@@ -524,6 +524,14 @@ TEST(EarlierImages, DeclaredRegistersNearTheLimitLeaveForTheirArrayTogether) {
   }
 }
 
+// Compiles a pixel program within the register pool, with the result's record for its pixel words.
+std::optional<exec::ProgramImage> CompilePixelProgram(TestCompiler& compiler, std::span<const u32> program,
+                                                      u32 generation, SCClassicStageResult& record) {
+  compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+  compiler.result.classicStage = &record;
+  return CompileToImage(compiler, program, generation);
+}
+
 // Where the stage's pixel words tell the hardware to write the values it supplies itself.
 struct HardwareValueRegisters {
   std::optional<u32> position, face, sampleIndex;
@@ -565,10 +573,8 @@ TEST(EarlierImages, TheSampleIndexBesideAnInputOfItsRegisterReadsWhatTheHardware
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
     TestCompiler compiler(generation, SCStage::Pixel);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
     SCClassicStageResult record{};
-    compiler.result.classicStage = &record;
-    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+    const std::optional<exec::ProgramImage> image = CompilePixelProgram(compiler, program, generation, record);
     ASSERT_TRUE(image);
     const std::optional<u32> sampleIndexRegister = HardwareValueRegisters(record.pixel).sampleIndex;
     ASSERT_TRUE(sampleIndexRegister);
@@ -602,10 +608,8 @@ TEST(EarlierImages, TheHardwareWritesItsOwnValuesWhereTheResultSays) {
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
     TestCompiler compiler(generation, SCStage::Pixel);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
     SCClassicStageResult record{};
-    compiler.result.classicStage = &record;
-    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+    const std::optional<exec::ProgramImage> image = CompilePixelProgram(compiler, program, generation, record);
     ASSERT_TRUE(image);
     const HardwareValueRegisters where(record.pixel);
     ASSERT_TRUE(where.position && where.face);

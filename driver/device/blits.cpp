@@ -254,9 +254,9 @@ HResult CoreDevice::CopyBetweenTiledSurfaces(const BlitRecord& record) {
 }
 
 // A tiled layout keeps its elements in the order of its tiles, which a dispatch of the blit library reads or writes
-// through an image descriptor while it walks the rows of the other side. A thin tiling lays each slice of a volume
-// out on its own, as a slice of an array, so such a volume is copied slice by slice; the slices of a thick tiling
-// share their tiles, and copies of them have no such pass and fail aloud.
+// through an image descriptor while it walks the rows of the other side. A volume is copied slice by slice, each
+// described as a slice of an array in the volume's own tiling: the tiling's addressing places the element of every
+// slice, whether the slice has tiles of its own or, in a thick tiling, shares them with its neighbours.
 HResult CoreDevice::CopyTiledSurface(const BlitRecord& record, BlitEngineSlot slot) {
   Subresource& destination = *record.destination;
   const bool toTiles = destination.Layout().IsTiled();
@@ -271,10 +271,9 @@ HResult CoreDevice::CopyTiledSurface(const BlitRecord& record, BlitEngineSlot sl
   const ddi::Box& tiledBox = toTiles ? record.destinationBox : record.sourceBox;
   const ddi::Box& rowsBox = toTiles ? record.sourceBox : record.destinationBox;
   const bool flat = box.back - box.front == 1 && std::max(tiled.Layout().alignedDepth, 1u) == 1;
-  const bool thinVolume = tiled.Owner().Desc().dimension == ResourceDimension::Texture3D &&
-                          !IsThick(ToAddrTileMode(DriverTileMode(tiled.Layout().tileMode)));
+  const bool volume = tiled.Owner().Desc().dimension == ResourceDimension::Texture3D;
   const bool rawRows = record.flags.Has(BlitRecordFlag::RawSource) && box.back - box.front != 1;
-  if (!rows || !format || !(flat || thinVolume) || rawRows ||
+  if (!rows || !format || !(flat || volume) || rawRows ||
       (record.source && record.source->Layout().IsTiled() == toTiles)) {
     ReportNotImplemented(Device());
     return HResult::NotImplemented;
@@ -292,7 +291,7 @@ HResult CoreDevice::CopyTiledSurface(const BlitRecord& record, BlitEngineSlot sl
     }
     BlitSurface image = Blits()->DescribeSubresource(tiled);
     image.format = *format;
-    if (thinVolume) {
+    if (volume) {
       image.depth = 1;
       image.sliceOffset = tiledBox.front + slice;
     }

@@ -84,7 +84,7 @@ HResult HwlResource::InitHardware() {
 
 // Tiled resources, depth-stencil targets, which the depth hardware reads only in a depth tiling, and the colour targets
 // that keep metadata are laid out as the addressing client chooses; every other resource in linear rows. A volume
-// keeps metadata only in thin macro tiles: in any other tiling that the client chooses for it, it lies in rows.
+// keeps metadata only in macro tiles, thin or thick: in a micro tiling that the client chooses for it, it lies in rows.
 HResult HwlResource::ComputeLayout(const SubresourceRequest& request, SurfaceLayout& layout) {
   if ((IsTiled() || HasBind(BindFlag::DepthStencil) || KeepsColorMetadata()) &&
       Desc().dimension != ResourceDimension::Buffer) {
@@ -171,8 +171,7 @@ bool HwlResource::KeepsColorMetadata() const {
 
 bool HwlResource::IsColorVolumeInRows(u32 firstLevelTileMode) const {
   if (Desc().dimension != ResourceDimension::Texture3D || IsTiled() || HasBind(BindFlag::DepthStencil)) return false;
-  const TileMode mode = ToAddrTileMode(DriverTileMode(firstLevelTileMode));
-  return !IsMacroTiled(mode) || IsThick(mode);
+  return !IsMacroTiled(ToAddrTileMode(DriverTileMode(firstLevelTileMode)));
 }
 
 bool HwlResource::KeepsCompressedBlocks(TileMode mode) const {

@@ -134,8 +134,7 @@ class HwlResource final : public Resource {
   // keep colour metadata: a flat surface, an array or a volume. Targets that another process opens lie in rows.
   bool KeepsColorMetadata() const;
   // Whether an untiled colour volume lies in rows: where the tiling chosen for its first level is not in macro tiles,
-  // in which it could keep no metadata, or keeps several slices in one tile, which no copy from the rows of a tiled
-  // volume reaches slice by slice.
+  // in which it could keep no metadata.
   bool IsColorVolumeInRows(u32 firstLevelTileMode) const;
   // Whether a whole clear of a subresource may leave its colour to the metadata.
   bool FastColorClears() const { return fastColorClears_; }

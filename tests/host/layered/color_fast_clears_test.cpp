@@ -44,7 +44,9 @@ constexpr Texel kClearTexel = {64, 128, 191, 255};
 constexpr Texel kDrawnTexel = {255, 0, 128, 255};  // the pixel shader's colour
 constexpr u8 kUploadedByte = 0x5A;
 constexpr u32 kLoaded = 64;  // the texels of the corner that the compute shader loads
-constexpr u32 kDepth = 3;    // the slices of a volume: too few for a thick tiling, whose volumes lie in rows
+// The slices of the volumes: three lie in a thin tiling on every chip; five in a thick one where the chip gives deep
+// volumes one, with a last tile of one slice.
+constexpr std::array<u32, 2> kVolumeDepths = {3, 5};
 
 // The colour metadata that takes a fast clear: a clear mask, or compressed blocks' keys where the settings give the
 // sample count a compression kind, and a clear that each takes.
@@ -76,7 +78,7 @@ class ColorFastClears : public LayeredDeviceTest {
 
   // A volume whose slice z holds the byte kUploadedByte + z in every texel, with nothing recorded left to run.
   Resource* Volume(Flags<BindFlag> binds, Flags<CreateFlag> createFlags = {}) {
-    const MipSize size{kWidth, kHeight, kDepth, kWidth, kHeight, kDepth};
+    const MipSize size{kWidth, kHeight, depth_, kWidth, kHeight, depth_};
     ResourceCreateRequest request{};
     request.mipSizes = &size;
     request.dimension = ResourceDimension::Texture3D;
@@ -88,13 +90,15 @@ class ColorFastClears : public LayeredDeviceTest {
     Resource* resource = CreateResource(request);
     if (!resource) return nullptr;
     constexpr u32 kSliceBytes = kWidth * kHeight * sizeof(Texel);
-    std::vector<u8> uploaded(u64{kSliceBytes} * kDepth);
-    for (u32 z = 0; z < kDepth; ++z) std::fill_n(uploaded.begin() + u64{z} * kSliceBytes, kSliceBytes, UploadedByte(z));
-    resource->SubresourceAt(0).Upload({0, 0, 0, kWidth, kHeight, kDepth}, uploaded.data(), kWidth * sizeof(Texel),
+    std::vector<u8> uploaded(u64{kSliceBytes} * depth_);
+    for (u32 z = 0; z < depth_; ++z) std::fill_n(uploaded.begin() + u64{z} * kSliceBytes, kSliceBytes, UploadedByte(z));
+    resource->SubresourceAt(0).Upload({0, 0, 0, kWidth, kHeight, depth_}, uploaded.data(), kWidth * sizeof(Texel),
                                       kSliceBytes, false, 0);
     device_.Call<LayerOp::Flush>({0});
     return resource;
   }
+
+  u32 depth_ = kVolumeDepths[0];  // of the volumes that the fixture makes
 
   static u8 UploadedByte(u32 slice) { return u8(kUploadedByte + slice); }
   static Texel UploadedTexel(u32 slice) {
@@ -140,7 +144,7 @@ class ColorFastClears : public LayeredDeviceTest {
   // them through a view.
   std::vector<std::array<float, 4>> LoadCorner(Resource& resource) {
     const bool volume = resource.Desc().dimension == ResourceDimension::Texture3D;
-    const u32 count = volume ? kLoaded * kDepth : kLoaded;
+    const u32 count = volume ? kLoaded * depth_ : kLoaded;
     const MipSize size{count * 16, 1, 1, count * 16, 1, 1};
     ResourceCreateRequest request{};
     request.mipSizes = &size;
@@ -276,7 +280,7 @@ class ColorFastClears : public LayeredDeviceTest {
 
   // Each slice of a volume as a map shows it, against `expected(z, x, y)`.
   void ExpectSlices(Resource& volume, const std::function<Texel(u32, u32, u32)>& expected) {
-    for (u32 z = 0; z < kDepth; ++z) {
+    for (u32 z = 0; z < depth_; ++z) {
       const auto [wrong, first] = Differences(Mapped(volume, 0, z), [&](u32 x, u32 y) { return expected(z, x, y); });
       EXPECT_EQ(wrong, 0u) << "slice " << z << ", first at texel " << first;
     }
@@ -404,33 +408,37 @@ TEST_P(ColorFastClears, ASliceOfAnArrayIsClearedAndDrawnThroughItsOwnView) {
 // A volume in macro tiles keeps a clear mask over all its slices. A clear of every slice is fast and marks each slice's
 // blocks cleared; a clear of some of its slices is not, and writes the whole clear into the other slices first.
 TEST_P(ColorFastClears, AVolumeIsClearedFastOnlyWhole) {
-  Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
-  ASSERT_TRUE(resource);
-  if (!static_cast<const HwlResource&>(*resource).HardwareWords().flags.Has(HwResourceFlag::ColorCompression))
-    GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
-  auto& target = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
-  ASSERT_NE(target.ClearMask(), nullptr) << "a volume in macro tiles keeps a clear mask";
-  const HwlClearMaskMeta& mask = *target.ClearMask();
-  EXPECT_GE(mask.Allocation()->GetSize(), u64{kDepth} * (mask.SliceWord() + 1) * 128) << "a mask for every slice";
-  for (u32 z = 0; z < kDepth; ++z) EXPECT_EQ(ClearMaskWord(target, z), kExpanded) << "slice " << z;
-  ViewObject* whole = VolumeView(*resource, 0, kDepth);
-  ViewObject* middle = VolumeView(*resource, 1, 2);
-  ASSERT_TRUE(whole && middle);
+  for (const u32 depth : kVolumeDepths) {
+    SCOPED_TRACE(testing::Message() << depth << " slices");
+    depth_ = depth;
+    Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
+    ASSERT_TRUE(resource);
+    if (!static_cast<const HwlResource&>(*resource).HardwareWords().flags.Has(HwResourceFlag::ColorCompression))
+      GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
+    auto& target = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
+    ASSERT_NE(target.ClearMask(), nullptr) << "a volume in macro tiles keeps a clear mask";
+    const HwlClearMaskMeta& mask = *target.ClearMask();
+    EXPECT_GE(mask.Allocation()->GetSize(), u64{depth_} * (mask.SliceWord() + 1) * 128) << "a mask for every slice";
+    for (u32 z = 0; z < depth_; ++z) EXPECT_EQ(ClearMaskWord(target, z), kExpanded) << "slice " << z;
+    ViewObject* whole = VolumeView(*resource, 0, depth_);
+    ViewObject* middle = VolumeView(*resource, 1, 2);
+    ASSERT_TRUE(whole && middle);
 
-  ExpectSlices(*resource, [](u32 z, u32, u32) { return UploadedTexel(z); });
-  Clear(*middle);
-  EXPECT_FALSE(target.FastCleared()) << "a clear of some slices";
-  EXPECT_FALSE(target.ColorMeta()->ClearEligible());
-  ExpectSlices(*resource, [](u32 z, u32, u32) { return z == 0 ? UploadedTexel(z) : kClearTexel; });
-  Clear(*whole);
-  EXPECT_TRUE(target.FastCleared());
-  for (u32 z = 0; z < kDepth; ++z) EXPECT_EQ(ClearMaskWord(target, z), kCleared) << "slice " << z;
+    ExpectSlices(*resource, [](u32 z, u32, u32) { return UploadedTexel(z); });
+    Clear(*middle);
+    EXPECT_FALSE(target.FastCleared()) << "a clear of some slices";
+    EXPECT_FALSE(target.ColorMeta()->ClearEligible());
+    ExpectSlices(*resource, [](u32 z, u32, u32) { return z == 1 || z == 2 ? kClearTexel : UploadedTexel(z); });
+    Clear(*whole);
+    EXPECT_TRUE(target.FastCleared());
+    for (u32 z = 0; z < depth_; ++z) EXPECT_EQ(ClearMaskWord(target, z), kCleared) << "slice " << z;
 
-  constexpr std::array<float, 4> kGreen = {0, 1, 0, 1};
-  device_.Call<LayerOp::ClearRenderTargetView>({middle, kGreen.data()});
-  device_.Call<LayerOp::Flush>({0});
-  EXPECT_FALSE(target.ColorMeta()->ClearEligible());
-  ExpectSlices(*resource, [](u32 z, u32, u32) { return z == 0 ? kClearTexel : Texel{0, 255, 0, 255}; });
+    constexpr std::array<float, 4> kGreen = {0, 1, 0, 1};
+    device_.Call<LayerOp::ClearRenderTargetView>({middle, kGreen.data()});
+    device_.Call<LayerOp::Flush>({0});
+    EXPECT_FALSE(target.ColorMeta()->ClearEligible());
+    ExpectSlices(*resource, [](u32 z, u32, u32) { return z == 1 || z == 2 ? Texel{0, 255, 0, 255} : kClearTexel; });
+  }
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }
@@ -439,43 +447,47 @@ TEST_P(ColorFastClears, AVolumeIsClearedFastOnlyWhole) {
 // writes the clear into the slices it views. A copy into a volume in rows, a shader's loads through a view of the
 // volume, and a map show each slice as drawn.
 TEST_P(ColorFastClears, AVolumeIsDrawnThroughAViewOfSomeSlicesAndCopied) {
-  Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
-  ASSERT_TRUE(resource);
-  if (!static_cast<const HwlResource&>(*resource).HardwareWords().flags.Has(HwResourceFlag::ColorCompression))
-    GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
-  auto& target = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
-  ASSERT_NE(target.ClearMask(), nullptr);
-  ViewObject* whole = VolumeView(*resource, 0, kDepth);
-  ViewObject* lastSlices = VolumeView(*resource, 1, 2);
-  ShaderObject* vertex = Shader<LayerOp::CreateVertexShader>("vs");
-  ShaderObject* pixel = Shader<LayerOp::CreatePixelShader>("ps");
-  ASSERT_TRUE(whole && lastSlices && vertex && pixel);
-  Clear(*whole);
-  ASSERT_TRUE(target.FastCleared());
+  for (const u32 depth : kVolumeDepths) {
+    SCOPED_TRACE(testing::Message() << depth << " slices");
+    depth_ = depth;
+    Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
+    ASSERT_TRUE(resource);
+    if (!static_cast<const HwlResource&>(*resource).HardwareWords().flags.Has(HwResourceFlag::ColorCompression))
+      GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
+    auto& target = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
+    ASSERT_NE(target.ClearMask(), nullptr);
+    ViewObject* whole = VolumeView(*resource, 0, depth_);
+    ViewObject* lastSlices = VolumeView(*resource, 1, 2);
+    ShaderObject* vertex = Shader<LayerOp::CreateVertexShader>("vs");
+    ShaderObject* pixel = Shader<LayerOp::CreatePixelShader>("ps");
+    ASSERT_TRUE(whole && lastSlices && vertex && pixel);
+    Clear(*whole);
+    ASSERT_TRUE(target.FastCleared());
 
-  BindDrawState(lastSlices, kWidth, kHeight, vertex, pixel);
-  device_.Call<LayerOp::DrawInstanced>({3, 1, 0, 0});
-  device_.Call<LayerOp::Flush>({0});
-  UnbindDrawState();
-  for (u32 z = 0; z < kDepth; ++z) {
-    EXPECT_EQ(ClearMaskWord(target, z), z >= 1 ? kExpanded : kCleared) << "slice " << z << ": bound or not";
+    BindDrawState(lastSlices, kWidth, kHeight, vertex, pixel);
+    device_.Call<LayerOp::DrawInstanced>({3, 1, 0, 0});
+    device_.Call<LayerOp::Flush>({0});
+    UnbindDrawState();
+    for (u32 z = 0; z < depth_; ++z) {
+      EXPECT_EQ(ClearMaskWord(target, z), z == 1 || z == 2 ? kExpanded : kCleared) << "slice " << z << ": bound or not";
+    }
+    const auto drawn = [](u32 z, u32 x, u32 y) {
+      return z == 1 && (2 * x + 1) * kHeight < (2 * y + 1) * kWidth ? kDrawnTexel : kClearTexel;
+    };
+    const std::vector<std::array<float, 4>> loaded = LoadCorner(*resource);
+    ASSERT_EQ(loaded.size(), kLoaded * depth_);
+    for (u32 i = 0; i < loaded.size(); ++i) {
+      const Texel texel = drawn(i / kLoaded, i % 8, i % kLoaded / 8);
+      for (u32 channel = 0; channel < 4; ++channel)
+        EXPECT_NEAR(loaded[i][channel], texel[channel] / 255.0f, 1e-6f) << "texel " << i << ", channel " << channel;
+    }
+    Resource* copy = Volume(BindFlag::ShaderResource);
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(static_cast<HwlSubresource&>(copy->SubresourceAt(0)).ClearMask(), nullptr);
+    device_.Call<LayerOp::CopyResource>({copy, resource});
+    ExpectSlices(*copy, drawn);
+    ExpectSlices(*resource, drawn);
   }
-  const auto drawn = [](u32 z, u32 x, u32 y) {
-    return z == 1 && (2 * x + 1) * kHeight < (2 * y + 1) * kWidth ? kDrawnTexel : kClearTexel;
-  };
-  const std::vector<std::array<float, 4>> loaded = LoadCorner(*resource);
-  ASSERT_EQ(loaded.size(), kLoaded * kDepth);
-  for (u32 i = 0; i < loaded.size(); ++i) {
-    const Texel texel = drawn(i / kLoaded, i % 8, i % kLoaded / 8);
-    for (u32 channel = 0; channel < 4; ++channel)
-      EXPECT_NEAR(loaded[i][channel], texel[channel] / 255.0f, 1e-6f) << "texel " << i << ", channel " << channel;
-  }
-  Resource* copy = Volume(BindFlag::ShaderResource);
-  ASSERT_TRUE(copy);
-  ASSERT_EQ(static_cast<HwlSubresource&>(copy->SubresourceAt(0)).ClearMask(), nullptr);
-  device_.Call<LayerOp::CopyResource>({copy, resource});
-  ExpectSlices(*copy, drawn);
-  ExpectSlices(*resource, drawn);
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }
@@ -483,26 +495,30 @@ TEST_P(ColorFastClears, AVolumeIsDrawnThroughAViewOfSomeSlicesAndCopied) {
 // A copy of a fast-cleared volume into another that keeps a clear mask brings the clear of every slice along; a copy
 // of one slice into a fast-cleared volume keeps the clear of the others.
 TEST_P(ColorFastClears, CopiesIntoAFastClearedVolumeKeepTheClearWhereTheyDoNotReach) {
-  Resource* source = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
-  Resource* destination = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
-  ASSERT_TRUE(source && destination);
-  if (!static_cast<HwlSubresource&>(source->SubresourceAt(0)).ClearMask())
-    GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
-  ViewObject* whole = VolumeView(*source, 0, kDepth);
-  ASSERT_NE(whole, nullptr);
-  Clear(*whole);
-  device_.Call<LayerOp::CopyResource>({destination, source});
-  device_.Call<LayerOp::Flush>({0});
-  ExpectSlices(*destination, [](u32, u32, u32) { return kClearTexel; });
+  for (const u32 depth : kVolumeDepths) {
+    SCOPED_TRACE(testing::Message() << depth << " slices");
+    depth_ = depth;
+    Resource* source = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
+    Resource* destination = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
+    ASSERT_TRUE(source && destination);
+    if (!static_cast<HwlSubresource&>(source->SubresourceAt(0)).ClearMask())
+      GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
+    ViewObject* whole = VolumeView(*source, 0, depth_);
+    ASSERT_NE(whole, nullptr);
+    Clear(*whole);
+    device_.Call<LayerOp::CopyResource>({destination, source});
+    device_.Call<LayerOp::Flush>({0});
+    ExpectSlices(*destination, [](u32, u32, u32) { return kClearTexel; });
 
-  Resource* rows = Volume(BindFlag::ShaderResource);
-  ASSERT_TRUE(rows);
-  Clear(*whole);
-  const ddi::Box firstSlice{0, 0, 0, kWidth, kHeight, 1};
-  CopySubresourceRegionArgs copy{source, 0, 0, 0, 1, rows, 0, &firstSlice};
-  device_.Call<LayerOp::CopySubresourceRegion>({&copy});
-  device_.Call<LayerOp::Flush>({0});
-  ExpectSlices(*source, [](u32 z, u32, u32) { return z == 1 ? UploadedTexel(0) : kClearTexel; });
+    Resource* rows = Volume(BindFlag::ShaderResource);
+    ASSERT_TRUE(rows);
+    Clear(*whole);
+    const ddi::Box firstSlice{0, 0, 0, kWidth, kHeight, 1};
+    CopySubresourceRegionArgs copy{source, 0, 0, 0, 1, rows, 0, &firstSlice};
+    device_.Call<LayerOp::CopySubresourceRegion>({&copy});
+    device_.Call<LayerOp::Flush>({0});
+    ExpectSlices(*source, [](u32 z, u32, u32) { return z == 1 ? UploadedTexel(0) : kClearTexel; });
+  }
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }
@@ -510,72 +526,80 @@ TEST_P(ColorFastClears, CopiesIntoAFastClearedVolumeKeepTheClearWhereTheyDoNotRe
 // Each level of a volume keeps its own clear mask; only the first level has every slice of the volume, so a clear of a
 // later level is not fast. Maps of each level show its clear.
 TEST_P(ColorFastClears, EachLevelOfAVolumeTakesItsOwnClear) {
-  const std::array<MipSize, 2> sizes = {MipSize{kWidth, kHeight, kDepth, kWidth, kHeight, kDepth},
-                                        MipSize{kWidth / 2, kHeight / 2, 1, kWidth / 2, kHeight / 2, 1}};
-  ResourceCreateRequest request{};
-  request.mipSizes = sizes.data();
-  request.dimension = ResourceDimension::Texture3D;
-  request.format = DxgiFormat::R8G8B8A8Unorm;
-  request.usage = ToUnderlying(ResourceUsage::Default);
-  request.bindFlags = BindFlag::RenderTarget | BindFlag::ShaderResource;
-  request.mipLevels = 2;
-  request.arraySize = request.sampleCount = 1;
-  Resource* resource = CreateResource(request);
-  ASSERT_TRUE(resource);
-  auto& first = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
-  auto& second = static_cast<HwlSubresource&>(resource->SubresourceAt(1));
-  if (!first.ClearMask()) GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
-  ViewObject* level0 = View(ViewKind::RenderTarget, {resource, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture3D, 0,
-                                                     1, 0, kDepth, 0, 0, 0, 0, 0, 0});
-  ViewObject* level1 = View(ViewKind::RenderTarget, {resource, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture3D, 1,
-                                                     1, 0, 1, 0, 0, 0, 0, 0, 0});
-  ASSERT_TRUE(level0 && level1);
-  Clear(*level0);
-  EXPECT_TRUE(first.FastCleared());
-  constexpr std::array<float, 4> kGreen = {0, 1, 0, 1};
-  device_.Call<LayerOp::ClearRenderTargetView>({level1, kGreen.data()});
-  device_.Call<LayerOp::Flush>({0});
-  EXPECT_FALSE(second.FastCleared());
-  ExpectSlices(*resource, [](u32, u32, u32) { return kClearTexel; });
-  Mapping mapping;
-  device_.Call<LayerOp::MapSubresource>({resource, 1, ToUnderlying(MapType::Read), 0, &mapping});
-  ASSERT_NE(mapping.data, nullptr);
-  u32 wrong = 0;
-  for (u32 y = 0; y < kHeight / 2; ++y) {
-    for (u32 x = 0; x < kWidth / 2; ++x) {
-      Texel texel;
-      std::memcpy(&texel, static_cast<const std::byte*>(mapping.data) + u64{y} * mapping.rowPitch + x * sizeof(Texel),
-                  sizeof(texel));
-      wrong += texel != Texel{0, 255, 0, 255};
+  for (const u32 depth : kVolumeDepths) {
+    SCOPED_TRACE(testing::Message() << depth << " slices");
+    depth_ = depth;
+    const std::array<MipSize, 2> sizes = {MipSize{kWidth, kHeight, depth_, kWidth, kHeight, depth_},
+                                          MipSize{kWidth / 2, kHeight / 2, 1, kWidth / 2, kHeight / 2, 1}};
+    ResourceCreateRequest request{};
+    request.mipSizes = sizes.data();
+    request.dimension = ResourceDimension::Texture3D;
+    request.format = DxgiFormat::R8G8B8A8Unorm;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = BindFlag::RenderTarget | BindFlag::ShaderResource;
+    request.mipLevels = 2;
+    request.arraySize = request.sampleCount = 1;
+    Resource* resource = CreateResource(request);
+    ASSERT_TRUE(resource);
+    auto& first = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
+    auto& second = static_cast<HwlSubresource&>(resource->SubresourceAt(1));
+    if (!first.ClearMask()) GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
+    ViewObject* level0 = View(ViewKind::RenderTarget, {resource, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture3D, 0,
+                                                       1, 0, depth_, 0, 0, 0, 0, 0, 0});
+    ViewObject* level1 = View(ViewKind::RenderTarget, {resource, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture3D, 1,
+                                                       1, 0, 1, 0, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(level0 && level1);
+    Clear(*level0);
+    EXPECT_TRUE(first.FastCleared());
+    constexpr std::array<float, 4> kGreen = {0, 1, 0, 1};
+    device_.Call<LayerOp::ClearRenderTargetView>({level1, kGreen.data()});
+    device_.Call<LayerOp::Flush>({0});
+    EXPECT_FALSE(second.FastCleared());
+    ExpectSlices(*resource, [](u32, u32, u32) { return kClearTexel; });
+    Mapping mapping;
+    device_.Call<LayerOp::MapSubresource>({resource, 1, ToUnderlying(MapType::Read), 0, &mapping});
+    ASSERT_NE(mapping.data, nullptr);
+    u32 wrong = 0;
+    for (u32 y = 0; y < kHeight / 2; ++y) {
+      for (u32 x = 0; x < kWidth / 2; ++x) {
+        Texel texel;
+        std::memcpy(&texel, static_cast<const std::byte*>(mapping.data) + u64{y} * mapping.rowPitch + x * sizeof(Texel),
+                    sizeof(texel));
+        wrong += texel != Texel{0, 255, 0, 255};
+      }
     }
+    device_.Call<LayerOp::UnmapSubresource>({resource, 1});
+    EXPECT_EQ(wrong, 0u);
   }
-  device_.Call<LayerOp::UnmapSubresource>({resource, 1});
-  EXPECT_EQ(wrong, 0u);
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }
 
 // A volume that keeps its blocks compressed keeps keys for every slice, and a fast clear writes them all.
 TEST_P(ColorFastClears, AVolumeKeepsTheKeysOfEverySlice) {
-  Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource, CreateFlag::Flag9);
-  ASSERT_TRUE(resource);
-  if (!static_cast<const HwlResource&>(*resource).HardwareWords().flags.Has(HwResourceFlag::SampleCountOption))
-    GTEST_SKIP() << "the chip's settings give no compression kind to the sample count";
-  auto& target = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
-  const HwlCompressedColorMeta* compressed = target.CompressedColor();
-  ASSERT_NE(compressed, nullptr);
-  EXPECT_GE(compressed->Allocation()->GetSize(), u64{kDepth} * compressed->Layout().sliceSize);
-  for (u32 z = 0; z < kDepth; ++z) EXPECT_EQ(FirstKey(*compressed, z), kExpanded) << "slice " << z;
-  ViewObject* whole = VolumeView(*resource, 0, kDepth);
-  ASSERT_NE(whole, nullptr);
-  constexpr std::array<float, 4> kBlack = {0, 0, 0, 1};
-  device_.Call<LayerOp::ClearRenderTargetView>({whole, kBlack.data()});
-  device_.Call<LayerOp::Flush>({0});
-  const bool fast = compressed->Enabled();
-  EXPECT_EQ(target.FastCleared(), fast);
-  constexpr u32 kAlphaOne = 0x40404040;
-  for (u32 z = 0; z < kDepth; ++z) EXPECT_EQ(FirstKey(*compressed, z), fast ? kAlphaOne : kExpanded) << "slice " << z;
-  ExpectSlices(*resource, [](u32, u32, u32) { return Texel{0, 0, 0, 255}; });
+  for (const u32 depth : kVolumeDepths) {
+    SCOPED_TRACE(testing::Message() << depth << " slices");
+    depth_ = depth;
+    Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource, CreateFlag::Flag9);
+    ASSERT_TRUE(resource);
+    if (!static_cast<const HwlResource&>(*resource).HardwareWords().flags.Has(HwResourceFlag::SampleCountOption))
+      GTEST_SKIP() << "the chip's settings give no compression kind to the sample count";
+    auto& target = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
+    const HwlCompressedColorMeta* compressed = target.CompressedColor();
+    ASSERT_NE(compressed, nullptr);
+    EXPECT_GE(compressed->Allocation()->GetSize(), u64{depth_} * compressed->Layout().sliceSize);
+    for (u32 z = 0; z < depth_; ++z) EXPECT_EQ(FirstKey(*compressed, z), kExpanded) << "slice " << z;
+    ViewObject* whole = VolumeView(*resource, 0, depth_);
+    ASSERT_NE(whole, nullptr);
+    constexpr std::array<float, 4> kBlack = {0, 0, 0, 1};
+    device_.Call<LayerOp::ClearRenderTargetView>({whole, kBlack.data()});
+    device_.Call<LayerOp::Flush>({0});
+    const bool fast = compressed->Enabled();
+    EXPECT_EQ(target.FastCleared(), fast);
+    constexpr u32 kAlphaOne = 0x40404040;
+    for (u32 z = 0; z < depth_; ++z) EXPECT_EQ(FirstKey(*compressed, z), fast ? kAlphaOne : kExpanded) << "slice " << z;
+    ExpectSlices(*resource, [](u32, u32, u32) { return Texel{0, 0, 0, 255}; });
+  }
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }
@@ -724,19 +748,23 @@ TEST_P(ColorFastClearsInTinyBuffers, AreExpandedForAMapAndAPartialClear) {
 // A partial clear over a fast-cleared volume expands it first; where the expansion's drawing pass does not fit, the
 // CPU writes the clear into every slice of it.
 TEST_P(ColorFastClearsInTinyBuffers, WriteTheClearIntoEverySliceOfAVolume) {
-  Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
-  ASSERT_TRUE(resource);
-  auto& target = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
-  if (!target.ClearMask()) GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
-  ViewObject* whole = VolumeView(*resource, 0, kDepth);
-  ASSERT_NE(whole, nullptr);
-  Clear(*whole);
-  ASSERT_TRUE(target.FastCleared());
-  const ddi::Box corner{0, 0, 1, 8, 8, 2};
-  ClearRecord record{.boxes = &corner, .format = DxgiFormat::R8G8B8A8Unorm, .boxCount = 1};
-  target.Clear(record);
-  device_.Call<LayerOp::Flush>({0});
-  ExpectSlices(*resource, [](u32 z, u32 x, u32 y) { return z == 1 && x < 8 && y < 8 ? Texel{} : kClearTexel; });
+  for (const u32 depth : kVolumeDepths) {
+    SCOPED_TRACE(testing::Message() << depth << " slices");
+    depth_ = depth;
+    Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
+    ASSERT_TRUE(resource);
+    auto& target = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
+    if (!target.ClearMask()) GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
+    ViewObject* whole = VolumeView(*resource, 0, depth_);
+    ASSERT_NE(whole, nullptr);
+    Clear(*whole);
+    ASSERT_TRUE(target.FastCleared());
+    const ddi::Box corner{0, 0, 1, 8, 8, 2};
+    ClearRecord record{.boxes = &corner, .format = DxgiFormat::R8G8B8A8Unorm, .boxCount = 1};
+    target.Clear(record);
+    device_.Call<LayerOp::Flush>({0});
+    ExpectSlices(*resource, [](u32 z, u32 x, u32 y) { return z == 1 && x < 8 && y < 8 ? Texel{} : kClearTexel; });
+  }
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }

@@ -629,9 +629,35 @@ TEST_F(TiledTextureContents, CopiesOverlappingBoxesWithinOneSubresourceAsAMove) 
   EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
 }
 
+// The upload engines' helper copies its staging chunks into tiled memory on the upload stream, which the main stream
+// then waits for.
+struct SecondaryStreams {
+  SecondaryStreams() { SetSetting(&SettingsBlock::secondaryStreamsEnable, "1"); }
+  ~SecondaryStreams() { platform::testing::ClearRegistry(); }
+};
+struct TiledTextureUploads : SecondaryStreams, TiledTextureContents {};
+
+TEST_F(TiledTextureUploads, ComeFromTheUploadEnginesStagingChunks) {
+  ASSERT_TRUE(texture && plain);
+  EngineCopyHelper* helper = Core().UploadHelper();
+  ASSERT_NE(helper, nullptr);
+  const UploadRecord record{&texture->SubresourceAt(0), {0, 0, 0, kSide, kSide, 1}, 0, original.data(), kSide * 4,
+                            kSide * kSide * 4};
+  EXPECT_EQ(helper->StagedUpload(record, EngineType::Upload), HResult::Ok);
+  EXPECT_TRUE(Read() == original);
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
+}
+
+// Tiled textures on each chip row.
+struct TiledTexturesOnEachChip : TileMappings, testing::WithParamInterface<ChipProfile> {
+  TiledTexturesOnEachChip() : TileMappings(GetParam()) {}
+};
+
 // Volumes and 12-byte texels are uploaded, copied whole and by region, and cleared in tiled memory as a plain
-// texture of the same description keeps them, in rows or, for a wide volume, slice by slice in macro tiles.
-TEST_F(TileMappings, UploadsCopiesAndClearsTiledVolumesAndTwelveByteTexels) {
+// texture of the same description keeps them, in rows or, for a wide volume, slice by slice in macro tiles, thin or,
+// where the chip gives a deep volume one, thick.
+TEST_P(TiledTexturesOnEachChip, UploadsCopiesAndClearsTiledVolumesAndTwelveByteTexels) {
   struct Case {
     ResourceDimension dimension;
     DxgiFormat format;
@@ -640,6 +666,7 @@ TEST_F(TileMappings, UploadsCopiesAndClearsTiledVolumesAndTwelveByteTexels) {
   const Case cases[] = {
       {ResourceDimension::Texture3D, DxgiFormat::R8G8B8A8Unorm, 64, 48, 5},
       {ResourceDimension::Texture3D, DxgiFormat::R8G8B8A8Unorm, 640, 64, 3},  // the plain one in thin macro tiles
+      {ResourceDimension::Texture3D, DxgiFormat::R8G8B8A8Unorm, 640, 64, 5},  // in thick ones on most chips
       {ResourceDimension::Texture2D, DxgiFormat::R32G32B32Float, 96, 80, 1},
       {ResourceDimension::Texture3D, DxgiFormat::R32G32B32Float, 40, 24, 3},
   };
@@ -723,6 +750,14 @@ TEST_F(TileMappings, UploadsCopiesAndClearsTiledVolumesAndTwelveByteTexels) {
     StaticFormatInfo(c.format).Pack(colour, texel.data());
     for (size_t offset = 0; offset < model.size(); offset += bytes) std::ranges::copy(texel, &model[offset]);
     EXPECT_TRUE(read() == model) << "cleared";
+
+    // Back from the plain texture into tiled memory, which the copy into the plain one then reads again.
+    for (std::byte& b : model) b = std::byte(random());
+    UpdateSubresourceArgs plainUpload{plain, 0, nullptr, model.data(), rowBytes, sliceBytes, 0};
+    device.Call<LayerOp::UpdateSubresource>({&plainUpload});
+    device.Call<LayerOp::CopyResource>({tiled, plain});
+    EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>()) << "copy into tiled memory";
+    EXPECT_TRUE(read() == model) << "copied back";
     device.Call<LayerOp::DestroyRenderTargetView>({view.view});
     for (Resource* resource : {tiled, plain}) device.Call<LayerOp::DestroyResource>({resource});
   }
@@ -730,32 +765,8 @@ TEST_F(TileMappings, UploadsCopiesAndClearsTiledVolumesAndTwelveByteTexels) {
   DestroyPool(pool);
 }
 
-// The upload engines' helper copies its staging chunks into tiled memory on the upload stream, which the main stream
-// then waits for.
-struct SecondaryStreams {
-  SecondaryStreams() { SetSetting(&SettingsBlock::secondaryStreamsEnable, "1"); }
-  ~SecondaryStreams() { platform::testing::ClearRegistry(); }
-};
-struct TiledTextureUploads : SecondaryStreams, TiledTextureContents {};
-
-TEST_F(TiledTextureUploads, ComeFromTheUploadEnginesStagingChunks) {
-  ASSERT_TRUE(texture && plain);
-  EngineCopyHelper* helper = Core().UploadHelper();
-  ASSERT_NE(helper, nullptr);
-  const UploadRecord record{&texture->SubresourceAt(0), {0, 0, 0, kSide, kSide, 1}, 0, original.data(), kSide * 4,
-                            kSide * kSide * 4};
-  EXPECT_EQ(helper->StagedUpload(record, EngineType::Upload), HResult::Ok);
-  EXPECT_TRUE(Read() == original);
-  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
-}
-
 // A tiled texture is laid out so that each of its tiles is one 64 KiB macro tile: the tile's texels lie in the page
 // that the tile is mapped to, where the chip's own element addresses put them, and nowhere else.
-struct TiledTexturesOnEachChip : TileMappings, testing::WithParamInterface<ChipProfile> {
-  TiledTexturesOnEachChip() : TileMappings(GetParam()) {}
-};
-
 TEST_P(TiledTexturesOnEachChip, KeepEachTilesTexelsInTheTileItIsMappedTo) {
   constexpr u32 kWidth = 256;
   GpuBlockPool* pool = CreatePool(1 << 20);

@@ -783,25 +783,29 @@ TEST_P(ColorFastClearsInTinyBuffers, KeepADrawOverTheClearWhenTheCpuExpandsThem)
 // A draw through a view of some slices of a fast-cleared volume has the colour block write the clear into those slices
 // alone; the CPU's expansion then writes it into the others and leaves what was drawn.
 TEST_P(ColorFastClearsInTinyBuffers, KeepADrawThroughSomeSlicesOfAVolume) {
-  Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
-  ASSERT_TRUE(resource);
-  auto& target = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
-  if (!target.ClearMask()) GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
-  ViewObject* whole = VolumeView(*resource, 0, kDepth);
-  ViewObject* lastSlices = VolumeView(*resource, 1, 2);
-  ShaderObject* vertex = Shader<LayerOp::CreateVertexShader>("vs");
-  ShaderObject* pixel = Shader<LayerOp::CreatePixelShader>("ps");
-  ASSERT_TRUE(whole && lastSlices && vertex && pixel);
-  Clear(*whole);
-  ASSERT_TRUE(target.FastCleared());
-  BindDrawState(lastSlices, kWidth, kHeight, vertex, pixel);
-  device_.Call<LayerOp::DrawInstanced>({3, 1, 0, 0});
-  device_.Call<LayerOp::Flush>({0});
-  UnbindDrawState();
-  ASSERT_EQ(ClearMaskWord(target, 0), kCleared) << "the first slice was not bound";
-  ExpectSlices(*resource, [](u32 z, u32 x, u32 y) {
-    return z == 1 && (2 * x + 1) * kHeight < (2 * y + 1) * kWidth ? kDrawnTexel : kClearTexel;
-  });
+  for (const u32 depth : kVolumeDepths) {
+    SCOPED_TRACE(testing::Message() << depth << " slices");
+    depth_ = depth;
+    Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
+    ASSERT_TRUE(resource);
+    auto& target = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
+    if (!target.ClearMask()) GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
+    ViewObject* whole = VolumeView(*resource, 0, depth_);
+    ViewObject* lastSlices = VolumeView(*resource, 1, 2);
+    ShaderObject* vertex = Shader<LayerOp::CreateVertexShader>("vs");
+    ShaderObject* pixel = Shader<LayerOp::CreatePixelShader>("ps");
+    ASSERT_TRUE(whole && lastSlices && vertex && pixel);
+    Clear(*whole);
+    ASSERT_TRUE(target.FastCleared());
+    BindDrawState(lastSlices, kWidth, kHeight, vertex, pixel);
+    device_.Call<LayerOp::DrawInstanced>({3, 1, 0, 0});
+    device_.Call<LayerOp::Flush>({0});
+    UnbindDrawState();
+    ASSERT_EQ(ClearMaskWord(target, 0), kCleared) << "the first slice was not bound";
+    ExpectSlices(*resource, [](u32 z, u32 x, u32 y) {
+      return z == 1 && (2 * x + 1) * kHeight < (2 * y + 1) * kWidth ? kDrawnTexel : kClearTexel;
+    });
+  }
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }

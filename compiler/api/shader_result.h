@@ -109,6 +109,10 @@ struct SCRegisterUsage {
   SCRegisterMask<768> written;
   SCRegisterMask<256> read;
   SCRegisterMask<256> referencedByLiterals;
+  // The constant registers of each kind that the program's literal declarations define.
+  SCRegisterMask<256> floatConstantsUsed;
+  SCRegisterMask<256> integerConstantsUsed;
+  SCRegisterMask<256> booleanConstantsUsed;
   u32 constantBuffers;                          // Bit (slot mod 32) of each buffer that is read.
   u32 samplers;                                 // Likewise.
   u32 variablePowerCount;                       // Powers x^y whose exponent is not known when compiling.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/bits.h"
+#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/inst.h"
 
 namespace qor::sc {
@@ -75,6 +76,18 @@ void RecordIntLiteral(SCRegisterUsage& usage, const SCInst& inst, u32 c) {
   }
 }
 
+// The mask of the result that records the use of a constant register of the type; none for other types.
+SCRegisterMask<256>* ConstantUseMask(SCRegisterUsage& usage, RegType type) {
+  switch (type) {
+    case RegType::FloatConst:
+    case RegType::Literal: return &usage.floatConstantsUsed;
+    case RegType::IntConst:
+    case RegType::IntLiteral: return &usage.integerConstantsUsed;
+    case RegType::BoolConst: return &usage.booleanConstantsUsed;
+    default: return nullptr;
+  }
+}
+
 }  // namespace
 
 void AddStageBindingEntry(SCRegisterUsage& usage, const SCBindingEntry& binding) {
@@ -118,6 +131,12 @@ void RecordInstLiterals(SCRegisterUsage& usage, const SCInst& inst) {
       RecordRegisterValue(usage.booleanLiterals, u32(inst.Dst().regNum), c, inst.Literal().components[c].value == 1);
     }
   }
+}
+
+void RecordConstantUse(SCRegisterUsage& usage, const SCInst& inst) {
+  SCRegisterMask<256>* const used = ConstantUseMask(usage, inst.DstType());
+  if (!used || inst.WrittenChannels().Empty()) return;
+  used->Set(u32(SCShaderUnit::MapDestRegister(&inst)));
 }
 
 }  // namespace qor::sc

@@ -33,4 +33,7 @@ bool AddStageDescriptorEntry(SCRegisterUsage& usage, u32 registerId, u32 compone
 // Enters the values of a literal register that a declaration defines into the tables of the result.
 void RecordInstLiterals(SCRegisterUsage& usage, const SCInst& inst);
 
+// Marks the constant register that a literal declaration defines among those of its kind that the program uses.
+void RecordConstantUse(SCRegisterUsage& usage, const SCInst& inst);
+
 }  // namespace qor::sc

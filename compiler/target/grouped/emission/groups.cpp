@@ -138,7 +138,10 @@ void SCCodeGeneratorClassic::EmitDeclaration(SCInst& inst) {
   // The registers that allocation gave the pixel inputs of the hardware's own values (position, face, sample
   // index, fog, AP, primitive coordinate and type) go to the stage's words, which tell the hardware where to write.
   if (inst.Has(OpTrait::InputDeclaration)) compiler_.ClassicTarget().RecordExportSemantics(inst);
-  if (RecordsItsLiterals(inst)) RecordInstLiterals(compiler_.Result().usage, inst);
+  if (RecordsItsLiterals(inst)) {
+    RecordInstLiterals(compiler_.Result().usage, inst);
+    RecordConstantUse(compiler_.Result().usage, inst);
+  }
   if (!inst.Is(IrOp::ConstantData)) return;
   if (!stageResult_) compiler_.Fail(SCError::Internal, "constant data selected with no result to keep it");
   const auto [values, count] = inst.ConstantData();

@@ -290,6 +290,54 @@ TEST(ClassicEmission, DeclaredConstantValuesGoToTheResult) {
   }
 }
 
+// The result marks the constant registers of each kind that the program's declarations define; a "K" register
+// whose values the groups carry is no register of the client's, unless one of its values is the client's.
+TEST(ClassicEmission, DeclaredConstantsAreMarkedByKind) {
+  struct Declaration {
+    RegType type;
+    i32 reg;
+    LiteralComponent value;
+  };
+  const Declaration declarations[] = {
+      {RegType::FloatConst, 5, FloatLiteral(1.5f)},  {RegType::Literal, 6, FloatLiteral(2.0f)},
+      {RegType::Literal, 7, ReferenceLiteral(3, 1)}, {RegType::IntConst, 3, IntLiteral(4)},
+      {RegType::IntLiteral, 9, IntLiteral(8)},       {RegType::BoolConst, 2, IntLiteral(1)},
+  };
+  for (u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    Bench bench(generation);
+    std::array<SCLiteralEntry, 4> floatLiterals{}, integerLiterals{}, booleanLiterals{};
+    std::array<SCLiteralComponentEntry, 4> floatComponents{}, integerComponents{};
+    SCRegisterUsage& usage = bench.compiler->Result().usage;
+    usage.floatLiterals = {floatLiterals.data(), u32(floatLiterals.size()), 0};
+    usage.integerLiterals = {integerLiterals.data(), u32(integerLiterals.size()), 0};
+    usage.booleanLiterals = {booleanLiterals.data(), u32(booleanLiterals.size()), 0};
+    usage.floatComponents = {floatComponents.data(), u32(floatComponents.size()), 0};
+    usage.integerComponents = {integerComponents.data(), u32(integerComponents.size()), 0};
+    std::vector<SCInst*> constants;
+    for (const Declaration& d : declarations) {
+      SCInst* const constant = SCCreateInst(*bench.unit, IrOp::Literal);
+      constant->SetDstReg(d.type, d.reg);
+      constant->Literal().Set(0, d.value);
+      bench.block->AppendInst(constant);
+      constants.push_back(constant);
+    }
+    bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u), {constants[0], constants[1]});
+    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+
+    struct Expected {
+      const SCRegisterMask<256>& mask;
+      std::vector<u32> registers;
+    };
+    for (const Expected& e : {Expected{usage.floatConstantsUsed, {5, 7}}, Expected{usage.integerConstantsUsed, {3, 9}},
+                              Expected{usage.booleanConstantsUsed, {2}}}) {
+      for (u32 reg = 0; reg < 16; ++reg) {
+        EXPECT_EQ(e.mask.Has(reg), std::ranges::count(e.registers, reg) == 1) << "register " << reg;
+      }
+    }
+  }
+}
+
 // A move to its own register makes no group, unless it opens a clause or allocation made it to stay a copy.
 TEST(ClassicEmission, AMoveToItsOwnRegisterLeavesNoGroupUnlessItMustStay) {
   struct Case {

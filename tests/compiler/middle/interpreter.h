@@ -1,4 +1,5 @@
-// Executes the middle IR for one thread, and collects what it exports and what it writes to memory.
+// Executes the middle IR for one thread, and collects what it exports and what it writes to memory. Its clock counts
+// the groups that the thread has run, so a program's clock reads are defined only in their order.
 #pragma once
 
 #include <cmath>
@@ -216,6 +217,8 @@ class Interpreter {
       case IrOp::Dot2AddLegacy:
         return Result(Flushed(Dot(inst, 2, kLegacyProducts)) + Flushed(Read(inst, 3, ScalarSrcPosition(3))));
       case IrOp::Op159: return Result(Flushed(Dot(inst, 3, kLegacyProducts)) + Flushed(Read(inst, 3, kW)));
+      case IrOp::ReadClock:
+      case IrOp::ReadRealTime: return ClockHalf(inst, channel);
       case IrOp::DotPairs: return DotOfPairs(inst, false);
       case IrOp::DotPairsLegacy: return DotOfPairs(inst, kLegacyProducts);
       default: break;
@@ -227,6 +230,13 @@ class Interpreter {
     }
     const u32 bits = Apply(inst, srcs);
     return inst->HasExtraState() ? ApplyResultModifiers(inst, bits) : bits;
+  }
+
+  // The timer's x is the low half of the clock, its other channels the high half.
+  u32 ClockHalf(const SCInst* read, u32 position) const {
+    const u32 channel = read->Operand(1).swizzle[position];
+    if (channel >= kNumChannels) Refuse(read, "a clock read of a constant channel is not modelled");
+    return u32(channel == kX ? clock_ : clock_ >> 32);
   }
 
   // As the hardware computes it, which reads a denormal as zero.
@@ -361,10 +371,11 @@ class Interpreter {
     }
   }
 
-  // The members of a group all read before any of them writes.
+  // The members of a group all read before any of them writes, and read one time: the clock moves on after a group.
   void RunInst(const SCInst* inst) {
     RunMember(inst);
     if (inst->Has(InstFlag::JoinNext)) return;
+    ++clock_;
     for (const auto& [member, value] : pendingWrites_) {
       // A write leaves the channels of the register that it does not write as they were. Out of SSA form a partial
       // write takes its previous value along where that lies in another register; once channels are allocated, the
@@ -432,6 +443,8 @@ class Interpreter {
   std::map<std::pair<RegType, u32>, Value> memory_;
   std::vector<u32> outputs_;
   u64 steps_ = 0;
+  // The groups that the thread has run: a time that only moves forward.
+  u64 clock_ = 0;
 };
 
 }  // namespace qor::sc

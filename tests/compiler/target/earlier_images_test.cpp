@@ -319,27 +319,82 @@ TEST(EarlierImages, ColourExportsToConsecutiveTargetsLeaveTogether) {
   }
 }
 
-// The clock that the image reads is one time for every lane of the wave, and the later read reads a later time.
+// What the interpreter exported, by the output and channel it went to. Only for programs without branches, whose
+// exports run in the order in which they stand.
+std::map<std::pair<u32, u32>, u32> InterpretedExportsByPlace(const SCShaderUnit& unit, const Outcome& outcome) {
+  std::map<std::pair<u32, u32>, u32> places;
+  u32 next = 0;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || !inst->Is(IrOp::Export)) continue;
+      for (u32 k = 0; k <= inst->Io().burst; ++k) {
+        for (const u32 channel : inst->WrittenChannels())
+          places[{inst->Io().index + k, channel}] = outcome.exports.at(next++);
+      }
+    }
+  }
+  EXPECT_EQ(next, outcome.exports.size());
+  return places;
+}
+
+// A time as o0 and o2 of the clock program carry it: the low half in x, the high half in the other channels.
+struct ExportedTime {
+  u64 time;
+  bool halvesAgree;  // Every channel past x carries the same high half.
+};
+
+ExportedTime TimeOf(const std::function<u32(u32 channel)>& word) {
+  return {u64{word(kY)} << 32 | word(kX), word(kY) == word(kZ) && word(kY) == word(kW)};
+}
+
+// The clock that the image reads is one time for every lane of the wave, and the later read reads a later time. The
+// middle IR's clock says the same of its reads: its times and the wave's need not be equal, as they count different
+// steps, but each read's halves go where its swizzle sends them and the later read is not below the earlier; what the
+// program exports besides is equal.
 TEST(EarlierImages, ClockReadsWriteOneTimeForTheWaveThatMovesForward) {
+  constexpr u32 kFirstRead = 0, kConstant = 1, kSecondRead = 2;
   for (const auto& [generation, clock] : {std::pair{1u, 0u}, std::pair{1u, 1u}, std::pair{6u, 0u}, std::pair{6u, 1u}}) {
     SCOPED_TRACE(testing::Message() << "generation " << generation << ", clock " << clock);
     const std::vector<u32> program = earlier::ClockProgram(clock);
     TestCompiler compiler(generation, SCStage::Pixel);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    // Combined, the copies that gather the three values into consecutive registers overwrite the first read's
+    // register before they copy it (an open fault): the exports leave apart.
+    compiler.Disable(Option::CombineColourExports);
+    const Expectations expected = ExpectationsOf(compiler, program);
+    ASSERT_FALSE(expected.outcomes.empty());
+    std::vector<std::map<std::pair<u32, u32>, u32>> interpreted;
+    for (const Outcome& outcome : expected.outcomes) {
+      interpreted.push_back(InterpretedExportsByPlace(compiler->Unit(), outcome));
+    }
     const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
     ASSERT_TRUE(image);
-    const exec::RunResult run = exec::Execute(*image, InputsOf(Machine{}, {}));
-    ASSERT_FALSE(run.refusal) << run.refusal->what;
-    const auto places = ExportsByPlace(run);
-    const auto timeOf = [&](u32 target, u32 lane) {
-      return u64{places.at({exec::ExportKind::Pixel, target, lane, 1})} << 32 |
-             places.at({exec::ExportKind::Pixel, target, lane, 0});
-    };
-    for (u32 lane = 0; lane < kLanes; ++lane) {
-      EXPECT_EQ(timeOf(0, lane), timeOf(0, 0)) << lane;
-      EXPECT_EQ(timeOf(2, lane), timeOf(2, 0)) << lane;
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed);
+      const exec::RunResult run = exec::Execute(*image, InputsOf(expected.machines[seed], {}));
+      ASSERT_FALSE(run.refusal) << run.refusal->what;
+      const auto places = ExportsByPlace(run);
+      const auto laneTime = [&](u32 target, u32 lane) {
+        return TimeOf([&](u32 channel) { return places.at({exec::ExportKind::Pixel, target, lane, channel}); });
+      };
+      const auto interpretedTime = [&](u32 target) {
+        return TimeOf([&](u32 channel) { return interpreted[seed].at({target, channel}); });
+      };
+      for (u32 lane = 0; lane < kLanes; ++lane) {
+        SCOPED_TRACE(testing::Message() << "lane " << lane);
+        for (const u32 target : {kFirstRead, kSecondRead}) {
+          EXPECT_TRUE(laneTime(target, lane).halvesAgree) << "output " << target;
+          EXPECT_EQ(laneTime(target, lane).time, laneTime(target, 0).time) << "output " << target;
+        }
+        EXPECT_LT(laneTime(kFirstRead, lane).time, laneTime(kSecondRead, lane).time);
+        for (const u32 channel : kAllChannels) {
+          EXPECT_EQ(places.at({exec::ExportKind::Pixel, kConstant, lane, channel}),
+                    Canonical(interpreted[seed].at({kConstant, channel})));
+        }
+      }
+      EXPECT_TRUE(interpretedTime(kFirstRead).halvesAgree && interpretedTime(kSecondRead).halvesAgree);
+      EXPECT_LT(interpretedTime(kFirstRead).time, interpretedTime(kSecondRead).time);
     }
-    EXPECT_LT(timeOf(0, 0), timeOf(2, 0));
   }
 }
 

@@ -154,7 +154,17 @@ bool SCRegisterColorer::AddEdge(u32 a, u32 b) {
   if (!AddInterference(a, b)) return false;
   nodes_[a]->neighbours.Push(b);
   nodes_[b]->neighbours.Push(a);
+  // The leader of a web takes the registers of the whole web: what interferes with a member stands in its way too.
+  const u32 leaderOfA = WebLeaderOf(a), leaderOfB = WebLeaderOf(b);
+  if (leaderOfA != leaderOfB) {
+    if (leaderOfA != a) nodes_[leaderOfA]->neighbours.Push(b);
+    if (leaderOfB != b) nodes_[leaderOfB]->neighbours.Push(a);
+  }
   return true;
+}
+
+u32 SCRegisterColorer::WebLeaderOf(u32 node) const {
+  return nodes_[node]->width == 0 ? u32(nodes_[node]->colour) : node;
 }
 
 u32 SCRegisterColorer::Find(u32 node, bool compress) {
@@ -373,8 +383,7 @@ void SCRegisterColorer::SelectColour(u32 number, u32 ofClass, const SCBitVector&
   const SCPackedIndexList& list = node.neighbours;
   for (u32 i = 0; i < list.size(); ++i) {
     // A web member stands for the registers of its whole web.
-    u32 neighbour = Find(list[i]);
-    if (nodes_[neighbour]->width == 0) neighbour = u32(nodes_[neighbour]->colour);
+    const u32 neighbour = WebLeaderOf(Find(list[i]));
     const SCColourNode& other = *nodes_[neighbour];
     if (!ClassOfNodeIs(neighbour, ofClass) || other.colour < 0) continue;
     used.SetRange(u32(other.colour), std::min(u32(other.width), used.size() - u32(other.colour)));

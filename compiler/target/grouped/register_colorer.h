@@ -128,8 +128,11 @@ class SCRegisterColorer {
   bool Interferes(u32 a, u32 b) const;
   // False when the pair was there already.
   bool AddInterference(u32 a, u32 b);
-  // Both nodes also list each other. False for a node with itself and for a pair that was there already.
+  // Both nodes also list each other, and so do the leaders of their webs. False for a node with itself and for a pair
+  // that was there already.
   bool AddEdge(u32 a, u32 b);
+  // The node whose colour places the node's web: the node itself when it leads one or belongs to none.
+  u32 WebLeaderOf(u32 node) const;
   // Colouring tries b's register for a first.
   void AddCopyPartner(u32 a, u32 b) { nodes_[a]->copyPartners.push_back(b); }
   // No node interferes with any other any more; preferences and merges stay.

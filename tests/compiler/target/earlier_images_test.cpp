@@ -358,9 +358,6 @@ TEST(EarlierImages, ClockReadsWriteOneTimeForTheWaveThatMovesForward) {
     const std::vector<u32> program = earlier::ClockProgram(clock);
     TestCompiler compiler(generation, SCStage::Pixel);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    // Combined, the copies that gather the three values into consecutive registers overwrite the first read's
-    // register before they copy it (an open fault): the exports leave apart.
-    compiler.Disable(Option::CombineColourExports);
     const Expectations expected = ExpectationsOf(compiler, program);
     ASSERT_FALSE(expected.outcomes.empty());
     std::vector<std::map<std::pair<u32, u32>, u32>> interpreted;

@@ -703,17 +703,21 @@ TEST_P(TiledTexturesOnEachChip, UploadsCopiesAndClearsTiledVolumesAndTwelveByteT
 
     const ddi::Box box{3, 2, c.depth > 1 ? 1u : 0u, c.width / 2, c.height / 2, c.depth};
     const u32 toX = c.width / 2 + 1, toY = 5, toZ = 0;
-    CopySubresourceRegionArgs region{tiled, 0, toX, toY, toZ, tiled, 0, &box};
-    device.Call<LayerOp::CopySubresourceRegion>({&region});
-    EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>()) << "region copy";
-    const std::vector<std::byte> before = model;
-    for (u32 z = 0; z < box.back - box.front; ++z) {
-      for (u32 y = 0; y < box.bottom - box.top; ++y) {
-        std::memcpy(&model[(toZ + z) * sliceBytes + (toY + y) * rowBytes + toX * bytes],
-                    &before[(box.front + z) * sliceBytes + (box.top + y) * rowBytes + box.left * bytes],
-                    (box.right - box.left) * bytes);
+    // The box of every copy by region, moved in the model as the copy moves it.
+    const auto copyRegion = [&](Resource* to, Resource* from) {
+      CopySubresourceRegionArgs region{to, 0, toX, toY, toZ, from, 0, &box};
+      device.Call<LayerOp::CopySubresourceRegion>({&region});
+      const std::vector<std::byte> before = model;
+      for (u32 z = 0; z < box.back - box.front; ++z) {
+        for (u32 y = 0; y < box.bottom - box.top; ++y) {
+          std::memcpy(&model[(toZ + z) * sliceBytes + (toY + y) * rowBytes + toX * bytes],
+                      &before[(box.front + z) * sliceBytes + (box.top + y) * rowBytes + box.left * bytes],
+                      (box.right - box.left) * bytes);
+        }
       }
-    }
+    };
+    copyRegion(tiled, tiled);
+    EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>()) << "region copy";
 
     const auto read = [&] {
       device.Call<LayerOp::CopyResource>({plain, tiled});
@@ -758,6 +762,9 @@ TEST_P(TiledTexturesOnEachChip, UploadsCopiesAndClearsTiledVolumesAndTwelveByteT
     device.Call<LayerOp::CopyResource>({tiled, plain});
     EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>()) << "copy into tiled memory";
     EXPECT_TRUE(read() == model) << "copied back";
+    copyRegion(tiled, plain);
+    EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>()) << "region copy into tiled memory";
+    EXPECT_TRUE(read() == model) << "copied back by region";
     device.Call<LayerOp::DestroyRenderTargetView>({view.view});
     for (Resource* resource : {tiled, plain}) device.Call<LayerOp::DestroyResource>({resource});
   }

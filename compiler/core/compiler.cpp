@@ -47,6 +47,11 @@ SCTarget& SCCompiler::MissingTarget() const {
   const_cast<SCCompiler*>(this)->Fail(SCError::UnsupportedGeneration, "no target for the generation");
 }
 
+SCTarget& SCCompiler::TargetFor(std::string_view step) const {
+  if (target_) return *target_;
+  const_cast<SCCompiler*>(this)->Fail(SCError::UnsupportedGeneration, step);
+}
+
 SCTargetClassic& SCCompiler::MissingClassicTarget() const {
   const_cast<SCCompiler*>(this)->Fail(SCError::UnsupportedGeneration,
                                       "no earlier-generation target for the generation");

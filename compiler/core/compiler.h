@@ -124,6 +124,8 @@ class SCCompiler {
   bool UsesClassicTarget() const { return generation_ >= 1 && generation_ <= kLastClassicGeneration; }
   // A question to a target that the generation does not have ends the compile.
   SCTarget& Target() const { return target_ ? *target_ : MissingTarget(); }
+  // The same, for a step that only the scalar/vector chips have: on the earlier chips the compile fails naming it.
+  SCTarget& TargetFor(std::string_view step) const;
   SCTargetClassic& ClassicTarget() const { return classicTarget_ ? *classicTarget_ : MissingClassicTarget(); }
   // The generation's target, of either family, for what both answer.
   SCTargetBase& StageTarget() const;

@@ -186,7 +186,6 @@ class SCTarget final : public SCTargetBase {
   static i32 GetSpecialRegNumber(RegType type);
   // Notes that the primitive id is read.
   InputLocation LocateSystemValue(RegType type, i32 number) override;
-  static InputLocation LocateVertexId() { return {0, kXXXX}; }
   static InputLocation LocateLocalVertexIndex() { return {0, kYYYY}; }
   InputLocation LocatePatchIndex() const { return {0, compiler_.Stage() == SCStage::Hull ? kYYYY : kZZZZ}; }
   // The ring offset of vertex 0 to 5 of a geometry shader's primitive.

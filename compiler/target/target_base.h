@@ -72,6 +72,8 @@ class SCTargetBase {
   static constexpr u32 kFunctionTableBuffer = 4105;
   u32 GetFunctionTableConstBuffer() const { return kFunctionTableBuffer; }
   virtual InputLocation LocateSystemValue(RegType type, i32 number) = 0;
+  // The vertex stage of either family receives the vertex id in the first component of its first input register.
+  static InputLocation LocateVertexId() { return {0, kXXXX}; }
 
   // ---- Operands
   // Whether a clamp of the result to [0, 1] may ride on an instruction of the opcode.

@@ -38,8 +38,10 @@ TEST(EarlierGeneration, EndsWithAResultCodeUntilItsTargetsExist) {
 // values they keep; the sampling jobs once stopped on the chip description that these generations do not give.
 TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
   constexpr EarlierGenerationCompiler::StateWord kPool[] = {{u32(sc::SCClientStateWord::RegisterPool), 128}};
-  const std::set<std::string> kCompiles = {"long_loops.cs.dxbc", "texture_blur.cs.dxbc", "textured_blend.ps.dxbc",
-                                           "textured_quad.ps.dxbc", "typed_buffers.cs.dxbc"};
+  const std::set<std::string> kCompiles = {"long_loops.cs.dxbc",      "texture_blur.cs.dxbc",  "textured_blend.ps.dxbc",
+                                           "textured_quad.ps.dxbc",   "typed_buffers.cs.dxbc", "export_chain.vs.dxbc",
+                                           "geometry.vs.dxbc",        "instancing.vs.dxbc",    "patch_streams.vs.dxbc",
+                                           "special_outputs.vs.dxbc", "tessellation.vs.dxbc"};
   u32 compiled = 0, checked = 0;
   for (const std::filesystem::path& path : test::TestFiles("jobs", ".dxbc")) {
     const dxbc::Container shader = test::LoadDxbc(path);

@@ -115,7 +115,7 @@ void SetupPatchConstantPhase(Context& context) {
   if (stage.tessFactorAddress) return;
   if (context.Stage() != SCStage::Hull) context.FailUnsupported();
 
-  const TessRingMode mode = context.Target().GetTessRingMode();
+  const TessRingMode mode = context.TargetFor("no ring of tessellation factors on these chips").GetTessRingMode();
   const auto [outer, inner] = CountFactors(context);
   const u32 controlWordBytes = mode == TessRingMode::Lds ? 0 : sizeof(u32);
   stage.tessFactorAddress =

@@ -77,8 +77,9 @@ SCIlSource PatchIndex(Context& context) {
 SCIlSource ControlPointId(Context& context) { return {context.Symbol(RegType::ControlPointId), kXXXX}; }
 
 SCIlSource LayoutValue(Context& context, ConstLocation location) {
-  const SCInst* const load = context.Append(
-      context.NewCbLoadInst(context.NewTemp(), context.Target().GetHsConstBuffer(), IntLiteral(location.vector)));
+  const SCInst* const load = context.Append(context.NewCbLoadInst(
+      context.NewTemp(), context.TargetFor("no tessellation layout buffer on these chips").GetHsConstBuffer(),
+      IntLiteral(location.vector)));
   return {load->GetDstSymbol(), Swizzle::Replicate(location.channel)};
 }
 

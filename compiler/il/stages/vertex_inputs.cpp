@@ -20,7 +20,7 @@ SCIlSource VertexOffset(Context& context, u32 vertex) {
   constexpr u32 kPackedBits = 16;
   if (context.Stage() != SCStage::Geometry || vertex >= kMaxVertices) context.compiler.Fail(SCError::InvalidAddressing);
   // Packed, a pair of vertices shares the register of the pair's number.
-  const bool isPacked = context.Target().PacksVertexOffsets();
+  const bool isPacked = context.TargetFor("no vertex offsets of a geometry stage on these chips").PacksVertexOffsets();
   const InputLocation location = SCTarget::LocateVertexOffset(isPacked ? vertex / 2 : vertex);
   const SCIlSource offset(context.Symbol(RegType::VertexOffset, location.reg), location.swizzle);
   if (!isPacked) return offset;

@@ -100,6 +100,7 @@ class SCIlTranslationContext {
 
   // The scalar/vector chips' target: on the earlier chips, a question that only it answers fails the compile.
   SCTarget& Target() const { return compiler.Target(); }
+  SCTarget& TargetFor(std::string_view step) const { return compiler.TargetFor(step); }
   // The generation's own target, of either family.
   SCTargetBase& StageTarget() const { return compiler.StageTarget(); }
 

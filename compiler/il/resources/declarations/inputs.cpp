@@ -167,8 +167,8 @@ void DeclareInputRegister(Context& context, SCBlock* block, il::Usage usage) {
 
   // The two ids may share a register.
   const InputLocation location = usage == il::Usage::VertexId
-                                     ? context.Target().LocateVertexId()
-                                     : context.Target().LocateSystemValue(RegType::GsInstanceId, 0);
+                                     ? SCTargetBase::LocateVertexId()
+                                     : context.StageTarget().LocateSystemValue(RegType::GsInstanceId, 0);
   const SCIlSource id(GetHardwareInput(context.unit, location.reg)->GetDstSymbol(), location.swizzle);
   context.AppendTo(block, context.NewInst(IrOp::Mov, {input, WriteMaskOf(operand)}, {id}));
 }
@@ -182,7 +182,10 @@ void DeclareVertexInput(Context& context) {
 
 void DeclareInput(Context& context) {
   const ChannelUsage usage = DeclaredUsage(context);
-  if (usage == ChannelUsage::PrimitiveId) context.Target().state.readsPrimitiveId = true;
+  // The earlier chips note the read where the value is located.
+  if (usage == ChannelUsage::PrimitiveId && context.compiler.UsesScalarVectorBackend()) {
+    context.Target().state.readsPrimitiveId = true;
+  }
   if (context.Stage() == SCStage::Pixel) return DeclarePixelInput(context, usage);
   if (context.Stage() == SCStage::Vertex) return DeclareVertexInput(context);
   if (il::Usage(context.inst.token.Get(il::io::kUsage)) == il::Usage::InstanceId) NoteSpecialInput(context);

@@ -143,7 +143,9 @@ SCIlSource CountElements(Context& context, const QueriedResource& resource, cons
 void TranslateResourceSizeInst(Context& context) {
   const QueriedResource resource(context);
   const SCIlSource records = ReadField(context, resource, descriptor_field::kBufferRecordCount);
-  EmitMoveToIlDst(context, context.Target().BuffersCountBytes() ? CountElements(context, resource, records) : records);
+  EmitMoveToIlDst(context, context.TargetFor("no size query of a buffer view on these chips").BuffersCountBytes()
+                               ? CountElements(context, resource, records)
+                               : records);
 }
 
 // ---- Samples
@@ -197,7 +199,8 @@ void TranslateSampleQuery(Context& context) {
 }  // namespace
 
 SCSamplePattern LoadRasterizerSamples(Context& context) {
-  SCIlSymbol* const info = LoadSampleInfo(context, IntLiteral(context.Target().GetSampleInfoVector()));
+  SCIlSymbol* const info = LoadSampleInfo(
+      context, IntLiteral(context.TargetFor("no rasterizer sample table on these chips").GetSampleInfoVector()));
   return {{info, kXXXX}, {info, kYYYY}};
 }
 

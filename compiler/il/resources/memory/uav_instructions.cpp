@@ -242,7 +242,7 @@ void TranslateCounterInst(Context& context) {
 
   // A counter in GDS moves once for the whole wave, whose lanes then share out the range.
   SCIlSource count(before, kXXXX);
-  if (!context.Target().UsesDescriptorOperands()) {
+  if (!context.TargetFor("no counter of a buffer view on these chips").UsesDescriptorOperands()) {
     SCIlSymbol* const active = context.Symbol(RegType::ActiveMask, i32(context.currentBlock->Id()));
     const SCIlSource rank(context.Compute(IrOp::CountLowerLanes, kChannelsXY, {active}), kXXXX);
     count = context.ComputeScalar(allocates ? IrOp::IAdd : IrOp::ISub, {count, rank});

@@ -20,7 +20,7 @@ constexpr std::array kMeanings = {
 #undef QOR_GROUPED_OP
 };
 
-constexpr u32 kTrueMask = 0xFFFFFFFF;
+constexpr u32 kTrueMask = 0xFFFFFFFF, kAllOnes = 0xFFFFFFFF;
 constexpr float kOne = 1.0f;
 
 // The ALU reads a denormal as zero and writes one as zero of the same sign.
@@ -146,6 +146,7 @@ SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c) {
     case UMul: return {a * b};
     case IMulHi: return {u32(u64(i64{i32(a)} * i32(b)) >> 32)};
     case UMulHi: return {u32(u64{a} * b >> 32)};
+    case UMod: return {b == 0 ? kAllOnes : a % b};
     case CountBits: return {u32(std::popcount(a))};
     case IMax: return {u32(std::max(i32(a), i32(b)))};
     case IMin: return {u32(std::min(i32(a), i32(b)))};

@@ -243,6 +243,11 @@ TEST(EarlierImages, SubroutinesAfterTheEndRunToTheExportsOfTheirMiddleIr) {
   EXPECT_EQ(returns, (std::vector<u32>{1, 1}));
 }
 
+// The remainder and the float-to-unsigned conversion run in the fifth slot.
+TEST(EarlierImages, RemaindersAndUnsignedConversionsRunToTheExportsOfTheirMiddleIr) {
+  RunToTheExports(earlier::RemaindersAndUnsignedConversionsProgram(), kRegisterPool);
+}
+
 // Without folding into ALU clauses, every push, else, pop and exit is a word of its own.
 TEST(EarlierImages, NestedIfsAndLoopsRunWithStackOperationsInWordsOfTheirOwn) {
   using grouped::CfCode;

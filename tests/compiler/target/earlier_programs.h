@@ -413,4 +413,31 @@ inline std::vector<u32> HardwareValuesProgram() {
       .Finish();
 }
 
+// Unsigned remainders, one by a divisor of zero now and then, and conversions of floats to unsigned integers, plain
+// ones and those that saturate:
+//
+//   o0 = (cb0[2] % (cb0[1] & 7)) ^ (cb0[3] % 10);  o1 = ftou(cb0[0]) + ftou(utof(cb0[1] & 0xFFFF) * 0.5).
+inline std::vector<u32> RemaindersAndUnsignedConversionsProgram() {
+  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
+  enum : u32 { kDivisor, kFirst, kSecond, kSaturated, kHalved };
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclLiteral, {declare(0), Splat(7)})
+      .Add(Opcode::DclLiteral, {declare(1), Splat(10)})
+      .Add(Opcode::DclLiteral, {declare(2), Splat(0xFFFF)})
+      .Add(Opcode::DclLiteral, {declare(3), Splat(0x3F000000)})
+      .Add(Opcode::And, {IlDst(kDivisor), Constant(1), Literal(0)})
+      .Add(Opcode::UMod, {IlDst(kFirst), Constant(2), Temp(kDivisor)})
+      .Add(Opcode::UMod, {IlDst(kSecond), Constant(3), Literal(1)})
+      .Add(Opcode::Xor, {Output(0), Temp(kFirst), Temp(kSecond)})
+      .Add(Opcode::FToU, {IlDst(kSaturated), Constant(0)})
+      .Add(Opcode::And, {IlDst(kHalved), Constant(1), Literal(2)})
+      .Add(Opcode::UToF, {IlDst(kHalved), Temp(kHalved)})
+      .Add(Opcode::Mul, {IlDst(kHalved), Temp(kHalved), Literal(3)})
+      .Add(Opcode::FToU, {IlDst(kHalved), Temp(kHalved)})
+      .Add(Opcode::IAdd, {Output(1), Temp(kSaturated), Temp(kHalved)})
+      .Finish();
+}
+
 }  // namespace qor::sc::earlier

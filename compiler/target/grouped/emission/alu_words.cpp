@@ -269,10 +269,14 @@ void SCCodeGeneratorClassic::SetAluSource(SCWord& word, u32 position, const SCIn
 }
 
 void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
-  const grouped::CodeRow* const row = grouped::FindCodeForMiddleOpcode(u16(ToUnderlying(inst.Opcode())));
-  const bool fifthOnly = row && row->IsFifthSlotOnly();
+  // A clock read is a move from the timer's selects.
+  const IrOp op = inst.Has(OpTrait::Timer) ? IrOp::Mov : inst.Opcode();
+  const grouped::CodeRow* const row = grouped::FindCodeForMiddleOpcode(u16(ToUnderlying(op)));
+  // Without a code, neither form of the word says what the operation does.
+  if (!row) FailWithoutEncoding(op);
+  const bool fifthOnly = row->IsFifthSlotOnly();
   const bool mustTakeFifth = fifthOnly || inst.Has(InstFlag::TransPlaced);
-  const bool threeSource = IsThreeSourceCode(inst.Opcode());
+  const bool threeSource = row->unit == grouped::CodeUnit::AluThreeSource;
   const u32 numSrcs = inst.GetNumFixedSrcs();
   const u32 modifier = OutputModifierOf(inst);
   if (!threeSource && numSrcs > 2) compiler_.Fail(SCError::Unsupported, "a two-source word with three sources");
@@ -292,8 +296,6 @@ void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
   const bool forwardedOnly = !threeSource && IsClauseTemporary(reg) && !sharedDest;
   const bool writes = reg >= 0 && !forwardedOnly && !HasRegisterlessDest(inst);
   const bool loadsIndex = inst.Is(IrOp::FetchDescriptor);
-  // A clock read is a move from the timer's selects.
-  const IrOp op = inst.Has(OpTrait::Timer) ? IrOp::Mov : inst.Opcode();
   const u32 code = loadsIndex ? IndexLoadCodeOf(inst) : HwOpcodeOf(op);
   if (loadsIndex) clauseLoadsIndex_ = true;
 

@@ -1139,5 +1139,17 @@ TEST(ClassicEmission, OperationsWithoutWordsFailAsUnsupported) {
   EXPECT_TRUE(bench.generator->Cf().empty());
 }
 
+// An operation of three sources that has no code fails by its name, whichever form its word would take.
+TEST(ClassicEmission, AThreeSourceOperationWithoutACodeFailsByItsName) {
+  for (IrOp op : {IrOp::UBitExtract, IrOp::BitSelect}) {
+    Bench bench(1);
+    SCInst* const r0 = bench.InRegister(0);
+    bench.Op(op, 1, ChannelSet::Of(0u), {r0, r0, r0});
+    EXPECT_EQ(bench.Emit(), SCError::Unsupported) << ToUnderlying(op);
+    EXPECT_EQ(bench.compiler->LastFailure(),
+              "Unsupported: " + std::string(InfoOf(op).name) + " has no encoding on the earlier generations");
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,70 @@ TEST_P(ColorClears, AnAllocationIsClearedInRowsOfItsWidth) {
   for (u32 i = 0; i < kRowElements * kRows; ++i) std::memcpy(&expected[4 * i], element.data(), element.size());
   device_.Call<LayerOp::Flush>({0});
   EXPECT_TRUE(Bytes(subresource) == expected);
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// A buffer is cleared through a view of some of its elements: the bytes from the view's first element, or from a
+// rectangle's left edge within it, to the end of its count hold the colour in the view's format, whatever the element's
+// size, and every other byte keeps its value.
+TEST_P(ColorClears, ABufferHoldsTheColourInTheViewsElementsAlone) {
+  constexpr u32 kBufferBytes = 96;
+  constexpr std::byte kKept{0xEE};
+  constexpr std::array<float, 4> kColour = {7, 8, 9, 10};
+  struct Case {
+    DxgiFormat format;
+    u32 firstElement, elementCount;
+    std::optional<ddi::Rect> rect;  // in the view's elements
+    std::vector<u8> element;        // the colour as the format lays it down
+  };
+  const std::vector<Case> cases = {
+      {DxgiFormat::R32Uint, 3, 5, std::nullopt, {7, 0, 0, 0}},
+      {DxgiFormat::R8Uint, 5, 7, std::nullopt, {7}},
+      {DxgiFormat::R16G16Uint, 1, 6, ddi::Rect{2, 0, 4, 1}, {7, 0, 8, 0}},
+      {DxgiFormat::R32G32B32A32Uint, 1, 2, std::nullopt, {7, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0, 10, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << u32(c.format) << ", elements " << c.firstElement << " + "
+                                    << c.elementCount << (c.rect ? ", a rectangle" : ""));
+    const MipSize size{kBufferBytes, 1, 1, kBufferBytes, 1, 1};
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.dimension = ResourceDimension::Buffer;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = BindFlag::RenderTarget | BindFlag::UnorderedAccess;
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    Resource* buffer = CreateResource(request);
+    ASSERT_NE(buffer, nullptr);
+    const std::vector<std::byte> kept(kBufferBytes, kKept);
+    buffer->SubresourceAt(0).Upload({0, 0, 0, kBufferBytes, 1, 1}, kept.data(), kBufferBytes, kBufferBytes, false, 0);
+    device_.Call<LayerOp::Flush>({0});
+    ViewObject* view = View(ViewKind::RenderTarget, {buffer, c.format, ViewDimension::Buffer, 0, 1, 0, 1,
+                                                     c.firstElement, c.elementCount, 0, 0, 0, 0});
+    ASSERT_NE(view, nullptr);
+    const std::span<const ddi::Rect> rects = c.rect ? std::span(&*c.rect, 1) : std::span<const ddi::Rect>();
+    device_.Call<LayerOp::ClearView>({view, kColour.data(), rects});
+    device_.Call<LayerOp::Flush>({0});
+
+    const u32 bytes = u32(c.element.size());
+    const u32 first = c.firstElement + (c.rect ? u32(c.rect->left) : 0);
+    const u32 end = c.firstElement + (c.rect ? u32(c.rect->right) : c.elementCount);
+    std::vector<std::byte> expected = kept;
+    for (u32 element = first; element < end; ++element) {
+      std::memcpy(&expected[element * bytes], c.element.data(), bytes);
+    }
+    Mapping mapping;
+    device_.Call<LayerOp::MapSubresource>({buffer, 0, ToUnderlying(MapType::Read), 0, &mapping});
+    ASSERT_NE(mapping.data, nullptr);
+    std::vector<std::byte> cleared(kBufferBytes);
+    std::memcpy(cleared.data(), mapping.data, kBufferBytes);
+    device_.Call<LayerOp::UnmapSubresource>({buffer, 0});
+    u32 wrong = 0, at = 0;
+    for (u32 i = 0; i < kBufferBytes; ++i) {
+      if (cleared[i] != expected[i] && wrong++ == 0) at = i;
+    }
+    EXPECT_EQ(wrong, 0u) << "first at byte " << at << ": " << u32(cleared[at]) << " for " << u32(expected[at]);
+  }
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }
 

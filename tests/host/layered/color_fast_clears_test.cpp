@@ -140,11 +140,12 @@ class ColorFastClears : public LayeredDeviceTest {
     device_.Call<LayerOp::Flush>({0});
   }
 
-  // The texels of the target's 8 x 8 corner, or of that corner of each slice of a volume, as a compute shader loads
-  // them through a view.
+  // The texels of the target's 8 x 8 corner, or of that corner of each slice of a volume or an array, as a compute
+  // shader loads them through a view of every slice.
   std::vector<std::array<float, 4>> LoadCorner(Resource& resource) {
     const bool volume = resource.Desc().dimension == ResourceDimension::Texture3D;
-    const u32 count = volume ? kLoaded * depth_ : kLoaded;
+    const u32 slices = volume ? depth_ : resource.Desc().arraySize;
+    const u32 count = kLoaded * slices;
     const MipSize size{count * 16, 1, 1, count * 16, 1, 1};
     ResourceCreateRequest request{};
     request.mipSizes = &size;
@@ -155,14 +156,15 @@ class ColorFastClears : public LayeredDeviceTest {
     request.mipLevels = request.arraySize = request.sampleCount = 1;
     Resource* buffer = CreateResource(request);
     const ViewDimension dimension = volume ? ViewDimension::Texture3D : ViewDimension::Texture2D;
-    ViewObject* image =
-        View(ViewKind::ShaderResource, {&resource, DxgiFormat::R8G8B8A8Unorm, dimension, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0});
+    ViewObject* image = View(ViewKind::ShaderResource, {&resource, DxgiFormat::R8G8B8A8Unorm, dimension, 0, 1, 0,
+                                                        volume ? 1 : slices, 0, 0, 0, 0, 0, 0});
     ViewObject* results =
         buffer ? View(ViewKind::RenderTarget, {buffer, DxgiFormat::Unknown, ViewDimension::Buffer, 0, 1, 0, 1, 0, count,
                                                ToUnderlying(ViewFlag::UnorderedAccess), 0, 0, 0})
                : nullptr;
-    ShaderObject* shader = volume ? MakeShader<LayerOp::CreateComputeShader>("host/layered/volume_loads.cs.dxbc")
-                                  : Shader<LayerOp::CreateComputeShader>("cs");
+    ShaderObject* shader = volume       ? MakeShader<LayerOp::CreateComputeShader>("host/layered/volume_loads.cs.dxbc")
+                           : slices > 1 ? MakeShader<LayerOp::CreateComputeShader>("host/layered/array_layers.cs.dxbc")
+                                        : Shader<LayerOp::CreateComputeShader>("cs");
     if (!image || !results || !shader) return {};
     DispatchOneGroup(shader, image, results);
     std::vector<std::array<float, 4>> loaded(count);
@@ -401,6 +403,86 @@ TEST_P(ColorFastClears, ASliceOfAnArrayIsClearedAndDrawnThroughItsOwnView) {
   EXPECT_EQ(wrong, 0u) << "first at texel " << where;
   const Texel kUploaded = {kUploadedByte, kUploadedByte, kUploadedByte, kUploadedByte};
   EXPECT_EQ(Differences(Mapped(*resource, 0), [&](u32, u32) { return kUploaded; }).first, 0u);
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// An array of three slices in macro tiles keeps its blocks compressed, each slice's keys in the first slice's memory,
+// where the chip gives the sample count a compression kind; elsewhere an array keeps no colour metadata and lies in
+// rows, with or without the option. An array takes no fast clear, so a clear of every slice writes
+// their texels. A draw of one triangle into each layer of a view of the last two slices lands in those slices
+// alone, each in its layer's colour; a compute shader's loads through a view of the array, a copy into an array that
+// keeps no metadata, and maps of both show every slice as drawn.
+TEST_P(ColorFastClears, AnArrayIsDrawnThroughAViewOfSomeSlicesReadAndCopied) {
+  constexpr u32 kSlices = 3;
+  Resource* resource =
+      Texture(BindFlag::RenderTarget | BindFlag::ShaderResource, DxgiFormat::R8G8B8A8Unorm, CreateFlag::Flag9, kSlices);
+  ASSERT_TRUE(resource);
+  const bool keepsMetadata =
+      static_cast<const HwlResource&>(*resource).HardwareWords().flags.Has(HwResourceFlag::SampleCountOption);
+  const std::vector<u8> uploaded(kWidth * kHeight * sizeof(Texel), kUploadedByte);
+  for (u32 slice = 0; slice < kSlices; ++slice) {
+    auto& subresource = static_cast<HwlSubresource&>(resource->SubresourceAt(slice));
+    EXPECT_EQ(subresource.Layout().IsTiled(), keepsMetadata) << "slice " << slice;
+    EXPECT_EQ(subresource.CompressedColor() != nullptr, keepsMetadata) << "slice " << slice;
+    subresource.Upload({0, 0, 0, kWidth, kHeight, 1}, uploaded.data(), kWidth * sizeof(Texel), u32(uploaded.size()),
+                       false, 0);
+  }
+  device_.Call<LayerOp::Flush>({0});
+  if (keepsMetadata) {
+    const HwlCompressedColorMeta& first = *static_cast<HwlSubresource&>(resource->SubresourceAt(0)).CompressedColor();
+    for (u32 slice = 1; slice < kSlices; ++slice) {
+      const HwlCompressedColorMeta& meta =
+          *static_cast<HwlSubresource&>(resource->SubresourceAt(slice)).CompressedColor();
+      EXPECT_EQ(meta.Allocation(), first.Allocation()) << "slice " << slice;
+      EXPECT_EQ(meta.GpuAddress(), first.GpuAddress() + slice * first.Layout().sliceSize) << "slice " << slice;
+    }
+  }
+  const auto arrayView = [&](u32 firstSlice, u32 slices) {
+    return View(ViewKind::RenderTarget, {resource, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D, 0, 1,
+                                         firstSlice, slices, 0, 0, 0, 0, 0, 0});
+  };
+  ViewObject* whole = arrayView(0, kSlices);
+  ViewObject* lastSlices = arrayView(1, kSlices - 1);
+  ShaderObject* vertex = MakeShader<LayerOp::CreateVertexShader>("host/layered/array_layers.vs.dxbc");
+  ShaderObject* pixel = MakeShader<LayerOp::CreatePixelShader>("host/layered/array_layers.ps.dxbc");
+  ASSERT_TRUE(whole && lastSlices && vertex && pixel);
+  constexpr std::array<float, 4> kBlack = {0, 0, 0, 1};
+  device_.Call<LayerOp::ClearRenderTargetView>({whole, kBlack.data()});
+  device_.Call<LayerOp::Flush>({0});
+  for (u32 slice = 0; slice < kSlices; ++slice) {
+    EXPECT_FALSE(static_cast<HwlSubresource&>(resource->SubresourceAt(slice)).FastCleared()) << "slice " << slice;
+  }
+
+  BindDrawState(lastSlices, kWidth, kHeight, vertex, pixel);
+  device_.Call<LayerOp::DrawInstanced>({3, kSlices - 1, 0, 0});
+  device_.Call<LayerOp::Flush>({0});
+  UnbindDrawState();
+  // Layer n of the view is slice n + 1, drawn in (1, n, 0.5, 1).
+  constexpr Texel kBlackTexel = {0, 0, 0, 255};
+  const auto drawn = [&](u32 slice, u32 x, u32 y) {
+    if (slice == 0 || (2 * x + 1) * kHeight >= (2 * y + 1) * kWidth) return kBlackTexel;
+    return Texel{255, u8(slice == 1 ? 0 : 255), 128, 255};
+  };
+  const auto expectSlices = [&](Resource& array, const char* what) {
+    for (u32 slice = 0; slice < kSlices; ++slice) {
+      const auto [wrong, first] = Differences(Mapped(array, slice), [&](u32 x, u32 y) { return drawn(slice, x, y); });
+      EXPECT_EQ(wrong, 0u) << what << ", slice " << slice << ", first at texel " << first;
+    }
+  };
+  const std::vector<std::array<float, 4>> loaded = LoadCorner(*resource);
+  ASSERT_EQ(loaded.size(), kLoaded * kSlices);
+  for (u32 i = 0; i < loaded.size(); ++i) {
+    const Texel texel = drawn(i / kLoaded, i % 8, i % kLoaded / 8);
+    for (u32 channel = 0; channel < 4; ++channel)
+      EXPECT_NEAR(loaded[i][channel], texel[channel] / 255.0f, 1e-6f) << "texel " << i << ", channel " << channel;
+  }
+  Resource* copy = Texture(BindFlag::ShaderResource, DxgiFormat::R8G8B8A8Unorm, {}, kSlices);
+  ASSERT_TRUE(copy);
+  ASSERT_FALSE(copy->SubresourceAt(0).Layout().IsTiled());
+  device_.Call<LayerOp::CopyResource>({copy, resource});
+  expectSlices(*copy, "the copy");
+  expectSlices(*resource, "the array");
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }

@@ -658,8 +658,8 @@ TEST(EarlierImages, TheSampleIndexBesideAnInputOfItsRegisterReadsWhatTheHardware
   }
 }
 
-// The result's words name the registers where the hardware writes the face and the position, and a program run with
-// those registers filled there exports them.
+// The result's words name the registers where the hardware writes the face, the position and the sample index (in w),
+// and a program run with those registers filled there exports them.
 TEST(EarlierImages, TheHardwareWritesItsOwnValuesWhereTheResultSays) {
   const std::vector<u32> program = earlier::HardwareValuesProgram();
   for (const u32 generation : kEarlierGenerations) {
@@ -669,22 +669,23 @@ TEST(EarlierImages, TheHardwareWritesItsOwnValuesWhereTheResultSays) {
     const std::optional<exec::ProgramImage> image = CompilePixelProgram(compiler, program, generation, record);
     ASSERT_TRUE(image);
     const HardwareValueRegisters where(record.pixel);
-    ASSERT_TRUE(where.position && where.face);
-    EXPECT_FALSE(where.sampleIndex);
+    ASSERT_TRUE(where.position && where.face && where.sampleIndex);
     EXPECT_NE(*where.position, *where.face);
+    EXPECT_NE(*where.position, *where.sampleIndex);
     for (u32 seed = 0; seed < kSeeds; ++seed) {
-      const u32 face = RandomWord(seed, 1);
+      const u32 face = RandomWord(seed, 1), index = RandomWord(seed, 2) % 8;
       const std::array<u32, kNumChannels> position{RandomWord(seed, 3), RandomWord(seed, 4), RandomWord(seed, 5),
                                                    RandomWord(seed, 6)};
       exec::WaveInputs inputs = InputsOf(Machine{}, {});
       inputs.registers = [&](u32, u32 reg, u32 channel) {
         if (reg == where.face && channel == where.faceChannel) return face;
+        if (reg == where.sampleIndex && channel == kW) return index;
         return reg == where.position ? position[channel] : 0u;
       };
       const exec::RunResult run = exec::Execute(*image, inputs);
       ASSERT_FALSE(run.refusal) << run.refusal->what;
-      const std::vector<u32> expected =
-          Sorted({face, face, face, face, position[0], position[1], position[2], position[3]});
+      const std::vector<u32> expected = Sorted(
+          {face, face, face, face, position[0], position[1], position[2], position[3], index, index, index, index});
       for (u32 lane = 0; lane < kLanes; ++lane) {
         EXPECT_EQ(LaneExports(run, lane), expected) << "seed " << seed << ", lane " << lane;
       }

@@ -394,9 +394,9 @@ inline std::vector<u32> SampleIndexBesideAnInputProgram() {
       .Finish();
 }
 
-// A pixel program that reads values the hardware writes itself: the face and the position.
+// A pixel program that reads the values the hardware writes itself: the face, the position and the sample index.
 //
-//   o0 = v0.x;  o1 = v1.
+//   o0 = v0.x;  o1 = v1;  o2 = v2.x.
 inline std::vector<u32> HardwareValuesProgram() {
   const auto control = [](il::Usage usage, il::Interpolation interpolation) {
     return (il::io::kUsage(usage) | il::io::kInterpolation(interpolation)) >> il::InstToken::kOpcode.count;
@@ -406,10 +406,14 @@ inline std::vector<u32> HardwareValuesProgram() {
            control(il::Usage::IsFrontFace, il::Interpolation::Constant))
       .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0, il::kMaskAll)[1])},
            control(il::Usage::Position, il::Interpolation::NoPerspective))
+      .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 2, IlDst(0, il::kMaskX)[1])},
+           control(il::Usage::SampleIndex, il::Interpolation::Constant))
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclOutput, {Output(2)}, u32(il::Usage::Generic))
       .Add(Opcode::Mov, {Output(0), Input(0, kXxxx)})
       .Add(Opcode::Mov, {Output(1), Input(1)})
+      .Add(Opcode::Mov, {Output(2), Input(2, kXxxx)})
       .Finish();
 }
 

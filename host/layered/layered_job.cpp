@@ -53,7 +53,8 @@ constexpr StageBindingCalls kSamplerCalls{LayerOp::SetVertexSamplers, LayerOp::S
 
 class LayeredJob {
  public:
-  LayeredJob(LayeredDevice& device, const Job& job) : device_(device), job_(job) {}
+  LayeredJob(LayeredDevice& device, const Job& job, const WorkHooks& hooks)
+      : device_(device), job_(job), hooks_(hooks) {}
   LayeredJob(const LayeredJob&) = delete;
   ~LayeredJob() {
     // As a runtime does, every object leaves its slot before any object is destroyed: the device keeps what is bound
@@ -77,6 +78,9 @@ class LayeredJob {
     unbind_.push_back([this, empty] { Call<op>(empty); });
   }
   void CheckReported(const char* step);
+  // The draw or dispatch call itself, between the hooks.
+  template <LayerOp op>
+  void Work(const LayerRecord<op>& record);
 
   DeviceResource* CreateBuffer(std::span<const u8> bytes, Flags<BindFlag> bind, u32 structureStride = 0);
   DeviceResource* CreateTexture(const Image& image, std::span<const u8> texels, Flags<BindFlag> bind);
@@ -106,6 +110,7 @@ class LayeredJob {
 
   LayeredDevice& device_;
   const Job& job_;
+  const WorkHooks& hooks_;
   std::vector<std::function<void()>> unbind_;
   std::vector<std::function<void()>> undo_;
   std::map<Register, DeviceResource*> resources_;
@@ -114,6 +119,13 @@ class LayeredJob {
   ViewObject* targetView_ = nullptr;
   std::vector<DeviceResource*> streamOutBuffers_;
 };
+
+template <LayerOp op>
+void LayeredJob::Work(const LayerRecord<op>& record) {
+  if (hooks_.before) hooks_.before();
+  Call<op>(record);
+  if (hooks_.after) hooks_.after();
+}
 
 void LayeredJob::CheckReported(const char* step) {
   const std::vector<HResult> errors = device_.TakeReportedErrors();
@@ -409,11 +421,11 @@ void LayeredJob::Draw() {
     Bind<LayerOp::SetVertexBuffers>({0, std::span(&buffer, 1), &draw.stride, &offset},
                                     {0, std::span(kNoBuffer), kNoOffset, kNoOffset});
   }
-  if (draw.indices.empty()) return Call<LayerOp::DrawInstanced>({draw.vertexCount, draw.instanceCount, 0, 0});
+  if (draw.indices.empty()) return Work<LayerOp::DrawInstanced>({draw.vertexCount, draw.instanceCount, 0, 0});
   const std::span bytes(reinterpret_cast<const u8*>(draw.indices.data()), draw.indices.size() * sizeof(u32));
   DeviceResource* indices = CreateBuffer(bytes, BindFlag::IndexBuffer);
   Bind<LayerOp::SetIndexBuffer>({indices, DxgiFormat::R32Uint, 0}, {nullptr, DxgiFormat::Unknown, 0});
-  Call<LayerOp::DrawIndexedInstanced>({u32(draw.indices.size()), draw.instanceCount, 0, 0, 0});
+  Work<LayerOp::DrawIndexedInstanced>({u32(draw.indices.size()), draw.instanceCount, 0, 0, 0});
 }
 
 void LayeredJob::BindStreamOutTargets() {
@@ -473,7 +485,7 @@ JobResults LayeredJob::Run() {
   BindResources();
   if (job_.dispatch) {
     const auto [x, y, z] = *job_.dispatch;
-    Call<LayerOp::Dispatch>({x, y, z});
+    Work<LayerOp::Dispatch>({x, y, z});
   } else {
     BindFixedFunction();
     BindStreamOutTargets();
@@ -500,6 +512,8 @@ JobResults LayeredJob::Run() {
 
 }  // namespace
 
-JobResults RunLayeredJob(LayeredDevice& device, const Job& job) { return LayeredJob(device, job).Run(); }
+JobResults RunLayeredJob(LayeredDevice& device, const Job& job, const WorkHooks& hooks) {
+  return LayeredJob(device, job, hooks).Run();
+}
 
 }  // namespace qor::host

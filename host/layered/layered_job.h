@@ -2,12 +2,19 @@
 // and draw, and the same results to compare.
 #pragma once
 
+#include <functional>
+
 #include "host/jobs/job.h"
 #include "host/layered/layered_device.h"
 
 namespace qor::host {
 
+// What runs just before and just after the job's draw or dispatch call, for a test that makes that call fail.
+struct WorkHooks {
+  std::function<void()> before, after;
+};
+
 // Throws Error when the device refuses a step; the results are what the job expects to compare.
-JobResults RunLayeredJob(LayeredDevice& device, const Job& job);
+JobResults RunLayeredJob(LayeredDevice& device, const Job& job, const WorkHooks& hooks = {});
 
 }  // namespace qor::host

@@ -176,8 +176,9 @@ void HwlPipelineManager::ReleaseBuffers() {
   tessConstants_ = {};
 }
 
-// A buffer that cannot be mapped would leave a stage reading what it held before, or memory already given back: the
-// draws and dispatches are dropped (and reported) instead, and the upload is tried again at the next commit.
+// A buffer that cannot be made or mapped would leave a stage reading what it held before, memory already given back or
+// no memory at all: the draws and dispatches are dropped (and reported) instead, and the upload is tried again at the
+// next commit.
 void HwlPipelineManager::FailUpload(PipelineDirty retry) {
   uploadFailed_ = true;
   failedUploads_.Set(retry);
@@ -217,7 +218,7 @@ void HwlPipelineManager::WriteStageResourceTable(StageCode stage, PipelineDirty 
   AllocationPtr& buffer = stageData_[ToUnderlying(stage)].resourceTable;
   if (buffer && buffer->GetSize() < bytes) buffer.reset();
   if (!buffer) buffer = device_.AllocateGpuBuffer(bytes, GpuBufferKind::Dynamic);
-  if (!buffer) return device_.Device().SetError(HResult::OutOfMemory);
+  if (!buffer) return FailUpload(dirtyBit);
   auto* words = static_cast<u32*>(buffer->Map(MapFlag::Discard));
   if (!words) return FailUpload(dirtyBit);
   for (u32 i = 0; i < count; ++i) {
@@ -271,7 +272,7 @@ void HwlPipelineManager::BuildTessConstants() {
   }
   if (constants == tessConstants_ && tessBuffer_) return;
   if (!tessBuffer_) tessBuffer_ = device_.AllocateGpuBuffer(sizeof(constants), GpuBufferKind::Dynamic);
-  if (!tessBuffer_) return device_.Device().SetError(HResult::OutOfMemory);
+  if (!tessBuffer_) return FailUpload(PipelineDirty::TessellationConstants);
   void* mapping = tessBuffer_->Map(MapFlag::Discard);
   if (!mapping) return FailUpload(PipelineDirty::TessellationConstants);
   std::memcpy(mapping, constants.data(), sizeof(constants));

@@ -420,21 +420,25 @@ void HwlPipelineManager::CommitBindings(bool cheap) {
     deviceSlots_.fill(~u64{0});
     changedStages_.set();
   }
-  if (cheap) {
-    if (dirty_.Has(SampleData) || uploadFailed_) {
-      UploadStageData();
-      dirty_.Clear(SampleData);
-      dirty_ |= std::exchange(failedUploads_, {});
-    }
+  // After a failure everything is tried again.
+  if (cheap && !uploadFailed_) {
+    if (dirty_.Has(SampleData)) UploadStageData();
     ReserveStreamSpace();
   } else {
     UploadStageData();
     ReserveStreamSpace();
     UpdateDevicePools();
   }
+  if (cheap) {
+    dirty_.Clear(SampleData);
+    dirty_ |= std::exchange(failedUploads_, {});
+  }
   const bool tessellation = mode_.Has(StageMode::Tessellation);
+  std::bitset<kStageCodeCount> unplaced;
   const auto update = [&](StageCode stage, const ShaderInstance* instance, bool active) {
-    if (instance && active && changedStages_.test(ToUnderlying(stage))) UpdateStage(stage, *instance);
+    if (instance && active && changedStages_.test(ToUnderlying(stage)) && !UpdateStage(stage, *instance)) {
+      unplaced.set(ToUnderlying(stage));
+    }
   };
   update(StageCode::Vertex, vs_, true);
   update(StageCode::Hull, hs_, tessellation);
@@ -442,31 +446,37 @@ void HwlPipelineManager::CommitBindings(bool cheap) {
   update(StageCode::Geometry, gs_, mode_.Has(StageMode::Geometry));
   update(StageCode::Pixel, ps_, true);
   update(StageCode::Compute, cs_, true);
-  changedStages_.reset();
+  // A stage whose tables found no memory is not run, and is updated again at the next commit.
+  changedStages_ = unplaced;
+  if (unplaced.any()) uploadFailed_ = true;
 }
 
 // The stage's user data: the addresses of its tables, with the tables it reads copied anew when their slots changed.
-void HwlPipelineManager::UpdateStage(StageCode stage, const ShaderInstance& instance) {
+bool HwlPipelineManager::UpdateStage(StageCode stage, const ShaderInstance& instance) {
   std::optional<GpuMemPoolSet>& tables = stageTables_[ToUnderlying(stage)];
-  if (!tables) return;
+  if (!tables) return true;
   UserDataUsage usage = instance.UserData();
   if (stage == StageCode::Vertex && fetch_) {
     usage.vertexBuffers = fetch_->UsedBuffers();
     usage.required[ToUnderlying(TableType::VertexBuffers)] = fetch_->UsedBuffers();
   }
-  tables->WriteUserData(stageSlots_[ToUnderlying(stage)], usage);
+  if (!tables->WriteUserData(stageSlots_[ToUnderlying(stage)], usage)) return false;
   // The geometry shader's copy program reads the stage's tables from the vertex stage's registers.
-  if (stage == StageCode::Geometry) {
-    tables->WriteUserData(stageSlots_[ToUnderlying(stage)],
-                          static_cast<const GeometryInstance&>(instance).CopyUserData());
-  }
+  return stage != StageCode::Geometry ||
+         tables->WriteUserData(stageSlots_[ToUnderlying(stage)],
+                               static_cast<const GeometryInstance&>(instance).CopyUserData());
 }
 
 // The device's tables that changed are copied anew for the stages that read them.
 void HwlPipelineManager::UpdateDevicePools() {
   for (u32 i = 0; i < deviceTables_.size(); ++i) {
     if (deviceSlots_[i] == 0) continue;
-    if (deviceTables_[i]->Acquire(~u64{0})) deviceSlots_[i] = 0;
+    // Without a new block the stages would read descriptors that no longer hold, or no table at all.
+    if (deviceTables_[i]->Acquire(~u64{0})) {
+      deviceSlots_[i] = 0;
+    } else {
+      uploadFailed_ = true;
+    }
     for (u32 stage = 0; stage < kStageCodeCount; ++stage) changedStages_.set(stage);
   }
 }

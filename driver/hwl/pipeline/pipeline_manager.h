@@ -169,7 +169,8 @@ class HwlPipelineManager {
   void CommitHull();
   void CommitPixel();
   void CommitCompute();
-  void UpdateStage(StageCode stage, const ShaderInstance& instance);
+  // False when a table that the stage reads could not be placed.
+  bool UpdateStage(StageCode stage, const ShaderInstance& instance);
   void UpdateDevicePools();
   void RebindAll();
   u64& DeviceSlots(TableType type) { return deviceSlots_[ToUnderlying(type) - kFirstDevicePool]; }

@@ -16,14 +16,16 @@ constexpr u32 kTableCopyDwords = 5;
 
 // A program that reads the table needs a block of it, one that holds every entry that it reads, even when none of its
 // slots changed. A new block copies every entry as it is now, so none of those it holds is pending any longer.
-void GpuMemPool::Prepare(u64 required, u64& pending) {
+bool GpuMemPool::Prepare(u64 required, u64& pending) {
   const bool stale = (pending & required) != 0 || !block_.allocation || EntriesFor(required) > entryCount_;
   if (stale) {
-    if (Acquire(required)) pending &= ~CoveredBits();
+    if (!Acquire(required)) return false;
+    pending &= ~CoveredBits();
   } else if (dirty_) {
     services_.stream.Reserve(0, HwlCmdBuffer::kReferenceEntries);
     ReferenceInStream();
   }
+  return true;
 }
 
 u32 GpuMemPool::SlotsPerBit() const {
@@ -38,14 +40,17 @@ u32 GpuMemPool::EntriesFor(u64 mask) const {
   return std::min(std::max({entryCount_, (Log2(mask) + 1) * SlotsPerBit(), 1u}), all);
 }
 
-// The ring's memory comes free as the GPU finishes what has been submitted.
+// The ring's memory comes free as the GPU finishes what has been submitted. With none submitted, only more memory
+// would give a block, and waiting gives none.
 std::optional<RingBlock> GpuMemPool::TakeBlock(u32 bytes) {
   std::optional<RingBlock> block = cursor_.Allocate(bytes, kTableAlignment);
-  if (block) return block;
+  if (block || !services_.ring.HasRetired()) return block;
   services_.stream.FlushAlways(FlushReason::PoolExhausted);
   QpcTimeout timeout;
   timeout.Start(services_.stream.Device().Settings().poolWaitTimeoutMs);
-  while (!(block = cursor_.Allocate(bytes, kTableAlignment)) && !timeout.Expired()) platform::Sleep(0);
+  while (!(block = cursor_.Allocate(bytes, kTableAlignment)) && services_.ring.HasRetired() && !timeout.Expired()) {
+    platform::Sleep(0);
+  }
   return block;
 }
 
@@ -85,20 +90,23 @@ GpuMemPoolSet::GpuMemPoolSet(const TableServices& services, StageCode stage, u32
   for (u32 i = 0; i < poolCount; ++i) pools_[i].emplace(services, TableKind::Of(stage, TableType(i)));
 }
 
-void GpuMemPoolSet::WriteUserData(TableMasks& pending, const UserDataUsage& usage) {
+bool GpuMemPoolSet::WriteUserData(TableMasks& pending, const UserDataUsage& usage) {
   constexpr BitField kCounterBytes{0, 16}, kCounterBase{16, 16};
   constexpr u32 kCounterRangeBytes = 256;
-  const auto prepare = [&](TableType type, u64 required) { Pool(type).Prepare(required, pending[ToUnderlying(type)]); };
+  const auto prepare = [&](TableType type, u64 required) {
+    return Pool(type).Prepare(required, pending[ToUnderlying(type)]);
+  };
 
-  if (usage.vertexBuffers) prepare(TableType::VertexBuffers, *usage.vertexBuffers);
+  if (usage.vertexBuffers && !prepare(TableType::VertexBuffers, *usage.vertexBuffers)) return false;
   for (const UserDataUsage::Write& write : usage.writes) {
-    if (write.table) prepare(*write.table, usage.required[ToUnderlying(*write.table)]);
+    if (write.table && !prepare(*write.table, usage.required[ToUnderlying(*write.table)])) return false;
     stream_.SetShRegs(write.first, write.values);
   }
   if (usage.counters) {
     stream_.SetShReg(usage.counters->reg, kCounterBase(usage.counters->base) | kCounterBytes(kCounterRangeBytes));
   }
   for (const UserDataUsage::DeviceTable& table : usage.deviceTables) table.pool->WriteAddress(table.first);
+  return true;
 }
 
 void GpuMemPoolSet::MarkAllDirty() {

@@ -21,8 +21,9 @@ class GpuMemPool {
   GpuMemPool(const TableServices& services, TableKind kind)
       : services_(services), kind_(kind), cursor_(services.ring) {}
 
-  // Takes a new block if a required slot is among those that changed, and takes those out of `pending`.
-  void Prepare(u64 required, u64& pending);
+  // Takes a new block if a required slot is among those that changed, and takes those out of `pending`. False when
+  // a new block was needed and there is no memory for it.
+  bool Prepare(u64 required, u64& pending);
   // After a failure, which the runtime is told of, the table stays where it was.
   bool Acquire(u64 mask);
 
@@ -87,7 +88,8 @@ class GpuMemPoolSet {
     const u32 index = ToUnderlying(type);
     return index < pools_.size() && pools_[index] ? &*pools_[index] : nullptr;
   }
-  void WriteUserData(TableMasks& pending, const UserDataUsage& usage);
+  // False when a table that the program reads could not be placed: the program must not run.
+  bool WriteUserData(TableMasks& pending, const UserDataUsage& usage);
   void MarkAllDirty();
 
  private:

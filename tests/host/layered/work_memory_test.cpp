@@ -1,0 +1,87 @@
+// A draw or dispatch whose GPU memory runs out: the first one on a new device, which makes the buffers and rings that
+// its stages read. It is dropped and reported, the GPU never sees an address that was not given, the device keeps
+// nothing that it does not give back, and the same work gives its results once memory is there again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/jobs/job.h"
+#include "host/kernel/kernel.h"
+#include "host/layered/layered_job.h"
+#include "host/runtime/error.h"
+#include "tests/support/driver_fixture.h"
+#include "tests/support/setting_values.h"
+#include "tests/support/test_files.h"
+
+namespace qor::host {
+namespace {
+
+// A textured, blended and depth-tested draw; an instanced draw to a target of 32-bit floats, whose pixel program
+// takes a variant of its exports; a dispatch; a dispatch writing a UAV with a counter.
+constexpr const char* kJobs[] = {"textured_blend_depth", "instancing", "add_one", "buffer_counter"};
+// More allocations than the first work of any of them makes.
+constexpr u32 kMostAllocations = 64;
+
+class WorkMemory : public testing::TestWithParam<ChipProfile> {
+ protected:
+  LayeredShadersCompiled settings_;
+  DriverLibrary library_{DllMain, OpenAdapter12};
+  Kernel kernel_{GetParam()};
+  Adapter adapter_{library_, kernel_};
+};
+
+// Runs the job, or records why it could not.
+std::optional<JobResults> TryJob(LayeredDevice& device, const Job& job, const WorkHooks& hooks = {}) {
+  try {
+    return RunLayeredJob(device, job, hooks);
+  } catch (const Error& error) {
+    ADD_FAILURE() << error.what();
+    return {};
+  }
+}
+
+// The n-th allocation of the work and every later one fail, for n from the first on, until the work needs fewer.
+TEST_P(WorkMemory, WorkWhoseMemoryRunsOutIsDroppedAndReported) {
+  for (const char* name : kJobs) {
+    const Job job = ReadJob(test::TestFile(std::string("jobs/") + name + ".json"));
+    for (u32 n = 1;; ++n) {
+      SCOPED_TRACE(testing::Message() << name << ", allocation " << n);
+      bool failed = false;
+      std::vector<HResult> reported;
+      {
+        LayeredDevice device{adapter_};
+        const WorkHooks hooks{.before = [&] { kernel_.FailAllocation(n); },
+                              .after =
+                                  [&] {
+                                    failed = kernel_.HasFailedCall();
+                                    kernel_.FailAllocation(0);
+                                    reported = device.TakeReportedErrors();
+                                  }};
+        // A fault of the GPU makes the run throw.
+        const std::optional<JobResults> first = TryJob(device, job, hooks);
+        if (failed) {
+          // Each step that found no memory says so.
+          EXPECT_FALSE(reported.empty());
+          EXPECT_EQ(std::ranges::count(reported, HResult::OutOfMemory), std::ssize(reported));
+        } else {
+          EXPECT_EQ(reported, std::vector<HResult>());
+          if (first) CheckResults(job, *first);
+        }
+        if (const std::optional<JobResults> again = TryJob(device, job)) CheckResults(job, *again);
+        EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+        EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
+      }
+      EXPECT_EQ(kernel_.LiveObjects(), std::vector<std::string>());
+      if (!failed) break;
+      ASSERT_LT(n, kMostAllocations) << "the work never succeeds";
+    }
+  }
+}
+
+QOR_ON_EACH_CHIP(WorkMemory);
+
+}  // namespace
+}  // namespace qor::host

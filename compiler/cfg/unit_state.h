@@ -188,6 +188,9 @@ struct ClassicUnitState {
   // The outputs of the writes that were combined before allocation, from the first on.
   SCArenaVector<SCOutputRecord>* combinedOutputs = nullptr;
 
+  // A geometry program's ring, in outputs: the declared vertices' outputs, where its emits place the vertices.
+  u32 ringStride = 0;
+
   // Spilling: the scratch slots and their symbol, from the first spill on.
   SCScratchSlots* scratch = nullptr;
   u32 spillIterations = 0;  // Allocation iterations that ended in spilling.

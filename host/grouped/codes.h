@@ -27,6 +27,9 @@ enum class FlowOp : u8 {
   Export,
   FinalExport,
   RingWrite,
+  Emit,  // a geometry program's vertex ends, its strip goes on
+  Cut,   // its strip ends
+  EmitThenCut,
   ScratchWrite,
   ScratchRead,
   GlobalAccess,  // a write of global memory, or a read by its word's type

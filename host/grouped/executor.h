@@ -99,12 +99,20 @@ struct MemoryElement {
   std::vector<Vec4> lanes;
 };
 
+// An emit or cut word that a geometry program reached, and the lanes that took it.
+struct StreamEvent {
+  bool emits = false;
+  bool cuts = false;
+  u64 lanes = 0;
+};
+
 struct RunResult {
   std::optional<Refusal> refusal;
   std::vector<ExportRecord> exports;
   // Each lane writes and reads global memory of its own, as it does its scratch memory, and has a ring of its own.
   std::map<u32, MemoryElement> globalMemory;
   std::map<u32, MemoryElement> ringMemory;
+  std::vector<StreamEvent> streamEvents;
 };
 
 // Checks the image and, when it keeps every rule, runs it once on a wave.

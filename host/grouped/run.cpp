@@ -64,8 +64,8 @@ class Runner {
       pc = next;
       if (pc >= plan_.steps.size()) Refuse(Fault::JumpOutsideImage, pc, "the program runs past its last word");
     }
-    if (refusal_) return {refusal_, {}, {}, {}};
-    return {std::nullopt, std::move(exports_), std::move(global_), std::move(ring_)};
+    if (refusal_) return {refusal_, {}, {}, {}, {}};
+    return {std::nullopt, std::move(exports_), std::move(global_), std::move(ring_), std::move(streamEvents_)};
   }
 
  private:
@@ -159,7 +159,12 @@ class Runner {
       case FlowOp::ScratchWrite: ScratchWrite(word); return pc + 1;
       case FlowOp::ScratchRead: ScratchRead(word); return pc + 1;
       case FlowOp::GlobalAccess: GlobalAccess(word); return pc + 1;
-      case FlowOp::RingWrite: AccessElements(ring_, word, true); return pc + 1;
+      case FlowOp::RingWrite: AccessElements(ring_, word, true, IsIndexed(word)); return pc + 1;
+      case FlowOp::Emit:
+      case FlowOp::Cut:
+      case FlowOp::EmitThenCut:
+        streamEvents_.push_back({.emits = *step.op != FlowOp::Cut, .cuts = *step.op != FlowOp::Emit, .lanes = active_});
+        return pc + 1;
     }
     return pc + 1;
   }
@@ -473,12 +478,15 @@ class Runner {
   }
 
   // The array base and the index register's x give the dword of the first element; a burst goes on with the next
-  // registers and elements.
-  void AccessElements(std::map<u32, MemoryElement>& memory, const ControlWord& word, bool isWrite) {
+  // registers and elements. Where the array size bounds the index (a ring's end), a lane whose index passes it
+  // writes nothing.
+  void AccessElements(std::map<u32, MemoryElement>& memory, const ControlWord& word, bool isWrite,
+                      bool sizeBoundsIndex = false) {
     const u32 elementDwords = word.elementSize + 1;
     for (u32 k = 0; k <= word.burstCount; ++k) {
       for (u32 lane = 0; lane < lanes_; ++lane) {
         if (!Bit(active_, lane)) continue;
+        if (sizeBoundsIndex && Register(lane, word.indexRegister)[0] > word.arraySize) continue;
         const u32 first = ScratchElement(lane, word.arrayBase, IsIndexed(word), word.indexRegister, 0);
         MemoryElement& element = ElementAt(memory, first + k * elementDwords);
         Vec4& reg = Register(lane, word.sourceRegister + k);
@@ -531,6 +539,7 @@ class Runner {
   std::map<u32, std::vector<Vec4>> scratch_;
   std::map<u32, MemoryElement> global_;
   std::map<u32, MemoryElement> ring_;
+  std::vector<StreamEvent> streamEvents_;
   std::vector<ExportRecord> exports_;
   std::optional<Refusal> refusal_;
   u64 steps_ = 0;
@@ -562,7 +571,7 @@ std::optional<Refusal> Check(const ProgramImage& image) { return CheckImage(imag
 
 RunResult Execute(const ProgramImage& image, const WaveInputs& inputs) {
   const Checked checked = CheckImage(image);
-  if (checked.refusal) return {checked.refusal, {}, {}, {}};
+  if (checked.refusal) return {checked.refusal, {}, {}, {}, {}};
   return Runner(checked.plan, image, inputs).Run();
 }
 

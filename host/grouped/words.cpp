@@ -77,6 +77,7 @@ ControlWord DecodeControlWord(Encoding encoding, std::span<const u32, kCfWordDwo
     word.componentMask = read(MemCompMask);
     word.burstCount = read(MemBurst);
     word.elementSize = read(MemElemSize);
+    word.arraySize = read(MemArraySize);
     return word;
   }
   word.address = read(CfAddress);

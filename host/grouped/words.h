@@ -41,6 +41,7 @@ struct ControlWord {
   u32 indexRegister = 0;
   u32 burstCount = 0;   // registers less one
   u32 elementSize = 0;  // of a memory word: dwords of an element less one
+  u32 arraySize = 0;    // of a memory word: the last index that a write at an address in a register may take
   std::array<ChannelSelect, kNumChannels> selects{};
   u32 componentMask = 0;
 };

@@ -5,6 +5,7 @@
 #include <array>
 #include <span>
 
+#include "common/grouped/ring_layout.h"
 #include "compiler/api/classic_result.h"
 #include "compiler/api/client_state.h"
 #include "compiler/core/compiler.h"
@@ -306,6 +307,8 @@ class SCTargetClassic final : public SCTargetBase {
   u32 GetWaveSize() const { return Word(SCClientStateWord::WaveSize); }
   u32 GetReservedRegistersA() const { return Word(SCClientStateWord::ReservedRegisters); }
   static constexpr u32 GetReservedRegistersB() { return kReservedRegistersB; }
+  // What a ring's stride in outputs is multiplied by to give its size in dwords.
+  static constexpr u32 GetRingScale() { return grouped::kRingLayout.scaleValue + 1; }
   static constexpr u32 GetReservedRegistersC() { return kReservedRegistersC; }
   bool HasStateFlag28() const { return Word(SCClientStateWord::Word28) != 0; }
   u32 GetStateWord2595() const { return Word(SCClientStateWord::Word2595); }

@@ -37,12 +37,14 @@ void SCTargetClassic::PackVertexOutputs(SCShaderUnit& unit) {
   }
 }
 
-// A ring write lands at the stream's count of emitted dwords; an emit raises the count by a vertex, and, inside an if
-// or a loop, first ends the program once the ring has no room for the vertex.
+// A ring write lands at the stream's count of emitted dwords; an emit raises the count by a vertex, an element for
+// each output, and, inside an if or a loop, first ends the program once the ring has no room for the vertex. The ring
+// holds the declared vertices.
 void SCTargetClassic::LowerStreamEmits(SCShaderUnit& unit) const {
   SCIlSymbol* const counter = unit.NewTempSymbol();
   SCSymbolBuilder::AtEnd(unit.Entry()).Emit(IrOp::Mov, {counter, ChannelMask::Of(kX)}, {FloatLiteral(0)});
-  const u32 vertexDwords = unit.Has(UnitFlag::UsesStreams) ? 0 : GetNumOutputs();
+  const u32 vertexDwords = unit.Has(UnitFlag::UsesStreams) ? 0 : GetNumOutputs() * grouped::kRingLayout.outputDwords;
+  unit.classic.ringStride = GetNumOutputs() * unit.geometry.maxOutputVertices;
   const bool mayOverflow = unit.flags.HasAny(UnitFlag::EmitsInIf | UnitFlag::EmitsInLoop);
   const SCIlSource count(counter, kXXXX);
 

@@ -9,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include "common/grouped/hardware_codes.h"
+#include "common/grouped/ring_layout.h"
 #include "common/grouped/word_fields.h"
 #include "compiler/api/classic_result.h"
 #include "compiler/api/client_state.h"
 #include "compiler/cfg/block_kinds.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/inst.h"
+#include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/emission/code_generator.h"
 #include "host/grouped/executor.h"
 #include "tests/compiler/middle/program_runs.h"
 #include "tests/compiler/target/earlier_programs.h"
@@ -151,8 +154,11 @@ std::optional<exec::ProgramImage> CompileToImage(TestCompiler& compiler, std::sp
     return std::nullopt;
   }
   const u32 aluStart = (image->controlFlowEnd + 255) / 256 * 256;
+  const u32 aluWords = image->aluEnd ? (image->aluEnd - aluStart) / 8 : 0;
+  const u32 fetchStart = ((aluWords ? image->aluEnd : image->controlFlowEnd) + 127) / 128 * 128;
+  const u32 fetchWords = image->fetchEnd ? (image->fetchEnd - fetchStart) / 16 : 0;
   const grouped::test::DecodedProgram decoded = grouped::test::DecodeImage(
-      compiler.Code(), {image->controlFlowEnd / 8, image->aluEnd ? (image->aluEnd - aluStart) / 8 : 0, 0},
+      compiler.Code(), {image->controlFlowEnd / 8, aluWords, fetchWords},
       {.encoding = grouped::EncodingOfGeneration(generation), .registerCount = registers, .requireEndMark = true});
   EXPECT_TRUE(decoded.Ok()) << decoded.FaultText();
   return image;
@@ -559,6 +565,63 @@ TEST(EarlierImages, RingWritesOfAnEvenOutputAndTheNextLeaveTogether) {
                   .elements = 2,
                   .expected = &Interpreter::RingMemory,
                   .memory = &exec::RunResult::ringMemory});
+}
+
+// A geometry program writes each vertex into the ring at the dwords that its emits counted, through a write at an
+// address in a register that ends where the ring of the declared vertices ends; each output takes an element, where
+// the copy program reads it. Every lane's ring is the middle IR's, with the optimiser and without. (Its second vertex
+// is not in an if: the executor has no kills, which an emit in an if needs.)
+TEST(EarlierImages, GeometryVerticesLeaveIntoTheRingWhereTheirEmitsCountedThem) {
+  constexpr u32 kOutputs = 1, kBase = 0;
+  const std::vector<u32> program = earlier::GeometryProgram(false);
+  const u32 ringDwords = kOutputs * earlier::kGeometryMaxVertices * SCTargetClassic::GetRingScale();
+  for (const u32 generation : kEarlierGenerations) {
+    for (const bool optimised : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
+      TestCompiler compiler(generation, SCStage::Geometry);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      if (!optimised) compiler.Disable(Option::OptimizerPasses);
+      const Expectations expected = ExpectationsOf(compiler, program);
+      std::vector<MemoryByDword> expectedRing;
+      for (const Machine& machine : expected.machines) {
+        Interpreter interpreter(machine);
+        interpreter.Run(compiler->Unit());
+        expectedRing.push_back(Canonical(interpreter.RingMemory()));
+        std::vector<u32> dwords;
+        for (const auto& [dword, element] : expectedRing.back()) dwords.push_back(dword);
+        const std::vector<u32> vertices = {0, kOutputs * grouped::kRingLayout.outputDwords};
+        EXPECT_EQ(dwords, vertices);
+      }
+
+      const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+      ASSERT_TRUE(image);
+      const grouped::Encoding encoding = grouped::EncodingOfGeneration(generation);
+      u32 indexedWrites = 0;
+      for (u32 word = 0; 8 * word < image->controlFlowEnd; ++word) {
+        const std::array<u32, 2> dwords{image->dwords[2 * word], image->dwords[2 * word + 1]};
+        const auto read = [&](grouped::WordField field) { return grouped::ReadField(dwords, field, encoding); };
+        if (read(grouped::WordField::CfCode) != u32(grouped::CfCode::RingWrite)) continue;
+        if (read(grouped::WordField::MemWriteType) != u32(MemoryWriteType::Register)) continue;
+        ++indexedWrites;
+        EXPECT_EQ(read(grouped::WordField::MemArrayBase), kBase * grouped::kRingLayout.outputDwords) << "word " << word;
+        EXPECT_EQ(read(grouped::WordField::MemArraySize), ringDwords - kBase - 1) << "word " << word;
+        EXPECT_EQ(read(grouped::WordField::MemElemSize), grouped::kRingLayout.outputDwords - 1) << "word " << word;
+      }
+      EXPECT_EQ(indexedWrites, 2u);
+      for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
+        const std::optional<exec::RunResult> run = RunToTheExportsOf(*image, expected, seed);
+        ASSERT_TRUE(run);
+        for (u32 lane = 0; lane < kLanes; ++lane) {
+          EXPECT_EQ(LaneMemory(run->ringMemory, lane), expectedRing[seed]) << "seed " << seed << ", lane " << lane;
+        }
+        ASSERT_EQ(run->streamEvents.size(), earlier::kGeometryMaxVertices);
+        for (const exec::StreamEvent& event : run->streamEvents) {
+          EXPECT_TRUE(event.emits && !event.cuts);
+          EXPECT_EQ(event.lanes, LowMask<u64>(kLanes));
+        }
+      }
+    }
+  }
 }
 
 // Twenty inputs declared near the register limit go into one array in two stores of consecutive registers, 16 and 4,

@@ -444,4 +444,19 @@ inline std::vector<u32> RemaindersAndUnsignedConversionsProgram() {
       .Finish();
 }
 
+// A geometry program that writes its output and emits it twice, the second time inside an if, or not:
+//   o0 = cb0[0]; emit; if (cb0[1].x) { o0 = cb0[1]; emit; }
+inline constexpr u32 kGeometryMaxVertices = 2;
+inline std::vector<u32> GeometryProgram(bool secondInIf = true) {
+  test::IlBuilder builder(SCStage::Geometry);
+  builder.Add(Opcode::DclMaxOutputVertices, {}, kGeometryMaxVertices)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::Mov, {Output(0), Constant(0)})
+      .Add(Opcode::Emit);
+  if (secondInIf) builder.Add(Opcode::IfNonZero, {Constant(1, kXxxx)});
+  builder.Add(Opcode::Mov, {Output(0), Constant(1)}).Add(Opcode::Emit);
+  if (secondInIf) builder.Add(Opcode::EndIf);
+  return builder.Finish();
+}
+
 }  // namespace qor::sc::earlier

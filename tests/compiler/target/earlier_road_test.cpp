@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "common/grouped/ring_layout.h"
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/printer.h"
@@ -505,27 +506,11 @@ TEST(EarlierRoad, ADotProductGivesAProductToAGroupWithSlotsLeft) {
   }
 }
 
-// A geometry program that writes its output and emits it twice, the second time inside an if:
-//   o0 = cb0[0]; emit; if (cb0[1].x) { o0 = cb0[1]; emit; }
-constexpr u32 kMaxVertices = 2;
-std::vector<u32> GeometryProgram() {
-  return test::IlBuilder(SCStage::Geometry)
-      .Add(Opcode::DclMaxOutputVertices, {}, kMaxVertices)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::Mov, {Output(0), Constant(0)})
-      .Add(Opcode::Emit)
-      .Add(Opcode::IfNonZero, {Constant(1, kXxxx)})
-      .Add(Opcode::Mov, {Output(0), Constant(1)})
-      .Add(Opcode::Emit)
-      .Add(Opcode::EndIf)
-      .Finish();
-}
-
-// The emits of a geometry program count the output words of the vertices that they write, and where an emit may be
-// reached more often than the program declares (in an if or a loop), it first kills the thread once the ring holds
-// the declared number of vertices. The program then goes on to its groups, with the optimiser and without, and they
-// compute what the program computed before; with the optimiser, the one constant-cache read that both the if and the
-// second vertex read leaves a read in each block that reads it.
+// The emits of a geometry program count the ring dwords of the vertices that they write, an element for each output,
+// and where an emit may be reached more often than the program declares (in an if or a loop), it first kills the
+// thread once the ring holds the declared number of vertices. The program then goes on to its groups, with the
+// optimiser and without, and they compute what the program computed before; with the optimiser, the one
+// constant-cache read that both the if and the second vertex read leaves a read in each block that reads it.
 TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
   constexpr u32 kOutputs = 1;
   for (const auto& [generation, optimised] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
@@ -545,7 +530,8 @@ TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
         EXPECT_EQ(kill->Operand(1).symbol, inst->Next()->Operand(1).symbol) << "the kill reads the vertex counter";
         const SCInst* const limit = kill->GetOperandSymbol(2)->GetFirstDef();
         ASSERT_TRUE(limit && limit->IsLiteral()) << PrintUnit(unit);
-        EXPECT_EQ(limit->Literal().components[kX].value, kOutputs * kMaxVertices) << PrintUnit(unit);
+        EXPECT_EQ(limit->Literal().components[kX].value, kOutputs * grouped::kRingLayout.outputDwords * kGeometryMaxVertices)
+            << PrintUnit(unit);
         EXPECT_TRUE(inst->Next()->Is(IrOp::IAdd)) << PrintUnit(unit);
       }
     }
@@ -564,10 +550,8 @@ TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
       ASSERT_EQ(after[seed].refusal, "") << PrintUnit(compiler->Unit());
       EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(compiler->Unit());
     }
-    // The whole compile gets past the scheduler: what it stops at, if anything, it names.
-    if (compiler.Compile(GeometryProgram()) != SCResultCode::Ok) {
-      EXPECT_FALSE(SCDescribeLastFailure(*compiler).starts_with("Internal")) << SCDescribeLastFailure(*compiler);
-    }
+    // The whole compile gets past the scheduler to an image; the images run in their own tests.
+    EXPECT_EQ(compiler.Compile(GeometryProgram()), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
   }
 }
 

@@ -252,6 +252,7 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void VisitExport(SCInst& inst);
   // An output into the stage's ring, or a burst of consecutive outputs: each output is four dwords of the ring.
   void VisitRingWrite(SCInst& inst);
+  void SetRingAddress(const SCInst& inst, SCWord& word);
   void DeclareRingOutputs(const SCInst& inst);
   void CheckBurst(const SCInst& inst, i32 firstReg);
   void CheckConsecutiveSources(const SCInst& inst, i32 firstReg);

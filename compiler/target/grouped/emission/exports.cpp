@@ -76,8 +76,7 @@ bool WritesMiscVector(const SCInst& inst) {
          IsOneOf(inst.DstType(), RegType::PointSize, RegType::RenderTargetIndex, RegType::ViewportIndex);
 }
 
-// A ring holds four dwords for each output.
-constexpr u32 kRingOutputDwords = 4;
+constexpr u32 kRingOutputDwords = grouped::kRingLayout.outputDwords;
 
 }  // namespace
 
@@ -230,6 +229,29 @@ void SCCodeGeneratorClassic::DeclareRingOutputs(const SCInst& inst) {
   if (outputs != inst.Io().burst + 1) compiler_.Fail(SCError::Internal, "a combined ring write whose outputs are lost");
 }
 
+// A literal address counts outputs past the write's own; an address in a register counts dwords, and the array size
+// is then where the ring ends.
+void SCCodeGeneratorClassic::SetRingAddress(const SCInst& inst, SCWord& word) {
+  const SCRingAddress address = RingAddressOf(inst);
+  const u32 base = inst.Io().index;
+  if (!address.inRegister) {
+    fields_.Set(word, WordField::MemWriteType, u32(MemoryWriteType::Literal));
+    fields_.Set(word, WordField::MemArrayBase, (base + address.offset) * kRingOutputDwords);
+    fields_.Set(word, WordField::MemArraySize, inst.Io().burst);
+    return;
+  }
+  const SCInst* const index = inst.GetSrcDef(2);
+  if (!index || !index->IsFlaggedTypeDst()) compiler_.Fail(SCError::Internal, "a ring write's address in no register");
+  const u32 ringDwords = unit_.classic.ringStride * SCTargetClassic::GetRingScale();
+  if (ringDwords <= base) compiler_.Fail(SCError::Internal, "a ring write past the end of its ring");
+  const i32 indexReg = SCShaderUnit::MapDestRegister(index);
+  NoteRegister(indexReg);
+  fields_.Set(word, WordField::MemWriteType, u32(MemoryWriteType::Register));
+  fields_.Set(word, WordField::MemIndexReg, u32(indexReg));
+  fields_.Set(word, WordField::MemArrayBase, base * kRingOutputDwords);
+  fields_.Set(word, WordField::MemArraySize, ringDwords - base - 1);
+}
+
 void SCCodeGeneratorClassic::VisitRingWrite(SCInst& inst) {
   const SCStage stage = unit_.Stage();
   if (stage == SCStage::Vertex || stage == SCStage::Domain) DeclareRingOutputs(inst);
@@ -246,13 +268,7 @@ void SCCodeGeneratorClassic::VisitRingWrite(SCInst& inst) {
   fields_.Set(word, WordField::CfBarrier, next && next->Is(IrOp::Emit, IrOp::RingWrite) ? 0 : 1);
   const bool singleStream = stage == SCStage::Vertex || !unit_.Has(UnitFlag::UsesStreams);
   fields_.Set(word, WordField::CfCode, singleStream ? HwOpcodeOf(IrOp::RingWrite) : u32(CfCode::RingWrite));
-  const SCRingAddress address = RingAddressOf(inst);
-  if (address.inRegister) {
-    compiler_.Fail(SCError::Unsupported, "a ring write at an address in a register, whose ring stride is unknown");
-  }
-  fields_.Set(word, WordField::MemWriteType, u32(MemoryWriteType::Literal));
-  fields_.Set(word, WordField::MemArraySize, inst.Io().burst);
-  fields_.Set(word, WordField::MemArrayBase, (inst.Io().index + address.offset) * kRingOutputDwords);
+  SetRingAddress(inst, word);
   fields_.Set(word, WordField::MemValueReg, u32(valueReg));
   fields_.Set(word, WordField::MemElemSize, kRingOutputDwords - 1);
   fields_.Set(word, WordField::MemBurst, inst.Io().burst);

@@ -121,11 +121,10 @@ void SCClassicProgramBuilder::EndProgram(bool copy) {
     AppendCf(program.cf, NoOpWord());
   }
   if (IsAluClause(program.cf.back())) {
-    if (KeepsTrailingAluClause(program)) {
-      AppendCf(program.cf, NoOpWord());
-    } else {
-      RemoveTrailingAluClause(program);
-    }
+    if (!KeepsTrailingAluClause(program)) RemoveTrailingAluClause(program);
+    // An ALU control word has no end mark: the clause before a dropped one (an if's folded else, say) and a kept
+    // clause end before a no-op that takes it.
+    if (program.cf.empty() || IsAluClause(program.cf.back())) AppendCf(program.cf, NoOpWord());
   }
 
   const SCStage stage = compiler_.Stage();

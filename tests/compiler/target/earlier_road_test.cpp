@@ -550,8 +550,20 @@ TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
       ASSERT_EQ(after[seed].refusal, "") << PrintUnit(compiler->Unit());
       EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(compiler->Unit());
     }
-    // The whole compile gets past the scheduler to an image; the images run in their own tests.
-    EXPECT_EQ(compiler.Compile(GeometryProgram()), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
+    // The whole compile gets past the scheduler to an image, whose end mark is on the control flow's last word,
+    // before the ALU words start: the if's folded else is an ALU word, which has no end mark. (The images run in
+    // their own tests.)
+    ASSERT_EQ(compiler.Compile(GeometryProgram()), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
+    const std::optional<exec::ProgramImage> image =
+        exec::LocateAreas(generation, compiler.Code(), compiler.result.statistics.vgprs);
+    ASSERT_TRUE(image) << "no end mark in the image";
+    const grouped::Encoding encoding = grouped::EncodingOfGeneration(generation);
+    for (u32 word = 0; 8 * word < image->controlFlowEnd; ++word) {
+      const exec::ControlWord decoded = exec::DecodeControlWord(
+          encoding, std::span<const u32, grouped::kCfWordDwords>(image->dwords.subspan(2 * word, 2)));
+      if (decoded.wordClass != exec::WordClass::AluClause) continue;
+      EXPECT_GE(decoded.address * grouped::kAddressUnitBytes, image->controlFlowEnd) << "word " << word;
+    }
   }
 }
 

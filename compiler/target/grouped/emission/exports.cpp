@@ -244,6 +244,11 @@ void SCCodeGeneratorClassic::SetRingAddress(const SCInst& inst, SCWord& word) {
   if (!index || !index->IsFlaggedTypeDst()) compiler_.Fail(SCError::Internal, "a ring write's address in no register");
   const u32 ringDwords = unit_.classic.ringStride * SCTargetClassic::GetRingScale();
   if (ringDwords <= base) compiler_.Fail(SCError::Internal, "a ring write past the end of its ring");
+  // A field cut to its width would end the array early and drop vertices.
+  const u32 sizeWidth = grouped::RowOf(WordField::MemArraySize).In(fields_.GetEncoding()).Width();
+  if (ringDwords - base - 1 >= 1u << sizeWidth) {
+    compiler_.Fail(SCError::Unsupported, "a ring larger than a ring write's array size can reach");
+  }
   const i32 indexReg = SCShaderUnit::MapDestRegister(index);
   NoteRegister(indexReg);
   fields_.Set(word, WordField::MemWriteType, u32(MemoryWriteType::Register));

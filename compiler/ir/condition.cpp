@@ -1,6 +1,8 @@
 // Compare conditions.
 #include "compiler/ir/condition.h"
 
+#include <utility>
+
 #include "common/bits.h"
 
 namespace qor::sc {
@@ -22,6 +24,17 @@ Condition GetCompareCondition(IrOp op) {
     default: return Condition::None;
   }
   // clang-format on
+}
+
+std::optional<Condition> InverseOf(Condition condition) {
+  using enum Condition;
+  constexpr std::pair<Condition, Condition> kInverses[] = {{FEq, FNe}, {Zero, NonZero}, {IEq, INe}, {IGt, ILe},
+                                                           {IGe, ILt}, {UGt, ULe},      {UGe, ULt}};
+  for (const auto& [first, second] : kInverses) {
+    if (condition == first) return second;
+    if (condition == second) return first;
+  }
+  return std::nullopt;
 }
 
 bool EvaluateCompare(Condition condition, u32 a, u32 b) {

@@ -1,6 +1,8 @@
 // Compare conditions.
 #pragma once
 
+#include <optional>
+
 #include "compiler/ir/opcodes.h"
 
 namespace qor::sc {
@@ -21,6 +23,10 @@ constexpr bool IsFloatCondition(Condition condition) { return condition <= Condi
 
 // The condition that a compare, select or kill opcode implies; None for the others.
 Condition GetCompareCondition(IrOp op);
+
+// The condition that holds exactly where this one fails. An ordered float condition has none: it and its opposite
+// both fail for a NaN.
+std::optional<Condition> InverseOf(Condition condition);
 
 // Only FNe holds for a NaN. None never holds.
 bool EvaluateCompare(Condition condition, u32 a, u32 b);

@@ -2,6 +2,7 @@
 #include "compiler/middle/blocks/simplify_cfg.h"
 
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/condition.h"
 #include "compiler/middle/blocks/block_cleanup.h"
 #include "compiler/middle/dead_insts.h"
 
@@ -10,18 +11,6 @@ namespace {
 
 // A sweep finds more only where the last one removed the test that kept another construct's results alive.
 constexpr u32 kMaxSweeps = 8;
-
-// An ordered float condition has none: it and its opposite both fail for a NaN.
-std::optional<Condition> Invert(Condition condition) {
-  using enum Condition;
-  constexpr std::pair<Condition, Condition> kInverses[] = {{FEq, FNe}, {Zero, NonZero}, {IEq, INe}, {IGt, ILe},
-                                                           {IGe, ILt}, {UGt, ULe},      {UGe, ULt}};
-  for (const auto& [first, second] : kInverses) {
-    if (condition == first) return second;
-    if (condition == second) return first;
-  }
-  return std::nullopt;
-}
 
 void SwapPreds(SCBlock* footer) {
   if (footer->preds.size() != 2) return;
@@ -94,7 +83,7 @@ void RemoveRegion(SCBlock* header, SCBlock* end) {
 }
 
 bool SwapIfBranches(SCIfHeaderBlock* header) {
-  const std::optional<Condition> inverse = Invert(header->condition->Branch().condition);
+  const std::optional<Condition> inverse = InverseOf(header->condition->Branch().condition);
   if (!inverse) return false;
   header->condition->Branch().condition = *inverse;
 

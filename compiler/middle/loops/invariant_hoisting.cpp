@@ -1,6 +1,7 @@
 #include "compiler/middle/loops/invariant_hoisting.h"
 
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/condition.h"
 #include "compiler/middle/blocks/nesting.h"
 #include "compiler/middle/motion/branch_code_motion.h"
 
@@ -25,27 +26,6 @@ IrOp KillOf(Condition condition) {
     case UGt: return IrOp::UKillGt;
     case UGe: return IrOp::UKillGe;
     default: return IrOp::None;
-  }
-}
-
-std::optional<Condition> InverseOf(Condition condition) {
-  using enum Condition;
-  switch (condition) {
-    case FEq: return FNe;
-    case FNe: return FEq;
-    case Zero: return NonZero;
-    case NonZero: return Zero;
-    case IEq: return INe;
-    case INe: return IEq;
-    case IGt: return ILe;
-    case IGe: return ILt;
-    case ILt: return IGe;
-    case ILe: return IGt;
-    case UGt: return ULe;
-    case UGe: return ULt;
-    case ULt: return UGe;
-    case ULe: return UGt;
-    default: return std::nullopt;
   }
 }
 

@@ -138,7 +138,7 @@ class SCTarget final : public SCTargetBase {
 
   // ---- The chip and the pipeline
 
-  u32 GetWaveSize() const { return Chip().waveSize; }
+  u32 GetWaveSize() const override { return Chip().waveSize; }
   u32 GetSeCount() const { return Chip().shaderEngineCount; }
   u32 GetLdsLimitDwords() const override { return compiler_.Generation() == 13 ? 8192 : 16384; }
   bool PacksVertexOffsets() const { return compiler_.Generation() >= 15; }

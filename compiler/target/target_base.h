@@ -60,6 +60,8 @@ class SCTargetBase {
   // The opcode of the write that defines an output symbol.
   virtual IrOp GetOutputDefOpcode() const = 0;
   virtual u32 GetLdsLimitDwords() const = 0;
+  // The threads that run in lockstep as one wave.
+  virtual u32 GetWaveSize() const = 0;
 
   // ---- Registers and constant buffers
   // A register for a literal of the compiler's own. The second fails the compile when none is left.

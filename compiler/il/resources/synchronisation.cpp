@@ -33,7 +33,7 @@ void NoteEmitPosition(Context& context) {
 bool GroupHasSeveralWaves(const Context& context) {
   const u32 threads = context.unit.compute.groupSize.Product();
   const bool isUnknown = threads == 0 && context.Stage() == SCStage::Compute;
-  return isUnknown || threads > context.Target().GetWaveSize();
+  return isUnknown || threads > context.StageTarget().GetWaveSize();
 }
 
 FencePayload DecodeFence(const Context& context) {

@@ -304,7 +304,7 @@ class SCTargetClassic final : public SCTargetBase {
   u32 GetInputRegisterE() const { return Word(SCClientStateWord::Word2696); }
   u32 GetInputRegisterF() const { return Word(SCClientStateWord::Word2697); }
   u32 GetInputRegisterG() const { return Word(SCClientStateWord::Word2698); }
-  u32 GetWaveSize() const { return Word(SCClientStateWord::WaveSize); }
+  u32 GetWaveSize() const override { return Word(SCClientStateWord::WaveSize); }
   u32 GetReservedRegistersA() const { return Word(SCClientStateWord::ReservedRegisters); }
   static constexpr u32 GetReservedRegistersB() { return kReservedRegistersB; }
   // What a ring's stride in outputs is multiplied by to give its size in dwords.

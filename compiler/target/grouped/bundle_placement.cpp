@@ -311,7 +311,14 @@ void SCBundleScheduler::FlushQueueReads() {
       continue;
     }
     ++i;
-    cycle_ = std::max(cycle_, operation.scheduledCycle + i32(kQueueLatency));
+    // The group open now belongs to the present cycle: a reader placed in a later one must not join it, or it reads
+    // the results of that group's members before they are written.
+    const i32 filled = operation.scheduledCycle + i32(kQueueLatency);
+    if (filled > cycle_ && !model_.IsGroupEmpty()) {
+      EmitBundle();
+      model_.CloseGroup();
+    }
+    cycle_ = std::max(cycle_, filled);
     for (u32 e = 0; e < operation.successors.size(); ++e) {
       SCSchedNode& reader = *operation.successors[e]->to;
       if (reader.scheduledCycle != SCSchedNode::kUnscheduled || reader.inst->FindSrcFromLdsQueue() == 0 ||

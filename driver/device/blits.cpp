@@ -401,7 +401,8 @@ HResult CoreDevice::FillTiledRegions(Subresource& subresource, const ClearRecord
     return !pattern->dwords || (rows->At(box, 0, 0, element->size) % 4 == 0 && rows->rowPitch % 4 == 0 &&
                                 rows->slicePitch % 4 == 0 && rowBytes % 4 == 0);
   };
-  if (!pattern || !std::ranges::all_of(boxes, fits)) {
+  // The memory mover does not read the predicate, so a predicated clear copies its rows in dispatches, which do.
+  if (!pattern || record.flags.Has(ClearFlag::Predicated) || !std::ranges::all_of(boxes, fits)) {
     return CopyTiledRowsOfValue(subresource, record, {element->bytes.data(), element->size});
   }
   Flags<FillFlag> flags;
@@ -451,8 +452,10 @@ HResult CoreDevice::CopyTiledRowsOfValue(Subresource& subresource, const ClearRe
   for (u32 offset = 0; offset < pieceBytes; offset += elementBytes) std::ranges::copy(element, row + offset);
   Subresource& source = staging->GetResource()->SubresourceAt(0);
   const u64 sourceOffset = source.Layout().offset + chunk.offset;
+  const bool predicated = record.flags.Has(ClearFlag::Predicated);
+  const BlitPath path = predicated ? BlitPath::Compute : BlitPath::MemoryMover;
   Flags<MemoryCopyFlag> flags;
-  flags.Set(MemoryCopyFlag::Predicated, record.flags.Has(ClearFlag::Predicated));
+  flags.Set(MemoryCopyFlag::Predicated, predicated);
   for (const ddi::Box& box : boxes) {
     const u32 rowBytes = (box.right - box.left) * elementBytes;
     for (u32 slice = 0; slice < box.back - box.front; ++slice) {
@@ -460,7 +463,7 @@ HResult CoreDevice::CopyTiledRowsOfValue(Subresource& subresource, const ClearRe
         for (u32 done = 0; done < rowBytes; done += pieceBytes) {
           const bool copied =
               Blits()->CopyMemory(*rows.allocation, rows.At(box, y, slice, elementBytes) + done, *source.Allocation(),
-                                  sourceOffset, std::min(pieceBytes, rowBytes - done), flags, BlitPath::MemoryMover,
+                                  sourceOffset, std::min(pieceBytes, rowBytes - done), flags, path,
                                   BlitEngineSlot::Main, &subresource, &source);
           if (!copied) return HResult::Fail;
         }

@@ -253,9 +253,10 @@ void Subresource::RememberClear(const ClearRecord& record) {
 
 void Subresource::ClearRegionsOnCpu(const ClearRecord& record) {
   if (resource_->HasBind(BindFlag::DepthStencil)) return;
-  // The CPU cannot reach the memory of a tiled resource.
-  if (resource_->IsTiled()) {
-    (void)device_->FillTiledRegions(*this, record);
+  // The CPU cannot reach the memory of a tiled resource, nor read a predicate that only the GPU knows.
+  if (resource_->IsTiled() || record.flags.Has(ClearFlag::Predicated)) {
+    // A blit that could not be recorded is the one failure that the fill leaves unreported.
+    if (device_->FillTiledRegions(*this, record) == HResult::Fail) device_->Device().SetError(HResult::Fail);
     return;
   }
   Flags<LockFlag> lock;

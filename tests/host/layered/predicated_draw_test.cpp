@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <tuple>
+#include <vector>
 
 #include "host/jobs/job.h"
 #include "host/layered/layered_job.h"
@@ -76,11 +78,70 @@ class PredicatedDraws : public LayeredDeviceTest {
     }
   }
 
+  // A buffer is cleared through a view under a predicate: the clear is left to the GPU, which alone reads the
+  // predicate, and the buffer keeps its bytes when the predicate says to skip. One colour repeats in every dword and is
+  // filled; the other is not and is copied from a row of its elements.
+  void CheckBufferClears() {
+    constexpr u32 kBufferBytes = 64;
+    constexpr std::byte kKept{0xEE};
+    struct Case {
+      DxgiFormat format;
+      std::array<float, 4> colour;
+      std::vector<u32> element;  // the colour as the format lays it down
+    };
+    const std::vector<Case> cases = {
+        {DxgiFormat::R32Uint, {7, 0, 0, 0}, {7}},
+        {DxgiFormat::R32G32B32A32Uint, {7, 8, 9, 10}, {7, 8, 9, 10}},
+    };
+    for (const Case& c : cases) {
+      const u32 elementBytes = u32(c.element.size() * sizeof(u32)), elements = kBufferBytes / elementBytes;
+      for (const auto& [visible, value] : {std::tuple{true, true}, {true, false}, {false, false}, {false, true}}) {
+        SCOPED_TRACE(testing::Message() << "format " << u32(c.format) << ", predicate " << visible << ", predicated on "
+                                        << value);
+        const MipSize size{kBufferBytes, 1, 1, kBufferBytes, 1, 1};
+        ResourceCreateRequest request{};
+        request.mipSizes = &size;
+        request.dimension = ResourceDimension::Buffer;
+        request.usage = ToUnderlying(ResourceUsage::Default);
+        request.bindFlags = BindFlag::RenderTarget | BindFlag::UnorderedAccess;
+        request.mipLevels = request.arraySize = request.sampleCount = 1;
+        Resource* buffer = CreateResource(request);
+        ASSERT_NE(buffer, nullptr);
+        const std::vector<std::byte> kept(kBufferBytes, kKept);
+        buffer->SubresourceAt(0).Upload({0, 0, 0, kBufferBytes, 1, 1}, kept.data(), kBufferBytes, kBufferBytes, false,
+                                        0);
+        ViewObject* view = View(ViewKind::RenderTarget,
+                                {buffer, c.format, ViewDimension::Buffer, 0, 1, 0, 1, 0, elements, 0, 0, 0, 0});
+        ASSERT_NE(view, nullptr);
+        QueryObject* predicate = PredicateOver(visible);
+        device_.Call<LayerOp::SetPredication>({predicate, value});
+        device_.Call<LayerOp::ClearView>({view, c.colour.data(), std::span<const ddi::Rect>()});
+        device_.Call<LayerOp::SetPredication>({nullptr, false});
+        device_.Call<LayerOp::Flush>({0});
+
+        std::vector<std::byte> expected = kept;
+        if (visible != value) {
+          for (u32 element = 0; element < elements; ++element) {
+            std::memcpy(&expected[element * elementBytes], c.element.data(), elementBytes);
+          }
+        }
+        Mapping mapping;
+        device_.Call<LayerOp::MapSubresource>({buffer, 0, ToUnderlying(MapType::Read), 0, &mapping});
+        ASSERT_NE(mapping.data, nullptr);
+        std::vector<std::byte> cleared(kBufferBytes);
+        std::memcpy(cleared.data(), mapping.data, kBufferBytes);
+        device_.Call<LayerOp::UnmapSubresource>({buffer, 0});
+        EXPECT_EQ(cleared, expected);
+      }
+    }
+  }
+
   static constexpr char kPredicateJob[] = "jobs/textured_blend_depth.json";
   const Job predicateJob_, job_;
 };
 
 TEST_P(PredicatedDraws, AreSkippedWhenThePredicateSaysSoAndRunWhenItDoesNot) { CheckEachSense(); }
+TEST_P(PredicatedDraws, ABufferClearIsSkippedWhenThePredicateSaysSo) { CheckBufferClears(); }
 
 QOR_ON_EACH_CHIP(PredicatedDraws);
 
@@ -91,6 +152,7 @@ struct PredicatedDrawsInTinyBuffers : TinyCommandBuffers, PredicatedDraws {
 };
 
 TEST_P(PredicatedDrawsInTinyBuffers, AreSkippedWhenThePredicateSaysSoAndRunWhenItDoesNot) { CheckEachSense(); }
+TEST_P(PredicatedDrawsInTinyBuffers, ABufferClearIsSkippedWhenThePredicateSaysSo) { CheckBufferClears(); }
 
 QOR_ON_EACH_CHIP(PredicatedDrawsInTinyBuffers);
 

@@ -461,10 +461,9 @@ HResult CoreDevice::CopyTiledRowsOfValue(Subresource& subresource, const ClearRe
     for (u32 slice = 0; slice < box.back - box.front; ++slice) {
       for (u32 y = 0; y < box.bottom - box.top; ++y) {
         for (u32 done = 0; done < rowBytes; done += pieceBytes) {
-          const bool copied =
-              Blits()->CopyMemory(*rows.allocation, rows.At(box, y, slice, elementBytes) + done, *source.Allocation(),
-                                  sourceOffset, std::min(pieceBytes, rowBytes - done), flags, path,
-                                  BlitEngineSlot::Main, &subresource, &source);
+          const bool copied = Blits()->CopyMemory(
+              *rows.allocation, rows.At(box, y, slice, elementBytes) + done, *source.Allocation(), sourceOffset,
+              std::min(pieceBytes, rowBytes - done), flags, path, BlitEngineSlot::Main, &subresource, &source);
           if (!copied) return HResult::Fail;
         }
       }

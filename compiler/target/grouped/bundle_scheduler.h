@@ -56,9 +56,9 @@ class SCBundleScheduler {
   static constexpr u32 kFewResources = 6;     // At most so many fetched resources allow long fetch clauses.
   static constexpr u32 kLongFetchLimit = 1024;
 
-  static constexpr u32 kAccessWindows = 2;          // The target's; checked where the target is known.
+  static constexpr u32 kAccessWindows = 2;         // The target's; checked where the target is known.
   static constexpr i32 kHeldChannel = 0x7FFFFFFF;  // The free cycle of a register channel that a value holds.
-  static constexpr u32 kQueueLatency = 5;           // Cycles from a queue operation to the first read of its result.
+  static constexpr u32 kQueueLatency = 5;          // Cycles from a queue operation to the first read of its result.
   static constexpr u32 kMaxPendingQueueOps = 6;
   static constexpr u32 kClauseTemporaryReach = 4;  // Clause temporaries lie this far past the general registers.
   static constexpr u32 kMaxStalledCycles = 256;    // Cycles without progress before the block is given up.

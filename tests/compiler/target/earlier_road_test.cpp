@@ -530,7 +530,8 @@ TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
         EXPECT_EQ(kill->Operand(1).symbol, inst->Next()->Operand(1).symbol) << "the kill reads the vertex counter";
         const SCInst* const limit = kill->GetOperandSymbol(2)->GetFirstDef();
         ASSERT_TRUE(limit && limit->IsLiteral()) << PrintUnit(unit);
-        EXPECT_EQ(limit->Literal().components[kX].value, kOutputs * grouped::kRingLayout.outputDwords * kGeometryMaxVertices)
+        EXPECT_EQ(limit->Literal().components[kX].value,
+                  kOutputs * grouped::kRingLayout.outputDwords * kGeometryMaxVertices)
             << PrintUnit(unit);
         EXPECT_TRUE(inst->Next()->Is(IrOp::IAdd)) << PrintUnit(unit);
       }

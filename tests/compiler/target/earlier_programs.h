@@ -153,6 +153,21 @@ inline std::vector<u32> FlowProgram() {
       .Finish();
 }
 
+// The outputs and literals of the nested loop programs: l0 = 3.0, l1 = 7, l2 = 0, l3 = 1, l4 = 2, l5 = 1.0.
+inline test::IlBuilder NestedFlowDeclarations() {
+  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
+  test::IlBuilder builder(SCStage::Vertex);
+  builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclLiteral, {declare(0), Splat(0x40400000)})
+      .Add(Opcode::DclLiteral, {declare(1), Splat(7)})
+      .Add(Opcode::DclLiteral, {declare(2), Splat(0)})
+      .Add(Opcode::DclLiteral, {declare(3), Splat(1)})
+      .Add(Opcode::DclLiteral, {declare(4), Splat(2)})
+      .Add(Opcode::DclLiteral, {declare(5), Splat(0x3F800000)});
+  return builder;
+}
+
 // Ifs and loops inside one another, with a conditional continue, a break, an else arm holding a counted loop and
 // work after each construct:
 //
@@ -165,18 +180,9 @@ inline std::vector<u32> FlowProgram() {
 //   }
 //   o0 = sum;  o1 = k.
 inline std::vector<u32> NestedFlowProgram() {
-  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
   constexpr u32 kWwww = 0x3333;
   enum : u32 { kSum, kCount, kTrip, kInnerTrip, kLeave, kOdd, kAbove, kInnerLeave };
-  return test::IlBuilder(SCStage::Vertex)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclLiteral, {declare(0), Splat(0x40400000)})
-      .Add(Opcode::DclLiteral, {declare(1), Splat(7)})
-      .Add(Opcode::DclLiteral, {declare(2), Splat(0)})
-      .Add(Opcode::DclLiteral, {declare(3), Splat(1)})
-      .Add(Opcode::DclLiteral, {declare(4), Splat(2)})
-      .Add(Opcode::DclLiteral, {declare(5), Splat(0x3F800000)})
+  return NestedFlowDeclarations()
       .Add(Opcode::Mul, {IlDst(kSum), Constant(0), Literal(0)})
       .Add(Opcode::And, {IlDst(kCount), Constant(3, kXxxx), Literal(1)})
       .Add(Opcode::Mov, {IlDst(kTrip), Literal(2)})
@@ -222,18 +228,9 @@ inline std::vector<u32> NestedFlowProgram() {
 //   }
 //   o0 = sum;  o1 = r.y.
 inline std::vector<u32> NestedChannelWritesProgram() {
-  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
   constexpr u32 kWwww = 0x3333;
   enum : u32 { kSum, kLoop, kLeave, kOdd, kAbove, kInnerTrip, kInnerLeave };
-  return test::IlBuilder(SCStage::Vertex)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclLiteral, {declare(0), Splat(0x40400000)})
-      .Add(Opcode::DclLiteral, {declare(1), Splat(7)})
-      .Add(Opcode::DclLiteral, {declare(2), Splat(0)})
-      .Add(Opcode::DclLiteral, {declare(3), Splat(1)})
-      .Add(Opcode::DclLiteral, {declare(4), Splat(2)})
-      .Add(Opcode::DclLiteral, {declare(5), Splat(0x3F800000)})
+  return NestedFlowDeclarations()
       .Add(Opcode::Mul, {IlDst(kSum), Constant(0), Literal(0)})
       .Add(Opcode::And, {IlDst(kLoop, il::kMaskX), Constant(3, kXxxx), Literal(1)})
       .Add(Opcode::Mov, {IlDst(kLoop, il::kMaskY), Literal(2)})

@@ -18,4 +18,7 @@ struct RingLayout {
 
 inline constexpr RingLayout kRingLayout{.outputDwords = 4, .scaleValue = 3};
 
+// The buffer id by which the copy program's vertex fetches read the ring.
+inline constexpr u32 kRingBufferId = 159;
+
 }  // namespace qor::grouped

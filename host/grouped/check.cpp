@@ -3,6 +3,7 @@
 // codes, well-formed groups whose register reads fit the read ports.
 #include "common/bits.h"
 #include "common/grouped/read_cycles.h"
+#include "common/grouped/ring_layout.h"
 #include "host/grouped/plan.h"
 
 namespace qor::grouped::exec {
@@ -191,7 +192,11 @@ class Checker {
     if (word.sourceRelative) Refuse(Fault::NotModelled, index, "a fetch addressed through an index is not modelled");
     if (*op == FetchOp::MemoryRead && word.memoryKind != 0)
       Refuse(Fault::NotModelled, index, Format("memory reads of kind {} are not modelled", word.memoryKind));
-    if (*op == FetchOp::ConstantFetch || word.isIndexed) CheckRegister(index, word.sourceRegister, "a fetch's address");
+    if (*op == FetchOp::VertexFetch && word.bufferId != kRingBufferId)
+      Refuse(Fault::NotModelled, index,
+             Format("vertex fetches of buffer id {} are not modelled, only the ring's ({})", word.bufferId,
+                    kRingBufferId));
+    if (*op != FetchOp::MemoryRead || word.isIndexed) CheckRegister(index, word.sourceRegister, "a fetch's address");
     CheckRegister(index, word.destination, "a fetch's destination");
     CheckSelects(index, word.selects, "a fetch");
     return inst;

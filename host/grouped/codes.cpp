@@ -87,6 +87,7 @@ std::optional<FetchOp> FetchOpOf(u32 code, u32 type) {
   constexpr u32 kConstantFetchType = 2, kMemoryReadType = 3;
   if (code == u32(FetchCode::LoadConstant) && type == kConstantFetchType) return FetchOp::ConstantFetch;
   if (code == u32(FetchCode::MemoryRead) && type == kMemoryReadType) return FetchOp::MemoryRead;
+  if (code == u32(FetchCode::LoadVertexInput) && type == kConstantFetchType) return FetchOp::VertexFetch;
   return std::nullopt;
 }
 

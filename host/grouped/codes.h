@@ -46,7 +46,11 @@ enum class AluClauseOp : u8 {
   ElseAfter
 };
 
-enum class FetchOp : u8 { ConstantFetch, MemoryRead };
+enum class FetchOp : u8 {
+  ConstantFetch,
+  MemoryRead,
+  VertexFetch,  // of the ring's buffer alone: a copy program's read of the vertex that a geometry program wrote
+};
 
 std::optional<FlowOp> FlowOpOf(u32 code);
 std::optional<AluClauseOp> AluClauseOpOf(u32 code);

@@ -54,6 +54,9 @@ struct WaveInputs {
   std::vector<Vec4> constantFile = std::vector<Vec4>(kNumConstantFileEntries);
   std::array<bool, kNumBooleans> booleans{};
   std::array<LoopConstant, kNumLoopConstants> loops{};
+  // The ring that a copy program's vertex fetches read, by dword: one ring for the wave, in which each lane reads the
+  // vertex whose first dword its register 0 names (x, or the fetch's source channel). A read past the end gives 0.
+  std::vector<u32> ring;
   u64 stepLimit = 1 << 20;  // control-flow words and ALU groups together
 };
 
@@ -113,6 +116,8 @@ struct RunResult {
   std::map<u32, MemoryElement> globalMemory;
   std::map<u32, MemoryElement> ringMemory;
   std::vector<StreamEvent> streamEvents;
+  // The lanes that a kill took out of the program; their exports hold what their registers held.
+  u64 killedLanes = 0;
 };
 
 // Checks the image and, when it keeps every rule, runs it once on a wave.

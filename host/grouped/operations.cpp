@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "common/bits.h"
+#include "common/one_of.h"
 
 namespace qor::grouped::exec {
 namespace {
@@ -91,6 +92,10 @@ SlotResult ApplyFloat(Meaning meaning, float a, float b, float c) {
     case FGt: return Mask(a > b);
     case FGe: return Mask(a >= b);
     case FNe: return Mask(a != b);
+    case FKillEq: return Set(a == b);
+    case FKillGt: return Set(a > b);
+    case FKillGe: return Set(a >= b);
+    case FKillNe: return Set(a != b);
     case Fma: return {Out(std::fma(a, b, c))};
     case Ceil: return {Out(std::ceil(a))};
     case RoundEven: return {Out(std::nearbyint(a))};
@@ -124,6 +129,11 @@ std::optional<MeaningInfo> MeaningOfMiddleOpcode(u32 middleOpcode) {
 }
 
 bool IsFourSlot(Meaning meaning) { return meaning == Dot4Legacy || meaning == Dot4; }
+
+bool IsKill(Meaning meaning) {
+  return IsOneOf(meaning, FKillEq, FKillGt, FKillGe, FKillNe, IKillGt, IKillGe, UKillGt, UKillGe, KillZero,
+                 KillNonZero);
+}
 
 u32 DotTerm(Meaning meaning, u32 a, u32 b) {
   return Out(meaning == Dot4Legacy ? LegacyProduct(In(a), In(b)) : In(a) * In(b));
@@ -165,6 +175,12 @@ SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c) {
     case PredSetIGt: return Set(i32(a) > i32(b));
     case PredSetIGe: return Set(i32(a) >= i32(b));
     case PredSetINe: return Set(a != b);
+    case IKillGt: return Set(i32(a) > i32(b));
+    case IKillGe: return Set(i32(a) >= i32(b));
+    case UKillGt: return Set(a > b);
+    case UKillGe: return Set(a >= b);
+    case KillZero: return Set(a == b);
+    case KillNonZero: return Set(a != b);
     case Select: return {a != 0 ? b : c};
     case IToF: return {Out(float(i32(a)))};
     case UToF: return {Out(float(a))};

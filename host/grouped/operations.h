@@ -33,6 +33,9 @@ struct SlotResult {
 
 SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c);
 
+// A kill: the lanes whose result's condition holds leave the program for good, whatever pops or loop ends follow.
+bool IsKill(Meaning meaning);
+
 // A reduction over the vector slots of a group: every slot that runs it gives the sum of the slots' terms.
 bool IsFourSlot(Meaning meaning);
 u32 DotTerm(Meaning meaning, u32 a, u32 b);

@@ -64,8 +64,8 @@ class Runner {
       pc = next;
       if (pc >= plan_.steps.size()) Refuse(Fault::JumpOutsideImage, pc, "the program runs past its last word");
     }
-    if (refusal_) return {refusal_, {}, {}, {}, {}};
-    return {std::nullopt, std::move(exports_), std::move(global_), std::move(ring_), std::move(streamEvents_)};
+    if (refusal_) return {refusal_, {}, {}, {}, {}, 0};
+    return {std::nullopt, std::move(exports_), std::move(global_), std::move(ring_), std::move(streamEvents_), killed_};
   }
 
  private:
@@ -85,12 +85,13 @@ class Runner {
     return 0;
   }
 
-  // The lanes that an inner level may bring back: not those that left the innermost loop or wait for its next trip.
+  // The lanes that an inner level may bring back: not those that a kill took, nor those that left the innermost loop
+  // or wait for its next trip.
   u64 Returnable() const {
     for (auto entry = stack_.rbegin(); entry != stack_.rend(); ++entry) {
-      if (entry->kind == EntryKind::Loop) return ~(entry->broken | entry->waiting);
+      if (entry->kind == EntryKind::Loop) return ~(entry->broken | entry->waiting | killed_);
     }
-    return ~u64{0};
+    return ~killed_;
   }
 
   StackEntry* InnermostLoop() {
@@ -385,9 +386,10 @@ class Runner {
         (inst.slot == kFifthSlot ? previousScalar_[lane] : previousVector_[lane][inst.slot]) = result.value;
         if (inst.word.updatesExecMask) active = result.condition ? active | bit : active & ~bit;
         if (inst.word.updatesPredicate) predicate = result.condition ? predicate | bit : predicate & ~bit;
+        if (IsKill(inst.meaning.meaning) && result.condition) killed_ |= bit;
       }
     }
-    active_ = active;
+    active_ = active & ~killed_;
     predicate_ = predicate;
   }
 
@@ -407,8 +409,7 @@ class Runner {
     for (const FetchInst& fetch : clause) {
       for (u32 lane = 0; lane < lanes_; ++lane) {
         if (!Bit(active_, lane)) continue;
-        const Vec4 value =
-            fetch.op == FetchOp::ConstantFetch ? ConstantFetch(lane, fetch.word) : ScratchFetch(lane, fetch.word);
+        const Vec4 value = Fetch(lane, fetch);
         Vec4& destination = Register(lane, fetch.word.destination);
         for (u32 channel = 0; channel < kNumChannels; ++channel) {
           if (fetch.word.selects[channel] != ChannelSelect::Masked)
@@ -417,6 +418,26 @@ class Runner {
       }
     }
     (void)pc;
+  }
+
+  Vec4 Fetch(u32 lane, const FetchInst& fetch) {
+    switch (fetch.op) {
+      case FetchOp::ConstantFetch: return ConstantFetch(lane, fetch.word);
+      case FetchOp::MemoryRead: return ScratchFetch(lane, fetch.word);
+      case FetchOp::VertexFetch: return RingFetch(lane, fetch.word);
+    }
+    return {};
+  }
+
+  // The address register holds the vertex's first dword in the ring; the word's offset adds bytes.
+  Vec4 RingFetch(u32 lane, const FetchWord& word) {
+    const u64 first = u64{Register(lane, word.sourceRegister)[word.sourceChannel]} + word.offset / sizeof(u32);
+    Vec4 value{};
+    for (u32 channel = 0; channel < kNumChannels; ++channel) {
+      const u64 dword = first + channel;
+      value[channel] = dword < inputs_.ring.size() ? inputs_.ring[dword] : 0;
+    }
+    return value;
   }
 
   // The address register holds an element of the buffer, 16 bytes each; the word's offset adds bytes.
@@ -534,6 +555,7 @@ class Runner {
   std::vector<u32> previousScalar_;
   u64 active_ = 0;
   u64 predicate_ = 0;
+  u64 killed_ = 0;
   std::vector<StackEntry> stack_;
   std::vector<u32> calls_;
   std::map<u32, std::vector<Vec4>> scratch_;
@@ -571,7 +593,7 @@ std::optional<Refusal> Check(const ProgramImage& image) { return CheckImage(imag
 
 RunResult Execute(const ProgramImage& image, const WaveInputs& inputs) {
   const Checked checked = CheckImage(image);
-  if (checked.refusal) return {checked.refusal, {}, {}, {}, {}};
+  if (checked.refusal) return {checked.refusal, {}, {}, {}, {}, 0};
   return Runner(checked.plan, image, inputs).Run();
 }
 

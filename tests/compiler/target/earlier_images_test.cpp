@@ -3,6 +3,7 @@
 // register limit forces spills.
 #include <functional>
 #include <map>
+#include <set>
 #include <span>
 #include <tuple>
 
@@ -141,14 +142,9 @@ Expectations ExpectationsOf(TestCompiler& compiler, std::span<const u32> program
   return expected;
 }
 
-// The image of the compiled program, found as the hardware finds it; it must decode word by word.
-std::optional<exec::ProgramImage> CompileToImage(TestCompiler& compiler, std::span<const u32> program, u32 generation) {
-  if (compiler.Compile(program) != SCResultCode::Ok) {
-    ADD_FAILURE() << SCDescribeLastFailure(*compiler);
-    return std::nullopt;
-  }
-  const u32 registers = compiler.result.statistics.vgprs;
-  const std::optional<exec::ProgramImage> image = exec::LocateAreas(generation, compiler.Code(), registers);
+// An image found as the hardware finds it, from its words; it must decode word by word.
+std::optional<exec::ProgramImage> ImageOf(std::span<const u32> code, u32 generation, u32 registers) {
+  const std::optional<exec::ProgramImage> image = exec::LocateAreas(generation, code, registers);
   if (!image) {
     ADD_FAILURE() << "no end mark in the image";
     return std::nullopt;
@@ -158,10 +154,19 @@ std::optional<exec::ProgramImage> CompileToImage(TestCompiler& compiler, std::sp
   const u32 fetchStart = ((aluWords ? image->aluEnd : image->controlFlowEnd) + 127) / 128 * 128;
   const u32 fetchWords = image->fetchEnd ? (image->fetchEnd - fetchStart) / 16 : 0;
   const grouped::test::DecodedProgram decoded = grouped::test::DecodeImage(
-      compiler.Code(), {image->controlFlowEnd / 8, aluWords, fetchWords},
+      code, {image->controlFlowEnd / 8, aluWords, fetchWords},
       {.encoding = grouped::EncodingOfGeneration(generation), .registerCount = registers, .requireEndMark = true});
   EXPECT_TRUE(decoded.Ok()) << decoded.FaultText();
   return image;
+}
+
+// The image of the compiled program.
+std::optional<exec::ProgramImage> CompileToImage(TestCompiler& compiler, std::span<const u32> program, u32 generation) {
+  if (compiler.Compile(program) != SCResultCode::Ok) {
+    ADD_FAILURE() << SCDescribeLastFailure(*compiler);
+    return std::nullopt;
+  }
+  return ImageOf(compiler.Code(), generation, compiler.result.statistics.vgprs);
 }
 
 // Runs the image on a machine; every lane exports what the middle IR exports there.
@@ -567,30 +572,87 @@ TEST(EarlierImages, RingWritesOfAnEvenOutputAndTheNextLeaveTogether) {
                   .memory = &exec::RunResult::ringMemory});
 }
 
+// One lane's ring as dwords, as the copy program reads it.
+std::vector<u32> LaneRing(const std::map<u32, exec::MemoryElement>& ring, u32 lane, u32 dwords) {
+  std::vector<u32> words(dwords);
+  for (const auto& [first, element] : ring) {
+    for (const u32 channel : SetBits(element.channels)) {
+      if (first + channel < dwords) words[first + channel] = element.lanes[lane][channel];
+    }
+  }
+  return words;
+}
+
+// Runs a copy program with one lane for each vertex of the ring: each exports as its position the first output of
+// its vertex, which the middle IR wrote there.
+void CopiesTheVertices(const exec::ProgramImage& copy, std::vector<u32> ring, u32 vertices, u32 vertexDwords,
+                       const MemoryByDword& expected) {
+  exec::WaveInputs inputs;
+  inputs.lanes = vertices;
+  inputs.ring = std::move(ring);
+  inputs.registers = [vertexDwords](u32 lane, u32 reg, u32 channel) {
+    return reg == 0 && channel == kX ? lane * vertexDwords : 0u;
+  };
+  const exec::RunResult run = exec::Execute(copy, inputs);
+  ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
+  const auto position = std::find_if(run.exports.begin(), run.exports.end(), [](const exec::ExportRecord& record) {
+    return record.kind == exec::ExportKind::Position;
+  });
+  ASSERT_NE(position, run.exports.end());
+  for (u32 vertex = 0; vertex < vertices; ++vertex) {
+    const Interpreter::MemoryElement& written = expected.at(vertex * vertexDwords);
+    for (u32 channel = 0; channel < kNumChannels; ++channel) {
+      if (written[channel]) {
+        EXPECT_EQ(Canonical(position->lanes[vertex][channel]), *written[channel]) << vertex;
+      }
+    }
+  }
+}
+
 // A geometry program writes each vertex into the ring at the dwords that its emits counted, through a write at an
 // address in a register that ends where the ring of the declared vertices ends; each output takes an element, where
-// the copy program reads it. Every lane's ring is the middle IR's, with the optimiser and without. (Its second vertex
-// is not in an if: the executor has no kills, which an emit in an if needs.)
+// the copy program reads it. Its second vertex lies in an if or not; in the if, its emit first kills the lanes whose
+// ring is full, which none is. Every lane's ring and emits are the middle IR's, with the optimiser and without; the
+// copy program then reads each emitted vertex back from that lane's ring, one lane per vertex, and exports it as the
+// position.
 TEST(EarlierImages, GeometryVerticesLeaveIntoTheRingWhereTheirEmitsCountedThem) {
   constexpr u32 kOutputs = 1, kBase = 0;
-  const std::vector<u32> program = earlier::GeometryProgram(false);
+  // Register 0 holds the vertex's first ring dword, and each output's ring register is read into the next.
+  constexpr u32 kCopyRegisters = kOutputs + 1;
+  const u32 vertexDwords = kOutputs * grouped::kRingLayout.outputDwords;
   const u32 ringDwords = kOutputs * earlier::kGeometryMaxVertices * SCTargetClassic::GetRingScale();
   for (const u32 generation : kEarlierGenerations) {
-    for (const bool optimised : {true, false}) {
-      SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
+    for (const auto& [secondInIf, optimised] : {std::pair{false, true}, {false, false}, {true, true}, {true, false}}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << (secondInIf ? ", in an if" : "")
+                                      << (optimised ? ", optimised" : ""));
+      const std::vector<u32> program = earlier::GeometryProgram(secondInIf);
       TestCompiler compiler(generation, SCStage::Geometry);
       compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
       if (!optimised) compiler.Disable(Option::OptimizerPasses);
-      const Expectations expected = ExpectationsOf(compiler, program);
+      Expectations expected = ExpectationsOf(compiler, program);
+      // The first machine's condition, x of constant 1, is 0: it skips the if.
+      constexpr u32 kConditionDword = 4;
+      expected.machines[0].constant = [constant = expected.machines[0].constant](u32 buffer, u32 dword) {
+        return buffer == 0 && dword == kConditionDword ? 0u : constant(buffer, dword);
+      };
+      expected.outcomes[0] = RunOn(compiler->Unit(), expected.machines[0]);
       std::vector<MemoryByDword> expectedRing;
+      std::set<u32> verticesSeen;
       for (const Machine& machine : expected.machines) {
         Interpreter interpreter(machine);
         interpreter.Run(compiler->Unit());
         expectedRing.push_back(Canonical(interpreter.RingMemory()));
         std::vector<u32> dwords;
         for (const auto& [dword, element] : expectedRing.back()) dwords.push_back(dword);
-        const std::vector<u32> vertices = {0, kOutputs * grouped::kRingLayout.outputDwords};
-        EXPECT_EQ(dwords, vertices);
+        const std::vector<u32> vertices = {0, vertexDwords};
+        if (!secondInIf) {
+          EXPECT_EQ(dwords, vertices);
+        }
+        verticesSeen.insert(u32(dwords.size()));
+      }
+      // The machines take the if both ways.
+      if (secondInIf) {
+        EXPECT_EQ(verticesSeen, (std::set<u32>{1, 2}));
       }
 
       const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
@@ -608,16 +670,29 @@ TEST(EarlierImages, GeometryVerticesLeaveIntoTheRingWhereTheirEmitsCountedThem) 
         EXPECT_EQ(read(grouped::WordField::MemElemSize), grouped::kRingLayout.outputDwords - 1) << "word " << word;
       }
       EXPECT_EQ(indexedWrites, 2u);
+      const std::optional<exec::ProgramImage> copy = ImageOf(
+          {static_cast<const u32*>(compiler.copyShaderCode.address), compiler.copyShaderCode.size / sizeof(u32)},
+          generation, kCopyRegisters);
+      ASSERT_TRUE(copy);
+
       for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
         const std::optional<exec::RunResult> run = RunToTheExportsOf(*image, expected, seed);
         ASSERT_TRUE(run);
-        for (u32 lane = 0; lane < kLanes; ++lane) {
-          EXPECT_EQ(LaneMemory(run->ringMemory, lane), expectedRing[seed]) << "seed " << seed << ", lane " << lane;
-        }
-        ASSERT_EQ(run->streamEvents.size(), earlier::kGeometryMaxVertices);
+        EXPECT_EQ(run->killedLanes, 0u);
+        const u32 vertices = u32(expectedRing[seed].size()) / kOutputs;
+        // An emit in an arm that no lane takes runs with none.
+        u32 emitted = 0;
         for (const exec::StreamEvent& event : run->streamEvents) {
           EXPECT_TRUE(event.emits && !event.cuts);
+          if (event.lanes == 0) continue;
           EXPECT_EQ(event.lanes, LowMask<u64>(kLanes));
+          ++emitted;
+        }
+        EXPECT_EQ(emitted, vertices);
+        for (u32 lane = 0; lane < kLanes; ++lane) {
+          EXPECT_EQ(LaneMemory(run->ringMemory, lane), expectedRing[seed]) << "seed " << seed << ", lane " << lane;
+          CopiesTheVertices(*copy, LaneRing(run->ringMemory, lane, vertices * vertexDwords), vertices, vertexDwords,
+                            expectedRing[seed]);
         }
       }
     }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "common/grouped/ring_layout.h"
 #include "tests/host/grouped/assembler.h"
 
 namespace qor::grouped::exec::testing {
@@ -266,6 +269,90 @@ TEST(GroupedExecutor, IfElseRunsEachArmOnItsLanes) {
     EXPECT_EQ(Channel(result.exports[0], 0), PerLane([](u32 lane) { return lane > 7 ? 1.0f : 2.0f; })) << folded;
     // After the pop every lane runs again.
     EXPECT_EQ(Channel(result.exports[0], 1), PerLane([](u32 lane) { return lane > 7 ? 2.0f : 3.0f; }));
+  }
+}
+
+// A kill takes the lanes whose compare holds out of the program: the pop after the if does not bring them back, and
+// neither does the loop's next trip. A kill whose compare holds nowhere, or in a lane that is off, takes no lane.
+TEST(GroupedExecutor, KilledLanesLeaveTheProgramForGood) {
+  struct Case {
+    AluCode kill;
+    Source a, b;
+    u32 literal;
+    u64 killed;  // of lanes 8 to 15, the ones that run the kill
+  };
+  const auto lanesFrom = [](u32 first) { return LowMask<u64>(kLanes) & ~LowMask<u64>(first); };
+  const Case cases[] = {
+      {AluCode::UKillGe, Reg(0, 1), Sel(AluSelector::Literal), 12, lanesFrom(12)},
+      {AluCode::UKillGt, Reg(0, 1), Sel(AluSelector::Literal), 12, lanesFrom(13)},
+      {AluCode::IKillGt, Sel(AluSelector::Literal), Reg(0, 1), u32(-1), 0},
+      {AluCode::IKillGe, Reg(0, 1), Sel(AluSelector::Literal), u32(-1), lanesFrom(8)},
+      {AluCode::FKillGt, Reg(0, 0), Sel(AluSelector::Literal), F(9.5f), lanesFrom(10)},
+      {AluCode::FKillEq, Reg(0, 0), Sel(AluSelector::Literal), F(3.0f), 0},  // lane 3 is off
+      {AluCode::FKillNe, Reg(0, 0), Sel(AluSelector::Literal), F(11.0f), lanesFrom(8) & ~(u64{1} << 11)},
+      {AluCode::FKillGe, Reg(0, 0), Sel(AluSelector::Literal), F(std::nanf("")), 0},
+      {AluCode::KillZero, Reg(0, 1), Sel(AluSelector::Literal), 9, u64{1} << 9},
+      {AluCode::KillNonZero, Reg(0, 1), Sel(AluSelector::Literal), 9, lanesFrom(8) & ~(u64{1} << 9)},
+  };
+  for (const u32 generation : kGenerations) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "generation " << generation << ", code " << u32(c.kill));
+      Assembler program(generation);
+      program.Alu({Move(1, 0, 0.0f)});
+      const u32 loop = program.Flow(CfCode::LoopStart, {{CfConditionConstant, 0}});
+      program.Alu({KeepLanes(AluCode::Op89, 7.5f)}, AluClauseCode::PushBefore);  // x > 7.5
+      program.Alu({{{{c.kill, 2, 0, {c.a, c.b}, {{AluWriteFlag, 0}}}}, {c.literal}}}, AluClauseCode::PopAfter);
+      program.Alu({{{{AluCode::FAdd, 1, 0, {Reg(1, 0), Sel(AluSelector::One)}}}}});
+      const u32 end = program.Flow(CfCode::LoopEnd, {{CfAddress, loop + 1}, {CfConditionConstant, 0}});
+      program.SetField(loop, CfAddress, end + 1);
+      ExportParameter(program, 0, 1);
+      WaveInputs inputs = LaneInputs();
+      inputs.loops[0].count = 2;
+      const RunResult result = RunProgram(program, inputs);
+      ASSERT_FALSE(result.refusal) << Describe(result);
+      EXPECT_EQ(result.killedLanes, c.killed);
+      // A killed lane counted nothing after its kill; the others count both trips.
+      EXPECT_EQ(Channel(result.exports[0], 0), PerLane([&](u32 lane) { return c.killed >> lane & 1 ? 0.0f : 2.0f; }));
+    }
+  }
+}
+
+// A copy program's vertex fetch reads four dwords of the ring from the vertex that the lane's register 0 names, at the
+// fetch's offset in bytes; a fetch of any other buffer is not modelled.
+TEST(GroupedExecutor, VertexFetchesReadTheRingAtEachLanesVertex) {
+  constexpr u32 kVertexDwords = 8, kRingOffset = 16;
+  for (const u32 generation : kGenerations) {
+    Assembler program(generation);
+    program.FetchClause({{FetchCode::LoadVertexInput,
+                          {{FetchType, 2},
+                           {FetchBufferId, kRingBufferId},
+                           {FetchSrcReg, 0},
+                           {FetchSrcSel, 1},
+                           {FetchOffset, kRingOffset},
+                           {FetchDstReg, 1},
+                           {FetchDstSelX, 0},
+                           {FetchDstSelY, 1},
+                           {FetchDstSelZ, 2},
+                           {FetchDstSelW, 3}}}});
+    ExportParameter(program, 0, 1);
+    WaveInputs inputs = LaneInputs();
+    inputs.registers = [](u32 lane, u32 reg, u32 channel) {
+      return reg == 0 && channel == 1 ? lane * kVertexDwords : 0;
+    };
+    // Every lane's vertex but the last lies in the ring, which holds each dword's number.
+    for (u32 dword = 0; dword < (kLanes - 1) * kVertexDwords; ++dword) inputs.ring.push_back(dword);
+    const RunResult result = RunProgram(program, inputs);
+    ASSERT_FALSE(result.refusal) << Describe(result);
+    for (u32 lane = 0; lane < kLanes; ++lane) {
+      for (u32 c = 0; c < kNumChannels; ++c) {
+        const u32 dword = lane * kVertexDwords + kRingOffset / 4 + c;
+        EXPECT_EQ(result.exports[0].lanes[lane][c], lane + 1 < kLanes ? dword : 0u) << lane;
+      }
+    }
+
+    Assembler other(generation);
+    other.FetchClause({{FetchCode::LoadVertexInput, {{FetchType, 2}, {FetchBufferId, 3}, {FetchDstReg, 1}}}});
+    EXPECT_EQ(RunProgram(other).refusal->fault, Fault::NotModelled);
   }
 }
 

@@ -2,6 +2,7 @@
 // registers and exports it, or writes it to a stream output.
 #include <bit>
 
+#include "common/grouped/ring_layout.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/target/classic/classic_target.h"
@@ -26,8 +27,7 @@ constexpr u32 kMaxRingReadsPerClause = 8;
 constexpr u32 kMaxBurstRegisters = 16;
 // Register 0 holds the ring address that every ring read reads from.
 constexpr u32 kFirstCopyRegister = 1;
-// The ring's buffer, and the size of one register in it.
-constexpr u32 kRingBuffer = 159;
+// The size of one register in the ring.
 constexpr u32 kRingRegisterBytes = 16;
 constexpr u32 kWideFetchPair = 31;
 constexpr u32 kWideFetchSingle = 15;
@@ -219,7 +219,7 @@ void SCClassicProgramBuilder::EmitRingReadClause(std::span<const u32> registers,
     set(WordField::FetchDstSelY, 1);
     set(WordField::FetchDstSelZ, 2);
     set(WordField::FetchDstSelW, 3);
-    set(WordField::FetchBufferId, kRingBuffer);
+    set(WordField::FetchBufferId, grouped::kRingBufferId);
     set(WordField::FetchOffset, kRingRegisterBytes * registers[i]);
     set(WordField::FetchType, kRingFetchType);
     copy_->fetch.push_back(fetch);

@@ -54,6 +54,15 @@ bool NeedsWordAfter(u64 word) {
   }
 }
 
+// The levels that a clause takes off the stack once it has run.
+u32 PopsAfter(u64 clause) {
+  switch (AluClauseCode(GetCf(clause, WordField::CfAluCode))) {
+    case AluClauseCode::PopAfter: return 1;
+    case AluClauseCode::PopTwiceAfter: return 2;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 bool SCClassicProgramBuilder::VertexFeedsGeometry() const {
@@ -104,13 +113,21 @@ bool SCClassicProgramBuilder::KeepsTrailingAluClause(const SCProgramStreams& pro
   }
 }
 
+// The pops that the clause made stay, in a pop word of their own: an if's footer may have folded its pop into the
+// clause, and the stack must balance when the program ends.
 void SCClassicProgramBuilder::RemoveTrailingAluClause(SCProgramStreams& program) {
   const u32 words = GetCf(program.cf.back(), WordField::CfAluCount) + 1;
   if (words > program.alu.size()) compiler_.Fail(SCError::Internal, "a clause longer than the ALU words");
+  const u32 pops = PopsAfter(program.cf.back());
   program.alu.resize(program.alu.size() - words);
   aluWordBase -= i32(words);
   program.cf.pop_back();
   --aluGroupTotal;
+  if (pops == 0) return;
+  u64 pop = PlainWord(CfCode::Pop);
+  SetCf(pop, WordField::CfPopCount, pops);
+  SetCf(pop, WordField::CfAddress, u32(program.cf.size()) + 1);
+  AppendCf(program.cf, pop);
 }
 
 void SCClassicProgramBuilder::EndProgram(bool copy) {

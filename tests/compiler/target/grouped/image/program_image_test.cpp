@@ -187,6 +187,26 @@ TEST(ProgramEnd, KeepsATrailingClauseThatKillsOrIsJumpedTo) {
   }
 }
 
+// A dropped trailing clause that an if's footer made pop leaves its pops in a pop word of its own, so that the
+// stack balances at the end: the push of the if, then its arm's clause, which pops once or twice.
+TEST(ProgramEnd, ADroppedClauseLeavesItsPopsBehind) {
+  for (const auto& [code, pops] : {std::pair{AluClauseCode::PopAfter, 1u}, {AluClauseCode::PopTwiceAfter, 2u}}) {
+    ProgramFixture f(SCStage::Geometry);
+    TestProgram& p = *f.program;
+    p.Plain(CfCode::Push, 3);
+    p.Alu(2);
+    p.CloseClause();
+    SetCf(p.Cf().back(), WordField::CfAluCode, u32(code));
+    p.EndProgram(false);
+    EXPECT_EQ(p.Streams(false).alu.size(), 0u);
+    ASSERT_GE(p.CfCount(), 3u);
+    EXPECT_EQ(p.Op(1), CfCode::Pop);
+    EXPECT_EQ(p.Field(1, WordField::CfWordClass), u32(CfWordClass::Plain));
+    EXPECT_EQ(p.Field(1, WordField::CfPopCount), pops);
+    EXPECT_EQ(p.Field(p.CfCount() - 1, WordField::CfEndOfProgram), 1u);
+  }
+}
+
 TEST(ProgramEnd, ATrailingNoOpClauseUnderTheWorkaround) {
   ProgramFixture f(SCStage::Vertex);
   f.compiler->Options().Set(Option::Bug2931Workaround);

@@ -24,10 +24,12 @@ enum class CodeOrigin : u8 {
   Chosen,  // chosen by this project for a middle-IR opcode that needed one
 };
 
-// Which slots of a group may run an ALU code.
-enum class SlotRule : u8 {
-  AnySlot,
-  FifthSlotOnly,
+// What sets a code apart from the plain two-source or three-source code of any slot.
+enum class CodeTrait : u8 {
+  Plain,
+  FifthSlotOnly,  // only the fifth slot of a group runs it
+  PredicateForm,  // shares the code of the plain row of its unit, told apart by the update-predicate bit
+  Unscaled,       // a three-source code that no output modifier scales: it takes one value of the opcode field
 };
 
 inline constexpr u16 kNoMiddleOpcode = 0xFFFF;
@@ -91,10 +93,12 @@ struct CodeRow {
   u16 code;
   u16 middleOpcode;  // kNoMiddleOpcode for a code of the word's own role
   CodeOrigin origin;
-  SlotRule slots = SlotRule::AnySlot;
+  CodeTrait trait = CodeTrait::Plain;
 
   constexpr bool HasMiddleOpcode() const { return middleOpcode != kNoMiddleOpcode; }
-  constexpr bool IsFifthSlotOnly() const { return slots == SlotRule::FifthSlotOnly; }
+  constexpr bool IsFifthSlotOnly() const { return trait == CodeTrait::FifthSlotOnly; }
+  constexpr bool IsPredicateForm() const { return trait == CodeTrait::PredicateForm; }
+  constexpr bool IsUnscaled() const { return trait == CodeTrait::Unscaled; }
 };
 
 std::span<const CodeRow> CodeRows();
@@ -102,15 +106,17 @@ std::span<const CodeRow> CodeRows();
 // The row whose code stands for the middle-IR opcode; none when the opcode has no encoding on these generations.
 const CodeRow* FindCodeForMiddleOpcode(u16 middleOpcode);
 
-// The row that a decoded code field names; none for a code that no row gives.
-const CodeRow* FindCodeRow(CodeUnit unit, u16 code);
+// The row that a decoded code field names; none for a code that no row gives. A two-source word that updates the
+// predicate names the predicate form of its code where the code has one.
+const CodeRow* FindCodeRow(CodeUnit unit, u16 code, bool updatesPredicate = false);
 
-// A three-source opcode field holds the code plus the output modifier (-1 to 2); three-source codes are 4k + 1.
+// A three-source opcode field holds the code plus the output modifier (-1 to 2), so that a scaled three-source code is
+// 4k + 1 and owns four field values; an unscaled code owns its one value, and its word has no output modifier.
 struct ThreeSourceOpcode {
   u16 code;
   i32 outputModifier;
 };
 constexpr u32 EncodeThreeSourceOpcode(u16 code, i32 outputModifier) { return u32(i32(code) + outputModifier); }
-constexpr ThreeSourceOpcode DecodeThreeSourceOpcode(u32 field) { return {u16((field & ~3u) + 1), i32(field & 3u) - 1}; }
+ThreeSourceOpcode DecodeThreeSourceOpcode(u32 field);
 
 }  // namespace qor::grouped

@@ -252,7 +252,7 @@ class Checker {
   void CheckAluWord(u32 index, const AluClause& clause, SlotInst& inst, i32& lastVectorSlot, const AluGroup& group,
                     u32& literalsRead) {
     const AluWord& word = inst.word;
-    const std::optional<MeaningInfo> meaning = AluMeaningOf(word.isThreeSource, word.opcode);
+    const std::optional<MeaningInfo> meaning = AluMeaningOf(word.isThreeSource, word.opcode, word.updatesPredicate);
     if (!meaning) {
       Refuse(Fault::UnknownOpcode, index,
              Format("{} ALU code {} has no meaning", word.isThreeSource ? "three-source" : "two-source", word.opcode));

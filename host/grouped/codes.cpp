@@ -65,9 +65,9 @@ auto RoleOf(const Roles& roles, u32 code) -> std::optional<decltype(roles[0].op)
   return role->op;
 }
 
-const CodeRow* FindAluRow(bool isThreeSource, u32 code) {
+const CodeRow* FindAluRow(bool isThreeSource, u32 code, bool updatesPredicate) {
   if (code > UINT16_MAX) return nullptr;
-  return FindCodeRow(isThreeSource ? CodeUnit::AluThreeSource : CodeUnit::Alu, u16(code));
+  return FindCodeRow(isThreeSource ? CodeUnit::AluThreeSource : CodeUnit::Alu, u16(code), updatesPredicate);
 }
 
 }  // namespace
@@ -76,9 +76,9 @@ std::optional<FlowOp> FlowOpOf(u32 code) { return RoleOf(kFlowRoles, code); }
 
 std::optional<AluClauseOp> AluClauseOpOf(u32 code) { return RoleOf(kClauseRoles, code); }
 
-std::optional<MeaningInfo> AluMeaningOf(bool isThreeSource, u32 code) {
+std::optional<MeaningInfo> AluMeaningOf(bool isThreeSource, u32 code, bool updatesPredicate) {
   if (!isThreeSource && code == u32(AluCode::Nop)) return MeaningInfo{Meaning::Nop, kNoMiddleOpcode, 0};
-  const CodeRow* const row = FindAluRow(isThreeSource, code);
+  const CodeRow* const row = FindAluRow(isThreeSource, code, updatesPredicate);
   if (!row || !row->HasMiddleOpcode()) return std::nullopt;
   return MeaningOfMiddleOpcode(row->middleOpcode);
 }
@@ -92,7 +92,7 @@ std::optional<FetchOp> FetchOpOf(u32 code, u32 type) {
 }
 
 bool IsFifthSlotOnly(bool isThreeSource, u32 code) {
-  const CodeRow* const row = FindAluRow(isThreeSource, code);
+  const CodeRow* const row = FindAluRow(isThreeSource, code, false);
   return row && row->IsFifthSlotOnly();
 }
 

@@ -54,7 +54,8 @@ enum class FetchOp : u8 {
 
 std::optional<FlowOp> FlowOpOf(u32 code);
 std::optional<AluClauseOp> AluClauseOpOf(u32 code);
-std::optional<MeaningInfo> AluMeaningOf(bool isThreeSource, u32 code);
+// A two-source word that updates the predicate runs the predicate form of its code where the code has one.
+std::optional<MeaningInfo> AluMeaningOf(bool isThreeSource, u32 code, bool updatesPredicate);
 std::optional<FetchOp> FetchOpOf(u32 code, u32 type);
 
 // The ALU code that only the fifth slot runs.

@@ -1,4 +1,5 @@
 #include <array>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,30 @@ TEST(GroupedWordFields, TwoSourceCodesNeverLookLikeThreeSourceWords) {
     EXPECT_EQ(decoded.code, u16(AluThreeSourceCode::FMadLegacy));
     EXPECT_EQ(decoded.outputModifier, modifier);
   }
+}
+
+// A predicate form is found only through the update-predicate bit, and each three-source field value that a row owns,
+// with its modifier, reads back as that row.
+TEST(GroupedHardwareCodes, EveryRowDecodesBackToItself) {
+  for (const CodeRow& row : CodeRows()) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(FindCodeRow(row.unit, row.code, row.IsPredicateForm()), &row);
+    if (row.IsPredicateForm()) {
+      EXPECT_NE(FindCodeRow(row.unit, row.code, false), &row);
+    }
+    if (row.unit != CodeUnit::AluThreeSource) continue;
+    const std::vector<i32> modifiers = row.IsUnscaled() ? std::vector<i32>{0} : std::vector<i32>{-1, 0, 1, 2};
+    for (const i32 modifier : modifiers) {
+      const ThreeSourceOpcode decoded = DecodeThreeSourceOpcode(EncodeThreeSourceOpcode(row.code, modifier));
+      EXPECT_EQ(FindCodeRow(CodeUnit::AluThreeSource, decoded.code), &row) << modifier;
+      EXPECT_EQ(decoded.outputModifier, modifier);
+    }
+  }
+  // The plain compare and the compare that sets the predicate share a code.
+  EXPECT_EQ(FindCodeRow(CodeUnit::Alu, u16(AluCode::FSetGt), true)->middleOpcode, 89);
+  EXPECT_EQ(FindCodeRow(CodeUnit::Alu, u16(AluCode::FSetGt), false)->middleOpcode, 39);
+  // A predicate-setting word whose code has no predicate form runs the code's own row.
+  EXPECT_EQ(FindCodeRow(CodeUnit::Alu, u16(AluCode::Op92), true)->middleOpcode, 92);
 }
 
 TEST(GroupedHardwareCodes, GivenNumbersStandForTheirMiddleOpcodes) {

@@ -91,7 +91,15 @@ u32 SCCodeGeneratorClassic::OutputModifierOf(const SCInst& inst) const {
   }
 }
 
-u32 SCCodeGeneratorClassic::HwThreeSourceOpcodeOf(IrOp op) const { return HwOpcodeOf(op); }
+// An unscaled code owns one value of the field, so its word has no room for a scale.
+u32 SCCodeGeneratorClassic::ThreeSourceOpcodeField(IrOp op, u32 code, u32 modifier) const {
+  const grouped::CodeRow* const row = grouped::FindCodeRow(grouped::CodeUnit::AluThreeSource, u16(code));
+  if (row && row->IsUnscaled() && modifier != 0) {
+    const char* const name = InfoOf(op).name;
+    compiler_.Fail(SCError::Unsupported, std::string(name ? name : "an operation") + " with a result scale");
+  }
+  return grouped::EncodeThreeSourceOpcode(u16(code), kModifierAddend[modifier]);
+}
 
 bool IsThreeSourceCode(IrOp op) {
   const grouped::CodeRow* row = grouped::FindCodeForMiddleOpcode(u16(ToUnderlying(op)));
@@ -324,8 +332,7 @@ void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
     }
 
     if (threeSource) {
-      fields_.Set(word, WordField::AluThreeSourceOpcode,
-                  grouped::EncodeThreeSourceOpcode(u16(code), kModifierAddend[modifier]));
+      fields_.Set(word, WordField::AluThreeSourceOpcode, ThreeSourceOpcodeField(op, code, modifier));
     } else {
       fields_.Set(word, WordField::AluWriteFlag, writes);
       fields_.Set(word, WordField::AluOutputModifier, modifier);

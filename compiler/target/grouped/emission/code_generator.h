@@ -212,7 +212,8 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   // The index-register load's code, by the index register that it writes.
   u32 IndexLoadCodeOf(const SCInst& load) const;
   [[noreturn]] void FailWithoutEncoding(IrOp op) const;
-  u32 HwThreeSourceOpcodeOf(IrOp op) const;
+  // The three-source opcode field of `code` scaled by the output-modifier code `modifier`.
+  u32 ThreeSourceOpcodeField(IrOp op, u32 code, u32 modifier) const;
 
   // ---- Clauses
   void CloseClause() override;

@@ -127,8 +127,7 @@ void SCCodeGeneratorClassic::EmitClass10Inst(SCInst& inst) {
     const bool even = c % 2 == 0;
     if (even) fields_.Set(word, WordField::AluClamp, inst.Has(InstFlag::Clamp));
     if (threeSource) {
-      fields_.Set(word, WordField::AluThreeSourceOpcode,
-                  grouped::EncodeThreeSourceOpcode(u16(code), kModifierAddend[modifier]));
+      fields_.Set(word, WordField::AluThreeSourceOpcode, ThreeSourceOpcodeField(op, code, modifier));
     } else {
       if (even) fields_.Set(word, WordField::AluOutputModifier, modifier);
       fields_.Set(word, WordField::AluOpcode, code);

@@ -287,10 +287,10 @@ class Decoder {
       word.outputModifier = opcode.outputModifier;
       word.writes = true;
     } else {
-      word.row = FindCodeRow(CodeUnit::Alu, u16(Read2(raw, WordField::AluOpcode, e)));
+      word.updatesPredicate = Read2(raw, WordField::AluUpdatePred, e) != 0;
+      word.row = FindCodeRow(CodeUnit::Alu, u16(Read2(raw, WordField::AluOpcode, e)), word.updatesPredicate);
       word.outputModifier = i32(Read2(raw, WordField::AluOutputModifier, e));
       word.writes = Read2(raw, WordField::AluWriteFlag, e) != 0;
-      word.updatesPredicate = Read2(raw, WordField::AluUpdatePred, e) != 0;
       word.updatesExecMask = Read2(raw, WordField::AluUpdateExec, e) != 0;
     }
     if (!word.row) Fault(index, "an unknown ALU code");

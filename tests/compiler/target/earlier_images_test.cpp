@@ -516,6 +516,23 @@ TEST(EarlierImages, StoresToConsecutiveElementsLeaveTogether) {
                   .memory = &exec::RunResult::globalMemory});
 }
 
+// What the middle IR leaves in global memory on each machine.
+std::vector<MemoryByDword> MemoryOf(const SCShaderUnit& unit, const Expectations& expected) {
+  std::vector<MemoryByDword> memory;
+  for (const Machine& machine : expected.machines) {
+    Interpreter interpreter(machine);
+    interpreter.Run(unit);
+    memory.push_back(Canonical(interpreter.GlobalMemory()));
+  }
+  return memory;
+}
+
+void ExpectTheMemoryOf(const exec::RunResult& run, const MemoryByDword& expected, u32 seed) {
+  for (u32 lane = 0; lane < kLanes; ++lane) {
+    EXPECT_EQ(LaneMemory(run.globalMemory, lane), expected) << "seed " << seed << ", lane " << lane;
+  }
+}
+
 // Where the option asks for acknowledged writes, on generations 5 and 6, every store to global memory has the high
 // type bit and the mark that tells it from a read of its code, and stores what the middle IR stores; on generation 1
 // the stores stay plain.
@@ -528,12 +545,7 @@ TEST(EarlierImages, AcknowledgedStoresStoreWhatTheirMiddleIrStores) {
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
     compiler.Enable(Option::WriteAckWorkaround);
     const Expectations expected = ExpectationsOf(compiler, program);
-    std::vector<MemoryByDword> expectedMemory;
-    for (const Machine& machine : expected.machines) {
-      Interpreter interpreter(machine);
-      interpreter.Run(compiler->Unit());
-      expectedMemory.push_back(Canonical(interpreter.GlobalMemory()));
-    }
+    const std::vector<MemoryByDword> expectedMemory = MemoryOf(compiler->Unit(), expected);
     const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
     ASSERT_TRUE(image);
     const grouped::Encoding encoding = grouped::EncodingOfGeneration(generation);
@@ -550,8 +562,29 @@ TEST(EarlierImages, AcknowledgedStoresStoreWhatTheirMiddleIrStores) {
     for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
       const std::optional<exec::RunResult> run = RunToTheExportsOf(*image, expected, seed);
       ASSERT_TRUE(run);
-      for (u32 lane = 0; lane < kLanes; ++lane) {
-        EXPECT_EQ(LaneMemory(run->globalMemory, lane), expectedMemory[seed]) << "seed " << seed << ", lane " << lane;
+      ExpectTheMemoryOf(*run, expectedMemory[seed], seed);
+    }
+  }
+}
+
+// Two writes that keep a channel which their own group computes take it in a group after that one, and store what
+// the middle IR stores, with registers to spare and when they spill.
+TEST(EarlierImages, PartialWritesKeepingAChannelOfTheirGroupStoreWhatTheirMiddleIrStores) {
+  const std::vector<u32> program = earlier::KeptChannelsOfOneSumProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    for (const u32 pool : {kRegisterPool, kSpillingPool}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", a pool of " << pool << " registers");
+      TestCompiler compiler(generation, SCStage::Vertex);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
+      const Expectations expected = ExpectationsOf(compiler, program);
+      const std::vector<MemoryByDword> expectedMemory = MemoryOf(compiler->Unit(), expected);
+      const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+      ASSERT_TRUE(image);
+      EXPECT_EQ(SpillsToScratch(*image), pool < kRegisterPool);
+      for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
+        const std::optional<exec::RunResult> run = RunToTheExportsOf(*image, expected, seed);
+        ASSERT_TRUE(run);
+        ExpectTheMemoryOf(*run, expectedMemory[seed], seed);
       }
     }
   }

@@ -368,6 +368,46 @@ inline std::vector<u32> MemoryProgram() {
       .Finish();
 }
 
+// Two buffer addresses that share their x, one sum, and set y each alone, as a vertex program's two reads of one
+// vertex do: value numbering leaves two writes of y that keep x of one value, which their own group computes, and
+// both are read at the end. A sum carried round a loop before them stays live across them, to the export:
+//
+//   acc = cb0[0] * 3;  for (k = 0; k < (cb0[3].x & 7); ++k) acc += cb0[1] * float(k);
+//   for (j = 0; j < 2; ++j) { a.x = cb0[0].x + cb0[1].x;  a.y = 16 * j;  b[j] = a; }
+//   m[4 * j].xy = b[j].xy for each j;  o0 = acc.
+inline std::vector<u32> KeptChannelsOfOneSumProgram() {
+  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
+  const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX | il::kMaskY)[1]);
+  enum : u32 { kAddress, kCount, kSum, kFirstAddress };
+  constexpr u32 kAddresses = 2;
+  constexpr u32 kSelectors[kAddresses] = {kXxxx, kYyyy};
+  test::IlBuilder builder(SCStage::Vertex);
+  builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclUavRaw, {}, 0)
+      .Add(Opcode::DclLiteral, {declare(0), {0, 4, 0, 0}})
+      .Add(Opcode::DclLiteral, {declare(1), {0, 16, 0, 0}})
+      .Add(Opcode::DclLiteral, {declare(2), {0x40400000, 7, 1, 0}})
+      .Add(Opcode::Mul, {IlDst(kSum), Constant(0), Literal(2, kXxxx)})
+      .Add(Opcode::And, {IlDst(kCount, il::kMaskX), Constant(3, kXxxx), Literal(2, kYyyy)})
+      .Add(Opcode::Mov, {IlDst(kCount, il::kMaskY), Literal(0, kXxxx)})
+      .Add(Opcode::Loop)
+      .Add(Opcode::IGe, {IlDst(kCount, il::kMaskZ), Temp(kCount, kYyyy), Temp(kCount, kXxxx)})
+      .Add(Opcode::BreakNonZero, {Temp(kCount, kZzzz)})
+      .Add(Opcode::IToF, {IlDst(kCount, il::kMaskZ), Temp(kCount, kYyyy)})
+      .Add(Opcode::Mad, {IlDst(kSum), Constant(1), Temp(kCount, kZzzz), Temp(kSum)})
+      .Add(Opcode::IAdd, {IlDst(kCount, il::kMaskY), Temp(kCount, kYyyy), Literal(2, kZzzz)})
+      .Add(Opcode::EndLoop);
+  for (u32 j = 0; j < kAddresses; ++j) {
+    builder.Add(Opcode::IAdd, {IlDst(kAddress, il::kMaskX), Constant(0, kXxxx), Constant(1, kXxxx)})
+        .Add(Opcode::Mov, {IlDst(kAddress, il::kMaskY), Literal(1, kSelectors[j])})
+        .Add(Opcode::Mov, {IlDst(kFirstAddress + j), Temp(kAddress)});
+  }
+  for (u32 j = 0; j < kAddresses; ++j) {
+    builder.Add(Opcode::UavRawStore, {memory, Literal(0, kSelectors[j]), Temp(kFirstAddress + j)}, 0);
+  }
+  return builder.Add(Opcode::Mov, {Output(0), Temp(kSum)}).Finish();
+}
+
 // A pixel program that reads the sample index in y of the register whose x is an interpolated input: each alone, and
 // both in one read.
 //

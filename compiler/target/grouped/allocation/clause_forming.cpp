@@ -269,26 +269,6 @@ class SCClauseForming {
     takers.lastMoved = member;
   }
 
-  // A member leaves its group: the clause start passes to the rest of the group, or to the next group when it was
-  // alone; the member before it ends the group when it did; a read across the clause passes to the next member.
-  static void LeaveGroup(SCInst* inst) {
-    SCInst* const previous = inst->Prev();
-    SCInst* const next = inst->Next();
-    const bool joinsNext = inst->Has(InstFlag::JoinNext);
-    const bool joinedByPrevious = !previous->IsMarker() && previous->Has(InstFlag::JoinNext);
-    const bool opensClause = inst->Has(InstFlag::GroupStart);
-    if (joinsNext && inst->Has(InstFlag::ReadsAcrossClause)) next->Set(InstFlag::ReadsAcrossClause);
-    if (!joinsNext && joinedByPrevious) previous->Clear(InstFlag::JoinNext);
-    inst->Clear(InstFlag::JoinNext | InstFlag::GroupStart | InstFlag::ReadsAcrossClause);
-    inst->Block()->DetachInst(inst);
-    if (!opensClause) return;
-    if (joinsNext || joinedByPrevious) {
-      MarkFirstFlaggedEntry(joinsNext ? next : previous);
-    } else if (!next->IsMarker()) {
-      MarkFirstFlaggedEntry(next);
-    }
-  }
-
   // A move that takes a queued value can leave its group for the takers' when it is the group's only reader of the
   // queue or one of several moves that read it; beside other readers, when it writes just the channel it selects, or
   // when it does not write a single channel.

@@ -142,15 +142,15 @@ class SCRegisterMerging {
     return kept;
   }
 
-  // Each write keeps a copy of its previous value's kept channels, made before its group.
+  // Each write keeps a copy of its previous value's kept channels, made before its group. A group computes every
+  // value from what the groups before it left, so a previous value that the write's own group computes can be copied
+  // only once that group is done: the write then leaves it for a group of its own after it.
   void CopyPreviousValues(std::span<SCInst* const> writes) {
     graph_.AddNodes(writes.size());
     for (SCInst* const write : writes) {
       SCInst* const previous = write->GetExtraSrcDef();
       CollectGroup(GroupFirst(write), group_);
-      if (IsInGroup(group_, previous)) {
-        compiler_.Fail(SCError::Unsupported, "a partial write that overwrites a channel of its group still read");
-      }
+      if (IsInGroup(group_, previous)) MoveAfterGroup(write);
       const ChannelSet kept = KeptChannels(*write);
       SCInst* const copy = InsertCopyForUse(write, previous, unit_);
       copy->mask = ChannelMask(kept);
@@ -164,6 +164,48 @@ class SCRegisterMerging {
     graph_.ClearEdges();
     build_.liveness.Compute(true);
     Build(true);
+  }
+
+  // The write leaves the group in `group_` for a group of its own just after it, which reads what the group left.
+  // Its sources keep their values there, unless a member of the group computes one or the next group alone may read
+  // it, as a clause temporary is read; and the group's own clause temporaries would no longer reach their readers.
+  void MoveAfterGroup(SCInst* write) {
+    for (SCInst* const member : group_) {
+      if (member->IsLive() && IsClauseTemporary(*member)) {
+        compiler_.Fail(SCError::Unsupported, "a partial write that keeps a value of a group with clause temporaries");
+      }
+      if (member == write) continue;
+      for (u32 k = 1; k <= member->numSrcs; ++k) {
+        if (member->GetSrcDef(k) == write) {
+          compiler_.Fail(SCError::Unsupported, "a partial write that keeps a value of its group and is read there");
+        }
+      }
+    }
+    for (u32 k = 1; k <= write->GetNumSrcsBeforeExtra(); ++k) {
+      SCInst* const def = write->GetSrcDef(k);
+      if (!def) continue;
+      if (IsInGroup(group_, def)) {
+        compiler_.Fail(SCError::Unsupported, "a partial write that reads a declaration of its group");
+      }
+      for (const u32 channel : write->GetSwizzle(k).ChannelsRead()) {
+        const ComponentDef source = FindWrittenComponent(def, channel);
+        if (source.def && IsClauseTemporary(*source.def)) {
+          compiler_.Fail(SCError::Unsupported,
+                         "a partial write that reads a clause temporary and keeps a value of "
+                         "its group");
+        }
+      }
+    }
+    SCInst* const last = group_.back() == write ? write->Prev() : group_.back();
+    SCBlock* const block = write->Block();
+    LeaveGroup(write);
+    write->Clear(InstFlag::TransPlaced);
+    block->InsertAfter(last, write);
+  }
+
+  // The bundle scheduler's registers that only the group after their writer reads.
+  static bool IsClauseTemporary(const SCInst& inst) {
+    return inst.Has(InstFlag::TargetDstReg) && inst.DstType() == RegType::Rt;
   }
 
   u32 Representative(u32 reg) { return compress_ ? graph_.Find(reg, true) : graph_.Parent(reg); }

@@ -128,6 +128,24 @@ void DetachFromGroupEnd(SCInst* inst) {
   }
 }
 
+void LeaveGroup(SCInst* inst) {
+  SCInst* const previous = inst->Prev();
+  SCInst* const next = inst->Next();
+  const bool joinsNext = inst->Has(InstFlag::JoinNext);
+  const bool joinedByPrevious = !previous->IsMarker() && previous->Has(InstFlag::JoinNext);
+  const bool opensClause = inst->Has(InstFlag::GroupStart);
+  if (joinsNext && inst->Has(InstFlag::ReadsAcrossClause)) next->Set(InstFlag::ReadsAcrossClause);
+  if (!joinsNext && joinedByPrevious) previous->Clear(InstFlag::JoinNext);
+  inst->Clear(InstFlag::JoinNext | InstFlag::GroupStart | InstFlag::ReadsAcrossClause);
+  inst->Block()->DetachInst(inst);
+  if (!opensClause) return;
+  if (joinsNext || joinedByPrevious) {
+    MarkFirstFlaggedEntry(joinsNext ? next : previous);
+  } else if (!next->IsMarker()) {
+    MarkFirstFlaggedEntry(next);
+  }
+}
+
 SCInst* InstAfterGroup(SCInst* inst) { return GroupLast(inst)->Next(); }
 
 SCInst* CloneBeforeGroup(SCInst* writer, SCInst* after) {

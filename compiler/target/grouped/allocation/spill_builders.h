@@ -39,6 +39,10 @@ void ClearFlaggedEntries(SCInst* inst);
 // clause, opens it instead. An instruction alone in its group that opened a clause hands the start to the group that
 // follows. A member that joins the next is left alone.
 void DetachFromGroupEnd(SCInst* inst);
+// Takes a member out of its group and its block: the clause start passes to the rest of the group, or to the next
+// group when it was alone; the member before it ends the group when it did; a read across the clause passes to the
+// next member.
+void LeaveGroup(SCInst* inst);
 // The first instruction after the group of `inst`: the block's end marker after its last group.
 SCInst* InstAfterGroup(SCInst* inst);
 

@@ -120,9 +120,17 @@ void DropForStageData(HwlDevice& device) {
   }
 }
 
+// So is a draw that lacks a program made for it from a bound one, the pixel program's export variant or the vertex
+// fetch subroutine: the two stages' programs are committed again at the next draw, which makes what is missing.
+void DropForDrawTimeProgram(HwlDevice& device, HResult why) {
+  device.Device().SetError(why);
+  device.Bindings().dirty.Set({StageDirtyState(StageCode::Pixel, StageState::Shader), DirtyState::InputLayout});
+}
+
 bool CanDraw(HwlDevice& device) {
   const HwlPipelineManager& pipelines = device.Pipelines();
   if (pipelines.CanDraw()) return true;
+  if (Failed(pipelines.DrawTimeProgramsResult())) DropForDrawTimeProgram(device, pipelines.DrawTimeProgramsResult());
   if (pipelines.UploadFailed()) {
     DropForStageData(device);
   } else if (pipelines.LacksGraphicsProgram()) {

@@ -125,6 +125,7 @@ void LayeredJob::Work(const LayerRecord<op>& record) {
   if (hooks_.before) hooks_.before();
   Call<op>(record);
   if (hooks_.after) hooks_.after();
+  if (hooks_.again) Call<op>(record);
 }
 
 void LayeredJob::CheckReported(const char* step) {

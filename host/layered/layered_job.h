@@ -9,9 +9,11 @@
 
 namespace qor::host {
 
-// What runs just before and just after the job's draw or dispatch call, for a test that makes that call fail.
+// What runs just before and just after the job's draw or dispatch call, for a test that makes that call fail; and
+// whether the call is made once more after `after`, as the next draw on the same state.
 struct WorkHooks {
   std::function<void()> before, after;
+  bool again = false;
 };
 
 // Throws Error when the device refuses a step; the results are what the job expects to compare.

@@ -284,12 +284,13 @@ bool HwlPipelineManager::LookupInstances() {
   if (dirty_.Has(Domain)) ds_ = static_cast<DomainInstance*>(cache_.Lookup(keys_.domain));
   if (dirty_.Has(Geometry)) gs_ = static_cast<GeometryInstance*>(cache_.Lookup(keys_.geometry));
   if (dirty_.Has(Pixel)) ps_ = static_cast<PixelInstance*>(cache_.Lookup(keys_.pixel));
+  drawTimePrograms_ = HResult::Ok;
   if (dirty_.Has(FetchSubroutine)) {
     const ElementLayout* layout = device_.Bindings().inputLayout;
-    fetch_ =
-        vs_ && layout && vs_->FetchSubroutineRegister() ? cache_.FindOrCreateFetchSubroutine(*layout, *vs_) : nullptr;
-    // Without its subroutine the program would jump to nowhere: try again at the next draw.
-    if (vs_ && vs_->FetchSubroutineRegister() && !fetch_) dirty_.Set(FetchSubroutine);
+    // Without its subroutine the program would jump to nowhere.
+    fetch_ = vs_ && layout && vs_->FetchSubroutineRegister()
+                 ? cache_.FindOrCreateFetchSubroutine(*layout, *vs_, &drawTimePrograms_)
+                 : nullptr;
   }
   // Only the hardware layer's own shader objects have programs to run.
   auto* compute = dynamic_cast<HwlComputeShader*>(shaders_[ToUnderlying(StageCode::Compute)]);
@@ -334,8 +335,8 @@ void HwlPipelineManager::Commit() {
   if (!dirty_.Empty() || changedStages_.any()) CommitBindings(false);
   previousMode_ = mode_;
   previousKeys_ = keys_;
-  // A stage left without its instance, or without its fetch subroutine, is tried again at the next draw, and so is
-  // data that could not be uploaded.
+  // Data that could not be uploaded is tried again at the next commit. A program that could not be made at draw time
+  // is asked for again when the dropped draw marks its stage changed.
   dirty_ = std::exchange(failedUploads_, {});
 }
 
@@ -378,8 +379,8 @@ void HwlPipelineManager::CommitPixel() {
   ps_->SelectExportVariant(ps_->ChooseExportKey(static_cast<const HwlBlendState*>(bindings.blendState), targets));
   if (!ps_->CanDraw()) {
     canDraw_ = false;
-    // Asked again at the next draw, which may have other targets.
-    return dirty_.Set(Pixel);
+    drawTimePrograms_ = HResult::OutOfMemory;
+    return;
   }
   ps_->Bind();
 }

@@ -85,6 +85,9 @@ class HwlPipelineManager {
   // with no shader bound lacks nothing.
   bool LacksGraphicsProgram() const { return lacksGraphicsProgram_; }
   bool LacksComputeProgram() const { return shaders_[ToUnderlying(StageCode::Compute)] && !cs_; }
+  // Of the programs that the last commit made for the draw from the bound ones, the pixel program's export variant and
+  // the vertex fetch subroutine: Ok, or why one of them could not be made.
+  HResult DrawTimeProgramsResult() const { return drawTimePrograms_; }
   // Only the tables and user data, for draws between which nothing else changed.
   void CommitBindings(bool cheap);
   // Of the bound geometry program's stream output to `target`; 0 when it writes none there.
@@ -225,6 +228,7 @@ class HwlPipelineManager {
   bool canDraw_ = false;
   bool lacksGraphicsProgram_ = false;
   bool uploadFailed_ = false;
+  HResult drawTimePrograms_ = HResult::Ok;
   Flags<PipelineDirty> failedUploads_;  // written again at the next commit
 
   // One vector of the stage's sample data, which the compiler's sample queries read from x and y.

@@ -198,15 +198,17 @@ void HwlStateObjectCache::RemoveFetchSubroutines(const ElementLayout& layout) {
 }
 
 HwlFetchSubroutine* HwlStateObjectCache::FindOrCreateFetchSubroutine(const ElementLayout& layout,
-                                                                     const VertexInstance& instance) {
+                                                                     const VertexInstance& instance, HResult* failure) {
   const FetchSubroutineKey key{&layout, &instance};
   if (HwlFetchSubroutine* subroutine = fetchSubroutines_.Find(key)) return subroutine;
   Owned<HwlFetchSubroutine> subroutine = MakeOwned<HwlFetchSubroutine>(device_, layout, instance);
   // A subroutine that could not be built is not handed out: the draw that needs it is skipped, and the next one tries
   // again.
-  if (!subroutine || Failed(subroutine->Build())) return nullptr;
-  if (Failed(fetchSubroutines_.Insert(key, subroutine.get()))) return nullptr;
-  return subroutine.release();
+  HResult result = subroutine ? subroutine->Build() : HResult::OutOfMemory;
+  if (Succeeded(result)) result = fetchSubroutines_.Insert(key, subroutine.get());
+  if (Succeeded(result)) return subroutine.release();
+  if (failure) *failure = result;
+  return nullptr;
 }
 
 }  // namespace qor

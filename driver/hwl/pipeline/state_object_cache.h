@@ -77,8 +77,9 @@ class HwlStateObjectCache {
   void RemoveFetchSubroutines(const VertexInstance& instance);
   void RemoveFetchSubroutines(const ElementLayout& layout);
 
-  // Null when it cannot be built; one that fails to build is not kept.
-  HwlFetchSubroutine* FindOrCreateFetchSubroutine(const ElementLayout& layout, const VertexInstance& instance);
+  // Null when it cannot be built, and then `failure`, when given, says why; one that fails to build is not kept.
+  HwlFetchSubroutine* FindOrCreateFetchSubroutine(const ElementLayout& layout, const VertexInstance& instance,
+                                                  HResult* failure = nullptr);
 
  private:
   struct DeleteInstance {

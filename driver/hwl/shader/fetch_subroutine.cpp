@@ -497,7 +497,7 @@ HResult HwlFetchSubroutine::AllocateCode(u32 bytes) {
                                               .alignment = 4,
                                               .flags = AllocationFlag::CpuVisible,
                                               .segments = UnpackSegmentList(device_.Settings().shaderCodeSegments)});
-  return code_ ? HResult::Ok : HResult::Fail;
+  return code_ ? HResult::Ok : HResult::OutOfMemory;
 }
 
 HResult HwlFetchSubroutine::Build() {
@@ -517,11 +517,11 @@ HResult HwlFetchSubroutine::Build() {
   const u32 bytes = bytesPerInput * inputCount + 12;
   QOR_TRY(AllocateCode(bytes));
   auto* words = static_cast<u32*>(code_->Map());
-  if (!words) return HResult::Fail;
+  if (!words) return HResult::OutOfMemory;
   Owned<Generator> generator = MakeOwned<Generator>(*this, std::span(words, bytes / sizeof(u32)));
-  const HResult result = generator ? generator->Generate(std::span(inputs).first(inputCount)) : HResult::Fail;
+  const HResult result = generator ? generator->Generate(std::span(inputs).first(inputCount)) : HResult::OutOfMemory;
   code_->Unmap();
-  return Succeeded(result) ? HResult::Ok : HResult::Fail;
+  return result;
 }
 
 void HwlFetchSubroutine::AddCodeReference() const {

@@ -103,7 +103,8 @@ u32 PixelInstance::DefaultExportKey(const CompileRecord& record) const {
 
 void PixelInstance::SelectExportVariant(u32 key) {
   if (key == 0 && Pixel().depthExportFormat == 0) key = kEmptyExportKey;
-  if (key == currentKey_) return;
+  // A variant that could not be made is asked for again.
+  if (key == currentKey_ && CanDraw()) return;
   currentKey_ = key;
   currentVariant_ = GetExportVariant(key);
 }

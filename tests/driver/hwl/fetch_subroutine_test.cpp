@@ -200,6 +200,58 @@ TEST_P(FetchSubroutineTest, OneThatCannotBeBuiltIsNotHandedOut) {
   EXPECT_NE(Hwl().Pipelines().Cache().FindOrCreateFetchSubroutine(*layout, *instance), nullptr);
 }
 
+// Each call of the building of a draw's subroutine fails in turn, for a layout that has none yet: the draw is dropped
+// and reported, or drawn when the driver got over the failure, and the next draw on the same state draws.
+TEST_P(FetchSubroutineTest, ADrawWhoseSubroutineCannotBeBuiltIsDroppedAndTheNextOneDraws) {
+  constexpr u32 kDrawIndexAuto = 0x2D;
+  constexpr u32 kTriangleList = 4;
+  const std::vector<u32> vertexIl = VertexShaderIl({{4, 0}});
+  const std::vector<u32> pixelIl = PixelShaderIl();
+  Owned<ShaderObject> vertex = CreateShaderObject(Core(), StageCode::Vertex, {.il = vertexIl});
+  Owned<ShaderObject> pixel = CreateShaderObject(Core(), StageCode::Pixel, {.il = pixelIl});
+  ASSERT_TRUE(vertex && pixel);
+  BindingState& bindings = Core().Bindings();
+  bindings.Stage(StageCode::Vertex).shader = vertex.get();
+  bindings.Stage(StageCode::Pixel).shader = pixel.get();
+  bindings.primitiveTopology = kTriangleList;
+  Core().MarkTopologyDirty();
+  Core().MarkShaderDirty(StageCode::Vertex);
+  Core().MarkShaderDirty(StageCode::Pixel);
+  const auto draws = [&] {
+    Core().DrawInstanced(3, 1, 0, 0);
+    return Submit().Count(kDrawIndexAuto);
+  };
+  std::vector<Owned<ElementLayout>> layouts;
+  const auto bindNewLayout = [&] {
+    layouts.push_back(MakeLayout(std::span(kElements).first(1)));
+    bindings.inputLayout = layouts.back().get();
+    Core().MarkInputLayoutDirty();
+  };
+  bindNewLayout();
+  ASSERT_EQ(draws(), 1u);
+
+  u32 dropped = 0;
+  for (u32 n = 1;; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n));
+    bindNewLayout();
+    kernel.FailCall(n);
+    Core().DrawInstanced(3, 1, 0, 0);
+    const bool failed = kernel.HasFailedCall();
+    kernel.FailCall(0);
+    const std::vector<HResult> reported = std::exchange(reportedErrors, {});
+    EXPECT_EQ(Submit().Count(kDrawIndexAuto), reported.empty() ? 1u : 0u);
+    EXPECT_EQ(std::ranges::count(reported, HResult::OutOfMemory), std::ssize(reported));
+    EXPECT_EQ(draws(), 1u);
+    EXPECT_EQ(reportedErrors, std::vector<HResult>());
+    if (!failed) break;
+    dropped += reported.empty() ? 0 : 1;
+    ASSERT_LT(n, 32u) << "the draw never succeeds";
+  }
+  EXPECT_GT(dropped, 0u);
+  bindings.Stage(StageCode::Vertex).shader = bindings.Stage(StageCode::Pixel).shader = nullptr;
+  bindings.inputLayout = nullptr;
+}
+
 QOR_ON_EACH_CHIP(FetchSubroutineTest);
 
 }  // namespace

@@ -1,6 +1,7 @@
-// A draw or dispatch whose GPU memory runs out: the first one on a new device, which makes the buffers and rings that
-// its stages read. It is dropped and reported, the GPU never sees an address that was not given, the device keeps
-// nothing that it does not give back, and the same work gives its results once memory is there again.
+// A draw or dispatch whose GPU memory runs out, or one of whose calls fails: the first one on a new device, which makes
+// the buffers and rings that its stages read and the programs made at draw time. It is dropped and reported, the GPU
+// never sees an address that was not given, the device keeps nothing that it does not give back, and the same work
+// gives its results once memory is there again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,6 +80,49 @@ TEST_P(WorkMemory, WorkWhoseMemoryRunsOutIsDroppedAndReported) {
       ASSERT_LT(n, kMostAllocations) << "the work never succeeds";
     }
   }
+}
+
+// Each call of the draw fails alone in turn, on a new device each time: the allocation of the pixel program's variant
+// for the target of 32-bit floats among them, and its mapping. A draw that could not be made is dropped and reported,
+// and nothing of it reaches the GPU; the same draw again on the same state, with every call answering, gives the
+// job's results.
+TEST_P(WorkMemory, ADrawWhoseCallFailsAloneIsDroppedAndTheNextOneDraws) {
+  const Job job = ReadJob(test::TestFile("jobs/instancing.json"));
+  u32 dropped = 0;
+  for (u32 n = 1;; ++n) {
+    SCOPED_TRACE(testing::Message() << "call " << n);
+    bool failed = false;
+    std::vector<HResult> reported;
+    u64 instructions = 0;
+    {
+      LayeredDevice device{adapter_};
+      const WorkHooks hooks{.before =
+                                [&] {
+                                  device.Call<LayerOp::Flush>({0});
+                                  kernel_.TakeGpuStatistics();
+                                  kernel_.FailCall(n);
+                                },
+                            .after =
+                                [&] {
+                                  failed = kernel_.HasFailedCall();
+                                  kernel_.FailCall(0);
+                                  reported = device.TakeReportedErrors();
+                                  device.Call<LayerOp::Flush>({0});
+                                  instructions = kernel_.TakeGpuStatistics().Sum().Instructions();
+                                },
+                            .again = true};
+      if (const std::optional<JobResults> results = TryJob(device, job, hooks)) CheckResults(job, *results);
+      // A failure that the driver got over, by asking again, draws.
+      EXPECT_EQ(instructions == 0, !reported.empty());
+      EXPECT_EQ(std::ranges::count(reported, HResult::OutOfMemory), std::ssize(reported));
+      EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
+    }
+    EXPECT_EQ(kernel_.LiveObjects(), std::vector<std::string>());
+    if (!failed) break;
+    dropped += reported.empty() ? 0 : 1;
+    ASSERT_LT(n, kMostAllocations) << "the draw never succeeds";
+  }
+  EXPECT_GT(dropped, 0u);
 }
 
 QOR_ON_EACH_CHIP(WorkMemory);

@@ -83,7 +83,7 @@ InputLocation SCTarget::LocateSystemValue(RegType type, i32 number) {
 }
 
 // The primitive id lies between the second and the third.
-InputLocation SCTarget::LocateVertexOffset(u32 vertex) {
+InputLocation SCTargetBase::LocateVertexOffset(u32 vertex) {
   static constexpr InputLocation kLocations[] = {{0, kXXXX}, {0, kYYYY}, {0, kWWWW},
                                                  {1, kXXXX}, {1, kYYYY}, {1, kZZZZ}};
   assert(vertex < std::size(kLocations));

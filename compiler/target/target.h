@@ -141,7 +141,7 @@ class SCTarget final : public SCTargetBase {
   u32 GetWaveSize() const override { return Chip().waveSize; }
   u32 GetSeCount() const { return Chip().shaderEngineCount; }
   u32 GetLdsLimitDwords() const override { return compiler_.Generation() == 13 ? 8192 : 16384; }
-  bool PacksVertexOffsets() const { return compiler_.Generation() >= 15; }
+  bool PacksVertexOffsets() const override { return compiler_.Generation() >= 15; }
   // The record count of a buffer descriptor is in bytes, even where there is a stride.
   bool BuffersCountBytes() const { return compiler_.Generation() >= 15; }
   bool StreamOutIndexFromStride() const { return compiler_.Generation() == 14; }
@@ -156,8 +156,7 @@ class SCTarget final : public SCTargetBase {
   }
   // Both the inputs and the outputs of the geometry stage.
   bool GeometryRingsInLds() const;
-  // Turns the number of a geometry input register into its offset in the ring.
-  u32 GetVertexOffsetShift() const { return GeometryRingsInLds() ? 2 : 8; }
+  u32 GetVertexOffsetShift() const override { return GeometryRingsInLds() ? 2 : 8; }
   TessRingMode GetTessRingMode() const;
 
   bool RunsAsLocalStage() const;  // A vertex shader before a hull shader.
@@ -188,8 +187,6 @@ class SCTarget final : public SCTargetBase {
   InputLocation LocateSystemValue(RegType type, i32 number) override;
   static InputLocation LocateLocalVertexIndex() { return {0, kYYYY}; }
   InputLocation LocatePatchIndex() const { return {0, compiler_.Stage() == SCStage::Hull ? kYYYY : kZZZZ}; }
-  // The ring offset of vertex 0 to 5 of a geometry shader's primitive.
-  static InputLocation LocateVertexOffset(u32 vertex);
 
   void NoteFloatConstRead() { state.readsFloatConstants = true; }
   void MarkSlotUsed(u32 resource) { state.cubeResources |= resource < 32 ? 1u << resource : 0; }

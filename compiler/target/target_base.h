@@ -62,6 +62,11 @@ class SCTargetBase {
   virtual u32 GetLdsLimitDwords() const = 0;
   // The threads that run in lockstep as one wave.
   virtual u32 GetWaveSize() const = 0;
+  // A geometry program finds each vertex of its primitive in the input ring at an offset that the hardware delivers.
+  // Where offsets are packed, two vertices share a register, a 16-bit half each.
+  virtual bool PacksVertexOffsets() const = 0;
+  // Turns the number of a geometry input register into its offset in the ring.
+  virtual u32 GetVertexOffsetShift() const = 0;
 
   // ---- Registers and constant buffers
   // A register for a literal of the compiler's own. The second fails the compile when none is left.
@@ -76,6 +81,8 @@ class SCTargetBase {
   virtual InputLocation LocateSystemValue(RegType type, i32 number) = 0;
   // The vertex stage of either family receives the vertex id in the first component of its first input register.
   static InputLocation LocateVertexId() { return {0, kXXXX}; }
+  // Both families deliver the ring offset of vertex 0 to 5 of a geometry program's primitive in the same places.
+  static InputLocation LocateVertexOffset(u32 vertex);
 
   // ---- Operands
   // Whether a clamp of the result to [0, 1] may ride on an instruction of the opcode.

@@ -20,8 +20,8 @@ SCIlSource VertexOffset(Context& context, u32 vertex) {
   constexpr u32 kPackedBits = 16;
   if (context.Stage() != SCStage::Geometry || vertex >= kMaxVertices) context.compiler.Fail(SCError::InvalidAddressing);
   // Packed, a pair of vertices shares the register of the pair's number.
-  const bool isPacked = context.TargetFor("no vertex offsets of a geometry stage on these chips").PacksVertexOffsets();
-  const InputLocation location = SCTarget::LocateVertexOffset(isPacked ? vertex / 2 : vertex);
+  const bool isPacked = context.StageTarget().PacksVertexOffsets();
+  const InputLocation location = SCTargetBase::LocateVertexOffset(isPacked ? vertex / 2 : vertex);
   const SCIlSource offset(context.Symbol(RegType::VertexOffset, location.reg), location.swizzle);
   if (!isPacked) return offset;
   return context.ComputeScalar(IrOp::UBitExtract,
@@ -68,8 +68,8 @@ SCIlSource ControlPointOffset(Context& context, const SCIlSource& point) {
 
 SCInst* ReadRegisterOfVertex(Context& context, const il::OperandDimension& reg, SCIlSource offset) {
   if (IsComputed(reg)) {
-    offset =
-        context.ComputeScalar(IrOp::IAdd, {offset, DecodeIndex(context, reg, context.Target().GetVertexOffsetShift())});
+    offset = context.ComputeScalar(IrOp::IAdd,
+                                   {offset, DecodeIndex(context, reg, context.StageTarget().GetVertexOffsetShift())});
   }
   SCInst* const load = context.Emit(IrOp::LoadVertexInput, context.NewTemp(), {offset});
   load->Buffer().resource = IsComputed(reg) ? 0 : i32(ConstantIndexOf(reg));

@@ -182,13 +182,15 @@ u32 SCTargetClassic::GetGroupCountConstBuffer() const {
   FailUnavailable(compiler_, "no group count buffer on these chips");
 }
 // The primitive id and the geometry instance id come in hardware register 0; the domain location and the control
-// point id take the base answer, register 0 as it is.
-InputLocation SCTargetClassic::LocateSystemValue(RegType type, i32) {
+// point id take the base answer, register 0 as it is. The ring offsets of a geometry program's vertices are in the
+// hardware registers that LocateVertexOffset names.
+InputLocation SCTargetClassic::LocateSystemValue(RegType type, i32 number) {
   switch (type) {
     case RegType::PrimitiveId: return {0, GetComponentSwizzleA()};
     case RegType::GsInstanceId: return {0, GetComponentSwizzleB()};
     case RegType::DomainLocation:
     case RegType::ControlPointId: return {0, Swizzle::Identity()};
+    case RegType::VertexOffset: return {number, Swizzle::Identity()};
     default: FailUnavailable(compiler_, "this system value is not lowered for these chips");
   }
 }

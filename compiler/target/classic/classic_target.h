@@ -228,6 +228,8 @@ class SCTargetClassic final : public SCTargetBase {
   static constexpr u32 kFixedValueG = 2;
   static constexpr u32 kFixedValueH = 1;
   static constexpr u32 kSlotMaskBits = 32;
+  // A register of a geometry input lies four dwords past the one before it in its vertex.
+  static constexpr u32 kVertexOffsetShift = 2;
   // Chosen here, as no description of these chips gives it: the interpolated inputs fill the registers from the first.
   static constexpr i32 kFirstPixelInputRegister = 0;
   static constexpr u32 kFeatureBit2 = 0x4;  // Of featureFlags: with kFeatureBit3 clear, outputs take Op190.
@@ -341,6 +343,9 @@ class SCTargetClassic final : public SCTargetBase {
   bool IsPixelStateModeA() const { return StageModeIs(SCStage::Pixel, SCClientStateWord::PixelStateMode, 1); }
   bool RunsAsHardwareVertexStage() const override;
   bool RunsAsExportStage() const override { return IsVertexStateModeA() || IsDomainStateModeA(); }
+  // Each vertex of a geometry program's primitive has an offset register channel of its own.
+  bool PacksVertexOffsets() const override { return false; }
+  u32 GetVertexOffsetShift() const override { return kVertexOffsetShift; }
 
   // ---- Stage and register answers
   // Parameters that fit beside the register file of a wave.

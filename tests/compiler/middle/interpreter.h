@@ -2,6 +2,7 @@
 // the groups that the thread has run, so a program's clock reads are defined only in their order.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -24,6 +25,8 @@ struct Machine {
   std::function<u32(const SCInst& input, u32 channel)> systemInput = [](const SCInst&, u32) { return 0u; };
   // Dword `dword` of constant buffer `buffer`.
   std::function<u32(u32 buffer, u32 dword)> constant = [](u32, u32) { return 0u; };
+  // Dword `dword` of the ring that a geometry program reads its vertices' inputs from.
+  std::function<u32(u32 dword)> inputRing = [](u32) { return 0u; };
   std::map<i32, std::vector<u32>> resources;
   std::map<i32, std::vector<u32>> uavs;
   // In dwords, of the structured resources whose loads leave the stride to their views.
@@ -184,6 +187,14 @@ class Interpreter {
     }
   }
 
+  // A vertex's input register lies at the address in dwords that source 1 gives, a literal register four dwords for
+  // each register further on.
+  u32 VertexInput(const SCInst* read, u32 channel) {
+    constexpr u32 kRegisterDwords = 4;
+    const u32 address = Read(read, 1, kX) + kRegisterDwords * u32(std::max(read->Buffer().resource, 0));
+    return machine_.inputRing(address + channel);
+  }
+
   // A load gives channel c the element's channel that its result swizzle names there.
   u32 LoadedChannel(const SCInst* load, u32 channel) {
     const u32 selector = load->GetResultSwizzle()[channel];
@@ -203,6 +214,7 @@ class Interpreter {
         if (inst->DstType() != RegType::Kc) break;
         return machine_.constant(inst->ConstantCache().buffer, inst->ConstantCache().index * kNumChannels + channel);
       case IrOp::LoadArray: return Element(inst, MemoryOf(inst), 2)[channel].value_or(0);
+      case IrOp::LoadVertexInput: return VertexInput(inst, channel);
       case IrOp::LdsRead: return Element(inst, RegType::Lds, 1)[kX].value_or(0);
       case IrOp::RawLoad:
       case IrOp::RawLoadIndexed:

@@ -496,4 +496,38 @@ inline std::vector<u32> GeometryProgram(bool secondInIf = true) {
   return builder.Finish();
 }
 
+// A geometry program that reads its triangle's vertices: each vertex by number, and a register chosen at run time of
+// a vertex chosen at run time:
+//
+//   for (k = 0; k < 3; ++k) { o0 = v[k][0] + v[k][1]; emit; }
+//   i = cb0[0].x & 3;  j = cb0[0].y & 1;  o0 = v[i][j];  emit;
+inline std::vector<u32> VertexReadingProgram() {
+  using il::OperandToken;
+  const auto vertexInput = [](u32 vertex, u32 reg) {
+    return IlWords{OperandToken(il::RegType::Input, vertex).Word() | OperandToken::kHasSecondDimension(1),
+                   OperandToken(il::RegType::Input, reg).Word()};
+  };
+  const auto byTemp = [](u32 temp) { return OperandToken(il::RegType::Temp, temp).Word(); };
+  const IlWords chosen{OperandToken(il::RegType::Input, 0).Word() | OperandToken::kHasSecondDimension(1) |
+                           OperandToken::kIndexMode(il::IndexMode::Relative),
+                       byTemp(1),
+                       OperandToken(il::RegType::Input, 0).Word() | OperandToken::kIndexMode(il::IndexMode::Relative),
+                       byTemp(2)};
+  const auto declare = [](u32 number) { return IlWords{OperandToken(il::RegType::Literal, number).Word()}; };
+  test::IlBuilder builder(SCStage::Geometry);
+  builder.Add(Opcode::DclInputPrimitive, {}, u32(il::InputPrimitive::Triangle))
+      .Add(Opcode::DclMaxOutputVertices, {}, 4)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position));
+  for (u32 vertex = 0; vertex < 3; ++vertex) {
+    builder.Add(Opcode::Add, {Output(0), vertexInput(vertex, 0), vertexInput(vertex, 1)}).Add(Opcode::Emit);
+  }
+  return builder.Add(Opcode::DclLiteral, {declare(1), Splat(3)})
+      .Add(Opcode::DclLiteral, {declare(2), Splat(1)})
+      .Add(Opcode::And, {IlDst(1, il::kMaskX), Constant(0, kXxxx), Literal(1)})
+      .Add(Opcode::And, {IlDst(2, il::kMaskX), Constant(0, kYyyy), Literal(2)})
+      .Add(Opcode::Mov, {Output(0), chosen})
+      .Add(Opcode::Emit)
+      .Finish();
+}
+
 }  // namespace qor::sc::earlier

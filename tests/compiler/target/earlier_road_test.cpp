@@ -568,6 +568,57 @@ TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
   }
 }
 
+// A geometry program finds each vertex of its triangle at the ring offset that its own channel of the offset
+// registers holds (x, y and w of the first), one offset to a channel, and the registers of a vertex four dwords apart.
+// With its vertex and register both chosen at run time, the program then goes on to its groups, with the optimiser
+// and without, and they compute what the program computed before.
+TEST(EarlierRoad, GeometryProgramsReadTheirVerticesInTheRing) {
+  constexpr u32 kOffsets[] = {1000, 2000, 3000};
+  constexpr u32 kPlacesOfOffsets[] = {kX, kY, kW};
+  Machine placed;
+  placed.systemInput = [&](const SCInst& input, u32 channel) {
+    if (input.Dst().regNum != 0) return 0u;
+    for (u32 vertex = 0; vertex < std::size(kOffsets); ++vertex) {
+      if (kPlacesOfOffsets[vertex] == channel) return kOffsets[vertex];
+    }
+    return 0u;
+  };
+  placed.inputRing = [](u32 dword) { return FloatBits(float(dword)); };
+  placed.constant = [](u32, u32 dword) { return dword == kY ? 1u : 2u; };  // vertex 2, register 1
+  const auto positions = [&](const SCShaderUnit& unit) {
+    const Outcome outcome = RunOn(unit, placed);
+    std::vector<float> xs;
+    for (const auto& [dword, element] : outcome.ring) xs.push_back(FloatFromBits(element[kX].value_or(0)));
+    return xs;
+  };
+  const std::vector<float> expected = {1000 + 1004, 2000 + 2004, 3000 + 3004, 3004};
+
+  for (const auto& [generation, optimised] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
+    TestCompiler compiler(generation, SCStage::Geometry);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    if (!optimised) compiler.Disable(Option::OptimizerPasses);
+    ASSERT_EQ(compiler.RunThrough(VertexReadingProgram(), "ReassignScalarChannels"), SCError::None)
+        << compiler->LastFailure();
+    EXPECT_EQ(positions(compiler->Unit()), expected) << PrintUnit(compiler->Unit());
+    const std::vector<Outcome> before = Outcomes(compiler->Unit());
+    ASSERT_EQ(before[0].refusal, "") << PrintUnit(compiler->Unit());
+
+    ASSERT_EQ(compiler.RunThrough(VertexReadingProgram(), "ScheduleBundles"), SCError::None)
+        << compiler->LastFailure() << PrintUnit(compiler->Unit());
+    CheckScheduledGroups(generation, compiler->Unit());
+    EXPECT_EQ(positions(compiler->Unit()), expected) << PrintUnit(compiler->Unit());
+    const std::vector<Outcome> after = Outcomes(compiler->Unit());
+    for (u32 seed = 0; seed < before.size(); ++seed) {
+      EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n"
+                                           << Describe(after[seed]) << "\n"
+                                           << Describe(before[seed]) << "\n"
+                                           << PrintUnit(compiler->Unit());
+    }
+    EXPECT_EQ(compiler.Compile(VertexReadingProgram()), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
+  }
+}
+
 // The descriptor counts the registers of the thread up to the highest temporary that a value or a declared input
 // holds, and passes on the generator's count of the registers that the program uses.
 TEST(EarlierRoad, TheDescriptorCountsTheRegistersThatTheProgramHolds) {

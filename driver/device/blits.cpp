@@ -91,7 +91,9 @@ void CoreDevice::BlitResource(BlitRecord& record) {
                                         record.sourceBox);
   record.source->MarkUsed();
   if (!IsPredicated()) record.flags.Clear(BlitRecordFlag::Predicated);
-  (void)CopySurfaceRegion(record);
+  // A copy that could not be recorded is reported; one that is not built has been already.
+  const HResult copied = CopySurfaceRegion(record);
+  if (Failed(copied) && copied != HResult::NotImplemented) Device().SetError(copied);
   record.destination->SetUsageState(UsageState::Used);
 }
 
@@ -171,7 +173,7 @@ bool MoveRow(BlitClient& blits, const RowMove& move, Flags<MemoryCopyFlag> flags
     const u64 bytes = std::min<u64>(piece, move.bytes - done);
     const u64 start = fromTheEnd ? move.bytes - done - bytes : done;
     if (!blits.CopyMemory(*move.to, move.toOffset + start, *move.from, move.fromOffset + start, u32(bytes), flags,
-                          BlitPath::MemoryMover, slot, destination, source)) {
+                          MemoryMovePath(flags.Has(MemoryCopyFlag::Predicated)), slot, destination, source)) {
       return false;
     }
   }
@@ -303,9 +305,10 @@ HResult CoreDevice::CopyTiledSurface(const BlitRecord& record, BlitEngineSlot sl
   return HResult::Ok;
 }
 
-// Each row is one move of the command processor's memory mover, which sees the memory that the tiles are mapped to.
-// Boxes that overlap within one subresource are walked as the CPU's copy walks them, from the side that is written
-// over first. A tiled layout has no rows: its elements are moved by a dispatch instead.
+// Each row is one move of the command processor's memory mover, which sees the memory that the tiles are mapped to,
+// or, under a predicate, one dispatch. Boxes that overlap within one subresource are walked as the CPU's copy walks
+// them, from the side that is written over first. A tiled layout has no rows: its elements are moved by a dispatch
+// instead.
 HResult CoreDevice::CopyTiledRegion(const BlitRecord& record, BlitEngineSlot slot) {
   const ddi::Box& extent = record.destinationBox;
   if (extent.right <= extent.left || extent.bottom <= extent.top || extent.back <= extent.front) return HResult::Ok;
@@ -453,7 +456,7 @@ HResult CoreDevice::CopyTiledRowsOfValue(Subresource& subresource, const ClearRe
   Subresource& source = staging->GetResource()->SubresourceAt(0);
   const u64 sourceOffset = source.Layout().offset + chunk.offset;
   const bool predicated = record.flags.Has(ClearFlag::Predicated);
-  const BlitPath path = predicated ? BlitPath::Compute : BlitPath::MemoryMover;
+  const BlitPath path = MemoryMovePath(predicated);
   Flags<MemoryCopyFlag> flags;
   flags.Set(MemoryCopyFlag::Predicated, predicated);
   for (const ddi::Box& box : boxes) {
@@ -605,6 +608,11 @@ HResult CoreDevice::CpuCopyRegion(const BlitRecord& record) {
   Subresource& destination = *record.destination;
   if (destination.Owner().IsTiled() || (record.source && record.source->Owner().IsTiled())) {
     return CopyTiledRegion(record);
+  }
+  // The CPU cannot read a predicate that only the GPU knows.
+  if (IsPredicated() && record.flags.Has(BlitRecordFlag::Predicated)) {
+    ReportNotImplemented(Device());
+    return HResult::NotImplemented;
   }
   const bool tileCopy = record.flags.Has(BlitRecordFlag::TileInBuffer) && record.bufferTile;
   const bool fromBuffer = tileCopy && record.flags.Has(BlitRecordFlag::BufferIsSource);

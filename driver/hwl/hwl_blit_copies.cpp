@@ -34,13 +34,16 @@ u32 ElementBytes(const FormatInfo& format) { return std::max(format.bitsPerEleme
 
 BlitRect RectOf(const ddi::Box& box) { return {i32(box.left), i32(box.top), i32(box.right), i32(box.bottom)}; }
 
-// A raw buffer copy, one the settings keep on the memory mover, or one into memory that the GPU fetches from.
+// A raw buffer copy, one the settings keep on the memory mover, or one into memory that the GPU fetches from. A
+// predicated buffer copy of any length moves as a dispatch: the image copies take no buffer, and the CPU's copy
+// cannot read the predicate.
 bool TakesMemoryMove(const BlitRecord& record, const SettingsBlock& settings) {
   const Resource& destination = record.destination->Owner();
   const u32 bytes = record.sourceBox.right - record.sourceBox.left;
-  const bool buffer = IsBuffer(destination) && (settings.alwaysUseMemoryMover || bytes <= settings.memoryMoverMaxBytes);
+  const bool buffer = IsBuffer(destination) && (record.flags.Has(BlitRecordFlag::Predicated) ||
+                                                settings.alwaysUseMemoryMover || bytes <= settings.memoryMoverMaxBytes);
   return !settings.cpuCopies && record.flags.Has(BlitRecordFlag::Copy) &&
-         !record.flags.HasAny(BlitRecordFlag::Predicated | BlitRecordFlag::TileInBuffer) &&
+         !record.flags.Has(BlitRecordFlag::TileInBuffer) &&
          (buffer || destination.Desc().bindFlags.HasAny(kFetchedBuffers));
 }
 
@@ -70,6 +73,7 @@ BlitSurface ExplicitRows(const BlitRecord& record, BlitSurface surface, u32 elem
 bool HwlBlitClient::CopyResourceRegion(const BlitRecord& given, BlitEngineSlot slot) {
   if (given.flags.Has(BlitRecordFlag::OverlapInPlace)) return false;
   BlitRecord record = given;
+  if (!Device().IsPredicated()) record.flags.Clear(BlitRecordFlag::Predicated);
   const Resource& destination = record.destination->Owner();
   // A raw copy cannot turn colour into depth.
   if (destination.HasBind(BindFlag::DepthStencil) && !record.source->Owner().HasBind(BindFlag::DepthStencil)) {
@@ -122,12 +126,14 @@ bool HwlBlitClient::MoveMemory(const BlitRecord& record, BlitEngineSlot slot) {
   const u64 sourceStart =
       source.Layout().offset +
       (record.flags.Has(BlitRecordFlag::RawSource) && record.sourceMemory ? record.sourceMemory->offset : 0);
+  const bool predicated = record.flags.Has(BlitRecordFlag::Predicated);
   Flags<MemoryCopyFlag> flags;
   flags.Set(MemoryCopyFlag::OnPrefetcher, prefetched);
+  flags.Set(MemoryCopyFlag::Predicated, predicated);
   return CopyMemory(*destination.Allocation(), destination.Layout().offset + record.destinationBox.left,
                     *source.Allocation(), sourceStart + record.sourceBox.left,
-                    record.sourceBox.right - record.sourceBox.left, flags, BlitPath::MemoryMover, slot, &destination,
-                    &source);
+                    record.sourceBox.right - record.sourceBox.left, flags, MemoryMovePath(predicated), slot,
+                    &destination, &source);
 }
 
 Flags<BlitCopyFlag> HwlBlitClient::ImageCopyFlags(const BlitRecord& record) const {

@@ -152,18 +152,20 @@ bool HwlDevice::CopyMultisampled(const BlitRecord& record) {
   if (destination.ShaderReadable() && !source.ShaderReadable()) source.ExpandWhole();
   // The colour metadata stays behind: a clear that it holds is written into the samples first.
   if (source.ColorMeta() && source.ClearPending()) source.ExpandWhole();
+  const bool predicated = record.flags.Has(BlitRecordFlag::Predicated);
+  const BlitPath path = MemoryMovePath(predicated);
   Flags<MemoryCopyFlag> flags;
-  flags.Set(MemoryCopyFlag::Predicated, record.flags.Has(BlitRecordFlag::Predicated));
+  flags.Set(MemoryCopyFlag::Predicated, predicated);
   if (!Blits()->CopyMemory(*destination.Allocation(), destination.Layout().offset, *source.Allocation(),
-                           source.Layout().offset, u32(bytes), flags, BlitPath::MemoryMover, BlitEngineSlot::Main,
-                           &destination, &source)) {
+                           source.Layout().offset, u32(bytes), flags, path, BlitEngineSlot::Main, &destination,
+                           &source)) {
     return false;
   }
   const auto copyMetadata = [&](const HwlSubresourceMeta* to, const HwlSubresourceMeta* from) {
     return !to || !from || !to->Allocation() || !from->Allocation() ||
            Blits()->CopyMemory(*to->Allocation(), to->GpuAddress() - to->Allocation()->GetGpuAddress(),
                                *from->Allocation(), from->GpuAddress() - from->Allocation()->GetGpuAddress(),
-                               u32(std::min(to->Size(), from->Size())), flags, BlitPath::MemoryMover);
+                               u32(std::min(to->Size(), from->Size())), flags, path);
   };
   if (!copyMetadata(destination.HierDepth(), source.HierDepth()) ||
       !copyMetadata(destination.FragmentMask(), source.FragmentMask())) {

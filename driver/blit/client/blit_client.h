@@ -32,6 +32,9 @@ struct BlitLibraryCreateInfo;
 struct BlitUsage;
 struct UploadRecord;
 
+// The memory mover reads no predicate: a predicated move of memory is a dispatch, which does.
+constexpr BlitPath MemoryMovePath(bool predicated) { return predicated ? BlitPath::Compute : BlitPath::MemoryMover; }
+
 // An operation runs on the thread that fills the stream in question.
 class BlitClient {
  public:

@@ -41,6 +41,13 @@ bool HasBufferView(const BlitDevice& device, const BlitSurface& surface, bool wr
   return ToBufferFormat(surface.format) != HwColorFormat::Invalid;
 }
 
+// The clear and the plain copy address their surfaces as images. A linear surface of one row is bound through a
+// buffer descriptor instead, which only the programs of buffer-image copies and of hierarchical depth write.
+bool AddressesSurfacesAsImages(const BlitOperation& op) {
+  if (op.kind == BlitKind::Fill) return op.Has(BlitFlag::ClearColor);
+  return op.kind == BlitKind::Copy && !op.drawOptions.Has(BlitDrawOption::BufferImageCopy);
+}
+
 BlitResult ValidateComputeOperation(const BlitOperation& op) {
   const BlitDevice& device = op.engine.Device();
   const auto valid = [&](const BlitSurface& surface) {
@@ -53,6 +60,7 @@ BlitResult ValidateComputeOperation(const BlitOperation& op) {
     for (const BlitSurface& surface : surfaces) {
       if (surface.tileIndex == kLinearTileIndex && !buffers && !device.Tiling().IsLinearRow(surface))
         return BlitResult::NotSupported;
+      if (device.Tiling().IsLinearRow(surface) && AddressesSurfacesAsImages(op)) return BlitResult::NotSupported;
     }
   }
   if (op.kind != BlitKind::Copy) return BlitResult::Ok;

@@ -236,6 +236,8 @@ class CopyEngineJob {
 
 BlitResult ExecuteCopyEngineOperation(BlitOperation& op) {
   if (!op.engine.DmaStream() || op.targets.empty() || op.destRects.empty()) return Invalid;
+  // The predicate is the graphics stream's, which the copy engine's queue never sees.
+  if (op.engine.IsPredicated()) return NotSupported;
   return CopyEngineJob(op).Run();
 }
 

@@ -42,8 +42,9 @@ class BlitEngineContext {
   BlitDevice& Device() const { return device_; }
   CmdStream* Stream() const { return stream_; }
   CmdStream* DmaStream() const { return dmaStream_; }
-  // Applies to draws and dispatches.
+  // Applies to draws and dispatches: no packet of the memory mover or the copy engine reads the predicate.
   void SetPredicated(bool on) { predicate_.Set(pm4::PacketFlag::Predicated, on); }
+  bool IsPredicated() const { return predicate_.Has(pm4::PacketFlag::Predicated); }
   // While the GPU may still run what either stream last submitted, and so read the engine's own surfaces.
   bool IsBusy() const;
   BlitResult ReleaseSurfaceMemory() { return device_.ReleaseGpuMemory(ditherSurface.memory); }

@@ -21,7 +21,8 @@ BlitResult ExecuteMemoryMoverOperation(BlitOperation& op) {
   BlitEngineContext& engine = op.engine;
   const BlitDevice& device = engine.Device();
   if (!engine.Stream()) return BlitResult::Invalid;
-  if (!IsServed(op)) return BlitResult::NotSupported;
+  // Its packets would run whatever the predicate says.
+  if (!IsServed(op) || engine.IsPredicated()) return BlitResult::NotSupported;
   const bool fills = op.kind == BlitKind::Fill;
   const u64 elementBytes = device.Formats().ElementBytes(op.Target().format);
   const u64 total = op.destRects[0].Width() * elementBytes;

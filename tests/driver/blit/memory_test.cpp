@@ -37,6 +37,42 @@ TEST_P(BlitMemoryTest, FillsAroundThePacketLimits) {
   }
 }
 
+// What a path cannot carry out is refused and writes nothing: the compute clear writes images, where a row of plain
+// memory is bound as a buffer, and neither the memory mover nor the copy engine reads the predicate. A predicated copy
+// is dispatched.
+TEST_P(BlitMemoryTest, APathThatCannotServeAFillOrCopyRefusesIt) {
+  ModelledBuffer buffer(Core(), 0x1000, 1);
+  struct Case {
+    bool fill;
+    BlitPath path;
+    bool predicated, dwords, served;
+  };
+  for (const Case& c : {Case{true, Compute, false, false, false},
+                        {true, Compute, false, true, false},
+                        {true, Compute, true, true, false},
+                        {true, MemoryMover, true, true, false},
+                        {true, CopyEngine, true, true, false},
+                        {false, MemoryMover, true, false, false},
+                        {false, CopyEngine, true, false, false},
+                        {false, Compute, true, false, true}}) {
+    SCOPED_TRACE(::testing::Message() << "fill " << c.fill << ", path " << ToUnderlying(c.path) << ", predicated "
+                                      << c.predicated << ", dwords " << c.dwords);
+    constexpr u32 kOffset = 0x104, kBytes = 40, kFrom = 0x800;
+    Flags<FillFlag> fillFlags;
+    fillFlags.Set(FillFlag::Predicated, c.predicated);
+    fillFlags.Set(FillFlag::Dwords, c.dwords);
+    Flags<MemoryCopyFlag> copyFlags;
+    copyFlags.Set(MemoryCopyFlag::Predicated, c.predicated);
+    const bool done = c.fill ? Client().FillMemory(*buffer.allocation, kOffset, kPattern,
+                                                   c.dwords ? kBytes / 4 : kBytes, fillFlags, c.path, SlotFor(c.path))
+                             : Client().CopyMemory(*buffer.allocation, kOffset, *buffer.allocation, kFrom, kBytes,
+                                                   copyFlags, c.path, SlotFor(c.path));
+    EXPECT_EQ(done, c.served);
+    if (c.served) std::memcpy(&buffer.model[kOffset], &buffer.model[kFrom], kBytes);
+    EXPECT_TRUE(buffer.Matches());
+  }
+}
+
 // Whatever the unit of the fill, only the word is cleared.
 TEST(UploadHelper, ClearsTheFirstWordAlone) {
   CoreDriver driver;
@@ -81,16 +117,17 @@ TEST_P(BlitMemoryTest, WorkGoesOnAcrossCommandBuffers) {
 
 TEST_P(BlitMemoryTest, TheCpuGoesFirstWhenAskedAndTheGpuTakesWhatItRefuses) {
   driver.Settings().cpuCopies = true;
-  ModelledBuffer buffer(Core(), 256, 1);
+  ModelledBuffer buffer(Core(), 512, 1);
   const u32* written = Core().MainStream().WritePointer();
   EXPECT_TRUE(Client().FillMemory(*buffer.allocation, 1, kPattern, 10, {}, MemoryMover));
   EXPECT_TRUE(Client().CopyMemory(*buffer.allocation, 100, *buffer.allocation, 0, 16, {}, MemoryMover));
   EXPECT_EQ(Core().MainStream().WritePointer(), written);
-  EXPECT_TRUE(Client().FillMemory(*buffer.allocation, 200, 7, 8, FillFlag::Predicated, MemoryMover));
+  // The predicate is read by a draw.
+  EXPECT_TRUE(Client().FillMemory(*buffer.allocation, 256, 7, 8, FillFlag::Predicated, Draw));
   EXPECT_NE(Core().MainStream().WritePointer(), written);
   std::memset(&buffer.model[1], u8(kPattern), 10);
   std::memcpy(&buffer.model[100], &buffer.model[0], 16);
-  std::memset(&buffer.model[200], 7, 8);
+  std::memset(&buffer.model[256], 7, 8);
   EXPECT_TRUE(buffer.Matches());
 }
 

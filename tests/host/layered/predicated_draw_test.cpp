@@ -2,11 +2,16 @@
 // the value that it is predicated on, and runs, giving the reference's pixels, when it is not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 #include <tuple>
 #include <vector>
 
+#include "driver/device/resource_operations.h"
+#include "driver/device/tiles/tile_operations.h"
+#include "driver/device/tiles/tile_record.h"
 #include "host/jobs/job.h"
 #include "host/layered/layered_job.h"
 #include "tests/host/layered/layered_fixture.h"
@@ -83,7 +88,6 @@ class PredicatedDraws : public LayeredDeviceTest {
   // filled; the other is not and is copied from a row of its elements.
   void CheckBufferClears() {
     constexpr u32 kBufferBytes = 64;
-    constexpr std::byte kKept{0xEE};
     struct Case {
       DxgiFormat format;
       std::array<float, 4> colour;
@@ -98,18 +102,9 @@ class PredicatedDraws : public LayeredDeviceTest {
       for (const auto& [visible, value] : {std::tuple{true, true}, {true, false}, {false, false}, {false, true}}) {
         SCOPED_TRACE(testing::Message() << "format " << u32(c.format) << ", predicate " << visible << ", predicated on "
                                         << value);
-        const MipSize size{kBufferBytes, 1, 1, kBufferBytes, 1, 1};
-        ResourceCreateRequest request{};
-        request.mipSizes = &size;
-        request.dimension = ResourceDimension::Buffer;
-        request.usage = ToUnderlying(ResourceUsage::Default);
-        request.bindFlags = BindFlag::RenderTarget | BindFlag::UnorderedAccess;
-        request.mipLevels = request.arraySize = request.sampleCount = 1;
-        Resource* buffer = CreateResource(request);
-        ASSERT_NE(buffer, nullptr);
         const std::vector<std::byte> kept(kBufferBytes, kKept);
-        buffer->SubresourceAt(0).Upload({0, 0, 0, kBufferBytes, 1, 1}, kept.data(), kBufferBytes, kBufferBytes, false,
-                                        0);
+        Resource* buffer = Buffer(kept, BindFlag::RenderTarget | BindFlag::UnorderedAccess);
+        ASSERT_NE(buffer, nullptr);
         ViewObject* view = View(ViewKind::RenderTarget,
                                 {buffer, c.format, ViewDimension::Buffer, 0, 1, 0, 1, 0, elements, 0, 0, 0, 0});
         ASSERT_NE(view, nullptr);
@@ -125,13 +120,89 @@ class PredicatedDraws : public LayeredDeviceTest {
             std::memcpy(&expected[element * elementBytes], c.element.data(), elementBytes);
           }
         }
-        Mapping mapping;
-        device_.Call<LayerOp::MapSubresource>({buffer, 0, ToUnderlying(MapType::Read), 0, &mapping});
-        ASSERT_NE(mapping.data, nullptr);
-        std::vector<std::byte> cleared(kBufferBytes);
-        std::memcpy(cleared.data(), mapping.data, kBufferBytes);
-        device_.Call<LayerOp::UnmapSubresource>({buffer, 0});
-        EXPECT_EQ(cleared, expected);
+        EXPECT_EQ(Contents(buffer), expected);
+      }
+    }
+  }
+
+  static constexpr std::byte kKept{0xEE};
+
+  // A buffer that holds `bytes`. A tiled one has one tile, mapped to a pool of its own and written through the tiles.
+  Resource* Buffer(std::span<const std::byte> bytes, Flags<BindFlag> bind, bool tiled = false) {
+    const u32 size = tiled ? u32(kTileBytes) : u32(bytes.size());
+    const MipSize mip{size, 1, 1, size, 1, 1};
+    ResourceCreateRequest request{};
+    request.mipSizes = &mip;
+    request.dimension = ResourceDimension::Buffer;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = bind;
+    request.miscFlags.Set(ResourceMiscFlag::Tiled, tiled);
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    if (!tiled) {
+      Resource* buffer = CreateResource(request);
+      if (buffer) buffer->SubresourceAt(0).Upload({0, 0, 0, size, 1, 1}, bytes.data(), size, size, false, 0);
+      return buffer;
+    }
+    ResourceCreateRequest poolRequest{};
+    const MipSize poolSize{u32(kTileBytes), 1, 1, u32(kTileBytes), 1, 1};
+    poolRequest.mipSizes = &poolSize;
+    CreateTilePoolArgs pool{&poolRequest};
+    EXPECT_EQ(device_.Call<LayerOp::CreateTilePool>({&pool}), HResult::Ok);
+    if (!pool.pool) return nullptr;
+    undo_.push_back([this, made = pool.pool] {
+      DestroyTilePoolArgs args{made};
+      device_.Call<LayerOp::DestroyTilePool>({&args});
+    });
+    Resource* buffer = CreateResource(request);
+    if (!buffer) return nullptr;
+    UpdateTileMappingsArgs everyTile{buffer, {1}, pool.pool, {1}};
+    EXPECT_EQ(device_.Call<LayerOp::UpdateTileMappings>({&everyTile}), HResult::Ok);
+    std::vector<std::byte> tile(kTileBytes);
+    std::ranges::copy(bytes, tile.begin());
+    const TileCoordinate origin{};
+    const TileRegionSize one{.tileCount = 1};
+    UpdateTilesArgs update{buffer, &origin, &one, tile.data()};
+    device_.Call<LayerOp::UpdateTiles>({&update});
+    return buffer;
+  }
+
+  std::vector<std::byte> Contents(Resource* buffer) {
+    Mapping mapping;
+    device_.Call<LayerOp::MapSubresource>({buffer, 0, ToUnderlying(MapType::Read), 0, &mapping});
+    EXPECT_NE(mapping.data, nullptr);
+    if (!mapping.data) return {};
+    const auto* bytes = static_cast<const std::byte*>(mapping.data);
+    std::vector<std::byte> contents(bytes, bytes + buffer->SubresourceAt(0).Layout().width);
+    device_.Call<LayerOp::UnmapSubresource>({buffer, 0});
+    return contents;
+  }
+
+  // A region of a buffer, or of a tiled buffer's tile, is copied into a buffer under a predicate: the copy is left to
+  // the GPU, which alone reads the predicate, and the destination keeps its bytes when the predicate says to skip.
+  void CheckRegionCopies() {
+    constexpr u32 kBufferBytes = 256, kFrom = 32, kTo = 16, kBytes = 64;
+    std::vector<std::byte> copied(kBufferBytes);
+    for (u32 i = 0; i < kBufferBytes; ++i) copied[i] = std::byte(i * 7 + 1);
+    const std::vector<std::byte> kept(kBufferBytes, kKept);
+    for (const bool tiled : {false, true}) {
+      Resource* source = Buffer(copied, BindFlag::ShaderResource, tiled);
+      ASSERT_NE(source, nullptr);
+      for (const auto& [visible, value] : {std::tuple{true, true}, {true, false}, {false, false}, {false, true}}) {
+        SCOPED_TRACE(testing::Message() << (tiled ? "tiled" : "plain") << " source, predicate " << visible
+                                        << ", predicated on " << value);
+        Resource* destination = Buffer(kept, BindFlag::ShaderResource);
+        ASSERT_NE(destination, nullptr);
+        QueryObject* predicate = PredicateOver(visible);
+        const ddi::Box box{kFrom, 0, 0, kFrom + kBytes, 1, 1};
+        CopySubresourceRegionArgs copy{destination, 0, kTo, 0, 0, source, 0, &box};
+        device_.Call<LayerOp::SetPredication>({predicate, value});
+        device_.Call<LayerOp::CopySubresourceRegion>({&copy});
+        device_.Call<LayerOp::SetPredication>({nullptr, false});
+        device_.Call<LayerOp::Flush>({0});
+
+        std::vector<std::byte> expected = kept;
+        if (visible != value) std::copy_n(copied.begin() + kFrom, kBytes, expected.begin() + kTo);
+        EXPECT_EQ(Contents(destination), expected);
       }
     }
   }
@@ -142,6 +213,7 @@ class PredicatedDraws : public LayeredDeviceTest {
 
 TEST_P(PredicatedDraws, AreSkippedWhenThePredicateSaysSoAndRunWhenItDoesNot) { CheckEachSense(); }
 TEST_P(PredicatedDraws, ABufferClearIsSkippedWhenThePredicateSaysSo) { CheckBufferClears(); }
+TEST_P(PredicatedDraws, ARegionCopyIsSkippedWhenThePredicateSaysSo) { CheckRegionCopies(); }
 
 QOR_ON_EACH_CHIP(PredicatedDraws);
 
@@ -153,6 +225,7 @@ struct PredicatedDrawsInTinyBuffers : TinyCommandBuffers, PredicatedDraws {
 
 TEST_P(PredicatedDrawsInTinyBuffers, AreSkippedWhenThePredicateSaysSoAndRunWhenItDoesNot) { CheckEachSense(); }
 TEST_P(PredicatedDrawsInTinyBuffers, ABufferClearIsSkippedWhenThePredicateSaysSo) { CheckBufferClears(); }
+TEST_P(PredicatedDrawsInTinyBuffers, ARegionCopyIsSkippedWhenThePredicateSaysSo) { CheckRegionCopies(); }
 
 QOR_ON_EACH_CHIP(PredicatedDrawsInTinyBuffers);
 

@@ -205,6 +205,17 @@ class PredicatedDraws : public LayeredDeviceTest {
         EXPECT_EQ(Contents(destination), expected);
       }
     }
+    // Boxes that overlap within one buffer are the CPU's to copy, which it cannot do under a predicate: the copy is
+    // reported and writes nothing.
+    Resource* buffer = Buffer(copied, BindFlag::ShaderResource);
+    ASSERT_NE(buffer, nullptr);
+    const ddi::Box box{kFrom, 0, 0, kFrom + kBytes, 1, 1};
+    CopySubresourceRegionArgs copy{buffer, 0, kFrom + kBytes / 2, 0, 0, buffer, 0, &box};
+    device_.Call<LayerOp::SetPredication>({PredicateOver(true), false});
+    device_.Call<LayerOp::CopySubresourceRegion>({&copy});
+    device_.Call<LayerOp::SetPredication>({nullptr, false});
+    EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>{HResult::NotImplemented});
+    EXPECT_EQ(Contents(buffer), copied);
   }
 
   static constexpr char kPredicateJob[] = "jobs/textured_blend_depth.json";

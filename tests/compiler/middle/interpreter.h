@@ -426,8 +426,10 @@ class Interpreter {
     if (inst->Is(IrOp::LdsWrite)) Element(inst, RegType::Lds, 1)[kX] = Read(inst, 2, kX);
     if (inst->Is(IrOp::UavStore)) UavStore(inst);
     if (inst->Has(OpTrait::UavWrite) && !inst->Is(IrOp::UavStore)) Refuse(inst, "this write is not modelled");
+    // A read of shared memory that answers through the queue holds its value there until a later group takes it.
     const bool definesValue = InfoOf(inst->DstType()).Has(RegTypeFlag::Value) || inst->Is(IrOp::SystemInput) ||
-                              (inst->Is(IrOp::SecondaryResult) && inst->DstType() == RegType::Kc);
+                              (inst->Is(IrOp::SecondaryResult) && inst->DstType() == RegType::Kc) ||
+                              inst->DstType() == RegType::LdsQueue;
     if (!definesValue || inst->Is(IrOp::Undefined)) return;
     Value value = inst->HasExtraSrc() ? ValueOf(inst->Operand(inst->numSrcs)) : Value();
     for (const u32 channel : inst->WrittenChannels()) value[channel] = Compute(inst, channel);

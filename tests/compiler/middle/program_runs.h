@@ -80,6 +80,7 @@ inline Machine RandomMachine(u32 seed, const SCShaderUnit& unit, u32 bufferDword
 struct Outcome {
   std::vector<u32> exports;
   std::map<i32, std::vector<u32>> uavs;
+  std::map<u32, Interpreter::MemoryElement> global;
   std::map<u32, Interpreter::MemoryElement> ring;
   std::string refusal;
 
@@ -92,6 +93,7 @@ inline Outcome RunOn(const SCShaderUnit& unit, Machine machine) {
     Interpreter interpreter(std::move(machine));
     outcome.exports = interpreter.Run(unit);
     outcome.uavs = interpreter.After().uavs;
+    outcome.global = interpreter.GlobalMemory();
     outcome.ring = interpreter.RingMemory();
   } catch (const std::exception& error) {
     outcome.refusal = error.what();
@@ -107,10 +109,14 @@ inline std::string Describe(const Outcome& outcome) {
     text += "\nu" + std::to_string(slot) + ":";
     for (const u32 word : words) text += ' ' + std::to_string(word);
   }
-  for (const auto& [dword, element] : outcome.ring) {
-    text += "\nring " + std::to_string(dword) + ":";
-    for (const std::optional<u32>& word : element) text += word ? ' ' + std::to_string(*word) : std::string(" _");
-  }
+  const auto describeMemory = [&](const char* name, const std::map<u32, Interpreter::MemoryElement>& memory) {
+    for (const auto& [dword, element] : memory) {
+      text += "\n" + std::string(name) + " " + std::to_string(dword) + ":";
+      for (const std::optional<u32>& word : element) text += word ? ' ' + std::to_string(*word) : std::string(" _");
+    }
+  };
+  describeMemory("global", outcome.global);
+  describeMemory("ring", outcome.ring);
   return text;
 }
 

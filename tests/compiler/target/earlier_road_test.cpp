@@ -192,6 +192,8 @@ u32 CheckScheduledGroups(u32 generation, const SCShaderUnit& unit) {
     for (const auto& group : group_check::GroupsOf(*block)) {
       EXPECT_TRUE(group_check::GroupFits(generation, group, previous)) << Describe(group) << "after\n"
                                                                        << Describe(previous) << PrintUnit(unit);
+      const SCInst* const misreading = group_check::MemberReadingItsGroup(group);
+      EXPECT_EQ(misreading, nullptr) << PrintInst(misreading) << " in\n" << Describe(group) << PrintUnit(unit);
       sharedGroups += std::set(group.begin(), group.end()).size() > 2;  // Two instructions and no slot.
       previous = group;
     }
@@ -655,6 +657,113 @@ TEST(EarlierRoad, TheDescriptorCountsTheRegistersThatTheProgramHolds) {
       EXPECT_GE(registers, u32(highest + 1));
       EXPECT_EQ(record->common.maxTempCount, i32(registers));
       EXPECT_EQ(record->common.tempCountsDiv8, (std::array<i32, 3>{i32(registers / 8), 0, 0}));
+    }
+  }
+}
+
+// A geometry program that emits one vertex of a position and `parameters` parameters, each in its own register.
+std::vector<u32> GeometryOutputsProgram(u32 parameters) {
+  test::IlBuilder builder(SCStage::Geometry);
+  builder.Add(Opcode::DclMaxOutputVertices, {}, 1).Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position));
+  for (u32 k = 1; k <= parameters; ++k) builder.Add(Opcode::DclOutput, {Output(k)}, u32(il::Usage::Generic));
+  for (u32 k = 0; k <= parameters; ++k) builder.Add(Opcode::Mov, {Output(k), Constant(k)});
+  return builder.Add(Opcode::Emit).Finish();
+}
+
+// The geometry descriptor counts the registers of the copy program apart from the main program's: the copy program
+// reads the ring into the registers after the ring address, at most seven in one clause, and a clause of parameters
+// reuses the registers of the clause before it.
+TEST(EarlierRoad, TheGeometryDescriptorCountsTheCopyProgramsRegisters) {
+  struct Case {
+    u32 parameters;
+    i32 copyRegisters;
+  };
+  for (const u32 generation : kEarlierGenerations) {
+    for (const Case& c : {Case{2, 4}, Case{8, 8}}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", " << c.parameters << " parameters");
+      TestCompiler compiler(generation, SCStage::Geometry);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      const auto record = std::make_unique<SCClassicStageResult>();
+      compiler.result.classicStage = record.get();
+      ASSERT_EQ(compiler.Compile(GeometryOutputsProgram(c.parameters)), SCResultCode::Ok)
+          << SCDescribeLastFailure(*compiler);
+
+      ASSERT_EQ(record->form, SCClassicResultForm::Geometry);
+      EXPECT_EQ(record->geometry.maxTempCountB, c.copyRegisters);
+      EXPECT_EQ(record->geometry.tempCountsBDiv8, (std::array<i32, 3>{c.copyRegisters / 8, 0, 0}));
+      EXPECT_EQ(record->common.maxTempCount, i32(compiler.result.statistics.vgprs)) << "the main program's";
+    }
+  }
+}
+
+// A compute program that puts values into the memory its group shares and reads them back for a dot product, as a
+// tiled matrix product does: a row vector read at once, and the four scalars of a column, each read on its own. Each
+// thread has 32 bytes from a = 32t:
+//   lds[a] = cb0[0];  lds[a + 16 + 4k] = cb0[1].k;  u0[4t] = sum over k of lds[a].k * lds[a + 16 + 4k].
+std::vector<u32> SharedDotProgram() {
+  const IlWords shared = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX)[1]);
+  const IlWords sharedRow = IlOperand(il::RegType::Memory, 0, IlDst(0)[1]);
+  const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX)[1]);
+  const IlWords thread = IlOperand(il::RegType::ThreadId, 0, kXxxx);
+  constexpr u32 kThreads = 64, kThreadBytes = 32, kColumnBytes = 16;
+  enum : u32 { kAddress, kSum, kColumn, kRow };
+  const auto literal = [](u32 number) { return il::OperandToken(il::RegType::Literal, number).Word(); };
+  test::IlBuilder builder(SCStage::Compute);
+  builder.Add(Opcode::DclThreadGroup, {{kThreads, 1, 1}}, 3)
+      .Add(Opcode::DclSharedRaw, {{kThreads * kThreadBytes}}, 0)
+      .Add(Opcode::DclUavRaw, {}, 0)
+      .Add(Opcode::DclLiteral, {{literal(0)}, {kThreadBytes, 4, 0, 0}})
+      .Add(Opcode::DclLiteral, {{literal(1)}, {kColumnBytes, kColumnBytes + 4, kColumnBytes + 8, kColumnBytes + 12}})
+      .Add(Opcode::IMul, {IlDst(kAddress, il::kMaskX), thread, Literal(0, kXxxx)})
+      .Add(Opcode::IMul, {IlDst(kAddress, il::kMaskY), thread, Literal(0, kYyyy)})
+      .Add(Opcode::SharedStore, {sharedRow, Temp(kAddress, kXxxx), Temp(kAddress, kXxxx), Constant(0)}, 0);
+  // The address of column scalar k in x of its register.
+  const auto columnAt = [&](u32 k) {
+    builder.Add(Opcode::IAdd, {IlDst(kColumn, il::kMaskX), Temp(kAddress, kXxxx), Literal(1, k * 0x1111)});
+  };
+  for (u32 k = 0; k < 4; ++k) {
+    columnAt(k);
+    builder.Add(Opcode::SharedStore, {shared, Temp(kColumn, kXxxx), Temp(kColumn, kXxxx), Constant(1, k * 0x1111)}, 0);
+  }
+  builder.Add(Opcode::SharedLoad, {IlDst(kRow), Temp(kAddress, kXxxx), Temp(kAddress, kXxxx)}, 0);
+  for (u32 k = 0; k < 4; ++k) {
+    columnAt(k);
+    builder.Add(Opcode::SharedLoad, {IlDst(kColumn, il::kMaskX), Temp(kColumn, kXxxx), Temp(kColumn, kXxxx)}, 0);
+    const IlWords row = Temp(kRow, k * 0x1111), column = Temp(kColumn, kXxxx);
+    if (k == 0) {
+      builder.Add(Opcode::Mul, {IlDst(kSum, il::kMaskX), row, column});
+    } else {
+      builder.Add(Opcode::Mad, {IlDst(kSum, il::kMaskX), row, column, Temp(kSum, kXxxx)});
+    }
+  }
+  return builder.Add(Opcode::UavRawStore, {memory, Temp(kAddress, kYyyy), Temp(kSum, kXxxx)}, 0).Finish();
+}
+
+// The values that shared-memory reads put in the queue are taken out in the order of the reads. A reader of the
+// queue that the scheduler places once a read's value has arrived goes into a group of a later cycle than the group
+// open when the value of an earlier read was taken: a multiply-add that takes the second value straight from the
+// queue must not join the group of the move that took the first, whose result it reads.
+TEST(EarlierRoad, AQueueReaderNeverJoinsTheGroupOfAValueThatItReads) {
+  const std::vector<u32> program = SharedDotProgram();
+  // Generations 1 to 4 have no memory that the threads of a group share.
+  for (const auto& [generation, optimised] : {std::pair{5u, true}, {6u, true}, {5u, false}, {6u, false}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
+    TestCompiler compiler(generation, SCStage::Compute);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    if (!optimised) compiler.Disable(Option::OptimizerPasses);
+    ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
+    const std::vector<Outcome> before = WholeNumberOutcomes(compiler->Unit());
+    ASSERT_EQ(before[0].refusal, "") << PrintUnit(compiler->Unit());
+    ASSERT_FALSE(before[0].global.empty()) << "the sum is stored";
+
+    // The checked build's verifier sees a group member that reads a member after it.
+    ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None)
+        << compiler->LastFailure() << PrintUnit(compiler->Unit());
+    CheckScheduledGroups(generation, compiler->Unit());
+    const std::vector<Outcome> after = WholeNumberOutcomes(compiler->Unit());
+    for (u32 seed = 0; seed < before.size(); ++seed) {
+      ASSERT_EQ(after[seed].refusal, "") << PrintUnit(compiler->Unit());
+      EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(compiler->Unit());
     }
   }
 }

@@ -67,13 +67,16 @@ void SCCodeGenDriver::Run() {
 }
 
 // The generator counts the ordinary and the clause-local registers of the program; the descriptor keeps a count for
-// each register class.
+// each register class. The geometry stage's copy program reads the ring into ordinary registers only, and counts them
+// as it builds them.
 void SCCodeGenDriver::RecordRegisterCounts() {
-  std::array<i32, 3>& counts = compiler_.ClassicTarget().state.regCountsA;
+  SCClassicStageState& state = compiler_.ClassicTarget().state;
   const auto& [ordinary, clauseLocal] = generator_.stats.registers;
-  counts = {};
-  counts[u32(ClassicRegisterClass::Ordinary)] = i32(ordinary);
-  counts[u32(ClassicRegisterClass::ClauseLocal)] = i32(clauseLocal);
+  state.regCountsA = {};
+  state.regCountsA[u32(ClassicRegisterClass::Ordinary)] = i32(ordinary);
+  state.regCountsA[u32(ClassicRegisterClass::ClauseLocal)] = i32(clauseLocal);
+  state.regCountsB = {};
+  state.regCountsB[u32(ClassicRegisterClass::Ordinary)] = i32(generator_.copyState.registerCount);
 }
 
 void SCCodeGenDriver::HandOverImage(SCClassicStageResult& image) {

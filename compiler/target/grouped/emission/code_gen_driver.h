@@ -26,7 +26,8 @@ class SCCodeGenDriver {
   static SCIfHeaderBlock* ElseLinkOf(const SCBlock& block);
   // A break or continue guarded by the if, taken as one construct; the block after the if, or null if declined.
   SCBlock* TryConditionalExit(SCIfHeaderBlock& header);
-  // Gives the target the registers of each class that the finished program uses, for the stage descriptor.
+  // Gives the target the registers of each class that the finished program and its copy program use, for the stage
+  // descriptor.
   void RecordRegisterCounts();
   void HandOverImage(SCClassicStageResult& image);
 

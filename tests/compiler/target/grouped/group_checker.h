@@ -100,6 +100,20 @@ inline bool GroupFits(u32 generation, const std::array<const SCInst*, 5>& slots,
   return false;
 }
 
+// The members of a group read their sources before any of them writes: a member that reads another member's result
+// would read what its register held before the group. The value that a partial write extends is no read: the
+// channels that it keeps stay in the register.
+inline const SCInst* MemberReadingItsGroup(const std::array<const SCInst*, 5>& slots) {
+  for (const SCInst* const inst : slots) {
+    if (!inst) continue;
+    for (u32 k = 1; k <= inst->GetNumSrcsBeforeExtra(); ++k) {
+      const SCInst* const def = inst->GetSrcDef(k);
+      if (def && def != inst && std::find(slots.begin(), slots.end(), def) != slots.end()) return inst;
+    }
+  }
+  return nullptr;
+}
+
 // The groups of a scheduled block, in order: each ALU instruction in the slot that it took. Declarations, fetches and
 // exports go along with a group without a slot.
 inline std::vector<std::array<const SCInst*, 5>> GroupsOf(const SCBlock& block) {

@@ -371,10 +371,6 @@ bool IsInlineConstant(u32 value, bool integer, bool xSlotOnly) {
   return (value == kFloatMinusHalf || value == kFloatMinusOne) && !xSlotOnly;
 }
 
-bool ReadsAsInteger(const SCInst& reader, const LiteralComponent& component) {
-  return (reader.Has(OpTrait::MoveLike) && component.kind == LiteralKind::Integer) || reader.Has(TargetOpFlag::Integer);
-}
-
 // A literal declaration that gives channel `channel` a value now.
 const LiteralComponent* DefinedComponent(const SCInst* def, u32 channel) {
   if (!def || !def->Is(IrOp::Literal) || !def->Literal().defined.Has(channel)) return nullptr;
@@ -393,7 +389,7 @@ bool SCTargetModel::NeedsLiteral(const SCInst& inst, const SCInst& def, u32 chan
   const LiteralComponent* component = DefinedComponent(&def, channel);
   if ((type == RegType::Literal && component) || type == RegType::FloatLiteral || type == RegType::ImmConstBuffer) {
     if (!component) return true;
-    return !IsInlineConstant(component->value, ReadsAsInteger(inst, *component), xSlotOnly);
+    return !IsInlineConstant(component->value, ReadsLiteralAsInteger(inst, *component), xSlotOnly);
   }
   if (type == RegType::Literal) return true;  // Filled in later: it always takes a word.
   if (type != RegType::FloatConst || !component) return false;
@@ -421,7 +417,7 @@ bool SCTargetModel::CollectConstants(const SCInst& inst) {
       const LiteralComponent* component = DefinedComponent(def, channel);
       if ((type == RegType::Literal && component) ||
           ((type == RegType::FloatLiteral || type == RegType::ImmConstBuffer) && component)) {
-        if (IsInlineConstant(component->value, ReadsAsInteger(inst, *component), xSlotOnly)) continue;
+        if (IsInlineConstant(component->value, ReadsLiteralAsInteger(inst, *component), xSlotOnly)) continue;
         if (!addLiteral(component->value, false)) return false;
         continue;
       }

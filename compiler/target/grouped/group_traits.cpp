@@ -88,4 +88,8 @@ bool IsQueueOperation(const SCInst& inst) {
 
 bool IsKill(const SCInst& inst) { return inst.Has(OpTrait::Kill) && inst.DstType() == RegType::Kill; }
 
+bool ReadsLiteralAsInteger(const SCInst& reader, const LiteralComponent& component) {
+  return (reader.Has(OpTrait::MoveLike) && component.kind == LiteralKind::Integer) || reader.Has(TargetOpFlag::Integer);
+}
+
 }  // namespace qor::sc

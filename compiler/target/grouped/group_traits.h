@@ -31,6 +31,12 @@ enum class GroupTrait : u8 {
 bool HasGroupTrait(IrOp op, GroupTrait trait);
 
 class SCInst;
+struct LiteralComponent;
+
+// Whether `reader` takes the literal by the integer rules of inline constants (0, 1 and -1) rather than the float
+// ones: integer operations do, and so do moves of a literal declared as an integer; every other reader, whatever the
+// literal's kind, reads float bits.
+bool ReadsLiteralAsInteger(const SCInst& reader, const LiteralComponent& component);
 
 // An output or ring write: it ends the clause it is in.
 bool EndsClause(const SCInst& inst);

@@ -11,6 +11,7 @@
 #include "compiler/ir/inst.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/emission/code_generator.h"
+#include "compiler/target/grouped/group_traits.h"
 
 namespace qor::sc {
 namespace {
@@ -135,7 +136,7 @@ std::optional<EncodedSource> SCCodeGeneratorClassic::EncodeLiteral(const SCInst&
   if (!def.Literal().defined.Has(channel)) return std::nullopt;
   const LiteralComponent component = def.Literal().components[channel];
   const u32 bits = component.value;
-  const bool floatRules = !inst.Has(TargetOpFlag::Integer) && component.kind != LiteralKind::Integer;
+  const bool floatRules = !ReadsLiteralAsInteger(inst, component);
   if (floatRules) {
     if (bits == 0) return EncodedSource{Selector(AluSelector::Zero), 0, false};
     if (bits == kFloatOne) return EncodedSource{Selector(AluSelector::One), 0, false};

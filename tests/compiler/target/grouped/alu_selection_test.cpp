@@ -139,6 +139,35 @@ TEST(ClassicAluSources, ReadsThroughPlainCopiesKeepTheirValues) {
   }
 }
 
+constexpr u32 kFloatOneBits = 0x3F800000, kFloatMinusOneBits = 0xBF800000;
+
+// A float operation reads a literal by the float rules whatever its declared kind, as the group model counts it: 1.0
+// and -1.0 declared as integers are inline constants, not literal words.
+TEST(ClassicAluSources, AFloatOperationReadsIntegerDeclaredOnesInline) {
+  for (u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    Bench bench(generation);
+    SCInst* const r0 = bench.InRegister(0);
+    SCInst* const product = bench.Op(IrOp::FMul, 1, kAllChannels, {r0, r0});
+    product->SetSrcLiteralInt(2, kFloatOneBits, kFloatMinusOneBits, kFloatOneBits, kFloatMinusOneBits);
+    const std::vector<exec::Vec4> lanes = RunAndExport(bench, product);
+    ASSERT_EQ(lanes.size(), 16u);
+    for (u32 lane = 0; lane < lanes.size(); ++lane) {
+      for (u32 c = 0; c < 4; ++c) {
+        EXPECT_EQ(lanes[lane][c], FloatBits(float(lane + c) * (c % 2 ? -1.0f : 1.0f))) << lane << " " << c;
+      }
+    }
+    const decode::DecodedProgram program = bench.Decode(kRegisterCount);
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    const decode::DecodedGroup& group = program.cf[0].groups.front();
+    EXPECT_TRUE(group.literals.empty());
+    for (const decode::DecodedAluWord& word : group.words) {
+      EXPECT_EQ(word.sources[1].selector, u32(AluSelector::One)) << word.dstChannel;
+      EXPECT_EQ(word.sources[1].negate, word.dstChannel % 2 == 1) << word.dstChannel;
+    }
+  }
+}
+
 // A result in a clause temporary is read by the next group from the previous results; the word does not write it.
 TEST(ClassicAluSources, AClauseTemporaryResultReachesTheNextGroupUnwritten) {
   for (u32 generation : {1u, 6u}) {

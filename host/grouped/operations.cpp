@@ -58,6 +58,28 @@ u32 ToInteger(float value) {
   return std::isnan(value) ? 0 : u32(Integer(std::clamp<double>(value, Limits::min(), Limits::max())));
 }
 
+// The `width` bits of `value` from bit `offset`, both taken modulo 32; a field that reaches the top bit is the value
+// shifted down, and the signed form extends the field's top bit.
+template <typename Integer>
+u32 Field(u32 value, u32 offset, u32 width) {
+  offset %= 32;
+  width %= 32;
+  if (width == 0) return 0;
+  if (offset + width >= 32) return u32(Integer(value) >> offset);
+  return u32(Integer(value << (32 - offset - width)) >> (32 - width));
+}
+
+// A half: sign, five exponent bits, ten mantissa bits; every half is a normal float or zero once widened.
+float FromHalf(u32 half) {
+  constexpr u32 kMantissaBits = 10, kExponentMask = 0x1F, kBias = 15;
+  const u32 mantissa = half & LowMask(kMantissaBits);
+  const u32 exponent = half >> kMantissaBits & kExponentMask;
+  const float sign = half & 0x8000 ? -1.0f : 1.0f;
+  if (exponent == kExponentMask) return mantissa ? std::numeric_limits<float>::quiet_NaN() : sign * INFINITY;
+  if (exponent == 0) return sign * std::ldexp(float(mantissa), 1 - i32(kBias) - i32(kMantissaBits));
+  return sign * std::ldexp(float(mantissa | 1u << kMantissaBits), i32(exponent) - i32(kBias) - i32(kMantissaBits));
+}
+
 SlotResult Set(bool outcome) { return {outcome ? FloatBits(kOne) : 0, outcome}; }
 SlotResult Mask(bool outcome) { return {outcome ? kTrueMask : 0, outcome}; }
 
@@ -97,6 +119,7 @@ SlotResult ApplyFloat(Meaning meaning, float a, float b, float c) {
     case FKillGe: return Set(a >= b);
     case FKillNe: return Set(a != b);
     case Fma: return {Out(std::fma(a, b, c))};
+    case FDiv: return {Out(a / b)};
     case Ceil: return {Out(std::ceil(a))};
     case RoundEven: return {Out(std::nearbyint(a))};
     case Exp2: return {Out(std::exp2(a))};
@@ -157,6 +180,11 @@ SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c) {
     case IMulHi: return {u32(u64(i64{i32(a)} * i32(b)) >> 32)};
     case UMulHi: return {u32(u64{a} * b >> 32)};
     case UMod: return {b == 0 ? kAllOnes : a % b};
+    case UDiv: return {b == 0 ? kAllOnes : a / b};
+    case IBitExtract: return {Field<i32>(a, b, c)};
+    case UBitExtract: return {Field<u32>(a, b, c)};
+    case BitSelect: return {(a & b) | (~a & c)};
+    case HToF: return {Out(FromHalf(a & 0xFFFF))};
     case CountBits: return {u32(std::popcount(a))};
     case IMax: return {u32(std::max(i32(a), i32(b)))};
     case IMin: return {u32(std::min(i32(a), i32(b)))};

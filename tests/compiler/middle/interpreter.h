@@ -284,6 +284,7 @@ class Interpreter {
       case IrOp::ScopeCopy: return a;
       case IrOp::FMad: return Result(Flushed(Result(x * y)) + Flushed(c));
       case IrOp::UDiv: return b == 0 ? UINT32_MAX : a / b;
+      case IrOp::FDiv: return Result(x / y);
       case IrOp::UMod: return b == 0 ? UINT32_MAX : a % b;
       case IrOp::Ceil: return Result(std::ceil(x));
       case IrOp::RoundEven: return Result(std::nearbyint(x));

@@ -259,6 +259,12 @@ TEST(EarlierImages, RemaindersAndUnsignedConversionsRunToTheExportsOfTheirMiddle
   RunToTheExports(earlier::RemaindersAndUnsignedConversionsProgram(), kRegisterPool);
 }
 
+// The unsigned quotient runs in the fifth slot; the bit-field operations and the select of bits are three-source words
+// that no output modifier scales.
+TEST(EarlierImages, QuotientsBitFieldsAndHalvesRunToTheExportsOfTheirMiddleIr) {
+  RunToTheExports(earlier::QuotientsFieldsAndHalvesProgram(), kRegisterPool);
+}
+
 // Without folding into ALU clauses, every push, else, pop and exit is a word of its own.
 TEST(EarlierImages, NestedIfsAndLoopsRunWithStackOperationsInWordsOfTheirOwn) {
   using grouped::CfCode;

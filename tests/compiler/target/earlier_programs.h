@@ -481,6 +481,35 @@ inline std::vector<u32> RemaindersAndUnsignedConversionsProgram() {
       .Finish();
 }
 
+// The quotients, the bit-field operations and the half-to-float conversion, each on every channel:
+//   o0 = cb0[0] / (cb0[1] & 7) (unsigned);  o1 = ubfe(cb0[0], offset cb0[2], width cb0[1]) ^ ibfe(cb0[1], cb0[0], cb0[2]);
+//   o2 = bitselect(cb0[0], cb0[1], cb0[2]);  o3 = (cb0[0].xy / cb0[1].xy, half-to-float(cb0[2].zw & 0x7BFF)),
+// the mask keeping every half finite.
+inline std::vector<u32> QuotientsFieldsAndHalvesProgram() {
+  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
+  enum : u32 { kDivisor, kQuotient, kUnsignedField, kSignedField, kMixed, kHalves };
+  constexpr u32 kFloatDivide = 2;  // the division whose divisor of zero gives an infinity
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclOutput, {Output(2)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclOutput, {Output(3)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclLiteral, {declare(0), Splat(7)})
+      .Add(Opcode::DclLiteral, {declare(1), Splat(0x7BFF)})
+      .Add(Opcode::And, {IlDst(kDivisor), Constant(1), Literal(0)})
+      .Add(Opcode::UDiv, {IlDst(kQuotient), Constant(0), Temp(kDivisor)})
+      .Add(Opcode::Mov, {Output(0), Temp(kQuotient)})
+      .Add(Opcode::UBfe, {IlDst(kUnsignedField), Constant(1), Constant(2), Constant(0)})
+      .Add(Opcode::IBfe, {IlDst(kSignedField), Constant(2), Constant(0), Constant(1)})
+      .Add(Opcode::Xor, {Output(1), Temp(kUnsignedField), Temp(kSignedField)})
+      .Add(Opcode::BitSelect, {Output(2), Constant(0), Constant(1), Constant(2)})
+      .Add(Opcode::Div, {IlDst(kMixed, il::kMaskX | il::kMaskY), Constant(0), Constant(1)}, kFloatDivide)
+      .Add(Opcode::And, {IlDst(kHalves), Constant(2), Literal(1)})
+      .Add(Opcode::F16ToF32, {IlDst(kMixed, il::kMaskZ | il::kMaskW), Temp(kHalves)})
+      .Add(Opcode::Mov, {Output(3), Temp(kMixed)})
+      .Finish();
+}
+
 // A geometry program that writes its output and emits it twice, the second time inside an if, or not:
 //   o0 = cb0[0]; emit; if (cb0[1].x) { o0 = cb0[1]; emit; }
 inline constexpr u32 kGeometryMaxVertices = 2;

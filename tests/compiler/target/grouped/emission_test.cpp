@@ -1141,13 +1141,24 @@ TEST(ClassicEmission, OperationsWithoutWordsFailAsUnsupported) {
 
 // An operation of three sources that has no code fails by its name, whichever form its word would take.
 TEST(ClassicEmission, AThreeSourceOperationWithoutACodeFailsByItsName) {
-  for (IrOp op : {IrOp::UBitExtract, IrOp::BitSelect}) {
+  for (IrOp op : {IrOp::IMad, IrOp::SadU8}) {
     Bench bench(1);
     SCInst* const r0 = bench.InRegister(0);
     bench.Op(op, 1, ChannelSet::Of(0u), {r0, r0, r0});
     EXPECT_EQ(bench.Emit(), SCError::Unsupported) << ToUnderlying(op);
     EXPECT_EQ(bench.compiler->LastFailure(),
               "Unsupported: " + std::string(InfoOf(op).name) + " has no encoding on the earlier generations");
+  }
+}
+
+// An integer three-source code owns one value of the opcode field, which leaves no room for a result scale.
+TEST(ClassicEmission, AnUnscaledThreeSourceOperationWithAResultScaleFailsByItsName) {
+  for (IrOp op : {IrOp::Select, IrOp::BitSelect, IrOp::UBitExtract}) {
+    Bench bench(1);
+    SCInst* const r0 = bench.InRegister(0);
+    bench.Op(op, 1, ChannelSet::Of(0u), {r0, r0, r0})->outputScale = 1;
+    EXPECT_EQ(bench.Emit(), SCError::Unsupported) << ToUnderlying(op);
+    EXPECT_EQ(bench.compiler->LastFailure(), "Unsupported: " + std::string(InfoOf(op).name) + " with a result scale");
   }
 }
 

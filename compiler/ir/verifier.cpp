@@ -1,6 +1,7 @@
 // Checks the invariants of the middle IR.
 #include "compiler/ir/verifier.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "compiler/cfg/shader_unit.h"
@@ -102,8 +103,9 @@ class Verifier {
   explicit Verifier(const SCShaderUnit& unit) : unit_(unit), order_(unit.NumInstIds(), 0) {}
 
   std::string Run() {
-    for (const auto check : {&Verifier::CheckEdges, &Verifier::CheckKinds, &Verifier::CheckNesting,
-                             &Verifier::CheckInsts, &Verifier::CheckDefs, &Verifier::CheckUses}) {
+    for (const auto check :
+         {&Verifier::CheckEdges, &Verifier::CheckKinds, &Verifier::CheckNesting, &Verifier::CheckInsts,
+          &Verifier::CheckDefs, &Verifier::CheckUses, &Verifier::CheckGroups}) {
       if (fault_.empty()) (this->*check)();
     }
     return fault_;
@@ -281,6 +283,33 @@ class Verifier {
       Require(inst->users.size() == recount.uses && fingerprint == recount.fingerprint, inst, "the user list is wrong");
       Require(inst->GetUseCount() >= recount.uses, inst, "the use count is too low");
     });
+  }
+
+  // The members of a scheduled group read their sources before any of them writes: one that read another member's
+  // result would read what the register held before the group. The value that a partial write extends is no read:
+  // the channels that it keeps stay in the register.
+  void CheckGroups() {
+    if (!unit_.IsSsaForm() || !unit_.Has(UnitFlag::BundlesScheduled)) return;
+    std::vector<const SCInst*> group;
+    for (const SCBlock* const block : unit_.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->Has(OpTrait::AluClass) || inst->Has(InstFlag::TransPlaced)) group.push_back(inst);
+        if (inst->Has(InstFlag::JoinNext)) continue;
+        CheckGroupReads(group);
+        group.clear();
+      }
+      group.clear();
+    }
+  }
+
+  void CheckGroupReads(const std::vector<const SCInst*>& group) {
+    for (const SCInst* const member : group) {
+      for (u32 k = 1; k <= member->GetNumSrcsBeforeExtra(); ++k) {
+        const SCInst* const def = member->GetSrcDef(k);
+        const bool inGroup = def != member && std::find(group.begin(), group.end(), def) != group.end();
+        Require(!inGroup, member, "a member of a group reads the result of another member");
+      }
+    }
   }
 
   const SCShaderUnit& unit_;

@@ -363,6 +363,21 @@ TEST_F(Verifier, FindsBrokenDefsAndUses) {
   ExpectFault("successor");
 }
 
+// Once the groups are scheduled, a member reads only what earlier groups computed, and the value that it extends.
+TEST_F(Verifier, AMemberOfAGroupReadsNoResultOfItsGroup) {
+  SCInst* const a = AddValue();
+  SCInst* const sum = Add(FAdd, {a, a});
+  SCInst* const product = Add(FMulLegacy, {sum, a});
+  SCInst* const partial = Add(FAdd, {a, a});
+  partial->AddExtraSrc(product);
+  unit.flags.Set(UnitFlag::BundlesScheduled);
+  sum->Set(InstFlag::JoinNext);
+  ExpectFault("reads the result of another member");
+  sum->Clear(InstFlag::JoinNext);
+  product->Set(InstFlag::JoinNext);
+  EXPECT_EQ(VerifyUnit(unit), "") << "a partial write extends a value of its group";
+}
+
 // Each damage is mended before the next.
 TEST_F(Verifier, FindsBrokenEdgesAndConstructs) {
   body->succs.push_back(unit.Exit());

@@ -209,7 +209,7 @@ SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c) {
     case UKillGe: return Set(a >= b);
     case KillZero: return Set(a == b);
     case KillNonZero: return Set(a != b);
-    case Select: return {a != 0 ? b : c};
+    case Select: return {a == 0 ? b : c};  // as the compare selects: a zero condition takes the second
     case IToF: return {Out(float(i32(a)))};
     case UToF: return {Out(float(a))};
     default: return ApplyFloat(meaning, In(a), In(b), In(c));

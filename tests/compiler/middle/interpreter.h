@@ -25,8 +25,10 @@ struct Machine {
   std::function<u32(const SCInst& input, u32 channel)> systemInput = [](const SCInst&, u32) { return 0u; };
   // Dword `dword` of constant buffer `buffer`.
   std::function<u32(u32 buffer, u32 dword)> constant = [](u32, u32) { return 0u; };
-  // Dword `dword` of the ring that a geometry program reads its vertices' inputs from.
-  std::function<u32(u32 dword)> inputRing = [](u32) { return 0u; };
+  // A field of the descriptor of the buffer `resource`, and dword `dword` of the ring that a geometry program reads
+  // its vertices' inputs from. A machine without them refuses the reads.
+  std::function<u32(i32 resource, DescriptorField field)> descriptorField;
+  std::function<u32(u32 dword)> inputRing;
   std::map<i32, std::vector<u32>> resources;
   std::map<i32, std::vector<u32>> uavs;
   // In dwords, of the structured resources whose loads leave the stride to their views.
@@ -191,8 +193,14 @@ class Interpreter {
   // each register further on.
   u32 VertexInput(const SCInst* read, u32 channel) {
     constexpr u32 kRegisterDwords = 4;
+    if (!machine_.inputRing) Refuse(read, "the machine has no ring of vertex inputs");
     const u32 address = Read(read, 1, kX) + kRegisterDwords * u32(std::max(read->Buffer().resource, 0));
     return machine_.inputRing(address + channel);
+  }
+
+  u32 ReadDescriptorField(const SCInst* read) {
+    if (!machine_.descriptorField) Refuse(read, "the machine has no descriptors");
+    return machine_.descriptorField(read->Buffer().resource, read->Buffer().field);
   }
 
   // A load gives channel c the element's channel that its result swizzle names there.
@@ -215,6 +223,7 @@ class Interpreter {
         return machine_.constant(inst->ConstantCache().buffer, inst->ConstantCache().index * kNumChannels + channel);
       case IrOp::LoadArray: return Element(inst, MemoryOf(inst), 2)[channel].value_or(0);
       case IrOp::LoadVertexInput: return VertexInput(inst, channel);
+      case IrOp::BufferInfo: return ReadDescriptorField(inst);
       case IrOp::LdsRead: return Element(inst, RegType::Lds, 1)[kX].value_or(0);
       case IrOp::RawLoad:
       case IrOp::RawLoadIndexed:

@@ -46,7 +46,7 @@ inline u32 RandomWord(u32 seed, u64 key) {
 // Every input, system value and constant is random; the buffers that the unit reads hold random dwords, and the
 // unordered-access views start as zeros.
 inline Machine RandomMachine(u32 seed, const SCShaderUnit& unit, u32 bufferDwords = 256) {
-  enum Key : u64 { Input = 1, System = 2, Constant = 3, Resource = 4, Ring = 5 };
+  enum Key : u64 { Input = 1, System = 2, Constant = 3, Resource = 4, Ring = 5, Descriptor = 6 };
   Machine machine;
   machine.registerInput = [seed](u32 number, u32 channel) {
     return RandomWord(seed, Input << 40 | u64{number} << 4 | channel);
@@ -60,6 +60,9 @@ inline Machine RandomMachine(u32 seed, const SCShaderUnit& unit, u32 bufferDword
     return RandomWord(seed, Constant << 40 | u64{buffer} << 24 | dword);
   };
   machine.inputRing = [seed](u32 dword) { return RandomWord(seed, Ring << 40 | dword); };
+  machine.descriptorField = [seed](i32 resource, DescriptorField field) {
+    return RandomWord(seed, Descriptor << 40 | u64(u32(resource)) << 16 | u64{field.dword} << 8 | field.offset);
+  };
   for (const SCBlock* const block : unit.Blocks()) {
     for (const SCInst* const inst : block->Insts()) {
       const i32 slot = inst->GetResourceNumber();

@@ -621,6 +621,56 @@ TEST(EarlierRoad, GeometryProgramsReadTheirVerticesInTheRing) {
   }
 }
 
+// The size of a raw buffer is in bytes and that of a structured one in elements, where the earlier generations'
+// descriptors count dwords: 40 dwords are 160 bytes, and 20 elements of 8 bytes. The program goes on to its groups,
+// with the optimiser and without, and they compute what the program computed before.
+TEST(EarlierRoad, BufferSizesAreInBytesOrElements) {
+  constexpr u32 kRecords = 40, kStrideBytes = 8;
+  const auto sizeOf = [](u32 resource) {
+    return (il::query::kResource(resource) | il::query::kUnsignedSize(1)) >> il::InstToken::kOpcode.count;
+  };
+  const std::vector<u32> program =
+      test::IlBuilder(SCStage::Vertex)
+          .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+          .Add(Opcode::DclResourceRaw, {}, 0)
+          .Add(Opcode::DclResourceStructured, {{kStrideBytes}}, 1)
+          .Add(Opcode::DclLiteral, {{il::OperandToken(il::RegType::Literal, 0).Word()}, Splat(0)})
+          .Add(Opcode::BufInfo, {IlDst(0, il::kMaskX)}, sizeOf(0))
+          .Add(Opcode::BufInfo, {IlDst(0, il::kMaskY)}, sizeOf(1))
+          .Add(Opcode::Mov, {IlDst(0, il::kMaskZ | il::kMaskW), Literal(0)})
+          .Add(Opcode::Mov, {Output(0), Temp(0)})
+          .Finish();
+  Machine placed;
+  placed.descriptorField = [](i32, DescriptorField field) {
+    return field.dword == descriptor_field::kBufferRecordCount.dword ? kRecords : 0;
+  };
+  const std::vector<u32> expected = {4 * kRecords, kRecords * 4 / kStrideBytes, 0, 0};
+
+  for (const auto& [generation, optimised] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    if (!optimised) compiler.Disable(Option::OptimizerPasses);
+    ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(RunOn(compiler->Unit(), placed).exports, expected) << PrintUnit(compiler->Unit());
+    const std::vector<Outcome> before = Outcomes(compiler->Unit());
+    ASSERT_EQ(before[0].refusal, "") << PrintUnit(compiler->Unit());
+
+    ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None)
+        << compiler->LastFailure() << PrintUnit(compiler->Unit());
+    CheckScheduledGroups(generation, compiler->Unit());
+    EXPECT_EQ(RunOn(compiler->Unit(), placed).exports, expected) << PrintUnit(compiler->Unit());
+    const std::vector<Outcome> after = Outcomes(compiler->Unit());
+    for (u32 seed = 0; seed < before.size(); ++seed) {
+      EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n"
+                                           << Describe(after[seed]) << "\n"
+                                           << Describe(before[seed]) << "\n"
+                                           << PrintUnit(compiler->Unit());
+    }
+    EXPECT_EQ(compiler.Compile(program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
+  }
+}
+
 // The descriptor counts the registers of the thread up to the highest temporary that a value or a declared input
 // holds, and passes on the generator's count of the registers that the program uses.
 TEST(EarlierRoad, TheDescriptorCountsTheRegistersThatTheProgramHolds) {

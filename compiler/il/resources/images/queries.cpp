@@ -2,6 +2,7 @@
 #include "compiler/il/resources/binding.h"
 #include "compiler/il/resources/images/sample_positions.h"
 #include "compiler/il/resources/translators.h"
+#include "compiler/il/translate/unsigned_divide.h"
 
 namespace qor::sc {
 namespace {
@@ -140,12 +141,31 @@ SCIlSource CountElements(Context& context, const QueriedResource& resource, cons
   }
 }
 
+// The earlier generations count a raw or a structured buffer in dwords, and a typed one in elements. A view chosen
+// at run time is of the kind that its range declares.
+SCIlSource CountClassicElements(Context& context, const QueriedResource& resource, const SCIlSource& records) {
+  const SCResourceSlotRecord declared = GetSlotRecord(context.unit, resource.Number());
+  const ResourceKind kind = resource.IsBound() ? declared.kind : resource.Declared().kind;
+  const u32 strideDwords = resource.IsBound() ? declared.stride : resource.Declared().stride;
+  constexpr u32 kBytesPerDwordLog2 = 2;
+  switch (kind) {
+    case ResourceKind::Raw: return context.ComputeScalar(IrOp::Shl, {records, IntLiteral(kBytesPerDwordLog2)});
+    case ResourceKind::Structured: {
+      SCIlSymbol* const elements = context.NewTemp();
+      ExpandUnsignedDivide(context.unit, context.currentBlock, {elements, kChannelsX}, records,
+                           IntLiteral(strideDwords), DivideResult::Quotient);
+      return {elements, kXXXX};
+    }
+    default: return records;
+  }
+}
+
 void TranslateResourceSizeInst(Context& context) {
   const QueriedResource resource(context);
   const SCIlSource records = ReadField(context, resource, descriptor_field::kBufferRecordCount);
-  EmitMoveToIlDst(context, context.TargetFor("no size query of a buffer view on these chips").BuffersCountBytes()
-                               ? CountElements(context, resource, records)
-                               : records);
+  if (context.compiler.UsesClassicTarget())
+    return EmitMoveToIlDst(context, CountClassicElements(context, resource, records));
+  EmitMoveToIlDst(context, context.Target().BuffersCountBytes() ? CountElements(context, resource, records) : records);
 }
 
 // ---- Samples

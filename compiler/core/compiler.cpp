@@ -123,7 +123,8 @@ void* SCCompiler::Allocate(u32 size) {
 
 void* SCCompiler::AllocOutputBuffer(u32 size, SCOutputBufferDesc* descriptor) {
   const auto allocate = client_.allocateOutputBuffer;
-  void* const buffer = allocate ? allocate(client_.handle, size, descriptor) : nullptr;
+  // A result record without the slot has no place for the buffer.
+  void* const buffer = allocate && descriptor ? allocate(client_.handle, size, descriptor) : nullptr;
   if (!buffer) Fail(SCError::OutOfMemory, "no output buffer");
   return buffer;
 }

@@ -45,7 +45,10 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
       // Each has partial writes that keep a channel which their own group computes.
       "triangle.vs.dxbc", "gs_adjacency.vs.dxbc", "gs_instances.vs.dxbc", "gs_lines.vs.dxbc", "gs_sparse.vs.dxbc",
       "gs_streams.vs.dxbc", "stream_out.vs.dxbc", "textured_blend.vs.dxbc", "vertex_formats_float.vs.dxbc",
-      "vertex_formats_instanced.vs.dxbc", "vertex_formats_integer.vs.dxbc", "vertex_formats_integer_instanced.vs.dxbc"};
+      "vertex_formats_instanced.vs.dxbc", "vertex_formats_integer.vs.dxbc", "vertex_formats_integer_instanced.vs.dxbc",
+      // Each declares its one stream and emits to it by name.
+      "export_chain.gs.dxbc", "gs_adjacency.gs.dxbc", "gs_instances.gs.dxbc", "gs_lines.gs.dxbc", "gs_sparse.gs.dxbc",
+      "tess_geometry.gs.dxbc"};
   u32 compiled = 0, checked = 0;
   for (const std::filesystem::path& path : test::TestFiles("jobs", ".dxbc")) {
     const dxbc::Container shader = test::LoadDxbc(path);

@@ -48,6 +48,7 @@ bool EarlierGenerationCompiler::Compile(std::span<const u32> program, const sc::
   result_ = {};
   result_.codeBuffer = &codeBuffer_;
   result_.dataBuffer = &dataBuffer_;
+  result_.geometry.copyProgram.codeBuffer = &copyCodeBuffer_;
   const sc::SCCompileInput input{
       .program = program, .optionFlags = optionFlags, .diagnostics = diagnostics, .clientState = state_};
   code_ = sc::SCCompileShader(compiler_, &input, &result_);

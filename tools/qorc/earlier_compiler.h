@@ -45,6 +45,7 @@ class EarlierGenerationCompiler {
   sc::SCResultCode code_{};
   sc::SCOutputBufferDesc codeBuffer_{};
   sc::SCOutputBufferDesc dataBuffer_{};
+  sc::SCOutputBufferDesc copyCodeBuffer_{};  // a geometry program's copy program
   sc::SCShaderResult result_{};
 };
 

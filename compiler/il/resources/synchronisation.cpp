@@ -100,14 +100,14 @@ void TranslateStreamInst(Context& context) {
   if (stream >= kMaxStreams || context.Stage() != SCStage::Geometry) context.compiler.Fail(SCError::InvalidStream);
 
   ++context.resources.emitCount;
-  // The earlier targets keep no record of the streams used; which of their streams a named emit reaches, they do not
-  // say.
+  // The earlier targets keep no record of the streams used: their programs have the first stream alone, to which a
+  // named emit is an emit like any other.
   const bool recordsStreams = !context.compiler.UsesClassicTarget();
-  if (!recordsStreams && namesStream) {
-    context.compiler.Fail(SCError::Unsupported, "an emit to a named stream on the earlier generations");
+  if (!recordsStreams && stream != 0) {
+    context.compiler.Fail(SCError::Unsupported, "an emit to a stream other than the first on the earlier generations");
   }
   if (recordsStreams && !context.unit.Has(UnitFlag::UsesStreams)) context.Target().state.streams[0].isDeclared = true;
-  if (namesStream && !IsStreamConsumed(context.Target(), stream)) return;
+  if (recordsStreams && namesStream && !IsStreamConsumed(context.Target(), stream)) return;
 
   NoteEmitPosition(context);
   SCIlSymbol* const ring = context.Symbol(RegType::Memory);

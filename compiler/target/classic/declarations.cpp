@@ -59,9 +59,9 @@ void SCTargetClassic::AddOutputDeclaration(const SCClassicDeclarationRequest& re
   state.maxOutputIndex = std::max(state.maxOutputIndex, i32(request.index));
 }
 
-void SCTargetClassic::DeclareGeometryOutput(i32 section, il::Usage semantic, u32 reg, ChannelSet channels,
+// A program of these targets has one stream, declared or not (the translation refuses any other).
+void SCTargetClassic::DeclareGeometryOutput(i32 /*section*/, il::Usage semantic, u32 reg, ChannelSet channels,
                                             bool /*isHalf*/) {
-  if (section >= 0) return;
   AddOutputDeclaration({.index = reg, .kind = semantic, .id = reg, .mask = channels, .reg = reg});
 }
 

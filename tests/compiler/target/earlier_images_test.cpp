@@ -653,7 +653,7 @@ void CopiesTheVertices(const exec::ProgramImage& copy, std::vector<u32> ring, u3
 // the copy program reads it. Its second vertex lies in an if or not; in the if, its emit first kills the lanes whose
 // ring is full, which none is. Every lane's ring and emits are the middle IR's, with the optimiser and without; the
 // copy program then reads each emitted vertex back from that lane's ring, one lane per vertex, and exports it as the
-// position.
+// position. A program that declares its one stream and emits to it by name is such a program too.
 TEST(EarlierImages, GeometryVerticesLeaveIntoTheRingWhereTheirEmitsCountedThem) {
   constexpr u32 kOutputs = 1, kBase = 0;
   // Register 0 holds the vertex's first ring dword, and each output's ring register is read into the next.
@@ -661,10 +661,15 @@ TEST(EarlierImages, GeometryVerticesLeaveIntoTheRingWhereTheirEmitsCountedThem) 
   const u32 vertexDwords = kOutputs * grouped::kRingLayout.outputDwords;
   const u32 ringDwords = kOutputs * earlier::kGeometryMaxVertices * SCTargetClassic::GetRingScale();
   for (const u32 generation : kEarlierGenerations) {
-    for (const auto& [secondInIf, optimised] : {std::pair{false, true}, {false, false}, {true, true}, {true, false}}) {
+    struct Case {
+      bool secondInIf, optimised, namesStream;
+    };
+    for (const auto& [secondInIf, optimised, namesStream] :
+         {Case{false, true, false}, {false, false, false}, {true, true, false}, {true, false, false},
+          {false, true, true}, {true, false, true}}) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << (secondInIf ? ", in an if" : "")
-                                      << (optimised ? ", optimised" : ""));
-      const std::vector<u32> program = earlier::GeometryProgram(secondInIf);
+                                      << (optimised ? ", optimised" : "") << (namesStream ? ", a named stream" : ""));
+      const std::vector<u32> program = earlier::GeometryProgram(secondInIf, namesStream);
       TestCompiler compiler(generation, SCStage::Geometry);
       compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
       if (!optimised) compiler.Disable(Option::OptimizerPasses);

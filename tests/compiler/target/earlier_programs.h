@@ -510,17 +510,20 @@ inline std::vector<u32> QuotientsFieldsAndHalvesProgram() {
       .Finish();
 }
 
-// A geometry program that writes its output and emits it twice, the second time inside an if, or not:
+// A geometry program that writes its output and emits it twice, the second time inside an if, or not; its emits go
+// to the stream that it declares, or to the one stream of a program that declares none:
 //   o0 = cb0[0]; emit; if (cb0[1].x) { o0 = cb0[1]; emit; }
 inline constexpr u32 kGeometryMaxVertices = 2;
-inline std::vector<u32> GeometryProgram(bool secondInIf = true) {
+inline std::vector<u32> GeometryProgram(bool secondInIf = true, bool namesStream = false) {
   test::IlBuilder builder(SCStage::Geometry);
+  if (namesStream) builder.Add(Opcode::DclStream, {}, 0);
+  const Opcode emit = namesStream ? Opcode::EmitStream : Opcode::Emit;
   builder.Add(Opcode::DclMaxOutputVertices, {}, kGeometryMaxVertices)
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
       .Add(Opcode::Mov, {Output(0), Constant(0)})
-      .Add(Opcode::Emit);
+      .Add(emit);
   if (secondInIf) builder.Add(Opcode::IfNonZero, {Constant(1, kXxxx)});
-  builder.Add(Opcode::Mov, {Output(0), Constant(1)}).Add(Opcode::Emit);
+  builder.Add(Opcode::Mov, {Output(0), Constant(1)}).Add(emit);
   if (secondInIf) builder.Add(Opcode::EndIf);
   return builder.Finish();
 }

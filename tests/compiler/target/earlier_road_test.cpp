@@ -570,6 +570,23 @@ TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
   }
 }
 
+// A geometry program's copy program needs a buffer of its own: a result record without its place fails the compile
+// for want of one, where the client once was handed no descriptor to fill.
+TEST(EarlierRoad, AGeometryProgramWithNoPlaceForItsCopyProgramFails) {
+  const std::vector<u32> program = GeometryProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Geometry);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    compiler.input.program = program;
+    SCShaderResult result{};
+    result.codeBuffer = &compiler.code;
+    result.dataBuffer = &compiler.data;
+    EXPECT_EQ(SCCompileShader(&*compiler, &compiler.input, &result), SCResultCode::OutOfMemory);
+    EXPECT_EQ(SCDescribeLastFailure(*compiler), "OutOfMemory: no output buffer");
+  }
+}
+
 // A geometry program finds each vertex of its triangle at the ring offset that its own channel of the offset
 // registers holds (x, y and w of the first), one offset to a channel, and the registers of a vertex four dwords apart.
 // With its vertex and register both chosen at run time, the program then goes on to its groups, with the optimiser

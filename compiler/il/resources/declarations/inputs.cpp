@@ -98,9 +98,21 @@ void OpenPixelSection(Context& context, u32 section) {
     sectionOfPixel->GetInputDecl()->Io().interpolation = {.constant = true};
     DeclareChannels(sectionOfPixel, kAllChannels, ChannelUsage::Section, 0);
   }
+
   context.OpenIf(context.NewCompare(Relation::Eq, {sectionOfPixel, kXXXX}, IntLiteral(section)));
   io.sectionBlocks[section] = context.currentBlock;
   context.CloseIf();
+}
+
+// The earlier targets report one stream and none of it active, so a program of several streams would get no copy
+// program and no ring scale, and lose every vertex. On them a program that declares the first stream alone is one of
+// a single stream, the form whose ring and copy program they have.
+void DeclareGeometryStream(Context& context, u32 stream) {
+  if (!context.compiler.UsesClassicTarget()) {
+    context.unit.flags.Set(UnitFlag::UsesStreams);
+  } else if (stream != 0) {
+    context.compiler.Fail(SCError::Unsupported, "an output stream other than the first on the earlier generations");
+  }
 }
 
 // ---- Other stages
@@ -216,7 +228,7 @@ void DeclareSection(Context& context) {
     OpenPixelSection(context, section);
   } else if (context.Stage() == SCStage::Geometry) {
     if (context.resources.hasOutputs && context.unit.io.section < 0) context.compiler.Fail(SCError::InvalidStream);
-    context.unit.flags.Set(UnitFlag::UsesStreams);
+    DeclareGeometryStream(context, section);
   } else {
     context.FailUnsupported();
   }

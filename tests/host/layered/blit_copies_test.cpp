@@ -69,14 +69,6 @@ class BlitCopies : public LayeredDeviceTest {
     return CreateResource(request);
   }
 
-  // Every byte that the subresource keeps, from its first to the end of its coherent range.
-  std::vector<std::byte> StoredBytes(const Subresource& subresource) {
-    const auto& hardware = static_cast<const HwlSubresource&>(subresource);
-    std::vector<std::byte> bytes(hardware.CoherentRangeEnd() - subresource.Layout().offset);
-    EXPECT_TRUE(kernel_.ReadGpuMemory(subresource.GpuAddress(), bytes));
-    return bytes;
-  }
-
   u32 ElementBytes(const Subresource& subresource) const {
     return std::max(StaticFormatInfo(subresource.Layout().format).bitsPerElement / 8, 1u);
   }

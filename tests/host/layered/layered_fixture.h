@@ -14,6 +14,7 @@
 #include "driver/device/resource.h"
 #include "driver/device/view_object.h"
 #include "driver/front/ddi_device.h"
+#include "driver/hwl/resource/hwl_resource.h"
 #include "driver/shader/shader_object.h"
 #include "host/jobs/job.h"
 #include "host/kernel/kernel.h"
@@ -125,6 +126,14 @@ class LayeredDeviceTestOf : public testing::TestWithParam<Param> {
     device_.Call<LayerOp::SetComputeShaderResources>({0, std::span(&none, 1)});
     device_.Call<LayerOp::SetComputeUnorderedAccessViews>({0, std::span(&none, 1), &initialCount});
     device_.Call<LayerOp::SetComputeShader>({nullptr});
+  }
+
+  // Every byte that the subresource keeps, from its first to the end of its coherent range.
+  std::vector<std::byte> StoredBytes(const Subresource& subresource) {
+    const auto& hardware = static_cast<const HwlSubresource&>(subresource);
+    std::vector<std::byte> bytes(hardware.CoherentRangeEnd() - subresource.Layout().offset);
+    EXPECT_TRUE(kernel_.ReadGpuMemory(subresource.GpuAddress(), bytes));
+    return bytes;
   }
 
   QueryObject* MakeQuery(QueryType type) {

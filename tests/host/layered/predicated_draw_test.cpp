@@ -12,6 +12,7 @@
 #include "driver/device/resource_operations.h"
 #include "driver/device/tiles/tile_operations.h"
 #include "driver/device/tiles/tile_record.h"
+#include "driver/hwl/hwl_device.h"
 #include "host/jobs/job.h"
 #include "host/layered/layered_job.h"
 #include "tests/host/layered/layered_fixture.h"
@@ -218,6 +219,42 @@ class PredicatedDraws : public LayeredDeviceTest {
     EXPECT_EQ(Contents(buffer), copied);
   }
 
+  // Whole depth targets of several samples and one format are copied as their memory lies, with their hierarchical
+  // depth: under a predicate in a dispatch, which leaves every stored byte when the predicate says to skip.
+  void CheckMultisampledCopies() {
+    auto& hwl = static_cast<HwlDevice&>(device_.Device().Core());
+    for (const auto& [visible, value] : {std::tuple{true, true}, {true, false}, {false, false}, {false, true}}) {
+      SCOPED_TRACE(testing::Message() << "predicate " << visible << ", predicated on " << value);
+      constexpr u32 kSide = 32;
+      const MipSize size{kSide, kSide, 1, kSide, kSide, 1};
+      ResourceCreateRequest request{};
+      request.mipSizes = &size;
+      request.dimension = ResourceDimension::Texture2D;
+      request.format = DxgiFormat::D32Float;
+      request.usage = ToUnderlying(ResourceUsage::Default);
+      request.bindFlags = BindFlag::DepthStencil;
+      request.mipLevels = request.arraySize = 1;
+      request.sampleCount = 4;
+      Resource* from = CreateResource(request);
+      Resource* to = CreateResource(request);
+      ASSERT_TRUE(from && to);
+      Subresource& source = from->SubresourceAt(0);
+      Subresource& destination = to->SubresourceAt(0);
+      const u32 dwords = u32(StoredBytes(source).size() / 4);
+      ASSERT_TRUE(hwl.FillMemory(*source.Allocation(), u32(source.Layout().offset), 0x01030507u, dwords));
+      ASSERT_TRUE(hwl.FillMemory(*destination.Allocation(), u32(destination.Layout().offset), 0xDEADBEEF, dwords));
+      device_.Call<LayerOp::Flush>({0});
+      const std::vector<std::byte> before = StoredBytes(destination);
+      QueryObject* predicate = PredicateOver(visible);
+      device_.Call<LayerOp::SetPredication>({predicate, value});
+      CopySubresourceRegionArgs whole{to, 0, 0, 0, 0, from, 0, nullptr};
+      device_.Call<LayerOp::CopySubresourceRegion>({&whole});
+      device_.Call<LayerOp::SetPredication>({nullptr, false});
+      device_.Call<LayerOp::Flush>({0});
+      EXPECT_TRUE(StoredBytes(destination) == (visible != value ? StoredBytes(source) : before));
+    }
+  }
+
   static constexpr char kPredicateJob[] = "jobs/textured_blend_depth.json";
   const Job predicateJob_, job_;
 };
@@ -225,6 +262,7 @@ class PredicatedDraws : public LayeredDeviceTest {
 TEST_P(PredicatedDraws, AreSkippedWhenThePredicateSaysSoAndRunWhenItDoesNot) { CheckEachSense(); }
 TEST_P(PredicatedDraws, ABufferClearIsSkippedWhenThePredicateSaysSo) { CheckBufferClears(); }
 TEST_P(PredicatedDraws, ARegionCopyIsSkippedWhenThePredicateSaysSo) { CheckRegionCopies(); }
+TEST_P(PredicatedDraws, AMultisampledCopyIsSkippedWhenThePredicateSaysSo) { CheckMultisampledCopies(); }
 
 QOR_ON_EACH_CHIP(PredicatedDraws);
 

@@ -168,9 +168,12 @@ BlitResult SetupComputeResources(BlitOperation& op) {
     case BlitKind::Fill:
       if (op.Has(BlitFlag::ClearColor)) {
         const BlitColor& c = op.clearColor;
+        const BlitRect& rect = op.destRects[0];
         block.Set(0, op.Has(BlitFlag::PackedColor)
                          ? op.packedColor
                          : BlitVector{FloatBits(c[0]), FloatBits(c[1]), FloatBits(c[2]), FloatBits(c[3])});
+        // The dispatch's threads count from the rectangle's corner.
+        block.Set(1, {u32(rect.x0), u32(rect.y0), rect.Width(), rect.Height()});
       } else if (op.depthTarget) {
         const bool withStencil = IsStencilDepthFormat(op.depthTarget->format);
         block.Set(0, {EncodeDepthClearValue(op.depthClearValue, withStencil), op.Has(BlitFlag::FastDepthClear),

@@ -208,19 +208,33 @@ TEST_P(BlitDrawTest, FillsAndCopiesMemoryByDrawing) {
   }
 }
 
+// A dispatch's clear writes its rectangle alone, wherever the rectangle starts and whether or not its edges fall on
+// whole thread groups.
 TEST_P(BlitDrawTest, ClearsAndCopiesByDispatching) {
   ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 40, 21, 5),
       target(Core(), Library(), R8G8B8A8Unorm, 40, 21, 6);
   BlitRect whole = target.surface.Extent();
-  BlitOperation clear = Library().NewOperation(Engine(), BlitKind::Fill);
-  clear.path = BlitPath::Compute;
-  clear.flags |= BlitFlag::ClearColor;
-  clear.clearColor = {0.2f, 0.4f, 0, 1};
-  clear.targets = {&target.surface, 1};
-  clear.destRects = {&whole, 1};
-  ASSERT_EQ(Client().Execute(clear), BlitResult::Ok);
-  target.Pack(whole, clear.clearColor);
-  EXPECT_TRUE(target.buffer.Matches());
+  const struct {
+    BlitRect rect;
+    BlitColor color;
+  } kClears[] = {
+      {whole, {0.2f, 0.4f, 0, 1}},
+      {{3, 2, 37, 19}, {1, 0, 0.6f, 0.2f}},
+      {{33, 14, 40, 21}, {0, 1, 1, 0}},
+      {{8, 8, 9, 9}, {1, 1, 1, 1}},
+  };
+  for (auto [rect, color] : kClears) {
+    SCOPED_TRACE(testing::Message() << "(" << rect.x0 << ", " << rect.y0 << ")-(" << rect.x1 << ", " << rect.y1 << ")");
+    BlitOperation clear = Library().NewOperation(Engine(), BlitKind::Fill);
+    clear.path = BlitPath::Compute;
+    clear.flags |= BlitFlag::ClearColor;
+    clear.clearColor = color;
+    clear.targets = {&target.surface, 1};
+    clear.destRects = {&rect, 1};
+    ASSERT_EQ(Client().Execute(clear), BlitResult::Ok);
+    target.Pack(rect, color);
+    EXPECT_TRUE(target.buffer.Matches());
+  }
 
   BlitOperation copy = Library().NewOperation(Engine(), BlitKind::Copy);
   copy.path = BlitPath::Compute;

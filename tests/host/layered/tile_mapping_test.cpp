@@ -772,6 +772,62 @@ TEST_P(TiledTexturesOnEachChip, UploadsCopiesAndClearsTiledVolumesAndTwelveByteT
   DestroyPool(pool);
 }
 
+// A clear of rectangles of a tiled texture is a dispatch for each, which writes the texels of its rectangle and leaves
+// every other texel as it was: rectangles inside one tile, across tiles, at the far corner and of one texel.
+TEST_P(TiledTexturesOnEachChip, ClearTheTexelsOfTheirRectanglesAlone) {
+  constexpr u32 kSide = 256, kRowBytes = kSide * kBytesPerTexel;
+  GpuBlockPool* pool = CreatePool(1 << 20);
+  Resource* tiled = TiledTexture(kSide, 1, ResourceMiscFlag::Tiled, BindFlag::ShaderResource | BindFlag::RenderTarget);
+  Resource* plain = TiledTexture(kSide, 1, {});
+  ASSERT_TRUE(pool && tiled && plain);
+  UpdateTileMappingsArgs everyTile{tiled, {1}, pool, {1}};
+  ASSERT_EQ(device.Call<LayerOp::UpdateTileMappings>({&everyTile}), HResult::Ok);
+  std::vector<std::byte> model(kRowBytes * kSide);
+  std::mt19937 random(GetParam().family + GetParam().revision);
+  for (std::byte& b : model) b = std::byte(random());
+  UpdateSubresourceArgs upload{tiled, 0, nullptr, model.data(), kRowBytes, kRowBytes * kSide, 0};
+  device.Call<LayerOp::UpdateSubresource>({&upload});
+
+  const ViewRequest request{.resource = tiled,
+                            .format = DxgiFormat::R8G8B8A8Unorm,
+                            .dimension = ViewDimension::Texture2D,
+                            .mipCount = 1,
+                            .count = 1};
+  CreateRenderTargetViewArgs view{{&request, 0, nullptr}};
+  ASSERT_EQ(device.Call<LayerOp::CreateRenderTargetView>({&view}), HResult::Ok);
+  const Rgba colour{1.0f, 0.0f, 0.5f, 1.0f};
+  const std::array<ddi::Rect, 4> rects{
+      {{5, 3, 61, 40}, {100, 90, 170, 200}, {250, 251, kSide, kSide}, {7, 130, 8, 131}}};
+  device.Call<LayerOp::ClearView>({view.view, colour.data(), rects});
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  std::array<std::byte, kBytesPerTexel> texel;
+  StaticFormatInfo(DxgiFormat::R8G8B8A8Unorm).Pack(colour, texel.data());
+  for (const ddi::Rect& rect : rects) {
+    for (i32 y = rect.top; y < rect.bottom; ++y) {
+      for (i32 x = rect.left; x < rect.right; ++x) std::ranges::copy(texel, &model[y * kRowBytes + x * kBytesPerTexel]);
+    }
+  }
+
+  device.Call<LayerOp::CopyResource>({plain, tiled});
+  qor::Mapping mapping;
+  plain->MapSubresource(0, MapType::Read, 0, mapping);
+  ASSERT_NE(mapping.data, nullptr);
+  u32 wrong = 0;
+  for (u32 y = 0; y < kSide; ++y) {
+    const auto* row = static_cast<const std::byte*>(mapping.data) + y * mapping.rowPitch;
+    for (u32 x = 0; x < kSide; ++x) {
+      wrong += !std::equal(row + x * kBytesPerTexel, row + (x + 1) * kBytesPerTexel,
+                           &model[y * kRowBytes + x * kBytesPerTexel]);
+    }
+  }
+  plain->UnmapSubresource(0);
+  EXPECT_EQ(wrong, 0u) << "texels that are not what the clear leaves";
+  EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
+  device.Call<LayerOp::DestroyRenderTargetView>({view.view});
+  for (Resource* resource : {tiled, plain}) device.Call<LayerOp::DestroyResource>({resource});
+  DestroyPool(pool);
+}
+
 // A tiled texture is laid out so that each of its tiles is one 64 KiB macro tile: the tile's texels lie in the page
 // that the tile is mapped to, where the chip's own element addresses put them, and nowhere else.
 TEST_P(TiledTexturesOnEachChip, KeepEachTilesTexelsInTheTileItIsMappedTo) {

@@ -197,9 +197,16 @@ class Checker {
              Format("vertex fetches of buffer id {} are not modelled, only the ring's ({})", word.bufferId,
                     kRingBufferId));
     if (*op != FetchOp::MemoryRead || word.isIndexed) CheckRegister(index, word.sourceRegister, "a fetch's address");
+    if (*op == FetchOp::SetGradients) return inst;
     CheckRegister(index, word.destination, "a fetch's destination");
     CheckSelects(index, word.selects, "a fetch");
+    if (IsTextureFetch(*op)) CheckSelects(index, word.sourceSelects, "a texture fetch's coordinates");
     return inst;
+  }
+
+  static bool IsTextureFetch(FetchOp op) {
+    return op == FetchOp::ImageLoad || op == FetchOp::Sample || op == FetchOp::DerivativeX ||
+           op == FetchOp::DerivativeY;
   }
 
   u32 CheckAluClause(u32 index, const ControlWord& word) {

@@ -83,11 +83,27 @@ std::optional<MeaningInfo> AluMeaningOf(bool isThreeSource, u32 code, bool updat
   return MeaningOfMiddleOpcode(row->middleOpcode);
 }
 
+namespace {
+
+using TextureRole = Role<FetchCode, FetchOp>;
+
+// The texture fetches that the executor runs; their words have no type.
+constexpr std::array kTextureRoles = {
+    TextureRole{FetchCode::ImageLoad, FetchOp::ImageLoad},  TextureRole{FetchCode::Sample, FetchOp::Sample},
+    TextureRole{FetchCode::SampleL, FetchOp::Sample},       TextureRole{FetchCode::SampleLz, FetchOp::Sample},
+    TextureRole{FetchCode::SampleBPacked, FetchOp::Sample}, TextureRole{FetchCode::SampleD, FetchOp::Sample},
+    TextureRole{FetchCode::Op117, FetchOp::SetGradients},   TextureRole{FetchCode::Op118, FetchOp::SetGradients},
+    TextureRole{FetchCode::DerivX, FetchOp::DerivativeX},   TextureRole{FetchCode::DerivY, FetchOp::DerivativeY},
+};
+
+}  // namespace
+
 std::optional<FetchOp> FetchOpOf(u32 code, u32 type) {
-  constexpr u32 kConstantFetchType = 2, kMemoryReadType = 3;
+  constexpr u32 kTextureType = 0, kConstantFetchType = 2, kMemoryReadType = 3;
   if (code == u32(FetchCode::LoadConstant) && type == kConstantFetchType) return FetchOp::ConstantFetch;
   if (code == u32(FetchCode::MemoryRead) && type == kMemoryReadType) return FetchOp::MemoryRead;
   if (code == u32(FetchCode::LoadVertexInput) && type == kConstantFetchType) return FetchOp::VertexFetch;
+  if (type == kTextureType) return RoleOf(kTextureRoles, code);
   return std::nullopt;
 }
 

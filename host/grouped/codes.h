@@ -50,6 +50,11 @@ enum class FetchOp : u8 {
   ConstantFetch,
   MemoryRead,
   VertexFetch,  // of the ring's buffer alone: a copy program's read of the vertex that a geometry program wrote
+  ImageLoad,
+  Sample,        // of every kind: a texture has one level, so its level, bias and gradients choose nothing
+  SetGradients,  // for the sample after it
+  DerivativeX,   // the difference across the lane's quad, left to right
+  DerivativeY,   // top to bottom
 };
 
 std::optional<FlowOp> FlowOpOf(u32 code);

@@ -45,6 +45,15 @@ struct LoopConstant {
 
 using Vec4 = std::array<u32, kNumChannels>;
 
+// A texture of one level: its texels row by row and slice after slice, each channel as the sampler returns it. Every
+// sampler takes the nearest texel and clamps its coordinates to the edge; a load outside the texture gives 0.
+struct Texture {
+  u32 width = 1;
+  u32 height = 1;
+  u32 slices = 1;
+  std::vector<std::array<u32, 4>> texels;
+};
+
 struct WaveInputs {
   u32 lanes = 16;
   // The registers that the program finds set, below its register count.
@@ -57,6 +66,8 @@ struct WaveInputs {
   // The ring that a copy program's vertex fetches read, by dword: one ring for the wave, in which each lane reads the
   // vertex whose first dword its register 0 names (x, or the fetch's source channel). A read past the end gives 0.
   std::vector<u32> ring;
+  // By resource id; a fetch of a texture that is not here gives 0.
+  std::map<u32, Texture> textures;
   u64 stepLimit = 1 << 20;  // control-flow words and ALU groups together
 };
 

@@ -15,6 +15,11 @@ constexpr u32 kSignBit = 0x80000000;
 constexpr u32 kFirstConstantFileSelect = u32(AluSelector::ConstantFile);
 constexpr u32 kMaxStackDepth = 64;
 constexpr u32 kMaxCallDepth = 32;
+// The lanes of a quad: bit 0 of a lane's number is its column, bit 1 its row.
+constexpr u32 kQuadColumnBit = 1, kQuadRowBit = 2;
+// A texture fetch's offsets count half texels; a load's w is its level, a sample's z may be a slice.
+constexpr i32 kHalfTexels = 2;
+constexpr u32 kLevelChannel = 3, kSliceAxis = 2;
 
 enum class Condition : u32 { Active, Never, WhenTrue, WhenFalse };
 enum class EntryKind : u8 { Push, Loop };
@@ -129,7 +134,7 @@ class Runner {
     switch (*step.op) {
       case FlowOp::NoOp:
       case FlowOp::Wait: return pc + 1;
-      case FlowOp::FetchClause: RunFetchClause(pc, plan_.fetchClauses[step.clause]); return pc + 1;
+      case FlowOp::FetchClause: RunFetchClause(plan_.fetchClauses[step.clause]); return pc + 1;
       case FlowOp::Push:
         if (Passing(word) == 0) return Branch(pc, word);
         Push(pc, {EntryKind::Push, active_});
@@ -405,19 +410,20 @@ class Runner {
     }
   }
 
-  void RunFetchClause(u32 pc, const std::vector<FetchInst>& clause) {
+  // Every lane's fetch reads before any writes: a derivative reads the registers of the other lanes of its quad.
+  void RunFetchClause(const std::vector<FetchInst>& clause) {
     for (const FetchInst& fetch : clause) {
-      for (u32 lane = 0; lane < lanes_; ++lane) {
-        if (!Bit(active_, lane)) continue;
-        const Vec4 value = Fetch(lane, fetch);
+      if (fetch.op == FetchOp::SetGradients) continue;
+      std::vector<Vec4> values(lanes_);
+      for (const u32 lane : SetBits(active_)) values[lane] = Fetch(lane, fetch);
+      for (const u32 lane : SetBits(active_)) {
         Vec4& destination = Register(lane, fetch.word.destination);
         for (u32 channel = 0; channel < kNumChannels; ++channel) {
           if (fetch.word.selects[channel] != ChannelSelect::Masked)
-            destination[channel] = Selected(value, fetch.word.selects[channel]);
+            destination[channel] = Selected(values[lane], fetch.word.selects[channel]);
         }
       }
     }
-    (void)pc;
   }
 
   Vec4 Fetch(u32 lane, const FetchInst& fetch) {
@@ -425,8 +431,75 @@ class Runner {
       case FetchOp::ConstantFetch: return ConstantFetch(lane, fetch.word);
       case FetchOp::MemoryRead: return ScratchFetch(lane, fetch.word);
       case FetchOp::VertexFetch: return RingFetch(lane, fetch.word);
+      case FetchOp::ImageLoad: return ImageLoad(lane, fetch.word);
+      case FetchOp::Sample: return Sample(lane, fetch.word);
+      case FetchOp::DerivativeX: return Derivative(lane, fetch.word, kQuadColumnBit);
+      case FetchOp::DerivativeY: return Derivative(lane, fetch.word, kQuadRowBit);
+      case FetchOp::SetGradients: break;
     }
     return {};
+  }
+
+  // The coordinates that a texture fetch reads: the source register's channels that its source selects name.
+  Vec4 Coordinates(u32 lane, const FetchWord& word) {
+    const Vec4& source = Register(lane, word.sourceRegister);
+    Vec4 coordinates{};
+    for (u32 c = 0; c < kNumChannels; ++c) coordinates[c] = Selected(source, word.sourceSelects[c]);
+    return coordinates;
+  }
+
+  const Texture* TextureOf(const FetchWord& word) const {
+    const auto texture = inputs_.textures.find(word.bufferId);
+    return texture == inputs_.textures.end() ? nullptr : &texture->second;
+  }
+
+  static Vec4 Texel(const Texture& texture, u32 x, u32 y, u32 slice) {
+    const u64 index = (u64{slice} * texture.height + y) * texture.width + x;
+    return index < texture.texels.size() ? texture.texels[index] : Vec4{};
+  }
+
+  // Integer texel coordinates, the slice in z and the level in w; an offset of whole texels moves them.
+  Vec4 ImageLoad(u32 lane, const FetchWord& word) {
+    const Texture* const texture = TextureOf(word);
+    if (!texture) return {};
+    const Vec4 coordinates = Coordinates(lane, word);
+    const std::array<u32, 3> sizes{texture->width, texture->height, texture->slices};
+    std::array<u32, 3> place{};
+    for (u32 axis = 0; axis < place.size(); ++axis) {
+      const i64 at = i64{i32(coordinates[axis])} + word.offsets[axis] / kHalfTexels;
+      if (at < 0 || at >= i64{sizes[axis]}) return {};
+      place[axis] = u32(at);
+    }
+    if (coordinates[kLevelChannel] != 0) return {};
+    return Texel(*texture, place[0], place[1], place[2]);
+  }
+
+  // The nearest texel: a normalised coordinate is scaled by the texture's size, a slice is rounded to the nearest.
+  Vec4 Sample(u32 lane, const FetchWord& word) {
+    const Texture* const texture = TextureOf(word);
+    if (!texture) return {};
+    const Vec4 coordinates = Coordinates(lane, word);
+    const std::array<u32, 3> sizes{texture->width, texture->height, texture->slices};
+    std::array<u32, 3> place{};
+    for (u32 axis = 0; axis < place.size(); ++axis) {
+      const float coordinate = FloatFromBits(coordinates[axis]);
+      const bool isSlice = axis == kSliceAxis && !word.normalised[axis];
+      float at = word.normalised[axis] ? coordinate * float(sizes[axis]) : coordinate;
+      at = isSlice ? std::nearbyint(at) : std::floor(at + float(word.offsets[axis]) / kHalfTexels);
+      place[axis] = std::isnan(at) ? 0 : u32(std::clamp(at, 0.0f, float(sizes[axis] - 1)));
+    }
+    return Texel(*texture, place[0], place[1], place[2]);
+  }
+
+  // Both lanes of the quad's row (or column) get the difference of the right (or lower) lane's coordinates less the
+  // left (or upper) one's, whether or not those lanes are active.
+  Vec4 Derivative(u32 lane, const FetchWord& word, u32 neighbourBit) {
+    const u32 first = lane & ~neighbourBit, second = lane | neighbourBit;
+    if (second >= lanes_) return {};
+    const Vec4 from = Coordinates(first, word), to = Coordinates(second, word);
+    Vec4 difference{};
+    for (u32 c = 0; c < kNumChannels; ++c) difference[c] = FloatBits(FloatFromBits(to[c]) - FloatFromBits(from[c]));
+    return difference;
   }
 
   // The address register holds the vertex's first dword in the ring; the word's offset adds bytes.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/bits.h"
 #include "common/grouped/hardware_codes.h"
 
 namespace qor::grouped::exec {
@@ -134,6 +135,13 @@ FetchWord DecodeFetchWord(Encoding encoding, std::span<const u32, kFetchWordDwor
   word.offset = read(FetchOffset);
   word.arrayBase = read(MemFetchArrayBase);
   word.filler = read(FetchFiller);
+  word.sourceSelects = read.Selects({TexSrcSelX, TexSrcSelY, TexSrcSelZ, TexSrcSelW});
+  const std::array kCoordTypes = {TexCoordTypeX, TexCoordTypeY, TexCoordTypeZ, TexCoordTypeW};
+  for (u32 c = 0; c < kNumChannels; ++c) word.normalised[c] = read.Flag(kCoordTypes[c]);
+  const std::array kOffsets = {TexOffsetX, TexOffsetY, TexOffsetZ};
+  constexpr u32 kOffsetBits = 5;
+  for (u32 c = 0; c < kOffsets.size(); ++c) word.offsets[c] = SignExtend(read(kOffsets[c]), kOffsetBits);
+  word.samplerId = read(TexSamplerId);
   return word;
 }
 

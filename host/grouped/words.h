@@ -87,6 +87,13 @@ struct FetchWord {
   u32 memoryKind = 0;
   bool isIndexed = false;
   u32 arrayBase = 0;
+
+  // Of a texture fetch, whose resource id is the buffer id's field: the source register's channels that give each
+  // coordinate, the coordinates that are normalised, and the offsets of x, y and z in half texels.
+  std::array<ChannelSelect, kNumChannels> sourceSelects{};
+  std::array<bool, kNumChannels> normalised{};
+  std::array<i32, 3> offsets{};
+  u32 samplerId = 0;
 };
 
 ControlWord DecodeControlWord(Encoding encoding, std::span<const u32, kCfWordDwords> dwords);

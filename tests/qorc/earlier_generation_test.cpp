@@ -48,7 +48,9 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
       "vertex_formats_instanced.vs.dxbc", "vertex_formats_integer.vs.dxbc", "vertex_formats_integer_instanced.vs.dxbc",
       // Each declares its one stream and emits to it by name.
       "export_chain.gs.dxbc", "gs_adjacency.gs.dxbc", "gs_instances.gs.dxbc", "gs_lines.gs.dxbc", "gs_sparse.gs.dxbc",
-      "tess_geometry.gs.dxbc"};
+      "tess_geometry.gs.dxbc",
+      // Their derivatives are fetches.
+      "derivatives.ps.dxbc", "discard_in_loop.ps.dxbc"};
   u32 compiled = 0, checked = 0;
   for (const std::filesystem::path& path : test::TestFiles("jobs", ".dxbc")) {
     const dxbc::Container shader = test::LoadDxbc(path);

@@ -16,6 +16,15 @@
 
 namespace qor::sc {
 
+// A texture of one level: its texels row by row and slice after slice. Every sampler takes the nearest texel and
+// clamps its coordinates to the edge; a load outside the texture gives 0.
+struct MachineTexture {
+  u32 width = 1;
+  u32 height = 1;
+  u32 slices = 1;
+  std::vector<std::array<u32, 4>> texels;
+};
+
 // What a program finds outside its registers. Buffers are dwords, by the number that the instructions give them, and
 // a read outside one gives 0 as the hardware's bounds check does.
 struct Machine {
@@ -33,6 +42,8 @@ struct Machine {
   std::map<i32, std::vector<u32>> uavs;
   // In dwords, of the structured resources whose loads leave the stride to their views.
   std::map<i32, u32> viewStrides;
+  // By resource number; a fetch of one that is not here gives 0.
+  std::map<i32, MachineTexture> textures;
 };
 
 // Runs symbol form, SSA form and the registers that SSA destruction leaves. In SSA form, reading a channel that its
@@ -55,6 +66,9 @@ class Interpreter {
 
   // The memory after Run.
   const Machine& After() const { return machine_; }
+  // Whether a kill's compare held: the thread's exports then count for nothing. It runs on, as the lanes beside a
+  // killed one do.
+  bool Killed() const { return killed_; }
 
   // What the stores to global memory left, by element, each channel that one wrote.
   using MemoryElement = std::array<std::optional<u32>, kNumChannels>;
@@ -203,6 +217,75 @@ class Interpreter {
     return machine_.descriptorField(read->Buffer().resource, read->Buffer().field);
   }
 
+  // The texel of a texture fetch, by its x, y and slice; none outside the texture.
+  using TexelPlace = std::optional<std::array<u32, 3>>;
+
+  const MachineTexture* TextureOf(const SCInst* fetch) {
+    if (fetch->Image().resource < 0) Refuse(fetch, "a texture chosen at run time is not modelled");
+    const auto texture = machine_.textures.find(fetch->Image().resource);
+    return texture == machine_.textures.end() ? nullptr : &texture->second;
+  }
+
+  std::array<u32, 4> TexelOf(const SCInst* fetch, const TexelPlace& place) {
+    const MachineTexture* const texture = TextureOf(fetch);
+    if (!texture || !place) return {};
+    const u64 index = (u64{(*place)[2]} * texture->height + (*place)[1]) * texture->width + (*place)[0];
+    return index < texture->texels.size() ? texture->texels[index] : std::array<u32, 4>{};
+  }
+
+  static bool HasSlices(const SCInst* fetch) { return fetch->GetResourceDimension() == ResourceDimension::Tex2DArray; }
+
+  // Offsets count half texels.
+  static i32 OffsetOf(const SCInst* fetch, u32 axis) {
+    const SCSamplerState* const sampler = fetch->Image().samplerState;
+    return axis < 3 && sampler ? i32(i8(sampler->texelOffsets[axis])) : 0;
+  }
+
+  void CheckDimension(const SCInst* fetch) {
+    if (fetch->GetResourceDimension() != ResourceDimension::Tex2D && !HasSlices(fetch))
+      Refuse(fetch, "only 2D textures are modelled");
+  }
+
+  // Integer texels in x and y, the slice in z, the level in w.
+  TexelPlace LoadedTexel(const SCInst* load) {
+    CheckDimension(load);
+    const MachineTexture* const texture = TextureOf(load);
+    if (!texture) return std::nullopt;
+    const std::array<u32, 3> sizes{texture->width, texture->height, HasSlices(load) ? texture->slices : 1};
+    std::array<u32, 3> place{};
+    for (u32 axis = 0; axis < 3; ++axis) {
+      const i64 at = axis < 2 || HasSlices(load) ? i64{i32(Read(load, 1, axis))} + OffsetOf(load, axis) / 2 : 0;
+      if (at < 0 || at >= i64{sizes[axis]}) return std::nullopt;
+      place[axis] = u32(at);
+    }
+    if (Read(load, 1, kW) != 0) return std::nullopt;
+    return place;
+  }
+
+  // The nearest texel of level 0, whatever the level, bias or gradients; normalised coordinates unless the fetch
+  // says otherwise, and a slice rounded to the nearest.
+  TexelPlace SampledTexel(const SCInst* sample) {
+    CheckDimension(sample);
+    const MachineTexture* const texture = TextureOf(sample);
+    if (!texture) return std::nullopt;
+    const bool unnormalized = sample->Image().unnormalized == 1;
+    const std::array<u32, 3> sizes{texture->width, texture->height, texture->slices};
+    std::array<u32, 3> place{};
+    for (u32 axis = 0; axis < 3; ++axis) {
+      if (axis == kZ && !HasSlices(sample)) break;
+      const float coordinate = FloatFromBits(Read(sample, 1, axis));
+      float at = 0;
+      if (axis == kZ) {
+        at = std::nearbyint(coordinate);
+      } else {
+        at = std::floor((unnormalized ? coordinate : coordinate * float(sizes[axis])) +
+                        float(OffsetOf(sample, axis)) / 2);
+      }
+      place[axis] = std::isnan(at) ? 0 : u32(std::clamp(at, 0.0f, float(sizes[axis] - 1)));
+    }
+    return place;
+  }
+
   // A load gives channel c the element's channel that its result swizzle names there.
   u32 LoadedChannel(const SCInst* load, u32 channel) {
     const u32 selector = load->GetResultSwizzle()[channel];
@@ -230,6 +313,10 @@ class Interpreter {
       case IrOp::StructuredLoad:
       case IrOp::StructuredLoadIndexed: return BufferLoad(inst, channel);
       case IrOp::UavLoad: return UavLoad(inst, channel);
+      case IrOp::ImageLoad: return TexelOf(inst, LoadedTexel(inst))[channel];
+      case IrOp::Sample:
+      case IrOp::SampleL:
+      case IrOp::SampleLz: return TexelOf(inst, SampledTexel(inst))[channel];
       case IrOp::Dot3: return Dot(inst, 3);
       case IrOp::Dot4: return Dot(inst, 4);
       case IrOp::Dot2Add: return Result(Flushed(Dot(inst, 2)) + Flushed(Read(inst, 3, ScalarSrcPosition(3))));
@@ -428,6 +515,11 @@ class Interpreter {
       return;
     }
     if (inst->Is(IrOp::RingWrite)) return RingWrite(inst);
+    if (inst->Has(OpTrait::Kill) && inst->DstType() == RegType::Kill) {
+      for (const u32 channel : inst->WrittenChannels())
+        killed_ = killed_ || inst->EvaluateCompare(Read(inst, 1, channel), Read(inst, 2, channel));
+      return;
+    }
     if (inst->Is(IrOp::StoreArray) && inst->Memory().groupRegisters != 0) {
       StoreGroup(inst);
     } else if (inst->Is(IrOp::StoreArray)) {
@@ -464,6 +556,7 @@ class Interpreter {
   std::vector<std::pair<const SCInst*, Value>> pendingWrites_;
   bool inRegisters_ = false;
   bool channelsAllocated_ = false;
+  bool killed_ = false;
   std::map<std::pair<RegType, u32>, Value> memory_;
   std::vector<u32> outputs_;
   u64 steps_ = 0;

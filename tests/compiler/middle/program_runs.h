@@ -85,6 +85,7 @@ struct Outcome {
   std::map<i32, std::vector<u32>> uavs;
   std::map<u32, Interpreter::MemoryElement> global;
   std::map<u32, Interpreter::MemoryElement> ring;
+  bool killed = false;
   std::string refusal;
 
   bool operator==(const Outcome&) const = default;
@@ -98,6 +99,7 @@ inline Outcome RunOn(const SCShaderUnit& unit, Machine machine) {
     outcome.uavs = interpreter.After().uavs;
     outcome.global = interpreter.GlobalMemory();
     outcome.ring = interpreter.RingMemory();
+    outcome.killed = interpreter.Killed();
   } catch (const std::exception& error) {
     outcome.refusal = error.what();
   }
@@ -108,6 +110,7 @@ inline std::string Describe(const Outcome& outcome) {
   if (!outcome.refusal.empty()) return "refused: " + outcome.refusal;
   std::string text = "exports";
   for (const u32 word : outcome.exports) text += ' ' + std::to_string(word);
+  if (outcome.killed) text += "\nkilled";
   for (const auto& [slot, words] : outcome.uavs) {
     text += "\nu" + std::to_string(slot) + ":";
     for (const u32 word : words) text += ' ' + std::to_string(word);

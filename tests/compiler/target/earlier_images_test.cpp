@@ -69,6 +69,8 @@ exec::WaveInputs InputsOf(const Machine& machine, const LoopCounts& counts) {
       inputs.constantBuffers[buffer].push_back(machine.constant(buffer, dword));
     }
   }
+  for (const auto& [resource, texture] : machine.textures)
+    inputs.textures[u32(resource)] = {texture.width, texture.height, texture.slices, texture.texels};
   for (exec::LoopConstant& loop : inputs.loops) loop.count = kLoopTrips;
   for (const auto& [constant, count] : counts) inputs.loops.at(constant).count = count;
   return inputs;
@@ -178,7 +180,11 @@ std::optional<exec::RunResult> RunToTheExportsOf(const exec::ProgramImage& image
                   << run.refusal->what;
     return std::nullopt;
   }
+  // The machine's lanes all read the same values, so a kill takes all of them or none; what a killed lane exports
+  // counts for nothing.
+  EXPECT_EQ(run.killedLanes, expected.outcomes[seed].killed ? LowMask<u64>(kLanes) : 0) << "seed " << seed;
   for (u32 lane = 0; lane < kLanes; ++lane) {
+    if (run.killedLanes >> lane & 1) continue;
     EXPECT_EQ(LaneExports(run, lane), Sorted(expected.outcomes[seed].exports)) << "seed " << seed << ", lane " << lane;
   }
   return run;
@@ -923,6 +929,81 @@ TEST(EarlierImages, GeometryProgramsReadTheirVerticesFromTheRing) {
         }
       }
     }
+  }
+}
+
+// Samples and loads of a two-dimensional texture and of an array of them read, on the executor, the texels that the
+// middle IR reads on the interpreter: coordinates inside and outside each texture, slices rounded, loads outside it
+// and at another level giving 0.
+TEST(EarlierImages, TextureFetchesReadTheTexelsOfTheirMiddleIr) {
+  const std::vector<u32> program = earlier::TextureProgram();
+  const auto floats = [](std::initializer_list<float> values) {
+    std::vector<u32> words;
+    for (const float value : values) words.push_back(FloatBits(value));
+    return words;
+  };
+  // The four coordinate vectors of each machine: a sample's, a load's, a sample's of the array and a load's of it.
+  const std::vector<std::vector<u32>> coordinates[] = {
+      {floats({0.1f, 0.6f, 0, 0}), {1, 2, 0, 0}, floats({0.9f, 0.2f, 1.4f, 0}), {3, 1, 2, 0}},
+      {floats({-0.5f, 1.5f, 0, 0}), {4, 0, 0, 0}, floats({0.5f, 0.9f, 2.6f, 0}), {0, 0, 3, 0}},
+      {floats({0.99f, 0.01f, 0, 0}), {0, 3, 0, 1}, floats({0.3f, -2.0f, -1.0f, 0}), {u32(-1), 0, 0, 0}},
+      {floats({0.5f, 0.5f, 0, 0}), {3, 3, 0, 0}, floats({0.6f, 0.6f, 0.5f, 0}), {2, 0, 1, 0}},
+  };
+  const auto texture = [](u32 width, u32 height, u32 slices, u32 seed) {
+    MachineTexture made{width, height, slices, {}};
+    for (u32 k = 0; k < width * height * slices; ++k)
+      made.texels.push_back({RandomWord(seed, 4 * k), RandomWord(seed, 4 * k + 1), RandomWord(seed, 4 * k + 2), k});
+    return made;
+  };
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    Expectations expected = ExpectationsOf(compiler, program);
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
+      Machine& machine = expected.machines[seed];
+      machine.textures[0] = texture(4, 4, 1, seed);
+      machine.textures[1] = texture(4, 2, 3, seed + kSeeds);
+      std::vector<u32> constants;
+      for (const std::vector<u32>& vector : coordinates[seed % std::size(coordinates)])
+        constants.insert(constants.end(), vector.begin(), vector.end());
+      machine.constant = [constants, constant = machine.constant](u32 buffer, u32 dword) {
+        return buffer == 0 && dword < constants.size() ? constants[dword] : constant(buffer, dword);
+      };
+      expected.outcomes[seed] = RunOn(compiler->Unit(), machine);
+      ASSERT_EQ(expected.outcomes[seed].refusal, "");
+    }
+    SCClassicStageResult record{};
+    const std::optional<exec::ProgramImage> image = CompilePixelProgram(compiler, program, generation, record);
+    ASSERT_TRUE(image);
+    EXPECT_GE(CountControlWords(*image, generation, grouped::CfCode::TextureFetchClause), 1u);
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
+  }
+}
+
+// A pixel program that discards where its condition is not zero takes every lane out on the machines whose condition
+// holds, as the middle IR's kill says, and on no other; either way the exports are the middle IR's.
+TEST(EarlierImages, ADiscardKillsTheLanesWhereTheMiddleIrKills) {
+  const std::vector<u32> program = earlier::DiscardProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    Expectations expected = ExpectationsOf(compiler, program);
+    u32 kills = 0;
+    for (u32 seed = 0; seed < expected.machines.size(); seed += 2) {
+      Machine& machine = expected.machines[seed];
+      machine.constant = [constant = machine.constant](u32 buffer, u32 dword) {
+        return buffer == 0 && dword == 0 ? 0u : constant(buffer, dword);
+      };
+      expected.outcomes[seed] = RunOn(compiler->Unit(), machine);
+    }
+    for (const Outcome& outcome : expected.outcomes) kills += outcome.killed;
+    EXPECT_EQ(kills, kSeeds / 2);
+    SCClassicStageResult record{};
+    const std::optional<exec::ProgramImage> image = CompilePixelProgram(compiler, program, generation, record);
+    ASSERT_TRUE(image);
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
   }
 }
 

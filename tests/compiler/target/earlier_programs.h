@@ -562,4 +562,39 @@ inline std::vector<u32> VertexReadingProgram() {
       .Finish();
 }
 
+// A pixel program that samples a two-dimensional texture and an array of them and loads a texel of each:
+//
+//   o0 = t0.sample(cb0[0]);  o1 = t0.load(cb0[1]);  o2 = t1.sample(cb0[2]);  o3 = t1.load(cb0[3]).
+inline std::vector<u32> TextureProgram() {
+  u32 floats = 0;
+  for (u32 c = 0; c < 4; ++c) floats |= il::dcl_resource::ReturnFormatOf(c)(il::ReturnFormat::Float);
+  const auto resource = [](u32 id, il::Dimension dimension) {
+    return (il::dcl_resource::kId(id) | il::dcl_resource::kDimension(dimension)) >> il::InstToken::kOpcode.count;
+  };
+  const auto fetch = [](u32 id) {
+    return (il::texture::kResource(id) | il::texture::kSampler(id)) >> il::InstToken::kOpcode.count;
+  };
+  test::IlBuilder builder(SCStage::Pixel);
+  builder.Add(Opcode::DclResource, {{floats}}, resource(0, il::Dimension::Texture2D))
+      .Add(Opcode::DclResource, {{floats}}, resource(1, il::Dimension::Texture2DArray));
+  for (u32 k = 0; k < 4; ++k) builder.Add(Opcode::DclOutput, {Output(k)}, u32(il::Usage::Generic));
+  for (u32 k = 0; k < 4; ++k) {
+    builder.Add(k % 2 ? Opcode::Ld : Opcode::Sample, {IlOperand(il::RegType::Temp, k, IlDst(0)[1]), Constant(k)},
+                fetch(k / 2));
+    builder.Add(Opcode::Mov, {Output(k), Temp(k)});
+  }
+  return builder.Finish();
+}
+
+// A pixel program that discards where a constant is not zero:
+//
+//   discard if cb0[0].x != 0;  o0 = cb0[1].
+inline std::vector<u32> DiscardProgram() {
+  return test::IlBuilder(SCStage::Pixel)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+      .Add(Opcode::DiscardNonZero, {Constant(0, kXxxx)})
+      .Add(Opcode::Mov, {Output(0), Constant(1)})
+      .Finish();
+}
+
 }  // namespace qor::sc::earlier

@@ -94,7 +94,10 @@ class Assembler {
     return u32(cf_.size() - 1);
   }
 
-  u32 FetchClause(std::vector<Fetch> fetches) {
+  u32 FetchClause(std::vector<Fetch> fetches) { return Clause(CfCode::VertexFetchClause, fetches); }
+  u32 TextureClause(std::vector<Fetch> fetches) { return Clause(CfCode::TextureFetchClause, fetches); }
+
+  u32 Clause(CfCode code, const std::vector<Fetch>& fetches) {
     const u32 first = u32(fetch_.size());
     for (const Fetch& fetch : fetches) {
       Word4 word{};
@@ -103,7 +106,7 @@ class Assembler {
       for (const auto& [field, value] : fetch.fields) Set(word, field, value);
       fetch_.push_back(word);
     }
-    const u32 index = Flow(CfCode::VertexFetchClause, {{WordField::CfAddress, first}});
+    const u32 index = Flow(code, {{WordField::CfAddress, first}});
     Set(cf_[index], WordField::CfFetchCount, u32(fetches.size()) - 1);
     fetchClauses_.push_back(index);
     return index;

@@ -356,6 +356,113 @@ TEST(GroupedExecutor, VertexFetchesReadTheRingAtEachLanesVertex) {
   }
 }
 
+// A texture of 4 x 2 texels in 2 slices, each texel holding its index in x and its index + 100 in y.
+Texture SmallTexture() {
+  Texture texture{4, 2, 2, {}};
+  for (u32 k = 0; k < 16; ++k) texture.texels.push_back({k, k + 100, 0, 0});
+  return texture;
+}
+
+Fetch TextureFetch(FetchCode code, u32 source, Fields more = {}) {
+  Fields fields = {{FetchBufferId, 5}, {FetchSrcReg, source}, {FetchDstReg, 2},  {FetchDstSelX, 0},
+                   {FetchDstSelY, 1},  {FetchDstSelZ, 7},     {FetchDstSelW, 7}, {TexSrcSelX, 0},
+                   {TexSrcSelY, 1},    {TexSrcSelZ, 2},       {TexSrcSelW, 3}};
+  fields.insert(fields.end(), more.begin(), more.end());
+  return {code, fields};
+}
+
+// Loads take integer texels, the slice in z and the level in w, and give 0 outside the texture; samples take the
+// nearest texel of normalised coordinates and clamp them to the edge, with the slice rounded; offsets count half
+// texels. The texture's resource id is the word's; another id reads a texture that is not there.
+TEST(GroupedExecutor, TextureFetchesLoadAndSampleTheirTexels) {
+  struct Lane {
+    std::array<u32, 4> coordinates;
+    u32 expected;  // the texel's index, or none
+  };
+  constexpr u32 kNone = ~0u;
+  struct Case {
+    std::string_view name;
+    Fetch fetch;
+    std::vector<Lane> lanes;
+  };
+  const Case cases[] = {
+      {"load",
+       TextureFetch(FetchCode::ImageLoad, 1),
+       {{{0, 0, 0, 0}, 0},
+        {{3, 1, 0, 0}, 7},
+        {{2, 1, 1, 0}, 14},
+        {{4, 0, 0, 0}, kNone},
+        {{0, 2, 0, 0}, kNone},
+        {{0, 0, 2, 0}, kNone},
+        {{u32(-1), 0, 0, 0}, kNone},
+        {{1, 0, 0, 1}, kNone}}},
+      {"load, offset by a texel",
+       TextureFetch(FetchCode::ImageLoad, 1, {{TexOffsetX, 2}, {TexOffsetY, 0x1E}}),
+       {{{0, 1, 0, 0}, 1}, {{3, 1, 0, 0}, kNone}, {{1, 0, 0, 0}, kNone}}},
+      {"sample",
+       TextureFetch(FetchCode::Sample, 1, {{TexCoordTypeX, 1}, {TexCoordTypeY, 1}}),
+       {{{F(0.1f), F(0.1f), F(0), 0}, 0},
+        {{F(0.9f), F(0.6f), F(0), 0}, 7},
+        {{F(0.3f), F(0.2f), F(0.6f), 0}, 9},
+        {{F(-3.0f), F(7.0f), F(9.0f), 0}, 12},
+        {{F(std::nanf("")), F(0.0f), F(0.0f), 0}, 0}}},
+      {"sample at level zero, offset by half a texel",
+       TextureFetch(FetchCode::SampleLz, 1, {{TexCoordTypeX, 1}, {TexCoordTypeY, 1}, {TexOffsetX, 1}}),
+       {{{F(0.2f), F(0.1f), F(0), 0}, 1}, {{F(0.1f), F(0.1f), F(0), 0}, 0}}},
+      {"sample of texels", TextureFetch(FetchCode::SampleL, 1), {{{F(2.5f), F(1.0f), F(1.0f), F(5.0f)}, 14}}},
+      {"sample of no texture", TextureFetch(FetchCode::Sample, 1, {{FetchBufferId, 6}}), {{{0, 0, 0, 0}, kNone}}},
+  };
+  for (const u32 generation : kGenerations) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "generation " << generation << ", " << c.name);
+      Assembler program(generation);
+      program.TextureClause({c.fetch});
+      ExportParameter(program, 0, 2);
+      WaveInputs inputs = LaneInputs();
+      inputs.lanes = u32(c.lanes.size());
+      inputs.registers = [&](u32 lane, u32 reg, u32 channel) {
+        return reg == 1 ? c.lanes[lane].coordinates[channel] : 0;
+      };
+      inputs.textures[5] = SmallTexture();
+      const RunResult result = RunProgram(program, inputs);
+      ASSERT_FALSE(result.refusal) << Describe(result);
+      for (u32 lane = 0; lane < c.lanes.size(); ++lane) {
+        const u32 texel = c.lanes[lane].expected;
+        EXPECT_EQ(result.exports[0].lanes[lane][0], texel == kNone ? 0 : texel) << "lane " << lane;
+        EXPECT_EQ(result.exports[0].lanes[lane][1], texel == kNone ? 0 : texel + 100) << "lane " << lane;
+      }
+    }
+  }
+}
+
+// A derivative gives both lanes of a quad's row, or of its column, the difference of their coordinates, the right
+// (lower) less the left (upper), taking the coordinates of lanes that are off too.
+TEST(GroupedExecutor, DerivativesAreDifferencesAcrossTheQuad) {
+  const auto value = [](u32 lane) { return float(lane * lane); };
+  for (const u32 generation : kGenerations) {
+    for (const auto& [code, bit] : {std::pair{FetchCode::DerivX, 1u}, {FetchCode::DerivY, 2u}}) {
+      Assembler program(generation);
+      program.Alu({KeepLanes(AluCode::Op89, 1.5f)}, AluClauseCode::PushBefore);  // lanes 0 and 1 are off
+      program.TextureClause({TextureFetch(FetchCode::Op117, 1, {{FetchDstReg, 3}}),
+                             TextureFetch(code, 1, {{TexSrcSelY, 0}, {FetchDstSelZ, 1}})});
+      program.Alu({Move(4, 0, 0.0f)}, AluClauseCode::PopAfter);
+      ExportParameter(program, 0, 2);
+      WaveInputs inputs = LaneInputs();
+      inputs.registers = [&, lanes = inputs.registers](u32 lane, u32 reg, u32 channel) {
+        return reg == 1 && channel == 0 ? F(value(lane)) : reg == 3 ? F(7.0f) : lanes(lane, reg, channel);
+      };
+      const RunResult result = RunProgram(program, inputs);
+      ASSERT_FALSE(result.refusal) << Describe(result);
+      for (u32 lane = 0; lane < kLanes; ++lane) {
+        const float expected = lane < 2 ? 0.0f : value(lane | bit) - value(lane & ~bit);
+        EXPECT_EQ(FloatFromBits(result.exports[0].lanes[lane][0]), expected) << "lane " << lane;
+        // The coordinates' y reads x; the result's z is y's difference.
+        EXPECT_EQ(FloatFromBits(result.exports[0].lanes[lane][2]), expected) << "lane " << lane;
+      }
+    }
+  }
+}
+
 TEST(GroupedExecutor, NestedIfsRestoreTheOuterLanes) {
   Assembler program;
   program.Alu({Move(1, 0, 0.0f)});

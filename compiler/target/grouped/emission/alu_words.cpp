@@ -43,10 +43,13 @@ bool UpdatesExecMask(IrOp op) { return IsOpcodeIn(ToUnderlying(op), {{87, 90}, {
 // An instruction that decides its own condition runs on every lane.
 u32 PredSelectOf(const SCInst& inst) { return inst.Has(InstFlag::OwnCondition) ? 0 : inst.predication; }
 
+// The data-share operations of the ALU have no word here: these generations reach their data share only through the
+// share reads and writes of fetch words.
 void SCCodeGeneratorClassic::FailWithoutEncoding(IrOp op) const {
   const char* const name = InfoOf(op).name;
+  const std::string why = InfoOf(op).Has(OpTrait::Lds) ? ", whose data share is read and written by fetch words" : "";
   compiler_.Fail(SCError::Unsupported,
-                 std::string(name ? name : "an operation") + " has no encoding on the earlier generations");
+                 std::string(name ? name : "an operation") + " has no encoding on the earlier generations" + why);
 }
 
 u32 SCCodeGeneratorClassic::CodeOf(IrOp op, grouped::CodeUnit unit) const {

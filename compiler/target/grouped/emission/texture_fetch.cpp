@@ -156,7 +156,7 @@ void SCCodeGeneratorClassic::SetTextureResource(const SCInst& inst) {
 void SCCodeGeneratorClassic::SetCoordinateTypes(const SCInst& inst, bool allUnnormalised) {
   const bool unnormalized = allUnnormalised || inst.Image().unnormalized == kUnnormalized;
   for (u32 c = 0; c < kNumChannels; ++c) {
-    const bool array = c == 2 && IsArrayDimension(inst.Image().dimension);
+    const bool array = c == 2 && IsArrayDimension(inst.GetResourceDimension());
     fields_.Set(pendingFetchWord_, kTexCoordType[c], !unnormalized && !array);
   }
 }
@@ -195,14 +195,14 @@ void SCCodeGeneratorClassic::AdjustTextureSwizzle(SCInst& inst) {
   if (compiler_.IsOptionEnabled(Option::Fetch4Workaround) && op != 320 && op != 321) {
     compiler_.Fail(SCError::Unsupported, "the four-texel fetch workaround needs the stage's resource flags");
   }
-  // The target's gather swizzle comes from a table that these generations do not describe.
-  if (IsGather(op)) compiler_.Fail(SCError::Unsupported, "gathers on the earlier generations");
   if (ReturnsOneCompare(op) && !compiler_.IsOptionEnabled(Option::SampleCompareFullMask)) adjust = kXXXX;
   inst.Image().resultSwizzle = ComposeSwizzle(adjust, inst.Image().resultSwizzle);
 }
 
 void SCCodeGeneratorClassic::SelectTextureFetch(SCInst& inst) {
   const u32 op = ToUnderlying(inst.Opcode());
+  // A gather's result swizzle comes from a table of the target's that these generations do not describe.
+  if (IsGather(op)) compiler_.Fail(SCError::Unsupported, "a gather on the earlier generations, with no swizzle table");
   if (SetsTextureFlag(op)) stats_.textureFlag = true;
   if (NeedGradients(inst) > 0) {
     BuildGradientFetch(inst, 2);
@@ -228,7 +228,7 @@ void SCCodeGeneratorClassic::SelectTextureFetch(SCInst& inst) {
   if (const SCSamplerState* record = inst.Image().samplerState) {
     for (u32 c = 0; c < offsets.size(); ++c) offsets[c] = record->texelOffsets[c];
   }
-  const ResourceDimension dimension = inst.Image().dimension;
+  const ResourceDimension dimension = inst.GetResourceDimension();
   if (IsArrayDimension(dimension) || IsFlatDimension(dimension)) offsets[2] = 0;
   for (u32 c = 0; c < offsets.size(); ++c) fields_.Set(pendingFetchWord_, kTexOffset[c], offsets[c]);
 

@@ -30,7 +30,7 @@ struct Fetch {
     for (SCInst* source : more) inst->SetSrcDef(k++, source);
     inst->SetSwizzle(1, Swizzle(0, 1, 2, 3));
     inst->Image().resource = 5;
-    inst->Image().dimension = dimension;
+    bench.unit->resourceSlots[5].dimension = dimension;
     inst->Image().unnormalized = 0;
     inst->Image().resultSwizzle = Swizzle::Identity();
     inst->Image().samplerState = withRecord ? &sampler : nullptr;
@@ -155,6 +155,33 @@ TEST(ClassicTextureFetch, ACubeArrayFetchSetsItsIndexFirst) {
   for (WordField type :
        {WordField::TexCoordTypeX, WordField::TexCoordTypeY, WordField::TexCoordTypeZ, WordField::TexCoordTypeW}) {
     EXPECT_EQ(fetch.Get(0, type), 0u);
+  }
+}
+
+// A derivative is a fetch word of its own code that reads its source as a sample reads its coordinates, with no
+// texture, no sampler and every coordinate kept; it decodes back to its code.
+TEST(ClassicTextureFetch, DerivativesAreFetchesOfTheirOwnCodes) {
+  for (const IrOp op : {IrOp::DerivX, IrOp::DerivY}) {
+    for (u32 generation : {1u, 6u}) {
+      SCOPED_TRACE(testing::Message() << ToUnderlying(op) << ", generation " << generation);
+      Fetch fetch(generation);
+      fetch.Sample(op, ResourceDimension::Tex2D, false);
+      ASSERT_EQ(fetch.bench.Emit(), SCError::None) << fetch.bench.compiler->LastFailure();
+      ASSERT_EQ(fetch.bench.generator->Fetches().size(), 1u);
+      const decode::DecodedProgram program = fetch.bench.Decode(8);
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      const grouped::CodeRow* const row = grouped::FindCodeForMiddleOpcode(u16(op));
+      ASSERT_TRUE(row);
+      EXPECT_EQ(row->unit, grouped::CodeUnit::Fetch);
+      EXPECT_EQ(fetch.Get(0, WordField::FetchInst), row->code);
+      EXPECT_EQ(fetch.Get(0, WordField::TexResourceId), 0u);
+      EXPECT_EQ(fetch.Get(0, WordField::TexSamplerId), 0u);
+      EXPECT_EQ(fetch.Get(0, WordField::TexSrcReg), u32(kCoordinates));
+      EXPECT_EQ(fetch.Get(0, WordField::TexDstReg), u32(kResult));
+      const std::array<WordField, 4> sources{WordField::TexSrcSelX, WordField::TexSrcSelY, WordField::TexSrcSelZ,
+                                             WordField::TexSrcSelW};
+      for (u32 k = 0; k < 4; ++k) EXPECT_EQ(fetch.Get(0, sources[k]), k);
+    }
   }
 }
 

@@ -30,6 +30,11 @@ endif()
 if(QOR_SANITIZE)
   add_compile_options(-fsanitize=${QOR_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${QOR_SANITIZE})
+  if(QOR_SANITIZE MATCHES "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # g++ warns that the thread sanitizer does not model standalone fences; the driver's fences order reads of
+    # memory that the GPU writes, which no other thread of the process touches.
+    add_compile_options(-Wno-tsan)
+  endif()
 endif()
 if(QOR_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)

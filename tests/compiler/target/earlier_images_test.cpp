@@ -769,12 +769,34 @@ TEST(EarlierImages, DeclaredRegistersNearTheLimitLeaveForTheirArrayTogether) {
   }
 }
 
-// Compiles a pixel program within the register pool, with the result's record for its pixel words.
-std::optional<exec::ProgramImage> CompilePixelProgram(TestCompiler& compiler, std::span<const u32> program,
-                                                      u32 generation, SCClassicStageResult& record) {
-  compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-  compiler.result.classicStage = &record;
-  return CompileToImage(compiler, program, generation);
+// Compiles a pixel program within the register pool for each earlier generation, and hands `check` the image and the
+// result's record of its pixel words.
+void ForEachPixelImage(
+    std::span<const u32> program,
+    const std::function<void(const exec::ProgramImage& image, const SCClassicStageResult& record)>& check) {
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    SCClassicStageResult record{};
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    compiler.result.classicStage = &record;
+    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+    ASSERT_TRUE(image);
+    check(*image, record);
+  }
+}
+
+// Runs the image with the registers that the hardware fills before it starts, and expects every lane to export
+// `expected`, in any order.
+void ExpectEachLaneExports(const exec::ProgramImage& image, const std::function<u32(u32 reg, u32 channel)>& registers,
+                           const std::vector<u32>& expected, u32 seed) {
+  exec::WaveInputs inputs = InputsOf(Machine{}, {});
+  inputs.registers = [&registers](u32, u32 reg, u32 channel) { return registers(reg, channel); };
+  const exec::RunResult run = exec::Execute(image, inputs);
+  ASSERT_FALSE(run.refusal) << run.refusal->what;
+  for (u32 lane = 0; lane < kLanes; ++lane) {
+    EXPECT_EQ(LaneExports(run, lane), Sorted(expected)) << "seed " << seed << ", lane " << lane;
+  }
 }
 
 // Where the stage's pixel words tell the hardware to write the values it supplies itself.
@@ -815,12 +837,7 @@ struct PixelInputValues {
 // declaration, and every read of either, alone or together, gets what the hardware delivers.
 TEST(EarlierImages, TheSampleIndexBesideAnInputOfItsRegisterReadsWhatTheHardwareDelivers) {
   const std::vector<u32> program = earlier::SampleIndexBesideAnInputProgram();
-  for (const u32 generation : kEarlierGenerations) {
-    SCOPED_TRACE(testing::Message() << "generation " << generation);
-    TestCompiler compiler(generation, SCStage::Pixel);
-    SCClassicStageResult record{};
-    const std::optional<exec::ProgramImage> image = CompilePixelProgram(compiler, program, generation, record);
-    ASSERT_TRUE(image);
+  ForEachPixelImage(program, [](const exec::ProgramImage& image, const SCClassicStageResult& record) {
     const std::optional<u32> sampleIndexRegister = HardwareValueRegisters(record.pixel).sampleIndex;
     ASSERT_TRUE(sampleIndexRegister);
     for (u32 seed = 0; seed < kSeeds; ++seed) {
@@ -833,29 +850,17 @@ TEST(EarlierImages, TheSampleIndexBesideAnInputOfItsRegisterReadsWhatTheHardware
                 return entry.kind == u8(il::Usage::Generic) && entry.id == 0 && channel == kX ? input : 0u;
               },
           .sampleIndex = index};
-      exec::WaveInputs inputs = InputsOf(Machine{}, {});
-      inputs.registers = [&values](u32, u32 reg, u32 channel) { return values(reg, channel); };
-      const exec::RunResult run = exec::Execute(*image, inputs);
-      ASSERT_FALSE(run.refusal) << run.refusal->what;
-      const std::vector<u32> expected =
-          Sorted({input, input, input, input, index, index, index, index, input, index, input, index});
-      for (u32 lane = 0; lane < kLanes; ++lane) {
-        EXPECT_EQ(LaneExports(run, lane), expected) << "seed " << seed << ", lane " << lane;
-      }
+      ExpectEachLaneExports(image, values,
+                            {input, input, input, input, index, index, index, index, input, index, input, index}, seed);
     }
-  }
+  });
 }
 
 // The result's words name the registers where the hardware writes the face, the position and the sample index (in w),
 // and a program run with those registers filled there exports them.
 TEST(EarlierImages, TheHardwareWritesItsOwnValuesWhereTheResultSays) {
   const std::vector<u32> program = earlier::HardwareValuesProgram();
-  for (const u32 generation : kEarlierGenerations) {
-    SCOPED_TRACE(testing::Message() << "generation " << generation);
-    TestCompiler compiler(generation, SCStage::Pixel);
-    SCClassicStageResult record{};
-    const std::optional<exec::ProgramImage> image = CompilePixelProgram(compiler, program, generation, record);
-    ASSERT_TRUE(image);
+  ForEachPixelImage(program, [](const exec::ProgramImage& image, const SCClassicStageResult& record) {
     const HardwareValueRegisters where(record.pixel);
     ASSERT_TRUE(where.position && where.face && where.sampleIndex);
     EXPECT_NE(*where.position, *where.face);
@@ -864,21 +869,17 @@ TEST(EarlierImages, TheHardwareWritesItsOwnValuesWhereTheResultSays) {
       const u32 face = RandomWord(seed, 1), index = RandomWord(seed, 2) % 8;
       const std::array<u32, kNumChannels> position{RandomWord(seed, 3), RandomWord(seed, 4), RandomWord(seed, 5),
                                                    RandomWord(seed, 6)};
-      exec::WaveInputs inputs = InputsOf(Machine{}, {});
-      inputs.registers = [&](u32, u32 reg, u32 channel) {
+      const auto registers = [&](u32 reg, u32 channel) {
         if (reg == where.face && channel == where.faceChannel) return face;
         if (reg == where.sampleIndex && channel == kW) return index;
         return reg == where.position ? position[channel] : 0u;
       };
-      const exec::RunResult run = exec::Execute(*image, inputs);
-      ASSERT_FALSE(run.refusal) << run.refusal->what;
-      const std::vector<u32> expected = Sorted(
-          {face, face, face, face, position[0], position[1], position[2], position[3], index, index, index, index});
-      for (u32 lane = 0; lane < kLanes; ++lane) {
-        EXPECT_EQ(LaneExports(run, lane), expected) << "seed " << seed << ", lane " << lane;
-      }
+      ExpectEachLaneExports(
+          image, registers,
+          {face, face, face, face, position[0], position[1], position[2], position[3], index, index, index, index},
+          seed);
     }
-  }
+  });
 }
 
 // A geometry program reads each vertex of its triangle from the ring at the dword that the hardware gives it in its

@@ -201,6 +201,26 @@ u32 CheckScheduledGroups(u32 generation, const SCShaderUnit& unit) {
   return sharedGroups;
 }
 
+// Runs the program on through the bundle scheduler, whose groups must issue, and expects it to compute `before`
+// still. The count of groups that instructions share.
+u32 ScheduleKeeping(TestCompiler& compiler, std::span<const u32> program, u32 generation,
+                    const std::vector<Outcome>& before) {
+  const SCError scheduled = compiler.RunThrough(program, "ScheduleBundles");
+  EXPECT_EQ(scheduled, SCError::None) << compiler->LastFailure() << PrintUnit(compiler->Unit());
+  if (scheduled != SCError::None) return 0;
+  const SCShaderUnit& unit = compiler->Unit();
+  const u32 sharedGroups = CheckScheduledGroups(generation, unit);
+  const std::vector<Outcome> after = Outcomes(unit);
+  for (u32 seed = 0; seed < before.size(); ++seed) {
+    if (after[seed].refusal != "") {
+      ADD_FAILURE() << after[seed].refusal << "\n" << PrintUnit(unit);
+      break;
+    }
+    EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
+  }
+  return sharedGroups;
+}
+
 // The bundle scheduler orders every block of a program into groups that issue by the independent checker, marks
 // every instruction of a group but its last, and the program computes what it computed before.
 TEST(EarlierRoad, ScheduledProgramsIssueTheirGroupsAndKeepTheirResults) {
@@ -212,16 +232,7 @@ TEST(EarlierRoad, ScheduledProgramsIssueTheirGroupsAndKeepTheirResults) {
     if (!optimised) compiler.Disable(Option::OptimizerPasses);
     ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
     const std::vector<Outcome> before = Outcomes(compiler->Unit());
-
-    ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None)
-        << compiler->LastFailure() << PrintUnit(compiler->Unit());
-    const SCShaderUnit& unit = compiler->Unit();
-    EXPECT_GT(CheckScheduledGroups(generation, unit), 0u) << "no two instructions issue together";
-    const std::vector<Outcome> after = Outcomes(unit);
-    for (u32 seed = 0; seed < before.size(); ++seed) {
-      ASSERT_EQ(after[seed].refusal, "") << PrintUnit(unit);
-      EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
-    }
+    EXPECT_GT(ScheduleKeeping(compiler, program, generation, before), 0u) << "no two instructions issue together";
   }
 }
 
@@ -545,14 +556,7 @@ TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
     const std::vector<Outcome> before = Outcomes(compiler->Unit());
     ASSERT_EQ(before[0].refusal, "") << PrintUnit(compiler->Unit());
     ASSERT_FALSE(before[0].ring.empty()) << "the vertices are in the ring";
-    ASSERT_EQ(compiler.RunThrough(GeometryProgram(), "ScheduleBundles"), SCError::None)
-        << compiler->LastFailure() << PrintUnit(compiler->Unit());
-    CheckScheduledGroups(generation, compiler->Unit());
-    const std::vector<Outcome> after = Outcomes(compiler->Unit());
-    for (u32 seed = 0; seed < before.size(); ++seed) {
-      ASSERT_EQ(after[seed].refusal, "") << PrintUnit(compiler->Unit());
-      EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(compiler->Unit());
-    }
+    ScheduleKeeping(compiler, GeometryProgram(), generation, before);
     // The whole compile gets past the scheduler to an image, whose end mark is on the control flow's last word,
     // before the ALU words start: the if's folded else is an ALU word, which has no end mark. (The images run in
     // their own tests.)

@@ -301,17 +301,8 @@ TEST_P(ColorClears, ABufferHoldsTheColourInTheViewsElementsAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "format " << u32(c.format) << ", elements " << c.firstElement << " + "
                                     << c.elementCount << (c.rect ? ", a rectangle" : ""));
-    const MipSize size{kBufferBytes, 1, 1, kBufferBytes, 1, 1};
-    ResourceCreateRequest request{};
-    request.mipSizes = &size;
-    request.dimension = ResourceDimension::Buffer;
-    request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = BindFlag::RenderTarget | BindFlag::UnorderedAccess;
-    request.mipLevels = request.arraySize = request.sampleCount = 1;
-    Resource* buffer = CreateResource(request);
+    Resource* buffer = FilledBuffer(kBufferBytes, kKept);
     ASSERT_NE(buffer, nullptr);
-    const std::vector<std::byte> kept(kBufferBytes, kKept);
-    buffer->SubresourceAt(0).Upload({0, 0, 0, kBufferBytes, 1, 1}, kept.data(), kBufferBytes, kBufferBytes, false, 0);
     device_.Call<LayerOp::Flush>({0});
     ViewObject* view = View(ViewKind::RenderTarget, {buffer, c.format, ViewDimension::Buffer, 0, 1, 0, 1,
                                                      c.firstElement, c.elementCount, 0, 0, 0, 0});
@@ -323,7 +314,7 @@ TEST_P(ColorClears, ABufferHoldsTheColourInTheViewsElementsAlone) {
     const u32 bytes = u32(c.element.size());
     const u32 first = c.firstElement + (c.rect ? u32(c.rect->left) : 0);
     const u32 end = c.firstElement + (c.rect ? u32(c.rect->right) : c.elementCount);
-    std::vector<std::byte> expected = kept;
+    std::vector<std::byte> expected(kBufferBytes, kKept);
     for (u32 element = first; element < end; ++element) {
       std::memcpy(&expected[element * bytes], c.element.data(), bytes);
     }

@@ -110,6 +110,22 @@ class ColorFastClears : public LayeredDeviceTest {
                                          firstSlice, slices, 0, 0, 0, 0, 0, 0});
   }
 
+  // A volume of `depth` slices, cleared fast through a view of them all. `target` stays null where the chip keeps no
+  // colour metadata for volumes, which skips the test, and where a step fails.
+  void FastClearedVolume(u32 depth, Resource*& resource, HwlSubresource*& target) {
+    target = nullptr;
+    depth_ = depth;
+    resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
+    ASSERT_TRUE(resource);
+    auto& volume = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
+    if (!volume.ClearMask()) GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
+    ViewObject* whole = VolumeView(*resource, 0, depth_);
+    ASSERT_NE(whole, nullptr);
+    Clear(*whole);
+    ASSERT_TRUE(volume.FastCleared());
+    target = &volume;
+  }
+
   // A target whose texels all hold another value than the clear's, and nothing recorded left to run.
   HwlSubresource* Target(Resource*& resource, DxgiFormat format = DxgiFormat::R8G8B8A8Unorm,
                          Flags<CreateFlag> createFlags = {}) {
@@ -832,18 +848,13 @@ TEST_P(ColorFastClearsInTinyBuffers, AreExpandedForAMapAndAPartialClear) {
 TEST_P(ColorFastClearsInTinyBuffers, WriteTheClearIntoEverySliceOfAVolume) {
   for (const u32 depth : kVolumeDepths) {
     SCOPED_TRACE(testing::Message() << depth << " slices");
-    depth_ = depth;
-    Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
-    ASSERT_TRUE(resource);
-    auto& target = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
-    if (!target.ClearMask()) GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
-    ViewObject* whole = VolumeView(*resource, 0, depth_);
-    ASSERT_NE(whole, nullptr);
-    Clear(*whole);
-    ASSERT_TRUE(target.FastCleared());
+    Resource* resource = nullptr;
+    HwlSubresource* target = nullptr;
+    FastClearedVolume(depth, resource, target);
+    if (!target) return;
     const ddi::Box corner{0, 0, 1, 8, 8, 2};
     ClearRecord record{.boxes = &corner, .format = DxgiFormat::R8G8B8A8Unorm, .boxCount = 1};
-    target.Clear(record);
+    target->Clear(record);
     device_.Call<LayerOp::Flush>({0});
     ExpectSlices(*resource, [](u32 z, u32 x, u32 y) { return z == 1 && x < 8 && y < 8 ? Texel{} : kClearTexel; });
   }
@@ -867,23 +878,19 @@ TEST_P(ColorFastClearsInTinyBuffers, KeepADrawOverTheClearWhenTheCpuExpandsThem)
 TEST_P(ColorFastClearsInTinyBuffers, KeepADrawThroughSomeSlicesOfAVolume) {
   for (const u32 depth : kVolumeDepths) {
     SCOPED_TRACE(testing::Message() << depth << " slices");
-    depth_ = depth;
-    Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
-    ASSERT_TRUE(resource);
-    auto& target = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
-    if (!target.ClearMask()) GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
-    ViewObject* whole = VolumeView(*resource, 0, depth_);
+    Resource* resource = nullptr;
+    HwlSubresource* target = nullptr;
+    FastClearedVolume(depth, resource, target);
+    if (!target) return;
     ViewObject* lastSlices = VolumeView(*resource, 1, 2);
     ShaderObject* vertex = Shader<LayerOp::CreateVertexShader>("vs");
     ShaderObject* pixel = Shader<LayerOp::CreatePixelShader>("ps");
-    ASSERT_TRUE(whole && lastSlices && vertex && pixel);
-    Clear(*whole);
-    ASSERT_TRUE(target.FastCleared());
+    ASSERT_TRUE(lastSlices && vertex && pixel);
     BindDrawState(lastSlices, kWidth, kHeight, vertex, pixel);
     device_.Call<LayerOp::DrawInstanced>({3, 1, 0, 0});
     device_.Call<LayerOp::Flush>({0});
     UnbindDrawState();
-    ASSERT_EQ(ClearMaskWord(target, 0), kCleared) << "the first slice was not bound";
+    ASSERT_EQ(ClearMaskWord(*target, 0), kCleared) << "the first slice was not bound";
     ExpectSlices(*resource, [](u32 z, u32 x, u32 y) {
       return z == 1 && (2 * x + 1) * kHeight < (2 * y + 1) * kWidth ? kDrawnTexel : kClearTexel;
     });

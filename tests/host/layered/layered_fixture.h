@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,6 +45,23 @@ class LayeredDeviceTestOf : public testing::TestWithParam<Param> {
     EXPECT_NE(resource, nullptr);
     if (resource) undo_.push_back([this, resource] { device_.Call<LayerOp::DestroyResource>({resource}); });
     return resource;
+  }
+
+  // A buffer of `bytes` that colour-target and UAV views reach, uploaded with `fill` in every byte; the upload is
+  // recorded, not yet flushed. Null, and the test failed, when it cannot be made.
+  Resource* FilledBuffer(u32 bytes, std::byte fill) {
+    const MipSize size{bytes, 1, 1, bytes, 1, 1};
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.dimension = ResourceDimension::Buffer;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = BindFlag::RenderTarget | BindFlag::UnorderedAccess;
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    Resource* buffer = CreateResource(request);
+    if (!buffer) return nullptr;
+    const std::vector<std::byte> filled(bytes, fill);
+    buffer->SubresourceAt(0).Upload({0, 0, 0, bytes, 1, 1}, filled.data(), bytes, bytes, false, 0);
+    return buffer;
   }
 
   // A shader-resource or render-target view.

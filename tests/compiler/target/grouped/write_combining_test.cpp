@@ -43,24 +43,41 @@ std::ostream& operator<<(std::ostream& out, const LeftWrite& write) {
 // A memory by element: the ring by dword, global memory by the dword offset of each element.
 using Ring = std::map<u32, Interpreter::MemoryElement>;
 
-struct RingProgram {
+// A program of one block, on a bench that runs its combining `step` only where asked to.
+struct CombiningProgram {
   std::optional<Bench> bench;
 
-  RingProgram(SCStage stage, bool combine) {
+  CombiningProgram(Option step, SCStage stage, bool combine) {
     using Options = std::initializer_list<Option>;
-    const Options step{Option::CombineOutputWrites};
-    combine ? bench.emplace(6, step, Options{}, stage) : bench.emplace(6, Options{}, step, stage);
+    const Options steps{step};
+    combine ? bench.emplace(6, steps, Options{}, stage) : bench.emplace(6, Options{}, steps, stage);
   }
+
+  // What the program's write `i` writes, in register `reg`: 10 (i + 1) + c in each channel c.
+  SCInst* Value(u32 i, i32 reg) {
+    SCInst* const value = bench->Op(IrOp::Mov, reg, kAllChannels, {});
+    const u32 first = 10 * (i + 1);
+    value->SetSrcLiteralInt(1, first, first + 1, first + 2, first + 3);
+    return value;
+  }
+
+  // The ring or the global memory, as `memory` reads it, once the program has run.
+  Ring Run(Ring (Interpreter::*memory)() const) const {
+    Interpreter interpreter(Machine{});
+    interpreter.Run(*bench->unit);
+    return (interpreter.*memory)();
+  }
+};
+
+struct RingProgram : CombiningProgram {
+  RingProgram(SCStage stage, bool combine) : CombiningProgram(Option::CombineOutputWrites, stage, combine) {}
 
   // The values and addresses come first, so that the writes stand next to each other.
   void Build(const std::vector<Write>& program) {
     std::vector<SCInst*> values, addresses;
     i32 reg = 1;
     for (u32 i = 0; i < program.size(); ++i) {
-      SCInst* const value = bench->Op(IrOp::Mov, reg++, kAllChannels, {});
-      const u32 first = 10 * (i + 1);
-      value->SetSrcLiteralInt(1, first, first + 1, first + 2, first + 3);
-      values.push_back(value);
+      values.push_back(Value(i, reg++));
       addresses.push_back(AddressOf(program[i], reg));
     }
     SCIlSymbol* const ring = bench->unit->symbols.GetOrCreate(RegType::Memory, 0);
@@ -99,11 +116,7 @@ struct RingProgram {
     return nullptr;
   }
 
-  Ring Run() const {
-    Interpreter interpreter(Machine{});
-    interpreter.Run(*bench->unit);
-    return interpreter.RingMemory();
-  }
+  Ring Run() const { return CombiningProgram::Run(&Interpreter::RingMemory); }
 
   std::vector<LeftWrite> LiveWrites() const {
     std::vector<LeftWrite> live;
@@ -197,14 +210,8 @@ std::ostream& operator<<(std::ostream& out, const LeftStore& store) {
   return out << "{offset " << store.offset << ", burst " << store.burst << "}";
 }
 
-struct MemoryProgram {
-  std::optional<Bench> bench;
-
-  explicit MemoryProgram(bool combine) {
-    using Options = std::initializer_list<Option>;
-    const Options step{Option::CombineMemoryWrites};
-    combine ? bench.emplace(6, step, Options{}, SCStage::Vertex) : bench.emplace(6, Options{}, step, SCStage::Vertex);
-  }
+struct MemoryProgram : CombiningProgram {
+  explicit MemoryProgram(bool combine) : CombiningProgram(Option::CombineMemoryWrites, SCStage::Vertex, combine) {}
 
   // The values and addresses come first, so that nothing but the stores stands between them; each store takes the
   // memory's state from the one before.
@@ -212,10 +219,7 @@ struct MemoryProgram {
     std::vector<SCInst*> values, addresses;
     i32 reg = 1;
     for (u32 i = 0; i < program.size(); ++i) {
-      SCInst* const value = bench->Op(IrOp::Mov, reg++, kAllChannels, {});
-      const u32 first = 10 * (i + 1);
-      value->SetSrcLiteralInt(1, first, first + 1, first + 2, first + 3);
-      values.push_back(value);
+      values.push_back(Value(i, reg++));
       SCInst* const address = SCCreateInst(*bench->unit, IrOp::Literal);
       address->SetDstReg(RegType::Literal, reg++);
       address->Literal().Set(0, IntLiteral(program[i].offset));
@@ -238,11 +242,7 @@ struct MemoryProgram {
     }
   }
 
-  Ring Run() const {
-    Interpreter interpreter(Machine{});
-    interpreter.Run(*bench->unit);
-    return interpreter.GlobalMemory();
-  }
+  Ring Run() const { return CombiningProgram::Run(&Interpreter::GlobalMemory); }
 
   std::vector<LeftStore> LiveStores() const {
     std::vector<LeftStore> live;

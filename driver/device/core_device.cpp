@@ -91,6 +91,10 @@ CoreDevice::~CoreDevice() {
   if (!IsShared()) (void)SetDisplayState({});
 }
 
+void CoreDevice::FinishCompileJobs() {
+  if (compilePool_) compilePool_->FinishJobs();
+}
+
 void CoreDevice::ReleaseDrawHelper() { drawHelper_.reset(); }
 
 HResult CoreDevice::InitMemoryManager() {

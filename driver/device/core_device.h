@@ -93,6 +93,9 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   ~CoreDevice() override;
 
   HResult Init();
+  // Before the device's destruction begins: a compile on a worker calls back into the whole device, so none may run
+  // while its derived parts go.
+  void FinishCompileJobs();
   HResult ResetState() override;
 
   const SettingsBlock& Settings() const;

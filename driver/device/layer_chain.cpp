@@ -24,7 +24,10 @@ void DdiDevice::DestroyLayerChain() {
 CoreDevice& DdiDevice::Core() const { return chain_->Core(); }
 
 LayerChain::~LayerChain() {
-  for (Owned<DdiLayer>& layer : layers_) layer.reset();
+  for (Owned<DdiLayer>& layer : layers_) {
+    if (layer && layer.get() == core_) core_->FinishCompileJobs();
+    layer.reset();
+  }
 }
 
 HResult LayerChain::Build(DdiDevice& device) {

@@ -77,8 +77,12 @@ bool CompilerPool::Compile(const sc::SCCompileInput& input, sc::SCShaderResult& 
 }
 
 void CompilerPool::Trim() {
-  if (AsyncCompileThreadPool* threads = AsyncThreadPool()) threads->Drain();
+  FinishJobs();
   DestroyIdle(config_.lazyCompilers ? 0 : 1);
+}
+
+void CompilerPool::FinishJobs() {
+  if (AsyncCompileThreadPool* threads = AsyncThreadPool()) threads->Drain();
 }
 
 void CompilerPool::DestroyIdle(size_t keep) {

@@ -25,6 +25,8 @@ class CompilerPool {
   [[nodiscard]] bool Compile(const sc::SCCompileInput& input, sc::SCShaderResult& result);
   // Finishes the queued jobs, and destroys idle instances.
   void Trim();
+  // Returns once no job is queued or running.
+  void FinishJobs();
 
   // Starts the workers unless they run. Null when compiles are synchronous, which a failed start makes them.
   AsyncCompileThreadPool* StartAsyncThreadPool();

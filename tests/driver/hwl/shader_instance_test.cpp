@@ -1,5 +1,6 @@
 // Shader objects of the hardware layer: their instances, compiled now or on the compile workers, and the cache that
 // holds them.
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -193,8 +194,10 @@ class AsyncCompileTest : public HwlDriver, public testing::Test {
   void HoldCompilers() {
     for (sc::SCCompiler*& compiler : held_) ASSERT_NE(compiler = Pool().AcquireCompiler(), nullptr);
   }
-  void ReleaseCompilers() {
-    for (sc::SCCompiler*& compiler : held_) Pool().ReleaseCompiler(std::exchange(compiler, nullptr));
+  void ReleaseCompilers() { ReleaseCompilers(Pool()); }
+  // Into a pool that the caller found while the device stood.
+  void ReleaseCompilers(HwlCompilerPool& pool) {
+    for (sc::SCCompiler*& compiler : held_) pool.ReleaseCompiler(std::exchange(compiler, nullptr));
   }
 
  private:
@@ -245,6 +248,27 @@ TEST_F(AsyncCompileTest, DestroyingAShaderTakesBackItsQueuedJob) {
   other.reset();
   ReleaseCompilers();
   shader.reset();
+}
+
+// A device destroyed while a worker's compile waits for a compiler lets it finish before any part of the device goes:
+// the compile calls back into the device for its code memory.
+TEST_F(AsyncCompileTest, ADeviceLetsTheRunningCompileFinishBeforeItGoes) {
+  const std::vector<u32> il = VertexShaderIl({{4, 0}});
+  HwlCompilerPool& pool = Pool();
+  HoldCompilers();
+  // The worker has taken the job of the device's default pixel program; the vertex program's is taken back.
+  Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Vertex, {.il = il});
+  ASSERT_TRUE(shader);
+  shader.reset();
+  std::atomic<u32> submitted = 0;
+  kernel.SetSubmissionObserver([&](const gpu::Submission&) { ++submitted; });
+  std::thread destroyer([&] { DestroyDevice(); });
+  std::this_thread::sleep_for(20ms);
+  const u32 whileCompiling = submitted;
+  ReleaseCompilers(pool);
+  destroyer.join();
+  EXPECT_EQ(whileCompiling, 0u) << "the device's last commands left while a compile ran";
+  EXPECT_NE(submitted, 0u);
 }
 
 // The draw that needs a program still compiling on the worker waits for it, and points the vertex stage at its code.

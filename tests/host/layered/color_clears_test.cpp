@@ -301,7 +301,8 @@ TEST_P(ColorClears, ABufferHoldsTheColourInTheViewsElementsAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "format " << u32(c.format) << ", elements " << c.firstElement << " + "
                                     << c.elementCount << (c.rect ? ", a rectangle" : ""));
-    Resource* buffer = FilledBuffer(kBufferBytes, kKept);
+    const std::vector<std::byte> kept(kBufferBytes, kKept);
+    Resource* buffer = UploadedBuffer(kept, BindFlag::RenderTarget | BindFlag::UnorderedAccess);
     ASSERT_NE(buffer, nullptr);
     device_.Call<LayerOp::Flush>({0});
     ViewObject* view = View(ViewKind::RenderTarget, {buffer, c.format, ViewDimension::Buffer, 0, 1, 0, 1,
@@ -314,7 +315,7 @@ TEST_P(ColorClears, ABufferHoldsTheColourInTheViewsElementsAlone) {
     const u32 bytes = u32(c.element.size());
     const u32 first = c.firstElement + (c.rect ? u32(c.rect->left) : 0);
     const u32 end = c.firstElement + (c.rect ? u32(c.rect->right) : c.elementCount);
-    std::vector<std::byte> expected(kBufferBytes, kKept);
+    std::vector<std::byte> expected = kept;
     for (u32 element = first; element < end; ++element) {
       std::memcpy(&expected[element * bytes], c.element.data(), bytes);
     }

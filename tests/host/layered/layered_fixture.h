@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -47,20 +48,19 @@ class LayeredDeviceTestOf : public testing::TestWithParam<Param> {
     return resource;
   }
 
-  // A buffer of `bytes` that colour-target and UAV views reach, uploaded with `fill` in every byte; the upload is
-  // recorded, not yet flushed. Null, and the test failed, when it cannot be made.
-  Resource* FilledBuffer(u32 bytes, std::byte fill) {
-    const MipSize size{bytes, 1, 1, bytes, 1, 1};
+  // A buffer that holds `bytes` once its upload, recorded and not yet flushed, runs. Null, and the test failed, when it
+  // cannot be made.
+  Resource* UploadedBuffer(std::span<const std::byte> bytes, Flags<BindFlag> binds) {
+    const u32 size = u32(bytes.size());
+    const MipSize mip{size, 1, 1, size, 1, 1};
     ResourceCreateRequest request{};
-    request.mipSizes = &size;
+    request.mipSizes = &mip;
     request.dimension = ResourceDimension::Buffer;
     request.usage = ToUnderlying(ResourceUsage::Default);
-    request.bindFlags = BindFlag::RenderTarget | BindFlag::UnorderedAccess;
+    request.bindFlags = binds;
     request.mipLevels = request.arraySize = request.sampleCount = 1;
     Resource* buffer = CreateResource(request);
-    if (!buffer) return nullptr;
-    const std::vector<std::byte> filled(bytes, fill);
-    buffer->SubresourceAt(0).Upload({0, 0, 0, bytes, 1, 1}, filled.data(), bytes, bytes, false, 0);
+    if (buffer) buffer->SubresourceAt(0).Upload({0, 0, 0, size, 1, 1}, bytes.data(), size, size, false, 0);
     return buffer;
   }
 

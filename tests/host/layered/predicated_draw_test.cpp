@@ -130,20 +130,15 @@ class PredicatedDraws : public LayeredDeviceTest {
 
   // A buffer that holds `bytes`. A tiled one has one tile, mapped to a pool of its own and written through the tiles.
   Resource* Buffer(std::span<const std::byte> bytes, Flags<BindFlag> bind, bool tiled = false) {
-    const u32 size = tiled ? u32(kTileBytes) : u32(bytes.size());
-    const MipSize mip{size, 1, 1, size, 1, 1};
+    if (!tiled) return UploadedBuffer(bytes, bind);
+    const MipSize mip{u32(kTileBytes), 1, 1, u32(kTileBytes), 1, 1};
     ResourceCreateRequest request{};
     request.mipSizes = &mip;
     request.dimension = ResourceDimension::Buffer;
     request.usage = ToUnderlying(ResourceUsage::Default);
     request.bindFlags = bind;
-    request.miscFlags.Set(ResourceMiscFlag::Tiled, tiled);
+    request.miscFlags.Set(ResourceMiscFlag::Tiled);
     request.mipLevels = request.arraySize = request.sampleCount = 1;
-    if (!tiled) {
-      Resource* buffer = CreateResource(request);
-      if (buffer) buffer->SubresourceAt(0).Upload({0, 0, 0, size, 1, 1}, bytes.data(), size, size, false, 0);
-      return buffer;
-    }
     ResourceCreateRequest poolRequest{};
     const MipSize poolSize{u32(kTileBytes), 1, 1, u32(kTileBytes), 1, 1};
     poolRequest.mipSizes = &poolSize;

@@ -421,8 +421,11 @@ void HwlPipelineManager::CommitBindings(bool cheap) {
     deviceSlots_.fill(~u64{0});
     changedStages_.set();
   }
+  // A ring that found no memory is asked for again at every commit, before the rings' table is copied.
+  const bool ringsLackedMemory = rings_->LacksMemory();
+  if (ringsLackedMemory && rings_->UpdateAll()) DeviceSlots(TableType::Rings) = ~u64{0};
   // After a failure everything is tried again.
-  if (cheap && !uploadFailed_) {
+  if (cheap && !uploadFailed_ && !ringsLackedMemory) {
     if (dirty_.Has(SampleData)) UploadStageData();
     ReserveStreamSpace();
   } else {
@@ -434,6 +437,8 @@ void HwlPipelineManager::CommitBindings(bool cheap) {
     dirty_.Clear(SampleData);
     dirty_ |= std::exchange(failedUploads_, {});
   }
+  // A stage given a ring without memory would run past its end.
+  if (rings_->LacksMemory()) uploadFailed_ = true;
   const bool tessellation = mode_.Has(StageMode::Tessellation);
   std::bitset<kStageCodeCount> unplaced;
   const auto update = [&](StageCode stage, const ShaderInstance* instance, bool active) {

@@ -46,7 +46,8 @@ bool ShaderRing::Update() {
     Reference();
   }
   WriteRegisters();
-  needsRewrite_ = needsRealloc_ = false;
+  needsRewrite_ = false;
+  needsRealloc_ = lacksMemory_;
   return rewrites;
 }
 
@@ -58,6 +59,7 @@ void ShaderRing::Reallocate() {
                                   .segments = UnpackSegmentList(settings_.ringSegmentList)};
   descriptor.flags.Set(AllocationFlag::Standalone, kStandaloneRings.Get(settings_.depthCompressionKinds));
   if (descriptor.size != 0) allocation_ = CreateAllocation(stream_.Device().Memory(), descriptor);
+  lacksMemory_ = descriptor.size != 0 && !allocation_;
 }
 
 void ShaderRing::Reference() {
@@ -254,6 +256,12 @@ bool ShaderRingSet::UpdateAll() {
   bool rewritten = false;
   ForEach([&](ShaderRing& ring) { rewritten |= ring.Update(); });
   return rewritten;
+}
+
+bool ShaderRingSet::LacksMemory() {
+  bool lacks = false;
+  ForEach([&](const ShaderRing& ring) { lacks |= ring.LacksMemory(); });
+  return lacks;
 }
 
 void ShaderRingSet::ReferenceAll() {

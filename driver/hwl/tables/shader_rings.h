@@ -27,8 +27,11 @@ class ShaderRing {
   void Resize(u32 sizeBasis);
   u32 SizeBasis() const { return sizeBasis_; }
 
-  // True when the descriptors were written anew. A ring that gets no memory describes none.
+  // True when the descriptors were written anew. A ring that gets no memory describes none, and asks for it again at
+  // the next update.
   bool Update();
+  // Whether the last update found no memory for the ring.
+  bool LacksMemory() const { return lacksMemory_; }
   virtual void WriteRegisters() = 0;
   void Reference();
   void Release();
@@ -66,6 +69,7 @@ class ShaderRing {
   HwlResourceTable& table_;
   AllocationPtr allocation_;
   u32 sizeBasis_ = 0;
+  bool lacksMemory_ = false;
 };
 
 // Scratch memory, a piece for each wave.
@@ -148,6 +152,8 @@ class ShaderRingSet {
   void RewriteAll();
   // True when some ring's descriptors were written anew.
   bool UpdateAll();
+  // Whether some ring found no memory at its last update: the stages that run must not be given it.
+  bool LacksMemory();
   void ReferenceAll();
   void ReleaseAll();
   // The compute stage's scratch memory; empty while there is none.

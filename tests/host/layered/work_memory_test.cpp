@@ -82,47 +82,54 @@ TEST_P(WorkMemory, WorkWhoseMemoryRunsOutIsDroppedAndReported) {
   }
 }
 
-// Each call of the draw fails alone in turn, on a new device each time: the allocation of the pixel program's variant
-// for the target of 32-bit floats among them, and its mapping. A draw that could not be made is dropped and reported,
-// and nothing of it reaches the GPU; the same draw again on the same state, with every call answering, gives the
-// job's results.
+// The instructions that the GPU runs for the job, whose results are checked.
+u64 InstructionsOf(Kernel& kernel, LayeredDevice& device, const Job& job, const WorkHooks& hooks) {
+  kernel.TakeGpuStatistics();
+  if (const std::optional<JobResults> results = TryJob(device, job, hooks)) CheckResults(job, *results);
+  return kernel.TakeGpuStatistics().Sum().Instructions();
+}
+
+// Each call of the draw fails alone in turn, on a new device each time: the allocations of the pixel program's variant
+// for a target of 32-bit floats and of the rings between the vertex and geometry stages among them, and their
+// mappings. A draw that could not be made is dropped and reported, and nothing of it reaches the GPU; the same draw
+// made again on the same state, with every call answering, gives the job's results.
 TEST_P(WorkMemory, ADrawWhoseCallFailsAloneIsDroppedAndTheNextOneDraws) {
-  const Job job = ReadJob(test::TestFile("jobs/instancing.json"));
-  u32 dropped = 0;
-  for (u32 n = 1;; ++n) {
-    SCOPED_TRACE(testing::Message() << "call " << n);
-    bool failed = false;
-    std::vector<HResult> reported;
-    u64 instructions = 0;
-    {
+  for (const char* name : {"instancing", "geometry"}) {
+    const Job job = ReadJob(test::TestFile(std::string("jobs/") + name + ".json"));
+    const auto onNewDevice = [&](const WorkHooks& hooks) {
       LayeredDevice device{adapter_};
-      const WorkHooks hooks{.before =
-                                [&] {
-                                  device.Call<LayerOp::Flush>({0});
-                                  kernel_.TakeGpuStatistics();
-                                  kernel_.FailCall(n);
-                                },
-                            .after =
-                                [&] {
-                                  failed = kernel_.HasFailedCall();
-                                  kernel_.FailCall(0);
-                                  reported = device.TakeReportedErrors();
-                                  device.Call<LayerOp::Flush>({0});
-                                  instructions = kernel_.TakeGpuStatistics().Sum().Instructions();
-                                },
-                            .again = true};
-      if (const std::optional<JobResults> results = TryJob(device, job, hooks)) CheckResults(job, *results);
-      // A failure that the driver got over, by asking again, draws.
-      EXPECT_EQ(instructions == 0, !reported.empty());
-      EXPECT_EQ(std::ranges::count(reported, HResult::OutOfMemory), std::ssize(reported));
-      EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
+      return InstructionsOf(kernel_, device, job, hooks);
+    };
+    const u64 once = onNewDevice({}), twice = onNewDevice({.again = true});
+    ASSERT_GT(twice, once) << name;
+    u32 dropped = 0;
+    for (u32 n = 1;; ++n) {
+      SCOPED_TRACE(testing::Message() << name << ", call " << n);
+      bool failed = false;
+      std::vector<HResult> reported;
+      u64 instructions = 0;
+      {
+        LayeredDevice device{adapter_};
+        const WorkHooks hooks{.before = [&] { kernel_.FailCall(n); },
+                              .after =
+                                  [&] {
+                                    failed = kernel_.HasFailedCall();
+                                    kernel_.FailCall(0);
+                                    reported = device.TakeReportedErrors();
+                                  },
+                              .again = true};
+        instructions = InstructionsOf(kernel_, device, job, hooks);
+        EXPECT_EQ(instructions, reported.empty() ? twice : once);
+        EXPECT_EQ(std::ranges::count(reported, HResult::OutOfMemory), std::ssize(reported));
+        EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
+      }
+      EXPECT_EQ(kernel_.LiveObjects(), std::vector<std::string>());
+      if (!failed) break;
+      dropped += reported.empty() ? 0 : 1;
+      ASSERT_LT(n, kMostAllocations) << "the draw never succeeds";
     }
-    EXPECT_EQ(kernel_.LiveObjects(), std::vector<std::string>());
-    if (!failed) break;
-    dropped += reported.empty() ? 0 : 1;
-    ASSERT_LT(n, kMostAllocations) << "the draw never succeeds";
+    EXPECT_GT(dropped, 0u) << name;
   }
-  EXPECT_GT(dropped, 0u);
 }
 
 QOR_ON_EACH_CHIP(WorkMemory);

@@ -670,9 +670,12 @@ TEST(EarlierImages, GeometryVerticesLeaveIntoTheRingWhereTheirEmitsCountedThem) 
     struct Case {
       bool secondInIf, optimised, namesStream;
     };
-    for (const auto& [secondInIf, optimised, namesStream] :
-         {Case{false, true, false}, {false, false, false}, {true, true, false}, {true, false, false},
-          {false, true, true}, {true, false, true}}) {
+    for (const auto& [secondInIf, optimised, namesStream] : {Case{false, true, false},
+                                                             {false, false, false},
+                                                             {true, true, false},
+                                                             {true, false, false},
+                                                             {false, true, true},
+                                                             {true, false, true}}) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << (secondInIf ? ", in an if" : "")
                                       << (optimised ? ", optimised" : "") << (namesStream ? ", a named stream" : ""));
       const std::vector<u32> program = earlier::GeometryProgram(secondInIf, namesStream);
@@ -769,6 +772,14 @@ TEST(EarlierImages, DeclaredRegistersNearTheLimitLeaveForTheirArrayTogether) {
   }
 }
 
+// Compiles a pixel program within the register pool, with the result's record for its pixel words.
+std::optional<exec::ProgramImage> CompilePixelProgram(TestCompiler& compiler, std::span<const u32> program,
+                                                      u32 generation, SCClassicStageResult& record) {
+  compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+  compiler.result.classicStage = &record;
+  return CompileToImage(compiler, program, generation);
+}
+
 // Compiles a pixel program within the register pool for each earlier generation, and hands `check` the image and the
 // result's record of its pixel words.
 void ForEachPixelImage(
@@ -778,9 +789,7 @@ void ForEachPixelImage(
     SCOPED_TRACE(testing::Message() << "generation " << generation);
     TestCompiler compiler(generation, SCStage::Pixel);
     SCClassicStageResult record{};
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    compiler.result.classicStage = &record;
-    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+    const std::optional<exec::ProgramImage> image = CompilePixelProgram(compiler, program, generation, record);
     ASSERT_TRUE(image);
     check(*image, record);
   }

@@ -14,6 +14,9 @@ struct OperandDimension {
   u32 number = 0;
   std::span<const u32> relative;  // a whole source operand in IndexMode::Relative, one word in AddressRelative
   u32 offset = 0;
+
+  // The index of a dimension that names it directly: its offset word where it has one, else its number.
+  constexpr u32 DirectIndex() const { return token.HasOffset() ? offset : number; }
 };
 
 struct Operand {

@@ -50,7 +50,14 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
       "export_chain.gs.dxbc", "gs_adjacency.gs.dxbc", "gs_instances.gs.dxbc", "gs_lines.gs.dxbc", "gs_sparse.gs.dxbc",
       "tess_geometry.gs.dxbc",
       // Their derivatives are fetches.
-      "derivatives.ps.dxbc", "discard_in_loop.ps.dxbc"};
+      "derivatives.ps.dxbc", "discard_in_loop.ps.dxbc",
+      // Each reads its constants through a range of buffers, at registers that the program names.
+      "branches.cs.dxbc", "edges_carry_uaddc.cs.dxbc", "edges_carry_uaddc.ps.dxbc", "edges_carry_umul.cs.dxbc",
+      "edges_carry_usubb.cs.dxbc", "edges_float.cs.dxbc", "edges_float.ps.dxbc", "edges_flow.cs.dxbc",
+      "edges_flow.ps.dxbc", "edges_integer.cs.dxbc", "edges_integer.ps.dxbc", "gravity.cs.dxbc", "half_select.cs.dxbc",
+      "integer_division.cs.dxbc", "lit_sphere.ps.dxbc", "live_across_branches.cs.dxbc", "long_branches.cs.dxbc",
+      "loop_spills.cs.dxbc", "partial_load.cs.dxbc", "root_arguments.cs.dxbc", "sha256.cs.dxbc",
+      "textured_quad.vs.dxbc", "uniform_branch_joins.ps.dxbc"};
   u32 compiled = 0, checked = 0;
   for (const std::filesystem::path& path : test::TestFiles("jobs", ".dxbc")) {
     const dxbc::Container shader = test::LoadDxbc(path);

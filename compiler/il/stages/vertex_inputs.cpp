@@ -12,7 +12,7 @@ bool IsComputed(const il::OperandDimension& dimension) { return dimension.token.
 
 u32 ConstantIndexOf(const il::OperandDimension& dimension) {
   if (IsComputed(dimension)) return kMaxStageRegisters;
-  return dimension.token.HasOffset() ? dimension.offset : dimension.number;
+  return dimension.DirectIndex();
 }
 
 // Of the vertex in the export ring, in dwords.

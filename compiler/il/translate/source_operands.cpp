@@ -40,7 +40,7 @@ RegType NoteLoopIndexing(Context& context, RegType indexed) {
 SCIlSymbol* IndexByLoopCounter(Context& context, const il::Operand& operand) {
   const RegType type = NoteLoopIndexing(context, MapIlRegisterType(context, operand.Type()));
   SCIlSymbol* const access = context.Symbol(type, i32(++context.indexedAccessCount));
-  access->indexBase = operand.first.token.HasOffset() ? operand.first.offset : operand.first.number;
+  access->indexBase = operand.first.DirectIndex();
 
   SCInst* const read = context.NewInst(IrOp::LoopIndexedRead, access, {context.Symbol(RegType::Loop)});
   if (SCLoopHeaderBlock* const loop = context.InnermostLoop()) {
@@ -268,7 +268,7 @@ SCIlSource DecodeSrcOperand(Context& context, u32 index) {
 
 SCIlSource DecodeIndex(Context& context, const il::OperandDimension& dimension, u32 shift) {
   if (dimension.token.Mode() != IndexMode::Relative) {
-    return IntLiteral((dimension.token.HasOffset() ? dimension.offset : dimension.number) << shift);
+    return IntLiteral(dimension.DirectIndex() << shift);
   }
   SCIlSource index = DecodeSource(context, il::ParseRelativeIndex(dimension), Negation::Integer).Channel(kX);
   index = WithoutModifiers(context, index);

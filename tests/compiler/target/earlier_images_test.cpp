@@ -271,6 +271,11 @@ TEST(EarlierImages, QuotientsBitFieldsAndHalvesRunToTheExportsOfTheirMiddleIr) {
   RunToTheExports(earlier::QuotientsFieldsAndHalvesProgram(), kRegisterPool);
 }
 
+// A read through a range of constant buffers at a known register reads the hardware buffer of that register.
+TEST(EarlierImages, ReadsThroughRangesOfConstantBuffersRunToTheExportsOfTheirMiddleIr) {
+  RunToTheExports(earlier::RangeReadsProgram(), kRegisterPool);
+}
+
 // Without folding into ALU clauses, every push, else, pop and exit is a word of its own.
 TEST(EarlierImages, NestedIfsAndLoopsRunWithStackOperationsInWordsOfTheirOwn) {
   using grouped::CfCode;

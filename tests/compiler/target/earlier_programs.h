@@ -482,8 +482,8 @@ inline std::vector<u32> RemaindersAndUnsignedConversionsProgram() {
 }
 
 // The quotients, the bit-field operations and the half-to-float conversion, each on every channel:
-//   o0 = cb0[0] / (cb0[1] & 7) (unsigned);  o1 = ubfe(cb0[0], offset cb0[2], width cb0[1]) ^ ibfe(cb0[1], cb0[0], cb0[2]);
-//   o2 = bitselect(cb0[0], cb0[1], cb0[2]);  o3 = (cb0[0].xy / cb0[1].xy, half-to-float(cb0[2].zw & 0x7BFF)),
+//   o0 = cb0[0] / (cb0[1] & 7) (unsigned);  o1 = ubfe(cb0[0], offset cb0[2], width cb0[1]) ^ ibfe(cb0[1], cb0[0],
+//   cb0[2]); o2 = bitselect(cb0[0], cb0[1], cb0[2]);  o3 = (cb0[0].xy / cb0[1].xy, half-to-float(cb0[2].zw & 0x7BFF)),
 // the mask keeping every half finite.
 inline std::vector<u32> QuotientsFieldsAndHalvesProgram() {
   const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
@@ -507,6 +507,46 @@ inline std::vector<u32> QuotientsFieldsAndHalvesProgram() {
       .Add(Opcode::And, {IlDst(kHalves), Constant(2), Literal(1)})
       .Add(Opcode::F16ToF32, {IlDst(kMixed, il::kMaskZ | il::kMaskW), Temp(kHalves)})
       .Add(Opcode::Mov, {Output(3), Temp(kMixed)})
+      .Finish();
+}
+
+// A range of constant buffers: its declaration with the buffers and the constants of each, and a read of element
+// `element` of the buffer at register `reg`, or at a register chosen by x of r0 with `atRunTime`.
+inline IlWords RangeDeclaration(u32 range, u32 buffers, u32 constants) {
+  using il::OperandToken;
+  return {OperandToken(il::RegType::BoundConstantBuffer, range).Word() | OperandToken::kHasOffset(1) |
+              OperandToken::kHasSecondDimension(1),
+          buffers, OperandToken(il::RegType::BoundConstantBuffer, range).Word() | OperandToken::kHasOffset(1),
+          constants};
+}
+inline IlWords RangeRead(u32 range, u32 reg, u32 element, bool atRunTime = false) {
+  using il::OperandToken;
+  IlWords words{OperandToken(il::RegType::BoundConstantBuffer, range).Word() | OperandToken::kHasModifier(1) |
+                    OperandToken::kHasSecondDimension(1) | OperandToken::kHasOffset(1) |
+                    OperandToken::kIndexMode(u32(atRunTime ? il::IndexMode::Relative : il::IndexMode::Direct)),
+                kXyzw};
+  if (atRunTime) {
+    const IlWords index = Temp(0, kXxxx);
+    words.insert(words.end(), index.begin(), index.end());
+  }
+  for (const u32 word :
+       {reg, OperandToken(il::RegType::BoundConstantBuffer, range).Word() | OperandToken::kHasOffset(1), element}) {
+    words.push_back(word);
+  }
+  return words;
+}
+
+// Reads through two ranges of constant buffers, each at the register of the buffer that it reads: b1 and b3 in a
+// range of three from b1, b2 in a range of one:
+//   o0 = cb1[0] + cb2[1];  o1 = cb3[2] ^ cb1[3], in integers, whose results the hardware does not flush
+inline std::vector<u32> RangeReadsProgram() {
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclConstantBuffer, {RangeDeclaration(2, 3, 4)})
+      .Add(Opcode::DclConstantBuffer, {RangeDeclaration(5, 1, 4)})
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::IAdd, {Output(0), RangeRead(2, 1, 0), RangeRead(5, 2, 1)})
+      .Add(Opcode::Xor, {Output(1), RangeRead(2, 3, 2), RangeRead(2, 1, 3)})
       .Finish();
 }
 

@@ -128,6 +128,32 @@ TEST(EarlierRoad, ProgramsKeepTheirResultsThroughTheStagesBeforeCodeGeneration) 
   }
 }
 
+// These generations have no descriptor tables: a read through a range names the buffer of its register, and a
+// register chosen at run time has no buffer that a constant window or fetch could name.
+TEST(EarlierRoad, ReadsThroughRangesNameTheBuffersOfTheirRegisters) {
+  for (const u32 generation : kEarlierGenerations) {
+    TestCompiler compiler(generation, SCStage::Vertex);
+    ASSERT_EQ(compiler.RunThrough(RangeReadsProgram(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    std::multiset<u32> buffers;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        EXPECT_FALSE(inst->Is(IrOp::FetchDescriptor351)) << PrintUnit(compiler->Unit());
+        if (inst->Is(IrOp::LoadConstant)) buffers.insert(inst->Memory().buffer);
+      }
+    }
+    EXPECT_EQ(buffers, (std::multiset<u32>{1, 1, 2, 3}));
+    EXPECT_EQ(compiler->Result().usage.constantBuffers, 0b1110u);
+
+    const std::vector<u32> chosenAtRunTime = test::IlBuilder(SCStage::Vertex)
+                                                 .Add(Opcode::DclConstantBuffer, {RangeDeclaration(2, 3, 4)})
+                                                 .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+                                                 .Add(Opcode::Mov, {Output(0), RangeRead(2, 1, 0, true)})
+                                                 .Finish();
+    EXPECT_EQ(compiler.RunThrough(chosenAtRunTime, "TranslateProgram"), SCError::Unsupported);
+    EXPECT_EQ(compiler->LastFailure(), "Unsupported: a constant buffer of a range chosen at run time");
+  }
+}
+
 // The road hands back an image, with the optimiser and without: it ends with its one end mark, and the executor takes
 // it whole.
 TEST(EarlierRoad, HandsBackAnImageThatTheExecutorTakes) {

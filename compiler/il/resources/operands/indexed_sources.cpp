@@ -30,6 +30,19 @@ Memory LoadCbrSelector(Context& context, const il::Operand& operand) {
   return {selector, 0};
 }
 
+// The earlier generations have no descriptor tables: each constant buffer is bound to the hardware buffer of its
+// register, the index that a read through a range names. A read at a known register is then a plain read of that
+// buffer. Their constant windows and fetches name a fixed buffer and cannot take one from a register, so a buffer that
+// the program chooses at run time has no reading there.
+Memory ReadRangeBuffer(Context& context, const il::Operand& operand) {
+  if (operand.first.token.Mode() == IndexMode::Relative) {
+    context.compiler.Fail(SCError::Unsupported, "a constant buffer of a range chosen at run time");
+  }
+  const u32 buffer = operand.first.DirectIndex();
+  NoteBufferRead(context, buffer);
+  return {context.Symbol(RegType::ConstBuffer, i32(buffer)), buffer};
+}
+
 Memory LoadBufferSelector(Context& context, const il::Operand& operand) {
   if (operand.Type() == il::RegType::ConstantBuffer) {
     context.compiler.Result().usage.constantBuffers |= LowMask(kIndexableBuffers);
@@ -44,7 +57,7 @@ Memory ChooseMemory(Context& context, const il::Operand& operand) {
   const u32 number = operand.first.number;
   if (operand.Type() == il::RegType::BoundConstantBuffer) {
     if (!hasTwoDimensions) context.compiler.Fail(SCError::InvalidAddressing);
-    return LoadCbrSelector(context, operand);
+    return context.compiler.UsesClassicTarget() ? ReadRangeBuffer(context, operand) : LoadCbrSelector(context, operand);
   }
   if (hasTwoDimensions && operand.first.token.Mode() == IndexMode::Relative)
     return LoadBufferSelector(context, operand);

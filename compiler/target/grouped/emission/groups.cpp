@@ -173,10 +173,10 @@ void SCCodeGeneratorClassic::EmitLeadWord() {
 // Whether the group must open a clause of its own: it says so, it does not fit the open clause's words, or one of its
 // members needs a clause of another kind or finds the fetch clause full.
 bool SCCodeGeneratorClassic::GroupBreaksClause(const std::vector<SCInst*>& members) {
-  SCInst& lead = *members.front();
-  if (lead.Has(InstFlag::GroupStart)) return true;
-  if (IsDeclaration(lead) && std::any_of(members.begin(), members.end(),
-                                         [](SCInst* m) { return m->IsLive() && m->Has(InstFlag::GroupStart); })) {
+  // The scheduler marks the member that it placed first, which need not lead the group's instructions.
+  if (members.front()->Has(InstFlag::GroupStart) || std::any_of(members.begin(), members.end(), [](SCInst* m) {
+        return m->IsLive() && m->Has(InstFlag::GroupStart);
+      })) {
     return true;
   }
   if (clauseKind == ClauseKind::AluWithWindows &&

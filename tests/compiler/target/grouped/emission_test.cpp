@@ -361,6 +361,24 @@ TEST(ClassicEmission, AMoveToItsOwnRegisterLeavesNoGroupUnlessItMustStay) {
   }
 }
 
+// The scheduler marks the clause start on the member that it placed first, which need not lead the group's
+// instructions: the whole group opens the clause.
+TEST(ClassicClauses, AGroupWhoseLaterMemberStartsAClauseOpensIt) {
+  for (u32 generation : {1u, 6u}) {
+    Bench bench(generation, {}, {Option::MergeAluClauses});
+    SCInst* const r0 = bench.InRegister(0);
+    bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u), {r0, r0});
+    bench.Op(IrOp::FMul, 2, ChannelSet::Of(0u), {r0, r0}, true);
+    bench.Op(IrOp::FAdd, 3, ChannelSet::Of(1u), {r0, r0})->Set(InstFlag::GroupStart);
+    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    ASSERT_EQ(program.cf.size(), 2u);
+    ASSERT_EQ(program.cf[1].groups.size(), 1u);
+    EXPECT_EQ(program.cf[1].groups[0].words.size(), 2u);
+  }
+}
+
 // Clauses of 100 and 28 words merge into one control word of 128; one more word needs a word of its own.
 TEST(ClassicClauses, AluClausesMergeUpToTheirWordLimit) {
   for (u32 second : {28u, 29u}) {

@@ -104,7 +104,10 @@ bool BlitClient::GenerateMips(const ViewObject& view) {
       surfaces[level + desc.mipCount * slice] = DescribeSubresource(subresource);
     }
   }
-  BlitMipRequest request{.flags = BlitMipFlag::Bilinear,
+  // Each level is drawn from the one above it under the device's predicate, if one is bound.
+  Flags<BlitMipFlag> flags = BlitMipFlag::Bilinear;
+  flags.Set(BlitMipFlag::Predicated, device_.IsPredicated());
+  BlitMipRequest request{.flags = flags,
                          .slicesPerLevel = desc.sliceCount,
                          .levelCount = desc.mipCount,
                          .surfaces = {surfaces.data(), surfaces.size()}};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <tuple>
 #include <vector>
@@ -28,8 +29,10 @@ using Statistics = std::array<u64, 11>;
 class PredicatedDraws : public LayeredDeviceTest {
  protected:
   // The predicate is always made over textured_blend_depth; `drawn` is the job that it predicates.
-  explicit PredicatedDraws(const char* drawn = kPredicateJob)
-      : predicateJob_(ReadJob(test::TestFile(kPredicateJob))), job_(ReadJob(test::TestFile(drawn))) {}
+  explicit PredicatedDraws(const char* drawn = kPredicateJob, bool tinyBuffers = false)
+      : predicateJob_(ReadJob(test::TestFile(kPredicateJob))),
+        job_(ReadJob(test::TestFile(drawn))),
+        tinyBuffers_(tinyBuffers) {}
   ~PredicatedDraws() override {
     DestroyAll();
     EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
@@ -250,26 +253,230 @@ class PredicatedDraws : public LayeredDeviceTest {
     }
   }
 
+  struct TextureDesc {
+    DxgiFormat format = DxgiFormat::R8G8B8A8Unorm;
+    Flags<BindFlag> bind = BindFlag::ShaderResource;
+    u32 samples = 1;
+    bool tiled = false;
+    u32 mips = 1;
+  };
+  static constexpr u32 kSide = 64;
+
+  // A square texture whose stored bytes are `seed`'s own. A tiled one has all its tiles mapped to a pool of its own.
+  Resource* Texture(const TextureDesc& desc, u32 seed) {
+    Vector<MipSize> sizes;
+    BuildMipSizeList(1, desc.mips, kSide, kSide, 1, sizes);
+    ResourceCreateRequest request{};
+    request.mipSizes = sizes.begin();
+    request.dimension = ResourceDimension::Texture2D;
+    request.format = desc.format;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = desc.bind;
+    request.miscFlags.Set(ResourceMiscFlag::Tiled, desc.tiled);
+    request.mipLevels = desc.mips;
+    request.arraySize = 1;
+    request.sampleCount = desc.samples;
+    Resource* texture = CreateResource(request);
+    if (!texture) return nullptr;
+    if (desc.tiled && !MapEveryTile(texture)) return nullptr;
+    for (u32 mip = 0; mip < desc.mips; ++mip) {
+      Subresource& subresource = texture->SubresourceAt(mip);
+      if (desc.samples > 1 || desc.tiled) {
+        auto& hwl = static_cast<HwlDevice&>(device_.Device().Core());
+        const u32 dwords = u32(StoredBytes(subresource).size() / 4);
+        EXPECT_TRUE(
+            hwl.FillMemory(*subresource.Allocation(), u32(subresource.Layout().offset), 0x01030507u * seed, dwords));
+      } else {
+        const u32 side = kSide >> mip;
+        const std::vector<std::byte> texels = Pattern(side * side * 4, seed + mip);
+        UpdateSubresourceArgs upload{texture, mip, nullptr, texels.data(), side * 4, side * side * 4, 0};
+        device_.Call<LayerOp::UpdateSubresource>({&upload});
+      }
+    }
+    return texture;
+  }
+
+  bool MapEveryTile(Resource* resource) {
+    ResourceCreateRequest poolRequest{};
+    const u32 bytes = resource->Tiles()->TileCount() * u32(kTileBytes);
+    const MipSize poolSize{bytes, 1, 1, bytes, 1, 1};
+    poolRequest.mipSizes = &poolSize;
+    CreateTilePoolArgs pool{&poolRequest};
+    EXPECT_EQ(device_.Call<LayerOp::CreateTilePool>({&pool}), HResult::Ok);
+    if (!pool.pool) return false;
+    undo_.push_back([this, made = pool.pool] {
+      DestroyTilePoolArgs args{made};
+      device_.Call<LayerOp::DestroyTilePool>({&args});
+    });
+    UpdateTileMappingsArgs everyTile{resource, {1}, pool.pool, {1}};
+    return device_.Call<LayerOp::UpdateTileMappings>({&everyTile}) == HResult::Ok;
+  }
+
+  static std::vector<std::byte> Pattern(u32 bytes, u32 seed) {
+    std::vector<std::byte> pattern(bytes);
+    for (u32 i = 0; i < bytes; ++i) pattern[i] = std::byte(i * 13 + seed * 101 + (i >> 8));
+    return pattern;
+  }
+
+  // Each kind of copy that the core device records under a predicate is made on fresh resources three times: under no
+  // predicate, which gives the bytes that it writes; under a predicate that says to skip, which leaves every stored
+  // byte; and under one that says to run, which writes what the first did. A copy that only the CPU could make is
+  // reported and writes nothing: so are the drawn copies where their drawing pass does not fit a tiny command buffer,
+  // in which resolves, mip generation and copies of depth targets fail under no predicate too.
+  void CheckEveryCopyKind() {
+    struct Copy {
+      Subresource* destination;
+      std::function<void()> run;
+    };
+    enum class Outcome { Honoured, Reported, ReportedInTinyBuffers };
+    struct Case {
+      const char* name;
+      std::function<Copy()> make;
+      Outcome outcome = Outcome::Honoured;
+      bool failsInTinyBuffers = false;  // even under no predicate
+    };
+    const ddi::Box box{3, 5, 0, 40, 33, 1};
+    const auto region = [&](TextureDesc to, TextureDesc from) {
+      return [=, this] {
+        Resource* destination = Texture(to, 1);
+        Resource* source = Texture(from, 2);
+        return Copy{&destination->SubresourceAt(0), [=, this] {
+                      CopySubresourceRegionArgs copy{destination, 0, 10, 2, 0, source, 0, &box};
+                      device_.Call<LayerOp::CopySubresourceRegion>({&copy});
+                    }};
+      };
+    };
+    const TextureDesc plain, tiled{.tiled = true}, target{.bind = BindFlag::ShaderResource | BindFlag::RenderTarget};
+    const TextureDesc samples{.bind = BindFlag::ShaderResource | BindFlag::RenderTarget, .samples = 4};
+    const TextureDesc depth{.format = DxgiFormat::D32Float, .bind = BindFlag::DepthStencil};
+    const std::vector<std::byte> rows = Pattern(kSide * kSide * 4, 3);
+    const std::vector<Case> cases = {
+        {"a region of a texture", region(plain, plain), Outcome::ReportedInTinyBuffers},
+        {"a whole texture",
+         [&, this] {
+           Resource* destination = Texture(plain, 1);
+           Resource* source = Texture(plain, 2);
+           return Copy{&destination->SubresourceAt(0), [=, this] {
+                         device_.Call<LayerOp::CopyResource>({destination, source});
+                       }};
+         },
+         Outcome::ReportedInTinyBuffers},
+        {"rows uploaded into a texture",
+         [&, this] {
+           Resource* destination = Texture(plain, 1);
+           return Copy{&destination->SubresourceAt(0), [&, this, destination] {
+                         UpdateSubresourceArgs upload{destination, 0, &box, rows.data(), kSide * 4, 0, 0};
+                         device_.Call<LayerOp::UpdateSubresource>({&upload});
+                       }};
+         },
+         Outcome::ReportedInTinyBuffers},
+        {"rows uploaded into a buffer",
+         [&, this] {
+           Resource* destination = Buffer(Pattern(256, 1), BindFlag::ShaderResource);
+           return Copy{&destination->SubresourceAt(0), [&, this, destination] {
+                         const ddi::Box bytes{16, 0, 0, 200, 1, 1};
+                         UpdateSubresourceArgs upload{destination, 0, &bytes, rows.data(), 0, 0, 0};
+                         device_.Call<LayerOp::UpdateSubresource>({&upload});
+                       }};
+         }},
+        {"a region of a tiled texture", region(plain, tiled)},
+        {"a region into a tiled texture", region(tiled, plain)},
+        {"a region of a texture cleared in full",
+         [&, this] {
+           Resource* destination = Texture(plain, 1);
+           Resource* source = Texture(target, 2);
+           const std::array<float, 4> colour{0.25f, 0.5f, 1.0f, 0.0f};
+           device_.Call<LayerOp::ClearView>(
+               {View(ViewKind::RenderTarget, {source, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D, 0, 1, 0, 1}),
+                colour.data(), std::span<const ddi::Rect>()});
+           return Copy{&destination->SubresourceAt(0), [=, this] {
+                         CopySubresourceRegionArgs copy{destination, 0, 10, 2, 0, source, 0, &box};
+                         device_.Call<LayerOp::CopySubresourceRegion>({&copy});
+                       }};
+         }},
+        {"samples resolved",
+         [&, this] {
+           Resource* destination = Texture(target, 1);
+           Resource* source = Texture(samples, 2);
+           return Copy{&destination->SubresourceAt(0), [=, this] {
+                         ResolveSubresourceArgs resolve{destination, 0, source, 0, DxgiFormat::R8G8B8A8Unorm};
+                         device_.Call<LayerOp::ResolveSubresource>({&resolve});
+                       }};
+         },
+         Outcome::Honoured, true},
+        {"levels generated",
+         [&, this] {
+           Resource* texture = Texture({.bind = target.bind, .mips = 2}, 1);
+           ViewObject* view = View(ViewKind::ShaderResource,
+                                   {texture, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D, 0, 2, 0, 1});
+           return Copy{&texture->SubresourceAt(1), [=, this] { device_.Call<LayerOp::GenerateMips>({view}); }};
+         },
+         Outcome::Honoured, true},
+        {"a region of a depth target", region(depth, depth), Outcome::Reported, true},
+        {"a region of samples", region(samples, samples), Outcome::Reported},
+    };
+    // What a case makes is in place before the copy is recorded.
+    const auto make = [this](const Case& c) {
+      Copy copy = c.make();
+      device_.Call<LayerOp::Flush>({0});
+      return copy;
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      if (tinyBuffers_ && c.failsInTinyBuffers) continue;
+      const bool reported =
+          c.outcome == Outcome::Reported || (tinyBuffers_ && c.outcome == Outcome::ReportedInTinyBuffers);
+      const Copy unpredicated = make(c);
+      ASSERT_EQ(device_.TakeReportedErrors(), std::vector<HResult>()) << "made";
+      const std::vector<std::byte> before = StoredBytes(*unpredicated.destination);
+      unpredicated.run();
+      device_.Call<LayerOp::Flush>({0});
+      ASSERT_EQ(device_.TakeReportedErrors(), std::vector<HResult>()) << "copied under no predicate";
+      const std::vector<std::byte> copied = StoredBytes(*unpredicated.destination);
+      ASSERT_FALSE(copied == before) << "the copy writes nothing";
+      for (const bool skipped : {true, false}) {
+        SCOPED_TRACE(skipped ? "predicated to skip" : "predicated to run");
+        const Copy copy = make(c);
+        ASSERT_TRUE(StoredBytes(*copy.destination) == before) << "fresh resources differ";
+        device_.Call<LayerOp::SetPredication>({PredicateOver(true), skipped});
+        copy.run();
+        device_.Call<LayerOp::SetPredication>({nullptr, false});
+        device_.Call<LayerOp::Flush>({0});
+        if (reported) {
+          EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>{HResult::NotImplemented});
+          EXPECT_TRUE(StoredBytes(*copy.destination) == before);
+        } else {
+          EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+          EXPECT_TRUE(StoredBytes(*copy.destination) == (skipped ? before : copied));
+        }
+      }
+      DestroyAll();
+    }
+  }
+
   static constexpr char kPredicateJob[] = "jobs/textured_blend_depth.json";
   const Job predicateJob_, job_;
+  const bool tinyBuffers_;
 };
 
 TEST_P(PredicatedDraws, AreSkippedWhenThePredicateSaysSoAndRunWhenItDoesNot) { CheckEachSense(); }
 TEST_P(PredicatedDraws, ABufferClearIsSkippedWhenThePredicateSaysSo) { CheckBufferClears(); }
 TEST_P(PredicatedDraws, ARegionCopyIsSkippedWhenThePredicateSaysSo) { CheckRegionCopies(); }
 TEST_P(PredicatedDraws, AMultisampledCopyIsSkippedWhenThePredicateSaysSo) { CheckMultisampledCopies(); }
+TEST_P(PredicatedDraws, EveryKindOfCopyIsSkippedWhenThePredicateSaysSoOrReported) { CheckEveryCopyKind(); }
 
 QOR_ON_EACH_CHIP(PredicatedDraws);
 
 // Command buffers too small for a drawing pass of the blit library. The CPU clears a depth target in its place, which
 // it cannot do under a predicate that only the GPU reads, so the drawn job has no depth.
 struct PredicatedDrawsInTinyBuffers : TinyCommandBuffers, PredicatedDraws {
-  PredicatedDrawsInTinyBuffers() : PredicatedDraws("jobs/textured_quad.json") {}
+  PredicatedDrawsInTinyBuffers() : PredicatedDraws("jobs/textured_quad.json", true) {}
 };
 
 TEST_P(PredicatedDrawsInTinyBuffers, AreSkippedWhenThePredicateSaysSoAndRunWhenItDoesNot) { CheckEachSense(); }
 TEST_P(PredicatedDrawsInTinyBuffers, ABufferClearIsSkippedWhenThePredicateSaysSo) { CheckBufferClears(); }
 TEST_P(PredicatedDrawsInTinyBuffers, ARegionCopyIsSkippedWhenThePredicateSaysSo) { CheckRegionCopies(); }
+TEST_P(PredicatedDrawsInTinyBuffers, EveryKindOfCopyIsSkippedWhenThePredicateSaysSoOrReported) { CheckEveryCopyKind(); }
 
 QOR_ON_EACH_CHIP(PredicatedDrawsInTinyBuffers);
 

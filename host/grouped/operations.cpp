@@ -80,6 +80,22 @@ float FromHalf(u32 half) {
   return sign * std::ldexp(float(mantissa | 1u << kMantissaBits), i32(exponent) - i32(kBias) - i32(kMantissaBits));
 }
 
+// Rounded toward zero: a value beyond the largest half keeps to it, one below the smallest normal half becomes a
+// denormal half, and a NaN becomes the quiet NaN.
+u32 ToHalfTowardZero(float value) {
+  constexpr u32 kMantissaBits = 10, kBias = 15, kSignBit = 0x8000, kInfinity = 0x7C00, kQuietNan = 0x7E00;
+  constexpr float kLargest = 65504.0f, kSmallestNormal = 0x1p-14f;
+  const u32 sign = std::signbit(value) ? kSignBit : 0;
+  if (std::isnan(value)) return kQuietNan;
+  if (std::isinf(value)) return sign | kInfinity;
+  const float magnitude = std::min(std::abs(value), kLargest);
+  if (magnitude < kSmallestNormal) return sign | u32(std::ldexp(magnitude, i32(kBias + kMantissaBits) - 1));
+  i32 exponent = 0;
+  const float fraction = std::frexp(magnitude, &exponent);  // in [0.5, 1)
+  const u32 mantissa = u32(std::ldexp(fraction, kMantissaBits + 1)) & LowMask(kMantissaBits);
+  return sign | u32(exponent - 1 + i32(kBias)) << kMantissaBits | mantissa;
+}
+
 SlotResult Set(bool outcome) { return {outcome ? FloatBits(kOne) : 0, outcome}; }
 SlotResult Mask(bool outcome) { return {outcome ? kTrueMask : 0, outcome}; }
 
@@ -138,6 +154,7 @@ SlotResult ApplyFloat(Meaning meaning, float a, float b, float c) {
     case FToIRound: return {ToInteger<i32>(std::floor(a + 0.5f))};
     case FToIFloor: return {ToInteger<i32>(std::floor(a))};
     case FToU: return {ToInteger<u32>(a)};
+    case FToHTowardZero: return {ToHalfTowardZero(a)};
     default: return {};
   }
 }

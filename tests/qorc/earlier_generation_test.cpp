@@ -39,9 +39,9 @@ TEST(EarlierGeneration, EndsWithAResultCodeUntilItsTargetsExist) {
 TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
   constexpr EarlierGenerationCompiler::StateWord kPool[] = {{u32(sc::SCClientStateWord::RegisterPool), 128}};
   const std::set<std::string> kCompiles = {
-      "long_loops.cs.dxbc", "texture_blur.cs.dxbc", "textured_blend.ps.dxbc", "textured_quad.ps.dxbc",
-      "typed_buffers.cs.dxbc", "export_chain.vs.dxbc", "geometry.vs.dxbc", "instancing.vs.dxbc",
-      "patch_streams.vs.dxbc", "special_outputs.vs.dxbc", "tessellation.vs.dxbc",
+      "conversions.cs.dxbc", "long_loops.cs.dxbc", "texture_blur.cs.dxbc", "textured_blend.ps.dxbc",
+      "textured_quad.ps.dxbc", "typed_buffers.cs.dxbc", "export_chain.vs.dxbc", "geometry.vs.dxbc",
+      "instancing.vs.dxbc", "patch_streams.vs.dxbc", "special_outputs.vs.dxbc", "tessellation.vs.dxbc",
       // Each has partial writes that keep a channel which their own group computes.
       "triangle.vs.dxbc", "gs_adjacency.vs.dxbc", "gs_instances.vs.dxbc", "gs_lines.vs.dxbc", "gs_sparse.vs.dxbc",
       "gs_streams.vs.dxbc", "stream_out.vs.dxbc", "textured_blend.vs.dxbc", "vertex_formats_float.vs.dxbc",

@@ -276,6 +276,11 @@ TEST(EarlierImages, ReadsThroughRangesOfConstantBuffersRunToTheExportsOfTheirMid
   RunToTheExports(earlier::RangeReadsProgram(), kRegisterPool);
 }
 
+// The conversion to a half keeps to the largest half and makes denormal halves of the smallest values.
+TEST(EarlierImages, FloatsBecomeHalvesRoundedTowardZeroAsTheirMiddleIrHasThem) {
+  RunToTheExports(earlier::FloatsToHalvesProgram(), kRegisterPool);
+}
+
 // Without folding into ALU clauses, every push, else, pop and exit is a word of its own.
 TEST(EarlierImages, NestedIfsAndLoopsRunWithStackOperationsInWordsOfTheirOwn) {
   using grouped::CfCode;

@@ -550,6 +550,29 @@ inline std::vector<u32> RangeReadsProgram() {
       .Finish();
 }
 
+// Floats to halves, rounded toward zero: random values (NaNs, infinities and values past the largest half among them),
+// values between 2 and 2^16, and values between 2^-15 and 1, which reach the denormal halves:
+//   o0 = f32tof16(cb0[0]);  o1 = f32tof16(cb0[1] & 0xC7FFFFFF);  o2 = f32tof16(cb0[2] & 0x87FFFFFF | 0x38000000).
+inline std::vector<u32> FloatsToHalvesProgram() {
+  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
+  enum : u32 { kLarge, kSmallMasked, kSmall };
+  constexpr u32 kLargeMask = 0xC7FFFFFF, kSmallMask = 0x87FFFFFF, kSmallExponent = 0x38000000;
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclOutput, {Output(2)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclLiteral, {declare(0), Splat(kLargeMask)})
+      .Add(Opcode::DclLiteral, {declare(1), Splat(kSmallMask)})
+      .Add(Opcode::DclLiteral, {declare(2), Splat(kSmallExponent)})
+      .Add(Opcode::F32ToF16, {Output(0), Constant(0)})
+      .Add(Opcode::And, {IlDst(kLarge), Constant(1), Literal(0)})
+      .Add(Opcode::F32ToF16, {Output(1), Temp(kLarge)})
+      .Add(Opcode::And, {IlDst(kSmallMasked), Constant(2), Literal(1)})
+      .Add(Opcode::Or, {IlDst(kSmall), Temp(kSmallMasked), Literal(2)})
+      .Add(Opcode::F32ToF16, {Output(2), Temp(kSmall)})
+      .Finish();
+}
+
 // A geometry program that writes its output and emits it twice, the second time inside an if, or not; its emits go
 // to the stream that it declares, or to the one stream of a program that declares none:
 //   o0 = cb0[0]; emit; if (cb0[1].x) { o0 = cb0[1]; emit; }

@@ -100,7 +100,9 @@ constexpr std::array kTextureRoles = {
 
 std::optional<FetchOp> FetchOpOf(u32 code, u32 type) {
   constexpr u32 kTextureType = 0, kConstantFetchType = 2, kMemoryReadType = 3;
-  if (code == u32(FetchCode::LoadConstant) && type == kConstantFetchType) return FetchOp::ConstantFetch;
+  // The immediate constants are a constant buffer of their own, read as the others are.
+  const bool readsConstants = code == u32(FetchCode::LoadConstant) || code == u32(FetchCode::LoadIndexedConstant);
+  if (readsConstants && type == kConstantFetchType) return FetchOp::ConstantFetch;
   if (code == u32(FetchCode::MemoryRead) && type == kMemoryReadType) return FetchOp::MemoryRead;
   if (code == u32(FetchCode::LoadVertexInput) && type == kConstantFetchType) return FetchOp::VertexFetch;
   if (type == kTextureType) return RoleOf(kTextureRoles, code);

@@ -57,7 +57,9 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
       "edges_flow.ps.dxbc", "edges_integer.cs.dxbc", "edges_integer.ps.dxbc", "gravity.cs.dxbc", "half_select.cs.dxbc",
       "integer_division.cs.dxbc", "lit_sphere.ps.dxbc", "live_across_branches.cs.dxbc", "long_branches.cs.dxbc",
       "loop_spills.cs.dxbc", "partial_load.cs.dxbc", "root_arguments.cs.dxbc", "sha256.cs.dxbc",
-      "textured_quad.vs.dxbc", "uniform_branch_joins.ps.dxbc"};
+      "textured_quad.vs.dxbc", "uniform_branch_joins.ps.dxbc",
+      // Each reads a table of immediate constants at a computed index.
+      "tess_stream_out.vs.dxbc", "tess_tri.vs.dxbc"};
   u32 compiled = 0, checked = 0;
   for (const std::filesystem::path& path : test::TestFiles("jobs", ".dxbc")) {
     const dxbc::Container shader = test::LoadDxbc(path);

@@ -204,6 +204,10 @@ bool SCTargetModel::CopyModifiedSources(SCInst& inst) {
     bool copy = restricted && inst.HasSrcModifier(k);
     if (wide && !fetch) copy |= inst.GetSrcAbs(k);
     if (fetch) {
+      // The immediate constants are the buffer that the fetch reads by its own resource number, and no value that
+      // a register could hold.
+      const SCInst* const source = inst.GetSrcDef(k);
+      if (source && source->Is(IrOp::ConstantData)) continue;
       copy |= inst.HasSrcModifier(k);
       if (inst.IsSrcConstantKind(k)) {
         const SCInst* const def = inst.GetSrcDef(k);

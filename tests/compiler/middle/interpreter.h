@@ -212,6 +212,15 @@ class Interpreter {
     return machine_.inputRing(address + channel);
   }
 
+  // The program's immediate constants, four to an index; past their end a read gives 0.
+  u32 ImmediateConstant(const SCInst* read, u32 channel) {
+    const SCInst* const table = read->GetSrcDef(2);
+    if (!table || !table->Is(IrOp::ConstantData)) Refuse(read, "a read of immediate constants without their table");
+    const auto [values, count] = table->ConstantData();
+    const u64 dword = u64{Read(read, 1, kX)} * kNumChannels + channel;
+    return dword < count ? values[dword] : 0;
+  }
+
   u32 ReadDescriptorField(const SCInst* read) {
     if (!machine_.descriptorField) Refuse(read, "the machine has no descriptors");
     return machine_.descriptorField(read->Buffer().resource, read->Buffer().field);
@@ -306,6 +315,7 @@ class Interpreter {
         return machine_.constant(inst->ConstantCache().buffer, inst->ConstantCache().index * kNumChannels + channel);
       case IrOp::LoadArray: return Element(inst, MemoryOf(inst), 2)[channel].value_or(0);
       case IrOp::LoadVertexInput: return VertexInput(inst, channel);
+      case IrOp::LoadIndexedConstant: return ImmediateConstant(inst, channel);
       case IrOp::BufferInfo: return ReadDescriptorField(inst);
       case IrOp::LdsRead: return Element(inst, RegType::Lds, 1)[kX].value_or(0);
       case IrOp::RawLoad:

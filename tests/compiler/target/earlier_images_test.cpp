@@ -171,10 +171,15 @@ std::optional<exec::ProgramImage> CompileToImage(TestCompiler& compiler, std::sp
   return ImageOf(compiler.Code(), generation, compiler.result.statistics.vgprs);
 }
 
+// The constant buffers that the client binds besides the machine's, by the executor's number.
+using BoundBuffers = std::map<u32, std::vector<u32>>;
+
 // Runs the image on a machine; every lane exports what the middle IR exports there.
 std::optional<exec::RunResult> RunToTheExportsOf(const exec::ProgramImage& image, const Expectations& expected,
-                                                 u32 seed) {
-  exec::RunResult run = exec::Execute(image, InputsOf(expected.machines[seed], expected.loopCounts));
+                                                 u32 seed, const BoundBuffers& bound = {}) {
+  exec::WaveInputs inputs = InputsOf(expected.machines[seed], expected.loopCounts);
+  for (const auto& [buffer, dwords] : bound) inputs.constantBuffers[buffer] = dwords;
+  exec::RunResult run = exec::Execute(image, inputs);
   if (run.refusal) {
     ADD_FAILURE() << exec::FaultName(run.refusal->fault) << " at word " << run.refusal->controlWord << ": "
                   << run.refusal->what;
@@ -279,6 +284,30 @@ TEST(EarlierImages, ReadsThroughRangesOfConstantBuffersRunToTheExportsOfTheirMid
 // The conversion to a half keeps to the largest half and makes denormal halves of the smallest values.
 TEST(EarlierImages, FloatsBecomeHalvesRoundedTowardZeroAsTheirMiddleIrHasThem) {
   RunToTheExports(earlier::FloatsToHalvesProgram(), kRegisterPool);
+}
+
+// A table of immediate constants leaves the compile as the image's embedded data, which the client binds as the
+// buffer that the table's fetches name; read there at a computed index, it gives what the middle IR reads in the
+// table. The fetch once had the table copied into a register first, which no word can read.
+TEST(EarlierImages, ATableOfImmediateConstantsIsReadFromTheEmbeddedData) {
+  // The fetches of these generations read the immediate constants through resource 143: the executor's buffer 15.
+  constexpr u32 kImmediateConstantsBuffer = 143 - 128;
+  const std::vector<u32> program = earlier::ImmediateTableProgram();
+  const std::vector<u32> table(std::begin(earlier::kImmediateTable), std::end(earlier::kImmediateTable));
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    const Expectations expected = ExpectationsOf(compiler, program);
+    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+    ASSERT_TRUE(image);
+    const auto* const data = static_cast<const u32*>(compiler.data.address);
+    const std::vector<u32> embedded(data, data + compiler.data.size / sizeof(u32));
+    EXPECT_EQ(embedded, table);
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
+      RunToTheExportsOf(*image, expected, seed, {{kImmediateConstantsBuffer, embedded}});
+    }
+  }
 }
 
 // Without folding into ALU clauses, every push, else, pop and exit is a word of its own.
@@ -680,12 +709,9 @@ TEST(EarlierImages, GeometryVerticesLeaveIntoTheRingWhereTheirEmitsCountedThem) 
     struct Case {
       bool secondInIf, optimised, namesStream;
     };
-    for (const auto& [secondInIf, optimised, namesStream] : {Case{false, true, false},
-                                                             {false, false, false},
-                                                             {true, true, false},
-                                                             {true, false, false},
-                                                             {false, true, true},
-                                                             {true, false, true}}) {
+    constexpr Case kCases[] = {{false, true, false}, {false, false, false}, {true, true, false},
+                               {true, false, false}, {false, true, true},   {true, false, true}};
+    for (const auto& [secondInIf, optimised, namesStream] : kCases) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << (secondInIf ? ", in an if" : "")
                                       << (optimised ? ", optimised" : "") << (namesStream ? ", a named stream" : ""));
       const std::vector<u32> program = earlier::GeometryProgram(secondInIf, namesStream);

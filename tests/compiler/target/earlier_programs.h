@@ -573,6 +573,35 @@ inline std::vector<u32> FloatsToHalvesProgram() {
       .Finish();
 }
 
+// A vertex program with a table of immediate constants, which it reads at an index that it computes and at a fixed
+// one:
+//   i = cb0[0].x & 3;  o0 = table[i] + cb0[1];  o1 = table[2] * cb0[2];
+// (table[2] has no value below 1: the ALUs flush a denormal product, which the interpreter does not model.)
+inline constexpr u32 kImmediateTable[] = {0x3FC00000, 0xC0000000, 0x3E800000, 0x40400000,   //  1.5, -2, 0.25, 3
+                                          0x00000000, 0x3F800000, 0xBF000000, 0x41200000,   //  0, 1, -0.5, 10
+                                          0x40A00000, 0xC0E00000, 0x3FA00000, 0x42C80000,   //  5, -7, 1.25, 100
+                                          0xBE000000, 0x40000000, 0x44800000, 0x3DCCCCCD};  // -0.125, 2, 1024, 0.1
+inline std::vector<u32> ImmediateTableProgram() {
+  using il::OperandToken;
+  const auto declare = [](u32 number) { return IlWords{OperandToken(il::RegType::Literal, number).Word()}; };
+  IlWords table{u32(std::size(kImmediateTable))};
+  table.insert(table.end(), std::begin(kImmediateTable), std::end(kImmediateTable));
+  const u32 tableFollows = il::InstToken::kHasFlags(1) >> il::InstToken::kOpcode.count;
+  const IlWords atIndex{OperandToken(il::RegType::ImmConstantBuffer, 0).Word() | OperandToken::kHasModifier(1) |
+                            OperandToken::kIndexMode(il::IndexMode::Relative),
+                        kXyzw, OperandToken(il::RegType::Temp, 1).Word() | OperandToken::kHasModifier(1), kXxxx};
+  const IlWords atTwo{OperandToken(il::RegType::ImmConstantBuffer, 2).Word() | OperandToken::kHasModifier(1), kXyzw};
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclConstantBuffer, {table}, tableFollows)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclLiteral, {declare(1), Splat(3)})
+      .Add(Opcode::And, {IlDst(1, il::kMaskX), Constant(0, kXxxx), Literal(1)})
+      .Add(Opcode::Add, {Output(0), atIndex, Constant(1)})
+      .Add(Opcode::Mul, {Output(1), atTwo, Constant(2)})
+      .Finish();
+}
+
 // A geometry program that writes its output and emits it twice, the second time inside an if, or not; its emits go
 // to the stream that it declares, or to the one stream of a program that declares none:
 //   o0 = cb0[0]; emit; if (cb0[1].x) { o0 = cb0[1]; emit; }

@@ -116,11 +116,15 @@ class CommandProcessor {
     const u64 address = Make64(Word(0), kAddressHigh.Get(control));
     context_.predicateFails = false;
     if (operation == None) return;
-    if (operation == StreamOverflowed) Stop("predication by a stream-out overflow is not modelled");
-    const bool isSet = operation == SamplesPassed ? CounterDifference(address) != 0 : memory_.Read<u64>(address) != 0;
-    // A continuing packet names a further segment of the same query, which is set when any of its segments is.
-    context_.predicateSet = isSet || (kContinues.Get(control) && context_.predicateSet);
-    context_.predicateFails = context_.predicateSet != kDrawsWhenSet.Get(control);
+    if (operation != SamplesPassed && operation != StreamOverflowed)
+      Stop("predicate source %u", ToUnderlying(operation));
+    const bool met = operation == SamplesPassed ? CounterDifference(address) != 0 : StreamOverflowedIn(address);
+    // A continuing packet names a further segment of the same query, which meets the condition when any of its
+    // segments does.
+    context_.predicateMet = met || (kContinues.Get(control) && context_.predicateMet);
+    // The sense bit draws while samples passed, or while no stream overflowed.
+    const bool set = operation == SamplesPassed ? context_.predicateMet : !context_.predicateMet;
+    context_.predicateFails = set != kDrawsWhenSet.Get(control);
   }
 
   // The first six dwords of the waiting and the conditionally writing packet.
@@ -337,10 +341,20 @@ class CommandProcessor {
     }
   }
 
-  u64 CounterDifference(u64 pair) const {
-    const u64 begin = memory_.Read<u64>(pair), end = memory_.Read<u64>(pair + 8);
-    if (!(begin & end & kWritten)) Stop("the wait for the counters at 0x%lx can never end", pair);
-    return end - begin;
+  // Of two written samples of one counter.
+  u64 CounterDifference(u64 begin, u64 end) const {
+    const u64 first = memory_.Read<u64>(begin), last = memory_.Read<u64>(end);
+    if (!(first & last & kWritten)) Stop("the wait for the counters at 0x%lx can never end", begin);
+    return last - first;
+  }
+  u64 CounterDifference(u64 pair) const { return CounterDifference(pair, pair + 8); }
+
+  // A stream's statistics between the samples at the start and at the end of a segment, {room needed, primitives
+  // written} each: the stream overflowed when its primitives needed room that they were not written into.
+  bool StreamOverflowedIn(u64 segment) const {
+    constexpr u64 kWrittenAt = 8, kEndAt = 16;
+    return CounterDifference(segment, segment + kEndAt) !=
+           CounterDifference(segment + kWrittenAt, segment + kEndAt + kWrittenAt);
   }
 
   void AddOcclusionResult() {
@@ -603,7 +617,7 @@ void RunCommands(Machine& machine, Context& context, const Submission& submissio
     Stop("constant-engine commands at 0x%lx go to an engine without one", submission.constantCommands.address);
   }
   // A predicate does not outlive the submission that set it.
-  context.predicateSet = context.predicateFails = false;
+  context.predicateMet = context.predicateFails = false;
   CommandProcessor constants(machine, context, kConstant, submission.constantCommands);
   constants.Run();
   const Engines engine = submission.engine == Engine::Graphics ? kGraphics : kCompute;

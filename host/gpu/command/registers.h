@@ -76,7 +76,7 @@ struct Context {
   u32 indexBufferSize = 0;
   u32 indexBytes = 2;
   u32 instances = 1;
-  bool predicateSet = false;  // by any segment of the predicate so far
+  bool predicateMet = false;  // by any segment of the predicate so far: samples passed, or a stream overflowed
   bool predicateFails = false;
   std::array<u32, 4> streamOutOffsets = {};
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <tuple>
 
 #include "common/descriptor_fields.h"
 #include "common/dxbc/container.h"
@@ -127,6 +128,37 @@ TEST_P(StreamOutput, QueriesCountThePrimitivesWrittenAndThoseThatNeededRoom) {
   EXPECT_EQ(QueryData<Counts>(statistics), (Counts{1, 2}));
   EXPECT_EQ(QueryData<Counts>(ofStream0), (Counts{1, 2}));
   EXPECT_EQ(QueryData<u32>(overflow), 1u);
+}
+
+// A draw predicated on an overflow predicate is skipped when whether a stream overflowed is the value that it is
+// predicated on: the job overflows its second buffer, and a predicate over nothing does not overflow. The predicated
+// draw is the job again, whose vertices a statistics query counts.
+TEST_P(StreamOutput, ADrawPredicatedOnAnOverflowIsSkippedWhenThePredicateSaysSo) {
+  const Job job = ReadJob(test::TestFile("jobs/stream_out.json"));
+  for (const QueryType type : {QueryType::StreamOutputOverflowPredicate, QueryType::StreamOutputOverflowPredicate0}) {
+    for (const auto& [overflows, value] : {std::tuple{true, true}, {true, false}, {false, false}, {false, true}}) {
+      SCOPED_TRACE(testing::Message() << "type " << ToUnderlying(type) << ", overflows " << overflows
+                                      << ", predicated on " << value);
+      QueryObject* predicate = MakeQuery(type);
+      device_.Call<LayerOp::BeginQuery>({predicate});
+      if (overflows) RunLayeredJob(device_, job);
+      device_.Call<LayerOp::EndQuery>({predicate});
+      ASSERT_EQ(QueryData<u32>(predicate), u32{overflows});
+      QueryObject* statistics = MakeQuery(QueryType::PipelineStatistics11);
+      device_.Call<LayerOp::SetPredication>({predicate, value});
+      device_.Call<LayerOp::BeginQuery>({statistics});
+      const JobResults results = RunLayeredJob(device_, job);
+      device_.Call<LayerOp::EndQuery>({statistics});
+      device_.Call<LayerOp::SetPredication>({nullptr, false});
+      const u64 vertices = QueryData<std::array<u64, 11>>(statistics)[kInputVertices];
+      if (overflows == value) {
+        EXPECT_EQ(vertices, 0u);
+      } else {
+        EXPECT_EQ(vertices, kVertices);
+        EXPECT_NO_THROW(CheckResults(job, results));
+      }
+    }
+  }
 }
 
 // The buffer's counter says 30 dwords: six vertices from its start, three past a binding 60 bytes in, none from a

@@ -32,6 +32,22 @@ TEST(EarlierGeneration, EndsWithAResultCodeUntilItsTargetsExist) {
   }
 }
 
+// The image has an end mark and keeps the executor's rules as far as it models the words: true when it keeps them
+// all. The executor models the words of the programs that the compiler's own tests build; a job's image may use
+// fetches and control flow beyond those, which it names and does not run.
+bool ChecksWhereModelled(u32 code, std::span<const u32> words, u32 registers) {
+  const std::optional<grouped::exec::ProgramImage> image = grouped::exec::LocateAreas(code, words, registers);
+  if (!image) {
+    ADD_FAILURE() << "no end mark in the image";
+    return false;
+  }
+  const std::optional<grouped::exec::Refusal> refusal = grouped::exec::Check(*image);
+  if (refusal && !IsOneOf(refusal->fault, grouped::exec::Fault::UnknownOpcode, grouped::exec::Fault::NotModelled)) {
+    ADD_FAILURE() << grouped::exec::FaultName(refusal->fault) << ": " << refusal->what;
+  }
+  return !refusal;
+}
+
 // With a register pool every job's shader compiles, to an image that the executor's check accepts as far as it models
 // the words, or is refused for what these generations lack: none may crash or fail inside the compiler, and a refusal
 // names its reason. The bundle scheduler once lost instructions of the loops' blocks and put partial writes before the
@@ -72,17 +88,13 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
       EarlierGenerationCompiler compiler(code, 64, kPool);
       if (compiler.Compile(tokens, {}, nullptr)) {
         ++compiled;
-        const std::optional<grouped::exec::ProgramImage> image =
-            grouped::exec::LocateAreas(code, compiler.Code(), compiler.Result().statistics.vgprs);
-        ASSERT_TRUE(image) << "no end mark in the image";
-        // The executor models the words of the programs that the compiler's own tests build; a job's image may use
-        // fetches and control flow beyond those, which it names and does not run.
-        const std::optional<grouped::exec::Refusal> refusal = grouped::exec::Check(*image);
-        if (refusal &&
-            !IsOneOf(refusal->fault, grouped::exec::Fault::UnknownOpcode, grouped::exec::Fault::NotModelled)) {
-          ADD_FAILURE() << grouped::exec::FaultName(refusal->fault) << ": " << refusal->what;
+        checked += ChecksWhereModelled(code, compiler.Code(), compiler.Result().statistics.vgprs);
+        // A geometry program's vertices leave through its copy program.
+        if (compiler.Result().stage == sc::SCStage::Geometry) {
+          SCOPED_TRACE("its copy program");
+          EXPECT_GT(compiler.CopyRegisters(), 0u) << "register 0 holds the vertex's place in the ring";
+          checked += ChecksWhereModelled(code, compiler.CopyCode(), compiler.CopyRegisters());
         }
-        checked += !refusal;
       } else {
         EXPECT_FALSE(kCompiles.contains(path.filename().string())) << compiler.DescribeFailure();
         EXPECT_THAT(compiler.DescribeFailure(), testing::MatchesRegex("[a-z ]+: [A-Za-z]+.*"));

@@ -46,6 +46,8 @@ bool EarlierGenerationCompiler::Compile(std::span<const u32> program, const sc::
                                         const sc::SCDiagnostics* diagnostics) {
   outputs_.clear();
   result_ = {};
+  stage_ = {};
+  result_.classicStage = &stage_;
   result_.codeBuffer = &codeBuffer_;
   result_.dataBuffer = &dataBuffer_;
   result_.geometry.copyProgram.codeBuffer = &copyCodeBuffer_;

@@ -2,10 +2,12 @@
 // from a client state block that the caller fills, in place of a pipeline.
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "compiler/api/classic_result.h"
 #include "compiler/api/client_state.h"
 #include "compiler/api/compile_input.h"
 #include "compiler/api/entry.h"
@@ -36,6 +38,11 @@ class EarlierGenerationCompiler {
   std::span<const u32> Code() const {
     return {static_cast<const u32*>(codeBuffer_.address), codeBuffer_.size / sizeof(u32)};
   }
+  // A geometry program's copy program, and the registers that it uses.
+  std::span<const u32> CopyCode() const {
+    return {static_cast<const u32*>(copyCodeBuffer_.address), copyCodeBuffer_.size / sizeof(u32)};
+  }
+  u32 CopyRegisters() const { return u32(std::max(stage_.geometry.maxTempCountB, 0)); }
   std::string DescribeFailure() const;
 
  private:
@@ -47,6 +54,7 @@ class EarlierGenerationCompiler {
   sc::SCOutputBufferDesc dataBuffer_{};
   sc::SCOutputBufferDesc copyCodeBuffer_{};  // a geometry program's copy program
   sc::SCShaderResult result_{};
+  sc::SCClassicStageResult stage_{};
 };
 
 }  // namespace qor::qorc

@@ -96,6 +96,16 @@ constexpr std::array kTextureRoles = {
     TextureRole{FetchCode::DerivX, FetchOp::DerivativeX},   TextureRole{FetchCode::DerivY, FetchOp::DerivativeY},
 };
 
+// The reads of views whose elements are whole dwords; a typed view's elements have the format of its descriptor,
+// which the executor does not model.
+using BufferRole = Role<FetchCode, FetchOp>;
+constexpr std::array kBufferRoles = {
+    BufferRole{FetchCode::RawLoad, FetchOp::RawRead},
+    BufferRole{FetchCode::RawLoadIndexed, FetchOp::RawRead},
+    BufferRole{FetchCode::StructuredLoad, FetchOp::StructuredRead},
+    BufferRole{FetchCode::StructuredLoadIndexed, FetchOp::StructuredRead},
+};
+
 }  // namespace
 
 std::optional<FetchOp> FetchOpOf(u32 code, u32 type) {
@@ -105,6 +115,9 @@ std::optional<FetchOp> FetchOpOf(u32 code, u32 type) {
   if (readsConstants && type == kConstantFetchType) return FetchOp::ConstantFetch;
   if (code == u32(FetchCode::MemoryRead) && type == kMemoryReadType) return FetchOp::MemoryRead;
   if (code == u32(FetchCode::LoadVertexInput) && type == kConstantFetchType) return FetchOp::VertexFetch;
+  if (type == kConstantFetchType) {
+    if (const std::optional<FetchOp> op = RoleOf(kBufferRoles, code)) return op;
+  }
   if (type == kTextureType) return RoleOf(kTextureRoles, code);
   return std::nullopt;
 }

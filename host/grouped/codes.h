@@ -51,10 +51,12 @@ enum class FetchOp : u8 {
   MemoryRead,
   VertexFetch,  // of the ring's buffer alone: a copy program's read of the vertex that a geometry program wrote
   ImageLoad,
-  Sample,        // of every kind: a texture has one level, so its level, bias and gradients choose nothing
-  SetGradients,  // for the sample after it
-  DerivativeX,   // the difference across the lane's quad, left to right
-  DerivativeY,   // top to bottom
+  Sample,          // of every kind: a texture has one level, so its level, bias and gradients choose nothing
+  SetGradients,    // for the sample after it
+  DerivativeX,     // the difference across the lane's quad, left to right
+  DerivativeY,     // top to bottom
+  RawRead,         // of a raw view, at the byte that the address names
+  StructuredRead,  // of a structured view, in the element that the address names
 };
 
 std::optional<FlowOp> FlowOpOf(u32 code);

@@ -54,6 +54,12 @@ struct Texture {
   std::vector<std::array<u32, 4>> texels;
 };
 
+// A raw or structured view: its dwords, and the bytes of a structured view's element. A read past its end gives 0.
+struct Buffer {
+  std::vector<u32> dwords;
+  u32 strideBytes = 0;
+};
+
 struct WaveInputs {
   u32 lanes = 16;
   // The registers that the program finds set, below its register count.
@@ -68,6 +74,8 @@ struct WaveInputs {
   std::vector<u32> ring;
   // By resource id; a fetch of a texture that is not here gives 0.
   std::map<u32, Texture> textures;
+  // By resource id; a read of a view that is not here gives 0.
+  std::map<u32, Buffer> buffers;
   u64 stepLimit = 1 << 20;  // control-flow words and ALU groups together
 };
 

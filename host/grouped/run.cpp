@@ -435,9 +435,27 @@ class Runner {
       case FetchOp::Sample: return Sample(lane, fetch.word);
       case FetchOp::DerivativeX: return Derivative(lane, fetch.word, kQuadColumnBit);
       case FetchOp::DerivativeY: return Derivative(lane, fetch.word, kQuadRowBit);
+      case FetchOp::RawRead: return BufferRead(lane, fetch.word, false);
+      case FetchOp::StructuredRead: return BufferRead(lane, fetch.word, true);
       case FetchOp::SetGradients: break;
     }
     return {};
+  }
+
+  // The address register's channel holds a byte of a raw view, or an element of a structured one; the word's offset
+  // adds bytes, and its burst count says how many it reads, in whole dwords.
+  Vec4 BufferRead(u32 lane, const FetchWord& word, bool isStructured) {
+    const auto found = inputs_.buffers.find(word.bufferId);
+    if (found == inputs_.buffers.end()) return {};
+    const Buffer& buffer = found->second;
+    const u64 address = Register(lane, word.sourceRegister)[word.sourceChannel];
+    const u64 first = ((isStructured ? address * buffer.strideBytes : address) + word.offset) / sizeof(u32);
+    const u32 dwords = std::min<u32>((word.burstCount + 1) / sizeof(u32), kNumChannels);
+    Vec4 value{};
+    for (u32 c = 0; c < dwords; ++c) {
+      if (first + c < buffer.dwords.size()) value[c] = buffer.dwords[first + c];
+    }
+    return value;
   }
 
   // The coordinates that a texture fetch reads: the source register's channels that its source selects name.

@@ -135,6 +135,7 @@ FetchWord DecodeFetchWord(Encoding encoding, std::span<const u32, kFetchWordDwor
   word.offset = read(FetchOffset);
   word.arrayBase = read(MemFetchArrayBase);
   word.filler = read(FetchFiller);
+  word.burstCount = read(FetchBurstCount);
   word.sourceSelects = read.Selects({TexSrcSelX, TexSrcSelY, TexSrcSelZ, TexSrcSelW});
   const std::array kCoordTypes = {TexCoordTypeX, TexCoordTypeY, TexCoordTypeZ, TexCoordTypeW};
   for (u32 c = 0; c < kNumChannels; ++c) word.normalised[c] = read.Flag(kCoordTypes[c]);

@@ -82,6 +82,8 @@ struct FetchWord {
   std::array<ChannelSelect, kNumChannels> selects{};
   u32 offset = 0;  // bytes
   u32 filler = 0;
+  // Of a buffer read: the bytes that it reads, less one.
+  u32 burstCount = 0;
 
   // Of a memory read.
   u32 memoryKind = 0;

@@ -71,6 +71,10 @@ exec::WaveInputs InputsOf(const Machine& machine, const LoopCounts& counts) {
   }
   for (const auto& [resource, texture] : machine.textures)
     inputs.textures[u32(resource)] = {texture.width, texture.height, texture.slices, texture.texels};
+  for (const auto& [resource, dwords] : machine.resources) {
+    const auto stride = machine.viewStrides.find(resource);
+    inputs.buffers[u32(resource)] = {dwords, stride == machine.viewStrides.end() ? 0 : stride->second * 4};
+  }
   for (exec::LoopConstant& loop : inputs.loops) loop.count = kLoopTrips;
   for (const auto& [constant, count] : counts) inputs.loops.at(constant).count = count;
   return inputs;
@@ -1023,6 +1027,28 @@ TEST(EarlierImages, TextureFetchesReadTheTexelsOfTheirMiddleIr) {
     const std::optional<exec::ProgramImage> image = CompilePixelProgram(compiler, program, generation, record);
     ASSERT_TRUE(image);
     EXPECT_GE(CountControlWords(*image, generation, grouped::CfCode::TextureFetchClause), 1u);
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
+  }
+}
+
+// Reads of a raw view and of a structured one, whose elements are three dwords, read on the executor the dwords that
+// their middle IR reads on the interpreter: four at a byte of the raw view, two at a byte inside an element, and
+// nothing past either view's end.
+TEST(EarlierImages, ViewReadsReadTheDwordsOfTheirMiddleIr) {
+  const std::vector<u32> program = earlier::ViewReadingProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    Expectations expected = ExpectationsOf(compiler, program);
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
+      Machine& machine = expected.machines[seed];
+      machine.viewStrides[earlier::kStructuredView] = earlier::kStructuredElementBytes / sizeof(u32);
+      expected.outcomes[seed] = RunOn(compiler->Unit(), machine);
+      ASSERT_EQ(expected.outcomes[seed].refusal, "");
+    }
+    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+    ASSERT_TRUE(image);
     for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
   }
 }

@@ -482,8 +482,9 @@ inline std::vector<u32> RemaindersAndUnsignedConversionsProgram() {
 }
 
 // The quotients, the bit-field operations and the half-to-float conversion, each on every channel:
-//   o0 = cb0[0] / (cb0[1] & 7) (unsigned);  o1 = ubfe(cb0[0], offset cb0[2], width cb0[1]) ^ ibfe(cb0[1], cb0[0],
-//   cb0[2]); o2 = bitselect(cb0[0], cb0[1], cb0[2]);  o3 = (cb0[0].xy / cb0[1].xy, half-to-float(cb0[2].zw & 0x7BFF)),
+//   o0 = cb0[0] / (cb0[1] & 7) (unsigned);
+//   o1 = ubfe(cb0[0], offset cb0[2], width cb0[1]) ^ ibfe(cb0[1], cb0[0], cb0[2]);
+//   o2 = bitselect(cb0[0], cb0[1], cb0[2]);  o3 = (cb0[0].xy / cb0[1].xy, half-to-float(cb0[2].zw & 0x7BFF)),
 // the mask keeping every half finite.
 inline std::vector<u32> QuotientsFieldsAndHalvesProgram() {
   const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
@@ -676,6 +677,38 @@ inline std::vector<u32> TextureProgram() {
     builder.Add(Opcode::Mov, {Output(k), Temp(k)});
   }
   return builder.Finish();
+}
+
+// The raw view and the structured view, of 12-byte elements, that ViewReadingProgram reads.
+constexpr u32 kRawView = 0, kStructuredView = 1, kStructuredElementBytes = 12;
+
+// A vertex program that reads four dwords of a raw view and two dwords inside an element of a structured one, the
+// addresses reaching past the views' ends:
+//
+//   o0 = t0.Load4(cb0[0].x & 0x3FC);  o1 = t1[cb0[0].y & 127] at byte 4, .xyxy;  o2 = t1[cb0[0].z & 127].x.
+inline std::vector<u32> ViewReadingProgram() {
+  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
+  constexpr u32 kXyyy = 0x1110, kXyxy = 0x1010;
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclResourceRaw, {}, kRawView)
+      .Add(Opcode::DclResourceStructured, {{kStructuredElementBytes}}, kStructuredView)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclOutput, {Output(2)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclLiteral, {declare(0), {0x3FC, 127, 127, 0}})
+      .Add(Opcode::DclLiteral, {declare(1), {4, 0, 0, 0}})
+      .Add(Opcode::And, {IlDst(0), Constant(0), Literal(0)})
+      .Add(Opcode::RawLoad, {IlDst(1), Temp(0, kXxxx)}, kRawView)
+      .Add(Opcode::Mov, {IlDst(2, il::kMaskX), Temp(0, kYyyy)})
+      .Add(Opcode::Mov, {IlDst(2, il::kMaskY), Literal(1, kXxxx)})
+      .Add(Opcode::StructuredLoad, {IlDst(3, il::kMaskX | il::kMaskY), Temp(2, kXyyy)}, kStructuredView)
+      .Add(Opcode::Mov, {IlDst(4, il::kMaskX), Temp(0, kZzzz)})
+      .Add(Opcode::Mov, {IlDst(4, il::kMaskY), Literal(1, kYyyy)})
+      .Add(Opcode::StructuredLoad, {IlDst(5, il::kMaskX), Temp(4, kXyyy)}, kStructuredView)
+      .Add(Opcode::Mov, {Output(0), Temp(1)})
+      .Add(Opcode::Mov, {Output(1), Temp(3, kXyxy)})
+      .Add(Opcode::Mov, {Output(2), Temp(5, kXxxx)})
+      .Finish();
 }
 
 // A pixel program that discards where a constant is not zero:

@@ -44,6 +44,22 @@ u32 GlobalReturnViewPlace(u32 index, const SCShaderUnit& unit) {
 }
 
 constexpr u32 kMaxResourceNumber = 255;  // the fetch word's 8-bit resource field
+constexpr u32 kMaxFetchOffset = 0xFFFF;  // the fetch word's 16-bit offset field
+
+// The literal that channel `channel` of source k holds: through the partial writes that keep it, to the write of that
+// channel, a literal or a move of one.
+std::optional<u32> LiteralChannelOf(const SCInst& inst, u32 k, u32 channel) {
+  const SCInst* writer = inst.GetSrcDef(k);
+  while (writer && !writer->WrittenChannels().Has(channel)) writer = writer->GetExtraSrcDef();
+  if (!writer) return std::nullopt;
+  if (writer->IsLiteral()) {
+    if (!writer->IsDeclChannelSet(channel)) return std::nullopt;
+    return writer->Literal().components[channel].value;
+  }
+  if (!writer->Is(IrOp::Mov)) return std::nullopt;
+  const std::optional<LiteralComponent> literal = writer->GetSrcLiteral(1, ChannelSet::Of(channel));
+  return literal ? std::optional<u32>(literal->value) : std::nullopt;
+}
 
 // The data formats of one, two, three and four whole dwords, by component count.
 constexpr grouped::FetchDataFormat kDwordFormats[] = {
@@ -134,7 +150,7 @@ void SCCodeGeneratorClassic::EmitBufferFetch(SCInst& inst) {
   if (inst.Is(IrOp::BufferLoad, IrOp::BufferLoadIndexed, IrOp::RawLoad, IrOp::RawLoadIndexed, IrOp::StructuredLoad,
               IrOp::StructuredLoadIndexed)) {
     const u32 buffer = u32(std::max(inst.Buffer().resource, 0));
-    fields_.Set(pendingFetchWord_, WordField::FetchOffset, 0);
+    fields_.Set(pendingFetchWord_, WordField::FetchOffset, StructuredByteOf(inst));
     SetFetchResource(buffer);
     SetFetchBurst(pendingFetchWord_, true, sizeBurst);
     // An untyped read of several components takes them as whole dwords, whatever the buffer's format.
@@ -154,6 +170,17 @@ void SCCodeGeneratorClassic::EmitBufferFetch(SCInst& inst) {
                 u32(std::max(inst.Buffer().resource, 0)) * kVertexInputStride);
     SetFetchResource(unit_.Stage() == SCStage::Geometry ? kGeometryRingResource : 0);
   }
+}
+
+// The word reads one address channel: a structured read's element. The byte inside it, in the address's y, goes into
+// the word's offset, so it must be known here.
+u32 SCCodeGeneratorClassic::StructuredByteOf(const SCInst& inst) const {
+  if (!inst.Is(IrOp::StructuredLoad, IrOp::StructuredLoadIndexed)) return 0;
+  const u32 channel = inst.GetSwizzle(1)[kY];
+  const std::optional<u32> byte = channel < kNumChannels ? LiteralChannelOf(inst, 1, channel) : std::nullopt;
+  if (!byte) compiler_.Fail(SCError::Unsupported, "a structured read at a byte of its element that is not a constant");
+  if (*byte > kMaxFetchOffset) compiler_.Fail(SCError::Unsupported, "a structured read past the fetch word's offsets");
+  return *byte;
 }
 
 // A read of a buffer's descriptor: a declared resource by its slot, else the buffer by number.

@@ -244,6 +244,7 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void MarkResourceUsed(u32 resource);
   void SetFetchResource(u32 resource);
   void EmitDescriptorRead(const SCInst& inst);
+  u32 StructuredByteOf(const SCInst& inst) const;
   // Scratch and global memory, each access a memory control word.
   void VisitMemoryRead(SCInst& inst);
   void VisitMemoryWrite(SCInst& inst);

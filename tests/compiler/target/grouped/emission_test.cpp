@@ -638,10 +638,11 @@ TEST(ClassicEmission, ABufferReadFetchesTheComponentsItWrites) {
   }
 }
 
-// Buffer reads by number: the resource they name, their burst, the whole-dword formats of untyped reads, and what
-// the stage records of the buffers and declared resources read.
+// Buffer reads by number: the resource they name, their burst, the whole-dword formats of untyped reads, the byte
+// inside a structured read's element, and what the stage records of the buffers and declared resources read.
 TEST(ClassicEmission, BufferReadsNameTheirResourceFormatAndUse) {
   constexpr u32 kNoFormat = u32(grouped::FetchDataFormat::None);
+  constexpr u32 kByteInElement = 8;
   struct Case {
     const char* what;
     IrOp op;
@@ -657,8 +658,8 @@ TEST(ClassicEmission, BufferReadsNameTheirResourceFormatAndUse) {
       {"typed x and y", IrOp::BufferLoad, ChannelSet::Of(0u, 1u), 3, false, false, 3, 7, 1, kNoFormat, 0, -1},
       {"untyped x and y", IrOp::RawLoad, ChannelSet::Of(0u, 1u), 3, true, true, 3, 7, 0,
        u32(grouped::FetchDataFormat::Dword2), 0, 3},
-      {"untyped x to z", IrOp::StructuredLoad, ChannelSet::Of(0u, 1u, 2u), 4, true, true, 4, 11, 0,
-       u32(grouped::FetchDataFormat::Dword3), 0, 4},
+      {"untyped x to z at byte 8 of the element", IrOp::StructuredLoad, ChannelSet::Of(0u, 1u, 2u), 4, true, true, 4,
+       11, 0, u32(grouped::FetchDataFormat::Dword3), 0, 4},
       {"untyped x to w", IrOp::RawLoadIndexed, kAllChannels, 4, true, false, 4, 15, 0,
        u32(grouped::FetchDataFormat::Dword4), 0, -1},
       {"untyped x alone keeps the buffer's format", IrOp::RawLoad, ChannelSet::Of(0u), 1, true, false, 1, 3, 1,
@@ -674,10 +675,12 @@ TEST(ClassicEmission, BufferReadsNameTheirResourceFormatAndUse) {
     for (u32 generation : {1u, 6u}) {
       SCOPED_TRACE(testing::Message() << c.what << ", generation " << generation);
       Bench bench(generation);
+      const bool isStructured = c.op == IrOp::StructuredLoad;
       SCInst* const address = bench.InRegister(4);
+      if (isStructured) address->SetSrcLiteralInt(1, 0, kByteInElement, 0, 0);
       SCInst* const load =
           c.op == IrOp::BufferInfo ? bench.Op(c.op, 2, c.written, {}) : bench.Op(c.op, 2, c.written, {address});
-      load->SetSwizzle(1, Swizzle(0, 0, 0, 0));
+      load->SetSwizzle(1, isStructured ? Swizzle(0, 1, 1, 1) : Swizzle(0, 0, 0, 0));
       load->Buffer().resource = c.resource;
       load->Buffer().resultSwizzle = Swizzle::Identity();
       load->Buffer().isUntyped = c.untyped;
@@ -694,6 +697,7 @@ TEST(ClassicEmission, BufferReadsNameTheirResourceFormatAndUse) {
       EXPECT_EQ(fields.Get(word, WordField::FetchBurstCount), c.burstCount);
       EXPECT_EQ(fields.Get(word, WordField::FetchConstantFormat), c.constantFormat);
       EXPECT_EQ(fields.Get(word, WordField::FetchDataFormat), c.dataFormat);
+      EXPECT_EQ(fields.Get(word, WordField::FetchOffset), isStructured ? kByteInElement : 0);
       EXPECT_EQ(bench.generator->Stats().usedResourceMask, c.usedResourceMask);
       EXPECT_EQ(bench.generator->Stats().highestResource, c.highestResource);
       const auto& views = bench.compiler->Result().usage.views;
@@ -761,6 +765,19 @@ TEST(ClassicEmission, ABufferPastTheResourceNumbersFailsTheCompile) {
   EXPECT_EQ(bench.Emit(), SCError::Unsupported);
   EXPECT_EQ(bench.generator->Stats().highestResource, 300);
   EXPECT_FALSE(bench.compiler->Result().usage.views.Has(300 - 256));
+}
+
+// The word reads one channel of an address: a structured read whose byte inside its element the program computes has
+// no word.
+TEST(ClassicEmission, AStructuredReadAtAComputedByteFailsTheCompile) {
+  Bench bench(6);
+  SCInst* const load = bench.Op(IrOp::StructuredLoad, 2, ChannelSet::Of(0u), {bench.InRegister(4)});
+  load->SetSwizzle(1, Swizzle(0, 1, 1, 1));
+  load->Buffer().resource = 3;
+  load->Buffer().resultSwizzle = Swizzle::Identity();
+  EXPECT_EQ(bench.Emit(), SCError::Unsupported);
+  EXPECT_NE(std::string(bench.compiler->LastFailure()).find("a structured read at a byte of its element"),
+            std::string::npos);
 }
 
 TEST(ClassicEmission, StreamOutputRunsBecomeOneWriteEach) {

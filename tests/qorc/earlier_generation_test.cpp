@@ -55,9 +55,9 @@ bool ChecksWhereModelled(u32 code, std::span<const u32> words, u32 registers) {
 TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
   constexpr EarlierGenerationCompiler::StateWord kPool[] = {{u32(sc::SCClientStateWord::RegisterPool), 128}};
   const std::set<std::string> kCompiles = {
-      "conversions.cs.dxbc", "long_loops.cs.dxbc", "texture_blur.cs.dxbc", "textured_blend.ps.dxbc",
-      "textured_quad.ps.dxbc", "typed_buffers.cs.dxbc", "export_chain.vs.dxbc", "geometry.vs.dxbc",
-      "instancing.vs.dxbc", "patch_streams.vs.dxbc", "special_outputs.vs.dxbc", "tessellation.vs.dxbc",
+      "conversions.cs.dxbc", "long_loops.cs.dxbc", "textured_blend.ps.dxbc", "textured_quad.ps.dxbc",
+      "export_chain.vs.dxbc", "geometry.vs.dxbc", "instancing.vs.dxbc", "patch_streams.vs.dxbc",
+      "special_outputs.vs.dxbc", "tessellation.vs.dxbc",
       // Each has partial writes that keep a channel which their own group computes.
       "triangle.vs.dxbc", "gs_adjacency.vs.dxbc", "gs_instances.vs.dxbc", "gs_lines.vs.dxbc", "gs_sparse.vs.dxbc",
       "gs_streams.vs.dxbc", "stream_out.vs.dxbc", "textured_blend.vs.dxbc", "vertex_formats_float.vs.dxbc",
@@ -104,6 +104,33 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
   }
   EXPECT_GT(compiled, 0u);
   EXPECT_GT(checked, 0u);
+}
+
+// Typed view accesses and atomics have no form on these generations: a shader with one is refused by its name, where
+// leaving the access out would compile a program that loses what it writes.
+TEST(EarlierGeneration, ViewAccessesWithoutAFormAreRefusedByName) {
+  constexpr EarlierGenerationCompiler::StateWord kPool[] = {{u32(sc::SCClientStateWord::RegisterPool), 128}};
+  const struct {
+    const char* job;
+    u32 code;
+    const char* refusal;
+  } kCases[] = {
+      {"typed_buffers.cs.dxbc", 1, "UavTypedStore"},
+      {"typed_buffers.cs.dxbc", 6, "UavTypedStore"},
+      {"texture_blur.cs.dxbc", 1, "UavTypedStore"},
+      {"atomics.cs.dxbc", 6, "UavAtomicIAdd"},
+  };
+  for (const auto& [job, code, refusal] : kCases) {
+    SCOPED_TRACE(std::string(job) + " on code " + std::to_string(code));
+    const dxbc::Container shader = test::LoadDxbc(test::TestFile(std::string("jobs/") + job));
+    const InventedBindings bindings(shader.program, shader.inputs);
+    TranslatedIl il;
+    ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(shader.program), il), TranslateResult::Ok);
+    EarlierGenerationCompiler compiler(code, 64, kPool);
+    EXPECT_FALSE(compiler.Compile(std::vector<u32>(il.tokens.begin(), il.tokens.end()), {}, nullptr));
+    EXPECT_EQ(compiler.DescribeFailure(), std::string("unsupported construct: Unsupported: ") + refusal +
+                                              " has no form on the earlier generations");
+  }
 }
 
 TEST(EarlierGeneration, RefusesWordsOutsideTheBlock) {

@@ -1,6 +1,8 @@
 // The earlier generations reach views through one memory, register 0 of type G: a load is one array load, a store one
 // array store. One-dword stores of a structured view that write neighbouring dwords from one base, one after the
-// other in a block, become one store of several channels.
+// other in a block, become one store of several channels. No other view access has a form on these chips.
+#include <string>
+
 #include "common/il/controls.h"
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
@@ -177,7 +179,10 @@ void TranslateEarliestResourceOp(Context& context) {
     case UavStructuredLoad: return TranslateLoad(context);
     case UavRawStore:
     case UavStructuredStore: return TranslateStore(context);
-    default: return;  // The earlier generations have no other view access.
+    // Typed accesses and atomics have no form on these chips; leaving them out would lose what they write.
+    default:
+      context.compiler.Fail(SCError::Unsupported, std::string(il::GetInfo(context.inst.Op()).name) +
+                                                      " has no form on the earlier generations");
   }
 }
 

@@ -14,8 +14,8 @@ enum class SCClientStateWord : u32 {
   WindowSharing = 0,  // Non-zero: reads of compatible constant buffers may share constant-cache windows.
   // 32 words, one per window buffer: bit b mod 32 says that buffer b may read through that buffer's windows.
   CompatibleWindowBuffers = 1,
-  ResourceConstBuffer = 18,
-  ResourceDataConstBuffer = 19,
+  SampleInfoConstBuffer = 18,      // An element for each resource's samples, and the rasterizer's.
+  SamplePositionConstBuffer = 19,  // The positions of every sample pattern.
   ClampConstBuffer = 20,
   HardwareStage = 23,  // Of a vertex or domain shader.
   Word21 = 21,         // Asks for the fog register of a pixel shader.

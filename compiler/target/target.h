@@ -168,9 +168,11 @@ class SCTarget final : public SCTargetBase {
 
   u32 GetFloatConstBuffer() const override { return Chip().userConstantsBuffer; }
   u32 GetLoopConstBuffer() const { return Chip().loopConstantsBuffer; }
-  u32 GetSampleInfoConstBuffer() const { return PickBuffer(kSampleInfoBuffer, Chip().sampleInfoBuffer); }
-  u32 GetSampleInfoVector() const { return UsesDescriptorOperands() ? 0 : 128; }
-  u32 GetSamplePositionConstBuffer() const { return PickBuffer(kSamplePositionBuffer, Chip().samplePositionBuffer); }
+  u32 GetSampleInfoConstBuffer() const override { return PickBuffer(kSampleInfoBuffer, Chip().sampleInfoBuffer); }
+  u32 GetSampleInfoVector() const override { return UsesDescriptorOperands() ? 0 : 128; }
+  u32 GetSamplePositionConstBuffer() const override {
+    return PickBuffer(kSamplePositionBuffer, Chip().samplePositionBuffer);
+  }
   u32 GetConstantDataBuffer() const { return PickBuffer(kConstantDataBuffer, Chip().constantDataBuffer); }
   u32 GetHsConstBuffer() const { return PickBuffer(kTessellationBuffer, Chip().tessellationBuffer); }
   u32 GetGroupCountConstBuffer() const override { return PickBuffer(kGroupCountBuffer, Chip().groupCountBuffer); }

@@ -78,6 +78,12 @@ class SCTargetBase {
   // at the same number.
   static constexpr u32 kFunctionTableBuffer = 4105;
   u32 GetFunctionTableConstBuffer() const { return kFunctionTableBuffer; }
+  // The driver's buffer of sample patterns: x of an element is a count of samples and y the entry of the pattern's
+  // first position, one element for each resource and, at `GetSampleInfoVector`, the rasterizer's.
+  virtual u32 GetSampleInfoConstBuffer() const = 0;
+  virtual u32 GetSampleInfoVector() const = 0;
+  // The positions of every pattern, each pattern's entries from the centre of the pixel on.
+  virtual u32 GetSamplePositionConstBuffer() const = 0;
   virtual InputLocation LocateSystemValue(RegType type, i32 number) = 0;
   // The vertex stage of either family receives the vertex id in the first component of its first input register.
   static InputLocation LocateVertexId() { return {0, kXXXX}; }

@@ -57,7 +57,7 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
   const std::set<std::string> kCompiles = {
       "conversions.cs.dxbc", "long_loops.cs.dxbc", "textured_blend.ps.dxbc", "textured_quad.ps.dxbc",
       "export_chain.vs.dxbc", "geometry.vs.dxbc", "instancing.vs.dxbc", "patch_streams.vs.dxbc",
-      "special_outputs.vs.dxbc", "tessellation.vs.dxbc",
+      "special_outputs.vs.dxbc", "tessellation.vs.dxbc", "sample_counts.ps.dxbc",
       // Each has partial writes that keep a channel which their own group computes.
       "triangle.vs.dxbc", "gs_adjacency.vs.dxbc", "gs_instances.vs.dxbc", "gs_lines.vs.dxbc", "gs_sparse.vs.dxbc",
       "gs_streams.vs.dxbc", "stream_out.vs.dxbc", "textured_blend.vs.dxbc", "vertex_formats_float.vs.dxbc",

@@ -237,6 +237,8 @@ class SCTargetClassic final : public SCTargetBase {
   static constexpr u32 kFeatureChannelReloads = 0x10;  // Spill code reloads only the channel that a read wants.
   static constexpr u32 kComputeLocalFlag = 65536;  // Of the unit's compute state: sets the descriptor's second flag.
   static constexpr u32 kAccessWindows = 2;
+  // Of the sample-information buffer: the element past those of the resources that holds the rasterizer's pattern.
+  static constexpr u32 kRasterizerSampleVector = 128;
 
   explicit SCTargetClassic(SCCompiler& compiler);
   SCTargetClassic(const SCTargetClassic&) = delete;
@@ -298,8 +300,9 @@ class SCTargetClassic final : public SCTargetBase {
   static constexpr bool IsStateCompatible(u32 /*value*/, u32 /*key*/) { return false; }
 
   // ---- The client's state block
-  u32 GetResourceConstBuffer() const { return Word(SCClientStateWord::ResourceConstBuffer); }
-  u32 GetResourceDataConstBuffer() const { return Word(SCClientStateWord::ResourceDataConstBuffer); }
+  u32 GetSampleInfoConstBuffer() const override { return Word(SCClientStateWord::SampleInfoConstBuffer); }
+  u32 GetSampleInfoVector() const override { return kRasterizerSampleVector; }
+  u32 GetSamplePositionConstBuffer() const override { return Word(SCClientStateWord::SamplePositionConstBuffer); }
   u32 GetClampConstBuffer() const { return Word(SCClientStateWord::ClampConstBuffer); }
   bool ExportsMayReorderTheirSource() const { return Word(SCClientStateWord::Word22) != 0; }
   u32 GetAddressLimitConstBuffer() const { return Word(SCClientStateWord::AddressLimitConstBuffer); }

@@ -128,8 +128,8 @@ TEST(ClassicTarget, StateWordsAndStageModes) {
   }
 
   ClassicCompile compile(6, SCStage::Vertex,
-                         {{ResourceConstBuffer, 11},
-                          {ResourceDataConstBuffer, 12},
+                         {{SampleInfoConstBuffer, 11},
+                          {SamplePositionConstBuffer, 12},
                           {ClampConstBuffer, 13},
                           {AddressLimitConstBuffer, 14},
                           {Word2696, 15},
@@ -143,8 +143,9 @@ TEST(ClassicTarget, StateWordsAndStageModes) {
                           {Word2602, 21},
                           {Word2605, 22}});
   const SCTargetClassic& target = compile.Target();
-  EXPECT_EQ(target.GetResourceConstBuffer(), 11u);
-  EXPECT_EQ(target.GetResourceDataConstBuffer(), 12u);
+  EXPECT_EQ(target.GetSampleInfoConstBuffer(), 11u);
+  EXPECT_EQ(target.GetSampleInfoVector(), 128u);
+  EXPECT_EQ(target.GetSamplePositionConstBuffer(), 12u);
   EXPECT_EQ(target.GetClampConstBuffer(), 13u);
   EXPECT_EQ(target.GetAddressLimitConstBuffer(), 14u);
   EXPECT_EQ(target.GetInputRegisterE(), 15u);

@@ -905,6 +905,46 @@ TEST(EarlierImages, TheSampleIndexBesideAnInputOfItsRegisterReadsWhatTheHardware
   });
 }
 
+// The rasterizer's pattern lies where the client's words say: its count of samples in x of its element of the
+// sample-information buffer and the entry of its first position in y, the positions in the other buffer from there
+// on, and a sample past the count reads the centre of the pixel, the buffer's first entry.
+TEST(EarlierImages, TheRasterizerSamplesComeFromTheBuffersThatTheClientNames) {
+  constexpr u32 kInfoBuffer = 2, kPositionBuffer = 3, kMaxSamples = 8, kPatternEntries = 48;
+  constexpr u32 kPatternDword = kNumChannels * SCTargetClassic::kRasterizerSampleVector;
+  const std::vector<u32> program = earlier::RasterizerSamplesProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    compiler.clientState[u32(SCClientStateWord::SampleInfoConstBuffer)] = kInfoBuffer;
+    compiler.clientState[u32(SCClientStateWord::SamplePositionConstBuffer)] = kPositionBuffer;
+    Expectations expected = ExpectationsOf(compiler, program);
+    std::set<bool> pastTheCount;
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
+      Machine& machine = expected.machines[seed];
+      const u32 count = 1 + RandomWord(seed, 1) % kMaxSamples, first = RandomWord(seed, 2) % kPatternEntries;
+      const std::function<u32(u32, u32)> random = machine.constant;
+      machine.constant = [=](u32 buffer, u32 dword) {
+        if (buffer == kInfoBuffer && dword == kPatternDword + kX) return count;
+        return buffer == kInfoBuffer && dword == kPatternDword + kY ? first : random(buffer, dword);
+      };
+      expected.outcomes[seed] = RunOn(compiler->Unit(), machine);
+      ASSERT_EQ(expected.outcomes[seed].refusal, "");
+      const u32 sample = random(0, kX) & 7, entry = sample < count ? first + sample : 0;
+      pastTheCount.insert(sample >= count);
+      const u32 positionX = random(kPositionBuffer, kNumChannels * entry + kX);
+      const u32 positionY = random(kPositionBuffer, kNumChannels * entry + kY);
+      EXPECT_EQ(Sorted(expected.outcomes[seed].exports),
+                Sorted({FloatBits(float(count)), 0, 0, 0, positionX, positionY, 0, 0}))
+          << "seed " << seed;
+    }
+    EXPECT_EQ(pastTheCount, (std::set<bool>{false, true})) << "samples within the count and past it";
+    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+    ASSERT_TRUE(image);
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
+  }
+}
+
 // The result's words name the registers where the hardware writes the face, the position and the sample index (in w),
 // and a program run with those registers filled there exports them.
 TEST(EarlierImages, TheHardwareWritesItsOwnValuesWhereTheResultSays) {

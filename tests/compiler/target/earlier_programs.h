@@ -454,6 +454,23 @@ inline std::vector<u32> HardwareValuesProgram() {
       .Finish();
 }
 
+// A pixel program that reads the rasterizer's count of samples and the position of the sample that cb0[0].x names:
+//
+//   o0 = float(count);  o1 = position(cb0[0].x & 7).
+inline std::vector<u32> RasterizerSamplesProgram() {
+  const u32 rasterizer = il::query::kRasterizer(1) >> il::InstToken::kOpcode.count;
+  return test::IlBuilder(SCStage::Pixel)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Color))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Color))
+      .Add(Opcode::DclLiteral, {{il::OperandToken(il::RegType::Literal, 0).Word()}, Splat(7)})
+      .Add(Opcode::And, {IlDst(0, il::kMaskX), Constant(0, kXxxx), Literal(0, kXxxx)})
+      .Add(Opcode::SampleInfo, {IlDst(1)}, rasterizer)
+      .Add(Opcode::SamplePos, {IlDst(2), Temp(0, kXxxx)}, rasterizer)
+      .Add(Opcode::Mov, {Output(0), Temp(1)})
+      .Add(Opcode::Mov, {Output(1), Temp(2)})
+      .Finish();
+}
+
 // Unsigned remainders, one by a divisor of zero now and then, and conversions of floats to unsigned integers, plain
 // ones and those that saturate:
 //

@@ -172,7 +172,7 @@ void TranslateResourceSizeInst(Context& context) {
 
 SCIlSymbol* LoadSampleInfo(Context& context, const SCIlSource& entry) {
   SCIlSymbol* const info = context.NewTemp();
-  context.Append(context.NewCbLoadInst({info, kChannelsXY}, context.Target().GetSampleInfoConstBuffer(), entry));
+  context.Append(context.NewCbLoadInst({info, kChannelsXY}, context.StageTarget().GetSampleInfoConstBuffer(), entry));
   return info;
 }
 
@@ -219,8 +219,7 @@ void TranslateSampleQuery(Context& context) {
 }  // namespace
 
 SCSamplePattern LoadRasterizerSamples(Context& context) {
-  SCIlSymbol* const info = LoadSampleInfo(
-      context, IntLiteral(context.TargetFor("no rasterizer sample table on these chips").GetSampleInfoVector()));
+  SCIlSymbol* const info = LoadSampleInfo(context, IntLiteral(context.StageTarget().GetSampleInfoVector()));
   return {{info, kXXXX}, {info, kYYYY}};
 }
 
@@ -233,7 +232,7 @@ SCIlSymbol* LoadSamplePosition(Context& context, const SCSamplePattern& pattern,
 
   SCIlSymbol* const position = context.NewTemp();
   context.Append(
-      context.NewCbLoadInst({position, kChannelsXY}, context.Target().GetSamplePositionConstBuffer(), entry));
+      context.NewCbLoadInst({position, kChannelsXY}, context.StageTarget().GetSamplePositionConstBuffer(), entry));
   context.Emit(IrOp::Mov, {position, kChannelsZW}, {IntLiteral(0)});
   return position;
 }

@@ -175,6 +175,12 @@ class Checker {
     return u32(plan_.fetchClauses.size() - 1);
   }
 
+  // A memory read finds its element from the array base and a descriptor read its resource from the word alone.
+  static bool ReadsAnAddress(FetchOp op, const FetchWord& word) {
+    if (op == FetchOp::MemoryRead) return word.isIndexed;
+    return op != FetchOp::DescriptorRead;
+  }
+
   FetchInst CheckFetch(u32 index, const FetchWord& word) {
     FetchInst inst{word};
     if (word.filler != kFetchFiller) {
@@ -196,7 +202,7 @@ class Checker {
       Refuse(Fault::NotModelled, index,
              Format("vertex fetches of buffer id {} are not modelled, only the ring's ({})", word.bufferId,
                     kRingBufferId));
-    if (*op != FetchOp::MemoryRead || word.isIndexed) CheckRegister(index, word.sourceRegister, "a fetch's address");
+    if (ReadsAnAddress(*op, word)) CheckRegister(index, word.sourceRegister, "a fetch's address");
     if (*op == FetchOp::SetGradients) return inst;
     CheckRegister(index, word.destination, "a fetch's destination");
     CheckSelects(index, word.selects, "a fetch");

@@ -118,6 +118,8 @@ std::optional<FetchOp> FetchOpOf(u32 code, u32 type) {
   if (type == kConstantFetchType) {
     if (const std::optional<FetchOp> op = RoleOf(kBufferRoles, code)) return op;
   }
+  // A descriptor read's word has no type, as a texture fetch's has none.
+  if (code == u32(FetchCode::BufferInfo) && type == kTextureType) return FetchOp::DescriptorRead;
   if (type == kTextureType) return RoleOf(kTextureRoles, code);
   return std::nullopt;
 }

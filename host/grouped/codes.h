@@ -57,6 +57,7 @@ enum class FetchOp : u8 {
   DerivativeY,     // top to bottom
   RawRead,         // of a raw view, at the byte that the address names
   StructuredRead,  // of a structured view, in the element that the address names
+  DescriptorRead,  // a buffer's count of records, in x
 };
 
 std::optional<FlowOp> FlowOpOf(u32 code);

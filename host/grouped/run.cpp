@@ -437,6 +437,7 @@ class Runner {
       case FetchOp::DerivativeY: return Derivative(lane, fetch.word, kQuadRowBit);
       case FetchOp::RawRead: return BufferRead(lane, fetch.word, false);
       case FetchOp::StructuredRead: return BufferRead(lane, fetch.word, true);
+      case FetchOp::DescriptorRead: return {inputs_.bufferRecords(fetch.word.bufferId), 0, 0, 0};
       case FetchOp::SetGradients: break;
     }
     return {};

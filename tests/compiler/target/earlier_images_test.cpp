@@ -16,6 +16,7 @@
 #include "compiler/api/client_state.h"
 #include "compiler/cfg/block_kinds.h"
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/descriptor_fields.h"
 #include "compiler/ir/inst.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/emission/code_generator.h"
@@ -942,6 +943,42 @@ TEST(EarlierImages, TheRasterizerSamplesComeFromTheBuffersThatTheClientNames) {
     const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
     ASSERT_TRUE(image);
     for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
+  }
+}
+
+// A raw buffer's size is in bytes and a structured one's in elements, where these chips' descriptors count dwords: the
+// image exports what the middle IR computes from the same counts.
+TEST(EarlierImages, BufferSizesAreInBytesOrElementsAsInTheirMiddleIr) {
+  constexpr u32 kRecordLimit = 1 << 20, kStrideDwords = earlier::kBufferSizesStrideBytes / sizeof(u32);
+  const std::vector<u32> program = earlier::BufferSizesProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    Expectations expected = ExpectationsOf(compiler, program);
+    std::vector<u32> records;
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
+      records.push_back(RandomWord(seed, 1) % kRecordLimit);
+      expected.machines[seed].descriptorField = [count = records.back()](i32, DescriptorField field) {
+        return field.dword == descriptor_field::kBufferRecordCount.dword ? count : 0;
+      };
+      expected.outcomes[seed] = RunOn(compiler->Unit(), expected.machines[seed]);
+      EXPECT_EQ(Sorted(expected.outcomes[seed].exports),
+                Sorted({records.back() * u32(sizeof(u32)), records.back() / kStrideDwords, 0, 0}))
+          << "seed " << seed;
+    }
+    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+    ASSERT_TRUE(image);
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
+      exec::WaveInputs inputs = InputsOf(expected.machines[seed], expected.loopCounts);
+      inputs.bufferRecords = [count = records[seed]](u32) { return count; };
+      const exec::RunResult run = exec::Execute(*image, inputs);
+      ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
+      for (u32 lane = 0; lane < kLanes; ++lane) {
+        EXPECT_EQ(LaneExports(run, lane), Sorted(expected.outcomes[seed].exports))
+            << "seed " << seed << ", lane " << lane;
+      }
+    }
   }
 }
 

@@ -471,6 +471,26 @@ inline std::vector<u32> RasterizerSamplesProgram() {
       .Finish();
 }
 
+// A vertex program that exports the sizes of a raw buffer and of a structured one, whose elements are 8 bytes:
+//
+//   o0 = (size(t0), size(t1), 0, 0).
+constexpr u32 kBufferSizesStrideBytes = 8;
+inline std::vector<u32> BufferSizesProgram() {
+  const auto sizeOf = [](u32 resource) {
+    return (il::query::kResource(resource) | il::query::kUnsignedSize(1)) >> il::InstToken::kOpcode.count;
+  };
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclResourceRaw, {}, 0)
+      .Add(Opcode::DclResourceStructured, {{kBufferSizesStrideBytes}}, 1)
+      .Add(Opcode::DclLiteral, {{il::OperandToken(il::RegType::Literal, 0).Word()}, Splat(0)})
+      .Add(Opcode::BufInfo, {IlDst(0, il::kMaskX)}, sizeOf(0))
+      .Add(Opcode::BufInfo, {IlDst(0, il::kMaskY)}, sizeOf(1))
+      .Add(Opcode::Mov, {IlDst(0, il::kMaskZ | il::kMaskW), Literal(0)})
+      .Add(Opcode::Mov, {Output(0), Temp(0)})
+      .Finish();
+}
+
 // Unsigned remainders, one by a divisor of zero now and then, and conversions of floats to unsigned integers, plain
 // ones and those that saturate:
 //

@@ -672,21 +672,8 @@ TEST(EarlierRoad, GeometryProgramsReadTheirVerticesInTheRing) {
 // descriptors count dwords: 40 dwords are 160 bytes, and 20 elements of 8 bytes. The program goes on to its groups,
 // with the optimiser and without, and they compute what the program computed before.
 TEST(EarlierRoad, BufferSizesAreInBytesOrElements) {
-  constexpr u32 kRecords = 40, kStrideBytes = 8;
-  const auto sizeOf = [](u32 resource) {
-    return (il::query::kResource(resource) | il::query::kUnsignedSize(1)) >> il::InstToken::kOpcode.count;
-  };
-  const std::vector<u32> program =
-      test::IlBuilder(SCStage::Vertex)
-          .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-          .Add(Opcode::DclResourceRaw, {}, 0)
-          .Add(Opcode::DclResourceStructured, {{kStrideBytes}}, 1)
-          .Add(Opcode::DclLiteral, {{il::OperandToken(il::RegType::Literal, 0).Word()}, Splat(0)})
-          .Add(Opcode::BufInfo, {IlDst(0, il::kMaskX)}, sizeOf(0))
-          .Add(Opcode::BufInfo, {IlDst(0, il::kMaskY)}, sizeOf(1))
-          .Add(Opcode::Mov, {IlDst(0, il::kMaskZ | il::kMaskW), Literal(0)})
-          .Add(Opcode::Mov, {Output(0), Temp(0)})
-          .Finish();
+  constexpr u32 kRecords = 40, kStrideBytes = kBufferSizesStrideBytes;
+  const std::vector<u32> program = BufferSizesProgram();
   Machine placed;
   placed.descriptorField = [](i32, DescriptorField field) {
     return field.dword == descriptor_field::kBufferRecordCount.dword ? kRecords : 0;

@@ -852,6 +852,23 @@ TEST(EarlierRoad, AQueueReaderNeverJoinsTheGroupOfAValueThatItReads) {
   }
 }
 
+// Generations 1 to 4 have no memory that the threads of a group share: a program that declares some is refused for
+// that reason, and on the later ones it fits.
+TEST(EarlierRoad, SharedMemoryIsRefusedWhereTheChipHasNone) {
+  const std::vector<u32> program = SharedDotProgram();
+  for (const u32 generation : {1u, 4u, 5u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Compute);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    if (generation <= 4) {
+      EXPECT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::ScratchLimit);
+      EXPECT_EQ(compiler->LastFailure(), "ScratchLimit: no memory that threads share on this chip");
+    } else {
+      EXPECT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    }
+  }
+}
+
 // Structured stores of one dword each, their addresses a base register and a declared byte offset: a store of the
 // dword after the last one joins it, into one store that writes both; one too far away, or after a load, stands alone.
 TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {

@@ -140,13 +140,21 @@ void DeclareIndexedMemory(Context& context) {
 
 // ---- Memories that threads share
 
+// Memory that threads share must fit what the chip has: the earliest chips have none.
+void CheckSharedBytes(Context& context, u64 bytes, SCError tooLarge) {
+  const u64 capacity = u64{context.StageTarget().GetLdsLimitDwords()} * sizeof(u32);
+  if (bytes <= capacity) return;
+  context.compiler.Fail(tooLarge, capacity == 0 ? "no memory that threads share on this chip"
+                                                : "the memory that threads share does not fit");
+}
+
 void AddSharedArray(Context& context, SCIlDeclList& arrays, u32& totalBytes, SCError tooLarge) {
   const u32 id = context.inst.token.Control();
   if (arrays.Find(id)) return;
   const std::span<const u32> words = context.inst.trailing;
   const bool isStructured = words.size() == 2;
   const u64 bytes = isStructured ? u64{words[0]} * words[1] : words[0];
-  if (totalBytes + bytes > context.StageTarget().GetLdsLimitDwords() * sizeof(u32)) context.compiler.Fail(tooLarge);
+  CheckSharedBytes(context, totalBytes + bytes, tooLarge);
 
   arrays.Insert(id, {totalBytes, isStructured ? words[0] : SCIlSharedArray::kRawStride});
   totalBytes += AlignUp(u32(bytes), kSharedArrayAlignment);
@@ -165,7 +173,7 @@ void DeclareLdsArray(Context& context) {
 void ReserveLdsOfThreads(Context& context) {
   ComputeState& compute = context.unit.compute;
   const u64 bytes = compute.ldsBytes + u64{compute.ldsDwordsPerThread} * sizeof(u32) * compute.groupSize.Product();
-  if (bytes > context.StageTarget().GetLdsLimitDwords() * sizeof(u32)) context.compiler.Fail(SCError::ScratchLimit);
+  CheckSharedBytes(context, bytes, SCError::ScratchLimit);
   compute.ldsBytes = u32(bytes);
 }
 

@@ -327,6 +327,9 @@ class Interpreter {
       case IrOp::Sample:
       case IrOp::SampleL:
       case IrOp::SampleLz: return TexelOf(inst, SampledTexel(inst))[channel];
+      // Every lane of a quad runs the thread's machine, so a difference across it is that of a value with itself.
+      case IrOp::DerivX:
+      case IrOp::DerivY: return Result(FloatFromBits(Read(inst, 1, channel)) - FloatFromBits(Read(inst, 1, channel)));
       case IrOp::Dot3: return Dot(inst, 3);
       case IrOp::Dot4: return Dot(inst, 4);
       case IrOp::Dot2Add: return Result(Flushed(Dot(inst, 2)) + Flushed(Read(inst, 3, ScalarSrcPosition(3))));

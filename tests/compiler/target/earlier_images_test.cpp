@@ -24,7 +24,9 @@
 #include "tests/compiler/middle/program_runs.h"
 #include "tests/compiler/target/earlier_programs.h"
 #include "tests/compiler/target/grouped/decoder.h"
+#include "tests/support/dxbc_samples.h"
 #include "tests/support/test_compiler.h"
+#include "tests/support/test_files.h"
 
 namespace qor::sc {
 namespace {
@@ -120,6 +122,9 @@ struct Expectations {
   std::vector<Machine> machines;
   std::vector<Outcome> outcomes;
   LoopCounts loopCounts;
+  // The declared input that the hardware writes into each of these registers, where the program does not read its
+  // inputs from the registers of their own numbers.
+  std::map<u32, u32> inputOfRegister;
 };
 
 LoopCounts CountedLoopsOf(const SCShaderUnit& unit) {
@@ -182,8 +187,15 @@ using BoundBuffers = std::map<u32, std::vector<u32>>;
 // Runs the image on a machine; every lane exports what the middle IR exports there.
 std::optional<exec::RunResult> RunToTheExportsOf(const exec::ProgramImage& image, const Expectations& expected,
                                                  u32 seed, const BoundBuffers& bound = {}) {
-  exec::WaveInputs inputs = InputsOf(expected.machines[seed], expected.loopCounts);
+  const Machine& machine = expected.machines[seed];
+  exec::WaveInputs inputs = InputsOf(machine, expected.loopCounts);
   for (const auto& [buffer, dwords] : bound) inputs.constantBuffers[buffer] = dwords;
+  if (!expected.inputOfRegister.empty()) {
+    inputs.registers = [&machine, &places = expected.inputOfRegister](u32, u32 reg, u32 channel) {
+      const auto input = places.find(reg);
+      return machine.registerInput(input == places.end() ? reg : input->second, channel);
+    };
+  }
   exec::RunResult run = exec::Execute(image, inputs);
   if (run.refusal) {
     ADD_FAILURE() << exec::FaultName(run.refusal->fault) << " at word " << run.refusal->controlWord << ": "
@@ -1059,6 +1071,14 @@ TEST(EarlierImages, GeometryProgramsReadTheirVerticesFromTheRing) {
   }
 }
 
+// Texels of random words, the last channel of each its place.
+MachineTexture RandomTexture(u32 width, u32 height, u32 slices, u32 seed) {
+  MachineTexture made{width, height, slices, {}};
+  for (u32 k = 0; k < width * height * slices; ++k)
+    made.texels.push_back({RandomWord(seed, 4 * k), RandomWord(seed, 4 * k + 1), RandomWord(seed, 4 * k + 2), k});
+  return made;
+}
+
 // Samples and loads of a two-dimensional texture and of an array of them read, on the executor, the texels that the
 // middle IR reads on the interpreter: coordinates inside and outside each texture, slices rounded, loads outside it
 // and at another level giving 0.
@@ -1076,12 +1096,6 @@ TEST(EarlierImages, TextureFetchesReadTheTexelsOfTheirMiddleIr) {
       {floats({0.99f, 0.01f, 0, 0}), {0, 3, 0, 1}, floats({0.3f, -2.0f, -1.0f, 0}), {u32(-1), 0, 0, 0}},
       {floats({0.5f, 0.5f, 0, 0}), {3, 3, 0, 0}, floats({0.6f, 0.6f, 0.5f, 0}), {2, 0, 1, 0}},
   };
-  const auto texture = [](u32 width, u32 height, u32 slices, u32 seed) {
-    MachineTexture made{width, height, slices, {}};
-    for (u32 k = 0; k < width * height * slices; ++k)
-      made.texels.push_back({RandomWord(seed, 4 * k), RandomWord(seed, 4 * k + 1), RandomWord(seed, 4 * k + 2), k});
-    return made;
-  };
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
     TestCompiler compiler(generation, SCStage::Pixel);
@@ -1089,8 +1103,8 @@ TEST(EarlierImages, TextureFetchesReadTheTexelsOfTheirMiddleIr) {
     Expectations expected = ExpectationsOf(compiler, program);
     for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
       Machine& machine = expected.machines[seed];
-      machine.textures[0] = texture(4, 4, 1, seed);
-      machine.textures[1] = texture(4, 2, 3, seed + kSeeds);
+      machine.textures[0] = RandomTexture(4, 4, 1, seed);
+      machine.textures[1] = RandomTexture(4, 2, 3, seed + kSeeds);
       std::vector<u32> constants;
       for (const std::vector<u32>& vector : coordinates[seed % std::size(coordinates)])
         constants.insert(constants.end(), vector.begin(), vector.end());
@@ -1105,6 +1119,49 @@ TEST(EarlierImages, TextureFetchesReadTheTexelsOfTheirMiddleIr) {
     ASSERT_TRUE(image);
     EXPECT_GE(CountControlWords(*image, generation, grouped::CfCode::TextureFetchClause), 1u);
     for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
+  }
+}
+
+// clang-format off
+const std::vector<std::string> kJobPixelShaders = {
+    "derivatives", "export_chain", "geometry", "gs_adjacency", "gs_instances", "gs_lines", "gs_sparse", "gs_streams",
+    "instancing", "patch_streams", "stream_out", "tess_bezier", "tess_geometry", "tess_isolines", "tess_quad",
+    "tess_stream_out", "tess_tri", "tessellation", "textured_blend", "textured_quad", "triangle", "vertex_arrays",
+    "vertex_formats_float", "vertex_formats_instanced", "vertex_formats_integer", "vertex_formats_integer_instanced"};
+// clang-format on
+
+// The jobs' pixel shaders that these generations compile, translated as the driver translates them, run on the
+// executor to the exports of their middle IR on the interpreter: each texture that they read a random one of 4 x 4
+// texels, and each input in the register that the stage's record gives it. (discard_in_loop's loop ends only where
+// its position is positive, which a random machine does not keep to.)
+TEST(EarlierImages, TheJobsPixelShadersRunToTheExportsOfTheirMiddleIr) {
+  for (const std::string& name : kJobPixelShaders) {
+    SCOPED_TRACE(name);
+    const dxbc::Container shader = test::LoadDxbc(test::TestFile("jobs/" + name + ".ps.dxbc"));
+    const std::vector<u32> program = QorilOf(shader.program);
+    for (const u32 generation : kEarlierGenerations) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation);
+      TestCompiler compiler(generation, SCStage::Pixel);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      Expectations expected = ExpectationsOf(compiler, program);
+      for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
+        Machine& machine = expected.machines[seed];
+        for (const SCBlock* const block : compiler->Unit().Blocks()) {
+          for (const SCInst* const inst : block->Insts()) {
+            if (inst->Has(OpTrait::TexResource) && !inst->Has(OpTrait::QuadDerivative))
+              machine.textures[inst->Image().resource] = RandomTexture(4, 4, 1, seed);
+          }
+        }
+        expected.outcomes[seed] = RunOn(compiler->Unit(), machine);
+        ASSERT_EQ(expected.outcomes[seed].refusal, "");
+      }
+      SCClassicStageResult record{};
+      const std::optional<exec::ProgramImage> image = CompilePixelProgram(compiler, program, generation, record);
+      ASSERT_TRUE(image);
+      for (const SCClassicPixelInputEntry& input : record.pixel.inputs)
+        expected.inputOfRegister[input.regByte] = input.id;
+      for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
+    }
   }
 }
 

@@ -63,8 +63,8 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
       "gs_streams.vs.dxbc", "stream_out.vs.dxbc", "textured_blend.vs.dxbc", "vertex_formats_float.vs.dxbc",
       "vertex_formats_instanced.vs.dxbc", "vertex_formats_integer.vs.dxbc", "vertex_formats_integer_instanced.vs.dxbc",
       // Each declares its one stream and emits to it by name.
-      "export_chain.gs.dxbc", "gs_adjacency.gs.dxbc", "gs_instances.gs.dxbc", "gs_lines.gs.dxbc", "gs_sparse.gs.dxbc",
-      "tess_geometry.gs.dxbc",
+      "export_chain.gs.dxbc", "geometry.gs.dxbc", "gs_adjacency.gs.dxbc", "gs_instances.gs.dxbc", "gs_lines.gs.dxbc",
+      "gs_sparse.gs.dxbc", "tess_geometry.gs.dxbc",
       // Their derivatives are fetches.
       "derivatives.ps.dxbc", "discard_in_loop.ps.dxbc",
       // Each reads its constants through a range of buffers, at registers that the program names.

@@ -304,25 +304,29 @@ TEST(EarlierImages, FloatsBecomeHalvesRoundedTowardZeroAsTheirMiddleIrHasThem) {
 }
 
 // A table of immediate constants leaves the compile as the image's embedded data, which the client binds as the
-// buffer that the table's fetches name; read there at a computed index, it gives what the middle IR reads in the
-// table. The fetch once had the table copied into a register first, which no word can read.
+// buffer that the table's fetches name; read there at computed indices, with registers to spare and when they
+// spill, it gives what the middle IR reads in the table. The fetch once had the table copied into a register first,
+// which no word can read.
 TEST(EarlierImages, ATableOfImmediateConstantsIsReadFromTheEmbeddedData) {
   // The fetches of these generations read the immediate constants through resource 143: the executor's buffer 15.
   constexpr u32 kImmediateConstantsBuffer = 143 - 128;
   const std::vector<u32> program = earlier::ImmediateTableProgram();
   const std::vector<u32> table(std::begin(earlier::kImmediateTable), std::end(earlier::kImmediateTable));
   for (const u32 generation : kEarlierGenerations) {
-    SCOPED_TRACE(testing::Message() << "generation " << generation);
-    TestCompiler compiler(generation, SCStage::Vertex);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    const Expectations expected = ExpectationsOf(compiler, program);
-    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
-    ASSERT_TRUE(image);
-    const auto* const data = static_cast<const u32*>(compiler.data.address);
-    const std::vector<u32> embedded(data, data + compiler.data.size / sizeof(u32));
-    EXPECT_EQ(embedded, table);
-    for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
-      RunToTheExportsOf(*image, expected, seed, {{kImmediateConstantsBuffer, embedded}});
+    for (const u32 pool : {kRegisterPool, kSpillingPool}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", a pool of " << pool << " registers");
+      TestCompiler compiler(generation, SCStage::Vertex);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
+      const Expectations expected = ExpectationsOf(compiler, program);
+      const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+      ASSERT_TRUE(image);
+      EXPECT_EQ(SpillsToScratch(*image), pool < kRegisterPool);
+      const auto* const data = static_cast<const u32*>(compiler.data.address);
+      const std::vector<u32> embedded(data, data + compiler.data.size / sizeof(u32));
+      EXPECT_EQ(embedded, table);
+      for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
+        RunToTheExportsOf(*image, expected, seed, {{kImmediateConstantsBuffer, embedded}});
+      }
     }
   }
 }

@@ -611,9 +611,9 @@ inline std::vector<u32> FloatsToHalvesProgram() {
       .Finish();
 }
 
-// A vertex program with a table of immediate constants, which it reads at an index that it computes and at a fixed
+// A vertex program with a table of immediate constants, which it reads at indices that it computes and at a fixed
 // one:
-//   i = cb0[0].x & 3;  o0 = table[i] + cb0[1];  o1 = table[2] * cb0[2];
+//   i = cb0[0].x & 3;  j = cb0[0].y & 3;  o0 = table[i] + cb0[1];  o1 = table[2] * cb0[2];  o2 = table[j] + cb0[3];
 // (table[2] has no value below 1: the ALUs flush a denormal product, which the interpreter does not model.)
 inline constexpr u32 kImmediateTable[] = {0x3FC00000, 0xC0000000, 0x3E800000, 0x40400000,   //  1.5, -2, 0.25, 3
                                           0x00000000, 0x3F800000, 0xBF000000, 0x41200000,   //  0, 1, -0.5, 10
@@ -625,18 +625,22 @@ inline std::vector<u32> ImmediateTableProgram() {
   IlWords table{u32(std::size(kImmediateTable))};
   table.insert(table.end(), std::begin(kImmediateTable), std::end(kImmediateTable));
   const u32 tableFollows = il::InstToken::kHasFlags(1) >> il::InstToken::kOpcode.count;
-  const IlWords atIndex{OperandToken(il::RegType::ImmConstantBuffer, 0).Word() | OperandToken::kHasModifier(1) |
-                            OperandToken::kIndexMode(il::IndexMode::Relative),
-                        kXyzw, OperandToken(il::RegType::Temp, 1).Word() | OperandToken::kHasModifier(1), kXxxx};
+  const auto atIndex = [](u32 selectors) {
+    return IlWords{OperandToken(il::RegType::ImmConstantBuffer, 0).Word() | OperandToken::kHasModifier(1) |
+                       OperandToken::kIndexMode(il::IndexMode::Relative),
+                   kXyzw, OperandToken(il::RegType::Temp, 1).Word() | OperandToken::kHasModifier(1), selectors};
+  };
   const IlWords atTwo{OperandToken(il::RegType::ImmConstantBuffer, 2).Word() | OperandToken::kHasModifier(1), kXyzw};
   return test::IlBuilder(SCStage::Vertex)
       .Add(Opcode::DclConstantBuffer, {table}, tableFollows)
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclOutput, {Output(2)}, u32(il::Usage::Generic))
       .Add(Opcode::DclLiteral, {declare(1), Splat(3)})
-      .Add(Opcode::And, {IlDst(1, il::kMaskX), Constant(0, kXxxx), Literal(1)})
-      .Add(Opcode::Add, {Output(0), atIndex, Constant(1)})
+      .Add(Opcode::And, {IlDst(1, il::kMaskX | il::kMaskY), Constant(0), Literal(1)})
+      .Add(Opcode::Add, {Output(0), atIndex(kXxxx), Constant(1)})
       .Add(Opcode::Mul, {Output(1), atTwo, Constant(2)})
+      .Add(Opcode::Add, {Output(2), atIndex(kYyyy), Constant(3)})
       .Finish();
 }
 

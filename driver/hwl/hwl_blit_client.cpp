@@ -23,6 +23,7 @@
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/hwl_surface_addressing_client.h"
 #include "driver/hwl/resource/subresource_meta.h"
+#include "driver/hwl/sample_tables.h"
 #include "driver/hwl/shader/hwl_compiler_pool.h"
 
 namespace qor {
@@ -91,16 +92,47 @@ BlitRect ClearRectOf(const ddi::Box& box, const SubresourceLayout& layout) {
 
 // A depth-stencil resource stores as many samples as it tests; a colour resource may test coverage at more points than
 // it stores fragments.
+// The library reads tables of its own types: copies of the hardware's, made once.
+std::span<const BlitSamplePosition> LibrarySampleLocations(u32 sampleCount, u32 quality) {
+  static const auto rows = [] {
+    std::array<std::array<BlitSamplePosition, kSamplesPerPatternRow>, kSamplePatternRows> copies{};
+    for (u32 row = 0; row < kSamplePatternRows; ++row) {
+      std::ranges::transform(SamplePositionsOfRow(row), copies[row].begin(), [](SamplePosition p) {
+        return BlitSamplePosition{p.x, p.y};
+      });
+    }
+    return copies;
+  }();
+  const u64 count = SelectSampleLocationTable(sampleCount, quality).size();
+  return std::span(rows[SampleLocationRow(sampleCount, quality)]).first(count);
+}
+
+std::span<const u32> LibraryCentroidPriorities(u32 sampleCount) {
+  static const auto orders = [] {
+    std::array<std::array<u32, kMaxSampleCount>, Log2(kMaxSampleCount) + 1> copies{};
+    for (u32 log2 = 0; log2 < copies.size(); ++log2) {
+      std::ranges::copy(CentroidOrder(1u << log2, false), copies[log2].begin());
+    }
+    return copies;
+  }();
+  return std::span(orders[Log2(sampleCount)]).first(CentroidOrder(sampleCount, false).size());
+}
+
+// The tables by the samples that the library sees, the same for every linked GPU.
 void DescribeSamples(const Resource& resource, BlitSurface& surface) {
   const ResourceDesc& desc = resource.Desc();
   if (desc.sampleCount <= 1) return;
-  const SamplePattern pattern = SamplePatternOf(desc.sampleCount, u32(std::max(desc.sampleQuality, 0)));
+  const u32 quality = u32(std::max(desc.sampleQuality, 0));
+  const SamplePattern pattern = SamplePatternOf(desc.sampleCount, quality);
   if (resource.HasBind(BindFlag::DepthStencil)) {
     surface.sampleCount = surface.fragmentCount = 1u << pattern.log2DepthSamples;
   } else {
     surface.sampleCount = 1u << pattern.log2CoverageSamples;
     surface.fragmentCount = 1u << pattern.log2Fragments;
   }
+  surface.sampleLocations.fill(LibrarySampleLocations(surface.sampleCount, quality));
+  surface.centroidPriorities.fill(LibraryCentroidPriorities(surface.sampleCount));
+  surface.maxSampleDistance = MaxSampleDistance(surface.sampleCount);
 }
 
 // The hierarchical depth of a depth-stencil subresource, and the clear values that it stands for.

@@ -9,6 +9,7 @@
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_resource.h"
+#include "driver/hwl/sample_tables.h"
 #include "driver/pm4/register_fields.h"
 
 namespace qor {
@@ -20,7 +21,8 @@ constexpr u32 kLocationWords = 16;  // four groups of four, one group for each p
 constexpr u32 kLocationsPerWord = 4;
 constexpr u32 kLocationsPerGroup = 16;
 
-// The centroid is the first covered sample of this order.
+}  // namespace
+
 std::span<const u8> CentroidOrder(u32 samples, bool forcedSamples) {
   static constexpr u8 kInOrder[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   static constexpr u8 kSixteen[] = {7, 13, 12, 6, 2, 15, 9, 11, 0, 4, 10, 14, 3, 1, 5, 8};
@@ -39,13 +41,13 @@ u32 MaxSampleDistance(u32 samples) {
   }
 }
 
-}  // namespace
+u32 SampleLocationRow(u32 sampleCount, u32 quality) {
+  return SamplePatternRow(sampleCount, quality < kCenterPatternQuality ? quality : 0);
+}
 
-// The table of one sample count and quality level; a quality of the centre or the standard pattern counts as 0.
 std::span<const SamplePosition> SelectSampleLocationTable(u32 sampleCount, u32 quality) {
   if (sampleCount != 2 && sampleCount != 4 && sampleCount != 8 && sampleCount != kLocationsPerGroup) return {};
-  const u32 q = quality < kCenterPatternQuality ? quality : 0;
-  return SamplePositionsOfRow(SamplePatternRow(sampleCount, q));
+  return SamplePositionsOfRow(SampleLocationRow(sampleCount, quality));
 }
 
 void HwlDevice::PackSampleLocations(std::span<const SamplePosition> table, u32 count) {

@@ -138,10 +138,6 @@ struct BlitGpuConfig {
   std::array<u32, 2> rasterConfig{};  // the second only on chips with a macro-mode table
 };
 
-// In sixteenths of a pixel.
-struct BlitSamplePosition {
-  i32 x, y;
-};
 inline constexpr u32 kMaxBlitSamples = 32;
 
 // The library copies what it keeps of it, but for the addressing library.

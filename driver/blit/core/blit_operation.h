@@ -162,8 +162,6 @@ struct PresentConstants {
   std::array<float, 4> targetCoords{};
 };
 
-inline constexpr u32 kSampleTables = 4;
-
 // It lives in its builder's frame, as do the surfaces and rectangles. Executing it may change the surfaces.
 struct BlitOperation {
   BlitEngineContext& engine;
@@ -222,6 +220,17 @@ struct BlitOperation {
   u32 passToken = 0;  // the draws of the current pass
 
   bool Has(BlitFlag flag) const { return flags.Has(flag); }
+  // The samples of a multisampled surface: how many, where they lie, and whether their tables differ between the
+  // pixels of a quad and, where the entry lets the surface say so, between linked GPUs.
+  void TakeSamplesOf(const BlitSurface& surface, bool perGpuTables) {
+    sampleCount = std::max(surface.sampleCount, 1u);
+    sampleLocations = surface.sampleLocations;
+    centroidPriorities = surface.centroidPriorities;
+    maxSampleDistance = surface.maxSampleDistance;
+    drawOptions.Set(BlitDrawOption::PerPixelSampleTable, surface.flags.Has(BlitSurfaceFlag::PerPixelSamples));
+    drawOptions.Set(BlitDrawOption::PerGpuSampleTables,
+                    perGpuTables && surface.flags.Has(BlitSurfaceFlag::PerGpuSampleTables));
+  }
   // Another run of the operation draws every rectangle again, through every clip rectangle.
   void RestartProgress() { rectsDone = clipRectsDone = 0; }
   // An operation run as another (a plane, a retyped surface) reports that one's progress.

@@ -1,6 +1,9 @@
 // A surface as the blit library sees it. The record owns nothing.
 #pragma once
 
+#include <array>
+#include <span>
+
 #include "common/bits.h"
 #include "driver/blit/core/blit_format.h"
 #include "driver/formats/addressing/tile_mode.h"
@@ -32,6 +35,8 @@ enum class BlitTileMode : u32 {
   Carried20 = 0x10000002,
 };
 
+inline constexpr u32 kSampleTables = 4;
+
 // Depth tiling counts as thin.
 enum class MicroTileClass : u32 { Display, Thin, Rotated, Thick };
 
@@ -43,11 +48,12 @@ enum class BlitSurfaceFlag : u32 {
   HierStencil = 1 << 4,
   FragmentsCompressed = 1 << 2,
   FastClearPending = 1 << 5,
-  Secondary = 1 << 6,         // passed on in the references to its memory
-  Marked = 1 << 8,            // the client's mark, which only the shader paths heed
-  PerPixelSamples = 1 << 11,  // its sample locations differ between the pixels of a quad
-  IntegerSlice = 1 << 12,     // the shaders take its first slice as an integer
-  MipChain = 1 << 14,         // its levels follow it, for the descriptors
+  Secondary = 1 << 6,           // passed on in the references to its memory
+  PerGpuSampleTables = 1 << 7,  // its sample tables are one for each linked GPU
+  Marked = 1 << 8,              // the client's mark, which only the shader paths heed
+  PerPixelSamples = 1 << 11,    // its sample locations differ between the pixels of a quad
+  IntegerSlice = 1 << 12,       // the shaders take its first slice as an integer
+  MipChain = 1 << 14,           // its levels follow it, for the descriptors
 };
 QOR_FLAGS(BlitSurfaceFlag)
 
@@ -89,6 +95,13 @@ struct BlitSurface {
   u32 sampleCount = 0;
   u32 fragmentCount = 0;  // 0: as many as samples
   BlitFormat format = BlitFormat::None;
+
+  // Where its samples lie, as the client chose the tables by its sample count: one, or one for each linked GPU. An
+  // empty location table means the device's own, an empty priority table the identity. The distance is the farthest
+  // that a sample lies from the pixel's centre, in sixteenths.
+  std::array<std::span<const BlitSamplePosition>, kSampleTables> sampleLocations{};
+  std::array<std::span<const u32>, kSampleTables> centroidPriorities{};
+  u32 maxSampleDistance = 0;
 
   std::array<u32, 2> clearWords{};  // the stored clear value: depth and stencil, or the colour's two words
   BlitMetadata clearMetadata;       // hierarchical depth, or a colour surface's clear mask

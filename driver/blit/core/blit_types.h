@@ -62,6 +62,11 @@ enum class MemoryCopyFlag : u32 {
 };
 QOR_FLAGS(MemoryCopyFlag)
 
+// In sixteenths of a pixel.
+struct BlitSamplePosition {
+  i32 x, y;
+};
+
 // The client's engine contexts. Each has one of its own, so that different threads can use them.
 enum class BlitEngineSlot : u32 { Main, Upload, SyncCopy, ExtraCopy };
 inline constexpr u32 kBlitEngineSlotCount = 4;

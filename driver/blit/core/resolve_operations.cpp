@@ -64,7 +64,7 @@ BlitResult BlitDevice::Resolve(BlitEngineContext& engine, const BlitResolveReque
     op.targets = {&destination, 1};
   }
   op.sourceRects = op.destRects = {&whole, 1};
-  op.sampleCount = source.sampleCount;
+  op.TakeSamplesOf(source, true);
   op.resolveSamples = samples;
   op.resolveMode = ToUnderlying(variant);
   op.subMode = request.mode == Hardware ? 1 : 0;

@@ -22,9 +22,9 @@ std::optional<BlitKind> InPlaceDecompression(const BlitSurface& surface) {
 }
 
 BlitOperation NewSurfaceOperation(const BlitDevice& device, BlitEngineContext& engine, BlitKind kind,
-                                  const BlitSurface& surface) {
+                                  const BlitSurface& surface, bool perGpuTables) {
   BlitOperation op = device.NewOperation(engine, kind);
-  op.sampleCount = std::max(surface.sampleCount, 1u);
+  op.TakeSamplesOf(surface, perGpuTables);
   return op;
 }
 
@@ -63,7 +63,7 @@ BlitResult BlitDevice::DecompressSurface(BlitEngineContext& engine, const BlitDe
       break;
   }
 
-  BlitOperation op = NewSurfaceOperation(*this, engine, *kind, surface);
+  BlitOperation op = NewSurfaceOperation(*this, engine, *kind, surface, true);
   op.destRects =
       ownRects ? std::span(const_cast<BlitRect*>(request.rects.data()), request.rects.size()) : std::span(&whole, 1);
   switch (request.mode) {
@@ -88,8 +88,8 @@ BlitResult BlitDevice::CopySamples(BlitEngineContext& engine, const BlitSampleCo
   if (depthSamples && !HasMemory(request.second.clearMetadata)) return Invalid;
   BlitSurface first = request.first, second = request.second;
   BlitRect from = first.Extent(), to = second.Extent();
-  BlitOperation op =
-      NewSurfaceOperation(*this, engine, depthSamples ? BlitKind::CopyDepthSamples : BlitKind::CopyToDepth, second);
+  BlitOperation op = NewSurfaceOperation(
+      *this, engine, depthSamples ? BlitKind::CopyDepthSamples : BlitKind::CopyToDepth, second, false);
   if (!depthSamples) {
     op.sources = {&first, 1};
     op.sourceRects = {&from, 1};

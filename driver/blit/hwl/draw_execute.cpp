@@ -353,9 +353,13 @@ BlitResult ExecuteHardwareResolve(BlitOperation& op) {
   if (targets[0].sliceOffset != targets[1].sliceOffset) return BlitResult::NotSupported;
   BlitRect rect = BlitRect::OfSize(targets[0].pitch, targets[0].alignedHeight);
   BlitOperation resolve = op.engine.Device().NewOperation(op.engine, BlitKind::Resolve);
-  resolve.drawOptions = op.drawOptions & (BlitDrawOption::SrgbWrite | BlitDrawOption::SrgbRead);
+  resolve.drawOptions =
+      op.drawOptions & (BlitDrawOption::SrgbWrite | BlitDrawOption::SrgbRead | BlitDrawOption::PerGpuSampleTables);
+  resolve.drawOptions.Set(BlitDrawOption::PerPixelSampleTable, targets[0].flags.Has(BlitSurfaceFlag::PerPixelSamples));
   resolve.sampleCount = op.sampleCount;
   resolve.maxSampleDistance = op.maxSampleDistance;
+  resolve.sampleLocations = targets[0].sampleLocations;
+  resolve.centroidPriorities = targets[0].centroidPriorities;
   resolve.subMode = 1;
   resolve.targets = targets;
   resolve.destRects = {&rect, 1};

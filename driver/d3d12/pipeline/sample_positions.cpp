@@ -22,6 +22,7 @@ constexpr SamplePosition kQuality16[] = {{7, 6}, {-7, -8}, {-5, 5}, {1, -5}, {3,
 
 constexpr std::span<const SamplePosition> kRows[] = {kCenter,     kStandard2, kStandard4,      kStandard8,
                                                      kStandard16, kQuality4,  {kQuality16, 8}, kQuality16};
+static_assert(std::size(kRows) == kSamplePatternRows);
 constexpr u32 kStandardToQualityRow = 3;
 
 }  // namespace

@@ -18,6 +18,7 @@ inline constexpr u32 kStandardPatternQuality = 0xFFFFFFFF;
 
 // The table that shaders read has a row for each pattern, and each row has room for 16 samples of four floats.
 inline constexpr u32 kSamplesPerPatternRow = 16;
+inline constexpr u32 kSamplePatternRows = 8;
 inline constexpr u32 kSamplePositionTableBytes = 2048;
 
 // Row 0 has every sample at the centre.

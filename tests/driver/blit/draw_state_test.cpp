@@ -1,5 +1,6 @@
 // The render state of a draw pass as the packets carry it: what the software GPU does not model (sample locations,
 // centroid priorities, the raster configuration, the shader mask) is read back from the words written.
+#include <functional>
 #include <map>
 
 #include "driver/blit/hwl/draw_setup.h"
@@ -227,6 +228,38 @@ TEST_P(BlitDrawStateTest, SampleLocationsAndPrioritiesComeFromTheOperationsTable
     if (next.body[0] == kSampleLocations || next.body[0] == kCentroidPriority) ++predicated;
   }
   EXPECT_EQ(predicated, 2 * kSampleTables);
+}
+
+// A resolve, by the colour hardware or by a shader, takes where the samples lie from its multisampled source, as the
+// client described the surface, not from the device's own patterns.
+TEST_P(BlitDrawStateTest, AResolveTakesTheSampleTablesOfItsSource) {
+  ModelledSurface samples(Core(), Library(), R8G8B8A8Unorm, 64, 16, 3);
+  ASSERT_NO_FATAL_FAILURE(ClearFourSamples(samples));
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 64, 16, 4);
+  const std::vector<BlitSamplePosition> locations{{-7, 1}, {3, -5}, {6, 6}, {-1, -2}};
+  const std::vector<u32> priorities{2, 0, 3, 1};
+  samples.surface.sampleLocations.fill(locations);
+  samples.surface.centroidPriorities.fill(priorities);
+  BlitRect whole = samples.surface.Extent();
+  const BlitResolveRequest request{
+      .mode = BlitResolveMode::Shader, .source = samples.surface, .destination = target.surface};
+  const std::function<void()> resolves[] = {[&] { EXPECT_EQ(Library().Resolve(Engine(), request), BlitResult::Ok); },
+                                            [&] {
+                                              BlitOperation resolve =
+                                                  Library().NewOperation(Engine(), BlitKind::Resolve);
+                                              resolve.subMode = 1;  // by the colour hardware
+                                              resolve.sampleCount = resolve.resolveSamples = 4;
+                                              resolve.sources = {&samples.surface, 1};
+                                              resolve.targets = {&target.surface, 1};
+                                              resolve.sourceRects = resolve.destRects = {&whole, 1};
+                                              EXPECT_EQ(Client().Execute(resolve), BlitResult::Ok);
+                                            }};
+  for (const auto& resolve : resolves) {
+    const std::map<u32, u32> last = LastWrittenToStream(resolve);
+    const auto words = LocationWords(locations, 4, false);
+    for (u32 i = 0; i < words.size(); ++i) EXPECT_EQ(last.at(kSampleLocations + i), words[i]) << i;
+    EXPECT_EQ(last.at(kCentroidPriority), 0x1302u);
+  }
 }
 
 // The device's per-pixel patterns hold one pixel's samples where the client gave none of its own: all four pixels of

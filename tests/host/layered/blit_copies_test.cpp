@@ -237,7 +237,9 @@ TEST_P(BlitCopies, DeclinesWhatItCannotCarryWhole) {
 }
 
 // The library sees as many samples as a colour resource tests and as many fragments as it stores, as many of both
-// as a depth target stores, and a chain of levels behind a resource of several.
+// as a depth target stores, and a chain of levels behind a resource of several. Where the samples lie is the
+// standard pattern of their count at quality 0, another at any other quality, the same for every linked GPU, and the
+// centroid is chosen in their own order.
 TEST_P(BlitCopies, DescribesSamplesAndLevelsAsTheResourceKeepsThem) {
   struct Case {
     DxgiFormat format;
@@ -245,6 +247,8 @@ TEST_P(BlitCopies, DescribesSamplesAndLevelsAsTheResourceKeepsThem) {
     u32 samples, quality, mips;
     u32 libraryCount, fragments;
     bool chain;
+    BlitSamplePosition first{};  // of the location table
+    u32 distance = 0;
   };
   constexpr Flags<BindFlag> kTarget = BindFlag::RenderTarget | BindFlag::ShaderResource;
   const Case cases[] = {
@@ -253,9 +257,11 @@ TEST_P(BlitCopies, DescribesSamplesAndLevelsAsTheResourceKeepsThem) {
       {DxgiFormat::R8G8B8A8Unorm, BindFlag::ShaderResource, 1, 0, 3, 1, 1, false},
       {DxgiFormat::R8G8B8A8Unorm, kTarget, 1, 0, 3, 1, 1, true},
       {DxgiFormat::D32Float, BindFlag::DepthStencil, 1, 0, 3, 1, 1, true},
-      {DxgiFormat::R8G8B8A8Unorm, kTarget, 4, 0, 1, 4, 4, false},
-      {DxgiFormat::R8G8B8A8Unorm, kTarget, 4, 8, 1, 8, 4, false},
-      {DxgiFormat::D32Float, BindFlag::DepthStencil, 4, 0, 1, 4, 4, false},
+      {DxgiFormat::R8G8B8A8Unorm, kTarget, 2, 0, 1, 2, 2, false, {4, 4}, 4},
+      {DxgiFormat::R8G8B8A8Unorm, kTarget, 4, 0, 1, 4, 4, false, {-2, -6}, 6},
+      {DxgiFormat::R8G8B8A8Unorm, kTarget, 4, 1, 1, 4, 4, false, {-6, -6}, 6},
+      {DxgiFormat::R8G8B8A8Unorm, kTarget, 4, 8, 1, 8, 4, false, {7, 6}, 8},
+      {DxgiFormat::D32Float, BindFlag::DepthStencil, 4, 0, 1, 4, 4, false, {-2, -6}, 6},
   };
   auto& client = static_cast<HwlBlitClient&>(*Core().Blits());
   for (const Case& c : cases) {
@@ -277,6 +283,17 @@ TEST_P(BlitCopies, DescribesSamplesAndLevelsAsTheResourceKeepsThem) {
     EXPECT_EQ(surface.sampleCount, c.libraryCount);
     EXPECT_EQ(surface.Fragments(), c.fragments);
     EXPECT_EQ(surface.flags.Has(BlitSurfaceFlag::MipChain), c.chain);
+    EXPECT_EQ(surface.maxSampleDistance, c.distance);
+    for (u32 gpu = 0; gpu < kSampleTables; ++gpu) {
+      SCOPED_TRACE(gpu);
+      const u32 placed = c.libraryCount > 1 ? c.libraryCount : 0;
+      ASSERT_EQ(surface.sampleLocations[gpu].size(), placed);
+      ASSERT_EQ(surface.centroidPriorities[gpu].size(), placed);
+      if (placed == 0) continue;
+      EXPECT_EQ(surface.sampleLocations[gpu][0].x, c.first.x);
+      EXPECT_EQ(surface.sampleLocations[gpu][0].y, c.first.y);
+      EXPECT_EQ(surface.centroidPriorities[gpu][placed - 1], placed - 1);
+    }
   }
 }
 

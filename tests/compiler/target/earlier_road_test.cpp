@@ -600,6 +600,33 @@ TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
   }
 }
 
+// These generations have the first output stream alone: a program that declares another, or emits to another, is
+// refused by name.
+TEST(EarlierRoad, AStreamBesideTheFirstIsRefusedByName) {
+  constexpr u32 kSecondStream = 1;
+  const auto program = [](bool declares) {
+    test::IlBuilder builder(SCStage::Geometry);
+    if (declares) builder.Add(Opcode::DclStream, {}, 0).Add(Opcode::DclStream, {}, kSecondStream);
+    return builder.Add(Opcode::DclMaxOutputVertices, {}, kGeometryMaxVertices)
+        .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+        .Add(Opcode::Mov, {Output(0), Constant(0)})
+        .Add(Opcode::EmitStream, {}, kSecondStream)
+        .Finish();
+  };
+  const std::pair<bool, std::string_view> kCases[] = {
+      {true, "an output stream other than the first on the earlier generations"},
+      {false, "an emit to a stream other than the first on the earlier generations"}};
+  for (const u32 generation : kEarlierGenerations) {
+    for (const auto& [declares, reason] : kCases) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ": " << reason);
+      TestCompiler compiler(generation, SCStage::Geometry);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      EXPECT_EQ(compiler.Compile(program(declares)), SCResultCode::Unsupported);
+      EXPECT_EQ(SCDescribeLastFailure(*compiler), "Unsupported: " + std::string(reason));
+    }
+  }
+}
+
 // A geometry program's copy program needs a buffer of its own: a result record without its place fails the compile
 // for want of one, where the client once was handed no descriptor to fill.
 TEST(EarlierRoad, AGeometryProgramWithNoPlaceForItsCopyProgramFails) {

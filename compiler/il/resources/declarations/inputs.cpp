@@ -98,7 +98,6 @@ void OpenPixelSection(Context& context, u32 section) {
     sectionOfPixel->GetInputDecl()->Io().interpolation = {.constant = true};
     DeclareChannels(sectionOfPixel, kAllChannels, ChannelUsage::Section, 0);
   }
-
   context.OpenIf(context.NewCompare(Relation::Eq, {sectionOfPixel, kXXXX}, IntLiteral(section)));
   io.sectionBlocks[section] = context.currentBlock;
   context.CloseIf();

@@ -193,6 +193,18 @@ class ColorFastClears : public LayeredDeviceTest {
     return loaded;
   }
 
+  // The corner of each slice as a compute shader loads it, against `expected(slice, x, y)`.
+  void ExpectCornerLoads(Resource& resource, const std::function<Texel(u32, u32, u32)>& expected) {
+    const std::vector<std::array<float, 4>> loaded = LoadCorner(resource);
+    const u32 slices = resource.Desc().dimension == ResourceDimension::Texture3D ? depth_ : resource.Desc().arraySize;
+    ASSERT_EQ(loaded.size(), kLoaded * slices);
+    for (u32 i = 0; i < loaded.size(); ++i) {
+      const Texel texel = expected(i / kLoaded, i % 8, i % kLoaded / 8);
+      for (u32 channel = 0; channel < 4; ++channel)
+        EXPECT_NEAR(loaded[i][channel], texel[channel] / 255.0f, 1e-6f) << "texel " << i << ", channel " << channel;
+    }
+  }
+
   // The clear mask's word of the subresource's slice, or of a volume's depth slice: the colour block finds each slice's
   // blocks one slice word on from the last.
   u32 ClearMaskWord(const HwlSubresource& subresource, u32 depthSlice = 0) {
@@ -486,13 +498,7 @@ TEST_P(ColorFastClears, AnArrayIsDrawnThroughAViewOfSomeSlicesReadAndCopied) {
       EXPECT_EQ(wrong, 0u) << what << ", slice " << slice << ", first at texel " << first;
     }
   };
-  const std::vector<std::array<float, 4>> loaded = LoadCorner(*resource);
-  ASSERT_EQ(loaded.size(), kLoaded * kSlices);
-  for (u32 i = 0; i < loaded.size(); ++i) {
-    const Texel texel = drawn(i / kLoaded, i % 8, i % kLoaded / 8);
-    for (u32 channel = 0; channel < 4; ++channel)
-      EXPECT_NEAR(loaded[i][channel], texel[channel] / 255.0f, 1e-6f) << "texel " << i << ", channel " << channel;
-  }
+  ExpectCornerLoads(*resource, drawn);
   Resource* copy = Texture(BindFlag::ShaderResource, DxgiFormat::R8G8B8A8Unorm, {}, kSlices);
   ASSERT_TRUE(copy);
   ASSERT_FALSE(copy->SubresourceAt(0).Layout().IsTiled());
@@ -572,13 +578,7 @@ TEST_P(ColorFastClears, AVolumeIsDrawnThroughAViewOfSomeSlicesAndCopied) {
     const auto drawn = [](u32 z, u32 x, u32 y) {
       return z == 1 && (2 * x + 1) * kHeight < (2 * y + 1) * kWidth ? kDrawnTexel : kClearTexel;
     };
-    const std::vector<std::array<float, 4>> loaded = LoadCorner(*resource);
-    ASSERT_EQ(loaded.size(), kLoaded * depth_);
-    for (u32 i = 0; i < loaded.size(); ++i) {
-      const Texel texel = drawn(i / kLoaded, i % 8, i % kLoaded / 8);
-      for (u32 channel = 0; channel < 4; ++channel)
-        EXPECT_NEAR(loaded[i][channel], texel[channel] / 255.0f, 1e-6f) << "texel " << i << ", channel " << channel;
-    }
+    ExpectCornerLoads(*resource, drawn);
     Resource* copy = Volume(BindFlag::ShaderResource);
     ASSERT_TRUE(copy);
     ASSERT_EQ(static_cast<HwlSubresource&>(copy->SubresourceAt(0)).ClearMask(), nullptr);
@@ -717,13 +717,7 @@ TEST_P(ColorFastClears, ACopyAndAShaderReadSeeTheColour) {
 
   Clear(*TargetView(*resource));
   ASSERT_TRUE(target->FastCleared());
-  const std::vector<std::array<float, 4>> loaded = LoadCorner(*resource);
-  ASSERT_EQ(loaded.size(), kLoaded);
-  for (u32 i = 0; i < kLoaded; ++i) {
-    for (u32 channel = 0; channel < 4; ++channel) {
-      EXPECT_NEAR(loaded[i][channel], kClearTexel[channel] / 255.0f, 1e-6f) << "texel " << i << ", channel " << channel;
-    }
-  }
+  ExpectCornerLoads(*resource, [](u32, u32, u32) { return kClearTexel; });
   EXPECT_FALSE(target->FastCleared());
   EXPECT_EQ(ClearMaskWord(*target), kExpanded);
   EXPECT_EQ(Differences(Stored(*target), kEverywhere).first, 0u) << "the expansion wrote every texel";
@@ -792,12 +786,7 @@ TEST_P(ColorFastClears, CompressedBlocksTakeWholeClearsOfZeroAndOne) {
     EXPECT_EQ(compressed->ClearEligible(), fast);
     ASSERT_TRUE(kernel_.ReadGpuMemory(compressed->GpuAddress(), key));
     EXPECT_EQ(std::bit_cast<u32>(key), fast ? c.key * 0x01010101u : kExpanded) << "the keys hold the clear";
-    const std::vector<std::array<float, 4>> loaded = LoadCorner(*resource);
-    ASSERT_EQ(loaded.size(), kLoaded);
-    for (u32 i = 0; i < kLoaded; ++i) {
-      for (u32 channel = 0; channel < 4; ++channel)
-        EXPECT_NEAR(loaded[i][channel], c.texel[channel] / 255.0f, 1e-6f) << "texel " << i << ", channel " << channel;
-    }
+    ExpectCornerLoads(*resource, [&](u32, u32, u32) { return c.texel; });
   }
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());

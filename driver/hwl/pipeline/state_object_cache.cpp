@@ -36,7 +36,11 @@ bool LastKeyMatches(const InstanceKey& last, const InstanceKey& key) {
 
 }  // namespace
 
-void HwlStateObjectCache::DeleteInstance::operator()(ShaderInstance* instance) const { Delete(instance); }
+// A stream output that goes takes instances of shaders that stay, whose shortcut must not outlive them.
+void HwlStateObjectCache::DeleteInstance::operator()(ShaderInstance* instance) const {
+  const_cast<HwlShader&>(ShaderOf(instance->Key())).ForgetLastInstance(*instance);
+  Delete(instance);
+}
 
 void HwlStateObjectCache::DeleteFetchSubroutine::operator()(HwlFetchSubroutine* subroutine) const {
   Delete(subroutine);
@@ -78,6 +82,15 @@ ShaderInstance* HwlStateObjectCache::FindOrCreate(const InstanceKey& key, bool a
   {
     const LockGuard guard(lock_);
     instance = table->Find(key);
+  }
+  // A compile that failed on a worker, for want of memory as it may, is made again for a caller that needs the
+  // program, as one that failed at once is.
+  if (instance && !async) {
+    instance->WaitCompile();
+    if (instance->CompileFailed()) {
+      const LockGuard guard(lock_);
+      table->Remove(key, std::exchange(instance, nullptr));
+    }
   }
   if (!instance) {
     instance = kCreateInstance[ToUnderlying(shader.Stage())](device_, key, nullptr, async);
@@ -159,11 +172,11 @@ ShaderInstance* HwlStateObjectCache::Lookup(const InstanceKey& key) {
   ShaderInstance* last = shader.LastInstance();
   if (device_.Settings().lastInstanceShortcut && last && LastKeyMatches(last->Key(), key)) {
     last->WaitCompile();
-    return last->IsReady() ? last : nullptr;
+    if (!last->CompileFailed()) return last->IsReady() ? last : nullptr;
   }
   ShaderInstance* instance = IsShared() ? FindOrCreateLinked(shader.Parent(), key) : FindOrCreate(key, false);
   shader.SetLastInstance(instance);
-  // An instance whose compile failed on a worker stays in the table, and is never drawn with.
+  // Of a shader that only streams out, the instance has no program to draw with.
   return instance && instance->IsReady() ? instance : nullptr;
 }
 

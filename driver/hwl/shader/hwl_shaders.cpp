@@ -97,10 +97,10 @@ HResult HwlPixelShader::CreateInstances() {
 }
 
 PixelInstance* HwlPixelShader::GetDefaultInstance() {
-  if (!defaultInstance_) (void)Cache().GetPixelInstance(this, false);
-  if (!defaultInstance_) return nullptr;
-  defaultInstance_->WaitCompile();
-  return defaultInstance_->IsReady() ? defaultInstance_ : nullptr;
+  if (defaultInstance_) defaultInstance_->WaitCompile();
+  // The cache makes one whose compile failed on a worker again.
+  if (!defaultInstance_ || defaultInstance_->CompileFailed()) (void)Cache().GetPixelInstance(this, false);
+  return defaultInstance_ && defaultInstance_->IsReady() ? defaultInstance_ : nullptr;
 }
 
 HwlHullShader::~HwlHullShader() { Forget(StageCode::Hull); }
@@ -144,7 +144,15 @@ ComputeInstance* HwlComputeShader::GetDefaultInstance(bool async) {
   if (!defaultInstance_) return nullptr;
   if (async) return defaultInstance_.get();
   defaultInstance_->WaitCompile();
-  return defaultInstance_->IsReady() ? defaultInstance_.get() : nullptr;
+  // One whose compile failed on a worker, for want of memory as it may, is made again, as one that failed at once is.
+  if (defaultInstance_->CompileFailed()) {
+    const LockGuard guard(lock_);
+    if (defaultInstance_->CompileFailed()) {
+      defaultInstance_.reset();
+      (void)CreateInstance(nullptr, false);
+    }
+  }
+  return defaultInstance_ && defaultInstance_->IsReady() ? defaultInstance_.get() : nullptr;
 }
 
 bool HwlComputeShader::CreateInstance(const ShaderInstance* parent, bool async) {

@@ -26,6 +26,10 @@ class HwlShader : public ShaderObject {
   // The instance that the pipeline manager last looked up.
   ShaderInstance* LastInstance() const { return lastInstance_; }
   void SetLastInstance(ShaderInstance* instance) { lastInstance_ = instance; }
+  // Of an instance that goes.
+  void ForgetLastInstance(const ShaderInstance& instance) {
+    if (lastInstance_ == &instance) lastInstance_ = nullptr;
+  }
   // Taken by the cache when the device serialises instance creation per shader.
   CheckedLock& InstanceLock() { return lock_; }
   CompileRecordShader RecordSwitches() const;

@@ -118,6 +118,7 @@ bool ShaderInstance::CompileWithPool(CompileRecord& record, const ShaderInstance
   } else {
     ReleaseAllocations();
   }
+  compileFailed_.store(!compiled, std::memory_order_release);
   ready_.store(compiled, std::memory_order_release);
   return compiled;
 }
@@ -156,6 +157,8 @@ void ShaderInstance::CancelCompile() {
 }
 
 bool ShaderInstance::IsReady() const { return ready_.load(std::memory_order_acquire); }
+
+bool ShaderInstance::CompileFailed() const { return compileFailed_.load(std::memory_order_acquire); }
 
 bool ShaderInstance::PrepareCompile(CompileRecord& record) {
   entries_ = {};

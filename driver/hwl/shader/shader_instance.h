@@ -58,6 +58,8 @@ class ShaderInstance {
   void CancelCompile();
   // The compile has finished and succeeded.
   bool IsReady() const;
+  // The compile has finished and failed: the instance never becomes ready.
+  bool CompileFailed() const;
   // On a worker's thread.
   void RunCompileJob(InstanceCompileJob& job);
 
@@ -125,6 +127,7 @@ class ShaderInstance {
   Lock jobLock_;  // the job is waited for and released once, whoever waits
   Owned<InstanceCompileJob> job_;
   std::atomic<bool> ready_ = false;
+  std::atomic<bool> compileFailed_ = false;
 
   UserDataLayout userData_;
   u64 featureWord_ = 0;

@@ -1,12 +1,14 @@
 // Shader objects of the hardware layer: their instances, compiled now or on the compile workers, and the cache that
 // holds them.
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 
 #include "driver/device/state_objects.h"
 #include "driver/hwl/shader/hwl_compiler_pool.h"
 #include "driver/hwl/shader/hwl_shaders.h"
+#include "driver/hwl/state/hwl_states.h"
 #include "driver/shader/translator_b/translator.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 #include "tests/driver/hwl/shader_programs.h"
@@ -54,6 +56,25 @@ TEST_P(ShaderInstanceTest, DestroyingAShaderDeletesItsInstancesAlone) {
   ShaderInstance* kept = Cache().Lookup({.shader = second.get()});
   first.reset();
   EXPECT_EQ(Cache().FindOrCreate({.shader = second.get()}, false), kept);
+}
+
+// The instance that a shader found last goes with the stream output that its key names, while the shader stays: the
+// shader's shortcut to it goes too, and the next lookup makes an instance of its own.
+TEST_P(ShaderInstanceTest, AnInstanceThatGoesWithItsStreamOutputIsNoLongerTheShadersLast) {
+  const std::vector<u32> il = VertexShaderIl({{4, 0}});
+  Owned<ShaderObject> shader = Create(StageCode::Vertex, il);
+  ASSERT_TRUE(shader);
+  auto& vertex = static_cast<HwlShader&>(*shader);
+  {
+    HwlStreamOutState streamOut(Hwl());
+    const InstanceKey key{.shader = shader.get(), .streamOut = &streamOut};
+    ASSERT_TRUE(Cache().Lookup(key));
+    EXPECT_EQ(vertex.LastInstance(), Cache().FindOrCreate(key, false));
+  }
+  EXPECT_EQ(vertex.LastInstance(), nullptr);
+  ShaderInstance* instance = Cache().Lookup({.shader = shader.get()});
+  ASSERT_TRUE(instance);
+  EXPECT_EQ(vertex.LastInstance(), instance);
 }
 
 TEST_P(ShaderInstanceTest, AComputeShaderHasOneDefaultInstance) {
@@ -235,6 +256,54 @@ TEST_F(AsyncCompileTest, TwoThreadsWaitForOneJobAndItIsReleasedOnce) {
   first.join();
   second.join();
   EXPECT_TRUE(instance->IsReady());
+}
+
+// A compile that failed on a worker, for want of memory for its code, is made again when the draw asks for the
+// instance, as one that failed at once would be: a vertex program of a key that the shader was not made with, and the
+// default programs of a compute and of a pixel shader.
+TEST_F(AsyncCompileTest, ACompileThatFailedOnAWorkerIsMadeAgainWhenTheDrawAsks) {
+  const std::vector<u32> vertexIl = VertexShaderIl({{4, 0}});
+  const std::vector<u32> computeIl = ComputeShaderIl();
+  const std::vector<u32> pixelIl = PixelShaderIl();
+  // The device's own pixel program is compiled first, so that the allocation that fails is the program's code.
+  Owned<ShaderObject> vertex = CreateShaderObject(Core(), StageCode::Vertex, {.il = vertexIl});
+  ASSERT_TRUE(vertex && Cache().Lookup({.shader = vertex.get()}));
+  const InstanceKey key{.shader = vertex.get(), .flags = kVertexKeyFlag};
+  Owned<ShaderObject> compute, pixel;
+  struct Case {
+    const char* name;
+    std::function<ShaderInstance*()> queue, ask;
+  };
+  const Case cases[] = {
+      {"vertex", [&] { return Cache().FindOrCreate(key, true); }, [&] { return Cache().Lookup(key); }},
+      {"compute",
+       [&]() -> ShaderInstance* {
+         compute = CreateShaderObject(Core(), StageCode::Compute, {.il = computeIl});
+         return compute ? static_cast<HwlComputeShader&>(*compute).DefaultInstance() : nullptr;
+       },
+       [&] { return static_cast<HwlComputeShader&>(*compute).GetDefaultInstance(); }},
+      {"pixel",
+       [&]() -> ShaderInstance* {
+         pixel = CreateShaderObject(Core(), StageCode::Pixel, {.il = pixelIl});
+         return pixel ? Cache().FindOrCreate({.shader = pixel.get()}, true) : nullptr;
+       },
+       [&] { return static_cast<HwlPixelShader&>(*pixel).GetDefaultInstance(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kernel.FailAllocation(1);
+    ShaderInstance* queued = c.queue();
+    ASSERT_TRUE(queued);
+    queued->WaitCompile();
+    const bool failed = kernel.HasFailedCall();
+    kernel.FailAllocation(0);
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(queued->IsReady());
+
+    ShaderInstance* drawn = c.ask();
+    EXPECT_TRUE(drawn && drawn->IsReady());
+    EXPECT_EQ(c.ask(), drawn);
+  }
 }
 
 TEST_F(AsyncCompileTest, DestroyingAShaderTakesBackItsQueuedJob) {

@@ -1,6 +1,7 @@
 // QORIL programs compiled for the earlier generations run on the executor of their images to the exports that their
 // middle IR gives on the interpreter, with the same constants, and their images decode word by word; also when a
 // register limit forces spills.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -47,14 +48,17 @@ constexpr u32 kRegisterPool = 64, kSpillingPool = 2;
 // is put together channel by channel from reloads, one register for the reload and one for the channels kept.
 constexpr u32 kNestedSpillingPool = 3;
 
-// These ALUs read and write a denormal as zero, which the interpreter does not model: the constants are normal
-// numbers, or zero, so that both compute alike.
-Machine WithoutDenormalConstants(Machine machine) {
-  constexpr u32 kExponent = 0x7F800000, kLowestExponent = 0x00800000;
-  machine.constant = [constant = machine.constant](u32 buffer, u32 dword) {
-    const u32 word = constant(buffer, dword);
+// These ALUs read and write a denormal as zero, which the interpreter does not model: the constants and the views'
+// dwords are normal numbers, or zero, so that both compute alike.
+Machine WithoutDenormals(Machine machine) {
+  const auto normal = [](u32 word) {
+    constexpr u32 kExponent = 0x7F800000, kLowestExponent = 0x00800000;
     return (word & kExponent) == 0 && (word & ~0x80000000u) != 0 ? word | kLowestExponent : word;
   };
+  machine.constant = [constant = machine.constant, normal](u32 buffer, u32 dword) {
+    return normal(constant(buffer, dword));
+  };
+  for (auto& [resource, dwords] : machine.resources) std::ranges::transform(dwords, dwords.begin(), normal);
   return machine;
 }
 
@@ -146,7 +150,7 @@ Expectations ExpectationsOf(TestCompiler& compiler, std::span<const u32> program
     return expected;
   }
   for (u32 seed = 0; seed < kSeeds; ++seed) {
-    expected.machines.push_back(WithoutDenormalConstants(RandomMachine(seed, compiler->Unit())));
+    expected.machines.push_back(WithoutDenormals(RandomMachine(seed, compiler->Unit())));
     expected.outcomes.push_back(RunOn(compiler->Unit(), expected.machines.back()));
     EXPECT_EQ(expected.outcomes.back().refusal, "");
   }
@@ -1165,6 +1169,73 @@ TEST(EarlierImages, TheJobsPixelShadersRunToTheExportsOfTheirMiddleIr) {
       for (const SCClassicPixelInputEntry& input : record.pixel.inputs)
         expected.inputOfRegister[input.regByte] = input.id;
       for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
+    }
+  }
+}
+
+// clang-format off
+const std::vector<std::string> kJobComputeShaders = {
+    "add_one", "converted_loop_counters", "float_arithmetic", "integer_arithmetic", "long_loops",
+    "loop_bound_past_start", "loops", "output_scales", "scratch_array_in_loops", "scratch_array_loop_writes",
+    "scratch_array_webs", "swapped_values", "switch", "thread_ids"};
+// clang-format on
+
+// The thread ids that a machine gives a compute program, by the register that the hardware writes them into.
+using HardwareIds = std::map<u32, exec::Vec4>;
+
+std::vector<HardwareIds> HardwareIdsOf(const SCShaderUnit& unit, const std::vector<Machine>& machines) {
+  std::vector<HardwareIds> ids(machines.size());
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->Is(IrOp::SystemInput)) continue;
+      for (u32 seed = 0; seed < machines.size(); ++seed) {
+        for (u32 c = 0; c < kNumChannels; ++c)
+          ids[seed][u32(inst->Dst().regNum)][c] = machines[seed].systemInput(*inst, c);
+      }
+    }
+  }
+  return ids;
+}
+
+// A view's descriptor has the stride that the program reads it with.
+void GiveViewsTheirStrides(const SCShaderUnit& unit, std::vector<Machine>& machines) {
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->Is(IrOp::StructuredLoad, IrOp::StructuredLoadIndexed) || inst->Buffer().stride == 0) continue;
+      for (Machine& machine : machines) machine.viewStrides[inst->Buffer().resource] = inst->Buffer().stride;
+    }
+  }
+}
+
+// The jobs' compute shaders that these generations compile run on the executor and store, lane by lane, what their
+// middle IR stores on the interpreter: the views that they read random dwords, the hardware's thread ids in
+// registers 0 and 1. (The loops of counted_loops end only on some machines.)
+TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStores) {
+  for (const std::string& name : kJobComputeShaders) {
+    SCOPED_TRACE(name);
+    const dxbc::Container shader = test::LoadDxbc(test::TestFile("jobs/" + name + ".cs.dxbc"));
+    const std::vector<u32> program = QorilOf(shader.program);
+    for (const u32 generation : kEarlierGenerations) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation);
+      TestCompiler compiler(generation, SCStage::Compute);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      Expectations expected = ExpectationsOf(compiler, program);
+      const std::vector<MemoryByDword> expectedMemory = MemoryOf(compiler->Unit(), expected);
+      const std::vector<HardwareIds> hardwareIds = HardwareIdsOf(compiler->Unit(), expected.machines);
+      GiveViewsTheirStrides(compiler->Unit(), expected.machines);
+      const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+      ASSERT_TRUE(image);
+      for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
+        const Machine& machine = expected.machines[seed];
+        exec::WaveInputs inputs = InputsOf(machine, expected.loopCounts);
+        inputs.registers = [&machine, &ids = hardwareIds[seed]](u32, u32 reg, u32 channel) {
+          const auto id = ids.find(reg);
+          return id == ids.end() ? machine.registerInput(reg, channel) : id->second[channel];
+        };
+        const exec::RunResult run = exec::Execute(*image, inputs);
+        ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
+        ExpectTheMemoryOf(run, expectedMemory[seed], seed);
+      }
     }
   }
 }

@@ -11,6 +11,7 @@ class Resource;
 class Subresource;
 
 // The hardware layer's resolve of a multisampled surface into a single-sampled one.
+inline constexpr u32 kResolvePredicated = 1 << 0;  // of its flags
 struct SurfaceResolve {
   u32 flags = 0;
   Subresource* destination = nullptr;

@@ -26,7 +26,6 @@ namespace {
 // A copy between a primary and anything else may not be a plain copy when the runtime asks so.
 constexpr auto kPrimaryCopiesConvert = CreateDeviceFlag(1u << 28);
 constexpr u32 kBlockSize = 4;
-constexpr u32 kResolvePredicated = 1 << 0;
 
 // A tiled resource can be copied or updated only once it has a pool behind its tiles.
 bool LacksTilePool(const Resource& resource) {

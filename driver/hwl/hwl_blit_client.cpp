@@ -90,8 +90,6 @@ BlitRect ClearRectOf(const ddi::Box& box, const SubresourceLayout& layout) {
           i32(bottom == layout.height ? std::max(layout.alignedHeight, bottom) : bottom)};
 }
 
-// A depth-stencil resource stores as many samples as it tests; a colour resource may test coverage at more points than
-// it stores fragments.
 // The library reads tables of its own types: copies of the hardware's, made once.
 std::span<const BlitSamplePosition> LibrarySampleLocations(u32 sampleCount, u32 quality) {
   static const auto rows = [] {
@@ -118,7 +116,8 @@ std::span<const u32> LibraryCentroidPriorities(u32 sampleCount) {
   return std::span(orders[Log2(sampleCount)]).first(CentroidOrder(sampleCount, false).size());
 }
 
-// The tables by the samples that the library sees, the same for every linked GPU.
+// A depth-stencil resource stores as many samples as it tests; a colour resource may test coverage at more points than
+// it stores fragments. The tables are those of the samples that the library sees, the same for every linked GPU.
 void DescribeSamples(const Resource& resource, BlitSurface& surface) {
   const ResourceDesc& desc = resource.Desc();
   if (desc.sampleCount <= 1) return;

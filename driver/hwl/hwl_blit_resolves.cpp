@@ -17,7 +17,6 @@
 namespace qor {
 namespace {
 
-constexpr u32 kResolvePredicated = 1 << 0;  // of the record's flags
 // The sample words of the settings that name a way of combining the samples.
 constexpr u32 kFirstVariant = 1, kLastVariant = 3;
 // The two-step and fragment-mask paths combine samples by a variant only from these counts and this size on.

@@ -146,8 +146,7 @@ class SCTarget final : public SCTargetBase {
   bool BuffersCountBytes() const { return compiler_.Generation() >= 15; }
   bool StreamOutIndexFromStride() const { return compiler_.Generation() == 14; }
 
-  // The client has placed the descriptors by ranges, and instructions find them through their operands.
-  bool UsesDescriptorOperands() const { return Chip().layoutFlags.Has(SCLayoutFlag::ClientRangeLayout); }
+  bool UsesDescriptorOperands() const override { return Chip().layoutFlags.Has(SCLayoutFlag::ClientRangeLayout); }
   bool ParamsThroughMemory() const { return Chip().flags.Has(SCChipFlag::ParametersInMemory); }
   bool HasStreamOutput() const override { return Chip().flags.Has(SCChipFlag::StreamOutput); }
   bool IsPrimitiveIdUsed() const { return Chip().flags.Has(SCChipFlag::PrimitiveIdUsed); }

@@ -73,6 +73,9 @@ class SCTargetBase {
   virtual std::optional<i32> TryAllocateConstRegister() = 0;
   virtual i32 AllocateConstRegister() = 0;
   virtual u32 GetFloatConstBuffer() const = 0;
+  // The client has placed the descriptors by ranges, and instructions find them through their operands; otherwise
+  // what an instruction asks of a resource lies in the driver's tables.
+  virtual bool UsesDescriptorOperands() const = 0;
   virtual u32 GetGroupCountConstBuffer() const = 0;
   // The buffer that holds, for each interface, the id of the function table that it has chosen; both families read it
   // at the same number.

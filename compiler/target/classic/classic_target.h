@@ -300,6 +300,8 @@ class SCTargetClassic final : public SCTargetBase {
   static constexpr bool IsStateCompatible(u32 /*value*/, u32 /*key*/) { return false; }
 
   // ---- The client's state block
+  // Every descriptor lies in the driver's tables.
+  bool UsesDescriptorOperands() const override { return false; }
   u32 GetSampleInfoConstBuffer() const override { return Word(SCClientStateWord::SampleInfoConstBuffer); }
   u32 GetSampleInfoVector() const override { return kRasterizerSampleVector; }
   u32 GetSamplePositionConstBuffer() const override { return Word(SCClientStateWord::SamplePositionConstBuffer); }

@@ -732,6 +732,44 @@ TEST(EarlierRoad, BufferSizesAreInBytesOrElements) {
   }
 }
 
+// The position of a multisampled texture's sample lies in the pattern whose first entry y of the texture's element of
+// the sample-information buffer names. These chips have no query of a texture's count of samples, which the position
+// needs, and the compile fails naming it.
+TEST(EarlierRoad, ATexturesSamplePositionFailsForWantOfItsCountOfSamples) {
+  constexpr u32 kInfoBuffer = 2, kTexture = 3;
+  const u32 declaration =
+      (il::dcl_resource::kId(kTexture) | il::dcl_resource::kDimension(il::Dimension::Texture2DMs)) >>
+      il::InstToken::kOpcode.count;
+  const u32 query = il::query::kResource(kTexture) >> il::InstToken::kOpcode.count;
+  u32 floats = 0;
+  for (u32 c = 0; c < kNumChannels; ++c) floats |= il::dcl_resource::ReturnFormatOf(c)(il::ReturnFormat::Float);
+  const std::vector<u32> program = test::IlBuilder(SCStage::Pixel)
+                                       .Add(Opcode::DclResource, {{floats}}, declaration)
+                                       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Color))
+                                       .Add(Opcode::SamplePos, {IlDst(0), Constant(0, kXxxx)}, query)
+                                       .Add(Opcode::Mov, {Output(0), Temp(0)})
+                                       .Finish();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    compiler.clientState[u32(SCClientStateWord::SampleInfoConstBuffer)] = kInfoBuffer;
+    ASSERT_EQ(compiler.RunThrough(program, "BuildSsaAndNumberValues"), SCError::None) << compiler->LastFailure();
+    std::vector<u32> patternElements;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        const SCInst* const buffer = inst->GetSrcDef(1);
+        if (!inst->Is(IrOp::LoadConstant) || !buffer || buffer->Dst().regNum != i32(kInfoBuffer)) continue;
+        const SCInst* const element = inst->GetSrcDef(2);
+        if (element && element->Is(IrOp::Literal)) patternElements.push_back(element->Literal().components[kX].value);
+      }
+    }
+    EXPECT_EQ(patternElements, std::vector<u32>{kTexture}) << PrintUnit(compiler->Unit());
+    EXPECT_EQ(compiler.Compile(program), SCResultCode::Unsupported);
+    EXPECT_EQ(compiler->LastFailure(), "Unsupported: SampleInfo has no encoding on the earlier generations");
+  }
+}
+
 // The descriptor counts the registers of the thread up to the highest temporary that a value or a declared input
 // holds, and passes on the generator's count of the registers that the program uses.
 TEST(EarlierRoad, TheDescriptorCountsTheRegistersThatTheProgramHolds) {

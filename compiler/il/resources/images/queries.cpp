@@ -184,7 +184,7 @@ SCIlSource ReadSampleField(Context& context, const QueriedResource& resource, bo
 
 // The descriptor names the pattern, unless the driver keeps an entry for each resource.
 SCIlSource FirstPositionOf(Context& context, const QueriedResource& resource) {
-  if (context.Target().UsesDescriptorOperands()) {
+  if (context.StageTarget().UsesDescriptorOperands()) {
     return context.ComputeScalar(IrOp::IMul,
                                  {ReadSampleField(context, resource, true), IntLiteral(kPositionsPerPattern)});
   }

@@ -274,6 +274,8 @@ bool PushSwizzleIntoResultSwizzle(SCInst* inst, u32 k, SCShaderUnit& unit) {
   }
   Swizzle swizzle = inst->GetSwizzle(k);
   if (!swizzle.IsIdentity()) {
+    // An array read is a memory word, which brings each channel of the element into the same channel of its register.
+    if (fetch->Is(IrOp::LoadArray)) return false;
     const Swizzle result = ComposeSwizzle(fetch->GetResultSwizzle(), swizzle);
     fetch->SetResultSwizzle(result);
     fetch->mask = ChannelMask(result.UsedPositions());

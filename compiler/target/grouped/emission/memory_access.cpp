@@ -62,6 +62,10 @@ void SCCodeGeneratorClassic::VisitMemoryRead(SCInst& inst) {
   const i32 dest = DestRegisterOf(inst);
   if (dest < 0) compiler_.Fail(SCError::Internal, "a memory read without a destination register");
   fields_.Set(word, WordField::MemValueReg, u32(dest));
+  // The word reads each channel of the element into the same channel of the register.
+  if (!inst.GetResultSwizzle().RestrictedTo(inst.WrittenChannels()).IsIdentity()) {
+    compiler_.Fail(SCError::Unsupported, "a memory read that moves its element's channels");
+  }
   fields_.Set(word, WordField::MemCompMask, inst.WrittenChannels().Bits());
   fields_.Set(word, WordField::MemElemSize, kElementSizeDwords);
   AppendCf(word);

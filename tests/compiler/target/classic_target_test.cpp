@@ -84,6 +84,7 @@ TEST(ClassicTarget, AnswersTheSharedQuestions) {
     EXPECT_EQ(compiler.Try([&] { shared.GetFloatConstBuffer(); }), SCError::UnsupportedGeneration);
     EXPECT_EQ(compiler.Try([&] { shared.LocateSystemValue(RegType::Temp, 0); }), SCError::UnsupportedGeneration);
     EXPECT_EQ(shared.GetFirstPixelInputRegister(), 0);
+    EXPECT_FALSE(shared.UsesDescriptorOperands());
     // Inputs come interpolated at their declared place; evaluating one elsewhere is not built.
     EXPECT_EQ(compiler.Try([&] { shared.InterpolateInputs(); }), SCError::None);
     SCInst* const evaluation = SCCreateInst(compile.Unit(), IrOp::EvalCentroid);

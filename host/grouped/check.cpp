@@ -1,6 +1,8 @@
 // Decodes an image and checks every rule that the executor relies on before anything runs: words inside their areas,
 // clauses and jumps inside the image, a stack that balances, one end mark, registers below the reported count, known
 // codes, well-formed groups whose register reads fit the read ports.
+#include <algorithm>
+
 #include "common/bits.h"
 #include "common/grouped/read_cycles.h"
 #include "common/grouped/ring_layout.h"
@@ -257,9 +259,22 @@ class Checker {
     for (u32 k = 0; k < literalsRead; ++k) {
       group.literals[k] = image_.dwords[(clauseStart + next * kAluWordBytes) / sizeof(u32) + k];
     }
+    if (!refusal_) CheckChannelPairs(index, group);
     if (!refusal_) CheckReadPorts(index, group);
     clause.groups.push_back(std::move(group));
     return next + literalWords;
+  }
+
+  // Both words of a channel pair lie in the vector slots of its group, the first in an even slot.
+  void CheckChannelPairs(u32 index, const AluGroup& group) {
+    for (const SlotInst& inst : group.insts) {
+      if (!IsChannelPair(inst.meaning.meaning)) continue;
+      const u32 partner = inst.slot ^ 1u;
+      const bool paired = inst.slot != kFifthSlot && std::any_of(group.insts.begin(), group.insts.end(), [&](auto& o) {
+                            return o.slot == partner && o.meaning.meaning == inst.meaning.meaning;
+                          });
+      if (!paired) Refuse(Fault::BadGroup, index, Format("slot {} holds half of a channel pair", inst.slot));
+    }
   }
 
   void CheckAluWord(u32 index, const AluClause& clause, SlotInst& inst, i32& lastVectorSlot, const AluGroup& group,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <stdexcept>
 
 #include "common/bits.h"
 #include "common/one_of.h"
@@ -180,6 +181,13 @@ u32 DotTerm(Meaning meaning, u32 a, u32 b) {
 }
 
 u32 DotSum(u32 sum, u32 term) { return Out(In(sum) + In(term)); }
+
+bool IsChannelPair(Meaning meaning) { return meaning == FToD; }
+
+u64 ApplyWide(Meaning meaning, u32 a) {
+  if (meaning != FToD) throw std::logic_error("not the meaning of a channel pair");
+  return std::bit_cast<u64>(double(In(a)));
+}
 
 SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c) {
   switch (meaning) {

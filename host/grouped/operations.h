@@ -41,4 +41,9 @@ bool IsFourSlot(Meaning meaning);
 u32 DotTerm(Meaning meaning, u32 a, u32 b);
 u32 DotSum(u32 sum, u32 term);
 
+// A channel pair: the words of two neighbouring slots, an even one and the next, compute one 64-bit value from the
+// sources of the even slot's word, which keeps the low half; its partner keeps the high half.
+bool IsChannelPair(Meaning meaning);
+u64 ApplyWide(Meaning meaning, u32 a);
+
 }  // namespace qor::grouped::exec

@@ -355,6 +355,27 @@ class Runner {
     }
   }
 
+  // The word in the even slot of the pair that `inst` belongs to; the check made sure that it is there.
+  static const SlotInst& PairLeaderOf(const AluGroup& group, const SlotInst& inst) {
+    for (const SlotInst& other : group.insts) {
+      if (other.slot == (inst.slot & ~1u)) return other;
+    }
+    return inst;
+  }
+
+  SlotResult Compute(u32 lane, const AluClause& clause, const AluGroup& group, const SlotInst& inst) {
+    const Meaning meaning = inst.meaning.meaning;
+    const SlotInst& reader = IsChannelPair(meaning) ? PairLeaderOf(group, inst) : inst;
+    std::array<u32, 3> srcs{};
+    for (u32 s = 0; s < inst.meaning.sources; ++s) srcs[s] = Source(lane, clause, group, reader.word, s);
+    if (IsFourSlot(meaning)) return {DotTerm(meaning, srcs[0], srcs[1])};
+    if (IsChannelPair(meaning)) {
+      const u64 wide = ApplyWide(meaning, srcs[0]);
+      return {inst.slot % 2 == 0 ? u32(wide) : u32(wide >> 32)};
+    }
+    return Apply(meaning, srcs[0], srcs[1], srcs[2]);
+  }
+
   // All reads of a group are taken before any of its writes.
   void RunGroup(const AluClause& clause, const AluGroup& group) {
     std::array<GroupResult, kNumSlots> results{};
@@ -363,11 +384,7 @@ class Runner {
       if (inst.meaning.meaning == Meaning::Nop) continue;
       for (u32 lane = 0; lane < lanes_; ++lane) {
         if (!RunsOn(lane, inst.word)) continue;
-        std::array<u32, 3> srcs{};
-        for (u32 s = 0; s < inst.meaning.sources; ++s) srcs[s] = Source(lane, clause, group, inst.word, s);
-        const Meaning meaning = inst.meaning.meaning;
-        results[k].lanes[lane] = IsFourSlot(meaning) ? SlotResult{DotTerm(meaning, srcs[0], srcs[1])}
-                                                     : Apply(meaning, srcs[0], srcs[1], srcs[2]);
+        results[k].lanes[lane] = Compute(lane, clause, group, inst);
         results[k].ran |= u64{1} << lane;
       }
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -340,6 +341,7 @@ class Interpreter {
       case IrOp::Op159: return Result(Flushed(Dot(inst, 3, kLegacyProducts)) + Flushed(Read(inst, 3, kW)));
       case IrOp::ReadClock:
       case IrOp::ReadRealTime: return ClockHalf(inst, channel);
+      case IrOp::FToD: return DoubleHalf(inst, channel);
       case IrOp::DotPairs: return DotOfPairs(inst, false);
       case IrOp::DotPairsLegacy: return DotOfPairs(inst, kLegacyProducts);
       default: break;
@@ -351,6 +353,12 @@ class Interpreter {
     }
     const u32 bits = Apply(inst, srcs);
     return inst->HasExtraState() ? ApplyResultModifiers(inst, bits) : bits;
+  }
+
+  // A double lies in a pair of channels, x and y or z and w: the low half in the first.
+  u32 DoubleHalf(const SCInst* conversion, u32 channel) {
+    const u64 bits = std::bit_cast<u64>(double(Flushed(Read(conversion, 1, kX))));
+    return channel % 2 == 0 ? u32(bits) : u32(bits >> 32);
   }
 
   // The timer's x is the low half of the clock, its other channels the high half.

@@ -297,6 +297,12 @@ TEST(EarlierImages, QuotientsBitFieldsAndHalvesRunToTheExportsOfTheirMiddleIr) {
   RunToTheExports(earlier::QuotientsFieldsAndHalvesProgram(), kRegisterPool);
 }
 
+// A conversion to a double takes the two slots of its channel pair: the even word reads the float, and its partner
+// keeps the high half.
+TEST(EarlierImages, DoublesOfFloatsRunToTheExportsOfTheirMiddleIr) {
+  RunToTheExports(earlier::DoublesOfFloatsProgram(), kRegisterPool);
+}
+
 // A read through a range of constant buffers at a known register reads the hardware buffer of that register.
 TEST(EarlierImages, ReadsThroughRangesOfConstantBuffersRunToTheExportsOfTheirMiddleIr) {
   RunToTheExports(earlier::RangeReadsProgram(), kRegisterPool);

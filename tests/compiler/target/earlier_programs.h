@@ -548,6 +548,19 @@ inline std::vector<u32> QuotientsFieldsAndHalvesProgram() {
       .Finish();
 }
 
+// Floats widened to doubles, in either pair of channels of one register: d = (double(cb0[0].y), double(cb0[1].w));
+// o0 = d; o1 = d.xxzz - d.yyww in integers, the low half less the high half, which tells one half from the other.
+inline std::vector<u32> DoublesOfFloatsProgram() {
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::FToD, {IlDst(0, il::kMaskX | il::kMaskY), Constant(0, kYyyy)})
+      .Add(Opcode::FToD, {IlDst(0, il::kMaskZ | il::kMaskW), Constant(1, 0x3333)})
+      .Add(Opcode::Mov, {Output(0), Temp(0)})
+      .Add(Opcode::ISub, {Output(1), Temp(0, 0x2200), Temp(0, 0x3311)})
+      .Finish();
+}
+
 // A range of constant buffers: its declaration with the buffers and the constants of each, and a read of element
 // `element` of the buffer at register `reg`, or at a register chosen by x of r0 with `atRunTime`.
 inline IlWords RangeDeclaration(u32 range, u32 buffers, u32 constants) {

@@ -630,6 +630,10 @@ TEST(GroupedExecutor, RefusesABrokenImageBeforeRunningIt) {
        [](Assembler& p) {
          p.Alu({{{{AluCode::Mov, 1, 0, {Reg(0, 0)}, {{AluLast, 0}}}}}});
        }},
+      {"half of a channel pair", Fault::BadGroup,
+       [](Assembler& p) {
+         p.Alu({{{{AluCode::FToD, 1, 0, {Sel(AluSelector::One)}}}}});
+       }},
       {"a read past its constant window", Fault::BadGroup,
        [](Assembler& p) {
          p.Alu({{{{AluCode::Mov, 1, 0, {Sel(AluSelector(128 + 20))}}}}}, AluClauseCode::Clause,

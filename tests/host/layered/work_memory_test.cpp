@@ -89,12 +89,13 @@ u64 InstructionsOf(Kernel& kernel, LayeredDevice& device, const Job& job, const 
   return kernel.TakeGpuStatistics().Sum().Instructions();
 }
 
-// Each call of the draw fails alone in turn, on a new device each time: the allocations of the pixel program's variant
-// for a target of 32-bit floats and of the rings between the vertex and geometry stages among them, and their
-// mappings. A draw that could not be made is dropped and reported, and nothing of it reaches the GPU; the same draw
-// made again on the same state, with every call answering, gives the job's results.
-TEST_P(WorkMemory, ADrawWhoseCallFailsAloneIsDroppedAndTheNextOneDraws) {
-  for (const char* name : {"instancing", "geometry"}) {
+// Each call of the draw or dispatch fails alone in turn, on a new device each time: the allocations of the pixel
+// program's variant for a target of 32-bit floats, of the rings between the vertex and geometry stages and of the
+// compute stage's scratch memory among them, and their mappings. Work that could not be made is dropped and reported,
+// and nothing of it reaches the GPU; the same work made again on the same state, with every call answering, gives the
+// job's results.
+TEST_P(WorkMemory, WorkWhoseCallFailsAloneIsDroppedAndTheNextRuns) {
+  for (const char* name : {"instancing", "geometry", "scratch_array_indexing"}) {
     const Job job = ReadJob(test::TestFile(std::string("jobs/") + name + ".json"));
     const auto onNewDevice = [&](const WorkHooks& hooks) {
       LayeredDevice device{adapter_};

@@ -605,9 +605,12 @@ std::optional<SCReadPorts> SCTargetModel::AssignReadPorts() const {
       if (k > CountOperandSrcs(*inst)) continue;
       const Swizzle swizzle = inst->GetSwizzle(k);
       u32 channel;
-      if (info.selectionClass == SelectionClass::Double || (inst->Is(IrOp(362)) && k == 1) ||
-          (inst->Is(IrOp(363)) && k == 2)) {
-        channel = swizzle[slot < 2 ? 1 - slot : 3 - slot];
+      // A pair reads the high halves in its even slot and the low ones in the odd slot; the widening of a float
+      // reads it, and 363 its second operand, at x in both.
+      if ((inst->Is(IrOp(362)) && k == 1) || (inst->Is(IrOp(363)) && k == 2)) {
+        channel = swizzle[kX];
+      } else if (info.selectionClass == SelectionClass::Double) {
+        channel = swizzle[PairPartner(slot)];
       } else if (!written.Has(slot) && written.Count() == 1 && info.selectionClass != SelectionClass::Composite) {
         channel = FirstUsedSelector(swizzle);
       } else {

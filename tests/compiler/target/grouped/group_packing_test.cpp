@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+#include "common/grouped/read_cycles.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/pipeline/hand_over.h"
 #include "compiler/ir/inst.h"
@@ -268,6 +269,33 @@ TEST_F(GroupPackingTest, ClosingCountsClauseWordsAndForwardsResults) {
   model.AddToGroup(*after);
   EXPECT_TRUE(after->Has(InstFlag::GroupStart));
   EXPECT_GE(model.AssignReadPorts()->vector[kZ][0], 0);
+}
+
+// A pair operation reads the high halves in its even slot and the low ones in the odd slot; the widening of a float
+// reads the float at x of its source in both slots.
+TEST_F(GroupPackingTest, ChannelPairsReadTheHalvesOfTheirSlots) {
+  struct Case {
+    IrOp op;
+    u32 evenSlotChannel, oddSlotChannel;
+  };
+  for (const Case& c : {Case{IrOp::DAdd, kW, kZ}, Case{IrOp::FToD, kZ, kZ}}) {
+    SCTargetModel& model = Model();
+    SCInst* const a = Value();
+    SCInst* const pair = SCCreateInst(unit, c.op);
+    pair->SetDstToOwnTemp();
+    pair->mask = ChannelSet::Of(kX, kY);
+    for (u32 k = 1; k <= pair->GetNumFixedSrcs(); ++k) {
+      pair->SetOperandDef(k, a);
+      pair->SetSwizzle(k, Swizzle(kZ, kW, kX, kY));
+    }
+    ASSERT_TRUE(model.CanAddToGroup(*pair)) << InfoOf(c.op).name;
+    model.AddToGroup(*pair);
+    const std::optional<SCReadPorts> ports = model.AssignReadPorts();
+    ASSERT_TRUE(ports) << InfoOf(c.op).name;
+    EXPECT_EQ(ports->vector[kX][0], i32(c.evenSlotChannel * grouped::kReadCycles)) << InfoOf(c.op).name;
+    EXPECT_EQ(ports->vector[kY][0], i32(c.oddSlotChannel * grouped::kReadCycles)) << InfoOf(c.op).name;
+    model.CloseGroup();
+  }
 }
 
 TEST_F(GroupPackingTest, FlagMovesAndTheTargetsSettings) {

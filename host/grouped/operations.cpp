@@ -32,6 +32,15 @@ u32 Out(float value) {
   return bits & 0x7F800000 ? bits : bits & 0x80000000;
 }
 
+// The place of the highest set bit, counted from bit 31 down; none has all ones.
+u32 FirstFromTop(u32 value) { return value == 0 ? kAllOnes : u32(std::countl_zero(value)); }
+
+u32 BitsReversed(u32 value) {
+  u32 reversed = 0;
+  for (u32 bit = 0; bit < 32; ++bit) reversed = reversed << 1 | (value >> bit & 1);
+  return reversed;
+}
+
 float LegacyProduct(float a, float b) { return a == 0 || b == 0 ? 0.0f : a * b; }
 
 // The clamping forms keep an infinity to the largest finite value of its sign.
@@ -211,6 +220,10 @@ SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c) {
     case BitSelect: return {(a & b) | (~a & c)};
     case HToF: return {Out(FromHalf(a & 0xFFFF))};
     case CountBits: return {u32(std::popcount(a))};
+    case FirstBitHighSigned: return {FirstFromTop(i32(a) < 0 ? ~a : a)};
+    case FirstBitHigh: return {FirstFromTop(a)};
+    case FirstBitLow: return {a == 0 ? kAllOnes : u32(std::countr_zero(a))};
+    case ReverseBits: return {BitsReversed(a)};
     case IMax: return {u32(std::max(i32(a), i32(b)))};
     case IMin: return {u32(std::min(i32(a), i32(b)))};
     case UMax: return {std::max(a, b)};

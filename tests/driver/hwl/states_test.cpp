@@ -205,7 +205,11 @@ TEST_F(StatesTest, BorderColoursTakeTheTableOrAFixedMode) {
   EXPECT_EQ(borderOf({0.75f, 0, 0, 1}), 1u << 30);  // the table is full
 }
 
-TEST_F(StatesTest, CreationWithoutADescriptionIsRefused) {
+class StatesOnEachChip : public HwlTest {};
+QOR_ON_EACH_CHIP(StatesOnEachChip);
+
+TEST_P(StatesOnEachChip, CreationWithoutADescriptionIsRefused) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
   CreateBlendStateArgs blend{nullptr, 0, nullptr};
   EXPECT_EQ(Core().CreateBlendState(blend), HResult::InvalidArg);
   CreateRasterizerStateArgs raster{nullptr, 0, nullptr};

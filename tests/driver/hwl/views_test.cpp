@@ -80,7 +80,7 @@ TEST_F(ViewsTest, EachKindOfViewGetsItsClass) {
   EXPECT_EQ(Make<BufferUnorderedAccessView>(ViewKind::RenderTarget, bufferUav)->Words().size(), 4u);
 }
 
-TEST_F(ViewsTest, CreationWithBadArgumentsIsRefused) {
+TEST_P(ChipViews, CreationWithBadArgumentsIsRefused) {
   const auto refuses = [&](auto create, auto args) {
     args.request = nullptr;
     EXPECT_EQ((Core().*create)(args), HResult::InvalidArg);

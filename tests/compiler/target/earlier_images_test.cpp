@@ -159,19 +159,25 @@ Expectations ExpectationsOf(TestCompiler& compiler, std::span<const u32> program
 }
 
 // An image found as the hardware finds it, from its words; it must decode word by word.
+// The image's words decoded, the areas where the layout puts them.
+grouped::test::DecodedProgram DecodeAreas(std::span<const u32> code, const exec::ProgramImage& image, u32 registers) {
+  const u32 aluStart = (image.controlFlowEnd + 255) / 256 * 256;
+  const u32 aluWords = image.aluEnd ? (image.aluEnd - aluStart) / 8 : 0;
+  const u32 fetchStart = ((aluWords ? image.aluEnd : image.controlFlowEnd) + 127) / 128 * 128;
+  const u32 fetchWords = image.fetchEnd ? (image.fetchEnd - fetchStart) / 16 : 0;
+  return grouped::test::DecodeImage(code, {image.controlFlowEnd / 8, aluWords, fetchWords},
+                                    {.encoding = grouped::EncodingOfGeneration(image.generation),
+                                     .registerCount = registers,
+                                     .requireEndMark = true});
+}
+
 std::optional<exec::ProgramImage> ImageOf(std::span<const u32> code, u32 generation, u32 registers) {
   const std::optional<exec::ProgramImage> image = exec::LocateAreas(generation, code, registers);
   if (!image) {
     ADD_FAILURE() << "no end mark in the image";
     return std::nullopt;
   }
-  const u32 aluStart = (image->controlFlowEnd + 255) / 256 * 256;
-  const u32 aluWords = image->aluEnd ? (image->aluEnd - aluStart) / 8 : 0;
-  const u32 fetchStart = ((aluWords ? image->aluEnd : image->controlFlowEnd) + 127) / 128 * 128;
-  const u32 fetchWords = image->fetchEnd ? (image->fetchEnd - fetchStart) / 16 : 0;
-  const grouped::test::DecodedProgram decoded = grouped::test::DecodeImage(
-      code, {image->controlFlowEnd / 8, aluWords, fetchWords},
-      {.encoding = grouped::EncodingOfGeneration(generation), .registerCount = registers, .requireEndMark = true});
+  const grouped::test::DecodedProgram decoded = DecodeAreas(code, *image, registers);
   EXPECT_TRUE(decoded.Ok()) << decoded.FaultText();
   return image;
 }
@@ -338,6 +344,47 @@ TEST(EarlierImages, ATableOfImmediateConstantsIsReadFromTheEmbeddedData) {
         RunToTheExportsOf(*image, expected, seed, {{kImmediateConstantsBuffer, embedded}});
       }
     }
+  }
+}
+
+// With the client's words 21 and 22 a colour goes through opcode 176 before its export, and on generations 1 to 4 the
+// fifth slot of that group copies the register above all that allocation gave out onto itself. The executor gives
+// opcode 176 no meaning, so the image is only decoded.
+TEST(EarlierImages, AColourPassedThroughOpcode176CopiesTheReservedRegisterOnTheEarliestGenerations) {
+  const std::vector<u32> program = earlier::ColourSumProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    compiler.clientState[u32(SCClientStateWord::Word21)] = 1;
+    compiler.clientState[u32(SCClientStateWord::Word22)] = 1;
+    ASSERT_EQ(compiler.Compile(program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
+    const u32 registers = compiler.result.statistics.vgprs;
+    const std::optional<exec::ProgramImage> image = exec::LocateAreas(generation, compiler.Code(), registers);
+    ASSERT_TRUE(image) << "no end mark in the image";
+    const grouped::test::DecodedProgram decoded = DecodeAreas(compiler.Code(), *image, registers);
+    ASSERT_TRUE(decoded.Ok()) << decoded.FaultText();
+    u32 passes = 0, copies = 0;
+    for (const grouped::test::DecodedCf& clause : decoded.cf) {
+      for (const grouped::test::DecodedGroup& group : clause.groups) {
+        bool passed = false;
+        for (const grouped::test::DecodedAluWord& word : group.words) {
+          passed = passed || word.row->middleOpcode == ToUnderlying(IrOp::Op176);
+          if (!word.reservedCopy) continue;
+          ++copies;
+          EXPECT_EQ(word.row->middleOpcode, ToUnderlying(IrOp::Mov));
+          EXPECT_EQ(word.dstChannel, 0u);
+          EXPECT_EQ(word.sources[0].selector, word.dstReg);
+          EXPECT_EQ(word.sources[0].channel, 0u);
+          EXPECT_EQ(word.sources[1].selector, u32(grouped::AluSelector::Zero));
+          EXPECT_EQ(word.dstReg + 1, registers) << "the register above the others, counted";
+          EXPECT_TRUE(passed) << "in the group of opcode 176, after it";
+        }
+        passes += passed;
+      }
+    }
+    EXPECT_EQ(passes, 1u);
+    EXPECT_EQ(copies, generation <= 4 ? 1u : 0u);
   }
 }
 

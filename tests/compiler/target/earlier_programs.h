@@ -454,6 +454,14 @@ inline std::vector<u32> HardwareValuesProgram() {
       .Finish();
 }
 
+// A pixel program that writes one colour:  o0 = cb0[0] + cb0[1].
+inline std::vector<u32> ColourSumProgram() {
+  return test::IlBuilder(SCStage::Pixel)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Color))
+      .Add(Opcode::Add, {Output(0), Constant(0), Constant(1)})
+      .Finish();
+}
+
 // A pixel program that reads the rasterizer's count of samples and the position of the sample that cb0[0].x names:
 //
 //   o0 = float(count);  o1 = position(cb0[0].x & 7).

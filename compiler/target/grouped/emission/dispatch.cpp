@@ -5,6 +5,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
 #include "compiler/target/classic/classic_target.h"
+#include "compiler/target/grouped/allocation/register_maps.h"
 #include "compiler/target/grouped/emission/code_generator.h"
 
 namespace qor::sc {
@@ -203,11 +204,28 @@ void SCCodeGeneratorClassic::EmitCfInst(SCInst& inst) {
   AppendCf(word);
 }
 
-// The generations 1 to 4 keep a register for the reserved copy, which the unit's record of free registers would give;
-// the unit keeps no such record, so a program that needs the copy fails loudly.
+// On generations 1 to 4 the fifth slot of the group copies the register above every register that allocation gave
+// out onto itself, in a word marked as the reserved copy.
 void SCCodeGeneratorClassic::EmitReservedCopy() {
   if (compiler_.Generation() > 4) return;
-  compiler_.Fail(SCError::Unsupported, "the reserved-register copy needs the unit's highest free register");
+  const i32 reg = FindHighestUsedInRange(unit_, 0) + 1;
+  if (reg > i32(grouped::AluSelector::LastRegister) || IsClauseTemporary(reg)) {
+    compiler_.Fail(SCError::OutOfRegisters, "no register is left for the reserved copy");
+  }
+  if (slotMask_ & 1u << kFifthSlot) compiler_.Fail(SCError::Internal, "the reserved copy finds its slot taken");
+  slotMask_ |= 1u << kFifthSlot;
+  SCWord& word = slotWords_[kFifthSlot];
+  word = 0;
+  fields_.Set(word, WordField::AluDstReg, u32(reg));
+  fields_.Set(word, WordField::AluDstChan, kX);
+  fields_.Set(word, WordField::AluWriteFlag, 1);
+  curSlotReg_[kFifthSlot] = curSlotChan_[kFifthSlot] = kNoRegister;
+  fields_.Set(word, WordField::AluOpcode, HwOpcodeOf(IrOp::Mov));
+  fields_.Set(word, WordField::AluSrc0Select, u32(reg));
+  fields_.Set(word, WordField::AluSrc0Chan, kX);
+  fields_.Set(word, WordField::AluSrc1Select, u32(grouped::AluSelector::Zero));
+  fields_.Set(word, WordField::AluReservedCopyBit, 1);
+  NoteRegister(reg);
 }
 
 void SCCodeGeneratorClassic::EmitFourSlotInst(SCInst& inst) {

@@ -36,6 +36,7 @@ struct DecodedAluWord {
   bool dstRelative = false;
   bool writes = false;
   bool clamp = false;
+  bool reservedCopy = false;  // generations 1 to 4 only: the copy of the reserved register
   bool updatesPredicate = false;
   bool updatesExecMask = false;
   u32 predSelect = 0;        // 0: every lane; else the predicate the word runs under
@@ -292,6 +293,8 @@ class Decoder {
       word.outputModifier = i32(Read2(raw, WordField::AluOutputModifier, e));
       word.writes = Read2(raw, WordField::AluWriteFlag, e) != 0;
       word.updatesExecMask = Read2(raw, WordField::AluUpdateExec, e) != 0;
+      // The later encoding's output modifier takes the bit.
+      word.reservedCopy = e == Encoding::Gen1To4 && Read2(raw, WordField::AluReservedCopyBit, e) != 0;
     }
     if (!word.row) Fault(index, "an unknown ALU code");
     word.dstReg = Read2(raw, WordField::AluDstReg, e);

@@ -88,16 +88,6 @@ class HashTable {
     RemoveIf([](const Key&) { return true; });
   }
 
-  // The entry of `key` that holds `value`, when there is one.
-  void Remove(const Key& key, const Value* value) {
-    Bucket& bucket = buckets_[BucketOf(key)];
-    for (Node* node = bucket.Head(); node; node = node->next) {
-      if (node->value->value == value && std::memcmp(&node->value->key, &key, sizeof(Key)) == 0) {
-        return RemoveEntry(bucket, node);
-      }
-    }
-  }
-
  private:
   struct Entry {
     Key key;

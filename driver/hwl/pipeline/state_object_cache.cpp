@@ -84,13 +84,11 @@ ShaderInstance* HwlStateObjectCache::FindOrCreate(const InstanceKey& key, bool a
     instance = table->Find(key);
   }
   // A compile that failed on a worker, for want of memory as it may, is made again for a caller that needs the
-  // program, as one that failed at once is.
+  // program, as one that failed at once is. Another caller may be waiting for the failed instance still, so it stays
+  // in the table until its shader goes; the new one goes in ahead of it and is found first.
   if (instance && !async) {
     instance->WaitCompile();
-    if (instance->CompileFailed()) {
-      const LockGuard guard(lock_);
-      table->Remove(key, std::exchange(instance, nullptr));
-    }
+    if (instance->CompileFailed()) instance = nullptr;
   }
   if (!instance) {
     instance = kCreateInstance[ToUnderlying(shader.Stage())](device_, key, nullptr, async);

@@ -306,6 +306,31 @@ TEST_F(AsyncCompileTest, ACompileThatFailedOnAWorkerIsMadeAgainWhenTheDrawAsks) 
   }
 }
 
+// Two threads that find together an instance whose compile fails on the worker each make it again; neither lets the
+// failed one go while the other may still be waiting for it.
+TEST_F(AsyncCompileTest, TwoThreadsThatFindAFailedCompileBothMakeItAgain) {
+  const std::vector<u32> il = VertexShaderIl({{4, 0}});
+  Owned<ShaderObject> vertex = CreateShaderObject(Core(), StageCode::Vertex, {.il = il});
+  ASSERT_TRUE(vertex && Cache().Lookup({.shader = vertex.get()}));
+  const InstanceKey key{.shader = vertex.get(), .flags = kVertexKeyFlag};
+  HoldCompilers();
+  ASSERT_TRUE(Cache().FindOrCreate(key, true));
+  std::array<ShaderInstance*, 2> found{};
+  const auto find = [&](u32 thread) { found[thread] = Cache().FindOrCreate(key, false); };
+  std::thread first(find, 0), second(find, 1);
+  std::this_thread::sleep_for(20ms);
+  // Every allocation fails from here, the worker's for the code first, and so do the threads' compiles.
+  kernel.FailAllocation(1);
+  ReleaseCompilers();
+  first.join();
+  second.join();
+  ASSERT_TRUE(kernel.HasFailedCall());
+  kernel.FailAllocation(0);
+  EXPECT_EQ(found, (std::array<ShaderInstance*, 2>{}));
+  ShaderInstance* drawn = Cache().Lookup(key);
+  EXPECT_TRUE(drawn && drawn->IsReady());
+}
+
 TEST_F(AsyncCompileTest, DestroyingAShaderTakesBackItsQueuedJob) {
   const std::vector<u32> il = VertexShaderIl({{4, 0}});
   HoldCompilers();

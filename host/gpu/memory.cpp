@@ -2,6 +2,9 @@
 #include "host/gpu/memory.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -58,6 +61,15 @@ void Memory::WriteBytes(u64 address, const void* from, u64 size) {
     std::memcpy(range.data(), static_cast<const std::byte*>(from) + done, piece);
     done += piece;
   }
+}
+
+void Memory::StoreWord(u64 address, u64 value, u32 bytes) {
+  assert(bytes == 4 || bytes == 8);
+  const std::span<std::byte> range = RangeFrom(address, "write");
+  std::byte* const word = range.data();
+  if (range.size() < bytes || reinterpret_cast<uintptr_t>(word) % bytes != 0) return WriteBytes(address, &value, bytes);
+  if (bytes == 8) return std::atomic_ref(*reinterpret_cast<u64*>(word)).store(value, std::memory_order_release);
+  std::atomic_ref(*reinterpret_cast<u32*>(word)).store(u32(value), std::memory_order_release);
 }
 
 void Memory::Copy(u64 to, u64 from, u64 size) {

@@ -19,6 +19,9 @@ class Memory {
   void Copy(u64 to, u64 from, u64 size);
   // Repeats the bytes of `pattern`.
   void Fill(u64 address, u32 pattern, u64 size);
+  // A naturally aligned word of 4 or 8 bytes, written whole and in release order, as the GPU writes the words of its
+  // events: a CPU thread that reads one, a fence's value for instance, sees it and all that the GPU wrote before.
+  void StoreWord(u64 address, u64 value, u32 bytes);
 
   // The mapped bytes from `address` to the end of their range.
   std::span<std::byte> RangeFrom(u64 address, const char* access) const;

@@ -295,7 +295,7 @@ class CommandProcessor {
     if (select > ToUnderlying(Select4)) Stop("data select %u is not modelled", select);
     if (select >= ToUnderlying(Clock)) value = ++machine_.clock;
     if (select >= ToUnderlying(Value64) && address % 8) Stop("the 64-bit write to 0x%lx is misaligned", address);
-    memory_.WriteBytes(address, &value, select == ToUnderlying(Value32) ? 4 : 8);
+    memory_.StoreWord(address, value, select == ToUnderlying(Value32) ? 4 : 8);
   }
 
   void WriteAtEndOfPipe() {

@@ -1,5 +1,8 @@
 // Packets on the graphics, compute, constant and copy engines, and draws.
+#include <atomic>
+#include <chrono>
 #include <numeric>
+#include <thread>
 
 #include "host/gpu/command/command_processor.h"
 #include "host/gpu/surface/surface.h"
@@ -115,6 +118,25 @@ TEST_P(Engines, CopiesFillsAndFences) {
                           0x60000000, low + 13, high, 7}
                   : Words{11, low + 4, high, 0xAA, 8, 1, 3, 0, low, high, low + 5, high, 0, 5, low + 12, high, 7});
   EXPECT_EQ(bench.Download(data, 4), (Words{0x04030201, 0x030201AA, 0xAAAAAAAA, 7}));
+}
+
+// The GPU writes an event's word whole and in release order, for a CPU thread that waits for it as the driver waits
+// for a fence's value.
+TEST_P(Engines, AThreadThatWaitsForAnEventsWordSeesItWhole) {
+  constexpr u32 kValue64 = 2 << 29;
+  constexpr u64 kWritten = u64{6} << 32 | 5;
+  const u64 fence = bench.Upload(Words{0, 0});
+  u64& word = *reinterpret_cast<u64*>(bench.machine.memory.RangeFrom(fence, "read").data());
+  u64 seen = 0;
+  std::thread waiter([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seen != kWritten && std::chrono::steady_clock::now() < deadline) {
+      seen = std::atomic_ref(word).load(std::memory_order_acquire);
+    }
+  });
+  Submit(Packet(0x47, {0x528, Low32(fence), High32(fence) | kValue64, 5, 6}), Engine::Compute);
+  waiter.join();
+  EXPECT_EQ(seen, kWritten);
 }
 
 TEST_P(Engines, StreamOutOffsetsAreLoadedAndSavedInDwordsOrBytes) {

@@ -157,15 +157,15 @@ class CommandProcessor {
     if (saveArea_ && address - kShaderSpace < kSpaceSize)
       memory_.Write(saveArea_ + 4 * (address - kShaderSpace), value);
     for (const MirroredSpace& mirrored : mirrored_) {
-      if (mirrored.area && address - mirrored.space < kSpaceSize)
+      if (mirrored.area && address - mirrored.space < mirrored.size)
         memory_.Write(mirrored.area + 4 * (address - mirrored.space), value);
     }
   }
 
   u32 ReadRegister(u32 address) { return machine_.counters.Read(address).value_or(registers_.At(address)); }
 
-  // Which kinds of register the command processor mirrors into memory; the context and user-config registers' areas
-  // are the ones that they are next loaded from.
+  // Which kinds of register the command processor mirrors into memory; the config, context and user-config registers'
+  // areas are the ones that they are next loaded from.
   void SetStateControl() {
     if (!Bit<31>(Word(1))) return;
     for (MirroredSpace& mirrored : mirrored_) {
@@ -519,12 +519,14 @@ class CommandProcessor {
   u64 saveArea_ = 0;
   // A space of registers that the state control may mirror into the area of its last load.
   struct MirroredSpace {
-    u32 space, kind;
+    u32 space, size, kind;
     bool mirrors = false;
     u64 area = 0;
   };
-  std::array<MirroredSpace, 2> mirrored_{
-      {{.space = kContextSpace, .kind = 1 << 1}, {.space = kUserConfigSpace, .kind = 1 << 15}}};
+  // The config registers run up to the shader registers.
+  std::array<MirroredSpace, 3> mirrored_{{{.space = kConfigSpace, .size = kShaderSpace - kConfigSpace, .kind = 1 << 0},
+                                          {.space = kContextSpace, .size = kSpaceSize, .kind = 1 << 1},
+                                          {.space = kUserConfigSpace, .size = kSpaceSize, .kind = 1 << 15}}};
   u32 header_ = 0;
   std::vector<u32> body_;
 };

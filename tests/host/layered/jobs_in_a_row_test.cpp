@@ -16,9 +16,9 @@
 namespace qor::host {
 namespace {
 
-// Between them: vertex, index and constant buffers, a sampler, textures, depth, stream output, a compute UAV with a
-// counter, and compute after drawing and drawing after compute.
-constexpr const char* kJobs[] = {"textured_blend_depth", "textured_quad", "lit_sphere", "stream_out",
+// Between them: vertex, index and constant buffers, a sampler, textures, depth, stream output (also of a geometry
+// shader's two streams), a compute UAV with a counter, and compute after drawing and drawing after compute.
+constexpr const char* kJobs[] = {"textured_blend_depth", "textured_quad", "lit_sphere", "stream_out", "gs_streams",
                                  "buffer_counter",       "strip_cuts",    "add_one",    "instancing"};
 constexpr u32 kRounds = 2;
 

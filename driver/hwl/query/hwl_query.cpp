@@ -171,7 +171,7 @@ StreamRoom HwlQuery::PredicationPacketRoom() const {
   return {{kPacketDwords * count_}, HwlCmdBuffer::kReferenceEntries * count_};
 }
 
-void HwlQuery::WritePredicationPackets(pm4::PredicateSource source, bool drawsWhenSet) {
+void HwlQuery::WritePredicationPackets(pm4::PredicateSource source, bool drawsWhenSet, bool addsToAnother) {
   if (count_ == 0) return;
   const StreamRoom room = PredicationPacketRoom();
   Stream().Reserve(room.dwords[0], room.entries);
@@ -182,7 +182,7 @@ void HwlQuery::WritePredicationPackets(pm4::PredicateSource source, bool drawsWh
                              .source = source,
                              .drawsWhenSet = drawsWhenSet,
                              .drawsWhileUnknown = (DescFlags() & kDrawsWhileUnknown) != 0,
-                             .continues = i != 0},
+                             .continues = addsToAnother || i != 0},
                             slot.allocation);
   }
 }

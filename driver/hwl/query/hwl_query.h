@@ -69,8 +69,9 @@ class HwlQuery : public QueryObject {
   GpuLocation SlotLocation(u32 slot) const { return {&ring_->Allocation(), ring_->OffsetOf(slot)}; }
   // Whether a 64-bit value of a slot is written, from its two dwords.
   bool IsWritten(std::span<const u32> slot, u32 firstDword) const;
-  // One predication packet for each slot in use, oldest first; the later ones add to the first's predicate.
-  void WritePredicationPackets(pm4::PredicateSource source, bool drawsWhenSet);
+  // One predication packet for each slot in use, oldest first; the later ones add to the first's predicate, and with
+  // `addsToAnother` the first adds to the predicate of the packets before it.
+  void WritePredicationPackets(pm4::PredicateSource source, bool drawsWhenSet, bool addsToAnother = false);
   StreamRoom PredicationPacketRoom() const;
 
  private:

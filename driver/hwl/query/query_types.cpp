@@ -198,6 +198,8 @@ class HwlStreamOutQuery final : public HwlQuery {
       : HwlQuery(device, {Room(4, 2), Room(4, 2), kNoMarker, 2 * kSampleBytes}), event_(EventOf(type)) {}
 
   void SetPredication(bool value) override { WritePredicationPackets(PredicateSource::StreamOverflowed, value); }
+  // Of a predicate over several streams: this stream's overflow adds to the condition of the streams before it.
+  void AddToPredication(bool value) { WritePredicationPackets(PredicateSource::StreamOverflowed, value, true); }
   StreamRoom PredicationRoom() const override { return PredicationPacketRoom(); }
 
  private:
@@ -291,7 +293,13 @@ class HwlStreamOverflowAnyQuery final : public HwlQuery {
   void NoteSlotInUse() override {
     for (auto& stream : streams_) stream->NoteSlotInUse();
   }
-  void SetPredication(bool value) override { streams_[0]->SetPredication(value); }
+  // The condition holds when it holds for any of the streams, whose packets go in one reservation.
+  void SetPredication(bool value) override {
+    const StreamRoom room = PredicationRoom();
+    Stream().Reserve(room.dwords[0], room.entries);
+    streams_[0]->SetPredication(value);
+    for (u32 i = 1; i < kStreams; ++i) streams_[i]->AddToPredication(value);
+  }
   StreamRoom PredicationRoom() const override {
     StreamRoom room;
     for (const auto& stream : streams_) room += stream->PredicationRoom();

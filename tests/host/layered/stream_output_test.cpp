@@ -131,19 +131,33 @@ TEST_P(StreamOutput, QueriesCountThePrimitivesWrittenAndThoseThatNeededRoom) {
 }
 
 // A draw predicated on an overflow predicate is skipped when whether a stream overflowed is the value that it is
-// predicated on: the job overflows its second buffer, and a predicate over nothing does not overflow. The predicated
-// draw is the job again, whose vertices a statistics query counts.
+// predicated on. The stream_out job overflows its stream's second buffer; gs_streams fits its first stream and
+// overflows its second; a predicate over nothing does not overflow. The predicated draw is the stream_out job again,
+// whose vertices a statistics query counts.
 TEST_P(StreamOutput, ADrawPredicatedOnAnOverflowIsSkippedWhenThePredicateSaysSo) {
   const Job job = ReadJob(test::TestFile("jobs/stream_out.json"));
-  for (const QueryType type : {QueryType::StreamOutputOverflowPredicate, QueryType::StreamOutputOverflowPredicate0}) {
-    for (const auto& [overflows, value] : {std::tuple{true, true}, {true, false}, {false, false}, {false, true}}) {
-      SCOPED_TRACE(testing::Message() << "type " << ToUnderlying(type) << ", overflows " << overflows
+  const Job twoStreams = ReadJob(test::TestFile("jobs/gs_streams.json"));
+  constexpr QueryType kAny = QueryType::StreamOutputOverflowPredicate,
+                      kFirst = QueryType::StreamOutputOverflowPredicate0;
+  constexpr auto kSecond = QueryType(ToUnderlying(kFirst) + 1);
+  struct Case {
+    QueryType type;
+    const Job* filling;
+    const char* filledBy;
+    bool overflows;
+  };
+  for (const Case& c : {Case{kAny, &job, "stream_out", true}, Case{kFirst, &job, "stream_out", true},
+                        Case{kAny, nullptr, "nothing", false}, Case{kFirst, nullptr, "nothing", false},
+                        Case{kAny, &twoStreams, "gs_streams", true}, Case{kFirst, &twoStreams, "gs_streams", false},
+                        Case{kSecond, &twoStreams, "gs_streams", true}}) {
+    for (const bool value : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "type " << ToUnderlying(c.type) << ", filled by " << c.filledBy
                                       << ", predicated on " << value);
-      QueryObject* predicate = MakeQuery(type);
+      QueryObject* predicate = MakeQuery(c.type);
       device_.Call<LayerOp::BeginQuery>({predicate});
-      if (overflows) RunLayeredJob(device_, job);
+      if (c.filling) RunLayeredJob(device_, *c.filling);
       device_.Call<LayerOp::EndQuery>({predicate});
-      ASSERT_EQ(QueryData<u32>(predicate), u32{overflows});
+      ASSERT_EQ(QueryData<u32>(predicate), u32{c.overflows});
       QueryObject* statistics = MakeQuery(QueryType::PipelineStatistics11);
       device_.Call<LayerOp::SetPredication>({predicate, value});
       device_.Call<LayerOp::BeginQuery>({statistics});
@@ -151,7 +165,7 @@ TEST_P(StreamOutput, ADrawPredicatedOnAnOverflowIsSkippedWhenThePredicateSaysSo)
       device_.Call<LayerOp::EndQuery>({statistics});
       device_.Call<LayerOp::SetPredication>({nullptr, false});
       const u64 vertices = QueryData<std::array<u64, 11>>(statistics)[kInputVertices];
-      if (overflows == value) {
+      if (c.overflows == value) {
         EXPECT_EQ(vertices, 0u);
       } else {
         EXPECT_EQ(vertices, kVertices);

@@ -63,9 +63,11 @@ SCUnitClass SCTargetModel::GetUnitClass(const SCInst& inst) const {
   const TargetOpInfo& info = TargetInfoOf(inst.Opcode());
   if (!info.Has(TargetOpFlag::Alu)) return SCUnitClass::WholeGroup;
   if (info.Has(TargetOpFlag::ScalarLayout)) return SCUnitClass::TransOnly;
-  // The operations on channel pairs compute in their slots as the others do, though the table that the later
-  // generations share does not call them pure.
-  if (!info.Has(TargetOpFlag::Pure) && info.selectionClass != SelectionClass::Double) return SCUnitClass::NoSlot;
+  // The operations on channel pairs and the cube operation compute in their slots as the others do, though the table
+  // that the later generations share does not call them pure.
+  const bool spreadsOverSlots =
+      info.selectionClass == SelectionClass::Double || info.selectionClass == SelectionClass::Composite;
+  if (!info.Has(TargetOpFlag::Pure) && !spreadsOverSlots) return SCUnitClass::NoSlot;
   if (info.selectionClass == SelectionClass::Composite || inst.Is(IrOp::Op358, IrOp::DMul, IrOp::DFma))
     return SCUnitClass::AllVector;
   if (info.selectionClass == SelectionClass::Double || inst.Is(IrOp::CountLowerLanes, IrOp::CountLanes))

@@ -298,6 +298,22 @@ TEST_F(GroupPackingTest, ChannelPairsReadTheHalvesOfTheirSlots) {
   }
 }
 
+// The cube operation fills the four vector slots, as its words do.
+TEST_F(GroupPackingTest, TheCubeOperationTakesTheFourVectorSlots) {
+  SCTargetModel& model = Model();
+  SCInst* const a = Value();
+  SCInst* const cube = SCCreateInst(unit, IrOp::Cube);
+  cube->SetDstToOwnTemp();
+  cube->mask = ChannelSet(kAllChannels);
+  for (u32 k = 1; k <= cube->GetNumFixedSrcs(); ++k) {
+    cube->SetOperandDef(k, a);
+    cube->SetSwizzle(k, Swizzle::Identity());
+  }
+  ASSERT_TRUE(model.CanAddToGroup(*cube));
+  model.AddToGroup(*cube);
+  EXPECT_EQ(Slots(), (std::array<const SCInst*, 5>{cube, cube, cube, cube, nullptr}));
+}
+
 TEST_F(GroupPackingTest, FlagMovesAndTheTargetsSettings) {
   struct Case {
     bool flag, alternative, targetChoice;

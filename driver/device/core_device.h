@@ -400,6 +400,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // query_object.cpp. The core's own class serves the timestamp-disjoint query; the hardware layer's the others.
   virtual HResult ConstructQuery(QueryType, Owned<QueryObject>&) { return NotImplemented<HResult>(Device()); }
   QueryObject* NewQuery(const QueryDesc& desc, u64 creator);
+  // The same, answering what the creation failed with.
+  HResult MakeQuery(const QueryDesc& desc, u64 creator, QueryObject*& out);
   // The queries begun and not yet ended.
   PtrList<QueryObject>& ActiveQueries() { return activeQueries_; }
   HResult CreateQuery(CreateQueryArgs& args) override;
@@ -413,6 +415,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
     return NotImplemented<HResult>(Device());
   }
   ViewObject* NewView(ViewKind kind, const ViewRequest& request, u64 creator);
+  // The same, answering what the creation failed with.
+  HResult MakeView(ViewKind kind, const ViewRequest& request, u64 creator, ViewObject*& out);
   HResult CreateShaderResourceView(CreateShaderResourceViewArgs& args) override;
   HResult CreateRenderTargetView(CreateRenderTargetViewArgs& args) override;
   HResult CreateDepthStencilView(CreateDepthStencilViewArgs& args) override;
@@ -607,7 +611,11 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   void RebindRenderTargets(const Resource& resource);
 
   template <typename State, typename Desc>
+  HResult MakeState(HResult (CoreDevice::*construct)(Owned<State>&), const Desc& desc, u64 creator, State*& out);
+  template <typename State, typename Desc>
   State* NewState(HResult (CoreDevice::*construct)(Owned<State>&), const Desc& desc, u64 creator);
+  template <typename Args, typename State>
+  HResult AnswerCreateState(Args& args, HResult (CoreDevice::*construct)(Owned<State>&), State*& out);
   void WaitForFrame(u32 ringEntry);
 
   // blits.cpp

@@ -131,7 +131,8 @@ HResult QueryObject::GetDisjointData(DisjointResult* out) const {
   return HResult::Ok;
 }
 
-QueryObject* CoreDevice::NewQuery(const QueryDesc& desc, u64 creator) {
+HResult CoreDevice::MakeQuery(const QueryDesc& desc, u64 creator, QueryObject*& out) {
+  out = nullptr;
   Owned<QueryObject> query;
   HResult result = HResult::Ok;
   if (desc.type == QueryType::TimestampDisjoint) {
@@ -144,9 +145,16 @@ QueryObject* CoreDevice::NewQuery(const QueryDesc& desc, u64 creator) {
   if (Failed(result)) {
     if (query) query->Deactivate();
     if (creator != 0) Device().SetError(result);
-    return nullptr;
+    return result;
   }
-  return query.release();
+  out = query.release();
+  return HResult::Ok;
+}
+
+QueryObject* CoreDevice::NewQuery(const QueryDesc& desc, u64 creator) {
+  QueryObject* query = nullptr;
+  (void)MakeQuery(desc, creator, query);
+  return query;
 }
 
 HResult CoreDevice::CreateQuery(CreateQueryArgs& args) {
@@ -155,8 +163,7 @@ HResult CoreDevice::CreateQuery(CreateQueryArgs& args) {
     if (args.creator != 0) Device().SetError(HResult::InvalidArg);
     return HResult::InvalidArg;
   }
-  args.query = NewQuery(*args.desc, args.creator);
-  return args.query ? HResult::Ok : HResult::Fail;
+  return MakeQuery(*args.desc, args.creator, args.query);
 }
 
 void CoreDevice::BeginQuery(QueryObject* query) {

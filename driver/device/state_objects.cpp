@@ -71,6 +71,8 @@ bool WritesStencil(const ddi::DepthStencilDesc& desc) {
   return false;
 }
 
+constexpr u32 kInputSlots = decltype(BindingState::vertexBuffers)::kCapacity;
+
 // A stable insertion sort of the element indices, by input slot and then offset.
 void SortByKey(std::span<const InputElementRecord> elements, std::span<u32> order) {
   auto key = [&](u32 index) { return elements[index].inputSlot << 20 | elements[index].alignedByteOffset; };
@@ -159,6 +161,10 @@ ElementLayout::ElementLayout(CoreDevice& device) : StateObject(device), lock_(de
 
 HResult ElementLayout::Init(const ElementLayoutRecord& desc, u64 creator) {
   if (desc.elementCount > kMaxElements || (desc.elementCount != 0 && !desc.elements)) return HResult::InvalidArg;
+  // The fetch subroutine loads the descriptor of an element's slot from the vertex-buffer table, which ends there.
+  const std::span<const InputElementRecord> elements(desc.elements, desc.elementCount);
+  if (std::ranges::any_of(elements, [](const InputElementRecord& element) { return element.inputSlot >= kInputSlots; }))
+    return HResult::InvalidArg;
   std::copy_n(desc.elements, desc.elementCount, elements_.begin());
   count_ = desc.elementCount;
   extraWord_ = desc.extraWord;
@@ -210,16 +216,26 @@ HResult InitStreamOutputDecl(StreamOutputDecl& decl, const StreamOutputRecord* r
 
 // Creation: the hardware layer's class, the core's Init, and the runtime told of a failure that it asked for.
 template <typename State, typename Desc>
-State* CoreDevice::NewState(HResult (CoreDevice::*construct)(Owned<State>&), const Desc& desc, u64 creator) {
+HResult CoreDevice::MakeState(HResult (CoreDevice::*construct)(Owned<State>&), const Desc& desc, u64 creator,
+                              State*& out) {
+  out = nullptr;
   Owned<State> state;
   HResult result = (this->*construct)(state);
   if (Succeeded(result) && !state) result = HResult::OutOfMemory;
   if (Succeeded(result)) result = state->Init(desc, creator);
   if (Failed(result)) {
     if (creator != 0) Device().SetError(result);
-    return nullptr;
+    return result;
   }
-  return state.release();
+  out = state.release();
+  return HResult::Ok;
+}
+
+template <typename State, typename Desc>
+State* CoreDevice::NewState(HResult (CoreDevice::*construct)(Owned<State>&), const Desc& desc, u64 creator) {
+  State* state = nullptr;
+  (void)MakeState(construct, desc, creator, state);
+  return state;
 }
 
 BlendState* CoreDevice::NewBlendState(const BlendRecord& desc, u64 creator) {
@@ -238,37 +254,32 @@ ElementLayout* CoreDevice::NewElementLayout(const ElementLayoutRecord& desc, u64
   return NewState(&CoreDevice::ConstructElementLayout, desc, creator);
 }
 
-namespace {
-
-// A layer record without a description is refused as the runtime would be told of any other failure.
+// A layer record without a description is refused as the runtime would be told of any other failure; a creation
+// that fails answers what it failed with.
 template <typename Args, typename State>
-HResult AnswerCreate(CoreDevice& core, Args& args, State*& out,
-                     State* (CoreDevice::*create)(const std::remove_cvref_t<decltype(*args.desc)>&, u64)) {
+HResult CoreDevice::AnswerCreateState(Args& args, HResult (CoreDevice::*construct)(Owned<State>&), State*& out) {
   out = nullptr;
   if (!args.desc) {
-    if (args.creator != 0) core.Device().SetError(HResult::InvalidArg);
+    if (args.creator != 0) Device().SetError(HResult::InvalidArg);
     return HResult::InvalidArg;
   }
-  out = (core.*create)(*args.desc, args.creator);
-  return out ? HResult::Ok : HResult::Fail;
+  return MakeState(construct, *args.desc, args.creator, out);
 }
-
-}  // namespace
 
 HResult CoreDevice::CreateBlendState(CreateBlendStateArgs& args) {
-  return AnswerCreate(*this, args, args.state, &CoreDevice::NewBlendState);
+  return AnswerCreateState(args, &CoreDevice::ConstructBlendState, args.state);
 }
 HResult CoreDevice::CreateRasterizerState(CreateRasterizerStateArgs& args) {
-  return AnswerCreate(*this, args, args.state, &CoreDevice::NewRasterizerState);
+  return AnswerCreateState(args, &CoreDevice::ConstructRasterizerState, args.state);
 }
 HResult CoreDevice::CreateDepthStencilState(CreateDepthStencilStateArgs& args) {
-  return AnswerCreate(*this, args, args.state, &CoreDevice::NewDepthStencilState);
+  return AnswerCreateState(args, &CoreDevice::ConstructDepthStencilState, args.state);
 }
 HResult CoreDevice::CreateSampler(CreateSamplerArgs& args) {
-  return AnswerCreate(*this, args, args.sampler, &CoreDevice::NewSampler);
+  return AnswerCreateState(args, &CoreDevice::ConstructSampler, args.sampler);
 }
 HResult CoreDevice::CreateElementLayout(CreateElementLayoutArgs& args) {
-  return AnswerCreate(*this, args, args.layout, &CoreDevice::NewElementLayout);
+  return AnswerCreateState(args, &CoreDevice::ConstructElementLayout, args.layout);
 }
 
 void CoreDevice::DestroyBlendState(BlendState* state) { Delete(state); }

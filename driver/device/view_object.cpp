@@ -344,16 +344,24 @@ PlaneExtent ViewObject::GetPlaneExtent(DxgiFormat format, const PlaneExtent& ext
   return result;
 }
 
-ViewObject* CoreDevice::NewView(ViewKind kind, const ViewRequest& request, u64 creator) {
+HResult CoreDevice::MakeView(ViewKind kind, const ViewRequest& request, u64 creator, ViewObject*& out) {
+  out = nullptr;
   Owned<ViewObject> view;
   HResult result = ConstructView(kind, request, view);
   if (Succeeded(result) && !view) result = HResult::OutOfMemory;
   if (Succeeded(result)) result = view->Init(request, creator);
   if (Failed(result)) {
     if (creator != 0) Device().SetError(result);
-    return nullptr;
+    return result;
   }
-  return view.release();
+  out = view.release();
+  return HResult::Ok;
+}
+
+ViewObject* CoreDevice::NewView(ViewKind kind, const ViewRequest& request, u64 creator) {
+  ViewObject* view = nullptr;
+  (void)MakeView(kind, request, creator, view);
+  return view;
 }
 
 namespace {
@@ -364,8 +372,7 @@ HResult AnswerCreateView(CoreDevice& core, ViewKind kind, CreateViewArgs& args) 
     if (args.creator != 0) core.Device().SetError(HResult::InvalidArg);
     return HResult::InvalidArg;
   }
-  args.view = core.NewView(kind, *args.request, args.creator);
-  return args.view ? HResult::Ok : HResult::Fail;
+  return core.MakeView(kind, *args.request, args.creator, args.view);
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST_F(Queries, AResultIsReadyOnceEitherHalfIsWritten) {
 TEST_F(Queries, ATypeThatTheHardwareLacksIsRefused) {
   const QueryDesc desc{QueryType::FirstCounter, 0};
   CreateQueryArgs args{&desc, 3, nullptr};
-  EXPECT_EQ(driver.Core().CreateQuery(args), HResult::Fail);
+  EXPECT_EQ(driver.Core().CreateQuery(args), HResult::InvalidArg);
   EXPECT_EQ(args.query, nullptr);
   EXPECT_EQ(driver.reportedErrors, std::vector{HResult::InvalidArg});
 }

@@ -9,10 +9,16 @@
 #include "driver/device/state_objects.h"
 #include "driver/device/view_object.h"
 #include "driver/hwl/resource/hwl_views.h"
+#include "driver/hwl/shader/compile_record.h"
+#include "driver/hwl/shader/fetch_subroutine.h"
+#include "driver/hwl/shader/hwl_shaders.h"
+#include "driver/hwl/state/hwl_states.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/shader/shader_object.h"
 #include "platform/posix/testing.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
+#include "tests/driver/hwl/shader_programs.h"
 
 namespace qor {
 namespace {
@@ -218,7 +224,212 @@ TEST_P(ObjectLifetimeTest, ACreationWhoseMemoryRunsOutKeepsNothing) {
   }
 }
 
+// A creation that the runtime asks for and that is refused: its answer, the error the runtime is told of, no object,
+// and nothing kept on the heap or in the kernel.
+constexpr u64 kCreator = 1;
+
+struct Refusal {
+  const char* name;
+  HResult expected;
+  std::function<HResult(CoreDevice&)> create;  // checks that no object came back
+};
+
+template <typename Args>
+void* AnswerOf(const Args& args) {
+  if constexpr (requires { args.sampler; }) return args.sampler;
+  if constexpr (requires { args.layout; }) return args.layout;
+  if constexpr (requires { args.view; }) return args.view;
+  if constexpr (requires { args.query; }) return args.query;
+  if constexpr (requires { args.state; }) return args.state;
+}
+
+// Through the layer operation, with the description or none.
+template <typename Args, typename Desc>
+std::function<HResult(CoreDevice&)> Creating(HResult (CoreDevice::*create)(Args&), std::optional<Desc> desc) {
+  return [=](CoreDevice& core) {
+    const Desc* given = desc ? &*desc : nullptr;
+    Args args{};
+    if constexpr (std::is_base_of_v<CreateViewArgs, Args>) {
+      args.request = given;
+    } else {
+      args.desc = given;
+    }
+    args.creator = kCreator;
+    const HResult result = (core.*create)(args);
+    EXPECT_EQ(AnswerOf(args), nullptr);
+    return result;
+  };
+}
+
+constexpr auto kNoBlend = std::optional<BlendRecord>();
+constexpr auto kNoRasterizer = std::optional<RasterizerRecord>();
+constexpr auto kNoDepthStencil = std::optional<ddi::DepthStencilDesc>();
+constexpr auto kNoSampler = std::optional<SamplerRecord>();
+constexpr auto kNoLayout = std::optional<ElementLayoutRecord>();
+constexpr auto kNoView = std::optional<ViewRequest>();
+constexpr auto kNoQuery = std::optional<QueryDesc>();
+
+// A stream-output declaration is made with its geometry shader, which a refused declaration does not give; the
+// declaration's own answer is that of its state.
+std::function<HResult(CoreDevice&)> StreamingOut(const StreamOutputRecord* record) {
+  return [=](CoreDevice& core) {
+    ShaderCreateDesc desc{.streamOutputEntryCount = record ? record->entryCount : 1, .streamOutputRecord = record};
+    EXPECT_EQ(core.CreateGeometryShaderWithStreamOutput(desc), nullptr);
+    HwlStreamOutState state(static_cast<HwlDevice&>(core));
+    return state.Init(record);
+  };
+}
+
+class CreationRefusals : public ObjectLifetimeTest {
+ public:
+  void SetUp() override {
+    Settings().compileLayeredShaders = true;
+    ObjectLifetimeTest::SetUp();
+  }
+
+  void ExpectRefused(std::span<const Refusal> refusals) {
+    for (const Refusal& refusal : refusals) {
+      SCOPED_TRACE(refusal.name);
+      const Footprint before = Take();
+      EXPECT_EQ(refusal.create(Core()), refusal.expected);
+      EXPECT_EQ(reportedErrors, std::vector{refusal.expected});
+      reportedErrors.clear();
+      EXPECT_EQ(Take(), before);
+    }
+  }
+};
+
+TEST_P(CreationRefusals, StatesWithBadArgumentsAreRefused) {
+  using Entry = StreamOutputRecord::Entry;
+  static const Entry kEntry[] = {{0, 0, 0, 0xF}};
+  static const Entry kFifthStream[] = {{4, 0, 0, 0xF}};
+  static const Entry kFifthBuffer[] = {{0, 4, 0, 0xF}};
+  static const std::vector<Entry> kTooMany(sc::kMaxStreamOutDeclarations + 1, {0, 0, 0, 0xF});
+  static const StreamOutputRecord kFiveBuffers{1, 5, {16, 16, 16, 16}, 0, nullptr, kEntry};
+  static const StreamOutputRecord kFifthRasterized{1, 1, {16}, 4, nullptr, kEntry};
+  static const StreamOutputRecord kNoEntries{1, 1, {16}, 0, nullptr, nullptr};
+  static const StreamOutputRecord kEntryOfAFifthStream{1, 1, {16}, 0, nullptr, kFifthStream};
+  static const StreamOutputRecord kEntryOfAFifthBuffer{1, 1, {16}, 0, nullptr, kFifthBuffer};
+  static const StreamOutputRecord kMoreThanTheCompileHolds{u32(kTooMany.size()), 1, {16}, 0, nullptr, kTooMany.data()};
+  const Refusal refusals[] = {
+      {"blend without a description", HResult::InvalidArg, Creating(&CoreDevice::CreateBlendState, kNoBlend)},
+      {"rasterizer without a description", HResult::InvalidArg,
+       Creating(&CoreDevice::CreateRasterizerState, kNoRasterizer)},
+      {"depth-stencil without a description", HResult::InvalidArg,
+       Creating(&CoreDevice::CreateDepthStencilState, kNoDepthStencil)},
+      {"sampler without a description", HResult::InvalidArg, Creating(&CoreDevice::CreateSampler, kNoSampler)},
+      {"stream output without a declaration", HResult::Fail, StreamingOut(nullptr)},
+      {"stream output to five buffers", HResult::InvalidArg, StreamingOut(&kFiveBuffers)},
+      {"stream output rasterizing a fifth stream", HResult::InvalidArg, StreamingOut(&kFifthRasterized)},
+      {"stream output of entries it does not have", HResult::InvalidArg, StreamingOut(&kNoEntries)},
+      {"stream output of an entry of a fifth stream", HResult::InvalidArg, StreamingOut(&kEntryOfAFifthStream)},
+      {"stream output of an entry to a fifth buffer", HResult::InvalidArg, StreamingOut(&kEntryOfAFifthBuffer)},
+      {"stream output of more entries than a compile takes", HResult::InvalidArg,
+       StreamingOut(&kMoreThanTheCompileHolds)},
+  };
+  ExpectRefused(refusals);
+}
+
+TEST_P(CreationRefusals, ElementLayoutsWithBadArgumentsAreRefused) {
+  const InputElementRecord element{0, 0, DxgiFormat::R32G32B32A32Float, 0, 0, 0};
+  static const std::vector<InputElementRecord> kTooMany(ElementLayout::kMaxElements + 1,
+                                                        {0, 0, DxgiFormat::R32Float, 0, 0, 0});
+  static const InputElementRecord kPastTheLastSlot[] = {{0, 0, DxgiFormat::R32Float, 0, 0, 0},
+                                                        {32, 0, DxgiFormat::R32Float, 0, 0, 1}};
+  const auto layout = [](const InputElementRecord* elements, u32 count) {
+    return std::optional<ElementLayoutRecord>({elements, count, 0, 0, 0});
+  };
+  const Refusal refusals[] = {
+      {"without a description", HResult::InvalidArg, Creating(&CoreDevice::CreateElementLayout, kNoLayout)},
+      {"of more elements than a layout holds", HResult::InvalidArg,
+       Creating(&CoreDevice::CreateElementLayout, layout(kTooMany.data(), u32(kTooMany.size())))},
+      {"of elements it does not have", HResult::InvalidArg,
+       Creating(&CoreDevice::CreateElementLayout, layout(nullptr, 1))},
+      {"of an element past the last vertex buffer", HResult::InvalidArg,
+       Creating(&CoreDevice::CreateElementLayout, layout(kPastTheLastSlot, 2))},
+  };
+  ExpectRefused(refusals);
+
+  // The fetch subroutines of a layout are kept for each vertex instance that reads it, and go with the layout.
+  const std::vector<u32> il = VertexShaderIl({{4, 0}});
+  Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Vertex, {.il = il});
+  ASSERT_TRUE(shader);
+  auto* instance = static_cast<VertexInstance*>(Hwl().Pipelines().Cache().Lookup({.shader = shader.get()}));
+  ASSERT_TRUE(instance);
+  const ElementLayoutRecord record{&element, 1, 0, 0, 0};
+  const auto fetchThroughALayout = [&] {
+    CreateElementLayoutArgs args{&record, kCreator, nullptr};
+    ASSERT_EQ(Core().CreateElementLayout(args), HResult::Ok);
+    HwlFetchSubroutine* fetch = Hwl().Pipelines().Cache().FindOrCreateFetchSubroutine(*args.layout, *instance);
+    EXPECT_TRUE(fetch);
+    EXPECT_EQ(Hwl().Pipelines().Cache().FindOrCreateFetchSubroutine(*args.layout, *instance), fetch);
+    Core().DestroyElementLayout(args.layout);
+  };
+  // The first may make what the device keeps for all of them.
+  fetchThroughALayout();
+  const Footprint before = Take();
+  fetchThroughALayout();
+  // The table's bucket of the key may keep a node for the next entry; the subroutine itself is more than one block.
+  const Footprint after = Take();
+  EXPECT_EQ(after.kernelObjects, before.kernelObjects);
+  EXPECT_LE(after.heapBlocks, before.heapBlocks + 1);
+}
+
+TEST_P(CreationRefusals, ViewsWithBadArgumentsAreRefused) {
+  Resource& texture = resources_->Create({.bind = {BindFlag::ShaderResource, BindFlag::RenderTarget}, .slices = 2});
+  Resource& level = resources_->Create({.bind = BindFlag::RenderTarget});
+  Resource& depth = resources_->Create(
+      {.format = DxgiFormat::R24G8Typeless, .bind = {BindFlag::DepthStencil, BindFlag::ShaderResource}});
+  const auto request = [](Resource* resource, DxgiFormat format, u32 dimension, u32 mip = 0) {
+    return std::optional<ViewRequest>({resource, format, ViewDimension(dimension), mip, 1, 0, 1, 0, 0, 0, 0, 0, 0});
+  };
+  constexpr DxgiFormat kColor = DxgiFormat::R8G8B8A8Unorm;
+  constexpr DxgiFormat kDepth = DxgiFormat::D24UnormS8Uint;
+  const auto shaderResource = [&](auto view) { return Creating(&CoreDevice::CreateShaderResourceView, view); };
+  const auto renderTarget = [&](auto view) { return Creating(&CoreDevice::CreateRenderTargetView, view); };
+  const auto depthStencil = [&](auto view) { return Creating(&CoreDevice::CreateDepthStencilView, view); };
+  constexpr u32 kNoDimension = 0;
+  constexpr u32 kPastTheLastDimension = ToUnderlying(ViewDimension::TextureCube) + 1;
+  const Refusal refusals[] = {
+      {"shader resource without a request", HResult::InvalidArg, shaderResource(kNoView)},
+      {"render target without a request", HResult::InvalidArg, renderTarget(kNoView)},
+      {"depth-stencil without a request", HResult::InvalidArg, depthStencil(kNoView)},
+      {"shader resource of no resource", HResult::InvalidArg, shaderResource(request(nullptr, kColor, 3))},
+      {"render target of no resource", HResult::InvalidArg, renderTarget(request(nullptr, kColor, 3))},
+      {"depth-stencil of no resource", HResult::InvalidArg, depthStencil(request(nullptr, kDepth, 3))},
+      {"shader resource of no dimension", HResult::InvalidArg, shaderResource(request(&texture, kColor, kNoDimension))},
+      {"shader resource past the last dimension", HResult::InvalidArg,
+       shaderResource(request(&texture, kColor, kPastTheLastDimension))},
+      {"render target of no dimension", HResult::InvalidArg, renderTarget(request(&texture, kColor, kNoDimension))},
+      {"render target past the last dimension", HResult::InvalidArg,
+       renderTarget(request(&texture, kColor, kPastTheLastDimension))},
+      {"depth-stencil of no dimension", HResult::InvalidArg, depthStencil(request(&depth, kDepth, kNoDimension))},
+      {"depth-stencil of a buffer", HResult::InvalidArg,
+       depthStencil(request(&depth, kDepth, ToUnderlying(ViewDimension::Buffer)))},
+      {"depth-stencil of a volume", HResult::InvalidArg,
+       depthStencil(request(&depth, kDepth, ToUnderlying(ViewDimension::Texture3D)))},
+      // A target is the subresource that its level names, which must be there.
+      {"render target of a level past the last", HResult::InvalidArg, renderTarget(request(&level, kColor, 3, 1))},
+      {"depth-stencil of a level past the last", HResult::InvalidArg, depthStencil(request(&depth, kDepth, 3, 1))},
+  };
+  ExpectRefused(refusals);
+}
+
+TEST_P(CreationRefusals, QueriesWithBadArgumentsAreRefused) {
+  const auto query = [](u32 type) {
+    return Creating(&CoreDevice::CreateQuery, std::optional<QueryDesc>({QueryType(type), 0}));
+  };
+  const Refusal refusals[] = {
+      {"without a description", HResult::InvalidArg, Creating(&CoreDevice::CreateQuery, kNoQuery)},
+      {"of a counter", HResult::InvalidArg, query(ToUnderlying(QueryType::FirstCounter))},
+      {"of a device counter", HResult::InvalidArg, query(ToUnderlying(QueryType::FirstDeviceCounter))},
+      {"of a type past the last", HResult::InvalidArg, query(0x60000002)},
+  };
+  ExpectRefused(refusals);
+}
+
 QOR_ON_EACH_CHIP(ObjectLifetimeTest);
+QOR_ON_EACH_CHIP(CreationRefusals);
 
 }  // namespace
 }  // namespace qor

@@ -69,12 +69,6 @@ TEST_P(QueriesTest, EachTypeHasItsClassOrNone) {
   reportedErrors.clear();
 }
 
-TEST_P(QueriesTest, CreationWithoutADescriptionIsRefused) {
-  CreateQueryArgs args{nullptr, 0, nullptr};
-  EXPECT_EQ(Core().CreateQuery(args), HResult::InvalidArg);
-  EXPECT_EQ(args.query, nullptr);
-}
-
 TEST_P(QueriesTest, AnEventIsSignalledOnceTheGpuPassesIt) {
   QueryObject& query = MakeOk(QueryType::Event);
   Core().EndQuery(&query);

@@ -205,22 +205,6 @@ TEST_F(StatesTest, BorderColoursTakeTheTableOrAFixedMode) {
   EXPECT_EQ(borderOf({0.75f, 0, 0, 1}), 1u << 30);  // the table is full
 }
 
-class StatesOnEachChip : public HwlTest {};
-QOR_ON_EACH_CHIP(StatesOnEachChip);
-
-TEST_P(StatesOnEachChip, CreationWithoutADescriptionIsRefused) {
-  ASSERT_EQ(CreateDevice(), HResult::Ok);
-  CreateBlendStateArgs blend{nullptr, 0, nullptr};
-  EXPECT_EQ(Core().CreateBlendState(blend), HResult::InvalidArg);
-  CreateRasterizerStateArgs raster{nullptr, 0, nullptr};
-  EXPECT_EQ(Core().CreateRasterizerState(raster), HResult::InvalidArg);
-  CreateDepthStencilStateArgs depth{nullptr, 0, nullptr};
-  EXPECT_EQ(Core().CreateDepthStencilState(depth), HResult::InvalidArg);
-  CreateSamplerArgs sampler{nullptr, 0, nullptr};
-  EXPECT_EQ(Core().CreateSampler(sampler), HResult::InvalidArg);
-  EXPECT_EQ(blend.state, nullptr);
-}
-
 TEST_F(StatesTest, AStreamOutDeclarationOfTwoSlotsSumsItsComponents) {
   const StreamOutputRecord::ShortEntry entries[] = {{0, 0, 0xF}, {2, ~0u, 0x3}, {2, 1, 0x7}};
   StreamOutputRecord record{3, 4, {64, 0, 64, 0}, 0, entries, nullptr};

@@ -80,20 +80,6 @@ TEST_F(ViewsTest, EachKindOfViewGetsItsClass) {
   EXPECT_EQ(Make<BufferUnorderedAccessView>(ViewKind::RenderTarget, bufferUav)->Words().size(), 4u);
 }
 
-TEST_P(ChipViews, CreationWithBadArgumentsIsRefused) {
-  const auto refuses = [&](auto create, auto args) {
-    args.request = nullptr;
-    EXPECT_EQ((Core().*create)(args), HResult::InvalidArg);
-    const ViewRequest request{};
-    args.request = &request;
-    EXPECT_EQ((Core().*create)(args), HResult::Fail);
-    EXPECT_EQ(args.view, nullptr);
-  };
-  refuses(&CoreDevice::CreateShaderResourceView, CreateShaderResourceViewArgs{});
-  refuses(&CoreDevice::CreateRenderTargetView, CreateRenderTargetViewArgs{});
-  refuses(&CoreDevice::CreateDepthStencilView, CreateDepthStencilViewArgs{});
-}
-
 // The last slice of a view that starts past the first is its first plus its count, less one.
 TEST_F(ViewsTest, AColorTargetViewsItsSlices) {
   Resource& texture = Texture(

@@ -231,6 +231,8 @@ struct BlitOperation {
     drawOptions.Set(BlitDrawOption::PerGpuSampleTables,
                     perGpuTables && surface.flags.Has(BlitSurfaceFlag::PerGpuSampleTables));
   }
+  // One sample-location and centroid table, or, with a table for each linked GPU, one each.
+  u32 SampleTableCount() const { return drawOptions.Has(BlitDrawOption::PerGpuSampleTables) ? kSampleTables : 1; }
   // Another run of the operation draws every rectangle again, through every clip rectangle.
   void RestartProgress() { rectsDone = clipRectsDone = 0; }
   // An operation run as another (a plane, a retyped surface) reports that one's progress.

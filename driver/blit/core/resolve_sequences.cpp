@@ -28,15 +28,11 @@ void ClearSkippedSyncs(BlitOperation& pass) {
   pass.flags = pass.flags.Without(BlitFlag::SkipStartSync | BlitFlag::SkipEndSync);
 }
 
-u32 SampleTables(const BlitOperation& op) {
-  return op.drawOptions.Has(BlitDrawOption::PerGpuSampleTables) ? kSampleTables : 1;
-}
-
 // A pass of the reconstruction reads the samples as the client's operation placed them.
 BlitOperation ReconstructionPass(const BlitDevice& device, const BlitOperation& op, BlitKind kind) {
   BlitOperation pass = DerivedPass(device, op, kind);
   pass.drawOptions |= op.drawOptions & (BlitDrawOption::PerGpuSampleTables | BlitDrawOption::PerPixelSampleTable);
-  for (u32 table = 0; table < SampleTables(op); ++table) {
+  for (u32 table = 0; table < op.SampleTableCount(); ++table) {
     pass.sampleLocations[table] = op.sampleLocations[table];
     pass.centroidPriorities[table] = op.centroidPriorities[table];
   }
@@ -191,7 +187,7 @@ BlitResult BlitDevice::RunMultiPassResolve(BlitOperation& op) const {
     QOR_TRY(cache->GetKind6(source, borrowed));
 
     SampleGeometry geometry;
-    for (u32 table = 0; table < SampleTables(op); ++table) {
+    for (u32 table = 0; table < op.SampleTableCount(); ++table) {
       // Each GPU's table, or the device's pattern for the sample count.
       const std::span<const BlitSamplePosition> locations =
           SampleTableFor(*this, op.sampleLocations[table], op.sampleCount);
@@ -243,7 +239,7 @@ BlitResult BlitDevice::RunMultiPassResolve(BlitOperation& op) const {
     fitColors.sourceRects = fitColors.destRects = {&fitRect, 1};
     fitColors.resolveSamples = fragments;
     fitColors.flags |= BlitFlag::ReadsTarget;
-    for (u32 table = 0; table < SampleTables(op); ++table) {
+    for (u32 table = 0; table < op.SampleTableCount(); ++table) {
       fitColors.sampleFits[table] = {.inverseMoments = &geometry.fragments[table].inverseMoments,
                                      .fragmentOffsets = &geometry.fragments[table].offsets};
     }
@@ -265,7 +261,7 @@ BlitResult BlitDevice::RunMultiPassResolve(BlitOperation& op) const {
     rebuild.resolveSamples = op.resolveSamples;
     rebuild.subMode = 2;
     rebuild.flags |= BlitFlag::ReadsTarget;
-    for (u32 table = 0; table < SampleTables(op); ++table) {
+    for (u32 table = 0; table < op.SampleTableCount(); ++table) {
       rebuild.sampleFits[table] = {.moments = &geometry.fragments[table].moments,
                                    .inverseMoments = &geometry.fragments[table].inverseMoments,
                                    .sampleOffsets = &geometry.samples[table].offsets,

@@ -284,11 +284,6 @@ void SetMultisampleState(const BlitOperation& op, BlitStateImage& image) {
   image.aaControl = kLog2Fragments(Log2(fragments)) | kLog2Samples(Log2(op.sampleCount)) | kAaMaskEnable(true);
 }
 
-// With a table for each linked GPU, each GPU takes its own, and the others skip it.
-u32 SampleTableIterations(const BlitOperation& op) {
-  return op.drawOptions.Has(BlitDrawOption::PerGpuSampleTables) ? kSampleTables : 1;
-}
-
 // Sixteen words of four bits per coordinate: sample s of pixel p of the quad.
 std::array<u32, 16> SampleLocationWords(const BlitOperation& op, u32 iteration) {
   std::array<u32, 16> words{};
@@ -314,9 +309,10 @@ std::array<u32, 16> SampleLocationWords(const BlitOperation& op, u32 iteration) 
   return words;
 }
 
+// With a table for each linked GPU, each GPU takes its own, and the others skip it.
 void WriteSampleLocations(const BlitOperation& op) {
   constexpr u32 kDwords = 18;
-  const u32 iterations = SampleTableIterations(op);
+  const u32 iterations = op.SampleTableCount();
   for (u32 iteration = 0; iteration < iterations; ++iteration) {
     if (iterations > 1) op.engine.WritePredExec(1u << iteration, kDwords);
     op.engine.WriteSetContextRegs(ContextReg::SampleLocations, SampleLocationWords(op, iteration));
@@ -326,7 +322,7 @@ void WriteSampleLocations(const BlitOperation& op) {
 // Four bits of priority for each sample; a sample without an entry keeps its own number.
 void WriteCentroidPriorities(const BlitOperation& op) {
   constexpr u32 kDwords = 4;
-  const u32 iterations = SampleTableIterations(op);
+  const u32 iterations = op.SampleTableCount();
   for (u32 iteration = 0; iteration < iterations; ++iteration) {
     std::array<u32, 2> words{};
     if (op.sampleCount > 1) {

@@ -21,7 +21,7 @@ BlendTargetRecord Blending(Blend src, Blend dst, BlendOp op, u32 mask = 0xF) {
   return {1, 0, src, dst, op, src, dst, op, ddi::LogicOp::Copy, mask};
 }
 
-class StatesTest : public HwlDriver, public testing::Test {
+class StatesTest : public HwlTest {
  public:
   void SetUp() override { ASSERT_EQ(CreateDevice(), HResult::Ok); }
 
@@ -50,6 +50,8 @@ class StatesTest : public HwlDriver, public testing::Test {
   std::vector<std::function<void()>> owned_;
 };
 
+QOR_ON_EACH_CHIP(StatesTest);
+
 ddi::SamplerDesc PointSampler() {
   ddi::SamplerDesc desc{};
   desc.state = {0, ddi::AddressMode::Clamp, ddi::AddressMode::Clamp, ddi::AddressMode::Clamp, 0,
@@ -58,7 +60,7 @@ ddi::SamplerDesc PointSampler() {
   return desc;
 }
 
-TEST_F(StatesTest, MinimumAndMaximumBlendWithUnitFactors) {
+TEST_P(StatesTest, MinimumAndMaximumBlendWithUnitFactors) {
   BlendRecord desc{};
   desc.targets[0] = Blending(Blend::SrcAlpha, Blend::InvSrcAlpha, BlendOp::Min);
   const HwlBlendState& state = Blend(desc);
@@ -69,7 +71,7 @@ TEST_F(StatesTest, MinimumAndMaximumBlendWithUnitFactors) {
   EXPECT_EQ(state.WriteMask(), 0xFu);
 }
 
-TEST_F(StatesTest, ASecondSourceTurnsTheSecondTargetOnAndDiscardsNothing) {
+TEST_P(StatesTest, ASecondSourceTurnsTheSecondTargetOnAndDiscardsNothing) {
   BlendRecord desc{};
   desc.targets[0] = Blending(Blend::Src1Color, Blend::Zero, BlendOp::Add);
   desc.targets[2] = Blending(Blend::SrcAlpha, Blend::InvSrcAlpha, BlendOp::Add);
@@ -86,7 +88,7 @@ TEST_F(StatesTest, ASecondSourceTurnsTheSecondTargetOnAndDiscardsNothing) {
   EXPECT_EQ(single.DiscardCode(2), 2u);
 }
 
-TEST_F(StatesTest, BlendRegistersAreWrittenWithTheDeviceValues) {
+TEST_P(StatesTest, BlendRegistersAreWrittenWithTheDeviceValues) {
   BlendRecord desc{};
   desc.switches = 1;  // alpha to coverage
   desc.targets[0] = Blending(Blend::One, Blend::One, BlendOp::Add, 0x7);
@@ -102,7 +104,7 @@ TEST_F(StatesTest, BlendRegistersAreWrittenWithTheDeviceValues) {
   EXPECT_EQ(buffer.registers.at(0xA30F), 3u);
 }
 
-TEST_F(StatesTest, RasterizerRegisters) {
+TEST_P(StatesTest, RasterizerRegisters) {
   struct Case {
     const char* name;
     RasterizerRecord desc;
@@ -125,7 +127,7 @@ TEST_F(StatesTest, RasterizerRegisters) {
   }
 }
 
-TEST_F(StatesTest, DepthStencilBindTakesTheReferenceAndTheBounds) {
+TEST_P(StatesTest, DepthStencilBindTakesTheReferenceAndTheBounds) {
   ddi::DepthStencilDesc desc{};
   desc.depthEnable = 1;
   desc.depthWriteMask = 1;
@@ -146,7 +148,7 @@ TEST_F(StatesTest, DepthStencilBindTakesTheReferenceAndTheBounds) {
   EXPECT_EQ(buffer.registers.at(0xA009), std::bit_cast<u32>(0.75f));
 }
 
-TEST_F(StatesTest, SamplerFieldsOfAFullyAnisotropicFilter) {
+TEST_P(StatesTest, SamplerFieldsOfAFullyAnisotropicFilter) {
   ddi::SamplerDesc desc = PointSampler();
   desc.state.filter = 0x55;
   desc.state.maxAnisotropy = 16;
@@ -161,11 +163,7 @@ TEST_F(StatesTest, SamplerFieldsOfAFullyAnisotropicFilter) {
 
 // The descriptor's compatibility bit is the write-back cache's, the 130 and 135 families', as the Direct3D 12 road
 // has it.
-class SamplersOnEachChip : public HwlTest {};
-QOR_ON_EACH_CHIP(SamplersOnEachChip);
-
-TEST_P(SamplersOnEachChip, SetTheCompatibilityBitOnChipsWithTheWriteBackCache) {
-  ASSERT_EQ(CreateDevice(), HResult::Ok);
+TEST_P(StatesTest, SamplersSetTheCompatibilityBitOnChipsWithTheWriteBackCache) {
   const SamplerRecord record{PointSampler(), SamplerRequestFlag::KeepAnisotropy, 0};
   auto* sampler = static_cast<HwlSampler*>(Core().NewSampler(record, 0));
   ASSERT_NE(sampler, nullptr);
@@ -174,13 +172,13 @@ TEST_P(SamplersOnEachChip, SetTheCompatibilityBitOnChipsWithTheWriteBackCache) {
   Core().DestroySampler(sampler);
 }
 
-TEST_F(StatesTest, LodBiasSaturates) {
+TEST_P(StatesTest, LodBiasSaturates) {
   const float kNaN = std::numeric_limits<float>::quiet_NaN();
   const std::pair<float, u32> kCases[] = {{-40.0f, 0x2000}, {kNaN, 0}, {1.5f, 0x180}, {40.0f, 0x1FFF}};
   for (auto [bias, field] : kCases) EXPECT_EQ(HwlSampler::LodBiasField(bias), field) << bias;
 }
 
-TEST_F(StatesTest, SamplerCopiesItsWholeDescriptor) {
+TEST_P(StatesTest, SamplerCopiesItsWholeDescriptor) {
   ddi::SamplerDesc desc = PointSampler();
   desc.state.mipLodBias = 2;
   const HwlSampler& sampler = Sampler(desc);
@@ -189,7 +187,7 @@ TEST_F(StatesTest, SamplerCopiesItsWholeDescriptor) {
   EXPECT_EQ(copy, sampler.Descriptor());
 }
 
-TEST_F(StatesTest, BorderColoursTakeTheTableOrAFixedMode) {
+TEST_P(StatesTest, BorderColoursTakeTheTableOrAFixedMode) {
   ddi::SamplerDesc desc = PointSampler();
   desc.state.addressU = ddi::AddressMode::Border;
   const auto borderOf = [&](std::array<float, 4> color) {
@@ -205,7 +203,7 @@ TEST_F(StatesTest, BorderColoursTakeTheTableOrAFixedMode) {
   EXPECT_EQ(borderOf({0.75f, 0, 0, 1}), 1u << 30);  // the table is full
 }
 
-TEST_F(StatesTest, AStreamOutDeclarationOfTwoSlotsSumsItsComponents) {
+TEST_P(StatesTest, AStreamOutDeclarationOfTwoSlotsSumsItsComponents) {
   const StreamOutputRecord::ShortEntry entries[] = {{0, 0, 0xF}, {2, ~0u, 0x3}, {2, 1, 0x7}};
   StreamOutputRecord record{3, 4, {64, 0, 64, 0}, 0, entries, nullptr};
   HwlStreamOutState state(Hwl());
@@ -218,7 +216,7 @@ TEST_F(StatesTest, AStreamOutDeclarationOfTwoSlotsSumsItsComponents) {
 }
 
 // Each entry is placed after the dwords that the entries of its buffer before it took, a gap's by its mask.
-TEST_F(StatesTest, TheCompileRecordTakesEachEntryWhereItsBufferHasRoomForIt) {
+TEST_P(StatesTest, TheCompileRecordTakesEachEntryWhereItsBufferHasRoomForIt) {
   const StreamOutputRecord::Entry entries[] = {{0, 0, 3, 0x3}, {0, 0, ~0u, 0x4}, {1, 1, 5, 0xF}, {0, 0, 2, 0x8}};
   const StreamOutputRecord record{4, 2, {24, 16, 0, 0}, kNoRasterizedStream, nullptr, entries};
   HwlStreamOutState state(Hwl());
@@ -242,7 +240,7 @@ TEST_F(StatesTest, TheCompileRecordTakesEachEntryWhereItsBufferHasRoomForIt) {
   EXPECT_EQ(info.strides, (std::array<u32, 4>{6, 4, 0, 0}));
 }
 
-TEST_F(StatesTest, AStreamOutDeclarationThatTheCompileRecordCannotHoldIsRefused) {
+TEST_P(StatesTest, AStreamOutDeclarationThatTheCompileRecordCannotHoldIsRefused) {
   std::vector<StreamOutputRecord::ShortEntry> entries(sc::kMaxStreamOutDeclarations + 1, {0, 0, 0xF});
   StreamOutputRecord record{u32(entries.size()), 1, {16}, 0, entries.data(), nullptr};
   HwlStreamOutState state(Hwl());
@@ -255,7 +253,7 @@ TEST_F(StatesTest, AStreamOutDeclarationThatTheCompileRecordCannotHoldIsRefused)
 }
 
 // The sample state of the bound targets: count, locations a nibble each, and the centroid order.
-TEST_F(StatesTest, SampleLocationsAndCentroidOrderFollowTheTargets) {
+TEST_P(StatesTest, SampleLocationsAndCentroidOrderFollowTheTargets) {
   struct Case {
     u32 samples, quality;
     u32 location, centroid0, multisample;
@@ -283,7 +281,7 @@ TEST_F(StatesTest, SampleLocationsAndCentroidOrderFollowTheTargets) {
   }
 }
 
-TEST_F(StatesTest, AForcedSampleCountOverridesTheTargets) {
+TEST_P(StatesTest, AForcedSampleCountOverridesTheTargets) {
   RasterizerRecord desc{ddi::FillMode::Solid, ddi::CullMode::None, 0, 0, 0, 8, 0};
   auto& state = Owned<HwlRasterizerState>(Core().NewRasterizerState(desc, 0));
   Hwl().Bindings().rasterizerState = &state;
@@ -303,7 +301,7 @@ TEST_F(StatesTest, AForcedSampleCountOverridesTheTargets) {
   Hwl().Bindings().targetSampleCount = 1;
 }
 
-TEST_F(StatesTest, TableEntriesReadBackAsTheyWereWritten) {
+TEST_P(StatesTest, TableEntriesReadBackAsTheyWereWritten) {
   using Query = HwlResourceTable::EntryQuery;
   using enum HwlResourceTable::QueryTable;
   HwlResourceTable& table = Hwl().ResourceTable();

@@ -445,13 +445,36 @@ class Interpreter {
     return Result(sum);
   }
 
+  // A place in memory: each array of the unit is a memory of its own, numbered as its symbol is; every other kind of
+  // memory is one.
+  struct MemoryPlace {
+    RegType type = RegType::Array;
+    i32 array = 0;
+    u32 element = 0;
+
+    auto operator<=>(const MemoryPlace&) const = default;
+  };
+
+  // The array that a read names in its memory operand, and a write as its destination.
+  static i32 ArrayOf(const SCInst* access) {
+    if (access->Is(IrOp::StoreArray)) return access->Dst().regNum;
+    const SCInst* const memory = access->GetSrcDef(1);
+    return memory ? memory->Dst().regNum : access->Operand(1).regNum;
+  }
+
+  static MemoryPlace PlaceOf(const SCInst* access, RegType memory, u32 element) {
+    return {memory, memory == RegType::Array ? ArrayOf(access) : 0, element};
+  }
+
   // Arrays and LDS.
-  Value& Element(const SCInst* access, RegType memory, u32 k) { return memory_[{memory, Read(access, k, kX)}]; }
+  Value& Element(const SCInst* access, RegType memory, u32 k) {
+    return memory_[PlaceOf(access, memory, Read(access, k, kX))];
+  }
 
   std::map<u32, MemoryElement> MemoryOfType(RegType type) const {
     std::map<u32, MemoryElement> elements;
     for (const auto& [place, value] : memory_) {
-      if (place.first == type) elements[place.second] = value;
+      if (place.type == type) elements[place.element] = value;
     }
     return elements;
   }
@@ -467,7 +490,7 @@ class Interpreter {
       first += (address->IsLiteral() ? kOutputDwords : 1) * Read(write, 2, kX);
     }
     for (u32 k = 0; k <= write->Io().burst; ++k) {
-      Value& element = memory_[{RegType::Memory, first + kOutputDwords * k}];
+      Value& element = memory_[{RegType::Memory, 0, first + kOutputDwords * k}];
       const u32 source = CombinedWriteSource(*write, k);
       for (const u32 channel : write->WrittenChannels()) element[channel] = Read(write, source, channel);
     }
@@ -484,7 +507,7 @@ class Interpreter {
     constexpr u32 kElementDwords = 4;
     const u32 first = Read(store, 2, kX);
     for (u32 k = 0; k <= store->Memory().burst; ++k) {
-      Value& element = memory_[{MemoryOf(store), first + kElementDwords * k}];
+      Value& element = memory_[PlaceOf(store, MemoryOf(store), first + kElementDwords * k)];
       const u32 source = CombinedWriteSource(*store, k);
       for (const u32 channel : store->WrittenChannels()) element[channel] = Read(store, source, channel);
     }
@@ -495,7 +518,7 @@ class Interpreter {
     const u32 first = Read(store, 1, kX);
     for (u32 k = 0; k < store->Memory().groupRegisters; ++k) {
       const SCInst* const declaration = store->GetSrcDef(2 + k);
-      Value& element = memory_[{RegType::Array, first + k}];
+      Value& element = memory_[PlaceOf(store, RegType::Array, first + k)];
       for (const u32 channel : declaration->WrittenChannels())
         element[channel] = ValueOf(store->Operand(2 + k))[channel];
     }
@@ -578,7 +601,7 @@ class Interpreter {
   bool inRegisters_ = false;
   bool channelsAllocated_ = false;
   bool killed_ = false;
-  std::map<std::pair<RegType, u32>, Value> memory_;
+  std::map<MemoryPlace, Value> memory_;
   std::vector<u32> outputs_;
   u64 steps_ = 0;
   // The groups that the thread has run: a time that only moves forward.

@@ -27,6 +27,7 @@ constexpr std::string_view kJobs[] = {
     "loop_bound_past_start",
     "loops",
     "output_scales",
+    "scratch_array_indexing",
     "subroutines",
     "swapped_values",
     "switch",

@@ -1230,8 +1230,8 @@ TEST(EarlierImages, TheJobsPixelShadersRunToTheExportsOfTheirMiddleIr) {
 const std::vector<std::string> kJobComputeShaders = {
     "add_one", "bit_operations", "call_nest", "converted_loop_counters", "float_arithmetic", "integer_arithmetic",
     "local_array", "long_loops", "loop_bound_past_start", "loops", "output_scales", "scratch_array_constants",
-    "scratch_array_in_loops", "scratch_array_loop_writes", "scratch_array_webs", "subroutines", "swapped_values",
-    "switch", "thread_ids"};
+    "scratch_array_indexing", "scratch_array_in_loops", "scratch_array_loop_writes", "scratch_array_webs",
+    "subroutines", "swapped_values", "switch", "thread_ids"};
 // clang-format on
 
 // The thread ids that a machine gives a compute program, by the register that the hardware writes them into.
@@ -1264,7 +1264,9 @@ void GiveViewsTheirStrides(const SCShaderUnit& unit, std::vector<Machine>& machi
 // The jobs' compute shaders that these generations compile run on the executor and store, lane by lane, what their
 // middle IR stores on the interpreter: the views that they read random dwords, the hardware's thread ids in
 // registers 0 and 1. Reads of a local array once took a reader's swizzle that their memory words cannot carry, and
-// local_array stored zeros. (The loops of counted_loops end only on some machines.)
+// local_array stored zeros. The interpreter once kept a program's arrays in one memory, so that one array's stores
+// overwrote another's and scratch_array_indexing's middle IR stored what neither the image nor the reference stores.
+// (The loops of counted_loops end only on some machines.)
 TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStores) {
   for (const std::string& name : kJobComputeShaders) {
     SCOPED_TRACE(name);

@@ -74,11 +74,9 @@ struct WaveInputs {
   std::vector<u32> ring;
   // By resource id; a fetch of a texture that is not here gives 0.
   std::map<u32, Texture> textures;
-  // By resource id; a read of a view that is not here gives 0.
+  // By resource id; a read of a view that is not here gives 0. A view's descriptor counts its dwords, which a
+  // descriptor read gives in x (0 in the other channels, and everywhere for a view that is not here).
   std::map<u32, Buffer> buffers;
-  // What the descriptor of each fetch resource counts: dwords for a raw or structured buffer, elements for a typed
-  // one. A descriptor read gives it in x and 0 in the other channels.
-  std::function<u32(u32 resource)> bufferRecords = [](u32) { return 0u; };
   u64 stepLimit = 1 << 20;  // control-flow words and ALU groups together
 };
 

@@ -454,10 +454,16 @@ class Runner {
       case FetchOp::DerivativeY: return Derivative(lane, fetch.word, kQuadRowBit);
       case FetchOp::RawRead: return BufferRead(lane, fetch.word, false);
       case FetchOp::StructuredRead: return BufferRead(lane, fetch.word, true);
-      case FetchOp::DescriptorRead: return {inputs_.bufferRecords(fetch.word.bufferId), 0, 0, 0};
+      case FetchOp::DescriptorRead: return DescriptorRead(fetch.word);
       case FetchOp::SetGradients: break;
     }
     return {};
+  }
+
+  Vec4 DescriptorRead(const FetchWord& word) const {
+    const auto found = inputs_.buffers.find(word.bufferId);
+    if (found == inputs_.buffers.end()) return {};
+    return {u32(found->second.dwords.size()), 0, 0, 0};
   }
 
   // The address register's channel holds a byte of a raw view, or an element of a structured one; the word's offset

@@ -1020,38 +1020,38 @@ TEST(EarlierImages, TheRasterizerSamplesComeFromTheBuffersThatTheClientNames) {
 }
 
 // A raw buffer's size is in bytes and a structured one's in elements, where these chips' descriptors count dwords: the
-// image exports what the middle IR computes from the same counts.
+// image reads each view's descriptor where its loads read the view, and exports what the middle IR computes from
+// the same counts.
 TEST(EarlierImages, BufferSizesAreInBytesOrElementsAsInTheirMiddleIr) {
-  constexpr u32 kRecordLimit = 1 << 20, kStrideDwords = earlier::kBufferSizesStrideBytes / sizeof(u32);
+  constexpr u32 kRawView = 0, kStructuredView = 1, kMaxDwords = 64;
+  constexpr u32 kStrideDwords = earlier::kBufferSizesStrideBytes / sizeof(u32);
   const std::vector<u32> program = earlier::BufferSizesProgram();
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
     TestCompiler compiler(generation, SCStage::Vertex);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
     Expectations expected = ExpectationsOf(compiler, program);
-    std::vector<u32> records;
     for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
-      records.push_back(RandomWord(seed, 1) % kRecordLimit);
-      expected.machines[seed].descriptorField = [count = records.back()](i32, DescriptorField field) {
-        return field.dword == descriptor_field::kBufferRecordCount.dword ? count : 0;
+      Machine& machine = expected.machines[seed];
+      // Views of different sizes, so that a read of one view's descriptor for the other's shows.
+      const u32 rawDwords = 1 + RandomWord(seed, 1) % kMaxDwords;
+      const u32 structuredDwords = rawDwords + kStrideDwords * (1 + RandomWord(seed, 2) % kMaxDwords);
+      machine.resources[kRawView] = std::vector<u32>(rawDwords, RandomWord(seed, 3));
+      machine.resources[kStructuredView] = std::vector<u32>(structuredDwords, RandomWord(seed, 4));
+      machine.viewStrides[kStructuredView] = kStrideDwords;
+      machine.descriptorField = [&machine](i32 resource, DescriptorField field) {
+        const auto view = machine.resources.find(resource);
+        const bool counted = field.dword == descriptor_field::kBufferRecordCount.dword;
+        return counted && view != machine.resources.end() ? u32(view->second.size()) : 0u;
       };
-      expected.outcomes[seed] = RunOn(compiler->Unit(), expected.machines[seed]);
+      expected.outcomes[seed] = RunOn(compiler->Unit(), machine);
       EXPECT_EQ(Sorted(expected.outcomes[seed].exports),
-                Sorted({records.back() * u32(sizeof(u32)), records.back() / kStrideDwords, 0, 0}))
+                Sorted({rawDwords * u32(sizeof(u32)), structuredDwords / kStrideDwords, 0, 0}))
           << "seed " << seed;
     }
     const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
     ASSERT_TRUE(image);
-    for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
-      exec::WaveInputs inputs = InputsOf(expected.machines[seed], expected.loopCounts);
-      inputs.bufferRecords = [count = records[seed]](u32) { return count; };
-      const exec::RunResult run = exec::Execute(*image, inputs);
-      ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
-      for (u32 lane = 0; lane < kLanes; ++lane) {
-        EXPECT_EQ(LaneExports(run, lane), Sorted(expected.outcomes[seed].exports))
-            << "seed " << seed << ", lane " << lane;
-      }
-    }
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
   }
 }
 

@@ -183,14 +183,13 @@ u32 SCCodeGeneratorClassic::StructuredByteOf(const SCInst& inst) const {
   return *byte;
 }
 
-// A read of a buffer's descriptor: a declared resource by its slot, else the buffer by number.
+// A read of a buffer's descriptor. A resource chosen through the resource table is read at its slot; any other is
+// the buffer of its number, the one that the buffer's loads read.
 void SCCodeGeneratorClassic::EmitDescriptorRead(const SCInst& inst) {
   fields_.Set(pendingFetchWord_, WordField::FetchConstantFormat, 1);
   const i32 index = inst.Buffer().resource;
   if (index < 0) compiler_.Fail(SCError::Internal, "a buffer read without a resource");
-  const bool declared =
-      u32(index) < unit_.resourceSlots.size() && unit_.resourceSlots[u32(index)].kind != ResourceKind::Undeclared;
-  if (declared) {
+  if (inst.Is(IrOp::BufferInfoIndexed)) {
     SetFetchResource(ResourceSlotOf(inst));
     stats_.usedResourceMask |= 1u << (u32(index) % 32);
     return;

@@ -136,7 +136,7 @@ struct SCClassicCodeStats {
   u32 skippedGroupCount = 0;
   bool textureFlag = false;  // some fetch of the stage asks for the target's texture flag
   u32 constBufferMask = 0;
-  u32 usedResourceMask = 0;  // Bit (resource mod 32) of each declared resource read by number.
+  u32 usedResourceMask = 0;  // Bit (resource mod 32) of each resource read through the resource table.
   i32 highestResource = -1;  // The highest buffer or texture read by number.
   // Exports.
   u32 paramExportCount = 0;

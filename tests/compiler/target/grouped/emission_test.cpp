@@ -666,10 +666,12 @@ TEST(ClassicEmission, BufferReadsNameTheirResourceFormatAndUse) {
        kNoFormat, 0, -1},
       {"indexed constant", IrOp::LoadIndexedConstant, ChannelSet::Of(0u, 1u), 0, false, false, 143, 7, 1, kNoFormat, 0,
        -1},
-      {"descriptor of a declared resource", IrOp::BufferInfo, ChannelSet::Of(0u), 34, false, true, 2 * 34 + 154, 0, 1,
-       kNoFormat, 1u << 2, -1},
+      {"descriptor of a resource through the resource table", IrOp::BufferInfoIndexed, ChannelSet::Of(0u), 34, false,
+       false, 2 * 34 + 154, 0, 1, kNoFormat, 1u << 2, -1},
       {"descriptor of a buffer by number", IrOp::BufferInfo, ChannelSet::Of(0u), 5, false, false, 5, 0, 1, kNoFormat, 0,
        5},
+      {"descriptor of a declared buffer, where its loads read it", IrOp::BufferInfo, ChannelSet::Of(0u), 3, false, true,
+       3, 0, 1, kNoFormat, 0, 3},
   };
   for (const Case& c : cases) {
     for (u32 generation : {1u, 6u}) {
@@ -678,8 +680,8 @@ TEST(ClassicEmission, BufferReadsNameTheirResourceFormatAndUse) {
       const bool isStructured = c.op == IrOp::StructuredLoad;
       SCInst* const address = bench.InRegister(4);
       if (isStructured) address->SetSrcLiteralInt(1, 0, kByteInElement, 0, 0);
-      SCInst* const load =
-          c.op == IrOp::BufferInfo ? bench.Op(c.op, 2, c.written, {}) : bench.Op(c.op, 2, c.written, {address});
+      const bool readsDescriptor = c.op == IrOp::BufferInfo || c.op == IrOp::BufferInfoIndexed;
+      SCInst* const load = readsDescriptor ? bench.Op(c.op, 2, c.written, {}) : bench.Op(c.op, 2, c.written, {address});
       load->SetSwizzle(1, isStructured ? Swizzle(0, 1, 1, 1) : Swizzle(0, 0, 0, 0));
       load->Buffer().resource = c.resource;
       load->Buffer().resultSwizzle = Swizzle::Identity();
@@ -706,9 +708,10 @@ TEST(ClassicEmission, BufferReadsNameTheirResourceFormatAndUse) {
   }
 }
 
-// Under the global return buffer a declared resource's descriptor is read at the numbers that buffer gives: a
-// read-write view by its kind of data, a read-only resource past 154 with resource 11 at 173.
-TEST(ClassicEmission, TheGlobalReturnBufferNumbersTheDeclaredResources) {
+// A resource chosen through the resource table has its descriptor read at its slot, in pairs from 154, or under the
+// global return buffer at the numbers that buffer gives: a read-write view by its kind of data, a read-only resource
+// past 154 with resource 11 at 173.
+TEST(ClassicEmission, TheGlobalReturnBufferNumbersTheResourcesOfTheTable) {
   struct Case {
     const char* what;
     bool globalReturn;
@@ -743,7 +746,7 @@ TEST(ClassicEmission, TheGlobalReturnBufferNumbersTheDeclaredResources) {
       bench.unit->uavs.resize(16);
       bench.unit->uavs[c.resource].kind = c.viewKind;
       bench.unit->uavs[c.resource].format = c.viewFormat;
-      SCInst* const load = bench.Op(IrOp::BufferInfo, 2, ChannelSet::Of(0u), {});
+      SCInst* const load = bench.Op(IrOp::BufferInfoIndexed, 2, ChannelSet::Of(0u), {});
       load->Buffer().resource = i32(c.resource);
       load->Buffer().isUav = c.readWrite;
       load->Buffer().resultSwizzle = Swizzle::Identity();

@@ -46,8 +46,16 @@ u32 GlobalReturnViewPlace(u32 index, const SCShaderUnit& unit) {
 constexpr u32 kMaxResourceNumber = 255;  // the fetch word's 8-bit resource field
 constexpr u32 kMaxFetchOffset = 0xFFFF;  // the fetch word's 16-bit offset field
 
-// The literal that channel `channel` of source k holds: through the partial writes that keep it, to the write of that
-// channel, a literal or a move of one.
+// The data formats of one, two, three and four whole dwords, by component count.
+constexpr grouped::FetchDataFormat kDwordFormats[] = {
+    grouped::FetchDataFormat::None, grouped::FetchDataFormat::Dword, grouped::FetchDataFormat::Dword2,
+    grouped::FetchDataFormat::Dword3, grouped::FetchDataFormat::Dword4};
+
+constexpr WordField kDstSel[] = {WordField::FetchDstSelX, WordField::FetchDstSelY, WordField::FetchDstSelZ,
+                                 WordField::FetchDstSelW};
+
+}  // namespace
+
 std::optional<u32> LiteralChannelOf(const SCInst& inst, u32 k, u32 channel) {
   const SCInst* writer = inst.GetSrcDef(k);
   while (writer && !writer->WrittenChannels().Has(channel)) writer = writer->GetExtraSrcDef();
@@ -60,16 +68,6 @@ std::optional<u32> LiteralChannelOf(const SCInst& inst, u32 k, u32 channel) {
   const std::optional<LiteralComponent> literal = writer->GetSrcLiteral(1, ChannelSet::Of(channel));
   return literal ? std::optional<u32>(literal->value) : std::nullopt;
 }
-
-// The data formats of one, two, three and four whole dwords, by component count.
-constexpr grouped::FetchDataFormat kDwordFormats[] = {
-    grouped::FetchDataFormat::None, grouped::FetchDataFormat::Dword, grouped::FetchDataFormat::Dword2,
-    grouped::FetchDataFormat::Dword3, grouped::FetchDataFormat::Dword4};
-
-constexpr WordField kDstSel[] = {WordField::FetchDstSelX, WordField::FetchDstSelY, WordField::FetchDstSelZ,
-                                 WordField::FetchDstSelW};
-
-}  // namespace
 
 u32 SCCodeGeneratorClassic::ChannelSelectOf(const SCInst& inst, u32 component) const {
   if (!inst.IsFlaggedTypeDst() || !inst.WrittenChannels().Has(component)) return u32(grouped::ChannelSelect::Masked);

@@ -60,6 +60,9 @@ u32 WindowSizeOf(grouped::WindowMode mode);
 bool UpdatesExecMask(IrOp op);
 // The opcode's code lies in the three-source words.
 bool IsThreeSourceCode(IrOp op);
+// The literal that channel `channel` (0 to 3) of source k holds: through the partial writes that keep it, to the
+// write of that channel, a literal or a move of one.
+std::optional<u32> LiteralChannelOf(const SCInst& inst, u32 k, u32 channel);
 // What a three-source opcode field adds to the code for each output-modifier code (x1, x2, x4, /2).
 inline constexpr i32 kModifierAddend[] = {0, 1, 2, -1};
 

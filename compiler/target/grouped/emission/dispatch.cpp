@@ -154,6 +154,15 @@ void SCCodeGeneratorClassic::InitialiseInputRegisters() {
 }
 
 void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
+  // A fetch word names its resource by a number fixed in the word: only an index known to be 0 leaves it the
+  // instruction's own resource. The optimiser folds any other known index into the number.
+  if (const i32 index = inst.GetResourceSrcIndex();
+      index > 0 && u32(index) <= inst.numSrcs && inst.GetSrcDef(u32(index))) {
+    const u32 channel = inst.GetSwizzle(u32(index))[kX];
+    const std::optional<u32> known =
+        channel < kNumChannels ? LiteralChannelOf(inst, u32(index), channel) : std::nullopt;
+    if (known != 0u) compiler_.Fail(SCError::Unsupported, "resource instructions with an index source on this target");
+  }
   switch (inst.Info().visit) {
     case OpVisit::LoadConstant: return VisitLoad(inst);
     case OpVisit::LoadArray: return VisitMemoryRead(inst);

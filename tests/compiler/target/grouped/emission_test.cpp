@@ -760,6 +760,49 @@ TEST(ClassicEmission, TheGlobalReturnBufferNumbersTheResourcesOfTheTable) {
   }
 }
 
+// A resource that an index source chooses fails the compile by name, where the word would read the instruction's own
+// resource whatever the index holds (as it did without the optimiser); a known index of 0 reads that resource.
+TEST(ClassicEmission, AResourceChosenByAnIndexSourceFailsTheCompile) {
+  constexpr u32 kResource = 2;
+  struct Case {
+    const char* what;
+    std::optional<u32> knownIndex;  // none: the index is in a register
+    bool compiles;
+  };
+  const Case cases[] = {
+      {"an index in a register", std::nullopt, false},
+      {"a known index of 1", 1, false},
+      {"a known index of 0", 0, true},
+  };
+  for (const Case& c : cases) {
+    for (const IrOp op : {IrOp::RawLoadIndexed, IrOp::BufferInfoIndexed}) {
+      for (u32 generation : {1u, 6u}) {
+        SCOPED_TRACE(testing::Message() << c.what << ", " << InfoOf(op).name << ", generation " << generation);
+        Bench bench(generation);
+        SCInst* const address = bench.InRegister(4);
+        SCInst* const index = bench.InRegister(5);
+        if (c.knownIndex) index->SetSrcLiteralInt(1, *c.knownIndex, *c.knownIndex, *c.knownIndex, *c.knownIndex);
+        SCInst* const read = op == IrOp::RawLoadIndexed ? bench.Op(op, 2, ChannelSet::Of(0u), {address, index})
+                                                        : bench.Op(op, 2, ChannelSet::Of(0u), {index});
+        read->Buffer().resource = kResource;
+        read->Buffer().resultSwizzle = Swizzle::Identity();
+        if (!c.compiles) {
+          EXPECT_EQ(bench.Emit(), SCError::Unsupported);
+          EXPECT_EQ(bench.compiler->LastFailure(),
+                    "Unsupported: resource instructions with an index source on this target");
+          continue;
+        }
+        ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+        const decode::DecodedProgram program = bench.Decode(6);
+        ASSERT_TRUE(program.Ok()) << program.FaultText();
+        ASSERT_EQ(program.cf[0].fetches.size(), 1u);
+        const u32 slot = 2 * kResource + 154;
+        EXPECT_EQ(program.cf[0].fetches[0].bufferId, op == IrOp::RawLoadIndexed ? kResource : slot);
+      }
+    }
+  }
+}
+
 // A buffer past the fetch word's resource numbers cannot be read by number: the field would name another buffer.
 TEST(ClassicEmission, ABufferPastTheResourceNumbersFailsTheCompile) {
   Bench bench(6);

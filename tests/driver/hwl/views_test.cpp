@@ -53,9 +53,7 @@ class ViewFixture : public Driver {
   std::vector<std::pair<ViewObject*, ViewKind>> views_;
 };
 
-struct OneChip : HwlDriver, testing::Test {};
-class ViewsTest : public ViewFixture<OneChip> {};
-class ChipViews : public ViewFixture<HwlTest> {};
+class ViewsTest : public ViewFixture<HwlTest> {};
 
 ViewRequest Request(Resource& resource, DxgiFormat format, ViewDimension dimension, u32 first = 0, u32 count = 1) {
   return {&resource, format, dimension, 0, 1, first, count, 0, 0, 0, 0, 0, 0};
@@ -65,7 +63,7 @@ ViewRequest BufferRequest(Resource& resource, DxgiFormat format, u32 first, u32 
   return {&resource, format, ViewDimension::Buffer, 0, 1, 0, 1, first, count, flags.Bits(), 0, 0, 0};
 }
 
-TEST_F(ViewsTest, EachKindOfViewGetsItsClass) {
+TEST_P(ViewsTest, EachKindOfViewGetsItsClass) {
   Resource& texture = Texture({.bind = {BindFlag::ShaderResource, BindFlag::RenderTarget}, .slices = 4});
   Resource& buffer = Buffer(1024, {BindFlag::ShaderResource, BindFlag::UnorderedAccess});
   const ViewRequest texture2D = Request(texture, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D);
@@ -81,7 +79,7 @@ TEST_F(ViewsTest, EachKindOfViewGetsItsClass) {
 }
 
 // The last slice of a view that starts past the first is its first plus its count, less one.
-TEST_F(ViewsTest, AColorTargetViewsItsSlices) {
+TEST_P(ViewsTest, AColorTargetViewsItsSlices) {
   Resource& texture = Texture(
       {.format = DxgiFormat::B8G8R8X8Unorm, .bind = BindFlag::RenderTarget, .width = 64, .height = 32, .slices = 6});
   auto* view = Make<HwlColorTargetView>(ViewKind::RenderTarget,
@@ -103,7 +101,7 @@ TEST_F(ViewsTest, AColorTargetViewsItsSlices) {
   EXPECT_EQ(buffer.registers.at(0xA091), view->Extent());
 }
 
-TEST_F(ViewsTest, ABufferTargetStartsAtItsFirstElement) {
+TEST_P(ViewsTest, ABufferTargetStartsAtItsFirstElement) {
   Resource& buffer = Buffer(0x4000, BindFlag::RenderTarget);
   auto* view =
       Make<HwlColorTargetView>(ViewKind::RenderTarget, BufferRequest(buffer, DxgiFormat::R32Uint, 0x1234 / 4, 16));
@@ -114,7 +112,7 @@ TEST_F(ViewsTest, ABufferTargetStartsAtItsFirstElement) {
   EXPECT_EQ(view->Extent(), 16u | 1u << 16);
 }
 
-TEST_F(ViewsTest, ExportFormatsFollowTheTarget) {
+TEST_P(ViewsTest, ExportFormatsFollowTheTarget) {
   struct Case {
     DxgiFormat format;
     bool blends;
@@ -134,7 +132,7 @@ TEST_F(ViewsTest, ExportFormatsFollowTheTarget) {
   }
 }
 
-TEST_F(ViewsTest, ADepthViewOfSomeSlices) {
+TEST_P(ViewsTest, ADepthViewOfSomeSlices) {
   Resource& texture = Texture(
       {.format = DxgiFormat::D24UnormS8Uint, .bind = BindFlag::DepthStencil, .width = 256, .height = 128, .slices = 8});
   auto* view = Make<HwlDepthStencilView>(ViewKind::DepthStencil,
@@ -155,7 +153,7 @@ TEST_F(ViewsTest, ADepthViewOfSomeSlices) {
   EXPECT_EQ(buffer.registers.at(0xA00D), 0x40004000u);
 }
 
-TEST_F(ViewsTest, ATextureViewDescribesItsMipsAndSlices) {
+TEST_P(ViewsTest, ATextureViewDescribesItsMipsAndSlices) {
   Resource& texture = Texture({.width = 64, .height = 32, .mips = 4, .slices = 3});
   ViewRequest request = Request(texture, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D, 1, 2);
   request.mip = 1;
@@ -179,14 +177,14 @@ TEST_F(ViewsTest, ATextureViewDescribesItsMipsAndSlices) {
   EXPECT_EQ(image_word1::kMinLod.Get(view->Words()[1]), 128u);
 }
 
-TEST_F(ViewsTest, MinimumLodSaturates) {
+TEST_P(ViewsTest, MinimumLodSaturates) {
   const float kNaN = std::numeric_limits<float>::quiet_NaN();
   const std::pair<float, u32> kCases[] = {{15.99609375f, 4095}, {20.0f, 4095}, {0.5f, 128}, {-1.0f, 0}, {kNaN, 0}};
   for (auto [lod, field] : kCases) EXPECT_EQ(TextureShaderResourceView::MinLodField(lod), field) << lod;
 }
 
 // Raw views count dwords, as the first element does; the record count is in bytes.
-TEST_F(ViewsTest, ARawBufferViewCountsBytesFromItsOffset) {
+TEST_P(ViewsTest, ARawBufferViewCountsBytesFromItsOffset) {
   Resource& buffer = Buffer(1024);
   auto* view = Make<BufferShaderResourceView>(ViewKind::ShaderResource,
                                               BufferRequest(buffer, DxgiFormat::R32Typeless, 2, 100, kRawBufferFlag));
@@ -200,7 +198,7 @@ TEST_F(ViewsTest, ARawBufferViewCountsBytesFromItsOffset) {
 }
 
 // A structured buffer's elements are its structures, read as dwords whatever the view's format.
-TEST_F(ViewsTest, StructuredBufferViewsStepByTheStructure) {
+TEST_P(ViewsTest, StructuredBufferViewsStepByTheStructure) {
   Resource& buffer = Texture({.dimension = ResourceDimension::Buffer,
                               .format = DxgiFormat::Unknown,
                               .bind = {BindFlag::ShaderResource, BindFlag::UnorderedAccess},
@@ -224,7 +222,7 @@ TEST_F(ViewsTest, StructuredBufferViewsStepByTheStructure) {
   }
 }
 
-TEST_F(ViewsTest, ATypedBufferViewCountsElements) {
+TEST_P(ViewsTest, ATypedBufferViewCountsElements) {
   Resource& buffer = Buffer(1024);
   auto* view =
       Make<BufferShaderResourceView>(ViewKind::ShaderResource, BufferRequest(buffer, DxgiFormat::R32G32Float, 4, 10));
@@ -236,7 +234,7 @@ TEST_F(ViewsTest, ATypedBufferViewCountsElements) {
   EXPECT_EQ(buffer_word3::kDataFormat.Get(words[3]), ToUnderlying(HwDataFormat::C32_32));
 }
 
-TEST_F(ViewsTest, AHiddenCounterStartsAtZeroAndIsCopiedOut) {
+TEST_P(ViewsTest, AHiddenCounterStartsAtZeroAndIsCopiedOut) {
   Resource& buffer = Buffer(1024, {BindFlag::ShaderResource, BindFlag::UnorderedAccess});
   Resource& destination = Buffer(256, {BindFlag::ShaderResource, BindFlag::UnorderedAccess});
   auto* view = Make<BufferUnorderedAccessView>(
@@ -253,7 +251,7 @@ TEST_F(ViewsTest, AHiddenCounterStartsAtZeroAndIsCopiedOut) {
 
 // Depth and stencil lie in planes of their own, every depth plane first; the stencil view reads the second. Each
 // plane's base carries the bank and pipe swizzle that its layout was given, which differs between resources.
-TEST_F(ViewsTest, ADepthStencilResourceKeepsItsStencilApart) {
+TEST_P(ViewsTest, ADepthStencilResourceKeepsItsStencilApart) {
   bool swizzled = false;
   for (u32 i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -295,7 +293,7 @@ TEST_F(ViewsTest, ADepthStencilResourceKeepsItsStencilApart) {
 }
 
 // A resource that the addressing library cannot lay out is not made.
-TEST_F(ViewsTest, ALayoutThatFailsFailsTheResource) {
+TEST_P(ViewsTest, ALayoutThatFailsFailsTheResource) {
   Vector<MipSize> sizes;
   BuildMipSizeList(1, 1, 1u << 30, 1u << 30, 1, sizes);
   ResourceCreateRequest request{};
@@ -308,7 +306,7 @@ TEST_F(ViewsTest, ALayoutThatFailsFailsTheResource) {
   EXPECT_EQ(Core().CreateResource(request), nullptr);
 }
 
-TEST_F(ViewsTest, SynchronisingASubresourceCoversItsMemory) {
+TEST_P(ViewsTest, SynchronisingASubresourceCoversItsMemory) {
   Resource& texture = Texture({.width = 32, .height = 32});
   Subresource& subresource = texture.SubresourceAt(0);
   subresource.Synchronise();
@@ -322,12 +320,12 @@ TEST_F(ViewsTest, SynchronisingASubresourceCoversItsMemory) {
 }
 
 // Without room for both stages' counters the device has none, and says so with a failure.
-TEST_F(ViewsTest, CountersRefuseTooLittleOnChipMemory) {
+TEST_P(ViewsTest, CountersRefuseTooLittleOnChipMemory) {
   HwlUavCounterMemory counters(Hwl());
   EXPECT_TRUE(Failed(counters.Init(2 * HwlUavCounterMemory::kSlotsPerStage * 4 - 4)));
 }
 
-TEST_F(ViewsTest, ImagesTakeTheFilterQualityOnceAnUnorderedResourceExists) {
+TEST_P(ViewsTest, ImagesTakeTheFilterQualityOnceAnUnorderedResourceExists) {
   Resource& texture = Texture({});
   const ViewRequest request = Request(texture, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D);
   const auto quality = [&] {
@@ -339,7 +337,7 @@ TEST_F(ViewsTest, ImagesTakeTheFilterQualityOnceAnUnorderedResourceExists) {
 }
 
 // A save orders itself before the next restore through the sequence word: the restore waits for it first.
-TEST_F(ViewsTest, ASavedCounterIsWaitedForBeforeItIsRestored) {
+TEST_P(ViewsTest, ASavedCounterIsWaitedForBeforeItIsRestored) {
   Resource& buffer = Buffer(1024, {BindFlag::ShaderResource, BindFlag::UnorderedAccess});
   auto* view = Make<BufferUnorderedAccessView>(
       ViewKind::RenderTarget, BufferRequest(buffer, DxgiFormat::R32Uint, 0, 16, {kUnorderedAccessFlag, kCounterFlag}));
@@ -364,7 +362,7 @@ TEST_F(ViewsTest, ASavedCounterIsWaitedForBeforeItIsRestored) {
 }
 
 // Colour targets of several samples each take a swizzle of their own; textures that lie alike are moved as they lie.
-TEST_F(ViewsTest, AMultisampledCopyTakesEverySampleAsItLies) {
+TEST_P(ViewsTest, AMultisampledCopyTakesEverySampleAsItLies) {
   const TestShape shape{.bind = BindFlag::ShaderResource, .width = 16, .height = 16, .samples = 4};
   Subresource& source = Texture(shape).SubresourceAt(0);
   Subresource& destination = Texture(shape).SubresourceAt(0);
@@ -379,7 +377,7 @@ TEST_F(ViewsTest, AMultisampledCopyTakesEverySampleAsItLies) {
 }
 
 // A tiled resource keeps its clamp in a second word as well, which follows the clamp back down to the first mip.
-TEST_P(ChipViews, ATiledTextureKeepsItsMinimumLodInBothWords) {
+TEST_P(ViewsTest, ATiledTextureKeepsItsMinimumLodInBothWords) {
   for (const bool tiled : {false, true}) {
     SCOPED_TRACE(tiled);
     Flags<ResourceMiscFlag> misc;
@@ -400,7 +398,7 @@ TEST_P(ChipViews, ATiledTextureKeepsItsMinimumLodInBothWords) {
 
 // The prefetcher reads index buffers and draw arguments ahead of the caches that a copy writes through, so a copy of
 // the counter into one is fenced from it; any other destination takes the copy as it comes.
-TEST_P(ChipViews, ACounterCopiedWhereThePrefetcherReadsIsFencedFromIt) {
+TEST_P(ViewsTest, ACounterCopiedWhereThePrefetcherReadsIsFencedFromIt) {
   constexpr u32 kSyncMarker = 0x42;
   Resource& buffer = Buffer(1024, {BindFlag::ShaderResource, BindFlag::UnorderedAccess});
   auto* view = Make<BufferUnorderedAccessView>(
@@ -421,7 +419,7 @@ TEST_P(ChipViews, ACounterCopiedWhereThePrefetcherReadsIsFencedFromIt) {
   }
 }
 
-QOR_ON_EACH_CHIP(ChipViews);
+QOR_ON_EACH_CHIP(ViewsTest);
 
 }  // namespace
 }  // namespace qor

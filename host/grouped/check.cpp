@@ -265,15 +265,22 @@ class Checker {
     return next + literalWords;
   }
 
-  // Both words of a channel pair lie in the vector slots of its group, the first in an even slot.
+  // Both words of a channel pair lie in the vector slots of its group, the first in an even slot; an operation over
+  // four slots holds every vector slot.
   void CheckChannelPairs(u32 index, const AluGroup& group) {
+    constexpr u32 kVectorSlots = 4;
     for (const SlotInst& inst : group.insts) {
-      if (!IsChannelPair(inst.meaning.meaning)) continue;
-      const u32 partner = inst.slot ^ 1u;
-      const bool paired = inst.slot != kFifthSlot && std::any_of(group.insts.begin(), group.insts.end(), [&](auto& o) {
-                            return o.slot == partner && o.meaning.meaning == inst.meaning.meaning;
-                          });
-      if (!paired) Refuse(Fault::BadGroup, index, Format("slot {} holds half of a channel pair", inst.slot));
+      const std::optional<WideReads> reads = WideReadsOf(inst.meaning.meaning);
+      if (!reads) continue;
+      const auto holds = [&](u32 slot) {
+        return std::any_of(group.insts.begin(), group.insts.end(),
+                           [&](auto& o) { return o.slot == slot && o.meaning.meaning == inst.meaning.meaning; });
+      };
+      bool whole = inst.slot != kFifthSlot && holds(inst.slot ^ 1u);
+      if (*reads == WideReads::FourSlots) {
+        for (u32 slot = 0; slot < kVectorSlots; ++slot) whole = whole && holds(slot);
+      }
+      if (!whole) Refuse(Fault::BadGroup, index, Format("slot {} holds part of a wide operation", inst.slot));
     }
   }
 

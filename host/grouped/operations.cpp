@@ -32,6 +32,13 @@ u32 Out(float value) {
   return bits & 0x7F800000 ? bits : bits & 0x80000000;
 }
 
+// Doubles too: a denormal reads as zero and is written as zero of the same sign.
+double WideIn(u64 bits) {
+  constexpr u64 kExponent = 0x7FF0000000000000, kSign = 0x8000000000000000;
+  return std::bit_cast<double>(bits & kExponent ? bits : bits & kSign);
+}
+u64 WideOut(double value) { return std::bit_cast<u64>(WideIn(std::bit_cast<u64>(value))); }
+
 // The place of the highest set bit, counted from bit 31 down; none has all ones.
 u32 FirstFromTop(u32 value) { return value == 0 ? kAllOnes : u32(std::countl_zero(value)); }
 
@@ -178,7 +185,7 @@ std::optional<MeaningInfo> MeaningOfMiddleOpcode(u32 middleOpcode) {
   return *found;
 }
 
-bool IsFourSlot(Meaning meaning) { return meaning == Dot4Legacy || meaning == Dot4; }
+bool IsFourSlot(Meaning meaning) { return IsOneOf(meaning, Dot4Legacy, Dot4, DotPairsLegacy, DotPairs); }
 
 bool IsKill(Meaning meaning) {
   return IsOneOf(meaning, FKillEq, FKillGt, FKillGe, FKillNe, IKillGt, IKillGe, UKillGt, UKillGe, KillZero,
@@ -186,21 +193,38 @@ bool IsKill(Meaning meaning) {
 }
 
 u32 DotTerm(Meaning meaning, u32 a, u32 b) {
-  return Out(meaning == Dot4Legacy ? LegacyProduct(In(a), In(b)) : In(a) * In(b));
+  const bool legacy = meaning == Dot4Legacy || meaning == DotPairsLegacy;
+  return Out(legacy ? LegacyProduct(In(a), In(b)) : In(a) * In(b));
 }
 
 u32 DotSum(u32 sum, u32 term) { return Out(In(sum) + In(term)); }
 
-bool IsChannelPair(Meaning meaning) { return meaning == FToD; }
+std::optional<WideReads> WideReadsOf(Meaning meaning) {
+  switch (meaning) {
+    case FToD: return WideReads::Single;
+    case DMov: return WideReads::LowFirst;
+    case DAdd: return WideReads::HighFirst;
+    case DMul: return WideReads::FourSlots;
+    default: return std::nullopt;
+  }
+}
 
-u64 ApplyWide(Meaning meaning, u32 a) {
-  if (meaning != FToD) throw std::logic_error("not the meaning of a channel pair");
-  return std::bit_cast<u64>(double(In(a)));
+bool IsChannelPair(Meaning meaning) { return WideReadsOf(meaning).has_value(); }
+
+u64 ApplyWide(Meaning meaning, u64 a, u64 b) {
+  switch (meaning) {
+    case FToD: return WideOut(double(In(u32(a))));
+    case DMov: return a;
+    case DAdd: return WideOut(WideIn(a) + WideIn(b));
+    case DMul: return WideOut(WideIn(a) * WideIn(b));
+    default: throw std::logic_error("not the meaning of a channel pair");
+  }
 }
 
 SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c) {
   switch (meaning) {
-    case Mov: return {a};
+    case Mov:
+    case ColourPass: return {a};
     case And: return {a & b};
     case Or: return {a | b};
     case Xor: return {a ^ b};
@@ -224,6 +248,8 @@ SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c) {
     case FirstBitHigh: return {FirstFromTop(a)};
     case FirstBitLow: return {a == 0 ? kAllOnes : u32(std::countr_zero(a))};
     case ReverseBits: return {BitsReversed(a)};
+    case AddCarry: return {u32(~a < b)};  // the carry out of a + b
+    case SubBorrow: return {u32(b > a)};  // the borrow of a - b
     case IMax: return {u32(std::max(i32(a), i32(b)))};
     case IMin: return {u32(std::min(i32(a), i32(b)))};
     case UMax: return {std::max(a, b)};

@@ -41,9 +41,17 @@ bool IsFourSlot(Meaning meaning);
 u32 DotTerm(Meaning meaning, u32 a, u32 b);
 u32 DotSum(u32 sum, u32 term);
 
-// A channel pair: the words of two neighbouring slots, an even one and the next, compute one 64-bit value from the
-// sources of the even slot's word, which keeps the low half; its partner keeps the high half.
+// A channel pair: the words of two neighbouring slots, an even one and the next, compute one 64-bit value; the even
+// slot keeps its low half, its partner the high half. The words read the halves of their sources as the layout says.
+enum class WideReads : u8 {
+  Single,     // the even word reads one float, which widens; its partner reads nothing
+  LowFirst,   // the even word reads the low halves, its partner the high ones
+  HighFirst,  // the even word reads the high halves, its partner the low ones
+  FourSlots,  // every vector slot holds the operation: slot 3 reads the low halves, the others the high ones
+};
+
+std::optional<WideReads> WideReadsOf(Meaning meaning);
 bool IsChannelPair(Meaning meaning);
-u64 ApplyWide(Meaning meaning, u32 a);
+u64 ApplyWide(Meaning meaning, u64 a, u64 b);
 
 }  // namespace qor::grouped::exec

@@ -2,6 +2,10 @@
 // lanes that were active when it was entered, and a loop also the lanes that broke out of it or wait for its next
 // trip. A word's condition picks the lanes that pass it: the active ones, none, or the active ones while a boolean
 // constant is set or clear. A branching word branches when no lane passes.
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
 #include "common/bits.h"
 #include "host/grouped/plan.h"
 
@@ -355,24 +359,47 @@ class Runner {
     }
   }
 
-  // The word in the even slot of the pair that `inst` belongs to; the check made sure that it is there.
-  static const SlotInst& PairLeaderOf(const AluGroup& group, const SlotInst& inst) {
-    for (const SlotInst& other : group.insts) {
-      if (other.slot == (inst.slot & ~1u)) return other;
+  // The word in `slot` of the group; the check made sure that every word of a wide operation is there.
+  static const SlotInst& InstInSlot(const AluGroup& group, u32 slot) {
+    const auto found =
+        std::find_if(group.insts.begin(), group.insts.end(), [&](const SlotInst& other) { return other.slot == slot; });
+    if (found == group.insts.end()) throw std::logic_error("a wide operation lacks one of its words");
+    return *found;
+  }
+
+  // The words of a wide operation that read the low and the high halves of its sources.
+  static std::pair<u32, u32> HalfReaderSlots(WideReads reads, u32 slot) {
+    constexpr u32 kLowReaderOfFour = 3, kHighReaderOfFour = 0;
+    const u32 even = slot & ~1u;
+    switch (reads) {
+      case WideReads::Single:
+      case WideReads::LowFirst: return {even, even + 1};
+      case WideReads::HighFirst: return {even + 1, even};
+      case WideReads::FourSlots: return {kLowReaderOfFour, kHighReaderOfFour};
     }
-    return inst;
+    return {even, even + 1};
+  }
+
+  u32 ComputeWide(u32 lane, const AluClause& clause, const AluGroup& group, const SlotInst& inst, WideReads reads) {
+    const auto [lowSlot, highSlot] = HalfReaderSlots(reads, inst.slot);
+    const AluWord& low = InstInSlot(group, lowSlot).word;
+    const AluWord& high = InstInSlot(group, highSlot).word;
+    std::array<u64, 2> srcs{};
+    for (u32 s = 0; s < inst.meaning.sources; ++s) {
+      const u64 lowHalf = Source(lane, clause, group, low, s);
+      srcs[s] = reads == WideReads::Single ? lowHalf : u64{Source(lane, clause, group, high, s)} << 32 | lowHalf;
+    }
+    const u64 wide = ApplyWide(inst.meaning.meaning, srcs[0], srcs[1]);
+    return inst.slot % 2 == 0 ? u32(wide) : u32(wide >> 32);
   }
 
   SlotResult Compute(u32 lane, const AluClause& clause, const AluGroup& group, const SlotInst& inst) {
     const Meaning meaning = inst.meaning.meaning;
-    const SlotInst& reader = IsChannelPair(meaning) ? PairLeaderOf(group, inst) : inst;
+    if (const std::optional<WideReads> reads = WideReadsOf(meaning))
+      return {ComputeWide(lane, clause, group, inst, *reads)};
     std::array<u32, 3> srcs{};
-    for (u32 s = 0; s < inst.meaning.sources; ++s) srcs[s] = Source(lane, clause, group, reader.word, s);
+    for (u32 s = 0; s < inst.meaning.sources; ++s) srcs[s] = Source(lane, clause, group, inst.word, s);
     if (IsFourSlot(meaning)) return {DotTerm(meaning, srcs[0], srcs[1])};
-    if (IsChannelPair(meaning)) {
-      const u64 wide = ApplyWide(meaning, srcs[0]);
-      return {inst.slot % 2 == 0 ? u32(wide) : u32(wide >> 32)};
-    }
     return Apply(meaning, srcs[0], srcs[1], srcs[2]);
   }
 

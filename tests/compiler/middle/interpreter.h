@@ -342,6 +342,9 @@ class Interpreter {
       case IrOp::ReadClock:
       case IrOp::ReadRealTime: return ClockHalf(inst, channel);
       case IrOp::FToD: return DoubleHalf(inst, channel);
+      case IrOp::DMov:
+      case IrOp::DAdd:
+      case IrOp::DMul: return DoubleResultHalf(inst, channel);
       case IrOp::DotPairs: return DotOfPairs(inst, false);
       case IrOp::DotPairsLegacy: return DotOfPairs(inst, kLegacyProducts);
       default: break;
@@ -359,6 +362,17 @@ class Interpreter {
   u32 DoubleHalf(const SCInst* conversion, u32 channel) {
     const u64 bits = std::bit_cast<u64>(double(Flushed(Read(conversion, 1, kX))));
     return channel % 2 == 0 ? u32(bits) : u32(bits >> 32);
+  }
+
+  // The double of source k: its low half read at x, its high half at y.
+  u64 DoubleOf(const SCInst* inst, u32 k) { return u64{Read(inst, k, kY)} << 32 | Read(inst, k, kX); }
+  // The arithmetic reads a denormal double as zero and writes one as zero, as its floats do.
+  u32 DoubleResultHalf(const SCInst* inst, u32 channel) {
+    constexpr bool kKeepDenormals = false;
+    const u64 b = inst->Is(IrOp::DMov) ? 0 : DoubleOf(inst, 2);
+    const std::optional<u64> bits = EvaluateDouble(inst->Opcode(), DoubleOf(inst, 1), b, kKeepDenormals);
+    if (!bits) Refuse(inst, "the interpreter does not know this double operation");
+    return channel % 2 == 0 ? u32(*bits) : u32(*bits >> 32);
   }
 
   // The timer's x is the low half of the clock, its other channels the high half.
@@ -398,7 +412,8 @@ class Interpreter {
   static std::optional<u32> AtRunTime(IrOp op, u32 a, u32 b, u32 c) {
     const float x = Flushed(a), y = Flushed(b);
     switch (op) {
-      case IrOp::ScopeCopy: return a;
+      case IrOp::ScopeCopy:
+      case IrOp::Op176: return a;  // a colour passes through on its way to its export
       case IrOp::FMad: return Result(Flushed(Result(x * y)) + Flushed(c));
       case IrOp::UDiv: return b == 0 ? UINT32_MAX : a / b;
       case IrOp::FDiv: return Result(x / y);

@@ -309,6 +309,12 @@ TEST(EarlierImages, DoublesOfFloatsRunToTheExportsOfTheirMiddleIr) {
   RunToTheExports(earlier::DoublesOfFloatsProgram(), kRegisterPool);
 }
 
+// Doubles are added, multiplied and moved over channel pairs, the product over all four slots, as their middle IR
+// computes them.
+TEST(EarlierImages, DoubleArithmeticRunsToTheExportsOfItsMiddleIr) {
+  RunToTheExports(earlier::DoubleArithmeticProgram(), kRegisterPool);
+}
+
 // A read through a range of constant buffers at a known register reads the hardware buffer of that register.
 TEST(EarlierImages, ReadsThroughRangesOfConstantBuffersRunToTheExportsOfTheirMiddleIr) {
   RunToTheExports(earlier::RangeReadsProgram(), kRegisterPool);
@@ -348,8 +354,8 @@ TEST(EarlierImages, ATableOfImmediateConstantsIsReadFromTheEmbeddedData) {
 }
 
 // With the client's words 21 and 22 a colour goes through opcode 176 before its export, and on generations 1 to 4 the
-// fifth slot of that group copies the register above all that allocation gave out onto itself. The executor gives
-// opcode 176 no meaning, so the image is only decoded.
+// fifth slot of that group copies the register above all that allocation gave out onto itself. The colour passes
+// through unchanged, and the image exports what its middle IR exports.
 TEST(EarlierImages, AColourPassedThroughOpcode176CopiesTheReservedRegisterOnTheEarliestGenerations) {
   const std::vector<u32> program = earlier::ColourSumProgram();
   for (const u32 generation : kEarlierGenerations) {
@@ -358,6 +364,7 @@ TEST(EarlierImages, AColourPassedThroughOpcode176CopiesTheReservedRegisterOnTheE
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
     compiler.clientState[u32(SCClientStateWord::Word21)] = 1;
     compiler.clientState[u32(SCClientStateWord::Word22)] = 1;
+    const Expectations expected = ExpectationsOf(compiler, program);
     ASSERT_EQ(compiler.Compile(program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
     const u32 registers = compiler.result.statistics.vgprs;
     const std::optional<exec::ProgramImage> image = exec::LocateAreas(generation, compiler.Code(), registers);
@@ -385,6 +392,7 @@ TEST(EarlierImages, AColourPassedThroughOpcode176CopiesTheReservedRegisterOnTheE
     }
     EXPECT_EQ(passes, 1u);
     EXPECT_EQ(copies, generation <= 4 ? 1u : 0u);
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
   }
 }
 

@@ -569,6 +569,25 @@ inline std::vector<u32> DoublesOfFloatsProgram() {
       .Finish();
 }
 
+// Sums, products and moves of doubles over both pairs of channels: d = (double(cb0[0].y), double(cb0[1].w));
+// e = (d.x + d.z, d.x * d.z); f = (e.z moved into x, e.x + d.x in zw). The exports show every half; the sum and the
+// product of e read both pairs, so a swap of the halves or of the pairs changes them.
+inline std::vector<u32> DoubleArithmeticProgram() {
+  constexpr u32 kXyxy = 0x1010, kZwzw = 0x3232;
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::FToD, {IlDst(0, il::kMaskX | il::kMaskY), Constant(0, kYyyy)})
+      .Add(Opcode::FToD, {IlDst(0, il::kMaskZ | il::kMaskW), Constant(1, 0x3333)})
+      .Add(Opcode::DAdd, {IlDst(1, il::kMaskX | il::kMaskY), Temp(0, kXyxy), Temp(0, kZwzw)})
+      .Add(Opcode::DMul, {IlDst(1, il::kMaskZ | il::kMaskW), Temp(0, kZwzw), Temp(0, kXyxy)})
+      .Add(Opcode::DMov, {IlDst(2, il::kMaskX | il::kMaskY), Temp(1, kZwzw)})
+      .Add(Opcode::DAdd, {IlDst(2, il::kMaskZ | il::kMaskW), Temp(1, kXyxy), Temp(0, kXyxy)})
+      .Add(Opcode::Mov, {Output(0), Temp(1)})
+      .Add(Opcode::Mov, {Output(1), Temp(2)})
+      .Finish();
+}
+
 // A range of constant buffers: its declaration with the buffers and the constants of each, and a read of element
 // `element` of the buffer at register `reg`, or at a register chosen by x of r0 with `atRunTime`.
 inline IlWords RangeDeclaration(u32 range, u32 buffers, u32 constants) {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
+#include "common/grouped/hardware_codes.h"
 #include "common/grouped/ring_layout.h"
+#include "host/grouped/codes.h"
 #include "tests/host/grouped/assembler.h"
 
 namespace qor::grouped::exec::testing {
@@ -584,6 +588,94 @@ TEST(GroupedExecutor, ScratchKeepsWhatASpillWrote) {
     EXPECT_EQ(result.exports[0].lanes[lane][1], lane);
     EXPECT_EQ(result.exports[1].lanes[lane][0], lane);
     EXPECT_EQ(FloatFromBits(result.exports[1].lanes[lane][1]), lane * 3.0f);
+  }
+}
+
+// Whether the executor runs a code of the table, as the code's middle opcode means it where one stands behind it.
+bool Runs(const CodeRow& row) {
+  constexpr u32 kFetchTypes[] = {0, 2, 3};  // a texture fetch, a constant fetch, a memory read
+  switch (row.unit) {
+    case CodeUnit::Control: return FlowOpOf(row.code).has_value();
+    case CodeUnit::AluClause: return AluClauseOpOf(row.code).has_value();
+    case CodeUnit::Alu:
+    case CodeUnit::AluThreeSource: {
+      const std::optional<MeaningInfo> meaning =
+          AluMeaningOf(row.unit == CodeUnit::AluThreeSource, row.code, row.IsPredicateForm());
+      return meaning && (!row.HasMiddleOpcode() || meaning->middleOpcode == row.middleOpcode);
+    }
+    case CodeUnit::Fetch:
+      return std::any_of(std::begin(kFetchTypes), std::end(kFetchTypes),
+                         [&](u32 type) { return FetchOpOf(row.code, type).has_value(); });
+  }
+  return false;
+}
+
+// The codes that the executor does not run, each with why. A code that comes to run must leave the list.
+struct NotRun {
+  CodeUnit unit;
+  std::string_view name;
+  std::string_view why;
+};
+constexpr NotRun kNotRun[] = {
+    {CodeUnit::Control, "LoopControl", "the word of a control structure, whose test and target no rule here gives"},
+    {CodeUnit::Control, "IfTest", "the word of a control structure, whose test and target no rule here gives"},
+    {CodeUnit::Control, "IfBool", "the word of a control structure, whose test and target no rule here gives"},
+    {CodeUnit::Control, "ReturnFromProgram",
+     "the word of a control structure, whose test and target no rule here gives"},
+    {CodeUnit::Control, "EndlessLoopControl",
+     "the word of a control structure, whose test and target no rule here gives"},
+    {CodeUnit::Control, "SwitchBreak", "the word of a control structure, whose test and target no rule here gives"},
+    {CodeUnit::Control, "LeadWord", "the leading word of option 236, whose callee the executor does not model"},
+    {CodeUnit::Control, "StreamWrite0", "the executor models no stream-output buffers"},
+    {CodeUnit::Control, "StreamWrite1", "the executor models no stream-output buffers"},
+    {CodeUnit::Control, "StreamWrite2", "the executor models no stream-output buffers"},
+    {CodeUnit::Control, "StreamWrite3", "the executor models no stream-output buffers"},
+    {CodeUnit::Control, "MemoryP", "the executor models no \"P\" memory"},
+    {CodeUnit::Alu, "Op190", "loads an index register, and the executor models no relative addressing"},
+    {CodeUnit::Alu, "Op348", "loads an index register, and the executor models no relative addressing"},
+    {CodeUnit::Alu, "Op349", "loads an index register, and the executor models no relative addressing"},
+    {CodeUnit::Alu, "FetchDescriptor", "loads an index register, and the executor models no relative addressing"},
+    {CodeUnit::Alu, "Cube", "the cube-face selection is not run yet"},
+    {CodeUnit::Alu, "Op23",
+     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
+    {CodeUnit::Alu, "Op30",
+     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
+    {CodeUnit::Alu, "Op91",
+     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
+    {CodeUnit::Alu, "Op92",
+     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
+    {CodeUnit::Alu, "Op94",
+     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
+    {CodeUnit::Alu, "Op189",
+     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
+    {CodeUnit::Alu, "Op221",
+     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
+    {CodeUnit::Alu, "Op222",
+     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
+    {CodeUnit::Alu, "Op223",
+     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
+    {CodeUnit::Alu, "Op224",
+     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
+    {CodeUnit::Alu, "Fence", "the executor runs one wave, whose memory order it does not model"},
+    {CodeUnit::Alu, "InterpXY", "the executor takes a pixel's inputs already in its registers"},
+    {CodeUnit::Alu, "InterpZW", "the executor takes a pixel's inputs already in its registers"},
+    {CodeUnit::Alu, "InterpConstant", "the executor takes a pixel's inputs already in its registers"},
+    {CodeUnit::Fetch, "BufferLoad", "a typed view's format lies in its descriptor, which the word does not name"},
+    {CodeUnit::Fetch, "BufferLoadIndexed",
+     "a typed view's format lies in its descriptor, which the word does not name"},
+    {CodeUnit::Fetch, "BufferInfoIndexed", "loads an index register, and the executor models no relative addressing"},
+    {CodeUnit::Fetch, "CubeIndex", "the executor models no cube arrays"},
+    {CodeUnit::Fetch, "SampleExtra", "the executor models no cube arrays"},
+};
+
+TEST(GroupedExecutor, EveryCodeOfTheTableRunsAsItsMiddleOpcodeMeansIt) {
+  for (const CodeRow& row : CodeRows()) {
+    const auto* const listed = std::find_if(std::begin(kNotRun), std::end(kNotRun), [&](const NotRun& entry) {
+      return entry.unit == row.unit && entry.name == row.name;
+    });
+    const bool excused = listed != std::end(kNotRun);
+    EXPECT_EQ(Runs(row), !excused) << row.name << " (code " << row.code
+                                   << "): " << (excused ? "runs now, yet is listed as not run" : "has no meaning here");
   }
 }
 

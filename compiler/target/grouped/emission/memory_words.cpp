@@ -61,7 +61,8 @@ void SCCodeGeneratorClassic::EmitMoveAluWord(u32 sourceReg, u32 sourceChannel, u
 void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
   const SCInst* const memory = inst.GetSrcDef(1);
   const RegType memoryType = memory ? memory->DstType() : inst.Operand(1).regType;
-  // A buffer that a descriptor fetch chose at run time is reached through the index register that the fetch loaded.
+  // A buffer that a descriptor fetch chose is reached through the index register that the fetch loaded; its words name
+  // the buffer, which the index must make known.
   const bool chosenAtRunTime = memoryType == RegType::ResourceIndex;
   if (memoryType != RegType::ConstBuffer && !chosenAtRunTime) {
     compiler_.Fail(SCError::Unsupported, "memory reads by control word on the earlier generations");
@@ -88,8 +89,8 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
   fields_.Set(pendingFetchWord_, WordField::FetchBurstCount, kFetchBurstCount);
   fields_.Set(pendingFetchWord_, WordField::FetchConstantFormat, 1);
   const u32 buffer =
-      chosenAtRunTime ? inst.Memory().buffer : u32(memory ? memory->Dst().regNum : inst.Operand(1).regNum);
-  stats_.constBufferMask |= chosenAtRunTime ? ~0u : 1u << (buffer & 31);
+      chosenAtRunTime ? KnownChosenBuffer(memory) : u32(memory ? memory->Dst().regNum : inst.Operand(1).regNum);
+  stats_.constBufferMask |= 1u << (buffer & 31);
   fields_.Set(pendingFetchWord_, WordField::FetchBufferId, buffer + kConstBufferResourceBase);
   fields_.Set(pendingFetchWord_, WordField::FetchOffset, 0);
   const i32 dest = DestRegisterOf(inst);

@@ -489,37 +489,66 @@ TEST(ClassicClauses, AFetchClauseClosesBeforeItsCountOverflows) {
   }
 }
 
-// A constant fetch names its buffer by number, or, where a descriptor fetch chose the buffer at run time, by the
-// number the load carries; such a program may read any buffer.
-TEST(ClassicEmission, AConstantFetchNamesItsBufferOrTheOneChosenAtRunTime) {
+// A constant fetch names its buffer by number. Where a descriptor fetch chose the buffer through an index register,
+// the word still names a buffer as a number, so the index must be known: a fetch that read buffer 0 whatever the index
+// held once compiled.
+TEST(ClassicEmission, AConstantFetchNamesItsBufferOrTheKnownOneThatItsIndexChose) {
+  enum class Choice { Named, KnownIndex, IndexInRegister, NoDescriptorFetch };
   struct Case {
-    bool chosenAtRunTime;
-    u32 bufferId, usedBuffers;
+    Choice choice;
+    std::optional<u32> bufferId;  // none: the compile fails
+    u32 usedBuffers = 0;
   };
+  constexpr u32 kChosenBuffer = 2;
   for (u32 generation : {1u, 6u}) {
-    for (const Case& c : {Case{false, 131, 1u << 3}, Case{true, 130, ~0u}}) {
-      SCOPED_TRACE(testing::Message() << "generation " << generation << (c.chosenAtRunTime ? ", chosen" : ", named"));
+    for (const Case& c : {Case{Choice::Named, 131, 1u << 3}, Case{Choice::KnownIndex, 130, 1u << kChosenBuffer},
+                          Case{Choice::IndexInRegister, std::nullopt}, Case{Choice::NoDescriptorFetch, std::nullopt}}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", choice " << u32(c.choice));
       Bench bench(generation);
       SCInst* const index = bench.InRegister(0);
       SCInst* const load = bench.Op(IrOp::LoadConstant, 1, kAllChannels, {});
-      load->SetSrc(1, c.chosenAtRunTime ? bench.unit->symbols.GetOrCreate(RegType::ResourceIndex, 1)
-                                        : bench.unit->DeclareConstBuffer(3));
-      load->Memory().buffer = c.chosenAtRunTime ? 2 : 3;
+      load->Memory().buffer = c.choice == Choice::Named ? 3 : 0;
+      auto* const selector = bench.unit->symbols.GetOrCreate(RegType::ResourceIndex, 1);
+      switch (c.choice) {
+        case Choice::Named: load->SetSrc(1, bench.unit->DeclareConstBuffer(3)); break;
+        case Choice::NoDescriptorFetch: load->SetSrc(1, selector); break;
+        case Choice::KnownIndex:
+        case Choice::IndexInRegister: {
+          SCInst* chosen = bench.InRegister(1);
+          if (c.choice == Choice::KnownIndex) {
+            chosen = SCCreateInst(*bench.unit, IrOp::Literal);
+            chosen->SetDstReg(RegType::Literal, 0);
+            chosen->Literal().Set(0, IntLiteral(kChosenBuffer));
+            bench.unit->Entry()->AppendInst(chosen);
+          }
+          SCInst* const fetch = SCCreateInst(*bench.unit, IrOp::FetchDescriptor);
+          fetch->SetDst(selector, kChannelsX);
+          fetch->SetSrcDef(1, chosen);
+          fetch->SetSwizzle(1, Swizzle(0, 0, 0, 0));
+          bench.unit->Entry()->AppendInst(fetch);
+          load->SetSrcDef(1, fetch);
+          break;
+        }
+      }
       load->SetSrcDef(2, index);
       load->SetSwizzle(2, Swizzle(0, 0, 0, 0));
       TestGenerator& gen = *bench.generator;
-      ASSERT_EQ(bench.compiler->Try([&] {
+      const SCError error = bench.compiler->Try([&] {
         gen.VisitLoad(*load);
         gen.CloseGroup();
         gen.CloseClause();
-      }),
-                SCError::None)
-          << bench.compiler->LastFailure();
+      });
+      if (!c.bufferId) {
+        EXPECT_EQ(error, SCError::Unsupported);
+        EXPECT_EQ(bench.compiler->LastFailure(), "Unsupported: a constant buffer chosen through an index register");
+        continue;
+      }
+      ASSERT_EQ(error, SCError::None) << bench.compiler->LastFailure();
       const decode::DecodedProgram program = bench.Decode();
       ASSERT_TRUE(program.Ok()) << program.FaultText();
       ASSERT_EQ(program.cf.size(), 1u);
       ASSERT_EQ(program.cf[0].fetches.size(), 1u);
-      EXPECT_EQ(program.cf[0].fetches[0].bufferId, c.bufferId);
+      EXPECT_EQ(program.cf[0].fetches[0].bufferId, *c.bufferId);
       EXPECT_EQ(gen.Stats().constBufferMask, c.usedBuffers);
     }
   }

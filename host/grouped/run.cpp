@@ -385,9 +385,13 @@ class Runner {
     const AluWord& low = InstInSlot(group, lowSlot).word;
     const AluWord& high = InstInSlot(group, highSlot).word;
     std::array<u64, 2> srcs{};
+    // A wide source's sign is its high half's: the modifiers of the word that reads that half act on it alone.
     for (u32 s = 0; s < inst.meaning.sources; ++s) {
-      const u64 lowHalf = Source(lane, clause, group, low, s);
-      srcs[s] = reads == WideReads::Single ? lowHalf : u64{Source(lane, clause, group, high, s)} << 32 | lowHalf;
+      if (reads == WideReads::Single) {
+        srcs[s] = Source(lane, clause, group, low, s);
+        continue;
+      }
+      srcs[s] = u64{Source(lane, clause, group, high, s)} << 32 | SourceBits(lane, clause, group, low.sources[s]);
     }
     const u64 wide = ApplyWide(inst.meaning.meaning, srcs[0], srcs[1]);
     return inst.slot % 2 == 0 ? u32(wide) : u32(wide >> 32);

@@ -142,7 +142,8 @@ class Interpreter {
     return values_[src.def ? src.def : static_cast<void*>(src.symbol)];
   }
 
-  u32 Read(const SCInst* inst, u32 k, u32 position) {
+  // A source of `width` bytes: the modifiers act on the sign of each value of that width.
+  u32 Read(const SCInst* inst, u32 k, u32 position, u32 width = sizeof(float)) {
     const SCInstOperand& src = inst->Operand(k);
     const SCInst* const literal = src.def ? src.def : src.symbol->IsLimited() ? src.symbol->GetFirstDef() : nullptr;
     const u32 channel = src.swizzle[position];
@@ -151,7 +152,7 @@ class Interpreter {
                                     : IsSpillSlot(src.def)            ? src.def->SymbolDef().number
                                                                       : ValueOf(src)[channel];
     if (!bits) throw std::runtime_error("a channel without a value is read by " + PrintInst(inst));
-    return inst->ApplySrcModifiers(k, position, *bits, sizeof(float));
+    return inst->ApplySrcModifiers(k, position, *bits, width);
   }
 
   // A spill slot addresses the vector of scratch memory at its index.
@@ -365,7 +366,9 @@ class Interpreter {
   }
 
   // The double of source k: its low half read at x, its high half at y.
-  u64 DoubleOf(const SCInst* inst, u32 k) { return u64{Read(inst, k, kY)} << 32 | Read(inst, k, kX); }
+  u64 DoubleOf(const SCInst* inst, u32 k) {
+    return u64{Read(inst, k, kY, sizeof(double))} << 32 | Read(inst, k, kX, sizeof(double));
+  }
   // The arithmetic reads a denormal double as zero and writes one as zero, as its floats do.
   u32 DoubleResultHalf(const SCInst* inst, u32 channel) {
     constexpr bool kKeepDenormals = false;

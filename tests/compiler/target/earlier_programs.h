@@ -570,8 +570,9 @@ inline std::vector<u32> DoublesOfFloatsProgram() {
 }
 
 // Sums, products and moves of doubles over both pairs of channels: d = (double(cb0[0].y), double(cb0[1].w));
-// e = (d.x + d.z, d.x * d.z); f = (e.z moved into x, e.x + d.x in zw). The exports show every half; the sum and the
-// product of e read both pairs, so a swap of the halves or of the pairs changes them.
+// e = (d.x + d.z, d.x * d.z); f = (-e.z moved into x, e.x + d.x in zw). The exports show every half; the sum and the
+// product of e read both pairs, so a swap of the halves or of the pairs changes them, and the negation changes the
+// high half alone.
 inline std::vector<u32> DoubleArithmeticProgram() {
   constexpr u32 kXyxy = 0x1010, kZwzw = 0x3232;
   return test::IlBuilder(SCStage::Vertex)
@@ -581,7 +582,7 @@ inline std::vector<u32> DoubleArithmeticProgram() {
       .Add(Opcode::FToD, {IlDst(0, il::kMaskZ | il::kMaskW), Constant(1, 0x3333)})
       .Add(Opcode::DAdd, {IlDst(1, il::kMaskX | il::kMaskY), Temp(0, kXyxy), Temp(0, kZwzw)})
       .Add(Opcode::DMul, {IlDst(1, il::kMaskZ | il::kMaskW), Temp(0, kZwzw), Temp(0, kXyxy)})
-      .Add(Opcode::DMov, {IlDst(2, il::kMaskX | il::kMaskY), Temp(1, kZwzw)})
+      .Add(Opcode::DMov, {IlDst(2, il::kMaskX | il::kMaskY), Temp(1, kZwzw | il::SrcModifier::kNegateAll)})
       .Add(Opcode::DAdd, {IlDst(2, il::kMaskZ | il::kMaskW), Temp(1, kXyxy), Temp(0, kXyxy)})
       .Add(Opcode::Mov, {Output(0), Temp(1)})
       .Add(Opcode::Mov, {Output(1), Temp(2)})

@@ -1274,7 +1274,9 @@ void GiveViewsTheirStrides(const SCShaderUnit& unit, std::vector<Machine>& machi
 // registers 0 and 1. Reads of a local array once took a reader's swizzle that their memory words cannot carry, and
 // local_array stored zeros. The interpreter once kept a program's arrays in one memory, so that one array's stores
 // overwrote another's and scratch_array_indexing's middle IR stored what neither the image nor the reference stores.
-// (The loops of counted_loops end only on some machines.)
+// (The loops of counted_loops end only on some machines. A product or a difference of normal numbers in
+// half_arithmetic, and a sine in transcendentals, can be a denormal, which these ALUs write as zero and the
+// interpreter keeps. half_packing and texture_blur store through a typed view, which these generations refuse.)
 TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStores) {
   for (const std::string& name : kJobComputeShaders) {
     SCOPED_TRACE(name);

@@ -497,7 +497,7 @@ HResult HwlFetchSubroutine::AllocateCode(u32 bytes) {
                                               .alignment = 4,
                                               .flags = AllocationFlag::CpuVisible,
                                               .segments = UnpackSegmentList(device_.Settings().shaderCodeSegments)});
-  return code_ ? HResult::Ok : HResult::OutOfMemory;
+  return code_ ? HResult::Ok : HResult::Fail;
 }
 
 HResult HwlFetchSubroutine::Build() {
@@ -517,11 +517,12 @@ HResult HwlFetchSubroutine::Build() {
   const u32 bytes = bytesPerInput * inputCount + 12;
   QOR_TRY(AllocateCode(bytes));
   auto* words = static_cast<u32*>(code_->Map());
-  if (!words) return HResult::OutOfMemory;
+  if (!words) return HResult::Fail;
   Owned<Generator> generator = MakeOwned<Generator>(*this, std::span(words, bytes / sizeof(u32)));
-  const HResult result = generator ? generator->Generate(std::span(inputs).first(inputCount)) : HResult::OutOfMemory;
+  const HResult result = generator ? generator->Generate(std::span(inputs).first(inputCount)) : HResult::Fail;
   code_->Unmap();
-  return result;
+  // Whatever could not be had, memory, its mapping or registers, the answer is that the build failed.
+  return Succeeded(result) ? HResult::Ok : HResult::Fail;
 }
 
 void HwlFetchSubroutine::AddCodeReference() const {

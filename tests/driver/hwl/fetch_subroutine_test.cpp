@@ -194,14 +194,17 @@ TEST_P(FetchSubroutineTest, OneThatCannotBeBuiltIsNotHandedOut) {
   ASSERT_TRUE(instance);
   Owned<ElementLayout> layout = MakeLayout();
   kernel.FailAllocation(1);  // the code's memory
-  EXPECT_EQ(Hwl().Pipelines().Cache().FindOrCreateFetchSubroutine(*layout, *instance), nullptr);
+  HResult failure = HResult::Ok;
+  EXPECT_EQ(Hwl().Pipelines().Cache().FindOrCreateFetchSubroutine(*layout, *instance, &failure), nullptr);
   EXPECT_TRUE(kernel.HasFailedCall());
+  EXPECT_EQ(failure, HResult::Fail);
   kernel.FailAllocation(0);
   EXPECT_NE(Hwl().Pipelines().Cache().FindOrCreateFetchSubroutine(*layout, *instance), nullptr);
 }
 
 // Each call of the building of a draw's subroutine fails in turn, for a layout that has none yet: the draw is dropped
-// and reported, or drawn when the driver got over the failure, and the next draw on the same state draws.
+// and reported as a failed build, or drawn when the driver got over the failure, and the next draw on the same state
+// draws.
 TEST_P(FetchSubroutineTest, ADrawWhoseSubroutineCannotBeBuiltIsDroppedAndTheNextOneDraws) {
   constexpr u32 kDrawIndexAuto = 0x2D;
   constexpr u32 kTriangleList = 4;
@@ -240,7 +243,7 @@ TEST_P(FetchSubroutineTest, ADrawWhoseSubroutineCannotBeBuiltIsDroppedAndTheNext
     kernel.FailCall(0);
     const std::vector<HResult> reported = std::exchange(reportedErrors, {});
     EXPECT_EQ(Submit().Count(kDrawIndexAuto), reported.empty() ? 1u : 0u);
-    EXPECT_EQ(std::ranges::count(reported, HResult::OutOfMemory), std::ssize(reported));
+    EXPECT_EQ(std::ranges::count(reported, HResult::Fail), std::ssize(reported));
     EXPECT_EQ(draws(), 1u);
     EXPECT_EQ(reportedErrors, std::vector<HResult>());
     if (!failed) break;

@@ -44,8 +44,18 @@ std::optional<JobResults> TryJob(LayeredDevice& device, const Job& job, const Wo
   }
 }
 
+// Each step of dropped work that found no memory says so, but the building of the vertex fetch subroutine, which only
+// says that it failed; a draw builds one at most. The count of those failed builds.
+i64 ExpectReasonsOfDroppedWork(const std::vector<HResult>& reported) {
+  const i64 failedBuilds = std::ranges::count(reported, HResult::Fail);
+  EXPECT_EQ(std::ranges::count(reported, HResult::OutOfMemory) + failedBuilds, std::ssize(reported));
+  EXPECT_LE(failedBuilds, 1);
+  return failedBuilds;
+}
+
 // The n-th allocation of the work and every later one fail, for n from the first on, until the work needs fewer.
 TEST_P(WorkMemory, WorkWhoseMemoryRunsOutIsDroppedAndReported) {
+  i64 failedBuilds = 0;
   for (const char* name : kJobs) {
     const Job job = ReadJob(test::TestFile(std::string("jobs/") + name + ".json"));
     for (u32 n = 1;; ++n) {
@@ -66,7 +76,7 @@ TEST_P(WorkMemory, WorkWhoseMemoryRunsOutIsDroppedAndReported) {
         if (failed) {
           // Each step that found no memory says so.
           EXPECT_FALSE(reported.empty());
-          EXPECT_EQ(std::ranges::count(reported, HResult::OutOfMemory), std::ssize(reported));
+          failedBuilds += ExpectReasonsOfDroppedWork(reported);
         } else {
           EXPECT_EQ(reported, std::vector<HResult>());
           if (first) CheckResults(job, *first);
@@ -80,6 +90,8 @@ TEST_P(WorkMemory, WorkWhoseMemoryRunsOutIsDroppedAndReported) {
       ASSERT_LT(n, kMostAllocations) << "the work never succeeds";
     }
   }
+  // The subroutine's memory is among what runs out.
+  EXPECT_GT(failedBuilds, 0);
 }
 
 // The instructions that the GPU runs for the job, whose results are checked.
@@ -121,7 +133,7 @@ TEST_P(WorkMemory, WorkWhoseCallFailsAloneIsDroppedAndTheNextRuns) {
                               .again = true};
         instructions = InstructionsOf(kernel_, device, job, hooks);
         EXPECT_EQ(instructions, reported.empty() ? twice : once);
-        EXPECT_EQ(std::ranges::count(reported, HResult::OutOfMemory), std::ssize(reported));
+        ExpectReasonsOfDroppedWork(reported);
         EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
       }
       EXPECT_EQ(kernel_.LiveObjects(), std::vector<std::string>());

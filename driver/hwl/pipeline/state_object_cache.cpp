@@ -86,10 +86,7 @@ ShaderInstance* HwlStateObjectCache::FindOrCreate(const InstanceKey& key, bool a
   // A compile that failed on a worker, for want of memory as it may, is made again for a caller that needs the
   // program, as one that failed at once is. Another caller may be waiting for the failed instance still, so it stays
   // in the table until its shader goes; the new one goes in ahead of it and is found first.
-  if (instance && !async) {
-    instance->WaitCompile();
-    if (instance->CompileFailed()) instance = nullptr;
-  }
+  if (instance && !async && instance->WaitCompileFailed()) instance = nullptr;
   if (!instance) {
     instance = kCreateInstance[ToUnderlying(shader.Stage())](device_, key, nullptr, async);
     if (instance) {
@@ -169,8 +166,7 @@ ShaderInstance* HwlStateObjectCache::Lookup(const InstanceKey& key) {
   HwlShader& shader = const_cast<HwlShader&>(ShaderOf(key));
   ShaderInstance* last = shader.LastInstance();
   if (device_.Settings().lastInstanceShortcut && last && LastKeyMatches(last->Key(), key)) {
-    last->WaitCompile();
-    if (!last->CompileFailed()) return last->IsReady() ? last : nullptr;
+    if (!last->WaitCompileFailed()) return last->IsReady() ? last : nullptr;
   }
   ShaderInstance* instance = IsShared() ? FindOrCreateLinked(shader.Parent(), key) : FindOrCreate(key, false);
   shader.SetLastInstance(instance);

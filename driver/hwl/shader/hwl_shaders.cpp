@@ -1,5 +1,7 @@
 #include "driver/hwl/shader/hwl_shaders.h"
 
+#include <cassert>
+
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
@@ -97,10 +99,13 @@ HResult HwlPixelShader::CreateInstances() {
 }
 
 PixelInstance* HwlPixelShader::GetDefaultInstance() {
-  if (defaultInstance_) defaultInstance_->WaitCompile();
-  // The cache makes one whose compile failed on a worker again.
-  if (!defaultInstance_ || defaultInstance_->CompileFailed()) (void)Cache().GetPixelInstance(this, false);
-  return defaultInstance_ && defaultInstance_->IsReady() ? defaultInstance_ : nullptr;
+  PixelInstance* instance = defaultInstance_.load(std::memory_order_acquire);
+  // The cache makes one whose compile failed on a worker again, and the new one becomes the default.
+  if (!instance || instance->WaitCompileFailed()) {
+    (void)Cache().GetPixelInstance(this, false);
+    instance = defaultInstance_.load(std::memory_order_acquire);
+  }
+  return instance && instance->IsReady() ? instance : nullptr;
 }
 
 HwlHullShader::~HwlHullShader() { Forget(StageCode::Hull); }
@@ -124,7 +129,10 @@ HResult HwlDomainShader::CreateInstances() {
                                                                                                  : HResult::Fail;
 }
 
-HwlComputeShader::~HwlComputeShader() { Forget(StageCode::Compute); }
+HwlComputeShader::~HwlComputeShader() {
+  Forget(StageCode::Compute);
+  Delete(defaultInstance_.load(std::memory_order_acquire));
+}
 
 HResult HwlComputeShader::CreateInstances() {
   const bool async = CountAndChooseAsync();
@@ -136,29 +144,28 @@ HResult HwlComputeShader::CreateInstances() {
   return GetDefaultInstance(async) ? HResult::Ok : HResult::Fail;
 }
 
+// One whose compile failed on a worker, for want of memory as it may, is made again, as one that failed at once is.
 ComputeInstance* HwlComputeShader::GetDefaultInstance(bool async) {
-  if (!defaultInstance_) {
+  ComputeInstance* instance = DefaultInstance();
+  if (!instance || (!async && instance->WaitCompileFailed())) {
     const LockGuard guard(lock_);
-    if (!defaultInstance_) (void)CreateInstance(nullptr, async);
+    instance = DefaultInstance();
+    if (!instance || (!async && instance->CompileFailed())) (void)CreateInstance(nullptr, async);
+    instance = DefaultInstance();
+    // Another thread may have queued the one it found.
+    if (instance && !async) instance->WaitCompile();
   }
-  if (!defaultInstance_) return nullptr;
-  if (async) return defaultInstance_.get();
-  defaultInstance_->WaitCompile();
-  // One whose compile failed on a worker, for want of memory as it may, is made again, as one that failed at once is.
-  if (defaultInstance_->CompileFailed()) {
-    const LockGuard guard(lock_);
-    if (defaultInstance_->CompileFailed()) {
-      defaultInstance_.reset();
-      (void)CreateInstance(nullptr, false);
-    }
-  }
-  return defaultInstance_ && defaultInstance_->IsReady() ? defaultInstance_.get() : nullptr;
+  return instance && (async || instance->IsReady()) ? instance : nullptr;
 }
 
 bool HwlComputeShader::CreateInstance(const ShaderInstance* parent, bool async) {
   Owned<ComputeInstance> instance = MakeOwned<ComputeInstance>(Hardware(), *this);
-  if (instance && instance->Compile(Record(), parent, async)) defaultInstance_ = std::move(instance);
-  return defaultInstance_ != nullptr;
+  if (!instance || !instance->Compile(Record(), parent, async)) return false;
+  if (ComputeInstance* failed = defaultInstance_.exchange(instance.release(), std::memory_order_acq_rel)) {
+    assert(!failedInstance_ && failed->CompileFailed());
+    failedInstance_.reset(failed);
+  }
+  return true;
 }
 
 HResult ConstructHwlShader(HwlDevice& device, StageCode stage, Owned<ShaderObject>& shader) {

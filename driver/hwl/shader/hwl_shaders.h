@@ -2,6 +2,8 @@
 // first drawn with; the pipeline manager asks for the rest at draw time.
 #pragma once
 
+#include <atomic>
+
 #include "driver/hwl/shader/compile_record.h"
 #include "driver/hwl/shader/instances.h"
 #include "driver/hwl/state/hwl_states.h"
@@ -82,15 +84,17 @@ class HwlPixelShader final : public HwlShader {
 
   // The instance without a draw-time key; its compile has finished. Null when it cannot be made.
   PixelInstance* GetDefaultInstance();
-  void SetDefaultInstance(PixelInstance* instance) { defaultInstance_ = instance; }
+  void SetDefaultInstance(PixelInstance* instance) { defaultInstance_.store(instance, std::memory_order_release); }
   void ForgetDefaultInstance(const PixelInstance& instance) {
-    if (defaultInstance_ == &instance) defaultInstance_ = nullptr;
+    PixelInstance* gone = const_cast<PixelInstance*>(&instance);
+    defaultInstance_.compare_exchange_strong(gone, nullptr, std::memory_order_acq_rel);
   }
 
  private:
   HResult CreateInstances() override;
 
-  PixelInstance* defaultInstance_ = nullptr;  // the cache's
+  // The cache's. A thread that makes it again replaces it while others may be reading it.
+  std::atomic<PixelInstance*> defaultInstance_ = nullptr;
 };
 
 class HwlHullShader final : public HwlShader {
@@ -118,14 +122,19 @@ class HwlComputeShader final : public HwlShader {
 
   // Its one instance, made on first use; unless `async`, its compile has finished. Null when it cannot be made.
   ComputeInstance* GetDefaultInstance(bool async = false);
-  ComputeInstance* DefaultInstance() const { return defaultInstance_.get(); }
+  ComputeInstance* DefaultInstance() const { return defaultInstance_.load(std::memory_order_acquire); }
 
  private:
   HResult CreateInstances() override;
-  // Made from the companion device's instance on a shared device.
+  // Made from the companion device's instance on a shared device. The new instance becomes the default one when its
+  // compile succeeds or is queued.
   bool CreateInstance(const ShaderInstance* parent, bool async);
 
-  Owned<ComputeInstance> defaultInstance_;
+  // Owned. Made under the shader's lock, and read without it.
+  std::atomic<ComputeInstance*> defaultInstance_ = nullptr;
+  // The default instance whose compile failed on a worker, once a new one has replaced it: another thread may still be
+  // waiting for it. Only the first instance compiles on a worker, so there is one at most.
+  Owned<ComputeInstance> failedInstance_;
 };
 
 // The hardware layer's class for `stage`, not yet initialised.

@@ -160,6 +160,11 @@ bool ShaderInstance::IsReady() const { return ready_.load(std::memory_order_acqu
 
 bool ShaderInstance::CompileFailed() const { return compileFailed_.load(std::memory_order_acquire); }
 
+bool ShaderInstance::WaitCompileFailed() {
+  WaitCompile();
+  return CompileFailed();
+}
+
 bool ShaderInstance::PrepareCompile(CompileRecord& record) {
   entries_ = {};
   record.chip.userData.registerEntries = entries_.data();

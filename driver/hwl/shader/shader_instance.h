@@ -60,6 +60,9 @@ class ShaderInstance {
   bool IsReady() const;
   // The compile has finished and failed: the instance never becomes ready.
   bool CompileFailed() const;
+  // Waits for the compile; true when it failed, on a worker, and the caller is to make the instance again. The failed
+  // one stays with its owner until its shader goes, since another thread may still be waiting for it.
+  [[nodiscard]] bool WaitCompileFailed();
   // On a worker's thread.
   void RunCompileJob(InstanceCompileJob& job);
 

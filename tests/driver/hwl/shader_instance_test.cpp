@@ -331,6 +331,55 @@ TEST_F(AsyncCompileTest, TwoThreadsThatFindAFailedCompileBothMakeItAgain) {
   EXPECT_TRUE(drawn && drawn->IsReady());
 }
 
+// Two threads that ask together for the default program of a compute or a pixel shader, whose compile then fails on
+// the worker, both get it made again; neither lets the failed instance go while the other may still be waiting for it.
+TEST_F(AsyncCompileTest, TwoThreadsThatAskForADefaultProgramThatFailedBothGetItMadeAgain) {
+  const std::vector<u32> vertexIl = VertexShaderIl({{4, 0}});
+  const std::vector<u32> computeIl = ComputeShaderIl();
+  const std::vector<u32> pixelIl = PixelShaderIl();
+  // The device's own pixel program is compiled first, so that the calls counted are the worker's.
+  Owned<ShaderObject> vertex = CreateShaderObject(Core(), StageCode::Vertex, {.il = vertexIl});
+  ASSERT_TRUE(vertex && Cache().Lookup({.shader = vertex.get()}));
+  struct Case {
+    const char* name;
+    StageCode stage;
+    std::span<const u32> il;
+    std::function<ShaderInstance*(ShaderObject&)> queued, ask;
+  };
+  const Case cases[] = {
+      {"compute", StageCode::Compute, computeIl,
+       [](ShaderObject& shader) { return static_cast<HwlComputeShader&>(shader).DefaultInstance(); },
+       [](ShaderObject& shader) { return static_cast<HwlComputeShader&>(shader).GetDefaultInstance(); }},
+      {"pixel", StageCode::Pixel, pixelIl,
+       [&](ShaderObject& shader) { return Cache().FindOrCreate({.shader = &shader}, true); },
+       [](ShaderObject& shader) { return static_cast<HwlPixelShader&>(shader).GetDefaultInstance(); }},
+  };
+  // The worker allocates its code with the first call that can fail, and gives it a GPU address with the second.
+  constexpr u32 kCodeAddressCall = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HoldCompilers();
+    Owned<ShaderObject> shader = CreateShaderObject(Core(), c.stage, {.il = c.il});
+    ASSERT_TRUE(shader);
+    ShaderInstance* queued = c.queued(*shader);
+    ASSERT_TRUE(queued);
+    std::array<ShaderInstance*, 2> found{};
+    const auto ask = [&](u32 thread) { found[thread] = c.ask(*shader); };
+    std::thread first(ask, 0), second(ask, 1);
+    std::this_thread::sleep_for(20ms);
+    // That call alone fails: the threads' compiles get what they ask for.
+    kernel.FailCall(kCodeAddressCall);
+    ReleaseCompilers();
+    first.join();
+    second.join();
+    ASSERT_TRUE(kernel.HasFailedCall());
+    EXPECT_TRUE(queued->CompileFailed());
+    for (ShaderInstance* instance : found) EXPECT_TRUE(instance && instance != queued && instance->IsReady());
+    ShaderInstance* drawn = c.ask(*shader);
+    EXPECT_TRUE(drawn && drawn->IsReady());
+  }
+}
+
 TEST_F(AsyncCompileTest, DestroyingAShaderTakesBackItsQueuedJob) {
   const std::vector<u32> il = VertexShaderIl({{4, 0}});
   HoldCompilers();

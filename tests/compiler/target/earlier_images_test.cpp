@@ -1236,10 +1236,11 @@ TEST(EarlierImages, TheJobsPixelShadersRunToTheExportsOfTheirMiddleIr) {
 
 // clang-format off
 const std::vector<std::string> kJobComputeShaders = {
-    "add_one", "bit_operations", "call_nest", "converted_loop_counters", "float_arithmetic", "integer_arithmetic",
-    "local_array", "long_loops", "loop_bound_past_start", "loops", "output_scales", "scratch_array_constants",
-    "scratch_array_indexing", "scratch_array_in_loops", "scratch_array_loop_writes", "scratch_array_webs",
-    "subroutines", "swapped_values", "switch", "thread_ids"};
+    "add_one", "bit_operations", "branches", "call_nest", "conversions", "converted_loop_counters", "edges_flow",
+    "edges_integer", "float_arithmetic", "gravity", "integer_arithmetic", "integer_division", "local_array",
+    "long_branches", "long_loops", "loop_bound_past_start", "loops", "output_scales", "root_arguments",
+    "scratch_array_constants", "scratch_array_in_loops", "scratch_array_indexing", "scratch_array_loop_writes",
+    "scratch_array_webs", "sha256", "subroutines", "swapped_values", "switch", "thread_ids"};
 // clang-format on
 
 // The thread ids that a machine gives a compute program, by the register that the hardware writes them into.

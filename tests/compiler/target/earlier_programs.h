@@ -123,6 +123,20 @@ inline std::vector<u32> LateReadOfAnOverwrittenChannel() {
       .Finish();
 }
 
+// Each arm of an if exports a constant read and nothing else:
+//
+//   if (cb0[0].x) o0 = cb0[1]; else o0 = cb0[2].
+inline std::vector<u32> ConstantChoiceProgram() {
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::IfNonZero, {Constant(0, kXxxx)})
+      .Add(Opcode::Mov, {Output(0), Constant(1)})
+      .Add(Opcode::Else)
+      .Add(Opcode::Mov, {Output(0), Constant(2)})
+      .Add(Opcode::EndIf)
+      .Finish();
+}
+
 inline std::vector<u32> FlowProgram() {
   const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
   return test::IlBuilder(SCStage::Vertex)

@@ -262,6 +262,19 @@ TEST(EarlierRoad, ScheduledProgramsIssueTheirGroupsAndKeepTheirResults) {
   }
 }
 
+// An if whose arms export nothing but a constant read is scheduled whole, on both generations, optimised or not.
+TEST(EarlierRoad, ArmsThatExportAConstantAreScheduled) {
+  const std::vector<u32> program = ConstantChoiceProgram();
+  for (const auto& [generation, optimised] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    if (!optimised) compiler.Disable(Option::OptimizerPasses);
+    ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
+    ScheduleKeeping(compiler, program, generation, Outcomes(compiler->Unit()));
+  }
+}
+
 // Point size, render-target index and viewport index leave together in x, z and w of one export, with the values that
 // the program wrote.
 // A vertex program whose point size, layer and viewport index each write x alone.

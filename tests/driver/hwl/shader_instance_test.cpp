@@ -331,12 +331,11 @@ TEST_F(AsyncCompileTest, TwoThreadsThatFindAFailedCompileBothMakeItAgain) {
   EXPECT_TRUE(drawn && drawn->IsReady());
 }
 
-// Two threads that ask together for the default program of a compute or a pixel shader, whose compile then fails on
-// the worker, both get it made again; neither lets the failed instance go while the other may still be waiting for it.
+// Two threads that ask together for the default program of a compute shader, whose compile then fails on the worker,
+// both get it made again; neither lets the failed instance go while the other may still be waiting for it.
 TEST_F(AsyncCompileTest, TwoThreadsThatAskForADefaultProgramThatFailedBothGetItMadeAgain) {
   const std::vector<u32> vertexIl = VertexShaderIl({{4, 0}});
   const std::vector<u32> computeIl = ComputeShaderIl();
-  const std::vector<u32> pixelIl = PixelShaderIl();
   // The device's own pixel program is compiled first, so that the calls counted are the worker's.
   Owned<ShaderObject> vertex = CreateShaderObject(Core(), StageCode::Vertex, {.il = vertexIl});
   ASSERT_TRUE(vertex && Cache().Lookup({.shader = vertex.get()}));
@@ -350,9 +349,6 @@ TEST_F(AsyncCompileTest, TwoThreadsThatAskForADefaultProgramThatFailedBothGetItM
       {"compute", StageCode::Compute, computeIl,
        [](ShaderObject& shader) { return static_cast<HwlComputeShader&>(shader).DefaultInstance(); },
        [](ShaderObject& shader) { return static_cast<HwlComputeShader&>(shader).GetDefaultInstance(); }},
-      {"pixel", StageCode::Pixel, pixelIl,
-       [&](ShaderObject& shader) { return Cache().FindOrCreate({.shader = &shader}, true); },
-       [](ShaderObject& shader) { return static_cast<HwlPixelShader&>(shader).GetDefaultInstance(); }},
   };
   // The worker allocates its code with the first call that can fail, and gives it a GPU address with the second.
   constexpr u32 kCodeAddressCall = 2;

@@ -110,15 +110,26 @@ class ColorFastClears : public LayeredDeviceTest {
                                          firstSlice, slices, 0, 0, 0, 0, 0, 0});
   }
 
-  // A volume of `depth` slices, cleared fast through a view of them all. `target` stays null where the chip keeps no
-  // colour metadata for volumes, which skips the test, and where a step fails.
-  void FastClearedVolume(u32 depth, Resource*& resource, HwlSubresource*& target) {
+  // A target volume of `depth` slices in macro tiles, which keeps a clear mask over them. `target` stays null where
+  // the chip keeps no colour metadata for volumes, which skips the test, and where a step fails.
+  void MetadataVolume(u32 depth, Resource*& resource, HwlSubresource*& target) {
     target = nullptr;
     depth_ = depth;
     resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
     ASSERT_TRUE(resource);
+    if (!static_cast<const HwlResource&>(*resource).HardwareWords().flags.Has(HwResourceFlag::ColorCompression))
+      GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
     auto& volume = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
-    if (!volume.ClearMask()) GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
+    ASSERT_NE(volume.ClearMask(), nullptr) << "a volume in macro tiles keeps a clear mask";
+    target = &volume;
+  }
+
+  // The same volume, cleared fast through a view of all its slices.
+  void FastClearedVolume(u32 depth, Resource*& resource, HwlSubresource*& target) {
+    MetadataVolume(depth, resource, target);
+    if (!target) return;
+    HwlSubresource& volume = *target;
+    target = nullptr;
     ViewObject* whole = VolumeView(*resource, 0, depth_);
     ASSERT_NE(whole, nullptr);
     Clear(*whole);
@@ -514,13 +525,11 @@ TEST_P(ColorFastClears, AnArrayIsDrawnThroughAViewOfSomeSlicesReadAndCopied) {
 TEST_P(ColorFastClears, AVolumeIsClearedFastOnlyWhole) {
   for (const u32 depth : kVolumeDepths) {
     SCOPED_TRACE(testing::Message() << depth << " slices");
-    depth_ = depth;
-    Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
-    ASSERT_TRUE(resource);
-    if (!static_cast<const HwlResource&>(*resource).HardwareWords().flags.Has(HwResourceFlag::ColorCompression))
-      GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
-    auto& target = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
-    ASSERT_NE(target.ClearMask(), nullptr) << "a volume in macro tiles keeps a clear mask";
+    Resource* resource = nullptr;
+    HwlSubresource* volume = nullptr;
+    MetadataVolume(depth, resource, volume);
+    if (!volume) return;
+    HwlSubresource& target = *volume;
     const HwlClearMaskMeta& mask = *target.ClearMask();
     EXPECT_GE(mask.Allocation()->GetSize(), u64{depth_} * (mask.SliceWord() + 1) * 128) << "a mask for every slice";
     for (u32 z = 0; z < depth_; ++z) EXPECT_EQ(ClearMaskWord(target, z), kExpanded) << "slice " << z;
@@ -553,13 +562,11 @@ TEST_P(ColorFastClears, AVolumeIsClearedFastOnlyWhole) {
 TEST_P(ColorFastClears, AVolumeIsDrawnThroughAViewOfSomeSlicesAndCopied) {
   for (const u32 depth : kVolumeDepths) {
     SCOPED_TRACE(testing::Message() << depth << " slices");
-    depth_ = depth;
-    Resource* resource = Volume(BindFlag::RenderTarget | BindFlag::ShaderResource);
-    ASSERT_TRUE(resource);
-    if (!static_cast<const HwlResource&>(*resource).HardwareWords().flags.Has(HwResourceFlag::ColorCompression))
-      GTEST_SKIP() << "the chip keeps no colour metadata for volumes";
-    auto& target = static_cast<HwlSubresource&>(resource->SubresourceAt(0));
-    ASSERT_NE(target.ClearMask(), nullptr);
+    Resource* resource = nullptr;
+    HwlSubresource* volume = nullptr;
+    MetadataVolume(depth, resource, volume);
+    if (!volume) return;
+    HwlSubresource& target = *volume;
     ViewObject* whole = VolumeView(*resource, 0, depth_);
     ViewObject* lastSlices = VolumeView(*resource, 1, 2);
     ShaderObject* vertex = Shader<LayerOp::CreateVertexShader>("vs");

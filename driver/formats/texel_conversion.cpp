@@ -1,4 +1,5 @@
 // Packs and unpacks one element, channel by channel, as its row of the format table describes it.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -31,7 +32,8 @@ float UnpackChannel(const FormatInfo& info, u32 index, u32 code) {
   const bool isSigned = info.Has(FormatFlag::Signed);
   const float integer = isSigned ? float(SignExtend(code, width)) : float(code);
   if (info.Has(FormatFlag::Integer)) return integer;
-  const float normalized = integer / float(LowMask(width - isSigned));
+  // The most negative signed code lies one step past -1 and reads as -1, as the one below it does.
+  const float normalized = std::max(integer / float(LowMask(width - isSigned)), isSigned ? -1.0f : 0.0f);
   return info.Has(FormatFlag::Srgb) && index != kAlpha ? SrgbToLinear(normalized) : normalized;
 }
 

@@ -47,6 +47,26 @@ TEST(Texels, PackToKnownBits) {
   }
 }
 
+TEST(Texels, UnpackKnownBits) {
+  const struct {
+    DxgiFormat format;
+    u64 bits;
+    Rgba color;
+  } cases[] = {
+      // Both of the two most negative codes of a signed normalized channel read as -1.
+      {R8G8Snorm, 0x8180, {-1, -1, 0, 1}},
+      {R16G16Snorm, 0x7FFF'8000, {-1, 1, 0, 1}},
+      {R8G8B8A8Snorm, 0xC0'7F'01'80, {-1, 1.0f / 127, 1, -64.0f / 127}},
+      {R8G8Unorm, 0xFF00, {0, 1, 0, 1}},
+      {R8G8Sint, 0x8080, {-128, -128, 0, 1}},
+  };
+  for (const auto& [format, bits, color] : cases) {
+    Rgba unpacked{-9, -9, -9, -9};
+    StaticFormatInfo(format).Unpack(&bits, unpacked);
+    EXPECT_EQ(unpacked, color) << ToUnderlying(format);
+  }
+}
+
 TEST(Texels, UnpackInvertsPack) {
   for (u32 number = 0; number < kDxgiFormatCount; ++number) {
     const FormatInfo& info = StaticFormatInfo(DxgiFormat(number));

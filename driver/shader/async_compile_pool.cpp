@@ -86,8 +86,13 @@ void AsyncCompileThreadPool::Cancel(CompileJob& job) {
 }
 
 void AsyncCompileThreadPool::Drain() {
-  const LockGuard guard(lock_);
-  while (unfinished_ != 0) lock_.Wait(jobDone_);
+  // Counted before the lock is taken, so that a thread still blocked on it counts too.
+  drainWaiters_.fetch_add(1, std::memory_order_relaxed);
+  {
+    const LockGuard guard(lock_);
+    while (unfinished_ != 0) lock_.Wait(jobDone_);
+  }
+  drainWaiters_.fetch_sub(1, std::memory_order_relaxed);
 }
 
 }  // namespace qor

@@ -1,6 +1,8 @@
 // Worker threads that compile shaders after their creation has returned.
 #pragma once
 
+#include <atomic>
+
 #include "driver/front/containers/ptr_list.h"
 #include "driver/front/lock.h"
 #include "platform/thread.h"
@@ -34,6 +36,8 @@ class AsyncCompileThreadPool {
   void Cancel(CompileJob& job);
   // Waits until no job is queued or running.
   void Drain();
+  // The threads inside Drain, for tests that show a caller waiting there.
+  u32 DrainWaiters() const { return drainWaiters_.load(std::memory_order_relaxed); }
 
  private:
   void WorkerLoop();
@@ -51,6 +55,7 @@ class AsyncCompileThreadPool {
   PtrList<CompileJob> queue_;
   u32 unfinished_ = 0;
   bool stopping_ = false;
+  std::atomic<u32> drainWaiters_ = 0;
 };
 
 }  // namespace qor

@@ -128,8 +128,12 @@ bool ShaderInstance::EnqueueCompile(const CompileRecord& record) {
   if (!threads) return false;
   const LockGuard guard(jobLock_);
   job_ = MakeOwned<InstanceCompileJob>(*this, record);
-  if (job_ && threads->Enqueue(*job_)) return true;
-  job_.reset();
+  if (!job_) return false;
+  // Before the worker can finish the job: only a waiter who has freed it clears the flag. No other thread knows the
+  // instance yet; its owner hands it on under a lock.
+  jobPending_.store(true, std::memory_order_relaxed);
+  if (threads->Enqueue(*job_)) return true;
+  ReleaseJob();
   return false;
 }
 
@@ -143,17 +147,28 @@ bool ShaderInstance::CompileKeyProgram(const ShaderInstance* parent, bool async,
 }
 
 void ShaderInstance::WaitCompile() {
-  const LockGuard guard(jobLock_);
-  if (!job_) return;
-  device_.Compilers().AsyncThreadPool()->WaitForJob(*job_);
-  job_.reset();
+  if (!jobPending_.load(std::memory_order_acquire)) return;
+  compileWaiters_.fetch_add(1, std::memory_order_relaxed);
+  {
+    const LockGuard guard(jobLock_);
+    if (job_) {
+      device_.Compilers().AsyncThreadPool()->WaitForJob(*job_);
+      ReleaseJob();
+    }
+  }
+  compileWaiters_.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void ShaderInstance::CancelCompile() {
   const LockGuard guard(jobLock_);
   if (!job_) return;
   device_.Compilers().AsyncThreadPool()->Cancel(*job_);
+  ReleaseJob();
+}
+
+void ShaderInstance::ReleaseJob() {
   job_.reset();
+  jobPending_.store(false, std::memory_order_release);
 }
 
 bool ShaderInstance::IsReady() const { return ready_.load(std::memory_order_acquire); }

@@ -52,8 +52,11 @@ class ShaderInstance {
   // Compiles the program of the instance's key, changed by `adjust` when given; queued with `async` only where the
   // program outlives this call. False when the program cannot be made or the compile fails.
   [[nodiscard]] bool CompileKeyProgram(const ShaderInstance* parent, bool async, ChipAdjustment adjust);
-  // Returns once the compile has finished; safe on any number of threads at once.
+  // Returns once the compile has finished; safe on any number of threads at once. Takes no lock once the job is gone,
+  // as at every draw after the first.
   void WaitCompile();
+  // The threads that WaitCompile found with a job to wait for, for tests that show callers waiting together.
+  u32 CompileWaiters() const { return compileWaiters_.load(std::memory_order_relaxed); }
   // Takes the queued job back, or waits for the one that runs.
   void CancelCompile();
   // The compile has finished and succeeded.
@@ -115,6 +118,8 @@ class ShaderInstance {
  private:
   [[nodiscard]] bool CompileWithPool(CompileRecord& record, const ShaderInstance* parent);
   [[nodiscard]] bool EnqueueCompile(const CompileRecord& record);
+  // Under jobLock_, once no worker holds the job.
+  void ReleaseJob();
   bool AddUserDataEntry(const sc::SCUserRegEntry& entry, pm4::ShReg base, UserDataLayout& layout);
   void ReleaseAllocations();
 
@@ -129,6 +134,10 @@ class ShaderInstance {
 
   Lock jobLock_;  // the job is waited for and released once, whoever waits
   Owned<InstanceCompileJob> job_;
+  // Set while job_ is held. Cleared with release once the job is done and freed, so that a waiter who reads it clear
+  // with acquire sees the compile's results and has nothing left to wait for.
+  std::atomic<bool> jobPending_ = false;
+  std::atomic<u32> compileWaiters_ = 0;
   std::atomic<bool> ready_ = false;
   std::atomic<bool> compileFailed_ = false;
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "driver/device/state_objects.h"
+#include "driver/front/system/processors.h"
 #include "driver/hwl/shader/hwl_compiler_pool.h"
 #include "driver/hwl/shader/hwl_shaders.h"
 #include "driver/hwl/state/hwl_states.h"
@@ -206,6 +207,9 @@ class AsyncCompileTest : public HwlDriver, public testing::Test {
     Settings().asyncCompileThreadCount = 1;
     Settings().asyncCompileStartDelay = 0;
     ASSERT_EQ(CreateDevice(), HResult::Ok);
+    if (GetProcessorCount(Settings().asyncCompileCoreKind) < 2) {
+      GTEST_SKIP() << "shaders compile on workers only where the process has two processors";
+    }
     ASSERT_TRUE(Pool().AsyncThreadPool());
   }
 
@@ -216,6 +220,23 @@ class AsyncCompileTest : public HwlDriver, public testing::Test {
     for (sc::SCCompiler*& compiler : held_) ASSERT_NE(compiler = Pool().AcquireCompiler(), nullptr);
   }
   void ReleaseCompilers() { ReleaseCompilers(Pool()); }
+  // The compiles that the device queued for itself, such as its own pixel program's, are done: from here on the
+  // kernel calls that the worker makes are those of the test's programs alone.
+  void FinishQueuedCompiles() { Pool().AsyncThreadPool()->Drain(); }
+  // False when `count` threads have not come to wait for the compile of `instance` within a time that no loaded
+  // machine takes: they do not wait, which the caller reports once it has let them go.
+  static bool AwaitWaiters(const ShaderInstance& instance, u32 count) {
+    return Await([&] { return instance.CompileWaiters() >= count; });
+  }
+  // False when `arrived` has not held within the same time.
+  static bool Await(const std::function<bool()>& arrived) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!arrived()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::yield();
+    }
+    return true;
+  }
   // Into a pool that the caller found while the device stood.
   void ReleaseCompilers(HwlCompilerPool& pool) {
     for (sc::SCCompiler*& compiler : held_) pool.ReleaseCompiler(std::exchange(compiler, nullptr));
@@ -237,8 +258,10 @@ TEST_F(AsyncCompileTest, ALookupWaitsForTheCompileThatIsStillRunning) {
   // What the draw asks for, on the application's thread.
   std::future<ShaderInstance*> drawn =
       std::async(std::launch::async, [&] { return Cache().Lookup({.shader = shader.get()}); });
-  EXPECT_EQ(drawn.wait_for(50ms), std::future_status::timeout);
+  const bool waits = AwaitWaiters(*queued, 1);
+  EXPECT_EQ(drawn.wait_for(0ms), std::future_status::timeout);
   ReleaseCompilers();
+  EXPECT_TRUE(waits);
   EXPECT_EQ(drawn.get(), queued);
   EXPECT_TRUE(queued->IsReady());
 }
@@ -251,10 +274,11 @@ TEST_F(AsyncCompileTest, TwoThreadsWaitForOneJobAndItIsReleasedOnce) {
   ASSERT_TRUE(instance);
   std::thread first([&] { instance->WaitCompile(); });
   std::thread second([&] { instance->WaitCompile(); });
-  std::this_thread::sleep_for(20ms);
+  const bool together = AwaitWaiters(*instance, 2);
   ReleaseCompilers();
   first.join();
   second.join();
+  EXPECT_TRUE(together);
   EXPECT_TRUE(instance->IsReady());
 }
 
@@ -268,6 +292,7 @@ TEST_F(AsyncCompileTest, ACompileThatFailedOnAWorkerIsMadeAgainWhenTheDrawAsks) 
   // The device's own pixel program is compiled first, so that the allocation that fails is the program's code.
   Owned<ShaderObject> vertex = CreateShaderObject(Core(), StageCode::Vertex, {.il = vertexIl});
   ASSERT_TRUE(vertex && Cache().Lookup({.shader = vertex.get()}));
+  FinishQueuedCompiles();
   const InstanceKey key{.shader = vertex.get(), .flags = kVertexKeyFlag};
   Owned<ShaderObject> compute, pixel;
   struct Case {
@@ -312,33 +337,38 @@ TEST_F(AsyncCompileTest, TwoThreadsThatFindAFailedCompileBothMakeItAgain) {
   const std::vector<u32> il = VertexShaderIl({{4, 0}});
   Owned<ShaderObject> vertex = CreateShaderObject(Core(), StageCode::Vertex, {.il = il});
   ASSERT_TRUE(vertex && Cache().Lookup({.shader = vertex.get()}));
+  FinishQueuedCompiles();
   const InstanceKey key{.shader = vertex.get(), .flags = kVertexKeyFlag};
   HoldCompilers();
-  ASSERT_TRUE(Cache().FindOrCreate(key, true));
+  ShaderInstance* queued = Cache().FindOrCreate(key, true);
+  ASSERT_TRUE(queued);
   std::array<ShaderInstance*, 2> found{};
   const auto find = [&](u32 thread) { found[thread] = Cache().FindOrCreate(key, false); };
   std::thread first(find, 0), second(find, 1);
-  std::this_thread::sleep_for(20ms);
+  const bool together = AwaitWaiters(*queued, 2);
   // Every allocation fails from here, the worker's for the code first, and so do the threads' compiles.
   kernel.FailAllocation(1);
   ReleaseCompilers();
   first.join();
   second.join();
+  ASSERT_TRUE(together);
   ASSERT_TRUE(kernel.HasFailedCall());
+  EXPECT_TRUE(queued->CompileFailed());
   kernel.FailAllocation(0);
   EXPECT_EQ(found, (std::array<ShaderInstance*, 2>{}));
   ShaderInstance* drawn = Cache().Lookup(key);
   EXPECT_TRUE(drawn && drawn->IsReady());
 }
 
-// Two threads that ask together for the default program of a compute shader, whose compile then fails on the worker,
-// both get it made again; neither lets the failed instance go while the other may still be waiting for it.
+// Two threads that ask together for the default program of a compute or a pixel shader, whose compile then fails on
+// the worker, both get it made again; neither lets the failed instance go while the other may still be waiting for it.
 TEST_F(AsyncCompileTest, TwoThreadsThatAskForADefaultProgramThatFailedBothGetItMadeAgain) {
   const std::vector<u32> vertexIl = VertexShaderIl({{4, 0}});
   const std::vector<u32> computeIl = ComputeShaderIl();
-  // The device's own pixel program is compiled first, so that the calls counted are the worker's.
+  const std::vector<u32> pixelIl = PixelShaderIl();
+  // The device makes its own pixel program with its first shader; each case lets it finish before it counts calls.
   Owned<ShaderObject> vertex = CreateShaderObject(Core(), StageCode::Vertex, {.il = vertexIl});
-  ASSERT_TRUE(vertex && Cache().Lookup({.shader = vertex.get()}));
+  ASSERT_TRUE(vertex);
   struct Case {
     const char* name;
     StageCode stage;
@@ -349,11 +379,15 @@ TEST_F(AsyncCompileTest, TwoThreadsThatAskForADefaultProgramThatFailedBothGetItM
       {"compute", StageCode::Compute, computeIl,
        [](ShaderObject& shader) { return static_cast<HwlComputeShader&>(shader).DefaultInstance(); },
        [](ShaderObject& shader) { return static_cast<HwlComputeShader&>(shader).GetDefaultInstance(); }},
+      {"pixel", StageCode::Pixel, pixelIl,
+       [&](ShaderObject& shader) { return Cache().FindOrCreate({.shader = &shader}, true); },
+       [](ShaderObject& shader) { return static_cast<HwlPixelShader&>(shader).GetDefaultInstance(); }},
   };
   // The worker allocates its code with the first call that can fail, and gives it a GPU address with the second.
   constexpr u32 kCodeAddressCall = 2;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    FinishQueuedCompiles();
     HoldCompilers();
     Owned<ShaderObject> shader = CreateShaderObject(Core(), c.stage, {.il = c.il});
     ASSERT_TRUE(shader);
@@ -362,12 +396,14 @@ TEST_F(AsyncCompileTest, TwoThreadsThatAskForADefaultProgramThatFailedBothGetItM
     std::array<ShaderInstance*, 2> found{};
     const auto ask = [&](u32 thread) { found[thread] = c.ask(*shader); };
     std::thread first(ask, 0), second(ask, 1);
-    std::this_thread::sleep_for(20ms);
-    // That call alone fails: the threads' compiles get what they ask for.
+    // Both wait for the queued compile, so the worker's calls are the only ones until it has failed; that call alone
+    // fails, and the threads' compiles get what they ask for.
+    const bool together = AwaitWaiters(*queued, 2);
     kernel.FailCall(kCodeAddressCall);
     ReleaseCompilers();
     first.join();
     second.join();
+    ASSERT_TRUE(together);
     ASSERT_TRUE(kernel.HasFailedCall());
     EXPECT_TRUE(queued->CompileFailed());
     for (ShaderInstance* instance : found) EXPECT_TRUE(instance && instance != queued && instance->IsReady());
@@ -399,13 +435,26 @@ TEST_F(AsyncCompileTest, ADeviceLetsTheRunningCompileFinishBeforeItGoes) {
   Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Vertex, {.il = il});
   ASSERT_TRUE(shader);
   shader.reset();
+  // The device's last commands wait until both compilers are back: the first lets the compile finish, and the device
+  // then goes on to free the pool that the second is still to go into.
   std::atomic<u32> submitted = 0;
-  kernel.SetSubmissionObserver([&](const gpu::Submission&) { ++submitted; });
+  std::promise<void> compilersBack;
+  const std::shared_future<void> back = compilersBack.get_future().share();
+  kernel.SetSubmissionObserver([&](const gpu::Submission&) {
+    ++submitted;
+    back.wait();
+  });
+  // The destroyer either waits for the running compile or sends its last commands without it; the workers stay
+  // until that compile has finished, so their pool can be watched.
+  const AsyncCompileThreadPool& workers = *pool.AsyncThreadPool();
   std::thread destroyer([&] { DestroyDevice(); });
-  std::this_thread::sleep_for(20ms);
+  const bool stopped = Await([&] { return workers.DrainWaiters() != 0 || submitted != 0; });
   const u32 whileCompiling = submitted;
   ReleaseCompilers(pool);
+  compilersBack.set_value();
   destroyer.join();
+  kernel.SetSubmissionObserver({});
+  EXPECT_TRUE(stopped) << "the destroyer neither waited for the compile nor sent its commands";
   EXPECT_EQ(whileCompiling, 0u) << "the device's last commands left while a compile ran";
   EXPECT_NE(submitted, 0u);
 }
@@ -417,10 +466,13 @@ TEST_F(AsyncCompileTest, ADrawRecordedWhileItsShaderCompilesWaitsForIt) {
   constexpr u32 kTriangleList = 4;
   const std::vector<u32> vertexIl = VertexShaderIl({{4, 0}});
   const std::vector<u32> pixelIl = PixelShaderIl();
+  // The pixel program is made first: the vertex program's is the compile that the draw finds running.
+  Owned<ShaderObject> pixel = CreateShaderObject(Core(), StageCode::Pixel, {.il = pixelIl});
+  ASSERT_TRUE(pixel);
+  FinishQueuedCompiles();
   HoldCompilers();
   Owned<ShaderObject> vertex = CreateShaderObject(Core(), StageCode::Vertex, {.il = vertexIl});
-  Owned<ShaderObject> pixel = CreateShaderObject(Core(), StageCode::Pixel, {.il = pixelIl});
-  ASSERT_TRUE(vertex && pixel);
+  ASSERT_TRUE(vertex);
   ShaderInstance* queued = Cache().FindOrCreate({.shader = vertex.get()}, true);
   ASSERT_TRUE(queued);
   EXPECT_FALSE(queued->IsReady());
@@ -439,12 +491,14 @@ TEST_F(AsyncCompileTest, ADrawRecordedWhileItsShaderCompilesWaitsForIt) {
   Core().MarkShaderDirty(StageCode::Pixel);
   Core().MarkInputLayoutDirty();
 
+  bool waited = false;
   std::thread releaser([&] {
-    std::this_thread::sleep_for(50ms);
+    waited = AwaitWaiters(*queued, 1);
     ReleaseCompilers();
   });
   Core().DrawInstanced(3, 1, 0, 0);
   releaser.join();
+  EXPECT_TRUE(waited);
   EXPECT_TRUE(queued->IsReady());
   const DecodedBuffer buffer = Submit();
   EXPECT_EQ(buffer.Count(kDrawIndexAuto), 1u);

@@ -213,6 +213,9 @@ struct [[gnu::may_alias]] MemoryPayload {
   // Of a combined store to global memory: how many consecutive registers it writes past its first, each to the
   // element after the one before.
   u32 burst;
+  // Of a global memory access: its address counts single dwords, channel c reaching the dword c after it, where
+  // otherwise it counts elements of four dwords.
+  bool dwordUnits;
 };
 
 // Opcodes with OpTrait::Gds.

@@ -45,7 +45,7 @@ class NeededMarker {
     for (SCInst* const root : unit_.Roots()) {
       if (!root->IsLive()) continue;
       if (IsNeededOutput(root, unit_)) Need(root);
-      if (root->Has(OpTrait::FenceOrTimer) && root->Fence().ordersLds && unit_.Target().RunsAsLocalStage()) {
+      if (root->Has(OpTrait::FenceOrTimer) && root->Fence().ordersLds && unit_.StageTarget().RunsAsLocalStage()) {
         NeedStoredData(root->GetSrcDef(1));
       }
       if (root->DstType() == RegType::Memory) NeedRingPositions(root);

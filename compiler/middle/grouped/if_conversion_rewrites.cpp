@@ -65,9 +65,11 @@ void Strip(SCInst* inst) {
   inst->Clear(InstFlag::HasExtraSrc);
 }
 
-// Re-made under `op`: its own value in `mask`, with the opcode's sources still to be set.
+// Re-made under `op`: its own value in `mask`, with the opcode's sources still to be set. A phi's marks as a
+// declaration go: the new instruction computes in a slot and writes its value, and what it reads stays live to it.
 void Remake(SCInst* inst, IrOp op, ChannelMask mask, u32 numSrcs) {
   inst->SetOpcode(op);
+  inst->Clear(InstFlag::Slotless | InstFlag::WritesNothing);
   inst->numSrcs = numSrcs;
   inst->mask = mask;
   inst->outputScale = 0;

@@ -50,6 +50,22 @@ bool IsIndexedConstantRead(const SCInst* inst) {
          table->DstType() == RegType::IndexedConstBuffer;
 }
 
+// Below this magnitude every integer converts to float exactly, and a counter past it converts to a float past the
+// bound, so comparing the counter as a float and as an integer agree.
+constexpr float kExactFloatIntegers = 0x1p24f;
+
+// The whole bound with which an integer compare of the counter says what the float compare of its conversion with
+// `bound` says: i >= 10.5 as i >= 11, i > 10.5 as i > 10, and with the counter second 10.5 >= i as 10 >= i and
+// 10.5 > i as 11 > i. A counter never equals a bound that is not whole. The bound is operand `limitOperand`.
+std::optional<i32> IntegerBoundOf(float bound, Condition code, u32 limitOperand) {
+  if (std::isnan(bound) || std::abs(bound) >= kExactFloatIntegers) return std::nullopt;
+  const bool counterFirst = limitOperand == 2;
+  if (IsGreaterOrEqual(code)) return i32(counterFirst ? std::ceil(bound) : std::floor(bound));
+  if (IsGreater(code)) return i32(counterFirst ? std::floor(bound) : std::ceil(bound));
+  if (bound != std::trunc(bound)) return std::nullopt;
+  return i32(bound);
+}
+
 // The selector of `swizzle` at `position`, which must name a channel.
 std::optional<u32> SelectorAt(Swizzle swizzle, u32 position) {
   return position < kNumChannels && swizzle[position] < kNumChannels ? std::optional(swizzle[position]) : std::nullopt;
@@ -400,10 +416,9 @@ bool SCMiddleCountedLoops::AnalyzeBreakOnCondition(SCInst* branch, SCIfHeaderBlo
   }
   if (valueType == ValueType::Integer) {
     if (sides[ivSide].convertsToFloat) {
-      const float bound = FloatFromBits(literal->value);
-      const float truncated = std::trunc(bound);
-      if (std::isnan(bound) || std::abs(truncated) >= 0x1p31f) return false;
-      limitValue = u32(i32(truncated) + (bound > truncated));
+      const std::optional<i32> bound = IntegerBoundOf(FloatFromBits(literal->value), compareKind, limitOperand);
+      if (!bound) return false;
+      limitValue = u32(*bound);
     } else {
       limitValue = literal->value;
       if (compare->Is(And) && (limitValue & (limitValue - 1)) != 0) return false;

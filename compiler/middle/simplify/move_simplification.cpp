@@ -25,7 +25,7 @@ SCArenaVector<SCInst*> PreviousValueChain(SCInst* first, SCArena& arena) {
 // The clamp of a move clamps a float; on an integer opcode it would saturate the integer instead.
 bool TakesFloatClamp(const SCInst* inst, const SCShaderUnit& unit) {
   const TargetOpInfo& info = TargetInfoOf(inst->Opcode());
-  return unit.Target().IsResultClampLegal(inst->Opcode()) &&
+  return unit.StageTarget().IsResultClampLegal(inst->Opcode()) &&
          !info.flags.HasAny(TargetOpFlag::Integer | TargetOpFlag::IntegerResult);
 }
 

@@ -30,21 +30,11 @@ JoinEdge FindJoinEdge(SCBlock* block) {
   return {};
 }
 
-// The copies of an edge run where the edge leaves, which for a break is the block that jumps to it and for the exit
-// of a loop that is never entered the block before the loop.
-SCBlock* CopyBlock(SCBlock* block) {
-  if (block->IsBreak()) return block->GetPred(0);
-  SCBlock* const pred = block->GetPred(0);
-  SCBlock* const succ = block->GetSucc(0);
-  if (pred && succ && pred->IsLoopHeader() && succ->IsPostLoopFooter()) return pred->GetPred(0);
-  return block;
-}
-
 class EdgeCopier {
  public:
   EdgeCopier(SCShaderUnit& unit, SCBlock* block, JoinEdge edge)
       : unit_(unit),
-        where_(CopyBlock(block)),
+        where_(EdgeCodeBlock(block)),
         pending_(unit.Compiler().PassArena()),
         locations_(unit.Compiler().PassArena()) {
     for (SCInst* const phi : edge.join->Insts()) {
@@ -135,6 +125,14 @@ class EdgeCopier {
 };
 
 }  // namespace
+
+SCBlock* EdgeCodeBlock(SCBlock* block) {
+  if (block->IsBreak()) return block->GetPred(0);
+  SCBlock* const pred = block->GetPred(0);
+  SCBlock* const succ = block->GetSucc(0);
+  if (pred && succ && pred->IsLoopHeader() && succ->IsPostLoopFooter()) return pred->GetPred(0);
+  return block;
+}
 
 void LeaveSsa(SCShaderUnit& unit) {
   SCArenaVector<SCBlock*> blocks(unit.Compiler().PassArena());

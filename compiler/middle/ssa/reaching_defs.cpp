@@ -73,8 +73,9 @@ SCInst* SCReachingDefs::CreateInitialDef(SCIlSymbol* symbol) {
   switch (symbol->Class()) {
     case SymbolClass::Input:
       if (unit_.Stage() == SCStage::Pixel) return Declare(IrOp::PixelInput, symbol);
-      return unit_.Stage() == SCStage::Vertex && unit_.Target().ParamsThroughMemory() ? Declare(IrOp::SymbolDef, symbol)
-                                                                                      : nullptr;
+      return unit_.Stage() == SCStage::Vertex && unit_.StageTarget().ParamsThroughMemory()
+                 ? Declare(IrOp::SymbolDef, symbol)
+                 : nullptr;
     case SymbolClass::Memory:
     case SymbolClass::Shared: return Declare(IrOp::SymbolDef, symbol);
     case SymbolClass::Keyed:

@@ -45,6 +45,9 @@ struct Machine {
   std::map<i32, u32> viewStrides;
   // By resource number; a fetch of one that is not here gives 0.
   std::map<i32, MachineTexture> textures;
+  // The channels of an element of a typed view, as the format of its descriptor gives them: fractions and floats as
+  // floats, integers as integers. A machine without it refuses the reads of typed views.
+  std::function<std::array<u32, kNumChannels>(i32 resource, u32 element)> typedElement;
 };
 
 // Runs symbol form, SSA form and the registers that SSA destruction leaves. In SSA form, reading a channel that its
@@ -89,6 +92,7 @@ class Interpreter {
     while (!block->IsExit() && !block->IsSubrExit()) {
       if (++steps_ > kMaxSteps) throw std::runtime_error("the program runs on and on");
       RunPhis(block, edge);
+      if (const auto* const loop = block->As<SCLoopHeaderBlock>(); loop && !loop->isEndless) StepCounter(loop, edge);
       for (const SCInst* const inst : block->Insts()) {
         if (!inst->IsPhi()) RunInst(inst);
       }
@@ -121,6 +125,25 @@ class Interpreter {
     if (remaining == 0) return false;
     --remaining;
     return true;
+  }
+
+  // The counter of a counted loop starts at its constant's start and moves by its step each trip.
+  void StepCounter(const SCLoopHeaderBlock* loop, u32 edge) {
+    if (!loop->HasConstantControl()) return;
+    const bool isNextTrip = i32(edge) == loop->FindPredIndex(loop->footer) && counters_.contains(loop);
+    counters_[loop] = isNextTrip ? counters_[loop] + loop->GetStep() : loop->GetStart();
+  }
+
+  // An input read through the loop counter: the input at the counter plus the read's base. The base counts hardware
+  // registers, which lie the unit's shift past the declared inputs.
+  u32 LoopIndexedInput(const SCInst* read, u32 channel) {
+    if (read->DstType() != RegType::InputLoopIndexed)
+      Refuse(read, "only inputs read through the loop counter are modelled");
+    const auto counter = counters_.find(read->Block());
+    if (counter == counters_.end()) Refuse(read, "a read through the counter of no counted loop");
+    const SCShaderUnit& unit = read->Unit();
+    const i32 shift = unit.Stage() == SCStage::Pixel ? unit.io.paramShift : unit.io.vertexInputShift;
+    return machine_.registerInput(u32(counter->second + i32(read->indexBase) - shift), channel);
   }
 
   void RunPhis(const SCBlock* block, u32 edge) {
@@ -173,7 +196,8 @@ class Interpreter {
 
   i32 ResourceOf(const SCInst* access) {
     const i32 first = access->GetResourceNumber();
-    return access->Has(OpTrait::IndexedResource) ? first + i32(Read(access, 2, kX)) : first;
+    const i32 index = access->Has(OpTrait::IndexedResource) ? access->GetResourceSrcIndex() : -1;
+    return index >= 0 ? first + i32(Read(access, u32(index), kX)) : first;
   }
 
   u32 BufferLoad(const SCInst* load, u32 channel) {
@@ -184,6 +208,12 @@ class Interpreter {
         load->Buffer().stride || view == machine_.viewStrides.end() ? load->Buffer().stride : view->second;
     const u64 first = FirstDword(load, 1, isStructured ? ResourceKind::Structured : ResourceKind::Raw, stride);
     return Load(machine_.resources, resource, first + channel);
+  }
+
+  // The address's x is the element.
+  u32 TypedLoad(const SCInst* load, u32 channel) {
+    if (!machine_.typedElement) Refuse(load, "the machine has no typed views");
+    return machine_.typedElement(ResourceOf(load), Read(load, 1, kX))[channel];
   }
 
   // Source 1 is the view, or the store before the load; source 2 the address.
@@ -225,7 +255,7 @@ class Interpreter {
 
   u32 ReadDescriptorField(const SCInst* read) {
     if (!machine_.descriptorField) Refuse(read, "the machine has no descriptors");
-    return machine_.descriptorField(read->Buffer().resource, read->Buffer().field);
+    return machine_.descriptorField(ResourceOf(read), read->Buffer().field);
   }
 
   // The texel of a texture fetch, by its x, y and slice; none outside the texture.
@@ -244,7 +274,14 @@ class Interpreter {
     return index < texture->texels.size() ? texture->texels[index] : std::array<u32, 4>{};
   }
 
-  static bool HasSlices(const SCInst* fetch) { return fetch->GetResourceDimension() == ResourceDimension::Tex2DArray; }
+  static bool IsCube(const SCInst* fetch) {
+    const ResourceDimension dimension = fetch->GetResourceDimension();
+    return dimension == ResourceDimension::Cube || dimension == ResourceDimension::CubeArray;
+  }
+  // A cube's faces are its slices, eight to each cube of an array.
+  static bool HasSlices(const SCInst* fetch) {
+    return fetch->GetResourceDimension() == ResourceDimension::Tex2DArray || IsCube(fetch);
+  }
 
   // Offsets count half texels.
   static i32 OffsetOf(const SCInst* fetch, u32 axis) {
@@ -254,7 +291,7 @@ class Interpreter {
 
   void CheckDimension(const SCInst* fetch) {
     if (fetch->GetResourceDimension() != ResourceDimension::Tex2D && !HasSlices(fetch))
-      Refuse(fetch, "only 2D textures are modelled");
+      Refuse(fetch, "only 2D textures and cubes are modelled");
   }
 
   // Integer texels in x and y, the slice in z, the level in w.
@@ -274,7 +311,8 @@ class Interpreter {
   }
 
   // The nearest texel of level 0, whatever the level, bias or gradients; normalised coordinates unless the fetch
-  // says otherwise, and a slice rounded to the nearest.
+  // says otherwise, and a slice rounded to the nearest. On a cube's face the place runs from 1 to 2, and the slice is
+  // the face.
   TexelPlace SampledTexel(const SCInst* sample) {
     CheckDimension(sample);
     const MachineTexture* const texture = TextureOf(sample);
@@ -289,8 +327,8 @@ class Interpreter {
       if (axis == kZ) {
         at = std::nearbyint(coordinate);
       } else {
-        at = std::floor((unnormalized ? coordinate : coordinate * float(sizes[axis])) +
-                        float(OffsetOf(sample, axis)) / 2);
+        const float place = IsCube(sample) ? coordinate - 1 : coordinate;
+        at = std::floor((unnormalized ? place : place * float(sizes[axis])) + float(OffsetOf(sample, axis)) / 2);
       }
       place[axis] = std::isnan(at) ? 0 : u32(std::clamp(at, 0.0f, float(sizes[axis] - 1)));
     }
@@ -304,26 +342,42 @@ class Interpreter {
     return selector;
   }
 
+  // Whatever an instruction computes it scales and then clamps before it writes, the float of a double as any float; a
+  // double result is shaped whole, before its halves part.
   u32 Compute(const SCInst* inst, u32 channel) {
+    const u32 bits = ComputeRaw(inst, channel);
+    return WritesDouble(inst) ? bits : WithResultModifiers(inst, bits);
+  }
+  static bool WritesDouble(const SCInst* inst) {
+    return inst->Is(IrOp::FToD, IrOp::IToD, IrOp::UToD, IrOp::DMov, IrOp::DAdd, IrOp::DMul, IrOp::DMax, IrOp::DMin);
+  }
+
+  u32 ComputeRaw(const SCInst* inst, u32 channel) {
     if (inst->HasResultSwizzle()) channel = LoadedChannel(inst, channel);
     switch (inst->Opcode()) {
       case IrOp::RegisterInput: return machine_.registerInput(inst->RegisterInput().number, channel);
       case IrOp::PixelInput: return machine_.registerInput(inst->Io().index, channel);
+      case IrOp::LoopIndexedRead: return LoopIndexedInput(inst, channel);
       case IrOp::SystemInput: return machine_.systemInput(*inst, channel);
       case IrOp::LoadConstant:
         return machine_.constant(inst->Memory().buffer, Read(inst, 2, kX) * kNumChannels + channel);
       case IrOp::SecondaryResult:
         if (inst->DstType() != RegType::Kc) break;
         return machine_.constant(inst->ConstantCache().buffer, inst->ConstantCache().index * kNumChannels + channel);
-      case IrOp::LoadArray: return Element(inst, MemoryOf(inst), 2)[channel].value_or(0);
+      case IrOp::LoadArray:
+        if (inst->Memory().dwordUnits) return DwordAt(inst, Read(inst, 2, kX) + channel).value_or(0);
+        return Element(inst, MemoryOf(inst), 2)[channel].value_or(0);
       case IrOp::LoadVertexInput: return VertexInput(inst, channel);
       case IrOp::LoadIndexedConstant: return ImmediateConstant(inst, channel);
-      case IrOp::BufferInfo: return ReadDescriptorField(inst);
+      case IrOp::BufferInfo:
+      case IrOp::BufferInfoIndexed: return ReadDescriptorField(inst);
       case IrOp::LdsRead: return Element(inst, RegType::Lds, 1)[kX].value_or(0);
       case IrOp::RawLoad:
       case IrOp::RawLoadIndexed:
       case IrOp::StructuredLoad:
       case IrOp::StructuredLoadIndexed: return BufferLoad(inst, channel);
+      case IrOp::BufferLoad:
+      case IrOp::BufferLoadIndexed: return TypedLoad(inst, channel);
       case IrOp::UavLoad: return UavLoad(inst, channel);
       case IrOp::ImageLoad: return TexelOf(inst, LoadedTexel(inst))[channel];
       case IrOp::Sample:
@@ -332,6 +386,7 @@ class Interpreter {
       // Every lane of a quad runs the thread's machine, so a difference across it is that of a value with itself.
       case IrOp::DerivX:
       case IrOp::DerivY: return Result(FloatFromBits(Read(inst, 1, channel)) - FloatFromBits(Read(inst, 1, channel)));
+      case IrOp::Cube: return CubeChannel(inst, channel);
       case IrOp::Dot3: return Dot(inst, 3);
       case IrOp::Dot4: return Dot(inst, 4);
       case IrOp::Dot2Add: return Result(Flushed(Dot(inst, 2)) + Flushed(Read(inst, 3, ScalarSrcPosition(3))));
@@ -342,10 +397,19 @@ class Interpreter {
       case IrOp::Op159: return Result(Flushed(Dot(inst, 3, kLegacyProducts)) + Flushed(Read(inst, 3, kW)));
       case IrOp::ReadClock:
       case IrOp::ReadRealTime: return ClockHalf(inst, channel);
-      case IrOp::FToD: return DoubleHalf(inst, channel);
+      case IrOp::FToD:
+      case IrOp::IToD:
+      case IrOp::UToD: return DoubleHalf(inst, channel);
       case IrOp::DMov:
       case IrOp::DAdd:
-      case IrOp::DMul: return DoubleResultHalf(inst, channel);
+      case IrOp::DMul:
+      case IrOp::DMax:
+      case IrOp::DMin:
+      case IrOp::DToF: return DoubleResultHalf(inst, channel);
+      case IrOp::DEq:
+      case IrOp::DNe:
+      case IrOp::DGt:
+      case IrOp::DGe: return DoubleCompare(inst);
       case IrOp::DotPairs: return DotOfPairs(inst, false);
       case IrOp::DotPairsLegacy: return DotOfPairs(inst, kLegacyProducts);
       default: break;
@@ -355,14 +419,30 @@ class Interpreter {
     for (const u32 k : inst->FixedSrcs()) {
       srcs[k - 1] = Read(inst, k, inst->HasScalarLayout() ? ScalarSrcPosition(k) : channel);
     }
-    const u32 bits = Apply(inst, srcs);
+    return Apply(inst, srcs);
+  }
+
+  static u32 WithResultModifiers(const SCInst* inst, u32 bits) {
     return inst->HasExtraState() ? ApplyResultModifiers(inst, bits) : bits;
   }
 
-  // A double lies in a pair of channels, x and y or z and w: the low half in the first.
+  // A double lies in a pair of channels, x and y or z and w: the low half in the first. A conversion into one reads
+  // its value at x.
   u32 DoubleHalf(const SCInst* conversion, u32 channel) {
-    const u64 bits = std::bit_cast<u64>(double(Flushed(Read(conversion, 1, kX))));
+    const u32 value = Read(conversion, 1, kX);
+    const double wide = conversion->Is(IrOp::IToD)   ? double(i32(value))
+                        : conversion->Is(IrOp::UToD) ? double(value)
+                                                     : double(Flushed(value));
+    const u64 bits = WithWideResultModifiers(conversion, std::bit_cast<u64>(wide));
     return channel % 2 == 0 ? u32(bits) : u32(bits >> 32);
+  }
+
+  // A double result is scaled and clamped as a float one is, before its halves part.
+  static u64 WithWideResultModifiers(const SCInst* inst, u64 bits) {
+    if (!inst->HasExtraState()) return bits;
+    double value = std::ldexp(std::bit_cast<double>(bits), inst->outputScale);
+    if (inst->Has(InstFlag::Clamp)) value = value > 0 ? std::min(value, 1.0) : 0.0;
+    return std::bit_cast<u64>(value);
   }
 
   // The double of source k: its low half read at x, its high half at y.
@@ -372,10 +452,26 @@ class Interpreter {
   // The arithmetic reads a denormal double as zero and writes one as zero, as its floats do.
   u32 DoubleResultHalf(const SCInst* inst, u32 channel) {
     constexpr bool kKeepDenormals = false;
-    const u64 b = inst->Is(IrOp::DMov) ? 0 : DoubleOf(inst, 2);
+    const u64 b = inst->GetNumFixedSrcs() < 2 ? 0 : DoubleOf(inst, 2);
     const std::optional<u64> bits = EvaluateDouble(inst->Opcode(), DoubleOf(inst, 1), b, kKeepDenormals);
     if (!bits) Refuse(inst, "the interpreter does not know this double operation");
-    return channel % 2 == 0 ? u32(*bits) : u32(*bits >> 32);
+    // The float of a double is one 32-bit value, in every channel written.
+    if (inst->Is(IrOp::DToF)) return u32(*bits);
+    const u64 wide = WithWideResultModifiers(inst, *bits);
+    return channel % 2 == 0 ? u32(wide) : u32(wide >> 32);
+  }
+  // A compare of doubles gives a mask in every channel written; it reads a denormal as zero, as the arithmetic does.
+  u32 DoubleCompare(const SCInst* inst) {
+    const auto flushed = [](u64 bits) {
+      const double value = std::bit_cast<double>(bits);
+      return std::fpclassify(value) == FP_SUBNORMAL ? 0.0 : value;
+    };
+    const double a = flushed(DoubleOf(inst, 1)), b = flushed(DoubleOf(inst, 2));
+    const bool outcome = inst->Is(IrOp::DEq)   ? a == b
+                         : inst->Is(IrOp::DNe) ? a != b
+                         : inst->Is(IrOp::DGt) ? a > b
+                                               : a >= b;
+    return outcome ? ~u32{0} : 0;
   }
 
   // The timer's x is the low half of the clock, its other channels the high half.
@@ -438,6 +534,21 @@ class Interpreter {
     if (!bits) bits = AtRunTime(op, srcs[0], srcs[1], srcs[2]);
     if (!bits) Refuse(inst, "the interpreter does not know this opcode");
     return *bits;
+  }
+
+  // The first source's z, w and x are the direction's x, y and z. Its major axis is the longest, z before y before x
+  // where they tie; the result is t, s, twice the major axis and the face (0 +x, 1 -x, 2 +y, 3 -y, 4 +z, 5 -z).
+  u32 CubeChannel(const SCInst* cube, u32 channel) {
+    const float x = Flushed(Read(cube, 1, kZ)), y = Flushed(Read(cube, 1, kW)), z = Flushed(Read(cube, 1, kX));
+    std::array<float, kNumChannels> result{};
+    if (std::abs(z) >= std::abs(x) && std::abs(z) >= std::abs(y)) {
+      result = {-y, z < 0 ? -x : x, 2 * z, z < 0 ? 5.0f : 4.0f};
+    } else if (std::abs(y) >= std::abs(x)) {
+      result = {y < 0 ? -z : z, x, 2 * y, y < 0 ? 3.0f : 2.0f};
+    } else {
+      result = {-y, x < 0 ? z : -z, 2 * x, x < 0 ? 1.0f : 0.0f};
+    }
+    return Result(result[channel]);
   }
 
   // The products are added in the order of the channels. A legacy product of zero and anything is zero.
@@ -520,14 +631,27 @@ class Interpreter {
     return memory == RegType::Global ? RegType::Global : RegType::Array;
   }
 
-  // A combined store writes each of its values, one source each, to consecutive elements, four dwords apart.
+  // Global memory addressed by dword keeps its dwords in four-dword elements too, by the dword over four.
+  std::optional<u32>& DwordAt(const SCInst* access, u32 dword) {
+    return memory_[PlaceOf(access, RegType::Global, dword / kNumChannels)][dword % kNumChannels];
+  }
+
+  // A combined store writes each of its values, one source each, four addresses apart. An address counts elements of
+  // four dwords, each channel a dword of it, or else single dwords, each channel the dword that many on.
   void Store(const SCInst* store) {
-    constexpr u32 kElementDwords = 4;
+    constexpr u32 kBurstUnits = 4;
     const u32 first = Read(store, 2, kX);
     for (u32 k = 0; k <= store->Memory().burst; ++k) {
-      Value& element = memory_[PlaceOf(store, MemoryOf(store), first + kElementDwords * k)];
+      const u32 at = first + kBurstUnits * k;
       const u32 source = CombinedWriteSource(*store, k);
-      for (const u32 channel : store->WrittenChannels()) element[channel] = Read(store, source, channel);
+      for (const u32 channel : store->WrittenChannels()) {
+        const u32 value = Read(store, source, channel);
+        if (store->Memory().dwordUnits) {
+          DwordAt(store, at + channel) = value;
+        } else {
+          memory_[PlaceOf(store, MemoryOf(store), at)][channel] = value;
+        }
+      }
     }
   }
 
@@ -593,7 +717,7 @@ class Interpreter {
     // A read of shared memory that answers through the queue holds its value there until a later group takes it.
     const bool definesValue = InfoOf(inst->DstType()).Has(RegTypeFlag::Value) || inst->Is(IrOp::SystemInput) ||
                               (inst->Is(IrOp::SecondaryResult) && inst->DstType() == RegType::Kc) ||
-                              inst->DstType() == RegType::LdsQueue;
+                              inst->DstType() == RegType::LdsQueue || inst->Is(IrOp::LoopIndexedRead);
     if (!definesValue || inst->Is(IrOp::Undefined)) return;
     Value value = inst->HasExtraSrc() ? ValueOf(inst->Operand(inst->numSrcs)) : Value();
     for (const u32 channel : inst->WrittenChannels()) value[channel] = Compute(inst, channel);
@@ -619,6 +743,8 @@ class Interpreter {
   bool inRegisters_ = false;
   bool channelsAllocated_ = false;
   bool killed_ = false;
+  // The counter of each counted loop on its current trip.
+  std::map<const SCBlock*, i32> counters_;
   std::map<MemoryPlace, Value> memory_;
   std::vector<u32> outputs_;
   u64 steps_ = 0;

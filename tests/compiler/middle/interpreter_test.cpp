@@ -1,5 +1,4 @@
 // The interpreter of the middle IR gives what the DXBC reference gives, on jobs whose memory it models.
-#include <cstring>
 #include <set>
 
 #include "common/dxbc/container.h"
@@ -34,18 +33,6 @@ constexpr std::string_view kJobs[] = {
     "thread_ids",
 };
 
-std::vector<u32> Words(const host::Bytes& bytes) {
-  std::vector<u32> words(bytes.size() / sizeof(u32));
-  std::memcpy(words.data(), bytes.data(), words.size() * sizeof(u32));
-  return words;
-}
-
-host::Bytes BytesOf(const std::vector<u32>& words) {
-  host::Bytes bytes(words.size() * sizeof(u32));
-  std::memcpy(bytes.data(), words.data(), bytes.size());
-  return bytes;
-}
-
 // The translator numbers the views of each kind in the order of their registers.
 std::vector<host::Register> RegistersOf(const host::Job& job, char kind) {
   std::vector<host::Register> registers;
@@ -76,9 +63,9 @@ host::JobResults RunJob(const host::Job& job, const SCShaderUnit& unit) {
 
   Machine machine;
   for (size_t k = 0; k < std::min(views.size(), viewSlots.size()); ++k)
-    machine.resources[viewSlots[k]] = Words(job.bindings.at(views[k]).data);
+    machine.resources[viewSlots[k]] = host::WordsOf(job.bindings.at(views[k]).data);
   for (size_t k = 0; k < std::min(uavs.size(), uavSlots.size()); ++k)
-    machine.uavs[uavSlots[k]] = Words(job.bindings.at(uavs[k]).data);
+    machine.uavs[uavSlots[k]] = host::WordsOf(job.bindings.at(uavs[k]).data);
 
   const Size3 size = unit.compute.groupSize;
   const std::array<u32, 3> groups = *job.dispatch;
@@ -99,7 +86,7 @@ host::JobResults RunJob(const host::Job& job, const SCShaderUnit& unit) {
   }
   host::JobResults results;
   for (size_t k = 0; k < std::min(uavs.size(), uavSlots.size()); ++k)
-    results[uavs[k].Name()] = BytesOf(machine.uavs[uavSlots[k]]);
+    results[uavs[k].Name()] = host::BytesOf(machine.uavs[uavSlots[k]]);
   return results;
 }
 
@@ -158,6 +145,52 @@ TEST(MiddleIrInterpreter, FetchesConstants) {
   EXPECT_EQ(Interpreter(machine).Run(program.unit), expected);
   ASSERT_TRUE(program.RunMiddleEnd());
   EXPECT_EQ(Interpreter(machine).Run(program.unit), expected);
+}
+
+// Every value an instruction writes is scaled and then clamped: an arithmetic result, a dot product and a load.
+TEST(MiddleIrInterpreter, ScalesAndThenClampsEveryResult) {
+  struct Shape {
+    i8 scale;
+    bool clamp;
+  };
+  constexpr Shape kShapes[] = {{1, false}, {-2, true}, {0, true}, {2, true}};
+  const struct {
+    const char* name;
+    SCInst* (*make)(Program&);
+    std::array<float, std::size(kShapes)> expected;
+  } kCases[] = {
+      {"product",
+       [](Program& p) {
+         return p.Emit(IrOp::FMul, p.R(1), {p.R(0), p.R(0)});
+       },
+       {1.125f, 0.140625f, 0.5625f, 1}},
+      {"dot",
+       [](Program& p) {
+         return p.Emit(IrOp::Dot3, p.R(1), {p.R(0), p.R(0)});
+       },
+       {3.375f, 0.421875f, 1, 1}},
+      {"load",
+       [](Program& p) { return p.build.Append(p.build.NewCbLoadInst(p.R(1), 0, IntLiteral(0))); },
+       {1.5f, 0.1875f, 0.75f, 1}},
+  };
+  Machine machine;
+  machine.registerInput = [](u32, u32) { return FloatBits(0.75f); };
+  machine.constant = [](u32, u32) { return FloatBits(0.75f); };
+  for (const auto& test : kCases) {
+    for (size_t k = 0; k < std::size(kShapes); ++k) {
+      SCOPED_TRACE(std::string(test.name) + " at scale " + std::to_string(kShapes[k].scale));
+      Program program;
+      program.Input(0);
+      SCInst* const inst = test.make(program);
+      inst->outputScale = kShapes[k].scale;
+      if (kShapes[k].clamp) inst->Set(InstFlag::Clamp);
+      program.Output(program.R(1));
+      program.EndMain();
+      const std::vector<u32> results = Interpreter(machine).Run(program.unit);
+      ASSERT_FALSE(results.empty());
+      EXPECT_EQ(FloatFromBits(results[0]), test.expected[k]);
+    }
+  }
 }
 
 TEST(MiddleIrInterpreter, SeesTheIrAfterEachPass) {

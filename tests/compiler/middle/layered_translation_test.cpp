@@ -3,8 +3,6 @@
 // views what the job expects.
 #include <gmock/gmock.h>
 
-#include <cstring>
-
 #include "common/il/printer.h"
 #include "driver/shader/translator_a/translator.h"
 #include "host/jobs/job.h"
@@ -16,12 +14,6 @@
 namespace qor::sc {
 namespace {
 
-std::vector<u32> WordsOf(const host::Bytes& bytes) {
-  std::vector<u32> words(bytes.size() / sizeof(u32));
-  std::memcpy(words.data(), bytes.data(), words.size() * sizeof(u32));
-  return words;
-}
-
 // The job's buffers by register. Constants are read by their dword.
 Machine MachineOf(const host::Job& job) {
   using Kind = host::Binding::Kind;
@@ -32,7 +24,7 @@ Machine MachineOf(const host::Job& job) {
       throw std::runtime_error("only buffers of constants, raw and structured buffers are modelled");
     }
     if (binding.counter) throw std::runtime_error("hidden counters are not modelled");
-    const std::vector<u32> words = WordsOf(binding.data);
+    const std::vector<u32> words = host::WordsOf(binding.data);
     if (reg.kind == 'b') constants[reg.index] = words;
     if (reg.kind == 't') machine.resources[i32(reg.index)] = words;
     if (reg.kind == 't' && binding.kind == Kind::Structured) machine.viewStrides[i32(reg.index)] = binding.stride / 4;

@@ -250,6 +250,25 @@ TEST(MoveSimplification, SinksTheOutputScaleIntoTheDefinition) {
   EXPECT_EQ(move->GetSrcDef(1)->outputScale, 2);
 }
 
+// A clamped move of a sum hands its clamp to the sum on the earlier generations as on the others: whether the sum
+// takes a clamp was once asked of a target that those generations do not have, and their compile failed.
+TEST(MoveSimplification, SinksTheClampIntoTheDefinitionOnEveryTarget) {
+  for (const u32 generation : {1u, 6u, 14u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    Program program(SCStage::Compute, generation);
+    Prepare(program);
+    program.Emit(FAdd, program.R(4), {program.R(0), program.R(1)});
+    program.Emit(Mov, program.R(5), {program.R(4)})->Set(InstFlag::Clamp);
+    program.Output(program.R(5));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    SCShaderUnit& unit = program.unit;
+    SCInst* const move = Find(unit, Mov);
+    ASSERT_NE(move, nullptr) << PrintUnit(unit);
+    ASSERT_TRUE(KeepsResults(unit, [&] { SinkOutputModifiers(move, unit); }));
+    EXPECT_TRUE(move->GetSrcDef(1)->Has(InstFlag::Clamp)) << PrintUnit(unit);
+  }
+}
+
 // clamp(-v) is not -clamp(v): under a negated source the clamp stays, while the scale still moves.
 TEST(MoveSimplification, KeepsTheClampOfANegatedSource) {
   Program program;

@@ -21,6 +21,10 @@ struct Case {
   bool breaksOnElse = false;     // The loop goes on while the compare holds.
   u32 channel = kX;
   i32 count = -1;  // Of the repeat loop; -1: not converted.
+  // The compare takes the counter converted to float, and this bound in place of `limit`, as its first operand
+  // with `boundFirst`.
+  std::optional<float> floatBound;
+  bool boundFirst = false;
 };
 
 // acc = acc * 3 + i on every round, which the order of the rounds shows.
@@ -38,7 +42,15 @@ void BuildLoop(Program& p, const Case& c) {
   };
   if (c.worksBeforeTest) work();
   if (c.stepsBeforeTest || c.worksBeforeTest) step();
-  p.Emit(c.compare, {done, kChannelsX}, {counter, IntLiteral(c.limit)});
+  if (c.floatBound) {
+    SCIlSymbol* const converted = p.R(4);
+    p.Emit(IToF, {converted, kChannelsX}, {counter});
+    const SCIlSource bound = FloatLiteral(*c.floatBound);
+    const SCIlSource value{converted, kXXXX};
+    p.Emit(c.compare, {done, kChannelsX}, {c.boundFirst ? bound : value, c.boundFirst ? value : bound});
+  } else {
+    p.Emit(c.compare, {done, kChannelsX}, {counter, IntLiteral(c.limit)});
+  }
   // The scalar/vector target counts a loop by a masked compare only.
   p.Emit(And, {done, kChannelsX}, {{done, kXXXX}, IntLiteral(1)});
   p.If({done, kXXXX}, c.breaksOnElse ? Condition::Zero : Condition::NonZero);
@@ -102,6 +114,29 @@ TEST(MiddleCountedLoops, CountsWhatTheBreakTests) {
       {.what = "4095 rounds", .limit = 4095, .count = 4095},
       {.what = "4096 rounds", .limit = 4096},
       {.what = "4095 tests passed, and one round more", .limit = 4096, .worksBeforeTest = true, .count = 4096},
+      // A bound that is not whole: the counter stops at the whole number above it or below it, as the compare says.
+      {.what = "until float(i) >= 10.5", .compare = FGe, .count = 11, .floatBound = 10.5f},
+      {.what = "until float(i) > 10.5", .compare = FGt, .count = 11, .floatBound = 10.5f},
+      {.what = "until float(i) > -2.5 from -9", .start = -9, .compare = FGt, .count = 7, .floatBound = -2.5f},
+      {.what = "until 7.5 >= float(i) from 20",
+       .start = 20,
+       .step = -1,
+       .compare = FGe,
+       .count = 13,
+       .floatBound = 7.5f,
+       .boundFirst = true},
+      {.what = "until 7.5 > float(i) from 20",
+       .start = 20,
+       .step = -1,
+       .compare = FGt,
+       .count = 13,
+       .floatBound = 7.5f,
+       .boundFirst = true},
+      // Past 2^24 a float skips integers, so that the counter's float reaches the bound before the counter does.
+      {.what = "until float(i) >= 16777220 from 16777215",
+       .start = 16777215,
+       .compare = FGe,
+       .floatBound = 16777220.0f},
   };
   for (const Case& c : cases) {
     Program p;

@@ -147,7 +147,7 @@ class SCTarget final : public SCTargetBase {
   bool StreamOutIndexFromStride() const { return compiler_.Generation() == 14; }
 
   bool UsesDescriptorOperands() const override { return Chip().layoutFlags.Has(SCLayoutFlag::ClientRangeLayout); }
-  bool ParamsThroughMemory() const { return Chip().flags.Has(SCChipFlag::ParametersInMemory); }
+  bool ParamsThroughMemory() const override { return Chip().flags.Has(SCChipFlag::ParametersInMemory); }
   bool HasStreamOutput() const override { return Chip().flags.Has(SCChipFlag::StreamOutput); }
   bool IsPrimitiveIdUsed() const { return Chip().flags.Has(SCChipFlag::PrimitiveIdUsed); }
   bool RasterizesSeveralStreams() const {
@@ -158,13 +158,14 @@ class SCTarget final : public SCTargetBase {
   u32 GetVertexOffsetShift() const override { return GeometryRingsInLds() ? 2 : 8; }
   TessRingMode GetTessRingMode() const;
 
-  bool RunsAsLocalStage() const;  // A vertex shader before a hull shader.
+  bool RunsAsLocalStage() const override;
   bool RunsAsExportStage() const override;
   bool RunsAsHardwareVertexStage() const override;
   IrOp GetOutputDefOpcode() const override { return RunsAsExportStage() ? IrOp::RingWrite : IrOp::Export; }
 
   // ---- The driver's constant buffers
 
+  bool KeepsFloatConstRegisters() const override { return false; }
   u32 GetFloatConstBuffer() const override { return Chip().userConstantsBuffer; }
   u32 GetLoopConstBuffer() const { return Chip().loopConstantsBuffer; }
   u32 GetSampleInfoConstBuffer() const override { return PickBuffer(kSampleInfoBuffer, Chip().sampleInfoBuffer); }
@@ -190,7 +191,7 @@ class SCTarget final : public SCTargetBase {
   InputLocation LocatePatchIndex() const { return {0, compiler_.Stage() == SCStage::Hull ? kYYYY : kZZZZ}; }
 
   void NoteFloatConstRead() { state.readsFloatConstants = true; }
-  void MarkSlotUsed(u32 resource) { state.cubeResources |= resource < 32 ? 1u << resource : 0; }
+  void MarkSlotUsed(u32 resource) override { state.cubeResources |= resource < 32 ? 1u << resource : 0; }
 
   // ---- What instructions may do
 

@@ -55,6 +55,10 @@ class SCTargetBase {
   virtual bool RunsAsHardwareVertexStage() const = 0;
   // A vertex or domain shader whose outputs go to a ring for the geometry stage.
   virtual bool RunsAsExportStage() const = 0;
+  // A vertex shader before a hull shader, whose outputs go to shared memory.
+  virtual bool RunsAsLocalStage() const = 0;
+  // A vertex shader writes its parameters to memory, and a pixel shader reads its inputs from there.
+  virtual bool ParamsThroughMemory() const = 0;
   // The vertices that the last stage before the rasterizer makes are also written to memory.
   virtual bool HasStreamOutput() const = 0;
   // The opcode of the write that defines an output symbol.
@@ -72,6 +76,8 @@ class SCTargetBase {
   // A register for a literal of the compiler's own. The second fails the compile when none is left.
   virtual std::optional<i32> TryAllocateConstRegister() = 0;
   virtual i32 AllocateConstRegister() = 0;
+  // The client's float constants are registers of their own, not dwords of a constant buffer.
+  virtual bool KeepsFloatConstRegisters() const = 0;
   virtual u32 GetFloatConstBuffer() const = 0;
   // The client has placed the descriptors by ranges, and instructions find them through their operands; otherwise
   // what an instruction asks of a resource lies in the driver's tables.
@@ -112,6 +118,8 @@ class SCTargetBase {
   virtual void InterpolateInputs() = 0;
   // Gives a hardware vertex stage that writes no position (0, 0, 0, 1).
   virtual void CompletePositionOutput() = 0;
+  // Records that a sample reads the resource as a cube, for the resources below 32.
+  virtual void MarkSlotUsed(u32 resource) = 0;
   // An output register of a geometry program, in the stream section `section`, or in none when it is negative.
   virtual void DeclareGeometryOutput(i32 section, il::Usage semantic, u32 reg, ChannelSet channels, bool isHalf) = 0;
 

@@ -6,6 +6,7 @@
 #include "common/bits.h"
 #include "common/grouped/read_cycles.h"
 #include "common/grouped/ring_layout.h"
+#include "common/one_of.h"
 #include "host/grouped/plan.h"
 
 namespace qor::grouped::exec {
@@ -266,21 +267,23 @@ class Checker {
   }
 
   // Both words of a channel pair lie in the vector slots of its group, the first in an even slot; an operation over
-  // four slots holds every vector slot.
+  // four slots holds every vector slot; a word that widens its own value may stand alone in its vector slot.
   void CheckChannelPairs(u32 index, const AluGroup& group) {
     constexpr u32 kVectorSlots = 4;
     for (const SlotInst& inst : group.insts) {
       const std::optional<WideReads> reads = WideReadsOf(inst.meaning.meaning);
-      if (!reads) continue;
+      const bool isCube = inst.meaning.meaning == Meaning::Cube;
+      if (!reads && !isCube) continue;
       const auto holds = [&](u32 slot) {
         return std::any_of(group.insts.begin(), group.insts.end(),
                            [&](auto& o) { return o.slot == slot && o.meaning.meaning == inst.meaning.meaning; });
       };
-      bool whole = inst.slot != kFifthSlot && holds(inst.slot ^ 1u);
-      if (*reads == WideReads::FourSlots) {
+      bool whole = inst.slot != kFifthSlot && (isCube || *reads == WideReads::EachWord || holds(inst.slot ^ 1u));
+      if (isCube || *reads == WideReads::FourSlots) {
         for (u32 slot = 0; slot < kVectorSlots; ++slot) whole = whole && holds(slot);
       }
-      if (!whole) Refuse(Fault::BadGroup, index, Format("slot {} holds part of a wide operation", inst.slot));
+      if (!whole)
+        Refuse(Fault::BadGroup, index, Format("slot {} holds part of an operation over several slots", inst.slot));
     }
   }
 
@@ -302,18 +305,37 @@ class Checker {
     }
     inst.slot = toFifth ? kFifthSlot : word.destinationChannel;
     if (!toFifth) lastVectorSlot = i32(word.destinationChannel);
-    if (word.destinationRelative) Refuse(Fault::NotModelled, index, "a relatively addressed destination");
-    if (word.write) CheckRegister(index, word.destination, "an ALU destination");
+    if (word.destinationRelative) CheckIndexMode(index, word.indexMode, "a relatively addressed destination");
+    // A relatively addressed register is known only once its index is: the run checks it.
+    if (word.write && !word.destinationRelative) CheckRegister(index, word.destination, "an ALU destination");
     if (word.predicateSelect == 1) Refuse(Fault::BadGroup, index, "predicate select 1 has no meaning");
-    for (u32 k = 0; k < meaning->sources; ++k) CheckSource(index, clause, word.sources[k], literalsRead);
+    for (u32 k = 0; k < meaning->sources; ++k) CheckSource(index, clause, word, word.sources[k], literalsRead);
   }
 
-  void CheckSource(u32 index, const AluClause& clause, const AluSource& source, u32& literalsRead) {
+  // The index modes that name an index: index registers 0 and 1, the loop index, the shared registers alone and
+  // through index register 0.
+  void CheckIndexMode(u32 index, u32 mode, std::string_view operand) {
+    using enum AluIndexMode;
+    if (IsOneOf(AluIndexMode(mode), IndexRegister0, IndexRegister1, LoopIndex, SharedRegister, SharedIndexed)) return;
+    Refuse(Fault::NotModelled, index, Format("{} by index mode {}, which names no index", operand, mode));
+  }
+
+  // A relatively addressed source is a register, or a constant of the file outside the open windows; the shared
+  // registers hold no constants.
+  void CheckRelativeSource(u32 index, const AluClause& clause, const AluWord& word, const AluSource& source) {
+    CheckIndexMode(index, word.indexMode, "a relatively addressed source");
+    if (source.select < kNumRegisters) return;
+    const std::optional<u32> window = WindowOfSelect(source.select);
+    const bool inOpenWindow = window && clause.windows[*window].mode != 0;
+    if (source.select >= kFirstConstantFileSelect && !inOpenWindow && !word.IndexesSharedRegisters()) return;
+    Refuse(Fault::NotModelled, index,
+           Format("select {} addressed relatively by index mode {}", source.select, word.indexMode));
+  }
+
+  void CheckSource(u32 index, const AluClause& clause, const AluWord& word, const AluSource& source,
+                   u32& literalsRead) {
     const u32 select = source.select;
-    if (source.relative) {
-      Refuse(Fault::NotModelled, index, "relatively addressed sources are not modelled");
-      return;
-    }
+    if (source.relative) return CheckRelativeSource(index, clause, word, source);
     if (select < kNumRegisters) {
       CheckRegister(index, select, "an ALU source");
       return;
@@ -324,18 +346,25 @@ class Checker {
     }
     if (select >= kFirstInlineSelect && select < kFirstConstantFileSelect) return;
     if (select == u32(AluSelector::TimerLow) || select == u32(AluSelector::TimerHigh)) return;
-    for (u32 window = 0; window < kNumWindows; ++window) {
-      if (select < kWindowSelectorBase[window] || select >= kWindowSelectorBase[window] + kWindowSelectorSpan) continue;
-      const ConstantWindow& open = clause.windows[window];
+    if (const std::optional<u32> window = WindowOfSelect(select)) {
+      const ConstantWindow& open = clause.windows[*window];
       // The two upper windows share their selects with the constant file; they read a window only when it is open.
       if (open.mode == 0 && select >= kFirstConstantFileSelect) return;
       const u32 size = open.mode == 1 ? kWindowLineConstants : kWindowSelectorSpan;
-      if (open.mode == 0 || select - kWindowSelectorBase[window] >= size)
-        Refuse(Fault::BadGroup, index, Format("select {} reads past constant window {}", select, window));
+      if (open.mode == 0 || select - kWindowSelectorBase[*window] >= size)
+        Refuse(Fault::BadGroup, index, Format("select {} reads past constant window {}", select, *window));
       return;
     }
     if (select >= kFirstConstantFileSelect) return;
     if (select >= kFirstWindowSelect) Refuse(Fault::NotModelled, index, Format("source select {}", select));
+  }
+
+  // A relatively addressed register takes a read cycle under a key of its own for each index mode, apart from the
+  // plain register.
+  static i32 ReadKey(const AluWord& word, const AluSource& source) {
+    constexpr i32 kIndexModes = 8;
+    if (!source.relative) return i32(source.select);
+    return i32(kNumRegisters) + i32(source.select) * kIndexModes + i32(word.indexMode);
   }
 
   static bool IsForwarded(u32 select) {
@@ -374,16 +403,18 @@ class Checker {
         }
         // A vector slot reads a register that both its first sources name once.
         const AluSource& first = word.sources[0];
-        if (!readsBank || (!isFifth && k == 1 && source.select == first.select && source.channel == first.channel))
-          continue;
+        const bool readsFirst =
+            source.select == first.select && source.channel == first.channel && source.relative == first.relative;
+        if (!readsBank || (!isFifth && k == 1 && readsFirst)) continue;
         i32& cell = cells[source.channel][cycle];
-        if (cell >= 0 && cell != i32(source.select)) {
+        const i32 key = ReadKey(word, source);
+        if (cell >= 0 && cell != key) {
           Refuse(Fault::ReadPortConflict, index,
                  Format("registers {} and {} are read from bank {} in cycle {}", cell, source.select, source.channel,
                         cycle));
           return;
         }
-        cell = i32(source.select);
+        cell = key;
       }
     }
   }

@@ -96,10 +96,11 @@ constexpr std::array kTextureRoles = {
     TextureRole{FetchCode::DerivX, FetchOp::DerivativeX},   TextureRole{FetchCode::DerivY, FetchOp::DerivativeY},
 };
 
-// The reads of views whose elements are whole dwords; a typed view's elements have the format of its descriptor,
-// which the executor does not model.
+// The reads of views: of whole dwords, or of a typed view's elements.
 using BufferRole = Role<FetchCode, FetchOp>;
 constexpr std::array kBufferRoles = {
+    BufferRole{FetchCode::BufferLoad, FetchOp::TypedRead},
+    BufferRole{FetchCode::BufferLoadIndexed, FetchOp::TypedRead},
     BufferRole{FetchCode::RawLoad, FetchOp::RawRead},
     BufferRole{FetchCode::RawLoadIndexed, FetchOp::RawRead},
     BufferRole{FetchCode::StructuredLoad, FetchOp::StructuredRead},
@@ -119,7 +120,8 @@ std::optional<FetchOp> FetchOpOf(u32 code, u32 type) {
     if (const std::optional<FetchOp> op = RoleOf(kBufferRoles, code)) return op;
   }
   // A descriptor read's word has no type, as a texture fetch's has none.
-  if (code == u32(FetchCode::BufferInfo) && type == kTextureType) return FetchOp::DescriptorRead;
+  const bool readsDescriptor = code == u32(FetchCode::BufferInfo) || code == u32(FetchCode::BufferInfoIndexed);
+  if (readsDescriptor && type == kTextureType) return FetchOp::DescriptorRead;
   if (type == kTextureType) return RoleOf(kTextureRoles, code);
   return std::nullopt;
 }

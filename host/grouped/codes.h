@@ -57,6 +57,7 @@ enum class FetchOp : u8 {
   DerivativeY,     // top to bottom
   RawRead,         // of a raw view, at the byte that the address names
   StructuredRead,  // of a structured view, in the element that the address names
+  TypedRead,       // of a typed view, the element that the address names, in the format of the view or the word
   DescriptorRead,  // a buffer's count of records, in x
 };
 

@@ -51,19 +51,38 @@ struct Texture {
   u32 width = 1;
   u32 height = 1;
   u32 slices = 1;
+  // A cube's faces are its slices, eight to each cube of an array. A sample finds the place on a face between 1 and 2,
+  // and the face, or the slice, in z.
+  bool isCube = false;
   std::vector<std::array<u32, 4>> texels;
 };
 
-// A raw or structured view: its dwords, and the bytes of a structured view's element. A read past its end gives 0.
+// What the bits of a typed view's channels stand for: a fraction of the largest code, unsigned or signed; an integer,
+// unsigned or signed; or a float of 16 or 32 bits.
+enum class NumberKind : u8 { Unorm, Snorm, Uint, Sint, Float };
+
+// A typed view's element, as its descriptor gives it: channels x, y, z and w packed from the lowest bit on, each of
+// its width, all of one kind. A channel of width 0 is absent and reads as 0, w as 1.
+struct ElementFormat {
+  std::array<u8, 4> bits{};
+  NumberKind kind = NumberKind::Uint;
+};
+
+// A raw, structured or typed view: its dwords, the bytes of a structured view's element, and a typed view's format.
+// A read past its end gives 0.
 struct Buffer {
   std::vector<u32> dwords;
   u32 strideBytes = 0;
+  std::optional<ElementFormat> format;
 };
 
 struct WaveInputs {
   u32 lanes = 16;
   // The registers that the program finds set, below its register count.
   std::function<u32(u32 lane, u32 reg, u32 channel)> registers = [](u32, u32, u32) { return 0u; };
+  // The registers that the waves share, as the earlier waves left them; relatively addressed operands of index modes
+  // 5 and 6 name them.
+  std::function<u32(u32 lane, u32 reg, u32 channel)> sharedRegisters = [](u32, u32, u32) { return 0u; };
   // Dwords of each constant buffer by its number; a read past the end gives 0.
   std::map<u32, std::vector<u32>> constantBuffers;
   std::vector<Vec4> constantFile = std::vector<Vec4>(kNumConstantFileEntries);
@@ -116,7 +135,8 @@ struct Refusal {
   std::string what;
 };
 
-// An element of global memory, by its first dword: the channels that some lane wrote, and each lane's values.
+// Four dwords of memory, a global element by its number or a ring's by its first dword: the channels that some lane
+// wrote, and each lane's values.
 struct MemoryElement {
   u32 channels = 0;
   std::vector<Vec4> lanes;

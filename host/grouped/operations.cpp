@@ -86,17 +86,6 @@ u32 Field(u32 value, u32 offset, u32 width) {
   return u32(Integer(value << (32 - offset - width)) >> (32 - width));
 }
 
-// A half: sign, five exponent bits, ten mantissa bits; every half is a normal float or zero once widened.
-float FromHalf(u32 half) {
-  constexpr u32 kMantissaBits = 10, kExponentMask = 0x1F, kBias = 15;
-  const u32 mantissa = half & LowMask(kMantissaBits);
-  const u32 exponent = half >> kMantissaBits & kExponentMask;
-  const float sign = half & 0x8000 ? -1.0f : 1.0f;
-  if (exponent == kExponentMask) return mantissa ? std::numeric_limits<float>::quiet_NaN() : sign * INFINITY;
-  if (exponent == 0) return sign * std::ldexp(float(mantissa), 1 - i32(kBias) - i32(kMantissaBits));
-  return sign * std::ldexp(float(mantissa | 1u << kMantissaBits), i32(exponent) - i32(kBias) - i32(kMantissaBits));
-}
-
 // Rounded toward zero: a value beyond the largest half keeps to it, one below the smallest normal half becomes a
 // denormal half, and a NaN becomes the quiet NaN.
 u32 ToHalfTowardZero(float value) {
@@ -178,6 +167,16 @@ SlotResult ApplyFloat(Meaning meaning, float a, float b, float c) {
 
 }  // namespace
 
+float WidenHalf(u32 half) {
+  constexpr u32 kMantissaBits = 10, kExponentMask = 0x1F, kBias = 15;
+  const u32 mantissa = half & LowMask(kMantissaBits);
+  const u32 exponent = half >> kMantissaBits & kExponentMask;
+  const float sign = half & 0x8000 ? -1.0f : 1.0f;
+  if (exponent == kExponentMask) return mantissa ? std::numeric_limits<float>::quiet_NaN() : sign * INFINITY;
+  if (exponent == 0) return sign * std::ldexp(float(mantissa), 1 - i32(kBias) - i32(kMantissaBits));
+  return sign * std::ldexp(float(mantissa | 1u << kMantissaBits), i32(exponent) - i32(kBias) - i32(kMantissaBits));
+}
+
 std::optional<MeaningInfo> MeaningOfMiddleOpcode(u32 middleOpcode) {
   const auto* const found = std::find_if(kMeanings.begin(), kMeanings.end(),
                                          [&](const MeaningInfo& info) { return info.middleOpcode == middleOpcode; });
@@ -192,9 +191,37 @@ bool IsKill(Meaning meaning) {
                  KillNonZero);
 }
 
+std::optional<u32> IndexRegisterLoadedBy(Meaning meaning) {
+  switch (meaning) {
+    case LoadIndexFifth:
+    case LoadIndex:
+    case LoadIndex0: return 0;
+    case LoadIndex1: return 1;
+    default: return std::nullopt;
+  }
+}
+
 u32 DotTerm(Meaning meaning, u32 a, u32 b) {
   const bool legacy = meaning == Dot4Legacy || meaning == DotPairsLegacy;
   return Out(legacy ? LegacyProduct(In(a), In(b)) : In(a) * In(b));
+}
+
+// The major axis is the longest, z before y before x where they tie.
+//
+//   face   +x   -x   +y   -y   +z   -z
+//   s      -z   +z   +x   +x   +x   -x
+//   t      -y   -y   +z   -z   -y   -y
+u32 CubeChannel(const std::array<u32, 3>& direction, u32 channel) {
+  const float x = In(direction[0]), y = In(direction[1]), z = In(direction[2]);
+  std::array<float, 4> cube{};
+  if (std::abs(z) >= std::abs(x) && std::abs(z) >= std::abs(y)) {
+    cube = {-y, z < 0 ? -x : x, 2 * z, z < 0 ? 5.0f : 4.0f};
+  } else if (std::abs(y) >= std::abs(x)) {
+    cube = {y < 0 ? -z : z, x, 2 * y, y < 0 ? 3.0f : 2.0f};
+  } else {
+    cube = {-y, x < 0 ? z : -z, 2 * x, x < 0 ? 1.0f : 0.0f};
+  }
+  return Out(cube[channel]);
 }
 
 u32 DotSum(u32 sum, u32 term) { return Out(In(sum) + In(term)); }
@@ -202,8 +229,17 @@ u32 DotSum(u32 sum, u32 term) { return Out(In(sum) + In(term)); }
 std::optional<WideReads> WideReadsOf(Meaning meaning) {
   switch (meaning) {
     case FToD: return WideReads::Single;
+    case IToD:
+    case UToD: return WideReads::EachWord;
     case DMov: return WideReads::LowFirst;
-    case DAdd: return WideReads::HighFirst;
+    case DAdd:
+    case DMax:
+    case DMin:
+    case DToF:
+    case DEq:
+    case DNe:
+    case DGt:
+    case DGe: return WideReads::HighFirst;
     case DMul: return WideReads::FourSlots;
     default: return std::nullopt;
   }
@@ -211,12 +247,36 @@ std::optional<WideReads> WideReadsOf(Meaning meaning) {
 
 bool IsChannelPair(Meaning meaning) { return WideReadsOf(meaning).has_value(); }
 
+bool HasNarrowResult(Meaning meaning) { return IsOneOf(meaning, DToF, DEq, DNe, DGt, DGe); }
+
+// A NaN gives the other operand, and of two equal values (zeros of either sign among them) the second is taken.
+double WideMax(double a, double b) {
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return a > b ? a : b;
+}
+double WideMin(double a, double b) {
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return a < b ? a : b;
+}
+
 u64 ApplyWide(Meaning meaning, u64 a, u64 b) {
+  const auto mask = [](bool outcome) { return u64{outcome ? kTrueMask : 0}; };
   switch (meaning) {
     case FToD: return WideOut(double(In(u32(a))));
+    case IToD: return WideOut(double(i32(a)));
+    case UToD: return WideOut(double(u32(a)));
     case DMov: return a;
     case DAdd: return WideOut(WideIn(a) + WideIn(b));
     case DMul: return WideOut(WideIn(a) * WideIn(b));
+    case DMax: return WideOut(WideMax(WideIn(a), WideIn(b)));
+    case DMin: return WideOut(WideMin(WideIn(a), WideIn(b)));
+    case DToF: return Out(float(WideIn(a)));
+    case DEq: return mask(WideIn(a) == WideIn(b));
+    case DNe: return mask(WideIn(a) != WideIn(b));
+    case DGt: return mask(WideIn(a) > WideIn(b));
+    case DGe: return mask(WideIn(a) >= WideIn(b));
     default: throw std::logic_error("not the meaning of a channel pair");
   }
 }
@@ -224,7 +284,11 @@ u64 ApplyWide(Meaning meaning, u64 a, u64 b) {
 SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c) {
   switch (meaning) {
     case Mov:
-    case ColourPass: return {a};
+    case ColourPass:
+    case LoadIndexFifth:
+    case LoadIndex:
+    case LoadIndex0:
+    case LoadIndex1: return {a};
     case And: return {a & b};
     case Or: return {a | b};
     case Xor: return {a ^ b};
@@ -242,7 +306,7 @@ SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c) {
     case IBitExtract: return {Field<i32>(a, b, c)};
     case UBitExtract: return {Field<u32>(a, b, c)};
     case BitSelect: return {(a & b) | (~a & c)};
-    case HToF: return {Out(FromHalf(a & 0xFFFF))};
+    case HToF: return {Out(WidenHalf(a & 0xFFFF))};
     case CountBits: return {u32(std::popcount(a))};
     case FirstBitHighSigned: return {FirstFromTop(i32(a) < 0 ? ~a : a)};
     case FirstBitHigh: return {FirstFromTop(a)};

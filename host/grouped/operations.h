@@ -3,6 +3,7 @@
 // compares the two compares two things.
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include "common/types.h"
@@ -33,18 +34,36 @@ struct SlotResult {
 
 SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c);
 
+// A half in the low 16 bits: sign, five exponent bits, ten mantissa bits. Every half is a normal float or zero once
+// widened.
+float WidenHalf(u32 half);
+
 // A kill: the lanes whose result's condition holds leave the program for good, whatever pops or loop ends follow.
 bool IsKill(Meaning meaning);
+
+// The index register that a load of one takes its source's integer into: the loads of middle opcodes 189 and 190,
+// which also ready the index of the shared registers, and that of 348 fill index register 0, that of 349 index
+// register 1.
+inline constexpr u32 kNumIndexRegisters = 2;
+std::optional<u32> IndexRegisterLoadedBy(Meaning meaning);
 
 // A reduction over the vector slots of a group: every slot that runs it gives the sum of the slots' terms.
 bool IsFourSlot(Meaning meaning);
 u32 DotTerm(Meaning meaning, u32 a, u32 b);
 u32 DotSum(u32 sum, u32 term);
 
+// The face of a direction and the place on it, over the vector slots of a group: slot x gives t, y s, z twice the
+// major axis, w the face (0 +x, 1 -x, 2 +y, 3 -y, 4 +z, 5 -z). The slots read (z, y), (z, x), (x, z) and (y, z) of the
+// direction, so the first sources of slots z, w and x hold its x, y and z.
+inline constexpr std::array<u32, 3> kCubeDirectionSlots = {2, 3, 0};
+u32 CubeChannel(const std::array<u32, 3>& direction, u32 channel);
+
 // A channel pair: the words of two neighbouring slots, an even one and the next, compute one 64-bit value; the even
 // slot keeps its low half, its partner the high half. The words read the halves of their sources as the layout says.
+// A pair whose value is 32 bits wide (a compare's mask, the float of a double) writes that value in both slots.
 enum class WideReads : u8 {
   Single,     // the even word reads one float, which widens; its partner reads nothing
+  EachWord,   // each word reads the one 32-bit value and widens it itself, so either may stand alone
   LowFirst,   // the even word reads the low halves, its partner the high ones
   HighFirst,  // the even word reads the high halves, its partner the low ones
   FourSlots,  // every vector slot holds the operation: slot 3 reads the low halves, the others the high ones
@@ -52,6 +71,8 @@ enum class WideReads : u8 {
 
 std::optional<WideReads> WideReadsOf(Meaning meaning);
 bool IsChannelPair(Meaning meaning);
+// Whether the pair's value is 32 bits wide, in the low half of what ApplyWide gives.
+bool HasNarrowResult(Meaning meaning);
 u64 ApplyWide(Meaning meaning, u64 a, u64 b);
 
 }  // namespace qor::grouped::exec

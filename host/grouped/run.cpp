@@ -3,11 +3,13 @@
 // trip. A word's condition picks the lanes that pass it: the active ones, none, or the active ones while a boolean
 // constant is set or clear. A branching word branches when no lane passes.
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 #include <utility>
 
 #include "common/bits.h"
 #include "host/grouped/plan.h"
+#include "host/grouped/typed_views.h"
 
 namespace qor::grouped::exec {
 namespace {
@@ -58,6 +60,15 @@ class Runner {
           Register(lane, reg)[channel] = inputs.registers(lane, reg, channel);
       }
     }
+    shared_.resize(size_t{lanes_} * kNumRegisters);
+    for (u32 lane = 0; lane < lanes_; ++lane) {
+      for (u32 reg = 0; reg < kNumRegisters; ++reg) {
+        for (u32 channel = 0; channel < kNumChannels; ++channel)
+          shared_[size_t{lane} * kNumRegisters + reg][channel] = inputs.sharedRegisters(lane, reg, channel);
+      }
+    }
+    indexRegisters_.assign(lanes_, {kJunk, kJunk});
+    registerCount_ = std::min(image.registerCount, kNumRegisters);
     active_ = LowMask<u64>(lanes_);
     previousVector_.assign(lanes_, Vec4{kJunk, kJunk, kJunk, kJunk});
     previousScalar_.assign(lanes_, kJunk);
@@ -68,6 +79,7 @@ class Runner {
       if (++steps_ > inputs_.stepLimit) Refuse(Fault::StepLimit, pc, "the program runs on past its step limit");
       if (refusal_) break;
       const FlowStep& step = plan_.steps[pc];
+      word_ = pc;
       const u32 next = Step(pc, step);
       if (step.word.endOfProgram || refusal_) break;
       pc = next;
@@ -138,7 +150,7 @@ class Runner {
     switch (*step.op) {
       case FlowOp::NoOp:
       case FlowOp::Wait: return pc + 1;
-      case FlowOp::FetchClause: RunFetchClause(plan_.fetchClauses[step.clause]); return pc + 1;
+      case FlowOp::FetchClause: RunFetchClause(pc, plan_.fetchClauses[step.clause]); return pc + 1;
       case FlowOp::Push:
         if (Passing(word) == 0) return Branch(pc, word);
         Push(pc, {EntryKind::Push, active_});
@@ -282,12 +294,62 @@ class Runner {
     return buffer != inputs_.constantBuffers.end() && dword < buffer->second.size() ? buffer->second[dword] : 0;
   }
 
+  // The index that a relatively addressed operand adds to its register: an index register's, or the innermost loop's.
+  // The shared registers of mode 5 take none.
+  std::optional<u32> IndexOf(u32 lane, AluIndexMode mode) {
+    switch (mode) {
+      case AluIndexMode::IndexRegister0:
+      case AluIndexMode::SharedIndexed: return indexRegisters_[lane][0];
+      case AluIndexMode::IndexRegister1: return indexRegisters_[lane][1];
+      case AluIndexMode::SharedRegister: return 0;
+      case AluIndexMode::LoopIndex:
+        if (const StackEntry* const loop = InnermostLoop()) return loop->index;
+        Refuse(Fault::NotModelled, word_, "a read or write by the loop index outside any loop");
+        return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  // The register that a relatively addressed operand names, in the wave's own registers or the shared ones; none, and
+  // the run refused, when the index takes it out of the file or past the program's registers.
+  Vec4* RelativeRegister(u32 lane, const AluWord& word, u32 base) {
+    const std::optional<u32> index = IndexOf(lane, AluIndexMode(word.indexMode));
+    if (!index) return nullptr;
+    const u64 reg = u64{base} + *index;
+    const bool isShared = word.IndexesSharedRegisters();
+    const bool isTemporary = reg >= kNumRegisters - kNumClauseTemporaries && reg < kNumRegisters;
+    if (reg >= (isShared ? kNumRegisters : registerCount_) && (isShared || !isTemporary)) {
+      Refuse(Fault::RegisterPastCount, word_,
+             Format("register {} and index {} name register {}, past the program's {}", base, *index, reg,
+                    isShared ? kNumRegisters : registerCount_));
+      return nullptr;
+    }
+    return isShared ? &shared_[size_t{lane} * kNumRegisters + reg] : &Register(lane, u32(reg));
+  }
+
+  // A register, or a constant of the file, at its select plus the index of the word's mode.
+  u32 RelativeSource(u32 lane, const AluWord& word, const AluSource& source) {
+    if (source.select < kNumRegisters) {
+      const Vec4* const reg = RelativeRegister(lane, word, source.select);
+      return reg ? (*reg)[source.channel] : kJunk;
+    }
+    const std::optional<u32> index = IndexOf(lane, AluIndexMode(word.indexMode));
+    const u64 constant = u64{source.select} - kFirstConstantFileSelect + index.value_or(0);
+    if (constant >= kNumConstantFileEntries) {
+      Refuse(Fault::RegisterPastCount, word_, Format("constant {} is past the constant file", constant));
+      return kJunk;
+    }
+    return inputs_.constantFile[constant][source.channel];
+  }
+
   // The wave's clock counts the steps that it has run: it only moves forward, and every lane of a group reads the
   // same time.
   u64 Clock() const { return steps_; }
 
-  u32 SourceBits(u32 lane, const AluClause& clause, const AluGroup& group, const AluSource& source) {
+  u32 SourceBits(u32 lane, const AluClause& clause, const AluGroup& group, const AluWord& word,
+                 const AluSource& source) {
     const u32 select = source.select;
+    if (source.relative) return RelativeSource(lane, word, source);
     if (select < kNumRegisters) return Register(lane, select)[source.channel];
     switch (AluSelector(select)) {
       case AluSelector::Zero: return FloatBits(0.0f);
@@ -302,28 +364,43 @@ class Runner {
       case AluSelector::TimerHigh: return u32(Clock() >> 32);
       default: break;
     }
-    for (u32 window = 0; window < kNumWindows; ++window) {
-      const bool inWindow =
-          select >= kWindowSelectorBase[window] && select < kWindowSelectorBase[window] + kWindowSelectorSpan;
-      if (inWindow && clause.windows[window].mode != 0)
-        return ConstantRead(clause.windows[window], select - kWindowSelectorBase[window], source.channel);
+    const std::optional<u32> window = WindowOfSelect(select);
+    if (window && clause.windows[*window].mode != 0) {
+      return ConstantRead(clause.windows[*window], select - kWindowSelectorBase[*window], source.channel);
     }
     return inputs_.constantFile[select - kFirstConstantFileSelect][source.channel];
   }
 
   u32 Source(u32 lane, const AluClause& clause, const AluGroup& group, const AluWord& word, u32 k) {
     const AluSource& source = word.sources[k];
-    u32 bits = SourceBits(lane, clause, group, source);
+    u32 bits = SourceBits(lane, clause, group, word, source);
     if (source.absolute) bits &= ~kSignBit;
     if (source.negate) bits ^= kSignBit;
     return bits;
   }
 
+  // A pair's output modifier and clamp lie in its even word and act on its whole value: a 32-bit value that both
+  // words write takes them there, and a double is scaled and clamped before its halves part. A word that widens its
+  // own value carries its own.
+  static const AluWord& ShapingWordOf(const AluGroup& group, const SlotInst& inst) {
+    const std::optional<WideReads> reads = WideReadsOf(inst.meaning.meaning);
+    if (!reads || *reads == WideReads::EachWord) return inst.word;
+    return InstInSlot(group, inst.slot & ~1u).word;
+  }
+  static bool ShapesWholeDouble(Meaning meaning) { return IsChannelPair(meaning) && !HasNarrowResult(meaning); }
+
   static u32 Shape(const AluWord& word, u32 bits) {
     if (word.outputModifier == 0 && !word.clamp) return bits;
     float value = FloatFromBits(bits) * OutputScale(word.outputModifier);
-    if (word.clamp) value = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+    // The clamp takes a NaN and every value below zero, a negative zero among them, to zero.
+    if (word.clamp) value = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
     return FloatBits(value);
+  }
+  static u64 ShapeWide(const AluWord& word, u64 bits) {
+    if (word.outputModifier == 0 && !word.clamp) return bits;
+    double value = std::bit_cast<double>(bits) * OutputScale(word.outputModifier);
+    if (word.clamp) value = value > 0.0 ? std::min(value, 1.0) : 0.0;  // as a float: a NaN and -0 become 0
+    return std::bit_cast<u64>(value);
   }
 
   bool RunsOn(u32 lane, const AluWord& word) const {
@@ -372,6 +449,7 @@ class Runner {
     constexpr u32 kLowReaderOfFour = 3, kHighReaderOfFour = 0;
     const u32 even = slot & ~1u;
     switch (reads) {
+      case WideReads::EachWord: return {slot, slot};
       case WideReads::Single:
       case WideReads::LowFirst: return {even, even + 1};
       case WideReads::HighFirst: return {even + 1, even};
@@ -387,13 +465,15 @@ class Runner {
     std::array<u64, 2> srcs{};
     // A wide source's sign is its high half's: the modifiers of the word that reads that half act on it alone.
     for (u32 s = 0; s < inst.meaning.sources; ++s) {
-      if (reads == WideReads::Single) {
+      if (reads == WideReads::Single || reads == WideReads::EachWord) {
         srcs[s] = Source(lane, clause, group, low, s);
         continue;
       }
-      srcs[s] = u64{Source(lane, clause, group, high, s)} << 32 | SourceBits(lane, clause, group, low.sources[s]);
+      srcs[s] = u64{Source(lane, clause, group, high, s)} << 32 | SourceBits(lane, clause, group, low, low.sources[s]);
     }
-    const u64 wide = ApplyWide(inst.meaning.meaning, srcs[0], srcs[1]);
+    const u64 value = ApplyWide(inst.meaning.meaning, srcs[0], srcs[1]);
+    if (HasNarrowResult(inst.meaning.meaning)) return u32(value);
+    const u64 wide = ShapeWide(ShapingWordOf(group, inst), value);
     return inst.slot % 2 == 0 ? u32(wide) : u32(wide >> 32);
   }
 
@@ -401,6 +481,12 @@ class Runner {
     const Meaning meaning = inst.meaning.meaning;
     if (const std::optional<WideReads> reads = WideReadsOf(meaning))
       return {ComputeWide(lane, clause, group, inst, *reads)};
+    if (meaning == Meaning::Cube) {
+      std::array<u32, 3> direction{};
+      for (u32 axis = 0; axis < direction.size(); ++axis)
+        direction[axis] = Source(lane, clause, group, InstInSlot(group, kCubeDirectionSlots[axis]).word, 0);
+      return {CubeChannel(direction, inst.slot)};
+    }
     std::array<u32, 3> srcs{};
     for (u32 s = 0; s < inst.meaning.sources; ++s) srcs[s] = Source(lane, clause, group, inst.word, s);
     if (IsFourSlot(meaning)) return {DotTerm(meaning, srcs[0], srcs[1])};
@@ -421,8 +507,10 @@ class Runner {
     }
     SumReductions(group, results);
     for (u32 k = 0; k < group.insts.size(); ++k) {
+      if (ShapesWholeDouble(group.insts[k].meaning.meaning)) continue;
+      const AluWord& shaping = ShapingWordOf(group, group.insts[k]);
       for (const u32 lane : SetBits(results[k].ran))
-        results[k].lanes[lane].value = Shape(group.insts[k].word, results[k].lanes[lane].value);
+        results[k].lanes[lane].value = Shape(shaping, results[k].lanes[lane].value);
     }
     for (u32 lane = 0; lane < lanes_; ++lane) {
       previousVector_[lane] = Vec4{kJunk, kJunk, kJunk, kJunk};
@@ -435,7 +523,9 @@ class Runner {
         if (!Bit(results[k].ran, lane)) continue;
         const SlotResult& result = results[k].lanes[lane];
         const u64 bit = u64{1} << lane;
-        if (inst.word.write) Register(lane, inst.word.destination)[inst.word.destinationChannel] = result.value;
+        if (inst.word.write) Destination(lane, inst.word)[inst.word.destinationChannel] = result.value;
+        if (const std::optional<u32> index = IndexRegisterLoadedBy(inst.meaning.meaning))
+          indexRegisters_[lane][*index] = result.value;
         (inst.slot == kFifthSlot ? previousScalar_[lane] : previousVector_[lane][inst.slot]) = result.value;
         if (inst.word.updatesExecMask) active = result.condition ? active | bit : active & ~bit;
         if (inst.word.updatesPredicate) predicate = result.condition ? predicate | bit : predicate & ~bit;
@@ -444,6 +534,13 @@ class Runner {
     }
     active_ = active & ~killed_;
     predicate_ = predicate;
+  }
+
+  // A relatively addressed destination that the run refused writes nowhere.
+  Vec4& Destination(u32 lane, const AluWord& word) {
+    if (!word.destinationRelative) return Register(lane, word.destination);
+    Vec4* const reg = RelativeRegister(lane, word, word.destination);
+    return reg ? *reg : discarded_;
   }
 
   static u32 Selected(const Vec4& value, ChannelSelect select) {
@@ -459,11 +556,11 @@ class Runner {
   }
 
   // Every lane's fetch reads before any writes: a derivative reads the registers of the other lanes of its quad.
-  void RunFetchClause(const std::vector<FetchInst>& clause) {
+  void RunFetchClause(u32 pc, const std::vector<FetchInst>& clause) {
     for (const FetchInst& fetch : clause) {
       if (fetch.op == FetchOp::SetGradients) continue;
       std::vector<Vec4> values(lanes_);
-      for (const u32 lane : SetBits(active_)) values[lane] = Fetch(lane, fetch);
+      for (const u32 lane : SetBits(active_)) values[lane] = Fetch(pc, lane, fetch);
       for (const u32 lane : SetBits(active_)) {
         Vec4& destination = Register(lane, fetch.word.destination);
         for (u32 channel = 0; channel < kNumChannels; ++channel) {
@@ -474,7 +571,7 @@ class Runner {
     }
   }
 
-  Vec4 Fetch(u32 lane, const FetchInst& fetch) {
+  Vec4 Fetch(u32 pc, u32 lane, const FetchInst& fetch) {
     switch (fetch.op) {
       case FetchOp::ConstantFetch: return ConstantFetch(lane, fetch.word);
       case FetchOp::MemoryRead: return ScratchFetch(lane, fetch.word);
@@ -485,6 +582,7 @@ class Runner {
       case FetchOp::DerivativeY: return Derivative(lane, fetch.word, kQuadRowBit);
       case FetchOp::RawRead: return BufferRead(lane, fetch.word, false);
       case FetchOp::StructuredRead: return BufferRead(lane, fetch.word, true);
+      case FetchOp::TypedRead: return TypedRead(pc, lane, fetch.word);
       case FetchOp::DescriptorRead: return DescriptorRead(fetch.word);
       case FetchOp::SetGradients: break;
     }
@@ -511,6 +609,24 @@ class Runner {
       if (first + c < buffer.dwords.size()) value[c] = buffer.dwords[first + c];
     }
     return value;
+  }
+
+  // The address register's channel holds an element of a typed view, in the format of the view's descriptor or the
+  // whole dwords that the word names; the word's offset adds bytes.
+  Vec4 TypedRead(u32 pc, u32 lane, const FetchWord& word) {
+    const auto found = inputs_.buffers.find(word.bufferId);
+    if (found == inputs_.buffers.end()) return {};
+    const Buffer& view = found->second;
+    const std::optional<ElementFormat> format = TypedFormatOf(view, word.formatFromDescriptor, word.dataFormat);
+    const u64 element = Register(lane, word.sourceRegister)[word.sourceChannel];
+    const std::optional<Vec4> value =
+        format ? ReadElement(view, *format, element * ElementBytes(*format) + word.offset) : std::nullopt;
+    if (!value) {
+      Refuse(Fault::NotModelled, pc,
+             Format("a typed read of view {} whose format the executor does not convert (data format {}{})",
+                    word.bufferId, word.dataFormat, word.formatFromDescriptor ? ", from the descriptor" : ""));
+    }
+    return value.value_or(Vec4{});
   }
 
   // The coordinates that a texture fetch reads: the source register's channels that its source selects name.
@@ -547,7 +663,8 @@ class Runner {
     return Texel(*texture, place[0], place[1], place[2]);
   }
 
-  // The nearest texel: a normalised coordinate is scaled by the texture's size, a slice is rounded to the nearest.
+  // The nearest texel: a normalised coordinate is scaled by the texture's size, a slice (a cube's face) is rounded to
+  // the nearest.
   Vec4 Sample(u32 lane, const FetchWord& word) {
     const Texture* const texture = TextureOf(word);
     if (!texture) return {};
@@ -556,8 +673,9 @@ class Runner {
     std::array<u32, 3> place{};
     for (u32 axis = 0; axis < place.size(); ++axis) {
       const float coordinate = FloatFromBits(coordinates[axis]);
-      const bool isSlice = axis == kSliceAxis && !word.normalised[axis];
-      float at = word.normalised[axis] ? coordinate * float(sizes[axis]) : coordinate;
+      const bool isSlice = axis == kSliceAxis && (texture->isCube || !word.normalised[axis]);
+      const float onFace = texture->isCube && !isSlice ? coordinate - 1 : coordinate;
+      float at = word.normalised[axis] && !isSlice ? onFace * float(sizes[axis]) : onFace;
       at = isSlice ? std::nearbyint(at) : std::floor(at + float(word.offsets[axis]) / kHalfTexels);
       place[axis] = std::isnan(at) ? 0 : u32(std::clamp(at, 0.0f, float(sizes[axis] - 1)));
     }
@@ -638,14 +756,37 @@ class Runner {
     }
   }
 
-  // Bit 1 of a global memory word's type makes it a read, unless the word is marked as an acknowledged write.
+  // Bit 1 of a global memory word's type makes it a read, unless the word is marked as an acknowledged write. The
+  // array base and the index register's x count the unit that the element size names, its dwords less one: four
+  // dwords or one. Channel c is the dword c past the unit's first; a burst's register k goes 4k units on, where the
+  // store that it took over wrote. The memory is kept in four-dword elements, by the dword over four.
   void GlobalAccess(const ControlWord& word) {
     constexpr u32 kReadType = 2;
-    AccessElements(global_, word, (word.exportType & kReadType) == 0 || word.acknowledged);
+    constexpr u32 kBurstUnits = 4;
+    const bool isWrite = (word.exportType & kReadType) == 0 || word.acknowledged;
+    const u32 unitDwords = word.elementSize + 1;
+    for (u32 k = 0; k <= word.burstCount; ++k) {
+      for (u32 lane = 0; lane < lanes_; ++lane) {
+        if (!Bit(active_, lane)) continue;
+        const u32 unit = ScratchElement(lane, word.arrayBase, IsIndexed(word), word.indexRegister, 0) + kBurstUnits * k;
+        Vec4& reg = Register(lane, word.sourceRegister + k);
+        for (const u32 channel : SetBits(word.componentMask)) {
+          const u32 dword = unit * unitDwords + channel;
+          MemoryElement& element = ElementAt(global_, dword / kNumChannels);
+          const u32 place = dword % kNumChannels;
+          if (!isWrite) {
+            reg[channel] = element.lanes[lane][place];
+            continue;
+          }
+          element.lanes[lane][place] = reg[channel];
+          element.channels |= 1u << place;
+        }
+      }
+    }
   }
 
-  // The array base and the index register's x give the dword of the first element; a burst goes on with the next
-  // registers and elements. Where the array size bounds the index (a ring's end), a lane whose index passes it
+  // The array base and the index register's x give the dword of the first ring element; a burst goes on with the
+  // next registers and elements. Where the array size bounds the index (a ring's end), a lane whose index passes it
   // writes nothing.
   void AccessElements(std::map<u32, MemoryElement>& memory, const ControlWord& word, bool isWrite,
                       bool sizeBoundsIndex = false) {
@@ -697,6 +838,11 @@ class Runner {
   const WaveInputs& inputs_;
   u32 lanes_;
   std::vector<Vec4> registers_;
+  std::vector<Vec4> shared_;  // the registers that the waves share, which mode 5 and 6 operands name
+  std::vector<std::array<u32, kNumIndexRegisters>> indexRegisters_;
+  Vec4 discarded_{};
+  u32 registerCount_ = 0;
+  u32 word_ = 0;  // the control-flow word that runs
   std::vector<Vec4> previousVector_;
   std::vector<u32> previousScalar_;
   u64 active_ = 0;

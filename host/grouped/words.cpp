@@ -100,6 +100,7 @@ AluWord DecodeAluWord(Encoding encoding, std::span<const u32, kAluWordDwords> dw
   word.bankSwizzle = read(AluBankSwizzle);
   word.destination = read(AluDstReg);
   word.destinationRelative = read.Flag(AluDstRel);
+  word.indexMode = read(AluIndexMode);
   word.destinationChannel = read(AluDstChan);
   word.clamp = read.Flag(AluClamp);
   if (word.isThreeSource) {
@@ -136,6 +137,8 @@ FetchWord DecodeFetchWord(Encoding encoding, std::span<const u32, kFetchWordDwor
   word.arrayBase = read(MemFetchArrayBase);
   word.filler = read(FetchFiller);
   word.burstCount = read(FetchBurstCount);
+  word.formatFromDescriptor = read.Flag(FetchConstantFormat);
+  word.dataFormat = read(FetchDataFormat);
   word.sourceSelects = read.Selects({TexSrcSelX, TexSrcSelY, TexSrcSelZ, TexSrcSelW});
   const std::array kCoordTypes = {TexCoordTypeX, TexCoordTypeY, TexCoordTypeZ, TexCoordTypeW};
   for (u32 c = 0; c < kNumChannels; ++c) word.normalised[c] = read.Flag(kCoordTypes[c]);

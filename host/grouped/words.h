@@ -22,6 +22,15 @@ struct ConstantWindow {
 inline constexpr u32 kNumChannels = 4;
 inline constexpr u32 kNumWindows = kConstantWindowCount;
 
+// The constant window whose selects hold `select`, if any.
+constexpr std::optional<u32> WindowOfSelect(u32 select) {
+  for (u32 window = 0; window < kNumWindows; ++window) {
+    const u32 base = kWindowSelectorBase[window];
+    if (select >= base && select < base + kWindowSelectorSpan) return window;
+  }
+  return std::nullopt;
+}
+
 struct ControlWord {
   WordClass wordClass = WordClass::Flow;
   u32 opcode = 0;  // a flow or export code, or the ALU-clause code for an ALU clause
@@ -67,8 +76,15 @@ struct AluWord {
   u32 destination = 0;
   u32 destinationChannel = 0;
   bool destinationRelative = false;
+  u32 indexMode = 0;  // of the relatively addressed destination and sources
   bool updatesExecMask = false;
   bool updatesPredicate = false;
+
+  // Whether the relatively addressed operands name the registers that the waves share.
+  bool IndexesSharedRegisters() const {
+    return AluIndexMode(indexMode) == AluIndexMode::SharedRegister ||
+           AluIndexMode(indexMode) == AluIndexMode::SharedIndexed;
+  }
 };
 
 struct FetchWord {
@@ -82,8 +98,11 @@ struct FetchWord {
   std::array<ChannelSelect, kNumChannels> selects{};
   u32 offset = 0;  // bytes
   u32 filler = 0;
-  // Of a buffer read: the bytes that it reads, less one.
+  // Of a buffer read: the bytes that it reads, less one; whether a typed read takes its element's format from the
+  // view's descriptor, and else the data format that the word names.
   u32 burstCount = 0;
+  bool formatFromDescriptor = false;
+  u32 dataFormat = 0;
 
   // Of a memory read.
   u32 memoryKind = 0;

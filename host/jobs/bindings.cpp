@@ -1,7 +1,6 @@
 #include "host/jobs/bindings.h"
 
 #include <cfloat>
-#include <cstring>
 
 #include "common/bits.h"
 
@@ -152,8 +151,7 @@ void Bindings::SetRootArguments(CommandList& list) const {
     if (binding.via == Via::RootDescriptor) {
       list.Call(compute ? ClassOf(reg).setCompute : ClassOf(reg).setGraphics, parameter++, data_.at(reg).address);
     } else if (binding.via == Via::RootConstants) {
-      std::vector<u32> values(binding.data.size() / sizeof(u32));
-      std::memcpy(values.data(), binding.data.data(), values.size() * sizeof(u32));
+      const std::vector<u32> values = WordsOf(binding.data);
       list.Call(compute ? &CommandListFuncs::setComputeRootConstants : &CommandListFuncs::setGraphicsRootConstants,
                 parameter++, u32(values.size()), values.data(), 0);
     }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@
 namespace qor::host {
 
 using Bytes = std::vector<u8>;
+
+// A buffer's bytes as dwords, a partial dword at the end left out, and dwords as bytes.
+std::vector<u32> WordsOf(const Bytes& bytes);
+Bytes BytesOf(std::span<const u32> words);
 
 enum class DataType { U32, F32, U8 };
 

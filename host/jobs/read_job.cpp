@@ -355,4 +355,16 @@ Job ReadJob(const std::filesystem::path& path) {
   }
 }
 
+std::vector<u32> WordsOf(const Bytes& bytes) {
+  std::vector<u32> words(bytes.size() / sizeof(u32));
+  std::memcpy(words.data(), bytes.data(), words.size() * sizeof(u32));
+  return words;
+}
+
+Bytes BytesOf(std::span<const u32> words) {
+  Bytes bytes(words.size_bytes());
+  std::memcpy(bytes.data(), words.data(), bytes.size());
+  return bytes;
+}
+
 }  // namespace qor::host

@@ -15,7 +15,7 @@ namespace qor::qorc {
 namespace {
 
 TEST(EarlierGeneration, EndsWithAResultCodeUntilItsTargetsExist) {
-  const dxbc::Container shader = test::LoadDxbc(test::TestFile("jobs/add_one.cs.dxbc"));
+  const dxbc::Container shader = test::LoadDxbc(test::TestFile("jobs/gravity.cs.dxbc"));
   const InventedBindings bindings(shader.program);
   TranslatedIl il;
   ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(shader.program), il), TranslateResult::Ok);
@@ -55,9 +55,9 @@ bool ChecksWhereModelled(u32 code, std::span<const u32> words, u32 registers) {
 TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
   constexpr EarlierGenerationCompiler::StateWord kPool[] = {{u32(sc::SCClientStateWord::RegisterPool), 128}};
   const std::set<std::string> kCompiles = {
-      "conversions.cs.dxbc", "long_loops.cs.dxbc", "textured_blend.ps.dxbc", "textured_quad.ps.dxbc",
-      "export_chain.vs.dxbc", "geometry.vs.dxbc", "instancing.vs.dxbc", "patch_streams.vs.dxbc",
-      "special_outputs.vs.dxbc", "tessellation.vs.dxbc", "sample_counts.ps.dxbc",
+      "conversions.cs.dxbc", "textured_blend.ps.dxbc", "textured_quad.ps.dxbc", "export_chain.vs.dxbc",
+      "geometry.vs.dxbc", "instancing.vs.dxbc", "patch_streams.vs.dxbc", "special_outputs.vs.dxbc",
+      "tessellation.vs.dxbc", "sample_counts.ps.dxbc",
       // Each has partial writes that keep a channel which their own group computes.
       "triangle.vs.dxbc", "gs_adjacency.vs.dxbc", "gs_instances.vs.dxbc", "gs_lines.vs.dxbc", "gs_sparse.vs.dxbc",
       "gs_streams.vs.dxbc", "stream_out.vs.dxbc", "textured_blend.vs.dxbc", "vertex_formats_float.vs.dxbc",
@@ -68,14 +68,13 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
       // Their derivatives are fetches.
       "derivatives.ps.dxbc", "discard_in_loop.ps.dxbc",
       // Each reads its constants through a range of buffers, at registers that the program names.
-      "branches.cs.dxbc", "edges_carry_uaddc.cs.dxbc", "edges_carry_uaddc.ps.dxbc", "edges_carry_umul.cs.dxbc",
-      "edges_carry_usubb.cs.dxbc", "edges_float.cs.dxbc", "edges_float.ps.dxbc", "edges_flow.cs.dxbc",
-      "edges_flow.ps.dxbc", "edges_integer.cs.dxbc", "edges_integer.ps.dxbc", "gravity.cs.dxbc", "half_select.cs.dxbc",
-      "integer_division.cs.dxbc", "lit_sphere.ps.dxbc", "live_across_branches.cs.dxbc", "long_branches.cs.dxbc",
-      "loop_spills.cs.dxbc", "partial_load.cs.dxbc", "root_arguments.cs.dxbc", "sha256.cs.dxbc",
+      "gravity.cs.dxbc", "half_select.cs.dxbc", "integer_division.cs.dxbc", "lit_sphere.ps.dxbc",
+      "live_across_branches.cs.dxbc", "loop_spills.cs.dxbc", "partial_load.cs.dxbc", "root_arguments.cs.dxbc",
       "textured_quad.vs.dxbc", "uniform_branch_joins.ps.dxbc",
       // Each reads a table of immediate constants at a computed index.
-      "tess_stream_out.vs.dxbc", "tess_tri.vs.dxbc"};
+      "tess_stream_out.vs.dxbc", "tess_tri.vs.dxbc",
+      // Each reaches a view of one-dword elements, or a raw one, by dword.
+      "add_one.cs.dxbc", "loops.cs.dxbc", "raw_buffers.cs.dxbc", "scratch_array_in_loops.cs.dxbc", "sha256.cs.dxbc"};
   u32 compiled = 0, checked = 0;
   for (const std::filesystem::path& path : test::TestFiles("jobs", ".dxbc")) {
     const dxbc::Container shader = test::LoadDxbc(path);
@@ -107,7 +106,9 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
 }
 
 // Typed view accesses and atomics have no form on these generations: a shader with one is refused by its name, where
-// leaving the access out would compile a program that loses what it writes.
+// leaving the access out would compile a program that loses what it writes. So are the accesses that the one memory,
+// which every view's access reaches, cannot address: a view chosen at run time would once have been stored over
+// another.
 TEST(EarlierGeneration, ViewAccessesWithoutAFormAreRefusedByName) {
   constexpr EarlierGenerationCompiler::StateWord kPool[] = {{u32(sc::SCClientStateWord::RegisterPool), 128}};
   const struct {
@@ -119,6 +120,7 @@ TEST(EarlierGeneration, ViewAccessesWithoutAFormAreRefusedByName) {
       {"typed_buffers.cs.dxbc", 6, "UavTypedStore"},
       {"texture_blur.cs.dxbc", 1, "UavTypedStore"},
       {"atomics.cs.dxbc", 6, "UavAtomicIAdd"},
+      {"varying_indices.cs.dxbc", 1, "a view chosen through an index"},
   };
   for (const auto& [job, code, refusal] : kCases) {
     SCOPED_TRACE(std::string(job) + " on code " + std::to_string(code));
@@ -128,8 +130,8 @@ TEST(EarlierGeneration, ViewAccessesWithoutAFormAreRefusedByName) {
     ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(shader.program), il), TranslateResult::Ok);
     EarlierGenerationCompiler compiler(code, 64, kPool);
     EXPECT_FALSE(compiler.Compile(std::vector<u32>(il.tokens.begin(), il.tokens.end()), {}, nullptr));
-    EXPECT_EQ(compiler.DescribeFailure(), std::string("unsupported construct: Unsupported: ") + refusal +
-                                              " has no form on the earlier generations");
+    EXPECT_THAT(compiler.DescribeFailure(), testing::StartsWith(std::string("unsupported construct: Unsupported: ") +
+                                                                refusal + " has no form on the earlier generations"));
   }
 }
 

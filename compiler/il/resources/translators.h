@@ -2,6 +2,8 @@
 // context's current instruction, or one of its operands.
 #pragma once
 
+#include <optional>
+
 #include "compiler/core/hash_table.h"
 #include "compiler/il/translate/operands.h"
 
@@ -27,6 +29,13 @@ struct SCIlStoreCombining {
   u32 offset = 0;
 };
 
+// A view as an access names it: its number, and its index in the range that the number starts.
+struct SCIlMemoryView {
+  u32 number = 0;
+  u32 index = 0;
+  bool operator==(const SCIlMemoryView&) const = default;
+};
+
 // What the declarations tell the instructions that follow them.
 struct SCIlResourceState {
   explicit SCIlResourceState(SCArena& arena) : ldsArrays(arena), gdsArrays(arena), semaphores(arena) {}
@@ -40,6 +49,8 @@ struct SCIlResourceState {
   bool hasOutputs = false;
   bool hasMemoryExport = false;
   SCIlStoreCombining storeCombining;
+  // The one view that the earlier generations' memory stands for, once an access names it.
+  std::optional<SCIlMemoryView> earlierMemoryView;
 };
 
 // ---- Before the first instruction, and after the last

@@ -59,6 +59,9 @@ SCIlSource ReadAddressRelative(Context& context, const il::Operand& operand) {
     return operand.Type() == il::RegType::IndexableTemp ? DecodeIndexedSource(context, operand, access) : access;
   }
   if (operand.Type() != il::RegType::FloatConst) context.compiler.Fail(SCError::InvalidAddressing);
+  if (context.StageTarget().KeepsFloatConstRegisters()) {
+    context.compiler.Fail(SCError::Unsupported, "a float constant read through an address register");
+  }
   return LoadFloatConstant(context, operand);
 }
 
@@ -89,11 +92,14 @@ SCIlSource ReadTimer(Context& context, const SCIlSource& timer) {
 SCIlSource ReadRegister(Context& context, const il::Operand& operand) {
   using enum il::RegType;
   const IndexMode mode = operand.first.token.Mode();
-  if (operand.Type() == FloatConst) context.Target().NoteFloatConstRead();
+  const bool keepsFloatConstRegisters = context.StageTarget().KeepsFloatConstRegisters();
+  if (operand.Type() == FloatConst && !keepsFloatConstRegisters) context.Target().NoteFloatConstRead();
   if (mode == IndexMode::AddressRelative) return ReadAddressRelative(context, operand);
 
   switch (operand.Type()) {
-    case FloatConst: return LoadFloatConstant(context, operand);
+    case FloatConst:
+      if (keepsFloatConstRegisters) break;
+      return LoadFloatConstant(context, operand);
     case Input: return ReadInput(context, operand);
     case InputControlPoint:
     case OutputControlPoint: return ReadPatchInput(context, operand);

@@ -348,6 +348,10 @@ class SCTargetClassic final : public SCTargetBase {
   bool IsPixelStateModeA() const { return StageModeIs(SCStage::Pixel, SCClientStateWord::PixelStateMode, 1); }
   bool RunsAsHardwareVertexStage() const override;
   bool RunsAsExportStage() const override { return IsVertexStateModeA() || IsDomainStateModeA(); }
+  // No mode of these chips runs a vertex program before a hull program.
+  bool RunsAsLocalStage() const override { return IsVertexStateModeC(); }
+  // Parameters leave through the export hardware and reach the pixel program interpolated.
+  bool ParamsThroughMemory() const override { return false; }
   // Each vertex of a geometry program's primitive has an offset register channel of its own.
   bool PacksVertexOffsets() const override { return false; }
   u32 GetVertexOffsetShift() const override { return kVertexOffsetShift; }
@@ -362,6 +366,8 @@ class SCTargetClassic final : public SCTargetBase {
   // Not on these chips: each fails the compile.
   u32 GetLdsLimitDwords() const override;
   u32 GetFloatConstBuffer() const override;
+  // The ALUs read them from the constant file.
+  bool KeepsFloatConstRegisters() const override { return true; }
   u32 GetGroupCountConstBuffer() const override;
   InputLocation LocateSystemValue(RegType type, i32 number) override;
   IrOp GetOutputOpcode() const;
@@ -380,7 +386,7 @@ class SCTargetClassic final : public SCTargetBase {
 
   // Takes the next bit of the queue; true when it was clear.
   bool PopQueueBit();
-  void MarkSlotUsed(u32 k) { slotUseMask_ |= k < kSlotMaskBits ? 1u << k : 0; }
+  void MarkSlotUsed(u32 k) override { slotUseMask_ |= k < kSlotMaskBits ? 1u << k : 0; }
   u32 SlotUseMask() const { return slotUseMask_; }
   void ClearCompileWord() { state.compileWord = 0; }
   void ClearPendingWord() { state.pendingWord = 0; }

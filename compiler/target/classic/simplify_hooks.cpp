@@ -270,15 +270,15 @@ bool SCTargetClassic::SimplifySource(SCInst* user, u32 k, SCInst* def, SCShaderU
     }
   }
 
-  // The read is rebuilt in place as a declaration of the cache (or as a move that reads one). A phi cannot read the
-  // cache: it takes a move of the declaration, which then goes out with that move's group.
+  // The read is rebuilt in place as a declaration of the cache, or as a move that reads one, and then served as any
+  // read of the cache is.
   if (compiler.IsOptionEnabled(Option::ConstantCache) && IsCacheableConstantRead(def)) {
     MakeConstantAddressDecl(user, def, unit, false);
-    if (user && user->IsPhi() && IsConstantCacheRead(def)) SplitDefWithMove(user, k, def, unit);
-    return true;
+    changed = true;
   }
   if (IsKillMask(def)) SimplifyTypedDeclTree(def, unit);
   if (!IsConstantCacheRead(def)) return changed;
+  // A phi cannot read the cache: it takes a move of the declaration, which then goes out with that move's group.
   if (user && user->IsPhi()) {
     SplitDefWithMove(user, k, def, unit);
     return true;

@@ -125,6 +125,9 @@ bool SCTargetModel::CopyFirstSourceBeforeClauseEnd(SCInst& inst) {
 }
 
 bool SCTargetModel::FitSourcesToWindows(SCInst& inst) {
+  // A read through the loop counter names the counter and the registers it reaches; it reads neither itself, and a
+  // copy of the counter would read a register through the counter.
+  if (inst.Is(IrOp::LoopIndexedRead)) return false;
   std::array<SCAccessWindow, kWindowTableEntries> table{};
   const std::span<SCAccessWindow> windows(table.data(), SCTargetClassic::GetAccessWindowCount());
   RegIndexing kind = inst.Info().layout.Has(OpLayout::Dst) ? KindOf(inst.DstType()) : RegIndexing::None;
@@ -294,6 +297,17 @@ bool SCTargetModel::CopySharedRegisterSources(SCInst& inst) {
   return changed;
 }
 
+// A memory control word names its index register alone and reads the address in its channel x: an address that
+// lies in another channel is copied there.
+bool SCTargetModel::PutMemoryAddressInChannelX(SCInst& inst) {
+  constexpr u32 kAddress = 2;
+  if (!inst.Is(IrOp::LoadArray, IrOp::StoreArray) || inst.numSrcs < kAddress) return false;
+  const SCInst* const address = inst.GetSrcDef(kAddress);
+  if (!address || !address->IsFlaggedTypeDst() || inst.GetSwizzle(kAddress)[kX] == kX) return false;
+  InsertMaskedSourceCopy(inst, kAddress);
+  return true;
+}
+
 // A resource store stands alone in its clause and reads plain registers in place.
 bool SCTargetModel::CopyStoreSources(SCInst& inst) {
   if (!Has(inst, GroupTrait::FirstStandalone)) return false;
@@ -368,6 +382,7 @@ bool SCTargetModel::LegalizeForGroup(SCInst& instruction) {
     InsertMaskedSourceCopy(*inst, 1);
     changed = true;
   }
+  changed |= PutMemoryAddressInChannelX(*inst);
   changed |= CopyModifiedSources(*inst);
   SCInst& fetch = SplitOffResultModifiers(*inst);
   changed |= &fetch != inst;

@@ -600,16 +600,16 @@ std::optional<SCReadPorts> SCTargetModel::AssignReadPorts() const {
     if (!inst) continue;
     const TargetOpInfo& info = TargetInfoOf(inst->Opcode());
     // These read two operands in each slot, and no third.
-    const bool twoPerSlot = inst->Is(IrOp(269), IrOp(270));
+    const bool twoPerSlot = inst->Is(IrOp::DotPairsLegacy, IrOp::DotPairs);
     const ChannelSet written = inst->WrittenChannels();
     for (u32 j = 0; j < (twoPerSlot ? 2u : SCReadPorts::kSources); ++j) {
       const u32 k = twoPerSlot ? 2 * slot + 1 + j : j + 1;
       if (k > CountOperandSrcs(*inst)) continue;
       const Swizzle swizzle = inst->GetSwizzle(k);
       u32 channel;
-      // A pair reads the high halves in its even slot and the low ones in the odd slot; the widening of a float
-      // reads it, and 363 its second operand, at x in both.
-      if ((inst->Is(IrOp(362)) && k == 1) || (inst->Is(IrOp(363)) && k == 2)) {
+      // A pair reads the high halves in its even slot and the low ones in the odd slot; a widening of one value
+      // reads it, and a double's scaling by a power of two its exponent, at x in both.
+      if ((WidensOneValue(inst->Opcode()) && k == 1) || (inst->Is(IrOp::DLdexp) && k == 2)) {
         channel = swizzle[kX];
       } else if (info.selectionClass == SelectionClass::Double) {
         channel = swizzle[PairPartner(slot)];

@@ -285,6 +285,7 @@ class SCTargetModel {
   bool CopyIndexedInputSource(SCInst& inst);
   bool UnswizzleStreamedExport(SCInst& inst);
   bool CopySharedRegisterSources(SCInst& inst);
+  bool PutMemoryAddressInChannelX(SCInst& inst);
   bool CopyStoreSources(SCInst& inst);
   bool FitConstantsToGroup(SCInst& inst);
   void CopyConstantsAfter(SCInst& inst, u32 kept);

@@ -88,6 +88,8 @@ bool IsQueueOperation(const SCInst& inst) {
 
 bool IsKill(const SCInst& inst) { return inst.Has(OpTrait::Kill) && inst.DstType() == RegType::Kill; }
 
+bool WidensOneValue(IrOp op) { return op == IrOp::FToD || op == IrOp::IToD || op == IrOp::UToD; }
+
 bool ReadsLiteralAsInteger(const SCInst& reader, const LiteralComponent& component) {
   return (reader.Has(OpTrait::MoveLike) && component.kind == LiteralKind::Integer) || reader.Has(TargetOpFlag::Integer);
 }

@@ -48,5 +48,8 @@ bool IsWindowDeclaration(const SCInst& inst);
 bool IsQueueOperation(const SCInst& inst);
 // A kill that writes the pixel's kill state.
 bool IsKill(const SCInst& inst);
+// A conversion of one value into a double over a channel pair: its source lies at x for either pair, and each of the
+// pair's words reads it there.
+bool WidensOneValue(IrOp op);
 
 }  // namespace qor::sc

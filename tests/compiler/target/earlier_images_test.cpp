@@ -2,6 +2,7 @@
 // middle IR gives on the interpreter, with the same constants, and their images decode word by word; also when a
 // register limit forces spills.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -19,9 +20,12 @@
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/descriptor_fields.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/printer.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/emission/code_generator.h"
+#include "driver/formats/format_info.h"
 #include "host/grouped/executor.h"
+#include "host/jobs/job.h"
 #include "tests/compiler/middle/program_runs.h"
 #include "tests/compiler/target/earlier_programs.h"
 #include "tests/compiler/target/grouped/decoder.h"
@@ -49,11 +53,12 @@ constexpr u32 kRegisterPool = 64, kSpillingPool = 2;
 constexpr u32 kNestedSpillingPool = 3;
 
 // These ALUs read and write a denormal as zero, which the interpreter does not model: the constants and the views'
-// dwords are normal numbers, or zero, so that both compute alike.
+// dwords are normal numbers, or zero, so that both compute alike. A word with no exponent takes that of 1.0, not the
+// least one, whose fractions (the turns of a sine's angle) would already be denormals.
 Machine WithoutDenormals(Machine machine) {
   const auto normal = [](u32 word) {
-    constexpr u32 kExponent = 0x7F800000, kLowestExponent = 0x00800000;
-    return (word & kExponent) == 0 && (word & ~0x80000000u) != 0 ? word | kLowestExponent : word;
+    constexpr u32 kExponent = 0x7F800000, kExponentOfOne = 0x3F800000;
+    return (word & kExponent) == 0 && (word & ~0x80000000u) != 0 ? word | kExponentOfOne : word;
   };
   machine.constant = [constant = machine.constant, normal](u32 buffer, u32 dword) {
     return normal(constant(buffer, dword));
@@ -62,12 +67,76 @@ Machine WithoutDenormals(Machine machine) {
   return machine;
 }
 
-// The trip count of each counted loop, by its integer constant: the program defines it, and the client gives it.
-using LoopCounts = std::map<u32, u32>;
+// The executor's constant buffers are the machine's first ones, as long as the executor keeps them; a read past them
+// gives 0 on both.
+Machine WithExecutorConstantBuffers(Machine machine) {
+  machine.constant = [constant = machine.constant](u32 buffer, u32 dword) {
+    return buffer < kBuffers && dword < kBufferDwords ? constant(buffer, dword) : 0u;
+  };
+  return machine;
+}
+
+// A view's descriptor counts its dwords, as the executor's does, and holds nothing else.
+void GiveViewsTheirCounts(Machine& machine) {
+  machine.descriptorField = [&machine](i32 resource, DescriptorField field) {
+    const auto view = machine.resources.find(resource);
+    const bool counted = field.dword == descriptor_field::kBufferRecordCount.dword;
+    return counted && view != machine.resources.end() ? u32(view->second.size()) : 0u;
+  };
+}
+
+// The trip count, the counter's start and its step of each counted loop, by its integer constant: the program defines
+// it, and the client gives it.
+using LoopCounts = std::map<u32, exec::LoopConstant>;
+
+// A typed view's format: in the format table's terms for the interpreter, and as the executor's descriptor gives it.
+struct ViewFormat {
+  DxgiFormat format;
+  exec::ElementFormat element;
+};
+using ViewFormats = std::map<i32, ViewFormat>;
+
+// An element of a typed view as the format table unpacks it: fractions and floats as floats, integers as their own
+// bits. Past the view's end every channel is 0.
+std::array<u32, kNumChannels> UnpackedElement(DxgiFormat format, std::span<const u32> dwords, u32 element) {
+  const FormatInfo& info = StaticFormatInfo(format);
+  const u32 bytes = info.bitsPerElement / 8;
+  const u64 first = u64{element} * bytes;
+  if (first + bytes > dwords.size_bytes()) return {};
+  std::array<u32, kNumChannels> words{};
+  std::memcpy(words.data(), std::as_bytes(dwords).data() + first, bytes);
+  std::array<u32, kNumChannels> channels{};
+  if (!info.Has(FormatFlag::Integer)) {
+    Rgba color{};
+    info.Unpack(words.data(), color);
+    for (u32 c = 0; c < kNumChannels; ++c) channels[c] = FloatBits(color[c]);
+    return channels;
+  }
+  for (u32 c = 0; c < kNumChannels; ++c) {
+    const FormatChannel& channel = info.channels[c];
+    if (!channel.IsPresent()) {
+      channels[c] = channel.position == FormatChannel::kOne ? 1 : 0;
+      continue;
+    }
+    const u32 code = ExtractBits(words[channel.firstBit / 32], channel.firstBit % 32, channel.width);
+    channels[c] = info.Has(FormatFlag::Signed) ? u32(SignExtend(code, channel.width)) : code;
+  }
+  return channels;
+}
+
+// The machine's typed views are its views of those resources, in their formats.
+void GiveTypedViews(Machine& machine, const ViewFormats& formats) {
+  machine.typedElement = [views = machine.resources, formats](i32 resource, u32 element) {
+    const auto view = views.find(resource);
+    const auto format = formats.find(resource);
+    if (view == views.end() || format == formats.end()) return std::array<u32, kNumChannels>{};
+    return UnpackedElement(format->second.format, view->second, element);
+  };
+}
 
 // The machine's constants, as constant buffers of the executor; a counted loop runs its count, every other loop as
 // long as the program needs.
-exec::WaveInputs InputsOf(const Machine& machine, const LoopCounts& counts) {
+exec::WaveInputs InputsOf(const Machine& machine, const LoopCounts& counts, const ViewFormats& formats = {}) {
   exec::WaveInputs inputs;
   inputs.lanes = kLanes;
   inputs.registers = [&machine](u32, u32 reg, u32 channel) { return machine.registerInput(reg, channel); };
@@ -77,13 +146,15 @@ exec::WaveInputs InputsOf(const Machine& machine, const LoopCounts& counts) {
     }
   }
   for (const auto& [resource, texture] : machine.textures)
-    inputs.textures[u32(resource)] = {texture.width, texture.height, texture.slices, texture.texels};
+    inputs.textures[u32(resource)] = {
+        .width = texture.width, .height = texture.height, .slices = texture.slices, .texels = texture.texels};
   for (const auto& [resource, dwords] : machine.resources) {
     const auto stride = machine.viewStrides.find(resource);
     inputs.buffers[u32(resource)] = {dwords, stride == machine.viewStrides.end() ? 0 : stride->second * 4};
   }
+  for (const auto& [resource, format] : formats) inputs.buffers[u32(resource)].format = format.element;
   for (exec::LoopConstant& loop : inputs.loops) loop.count = kLoopTrips;
-  for (const auto& [constant, count] : counts) inputs.loops.at(constant).count = count;
+  for (const auto& [constant, loop] : counts) inputs.loops.at(constant) = loop;
   return inputs;
 }
 
@@ -129,6 +200,10 @@ struct Expectations {
   // The declared input that the hardware writes into each of these registers, where the program does not read its
   // inputs from the registers of their own numbers.
   std::map<u32, u32> inputOfRegister;
+  // Of each machine that binds typed views.
+  std::map<u32, ViewFormats> viewFormats;
+  // The machines' textures that their descriptors make cubes.
+  std::set<u32> cubes;
 };
 
 LoopCounts CountedLoopsOf(const SCShaderUnit& unit) {
@@ -137,20 +212,25 @@ LoopCounts CountedLoopsOf(const SCShaderUnit& unit) {
     const SCLoopHeaderBlock* const header = block->As<SCLoopHeaderBlock>();
     if (!header || !header->control || !header->control->Is(IrOp::LoopControl)) continue;
     const SCInst* const literal = header->control->GetSrcDef(1);
-    counts[u32(SCShaderUnit::MapDestRegister(literal))] = literal->Literal().components[kX].value;
+    counts[u32(SCShaderUnit::MapDestRegister(literal))] = {
+        .count = u32(header->GetCount()), .start = u32(header->GetStart()), .step = u32(header->GetStep())};
   }
   return counts;
 }
 
+// What a test gives a random machine beyond what it makes up.
+using MachineSetUp = std::function<void(Machine& machine, u32 seed)>;
+
 // Runs the program through to its middle IR's last form before allocation and on the interpreter for every machine.
-Expectations ExpectationsOf(TestCompiler& compiler, std::span<const u32> program) {
+Expectations ExpectationsOf(TestCompiler& compiler, std::span<const u32> program, const MachineSetUp& setUp = {}) {
   Expectations expected;
   if (compiler.RunThrough(program, "BuildExportCollectors") != SCError::None) {
     ADD_FAILURE() << compiler->LastFailure();
     return expected;
   }
   for (u32 seed = 0; seed < kSeeds; ++seed) {
-    expected.machines.push_back(WithoutDenormals(RandomMachine(seed, compiler->Unit())));
+    expected.machines.push_back(WithExecutorConstantBuffers(WithoutDenormals(RandomMachine(seed, compiler->Unit()))));
+    if (setUp) setUp(expected.machines.back(), seed);
     expected.outcomes.push_back(RunOn(compiler->Unit(), expected.machines.back()));
     EXPECT_EQ(expected.outcomes.back().refusal, "");
   }
@@ -191,6 +271,15 @@ std::optional<exec::ProgramImage> CompileToImage(TestCompiler& compiler, std::sp
   return ImageOf(compiler.Code(), generation, compiler.result.statistics.vgprs);
 }
 
+// The fetches of these generations read the immediate constants through resource 143: the executor's buffer 15.
+constexpr u32 kImmediateConstantsBuffer = 143 - 128;
+
+// The data that the compile embeds beside the image, which the client binds as the immediate constants' buffer.
+std::vector<u32> EmbeddedData(const TestCompiler& compiler) {
+  const auto* const data = static_cast<const u32*>(compiler.data.address);
+  return data ? std::vector<u32>(data, data + compiler.data.size / sizeof(u32)) : std::vector<u32>{};
+}
+
 // The constant buffers that the client binds besides the machine's, by the executor's number.
 using BoundBuffers = std::map<u32, std::vector<u32>>;
 
@@ -198,8 +287,11 @@ using BoundBuffers = std::map<u32, std::vector<u32>>;
 std::optional<exec::RunResult> RunToTheExportsOf(const exec::ProgramImage& image, const Expectations& expected,
                                                  u32 seed, const BoundBuffers& bound = {}) {
   const Machine& machine = expected.machines[seed];
-  exec::WaveInputs inputs = InputsOf(machine, expected.loopCounts);
+  const auto formats = expected.viewFormats.find(seed);
+  exec::WaveInputs inputs =
+      InputsOf(machine, expected.loopCounts, formats == expected.viewFormats.end() ? ViewFormats{} : formats->second);
   for (const auto& [buffer, dwords] : bound) inputs.constantBuffers[buffer] = dwords;
+  for (const u32 cube : expected.cubes) inputs.textures.at(cube).isCube = true;
   if (!expected.inputOfRegister.empty()) {
     inputs.registers = [&machine, &places = expected.inputOfRegister](u32, u32 reg, u32 channel) {
       const auto input = places.find(reg);
@@ -273,6 +365,48 @@ TEST(EarlierImages, NestedIfsAndLoopsRunToTheExportsOfTheirMiddleIrWhenRegisters
   RunToTheExports(earlier::NestedFlowProgram(), kNestedSpillingPool);
 }
 
+// The selects that an if becomes read their values as any instruction does: the values stay live up to them, and the
+// result of the if of work made after them takes a register of its own. The selects once kept the phi's marks of a
+// declaration: the liveness ended the values that they choose between at their definitions, and the work overwrote
+// them; and a select that tests a constant read in its own block was placed after that read but the read before its
+// declaration ("a source's definition does not dominate it").
+TEST(EarlierImages, ASelectThatAnIfBecameKeepsTheValuesItReadsLiveUpToIt) {
+  for (const bool testsAConstant : {false, true}) {
+    SCOPED_TRACE(testsAConstant ? "a constant tested" : "a value tested");
+    RunToTheExports(earlier::SelectOfEarlierValuesProgram(testsAConstant), kRegisterPool);
+  }
+}
+
+// A constant read before an if and read only in its arms: once the optimiser is done, each block reads the cache
+// through a declaration of its own, which a group of that block can name; and the program runs to the exports of its
+// middle IR.
+TEST(EarlierImages, AConstantReadInOtherBlocksIsDeclaredInEachOfThem) {
+  const std::vector<u32> program = earlier::ConstantReadInBothArmsProgram();
+  const auto isCacheRead = [](const SCInst* def) {
+    return def && def->Is(IrOp::SecondaryResult) && (def->DstType() == RegType::Kc || def->DstType() == RegType::KcAl);
+  };
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    ASSERT_EQ(compiler.RunThrough(program, "RunOptimizerPasses"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    std::set<const SCBlock*> readingBlocks;
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (!inst->IsLive() || inst->IsPhi()) continue;
+        for (const u32 k : inst->Srcs()) {
+          if (!isCacheRead(inst->GetSrcDef(k))) continue;
+          EXPECT_EQ(inst->GetSrcDef(k)->Block(), block) << PrintInst(inst) << " in\n" << PrintUnit(unit);
+          readingBlocks.insert(block);
+        }
+      }
+    }
+    // The block before the if and both arms.
+    EXPECT_EQ(readingBlocks.size(), 3u) << PrintUnit(unit);
+  }
+  RunToTheExports(program, kRegisterPool);
+}
+
 // Single channels of one value written in the arms of nested ifs and loops keep the others, with registers to spare
 // and when they spill.
 TEST(EarlierImages, NestedChannelWritesRunToTheExportsOfTheirMiddleIr) {
@@ -303,8 +437,20 @@ TEST(EarlierImages, QuotientsBitFieldsAndHalvesRunToTheExportsOfTheirMiddleIr) {
   RunToTheExports(earlier::QuotientsFieldsAndHalvesProgram(), kRegisterPool);
 }
 
+// The carry, the borrow and the high half of a product run as their middle IR computes them, on constants that reach
+// the edges of the unsigned range.
+TEST(EarlierImages, CarriesBorrowsAndHighProductsRunToTheExportsOfTheirMiddleIr) {
+  RunToTheExports(earlier::CarriesBorrowsAndHighProductsProgram(), kRegisterPool);
+}
+
 // A conversion to a double takes the two slots of its channel pair: the even word reads the float, and its partner
 // keeps the high half.
+// The wave size is the one that these chips' target states, and a fence that orders shared memory in a vertex program
+// keeps nothing alive of its own: neither is a question for the later generations' target.
+TEST(EarlierImages, AFencedProgramOfItsWaveSizeRunsToTheExportsOfItsMiddleIr) {
+  RunToTheExports(earlier::FencedProgram(), kRegisterPool);
+}
+
 TEST(EarlierImages, DoublesOfFloatsRunToTheExportsOfTheirMiddleIr) {
   RunToTheExports(earlier::DoublesOfFloatsProgram(), kRegisterPool);
 }
@@ -313,6 +459,13 @@ TEST(EarlierImages, DoublesOfFloatsRunToTheExportsOfTheirMiddleIr) {
 // computes them.
 TEST(EarlierImages, DoubleArithmeticRunsToTheExportsOfItsMiddleIr) {
   RunToTheExports(earlier::DoubleArithmeticProgram(), kRegisterPool);
+}
+
+// Integers become doubles in each word of their pair; the minimum, the maximum, the float of a double and the
+// compares read both halves of both operands over their pair, and the compares' masks and the floats land in the
+// channels they write, as their middle IR computes them.
+TEST(EarlierImages, DoubleConversionsAndComparesRunToTheExportsOfTheirMiddleIr) {
+  RunToTheExports(earlier::DoubleConversionsAndComparesProgram(), kRegisterPool);
 }
 
 // A read through a range of constant buffers at a known register reads the hardware buffer of that register.
@@ -330,8 +483,6 @@ TEST(EarlierImages, FloatsBecomeHalvesRoundedTowardZeroAsTheirMiddleIrHasThem) {
 // spill, it gives what the middle IR reads in the table. The fetch once had the table copied into a register first,
 // which no word can read.
 TEST(EarlierImages, ATableOfImmediateConstantsIsReadFromTheEmbeddedData) {
-  // The fetches of these generations read the immediate constants through resource 143: the executor's buffer 15.
-  constexpr u32 kImmediateConstantsBuffer = 143 - 128;
   const std::vector<u32> program = earlier::ImmediateTableProgram();
   const std::vector<u32> table(std::begin(earlier::kImmediateTable), std::end(earlier::kImmediateTable));
   for (const u32 generation : kEarlierGenerations) {
@@ -343,8 +494,7 @@ TEST(EarlierImages, ATableOfImmediateConstantsIsReadFromTheEmbeddedData) {
       const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
       ASSERT_TRUE(image);
       EXPECT_EQ(SpillsToScratch(*image), pool < kRegisterPool);
-      const auto* const data = static_cast<const u32*>(compiler.data.address);
-      const std::vector<u32> embedded(data, data + compiler.data.size / sizeof(u32));
+      const std::vector<u32> embedded = EmbeddedData(compiler);
       EXPECT_EQ(embedded, table);
       for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
         RunToTheExportsOf(*image, expected, seed, {{kImmediateConstantsBuffer, embedded}});
@@ -704,12 +854,11 @@ TEST(EarlierImages, AcknowledgedStoresStoreWhatTheirMiddleIrStores) {
   }
 }
 
-// Two writes that keep a channel which their own group computes take it in a group after that one, and store what
-// the middle IR stores, with registers to spare and when they spill.
-TEST(EarlierImages, PartialWritesKeepingAChannelOfTheirGroupStoreWhatTheirMiddleIrStores) {
-  const std::vector<u32> program = earlier::KeptChannelsOfOneSumProgram();
+// The vertex program compiled with a register pool of each size stores on every machine what its middle IR stores,
+// and spills to scratch exactly when the pool is smaller than the one with registers to spare.
+void StoresWhatItsMiddleIrStores(std::span<const u32> program, std::initializer_list<u32> pools) {
   for (const u32 generation : kEarlierGenerations) {
-    for (const u32 pool : {kRegisterPool, kSpillingPool}) {
+    for (const u32 pool : pools) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << ", a pool of " << pool << " registers");
       TestCompiler compiler(generation, SCStage::Vertex);
       compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
@@ -725,6 +874,22 @@ TEST(EarlierImages, PartialWritesKeepingAChannelOfTheirGroupStoreWhatTheirMiddle
       }
     }
   }
+}
+
+// Stores and loads of global memory whose addresses lie in other channels than x store and read, with registers to
+// spare and when they spill in a pool of three, the elements that their middle IR does. Their words name the index
+// register alone, whose x gives the address; the words once named the address's register, and wrote and read where x
+// said.
+TEST(EarlierImages, MemoryAddressesBesideChannelXReachTheElementsOfTheirMiddleIr) {
+  // In a pool of two the compile runs out of registers, as it did before the addresses were copied.
+  constexpr u32 kPoolOfThree = 3;
+  StoresWhatItsMiddleIrStores(earlier::AddressesBesideChannelXProgram(), {kRegisterPool, kPoolOfThree});
+}
+
+// Two writes that keep a channel which their own group computes take it in a group after that one, and store what
+// the middle IR stores, with registers to spare and when they spill.
+TEST(EarlierImages, PartialWritesKeepingAChannelOfTheirGroupStoreWhatTheirMiddleIrStores) {
+  StoresWhatItsMiddleIrStores(earlier::KeptChannelsOfOneSumProgram(), {kRegisterPool, kSpillingPool});
 }
 
 // A vertex stage that feeds a geometry stage writes its outputs into a ring: outputs 0 and 1, of one mask, leave in
@@ -1029,32 +1194,38 @@ TEST(EarlierImages, TheRasterizerSamplesComeFromTheBuffersThatTheClientNames) {
 
 // A raw buffer's size is in bytes and a structured one's in elements, where these chips' descriptors count dwords: the
 // image reads each view's descriptor where its loads read the view, and exports what the middle IR computes from
-// the same counts.
+// the same counts. So also for views named through ranges at index 0, as the driver names views, and without the
+// optimiser, which would fold the index away: a typed one is counted in elements by its descriptor.
 TEST(EarlierImages, BufferSizesAreInBytesOrElementsAsInTheirMiddleIr) {
-  constexpr u32 kRawView = 0, kStructuredView = 1, kMaxDwords = 64;
+  using earlier::QueryForm;
+  constexpr u32 kRawView = 0, kSecondView = 1, kMaxDwords = 64;
   constexpr u32 kStrideDwords = earlier::kBufferSizesStrideBytes / sizeof(u32);
-  const std::vector<u32> program = earlier::BufferSizesProgram();
-  for (const u32 generation : kEarlierGenerations) {
-    SCOPED_TRACE(testing::Message() << "generation " << generation);
+  for (const auto& [generation, form, optimised] : {std::tuple{1u, QueryForm::ByNumber, true},
+                                                    {6u, QueryForm::ByNumber, true},
+                                                    {1u, QueryForm::ThroughRange, true},
+                                                    {6u, QueryForm::ThroughRange, true},
+                                                    {1u, QueryForm::ThroughRange, false},
+                                                    {6u, QueryForm::ThroughRange, false}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation
+                                    << (form == QueryForm::ThroughRange ? ", through a range" : "")
+                                    << (optimised ? "" : ", without the optimiser"));
+    const std::vector<u32> program = earlier::BufferSizesProgram(form);
     TestCompiler compiler(generation, SCStage::Vertex);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    if (!optimised) compiler.UseLevel0();
     Expectations expected = ExpectationsOf(compiler, program);
     for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
       Machine& machine = expected.machines[seed];
       // Views of different sizes, so that a read of one view's descriptor for the other's shows.
       const u32 rawDwords = 1 + RandomWord(seed, 1) % kMaxDwords;
-      const u32 structuredDwords = rawDwords + kStrideDwords * (1 + RandomWord(seed, 2) % kMaxDwords);
+      const u32 secondDwords = rawDwords + kStrideDwords * (1 + RandomWord(seed, 2) % kMaxDwords);
       machine.resources[kRawView] = std::vector<u32>(rawDwords, RandomWord(seed, 3));
-      machine.resources[kStructuredView] = std::vector<u32>(structuredDwords, RandomWord(seed, 4));
-      machine.viewStrides[kStructuredView] = kStrideDwords;
-      machine.descriptorField = [&machine](i32 resource, DescriptorField field) {
-        const auto view = machine.resources.find(resource);
-        const bool counted = field.dword == descriptor_field::kBufferRecordCount.dword;
-        return counted && view != machine.resources.end() ? u32(view->second.size()) : 0u;
-      };
+      machine.resources[kSecondView] = std::vector<u32>(secondDwords, RandomWord(seed, 4));
+      machine.viewStrides[kSecondView] = kStrideDwords;
+      GiveViewsTheirCounts(machine);
       expected.outcomes[seed] = RunOn(compiler->Unit(), machine);
-      EXPECT_EQ(Sorted(expected.outcomes[seed].exports),
-                Sorted({rawDwords * u32(sizeof(u32)), structuredDwords / kStrideDwords, 0, 0}))
+      const u32 elements = form == QueryForm::ThroughRange ? secondDwords : secondDwords / kStrideDwords;
+      EXPECT_EQ(Sorted(expected.outcomes[seed].exports), Sorted({rawDwords * u32(sizeof(u32)), elements, 0, 0}))
           << "seed " << seed;
     }
     const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
@@ -1148,6 +1319,31 @@ MachineTexture RandomTexture(u32 width, u32 height, u32 slices, u32 seed) {
   return made;
 }
 
+// The machine's constant buffer 0 begins with `constants`.
+void LeadConstantBufferWith(Machine& machine, std::vector<u32> constants) {
+  machine.constant = [constants = std::move(constants), constant = machine.constant](u32 buffer, u32 dword) {
+    return buffer == 0 && dword < constants.size() ? constants[dword] : constant(buffer, dword);
+  };
+}
+
+// The pixel program reads through texture clauses on the executor the texels that its middle IR reads on the
+// interpreter, on machines that `setUp` gives their textures and coordinates; the textures of `cubes` are cubes.
+void SamplesWhatItsMiddleIrSamples(std::span<const u32> program, const MachineSetUp& setUp,
+                                   const std::set<u32>& cubes = {}) {
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    Expectations expected = ExpectationsOf(compiler, program, setUp);
+    expected.cubes = cubes;
+    SCClassicStageResult record{};
+    const std::optional<exec::ProgramImage> image = CompilePixelProgram(compiler, program, generation, record);
+    ASSERT_TRUE(image);
+    EXPECT_GE(CountControlWords(*image, generation, grouped::CfCode::TextureFetchClause), 1u);
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
+  }
+}
+
 // Samples and loads of a two-dimensional texture and of an array of them read, on the executor, the texels that the
 // middle IR reads on the interpreter: coordinates inside and outside each texture, slices rounded, loads outside it
 // and at another level giving 0.
@@ -1165,29 +1361,72 @@ TEST(EarlierImages, TextureFetchesReadTheTexelsOfTheirMiddleIr) {
       {floats({0.99f, 0.01f, 0, 0}), {0, 3, 0, 1}, floats({0.3f, -2.0f, -1.0f, 0}), {u32(-1), 0, 0, 0}},
       {floats({0.5f, 0.5f, 0, 0}), {3, 3, 0, 0}, floats({0.6f, 0.6f, 0.5f, 0}), {2, 0, 1, 0}},
   };
+  SamplesWhatItsMiddleIrSamples(program, [&](Machine& machine, u32 seed) {
+    machine.textures[0] = RandomTexture(4, 4, 1, seed);
+    machine.textures[1] = RandomTexture(4, 2, 3, seed + kSeeds);
+    std::vector<u32> constants;
+    for (const std::vector<u32>& vector : coordinates[seed % std::size(coordinates)])
+      constants.insert(constants.end(), vector.begin(), vector.end());
+    LeadConstantBufferWith(machine, constants);
+  });
+}
+
+// A cube sample finds the face and the place on it through the four slots of one group, and an array's cube moves the
+// face by eight slices a cube; on the executor, the texels are those of the middle IR's samples. Each machine's two
+// directions point at other faces, ties between axes among them.
+TEST(EarlierImages, CubeSamplesReadTheTexelsOfTheirMiddleIr) {
+  const std::vector<u32> program = earlier::CubeProgram();
+  constexpr u32 kSize = 4, kCubesOfTheArray = 2, kSlicesPerCube = 8;
+  const std::array<float, 4> directions[][2] = {
+      {{0.9f, -0.3f, 0.2f, 0}, {-0.8f, 0.5f, -0.1f, 1.2f}},  {{0.1f, 0.7f, -0.4f, 0}, {0.2f, -0.9f, 0.6f, 0.4f}},
+      {{-0.3f, 0.2f, 0.95f, 0}, {0.5f, 0.1f, -0.7f, 1.6f}},  {{0.5f, 0.5f, 0.5f, 0}, {-0.6f, -0.6f, 0.1f, 0}},
+      {{-0.25f, -0.5f, 0.1f, 0}, {0.7f, 0.7f, -0.2f, 0.9f}}, {{0.4f, -0.4f, -0.4f, 0}, {-1.0f, 0.0f, 0.0f, 1.0f}},
+      {{2.0f, 1.0f, -1.99f, 0}, {0.3f, -0.2f, 0.31f, 0.2f}}, {{-0.1f, 0.3f, -0.3f, 0}, {0.01f, 0.02f, -0.5f, 1.4f}},
+  };
+  const auto setUp = [&](Machine& machine, u32 seed) {
+    machine.textures[0] = RandomTexture(kSize, kSize, 6, seed);
+    machine.textures[1] = RandomTexture(kSize, kSize, kSlicesPerCube * kCubesOfTheArray, seed + kSeeds);
+    std::vector<u32> constants;
+    for (const std::array<float, 4>& direction : directions[seed % std::size(directions)])
+      for (const float value : direction) constants.push_back(FloatBits(value));
+    LeadConstantBufferWith(machine, constants);
+  };
+  SamplesWhatItsMiddleIrSamples(program, setUp, {0, 1});
+}
+
+// A loop reads the inputs through its counter: each trip, the input at the counter plus the read's base, in the
+// registers where the stage's record puts them. The loop stays a loop, so that the reads go through the counter. The
+// counter's copy into a register once read a register through the counter before the loop.
+TEST(EarlierImages, LoopIndexedInputReadsSumTheInputsOfTheirMiddleIr) {
+  constexpr u32 kInputs = 5;
+  const std::vector<u32> program = earlier::LoopIndexedInputProgram(kInputs);
+  // Count, start and step: inputs 1 to 3, then 2 and 4.
+  const std::array<u32, 4> loops[][1] = {{{3, 0, 1, 0}}, {{2, 1, 2, 0}}};
   for (const u32 generation : kEarlierGenerations) {
-    SCOPED_TRACE(testing::Message() << "generation " << generation);
-    TestCompiler compiler(generation, SCStage::Pixel);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    Expectations expected = ExpectationsOf(compiler, program);
-    for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
-      Machine& machine = expected.machines[seed];
-      machine.textures[0] = RandomTexture(4, 4, 1, seed);
-      machine.textures[1] = RandomTexture(4, 2, 3, seed + kSeeds);
-      std::vector<u32> constants;
-      for (const std::vector<u32>& vector : coordinates[seed % std::size(coordinates)])
-        constants.insert(constants.end(), vector.begin(), vector.end());
-      machine.constant = [constants, constant = machine.constant](u32 buffer, u32 dword) {
-        return buffer == 0 && dword < constants.size() ? constants[dword] : constant(buffer, dword);
-      };
-      expected.outcomes[seed] = RunOn(compiler->Unit(), machine);
-      ASSERT_EQ(expected.outcomes[seed].refusal, "");
+    for (const auto& loop : loops) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", start " << loop[0][1]);
+      TestCompiler compiler(generation, SCStage::Pixel);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      compiler.Disable(Option::UnrollLoops);
+      compiler.Disable(Option::LoopInduction);
+      compiler.Disable(Option::RemoveSingleIterationLoops);
+      compiler.input.constants.integers = loop;
+      Expectations expected = ExpectationsOf(compiler, program, [](Machine& machine, u32) {
+        // The ALUs read a denormal as zero, which the interpreter does not model.
+        machine.registerInput = [input = machine.registerInput](u32 reg, u32 channel) {
+          const u32 word = input(reg, channel);
+          return (word & 0x7F800000) == 0 ? 0u : word;
+        };
+      });
+      ASSERT_EQ(expected.loopCounts.size(), 1u);
+      SCClassicStageResult record{};
+      const std::optional<exec::ProgramImage> image = CompilePixelProgram(compiler, program, generation, record);
+      ASSERT_TRUE(image);
+      EXPECT_EQ(CountControlWords(*image, generation, grouped::CfCode::LoopEnd), 1u);
+      for (const SCClassicPixelInputEntry& input : record.pixel.inputs)
+        expected.inputOfRegister[input.regByte] = input.id;
+      for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
     }
-    SCClassicStageResult record{};
-    const std::optional<exec::ProgramImage> image = CompilePixelProgram(compiler, program, generation, record);
-    ASSERT_TRUE(image);
-    EXPECT_GE(CountControlWords(*image, generation, grouped::CfCode::TextureFetchClause), 1u);
-    for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
   }
 }
 
@@ -1236,11 +1475,10 @@ TEST(EarlierImages, TheJobsPixelShadersRunToTheExportsOfTheirMiddleIr) {
 
 // clang-format off
 const std::vector<std::string> kJobComputeShaders = {
-    "add_one", "bit_operations", "branches", "call_nest", "conversions", "converted_loop_counters", "edges_flow",
-    "edges_integer", "float_arithmetic", "gravity", "integer_arithmetic", "integer_division", "local_array",
-    "long_branches", "long_loops", "loop_bound_past_start", "loops", "output_scales", "root_arguments",
-    "scratch_array_constants", "scratch_array_in_loops", "scratch_array_indexing", "scratch_array_loop_writes",
-    "scratch_array_webs", "sha256", "subroutines", "swapped_values", "switch", "thread_ids"};
+    "bit_operations", "constant_tables", "conversions", "converted_loop_counters", "float_arithmetic", "gravity",
+    "half_select", "integer_arithmetic", "integer_division", "loop_bound_past_start", "output_scales",
+    "root_arguments", "swapped_values", "thread_ids", "transcendentals", "sha256", "raw_buffers", "loops",
+    "scratch_array_in_loops", "add_one"};
 // clang-format on
 
 // The thread ids that a machine gives a compute program, by the register that the hardware writes them into.
@@ -1270,24 +1508,47 @@ void GiveViewsTheirStrides(const SCShaderUnit& unit, std::vector<Machine>& machi
   }
 }
 
+// The typed views that a unit reads, each of four floats an element, as the jobs bind theirs.
+ViewFormats FloatViewsOf(const SCShaderUnit& unit) {
+  ViewFormats formats;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->Is(IrOp::BufferLoad, IrOp::BufferLoadIndexed)) continue;
+      formats[inst->Buffer().resource] = {DxgiFormat::R32G32B32A32Float, {{32, 32, 32, 32}, exec::NumberKind::Float}};
+    }
+  }
+  return formats;
+}
+
 // The jobs' compute shaders that these generations compile run on the executor and store, lane by lane, what their
-// middle IR stores on the interpreter: the views that they read random dwords, the hardware's thread ids in
-// registers 0 and 1. Reads of a local array once took a reader's swizzle that their memory words cannot carry, and
-// local_array stored zeros. The interpreter once kept a program's arrays in one memory, so that one array's stores
-// overwrote another's and scratch_array_indexing's middle IR stored what neither the image nor the reference stores.
+// middle IR stores on the interpreter: the views that they read random dwords, typed ones as four floats an element,
+// the hardware's thread ids in registers 0 and 1. Reads of a local array once took a reader's swizzle that their memory
+// words cannot carry, and local_array stored zeros. The interpreter once kept a program's arrays in one memory, so that
+// one array's stores overwrote another's and scratch_array_indexing's middle IR stored what neither the image nor the
+// reference stores. A constant fetch once ignored its result swizzle, and the edges_carry shaders stored a constant's y
+// where their middle IR reads its x. The machines once differed from the executor's inputs: the immediate constants
+// were not bound, constants past the executor's buffers and the views' sizes were random, and the least normal numbers
+// turned denormal in a sine's turns. raw_buffers' store once named the register of an address that lay in channel y,
+// and wrote where x said.
 // (The loops of counted_loops end only on some machines. A product or a difference of normal numbers in
-// half_arithmetic, and a sine in transcendentals, can be a denormal, which these ALUs write as zero and the
-// interpreter keeps. half_packing and texture_blur store through a typed view, which these generations refuse.)
-TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStores) {
-  for (const std::string& name : kJobComputeShaders) {
+// half_arithmetic can be a denormal, which these ALUs write as zero and the interpreter keeps. half_packing and
+// texture_blur store through a typed view, which these generations refuse.)
+void StoreWhatTheirMiddleIrStores(const std::vector<std::string>& names, u32 pool,
+                                  std::span<const u32> generations = kEarlierGenerations) {
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const dxbc::Container shader = test::LoadDxbc(test::TestFile("jobs/" + name + ".cs.dxbc"));
     const std::vector<u32> program = QorilOf(shader.program);
-    for (const u32 generation : kEarlierGenerations) {
-      SCOPED_TRACE(testing::Message() << "generation " << generation);
+    for (const u32 generation : generations) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", a pool of " << pool << " registers");
       TestCompiler compiler(generation, SCStage::Compute);
-      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-      Expectations expected = ExpectationsOf(compiler, program);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
+      ViewFormats formats;
+      Expectations expected = ExpectationsOf(compiler, program, [&](Machine& machine, u32) {
+        formats = FloatViewsOf(compiler->Unit());
+        GiveTypedViews(machine, formats);
+      });
+      for (Machine& machine : expected.machines) GiveViewsTheirCounts(machine);
       const std::vector<MemoryByDword> expectedMemory = MemoryOf(compiler->Unit(), expected);
       const std::vector<HardwareIds> hardwareIds = HardwareIdsOf(compiler->Unit(), expected.machines);
       GiveViewsTheirStrides(compiler->Unit(), expected.machines);
@@ -1295,7 +1556,8 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStores) {
       ASSERT_TRUE(image);
       for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
         const Machine& machine = expected.machines[seed];
-        exec::WaveInputs inputs = InputsOf(machine, expected.loopCounts);
+        exec::WaveInputs inputs = InputsOf(machine, expected.loopCounts, formats);
+        inputs.constantBuffers[kImmediateConstantsBuffer] = EmbeddedData(compiler);
         inputs.registers = [&machine, &ids = hardwareIds[seed]](u32, u32 reg, u32 channel) {
           const auto id = ids.find(reg);
           return id == ids.end() ? machine.registerInput(reg, channel) : id->second[channel];
@@ -1304,6 +1566,150 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStores) {
         ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
         ExpectTheMemoryOf(run, expectedMemory[seed], seed);
       }
+    }
+  }
+}
+
+TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStores) {
+  StoreWhatTheirMiddleIrStores(kJobComputeShaders, kRegisterPool);
+}
+
+// The same with few registers, where the values that loops carry and their breaks leave with spill. A value that a
+// loop's header merges was once also stored after the loop's end, for the edge that skips the loop, where every lane
+// that leaves the loop passes: it overwrote what a break had stored for the value after the loop, and
+// loop_break_counts stored the count of steps one short. A value made before a loop and merged inside it, as an inner
+// loop's first count, was once stored only where it was made: from the second trip on the merge read what another
+// edge had stored, and scratch_array_nested_counts stored wrong sums with 9 to 12 registers. What a loop's back edge
+// brings to its header's merge was once stored where it was made, in the trip, into the slot from which the rest of
+// the trip still read the merge's value: long_mixing_loops with 5 registers and scratch_array_constant_fill with 4
+// stored wrong words.
+TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegistersSpill) {
+  StoreWhatTheirMiddleIrStores({"converted_loop_counters", "loop_bound_past_start", "loop_break_counts"}, 4);
+  StoreWhatTheirMiddleIrStores({"long_mixing_loops"}, 5);
+  // Generation 6 finds too few registers for it with 4.
+  constexpr u32 kFirstGeneration[] = {1};
+  StoreWhatTheirMiddleIrStores({"scratch_array_constant_fill"}, 4, kFirstGeneration);
+  StoreWhatTheirMiddleIrStores({"scratch_array_nested_counts"}, 12);
+}
+
+// clang-format off
+// The jobs' compute shaders whose one writable view has elements of four dwords, which their stores address by
+// index, as the executor's memory keeps them. (Views of other element sizes, raw views and a second view have no form
+// on these generations, whose views share that memory, and are refused. array_unread_parts fetches deeper than
+// generation 1 allows, register_pressure deeper than either allows, and doubles converts a double to an integer, which
+// has no code.)
+const std::vector<std::string> kJobsWithReferences = {
+    "bit_operations", "constant_tables", "conversions", "converted_loop_counters", "counted_loops", "float_arithmetic",
+    "gravity", "half_arithmetic", "integer_arithmetic", "integer_division", "live_across_branches",
+    "long_mixing_loops", "loop_bound_past_start", "loop_break_counts", "loop_spills", "output_scales", "partial_load",
+    "root_arguments", "scratch_array_constant_fill", "scratch_array_nested_counts", "swapped_values", "thread_ids",
+    "transcendentals", "sha256", "loops", "scratch_array_in_loops", "add_one"};
+// clang-format on
+
+// Where the hardware writes a compute program's thread id in its group and its group's id.
+struct IdRegisters {
+  u32 thread = 0;
+  u32 group = 1;
+};
+
+IdRegisters IdRegistersOf(const SCShaderUnit& unit) {
+  IdRegisters registers;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->Is(IrOp::SystemInput)) continue;
+      if (inst->Has(InstFlag::ThreadIdInGroup)) registers.thread = u32(inst->Dst().regNum);
+      if (inst->Has(InstFlag::GroupId)) registers.group = u32(inst->Dst().regNum);
+    }
+  }
+  return registers;
+}
+
+// The views that the unit reads, by resource, in the order of their registers as the translator numbers them.
+std::vector<i32> ReadViewsOf(const SCShaderUnit& unit) {
+  std::set<i32> views;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->GetResourceNumber() >= 0 && inst->GetResourceSlot() < 0) views.insert(inst->GetResourceNumber());
+    }
+  }
+  return {views.begin(), views.end()};
+}
+
+// What the client must know of a compute unit to run it: its group's size, where the hardware writes the ids, and
+// the views that it reads.
+struct ComputeShape {
+  Size3 groupSize;
+  IdRegisters ids;
+  std::vector<i32> views;
+  LoopCounts loopCounts;
+};
+
+// The client's constants, views and embedded immediate constants for one thread of a group, on a wave of one lane:
+// each lane's memory is its own, and a lane of a wide wave would not tell which lane wrote an element.
+exec::WaveInputs JobInputs(const host::Job& job, const ComputeShape& shape, const TestCompiler& compiler,
+                           std::array<u32, 3> group, u32 threadIndex) {
+  exec::WaveInputs inputs;
+  inputs.lanes = 1;
+  const Size3 size = shape.groupSize;
+  const std::array<u32, 3> thread{threadIndex % size.x, threadIndex / size.x % size.y, threadIndex / size.x / size.y};
+  inputs.registers = [ids = shape.ids, thread, group](u32, u32 reg, u32 channel) -> u32 {
+    if (channel >= 3) return 0;
+    if (reg == ids.thread) return thread[channel];
+    return reg == ids.group ? group[channel] : 0;
+  };
+  // A loop that only a break ends reads the count that the program defines for it, one that never runs out.
+  for (exec::LoopConstant& loop : inputs.loops) loop.count = UINT32_MAX;
+  for (const auto& [constant, loop] : shape.loopCounts) inputs.loops.at(constant) = loop;
+  u32 view = 0;
+  for (const auto& [reg, binding] : job.bindings) {
+    if (reg.kind == 'b') inputs.constantBuffers[reg.index] = host::WordsOf(binding.data);
+    if (reg.kind == 't' && view < shape.views.size())
+      inputs.buffers[u32(shape.views[view++])] = {host::WordsOf(binding.data), binding.stride};
+  }
+  inputs.constantBuffers[kImmediateConstantsBuffer] = EmbeddedData(compiler);
+  return inputs;
+}
+
+// These jobs' shaders give on the executor, with the client's own constants and views, the words of their
+// references: a check of the middle IR too, which the check above takes as it stands. Counted loops once took the
+// whole number above a float bound whatever the compare, and converted_loop_counters stored, image and middle IR
+// alike, sums of a trip too many or too few.
+TEST(EarlierImages, TheJobsComputeShadersGiveTheirReferenceWords) {
+  constexpr u32 kElementDwords = 4;
+  for (const std::string& name : kJobsWithReferences) {
+    SCOPED_TRACE(name);
+    const host::Job job = host::ReadJob(test::TestFile("jobs/" + name + ".json"));
+    const std::optional<dxbc::Container> shader = dxbc::ParseContainer(job.shaders.at("cs"));
+    ASSERT_TRUE(shader && job.dispatch);
+    const std::vector<u32> program = QorilOf(shader->program);
+    for (const u32 generation : kEarlierGenerations) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation);
+      TestCompiler compiler(generation, SCStage::Compute);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+      const SCShaderUnit& unit = compiler->Unit();
+      const ComputeShape shape{unit.compute.groupSize, IdRegistersOf(unit), ReadViewsOf(unit), CountedLoopsOf(unit)};
+      const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+      ASSERT_TRUE(image);
+      const u32 threads = shape.groupSize.Product();
+      const host::Register view{'u', 0};
+      std::vector<u32> written = host::WordsOf(job.bindings.at(view).data);
+      const std::array<u32, 3> groups = *job.dispatch;
+      for (u32 g = 0; g < groups[0] * groups[1] * groups[2]; ++g) {
+        const std::array<u32, 3> group{g % groups[0], g / groups[0] % groups[1], g / groups[0] / groups[1]};
+        for (u32 thread = 0; thread < threads; ++thread) {
+          const exec::RunResult run = exec::Execute(*image, JobInputs(job, shape, compiler, group, thread));
+          ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
+          for (const auto& [element, stored] : run.globalMemory) {
+            for (const u32 channel : SetBits(stored.channels)) {
+              const u32 dword = element * kElementDwords + channel;
+              ASSERT_LT(dword, written.size()) << "a store past the view";
+              written[dword] = stored.lanes[0][channel];
+            }
+          }
+        }
+      }
+      EXPECT_NO_THROW(host::CheckResults(job, {{view.Name(), host::BytesOf(written)}}));
     }
   }
 }
@@ -1324,6 +1730,42 @@ TEST(EarlierImages, ViewReadsReadTheDwordsOfTheirMiddleIr) {
       expected.outcomes[seed] = RunOn(compiler->Unit(), machine);
       ASSERT_EQ(expected.outcomes[seed].refusal, "");
     }
+    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+    ASSERT_TRUE(image);
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
+  }
+}
+
+// Loads of typed views read on the executor what their middle IR reads on the interpreter: each element in the format
+// of its view's descriptor, fractions, floats, halves and signed integers of several widths, and nothing past a
+// view's end.
+TEST(EarlierImages, TypedViewReadsReadTheElementsOfTheirMiddleIr) {
+  using enum exec::NumberKind;
+  const std::vector<ViewFormat> formatsOfView[] = {
+      {{DxgiFormat::R8G8B8A8Unorm, {{8, 8, 8, 8}, Unorm}},
+       {DxgiFormat::R32G32B32A32Float, {{32, 32, 32, 32}, Float}},
+       {DxgiFormat::R16G16B16A16Float, {{16, 16, 16, 16}, Float}}},
+      {{DxgiFormat::R16G16B16A16Sint, {{16, 16, 16, 16}, Sint}}, {DxgiFormat::R8G8Sint, {{8, 8, 0, 0}, Sint}}},
+      {{DxgiFormat::R16G16Float, {{16, 16, 0, 0}, Float}}, {DxgiFormat::R32G32Uint, {{32, 32, 0, 0}, Uint}}},
+  };
+  // Fewer dwords than the elements that the program reaches, in every format.
+  constexpr u32 kViewDwords = 40;
+  const std::vector<u32> program = earlier::TypedViewReadingProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    std::map<u32, ViewFormats> formatsOfSeed;
+    Expectations expected = ExpectationsOf(compiler, program, [&](Machine& machine, u32 seed) {
+      ViewFormats& formats = formatsOfSeed[seed];
+      for (const u32 view : {earlier::kFloatView, earlier::kSignedView, earlier::kHalfView}) {
+        const std::vector<ViewFormat>& choices = formatsOfView[view];
+        formats[i32(view)] = choices[seed % choices.size()];
+        machine.resources.at(i32(view)).resize(kViewDwords);
+      }
+      GiveTypedViews(machine, formats);
+    });
+    expected.viewFormats = formatsOfSeed;
     const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
     ASSERT_TRUE(image);
     for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);

@@ -12,7 +12,8 @@ using test::IlDst;
 using test::IlOperand;
 using test::IlWords;
 
-constexpr u32 kXyzw = 0x3210, kXxxx = 0x0000, kYyyy = 0x1111, kZzzz = 0x2222;
+constexpr u32 kXyzw = 0x3210, kXxxx = 0x0000, kYyyy = 0x1111, kZzzz = 0x2222, kWwww = 0x3333;
+constexpr u32 kYxwz = 0x2301, kXyxy = 0x1010, kZwzw = 0x3232, kXyyy = 0x1110;
 
 inline IlWords Temp(u32 number, u32 selectors = kXyzw) { return IlOperand(il::RegType::Temp, number, selectors); }
 inline IlWords Constant(u32 vector, u32 selectors = kXyzw) {
@@ -22,10 +23,34 @@ inline IlWords Constant(u32 vector, u32 selectors = kXyzw) {
           selectors, OperandToken(il::RegType::ConstantBuffer, vector).Word()};
 }
 inline IlWords Literal(u32 number, u32 selectors = kXyzw) { return IlOperand(il::RegType::Literal, number, selectors); }
+// The operand of literal `number`'s declaration, which its four words follow.
+inline IlWords DeclaredLiteral(u32 number) { return {il::OperandToken(il::RegType::Literal, number).Word()}; }
 inline IlWords Output(u32 number) { return IlOperand(il::RegType::Output, number, IlDst(0)[1]); }
 inline IlWords Splat(u32 word) { return {word, word, word, word}; }
 
 inline IlWords Input(u32 number, u32 selectors = kXyzw) { return IlOperand(il::RegType::Input, number, selectors); }
+
+// The control of a resource's declaration, and its operand that gives all four channels one return format.
+inline u32 ResourceControl(u32 id, il::Dimension dimension) {
+  return (il::dcl_resource::kId(id) | il::dcl_resource::kDimension(dimension)) >> il::InstToken::kOpcode.count;
+}
+inline IlWords Returning(il::ReturnFormat format) {
+  u32 formats = 0;
+  for (u32 c = 0; c < 4; ++c) formats |= il::dcl_resource::ReturnFormatOf(c)(format);
+  return {formats};
+}
+// The control of a fetch from a resource, through a sampler where it samples.
+inline u32 FetchControl(u32 resource, u32 sampler = 0) {
+  return (il::texture::kResource(resource) | il::texture::kSampler(sampler)) >> il::InstToken::kOpcode.count;
+}
+
+// The builder of a vertex program that declares output 0 the position and the `outputs - 1` after it generic.
+inline test::IlBuilder VertexProgramWithOutputs(u32 outputs) {
+  test::IlBuilder builder(SCStage::Vertex);
+  for (u32 k = 0; k < outputs; ++k)
+    builder.Add(Opcode::DclOutput, {Output(k)}, u32(k == 0 ? il::Usage::Position : il::Usage::Generic));
+  return builder;
+}
 
 // A pixel program that declares `inputs` interpolated inputs: o0 = v0 + v1 + ... ; o1 = v0 * v[last], which reads v0
 // a second time in the same block. With `integer`, integer additions and o1 = v0 & v[last], which no ALU that flushes
@@ -58,18 +83,15 @@ inline std::vector<u32> SumOfInputs(u32 inputs, bool integer = false) {
 //   for (k = 0; k < (cb0[3].x & 7); ++k) { t = v.yxwz; v.xy = t.xy + cb0[1].xy; v.zw = t.wz; }
 //   o0 = v;  o1 = v.wzyx + cb0[2];
 inline std::vector<u32> ChainProgram() {
-  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
-  constexpr u32 kYxwz = 0x2301, kWzyx = 0x0123, kWzzw = 0x3223;
-  return test::IlBuilder(SCStage::Vertex)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+  constexpr u32 kWzyx = 0x0123, kWzzw = 0x3223;
+  return VertexProgramWithOutputs(2)
       .Add(Opcode::Mul, {IlDst(0, il::kMaskX), Constant(0, kXxxx), Constant(1, kYyyy)})
       .Add(Opcode::Add, {IlDst(0, il::kMaskY), Constant(0, kYyyy), Constant(1, kXxxx)})
       .Add(Opcode::Mul, {IlDst(0, il::kMaskZ), Constant(1, kZzzz), Constant(0, 0x3333)})
       .Add(Opcode::Mov, {IlDst(0, il::kMaskW), Constant(2, kXxxx)})
-      .Add(Opcode::DclLiteral, {declare(1), Splat(7)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), Splat(7)})
       .Add(Opcode::And, {IlDst(1, il::kMaskX), Constant(3, kXxxx), Literal(1)})
-      .Add(Opcode::DclLiteral, {declare(2), Splat(0)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(2), Splat(0)})
       .Add(Opcode::Mov, {IlDst(1, il::kMaskY), Literal(2)})
       .Add(Opcode::Loop)
       .Add(Opcode::IGe, {IlDst(1, il::kMaskZ), Temp(1, kYyyy), Temp(1, kXxxx)})
@@ -77,7 +99,7 @@ inline std::vector<u32> ChainProgram() {
       .Add(Opcode::Mov, {IlDst(2), Temp(0, kYxwz)})
       .Add(Opcode::Add, {IlDst(0, il::kMaskX | il::kMaskY), Temp(2), Constant(1)})
       .Add(Opcode::Mov, {IlDst(0, il::kMaskZ | il::kMaskW), Temp(2, kWzzw)})
-      .Add(Opcode::DclLiteral, {declare(3), Splat(1)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(3), Splat(1)})
       .Add(Opcode::IAdd, {IlDst(1, il::kMaskY), Temp(1, kYyyy), Literal(3)})
       .Add(Opcode::EndLoop)
       .Add(Opcode::Mov, {Output(0), Temp(0)})
@@ -92,9 +114,7 @@ inline std::vector<u32> ChainProgram() {
 // With `elseExportsConstant` the else arm exports cb0[2] instead of v: a constant read that the phi after the if
 // takes, and that w.x reads before it.
 inline std::vector<u32> OverwrittenChannelProgram(bool elseExportsConstant = false) {
-  return test::IlBuilder(SCStage::Vertex)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+  return VertexProgramWithOutputs(2)
       .Add(Opcode::Mul, {IlDst(0), Constant(0), Constant(1)})
       .Add(Opcode::Mov, {IlDst(1), Temp(0)})
       .Add(Opcode::Mov, {IlDst(1, il::kMaskX), Constant(2, kXxxx)})
@@ -112,9 +132,7 @@ inline std::vector<u32> OverwrittenChannelProgram(bool elseExportsConstant = fal
 //
 //   v = cb0[0] * cb0[1];  w = v;  w.x = v.y * cb0[2].x;  o1 = v.xxxx + w.xxxx;  o0 = w.
 inline std::vector<u32> LateReadOfAnOverwrittenChannel() {
-  return test::IlBuilder(SCStage::Vertex)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+  return VertexProgramWithOutputs(2)
       .Add(Opcode::Mul, {IlDst(0), Constant(0), Constant(1)})
       .Add(Opcode::Mov, {IlDst(1), Temp(0)})
       .Add(Opcode::Mul, {IlDst(1, il::kMaskX), Temp(0, kYyyy), Constant(2, kXxxx)})
@@ -127,8 +145,7 @@ inline std::vector<u32> LateReadOfAnOverwrittenChannel() {
 //
 //   if (cb0[0].x) o0 = cb0[1]; else o0 = cb0[2].
 inline std::vector<u32> ConstantChoiceProgram() {
-  return test::IlBuilder(SCStage::Vertex)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+  return VertexProgramWithOutputs(1)
       .Add(Opcode::IfNonZero, {Constant(0, kXxxx)})
       .Add(Opcode::Mov, {Output(0), Constant(1)})
       .Add(Opcode::Else)
@@ -137,24 +154,73 @@ inline std::vector<u32> ConstantChoiceProgram() {
       .Finish();
 }
 
+// An if whose arms only choose between values made before an if of real work, which the optimiser turns into
+// selects; the work's result is read beside theirs. The selects test a value made before too, or a constant read in
+// their own block. Integer work alone:
+//
+//   a = cb0[0] + cb0[1];  b = cb0[2] + cb0[1];  c = cb0[1].y & cb0[0].y;
+//   if (cb0[3].x) w = cb0[3].y + cb0[2].y; else w = cb0[3].z ^ cb0[2].x;
+//   if (c, or cb0[1].y) r = a; else r = b;
+//   o0 = r + w;  o1 = w.
+inline std::vector<u32> SelectOfEarlierValuesProgram(bool testsAConstant) {
+  constexpr u32 kWwww = 0x3333;
+  enum : u32 { kFirst, kSecond, kCondition, kWork, kChosen };
+  return VertexProgramWithOutputs(2)
+      .Add(Opcode::IAdd, {IlDst(kFirst), Constant(0), Constant(1)})
+      .Add(Opcode::IAdd, {IlDst(kSecond), Constant(2), Constant(1)})
+      .Add(Opcode::And, {IlDst(kCondition, il::kMaskX), Constant(1, kYyyy), Constant(0, kYyyy)})
+      .Add(Opcode::IfNonZero, {Constant(3, kXxxx)})
+      .Add(Opcode::IAdd, {IlDst(kWork), Constant(3, kYyyy), Constant(2)})
+      .Add(Opcode::Else)
+      .Add(Opcode::Xor, {IlDst(kWork), Constant(3, kZzzz), Constant(2, kWwww)})
+      .Add(Opcode::EndIf)
+      .Add(Opcode::IfNonZero, {testsAConstant ? Constant(1, kYyyy) : Temp(kCondition, kXxxx)})
+      .Add(Opcode::Mov, {IlDst(kChosen), Temp(kFirst)})
+      .Add(Opcode::Else)
+      .Add(Opcode::Mov, {IlDst(kChosen), Temp(kSecond)})
+      .Add(Opcode::EndIf)
+      .Add(Opcode::IAdd, {Output(0), Temp(kChosen), Temp(kWork)})
+      .Add(Opcode::Mov, {Output(1), Temp(kWork)})
+      .Finish();
+}
+
+// A constant read before an if and read only in its arms, twice in one of them. Integer work alone, so that no result
+// is a denormal, which these ALUs flush and the interpreter keeps:
+//
+//   c = cb0[1];  s = cb0[0] + cb0[3];
+//   if (s.y >= cb0[2].x) { t = s + c.yxwz; o0 = t + c; } else { o0 = s ^ c.x; }
+//   o1 = s.
+inline std::vector<u32> ConstantReadInBothArmsProgram() {
+  enum : u32 { kConstant, kSum, kAbove, kThen };
+  return VertexProgramWithOutputs(2)
+      .Add(Opcode::Mov, {IlDst(kConstant), Constant(1)})
+      .Add(Opcode::IAdd, {IlDst(kSum), Constant(0), Constant(3)})
+      .Add(Opcode::IGe, {IlDst(kAbove), Temp(kSum, kYyyy), Constant(2, kXxxx)})
+      .Add(Opcode::IfNonZero, {Temp(kAbove, kXxxx)})
+      .Add(Opcode::IAdd, {IlDst(kThen), Temp(kSum), Temp(kConstant, kYxwz)})
+      .Add(Opcode::IAdd, {Output(0), Temp(kThen), Temp(kConstant)})
+      .Add(Opcode::Else)
+      .Add(Opcode::Xor, {Output(0), Temp(kSum), Temp(kConstant, kXxxx)})
+      .Add(Opcode::EndIf)
+      .Add(Opcode::Mov, {Output(1), Temp(kSum)})
+      .Finish();
+}
+
 inline std::vector<u32> FlowProgram() {
-  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
-  return test::IlBuilder(SCStage::Vertex)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclLiteral, {declare(0), Splat(0x40400000)})
+  return VertexProgramWithOutputs(2)
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(0x40400000)})
       .Add(Opcode::Mul, {IlDst(0), Constant(0), Literal(0)})
-      .Add(Opcode::DclLiteral, {declare(1), Splat(7)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), Splat(7)})
       .Add(Opcode::And, {IlDst(1, il::kMaskX), Constant(3, kXxxx), Literal(1)})
       .Add(Opcode::Mov, {IlDst(2), Temp(0)})
-      .Add(Opcode::DclLiteral, {declare(2), Splat(0)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(2), Splat(0)})
       .Add(Opcode::Mov, {IlDst(1, il::kMaskY), Literal(2)})
       .Add(Opcode::Loop)
       .Add(Opcode::IGe, {IlDst(1, il::kMaskZ), Temp(1, kYyyy), Temp(1, kXxxx)})
       .Add(Opcode::BreakNonZero, {Temp(1, kZzzz)})
       .Add(Opcode::IToF, {IlDst(1, il::kMaskZ), Temp(1, kYyyy)})
       .Add(Opcode::Mad, {IlDst(2), Constant(1), Temp(1, kZzzz), Temp(2)})
-      .Add(Opcode::DclLiteral, {declare(3), Splat(1)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(3), Splat(1)})
       .Add(Opcode::IAdd, {IlDst(1, il::kMaskY), Temp(1, kYyyy), Literal(3)})
       .Add(Opcode::EndLoop)
       .Add(Opcode::Lt, {IlDst(0, il::kMaskX), Constant(2, kYyyy), Temp(2, kXxxx)})
@@ -169,16 +235,13 @@ inline std::vector<u32> FlowProgram() {
 
 // The outputs and literals of the nested loop programs: l0 = 3.0, l1 = 7, l2 = 0, l3 = 1, l4 = 2, l5 = 1.0.
 inline test::IlBuilder NestedFlowDeclarations() {
-  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
-  test::IlBuilder builder(SCStage::Vertex);
-  builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclLiteral, {declare(0), Splat(0x40400000)})
-      .Add(Opcode::DclLiteral, {declare(1), Splat(7)})
-      .Add(Opcode::DclLiteral, {declare(2), Splat(0)})
-      .Add(Opcode::DclLiteral, {declare(3), Splat(1)})
-      .Add(Opcode::DclLiteral, {declare(4), Splat(2)})
-      .Add(Opcode::DclLiteral, {declare(5), Splat(0x3F800000)});
+  test::IlBuilder builder = VertexProgramWithOutputs(2);
+  builder.Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(0x40400000)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), Splat(7)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(2), Splat(0)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(3), Splat(1)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(4), Splat(2)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(5), Splat(0x3F800000)});
   return builder;
 }
 
@@ -194,7 +257,6 @@ inline test::IlBuilder NestedFlowDeclarations() {
 //   }
 //   o0 = sum;  o1 = k.
 inline std::vector<u32> NestedFlowProgram() {
-  constexpr u32 kWwww = 0x3333;
   enum : u32 { kSum, kCount, kTrip, kInnerTrip, kLeave, kOdd, kAbove, kInnerLeave };
   return NestedFlowDeclarations()
       .Add(Opcode::Mul, {IlDst(kSum), Constant(0), Literal(0)})
@@ -242,7 +304,6 @@ inline std::vector<u32> NestedFlowProgram() {
 //   }
 //   o0 = sum;  o1 = r.y.
 inline std::vector<u32> NestedChannelWritesProgram() {
-  constexpr u32 kWwww = 0x3333;
   enum : u32 { kSum, kLoop, kLeave, kOdd, kAbove, kInnerTrip, kInnerLeave };
   return NestedFlowDeclarations()
       .Add(Opcode::Mul, {IlDst(kSum), Constant(0), Literal(0)})
@@ -285,15 +346,12 @@ inline std::vector<u32> NestedChannelWritesProgram() {
 //   o0 = sum;  o1 = n;
 //   f() { sum += cb0[1]; if (sum.x < cb0[2].x) sum *= 2; }
 inline std::vector<u32> CallsAndSwitchProgram() {
-  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
   constexpr u32 kSubroutine = 1;
   enum : u32 { kSum, kCount, kBelow };
-  return test::IlBuilder(SCStage::Vertex)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclLiteral, {declare(0), Splat(0x40400000)})
-      .Add(Opcode::DclLiteral, {declare(1), Splat(3)})
-      .Add(Opcode::DclLiteral, {declare(2), Splat(0x40000000)})
+  return VertexProgramWithOutputs(2)
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(0x40400000)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), Splat(3)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(2), Splat(0x40000000)})
       .Add(Opcode::Mul, {IlDst(kSum), Constant(0), Literal(0)})
       .Add(Opcode::And, {IlDst(kCount), Constant(3, kXxxx), Literal(1)})
       .Add(Opcode::IfNonZero, {Temp(kCount, kXxxx)})
@@ -341,7 +399,6 @@ inline std::vector<u32> ColourProgram() {
 // Two reads of clock `clock` (0 the wave's clock, 1 the real time), its low half in x and its high half in y:
 //   o0.xy = clock;  o1 = cb0[0];  o2.xy = clock.
 inline std::vector<u32> ClockProgram(u32 clock) {
-  constexpr u32 kXyyy = 0x1110;
   test::IlBuilder program(SCStage::Pixel);
   for (u32 target = 0; target < 3; ++target) program.Add(Opcode::DclOutput, {Output(target)}, u32(il::Usage::Color));
   return program.Add(Opcode::Mov, {Output(0), IlOperand(il::RegType::CycleCounter, clock, kXyyy)})
@@ -350,35 +407,65 @@ inline std::vector<u32> ClockProgram(u32 clock) {
       .Finish();
 }
 
+// The view of the programs that store to memory: structured, with elements of four dwords, as the earlier
+// generations' memory keeps them. A structured address is an element in x and a byte inside it in y.
+inline constexpr u32 kElementBytes = 16;
+// Byte 0 of the element that literal `number` holds in channel `element`, whose channel `zero` holds 0.
+inline IlWords ElementAt(u32 number, u32 element, u32 zero) { return Literal(number, element | zero << 4); }
+
 // Stores of whole values to global memory at the declared dword offsets 0, 4, 8, 12, 16 and 20, and two halves of
 // one value to offset 24, x y and then z w, each half swizzled on its way:
 //   m[0] = cb0[0] + cb0[1];  m[4] = cb0[1] & cb0[2];  m[8] = cb0[2] + cb0[3];  m[12] = cb0[3] ^ cb0[0];
 //   m[16] = cb0[0] | cb0[2];  m[20] = cb0[1] + cb0[3];  m[24].xy = cb0[4].yx;  m[24].zw = cb0[5].wz;  o0 = cb0[0].
 inline std::vector<u32> MemoryProgram() {
-  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
   const auto memory = [](u32 mask) { return IlOperand(il::RegType::Memory, 0, IlDst(0, mask)[1]); };
-  constexpr u32 kWwww = 0x3333, kYxyx = 0x0101, kWzwz = 0x2323;
+  constexpr u32 kYxyx = 0x0101, kWzwz = 0x2323;
   constexpr u32 kXy = il::kMaskX | il::kMaskY, kZw = il::kMaskZ | il::kMaskW, kAll = kXy | kZw;
-  return test::IlBuilder(SCStage::Vertex)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::DclUavRaw, {}, 0)
-      .Add(Opcode::DclLiteral, {declare(0), {0, 4, 8, 12}})
-      .Add(Opcode::DclLiteral, {declare(1), {16, 20, 24, 0}})
+  return VertexProgramWithOutputs(1)
+      .Add(Opcode::DclUavStructured, {{kElementBytes}}, 0)
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {0, 4, 8, 12}})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), {16, 20, 24, 0}})
       .Add(Opcode::IAdd, {IlDst(0), Constant(0), Constant(1)})
       .Add(Opcode::And, {IlDst(1), Constant(1), Constant(2)})
       .Add(Opcode::IAdd, {IlDst(2), Constant(2), Constant(3)})
       .Add(Opcode::Xor, {IlDst(3), Constant(3), Constant(0)})
       .Add(Opcode::Or, {IlDst(4), Constant(0), Constant(2)})
       .Add(Opcode::IAdd, {IlDst(5), Constant(1), Constant(3)})
-      .Add(Opcode::UavRawStore, {memory(kAll), Literal(0, kXxxx), Temp(0)}, 0)
-      .Add(Opcode::UavRawStore, {memory(kAll), Literal(0, kYyyy), Temp(1)}, 0)
-      .Add(Opcode::UavRawStore, {memory(kAll), Literal(0, kZzzz), Temp(2)}, 0)
-      .Add(Opcode::UavRawStore, {memory(kAll), Literal(0, kWwww), Temp(3)}, 0)
-      .Add(Opcode::UavRawStore, {memory(kAll), Literal(1, kXxxx), Temp(4)}, 0)
-      .Add(Opcode::UavRawStore, {memory(kAll), Literal(1, kYyyy), Temp(5)}, 0)
-      .Add(Opcode::UavRawStore, {memory(kXy), Literal(1, kZzzz), Constant(4, kYxyx)}, 0)
-      .Add(Opcode::UavRawStore, {memory(kZw), Literal(1, kZzzz), Constant(5, kWzwz)}, 0)
+      .Add(Opcode::UavStructuredStore, {memory(kAll), ElementAt(0, kX, kX), Temp(0)}, 0)
+      .Add(Opcode::UavStructuredStore, {memory(kAll), ElementAt(0, kY, kX), Temp(1)}, 0)
+      .Add(Opcode::UavStructuredStore, {memory(kAll), ElementAt(0, kZ, kX), Temp(2)}, 0)
+      .Add(Opcode::UavStructuredStore, {memory(kAll), ElementAt(0, kW, kX), Temp(3)}, 0)
+      .Add(Opcode::UavStructuredStore, {memory(kAll), ElementAt(1, kX, kW), Temp(4)}, 0)
+      .Add(Opcode::UavStructuredStore, {memory(kAll), ElementAt(1, kY, kW), Temp(5)}, 0)
+      .Add(Opcode::UavStructuredStore, {memory(kXy), ElementAt(1, kZ, kW), Constant(4, kYxyx)}, 0)
+      .Add(Opcode::UavStructuredStore, {memory(kZw), ElementAt(1, kZ, kW), Constant(5, kWzwz)}, 0)
       .Add(Opcode::Mov, {Output(0), Constant(0)})
+      .Finish();
+}
+
+// Stores and loads of global memory at addresses that lie in other channels than x of their register, whose x is
+// never one of them:
+//
+//   a = (cb0[0] & 7) + (8, 0, 0, 16);  a.x = 0;  m[k] = cb0[k] for k = 0 .. 7;  m[a.w] = cb0[1];
+//   o0 = m[a.y] + m[a.z].
+inline std::vector<u32> AddressesBesideChannelXProgram() {
+  const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0)[1]);
+  test::IlBuilder builder = VertexProgramWithOutputs(1);
+  builder.Add(Opcode::DclUavStructured, {{kElementBytes}}, 0)
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(7)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), {8, 0, 0, 16}})
+      .Add(Opcode::And, {IlDst(0), Constant(0), Literal(0)})
+      .Add(Opcode::IAdd, {IlDst(0), Temp(0), Literal(1)})
+      // The byte in each address's element: x, which no address takes.
+      .Add(Opcode::Mov, {IlDst(0, il::kMaskX), Literal(1, kYyyy)});
+  for (u32 k = 0; k < 8; ++k) {
+    builder.Add(Opcode::DclLiteral, {DeclaredLiteral(2 + k), {k, 0, 0, 0}})
+        .Add(Opcode::UavStructuredStore, {memory, ElementAt(2 + k, kX, kY), Constant(k)}, 0);
+  }
+  return builder.Add(Opcode::UavStructuredStore, {memory, Temp(0, kW), Constant(1)}, 0)
+      .Add(Opcode::UavStructuredLoad, {IlDst(1), Temp(0, kY)}, 0)
+      .Add(Opcode::UavStructuredLoad, {IlDst(2), Temp(0, kZ)}, 0)
+      .Add(Opcode::IAdd, {Output(0), Temp(1), Temp(2)})
       .Finish();
 }
 
@@ -390,17 +477,15 @@ inline std::vector<u32> MemoryProgram() {
 //   for (j = 0; j < 2; ++j) { a.x = cb0[0].x + cb0[1].x;  a.y = 16 * j;  b[j] = a; }
 //   m[4 * j].xy = b[j].xy for each j;  o0 = acc.
 inline std::vector<u32> KeptChannelsOfOneSumProgram() {
-  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
   const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX | il::kMaskY)[1]);
   enum : u32 { kAddress, kCount, kSum, kFirstAddress };
   constexpr u32 kAddresses = 2;
   constexpr u32 kSelectors[kAddresses] = {kXxxx, kYyyy};
-  test::IlBuilder builder(SCStage::Vertex);
-  builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::DclUavRaw, {}, 0)
-      .Add(Opcode::DclLiteral, {declare(0), {0, 4, 0, 0}})
-      .Add(Opcode::DclLiteral, {declare(1), {0, 16, 0, 0}})
-      .Add(Opcode::DclLiteral, {declare(2), {0x40400000, 7, 1, 0}})
+  test::IlBuilder builder = VertexProgramWithOutputs(1);
+  builder.Add(Opcode::DclUavStructured, {{kElementBytes}}, 0)
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {0, 4, 0, 0}})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), {0, 16, 0, 0}})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(2), {0x40400000, 7, 1, 0}})
       .Add(Opcode::Mul, {IlDst(kSum), Constant(0), Literal(2, kXxxx)})
       .Add(Opcode::And, {IlDst(kCount, il::kMaskX), Constant(3, kXxxx), Literal(2, kYyyy)})
       .Add(Opcode::Mov, {IlDst(kCount, il::kMaskY), Literal(0, kXxxx)})
@@ -417,7 +502,7 @@ inline std::vector<u32> KeptChannelsOfOneSumProgram() {
         .Add(Opcode::Mov, {IlDst(kFirstAddress + j), Temp(kAddress)});
   }
   for (u32 j = 0; j < kAddresses; ++j) {
-    builder.Add(Opcode::UavRawStore, {memory, Literal(0, kSelectors[j]), Temp(kFirstAddress + j)}, 0);
+    builder.Add(Opcode::UavStructuredStore, {memory, ElementAt(0, j, kZ), Temp(kFirstAddress + j)}, 0);
   }
   return builder.Add(Opcode::Mov, {Output(0), Temp(kSum)}).Finish();
 }
@@ -430,7 +515,6 @@ inline std::vector<u32> SampleIndexBesideAnInputProgram() {
   const auto control = [](il::Usage usage, il::Interpolation interpolation) {
     return (il::io::kUsage(usage) | il::io::kInterpolation(interpolation)) >> il::InstToken::kOpcode.count;
   };
-  constexpr u32 kXyxy = 0x1010;
   return test::IlBuilder(SCStage::Pixel)
       .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0, il::kMaskX)[1])},
            control(il::Usage::Generic, il::Interpolation::Linear))
@@ -484,7 +568,7 @@ inline std::vector<u32> RasterizerSamplesProgram() {
   return test::IlBuilder(SCStage::Pixel)
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Color))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Color))
-      .Add(Opcode::DclLiteral, {{il::OperandToken(il::RegType::Literal, 0).Word()}, Splat(7)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(7)})
       .Add(Opcode::And, {IlDst(0, il::kMaskX), Constant(0, kXxxx), Literal(0, kXxxx)})
       .Add(Opcode::SampleInfo, {IlDst(1)}, rasterizer)
       .Add(Opcode::SamplePos, {IlDst(2), Temp(0, kXxxx)}, rasterizer)
@@ -496,19 +580,27 @@ inline std::vector<u32> RasterizerSamplesProgram() {
 // A vertex program that exports the sizes of a raw buffer and of a structured one, whose elements are 8 bytes:
 //
 //   o0 = (size(t0), size(t1), 0, 0).
+//
+// Named by number, or, as the driver's translator names every resource, through a range of its own at index 0. There
+// t1 is a typed buffer, whose descriptor counts its elements: without the optimiser a structured size's division
+// stays a reciprocal, which the interpreter does not model.
+enum class QueryForm { ByNumber, ThroughRange };
 constexpr u32 kBufferSizesStrideBytes = 8;
-inline std::vector<u32> BufferSizesProgram() {
-  const auto sizeOf = [](u32 resource) {
-    return (il::query::kResource(resource) | il::query::kUnsignedSize(1)) >> il::InstToken::kOpcode.count;
-  };
-  return test::IlBuilder(SCStage::Vertex)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::DclResourceRaw, {}, 0)
-      .Add(Opcode::DclResourceStructured, {{kBufferSizesStrideBytes}}, 1)
-      .Add(Opcode::DclLiteral, {{il::OperandToken(il::RegType::Literal, 0).Word()}, Splat(0)})
-      .Add(Opcode::BufInfo, {IlDst(0, il::kMaskX)}, sizeOf(0))
-      .Add(Opcode::BufInfo, {IlDst(0, il::kMaskY)}, sizeOf(1))
-      .Add(Opcode::Mov, {IlDst(0, il::kMaskZ | il::kMaskW), Literal(0)})
+inline std::vector<u32> BufferSizesProgram(QueryForm form = QueryForm::ByNumber) {
+  const bool throughRange = form == QueryForm::ThroughRange;
+  test::IlBuilder builder = VertexProgramWithOutputs(1);
+  builder.Add(Opcode::DclResourceRaw, {}, 0);
+  if (throughRange) builder.Add(Opcode::DclResource, {{0}}, ResourceControl(1, il::Dimension::Buffer));
+  if (!throughRange) builder.Add(Opcode::DclResourceStructured, {{kBufferSizesStrideBytes}}, 1);
+  builder.Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(0)});
+  for (const auto& [resource, mask] : {std::pair{0u, il::kMaskX}, {1u, il::kMaskY}}) {
+    const u32 control =
+        (il::query::kResource(resource) | il::query::kUnsignedSize(1) | il::query::kBound(throughRange)) >>
+        il::InstToken::kOpcode.count;
+    if (throughRange) builder.Add(Opcode::BufInfo, {IlDst(0, mask), Literal(0), Literal(0)}, control);
+    if (!throughRange) builder.Add(Opcode::BufInfo, {IlDst(0, mask)}, control);
+  }
+  return builder.Add(Opcode::Mov, {IlDst(0, il::kMaskZ | il::kMaskW), Literal(0)})
       .Add(Opcode::Mov, {Output(0), Temp(0)})
       .Finish();
 }
@@ -518,15 +610,12 @@ inline std::vector<u32> BufferSizesProgram() {
 //
 //   o0 = (cb0[2] % (cb0[1] & 7)) ^ (cb0[3] % 10);  o1 = ftou(cb0[0]) + ftou(utof(cb0[1] & 0xFFFF) * 0.5).
 inline std::vector<u32> RemaindersAndUnsignedConversionsProgram() {
-  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
   enum : u32 { kDivisor, kFirst, kSecond, kSaturated, kHalved };
-  return test::IlBuilder(SCStage::Vertex)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclLiteral, {declare(0), Splat(7)})
-      .Add(Opcode::DclLiteral, {declare(1), Splat(10)})
-      .Add(Opcode::DclLiteral, {declare(2), Splat(0xFFFF)})
-      .Add(Opcode::DclLiteral, {declare(3), Splat(0x3F000000)})
+  return VertexProgramWithOutputs(2)
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(7)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), Splat(10)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(2), Splat(0xFFFF)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(3), Splat(0x3F000000)})
       .Add(Opcode::And, {IlDst(kDivisor), Constant(1), Literal(0)})
       .Add(Opcode::UMod, {IlDst(kFirst), Constant(2), Temp(kDivisor)})
       .Add(Opcode::UMod, {IlDst(kSecond), Constant(3), Literal(1)})
@@ -540,22 +629,32 @@ inline std::vector<u32> RemaindersAndUnsignedConversionsProgram() {
       .Finish();
 }
 
+// The carry of a sum, the borrow of a difference and the high half of a product, each on every channel, and the low
+// half beside the sum: o0 = carry(cb0[0] + cb0[1]); o1 = borrow(cb0[0] - cb0[1]); o2 = high(cb0[0] * cb0[1]);
+// o3 = (cb0[0] * cb0[1]) ^ (cb0[0] + cb0[1]).
+inline std::vector<u32> CarriesBorrowsAndHighProductsProgram() {
+  enum : u32 { kProduct, kSum };
+  return VertexProgramWithOutputs(4)
+      .Add(Opcode::UAddCarry, {Output(0), Constant(0), Constant(1)})
+      .Add(Opcode::USubBorrow, {Output(1), Constant(0), Constant(1)})
+      .Add(Opcode::UMulHigh, {Output(2), Constant(0), Constant(1)})
+      .Add(Opcode::UMul, {IlDst(kProduct), Constant(0), Constant(1)})
+      .Add(Opcode::IAdd, {IlDst(kSum), Constant(0), Constant(1)})
+      .Add(Opcode::Xor, {Output(3), Temp(kProduct), Temp(kSum)})
+      .Finish();
+}
+
 // The quotients, the bit-field operations and the half-to-float conversion, each on every channel:
 //   o0 = cb0[0] / (cb0[1] & 7) (unsigned);
 //   o1 = ubfe(cb0[0], offset cb0[2], width cb0[1]) ^ ibfe(cb0[1], cb0[0], cb0[2]);
 //   o2 = bitselect(cb0[0], cb0[1], cb0[2]);  o3 = (cb0[0].xy / cb0[1].xy, half-to-float(cb0[2].zw & 0x7BFF)),
 // the mask keeping every half finite.
 inline std::vector<u32> QuotientsFieldsAndHalvesProgram() {
-  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
   enum : u32 { kDivisor, kQuotient, kUnsignedField, kSignedField, kMixed, kHalves };
   constexpr u32 kFloatDivide = 2;  // the division whose divisor of zero gives an infinity
-  return test::IlBuilder(SCStage::Vertex)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclOutput, {Output(2)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclOutput, {Output(3)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclLiteral, {declare(0), Splat(7)})
-      .Add(Opcode::DclLiteral, {declare(1), Splat(0x7BFF)})
+  return VertexProgramWithOutputs(4)
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(7)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), Splat(0x7BFF)})
       .Add(Opcode::And, {IlDst(kDivisor), Constant(1), Literal(0)})
       .Add(Opcode::UDiv, {IlDst(kQuotient), Constant(0), Temp(kDivisor)})
       .Add(Opcode::Mov, {Output(0), Temp(kQuotient)})
@@ -573,9 +672,7 @@ inline std::vector<u32> QuotientsFieldsAndHalvesProgram() {
 // Floats widened to doubles, in either pair of channels of one register: d = (double(cb0[0].y), double(cb0[1].w));
 // o0 = d; o1 = d.xxzz - d.yyww in integers, the low half less the high half, which tells one half from the other.
 inline std::vector<u32> DoublesOfFloatsProgram() {
-  return test::IlBuilder(SCStage::Vertex)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+  return VertexProgramWithOutputs(2)
       .Add(Opcode::FToD, {IlDst(0, il::kMaskX | il::kMaskY), Constant(0, kYyyy)})
       .Add(Opcode::FToD, {IlDst(0, il::kMaskZ | il::kMaskW), Constant(1, 0x3333)})
       .Add(Opcode::Mov, {Output(0), Temp(0)})
@@ -588,10 +685,7 @@ inline std::vector<u32> DoublesOfFloatsProgram() {
 // product of e read both pairs, so a swap of the halves or of the pairs changes them, and the negation changes the
 // high half alone.
 inline std::vector<u32> DoubleArithmeticProgram() {
-  constexpr u32 kXyxy = 0x1010, kZwzw = 0x3232;
-  return test::IlBuilder(SCStage::Vertex)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+  return VertexProgramWithOutputs(2)
       .Add(Opcode::FToD, {IlDst(0, il::kMaskX | il::kMaskY), Constant(0, kYyyy)})
       .Add(Opcode::FToD, {IlDst(0, il::kMaskZ | il::kMaskW), Constant(1, 0x3333)})
       .Add(Opcode::DAdd, {IlDst(1, il::kMaskX | il::kMaskY), Temp(0, kXyxy), Temp(0, kZwzw)})
@@ -600,6 +694,43 @@ inline std::vector<u32> DoubleArithmeticProgram() {
       .Add(Opcode::DAdd, {IlDst(2, il::kMaskZ | il::kMaskW), Temp(1, kXyxy), Temp(0, kXyxy)})
       .Add(Opcode::Mov, {Output(0), Temp(1)})
       .Add(Opcode::Mov, {Output(1), Temp(2)})
+      .Finish();
+}
+
+// Doubles made of integers, their minimum and maximum, their floats and their compares, over both pairs of channels:
+// d = (double(int cb0[0].x), double(uint cb0[0].y)); e = (max(d.x, d.z), saturate(min(d.z, d.x))); the floats of both
+// e, and masks of d.x == d.x, d.x != e.x, d.x >= d.z, d.x < d.z and e.z == d.x. A swap of the halves or of the pairs,
+// or of a compare's operands, changes what is exported. The float of e.z is clamped, by the clamp that the pair's even
+// word carries though the odd word writes the float. Against a NaN n: (max(d.x, n), min(n, d.z)), which give the other
+// operand, and the masks of d.x == n, d.x != n, d.x >= n and n < d.z.
+inline std::vector<u32> DoubleConversionsAndComparesProgram() {
+  constexpr u32 kNaNHigh = 0x7FF80000;
+  constexpr u32 kSaturate = 1u << 8;
+  return VertexProgramWithOutputs(5)
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {0, kNaNHigh, 0, kNaNHigh}})
+      .Add(Opcode::IToD, {IlDst(0, il::kMaskX | il::kMaskY), Constant(0, kXxxx)})
+      .Add(Opcode::UToD, {IlDst(0, il::kMaskZ | il::kMaskW), Constant(0, kYyyy)})
+      .Add(Opcode::DMax, {IlDst(1, il::kMaskX | il::kMaskY), Temp(0, kXyxy), Temp(0, kZwzw)})
+      .Add(Opcode::DMin, {IlDst(1, il::kMaskZ | il::kMaskW, kSaturate), Temp(0, kZwzw), Temp(0, kXyxy)})
+      .Add(Opcode::DToF, {IlDst(2, il::kMaskX), Temp(1, kXyxy)})
+      .Add(Opcode::DToF, {IlDst(2, il::kMaskY, kSaturate), Temp(1, kZwzw)})
+      .Add(Opcode::DEq, {IlDst(2, il::kMaskZ), Temp(0, kXyxy), Temp(0, kXyxy)})
+      .Add(Opcode::DNe, {IlDst(2, il::kMaskW), Temp(0, kXyxy), Temp(1, kXyxy)})
+      .Add(Opcode::DGe, {IlDst(3, il::kMaskX), Temp(0, kXyxy), Temp(0, kZwzw)})
+      .Add(Opcode::DLt, {IlDst(3, il::kMaskY), Temp(0, kXyxy), Temp(0, kZwzw)})
+      .Add(Opcode::DEq, {IlDst(3, il::kMaskZ), Temp(1, kZwzw), Temp(0, kXyxy)})
+      .Add(Opcode::Mov, {IlDst(3, il::kMaskW), Temp(2, kXxxx)})
+      .Add(Opcode::DMax, {IlDst(4, il::kMaskX | il::kMaskY), Temp(0, kXyxy), Literal(0, kXyxy)})
+      .Add(Opcode::DMin, {IlDst(4, il::kMaskZ | il::kMaskW), Literal(0, kZwzw), Temp(0, kZwzw)})
+      .Add(Opcode::DEq, {IlDst(5, il::kMaskX), Temp(0, kXyxy), Literal(0, kXyxy)})
+      .Add(Opcode::DNe, {IlDst(5, il::kMaskY), Temp(0, kXyxy), Literal(0, kXyxy)})
+      .Add(Opcode::DGe, {IlDst(5, il::kMaskZ), Temp(0, kXyxy), Literal(0, kXyxy)})
+      .Add(Opcode::DLt, {IlDst(5, il::kMaskW), Literal(0, kXyxy), Temp(0, kZwzw)})
+      .Add(Opcode::Mov, {Output(0), Temp(1)})
+      .Add(Opcode::Mov, {Output(1), Temp(2)})
+      .Add(Opcode::Mov, {Output(2), Temp(3)})
+      .Add(Opcode::Mov, {Output(3), Temp(4)})
+      .Add(Opcode::Mov, {Output(4), Temp(5)})
       .Finish();
 }
 
@@ -647,16 +778,12 @@ inline std::vector<u32> RangeReadsProgram() {
 // values between 2 and 2^16, and values between 2^-15 and 1, which reach the denormal halves:
 //   o0 = f32tof16(cb0[0]);  o1 = f32tof16(cb0[1] & 0xC7FFFFFF);  o2 = f32tof16(cb0[2] & 0x87FFFFFF | 0x38000000).
 inline std::vector<u32> FloatsToHalvesProgram() {
-  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
   enum : u32 { kLarge, kSmallMasked, kSmall };
   constexpr u32 kLargeMask = 0xC7FFFFFF, kSmallMask = 0x87FFFFFF, kSmallExponent = 0x38000000;
-  return test::IlBuilder(SCStage::Vertex)
-      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
-      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclOutput, {Output(2)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclLiteral, {declare(0), Splat(kLargeMask)})
-      .Add(Opcode::DclLiteral, {declare(1), Splat(kSmallMask)})
-      .Add(Opcode::DclLiteral, {declare(2), Splat(kSmallExponent)})
+  return VertexProgramWithOutputs(3)
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(kLargeMask)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), Splat(kSmallMask)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(2), Splat(kSmallExponent)})
       .Add(Opcode::F32ToF16, {Output(0), Constant(0)})
       .Add(Opcode::And, {IlDst(kLarge), Constant(1), Literal(0)})
       .Add(Opcode::F32ToF16, {Output(1), Temp(kLarge)})
@@ -676,7 +803,6 @@ inline constexpr u32 kImmediateTable[] = {0x3FC00000, 0xC0000000, 0x3E800000, 0x
                                           0xBE000000, 0x40000000, 0x44800000, 0x3DCCCCCD};  // -0.125, 2, 1024, 0.1
 inline std::vector<u32> ImmediateTableProgram() {
   using il::OperandToken;
-  const auto declare = [](u32 number) { return IlWords{OperandToken(il::RegType::Literal, number).Word()}; };
   IlWords table{u32(std::size(kImmediateTable))};
   table.insert(table.end(), std::begin(kImmediateTable), std::end(kImmediateTable));
   const u32 tableFollows = il::InstToken::kHasFlags(1) >> il::InstToken::kOpcode.count;
@@ -691,7 +817,7 @@ inline std::vector<u32> ImmediateTableProgram() {
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
       .Add(Opcode::DclOutput, {Output(2)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclLiteral, {declare(1), Splat(3)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), Splat(3)})
       .Add(Opcode::And, {IlDst(1, il::kMaskX | il::kMaskY), Constant(0), Literal(1)})
       .Add(Opcode::Add, {Output(0), atIndex(kXxxx), Constant(1)})
       .Add(Opcode::Mul, {Output(1), atTwo, Constant(2)})
@@ -734,7 +860,6 @@ inline std::vector<u32> VertexReadingProgram() {
                        byTemp(1),
                        OperandToken(il::RegType::Input, 0).Word() | OperandToken::kIndexMode(il::IndexMode::Relative),
                        byTemp(2)};
-  const auto declare = [](u32 number) { return IlWords{OperandToken(il::RegType::Literal, number).Word()}; };
   test::IlBuilder builder(SCStage::Geometry);
   builder.Add(Opcode::DclInputPrimitive, {}, u32(il::InputPrimitive::Triangle))
       .Add(Opcode::DclMaxOutputVertices, {}, 4)
@@ -742,8 +867,8 @@ inline std::vector<u32> VertexReadingProgram() {
   for (u32 vertex = 0; vertex < 3; ++vertex) {
     builder.Add(Opcode::Add, {Output(0), vertexInput(vertex, 0), vertexInput(vertex, 1)}).Add(Opcode::Emit);
   }
-  return builder.Add(Opcode::DclLiteral, {declare(1), Splat(3)})
-      .Add(Opcode::DclLiteral, {declare(2), Splat(1)})
+  return builder.Add(Opcode::DclLiteral, {DeclaredLiteral(1), Splat(3)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(2), Splat(1)})
       .Add(Opcode::And, {IlDst(1, il::kMaskX), Constant(0, kXxxx), Literal(1)})
       .Add(Opcode::And, {IlDst(2, il::kMaskX), Constant(0, kYyyy), Literal(2)})
       .Add(Opcode::Mov, {Output(0), chosen})
@@ -755,24 +880,59 @@ inline std::vector<u32> VertexReadingProgram() {
 //
 //   o0 = t0.sample(cb0[0]);  o1 = t0.load(cb0[1]);  o2 = t1.sample(cb0[2]);  o3 = t1.load(cb0[3]).
 inline std::vector<u32> TextureProgram() {
-  u32 floats = 0;
-  for (u32 c = 0; c < 4; ++c) floats |= il::dcl_resource::ReturnFormatOf(c)(il::ReturnFormat::Float);
-  const auto resource = [](u32 id, il::Dimension dimension) {
-    return (il::dcl_resource::kId(id) | il::dcl_resource::kDimension(dimension)) >> il::InstToken::kOpcode.count;
-  };
-  const auto fetch = [](u32 id) {
-    return (il::texture::kResource(id) | il::texture::kSampler(id)) >> il::InstToken::kOpcode.count;
-  };
   test::IlBuilder builder(SCStage::Pixel);
-  builder.Add(Opcode::DclResource, {{floats}}, resource(0, il::Dimension::Texture2D))
-      .Add(Opcode::DclResource, {{floats}}, resource(1, il::Dimension::Texture2DArray));
+  builder.Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)}, ResourceControl(0, il::Dimension::Texture2D))
+      .Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)},
+           ResourceControl(1, il::Dimension::Texture2DArray));
   for (u32 k = 0; k < 4; ++k) builder.Add(Opcode::DclOutput, {Output(k)}, u32(il::Usage::Generic));
   for (u32 k = 0; k < 4; ++k) {
     builder.Add(k % 2 ? Opcode::Ld : Opcode::Sample, {IlOperand(il::RegType::Temp, k, IlDst(0)[1]), Constant(k)},
-                fetch(k / 2));
+                FetchControl(k / 2, k / 2));
     builder.Add(Opcode::Mov, {Output(k), Temp(k)});
   }
   return builder.Finish();
+}
+
+// A pixel program that samples a cube and an array of cubes in the directions of two constants:
+//
+//   o0 = t0.sample(cb0[0].xyz);  o1 = t1.sample(cb0[1]), the cube of the array in w.
+inline std::vector<u32> CubeProgram() {
+  test::IlBuilder builder(SCStage::Pixel);
+  builder.Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)}, ResourceControl(0, il::Dimension::Cube))
+      .Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)}, ResourceControl(1, il::Dimension::CubeArray));
+  for (u32 k = 0; k < 2; ++k) builder.Add(Opcode::DclOutput, {Output(k)}, u32(il::Usage::Generic));
+  for (u32 k = 0; k < 2; ++k) {
+    builder.Add(Opcode::Sample, {IlOperand(il::RegType::Temp, k, IlDst(0)[1]), Constant(k)}, FetchControl(k, k));
+    builder.Add(Opcode::Mov, {Output(k), Temp(k)});
+  }
+  return builder.Finish();
+}
+
+// A pixel program that sums its inputs from the second on through the loop's counter, as many as the client's
+// integer constant 0 counts:
+//
+//   r0 = 0;  loop i0 { r0 += v[aL + 1]; }  o0 = r0.
+inline std::vector<u32> LoopIndexedInputProgram(u32 inputs) {
+  const auto control = [](il::Usage usage, il::Interpolation interpolation) {
+    return (il::io::kUsage(usage) | il::io::kInterpolation(interpolation)) >> il::InstToken::kOpcode.count;
+  };
+  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
+  const IlWords byCounter = {il::OperandToken(il::RegType::Input, 1).Word() | il::OperandToken::kHasModifier(true) |
+                                 il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative)),
+                             il::SrcModifier().Word(), il::address::kByLoopCounter(true)};
+  test::IlBuilder builder(SCStage::Pixel);
+  for (u32 k = 0; k < inputs; ++k) {
+    builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])},
+                control(il::Usage::Generic, il::Interpolation::Linear));
+  }
+  return builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclLiteral, {declare(0), Splat(0)})
+      .Add(Opcode::Mov, {IlDst(0), Literal(0)})
+      .Add(Opcode::CountedLoop, {IlWords{il::OperandToken(il::RegType::IntConst, 0).Word()}})
+      .Add(Opcode::Add, {IlDst(0), Temp(0), byCounter})
+      .Add(Opcode::EndLoop)
+      .Add(Opcode::Mov, {Output(0), Temp(0)})
+      .Finish();
 }
 
 // The raw view and the structured view, of 12-byte elements, that ViewReadingProgram reads.
@@ -783,16 +943,14 @@ constexpr u32 kRawView = 0, kStructuredView = 1, kStructuredElementBytes = 12;
 //
 //   o0 = t0.Load4(cb0[0].x & 0x3FC);  o1 = t1[cb0[0].y & 127] at byte 4, .xyxy;  o2 = t1[cb0[0].z & 127].x.
 inline std::vector<u32> ViewReadingProgram() {
-  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
-  constexpr u32 kXyyy = 0x1110, kXyxy = 0x1010;
   return test::IlBuilder(SCStage::Vertex)
       .Add(Opcode::DclResourceRaw, {}, kRawView)
       .Add(Opcode::DclResourceStructured, {{kStructuredElementBytes}}, kStructuredView)
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
       .Add(Opcode::DclOutput, {Output(2)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclLiteral, {declare(0), {0x3FC, 127, 127, 0}})
-      .Add(Opcode::DclLiteral, {declare(1), {4, 0, 0, 0}})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {0x3FC, 127, 127, 0}})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), {4, 0, 0, 0}})
       .Add(Opcode::And, {IlDst(0), Constant(0), Literal(0)})
       .Add(Opcode::RawLoad, {IlDst(1), Temp(0, kXxxx)}, kRawView)
       .Add(Opcode::Mov, {IlDst(2, il::kMaskX), Temp(0, kYyyy)})
@@ -807,6 +965,30 @@ inline std::vector<u32> ViewReadingProgram() {
       .Finish();
 }
 
+// The typed views that TypedViewReadingProgram reads: of floats, of signed integers, and of floats again.
+constexpr u32 kFloatView = 0, kSignedView = 1, kHalfView = 2;
+
+// A vertex program that loads an element of each of three typed views, the elements reaching past the views' ends:
+//
+//   o0 = t0.load(cb0[0].x & 63);  o1 = t1.load(cb0[0].y & 63);  o2 = t2.load(cb0[0].z & 63).
+inline std::vector<u32> TypedViewReadingProgram() {
+  const auto view = [](u32 id) { return ResourceControl(id, il::Dimension::Buffer); };
+  test::IlBuilder builder(SCStage::Vertex);
+  builder.Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)}, view(kFloatView))
+      .Add(Opcode::DclResource, {Returning(il::ReturnFormat::Sint)}, view(kSignedView))
+      .Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)}, view(kHalfView));
+  for (u32 k = 0; k < 3; ++k)
+    builder.Add(Opcode::DclOutput, {Output(k)}, u32(k == 0 ? il::Usage::Position : il::Usage::Generic));
+  builder.Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(63)})
+      .Add(Opcode::And, {IlDst(0), Constant(0), Literal(0)});
+  constexpr u32 kSwizzles[] = {kXxxx, kYyyy, kZzzz};
+  for (u32 k = 0; k < 3; ++k) {
+    builder.Add(Opcode::Ld, {IlDst(k + 1), Temp(0, kSwizzles[k])}, FetchControl(k));
+    builder.Add(Opcode::Mov, {Output(k), Temp(k + 1)});
+  }
+  return builder.Finish();
+}
+
 // A pixel program that discards where a constant is not zero:
 //
 //   discard if cb0[0].x != 0;  o0 = cb0[1].
@@ -815,6 +997,23 @@ inline std::vector<u32> DiscardProgram() {
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
       .Add(Opcode::DiscardNonZero, {Constant(0, kXxxx)})
       .Add(Opcode::Mov, {Output(0), Constant(1)})
+      .Finish();
+}
+
+// A vertex program that states the client's wave size and orders its memory between two sums, with shared memory
+// among what it orders:
+//
+//   o0 = cb0[0] + cb0[1];  fence;  o1 = cb0[2] * cb0[0].
+inline constexpr u32 kClientWaveSize = 64;
+inline std::vector<u32> FencedProgram(u32 waveSize = kClientWaveSize) {
+  using namespace il::sync;
+  return test::IlBuilder(SCStage::Vertex)
+      .Add(Opcode::DclWaveSize, {}, waveSize)
+      .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::Add, {Output(0), Constant(0), Constant(1)})
+      .Add(Opcode::Sync, {}, (kSharedMemory(1) | kUavMemory(1)) >> il::InstToken::kOpcode.count)
+      .Add(Opcode::Mul, {Output(1), Constant(2), Constant(0)})
       .Finish();
 }
 

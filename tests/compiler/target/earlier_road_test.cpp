@@ -1,9 +1,11 @@
 // QORIL programs of the earlier generations go through translation, the grouped middle end and the target's stage
 // passes, and compute there what they computed when translated.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "common/grouped/ring_layout.h"
 #include "compiler/cfg/block.h"
@@ -29,6 +31,14 @@ namespace exec = grouped::exec;
 constexpr u32 kEarlierGenerations[] = {1, 6};
 // The registers that the waves of a thread group share, which the client states.
 constexpr u32 kRegisterPool = 64;
+// Each of those generations, with the optimiser and without it.
+constexpr std::pair<u32, bool> kGenerationsAndLevels[] = {{1, true}, {6, true}, {1, false}, {6, false}};
+
+// The client's register pool, and without the optimiser no optimising pass.
+void GiveThePool(TestCompiler& compiler, bool optimised = true) {
+  compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+  if (!optimised) compiler.Disable(Option::OptimizerPasses);
+}
 
 using namespace earlier;
 
@@ -161,7 +171,7 @@ TEST(EarlierRoad, HandsBackAnImageThatTheExecutorTakes) {
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(generation);
     TestCompiler compiler(generation, SCStage::Vertex);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    GiveThePool(compiler);
     for (const bool optimised : {true, false}) {
       if (!optimised) compiler.Disable(Option::OptimizerPasses);
       ASSERT_EQ(compiler.Compile(program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
@@ -180,7 +190,7 @@ TEST(EarlierRoad, TheDescriptorWeighsTheGroupsThatSelectionCounted) {
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(generation);
     TestCompiler compiler(generation, SCStage::Vertex);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    GiveThePool(compiler);
     ASSERT_EQ(compiler.RunThrough(program, "SelectClassicInstructions"), SCError::None) << compiler->LastFailure();
     const std::array<u32, 5>& groups = compiler->Unit().classic.fetchCounts;
     u32 total = 0, words = 0;
@@ -251,11 +261,10 @@ u32 ScheduleKeeping(TestCompiler& compiler, std::span<const u32> program, u32 ge
 // every instruction of a group but its last, and the program computes what it computed before.
 TEST(EarlierRoad, ScheduledProgramsIssueTheirGroupsAndKeepTheirResults) {
   const std::vector<u32> program = FlowProgram();
-  for (const auto& [generation, optimised] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
+  for (const auto& [generation, optimised] : kGenerationsAndLevels) {
     SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
     TestCompiler compiler(generation, SCStage::Vertex);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    if (!optimised) compiler.Disable(Option::OptimizerPasses);
+    GiveThePool(compiler, optimised);
     ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
     const std::vector<Outcome> before = Outcomes(compiler->Unit());
     EXPECT_GT(ScheduleKeeping(compiler, program, generation, before), 0u) << "no two instructions issue together";
@@ -265,11 +274,10 @@ TEST(EarlierRoad, ScheduledProgramsIssueTheirGroupsAndKeepTheirResults) {
 // An if whose arms export nothing but a constant read is scheduled whole, on both generations, optimised or not.
 TEST(EarlierRoad, ArmsThatExportAConstantAreScheduled) {
   const std::vector<u32> program = ConstantChoiceProgram();
-  for (const auto& [generation, optimised] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
+  for (const auto& [generation, optimised] : kGenerationsAndLevels) {
     SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
     TestCompiler compiler(generation, SCStage::Vertex);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    if (!optimised) compiler.Disable(Option::OptimizerPasses);
+    GiveThePool(compiler, optimised);
     ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
     ScheduleKeeping(compiler, program, generation, Outcomes(compiler->Unit()));
   }
@@ -333,11 +341,10 @@ TEST(EarlierRoad, ScalarVertexOutputsLeaveInOneExport) {
 // the inputs interpolated, so their reads stay reads of the declarations.
 TEST(EarlierRoad, PixelProgramsKeepTheirResultsThroughTheScheduler) {
   const std::vector<u32> program = PixelProgram();
-  for (const auto& [generation, optimised] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
+  for (const auto& [generation, optimised] : kGenerationsAndLevels) {
     SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
     TestCompiler compiler(generation, SCStage::Pixel);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    if (!optimised) compiler.Disable(Option::OptimizerPasses);
+    GiveThePool(compiler, optimised);
     ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
     const SCIlSymbol* const linear = compiler->Unit().symbols.Find(RegType::StageIo, 1);
     ASSERT_NE(linear, nullptr);
@@ -397,7 +404,7 @@ TEST(EarlierRoad, DepthAndSampleMaskLeaveInOneExport) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << (writesSampleMask ? " with a mask" : ""));
       const std::vector<u32> program = DepthProgram(writesSampleMask);
       TestCompiler compiler(generation, SCStage::Pixel);
-      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      GiveThePool(compiler);
       ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
       const std::vector<u32> written = sortedExports(compiler->Unit());
       ASSERT_EQ(written.size(), writesSampleMask ? 6u : 5u) << PrintUnit(compiler->Unit());
@@ -436,7 +443,7 @@ TEST(EarlierRoad, TheCompileWritesTheDescriptorIntoTheClientsRecord) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << ", stage " << u32(c.stage));
       TestCompiler compiler(generation, c.stage);
-      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      GiveThePool(compiler);
       const auto record = std::make_unique<SCClassicStageResult>();
       compiler.result.classicStage = record.get();
       ASSERT_EQ(compiler.Compile(c.program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
@@ -530,11 +537,11 @@ TEST(EarlierRoad, ADotProductGivesAProductToAGroupWithSlotsLeft) {
                      // addend as products of pairs, the addend one more product by 1.
   };
   for (const Case& c : {Case{IrOp::Dot2AddLegacy, IrOp::DotPairsLegacy}, Case{IrOp::Op159, IrOp::Op159}}) {
-    for (const auto& [generation, rewrites] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
+    for (const auto& [generation, rewrites] : kGenerationsAndLevels) {
       SCOPED_TRACE(testing::Message() << InfoOf(c.dot).name << " on generation " << generation
                                       << (rewrites ? " rewriting" : ""));
       TestCompiler compiler(generation, SCStage::Vertex);
-      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      GiveThePool(compiler);
       // The dot product reads a constant that the unoptimised program loads: the optimiser reads it through the
       // constant cache instead, where no load is left to read.
       compiler.Disable(Option::OptimizerPasses);
@@ -565,11 +572,10 @@ TEST(EarlierRoad, ADotProductGivesAProductToAGroupWithSlotsLeft) {
 // constant-cache read that both the if and the second vertex read leaves a read in each block that reads it.
 TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
   constexpr u32 kOutputs = 1;
-  for (const auto& [generation, optimised] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
+  for (const auto& [generation, optimised] : kGenerationsAndLevels) {
     SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
     TestCompiler compiler(generation, SCStage::Geometry);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    if (!optimised) compiler.Disable(Option::OptimizerPasses);
+    GiveThePool(compiler, optimised);
     ASSERT_EQ(compiler.RunThrough(GeometryProgram(), "RunPhaseHook"), SCError::None) << compiler->LastFailure();
     const SCShaderUnit& unit = compiler->Unit();
     u32 emits = 0;
@@ -633,10 +639,27 @@ TEST(EarlierRoad, AStreamBesideTheFirstIsRefusedByName) {
     for (const auto& [declares, reason] : kCases) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << ": " << reason);
       TestCompiler compiler(generation, SCStage::Geometry);
-      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      GiveThePool(compiler);
       EXPECT_EQ(compiler.Compile(program(declares)), SCResultCode::Unsupported);
       EXPECT_EQ(SCDescribeLastFailure(*compiler), "Unsupported: " + std::string(reason));
     }
+  }
+}
+
+// Near the top of the control-flow stack an if goes to predicate mode, whose lowering folds its condition into the
+// predicate-mode register through opcodes that no code stands for: the compile fails by name, where it once handed
+// back words that nothing gives a meaning. The loop before it, also in predicate mode, needs none of those.
+TEST(EarlierRoad, AnIfInPredicateModeIsRefusedByName) {
+  constexpr u32 kStackUnits = 2;
+  const std::vector<u32> program = FlowProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    GiveThePool(compiler);
+    compiler.clientState[u32(SCClientStateWord::HardwareStackSize)] = kStackUnits;
+    EXPECT_EQ(compiler.Compile(program), SCResultCode::Unsupported);
+    EXPECT_THAT(SCDescribeLastFailure(*compiler),
+                testing::MatchesRegex("Unsupported: Op(22[1-4]|91|4[3-6]) has no encoding on the earlier generations"));
   }
 }
 
@@ -647,7 +670,7 @@ TEST(EarlierRoad, AGeometryProgramWithNoPlaceForItsCopyProgramFails) {
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(generation);
     TestCompiler compiler(generation, SCStage::Geometry);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    GiveThePool(compiler);
     compiler.input.program = program;
     SCShaderResult result{};
     result.codeBuffer = &compiler.code;
@@ -682,11 +705,10 @@ TEST(EarlierRoad, GeometryProgramsReadTheirVerticesInTheRing) {
   };
   const std::vector<float> expected = {1000 + 1004, 2000 + 2004, 3000 + 3004, 3004};
 
-  for (const auto& [generation, optimised] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
+  for (const auto& [generation, optimised] : kGenerationsAndLevels) {
     SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
     TestCompiler compiler(generation, SCStage::Geometry);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    if (!optimised) compiler.Disable(Option::OptimizerPasses);
+    GiveThePool(compiler, optimised);
     ASSERT_EQ(compiler.RunThrough(VertexReadingProgram(), "ReassignScalarChannels"), SCError::None)
         << compiler->LastFailure();
     EXPECT_EQ(positions(compiler->Unit()), expected) << PrintUnit(compiler->Unit());
@@ -720,11 +742,10 @@ TEST(EarlierRoad, BufferSizesAreInBytesOrElements) {
   };
   const std::vector<u32> expected = {4 * kRecords, kRecords * 4 / kStrideBytes, 0, 0};
 
-  for (const auto& [generation, optimised] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
+  for (const auto& [generation, optimised] : kGenerationsAndLevels) {
     SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
     TestCompiler compiler(generation, SCStage::Vertex);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    if (!optimised) compiler.Disable(Option::OptimizerPasses);
+    GiveThePool(compiler, optimised);
     ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
     EXPECT_EQ(RunOn(compiler->Unit(), placed).exports, expected) << PrintUnit(compiler->Unit());
     const std::vector<Outcome> before = Outcomes(compiler->Unit());
@@ -750,14 +771,10 @@ TEST(EarlierRoad, BufferSizesAreInBytesOrElements) {
 // needs, and the compile fails naming it.
 TEST(EarlierRoad, ATexturesSamplePositionFailsForWantOfItsCountOfSamples) {
   constexpr u32 kInfoBuffer = 2, kTexture = 3;
-  const u32 declaration =
-      (il::dcl_resource::kId(kTexture) | il::dcl_resource::kDimension(il::Dimension::Texture2DMs)) >>
-      il::InstToken::kOpcode.count;
   const u32 query = il::query::kResource(kTexture) >> il::InstToken::kOpcode.count;
-  u32 floats = 0;
-  for (u32 c = 0; c < kNumChannels; ++c) floats |= il::dcl_resource::ReturnFormatOf(c)(il::ReturnFormat::Float);
   const std::vector<u32> program = test::IlBuilder(SCStage::Pixel)
-                                       .Add(Opcode::DclResource, {{floats}}, declaration)
+                                       .Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)},
+                                            ResourceControl(kTexture, il::Dimension::Texture2DMs))
                                        .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Color))
                                        .Add(Opcode::SamplePos, {IlDst(0), Constant(0, kXxxx)}, query)
                                        .Add(Opcode::Mov, {Output(0), Temp(0)})
@@ -765,7 +782,7 @@ TEST(EarlierRoad, ATexturesSamplePositionFailsForWantOfItsCountOfSamples) {
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
     TestCompiler compiler(generation, SCStage::Pixel);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    GiveThePool(compiler);
     compiler.clientState[u32(SCClientStateWord::SampleInfoConstBuffer)] = kInfoBuffer;
     ASSERT_EQ(compiler.RunThrough(program, "BuildSsaAndNumberValues"), SCError::None) << compiler->LastFailure();
     std::vector<u32> patternElements;
@@ -795,7 +812,7 @@ TEST(EarlierRoad, TheDescriptorCountsTheRegistersThatTheProgramHolds) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << ", stage " << u32(c.stage));
       TestCompiler compiler(generation, c.stage);
-      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      GiveThePool(compiler);
       const auto record = std::make_unique<SCClassicStageResult>();
       compiler.result.classicStage = record.get();
       ASSERT_EQ(compiler.RunThrough(c.program, "SelectClassicInstructions"), SCError::None) << compiler->LastFailure();
@@ -844,7 +861,7 @@ TEST(EarlierRoad, TheGeometryDescriptorCountsTheCopyProgramsRegisters) {
     for (const Case& c : {Case{2, 4}, Case{8, 8}}) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << ", " << c.parameters << " parameters");
       TestCompiler compiler(generation, SCStage::Geometry);
-      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      GiveThePool(compiler);
       const auto record = std::make_unique<SCClassicStageResult>();
       compiler.result.classicStage = record.get();
       ASSERT_EQ(compiler.Compile(GeometryOutputsProgram(c.parameters)), SCResultCode::Ok)
@@ -869,13 +886,13 @@ std::vector<u32> SharedDotProgram() {
   const IlWords thread = IlOperand(il::RegType::ThreadId, 0, kXxxx);
   constexpr u32 kThreads = 64, kThreadBytes = 32, kColumnBytes = 16;
   enum : u32 { kAddress, kSum, kColumn, kRow };
-  const auto literal = [](u32 number) { return il::OperandToken(il::RegType::Literal, number).Word(); };
   test::IlBuilder builder(SCStage::Compute);
   builder.Add(Opcode::DclThreadGroup, {{kThreads, 1, 1}}, 3)
       .Add(Opcode::DclSharedRaw, {{kThreads * kThreadBytes}}, 0)
-      .Add(Opcode::DclUavRaw, {}, 0)
-      .Add(Opcode::DclLiteral, {{literal(0)}, {kThreadBytes, 4, 0, 0}})
-      .Add(Opcode::DclLiteral, {{literal(1)}, {kColumnBytes, kColumnBytes + 4, kColumnBytes + 8, kColumnBytes + 12}})
+      .Add(Opcode::DclUavStructured, {{earlier::kElementBytes}}, 0)
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {kThreadBytes, 4, 0, 0}})
+      .Add(Opcode::DclLiteral,
+           {DeclaredLiteral(1), {kColumnBytes, kColumnBytes + 4, kColumnBytes + 8, kColumnBytes + 12}})
       .Add(Opcode::IMul, {IlDst(kAddress, il::kMaskX), thread, Literal(0, kXxxx)})
       .Add(Opcode::IMul, {IlDst(kAddress, il::kMaskY), thread, Literal(0, kYyyy)})
       .Add(Opcode::SharedStore, {sharedRow, Temp(kAddress, kXxxx), Temp(kAddress, kXxxx), Constant(0)}, 0);
@@ -898,7 +915,10 @@ std::vector<u32> SharedDotProgram() {
       builder.Add(Opcode::Mad, {IlDst(kSum, il::kMaskX), row, column, Temp(kSum, kXxxx)});
     }
   }
-  return builder.Add(Opcode::UavRawStore, {memory, Temp(kAddress, kYyyy), Temp(kSum, kXxxx)}, 0).Finish();
+  // The byte in u0's element, in z.
+  return builder.Add(Opcode::Mov, {IlDst(kAddress, il::kMaskZ), Literal(0, kZzzz)})
+      .Add(Opcode::UavStructuredStore, {memory, Temp(kAddress, kY | kZ << 4), Temp(kSum, kXxxx)}, 0)
+      .Finish();
 }
 
 // The values that shared-memory reads put in the queue are taken out in the order of the reads. A reader of the
@@ -911,8 +931,7 @@ TEST(EarlierRoad, AQueueReaderNeverJoinsTheGroupOfAValueThatItReads) {
   for (const auto& [generation, optimised] : {std::pair{5u, true}, {6u, true}, {5u, false}, {6u, false}}) {
     SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
     TestCompiler compiler(generation, SCStage::Compute);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    if (!optimised) compiler.Disable(Option::OptimizerPasses);
+    GiveThePool(compiler, optimised);
     ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
     const std::vector<Outcome> before = WholeNumberOutcomes(compiler->Unit());
     ASSERT_EQ(before[0].refusal, "") << PrintUnit(compiler->Unit());
@@ -937,7 +956,7 @@ TEST(EarlierRoad, SharedMemoryIsRefusedWhereTheChipHasNone) {
   for (const u32 generation : {1u, 4u, 5u, 6u}) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
     TestCompiler compiler(generation, SCStage::Compute);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    GiveThePool(compiler);
     if (generation <= 4) {
       EXPECT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::ScratchLimit);
       EXPECT_EQ(compiler->LastFailure(), "ScratchLimit: no memory that threads share on this chip");
@@ -947,8 +966,70 @@ TEST(EarlierRoad, SharedMemoryIsRefusedWhereTheChipHasNone) {
   }
 }
 
+// What a whole program declares, a fence that orders shared memory outside the compute stage and a float constant are
+// answered by these chips' own target: the early depth test is the hardware's affair, the wave size the client's, no
+// stage runs before a hull stage, and the float constants are the constant file's. A wave size other than the
+// client's is refused, and so is a float constant chosen through an address register, by name.
+TEST(EarlierRoad, ProgramDeclarationsAndFencesAreAnsweredByTheirOwnTarget) {
+  using namespace il::sync;
+  const auto fenced = [](SCStage stage) {
+    test::IlBuilder builder(stage);
+    if (stage == SCStage::Geometry) builder.Add(Opcode::DclMaxOutputVertices, {}, 1);
+    builder.Add(Opcode::DclOutput, {Output(0)}, u32(stage == SCStage::Pixel ? il::Usage::Color : il::Usage::Position))
+        .Add(Opcode::Sync, {}, kSharedMemory(1) >> il::InstToken::kOpcode.count)
+        .Add(Opcode::Mov, {Output(0), Constant(0)});
+    if (stage == SCStage::Geometry) builder.Add(Opcode::Emit);
+    return builder.Finish();
+  };
+  const std::vector<u32> earlyDepth =
+      test::IlBuilder(SCStage::Pixel)
+          .Add(Opcode::DclGlobalFlags, {}, il::global::kEarlyDepthStencil(1) >> il::InstToken::kOpcode.count)
+          .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Color))
+          .Add(Opcode::Mov, {Output(0), Constant(0)})
+          .Finish();
+  const auto floatConstant = [](bool byAddress) {
+    using il::OperandToken;
+    const u32 token = OperandToken(il::RegType::FloatConst, 3).Word() | OperandToken::kHasModifier(1);
+    const IlWords read = byAddress ? IlWords{token | OperandToken::kIndexMode(il::IndexMode::AddressRelative), kXyzw,
+                                             il::address::kRegister(0)}
+                                   : IlWords{token, kXyzw};
+    return test::IlBuilder(SCStage::Pixel)
+        .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Color))
+        .Add(Opcode::Add, {Output(0), read, Constant(0)})
+        .Finish();
+  };
+  struct Case {
+    const char* name;
+    SCStage stage;
+    std::vector<u32> program;
+    SCError error;
+  };
+  const Case cases[] = {
+      {"a fence in a vertex program", SCStage::Vertex, fenced(SCStage::Vertex), SCError::None},
+      {"a fence in a geometry program", SCStage::Geometry, fenced(SCStage::Geometry), SCError::None},
+      {"a fence in a pixel program", SCStage::Pixel, fenced(SCStage::Pixel), SCError::None},
+      {"the early depth test", SCStage::Pixel, earlyDepth, SCError::None},
+      {"the client's wave size", SCStage::Vertex, FencedProgram(), SCError::None},
+      {"another wave size", SCStage::Vertex, FencedProgram(kClientWaveSize / 2), SCError::WaveSizeMismatch},
+      {"a float constant", SCStage::Pixel, floatConstant(false), SCError::None},
+      {"a float constant through an address register", SCStage::Pixel, floatConstant(true), SCError::Unsupported},
+  };
+  for (const u32 generation : kEarlierGenerations) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", " << test.name);
+      TestCompiler compiler(generation, test.stage);
+      GiveThePool(compiler);
+      ASSERT_EQ(compiler.clientState[u32(SCClientStateWord::WaveSize)], kClientWaveSize);
+      const SCError error = compiler.RunThrough(test.program, "SelectClassicInstructions");
+      EXPECT_EQ(error, test.error) << compiler->LastFailure();
+    }
+  }
+}
+
 // Structured stores of one dword each, their addresses a base register and a declared byte offset: a store of the
-// dword after the last one joins it, into one store that writes both; one too far away, or after a load, stands alone.
+// dword after the last one joins it, into one store that writes both; one after a load, or from another base, stands
+// alone, and writes the channel of its dword in the element (it once wrote x, over the first store's dword). A store
+// past its element of four dwords has no form.
 TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {
   struct Case {
     const char* name;
@@ -956,21 +1037,21 @@ TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {
     bool loadBetween;
     bool baseChanged;
     std::vector<ChannelSet> stores;
+    bool joins = false;
   };
   const Case cases[] = {
-      {"next dword", 4, false, false, {kChannelsXY}},
-      {"a dword further", 8, false, false, {ChannelSet::Of(kX, kZ)}},
-      {"16 bytes on", 16, false, false, {kChannelsX, kChannelsX}},
-      {"after a load", 4, true, false, {kChannelsX, kChannelsX}},
-      {"another base in the same register", 4, false, true, {kChannelsX, kChannelsX}},
+      {"next dword", 4, false, false, {kChannelsXY}, true},
+      {"a dword further", 8, false, false, {ChannelSet::Of(kX, kZ)}, true},
+      {"after a load", 4, true, false, {kChannelsX, ChannelSet::Of(kY)}},
+      {"another base in the same register", 4, false, true, {kChannelsX, ChannelSet::Of(kY)}},
+      {"16 bytes on, past the element", 16, false, false, {}},
   };
   const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX)[1]);
-  const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::IlBuilder builder(SCStage::Compute);
     builder.Add(Opcode::DclUavStructured, {{16}}, 2)
-        .Add(Opcode::DclLiteral, {declare(0), {0, c.secondOffset, 0, 0}})
+        .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {0, c.secondOffset, 0, 0}})
         .Add(Opcode::Mov, {IlDst(0, il::kMaskX), Constant(0, kXxxx)})
         .Add(Opcode::Mov, {IlDst(1, il::kMaskX), Temp(0, kXxxx)})
         .Add(Opcode::Mov, {IlDst(1, il::kMaskY), Literal(0, kXxxx)})
@@ -983,13 +1064,18 @@ TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {
     for (const u32 generation : kEarlierGenerations) {
       SCOPED_TRACE(generation);
       TestCompiler compiler(generation, SCStage::Compute);
+      if (c.stores.empty()) {
+        EXPECT_EQ(compiler.RunThrough(builder.Finish(), "TranslateProgram"), SCError::Unsupported);
+        EXPECT_THAT(compiler->LastFailure(), testing::HasSubstr("a store at other than a known dword of its element"));
+        continue;
+      }
       ASSERT_EQ(compiler.RunThrough(builder.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
       std::vector<ChannelSet> stores;
       for (const SCBlock* block : compiler->Unit().Blocks()) {
         for (const SCInst* inst : block->Insts()) {
           if (!inst->Is(IrOp::StoreArray)) continue;
           stores.push_back(inst->WrittenChannels());
-          if (inst->WrittenChannels() == kChannelsX) continue;
+          if (!c.joins) continue;
           // The joined data: the first store's value, then the second's in the channel of its dword.
           const SCInstList& defs = inst->GetOperandSymbol(1)->Defs();
           ASSERT_EQ(defs.size(), 2u) << PrintUnit(compiler->Unit());
@@ -1006,16 +1092,18 @@ TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {
 TEST(EarlierRoad, ViewAccessesAfterAPrecisePrefixArePrecise) {
   const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX)[1]);
   constexpr u32 kMarked = il::kMaskX;
-  const std::vector<u32> program = test::IlBuilder(SCStage::Compute)
-                                       .Add(Opcode::DclGlobalFlags, {}, 1)
-                                       .Add(Opcode::DclUavRaw, {}, 0)
-                                       .Add(Opcode::Precise, {}, kMarked)
-                                       .Add(Opcode::UavRawLoad, {IlDst(1), Constant(0, kXxxx)}, 0)
-                                       .Add(Opcode::Precise, {}, kMarked)
-                                       .Add(Opcode::UavRawStore, {memory, Constant(1, kXxxx), Temp(1, kXxxx)}, 0)
-                                       .Add(Opcode::UavRawLoad, {IlDst(2), Constant(2, kXxxx)}, 0)
-                                       .Add(Opcode::UavRawStore, {memory, Constant(3, kXxxx), Temp(2, kXxxx)}, 0)
-                                       .Finish();
+  const std::vector<u32> program =
+      test::IlBuilder(SCStage::Compute)
+          .Add(Opcode::DclGlobalFlags, {}, 1)
+          .Add(Opcode::DclUavStructured, {{earlier::kElementBytes}}, 0)
+          .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {0, 1, 2, 3}})
+          .Add(Opcode::Precise, {}, kMarked)
+          .Add(Opcode::UavStructuredLoad, {IlDst(1), ElementAt(0, kX, kX)}, 0)
+          .Add(Opcode::Precise, {}, kMarked)
+          .Add(Opcode::UavStructuredStore, {memory, ElementAt(0, kY, kX), Temp(1, kXxxx)}, 0)
+          .Add(Opcode::UavStructuredLoad, {IlDst(2), ElementAt(0, kZ, kX)}, 0)
+          .Add(Opcode::UavStructuredStore, {memory, ElementAt(0, kW, kX), Temp(2, kXxxx)}, 0)
+          .Finish();
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(generation);
     TestCompiler compiler(generation, SCStage::Compute);
@@ -1037,17 +1125,17 @@ TEST(EarlierRoad, ComputeProgramsStoreThroughTheirMemory) {
   const std::vector<u32> program =
       test::IlBuilder(SCStage::Compute)
           .Add(Opcode::DclThreadGroup, {{64, 1, 1}}, 3)
-          .Add(Opcode::DclUavRaw, {}, 0)
-          .Add(Opcode::DclLiteral, {{il::OperandToken(il::RegType::Literal, 0).Word()}, Splat(2)})
+          .Add(Opcode::DclUavStructured, {{earlier::kElementBytes}}, 0)
+          .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {2, 0, 0, 0}})
           .Add(Opcode::IShl, {IlDst(0, il::kMaskX), IlOperand(il::RegType::ThreadId, 0, kXxxx), Literal(0, kXxxx)})
+          .Add(Opcode::Mov, {IlDst(0, il::kMaskY), Literal(0, kYyyy)})
           .Add(Opcode::Add, {IlDst(1, il::kMaskX), Constant(0, kXxxx), Constant(1, kYyyy)})
-          .Add(Opcode::UavRawStore, {memory, Temp(0, kXxxx), Temp(1, kXxxx)}, 0)
+          .Add(Opcode::UavStructuredStore, {memory, Temp(0, kX | kY << 4), Temp(1, kXxxx)}, 0)
           .Finish();
-  for (const auto& [generation, optimised] : {std::pair{1u, true}, {6u, true}, {1u, false}, {6u, false}}) {
+  for (const auto& [generation, optimised] : kGenerationsAndLevels) {
     SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
     TestCompiler compiler(generation, SCStage::Compute);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    if (!optimised) compiler.Disable(Option::OptimizerPasses);
+    GiveThePool(compiler, optimised);
     // The checked build's verifier sees that the store comes after the memory's previous state.
     ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
     u32 stores = 0;

@@ -175,13 +175,19 @@ TEST(GroupedExecutor, OutputModifiersScaleAndClamp) {
   Assembler program;
   program.Alu({{{{AluCode::FAdd, 1, 0, {Reg(0, 0), Sel(AluSelector::One)}, {{AluOutputModifier, 1}}},
                  {AluCode::FAdd, 1, 1, {Reg(0, 0), Sel(AluSelector::One)}, {{AluOutputModifier, 3}}},
-                 {AluCode::FMul, 1, 2, {Reg(0, 0), Sel(AluSelector::Half)}, {{AluClamp, 1}}}}}});
+                 {AluCode::FMul, 1, 2, {Reg(0, 0), Sel(AluSelector::Half)}, {{AluClamp, 1}}},
+                 {AluCode::FMul, 1, 3, {Neg(Reg(0, 0)), Sel(AluSelector::Zero)}, {{AluClamp, 1}}}}}});
   ExportParameter(program, 0, 1);
   const RunResult result = RunProgram(program);
   ASSERT_FALSE(result.refusal) << Describe(result);
   EXPECT_EQ(Channel(result.exports[0], 0), PerLane([](u32 lane) { return (lane + 1) * 2.0f; }));
   EXPECT_EQ(Channel(result.exports[0], 1), PerLane([](u32 lane) { return (lane + 1) * 0.5f; }));
   EXPECT_EQ(Channel(result.exports[0], 2), PerLane([](u32 lane) { return std::min(lane * 0.5f, 1.0f); }));
+  // The clamp takes a negative zero to zero, as the middle IR's clamp does every value below zero: it once kept -0.
+  for (const float clamped : Channel(result.exports[0], 3)) {
+    EXPECT_EQ(clamped, 0.0f);
+    EXPECT_FALSE(std::signbit(clamped));
+  }
 }
 
 TEST(GroupedExecutor, ReadsConstantWindowsTheConstantFileAndConstantFetches) {
@@ -439,6 +445,198 @@ TEST(GroupedExecutor, TextureFetchesLoadAndSampleTheirTexels) {
   }
 }
 
+// A typed read converts the element that its address names by the format of the view's descriptor, or reads the
+// whole dwords that its word names; absent channels read 0, w 1, and an element past the view's end reads 0.
+TEST(GroupedExecutor, TypedReadsConvertTheElementsOfTheirView) {
+  using enum NumberKind;
+  constexpr u32 kView = 3;
+  struct Case {
+    std::string_view name;
+    ElementFormat format;
+    std::vector<u32> dwords;
+    u32 element;
+    Vec4 expected;
+    bool fromDescriptor = true;
+    u32 dataFormat = 0;
+  };
+  const Case cases[] = {
+      {"fractions of bytes", {{8, 8, 8, 8}, Unorm}, {0xFF804000}, 0, {F(0), F(64 / 255.0f), F(128 / 255.0f), F(1)}},
+      {"signed fractions, the most negative of them -1",
+       {{16, 16, 0, 0}, Snorm},
+       {0x80007FFF},
+       0,
+       {F(1), F(-1), F(0), F(1)}},
+      {"signed bytes", {{8, 8, 8, 0}, Sint}, {0x00FF7F80}, 0, {u32(-128), 127, u32(-1), 1}},
+      {"halves", {{16, 16, 0, 0}, Float}, {0x3C00C000}, 0, {F(-2), F(1), F(0), F(1)}},
+      {"elements of three dwords", {{32, 32, 32, 0}, Uint}, {0, 1, 2, 3, 4, 5}, 1, {3, 4, 5, 1}},
+      {"elements of three bytes, across dwords",
+       {{16, 8, 0, 0}, Uint},
+       {0xBBAA0000, 0x0000DDCC},
+       1,
+       {0xCCBB, 0xDD, 0, 1}},
+      {"past the end", {{32, 32, 0, 0}, Float}, {F(1), F(2), F(3), F(4)}, 2, {0, 0, 0, 0}},
+      {"two dwords that the word names", {}, {7, 8, 9, 10}, 1, {9, 10, 0, 1}, false, u32(FetchDataFormat::Dword2)},
+  };
+  for (const u32 generation : kGenerations) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "generation " << generation << ", " << c.name);
+      Assembler program(generation);
+      program.FetchClause({{FetchCode::BufferLoad,
+                            {{FetchType, 2},
+                             {FetchBufferId, kView},
+                             {FetchSrcReg, 0},
+                             {FetchSrcSel, 1},
+                             {FetchConstantFormat, c.fromDescriptor},
+                             {FetchDataFormat, c.dataFormat},
+                             {FetchDstReg, 1},
+                             {FetchDstSelX, 0},
+                             {FetchDstSelY, 1},
+                             {FetchDstSelZ, 2},
+                             {FetchDstSelW, 3}}}});
+      ExportParameter(program, 0, 1);
+      WaveInputs inputs = LaneInputs();
+      inputs.lanes = 1;
+      inputs.registers = [&](u32, u32 reg, u32 channel) { return reg == 0 && channel == 1 ? c.element : 0; };
+      inputs.buffers[kView] = {c.dwords, 0, c.fromDescriptor ? std::optional(c.format) : std::nullopt};
+      const RunResult result = RunProgram(program, inputs);
+      ASSERT_FALSE(result.refusal) << Describe(result);
+      EXPECT_EQ(result.exports[0].lanes[0], c.expected);
+    }
+  }
+  Assembler program;
+  program.FetchClause(
+      {{FetchCode::BufferLoad, {{FetchType, 2}, {FetchBufferId, kView}, {FetchConstantFormat, 1}, {FetchDstReg, 1}}}});
+  WaveInputs inputs = LaneInputs();
+  inputs.buffers[kView] = {{1, 2, 3, 4}};
+  EXPECT_EQ(RunProgram(program, inputs).refusal->fault, Fault::NotModelled)
+      << "a typed read of a view without a format";
+}
+
+// A relatively addressed operand finds its register, or its constant of the file, at its select plus its index: index
+// register 0 or 1, as the loads of middle opcodes 189, 190, 348 and 349 leave them, the innermost loop's index, or in
+// the shared registers, alone or through index register 0. Every register r holds 100 r + its channel, every shared one
+// 1000 r + its channel, constant k of the file 10 k; lane L loads index L from its register 0's y.
+TEST(GroupedExecutor, RelativeOperandsFindTheirRegisterAtTheirIndex) {
+  using IndexMode = grouped::AluIndexMode;
+  using enum IndexMode;
+  constexpr u32 kCount = 40;
+  const auto load = [](AluCode code) { return Group{{{code, 0, 0, {Reg(0, 1)}, {{AluWriteFlag, 0}}}}}; };
+  const auto read = [](Source source, IndexMode mode, Fields more = {}) {
+    Fields fields = {{AluSrc0Rel, 1}, {AluIndexMode, u32(mode)}};
+    fields.insert(fields.end(), more.begin(), more.end());
+    return Group{{{AluCode::Mov, 1, 0, {source}, fields}}};
+  };
+  const auto lanes = [](u32 (*value)(u32 lane)) {
+    std::vector<u32> values;
+    for (u32 lane = 0; lane < kLanes; ++lane) values.push_back(value(lane));
+    return values;
+  };
+  struct Case {
+    std::string_view name;
+    std::vector<Group> groups;
+    std::vector<u32> expected;  // register 1's x of each lane
+  };
+  const Case cases[] = {
+      {"a register through index register 0",
+       {load(AluCode::Op348), read(Reg(2, 1), IndexRegister0)},
+       lanes([](u32 lane) { return 100 * (2 + lane) + 1; })},
+      {"a register through index register 1, loaded by its own code",
+       {load(AluCode::Op349), read(Reg(3, 2), IndexRegister1)},
+       lanes([](u32 lane) { return 100 * (3 + lane) + 2; })},
+      {"a constant of the file through the index that code 24 loads",
+       {load(AluCode::Op190), read(Sel(AluSelector(u32(AluSelector::ConstantFile) + 5)), IndexRegister0)},
+       lanes([](u32 lane) { return 10 * (5 + lane); })},
+      {"a register through the index that the fifth slot's code 43 loads",
+       {load(AluCode::Op189), read(Reg(6, 0), IndexRegister0)},
+       lanes([](u32 lane) { return 100 * (6 + lane); })},
+      {"a shared register", {read(Reg(7, 3), SharedRegister)}, lanes([](u32) { return 7003u; })},
+      {"a shared register through index register 0",
+       {load(AluCode::Op190), read(Reg(4, 0), SharedIndexed)},
+       lanes([](u32 lane) { return 1000 * (4 + lane); })},
+      {"a destination through index register 1, read back as a plain register",
+       {load(AluCode::Op349),
+        {{{AluCode::Mov,
+           20,
+           0,
+           {Sel(AluSelector::IntMinusOne)},
+           {{AluDstRel, 1}, {AluIndexMode, u32(IndexRegister1)}}}}},
+        {{{AluCode::Mov, 1, 0, {Reg(23, 0)}}}}},
+       lanes([](u32 lane) { return lane == 3 ? u32(-1) : 2300u; })},
+  };
+  for (const u32 generation : kGenerations) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "generation " << generation << ", " << c.name);
+      Assembler program(generation);
+      program.Alu(c.groups);
+      ExportParameter(program, 0, 1);
+      WaveInputs inputs = LaneInputs();
+      inputs.registers = [](u32 lane, u32 reg, u32 channel) { return reg == 0 ? lane : 100 * reg + channel; };
+      inputs.sharedRegisters = [](u32, u32 reg, u32 channel) { return 1000 * reg + channel; };
+      for (u32 k = 0; k < kNumConstantFileEntries; ++k) inputs.constantFile[k] = {10 * k, 0, 0, 0};
+      const RunResult result = RunProgram(program, inputs, kCount);
+      ASSERT_FALSE(result.refusal) << Describe(result);
+      std::vector<u32> values;
+      for (const Vec4& lane : result.exports[0].lanes) values.push_back(lane[0]);
+      EXPECT_EQ(values, c.expected);
+    }
+  }
+}
+
+// A counted loop's index starts at its constant's start and moves by its step each trip: a read by the loop index
+// sums registers 2, 7 and 12.
+TEST(GroupedExecutor, TheLoopIndexAddressesTheRegistersOfEachTrip) {
+  for (const u32 generation : kGenerations) {
+    Assembler program(generation);
+    program.Alu({{{{AluCode::Mov, 1, 0, {Sel(AluSelector::Zero)}}}}});
+    const u32 start = program.Flow(CfCode::LoopStartConstant, {{CfConditionConstant, 2}});
+    program.Alu({{{{AluCode::IAdd,
+                    1,
+                    0,
+                    {Reg(1, 0), Reg(0, 0)},
+                    {{AluSrc1Rel, 1}, {AluIndexMode, u32(grouped::AluIndexMode::LoopIndex)}}}}}});
+    const u32 end = program.Flow(CfCode::LoopEnd, {{CfAddress, start + 1}, {CfConditionConstant, 2}});
+    program.SetField(start, CfAddress, end + 1);
+    ExportParameter(program, 0, 1);
+    WaveInputs inputs = LaneInputs();
+    inputs.registers = [](u32 lane, u32 reg, u32) { return reg * reg + lane; };
+    inputs.loops[2] = {3, 2, 5};
+    const RunResult result = RunProgram(program, inputs, 16);
+    ASSERT_FALSE(result.refusal) << Describe(result);
+    for (u32 lane = 0; lane < kLanes; ++lane) EXPECT_EQ(result.exports[0].lanes[lane][0], 4 + 49 + 144 + 3 * lane);
+  }
+}
+
+// An index that takes a register past the program's, a read by the loop index outside any loop, an index mode that
+// names no index and a relatively addressed constant window are refused, the first two as the run reaches them.
+TEST(GroupedExecutor, RefusesRelativeOperandsThatNameNothing) {
+  using enum grouped::AluIndexMode;
+  const auto relative = [](Source source, u32 mode) {
+    return Group{{{AluCode::Mov, 1, 0, {source}, {{AluSrc0Rel, 1}, {AluIndexMode, mode}}}}};
+  };
+  struct Case {
+    std::string_view name;
+    std::vector<Group> groups;
+    Fault fault;
+  };
+  const Case cases[] = {
+      {"past the program's registers",
+       {{{{AluCode::Op348, 0, 0, {Sel(AluSelector::Literal, 0)}, {{AluWriteFlag, 0}}}}, {9}},
+        relative(Reg(2, 0), u32(IndexRegister0))},
+       Fault::RegisterPastCount},
+      {"the loop index outside a loop", {relative(Reg(2, 0), u32(LoopIndex))}, Fault::NotModelled},
+      {"index mode 2", {relative(Reg(2, 0), 2)}, Fault::NotModelled},
+      {"a constant window", {relative(Sel(AluSelector(128)), u32(IndexRegister0))}, Fault::NotModelled},
+  };
+  for (const Case& c : cases) {
+    Assembler program;
+    program.Alu(c.groups, AluClauseCode::Clause, {{CfWindow0Mode, 1}});
+    ExportParameter(program, 0, 1);
+    const RunResult result = RunProgram(program, LaneInputs(), 8);
+    ASSERT_TRUE(result.refusal) << c.name;
+    EXPECT_EQ(result.refusal->fault, c.fault) << c.name << ": " << Describe(result);
+  }
+}
+
 // A derivative gives both lanes of a quad's row, or of its column, the difference of their coordinates, the right
 // (lower) less the left (upper), taking the coordinates of lanes that are off too.
 TEST(GroupedExecutor, DerivativesAreDifferencesAcrossTheQuad) {
@@ -616,56 +814,38 @@ struct NotRun {
   std::string_view name;
   std::string_view why;
 };
+// The reasons that several rows share.
+constexpr std::string_view kControlStructure =
+    "the word of a control structure, whose test and target no rule here gives";
+constexpr std::string_view kNoStreamBuffers = "the executor models no stream-output buffers";
+constexpr std::string_view kNoKnownMeaning =
+    "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter";
+constexpr std::string_view kInputsInRegisters = "the executor takes a pixel's inputs already in its registers";
 constexpr NotRun kNotRun[] = {
-    {CodeUnit::Control, "LoopControl", "the word of a control structure, whose test and target no rule here gives"},
-    {CodeUnit::Control, "IfTest", "the word of a control structure, whose test and target no rule here gives"},
-    {CodeUnit::Control, "IfBool", "the word of a control structure, whose test and target no rule here gives"},
-    {CodeUnit::Control, "ReturnFromProgram",
-     "the word of a control structure, whose test and target no rule here gives"},
-    {CodeUnit::Control, "EndlessLoopControl",
-     "the word of a control structure, whose test and target no rule here gives"},
-    {CodeUnit::Control, "SwitchBreak", "the word of a control structure, whose test and target no rule here gives"},
+    {CodeUnit::Control, "LoopControl", kControlStructure},
+    {CodeUnit::Control, "IfTest", kControlStructure},
+    {CodeUnit::Control, "IfBool", kControlStructure},
+    {CodeUnit::Control, "ReturnFromProgram", kControlStructure},
+    {CodeUnit::Control, "EndlessLoopControl", kControlStructure},
+    {CodeUnit::Control, "SwitchBreak", kControlStructure},
     {CodeUnit::Control, "LeadWord", "the leading word of option 236, whose callee the executor does not model"},
-    {CodeUnit::Control, "StreamWrite0", "the executor models no stream-output buffers"},
-    {CodeUnit::Control, "StreamWrite1", "the executor models no stream-output buffers"},
-    {CodeUnit::Control, "StreamWrite2", "the executor models no stream-output buffers"},
-    {CodeUnit::Control, "StreamWrite3", "the executor models no stream-output buffers"},
+    {CodeUnit::Control, "StreamWrite0", kNoStreamBuffers},
+    {CodeUnit::Control, "StreamWrite1", kNoStreamBuffers},
+    {CodeUnit::Control, "StreamWrite2", kNoStreamBuffers},
+    {CodeUnit::Control, "StreamWrite3", kNoStreamBuffers},
     {CodeUnit::Control, "MemoryP", "the executor models no \"P\" memory"},
-    {CodeUnit::Alu, "Op190", "loads an index register, and the executor models no relative addressing"},
-    {CodeUnit::Alu, "Op348", "loads an index register, and the executor models no relative addressing"},
-    {CodeUnit::Alu, "Op349", "loads an index register, and the executor models no relative addressing"},
-    {CodeUnit::Alu, "FetchDescriptor", "loads an index register, and the executor models no relative addressing"},
-    {CodeUnit::Alu, "Cube", "the cube-face selection is not run yet"},
-    {CodeUnit::Alu, "Op23",
-     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
-    {CodeUnit::Alu, "Op30",
-     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
-    {CodeUnit::Alu, "Op91",
-     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
-    {CodeUnit::Alu, "Op92",
-     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
-    {CodeUnit::Alu, "Op94",
-     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
-    {CodeUnit::Alu, "Op189",
-     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
-    {CodeUnit::Alu, "Op221",
-     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
-    {CodeUnit::Alu, "Op222",
-     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
-    {CodeUnit::Alu, "Op223",
-     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
-    {CodeUnit::Alu, "Op224",
-     "no meaning of its middle opcode is known, to the compiler's evaluation or to the interpreter"},
+    {CodeUnit::Alu, "FetchDescriptor",
+     "loads an index register other than the two through which relatively addressed operands find their registers"},
+    {CodeUnit::Alu, "Op92", kNoKnownMeaning},
+    {CodeUnit::Alu, "Op94", kNoKnownMeaning},
     {CodeUnit::Alu, "Fence", "the executor runs one wave, whose memory order it does not model"},
-    {CodeUnit::Alu, "InterpXY", "the executor takes a pixel's inputs already in its registers"},
-    {CodeUnit::Alu, "InterpZW", "the executor takes a pixel's inputs already in its registers"},
-    {CodeUnit::Alu, "InterpConstant", "the executor takes a pixel's inputs already in its registers"},
-    {CodeUnit::Fetch, "BufferLoad", "a typed view's format lies in its descriptor, which the word does not name"},
-    {CodeUnit::Fetch, "BufferLoadIndexed",
-     "a typed view's format lies in its descriptor, which the word does not name"},
-    {CodeUnit::Fetch, "BufferInfoIndexed", "loads an index register, and the executor models no relative addressing"},
-    {CodeUnit::Fetch, "CubeIndex", "the executor models no cube arrays"},
-    {CodeUnit::Fetch, "SampleExtra", "the executor models no cube arrays"},
+    {CodeUnit::Alu, "InterpXY", kInputsInRegisters},
+    {CodeUnit::Alu, "InterpZW", kInputsInRegisters},
+    {CodeUnit::Alu, "InterpConstant", kInputsInRegisters},
+    {CodeUnit::Fetch, "CubeIndex",
+     "the word that gives a sample of an array of cubes its cube apart from the coordinates, whose meaning no rule "
+     "here gives"},
+    {CodeUnit::Fetch, "SampleExtra", "a sample whose array's cube a cube-index word gives"},
 };
 
 TEST(GroupedExecutor, EveryCodeOfTheTableRunsAsItsMiddleOpcodeMeansIt) {

@@ -204,8 +204,9 @@ void DeclareSemaphore(Context& context) {
 // ---- The program as a whole
 
 void DeclareGlobalFlags(Context& context) {
+  // The earlier generations' target keeps no record of it.
   if (context.inst.token.Has(il::global::kEarlyDepthStencil)) {
-    context.Target().state.forcesEarlyDepth = true;
+    if (context.compiler.UsesScalarVectorBackend()) context.Target().state.forcesEarlyDepth = true;
   } else if (context.inst.token.Has(il::global::kRefactoringAllowed)) {
     context.unit.flags.Set(UnitFlag::RefactoringAllowed);
   }
@@ -235,7 +236,9 @@ void DeclareOutputTopology(Context& context) {
 }
 
 void CheckWaveSize(Context& context) {
-  if (context.inst.token.Control() != context.Target().GetWaveSize()) context.compiler.Fail(SCError::WaveSizeMismatch);
+  if (context.inst.token.Control() != context.StageTarget().GetWaveSize()) {
+    context.compiler.Fail(SCError::WaveSizeMismatch);
+  }
 }
 
 }  // namespace

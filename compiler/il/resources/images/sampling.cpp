@@ -140,7 +140,7 @@ class SampleTranslator {
     const bool projectsGradients = Takes(SampleSource::Gradients) && context_.Has(Option::CubeMapGradients);
     ExpandCubeCoordinates(context_, coordinates_,
                           std::span(gradients_).first(projectsGradients ? gradients_.size() : 0));
-    if (!controls_.isBound) context_.Target().MarkSlotUsed(controls_.resource);
+    if (!controls_.isBound) context_.StageTarget().MarkSlotUsed(controls_.resource);
     if (record_.dimension != CubeArray) return;
     const SCIlSource cube = context_.ComputeScalar(IrOp::RoundEven, {{coordinates_, kWWWW}});
     context_.Emit(IrOp::FMadLegacy, Coordinate(kZ), {cube, FloatLiteral(kSlicesPerCube), coordinates_});

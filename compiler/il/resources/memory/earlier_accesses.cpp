@@ -1,16 +1,26 @@
 // The earlier generations reach views through one memory, register 0 of type G: a load is one array load, a store one
 // array store. One-dword stores of a structured view that write neighbouring dwords from one base, one after the
 // other in a block, become one store of several channels. No other view access has a form on these chips.
+//
+// That memory's words name no view. Their index, an index register's x, counts the unit that their element size
+// names: elements of four dwords, each channel a dword of the element, or single dwords, each channel the dword that
+// many on. So a unit reaches one view. A structured view of four-dword elements is reached by element, each access at
+// a known dword of it; any other view, and a raw one, by dword. An access that the words cannot address fails the
+// compile by name, where it would write or read other dwords than its own.
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/il/controls.h"
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/il/resources/memory/uav_access.h"
 #include "compiler/il/resources/translators.h"
 #include "compiler/il/symbols/symbol.h"
 #include "compiler/il/translate/context.h"
 #include "compiler/il/translate/operands.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/literal.h"
 
 namespace qor::sc {
 namespace {
@@ -22,6 +32,9 @@ constexpr u32 kAddress = 0, kData = 1;  // Among the sources in QORIL.
 constexpr u32 kDwordBytes = 4;
 // Stores closer than this, in bytes, may join.
 constexpr u32 kJoinDistance = 13;
+// What one element of the memory holds, and so the one stride of a view that the memory can stand for.
+constexpr u32 kMemoryElementDwords = 4;
+constexpr u32 kDwordShift = 2;
 
 SCIlSource Memory(Context& context) { return {context.Symbol(RegType::Global, 0), kXXXX}; }
 
@@ -48,6 +61,60 @@ bool WrittenAfter(const Context& context, const SCInst& from, const SCIlSymbol* 
     if (inst->GetDstSymbol() == symbol && inst->WrittenChannels().Has(channel)) return true;
   }
   return false;
+}
+
+[[noreturn]] void FailUnaddressable(const Context& context, std::string_view what) {
+  context.compiler.Fail(SCError::Unsupported,
+                        std::string(what) + " has no form on the earlier generations, whose views share one memory");
+}
+
+// The definition of channel `channel` of `symbol` that reaches the end of the current block: the last writer in the
+// block, or else the only one.
+const SCInst* ReachingWriterOf(const Context& context, const SCIlSymbol& symbol, u32 channel) {
+  const SCInst* reaching = nullptr;
+  for (const SCInst* inst : context.currentBlock->Insts()) {
+    if (inst->GetDstSymbol() == &symbol && inst->WrittenChannels().Has(channel)) reaching = inst;
+  }
+  if (reaching) return reaching;
+  u32 writers = 0;
+  for (const SCInst* def : symbol.Defs()) {
+    if (!def->WrittenChannels().Has(channel)) continue;
+    reaching = def;
+    ++writers;
+  }
+  return writers == 1 ? reaching : nullptr;
+}
+
+// A value that the driver supplies is not known here.
+std::optional<u32> ValueOf(const LiteralComponent& literal) {
+  if (literal.kind == LiteralKind::None || literal.kind == LiteralKind::Reference) return std::nullopt;
+  return literal.value;
+}
+
+std::optional<u32> LiteralOf(const SCInst* declaration, u32 channel) {
+  if (!declaration || channel >= kNumChannels || !declaration->IsDeclChannelSet(channel)) return std::nullopt;
+  return ValueOf(declaration->Literal().components[channel]);
+}
+
+// The value that `channel` of `source` holds when it is a literal, read as it stands or through one move of it.
+std::optional<u32> KnownValueOf(const Context& context, const SCIlSource& source, u32 channel) {
+  if (source.IsImmediate()) return source.HasModifier() ? std::nullopt : ValueOf(source.literal);
+  if (source.regType == RegType::Literal && !source.symbol) {
+    const PooledLiteral* const declared = context.unit.declaredLiterals.Find(source.regNum);
+    const u32 read = source.swizzle[channel];
+    if (!declared || source.HasModifier() || read >= kNumChannels) return std::nullopt;
+    return LiteralOf(declared->def, declared->swizzle[read]);
+  }
+  const SCIlSymbol* const registers =
+      source.symbol ? source.symbol : context.unit.symbols.Find(source.regType, source.regNum);
+  const u32 read = source.swizzle[channel];
+  if (!registers || source.neg || source.abs || read >= kNumChannels) return std::nullopt;
+  const SCInst* const first = registers->GetFirstDef();
+  if (first && first->IsLiteral()) return LiteralOf(first, read);
+  const SCInst* const writer = ReachingWriterOf(context, *registers, read);
+  if (!writer || !writer->IsForwardableMove()) return std::nullopt;
+  const SCIlSymbol* const moved = writer->GetOperandSymbol(1);
+  return moved ? LiteralOf(moved->GetFirstDef(), writer->GetSwizzle(1)[read]) : std::nullopt;
 }
 
 // Where a store writes: a base register channel, and a literal byte offset from it.
@@ -86,12 +153,23 @@ std::optional<ChannelSet> Shifted(ChannelSet stored, u32 shift, ChannelSet taken
   return moved;
 }
 
-// The operands of a store that is about to be made.
+// The operands of a store that is about to be made. Its channels are the dwords from its address's byte on, until
+// they are placed: then each channel is a dword of the element, as the memory writes them.
 struct StoreOperands {
   ChannelSet stored;
   SCIlSource data;
   SCIlSource address;
+  bool placed = false;
 };
+
+// `data` with the value of each channel of `stored` read into the channel `shift` above it.
+SCIlSource Spread(const SCIlSource& data, ChannelSet stored, u32 shift) {
+  Swizzle spread = Swizzle::Unused();
+  for (const u32 channel : stored) spread.Set(channel + shift, data.swizzle[channel]);
+  SCIlSource moved = data;
+  moved.swizzle = spread;
+  return moved;
+}
 
 SCIlSource SourceOf(const SCInst& inst, u32 k) {
   SCIlSource source(inst.GetOperandSymbol(k), inst.GetSwizzle(k));
@@ -101,7 +179,8 @@ SCIlSource SourceOf(const SCInst& inst, u32 k) {
 }
 
 // Whether the last store can take the new one's channels: one base, the new dwords just past or among the last
-// store's and not yet written, and neither the base nor the last store's data changed since.
+// store's and not yet written, and neither the base nor the last store's data changed since. The last store's
+// channels are placed, so the new dwords go to the channels of their bytes in the element.
 std::optional<ChannelSet> JoinedChannels(const Context& context, const SCIlStoreCombining& state,
                                          const StorePlace& place, ChannelSet stored) {
   const SCInst* const last = state.last;
@@ -115,7 +194,7 @@ std::optional<ChannelSet> JoinedChannels(const Context& context, const SCIlStore
       if (WrittenAfter(context, *last, lastData, channel)) return std::nullopt;
     }
   }
-  return Shifted(stored, (place.offset - state.offset) / kDwordBytes, last->WrittenChannels());
+  return Shifted(stored, place.offset / kDwordBytes, last->WrittenChannels());
 }
 
 // Lets the store about to be made do the state's last store too, which goes: a temporary gathers both stores' data.
@@ -128,42 +207,112 @@ void JoinStore(Context& context, SCIlStoreCombining& state, StoreOperands& store
     return;
   }
   const std::optional<ChannelSet> moved = JoinedChannels(context, state, *place, store.stored);
-  if (!moved) {
+  if (!moved || KnownValueOf(context, store.address, kY) != place->offset) {
     state = {.last = nullptr, .base = place->base, .baseChannel = place->baseChannel, .offset = place->offset};
     return;
   }
   SCInst* const last = state.last;
-  const u32 shift = (place->offset - state.offset) / kDwordBytes;
   SCIlSymbol* const joined = context.NewTemp();
   context.Emit(IrOp::Mov, {joined, kAllChannels}, {SourceOf(*last, 1)});
-  Swizzle spread = Swizzle::Unused();
-  for (const u32 channel : store.stored) spread.Set(channel + shift, store.data.swizzle[channel]);
-  SCIlSource data = store.data;
-  data.swizzle = spread;
-  context.Emit(IrOp::Mov, {joined, *moved}, {data});
-  store = {.stored = last->WrittenChannels() | *moved, .data = SCIlSource(joined), .address = SourceOf(*last, 2)};
+  context.Emit(IrOp::Mov, {joined, *moved}, {Spread(store.data, store.stored, place->offset / kDwordBytes)});
+  store = {.stored = last->WrittenChannels() | *moved,
+           .data = SCIlSource(joined),
+           .address = SourceOf(*last, 2),
+           .placed = true};
   context.unit.RemoveRoot(last);
   last->Block()->EraseInst(last);
   state.last = nullptr;
   if (store.stored == kAllChannels) state = {};
 }
 
+// Whether the memory can stand for the access's view, the unit's first, and so whether it addresses the view by
+// dword: a raw view, or one whose elements are not four dwords.
+bool CheckTheView(Context& context) {
+  const il::Opcode opcode = context.inst.Op();
+  const std::optional<SCIlNamedView> view = NamedViewOf(context);
+  if (!view) FailUnaddressable(context, "a view that a descriptor names");
+  // A bound access names its view by the index of the view in its range.
+  std::optional<u32> index = 0u;
+  if (view->isBound) index = KnownValueOf(context, DecodeSrcOperand(context, context.inst.sourceCount - 1), kX);
+  if (!index) FailUnaddressable(context, "a view chosen through an index");
+  const SCIlMemoryView named{.number = view->number, .index = *index};
+  std::optional<SCIlMemoryView>& memoryView = context.resources.earlierMemoryView;
+  if (memoryView && *memoryView != named) FailUnaddressable(context, "a second view");
+  memoryView = named;
+  if (opcode == UavRawLoad || opcode == UavRawStore) return true;
+  return view->description.kind != ResourceKind::Structured || view->description.stride != kMemoryElementDwords;
+}
+
+// The dword that an access addresses: a raw view's byte over four, or a structured view's element times its stride
+// in dwords and the byte inside it over four.
+SCIlSource DwordAddressOf(Context& context, const SCIlSource& address) {
+  const il::Opcode opcode = context.inst.Op();
+  SCIlSource byte = address;
+  byte.swizzle = Swizzle::Replicate(address.swizzle[opcode == UavRawLoad || opcode == UavRawStore ? kX : kY]);
+  const SCIlSource dword = context.ComputeScalar(IrOp::UShr, {byte, IntLiteral(kDwordShift)});
+  if (opcode == UavRawLoad || opcode == UavRawStore) return dword;
+  SCIlSource element = address;
+  element.swizzle = Swizzle::Replicate(address.swizzle[kX]);
+  const SCIlSource start =
+      context.ComputeScalar(IrOp::IMul, {element, IntLiteral(NamedViewOf(context)->description.stride)});
+  return context.ComputeScalar(IrOp::IAdd, {start, dword});
+}
+
+SCInst* MarkDwordUnits(SCInst* access, bool dwordUnits) {
+  access->Memory().dwordUnits = dwordUnits;
+  return access;
+}
+
+// A structured address is an element in x and a byte inside it in y, which the memory's index has no place for: a
+// load reads the element from its first dword.
+void CheckTheLoadedByte(const Context& context, const SCIlSource& address) {
+  if (KnownValueOf(context, address, kY) != 0u) FailUnaddressable(context, "a load past its element's first dword");
+}
+
+// A store at a known dword of its element writes the channels of that dword on, as long as they stay in the element.
+void PlaceInTheElement(const Context& context, StoreOperands& store) {
+  if (store.placed) return;
+  const std::optional<u32> byte = KnownValueOf(context, store.address, kY);
+  const std::optional<ChannelSet> placed =
+      byte && *byte % kDwordBytes == 0 ? Shifted(store.stored, *byte / kDwordBytes, {}) : std::nullopt;
+  if (!placed) FailUnaddressable(context, "a store at other than a known dword of its element");
+  store.data = Spread(store.data, store.stored, *byte / kDwordBytes);
+  store.stored = *placed;
+  store.placed = true;
+}
+
 void TranslateLoad(Context& context) {
-  const SCIlSource address = DecodeSrcOperand(context, kAddress);
-  context.MarkIfPrecise(
-      context.Emit(IrOp::LoadArray, DecodeDstOperand(context, IrOp::LoadArray), {Memory(context), address}));
+  const bool dwordUnits = CheckTheView(context);
+  SCIlSource address = DecodeSrcOperand(context, kAddress);
+  if (dwordUnits) {
+    address = DwordAddressOf(context, address);
+  } else {
+    CheckTheLoadedByte(context, address);
+  }
+  SCInst* const load =
+      context.Emit(IrOp::LoadArray, DecodeDstOperand(context, IrOp::LoadArray), {Memory(context), address});
+  context.MarkIfPrecise(MarkDwordUnits(load, dwordUnits));
   if (context.inst.Op() == UavStructuredLoad) context.resources.storeCombining = {};
 }
 
 void TranslateStore(Context& context) {
+  const bool dwordUnits = CheckTheView(context);
   StoreOperands operands{.stored = WriteMaskOf(*context.inst.destination),
                          .data = DecodeSrcOperand(context, kData),
                          .address = DecodeSrcOperand(context, kAddress)};
   SCIlStoreCombining& state = context.resources.storeCombining;
-  const bool joins = context.inst.Op() == UavStructuredStore;
+  // A store by dword writes its channels to the dwords from its own on, so it has nothing to join or place.
+  const bool joins = context.inst.Op() == UavStructuredStore && !dwordUnits;
+  if (dwordUnits) {
+    state = {};
+    operands.address = DwordAddressOf(context, operands.address);
+    operands.placed = true;
+  }
   if (joins) JoinStore(context, state, operands);
+  PlaceInTheElement(context, operands);
   const SCIlDest memory(context.Symbol(RegType::Global, 0), operands.stored);
   SCInst* const store = NewIlInst(context.unit, IrOp::StoreArray, memory, std::array{operands.data, operands.address});
+  MarkDwordUnits(store, dwordUnits);
   store->Set(InstFlag::Root);
   context.unit.AddRoot(store);
   context.Append(context.MarkIfPrecise(store));

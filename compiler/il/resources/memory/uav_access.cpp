@@ -105,6 +105,19 @@ void SkipAccess(Context& context) {
 
 }  // namespace
 
+std::optional<SCIlNamedView> NamedViewOf(const Context& context) {
+  const Controls controls(context.inst);
+  const u32 id = context.inst.token.Get(uav::kId);
+  if (!context.inst.token.Has(uav::kBound)) {
+    if (id >= context.unit.uavs.size()) return SCIlNamedView{.number = id};
+    return SCIlNamedView{.number = id, .description = context.unit.uavs[id]};
+  }
+  if (uav::kOwnDescriptor.Get(controls.flags) || uav::kStaticDescriptor.Get(controls.flags)) return std::nullopt;
+  return SCIlNamedView{.number = controls.viewNumber.value_or(id),
+                       .description = DescribeBoundView(context.inst, controls),
+                       .isBound = true};
+}
+
 void TranslateUavAccess(Context& context) {
   SCIlResourceOp op = DecodeAccess(context);
   if (op.description.kind == ResourceKind::Undeclared && context.Has(Option::IgnoreUnboundResources)) {

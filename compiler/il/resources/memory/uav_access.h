@@ -1,6 +1,8 @@
 // An access to an unordered-access view, decoded, and the routines that make instructions of it.
 #pragma once
 
+#include <optional>
+
 #include "compiler/il/translate/operands.h"
 
 namespace qor::sc {
@@ -29,6 +31,15 @@ struct SCIlResourceOp {
   u32 dataFormat = 0;
   u32 numberFormat = 0;
 };
+
+// The view that an access names, as its instruction tells it: none when a descriptor of the access's own or one
+// fixed in the signature describes it. A bound access indexes its range with its last source.
+struct SCIlNamedView {
+  u32 number = 0;
+  UavDescription description;
+  bool isBound = false;
+};
+std::optional<SCIlNamedView> NamedViewOf(const SCIlTranslationContext& context);
 
 // Turns source 0 into the address that the instruction wants.
 void ComputeBufferAddress(SCIlTranslationContext& context, SCIlResourceOp& op);

@@ -247,14 +247,15 @@ class SCAllocationIterations {
   }
 
   // Colouring by cost gives every value that spilling cannot serve its register before any that it can: when one of
-  // them finds none, what stands in its way is fixed, and no spill makes room.
+  // them finds none, what stands in its way is fixed, and no spill makes room, whether or not the colouring left
+  // values that spilling can serve without a register too.
   void CheckThatSpillingHelps(const SCRegisterColorer& graph, const SCBitVector& candidates, u32 spills) {
-    if (spills == 0) compiler_.Fail(SCError::OutOfRegisters, "a colouring failed with nothing to spill");
     for (const u32 node : graph.SpillSet()) {
       if (!candidates.Test(node)) {
         compiler_.Fail(SCError::OutOfRegisters, "a value that no spill can serve finds no register");
       }
     }
+    if (spills == 0) compiler_.Fail(SCError::OutOfRegisters, "a colouring failed with nothing to spill");
   }
 
   // A register merged into a spilled one is spilled with it; a node whose spilling would change nothing is not.

@@ -28,25 +28,63 @@ SCInst* CreateSlotInst(SCShaderUnit& unit, u32 index) {
   return slot;
 }
 
+// The write that a value written one channel at a time starts from: its writers keep it as their previous value, or
+// keep one that does. Writes that keep channels no one wrote start values of their own.
+const SCInst& FirstWriteOf(const SCInst& writer) {
+  const SCInst* first = &writer;
+  for (const SCInst* previous = first->GetExtraSrcDef(); previous && !previous->Is(IrOp::Undefined);
+       previous = previous->GetExtraSrcDef()) {
+    first = previous;
+  }
+  return *first;
+}
+
 }  // namespace
 
 SCScratchSlots::SCScratchSlots(SCShaderUnit& unit)
     : unit_(unit),
       symbol_(CreateSmiSymbolInst(unit)),
       free_(unit.Arena(), kMaxSlots),
-      table_(unit.Arena(), kMaxSlots * kNumChannels, nullptr) {
+      table_(unit.Arena(), kMaxSlots * kNumChannels, nullptr),
+      valueSlots_(unit.Arena()) {
   free_.SetAll();
 }
 
-SCInst* SCScratchSlots::Assign(SCInst& writer) {
+SCInst* SCScratchSlots::Assign(SCInst& writer, Sharing sharing) {
   if (writer.scratchSlot) return writer.scratchSlot;
+  const ChannelSet channels = writer.WrittenChannels();
+  SCInst** valueSlot = nullptr;
+  if (sharing == Sharing::PerValue) {
+    valueSlot = valueSlots_.Emplace(FirstWriteOf(writer).Id(), nullptr).first;
+    SCInst* const shared = *valueSlot;
+    if (shared && shared->IsLive() && HoldsNoneOf(SlotIndexOf(*shared), channels)) {
+      for (const u32 channel : channels) Entry(SlotIndexOf(*shared), channel) = shared;
+      return shared;
+    }
+  }
   const u32 index = free_.FindFirstSet();
   if (index == SCBitVector::kNone) unit_.Compiler().Fail(SCError::OutOfSpillSlots);
   free_.Clear(index);
   SCInst* const slot = CreateSlotInst(unit_, index);
-  for (const u32 channel : writer.WrittenChannels()) Entry(index, channel) = slot;
+  for (const u32 channel : channels) Entry(index, channel) = slot;
   UpdateSymbolSize();
+  if (valueSlot) *valueSlot = slot;
   return slot;
+}
+
+ChannelSet SCScratchSlots::ChannelsOf(const SCInst& slot) const {
+  ChannelSet channels;
+  for (u32 channel = 0; channel < kNumChannels; ++channel) {
+    if (table_[SlotIndexOf(slot) * kNumChannels + channel] == &slot) channels.Set(channel);
+  }
+  return channels;
+}
+
+bool SCScratchSlots::HoldsNoneOf(u32 index, ChannelSet channels) const {
+  for (const u32 channel : channels) {
+    if (table_[index * kNumChannels + channel]) return false;
+  }
+  return true;
 }
 
 void SCScratchSlots::Release(const SCInst* slot) {

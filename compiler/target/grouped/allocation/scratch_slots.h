@@ -1,10 +1,12 @@
 // Where the earlier generations keep spilled values: slots of one vector each in the unit's scratch memory, all of
-// them indices into one symbol that follows the unit's arrays there. A slot is taken per spilled writer and may hold
-// the channels of several writers that do not overlap.
+// them indices into one symbol that follows the unit's arrays there. A slot is taken per spilled writer, or shared by
+// the writers of a value written one channel at a time, and an index may hold the channels of several slots that do
+// not overlap.
 #pragma once
 
 #include "compiler/core/arena_vector.h"
 #include "compiler/core/bit_vector.h"
+#include "compiler/core/hash_table.h"
 #include "compiler/ir/channels.h"
 
 namespace qor::sc {
@@ -25,13 +27,21 @@ class SCScratchSlots {
   // The slot instruction that holds the channel at the index, or null.
   SCInst*& Entry(u32 index, u32 channel) { return table_[index * kNumChannels + channel]; }
 
-  // The writer's slot: the one it has, or one made at the lowest free index for the channels it writes.
-  SCInst* Assign(SCInst& writer);
+  // Whether the writers of a value written one channel at a time share one slot. Reloads that write whole registers
+  // gain from it, as one reload then serves a group's reads of several channels; reloads of one channel each are
+  // better apart, as they can take the free channels of different registers.
+  enum class Sharing { PerWriter, PerValue };
+
+  // The writer's slot: the one it has; else, per value, the slot of the value whose channels it writes where they
+  // are free there; else one made at the lowest free index for the channels it writes.
+  SCInst* Assign(SCInst& writer, Sharing sharing = Sharing::PerWriter);
   // The slot holds nothing any more. Its index becomes free unless it holds the channels of other slots.
   void Release(const SCInst* slot);
   // The slot instructions that hold `channels` at `from` move to `to`, which is taken; `from` becomes free once it
   // holds nothing.
   void Move(u32 from, u32 to, ChannelSet channels);
+  // The channels that the slot instruction holds at its index.
+  ChannelSet ChannelsOf(const SCInst& slot) const;
   // Whether the two indices hold no channel in common.
   bool CanShare(u32 a, u32 b) const;
   // One more than the highest index that is taken.
@@ -45,11 +55,14 @@ class SCScratchSlots {
 
  private:
   void FreeIfEmpty(u32 index);
+  bool HoldsNoneOf(u32 index, ChannelSet channels) const;
 
   SCShaderUnit& unit_;
   SCInst* symbol_;
   SCBitVector free_;
   SCArenaVector<SCInst*> table_;
+  // The slot that the writers of a value share, by the id of the value's first write.
+  SCHashMap<u32, SCInst*> valueSlots_;
 };
 
 // The unit's slots, made with their symbol on first use.

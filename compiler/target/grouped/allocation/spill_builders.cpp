@@ -277,13 +277,15 @@ void PlaceScratchStore(SCInst* value, SCInst* symbol, SCInst* after, SCInst* slo
       return;
     }
     if (!IsScratchStore(*inst) || inst->GetSrcDef(3) != symbol) continue;
-    if (inst->GetSwizzle(1).UsedPositions().HasAny(channels)) continue;
+    // The slot goes over whole: the other writers of its value store their channels there later.
+    const ChannelSet held = slots.ChannelsOf(*slot);
+    if (inst->GetSwizzle(1).UsedPositions().HasAny(held)) continue;
     SCInst* const move = makeMove(inst, inst->GetSrcDef(1));
     Swizzle joined = inst->GetSwizzle(1);
     for (const u32 channel : channels) joined.Set(channel, channel);
     inst->mask.Add(channels);
     ReadDef(inst, 1, move, joined);
-    slots.Move(SlotIndexOf(*slot), SlotIndexOf(*inst->GetSrcDef(2)), channels);
+    slots.Move(SlotIndexOf(*slot), SlotIndexOf(*inst->GetSrcDef(2)), held);
     value->scratchSlot = slot;
     return;
   }

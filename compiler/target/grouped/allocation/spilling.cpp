@@ -7,6 +7,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
 #include "compiler/middle/grouped/groups.h"
+#include "compiler/middle/ssa/leave_ssa.h"
 #include "compiler/target/grouped/allocation/channel_liveness.h"
 #include "compiler/target/grouped/allocation/cross_clause.h"
 #include "compiler/target/grouped/allocation/groups.h"
@@ -423,7 +424,8 @@ class SCSpillInsertion {
 
   void Reload(SCInst* member, u32 k, SCInst* writer, u32 channel, SCInst* def) {
     const bool hadSlot = writer->scratchSlot != nullptr;
-    SCInst* const slot = slots_.Assign(*writer);
+    using Sharing = SCScratchSlots::Sharing;
+    SCInst* const slot = slots_.Assign(*writer, target_.reloadsPerChannel ? Sharing::PerWriter : Sharing::PerValue);
     if (!hadSlot) spills_.push_back({slot, writer});
     writer->scratchSlot = slot;
     SCInst* reload = FindGroupReloadOfSlot(member, slot);
@@ -563,19 +565,73 @@ class SCSpillInsertion {
   }
 
   // A phi of a loop's header holds what the loop carries. Its value stands at the head of the body on every trip,
-  // whence the loop's breaks take it, and at the head of the block that leaves the header, which a counted loop
-  // reaches once its count runs out: it is stored on each edge out of the header.
+  // whence the loop's breaks take it: it is stored there. The header's second edge leaves the loop when its count
+  // runs out, or skips it, with what the back edge or the entry brought; but the block on that edge lies past the
+  // loop's end, which every lane that leaves the loop passes, breaks included, and a store there would overwrite
+  // what a break stored. So what enters is stored where it is made, and what the back edge brings at the head of the
+  // footer, which only the lanes that go round again run.
   void AddLoopCarriedStores(SCInst* value, Swizzle selectors) {
-    for (SCBlock* const next : value->Block()->succs) {
-      if (next->preds.size() != 1) {
-        compiler_.Fail(SCError::Unsupported, "a value carried round a loop stored where other edges join its header's");
+    auto* const header = static_cast<SCLoopHeaderBlock*>(value->Block());
+    SCBlock* const body = header->GetSucc(0);
+    if (body->preds.size() != 1) {
+      compiler_.Fail(SCError::Unsupported, "a value carried round a loop stored where other edges join its header's");
+    }
+    stores_.push_back({body->BeginMarker(), value, selectors});
+    for (u32 edge = 0; edge < header->preds.size(); ++edge) {
+      SCInst* const brought = value->GetSrcDef(edge + 1);
+      if (!brought || brought == value) continue;
+      const Swizzle placed = ComposeSwizzle(value->GetSwizzle(edge + 1), selectors);
+      if (header->GetPred(edge) == header->footer) {
+        RequireRegister(*brought);
+        stores_.push_back({header->footer->BeginMarker(), brought, placed});
+      } else {
+        AddIncomingStore(brought, header->GetPred(edge), placed, nullptr);
       }
-      stores_.push_back({next->BeginMarker(), value, selectors});
     }
   }
 
+  // The loops around a value's definition. A loop's header lies outside the loop, but its phis take a value on
+  // every trip.
+  static u32 LoopsAround(const SCInst& value) {
+    const SCBlock* const block = value.Block();
+    return block->nestingLevel + (value.IsPhi() && block->IsLoopHeader() ? 1 : 0);
+  }
+
+  // Whether the slot is read back between the value's definition and the block `end`, in the order of the blocks.
+  static bool IsReloadedAfter(SCInst* value, const SCInst* slot, const SCBlock* end) {
+    SCInst* inst = GroupLast(value)->Next();
+    for (SCBlock* block = value->Block(); block && block != end;) {
+      for (; inst && !inst->IsMarker(); inst = inst->Next()) {
+        if (inst->IsLive() && IsReload(*inst) && inst->GetSrcDef(2) == slot) return true;
+      }
+      block = block->Next();
+      inst = block ? block->BeginMarker()->Next() : nullptr;
+    }
+    return false;
+  }
+
+  // What an edge brings to a merge is stored where it is made, which runs as often as the edge is taken, unless it
+  // is made outside a loop that the edge lies in: a value made once before the loop comes along the edge on every
+  // trip, after other edges stored theirs, and is stored where the code of the edge runs. What a loop's back edge
+  // brings to its header's merge shares the merge's slot: where the rest of the trip still reads the merge's value
+  // from there, it is stored at the head of the footer instead.
+  void AddIncomingStore(SCInst* value, SCBlock* edgeSource, Swizzle selectors, const SCInst* slot) {
+    SCBlock* const source = EdgeCodeBlock(edgeSource);
+    if (!source) return AddStore(value, selectors);
+    const bool backEdge = source->IsLoopFooter() && source->GetSucc(0) && source->GetSucc(0)->IsLoopHeader();
+    const bool readLater = backEdge && slot && IsReloadedAfter(value, slot, source);
+    if (backEdge ? !readLater : LoopsAround(*value) >= source->nestingLevel) return AddStore(value, selectors);
+    RequireRegister(*value);
+    stores_.push_back({backEdge ? source->BeginMarker() : source->EndMarker()->Prev(), value, selectors});
+  }
+
+  // A store reads the value that it stores from its register.
+  void RequireRegister(const SCInst& value) {
+    if (!value.IsFlaggedTypeDst()) compiler_.Fail(SCError::Unsupported, "a spilled merge of a value in no register");
+  }
+
   void AddStore(SCInst* value, Swizzle selectors) {
-    if (!value->IsFlaggedTypeDst()) compiler_.Fail(SCError::Unsupported, "a spilled merge of a value in no register");
+    RequireRegister(*value);
     if (value->IsPhi() && value->Block()->IsLoopHeader()) return AddLoopCarriedStores(value, selectors);
     SCInst* const position = GetStorePosition(value);
     if (!position) compiler_.Fail(SCError::Unsupported, "a spilled value merged where its store has no place");
@@ -597,7 +653,9 @@ class SCSpillInsertion {
       if (spill.writer->IsPhi()) {
         for (u32 k = 1; k <= spill.writer->numSrcs; ++k) {
           SCInst* const value = spill.writer->GetSrcDef(k);
-          if (value && value != spill.writer) AddStore(value, spill.writer->GetSwizzle(k).RestrictedTo(channels));
+          if (!value || value == spill.writer) continue;
+          AddIncomingStore(value, spill.writer->Block()->GetPred(k - 1),
+                           spill.writer->GetSwizzle(k).RestrictedTo(channels), spill.slot);
         }
       } else {
         AddStore(spill.writer, Swizzle::IdentityOn(channels));

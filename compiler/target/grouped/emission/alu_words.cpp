@@ -369,7 +369,7 @@ void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
       if (threeSource && inst.GetSrcAbs(k + 1)) {
         compiler_.Fail(SCError::Unsupported, "an absolute value in a three-source word");
       }
-      SetAluSource(word, k, inst, k + 1, c, indexMode);
+      SetAluSource(word, k, inst, k + 1, WidensOneValue(op) ? kX : c, indexMode);
     }
     if (indexMode) fields_.Set(word, WordField::AluIndexMode, u32(*indexMode));
   }

@@ -71,19 +71,19 @@ std::optional<u32> LiteralChannelOf(const SCInst& inst, u32 k, u32 channel) {
 
 u32 SCCodeGeneratorClassic::ChannelSelectOf(const SCInst& inst, u32 component) const {
   if (!inst.IsFlaggedTypeDst() || !inst.WrittenChannels().Has(component)) return u32(grouped::ChannelSelect::Masked);
-  const bool texture = inst.Has(OpTrait::TexResource);
-  if (!texture && !inst.Has(OpTrait::BufResource)) return component;
+  if (!inst.HasResultSwizzle()) return component;
   // The result swizzle picks the channel of the read that lands in each destination channel.
-  const u32 select = texture ? inst.Image().resultSwizzle[component] : inst.Buffer().resultSwizzle[component];
+  const u32 select = inst.GetResultSwizzle()[component];
   if (select == Swizzle::kZero) return u32(grouped::ChannelSelect::Zero);
   if (select == Swizzle::kOne) return u32(grouped::ChannelSelect::One);
   return select < kNumChannels ? select : component;
 }
 
 u32 SCCodeGeneratorClassic::ResourceSlotOf(const SCInst& inst) const {
-  const i32 index = inst.Buffer().resource;
+  const i32 index = inst.GetResourceNumber();
   if (index < 0) compiler_.Fail(SCError::Internal, "a buffer read without a resource");
-  const bool readWrite = inst.Buffer().isUav;
+  // Op389 alone reads a resource as read-write, at the odd slot of its pair; a view's size is at the even one.
+  const bool readWrite = inst.Is(IrOp::Op389);
   if (compiler_.IsOptionEnabled(Option::GlobalReturnBuffer)) {
     if (readWrite) return kGlobalReturnViewBase + GlobalReturnViewPlace(u32(index), unit_);
     return u32(index) == kGlobalReturnResource11Index ? kGlobalReturnResource11 : u32(index) + kResourceSlotBase;
@@ -181,13 +181,14 @@ u32 SCCodeGeneratorClassic::StructuredByteOf(const SCInst& inst) const {
   return *byte;
 }
 
-// A read of a buffer's descriptor. A resource chosen through the resource table is read at its slot; any other is
-// the buffer of its number, the one that the buffer's loads read.
+// A read of a buffer's descriptor. A view that its record gives (the instruction names the view's slot) is read
+// at that slot; any other resource is the buffer of its number, the one that its loads read, in either form: the
+// indexed one reaches here only with an index known to be 0.
 void SCCodeGeneratorClassic::EmitDescriptorRead(const SCInst& inst) {
   fields_.Set(pendingFetchWord_, WordField::FetchConstantFormat, 1);
   const i32 index = inst.Buffer().resource;
   if (index < 0) compiler_.Fail(SCError::Internal, "a buffer read without a resource");
-  if (inst.Is(IrOp::BufferInfoIndexed)) {
+  if (inst.GetResourceSlot() >= 0) {
     SetFetchResource(ResourceSlotOf(inst));
     stats_.usedResourceMask |= 1u << (u32(index) % 32);
     return;

@@ -1,5 +1,7 @@
 // Closing the open clause: its control-flow word, or for an ALU clause a merge into the ALU control word just before
 // it when the two fit together, windows and all.
+#include <utility>
+
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/target/classic/classic_target.h"
@@ -79,9 +81,11 @@ void SCCodeGeneratorClassic::ClosePlainAluClause() {
   fields_.Set(word, WordField::CfAluCount, u32(lastAluWord_));
   aluWordBase += lastAluWord_ + 1;
   AppendCf(Streams(clauseInCopy_).cf, word);
-  clauseInCopy_ = false;
-  ++stats_.aluClauseCount;
-  aluGroupTotal += u32(lastClauseInst_ + 1);
+  // The counts are the main program's: the copy program's clauses are not among them.
+  if (!std::exchange(clauseInCopy_, false)) {
+    ++stats_.aluClauseCount;
+    aluGroupTotal += u32(lastClauseInst_ + 1);
+  }
   lastAluWord_ = lastClauseInst_ = -1;
 }
 
@@ -163,7 +167,9 @@ void SCCodeGeneratorClassic::CloseAluClause() {
 }
 
 bool SCCodeGeneratorClassic::TryMergeAluClause() {
-  if (!compiler_.IsOptionEnabled(Option::MergeAluClauses) || Cf().empty() || !forwardJumpIndices.empty()) {
+  // A clause that a label or a loop's jump back reaches starts a word of its own.
+  if (!compiler_.IsOptionEnabled(Option::MergeAluClauses) || Cf().empty() || !forwardJumpIndices.empty() ||
+      AtLoopBodyStart()) {
     return false;
   }
   const u32 previousIndex = Cf().size() - 1;
@@ -220,9 +226,11 @@ bool SCCodeGeneratorClassic::TryMergeAluClause() {
     --lastAluWord_;
     --lastClauseInst_;
     --aluGroupCount;
+    // The words after it move one place down, and the marks of which of them are instructions with them.
+    openClauseWordSet_ >>= 1;
   }
-  for (u32 w = 0; w <= u32(lastAluWord_); ++w) {
-    if (openClauseWordSet_[w]) lastClauseWordSet_.set(previousCount + 1 + w);
+  for (i32 w = 0; w <= lastAluWord_; ++w) {
+    if (openClauseWordSet_[u32(w)]) lastClauseWordSet_.set(previousCount + 1 + u32(w));
   }
   openClauseWordSet_.reset();
 

@@ -139,7 +139,7 @@ struct SCClassicCodeStats {
   u32 skippedGroupCount = 0;
   bool textureFlag = false;  // some fetch of the stage asks for the target's texture flag
   u32 constBufferMask = 0;
-  u32 usedResourceMask = 0;  // Bit (resource mod 32) of each resource read through the resource table.
+  u32 usedResourceMask = 0;  // Bit (view mod 32) of each view read at its slot.
   i32 highestResource = -1;  // The highest buffer or texture read by number.
   // Exports.
   u32 paramExportCount = 0;
@@ -243,7 +243,7 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void EmitBufferFetch(SCInst& inst);
   // The select of a fetch's destination channel: a channel of the read, 0.0, 1.0, or masked.
   u32 ChannelSelectOf(const SCInst& inst, u32 component) const;
-  // The resource number of a fetch from a declared resource.
+  // The resource number of a fetch from a view that its record gives, by the view's slot.
   u32 ResourceSlotOf(const SCInst& inst) const;
   void SetFetchBurst(SCFetchWord& word, bool burst, u32 count) const;
   // A buffer or texture read by number: the highest such resource, and the stage's record of the resources it reads.

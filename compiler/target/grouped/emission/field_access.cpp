@@ -1,6 +1,7 @@
 #include "compiler/target/grouped/emission/field_access.h"
 
 #include <bit>
+#include <cassert>
 
 namespace qor::sc {
 
@@ -30,11 +31,12 @@ bool SCIsaFieldAccess::SetFlag(SCWord& word, WordField field, u32 value) const {
 }
 
 SCWord SCIsaFieldAccess::PresetAluWord(u32 index) const {
-  // Words 0-3 move index value i through every place that holds it; word 4 is the group's no-op.
+  // Word i < 4 names channel i and reads it from the previous group's vector results; word 4 reads the fifth's.
   constexpr SCWord kEarlier[] = {0x00001A00001FC0FE, 0x20001A00009FC4FE, 0x40001A00011FC8FE, 0x60001A00019FCCFE,
                                  0x00001A00001FE0FF};
   constexpr SCWord kLater[] = {0x00000D00001FC0FE, 0x20000D00009FC4FE, 0x40000D00011FC8FE, 0x60000D00019FCCFE,
                                0x00000D00001FE0FF};
+  assert(index < std::size(kEarlier));
   return IsLaterEncoding() ? kLater[index] : kEarlier[index];
 }
 

@@ -33,7 +33,7 @@ class SCIsaFieldAccess {
   // One-bit fields set from a truth value that only the low byte carries.
   bool SetFlag(SCWord& word, WordField field, u32 value) const;
 
-  // The ready-made ALU words 0 to 4: moves of the index value 0-3, and the group's no-op.
+  // The ready-made no-op ALU words that fill an empty slot of a group: 0 to 3 for slots x to w, 4 for the fifth.
   SCWord PresetAluWord(u32 index) const;
 
   // The revision-flag rewrite of a hardware code: flags bit 0 turns code 2 into 1; bit 1 codes 20-23 into 16-19;

@@ -248,7 +248,8 @@ void SCCodeGeneratorClassic::EmitPredicateRestoreGroup(const std::vector<SCInst*
            OpcodeClassOf(m->Opcode()) != OpcodeClass::ControlFlow;
   });
   if (!restores) return;
-  dropLeadingFiller_ = true;
+  // A merge into the clause before drops the open clause's first word: only a restore that leads the clause is it.
+  if (lastAluWord_ < 0) dropLeadingFiller_ = true;
   ClearGroup();
   EmitInst(*GetPredicateRestoreInst());
   CloseGroup();
@@ -281,9 +282,7 @@ void SCCodeGeneratorClassic::CloseGroup() {
         fields_.Set(word, WordField::AluOpcode, HwOpcodeOf(IrOp::Trunc));
         curSlotReg_[slot] = curSlotChan_[slot] = kNoRegister;
       } else if (i32(slot) == sharedChannel) {
-        word = fields_.PresetAluWord(4);
-        fields_.Set(word, WordField::AluDstChan, slot);
-        fields_.Set(word, WordField::AluLast, 0);
+        word = fields_.PresetAluWord(slot);
         ++counted;
         curSlotReg_[slot] = curSlotChan_[slot] = kNoRegister;
       } else {

@@ -9,7 +9,13 @@
 namespace qor::sc {
 namespace {
 
-constexpr u32 kElementSizeDwords = 3;  // four dwords, encoded less one
+// The unit that a memory word's index counts, in dwords less one: an element of four dwords, or one dword.
+constexpr u32 kElementSizeDwords = 3;
+constexpr u32 kElementSizeOneDword = 0;
+
+u32 ElementSizeOf(const SCInst& access) {
+  return access.Memory().dwordUnits ? kElementSizeOneDword : kElementSizeDwords;
+}
 
 // The address of a memory access: an index register, or a literal offset into the memory.
 struct MemoryAddress {
@@ -21,7 +27,11 @@ struct MemoryAddress {
 MemoryAddress AddressOf(SCCompiler& compiler, const SCInst& inst) {
   const SCInst* const address = inst.GetSrcDef(2);
   if (!address) return {};
-  if (address->IsFlaggedTypeDst()) return {true, u32(SCShaderUnit::MapDestRegister(address)), 0};
+  if (address->IsFlaggedTypeDst()) {
+    // The word reads the address in channel x of its index register; legalisation put it there.
+    if (inst.GetSwizzle(2)[0] != kX) compiler.Fail(SCError::Internal, "a memory address outside channel x");
+    return {true, u32(SCShaderUnit::MapDestRegister(address)), 0};
+  }
   // Spill code reads and writes a slot of the spilled values' array.
   if (address->Is(IrOp::SpillSlot)) return {false, 0, SlotIndexOf(*address)};
   if (address->IsLiteral()) {
@@ -47,7 +57,7 @@ void SCCodeGeneratorClassic::VisitMemoryRead(SCInst& inst) {
   if (!scratch && type != RegType::Global) {
     compiler_.Fail(SCError::Unsupported, "a memory read of a kind the earlier generations' emitter lacks");
   }
-  clauseKind = ClauseKindOf(compiler_, clauseKind, inst);
+  // The open clause closes under its own kind, before the read's word.
   CloseClause();
   SCWord word = 0;
   fields_.Set(word, WordField::CfBarrier, 1);
@@ -67,7 +77,7 @@ void SCCodeGeneratorClassic::VisitMemoryRead(SCInst& inst) {
     compiler_.Fail(SCError::Unsupported, "a memory read that moves its element's channels");
   }
   fields_.Set(word, WordField::MemCompMask, inst.WrittenChannels().Bits());
-  fields_.Set(word, WordField::MemElemSize, kElementSizeDwords);
+  fields_.Set(word, WordField::MemElemSize, ElementSizeOf(inst));
   AppendCf(word);
 }
 
@@ -128,7 +138,7 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   }
   fields_.Set(word, WordField::MemValueReg, u32(valueReg));
   fields_.Set(word, WordField::MemCompMask, inst.WrittenChannels().Bits());
-  fields_.Set(word, WordField::MemElemSize, kElementSizeDwords);
+  fields_.Set(word, WordField::MemElemSize, ElementSizeOf(inst));
   if (scratch) memSlotCount_ = std::max(memSlotCount_, offset + address.offset + 1);
   AppendCf(word);
 }

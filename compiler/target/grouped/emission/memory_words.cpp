@@ -98,10 +98,7 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
   fields_.Set(pendingFetchWord_, WordField::FetchDstReg, u32(dest));
   constexpr WordField kDstSel[] = {WordField::FetchDstSelX, WordField::FetchDstSelY, WordField::FetchDstSelZ,
                                    WordField::FetchDstSelW};
-  for (u32 c = 0; c < kNumChannels; ++c) {
-    const bool written = inst.WrittenChannels().Has(c) && inst.IsFlaggedTypeDst();
-    fields_.Set(pendingFetchWord_, kDstSel[c], written ? c : u32(grouped::ChannelSelect::Masked));
-  }
+  for (u32 c = 0; c < kNumChannels; ++c) fields_.Set(pendingFetchWord_, kDstSel[c], ChannelSelectOf(inst, c));
   fields_.Set(pendingFetchWord_, WordField::FetchType, 2);
   if (inst.Has(InstFlag::Collected)) noPixelStageFlag_ = true;
 }

@@ -209,9 +209,12 @@ void SCCodeGeneratorClassic::EmitInterpGroup(SCInst& inst) {
     fields_.Set(word, WordField::AluBankSwizzle, constant ? 0 : kInterpBankSwizzle);
     fields_.Set(word, WordField::AluDstChan, c);
     fields_.Set(word, WordField::AluPredSel, PredSelectOf(inst));
-    if (written.Has(c) && reg >= 0 && !HasRegisterlessDest(inst) && u32(reg) != ClauseTemporary(0)) {
-      fields_.Set(word, WordField::AluDstReg, u32(reg));
-      fields_.Set(word, WordField::AluWriteFlag, 1);
+    if (written.Has(c) && reg >= 0 && !HasRegisterlessDest(inst)) {
+      // A result in the clause temporary is not written: the next group reads it from the previous results.
+      if (u32(reg) != ClauseTemporary(0)) {
+        fields_.Set(word, WordField::AluDstReg, u32(reg));
+        fields_.Set(word, WordField::AluWriteFlag, 1);
+      }
       if (!ClassifySource(inst, 0).relative && inst.IsFlaggedTypeDst()) SetGroupSlotDest(c, reg, i32(c));
     }
     if (constant || c % 2 == 0) {

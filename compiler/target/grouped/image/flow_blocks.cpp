@@ -327,7 +327,9 @@ void SCClassicProgramBuilder::EmitBreakBlock(SCLoopJumpBlock& block) {
   }
   const SCPredication state = PredicationTop();
   if (state == SCPredication::None) {
+    // The block's own clause must end before the word that leaves the loop.
     EmitInstList(block, restart);
+    CloseClause();
     EmitLoopExitWord(false);
     return;
   }

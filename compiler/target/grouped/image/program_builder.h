@@ -199,6 +199,8 @@ class SCClassicProgramBuilder {
     return copy_ && (&list == &copy_->alu || &list == &copy_->cf);
   }
   u32 CfCount() const { return main_.cf.size(); }
+  // The next control-flow word is the first of an open loop's body, where the loop jumps back to.
+  bool AtLoopBodyStart() const { return !positions_.empty() && positions_.back() == CfCount(); }
   // Appends to the main program; the labels waiting for the next word now point at it.
   u32 AppendCf(u64 word);
   u32 AppendCf(SCArenaVector<u64>& list, u64 word);

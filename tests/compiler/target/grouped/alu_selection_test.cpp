@@ -206,6 +206,57 @@ TEST(ClassicAluSources, APredicatedInstructionCarriesItsPredicateSelect) {
   EXPECT_EQ(Get(bench, alu[2], WordField::AluPredSel), 0u) << "decides its own condition";
 }
 
+// A channel's instruction placed in the fifth slot still holds its channel's slot: an empty one takes the ready-made
+// filler word of that slot, which names the slot as its channel and reads it from the previous results.
+TEST(ClassicAluSources, TheFifthSlotsChannelTakesTheFillerWordOfItsSlot) {
+  for (u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    Bench bench(generation);
+    SCInst* const r0 = bench.InRegister(0);
+    bench.Op(IrOp::FAdd, 1, ChannelSet::Of(1u), {r0, r0})->Set(InstFlag::TransPlaced);
+    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode(kRegisterCount);
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    const auto& alu = bench.generator->Alu();
+    ASSERT_EQ(alu.size(), 2u);
+    EXPECT_EQ(alu[0], bench.generator->Fields().PresetAluWord(1));
+    EXPECT_EQ(Get(bench, alu[1], WordField::AluDstChan), 1u);
+    EXPECT_EQ(Get(bench, alu[1], WordField::AluLast), 1u);
+  }
+}
+
+// A clause merged into the one before drops its first group only where that group is the predicate restore it
+// opened with: a clause that opens with another group and restores the predicate later keeps every group.
+TEST(ClassicAluSources, AMergedClauseDropsOnlyTheRestoreItOpensWith) {
+  for (u32 generation : {1u, 6u}) {
+    for (bool restoreFirst : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << (restoreFirst ? ", restore first" : ""));
+      Bench bench(generation, {Option::MergeAluClauses, Option::PredicateIfs});
+      SCInst* const r0 = bench.InRegister(0);
+      bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u), {r0, r0});
+      SCInst* const opening = bench.Op(IrOp::FAdd, 2, ChannelSet::Of(0u), {r0, r0});
+      opening->Set(InstFlag::GroupStart);
+      if (restoreFirst) opening->predication = 2;
+      bench.Op(IrOp::FAdd, 3, ChannelSet::Of(0u), {r0, r0})->predication = 2;
+      ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+      const decode::DecodedProgram program = bench.Decode(kRegisterCount);
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      ASSERT_EQ(program.cf.size(), 1u) << "merged";
+      std::vector<u32> written;
+      u32 restores = 0;
+      for (const decode::DecodedGroup& group : program.cf[0].groups) {
+        for (const decode::DecodedAluWord& word : group.words) {
+          if (word.writes) written.push_back(word.dstReg);
+          if (word.updatesPredicate) ++restores;
+        }
+      }
+      EXPECT_EQ(written, (std::vector<u32>{1, 2, 3}));
+      // Each predicated group restores the predicate first; the merge drops the restore that led the clause.
+      EXPECT_EQ(restores, 1u);
+    }
+  }
+}
+
 // A kill, an index load or a predicate has no register to write: its words name register 0 and write nothing, where
 // they once wrote register 0 over whatever it held.
 TEST(ClassicAluSources, DestinationsOutsideTheRegisterFileWriteNothing) {
@@ -327,13 +378,7 @@ TEST(ClassicSpreadWords, AnXyOperationTakesTheFifthSlotOrThreeVectorSlots) {
     SCInst* const inst = bench.Op(IrOp::FAdd, 5, ChannelSet::Of(fifth ? 2u : 1u), {a});
     inst->SetSwizzle(1, Swizzle(0, 1, 2, 3));
     if (fifth) inst->Set(InstFlag::TransPlaced);
-    TestGenerator& gen = *bench.generator;
-    ASSERT_EQ(bench.compiler->Try([&] {
-      gen.EmitClass11Inst(*inst);
-      gen.CloseGroup();
-      gen.CloseClause();
-    }),
-              SCError::None)
+    ASSERT_EQ(bench.EmitClosed([&](TestGenerator& gen) { gen.EmitClass11Inst(*inst); }), SCError::None)
         << bench.compiler->LastFailure();
     const decode::DecodedProgram program = bench.Decode(kRegisterCount);
     ASSERT_TRUE(program.Ok()) << program.FaultText();
@@ -375,6 +420,33 @@ TEST(ClassicSpreadWords, InterpolationFillsTheSlotsOfItsForm) {
   ASSERT_EQ(groups[1].words.size(), 2u);
   EXPECT_EQ(groups[1].words[0].dstChannel, 0u);
   EXPECT_EQ(groups[1].words[1].dstChannel, 3u);
+}
+
+// An interpolation into the clause temporary writes no register; the group after it reads the result from the
+// previous results, where it read the unwritten register.
+TEST(ClassicSpreadWords, AnInterpolationIntoTheClauseTemporaryReachesTheNextGroup) {
+  for (u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    Bench bench(generation);
+    const i32 temporary = i32(AluSelector::LastRegister) - i32(bench.compiler->ClassicTarget().GetReservedRegistersA());
+    SCInst* const coordinates = bench.InRegister(2);
+    SCInst* const parameter = bench.InRegister(3);
+    SCInst* const xy = bench.Op(IrOp::InterpXY, temporary, ChannelSet::Of(0u, 1u), {parameter, coordinates});
+    xy->SetSwizzle(2, Swizzle(0, 1, 2, 3));
+    SCInst* const sum = bench.Op(IrOp::FAdd, 4, ChannelSet::Of(1u), {xy, xy});
+    sum->SetSwizzle(1, Swizzle(1, 1, 1, 1));
+    sum->SetSwizzle(2, Swizzle(1, 1, 1, 1));
+    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode(kRegisterCount);
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    const auto& groups = program.cf[0].groups;
+    ASSERT_EQ(groups.size(), 2u);
+    for (const decode::DecodedAluWord& word : groups[0].words) EXPECT_FALSE(word.writes);
+    for (u32 k = 0; k < 2; ++k) {
+      EXPECT_EQ(groups[1].words[0].sources[k].selector, u32(AluSelector::PreviousVector)) << k;
+      EXPECT_EQ(groups[1].words[0].sources[k].channel, 1u) << k;
+    }
+  }
 }
 
 TEST(ClassicSpreadWords, EmitsAndCutsNameTheirStream) {

@@ -168,6 +168,15 @@ struct Bench {
       generator->CloseClause();
     });
   }
+  // What `emit` writes into the open group, the group and its clause then closed.
+  template <typename EmitWords>
+  SCError EmitClosed(EmitWords emit) {
+    return compiler->Try([&] {
+      emit(*generator);
+      generator->CloseGroup();
+      generator->CloseClause();
+    });
+  }
 
   test::TestCompiler compiler;
   SCShaderUnit* unit = nullptr;

@@ -408,6 +408,30 @@ TEST(ClassicClauses, AluClausesMergeUpToTheirWordLimit) {
   EXPECT_EQ(unmerged.Decode().cf.size(), 2u) << "without the option every clause keeps its word";
 }
 
+// A merge that drops the restore leading its clause moves the marks of the clause's words down with them: the clause
+// after it sees the exec-mask update among them and keeps a word of its own, where the marks once named the update's
+// literal word before it instead.
+TEST(ClassicClauses, AMergeThatDropsALeadingRestoreKeepsItsWordsMarked) {
+  for (u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    Bench bench(generation, {Option::MergeAluClauses, Option::PredicateIfs});
+    SCInst* const r0 = bench.InRegister(0);
+    bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u), {r0, r0});
+    SCInst* const predicated = bench.Op(IrOp::FAdd, 2, ChannelSet::Of(0u), {r0});
+    predicated->SetSrcLiteralF32(2, 3.0f, 3.0f, 3.0f, 3.0f);
+    predicated->Set(InstFlag::GroupStart);
+    predicated->predication = 2;
+    ASSERT_TRUE(UpdatesExecMask(IrOp::Op213));
+    bench.Op(IrOp::Op213, 3, ChannelSet::Of(0u), {r0, r0});
+    bench.Op(IrOp::FAdd, 4, ChannelSet::Of(0u), {r0, r0})->Set(InstFlag::GroupStart);
+    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    ASSERT_EQ(program.cf.size(), 2u) << "the clause after the exec-mask update is not merged";
+    EXPECT_EQ(program.cf[0].count, 4u) << "the first two clauses, less the restore";
+  }
+}
+
 TEST(ClassicClauses, AMergedWindowWidensAndMovesTheReadsThatUseIt) {
   Bench bench(6, {Option::MergeAluClauses});
   TestGenerator& gen = *bench.generator;
@@ -489,6 +513,45 @@ TEST(ClassicClauses, AFetchClauseClosesBeforeItsCountOverflows) {
   }
 }
 
+// A constant fetch lands each channel of the constant where its result swizzle says: a read of x into y once wrote
+// the constant's y there.
+TEST(ClassicEmission, AConstantFetchSelectsTheChannelsOfItsResultSwizzle) {
+  using Select = grouped::ChannelSelect;
+  struct Case {
+    ChannelSet written;
+    Swizzle result;
+    std::array<Select, kNumChannels> selects;
+  };
+  const Case cases[] = {
+      {ChannelSet::Of(kY), Swizzle(kX, kX, kX, kX), {Select::Masked, Select::X, Select::Masked, Select::Masked}},
+      {kAllChannels, Swizzle(kW, kZ, kY, kX), {Select::W, Select::Z, Select::Y, Select::X}},
+      {kChannelsXY,
+       Swizzle(Swizzle::kZero, Swizzle::kOne, kZ, kW),
+       {Select::Zero, Select::One, Select::Masked, Select::Masked}},
+  };
+  for (u32 generation : {1u, 6u}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", writes " << c.written.Bits());
+      Bench bench(generation);
+      SCInst* const index = bench.InRegister(0);
+      SCInst* const load = bench.Op(IrOp::LoadConstant, 1, c.written, {});
+      load->SetSrc(1, bench.unit->DeclareConstBuffer(0));
+      load->SetSrcDef(2, index);
+      load->SetSwizzle(2, Swizzle(0, 0, 0, 0));
+      load->SetResultSwizzle(c.result);
+      ASSERT_EQ(bench.EmitClosed([&](TestGenerator& gen) { gen.VisitLoad(*load); }), SCError::None)
+          << bench.compiler->LastFailure();
+      const decode::DecodedProgram program = bench.Decode();
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      ASSERT_EQ(program.cf.size(), 1u);
+      ASSERT_EQ(program.cf[0].fetches.size(), 1u);
+      std::array<u32, kNumChannels> expected{};
+      for (u32 channel = 0; channel < kNumChannels; ++channel) expected[channel] = u32(c.selects[channel]);
+      EXPECT_EQ(program.cf[0].fetches[0].dstSelects, expected);
+    }
+  }
+}
+
 // A constant fetch names its buffer by number. Where a descriptor fetch chose the buffer through an index register,
 // the word still names a buffer as a number, so the index must be known: a fetch that read buffer 0 whatever the index
 // held once compiled.
@@ -532,12 +595,7 @@ TEST(ClassicEmission, AConstantFetchNamesItsBufferOrTheKnownOneThatItsIndexChose
       }
       load->SetSrcDef(2, index);
       load->SetSwizzle(2, Swizzle(0, 0, 0, 0));
-      TestGenerator& gen = *bench.generator;
-      const SCError error = bench.compiler->Try([&] {
-        gen.VisitLoad(*load);
-        gen.CloseGroup();
-        gen.CloseClause();
-      });
+      const SCError error = bench.EmitClosed([&](TestGenerator& gen) { gen.VisitLoad(*load); });
       if (!c.bufferId) {
         EXPECT_EQ(error, SCError::Unsupported);
         EXPECT_EQ(bench.compiler->LastFailure(), "Unsupported: a constant buffer chosen through an index register");
@@ -549,7 +607,7 @@ TEST(ClassicEmission, AConstantFetchNamesItsBufferOrTheKnownOneThatItsIndexChose
       ASSERT_EQ(program.cf.size(), 1u);
       ASSERT_EQ(program.cf[0].fetches.size(), 1u);
       EXPECT_EQ(program.cf[0].fetches[0].bufferId, *c.bufferId);
-      EXPECT_EQ(gen.Stats().constBufferMask, c.usedBuffers);
+      EXPECT_EQ(bench.generator->Stats().constBufferMask, c.usedBuffers);
     }
   }
 }
@@ -695,8 +753,8 @@ TEST(ClassicEmission, BufferReadsNameTheirResourceFormatAndUse) {
        kNoFormat, 0, -1},
       {"indexed constant", IrOp::LoadIndexedConstant, ChannelSet::Of(0u, 1u), 0, false, false, 143, 7, 1, kNoFormat, 0,
        -1},
-      {"descriptor of a resource through the resource table", IrOp::BufferInfoIndexed, ChannelSet::Of(0u), 34, false,
-       false, 2 * 34 + 154, 0, 1, kNoFormat, 1u << 2, -1},
+      {"descriptor of a declared buffer through its range, where its loads read it", IrOp::BufferInfoIndexed,
+       ChannelSet::Of(0u), 3, false, true, 3, 0, 1, kNoFormat, 0, 3},
       {"descriptor of a buffer by number", IrOp::BufferInfo, ChannelSet::Of(0u), 5, false, false, 5, 0, 1, kNoFormat, 0,
        5},
       {"descriptor of a declared buffer, where its loads read it", IrOp::BufferInfo, ChannelSet::Of(0u), 3, false, true,
@@ -737,24 +795,24 @@ TEST(ClassicEmission, BufferReadsNameTheirResourceFormatAndUse) {
   }
 }
 
-// A resource chosen through the resource table has its descriptor read at its slot, in pairs from 154, or under the
-// global return buffer at the numbers that buffer gives: a read-write view by its kind of data, a read-only resource
-// past 154 with resource 11 at 173.
-TEST(ClassicEmission, TheGlobalReturnBufferNumbersTheResourcesOfTheTable) {
+// A view that its record gives is read by its slot: in pairs from 154, the even one of its pair for its size and the
+// odd one for Op389, which reads it as read-write, or under the global return buffer at the numbers that buffer
+// gives: the read-write slot by the view's kind of data, the other past 154 with view 11 at 173.
+TEST(ClassicEmission, ViewsGivenByTheirRecordsAreReadAtTheirSlots) {
   struct Case {
     const char* what;
     bool globalReturn;
-    bool readWrite;
+    bool readWrite;  // read by Op389, where its size query is not
     u32 resource;
     ResourceKind viewKind;
     u32 viewFormat;
     u32 bufferId;
   };
   const Case cases[] = {
-      {"a read-write view in pairs", false, true, 2, ResourceKind::Typed, 5, 2 * 2 + 155},
-      {"a read-only resource in pairs", false, false, 2, ResourceKind::Undeclared, 0, 2 * 2 + 154},
-      {"a read-only resource", true, false, 3, ResourceKind::Undeclared, 0, 157},
-      {"read-only resource 11", true, false, 11, ResourceKind::Undeclared, 0, 173},
+      {"a read-write read in pairs", false, true, 2, ResourceKind::Typed, 5, 2 * 2 + 155},
+      {"a size in pairs", false, false, 2, ResourceKind::Typed, 5, 2 * 2 + 154},
+      {"a size", true, false, 3, ResourceKind::Raw, 0, 157},
+      {"the size of view 11", true, false, 11, ResourceKind::Raw, 0, 173},
       {"a typed view of format 5", true, true, 2, ResourceKind::Typed, 5, 166},
       {"a typed view of format 2", true, true, 2, ResourceKind::Typed, 2, 167},
       {"a typed view of format 1", true, true, 0, ResourceKind::Typed, 1, 168},
@@ -775,16 +833,23 @@ TEST(ClassicEmission, TheGlobalReturnBufferNumbersTheResourcesOfTheTable) {
       bench.unit->uavs.resize(16);
       bench.unit->uavs[c.resource].kind = c.viewKind;
       bench.unit->uavs[c.resource].format = c.viewFormat;
-      SCInst* const load = bench.Op(IrOp::BufferInfoIndexed, 2, ChannelSet::Of(0u), {});
-      load->Buffer().resource = i32(c.resource);
-      load->Buffer().isUav = c.readWrite;
-      load->Buffer().resultSwizzle = Swizzle::Identity();
+      if (c.readWrite) {
+        // These generations have no words for the read itself; its slot is the one it would read.
+        SCInst* const load = bench.Op(IrOp::Op389, 2, ChannelSet::Of(0u), {});
+        load->SetResourceSlot(i32(c.resource));
+        EXPECT_EQ(bench.generator->ResourceSlotOf(*load), c.bufferId);
+        continue;
+      }
+      SCInst* const size = bench.Op(IrOp::BufferInfo, 2, ChannelSet::Of(0u), {});
+      size->SetResourceSlot(i32(c.resource));
+      size->Buffer().resultSwizzle = Swizzle::Identity();
       ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
       const decode::DecodedProgram program = bench.Decode(5);
       ASSERT_TRUE(program.Ok()) << program.FaultText();
       ASSERT_EQ(program.cf[0].fetches.size(), 1u);
       EXPECT_EQ(program.cf[0].fetches[0].bufferId, c.bufferId);
       EXPECT_EQ(bench.generator->Stats().usedResourceMask, 1u << c.resource);
+      EXPECT_EQ(bench.generator->Stats().highestResource, -1) << "a view read at its slot is read by no number";
     }
   }
 }
@@ -825,8 +890,7 @@ TEST(ClassicEmission, AResourceChosenByAnIndexSourceFailsTheCompile) {
         const decode::DecodedProgram program = bench.Decode(6);
         ASSERT_TRUE(program.Ok()) << program.FaultText();
         ASSERT_EQ(program.cf[0].fetches.size(), 1u);
-        const u32 slot = 2 * kResource + 154;
-        EXPECT_EQ(program.cf[0].fetches[0].bufferId, op == IrOp::RawLoadIndexed ? kResource : slot);
+        EXPECT_EQ(program.cf[0].fetches[0].bufferId, kResource);
       }
     }
   }
@@ -901,6 +965,23 @@ TEST(ClassicEmission, StreamOutputRunsBecomeOneWriteEach) {
       EXPECT_EQ(gen.Fields().Get(word, WordField::MemArraySize), c.writes[w].size) << c.what;
       EXPECT_EQ(gen.Fields().Get(word, WordField::MemCompMask), c.writes[w].mask) << c.what;
     }
+  }
+}
+
+// A geometry copy program's register rotations are clauses of the copy program: the main program's counts of
+// clauses and groups, from which its instruction count comes, leave them out.
+TEST(ClassicEmission, TheCopyProgramsRotationsAreNotCountedAsTheMainPrograms) {
+  for (u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    Bench bench(generation, {}, {}, SCStage::Geometry);
+    TestGenerator& gen = *bench.generator;
+    const std::vector<StreamOutDeclaration> rotating = {{3, 1, 0, 0x4, 0}};
+    gen.EmitStreamOutWrites(3, 7, 0, rotating, gen.Streams(true).cf, gen.Streams(true).alu);
+    ASSERT_EQ(gen.Streams(true).cf.size(), 3u) << "a rotation, the write and the rotation back";
+    EXPECT_EQ(gen.Streams(true).alu.size(), 8u);
+    EXPECT_TRUE(gen.Cf().empty());
+    EXPECT_EQ(gen.Stats().aluClauseCount, 0u);
+    EXPECT_EQ(gen.aluGroupTotal, 0u);
   }
 }
 

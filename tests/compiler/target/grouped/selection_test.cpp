@@ -192,12 +192,7 @@ TEST(ClassicSelection, ClosingAGroupAgainWritesNothing) {
   Bench bench(6);
   SCInst* const r0 = bench.InRegister(0);
   bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u), {r0, r0});
-  ASSERT_EQ(bench.compiler->Try([&] {
-    bench.generator->EmitInstList(*bench.block, false);
-    bench.generator->CloseGroup();
-    bench.generator->CloseClause();
-  }),
-            SCError::None);
+  ASSERT_EQ(bench.EmitClosed([&](TestGenerator& gen) { gen.EmitInstList(*bench.block, false); }), SCError::None);
   EXPECT_EQ(bench.generator->Alu().size(), 1u);
 }
 

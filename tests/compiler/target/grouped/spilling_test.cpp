@@ -96,6 +96,21 @@ u32 CountLive(const SCShaderUnit& unit, bool (*counts)(const SCInst&)) {
   return count;
 }
 
+// Spills the registers of `values`, in a program given a register for every value, which computes what it did.
+void SpillTheRegistersOf(Program& program, const std::vector<SCInst*>& values) {
+  program.unit.classic.temporaries = program.unit.classic.registerCount = CountRegisters(program.unit);
+  ASSERT_TRUE(KeepsResults(program.unit, [&] {
+    ASSERT_EQ(program.compiler->Try([&] {
+      SCArena arena(*program.compiler);
+      SCBitVector spilled(arena, program.unit.classic.registerCount);
+      for (const SCInst* const value : values) spilled.Set(u32(value->Dst().regNum));
+      InsertSpillCode(program.unit, spilled, {});
+    }),
+              SCError::None)
+        << program.compiler->LastFailure();
+  }));
+}
+
 bool IsReloadInst(const SCInst& inst) { return inst.Has(InstFlag::Reload); }
 bool IsCopyInst(const SCInst& inst) { return inst.Has(InstFlag::SpillCopy); }
 bool IsStoreInst(const SCInst& inst) { return IsScratchStore(inst); }
@@ -179,18 +194,7 @@ TEST(Spilling, ReadsNearTheirWriterStayAndSlotsThatNothingReloadsGo) {
     }
   }
   ASSERT_TRUE(v && w && near && far && far->GetSrcDef(1) == v) << PrintUnit(program.unit);
-  program.unit.classic.temporaries = program.unit.classic.registerCount = CountRegisters(program.unit);
-  ASSERT_TRUE(KeepsResults(program.unit, [&] {
-    ASSERT_EQ(program.compiler->Try([&] {
-      SCArena arena(*program.compiler);
-      SCBitVector spilled(arena, program.unit.classic.registerCount);
-      spilled.Set(u32(v->Dst().regNum));
-      spilled.Set(u32(w->Dst().regNum));
-      InsertSpillCode(program.unit, spilled, {});
-    }),
-              SCError::None)
-        << program.compiler->LastFailure();
-  }));
+  ASSERT_NO_FATAL_FAILURE(SpillTheRegistersOf(program, {v, w}));
   EXPECT_EQ(near->GetSrcDef(1), v);
   EXPECT_EQ(near->GetSrcDef(2), w);
   SCInst* const reload = far->GetSrcDef(1);
@@ -202,6 +206,42 @@ TEST(Spilling, ReadsNearTheirWriterStayAndSlotsThatNothingReloadsGo) {
   EXPECT_FALSE(w->scratchSlot && w->scratchSlot->IsLive());
   EXPECT_EQ(program.unit.classic.scratchSlotsInUse, 1u);
   EXPECT_EQ(program.unit.classic.spillStores, 1u);
+  EXPECT_EQ(program.unit.classic.spilledChannels, 4u);
+}
+
+// A value written one channel at a time and read whole four groups later, its four writers spilled: they share one
+// slot, each storing its channel there, so that one reload serves the read. With a slot each, the read took four
+// reloads of whole vectors, a register for each, where the value itself held one.
+TEST(Spilling, TheWritersOfOneValueShareOneSlotAndOneReload) {
+  Program program(SCStage::Compute, 14);
+  program.Input(0);
+  program.Input(1);
+  program.Emit(IrOp::IAdd, {program.R(4), ChannelMask::Of(kX)}, {program.R(0), program.R(1)});
+  program.Emit(IrOp::Xor, {program.R(4), ChannelMask::Of(kY)}, {program.R(0), program.R(1)});
+  program.Emit(IrOp::And, {program.R(4), ChannelMask::Of(kZ)}, {program.R(0), program.R(1)});
+  program.Emit(IrOp::Or, {program.R(4), ChannelMask::Of(kW)}, {program.R(0), program.R(1)});
+  program.Emit(IrOp::IAdd, {program.R(5)}, {program.R(0), program.R(1)});
+  program.Emit(IrOp::Xor, {program.R(6)}, {program.R(5), program.R(1)});
+  program.Emit(IrOp::And, {program.R(7)}, {program.R(6), program.R(0)});
+  program.Emit(IrOp::ISub, {program.R(8)}, {program.R(4), program.R(7)});
+  program.Output(program.R(8));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  SCInst* reader = nullptr;
+  for (SCBlock* const block : program.unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->IsLive() && inst->Is(IrOp::ISub)) reader = inst;
+    }
+  }
+  ASSERT_NE(reader, nullptr) << PrintUnit(program.unit);
+  std::vector<SCInst*> writers;
+  for (SCInst* writer = reader->GetSrcDef(1); writer && !writer->Is(IrOp::Undefined); writer = writer->GetExtraSrcDef())
+    writers.push_back(writer);
+  ASSERT_EQ(writers.size(), 4u) << PrintUnit(program.unit);
+  ASSERT_NO_FATAL_FAILURE(SpillTheRegistersOf(program, writers));
+  EXPECT_EQ(CountLive(program.unit, IsReloadInst), 1u) << PrintUnit(program.unit);
+  EXPECT_EQ(CountLive(program.unit, IsStoreInst), 4u) << PrintUnit(program.unit);
+  for (const SCInst* const writer : writers) EXPECT_EQ(writer->scratchSlot, writers.front()->scratchSlot);
+  EXPECT_EQ(program.unit.classic.scratchSlotsInUse, 1u);
   EXPECT_EQ(program.unit.classic.spilledChannels, 4u);
 }
 

@@ -61,6 +61,31 @@ TEST(FlowBlocks, AHardwareLoopJumpsBackToItsBodyAndItsBreaksToItsEnd) {
   EXPECT_EQ(p.maxStackDepth, 4);  // A loop takes a whole unit of a 64-thread wave's stack.
 }
 
+// What a break block computes runs before the break word leaves the loop, in a clause of its own.
+TEST(FlowBlocks, ABreakBlocksOwnInstructionsRunBeforeItLeaves) {
+  for (const u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    FlowFixture f(generation);
+    TestProgram& p = *f.program;
+    SCLoopHeaderBlock& loop = f.Loop();
+    SCLoopJumpBlock& exit = f.Exit(loop);
+    exit.AppendInst(SCCreateInst(f.Unit(), Mov));
+    ASSERT_EQ(f.Run([&] {
+      p.BeginLoop(loop);
+      p.EmitBreakBlock(exit);
+      p.EndLoop(*loop.footer);
+      p.EmitPostLoopFooter(*loop.postLoopFooter);
+    }),
+              SCError::None);
+    ASSERT_EQ(p.CfCount(), 4u);
+    EXPECT_EQ(p.Op(0), CfCode::LoopStart);
+    EXPECT_EQ(p.Field(1, WordField::CfWordClass), u32(CfWordClass::Alu));
+    EXPECT_EQ(p.Op(2), CfCode::LoopBreak);
+    EXPECT_EQ(p.Field(2, WordField::CfAddress), 3u);
+    EXPECT_EQ(p.Op(3), CfCode::LoopEnd);
+  }
+}
+
 TEST(FlowBlocks, LoopsNearTheTopOfTheStackGoToPredicateModeOrFail) {
   // A stack of 3 units: a loop that finds one unit in use goes to predicate mode where it may; one that finds two
   // fails.

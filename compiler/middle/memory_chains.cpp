@@ -3,7 +3,8 @@
 // Every store of an array or of LDS yields the memory's new state and reads the one before it as its previous value;
 // a load names the state it reads. A load therefore reads the same whichever state it names, as long as the stores
 // between write neither its address nor the channels it reads; and a store may take over an earlier store's write to
-// its own address when nothing reads the state in between.
+// its own address when nothing reads the state in between. Where an address counts dwords, each channel a dword on
+// from it, accesses meet where their dwords do, whatever their addresses and channels.
 #include "compiler/middle/memory_chains.h"
 
 #include "compiler/cfg/shader_unit.h"
@@ -65,6 +66,26 @@ bool HasOtherConstantAddress(const SCInst* a, const SCInst* b) {
   return first && second && *first != *second;
 }
 
+// Global memory whose address counts single dwords, channel c reaching the dword c past it: accesses at different
+// addresses can then meet, where otherwise each address is an element of its own.
+bool CountsDwords(const SCInst* access) {
+  return access->Is(IrOp::LoadArray, IrOp::StoreArray) && access->Memory().dwordUnits;
+}
+
+// Whether channels `aChannels` of `a` and `bChannels` of `b` may reach one place of memory.
+bool MayMeet(const SCInst* a, ChannelSet aChannels, const SCInst* b, ChannelSet bChannels) {
+  if (!CountsDwords(a) && !CountsDwords(b)) return !(aChannels & bChannels).Empty() && !HasOtherConstantAddress(a, b);
+  if (HasSameAddress(a, b)) return !(aChannels & bChannels).Empty();
+  const std::optional<u32> first = ConstantAddress(a), second = ConstantAddress(b);
+  if (!first || !second) return true;
+  for (const u32 c : aChannels) {
+    for (const u32 d : bChannels) {
+      if (u64{*first} + c == u64{*second} + d) return true;
+    }
+  }
+  return false;
+}
+
 // Source k reads `def` in place of what it read.
 void RepointSrc(SCInst* inst, u32 k, SCInst* def) {
   if (SCInst* const old = inst->GetSrcDef(k); old && !inst->Unit().KeepsUses()) old->UncountUse();
@@ -77,13 +98,11 @@ void RepointSrc(SCInst* inst, u32 k, SCInst* def) {
 // Follows the states back from the load's while the stores met cannot have written what the load reads. Null when
 // the chain leads to something else than a store or a phi.
 SCInst* EarliestEqualState(const SCInst* load, ChannelSet read, SCArenaVector<SCInst*>& passed) {
-  const std::optional<u32> address = ConstantAddress(load);
   for (SCInst* state = load->GetSrcDef(MemorySrcOf(load)); state; state = PreviousState(state)) {
     // The states a phi merges are not followed.
     if (state->IsPhi()) return state;
     if (!IsChainStore(state)) return nullptr;
-    const bool writesRead = !(state->WrittenChannels() & read).Empty();
-    if (writesRead && (!address || !HasOtherConstantAddress(load, state))) return state;
+    if (MayMeet(load, read, state, state->WrittenChannels())) return state;
     passed.push_back(state);
   }
   return nullptr;
@@ -156,8 +175,12 @@ void CollectMerge(SCInst* last, StoreMerge& merge) {
   for (SCInst* store = PreviousState(last); store && MayJoin(store, last);) {
     SCInst* const previous = PreviousState(store);
     if (!HasSameAddress(store, reference)) {
-      // An address that might be the same at run time would see the later write too early.
-      if (!HasOtherConstantAddress(store, reference)) break;
+      // An address that might be the same at run time would see the later write too early, and so would a store
+      // that reaches a dword of the reference's whose write may still move down past it.
+      if (!HasOtherConstantAddress(store, reference) ||
+          MayMeet(store, store->WrittenChannels(), reference, kAllChannels - merge.written)) {
+        break;
+      }
       front = store;
       store = previous;
       continue;

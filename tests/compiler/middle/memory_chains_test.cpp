@@ -110,6 +110,57 @@ TEST(ShortenMemoryChains, ShortensChainsAndKeepsResults) {
   }
 }
 
+// Global memory addressed by dword: each channel reaches the dword after the one before, so that accesses at other
+// addresses still meet where their dwords do. The stores write at dword addresses, and the load reads one channel at
+// dword 16.
+struct DwordChainCase {
+  const char* name;
+  std::vector<ArrayStore> stores;
+  u32 loadChannel;
+  u32 storesLeft;
+  u32 stateRead;  // The store whose state the load reads afterwards.
+};
+
+const DwordChainCase kDwordChainCases[] = {
+    {"x of the dword that the load's y reads", {{kAllChannels, Swizzle(), 16}, {kOnlyX, kXXXX, 17}}, kY, 2, 1},
+    {"a dword past the load's", {{kAllChannels, Swizzle(), 16}, {kOnlyX, kXXXX, 20}}, kY, 2, 0},
+    {"x of the dword whose write would move past it",
+     {{kChannelsXY, Swizzle(), 16}, {kOnlyX, kXXXX, 17}, {kOnlyX, kZZZZ, 16}},
+     kX,
+     3,
+     2},
+    {"a dword past the write that moves", {{kChannelsXY, Swizzle(), 16}, {kOnlyX, kXXXX, 20}, {kOnlyX, kZZZZ, 16}}, kX,
+     2, 2},
+};
+
+TEST(ShortenMemoryChains, AccessesByDwordMeetWhereTheirDwordsDo) {
+  for (const DwordChainCase& each : kDwordChainCases) {
+    SCOPED_TRACE(each.name);
+    Program p;
+    SCIlSymbol* const memory = p.build.Symbol(RegType::Global, 0);
+    std::vector<SCInst*> stores;
+    for (u32 n = 0; n < each.stores.size(); ++n) {
+      const ArrayStore& store = each.stores[n];
+      SCInst* const write = p.build.NewInst(StoreArray, {memory, store.channels},
+                                            {{p.Input(i32(n % 4)), store.selectors}, IntLiteral(u32(store.index))});
+      write->AppendSrc(memory);
+      write->Memory().dwordUnits = true;
+      p.build.Append(write);
+      stores.push_back(write);
+    }
+    p.Emit(LoadArray, p.R(30), {memory, IntLiteral(16)})->Memory().dwordUnits = true;
+    p.Emit(IAdd, p.R(31), {{p.R(30), Swizzle::Replicate(each.loadChannel)}, IntLiteral(1)});
+    p.Output(p.R(31));
+    ASSERT_TRUE(RunToSsa(p));
+    EXPECT_TRUE(KeepsResults(p.unit, [&] {
+      ASSERT_EQ(p.compiler->Try([&] { ShortenMemoryChains(p.unit); }), SCError::None);
+      ASSERT_EQ(VerifyUnit(p.unit), "");
+    }));
+    EXPECT_EQ(p.Count(StoreArray), each.storesLeft) << PrintUnit(p.unit);
+    EXPECT_EQ(LastLoad(p)->GetSrcDef(1), stores[each.stateRead]) << PrintUnit(p.unit);
+  }
+}
+
 // Two writes of LDS to one address leave the later; one to another address keeps them apart unless both are known.
 TEST(ShortenMemoryChains, DropsOverwrittenLdsWrites) {
   struct Case {

@@ -886,6 +886,34 @@ TEST(EarlierImages, MemoryAddressesBesideChannelXReachTheElementsOfTheirMiddleIr
   StoresWhatItsMiddleIrStores(earlier::AddressesBesideChannelXProgram(), {kRegisterPool, kPoolOfThree});
 }
 
+// A raw view's accesses reach the dwords from their addresses on, so one at another address can write a dword that
+// another reads or writes. The compute program stores on the executor what its middle IR stores before the optimiser
+// has touched an access, and so does the middle IR that the image comes from. A load of y once named the state before
+// a store of x to the dword after its address, as if the two could not meet, and was scheduled above that store with
+// the load before it that it matched.
+TEST(EarlierImages, OverlappingDwordAccessesStoreWhatTheirMiddleIrStoresUnoptimised) {
+  const std::vector<u32> program = earlier::OverlappingDwordsProgram();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler unoptimised(generation, SCStage::Compute);
+    unoptimised.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    unoptimised.Disable(Option::OptimizerPasses);
+    const Expectations expected = ExpectationsOf(unoptimised, program);
+    const std::vector<MemoryByDword> expectedMemory = MemoryOf(unoptimised->Unit(), expected);
+    TestCompiler compiler(generation, SCStage::Compute);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(MemoryOf(compiler->Unit(), expected), expectedMemory);
+    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+    ASSERT_TRUE(image);
+    for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
+      const exec::RunResult run = exec::Execute(*image, InputsOf(expected.machines[seed], expected.loopCounts));
+      ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
+      ExpectTheMemoryOf(run, expectedMemory[seed], seed);
+    }
+  }
+}
+
 // Two writes that keep a channel which their own group computes take it in a group after that one, and store what
 // the middle IR stores, with registers to spare and when they spill.
 TEST(EarlierImages, PartialWritesKeepingAChannelOfTheirGroupStoreWhatTheirMiddleIrStores) {

@@ -1000,6 +1000,39 @@ inline std::vector<u32> DiscardProgram() {
       .Finish();
 }
 
+// A compute program whose stores and loads of a raw view overlap at neighbouring dwords: each reaches the dwords
+// from its address on, one for each channel, so that one at another address can still write a dword of another's.
+//
+//   m[0..3] = cb0[0] + cb0[1];  m[25] = m[0..3].y;  m[1] = cb0[2].x * cb0[2].y * cb0[2].z * cb0[2].w;
+//   m[8] = m[0..3].y;  m[16..17] = cb0[3].xy;  m[17] = cb0[4].x;  m[16] = cb0[5].x;  m[24] = m[16].
+inline std::vector<u32> OverlappingDwordsProgram() {
+  const auto memory = [](u32 mask) { return IlOperand(il::RegType::Memory, 0, IlDst(0, mask)[1]); };
+  constexpr u32 kX = il::kMaskX, kXy = il::kMaskX | il::kMaskY, kAll = kXy | il::kMaskZ | il::kMaskW;
+  constexpr u32 kByte0 = 0x0000, kByte4 = 0x1111, kByte32 = 0x2222, kByte64 = 0x3333;
+  constexpr u32 kByte68 = 0x0000, kByte96 = 0x1111, kByte100 = 0x2222;
+  return test::IlBuilder(SCStage::Compute)
+      .Add(Opcode::DclThreadGroup, {{16, 1, 1}}, 3)
+      .Add(Opcode::DclUavRaw, {}, 0)
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {0, 4, 32, 64}})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), {68, 96, 100, 0}})
+      .Add(Opcode::IAdd, {IlDst(0), Constant(0), Constant(1)})
+      .Add(Opcode::UavRawStore, {memory(kAll), Literal(0, kByte0), Temp(0)}, 0)
+      .Add(Opcode::UavRawLoad, {IlDst(4), Literal(0, kByte0)}, 0)
+      .Add(Opcode::UavRawStore, {memory(kX), Literal(1, kByte100), Temp(4, kYyyy)}, 0)
+      .Add(Opcode::IMul, {IlDst(3, kX), Constant(2, kXxxx), Constant(2, kYyyy)})
+      .Add(Opcode::IMul, {IlDst(3, kX), Temp(3, kXxxx), Constant(2, kZzzz)})
+      .Add(Opcode::IMul, {IlDst(3, kX), Temp(3, kXxxx), Constant(2, kWwww)})
+      .Add(Opcode::UavRawStore, {memory(kX), Literal(0, kByte4), Temp(3, kXxxx)}, 0)
+      .Add(Opcode::UavRawLoad, {IlDst(1), Literal(0, kByte0)}, 0)
+      .Add(Opcode::UavRawStore, {memory(kX), Literal(0, kByte32), Temp(1, kYyyy)}, 0)
+      .Add(Opcode::UavRawStore, {memory(kXy), Literal(0, kByte64), Constant(3)}, 0)
+      .Add(Opcode::UavRawStore, {memory(kX), Literal(1, kByte68), Constant(4, kXxxx)}, 0)
+      .Add(Opcode::UavRawStore, {memory(kX), Literal(0, kByte64), Constant(5, kXxxx)}, 0)
+      .Add(Opcode::UavRawLoad, {IlDst(2), Literal(0, kByte64)}, 0)
+      .Add(Opcode::UavRawStore, {memory(kX), Literal(1, kByte96), Temp(2, kXxxx)}, 0)
+      .Finish();
+}
+
 // A vertex program that states the client's wave size and orders its memory between two sums, with shared memory
 // among what it orders:
 //

@@ -1,7 +1,9 @@
 // Reshaping instructions so that they fit a group: a vector slot writes only its own channel, so a result is moved to
 // the channel of a free slot, and its readers' swizzles follow it.
+#include <algorithm>
 #include <bit>
 #include <climits>
+#include <optional>
 
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
@@ -88,6 +90,14 @@ bool PinsChannels(const SCInst& user, const SCTargetClassic& target) {
   return endsClause && !user.Io().noStreamOut && target.HasStreamOutputs() && target.IsNamedOutput(user.Io().index);
 }
 
+// A partial write that keeps the node's value holds it in the channels where it is, and its readers take it there.
+bool IsKeptByPartialWrite(const SCSchedNode& node) {
+  return std::any_of(node.successors.begin(), node.successors.end(), [&](const SCSchedEdge* edge) {
+    const SCInst& user = *edge->to->inst;
+    return edge->kind == SCSchedEdgeKind::Data && user.GetExtraSrcDef() == node.inst && edge->source == user.numSrcs;
+  });
+}
+
 constexpr u32 kFloatOneBits = 0x3F800000;
 
 // Whether source k reads exactly 1.0 at position `position`.
@@ -121,11 +131,16 @@ void SCTargetModel::AssignBalancedChannel(SCSchedNode& node) {
   if (compiler_.IsOptionEnabled(Option::ForwardingChains)) {
     compiler_.Fail(SCError::Unsupported, "forwarding chains on a generation with instruction groups");
   }
+  // A link of a chain of partial writes stays where the links after it and their readers take it, and moves only to
+  // channels that the links before it leave free.
+  if (IsKeptByPartialWrite(node)) return;
+  const ChannelSet kept = inst.HasExtraSrc() ? HeldChannels(*inst.GetExtraSrcDef()) : ChannelSet();
   const u32 size = written.Count();
   const u32 limit = GetUnitClass(inst) == SCUnitClass::VectorXyzw ? 3 : 4;
-  u32 best = 0;
+  std::optional<u32> best;
   i32 bestSum = INT32_MAX;
   for (u32 start = 0; start < limit; start += size) {
+    if (kept.HasAny(ChannelSet::FromBits(LowMask(size) << start) - written)) continue;
     i32 sum = 0;
     for (u32 c = start; c < start + size && c < kNumChannels; ++c) sum += counts_.channelWrites[c];
     if (sum < bestSum) {
@@ -133,8 +148,9 @@ void SCTargetModel::AssignBalancedChannel(SCSchedNode& node) {
       best = start;
     }
   }
+  if (!best) return;
   for (const u32 c : written) ++counts_.channelWrites[c];
-  MoveToChannel(node, best);
+  MoveToChannel(node, *best);
 }
 
 // The second read's address joins the first read, and the memory state that the first read takes moves behind it.

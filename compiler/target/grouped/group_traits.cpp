@@ -90,6 +90,12 @@ bool IsKill(const SCInst& inst) { return inst.Has(OpTrait::Kill) && inst.DstType
 
 bool WidensOneValue(IrOp op) { return op == IrOp::FToD || op == IrOp::IToD || op == IrOp::UToD; }
 
+ChannelSet HeldChannels(const SCInst& value) {
+  ChannelSet held;
+  for (const SCInst* member = &value; member; member = member->GetExtraSrcDef()) held |= member->WrittenChannels();
+  return held;
+}
+
 bool ReadsLiteralAsInteger(const SCInst& reader, const LiteralComponent& component) {
   return (reader.Has(OpTrait::MoveLike) && component.kind == LiteralKind::Integer) || reader.Has(TargetOpFlag::Integer);
 }

@@ -2,6 +2,7 @@
 // descriptor: how it sits in a group and where it forces a clause to end.
 #pragma once
 
+#include "compiler/ir/channels.h"
 #include "compiler/ir/opcodes.h"
 
 namespace qor::sc {
@@ -51,5 +52,7 @@ bool IsKill(const SCInst& inst);
 // A conversion of one value into a double over a channel pair: its source lies at x for either pair, and each of the
 // pair's words reads it there.
 bool WidensOneValue(IrOp op);
+// The channels that a value holds: its own and those that it keeps of its previous values.
+ChannelSet HeldChannels(const SCInst& value);
 
 }  // namespace qor::sc

@@ -399,15 +399,6 @@ void SCBundleScheduler::LeaveWeb(SCSchedNode& node) {
 
 namespace {
 
-// The channels that a value holds: its own and those that it keeps of its previous values.
-ChannelSet HeldChannels(const SCInst& value) {
-  ChannelSet held;
-  for (const SCInst* member = &value; member; member = member->HasExtraSrc() ? member->GetExtraSrcDef() : nullptr) {
-    held |= member->WrittenChannels();
-  }
-  return held;
-}
-
 struct LateRead {
   SCSchedNode* value;
   SCSchedNode* reader;

@@ -1618,6 +1618,10 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
   constexpr u32 kFirstGeneration[] = {1};
   StoreWhatTheirMiddleIrStores({"scratch_array_constant_fill"}, 4, kFirstGeneration);
   StoreWhatTheirMiddleIrStores({"scratch_array_nested_counts"}, 12);
+  // With 32 registers sha256's first attempt finds too few, and the next leaves the registers to allocation. The
+  // scheduler then once moved a channel of a vector that a chain of partial writes builds to a channel that another
+  // link wrote, and every word stored was wrong.
+  StoreWhatTheirMiddleIrStores({"sha256"}, 32);
 }
 
 // clang-format off

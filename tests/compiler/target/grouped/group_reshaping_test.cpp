@@ -82,6 +82,22 @@ TEST_F(GroupReshapingTest, ABalancedChannelIsTheLeastWritten) {
   EXPECT_EQ(pinned->WrittenChannels(), kChannelsX);
 }
 
+// a.x, then b.y keeping a: readers of b take a's x where a wrote it, so neither link moves into the other's channel.
+TEST_F(GroupReshapingTest, ABalancedLinkOfAPartialWriteChainLeavesTheChannelsOfTheOthers) {
+  compiler.Enable(Option::ScheduleMergesPartialWrites);
+  SCInst* const first = Op(IrOp::IAdd, kChannelsX);
+  SCInst* const second = Op(IrOp::IAdd, ChannelSet::Of(kY));
+  second->AddExtraSrc(first);
+  SCSchedNode* const firstNode = Node(first);
+  SCSchedNode* const secondNode = Node(second);
+  Read(firstNode, secondNode, second->numSrcs);
+  Model().Counts().channelWrites = {0, 3, 2, 1};
+  Model().AssignBalancedChannel(*firstNode);
+  EXPECT_EQ(first->WrittenChannels(), kChannelsX);
+  Model().AssignBalancedChannel(*secondNode);
+  EXPECT_EQ(second->WrittenChannels(), ChannelSet::Of(kW));
+}
+
 TEST_F(GroupReshapingTest, ReductionWidths) {
   struct Case {
     std::array<float, 4> weights;  // Of products 0 to 3; NaN: a weight that is no literal.

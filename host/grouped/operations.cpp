@@ -50,12 +50,6 @@ u32 BitsReversed(u32 value) {
 
 float LegacyProduct(float a, float b) { return a == 0 || b == 0 ? 0.0f : a * b; }
 
-// The clamping forms keep an infinity to the largest finite value of its sign.
-float Clamped(float value) {
-  constexpr float kLargest = std::numeric_limits<float>::max();
-  return std::isinf(value) ? std::copysign(kLargest, value) : value;
-}
-
 // Of the two zeros the negative one is the smaller; a NaN gives the other operand.
 float Max(float a, float b) {
   if (std::isnan(a)) return b;
@@ -70,7 +64,7 @@ float Min(float a, float b) {
 
 // Truncates and saturates; a NaN gives 0.
 template <typename Integer>
-u32 ToInteger(float value) {
+u32 ToInteger(double value) {
   using Limits = std::numeric_limits<Integer>;
   return std::isnan(value) ? 0 : u32(Integer(std::clamp<double>(value, Limits::min(), Limits::max())));
 }
@@ -148,11 +142,7 @@ SlotResult ApplyFloat(Meaning meaning, float a, float b, float c) {
     case Log2: return {Out(std::log2(a))};
     case Log2Clamp: return {Out(a == 0 ? -std::numeric_limits<float>::max() : std::log2(a))};
     case Rcp: return {Out(1 / a)};
-    case RcpLegacy: return {Out(a == 0 ? 0.0f : 1 / a)};
-    case RcpClamp: return {Out(Clamped(1 / a))};
     case Rsq: return {Out(1 / std::sqrt(a))};
-    case RsqLegacy: return {Out(a == 0 ? 0.0f : 1 / std::sqrt(a))};
-    case RsqClamp: return {Out(Clamped(1 / std::sqrt(a)))};
     case Sqrt: return {Out(std::sqrt(a))};
     case Sin: return {Out(std::sin(a * 2 * std::numbers::pi_v<float>))};
     case Cos: return {Out(std::cos(a * 2 * std::numbers::pi_v<float>))};
@@ -233,9 +223,12 @@ std::optional<WideReads> WideReadsOf(Meaning meaning) {
     case UToD: return WideReads::EachWord;
     case DMov: return WideReads::LowFirst;
     case DAdd:
+    case DDiv:
     case DMax:
     case DMin:
     case DToF:
+    case DToI:
+    case DToU:
     case DEq:
     case DNe:
     case DGt:
@@ -247,7 +240,7 @@ std::optional<WideReads> WideReadsOf(Meaning meaning) {
 
 bool IsChannelPair(Meaning meaning) { return WideReadsOf(meaning).has_value(); }
 
-bool HasNarrowResult(Meaning meaning) { return IsOneOf(meaning, DToF, DEq, DNe, DGt, DGe); }
+bool HasNarrowResult(Meaning meaning) { return IsOneOf(meaning, DToF, DToI, DToU, DEq, DNe, DGt, DGe); }
 
 // A NaN gives the other operand, and of two equal values (zeros of either sign among them) the second is taken.
 double WideMax(double a, double b) {
@@ -270,9 +263,12 @@ u64 ApplyWide(Meaning meaning, u64 a, u64 b) {
     case DMov: return a;
     case DAdd: return WideOut(WideIn(a) + WideIn(b));
     case DMul: return WideOut(WideIn(a) * WideIn(b));
+    case DDiv: return WideOut(WideIn(a) / WideIn(b));
     case DMax: return WideOut(WideMax(WideIn(a), WideIn(b)));
     case DMin: return WideOut(WideMin(WideIn(a), WideIn(b)));
     case DToF: return Out(float(WideIn(a)));
+    case DToI: return ToInteger<i32>(WideIn(a));
+    case DToU: return ToInteger<u32>(WideIn(a));
     case DEq: return mask(WideIn(a) == WideIn(b));
     case DNe: return mask(WideIn(a) != WideIn(b));
     case DGt: return mask(WideIn(a) > WideIn(b));
@@ -306,6 +302,7 @@ SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c) {
     case IBitExtract: return {Field<i32>(a, b, c)};
     case UBitExtract: return {Field<u32>(a, b, c)};
     case BitSelect: return {(a & b) | (~a & c)};
+    case BitMask: return {((1u << a % 32) - 1) << b % 32};  // a width of 32 is one of 0
     case HToF: return {Out(WidenHalf(a & 0xFFFF))};
     case CountBits: return {u32(std::popcount(a))};
     case FirstBitHighSigned: return {FirstFromTop(i32(a) < 0 ? ~a : a)};

@@ -349,7 +349,8 @@ class Interpreter {
     return WritesDouble(inst) ? bits : WithResultModifiers(inst, bits);
   }
   static bool WritesDouble(const SCInst* inst) {
-    return inst->Is(IrOp::FToD, IrOp::IToD, IrOp::UToD, IrOp::DMov, IrOp::DAdd, IrOp::DMul, IrOp::DMax, IrOp::DMin);
+    return inst->Is(IrOp::FToD, IrOp::IToD, IrOp::UToD, IrOp::DMov, IrOp::DAdd, IrOp::DMul, IrOp::DDiv, IrOp::DMax,
+                    IrOp::DMin);
   }
 
   u32 ComputeRaw(const SCInst* inst, u32 channel) {
@@ -405,7 +406,10 @@ class Interpreter {
       case IrOp::DMul:
       case IrOp::DMax:
       case IrOp::DMin:
-      case IrOp::DToF: return DoubleResultHalf(inst, channel);
+      case IrOp::DDiv:
+      case IrOp::DToF:
+      case IrOp::DToI:
+      case IrOp::DToU: return DoubleResultHalf(inst, channel);
       case IrOp::DEq:
       case IrOp::DNe:
       case IrOp::DGt:
@@ -453,12 +457,20 @@ class Interpreter {
   u32 DoubleResultHalf(const SCInst* inst, u32 channel) {
     constexpr bool kKeepDenormals = false;
     const u64 b = inst->GetNumFixedSrcs() < 2 ? 0 : DoubleOf(inst, 2);
-    const std::optional<u64> bits = EvaluateDouble(inst->Opcode(), DoubleOf(inst, 1), b, kKeepDenormals);
+    const std::optional<u64> bits = inst->Is(IrOp::DDiv)
+                                        ? Quotient(DoubleOf(inst, 1), b)
+                                        : EvaluateDouble(inst->Opcode(), DoubleOf(inst, 1), b, kKeepDenormals);
     if (!bits) Refuse(inst, "the interpreter does not know this double operation");
-    // The float of a double is one 32-bit value, in every channel written.
-    if (inst->Is(IrOp::DToF)) return u32(*bits);
+    // The float or the integer of a double is one 32-bit value, in every channel written.
+    if (inst->Is(IrOp::DToF, IrOp::DToI, IrOp::DToU)) return u32(*bits);
     const u64 wide = WithWideResultModifiers(inst, *bits);
     return channel % 2 == 0 ? u32(wide) : u32(wide >> 32);
+  }
+  // The compiler folds no quotient of doubles, which its evaluation leaves out; the run divides as IEEE does, with the
+  // denormals flushed.
+  static u64 Quotient(u64 a, u64 b) {
+    const auto flushed = [](double value) { return std::fpclassify(value) == FP_SUBNORMAL ? 0.0 : value; };
+    return std::bit_cast<u64>(flushed(flushed(std::bit_cast<double>(a)) / flushed(std::bit_cast<double>(b))));
   }
   // A compare of doubles gives a mask in every channel written; it reads a denormal as zero, as the arithmetic does.
   u32 DoubleCompare(const SCInst* inst) {

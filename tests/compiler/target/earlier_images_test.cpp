@@ -2,8 +2,10 @@
 // middle IR gives on the interpreter, with the same constants, and their images decode word by word; also when a
 // register limit forces spills.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <span>
@@ -318,15 +320,15 @@ std::optional<exec::RunResult> RunToTheExportsOf(const exec::ProgramImage& image
 using ImageCheck = std::function<void(const exec::ProgramImage& image, u32 generation)>;
 
 // Compiles a program with a pool of `pool` registers and the options `off` switched off, decodes its image and runs it
-// for every machine.
+// for every machine, to which `setUp` gives what the test chooses.
 void RunToTheExports(const std::vector<u32>& program, u32 pool, std::initializer_list<Option> off = {},
-                     const ImageCheck& check = {}) {
+                     const ImageCheck& check = {}, const MachineSetUp& setUp = {}) {
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(testing::Message() << "generation " << generation << ", a pool of " << pool << " registers");
     TestCompiler compiler(generation, SCStage::Vertex);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
     for (const Option option : off) compiler.Disable(option);
-    const Expectations expected = ExpectationsOf(compiler, program);
+    const Expectations expected = ExpectationsOf(compiler, program, setUp);
     const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
     ASSERT_TRUE(image);
     EXPECT_EQ(SpillsToScratch(*image), pool < kRegisterPool);
@@ -445,6 +447,65 @@ TEST(EarlierImages, CarriesBorrowsAndHighProductsRunToTheExportsOfTheirMiddleIr)
 
 // A conversion to a double takes the two slots of its channel pair: the even word reads the float, and its partner
 // keeps the high half.
+// Constant buffer 0 holds `values` from a place that each seed moves `step` dwords on, so that each seed puts other
+// values in each channel.
+MachineSetUp ConstantsFrom(std::vector<u32> values, u32 step) {
+  return [values = std::move(values), step](Machine& machine, u32 seed) {
+    machine.constant = [values, seed, step](u32 buffer, u32 dword) {
+      return buffer == 0 && dword < kBufferDwords ? values[(dword + step * seed) % values.size()] : 0u;
+    };
+  };
+}
+
+// The halves of each double, the low one first.
+std::vector<u32> HalvesOf(std::initializer_list<double> values) {
+  std::vector<u32> halves;
+  for (const double value : values) {
+    const u64 bits = std::bit_cast<u64>(value);
+    halves.push_back(u32(bits));
+    halves.push_back(u32(bits >> 32));
+  }
+  return halves;
+}
+
+// The integers of doubles and their quotients read both halves over their channel pair and land in every channel,
+// as their middle IR computes them: NaNs, infinities, values past either end of both ranges, negative values and
+// fractions, denormals, and quotients by zero.
+TEST(EarlierImages, DoubleIntegersAndQuotientsRunToTheExportsOfTheirMiddleIr) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const std::vector<u32> values = HalvesOf({std::numeric_limits<double>::quiet_NaN(),
+                                            2.75,
+                                            -2.75,
+                                            kInfinity,
+                                            -kInfinity,
+                                            3e9,
+                                            -3e9,
+                                            2147483647.0,
+                                            2147483648.0,
+                                            -2147483648.0,
+                                            -2147483649.0,
+                                            4294967295.0,
+                                            4294967296.0,
+                                            -1.0,
+                                            -0.5,
+                                            1e300,
+                                            std::numeric_limits<double>::denorm_min(),
+                                            -0.0,
+                                            0.0,
+                                            7.0,
+                                            1.0 / 3,
+                                            1e-300});
+  constexpr u32 kThreeDoubles = 6;
+  RunToTheExports(earlier::DoubleIntegersAndQuotientsProgram(), kRegisterPool, {}, {},
+                  ConstantsFrom(values, kThreeDoubles));
+}
+
+// A mask's width and offset each count modulo 32, so that a width of 32 gives no bits.
+TEST(EarlierImages, BitMasksRunToTheExportsOfTheirMiddleIr) {
+  RunToTheExports(earlier::BitMasksProgram(), kRegisterPool, {}, {},
+                  ConstantsFrom({0, 1, 31, 32, 33, 5, 40, 0xFFFFFFFF, 16, 29, 64, 3}, 3));
+}
+
 // The wave size is the one that these chips' target states, and a fence that orders shared memory in a vertex program
 // keeps nothing alive of its own: neither is a question for the later generations' target.
 TEST(EarlierImages, AFencedProgramOfItsWaveSizeRunsToTheExportsOfItsMiddleIr) {
@@ -1628,8 +1689,8 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
 // The jobs' compute shaders whose one writable view has elements of four dwords, which their stores address by
 // index, as the executor's memory keeps them. (Views of other element sizes, raw views and a second view have no form
 // on these generations, whose views share that memory, and are refused. array_unread_parts fetches deeper than
-// generation 1 allows, register_pressure deeper than either allows, and doubles converts a double to an integer, which
-// has no code.)
+// generation 1 allows, register_pressure deeper than either allows, and doubles takes a fused product and sum of
+// doubles, which has no code.)
 const std::vector<std::string> kJobsWithReferences = {
     "bit_operations", "constant_tables", "conversions", "converted_loop_counters", "counted_loops", "float_arithmetic",
     "gravity", "half_arithmetic", "integer_arithmetic", "integer_division", "live_across_branches",

@@ -734,6 +734,36 @@ inline std::vector<u32> DoubleConversionsAndComparesProgram() {
       .Finish();
 }
 
+// The integers of doubles and their quotients, where cb0[k] holds the double d(2k) in xy and d(2k + 1) in zw:
+// o0 = (int(d0), int(d1), uint(d0), uint(d1)); o1 the same of d2 and d3; o2 = (d0 / d1, d3 / d2). The integers land
+// in every channel of both pairs, the odd ones among them, and each quotient shows both its halves.
+inline std::vector<u32> DoubleIntegersAndQuotientsProgram() {
+  test::IlBuilder builder = VertexProgramWithOutputs(3);
+  for (u32 vector = 0; vector < 2; ++vector) {
+    builder.Add(Opcode::DToI, {IlDst(vector, il::kMaskX), Constant(vector, kXyxy)})
+        .Add(Opcode::DToI, {IlDst(vector, il::kMaskY), Constant(vector, kZwzw)})
+        .Add(Opcode::DToU, {IlDst(vector, il::kMaskZ), Constant(vector, kXyxy)})
+        .Add(Opcode::DToU, {IlDst(vector, il::kMaskW), Constant(vector, kZwzw)});
+  }
+  return builder.Add(Opcode::DDiv, {IlDst(2, il::kMaskX | il::kMaskY), Constant(0, kXyxy), Constant(0, kZwzw)})
+      .Add(Opcode::DDiv, {IlDst(2, il::kMaskZ | il::kMaskW), Constant(1, kZwzw), Constant(1, kXyxy)})
+      .Add(Opcode::Mov, {Output(0), Temp(0)})
+      .Add(Opcode::Mov, {Output(1), Temp(1)})
+      .Add(Opcode::Mov, {Output(2), Temp(2)})
+      .Finish();
+}
+
+// Masks of `width` bits from bit `offset`: o0 = bfm(cb0[0], cb0[1]); o1 = bfm(cb0[1], cb0[0]); o2 = bfm(cb0[0], 3),
+// whose offset is a literal.
+inline std::vector<u32> BitMasksProgram() {
+  return VertexProgramWithOutputs(3)
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(3)})
+      .Add(Opcode::BitMask, {Output(0), Constant(0), Constant(1)})
+      .Add(Opcode::BitMask, {Output(1), Constant(1), Constant(0)})
+      .Add(Opcode::BitMask, {Output(2), Constant(0), Literal(0)})
+      .Finish();
+}
+
 // A range of constant buffers: its declaration with the buffers and the constants of each, and a read of element
 // `element` of the buffer at register `reg`, or at a register chosen by x of r0 with `atRunTime`.
 inline IlWords RangeDeclaration(u32 range, u32 buffers, u32 constants) {

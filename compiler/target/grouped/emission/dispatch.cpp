@@ -16,20 +16,23 @@ struct ClassRange {
   OpcodeClass opcodeClass;
 };
 
-// Every opcode outside these ranges is of class Alu.
+// Every opcode outside these ranges is of class Alu. The quotient of doubles and the conversions of a double to an
+// integer are channel pairs here, as the scheduler already places them: one word per written channel would read one
+// half of each double.
 constexpr ClassRange kOpcodeClasses[] = {
     {23, 23, OpcodeClass::FourSlot},          {26, 30, OpcodeClass::FourSlot},
     {53, 53, OpcodeClass::Transcendental},    {56, 57, OpcodeClass::Transcendental},
-    {65, 71, OpcodeClass::Transcendental},    {80, 81, OpcodeClass::Transcendental},
-    {132, 132, OpcodeClass::ControlFlow},     {141, 142, OpcodeClass::ControlFlow},
-    {159, 159, OpcodeClass::FourSlot},        {162, 165, OpcodeClass::Transcendental},
-    {176, 176, OpcodeClass::BySpecialOpcode}, {238, 239, OpcodeClass::FourSlot},
-    {262, 262, OpcodeClass::FourSlot},        {264, 268, OpcodeClass::Transcendental},
-    {269, 270, OpcodeClass::FourSlot},        {271, 272, OpcodeClass::ControlFlow},
-    {274, 274, OpcodeClass::ControlFlow},     {301, 303, OpcodeClass::ControlFlow},
-    {358, 370, OpcodeClass::ChannelPairs},    {390, 391, OpcodeClass::BySpecialOpcode},
-    {432, 434, OpcodeClass::BySpecialOpcode}, {456, 456, OpcodeClass::ChannelPairs},
-    {458, 466, OpcodeClass::ChannelPairs},
+    {64, 64, OpcodeClass::ChannelPairs},      {65, 71, OpcodeClass::Transcendental},
+    {80, 81, OpcodeClass::Transcendental},    {132, 132, OpcodeClass::ControlFlow},
+    {141, 142, OpcodeClass::ControlFlow},     {159, 159, OpcodeClass::FourSlot},
+    {162, 165, OpcodeClass::Transcendental},  {176, 176, OpcodeClass::BySpecialOpcode},
+    {238, 239, OpcodeClass::FourSlot},        {262, 262, OpcodeClass::FourSlot},
+    {264, 268, OpcodeClass::Transcendental},  {269, 270, OpcodeClass::FourSlot},
+    {271, 272, OpcodeClass::ControlFlow},     {274, 274, OpcodeClass::ControlFlow},
+    {301, 303, OpcodeClass::ControlFlow},     {358, 370, OpcodeClass::ChannelPairs},
+    {390, 391, OpcodeClass::BySpecialOpcode}, {432, 434, OpcodeClass::BySpecialOpcode},
+    {456, 456, OpcodeClass::ChannelPairs},    {458, 466, OpcodeClass::ChannelPairs},
+    {547, 548, OpcodeClass::ChannelPairs},
 };
 
 // Which middle-IR opcode's code a four-slot instruction uses, and how its z and w slots read their sources.

@@ -26,6 +26,7 @@ constexpr PairRead Op(u32 operand, u32 component) { return {operand, component};
 
 std::optional<PairLayout> PairLayoutOf(IrOp op) {
   switch (ToUnderlying(op)) {
+    case 64:
     case 359:
     case 365:
     case 366:
@@ -37,7 +38,9 @@ std::optional<PairLayout> PairLayoutOf(IrOp op) {
     case 464:
     case 465: return PairLayout{{Op(1, kY), Op(2, kY)}, {Op(1, kX), Op(2, kX)}};
     case 361:
-    case 364: return PairLayout{{Op(1, kY), Zero}, {Op(1, kX), Zero}};
+    case 364:
+    case 547:
+    case 548: return PairLayout{{Op(1, kY), Zero}, {Op(1, kX), Zero}};
     case 363: return PairLayout{{Op(1, kY), Op(2, kX)}, {Op(1, kX), Op(2, kX)}};
     case 362: return PairLayout{{Op(1, kX), Zero}, {Zero, Zero}};
     case 466: return PairLayout{{Op(1, kX), Zero}, {Op(1, kY), Zero}};

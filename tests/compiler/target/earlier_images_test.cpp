@@ -1519,6 +1519,83 @@ TEST(EarlierImages, LoopIndexedInputReadsSumTheInputsOfTheirMiddleIr) {
   }
 }
 
+// The lanes of one wave, each with inputs of its own, part at ifs, leave a loop at trips of their own or continue it,
+// and each exports what its middle IR exports for its inputs: the pushes, pops and elses and the loop's breaks and
+// continues keep each lane's way through the program. Every other wave's lanes share their inputs, so that they all
+// take one way at once, where a break or continue word goes to its address. Some lanes' v1 is NaN, which takes a float
+// compare and its negation the same way.
+void RunLanesApart(const std::vector<u32>& program, u32 pool, const std::vector<Option>& off = {},
+                   const std::vector<Option>& on = {}) {
+  constexpr u32 kNaN = 0x7FC00000;
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation << ", a pool of " << pool << " registers");
+    TestCompiler compiler(generation, SCStage::Pixel);
+    for (const Option option : on) compiler.Enable(option);
+    for (const Option option : off) compiler.Disable(option);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
+    ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+    const LoopCounts loopCounts = CountedLoopsOf(compiler->Unit());
+    std::vector<std::vector<Machine>> waves(kSeeds);
+    std::vector<std::vector<Outcome>> outcomes(kSeeds);
+    for (u32 seed = 0; seed < kSeeds; ++seed) {
+      for (u32 lane = 0; lane < kLanes; ++lane) {
+        const u32 source = seed % 2 == 0 ? lane : 0;
+        Machine machine = RandomMachine(seed * kLanes + source, compiler->Unit());
+        // v1.x is NaN in every fourth lane from lane 1, v1.z in the two after it. The ALUs read a denormal as zero,
+        // which the interpreter does not model.
+        const u32 nanChannel = source % 4 == 0 ? kNumChannels : source % 4 == 1 ? kX : kZ;
+        machine.registerInput = [input = machine.registerInput, nanChannel](u32 reg, u32 channel) {
+          if (reg == 1 && channel == nanChannel) return kNaN;
+          const u32 word = input(reg, channel);
+          return (word & 0x7F800000) == 0 ? 0u : word;
+        };
+        outcomes[seed].push_back(RunOn(compiler->Unit(), machine));
+        ASSERT_EQ(outcomes[seed].back().refusal, "");
+        waves[seed].push_back(std::move(machine));
+      }
+    }
+    SCClassicStageResult record{};
+    compiler.result.classicStage = &record;
+    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(SpillsToScratch(*image), pool < kRegisterPool);
+    std::map<u32, u32> inputOfRegister;
+    for (const SCClassicPixelInputEntry& input : record.pixel.inputs) inputOfRegister[input.regByte] = input.id;
+    for (u32 seed = 0; seed < kSeeds; ++seed) {
+      exec::WaveInputs inputs = InputsOf(Machine{}, loopCounts);
+      inputs.registers = [&](u32 lane, u32 reg, u32 channel) {
+        const auto input = inputOfRegister.find(reg);
+        return waves[seed][lane].registerInput(input == inputOfRegister.end() ? reg : input->second, channel);
+      };
+      const exec::RunResult run = exec::Execute(*image, inputs);
+      ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
+      for (u32 lane = 0; lane < kLanes; ++lane) {
+        EXPECT_EQ(LaneExports(run, lane), Sorted(outcomes[seed][lane].exports)) << "seed " << seed << ", lane " << lane;
+      }
+    }
+  }
+}
+
+// With the control flow's words folded into clauses and without, with a no-op beside every word, with registers that
+// spill, and with the loops' breaks and continues kept as they are written rather than turned into flags. A continue
+// of a loop without breaks once kept address 0, and a wave whose lanes all continued ran the program again from its
+// first word.
+TEST(EarlierImages, LanesThatPartRunToTheExportsOfTheirMiddleIr) {
+  constexpr u32 kLanesApartSpillingPool = 4;
+  for (const std::vector<u32>& program : {earlier::LanesApartProgram(), earlier::LanesApartCallsProgram()}) {
+    RunLanesApart(program, kRegisterPool);
+    RunLanesApart(program, kRegisterPool, {Option::MinimizeControlFlow, Option::MergePops});
+    RunLanesApart(program, kRegisterPool, {}, {Option::SqCfFetchFifoOverflow});
+    RunLanesApart(program, kLanesApartSpillingPool);
+    for (const bool folded : {true, false}) {
+      SCOPED_TRACE(folded ? "exits kept, folded" : "exits kept, not folded");
+      std::vector<Option> off{Option::StructureLoopContinues, Option::StructureLoopBreaks};
+      if (!folded) off.push_back(Option::MinimizeControlFlow);
+      RunLanesApart(program, kRegisterPool, off);
+    }
+  }
+}
+
 // clang-format off
 const std::vector<std::string> kJobPixelShaders = {
     "derivatives", "export_chain", "geometry", "gs_adjacency", "gs_instances", "gs_lines", "gs_sparse", "gs_streams",

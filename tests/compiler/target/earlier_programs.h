@@ -1080,4 +1080,138 @@ inline std::vector<u32> FencedProgram(u32 waveSize = kClientWaveSize) {
       .Finish();
 }
 
+// A pixel program whose ifs, loop trips, breaks and continues each lane decides by its own inputs v0 and v1, so that
+// the lanes of one wave part and meet again; the float compares read v1, which may be NaN. Integer work otherwise:
+//
+//   n = v0.x & 7;  s = v1;
+//   for (k = 0;;) {
+//     if (k >= n) break;
+//     ++k;
+//     if (v0.y & k) { s += v1; if (v1.x < float(k)) { s.x ^= k; continue; } s ^= v0; }
+//     else { s.yz = s.zy + k; if (v1.z >= float(k)) break; }
+//     s.w += k;
+//   }
+//   o0 = s;  o1 = (n, k, float(k), v0.w).
+inline std::vector<u32> LanesApartProgram() {
+  const u32 generic = (il::io::kUsage(il::Usage::Generic) | il::io::kInterpolation(il::Interpolation::Constant)) >>
+                      il::InstToken::kOpcode.count;
+  enum : u32 { kSum, kLoop, kTest, kTripFloat };
+  test::IlBuilder builder(SCStage::Pixel);
+  for (u32 k = 0; k < 2; ++k)
+    builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, generic);
+  builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(7)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), Splat(0)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(2), Splat(1)})
+      .Add(Opcode::And, {IlDst(kLoop, il::kMaskX), Input(0, kXxxx), Literal(0)})
+      .Add(Opcode::Mov, {IlDst(kLoop, il::kMaskY), Literal(1)})
+      .Add(Opcode::Mov, {IlDst(kTripFloat, il::kMaskX), Literal(1)})
+      .Add(Opcode::Mov, {IlDst(kSum), Input(1)})
+      .Add(Opcode::Loop)
+      .Add(Opcode::IGe, {IlDst(kTest, il::kMaskX), Temp(kLoop, kYyyy), Temp(kLoop, kXxxx)})
+      .Add(Opcode::BreakNonZero, {Temp(kTest, kXxxx)})
+      .Add(Opcode::IAdd, {IlDst(kLoop, il::kMaskY), Temp(kLoop, kYyyy), Literal(2)})
+      .Add(Opcode::IToF, {IlDst(kTripFloat, il::kMaskX), Temp(kLoop, kYyyy)})
+      .Add(Opcode::And, {IlDst(kTest, il::kMaskY), Input(0, kYyyy), Temp(kLoop, kYyyy)})
+      .Add(Opcode::IfNonZero, {Temp(kTest, kYyyy)})
+      .Add(Opcode::IAdd, {IlDst(kSum), Temp(kSum), Input(1)})
+      .Add(Opcode::Lt, {IlDst(kTest, il::kMaskZ), Input(1, kXxxx), Temp(kTripFloat, kXxxx)})
+      .Add(Opcode::IfNonZero, {Temp(kTest, kZzzz)})
+      .Add(Opcode::Xor, {IlDst(kSum, il::kMaskX), Temp(kSum), Temp(kLoop, kYyyy)})
+      .Add(Opcode::Continue)
+      .Add(Opcode::EndIf)
+      .Add(Opcode::Xor, {IlDst(kSum), Temp(kSum), Input(0)})
+      .Add(Opcode::Else)
+      .Add(Opcode::IAdd, {IlDst(kSum, il::kMaskY | il::kMaskZ), Temp(kSum, 0x3120), Temp(kLoop, kYyyy)})
+      .Add(Opcode::Ge, {IlDst(kTest, il::kMaskW), Input(1, kZzzz), Temp(kTripFloat, kXxxx)})
+      .Add(Opcode::BreakNonZero, {Temp(kTest, kWwww)})
+      .Add(Opcode::EndIf)
+      .Add(Opcode::IAdd, {IlDst(kSum, il::kMaskW), Temp(kSum), Temp(kLoop, kYyyy)})
+      .Add(Opcode::EndLoop)
+      .Add(Opcode::Mov, {Output(0), Temp(kSum)})
+      .Add(Opcode::Mov, {IlDst(kLoop, il::kMaskZ), Temp(kTripFloat, kXxxx)})
+      .Add(Opcode::Mov, {IlDst(kLoop, il::kMaskW), Input(0, kWwww)})
+      .Add(Opcode::Mov, {Output(1), Temp(kLoop)});
+  return builder.Finish();
+}
+
+// The same with a switch, a subroutine called under an if and outside it, and a loop inside a loop whose inner break
+// and outer continue each lane decides:
+//
+//   n = v0.x & 3;  s = v1;
+//   if (v0.y & 1) f();  f();
+//   switch (n) { case 1: s += v0; break; case 2: s ^= v0.y; break; default: s = s.yzwx; }
+//   for (k = 0; k < 3;) {
+//     for (j = 0;; ++j) { if (j >= (v0.z & 3)) break; s.x += j; }
+//     t = (v0.w >> k) & 1;  ++k;
+//     if (t) continue;
+//     s.y ^= k;
+//   }
+//   o0 = s;  o1 = n;
+//   f() { s += v0; if (v1.y < v1.w) s.z ^= 5; }
+inline std::vector<u32> LanesApartCallsProgram() {
+  const u32 generic = (il::io::kUsage(il::Usage::Generic) | il::io::kInterpolation(il::Interpolation::Constant)) >>
+                      il::InstToken::kOpcode.count;
+  constexpr u32 kSubroutine = 1;
+  constexpr u32 kYzwx = 0x0321;
+  enum : u32 { kSum, kCount, kTest, kTrip, kInner };
+  test::IlBuilder builder(SCStage::Pixel);
+  for (u32 k = 0; k < 2; ++k)
+    builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, generic);
+  return builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(3)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), Splat(0)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(2), Splat(1)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(3), Splat(5)})
+      .Add(Opcode::And, {IlDst(kCount), Input(0, kXxxx), Literal(0)})
+      .Add(Opcode::Mov, {IlDst(kSum), Input(1)})
+      .Add(Opcode::And, {IlDst(kTest, il::kMaskX), Input(0, kYyyy), Literal(2)})
+      .Add(Opcode::IfNonZero, {Temp(kTest, kXxxx)})
+      .Add(Opcode::Call, {IlWords{kSubroutine}})
+      .Add(Opcode::EndIf)
+      .Add(Opcode::Call, {IlWords{kSubroutine}})
+      .Add(Opcode::Switch, {Temp(kCount, kXxxx)})
+      .Add(Opcode::Case, {IlWords{1}})
+      .Add(Opcode::IAdd, {IlDst(kSum), Temp(kSum), Input(0)})
+      .Add(Opcode::Break)
+      .Add(Opcode::Case, {IlWords{2}})
+      .Add(Opcode::Xor, {IlDst(kSum), Temp(kSum), Input(0, kYyyy)})
+      .Add(Opcode::Break)
+      .Add(Opcode::Default)
+      .Add(Opcode::Mov, {IlDst(kSum), Temp(kSum, kYzwx)})
+      .Add(Opcode::Break)
+      .Add(Opcode::EndSwitch)
+      .Add(Opcode::Mov, {IlDst(kTrip, il::kMaskX), Literal(1)})
+      .Add(Opcode::And, {IlDst(kTrip, il::kMaskY), Input(0, kZzzz), Literal(0)})
+      .Add(Opcode::Loop)
+      .Add(Opcode::IGe, {IlDst(kTest, il::kMaskX), Temp(kTrip, kXxxx), Literal(0)})
+      .Add(Opcode::BreakNonZero, {Temp(kTest, kXxxx)})
+      .Add(Opcode::Mov, {IlDst(kInner, il::kMaskX), Literal(1)})
+      .Add(Opcode::Loop)
+      .Add(Opcode::IGe, {IlDst(kTest, il::kMaskY), Temp(kInner, kXxxx), Temp(kTrip, kYyyy)})
+      .Add(Opcode::BreakNonZero, {Temp(kTest, kYyyy)})
+      .Add(Opcode::IAdd, {IlDst(kSum, il::kMaskX), Temp(kSum), Temp(kInner, kXxxx)})
+      .Add(Opcode::IAdd, {IlDst(kInner, il::kMaskX), Temp(kInner, kXxxx), Literal(2)})
+      .Add(Opcode::EndLoop)
+      .Add(Opcode::UShr, {IlDst(kTest, il::kMaskZ), Input(0, kWwww), Temp(kTrip, kXxxx)})
+      .Add(Opcode::And, {IlDst(kTest, il::kMaskZ), Temp(kTest, kZzzz), Literal(2)})
+      .Add(Opcode::IAdd, {IlDst(kTrip, il::kMaskX), Temp(kTrip, kXxxx), Literal(2)})
+      .Add(Opcode::ContinueNonZero, {Temp(kTest, kZzzz)})
+      .Add(Opcode::Xor, {IlDst(kSum, il::kMaskY), Temp(kSum), Temp(kTrip, kXxxx)})
+      .Add(Opcode::EndLoop)
+      .Add(Opcode::Mov, {Output(0), Temp(kSum)})
+      .Add(Opcode::Mov, {Output(1), Temp(kCount)})
+      .Add(Opcode::EndMain)
+      .Add(Opcode::Label, {IlWords{kSubroutine}})
+      .Add(Opcode::IAdd, {IlDst(kSum), Temp(kSum), Input(0)})
+      .Add(Opcode::Lt, {IlDst(kTest, il::kMaskW), Input(1, kYyyy), Input(1, kWwww)})
+      .Add(Opcode::IfNonZero, {Temp(kTest, kWwww)})
+      .Add(Opcode::Xor, {IlDst(kSum, il::kMaskZ), Temp(kSum), Literal(3)})
+      .Add(Opcode::EndIf)
+      .Add(Opcode::EndSubroutine)
+      .Finish();
+}
+
 }  // namespace qor::sc::earlier

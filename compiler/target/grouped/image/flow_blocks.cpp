@@ -220,12 +220,12 @@ void SCClassicProgramBuilder::EndLoop(SCLoopFooterBlock& footer) {
     const u32 constant = header.allowsPredicateMode ? LoopConstantIndex() : LoopConstant(header);
     u64 end = LoopWord(CfCode::LoopEnd, constant);
     SetCf(end, WordField::CfAddress, body);
-    if (header.breakCount > 0) {
-      SCArenaVector<u32>& exits = *loopStack_.back();
-      while (!exits.empty()) {
-        PatchJumpHere(exits.back());
-        exits.pop_back();
-      }
+    // Breaks and continues alike go to the loop's end once no lane of the trip is left; a loop without breaks may
+    // still have continues, whose words would otherwise keep address 0.
+    SCArenaVector<u32>& exits = *loopStack_.back();
+    while (!exits.empty()) {
+      PatchJumpHere(exits.back());
+      exits.pop_back();
     }
     AppendCf(end);
     PatchJumpHere(body - 1);

@@ -114,6 +114,28 @@ TEST(FlowBlocks, LoopsNearTheTopOfTheStackGoToPredicateModeOrFail) {
   }
 }
 
+// A continue leaves for the loop's end when no lane of the trip is left, also in a loop that has no break. It once kept
+// address 0 there, and a wave whose lanes all continued ran the program again from its first word.
+TEST(FlowBlocks, AContinueOfALoopWithoutBreaksGoesToTheLoopsEnd) {
+  FlowFixture f;
+  TestProgram& p = *f.program;
+  SCLoopHeaderBlock& loop = f.Loop();
+  SCLoopJumpBlock& exit = f.Exit(loop, BlockKind::Continue);
+  ASSERT_EQ(f.Run([&] {
+    p.BeginLoop(loop);
+    p.Alu(1);
+    p.EmitContinueBlock(exit);
+    p.Alu(1);
+    p.EndLoop(*loop.footer);
+    p.EmitPostLoopFooter(*loop.postLoopFooter);
+  }),
+            SCError::None);
+  ASSERT_EQ(p.CfCount(), 5u);
+  EXPECT_EQ(p.Op(2), CfCode::LoopContinue);
+  EXPECT_EQ(p.Field(2, WordField::CfAddress), 4u);
+  EXPECT_EQ(p.Op(4), CfCode::LoopEnd);
+}
+
 TEST(FlowBlocks, AContinueRunsTheFooterFirst) {
   FlowFixture f;
   TestProgram& p = *f.program;

@@ -850,18 +850,24 @@ void LeavesTogether(const CombinedWrites& writes) {
 }
 
 // Whole-value stores to consecutive elements leave as stores of consecutive registers, and the two halves of one
-// element as one store.
+// element as one store. So do those of a raw view, whose memory words count dwords: each register of a burst goes
+// four dwords past the one before, the four that the store it took over wrote. (Dword 16 of the raw view is also a
+// byte that the program declares beside another, so its address reaches the store through a move, and the run of
+// stores at declared addresses breaks there.)
 TEST(EarlierImages, StoresToConsecutiveElementsLeaveTogether) {
-  LeavesTogether({.program = earlier::MemoryProgram(),
-                  .stage = SCStage::Vertex,
-                  .vertexStateMode = 0,
-                  .option = Option::CombineMemoryWrites,
-                  .code = grouped::CfCode::MemoryG,
-                  .burstsCombined = {2, 3},
-                  .burstsApart = {0, 0, 0, 0, 0, 0, 0, 0},
-                  .elements = 7,
-                  .expected = &Interpreter::GlobalMemory,
-                  .memory = &exec::RunResult::globalMemory});
+  for (const bool raw : {false, true}) {
+    SCOPED_TRACE(raw ? "a raw view" : "a structured view");
+    LeavesTogether({.program = earlier::MemoryProgram(raw),
+                    .stage = SCStage::Vertex,
+                    .vertexStateMode = 0,
+                    .option = Option::CombineMemoryWrites,
+                    .code = grouped::CfCode::MemoryG,
+                    .burstsCombined = raw ? std::vector<u32>{0, 1, 3} : std::vector<u32>{2, 3},
+                    .burstsApart = {0, 0, 0, 0, 0, 0, 0, 0},
+                    .elements = 7,
+                    .expected = &Interpreter::GlobalMemory,
+                    .memory = &exec::RunResult::globalMemory});
+  }
 }
 
 // What the middle IR leaves in global memory on each machine.

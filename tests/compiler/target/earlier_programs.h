@@ -413,32 +413,44 @@ inline constexpr u32 kElementBytes = 16;
 // Byte 0 of the element that literal `number` holds in channel `element`, whose channel `zero` holds 0.
 inline IlWords ElementAt(u32 number, u32 element, u32 zero) { return Literal(number, element | zero << 4); }
 
-// Stores of whole values to global memory at the declared dword offsets 0, 4, 8, 12, 16 and 20, and two halves of
-// one value to offset 24, x y and then z w, each half swizzled on its way:
+// Stores of whole values to global memory at the declared offsets 0, 4, 8, 12, 16 and 20, and two halves of one
+// value to offset 24, x y and then z w, each half swizzled on its way:
 //   m[0] = cb0[0] + cb0[1];  m[4] = cb0[1] & cb0[2];  m[8] = cb0[2] + cb0[3];  m[12] = cb0[3] ^ cb0[0];
 //   m[16] = cb0[0] | cb0[2];  m[20] = cb0[1] + cb0[3];  m[24].xy = cb0[4].yx;  m[24].zw = cb0[5].wz;  o0 = cb0[0].
-inline std::vector<u32> MemoryProgram() {
+// The offsets count the elements of a structured view of four dwords, or with `raw` the dwords of a raw view, where
+// each value fills the four dwords from its offset on, side by side with the next.
+inline std::vector<u32> MemoryProgram(bool raw = false) {
   const auto memory = [](u32 mask) { return IlOperand(il::RegType::Memory, 0, IlDst(0, mask)[1]); };
   constexpr u32 kYxyx = 0x0101, kWzwz = 0x2323;
   constexpr u32 kXy = il::kMaskX | il::kMaskY, kZw = il::kMaskZ | il::kMaskW, kAll = kXy | kZw;
-  return VertexProgramWithOutputs(1)
-      .Add(Opcode::DclUavStructured, {{kElementBytes}}, 0)
-      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {0, 4, 8, 12}})
-      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), {16, 20, 24, 0}})
+  // A raw view's address is the byte of the place's first dword, in x.
+  const auto place = [raw](u32 number, u32 element, u32 zero) {
+    return raw ? Literal(number, element * 0x1111) : ElementAt(number, element, zero);
+  };
+  const u32 unit = raw ? u32(sizeof(u32)) : 1;
+  const Opcode store = raw ? Opcode::UavRawStore : Opcode::UavStructuredStore;
+  test::IlBuilder builder = VertexProgramWithOutputs(1);
+  if (raw) {
+    builder.Add(Opcode::DclUavRaw, {}, 0);
+  } else {
+    builder.Add(Opcode::DclUavStructured, {{kElementBytes}}, 0);
+  }
+  return builder.Add(Opcode::DclLiteral, {DeclaredLiteral(0), {0, 4 * unit, 8 * unit, 12 * unit}})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), {16 * unit, 20 * unit, 24 * unit, 0}})
       .Add(Opcode::IAdd, {IlDst(0), Constant(0), Constant(1)})
       .Add(Opcode::And, {IlDst(1), Constant(1), Constant(2)})
       .Add(Opcode::IAdd, {IlDst(2), Constant(2), Constant(3)})
       .Add(Opcode::Xor, {IlDst(3), Constant(3), Constant(0)})
       .Add(Opcode::Or, {IlDst(4), Constant(0), Constant(2)})
       .Add(Opcode::IAdd, {IlDst(5), Constant(1), Constant(3)})
-      .Add(Opcode::UavStructuredStore, {memory(kAll), ElementAt(0, kX, kX), Temp(0)}, 0)
-      .Add(Opcode::UavStructuredStore, {memory(kAll), ElementAt(0, kY, kX), Temp(1)}, 0)
-      .Add(Opcode::UavStructuredStore, {memory(kAll), ElementAt(0, kZ, kX), Temp(2)}, 0)
-      .Add(Opcode::UavStructuredStore, {memory(kAll), ElementAt(0, kW, kX), Temp(3)}, 0)
-      .Add(Opcode::UavStructuredStore, {memory(kAll), ElementAt(1, kX, kW), Temp(4)}, 0)
-      .Add(Opcode::UavStructuredStore, {memory(kAll), ElementAt(1, kY, kW), Temp(5)}, 0)
-      .Add(Opcode::UavStructuredStore, {memory(kXy), ElementAt(1, kZ, kW), Constant(4, kYxyx)}, 0)
-      .Add(Opcode::UavStructuredStore, {memory(kZw), ElementAt(1, kZ, kW), Constant(5, kWzwz)}, 0)
+      .Add(store, {memory(kAll), place(0, kX, kX), Temp(0)}, 0)
+      .Add(store, {memory(kAll), place(0, kY, kX), Temp(1)}, 0)
+      .Add(store, {memory(kAll), place(0, kZ, kX), Temp(2)}, 0)
+      .Add(store, {memory(kAll), place(0, kW, kX), Temp(3)}, 0)
+      .Add(store, {memory(kAll), place(1, kX, kW), Temp(4)}, 0)
+      .Add(store, {memory(kAll), place(1, kY, kW), Temp(5)}, 0)
+      .Add(store, {memory(kXy), place(1, kZ, kW), Constant(4, kYxyx)}, 0)
+      .Add(store, {memory(kZw), place(1, kZ, kW), Constant(5, kWzwz)}, 0)
       .Add(Opcode::Mov, {Output(0), Constant(0)})
       .Finish();
 }

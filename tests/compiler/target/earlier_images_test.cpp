@@ -1576,6 +1576,10 @@ void RunLanesApart(const std::vector<u32>& program, u32 pool, const std::vector<
       const exec::RunResult run = exec::Execute(*image, inputs);
       ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
       for (u32 lane = 0; lane < kLanes; ++lane) {
+        // What a killed lane exports counts for nothing.
+        const bool killed = (run.killedLanes >> lane & 1) != 0;
+        EXPECT_EQ(killed, outcomes[seed][lane].killed) << "seed " << seed << ", lane " << lane;
+        if (killed) continue;
         EXPECT_EQ(LaneExports(run, lane), Sorted(outcomes[seed][lane].exports)) << "seed " << seed << ", lane " << lane;
       }
     }
@@ -1588,7 +1592,8 @@ void RunLanesApart(const std::vector<u32>& program, u32 pool, const std::vector<
 // first word.
 TEST(EarlierImages, LanesThatPartRunToTheExportsOfTheirMiddleIr) {
   constexpr u32 kLanesApartSpillingPool = 4;
-  for (const std::vector<u32>& program : {earlier::LanesApartProgram(), earlier::LanesApartCallsProgram()}) {
+  for (const std::vector<u32>& program :
+       {earlier::LanesApartProgram(), earlier::LanesApartCallsProgram(), earlier::LanesApartNestingProgram()}) {
     RunLanesApart(program, kRegisterPool);
     RunLanesApart(program, kRegisterPool, {Option::MinimizeControlFlow, Option::MergePops});
     RunLanesApart(program, kRegisterPool, {}, {Option::SqCfFetchFifoOverflow});

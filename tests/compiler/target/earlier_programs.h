@@ -1226,4 +1226,88 @@ inline std::vector<u32> LanesApartCallsProgram() {
       .Finish();
 }
 
+// Ifs inside ifs that end together, in both arms, before a loop whose exits lie inside ifs of their own, and a discard
+// that each lane decides:
+//
+//   s = v1;  n = v0.x & 7;
+//   if (v0.y & 1) { if (v0.y & 2) { if (v0.y & 4) s.x += 1; else s.y += 2; } else { if (v0.y & 8) s.z += 3; } }
+//   else { if (v0.y & 16) s.w ^= 5; else { if (v0.y & 32) s.x ^= 7; } }
+//   for (k = 0;;) {
+//     if (k >= n) break;
+//     ++k;
+//     if (v0.z & k) { if (v0.w & k) { s.y += k; break; } else { if (v0.w & 64) { s.z ^= k; continue; } } s.x += 1; }
+//     s.w += k;
+//   }
+//   if ((v0.y & 0x300) == 0x300) discard;
+//   o0 = s;  o1 = (n, k, v0.y, v0.w).
+inline std::vector<u32> LanesApartNestingProgram() {
+  const u32 generic = (il::io::kUsage(il::Usage::Generic) | il::io::kInterpolation(il::Interpolation::Constant)) >>
+                      il::InstToken::kOpcode.count;
+  enum : u32 { kSum, kLoop, kTest, kKill };
+  test::IlBuilder builder(SCStage::Pixel);
+  for (u32 k = 0; k < 2; ++k)
+    builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, generic);
+  builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic));
+  const u32 bits[] = {1, 2, 4, 8, 16, 32, 64, 0x300, 7, 0, 3, 5};
+  for (u32 k = 0; k < std::size(bits); ++k) builder.Add(Opcode::DclLiteral, {DeclaredLiteral(k), Splat(bits[k])});
+  // The literal of bit b's test, and of the numbers after the bits.
+  enum : u32 { kBit0, kBit1, kBit2, kBit3, kBit4, kBit5, kBit6, kKillBits, kSeven, kZero, kThree, kFive };
+  const auto testBit = [&](u32 literal) {
+    builder.Add(Opcode::And, {IlDst(kTest, il::kMaskX), Input(0, kYyyy), Literal(literal)})
+        .Add(Opcode::IfNonZero, {Temp(kTest, kXxxx)});
+  };
+  builder.Add(Opcode::Mov, {IlDst(kSum), Input(1)})
+      .Add(Opcode::And, {IlDst(kLoop, il::kMaskX), Input(0, kXxxx), Literal(kSeven)})
+      .Add(Opcode::Mov, {IlDst(kLoop, il::kMaskY), Literal(kZero)});
+  testBit(kBit0);
+  testBit(kBit1);
+  testBit(kBit2);
+  builder.Add(Opcode::IAdd, {IlDst(kSum, il::kMaskX), Temp(kSum), Literal(kBit0)})
+      .Add(Opcode::Else)
+      .Add(Opcode::IAdd, {IlDst(kSum, il::kMaskY), Temp(kSum), Literal(kBit1)})
+      .Add(Opcode::EndIf)
+      .Add(Opcode::Else);
+  testBit(kBit3);
+  builder.Add(Opcode::IAdd, {IlDst(kSum, il::kMaskZ), Temp(kSum), Literal(kThree)})
+      .Add(Opcode::EndIf)
+      .Add(Opcode::EndIf)
+      .Add(Opcode::Else);
+  testBit(kBit4);
+  builder.Add(Opcode::Xor, {IlDst(kSum, il::kMaskW), Temp(kSum), Literal(kFive)}).Add(Opcode::Else);
+  testBit(kBit5);
+  builder.Add(Opcode::Xor, {IlDst(kSum, il::kMaskX), Temp(kSum), Literal(kSeven)})
+      .Add(Opcode::EndIf)
+      .Add(Opcode::EndIf)
+      .Add(Opcode::EndIf)
+      .Add(Opcode::Loop)
+      .Add(Opcode::IGe, {IlDst(kTest, il::kMaskX), Temp(kLoop, kYyyy), Temp(kLoop, kXxxx)})
+      .Add(Opcode::BreakNonZero, {Temp(kTest, kXxxx)})
+      .Add(Opcode::IAdd, {IlDst(kLoop, il::kMaskY), Temp(kLoop, kYyyy), Literal(kBit0)})
+      .Add(Opcode::And, {IlDst(kTest, il::kMaskY), Input(0, kZzzz), Temp(kLoop, kYyyy)})
+      .Add(Opcode::IfNonZero, {Temp(kTest, kYyyy)})
+      .Add(Opcode::And, {IlDst(kTest, il::kMaskZ), Input(0, kWwww), Temp(kLoop, kYyyy)})
+      .Add(Opcode::IfNonZero, {Temp(kTest, kZzzz)})
+      .Add(Opcode::IAdd, {IlDst(kSum, il::kMaskY), Temp(kSum), Temp(kLoop, kYyyy)})
+      .Add(Opcode::Break)
+      .Add(Opcode::Else)
+      .Add(Opcode::And, {IlDst(kTest, il::kMaskW), Input(0, kWwww), Literal(kBit6)})
+      .Add(Opcode::IfNonZero, {Temp(kTest, kWwww)})
+      .Add(Opcode::Xor, {IlDst(kSum, il::kMaskZ), Temp(kSum), Temp(kLoop, kYyyy)})
+      .Add(Opcode::Continue)
+      .Add(Opcode::EndIf)
+      .Add(Opcode::EndIf)
+      .Add(Opcode::IAdd, {IlDst(kSum, il::kMaskX), Temp(kSum), Literal(kBit0)})
+      .Add(Opcode::EndIf)
+      .Add(Opcode::IAdd, {IlDst(kSum, il::kMaskW), Temp(kSum), Temp(kLoop, kYyyy)})
+      .Add(Opcode::EndLoop)
+      .Add(Opcode::And, {IlDst(kKill, il::kMaskX), Input(0, kYyyy), Literal(kKillBits)})
+      .Add(Opcode::IEq, {IlDst(kKill, il::kMaskX), Temp(kKill, kXxxx), Literal(kKillBits)})
+      .Add(Opcode::DiscardNonZero, {Temp(kKill, kXxxx)})
+      .Add(Opcode::Mov, {IlDst(kLoop, il::kMaskZ | il::kMaskW), Input(0, 0x3100)})
+      .Add(Opcode::Mov, {Output(0), Temp(kSum)})
+      .Add(Opcode::Mov, {Output(1), Temp(kLoop)});
+  return builder.Finish();
+}
+
 }  // namespace qor::sc::earlier

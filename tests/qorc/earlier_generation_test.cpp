@@ -74,7 +74,8 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
       // Each reads a table of immediate constants at a computed index.
       "tess_stream_out.vs.dxbc", "tess_tri.vs.dxbc",
       // Each reaches a view of one-dword elements, or a raw one, by dword.
-      "add_one.cs.dxbc", "loops.cs.dxbc", "raw_buffers.cs.dxbc", "scratch_array_in_loops.cs.dxbc", "sha256.cs.dxbc"};
+      "add_one.cs.dxbc", "loops.cs.dxbc", "raw_buffers.cs.dxbc", "scratch_array_in_loops.cs.dxbc", "sha256.cs.dxbc",
+      "two_dword_elements.cs.dxbc", "raw_eight_byte_steps.cs.dxbc"};
   u32 compiled = 0, checked = 0;
   for (const std::filesystem::path& path : test::TestFiles("jobs", ".dxbc")) {
     const dxbc::Container shader = test::LoadDxbc(path);

@@ -365,14 +365,17 @@ class Interpreter {
       case IrOp::SecondaryResult:
         if (inst->DstType() != RegType::Kc) break;
         return machine_.constant(inst->ConstantCache().buffer, inst->ConstantCache().index * kNumChannels + channel);
-      case IrOp::LoadArray:
-        if (inst->Memory().dwordUnits) return DwordAt(inst, Read(inst, 2, kX) + channel).value_or(0);
-        return Element(inst, MemoryOf(inst), 2)[channel].value_or(0);
+      case IrOp::LoadArray: {
+        const u32 at = Read(inst, 2, kX);
+        if (!inst->Memory().dwordUnits) return Held(PlaceOf(inst, MemoryOf(inst), at), channel);
+        const u32 dword = at + channel;
+        return Held(PlaceOf(inst, RegType::Global, dword / kNumChannels), dword % kNumChannels);
+      }
       case IrOp::LoadVertexInput: return VertexInput(inst, channel);
       case IrOp::LoadIndexedConstant: return ImmediateConstant(inst, channel);
       case IrOp::BufferInfo:
       case IrOp::BufferInfoIndexed: return ReadDescriptorField(inst);
-      case IrOp::LdsRead: return Element(inst, RegType::Lds, 1)[kX].value_or(0);
+      case IrOp::LdsRead: return Held(PlaceOf(inst, RegType::Lds, Read(inst, 1, kX)), kX);
       case IrOp::RawLoad:
       case IrOp::RawLoadIndexed:
       case IrOp::StructuredLoad:
@@ -607,9 +610,16 @@ class Interpreter {
     return {memory, memory == RegType::Array ? ArrayOf(access) : 0, element};
   }
 
-  // Arrays and LDS.
+  // The element that a write fills.
   Value& Element(const SCInst* access, RegType memory, u32 k) {
     return memory_[PlaceOf(access, memory, Read(access, k, kX))];
+  }
+
+  // What a channel of memory holds, 0 where nothing was written. A read leaves the memory as it was: what a program
+  // leaves in memory is what it wrote.
+  u32 Held(const MemoryPlace& place, u32 channel) const {
+    const auto found = memory_.find(place);
+    return found == memory_.end() ? 0 : found->second[channel].value_or(0);
   }
 
   std::map<u32, MemoryElement> MemoryOfType(RegType type) const {

@@ -1655,7 +1655,7 @@ const std::vector<std::string> kJobComputeShaders = {
     "bit_operations", "constant_tables", "conversions", "converted_loop_counters", "float_arithmetic", "gravity",
     "half_select", "integer_arithmetic", "integer_division", "loop_bound_past_start", "output_scales",
     "root_arguments", "swapped_values", "thread_ids", "transcendentals", "sha256", "raw_buffers", "loops",
-    "scratch_array_in_loops", "add_one"};
+    "scratch_array_in_loops", "add_one", "two_dword_elements", "raw_eight_byte_steps"};
 // clang-format on
 
 // The thread ids that a machine gives a compute program, by the register that the hardware writes them into.
@@ -1774,17 +1774,18 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
 }
 
 // clang-format off
-// The jobs' compute shaders whose one writable view has elements of four dwords, which their stores address by
-// index, as the executor's memory keeps them. (Views of other element sizes, raw views and a second view have no form
-// on these generations, whose views share that memory, and are refused. array_unread_parts fetches deeper than
-// generation 1 allows, register_pressure deeper than either allows, and doubles takes a fused product and sum of
-// doubles, which has no code.)
+// The jobs' compute shaders with one writable view, which their stores address by element where its elements are four
+// dwords, and by dword where they are of another size or the view is raw. (A second view has no form on these
+// generations, whose views share one memory, and is refused. array_unread_parts fetches deeper than generation 1
+// allows, register_pressure deeper than either allows, and doubles takes a fused product and sum of doubles, which has
+// no code.)
 const std::vector<std::string> kJobsWithReferences = {
     "bit_operations", "constant_tables", "conversions", "converted_loop_counters", "counted_loops", "float_arithmetic",
     "gravity", "half_arithmetic", "integer_arithmetic", "integer_division", "live_across_branches",
     "long_mixing_loops", "loop_bound_past_start", "loop_break_counts", "loop_spills", "output_scales", "partial_load",
     "root_arguments", "scratch_array_constant_fill", "scratch_array_nested_counts", "swapped_values", "thread_ids",
-    "transcendentals", "sha256", "loops", "scratch_array_in_loops", "add_one"};
+    "transcendentals", "sha256", "loops", "scratch_array_in_loops", "add_one", "two_dword_elements",
+    "raw_eight_byte_steps"};
 // clang-format on
 
 // Where the hardware writes a compute program's thread id in its group and its group's id.

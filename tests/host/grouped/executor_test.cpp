@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <string_view>
 
 #include "common/grouped/hardware_codes.h"
@@ -786,6 +788,77 @@ TEST(GroupedExecutor, ScratchKeepsWhatASpillWrote) {
     EXPECT_EQ(result.exports[0].lanes[lane][1], lane);
     EXPECT_EQ(result.exports[1].lanes[lane][0], lane);
     EXPECT_EQ(FloatFromBits(result.exports[1].lanes[lane][1]), lane * 3.0f);
+  }
+}
+
+// A global memory word's index counts the unit that its element size names, in dwords less one: elements of four
+// dwords, each channel a dword of the element, or single dwords, channel c the dword c past the index; a burst's
+// register k goes four units past the first, and an index register's x adds units. A read by the same word takes
+// back what the write left.
+TEST(GroupedExecutor, GlobalMemoryCountsTheUnitThatItsElementSizeNames) {
+  constexpr u32 kByElement = 3, kByDword = 0;
+  constexpr u32 kValues = 1, kBurstValues = 2, kReadBack = 3, kIndex = 4;
+  struct Case {
+    const char* what;
+    u32 elementSize, arrayBase, mask, burst;
+    bool indexed;                 // by the lane's number
+    std::map<u32, float> dwords;  // that lane 0 leaves
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"x and y of element 2", kByElement, 2, 0b0011, 0, false, {{8, 10}, {9, 11}}},
+      {"x and y from dword 2", kByDword, 2, 0b0011, 0, false, {{2, 10}, {3, 11}}},
+      {"y and w from dword 5", kByDword, 5, 0b1010, 0, false, {{6, 11}, {8, 13}}},
+      {"two registers from dword 1", kByDword, 1, 0b1111, 1, false,
+       {{1, 10}, {2, 11}, {3, 12}, {4, 13}, {5, 20}, {6, 21}, {7, 22}, {8, 23}}},
+      {"x of two registers from element 1", kByElement, 1, 0b0001, 1, false, {{4, 10}, {20, 20}}},
+      {"z from dword 3 past the lane's", kByDword, 3, 0b0100, 0, true, {{5, 12}}},
+      {"z of element 3 past the lane's", kByElement, 3, 0b0100, 0, true, {{14, 12}}},
+  };
+  // clang-format on
+  const auto values = [](u32 reg, float first) {
+    std::vector<Inst> moves;
+    for (u32 c = 0; c < kNumChannels; ++c) moves.push_back({AluCode::Mov, reg, c, {Sel(AluSelector::Literal, c)}});
+    return Group{moves, {F(first), F(first + 1), F(first + 2), F(first + 3)}};
+  };
+  for (const u32 generation : kGenerations) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.what << " on generation " << generation);
+      Assembler program(generation);
+      program.Alu({values(kValues, 10), values(kBurstValues, 20), {{{AluCode::Mov, kIndex, 0, {Reg(0, 1)}}}}});
+      const auto access = [&](u32 type, u32 reg, u32 burst) {
+        program.Flow(CfCode::MemoryG, {{MemArrayBase, c.arrayBase},
+                                       {MemWriteType, type | (c.indexed ? kIndexedWrite : kDirectWrite)},
+                                       {MemIndexReg, kIndex},
+                                       {MemValueReg, reg},
+                                       {MemCompMask, c.mask},
+                                       {MemElemSize, c.elementSize},
+                                       {MemBurst, burst}});
+      };
+      access(kDirectWrite, kValues, c.burst);
+      access(kDirectRead, kReadBack, 0);
+      ExportParameter(program, 0, kReadBack);
+      const RunResult result = RunProgram(program);
+      ASSERT_FALSE(result.refusal) << Describe(result);
+      const u32 unitDwords = c.elementSize + 1;
+      // Each lane keeps its own memory: the words that the lanes wrote, and what lane by lane they hold.
+      std::set<u32> written, expectedWritten;
+      for (const auto& [element, stored] : result.globalMemory) {
+        for (const u32 channel : SetBits(stored.channels)) written.insert(element * kNumChannels + channel);
+      }
+      for (u32 lane = 0; lane < kLanes; ++lane) {
+        for (const auto& [first, value] : c.dwords) {
+          const u32 dword = first + (c.indexed ? lane * unitDwords : 0);
+          expectedWritten.insert(dword);
+          const auto element = result.globalMemory.find(dword / kNumChannels);
+          ASSERT_NE(element, result.globalMemory.end()) << "dword " << dword << " was not written";
+          EXPECT_EQ(FloatFromBits(element->second.lanes[lane][dword % kNumChannels]), value) << "lane " << lane;
+        }
+        for (const u32 channel : SetBits(c.mask))
+          EXPECT_EQ(FloatFromBits(result.exports[0].lanes[lane][channel]), 10.0f + channel) << "lane " << lane;
+      }
+      EXPECT_EQ(written, expectedWritten);
+    }
   }
 }
 

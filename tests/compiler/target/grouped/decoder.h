@@ -73,7 +73,12 @@ struct DecodedCf {
   u32 writeType = 0;
   bool acknowledged = false;  // a write whose type would make it a read of its code
   u32 arrayBase = 0;
+  u32 arraySize = 0;
+  u32 indexReg = 0;
   u32 valueReg = 0;
+  u32 componentMask = 0;
+  u32 elementSize = 0;  // the unit that the index counts, in dwords less one
+  u32 burst = 0;        // registers after the first
   std::array<u32, 4> exportSelects{};
 };
 
@@ -227,7 +232,12 @@ class Decoder {
         Fault(index, "an acknowledged write whose type does not say so");
       }
       word.arrayBase = Read2(raw, WordField::MemArrayBase, e);
+      word.arraySize = Read2(raw, WordField::MemArraySize, e);
+      word.indexReg = Read2(raw, WordField::MemIndexReg, e);
       word.valueReg = Read2(raw, WordField::MemValueReg, e);
+      word.componentMask = Read2(raw, WordField::MemCompMask, e);
+      word.elementSize = Read2(raw, WordField::MemElemSize, e);
+      word.burst = Read2(raw, WordField::MemBurst, e);
       CheckRegister(index, word.valueReg, "a value");
       constexpr WordField kSel[] = {WordField::ExportSelX, WordField::ExportSelY, WordField::ExportSelZ,
                                     WordField::ExportSelW};

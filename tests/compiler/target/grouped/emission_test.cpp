@@ -613,12 +613,12 @@ TEST(ClassicEmission, AConstantFetchNamesItsBufferOrTheKnownOneThatItsIndexChose
 }
 
 // What an array or scratch access's memory word says: its middle opcode, array base, kind of access and value
-// register. Kinds 0 and 2 write and read at a literal address, 3 reads at one in a register.
+// register. Kinds 0 and 2 write and read at a literal address, 1 and 3 at one in a register.
 struct MemoryAccess {
   IrOp opcode;
   u32 arrayBase, kind, valueReg;
 };
-constexpr u32 kWriteAtLiteral = 0, kReadAtLiteral = 2, kReadAtRegister = 3;
+constexpr u32 kWriteAtLiteral = 0, kWriteAtRegister = 1, kReadAtLiteral = 2, kReadAtRegister = 3;
 
 void ExpectMemoryAccess(const decode::DecodedCf& word, const MemoryAccess& expected) {
   EXPECT_EQ(word.row->middleOpcode, ToUnderlying(expected.opcode));
@@ -682,6 +682,86 @@ TEST(ClassicEmission, SpillCodeReadsAndWritesItsSlotAfterTheArrays) {
   ExpectMemoryAccess(program.cf[0], {IrOp::StoreArray, 4, kWriteAtLiteral, 5});
   ExpectMemoryAccess(program.cf[1], {IrOp::LoadArray, 4, kReadAtLiteral, 2});
   EXPECT_EQ(bench.generator->Fields().Get(bench.generator->Cf()[1], WordField::MemArraySize), 4u);
+}
+
+// Every field of a memory word decodes back to the access that it encodes. Its element size is the unit that its
+// index counts, in dwords less one: elements of four dwords for an array and for a view reached by element, single
+// dwords for a view reached by dword (the address of a view of other elements, or a raw one, counts its dwords).
+TEST(ClassicEmission, MemoryWordsDecodeFieldByFieldToTheirAccesses) {
+  constexpr u32 kByElement = 3, kByDword = 0;
+  constexpr u32 kArrayDwords = 4;
+  constexpr i32 kValueReg = 5, kAddressReg = 2, kLoadedReg = 4;
+  const ChannelSet xy = ChannelSet::Of(kX, kY);
+  struct Case {
+    const char* what;
+    IrOp opcode;
+    RegType memory;
+    bool dwordUnits;
+    bool addressInRegister;  // else the literal 6
+    ChannelSet channels;
+    grouped::CfCode code;
+    u32 writeType, elementSize;
+  };
+  using enum grouped::CfCode;
+  const Case cases[] = {
+      {"an array store", IrOp::StoreArray, RegType::Array, false, false, kAllChannels, StoreArray, kWriteAtLiteral,
+       kByElement},
+      {"a view store by element", IrOp::StoreArray, RegType::Global, false, false, xy, MemoryG, kWriteAtLiteral,
+       kByElement},
+      {"a view store by dword", IrOp::StoreArray, RegType::Global, true, false, xy, MemoryG, kWriteAtLiteral, kByDword},
+      {"a view store by dword at a register", IrOp::StoreArray, RegType::Global, true, true, ChannelSet::Of(kY),
+       MemoryG, kWriteAtRegister, kByDword},
+      {"a view load by element at a register", IrOp::LoadArray, RegType::Global, false, true, xy, MemoryG,
+       kReadAtRegister, kByElement},
+      {"a view load by dword at a register", IrOp::LoadArray, RegType::Global, true, true, xy, MemoryG, kReadAtRegister,
+       kByDword},
+      {"a view load by dword", IrOp::LoadArray, RegType::Global, true, false, kAllChannels, MemoryG, kReadAtLiteral,
+       kByDword},
+  };
+  for (const u32 generation : {1u, 6u}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << " on generation " << generation);
+      Bench bench(generation);
+      SCInst* const array = bench.unit->DeclareArray(0, 0);
+      bench.unit->SetSymbolSize(array, kArrayDwords);
+      bench.generator->Begin();
+      SCInst* const value = bench.InRegister(kValueReg);
+      SCInst* const address = c.addressInRegister ? bench.InRegister(kAddressReg) : nullptr;
+      const bool isStore = c.opcode == IrOp::StoreArray;
+      SCInst* const access =
+          isStore ? SCCreateInst(*bench.unit, IrOp::StoreArray) : bench.Op(IrOp::LoadArray, kLoadedReg, c.channels, {});
+      if (isStore) {
+        access->SetOperandReg(0, c.memory, 0);
+        access->mask = c.channels;
+        access->SetSrcDef(1, value);
+        bench.block->AppendInst(access);
+      } else {
+        access->SetOperandReg(1, c.memory, 0);
+      }
+      if (address) {
+        access->SetSrcDef(2, address);
+      } else {
+        access->SetSrcLiteralInt(2, 6, 6, 6, 6);
+      }
+      access->Memory().dwordUnits = c.dwordUnits;
+      ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+
+      const decode::DecodedProgram program = bench.Decode(8);
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      ASSERT_EQ(program.cf.size(), 1u);
+      const decode::DecodedCf& word = program.cf[0];
+      EXPECT_EQ(word.row->code, u32(c.code));
+      EXPECT_TRUE(word.barrier);
+      EXPECT_EQ(word.arrayBase, address ? 0u : 6u);
+      EXPECT_EQ(word.writeType, c.writeType);
+      EXPECT_EQ(word.indexReg, address ? u32(kAddressReg) : 0u);
+      EXPECT_EQ(word.valueReg, u32(isStore ? kValueReg : kLoadedReg));
+      EXPECT_EQ(word.componentMask, c.channels.Bits());
+      EXPECT_EQ(word.elementSize, c.elementSize);
+      EXPECT_EQ(word.arraySize, c.memory == RegType::Array ? kArrayDwords - 1 : 0u);
+      EXPECT_EQ(word.burst, 0u);
+    }
+  }
 }
 
 // A memory word writes each channel of its register to the same channel of memory: a store that would put a value's

@@ -414,6 +414,37 @@ TEST(EarlierImages, AConstantReadInOtherBlocksIsDeclaredInEachOfThem) {
 TEST(EarlierImages, NestedChannelWritesRunToTheExportsOfTheirMiddleIr) {
   for (const u32 pool : {kRegisterPool, kSpillingPool}) RunToTheExports(earlier::NestedChannelWritesProgram(), pool);
 }
+// Ifs on the client's boolean constants run the arm that the constant chooses: the header's jump passes over the
+// then arm where the constant is clear, and the else's over the else arm where it is set. The header's jump once
+// took the else's condition, and a set constant ran the else arm, a clear one both.
+TEST(EarlierImages, IfsOnBooleanConstantsRunTheArmsThatTheyChoose) {
+  const std::vector<u32> program = earlier::BooleanIfsProgram();
+  struct Row {
+    bool first, second;
+    float exported;
+  };
+  constexpr Row kRows[] = {{true, false, 1.0f}, {true, true, 2.0f}, {false, false, 3.0f}, {false, true, 4.0f}};
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+    ASSERT_TRUE(image);
+    for (const Row& row : kRows) {
+      SCOPED_TRACE(testing::Message() << "b0 " << row.first << ", b1 " << row.second);
+      exec::WaveInputs inputs = InputsOf(Machine{}, {});
+      inputs.booleans[0] = row.first;
+      inputs.booleans[1] = row.second;
+      const exec::RunResult run = exec::Execute(*image, inputs);
+      ASSERT_FALSE(run.refusal) << run.refusal->what;
+      const auto position = std::ranges::find(run.exports, exec::ExportKind::Position, &exec::ExportRecord::kind);
+      ASSERT_NE(position, run.exports.end());
+      const u32 bits = FloatBits(row.exported);
+      for (u32 lane = 0; lane < kLanes; ++lane) EXPECT_EQ(position->lanes[lane], (exec::Vec4{bits, bits, bits, bits}));
+    }
+  }
+}
+
 // A subroutine called inside an if and after it, which the image places after the main program's end mark, and a
 // switch, each kept as control flow.
 TEST(EarlierImages, SubroutinesAfterTheEndRunToTheExportsOfTheirMiddleIr) {

@@ -1310,4 +1310,27 @@ inline std::vector<u32> LanesApartNestingProgram() {
   return builder.Finish();
 }
 
+// Ifs on the client's boolean constants b0 and b1, the first with an else:
+//
+//   r = 2.0;  if (b0) r = 1.0; else r = 3.0;  if (b1) r += 1.0;  o0 = r.
+inline std::vector<u32> BooleanIfsProgram() {
+  constexpr il::RegType kBooleanConstant{0};
+  const auto boolean = [](u32 number) { return IlOperand(kBooleanConstant, number, kXxxx); };
+  return VertexProgramWithOutputs(1)
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(0x3F800000)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), Splat(0x40000000)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(2), Splat(0x40400000)})
+      .Add(Opcode::Mov, {IlDst(0), Literal(1)})
+      .Add(Opcode::IfBool, {boolean(0)})
+      .Add(Opcode::Mov, {IlDst(0), Literal(0)})
+      .Add(Opcode::Else)
+      .Add(Opcode::Mov, {IlDst(0), Literal(2)})
+      .Add(Opcode::EndIf)
+      .Add(Opcode::IfBool, {boolean(1)})
+      .Add(Opcode::Add, {IlDst(0), Temp(0), Literal(0)})
+      .Add(Opcode::EndIf)
+      .Add(Opcode::Mov, {Output(0), Temp(0)})
+      .Finish();
+}
+
 }  // namespace qor::sc::earlier

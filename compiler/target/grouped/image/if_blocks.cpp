@@ -206,16 +206,19 @@ bool SCClassicProgramBuilder::ValidPixelMode(const SCBlock& header) const {
 
 void SCClassicProgramBuilder::EmitIfHeaderS(SCIfHeaderBlock& header) {
   EmitInstList(header, header.flags.Has(BlockFlag::ClauseFull));
-  PushBranch(EmitStaticJump(header));
+  PushBranch(EmitStaticJump(header, /*pastThenArm=*/true));
 }
 
-// A jump on the boolean constant that the structured if tests.
-u32 SCClassicProgramBuilder::EmitStaticJump(SCIfHeaderBlock& header) {
+// A jump on the boolean constant that the structured if tests: at the header past the then arm, taken where the test
+// fails; at the else past the else arm, taken where it holds. A jump word goes on with the lanes for which its
+// condition holds and jumps when none is left, so each jump's condition is the case that falls through.
+u32 SCClassicProgramBuilder::EmitStaticJump(SCIfHeaderBlock& header, bool pastThenArm) {
   CloseClause();
   const SCInst& test = *header.condition;
-  const bool negate = test.Branch().condition == Condition::FNe;
+  const bool thenWhenSet = test.Branch().condition == Condition::FNe;
+  const bool fallsThroughWhenClear = pastThenArm ? !thenWhenSet : thenWhenSet;
   const u32 constant = u32(SCShaderUnit::MapDestRegister(test.GetSrcDef(1)));
-  return EmitConstantJump(negate, constant, false);
+  return EmitConstantJump(fallsThroughWhenClear, constant, false);
 }
 
 void SCClassicProgramBuilder::BeginElse(SCIfHeaderBlock& header) {
@@ -227,7 +230,7 @@ void SCClassicProgramBuilder::BeginElse(SCIfHeaderBlock& header) {
   if (!arm || arm == header.footer || (IsEmpty(*arm) && arm->GetSucc(0) == header.footer)) return;
 
   if (header.IsStructuredIf()) {
-    const u32 jump = EmitStaticJump(header);
+    const u32 jump = EmitStaticJump(header, /*pastThenArm=*/false);
     PatchJumpHere(PopBranch());
     PushBranch(jump);
     return;

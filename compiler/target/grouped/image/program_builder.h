@@ -367,7 +367,7 @@ class SCClassicProgramBuilder {
   u32 LoopConstantIndex();
   void WritePredicateNesting(SCLoopJumpBlock& block, u32 nesting);
   void RemoveBranch(SCIfHeaderBlock& header);
-  u32 EmitStaticJump(SCIfHeaderBlock& header);
+  u32 EmitStaticJump(SCIfHeaderBlock& header, bool pastThenArm);
   bool ValidPixelMode(const SCBlock& header) const;
   void EmitPredicateModeFooter(SCIfFooterBlock& footer);
   void DeclareCopyOutput(u32 parameter, const SCClassicIoDeclaration& output, u32 mask);

@@ -1802,6 +1802,11 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
   // scheduler then once moved a channel of a vector that a chain of partial writes builds to a channel that another
   // link wrote, and every word stored was wrong.
   StoreWhatTheirMiddleIrStores({"sha256"}, 32);
+  // Views counted in dwords beside the scratch of the spilled values, which counts elements; generation 6 finds too
+  // few registers for two_dword_elements with 5.
+  StoreWhatTheirMiddleIrStores({"two_dword_elements", "raw_eight_byte_steps"}, 4, kFirstGeneration);
+  constexpr u32 kLastGeneration[] = {6};
+  StoreWhatTheirMiddleIrStores({"two_dword_elements", "raw_eight_byte_steps"}, 6, kLastGeneration);
 }
 
 // clang-format off

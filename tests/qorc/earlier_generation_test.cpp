@@ -99,6 +99,8 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
         EXPECT_FALSE(kCompiles.contains(path.filename().string())) << compiler.DescribeFailure();
         EXPECT_THAT(compiler.DescribeFailure(), testing::MatchesRegex("[a-z ]+: [A-Za-z]+.*"));
         EXPECT_THAT(compiler.DescribeFailure(), testing::Not(testing::HasSubstr("Internal")));
+        // A question that only the later generations' target answers names the step that asked it.
+        EXPECT_THAT(compiler.DescribeFailure(), testing::Not(testing::HasSubstr("no target for the generation")));
       }
     }
   }
@@ -106,12 +108,23 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
   EXPECT_GT(checked, 0u);
 }
 
+// Why a job's shader does not compile with a register pool.
+std::string RefusalOf(const std::string& job, u32 code) {
+  constexpr EarlierGenerationCompiler::StateWord kPool[] = {{u32(sc::SCClientStateWord::RegisterPool), 128}};
+  const dxbc::Container shader = test::LoadDxbc(test::TestFile("jobs/" + job));
+  const InventedBindings bindings(shader.program, shader.inputs);
+  TranslatedIl il;
+  if (TranslateDxbcToIl(bindings.InputFor(shader.program), il) != TranslateResult::Ok) return "no translation";
+  EarlierGenerationCompiler compiler(code, 64, kPool);
+  if (compiler.Compile(std::vector<u32>(il.tokens.begin(), il.tokens.end()), {}, nullptr)) return "compiled";
+  return compiler.DescribeFailure();
+}
+
 // Typed view accesses and atomics have no form on these generations: a shader with one is refused by its name, where
 // leaving the access out would compile a program that loses what it writes. So are the accesses that the one memory,
 // which every view's access reaches, cannot address: a view chosen at run time would once have been stored over
 // another.
 TEST(EarlierGeneration, ViewAccessesWithoutAFormAreRefusedByName) {
-  constexpr EarlierGenerationCompiler::StateWord kPool[] = {{u32(sc::SCClientStateWord::RegisterPool), 128}};
   const struct {
     const char* job;
     u32 code;
@@ -120,19 +133,25 @@ TEST(EarlierGeneration, ViewAccessesWithoutAFormAreRefusedByName) {
       {"typed_buffers.cs.dxbc", 1, "UavTypedStore"},
       {"typed_buffers.cs.dxbc", 6, "UavTypedStore"},
       {"texture_blur.cs.dxbc", 1, "UavTypedStore"},
-      {"atomics.cs.dxbc", 6, "UavAtomicIAdd"},
       {"varying_indices.cs.dxbc", 1, "a view chosen through an index"},
   };
   for (const auto& [job, code, refusal] : kCases) {
     SCOPED_TRACE(std::string(job) + " on code " + std::to_string(code));
-    const dxbc::Container shader = test::LoadDxbc(test::TestFile(std::string("jobs/") + job));
-    const InventedBindings bindings(shader.program, shader.inputs);
-    TranslatedIl il;
-    ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(shader.program), il), TranslateResult::Ok);
-    EarlierGenerationCompiler compiler(code, 64, kPool);
-    EXPECT_FALSE(compiler.Compile(std::vector<u32>(il.tokens.begin(), il.tokens.end()), {}, nullptr));
-    EXPECT_THAT(compiler.DescribeFailure(), testing::StartsWith(std::string("unsupported construct: Unsupported: ") +
-                                                                refusal + " has no form on the earlier generations"));
+    EXPECT_THAT(RefusalOf(job, code), testing::StartsWith(std::string("unsupported construct: Unsupported: ") +
+                                                          refusal + " has no form on the earlier generations"));
+  }
+}
+
+// The jobs whose groups of several waves meet at barriers: on code 6, whose chips have memory that the threads of a
+// group share, the barrier is refused by name; it once failed inside the compiler, or counted the waves in through
+// the memory that it orders. Code 1 refuses the shared memory first.
+TEST(EarlierGeneration, BarriersAmongTheWavesOfAGroupAreRefusedByName) {
+  for (const char* job : {"atomics.cs.dxbc", "bitonic_sort.cs.dxbc", "prefix_sum.cs.dxbc"}) {
+    SCOPED_TRACE(job);
+    EXPECT_EQ(RefusalOf(job, 6),
+              "unsupported construct: Unsupported: a barrier among the waves of a group has no form on the earlier "
+              "generations");
+    EXPECT_EQ(RefusalOf(job, 1), "too much scratch memory: ScratchLimit: no memory that threads share on this chip");
   }
 }
 

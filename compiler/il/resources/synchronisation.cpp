@@ -91,6 +91,21 @@ void EmitDispatchBarrier(Context& context) {
   context.Emit(IrOp::GwsBarrier, gds, {gds})->Gws().count = waves - context.Has(Option::GwsValueWorkaround);
 }
 
+// The earlier generations' waves of a group meet through a counter that each keeps in the reserved registers, at the
+// place that the barrier's source names; the translation sets no such place up, and the barrier's words would count
+// the waves through whatever that source held. None of those generations has a semaphore at which the waves of the
+// whole dispatch could meet.
+void RequireEarlierForm(const Context& context, const FencePayload& scope) {
+  if (context.inst.token.Has(il::sync::kAllWaves)) {
+    context.compiler.Fail(SCError::Unsupported,
+                          "a barrier of the whole dispatch has no form on the earlier generations");
+  }
+  if (scope.isBarrier) {
+    context.compiler.Fail(SCError::Unsupported,
+                          "a barrier among the waves of a group has no form on the earlier generations");
+  }
+}
+
 }  // namespace
 
 void TranslateStreamInst(Context& context) {
@@ -116,11 +131,16 @@ void TranslateStreamInst(Context& context) {
 }
 
 void TranslateSync(Context& context) {
-  EmitFence(context, DecodeFence(context));
+  const FencePayload scope = DecodeFence(context);
+  if (context.compiler.UsesClassicTarget()) RequireEarlierForm(context, scope);
+  EmitFence(context, scope);
   if (context.inst.token.Has(il::sync::kAllWaves)) EmitDispatchBarrier(context);
 }
 
 void TranslateBarrierInst(Context& context) {
+  // The earlier generations' opcode table gives a sleep, a wake-up and a trap nothing to emit: their words have none of
+  // the three, and the barrier block that would hold one meets the waves of the group instead.
+  if (context.compiler.UsesClassicTarget()) return;
   SCInst* const inst = SCCreateInst(context.unit, GetIrOpcode(context.inst.Op()));
   if (!context.inst.trailing.empty()) inst->SetSrcLiteral(1, IntLiteral(context.inst.trailing[0]));
   context.PlaceBarrier(inst);

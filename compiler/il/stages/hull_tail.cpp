@@ -51,7 +51,7 @@ void FinalizeHullShaderLayout(Context& context) {
     declared.outputRegisters = u32(stage.highestOutputRegister) + 1;
   }
   const bool isPadded = declared.outputRegisters != 0 && context.Has(Option::AvoidTessBankConflicts) &&
-                        context.Target().GetTessRingMode() != TessRingMode::Offchip;
+                        PatchRingMode(context) != TessRingMode::Offchip;
   declared.controlPointStride = declared.outputRegisters * kRegisterBytes + (isPadded ? sizeof(u32) : 0);
 
   SetLateConstant(stage.controlPointStrideInst, declared.controlPointStride);
@@ -132,7 +132,7 @@ void SetupPatchConstantPhase(Context& context) {
 // Outputs that go straight to the ring are read back from there, so the barrier then orders that too.
 void InsertBarrierBlock(Context& context) {
   if (context.Has(Option::HsBarrierWorkaround)) return;
-  const bool ordersRing = context.Target().GetTessRingMode() == TessRingMode::Offchip;
+  const bool ordersRing = PatchRingMode(context) == TessRingMode::Offchip;
   SCIlSymbol* const token = context.Symbol(RegType::Fence);
   SCInst* const fence = context.NewInst(IrOp::Fence, token, {context.Symbol(RegType::Lds)});
   fence->Fence() = {.isBarrier = true, .ordersLds = true, .ordersGlobal = ordersRing};
@@ -145,7 +145,7 @@ void InsertBarrierBlock(Context& context) {
 
 void BuildHullShaderTail(Context& context) {
   const SCIlStageState& stage = context.stage;
-  const TessRingMode mode = context.Target().GetTessRingMode();
+  const TessRingMode mode = PatchRingMode(context);
   if (stage.tessFactorAddress) PatchConstantsAddress(context);
   FinalizeHullShaderLayout(context);
   if (!stage.patchConstantsAddress) return;

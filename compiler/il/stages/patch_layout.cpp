@@ -36,7 +36,7 @@ SCIlSource PatchConstantsStride(Context& context) {
 }
 
 bool OutputsAreInRing(const Context& context) {
-  const TessRingMode mode = context.Target().GetTessRingMode();
+  const TessRingMode mode = PatchRingMode(context);
   if (context.Stage() == SCStage::Domain) return mode != TessRingMode::Lds;
   return mode == TessRingMode::Offchip && !context.Has(Option::HullCopyAllAtEnd);
 }
@@ -66,9 +66,13 @@ void RequireTessellationStage(const Context& context) {
 
 }  // namespace
 
+TessRingMode PatchRingMode(const Context& context) {
+  return context.TargetFor("no ring of patches on these chips").GetTessRingMode();
+}
+
 // Where the ring may be used, the top bit of a domain shader's register is no part of the index.
 SCIlSource PatchIndex(Context& context) {
-  const InputLocation location = context.Target().LocatePatchIndex();
+  const InputLocation location = context.TargetFor("no patch index on these chips").LocatePatchIndex();
   const SCIlSource index(context.Symbol(RegType::VertexOffset, location.reg), location.swizzle);
   const bool hasFlag = context.Stage() == SCStage::Domain && OutputsAreInRing(context);
   return hasFlag ? context.ComputeScalar(IrOp::And, {index, IntLiteral(INT32_MAX)}) : index;

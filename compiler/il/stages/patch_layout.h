@@ -10,6 +10,9 @@ namespace qor::sc {
 inline constexpr u32 kRegisterBytesLog2 = 4;
 inline constexpr u32 kRegisterBytes = 1 << kRegisterBytesLog2;
 
+// Where the patches of the group lie between the stages. The earlier chips have no such place, and the compile fails
+// naming it.
+TessRingMode PatchRingMode(const SCIlTranslationContext& context);
 // Within its group.
 SCIlSource PatchIndex(SCIlTranslationContext& context);
 SCIlSource ControlPointId(SCIlTranslationContext& context);

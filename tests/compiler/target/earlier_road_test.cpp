@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -1118,20 +1120,24 @@ TEST(EarlierRoad, ViewAccessesAfterAPrecisePrefixArePrecise) {
   }
 }
 
+// A compute program of a group of `threads` that stores a sum at its thread's element, with `between` before the store.
+std::vector<u32> GroupProgram(u32 threads, const std::function<void(test::IlBuilder&)>& between) {
+  const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX)[1]);
+  test::IlBuilder builder(SCStage::Compute);
+  builder.Add(Opcode::DclThreadGroup, {{threads, 1, 1}}, 3)
+      .Add(Opcode::DclUavStructured, {{earlier::kElementBytes}}, 0)
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {2, 0, 0, 0}})
+      .Add(Opcode::IShl, {IlDst(0, il::kMaskX), IlOperand(il::RegType::ThreadId, 0, kXxxx), Literal(0, kXxxx)})
+      .Add(Opcode::Mov, {IlDst(0, il::kMaskY), Literal(0, kYyyy)})
+      .Add(Opcode::Add, {IlDst(1, il::kMaskX), Constant(0, kXxxx), Constant(1, kYyyy)});
+  between(builder);
+  return builder.Add(Opcode::UavStructuredStore, {memory, Temp(0, kX | kY << 4), Temp(1, kXxxx)}, 0).Finish();
+}
+
 // A compute program stores, at its thread's dword, a value that it computes; the store reaches the groups after the
 // memory state that it extends, with the optimiser and without.
 TEST(EarlierRoad, ComputeProgramsStoreThroughTheirMemory) {
-  const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX)[1]);
-  const std::vector<u32> program =
-      test::IlBuilder(SCStage::Compute)
-          .Add(Opcode::DclThreadGroup, {{64, 1, 1}}, 3)
-          .Add(Opcode::DclUavStructured, {{earlier::kElementBytes}}, 0)
-          .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {2, 0, 0, 0}})
-          .Add(Opcode::IShl, {IlDst(0, il::kMaskX), IlOperand(il::RegType::ThreadId, 0, kXxxx), Literal(0, kXxxx)})
-          .Add(Opcode::Mov, {IlDst(0, il::kMaskY), Literal(0, kYyyy)})
-          .Add(Opcode::Add, {IlDst(1, il::kMaskX), Constant(0, kXxxx), Constant(1, kYyyy)})
-          .Add(Opcode::UavStructuredStore, {memory, Temp(0, kX | kY << 4), Temp(1, kXxxx)}, 0)
-          .Finish();
+  const std::vector<u32> program = GroupProgram(64, [](test::IlBuilder&) {});
   for (const auto& [generation, optimised] : kGenerationsAndLevels) {
     SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
     TestCompiler compiler(generation, SCStage::Compute);
@@ -1160,6 +1166,115 @@ TEST(EarlierRoad, PassesThePrimitiveIdOnWhenTheClientAsks) {
     ASSERT_NE(parameter, nullptr);
     EXPECT_EQ(unit.outputs.highestRegister, 2);
     EXPECT_EQ(parameter->GetDefInst()->Io().channels[kX].usage, ChannelUsage::PrimitiveId);
+  }
+}
+
+std::vector<u32> SyncProgram(u32 threads, u32 sync) {
+  return GroupProgram(threads,
+                      [&](test::IlBuilder& b) { b.Add(Opcode::Sync, {}, sync >> il::InstToken::kOpcode.count); });
+}
+
+// A hull program of triangles with three control points in and out, and the phases that `phases` adds.
+std::vector<u32> HullProgram(const std::function<void(test::IlBuilder&)>& phases) {
+  test::IlBuilder builder(SCStage::Hull);
+  builder.Add(Opcode::DclInputControlPoints, {}, 3)
+      .Add(Opcode::DclOutputControlPoints, {}, 3)
+      .Add(Opcode::DclTessDomain, {}, u32(il::TessDomain::Triangle))
+      .Add(Opcode::DclTessPartitioning, {}, u32(il::TessPartitioning::Integer))
+      .Add(Opcode::DclTessOutputPrimitive, {}, u32(il::TessOutputPrimitive::TriangleCw));
+  phases(builder);
+  return builder.Finish();
+}
+
+// A phase of `opcode` that writes cb0[0] to output 0 of `usage`, when one is given.
+auto Phase(il::Opcode opcode, std::optional<il::Usage> usage) {
+  return [=](test::IlBuilder& b) {
+    b.Add(opcode);
+    if (usage) b.Add(Opcode::DclOutput, {Output(0)}, u32(*usage)).Add(Opcode::Mov, {Output(0), Constant(0)});
+    b.Add(Opcode::EndPhase);
+  };
+}
+
+// What the translation of synchronisation and tessellation asks of the chips' target either compiles on these
+// generations or is refused by name. A barrier among several waves once failed inside the compiler, or compiled to
+// words that counted the waves in through the memory that it orders; a barrier of the whole dispatch and every hull
+// program asked a question of the later generations' target, which these do not have; a sleep, a trap and a wake-up,
+// which their words do not have, became barriers among the waves. A barrier of a group of one wave is dropped.
+TEST(EarlierRoad, SynchronisationAndTessellationCompileOrAreRefusedByName) {
+  using namespace il::sync;
+  constexpr const char* kCompiles = "";
+  const auto with = [](il::Opcode opcode, bool takesLiteral) {
+    return GroupProgram(128, [=](test::IlBuilder& b) {
+      if (takesLiteral) {
+        b.Add(opcode, {Literal(0, kXxxx)});
+      } else {
+        b.Add(opcode);
+      }
+    });
+  };
+  const std::vector<u32> atomic = GroupProgram(64, [](test::IlBuilder& b) {
+    b.Add(Opcode::UavAtomicIAdd, {Temp(0, kX | kY << 4), Temp(1, kXxxx)}, 0);
+  });
+  const auto domain = [](const IlWords& value) {
+    return test::IlBuilder(SCStage::Domain)
+        .Add(Opcode::DclInputControlPoints, {}, 3)
+        .Add(Opcode::DclTessDomain, {}, u32(il::TessDomain::Triangle))
+        .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+        .Add(Opcode::Mov, {Output(0), value})
+        .Finish();
+  };
+  constexpr const char* kGroupBarrier =
+      "Unsupported: a barrier among the waves of a group has no form on the earlier generations";
+  constexpr const char* kPatchRing = "UnsupportedGeneration: no ring of patches on these chips";
+  constexpr const char* kFactorRing = "UnsupportedGeneration: no ring of tessellation factors on these chips";
+  struct Case {
+    const char* name;
+    SCStage stage;
+    std::vector<u32> program;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"a barrier of a group of one wave", SCStage::Compute, SyncProgram(64, kThreads(1)), kCompiles},
+      {"a barrier of two waves", SCStage::Compute, SyncProgram(128, kThreads(1)), kGroupBarrier},
+      {"a barrier of four waves that orders the views", SCStage::Compute, SyncProgram(256, kThreads(1) | kUavMemory(1)),
+       kGroupBarrier},
+      {"a barrier of the whole dispatch", SCStage::Compute, SyncProgram(128, kThreads(1) | kAllWaves(1)),
+       "Unsupported: a barrier of the whole dispatch has no form on the earlier generations"},
+      {"a fence of the semaphores' memory", SCStage::Compute, SyncProgram(128, kGds(1)), kCompiles},
+      {"a fence of the views within the group", SCStage::Compute, SyncProgram(128, kGroupScope(1) | kUavMemory(1)),
+       kCompiles},
+      {"a sleep", SCStage::Compute, with(Opcode::Sleep, true), kCompiles},
+      {"a trap", SCStage::Compute, with(Opcode::Trap, true), kCompiles},
+      {"a wake-up", SCStage::Compute, with(Opcode::Wakeup, false), kCompiles},
+      {"an atomic add to a view", SCStage::Compute, atomic,
+       "Unsupported: UavAtomicIAdd has no form on the earlier generations"},
+      {"a hull program of declarations", SCStage::Hull, HullProgram([](test::IlBuilder&) {}), kPatchRing},
+      {"an empty control-point phase", SCStage::Hull, HullProgram(Phase(Opcode::HsControlPointPhase, std::nullopt)),
+       kPatchRing},
+      {"a control point written", SCStage::Hull, HullProgram(Phase(Opcode::HsControlPointPhase, il::Usage::Generic)),
+       "UnsupportedGeneration: no patch index on these chips"},
+      {"a fork phase", SCStage::Hull, HullProgram(Phase(Opcode::HsForkPhase, il::Usage::EdgeTessFactor)), kFactorRing},
+      {"a join phase after a control-point phase", SCStage::Hull, HullProgram([](test::IlBuilder& b) {
+         Phase(Opcode::HsControlPointPhase, std::nullopt)(b);
+         Phase(Opcode::HsJoinPhase, il::Usage::EdgeTessFactor)(b);
+       }),
+       kFactorRing},
+      {"a domain program of a constant", SCStage::Domain, domain(Constant(0)), kCompiles},
+      {"a domain program of its point", SCStage::Domain, domain(IlOperand(il::RegType::DomainPoint, 0, kXyzw)),
+       kCompiles},
+  };
+  for (const u32 generation : kEarlierGenerations) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", " << test.name);
+      TestCompiler compiler(generation, test.stage);
+      GiveThePool(compiler);
+      const SCError error = compiler.RunThrough(test.program, "SelectClassicInstructions");
+      EXPECT_EQ(compiler->LastFailure(), std::string_view(test.failure));
+      if (error != SCError::None) continue;
+      // No instruction of the program met the waves.
+      ASSERT_EQ(compiler.RunThrough(test.program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+      EXPECT_EQ(compiler->Unit().barrierCount, 0u) << PrintUnit(compiler->Unit());
+    }
   }
 }
 

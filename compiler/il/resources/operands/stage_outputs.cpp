@@ -1,6 +1,7 @@
 // Outputs that are no registers: the indexed ones of a vertex or domain shader, and all of a geometry or hull shader.
 // The addresses are computed at once, and the stores wait until the instruction has made their value.
 #include "compiler/il/resources/translators.h"
+#include "compiler/il/stages/patch_layout.h"
 #include "compiler/il/stages/translators.h"
 #include "compiler/il/translate/context.h"
 
@@ -51,7 +52,7 @@ SCIlSource ControlPointAddress(Context& context, const SCIlSource& offset) {
 
 // Two channels at a time.
 void StoreHsOutputToLds(Context& context, const SCIlSource& address, const SCIlSource& value, ChannelSet written) {
-  if (context.Target().GetTessRingMode() == TessRingMode::Offchip && !context.Has(Option::HullCopyAllAtEnd)) {
+  if (PatchRingMode(context) == TessRingMode::Offchip && !context.Has(Option::HullCopyAllAtEnd)) {
     context.EmitAfter(IrOp::StoreArray, {context.Symbol(RegType::Global), written}, {value, address});
     return;
   }

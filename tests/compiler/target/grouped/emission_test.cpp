@@ -1038,12 +1038,13 @@ TEST(ClassicEmission, StreamOutputRunsBecomeOneWriteEach) {
     EXPECT_EQ(rotations, c.rotates ? 2u : 0u) << c.what;
     ASSERT_EQ(writes.size(), c.writes.size()) << c.what;
     for (u32 w = 0; w < writes.size(); ++w) {
-      const SCWord word = gen.Cf()[writes[w]->index];
       EXPECT_EQ(writes[w]->row->code, u32(grouped::CfCode::StreamWrite0)) << c.what;
       EXPECT_EQ(writes[w]->arrayBase, c.writes[w].base) << c.what;
       EXPECT_EQ(writes[w]->valueReg, 7u) << c.what;
-      EXPECT_EQ(gen.Fields().Get(word, WordField::MemArraySize), c.writes[w].size) << c.what;
-      EXPECT_EQ(gen.Fields().Get(word, WordField::MemCompMask), c.writes[w].mask) << c.what;
+      EXPECT_EQ(writes[w]->arraySize, c.writes[w].size) << c.what;
+      EXPECT_EQ(writes[w]->componentMask, c.writes[w].mask) << c.what;
+      // The offsets count dwords.
+      EXPECT_EQ(writes[w]->elementSize, 0u) << c.what;
     }
   }
 }

@@ -215,7 +215,7 @@ class Checker {
 
   static bool IsTextureFetch(FetchOp op) {
     return op == FetchOp::ImageLoad || op == FetchOp::Sample || op == FetchOp::DerivativeX ||
-           op == FetchOp::DerivativeY;
+           op == FetchOp::DerivativeY || op == FetchOp::SizeQuery;
   }
 
   u32 CheckAluClause(u32 index, const ControlWord& word) {

@@ -94,6 +94,7 @@ constexpr std::array kTextureRoles = {
     TextureRole{FetchCode::SampleBPacked, FetchOp::Sample}, TextureRole{FetchCode::SampleD, FetchOp::Sample},
     TextureRole{FetchCode::Op117, FetchOp::SetGradients},   TextureRole{FetchCode::Op118, FetchOp::SetGradients},
     TextureRole{FetchCode::DerivX, FetchOp::DerivativeX},   TextureRole{FetchCode::DerivY, FetchOp::DerivativeY},
+    TextureRole{FetchCode::ResInfo, FetchOp::SizeQuery},
 };
 
 // The reads of views: of whole dwords, or of a typed view's elements.

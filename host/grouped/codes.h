@@ -58,6 +58,7 @@ enum class FetchOp : u8 {
   RawRead,         // of a raw view, at the byte that the address names
   StructuredRead,  // of a structured view, in the element that the address names
   TypedRead,       // of a typed view, the element that the address names, in the format of the view or the word
+  SizeQuery,       // a texture's width, height and slices at the level that the coordinates' x names, and its levels
   DescriptorRead,  // a buffer's count of records, in x
 };
 

@@ -26,6 +26,8 @@ constexpr u32 kQuadColumnBit = 1, kQuadRowBit = 2;
 // A texture fetch's offsets count half texels; a load's w is its level, a sample's z may be a slice.
 constexpr i32 kHalfTexels = 2;
 constexpr u32 kLevelChannel = 3, kSliceAxis = 2;
+// A size query reads its level where a fetch reads its first coordinate.
+constexpr u32 kQueriedLevelChannel = 0;
 
 enum class Condition : u32 { Active, Never, WhenTrue, WhenFalse };
 enum class EntryKind : u8 { Push, Loop };
@@ -578,6 +580,7 @@ class Runner {
       case FetchOp::VertexFetch: return RingFetch(lane, fetch.word);
       case FetchOp::ImageLoad: return ImageLoad(lane, fetch.word);
       case FetchOp::Sample: return Sample(lane, fetch.word);
+      case FetchOp::SizeQuery: return SizeQuery(pc, lane, fetch.word);
       case FetchOp::DerivativeX: return Derivative(lane, fetch.word, kQuadColumnBit);
       case FetchOp::DerivativeY: return Derivative(lane, fetch.word, kQuadRowBit);
       case FetchOp::RawRead: return BufferRead(lane, fetch.word, false);
@@ -680,6 +683,17 @@ class Runner {
       place[axis] = std::isnan(at) ? 0 : u32(std::clamp(at, 0.0f, float(sizes[axis] - 1)));
     }
     return Texel(*texture, place[0], place[1], place[2]);
+  }
+
+  // A texture has one level: at it, its width, height and slices (a volume's depth); at any other, none; and in w its
+  // count of levels. The slices of a cube are not the cube's own count.
+  Vec4 SizeQuery(u32 pc, u32 lane, const FetchWord& word) {
+    constexpr u32 kLevels = 1;
+    const Texture* const texture = TextureOf(word);
+    if (!texture) return {};
+    if (texture->isCube) Refuse(Fault::NotModelled, pc, "the size of a cube is not modelled");
+    if (Coordinates(lane, word)[kQueriedLevelChannel] >= kLevels) return {0, 0, 0, kLevels};
+    return {texture->width, texture->height, texture->slices, kLevels};
   }
 
   // Both lanes of the quad's row (or column) get the difference of the right (or lower) lane's coordinates less the

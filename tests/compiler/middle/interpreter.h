@@ -294,6 +294,17 @@ class Interpreter {
       Refuse(fetch, "only 2D textures and cubes are modelled");
   }
 
+  // The width, height and slices (a volume's depth) of the texture at the level in x, and its count of levels: a
+  // texture has one, and at any other level no size.
+  std::array<u32, 4> TextureSize(const SCInst* query) {
+    constexpr u32 kLevels = 1;
+    if (IsCube(query)) Refuse(query, "the size of a cube is not modelled");
+    const MachineTexture* const texture = TextureOf(query);
+    if (!texture) return {};
+    if (Read(query, 1, kX) >= kLevels) return {0, 0, 0, kLevels};
+    return {texture->width, texture->height, texture->slices, kLevels};
+  }
+
   // Integer texels in x and y, the slice in z, the level in w.
   TexelPlace LoadedTexel(const SCInst* load) {
     CheckDimension(load);
@@ -384,6 +395,7 @@ class Interpreter {
       case IrOp::BufferLoadIndexed: return TypedLoad(inst, channel);
       case IrOp::UavLoad: return UavLoad(inst, channel);
       case IrOp::ImageLoad: return TexelOf(inst, LoadedTexel(inst))[channel];
+      case IrOp::ResInfo: return TextureSize(inst)[channel];
       case IrOp::Sample:
       case IrOp::SampleL:
       case IrOp::SampleLz: return TexelOf(inst, SampledTexel(inst))[channel];

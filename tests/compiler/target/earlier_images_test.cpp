@@ -1497,6 +1497,16 @@ TEST(EarlierImages, TextureFetchesReadTheTexelsOfTheirMiddleIr) {
   });
 }
 
+// A texture's size, as integers and as floats, is what the middle IR finds on the interpreter: at its one level the
+// width, the height and, of an array, its slices, and at the level past it nothing but the count of levels.
+TEST(EarlierImages, TextureSizesAreThoseOfTheirMiddleIr) {
+  SamplesWhatItsMiddleIrSamples(earlier::TextureSizeProgram(), [](Machine& machine, u32 seed) {
+    machine.textures[0] = RandomTexture(1 + seed, 5 - seed % 4, 1, seed);
+    machine.textures[1] = RandomTexture(3, 1 + seed % 3, 2 + seed, seed + kSeeds);
+    LeadConstantBufferWith(machine, {seed % 3 == 2 ? 1u : 0u});
+  });
+}
+
 // A cube sample finds the face and the place on it through the four slots of one group, and an array's cube moves the
 // face by eight slices a cube; on the executor, the texels are those of the middle IR's samples. Each machine's two
 // directions point at other faces, ties between axes among them.

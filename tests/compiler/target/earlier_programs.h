@@ -935,6 +935,23 @@ inline std::vector<u32> TextureProgram() {
   return builder.Finish();
 }
 
+// A pixel program that asks the size of a two-dimensional texture and of an array of them at the level in cb0[0].x,
+// as integers and as floats: o0 = t0.size(level); o1 = t1.size(level); o2 = float(t1.size(level)).
+inline std::vector<u32> TextureSizeProgram() {
+  const auto query = [](u32 resource, bool integers) {
+    return (il::query::kResource(resource) | il::query::kUnsignedSize(integers)) >> il::InstToken::kOpcode.count;
+  };
+  test::IlBuilder builder(SCStage::Pixel);
+  builder.Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)}, ResourceControl(0, il::Dimension::Texture2D))
+      .Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)},
+           ResourceControl(1, il::Dimension::Texture2DArray));
+  for (u32 k = 0; k < 3; ++k) builder.Add(Opcode::DclOutput, {Output(k)}, u32(il::Usage::Generic));
+  return builder.Add(Opcode::ResInfo, {Output(0), Constant(0, kXxxx)}, query(0, true))
+      .Add(Opcode::ResInfo, {Output(1), Constant(0, kXxxx)}, query(1, true))
+      .Add(Opcode::ResInfo, {Output(2), Constant(0, kXxxx)}, query(1, false))
+      .Finish();
+}
+
 // A pixel program that samples a cube and an array of cubes in the directions of two constants:
 //
 //   o0 = t0.sample(cb0[0].xyz);  o1 = t1.sample(cb0[1]), the cube of the array in w.

@@ -1817,6 +1817,9 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
   StoreWhatTheirMiddleIrStores({"two_dword_elements", "raw_eight_byte_steps"}, 4, kFirstGeneration);
   constexpr u32 kLastGeneration[] = {6};
   StoreWhatTheirMiddleIrStores({"two_dword_elements", "raw_eight_byte_steps"}, 6, kLastGeneration);
+  // A structured read takes the byte of its element as a literal of its word. With 6 registers, the move of that
+  // literal, spilled with the element's index beside it, was once reloaded from memory, and the read was refused.
+  StoreWhatTheirMiddleIrStores({"scratch_array_in_loops"}, 6);
 }
 
 // clang-format off

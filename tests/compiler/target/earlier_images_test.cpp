@@ -1834,7 +1834,7 @@ const std::vector<std::string> kJobsWithReferences = {
     "long_mixing_loops", "loop_bound_past_start", "loop_break_counts", "loop_spills", "output_scales", "partial_load",
     "root_arguments", "scratch_array_constant_fill", "scratch_array_nested_counts", "swapped_values", "thread_ids",
     "transcendentals", "sha256", "loops", "scratch_array_in_loops", "add_one", "two_dword_elements",
-    "raw_eight_byte_steps"};
+    "raw_eight_byte_steps", "edges_integer"};
 // clang-format on
 
 // Where the hardware writes a compute program's thread id in its group and its group's id.
@@ -1901,6 +1901,13 @@ exec::WaveInputs JobInputs(const host::Job& job, const ComputeShape& shape, cons
   return inputs;
 }
 
+// The one view that a job's compute shader writes.
+host::Register WritableViewOf(const host::Job& job) {
+  const auto writable = std::find_if(job.bindings.begin(), job.bindings.end(),
+                                     [](const auto& binding) { return binding.first.kind == 'u'; });
+  return writable == job.bindings.end() ? host::Register{'u', 0} : writable->first;
+}
+
 // These jobs' shaders give on the executor, with the client's own constants and views, the words of their
 // references: a check of the middle IR too, which the check above takes as it stands. Counted loops once took the
 // whole number above a float bound whatever the compare, and converted_loop_counters stored, image and middle IR
@@ -1923,7 +1930,7 @@ TEST(EarlierImages, TheJobsComputeShadersGiveTheirReferenceWords) {
       const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
       ASSERT_TRUE(image);
       const u32 threads = shape.groupSize.Product();
-      const host::Register view{'u', 0};
+      const host::Register view = WritableViewOf(job);
       std::vector<u32> written = host::WordsOf(job.bindings.at(view).data);
       const std::array<u32, 3> groups = *job.dispatch;
       for (u32 g = 0; g < groups[0] * groups[1] * groups[2]; ++g) {

@@ -334,6 +334,18 @@ TEST(ClassicSpreadWords, ChannelPairsReadTheirHalvesSlotBySlot) {
        IrOp::DMov,
        ChannelSet::Of(0u, 1u),
        {{0, {{{3, 0}, {kZero, 0}}}, true, true}, {1, {{{3, 1}, {kZero, 0}}}, true, false}}},
+      {"a quotient of doubles in z and w",
+       IrOp::DDiv,
+       ChannelSet::Of(2u, 3u),
+       {{2, {{{3, 1}, {4, 1}}}, true, true}, {3, {{{3, 0}, {4, 0}}}, true, false}}},
+      {"the integer of a double, kept in y",
+       IrOp::DToI,
+       ChannelSet::Of(1u),
+       {{0, {{{3, 1}, {kZero, 0}}}, false, true}, {1, {{{3, 0}, {kZero, 0}}}, true, false}}},
+      {"the unsigned integer of a double, kept in z",
+       IrOp::DToU,
+       ChannelSet::Of(2u),
+       {{2, {{{3, 1}, {kZero, 0}}}, true, true}, {3, {{{3, 0}, {kZero, 0}}}, false, false}}},
       {"a pair product over four slots",
        IrOp::DMul,
        ChannelSet::Of(0u, 1u),
@@ -348,7 +360,7 @@ TEST(ClassicSpreadWords, ChannelPairsReadTheirHalvesSlotBySlot) {
     SCInst* const a = bench.InRegister(3);
     SCInst* const b = bench.InRegister(4);
     SCInst* const inst = bench.Op(c.op, 5, c.written, {a});
-    if (c.op != IrOp::DMov) inst->SetSrcDef(2, b);
+    if (InfoOf(c.op).numSrcs > 1) inst->SetSrcDef(2, b);
     inst->Set(InstFlag::Clamp);
     ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
     const decode::DecodedProgram program = bench.Decode(kRegisterCount);

@@ -78,8 +78,10 @@ void SCRegisterLiveness::MarkSourceRegisterLive(SCInst* def, ChannelSet channels
   if (rest == 0) return;
   const i32 reg = def->Dst().regNum;
   if (reg < 0) return;
+  // The hardware loads a thread's inputs into registers that the program cannot move: a thread given fewer registers
+  // than they take cannot run at all, and no spill makes room.
   if (u32(reg) >= numRegisters_)
-    unit_.Compiler().Fail(SCError::Internal, "a fixed register lies beyond the register file");
+    unit_.Compiler().Fail(SCError::OutOfRegisters, "a value fixed in a register lies past the thread's registers");
   if (phiSource == kNotPhiSource) {
     if (BlockSets* own = FindSets(&block)) own->liveIn.Set(u32(reg));
     return;

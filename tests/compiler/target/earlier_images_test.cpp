@@ -1822,6 +1822,27 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
   StoreWhatTheirMiddleIrStores({"scratch_array_in_loops"}, 6);
 }
 
+// The hardware loads a compute thread's id in its group into register 0 and its group's id into register 1. A pool
+// that leaves a thread one register has no room for the second: the compile is out of registers, where it once failed
+// inside the scheduler. add_one's group is one wave, thread_ids' two.
+TEST(EarlierImages, AThreadWithFewerRegistersThanItsInputsTakeIsOutOfRegisters) {
+  const struct {
+    const char* job;
+    u32 pool;
+  } kCases[] = {{"add_one", 1}, {"thread_ids", 2}, {"thread_ids", 3}};
+  for (const auto& [job, pool] : kCases) {
+    const dxbc::Container shader = test::LoadDxbc(test::TestFile(std::string("jobs/") + job + ".cs.dxbc"));
+    const std::vector<u32> program = QorilOf(shader.program);
+    for (const u32 generation : kEarlierGenerations) {
+      SCOPED_TRACE(testing::Message() << job << " on generation " << generation << ", a pool of " << pool);
+      TestCompiler compiler(generation, SCStage::Compute);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
+      EXPECT_NE(compiler.Compile(program), SCResultCode::Ok);
+      EXPECT_TRUE(SCDescribeLastFailure(*compiler).starts_with("OutOfRegisters")) << SCDescribeLastFailure(*compiler);
+    }
+  }
+}
+
 // clang-format off
 // The jobs' compute shaders with one writable view, which their stores address by element where its elements are four
 // dwords, and by dword where they are of another size or the view is raw. (A second view has no form on these

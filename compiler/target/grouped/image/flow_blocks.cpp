@@ -247,20 +247,11 @@ void SCClassicProgramBuilder::EndLoop(SCLoopFooterBlock& footer) {
   // The loop goes round while any lane is still on: a mask clause that pushes, a jump out past the jump back when
   // none is, and the jump back.
   ClearGroup();
-  SCInst* const mask = SCCreateInst(compiler_.Unit(), IrOp::Op87);
-  mask->SetDstReg(RegType::Pred, 0);
-  mask->mask = ChannelMask(ChannelSet::Of(kX));
-  ReadPredicateModeW(*mask, 1);
-  mask->SetSrcLiteralF32(2, 0, 0, 0, 0);
-  SelectAloneInClause(*mask);
+  SelectAloneInClause(*PredicateCompare(SCPredication::None));
   CloseClause();
   ++aluGroupCount;
   SetCf(Cf().back(), WordField::CfAluCode, u32(AluClauseCode::PushBefore));
-  stackDepth += i32(units_.push);
-  pushDepth += i32(units_.push);
-  maxStackDepth = std::max(maxStackDepth, stackDepth + baseStackDepth);
-  maxLocalStackDepth = std::max(maxLocalStackDepth, stackDepth);
-  maxExtraStackUnits = std::max(maxExtraStackUnits, i32(units_.extraInLoop));
+  NoteStackPush(units_.push, /*inLoop=*/true);
 
   const u32 out = EmitConstantJump(false, 0, true);
   SetCf(Cf()[out], WordField::CfAddress, out + 2);

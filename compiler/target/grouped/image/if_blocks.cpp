@@ -256,19 +256,16 @@ void SCClassicProgramBuilder::BeginElse(SCIfHeaderBlock& header) {
   CloseClause();
   SCIfRecord& record = *ifStack_.back();
   if (record.jumpWord != kNoWord) PatchJumpHere(record.jumpWord);
+  // The if's header wrote a word at least: its push, or the clause that pushes.
   u64& last = Cf().back();
-  if (compiler_.IsOptionEnabled(Option::MinimizeControlFlow) && !StackLimitReached() && CfCount() > 0 &&
-      GetCf(last, WordField::CfWordClass) >= u32(CfWordClass::Alu) &&
+  if (compiler_.IsOptionEnabled(Option::MinimizeControlFlow) && !StackLimitReached() && IsAluClause(last) &&
       GetCf(last, WordField::CfAluCode) == u32(AluClauseCode::Clause) && forwardJumpIndices.empty()) {
     SetCf(last, WordField::CfAluCode, u32(AluClauseCode::Clause15));
     ++foldedFlowCount;
     return;
   }
   record.jumpWord = EmitElseWord();
-  if (compiler_.Stage() == SCStage::Pixel && compiler_.IsOptionEnabled(Option::ValidPixelMode) &&
-      !header.flags.Has(BlockFlag::NoValidPixelMode)) {
-    SetCf(Cf()[record.jumpWord], WordField::CfPixelStageFlag, 1);
-  }
+  if (ValidPixelMode(header)) SetCf(Cf()[record.jumpWord], WordField::CfPixelStageFlag, 1);
 }
 
 // ---- Footers
@@ -323,9 +320,8 @@ void SCClassicProgramBuilder::EmitIfFooter(SCIfFooterBlock& footer) {
   if (record.jumpWord != kNoWord) PatchJumpHere(record.jumpWord);
 
   bool folds = false;
-  const bool lastIsClause = CfCount() > 0 && GetCf(Cf().back(), WordField::CfWordClass) >= u32(CfWordClass::Alu);
-  const bool lastIsPop = CfCount() > 0 && GetCf(Cf().back(), WordField::CfWordClass) == u32(CfWordClass::Plain) &&
-                         CfCode(GetCf(Cf().back(), WordField::CfCode)) == CfCode::Pop;
+  const bool lastIsClause = CfCount() > 0 && IsAluClause(Cf().back());
+  const bool lastIsPop = CfCount() > 0 && IsPlain(Cf().back(), CfCode::Pop);
   if (compiler_.IsOptionEnabled(Option::MinimizeControlFlow) && lastIsClause) {
     const u32 op = GetCf(Cf().back(), WordField::CfAluCode);
     folds =

@@ -92,10 +92,8 @@ bool PinsChannels(const SCInst& user, const SCTargetClassic& target) {
 
 // A partial write that keeps the node's value holds it in the channels where it is, and its readers take it there.
 bool IsKeptByPartialWrite(const SCSchedNode& node) {
-  return std::any_of(node.successors.begin(), node.successors.end(), [&](const SCSchedEdge* edge) {
-    const SCInst& user = *edge->to->inst;
-    return edge->kind == SCSchedEdgeKind::Data && user.GetExtraSrcDef() == node.inst && edge->source == user.numSrcs;
-  });
+  return std::any_of(node.successors.begin(), node.successors.end(),
+                     [&](const SCSchedEdge* edge) { return edge->to->inst->GetExtraSrcDef() == node.inst; });
 }
 
 constexpr u32 kFloatOneBits = 0x3F800000;

@@ -82,7 +82,8 @@ TEST_F(GroupReshapingTest, ABalancedChannelIsTheLeastWritten) {
   EXPECT_EQ(pinned->WrittenChannels(), kChannelsX);
 }
 
-// a.x, then b.y keeping a: readers of b take a's x where a wrote it, so neither link moves into the other's channel.
+// a.x, then b.y keeping a, which waits for a as the dependence graph orders an extension after its previous value:
+// readers of b take a's x where a wrote it, so neither link moves into the other's channel.
 TEST_F(GroupReshapingTest, ABalancedLinkOfAPartialWriteChainLeavesTheChannelsOfTheOthers) {
   compiler.Enable(Option::ScheduleMergesPartialWrites);
   SCInst* const first = Op(IrOp::IAdd, kChannelsX);
@@ -90,10 +91,14 @@ TEST_F(GroupReshapingTest, ABalancedLinkOfAPartialWriteChainLeavesTheChannelsOfT
   second->AddExtraSrc(first);
   SCSchedNode* const firstNode = Node(first);
   SCSchedNode* const secondNode = Node(second);
-  Read(firstNode, secondNode, second->numSrcs);
-  Model().Counts().channelWrites = {0, 3, 2, 1};
+  SCSchedEdge* const kept = Arena().New<SCSchedEdge>();
+  *kept = {.from = firstNode, .to = secondNode, .kind = SCSchedEdgeKind::PartialWrite};
+  firstNode->successors.push_back(kept);
+  secondNode->predecessors.push_back(kept);
+  Model().Counts().channelWrites = {3, 0, 2, 2};
   Model().AssignBalancedChannel(*firstNode);
   EXPECT_EQ(first->WrittenChannels(), kChannelsX);
+  Model().Counts().channelWrites = {0, 3, 2, 1};
   Model().AssignBalancedChannel(*secondNode);
   EXPECT_EQ(second->WrittenChannels(), ChannelSet::Of(kW));
 }

@@ -595,6 +595,48 @@ TEST(EarlierImages, ATableOfImmediateConstantsIsReadFromTheEmbeddedData) {
   }
 }
 
+// The scratch that the result tells the client to give each thread holds the area that every scratch word of the
+// image names as its array, four dwords to an element; a program without arrays or spills needs none. The result
+// once said nothing of it, and a client sized no scratch for a program that spills.
+TEST(EarlierImages, TheResultGivesEachThreadTheScratchThatItsWordsName) {
+  struct Case {
+    const char* name;
+    std::vector<u32> program;
+    SCStage stage;
+    u32 pool;
+    bool scratch;
+  };
+  const Case cases[] = {
+      {"a flow program with registers to spare", earlier::FlowProgram(), SCStage::Vertex, kRegisterPool, false},
+      {"a flow program that spills", earlier::FlowProgram(), SCStage::Vertex, kSpillingPool, true},
+      {"a local array", QorilOf(test::LoadDxbc(test::TestFile("jobs/scratch_array_in_loops.cs.dxbc")).program),
+       SCStage::Compute, kRegisterPool, true},
+  };
+  for (const Case& c : cases) {
+    for (const u32 generation : kEarlierGenerations) {
+      SCOPED_TRACE(testing::Message() << c.name << ", generation " << generation);
+      TestCompiler compiler(generation, c.stage);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = c.pool;
+      const std::optional<exec::ProgramImage> image = CompileToImage(compiler, c.program, generation);
+      ASSERT_TRUE(image);
+      const grouped::test::DecodedProgram decoded =
+          DecodeAreas(compiler.Code(), *image, compiler.result.statistics.vgprs);
+      ASSERT_TRUE(decoded.Ok()) << decoded.FaultText();
+      std::set<u32> named;
+      for (const grouped::test::DecodedCf& word : decoded.cf) {
+        if (!word.row || word.row->unit != grouped::CodeUnit::Control) continue;
+        const auto code = grouped::CfCode(word.row->code);
+        if (code == grouped::CfCode::StoreArray || code == grouped::CfCode::LoadArray) {
+          named.insert(kNumChannels * (word.arraySize + 1));
+        }
+      }
+      ASSERT_EQ(named.empty(), !c.scratch);
+      EXPECT_EQ(compiler.result.scratchDwords, c.scratch ? *named.begin() : 0u);
+      EXPECT_LE(named.size(), 1u) << "one area for all the scratch words";
+    }
+  }
+}
+
 // With the client's words 21 and 22 a colour goes through opcode 176 before its export, and on generations 1 to 4 the
 // fifth slot of that group copies the register above all that allocation gave out onto itself. The colour passes
 // through unchanged, and the image exports what its middle IR exports.

@@ -84,6 +84,9 @@ void SCCodeGeneratorClassic::Begin() {
   Alu().reserve(kInitialStreamWords);
   Fetches().reserve(kInitialStreamWords);
   symbolAreaSize_ = unit_.SumSymbolSizes(u32(unit_.arrays.size()));
+  // The client gives each thread this much scratch: every array and spill slot of the unit, an element of four
+  // dwords to each vector that its symbols count.
+  compiler_.Result().scratchDwords = kNumChannels * symbolAreaSize_;
   stats_ = {};
   literalCount_ = 0;
   literals_ = {};

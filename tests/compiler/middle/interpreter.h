@@ -261,9 +261,12 @@ class Interpreter {
   // The texel of a texture fetch, by its x, y and slice; none outside the texture.
   using TexelPlace = std::optional<std::array<u32, 3>>;
 
+  // A fetch whose resource an index chooses reads the one that many past its own.
   const MachineTexture* TextureOf(const SCInst* fetch) {
     if (fetch->Image().resource < 0) Refuse(fetch, "a texture chosen at run time is not modelled");
-    const auto texture = machine_.textures.find(fetch->Image().resource);
+    const i32 index = fetch->GetResourceSrcIndex();
+    const u32 chosen = index > 0 ? Read(fetch, u32(index), kX) : 0;
+    const auto texture = machine_.textures.find(fetch->Image().resource + i32(chosen));
     return texture == machine_.textures.end() ? nullptr : &texture->second;
   }
 
@@ -398,7 +401,10 @@ class Interpreter {
       case IrOp::ResInfo: return TextureSize(inst)[channel];
       case IrOp::Sample:
       case IrOp::SampleL:
-      case IrOp::SampleLz: return TexelOf(inst, SampledTexel(inst))[channel];
+      case IrOp::SampleLz:
+      case IrOp::SampleIndexed:
+      case IrOp::SampleLIndexed:
+      case IrOp::SampleLzIndexed: return TexelOf(inst, SampledTexel(inst))[channel];
       // Every lane of a quad runs the thread's machine, so a difference across it is that of a value with itself.
       case IrOp::DerivX:
       case IrOp::DerivY: return Result(FloatFromBits(Read(inst, 1, channel)) - FloatFromBits(Read(inst, 1, channel)));

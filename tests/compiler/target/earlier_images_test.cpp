@@ -1497,11 +1497,12 @@ void LeadConstantBufferWith(Machine& machine, std::vector<u32> constants) {
 // The pixel program reads through texture clauses on the executor the texels that its middle IR reads on the
 // interpreter, on machines that `setUp` gives their textures and coordinates; the textures of `cubes` are cubes.
 void SamplesWhatItsMiddleIrSamples(std::span<const u32> program, const MachineSetUp& setUp,
-                                   const std::set<u32>& cubes = {}) {
+                                   const std::set<u32>& cubes = {}, std::initializer_list<Option> off = {}) {
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
     TestCompiler compiler(generation, SCStage::Pixel);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    for (const Option option : off) compiler.Disable(option);
     Expectations expected = ExpectationsOf(compiler, program, setUp);
     expected.cubes = cubes;
     SCClassicStageResult record{};
@@ -1537,6 +1538,32 @@ TEST(EarlierImages, TextureFetchesReadTheTexelsOfTheirMiddleIr) {
       constants.insert(constants.end(), vector.begin(), vector.end());
     LeadConstantBufferWith(machine, constants);
   });
+}
+
+// Fetches that choose their resource and sampler through indices of 0 read the texels of the resource that they
+// name, whether the optimiser folds the indices away or leaves them to the fetch word, which names its resource and
+// its sampler by number. A sampler index that is not 0 is refused by name where it stays an index.
+TEST(EarlierImages, FetchesThroughIndicesOfZeroReadTheirOwnResource) {
+  const auto setUp = [](Machine& machine, u32 seed) {
+    machine.textures[0] = RandomTexture(4, 4, 1, seed);
+    machine.textures[1] = RandomTexture(4, 2, 3, seed + kSeeds);
+    LeadConstantBufferWith(machine, {FloatBits(0.1f * float(seed)), FloatBits(0.6f), 0, 0, FloatBits(0.9f),
+                                     FloatBits(0.2f * float(seed)), FloatBits(float(seed % 3)), 0});
+  };
+  for (const bool optimised : {true, false}) {
+    SCOPED_TRACE(optimised ? "optimised" : "not optimised");
+    SamplesWhatItsMiddleIrSamples(
+        earlier::IndexedTextureProgram(), setUp, {},
+        optimised ? std::initializer_list<Option>{} : std::initializer_list{Option::OptimizerPasses});
+  }
+  for (const u32 generation : kEarlierGenerations) {
+    TestCompiler compiler(generation, SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    compiler.Disable(Option::OptimizerPasses);
+    ASSERT_NE(compiler.Compile(earlier::IndexedTextureProgram(1)), SCResultCode::Ok);
+    EXPECT_NE(SCDescribeLastFailure(*compiler).find("resource instructions with an index source"), std::string::npos)
+        << SCDescribeLastFailure(*compiler);
+  }
 }
 
 // A texture's size, as integers and as floats, is what the middle IR finds on the interpreter: at its one level the

@@ -935,6 +935,24 @@ inline std::vector<u32> TextureProgram() {
   return builder.Finish();
 }
 
+// A pixel program that samples a two-dimensional texture and an array of them, each fetch choosing its resource
+// through an index source that holds 0 and its sampler through one that holds `samplerIndex`:
+//   o0 = t0.sample(cb0[0]);  o1 = t1.sample(cb0[1]).
+inline std::vector<u32> IndexedTextureProgram(u32 samplerIndex = 0) {
+  test::IlBuilder builder(SCStage::Pixel);
+  builder.Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)}, ResourceControl(0, il::Dimension::Texture2D))
+      .Add(Opcode::DclResource, {Returning(il::ReturnFormat::Float)}, ResourceControl(1, il::Dimension::Texture2DArray))
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(0)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(1), Splat(samplerIndex)});
+  for (u32 k = 0; k < 2; ++k) builder.Add(Opcode::DclOutput, {Output(k)}, u32(il::Usage::Generic));
+  constexpr il::Dimension kDimensions[] = {il::Dimension::Texture2D, il::Dimension::Texture2DArray};
+  for (u32 k = 0; k < 2; ++k) {
+    builder.Add(Opcode::Sample, {{u32(kDimensions[k])}, Output(k), Constant(k), Literal(0, kXxxx), Literal(1, kXxxx)},
+                FetchControl(k, k) | il::texture::kBound(1) >> il::InstToken::kOpcode.count);
+  }
+  return builder.Finish();
+}
+
 // A pixel program that asks the size of a two-dimensional texture and of an array of them at the level in cb0[0].x,
 // as integers and as floats: o0 = t0.size(level); o1 = t1.size(level); o2 = float(t1.size(level)).
 inline std::vector<u32> TextureSizeProgram() {

@@ -160,10 +160,10 @@ void SCCodeGeneratorClassic::InitialiseInputRegisters() {
 }
 
 void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
-  // A fetch word names its resource by a number fixed in the word: only an index known to be 0 leaves it the
-  // instruction's own resource. The optimiser folds any other known index into the number.
-  if (const i32 index = inst.GetResourceSrcIndex();
-      index > 0 && u32(index) <= inst.numSrcs && inst.GetSrcDef(u32(index))) {
+  // A fetch word names its resource and its sampler by numbers fixed in the word: only indices known to be 0 leave
+  // them the instruction's own. The optimiser folds any other known index into the numbers.
+  for (const i32 index : {inst.GetResourceSrcIndex(), inst.GetSamplerSrcIndex()}) {
+    if (index <= 0 || u32(index) > inst.numSrcs || !inst.GetSrcDef(u32(index))) continue;
     const u32 channel = inst.GetSwizzle(u32(index))[kX];
     const std::optional<u32> known =
         channel < kNumChannels ? LiteralChannelOf(inst, u32(index), channel) : std::nullopt;

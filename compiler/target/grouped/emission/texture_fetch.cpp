@@ -4,6 +4,7 @@
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/opcode_groups.h"
 #include "compiler/ir/resource.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/emission/code_generator.h"
@@ -219,7 +220,10 @@ void SCCodeGeneratorClassic::SelectTextureFetch(SCInst& inst) {
   }
 
   StartFetchWord();
-  fields_.Set(pendingFetchWord_, WordField::FetchInst, HwOpcodeOf(inst.Opcode()));
+  // An access whose resource an index chooses reaches here only with that index known to be 0 (EmitInst): it is the
+  // access that names its resource.
+  const IrOp direct = GetStaticIndexOpcode(inst.Opcode());
+  fields_.Set(pendingFetchWord_, WordField::FetchInst, HwOpcodeOf(direct == IrOp::None ? inst.Opcode() : direct));
   if (inst.Has(InstFlag::Collected)) noPixelStageFlag_ = true;
   fields_.Set(pendingFetchWord_, WordField::TexWholeQuad, anyBlockFlag_);
   SetTextureResource(inst);

@@ -341,11 +341,7 @@ void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
     fields_.Set(word, WordField::AluDstChan, dstChannel);
     fields_.Set(word, WordField::AluClamp, inst.Has(InstFlag::Clamp));
     fields_.Set(word, WordField::AluPredSel, PredSelectOf(inst));
-    if (reg >= 0 && !dest.relative && inst.IsFlaggedTypeDst()) {
-      SetGroupSlotDest(slot, reg, i32(dstChannel));
-    } else {
-      curSlotReg_[slot] = curSlotChan_[slot] = kNoRegister;
-    }
+    NoteSlotResult(slot, inst, reg, dest, dstChannel);
 
     if (threeSource) {
       fields_.Set(word, WordField::AluThreeSourceOpcode, ThreeSourceOpcodeField(op, code, modifier));

@@ -176,6 +176,9 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void ClearGroup() override;
   void ForgetSlotRegisters() override;
   void SetGroupSlotDest(u32 slot, i32 reg, i32 channel);
+  // Records the slot's result as the register's where the word writes an allocated register at its own number, and
+  // clears the slot's record otherwise: a result written through an index, or to no register, is no register's.
+  void NoteSlotResult(u32 slot, const SCInst& inst, i32 reg, const SourceAddressing& dest, u32 channel);
   // The group's known constants that find no room in the constant file become literals of the group.
   void AssignConstantReads();
   void RedirectLiteralConstantReads();

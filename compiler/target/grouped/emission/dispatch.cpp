@@ -275,13 +275,7 @@ void SCCodeGeneratorClassic::EmitFourSlotInst(SCInst& inst) {
       }
       writtenChannel = i32(c);
     }
-    if (perSlotResults) {
-      if (writesChannel && !dest.relative && inst.IsFlaggedTypeDst()) {
-        SetGroupSlotDest(c, reg, i32(c));
-      } else {
-        curSlotReg_[c] = curSlotChan_[c] = kNoRegister;
-      }
-    }
+    if (perSlotResults) NoteSlotResult(c, inst, writesChannel ? reg : kNoRegister, dest, c);
     fields_.Set(word, WordField::AluDstChan, c);
     fields_.Set(word, WordField::AluClamp, inst.Has(InstFlag::Clamp));
     fields_.Set(word, WordField::AluOutputModifier, modifier);

@@ -53,6 +53,15 @@ bool SpansFourSlots(IrOp op) { return op == IrOp::Op358 || op == IrOp::DMul || o
 
 }  // namespace
 
+void SCCodeGeneratorClassic::NoteSlotResult(u32 slot, const SCInst& inst, i32 reg, const SourceAddressing& dest,
+                                            u32 channel) {
+  if (reg >= 0 && !dest.relative && inst.IsFlaggedTypeDst()) {
+    SetGroupSlotDest(slot, reg, i32(channel));
+  } else {
+    curSlotReg_[slot] = curSlotChan_[slot] = kNoRegister;
+  }
+}
+
 void SCCodeGeneratorClassic::SetPairSource(SCWord& word, u32 position, const SCInst& inst, u32 operand, u32 component,
                                            std::optional<grouped::AluIndexMode>& indexMode) {
   constexpr WordField kSelect[] = {WordField::AluSrc0Select, WordField::AluSrc1Select, WordField::AluSrc2Select};
@@ -123,7 +132,7 @@ void SCCodeGeneratorClassic::EmitClass10Inst(SCInst& inst) {
       writes = !HasRegisterlessDest(inst) && !forwardedOnly;
       fields_.Set(word, WordField::AluDstReg, writes ? u32(reg) : 0);
       fields_.Set(word, WordField::AluDstRel, dest.relative);
-      SetGroupSlotDest(c, reg, i32(c));
+      NoteSlotResult(c, inst, reg, dest, c);
     }
     fields_.Set(word, WordField::AluPredSel, PredSelectOf(inst));
     fields_.Set(word, WordField::AluDstChan, c);
@@ -168,7 +177,7 @@ void SCCodeGeneratorClassic::EmitClass11Inst(SCInst& inst) {
     if (written.Empty()) {
       curSlotReg_[kFifthSlot] = curSlotChan_[kFifthSlot] = kNoRegister;
     } else {
-      SetGroupSlotDest(kFifthSlot, reg, i32(written.First()));
+      NoteSlotResult(kFifthSlot, inst, reg, dest, written.First());
       fields_.Set(word, WordField::AluDstChan, written.First());
     }
     fields_.Set(word, WordField::AluWriteFlag, !written.Empty() && writesRegister);
@@ -184,11 +193,7 @@ void SCCodeGeneratorClassic::EmitClass11Inst(SCInst& inst) {
     fields_.Set(slotWord, WordField::AluDstChan, c);
     const bool writes = written.Has(c) && reg >= 0;
     fields_.Set(slotWord, WordField::AluWriteFlag, writes && writesRegister);
-    if (writes) {
-      SetGroupSlotDest(c, reg, i32(c));
-    } else {
-      curSlotReg_[c] = curSlotChan_[c] = kNoRegister;
-    }
+    NoteSlotResult(c, inst, writes ? reg : kNoRegister, dest, c);
   }
   fields_.Set(slotWords_[0], WordField::AluClamp, inst.Has(InstFlag::Clamp));
   fields_.Set(slotWords_[0], WordField::AluOutputModifier, modifier);

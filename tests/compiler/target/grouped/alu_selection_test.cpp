@@ -409,6 +409,55 @@ TEST(ClassicSpreadWords, AnXyOperationTakesTheFifthSlotOrThreeVectorSlots) {
   }
 }
 
+// A channel pair or an x/y operation whose destination is no register of its own, or a register reached through an
+// index, leaves the next group no result of the register of that number: a read of it reads the register. Both once
+// gave the next group's read the previous result of the write instead.
+TEST(ClassicSpreadWords, AWriteOutsideTheRegistersIsNoPreviousResultOfARegister) {
+  enum class Form { Pairs, XyInFifthSlot, XyInVectorSlots };
+  struct Destination {
+    const char* name;
+    RegType type;
+    u32 indexBase;
+    i32 reg;  // the register of the same number, which the next group reads
+  };
+  const Destination destinations[] = {
+      {"a loop-indexed output", RegType::OutputLoopIndexed, 5, 5},
+      {"a predicate", RegType::Pred, 0, 0},
+  };
+  for (const Form form : {Form::Pairs, Form::XyInFifthSlot, Form::XyInVectorSlots}) {
+    for (const Destination& d : destinations) {
+      SCOPED_TRACE(testing::Message() << d.name << ", form " << int(form));
+      Bench bench(6);
+      SCInst* const a = bench.InRegister(3);
+      SCInst* const same = bench.InRegister(d.reg);
+      SCInst* const write = bench.Op(form == Form::Pairs ? IrOp::DAdd : IrOp::FAdd, 0, ChannelSet::Of(0u, 1u), {a, a});
+      write->SetDstReg(d.type, 0);
+      write->indexBase = d.indexBase;
+      if (form == Form::XyInFifthSlot) write->Set(InstFlag::TransPlaced);
+      SCInst* const read = bench.Op(IrOp::FAdd, 6, ChannelSet::Of(0u, 1u), {same, same});
+      ASSERT_EQ(bench.EmitClosed([&](TestGenerator& gen) {
+        if (form == Form::Pairs) {
+          gen.EmitClass10Inst(*write);
+        } else {
+          gen.EmitClass11Inst(*write);
+        }
+        gen.CloseGroup();
+        gen.EmitAluInst(*read);
+      }),
+                SCError::None)
+          << bench.compiler->LastFailure();
+      const decode::DecodedProgram program = bench.Decode(kRegisterCount);
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      const auto& groups = program.cf[0].groups;
+      ASSERT_EQ(groups.size(), 2u);
+      for (const decode::DecodedAluWord& word : groups[1].words) {
+        EXPECT_EQ(word.sources[0].selector, u32(d.reg)) << "channel " << word.dstChannel;
+        EXPECT_EQ(word.sources[0].channel, word.dstChannel);
+      }
+    }
+  }
+}
+
 TEST(ClassicSpreadWords, InterpolationFillsTheSlotsOfItsForm) {
   Bench bench(6);
   SCInst* const coordinates = bench.InRegister(2);

@@ -414,6 +414,33 @@ TEST(EarlierImages, AConstantReadInOtherBlocksIsDeclaredInEachOfThem) {
 TEST(EarlierImages, NestedChannelWritesRunToTheExportsOfTheirMiddleIr) {
   for (const u32 pool : {kRegisterPool, kSpillingPool}) RunToTheExports(earlier::NestedChannelWritesProgram(), pool);
 }
+// A clause that reads four constant buffers has an extended word in front, which carries its windows 2 and 3; with a
+// no-op beside every word the two still stand together. The no-op once went between them, the image did not decode,
+// and the clause read nothing through windows 2 and 3.
+TEST(EarlierImages, AClauseOfFourConstantWindowsRunsToTheExportsOfItsMiddleIr) {
+  const std::vector<u32> program = earlier::FourBuffersProgram();
+  for (const bool noOps : {false, true}) {
+    for (const u32 generation : kEarlierGenerations) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << (noOps ? ", a no-op beside every word" : ""));
+      TestCompiler compiler(generation, SCStage::Vertex);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      if (noOps) compiler.Enable(Option::SqCfFetchFifoOverflow);
+      const Expectations expected = ExpectationsOf(compiler, program);
+      const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+      ASSERT_TRUE(image);
+      u32 extendedWords = 0;
+      for (u32 word = 0; 8 * word < image->controlFlowEnd; ++word) {
+        const std::array<u32, 2> dwords{image->dwords[2 * word], image->dwords[2 * word + 1]};
+        const auto field = [&](grouped::WordField f) { return grouped::ReadField(dwords, f, grouped::Encoding::Gen1To4); };
+        extendedWords += field(grouped::WordField::CfWordClass) >= u32(grouped::CfWordClass::Alu) &&
+                         field(grouped::WordField::CfAluCode) == u32(grouped::AluClauseCode::Extended);
+      }
+      EXPECT_EQ(extendedWords, 1u);
+      for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
+    }
+  }
+}
+
 // Ifs on the client's boolean constants run the arm that the constant chooses: the header's jump passes over the
 // then arm where the constant is clear, and the else's over the else arm where it is set. The header's jump once
 // took the else's condition, and a set constant ran the else arm, a clear one both.

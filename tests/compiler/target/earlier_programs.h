@@ -1368,4 +1368,21 @@ inline std::vector<u32> BooleanIfsProgram() {
       .Finish();
 }
 
+// One instruction that reads four constant buffers, whose clause needs all four constant windows:
+//
+//   t = bfi(cb0[0], cb1[0], cb2[0], cb3[0]);  o0 = t + cb3[1];  o1 = t ^ cb2[1].
+inline std::vector<u32> FourBuffersProgram() {
+  using il::OperandToken;
+  const auto constant = [](u32 buffer, u32 vector) -> IlWords {
+    return {OperandToken(il::RegType::ConstantBuffer, buffer).Word() | OperandToken::kHasModifier(1) |
+                OperandToken::kHasSecondDimension(1),
+            kXyzw, OperandToken(il::RegType::ConstantBuffer, vector).Word()};
+  };
+  return VertexProgramWithOutputs(2)
+      .Add(Opcode::Bfi, {IlDst(0), constant(0, 0), constant(1, 0), constant(2, 0), constant(3, 0)})
+      .Add(Opcode::IAdd, {Output(0), Temp(0), constant(3, 1)})
+      .Add(Opcode::Xor, {Output(1), Temp(0), constant(2, 1)})
+      .Finish();
+}
+
 }  // namespace qor::sc::earlier

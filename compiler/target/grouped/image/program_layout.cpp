@@ -22,6 +22,8 @@ bool IsFetchClause(u64 word) {
          (CodeOf(word) == CfCode::TextureFetchClause || CodeOf(word) == CfCode::VertexFetchClause);
 }
 
+bool IsExtendedWord(u64 word) { return IsAluClause(word) && AluCodeOf(word) == AluClauseCode::Extended; }
+
 SCProgramLayout ComputeLayout(const SCProgramStreams& program) {
   SCProgramLayout layout;
   const u32 cfSize = kCfWordBytes * program.cf.size();
@@ -51,14 +53,16 @@ void SCClassicProgramBuilder::LayoutProgram(bool copy) {
 }
 
 // Every word gets a no-op beside it: before a plain word, whose jumps are doubled with it, so that a jump to word i
-// still reaches it, through the no-op at most; after every other word.
+// still reaches it, through the no-op at most; before an extended word, which carries the windows of the clause word
+// after it and must stay right before that word; after every other word.
 void SCClassicProgramBuilder::InterleaveNoOps(SCArenaVector<u64>& cf) {
   SCArenaVector<u64> interleaved(compiler_.PassArena());
   interleaved.reserve(std::max(kInterleavedCapacity, 2 * cf.size()));
   const u64 noOp = 0;
   for (u64 word : cf) {
-    if (ClassOf(word) == CfWordClass::Plain && !IsFetchClause(word)) {
-      SetCf(word, WordField::CfAddress, 2 * GetCf(word, WordField::CfAddress));
+    const bool jumps = ClassOf(word) == CfWordClass::Plain && !IsFetchClause(word);
+    if (jumps) SetCf(word, WordField::CfAddress, 2 * GetCf(word, WordField::CfAddress));
+    if (jumps || IsExtendedWord(word)) {
       interleaved.push_back(noOp);
       interleaved.push_back(word);
     } else {

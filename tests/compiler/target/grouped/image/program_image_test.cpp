@@ -65,6 +65,27 @@ TEST(ProgramLayout, NoOpsBesideEveryWordKeepJumpsOnTheirTargets) {
   EXPECT_EQ(p.Op(7), CfCode::Nop);
 }
 
+// An extended word carries the constant windows 2 and 3 of the clause word after it: its no-op goes in front, so that
+// the two stay together. The no-op once went between them, and the clause lost its windows.
+TEST(ProgramLayout, AnExtendedWordStaysRightBeforeItsClauseAmongTheNoOps) {
+  ProgramFixture f(SCStage::Pixel, 6);
+  f.compiler->Options().Set(Option::SqCfFetchFifoOverflow);
+  TestProgram& p = *f.program;
+  u64 extended = 0;
+  SetCf(extended, WordField::CfAluCode, u32(AluClauseCode::Extended));
+  SetCf(extended, WordField::CfWindow0Bank, 2);
+  p.AppendCf(extended);
+  p.Alu(1);
+  p.CloseClause();
+  p.LayoutProgram(false);
+  ASSERT_EQ(p.CfCount(), 4u);
+  EXPECT_EQ(p.Op(0), CfCode::Nop);
+  EXPECT_EQ(p.Field(1, WordField::CfAluCode), u32(AluClauseCode::Extended));
+  EXPECT_EQ(p.Field(1, WordField::CfWindow0Bank), 2u);
+  EXPECT_EQ(p.Field(2, WordField::CfAluCode), u32(AluClauseCode::Clause));
+  EXPECT_EQ(p.Op(3), CfCode::Nop);
+}
+
 TEST(ProgramLayout, JumpsTakeOverThePopsAndJumpsTheyLandOn) {
   ProgramFixture f;
   TestProgram& p = *f.program;

@@ -341,7 +341,8 @@ void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
     fields_.Set(word, WordField::AluDstChan, dstChannel);
     fields_.Set(word, WordField::AluClamp, inst.Has(InstFlag::Clamp));
     fields_.Set(word, WordField::AluPredSel, PredSelectOf(inst));
-    NoteSlotResult(slot, inst, reg, dest, dstChannel);
+    // The next group finds the result by the channel that it computes, whatever channel the word names.
+    NoteSlotResult(slot, inst, reg, dest, c);
 
     if (threeSource) {
       fields_.Set(word, WordField::AluThreeSourceOpcode, ThreeSourceOpcodeField(op, code, modifier));

@@ -3,6 +3,8 @@
 // channel-pair and x/y operations, interpolation groups, emits and cuts, and the fetch-word queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "compiler/target/classic/classic_target.h"
 #include "tests/compiler/target/grouped/emission_bench.h"
 
@@ -165,6 +167,33 @@ TEST(ClassicAluSources, AFloatOperationReadsIntegerDeclaredOnesInline) {
       EXPECT_EQ(word.sources[1].selector, u32(AluSelector::One)) << word.dstChannel;
       EXPECT_EQ(word.sources[1].negate, word.dstChannel % 2 == 1) << word.dstChannel;
     }
+  }
+}
+
+// The fifth slot's result in the second clause temporary names another channel in its word, but the next group reads
+// it from the previous results by the channel that it computes. That read once missed it and took the register,
+// which the word never wrote.
+TEST(ClassicAluSources, TheFifthSlotsClauseTemporaryResultIsReadByItsOwnChannel) {
+  for (u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    Bench bench(generation);
+    SCInst* const r0 = bench.InRegister(0);
+    SCInst* const r1 = bench.InRegister(1);
+    SCInst* const temporary = bench.Op(IrOp::FAdd, 126, ChannelSet::Of(1u), {r0, r1});
+    temporary->Set(InstFlag::TransPlaced);
+    SCInst* const doubled = bench.Op(IrOp::FAdd, 2, kAllChannels, {temporary, temporary});
+    doubled->SetSwizzle(1, Swizzle(kY, kY, kY, kY));
+    doubled->SetSwizzle(2, Swizzle(kY, kY, kY, kY));
+    const std::vector<exec::Vec4> lanes = RunAndExport(bench, doubled);
+    ASSERT_EQ(lanes.size(), 16u);
+    for (u32 lane = 0; lane < lanes.size(); ++lane) {
+      for (u32 c = 0; c < 4; ++c) EXPECT_EQ(lanes[lane][c], FloatBits(2.0f * float(2 * lane + 10))) << lane << " " << c;
+    }
+    // The first group's last word is its fifth slot's.
+    const auto& alu = bench.generator->Alu();
+    const auto fifth = std::find_if(alu.begin(), alu.end(), [&](SCWord w) { return Get(bench, w, WordField::AluLast); });
+    ASSERT_NE(fifth, alu.end());
+    EXPECT_EQ(Get(bench, *fifth, WordField::AluDstChan), 0u) << "the first channel of the group";
   }
 }
 

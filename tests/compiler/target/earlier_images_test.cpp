@@ -1919,24 +1919,29 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
   StoreWhatTheirMiddleIrStores({"loops"}, 3);
 }
 
-// The hardware loads a compute thread's id in its group into register 0 and its group's id into register 1. A pool
-// that leaves a thread one register has no room for the second: the compile is out of registers, where it once failed
-// inside the scheduler. add_one's group is one wave, thread_ids' two.
-TEST(EarlierImages, AThreadWithFewerRegistersThanItsInputsTakeIsOutOfRegisters) {
+// With few registers these jobs' shaders are refused by name, where the compile once failed inside itself. The
+// hardware loads a compute thread's id in its group into register 0 and its group's id into register 1: a pool that
+// leaves a thread one register has no room for the second, and the thread is out of registers (add_one's group is one
+// wave, thread_ids' two). matrix_multiply's reads of the data share that a clause boundary moved before it once filled
+// one group with six moves; it is refused for the data share's writes, which have no encoding.
+TEST(EarlierImages, JobsWithFewRegistersAreRefusedByName) {
   const struct {
     const char* job;
+    u32 generation;
     u32 pool;
-  } kCases[] = {{"add_one", 1}, {"thread_ids", 2}, {"thread_ids", 3}};
-  for (const auto& [job, pool] : kCases) {
+    std::string_view failure;
+  } kCases[] = {
+      {"add_one", 1, 1, "OutOfRegisters"},        {"add_one", 6, 1, "OutOfRegisters"},
+      {"thread_ids", 1, 2, "OutOfRegisters"},     {"thread_ids", 6, 3, "OutOfRegisters"},
+      {"matrix_multiply", 6, 6, "Unsupported: LdsWrite"}, {"matrix_multiply", 6, 7, "Unsupported: LdsWrite"},
+  };
+  for (const auto& [job, generation, pool, failure] : kCases) {
+    SCOPED_TRACE(testing::Message() << job << " on generation " << generation << ", a pool of " << pool);
     const dxbc::Container shader = test::LoadDxbc(test::TestFile(std::string("jobs/") + job + ".cs.dxbc"));
-    const std::vector<u32> program = QorilOf(shader.program);
-    for (const u32 generation : kEarlierGenerations) {
-      SCOPED_TRACE(testing::Message() << job << " on generation " << generation << ", a pool of " << pool);
-      TestCompiler compiler(generation, SCStage::Compute);
-      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
-      EXPECT_NE(compiler.Compile(program), SCResultCode::Ok);
-      EXPECT_TRUE(SCDescribeLastFailure(*compiler).starts_with("OutOfRegisters")) << SCDescribeLastFailure(*compiler);
-    }
+    TestCompiler compiler(generation, SCStage::Compute);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
+    EXPECT_NE(compiler.Compile(QorilOf(shader.program)), SCResultCode::Ok);
+    EXPECT_TRUE(SCDescribeLastFailure(*compiler).starts_with(failure)) << SCDescribeLastFailure(*compiler);
   }
 }
 

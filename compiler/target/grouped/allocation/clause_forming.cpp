@@ -224,10 +224,14 @@ class SCClauseForming {
     if (move->Has(InstFlag::TargetDstReg)) GiveNewTemporary(move);
   }
 
+  // A taker that the takers' group has no slot for opens the next group of takers, in the same clause.
   void JoinTakers(SCInst* inst, QueueTakers& takers) {
     const bool movedAny = takers.lastMoved != takers.lastTaker;
     if (takers.anyTaker) takers.lastTaker->Set(InstFlag::JoinNext);
     takers.lastTaker->Block()->InsertAfter(takers.lastTaker, inst);
+    if (takers.anyTaker && !unit_.Compiler().ClassicTarget().IsGroupLegal(GroupFirst(inst))) {
+      takers.lastTaker->Clear(InstFlag::JoinNext);
+    }
     takers.lastTaker = inst;
     takers.anyTaker = true;
     if (!movedAny) takers.lastMoved = inst;

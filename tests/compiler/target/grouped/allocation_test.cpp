@@ -551,7 +551,9 @@ std::vector<SCInst*> BlockInsts(const SCInst* inst) {
 
 // Values a data-share read puts in the output queue are taken out in the clause that queued them. Before a group
 // that opens a clause while some are queued, the moves that take them join a group of their own before the boundary,
-// and any other reader reads a move placed there; a pair read's second value, taken a group later, goes too.
+// and any other reader reads a move placed there; a pair read's second value, taken a group later, goes too. Its move
+// and the first write all four channels, more than one group has slots for: the second opens another group of takers
+// before the boundary, where the takers once filled one group past its slots.
 TEST(ClauseForming, AClauseOpensOnlyWhenTheDataShareQueueIsEmpty) {
   enum class Taker { Move, Add };
   struct Case {
@@ -616,10 +618,11 @@ TEST(ClauseForming, AClauseOpensOnlyWhenTheDataShareQueueIsEmpty) {
       continue;
     }
     if (c.taker == Taker::Move) {
-      // The takers form one group right after the read, before the boundary, and the clause opens after them.
+      // The takers follow the read, in as many groups as their slots need, before the boundary, and the clause
+      // opens after them.
       EXPECT_EQ(at(taker), 1);
       EXPECT_FALSE(taker->Has(InstFlag::GroupStart));
-      EXPECT_EQ(taker->Has(InstFlag::JoinNext), second != nullptr);
+      EXPECT_FALSE(taker->Has(InstFlag::JoinNext));
       if (second) {
         EXPECT_EQ(at(second), 2);
         EXPECT_FALSE(second->Has(InstFlag::JoinNext) || second->Has(InstFlag::GroupStart));

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "compiler/cfg/block.h"
+#include "compiler/cfg/block_kinds.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
@@ -651,12 +652,16 @@ class SCSpillInsertion {
       // of its previous values.
       const ChannelSet channels = spill.writer->WrittenChannels();
       if (spill.writer->IsPhi()) {
+        SCArenaVector<u32> ownStores(compiler_.PassArena());
         for (u32 k = 1; k <= spill.writer->numSrcs; ++k) {
           SCInst* const value = spill.writer->GetSrcDef(k);
           if (!value || value == spill.writer) continue;
+          const u32 first = stores_.size();
           AddIncomingStore(value, spill.writer->Block()->GetPred(k - 1),
                            spill.writer->GetSwizzle(k).RestrictedTo(channels), spill.slot);
+          if (stores_.size() == first + 1 && stores_[first].value == value) ownStores.push_back(first);
         }
+        RequireOneStoreBeforeTheChoice(*spill.writer, ownStores);
       } else {
         AddStore(spill.writer, Swizzle::IdentityOn(channels));
       }
@@ -666,6 +671,35 @@ class SCSpillInsertion {
         Store(store, spill);
       }
     }
+  }
+
+  // What each edge brings to an if's merge is stored once, where the value is made or on the edge. Two values made
+  // before the if are both stored ahead of either edge, and where they store the same channels of the slot, the later
+  // would stand for both.
+  void RequireOneStoreBeforeTheChoice(const SCInst& merge, std::span<const u32> ownStores) const {
+    const auto* const footer = merge.Block()->As<SCIfFooterBlock>();
+    if (!footer || !footer->header) return;
+    for (u32 i = 0; i < ownStores.size(); ++i) {
+      const StoreEntry& first = stores_[ownStores[i]];
+      if (!RunsAheadOfTheBranch(*first.position->Block(), *footer->header)) continue;
+      for (u32 j = i + 1; j < ownStores.size(); ++j) {
+        const StoreEntry& second = stores_[ownStores[j]];
+        if (second.value == first.value || !RunsAheadOfTheBranch(*second.position->Block(), *footer->header) ||
+            !first.selectors.UsedPositions().HasAny(second.selectors.UsedPositions())) {
+          continue;
+        }
+        compiler_.Fail(SCError::Unsupported, "a spilled merge of two values that are made before the if between them");
+      }
+    }
+  }
+
+  // The header itself, or a block laid out before it.
+  bool RunsAheadOfTheBranch(const SCBlock& block, const SCBlock& header) const {
+    for (const SCBlock* const each : unit_.Blocks()) {
+      if (each == &block) return true;
+      if (each == &header) return false;
+    }
+    return false;
   }
 
   void Store(const StoreEntry& store, const SpillEntry& spill) {

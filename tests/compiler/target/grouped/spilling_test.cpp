@@ -209,6 +209,47 @@ TEST(Spilling, ReadsNearTheirWriterStayAndSlotsThatNothingReloadsGo) {
   EXPECT_EQ(program.unit.classic.spilledChannels, 4u);
 }
 
+// v and w are made before an if whose arms take one each as r, which a group four after the if reads. With r's
+// register spilled, v and w would both go to r's slot where they are made, ahead of the if, and the later one would
+// stand for either arm: the spill is refused by name.
+TEST(Spilling, AMergeOfTwoValuesMadeBeforeItsIfIsNotStoredAheadOfIt) {
+  Program program(SCStage::Compute, 14);
+  program.Input(0);
+  program.Input(1);
+  program.Emit(IrOp::IAdd, {program.R(2)}, {program.R(0), program.R(1)});
+  program.Emit(IrOp::Xor, {program.R(3)}, {program.R(0), program.R(1)});
+  program.If(program.R(0), Condition::NonZero);
+  program.Emit(IrOp::Mov, {program.R(4)}, {program.R(2)});
+  program.build.OpenElse();
+  program.Emit(IrOp::Mov, {program.R(4)}, {program.R(3)});
+  program.build.CloseIf();
+  program.Emit(IrOp::And, {program.R(5)}, {program.R(0), program.R(1)});
+  program.Emit(IrOp::Or, {program.R(6)}, {program.R(5), program.R(1)});
+  program.Emit(IrOp::Xor, {program.R(7)}, {program.R(6), program.R(0)});
+  program.Emit(IrOp::IAdd, {program.R(8)}, {program.R(7), program.R(4)});
+  program.Output(program.R(8));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  SCInst* merge = nullptr;
+  for (SCBlock* const block : program.unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->IsLive() && inst->IsPhi() && block->IsIfFooter()) merge = inst;
+    }
+  }
+  ASSERT_TRUE(merge && merge->GetSrcDef(1)->Is(IrOp::IAdd, IrOp::Xor) && merge->GetSrcDef(2)->Is(IrOp::IAdd, IrOp::Xor))
+      << PrintUnit(program.unit);
+  program.unit.classic.temporaries = program.unit.classic.registerCount = CountRegisters(program.unit);
+  EXPECT_EQ(program.compiler->Try([&] {
+    SCArena arena(*program.compiler);
+    SCBitVector spilled(arena, program.unit.classic.registerCount);
+    spilled.Set(u32(merge->Dst().regNum));
+    InsertSpillCode(program.unit, spilled, {});
+  }),
+            SCError::Unsupported)
+      << PrintUnit(program.unit);
+  EXPECT_EQ(program.compiler->LastFailure(),
+            "Unsupported: a spilled merge of two values that are made before the if between them");
+}
+
 // A value written one channel at a time and read whole four groups later, its four writers spilled: they share one
 // slot, each storing its channel there, so that one reload serves the read. With a slot each, the read took four
 // reloads of whole vectors, a register for each, where the value itself held one.

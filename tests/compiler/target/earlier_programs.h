@@ -747,10 +747,12 @@ inline std::vector<u32> DoubleConversionsAndComparesProgram() {
 }
 
 // The integers of doubles and their quotients, where cb0[k] holds the double d(2k) in xy and d(2k + 1) in zw:
-// o0 = (int(d0), int(d1), uint(d0), uint(d1)); o1 the same of d2 and d3; o2 = (d0 / d1, d3 / d2). The integers land
-// in every channel of both pairs, the odd ones among them, and each quotient shows both its halves.
+// o0 = (int(d0), int(d1), uint(d0), uint(d1)); o1 the same of d2 and d3; o2 = (d0 / d1, d3 / d2);
+// o3 = (int(-d0), uint(-d1), -d2 / d3). The integers land in every channel of both pairs, the odd ones among them,
+// each quotient shows both its halves, and a negated double is negated whole.
 inline std::vector<u32> DoubleIntegersAndQuotientsProgram() {
-  test::IlBuilder builder = VertexProgramWithOutputs(3);
+  constexpr u32 kNegated = il::SrcModifier::kNegateAll;
+  test::IlBuilder builder = VertexProgramWithOutputs(4);
   for (u32 vector = 0; vector < 2; ++vector) {
     builder.Add(Opcode::DToI, {IlDst(vector, il::kMaskX), Constant(vector, kXyxy)})
         .Add(Opcode::DToI, {IlDst(vector, il::kMaskY), Constant(vector, kZwzw)})
@@ -759,9 +761,13 @@ inline std::vector<u32> DoubleIntegersAndQuotientsProgram() {
   }
   return builder.Add(Opcode::DDiv, {IlDst(2, il::kMaskX | il::kMaskY), Constant(0, kXyxy), Constant(0, kZwzw)})
       .Add(Opcode::DDiv, {IlDst(2, il::kMaskZ | il::kMaskW), Constant(1, kZwzw), Constant(1, kXyxy)})
+      .Add(Opcode::DToI, {IlDst(3, il::kMaskX), Constant(0, kXyxy | kNegated)})
+      .Add(Opcode::DToU, {IlDst(3, il::kMaskY), Constant(0, kZwzw | kNegated)})
+      .Add(Opcode::DDiv, {IlDst(3, il::kMaskZ | il::kMaskW), Constant(1, kXyxy | kNegated), Constant(1, kZwzw)})
       .Add(Opcode::Mov, {Output(0), Temp(0)})
       .Add(Opcode::Mov, {Output(1), Temp(1)})
       .Add(Opcode::Mov, {Output(2), Temp(2)})
+      .Add(Opcode::Mov, {Output(3), Temp(3)})
       .Finish();
 }
 

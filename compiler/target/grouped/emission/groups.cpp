@@ -1,6 +1,7 @@
 // Instruction groups: deciding where a clause must end before a group, emitting the group's members into the slots,
 // and flushing the group into the ALU stream with its literals.
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <set>
 #include <utility>
@@ -269,6 +270,8 @@ void SCCodeGeneratorClassic::CloseGroup() {
       if (slotMask_ & (1u << sharedChannel)) sharedChannel = -1;
     }
     const bool fillEverySlot = compiler_.IsOptionEnabled(Option::FillNopWithTrunc0);
+    std::array<SCWord, grouped::kGroupSlots> words{};
+    u32 wordCount = 0;
     u32 counted = 0;
     for (u32 slot = 0; slot < grouped::kGroupSlots; ++slot) {
       SCWord word = 0;
@@ -289,7 +292,16 @@ void SCCodeGeneratorClassic::CloseGroup() {
         curSlotReg_[slot] = curSlotChan_[slot] = kNoRegister;
         continue;
       }
-      Alu().push_back(word);
+      words[wordCount++] = word;
+    }
+    // The clause's control word counts at most 128 words, and a group's reads of the group before it keep the two
+    // in one clause: clause formation must have left the group room.
+    const u32 literalWords = (literalCount_ + 1) / 2;
+    if (u32(lastAluWord_ + 1) + wordCount + literalWords > grouped::kMaxAluClauseWords) {
+      compiler_.Fail(SCError::Internal, "an ALU group past the words that its clause can hold");
+    }
+    for (u32 w = 0; w < wordCount; ++w) {
+      Alu().push_back(words[w]);
       ++lastAluWord_;
       openClauseWordSet_.set(u32(lastAluWord_));
     }

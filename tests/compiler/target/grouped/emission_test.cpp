@@ -379,6 +379,44 @@ TEST(ClassicClauses, AGroupWhoseLaterMemberStartsAClauseOpensIt) {
   }
 }
 
+// A group that would carry its clause past 128 words, literal words included, fails the compile: its words would
+// leave the clause's count, which holds 128 at most, and the clause once overflowed its record of the words it holds.
+TEST(ClassicClauses, AGroupPastTheClausesWordLimitFailsTheCompile) {
+  struct Case {
+    u32 clauseWords;
+    ChannelSet written;
+    bool literal;
+    bool fits;
+  };
+  const Case cases[] = {
+      {127, ChannelSet::Of(0u), false, true},
+      {127, ChannelSet::Of(0u, 1u), false, false},
+      {126, ChannelSet::Of(0u), true, true},
+      {127, ChannelSet::Of(0u), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.clauseWords << " words, " << c.written.Count() << " more"
+                                    << (c.literal ? " and a literal" : ""));
+    Bench bench(1);
+    SCInst* const r0 = bench.InRegister(0);
+    SCInst* const add = bench.Op(IrOp::FAdd, 1, c.written, {r0, r0});
+    if (c.literal) add->SetSrcLiteralF32(2, 3.0f, 3.0f, 3.0f, 3.0f);
+    const SCError error = bench.EmitClosed([&](TestGenerator& gen) {
+      gen.OpenAluClause(c.clauseWords);
+      gen.EmitAluInst(*add);
+    });
+    if (!c.fits) {
+      EXPECT_EQ(error, SCError::Internal);
+      continue;
+    }
+    ASSERT_EQ(error, SCError::None) << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    ASSERT_EQ(program.cf.size(), 1u);
+    EXPECT_EQ(program.cf[0].count, 128u);
+  }
+}
+
 // Clauses of 100 and 28 words merge into one control word of 128; one more word needs a word of its own.
 TEST(ClassicClauses, AluClausesMergeUpToTheirWordLimit) {
   for (u32 second : {28u, 29u}) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <optional>
 
 #include "common/il/controls.h"
 #include "compiler/core/arena_vector.h"
@@ -190,6 +191,13 @@ struct ClassicUnitState {
 
   // A geometry program's ring, in outputs: the declared vertices' outputs, where its emits place the vertices.
   u32 ringStride = 0;
+  // The size of the "P" memory's array, where a declaration gives one: without it no access to that memory can be
+  // encoded.
+  std::optional<u32> pArraySize;
+  // What the data-share writes carry of the unit: the stride of its share, and a mode, 1 clearing each write word's
+  // last bit.
+  u32 shareStride = 0;
+  u32 shareMode = 0;
 
   // Spilling: the scratch slots and their symbol, from the first spill on.
   SCScratchSlots* scratch = nullptr;

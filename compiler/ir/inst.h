@@ -421,6 +421,7 @@ class SCInst : public SCListNode<SCInst> {
   QOR_PAYLOAD_VIEW(Buffer)
   QOR_PAYLOAD_VIEW(Uav)
   QOR_PAYLOAD_VIEW(Memory)
+  QOR_PAYLOAD_VIEW(Share)
   QOR_PAYLOAD_VIEW(Gds)
   QOR_PAYLOAD_VIEW(Gws)
   QOR_PAYLOAD_VIEW(Fence)

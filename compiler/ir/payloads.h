@@ -216,6 +216,19 @@ struct [[gnu::may_alias]] MemoryPayload {
   // Of a global memory access: its address counts single dwords, channel c reaching the dword c after it, where
   // otherwise it counts elements of four dwords.
   bool dwordUnits;
+  // Of a LoadArray read by a fetch word: the read waits for the memory's earlier writes first.
+  bool waitsForMemory;
+};
+
+// ShareRead, ShareWrite: the earlier generations' data-share accesses. Their settings keep neutral names: the words
+// that carry them tell only where each goes.
+struct [[gnu::may_alias]] SharePayload {
+  u32 dwordOffset;   // ShareWrite: where the value goes, in dwords.
+  u32 writeSetting;  // ShareWrite: 1 clears the last bit of the write word.
+  // ShareRead: A sets the read word's three-bit setting to 1, B its bit 16; bit 17 is set when neither A nor C is.
+  u8 readSettingA;
+  u8 readSettingB;
+  u8 readSettingC;
 };
 
 // Opcodes with OpTrait::Gds.

@@ -118,7 +118,7 @@ Routine FindGeneralRoutine(const SCSelector& s, const SCInst* inst) {
     case Image: return SelectImageInst;
     case Buffer: return SelectBufferInst;
     case LoadConstant: return SelectLoadConstant;
-    case LoadArray: return ReadsTessellationRing(s, inst) ? SelectRingLoad : SelectArrayLoad;
+    case LoadArray: case LoadArrayFetch: return ReadsTessellationRing(s, inst) ? SelectRingLoad : SelectArrayLoad;
     case StoreArray: return SelectArrayStore;
     case UavLoad: return SelectUavLoad;
     case UavWrite: return SelectUavWrite;

@@ -46,6 +46,8 @@ OpcodeClass OpcodeClassOf(IrOp op);
 
 // The clause an instruction needs; a declaration stays in the current one.
 ClauseKind ClauseKindOf(const SCCompiler& compiler, ClauseKind current, const SCInst& inst);
+// The clause of the buffer and constant fetches, and of the memory reads by fetch word.
+ClauseKind BufferFetchClauseKind(const SCCompiler& compiler);
 bool UpdatesPredicate(IrOp op);
 // A predicate, gradient, index, memory or kill destination takes register field 0 and writes no register.
 bool HasRegisterlessDest(const SCInst& inst);
@@ -60,6 +62,8 @@ u32 WindowSizeOf(grouped::WindowMode mode);
 bool UpdatesExecMask(IrOp op);
 // The opcode's code lies in the three-source words.
 bool IsThreeSourceCode(IrOp op);
+// The memory that a data-share access reaches: the read's source 1, the write's destination.
+RegType ShareMemoryTypeOf(const SCInst& inst);
 // The literal that channel `channel` (0 to 3) of source k holds: through the partial writes that keep it, to the
 // write of that channel, a literal or a move of one.
 std::optional<u32> LiteralChannelOf(const SCInst& inst, u32 k, u32 channel);
@@ -104,6 +108,14 @@ struct EncodedSource {
   u32 channel = 0;
   bool negate = false;
 };
+
+// How a fetch word names an operand's indexing: its index flag, and the index that the data-share words name
+// (5 for the shared registers; none when the operand is not indexed).
+struct IndexOperand {
+  bool indexed = false;
+  std::optional<u32> index;
+};
+inline constexpr u32 kSharedRegisterIndex = 5;
 
 // Whether an operand is relatively addressed, and through which index.
 struct SourceAddressing {
@@ -212,6 +224,8 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   i32 DestRegisterOf(const SCInst& inst);
   // Operand 0 is the destination.
   SourceAddressing ClassifySource(const SCInst& inst, u32 operand);
+  // The indexing of operand `operand` of a fetch word's instruction, 0 its destination.
+  IndexOperand IndexOperandOf(const SCInst& inst, u32 operand);
   // The code of the middle-IR opcode in its unit's field, remapped by the chip's revision flags.
   u32 HwOpcodeOf(IrOp op) const;
   u32 RevisedCode(const grouped::CodeRow& row) const;
@@ -256,6 +270,11 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   u32 StructuredByteOf(const SCInst& inst) const;
   // Scratch and global memory, each access a memory control word.
   void VisitMemoryRead(SCInst& inst);
+  // A read of scratch, "P" or "G" memory by a fetch word, in the fetch clause that the constant fetches use.
+  void VisitMemoryReadFetch(SCInst& inst);
+  // Data-share reads and writes: each a fetch word, in a clause of its own kind where the memory is "LDS".
+  void VisitShareRead(SCInst& inst);
+  void VisitShareWrite(SCInst& inst);
   void VisitMemoryWrite(SCInst& inst);
   // A store of declared registers into their array: the first register's value and the literal of its element.
   std::pair<i32, u32> DeclaredGroupSource(const SCInst& inst);

@@ -172,6 +172,7 @@ void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
   switch (inst.Info().visit) {
     case OpVisit::LoadConstant: return VisitLoad(inst);
     case OpVisit::LoadArray: return VisitMemoryRead(inst);
+    case OpVisit::LoadArrayFetch: return VisitMemoryReadFetch(inst);
     case OpVisit::StoreArray: return VisitMemoryWrite(inst);
     case OpVisit::Buffer: return EmitBufferFetch(inst);
     case OpVisit::Export: return VisitExport(inst);
@@ -183,8 +184,8 @@ void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
       if (inst.Has(OpTrait::TexResource) && !IsImageFetchWithoutFields(inst.Opcode())) return SelectTextureFetch(inst);
       VisitImageFetch(inst);
     case OpVisit::RingWrite: return VisitRingWrite(inst);
-    case OpVisit::ShareRead:
-    case OpVisit::ShareWrite:
+    case OpVisit::ShareRead: return VisitShareRead(inst);
+    case OpVisit::ShareWrite: return VisitShareWrite(inst);
     case OpVisit::Gds:
     case OpVisit::Gws:
     case OpVisit::TableJump:

@@ -58,11 +58,20 @@ bool RecordsItsLiterals(const SCInst& inst) {
 
 }  // namespace
 
+ClauseKind BufferFetchClauseKind(const SCCompiler& compiler) {
+  return compiler.Generation() <= 4 ? ClauseKind::VertexFetch : ClauseKind::Fetch;
+}
+
 ClauseKind ClauseKindOf(const SCCompiler& compiler, ClauseKind current, const SCInst& inst) {
-  const bool earlierFetchCodes = compiler.Generation() <= 4;
   if (inst.Has(OpTrait::TexResource)) return ClauseKind::Fetch;
-  if (inst.Has(OpTrait::BufResource) || inst.Is(IrOp::LoadConstant)) {
-    return earlierFetchCodes ? ClauseKind::VertexFetch : ClauseKind::Fetch;
+  // A scratch or memory read by a fetch word goes where the constant fetches go; read by a control word, it is in no
+  // clause.
+  if (inst.Has(OpTrait::BufResource) || inst.Is(IrOp::LoadConstant) || inst.Info().visit == OpVisit::LoadArrayFetch) {
+    return BufferFetchClauseKind(compiler);
+  }
+  // A data-share access to the "LDS" memory has a clause kind of its own.
+  if (inst.Is(IrOp::ShareRead, IrOp::ShareWrite)) {
+    return ShareMemoryTypeOf(inst) == RegType::Lds ? ClauseKind::ShareFetch : ClauseKind::VertexFetch;
   }
   if (inst.Has(OpTrait::AluClass)) return ClauseKind::AluWithWindows;
   if (inst.IsDeclarationLike()) return current;

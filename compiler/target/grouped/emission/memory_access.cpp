@@ -1,4 +1,6 @@
 // Reads and writes of the unit's scratch area and of global memory, each one memory control word of its own.
+#include <algorithm>
+
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
@@ -17,43 +19,56 @@ u32 ElementSizeOf(const SCInst& access) {
   return access.Memory().dwordUnits ? kElementSizeOneDword : kElementSizeDwords;
 }
 
-// The address of a memory access: an index register, or a literal offset into the memory.
+// The address of a memory access: a channel of an index register, or a literal offset into the memory.
 struct MemoryAddress {
   bool inRegister = false;
   u32 reg = 0;
+  u32 channel = kX;
   u32 offset = 0;
 };
 
-MemoryAddress AddressOf(SCCompiler& compiler, const SCInst& inst) {
+MemoryAddress AnyChannelAddressOf(SCCompiler& compiler, const SCInst& inst) {
   const SCInst* const address = inst.GetSrcDef(2);
   if (!address) return {};
-  if (address->IsFlaggedTypeDst()) {
-    // The word reads the address in channel x of its index register; legalisation put it there.
-    if (inst.GetSwizzle(2)[0] != kX) compiler.Fail(SCError::Internal, "a memory address outside channel x");
-    return {true, u32(SCShaderUnit::MapDestRegister(address)), 0};
-  }
+  const u32 channel = inst.GetSwizzle(2)[0] < kNumChannels ? inst.GetSwizzle(2)[0] : kX;
+  if (address->IsFlaggedTypeDst()) return {true, u32(SCShaderUnit::MapDestRegister(address)), channel, 0};
   // Spill code reads and writes a slot of the spilled values' array.
-  if (address->Is(IrOp::SpillSlot)) return {false, 0, SlotIndexOf(*address)};
+  if (address->Is(IrOp::SpillSlot)) return {false, 0, kX, SlotIndexOf(*address)};
   if (address->IsLiteral()) {
-    const u32 channel = inst.GetSwizzle(2)[0] < kNumChannels ? inst.GetSwizzle(2)[0] : 0;
     if (!address->Literal().defined.Has(channel)) compiler.Fail(SCError::UndefinedLiteral, "a memory address");
-    return {false, 0, address->Literal().components[channel].value};
+    return {false, 0, kX, address->Literal().components[channel].value};
   }
   compiler.Fail(SCError::Unsupported, "a memory address that is neither a register nor a literal");
 }
 
+// A memory control word reads the address in channel x of its index register; legalisation put it there.
+MemoryAddress AddressOf(SCCompiler& compiler, const SCInst& inst) {
+  const MemoryAddress address = AnyChannelAddressOf(compiler, inst);
+  if (address.inRegister && address.channel != kX) compiler.Fail(SCError::Internal, "a memory address outside channel x");
+  return address;
+}
+
+bool IsScratchMemory(RegType type) { return type == RegType::Array || type == RegType::SpillSlot; }
+
+// The memory that a read by fetch word reaches, in its kind field.
+enum class MemoryFetchKind : u32 { Scratch = 0, P = 1, Global = 2 };
+constexpr u32 kMemoryReadFetchType = 3;
+constexpr u32 kMemoryFetchMode = 1;
+// The data format of a "G" read, by how many channels from x it reaches; every other read takes four dwords.
+constexpr u32 kGlobalReadFormats[] = {0, 14, 30, 48, 35};
+constexpr u32 kFourDwordFormat = 35;
+
 }  // namespace
 
 u32 SCCodeGeneratorClassic::MemoryBase(RegType type, i32 symbol) const {
-  const bool isArray = type == RegType::Array || type == RegType::SpillSlot;
-  return isArray && symbol > 0 ? unit_.SumSymbolSizes(u32(symbol)) : 0;
+  return IsScratchMemory(type) && symbol > 0 ? unit_.SumSymbolSizes(u32(symbol)) : 0;
 }
 
 void SCCodeGeneratorClassic::VisitMemoryRead(SCInst& inst) {
   const SCInst* const memory = inst.GetSrcDef(1);
   const RegType type = memory ? memory->DstType() : inst.Operand(1).regType;
   const i32 symbol = memory ? memory->Dst().regNum : inst.Operand(1).regNum;
-  const bool scratch = type == RegType::Array || type == RegType::SpillSlot;
+  const bool scratch = IsScratchMemory(type);
   if (!scratch && type != RegType::Global) {
     compiler_.Fail(SCError::Unsupported, "a memory read of a kind the earlier generations' emitter lacks");
   }
@@ -79,6 +94,72 @@ void SCCodeGeneratorClassic::VisitMemoryRead(SCInst& inst) {
   fields_.Set(word, WordField::MemCompMask, inst.WrittenChannels().Bits());
   fields_.Set(word, WordField::MemElemSize, ElementSizeOf(inst));
   AppendCf(word);
+}
+
+void SCCodeGeneratorClassic::VisitMemoryReadFetch(SCInst& inst) {
+  using enum WordField;
+  const SCInst* const memory = inst.GetSrcDef(1);
+  const RegType type = memory ? memory->DstType() : inst.Operand(1).regType;
+  const i32 symbol = memory ? memory->Dst().regNum : inst.Operand(1).regNum;
+  MemoryFetchKind kind = MemoryFetchKind::Scratch;
+  u32 arraySize = 0;
+  if (IsScratchMemory(type)) {
+    arraySize = symbolAreaSize_ - 1;
+  } else if (type == RegType::P) {
+    if (!unit_.classic.pArraySize) {
+      compiler_.Fail(SCError::Unsupported, "a memory read of \"P\" memory, whose array no record of the unit sizes");
+    }
+    kind = MemoryFetchKind::P;
+    arraySize = *unit_.classic.pArraySize;
+  } else if (type == RegType::Global) {
+    kind = MemoryFetchKind::Global;
+  } else {
+    compiler_.Fail(SCError::Unsupported, "a memory read of a kind the earlier generations' emitter lacks");
+  }
+  // The word that waits goes before the clause that the read joins.
+  if (inst.Memory().waitsForMemory) EmitWaitWord();
+
+  MakeRoomForFetch();
+  clauseKind = BufferFetchClauseKind(compiler_);
+  fetchPending_ = true;
+  SCFetchWord& word = pendingFetchWord_;
+  word = {};
+  fields_.Set(word, FetchFiller, grouped::kFetchFiller);
+  fields_.Set(word, FetchInst, u32(grouped::FetchCode::MemoryRead));
+  fields_.Set(word, FetchType, kMemoryReadFetchType);
+  fields_.Set(word, MemFetchKind, u32(kind));
+  fields_.Set(word, MemFetchBit11, 1);
+
+  // The read reaches the element that the control word's read of the same instruction reaches.
+  const u32 base = MemoryBase(type, symbol) + inst.Memory().offset;
+  const MemoryAddress address = AnyChannelAddressOf(compiler_, inst);
+  fields_.Set(word, MemFetchIndexed, address.inRegister);
+  if (address.inRegister) NoteRegister(i32(address.reg));
+  fields_.Set(word, MemFetchSrcReg, address.reg);
+  fields_.Set(word, MemFetchArrayBase, base + address.offset);
+  fields_.Set(word, MemFetchMode, kMemoryFetchMode);
+  fields_.Set(word, MemFetchIndexFlag, IndexOperandOf(inst, 2).indexed);
+  fields_.Set(word, MemFetchSrcSel, address.channel);
+  fields_.Set(word, MemFetchBits26, 0);
+
+  const i32 dest = DestRegisterOf(inst);
+  if (dest < 0) compiler_.Fail(SCError::Internal, "a memory read without a destination register");
+  fields_.Set(word, MemFetchDstReg, u32(dest));
+  fields_.Set(word, MemFetchDstIndex, IndexOperandOf(inst, 0).indexed);
+  constexpr WordField kDstSel[] = {FetchDstSelX, FetchDstSelY, FetchDstSelZ, FetchDstSelW};
+  u32 reached = 0;
+  for (u32 c = 0; c < kNumChannels; ++c) {
+    const u32 select = ChannelSelectOf(inst, c);
+    fields_.Set(word, kDstSel[c], select);
+    if (select < kNumChannels) reached = std::max(reached, select + 1);
+  }
+  fields_.Set(word, MemFetchFormat, kind == MemoryFetchKind::Global ? kGlobalReadFormats[reached] : kFourDwordFormat);
+  fields_.Set(word, MemFetchBits28, 0);
+  fields_.Set(word, MemFetchBit30, 0);
+  fields_.Set(word, MemFetchBit31, 0);
+  fields_.Set(word, MemFetchBits16, 0);
+  fields_.Set(word, MemFetchBit19, 1);
+  fields_.Set(word, MemFetchArraySize, arraySize);
 }
 
 void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {

@@ -35,6 +35,10 @@ constexpr WaveValueSelect kWaveValueSelects[] = {
 constexpr u32 IndexingNibble(RegIndexing indexing) { return ToUnderlying(indexing) & 0xF; }
 constexpr u32 kLoopIndexed = 1, kRegisterIndexed = 2;
 
+// The indices that the data-share words name for the loop index and for the shared registers through an index
+// register.
+constexpr u32 kLoopIndex = 4, kSharedByRegisterIndex = 6;
+
 }  // namespace
 
 u32 SCCodeGeneratorClassic::ClauseTemporary(u32 which) const {
@@ -92,6 +96,29 @@ SourceAddressing SCCodeGeneratorClassic::ClassifySource(const SCInst& inst, u32 
       return {true, AluIndexMode::LoopIndex};
     default:
       if (def && def->IsSharedRegDst()) return {true, AluIndexMode::SharedRegister};
+      return {};
+  }
+}
+
+IndexOperand SCCodeGeneratorClassic::IndexOperandOf(const SCInst& inst, u32 operand) {
+  // A destination is its own definition, and indexed only where it names a symbol.
+  const SCInst* const def = operand == 0 ? &inst : inst.GetSrcDef(operand);
+  RegIndexing indexing = RegIndexing::None;
+  if (operand != 0) {
+    indexing = InfoOf(def ? def->DstType() : inst.GetSrcType(operand)).indexing;
+  } else if (inst.Has(InstFlag::DstIsSymbol)) {
+    indexing = InfoOf(inst.DstType()).indexing;
+  }
+  switch (IndexingNibble(indexing)) {
+    case kRegisterIndexed:
+      if (indexing == RegIndexing::SharedByRegister) return {true, kSharedByRegisterIndex};
+      if (!def || def->numSrcs == 0) return {true, std::nullopt};
+      return {true, def->GetSwizzle(1)[kX]};
+    case kLoopIndexed:
+      if (compiler_.Generation() <= 4) constIndexFlag_ = true;
+      return {true, kLoopIndex};
+    default:
+      if (def && def->IsSharedRegDst()) return {true, kSharedRegisterIndex};
       return {};
   }
 }

@@ -63,6 +63,12 @@ u32 PopsAfter(u64 clause) {
   }
 }
 
+// The first word of the last clause: its extended word, where it has one.
+u32 TrailingClauseStart(const SCArenaVector<u64>& cf) {
+  const u32 index = cf.size() - 1;
+  return index > 0 && IsExtendedWord(cf[index - 1]) ? index - 1 : index;
+}
+
 }  // namespace
 
 bool SCClassicProgramBuilder::VertexFeedsGeometry() const {
@@ -102,8 +108,10 @@ bool SCClassicProgramBuilder::KeepsTrailingAluClause(const SCProgramStreams& pro
   if (&program == &main_ && std::find(killingClauses.begin(), killingClauses.end(), index) != killingClauses.end()) {
     return true;
   }
-  for (u32 i = 0; i < index; ++i) {
-    if (CarriesJumpTarget(program.cf[i]) && GetCf(program.cf[i], WordField::CfAddress) == index) return true;
+  const u32 start = TrailingClauseStart(program.cf);
+  for (u32 i = 0; i < start; ++i) {
+    const u32 target = GetCf(program.cf[i], WordField::CfAddress);
+    if (CarriesJumpTarget(program.cf[i]) && target >= start && target <= index) return true;
   }
   switch (compiler_.Stage()) {
     case SCStage::Compute:
@@ -121,7 +129,7 @@ void SCClassicProgramBuilder::RemoveTrailingAluClause(SCProgramStreams& program)
   const u32 pops = PopsAfter(program.cf.back());
   program.alu.resize(program.alu.size() - words);
   aluWordBase -= i32(words);
-  program.cf.pop_back();
+  program.cf.resize(TrailingClauseStart(program.cf));
   --aluGroupTotal;
   if (pops == 0) return;
   u64 pop = PlainWord(CfCode::Pop);

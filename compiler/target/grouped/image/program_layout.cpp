@@ -22,8 +22,6 @@ bool IsFetchClause(u64 word) {
          (CodeOf(word) == CfCode::TextureFetchClause || CodeOf(word) == CfCode::VertexFetchClause);
 }
 
-bool IsExtendedWord(u64 word) { return IsAluClause(word) && AluCodeOf(word) == AluClauseCode::Extended; }
-
 SCProgramLayout ComputeLayout(const SCProgramStreams& program) {
   SCProgramLayout layout;
   const u32 cfSize = kCfWordBytes * program.cf.size();

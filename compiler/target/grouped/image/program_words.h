@@ -43,6 +43,8 @@ inline bool IsPlain(u64 word) { return ClassOf(word) == CfWordClass::Plain; }
 inline CfCode CodeOf(u64 word) { return CfCode(GetCf(word, WordField::CfCode)); }
 inline bool IsPlain(u64 word, CfCode code) { return IsPlain(word) && CodeOf(word) == code; }
 inline AluClauseCode AluCodeOf(u64 word) { return AluClauseCode(GetCf(word, WordField::CfAluCode)); }
+// The word that carries constant windows 2 and 3 of the ALU-clause word right after it.
+inline bool IsExtendedWord(u64 word) { return IsAluClause(word) && AluCodeOf(word) == AluClauseCode::Extended; }
 
 // A plain word: the code with the barrier, as every word of the control flow has it.
 inline u64 PlainWord(CfCode code) {

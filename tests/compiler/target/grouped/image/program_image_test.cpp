@@ -210,6 +210,39 @@ TEST(ProgramEnd, KeepsATrailingClauseThatKillsOrIsJumpedTo) {
 
 // A dropped trailing clause that an if's footer made pop leaves its pops in a pop word of its own, so that the
 // stack balances at the end: the push of the if, then its arm's clause, which pops once or twice.
+// A trailing clause with an extended word in front goes with it, and a jump to the extended word keeps both. The
+// extended word once stayed behind, carrying windows for no clause, before the no-op that ended the program.
+TEST(ProgramEnd, ATrailingClauseGoesOrStaysWithItsExtendedWord) {
+  const auto extendedClause = [](TestProgram& p) {
+    u64 extended = 0;
+    SetCf(extended, WordField::CfAluCode, u32(AluClauseCode::Extended));
+    p.AppendCf(extended);
+    p.Alu(1);
+    p.CloseClause();
+  };
+  {
+    ProgramFixture f(SCStage::Pixel);
+    TestProgram& p = *f.program;
+    p.Plain(CfCode::Nop);
+    extendedClause(p);
+    p.EndProgram(false);
+    ASSERT_EQ(p.CfCount(), 1u);
+    EXPECT_EQ(p.Op(0), CfCode::Nop);
+    EXPECT_EQ(p.Streams(false).alu.size(), 0u);
+  }
+  {
+    ProgramFixture f(SCStage::Pixel);
+    TestProgram& p = *f.program;
+    p.Plain(CfCode::Jump, 1);
+    extendedClause(p);
+    p.EndProgram(false);
+    ASSERT_EQ(p.CfCount(), 4u);
+    EXPECT_EQ(p.Field(1, WordField::CfAluCode), u32(AluClauseCode::Extended));
+    EXPECT_EQ(p.Field(2, WordField::CfAluCode), u32(AluClauseCode::Clause));
+    EXPECT_EQ(p.Op(3), CfCode::Nop);
+  }
+}
+
 TEST(ProgramEnd, ADroppedClauseLeavesItsPopsBehind) {
   for (const auto& [code, pops] : {std::pair{AluClauseCode::PopAfter, 1u}, {AluClauseCode::PopTwiceAfter, 2u}}) {
     ProgramFixture f(SCStage::Geometry);

@@ -61,8 +61,11 @@ u32 SCCodeGeneratorClassic::CodeOf(IrOp op, grouped::CodeUnit unit) const {
 u32 SCCodeGeneratorClassic::HwOpcodeOf(IrOp op) const {
   const grouped::CodeRow* row = grouped::FindCodeForMiddleOpcode(u16(ToUnderlying(op)));
   if (!row) FailWithoutEncoding(op);
-  if (op == IrOp::FMadLegacy || op == IrOp::FMad) {
-    if (compiler_.IsOptionEnabled(Option::FmaForMad)) return CodeOf(IrOp::Fma, grouped::CodeUnit::AluThreeSource);
+  // A chip whose revision renames codes keeps its multiply-adds: the fused code stands in only where nothing is
+  // renamed.
+  if ((op == IrOp::FMadLegacy || op == IrOp::FMad) && target_.GetRevisionFlags() == 0 &&
+      compiler_.IsOptionEnabled(Option::FmaForMad)) {
+    return CodeOf(IrOp::Fma, grouped::CodeUnit::AluThreeSource);
   }
   return RevisedCode(*row);
 }

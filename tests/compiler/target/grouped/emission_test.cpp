@@ -121,6 +121,27 @@ TEST(ClassicEmission, InlineConstantsAndTheirSigns) {
   EXPECT_TRUE(absWord.sources[1].absolute);
 }
 
+// The option that asks for fused multiply-adds gives a multiply-add the fused code, except on a chip whose revision
+// renames codes, which keeps the multiply-add's own.
+TEST(ClassicEmission, AMultiplyAddTakesTheFusedCodeWhereNoRevisionRenamesCodes) {
+  struct Case {
+    bool fused;
+    u32 revisionFlags;
+    IrOp expected;
+  };
+  for (const Case& c : {Case{false, 0, IrOp::FMad}, Case{true, 0, IrOp::Fma}, Case{true, 1, IrOp::FMad}}) {
+    SCOPED_TRACE(testing::Message() << (c.fused ? "fused" : "plain") << ", revision flags " << c.revisionFlags);
+    Bench bench(6, c.fused ? std::initializer_list<Option>{Option::FmaForMad} : std::initializer_list<Option>{});
+    bench.compiler.clientState[u32(SCClientStateWord::RevisionFlags)] = c.revisionFlags;
+    SCInst* const r0 = bench.InRegister(0);
+    bench.Op(IrOp::FMad, 1, ChannelSet::Of(0u), {r0, r0, r0});
+    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    EXPECT_EQ(program.cf[0].groups[0].words[0].row->middleOpcode, ToUnderlying(c.expected));
+  }
+}
+
 // A group has four literal slots: a fifth distinct value once read from the constant file at the literal's register.
 TEST(ClassicEmission, AFifthLiteralInAGroupFailsTheCompile) {
   for (u32 values : {4u, 5u}) {

@@ -297,9 +297,9 @@ TEST(EarlierAllocation, SpecialOpcodeFlagsMarkDeclarationsInputsAndTheUndefinedV
   for (const auto& [op, special] : kCases) EXPECT_EQ(HasSpecialOpcodeFlags(InfoOf(op)), special) << InfoOf(op).name;
 }
 
-// Out of SSA form, the values computed from constant-cache reads alone are marked for spilling to compute again;
-// those that read a computed value, an input or a literal are not.
-TEST(EarlierAllocation, ValuesOfConstantReadsAloneAreComputedAgainRatherThanSpilled) {
+// Out of SSA form, the values computed from constant-cache reads and literals alone are marked for spilling to
+// compute again; those that read a computed value or an input are not.
+TEST(EarlierAllocation, ValuesOfConstantsAloneAreComputedAgainRatherThanSpilled) {
   const std::vector<u32> program = earlier::FlowProgram();
   for (const u32 generation : {1u, 6u}) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
@@ -311,7 +311,7 @@ TEST(EarlierAllocation, ValuesOfConstantReadsAloneAreComputedAgainRatherThanSpil
     const auto readsConstantsOnly = [](const SCInst& inst) {
       for (u32 k = 1; k <= inst.GetNumFixedSrcs(); ++k) {
         const SCInst* const def = inst.GetSrcDef(k);
-        if (def && def->DstType() != RegType::Kc && def->DstType() != RegType::KcAl) return false;
+        if (def && def->DstType() != RegType::Kc && def->DstType() != RegType::KcAl && !def->IsLiteral()) return false;
       }
       return true;
     };

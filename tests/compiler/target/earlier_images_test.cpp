@@ -1913,9 +1913,10 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
   StoreWhatTheirMiddleIrStores({"two_dword_elements", "raw_eight_byte_steps"}, 4, kFirstGeneration);
   constexpr u32 kLastGeneration[] = {6};
   StoreWhatTheirMiddleIrStores({"two_dword_elements", "raw_eight_byte_steps"}, 6, kLastGeneration);
-  // With 3 registers loops' merge after its inner loop is spilled, and both values that it merges are made before the
-  // if that chooses between them. Were the zero of the inner sum computed again where it is read, the merge's slot
-  // would take both, each where it is made, and the later one would stand for either.
+  // A structured read takes the byte of its element as a literal of its word. With 6 registers, the move of that
+  // literal, spilled with the element's index beside it, was once reloaded from memory, and the read was refused.
+  StoreWhatTheirMiddleIrStores({"scratch_array_in_loops"}, 6);
+  // With 3 registers loops spills the merges of its nested loops and of the ifs in them.
   StoreWhatTheirMiddleIrStores({"loops"}, 3);
 }
 

@@ -21,11 +21,13 @@ bool ReadsLiteralX(const SCInst& inst, u32 k) {
   return inst.IsSrcConstantKind(k) && def && def->IsLiteral() && def->IsDeclChannelSet(kX);
 }
 
-// A source of a fixed kind that a computing instruction defines must be a constant-cache read to be constant.
+// A source of a fixed kind is constant unless an index chooses what it reads, as it does for a loop-indexed constant
+// read, which must then be a declaration of the constant cache.
 bool IsConstantSource(const SCInst& inst, u32 k) {
   const SCInst* const def = inst.GetSrcDef(k);
-  if (!def || def->DstType() == RegType::Temp) return true;
-  return IsDeclaration(*def) && IsOneOf(def->DstType(), RegType::Kc, RegType::KcAl);
+  const RegType type = def ? def->DstType() : inst.GetSrcType(k);
+  if (InfoOf(type).indexing == RegIndexing::None) return true;
+  return def && IsDeclaration(*def) && IsOneOf(def->DstType(), RegType::Kc, RegType::KcAl);
 }
 
 bool MarkIfConstantLoad(SCInst& inst) {

@@ -4,49 +4,102 @@
 #include <initializer_list>
 
 #include "compiler/ir/inst.h"
+#include "compiler/ir/opcode_ranges.h"
 #include "compiler/ir/reg_types.h"
 
 namespace qor::sc {
 namespace {
 
-struct OpRange {
-  u16 first;
-  u16 last;
-  constexpr OpRange(u16 op) : first(op), last(op) {}
-  constexpr OpRange(u16 first, u16 last) : first(first), last(last) {}
-};
-
 struct TraitRow {
   GroupTrait trait;
-  std::initializer_list<OpRange> ops;
+  std::initializer_list<IrOpRange> ops;
 };
 
-// clang-format off
 const TraitRow kTraitRows[] = {
-    {GroupTrait::OutputClauseEnd, {47, 105}},
-    {GroupTrait::RingClauseEnd, {273}},
-    {GroupTrait::GroupExclusive, {42, {103, 104}, 161, {189, 190}}},
-    {GroupTrait::SpecialLoad, {135}},
-    {GroupTrait::NoScalarSplit, {136}},
-    {GroupTrait::ResourceFetch, {373, {472, 473}}},
-    {GroupTrait::XSlotOnly, {{396, 431}, {518, 523}, {605, 635}, {674, 675}, {787, 798}, {848, 849}, {892, 903}}},
-    {GroupTrait::NoReservedGroup, {{399, 415}, {522, 523}, {606, 620}, {787, 789}, {793, 795}, {892, 897}}},
-    {GroupTrait::LongLatency, {{396, 398}, {518, 521}, 605}},
-    {GroupTrait::Restart, {{107, 123}, {155, 158}, {166, 167}, {276, 300}, {305, 306}, 308, {310, 347}, {352, 357},
-                           {371, 372}, 374, 389, {392, 393}, 395, {467, 468}, {475, 511}, {562, 585}, {636, 666},
-                           {676, 677}, 743, {753, 764}, {799, 810}, {880, 891}}},
-    {GroupTrait::ChainProducer, {{17, 19}, 22, 24, 52, 179}},
-    {GroupTrait::ChainConsumer, {{17, 19}, 52, 179}},
-    {GroupTrait::ForcedClause, {174, 271, 301, 303, {375, 388}, 394, 474, {514, 515}, 592, {783, 785}, 879}},
-    {GroupTrait::FirstStandalone, {{375, 388}, 474, {514, 515}, {783, 785}, 879}},
-    {GroupTrait::SecondStandalone, {394}},
-    {GroupTrait::RestrictedModifiers, {{392, 393}, 395, {475, 511}, {636, 666}, {676, 677}, 743, {799, 810},
-                                       {880, 891}}},
-    {GroupTrait::FourthFormResource, {107, {295, 300}, 308, {354, 355}}},
-    {GroupTrait::MemoryFetch, {371, 372, 374, 389}},
-    {GroupTrait::ResourceLoad, {374}},
+    {GroupTrait::OutputClauseEnd, {{IrOp::Export}, {IrOp::Export105}}},
+    {GroupTrait::RingClauseEnd, {IrOp::RingWrite}},
+    {GroupTrait::GroupExclusive, {IrOp::Op42, {IrOp::Op103, IrOp::Op104}, IrOp::Op161, {IrOp::Op189, IrOp::Op190}}},
+    {GroupTrait::SpecialLoad, {IrOp::SecondaryResult}},
+    {GroupTrait::NoScalarSplit, {IrOp::Undefined}},
+    {GroupTrait::ResourceFetch, {IrOp::Fence, {IrOp::ReadClock, IrOp::ReadRealTime}}},
+    {GroupTrait::XSlotOnly,
+     {{IrOp::LdsRead, IrOp::LdsCompareExchange},
+      {IrOp::LdsReadI8, IrOp::LdsWrite16},
+      {IrOp::LdsRead64, IrOp::LdsCompareExchange64},
+      {IrOp::LdsWrap, IrOp::LdsConditionalExchange},
+      {IrOp::LdsAtomic787, IrOp::LdsDCompareExchange},
+      {IrOp::LdsAppend, IrOp::LdsConsume},
+      {IrOp::LdsAtomicU32, IrOp::LdsAtomicReturnF64}}},
+    {GroupTrait::NoReservedGroup,
+     {{IrOp::LdsWrite, IrOp::LdsCompareStore},
+      {IrOp::LdsWrite8, IrOp::LdsWrite16},
+      {IrOp::LdsWrite64, IrOp::LdsCompareStore64},
+      {IrOp::LdsAtomic787, IrOp::LdsFCompareStore},
+      {IrOp::LdsAtomic793, IrOp::LdsDCompareStore},
+      {IrOp::LdsAtomicU32, IrOp::LdsAtomicF64}}},
+    {GroupTrait::LongLatency, {{IrOp::LdsRead, IrOp::Lds398}, {IrOp::LdsReadI8, IrOp::LdsReadU16}, IrOp::LdsRead64}},
+    {GroupTrait::Restart,
+     {{IrOp::LoadVertexInput, IrOp::SampleDOld},
+      {IrOp::DerivX, IrOp::Op158},
+      {IrOp::SampleLOld, IrOp::Op167},
+      {IrOp::ImageLoad, IrOp::StructuredLoadIndexed},
+      {IrOp::ResInfo, IrOp::ResInfoIndexed},
+      IrOp::LoadIndexedConstant,
+      {IrOp::SampleExtra, IrOp::GatherCOffsetPackedIndexed},
+      {IrOp::SampleInfo, IrOp::GetLodIndexed},
+      {IrOp::ShareRead, IrOp::ShareWrite},
+      IrOp::UavLoad,
+      IrOp::Op389,
+      {IrOp::GdsAppend, IrOp::GdsConsume},
+      IrOp::TessFactorWrite,
+      {IrOp::FragmentMaskLoad, IrOp::FragmentMaskLoadIndexed},
+      {IrOp::GdsRead, IrOp::GdsWrite16},
+      {IrOp::SampleB, IrOp::GatherBOffsetIndexed},
+      {IrOp::GdsRead64, IrOp::GdsCompareExchange64},
+      {IrOp::GdsWrap, IrOp::GdsConditionalExchange},
+      IrOp::GdsOrderedCount,
+      {IrOp::GatherBPacked, IrOp::GatherCLzOffsetPackedIndexed},
+      {IrOp::GdsAtomic799, IrOp::GdsDCompareExchange},
+      {IrOp::GdsAtomicU32, IrOp::GdsAtomicReturnF64}}},
+    {GroupTrait::ChainProducer,
+     {{IrOp::FAdd, IrOp::FMadLegacy}, IrOp::FMaxLegacy, IrOp::FMinLegacy, IrOp::FMul52, IrOp::FMul}},
+    {GroupTrait::ChainConsumer, {{IrOp::FAdd, IrOp::FMadLegacy}, IrOp::FMul52, IrOp::FMul}},
+    {GroupTrait::ForcedClause,
+     {IrOp::StoreArray,
+      IrOp::Emit,
+      IrOp::Cut,
+      IrOp::EmitThenCut,
+      {IrOp::UavStore, IrOp::Uav388},
+      IrOp::SpecialValues,
+      IrOp::Uav474,
+      {IrOp::UavAtomic514, IrOp::UavAtomic515},
+      IrOp::GwsBarrier,
+      {IrOp::UavAtomicFMin, IrOp::UavFCompareExchange},
+      IrOp::UavAtomic}},
+    {GroupTrait::FirstStandalone,
+     {{IrOp::UavStore, IrOp::Uav388},
+      IrOp::Uav474,
+      {IrOp::UavAtomic514, IrOp::UavAtomic515},
+      {IrOp::UavAtomicFMin, IrOp::UavFCompareExchange},
+      IrOp::UavAtomic}},
+    {GroupTrait::SecondStandalone, {IrOp::SpecialValues}},
+    {GroupTrait::RestrictedModifiers,
+     {{IrOp::GdsAppend, IrOp::GdsConsume},
+      IrOp::TessFactorWrite,
+      {IrOp::GdsRead, IrOp::GdsWrite16},
+      {IrOp::GdsRead64, IrOp::GdsCompareExchange64},
+      {IrOp::GdsWrap, IrOp::GdsConditionalExchange},
+      IrOp::GdsOrderedCount,
+      {IrOp::GdsAtomic799, IrOp::GdsDCompareExchange},
+      {IrOp::GdsAtomicU32, IrOp::GdsAtomicReturnF64}}},
+    {GroupTrait::FourthFormResource,
+     {IrOp::LoadVertexInput,
+      {IrOp::BufferLoad, IrOp::StructuredLoadIndexed},
+      IrOp::LoadIndexedConstant,
+      {IrOp::BufferInfo, IrOp::BufferInfoIndexed}}},
+    {GroupTrait::MemoryFetch, {IrOp::ShareRead, IrOp::ShareWrite, IrOp::UavLoad, IrOp::Op389}},
+    {GroupTrait::ResourceLoad, {IrOp::UavLoad}},
 };
-// clang-format on
 
 constexpr u32 kNumGroupTraits = u32(GroupTrait::ResourceLoad) + 1;
 
@@ -54,8 +107,8 @@ struct TraitTable {
   std::bitset<kNumIrOps> bits[kNumGroupTraits];
   TraitTable() {
     for (const TraitRow& row : kTraitRows) {
-      for (const OpRange range : row.ops) {
-        for (u32 op = range.first; op <= range.last; ++op) bits[u32(row.trait)].set(op);
+      for (const IrOpRange range : row.ops) {
+        for (u32 op = ToUnderlying(range.first); op <= ToUnderlying(range.last); ++op) bits[u32(row.trait)].set(op);
       }
     }
   }

@@ -1,9 +1,9 @@
 // The generator's set-up, and where each instruction goes: its opcode class picks the emitter.
-#include <algorithm>
 
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/opcode_ranges.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/allocation/register_maps.h"
 #include "compiler/target/grouped/emission/code_generator.h"
@@ -12,7 +12,7 @@ namespace qor::sc {
 namespace {
 
 struct ClassRange {
-  u16 first, last;
+  IrOpRange opcodes;
   OpcodeClass opcodeClass;
 };
 
@@ -20,19 +20,31 @@ struct ClassRange {
 // integer are channel pairs here, as the scheduler already places them: one word per written channel would read one
 // half of each double.
 constexpr ClassRange kOpcodeClasses[] = {
-    {23, 23, OpcodeClass::FourSlot},          {26, 30, OpcodeClass::FourSlot},
-    {53, 53, OpcodeClass::Transcendental},    {56, 57, OpcodeClass::Transcendental},
-    {64, 64, OpcodeClass::ChannelPairs},      {65, 71, OpcodeClass::Transcendental},
-    {80, 81, OpcodeClass::Transcendental},    {132, 132, OpcodeClass::ControlFlow},
-    {141, 142, OpcodeClass::ControlFlow},     {159, 159, OpcodeClass::FourSlot},
-    {162, 165, OpcodeClass::Transcendental},  {176, 176, OpcodeClass::BySpecialOpcode},
-    {238, 239, OpcodeClass::FourSlot},        {262, 262, OpcodeClass::FourSlot},
-    {264, 268, OpcodeClass::Transcendental},  {269, 270, OpcodeClass::FourSlot},
-    {271, 272, OpcodeClass::ControlFlow},     {274, 274, OpcodeClass::ControlFlow},
-    {301, 303, OpcodeClass::ControlFlow},     {358, 370, OpcodeClass::ChannelPairs},
-    {390, 391, OpcodeClass::BySpecialOpcode}, {432, 434, OpcodeClass::BySpecialOpcode},
-    {456, 456, OpcodeClass::ChannelPairs},    {458, 466, OpcodeClass::ChannelPairs},
-    {547, 548, OpcodeClass::ChannelPairs},
+    {{IrOp::Op23, IrOp::Op23}, OpcodeClass::FourSlot},
+    {{IrOp::Cube, IrOp::Op30}, OpcodeClass::FourSlot},
+    {{IrOp::Exp2, IrOp::Exp2}, OpcodeClass::Transcendental},
+    {{IrOp::Log2Clamp, IrOp::Log2}, OpcodeClass::Transcendental},
+    {{IrOp::DDiv, IrOp::DDiv}, OpcodeClass::ChannelPairs},
+    {{IrOp::RcpClamp, IrOp::Sqrt}, OpcodeClass::Transcendental},
+    {{IrOp::Sin, IrOp::Cos}, OpcodeClass::Transcendental},
+    {{IrOp::LoopControl, IrOp::LoopControl}, OpcodeClass::ControlFlow},
+    {{IrOp::IfTest, IrOp::IfBool}, OpcodeClass::ControlFlow},
+    {{IrOp::Op159, IrOp::Op159}, OpcodeClass::FourSlot},
+    {{IrOp::Op162, IrOp::Op165}, OpcodeClass::Transcendental},
+    {{IrOp::Op176, IrOp::Op176}, OpcodeClass::BySpecialOpcode},
+    {{IrOp::Dot4, IrOp::Dot3}, OpcodeClass::FourSlot},
+    {{IrOp::Dot2Add, IrOp::Dot2Add}, OpcodeClass::FourSlot},
+    {{IrOp::FMadLegacy264, IrOp::MulLit}, OpcodeClass::Transcendental},
+    {{IrOp::DotPairsLegacy, IrOp::DotPairs}, OpcodeClass::FourSlot},
+    {{IrOp::Emit, IrOp::Return}, OpcodeClass::ControlFlow},
+    {{IrOp::EndlessLoopControl, IrOp::EndlessLoopControl}, OpcodeClass::ControlFlow},
+    {{IrOp::Cut, IrOp::EmitThenCut}, OpcodeClass::ControlFlow},
+    {{IrOp::Op358, IrOp::DMin}, OpcodeClass::ChannelPairs},
+    {{IrOp::CountLowerLanes, IrOp::CountLanes}, OpcodeClass::BySpecialOpcode},
+    {{IrOp::InterpXY, IrOp::InterpConstant}, OpcodeClass::BySpecialOpcode},
+    {{IrOp::DSqrt, IrOp::DSqrt}, OpcodeClass::ChannelPairs},
+    {{IrOp::DRcp, IrOp::DMov}, OpcodeClass::ChannelPairs},
+    {{IrOp::DToI, IrOp::DToU}, OpcodeClass::ChannelPairs},
 };
 
 // Which middle-IR opcode's code a four-slot instruction uses, and how its z and w slots read their sources.
@@ -59,19 +71,21 @@ constexpr u32 kInitialStreamWords = 128;
 
 // The image fetches whose word fields have no place in these encodings, apart from the texture fetches.
 bool IsImageFetchWithoutFields(IrOp op) {
-  constexpr std::pair<u32, u32> kRanges[] = {{392, 395}, {475, 511}, {636, 666}, {676, 677},
-                                             {743, 743}, {799, 810}, {880, 891}};
-  const u32 number = ToUnderlying(op);
-  return std::any_of(std::begin(kRanges), std::end(kRanges),
-                     [&](auto range) { return number >= range.first && number <= range.second; });
+  constexpr IrOpRange kRanges[] = {{IrOp::GdsAppend, IrOp::TessFactorWrite},
+                                   {IrOp::GdsRead, IrOp::GdsWrite16},
+                                   {IrOp::GdsRead64, IrOp::GdsCompareExchange64},
+                                   {IrOp::GdsWrap, IrOp::GdsConditionalExchange},
+                                   IrOp::GdsOrderedCount,
+                                   {IrOp::GdsAtomic799, IrOp::GdsDCompareExchange},
+                                   {IrOp::GdsAtomicU32, IrOp::GdsAtomicReturnF64}};
+  return InAnyRange(op, kRanges);
 }
 
 }  // namespace
 
 OpcodeClass OpcodeClassOf(IrOp op) {
-  const u32 number = ToUnderlying(op);
   for (const ClassRange& range : kOpcodeClasses) {
-    if (number >= range.first && number <= range.last) return range.opcodeClass;
+    if (range.opcodes.Holds(op)) return range.opcodeClass;
   }
   return OpcodeClass::Alu;
 }

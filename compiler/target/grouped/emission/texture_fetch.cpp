@@ -5,6 +5,7 @@
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/opcode_groups.h"
+#include "compiler/ir/opcode_ranges.h"
 #include "compiler/ir/resource.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/emission/code_generator.h"
@@ -14,78 +15,70 @@ namespace {
 
 using grouped::ChannelSelect;
 
-struct OpRange {
-  u16 first, last;
-};
-
-bool IsIn(u32 op, std::initializer_list<OpRange> ranges) {
-  for (const OpRange& range : ranges) {
-    if (op >= range.first && op <= range.last) return true;
-  }
-  return false;
-}
-
 // The operations that mark the stage's texture flag.
-bool SetsTextureFlag(u32 op) {
-  return IsIn(op, {{166, 166},
-                   {568, 568},
-                   {570, 570},
-                   {279, 279},
-                   {283, 283},
-                   {289, 289},
-                   {292, 292},
-                   {313, 313},
-                   {317, 317},
-                   {328, 328},
-                   {332, 332},
-                   {338, 338},
-                   {341, 341}});
+bool SetsTextureFlag(IrOp op) {
+  return InAnyRange(
+      op, {IrOp::SampleLOld, IrOp::SampleCL, IrOp::SampleCLIndexed, IrOp::SampleL, IrOp::SampleCLPacked,
+           IrOp::SampleLOffset, IrOp::SampleCLOffset, IrOp::SampleLExtra, IrOp::SampleCLExtra, IrOp::SampleLIndexed,
+           IrOp::SampleCLPackedIndexed, IrOp::SampleLOffsetIndexed, IrOp::SampleCLOffsetIndexed});
 }
 
 // The operations with a texel-offsets operand, which these encodings would set by a word of its own.
-bool TakesOffsetsWord(u32 op) {
-  return IsIn(op, {{286, 294},
-                   {322, 322},
-                   {324, 324},
-                   {335, 343},
-                   {345, 345},
-                   {347, 347},
-                   {578, 581},
-                   {584, 585},
-                   {754, 754},
-                   {756, 756},
-                   {758, 758},
-                   {760, 760},
-                   {762, 762},
-                   {764, 764}});
+bool TakesOffsetsWord(IrOp op) {
+  return InAnyRange(op, {{IrOp::SampleOffset, IrOp::SampleCBOffset},
+                         IrOp::GatherOffset,
+                         IrOp::GatherCOffsetPacked,
+                         {IrOp::SampleOffsetIndexed, IrOp::SampleCBOffsetIndexed},
+                         IrOp::GatherOffsetIndexed,
+                         IrOp::GatherCOffsetPackedIndexed,
+                         {IrOp::GatherCOffset, IrOp::GatherCLzOffsetIndexed},
+                         {IrOp::GatherBOffset, IrOp::GatherBOffsetIndexed},
+                         IrOp::GatherBOffsetPacked,
+                         IrOp::GatherLOffset,
+                         IrOp::GatherCLzOffsetPacked,
+                         IrOp::GatherBOffsetPackedIndexed,
+                         IrOp::GatherLOffsetIndexed,
+                         IrOp::GatherCLzOffsetPackedIndexed});
 }
 
-bool IsCubeArrayFetch(u32 op) { return IsIn(op, {{310, 319}, {321, 321}}); }
+bool IsCubeArrayFetch(IrOp op) { return InAnyRange(op, {{IrOp::SampleExtra, IrOp::SampleCBExtra}, IrOp::GatherExtra}); }
 
 // Gathers: their offsets and result swizzle follow the gather rules.
-bool IsGather(u32 op) { return IsIn(op, {{320, 324}, {344, 347}, {574, 585}, {753, 764}}); }
+bool IsGather(IrOp op) {
+  return InAnyRange(op, {{IrOp::Gather, IrOp::GatherCOffsetPacked},
+                         {IrOp::GatherIndexed, IrOp::GatherCOffsetPackedIndexed},
+                         {IrOp::GatherC, IrOp::GatherBOffsetIndexed},
+                         {IrOp::GatherBPacked, IrOp::GatherCLzOffsetPackedIndexed}});
+}
 
 // The compare fetches, whose one result the swizzle replicates.
-bool ReturnsOneCompare(u32 op) {
-  return IsIn(op, {{278, 278}, {564, 573}, {281, 281}, {283, 285}, {290, 294}, {315, 319}, {330, 334}, {339, 343}});
+bool ReturnsOneCompare(IrOp op) {
+  return InAnyRange(op, {IrOp::SampleCPacked,
+                         {IrOp::SampleC, IrOp::SampleCBIndexed},
+                         IrOp::SampleCLzPacked,
+                         {IrOp::SampleCLPacked, IrOp::SampleCBPacked},
+                         {IrOp::SampleCOffset, IrOp::SampleCBOffset},
+                         {IrOp::SampleCExtra, IrOp::SampleCBExtra},
+                         {IrOp::SampleCPackedIndexed, IrOp::SampleCBPackedIndexed},
+                         {IrOp::SampleCOffsetIndexed, IrOp::SampleCBOffsetIndexed}});
 }
 
 // The fetches whose third coordinate is real even on a one- or two-dimensional resource: the compares at level zero
 // and the biased compares, which carry their reference value there.
-bool KeepsThirdCoordinate(u32 op) {
-  return IsIn(op, {{283, 283},
-                   {285, 285},
-                   {292, 292},
-                   {294, 294},
-                   {317, 317},
-                   {319, 319},
-                   {332, 332},
-                   {334, 334},
-                   {341, 341},
-                   {343, 343},
-                   {568, 568},
-                   {570, 570},
-                   {572, 573}});
+bool KeepsThirdCoordinate(IrOp op) {
+  return InAnyRange(op, {IrOp::SampleCLPacked,
+                         IrOp::SampleCBPacked,
+                         IrOp::SampleCLOffset,
+                         IrOp::SampleCBOffset,
+                         IrOp::SampleCLExtra,
+                         IrOp::SampleCBExtra,
+                         IrOp::SampleCLPackedIndexed,
+                         IrOp::SampleCBPackedIndexed,
+                         IrOp::SampleCLOffsetIndexed,
+                         IrOp::SampleCBOffsetIndexed,
+                         IrOp::SampleCL,
+                         IrOp::SampleCLIndexed,
+                         {IrOp::SampleCB, IrOp::SampleCBIndexed}});
 }
 
 bool IsArrayDimension(ResourceDimension dimension) {
@@ -191,9 +184,9 @@ void SCCodeGeneratorClassic::BuildCubeIndexFetch(const SCInst& inst, u32 operand
 }
 
 void SCCodeGeneratorClassic::AdjustTextureSwizzle(SCInst& inst) {
-  const u32 op = ToUnderlying(inst.Opcode());
+  const IrOp op = inst.Opcode();
   Swizzle adjust = Swizzle::Identity();
-  if (compiler_.IsOptionEnabled(Option::Fetch4Workaround) && op != 320 && op != 321) {
+  if (compiler_.IsOptionEnabled(Option::Fetch4Workaround) && op != IrOp::Gather && op != IrOp::GatherExtra) {
     compiler_.Fail(SCError::Unsupported, "the four-texel fetch workaround needs the stage's resource flags");
   }
   if (ReturnsOneCompare(op) && !compiler_.IsOptionEnabled(Option::SampleCompareFullMask)) adjust = kXXXX;
@@ -201,7 +194,7 @@ void SCCodeGeneratorClassic::AdjustTextureSwizzle(SCInst& inst) {
 }
 
 void SCCodeGeneratorClassic::SelectTextureFetch(SCInst& inst) {
-  const u32 op = ToUnderlying(inst.Opcode());
+  const IrOp op = inst.Opcode();
   // A gather's result swizzle comes from a table of the target's that these generations do not describe.
   if (IsGather(op)) compiler_.Fail(SCError::Unsupported, "a gather on the earlier generations, with no swizzle table");
   if (SetsTextureFlag(op)) stats_.textureFlag = true;

@@ -7,6 +7,7 @@
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/opcode_ranges.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/image/program_builder.h"
 
@@ -19,18 +20,10 @@ constexpr ChannelMask kOnlyX = ChannelMask(ChannelSet::Of(kX));
 constexpr ChannelMask kXyz = ChannelMask(ChannelSet::Of(kX, kY, kZ));
 
 // The opcodes that set the predicate, as runs of consecutive opcodes; they are never predicated themselves.
-struct OpcodeRun {
-  IrOp first;
-  IrOp last;
-};
-constexpr OpcodeRun kPredicateSetters[] = {
+constexpr IrOpRange kPredicateSetters[] = {
     {IrOp::Op43, IrOp::Op46}, {IrOp::Op87, IrOp::Op94}, {IrOp::Op213, IrOp::Op216}, {IrOp::Op221, IrOp::Op224}};
 
-bool SetsPredicate(IrOp op) {
-  return std::any_of(std::begin(kPredicateSetters), std::end(kPredicateSetters), [op](const OpcodeRun& run) {
-    return ToUnderlying(op) >= ToUnderlying(run.first) && ToUnderlying(op) <= ToUnderlying(run.last);
-  });
-}
+bool SetsPredicate(IrOp op) { return InAnyRange(op, kPredicateSetters); }
 
 u64 LoopWord(CfCode code, u32 constant) {
   u64 word = PlainWord(code);

@@ -343,7 +343,6 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   u32 symbolAreaSize_ = 0;
   u32 paramExportIndex_ = 0;
   std::optional<bool> miscVectorWritten_;  // whether the unit exports the point size or an index vector
-  u32 memSlotCount_ = 0;                   // scratch dwords that stores reach
   bool leadWordEmitted_ = false;
   SCClassicStageResult* stageResult_ = nullptr;
 

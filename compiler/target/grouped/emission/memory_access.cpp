@@ -195,7 +195,6 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
     fields_.Set(word, WordField::MemValueReg, u32(firstReg));
     fields_.Set(word, WordField::MemCompMask, inst.WrittenChannels().Bits());
     fields_.Set(word, WordField::MemElemSize, kElementSizeDwords);
-    memSlotCount_ = std::max(memSlotCount_, offset + firstElement + burst + 1);
     AppendCf(word);
     return;
   }
@@ -220,7 +219,6 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   fields_.Set(word, WordField::MemValueReg, u32(valueReg));
   fields_.Set(word, WordField::MemCompMask, inst.WrittenChannels().Bits());
   fields_.Set(word, WordField::MemElemSize, ElementSizeOf(inst));
-  if (scratch) memSlotCount_ = std::max(memSlotCount_, offset + address.offset + 1);
   AppendCf(word);
 }
 

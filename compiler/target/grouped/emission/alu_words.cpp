@@ -301,6 +301,7 @@ void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
   const grouped::CodeRow* const row = grouped::FindCodeForMiddleOpcode(u16(ToUnderlying(op)));
   // Without a code, neither form of the word says what the operation does.
   if (!row) FailWithoutEncoding(op);
+  if (inst.Has(OpTrait::Kill)) clauseKills_ = true;
   const bool fifthOnly = row->IsFifthSlotOnly();
   const bool mustTakeFifth = fifthOnly || inst.Has(InstFlag::TransPlaced);
   const bool threeSource = row->unit == grouped::CodeUnit::AluThreeSource;

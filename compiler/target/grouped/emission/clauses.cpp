@@ -158,6 +158,9 @@ void SCCodeGeneratorClassic::CloseAluClause() {
     openClauseWordSet_.reset();
     for (ClauseWindow& window : windows_) window.index = 0;
   }
+  // A merge joins the clause into the last word, so either way the clause's word is the last.
+  if (clauseKills_) killingClauses.push_back(CfCount() - 1);
+  clauseKills_ = false;
   dropLeadingFiller_ = false;
   prevClauseLoadsIndex_ = clauseLoadsIndex_;
   prevClauseUsesKn_ = clauseUsesKn_;

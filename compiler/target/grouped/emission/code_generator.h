@@ -337,6 +337,7 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   bool dropLeadingFiller_ = false;
   bool clauseLoadsIndex_ = false, prevClauseLoadsIndex_ = false;
   bool clauseUsesKn_ = false, prevClauseUsesKn_ = false;
+  bool clauseKills_ = false;  // The open ALU clause holds a kill: the program's end keeps it.
   ClauseWindows windows_{};
   std::bitset<grouped::kMaxAluClauseWords> openClauseWordSet_, lastClauseWordSet_;
 

@@ -400,6 +400,32 @@ TEST(ClassicClauses, AGroupWhoseLaterMemberStartsAClauseOpensIt) {
   }
 }
 
+// A clause that kills, after the program's last export, stays at the program's end: the lanes it kills must not
+// count. Selection once noted no clause as killing, and the program's end dropped the clause with its kill.
+TEST(ClassicClauses, ATrailingClauseThatKillsStaysAtTheProgramsEnd) {
+  for (u32 generation : {1u, 6u}) {
+    Bench bench(generation);
+    SCInst* const r0 = bench.InRegister(0);
+    SCInst* const exported = bench.Op(IrOp::Export, 0, kAllChannels, {r0});
+    exported->SetDstReg(RegType::Param, 0);
+    exported->SetSwizzle(1, Swizzle::Identity());
+    bench.Op(IrOp::FKillEq, 0, ChannelSet::Of(0u), {r0, r0})->SetDstReg(RegType::Kill, 0);
+    ASSERT_EQ(bench.compiler->Try([&] {
+      bench.generator->EmitInstList(*bench.block, false);
+      bench.generator->EndProgram(false);
+    }),
+              SCError::None)
+        << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    exec::WaveInputs inputs;
+    inputs.registers = [](u32, u32, u32 channel) { return channel; };
+    const exec::RunResult run = bench.Run(inputs);
+    ASSERT_FALSE(run.refusal) << run.refusal->what;
+    EXPECT_EQ(run.killedLanes, LowMask<u64>(inputs.lanes));
+  }
+}
+
 // A group that would carry its clause past 128 words, literal words included, fails the compile: its words would
 // leave the clause's count, which holds 128 at most, and the clause once overflowed its record of the words it holds.
 TEST(ClassicClauses, AGroupPastTheClausesWordLimitFailsTheCompile) {

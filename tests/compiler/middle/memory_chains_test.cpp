@@ -129,8 +129,11 @@ const DwordChainCase kDwordChainCases[] = {
      kX,
      3,
      2},
-    {"a dword past the write that moves", {{kChannelsXY, Swizzle(), 16}, {kOnlyX, kXXXX, 20}, {kOnlyX, kZZZZ, 16}}, kX,
-     2, 2},
+    {"a dword past the write that moves",
+     {{kChannelsXY, Swizzle(), 16}, {kOnlyX, kXXXX, 20}, {kOnlyX, kZZZZ, 16}},
+     kX,
+     2,
+     2},
 };
 
 TEST(ShortenMemoryChains, AccessesByDwordMeetWhereTheirDwordsDo) {

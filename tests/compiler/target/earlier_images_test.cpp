@@ -431,7 +431,9 @@ TEST(EarlierImages, AClauseOfFourConstantWindowsRunsToTheExportsOfItsMiddleIr) {
       u32 extendedWords = 0;
       for (u32 word = 0; 8 * word < image->controlFlowEnd; ++word) {
         const std::array<u32, 2> dwords{image->dwords[2 * word], image->dwords[2 * word + 1]};
-        const auto field = [&](grouped::WordField f) { return grouped::ReadField(dwords, f, grouped::Encoding::Gen1To4); };
+        const auto field = [&](grouped::WordField f) {
+          return grouped::ReadField(dwords, f, grouped::Encoding::Gen1To4);
+        };
         extendedWords += field(grouped::WordField::CfWordClass) >= u32(grouped::CfWordClass::Alu) &&
                          field(grouped::WordField::CfAluCode) == u32(grouped::AluClauseCode::Extended);
       }
@@ -1932,9 +1934,12 @@ TEST(EarlierImages, JobsWithFewRegistersAreRefusedByName) {
     u32 pool;
     std::string_view failure;
   } kCases[] = {
-      {"add_one", 1, 1, "OutOfRegisters"},        {"add_one", 6, 1, "OutOfRegisters"},
-      {"thread_ids", 1, 2, "OutOfRegisters"},     {"thread_ids", 6, 3, "OutOfRegisters"},
-      {"matrix_multiply", 6, 6, "Unsupported: LdsWrite"}, {"matrix_multiply", 6, 7, "Unsupported: LdsWrite"},
+      {"add_one", 1, 1, "OutOfRegisters"},
+      {"add_one", 6, 1, "OutOfRegisters"},
+      {"thread_ids", 1, 2, "OutOfRegisters"},
+      {"thread_ids", 6, 3, "OutOfRegisters"},
+      {"matrix_multiply", 6, 6, "Unsupported: LdsWrite"},
+      {"matrix_multiply", 6, 7, "Unsupported: LdsWrite"},
   };
   for (const auto& [job, generation, pool, failure] : kCases) {
     SCOPED_TRACE(testing::Message() << job << " on generation " << generation << ", a pool of " << pool);

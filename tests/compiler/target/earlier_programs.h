@@ -1150,8 +1150,7 @@ inline std::vector<u32> LanesApartProgram() {
                       il::InstToken::kOpcode.count;
   enum : u32 { kSum, kLoop, kTest, kTripFloat };
   test::IlBuilder builder(SCStage::Pixel);
-  for (u32 k = 0; k < 2; ++k)
-    builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, generic);
+  for (u32 k = 0; k < 2; ++k) builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, generic);
   builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
       .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(7)})
@@ -1210,8 +1209,7 @@ inline std::vector<u32> LanesApartCallsProgram() {
   constexpr u32 kYzwx = 0x0321;
   enum : u32 { kSum, kCount, kTest, kTrip, kInner };
   test::IlBuilder builder(SCStage::Pixel);
-  for (u32 k = 0; k < 2; ++k)
-    builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, generic);
+  for (u32 k = 0; k < 2; ++k) builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, generic);
   return builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
       .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(3)})
@@ -1286,8 +1284,7 @@ inline std::vector<u32> LanesApartNestingProgram() {
                       il::InstToken::kOpcode.count;
   enum : u32 { kSum, kLoop, kTest, kKill };
   test::IlBuilder builder(SCStage::Pixel);
-  for (u32 k = 0; k < 2; ++k)
-    builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, generic);
+  for (u32 k = 0; k < 2; ++k) builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, generic);
   builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic));
   const u32 bits[] = {1, 2, 4, 8, 16, 32, 64, 0x300, 7, 0, 3, 5};

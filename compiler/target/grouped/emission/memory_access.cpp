@@ -44,7 +44,8 @@ MemoryAddress AnyChannelAddressOf(SCCompiler& compiler, const SCInst& inst) {
 // A memory control word reads the address in channel x of its index register; legalisation put it there.
 MemoryAddress AddressOf(SCCompiler& compiler, const SCInst& inst) {
   const MemoryAddress address = AnyChannelAddressOf(compiler, inst);
-  if (address.inRegister && address.channel != kX) compiler.Fail(SCError::Internal, "a memory address outside channel x");
+  if (address.inRegister && address.channel != kX)
+    compiler.Fail(SCError::Internal, "a memory address outside channel x");
   return address;
 }
 

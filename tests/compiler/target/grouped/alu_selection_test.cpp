@@ -191,7 +191,8 @@ TEST(ClassicAluSources, TheFifthSlotsClauseTemporaryResultIsReadByItsOwnChannel)
     }
     // The first group's last word is its fifth slot's.
     const auto& alu = bench.generator->Alu();
-    const auto fifth = std::find_if(alu.begin(), alu.end(), [&](SCWord w) { return Get(bench, w, WordField::AluLast); });
+    const auto fifth =
+        std::find_if(alu.begin(), alu.end(), [&](SCWord w) { return Get(bench, w, WordField::AluLast); });
     ASSERT_NE(fifth, alu.end());
     EXPECT_EQ(Get(bench, *fifth, WordField::AluDstChan), 0u) << "the first channel of the group";
   }

@@ -97,8 +97,7 @@ TEST(ClassicMemoryFetch, AReadByFetchWordNamesItsMemoryAddressAndFormat) {
       const decode::DecodedProgram program = bench.Decode();
       ASSERT_TRUE(program.Ok()) << program.FaultText();
       ASSERT_EQ(program.cf.size(), 1u);
-      EXPECT_EQ(program.cf[0].row->code,
-                u32(generation <= 4 ? CfCode::VertexFetchClause : CfCode::TextureFetchClause));
+      EXPECT_EQ(program.cf[0].row->code, u32(generation <= 4 ? CfCode::VertexFetchClause : CfCode::TextureFetchClause));
       EXPECT_EQ(program.cf[0].count, 1u);
       const FetchFields f = OnlyFetch(bench);
       EXPECT_EQ(f(FetchFiller), grouped::kFetchFiller);

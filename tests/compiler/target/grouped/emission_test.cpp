@@ -1477,14 +1477,16 @@ TEST(ClassicEmission, AClockReadMovesTheTimersHalvesInOneGroup) {
   }
 }
 
-// These encodings have no words for unordered-access memory, lane counts, the channel-pair family or a jump through a
-// table.
+// These encodings have no words for unordered-access memory, the global data share and the writes of tessellation
+// factors, lane counts, the channel-pair family or a jump through a table.
 TEST(ClassicEmission, OperationsWithoutWordsFailAsUnsupported) {
-  for (IrOp op : {IrOp::UavLoad, IrOp::CountLanes, IrOp::CountLowerLanes, IrOp::TableJump}) {
+  for (IrOp op : {IrOp::UavLoad, IrOp::Op389, IrOp::UavStore, IrOp::Uav474, IrOp::Uav388, IrOp::UavAtomic,
+                  IrOp::UavAtomicFMin, IrOp::GdsRead, IrOp::TessFactorWrite, IrOp::GdsAtomicU32, IrOp::CountLanes,
+                  IrOp::CountLowerLanes, IrOp::TableJump}) {
     Bench bench(6);
     SCInst* const r0 = bench.InRegister(0);
     bench.Op(op, 1, ChannelSet::Of(0u), {r0});
-    EXPECT_EQ(bench.Emit(), SCError::Unsupported) << ToUnderlying(op);
+    EXPECT_EQ(bench.Emit(), SCError::Unsupported) << ToUnderlying(op) << ": " << bench.compiler->LastFailure();
     EXPECT_TRUE(bench.generator->Cf().empty());
   }
   // A store to "P" memory, whose array no record of the unit sizes.

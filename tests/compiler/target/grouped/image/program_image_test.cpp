@@ -328,6 +328,11 @@ TEST(ProgramImage, EmbeddedDataStaysInsideItsBlockAndItsBuffer) {
   const u32 truncated[] = {4, 1};
   EXPECT_EQ(f.Run([&] { p.StoreEmbeddedData(*f.result, truncated); }), SCError::InvalidShader);
   EXPECT_EQ(f.Run([&] { p.StoreEmbeddedData(*f.result, {}); }), SCError::InvalidShader);
+
+  // A result record without the place of the data gets no buffer: nothing is written.
+  ProgramFixture nowhere;
+  nowhere.result->common.embeddedData = nullptr;
+  EXPECT_EQ(nowhere.Run([&] { nowhere.program->StoreEmbeddedData(*nowhere.result, block); }), SCError::OutOfMemory);
 }
 
 TEST(ProgramImage, ResidentWaves) {

@@ -5,7 +5,9 @@
 #include <set>
 
 #include "common/one_of.h"
+#include "common/grouped/word_fields.h"
 #include "host/grouped/executor.h"
+#include "tests/compiler/target/grouped/decoder.h"
 #include "tests/support/dxbc_samples.h"
 #include "tests/support/test_files.h"
 #include "tools/qorc/earlier_compiler.h"
@@ -32,10 +34,13 @@ TEST(EarlierGeneration, EndsWithAResultCodeUntilItsTargetsExist) {
   }
 }
 
-// The image has an end mark and keeps the executor's rules as far as it models the words: true when it keeps them
-// all. The executor models the words of the programs that the compiler's own tests build; a job's image may use
-// fetches and control flow beyond those, which it names and does not run.
+// The image decodes word by word, has an end mark and keeps the executor's rules as far as it models the words: true
+// when it keeps them all. The executor models the words of the programs that the compiler's own tests build; a job's
+// image may use fetches and control flow beyond those, which it names and does not run.
 bool ChecksWhereModelled(u32 code, std::span<const u32> words, u32 registers) {
+  const grouped::test::DecodedProgram decoded =
+      grouped::test::DecodeFinishedImage(words, grouped::EncodingOfGeneration(code), registers);
+  EXPECT_TRUE(decoded.Ok()) << decoded.FaultText();
   const std::optional<grouped::exec::ProgramImage> image = grouped::exec::LocateAreas(code, words, registers);
   if (!image) {
     ADD_FAILURE() << "no end mark in the image";

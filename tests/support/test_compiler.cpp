@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 
+#include "common/grouped/word_fields.h"
+#include "compiler/api/classic_result.h"
 #include "compiler/core/pipeline/pipeline.h"
+#include "tests/compiler/target/grouped/decoder.h"
 
 namespace qor::test {
 
@@ -155,7 +158,28 @@ SCError TestCompiler::RunThrough(std::span<const u32> program, std::string_view 
 SCResultCode TestCompiler::Compile(std::span<const u32> program) {
   input.program = program;
   PrepareRecords();
-  return SCCompileShader(compiler_, &input, &result);
+  const SCResultCode outcome = SCCompileShader(compiler_, &input, &result);
+  if (outcome == SCResultCode::Ok && !compiler_->UsesScalarVectorBackend()) ExpectImagesDecode();
+  return outcome;
+}
+
+// Every image that the earlier generations hand back decodes word by word: its clauses and jumps lie inside it, its
+// pushes and pops balance, it has one end mark, and it names no register at or past the count that the result reports.
+// A copy program's count is in the stage's record, where the client gives one.
+void TestCompiler::ExpectImagesDecode() const {
+  constexpr u32 kAnyRegister = 128;
+  const grouped::Encoding encoding = grouped::EncodingOfGeneration(compiler_->Generation());
+  const auto expectDecodes = [&](const SCOutputBufferDesc& buffer, u32 registers, const char* program) {
+    const std::span<const u32> words{static_cast<const u32*>(buffer.address), buffer.size / sizeof(u32)};
+    const grouped::test::DecodedProgram decoded = grouped::test::DecodeFinishedImage(words, encoding, registers);
+    EXPECT_TRUE(decoded.Ok()) << "the " << program << " image:\n" << decoded.FaultText();
+  };
+  expectDecodes(code, result.statistics.vgprs, "main");
+  if (copyShaderCode.address) {
+    const SCClassicStageResult* const record = result.classicStage;
+    const u32 registers = record ? u32(std::max(record->geometry.maxTempCountB, 0)) : kAnyRegister;
+    expectDecodes(copyShaderCode, registers, "copy program's");
+  }
 }
 
 std::span<const u32> TestCompiler::Code() const {

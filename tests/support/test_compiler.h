@@ -104,6 +104,7 @@ class TestCompiler {
 
  private:
   void PrepareRecords();
+  void ExpectImagesDecode() const;
 
   sc::SCCompiler* compiler_;
   std::vector<u32> enabled_;

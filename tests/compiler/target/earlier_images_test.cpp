@@ -240,17 +240,9 @@ Expectations ExpectationsOf(TestCompiler& compiler, std::span<const u32> program
   return expected;
 }
 
-// An image found as the hardware finds it, from its words; it must decode word by word.
-// The image's words decoded, the areas where the layout puts them.
+// The image's words decoded, the areas where its control flow puts them.
 grouped::test::DecodedProgram DecodeAreas(std::span<const u32> code, const exec::ProgramImage& image, u32 registers) {
-  const u32 aluStart = (image.controlFlowEnd + 255) / 256 * 256;
-  const u32 aluWords = image.aluEnd ? (image.aluEnd - aluStart) / 8 : 0;
-  const u32 fetchStart = ((aluWords ? image.aluEnd : image.controlFlowEnd) + 127) / 128 * 128;
-  const u32 fetchWords = image.fetchEnd ? (image.fetchEnd - fetchStart) / 16 : 0;
-  return grouped::test::DecodeImage(code, {image.controlFlowEnd / 8, aluWords, fetchWords},
-                                    {.encoding = grouped::EncodingOfGeneration(image.generation),
-                                     .registerCount = registers,
-                                     .requireEndMark = true});
+  return grouped::test::DecodeFinishedImage(code, grouped::EncodingOfGeneration(image.generation), registers);
 }
 
 std::optional<exec::ProgramImage> ImageOf(std::span<const u32> code, u32 generation, u32 registers) {
@@ -1849,8 +1841,21 @@ ViewFormats FloatViewsOf(const SCShaderUnit& unit) {
 // (The loops of counted_loops end only on some machines. A product or a difference of normal numbers in
 // half_arithmetic can be a denormal, which these ALUs write as zero and the interpreter keeps. half_packing and
 // texture_blur store through a typed view, which these generations refuse.)
+// The scratch stores of a compute program's image with the whole pool: those of its arrays, which an image whose
+// values spill passes.
+u32 ArrayStoresWithTheWholePool(const std::vector<u32>& program, u32 generation) {
+  TestCompiler compiler(generation, SCStage::Compute);
+  compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+  const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+  return image ? CountControlWords(*image, generation, grouped::CfCode::StoreArray) : 0;
+}
+
+// Where the values are to spill, the image has scratch stores besides those of its arrays.
+enum class Spilling : bool { Free, Required };
+
 void StoreWhatTheirMiddleIrStores(const std::vector<std::string>& names, u32 pool,
-                                  std::span<const u32> generations = kEarlierGenerations) {
+                                  std::span<const u32> generations = kEarlierGenerations,
+                                  Spilling spilling = Spilling::Free) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const dxbc::Container shader = test::LoadDxbc(test::TestFile("jobs/" + name + ".cs.dxbc"));
@@ -1870,6 +1875,11 @@ void StoreWhatTheirMiddleIrStores(const std::vector<std::string>& names, u32 poo
       GiveViewsTheirStrides(compiler->Unit(), expected.machines);
       const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
       ASSERT_TRUE(image);
+      if (spilling == Spilling::Required) {
+        EXPECT_GT(CountControlWords(*image, generation, grouped::CfCode::StoreArray),
+                  ArrayStoresWithTheWholePool(program, generation))
+            << "no value spills";
+      }
       for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
         const Machine& machine = expected.machines[seed];
         exec::WaveInputs inputs = InputsOf(machine, expected.loopCounts, formats);
@@ -1900,26 +1910,29 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStores) {
 // the trip still read the merge's value: long_mixing_loops with 5 registers and scratch_array_constant_fill with 4
 // stored wrong words.
 TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegistersSpill) {
-  StoreWhatTheirMiddleIrStores({"converted_loop_counters", "loop_bound_past_start", "loop_break_counts"}, 4);
-  StoreWhatTheirMiddleIrStores({"long_mixing_loops"}, 5);
+  constexpr Spilling kSpills = Spilling::Required;
+  // These two fit their values into the fewest registers that they compile with, 4 and 3, without a spill.
+  StoreWhatTheirMiddleIrStores({"converted_loop_counters", "loop_bound_past_start"}, 4);
+  StoreWhatTheirMiddleIrStores({"loop_break_counts"}, 4, kEarlierGenerations, kSpills);
+  StoreWhatTheirMiddleIrStores({"long_mixing_loops"}, 5, kEarlierGenerations, kSpills);
   // Generation 6 finds too few registers for it with 4.
   constexpr u32 kFirstGeneration[] = {1};
-  StoreWhatTheirMiddleIrStores({"scratch_array_constant_fill"}, 4, kFirstGeneration);
-  StoreWhatTheirMiddleIrStores({"scratch_array_nested_counts"}, 12);
+  StoreWhatTheirMiddleIrStores({"scratch_array_constant_fill"}, 4, kFirstGeneration, kSpills);
+  StoreWhatTheirMiddleIrStores({"scratch_array_nested_counts"}, 12, kEarlierGenerations, kSpills);
   // With 32 registers sha256's first attempt finds too few, and the next leaves the registers to allocation. The
   // scheduler then once moved a channel of a vector that a chain of partial writes builds to a channel that another
   // link wrote, and every word stored was wrong.
   StoreWhatTheirMiddleIrStores({"sha256"}, 32);
   // Views counted in dwords beside the scratch of the spilled values, which counts elements; generation 6 finds too
   // few registers for two_dword_elements with 5.
-  StoreWhatTheirMiddleIrStores({"two_dword_elements", "raw_eight_byte_steps"}, 4, kFirstGeneration);
+  StoreWhatTheirMiddleIrStores({"two_dword_elements", "raw_eight_byte_steps"}, 4, kFirstGeneration, kSpills);
   constexpr u32 kLastGeneration[] = {6};
-  StoreWhatTheirMiddleIrStores({"two_dword_elements", "raw_eight_byte_steps"}, 6, kLastGeneration);
+  StoreWhatTheirMiddleIrStores({"two_dword_elements", "raw_eight_byte_steps"}, 6, kLastGeneration, kSpills);
   // A structured read takes the byte of its element as a literal of its word. With 6 registers, the move of that
   // literal, spilled with the element's index beside it, was once reloaded from memory, and the read was refused.
-  StoreWhatTheirMiddleIrStores({"scratch_array_in_loops"}, 6);
+  StoreWhatTheirMiddleIrStores({"scratch_array_in_loops"}, 6, kEarlierGenerations, kSpills);
   // With 3 registers loops spills the merges of its nested loops and of the ifs in them.
-  StoreWhatTheirMiddleIrStores({"loops"}, 3);
+  StoreWhatTheirMiddleIrStores({"loops"}, 3, kEarlierGenerations, kSpills);
 }
 
 // With few registers these jobs' shaders are refused by name, where the compile once failed inside itself. The

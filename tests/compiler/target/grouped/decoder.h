@@ -436,4 +436,53 @@ inline DecodedProgram DecodeImage(std::span<const u32> image, const ImageLayout&
   return program;
 }
 
+// The layout of a finished image, read from its control flow as the hardware finds it: the main program ends at its
+// end mark and the subroutines after it at the return of the furthest word that a call reaches; the clauses' addresses
+// and counts give how far the ALU and fetch areas run. Nothing when no end mark ends the control flow.
+inline std::optional<ImageLayout> LayoutOfImage(std::span<const u32> image, Encoding encoding) {
+  constexpr u32 kUnit = kAddressUnitBytes;
+  const auto roundUp = [](u32 value, u32 to) { return (value + to - 1) / to * to; };
+  u64 aluEnd = 0, fetchEnd = 0;
+  u32 calledUpTo = 0;  // one past the furthest word that a call goes to
+  bool ended = false;
+  for (u32 i = 0; 2 * i + 1 < image.size(); ++i) {
+    const std::array<u32, 2> dwords = {image[2 * i], image[2 * i + 1]};
+    const auto wordClass = CfWordClass(ReadField(dwords, WordField::CfWordClass, encoding));
+    const auto code = CfCode(ReadField(dwords, WordField::CfCode, encoding));
+    bool endMark = false, returns = false;
+    if (wordClass >= CfWordClass::Alu) {
+      if (ReadField(dwords, WordField::CfAluCode, encoding) != u32(AluClauseCode::Extended)) {
+        const u64 count = ReadField(dwords, WordField::CfAluCount, encoding) + 1;
+        aluEnd = std::max(aluEnd, u64{ReadField(dwords, WordField::CfAluAddress, encoding)} * kUnit + 8 * count);
+      }
+    } else {
+      endMark = ReadField(dwords, WordField::CfEndOfProgram, encoding) != 0;
+      const u32 address = ReadField(dwords, WordField::CfAddress, encoding);
+      if (wordClass == CfWordClass::Plain && (code == CfCode::TextureFetchClause || code == CfCode::VertexFetchClause)) {
+        const u64 count = ReadField(dwords, WordField::CfFetchCount, encoding) + 1;
+        fetchEnd = std::max(fetchEnd, u64{address} * kUnit + 16 * count);
+      }
+      if (wordClass == CfWordClass::Plain && code == CfCode::Call) calledUpTo = std::max(calledUpTo, address + 1);
+      returns = wordClass == CfWordClass::Plain && code == CfCode::Return;
+    }
+    ended = ended || endMark;
+    if (!ended || i + 1 < calledUpTo || !(endMark || returns)) continue;
+    // An area that its clauses place before its start holds no word, and the decoder finds those clauses outside it.
+    const u32 cfBytes = 8 * (i + 1);
+    const u32 aluStart = aluEnd ? roundUp(cfBytes, 256) : cfBytes;
+    const u32 aluWords = aluEnd > aluStart ? u32(aluEnd - aluStart) / 8 : 0;
+    const u32 fetchStart = roundUp(aluWords ? aluStart + 8 * aluWords : cfBytes, 128);
+    const u32 fetchWords = fetchEnd > fetchStart ? u32(fetchEnd - fetchStart) / 16 : 0;
+    return ImageLayout{.cfWords = i + 1, .aluWords = aluWords, .fetchWords = fetchWords};
+  }
+  return std::nullopt;
+}
+
+// A finished image decoded where its control flow places its areas, with one end mark required.
+inline DecodedProgram DecodeFinishedImage(std::span<const u32> image, Encoding encoding, u32 registerCount) {
+  const std::optional<ImageLayout> layout = LayoutOfImage(image, encoding);
+  if (!layout) return DecodedProgram{.faults = {"no end mark ends the control flow"}};
+  return DecodeImage(image, *layout, {.encoding = encoding, .registerCount = registerCount, .requireEndMark = true});
+}
+
 }  // namespace qor::grouped::test

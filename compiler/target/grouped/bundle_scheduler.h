@@ -76,7 +76,6 @@ class SCBundleScheduler {
   // Marks the values that must keep a general register, and splits every read that returns its result through the
   // local-data queue into the queue operation and a move that pops it.
   void ClassifyCopyChains();
-  u32 ConstantBufferDeclCount() const { return constantBufferDecls_; }
 
   // ---- Per block
   void BuildDependenceGraph(SCBlock& block);
@@ -136,7 +135,6 @@ class SCBundleScheduler {
   // A piece of the node's operation that fits the open group takes one product, and the node is left the rest. The
   // piece's node is returned, to be placed now; null when nothing was rewritten.
   SCSchedNode* RewriteOperation(SCSchedNode& node);
-  i32 RewriteCount() const { return rewriteCount_; }
 
   // ---- Placing and emitting
   void PlaceNode(SCSchedNode& chosen);
@@ -175,17 +173,8 @@ class SCBundleScheduler {
   // ---- What the phases leave
   std::span<SCSchedNode* const> Nodes() const { return {nodes_.data(), nodes_.size()}; }
   std::span<SCSchedNode* const> LiveInNodes() const { return {liveIns_.data(), liveIns_.size()}; }
-  bool PressureMode() const { return pressureMode_; }
-  bool HeightFits() const { return heightFits_; }
-  bool HeldMode() const { return heldMode_; }
-  u32 HeldCount() const { return heldCount_; }
-  u32 FetchLimit() const { return fetchLimit_; }
-  u32 PressureCap() const { return pressureCap_; }
-  u32 IndexSlotCount() const { return indexSlotCount_; }
   const SCBitVector& FreeRegisters() const { return freeRegisters_; }
   SCBitVector& FreeRegisters() { return freeRegisters_; }
-  i32 Cycle() const { return cycle_; }
-  i32 HighestGeneralRegister() const { return highestGeneral_; }
 
  private:
   SCSchedEdge* NewEdge(SCSchedNode& from, SCSchedNode& to, SCSchedEdgeKind kind, u32 latency);
@@ -197,7 +186,6 @@ class SCBundleScheduler {
   SCSchedNode* MakeNode(SCInst& inst);
   SCSchedNode* NodeOf(const SCInst& inst) const;
   void ForgetBlockNodes();
-  void AddOrderChain();
   void AddResourceOrder(const SCArenaVector<SCSchedNode*>& barriers, const SCArenaVector<SCSchedNode*>& pinned,
                         const SCArenaVector<SCSchedNode*>& kills);
   void SegmentBlock();
@@ -225,7 +213,6 @@ class SCBundleScheduler {
   void FillFirstReadyLists();
   void StripBlock();
   void PrepareUnitFacts();
-  bool InClauseMode() const { return clauseMode_; }
   SCSchedNodeList& ReadyListOf(const SCSchedNode& node);
   void InsertOrdered(SCSchedNodeList& list, SCSchedNode& node);
   void Defer(SCSchedNode& node);

@@ -147,7 +147,6 @@ class SCTargetModel {
   void BreakForwarding() { breakForwarding_ = true; }
   bool IsGroupFull() const;
   bool IsGroupEmpty() const;
-  bool HasPendingBoundary() const { return pendingBoundary_[0]; }
   SCInst* Slot(u32 slot) const { return slots_[slot]; }
   // Where the group operations put an instruction before they check the group.
   void PutInSlot(u32 slot, SCInst* inst) { slots_[slot] = inst; }
@@ -166,7 +165,6 @@ class SCTargetModel {
   SCUnitCounts& Counts() { return counts_; }
   void AddCounts(const SCSchedNode& node) { ApplyCounts(*node.inst, node.unitKind, node.eitherUnit, 1); }
   void RemoveCounts(const SCSchedNode& node) { ApplyCounts(*node.inst, node.unitKind, node.eitherUnit, -1); }
-  void AddInstCounts(const SCInst& inst) { ApplyCounts(inst, GetUnitKind(inst), CanUseEitherUnit(inst), 1); }
   i32 EstimateCycles() const;
   i32 EstimateCyclesOf(const SCUnitCounts& counts) const;
   i32 EstimateIssueCycle(const SCSchedNode& node) const;

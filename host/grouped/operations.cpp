@@ -25,12 +25,16 @@ constexpr std::array kMeanings = {
 constexpr u32 kTrueMask = 0xFFFFFFFF, kAllOnes = 0xFFFFFFFF;
 constexpr float kOne = 1.0f;
 
+constexpr u32 kFloatExponent = 0x7F800000, kFloatSign = 0x80000000;
+
+// The half format: a sign, five bits of exponent and ten of mantissa.
+constexpr u32 kHalfMantissaBits = 10, kHalfExponentMask = 0x1F, kHalfBias = 15;
+constexpr u32 kHalfSign = 0x8000, kHalfInfinity = 0x7C00, kHalfQuietNan = 0x7E00;
+
 // The ALU reads a denormal as zero and writes one as zero of the same sign.
-float In(u32 bits) { return FloatFromBits(bits & 0x7F800000 ? bits : bits & 0x80000000); }
-u32 Out(float value) {
-  const u32 bits = FloatBits(value);
-  return bits & 0x7F800000 ? bits : bits & 0x80000000;
-}
+u32 FlushDenormal(u32 bits) { return bits & kFloatExponent ? bits : bits & kFloatSign; }
+float In(u32 bits) { return FloatFromBits(FlushDenormal(bits)); }
+u32 Out(float value) { return FlushDenormal(FloatBits(value)); }
 
 // Doubles too: a denormal reads as zero and is written as zero of the same sign.
 double WideIn(u64 bits) {
@@ -83,17 +87,16 @@ u32 Field(u32 value, u32 offset, u32 width) {
 // Rounded toward zero: a value beyond the largest half keeps to it, one below the smallest normal half becomes a
 // denormal half, and a NaN becomes the quiet NaN.
 u32 ToHalfTowardZero(float value) {
-  constexpr u32 kMantissaBits = 10, kBias = 15, kSignBit = 0x8000, kInfinity = 0x7C00, kQuietNan = 0x7E00;
   constexpr float kLargest = 65504.0f, kSmallestNormal = 0x1p-14f;
-  const u32 sign = std::signbit(value) ? kSignBit : 0;
-  if (std::isnan(value)) return kQuietNan;
-  if (std::isinf(value)) return sign | kInfinity;
+  const u32 sign = std::signbit(value) ? kHalfSign : 0;
+  if (std::isnan(value)) return kHalfQuietNan;
+  if (std::isinf(value)) return sign | kHalfInfinity;
   const float magnitude = std::min(std::abs(value), kLargest);
-  if (magnitude < kSmallestNormal) return sign | u32(std::ldexp(magnitude, i32(kBias + kMantissaBits) - 1));
+  if (magnitude < kSmallestNormal) return sign | u32(std::ldexp(magnitude, i32(kHalfBias + kHalfMantissaBits) - 1));
   i32 exponent = 0;
   const float fraction = std::frexp(magnitude, &exponent);  // in [0.5, 1)
-  const u32 mantissa = u32(std::ldexp(fraction, kMantissaBits + 1)) & LowMask(kMantissaBits);
-  return sign | u32(exponent - 1 + i32(kBias)) << kMantissaBits | mantissa;
+  const u32 mantissa = u32(std::ldexp(fraction, kHalfMantissaBits + 1)) & LowMask(kHalfMantissaBits);
+  return sign | u32(exponent - 1 + i32(kHalfBias)) << kHalfMantissaBits | mantissa;
 }
 
 SlotResult Set(bool outcome) { return {outcome ? FloatBits(kOne) : 0, outcome}; }
@@ -158,13 +161,13 @@ SlotResult ApplyFloat(Meaning meaning, float a, float b, float c) {
 }  // namespace
 
 float WidenHalf(u32 half) {
-  constexpr u32 kMantissaBits = 10, kExponentMask = 0x1F, kBias = 15;
-  const u32 mantissa = half & LowMask(kMantissaBits);
-  const u32 exponent = half >> kMantissaBits & kExponentMask;
-  const float sign = half & 0x8000 ? -1.0f : 1.0f;
-  if (exponent == kExponentMask) return mantissa ? std::numeric_limits<float>::quiet_NaN() : sign * INFINITY;
-  if (exponent == 0) return sign * std::ldexp(float(mantissa), 1 - i32(kBias) - i32(kMantissaBits));
-  return sign * std::ldexp(float(mantissa | 1u << kMantissaBits), i32(exponent) - i32(kBias) - i32(kMantissaBits));
+  const u32 mantissa = half & LowMask(kHalfMantissaBits);
+  const u32 exponent = half >> kHalfMantissaBits & kHalfExponentMask;
+  const float sign = half & kHalfSign ? -1.0f : 1.0f;
+  if (exponent == kHalfExponentMask) return mantissa ? std::numeric_limits<float>::quiet_NaN() : sign * INFINITY;
+  const i32 scale = -i32(kHalfBias) - i32(kHalfMantissaBits);
+  if (exponent == 0) return sign * std::ldexp(float(mantissa), 1 + scale);
+  return sign * std::ldexp(float(mantissa | 1u << kHalfMantissaBits), i32(exponent) + scale);
 }
 
 std::optional<MeaningInfo> MeaningOfMiddleOpcode(u32 middleOpcode) {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <set>
 
-#include "common/one_of.h"
 #include "common/grouped/word_fields.h"
+#include "common/one_of.h"
 #include "host/grouped/executor.h"
 #include "tests/compiler/target/grouped/decoder.h"
 #include "tests/support/dxbc_samples.h"

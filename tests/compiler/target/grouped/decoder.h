@@ -458,7 +458,8 @@ inline std::optional<ImageLayout> LayoutOfImage(std::span<const u32> image, Enco
     } else {
       endMark = ReadField(dwords, WordField::CfEndOfProgram, encoding) != 0;
       const u32 address = ReadField(dwords, WordField::CfAddress, encoding);
-      if (wordClass == CfWordClass::Plain && (code == CfCode::TextureFetchClause || code == CfCode::VertexFetchClause)) {
+      if (wordClass == CfWordClass::Plain &&
+          (code == CfCode::TextureFetchClause || code == CfCode::VertexFetchClause)) {
         const u64 count = ReadField(dwords, WordField::CfFetchCount, encoding) + 1;
         fetchEnd = std::max(fetchEnd, u64{address} * kUnit + 16 * count);
       }

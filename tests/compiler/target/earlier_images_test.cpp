@@ -1933,6 +1933,9 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
   StoreWhatTheirMiddleIrStores({"scratch_array_in_loops"}, 6, kEarlierGenerations, kSpills);
   // With 3 registers loops spills the merges of its nested loops and of the ifs in them.
   StoreWhatTheirMiddleIrStores({"loops"}, 3, kEarlierGenerations, kSpills);
+  // With 3 registers loop_break_counts spills a merge of an if whose two values are both made before the if: each is
+  // stored at the end of its arm, where once the later one, stored where it was made, stood for either.
+  StoreWhatTheirMiddleIrStores({"loop_break_counts"}, 3, kEarlierGenerations, kSpills);
 }
 
 // With few registers these jobs' shaders are refused by name, where the compile once failed inside itself. The

@@ -652,16 +652,19 @@ class SCSpillInsertion {
       // of its previous values.
       const ChannelSet channels = spill.writer->WrittenChannels();
       if (spill.writer->IsPhi()) {
-        SCArenaVector<u32> ownStores(compiler_.PassArena());
+        SCArenaVector<OwnStore> ownStores(compiler_.PassArena());
         for (u32 k = 1; k <= spill.writer->numSrcs; ++k) {
           SCInst* const value = spill.writer->GetSrcDef(k);
           if (!value || value == spill.writer) continue;
           const u32 first = stores_.size();
-          AddIncomingStore(value, spill.writer->Block()->GetPred(k - 1),
-                           spill.writer->GetSwizzle(k).RestrictedTo(channels), spill.slot);
-          if (stores_.size() == first + 1 && stores_[first].value == value) ownStores.push_back(first);
+          SCBlock* const edge = spill.writer->Block()->GetPred(k - 1);
+          AddIncomingStore(value, edge, spill.writer->GetSwizzle(k).RestrictedTo(channels), spill.slot);
+          if (stores_.size() == first + 1 && stores_[first].value == value) ownStores.push_back({first, edge});
         }
-        RequireOneStoreBeforeTheChoice(*spill.writer, ownStores);
+        if (FindTwoStoresBeforeTheChoice(*spill.writer, ownStores)) StoreOnTheArms(*spill.writer, ownStores);
+        if (FindTwoStoresBeforeTheChoice(*spill.writer, ownStores)) {
+          compiler_.Fail(SCError::Unsupported, "a spilled merge of two values that are made before the if between them");
+        }
       } else {
         AddStore(spill.writer, Swizzle::IdentityOn(channels));
       }
@@ -673,24 +676,57 @@ class SCSpillInsertion {
     }
   }
 
+  // A store of what an edge brings to a merge, in the list of stores, and the edge.
+  struct OwnStore {
+    u32 index;
+    SCBlock* edge;
+  };
+
   // What each edge brings to an if's merge is stored once, where the value is made or on the edge. Two values made
   // before the if are both stored ahead of either edge, and where they store the same channels of the slot, the later
   // would stand for both.
-  void RequireOneStoreBeforeTheChoice(const SCInst& merge, std::span<const u32> ownStores) const {
+  bool FindTwoStoresBeforeTheChoice(const SCInst& merge, std::span<const OwnStore> ownStores) const {
     const auto* const footer = merge.Block()->As<SCIfFooterBlock>();
-    if (!footer || !footer->header) return;
+    if (!footer || !footer->header) return false;
     for (u32 i = 0; i < ownStores.size(); ++i) {
-      const StoreEntry& first = stores_[ownStores[i]];
+      const StoreEntry& first = stores_[ownStores[i].index];
       if (!RunsAheadOfTheBranch(*first.position->Block(), *footer->header)) continue;
       for (u32 j = i + 1; j < ownStores.size(); ++j) {
-        const StoreEntry& second = stores_[ownStores[j]];
-        if (second.value == first.value || !RunsAheadOfTheBranch(*second.position->Block(), *footer->header) ||
-            !first.selectors.UsedPositions().HasAny(second.selectors.UsedPositions())) {
-          continue;
+        const StoreEntry& second = stores_[ownStores[j].index];
+        if (second.value != first.value && RunsAheadOfTheBranch(*second.position->Block(), *footer->header) &&
+            first.selectors.UsedPositions().HasAny(second.selectors.UsedPositions())) {
+          return true;
         }
-        compiler_.Fail(SCError::Unsupported, "a spilled merge of two values that are made before the if between them");
       }
     }
+    return false;
+  }
+
+  // Such values are stored at the ends of the arms that bring them instead, each where only the lanes of its arm
+  // pass. There the merge's register holds what the arm brings, once the arm's copy into it is made: the store reads
+  // the copy, which is just made, rather than the value, which may itself be spilled and read from memory by now.
+  void StoreOnTheArms(const SCInst& merge, std::span<const OwnStore> ownStores) {
+    const SCBlock& header = *merge.Block()->As<SCIfFooterBlock>()->header;
+    for (const OwnStore& own : ownStores) {
+      StoreEntry& store = stores_[own.index];
+      SCBlock* const arm = EdgeCodeBlock(own.edge);
+      if (!RunsAheadOfTheBranch(*store.position->Block(), header) || RunsAheadOfTheBranch(*arm, header)) continue;
+      store.position = arm->EndMarker()->Prev();
+      const ChannelSet channels = store.selectors.UsedPositions();
+      if (SCInst* const copy = FindCopyIntoMerge(*arm, merge, channels)) {
+        store.value = copy;
+        store.selectors = Swizzle::IdentityOn(channels);
+      }
+    }
+  }
+
+  // The last write of the merge's register in the block, where it writes the channels.
+  static SCInst* FindCopyIntoMerge(const SCBlock& block, const SCInst& merge, ChannelSet channels) {
+    for (SCInst* inst = block.EndMarker()->Prev(); !inst->IsMarker(); inst = inst->Prev()) {
+      if (!inst->IsLive() || inst->DstType() != merge.DstType() || inst->Dst().regNum != merge.Dst().regNum) continue;
+      return inst->Has(OpTrait::MoveLike) && inst->WrittenChannels().HasAll(channels) ? inst : nullptr;
+    }
+    return nullptr;
   }
 
   // The header itself, or a block laid out before it.

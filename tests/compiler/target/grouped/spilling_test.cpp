@@ -1,6 +1,9 @@
 // Spilling of the earlier generations: programs coloured under a register limit that forces spills keep what they
 // compute, run in registers against their SSA form; and the stores and reloads land where the reads need them.
 #include "compiler/target/grouped/allocation/spilling.h"
+
+#include <set>
+
 #include "compiler/middle/grouped/groups.h"
 #include "compiler/target/grouped/allocation/scratch_slots.h"
 #include "tests/compiler/target/grouped/allocation_fixture.h"
@@ -211,8 +214,8 @@ TEST(Spilling, ReadsNearTheirWriterStayAndSlotsThatNothingReloadsGo) {
 
 // v and w are made before an if whose arms take one each as r, which a group four after the if reads. With r's
 // register spilled, v and w would both go to r's slot where they are made, ahead of the if, and the later one would
-// stand for either arm: the spill is refused by name.
-TEST(Spilling, AMergeOfTwoValuesMadeBeforeItsIfIsNotStoredAheadOfIt) {
+// stand for either arm: each is stored at the end of the arm that brings it, and the unit keeps its results.
+TEST(Spilling, AMergeOfTwoValuesMadeBeforeItsIfIsStoredInItsArms) {
   Program program(SCStage::Compute, 14);
   program.Input(0);
   program.Input(1);
@@ -237,17 +240,20 @@ TEST(Spilling, AMergeOfTwoValuesMadeBeforeItsIfIsNotStoredAheadOfIt) {
   }
   ASSERT_TRUE(merge && merge->GetSrcDef(1)->Is(IrOp::IAdd, IrOp::Xor) && merge->GetSrcDef(2)->Is(IrOp::IAdd, IrOp::Xor))
       << PrintUnit(program.unit);
-  program.unit.classic.temporaries = program.unit.classic.registerCount = CountRegisters(program.unit);
-  EXPECT_EQ(program.compiler->Try([&] {
-    SCArena arena(*program.compiler);
-    SCBitVector spilled(arena, program.unit.classic.registerCount);
-    spilled.Set(u32(merge->Dst().regNum));
-    InsertSpillCode(program.unit, spilled, {});
-  }),
-            SCError::Unsupported)
-      << PrintUnit(program.unit);
-  EXPECT_EQ(program.compiler->LastFailure(),
-            "Unsupported: a spilled merge of two values that are made before the if between them");
+  const SCBlock* const footer = merge->Block();
+  std::set<const SCBlock*> arms;
+  for (u32 edge = 0; edge < footer->preds.size(); ++edge) arms.insert(footer->GetPred(edge));
+  ASSERT_NO_FATAL_FAILURE(SpillTheRegistersOf(program, {merge}));
+  std::set<const SCInst*> stored;
+  for (const SCBlock* const block : program.unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || !IsScratchStore(*inst) || inst->GetSrcDef(2) != merge->scratchSlot) continue;
+      EXPECT_TRUE(arms.contains(block)) << PrintUnit(program.unit);
+      EXPECT_EQ(inst->Next(), block->EndMarker()) << PrintUnit(program.unit);
+      stored.insert(inst->GetSrcDef(1));
+    }
+  }
+  EXPECT_EQ(stored, (std::set<const SCInst*>{merge->GetSrcDef(1), merge->GetSrcDef(2)})) << PrintUnit(program.unit);
 }
 
 // A value written one channel at a time and read whole four groups later, its four writers spilled: they share one

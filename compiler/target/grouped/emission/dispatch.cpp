@@ -69,18 +69,6 @@ FourSlotForm FourSlotFormOf(IrOp op) {
 
 constexpr u32 kInitialStreamWords = 128;
 
-// The image fetches whose word fields have no place in these encodings, apart from the texture fetches.
-bool IsImageFetchWithoutFields(IrOp op) {
-  constexpr IrOpRange kRanges[] = {{IrOp::GdsAppend, IrOp::TessFactorWrite},
-                                   {IrOp::GdsRead, IrOp::GdsWrite16},
-                                   {IrOp::GdsRead64, IrOp::GdsCompareExchange64},
-                                   {IrOp::GdsWrap, IrOp::GdsConditionalExchange},
-                                   IrOp::GdsOrderedCount,
-                                   {IrOp::GdsAtomic799, IrOp::GdsDCompareExchange},
-                                   {IrOp::GdsAtomicU32, IrOp::GdsAtomicReturnF64}};
-  return InAnyRange(op, kRanges);
-}
-
 }  // namespace
 
 OpcodeClass OpcodeClassOf(IrOp op) {
@@ -195,7 +183,7 @@ void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
     case OpVisit::UavLoad:
     case OpVisit::UavWrite: VisitUavAccess(inst);
     case OpVisit::Image:
-      if (inst.Has(OpTrait::TexResource) && !IsImageFetchWithoutFields(inst.Opcode())) return SelectTextureFetch(inst);
+      if (inst.Has(OpTrait::TexResource)) return SelectTextureFetch(inst);
       VisitImageFetch(inst);
     case OpVisit::RingWrite: return VisitRingWrite(inst);
     case OpVisit::ShareRead: return VisitShareRead(inst);

@@ -1936,6 +1936,12 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
   // With 3 registers loop_break_counts spills a merge of an if whose two values are both made before the if: each is
   // stored at the end of its arm, where once the later one, stored where it was made, stood for either.
   StoreWhatTheirMiddleIrStores({"loop_break_counts"}, 3, kEarlierGenerations, kSpills);
+  // With 7 and 8 registers the vector that the edges_carry shaders store last in a loop is read whole by its store to
+  // the view, its channels spilled and one of them computed again. The store was once taken for one of spilling's
+  // own, whose value the reloads do not serve: the reloads were made and left unread, the copy kept the spilled
+  // writer as its previous value, and with the writer removed the store wrote the copy's one channel and garbage.
+  StoreWhatTheirMiddleIrStores({"edges_carry_usubb"}, 7, kFirstGeneration, kSpills);
+  StoreWhatTheirMiddleIrStores({"edges_carry_uaddc"}, 8, kFirstGeneration, kSpills);
 }
 
 // With few registers these jobs' shaders are refused by name, where the compile once failed inside itself. The

@@ -70,7 +70,8 @@ void ReadDef(SCInst* inst, u32 k, SCInst* def, Swizzle swizzle) {
   inst->SetSrcDef(k, def);
 }
 
-bool IsScratchStore(const SCInst& inst) { return inst.Is(IrOp::StoreArray); }
+// A write to the scratch that spilling and local arrays keep: memory writes through a view share the opcode.
+bool IsScratchStore(const SCInst& inst) { return inst.Is(IrOp::StoreArray) && inst.DstType() == RegType::Array; }
 
 bool IsReload(const SCInst& inst) {
   return inst.Has(OpTrait::MemoryLoad) && !inst.Is(IrOp::LoadConstant) && inst.Has(InstFlag::Reload);

@@ -207,6 +207,8 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void EmitAluInst(SCInst& inst) override;
   void EmitAluSingle(SCInst& inst);
   void EmitFourSlotInst(SCInst& inst);
+  // Which channel's result the next group finds of a four-slot instruction that leaves one result.
+  void NoteFourSlotResult(const SCInst& inst, i32 reg, i32 writtenChannel);
   void EmitCfInst(SCInst& inst);
   void EmitInterpGroup(SCInst& inst);
   // The copy of the reserved register that follows opcode 176 on the targets that keep one.

@@ -67,6 +67,38 @@ FourSlotForm FourSlotFormOf(IrOp op) {
   }
 }
 
+// What one source of a four-slot word reads: an operand's component, or an inline constant. Operand 0 is the
+// inline zero.
+struct FourSlotSource {
+  u32 operand = 0;
+  u32 component = 0;
+  std::optional<grouped::AluSelector> inlineValue;
+};
+
+std::array<FourSlotSource, 2> FourSlotSourcesOf(FourSlotVariant variant, u32 c, u32 numSrcs) {
+  const auto operands = [c](u32 first, u32 second) {
+    return std::array<FourSlotSource, 2>{FourSlotSource{first, c}, FourSlotSource{second, c}};
+  };
+  switch (variant) {
+    case FourSlotVariant::Pairs: return operands(2 * c + 1, 2 * c + 2);
+    case FourSlotVariant::AddZ:
+      if (c == 2) return {FourSlotSource{3, 2}, FourSlotSource{0, 0, grouped::AluSelector::One}};
+      [[fallthrough]];
+    case FourSlotVariant::ZeroW:
+      if (c == 3) {
+        return {FourSlotSource{0, 0, grouped::AluSelector::Zero}, FourSlotSource{0, 0, grouped::AluSelector::Zero}};
+      }
+      return operands(1, 2);
+    case FourSlotVariant::ThirdW:
+      if (c == 3) return {FourSlotSource{3, 3}, FourSlotSource{0, 0, grouped::AluSelector::One}};
+      return operands(1, 2);
+    case FourSlotVariant::Plain:
+      // A one-source form reads the inline zero as its second source.
+      return operands(1, numSrcs >= 2 ? 2 : 0);
+  }
+  return operands(1, 2);
+}
+
 constexpr u32 kInitialStreamWords = 128;
 
 }  // namespace
@@ -260,10 +292,6 @@ void SCCodeGeneratorClassic::EmitFourSlotInst(SCInst& inst) {
   const u32 modifier = OutputModifierOf(inst);
   i32 writtenChannel = -1;
 
-  auto setInline = [&](SCWord& word, u32 position, grouped::AluSelector selector) {
-    fields_.Set(word, position == 0 ? WordField::AluSrc0Select : WordField::AluSrc1Select, u32(selector));
-  };
-
   for (u32 c = 0; c < 4; ++c) {
     SCWord& word = slotWords_[c];
     word = 0;
@@ -284,51 +312,27 @@ void SCCodeGeneratorClassic::EmitFourSlotInst(SCInst& inst) {
     fields_.Set(word, WordField::AluOutputModifier, modifier);
     fields_.Set(word, WordField::AluPredSel, PredSelectOf(inst));
     fields_.Set(word, WordField::AluOpcode, code);
-
-    auto readOperands = [&](u32 first, u32 second) {
-      SetPairSource(word, 0, inst, first, c, indexMode);
-      SetPairSource(word, 1, inst, second, c, indexMode);
-    };
-    switch (form.variant) {
-      case FourSlotVariant::Pairs: readOperands(2 * c + 1, 2 * c + 2); break;
-      case FourSlotVariant::AddZ:
-        if (c == 2) {
-          SetPairSource(word, 0, inst, 3, 2, indexMode);
-          setInline(word, 1, grouped::AluSelector::One);
-          break;
-        }
-        [[fallthrough]];
-      case FourSlotVariant::ZeroW:
-        if (c == 3) {
-          setInline(word, 0, grouped::AluSelector::Zero);
-          setInline(word, 1, grouped::AluSelector::Zero);
-          break;
-        }
-        readOperands(1, 2);
-        break;
-      case FourSlotVariant::ThirdW:
-        if (c == 3) {
-          SetPairSource(word, 0, inst, 3, 3, indexMode);
-          setInline(word, 1, grouped::AluSelector::One);
-          break;
-        }
-        readOperands(1, 2);
-        break;
-      case FourSlotVariant::Plain:
-        // A one-source form reads the inline zero as its second source.
-        readOperands(1, inst.GetNumFixedSrcs() >= 2 ? 2 : 0);
-        break;
+    const std::array<FourSlotSource, 2> sources = FourSlotSourcesOf(form.variant, c, inst.GetNumFixedSrcs());
+    for (u32 position = 0; position < 2; ++position) {
+      const FourSlotSource& source = sources[position];
+      if (source.inlineValue) {
+        fields_.Set(word, position == 0 ? WordField::AluSrc0Select : WordField::AluSrc1Select, u32(*source.inlineValue));
+      } else {
+        SetPairSource(word, position, inst, source.operand, source.component, indexMode);
+      }
     }
     if (indexMode) fields_.Set(word, WordField::AluIndexMode, u32(*indexMode));
   }
-  if (!perSlotResults) {
-    // The hardware leaves the one result in the first slot's previous-result channel.
-    for (u32 c = 1; c < 4; ++c) curSlotReg_[c] = curSlotChan_[c] = kNoRegister;
-    if (writtenChannel >= 0 && inst.IsFlaggedTypeDst()) {
-      SetGroupSlotDest(0, reg, writtenChannel);
-    } else {
-      curSlotReg_[0] = curSlotChan_[0] = kNoRegister;
-    }
+  if (!perSlotResults) NoteFourSlotResult(inst, reg, writtenChannel);
+}
+
+// The hardware leaves the one result in the first slot's previous-result channel.
+void SCCodeGeneratorClassic::NoteFourSlotResult(const SCInst& inst, i32 reg, i32 writtenChannel) {
+  for (u32 c = 1; c < 4; ++c) curSlotReg_[c] = curSlotChan_[c] = kNoRegister;
+  if (writtenChannel >= 0 && inst.IsFlaggedTypeDst()) {
+    SetGroupSlotDest(0, reg, writtenChannel);
+  } else {
+    curSlotReg_[0] = curSlotChan_[0] = kNoRegister;
   }
 }
 

@@ -115,34 +115,76 @@ SCInst* MakeMaskedCopy(SCInst* source, ChannelMask mask, i32 reg) {
   return copy;
 }
 
+namespace {
+
+// The copies that one reading group makes, in the order they stand before it.
+class CrossClauseCopies {
+ public:
+  CrossClauseCopies(SCInst* first, SCArenaVector<SCInst*>& copies) : first_(first), copies_(copies) {}
+
+  // A copy of `request`'s channels of its value: one already made where it covers them, else a new one, put at the
+  // end of the copies or, for a value that a later copy inherits, at their front.
+  SCInst* CopyOf(CopyRequest request, bool atFront) {
+    for (SCInst* const made : copies_) {
+      if (made->GetSrcDef(1) != request.value) continue;
+      const ChannelSet left = request.mask.Written() - made->WrittenChannels();
+      if (left.Empty()) return made;
+      request.mask = request.mask.RestrictedTo(left);
+    }
+    SCShaderUnit& unit = first_->Unit();
+    if (copies_.size() == kMaxCrossClauseCopies) {
+      unit.Compiler().Fail(SCError::Internal, "a group reads more values across a clause than it has copies for");
+    }
+    SCInst* const copy = MakeMaskedCopy(request.value, request.mask, request.value->Dst().regNum);
+    first_->Block()->InsertBefore(atFront && !copies_.empty() ? copies_.front() : first_, copy);
+    copies_.insert(atFront ? copies_.begin() : copies_.end(), copy);
+    ++unit.classic.crossClauseCopies;
+    return copy;
+  }
+
+  // The channels that a partial write keeps from the writes before it are read across the clause as well: each
+  // earlier write of the chain gets a copy of the read channels that it provides. A copy that writes all its value
+  // writes then keeps the earlier copy's channels, so the read sees copies only.
+  void CopyInherited(SCInst* value, SCInst* copy, ChannelSet read) {
+    ChannelSet left = read - value->mask.Written();
+    SCInst* nearer = copy;
+    for (SCInst* earlier = value->GetExtraSrcDef(); earlier && !left.Empty(); earlier = earlier->GetExtraSrcDef()) {
+      const ChannelSet provided = left & earlier->mask.Written();
+      const bool linkable = nearer && nearer->GetExtraSrcDef() == value && nearer->WrittenChannels() == value->mask.Written();
+      value = earlier;
+      if (provided.Empty()) {
+        nearer = nullptr;
+        continue;
+      }
+      SCInst* const earlierCopy = CopyOf({earlier, earlier->mask.RestrictedTo(provided)}, true);
+      if (linkable) nearer->SetSrcDef(nearer->numSrcs, earlierCopy);
+      nearer = earlierCopy;
+      left = left - provided;
+    }
+  }
+
+ private:
+  SCInst* first_;
+  SCArenaVector<SCInst*>& copies_;
+};
+
+}  // namespace
+
 void RepairCrossClauseReads(SCInst* first) {
   SCShaderUnit& unit = first->Unit();
   SCArenaVector<SCInst*> group(unit.Compiler().PassArena());
   CollectGroup(first, group);
   SCArenaVector<SCInst*> copies(unit.Compiler().PassArena());
+  CrossClauseCopies maker(first, copies);
   for (SCInst* const member : group) {
     if (!member->IsLive() || !member->Has(InstFlag::ReadsAcrossClause)) continue;
     for (u32 k = 1; k <= member->numSrcs; ++k) {
       if (!member->Operand(k).readsAcrossClause || !member->GetSrcDef(k)) continue;
-      CopyRequest request = RequestFor(member, k);
-      SCInst* copy = nullptr;
-      for (SCInst* const made : copies) {
-        if (made->GetSrcDef(1) != request.value) continue;
-        const ChannelSet left = request.mask.Written() - made->WrittenChannels();
-        if (left.Empty()) {
-          copy = made;
-          break;
-        }
-        request.mask = ChannelMask(left);
-      }
-      if (!copy) {
-        if (copies.size() == kMaxCrossClauseCopies) {
-          unit.Compiler().Fail(SCError::Internal, "a group reads more values across a clause than it has copies for");
-        }
-        copy = MakeMaskedCopy(request.value, request.mask, request.value->Dst().regNum);
-        first->Block()->InsertBefore(first, copy);
-        copies.push_back(copy);
-        ++unit.classic.crossClauseCopies;
+      SCInst* const def = member->GetSrcDef(k);
+      const CopyRequest request = RequestFor(member, k);
+      SCInst* const copy = maker.CopyOf(request, false);
+      if (request.value == def && def->HasExtraSrc() && !def->Has(OpTrait::MemAccess)) {
+        maker.CopyInherited(def, copy, member->GetSwizzle(k).ChannelsRead());
       }
       member->SetSrcDef(k, copy);
       member->Operand(k).readsAcrossClause = false;

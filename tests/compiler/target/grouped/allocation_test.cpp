@@ -239,6 +239,36 @@ TEST(CrossClauseReads, ReadsOfThePreviousGroupGetCopiesInTheNewClause) {
   EXPECT_FALSE(firstCopy->Has(InstFlag::ReadsAcrossClause));
 }
 
+// r2.x = r0 + r1 and r2.y = r0 ^ r1 in one group, then a clause opens at r4 = r2.xyxy & r1: the read of r2.y keeps
+// r2.x from the write before it, so both writes get copies, and the read sees the copies only.
+TEST(CrossClauseReads, APartialWriteReadAcrossTheBoundaryCopiesTheChannelsItKeepsToo) {
+  Program program(SCStage::Compute, 6);
+  for (const i32 number : {0, 1}) program.Input(number);
+  SCInst* const low = program.Emit(IrOp::IAdd, {program.R(2), kChannelsX}, {program.R(0), program.R(1)});
+  SCInst* const high =
+      program.Emit(IrOp::Xor, {program.R(2), ChannelSet::Of(kY)}, {program.R(0), program.R(1)});
+  SCInst* const both =
+      program.Emit(IrOp::And, {program.R(4)}, {SCIlSource(program.R(2), Swizzle(kX, kY, kX, kY)), program.R(1)});
+  program.Output(program.R(4));
+  ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+  ASSERT_EQ(high->GetExtraSrcDef(), low);
+  low->Set(InstFlag::JoinNext);
+  MarkCrossClauseReads(both);
+  const u32 k = both->GetSrcDef(1) == high ? 1 : 2;
+  ASSERT_TRUE(both->Operand(k).readsAcrossClause);
+  ASSERT_TRUE(KeepsResults(program.unit, [&] { RepairCrossClauseReads(both); }));
+  SCInst* const highCopy = both->GetSrcDef(k);
+  ASSERT_TRUE(highCopy->Is(IrOp::Mov) && highCopy->GetSrcDef(1) == high);
+  SCInst* const lowCopy = highCopy->GetExtraSrcDef();
+  ASSERT_TRUE(lowCopy && lowCopy->Is(IrOp::Mov) && lowCopy->Has(InstFlag::CrossClauseCopy));
+  EXPECT_EQ(lowCopy->GetSrcDef(1), low);
+  EXPECT_EQ(lowCopy->WrittenChannels(), kChannelsX);
+  EXPECT_EQ(lowCopy->Dst().regNum, low->Dst().regNum);
+  EXPECT_EQ(lowCopy->Next(), highCopy) << "the earlier write's copy stands first, in the copies' group";
+  EXPECT_TRUE(lowCopy->Has(InstFlag::JoinNext));
+  EXPECT_EQ(program.unit.classic.crossClauseCopies, 2u);
+}
+
 TEST(CrossClauseReads, AClauseBreaksAfterAsManyInstructionsAsItHolds) {
   Program program(SCStage::Compute, 6);
   program.Input(0);

@@ -207,8 +207,6 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void EmitAluInst(SCInst& inst) override;
   void EmitAluSingle(SCInst& inst);
   void EmitFourSlotInst(SCInst& inst);
-  // Which channel's result the next group finds of a four-slot instruction that leaves one result.
-  void NoteFourSlotResult(const SCInst& inst, i32 reg, i32 writtenChannel);
   void EmitCfInst(SCInst& inst);
   void EmitInterpGroup(SCInst& inst);
   // The copy of the reserved register that follows opcode 176 on the targets that keep one.
@@ -350,6 +348,18 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   SCClassicStageResult* stageResult_ = nullptr;
 
  private:
+  // The words that a closing group puts in its clause: one for each slot that holds an instruction or a filler.
+  struct GroupWords {
+    std::array<SCWord, grouped::kGroupSlots> words{};
+    u32 count = 0;
+    u32 occupied = 0;  // Slots that hold an instruction or the shared channel's preset; the fillers do not count.
+  };
+  i32 SharedChannelToFill() const;
+  GroupWords CollectGroupWords();
+  void AppendGroupWords(const GroupWords& group);
+  void AppendGroupLiterals();
+  // Which channel's result the next group finds of a four-slot instruction that leaves one result.
+  void NoteFourSlotResult(const SCInst& inst, i32 reg, i32 writtenChannel);
   void InitialiseInputRegisters();
   void RepairCrossClauseGroups(SCBlock& block);
   void EmitLeadWord();

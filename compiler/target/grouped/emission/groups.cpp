@@ -272,63 +272,8 @@ void SCCodeGeneratorClassic::CloseGroup() {
     AssignConstantReads();
     RedirectLiteralConstantReads();
     AssignReadSwizzles();
-    // The fifth slot's word of a channel-bound instruction holds its channel's slot, which a filler takes when empty.
-    i32 sharedChannel = -1;
-    if ((slotMask_ & (1u << kFifthSlot)) && fifthSlotShared_) {
-      sharedChannel = i32(fields_.Get(slotWords_[kFifthSlot], WordField::AluDstChan));
-      if (slotMask_ & (1u << sharedChannel)) sharedChannel = -1;
-    }
-    const bool fillEverySlot = compiler_.IsOptionEnabled(Option::FillNopWithTrunc0);
-    std::array<SCWord, grouped::kGroupSlots> words{};
-    u32 wordCount = 0;
-    u32 counted = 0;
-    for (u32 slot = 0; slot < grouped::kGroupSlots; ++slot) {
-      SCWord word = 0;
-      if (slotMask_ & (1u << slot)) {
-        word = slotWords_[slot];
-        ++counted;
-      } else if (fillEverySlot) {
-        fields_.Set(word, WordField::AluSrc0Select, u32(grouped::AluSelector::Zero));
-        fields_.Set(word, WordField::AluSrc1Select, u32(grouped::AluSelector::Zero));
-        fields_.Set(word, WordField::AluDstChan, slot == kFifthSlot ? 0 : slot);
-        fields_.Set(word, WordField::AluOpcode, HwOpcodeOf(IrOp::Trunc));
-        curSlotReg_[slot] = curSlotChan_[slot] = kNoRegister;
-      } else if (i32(slot) == sharedChannel) {
-        word = fields_.PresetAluWord(slot);
-        ++counted;
-        curSlotReg_[slot] = curSlotChan_[slot] = kNoRegister;
-      } else {
-        curSlotReg_[slot] = curSlotChan_[slot] = kNoRegister;
-        continue;
-      }
-      words[wordCount++] = word;
-    }
-    // The clause's control word counts at most 128 words, and a group's reads of the group before it keep the two
-    // in one clause: clause formation must have left the group room.
-    const u32 literalWords = (literalCount_ + 1) / 2;
-    if (u32(lastAluWord_ + 1) + wordCount + literalWords > grouped::kMaxAluClauseWords) {
-      compiler_.Fail(SCError::Internal, "an ALU group past the words that its clause can hold");
-    }
-    for (u32 w = 0; w < wordCount; ++w) {
-      Alu().push_back(words[w]);
-      ++lastAluWord_;
-      openClauseWordSet_.set(u32(lastAluWord_));
-    }
-    ++groupSizeHistogram[counted - 1];
-    ++aluGroupCount;
-    fields_.Set(Alu().back(), WordField::AluLast, 1);
-
-    for (u32 i = 0; i < literalCount_; i += 2) {
-      const u32 low = literals_[i].value;
-      const u32 high = i + 1 < literalCount_ ? literals_[i + 1].value : 0;
-      for (u32 half = 0; half < 2 && i + half < literalCount_; ++half) {
-        if (literals_[i + half].relocatable) {
-          literalRelocs.push_back((u32(aluWordBase) + u32(lastAluWord_)) * 2 + 2 + half);
-        }
-      }
-      Alu().push_back(SCWord(high) << 32 | low);
-      ++lastAluWord_;
-    }
+    AppendGroupWords(CollectGroupWords());
+    AppendGroupLiterals();
     clauseKind = ClauseKind::AluWithWindows;
   }
   if (fetchPending_) {
@@ -342,6 +287,73 @@ void SCCodeGeneratorClassic::CloseGroup() {
   constReadCount_ = 0;
   // The group is written: closing it again writes nothing.
   ClearGroup();
+}
+
+// The fifth slot's word of a channel-bound instruction holds its channel's slot, which a filler takes when empty.
+i32 SCCodeGeneratorClassic::SharedChannelToFill() const {
+  if (!(slotMask_ & (1u << kFifthSlot)) || !fifthSlotShared_) return -1;
+  const i32 channel = i32(fields_.Get(slotWords_[kFifthSlot], WordField::AluDstChan));
+  return slotMask_ & (1u << channel) ? -1 : channel;
+}
+
+SCCodeGeneratorClassic::GroupWords SCCodeGeneratorClassic::CollectGroupWords() {
+  const i32 sharedChannel = SharedChannelToFill();
+  const bool fillEverySlot = compiler_.IsOptionEnabled(Option::FillNopWithTrunc0);
+  GroupWords group;
+  for (u32 slot = 0; slot < grouped::kGroupSlots; ++slot) {
+    SCWord word = 0;
+    if (slotMask_ & (1u << slot)) {
+      word = slotWords_[slot];
+      ++group.occupied;
+    } else if (fillEverySlot) {
+      fields_.Set(word, WordField::AluSrc0Select, u32(grouped::AluSelector::Zero));
+      fields_.Set(word, WordField::AluSrc1Select, u32(grouped::AluSelector::Zero));
+      fields_.Set(word, WordField::AluDstChan, slot == kFifthSlot ? 0 : slot);
+      fields_.Set(word, WordField::AluOpcode, HwOpcodeOf(IrOp::Trunc));
+      curSlotReg_[slot] = curSlotChan_[slot] = kNoRegister;
+    } else if (i32(slot) == sharedChannel) {
+      word = fields_.PresetAluWord(slot);
+      ++group.occupied;
+      curSlotReg_[slot] = curSlotChan_[slot] = kNoRegister;
+    } else {
+      curSlotReg_[slot] = curSlotChan_[slot] = kNoRegister;
+      continue;
+    }
+    group.words[group.count++] = word;
+  }
+  return group;
+}
+
+void SCCodeGeneratorClassic::AppendGroupWords(const GroupWords& group) {
+  // The clause's control word counts at most 128 words, and a group's reads of the group before it keep the two
+  // in one clause: clause formation must have left the group room.
+  const u32 literalWords = (literalCount_ + 1) / 2;
+  if (u32(lastAluWord_ + 1) + group.count + literalWords > grouped::kMaxAluClauseWords) {
+    compiler_.Fail(SCError::Internal, "an ALU group past the words that its clause can hold");
+  }
+  for (u32 w = 0; w < group.count; ++w) {
+    Alu().push_back(group.words[w]);
+    ++lastAluWord_;
+    openClauseWordSet_.set(u32(lastAluWord_));
+  }
+  ++groupSizeHistogram[group.occupied - 1];
+  ++aluGroupCount;
+  fields_.Set(Alu().back(), WordField::AluLast, 1);
+}
+
+// Two literals to a word, low half first; a relocatable one is recorded by its half-word's place in the image.
+void SCCodeGeneratorClassic::AppendGroupLiterals() {
+  for (u32 i = 0; i < literalCount_; i += 2) {
+    const u32 low = literals_[i].value;
+    const u32 high = i + 1 < literalCount_ ? literals_[i + 1].value : 0;
+    for (u32 half = 0; half < 2 && i + half < literalCount_; ++half) {
+      if (literals_[i + half].relocatable) {
+        literalRelocs.push_back((u32(aluWordBase) + u32(lastAluWord_)) * 2 + 2 + half);
+      }
+    }
+    Alu().push_back(SCWord(high) << 32 | low);
+    ++lastAluWord_;
+  }
 }
 
 }  // namespace qor::sc

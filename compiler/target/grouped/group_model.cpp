@@ -509,6 +509,36 @@ u32 FirstUsedSelector(Swizzle swizzle) {
   return Swizzle::kUnused;
 }
 
+// The channels that a trans instruction's source reads: its first, or for a pair read the two found at the
+// partners' positions of the pair that the first two selectors name.
+std::array<u32, 2> TransReadChannels(Swizzle swizzle, bool pairRead) {
+  std::array<u32, 2> channels{FirstUsedSelector(swizzle), Swizzle::kUnused};
+  if (!pairRead) return channels;
+  std::array<u32, 2> selectors{Swizzle::kUnused, Swizzle::kUnused};
+  for (u32 position = 0, found = 0; position < kNumChannels && found < 2; ++position) {
+    if (swizzle[position] < kNumChannels) selectors[found++] = swizzle[position];
+  }
+  for (u32 i = 0; i < 2; ++i) {
+    channels[i] = selectors[i] < kNumChannels ? swizzle[PairPartner(selectors[i])] : Swizzle::kUnused;
+  }
+  return channels;
+}
+
+// The channel that source `k` of the instruction in vector slot `slot` reads. A pair reads the high halves in its
+// even slot and the low ones in the odd slot; a widening of one value reads it, and a double's scaling by a power of
+// two its exponent, at x in both.
+u32 VectorReadChannel(const SCInst& inst, u32 slot, u32 k) {
+  const Swizzle swizzle = inst.GetSwizzle(k);
+  const TargetOpInfo& info = TargetInfoOf(inst.Opcode());
+  const ChannelSet written = inst.WrittenChannels();
+  if ((WidensOneValue(inst.Opcode()) && k == 1) || (inst.Is(IrOp::DLdexp) && k == 2)) return swizzle[kX];
+  if (info.selectionClass == SelectionClass::Double) return swizzle[PairPartner(slot)];
+  if (!written.Has(slot) && written.Count() == 1 && info.selectionClass != SelectionClass::Composite) {
+    return FirstUsedSelector(swizzle);
+  }
+  return swizzle[slot];
+}
+
 // The registers of the group, three per channel; a read is the index of the entry it takes.
 class RegisterTable {
  public:
@@ -563,19 +593,8 @@ std::optional<SCReadPorts> SCTargetModel::AssignReadPorts() const {
   if (const SCInst* trans = slots_[kTransSlot]) {
     const u32 sources = std::min(CountOperandSrcs(*trans), SCReadPorts::kSources);
     for (u32 k = 1; k <= sources; ++k) {
-      const Swizzle swizzle = trans->GetSwizzle(k);
-      std::array<u32, 2> channels{FirstUsedSelector(swizzle), Swizzle::kUnused};
       const bool pairRead = ReadsChannelPair(*trans);
-      if (pairRead) {
-        // The first two selectors name the pair; the channels read are the ones found at their partners' positions.
-        std::array<u32, 2> selectors{Swizzle::kUnused, Swizzle::kUnused};
-        for (u32 position = 0, found = 0; position < kNumChannels && found < 2; ++position) {
-          if (swizzle[position] < kNumChannels) selectors[found++] = swizzle[position];
-        }
-        for (u32 i = 0; i < 2; ++i) {
-          channels[i] = selectors[i] < kNumChannels ? swizzle[PairPartner(selectors[i])] : Swizzle::kUnused;
-        }
-      }
+      const std::array<u32, 2> channels = TransReadChannels(trans->GetSwizzle(k), pairRead);
       if (trans->IsSrcConstantKind(k)) {
         ++ports.transConstants;
         const SCInst* def = trans->GetSrcDef(k);
@@ -598,28 +617,13 @@ std::optional<SCReadPorts> SCTargetModel::AssignReadPorts() const {
   for (u32 slot = 0; slot < 4; ++slot) {
     const SCInst* inst = slots_[slot];
     if (!inst) continue;
-    const TargetOpInfo& info = TargetInfoOf(inst->Opcode());
     // These read two operands in each slot, and no third.
     const bool twoPerSlot = inst->Is(IrOp::DotPairsLegacy, IrOp::DotPairs);
-    const ChannelSet written = inst->WrittenChannels();
     for (u32 j = 0; j < (twoPerSlot ? 2u : SCReadPorts::kSources); ++j) {
       const u32 k = twoPerSlot ? 2 * slot + 1 + j : j + 1;
       if (k > CountOperandSrcs(*inst)) continue;
-      const Swizzle swizzle = inst->GetSwizzle(k);
-      u32 channel;
-      // A pair reads the high halves in its even slot and the low ones in the odd slot; a widening of one value
-      // reads it, and a double's scaling by a power of two its exponent, at x in both.
-      if ((WidensOneValue(inst->Opcode()) && k == 1) || (inst->Is(IrOp::DLdexp) && k == 2)) {
-        channel = swizzle[kX];
-      } else if (info.selectionClass == SelectionClass::Double) {
-        channel = swizzle[PairPartner(slot)];
-      } else if (!written.Has(slot) && written.Count() == 1 && info.selectionClass != SelectionClass::Composite) {
-        channel = FirstUsedSelector(swizzle);
-      } else {
-        channel = swizzle[slot];
-      }
       bool forwarded = false;
-      const std::optional<i32> port = portOf(*inst, k, channel, forwarded);
+      const std::optional<i32> port = portOf(*inst, k, VectorReadChannel(*inst, slot, k), forwarded);
       if (!port) return std::nullopt;
       ports.vector[slot][j] = *port;
     }

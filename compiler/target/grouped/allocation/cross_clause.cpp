@@ -150,7 +150,8 @@ class CrossClauseCopies {
     SCInst* nearer = copy;
     for (SCInst* earlier = value->GetExtraSrcDef(); earlier && !left.Empty(); earlier = earlier->GetExtraSrcDef()) {
       const ChannelSet provided = left & earlier->mask.Written();
-      const bool linkable = nearer && nearer->GetExtraSrcDef() == value && nearer->WrittenChannels() == value->mask.Written();
+      const bool linkable =
+          nearer && nearer->GetExtraSrcDef() == value && nearer->WrittenChannels() == value->mask.Written();
       value = earlier;
       if (provided.Empty()) {
         nearer = nullptr;

@@ -663,7 +663,8 @@ class SCSpillInsertion {
         }
         if (FindTwoStoresBeforeTheChoice(*spill.writer, ownStores)) StoreOnTheArms(*spill.writer, ownStores);
         if (FindTwoStoresBeforeTheChoice(*spill.writer, ownStores)) {
-          compiler_.Fail(SCError::Unsupported, "a spilled merge of two values that are made before the if between them");
+          compiler_.Fail(SCError::Unsupported,
+                         "a spilled merge of two values that are made before the if between them");
         }
       } else {
         AddStore(spill.writer, Swizzle::IdentityOn(channels));

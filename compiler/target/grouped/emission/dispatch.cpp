@@ -316,7 +316,8 @@ void SCCodeGeneratorClassic::EmitFourSlotInst(SCInst& inst) {
     for (u32 position = 0; position < 2; ++position) {
       const FourSlotSource& source = sources[position];
       if (source.inlineValue) {
-        fields_.Set(word, position == 0 ? WordField::AluSrc0Select : WordField::AluSrc1Select, u32(*source.inlineValue));
+        fields_.Set(word, position == 0 ? WordField::AluSrc0Select : WordField::AluSrc1Select,
+                    u32(*source.inlineValue));
       } else {
         SetPairSource(word, position, inst, source.operand, source.component, indexMode);
       }

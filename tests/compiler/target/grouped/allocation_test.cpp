@@ -245,8 +245,7 @@ TEST(CrossClauseReads, APartialWriteReadAcrossTheBoundaryCopiesTheChannelsItKeep
   Program program(SCStage::Compute, 6);
   for (const i32 number : {0, 1}) program.Input(number);
   SCInst* const low = program.Emit(IrOp::IAdd, {program.R(2), kChannelsX}, {program.R(0), program.R(1)});
-  SCInst* const high =
-      program.Emit(IrOp::Xor, {program.R(2), ChannelSet::Of(kY)}, {program.R(0), program.R(1)});
+  SCInst* const high = program.Emit(IrOp::Xor, {program.R(2), ChannelSet::Of(kY)}, {program.R(0), program.R(1)});
   SCInst* const both =
       program.Emit(IrOp::And, {program.R(4)}, {SCIlSource(program.R(2), Swizzle(kX, kY, kX, kY)), program.R(1)});
   program.Output(program.R(4));

@@ -47,6 +47,12 @@ ClauseWindow ReadWindow(const SCIsaFieldAccess& fields, SCWord word, u32 place) 
           .index = fields.Get(word, WordField::CfWindowIndex)};
 }
 
+// Windows 2 and 3, and any window's index, live only in the extended word.
+bool NeedsExtendedWord(const ClauseWindows& windows) {
+  return windows[2].mode != WindowMode::Unused || windows[3].mode != WindowMode::Unused ||
+         std::any_of(windows.begin(), windows.end(), [](const ClauseWindow& w) { return w.index != 0; });
+}
+
 // Moves a select that reads window i by that window's relocation.
 u32 RelocateSelector(u32 selector, const std::array<i32, grouped::kConstantWindowCount>& relocation) {
   for (u32 i = grouped::kConstantWindowCount; i-- > 0;) {
@@ -180,11 +186,7 @@ bool SCCodeGeneratorClassic::TryMergeAluClause() {
   if (!IsAluControlWord(fields_, previous)) return false;
   const auto previousCode = AluClauseCode(fields_.Get(previous, WordField::CfAluCode));
   if (previousCode != AluClauseCode::Clause && previousCode != AluClauseCode::PushBefore) return false;
-  const SCWord* extended = nullptr;
-  if (previousIndex > 0 && IsAluControlWord(fields_, Cf()[previousIndex - 1]) &&
-      AluClauseCode(fields_.Get(Cf()[previousIndex - 1], WordField::CfAluCode)) == AluClauseCode::Extended) {
-    extended = &Cf()[previousIndex - 1];
-  }
+  const SCWord* extended = ExtendedWordBefore(previousIndex);
   const u32 previousCount = fields_.Get(previous, WordField::CfAluCount);
   if (previousCount + u32(lastAluWord_) + 2 > grouped::kMaxAluClauseWords) return false;
   if (fields_.Get(previous, WordField::AluClauseIndexFlag) != u32(constIndexFlag_) ||
@@ -194,54 +196,77 @@ bool SCCodeGeneratorClassic::TryMergeAluClause() {
   const std::optional<MergedWindows> merged = MergeConstantWindows(previous, extended);
   if (!merged || PrevClauseBlocksMerge(previous)) return false;
 
-  if (std::any_of(merged->relocation.begin(), merged->relocation.end(), [](i32 r) { return r != 0; })) {
-    for (u32 w = 0; w <= u32(lastAluWord_); ++w) {
-      if (!openClauseWordSet_[w]) continue;
-      SCWord& word = Alu()[u32(aluWordBase) + w];
-      for (WordField select : {WordField::AluSrc0Select, WordField::AluSrc1Select}) {
-        fields_.Set(word, select, RelocateSelector(fields_.Get(word, select), merged->relocation));
-      }
-      if (fields_.Get(word, WordField::AluThreeSourceField) != 0) {
-        fields_.Set(word, WordField::AluSrc2Select,
-                    RelocateSelector(fields_.Get(word, WordField::AluSrc2Select), merged->relocation));
-      }
-    }
-  }
-
+  RelocateOpenClauseSelects(merged->relocation);
   u32 wordIndex = previousIndex;
-  const bool needsExtended =
-      merged->windows[2].mode != WindowMode::Unused || merged->windows[3].mode != WindowMode::Unused ||
-      std::any_of(merged->windows.begin(), merged->windows.end(), [](auto& w) { return w.index != 0; });
+  const bool needsExtended = NeedsExtendedWord(merged->windows);
   if (!extended && needsExtended) {
-    forwardJumpIndices.clear();
-    Cf().push_back(previous);
-    SCWord extendedWord = 0;
-    fields_.Set(extendedWord, WordField::CfAluCode, u32(AluClauseCode::Extended));
-    if (compiler_.IsOptionEnabled(Option::AluExtBarrierSet)) fields_.Set(extendedWord, WordField::CfBarrier, 1);
-    Cf()[previousIndex] = extendedWord;
+    InsertExtendedWord(previousIndex, previous);
     wordIndex = previousIndex + 1;
   }
   SCWord* const extendedWord = needsExtended || extended ? &Cf()[wordIndex - 1] : nullptr;
 
-  if (compiler_.IsOptionEnabled(Option::PredicateIfs) && dropLeadingFiller_) {
-    const u32 first = Alu().size() - u32(lastAluWord_) - 1;
-    Alu().erase(Alu().begin() + first);
-    --lastAluWord_;
-    --lastClauseInst_;
-    --aluGroupCount;
-    // The words after it move one place down, and the marks of which of them are instructions with them.
-    openClauseWordSet_ >>= 1;
-  }
+  if (compiler_.IsOptionEnabled(Option::PredicateIfs) && dropLeadingFiller_) DropLeadingFiller();
   for (i32 w = 0; w <= lastAluWord_; ++w) {
     if (openClauseWordSet_[u32(w)]) lastClauseWordSet_.set(previousCount + 1 + u32(w));
   }
   openClauseWordSet_.reset();
+  WriteMergedControlWord(Cf()[wordIndex], extendedWord, merged->windows, previousCount + u32(lastAluWord_) + 1);
 
-  SCWord& word = Cf()[wordIndex];
+  prevClauseLastGroup_ += lastClauseInst_ + 1;
+  aluWordBase += lastAluWord_ + 1;
+  aluGroupTotal += u32(lastClauseInst_ + 1);
+  ++stats_.mergedClauseCount;
+  return true;
+}
+
+const SCWord* SCCodeGeneratorClassic::ExtendedWordBefore(u32 index) const {
+  if (index == 0 || !IsAluControlWord(fields_, Cf()[index - 1])) return nullptr;
+  const auto code = AluClauseCode(fields_.Get(Cf()[index - 1], WordField::CfAluCode));
+  return code == AluClauseCode::Extended ? &Cf()[index - 1] : nullptr;
+}
+
+// The open clause's words read the merged windows where their own windows landed.
+void SCCodeGeneratorClassic::RelocateOpenClauseSelects(const std::array<i32, grouped::kConstantWindowCount>& relocation) {
+  if (std::all_of(relocation.begin(), relocation.end(), [](i32 r) { return r == 0; })) return;
+  for (u32 w = 0; w <= u32(lastAluWord_); ++w) {
+    if (!openClauseWordSet_[w]) continue;
+    SCWord& word = Alu()[u32(aluWordBase) + w];
+    for (WordField select : {WordField::AluSrc0Select, WordField::AluSrc1Select}) {
+      fields_.Set(word, select, RelocateSelector(fields_.Get(word, select), relocation));
+    }
+    if (fields_.Get(word, WordField::AluThreeSourceField) != 0) {
+      fields_.Set(word, WordField::AluSrc2Select,
+                  RelocateSelector(fields_.Get(word, WordField::AluSrc2Select), relocation));
+    }
+  }
+}
+
+// The previous control word moves one place on, and the extended word that carries windows 2 and 3 takes its place.
+void SCCodeGeneratorClassic::InsertExtendedWord(u32 previousIndex, SCWord previous) {
+  forwardJumpIndices.clear();
+  Cf().push_back(previous);
+  SCWord extendedWord = 0;
+  fields_.Set(extendedWord, WordField::CfAluCode, u32(AluClauseCode::Extended));
+  if (compiler_.IsOptionEnabled(Option::AluExtBarrierSet)) fields_.Set(extendedWord, WordField::CfBarrier, 1);
+  Cf()[previousIndex] = extendedWord;
+}
+
+void SCCodeGeneratorClassic::DropLeadingFiller() {
+  const u32 first = Alu().size() - u32(lastAluWord_) - 1;
+  Alu().erase(Alu().begin() + first);
+  --lastAluWord_;
+  --lastClauseInst_;
+  --aluGroupCount;
+  // The words after it move one place down, and the marks of which of them are instructions with them.
+  openClauseWordSet_ >>= 1;
+}
+
+void SCCodeGeneratorClassic::WriteMergedControlWord(SCWord& word, SCWord* extendedWord, const ClauseWindows& windows,
+                                                    u32 wordCount) {
   fields_.Set(word, WordField::CfBarrier, 1);
   constIndexFlag_ = false;
   for (u32 i = 0; i < grouped::kConstantWindowCount; ++i) {
-    const ClauseWindow& window = merged->windows[i];
+    const ClauseWindow& window = windows[i];
     if (window.mode == WindowMode::Unused) continue;
     if (i < 2) {
       WriteWindow(fields_, word, i, window);
@@ -250,13 +275,7 @@ bool SCCodeGeneratorClassic::TryMergeAluClause() {
     }
     if (window.index != 0 && extendedWord) fields_.Set(*extendedWord, WordField::CfWindowIndex, window.index);
   }
-  fields_.Set(word, WordField::CfAluCount, previousCount + u32(lastAluWord_) + 1);
-
-  prevClauseLastGroup_ += lastClauseInst_ + 1;
-  aluWordBase += lastAluWord_ + 1;
-  aluGroupTotal += u32(lastClauseInst_ + 1);
-  ++stats_.mergedClauseCount;
-  return true;
+  fields_.Set(word, WordField::CfAluCount, wordCount);
 }
 
 std::optional<MergedWindows> SCCodeGeneratorClassic::MergeConstantWindows(SCWord previous,

@@ -395,6 +395,13 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void RotateRegister(u32 reg, u32 by, SCWordVector& alu);
   void CloseAluClause();
   bool TryMergeAluClause();
+  // The extended control word just before control word `index`, where there is one.
+  const SCWord* ExtendedWordBefore(u32 index) const;
+  void RelocateOpenClauseSelects(const std::array<i32, grouped::kConstantWindowCount>& relocation);
+  void InsertExtendedWord(u32 previousIndex, SCWord previous);
+  // Drops the filler group that leads the open clause.
+  void DropLeadingFiller();
+  void WriteMergedControlWord(SCWord& word, SCWord* extendedWord, const ClauseWindows& windows, u32 wordCount);
   void CloseFetchClause();
   void ClosePlainAluClause();
   void RecordConstantRead(u32 selector, u32 channel, std::optional<u32> value, bool inFile);

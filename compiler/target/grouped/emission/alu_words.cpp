@@ -295,6 +295,19 @@ void SCCodeGeneratorClassic::SetAluSource(SCWord& word, u32 position, const SCIn
   if (addressing.indexMode) indexMode = addressing.indexMode;
 }
 
+namespace {
+
+// An instruction that writes nothing still runs on the channels its first source reads, or on x.
+ChannelSet AluWordChannels(const SCInst& inst, u32 numSrcs) {
+  ChannelSet channels = inst.WrittenChannels();
+  if (!channels.Empty()) return channels;
+  channels = numSrcs > 0 ? inst.GetSwizzle(1).UsedPositions() : ChannelSet{};
+  if (channels.Empty()) channels.Set(0);
+  return channels;
+}
+
+}  // namespace
+
 void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
   // A clock read is a move from the timer's selects.
   const IrOp op = inst.Has(OpTrait::Timer) ? IrOp::Mov : inst.Opcode();
@@ -309,13 +322,8 @@ void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
   const u32 modifier = OutputModifierOf(inst);
   if (!threeSource && numSrcs > 2) compiler_.Fail(SCError::Unsupported, "a two-source word with three sources");
 
-  // An instruction that writes nothing still runs on the channels its first source reads.
-  ChannelSet channels = inst.WrittenChannels();
-  const bool writesNothing = channels.Empty();
-  if (writesNothing) {
-    channels = numSrcs > 0 ? inst.GetSwizzle(1).UsedPositions() : ChannelSet{};
-    if (channels.Empty()) channels.Set(0);
-  }
+  const bool writesNothing = inst.WrittenChannels().Empty();
+  const ChannelSet channels = AluWordChannels(inst, numSrcs);
   const i32 reg = writesNothing ? kNoRegister : DestRegisterOf(inst);
   const SourceAddressing dest = writesNothing ? SourceAddressing{} : ClassifySource(inst, 0);
   const bool sharedDest = inst.IsSharedRegDst();
@@ -361,31 +369,41 @@ void SCCodeGeneratorClassic::EmitAluInst(SCInst& inst) {
     }
 
     std::optional<grouped::AluIndexMode> indexMode = dest.indexMode;
-    const u32 sourceSlots = threeSource ? 3 : 2;
-    for (u32 k = 0; k < sourceSlots; ++k) {
-      if (k >= numSrcs) {
-        fields_.Set(word, kSourceFields[k].select, Selector(AluSelector::Zero));
-        continue;
-      }
-      if (threeSource && inst.GetSrcAbs(k + 1)) {
-        compiler_.Fail(SCError::Unsupported, "an absolute value in a three-source word");
-      }
-      SetAluSource(word, k, inst, k + 1, WidensOneValue(op) ? kX : c, indexMode);
-    }
+    SetAluWordSources(word, inst, threeSource, WidensOneValue(op) ? kX : c, indexMode);
     if (indexMode) fields_.Set(word, WordField::AluIndexMode, u32(*indexMode));
   }
 
-  // Where the target asks for it, the index load in the fifth slot is mirrored by the index-register load in slot 0.
-  if (inst.Is(IrOp::Op189) && (target_.featureFlags & SCTargetClassic::kFeatureBit3) &&
-      (slotMask_ & (1u << kFifthSlot))) {
-    if (slotMask_ & 1u) compiler_.Fail(SCError::Internal, "an index load whose mirror finds slot x taken");
-    SCWord copy = slotWords_[kFifthSlot];
-    fields_.Set(copy, WordField::AluOpcode, HwOpcodeOf(IrOp::Op190));
-    slotWords_[0] = copy;
-    slotMask_ |= 1u;
-    curSlotReg_[0] = curSlotChan_[0] = kNoRegister;
-    if (RelativeReadsMarkTheClause()) constIndexFlag_ = true;
+  if (inst.Is(IrOp::Op189)) MirrorIndexLoad();
+}
+
+// The sources of one slot's word, each reading `component` of its operand; the slots past the operands read the
+// inline zero.
+void SCCodeGeneratorClassic::SetAluWordSources(SCWord& word, const SCInst& inst, bool threeSource, u32 component,
+                                               std::optional<grouped::AluIndexMode>& indexMode) {
+  const u32 numSrcs = inst.GetNumFixedSrcs();
+  const u32 sourceSlots = threeSource ? 3 : 2;
+  for (u32 k = 0; k < sourceSlots; ++k) {
+    if (k >= numSrcs) {
+      fields_.Set(word, kSourceFields[k].select, Selector(AluSelector::Zero));
+      continue;
+    }
+    if (threeSource && inst.GetSrcAbs(k + 1)) {
+      compiler_.Fail(SCError::Unsupported, "an absolute value in a three-source word");
+    }
+    SetAluSource(word, k, inst, k + 1, component, indexMode);
   }
+}
+
+// Where the target asks for it, the index load in the fifth slot is mirrored by the index-register load in slot 0.
+void SCCodeGeneratorClassic::MirrorIndexLoad() {
+  if (!(target_.featureFlags & SCTargetClassic::kFeatureBit3) || !(slotMask_ & (1u << kFifthSlot))) return;
+  if (slotMask_ & 1u) compiler_.Fail(SCError::Internal, "an index load whose mirror finds slot x taken");
+  SCWord copy = slotWords_[kFifthSlot];
+  fields_.Set(copy, WordField::AluOpcode, HwOpcodeOf(IrOp::Op190));
+  slotWords_[0] = copy;
+  slotMask_ |= 1u;
+  curSlotReg_[0] = curSlotChan_[0] = kNoRegister;
+  if (RelativeReadsMarkTheClause()) constIndexFlag_ = true;
 }
 
 void SCCodeGeneratorClassic::EmitAluSingle(SCInst& inst) {

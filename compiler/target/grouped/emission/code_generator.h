@@ -389,6 +389,9 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   // The same with the absolute bit; operand 0 reads the inline zero.
   void SetPairSource(SCWord& word, u32 position, const SCInst& inst, u32 operand, u32 component,
                      std::optional<grouped::AluIndexMode>& indexMode);
+  void SetAluWordSources(SCWord& word, const SCInst& inst, bool threeSource, u32 component,
+                         std::optional<grouped::AluIndexMode>& indexMode);
+  void MirrorIndexLoad();
   // Two, or three for a three-source word.
   u32 SourceCount(SCWord word) const;
   // Four moves in one group and a plain ALU clause: channel (k + by) mod 4 of the register into channel k.

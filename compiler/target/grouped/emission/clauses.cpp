@@ -226,7 +226,8 @@ const SCWord* SCCodeGeneratorClassic::ExtendedWordBefore(u32 index) const {
 }
 
 // The open clause's words read the merged windows where their own windows landed.
-void SCCodeGeneratorClassic::RelocateOpenClauseSelects(const std::array<i32, grouped::kConstantWindowCount>& relocation) {
+void SCCodeGeneratorClassic::RelocateOpenClauseSelects(
+    const std::array<i32, grouped::kConstantWindowCount>& relocation) {
   if (std::all_of(relocation.begin(), relocation.end(), [](i32 r) { return r == 0; })) return;
   for (u32 w = 0; w <= u32(lastAluWord_); ++w) {
     if (!openClauseWordSet_[w]) continue;

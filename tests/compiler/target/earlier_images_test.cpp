@@ -136,6 +136,9 @@ void GiveTypedViews(Machine& machine, const ViewFormats& formats) {
   };
 }
 
+// The inputs read the machine where the wave runs, so it must outlive them.
+exec::WaveInputs InputsOf(const Machine&&, const LoopCounts&, const ViewFormats& = {}) = delete;
+
 // The machine's constants, as constant buffers of the executor; a counted loop runs its count, every other loop as
 // long as the program needs.
 exec::WaveInputs InputsOf(const Machine& machine, const LoopCounts& counts, const ViewFormats& formats = {}) {
@@ -453,7 +456,8 @@ TEST(EarlierImages, IfsOnBooleanConstantsRunTheArmsThatTheyChoose) {
     ASSERT_TRUE(image);
     for (const Row& row : kRows) {
       SCOPED_TRACE(testing::Message() << "b0 " << row.first << ", b1 " << row.second);
-      exec::WaveInputs inputs = InputsOf(Machine{}, {});
+      const Machine machine{};
+      exec::WaveInputs inputs = InputsOf(machine, {});
       inputs.booleans[0] = row.first;
       inputs.booleans[1] = row.second;
       const exec::RunResult run = exec::Execute(*image, inputs);
@@ -1275,7 +1279,8 @@ void ForEachPixelImage(
 // `expected`, in any order.
 void ExpectEachLaneExports(const exec::ProgramImage& image, const std::function<u32(u32 reg, u32 channel)>& registers,
                            const std::vector<u32>& expected, u32 seed) {
-  exec::WaveInputs inputs = InputsOf(Machine{}, {});
+  const Machine machine{};
+  exec::WaveInputs inputs = InputsOf(machine, {});
   inputs.registers = [&registers](u32, u32 reg, u32 channel) { return registers(reg, channel); };
   const exec::RunResult run = exec::Execute(image, inputs);
   ASSERT_FALSE(run.refusal) << run.refusal->what;
@@ -1699,7 +1704,8 @@ void RunLanesApart(const std::vector<u32>& program, u32 pool, const std::vector<
     std::map<u32, u32> inputOfRegister;
     for (const SCClassicPixelInputEntry& input : record.pixel.inputs) inputOfRegister[input.regByte] = input.id;
     for (u32 seed = 0; seed < kSeeds; ++seed) {
-      exec::WaveInputs inputs = InputsOf(Machine{}, loopCounts);
+      const Machine machine{};
+      exec::WaveInputs inputs = InputsOf(machine, loopCounts);
       inputs.registers = [&](u32 lane, u32 reg, u32 channel) {
         const auto input = inputOfRegister.find(reg);
         return waves[seed][lane].registerInput(input == inputOfRegister.end() ? reg : input->second, channel);

@@ -265,7 +265,9 @@ bool ShareShiftedBase(SCCompiler&, SCInst* inst) {
 
   std::vector<ShiftedUse> uses;
   SCInst* earliest = inst;
-  std::vector<SCInst*> users(base->users.begin(), base->users.end());
+  std::vector<SCInst*> users;
+  users.reserve(base->users.size());
+  for (SCInst* const user : base->users) users.push_back(user);
   std::sort(users.begin(), users.end(), [](const SCInst* a, const SCInst* b) { return a->Id() < b->Id(); });
   users.erase(std::unique(users.begin(), users.end()), users.end());
   for (SCInst* const user : users) {

@@ -49,7 +49,7 @@ TEST_F(Settings, MalformedValuesAreIgnoredOrCut) {
       {"KLV", "LongWide", RegistryType::Binary, longWide},
       {"KLV", "NotNarrow", RegistryType::Binary, {'1', 0, '2', 4}},
       {"KLV", "Dword", RegistryType::Dword, {1, 0, 0, 0}},
-      {"KLV", "Unterminated", RegistryType::Text, text(std::string(254, ' ') + "34"), 3},
+      {"KLV", "Unterminated", RegistryType::Text, text(std::string(254, ' ').append("34")), 3},
       {"KLV", "TooLong", RegistryType::Text, text(std::string(257, '1'))},
       {"KLV", std::string(256, 'n'), RegistryType::Text, text("1")},
       {"KLV", "A_DEF", RegistryType::Text, text("1")},

@@ -15,6 +15,14 @@ constexpr u32 kFloatInfinity = 0x7F800000;
 constexpr u32 kSmallExponentBits = 5;
 constexpr u32 kBiasDifference = 127 - 15;
 
+constexpr float kSrgbLinearLimit = 0.0031308f;
+constexpr float kSrgbEncodedLimit = 0.04045f;
+constexpr float kSrgbLinearSlope = 12.92f;
+constexpr float kSrgbScale = 1.055f;
+constexpr float kSrgbOffset = 0.055f;
+constexpr float kSrgbEncodeExponent = 0.41666666f;  // 1 / 2.4, rounded to float
+constexpr double kSrgbDecodeExponent = 2.4;
+
 i64 Quantize(float scaled, i64 lowest, i64 highest, Rounding rounding) {
   if (std::isnan(scaled)) return 0;
   if (rounding == Rounding::Nearest) scaled += scaled > 0 ? 0.5f : -0.5f;
@@ -77,12 +85,17 @@ float SmallFloatToFloat(u32 bits, SmallFloatLayout layout) {
 
 float HalfToFloat(u16 bits) { return SmallFloatToFloat(bits, kHalf16Layout); }
 
+// Both powers are taken in double and rounded to float; the scaling around them stays in float. A power in float
+// differs in the last bit for tens of thousands of inputs, and clears and copies would then disagree with the GPU.
 float LinearToSrgb(float value) {
-  return value <= 0.0031308f ? 12.92f * value : 1.055f * std::pow(value, 0.41666666f) - 0.055f;
+  if (value <= kSrgbLinearLimit) return kSrgbLinearSlope * value;
+  const float power = float(std::pow(double(value), double(kSrgbEncodeExponent)));
+  return kSrgbScale * power - kSrgbOffset;
 }
 
 float SrgbToLinear(float value) {
-  return value <= 0.04045f ? value / 12.92f : std::pow((value + 0.055f) / 1.055f, 2.4f);
+  if (value <= kSrgbEncodedLimit) return value / kSrgbLinearSlope;
+  return float(std::pow(double((value + kSrgbOffset) / kSrgbScale), kSrgbDecodeExponent));
 }
 
 }  // namespace qor

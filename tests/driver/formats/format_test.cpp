@@ -114,6 +114,16 @@ TEST(Numbers, FixedPoint) {
   EXPECT_EQ(FloatToSignedFixed(-99, 6, 8, Rounding::Nearest), 0x2000u);
 }
 
+// The powers are taken in double and rounded to float: in float these inputs come out one bit off.
+TEST(Numbers, SrgbTakesItsPowersInDouble) {
+  EXPECT_EQ(LinearToSrgb(0x1.656166p-5f), 0x1.d93d1cp-3f);
+  EXPECT_EQ(LinearToSrgb(0x1.f311f4p-4f), 0x1.89155ep-2f);
+  EXPECT_EQ(LinearToSrgb(0.0031308f), 12.92f * 0.0031308f);
+  EXPECT_EQ(SrgbToLinear(0x1.616162p-5f), 0x1.b6a32p-9f);
+  EXPECT_EQ(SrgbToLinear(0x1.818182p-5f), 0x1.e1e322p-9f);
+  EXPECT_EQ(SrgbToLinear(0.04045f), 0.04045f / 12.92f);
+}
+
 TEST(FormatSupport, AnswersOfDirect3D12) {
   const DdiFormatSupportTable table(true);
   const std::pair<DxgiFormat, u32> cases[] = {

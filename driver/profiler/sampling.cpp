@@ -43,6 +43,16 @@ constexpr u32 kBlock7OlderUnitLow = 0x202C, kBlock7OlderUnitHigh = 0x202D, kBloc
 constexpr u32 kControlStreaming = 16, kControlStreamingStopped = 32, kControlStopAndSample = 0x402,
               kControlStreamingField = 0xF0;
 
+// Each unit of block 1 has two counters, whose events and enables share the unit's select word.
+constexpr BitField kUnits1Enable[] = {{0}, {8}};
+constexpr BitField kUnits1Event[] = {{2, 6}, {10, 6}};
+
+void FoldUnits1Select(u32& word, const HwlCounter& counter) {
+  const u32 slot = counter.Slot();
+  kUnits1Event[slot].Set(word, counter.Event());
+  kUnits1Enable[slot].Set(word, true);
+}
+
 constexpr Event kCountersStart = Event(23), kCountersStop = Event(24), kCountersSample = Event(27);
 constexpr Flags<CacheAction> kPreludeWaits = {CacheAction::WaitOtherWrites, CacheAction::WaitColorWrites,
                                               CacheAction::WaitDepthWrites};
@@ -98,6 +108,7 @@ void HwlProfilerSession::FoldMemorySelect(const HwlCounter& counter) {
 
 void HwlProfilerSession::ProgramCounters(ProfilerPackets& out) {
   memorySelects_ = {};
+  units1Selects_ = {};
   for (const HwlCounter* counter : counters_) {
     const u32 b = counter->Block();
     const CounterBlock& block = Table().Block(b);
@@ -107,8 +118,7 @@ void HwlProfilerSession::ProgramCounters(ProfilerPackets& out) {
       case CounterBlockId::Units1:
         for (u32 unit = 0; unit < block.units; ++unit) {
           if (!counter->IsAllInstances() && unit != counter->Instance()) continue;
-          const u32 event = counter->Event() & 63;
-          units1Selects_[unit] |= counter->Slot() == 0 ? event << 2 | 1 : event << 10 | 1 << 8;
+          FoldUnits1Select(units1Selects_[unit], *counter);
           out.WritePerfReg(block.slots[unit].select, units1Selects_[unit]);
         }
         continue;
@@ -438,7 +448,6 @@ void HwlProfilerSession::SizeSequences() {
     rooms_[u32(sequence)] = {out.Dwords(), out.References()};
   };
   // Written with the same state as the real sequences, which the sizing must not change.
-  const std::array<u32, 2> units1 = units1Selects_;
   const u32 lastControl = Table().LastControl();
   size(Sequence::BeginSample, [&](ProfilerPackets& out) { WriteBeginSample(out); });
   size(Sequence::EndSample, [&](ProfilerPackets& out) { WriteEndSample(out); });
@@ -449,7 +458,6 @@ void HwlProfilerSession::SizeSequences() {
   size(Sequence::EndRoom, [&](ProfilerPackets& out) { WriteEndHook(out); });
   size(Sequence::Pause, [&](ProfilerPackets& out) { WritePauseHook(out); });
   size(Sequence::CollectResults, [&](ProfilerPackets& out) { WriteResultCopies(out); });
-  units1Selects_ = units1;
   profiler_.Table().SetLastControl(lastControl);
 }
 

@@ -24,6 +24,7 @@ constexpr u32 kCommandBlock = 2, kShaderBlock = 13, kMemoryBlock = 22;
 constexpr u32 kDispatches = 1, kThreadGroups = 1, kThreads = 2;
 constexpr u32 kAll = HwlCounter::kAllInstances;
 constexpr u32 kGroupThreads = 64;
+constexpr u32 kCopyData = 0x40;
 
 // "110:0" names its tests 110_0.
 std::string FamilyName(const testing::TestParamInfo<const char*>& info) {
@@ -174,6 +175,40 @@ TEST_P(ProfilerTest, ARemovedCounterLeavesTheOthersTheirResults) {
   WaitFor(session);
   EXPECT_EQ(Value(groups), 6u);
   EXPECT_EQ(Value(threads), 6u * kGroupThreads);
+  EXPECT_EQ(Send(session, Destroy), Done);
+}
+
+// The two counters of a unit of block 1 share its select word, which each programming of the counters builds anew:
+// a counter that has gone leaves neither its event nor its enable behind.
+TEST_P(ProfilerTest, TheUnitsOfBlock1SelectOnlyTheirCountersEvents) {
+  constexpr u32 kUnits1Block = 1;
+  const u64 session = NewSession();
+  if (Block(session, kUnits1Block).units == 0) GTEST_SKIP() << "the family has no block 1";
+  const u32 select = Block(session, kUnits1Block).slots[0].select;
+  const u64 first = Add(session, kUnits1Block, 0, 5);
+  Add(session, kUnits1Block, 0, 7);
+  ASSERT_EQ(Send(session, Finalize), Done);
+  const auto lastSelect = [&] {
+    std::optional<u32> word;
+    for (const Packet& packet : Submit().packets) {
+      if (packet.opcode == kCopyData && packet.body.size() > 3 && packet.body[3] == select) word = packet.body[1];
+    }
+    return word;
+  };
+  ASSERT_EQ(Send(session, Start), Done);
+  Dispatch(1, 1);
+  EXPECT_EQ(lastSelect(), 7u << 10 | 1u << 8 | 5u << 2 | 1u);
+  ASSERT_EQ(Send(session, End), Done);
+  WaitFor(session);
+
+  request = {};
+  request.SetHandle(0, first);
+  ASSERT_EQ(ExecuteProfilerCommand(session, u32(DestroyCounter), request), Done);
+  ASSERT_EQ(Send(session, Start), Done);
+  Dispatch(1, 1);
+  EXPECT_EQ(lastSelect(), 7u << 10 | 1u << 8);
+  ASSERT_EQ(Send(session, End), Done);
+  WaitFor(session);
   EXPECT_EQ(Send(session, Destroy), Done);
 }
 
@@ -506,7 +541,7 @@ TEST_P(StreamingTest, ARingIsMappedAfterTheSample) {
   ASSERT_EQ(Send(session, Start), Done);
   Dispatch(1, 1);
   // The sample interval is kept in steps of 32, in the upper half of the control register.
-  constexpr u32 kCopyData = 0x40, kStreamingControl = 0xDC80;
+  constexpr u32 kStreamingControl = 0xDC80;
   const DecodedBuffer first = Submit();
   const auto control = std::ranges::find_if(first.packets, [](const Packet& packet) {
     return packet.opcode == kCopyData && packet.body.size() > 3 && packet.body[3] == kStreamingControl;

@@ -2,6 +2,8 @@
 // the driver's own constant buffers, and perhaps the sample counts that it queries. Tables that stages share follow.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 
 #include "common/bits.h"
@@ -15,12 +17,13 @@ class HwlZuDevice;
 inline constexpr u32 kCodeAlignment = 256;
 inline constexpr u32 kTessellationConstantBytes = 36;
 
+// A program loads the first two dwords of its entry as one vector: the count in x, the first position in y.
 struct SampleInfo {
   u32 sampleCount = 1;
-  u32 reserved = 0;
   u32 firstPosition = 0;  // in the table of sample positions
-  u32 reserved2 = 0;
+  std::array<u32, 2> unread{};
 };
+static_assert(sizeof(SampleInfo) == 16 && offsetof(SampleInfo, firstPosition) == 4);
 
 // One for each resource register, then the rasterizer's.
 inline constexpr u32 kSampleInfoCount = 129;

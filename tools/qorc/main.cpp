@@ -204,6 +204,10 @@ int Main(int argc, char** argv) {
       ->check(CLI::IsMember({"il", "ir", "machine", "code"}));
   app.add_option("--repeat", options.repeat, "Report the best time of this many runs")->check(CLI::PositiveNumber);
   app.add_option("files", options.files, "FILE.dxbc...")->required();
+  // A wrong command line gets one line, as every other error does.
+  app.failure_message([](const CLI::App* tool, const CLI::Error& error) {
+    return tool->get_name() + ": " + error.what() + '\n';
+  });
   try {
     app.parse(argc, argv);
     return Run(options);

@@ -219,6 +219,10 @@ int Main(int argc, char** argv) {
   CLI::App& layered = *app.add_subcommand("layered", "Call operations of a device opened as a layered runtime does");
   AddLayeredOptions(layered, layeredOptions);
   app.add_subcommand("chips", "List the chips");
+  // A wrong command line gets one line, as every other error does.
+  app.failure_message([](const CLI::App* tool, const CLI::Error& error) {
+    return tool->get_name() + ": " + error.what() + '\n';
+  });
   try {
     app.parse(argc, argv);
     if (layered) return Layered(layeredOptions);

@@ -1,0 +1,204 @@
+// What qorhost and qorc answer to bad input: each row is a command, one line that its output must hold and the exit
+// code. Every command runs under a limit of address space (what `ulimit -v` sets) and of time, so that an input that
+// crashes a tool, hangs it or makes it grow without bound fails its row instead of the machine.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "common/types.h"
+#include "tests/support/test_files.h"
+
+namespace qor::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<u8>;
+using namespace std::chrono_literals;
+
+constexpr rlim_t kAddressSpaceLimit = rlim_t{1} << 30;
+constexpr bool kSanitized = QOR_SANITIZED;
+// The sanitizers reserve far more address space than the limit, and run several times slower.
+constexpr auto kTimeLimit = kSanitized ? 150s : 30s;
+
+constexpr int kFailed = 1;  // a job failed, or a file was refused
+constexpr int kUsage = 2;   // the command line is wrong
+
+struct BadInput {
+  std::string_view name;
+  // "qorhost ARGUMENTS" or "qorc ARGUMENTS", split at spaces. It runs in the work folder: the files of
+  // tests/tools/bad_inputs, `jobs/` for tests/jobs and the files of kMadeInputs.
+  std::string_view command;
+  // A whole line of what the tool writes, on either stream.
+  std::string_view error;
+  int exitCode;
+};
+
+// clang-format off
+constexpr BadInput kBadInputs[] = {
+  {"missing_job", "qorhost run absent.json jobs/add_one.json", "FAIL absent.json: cannot read absent.json", kFailed},
+  {"unknown_chip", "qorhost run --chip 999:1 jobs/add_one.json",
+   "qorhost: --chip: 999:1 not in {110:0,120:20,125:1,130:20,135:1}", kUsage},
+  {"unknown_queue", "qorhost run --queue copy jobs/add_one.json", "qorhost: --queue: copy not in {direct,compute}",
+   kUsage},
+  {"unknown_flag", "qorhost run --bogus jobs/add_one.json", "qorhost: The following argument was not expected: --bogus",
+   kUsage},
+  {"no_job", "qorhost run", "qorhost: jobs is required", kUsage},
+  {"unknown_command", "qorhost list jobs/add_one.json", "qorhost: A subcommand is required", kUsage},
+  {"setting_without_value", "qorhost run --set NAME jobs/add_one.json",
+   "qorhost: --set: expected NAME=VALUE", kUsage},
+  {"qorc_missing_file", "qorc absent.dxbc", "REFUSED absent.dxbc: cannot open the file", kFailed},
+  {"qorc_unknown_generation", "qorc --generation 12 jobs/add_one.cs.dxbc",
+   "qorc: --generation: Value 12 not in range 13 to 16", kUsage},
+  {"qorc_empty_file", "qorc empty.dxbc", "REFUSED empty.dxbc: not a DXBC container", kFailed},
+  {"qorc_truncated_container", "qorc truncated.cs.dxbc", "REFUSED truncated.cs.dxbc: not a DXBC container", kFailed},
+};
+// clang-format on
+
+// A file that the test writes into the work folder before the commands run: damaged copies of job files, or inputs
+// too large to keep in the tree.
+struct MadeInput {
+  std::string_view name;
+  std::function<Bytes()> make;
+};
+
+Bytes JobFile(std::string_view name) {
+  std::ifstream file(TestFile("jobs") / name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(file), {});
+}
+
+const MadeInput kMadeInputs[] = {
+    {"empty.dxbc", [] { return Bytes(); }},
+    {"truncated.cs.dxbc",
+     [] {
+       Bytes bytes = JobFile("add_one.cs.dxbc");
+       bytes.resize(bytes.size() / 2);
+       return bytes;
+     }},
+};
+
+void PrintTo(const BadInput& row, std::ostream* stream) { *stream << row.command; }
+
+std::string PrintName(const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); }
+
+std::vector<std::string> SplitAtSpaces(std::string_view text) {
+  std::vector<std::string> words;
+  std::istringstream stream{std::string(text)};
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
+struct Outcome {
+  int exitCode = -1;  // when the tool exited
+  int signal = 0;     // when a signal ended it
+  bool timedOut = false;
+  std::string output;  // stdout, then stderr
+  std::string errors;  // stderr
+};
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Runs the tool in `folder` under the limits, with its streams written to files there.
+Outcome RunLimited(std::vector<std::string> arguments, const fs::path& folder, std::string_view name) {
+  const std::string& tool = arguments[0];
+  arguments[0] = tool == "qorhost" ? QORHOST_PATH : tool == "qorc" ? QORC_PATH : "";
+  const fs::path out = folder / (std::string(name) + ".out"), err = folder / (std::string(name) + ".err");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+    const rlimit noCores{0, 0}, addressSpace{kAddressSpaceLimit, kAddressSpaceLimit};
+    setrlimit(RLIMIT_CORE, &noCores);
+    if (!kSanitized) setrlimit(RLIMIT_AS, &addressSpace);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  Outcome outcome;
+  const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      outcome.timedOut = true;
+      break;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  outcome.errors = ReadText(err);
+  outcome.output = ReadText(out) + outcome.errors;
+  return outcome;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+class BadInputTest : public testing::TestWithParam<BadInput> {
+ public:
+  // The work folder is made again for each run of the test program.
+  static void SetUpTestSuite() {
+    const fs::path folder = QOR_WORK_DIR;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(TestFile("tools/bad_inputs"))) {
+      fs::copy(entry.path(), folder / entry.path().filename());
+    }
+    fs::create_directory_symlink(TestFile("jobs"), folder / "jobs");
+    for (const MadeInput& input : kMadeInputs) {
+      const Bytes bytes = input.make();
+      std::ofstream(folder / input.name, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+  }
+};
+
+TEST_P(BadInputTest, AnswersWithOneLineAndItsExitCode) {
+  const BadInput& row = GetParam();
+  const Outcome outcome = RunLimited(SplitAtSpaces(row.command), QOR_WORK_DIR, row.name);
+  ASSERT_FALSE(outcome.timedOut) << row.command << " ran past the time limit";
+  ASSERT_EQ(outcome.signal, 0) << row.command << " ended with a signal\n" << outcome.output;
+  EXPECT_EQ(outcome.exitCode, row.exitCode) << row.command << '\n' << outcome.output;
+  EXPECT_THAT(LinesOf(outcome.output), testing::Contains(std::string(row.error))) << row.command;
+  EXPECT_LE(LinesOf(outcome.errors).size(), 1u) << row.command << " writes more than one line of errors";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, BadInputTest, testing::ValuesIn(kBadInputs), PrintName);
+
+// Every made input is read by some row, and every row's name is its own.
+TEST(BadInputTable, RowsHaveTheirOwnNamesAndReadEveryMadeInput) {
+  std::set<std::string_view> names;
+  for (const BadInput& row : kBadInputs) EXPECT_TRUE(names.insert(row.name).second) << row.name;
+  for (const MadeInput& input : kMadeInputs) {
+    EXPECT_TRUE(std::ranges::any_of(kBadInputs, [&](const BadInput& row) {
+      const std::vector<std::string> words = SplitAtSpaces(row.command);
+      return std::ranges::find(words, input.name) != words.end();
+    })) << input.name;
+  }
+}
+
+}  // namespace
+}  // namespace qor::test

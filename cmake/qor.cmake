@@ -50,14 +50,31 @@ function(qor_sources target)
   target_sources(${target} PRIVATE ${sources})
 endfunction()
 
-# qor_test(LIBRARY...): one test program of all sources in and below the current folder, named after the folder:
-# tests/compiler/ir makes compiler_ir_test. Tests see the whole tree.
+# qor_test(LIBRARY... [THREADS]): one test program of all sources in and below the current folder, named after the
+# folder: tests/compiler/ir makes compiler_ir_test. Tests see the whole tree.
+#
+# THREADS: the program's test suites whose names end in "Threads" run threads that meet. They are a test of their own,
+# NAME_threads, with the label `threads`, which the thread sanitizer's build runs alone; the target thread_tests
+# builds every program that has one.
 function(qor_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "THREADS" "" "")
   cmake_path(RELATIVE_PATH CMAKE_CURRENT_SOURCE_DIR BASE_DIRECTORY ${PROJECT_SOURCE_DIR}/tests OUTPUT_VARIABLE folder)
   string(REPLACE "/" "_" name ${folder}_test)
   add_executable(${name})
   qor_sources(${name})
-  target_link_libraries(${name} PRIVATE qor_test_support ${ARGN} GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE qor_test_support ${arg_UNPARSED_ARGUMENTS} GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM qor_test_support)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  if(NOT arg_THREADS)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    return()
+  endif()
+  set(threaded "*Threads.*")
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_filter=-${threaded})
+  add_test(NAME ${name}_threads COMMAND ${name} --gtest_brief=1 --gtest_filter=${threaded})
+  # A filter that no longer matches would pass in silence.
+  set_tests_properties(${name}_threads PROPERTIES LABELS threads FAIL_REGULAR_EXPRESSION "\\] 0 tests from")
+  if(NOT TARGET thread_tests)
+    add_custom_target(thread_tests)
+  endif()
+  add_dependencies(thread_tests ${name})
 endfunction()

@@ -73,8 +73,11 @@ void AsyncCompileThreadPool::WaitForJob(CompileJob& job) {
 
 void AsyncCompileThreadPool::WaitUntilDone(CompileJob& job) {
   const LockGuard guard(lock_);
-  if (!job.done_) TraceEvent(TraceId::AsyncShaderCompileWaitForCompileDone, workers_.size());
+  if (job.done_) return;
+  TraceEvent(TraceId::AsyncShaderCompileWaitForCompileDone, workers_.size());
+  jobWaiters_.fetch_add(1, std::memory_order_relaxed);
   while (!job.done_) lock_.Wait(jobDone_);
+  jobWaiters_.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void AsyncCompileThreadPool::Cancel(CompileJob& job) {

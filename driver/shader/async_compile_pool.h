@@ -38,6 +38,9 @@ class AsyncCompileThreadPool {
   void Drain();
   // The threads inside Drain, for tests that show a caller waiting there.
   u32 DrainWaiters() const { return drainWaiters_.load(std::memory_order_relaxed); }
+  // The threads that wait for a job to finish, for tests that show one waiting: a job that WaitForJob moved to the
+  // front is there by the time its caller counts here.
+  u32 JobWaiters() const { return jobWaiters_.load(std::memory_order_relaxed); }
 
  private:
   void WorkerLoop();
@@ -56,6 +59,7 @@ class AsyncCompileThreadPool {
   u32 unfinished_ = 0;
   bool stopping_ = false;
   std::atomic<u32> drainWaiters_ = 0;
+  std::atomic<u32> jobWaiters_ = 0;
 };
 
 }  // namespace qor

@@ -54,7 +54,9 @@ sc::SCCompiler* CompilerPool::AcquireCompiler() {
     }
     if (instanceCount_ == 0) return nullptr;
     TraceEvent(TraceId::ShaderCompilerPoolWaitingForCompiler, limit_);
+    acquireWaiters_.fetch_add(1, std::memory_order_relaxed);
     lock_.Wait(instanceReturned_);
+    acquireWaiters_.fetch_sub(1, std::memory_order_relaxed);
   }
   sc::SCCompiler* compiler = idle_.Back();
   idle_.PopBack();

@@ -1,6 +1,8 @@
 // The core device's instances of the shader compiler. Each compile borrows one.
 #pragma once
 
+#include <atomic>
+
 #include "compiler/api/entry.h"
 #include "driver/front/containers/vector.h"
 #include "driver/front/settings/compile_config.h"
@@ -21,6 +23,8 @@ class CompilerPool {
 
   // Waits while all the instances that may exist are busy. Null when none can be had.
   sc::SCCompiler* AcquireCompiler();
+  // The threads that AcquireCompiler keeps waiting, for tests that show one waiting there.
+  u32 AcquireWaiters() const { return acquireWaiters_.load(std::memory_order_relaxed); }
   void ReleaseCompiler(sc::SCCompiler* compiler);
   [[nodiscard]] bool Compile(const sc::SCCompileInput& input, sc::SCShaderResult& result);
   // Finishes the queued jobs, and destroys idle instances.
@@ -53,6 +57,7 @@ class CompilerPool {
   platform::ConditionVariable instanceReturned_;
   Vector<sc::SCCompiler*> idle_;
   u32 instanceCount_ = 0;
+  std::atomic<u32> acquireWaiters_ = 0;
   Owned<AsyncCompileThreadPool> threads_;
 };
 

@@ -1,8 +1,11 @@
 // Real shaders copy their arguments to memory, under random root signatures, from blobs and on many threads.
+#include <barrier>
 #include <numeric>
+#include <optional>
 #include <thread>
 
 #include "tests/driver/d3d12/pipeline_fixture.h"
+#include "tests/support/meeting_threads.h"
 
 namespace qor::test {
 namespace {
@@ -242,23 +245,42 @@ TEST_P(RootSignatures, APipelineLoadedAtAnotherAddressGivesTheSameResult) {
   }
 }
 
-TEST_P(RootSignatures, EightThreadsCreatePipelinesAndRecordListsOnOneDevice) {
+class RootSignatureThreads : public RootSignatures {};
+
+// The threads meet before each round, and then create their pipelines at once and record and run their lists at once.
+TEST_P(RootSignatureThreads, EightCreatePipelinesAndRecordListsOnOneDevice) {
+  constexpr u32 kThreads = 8, kRounds = 2;
   const ddi::HResource image = Image();
-  std::vector<std::jthread> threads;
-  for (u32 thread = 0; thread < 8; ++thread) {
-    threads.emplace_back([&, thread] {
-      EXPECT_NO_THROW({
-        host::Queue queue(Device());
-        for (u32 round = 0; round < 2; ++round) {
-          Arguments arguments(Device(), image, Seed(2 * thread + round), thread & 1, round);
-          arguments.Check(arguments.Compile(), queue, QueueType::Direct, thread & 2);
+  std::barrier meet(kThreads);
+  Overlap compiling;
+  {
+    std::vector<std::jthread> threads;
+    for (u32 thread = 0; thread < kThreads; ++thread) {
+      threads.emplace_back([&, thread] {
+        try {
+          host::Queue queue(Device());
+          for (u32 round = 0; round < kRounds; ++round) {
+            Arguments arguments(Device(), image, Seed(2 * thread + round), thread & 1, round);
+            meet.arrive_and_wait();
+            std::optional<host::Pipeline> pipeline;
+            {
+              const Overlap::Inside inside(compiling);
+              pipeline.emplace(arguments.Compile());
+            }
+            arguments.Check(*pipeline, queue, QueueType::Direct, thread & 2);
+          }
+        } catch (const std::exception& error) {
+          ADD_FAILURE() << "thread " << thread << ": " << error.what();
+          meet.arrive_and_drop();
         }
       });
-    });
+    }
   }
+  EXPECT_GT(compiling.Most(), 1u) << "the compiles took turns";
 }
 
 QOR_ON_EACH_CHIP(RootSignatures);
+QOR_ON_EACH_CHIP(RootSignatureThreads);
 
 }  // namespace
 }  // namespace qor::test

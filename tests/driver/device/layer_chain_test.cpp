@@ -2,6 +2,7 @@
 #include "driver/device/layer_chain.h"
 
 #include <bit>
+#include <latch>
 #include <map>
 #include <thread>
 
@@ -121,13 +122,18 @@ TEST_F(LayerChainTest, ForwardingLayersAreBypassedAfterTheFirstCall) {
   }
 }
 
-// The tables are read without the lock while a bypass writes them: every call arrives, once.
-TEST_F(LayerChainTest, CallsFromManyThreadsArriveWhileTheTablesChange) {
+using LayerChainThreads = LayerChainTest;
+
+// The tables are read without the lock while a bypass writes them: every call arrives, once. The threads start
+// together, so that their first calls, which bypass the layer, meet.
+TEST_F(LayerChainThreads, CallsFromManyThreadsArriveWhileTheTablesChange) {
   Build(false);
   constexpr u32 kThreads = 4, kCalls = 2000;
+  std::latch start(kThreads);
   std::vector<std::thread> threads;
   for (u32 i = 0; i < kThreads; ++i) {
-    threads.emplace_back([this] {
+    threads.emplace_back([this, &start] {
+      start.arrive_and_wait();
       for (u32 call = 0; call < kCalls; ++call) EXPECT_TRUE(chain.Entry(LayerOp::Flush).Flush(0));
     });
   }

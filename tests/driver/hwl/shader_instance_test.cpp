@@ -14,6 +14,7 @@
 #include "tests/driver/hwl/hwl_fixture.h"
 #include "tests/driver/hwl/shader_programs.h"
 #include "tests/support/dxbc_builder.h"
+#include "tests/support/meeting_threads.h"
 
 namespace qor::test {
 namespace {
@@ -199,7 +200,7 @@ TEST_P(ShaderInstanceTest, AShaderThatGoesIsNoLongerHeld) {
 QOR_ON_EACH_CHIP(ShaderInstanceTest);
 
 // With one worker, which waits for a compiler while the test holds them all.
-class AsyncCompileTest : public HwlDriver, public testing::Test {
+class AsyncCompileThreads : public HwlDriver, public testing::Test {
  public:
   void SetUp() override {
     Settings().compileLayeredShaders = true;
@@ -228,15 +229,6 @@ class AsyncCompileTest : public HwlDriver, public testing::Test {
   static bool AwaitWaiters(const ShaderInstance& instance, u32 count) {
     return Await([&] { return instance.CompileWaiters() >= count; });
   }
-  // False when `arrived` has not held within the same time.
-  static bool Await(const std::function<bool()>& arrived) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!arrived()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::yield();
-    }
-    return true;
-  }
   // Into a pool that the caller found while the device stood.
   void ReleaseCompilers(HwlCompilerPool& pool) {
     for (sc::SCCompiler*& compiler : held_) pool.ReleaseCompiler(std::exchange(compiler, nullptr));
@@ -246,7 +238,7 @@ class AsyncCompileTest : public HwlDriver, public testing::Test {
   std::array<sc::SCCompiler*, 2> held_{};  // the worker's and the application's
 };
 
-TEST_F(AsyncCompileTest, ALookupWaitsForTheCompileThatIsStillRunning) {
+TEST_F(AsyncCompileThreads, ALookupWaitsForTheCompileThatIsStillRunning) {
   const std::vector<u32> il = VertexShaderIl({{4, 0}});
   HoldCompilers();
   Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Vertex, {.il = il});
@@ -266,7 +258,7 @@ TEST_F(AsyncCompileTest, ALookupWaitsForTheCompileThatIsStillRunning) {
   EXPECT_TRUE(queued->IsReady());
 }
 
-TEST_F(AsyncCompileTest, TwoThreadsWaitForOneJobAndItIsReleasedOnce) {
+TEST_F(AsyncCompileThreads, TwoThreadsWaitForOneJobAndItIsReleasedOnce) {
   const std::vector<u32> il = VertexShaderIl({{4, 0}});
   HoldCompilers();
   Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Vertex, {.il = il});
@@ -285,7 +277,7 @@ TEST_F(AsyncCompileTest, TwoThreadsWaitForOneJobAndItIsReleasedOnce) {
 // A compile that failed on a worker, for want of memory for its code, is made again when the draw asks for the
 // instance, as one that failed at once would be: a vertex program of a key that the shader was not made with, and the
 // default programs of a compute and of a pixel shader.
-TEST_F(AsyncCompileTest, ACompileThatFailedOnAWorkerIsMadeAgainWhenTheDrawAsks) {
+TEST_F(AsyncCompileThreads, ACompileThatFailedOnAWorkerIsMadeAgainWhenTheDrawAsks) {
   const std::vector<u32> vertexIl = VertexShaderIl({{4, 0}});
   const std::vector<u32> computeIl = ComputeShaderIl();
   const std::vector<u32> pixelIl = PixelShaderIl();
@@ -333,7 +325,7 @@ TEST_F(AsyncCompileTest, ACompileThatFailedOnAWorkerIsMadeAgainWhenTheDrawAsks) 
 
 // Two threads that find together an instance whose compile fails on the worker each make it again; neither lets the
 // failed one go while the other may still be waiting for it.
-TEST_F(AsyncCompileTest, TwoThreadsThatFindAFailedCompileBothMakeItAgain) {
+TEST_F(AsyncCompileThreads, TwoThreadsThatFindAFailedCompileBothMakeItAgain) {
   const std::vector<u32> il = VertexShaderIl({{4, 0}});
   Owned<ShaderObject> vertex = CreateShaderObject(Core(), StageCode::Vertex, {.il = il});
   ASSERT_TRUE(vertex && Cache().Lookup({.shader = vertex.get()}));
@@ -362,7 +354,7 @@ TEST_F(AsyncCompileTest, TwoThreadsThatFindAFailedCompileBothMakeItAgain) {
 
 // Two threads that ask together for the default program of a compute or a pixel shader, whose compile then fails on
 // the worker, both get it made again; neither lets the failed instance go while the other may still be waiting for it.
-TEST_F(AsyncCompileTest, TwoThreadsThatAskForADefaultProgramThatFailedBothGetItMadeAgain) {
+TEST_F(AsyncCompileThreads, TwoThreadsThatAskForADefaultProgramThatFailedBothGetItMadeAgain) {
   const std::vector<u32> vertexIl = VertexShaderIl({{4, 0}});
   const std::vector<u32> computeIl = ComputeShaderIl();
   const std::vector<u32> pixelIl = PixelShaderIl();
@@ -412,7 +404,7 @@ TEST_F(AsyncCompileTest, TwoThreadsThatAskForADefaultProgramThatFailedBothGetItM
   }
 }
 
-TEST_F(AsyncCompileTest, DestroyingAShaderTakesBackItsQueuedJob) {
+TEST_F(AsyncCompileThreads, DestroyingAShaderTakesBackItsQueuedJob) {
   const std::vector<u32> il = VertexShaderIl({{4, 0}});
   HoldCompilers();
   Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Vertex, {.il = il});
@@ -427,7 +419,7 @@ TEST_F(AsyncCompileTest, DestroyingAShaderTakesBackItsQueuedJob) {
 
 // A device destroyed while a worker's compile waits for a compiler lets it finish before any part of the device goes:
 // the compile calls back into the device for its code memory.
-TEST_F(AsyncCompileTest, ADeviceLetsTheRunningCompileFinishBeforeItGoes) {
+TEST_F(AsyncCompileThreads, ADeviceLetsTheRunningCompileFinishBeforeItGoes) {
   const std::vector<u32> il = VertexShaderIl({{4, 0}});
   HwlCompilerPool& pool = Pool();
   HoldCompilers();
@@ -460,7 +452,7 @@ TEST_F(AsyncCompileTest, ADeviceLetsTheRunningCompileFinishBeforeItGoes) {
 }
 
 // The draw that needs a program still compiling on the worker waits for it, and points the vertex stage at its code.
-TEST_F(AsyncCompileTest, ADrawRecordedWhileItsShaderCompilesWaitsForIt) {
+TEST_F(AsyncCompileThreads, ADrawRecordedWhileItsShaderCompilesWaitsForIt) {
   constexpr u32 kDrawIndexAuto = 0x2D;
   constexpr u32 kVertexProgram = 0x2C48;
   constexpr u32 kTriangleList = 4;

@@ -1,4 +1,5 @@
 // The ways of a released allocation: recycle cache, busy list and release queue.
+#include <latch>
 #include <thread>
 
 #include "tests/driver/memory/memory_fixture.h"
@@ -77,16 +78,22 @@ TEST_F(MemoryTest, TheRecycleCacheDropsItsOldest) {
   EXPECT_NE(Create(Request(1))->GetKernelHandle(), oldest);
 }
 
-// The kernel reports a handle that is released twice, and the fixture one that is not released.
-TEST_F(MemoryTest, ThreadsReleaseEveryHandleOnce) {
+using MemoryThreads = MemoryTest;
+
+// The kernel reports a handle that is released twice, and the fixture one that is not released. The threads start
+// together, beside the release thread.
+TEST_F(MemoryThreads, ReleaseEveryHandleOnce) {
   Settings().releaseThreadEnable = true;
   Settings().maintenancePeriodMs = 1;
   streams.Set(0, nullptr);
   Manager();
   {
-    std::array<std::jthread, 4> threads;
+    constexpr u32 kThreads = 4;
+    std::latch start(kThreads);
+    std::array<std::jthread, kThreads> threads;
     for (std::jthread& thread : threads) {
-      thread = std::jthread([this] {
+      thread = std::jthread([this, &start] {
+        start.arrive_and_wait();
         for (u32 i = 0; i < 500; ++i) EXPECT_TRUE(Create());
       });
     }

@@ -7,6 +7,7 @@
 #include "driver/shader/shader_instance_mgr.h"
 #include "tests/driver/streams/stream_fixture.h"
 #include "tests/support/dxbc_builder.h"
+#include "tests/support/meeting_threads.h"
 
 namespace qor::test {
 namespace {
@@ -20,10 +21,12 @@ struct ShaderDevice final : BareDevice {
   using BareDevice::BareDevice;
   HResult ConstructShader(StageCode stage, bool, Owned<ShaderObject>& shader) override {
     ++constructed;
+    if (beforeConstruction) beforeConstruction();
     shader = MakeOwned<Shader>(*this, stage);
     return HResult::Ok;
   }
   std::atomic<u32> constructed = 0;
+  std::function<void()> beforeConstruction;
 };
 
 struct ShaderTest : testing::Test, StreamBench {
@@ -34,17 +37,29 @@ struct ShaderTest : testing::Test, StreamBench {
   ShaderInstanceMgr manager{core, 0x3F};
 };
 
-TEST_F(ShaderTest, ThreadsShareOneObjectUntilItsLastRelease) {
-  std::array<ShaderObject*, 8> shaders;
+using ShaderPoolThreads = ShaderTest;
+
+// The object is made while every other thread asks for it too, and they all get it.
+TEST_F(ShaderPoolThreads, ShareOneObjectUntilItsLastRelease) {
+  constexpr u32 kThreads = 8;
+  std::array<ShaderObject*, kThreads> shaders;
+  std::atomic<u32> asking = 0;
+  bool allAsked = false;
+  core.beforeConstruction = [&] { allAsked = Await([&] { return asking == kThreads; }); };
   {
+    std::latch start(kThreads);
     std::vector<std::jthread> threads;
     for (ShaderObject*& shader : shaders) {
       threads.emplace_back([&] {
+        start.arrive_and_wait();
         ShaderCreateDesc desc{.dxbc = kPixelProgram};
+        ++asking;
         shader = manager.FindOrCreateShader(desc, StageCode::Pixel);
       });
     }
   }
+  core.beforeConstruction = nullptr;
+  EXPECT_TRUE(allAsked);
   EXPECT_EQ(core.constructed, 1u);
   for (ShaderObject* shader : shaders) {
     EXPECT_EQ(shader->Bytecode().size(), 5u);
@@ -111,7 +126,7 @@ TEST(ShaderInstanceTable, KeepsAChainPackedThroughRemovals) {
   }
 }
 
-TEST_F(ShaderTest, AnAcquireWaitsForTheOnlyCompiler) {
+TEST_F(ShaderPoolThreads, AnAcquireWaitsForTheOnlyCompiler) {
   CompilerPool pool(core, {.family = ChipFamily::F120, .revision = 20});
   ASSERT_EQ(pool.Init(), HResult::Ok);
   sc::SCCompiler* only = pool.AcquireCompiler();
@@ -120,10 +135,12 @@ TEST_F(ShaderTest, AnAcquireWaitsForTheOnlyCompiler) {
     EXPECT_EQ(pool.AcquireCompiler(), only);
     pool.ReleaseCompiler(only);
   });
+  EXPECT_TRUE(Await([&] { return pool.AcquireWaiters() == 1; }));
   pool.ReleaseCompiler(only);
 }
 
-TEST_F(ShaderTest, AnAwaitedJobOvertakesAndACancelledOneNeverRuns) {
+// The running job holds its worker until the test waits for the last one, which then runs before those queued ahead.
+TEST_F(ShaderPoolThreads, AnAwaitedJobOvertakesAndACancelledOneNeverRuns) {
   struct Pool final : CompilerPool {
     using CompilerPool::CompilerPool;
     ~Pool() override { StopAsyncThreadPool(); }
@@ -131,10 +148,11 @@ TEST_F(ShaderTest, AnAwaitedJobOvertakesAndACancelledOneNeverRuns) {
       order.push_back(&job);
       if (order.size() > 1) return;
       started.count_down();
-      platform::Sleep(200);
+      awaited = Await([&] { return AsyncThreadPool()->JobWaiters() != 0; });
     }
     std::latch started{1};
     std::vector<CompileJob*> order;
+    bool awaited = false;
   } pool(core, {.family = ChipFamily::F120, .async = true, .workerCount = 1, .asyncReordering = true});
   ASSERT_EQ(pool.Init(), HResult::Ok);
   AsyncCompileThreadPool& threads = *pool.AsyncThreadPool();
@@ -144,6 +162,7 @@ TEST_F(ShaderTest, AnAwaitedJobOvertakesAndACancelledOneNeverRuns) {
   threads.Cancel(jobs[1]);
   threads.WaitForJob(jobs[3]);
   pool.Trim();
+  EXPECT_TRUE(pool.awaited);
   EXPECT_EQ(pool.order, (std::vector{&jobs[0], &jobs[3], &jobs[2]}));
 }
 

@@ -7,6 +7,7 @@
 #include "host/gpu/command/command_processor.h"
 #include "host/gpu/surface/surface.h"
 #include "tests/host/gpu/hand_encoding.h"
+#include "tests/support/meeting_threads.h"
 
 namespace qor::gpu {
 namespace {
@@ -120,22 +121,32 @@ TEST_P(Engines, CopiesFillsAndFences) {
   EXPECT_EQ(bench.Download(data, 4), (Words{0x04030201, 0x030201AA, 0xAAAAAAAA, 7}));
 }
 
+class EngineThreads : public Engines {};
+QOR_ON_EVERY_GENERATION(EngineThreads);
+
 // The GPU writes an event's word whole and in release order, for a CPU thread that waits for it as the driver waits
-// for a fence's value.
-TEST_P(Engines, AThreadThatWaitsForAnEventsWordSeesItWhole) {
+// for a fence's value. The waiter is already reading the word when the GPU writes it.
+TEST_P(EngineThreads, AThreadThatWaitsForAnEventsWordSeesItWhole) {
   constexpr u32 kValue64 = 2 << 29;
   constexpr u64 kWritten = u64{6} << 32 | 5;
   const u64 fence = bench.Upload(Words{0, 0});
   u64& word = *reinterpret_cast<u64*>(bench.machine.memory.RangeFrom(fence, "read").data());
+  std::atomic<u32> reads = 0;
   u64 seen = 0;
+  bool torn = false;
   std::thread waiter([&] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (seen != kWritten && std::chrono::steady_clock::now() < deadline) {
+    test::Await([&] {
       seen = std::atomic_ref(word).load(std::memory_order_acquire);
-    }
+      torn |= seen != 0 && seen != kWritten;
+      ++reads;
+      return seen == kWritten;
+    });
   });
+  const bool reading = test::Await([&] { return reads != 0; });
   Submit(Packet(0x47, {0x528, Low32(fence), High32(fence) | kValue64, 5, 6}), Engine::Compute);
   waiter.join();
+  EXPECT_TRUE(reading);
+  EXPECT_FALSE(torn);
   EXPECT_EQ(seen, kWritten);
 }
 

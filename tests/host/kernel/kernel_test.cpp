@@ -3,8 +3,11 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <latch>
+#include <thread>
 
 #include "interface/allocation_private_data.h"
 #include "interface/kernel_memory.h"
@@ -65,8 +68,9 @@ class KernelTest : public testing::Test {
     Call(calls.submitCommand, args);
   }
 
-  void Signal(u64 value) {
-    Call(calls.signalFromGpu, SignalFromGpuArgs{1, &fence.syncObject, 0, 1, &context, &value, {}});
+  void Signal(u64 value) { Signal(fence, value); }
+  void Signal(const CreateFenceArgs& which, u64 value) {
+    Call(calls.signalFromGpu, SignalFromGpuArgs{1, &which.syncObject, 0, 1, &context, &value, {}});
   }
 
   std::optional<u32> WordAt(GpuAddress address) {
@@ -103,6 +107,42 @@ TEST_F(KernelTest, HeldWorkRunsInOrderAndKeepsItsMemory) {
   kernel.HoldCompletion(false);
   EXPECT_EQ(*fence.cpuAddress, 3u);
   EXPECT_EQ(WordAt(commands.address), std::nullopt);
+  EXPECT_TRUE(kernel.TakeErrors().empty());
+}
+
+using KernelThreads = KernelTest;
+
+// Threads that start together submit on one context at once, each a write of a word of its own and a signal of a
+// fence of its own, and wait from the CPU for that signal: every wait ends with the thread's own write done.
+TEST_F(KernelThreads, SubmitSignalAndWaitAtOnce) {
+  constexpr u32 kThreads = 4, kRounds = 25, kWriteDataToMemory = 0x100500, kValueWord = 4;
+  const Memory data = Allocate(kGpuPageSize);
+  std::vector<Memory> writers;
+  std::vector<CreateFenceArgs> fences(kThreads);
+  for (u32 thread = 0; thread < kThreads; ++thread) {
+    const GpuAddress word = data.address + thread * sizeof(u32);
+    const u32 packet[] = {0xC0033700, kWriteDataToMemory, Low32(word), High32(word), 0};
+    writers.push_back(Allocate(kGpuPageSize));
+    std::ranges::copy(packet, writers.back().words);
+    Call(calls.createFence, fences[thread]);
+  }
+  std::latch start(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (u32 thread = 0; thread < kThreads; ++thread) {
+      threads.emplace_back([&, thread] {
+        start.arrive_and_wait();
+        for (u64 round = 1; round <= kRounds; ++round) {
+          writers[thread].words[kValueWord] = u32(round);
+          Submit(writers[thread].address, (kValueWord + 1) * sizeof(u32));
+          Signal(fences[thread], round);
+          Call(calls.waitFromCpu, WaitFromCpuArgs{1, &fences[thread].syncObject, &round, nullptr, 0});
+          EXPECT_EQ(*fences[thread].cpuAddress, round);
+          EXPECT_EQ(std::atomic_ref(data.words[thread]).load(), round);
+        }
+      });
+    }
+  }
   EXPECT_TRUE(kernel.TakeErrors().empty());
 }
 

@@ -62,6 +62,7 @@ enum class BlitMetadataFlag : u32 {
   DepthAboveTenth = 1 << 1,  // hierarchical depth: the last clear of both planes was to a depth above 0.1
   NoBufferClear = 1 << 2,
   NoStencil = 1 << 3,  // hierarchical depth of a format without stencil
+  Flag4 = 1 << 4,      // no client of this tree sets it; a depth surface with it needs both block-size words
   LargeSurface = 1 << 5,
   Compressed = 1 << 6,  // holds compressed state that plain access must not ignore
   Present = 1 << 7,     // set by every client that describes the metadata
@@ -74,6 +75,7 @@ struct BlitMetadata {
   u32 size = 0;
   u32 lastSliceBlock = 0;  // the blocks of 128 bytes in a slice, less one
   u32 addressBits = 0;     // the swizzle of its memory
+  std::array<u32, 2> blockSize{8, 8};  // of hierarchical depth
   // Hierarchical depth: what its last clear stored, and the code of the samples that the samplers read it with.
   static constexpr BitField kUncommonDepthClear{0}, kNonZeroStencilClear{1}, kSampleCode{2, 3};
   u32 clearState = 0;

@@ -352,6 +352,38 @@ TEST_P(BlitDrawTest, RefusesWhatNoShaderDrawsAndWritesNothing) {
   EXPECT_TRUE(target.buffer.Matches());
 }
 
+// A depth target whose hierarchical depth has flag bit 4 needs both of its block-size words; other flags and sizes
+// leave the target alone.
+TEST_P(BlitDrawTest, ADepthTargetWithFlag4NeedsBothBlockSizes) {
+  ModelledSurface depth(Core(), Library(), D32Float, 16, 8, 2), hierDepth(Core(), Library(), R32Uint, 16, 8, 3);
+  ASSERT_TRUE(Library().Tiling().HasEntry(
+      Library().Tiling().AssignTileIndex(depth.surface, BlitTileMode::Thin1D, MicroTileClass::Thin, true)));
+  depth.surface.clearMetadata.memory = hierDepth.surface.memory;
+  BlitRect whole = depth.surface.Extent();
+  const struct {
+    Flags<BlitMetadataFlag> flags;
+    std::array<u32, 2> blockSize;
+    u32 size;
+    BlitResult result;
+  } kCases[] = {
+      {BlitMetadataFlag::Flag4, {8, 0}, 4096, BlitResult::Invalid},
+      {BlitMetadataFlag::Flag4, {0, 8}, 4096, BlitResult::Invalid},
+      {BlitMetadataFlag::Flag4, {8, 8}, 4096, BlitResult::Ok},
+      {{}, {0, 0}, 4096, BlitResult::Ok},
+      {BlitMetadataFlag::NoBufferClear, {8, 8}, 0, BlitResult::Ok},
+  };
+  for (const auto& each : kCases) {
+    depth.surface.clearMetadata.flags = each.flags | BlitMetadataFlag::Present;
+    depth.surface.clearMetadata.blockSize = each.blockSize;
+    depth.surface.clearMetadata.size = each.size;
+    BlitOperation op = Library().NewOperation(Engine(), BlitKind::Fill);
+    op.flags |= BlitFlag::FastDepthClear;
+    op.depthTarget = &depth.surface;
+    op.destRects = {&whole, 1};
+    EXPECT_EQ(Client().Execute(op), each.result) << each.flags.Bits() << " " << each.blockSize[0] << each.blockSize[1];
+  }
+}
+
 // The clear entry on a few rectangles; refusals write nothing. (The software GPU does not clip to clip rectangles.)
 TEST_P(BlitDrawTest, ClearsThroughTheClearEntry) {
   ModelledSurface target(Core(), Library(), R8G8B8A8Uint, 40, 21, 11);

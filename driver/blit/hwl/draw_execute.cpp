@@ -108,7 +108,11 @@ BlitResult ValidateDrawOperation(const BlitOperation& op) {
   }
   if (op.kind == BlitKind::DecompressDepth && op.depthSource)
     QOR_TRY(ValidateDepthSurface(device, *op.depthSource, true));
-  if (op.depthTarget) QOR_TRY(ValidateDepthSurface(device, *op.depthTarget, op.kind != BlitKind::DecompressDepth));
+  if (op.depthTarget) {
+    QOR_TRY(ValidateDepthSurface(device, *op.depthTarget, op.kind != BlitKind::DecompressDepth));
+    // The depth block reads and writes only tiled depth.
+    if (device.Tiling().GetTileMode(*op.depthTarget) < BlitTileMode::Thin1D) return BlitResult::NotSupported;
+  }
   return BlitResult::Ok;
 }
 

@@ -483,6 +483,18 @@ TEST_P(BlitDrawTest, ClearsAWholeDepthTargetWithoutRectangles) {
   EXPECT_TRUE(depth.buffer.Matches());
 }
 
+// The depth hardware reads and writes only tiled depth: a linear depth target is refused, and nothing is written.
+TEST_P(BlitDrawTest, RefusesALinearDepthTarget) {
+  ModelledSurface depth(Core(), Library(), D32Float, 32, 16, 15);
+  for (const i32 linear : {depth.surface.tileIndex, kLinearTileIndex}) {
+    depth.surface.tileIndex = linear;
+    BlitClearRequest request{
+        .flags = BlitClearFlag::Depth, .depthTarget = depth.surface, .depth = 0.625f, .writeMask = kAllChannels};
+    EXPECT_EQ(Library().Clear(Engine(), request), BlitResult::NotSupported) << linear;
+  }
+  EXPECT_TRUE(depth.buffer.Matches());
+}
+
 // A multisampled surface, cleared by drawing, then resolved by the colour hardware and by averaging in a shader.
 TEST_P(BlitDrawTest, ResolvesMultisampledSurfaces) {
   ModelledSurface samples(Core(), Library(), R8G8B8A8Unorm, 64, 16, 3);

@@ -20,11 +20,18 @@ EndOfPipeWrite FenceWrite(BlitMemory fence) {
 
 }  // namespace
 
+// The buffer that the engine last wrote into counts until it is complete, also while it is still being recorded.
 bool BlitEngineContext::IsBusy() const {
+  if (lastWrittenBuffer_ && !stream_->IsFenceComplete(*lastWrittenBuffer_)) return true;
   for (CmdStream* stream : {stream_, dmaStream_}) {
     if (stream && !stream->IsFenceComplete(stream->OpenFenceId() - 1)) return true;
   }
   return false;
+}
+
+std::span<u32> BlitEngineContext::CommandSpace(u32 dwords) {
+  lastWrittenBuffer_ = stream_->OpenFenceId();
+  return device_.AllocateCommandSpace(*stream_, dwords);
 }
 
 BlitPacketWriter BlitEngineContext::Packet(u32 dwords, std::initializer_list<BlitWideReference> references) {
@@ -32,7 +39,7 @@ BlitPacketWriter BlitEngineContext::Packet(u32 dwords, std::initializer_list<Bli
   for (const BlitWideReference& reference : references) {
     if (reference.memory.allocation) device_.ReferenceAllocation(*stream_, reference);
   }
-  return {device_.Packets(), device_.AllocateCommandSpace(*stream_, dwords)};
+  return {device_.Packets(), CommandSpace(dwords)};
 }
 
 BlitPacketWriter BlitEngineContext::ReferencingPacket(u32 dwords, std::span<const BlitReference> references) {
@@ -40,7 +47,7 @@ BlitPacketWriter BlitEngineContext::ReferencingPacket(u32 dwords, std::span<cons
   for (const BlitReference& reference : references) {
     if (reference.allocation) device_.Callbacks().referenceAllocation(*stream_, reference);
   }
-  return {device_.Packets(), device_.AllocateCommandSpace(*stream_, dwords)};
+  return {device_.Packets(), CommandSpace(dwords)};
 }
 
 void BlitEngineContext::WriteSetShRegs(ShReg first, Dwords values, std::span<const BlitReference> references) {
@@ -125,7 +132,7 @@ void BlitEngineContext::EndSkipBlock(u32* skipHeader) {
 std::optional<u32> BlitEngineContext::EmbedData(Dwords data, u32 alignment) {
   const u32 size = u32(data.size()), slack = alignment != 0 ? alignment - 1 : 0;
   if (!device_.HasRoom(*stream_, 1 + slack + size)) return std::nullopt;
-  const std::span<u32> space = device_.AllocateCommandSpace(*stream_, 1 + slack + size);
+  const std::span<u32> space = CommandSpace(1 + slack + size);
   if (space.size() != 1 + slack + size) return std::nullopt;
   u32* const start = space.data();
   const auto next = reinterpret_cast<uintptr_t>(start + 1) / sizeof(u32);

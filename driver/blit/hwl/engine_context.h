@@ -45,7 +45,8 @@ class BlitEngineContext {
   // Applies to draws and dispatches: no packet of the memory mover or the copy engine reads the predicate.
   void SetPredicated(bool on) { predicate_.Set(pm4::PacketFlag::Predicated, on); }
   bool IsPredicated() const { return predicate_.Has(pm4::PacketFlag::Predicated); }
-  // While the GPU may still run what either stream last submitted, and so read the engine's own surfaces.
+  // While the GPU may still run what either stream last submitted, or the engine's last packets wait in the buffer
+  // being recorded, and so may read the engine's own surfaces.
   bool IsBusy() const;
   BlitResult ReleaseSurfaceMemory() { return device_.ReleaseGpuMemory(ditherSurface.memory); }
   // The surfaces that the engine makes for itself; null when it has none. The client owns it.
@@ -118,6 +119,7 @@ class BlitEngineContext {
 
  private:
   pm4::BlitPacketWriter Packet(u32 dwords, std::initializer_list<BlitWideReference> references = {});
+  std::span<u32> CommandSpace(u32 dwords);
   pm4::BlitPacketWriter ReferencingPacket(u32 dwords, std::span<const BlitReference> references);
   bool UsesAcquireForm() const { return device_.Chip().isLater && device_.Has(BlitOption::AcquireForm); }
   void WritePendingTileModes();
@@ -127,6 +129,7 @@ class BlitEngineContext {
   BlitAuxSurfaceCache* auxCache_ = nullptr;
   CmdStream* const stream_;
   CmdStream* const dmaStream_;
+  std::optional<u32> lastWrittenBuffer_;  // the fence id of the buffer of `stream_` that the engine last wrote into
   Flags<pm4::PacketFlag> predicate_;
 };
 

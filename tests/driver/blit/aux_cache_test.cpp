@@ -419,5 +419,34 @@ TEST_P(BlitAuxViewsTest, TrimReleasesWhatIdleEnginesKeep) {
   EXPECT_NE(Client().GetScratchArray(4), nullptr);
 }
 
+// Work that the engine has written into the buffer still being recorded may use its surfaces, though nothing that
+// it submitted is pending: a trim keeps them until that buffer is done.
+TEST_P(BlitAuxViewsTest, TrimKeepsWhatTheBufferBeingRecordedUses) {
+  BlitSurface key{.width = 128,
+                  .height = 64,
+                  .pitch = 128,
+                  .alignedHeight = 64,
+                  .sampleCount = 1,
+                  .format = BlitFormat::R8G8B8A8Unorm};
+  Library().Tiling().AssignTileIndex(key, BlitTileMode::Thin2D);
+  BlitAuxSurfaceCache& cache = *Engine().AuxCache();
+  CmdStream& stream = *Core().Stream(EngineType::Main);
+  (void)stream.Flush(FlushReason::CpuWaits);
+  ASSERT_EQ(stream.WaitUntilIdle(), HResult::Ok);
+  AuxEntry* entry = nullptr;
+  ASSERT_EQ(cache.GetKind6(key, entry), BlitResult::Ok);
+  Engine().WriteSetContextReg(pm4::ContextReg::ColorControl, 0);
+
+  EXPECT_TRUE(Engine().IsBusy());
+  Client().Trim();
+  EXPECT_NE(cache.Memory(AuxKind::Kind6).size, 0u);
+
+  (void)stream.Flush(FlushReason::CpuWaits);
+  ASSERT_EQ(stream.WaitUntilIdle(), HResult::Ok);
+  EXPECT_FALSE(Engine().IsBusy());
+  Client().Trim();
+  EXPECT_EQ(cache.Memory(AuxKind::Kind6).size, 0u);
+}
+
 }  // namespace
 }  // namespace qor::test

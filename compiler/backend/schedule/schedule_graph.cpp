@@ -245,8 +245,9 @@ bool SCSchedNode::IsStayingMerge() const {
   return std::all_of(preds.begin(), preds.end(), [](const auto& e) { return e.node->succs.size() <= 1; });
 }
 
+// The graph is built one instruction at a time, so an instruction that reads the register again is the last reader.
 void SCSchedRegEntry::AddReader(SCMachineInst* inst) {
-  if (!readers.Contains(inst)) readers.push_back(inst);
+  if (readers.empty() || readers.back() != inst) readers.push_back(inst);
 }
 
 SCSchedRegTable::SCSchedRegTable(SCArena& arena)

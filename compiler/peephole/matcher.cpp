@@ -148,6 +148,8 @@ bool SCPatternMatcherPass::IsRelaxedFloatAllowed() const {
 bool SCPatternMatcherPass::Match(SCPatternMatch& match, SCMachineInst* root) {
   const SCPeepholePattern& pattern = match.Pattern();
   if (pattern.Has(PatternFlag::RelaxedFloat) && !IsRelaxedFloatAllowed()) return false;
+  const bool rootSwapped = root->Info().Has(MachineOpTrait::Commutative) && (match.permutation & 1) != 0;
+  if (!CanMatchSources(pattern, root, rootSwapped)) return false;
   if (!MatchOpcode(match, root, pattern.root)) return false;
   BoundInst(pattern.root) = root;
   for (u32 id = pattern.firstOperandId; id < pattern.operandIdEnd; ++id) operandBindings_[id] = {};
@@ -173,14 +175,26 @@ bool SCPatternMatcherPass::Match(SCPatternMatch& match, SCMachineInst* root) {
   return pattern.Condition(match);
 }
 
+bool SCPatternMatcherPass::CanMatchSources(const SCPeepholePattern& pattern, const SCMachineInst* root,
+                                           bool swapped) const {
+  for (u32 i = 0; i < pattern.rootChecks.size(); ++i) {
+    const SCMachineOperand* const operand = root->GetSrc(i);
+    const SCRootSourceCheck& check = pattern.rootChecks[i < 2 && swapped ? 1 - i : i];
+    if (!AcceptOperand(operand, check.tmplOperand)) return false;
+    if (!check.checksDefiner) continue;
+    if (!IsRegisterOrToken(operand) || !operand->def || IsDeleted(operand->def)) return false;
+    if (std::ranges::find(check.definerOpcodes, operand->def->Opcode()) == check.definerOpcodes.end()) return false;
+  }
+  return true;
+}
+
 bool SCPatternMatcherPass::MatchOpcode(SCPatternMatch& match, const SCMachineInst* inst, const SCMachineInst* tmpl) {
   if (match.Pattern().Has(PatternFlag::RelaxedFloat) && compiler_.Builder().RequiresExactFloat(inst)) return false;
   const SCPatternInstInfo& info = PatternInfo(tmpl);
   const auto accepts = [&](MachineOp alternative) {
     if (inst->Opcode() == alternative) return inst->MatchesPattern(tmpl, info.wildcards);
-    const MachineOp counterpart = InfoOf(alternative).counterpart;
-    return inst->Opcode() == counterpart && counterpart != MachineOp::ScOpUnknown && !info.noCounterpart &&
-           tmpl->HasPlainDst();
+    const MachineOp counterpart = AcceptedCounterpart(*tmpl, alternative);
+    return inst->Opcode() == counterpart && counterpart != MachineOp::ScOpUnknown;
   };
   const u32 count = info.NumAlternatives();
   if (count > 1 && match.alternative >= 0) return accepts(info.Alternative(*tmpl, u32(match.alternative)));

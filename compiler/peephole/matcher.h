@@ -111,6 +111,8 @@ class SCPatternMatcherPass {
   static bool IsDeleted(const SCMachineInst* inst) { return !inst->IsLinked(); }
 
   i32 ProcessQueue(InstQueue& queue, u32 count, u32 iteration);
+  // What the structural match would test first of the root's sources, without bindings: false when it must fail.
+  bool CanMatchSources(const SCPeepholePattern& pattern, const SCMachineInst* root, bool swapped) const;
   bool MatchOpcode(SCPatternMatch& match, const SCMachineInst* inst, const SCMachineInst* tmpl);
   bool MatchDsts(SCPatternMatch& match, SCMachineInst* inst, const SCMachineInst* tmpl);
   bool BindSources(SCPatternMatch& match, SCMachineInst* inst, const SCMachineInst* tmpl, bool swapped);

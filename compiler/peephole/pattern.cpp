@@ -22,6 +22,11 @@ bool SCPeepholePattern::Condition(SCPatternMatch&) const { return true; }
 void SCPeepholePattern::Action(SCPatternMatch&) const {}
 const SCPatternName* SCPeepholePattern::FindName(std::string_view) const { return nullptr; }
 
+MachineOp AcceptedCounterpart(const SCMachineInst& tmpl, MachineOp alternative) {
+  const MachineOp counterpart = InfoOf(alternative).counterpart;
+  return !PatternInfo(&tmpl).noCounterpart && tmpl.HasPlainDst() ? counterpart : MachineOp::ScOpUnknown;
+}
+
 void SCPeepholePattern::InitSourceList(u32 count) {
   sources.reserve(std::max(count, kMinListCapacity));
   sources.resize(count);

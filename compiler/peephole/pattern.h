@@ -4,6 +4,7 @@
 // Descriptors on the templates and their operands say how each part is matched.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "compiler/core/arena_vector.h"
@@ -65,6 +66,15 @@ struct SCPatternInstInfo {
   SCArenaVector<u32>* bindingIndices = nullptr;
 };
 
+// A source of a root template, as the matcher looks at it before the whole match: an instruction whose source the
+// template operand refuses, or whose source's definer has none of the opcodes that the defining template accepts,
+// cannot match, whatever the bindings.
+struct SCRootSourceCheck {
+  const SCMachineOperand* tmplOperand = nullptr;
+  bool checksDefiner = false;                 // The value is another template's, and no earlier source binds it.
+  std::span<const MachineOp> definerOpcodes;  // Each alternative of the defining template, and the twins it accepts.
+};
+
 inline SCPatternInstInfo& PatternInfo(const SCMachineInst* tmpl) {
   return *static_cast<SCPatternInstInfo*>(tmpl->passData);
 }
@@ -124,6 +134,7 @@ class SCPeepholePattern {
   i32 cost = kCostUnset;  // A constructor may preset it; registration computes it otherwise.
   u32 minIteration = 0;
   Flags<PatternFlag> flags;
+  std::span<const SCRootSourceCheck> rootChecks;  // By source slot of the root; made by registration.
 
  private:
   static void Store(SCArenaVector<SCMachineInst*>& list, u32 index, SCMachineInst* tmpl);
@@ -131,6 +142,9 @@ class SCPeepholePattern {
 
   SCPatternRegistry& registry_;
 };
+
+// The scalar twin of the alternative whose instructions the template accepts in its place; ScOpUnknown when none.
+MachineOp AcceptedCounterpart(const SCMachineInst& tmpl, MachineOp alternative);
 
 // Accepts several opcodes for the template, its own first.
 void PatInitOpcodeList(SCPatternInstInfo& info, SCArena& arena, u32 count);

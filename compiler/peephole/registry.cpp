@@ -12,6 +12,35 @@ constexpr bool IsWideKind(OperandKind kind) {
   return kind == Exec || kind == Vcc || kind == FlatScratch || kind == LaneMask || kind == LiveMask;
 }
 
+// Each opcode that the template's instruction may have.
+std::span<const MachineOp> AcceptedOpcodes(SCArena& arena, const SCMachineInst& tmpl) {
+  const SCPatternInstInfo& info = PatternInfo(&tmpl);
+  SCArenaVector<MachineOp> opcodes(arena);
+  for (u32 j = 0; j < info.NumAlternatives(); ++j) {
+    const MachineOp alternative = info.Alternative(tmpl, j);
+    opcodes.push_back(alternative);
+    if (const MachineOp counterpart = AcceptedCounterpart(tmpl, alternative); counterpart != MachineOp::ScOpUnknown) {
+      opcodes.push_back(counterpart);
+    }
+  }
+  return {opcodes.data(), opcodes.size()};
+}
+
+// A source whose value is bound by an earlier one is not looked at again, its definer neither.
+std::span<const SCRootSourceCheck> RootSourceChecks(SCArena& arena, const SCMachineInst& root) {
+  const std::span<SCRootSourceCheck> checks = arena.NewSpan<SCRootSourceCheck>(root.GetNumSrcSlots());
+  for (u32 i = 0; i < checks.size(); ++i) {
+    const SCMachineOperand* const operand = root.GetSrc(i);
+    const SCPatternOperand* const descriptor = PatternOperandOf(operand);
+    assert(descriptor && "a template operand without a descriptor");
+    checks[i].tmplOperand = operand;
+    checks[i].checksDefiner =
+        descriptor->Has(PatternOperandFlag::Internal) && !descriptor->Has(PatternOperandFlag::SameValue);
+    if (checks[i].checksDefiner) checks[i].definerOpcodes = AcceptedOpcodes(arena, *operand->def);
+  }
+  return checks;
+}
+
 }  // namespace
 
 SCTemplateFloatModes SCTemplateFloatModes::Of(const SCCompiler& compiler) {
@@ -68,6 +97,7 @@ void SCPatternRegistry::Register(SCPeepholePattern* pattern) {
   pattern->commutativeCount = u32(std::ranges::count_if(
       pattern->sources, [](const SCMachineInst* tmpl) { return tmpl->Info().Has(MachineOpTrait::Commutative); }));
   if (pattern->cost == SCPeepholePattern::kCostUnset) pattern->cost = pattern->ComputeCost();
+  pattern->rootChecks = RootSourceChecks(arena_, *pattern->root);
 
   const auto file = [&](MachineOp opcode) {
     const auto filed = table_.Find(opcode);

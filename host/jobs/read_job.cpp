@@ -2,6 +2,7 @@
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "host/jobs/job.h"
 #include "host/runtime/error.h"
@@ -16,6 +17,26 @@ constexpr u32 kMaxZeroWords = 1 << 28;
 
 template <typename T>
 using Choices = std::initializer_list<std::pair<std::string_view, T>>;
+
+using Keys = std::initializer_list<std::string_view>;
+
+// The keys of data, of which an object holds one at most.
+constexpr std::string_view kDataKeys[] = {"u32", "f32", "u8", "words"};
+
+enum class DataKeys { Refused, Taken };
+
+// A key that the reader would not read is refused: a misspelt one would leave the job checking less than it says.
+// `where` names the object, as the path of keys that leads to it.
+void RefuseUnknownKeys(const Json& object, const std::string& where, Keys known,
+                       DataKeys data = DataKeys::Refused) {
+  if (!object.is_object()) throw Error(where + " is not an object");
+  for (const auto& [key, value] : object.items()) {
+    const bool isData = std::ranges::find(kDataKeys, key) != std::end(kDataKeys);
+    if (std::ranges::find(known, key) == known.end() && !(isData && data == DataKeys::Taken)) {
+      throw Error("unknown key \"" + key + "\" in " + where);
+    }
+  }
+}
 
 template <typename T>
 T Choose(const Json& object, const char* key, Choices<T> choices) {
@@ -41,7 +62,16 @@ DataType TypeOfData(const Json& object) {
   return object.contains("f32") ? DataType::F32 : object.contains("u8") ? DataType::U8 : DataType::U32;
 }
 
-Bytes ReadData(const Json& object) {
+// The values of one list, or zero words. Two lists in one object would be joined end to end.
+Bytes ReadData(const Json& object, const std::string& where) {
+  std::vector<std::string_view> given;
+  for (std::string_view key : kDataKeys) {
+    if (object.contains(key)) given.push_back(key);
+  }
+  if (given.size() > 1) {
+    throw Error(where + " has data of two kinds, \"" + std::string(given[0]) + "\" and \"" + std::string(given[1]) +
+                "\": it takes one");
+  }
   const Json none = Json::array();
   Bytes bytes(size_t{Number(object.value("words", Json(0u)), 0, kMaxZeroWords)} * sizeof(u32));
   for (const Json& value : object.value("u32", none)) Append(bytes, Number(value));
@@ -141,17 +171,33 @@ void CheckBinding(Register reg, const Binding& binding) {
           "cannot go in a root descriptor");
 }
 
-Binding ReadBinding(const Json& object) {
+// The keys of a binding besides "kind" and "via", by its kind.
+void RefuseUnknownBindingKeys(const Json& object, const std::string& where, Binding::Kind kind) {
+  using Kind = Binding::Kind;
+  switch (kind) {
+    case Kind::Constants:
+    case Kind::Raw: return RefuseUnknownKeys(object, where, {"kind", "via"}, DataKeys::Taken);
+    case Kind::Structured:
+      return RefuseUnknownKeys(object, where, {"kind", "via", "stride", "counter"}, DataKeys::Taken);
+    case Kind::Typed: return RefuseUnknownKeys(object, where, {"kind", "via", "format"}, DataKeys::Taken);
+    case Kind::Texture2D: return RefuseUnknownKeys(object, where, {"kind", "via", "format", "size"}, DataKeys::Taken);
+    case Kind::Sampler: return RefuseUnknownKeys(object, where, {"kind", "via", "filter", "address"});
+  }
+}
+
+Binding ReadBinding(const Json& object, const std::string& where) {
   using Kind = Binding::Kind;
   using Via = Binding::Via;
-  Binding binding{.kind = Choose<Kind>(object, "kind",
-                                       {{"constants", Kind::Constants},
-                                        {"raw", Kind::Raw},
-                                        {"structured", Kind::Structured},
-                                        {"typed", Kind::Typed},
-                                        {"texture2d", Kind::Texture2D},
-                                        {"sampler", Kind::Sampler}}),
-                  .data = ReadData(object)};
+  if (!object.is_object()) throw Error(where + " is not an object");
+  const Kind kind = Choose<Kind>(object, "kind",
+                                 {{"constants", Kind::Constants},
+                                  {"raw", Kind::Raw},
+                                  {"structured", Kind::Structured},
+                                  {"typed", Kind::Typed},
+                                  {"texture2d", Kind::Texture2D},
+                                  {"sampler", Kind::Sampler}});
+  RefuseUnknownBindingKeys(object, where, kind);
+  Binding binding{.kind = kind, .data = ReadData(object, where)};
   if (object.contains("via")) {
     binding.via =
         Choose<Via>(object, "via", {{"root-constants", Via::RootConstants}, {"root-descriptor", Via::RootDescriptor}});
@@ -176,19 +222,60 @@ Binding ReadBinding(const Json& object) {
   return binding;
 }
 
+// Parses a job's text. Of two equal keys in one object the parser would keep the last; such a job is refused.
+Json ParseJson(const Bytes& text) {
+  // The keys met so far in each open object, and the last of them, which names the object that it opens.
+  struct OpenObject {
+    std::set<std::string> keys;
+    std::string lastKey;
+  };
+  std::vector<OpenObject> open;
+  const auto where = [&] {
+    std::string path;
+    for (size_t level = 0; level + 1 < open.size(); ++level) path += (path.empty() ? "" : "/") + open[level].lastKey;
+    return path.empty() ? std::string("the job") : path;
+  };
+  return Json::parse(text, [&](int, Json::parse_event_t event, const Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start: open.emplace_back(); break;
+      case Json::parse_event_t::object_end: open.pop_back(); break;
+      case Json::parse_event_t::key:
+        if (!open.back().keys.insert(parsed.get<std::string>()).second) {
+          throw Error("key \"" + parsed.get<std::string>() + "\" is given twice in " + where());
+        }
+        open.back().lastKey = parsed.get<std::string>();
+        break;
+      default: break;
+    }
+    return true;
+  });
+}
+
 // A draw's vertex buffer is its own data, stride and layout, or those of the draw of the job that its `vertex_buffer`
 // names.
 Json VertexBufferOf(const Json& draw, const std::filesystem::path& folder) {
   if (!draw.contains("vertex_buffer")) return draw;
-  const Json other = Json::parse(ReadFile(folder / draw["vertex_buffer"].get<std::string>()));
+  const auto refuseOwn = [&](std::string_view key) {
+    if (draw.contains(key)) {
+      throw Error("a draw whose vertex buffer comes from another job has its own \"" + std::string(key) + '"');
+    }
+  };
+  refuseOwn("stride");
+  refuseOwn("layout");
+  std::ranges::for_each(kDataKeys, refuseOwn);
+  const Json other = ParseJson(ReadFile(folder / draw["vertex_buffer"].get<std::string>()));
   if (!other.contains("draw") || other["draw"].contains("vertex_buffer"))
     throw Error("a vertex buffer comes from a draw that has its own");
   return other["draw"];
 }
 
 Draw ReadDraw(const Json& object, const std::filesystem::path& folder) {
+  RefuseUnknownKeys(object, "draw",
+                    {"topology", "control_points", "vertices", "indices", "instances", "strip_cut", "stride", "layout",
+                     "vertex_buffer"},
+                    DataKeys::Taken);
   const Json buffer = VertexBufferOf(object, folder);
-  Draw draw{.instanceCount = Number(object.value("instances", Json(1u))), .vertices = ReadData(buffer)};
+  Draw draw{.instanceCount = Number(object.value("instances", Json(1u))), .vertices = ReadData(buffer, "draw")};
   if (object.contains("topology")) {
     draw.topology = Choose<Topology>(object, "topology",
                                      {{"triangle_list", Topology::TriangleList},
@@ -206,6 +293,11 @@ Draw ReadDraw(const Json& object, const std::filesystem::path& folder) {
     draw.controlPoints = Number(object.at("control_points"));
     if (draw.controlPoints == 0 || draw.controlPoints > kMaxControlPoints)
       throw Error("a patch has 1 to 32 control points");
+  } else if (object.contains("control_points")) {
+    throw Error("control points are for a patch_list");
+  }
+  if (object.contains("indices") && object.contains("vertices")) {
+    throw Error("a draw has either \"vertices\" or \"indices\"");
   }
   if (object.contains("indices")) {
     for (const Json& index : object["indices"]) draw.indices.push_back(Number(index));
@@ -215,23 +307,28 @@ Draw ReadDraw(const Json& object, const std::filesystem::path& folder) {
   draw.cutsStrips = object.value("strip_cut", false);
   if (draw.cutsStrips && draw.indices.empty()) throw Error("a strip cut needs indices");
   for (const Json& element : buffer.value("layout", Json::array())) {
+    RefuseUnknownKeys(element, "draw/layout", {"register", "format", "offset"});
     draw.stride = Number(buffer.at("stride"));
     draw.layout.push_back({Number(element.at("register")), ReadVertexFormat(element), Number(element.at("offset"))});
   }
+  if (draw.layout.empty() && buffer.contains("stride")) throw Error("a vertex stride needs a layout");
   return draw;
 }
 
 StreamOutput ReadStreamOutput(const Json& object) {
   constexpr u32 kStreams = 4, kBuffers = 4, kWholeMask = 15;
   StreamOutput output;
+  RefuseUnknownKeys(object, "stream_out", {"entries", "buffers", "rasterized_stream"});
   for (const Json& buffer : object.at("buffers")) {
+    RefuseUnknownKeys(buffer, "stream_out/buffers", {"stride", "filled"}, DataKeys::Taken);
     output.buffers.push_back({.stride = Number(buffer.at("stride"), 4),
-                              .data = ReadData(buffer),
+                              .data = ReadData(buffer, "stream_out/buffers"),
                               .filled = Number(buffer.value("filled", Json(0u)))});
     if (output.buffers.back().stride % 4 != 0) throw Error("a stream-out stride is not a whole number of dwords");
   }
   if (output.buffers.size() > kBuffers) throw Error("there are at most four stream-out buffers");
   for (const Json& entry : object.at("entries")) {
+    RefuseUnknownKeys(entry, "stream_out/entries", {"stream", "buffer", "register", "mask"});
     const Json& reg = entry.at("register");
     const u32 buffer = Number(entry.at("buffer"), 0, kBuffers - 1);
     if (buffer >= output.buffers.size()) throw Error("stream-out buffer " + std::to_string(buffer) + " is not given");
@@ -250,6 +347,7 @@ StreamOutput ReadStreamOutput(const Json& object) {
 }
 
 Blending ReadBlending(const Json& object) {
+  RefuseUnknownKeys(object, "blend", {"source", "destination", "operation"});
   using enum ddi::Blend;
   const Choices<ddi::Blend> factors = {{"zero", Zero},           {"one", One},
                                        {"src_color", SrcColor},  {"inv_src_color", InvSrcColor},
@@ -267,6 +365,7 @@ Blending ReadBlending(const Json& object) {
 }
 
 DepthTest ReadDepthTest(const Json& object) {
+  RefuseUnknownKeys(object, "depth", {"format", "function", "clear"});
   using enum ddi::CompareFunc;
   return {Choose<DxgiFormat>(object, "format", {{"D32_FLOAT", DxgiFormat::D32Float}}),
           Choose<ddi::CompareFunc>(object, "function",
@@ -297,14 +396,27 @@ void CheckShape(const Job& job) {
   if ((job.blend || job.depth) && !job.target) throw Error("blending and a depth test need a target");
 }
 
+// A tolerance is given for floats and bytes alone: whole words match exactly.
+Expectation ReadExpectation(const Json& object, const std::string& where) {
+  RefuseUnknownKeys(object, where, {"tolerance"}, DataKeys::Taken);
+  const DataType type = TypeOfData(object);
+  if (object.contains("tolerance") && type == DataType::U32) throw Error(where + " has a tolerance for whole words");
+  const double tolerance = object.value("tolerance", 0.0);
+  if (!(tolerance >= 0)) throw Error(where + " has a tolerance below 0");
+  return {type, ReadData(object, where), tolerance};
+}
+
 Job ReadJob(const Json& object, const std::filesystem::path& folder) {
+  RefuseUnknownKeys(object, "the job",
+                    {"shaders", "bindings", "dispatch", "draw", "stream_out", "target", "blend", "depth", "roads",
+                     "expect"});
   Job job;
   for (const auto& [stage, file] : object.at("shaders").items())
     job.shaders[stage] = ReadFile(folder / file.get<std::string>());
   if (object.contains("bindings")) {
     for (const auto& [name, value] : object["bindings"].items()) {
       const Register reg = ReadRegister(name);
-      CheckBinding(reg, job.bindings[reg] = ReadBinding(value));
+      CheckBinding(reg, job.bindings[reg] = ReadBinding(value, "bindings/" + name));
     }
   }
   if (object.contains("dispatch")) {
@@ -313,7 +425,10 @@ Job ReadJob(const Json& object, const std::filesystem::path& folder) {
   }
   if (object.contains("draw")) job.draw = ReadDraw(object["draw"], folder);
   if (object.contains("stream_out")) job.streamOut = ReadStreamOutput(object["stream_out"]);
-  if (object.contains("target")) job.target = ReadImage(object["target"]);
+  if (object.contains("target")) {
+    RefuseUnknownKeys(object["target"], "target", {"format", "size"});
+    job.target = ReadImage(object["target"]);
+  }
   if (object.contains("blend")) job.blend = ReadBlending(object["blend"]);
   if (object.contains("depth")) job.depth = ReadDepthTest(object["depth"]);
   if (object.contains("roads")) {
@@ -331,7 +446,7 @@ Job ReadJob(const Json& object, const std::filesystem::path& folder) {
   }
   if (object.contains("expect")) {
     for (const auto& [name, value] : object["expect"].items()) {
-      job.expect[name] = {TypeOfData(value), ReadData(value), value.value("tolerance", 0.0)};
+      job.expect[name] = ReadExpectation(value, "expect/" + name);
     }
   }
   CheckShape(job);
@@ -348,7 +463,7 @@ Bytes ReadFile(const std::filesystem::path& path) {
 
 Job ReadJob(const std::filesystem::path& path) {
   try {
-    return ReadJob(Json::parse(ReadFile(path)), path.parent_path());
+    return ReadJob(ParseJson(ReadFile(path)), path.parent_path());
   } catch (const Json::exception& error) {
     const std::string text = error.what();  // "[json.exception.KIND] reason"
     throw Error("malformed job:" + text.substr(text.find(']') + 1));

@@ -57,6 +57,13 @@ constexpr BadInput kBadInputs[] = {
   {"unknown_command", "qorhost list jobs/add_one.json", "qorhost: A subcommand is required", kUsage},
   {"setting_without_value", "qorhost run --set NAME jobs/add_one.json",
    "qorhost: --set: expected NAME=VALUE", kUsage},
+  // A job checks what it says: a misspelt key, two lists of data in one object or a key given twice is refused.
+  {"unknown_job_key", "qorhost run unknown_key.json", "FAIL unknown_key.json: unknown key \"expected\" in the job",
+   kFailed},
+  {"two_data_kinds", "qorhost run two_data_kinds.json",
+   "FAIL two_data_kinds.json: expect/u0 has data of two kinds, \"u32\" and \"f32\": it takes one", kFailed},
+  {"repeated_job_key", "qorhost run repeated_key.json",
+   "FAIL repeated_key.json: key \"expect\" is given twice in the job", kFailed},
   {"qorc_missing_file", "qorc absent.dxbc", "REFUSED absent.dxbc: cannot open the file", kFailed},
   {"qorc_unknown_generation", "qorc --generation 12 jobs/add_one.cs.dxbc",
    "qorc: --generation: Value 12 not in range 13 to 16", kUsage},

@@ -1,10 +1,12 @@
 // qorc: translates and compiles DXBC files without a device, and shows the forms that they pass through.
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "common/il/printer.h"
+#include "driver/d3d12/pipeline/shader/compile_client.h"
 #include "host/gpu/isa/disassembler.h"
 #include "tools/qorc/earlier_compiler.h"
 #include "tools/qorc/offline_compiler.h"
@@ -15,6 +17,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kUsageError = 2;
+constexpr u32 kMaxRepeat = 10000;
 
 struct Options {
   u32 generation = 14;
@@ -56,14 +59,15 @@ void PrintPrograms(const sc::SCShaderResult& result, u32 generation) {
 class Session {
  public:
   explicit Session(const Options& options) : options_(options) {
+    disabled_ = FindOptions("--disable", options.disabled);
+    enabled_ = FindOptions("--enable", options.enabled);
+    const std::vector<EarlierGenerationCompiler::StateWord> stateWords = ParseStateWords(options.stateWords);
     if (options.dump == "il") return;
     if (options.earlierGeneration) {
-      earlierCompiler_.emplace(*options.earlierGeneration, options.waveSize, ParseStateWords(options.stateWords));
+      earlierCompiler_.emplace(*options.earlierGeneration, options.waveSize, stateWords);
     } else {
       compiler_.emplace(options.generation, options.level != 0, options.limits, options.tuning);
     }
-    disabled_ = FindOptions("--disable", options.disabled);
-    enabled_ = FindOptions("--enable", options.enabled);
   }
 
   // What follows the file's name in its report. Throws the reason for a refusal.
@@ -145,7 +149,7 @@ class Session {
     std::vector<u32> numbers;
     for (const std::string& name : names) {
       const std::optional<u32> option = sc::SCFindOption(name);
-      if (!option) throw CLI::ValidationError(flag, "no option is called " + name);
+      if (!option) throw CLI::ValidationError(flag, "no compiler option is called \"" + name + '"');
       numbers.push_back(*option);
     }
     return numbers;
@@ -171,45 +175,98 @@ int Run(const Options& options) {
   return failed == 0 ? 0 : 1;
 }
 
-int Main(int argc, char** argv) {
-  CLI::App app("Compiles DXBC shaders as the driver would.", "qorc");
-  Options options;
+// Each limit takes what the driver's developer setting of the same meaning takes.
+CLI::Range RangeOf(const KnownSetting& setting) { return CLI::Range(setting.low, setting.high); }
+
+void AddOptions(CLI::App& app, Options& options) {
+  using namespace compiler_setting;
   app.add_option("--generation", options.generation, "The GPU generation")
       ->check(CLI::Range(OfflineCompiler::kFirstGeneration, OfflineCompiler::kLastGeneration))
       ->capture_default_str();
-  app.add_option("--earlier-generation", options.earlierGeneration,
-                 "Compile for this interface generation code of the generations before 13, which no driver selects")
-      ->check(CLI::Range(EarlierGenerationCompiler::kFirstCode, EarlierGenerationCompiler::kLastCode))
-      ->excludes("--generation");
+  CLI::Option* earlier =
+      app.add_option("--earlier-generation", options.earlierGeneration,
+                     "Compile for this interface generation code of the generations before 13, which no driver selects")
+          ->check(CLI::Range(EarlierGenerationCompiler::kFirstCode, EarlierGenerationCompiler::kLastCode))
+          ->excludes("--generation");
   app.add_option("--wave-size", options.waveSize, "Threads per wave, for --earlier-generation")
       ->check(CLI::IsMember({16, 32, 64}))
+      ->needs(earlier)
       ->capture_default_str();
   app.add_option("--state", options.stateWords,
                  "Words of the client state block, as WORD=VALUE, for --earlier-generation")
       ->delimiter(',')
-      ->allow_extra_args(false);
+      ->allow_extra_args(false)
+      ->needs(earlier);
   app.add_option("--level", options.level, "The optimisation level")
-      ->check(CLI::IsMember({0, 2}))
+      ->check(CLI::IsMember(std::vector<u32>(std::begin(kLevels), std::end(kLevels))))
       ->capture_default_str();
-  app.add_option("--disable", options.disabled, "Compiler options to switch off")
+  app.add_option("--disable", options.disabled, "Compiler options to switch off: NAME,NAME or NAME NAME")
+      ->type_name("NAME...")
       ->delimiter(',')
       ->allow_extra_args(false);
-  app.add_option("--enable", options.enabled, "Compiler options to switch on")->delimiter(',')->allow_extra_args(false);
-  app.add_option("--vgprs", options.limits.vector, "At most this many VGPRs");
-  app.add_option("--sgprs", options.limits.scalar, "At most this many SGPRs");
-  app.add_option("--lds-spill-dwords", options.tuning.ldsSpillDwords, "LDS that a compute shader may spill to");
+  app.add_option("--enable", options.enabled, "Compiler options to switch on: NAME,NAME or NAME NAME")
+      ->type_name("NAME...")
+      ->delimiter(',')
+      ->allow_extra_args(false);
+  // The generations before 13 take their registers and their LDS from the client state block.
+  app.add_option("--vgprs", options.limits.vector, "At most this many VGPRs")
+      ->check(RangeOf(kVectorRegisters))
+      ->excludes(earlier);
+  app.add_option("--sgprs", options.limits.scalar, "At most this many SGPRs")
+      ->check(RangeOf(kScalarRegisters))
+      ->excludes(earlier);
+  app.add_option("--lds-spill-dwords", options.tuning.ldsSpillDwords, "LDS that a compute shader may spill to")
+      ->check(RangeOf(kLdsSpillDwords))
+      ->excludes(earlier);
   app.add_option("--inline-depth", options.tuning.inlineDepth, "Keep as calls the subroutines called deeper than this")
-      ->check(CLI::PositiveNumber);
+      ->check(RangeOf(kInlineDepth))
+      ->excludes(earlier);
   app.add_option("--dump", options.dump, "The form to print; il stops after translation")
       ->check(CLI::IsMember({"il", "ir", "machine", "code"}));
-  app.add_option("--repeat", options.repeat, "Report the best time of this many runs")->check(CLI::PositiveNumber);
+  app.add_option("--repeat", options.repeat, "Report the best time of this many runs")->check(CLI::Range(1u, kMaxRepeat));
   app.add_option("files", options.files, "FILE.dxbc...")->required();
+}
+
+// `--enable A B` names two options, as `--enable A,B` does: the arguments that follow a list of option names join it
+// while they name compiler options and no file. CLI11 takes the arguments last first.
+std::vector<std::string> JoinOptionNames(int argc, char** argv) {
+  const auto namesOptions = [](const std::string& text) {
+    if (text.empty() || text.starts_with('-') || std::filesystem::exists(text)) return false;
+    for (size_t start = 0; start <= text.size();) {
+      const size_t end = std::min(text.find(',', start), text.size());
+      if (!sc::SCFindOption(std::string_view(text).substr(start, end - start))) return false;
+      start = end + 1;
+    }
+    return true;
+  };
+  std::vector<std::string> arguments;
+  for (int index = 1; index < argc; ++index) {
+    const std::string argument = argv[index];
+    const bool isList = argument == "--enable" || argument == "--disable";
+    const bool isJoinedList = argument.starts_with("--enable=") || argument.starts_with("--disable=");
+    arguments.push_back(argument);
+    if (isList && index + 1 < argc) arguments.push_back(argv[++index]);
+    if (!isList && !isJoinedList) continue;
+    while (index + 1 < argc && namesOptions(argv[index + 1])) arguments.back() += ',' + std::string(argv[++index]);
+  }
+  std::ranges::reverse(arguments);
+  return arguments;
+}
+
+int Main(int argc, char** argv) {
+  CLI::App app("Compiles DXBC shaders as the driver would.", "qorc");
+  Options options;
+  AddOptions(app, options);
   // A wrong command line gets one line, as every other error does.
   app.failure_message([](const CLI::App* tool, const CLI::Error& error) {
     return tool->get_name() + ": " + error.what() + '\n';
   });
   try {
-    app.parse(argc, argv);
+    std::vector<std::string> arguments = JoinOptionNames(argc, argv);
+    app.parse(arguments);
+    if (options.earlierGeneration && options.dump == "code") {
+      throw CLI::ValidationError("--dump", "code is printed for generations 13 to 16 alone");
+    }
     return Run(options);
   } catch (const CLI::ParseError& error) {
     return app.exit(error) == 0 ? 0 : kUsageError;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "driver/front/settings/known_settings.h"
 #include "host/jobs/run_job.h"
 #include "host/layered/layered_job.h"
 #include "host/layered/zero_calls.h"
@@ -101,6 +102,13 @@ bool RunOne(const DriverLibrary& library, const RunOptions& options, const fs::p
   return true;
 }
 
+// Empty when the driver reads the setting, and takes its value as it stands; else why not. The registry of the
+// stand-ins is NAME=VALUE;NAME=VALUE...: a ';' would start another setting.
+std::string CheckSetting(const std::string& text) {
+  if (text.find(';') != text.npos) return '"' + text + "\" holds a \";\"";
+  return RefuseSettingAssignment(text).value_or("");
+}
+
 // Of two values with one name the driver takes the first, so each goes in front of those given before it.
 void AddToRegistry(const std::vector<std::string>& settings) {
   constexpr const char* kVariable = "QOR_REGISTRY";
@@ -173,7 +181,9 @@ void AddLayeredOptions(CLI::App& layered, LayeredOptions& options) {
   std::vector<std::string> chips;
   for (const ChipProfile& chip : ChipProfiles()) chips.push_back(chip.Name());
   layered.add_option("--chip", options.chip, "FAMILY:REVISION")->check(CLI::IsMember(chips))->capture_default_str();
-  layered.add_option("--set", options.settings, "Put NAME=VALUE in the registry")->allow_extra_args(false);
+  layered.add_option("--set", options.settings, "Put NAME=VALUE in the registry")
+      ->check(CheckSetting)
+      ->allow_extra_args(false);
   layered.add_flag("--stop", options.stop, "End each call above the core device");
   layered.add_option("operations", options.operations, "NAME or NUMBER...")->required();
 }
@@ -188,9 +198,6 @@ int ListChips() {
 void AddRunOptions(CLI::App& run, RunOptions& options) {
   std::vector<std::string> chips;
   for (const ChipProfile& chip : ChipProfiles()) chips.push_back(chip.Name());
-  const auto isSetting = [](const std::string& text) {
-    return text.find('=') == text.npos ? "expected NAME=VALUE" : "";
-  };
 
   run.add_option("--chip", options.chip, "FAMILY:REVISION")->check(CLI::IsMember(chips))->capture_default_str();
   run.add_option("--queue", options.queue, "The queue for dispatches")
@@ -200,7 +207,7 @@ void AddRunOptions(CLI::App& run, RunOptions& options) {
       ->check(CLI::IsMember({"d3d12", "layered"}))
       ->capture_default_str();
   run.add_option("--set", options.settings, "Put NAME=VALUE in the registry")
-      ->check(isSetting)
+      ->check(CheckSetting)
       ->allow_extra_args(false);
   run.add_flag("--stats", options.stats,
                "After each job, what its waves issued and what the latency model makes of it, and the sizes of its "

@@ -5,6 +5,7 @@
 #include "driver/front/profile/app_profile.h"
 #include "driver/front/profile/blob_reader.h"
 #include "driver/front/settings/hwl_settings.h"
+#include "driver/front/settings/known_settings.h"
 #include "driver/front/settings/setting_table.h"
 #include "driver/front/system/text.h"
 #include "interface/query_escapes.h"
@@ -80,7 +81,7 @@ void HwlSettings::ReadAppProfileBlob(const DdiDevice& device, const SettingsSour
 
 void HwlSettings::ApplyProfileBlob(std::span<const u8> blob, bool withKeyRecords, const SettingsSource& source) {
   u32 gpuId = 0;
-  source.Read("AppGpuId", gpuId, SettingScope::AnyKey);
+  source.Read(kProfileGpuIdSetting.name, gpuId, SettingScope::AnyKey);
 
   const u32 recordCount = BlobRecordAt<BlobHeader>(blob, 0).value_or(BlobHeader{}).recordCount;
   u64 offset = sizeof(BlobHeader);

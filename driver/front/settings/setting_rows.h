@@ -2,6 +2,7 @@
 #pragma once
 
 #include "driver/front/settings/ddi_settings.h"
+#include "driver/front/settings/known_settings.h"
 #include "driver/front/settings/setting_table.h"
 #include "driver/front/settings/settings_block.h"
 
@@ -23,7 +24,7 @@ inline constexpr SettingRow<DdiSettings> kDdiSettingRows[] = {
 // At level 0 the driver does nothing for particular applications, unless a value of its own asks for it.
 inline u32 ReadVantorAILevel(const SettingsSource& source) {
   u32 level = 1;
-  source.Read("VantorAI", level, SettingScope::AnyKey);
+  source.Read(kProfileLevelSetting.name, level, SettingScope::AnyKey);
   return level;
 }
 

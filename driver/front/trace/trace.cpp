@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "driver/front/heap.h"
+#include "driver/front/settings/known_settings.h"
 #include "driver/front/settings/settings_source.h"
 #include "driver/memory/stream/flush_reason.h"
 #include "platform/trace.h"
@@ -114,7 +115,7 @@ HResult TraceProviderCreate() {
 void TraceProviderDestroy() { Delete(std::exchange(provider, nullptr)); }
 
 void ReadTraceGate(const SettingsSource& source) {
-  if (u32 value; source.Read("LogEvent", value)) trace_detail::gateOpen = value == kGateOpenValue;
+  if (u32 value; source.Read(kTraceGateSetting.name, value)) trace_detail::gateOpen = value == kGateOpenValue;
 }
 
 void trace_detail::Write(TraceId id, std::initializer_list<u64> values) {

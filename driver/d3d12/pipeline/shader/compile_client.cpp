@@ -58,7 +58,7 @@ Status ReadOptionList(std::string_view setting, std::string_view names, Compiler
   return Status::Ok;
 }
 
-constexpr SCDiagnostics kLogPasses{.dumps = SCDumpForm::MiddleIr | SCDumpForm::MachineIr, .dump = Log};
+constexpr SCDiagnostics kLogEveryPass{.dumps = SCDumpForm::MiddleIr | SCDumpForm::MachineIr, .dump = Log};
 
 }  // namespace
 
@@ -86,19 +86,19 @@ void CompilerConfig::DisableOptimization() {
 }
 
 Status CompilerConfig::ReadDeveloperSettings(const SettingsSource& registry) {
-  if (!kCheckedBuild) return Status::Ok;
-  if (u32 level = 0; registry.Read("CompilerLevel", level) && level == 0) DisableOptimization();
+  using namespace compiler_setting;
+  if (u32 level = 0; registry.Read(kLevel.name, level) && level == 0) DisableOptimization();
   RegisterLimits& limits = applicationLimits;
-  if (u32 limit = 0; registry.Read("CompilerVectorRegisters", limit)) limits.vector = std::min(limits.vector, limit);
-  if (u32 limit = 0; registry.Read("CompilerScalarRegisters", limit)) limits.scalar = std::min(limits.scalar, limit);
-  registry.Read("CompilerLogFailures", logFailures);
-  registry.Read("CompilerLogPasses", logPasses);
-  registry.Read("CompilerLdsSpillDwords", applicationTuning.ldsSpillDwords);
-  registry.Read("CompilerInlineDepth", applicationTuning.inlineDepth);
-  for (auto [name, list] : {std::pair{"CompilerEnable", &enabledOptions}, {"CompilerDisable", &disabledOptions}}) {
+  if (u32 limit = 0; registry.Read(kVectorRegisters.name, limit)) limits.vector = std::min(limits.vector, limit);
+  if (u32 limit = 0; registry.Read(kScalarRegisters.name, limit)) limits.scalar = std::min(limits.scalar, limit);
+  registry.Read(kLogFailures.name, logFailures);
+  registry.Read(kLogPasses.name, logPasses);
+  registry.Read(kLdsSpillDwords.name, applicationTuning.ldsSpillDwords);
+  registry.Read(kInlineDepth.name, applicationTuning.inlineDepth);
+  for (auto [setting, list] : {std::pair{&kEnable, &enabledOptions}, {&kDisable, &disabledOptions}}) {
     std::string_view names;
-    if (!registry.Read(name, names)) continue;
-    if (const Status status = ReadOptionList(name, names, *list); status != Status::Ok) return status;
+    if (!registry.Read(setting->name, names)) continue;
+    if (const Status status = ReadOptionList(setting->name, names, *list); status != Status::Ok) return status;
   }
   return Status::Ok;
 }
@@ -134,7 +134,7 @@ Status HwlZuCompileClient::Compile(std::span<const u32> program, const HwlZuDesc
                                    CompiledShader& shader) {
   SCCompiler* compiler = AcquireCompiler();
   if (!compiler) return Status::OutOfMemory;
-  SCDiagnostics diagnostics = config_.logPasses ? kLogPasses : SCDiagnostics{};
+  SCDiagnostics diagnostics = config_.logPasses ? kLogEveryPass : SCDiagnostics{};
   if (shader.owner == ShaderOwner::Application) {
     diagnostics.enabledOptions = config_.enabledOptions.Numbers();
     diagnostics.disabledOptions = config_.disabledOptions.Numbers();

@@ -5,12 +5,36 @@
 #include "compiler/api/entry.h"
 #include "compiler/api/shader_result.h"
 #include "driver/d3d12/pipeline/stage.h"
+#include "driver/formats/chip_config.h"
 #include "driver/front/heap.h"
 #include "driver/front/lock.h"
+#include "driver/front/settings/known_settings.h"
 #include "interface/adapter_info.h"
 #include "interface/status.h"
 
 namespace qor {
+
+// The registry values by which a developer asks the compiler for less, for the application's shaders alone: level 0,
+// fewer registers, spilling to the LDS, calls kept as calls, options switched on or off, and logs on the standard error.
+namespace compiler_setting {
+
+inline constexpr u32 kLevels[] = {0, 2};
+inline constexpr u32 kMaxLdsSpillDwords = 65536 / sizeof(u32);  // the LDS of a compute unit of the larger generations
+inline constexpr u32 kMaxInlineDepth = 32;                      // the deepest nesting of calls that a program may have
+
+inline constexpr KnownSetting kLevel{"CompilerLevel", SettingForm::Unsigned, 0, 2, kLevels};
+inline constexpr KnownSetting kVectorRegisters{"CompilerVectorRegisters", SettingForm::Unsigned, 1,
+                                               ChipConfig::kVectorRegisterCount};
+inline constexpr KnownSetting kScalarRegisters{"CompilerScalarRegisters", SettingForm::Unsigned, 1,
+                                               ChipConfig::kScalarRegisterCount};
+inline constexpr KnownSetting kLdsSpillDwords{"CompilerLdsSpillDwords", SettingForm::Unsigned, 0, kMaxLdsSpillDwords};
+inline constexpr KnownSetting kInlineDepth{"CompilerInlineDepth", SettingForm::Unsigned, 1, kMaxInlineDepth};
+inline constexpr KnownSetting kLogFailures{"CompilerLogFailures", SettingForm::Truth};
+inline constexpr KnownSetting kLogPasses{"CompilerLogPasses", SettingForm::Truth};
+inline constexpr KnownSetting kEnable{"CompilerEnable", SettingForm::OptionNames};
+inline constexpr KnownSetting kDisable{"CompilerDisable", SettingForm::OptionNames};
+
+}  // namespace compiler_setting
 
 class HwlZuDescriptorLayout;
 class SettingsSource;
@@ -21,8 +45,7 @@ struct CompilerConfig {
   static CompilerConfig For(ChipFamily family, u32 revision, u32 engineCount, const HwlZuSettings& settings);
 
   void DisableOptimization();
-  // In checked builds the registry can ask for level 0, for fewer registers and options switched on or off for the
-  // application's shaders, and for a log on the standard error. Fails on a name that is no compiler option.
+  // The values of compiler_setting. Fails on a name that is no compiler option.
   Status ReadDeveloperSettings(const SettingsSource& registry);
 
   struct RegisterLimits {

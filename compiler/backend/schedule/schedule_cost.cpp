@@ -194,12 +194,7 @@ u32 SCWaitCountModel::IssueCycle(SCSchedNode& node, u32 earliest) {
 
 // --- Simulation ---
 
-void SCBlockScheduler::Simulate(SCScheduleStats& out, bool last) {
-  SCWaitCountModel& model = *waitModel;
-  model.Reset();
-  u32 mode = compiler_.Builder().floatMode;
-  bool seenModeSensitive = false;
-  u32 t = 0, stall = 0;
+void SCBlockScheduler::SettleUseCounts(bool last) {
   const auto settle = [last](SCValueUseCount* count) {
     if (!count) return;
     if (last) {
@@ -208,14 +203,26 @@ void SCBlockScheduler::Simulate(SCScheduleStats& out, bool last) {
       count->uses = count->baseUses, count->freed = count->baseFreed, count->live = count->baseLive;
     }
   };
-  for (SCSchedNode* node : result) {
-    SCMachineInst& inst = node->inst;
+  for (const SCSchedNode* node : result) {
+    const SCMachineInst& inst = node->inst;
     for (const SCMachineSrcSlot& slot : inst.Srcs()) {
       if (slot.operand && IsCountedRegisterKind(slot.operand->kind)) settle(UseCountOf(slot.operand));
     }
     for (const SCMachineOperand* dst : inst.Dsts()) {
       if (dst && IsCountedRegisterKind(dst->kind)) settle(UseCountOf(dst));
     }
+  }
+}
+
+void SCBlockScheduler::Simulate(SCScheduleStats& out, bool last) {
+  SettleUseCounts(last);
+  SCWaitCountModel& model = *waitModel;
+  model.Reset();
+  u32 mode = compiler_.Builder().floatMode;
+  bool seenModeSensitive = false;
+  u32 t = 0, stall = 0;
+  for (SCSchedNode* node : result) {
+    SCMachineInst& inst = node->inst;
     const u32 c = model.IssueCycle(*node, t);
     if (inst.IsValu() && NeedsFloatMode(&inst)) {
       const u32 newMode = ApplyInstMode(&inst, mode);

@@ -272,6 +272,11 @@ class SCBlockScheduler {
   void ScheduleLatency();
   void ScheduleClusters();
 
+  // The last of a block's trial orders keeps the use counts that its schedule left as the base of the next block's;
+  // every other puts them back to the base.
+  void SettleUseCounts(bool last);
+  // Settles the use counts, then runs `result` on the wait-counter model. It reads nothing of the schedule that made
+  // the order but the order and its register peaks.
   void Simulate(SCScheduleStats& out, bool last);
   double Cost(u32 occupancy, SCScheduleStats& out, bool last);
 

@@ -96,7 +96,8 @@ class SCInstScheduler {
   u32 AimAtOccupancy();
   void ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccupancy);
   void RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const SCBurstRow* row, u32 targetOccupancy,
-                    bool last, Candidate& out);
+                    bool last, std::span<const Candidate* const> priced, Candidate& out);
+  static const Candidate* FindSameOrder(const SCBlockScheduler& scheduler, std::span<const Candidate* const> priced);
   void PlaceMerges(std::span<SCSchedNode* const> order, SCArenaVector<SCSchedNode*>& out) const;
   static bool Prefers(const Candidate& trial, const Candidate& best, double weight);
   static bool SavesRegistersTooDearly(const Candidate& a, const Candidate& b);
@@ -151,8 +152,22 @@ void SCInstScheduler::WidenProgramEnds() {
   }
 }
 
+// An earlier trial of the block that made the same order with the same register peaks; its price is this one's.
+const SCInstScheduler::Candidate* SCInstScheduler::FindSameOrder(const SCBlockScheduler& scheduler,
+                                                                 std::span<const Candidate* const> priced) {
+  for (const Candidate* candidate : priced) {
+    if (candidate->maxSgpr == scheduler.maxSgpr && candidate->maxVgpr == scheduler.maxVgpr &&
+        std::ranges::equal(candidate->order, scheduler.result)) {
+      return candidate;
+    }
+  }
+  return nullptr;
+}
+
+// `priced` holds the block's earlier trials but the last, whose simulation settles the use counts for the next block.
 void SCInstScheduler::RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const SCBurstRow* row,
-                                   u32 targetOccupancy, bool last, Candidate& out) {
+                                   u32 targetOccupancy, bool last, std::span<const Candidate* const> priced,
+                                   Candidate& out) {
   scheduler.result.clear();
   if (liveInStart_) {
     scheduler.StartCounts(i32(scheduler.liveInSgpr), i32(scheduler.liveInVgpr));
@@ -172,11 +187,18 @@ void SCInstScheduler::RunCandidate(SCBlockScheduler& scheduler, Strategy strateg
       break;
     }
   }
-  SCScheduleStats stats;
-  out.cost = scheduler.Cost(targetOccupancy, stats, last);
-  out.occupancy =
-      targetOccupancy ? targetOccupancy : compiler_.Isa().GetWavesForRegisters(stats.maxSgpr, stats.maxVgpr);
-  out.waveCycles = WaveCycles(stats);
+  if (const Candidate* same = last ? nullptr : FindSameOrder(scheduler, priced)) {
+    scheduler.SettleUseCounts(false);
+    out.cost = same->cost;
+    out.occupancy = same->occupancy;
+    out.waveCycles = same->waveCycles;
+  } else {
+    SCScheduleStats stats;
+    out.cost = scheduler.Cost(targetOccupancy, stats, last);
+    out.occupancy =
+        targetOccupancy ? targetOccupancy : compiler_.Isa().GetWavesForRegisters(stats.maxSgpr, stats.maxVgpr);
+    out.waveCycles = WaveCycles(stats);
+  }
   out.order.assign(scheduler.result);
   out.curSgpr = scheduler.curSgpr, out.curVgpr = scheduler.curVgpr;
   out.maxSgpr = scheduler.maxSgpr, out.maxVgpr = scheduler.maxVgpr;
@@ -191,8 +213,10 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
   const double weight = std::pow(kLoopWeight, std::min(scheduler.Block().GetLoopDepth(), kMaxWeightedLoopDepth));
   double givenCycles = 0;
   i32 givenVgpr = 0;
+  SCArenaVector<const Candidate*> priced(arena_);
   const auto consider = [&](Strategy strategy, const SCBurstRow* row, bool last) {
-    RunCandidate(scheduler, strategy, row, targetOccupancy, last, trial);
+    RunCandidate(scheduler, strategy, row, targetOccupancy, last, priced, trial);
+    if (!last) priced.push_back(arena_.New<Candidate>(trial));
     if (!haveBest) {
       givenCycles = trial.waveCycles, givenVgpr = trial.maxVgpr;
     } else if (SavesRegistersAtTooSlowAWave(trial, givenCycles, givenVgpr)) {

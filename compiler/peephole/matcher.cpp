@@ -116,6 +116,7 @@ i32 SCPatternMatcherPass::ProcessQueue(InstQueue& queue, u32 count, u32 iteratio
 i32 SCPatternMatcherPass::TryRoot(SCMachineInst* root, u32 iteration) {
   if (appliedCount_ >= budget_) return 0;
   std::optional<SCPatternMatch> best;
+  const bool rootCommutative = root->Info().Has(MachineOpTrait::Commutative);
   for (const SCPeepholePattern* pattern : registry_.FindPatterns(root->Opcode())) {
     if (only_ && pattern->number != *only_) continue;
     if (best && pattern->cost < best->cost) continue;
@@ -123,7 +124,12 @@ i32 SCPatternMatcherPass::TryRoot(SCMachineInst* root, u32 iteration) {
       retry_.Push(root);
       continue;
     }
+    // The root's sources are matched exchanged in the odd permutations when the root is commutative.
+    const bool straight = CanMatchSources(*pattern, root, false);
+    const bool exchanged = rootCommutative && CanMatchSources(*pattern, root, true);
+    if (!straight && !exchanged) continue;
     for (u32 permutation = 0; permutation < 1u << pattern->commutativeCount; ++permutation) {
+      if (!(rootCommutative && (permutation & 1) != 0 ? exchanged : straight)) continue;
       SCPatternMatch match(*this, *pattern, permutation);
       if (Match(match, root) && (!best || match.cost > best->cost)) {
         best = match;
@@ -148,8 +154,6 @@ bool SCPatternMatcherPass::IsRelaxedFloatAllowed() const {
 bool SCPatternMatcherPass::Match(SCPatternMatch& match, SCMachineInst* root) {
   const SCPeepholePattern& pattern = match.Pattern();
   if (pattern.Has(PatternFlag::RelaxedFloat) && !IsRelaxedFloatAllowed()) return false;
-  const bool rootSwapped = root->Info().Has(MachineOpTrait::Commutative) && (match.permutation & 1) != 0;
-  if (!CanMatchSources(pattern, root, rootSwapped)) return false;
   if (!MatchOpcode(match, root, pattern.root)) return false;
   BoundInst(pattern.root) = root;
   for (u32 id = pattern.firstOperandId; id < pattern.operandIdEnd; ++id) operandBindings_[id] = {};

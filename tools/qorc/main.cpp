@@ -7,6 +7,7 @@
 
 #include "common/il/printer.h"
 #include "driver/d3d12/pipeline/shader/compile_client.h"
+#include "driver/front/system/text.h"
 #include "host/gpu/isa/disassembler.h"
 #include "tools/qorc/earlier_compiler.h"
 #include "tools/qorc/offline_compiler.h"
@@ -126,18 +127,21 @@ class Session {
     if (!compiler_->Compile(il.tokens, bindings, &diagnostics)) throw std::runtime_error(compiler_->DescribeFailure());
   }
 
-  // Each is WORD=VALUE, in decimal or with 0x in hexadecimal.
+  // Each is WORD=VALUE, in decimal or with 0x in hexadecimal: a word of the block and a value of 32 bits.
   static std::vector<EarlierGenerationCompiler::StateWord> ParseStateWords(const std::vector<std::string>& texts) {
     std::vector<EarlierGenerationCompiler::StateWord> words;
     for (const std::string& text : texts) {
       const size_t equals = text.find('=');
-      if (equals == std::string::npos) throw CLI::ValidationError("--state", text + " is not WORD=VALUE");
-      try {
-        words.push_back({u32(std::stoul(text.substr(0, equals), nullptr, 0)),
-                         u32(std::stoul(text.substr(equals + 1), nullptr, 0))});
-      } catch (const std::logic_error&) {
-        throw CLI::ValidationError("--state", text + " is not WORD=VALUE");
+      const std::optional<i64> word = ParseWholeInteger(std::string_view(text).substr(0, equals), false);
+      const std::optional<i64> value =
+          equals == text.npos ? std::nullopt : ParseWholeInteger(std::string_view(text).substr(equals + 1), false);
+      if (!word || !value) throw CLI::ValidationError("--state", text + " is not WORD=VALUE");
+      if (*word >= sc::kClientStateWords) {
+        throw CLI::ValidationError("--state", "the block has words 0 to " + std::to_string(sc::kClientStateWords - 1) +
+                                                  ", not " + std::to_string(*word));
       }
+      if (*value > UINT32_MAX) throw CLI::ValidationError("--state", text + " has a value past 32 bits");
+      words.push_back({u32(*word), u32(*value)});
     }
     return words;
   }

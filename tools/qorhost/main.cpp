@@ -216,6 +216,14 @@ void AddRunOptions(CLI::App& run, RunOptions& options) {
   run.add_option("jobs", options.jobs, "JOB.json...")->required();
 }
 
+// The layered road has one queue, and gives neither statistics nor pictures.
+void RefuseWhatTheRoadIgnores(const CLI::App& run, const RunOptions& options) {
+  if (!run || options.road != "layered") return;
+  for (const char* option : {"--queue", "--stats", "--png"}) {
+    if (run.count(option) != 0) throw CLI::ValidationError(option, "the layered road does not take it");
+  }
+}
+
 int Main(int argc, char** argv) {
   CLI::App app("Runs jobs through the driver on the software GPU.", "qorhost");
   app.require_subcommand(1);
@@ -233,6 +241,7 @@ int Main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
     if (layered) return Layered(layeredOptions);
+    RefuseWhatTheRoadIgnores(run, options);
     return run ? Run(options) : ListChips();
   } catch (const CLI::ParseError& error) {
     return app.exit(error) == 0 ? 0 : kUsageError;

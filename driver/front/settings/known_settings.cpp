@@ -1,6 +1,5 @@
 #include "driver/front/settings/known_settings.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -47,17 +46,6 @@ constexpr const KnownSetting* kSingleSettings[] = {&kTraceGateSetting,
 
 // The longest value that the settings store keeps; it passes over longer ones.
 constexpr size_t kMaxValueLength = 255;
-
-// A whole text of digits in the base that its C prefix gives, with a sign where `isSigned`.
-std::optional<i64> ParseWhole(std::string_view text, bool isSigned) {
-  const std::string copy(text);
-  if (copy.empty() || (!isSigned && copy[0] == '-') || copy[0] == '+' || std::isspace(u8(copy[0]))) return {};
-  char* end = nullptr;
-  errno = 0;
-  const long long value = std::strtoll(copy.c_str(), &end, 0);
-  if (*end != 0 || errno == ERANGE) return {};
-  return value;
-}
 
 std::string Quoted(std::string_view text) { return '"' + std::string(text) + '"'; }
 
@@ -106,12 +94,12 @@ std::optional<std::string> RefuseSettingValue(const KnownSetting& setting, std::
       if (text == "0" || text == "1") return {};
       return refusal + "0 or 1" + given;
     case SettingForm::Integer: {
-      const std::optional<i64> value = ParseWhole(text, true);
+      const std::optional<i64> value = ParseWholeInteger(text, true);
       if (value && *value >= INT32_MIN && *value <= INT32_MAX) return {};
       return refusal + "a whole number from " + std::to_string(INT32_MIN) + " to " + std::to_string(INT32_MAX) + given;
     }
     case SettingForm::Unsigned: {
-      const std::optional<i64> value = ParseWhole(text, false);
+      const std::optional<i64> value = ParseWholeInteger(text, false);
       const bool taken = value && *value >= setting.low && *value <= setting.high &&
                          (setting.choices.empty() || std::ranges::find(setting.choices, *value) != setting.choices.end());
       if (taken) return {};

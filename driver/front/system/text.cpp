@@ -75,6 +75,31 @@ std::u16string_view FileNameOf(std::u16string_view path) {
   return backslash == path.npos ? path : path.substr(backslash + 1);
 }
 
+std::optional<i64> ParseWholeInteger(std::string_view text, bool isSigned) {
+  const bool negative = text.starts_with('-');
+  if (negative && !isSigned) return {};
+  text.remove_prefix(negative ? 1 : 0);
+  u32 base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  } else if (text.size() > 1 && text[0] == '0') {
+    base = 8;
+  }
+  if (text.empty()) return {};
+  u64 magnitude = 0;
+  for (const char c : text) {
+    const u32 digit = c >= '0' && c <= '9' ? u32(c - '0')
+                      : c >= 'a' && c <= 'f' ? u32(c - 'a' + 10)
+                      : c >= 'A' && c <= 'F' ? u32(c - 'A' + 10)
+                                             : base;
+    if (digit >= base || magnitude > (u64{1} << 63) / base) return {};
+    magnitude = magnitude * base + digit;
+  }
+  if (magnitude > (negative ? u64{1} << 63 : (u64{1} << 63) - 1)) return {};
+  return negative ? i64(0 - magnitude) : i64(magnitude);
+}
+
 i32 ParseInt(const char* text, int base) {
   return i32(std::clamp<i64>(std::strtoll(text, nullptr, base), INT32_MIN, INT32_MAX));
 }

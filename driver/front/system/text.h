@@ -1,6 +1,7 @@
 // Formatting, comparing and converting text. Only the letters of ASCII have a case.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -26,6 +27,10 @@ bool WildcardMatch(std::u16string_view pattern, std::u16string_view text);
 
 // What follows the last backslash.
 std::u16string_view FileNameOf(std::u16string_view path);
+
+// The whole text as one integer of C's notation (decimal, 0x hexadecimal or 0 octal), with a leading '-' only where
+// `isSigned`; nothing for any other text, or for one past 64 bits.
+std::optional<i64> ParseWholeInteger(std::string_view text, bool isSigned);
 
 // As strtol and strtoul where `long` has 32 bits: they saturate, and give 0 for what is no number.
 i32 ParseInt(const char* text, int base);

@@ -394,6 +394,8 @@ void CheckShape(const Job& job) {
   if (job.draw && compute) throw Error("a draw needs a vertex shader");
   if (job.streamOut && !job.draw) throw Error("stream output needs a draw");
   if ((job.blend || job.depth) && !job.target) throw Error("blending and a depth test need a target");
+  // Such a job would pass whatever its shaders computed.
+  if ((job.dispatch || job.draw) && job.expect.empty()) throw Error("a dispatch or a draw needs an expect");
 }
 
 // A tolerance is given for floats and bytes alone: whole words match exactly.

@@ -57,13 +57,15 @@ constexpr BadInput kBadInputs[] = {
   {"unknown_command", "qorhost list jobs/add_one.json", "qorhost: A subcommand is required", kUsage},
   {"setting_without_value", "qorhost run --set NAME jobs/add_one.json",
    "qorhost: --set: expected NAME=VALUE", kUsage},
-  // A job checks what it says: a misspelt key, two lists of data in one object or a key given twice is refused.
+  // A job checks what it says: a misspelt key, two lists of data in one object, a key given twice or a dispatch that
+  // expects nothing is refused.
   {"unknown_job_key", "qorhost run unknown_key.json", "FAIL unknown_key.json: unknown key \"expected\" in the job",
    kFailed},
   {"two_data_kinds", "qorhost run two_data_kinds.json",
    "FAIL two_data_kinds.json: expect/u0 has data of two kinds, \"u32\" and \"f32\": it takes one", kFailed},
   {"repeated_job_key", "qorhost run repeated_key.json",
    "FAIL repeated_key.json: key \"expect\" is given twice in the job", kFailed},
+  {"no_expectation", "qorhost run no_expect.json", "FAIL no_expect.json: a dispatch or a draw needs an expect", kFailed},
   // A setting that the driver does not read, or a value that it would misread, is refused by name.
   {"unknown_setting", "qorhost run --set Foo=1 jobs/add_one.json", "qorhost: --set: no setting is called \"Foo\"",
    kUsage},

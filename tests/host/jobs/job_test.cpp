@@ -82,6 +82,8 @@ TEST(Job, AMalformedJobIsRefusedWithItsReason) {
       {vertex + R"(, "draw": {"vertices": 3, "stride": 4, "f32": [0]})", "a vertex stride needs a layout"},
       {vertex + R"(, "draw": {"vertices": 3, "vertex_buffer": "triangle.json", "stride": 4})",
        "a draw whose vertex buffer comes from another job has its own \"stride\""},
+      {shader + R"(, "dispatch": [1, 1, 1])", "a dispatch or a draw needs an expect"},
+      {shader + R"(, "dispatch": [1, 1, 1], "expect": {})", "a dispatch or a draw needs an expect"},
       {shader + R"(, "dispatch": [1, 1, 1], "dispatch": [2, 1, 1])", "key \"dispatch\" is given twice in the job"},
       {shader + R"(, "expect": {"u0": {"u32": [1]}, "u0": {"u32": [2]}})", "key \"u0\" is given twice in expect"},
       {shader + R"(, "bindings": {"u0": {"kind": "raw", "u32": [1], "u32": [2]}})",

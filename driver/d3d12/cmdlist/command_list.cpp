@@ -218,8 +218,15 @@ void DdiCommandList::BindTargets() {
   hwl_.Targets().BindDepthStencil(depthStencil_);
 }
 
+// The hull shader reads as many control points as it was compiled for: a patch of another size would be read wrong.
+bool DdiCommandList::MatchesHullShader() const {
+  if (state_.graphics->TopologyType() != ddi::TopologyType::Patch) return true;
+  const TopologyInfo info = InfoOf(state_.topology);
+  return info.kind == ddi::TopologyType::Patch && info.controlPoints == state_.graphics->VerticesPerPrimitive();
+}
+
 bool DdiCommandList::PrepareDraw() {
-  if (!state_.graphics || hwl_.Error() != HResult::Ok) return false;
+  if (!state_.graphics || hwl_.Error() != HResult::Ok || !MatchesHullShader()) return false;
   if (state_.dirty.Has(Dirty::Topology)) CommitTopology();
   if (state_.dirty.Has(Dirty::Scissors)) CommitScissors();
   graphicsRoot_.Commit(state_.pipeline->StageMask());

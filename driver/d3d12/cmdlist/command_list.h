@@ -43,6 +43,7 @@ class DdiCommandList {
   void SetRenderTargets(u32 count, const ddi::CpuDescriptor* targets, bool contiguous, const ddi::CpuDescriptor* depth);
 
   // These commit what is dirty. False when the draw or dispatch must be skipped.
+  bool MatchesHullShader() const;
   [[nodiscard]] bool PrepareDraw();
   [[nodiscard]] bool PrepareDispatch();
 

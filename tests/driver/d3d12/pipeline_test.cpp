@@ -83,6 +83,26 @@ TEST_P(Pipelines, GeometryAndTessellationRunOnTheirHardwareStages) {
   EXPECT_EQ(Inside(both).VerticesPerPrimitive(), 4);
 }
 
+// A patch list draws only with as many control points as the hull shader takes.
+TEST_P(Pipelines, APatchListDrawsOnlyWithTheHullShadersControlPoints) {
+  const host::RootSignature root = FourConstants(Device());
+  const host::Pipeline patches(Device(), root, JobShaders("tessellation").Desc());
+  const u32 controlPoints = Inside(patches).VerticesPerPrimitive();
+  host::CommandList list(Device());
+  list.Call(&Funcs::setGraphicsRootSignature, root);
+  list.Call(&Funcs::setPipelineState, patches);
+  for (const u32 count : {controlPoints + 1, controlPoints - 1, controlPoints}) {
+    list.Call(&Funcs::setTopology, ddi::Topology(ToUnderlying(ddi::Topology::PatchList1) + count - 1));
+    const std::vector<Packet> packets =
+        DecodePackets(Recorded(list, [&] { list.Call(&Funcs::drawInstanced, 3 * count, 1, 0, 0); }));
+    const bool draws = std::ranges::any_of(packets, [](const Packet& packet) {
+      return packet.opcode == ToUnderlying(pm4::Opcode::DrawAuto);
+    });
+    EXPECT_EQ(draws, count == controlPoints) << count;
+  }
+  list.Close();
+}
+
 TEST_P(Pipelines, TheLastVertexStageStreamsOut) {
   const host::RootSignature root = FourConstants(Device());
   const ddi::StreamOutputEntry entries[] = {{0, 0, 0, 0xF}, {0, 2, ddi::kStreamOutputGap, 0x1}, {0, 2, 0, 0x6}};

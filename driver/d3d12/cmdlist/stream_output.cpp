@@ -46,10 +46,4 @@ void StreamOutput::LoadFilledSizes() {
   }
 }
 
-void StreamOutput::WriteFilledSize(GpuAddress filledSize, u32 byteCount) {
-  SaveFilledSizes();
-  list_.Main().WriteData(filledSize, {byteCount / u32{sizeof(u32)}});
-  LoadFilledSizes();
-}
-
 }  // namespace qor

@@ -18,7 +18,6 @@ class StreamOutput {
   bool IsTarget(GpuAddress buffer) const;
   void SaveFilledSizes();
   void LoadFilledSizes();
-  void WriteFilledSize(GpuAddress filledSize, u32 byteCount);
 
  private:
   CommandStreams& list_;

@@ -65,6 +65,9 @@ BlitResult ValidateComputeOperation(const BlitOperation& op) {
   }
   if (op.kind != BlitKind::Copy) return BlitResult::Ok;
   if (op.sources.empty() || !valid(op.Source())) return BlitResult::Invalid;
+  // A side read as an image needs an image format: the 8-bit 3-3-2 layouts have none.
+  if (!IsPlainLinear(device, op.Source()) && ToImageFormat(op.Source().format, 0) == HwColorFormat::Invalid)
+    return BlitResult::NotSupported;
   if (op.drawOptions.Has(BlitDrawOption::BufferImageCopy)) {
     if (!IsPlainLinear(device, op.Target()) && !IsPlainLinear(device, op.Source())) return BlitResult::NotSupported;
     if (!HasBufferView(device, op.Target(), true) || !HasBufferView(device, op.Source(), false))

@@ -39,6 +39,7 @@ std::array<u8, 4> WidthsOf(DataFormat format) {
     case DataFormat::Bits1_5_5_5: return {5, 5, 5, 1};
     case DataFormat::Bits5_5_5_1: return {1, 5, 5, 5};
     case DataFormat::Bits4x4: return {4, 4, 4, 4};
+    case DataFormat::Bits4x2: return {4, 4};
     case DataFormat::Bits8_24: return {24, 8};
     case DataFormat::Bits24_8: return {8, 24};
     case DataFormat::Bits24_8_32: return {32, 8, 24};

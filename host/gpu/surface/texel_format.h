@@ -44,6 +44,7 @@ enum class DataFormat : u8 {
   Bc5 = 39,
   Bc6 = 40,
   Bc7 = 41,
+  Bits4x2 = 57,
 };
 
 enum class NumberFormat : u8 { Unorm, Snorm, Uscaled, Sscaled, Uint, Sint, Float = 7, Srgb = 9 };

@@ -18,7 +18,7 @@
 namespace qor::platform {
 namespace {
 
-TEST(Thread, WaitsToBeResumedAndIsExcludedByARecursiveSection) {
+TEST(PlatformThreads, ASuspendedThreadWaitsToBeResumedAndIsExcludedByARecursiveSection) {
   struct Shared {
     CriticalSection section;
     std::atomic<bool> started = false;
@@ -37,6 +37,7 @@ TEST(Thread, WaitsToBeResumedAndIsExcludedByARecursiveSection) {
   for (int round = 0; round < 2; ++round) {
     shared.started = false;
     ASSERT_TRUE(thread.CreateSuspended(run, &shared));
+    // Nothing can signal that a thread has not started: this gives one that wrongly runs the time to show it.
     Sleep(5);
     EXPECT_FALSE(shared.started);
     thread.Resume();

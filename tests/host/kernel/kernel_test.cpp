@@ -4,9 +4,9 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <barrier>
 #include <cstring>
 #include <functional>
-#include <latch>
 #include <thread>
 
 #include "interface/allocation_private_data.h"
@@ -112,8 +112,8 @@ TEST_F(KernelTest, HeldWorkRunsInOrderAndKeepsItsMemory) {
 
 using KernelThreads = KernelTest;
 
-// Threads that start together submit on one context at once, each a write of a word of its own and a signal of a
-// fence of its own, and wait from the CPU for that signal: every wait ends with the thread's own write done.
+// Threads that meet before each round submit on one context at once, each a write of a word of its own and a signal
+// of a fence of its own, and wait from the CPU for that signal: every wait ends with the thread's own write done.
 TEST_F(KernelThreads, SubmitSignalAndWaitAtOnce) {
   constexpr u32 kThreads = 4, kRounds = 25, kWriteDataToMemory = 0x100500, kValueWord = 4;
   const Memory data = Allocate(kGpuPageSize);
@@ -126,13 +126,13 @@ TEST_F(KernelThreads, SubmitSignalAndWaitAtOnce) {
     std::ranges::copy(packet, writers.back().words);
     Call(calls.createFence, fences[thread]);
   }
-  std::latch start(kThreads);
+  std::barrier meet(kThreads);
   {
     std::vector<std::jthread> threads;
     for (u32 thread = 0; thread < kThreads; ++thread) {
       threads.emplace_back([&, thread] {
-        start.arrive_and_wait();
         for (u64 round = 1; round <= kRounds; ++round) {
+          meet.arrive_and_wait();
           writers[thread].words[kValueWord] = u32(round);
           Submit(writers[thread].address, (kValueWord + 1) * sizeof(u32));
           Signal(fences[thread], round);

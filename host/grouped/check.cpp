@@ -474,7 +474,8 @@ std::optional<ProgramImage> LocateAreas(u32 generation, std::span<const u32> dwo
     const ControlWord word =
         DecodeControlWord(encoding, std::span<const u32, kCfWordDwords>(dwords.subspan(byte / 4, 2)));
     const u64 address = u64{word.address} * kAddressUnitBytes;
-    const std::optional<FlowOp> op = word.wordClass == WordClass::Flow ? FlowOpOf(word.opcode) : std::nullopt;
+    std::optional<FlowOp> op;
+    if (word.wordClass == WordClass::Flow) op = FlowOpOf(word.opcode);
     if (word.wordClass == WordClass::AluClause && AluClauseOpOf(word.opcode) != AluClauseOp::Extended) {
       image.aluEnd = u32(std::max<u64>(image.aluEnd, address + u64{word.count + 1} * kAluWordBytes));
     } else if (op == FlowOp::FetchClause) {

@@ -69,7 +69,7 @@ TEST_F(Settings, MalformedValuesAreIgnoredOrCut) {
 
 template <typename Block>
 void ExpectEachValueSetsItsFieldAlone(std::span<const SettingRow<Block>> rows) {
-  const Block defaults;
+  static const Block defaults;
   for (const SettingRow<Block>& row : rows) {
     if (row.scope == SettingScope::Derived) continue;
     os::ClearRegistry();

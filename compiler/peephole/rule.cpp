@@ -1,6 +1,8 @@
 // The compact form of the patterns: a rule's text becomes calls of the pattern builder.
 #include "compiler/peephole/rule.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 
@@ -17,11 +19,19 @@ constexpr u32 kMaxKinds = 4;
 constexpr u32 kMaxFields = 24;
 constexpr u32 kMaxStatements = 12;
 
+// Every registry reads some thousand mnemonics: it looks them up in the opcodes sorted by mnemonic, made once. Of two
+// opcodes with one mnemonic, the first in the table is found.
 std::optional<MachineOp> FindMachineOp(std::string_view mnemonic) {
-  for (u32 op = 0; op < kNumMachineOps; ++op) {
-    if (kMachineOpcodeInfos[op].name == mnemonic) return MachineOp(op);
-  }
-  return std::nullopt;
+  const auto nameOf = [](MachineOp op) { return InfoOf(op).name; };
+  static const std::array<MachineOp, kNumMachineOps> kByMnemonic = [&] {
+    std::array<MachineOp, kNumMachineOps> ops;
+    for (u32 op = 0; op < kNumMachineOps; ++op) ops[op] = MachineOp(op);
+    std::ranges::stable_sort(ops, {}, nameOf);
+    return ops;
+  }();
+  const auto found = std::ranges::lower_bound(kByMnemonic, mnemonic, {}, nameOf);
+  if (found == kByMnemonic.end() || nameOf(*found) != mnemonic) return std::nullopt;
+  return *found;
 }
 
 // Sets of opcodes that many rules accept together, named in a rule as "$name".

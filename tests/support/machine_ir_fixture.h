@@ -1,6 +1,8 @@
 // A compiler with an instruction set and an empty main function, for machine IR that is written by hand.
 #pragma once
 
+#include <memory>
+
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/builder.h"
@@ -14,7 +16,16 @@ namespace qor::test {
 struct MachineIrFixture {
   explicit MachineIrFixture(u32 generation = 14, sc::SCStage stage = sc::SCStage::Compute,
                             Flags<sc::SCChipFlag> chipFlags = {})
-      : compiler(generation, stage, chipFlags) {
+      : MachineIrFixture(std::make_unique<TestCompiler>(generation, stage, chipFlags), /*restarts=*/false) {}
+
+  // On a compiler that earlier programs used, which starts a fresh compile of the same stage: it keeps what a
+  // compiler keeps from one shader to the next, as its pattern registry.
+  explicit MachineIrFixture(std::unique_ptr<TestCompiler> reused)
+      : MachineIrFixture(std::move(reused), /*restarts=*/true) {}
+
+  // The restart comes before the members below, which the compile holds.
+  MachineIrFixture(std::unique_ptr<TestCompiler> compilerToUse, bool restarts)
+      : ownCompiler(restarts ? Restarted(std::move(compilerToUse)) : std::move(compilerToUse)) {
     compiler->shader.isa = &isa;
     compiler->shader.cfg = &cfg;
     entry->AddEdge(exit);
@@ -53,7 +64,16 @@ struct MachineIrFixture {
     return sc::MachineBuilder::AfterEntryPseudos(entry).EmitTo(reg, sc::MachineOp::InitOpnd);
   }
 
-  TestCompiler compiler;
+  static std::unique_ptr<TestCompiler> Restarted(std::unique_ptr<TestCompiler> used) {
+    used->Restart((*used)->Stage());
+    return used;
+  }
+
+  // For the next program, once this one is done with it.
+  std::unique_ptr<TestCompiler> ReleaseCompiler() { return std::move(ownCompiler); }
+
+  std::unique_ptr<TestCompiler> ownCompiler;
+  TestCompiler& compiler = *ownCompiler;
   sc::SCIsaGeneration isa{compiler, compiler->Generation()};
   sc::SCCfg cfg{compiler};
   sc::SCMachineBlock* entry = cfg.AppendBlock();

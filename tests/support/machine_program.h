@@ -31,6 +31,11 @@ struct MachineProgram : MachineIrFixture {
       : MachineIrFixture(generation, stage, chipFlags), bench(gpu::Generation(ServedGeneration(generation))) {
     compiler->shader.builder = &builder;
   }
+  // On a compiler of the generation that earlier programs used.
+  MachineProgram(std::unique_ptr<TestCompiler> reused, u32 generation)
+      : MachineIrFixture(std::move(reused)), bench(gpu::Generation(ServedGeneration(generation))) {
+    compiler->shader.builder = &builder;
+  }
 
   // Goes on in a new block, to which the current one falls through.
   sc::SCMachineBlock* StartBlock(sc::SCMachineBlock* block = nullptr) {

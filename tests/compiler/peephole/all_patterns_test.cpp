@@ -310,12 +310,12 @@ std::optional<size_t> FirstDifference(std::span<const u32> before, std::span<con
   return size_t(a - before.begin());
 }
 
-void CheckSameResults(u32 generation, const SCPeepholePattern& pattern, const PatternVariant& variant,
+void CheckSameResults(CompilerPool& compilers, const SCPeepholePattern& pattern, const PatternVariant& variant,
                       const std::map<u32, u64>& draw, u32& fired) {
-  PatternProgram after(generation, pattern.number, variant, draw, /*flattensLaneIfs=*/true);
+  PatternProgram after(compilers, pattern.number, variant, draw, /*flattensLaneIfs=*/true);
   if (testing::Test::HasFatalFailure() || after.ApplyPattern() == 0) return;
   ++fired;
-  PatternProgram before(generation, pattern.number, variant, draw, /*flattensLaneIfs=*/false);
+  PatternProgram before(compilers, pattern.number, variant, draw, /*flattensLaneIfs=*/false);
   const std::vector<Inputs> cases = LaneCases();
   for (size_t first = 0; first < cases.size(); first += gpu::kWaveSize) {
     const auto lanes = std::span(cases).subspan(first, std::min<size_t>(gpu::kWaveSize, cases.size() - first));
@@ -366,6 +366,7 @@ TEST_P(AllPatterns, FireAndKeepResults) {
             SCError::None)
       << compiler->LastFailure();
   ASSERT_FALSE(numbers.empty());
+  CompilerPool compilers(GetParam());
   for (const u32 number : numbers) {
     if (!IsSelected(number)) continue;
     const SCPeepholePattern& pattern = PatternProgram::FindPattern(compiler, number);
@@ -400,10 +401,10 @@ TEST_P(AllPatterns, FireAndKeepResults) {
       bool witnessTried = false;
       for (size_t d = start; d < all.size(); d += step) {
         witnessTried |= d == witnessIndex;
-        ASSERT_NO_FATAL_FAILURE(CheckSameResults(GetParam(), pattern, variant, all[d], fired));
+        ASSERT_NO_FATAL_FAILURE(CheckSameResults(compilers, pattern, variant, all[d], fired));
       }
       if (witnessIndex && !witnessTried) {
-        ASSERT_NO_FATAL_FAILURE(CheckSameResults(GetParam(), pattern, variant, all[*witnessIndex], fired));
+        ASSERT_NO_FATAL_FAILURE(CheckSameResults(compilers, pattern, variant, all[*witnessIndex], fired));
       }
       firedAtAll |= fired != 0;
     }

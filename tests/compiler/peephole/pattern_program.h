@@ -3,7 +3,9 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "compiler/core/use_map.h"
 #include "compiler/isa/isa_generation.h"
@@ -153,6 +155,28 @@ struct PatternReader {
 };
 inline constexpr PatternReader kResultReaders[] = {{393, MachineOp::VAddCoU64}, {394, MachineOp::VAddCoU64}};
 
+// Compilers of one generation, each lent to one program at a time. A compiler builds its pattern library on first use
+// and keeps it from one program to the next, as a driver's compiler does from one shader to the next: the programs of a
+// test need not each build the library again.
+class CompilerPool {
+ public:
+  explicit CompilerPool(u32 generation) : generation_(generation) {}
+
+  u32 Generation() const { return generation_; }
+
+  std::unique_ptr<TestCompiler> Take() {
+    if (idle_.empty()) return std::make_unique<TestCompiler>(generation_);
+    std::unique_ptr<TestCompiler> compiler = std::move(idle_.back());
+    idle_.pop_back();
+    return compiler;
+  }
+  void Give(std::unique_ptr<TestCompiler> compiler) { idle_.push_back(std::move(compiler)); }
+
+ private:
+  u32 generation_;
+  std::vector<std::unique_ptr<TestCompiler>> idle_;
+};
+
 class PatternProgram {
  public:
   static constexpr u32 kFieldKeyBase = 1u << 30;
@@ -165,11 +189,21 @@ class PatternProgram {
   PatternProgram(u32 generation, u32 patternNumber, const PatternVariant& variant, const std::map<u32, u64>& immediates,
                  bool flattensLaneIfs)
       : p(generation), pattern_(FindPattern(p.compiler, patternNumber)), variant_(variant), immediates_(immediates) {
-    p.compiler->Options().Clear(Option::Peephole);
-    if (!flattensLaneIfs) p.compiler->Options().Clear(Option::FlattenLaneIfs);
-    if (pattern_.Has(PatternFlag::RelaxedFloat)) p.compiler->Options().Set(Option::NonIeeeMath);
-    p.builder.flatAddressIs32Bit = std::ranges::count(kFlatAddress32Patterns, patternNumber) != 0;
-    Build();
+    SetUp(flattensLaneIfs);
+  }
+  // On a compiler of the pool, which gets it back when the program is done.
+  PatternProgram(CompilerPool& pool, u32 patternNumber, const PatternVariant& variant,
+                 const std::map<u32, u64>& immediates, bool flattensLaneIfs)
+      : p(pool.Take(), pool.Generation()),
+        pool_(&pool),
+        pattern_(FindPattern(p.compiler, patternNumber)),
+        variant_(variant),
+        immediates_(immediates) {
+    SetUp(flattensLaneIfs);
+  }
+  PatternProgram(const PatternProgram&) = delete;
+  ~PatternProgram() {
+    if (pool_) pool_->Give(p.ReleaseCompiler());
   }
 
   static const SCPeepholePattern& FindPattern(SCCompiler& compiler, u32 number) {
@@ -310,6 +344,14 @@ class PatternProgram {
   LoweredProgram p;
 
  private:
+  void SetUp(bool flattensLaneIfs) {
+    p.compiler->Options().Clear(Option::Peephole);
+    if (!flattensLaneIfs) p.compiler->Options().Clear(Option::FlattenLaneIfs);
+    if (pattern_.Has(PatternFlag::RelaxedFloat)) p.compiler->Options().Set(Option::NonIeeeMath);
+    p.builder.flatAddressIs32Bit = std::ranges::count(kFlatAddress32Patterns, pattern_.number) != 0;
+    Build();
+  }
+
   // The matcher keeps its use map up to date as it rewrites, for the rules that it tries next count and follow uses
   // through it: it says what a fresh one says.
   void ExpectCurrentUses(SCPatternMatcherPass& matcher) {
@@ -894,6 +936,7 @@ class PatternProgram {
     p.Output(inst->GetDst());
   }
 
+  CompilerPool* pool_ = nullptr;
   const SCPeepholePattern& pattern_;
   PatternVariant variant_;
   const std::map<u32, u64>& immediates_;

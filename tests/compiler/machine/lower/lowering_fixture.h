@@ -17,6 +17,13 @@ struct LoweredProgram : MachineProgram {
   static constexpr u32 kOutputBytes = 4 * gpu::kWaveSize;
 
   explicit LoweredProgram(u32 generation, SCStage stage = SCStage::Compute) : MachineProgram(generation, stage) {
+    SetUpWave();
+  }
+  LoweredProgram(std::unique_ptr<TestCompiler> reused, u32 generation) : MachineProgram(std::move(reused), generation) {
+    SetUpWave();
+  }
+
+  void SetUpWave() {
     cfg.groupThreadCount = gpu::kWaveSize;
     builder.floatMode = reg::program_resources1::kFloatMode.Get(gpu::Workbench::kDefaultResourceWord1);
   }

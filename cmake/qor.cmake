@@ -50,20 +50,35 @@ function(qor_sources target)
   target_sources(${target} PRIVATE ${sources})
 endfunction()
 
-# qor_test(LIBRARY... [THREADS]): one test program of all sources in and below the current folder, named after the
-# folder: tests/compiler/ir makes compiler_ir_test. Tests see the whole tree.
+# qor_test(LIBRARY... [THREADS] [SHARDS N]): one test program of all sources in and below the current folder, named
+# after the folder: tests/compiler/ir makes compiler_ir_test. Tests see the whole tree.
 #
 # THREADS: the program's test suites whose names end in "Threads" run threads that meet. They are a test of their own,
 # NAME_threads, with the label `threads`, which the thread sanitizer's build runs alone; the target thread_tests
 # builds every program that has one.
+#
+# SHARDS N: a long program runs as N tests of a part of its cases each, side by side, NAME_shard_0 to NAME_shard_<N-1>,
+# which together run every case once. A program has shards or a test of threads, not both.
 function(qor_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "THREADS" "" "")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "THREADS" "SHARDS" "")
   cmake_path(RELATIVE_PATH CMAKE_CURRENT_SOURCE_DIR BASE_DIRECTORY ${PROJECT_SOURCE_DIR}/tests OUTPUT_VARIABLE folder)
   string(REPLACE "/" "_" name ${folder}_test)
   add_executable(${name})
   qor_sources(${name})
   target_link_libraries(${name} PRIVATE qor_test_support ${arg_UNPARSED_ARGUMENTS} GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM qor_test_support)
+  if(arg_SHARDS AND arg_THREADS)
+    message(FATAL_ERROR "${name}: a program with a test of threads runs in one piece")
+  endif()
+  if(arg_SHARDS)
+    math(EXPR last "${arg_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}_shard_${shard} COMMAND ${name} --gtest_brief=1)
+      set_tests_properties(${name}_shard_${shard} PROPERTIES
+                           ENVIRONMENT "GTEST_TOTAL_SHARDS=${arg_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+    return()
+  endif()
   if(NOT arg_THREADS)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     return()

@@ -62,6 +62,10 @@ std::string DescribeRange(const KnownSetting& setting) {
 }
 
 std::optional<std::string> RefuseOptionNames(const KnownSetting& setting, std::string_view names) {
+  constexpr size_t kMaxNames = std::tuple_size_v<decltype(CompilerConfig::OptionList::numbers)>;
+  if (size_t(std::ranges::count(names, ',')) >= kMaxNames) {
+    return std::string(setting.name) + " takes at most " + std::to_string(kMaxNames) + " names";
+  }
   for (size_t start = 0; start <= names.size();) {
     const size_t end = std::min(names.find(',', start), names.size());
     const std::string_view name = names.substr(start, end - start);

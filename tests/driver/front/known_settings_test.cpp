@@ -53,6 +53,10 @@ TEST(KnownSettings, RefuseWhatTheDriverWouldMisread) {
   }
   EXPECT_EQ(RefuseSettingValue(kLevel, "1"), "CompilerLevel takes 0 or 2, not \"1\"");
   EXPECT_EQ(RefuseSettingValue(whole, std::string(256, '1')), "U takes at most 255 characters");
+  std::string names = "Xnack";
+  for (int count = 1; count < 32; ++count) names += ",Xnack";
+  EXPECT_EQ(RefuseSettingValue(kEnable, names), std::nullopt);
+  EXPECT_EQ(RefuseSettingValue(kEnable, names + ",Xnack"), "CompilerEnable takes at most 32 names");
 }
 
 TEST(KnownSettings, AnAssignmentNeedsAKnownNameAndAValueThatItTakes) {

@@ -4,7 +4,8 @@
 #
 #   tools/code_snapshot.sh [QORC] > FILE
 #
-# QORC defaults to the release build's qorc. The earlier generations take the register pool that the tests give them.
+# QORC defaults to the release build's qorc. The earlier generations, whose code qorc does not print, give the size of
+# each shader's image, with the register pool that the tests give them.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 qorc=$(realpath "${1:-$root/build/release/bin/qorc}")
@@ -17,5 +18,5 @@ for generation in 13 14 15 16; do
 done
 for code in 1 6; do
   echo "=== earlier generation $code"
-  "$qorc" --dump code --earlier-generation "$code" --state 2603=128 "$jobs"/*.dxbc | mask
+  "$qorc" --earlier-generation "$code" --state 2603=128 "$jobs"/*.dxbc | mask
 done

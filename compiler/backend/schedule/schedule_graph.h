@@ -133,6 +133,9 @@ struct SCReadyLists {
   u32 Count(ReadyBucket bucket) const;
 
   SCSchedNode* heads[kReadyBuckets] = {};
+  SCSchedNode* tails[kReadyBuckets] = {};
+  // Every node of the list came in by position, so the list is in the order of their positions.
+  bool byPosition[kReadyBuckets] = {true, true, true, true, true, true, true, true};
 };
 
 // Who last wrote a register, and who read it since, while the graph of a block is built.

@@ -96,25 +96,33 @@ bool GoesBefore(const SCSchedNode& node, const SCSchedNode& at, ReadyBucket buck
 
 void SCReadyLists::Insert(SCSchedNode& node, ReadyOrder order, ReadyBucket bucket) {
   if (node.inList) return;
-  SCSchedNode* before = heads[u32(bucket)];
+  const u32 list = u32(bucket);
+  SCSchedNode* before = heads[list];
   SCSchedNode* after = nullptr;
+  // A list in the order of positions ends with its latest node: one that comes later still goes last.
+  const bool last = order == ReadyOrder::ByPosition && byPosition[list] && tails[list] &&
+                    tails[list]->origIndex < node.origIndex;
+  if (last) before = nullptr, after = tails[list];
   for (; before; after = before, before = before->next) {
     if (order == ReadyOrder::ByPosition && before->origIndex >= node.origIndex) break;
     if (order == ReadyOrder::ByPriority && GoesBefore(node, *before, bucket)) break;
   }
   node.prev = after;
   node.next = before;
-  (after ? after->next : heads[u32(bucket)]) = &node;
-  if (before) before->prev = &node;
+  (after ? after->next : heads[list]) = &node;
+  (before ? before->prev : tails[list]) = &node;
+  byPosition[list] = byPosition[list] && order == ReadyOrder::ByPosition;
   node.inList = true;
 }
 
 void SCReadyLists::Remove(SCSchedNode& node, ReadyBucket bucket) {
   if (!node.inList) return;
-  (node.prev ? node.prev->next : heads[u32(bucket)]) = node.next;
-  if (node.next) node.next->prev = node.prev;
+  const u32 list = u32(bucket);
+  (node.prev ? node.prev->next : heads[list]) = node.next;
+  (node.next ? node.next->prev : tails[list]) = node.prev;
   node.prev = node.next = nullptr;
   node.inList = false;
+  if (!heads[list]) byPosition[list] = true;
 }
 
 SCSchedNode* SCReadyLists::PopHead(ReadyBucket bucket) {

@@ -174,11 +174,6 @@ bool IsClusterMode(const SCCompiler& compiler) {
          compiler.Chip().tuning.schedulerMode == SCSchedulerMode::Cluster;
 }
 
-bool IsCountedRegisterKind(Kind kind) {
-  return kind == Kind::Vgpr || kind == Kind::Sgpr || kind == Kind::VirtualVgpr || kind == Kind::VirtualSgpr ||
-         kind == Kind::LaneMask;
-}
-
 bool IsIdentityCopy(const SCMachineInst& inst) {
   const SCMachineOperand* dst = inst.GetDst();
   if (!dst || !IsPhysicalKind(dst->kind)) return false;

@@ -359,7 +359,10 @@ class SCBlockScheduler {
 };
 
 // Values of these kinds take registers that the pressure counts.
-bool IsCountedRegisterKind(OperandKind kind);
+constexpr bool IsCountedRegisterKind(OperandKind kind) {
+  using enum OperandKind;
+  return kind == Vgpr || kind == Sgpr || kind == VirtualVgpr || kind == VirtualSgpr || kind == LaneMask;
+}
 
 // Blocks are ordered by clusters of values that can share a register, rather than by the list strategies.
 bool IsClusterMode(const SCCompiler& compiler);

@@ -11,8 +11,9 @@ namespace qor::sc {
 
 class SCCompiler;
 
-// Takes zero-filled chunks from the compiler's client and gives them back all at once. Nothing is freed singly and no
-// destructor runs, so an arena object owns nothing outside an arena. Running out of memory fails the compile.
+// Takes chunks from the compiler's client, hands out zero-filled storage from them and gives them back all at once.
+// Nothing is freed singly and no destructor runs, so an arena object owns nothing outside an arena. Running out of
+// memory fails the compile.
 class SCArena {
  public:
   static constexpr size_t kAlignment = 8;
@@ -34,7 +35,10 @@ class SCArena {
     const size_t size = (count * sizeof(T) + kAlignment - 1) & ~(kAlignment - 1);
     if (size > size_t(limit_ - cursor_)) [[unlikely]]
       Grow(size);
-    return static_cast<T*>(static_cast<void*>(std::exchange(cursor_, cursor_ + size)));
+    std::byte* const storage = std::exchange(cursor_, cursor_ + size);
+    if (cursor_ > zeroed_) [[unlikely]]
+      ZeroThrough(cursor_);
+    return static_cast<T*>(static_cast<void*>(storage));
   }
 
   template <typename T, typename... Args>
@@ -72,14 +76,19 @@ class SCArena {
 
   // The client takes sizes of 32 bits.
   static constexpr size_t kMaxRequest = size_t{UINT32_MAX} - sizeof(Chunk) - kAlignment;
+  // A chunk is zeroed in steps of at least this many bytes as it is handed out, not whole: an arena that lives for one
+  // pass often takes little of its chunk.
+  static constexpr size_t kZeroStep = 4096;
 
   void Grow(size_t size);
+  void ZeroThrough(std::byte* end);
   [[noreturn]] void FailOutOfMemory() const;
 
   SCCompiler& owner_;
   Chunk* newest_ = nullptr;
   std::byte* cursor_ = nullptr;
   std::byte* limit_ = nullptr;
+  std::byte* zeroed_ = nullptr;  // The newest chunk is zero from the cursor to here.
 };
 
 }  // namespace qor::sc

@@ -18,9 +18,11 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 STATS = re.compile(r"stats (?P<job>.+?): (?P<instructions>\d+) instructions, (?P<cycles>\d+) cycles, "
                    r"(?P<stalls>\d+) stall cycles, (?P<code>\d+) code bytes, (?P<vgprs>\d+) vector registers, "
-                   r"(?P<sgprs>\d+) scalar registers, (?P<scratch>\d+) scratch bytes$")
+                   r"(?P<sgprs>\d+) scalar registers, (?P<scratch>\d+) scratch bytes, "
+                   r"(?P<waves>\d+) waves per SIMD$")
 FIELDS = {"instructions": "instructions", "cycles": "cycles", "stalls": "stall cycles", "code": "code bytes",
-          "vgprs": "vector registers", "sgprs": "scalar registers", "scratch": "scratch bytes"}
+          "vgprs": "vector registers", "sgprs": "scalar registers", "scratch": "scratch bytes",
+          "waves": "waves per SIMD"}
 RATIOS = ["cycles", "code", "vgprs", "sgprs"]
 RISE = 1.05
 

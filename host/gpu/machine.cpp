@@ -1,6 +1,8 @@
 // The state of a GPU that has just been powered on.
 #include "host/gpu/machine.h"
 
+#include <algorithm>
+
 #include "driver/formats/chip_config.h"
 #include "host/gpu/tile_tables.h"
 
@@ -16,9 +18,15 @@ Machine::Machine(u32 family, u32 revision)
       counters(generation) {
   if (const ChipConfig* config = FindChipConfig(ChipFamily(family), revision)) {
     counters.SetShape(config->engineCount, config->arraysPerEngine);
+    computeUnits = std::max(1u, config->engineCount * config->arraysPerEngine * config->unitsPerArray);
   }
 }
 
 Machine::~Machine() = default;
+
+void Machine::FinishWork() {
+  if (!timeline.IsEmpty()) statistics.work.push_back(timeline.Run(generation, computeUnits));
+  timeline.Clear();
+}
 
 }  // namespace qor::gpu

@@ -8,6 +8,7 @@
 #include "host/gpu/command/performance_counters.h"
 #include "host/gpu/generation.h"
 #include "host/gpu/memory.h"
+#include "host/gpu/shader/timeline.h"
 #include "host/gpu/statistics.h"
 
 namespace qor::gpu {
@@ -22,7 +23,11 @@ struct Machine {
   Machine(u32 family, u32 revision);
   ~Machine();
 
+  // Replays the waves of the dispatch or draw that has just run, and adds its time to the statistics.
+  void FinishWork();
+
   Generation generation;
+  u32 computeUnits = 1;
   u32 renderBackends = 1;
   Memory memory;
   std::unique_ptr<const Tiling> tiling;
@@ -33,6 +38,7 @@ struct Machine {
   PerformanceCounters counters;
   u64 stepLimit = 4'000'000;  // Instructions of one wave, and packets of one submission.
   Statistics statistics;
+  Timeline timeline;  // Of the dispatch or draw that is running.
 };
 
 }  // namespace qor::gpu

@@ -1,10 +1,11 @@
-// What the GPU counts as it runs shaders: the instructions that waves issue, by class, and the cycles that a small
-// latency model gives them (host/gpu/shader/cost_model.cpp). Waves are summed, not overlapped, so the cycles are a
-// cost, not a time.
+// What the GPU counts as it runs shaders: the instructions that waves issue, by class, and the time that the timing
+// model (host/gpu/shader/timeline.cpp) gives each dispatch and draw, with its waves running side by side on the
+// compute units.
 #pragma once
 
 #include <array>
 #include <map>
+#include <vector>
 
 #include "common/types.h"
 
@@ -14,6 +15,7 @@ enum class IssueClass : u8 {
   ScalarAlu,
   VectorAlu,
   Transcendental,
+  QuarterRate,  // 32-bit integer multiplies and double-precision operations
   ScalarMemory,
   VectorMemory,
   SharedMemory,
@@ -32,22 +34,34 @@ struct ShaderSize {
   u32 scratchBytes = 0;
 };
 
-// Of one shader, or summed over several.
+// The time of one dispatch or draw.
+struct WorkTiming {
+  u64 cycles = 0;             // From its start until its last wave ends.
+  u64 stallCycles = 0;        // Of those cycles, the ones in which waves were resident but no SIMD issued.
+  u32 wavesPerSimd = 0;       // The most waves that were resident at once on one SIMD.
+  std::vector<u64> programs;  // The addresses of the code that its waves ran.
+};
+
+// Of one shader, or summed over several: the instructions and sizes by shader, the time by the dispatches and draws
+// that ran them.
 struct ShaderStatistics {
   u64 Instructions() const;
   ShaderStatistics& operator+=(const ShaderStatistics& other);
+  void AddTime(const WorkTiming& work);
 
   std::array<u64, kIssueClassCount> instructions = {};  // Over all waves.
   u64 cycles = 0;
-  u64 stallCycles = 0;  // Of those cycles, the ones spent waiting for a result or for room in a counter.
+  u64 stallCycles = 0;
+  u32 wavesPerSimd = 0;
   ShaderSize size;
 };
 
 struct Statistics {
-  // Over the shaders whose code starts in [first, end).
+  // Over the shaders whose code starts in [first, end), and the dispatches and draws that ran any of them.
   ShaderStatistics Sum(u64 first = 0, u64 end = ~u64{0}) const;
 
   std::map<u64, ShaderStatistics> shaders;  // By the address of their code.
+  std::vector<WorkTiming> work;
 };
 
 }  // namespace qor::gpu

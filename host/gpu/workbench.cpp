@@ -43,8 +43,8 @@ std::pair<std::array<u32, 4>, u32> Workbench::NewScratchRing(u32 kilobytesPerWav
           reg::scratch_ring::kWaves(waves) | reg::scratch_ring::kWaveKiB(kilobytesPerWave)};
 }
 
-Wave& Workbench::NewWave(std::span<const u32> code, u32 resourceWord1) {
-  Wave& wave = waves_.emplace_back(programs_.emplace_back(machine, Upload(code), resourceWord1), kAllLanes);
+Wave& Workbench::NewWave(std::span<const u32> code, u32 resourceWord1, PipelineStage stage) {
+  Wave& wave = waves_.emplace_back(programs_.emplace_back(machine, Upload(code), resourceWord1, stage), kAllLanes);
   wave.sharedMemory = allocations_.emplace_back(kSharedDwords, kJunk);
   return wave;
 }

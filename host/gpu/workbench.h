@@ -33,8 +33,10 @@ class Workbench {
   // The descriptor of a new scratch ring, and the value of Stage::scratchRing that goes with it.
   std::pair<std::array<u32, 4>, u32> NewScratchRing(u32 kilobytesPerWave, u32 waves = 16);
 
-  // A wave at the start of `code` with all lanes live and 32 KB of shared memory.
-  Wave& NewWave(std::span<const u32> code, u32 resourceWord1 = kDefaultResourceWord1);
+  // A wave at the start of `code` with all lanes live and 32 KB of shared memory. Machine::FinishWork replays the
+  // waves that have run since it was last called.
+  Wave& NewWave(std::span<const u32> code, u32 resourceWord1 = kDefaultResourceWord1,
+                PipelineStage stage = PipelineStage::Compute);
 
   Machine machine;
 

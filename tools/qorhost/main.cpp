@@ -31,14 +31,15 @@ struct RunOptions {
   std::vector<std::string> jobs;
 };
 
-// The counts are summed over the job's waves, the sizes over its shaders.
+// The counts are summed over the job's waves, the sizes over its shaders, the time over its dispatches and draws.
 std::string DescribeStatistics(const std::string& job, const gpu::ShaderStatistics& statistics) {
   const gpu::ShaderSize& size = statistics.size;
   return "stats " + job + ": " + std::to_string(statistics.Instructions()) + " instructions, " +
          std::to_string(statistics.cycles) + " cycles, " + std::to_string(statistics.stallCycles) + " stall cycles, " +
          std::to_string(size.codeBytes) + " code bytes, " + std::to_string(size.vectorRegisters) +
          " vector registers, " + std::to_string(size.scalarRegisters) + " scalar registers, " +
-         std::to_string(size.scratchBytes) + " scratch bytes";
+         std::to_string(size.scratchBytes) + " scratch bytes, " + std::to_string(statistics.wavesPerSimd) +
+         " waves per SIMD";
 }
 
 // Floats are clamped to [0, 1] and integers to 255. Alpha is left out.

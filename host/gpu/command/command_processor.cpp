@@ -434,7 +434,9 @@ class CommandProcessor {
     const u64 threads = groups * groupThreads;
     const u32 borderColors = registers_(config::kComputeBorderColorBase, IsOldest());
     machine_.borderColorTable = reg::AddressOf(borderColors ? borderColors : registers_(ContextReg::BorderColorBase));
+    machine_.timeline.Clear();
     RunDispatch(machine_, dispatch);
+    machine_.FinishWork();
     machine_.counters.CountDispatch(groups, groupThreads);
     if (context_.countsStatistics) context_.counters.pipeline.computeInvocations += threads;
   }
@@ -465,7 +467,9 @@ class CommandProcessor {
                     count, instances, indices};
     const PipelineStatistics before = context_.counters.pipeline;
     machine_.borderColorTable = reg::AddressOf(registers_(ContextReg::BorderColorBase));
+    machine_.timeline.Clear();
     RunDraw(machine_, context_, draw);
+    machine_.FinishWork();
     machine_.counters.CountDraws(1);
     if (!context_.countsStatistics) context_.counters.pipeline = before;
   }

@@ -63,7 +63,7 @@ GeometryStage::GeometryStage(Machine& machine, const Registers& registers, Strea
       exportStage_(machine, registers),
       copyStage_(machine, registers),
       stage_(GraphicsStage(registers, ShReg::GeometryProgram)),
-      program_(machine, stage_.address, stage_.resourceWord1) {
+      program_(machine, stage_.address, stage_.resourceWord1, PipelineStage::Geometry) {
   if (stage_.address == 0) Stop("the geometry stage is enabled without a program");
   const u32 instancing = registers(ContextReg::GeometryInstances);
   instances_ =

@@ -87,7 +87,7 @@ PixelStage::PixelStage(Machine& machine, const Registers& registers, Counters& c
     : registers_(registers),
       counters_(counters),
       stage_(GraphicsStage(registers, ShReg::PixelProgram)),
-      program_(machine, stage_.address, stage_.resourceWord1),
+      program_(machine, stage_.address, stage_.resourceWord1, PipelineStage::Pixel),
       depth_(machine, registers) {
   for (u32 i = 0; i < kColorTargets; ++i) {
     if (std::optional<ColorTarget> target = ColorTarget::Bind(machine, registers, i)) colors_[i].emplace(*target);

@@ -135,8 +135,8 @@ class TessellatedDraw {
         hullBuffers_(machine, registers),
         local_(EnabledStage(ShReg::LocalProgram, "local")),
         hull_(EnabledStage(ShReg::HullProgram, "hull")),
-        localProgram_(machine, local_.address, local_.resourceWord1),
-        hullProgram_(machine, hull_.address, hull_.resourceWord1) {
+        localProgram_(machine, local_.address, local_.resourceWord1, PipelineStage::Local),
+        hullProgram_(machine, hull_.address, hull_.resourceWord1, PipelineStage::Hull) {
     if (stage_enables::kGeometry.Get(registers(ContextReg::StageEnables))) {
       geometry_.emplace(machine, registers, streamOut, statistics);
     } else {

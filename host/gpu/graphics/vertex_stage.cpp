@@ -24,7 +24,7 @@ Stage GraphicsStage(const Registers& registers, ShReg program) {
 VertexStage::VertexStage(Machine& machine, const Registers& registers)
     : outputs_(registers(ContextReg::VertexOutputs)),
       stage_(GraphicsStage(registers, ShReg::VertexProgram)),
-      program_(machine, stage_.address, stage_.resourceWord1) {
+      program_(machine, stage_.address, stage_.resourceWord1, PipelineStage::Vertex) {
   if (stage_.address == 0) Stop("the vertex stage is enabled without a program");
 }
 

@@ -3,27 +3,12 @@
 #include <algorithm>
 #include <ranges>
 
+#include "common/wave_timing.h"
+
 namespace qor::gpu {
 namespace {
 
 using enum Op;
-
-// clang-format off
-constexpr IssueCost kIssueCosts[] = {
-  // class                       issue  latency
-  {IssueClass::ScalarAlu,            1,       1},
-  {IssueClass::VectorAlu,            4,       4},  // 64 lanes on a 16-lane unit
-  {IssueClass::Transcendental,      16,      16},  // 64 lanes on a 4-lane unit
-  {IssueClass::ScalarMemory,         1,      32},
-  {IssueClass::VectorMemory,         4,     128},  // the addresses of 16 lanes a cycle
-  {IssueClass::SharedMemory,         4,      48},
-  {IssueClass::Export,               4,      32},
-  {IssueClass::Branch,               1,       0},
-  {IssueClass::Wait,                 1,       0},
-};
-// clang-format on
-static_assert(std::ranges::all_of(std::views::iota(size_t{0}, kIssueClassCount),
-                                  [](size_t i) { return size_t(kIssueCosts[i].kind) == i; }));
 
 // How many operations each counter holds before the wave stalls to issue another: vector memory, shared and scalar
 // memory, exports.
@@ -79,7 +64,42 @@ IssueClass ClassOfProgramControl(Op op) {
   }
 }
 
-bool IsAlu(IssueClass kind) { return kind <= IssueClass::Transcendental; }
+bool IsAlu(IssueClass kind) { return kind <= IssueClass::QuarterRate; }
+
+bool IsIntegerMultiply(Op op) {
+  switch (op) {
+    case v_mul_lo_u32:
+    case v_mul_lo_i32:
+    case v_mul_hi_u32:
+    case v_mul_hi_i32:
+    case v_mad_u64_u32:
+    case v_mad_i64_i32: return true;
+    default: return false;
+  }
+}
+
+bool IsDouble(const OpInfo& info) {
+  return info.result == Type::F64 || std::ranges::find(info.sources, Type::F64) != std::end(info.sources);
+}
+
+// The dwords of each lane that a memory access moves.
+u32 MovedDwords(const Instruction& inst) {
+  return std::max<u32>(inst.dst.dwords, inst.data[0].dwords + inst.data[1].dwords);
+}
+
+u32 ExportedDwords(const Instruction& inst) {
+  return u32(std::ranges::count_if(inst.src, [](const Operand& source) { return bool(source); }));
+}
+
+// Wait states are issue periods of the wave.
+u32 HoldOf(const Instruction& inst) {
+  switch (inst.info->op) {
+    case s_nop: return wave_timing::kIssuePeriod * (1 + Bits<0, 3>(inst.immediate));
+    case s_sleep:
+      return std::max(wave_timing::kIssuePeriod, wave_timing::kSleepCyclesPerUnit * Bits<0, 3>(inst.immediate));
+    default: return wave_timing::kIssuePeriod;
+  }
+}
 
 template <typename Each>
 void ForEachRegister(const Operand& operand, Each each) {
@@ -109,14 +129,33 @@ IssueClass ClassOf(const Instruction& inst) {
     default: break;
   }
   if (IsVectorAlu(inst.info->format)) {
-    return IsTranscendental(inst.info->op) ? IssueClass::Transcendental : IssueClass::VectorAlu;
+    if (IsTranscendental(inst.info->op)) return IssueClass::Transcendental;
+    if (IsIntegerMultiply(inst.info->op) || IsDouble(*inst.info)) return IssueClass::QuarterRate;
+    return IssueClass::VectorAlu;
   }
   return ClassOfProgramControl(inst.info->op);
 }
 
-const IssueCost& CostOf(IssueClass kind) { return kIssueCosts[size_t(kind)]; }
+InstructionCost CostOf(const Instruction& inst) {
+  namespace timing = wave_timing;
+  const IssueClass kind = ClassOf(inst);
+  switch (kind) {
+    case IssueClass::VectorAlu: return {kind, Path::VectorAlu, timing::kVectorAluCycles, 0};
+    case IssueClass::Transcendental:
+    case IssueClass::QuarterRate: return {kind, Path::VectorAlu, timing::kQuarterRateCycles, 0};
+    case IssueClass::ScalarMemory:
+      return {kind, Path::None, timing::ScalarMemoryTransfer(MovedDwords(inst)), timing::kScalarMemoryLatency};
+    case IssueClass::VectorMemory:
+      return {kind, Path::VectorMemory, timing::VectorMemoryTransfer(MovedDwords(inst)), timing::kVectorMemoryLatency};
+    case IssueClass::SharedMemory:
+      return {kind, Path::SharedMemory, timing::SharedMemoryTransfer(MovedDwords(inst)), timing::kSharedMemoryLatency};
+    case IssueClass::Export:
+      return {kind, Path::None, timing::ExportTransfer(ExportedDwords(inst)), timing::kExportLatency};
+    default: return {kind, Path::None, timing::kIssuePeriod, 0};
+  }
+}
 
-u64 WaveCost::OperandsReady(const Instruction& inst) const {
+u64 WaveClock::OperandsReady(const Instruction& inst) const {
   u64 ready = 0;
   const auto read = [&](Operand::Kind kind, u32 index) {
     if (kind == Operand::Kind::Sgpr && index < sgprReady_.size()) ready = std::max(ready, sgprReady_[index]);
@@ -130,7 +169,7 @@ u64 WaveCost::OperandsReady(const Instruction& inst) const {
   return ready;
 }
 
-u32 WaveCost::CountersOf(const Instruction& inst) const {
+u32 WaveClock::CountersOf(const Instruction& inst) const {
   const auto bit = [](Counter counter) { return 1u << counter; };
   switch (inst.info->format) {
     case Format::Smem: return bit(SharedOrScalarCount);
@@ -148,13 +187,13 @@ u32 WaveCost::CountersOf(const Instruction& inst) const {
   }
 }
 
-u64 WaveCost::CountersReady(u32 waitCounts) const {
+u64 WaveClock::CountersReady(u32 waitCounts) const {
   return std::max({ArrivedAllBut(pending_[VectorMemoryCount], kWaitVm.Get(waitCounts)),
                    ArrivedAllBut(pending_[SharedOrScalarCount], kWaitLgkm.Get(waitCounts)),
                    ArrivedAllBut(pending_[ExportCount], kWaitExp.Get(waitCounts))});
 }
 
-u64 WaveCost::RoomReady(const Instruction& inst) const {
+u64 WaveClock::RoomReady(const Instruction& inst) const {
   u64 ready = 0;
   for (u32 counter = 0; counter < kCounterCount; ++counter) {
     if (CountersOf(inst) >> counter & 1) {
@@ -164,11 +203,11 @@ u64 WaveCost::RoomReady(const Instruction& inst) const {
   return ready;
 }
 
-void WaveCost::Retire(u64 now) {
+void WaveClock::Retire(u64 now) {
   for (std::vector<u64>& pending : pending_) std::erase_if(pending, [&](u64 arrival) { return arrival <= now; });
 }
 
-void WaveCost::MarkResults(const Instruction& inst, u64 ready) {
+void WaveClock::MarkResults(const Instruction& inst, u64 ready) {
   const auto write = [&](Operand::Kind kind, u32 index) {
     if (kind == Operand::Kind::Sgpr && index < sgprReady_.size()) sgprReady_[index] = ready;
     if (kind == Operand::Kind::Vgpr && index < vgprReady_.size()) vgprReady_[index] = ready;
@@ -177,29 +216,27 @@ void WaveCost::MarkResults(const Instruction& inst, u64 ready) {
   ForEachRegister(inst.maskOut, write);
 }
 
-void WaveCost::Count(const Instruction& inst, u64 arrival) {
-  for (u32 counter = 0; counter < kCounterCount; ++counter) {
-    if (CountersOf(inst) >> counter & 1) pending_[counter].push_back(arrival);
-  }
+u64 WaveClock::ReadyAt(const Instruction& inst) const {
+  u64 ready = std::max({nextIssue_, OperandsReady(inst), RoomReady(inst)});
+  if (inst.info->op == s_waitcnt) ready = std::max(ready, CountersReady(inst.immediate));
+  return ready;
 }
 
-void WaveCost::Account(const Instruction& inst, bool taken) {
-  const IssueClass kind = ClassOf(inst);
-  const IssueCost& cost = CostOf(kind);
-  u64 start = std::max(clock_, OperandsReady(inst));
-  if (inst.info->op == s_waitcnt) start = std::max(start, CountersReady(inst.immediate));
-  start = std::max(start, RoomReady(inst));
-  Retire(start);
+void WaveClock::Issue(const Instruction& inst, bool taken, u64 now, u64 done) {
+  Retire(now);
+  if (IsAlu(ClassOf(inst))) MarkResults(inst, done);
+  for (u32 counter = 0; counter < kCounterCount; ++counter) {
+    if (CountersOf(inst) >> counter & 1) pending_[counter].push_back(done);
+  }
+  nextIssue_ = now + HoldOf(inst) + (taken ? wave_timing::kBranchRefillCycles : 0);
+}
 
-  const u32 issue = inst.info->op == s_nop ? 1 + Bits<0, 3>(inst.immediate) : cost.issueCycles;
-  if (IsAlu(kind)) MarkResults(inst, start + cost.resultLatency);
-  Count(inst, start + cost.resultLatency);
-  const u64 end = start + issue + (taken ? kBranchRefillCycles : 0);
-
-  totals_.instructions[size_t(kind)] += 1;
-  totals_.stallCycles += start - clock_;
-  totals_.cycles += end - clock_;
-  clock_ = end;
+u64 WaveClock::Drained() const {
+  u64 drained = nextIssue_;
+  for (const std::vector<u64>& pending : pending_) {
+    for (u64 arrival : pending) drained = std::max(drained, arrival);
+  }
+  return drained;
 }
 
 }  // namespace qor::gpu

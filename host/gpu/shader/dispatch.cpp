@@ -52,6 +52,7 @@ u32 GroupWord(u32 waveCount, u32 wave) {
 }
 
 void RunWaves(std::span<Wave> waves) {
+  for (Wave& wave : waves) wave.JoinGroupOf(waves.front());
   const auto any = [&](Wave::State state) { return std::ranges::count(waves, state, &Wave::state) > 0; };
   while (any(Wave::State::Running)) {
     for (Wave& wave : waves) wave.Run();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/gpu/isa/disassembler.h"
+#include "host/gpu/shader/cost_model.h"
 #include "host/gpu/shader/units.h"
 #include "host/gpu/stop.h"
 
@@ -27,13 +28,15 @@ void ExecuteExport(Wave& wave, const Instruction& inst) {
 }  // namespace
 
 const Instruction& Program::At(u64 pc) {
-  if (const auto known = instructions_.find(pc); known != instructions_.end()) return known->second;
+  if (const auto known = instructions_->find(pc); known != instructions_->end()) return known->second;
   const std::span<const std::byte> bytes = machine.memory.RangeFrom(pc, "instruction fetch");
   u32 words[2] = {};
   const size_t count = std::min<size_t>(bytes.size() / 4, 2);
   std::memcpy(words, bytes.data(), 4 * count);
-  return instructions_.emplace(pc, Decode(machine.generation, std::span(words, count))).first->second;
+  return instructions_->emplace(pc, Decode(machine.generation, std::span(words, count))).first->second;
 }
+
+WaveTrace& Program::NewTrace() const { return machine.timeline.Add(instructions_, address, resourceWord1, stage); }
 
 // The scalar registers from this one on are special ones, which every wave has.
 u32 FirstSpecialSgpr(Generation generation) {
@@ -41,10 +44,11 @@ u32 FirstSpecialSgpr(Generation generation) {
   return HasNewEncoding(generation) ? kVcc - 4 : kVcc - 2;
 }
 
-Program::Program(Machine& machine, u64 address, u32 resourceWord1)
+Program::Program(Machine& machine, u64 address, u32 resourceWord1, PipelineStage stage)
     : machine(machine),
       address(address),
       resourceWord1(resourceWord1),
+      stage(stage),
       statistics(machine.statistics.shaders[address]) {
   if (statistics.size.codeBytes == 0) statistics.size = Measure();
 }
@@ -88,7 +92,7 @@ Wave::Wave(Program& program, u64 exec)
            kModeIeee(reg::program_resources1::kIeeeMode.Get(program.resourceWord1))),
       program_(program),
       scoreboard_(machine.generation),
-      cost_(machine.generation, program.statistics),
+      trace_(program.NewTrace()),
       sgprCount_(8 * (reg::program_resources1::kScalarGranules.Get(program.resourceWord1) + 1)) {
   Lanes junk;
   for (u32 lane = 0; lane < kWaveSize; ++lane) junk[lane] = kJunk - (lane << 8);
@@ -98,6 +102,7 @@ Wave::Wave(Program& program, u64 exec)
 }
 
 void Wave::Run() {
+  trace_.sharedMemoryBytes = u32(sharedMemory.size_bytes());
   for (u32 turn = 0; turn < kStepsPerTurn && state == State::Running; ++turn) {
     const u64 address = pc;
     const Instruction* inst = nullptr;
@@ -107,7 +112,8 @@ void Wave::Run() {
       pc += 4 * inst->dwords;
       const u64 next = pc;
       Execute(*inst);
-      cost_.Account(*inst, pc != next);
+      trace_.steps.push_back({inst, pc != next});
+      ++program_.statistics.instructions[size_t(ClassOf(*inst))];
     } catch (const Fault& fault) {
       Stop("shader 0x%lx+0x%lx%s: %s", program_.address, address - program_.address,
            inst ? (" (" + ToText(*inst) + ")").c_str() : "", fault.message.c_str());

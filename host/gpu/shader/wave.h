@@ -7,8 +7,8 @@
 
 #include "common/register_fields.h"
 #include "host/gpu/machine.h"
-#include "host/gpu/shader/cost_model.h"
 #include "host/gpu/shader/scoreboard.h"
+#include "host/gpu/shader/timeline.h"
 
 namespace qor::gpu {
 
@@ -29,12 +29,15 @@ inline constexpr BitField kM0Index{0, 8}, kM0IndexedOperands{12, 4};
 class Program {
  public:
   // Enters the code in the machine's statistics when it is new there.
-  Program(Machine& machine, u64 address, u32 resourceWord1);
+  Program(Machine& machine, u64 address, u32 resourceWord1, PipelineStage stage = PipelineStage::Compute);
   const Instruction& At(u64 pc);
+  // What the timeline keeps of the code of a wave that it replays.
+  WaveTrace& NewTrace() const;
 
   Machine& machine;
   const u64 address;
   const u32 resourceWord1;
+  const PipelineStage stage;
   ShaderStatistics& statistics;
 
  private:
@@ -42,7 +45,7 @@ class Program {
   // to the first word that is no instruction.
   ShaderSize Measure();
 
-  std::unordered_map<u64, Instruction> instructions_;
+  std::shared_ptr<DecodedCode> instructions_ = std::make_shared<DecodedCode>();
 };
 
 struct Export {
@@ -105,6 +108,8 @@ class Wave {
   }
 
   u32 VgprCount() const { return u32(vgprs_.size()); }
+  // Gathers this wave with the first of its group, with which it starts and meets at barriers.
+  void JoinGroupOf(const Wave& first) { machine.timeline.Join(trace_, first.trace_); }
   u64 Exec() const { return Make64(sgprs_[kExec], sgprs_[kExec + 1]); }
   void SetExec(u64 lanes);
   // For instructions that read M0 without naming it.
@@ -128,7 +133,7 @@ class Wave {
 
   Program& program_;
   Scoreboard scoreboard_;
-  WaveCost cost_;
+  WaveTrace& trace_;
   std::array<u32, kScalarFileSize> sgprs_;
   std::vector<Lanes> vgprs_;
   u32 sgprCount_;

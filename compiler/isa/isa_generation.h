@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "common/wave_timing.h"
 #include "compiler/machine/ir/attributes.h"
 #include "compiler/machine/ir/opcodes.h"
 
@@ -56,8 +57,8 @@ class SCIsaGeneration {
  public:
   static constexpr u32 kMaxSgprs = 104;
   static constexpr u32 kMaxVgprs = 256;
-  static constexpr u32 kSimdsPerComputeUnit = 4;
-  static constexpr u32 kMaxWavesPerSimd = 10;
+  static constexpr u32 kSimdsPerComputeUnit = wave_timing::kSimdsPerComputeUnit;
+  static constexpr u32 kMaxWavesPerSimd = wave_timing::kWaveSlotsPerSimd;
   static constexpr u32 kMaxThreadsPerGroup = 1024;
   static constexpr u32 kInputSgprLimit = 16;
   static constexpr u32 kFirstReturnVgpr = 1;
@@ -114,9 +115,9 @@ class SCIsaGeneration {
 
   u32 GetWaveSize() const;
   u32 GetUserDataRegisterLimit() const;
-  u32 GetLdsBytesPerComputeUnit() const { return number_ == 13 ? 32768 : 65536; }
+  u32 GetLdsBytesPerComputeUnit() const { return wave_timing::SharedMemoryBytesPerComputeUnit(number_); }
   u32 GetLdsGranuleLog2() const { return number_ == 13 ? 8 : 9; }
-  u32 GetSgprFileSize() const { return IsSecondFamily() ? 800 : 512; }
+  u32 GetSgprFileSize() const { return wave_timing::SgprsPerSimd(number_); }
   u32 GetAvailableVgprs() const;
   u32 GetAvailableSgprs() const;  // Fails the compile if the reserved registers do not fit.
   u32 GetExtraSgprs() const;      // VCC and the other pairs that the hardware takes from a wave's allocation.

@@ -1,5 +1,6 @@
 // The registers, memory limits and wait states of each generation.
 #include "common/bits.h"
+#include "common/wave_timing.h"
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
 #include "compiler/isa/isa_generation.h"
@@ -7,8 +8,8 @@
 namespace qor::sc {
 namespace {
 
-constexpr u32 kVgprGranule = 4;
-constexpr u32 kSgprGranule = 8;
+constexpr u32 kVgprGranule = wave_timing::kVgprGranule;
+constexpr u32 kSgprGranule = wave_timing::kSgprGranule;
 constexpr u32 kTrapSgprs = 16;
 constexpr u32 kSecondFamilyMaxSgprs = 102;
 constexpr u32 kUsualVgprBudget = 128;

@@ -15,7 +15,7 @@ namespace {
 
 using Stats = SCScheduleStats;
 
-constexpr u32 kMaxOccupancy = 10;
+constexpr u32 kMaxOccupancy = SCIsaGeneration::kMaxWavesPerSimd;
 // A called function keeps the registers that its callers hold across the call.
 constexpr u32 kCalleeExtraSgprs = 20;
 constexpr u32 kCalleeExtraVgprs = 10;

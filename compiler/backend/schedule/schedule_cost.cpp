@@ -1,5 +1,6 @@
 // What a schedule costs: it is issued on a small model of the wait counters and hazards, and the busy and stalled
 // cycles become cycles per wave at the occupancy that its registers allow.
+#include "common/wave_timing.h"
 #include "compiler/backend/passes/float_mode.h"
 #include "compiler/backend/schedule/schedule_graph.h"
 #include "compiler/core/compiler.h"
@@ -18,14 +19,16 @@ constexpr u32 kValuSgprToScalar = 4;
 constexpr u32 kSaluToVectorMemory = 1;
 constexpr u32 kM0MessageWait = 2;
 constexpr u32 kStoreDataToVectorWrite = 4;
-constexpr u32 kVectorLoadTail = 80;  // A block should not end sooner than this after its last vector load.
-constexpr u32 kBranchCycles = 8;
+// A block should not end sooner than a load's latency after its last vector load.
+constexpr u32 kVectorLoadTail = wave_timing::VectorMemoryLatency(1);
+// A taken branch's issue and the refill of the instructions behind it.
+constexpr u32 kBranchCycles = wave_timing::kIssuePeriod + wave_timing::kBranchRefillCycles;
 constexpr u32 kModeSwitchScalarCycles = 1;
 constexpr u32 kModeSwitchVectorCycles = 2;
 constexpr i32 kSpillPenalty = 200;  // Per vector register over the limit.
 constexpr i32 kScalarExcessPenalty = 8;
 constexpr u32 kFullSgprFile = 512;
-constexpr u32 kFullVgprFile = 256;
+constexpr u32 kFullVgprFile = wave_timing::kVgprsPerSimd;
 constexpr u32 kWavesPerGroupWithLds = 16;
 constexpr u32 kLdsBytesPerSimdShare = 8192;
 constexpr u32 kBudgetMargin = 16;

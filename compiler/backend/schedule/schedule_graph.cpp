@@ -1,6 +1,7 @@
 // The dependence graph of a block: every order that keeps its edges computes what the block computed.
 #include "compiler/backend/schedule/schedule_graph.h"
 
+#include "common/wave_timing.h"
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
@@ -12,15 +13,22 @@ namespace {
 using Kind = OperandKind;
 using Op = MachineOp;
 
-constexpr u32 kVectorLoadLatency = 80;
-constexpr u32 kShortLoadLatency = 5;  // LDS and scalar loads.
+// The entry's scalar inputs are in their registers before the first vector access reads them.
+constexpr u32 kEntryToVectorMemoryLatency = 5;
 constexpr u32 kValuSgprToVmemLatency = 5;
 constexpr u32 kValuSgprToScalarLatency = 4;
 constexpr u32 kM0MessageLatency = 2;
 constexpr u32 kForwardedSgprLatency = 2;
-constexpr u32 kLdsFenceLatency = 5;
-constexpr u32 kGdsFenceLatency = 12;
-constexpr u32 kMemoryFenceLatency = 80;
+// A fence waits for the round trip of the memory that it orders.
+constexpr u32 kLdsFenceLatency = wave_timing::SharedMemoryLatency(1);
+constexpr u32 kGdsFenceLatency = wave_timing::SharedMemoryLatency(1);
+constexpr u32 kMemoryFenceLatency = wave_timing::VectorMemoryLatency(1);
+
+// The dwords of each lane that a load brings.
+u32 LoadedDwords(const SCMachineInst& load) {
+  const SCMachineOperand* dst = load.GetDst();
+  return dst ? dst->Dwords() : 1;
+}
 
 bool IsValueKind(Kind kind) { return kind >= Kind::VirtualVgpr && kind <= Kind::VirtualM0; }
 bool IsUntrackedSource(Kind kind) { return kind == Kind::Attribute || kind == Kind::Immediate; }
@@ -145,7 +153,10 @@ u32 FenceTargetLatency(const SCCompiler& compiler, const SCMachineInst& from, co
 // The cycles that `to` should issue after `from`, by what the source is.
 u32 SourceLatency(const SCCompiler& compiler, const SCMachineInst& a, const SCMachineInst& b) {
   const SCIsaGeneration& isa = compiler.Isa();
-  if (IsVectorLoad(a)) return a.IsDs() ? kShortLoadLatency : kVectorLoadLatency;
+  if (IsVectorLoad(a)) {
+    return a.IsDs() ? wave_timing::SharedMemoryLatency(LoadedDwords(a))
+                    : wave_timing::VectorMemoryLatency(LoadedDwords(a));
+  }
   if (a.IsValu() && HasVgprDst(a) && !HasSgprDst(a)) {
     if (b.IsVectorMemory() && ReadsValueOf(b, a, IsVectorKind)) return isa.GetHazardWaitStates(Hazard::VmemVgpr) + 1;
     if (!b.IsVectorMemory() && b.IsExport()) return isa.GetHazardWaitStates(Hazard::ExportVgpr) + 1;
@@ -154,7 +165,7 @@ u32 SourceLatency(const SCCompiler& compiler, const SCMachineInst& a, const SCMa
     if (b.IsVectorMemory() && ReadsValueOf(b, a, IsScalarKind)) return kValuSgprToVmemLatency;
     if ((b.IsSalu() || b.IsScalarMemory()) && ReadsValueOf(b, a, IsScalarKind)) return kValuSgprToScalarLatency;
   }
-  if (IsScalarLoad(a)) return kShortLoadLatency;
+  if (IsScalarLoad(a)) return wave_timing::ScalarMemoryLatency(LoadedDwords(a));
   if (a.IsSalu()) {
     if (WritesM0(a) && isa.NeedsM0Wait() && ReadsM0(b) && ((b.IsDs() && IsGds(b)) || b.Is(Op::SSendmsg))) {
       return kM0MessageLatency;
@@ -332,7 +343,7 @@ i32 SCBlockScheduler::EdgeLatency(const SCSchedNode& from, const SCSchedNode& to
   const SCMachineInst& b = to.inst;
   if (IsIdentityCopy(a)) return 0;
   u32 latency = SourceLatency(compiler_, a, b);
-  if (IsVectorLoad(b) && WritesScalar(a) && a.IsEntryPseudo()) latency = kShortLoadLatency;
+  if (IsVectorLoad(b) && WritesScalar(a) && a.IsEntryPseudo()) latency = kEntryToVectorMemoryLatency;
   if (b.Is(Op::MemMerge)) latency = 0;
   if (const auto* fence = b.As<SCMachineInstFence>()) latency = FenceTargetLatency(compiler_, a, *fence, latency);
   return i32(latency);

@@ -188,12 +188,15 @@ void SCInst::SetSrcRegister(u32 k, RegType type, i32 number) {
   }
 }
 
+// In SSA form the operand is left without a definition, so that rewriting it takes nothing away a second time.
 void SCInst::ReleaseOperand(u32 k) {
-  if (unit_->IsSsaForm()) {
-    GetSrcDef(k)->UncountUse();
-  } else {
+  if (!unit_->IsSsaForm()) {
     GetOperandSymbol(k)->RemoveUse(this);
+    return;
   }
+  SCInst* const def = std::exchange(Operand(k).def, nullptr);
+  if (unit_->KeepsUses()) def->users.Remove(this);
+  def->UncountUse();
 }
 
 void SCInst::ReleaseSrc(u32 k) {

@@ -54,6 +54,33 @@ TEST_F(Inst, DroppingOneOfTwoReadsKeepsTheOther) {
   EXPECT_EQ(d->GetUseCount(), 2u);
 }
 
+// A released read leaves its definition's users and count once, however the operand is rewritten after.
+TEST_F(Inst, AReleasedReadIsNoLongerAUse) {
+  SCInst *const d = AddValue(), *const other = AddValue();
+  SCInst* const sum = Add(FAdd, {d, d});
+  sum->ReleaseOperand(1);
+  EXPECT_EQ(sum->GetSrcDef(1), nullptr);
+  EXPECT_EQ(d->users.size(), 1u);
+  EXPECT_EQ(d->GetUseCount(), 1u);
+  sum->SetSrcDef(1, other);
+  EXPECT_EQ(d->GetUseCount(), 1u);
+  EXPECT_EQ(VerifyUnit(unit), "");
+
+  sum->ReleaseOperand(2);
+  sum->SetSrcLiteralF32(2, 1.0f, 1.0f, 1.0f, 1.0f);
+  EXPECT_TRUE(d->users.empty());
+  EXPECT_FALSE(d->HasUses());
+
+  // Without lists only the count goes down.
+  unit.flags.Clear(UnitFlag::KeepsUses);
+  SCInst* const move = Add(Mov);
+  move->SetSrcDefCounted(1, d);
+  move->ReleaseOperand(1);
+  EXPECT_FALSE(d->HasUses());
+  unit.flags.Set(UnitFlag::KeepsUses);
+  move->Remove();
+}
+
 TEST_F(Inst, ChangingTheOpcodeMovesTheExtraSourceAlong) {
   SCInst *const a = AddValue(), *const previous = AddValue();
   SCInst* const inst = Add(Mov, {a});

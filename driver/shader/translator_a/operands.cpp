@@ -43,6 +43,7 @@ constexpr auto kRegisterTypes = [] {
   map(OperandType::DepthGreaterEqual, RegType::DepthGreaterEqual);
   map(OperandType::DepthLessEqual, RegType::DepthLessEqual);
   map(OperandType::CycleCounter, RegType::CycleCounter);
+  map(OperandType::StencilRef, RegType::StencilRef);
   return types;
 }();
 

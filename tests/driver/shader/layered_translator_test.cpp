@@ -46,8 +46,7 @@ Owned<IlTranslationResult> Translate(const DxbcBuilder& program, const Translato
 // each place. Vertex shaders need the layered road's own fetch shader, and arrays of bindings and the counters of
 // views its own user data, which come with its hardware layer: those are translated and checked, not compiled.
 TEST(LayeredTranslator, TranslatesEveryJobIntoAWellFormedProgramThatCompiles) {
-  // The stencil reference has no register of its own in this road's programs.
-  const std::set<std::string> refused = {"special_outputs.ps.dxbc"};
+  const std::set<std::string> refused = {};
   const std::set<std::string> notCompiled = {"buffer_counter.cs.dxbc", "descriptor_arrays.cs.dxbc",
                                              "descriptor_lanes.cs.dxbc", "texture_arrays.cs.dxbc",
                                              "varying_indices.cs.dxbc"};
@@ -147,6 +146,9 @@ TEST(LayeredTranslator, EncodesOperands) {
       {"precise",
        DxbcBuilder(ProgramType::Compute).Add(Add, {Dst(0), Src(1), Src(2)}, {token::kPreciseMask(3)}),
        {0x30161, 3, 0x40000, 0x40001, 0x40002}},
+      {"stencil reference",
+       DxbcBuilder(ProgramType::Pixel).Add(Mov, {DxbcArg(OperandType::StencilRef), Src(1, "x")}),
+       {71, 0x5b0000, 0, 0x440001, 0x0000}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

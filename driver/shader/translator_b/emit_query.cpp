@@ -7,11 +7,11 @@ namespace {
 namespace query = il::query;
 
 // The instruction token and the flags of a question about the size of a resource or view.
-IlInst StartSizeQuery(DxbcConversionContext& context, const DxbcInst& inst, IlOp opcode, const DxbcOperand& resource) {
+IlInst StartSizeQuery(DxbcConversionContext& context, const DxbcInst& inst, IlOp opcode, const DxbcOperand& resource,
+                      bool marksBound) {
   IlInst record(opcode);
   record.Precise(inst.PreciseIn(kMaskAll));
-  record.Control(query::kResource(GetBindingId(context, resource)) |
-                 query::kBound(context.AllowsExtendedShaderModel()));
+  record.Control(query::kResource(GetBindingId(context, resource)) | query::kBound(marksBound));
   record.Flags(query::kIsUav(resource.type == OperandType::Uav) | query::kNonUniform(resource.nonUniform));
   return record;
 }
@@ -38,11 +38,14 @@ void EmitResInfo(DxbcConversionContext& context, const DxbcInst& inst) {
   const IlDstOperand destination = TranslateDstOperand(context, inst[0]);
   const IlRegister size = context.NewTemp();
 
-  IlInst record = StartSizeQuery(context, inst, IlOp::ResInfo, resource);
+  // The bound form names the resource's dimension; one of no known dimension is named by its number alone, as the
+  // reader takes the resource sources only with the bound bit.
+  const bool named = bound && dimension != il::Dimension::Undefined;
+  IlInst record = StartSizeQuery(context, inst, IlOp::ResInfo, resource, named);
   record.Control(query::kUnsignedSize(result == dxbc::ResInfoResult::Uint));
-  if (bound) record.Word(ToUnderlying(dimension));
+  if (named) record.Word(ToUnderlying(dimension));
   record.Dst(size).Src(TranslateSrcOperand(context, inst[1]));
-  if (bound) AddResourceSources(context, record, resource);
+  if (named) AddResourceSources(context, record, resource);
   context.Write(record);
 
   if (result == dxbc::ResInfoResult::RcpFloat) {
@@ -54,7 +57,7 @@ void EmitResInfo(DxbcConversionContext& context, const DxbcInst& inst) {
 }
 
 void EmitBufInfo(DxbcConversionContext& context, const DxbcInst& inst) {
-  IlInst record = StartSizeQuery(context, inst, IlOp::BufInfo, inst[1]);
+  IlInst record = StartSizeQuery(context, inst, IlOp::BufInfo, inst[1], context.AllowsExtendedShaderModel());
   record.Control(query::kUnsignedSize(true)).Dst(TranslateDstOperand(context, inst[0]));
   if (context.AllowsExtendedShaderModel()) AddResourceSources(context, record, inst[1]);
   context.Write(record);

@@ -44,6 +44,24 @@ std::string Listing(const DxbcBuilder& program, std::vector<VertexElement> layou
   return Listing(input);
 }
 
+// The bound form of a size query names the resource's dimension; a resource of no known dimension is named by its
+// number alone, without the bound bit, a dimension word or the resource sources.
+TEST(Translator, ASizeQueryNamesTheDimensionOfItsResourceWhenItHasOne) {
+  const struct {
+    dxbc::Dimension dimension;
+    const char* query;
+  } kCases[] = {
+      {dxbc::Dimension::Texture2D, "ResInfo(0x1003){0x2} r4096, l0, l1, l1"},
+      {dxbc::Dimension::Undefined, "ResInfo(0x3) r4096, l0"},
+  };
+  for (const auto& each : kCases) {
+    DxbcBuilder program(ProgramType::Compute, 1);
+    program.Bind(DclResource, OperandType::Resource, 0, {token::kDimension(each.dimension), {0x5555}});
+    program.Add(ResInfo, {Dst(0), ImmediateArg({0}), DxbcArg(OperandType::Resource, {0, 0}).Swizzle("xyzw")});
+    EXPECT_THAT(Listing(program), testing::HasSubstr(std::string("\n") + each.query + "\n"));
+  }
+}
+
 TEST(Translator, TranslatesEveryJob) {
   for (const auto& path : TestFiles("jobs", ".dxbc")) {
     SCOPED_TRACE(path);

@@ -95,7 +95,8 @@ bool SharesCompressedMetadata(const BlitSurface& color, const BlitSurface& depth
 BlitResult ValidateDrawOperation(const BlitOperation& op) {
   const BlitDevice& device = op.engine.Device();
   if (op.clipRects.size() > kGroupedClipRects && op.destRects.size() >= 2) return BlitResult::NotSupported;
-  if (op.resolveMode == 1 || op.resolveMode == 2) return BlitResult::NotSupported;
+  // Draws read no condition: a conditional operation would run whatever the condition held.
+  if (op.resolveMode == 1 || op.resolveMode == 2 || op.Has(BlitFlag::Conditional)) return BlitResult::NotSupported;
   for (const BlitSurface& target : op.targets) QOR_TRY(ValidateColorTarget(device, target));
   if (op.kind == BlitKind::CopyAspects && op.sampleCount >= 2 && op.depthTarget &&
       std::ranges::any_of(op.targets,

@@ -335,6 +335,13 @@ TEST_P(BlitDrawTest, RefusesWhatNoShaderDrawsAndWritesNothing) {
     op.destRects = {&rect, 1};
     EXPECT_EQ(Library().Execute(op), BlitResult::NotSupported) << ToUnderlying(kind);
   }
+  // A draw reads no condition.
+  BlitOperation conditional = Library().NewOperation(Engine(), BlitKind::Copy);
+  conditional.flags |= BlitFlag::Conditional;
+  conditional.sources = {&target.surface, 1};
+  conditional.targets = {&target.surface, 1};
+  conditional.destRects = {&rect, 1};
+  EXPECT_EQ(Library().Execute(conditional), BlitResult::NotSupported);
   // A compressed depth target over the metadata of the multisampled colour target it copies is refused.
   BlitSurface color = target.surface, depth = target.surface;
   color.sampleCount = 4;

@@ -45,11 +45,15 @@ ddi::DepthStencilDesc DepthStencilOf(const Job& job) {
   return desc;
 }
 
-RootSignature CreateRootSignature(Device& device, const Job& job) {
+Flags<ddi::RootSignatureFlag> RootSignatureFlagsOf(const Job& job) {
   Flags<ddi::RootSignatureFlag> flags;
   flags.Set(ddi::RootSignatureFlag::AllowInputLayout, job.draw && !job.draw->layout.empty());
   flags.Set(ddi::RootSignatureFlag::AllowStreamOutput, job.streamOut.has_value());
-  return RootSignature(device, RootLayout(job).Parameters(), flags);
+  return flags;
+}
+
+RootSignature CreateRootSignature(Device& device, const Job& job) {
+  return RootSignature(device, RootLayout(job).Parameters(), RootSignatureFlagsOf(job));
 }
 
 Pipeline CreatePipeline(Device& device, ddi::HRootSignature rootSignature, const Job& job) {

@@ -17,6 +17,7 @@ TopologyNames NamesOf(const Draw& draw);
 ddi::TargetBlendDesc TargetBlendOf(const Job& job);
 ddi::DepthStencilDesc DepthStencilOf(const Job& job);
 
+Flags<ddi::RootSignatureFlag> RootSignatureFlagsOf(const Job& job);
 RootSignature CreateRootSignature(Device& device, const Job& job);
 Pipeline CreatePipeline(Device& device, ddi::HRootSignature rootSignature, const Job& job);
 

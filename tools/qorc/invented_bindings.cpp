@@ -52,7 +52,11 @@ InventedBindings::InventedBindings(std::span<const u32> program, std::span<const
 
 ddi::RootSignatureDesc InventedBindings::Describe(ddi::RootParameter& table) const {
   table = {.type = ddi::RootParameterType::DescriptorTable, .table = {u32(ranges.size()), ranges.data()}};
-  return {.parameterCount = !ranges.empty(), .parameters = &table, .flags = ddi::RootSignatureFlag::AllowInputLayout};
+  // As an application's does, the signature allows an input layout only for a shader that reads vertex attributes:
+  // the layout keeps a user-data slot for the vertex buffers' table only then.
+  Flags<ddi::RootSignatureFlag> flags;
+  flags.Set(ddi::RootSignatureFlag::AllowInputLayout, !inputLayout.empty());
+  return {.parameterCount = !ranges.empty(), .parameters = &table, .flags = flags};
 }
 
 TranslatorInput InventedBindings::InputFor(std::span<const u32> program) const {

@@ -10,11 +10,8 @@ namespace {
 
 CompilerConfig ConfigFor(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits,
                          const CompilerConfig::Tuning& tuning) {
-  using enum ChipFamily;
-  constexpr std::pair<ChipFamily, u32> kChips[] = {{F110, 0}, {F120, 20}, {F130, 20}, {F135, 33}};
-  constexpr u32 kEngineCount = 2;
-  const auto [family, revision] = kChips[generation - OfflineCompiler::kFirstGeneration];
-  CompilerConfig config = CompilerConfig::For(family, revision, kEngineCount, HwlZuSettings::ForChip(family, revision));
+  const auto [family, revision] = OfflineCompiler::ChipOf(generation);
+  CompilerConfig config = CompilerConfig::For(family, revision, HwlZuSettings::ForChip(family, revision));
   if (!optimize) config.DisableOptimization();
   if (limits.vector) config.applicationLimits.vector = std::min(config.applicationLimits.vector, limits.vector);
   if (limits.scalar) config.applicationLimits.scalar = std::min(config.applicationLimits.scalar, limits.scalar);
@@ -36,9 +33,18 @@ std::pair<PipelineStage, sc::SCHardwareStage> StagesOf(il::ShaderType type) {
 
 }  // namespace
 
+std::pair<ChipFamily, u32> OfflineCompiler::ChipOf(u32 generation) {
+  using enum ChipFamily;
+  constexpr std::pair<ChipFamily, u32> kChips[] = {{F110, 0}, {F120, 20}, {F130, 20}, {F135, 33}};
+  return kChips[generation - kFirstGeneration];
+}
+
 OfflineCompiler::OfflineCompiler(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits,
                                  const CompilerConfig::Tuning& tuning)
-    : client_(ConfigFor(generation, optimize, limits, tuning)), compiler_(client_.AcquireCompiler()) {
+    : OfflineCompiler(ConfigFor(generation, optimize, limits, tuning)) {}
+
+OfflineCompiler::OfflineCompiler(const CompilerConfig& config)
+    : client_(config), compiler_(client_.AcquireCompiler()) {
   if (!compiler_) throw std::runtime_error("cannot create the compiler");
 }
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "driver/d3d12/pipeline/layout/stage_layout.h"
 #include "driver/d3d12/pipeline/shader/compile_client.h"
@@ -16,9 +17,14 @@ class OfflineCompiler {
   static constexpr u32 kLastGeneration = 16;
   static constexpr u32 kFirstGenerationWith16Bits = 15;
 
+  // The chip, as FAMILY and REVISION, that a generation's code is made for.
+  static std::pair<ChipFamily, u32> ChipOf(u32 generation);
+
   // A limit of 0 leaves the file as the generation has it.
   OfflineCompiler(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits = {},
                   const CompilerConfig::Tuning& tuning = {});
+  // Compiles as a device's client with this configuration does.
+  explicit OfflineCompiler(const CompilerConfig& config);
   OfflineCompiler(const OfflineCompiler&) = delete;
   ~OfflineCompiler();
 

@@ -18,7 +18,7 @@ HwlZuDevice::HwlZuDevice(const HwlZuGpuInfo& gpu, const ChipConfig& chip, VidMem
 HwlZuDevice::~HwlZuDevice() = default;
 
 Status HwlZuDevice::Init() {
-  CompilerConfig config = CompilerConfig::For(gpu_.family, gpu_.revision, chip_.engineCount, settings_);
+  CompilerConfig config = CompilerConfig::For(gpu_.family, gpu_.revision, settings_);
   if (gpu_.registry) QOR_TRY(config.ReadDeveloperSettings(*gpu_.registry));
   compileClient_ = MakeOwned<HwlZuCompileClient>(config);
   if (!compileClient_) return Status::OutOfMemory;

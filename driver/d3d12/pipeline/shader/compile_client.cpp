@@ -1,5 +1,6 @@
 #include "driver/d3d12/pipeline/shader/compile_client.h"
 
+#include <cassert>
 #include <cstdio>
 
 #include "driver/d3d12/device/gpu_settings.h"
@@ -62,12 +63,14 @@ constexpr SCDiagnostics kLogEveryPass{.dumps = SCDumpForm::MiddleIr | SCDumpForm
 
 }  // namespace
 
-CompilerConfig CompilerConfig::For(ChipFamily family, u32 revision, u32 engineCount, const HwlZuSettings& settings) {
+CompilerConfig CompilerConfig::For(ChipFamily family, u32 revision, const HwlZuSettings& settings) {
+  const ChipConfig* const chip = FindChipConfig(family, revision);
+  assert(chip && "a compiler is configured only for a chip that the driver serves");
   const RegisterLimits hardware{
       .vector = ChipConfig::kVectorRegisterCount,
       .scalar = settings.fixedScalarRegisterCount ? kFixedScalarRegisterCount : ChipConfig::kScalarRegisterCount};
   CompilerConfig config{.generationCode = SCGetChipGeneration(i32(family), i32(revision)),
-                        .engineCount = engineCount,
+                        .engineCount = chip->engineCount,
                         .hardwareLimits = hardware,
                         .applicationLimits = hardware};
   const auto set = [&](SCOptionFlag flag, bool on = true) { SCSetOptionBit(config.options, flag, on); };

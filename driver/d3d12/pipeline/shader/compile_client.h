@@ -42,7 +42,9 @@ struct HwlZuSettings;
 
 // What a GPU's compiles have in common.
 struct CompilerConfig {
-  static CompilerConfig For(ChipFamily family, u32 revision, u32 engineCount, const HwlZuSettings& settings);
+  // Everything that follows from the chip is found here, so that every client that names the chip (the driver, or a
+  // tool that compiles without a device) compiles to the same code. The chip must be one that the driver serves.
+  static CompilerConfig For(ChipFamily family, u32 revision, const HwlZuSettings& settings);
 
   void DisableOptimization();
   // The values of compiler_setting. Fails on a name that is no compiler option.
@@ -114,6 +116,8 @@ class HwlZuCompileClient {
   // Null when memory runs out.
   sc::SCCompiler* AcquireCompiler();
   void ReturnCompiler(sc::SCCompiler* compiler);
+
+  const CompilerConfig& Config() const { return config_; }
 
  private:
   const CompilerConfig config_;

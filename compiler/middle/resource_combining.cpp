@@ -17,9 +17,8 @@ namespace qor::sc {
 namespace {
 
 constexpr u32 kViewSrc = 1, kAddressSrc = 2;
-// A store's data, and the store before it in memory order as its previous value. The store that carries its address
-// in w of its data has only the two.
-constexpr u32 kDataSrc = 1, kStoreSrcs = 3, kAddressInDataSrcs = 2;
+// A store's data, and the store before it in memory order as its previous value.
+constexpr u32 kDataSrc = 1, kStoreSrcs = 3;
 constexpr u32 kMaxGroupSize = kNumChannels;
 constexpr i32 kDwordBytes = sizeof(u32);
 // The widest step between the dwords of one combined store.

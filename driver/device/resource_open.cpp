@@ -19,10 +19,7 @@ namespace {
 constexpr u32 kPrimaryDisplay = 1 << 0;
 constexpr u32 kDisplayBit5 = 1 << 5;
 constexpr u32 kDisplayBit6 = 1 << 6;
-constexpr u32 kDisplayBit11 = 1 << 11;
-constexpr u32 kDisplayBit12 = 1 << 12;
 constexpr u32 kDisplayInterlaced = 1 << 13;
-constexpr u32 kDisplayBit14 = 1 << 14;
 
 struct BitMove {
   u32 from;

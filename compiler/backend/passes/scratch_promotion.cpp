@@ -17,7 +17,6 @@ using Op = MachineOp;
 
 constexpr u32 kDefaultSelectChainLimit = 8;
 constexpr u32 kRewriteSgprs = 8;  // Reserved in the projection for what the rewrite names.
-constexpr u32 kUnanalysedDwords = 256;
 
 struct OccupancyRule {
   double vmemShare;

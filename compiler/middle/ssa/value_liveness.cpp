@@ -65,7 +65,9 @@ bool SCValueLiveness::Update(SCBlock* block) {
     }
   }
   Sets& sets = sets_[block->Id()];
-  const bool changed = sets.in.OrWith(in) | sets.out.OrWith(out);
+  // Both sets take their new members, whichever of them changed.
+  const bool inChanged = sets.in.OrWith(in);
+  const bool changed = sets.out.OrWith(out) || inChanged;
   return changed;
 }
 

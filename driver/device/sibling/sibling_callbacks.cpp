@@ -29,8 +29,6 @@ constexpr u32 kCommandLengthAt = kCommandOffsetAt + 4;
 constexpr u32 kCommandHeaderAt = kCommandOffsetAt + 8;
 constexpr EngineType kProtectedContentEngine = EngineType(7);
 
-constexpr u32 kResourceRequestWords = 27;
-
 CoreDevice* CoreOf(SiblingContext context) {
   MmdDeviceBridge* bridge = MmdDeviceBridge::FromContext(context);
   return bridge ? &bridge->Device() : nullptr;

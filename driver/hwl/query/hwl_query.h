@@ -32,7 +32,7 @@ class HwlQuery : public QueryObject {
   // The newest slot is read by work of the open command buffer.
   virtual void NoteSlotInUse();
   // Of predicates: has draws skipped, from here on, unless the query's result is `value`.
-  virtual void SetPredication(bool /*value*/) {}
+  void SetPredication(bool /*value*/) override {}
   virtual StreamRoom PredicationRoom() const { return {}; }
 
   // The core's hardware operations; a query made of others drives those through them.

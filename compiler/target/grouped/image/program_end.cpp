@@ -13,8 +13,6 @@ constexpr u32 kRoleFeedsGeometry = 1;
 constexpr u32 kRoleKeepsTrailingClause = 3;
 // The export kind that a placeholder memory write declares.
 constexpr u32 kPlaceholderWriteKind = 6;
-// The ALU opcode that does nothing.
-constexpr u32 kAluNoOp = 26;
 
 u64 NoOpWord() { return 0; }
 

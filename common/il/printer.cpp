@@ -119,12 +119,16 @@ std::string PrintInstruction(const Instruction& inst) {
   return text;
 }
 
+std::string_view ShaderTypeName(ShaderType type) {
+  constexpr std::string_view kNames[] = {"vertex", "pixel", "geometry", "compute", "hull", "domain", "unknown"};
+  return kNames[ToUnderlying(std::min(type, ShaderType::Unknown))];
+}
+
 std::string PrintProgram(std::span<const u32> tokens) {
-  constexpr const char* kShaderTypes[] = {"vertex", "pixel", "geometry", "compute", "hull", "domain", "unknown"};
   constexpr u32 kDeepestIndent = 32;
   if (tokens.size() < kHeaderTokens) return "malformed header\n";
 
-  std::string text = kShaderTypes[ToUnderlying(std::min(ShaderTypeOf(tokens[1]), ShaderType::Unknown))];
+  std::string text(ShaderTypeName(ShaderTypeOf(tokens[1])));
   text += " shader\n";
   u32 depth = 0;
   for (size_t position = kHeaderTokens;;) {

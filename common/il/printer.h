@@ -3,12 +3,16 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
-#include "common/types.h"
+#include "common/il/tokens.h"
 
 namespace qor::il {
 
 struct Instruction;
+
+// "pixel", "compute" and so on; "unknown" for any type past the last.
+std::string_view ShaderTypeName(ShaderType type);
 
 // Name, control bits in parentheses, control words in braces, operands, trailing words:
 //   UavRawLoad(0x1003){0x0} r4096, r0.xxxx, l2

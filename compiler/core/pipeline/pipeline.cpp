@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/il/printer.h"
 #include "compiler/ir/printer.h"
 #include "compiler/ir/verifier.h"
 #include "compiler/machine/ir/printer.h"
@@ -58,6 +59,38 @@ SCStage StageOfProgram(SCCompiler& compiler) {
   return stage;
 }
 
+// Vertex programs run on the three stages before the rasterizer, hull and geometry ones, and domain programs on the
+// two that may feed the geometry stage or the rasterizer. A vertex program also becomes a subroutine of a dispatch.
+bool RunsOn(const SCCompiler& compiler, SCStage stage, SCHardwareStage hardware) {
+  using enum SCHardwareStage;
+  switch (stage) {
+    case SCStage::Vertex:
+      return hardware == Local || hardware == Export || hardware == Vertex ||
+             (hardware == Compute && compiler.IsOptionEnabled(Option::DispatchDraw));
+    case SCStage::Domain: return hardware == Export || hardware == Vertex;
+    case SCStage::Hull: return hardware == Hull;
+    case SCStage::Geometry: return hardware == Geometry;
+    case SCStage::Pixel: return hardware == Pixel;
+    case SCStage::Compute: return hardware == Compute;
+    case SCStage::Unknown: break;
+  }
+  return false;
+}
+
+std::string_view HardwareStageName(SCHardwareStage hardware) {
+  constexpr std::string_view kNames[] = {"local", "hull", "export", "geometry", "vertex", "pixel", "compute"};
+  return ToUnderlying(hardware) < std::size(kNames) ? kNames[ToUnderlying(hardware)] : "unknown";
+}
+
+// A program of another stage would reach selectors that read inputs the hardware stage does not have.
+void CheckHardwareStage(SCCompiler& compiler) {
+  const SCHardwareStage hardware = compiler.Chip().hardwareStage;
+  if (RunsOn(compiler, compiler.Stage(), hardware)) return;
+  compiler.Fail(SCError::InvalidShader, "a " + std::string(il::ShaderTypeName(compiler.Stage())) +
+                                            " shader cannot run on the " + std::string(HardwareStageName(hardware)) +
+                                            " stage");
+}
+
 }  // namespace
 
 bool RunPhases(SCCompiler& compiler, std::span<const SCPhase> phases, std::string_view lastPass) {
@@ -82,6 +115,7 @@ void RunPipeline(SCCompiler& compiler, std::string_view lastPass) {
     if (!result.code) compiler.Fail(SCError::Internal, "no code was produced");
     return;
   }
+  CheckHardwareStage(compiler);
   if (RunPhases(compiler, Phases(), lastPass)) return;
   if (!result.code) compiler.Fail(SCError::Internal, "no code was produced");
 }

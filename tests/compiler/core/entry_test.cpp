@@ -64,6 +64,24 @@ TEST(Entry, RefusesWhatItCannotCompile) {
   EXPECT_EQ(SCDescribeLastFailure(*compiler), "InvalidShader: unknown shader type");
 }
 
+// A program runs only on the hardware stages of its own stage: on another, a pixel shader would read interpolants that
+// a compute wave does not have.
+TEST(Entry, RefusesAProgramOnAnotherHardwareStage) {
+  using enum SCHardwareStage;
+  constexpr std::pair<SCStage, SCHardwareStage> kRefused[] = {
+      {SCStage::Pixel, Compute}, {SCStage::Compute, Pixel},   {SCStage::Vertex, Pixel},
+      {SCStage::Hull, Vertex},   {SCStage::Domain, Local},    {SCStage::Geometry, Hull}};
+  for (const auto& [stage, hardware] : kRefused) {
+    TestCompiler compiler(14, stage);
+    compiler.chip.hardwareStage = hardware;
+    EXPECT_EQ(compiler.Compile(EmptyProgram(stage)), SCResultCode::InvalidShader) << u32(stage) << ' ' << u32(hardware);
+  }
+  TestCompiler compiler(14, SCStage::Pixel);
+  compiler.chip.hardwareStage = Compute;
+  EXPECT_EQ(compiler.Compile(EmptyProgram(SCStage::Pixel)), SCResultCode::InvalidShader);
+  EXPECT_EQ(SCDescribeLastFailure(*compiler), "InvalidShader: a pixel shader cannot run on the compute stage");
+}
+
 TEST(Entry, CompileSurvivesEveryFailedAllocation) {
   const std::vector<u32> program = EmptyProgram(SCStage::Compute);
   TestCompiler compiler;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 
+#include "common/dxbc/container.h"
 #include "common/dxbc/tokens.h"
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/pipeline/pipeline_state.h"
@@ -390,6 +391,44 @@ TEST_P(Pipelines, NoMemoryForTheObjectItselfIsOutOfMemory) {
   };
   EXPECT_EQ(resultOf([&] { FourConstants(Device()); }), HResult::OutOfMemory);
   EXPECT_EQ(resultOf([&] { host::Pipeline(Device(), root, shaders.Desc()); }), HResult::OutOfMemory);
+}
+
+// Every creation entry refuses the program of another stage, which the compiler would be asked to run on hardware
+// that gives it none of its inputs.
+TEST_P(Pipelines, RefuseAProgramOfAnotherStage) {
+  using enum dxbc::ProgramType;
+  using DeviceFuncs = ddi::DeviceFuncs;
+  const host::RootSignature root = FourConstants(Device());
+  const std::pair<const char*, dxbc::ProgramType> programs[] = {
+      {"jobs/add_one.cs", Compute},         {"jobs/triangle.ps", Pixel},          {"jobs/geometry.vs", Vertex},
+      {"jobs/geometry.gs", Geometry},       {"jobs/patch_streams.hs", Hull},      {"jobs/patch_streams.ds", Domain}};
+  const DeviceFuncs& funcs = Device().Funcs();
+  const ddi::HDevice device = Device().Handle();
+  const auto create = [&](dxbc::ProgramType stage, const u32* code, ddi::HShader shader) {
+    const ddi::StageSignatures signatures{};
+    const ddi::TessellationSignatures tessellation{};
+    switch (stage) {
+      case Compute: return funcs.createComputeShader(device, code, shader, root);
+      case Pixel: return funcs.createPixelShader(device, code, shader, root, &signatures);
+      case Vertex: return funcs.createVertexShader(device, code, shader, root, &signatures);
+      case Geometry: return funcs.createGeometryShader(device, code, shader, root, &signatures);
+      case Hull: return funcs.createHullShader(device, code, shader, root, &tessellation);
+      case Domain: return funcs.createDomainShader(device, code, shader, root, &tessellation);
+    }
+    return HResult::InvalidArg;
+  };
+  for (const auto& [name, type] : programs) {
+    const std::vector<u32> program = dxbc::ParseContainer(ShaderFile(name)).value().program;
+    ASSERT_EQ(dxbc::VersionToken(program[0]).Type(), type) << name;
+    for (const auto& [unused, stage] : programs) {
+      if (stage == type) continue;
+      std::vector<std::byte> memory(funcs.calcShaderSize(device));
+      const ddi::HShader shader{memory.data()};
+      const HResult result = create(stage, program.data(), shader);
+      EXPECT_EQ(result, HResult::Fail) << name << " as a " << dxbc::ProgramTypeName(stage) << " shader";
+      if (result == HResult::Ok) funcs.destroyShader(device, shader);
+    }
+  }
 }
 
 QOR_ON_EACH_CHIP(Pipelines);

@@ -1,5 +1,6 @@
 #include "driver/d3d12/pipeline/shader/shader.h"
 
+#include "common/dxbc/tokens.h"
 #include "driver/d3d12/pipeline/layout/root_signature.h"
 #include "driver/front/settings/ddi_settings.h"
 
@@ -9,9 +10,17 @@ namespace {
 constexpr u32 kLengthToken = 1;
 constexpr u32 kMinPrecisionAsHalf = 2;
 
+// A program of another stage would be compiled for hardware that gives it none of the inputs it reads.
+bool IsProgramOf(PipelineStage stage, const u32* code) {
+  using enum dxbc::ProgramType;
+  constexpr PerStage<dxbc::ProgramType> kProgramTypes{{Vertex, Pixel, Geometry, Domain, Hull, Compute}};
+  return dxbc::VersionToken(code[0]).Type() == kProgramTypes[stage];
+}
+
 }  // namespace
 
 HResult DdiShader::Init(const DdiSettings& settings, const ShaderSource& source) {
+  if (source.code && !IsProgramOf(stage_, source.code)) return HResult::Fail;
   bool copied = !source.code || code_.Append({source.code, source.code[kLengthToken]});
   const auto [inputs, outputs, patchConstants] = source.signatures;
   signatureCounts_ = {inputs.count, outputs.count, patchConstants.count};

@@ -11,6 +11,7 @@
 #include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/shader/shader_object.h"
+#include "interface/d3d12/commands.h"
 
 namespace qor {
 
@@ -88,8 +89,9 @@ void CoreDevice::DrawAuto() {
   CountDraw();
 }
 
-// A dispatch without a compute shader or of no groups is not one.
+// A dispatch without a compute shader or of no groups is not one. One of more groups than Direct3D allows is refused.
 void CoreDevice::Dispatch(u32 x, u32 y, u32 z) {
+  if (std::max({x, y, z}) > ddi::kMaxDispatchGroups) return Device().SetError(HResult::InvalidArg);
   if (!Bindings().Stage(StageCode::Compute).shader || x == 0 || y == 0 || z == 0) return;
   PrepareDraw();
   ApplyPendingTransitions();

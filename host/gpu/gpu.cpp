@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/gpu/command/command_processor.h"
+#include "host/gpu/stop.h"
 
 namespace qor::gpu {
 
@@ -23,6 +24,7 @@ void Gpu::Map(u64 address, std::span<std::byte> memory) { state_->machine.memory
 void Gpu::Unmap(u64 address, u64 size) { state_->machine.memory.Unmap(address, size); }
 
 std::optional<Fault> Gpu::Run(const Submission& submission) {
+  state_->machine.work = 0;
   try {
     if (submission.engine == Engine::Copy) {
       RunCopyCommands(state_->machine, submission.commands);
@@ -31,6 +33,8 @@ std::optional<Fault> Gpu::Run(const Submission& submission) {
     }
   } catch (const Fault& fault) {
     return fault;
+  } catch (const WorkLimitReached&) {
+    return Fault{Printf("the submission exceeds the work limit of %lu wave instructions", state_->machine.workLimit)};
   }
   return std::nullopt;
 }

@@ -14,6 +14,9 @@ inline constexpr u32 kCommandListTypeCount = 2;
 
 enum class CommandListFlag : u32 { EnableMarkers = 0x1 };
 
+// Direct3D 12 allows a dispatch no more thread groups than this in any dimension.
+inline constexpr u32 kMaxDispatchGroups = 65535;
+
 struct CreateCommandQueueArgs {
   RuntimeHandle runtimeHandle;
   Flags<QueueFlag> flags;

@@ -1,4 +1,6 @@
 // The command-list table, and the device's entries for lists and their allocators.
+#include <algorithm>
+
 #include "driver/d3d12/passes/entries.h"
 #include "driver/d3d12/cmdlist/command_list.h"
 #include "driver/d3d12/device/ddi12_device.h"
@@ -59,6 +61,7 @@ void DdiDrawIndexedInstanced(DdiCommandList& list, u32 indexCount, u32 instanceC
 }
 
 void DdiDispatch(DdiCommandList& list, u32 x, u32 y, u32 z) {
+  if (std::max({x, y, z}) > ddi::kMaxDispatchGroups) return list.Hwl().Fail(HResult::InvalidArg);
   if (list.PrepareDispatch()) list.Hwl().Dispatch(x, y, z);
 }
 

@@ -92,11 +92,11 @@ GeometryStage::GeometryStage(Machine& machine, const Registers& registers, Strea
   if (waveBytes > ringBytes) Stop("a geometry wave needs 0x%x bytes of a geometry ring of 0x%x", waveBytes, ringBytes);
 }
 
-void GeometryStage::Run(std::span<const u32> ids, u32 size, u32 instance, const Sink& sink) {
+void GeometryStage::Run(std::span<const u32> ids, u32 size, u32 firstPrimitive, u32 instance, const Sink& sink) {
   std::vector<VertexStage::LaneInputs> vertices;
   for (u32 id : ids) vertices.push_back({id, instance, 0, instance});
   std::vector<u32> primitiveIds(ids.size() / size);
-  std::iota(primitiveIds.begin(), primitiveIds.end(), 0);
+  std::iota(primitiveIds.begin(), primitiveIds.end(), firstPrimitive);
   statistics_.vertexInvocations += ids.size();
   RunPrimitives(vertices, primitiveIds, size, {}, sink);
 }
@@ -108,11 +108,17 @@ void GeometryStage::RunPatches(std::span<const VertexStage::LaneInputs> vertices
 }
 
 // A group has as many primitives as leave a lane for each instance, and no more export vertices than the driver allows.
+u32 GeometryStage::PrimitivesPerWave(u32 size) const {
+  return std::min(kWaveSize / instances_, kExportVertices.Get(registers_(ContextReg::ExportPerGeometry)) / size);
+}
+
 void GeometryStage::RunPrimitives(std::span<const VertexStage::LaneInputs> vertices, std::span<const u32> primitiveIds,
                                   u32 size, const PatchMemory& patches, const Sink& sink) {
-  const u32 exportVertices = kExportVertices.Get(registers_(ContextReg::ExportPerGeometry));
-  const u32 primitivesPerWave = std::min(kWaveSize / instances_, exportVertices / size);
-  if (primitivesPerWave == 0) Stop("a group of %u export vertices cannot hold a primitive of %u", exportVertices, size);
+  const u32 primitivesPerWave = PrimitivesPerWave(size);
+  if (primitivesPerWave == 0) {
+    Stop("a group of %u export vertices cannot hold a primitive of %u",
+         kExportVertices.Get(registers_(ContextReg::ExportPerGeometry)), size);
+  }
   for (size_t first = 0; first < primitiveIds.size(); first += primitivesPerWave) {
     const size_t count = std::min<size_t>(primitiveIds.size() - first, primitivesPerWave);
     ShadeExports(vertices.subspan(first * size, count * size), patches);

@@ -18,8 +18,10 @@ class GeometryStage {
 
   GeometryStage(Machine& machine, const Registers& registers, StreamOut& streamOut, PipelineStatistics& statistics);
 
-  // The primitives of one instance, `size` vertex ids for each.
-  void Run(std::span<const u32> ids, u32 size, u32 instance, const Sink& sink);
+  // Primitives of one instance, `size` vertex ids for each, from the draw's primitive `firstPrimitive` on.
+  void Run(std::span<const u32> ids, u32 size, u32 firstPrimitive, u32 instance, const Sink& sink);
+  // Of `size` vertices each, as many as a group takes; 0 when a group cannot hold one.
+  u32 PrimitivesPerWave(u32 size) const;
   // The primitives that the domain shader makes of a group's patches: `size` export lanes and an id for each.
   void RunPatches(std::span<const VertexStage::LaneInputs> vertices, std::span<const u32> primitiveIds, u32 size,
                   const PatchMemory& patches, const Sink& sink);

@@ -109,6 +109,7 @@ void Wave::Run() {
     try {
       inst = &program_.At(address);
       if (++steps_ > machine.stepLimit) Stop("the wave exceeds the step limit of %lu", machine.stepLimit);
+      if (++machine.work > machine.workLimit) throw WorkLimitReached{};
       pc += 4 * inst->dwords;
       const u64 next = pc;
       Execute(*inst);

@@ -246,6 +246,18 @@ TEST_P(CommandLists, CloseReportsAMisuseAndResetForgetsIt) {
   EXPECT_NO_THROW(list.Close());
 }
 
+// Direct3D 12 allows 65,535 groups in each dimension of a dispatch; one of more is refused when the list closes.
+TEST_P(CommandLists, CloseReportsADispatchOfTooManyGroups) {
+  for (const std::array<u32, 3>& groups : {std::array{65536u, 1u, 1u}, {1u, 65536u, 1u}, {1u, 1u, ~0u}}) {
+    host::CommandList list(Device());
+    list.Call(&CommandListFuncs::dispatch, groups[0], groups[1], groups[2]);
+    EXPECT_THROW(list.Close(), host::CallError) << groups[0] << ' ' << groups[1] << ' ' << groups[2];
+  }
+  host::CommandList list(Device());
+  list.Call(&CommandListFuncs::dispatch, 65535u, 65535u, 65535u);
+  EXPECT_NO_THROW(list.Close());
+}
+
 TEST_P(CommandLists, PredicationLooksAtAllOfTheValue) {
   host::Resource buffer(Device(), host::BufferDesc(16), host::HeapType::Upload);
   for (QueueType type : {QueueType::Direct, QueueType::Compute}) {

@@ -99,6 +99,20 @@ TEST_P(NoThreshold, SkipADispatchWithoutGroupsOrAProgram) {
   ExpectNothingReported();
 }
 
+// Direct3D allows 65,535 groups in each dimension: a dispatch of more is not committed, not counted, and reported.
+TEST_P(NoThreshold, RefuseADispatchOfTooManyGroups) {
+  BoundShader shader(Core(), StageCode::Compute);
+  Core().Bindings().Stage(StageCode::Compute).shader = &shader;
+  for (const std::array<u32, 3>& groups : {std::array<u32, 3>{65536, 1, 1}, {1, 65536, 1}, {1, 1, ~0u}}) {
+    Core().Bindings().dirty = DirtyState::Blend;
+    device.Call<LayerOp::Dispatch>({groups[0], groups[1], groups[2]});
+    EXPECT_EQ(Core().DrawCount(), 0u);
+    EXPECT_FALSE(Core().Bindings().dirty.Empty());
+    EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::InvalidArg});
+  }
+  Core().Bindings().Stage(StageCode::Compute).shader = nullptr;
+}
+
 TEST_P(NoThreshold, ReportADrawWhoseBoundShaderHasNoProgram) {
   // This device compiles no shader of its own: the vertex shader is made and never compiled.
   const dxbc::Container container = test::LoadDxbc(test::TestFile("jobs/fullscreen.vs.dxbc"));

@@ -27,6 +27,9 @@ struct SignatureElement {
   MinPrecision minPrecision = MinPrecision::Default;
 };
 
+// "pixel", "compute" and so on; "unknown" for a type past the last.
+std::string_view ProgramTypeName(ProgramType type);
+
 struct Container {
   std::vector<u32> program;  // from the version token on, as long as its length token says
   std::vector<SignatureElement> inputs;
@@ -36,7 +39,8 @@ struct Container {
   ProgramType Type() const { return VersionToken(program[0]).Type(); }
 };
 
-// None if the bytes are not a well-formed container with a program. The checksum is not examined.
-std::optional<Container> ParseContainer(std::span<const u8> bytes);
+// None if the bytes are not a well-formed container with a program; then `fault`, when given, says what is wrong
+// and where ("chunk 2 (SHEX) of 900 bytes runs past the end of the container"). The checksum is not examined.
+std::optional<Container> ParseContainer(std::span<const u8> bytes, std::string* fault = nullptr);
 
 }  // namespace qor::dxbc

@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "common/input_file.h"
 #include "host/jobs/job.h"
+#include "interface/d3d12/commands.h"
 #include "host/runtime/error.h"
 
 namespace qor::host {
@@ -13,7 +15,8 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr u32 kMaxImageSize = 16384;
-constexpr u32 kMaxZeroWords = 1 << 28;
+// A buffer of zeros may be as large as an input file.
+constexpr u32 kMaxZeroWords = kInputFileLimit / sizeof(u32);
 
 template <typename T>
 using Choices = std::initializer_list<std::pair<std::string_view, T>>;
@@ -73,7 +76,11 @@ Bytes ReadData(const Json& object, const std::string& where) {
                 "\": it takes one");
   }
   const Json none = Json::array();
-  Bytes bytes(size_t{Number(object.value("words", Json(0u)), 0, kMaxZeroWords)} * sizeof(u32));
+  const u32 words = Number(object.value("words", Json(0u)));
+  if (words > kMaxZeroWords) {
+    throw Error("\"words\": " + std::to_string(words) + " is more than the limit of " + std::to_string(kMaxZeroWords));
+  }
+  Bytes bytes(size_t{words} * sizeof(u32));
   for (const Json& value : object.value("u32", none)) Append(bytes, Number(value));
   for (const Json& value : object.value("f32", none)) Append(bytes, value.get<float>());
   for (const Json& value : object.value("u8", none)) Append(bytes, u8(Number(value, 0, 255)));
@@ -424,6 +431,12 @@ Job ReadJob(const Json& object, const std::filesystem::path& folder) {
   if (object.contains("dispatch")) {
     const Json& groups = object["dispatch"];
     job.dispatch = {Number(groups.at(0)), Number(groups.at(1)), Number(groups.at(2))};
+    for (u32 count : *job.dispatch) {
+      if (count > ddi::kMaxDispatchGroups) {
+        throw Error("\"dispatch\": " + std::to_string(count) + " groups in a dimension, where Direct3D 12 allows " +
+                    std::to_string(ddi::kMaxDispatchGroups));
+      }
+    }
   }
   if (object.contains("draw")) job.draw = ReadDraw(object["draw"], folder);
   if (object.contains("stream_out")) job.streamOut = ReadStreamOutput(object["stream_out"]);
@@ -458,9 +471,11 @@ Job ReadJob(const Json& object, const std::filesystem::path& folder) {
 }  // namespace
 
 Bytes ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file || std::filesystem::is_directory(path)) throw Error("cannot read " + path.string());
-  return Bytes(std::istreambuf_iterator<char>(file), {});
+  std::variant<Bytes, InputFileFault> read = ReadInputFile(path);
+  if (Bytes* bytes = std::get_if<Bytes>(&read)) return std::move(*bytes);
+  const InputFileFault fault = std::get<InputFileFault>(read);
+  if (fault == InputFileFault::CannotOpen) throw Error("cannot read " + path.string());
+  throw Error(path.string() + " is " + Describe(fault));
 }
 
 Job ReadJob(const std::filesystem::path& path) {

@@ -2,6 +2,7 @@
 
 #include "host/jobs/bindings.h"
 #include "host/jobs/job_pipeline.h"
+#include "host/jobs/shader_bindings.h"
 #include "host/runtime/error.h"
 
 namespace qor::host {
@@ -97,6 +98,7 @@ void ReadStreamOut(CommandList& list, const std::vector<StreamOutTarget>& target
 
 JobResults RunJob(Device& device, const Job& job, QueueType dispatchQueue, const std::function<void()>& pipelineCreated,
                   const std::function<std::vector<u8>(std::vector<u8>)>& throughBlob) {
+  CheckShaderBindings(job);
   const RootSignature rootSignature = CreateRootSignature(device, job);
   const Pipeline created = CreatePipeline(device, rootSignature, job);
   const std::optional<Pipeline> loaded =

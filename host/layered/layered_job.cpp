@@ -6,11 +6,13 @@
 #include <functional>
 
 #include "common/dxbc/container.h"
+#include "common/dxbc/program_fault.h"
 #include "driver/device/resource.h"
 #include "driver/device/state_objects.h"
 #include "driver/device/view_object.h"
 #include "driver/shader/shader_object.h"
 #include "host/jobs/bindings.h"
+#include "host/jobs/shader_bindings.h"
 #include "host/jobs/job_pipeline.h"
 #include "host/runtime/error.h"
 
@@ -20,6 +22,18 @@ namespace {
 using Kind = Binding::Kind;
 // The core device's, not the Direct3D 12 runtime's of the stand-ins.
 using DeviceResource = ::qor::Resource;
+
+// What the stand-ins can tell of why the driver refused to make a shader.
+std::string FaultOf(const dxbc::Container& container, StageCode stage) {
+  using enum dxbc::ProgramType;
+  constexpr dxbc::ProgramType kTypes[] = {Compute, Vertex, Geometry, Pixel, Hull, Domain};
+  const dxbc::ProgramType wanted = kTypes[ToUnderlying(stage)];
+  if (container.Type() != wanted) {
+    return "the shader is a " + std::string(dxbc::ProgramTypeName(container.Type())) + " shader, not a " +
+           std::string(dxbc::ProgramTypeName(wanted)) + " shader";
+  }
+  return dxbc::FindProgramFault(container.program);
+}
 
 constexpr u32 kAllChannels = 0xF;
 
@@ -198,8 +212,9 @@ ViewObject* LayeredJob::CreateView(ViewKind kind, const ViewRequest& request) {
 
 ShaderObject* LayeredJob::CreateShader(StageCode stage, const Bytes* container, const StreamOutputRecord* streamOut) {
   std::optional<dxbc::Container> parsed;
-  if (container && !(parsed = dxbc::ParseContainer(*container)))
-    throw Error("a shader of the job is not a DXBC container");
+  std::string fault;
+  if (container && !(parsed = dxbc::ParseContainer(*container, &fault)))
+    throw Error("a shader of the job is not a DXBC container: " + fault);
   ShaderCreateDesc desc{.dxbc = parsed ? parsed->program : std::span<const u32>()};
   ShaderObject* shader = nullptr;
   if (streamOut) {
@@ -219,7 +234,10 @@ ShaderObject* LayeredJob::CreateShader(StageCode stage, const Bytes* container, 
     case StageCode::Compute: shader = Call<LayerOp::CreateComputeShader>({&desc}); break;
   }
   CheckReported("a shader's creation");
-  if (!shader) throw Error("a shader of the job cannot be made");
+  if (!shader) {
+    const std::string fault = parsed ? FaultOf(*parsed, stage) : std::string();
+    throw Error("a shader of the job cannot be made" + (fault.empty() ? "" : ": " + fault));
+  }
   undo_.push_back([this, shader] { Call<LayerOp::DestroyShader>({shader}); });
   return shader;
 }
@@ -514,6 +532,7 @@ JobResults LayeredJob::Run() {
 }  // namespace
 
 JobResults RunLayeredJob(LayeredDevice& device, const Job& job, const WorkHooks& hooks) {
+  CheckShaderBindings(job);
   return LayeredJob(device, job, hooks).Run();
 }
 

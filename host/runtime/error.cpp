@@ -20,8 +20,10 @@ std::string Describe(HResult result) {
 
 }  // namespace
 
-CallError::CallError(std::string_view call, HResult result)
-    : Error(std::string(call) + " failed with " + Describe(result)), result_(result) {}
+CallError::CallError(std::string_view call, HResult result, std::string_view detail)
+    : Error(std::string(call) + " failed with " + Describe(result) + (detail.empty() ? "" : ": ") +
+            std::string(detail)),
+      result_(result) {}
 
 void Check(std::string_view call, HResult result) {
   if (Failed(result)) throw CallError(call, result);

@@ -14,10 +14,10 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A call into the driver that failed.
+// A call into the driver that failed, with what the stand-ins found wrong with its arguments, if anything.
 class CallError : public Error {
  public:
-  CallError(std::string_view call, HResult result);
+  CallError(std::string_view call, HResult result, std::string_view detail = {});
   HResult Result() const { return result_; }
 
  private:

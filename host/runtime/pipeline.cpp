@@ -1,6 +1,7 @@
 #include "host/runtime/pipeline.h"
 
 #include "common/dxbc/container.h"
+#include "common/dxbc/program_fault.h"
 #include "host/runtime/error.h"
 
 namespace qor::host {
@@ -11,10 +12,11 @@ using ddi::DeviceFuncs;
 // A container, taken apart into what the driver is given.
 class ShaderParts {
  public:
-  explicit ShaderParts(ShaderBytes bytes) {
+  ShaderParts(ShaderBytes bytes, std::string_view call, dxbc::ProgramType stage) : stage_(stage) {
     if (bytes.empty()) return;
-    std::optional<dxbc::Container> container = dxbc::ParseContainer(bytes);
-    if (!container) throw Error("a shader is not a well-formed DXBC container");
+    std::string fault;
+    std::optional<dxbc::Container> container = dxbc::ParseContainer(bytes, &fault);
+    if (!container) throw Error(std::string(call) + ": the shader is not a DXBC container: " + fault);
     program_ = std::move(container->program);
     inputs_ = Convert(container->inputs);
     outputs_ = Convert(container->outputs);
@@ -22,6 +24,21 @@ class ShaderParts {
   }
 
   const u32* Code() const { return program_.empty() ? nullptr : program_.data(); }
+
+  // Why a driver would refuse the program, if the stand-ins can tell: a program of another stage than the call's, or
+  // one that cannot be read.
+  std::string Fault() const {
+    if (program_.empty()) return {};
+    const dxbc::ProgramType type = dxbc::VersionToken(program_[0]).Type();
+    if (dxbc::ProgramTypeName(type) == "unknown") {
+      return "the shader's stage, " + std::to_string(ToUnderlying(type)) + ", is none that exists";
+    }
+    if (type != stage_) {
+      return "the shader is a " + std::string(dxbc::ProgramTypeName(type)) + " shader, not a " +
+             std::string(dxbc::ProgramTypeName(stage_)) + " shader";
+    }
+    return dxbc::FindProgramFault(program_);
+  }
   ddi::StageSignatures Stage() const { return {View(inputs_), View(outputs_)}; }
   ddi::TessellationSignatures Tessellation() const { return {View(inputs_), View(outputs_), View(patchConstants_)}; }
 
@@ -38,6 +55,7 @@ class ShaderParts {
   }
   static ddi::Signature View(const Elements& elements) { return {elements.data(), u32(elements.size())}; }
 
+  dxbc::ProgramType stage_;
   std::vector<u32> program_;
   Elements inputs_, outputs_, patchConstants_;
 };
@@ -88,18 +106,22 @@ ddi::RasterizerDesc DefaultRasterizerDesc() {
 }
 
 template <typename Create>
-ddi::HShader Pipeline::AddShader(ShaderBytes bytes, const char* call, Create create) {
-  const ShaderParts parts(bytes);
+ddi::HShader Pipeline::AddShader(ShaderBytes bytes, const char* call, dxbc::ProgramType stage, Create create) {
+  const ShaderParts parts(bytes, call, stage);
   return shaders_.emplace_back(device_, device_.Call(&DeviceFuncs::calcShaderSize), device_.Funcs().destroyShader,
-                               [&](ddi::HShader shader) { Check(call, create(parts, shader)); });
+                               [&](ddi::HShader shader) {
+                                 const HResult result = create(parts, shader);
+                                 if (Failed(result)) throw CallError(call, result, parts.Fault());
+                               });
 }
 
 Pipeline::Pipeline(Device& device, ddi::HRootSignature rootSignature, ShaderBytes computeShader) : device_(device) {
   if (computeShader.empty()) throw Error("the compute shader is empty");
   const ddi::HShader shader =
-      AddShader(computeShader, "CreateComputeShader", [&](const ShaderParts& parts, auto handle) {
-        return device.Call(&DeviceFuncs::createComputeShader, parts.Code(), handle, rootSignature);
-      });
+      AddShader(computeShader, "CreateComputeShader", dxbc::ProgramType::Compute,
+                [&](const ShaderParts& parts, auto handle) {
+                  return device.Call(&DeviceFuncs::createComputeShader, parts.Code(), handle, rootSignature);
+                });
   CreatePipelineState({.computeShader = shader, .rootSignature = rootSignature, .nodeMask = kNodeMask});
 }
 
@@ -138,27 +160,33 @@ std::vector<u8> Pipeline::Serialize() const {
 }
 
 void Pipeline::AddGraphicsShaders(const GraphicsPipelineDesc& desc, ddi::CreatePipelineStateArgs& args) {
-  const auto add = [&](ShaderBytes bytes, const char* call, auto entry, auto signaturesOf) {
+  const auto add = [&](ShaderBytes bytes, const char* call, dxbc::ProgramType stage, auto entry, auto signaturesOf) {
     if (bytes.empty()) return ddi::HShader{};
-    return AddShader(bytes, call, [&](const ShaderParts& parts, ddi::HShader shader) {
+    return AddShader(bytes, call, stage, [&](const ShaderParts& parts, ddi::HShader shader) {
       const auto signatures = (parts.*signaturesOf)();
       return device_.Call(entry, parts.Code(), shader, args.rootSignature, &signatures);
     });
   };
-  args.vertexShader = add(desc.vs, "CreateVertexShader", &DeviceFuncs::createVertexShader, &ShaderParts::Stage);
-  args.hullShader = add(desc.hs, "CreateHullShader", &DeviceFuncs::createHullShader, &ShaderParts::Tessellation);
-  args.domainShader = add(desc.ds, "CreateDomainShader", &DeviceFuncs::createDomainShader, &ShaderParts::Tessellation);
-  args.pixelShader = add(desc.ps, "CreatePixelShader", &DeviceFuncs::createPixelShader, &ShaderParts::Stage);
+  using enum dxbc::ProgramType;
+  args.vertexShader =
+      add(desc.vs, "CreateVertexShader", Vertex, &DeviceFuncs::createVertexShader, &ShaderParts::Stage);
+  args.hullShader =
+      add(desc.hs, "CreateHullShader", Hull, &DeviceFuncs::createHullShader, &ShaderParts::Tessellation);
+  args.domainShader =
+      add(desc.ds, "CreateDomainShader", Domain, &DeviceFuncs::createDomainShader, &ShaderParts::Tessellation);
+  args.pixelShader = add(desc.ps, "CreatePixelShader", Pixel, &DeviceFuncs::createPixelShader, &ShaderParts::Stage);
   if (!desc.streamOutput) {
-    args.geometryShader = add(desc.gs, "CreateGeometryShader", &DeviceFuncs::createGeometryShader, &ShaderParts::Stage);
+    args.geometryShader =
+        add(desc.gs, "CreateGeometryShader", Geometry, &DeviceFuncs::createGeometryShader, &ShaderParts::Stage);
     return;
   }
-  args.geometryShader = AddShader(desc.gs, "CreateStreamOutputShader", [&](const ShaderParts& parts, auto shader) {
+  const auto createStreamOutput = [&](const ShaderParts& parts, ddi::HShader shader) {
     ddi::StreamOutputDesc streamOutput = *desc.streamOutput;
     streamOutput.code = parts.Code();
     const ddi::StageSignatures signatures = parts.Stage();
     return device_.Call(&DeviceFuncs::createStreamOutputShader, &streamOutput, shader, args.rootSignature, &signatures);
-  });
+  };
+  args.geometryShader = AddShader(desc.gs, "CreateStreamOutputShader", Geometry, createStreamOutput);
 }
 
 void Pipeline::AddFixedFunctionState(const GraphicsPipelineDesc& desc, ddi::CreatePipelineStateArgs& args) {

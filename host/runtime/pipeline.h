@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "common/dxbc/tokens.h"
 #include "host/runtime/object.h"
 
 namespace qor::host {
@@ -49,7 +50,7 @@ class Pipeline {
 
  private:
   template <typename Create>
-  ddi::HShader AddShader(ShaderBytes bytes, const char* call, Create create);
+  ddi::HShader AddShader(ShaderBytes bytes, const char* call, dxbc::ProgramType stage, Create create);
   void AddGraphicsShaders(const GraphicsPipelineDesc& desc, ddi::CreatePipelineStateArgs& args);
   void AddFixedFunctionState(const GraphicsPipelineDesc& desc, ddi::CreatePipelineStateArgs& args);
   void CreatePipelineState(const ddi::CreatePipelineStateArgs& args);

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -133,8 +134,75 @@ constexpr BadInput kBadInputs[] = {
   {"qorc_missing_file", "qorc absent.dxbc", "REFUSED absent.dxbc: cannot open the file", kFailed},
   {"qorc_unknown_generation", "qorc --generation 12 jobs/add_one.cs.dxbc",
    "qorc: --generation: Value 12 not in range 13 to 16", kUsage},
-  {"qorc_empty_file", "qorc empty.dxbc", "REFUSED empty.dxbc: not a DXBC container", kFailed},
-  {"qorc_truncated_container", "qorc truncated.cs.dxbc", "REFUSED truncated.cs.dxbc: not a DXBC container", kFailed},
+  // Each kind of damage to a container has its own answer, saying where it lies.
+  {"qorc_empty_file", "qorc empty.dxbc", "REFUSED empty.dxbc: not a DXBC container: it is empty", kFailed},
+  {"qorc_truncated_container", "qorc truncated.cs.dxbc",
+   "REFUSED truncated.cs.dxbc: not a DXBC container: it says it has 288 bytes, but there are 144", kFailed},
+  {"qorc_bad_magic", "qorc bad_magic.dxbc",
+   "REFUSED bad_magic.dxbc: not a DXBC container: it does not begin with \"DXBC\"", kFailed},
+  {"qorc_cut_header", "qorc cut_header.dxbc",
+   "REFUSED cut_header.dxbc: not a DXBC container: its header is cut short at 20 bytes", kFailed},
+  {"qorc_size_past_end", "qorc size_past_end.dxbc",
+   "REFUSED size_past_end.dxbc: not a DXBC container: it says it has 1000 bytes, but there are 288", kFailed},
+  {"qorc_too_many_chunks", "qorc too_many_chunks.dxbc",
+   "REFUSED too_many_chunks.dxbc: not a DXBC container: it says it has 1000 chunks, more than 64", kFailed},
+  {"qorc_chunk_offset_past_end", "qorc chunk_offset_past_end.dxbc",
+   "REFUSED chunk_offset_past_end.dxbc: not a DXBC container: chunk 2 is at offset 4000, past the end of the container",
+   kFailed},
+  {"qorc_unaligned_chunk", "qorc unaligned_chunk.dxbc",
+   "REFUSED unaligned_chunk.dxbc: not a DXBC container: chunk 2 is at offset 78, which is not a multiple of 4",
+   kFailed},
+  {"qorc_chunk_past_end", "qorc chunk_past_end.dxbc",
+   "REFUSED chunk_past_end.dxbc: not a DXBC container: chunk 2 (SHEX) of 4000 bytes runs past the end of the container",
+   kFailed},
+  {"qorc_program_past_chunk", "qorc program_past_chunk.dxbc",
+   "REFUSED program_past_chunk.dxbc: not a DXBC container: chunk 2 (SHEX): the program says it has 500 tokens, but the "
+   "chunk holds 51", kFailed},
+  {"qorc_no_program", "qorc no_program.dxbc",
+   "REFUSED no_program.dxbc: not a DXBC container: it has no program chunk (SHDR or SHEX)", kFailed},
+  {"qorc_unknown_opcode", "qorc unknown_opcode.cs.dxbc",
+   "REFUSED unknown_opcode.cs.dxbc: instruction 3 (at token 17) has the unknown opcode 250", kFailed},
+  {"qorc_overlong_instruction", "qorc overlong_instruction.cs.dxbc",
+   "REFUSED overlong_instruction.cs.dxbc: instruction 5 (at token 21), DclThreadGroup of 127 tokens, runs past the end "
+   "of the program at token 51", kFailed},
+  {"qorc_endless_file", "qorc /dev/zero", "REFUSED /dev/zero: larger than the limit of 64 MiB for an input file",
+   kFailed},
+  // The driver's refusals name what is wrong.
+  {"unknown_opcode", "qorhost run unknown_opcode.json",
+   "FAIL unknown_opcode.json: CreateComputeShader failed with E_FAIL: instruction 3 (at token 17) has the unknown "
+   "opcode 250", kFailed},
+  {"overlong_instruction", "qorhost run overlong_instruction.json",
+   "FAIL overlong_instruction.json: CreateComputeShader failed with E_FAIL: instruction 5 (at token 21), "
+   "DclThreadGroup of 127 tokens, runs past the end of the program at token 51", kFailed},
+  {"damaged_job_shader", "qorhost run damaged_shader.json",
+   "FAIL damaged_shader.json: CreateComputeShader: the shader is not a DXBC container: it says it has 288 bytes, but "
+   "there are 144", kFailed},
+  {"unbound_register", "qorhost run unbound_register.json",
+   "FAIL unbound_register.json: the cs shader declares t0, a structured buffer, which the job does not bind", kFailed},
+  {"wrong_view_class", "qorhost run wrong_view_class.json",
+   "FAIL wrong_view_class.json: t0 is bound as a raw buffer, but the cs shader declares a structured buffer", kFailed},
+  {"missing_vertex_element", "qorhost run missing_vertex_element.json",
+   "FAIL missing_vertex_element.json: the vs shader reads v1 (COLOR), which no element of the draw's layout gives",
+   kFailed},
+  // The driver refuses a shader of another stage than its slot's before the compiler meets it.
+  {"pixel_as_compute", "qorhost run pixel_as_compute.json",
+   "FAIL pixel_as_compute.json: CreateComputeShader failed with E_FAIL: the shader is a pixel shader, not a compute "
+   "shader", kFailed},
+  {"vertex_as_pixel", "qorhost run vertex_as_pixel.json",
+   "FAIL vertex_as_pixel.json: CreatePixelShader failed with E_FAIL: the shader is a vertex shader, not a pixel shader",
+   kFailed},
+  // What Direct3D 12 forbids, and work or input without bounds.
+  {"too_many_groups", "qorhost run too_many_groups.json",
+   "FAIL too_many_groups.json: \"dispatch\": 65536 groups in a dimension, where Direct3D 12 allows 65535", kFailed},
+  {"too_many_words", "qorhost run too_many_words.json",
+   "FAIL too_many_words.json: \"words\": 268435456 is more than the limit of 16777216", kFailed},
+  {"endless_job", "qorhost run /dev/zero",
+   "FAIL /dev/zero: /dev/zero is larger than the limit of 64 MiB for an input file", kFailed},
+  {"endless_shader", "qorhost run endless_shader.json",
+   "FAIL endless_shader.json: /dev/zero is larger than the limit of 64 MiB for an input file", kFailed},
+  {"endless_draw", "qorhost run endless_draw.json",
+   "FAIL endless_draw.json: the submission exceeds the work limit of 16777216 wave instructions", kFailed},
+  {"unknown_layered_operation", "qorhost layered NoSuchOp", "qorhost: no operation is named NoSuchOp", kFailed},
 };
 // clang-format on
 
@@ -150,6 +218,21 @@ Bytes JobFile(std::string_view name) {
   return Bytes(std::istreambuf_iterator<char>(file), {});
 }
 
+// add_one.cs.dxbc with the word at `offset` replaced: its header holds the size at 24, the chunk count at 28 and the
+// chunk offsets from 32; its third chunk, SHEX, begins at 76 with its tag and size, and its program at 84.
+std::function<Bytes()> Patched(std::string_view name, u32 offset, u32 word) {
+  return [=] {
+    Bytes bytes = JobFile(name);
+    bytes.at(offset + sizeof word - 1);  // within the file
+    std::memcpy(&bytes[offset], &word, sizeof word);
+    return bytes;
+  };
+}
+
+constexpr u32 kProgramAt = 84;
+// An instruction's first token: its opcode in bits 0 to 10, its length in tokens in bits 24 to 30.
+constexpr u32 OpcodeToken(u32 opcode, u32 length) { return opcode | length << 24; }
+
 const MadeInput kMadeInputs[] = {
     {"empty.dxbc", [] { return Bytes(); }},
     {"truncated.cs.dxbc",
@@ -158,6 +241,23 @@ const MadeInput kMadeInputs[] = {
        bytes.resize(bytes.size() / 2);
        return bytes;
      }},
+    {"bad_magic.dxbc", Patched("add_one.cs.dxbc", 0, 0x43425858)},
+    {"cut_header.dxbc",
+     [] {
+       Bytes bytes = JobFile("add_one.cs.dxbc");
+       bytes.resize(20);
+       return bytes;
+     }},
+    {"size_past_end.dxbc", Patched("add_one.cs.dxbc", 24, 1000)},
+    {"too_many_chunks.dxbc", Patched("add_one.cs.dxbc", 28, 1000)},
+    {"chunk_offset_past_end.dxbc", Patched("add_one.cs.dxbc", 40, 4000)},
+    {"unaligned_chunk.dxbc", Patched("add_one.cs.dxbc", 40, 78)},
+    {"chunk_past_end.dxbc", Patched("add_one.cs.dxbc", 80, 4000)},
+    {"program_past_chunk.dxbc", Patched("add_one.cs.dxbc", kProgramAt + 4, 500)},
+    {"no_program.dxbc", Patched("add_one.cs.dxbc", 76, 0x58585858)},
+    // Instruction 3 is a dcl_input of two tokens; instruction 5 a dcl_thread_group of four.
+    {"unknown_opcode.cs.dxbc", Patched("add_one.cs.dxbc", kProgramAt + 17 * 4, OpcodeToken(250, 2))},
+    {"overlong_instruction.cs.dxbc", Patched("add_one.cs.dxbc", kProgramAt + 21 * 4, OpcodeToken(155, 127))},
 };
 
 void PrintTo(const BadInput& row, std::ostream* stream) { *stream << row.command; }

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iostream>
 
+#include "common/dxbc/program_fault.h"
 #include "common/il/printer.h"
+#include "common/input_file.h"
 #include "driver/d3d12/pipeline/shader/compile_client.h"
 #include "driver/front/system/text.h"
 #include "host/gpu/isa/disassembler.h"
@@ -37,11 +39,12 @@ struct Options {
 };
 
 dxbc::Container ReadContainer(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot open the file");
-  const std::vector<u8> bytes(std::istreambuf_iterator<char>(file), {});
-  std::optional<dxbc::Container> container = dxbc::ParseContainer(bytes);
-  if (!container) throw std::runtime_error("not a DXBC container");
+  const std::variant<std::vector<u8>, InputFileFault> read = ReadInputFile(path);
+  if (const InputFileFault* fault = std::get_if<InputFileFault>(&read)) throw std::runtime_error(Describe(*fault));
+  const std::vector<u8>& bytes = std::get<std::vector<u8>>(read);
+  std::string fault;
+  std::optional<dxbc::Container> container = dxbc::ParseContainer(bytes, &fault);
+  if (!container) throw std::runtime_error("not a DXBC container: " + fault);
   return std::move(*container);
 }
 
@@ -105,8 +108,9 @@ class Session {
   static TranslatedIl Translate(const TranslatorInput& input) {
     TranslatedIl il;
     const TranslateResult result = TranslateDxbcToIl(input, il);
-    if (result != TranslateResult::Ok) throw std::runtime_error(std::string(Describe(result)));
-    return il;
+    if (result == TranslateResult::Ok) return il;
+    const std::string fault = dxbc::FindProgramFault(input.program);
+    throw std::runtime_error(fault.empty() ? std::string(Describe(result)) : fault);
   }
 
   void Compile(const TranslatedIl& il, const InventedBindings& bindings, bool dumps) {

@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -157,10 +158,15 @@ u32 LayerOpNumber(const std::string& operation) {
   for (u32 number = 0; number < kLayerOpCount; ++number) {
     if (LayerOpName(number) == operation) return number;
   }
-  size_t end = 0;
-  const unsigned long number = std::stoul(operation, &end, 0);
-  if (end != operation.size()) throw Error("no operation is named " + operation);
-  return u32(number);
+  // A number, in decimal or with 0x in hexadecimal.
+  const bool isHex = operation.starts_with("0x") || operation.starts_with("0X");
+  const std::string_view digits = std::string_view(operation).substr(isHex ? 2 : 0);
+  u32 number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number, isHex ? 16 : 10);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    throw Error("no operation is named " + operation);
+  }
+  return number;
 }
 
 // Opens a device of the statically linked driver as a layered runtime does, and calls the operations named with records

@@ -1,0 +1,128 @@
+#include "host/jobs/shader_bindings.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "common/dxbc/container.h"
+#include "host/runtime/error.h"
+
+namespace qor::host {
+namespace {
+
+using Kind = Binding::Kind;
+using dxbc::Opcode;
+
+struct Declared {
+  Register first;
+  Kind kind;
+};
+
+constexpr u32 kCustomDataLengthToken = 1;
+
+std::string_view KindName(Kind kind) {
+  switch (kind) {
+    case Kind::Constants: return "a constant buffer";
+    case Kind::Raw: return "a raw buffer";
+    case Kind::Structured: return "a structured buffer";
+    case Kind::Typed: return "a typed buffer";
+    case Kind::Texture2D: return "a 2D texture";
+    case Kind::Sampler: return "a sampler";
+  }
+  return "a view";
+}
+
+// What a job may bind a typed declaration with: a buffer or a 2D texture; none for other dimensions.
+std::optional<Kind> TypedKind(dxbc::Dimension dimension) {
+  if (dimension == dxbc::Dimension::Buffer) return Kind::Typed;
+  if (dimension == dxbc::Dimension::Texture2D) return Kind::Texture2D;
+  return std::nullopt;
+}
+
+// The register class and the kind of binding that a declaration asks for; none for other instructions.
+std::optional<std::pair<char, Kind>> ClassOf(Opcode opcode, u32 token) {
+  const std::optional<Kind> typed = TypedKind(dxbc::Dimension(dxbc::opcode_token::kDimension.Get(token)));
+  switch (opcode) {
+    case Opcode::DclConstantBuffer: return std::pair{'b', Kind::Constants};
+    case Opcode::DclSampler: return std::pair{'s', Kind::Sampler};
+    case Opcode::DclResourceRaw: return std::pair{'t', Kind::Raw};
+    case Opcode::DclResourceStructured: return std::pair{'t', Kind::Structured};
+    case Opcode::DclUavRaw: return std::pair{'u', Kind::Raw};
+    case Opcode::DclUavStructured: return std::pair{'u', Kind::Structured};
+    case Opcode::DclResource:
+      if (typed) return std::pair{'t', *typed};
+      break;
+    case Opcode::DclUavTyped:
+      if (typed) return std::pair{'u', *typed};
+      break;
+    default: break;
+  }
+  return std::nullopt;
+}
+
+// The first register of a declaration's operand: its one index, or from model 5.1 on the first of its range, which
+// follows the range's id.
+std::optional<Declared> ReadDeclaration(std::span<const u32> inst, bool hasRanges) {
+  const Opcode opcode = Opcode(dxbc::opcode_token::kOpcode.Get(inst[0]));
+  const std::optional<std::pair<char, Kind>> declared = ClassOf(opcode, inst[0]);
+  if (!declared) return std::nullopt;
+  size_t operand = 0;
+  while (operand + 1 < inst.size() && dxbc::opcode_token::kIsExtended.Get(inst[operand])) ++operand;
+  ++operand;
+  size_t index = operand + 1;
+  while (index < inst.size() && dxbc::operand_token::kIsExtended.Get(inst[index - 1])) ++index;
+  if (hasRanges) ++index;
+  if (index >= inst.size()) return std::nullopt;
+  return Declared{{declared->first, inst[index]}, declared->second};
+}
+
+// A register past the first of an array may go unread, and is left to the driver.
+void CheckDeclaration(const Job& job, const std::string& stage, const Declared& declared) {
+  const Register reg = declared.first;
+  const auto binding = job.bindings.find(reg);
+  if (binding == job.bindings.end()) {
+    throw Error("the " + stage + " shader declares " + reg.Name() + ", " + std::string(KindName(declared.kind)) +
+                ", which the job does not bind");
+  }
+  if (binding->second.kind != declared.kind) {
+    throw Error(reg.Name() + " is bound as " + std::string(KindName(binding->second.kind)) + ", but the " + stage +
+                " shader declares " + std::string(KindName(declared.kind)));
+  }
+}
+
+// Every input of the vertex shader that is no system value comes from an element of the draw's layout.
+void CheckVertexLayout(const Job& job, const dxbc::Container& vertexShader) {
+  if (!job.draw) return;
+  for (const dxbc::SignatureElement& input : vertexShader.inputs) {
+    if (input.systemValue != dxbc::SystemValue::Undefined || input.reg == dxbc::SignatureElement::kNoRegister) continue;
+    const auto fills = [&](const VertexElement& element) { return element.shaderRegister == input.reg; };
+    if (std::ranges::none_of(job.draw->layout, fills)) {
+      throw Error("the vs shader reads v" + std::to_string(input.reg) + " (" + input.semantic +
+                  "), which no element of the draw's layout gives");
+    }
+  }
+}
+
+}  // namespace
+
+void CheckShaderBindings(const Job& job) {
+  for (const auto& [stage, bytes] : job.shaders) {
+    const std::optional<dxbc::Container> container = dxbc::ParseContainer(bytes);
+    if (!container) continue;  // the pipeline's creation says what is wrong with it
+    if (stage == "vs") CheckVertexLayout(job, *container);
+    const std::span<const u32> program = container->program;
+    const bool hasRanges = dxbc::VersionToken(program[0]).HasRanges();
+    for (size_t at = dxbc::kHeaderTokens; at < program.size();) {
+      const Opcode opcode = Opcode(dxbc::opcode_token::kOpcode.Get(program[at]));
+      const bool isData = opcode == Opcode::CustomData;
+      const size_t length = isData ? (at + kCustomDataLengthToken < program.size() ? program[at + 1] : 0)
+                                   : dxbc::opcode_token::kLength.Get(program[at]);
+      if (length == 0 || length > program.size() - at) break;  // the translator refuses it
+      if (const std::optional<Declared> declared = ReadDeclaration(program.subspan(at, length), hasRanges)) {
+        CheckDeclaration(job, stage, *declared);
+      }
+      at += length;
+    }
+  }
+}
+
+}  // namespace qor::host

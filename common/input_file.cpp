@@ -1,5 +1,6 @@
 #include "common/input_file.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace qor {

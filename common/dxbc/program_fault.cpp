@@ -1,5 +1,7 @@
 #include "common/dxbc/program_fault.h"
 
+#include <algorithm>
+
 #include "common/dxbc/tokens.h"
 
 namespace qor::dxbc {

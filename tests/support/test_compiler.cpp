@@ -55,6 +55,14 @@ SCOptionWords DriverFlags(u32 generation) {
   return words;
 }
 
+// A test that hands over a program of another stage than the compiler's last runs it on the usual hardware stage of
+// the program's, as the driver would; a test that chose another hardware stage itself keeps that.
+void FollowProgramStage(std::span<const u32> program, SCStage last, SCChipInfo& chip) {
+  if (program.size() < il::kHeaderTokens || chip.hardwareStage != UsualHardwareStage(last)) return;
+  const SCStage stage = il::ShaderTypeOf(program[1]);
+  if (stage < SCStage::Unknown) chip.hardwareStage = UsualHardwareStage(stage);
+}
+
 }  // namespace
 
 TestCompilerClient::~TestCompilerClient() { EXPECT_EQ(blocks_.size(), 0u) << "the compiler leaked blocks"; }
@@ -150,12 +158,14 @@ void TestCompiler::Restart(SCStage stage) {
 }
 
 SCError TestCompiler::RunThrough(std::span<const u32> program, std::string_view lastPass) {
+  FollowProgramStage(program, compiler_->Stage(), chip);
   input.program = program;
   Restart(compiler_->Stage());
   return compiler_->Try([&] { RunPipeline(*compiler_, lastPass); });
 }
 
 SCResultCode TestCompiler::Compile(std::span<const u32> program) {
+  FollowProgramStage(program, compiler_->Stage(), chip);
   input.program = program;
   PrepareRecords();
   const SCResultCode outcome = SCCompileShader(compiler_, &input, &result);

@@ -201,7 +201,7 @@ constexpr BadInput kBadInputs[] = {
   {"endless_shader", "qorhost run endless_shader.json",
    "FAIL endless_shader.json: /dev/zero is larger than the limit of 64 MiB for an input file", kFailed},
   {"endless_draw", "qorhost run endless_draw.json",
-   "FAIL endless_draw.json: the submission exceeds the work limit of 16777216 wave instructions", kFailed},
+   "FAIL endless_draw.json: the submission exceeds the work limit of 4194304 wave instructions", kFailed},
   {"unknown_layered_operation", "qorhost layered NoSuchOp", "qorhost: no operation is named NoSuchOp", kFailed},
 };
 // clang-format on

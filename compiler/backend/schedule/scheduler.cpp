@@ -28,7 +28,7 @@ constexpr double kLoopWeight = 10;
 // buy registers with a wave's own time only at a rate: an order is not taken whose wave, issue and stalls with no other
 // wave beside it, takes longer than the block's given order by more than this many cycles for each vector register it
 // saves.
-constexpr double kCyclesPerSavedVgpr = 8;
+constexpr double kCyclesPerSavedVgpr = 32;
 // However many registers it saves, an order is not taken for them when its lone wave takes more than this many times
 // as long as the given order's: where the draw or dispatch has too few waves to fill the occupancy that they buy, the
 // wave's own time is all there is.

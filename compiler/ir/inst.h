@@ -193,6 +193,7 @@ class SCInst : public SCListNode<SCInst> {
   // The type that the operand's definition writes, or without one the operand's own.
   RegType GetSrcType(u32 k) const { return GetSrcDef(k) ? GetSrcDef(k)->DstType() : Operand(k).regType; }
   bool IsSrcConstantKind(u32 k) const { return InfoOf(GetSrcType(k)).Has(RegTypeFlag::Constant); }
+  bool IsSrcFixedKind(u32 k) const { return InfoOf(GetSrcType(k)).Has(RegTypeFlag::Fixed); }
   RegIndexing GetOperandIndexing(u32 k) const;
   u32 GetOperandIndexBase(u32 k) const;
 
@@ -229,6 +230,9 @@ class SCInst : public SCListNode<SCInst> {
   void SetUseCount(u32 count);
 
   void SetSrcDef(u32 k, SCInst* def);
+  // Points source k at the first live value behind `def`. A removed instruction stands for its first source's
+  // definition when the two write one register, and otherwise for its second source's.
+  void SetSrcDefSkippingDead(u32 k, SCInst* def);
   // Counts the use even if the unit keeps no lists.
   void SetSrcDefCounted(u32 k, SCInst* def);
   // These two work in either form.

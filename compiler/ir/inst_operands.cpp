@@ -163,6 +163,19 @@ void SCInst::SetSrcDef(u32 k, SCInst* def) {
   }
 }
 
+void SCInst::SetSrcDefSkippingDead(u32 k, SCInst* def) {
+  while (def && !def->IsLive()) {
+    SCInst* const first = def->GetSrcDef(1);
+    if (first && first->Dst().regNum == def->Dst().regNum) {
+      def = first;
+      break;
+    }
+    def = def->GetSrcDef(2);
+  }
+  if (!def) unit_->Compiler().Fail(SCError::Internal, "no value behind a removed instruction");
+  SetSrcDef(k, def);
+}
+
 void SCInst::SetSrcDefCounted(u32 k, SCInst* def) {
   SetSrcDef(k, def);
   if (!unit_->KeepsUses()) def->CountUse();

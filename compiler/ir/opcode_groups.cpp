@@ -87,6 +87,12 @@ bool InOpcodeGroupB(const SCInst& inst) { return FindForm(kIndexedSamples, inst.
 
 bool InOpcodeGroupC(const SCInst& inst) { return FindForm(kIndexedLoads, inst.Opcode()) != nullptr; }
 
+bool InOpcodeGroupD(const SCInst& inst) {
+  return inst.Is(SampleLOld, SampleL, SampleCLPacked, SampleLOffset, SampleCLOffset, SampleLExtra, SampleCLExtra,
+                 SampleLIndexed, SampleCLPackedIndexed, SampleLOffsetIndexed, SampleCLOffsetIndexed, SampleCL,
+                 SampleCLIndexed);
+}
+
 IrOp GetStaticIndexOpcode(IrOp op) {
   if (const IndexedForm* const form = FindForm(kIndexedSamples, op)) return form->direct;
   if (const IndexedForm* const form = FindForm(kIndexedLoads, op)) return form->direct;

@@ -1,5 +1,6 @@
 #include <random>
 
+#include "compiler/ir/opcode_groups.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
 namespace qor::sc {
@@ -79,6 +80,53 @@ TEST_F(Inst, AReleasedReadIsNoLongerAUse) {
   EXPECT_FALSE(d->HasUses());
   unit.flags.Set(UnitFlag::KeepsUses);
   move->Remove();
+}
+
+// A removed copy stands for what it copied where the two share a register; otherwise its second source goes on.
+TEST_F(Inst, ASourceSetPastRemovedInstructionsReadsTheLiveValue) {
+  SCInst *const value = AddValue(), *const other = AddValue();
+  value->Dst().regNum = 7;
+  SCInst* const sameRegister = Add(Mov, {value});
+  sameRegister->Dst().regNum = 7;
+  SCInst* const elsewhere = Add(FAdd, {other, sameRegister});
+  sameRegister->Remove();
+  elsewhere->Remove();
+
+  SCInst* const user = Add(Mov);
+  user->SetSrcDefSkippingDead(1, elsewhere);
+  EXPECT_EQ(user->GetSrcDef(1), value);
+  user->SetSrcDefSkippingDead(1, other);
+  EXPECT_EQ(user->GetSrcDef(1), other);
+  EXPECT_FALSE(value->HasUses());
+  EXPECT_EQ(other->users.size(), 1u);
+
+  SCInst* const orphan = Add(Mov);
+  orphan->Remove();
+  EXPECT_EQ(compiler->Try([&] { user->SetSrcDefSkippingDead(1, orphan); }), SCError::Internal);
+}
+
+TEST_F(Inst, FixedKindsAreThoseOfTheDefinitionOrTheOperand) {
+  SCInst* const constant = AddValue();
+  constant->SetOperandReg(0, RegType::IntConst, 0);
+  SCInst* const move = Add(Mov, {constant});
+  EXPECT_TRUE(move->IsSrcFixedKind(1));
+  move->SetSrcDef(1, AddValue());
+  EXPECT_FALSE(move->IsSrcFixedKind(1));
+  move->SetSrcDef(1, nullptr);
+  move->SetOperandReg(1, RegType::BoolConst, 0);
+  EXPECT_TRUE(move->IsSrcFixedKind(1));
+  move->Remove();
+}
+
+TEST_F(Inst, GroupDHoldsTheSamplesAtAnExplicitLevel) {
+  for (const IrOp op : {SampleLOld, SampleL, SampleCLPacked, SampleLOffset, SampleCLOffset, SampleLExtra,
+                        SampleCLExtra, SampleLIndexed, SampleCLPackedIndexed, SampleLOffsetIndexed,
+                        SampleCLOffsetIndexed, SampleCL, SampleCLIndexed}) {
+    EXPECT_TRUE(InOpcodeGroupD(*SCCreateInst(unit, op))) << ToUnderlying(op);
+  }
+  for (const IrOp op : {Sample, SampleLz, SampleD, SampleOffset, SampleCLz}) {
+    EXPECT_FALSE(InOpcodeGroupD(*SCCreateInst(unit, op))) << ToUnderlying(op);
+  }
 }
 
 TEST_F(Inst, ChangingTheOpcodeMovesTheExtraSourceAlong) {

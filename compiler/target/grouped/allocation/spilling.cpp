@@ -522,8 +522,7 @@ class SCSpillInsertion {
 
   bool FoldMoveIntoRead(SCInst* member, u32 k, SCInst& move) {
     SCInst* const source = move.GetSrcDef(1);
-    const RegType sourceType = source ? source->DstType() : move.Operand(1).regType;
-    if (!move.Has(OpTrait::MoveLike) || !InfoOf(sourceType).Has(RegTypeFlag::Fixed) ||
+    if (!move.Has(OpTrait::MoveLike) || !move.IsSrcFixedKind(1) ||
         !member->SrcUsesOnlyDefinedChannels(k, &move) || !CanFoldMoveIntoRead(*member, k, move)) {
       return false;
     }

@@ -15,14 +15,6 @@ namespace {
 
 using grouped::ChannelSelect;
 
-// The operations that mark the stage's texture flag.
-bool SetsTextureFlag(IrOp op) {
-  return InAnyRange(
-      op, {IrOp::SampleLOld, IrOp::SampleCL, IrOp::SampleCLIndexed, IrOp::SampleL, IrOp::SampleCLPacked,
-           IrOp::SampleLOffset, IrOp::SampleCLOffset, IrOp::SampleLExtra, IrOp::SampleCLExtra, IrOp::SampleLIndexed,
-           IrOp::SampleCLPackedIndexed, IrOp::SampleLOffsetIndexed, IrOp::SampleCLOffsetIndexed});
-}
-
 // The operations with a texel-offsets operand, which these encodings would set by a word of its own.
 bool TakesOffsetsWord(IrOp op) {
   return InAnyRange(op, {{IrOp::SampleOffset, IrOp::SampleCBOffset},
@@ -197,7 +189,8 @@ void SCCodeGeneratorClassic::SelectTextureFetch(SCInst& inst) {
   const IrOp op = inst.Opcode();
   // A gather's result swizzle comes from a table of the target's that these generations do not describe.
   if (IsGather(op)) compiler_.Fail(SCError::Unsupported, "a gather on the earlier generations, with no swizzle table");
-  if (SetsTextureFlag(op)) stats_.textureFlag = true;
+  // The samples at an explicit level mark the stage's texture flag.
+  if (InOpcodeGroupD(inst)) stats_.textureFlag = true;
   if (NeedGradients(inst) > 0) {
     BuildGradientFetch(inst, 2);
     CommitFetchWord();

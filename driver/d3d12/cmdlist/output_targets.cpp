@@ -1,5 +1,7 @@
 #include "driver/d3d12/cmdlist/output_targets.h"
 
+#include <limits>
+
 #include "driver/d3d12/device/hwl_device.h"
 #include "driver/pm4/register_fields.h"
 
@@ -16,10 +18,9 @@ constexpr u32 CornerOf(i32 x, i32 y) {
   return scissor::kX(std::clamp(x, 0, kLargest)) | scissor::kY(std::clamp(y, 0, kLargest));
 }
 
-// How far from its centre, in half viewports, the rasteriser's coordinates reach. Only what goes beyond is clipped.
+// Nothing but the rasteriser's own reach bounds the guard band here.
 float GuardBandOf(float start, float extent) {
-  constexpr float kReach = 32768;
-  return (std::min(start + kReach, kReach - (start + extent)) + extent / 2) / (extent / 2);
+  return GuardBandScale(start, extent, std::numeric_limits<float>::infinity());
 }
 
 }  // namespace

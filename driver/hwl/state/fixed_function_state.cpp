@@ -135,16 +135,14 @@ HwlViewportState::HwlViewportState(HwlDevice& device) : device_(device) {
 void HwlViewportState::Compute(u32 first, u32 count) {
   const SettingsBlock& settings = device_.Settings();
   const auto& viewports = device_.Bindings().viewports;
-  constexpr float kReach = 32768;
   const u32 end = std::min(first + count, kViewportSlots);
   for (u32 i = 0; i < end; ++i) {
     const Viewport& v = viewports[i];
     const float halfWidth = v.width / 2, halfHeight = v.height / 2;
     transforms_[i] = {halfWidth, v.x + halfWidth, -halfHeight, v.y + halfHeight, v.maxDepth - v.minDepth, v.minDepth};
     depthRanges_[i] = {v.minDepth, v.maxDepth};
-    float gx = std::min({v.x + kReach, kReach - (v.x + v.width), float(settings.guardBandX)});
-    float gy = std::min({v.y + kReach, kReach - (v.y + v.height), float(settings.guardBandY)});
-    const GuardBand band{(gx + halfWidth) / halfWidth, (gy + halfHeight) / halfHeight};
+    const GuardBand band{pm4::GuardBandScale(v.x, v.width, float(settings.guardBandX)),
+                         pm4::GuardBandScale(v.y, v.height, float(settings.guardBandY))};
     if (i == 0) {
       first_ = smallest_ = band;
     } else {

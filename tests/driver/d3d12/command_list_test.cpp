@@ -348,6 +348,17 @@ TEST_P(CommandLists, ViewportsAndScissorsBecomeRegisters) {
               ElementsAre(0xC0046900, 148, 0x80020000, 0x00093FFF, 0x80000000, 0x40004000));
 }
 
+// A viewport of no height has no guard band across it, rather than one of infinite or no number.
+TEST_P(CommandLists, AViewportOfNoHeightClipsAtItsEdge) {
+  host::CommandList list(Device());
+  const ddi::Viewport flat{0, 0, 1920, 0, 0, 1};
+  const std::vector<u32> words = Recorded(list, [&] { list.Call(&CommandListFuncs::setViewports, 1, &flat); });
+  const auto f = FloatBits;
+  ASSERT_GE(words.size(), 6u);
+  EXPECT_THAT(std::vector<u32>(words.end() - 6, words.end()),
+              ElementsAreArray<u32>({0xC0046900, 762, f(1), f(1), f(31808.0f / 960), f(1)}));
+}
+
 TEST_P(CommandLists, TargetViewsDescribeTheirLevelAndBind) {
   SetSetting(&DdiSettings::depthMetadataEnable, "0");
   ddi::ResourceDesc desc = host::Texture2DDesc(DxgiFormat::B8G8R8A8Unorm, 200, 100, ddi::ResourceFlag::RenderTarget);

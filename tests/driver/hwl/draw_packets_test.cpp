@@ -222,6 +222,23 @@ TEST_P(DrawPackets, WriteEachViewportsTransformAndTheGuardBand) {
   }
 }
 
+// A viewport of no width or no height has no guard band along that axis: it clips at its edge.
+TEST_P(DrawPackets, GiveAViewportOfNoExtentAGuardBandOfOne) {
+  struct Case {
+    Viewport viewport;
+    float horizontal, vertical;
+  };
+  for (const Case& c : {Case{{0, 0, 0, 32, 0, 1}, 1, (32768 - 32 + 16) / 16.0f},
+                        Case{{10, 0, 64, 0, 0, 1}, (32768 - 74 + 32) / 32.0f, 1}, Case{{0, 0, 0, 0, 0, 1}, 1, 1}}) {
+    SCOPED_TRACE(c.viewport.width);
+    Core().SetViewports(std::span(&c.viewport, 1), 0);
+    const DecodedBuffer buffer = Submit();
+    ASSERT_TRUE(buffer.registers.contains(0xA2FC) && buffer.registers.contains(0xA2FA));
+    EXPECT_EQ(buffer.registers.at(0xA2FC), Bits(c.horizontal));
+    EXPECT_EQ(buffer.registers.at(0xA2FA), Bits(c.vertical));
+  }
+}
+
 TEST_P(DrawPackets, DescribeVertexBuffersFromTheirOffsetsAndStrides) {
   Resource& buffer = resources->Buffer(BindFlag::VertexBuffer);  // 256 bytes
   struct Case {

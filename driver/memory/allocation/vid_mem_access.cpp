@@ -27,8 +27,10 @@ bool VidMemAllocation::TrackStreamReference(u32 stream, u32 stamp, u32& listInde
   return false;
 }
 
+// One allocation of the kernel's has no fresh memory to give a discard: the caller gets the memory that it has, mapped
+// and waited for as any other map of it, so that what the GPU still reads is not written over.
 void* VidMemAllocation::Map(Flags<MapFlag> flags) {
-  if (flags.Has(MapFlag::Discard)) return cpuAddress_;
+  flags.Clear(MapFlag::Discard);
   if (!flags.Has(MapFlag::NoOverwrite)) EndPersistentMapping();
   if (cpuAddress_) return cpuAddress_;
 

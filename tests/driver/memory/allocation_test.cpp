@@ -97,13 +97,26 @@ TEST_F(MemoryTest, AnUnsynchronisedMappingLastsUntilASynchronisedMap) {
   const AllocationPtr allocation = Create();
   void* memory = allocation->Map(MapFlag::NoOverwrite);
   allocation->Unmap();
-  EXPECT_EQ(allocation->Map(MapFlag::Discard), memory);
+  EXPECT_EQ(allocation->Map(MapFlag::NoOverwrite), memory);
 
   Reference(*allocation);
   EXPECT_EQ(allocation->Map(), memory);
   EXPECT_FALSE(allocation->IsBusy());
   allocation->Unmap();
-  EXPECT_EQ(allocation->Map(MapFlag::Discard), nullptr);
+}
+
+// An allocation that cannot be renamed maps for a discard as for any other map: mapped even when it was not, and
+// only once the GPU is done with it.
+TEST_F(MemoryTest, ADiscardOfAPlainAllocationMapsItAndWaits) {
+  const AllocationPtr allocation = Create();
+  allocation->Unmap();
+  stream.Complete();
+  Reference(*allocation);
+  void* memory = allocation->Map(MapFlag::Discard);
+  EXPECT_NE(memory, nullptr) << "never mapped before";
+  EXPECT_FALSE(allocation->IsBusy());
+  EXPECT_EQ(allocation->Map(MapFlag::Discard), memory) << "already mapped";
+  allocation->Unmap();
 }
 
 TEST_F(MemoryTest, SystemMemoryIsIdleAndUnmappedWhenItsOwnerGetsItBack) {

@@ -28,6 +28,8 @@ class CoreDriver : private host::KernelClient {
   // At the highest feature level of the interface, which by default is the newest before Direct3D 12.
   HResult CreateDevice(u32 interfaceNumber = kD3d11_2Interface);
   void DestroyDevice();
+  // What the next device is given of the runtime's core layer.
+  CoreLayerCallbacks& CoreCallbacks() { return coreCallbacks_; }
 
   DdiDevice& Device() { return DdiDevice::From(DeviceHandle()); }
   CoreDevice& Core() { return Device().Core(); }

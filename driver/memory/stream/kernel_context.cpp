@@ -98,9 +98,11 @@ HResult KernelContext::SubmitCommand(SubmitCommandArgs& args) {
 }
 
 void KernelContext::NoteSubmission() {
+  // A runtime that wants no word of submissions offers no callback for them.
+  const auto notify = device_.CoreLayer().notifySubmission;
   const bool runtimeListens = device_.Level() >= InterfaceLevel::D3d11 && device_.Level() <= InterfaceLevel::D3d11_2;
-  if (runtimeListens && !device_.Has(DeviceFlag::Flag3) && !desc_.IsUpload() && !desc_.IsSibling()) {
-    device_.CoreLayer().notifySubmission(device_.RuntimeDevice());
+  if (notify && runtimeListens && !device_.Has(DeviceFlag::Flag3) && !desc_.IsUpload() && !desc_.IsSibling()) {
+    notify(device_.RuntimeDevice());
   }
   device_.CountSubmission();
 }

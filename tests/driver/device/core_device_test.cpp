@@ -5,6 +5,7 @@
 
 #include "driver/device/dxgi_entries.h"
 #include "driver/front/settings/settings_block.h"
+#include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
 #include "platform/posix/testing.h"
 #include "tests/support/core_fixture.h"
@@ -18,6 +19,19 @@ TEST(CoreDevice, OpensAndClosesOnEveryChip) {
     ASSERT_EQ(driver.CreateDevice(), HResult::Ok) << chip.Name();
     EXPECT_TRUE(driver.Core().Memory().Paging().IsEnabled());
   }
+}
+
+// The runtime need not listen to submissions: without its callback the device still submits, and closes.
+TEST(CoreDevice, SubmitsWithoutTheRuntimesSubmissionCallback) {
+  CoreDriver driver;
+  driver.CoreCallbacks().notifySubmission = nullptr;
+  u32 submissions = 0;
+  driver.kernel.SetSubmissionObserver([&](const gpu::Submission&) { ++submissions; });
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  EXPECT_TRUE(driver.Core().MainStream().Flush(FlushReason::Application));
+  driver.DestroyDevice();
+  EXPECT_GT(submissions, 0u);
+  driver.kernel.SetSubmissionObserver({});
 }
 
 // The hardware layer overrides what it builds; what neither builds says so.

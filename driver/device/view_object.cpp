@@ -76,6 +76,9 @@ HResult ViewObject::Init(const ViewRequest& request, u64 creator) {
       break;
     case ViewKind::DepthStencil: QOR_TRY(InitDepthStencilView(request)); break;
   }
+  // Slices past the end of the array are no subresources of the resource.
+  const u32 slices = std::max(request.resource->Desc().arraySize, 1u);
+  if (u64{desc_.firstSlice} + desc_.sliceCount > slices) return HResult::InvalidArg;
   endSlice_ = desc_.firstSlice + desc_.sliceCount;
   return InitHardware();
 }
@@ -149,6 +152,7 @@ HResult ViewObject::InitShaderResourceView(const ViewRequest& request) {
     case ViewDimension::TextureCube:
       desc_.firstMip = request.mip;
       desc_.mipCount = request.mipCount;
+      if (request.count > UINT32_MAX / kCubeFaces) return HResult::InvalidArg;
       desc_.firstSlice = request.first;
       desc_.sliceCount = request.count * kCubeFaces;
       break;

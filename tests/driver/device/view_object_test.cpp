@@ -59,6 +59,34 @@ TEST_F(Views, ACubeViewCoversSixSlicesACube) {
   EXPECT_EQ(view.EndSlice(), 18u);
 }
 
+TEST_F(Views, NoneReachesPastTheEndOfTheArray) {
+  Resource& texture = Texture(1, 12);
+  struct Case {
+    ViewKind kind;
+    ViewDimension dimension;
+    u32 first, count;
+    HResult result;
+  };
+  using enum ViewDimension;
+  const Case cases[] = {
+      {ViewKind::ShaderResource, Texture2D, 4, 8, HResult::Ok},
+      {ViewKind::ShaderResource, Texture2D, 4, 9, HResult::InvalidArg},
+      {ViewKind::ShaderResource, Texture2D, 12, 1, HResult::InvalidArg},
+      {ViewKind::ShaderResource, Texture2D, 1, UINT32_MAX, HResult::InvalidArg},
+      {ViewKind::ShaderResource, TextureCube, 6, 1, HResult::Ok},
+      {ViewKind::ShaderResource, TextureCube, 6, 2, HResult::InvalidArg},
+      {ViewKind::ShaderResource, TextureCube, 0, 0x2AAAAAAB, HResult::InvalidArg},
+      {ViewKind::RenderTarget, Texture2D, 11, 1, HResult::Ok},
+      {ViewKind::RenderTarget, Texture2D, 11, 2, HResult::InvalidArg},
+      {ViewKind::DepthStencil, Texture2D, 0, 13, HResult::InvalidArg},
+  };
+  for (const Case& c : cases) {
+    ViewObject view(driver.Core(), c.kind);
+    EXPECT_EQ(Init(view, Request(texture, c.dimension, 0, 1, c.first, c.count)), c.result)
+        << ToUnderlying(c.kind) << " " << c.first << " " << c.count;
+  }
+}
+
 TEST_F(Views, EachKindRefusesTheDimensionsItCannotView) {
   Resource& texture = Texture(1, 1);
   struct Case {

@@ -131,7 +131,7 @@ bool CanDraw(HwlDevice& device) {
   const HwlPipelineManager& pipelines = device.Pipelines();
   if (pipelines.CanDraw()) return true;
   if (Failed(pipelines.DrawTimeProgramsResult())) DropForDrawTimeProgram(device, pipelines.DrawTimeProgramsResult());
-  if (pipelines.UploadFailed()) {
+  if (pipelines.UploadFailed(StageWork::Draws)) {
     DropForStageData(device);
   } else if (pipelines.LacksGraphicsProgram()) {
     device.Device().SetError(HResult::Fail);
@@ -142,7 +142,7 @@ bool CanDraw(HwlDevice& device) {
 bool CanDispatch(HwlDevice& device) {
   const HwlPipelineManager& pipelines = device.Pipelines();
   if (pipelines.CanDispatch()) return true;
-  if (pipelines.UploadFailed()) {
+  if (pipelines.UploadFailed(StageWork::Dispatches)) {
     DropForStageData(device);
   } else if (pipelines.LacksComputeProgram()) {
     device.Device().SetError(HResult::Fail);

@@ -151,7 +151,7 @@ void HwlPipelineManager::UploadStageSampleData(StageCode stage) {
   }
   if (!data.dirty || !data.buffer) return;
   void* mapping = data.buffer->Map(MapFlag::Discard);
-  if (!mapping) return FailUpload(PipelineDirty::SampleData);
+  if (!mapping) return FailUpload(PipelineDirty::SampleData, WorkOf(stage));
   std::memcpy(mapping, data.records.data(), sizeof(data.records));
   data.buffer->Unmap();
   data.dirty = false;
@@ -177,16 +177,16 @@ void HwlPipelineManager::ReleaseBuffers() {
 }
 
 // A buffer that cannot be made or mapped would leave a stage reading what it held before, memory already given back or
-// no memory at all: the draws and dispatches are dropped (and reported) instead, and the upload is tried again at the
-// next commit.
-void HwlPipelineManager::FailUpload(PipelineDirty retry) {
-  uploadFailed_ = true;
+// no memory at all: the draws or the dispatches that read it are dropped (and reported) instead, and the upload is tried
+// again at the next commit.
+void HwlPipelineManager::FailUpload(PipelineDirty retry, Flags<StageWork> work) {
+  failedWork_ |= work;
   failedUploads_.Set(retry);
 }
 
 void HwlPipelineManager::UploadStageData() {
   using enum PipelineDirty;
-  uploadFailed_ = false;
+  failedWork_ = {};
   if (dirty_.Has(TessellationConstants)) BuildTessConstants();
   if (dirty_.Has(SampleData)) {
     for (StageCode stage : {StageCode::Compute, StageCode::Vertex, StageCode::Geometry, StageCode::Pixel,
@@ -218,9 +218,9 @@ void HwlPipelineManager::WriteStageResourceTable(StageCode stage, PipelineDirty 
   AllocationPtr& buffer = stageData_[ToUnderlying(stage)].resourceTable;
   if (buffer && buffer->GetSize() < bytes) buffer.reset();
   if (!buffer) buffer = device_.AllocateGpuBuffer(bytes, GpuBufferKind::Dynamic);
-  if (!buffer) return FailUpload(dirtyBit);
+  if (!buffer) return FailUpload(dirtyBit, WorkOf(stage));
   auto* words = static_cast<u32*>(buffer->Map(MapFlag::Discard));
-  if (!words) return FailUpload(dirtyBit);
+  if (!words) return FailUpload(dirtyBit, WorkOf(stage));
   for (u32 i = 0; i < count; ++i) {
     const u32 call = bindings.interfaceIds[i];
     u32* record = words + 4 * i;
@@ -272,9 +272,9 @@ void HwlPipelineManager::BuildTessConstants() {
   }
   if (constants == tessConstants_ && tessBuffer_) return;
   if (!tessBuffer_) tessBuffer_ = device_.AllocateGpuBuffer(sizeof(constants), GpuBufferKind::Dynamic);
-  if (!tessBuffer_) return FailUpload(PipelineDirty::TessellationConstants);
+  if (!tessBuffer_) return FailUpload(PipelineDirty::TessellationConstants, StageWork::Draws);
   void* mapping = tessBuffer_->Map(MapFlag::Discard);
-  if (!mapping) return FailUpload(PipelineDirty::TessellationConstants);
+  if (!mapping) return FailUpload(PipelineDirty::TessellationConstants, StageWork::Draws);
   std::memcpy(mapping, constants.data(), sizeof(constants));
   tessBuffer_->Unmap();
   tessConstants_ = constants;

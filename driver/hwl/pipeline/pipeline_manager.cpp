@@ -425,7 +425,7 @@ void HwlPipelineManager::CommitBindings(bool cheap) {
   const bool ringsLackedMemory = rings_->LacksMemory();
   if (ringsLackedMemory && rings_->UpdateAll()) DeviceSlots(TableType::Rings) = ~u64{0};
   // After a failure everything is tried again.
-  if (cheap && !uploadFailed_ && !ringsLackedMemory) {
+  if (cheap && failedWork_.Empty() && !ringsLackedMemory) {
     if (dirty_.Has(SampleData)) UploadStageData();
     ReserveStreamSpace();
   } else {
@@ -438,7 +438,8 @@ void HwlPipelineManager::CommitBindings(bool cheap) {
     dirty_ |= std::exchange(failedUploads_, {});
   }
   // A stage given a ring without memory would run past its end.
-  if (rings_->LacksMemory()) uploadFailed_ = true;
+  if (rings_->GraphicsLacksMemory()) failedWork_ |= StageWork::Draws;
+  if (rings_->ComputeLacksMemory()) failedWork_ |= StageWork::Dispatches;
   const bool tessellation = mode_.Has(StageMode::Tessellation);
   std::bitset<kStageCodeCount> unplaced;
   const auto update = [&](StageCode stage, const ShaderInstance* instance, bool active) {
@@ -454,7 +455,9 @@ void HwlPipelineManager::CommitBindings(bool cheap) {
   update(StageCode::Compute, cs_, true);
   // A stage whose tables found no memory is not run, and is updated again at the next commit.
   changedStages_ = unplaced;
-  if (unplaced.any()) uploadFailed_ = true;
+  for (u32 stage = 0; stage < kStageCodeCount; ++stage) {
+    if (unplaced.test(stage)) failedWork_ |= WorkOf(StageCode(stage));
+  }
 }
 
 // The stage's user data: the addresses of its tables, with the tables it reads copied anew when their slots changed.
@@ -481,7 +484,8 @@ void HwlPipelineManager::UpdateDevicePools() {
     if (deviceTables_[i]->Acquire(~u64{0})) {
       deviceSlots_[i] = 0;
     } else {
-      uploadFailed_ = true;
+      // The pool has reported what it could not get: the work that follows is dropped with that report.
+      failedWork_ |= StageWork::Draws | StageWork::Dispatches;
     }
     for (u32 stage = 0; stage < kStageCodeCount; ++stage) changedStages_.set(stage);
   }

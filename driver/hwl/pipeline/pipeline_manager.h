@@ -25,6 +25,14 @@ class PixelInstance;
 class ShaderObject;
 class VertexInstance;
 
+// The work that the data of the last commit was written for. What a draw reads and what a dispatch reads fail apart.
+enum class StageWork : u32 { Draws = 1u << 0, Dispatches = 1u << 1 };
+QOR_FLAGS(StageWork)
+
+constexpr StageWork WorkOf(StageCode stage) {
+  return stage == StageCode::Compute ? StageWork::Dispatches : StageWork::Draws;
+}
+
 // What the next commit must write again.
 enum class PipelineDirty : u32 {
   FetchSubroutine = 1 << 0,
@@ -71,16 +79,18 @@ class HwlPipelineManager {
   void AddGraphicsReferences();
   void AddComputeReferences(CmdStream& stream);
   void ReleaseRings();
+  ShaderRingSet& Rings() { return *rings_; }
 
   // The draw-time commit of the stages' programs and registers, then of their bindings.
   void Commit();
   // False when the last commit left the draw without a program to run, or without the data that its stages read:
   // the draw is then not written.
-  bool CanDraw() const { return canDraw_ && !uploadFailed_; }
+  bool CanDraw() const { return canDraw_ && !UploadFailed(StageWork::Draws); }
   // False while the bound compute shader has no program to run, or the data that it reads could not be written.
-  bool CanDispatch() const { return cs_ != nullptr && !uploadFailed_; }
-  // Whether the last upload of the stages' data found a buffer that could not be mapped.
-  bool UploadFailed() const { return uploadFailed_; }
+  bool CanDispatch() const { return cs_ != nullptr && !UploadFailed(StageWork::Dispatches); }
+  // Whether the last commit could not write some data that this work reads: a buffer that could not be made or mapped,
+  // a ring or a table without memory.
+  bool UploadFailed(StageWork work) const { return failedWork_.Has(work); }
   // Whether a shader is bound whose instance has no program: it was never compiled, or its compile failed. A stage
   // with no shader bound lacks nothing.
   bool LacksGraphicsProgram() const { return lacksGraphicsProgram_; }
@@ -196,7 +206,7 @@ class HwlPipelineManager {
   void UploadStageData();
   void BuildTessConstants();
   void WriteStageResourceTable(StageCode stage, PipelineDirty dirtyBit);
-  void FailUpload(PipelineDirty retry);
+  void FailUpload(PipelineDirty retry, Flags<StageWork> work);
   void UpdateScratchRings();
   void ReserveStreamSpace();
 
@@ -227,7 +237,7 @@ class HwlPipelineManager {
   u64 computeFeatureWord_ = 0;
   bool canDraw_ = false;
   bool lacksGraphicsProgram_ = false;
-  bool uploadFailed_ = false;
+  Flags<StageWork> failedWork_;  // whose data the last commit could not write
   HResult drawTimePrograms_ = HResult::Ok;
   Flags<PipelineDirty> failedUploads_;  // written again at the next commit
 

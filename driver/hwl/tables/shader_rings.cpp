@@ -264,6 +264,15 @@ bool ShaderRingSet::LacksMemory() {
   return lacks;
 }
 
+bool ShaderRingSet::GraphicsLacksMemory() {
+  bool lacks = false;
+  ForEach([&](const ShaderRing& ring) {
+    if (computeScratch && &ring == &*computeScratch) return;
+    lacks |= ring.LacksMemory();
+  });
+  return lacks;
+}
+
 void ShaderRingSet::ReferenceAll() {
   ForEach([](ShaderRing& ring) { ring.Reference(); });
 }

@@ -152,8 +152,11 @@ class ShaderRingSet {
   void RewriteAll();
   // True when some ring's descriptors were written anew.
   bool UpdateAll();
-  // Whether some ring found no memory at its last update: the stages that run must not be given it.
+  // Whether some ring found no memory at its last update: the stages that run must not be given it. The compute stage
+  // reads its own scratch ring alone, and the graphics stages every other.
   bool LacksMemory();
+  bool GraphicsLacksMemory();
+  bool ComputeLacksMemory() const { return computeScratch && computeScratch->LacksMemory(); }
   void ReferenceAll();
   void ReleaseAll();
   // The compute stage's scratch memory; empty while there is none.

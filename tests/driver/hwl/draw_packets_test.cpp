@@ -97,6 +97,25 @@ TEST_P(DrawPackets, CommitOnlyTablesOnTheCheapPath) {
   EXPECT_GT(Submit().Count(kSetContext), preamble);
 }
 
+// A ring that only dispatches read keeps only them from running while it finds no memory.
+TEST_P(DrawPackets, KeepDrawingWhileOnlyTheComputeScratchLacksMemory) {
+  Hwl().CommitState();
+  ShaderRingSet& rings = Hwl().Pipelines().Rings();
+  ASSERT_TRUE(rings.computeScratch);
+  rings.computeScratch->SetRequirement(4);
+  rings.computeScratch->Resize(4);
+  kernel.FailAllocation(1);
+  (void)rings.computeScratch->Update();
+  Core().MarkDirty(StageDirtyState(StageCode::Pixel, StageState::ConstantBuffers));
+  Hwl().CommitState();
+  kernel.FailAllocation(0);
+  EXPECT_TRUE(rings.ComputeLacksMemory());
+  EXPECT_TRUE(Hwl().Pipelines().UploadFailed(StageWork::Dispatches));
+  EXPECT_FALSE(Hwl().Pipelines().UploadFailed(StageWork::Draws));
+  Hwl().CommitState();
+  EXPECT_FALSE(Hwl().Pipelines().UploadFailed(StageWork::Dispatches)) << "once there is memory again";
+}
+
 // The out-of-order bit of the shading control follows the setting before any state.
 TEST_P(DrawPackets, ChooseTheOutOfOrderBitAsTheSettingSays) {
   constexpr u32 kShadingControl = 0xA293, kOutOfOrder = 1u << 27;

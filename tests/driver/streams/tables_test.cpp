@@ -77,5 +77,30 @@ TEST_F(TableTest, RingsDescribeTheirMemory) {
   EXPECT_EQ(ReadEntry(pool, 10)[2], 64u << 15);
 }
 
+// A ring that finds no memory keeps from its stages alone: the compute scratch ring from dispatches, every other one
+// from draws.
+TEST_F(TableTest, ARingWithoutMemoryKeepsOnlyItsOwnStagesFromRunning) {
+  struct Case {
+    bool compute;
+    bool graphicsLacks, computeLacks;
+  };
+  for (const Case& c : {Case{true, false, true}, Case{false, true, false}}) {
+    SCOPED_TRACE(c.compute);
+    ShaderRingSet rings(*stream, Table());
+    ShaderRing& starved = c.compute ? static_cast<ShaderRing&>(*rings.computeScratch) : rings.graphicsScratch;
+    starved.SetRequirement(4);
+    starved.Resize(4);
+    kernel.FailAllocation(1);
+    (void)starved.Update();
+    kernel.FailAllocation(0);
+    EXPECT_TRUE(rings.LacksMemory());
+    EXPECT_EQ(rings.GraphicsLacksMemory(), c.graphicsLacks);
+    EXPECT_EQ(rings.ComputeLacksMemory(), c.computeLacks);
+    EXPECT_TRUE(starved.Update()) << "once there is memory again";
+    EXPECT_FALSE(rings.LacksMemory());
+    rings.ReleaseAll();
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -256,6 +256,9 @@ HResult HwlDepthStencilView::InitHardware() {
                depth_info::kLog2Samples(pattern.log2DepthSamples);
   stencilInfo_ = stencil_info::kFormat(stencil != HwStencilFormat::Invalid);
   if (settings.oldPacketSet) {
+    // The depth block of these chips names its tiling by an entry among the first eight, the depth tilings: it cannot
+    // read or write a surface of any other, and a cut index would name another tiling.
+    if (*tileIndex > depth_info::kTileIndex.Max()) return NotImplemented<HResult>(Device().Device());
     depthInfo_ |= depth_info::kTileIndex(*tileIndex);
     stencilInfo_ |= stencil_info::kTileIndex(*tileIndex);
   } else {

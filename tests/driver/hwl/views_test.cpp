@@ -153,6 +153,21 @@ TEST_P(ViewsTest, ADepthViewOfSomeSlices) {
   EXPECT_EQ(buffer.registers.at(0xA00D), 0x40004000u);
 }
 
+// The CPU writes a dynamic resource in place, so it lies in rows; the depth block of the oldest chips can only read
+// the depth tilings, whose entries its three bits of tile index name. Later chips are told the tiling itself.
+TEST_P(ViewsTest, ADepthViewOfRowsNeedsAChipThatIsToldTheTiling) {
+  Resource& texture = Texture({.format = DxgiFormat::D32Float,
+                               .bind = BindFlag::DepthStencil,
+                               .width = 64,
+                               .height = 64,
+                               .usage = ResourceUsage::Dynamic});
+  const SubresourceLayout& layout = texture.SubresourceAt(0).Layout();
+  if (DriverTileMode(layout.tileMode) != DriverTileMode::LinearAligned) GTEST_SKIP() << "laid out in tiles here";
+  auto* view = Make<HwlDepthStencilView>(ViewKind::DepthStencil,
+                                         Request(texture, DxgiFormat::D32Float, ViewDimension::Texture2D));
+  EXPECT_EQ(view == nullptr, Core().Settings().oldPacketSet);
+}
+
 TEST_P(ViewsTest, ATextureViewDescribesItsMipsAndSlices) {
   Resource& texture = Texture({.width = 64, .height = 32, .mips = 4, .slices = 3});
   ViewRequest request = Request(texture, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D, 1, 2);

@@ -540,11 +540,14 @@ u32 SamplePlanes(const Subresource& subresource, const Mapping& mapping) {
 }
 
 // One plane of a mapped subresource, whose elements lie where its tile-mode entry puts them, or rows of plain memory
-// of one sample (a row pitch not 0).
+// of one sample (a row pitch not 0). A copy may take a part of each element: `partOffset` bytes into elements of
+// `elementBytes` (0: elements of the bytes copied).
 struct AddressedPlane {
   std::byte* base = nullptr;
   const BlitSurface& surface;
   u32 rowPitch = 0;
+  u32 elementBytes = 0;
+  u32 partOffset = 0;
 };
 
 // Every element is read before any is written, so that overlapping boxes of one subresource copy as a move. Each
@@ -555,6 +558,7 @@ bool CopyAddressedPlane(const BlitClient& tiling, u32 elementBytes, const Addres
   const u32 samples = std::max(std::min(to.surface.Fragments(), from.surface.Fragments()), 1u);
   std::vector<std::byte> elements(u64{width} * height * depth * samples * elementBytes);
   const auto walk = [&](const AddressedPlane& plane, const ddi::Box& box, auto move) {
+    const u32 stride = plane.elementBytes != 0 ? plane.elementBytes : elementBytes;
     std::byte* element = elements.data();
     for (u32 z = 0; z < depth; ++z) {
       for (u32 y = 0; y < height; ++y) {
@@ -562,11 +566,11 @@ bool CopyAddressedPlane(const BlitClient& tiling, u32 elementBytes, const Addres
           for (u32 sample = 0; sample < samples; ++sample, element += elementBytes) {
             const std::optional<u64> offset =
                 plane.rowPitch != 0
-                    ? std::optional(u64{box.top + y} * plane.rowPitch + u64{box.left + x} * elementBytes)
-                    : tiling.ElementOffset(plane.surface, elementBytes * 8,
+                    ? std::optional(u64{box.top + y} * plane.rowPitch + u64{box.left + x} * stride)
+                    : tiling.ElementOffset(plane.surface, stride * 8,
                                            {box.left + x, box.top + y, box.front + z, sample});
             if (!offset) return false;
-            move(plane.base + *offset, element);
+            move(plane.base + *offset + plane.partOffset, element);
           }
         }
       }
@@ -575,6 +579,37 @@ bool CopyAddressedPlane(const BlitClient& tiling, u32 elementBytes, const Addres
   };
   return walk(from, fromBox, [&](std::byte* at, std::byte* element) { std::memcpy(element, at, elementBytes); }) &&
          walk(to, toBox, [&](std::byte* at, std::byte* element) { std::memcpy(at, element, elementBytes); });
+}
+
+// Of a subresource whose depth-stencil format keeps both in each element, as a resource that is no depth-stencil target
+// keeps them: the byte of the element that holds the stencil.
+std::optional<u32> InterleavedStencilByte(const FormatTable& formats, const Subresource& subresource) {
+  const FormatInfo& format = formats[subresource.Owner().Desc().format];
+  if (HasStencilPlane(subresource) || !format.Has(FormatFlag::Depth) || !format.Has(FormatFlag::Stencil)) {
+    return std::nullopt;
+  }
+  return format.channels[kGreen].firstBit / 8;
+}
+
+// Between a depth-stencil target, whose depth and stencil lie in planes of their own, and a subresource that keeps
+// both in each element (a staging copy): the depth codes are the low bytes of each element and of the depth plane's
+// element, the stencil plane's bytes the element's stencil byte.
+bool CopyBetweenPlanesAndElements(const FormatTable& formats, const BlitClient& tiling, const BlitRecord& record,
+                                  AddressedPlane to, AddressedPlane from) {
+  const bool toElements = !HasStencilPlane(*record.destination);
+  const Subresource& planar = toElements ? *record.source : *record.destination;
+  const Subresource& interleaved = toElements ? *record.destination : *record.source;
+  AddressedPlane& elements = toElements ? to : from;
+  AddressedPlane& planes = toElements ? from : to;
+  const FormatInfo& format = formats[interleaved.Owner().Desc().format];
+  const u32 depthBytes = DivRoundUp(u32{format.channels[kRed].width}, 8u);
+  elements.elementBytes = format.bitsPerElement / 8;
+  planes.elementBytes = std::max(formats[planar.Owner().Desc().planeFormats[0]].bitsPerElement / 8, 1u);
+  if (!CopyAddressedPlane(tiling, depthBytes, to, record.destinationBox, from, record.sourceBox)) return false;
+  elements.partOffset = *InterleavedStencilByte(formats, interleaved);
+  planes.base += planar.Layout().plane1Offset;
+  planes.elementBytes = 0;
+  return CopyAddressedPlane(tiling, 1, to, record.destinationBox, from, record.sourceBox);
 }
 
 }  // namespace
@@ -593,8 +628,16 @@ HResult CoreDevice::CpuCopyAddressed(const BlitRecord& record, std::byte* target
   Subresource& destination = *record.destination;
   const BlitSurface to = Blits()->DescribeSubresource(destination), from = Blits()->DescribeSubresource(*record.source);
   const u32 rowPitch = rows ? record.sourceMemory->rowPitch : 0;
-  const u32 elementBytes = std::max(Device().Formats()[destination.Layout().format].bitsPerElement / 8, 1u);
+  const FormatTable& formats = Device().Formats();
   const BlitClient& tiling = *Blits();
+  const bool planesAndElements =
+      !rows && ((HasStencilPlane(destination) && InterleavedStencilByte(formats, *record.source)) ||
+                (HasStencilPlane(*record.source) && InterleavedStencilByte(formats, destination)));
+  if (planesAndElements) {
+    return CopyBetweenPlanesAndElements(formats, tiling, record, {target, to}, {origin, from}) ? HResult::Ok
+                                                                                                : HResult::Fail;
+  }
+  const u32 elementBytes = std::max(formats[destination.Layout().format].bitsPerElement / 8, 1u);
   bool copied = CopyAddressedPlane(tiling, elementBytes, {target, to}, record.destinationBox, {origin, from, rowPitch},
                                    record.sourceBox);
   if (copied && !rows && HasStencilPlane(destination) && HasStencilPlane(*record.source)) {

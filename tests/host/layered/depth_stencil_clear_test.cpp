@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numeric>
+#include <optional>
 #include <vector>
 
 #include "driver/device/core_device.h"
@@ -158,18 +160,21 @@ TEST_F(DepthStencilClears, WriteTheAspectsThatTheyNameAndACopyCarriesThem) {
   EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
 }
 
-// A map for reading waits for the clears recorded before it, with no flush of its own, and shows the depth codes of
-// the last one in the rows of the mapping.
+// A map for reading waits for the clears recorded before it, with no flush of its own, and shows the depth codes and
+// stencil bytes of the last one in the elements of the format, in the rows of the mapping. What a map for writing
+// leaves there reaches both planes.
 TEST_F(DepthStencilClears, AreSeenByAMapForReadingWithoutAFlush) {
   struct Case {
     DxgiFormat format;
-    u32 depthBytes;
+    u32 depthBytes, elementBytes;
     u32 (*encode)(float);
+    std::optional<u32> stencilByte;
   };
   const Case cases[] = {
-      {DxgiFormat::D24UnormS8Uint, 4, [](float d) { return Unorm(d, 24); }},
-      {DxgiFormat::D32Float, 4, [](float d) { return std::bit_cast<u32>(d); }},
-      {DxgiFormat::D16Unorm, 2, [](float d) { return Unorm(d, 16); }},
+      {DxgiFormat::D24UnormS8Uint, 3, 4, [](float d) { return Unorm(d, 24); }, 3},
+      {DxgiFormat::D32FloatS8X24Uint, 4, 8, [](float d) { return std::bit_cast<u32>(d); }, 4},
+      {DxgiFormat::D32Float, 4, 4, [](float d) { return std::bit_cast<u32>(d); }, {}},
+      {DxgiFormat::D16Unorm, 2, 2, [](float d) { return Unorm(d, 16); }, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUnderlying(c.format));
@@ -177,24 +182,42 @@ TEST_F(DepthStencilClears, AreSeenByAMapForReadingWithoutAFlush) {
     ASSERT_NE(target, nullptr);
     ViewObject* view = DepthView(target);
     ASSERT_NE(view, nullptr);
+    const auto texel = [&](const Mapping& mapped, u32 x, u32 y) {
+      return static_cast<std::byte*>(mapped.data) + y * mapped.rowPitch + x * c.elementBytes;
+    };
     // The second clear finds the first one's staging copy in place, so a map that read it stale would show.
     for (const float depth : {0.25f, 0.5f}) {
       device.Call<LayerOp::ClearDepthStencilView>({view, kDepth | kStencil, depth, 0x5A});
       Mapping mapped{};
       device.Call<LayerOp::MapSubresource>({target, 0, ToUnderlying(MapType::Read), 0, &mapped});
       ASSERT_NE(mapped.data, nullptr);
-      std::vector<u32> codes;
+      Planes seen;
       for (u32 y = 0; y < kHeight; ++y) {
         for (u32 x = 0; x < kWidth; ++x) {
           u32 code = 0;
-          std::memcpy(&code, static_cast<const std::byte*>(mapped.data) + y * mapped.rowPitch + x * c.depthBytes,
-                      c.depthBytes);
-          codes.push_back(code);
+          std::memcpy(&code, texel(mapped, x, y), c.depthBytes);
+          seen.depth.push_back(code);
+          if (c.stencilByte) seen.stencil.push_back(u8(texel(mapped, x, y)[*c.stencilByte]));
         }
       }
       device.Call<LayerOp::UnmapSubresource>({target, 0});
-      EXPECT_EQ(codes, std::vector<u32>(kWidth * kHeight, c.encode(depth))) << "after the clear to " << depth;
+      const Planes expected{std::vector<u32>(kWidth * kHeight, c.encode(depth)),
+                            std::vector<u8>(c.stencilByte ? kWidth * kHeight : 0, 0x5A)};
+      EXPECT_EQ(seen, expected) << "after the clear to " << depth;
     }
+    if (!c.stencilByte) continue;
+    Mapping mapped{};
+    device.Call<LayerOp::MapSubresource>({target, 0, ToUnderlying(MapType::ReadWrite), 0, &mapped});
+    ASSERT_NE(mapped.data, nullptr);
+    for (u32 y = 0; y < kHeight; ++y) {
+      for (u32 x = 0; x < kWidth; ++x) texel(mapped, x, y)[*c.stencilByte] = std::byte(x + y * kWidth);
+    }
+    device.Call<LayerOp::UnmapSubresource>({target, 0});
+    std::vector<u8> written(kWidth * kHeight);
+    std::iota(written.begin(), written.end(), u8(0));
+    const Planes planes = Read(*target, 4);
+    EXPECT_EQ(planes.stencil, written);
+    EXPECT_EQ(planes.depth, std::vector<u32>(kWidth * kHeight, c.encode(0.5f))) << "the depth stays";
   }
   EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());

@@ -504,8 +504,11 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   u32 IdlePresentCount() const { return idlePresentCount_; }
   // What the hardware layer does for a present; the core device's versions do nothing.
   virtual HResult ResolveSurface(const SurfaceResolve&) { return HResult::Ok; }
-  virtual HResult PresentSurface(const SurfaceConversion&) { return HResult::Ok; }
-  virtual HResult PreparePresentSurface(Subresource*) { return HResult::Ok; }
+  // present.cpp: the conversion of a presented image into the scratch primary of the output mode, which nothing
+  // builds: reaching it fails the present.
+  virtual HResult PresentSurface(const SurfaceConversion& conversion);
+  // Readies a presented surface for the display to read; fails when there is none.
+  virtual HResult PreparePresentSurface(Subresource* surface) { return surface ? HResult::Ok : HResult::Fail; }
   virtual void FinishPresent() {}
 
   // residency.cpp
@@ -642,7 +645,7 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   HResult PresentMultiple(PresentArgs& args);
   HResult PresentPlanes(PresentArgs& args);
   Subresource* ResolveForPresent(Resource& resource, u32 view, Subresource* surface);
-  void ConvertForOutputMode(const PresentArgs& args, Subresource* surface, DxgiPresentRecord& record);
+  HResult ConvertForOutputMode(const PresentArgs& args, Subresource* surface, DxgiPresentRecord& record);
   CmdStream& PresentStream(const PresentArgs& args) const;
   HResult SubmitPresent(const PresentArgs& args, DxgiPresentRecord& record, HResult result, Resource* referenced);
   HResult RuntimePresent(DxgiPresentRecord& record);

@@ -117,20 +117,30 @@ HResult CoreDevice::PresentSingle(PresentArgs& args) {
       Settings().outputModeQueryEnable) {
     (void)Device().QueryOutputMode();
   }
-  ConvertForOutputMode(args, surfaces[first], record);
+  if (Succeeded(result)) result = ConvertForOutputMode(args, surfaces[first], record);
   if (args.destination) record.destination = HandleOf(SubresourceOrNull(args.destination, first));
   return SubmitPresent(args, record, result, source);
 }
 
-// An output mode that the display cannot show as it is gets the image converted into the scratch primary.
-void CoreDevice::ConvertForOutputMode(const PresentArgs& args, Subresource* surface, DxgiPresentRecord& record) {
+// An output mode that the display cannot show as it is gets the image converted into the scratch primary. A present
+// whose image cannot be converted fails: the runtime is not handed one that the display would show wrong.
+HResult CoreDevice::ConvertForOutputMode(const PresentArgs& args, Subresource* surface, DxgiPresentRecord& record) {
   const u32 kind = Device().HasOutputMode() ? Device().QueryOutputMode().kind : 0;
   Subresource* scratch = SubresourceOrNull(outputScratch_, 0);
-  if (std::ranges::find(kNoConversion, kind) != std::end(kNoConversion) || !scratch || args.destination) return;
+  if (std::ranges::find(kNoConversion, kind) != std::end(kNoConversion) || !scratch || args.destination) {
+    return HResult::Ok;
+  }
   const SurfaceConversion conversion{.destination = scratch, .source = surface, .outputKind = kind};
-  (void)Device().Core().PresentSurface(conversion);
+  QOR_TRY(Device().Core().PresentSurface(conversion));
   scratch->SetUsageState(UsageState::Used);
   record.source = HandleOf(scratch);
+  return HResult::Ok;
+}
+
+// What each output mode makes of the image is the display's to know: no conversion is built.
+HResult CoreDevice::PresentSurface(const SurfaceConversion&) {
+  ReportNotImplemented(Device());
+  return HResult::NotImplemented;
 }
 
 // While the copy stream of the sync-object mode has signalled a copy, presents go after it on that stream.

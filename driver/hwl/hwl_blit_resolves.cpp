@@ -116,6 +116,12 @@ BlitResult HwlBlitClient::ResolveSubresource(const SurfaceResolve& record) {
   return RunResolve(request);
 }
 
+HResult HwlDevice::PreparePresentSurface(Subresource* surface) {
+  if (!surface) return HResult::Fail;
+  static_cast<HwlSubresource&>(*surface).ExpandWhole();
+  return HResult::Ok;
+}
+
 HResult HwlDevice::ResolveSurface(const SurfaceResolve& record) {
   auto* client = static_cast<HwlBlitClient*>(Blits());
   if (!record.destination || !record.source) return HResult::InvalidArg;

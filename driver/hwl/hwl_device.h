@@ -58,6 +58,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HResult CopySurfaceRegion(const BlitRecord& record) override;
   // hwl_blit_resolves.cpp: through the blit library.
   HResult ResolveSurface(const SurfaceResolve& record) override;
+  // The display reads the texels alone: a clear or compression that the metadata still holds is written into them.
+  HResult PreparePresentSurface(Subresource* surface) override;
   // No subresource here keeps a fragment mask: colour targets lie in rows, and a multisampled depth target that
   // shaders read keeps no metadata. Shaders then read each sample where it lies.
   bool KeepsFragmentMasks() const override { return false; }

@@ -12,6 +12,7 @@
 
 #include "common/dxbc/container.h"
 #include "driver/device/core_device.h"
+#include "driver/device/present.h"
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"
 #include "driver/device/view_object.h"
@@ -347,6 +348,23 @@ TEST_P(ColorFastClears, AWholeClearLeavesTheTexelsUntilAMapExpandsIt) {
   EXPECT_EQ(meta.ClearWords()[0], std::bit_cast<u32>(kClearTexel));
 
   const auto [wrong, first] = Differences(Mapped(*resource), kEverywhere);
+  EXPECT_EQ(wrong, 0u) << "first at texel " << first;
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// The display reads the texels alone: a present writes the clear that the metadata holds into them first.
+TEST_P(ColorFastClears, APresentedTargetHoldsItsClearInItsTexels) {
+  Resource* resource = nullptr;
+  HwlSubresource* target = Target(resource);
+  ASSERT_TRUE(target);
+  Clear(*TargetView(*resource));
+  ASSERT_TRUE(target->ClearPending());
+  PresentArgs present{.source = resource, .flags = PresentFlag::SkipRuntime};
+  EXPECT_EQ(device_.Call<LayerOp::Present>({&present}), HResult::Ok);
+  EXPECT_FALSE(target->ClearPending());
+  device_.Call<LayerOp::Flush>({0});
+  const auto [wrong, first] = Differences(Stored(*target), kEverywhere);
   EXPECT_EQ(wrong, 0u) << "first at texel " << first;
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());

@@ -5,8 +5,12 @@
 
 #include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
+#include "driver/device/resource_desc.h"
 #include "driver/device/subresource.h"
+#include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "interface/query_escapes.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
@@ -179,6 +183,47 @@ TEST_F(Presents, GoToTheCopyStreamOnceItHasSignalledACopy) {
   Core().SyncMode().Forget(*semaphore);
   device.Device().DestroySyncObject(semaphore);
   EXPECT_TRUE(device.TakeReportedErrors().empty());
+}
+
+// An output mode that needs the image converted, into the scratch primary that the first primary made, fails the
+// present: no conversion is built, and the runtime is not handed an image that the display would show wrong.
+TEST_F(Presents, FailWhereTheOutputModeNeedsAConversion) {
+  kernel.SetEscapeHandler([](EscapeCode code, std::span<std::byte> bytes) {
+    if (code != EscapeCode::QueryOutputMode) return HResult::Ok;
+    QueryOutputModeEscape query;
+    EXPECT_EQ(bytes.size(), sizeof(query));
+    std::memcpy(&query, bytes.data(), sizeof(query));
+    query.hasMode = 1;
+    query.modeIndex = 2;  // a mode of one view across, which converts
+    std::memcpy(bytes.data(), &query, sizeof(query));
+    return HResult::Ok;
+  });
+  const_cast<AdapterCapsBlock&>(device.Device().GetAdapter().Caps()).caps.Set(AdapterCap::DisplayEscapes);
+  auto& settings = const_cast<SettingsBlock&>(Core().Settings());  // the device's own copy
+  settings.displayFeaturesEnable = settings.outputModeQueryEnable = true;
+  ASSERT_TRUE(device.Device().HasOutputMode());
+
+  MipSize size{64, 64, 1, 64, 64, 1};
+  PrimaryDesc display{.width = 64, .height = 64, .format = DxgiFormat::R8G8B8A8Unorm, .rotation = 1};
+  ResourceCreateRequest request{};
+  request.mipSizes = &size;
+  request.dimension = ResourceDimension::Texture2D;
+  request.usage = ToUnderlying(ResourceUsage::Default);
+  request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget | BindFlag::Present;
+  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  request.format = DxgiFormat::R8G8B8A8Unorm;
+  request.primary = &display;
+  Resource* primary = device.Call<LayerOp::CreateResource>({&request});
+  ASSERT_NE(primary, nullptr);
+  resources.push_back(primary);
+
+  EXPECT_EQ(Present({.source = primary}), HResult::NotImplemented);
+  EXPECT_TRUE(presented.empty());
+  // A present to a destination of its own takes the image as it is.
+  EXPECT_EQ(Present({.source = primary, .destination = Texture(1)}), HResult::Ok);
+  EXPECT_EQ(presented.size(), 1u);
+  (void)device.TakeReportedErrors();
+  kernel.SetEscapeHandler({});
 }
 
 TEST_F(Presents, RotateAndReclaimOnlyWhatThereIs) {

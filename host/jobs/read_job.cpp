@@ -148,9 +148,16 @@ DxgiFormat ReadVertexFormat(const Json& object) {
                              {"B8G8R8X8_UNORM", B8G8R8X8Unorm}});
 }
 
+// An image, given or made of zeros, holds no more than an input file may.
 Image ReadImage(const Json& object) {
   const Json& size = object.at("size");
-  return {ReadFormat(object), Number(size.at(0), 1, kMaxImageSize), Number(size.at(1), 1, kMaxImageSize)};
+  const Image image{ReadFormat(object), Number(size.at(0), 1, kMaxImageSize), Number(size.at(1), 1, kMaxImageSize)};
+  const u64 bytes = u64(image.RowSize()) * image.height;
+  if (bytes > kInputFileLimit) {
+    throw Error("a texture of " + std::to_string(image.width) + " by " + std::to_string(image.height) + " holds " +
+                std::to_string(bytes) + " bytes, more than the limit of " + std::to_string(kInputFileLimit));
+  }
+  return image;
 }
 
 Register ReadRegister(const std::string& name) {

@@ -10,9 +10,8 @@ std::string Describe(InputFileFault fault, size_t limit) {
     case InputFileFault::CannotOpen: return "cannot open the file";
     case InputFileFault::TooLarge: break;
   }
-  return limit % (1 << 20) == 0
-             ? "larger than the limit of " + std::to_string(limit >> 20) + " MiB for an input file"
-             : "larger than the limit of " + std::to_string(limit) + " bytes for an input file";
+  return limit % (1 << 20) == 0 ? "larger than the limit of " + std::to_string(limit >> 20) + " MiB for an input file"
+                                : "larger than the limit of " + std::to_string(limit) + " bytes for an input file";
 }
 
 std::variant<std::vector<u8>, InputFileFault> ReadInputFile(const std::filesystem::path& path, size_t limit) {

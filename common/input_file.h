@@ -21,6 +21,6 @@ std::string Describe(InputFileFault fault, size_t limit = kInputFileLimit);
 // The whole file, or why not. A file that does not end, such as a device or a pipe, is read no further than the
 // limit.
 std::variant<std::vector<u8>, InputFileFault> ReadInputFile(const std::filesystem::path& path,
-                                                           size_t limit = kInputFileLimit);
+                                                            size_t limit = kInputFileLimit);
 
 }  // namespace qor

@@ -565,10 +565,9 @@ bool CopyAddressedPlane(const BlitClient& tiling, u32 elementBytes, const Addres
         for (u32 x = 0; x < width; ++x) {
           for (u32 sample = 0; sample < samples; ++sample, element += elementBytes) {
             const std::optional<u64> offset =
-                plane.rowPitch != 0
-                    ? std::optional(u64{box.top + y} * plane.rowPitch + u64{box.left + x} * stride)
-                    : tiling.ElementOffset(plane.surface, stride * 8,
-                                           {box.left + x, box.top + y, box.front + z, sample});
+                plane.rowPitch != 0 ? std::optional(u64{box.top + y} * plane.rowPitch + u64{box.left + x} * stride)
+                                    : tiling.ElementOffset(plane.surface, stride * 8,
+                                                           {box.left + x, box.top + y, box.front + z, sample});
             if (!offset) return false;
             move(plane.base + *offset + plane.partOffset, element);
           }
@@ -635,7 +634,7 @@ HResult CoreDevice::CpuCopyAddressed(const BlitRecord& record, std::byte* target
                 (HasStencilPlane(*record.source) && InterleavedStencilByte(formats, destination)));
   if (planesAndElements) {
     return CopyBetweenPlanesAndElements(formats, tiling, record, {target, to}, {origin, from}) ? HResult::Ok
-                                                                                                : HResult::Fail;
+                                                                                               : HResult::Fail;
   }
   const u32 elementBytes = std::max(formats[destination.Layout().format].bitsPerElement / 8, 1u);
   bool copied = CopyAddressedPlane(tiling, elementBytes, {target, to}, record.destinationBox, {origin, from, rowPitch},

@@ -6,8 +6,8 @@
 
 #include "common/input_file.h"
 #include "host/jobs/job.h"
-#include "interface/d3d12/commands.h"
 #include "host/runtime/error.h"
+#include "interface/d3d12/commands.h"
 
 namespace qor::host {
 namespace {
@@ -30,8 +30,7 @@ enum class DataKeys { Refused, Taken };
 
 // A key that the reader would not read is refused: a misspelt one would leave the job checking less than it says.
 // `where` names the object, as the path of keys that leads to it.
-void RefuseUnknownKeys(const Json& object, const std::string& where, Keys known,
-                       DataKeys data = DataKeys::Refused) {
+void RefuseUnknownKeys(const Json& object, const std::string& where, Keys known, DataKeys data = DataKeys::Refused) {
   if (!object.is_object()) throw Error(where + " is not an object");
   for (const auto& [key, value] : object.items()) {
     const bool isData = std::ranges::find(kDataKeys, key) != std::end(kDataKeys);
@@ -423,9 +422,9 @@ Expectation ReadExpectation(const Json& object, const std::string& where) {
 }
 
 Job ReadJob(const Json& object, const std::filesystem::path& folder) {
-  RefuseUnknownKeys(object, "the job",
-                    {"shaders", "bindings", "dispatch", "draw", "stream_out", "target", "blend", "depth", "roads",
-                     "expect"});
+  RefuseUnknownKeys(
+      object, "the job",
+      {"shaders", "bindings", "dispatch", "draw", "stream_out", "target", "blend", "depth", "roads", "expect"});
   Job job;
   for (const auto& [stage, file] : object.at("shaders").items())
     job.shaders[stage] = ReadFile(folder / file.get<std::string>());

@@ -12,8 +12,8 @@
 #include "driver/device/view_object.h"
 #include "driver/shader/shader_object.h"
 #include "host/jobs/bindings.h"
-#include "host/jobs/shader_bindings.h"
 #include "host/jobs/job_pipeline.h"
+#include "host/jobs/shader_bindings.h"
 #include "host/runtime/error.h"
 
 namespace qor::host {

@@ -117,11 +117,10 @@ ddi::HShader Pipeline::AddShader(ShaderBytes bytes, const char* call, dxbc::Prog
 
 Pipeline::Pipeline(Device& device, ddi::HRootSignature rootSignature, ShaderBytes computeShader) : device_(device) {
   if (computeShader.empty()) throw Error("the compute shader is empty");
-  const ddi::HShader shader =
-      AddShader(computeShader, "CreateComputeShader", dxbc::ProgramType::Compute,
-                [&](const ShaderParts& parts, auto handle) {
-                  return device.Call(&DeviceFuncs::createComputeShader, parts.Code(), handle, rootSignature);
-                });
+  const ddi::HShader shader = AddShader(
+      computeShader, "CreateComputeShader", dxbc::ProgramType::Compute, [&](const ShaderParts& parts, auto handle) {
+        return device.Call(&DeviceFuncs::createComputeShader, parts.Code(), handle, rootSignature);
+      });
   CreatePipelineState({.computeShader = shader, .rootSignature = rootSignature, .nodeMask = kNodeMask});
 }
 
@@ -168,10 +167,8 @@ void Pipeline::AddGraphicsShaders(const GraphicsPipelineDesc& desc, ddi::CreateP
     });
   };
   using enum dxbc::ProgramType;
-  args.vertexShader =
-      add(desc.vs, "CreateVertexShader", Vertex, &DeviceFuncs::createVertexShader, &ShaderParts::Stage);
-  args.hullShader =
-      add(desc.hs, "CreateHullShader", Hull, &DeviceFuncs::createHullShader, &ShaderParts::Tessellation);
+  args.vertexShader = add(desc.vs, "CreateVertexShader", Vertex, &DeviceFuncs::createVertexShader, &ShaderParts::Stage);
+  args.hullShader = add(desc.hs, "CreateHullShader", Hull, &DeviceFuncs::createHullShader, &ShaderParts::Tessellation);
   args.domainShader =
       add(desc.ds, "CreateDomainShader", Domain, &DeviceFuncs::createDomainShader, &ShaderParts::Tessellation);
   args.pixelShader = add(desc.ps, "CreatePixelShader", Pixel, &DeviceFuncs::createPixelShader, &ShaderParts::Stage);

@@ -9,8 +9,8 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <set>

@@ -231,7 +231,8 @@ void AddOptions(CLI::App& app, Options& options) {
       ->excludes(earlier);
   app.add_option("--dump", options.dump, "The form to print; il stops after translation")
       ->check(CLI::IsMember({"il", "ir", "machine", "code"}));
-  app.add_option("--repeat", options.repeat, "Report the best time of this many runs")->check(CLI::Range(1u, kMaxRepeat));
+  app.add_option("--repeat", options.repeat, "Report the best time of this many runs")
+      ->check(CLI::Range(1u, kMaxRepeat));
   app.add_option("files", options.files, "FILE.dxbc...")->required();
 }
 
@@ -266,9 +267,8 @@ int Main(int argc, char** argv) {
   Options options;
   AddOptions(app, options);
   // A wrong command line gets one line, as every other error does.
-  app.failure_message([](const CLI::App* tool, const CLI::Error& error) {
-    return tool->get_name() + ": " + error.what() + '\n';
-  });
+  app.failure_message(
+      [](const CLI::App* tool, const CLI::Error& error) { return tool->get_name() + ": " + error.what() + '\n'; });
   try {
     std::vector<std::string> arguments = JoinOptionNames(argc, argv);
     app.parse(arguments);

@@ -43,8 +43,7 @@ OfflineCompiler::OfflineCompiler(u32 generation, bool optimize, CompilerConfig::
                                  const CompilerConfig::Tuning& tuning)
     : OfflineCompiler(ConfigFor(generation, optimize, limits, tuning)) {}
 
-OfflineCompiler::OfflineCompiler(const CompilerConfig& config)
-    : client_(config), compiler_(client_.AcquireCompiler()) {
+OfflineCompiler::OfflineCompiler(const CompilerConfig& config) : client_(config), compiler_(client_.AcquireCompiler()) {
   if (!compiler_) throw std::runtime_error("cannot create the compiler");
 }
 

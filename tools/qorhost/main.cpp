@@ -242,9 +242,8 @@ int Main(int argc, char** argv) {
   AddLayeredOptions(layered, layeredOptions);
   app.add_subcommand("chips", "List the chips");
   // A wrong command line gets one line, as every other error does.
-  app.failure_message([](const CLI::App* tool, const CLI::Error& error) {
-    return tool->get_name() + ": " + error.what() + '\n';
-  });
+  app.failure_message(
+      [](const CLI::App* tool, const CLI::Error& error) { return tool->get_name() + ": " + error.what() + '\n'; });
   try {
     app.parse(argc, argv);
     if (layered) return Layered(layeredOptions);

@@ -100,8 +100,8 @@ void SCReadyLists::Insert(SCSchedNode& node, ReadyOrder order, ReadyBucket bucke
   SCSchedNode* before = heads[list];
   SCSchedNode* after = nullptr;
   // A list in the order of positions ends with its latest node: one that comes later still goes last.
-  const bool last = order == ReadyOrder::ByPosition && byPosition[list] && tails[list] &&
-                    tails[list]->origIndex < node.origIndex;
+  const bool last =
+      order == ReadyOrder::ByPosition && byPosition[list] && tails[list] && tails[list]->origIndex < node.origIndex;
   if (last) before = nullptr, after = tails[list];
   for (; before; after = before, before = before->next) {
     if (order == ReadyOrder::ByPosition && before->origIndex >= node.origIndex) break;

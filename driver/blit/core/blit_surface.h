@@ -73,8 +73,8 @@ struct BlitMetadata {
   Flags<BlitMetadataFlag> flags;
   BlitMemory memory;
   u32 size = 0;
-  u32 lastSliceBlock = 0;  // the blocks of 128 bytes in a slice, less one
-  u32 addressBits = 0;     // the swizzle of its memory
+  u32 lastSliceBlock = 0;              // the blocks of 128 bytes in a slice, less one
+  u32 addressBits = 0;                 // the swizzle of its memory
   std::array<u32, 2> blockSize{8, 8};  // of hierarchical depth
   // Hierarchical depth: what its last clear stored, and the code of the samples that the samplers read it with.
   static constexpr BitField kUncommonDepthClear{0}, kNonZeroStencilClear{1}, kSampleCode{2, 3};

@@ -1,12 +1,12 @@
 // The command-list table, and the device's entries for lists and their allocators.
 #include <algorithm>
 
-#include "driver/d3d12/passes/entries.h"
 #include "driver/d3d12/cmdlist/command_list.h"
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/device_entries.h"
 #include "driver/d3d12/entry_points.h"
 #include "driver/d3d12/handles.h"
+#include "driver/d3d12/passes/entries.h"
 #include "driver/d3d12/resource/resource.h"
 #include "driver/d3d12/thunks.h"
 #include "interface/kernel_callbacks.h"

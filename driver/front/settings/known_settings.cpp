@@ -104,8 +104,9 @@ std::optional<std::string> RefuseSettingValue(const KnownSetting& setting, std::
     }
     case SettingForm::Unsigned: {
       const std::optional<i64> value = ParseWholeInteger(text, false);
-      const bool taken = value && *value >= setting.low && *value <= setting.high &&
-                         (setting.choices.empty() || std::ranges::find(setting.choices, *value) != setting.choices.end());
+      const bool taken =
+          value && *value >= setting.low && *value <= setting.high &&
+          (setting.choices.empty() || std::ranges::find(setting.choices, *value) != setting.choices.end());
       if (taken) return {};
       return refusal + DescribeRange(setting) + given;
     }

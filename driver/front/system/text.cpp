@@ -89,7 +89,7 @@ std::optional<i64> ParseWholeInteger(std::string_view text, bool isSigned) {
   if (text.empty()) return {};
   u64 magnitude = 0;
   for (const char c : text) {
-    const u32 digit = c >= '0' && c <= '9' ? u32(c - '0')
+    const u32 digit = c >= '0' && c <= '9'   ? u32(c - '0')
                       : c >= 'a' && c <= 'f' ? u32(c - 'a' + 10)
                       : c >= 'A' && c <= 'F' ? u32(c - 'A' + 10)
                                              : base;

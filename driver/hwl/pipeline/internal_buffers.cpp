@@ -177,8 +177,8 @@ void HwlPipelineManager::ReleaseBuffers() {
 }
 
 // A buffer that cannot be made or mapped would leave a stage reading what it held before, memory already given back or
-// no memory at all: the draws or the dispatches that read it are dropped (and reported) instead, and the upload is tried
-// again at the next commit.
+// no memory at all: the draws or the dispatches that read it are dropped (and reported) instead, and the upload is
+// tried again at the next commit.
 void HwlPipelineManager::FailUpload(PipelineDirty retry, Flags<StageWork> work) {
   failedWork_ |= work;
   failedUploads_.Set(retry);

@@ -11,7 +11,8 @@ constexpr u32 kPatchesInRingOfExports = 1;
 }  // namespace
 
 ExportStage::ExportStage(Machine& machine, const Registers& registers)
-    : stage_(GraphicsStage(registers, ShReg::ExportProgram)), program_(machine, stage_.address, stage_.resourceWord1, PipelineStage::Export) {
+    : stage_(GraphicsStage(registers, ShReg::ExportProgram)),
+      program_(machine, stage_.address, stage_.resourceWord1, PipelineStage::Export) {
   if (stage_.address == 0) Stop("the export stage is enabled without a program");
 }
 

@@ -68,9 +68,9 @@ TEST(Entry, RefusesWhatItCannotCompile) {
 // a compute wave does not have.
 TEST(Entry, RefusesAProgramOnAnotherHardwareStage) {
   using enum SCHardwareStage;
-  constexpr std::pair<SCStage, SCHardwareStage> kRefused[] = {
-      {SCStage::Pixel, Compute}, {SCStage::Compute, Pixel},   {SCStage::Vertex, Pixel},
-      {SCStage::Hull, Vertex},   {SCStage::Domain, Local},    {SCStage::Geometry, Hull}};
+  constexpr std::pair<SCStage, SCHardwareStage> kRefused[] = {{SCStage::Pixel, Compute}, {SCStage::Compute, Pixel},
+                                                              {SCStage::Vertex, Pixel},  {SCStage::Hull, Vertex},
+                                                              {SCStage::Domain, Local},  {SCStage::Geometry, Hull}};
   for (const auto& [stage, hardware] : kRefused) {
     TestCompiler compiler(14, stage);
     compiler.chip.hardwareStage = hardware;

@@ -119,9 +119,9 @@ TEST_F(Inst, FixedKindsAreThoseOfTheDefinitionOrTheOperand) {
 }
 
 TEST_F(Inst, GroupDHoldsTheSamplesAtAnExplicitLevel) {
-  for (const IrOp op : {SampleLOld, SampleL, SampleCLPacked, SampleLOffset, SampleCLOffset, SampleLExtra,
-                        SampleCLExtra, SampleLIndexed, SampleCLPackedIndexed, SampleLOffsetIndexed,
-                        SampleCLOffsetIndexed, SampleCL, SampleCLIndexed}) {
+  for (const IrOp op :
+       {SampleLOld, SampleL, SampleCLPacked, SampleLOffset, SampleCLOffset, SampleLExtra, SampleCLExtra, SampleLIndexed,
+        SampleCLPackedIndexed, SampleLOffsetIndexed, SampleCLOffsetIndexed, SampleCL, SampleCLIndexed}) {
     EXPECT_TRUE(InOpcodeGroupD(*SCCreateInst(unit, op))) << ToUnderlying(op);
   }
   for (const IrOp op : {Sample, SampleLz, SampleD, SampleOffset, SampleCLz}) {

@@ -299,9 +299,8 @@ TEST_P(BlitDrawTest, CopiesBetweenImagesAndBuffersByDispatching) {
 // integer by its channels' masks and offsets. The earlier chips have no buffer view of these formats, and refuse;
 // no chip reads the 3-3-2 layouts as an image.
 TEST_P(BlitDrawTest, CopiesPackedFormatsIntoPlainMemoryBitForBit) {
-  for (BlitFormat format :
-       {B5G6R5Unorm, A1R5G5B5Unorm, A1B5G5R5Uint, R4G4B4A4Uint, A4B4G4R4Unorm, B5G5R5A1Unorm, R5G6B5Uint, B2G3R3Unorm,
-        B2G3R3Uint, R4A4Unorm, R4A4Uint}) {
+  for (BlitFormat format : {B5G6R5Unorm, A1R5G5B5Unorm, A1B5G5R5Uint, R4G4B4A4Uint, A4B4G4R4Unorm, B5G5R5A1Unorm,
+                            R5G6B5Uint, B2G3R3Unorm, B2G3R3Uint, R4A4Unorm, R4A4Uint}) {
     SCOPED_TRACE(ToUnderlying(format));
     ModelledSurface image(Core(), Library(), format, 40, 21, 1), row(Core(), Library(), format, 40, 21, 2);
     row.surface.tileIndex = kLinearTileIndex;

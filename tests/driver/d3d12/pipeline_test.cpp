@@ -96,9 +96,8 @@ TEST_P(Pipelines, APatchListDrawsOnlyWithTheHullShadersControlPoints) {
     list.Call(&Funcs::setTopology, ddi::Topology(ToUnderlying(ddi::Topology::PatchList1) + count - 1));
     const std::vector<Packet> packets =
         DecodePackets(Recorded(list, [&] { list.Call(&Funcs::drawInstanced, 3 * count, 1, 0, 0); }));
-    const bool draws = std::ranges::any_of(packets, [](const Packet& packet) {
-      return packet.opcode == ToUnderlying(pm4::Opcode::DrawAuto);
-    });
+    const bool draws = std::ranges::any_of(
+        packets, [](const Packet& packet) { return packet.opcode == ToUnderlying(pm4::Opcode::DrawAuto); });
     EXPECT_EQ(draws, count == controlPoints) << count;
   }
   list.Close();
@@ -400,8 +399,8 @@ TEST_P(Pipelines, RefuseAProgramOfAnotherStage) {
   using DeviceFuncs = ddi::DeviceFuncs;
   const host::RootSignature root = FourConstants(Device());
   const std::pair<const char*, dxbc::ProgramType> programs[] = {
-      {"jobs/add_one.cs", Compute},         {"jobs/triangle.ps", Pixel},          {"jobs/geometry.vs", Vertex},
-      {"jobs/geometry.gs", Geometry},       {"jobs/patch_streams.hs", Hull},      {"jobs/patch_streams.ds", Domain}};
+      {"jobs/add_one.cs", Compute},   {"jobs/triangle.ps", Pixel},     {"jobs/geometry.vs", Vertex},
+      {"jobs/geometry.gs", Geometry}, {"jobs/patch_streams.hs", Hull}, {"jobs/patch_streams.ds", Domain}};
   const DeviceFuncs& funcs = Device().Funcs();
   const ddi::HDevice device = Device().Handle();
   const auto create = [&](dxbc::ProgramType stage, const u32* code, ddi::HShader shader) {

@@ -10,10 +10,10 @@
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
-#include "interface/query_escapes.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "interface/query_escapes.h"
 #include "tests/support/setting_values.h"
 
 namespace qor::host {

@@ -522,8 +522,8 @@ class SCSpillInsertion {
 
   bool FoldMoveIntoRead(SCInst* member, u32 k, SCInst& move) {
     SCInst* const source = move.GetSrcDef(1);
-    if (!move.Has(OpTrait::MoveLike) || !move.IsSrcFixedKind(1) ||
-        !member->SrcUsesOnlyDefinedChannels(k, &move) || !CanFoldMoveIntoRead(*member, k, move)) {
+    if (!move.Has(OpTrait::MoveLike) || !move.IsSrcFixedKind(1) || !member->SrcUsesOnlyDefinedChannels(k, &move) ||
+        !CanFoldMoveIntoRead(*member, k, move)) {
       return false;
     }
     if (member->Has(OpTrait::MemoryLoad)) {

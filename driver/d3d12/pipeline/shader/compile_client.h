@@ -15,7 +15,8 @@
 namespace qor {
 
 // The registry values by which a developer asks the compiler for less, for the application's shaders alone: level 0,
-// fewer registers, spilling to the LDS, calls kept as calls, options switched on or off, and logs on the standard error.
+// fewer registers, spilling to the LDS, calls kept as calls, options switched on or off, and logs on the standard
+// error.
 namespace compiler_setting {
 
 inline constexpr u32 kLevels[] = {0, 2};

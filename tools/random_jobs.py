@@ -1,15 +1,25 @@
 #!/usr/bin/env python3
-"""Writes jobs made of random structured HLSL programs, with the results that dxbc_reference.py gives.
+"""Writes jobs made of random structured HLSL programs, with the results that dxbc_reference.py gives, and runs
+campaigns of them against the driver.
 
-    random_jobs.py [--count N] [--first SEED] FOLDER
+    random_jobs.py [--count N] [--first SEED] FOLDER          write the jobs
     qorhost run --chip 130:20 FOLDER/*.json
+    random_jobs.py --campaign [--count N] [--first SEED] [--chips 110:0,130:20] [--levels driver,0] [--workers 3] FOLDER
+    random_jobs.py --reduce JOB.json --chip 130:20 [--set CompilerLevel=0]
 
 The programs mix integer arithmetic, per-lane and uniform branches, loops with break and continue, switches, early
 returns and local arrays. Every fourth is a pixel shader, which may also discard. A seed always gives the same job.
+
+A campaign writes the programs in batches, runs each on one chip of the list (the seed picks it) at every level (`driver`
+is the driver's own options, a number is that `CompilerLevel`), keeps in FOLDER only the jobs that the driver gets
+wrong, and prints what the programs drew (stages and instructions) and every difference. `--reduce` cuts a job that
+fails on a chip down, dropping statements of its HLSL while it still fails there and the reference still takes it, and
+writes the rest beside it as NAME_reduced.
 """
 import argparse
 import json
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -17,6 +27,9 @@ from concurrent.futures import ProcessPoolExecutor
 from pathlib import Path
 
 TOOLS = Path(__file__).resolve().parent
+sys.path.insert(0, str(TOOLS))
+import dxbc_reference  # noqa: E402
+
 WIDTH, HEIGHT = 7, 6  # more lanes than half a wave, fewer than a whole one
 LANE_VARIABLES, UNIFORM_VARIABLES = ["a", "b", "c", "d"], ["u", "v"]
 EDGES = [0, 1, 2, 3, 5, 7, 16, 31, 32, 64, 65, 255, 641, 0xFFFF, 0xFFFFFF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFF0, 0xFFFFFFFF]
@@ -48,7 +61,9 @@ void cs(uint id : SV_DispatchThreadID) {{ result[id] = Run(id); }}
 class Generator:
     def __init__(self, seed):
         self.random = random.Random(seed)
+        self.seed = seed
         self.stage = "ps" if seed % 4 == 3 else "cs"
+        self.drawn = set()  # the features that the program uses
         self.counters = []  # of the loops around the statement being written
 
     def value(self):
@@ -135,6 +150,13 @@ class Generator:
     def source(self):
         return PROLOGUE + "\n".join(self.block(3, False, 7, 4)) + f"\n  return {RESULT};\n}}\n\n" + ENTRIES[self.stage]
 
+    def stages(self):
+        """The stages whose programs this source holds."""
+        return [self.stage]
+
+    def profile(self, stage):
+        return f"{stage}_5_{self.seed // 4 % 2}"
+
     def job(self, name):
         words = 4 * WIDTH * HEIGHT
         bindings = {"b0": {"kind": "constants", "u32": [self.value() for _ in range(16)]},
@@ -148,34 +170,260 @@ class Generator:
                 "expect": {"target": {"u32": []}}}
 
 
-def write_job(folder, seed):
-    """False when the HLSL compiler or the interpreter refuses the program."""
-    name, generator = f"random_{seed}", Generator(seed)
-    (folder / f"{name}.hlsl").write_text(generator.source())
-    (folder / f"{name}.json").write_text(json.dumps(generator.job(name)))
-    for command in ([TOOLS / "hlsl2dxbc", f"{name}.hlsl:{generator.stage}_5_{seed // 4 % 2}"],
-                    [sys.executable, TOOLS / "dxbc_reference.py", "--write", f"{name}.json"]):
-        if subprocess.run(command, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
-            (folder / f"{name}.json").unlink()
+LISTING = re.compile(r"^// (\S+)\.(\w\w)\.dxbc$")
+OPCODE = re.compile(r"^([a-z_][a-z0-9_]*)")
+
+
+def compile_sources(folder, names_and_profiles):
+    """Compiles every program in one run of the HLSL compiler; returns the opcodes of each container's listing."""
+    arguments = [f"{name}.hlsl:{profile}" for name, profile in names_and_profiles]
+    listing = subprocess.run([TOOLS / "hlsl2dxbc", *arguments], cwd=folder, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True, errors="replace").stdout
+    opcodes, current = {}, None
+    for line in listing.splitlines():
+        if match := LISTING.match(line):
+            current = opcodes.setdefault(match.group(1), set())
+        elif current is not None and (match := OPCODE.match(line)) and not re.match(r"^([a-z]s_\d_\d|dcl_)", line):
+            current.add(re.sub(r"_sat$", "", match.group(1)))
+    return opcodes
+
+
+def reference_takes(path):
+    """Fills in the job's expectations; False when the interpreter refuses the program."""
+    try:
+        dxbc_reference.check_job(path, write=True)
+        return True
+    except Exception:
+        return False
+
+
+def write_batch(folder, seeds):
+    """Writes the jobs of the seeds; returns {name: (generator, opcodes)} for those that the HLSL compiler and the
+    interpreter both take."""
+    generators = {f"random_{seed}": Generator(seed) for seed in seeds}
+    for name, generator in generators.items():
+        (folder / f"{name}.hlsl").write_text(generator.source())
+        (folder / f"{name}.json").write_text(json.dumps(generator.job(name)))
+    opcodes = compile_sources(folder, [(name, g.profile(stage)) for name, g in generators.items() for stage in g.stages()])
+    written = {}
+    for name, generator in generators.items():
+        compiled = all((folder / f"{name}.{stage}.dxbc").exists() for stage in generator.stages())
+        if compiled and reference_takes(folder / f"{name}.json"):
+            written[name] = (generator, opcodes.get(name, set()))
+        else:
+            remove_job(folder, name)
+    return written
+
+
+def remove_job(folder, name):
+    for path in folder.glob(f"{name}.*"):
+        path.unlink()
+
+
+def level_settings(level):
+    return [] if level == "driver" else ["--set", f"CompilerLevel={level}"]
+
+
+def run_qorhost(qorhost, chip, settings, paths):
+    """{path: None for a pass, else what went wrong}. A job that stops qorhost itself is run again alone."""
+    command = [qorhost, "run", "--chip", chip, *settings]
+    done = subprocess.run([*command, *map(str, paths)], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                          errors="replace")
+    results = {}
+    for line in done.stdout.splitlines():
+        if line.startswith("PASS "):
+            results[line[5:]] = None
+        elif line.startswith("FAIL "):
+            path, _, message = line[5:].partition(": ")
+            results[path] = message or "failed"
+    missing = [path for path in paths if str(path) not in results]
+    if missing and len(paths) == 1:
+        return {str(paths[0]): f"qorhost ended with status {done.returncode}: {done.stdout.strip()[-300:]}"}
+    for path in missing:
+        results |= run_qorhost(qorhost, chip, settings, [path])
+    return results
+
+
+def chip_of(name, chips):
+    return chips[int(name.rsplit("_", 1)[1]) % len(chips)]
+
+
+def campaign_batch(folder, seeds, chips, levels, qorhost):
+    """Runs one batch; returns what it drew and its differences as (name, chip, level, message)."""
+    written = write_batch(folder, seeds)
+    differences = []
+    for chip in chips:
+        paths = [folder / f"{name}.json" for name in written if chip_of(name, chips) == chip]
+        for level in levels if paths else []:
+            for path, message in run_qorhost(qorhost, chip, level_settings(level), paths).items():
+                if message is not None:
+                    differences.append((Path(path).stem, chip, level, message))
+    differing = {name for name, *_ in differences}
+    for name in written:
+        if name not in differing:
+            remove_job(folder, name)
+    drawn = [(sorted(generator.stages()), sorted(generator.drawn), sorted(opcodes))
+             for generator, opcodes in written.values()]
+    return len(seeds), drawn, differences
+
+
+def print_counts(title, counter, programs):
+    print(f"{title}:")
+    line = ""
+    for name, count in sorted(counter.items(), key=lambda item: (-item[1], item[0])):
+        entry = f"{name} {count}"
+        if len(line) + len(entry) > 110:
+            print("  " + line.rstrip(", "))
+            line = ""
+        line += entry + ", "
+    if line:
+        print("  " + line.rstrip(", "))
+
+
+def campaign(arguments):
+    from collections import Counter
+    from time import monotonic
+    started = monotonic()
+    chips, levels = arguments.chips.split(","), arguments.levels.split(",")
+    seeds = list(range(arguments.first, arguments.first + arguments.count))
+    batches = [seeds[i:i + arguments.batch] for i in range(0, len(seeds), arguments.batch)]
+    stages, features, opcodes, differences, drawn_programs = Counter(), Counter(), Counter(), [], 0
+    with ProcessPoolExecutor(arguments.workers) as pool:
+        futures = [pool.submit(campaign_batch, arguments.folder, batch, chips, levels, arguments.qorhost)
+                   for batch in batches]
+        for future in futures:
+            _, drawn, found = future.result()
+            for program_stages, program_features, program_opcodes in drawn:
+                stages["+".join(program_stages)] += 1
+                features.update(program_features)
+                opcodes.update(program_opcodes)
+            drawn_programs += len(drawn)
+            differences += found
+            for name, chip, level, message in found:
+                print(f"DIFFERENCE {name} chip {chip} level {level}: {message}", flush=True)
+    seconds = monotonic() - started
+    runs = drawn_programs * len(levels)
+    print(f"{len(seeds)} programs (seeds {seeds[0]} to {seeds[-1]}), {drawn_programs} taken, "
+          f"{len(seeds) - drawn_programs} refused by the HLSL compiler or the reference; chips {','.join(chips)}, "
+          f"levels {','.join(levels)}: {runs} runs in {seconds:.0f} s ({drawn_programs / seconds:.2f} programs/s "
+          f"with {arguments.workers} workers); {len(differences)} differences in "
+          f"{len({d[0] for d in differences})} programs")
+    print_counts("stages (programs)", stages, drawn_programs)
+    print_counts("features (programs)", features, drawn_programs)
+    print_counts("instructions (programs)", opcodes, drawn_programs)
+    return 1 if differences else 0
+
+
+def shader_profiles(job, folder):
+    """The profile of each container of the job, read from its program's version token."""
+    profiles = {}
+    for stage, name in job["shaders"].items():
+        data = (folder / name).read_bytes()
+        at = max(data.find(b"SHEX"), data.find(b"SHDR"))
+        version = int.from_bytes(data[at + 8:at + 12], "little")
+        profiles[stage] = (name, f"{stage}_{version >> 4 & 15}_{version & 15}")
+    return profiles
+
+
+def block_ends(lines):
+    """Each line that opens a block, to the line that closes it."""
+    ends, open_lines = {}, []
+    for number, line in enumerate(lines):
+        for character in line:
+            if character == "{":
+                open_lines.append(number)
+            elif character == "}" and open_lines:
+                start = open_lines.pop()
+                if start != number:
+                    ends[start] = number
+    return ends
+
+
+def removals(lines):
+    """Spans of lines that can go, the largest first: whole blocks, the else arms of ifs, and single statements."""
+    ends, spans = block_ends(lines), []
+    for start, end in ends.items():
+        if lines[start].strip().startswith("} else {"):
+            spans.append((start, end - 1))
+        else:
+            spans.append((start, end))
+    spans += [(n, n) for n, line in enumerate(lines) if line.rstrip().endswith(";") and line.startswith("  ")]
+    return sorted(set(spans), key=lambda span: (span[0] - span[1], span[0]))
+
+
+def reduce_job(arguments):
+    job_path = arguments.reduce.resolve()
+    folder, name = job_path.parent, job_path.stem
+    job = json.loads(job_path.read_text())
+    profiles = shader_profiles(job, folder)
+    own = {stage: entry for stage, entry in profiles.items() if entry[0].startswith(name + ".")}
+    reduced = f"{name}_reduced"
+    source_lines = (folder / f"{name}.hlsl").read_text().splitlines()
+    qorhost = arguments.qorhost
+
+    def still_fails(lines):
+        (folder / f"{reduced}.hlsl").write_text("\n".join(lines) + "\n")
+        for stage in own:
+            (folder / f"{reduced}.{stage}.dxbc").unlink(missing_ok=True)
+        compile_sources(folder, [(reduced, profile) for _, profile in own.values()])
+        if not all((folder / f"{reduced}.{stage}.dxbc").exists() for stage in own):
             return False
-    return True
+        shaders = {stage: f"{reduced}.{stage}.dxbc" if stage in own else entry[0] for stage, entry in profiles.items()}
+        (folder / f"{reduced}.json").write_text(json.dumps(job | {"shaders": shaders}))
+        if not reference_takes(folder / f"{reduced}.json"):
+            return False
+        path = folder / f"{reduced}.json"
+        return run_qorhost(qorhost, arguments.chip, arguments.settings, [path])[str(path)] is not None
+
+    lines = source_lines
+    if not still_fails(lines):
+        sys.exit(f"{job_path} does not fail on chip {arguments.chip} with {' '.join(arguments.settings) or 'no settings'}")
+    changed = True
+    while changed:
+        changed = False
+        for start, end in removals(lines):
+            candidate = lines[:start] + lines[end + 1:]
+            if still_fails(candidate):
+                lines, changed = candidate, True
+                print(f"{len(lines)} lines", flush=True)
+                break
+    still_fails(lines)
+    print(f"{folder / reduced}.json: {len(source_lines)} lines cut to {len(lines)}")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("folder", type=Path)
+    parser.add_argument("folder", type=Path, nargs="?")
     parser.add_argument("--count", type=int, default=100)
     parser.add_argument("--first", type=int, default=0, metavar="SEED")
-    parser.add_argument("--processes", type=int)
+    parser.add_argument("--workers", type=int, default=3)
+    parser.add_argument("--batch", type=int, default=20, help="programs that one run of the HLSL compiler takes")
+    parser.add_argument("--campaign", action="store_true")
+    parser.add_argument("--chips", default="110:0,120:20,125:1,130:20,135:1")
+    parser.add_argument("--levels", default="driver,0")
+    parser.add_argument("--qorhost", type=Path, default=TOOLS.parent / "build/release/bin/qorhost")
+    parser.add_argument("--reduce", type=Path, metavar="JOB")
+    parser.add_argument("--chip", default="120:20")
+    parser.add_argument("--set", dest="settings", action="append", default=[], metavar="NAME=VALUE")
     arguments = parser.parse_args()
+    arguments.settings = [word for setting in arguments.settings for word in ("--set", setting)]
+    arguments.qorhost = arguments.qorhost.resolve()
 
+    if arguments.reduce:
+        return reduce_job(arguments)
+    if not arguments.folder:
+        parser.error("a FOLDER is needed")
+    arguments.folder = arguments.folder.resolve()
     arguments.folder.mkdir(parents=True, exist_ok=True)
     shutil.copy(TOOLS.parent / "tests/jobs/fullscreen.vs.dxbc", arguments.folder)
+    if arguments.campaign:
+        return campaign(arguments)
     seeds = range(arguments.first, arguments.first + arguments.count)
-    with ProcessPoolExecutor(arguments.processes) as pool:
-        written = sum(pool.map(write_job, [arguments.folder] * len(seeds), seeds))
+    batches = [seeds[i:i + arguments.batch] for i in range(0, len(seeds), arguments.batch)]
+    with ProcessPoolExecutor(arguments.workers) as pool:
+        written = sum(len(batch) for batch in pool.map(write_batch, [arguments.folder] * len(batches), batches))
     print(f"{written} jobs written to {arguments.folder}, {len(seeds) - written} programs refused")
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -2,6 +2,7 @@
 #include "compiler/backend/regalloc/spill/rematerialize.h"
 
 #include "compiler/backend/regalloc/spill/emitter.h"
+#include "compiler/backend/regalloc/steps.h"
 
 namespace qor::sc {
 namespace {
@@ -63,6 +64,8 @@ SCMachineInst* Rematerialize(SCLatePass& pass, MachineBuilder& at, const SCMachi
   info.flags.Set(LateInstFlag::Rematerializable);
   info.spillRecord = SCSpillRecord{u32(def->GetDstRegister())};
   info.cloneOf = def;
+  // A repeated load is retried after a fault as the original is, and so keeps its address as long.
+  MarkMemorySources(copy);
   return copy;
 }
 

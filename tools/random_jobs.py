@@ -7,8 +7,12 @@ campaigns of them against the driver.
     random_jobs.py --campaign [--count N] [--first SEED] [--chips 110:0,130:20] [--levels driver,0] [--workers 3] FOLDER
     random_jobs.py --reduce JOB.json --chip 130:20 [--set CompilerLevel=0]
 
-The programs mix integer arithmetic, per-lane and uniform branches, loops with break and continue, switches, early
-returns and local arrays. Every fourth is a pixel shader, which may also discard. A seed always gives the same job.
+The programs mix integer arithmetic, per-lane and uniform branches (some taken by a share of the lanes), loops with
+break and continue bounded by constants and by memory, switches, early returns and local arrays; each also draws some
+of FEATURES: float and double arithmetic, compares and conversions (which the reference computes exactly), raw, typed
+and structured buffers, texture loads and point sampling, atomics that return their values, group-shared memory with
+barriers, a vertex shader whose results reach the pixels as varyings, and enough live values to spill. Every fourth
+is a pixel shader, which may also discard. A seed always gives the same job.
 
 A campaign writes the programs in batches, runs each on one chip of the list (the seed picks it) at every level (`driver`
 is the driver's own options, a number is that `CompilerLevel`), keeps in FOLDER only the jobs that the driver gets
@@ -40,22 +44,23 @@ BINARY = ["({} + {})", "({} - {})", "({} * {})", "({} & {})", "({} | {})", "({} 
           "uint(max(int({}), int({})))", "({} / ({} | 1))", "({} % ({} | 2))"]
 CONDITIONS = ["{} < {}", "{} >= {}", "int({}) < int({})", "int({}) >= int({})", "(({} ^ {}) & 1) == 0", "({} & 3) != ({} & 3)"]
 
-PROLOGUE = """cbuffer Constants : register(b0) { uint4 uniforms[4]; };
-StructuredBuffer<uint4> source : register(t0);
+# The share of the programs that may draw each feature; a program that may draws it in some of its expressions or
+# statements. `shared` (group-shared memory with barriers) is for compute programs, `varyings` for pixel ones, whose
+# vertex shader then runs a program of its own and hands its results over; `large` keeps many values live at once.
+FEATURES = {"float": 0.45, "double": 0.15, "buffers": 0.4, "texture": 0.3, "atomics": 0.3, "shared": 0.35,
+            "varyings": 0.4, "large": 0.08}
+TEXTURE_SIDE = 8
+BUFFER_WORDS = 64
+SHARED_WORDS = WIDTH * HEIGHT
 
-uint4 Run(uint id) {
-  uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
-  uint u = uniforms[0].x, v = uniforms[0].y;
-  uint array[4] = {a, v, id, 9};
-"""
-RESULT = "uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3])"
-ENTRIES = {
-    "cs": f"""RWStructuredBuffer<uint4> result : register(u0);
-[numthreads({WIDTH * HEIGHT}, 1, 1)]
-void cs(uint id : SV_DispatchThreadID) {{ result[id] = Run(id); }}
-""",
-    "ps": f"uint4 ps(float4 position : SV_Position) : SV_Target {{ return Run(uint(position.y) * {WIDTH} + uint(position.x)); }}\n",
-}
+# Float operations that the reference computes exactly as 32-bit arithmetic does. A float leaves as an integer through
+# a conversion or a compare, or as its bits once clamped (which also turns a NaN into a number).
+FLOAT_UNARY = ["-{}", "abs({})", "floor({})", "ceil({})", "round({})", "trunc({})", "frac({})", "saturate({})"]
+FLOAT_BINARY = ["({} + {})", "({} - {})", "({} * {})", "min({}, {})", "max({}, {})", "({} * {} + {})"]
+FLOAT_COMPARES = ["<", "<=", ">", ">=", "==", "!="]
+FLOAT_CONSTANTS = ["0.5", "-1.0", "3.25", "1e-3", "65536.0", "-0.0", "2.5e9", "1e30"]
+DOUBLE_BINARY = ["({} + {})", "({} - {})", "({} * {})", "min({}, {})", "max({}, {})"]
+ENTRY_POSITION = "float4(float2(vertex << 1 & 2, vertex & 2) * float2(2, -2) + float2(-1, 1), 0, 1)"
 
 
 class Generator:
@@ -63,8 +68,21 @@ class Generator:
         self.random = random.Random(seed)
         self.seed = seed
         self.stage = "ps" if seed % 4 == 3 else "cs"
+        self.allowed = {name for name, share in FEATURES.items() if self.random.random() < share}
+        self.allowed -= {"shared"} if self.stage == "ps" else {"varyings"}
         self.drawn = set()  # the features that the program uses
         self.counters = []  # of the loops around the statement being written
+        self.lanes = LANE_VARIABLES + ([f"e{n}" for n in range(20)] if "large" in self.allowed else [])
+        self.function = "Run"  # the function being written: Run, or Prepare for the vertex shader
+
+    def may(self, feature, share):
+        """Whether to draw the feature here, which the program must allow."""
+        if feature not in self.allowed or self.random.random() >= share:
+            return False
+        if feature == "atomics" and self.function != "Run":
+            return False
+        self.drawn.add(feature)
+        return True
 
     def value(self):
         return self.random.choice(EDGES) if self.random.random() < 0.4 else self.random.getrandbits(32)
@@ -72,7 +90,7 @@ class Generator:
     def variable(self, uniform):
         if uniform or self.random.random() < 0.15:
             return self.random.choice(UNIFORM_VARIABLES + self.counters + [f"uniforms[{self.random.randrange(4)}].z"])
-        return self.random.choice(LANE_VARIABLES + ["id"])
+        return self.random.choice(self.lanes + ["id"])
 
     def expression(self, uniform, depth=2):
         def operand():
@@ -87,10 +105,104 @@ class Generator:
             return f"uniforms[{operand()} & 3].w" if uniform or roll < 0.32 else f"array[{operand()} & 3]"
         if roll < 0.44:
             return f"({self.condition(uniform, depth - 1)} ? {operand()} : {operand()})"
-        return self.random.choice(BINARY).format(operand(), f"{self.value()}u" if roll < 0.65 else operand())
+        if roll < 0.52 and (special := self.feature_expression(uniform, depth)):
+            return special
+        return self.random.choice(BINARY).format(operand(), f"{self.value()}u" if roll < 0.68 else operand())
+
+    def feature_expression(self, uniform, depth):
+        """An integer expression that reads memory or computes in floats or doubles, or None."""
+        def operand():
+            return self.expression(uniform, depth - 1)
+
+        if self.may("float", 0.5):
+            return self.float_exit(uniform, depth)
+        if self.may("double", 0.3):
+            return self.double_exit(uniform, depth)
+        if self.may("buffers", 0.5):
+            return self.random.choice([f"raw.Load(({operand()} & {BUFFER_WORDS - 1}) * 4)",
+                                       f"typed[{operand()} & {BUFFER_WORDS - 1}]",
+                                       f"source[{operand()} % {WIDTH * HEIGHT}].{self.random.choice('xyzw')}"])
+        if self.may("texture", 0.5):
+            x, y = operand(), operand()
+            if self.random.random() < 0.5:
+                return f"texels.Load(int3({x} & 7, {y} & 7, 0)).{self.random.choice('xyzw')}"
+            return f"uint(int({self.sample(x, y)}))"
+        return None
+
+    def sample(self, x, y):
+        return (f"image.SampleLevel(nearest, (float2({x} & 7, {y} & 7) + 0.5) / {TEXTURE_SIDE}.0, 0)."
+                f"{self.random.choice('xyzw')}")
+
+    def float_expression(self, uniform, depth):
+        def operand():
+            return self.float_expression(uniform, depth - 1)
+
+        roll = self.random.random()
+        if depth == 0 or roll < 0.3:
+            leaf = self.random.random()
+            integer = self.expression(uniform, 0)
+            if leaf < 0.25:
+                return f"float({integer})"
+            if leaf < 0.45:
+                return f"float(int({integer}))"
+            if leaf < 0.6:
+                return f"asfloat({integer})"
+            if leaf < 0.75:
+                return f"(float({integer} & 0xFFFF) * 0.25)"
+            if leaf < 0.85 and "texture" in self.allowed:
+                self.drawn.add("texture")
+                return self.sample(integer, self.expression(uniform, 0))
+            return self.random.choice(FLOAT_CONSTANTS)
+        if roll < 0.5:
+            return f"({self.random.choice(FLOAT_UNARY).format(operand())})"
+        binary = self.random.choice(FLOAT_BINARY)
+        return binary.format(*(operand() for _ in range(binary.count("{}"))))
+
+    def float_exit(self, uniform, depth):
+        """A float expression turned into an integer. Its bits leave only when it is neither a NaN, whose payload is
+        not defined, nor made by a minimum or maximum, whose choice between -0 and +0 is not either."""
+        value = self.float_expression(uniform, depth - 1)
+        roll = self.random.random()
+        if roll < 0.25:
+            return f"uint({value})"
+        if roll < 0.45:
+            return f"uint(int({value}))"
+        if roll < 0.7:
+            other = self.float_expression(uniform, depth - 1)
+            return f"({value} {self.random.choice(FLOAT_COMPARES)} {other} ? {self.expression(uniform, 0)} : {self.value()}u)"
+        if roll < 0.8:
+            other = self.float_expression(uniform, depth - 1)
+            return f"uint({self.random.choice(['min', 'max'])}({value}, {other}))"
+        if roll < 0.85:
+            return f"uint(saturate({value}) * 255.0)"
+        return f"asuint(clamp({value}, -1e30, 1e30))"
+
+    def double_expression(self, uniform, depth):
+        def operand():
+            return self.double_expression(uniform, depth - 1)
+
+        if depth == 0 or self.random.random() < 0.35:
+            integer = self.expression(uniform, 0)
+            return self.random.choice([f"double({integer})", f"double(int({integer}))",
+                                       f"double(float(int({integer})))", "0.75", "-4294967296.5"])
+        return self.random.choice(DOUBLE_BINARY).format(operand(), operand())
+
+    def double_exit(self, uniform, depth):
+        value = self.double_expression(uniform, depth - 1)
+        roll = self.random.random()
+        if roll < 0.3:
+            return f"uint({value})"
+        if roll < 0.55:
+            return f"uint(int({value}))"
+        if roll < 0.7:
+            return f"uint(float({value}))"
+        other = self.double_expression(uniform, depth - 1)
+        return f"({value} {self.random.choice(FLOAT_COMPARES)} {other} ? {self.expression(uniform, 0)} : {self.value()}u)"
 
     def condition(self, uniform=None, depth=1):
         uniform = self.random.random() < 0.35 if uniform is None else uniform
+        if not uniform and self.random.random() < 0.12:
+            return f"(id & 7) < {self.random.randint(1, 6)}"  # a share of the lanes, and some of every wave
         return self.random.choice(CONDITIONS).format(self.expression(uniform, depth), self.expression(uniform, depth))
 
     def assignment(self):
@@ -98,13 +210,22 @@ class Generator:
         if roll < 0.1:
             return [f"array[{self.expression(False, 1)} & 3] = {self.expression(False)};"]
         if roll < 0.17:
-            return ["{{ uint t = {0}; {0} = {1}; {1} = t; }}".format(*self.random.sample(LANE_VARIABLES, 2))]
-        uniform = roll < 0.35
-        target = self.random.choice(UNIFORM_VARIABLES if uniform else LANE_VARIABLES)
+            return ["{{ uint t = {0}; {0} = {1}; {1} = t; }}".format(*self.random.sample(self.lanes, 2))]
+        if roll < 0.25 and self.may("atomics", 0.6):
+            return [self.atomic("slots[id]", self.random.choice(LANE_VARIABLES))]
+        uniform = roll < 0.4
+        target = self.random.choice(UNIFORM_VARIABLES if uniform else self.lanes)
         return [f"{target} {self.random.choice(['=', '+=', '^='])} {self.expression(uniform)};"]
 
+    def atomic(self, address, target, operand=None):
+        """An atomic operation on an address of its lane alone, so that the value that it returns is known."""
+        operation = self.random.choice(["Add", "And", "Or", "Xor", "Min", "Max", "Exchange", "CompareExchange"])
+        operand = operand or (lambda: self.expression(False, 1))
+        operands = [operand()] + [operand()] * (operation == "CompareExchange")
+        return f"{{ uint old; Interlocked{operation}({address}, {', '.join(operands)}, old); {target} ^= old; }}"
+
     def jump(self, in_switch):
-        jumps = [f"return {RESULT};"] + ["discard;"] * (self.stage == "ps")
+        jumps = [f"return {self.result()};"] + ["discard;"] * (self.stage == "ps" and self.function == "Run")
         if self.counters:
             jumps += ["break;"] * 3 + ["continue;"] * 3 * (not in_switch)  # HLSL has no continue inside a switch
         before = self.assignment() if self.random.random() < 0.5 else []
@@ -118,7 +239,10 @@ class Generator:
 
     def loop(self, depth):
         counter = f"i{len(self.counters)}"
-        limit = self.random.choice(["3", "(uniforms[1].x & 3) + 1", "(id & 3)", "(source[id].x & 3) + 1"])
+        limits = ["3", "(uniforms[1].x & 3) + 1", "(id & 3)", "(source[id].x & 3) + 1"]
+        if self.may("buffers", 0.5):
+            limits = [f"(raw.Load((id & 15) * 4) & 3) + 1", f"(typed[uniforms[2].y & 15] & 3)"]
+        limit = self.random.choice(limits)
         self.counters.append(counter)
         body = self.block(depth, False)
         self.counters.pop()
@@ -147,27 +271,114 @@ class Generator:
     def block(self, depth, in_switch, most=4, least=1):
         return ["  " + line for _ in range(self.random.randint(least, most)) for line in self.statement(depth, in_switch)]
 
+    def result(self):
+        extra = "".join(f" + {2 * n + 1} * e{n}" for n in range(len(self.lanes) - len(LANE_VARIABLES)))
+        return f"uint4(a + u{extra}, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3])"
+
+    def function_source(self, name):
+        self.function = name
+        lines = [f"uint4 {name}(uint id) {{",
+                 "  uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;",
+                 "  uint u = uniforms[0].x, v = uniforms[0].y;",
+                 "  uint array[4] = {a, v, id, 9};"]
+        if "large" in self.allowed:
+            self.drawn.add("large")
+            lines += [f"  uint e{n} = source[(id + {n + 1}) % {WIDTH * HEIGHT}].{'xyzw'[n % 4]} * {2 * n + 3}u;"
+                      for n in range(len(self.lanes) - len(LANE_VARIABLES))]
+        most, least = (16, 12) if "large" in self.allowed else (7, 4)
+        lines += self.block(3, False, most, least)
+        return "\n".join(lines + [f"  return {self.result()};", "}", ""])
+
+    def declarations(self):
+        lines = ["cbuffer Constants : register(b0) { uint4 uniforms[4]; };",
+                 "StructuredBuffer<uint4> source : register(t0);"]
+        if "buffers" in self.allowed:
+            lines += ["ByteAddressBuffer raw : register(t1);", "Buffer<uint> typed : register(t2);"]
+        if "texture" in self.allowed:
+            lines += ["Texture2D<uint4> texels : register(t3);", "Texture2D<float4> image : register(t4);",
+                      "SamplerState nearest : register(s0);"]
+        if "atomics" in self.allowed:
+            lines += ["RWStructuredBuffer<uint> slots : register(u1);"]
+        if "shared" in self.allowed:
+            lines += [f"groupshared uint exchange[{SHARED_WORDS}];"]
+        return "\n".join(lines + ["", ""])
+
+    def compute_entry(self):
+        lines = [f"RWStructuredBuffer<uint4> result : register(u0);", f"[numthreads({WIDTH * HEIGHT}, 1, 1)]",
+                 "void cs(uint id : SV_DispatchThreadID) {", "  uint4 r = Run(id);"]
+        if self.may("shared", 1):
+            # Each lane writes its own word and reads another's once all have written; the atomics' addresses are
+            # a permutation of the lanes (5 is prime to their count), so that what each returns is known, and the
+            # lanes meet again before they all reach one word.
+            lines += ["  exchange[id] = r.x ^ r.z;", "  GroupMemoryBarrierWithGroupSync();",
+                      f"  r.y += exchange[(id + {self.random.randint(1, SHARED_WORDS - 1)}) % {SHARED_WORDS}];",
+                      "  GroupMemoryBarrierWithGroupSync();"]
+            if "atomics" in self.allowed:
+                lines += ["  " + self.atomic(f"exchange[id * 5 % {SHARED_WORDS}]", "r.z", lambda: f"r.{self.random.choice('xyw')}"),
+                          "  GroupMemoryBarrierWithGroupSync();",
+                          f"  InterlockedOr(exchange[{self.random.randrange(SHARED_WORDS)}], r.w & 0x11111111);"]
+            lines += ["  GroupMemoryBarrierWithGroupSync();",
+                      f"  r.w += exchange[(id + {self.random.randint(1, SHARED_WORDS - 1)}) % {SHARED_WORDS}];"]
+        return "\n".join(lines + ["  result[id] = r;", "}", ""])
+
+    def pixel_entry(self):
+        pixel = f"uint(position.y) * {WIDTH} + uint(position.x)"
+        if "varyings" not in self.allowed:
+            return f"uint4 ps(float4 position : SV_Position) : SV_Target {{ return Run({pixel}); }}\n"
+        self.drawn.add("varyings")
+        # The values are flat, so every pixel gets those of the triangle's first vertex.
+        return "\n".join([
+            "struct Varyings { float4 position : SV_Position; nointerpolation uint4 values : VALUES; };",
+            "Varyings vs(uint vertex : SV_VertexID) {",
+            f"  Varyings output = {{{ENTRY_POSITION}, Prepare(vertex * 5 + 1)}};",
+            "  return output;", "}",
+            "uint4 ps(Varyings input) : SV_Target {", "  float4 position = input.position;",
+            f"  return Run({pixel}) ^ input.values.wzyx;", "}", ""])
+
     def source(self):
-        return PROLOGUE + "\n".join(self.block(3, False, 7, 4)) + f"\n  return {RESULT};\n}}\n\n" + ENTRIES[self.stage]
+        functions = self.function_source("Run")
+        if self.stage == "ps" and "varyings" in self.allowed:
+            functions += "\n" + self.function_source("Prepare")
+        entry = self.compute_entry() if self.stage == "cs" else self.pixel_entry()
+        return self.declarations() + functions + "\n" + entry
 
     def stages(self):
         """The stages whose programs this source holds."""
-        return [self.stage]
+        return ["vs", "ps"] if self.stage == "ps" and "varyings" in self.allowed else [self.stage]
 
     def profile(self, stage):
         return f"{stage}_5_{self.seed // 4 % 2}"
+
+    def small_floats(self, count):
+        return [float(dxbc_reference.f32(dxbc_reference.f32_word(self.random.uniform(-1e4, 1e4))))
+                for _ in range(count)]
 
     def job(self, name):
         words = 4 * WIDTH * HEIGHT
         bindings = {"b0": {"kind": "constants", "u32": [self.value() for _ in range(16)]},
                     "t0": {"kind": "structured", "stride": 16, "u32": [self.value() for _ in range(words)]}}
+        if "buffers" in self.allowed:
+            bindings["t1"] = {"kind": "raw", "u32": [self.value() for _ in range(BUFFER_WORDS)]}
+            bindings["t2"] = {"kind": "typed", "format": "R32_UINT", "u32": [self.value() for _ in range(BUFFER_WORDS)]}
+        if "texture" in self.allowed:
+            texels = 4 * TEXTURE_SIDE * TEXTURE_SIDE
+            bindings["t3"] = {"kind": "texture2d", "format": "R32G32B32A32_UINT", "size": [TEXTURE_SIDE] * 2,
+                              "u32": [self.value() for _ in range(texels)]}
+            bindings["t4"] = {"kind": "texture2d", "format": "R32G32B32A32_FLOAT", "size": [TEXTURE_SIDE] * 2,
+                              "f32": self.small_floats(texels)}
+            bindings["s0"] = {"kind": "sampler", "filter": "point", "address": "clamp"}
+        expect = {}
+        if "atomics" in self.allowed:
+            bindings["u1"] = {"kind": "structured", "stride": 4, "u32": [self.value() for _ in range(BUFFER_WORDS)]}
+            expect["u1"] = {"u32": []}
         if self.stage == "cs":
             bindings["u0"] = {"kind": "structured", "stride": 16, "words": words}
             return {"shaders": {"cs": f"{name}.cs.dxbc"}, "bindings": bindings, "dispatch": [1, 1, 1],
-                    "expect": {"u0": {"u32": []}}}
-        return {"shaders": {"vs": "fullscreen.vs.dxbc", "ps": f"{name}.ps.dxbc"}, "bindings": bindings,
+                    "expect": {"u0": {"u32": []}} | expect}
+        vertex = f"{name}.vs.dxbc" if "varyings" in self.allowed else "fullscreen.vs.dxbc"
+        return {"shaders": {"vs": vertex, "ps": f"{name}.ps.dxbc"}, "bindings": bindings,
                 "draw": {"vertices": 3}, "target": {"format": "R32G32B32A32_UINT", "size": [WIDTH, HEIGHT]},
-                "expect": {"target": {"u32": []}}}
+                "expect": {"target": {"u32": []}} | expect}
 
 
 LISTING = re.compile(r"^// (\S+)\.(\w\w)\.dxbc$")

@@ -297,17 +297,19 @@ class SCBranchCleanup {
     for (SCMachineInst* branch; (branch = block->GetLastInst()) && TargetOf(branch);) {
       if (!IsRemovable(branch)) return;
       SCMachineBlock* const target = TargetOf(branch);
-      bool onlyFromHere = true;  // No block between holds anything, and none is entered from elsewhere.
+      // No block between holds anything, and each is entered only from the one before it, the first from here.
+      bool onlyFromHere = true;
+      const SCMachineBlock* previous = block;
       SCMachineBlock* next = block->Next();
-      for (; next && IsEmpty(next) && next != target; next = next->Next())
-        onlyFromHere &= IsEnteredOnlyFrom(next, block);
+      for (; next && IsEmpty(next) && next != target; previous = next, next = next->Next())
+        onlyFromHere &= IsEnteredOnlyFrom(next, previous);
       if (next == target) {
         DeleteBranch(branch);
         ++changes_;
         continue;
       }
       if (!next) return;
-      onlyFromHere &= IsEnteredOnlyFrom(next, block);
+      onlyFromHere &= IsEnteredOnlyFrom(next, previous);
       SCMachineInst* const jump = next->GetFirstInst();
       if (branch->Is(SBranch)) {
         if (!onlyFromHere || !jump->Is(SBranch)) return;

@@ -210,32 +210,42 @@ TEST(BranchCleanup, RemovesSkipsOverShortVectorArms) {
   }
 }
 
-// A chain of blocks that only jump on is threaded, and a conditional branch over a jump becomes the inverted branch.
+// A chain of blocks that only jump on is threaded, and a conditional branch over a jump becomes the inverted branch,
+// also when empty blocks that only the branch's block enters lie between them, as a break out of a uniform if leaves.
 TEST(BranchCleanup, ThreadsJumpsAndInvertsABranchOverAJump) {
-  MachineIrFixture f;
-  f.entry->RemoveEdge(f.exit);
-  SCMachineBlock* const next = f.NewBlock();
-  SCMachineBlock* const target = f.NewBlock();
-  SCMachineBlock* const hops[] = {f.NewBlock(), f.NewBlock()};
-  SCMachineBlock* const end = f.NewBlock();
-  f.entry->AddEdge(next);
-  f.entry->AddEdge(target);
-  next->AddEdge(hops[0]);
-  target->AddEdge(end);
-  hops[0]->AddEdge(hops[1]);
-  hops[1]->AddEdge(end);
-  end->AddEdge(f.exit);
-  SCMachineInst* const branch = f.b.Emit(SCbranchScc0, target, f.b.Compare(SCmpU32, SCCompareCond::Lt, 1, 2));
-  MachineBuilder::AtEnd(next).Emit(SBranch, hops[0]);
-  MachineBuilder::AtEnd(target).Emit(VMovB32, 1);
-  MachineBuilder::AtEnd(hops[0]).Emit(SBranch, hops[1]);
-  MachineBuilder::AtEnd(hops[1]).Emit(SBranch, end);
-  MachineBuilder::AtEnd(end).Emit(VMovB32, 2);
-  CleanUpBranches(f.cfg);
-  EXPECT_TRUE(branch->Is(SCbranchScc1)) << PrintMachineIr(f.cfg);
-  EXPECT_EQ(branch->GetSrc(0)->block, end);
-  EXPECT_EQ(next->GetFirstInst(), nullptr);
-  EXPECT_TRUE(f.entry->succs.Contains(end));
+  for (u32 empties : {0u, 1u, 2u}) {
+    SCOPED_TRACE(empties);
+    MachineIrFixture f;
+    f.entry->RemoveEdge(f.exit);
+    SCMachineBlock* from = f.entry;
+    for (u32 i = 0; i < empties; ++i) {
+      SCMachineBlock* const empty = f.NewBlock();
+      from->AddEdge(empty);
+      from = empty;
+    }
+    SCMachineBlock* const next = f.NewBlock();
+    SCMachineBlock* const target = f.NewBlock();
+    SCMachineBlock* const hops[] = {f.NewBlock(), f.NewBlock()};
+    SCMachineBlock* const end = f.NewBlock();
+    from->AddEdge(next);
+    f.entry->AddEdge(target);
+    next->AddEdge(hops[0]);
+    target->AddEdge(end);
+    hops[0]->AddEdge(hops[1]);
+    hops[1]->AddEdge(end);
+    end->AddEdge(f.exit);
+    SCMachineInst* const branch = f.b.Emit(SCbranchScc0, target, f.b.Compare(SCmpU32, SCCompareCond::Lt, 1, 2));
+    MachineBuilder::AtEnd(next).Emit(SBranch, hops[0]);
+    MachineBuilder::AtEnd(target).Emit(VMovB32, 1);
+    MachineBuilder::AtEnd(hops[0]).Emit(SBranch, hops[1]);
+    MachineBuilder::AtEnd(hops[1]).Emit(SBranch, end);
+    MachineBuilder::AtEnd(end).Emit(VMovB32, 2);
+    CleanUpBranches(f.cfg);
+    EXPECT_TRUE(branch->Is(SCbranchScc1)) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(branch->GetSrc(0)->block, end);
+    EXPECT_EQ(next->GetFirstInst(), nullptr);
+    EXPECT_TRUE(f.entry->succs.Contains(end));
+  }
 }
 
 // for (i = 0; i < n; ++i) sum += i, with a count per lane, as the allocator leaves it: the header holds only phis, the

@@ -58,6 +58,8 @@ bool RemoveUnreachableBlocks(SCCfg& cfg, bool (*isExecutable)(const SCMachineBlo
     SCRegion* live = block->region;
     while (live && deadSides.Find(live)) live = live->parent;
     block->region = live;
+    // Out of the if, the block runs with the lanes of the region around it.
+    if (live != region && !(live && live->IsIf())) block->flags.Clear(MachineBlockFlag::WholeQuad);
     if (isExecutable(block)) continue;
 
     changed |= DetachBlock(block);

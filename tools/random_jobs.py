@@ -74,6 +74,7 @@ class Generator:
         self.counters = []  # of the loops around the statement being written
         self.lanes = LANE_VARIABLES + ([f"e{n}" for n in range(20)] if "large" in self.allowed else [])
         self.function = "Run"  # the function being written: Run, or Prepare for the vertex shader
+        self.precise = False  # whether the expression being written is that of a precise variable
 
     def may(self, feature, share):
         """Whether to draw the feature here, which the program must allow."""
@@ -114,9 +115,9 @@ class Generator:
         def operand():
             return self.expression(uniform, depth - 1)
 
-        if self.may("float", 0.5):
+        if self.precise and self.may("float", 0.5):
             return self.float_exit(uniform, depth)
-        if self.may("double", 0.3):
+        if self.precise and self.may("double", 0.3):
             return self.double_exit(uniform, depth)
         if self.may("buffers", 0.5):
             return self.random.choice([f"raw.Load(({operand()} & {BUFFER_WORDS - 1}) * 4)",
@@ -213,7 +214,16 @@ class Generator:
             return ["{{ uint t = {0}; {0} = {1}; {1} = t; }}".format(*self.random.sample(self.lanes, 2))]
         if roll < 0.25 and self.may("atomics", 0.6):
             return [self.atomic("slots[id]", self.random.choice(LANE_VARIABLES))]
-        uniform = roll < 0.4
+        if roll < 0.4 and self.allowed & {"float", "double"}:
+            # The shaders allow their float arithmetic to be refactored, which may change its results (a clamp
+            # becomes a median, which treats a NaN otherwise); a precise value keeps the results that the reference
+            # computes.
+            self.precise = True
+            value = self.expression(False)
+            self.precise = False
+            target = self.random.choice(self.lanes)
+            return [f"{{ precise uint t = {value}; {target} {self.random.choice(['=', '+=', '^='])} t; }}"]
+        uniform = roll < 0.5
         target = self.random.choice(UNIFORM_VARIABLES if uniform else self.lanes)
         return [f"{target} {self.random.choice(['=', '+=', '^='])} {self.expression(uniform)};"]
 

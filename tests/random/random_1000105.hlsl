@@ -1,0 +1,24 @@
+cbuffer Constants : register(b0) { uint4 uniforms[4]; };
+StructuredBuffer<uint4> source : register(t0);
+ByteAddressBuffer raw : register(t1);
+Buffer<uint> typed : register(t2);
+RWStructuredBuffer<uint> slots : register(u1);
+
+uint4 Run(uint id) {
+  uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
+  uint u = uniforms[0].x, v = uniforms[0].y;
+  uint array[4] = {a, v, id, 9};
+  c ^= array[(b % (927867082u | 2)) & 3];
+  [branch] if ((id & 7) < 5) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  d += (countbits((b % (d | 2))));
+  a = array[(~a) & 3];
+  b += ((b * 31u) << (source[id % 42].w & 31));
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+}
+
+RWStructuredBuffer<uint4> result : register(u0);
+[numthreads(42, 1, 1)]
+void cs(uint id : SV_DispatchThreadID) {
+  uint4 r = Run(id);
+  result[id] = r;
+}

@@ -1,0 +1,22 @@
+cbuffer Constants : register(b0) { uint4 uniforms[4]; };
+StructuredBuffer<uint4> source : register(t0);
+ByteAddressBuffer raw : register(t1);
+Buffer<uint> typed : register(t2);
+
+uint4 Run(uint id) {
+  uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
+  uint u = uniforms[0].x, v = uniforms[0].y;
+  uint array[4] = {a, v, id, 9};
+  a += (((((id & 7) < 5 ? uniforms[2].z : u) ^ (~b)) & 1) == 0 ? (int(id) >= int(id) ? u : d) : (id - 4273111504u));
+  a = uint(int((v - 2255248117u)) >> (2075459184u & 31));
+  { uint t = d; d = a; a = t; }
+  { uint t = a; a = d; d = t; }
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+}
+
+RWStructuredBuffer<uint4> result : register(u0);
+[numthreads(42, 1, 1)]
+void cs(uint id : SV_DispatchThreadID) {
+  uint4 r = Run(id);
+  result[id] = r;
+}

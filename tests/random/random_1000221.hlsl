@@ -1,0 +1,127 @@
+cbuffer Constants : register(b0) { uint4 uniforms[4]; };
+StructuredBuffer<uint4> source : register(t0);
+RWStructuredBuffer<uint> slots : register(u1);
+groupshared uint exchange[42];
+
+uint4 Run(uint id) {
+  uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
+  uint u = uniforms[0].x, v = uniforms[0].y;
+  uint array[4] = {a, v, id, 9};
+  b += max((a % (c | 2)), (countbits(id)));
+  [branch] if (int(array[d & 3]) >= int(array[c & 3])) {
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+        b = b;
+        a += (id ^ b);
+        array[id & 3] = (uniforms[c & 3].w >> (64u & 31));
+        b = b;
+      } }
+      d ^= max((id + 2197136207u), 5u);
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+        v += (i1 ^ (i0 - uniforms[0].z));
+        u ^= uniforms[i1 & 3].w;
+        a += c;
+      } }
+      [branch] if ((v >> (240430160u & 31)) >= u) {
+        a ^= (b < a ? min(c, i0) : d);
+        b += d;
+        [branch] if (int(min(a, b)) < int((id + d))) { { uint old; InterlockedAdd(slots[id], (b << (i0 & 31)), old); d ^= old; } continue; }
+      }
+    } }
+    d = d;
+  }
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    [branch] if (((uint(int(u) >> (a & 31)) ^ (uniforms[0].z >= v ? v : c)) & 1) == 0) { continue; }
+    [branch] if (int((u ^ 1733773312u)) >= int(((id & 7) < 5 ? a : d))) {
+      v += v;
+      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+        b = (i0 & uint(int(d) >> (i0 & 31)));
+        [branch] if ((b | id) < (d << (d & 31))) { break; }
+      } }
+      [branch] if ((id + 161907586u) >= id) { array[(c % (a | 2)) & 3] = ((id & 7) < 6 ? (countbits(d)) : c); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    } else {
+      [branch] if (int(max(v, 2747352126u)) >= int(max(uniforms[1].z, 3376221121u))) { v += (countbits((uint(abs(int(v)))))); break; }
+      { uint t = b; b = a; a = t; }
+      [branch] if (int(uniforms[0].z) >= int((i0 >> (448532142u & 31)))) { v = (firstbithigh(uint(max(int(uniforms[3].z), int(646855189u))))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      [branch] if ((countbits(uniforms[2].z)) >= (int(u) >= int(u) ? u : uniforms[0].z)) { c += ((firstbithigh(b)) >= min(b, a) ? (v << (id & 31)) : d); continue; }
+    }
+    [branch] if ((id & 7) < 4) { d += (uint(max(int(c), int(b))) * 7u); continue; }
+    array[(a >> (id & 31)) & 3] = ((id - b) - (i0 * 3981076362u));
+  } }
+  array[(c / (u | 1)) & 3] = (uniforms[v & 3].w * (b - d));
+  d = (d / (152365910u | 1));
+  [branch] if (((c ^ b) & 3) != ((d & 1737837172u) & 3)) {
+    [forcecase] switch (a & 7) {
+    default: {
+      [branch] if ((d * b) < (-v)) {
+        d += uint(min(int((b >= id ? a : id)), int(array[a & 3])));
+        { uint old; InterlockedExchange(slots[id], (firstbitlow(uniforms[0].z)), old); a ^= old; }
+        v ^= uniforms[(uniforms[2].z % (814316733u | 2)) & 3].w;
+        [branch] if ((id & 7) < 3) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      }
+      b = ((uniforms[3].z * u) >> ((b < id ? id : c) & 31));
+      break;
+    }
+    case 7: {
+      { uint old; InterlockedXor(slots[id], max(d, id), old); a ^= old; }
+      break;
+    }
+    case 4: {
+      [branch] if (int(uniforms[1].z) >= int(c)) {
+        { uint t = d; d = c; c = t; }
+        { uint t = c; c = a; a = t; }
+      }
+      a ^= min(((id & 3) != (id & 3) ? a : b), uniforms[d & 3].w);
+      break;
+    }
+    case 0: {
+      [forcecase] switch ((b - id) & 7) {
+      case 0: {
+        { uint t = a; a = b; b = t; }
+        break;
+      }
+      case 2: {
+        d += array[uint(int(a) >> (d & 31)) & 3];
+        break;
+      }
+      case 5:
+      case 4: {
+        d ^= id;
+        break;
+      }
+      case 6: {
+        u += ((uniforms[3].z / (uniforms[0].z | 1)) ^ (v ^ v));
+        break;
+      }
+      }
+      break;
+    }
+    case 5: {
+      [branch] if (((a ^ (a + a)) & 1) == 0) {
+        a += ((a << (a & 31)) >> (220536568u & 31));
+        c += (max(id, 4041914514u) << (3552212505u & 31));
+      }
+      c = ((int(b) >= int(d) ? b : id) << (1674887171u & 31));
+      break;
+    }
+    }
+    array[(d ^ b) & 3] = ((b / (1u | 1)) + 16777215u);
+  }
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+}
+
+RWStructuredBuffer<uint4> result : register(u0);
+[numthreads(42, 1, 1)]
+void cs(uint id : SV_DispatchThreadID) {
+  uint4 r = Run(id);
+  exchange[id] = r.x ^ r.z;
+  GroupMemoryBarrierWithGroupSync();
+  r.y += exchange[(id + 35) % 42];
+  GroupMemoryBarrierWithGroupSync();
+  { uint old; InterlockedExchange(exchange[id * 5 % 42], r.y, old); r.z ^= old; }
+  GroupMemoryBarrierWithGroupSync();
+  InterlockedOr(exchange[24], r.w & 0x11111111);
+  GroupMemoryBarrierWithGroupSync();
+  r.w += exchange[(id + 4) % 42];
+  result[id] = r;
+}

@@ -1,0 +1,24 @@
+cbuffer Constants : register(b0) { uint4 uniforms[4]; };
+StructuredBuffer<uint4> source : register(t0);
+RWStructuredBuffer<uint> slots : register(u1);
+
+uint4 Run(uint id) {
+  uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
+  uint u = uniforms[0].x, v = uniforms[0].y;
+  uint array[4] = {a, v, id, 9};
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    array[(((b ^ id) & 1) == 0 ? a : b) & 3] = ((uint(abs(int(d)))) << (id & 31));
+    [branch] if (uint(min(int(v), int(d))) >= c) { array[v & 3] = (firstbithigh((b - c))); continue; }
+  } }
+  { precise uint t = id; b = t; }
+  c ^= (array[c & 3] * 3u);
+  v ^= (v - 296297790u);
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+}
+
+RWStructuredBuffer<uint4> result : register(u0);
+[numthreads(42, 1, 1)]
+void cs(uint id : SV_DispatchThreadID) {
+  uint4 r = Run(id);
+  result[id] = r;
+}

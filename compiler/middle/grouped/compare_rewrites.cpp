@@ -32,14 +32,16 @@ bool IsIdentityOrUnused(Swizzle swizzle) { return swizzle.IsIdentity(); }
 
 // ---- Dot products
 
-// dot(v * s, w) with s one channel -> s * dot(v, w); the dot product reads v as it read the product.
-bool HoistScalarFactorFromDot(SCInst* inst) {
+// dot(v * s, w) with s one channel -> s * dot(v, w); the dot product reads v as it read the product. The product is
+// rounded once where it was rounded per channel, so only where floats may be regrouped.
+bool HoistScalarFactorFromDot(const SCCompiler& compiler, SCInst* inst) {
+  if (!AllowsFloatRefactoring(compiler, inst)) return false;
   u32 k = 0, j = 0;
   SCInst* mul = nullptr;
   for (const u32 i : OperandIndices{1, NumOperationSrcs(inst)}) {
     SCInst* const def = inst->GetSrcDef(i);
     if (!def || !def->Is(IrOp::FMulLegacy) || IsExempt(def) || !HasSingleUse(def) || def->HasExtraState() ||
-        def->HasExtraSrc()) {
+        def->HasExtraSrc() || !AllowsFloatRefactoring(compiler, def)) {
       continue;
     }
     for (const u32 vector : {1u, 2u}) {
@@ -426,7 +428,7 @@ bool ExpandSetCompareToSelect(const SCCompiler& compiler, SCInst* inst) {
 
 Flags<AtUseResult> Dot3SimplifyAtUse(const AtUseSite& site) {
   if (IsExempt(site.inst)) return kNoChange;
-  const bool hoisted = Has(site.compiler, Option::FactorDotProducts) && HoistScalarFactorFromDot(site.inst);
+  const bool hoisted = Has(site.compiler, Option::FactorDotProducts) && HoistScalarFactorFromDot(site.compiler, site.inst);
   if (Has(site.compiler, Option::SimplifyVectorLength) && site.inst->Is(IrOp::Dot3Legacy) &&
       Dot3OfNormalizedToLength(site.inst)) {
     return kRunAgain;
@@ -436,7 +438,7 @@ Flags<AtUseResult> Dot3SimplifyAtUse(const AtUseSite& site) {
 
 Flags<AtUseResult> Dot4SimplifyAtUse(const AtUseSite& site) {
   if (IsExempt(site.inst) || !Has(site.compiler, Option::FactorDotProducts)) return kNoChange;
-  return RunAgainIf(HoistScalarFactorFromDot(site.inst));
+  return RunAgainIf(HoistScalarFactorFromDot(site.compiler, site.inst));
 }
 
 Flags<AtUseResult> SelectSimplifyAtUse(const AtUseSite& site) {

@@ -252,14 +252,19 @@ bool FuseScaledMoveAddToMad(SCCompiler&, SCInst* inst) {
   return false;
 }
 
-// (a*b + c*d) + e -> a*b + (c*d + e)
+// (a*b + c*d) + e -> a*b + (c*d + e): e is added before the rounding of the inner sum, so only where floats may be
+// regrouped.
 bool ReassociateMadChainAdd(SCCompiler& compiler, SCInst* inst) {
-  if (!compiler.IsOptionEnabled(Option::Reassociate) || inst->Has(InstFlag::Clamp)) return false;
+  if (!compiler.IsOptionEnabled(Option::Reassociate) || inst->Has(InstFlag::Clamp) ||
+      !AllowsFloatRefactoring(compiler, inst)) {
+    return false;
+  }
   for (const u32 k : {1u, 2u}) {
     SCInst* const mad = inst->GetSrcDef(k);
     const Swizzle madRead = inst->GetSwizzle(k);
     if (!mad || inst->HasSrcModifier(k) || !IsCoveredByDef(inst, k) || !mad->Is(IrOp::FMadLegacy) || IsExempt(mad) ||
-        !HasSingleUse(mad) || !IsPlainValue(mad) || mad->GetSrcAbs(3) || !IsCoveredByDef(mad, 3)) {
+        !HasSingleUse(mad) || !IsPlainValue(mad) || mad->GetSrcAbs(3) || !IsCoveredByDef(mad, 3) ||
+        !AllowsFloatRefactoring(compiler, mad)) {
       continue;
     }
     bool repeats = false;
@@ -271,7 +276,7 @@ bool ReassociateMadChainAdd(SCCompiler& compiler, SCInst* inst) {
     SCInst* const product = mad->GetSrcDef(3);
     SCInst* const e = inst->GetSrcDef(3 - k);
     if (repeats || !product || !product->Is(IrOp::FMulLegacy) || IsExempt(product) || !HasSingleUse(product) ||
-        product->HasExtraState() || !e || !e->Dominates(product)) {
+        product->HasExtraState() || !AllowsFloatRefactoring(compiler, product) || !e || !e->Dominates(product)) {
       continue;
     }
 

@@ -90,43 +90,6 @@ bool FoldScalarIntoUnitDot(SCInst* inst) {
   return false;
 }
 
-bool IsFreeExp2(const SCInst* inst) {
-  return inst && inst->Is(IrOp::Exp2) && !IsExempt(inst) && HasSingleUse(inst) && !inst->HasExtraSrc() &&
-         !inst->Has(InstFlag::Clamp) && inst->outputScale == 0;
-}
-
-// exp2(a) * exp2(b) -> exp2(a + b)
-bool MulOfExp2ToExp2OfAdd(SCInst* inst) {
-  SCInst* const e1 = inst->GetSrcDef(1);
-  SCInst* const e2 = inst->GetSrcDef(2);
-  if (!IsFreeExp2(e1) || !IsFreeExp2(e2) || e1 == e2) return false;
-  SCShaderUnit& unit = inst->Unit();
-  const ChannelMask onlyW = ChannelMask(ChannelSet::Of(kW));
-  SCInst* const sum = SCCreateInst(unit, IrOp::FAdd);
-  sum->SetDstToOwnTemp();
-  sum->mask = onlyW;
-  TakeSrc(sum, 1, e1, 1, Swizzle::Identity());
-  TakeSrc(sum, 2, e2, 1, Swizzle::Identity());
-  inst->Block()->InsertBefore(inst, sum);
-
-  const bool negated = inst->GetSrcNeg(1) != inst->GetSrcNeg(2);
-  SCInst* value = sum;
-  if (negated) {
-    value = SCCreateInst(unit, IrOp::Exp2);
-    value->SetDstToOwnTemp();
-    value->mask = onlyW;
-    LinkSrc(value, 1, sum, Swizzle(Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused, kW));
-    inst->Block()->InsertBefore(inst, value);
-  }
-  inst->ResetOperand(2);
-  inst->ChangeOpcode(negated ? IrOp::Mov : IrOp::Exp2);
-  LinkSrc(inst, 1, value, kWWWW);
-  inst->Operand(1).neg = negated;
-  e1->Remove();
-  e2->Remove();
-  return true;
-}
-
 // ---- Multiply-add
 
 // a * (+-2^e) + c -> a' + c, with the factor moved into the result scale of a's definition.
@@ -329,7 +292,48 @@ bool ReadsAnyLiteral(const SCInst* inst, u32 k) {
   return inst->GetSrcLiteral(k, IsScalarUnitOp(inst) ? kChannelsX : inst->WrittenChannels()).has_value();
 }
 
+bool IsFreeExp2(const SCInst* inst) {
+  return inst && inst->Is(IrOp::Exp2) && !IsExempt(inst) && HasSingleUse(inst) && !inst->HasExtraSrc() &&
+         !inst->Has(InstFlag::Clamp) && inst->outputScale == 0;
+}
+
 }  // namespace
+
+// exp2(a) * exp2(b) -> exp2(a + b)
+bool MulOfExp2ToExp2OfAdd(const SCCompiler& compiler, SCInst* inst) {
+  if (!AllowsFloatRefactoring(compiler, inst)) return false;
+  SCInst* const e1 = inst->GetSrcDef(1);
+  SCInst* const e2 = inst->GetSrcDef(2);
+  if (!IsFreeExp2(e1) || !IsFreeExp2(e2) || e1 == e2 || !AllowsFloatRefactoring(compiler, e1) ||
+      !AllowsFloatRefactoring(compiler, e2)) {
+    return false;
+  }
+  SCShaderUnit& unit = inst->Unit();
+  const ChannelMask onlyW = ChannelMask(ChannelSet::Of(kW));
+  SCInst* const sum = SCCreateInst(unit, IrOp::FAdd);
+  sum->SetDstToOwnTemp();
+  sum->mask = onlyW;
+  TakeSrc(sum, 1, e1, 1, Swizzle::Identity());
+  TakeSrc(sum, 2, e2, 1, Swizzle::Identity());
+  inst->Block()->InsertBefore(inst, sum);
+
+  const bool negated = inst->GetSrcNeg(1) != inst->GetSrcNeg(2);
+  SCInst* value = sum;
+  if (negated) {
+    value = SCCreateInst(unit, IrOp::Exp2);
+    value->SetDstToOwnTemp();
+    value->mask = onlyW;
+    LinkSrc(value, 1, sum, Swizzle(Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused, kW));
+    inst->Block()->InsertBefore(inst, value);
+  }
+  inst->ResetOperand(2);
+  inst->ChangeOpcode(negated ? IrOp::Mov : IrOp::Exp2);
+  LinkSrc(inst, 1, value, kWWWW);
+  inst->Operand(1).neg = negated;
+  e1->Remove();
+  e2->Remove();
+  return true;
+}
 
 Flags<AtUseResult> FloatMulSimplifyAtUse(const AtUseSite& site) {
   SCCompiler& compiler = site.compiler;
@@ -349,7 +353,7 @@ Flags<AtUseResult> FloatMulSimplifyAtUse(const AtUseSite& site) {
     return kRunAgain;
   }
   if (Has(compiler, Option::FoldScalarIntoDot) && FoldScalarIntoUnitDot(inst)) return kRunAgain;
-  if (Has(compiler, Option::MulOfExp2) && MulOfExp2ToExp2OfAdd(inst)) return kRunAgain;
+  if (Has(compiler, Option::MulOfExp2) && MulOfExp2ToExp2OfAdd(compiler, inst)) return kRunAgain;
   return kNoChange;
 }
 

@@ -22,6 +22,8 @@ Flags<AtUseResult> FloatAddSimplifyAtUse(const AtUseSite& site);
 bool RegroupUniformOperands(SCCompiler& compiler, SCInst* inst, u32 k, bool allowAbs, bool pushNeg);
 
 Flags<AtUseResult> FloatMulSimplifyAtUse(const AtUseSite& site);
+// exp2(a) * exp2(b) -> exp2(a + b); false where floats must stay exact, since the sum rounds where the product did.
+bool MulOfExp2ToExp2OfAdd(const SCCompiler& compiler, SCInst* inst);
 Flags<AtUseResult> FloatMadSimplifyAtUse(const AtUseSite& site);
 
 Flags<AtUseResult> IntAddSimplifyAtUse(const AtUseSite& site);
@@ -40,8 +42,9 @@ Flags<AtUseResult> FloatMinMaxSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> FloatToIntSimplifyAtUse(const AtUseSite& site);
 
 Flags<AtUseResult> Dot3SimplifyAtUse(const AtUseSite& site);
-// dot(v * s, w) -> s * dot(v, w) for a single-channel s; the instruction becomes the multiply.
-bool HoistScalarFactorFromDot(SCInst* inst);
+// dot(v * s, w) -> s * dot(v, w) for a single-channel s; the instruction becomes the multiply. False where floats
+// must stay exact.
+bool HoistScalarFactorFromDot(const SCCompiler& compiler, SCInst* inst);
 Flags<AtUseResult> Dot4SimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> SelectSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> PredicateSimplifyAtUse(const AtUseSite& site);

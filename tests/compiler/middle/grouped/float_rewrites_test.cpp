@@ -115,15 +115,29 @@ TEST_F(FloatRewriteTest, FusesNoProductThatIsClampedOrScaled) {
   EXPECT_TRUE(sum->Is(FAdd)) << PrintUnit(unit);
 }
 
-TEST_F(FloatRewriteTest, MovesTheAddendIntoTheInnerProductOfAMadChain) {
+TEST_F(FloatRewriteTest, MovesTheAddendIntoTheInnerProductOfAMadChainWhereFloatsMayBeRegrouped) {
   // (a*b + c*d) + e -> a*b + (c*d + e)
   SCInst* const inputs[5] = {Input(0), Input(1), Input(2), Input(3), Input(4)};
   SCInst* const product = Mul(inputs[2], inputs[3]);
   SCInst* const mad = Add(FMadLegacy, {inputs[0], inputs[1], product});
   SCInst* const e = inputs[4];
   SCInst* const sum = Export(Add(FAdd, {mad, e}))->GetSrcDef(1);
+  const auto simplify = [&] {
+    ASSERT_EQ(compiler->Try([&] { SimplifyUse(*compiler, sum, nullptr, 0); }), SCError::None);
+  };
+  // Strict floats, and a precise addition where the shader allows regrouping: 1 + 2^-24 + 2^-24 rounds to 1 where
+  // 1 + 2^-23 does not.
+  simplify();
+  EXPECT_TRUE(sum->Is(FAdd));
+  compiler->Options().Set(Option::NonIeeeMath);
+  sum->Set(InstFlag::Precise);
+  simplify();
+  EXPECT_TRUE(sum->Is(FAdd));
+  EXPECT_TRUE(product->Is(FMulLegacy));
+
+  sum->Set(InstFlag::Precise, false);
   const std::vector<u32> expected = Results(WholeFloat);
-  ASSERT_EQ(compiler->Try([&] { SimplifyUse(*compiler, sum, nullptr, 0); }), SCError::None);
+  simplify();
   EXPECT_EQ(Results(WholeFloat), expected);
   EXPECT_TRUE(sum->Is(Mov)) << PrintUnit(unit);
   EXPECT_TRUE(product->Is(FMadLegacy));
@@ -313,7 +327,11 @@ TEST_F(FloatRewriteTest, PullsAScalarFactorOutOfADotProductThatReadsTheProductSw
   dot->SetSwizzle(1, Swizzle(kY, kZ, kX, kW));
   dot->mask = ChannelMask(kChannelsX);
   Export(dot);
-  ASSERT_EQ(compiler->Try([&] { EXPECT_TRUE(HoistScalarFactorFromDot(dot)); }), SCError::None);
+  // The product is rounded once where each channel's was: strict floats keep it.
+  ASSERT_EQ(compiler->Try([&] { EXPECT_FALSE(HoistScalarFactorFromDot(*compiler, dot)); }), SCError::None);
+  ASSERT_TRUE(dot->Is(Dot3Legacy));
+  compiler->Options().Set(Option::NonIeeeMath);
+  ASSERT_EQ(compiler->Try([&] { EXPECT_TRUE(HoistScalarFactorFromDot(*compiler, dot)); }), SCError::None);
   EXPECT_EQ(VerifyUnit(unit), "");
   // The interpreter does not evaluate dot products: the form is checked.
   ASSERT_TRUE(dot->Is(FMulLegacy));

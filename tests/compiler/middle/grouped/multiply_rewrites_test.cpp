@@ -1,6 +1,7 @@
 // Multiplies, multiply-adds, powers, bit-field extracts and array addresses after their at-use rewrites.
 #include <cmath>
 
+#include "compiler/middle/grouped/opcode_rewrites.h"
 #include "tests/compiler/middle/grouped/grouped_fixture.h"
 
 namespace qor::sc {
@@ -60,6 +61,22 @@ TEST_F(MultiplyRewriteTest, HalvesADifferenceOnlyWhereFloatsMayBeRegrouped) {
   // Either through the halved sum or with the factor moved into the sum's result scale.
   EXPECT_TRUE(half->Is(FAdd));
   EXPECT_TRUE(kept->Is(FAdd));
+}
+
+// exp2(a) * exp2(b) -> exp2(a + b), which rounds the sum where the product was rounded: not under strict floats.
+TEST_F(MultiplyRewriteTest, JoinsAProductOfExponentialsOnlyWhereFloatsMayBeRegrouped) {
+  SCInst* const powers[2] = {Add(Exp2, {Input(0)}), Add(Exp2, {Input(1)})};
+  for (SCInst* const power : powers) power->mask = ChannelMask(ChannelSet::Of(kW));
+  SCInst* const product = Add(FMulLegacy, {powers[0], powers[1]});
+  product->mask = ChannelMask(ChannelSet::Of(kW));
+  Export(product);
+  ASSERT_EQ(compiler->Try([&] { EXPECT_FALSE(MulOfExp2ToExp2OfAdd(*compiler, product)); }), SCError::None);
+  EXPECT_TRUE(product->Is(FMulLegacy));
+  compiler->Options().Set(Option::NonIeeeMath);
+  ASSERT_EQ(compiler->Try([&] { EXPECT_TRUE(MulOfExp2ToExp2OfAdd(*compiler, product)); }), SCError::None);
+  ASSERT_TRUE(product->Is(Exp2)) << PrintUnit(unit);
+  EXPECT_TRUE(product->GetSrcDef(1)->Is(FAdd));
+  EXPECT_EQ(VerifyUnit(unit), "");
 }
 
 TEST_F(MultiplyRewriteTest, MovesAPowerOfTwoFactorIntoTheDefinition) {

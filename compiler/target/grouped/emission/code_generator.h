@@ -415,6 +415,9 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   u32 CodeOf(IrOp op, grouped::CodeUnit unit) const;
   // Where a memory symbol starts in the unit's scratch area.
   u32 MemoryBase(RegType type, i32 symbol) const;
+  // An array base or size of a memory word; one that its field would cut to another place refuses the compile.
+  void SetExtent(SCWord& word, WordField field, u32 value);
+  void SetExtent(SCFetchWord& word, WordField field, u32 value);
 };
 
 }  // namespace qor::sc

@@ -15,6 +15,11 @@ void SCIsaFieldAccess::Set(SCFetchWord& word, WordField field, u32 value) const 
   grouped::WriteField(word, field, encoding_, value);
 }
 
+bool SCIsaFieldAccess::Fits(WordField field, u32 value) const {
+  const grouped::FieldPlace& place = grouped::RowOf(field).In(encoding_);
+  return !place.IsPresent() || place.Width() >= 32 || value < (1u << place.Width());
+}
+
 u32 SCIsaFieldAccess::Get(SCWord word, WordField field) const {
   const std::array<u32, 2> dwords = {u32(word), u32(word >> 32)};
   return grouped::ReadField(dwords, field, encoding_);

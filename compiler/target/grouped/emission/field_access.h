@@ -28,6 +28,8 @@ class SCIsaFieldAccess {
   // Clears the field, then stores the value cut to its width; a field the encoding lacks stays untouched.
   void Set(SCWord& word, WordField field, u32 value) const;
   void Set(SCFetchWord& word, WordField field, u32 value) const;
+  // Whether the field holds the value whole; a field the encoding lacks holds anything.
+  bool Fits(WordField field, u32 value) const;
   u32 Get(SCWord word, WordField field) const;
   u32 Get(const SCFetchWord& word, WordField field) const;
   // One-bit fields set from a truth value that only the low byte carries.

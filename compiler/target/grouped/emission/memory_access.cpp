@@ -1,5 +1,6 @@
 // Reads and writes of the unit's scratch area and of global memory, each one memory control word of its own.
 #include <algorithm>
+#include <string>
 
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
@@ -65,6 +66,25 @@ u32 SCCodeGeneratorClassic::MemoryBase(RegType type, i32 symbol) const {
   return IsScratchMemory(type) && symbol > 0 ? unit_.SumSymbolSizes(u32(symbol)) : 0;
 }
 
+namespace {
+
+[[noreturn]] void RefuseExtent(SCCompiler& compiler, WordField field, u32 value) {
+  compiler.Fail(SCError::ScratchLimit, std::string("a memory word's ") + std::string(grouped::RowOf(field).name) +
+                                           " of " + std::to_string(value) + ", more than its field holds");
+}
+
+}  // namespace
+
+void SCCodeGeneratorClassic::SetExtent(SCWord& word, WordField field, u32 value) {
+  if (!fields_.Fits(field, value)) RefuseExtent(compiler_, field, value);
+  fields_.Set(word, field, value);
+}
+
+void SCCodeGeneratorClassic::SetExtent(SCFetchWord& word, WordField field, u32 value) {
+  if (!fields_.Fits(field, value)) RefuseExtent(compiler_, field, value);
+  fields_.Set(word, field, value);
+}
+
 void SCCodeGeneratorClassic::VisitMemoryRead(SCInst& inst) {
   const SCInst* const memory = inst.GetSrcDef(1);
   const RegType type = memory ? memory->DstType() : inst.Operand(1).regType;
@@ -79,12 +99,12 @@ void SCCodeGeneratorClassic::VisitMemoryRead(SCInst& inst) {
   fields_.Set(word, WordField::CfBarrier, 1);
   fields_.Set(word, WordField::CfCode, HwOpcodeOf(scratch ? IrOp::LoadArray : IrOp::Op172));
   const u32 base = MemoryBase(type, symbol) + inst.Memory().offset;
-  fields_.Set(word, WordField::MemArraySize, scratch ? symbolAreaSize_ - 1 : 0);
+  SetExtent(word, WordField::MemArraySize, scratch ? symbolAreaSize_ - 1 : 0);
   const MemoryAddress address = AddressOf(compiler_, inst);
   fields_.Set(word, WordField::MemIndexReg, address.reg);
   fields_.Set(word, WordField::MemWriteType,
               u32(address.inRegister ? MemoryWriteType::ReadRegister : MemoryWriteType::ReadLiteral));
-  fields_.Set(word, WordField::MemArrayBase, base + address.offset);
+  SetExtent(word, WordField::MemArrayBase, base + address.offset);
   const i32 dest = DestRegisterOf(inst);
   if (dest < 0) compiler_.Fail(SCError::Internal, "a memory read without a destination register");
   fields_.Set(word, WordField::MemValueReg, u32(dest));
@@ -137,7 +157,7 @@ void SCCodeGeneratorClassic::VisitMemoryReadFetch(SCInst& inst) {
   fields_.Set(word, MemFetchIndexed, address.inRegister);
   if (address.inRegister) NoteRegister(i32(address.reg));
   fields_.Set(word, MemFetchSrcReg, address.reg);
-  fields_.Set(word, MemFetchArrayBase, base + address.offset);
+  SetExtent(word, MemFetchArrayBase, base + address.offset);
   fields_.Set(word, MemFetchMode, kMemoryFetchMode);
   fields_.Set(word, MemFetchIndexFlag, IndexOperandOf(inst, 2).indexed);
   fields_.Set(word, MemFetchSrcSel, address.channel);
@@ -160,7 +180,7 @@ void SCCodeGeneratorClassic::VisitMemoryReadFetch(SCInst& inst) {
   fields_.Set(word, MemFetchBit31, 0);
   fields_.Set(word, MemFetchBits16, 0);
   fields_.Set(word, MemFetchBit19, 1);
-  fields_.Set(word, MemFetchArraySize, arraySize);
+  SetExtent(word, MemFetchArraySize, arraySize);
 }
 
 void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
@@ -182,7 +202,7 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   const bool scratch = type == RegType::Array;
   fields_.Set(word, WordField::CfCode, HwOpcodeOf(scratch ? IrOp::StoreArray : IrOp::Op172));
   const u32 offset = MemoryBase(type, inst.Dst().regNum) + inst.Memory().offset;
-  fields_.Set(word, WordField::MemArraySize, scratch ? symbolAreaSize_ - 1 : 0);
+  SetExtent(word, WordField::MemArraySize, scratch ? symbolAreaSize_ - 1 : 0);
   if (!scratch && compiler_.IsOptionEnabled(Option::SetVpmForScatter)) {
     fields_.Set(word, WordField::MemBit22, 1);
     fields_.Set(word, WordField::MemBit30, 0);
@@ -191,7 +211,7 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
     const auto [firstReg, firstElement] = DeclaredGroupSource(inst);
     const u32 burst = inst.Memory().groupRegisters - 1;
     setWriteType(MemoryWriteType::Literal);
-    fields_.Set(word, WordField::MemArrayBase, offset + firstElement);
+    SetExtent(word, WordField::MemArrayBase, offset + firstElement);
     fields_.Set(word, WordField::MemBurst, burst);
     fields_.Set(word, WordField::MemValueReg, u32(firstReg));
     fields_.Set(word, WordField::MemCompMask, inst.WrittenChannels().Bits());
@@ -202,7 +222,7 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   const MemoryAddress address = AddressOf(compiler_, inst);
   fields_.Set(word, WordField::MemIndexReg, address.reg);
   setWriteType(address.inRegister ? MemoryWriteType::Register : MemoryWriteType::Literal);
-  fields_.Set(word, WordField::MemArrayBase, offset + address.offset);
+  SetExtent(word, WordField::MemArrayBase, offset + address.offset);
   const SCInst* const value = inst.GetSrcDef(1);
   if (!value || !value->IsFlaggedTypeDst())
     compiler_.Fail(SCError::Internal, "a memory write of a value in no register");

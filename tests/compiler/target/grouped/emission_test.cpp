@@ -743,6 +743,32 @@ TEST(ClassicEmission, ScratchAccessesAreMemoryWordsAtTheirSymbolsPlace) {
   (void)load;
 }
 
+// A memory word names its scratch area's size less one in 12 bits: an area of 4,096 elements is the largest that it
+// holds, and a larger one is refused rather than named by the size that its low bits give.
+TEST(ClassicEmission, AScratchAreaLargerThanItsFieldHoldsIsRefused) {
+  for (const u32 elements : {4096u, 4097u}) {
+    SCOPED_TRACE(elements);
+    Bench bench(1);
+    SCInst* const array = bench.unit->DeclareArray(0, 0);
+    bench.unit->SetSymbolSize(array, elements);
+    bench.generator->Begin();
+    SCInst* const store = SCCreateInst(*bench.unit, IrOp::StoreArray);
+    store->SetOperandReg(0, RegType::Array, 0);
+    store->mask = kAllChannels;
+    store->SetSrcDef(1, bench.InRegister(5));
+    store->SetSrcLiteralInt(2, 4, 4, 4, 4);
+    bench.block->AppendInst(store);
+    const SCError error = bench.Emit();
+    if (elements == 4096) {
+      ASSERT_EQ(error, SCError::None) << bench.compiler->LastFailure();
+      EXPECT_EQ(bench.generator->Fields().Get(bench.generator->Cf()[0], WordField::MemArraySize), 4095u);
+    } else {
+      EXPECT_EQ(error, SCError::ScratchLimit);
+      EXPECT_NE(bench.compiler->LastFailure().find("MemArraySize"), std::string::npos) << bench.compiler->LastFailure();
+    }
+  }
+}
+
 // A spilled value's store and reload are memory words at its slot, in the spilled values' array after the unit's
 // 3 dwords of arrays; slot 1 is at dword 4, and the words span all 5.
 TEST(ClassicEmission, SpillCodeReadsAndWritesItsSlotAfterTheArrays) {

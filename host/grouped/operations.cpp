@@ -10,6 +10,7 @@
 
 #include "common/bits.h"
 #include "common/one_of.h"
+#include "host/gpu/small_float.h"
 
 namespace qor::grouped::exec {
 namespace {
@@ -26,10 +27,6 @@ constexpr u32 kTrueMask = 0xFFFFFFFF, kAllOnes = 0xFFFFFFFF;
 constexpr float kOne = 1.0f;
 
 constexpr u32 kFloatExponent = 0x7F800000, kFloatSign = 0x80000000;
-
-// The half format: a sign, five bits of exponent and ten of mantissa.
-constexpr u32 kHalfMantissaBits = 10, kHalfExponentMask = 0x1F, kHalfBias = 15;
-constexpr u32 kHalfSign = 0x8000, kHalfInfinity = 0x7C00, kHalfQuietNan = 0x7E00;
 
 // The ALU reads a denormal as zero and writes one as zero of the same sign.
 u32 FlushDenormal(u32 bits) { return bits & kFloatExponent ? bits : bits & kFloatSign; }
@@ -82,21 +79,6 @@ u32 Field(u32 value, u32 offset, u32 width) {
   if (width == 0) return 0;
   if (offset + width >= 32) return u32(Integer(value) >> offset);
   return u32(Integer(value << (32 - offset - width)) >> (32 - width));
-}
-
-// Rounded toward zero: a value beyond the largest half keeps to it, one below the smallest normal half becomes a
-// denormal half, and a NaN becomes the quiet NaN.
-u32 ToHalfTowardZero(float value) {
-  constexpr float kLargest = 65504.0f, kSmallestNormal = 0x1p-14f;
-  const u32 sign = std::signbit(value) ? kHalfSign : 0;
-  if (std::isnan(value)) return kHalfQuietNan;
-  if (std::isinf(value)) return sign | kHalfInfinity;
-  const float magnitude = std::min(std::abs(value), kLargest);
-  if (magnitude < kSmallestNormal) return sign | u32(std::ldexp(magnitude, i32(kHalfBias + kHalfMantissaBits) - 1));
-  i32 exponent = 0;
-  const float fraction = std::frexp(magnitude, &exponent);  // in [0.5, 1)
-  const u32 mantissa = u32(std::ldexp(fraction, kHalfMantissaBits + 1)) & LowMask(kHalfMantissaBits);
-  return sign | u32(exponent - 1 + i32(kHalfBias)) << kHalfMantissaBits | mantissa;
 }
 
 SlotResult Set(bool outcome) { return {outcome ? FloatBits(kOne) : 0, outcome}; }
@@ -153,22 +135,12 @@ SlotResult ApplyFloat(Meaning meaning, float a, float b, float c) {
     case FToIRound: return {ToInteger<i32>(std::floor(a + 0.5f))};
     case FToIFloor: return {ToInteger<i32>(std::floor(a))};
     case FToU: return {ToInteger<u32>(a)};
-    case FToHTowardZero: return {ToHalfTowardZero(a)};
+    case FToHTowardZero: return {gpu::ToHalf(a, gpu::Rounding::TowardZero)};
     default: return {};
   }
 }
 
 }  // namespace
-
-float WidenHalf(u32 half) {
-  const u32 mantissa = half & LowMask(kHalfMantissaBits);
-  const u32 exponent = half >> kHalfMantissaBits & kHalfExponentMask;
-  const float sign = half & kHalfSign ? -1.0f : 1.0f;
-  if (exponent == kHalfExponentMask) return mantissa ? std::numeric_limits<float>::quiet_NaN() : sign * INFINITY;
-  const i32 scale = -i32(kHalfBias) - i32(kHalfMantissaBits);
-  if (exponent == 0) return sign * std::ldexp(float(mantissa), 1 + scale);
-  return sign * std::ldexp(float(mantissa | 1u << kHalfMantissaBits), i32(exponent) + scale);
-}
 
 std::optional<MeaningInfo> MeaningOfMiddleOpcode(u32 middleOpcode) {
   const auto* const found = std::find_if(kMeanings.begin(), kMeanings.end(),
@@ -306,7 +278,7 @@ SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c) {
     case UBitExtract: return {Field<u32>(a, b, c)};
     case BitSelect: return {(a & b) | (~a & c)};
     case BitMask: return {((1u << a % 32) - 1) << b % 32};  // a width of 32 is one of 0
-    case HToF: return {Out(WidenHalf(a & 0xFFFF))};
+    case HToF: return {Out(float(gpu::FromHalf(a & 0xFFFF)))};
     case CountBits: return {u32(std::popcount(a))};
     case FirstBitHighSigned: return {FirstFromTop(i32(a) < 0 ? ~a : a)};
     case FirstBitHigh: return {FirstFromTop(a)};

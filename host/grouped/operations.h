@@ -34,10 +34,6 @@ struct SlotResult {
 
 SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c);
 
-// A half in the low 16 bits: sign, five exponent bits, ten mantissa bits. Every half is a normal float or zero once
-// widened.
-float WidenHalf(u32 half);
-
 // A kill: the lanes whose result's condition holds leave the program for good, whatever pops or loop ends follow.
 bool IsKill(Meaning meaning);
 

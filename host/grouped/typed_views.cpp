@@ -5,6 +5,7 @@
 
 #include "common/bits.h"
 #include "common/grouped/word_fields.h"
+#include "host/gpu/small_float.h"
 #include "host/grouped/operations.h"
 
 namespace qor::grouped::exec {
@@ -48,7 +49,7 @@ u32 Channel(NumberKind kind, u32 code, u32 width) {
       return FloatBits(std::max(-1.0f, float(double(SignExtend(code, width)) / double(LowMask<u64>(width - 1)))));
     case NumberKind::Uint: return code;
     case NumberKind::Sint: return width == kDwordBits ? code : u32(SignExtend(code, width));
-    case NumberKind::Float: return width == kDwordBits ? code : FloatBits(WidenHalf(code));
+    case NumberKind::Float: return width == kDwordBits ? code : FloatBits(float(gpu::FromHalf(code)));
   }
   return code;
 }

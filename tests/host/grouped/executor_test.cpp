@@ -10,7 +10,9 @@
 
 #include "common/grouped/hardware_codes.h"
 #include "common/grouped/ring_layout.h"
+#include "host/gpu/small_float.h"
 #include "host/grouped/codes.h"
+#include "host/grouped/operations.h"
 #include "tests/host/grouped/assembler.h"
 
 namespace qor::grouped::exec::testing {
@@ -860,6 +862,27 @@ TEST(GroupedExecutor, GlobalMemoryCountsTheUnitThatItsElementSizeNames) {
       EXPECT_EQ(written, expectedWritten);
     }
   }
+}
+
+// The ALU's half conversions are the GPU's: a NaN keeps its sign and payload both ways, a float narrows toward zero
+// to the largest half, and a denormal half widens to the normal float that it is.
+TEST(GroupedExecutor, HalfConversionsAreThoseOfTheGpu) {
+  constexpr u32 kHalves[] = {0x0000, 0x8000, 0x3C00, 0x0001, 0x83FF, 0x7BFF, 0x7C00, 0xFC00, 0x7E00, 0xFE01, 0x7C01};
+  for (const u32 half : kHalves) {
+    SCOPED_TRACE(half);
+    const u32 widened = Apply(Meaning::HToF, half, 0, 0).value;
+    EXPECT_EQ(widened, FloatBits(float(gpu::FromHalf(half))));
+    EXPECT_EQ(std::isnan(FloatFromBits(widened)), std::isnan(gpu::FromHalf(half)));
+  }
+  constexpr float kFloats[] = {1.0f, -0.0f, 65519.0f, 1e9f, -INFINITY, 0x1p-20f, 3.14159f};
+  for (const float value : kFloats) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(Apply(Meaning::FToHTowardZero, FloatBits(value), 0, 0).value,
+              gpu::ToHalf(value, gpu::Rounding::TowardZero));
+  }
+  const u32 negativeNan = 0xFFC02000;
+  EXPECT_EQ(Apply(Meaning::FToHTowardZero, negativeNan, 0, 0).value, 0xFE01u);
+  EXPECT_EQ(Apply(Meaning::HToF, 0xFE01, 0, 0).value, negativeNan);
 }
 
 // Whether the executor runs a code of the table, as the code's middle opcode means it where one stands behind it.

@@ -8,6 +8,7 @@
 #include "compiler/middle/memory_chains.h"
 
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/core/hash_table.h"
 #include "compiler/middle/grouped/rewrite_support.h"
 
 namespace qor::sc {
@@ -120,17 +121,31 @@ void ShortenLoadChain(SCInst* load, ChannelSet read, SCArenaVector<SCInst*>& pas
   }
 }
 
+// What the readers of a load read of it, over all of them.
+struct LoadReads {
+  ChannelSet channels;
+  u32 reads = 0;
+};
+
+// A load may name an earlier state when none of the channels that any of its readers read can have been written
+// since. Only readers whose own values are read count; a load with another reader keeps its state.
 void ShortenLoadChains(SCShaderUnit& unit) {
-  SCArenaVector<SCInst*> passed(unit.Compiler().PassArena());
+  SCHashMap<SCInst*, LoadReads> reads(unit.Compiler().PassArena());
   for (SCBlock* const block : unit.Blocks()) {
     for (SCInst* const user : block->Insts()) {
       if (!user->IsLive() || !user->HasUses()) continue;
       for (const u32 k : user->Srcs()) {
         SCInst* const load = user->GetSrcDef(k);
-        if (!load || !load->IsLive() || !IsChainLoad(load) || load->GetUseCount() != 1 || IsLeftAlone(load)) continue;
-        ShortenLoadChain(load, user->GetSwizzle(k).ChannelsRead(), passed);
+        if (!load || !load->IsLive() || !IsChainLoad(load) || IsLeftAlone(load)) continue;
+        LoadReads& read = reads[load];
+        read.channels |= user->GetSwizzle(k).ChannelsRead();
+        ++read.reads;
       }
     }
+  }
+  SCArenaVector<SCInst*> passed(unit.Compiler().PassArena());
+  for (const auto& [load, read] : reads) {
+    if (read.reads == load->GetUseCount()) ShortenLoadChain(load, read.channels, passed);
   }
 }
 

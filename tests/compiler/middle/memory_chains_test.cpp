@@ -110,6 +110,37 @@ TEST(ShortenMemoryChains, ShortensChainsAndKeepsResults) {
   }
 }
 
+// A load that two readers read keeps its state when either reads a channel that a store in between may write: here
+// y, which a store at a variable address writes after the element at 16 was stored whole.
+TEST(ShortenMemoryChains, ALoadOfSeveralReadersSkipsOnlyStoresThatNoneOfThemSees) {
+  const struct {
+    const char* name;
+    Swizzle secondRead;
+    bool loadSkips;
+  } kCases[] = {{"both read x", kXXXX, true}, {"the second reads y", kYYYY, false}};
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.name);
+    Program p;
+    SCIlSymbol* const array = p.build.Symbol(RegType::Array, 0);
+    p.Emit(And, {p.R(10), kChannelsX}, {{p.Input(4), kXXXX}, IntLiteral(16)});
+    FollowingStore(p, StoreArray, {array, kAllChannels}, {{p.Input(0), Swizzle()}, IntLiteral(16)});
+    FollowingStore(p, StoreArray, {array, kOnlyY}, {{p.Input(1), kYYYY}, {p.R(10), kXXXX}});
+    p.Emit(LoadArray, p.R(30), {array, IntLiteral(16)});
+    p.Emit(IAdd, p.R(31), {{p.R(30), kXXXX}, IntLiteral(1)});
+    p.Emit(IAdd, p.R(32), {{p.R(30), each.secondRead}, IntLiteral(2)});
+    p.Emit(IAdd, p.R(33), {p.R(31), p.R(32)});
+    p.Output(p.R(33));
+    ASSERT_TRUE(RunToSsa(p));
+    ASSERT_EQ(LastLoad(p)->GetUseCount(), 2u);
+    const SCInst* const lastStore = LastLoad(p)->GetSrcDef(1);
+    EXPECT_TRUE(KeepsResults(p.unit, [&] {
+      ASSERT_EQ(p.compiler->Try([&] { ShortenMemoryChains(p.unit); }), SCError::None);
+      ASSERT_EQ(VerifyUnit(p.unit), "");
+    }));
+    EXPECT_EQ(LastLoad(p)->GetSrcDef(1) != lastStore, each.loadSkips) << PrintUnit(p.unit);
+  }
+}
+
 // Global memory addressed by dword: each channel reaches the dword after the one before, so that accesses at other
 // addresses still meet where their dwords do. The stores write at dword addresses, and the load reads one channel at
 // dword 16.

@@ -61,9 +61,10 @@ SCInst* FindPartnerAmongRoots(const SCInst* inst, const SCInst* member, const SC
   return nullptr;
 }
 
-void MergeWrites(SCInst* inst, bool global, SCShaderUnit& unit) {
-  if (!inst->Has(InstFlag::TargetDstReg) || !unit.Compiler().IsOptionEnabled(Option::SplitFixedRegisterW)) return;
-  if (WritesWWithOthers(inst) || inst->GetSrcDef(1) == nullptr) return;
+}  // namespace
+
+void MergeFixedRegisterWritesUngated(SCInst* inst, bool global, SCShaderUnit& unit) {
+  if (!inst->Has(InstFlag::TargetDstReg) || WritesWWithOthers(inst) || inst->GetSrcDef(1) == nullptr) return;
   SCInst* member = inst->GetSrcDef(1);
   for (u32 depth = 0; member && depth < kMaxMergeChain; ++depth, member = member->GetExtraSrcDef()) {
     if (member->HasResultSwizzle() || member->IsDeclarationLike()) return;
@@ -82,8 +83,6 @@ void MergeWrites(SCInst* inst, bool global, SCShaderUnit& unit) {
   }
 }
 
-}  // namespace
-
 SCInst* FoldDoubledAdd(SCInst* inst) {
   if (!inst->Is(IrOp::FAdd) || inst->Has(InstFlag::Needed)) return inst;
   if (inst->Unit().Compiler().RequiresExactFloat(*inst)) return inst;
@@ -95,9 +94,13 @@ SCInst* FoldDoubledAdd(SCInst* inst) {
   return inst;
 }
 
-void MergeFixedRegisterWrites(SCInst* inst, SCShaderUnit& unit) { MergeWrites(inst, false, unit); }
+void MergeFixedRegisterWrites(SCInst* inst, SCShaderUnit& unit) {
+  if (unit.Compiler().IsOptionEnabled(Option::SplitFixedRegisterW)) MergeFixedRegisterWritesUngated(inst, false, unit);
+}
 
-void MergeFixedRegisterWritesGlobal(SCInst* inst, SCShaderUnit& unit) { MergeWrites(inst, true, unit); }
+void MergeFixedRegisterWritesGlobal(SCInst* inst, SCShaderUnit& unit) {
+  if (unit.Compiler().IsOptionEnabled(Option::SplitFixedRegisterW)) MergeFixedRegisterWritesUngated(inst, true, unit);
+}
 
 void SplitDefWithMove(SCInst* user, u32 k, SCInst* def, SCShaderUnit&) {
   const u32 uses = def->GetUseCount();

@@ -32,6 +32,9 @@ SCInst* FoldDoubledAdd(SCInst* inst);
 // found among the value's readers, or in the second form among all roots of the unit.
 void MergeFixedRegisterWrites(SCInst* inst, SCShaderUnit& unit);
 void MergeFixedRegisterWritesGlobal(SCInst* inst, SCShaderUnit& unit);
+// The merge of the two above, which option 110 gates. That option is valid on no generation, so a compile never
+// merges; the merge itself is kept whole behind the gate.
+void MergeFixedRegisterWritesUngated(SCInst* inst, bool global, SCShaderUnit& unit);
 
 // Operand k of `user` reads a move of `def`, which is re-made as that move: the computation goes into a copy right
 // before it, and every other reader of `def` reads the move too.

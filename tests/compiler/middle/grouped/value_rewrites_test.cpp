@@ -161,6 +161,35 @@ TEST_F(ValueRewrites, FixedRegisterWritesStayApartWithoutTheirOption) {
   EXPECT_EQ(writes[0]->WrittenChannels(), kChannelsX);
 }
 
+// The merge itself, in both forms: the write of y joins the write of x of the same colour register from the same
+// value, reading y as it did; a write of w beside another channel takes no partner.
+TEST_F(ValueRewrites, FixedRegisterWritesOfOneValueMergeIntoOne) {
+  for (const bool global : {false, true}) {
+    for (const ChannelSet first : {kChannelsX, ChannelSet::Of(kX, kW)}) {
+      SCOPED_TRACE(std::string(global ? "among the roots" : "among the readers") +
+                   (first.Has(kW) ? ", the first writing w too" : ""));
+      SCInst* const value = Add(IrOp::IAdd, {Input(0), Input(1)});
+      SCInst* const writes[2] = {Add(IrOp::Mov, {value}), Add(IrOp::Mov, {value})};
+      const ChannelSet channels[2] = {first, ChannelSet::Of(kY)};
+      for (u32 i = 0; i < 2; ++i) {
+        writes[i]->SetDstReg(RegType::Color, 2);
+        writes[i]->mask = ChannelMask(channels[i]);
+      }
+      writes[1]->SetSwizzle(1, Swizzle(kX, kZ, kX, kX));
+      ASSERT_EQ(compiler->Try([&] { MergeFixedRegisterWritesUngated(writes[0], global, unit); }), SCError::None);
+      if (first.Has(kW)) {
+        EXPECT_TRUE(writes[1]->IsLive());
+        EXPECT_EQ(writes[0]->WrittenChannels(), first);
+        continue;
+      }
+      EXPECT_FALSE(writes[1]->IsLive());
+      EXPECT_EQ(writes[0]->WrittenChannels(), kChannelsXY);
+      EXPECT_EQ(writes[0]->GetSwizzle(1)[kY], u32(kZ));
+      EXPECT_EQ(writes[0]->GetSrcDef(1), value);
+    }
+  }
+}
+
 TEST_F(ValueRewrites, ASplitDefinitionIsReadThroughAMove) {
   SCInst* const a = Input(0);
   SCInst* const b = Input(1);

@@ -82,7 +82,9 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
       "add_one.cs.dxbc", "loops.cs.dxbc", "raw_buffers.cs.dxbc", "scratch_array_in_loops.cs.dxbc", "sha256.cs.dxbc",
       "two_dword_elements.cs.dxbc", "raw_eight_byte_steps.cs.dxbc",
       // Each makes masks of bits.
-      "edges_integer.cs.dxbc", "edges_integer.ps.dxbc"};
+      "edges_integer.cs.dxbc", "edges_integer.ps.dxbc",
+      // Its loads of several readers skip the stores that write other elements, which kept its fetches too deep.
+      "register_pressure.cs.dxbc"};
   u32 compiled = 0, checked = 0;
   for (const std::filesystem::path& path : test::TestFiles("jobs", ".dxbc")) {
     const dxbc::Container shader = test::LoadDxbc(path);

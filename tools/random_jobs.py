@@ -75,6 +75,7 @@ class Generator:
         self.lanes = LANE_VARIABLES + ([f"e{n}" for n in range(20)] if "large" in self.allowed else [])
         self.function = "Run"  # the function being written: Run, or Prepare for the vertex shader
         self.precise = False  # whether the expression being written is that of a precise variable
+        self.signed_zero_unknown = False  # whether the float expression being written may give either zero
 
     def may(self, feature, share):
         """Whether to draw the feature here, which the program must allow."""
@@ -155,15 +156,21 @@ class Generator:
                 return self.sample(integer, self.expression(uniform, 0))
             return self.random.choice(FLOAT_CONSTANTS)
         if roll < 0.5:
-            return f"({self.random.choice(FLOAT_UNARY).format(operand())})"
+            unary = self.random.choice(FLOAT_UNARY)
+            self.signed_zero_unknown |= unary.startswith("saturate")
+            return f"({unary.format(operand())})"
         binary = self.random.choice(FLOAT_BINARY)
+        self.signed_zero_unknown |= binary.startswith(("min", "max"))
         return binary.format(*(operand() for _ in range(binary.count("{}"))))
 
     def float_exit(self, uniform, depth):
         """A float expression turned into an integer. Its bits leave only when it is neither a NaN, whose payload is
         not defined, nor made by a minimum or maximum, whose choice between -0 and +0 is not either."""
+        self.signed_zero_unknown = False
         value = self.float_expression(uniform, depth - 1)
         roll = self.random.random()
+        if self.signed_zero_unknown:
+            roll *= 0.85
         if roll < 0.25:
             return f"uint({value})"
         if roll < 0.45:

@@ -161,7 +161,8 @@ u64 GetKnownConstant(const SCMachineOperand* operand);
 bool AllSrcsKnownConstant(const SCMachineInst* inst);
 bool MustKeepInst(const SCMachineInst* inst);
 
-// The sources that a value key and a copy test count: for a store only those that every store of the opcode has.
+// The sources that a value key and a copy test count: for a store only those that every store of the opcode has, and
+// the memory token that it follows.
 u32 CountKeySrcs(const SCMachineInst* inst);
 
 // --- The combiner ---

@@ -111,7 +111,10 @@ bool AllSrcsKnownConstant(const SCMachineInst* inst) {
 
 u32 CountKeySrcs(const SCMachineInst* inst) {
   const u32 fixed = inst->IsStore() ? inst->GetNumFixedSrcs() : 0;
-  return fixed != 0 ? std::min(fixed, inst->GetNumSrcSlots()) : inst->GetNumSrcSlots();
+  if (fixed == 0) return inst->GetNumSrcSlots();
+  // The memory that a store leaves is that which it found with one more write: two alike stores made after different
+  // writes leave different memory, and a load after the later one must not take the value of a load after the earlier.
+  return std::max(std::min(fixed, inst->GetNumSrcSlots()), u32(FindLastMemTokenSrc(inst) + 1));
 }
 
 bool MustKeepInst(const SCMachineInst* inst) {

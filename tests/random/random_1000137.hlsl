@@ -105,7 +105,7 @@ uint4 Run(uint id) {
       } }
     } }
   } }
-  { precise uint t = uint(int(max(asfloat(d), float(int(v))))); b += t; }
+  { precise uint t = uint(max(asfloat(d), float(int(v)))); b += t; }
   [branch] if (((uniforms[2].z ^ min(u, 3540174010u)) & 1) == 0) {
     a ^= ((d / (c | 1)) - 641u);
     d += ((~b) >> (2417496748u & 31));

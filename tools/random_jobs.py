@@ -11,7 +11,8 @@ The programs mix integer arithmetic, per-lane and uniform branches (some taken b
 break and continue bounded by constants and by memory, switches, early returns and local arrays; each also draws some
 of FEATURES: float and double arithmetic, compares and conversions (which the reference computes exactly), raw, typed
 and structured buffers, texture loads and point sampling, atomics that return their values, group-shared memory with
-barriers, a vertex shader whose results reach the pixels as varyings, and enough live values to spill. Every fourth
+barriers, a vertex shader whose results reach the pixels as varyings, a geometry shader that changes them on the
+way, and enough live values to spill. Every fourth
 is a pixel shader, which may also discard. A seed always gives the same job.
 
 A campaign writes the programs in batches, runs each on one chip of the list (the seed picks it) at every level (`driver`
@@ -46,9 +47,10 @@ CONDITIONS = ["{} < {}", "{} >= {}", "int({}) < int({})", "int({}) >= int({})", 
 
 # The share of the programs that may draw each feature; a program that may draws it in some of its expressions or
 # statements. `shared` (group-shared memory with barriers) is for compute programs, `varyings` for pixel ones, whose
-# vertex shader then runs a program of its own and hands its results over; `large` keeps many values live at once.
+# vertex shader then runs a program of its own and hands its results over, and `geometry` for those with varyings: a
+# geometry shader runs a third program and changes the values on their way; `large` keeps many values live at once.
 FEATURES = {"float": 0.45, "double": 0.15, "buffers": 0.4, "texture": 0.3, "atomics": 0.3, "shared": 0.35,
-            "varyings": 0.4, "large": 0.08}
+            "varyings": 0.4, "large": 0.08, "geometry": 0.5}
 TEXTURE_SIDE = 8
 BUFFER_WORDS = 64
 SHARED_WORDS = WIDTH * HEIGHT
@@ -70,6 +72,7 @@ class Generator:
         self.stage = "ps" if seed % 4 == 3 else "cs"
         self.allowed = {name for name, share in FEATURES.items() if self.random.random() < share}
         self.allowed -= {"shared"} if self.stage == "ps" else {"varyings"}
+        self.allowed -= set() if "varyings" in self.allowed else {"geometry"}
         self.drawn = set()  # the features that the program uses
         self.counters = []  # of the loops around the statement being written
         self.lanes = LANE_VARIABLES + ([f"e{n}" for n in range(20)] if "large" in self.allowed else [])
@@ -349,19 +352,37 @@ class Generator:
             "Varyings vs(uint vertex : SV_VertexID) {",
             f"  Varyings output = {{{ENTRY_POSITION}, Prepare(vertex * 5 + 1)}};",
             "  return output;", "}",
+            *self.geometry_entry(),
             "uint4 ps(Varyings input) : SV_Target {", "  float4 position = input.position;",
             f"  return Run({pixel}) ^ input.values.wzyx;", "}", ""])
+
+    def geometry_entry(self):
+        if "geometry" not in self.allowed:
+            return []
+        self.drawn.add("geometry")
+        # Each vertex's values change apart, but the pixels see only those of the first vertex of the triangle.
+        return ["[maxvertexcount(3)]",
+                "void gs(triangle Varyings input[3], inout TriangleStream<Varyings> stream) {",
+                f"  uint4 change = Shape(input[{self.random.randrange(3)}].values.x % {WIDTH * HEIGHT});",
+                "  [unroll] for (uint i = 0; i < 3; ++i) {",
+                "    Varyings output = input[i];",
+                f"    output.values = (output.values ^ change.yzwx) + i * {self.random.randint(1, 99)};",
+                "    stream.Append(output);", "  }", "}"]
 
     def source(self):
         functions = self.function_source("Run")
         if self.stage == "ps" and "varyings" in self.allowed:
             functions += "\n" + self.function_source("Prepare")
+        if "geometry" in self.allowed:
+            functions += "\n" + self.function_source("Shape")
         entry = self.compute_entry() if self.stage == "cs" else self.pixel_entry()
         return self.declarations() + functions + "\n" + entry
 
     def stages(self):
         """The stages whose programs this source holds."""
-        return ["vs", "ps"] if self.stage == "ps" and "varyings" in self.allowed else [self.stage]
+        if self.stage == "cs" or "varyings" not in self.allowed:
+            return [self.stage]
+        return ["vs", "gs", "ps"] if "geometry" in self.allowed else ["vs", "ps"]
 
     def profile(self, stage):
         return f"{stage}_5_{self.seed // 4 % 2}"
@@ -392,8 +413,8 @@ class Generator:
             bindings["u0"] = {"kind": "structured", "stride": 16, "words": words}
             return {"shaders": {"cs": f"{name}.cs.dxbc"}, "bindings": bindings, "dispatch": [1, 1, 1],
                     "expect": {"u0": {"u32": []}} | expect}
-        vertex = f"{name}.vs.dxbc" if "varyings" in self.allowed else "fullscreen.vs.dxbc"
-        return {"shaders": {"vs": vertex, "ps": f"{name}.ps.dxbc"}, "bindings": bindings,
+        shaders = {stage: f"{name}.{stage}.dxbc" for stage in self.stages()}
+        return {"shaders": {"vs": "fullscreen.vs.dxbc"} | shaders, "bindings": bindings,
                 "draw": {"vertices": 3}, "target": {"format": "R32G32B32A32_UINT", "size": [WIDTH, HEIGHT]},
                 "expect": {"target": {"u32": []}} | expect}
 

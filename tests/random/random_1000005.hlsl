@@ -28,46 +28,77 @@ uint4 Run(uint id) {
   uint e17 = source[(id + 18) % 42].y * 37u;
   uint e18 = source[(id + 19) % 42].z * 39u;
   uint e19 = source[(id + 20) % 42].w * 41u;
-  [branch] if (((e1 ^ (b + 2869381821u)) & 1) == 0) {
-    a += ((b < a ? e16 : e7) ^ e17);
-    { precise uint t = ((e16 & 2147483648u) / (uint(int(e0) >> (64u & 31)) | 1)); a ^= t; }
-    { precise uint t = uint(min(int((e15 >= e8 ? e13 : e11)), int(e18))); e11 = t; }
-  } else {
-    { precise uint t = (countbits((firstbithigh(e18)))); e2 ^= t; }
-    e12 += ((e19 + e1) - uniforms[e12 & 3].w);
+  { precise uint t = uint(max(int((u * e18)), int(3661381562u))); e4 = t; }
+  a += ((b < a ? e16 : e7) ^ e17);
+  { precise uint t = ((e16 & 2147483648u) / (uint(int(e0) >> (64u & 31)) | 1)); a ^= t; }
+  { precise uint t = uint(min(int((e15 >= e8 ? e13 : e11)), int(e18))); e11 = t; }
+  { uint t = e13; e13 = e8; e8 = t; }
+  e3 += ((e9 & 1258095702u) | (uniforms[3].z - u));
+  e8 ^= uint(min(int((e15 >> (65u & 31))), int(311211260u)));
+  u = uint(int((v >= uniforms[3].z ? v : v)) >> (v & 31));
+  [branch] if (int(max(e13, 16u)) < int(v)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  [branch] if (((array[e5 & 3] ^ (e14 / (255u | 1))) & 1) == 0) {
+    [branch] if ((id & 7) < 5) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    e4 += (firstbithigh(uint(int(e10) >> (618164316u & 31))));
+    e17 ^= array[uniforms[e18 & 3].w & 3];
   }
-  e16 += ((e0 << (16u & 31)) / (891104125u | 1));
-  e9 = e16;
-  e10 ^= (array[e6 & 3] ^ array[e8 & 3]);
-  { uint t = e4; e4 = e13; e13 = t; }
-  e18 += (uniforms[u & 3].w - uint(min(int(e6), int(e2))));
-  e4 ^= (int(min(b, 3398661484u)) >= int((e6 + 32u)) ? (e16 >> (513661521u & 31)) : uint(max(int(v), int(e3))));
-  [branch] if (uniforms[v & 3].w < (v * uniforms[3].z)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    [branch] if ((((-e7) ^ (u << (e4 & 31))) & 1) == 0) { break; }
-  } }
-  { precise uint t = (e19 + uint(max(int(e6), int(3u)))); e3 ^= t; }
-  { precise uint t = (int((e19 + e17)) < int((d << (e5 & 31))) ? (e5 | 3501790098u) : (uniforms[1].z & uniforms[2].z)); e0 ^= t; }
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    [branch] if (((uint(max(int(uniforms[0].z), int(uniforms[0].z))) ^ (u + i0)) & 1) == 0) {
-      [branch] if ((id & 7) < 3) {
-        e15 = (((e0 ^ id) & 3) != (min(e17, e0) & 3) ? max(e6, 985934971u) : ((id & 7) < 1 ? e2 : a));
-        array[(e13 ^ 16u) & 3] = ((countbits(e6)) + 643813684u);
-      } else {
-        { uint t = e16; e16 = e6; e6 = t; }
-        e2 = (reversebits(uniforms[e9 & 3].w));
-        e10 ^= uint(int(image.SampleLevel(nearest, (float2((((e19 ^ e4) & 1) == 0 ? id : e16) & 7, uint(min(int(e11), int(uniforms[0].z))) & 7) + 0.5) / 8.0, 0).y));
+  [branch] if (int(uniforms[uniforms[0].z & 3].w) < int(((v & 3) != (uniforms[1].z & 3) ? v : uniforms[2].z))) { { precise uint t = e4; e9 = t; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    e19 += (countbits((uint(abs(int(e10))))));
+    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+      [forcecase] switch (((v & 3) != (uniforms[3].z & 3) ? i0 : i1) & 7) {
+      case 0:
+      default:
+      case 7: {
+        { precise uint t = texels.Load(int3((firstbithigh(e14)) & 7, (e14 - e16) & 7, 0)).y; e9 = t; }
+        [branch] if (int((b / (i0 | 1))) >= int((d & e12))) { break; }
+        break;
       }
-      e7 ^= c;
-    } else {
-      [branch] if (int((e10 + e9)) >= int((firstbitlow(v)))) {
-        e18 ^= array[uint(int(d) >> (c & 31)) & 3];
-        { precise uint t = uint(int((-e1)) >> (uint(int((float(b & 0xFFFF) * 0.25))) & 31)); e15 += t; }
-        [branch] if (((u ^ texels.Load(int3(uniforms[2].z & 7, uniforms[3].z & 7, 0)).x) & 1) == 0) { c += ((u - e2) * 250768205u); break; }
+      case 6: {
+        { precise uint t = (array[e8 & 3] % ((-e17) | 2)); e6 += t; }
+        break;
       }
-      [branch] if (int(max(c, e14)) < int((id & e10))) { continue; }
+      case 1: {
+        { precise uint t = max(array[e12 & 3], 31u); c = t; }
+        break;
+      }
+      }
+      [forcecase] switch (e6 & 7) {
+      case 1:
+      case 4:
+      case 6: {
+        b = ((reversebits(e0)) << ((int(uniforms[2].z) >= int(e3) ? e17 : e4) & 31));
+        break;
+      }
+      }
+    } }
+    { precise uint t = ((int(u) >= int(e4) ? e15 : v) << (65535u & 31)); e18 = t; }
+    [forcecase] switch (max(u, 31u) & 7) {
+    case 6: {
+      [branch] if (i0 < v) { a += uint(int(uint(int(image.SampleLevel(nearest, (float2(e13 & 7, v & 7) + 0.5) / 8.0, 0).z))) >> (uint(int(e1) >> (e10 & 31)) & 31)); break; }
+      [branch] if (uniforms[0].z < (u * 3531478533u)) { e10 ^= array[uint(min(int(b), int(e5))) & 3]; return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      break;
     }
-    [branch] if (int(v) >= int(texels.Load(int3(uniforms[0].z & 7, uniforms[3].z & 7, 0)).x)) { continue; }
+    default: {
+      [branch] if (((u ^ texels.Load(int3(uniforms[2].z & 7, uniforms[3].z & 7, 0)).x) & 1) == 0) { break; }
+      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+        e4 ^= array[(v - 4048771031u) & 3];
+      } }
+      break;
+    }
+    case 7: {
+      v ^= v;
+      break;
+    }
+    }
+  } }
+  e1 += ((v + v) % (e7 | 2));
+  { precise uint t = (uint(abs(int((d / (e16 | 1)))))); b = t; }
+  array[array[d & 3] & 3] = ((firstbithigh(u)) + array[u & 3]);
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+      c ^= ((e0 | 2u) + (-e19));
+    } }
   } }
   return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }

@@ -7,26 +7,28 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  b = ((id & 7) < 1 ? (a & b) : c);
-  [branch] if ((((v ^ uniforms[3].z) ^ uint(int(u) >> (u & 31))) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  [branch] if ((id & 7) < 6) {
-    [branch] if (int(min(uniforms[1].z, v)) >= int((u + 2860971296u))) {
-      [branch] if (int((uniforms[1].z / (a | 1))) >= int(id)) { b += (c - 3853382021u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      v ^= uniforms[uint(max(int(uniforms[2].z), int(3801412735u))) & 3].w;
-      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-        u ^= uniforms[(u / (3145485495u | 1)) & 3].w;
+  u ^= uniforms[1].z;
+  [branch] if (int(uniforms[v & 3].w) >= int((~u))) {
+    b += ((u | 381464534u) >> (641u & 31));
+    [branch] if ((id & 7) < 6) {
+      [branch] if (int(min(uniforms[1].z, v)) >= int((u + 2860971296u))) {
+        [branch] if (int((uniforms[1].z / (a | 1))) >= int(id)) { b += (c - 3853382021u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        v ^= uniforms[uint(max(int(uniforms[2].z), int(3801412735u))) & 3].w;
+        v ^= v;
+      } else {
+        c = ((id >> (d & 31)) / (1352176272u | 1));
+      }
+      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+        b += c;
+        d = i0;
       } }
+      b ^= (-array[d & 3]);
     } else {
-      u ^= ((v << (u & 31)) & 4114412839u);
-      d = uint(int(uint(int(d) >> (d & 31))) >> (59976335u & 31));
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        { uint t = c; c = b; b = t; }
-        [branch] if (int((u << (144945235u & 31))) < int((u | uniforms[3].z))) { continue; }
-        v ^= u;
-      } }
-      u = v;
+      { uint t = a; a = d; d = t; }
+      array[(a % (2384439963u | 2)) & 3] = ((a * 3693358880u) << (id & 31));
+      { uint t = d; d = b; b = t; }
+      u += (firstbithigh(uniforms[u & 3].w));
     }
-    u += (firstbithigh(uniforms[u & 3].w));
     d += ((id / (v | 1)) % (uniforms[id & 3].w | 2));
   } else {
     a += ((uint(abs(int(id)))) < (a % (a | 2)) ? uint(int(c) >> (uniforms[1].z & 31)) : (b >> (d & 31)));
@@ -66,6 +68,9 @@ uint4 Run(uint id) {
   }
   array[min(c, 2733722894u) & 3] = ((((c ^ id) & 1) == 0 ? id : b) << (uint(min(int(v), int(2577958693u))) & 31));
   u += (((uint(int(u) >> (1668675443u & 31)) ^ (uniforms[3].z ^ u)) & 1) == 0 ? uniforms[uniforms[0].z & 3].w : v);
+  { uint t = c; c = d; d = t; }
+  c += raw.Load((max(v, a) & 63) * 4);
+  c = (uint(max(int(id), int(2147483648u))) - 65u);
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

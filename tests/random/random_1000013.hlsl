@@ -6,7 +6,7 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (int((b % (a | 2))) < int(uint(min(int(id), int(c))))) {
+  [branch] if (((max(b, b) ^ (~c)) & 1) == 0) {
     d ^= uint(int((((u ^ d) & 1) == 0 ? b : d)) >> ((v + d) & 31));
     c += uint(max(int(array[uniforms[3].z & 3]), int(16u)));
     v = (v * 4294967280u);
@@ -130,6 +130,7 @@ uint4 Run(uint id) {
   c ^= id;
   d ^= uniforms[1].z;
   b = (reversebits(id));
+  b += ((b & 3486127984u) < (int(c) < int(b) ? u : a) ? (uint(abs(int(u)))) : (b >> (d & 31)));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -139,9 +140,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 26) % 42];
+  r.y += exchange[(id + 37) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 11) % 42];
+  r.w += exchange[(id + 17) % 42];
   result[id] = r;
 }

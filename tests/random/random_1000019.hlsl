@@ -5,7 +5,7 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  u += uniforms[0].z;
+  v = uniforms[0].z;
   { precise uint t = uint(int(min(d, c)) >> (1330722062u & 31)); d ^= t; }
   v += (min(uniforms[2].z, 2147483647u) / (4061216501u | 1));
   { precise uint t = (uint(abs(int(uint(min(int(id), int(4294967280u))))))); b = t; }

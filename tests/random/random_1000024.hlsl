@@ -31,60 +31,52 @@ uint4 Run(uint id) {
   uint e17 = source[(id + 18) % 42].y * 37u;
   uint e18 = source[(id + 19) % 42].z * 39u;
   uint e19 = source[(id + 20) % 42].w * 41u;
-  [branch] if (int(uniforms[0].z) >= int((u ^ u))) {
-    u = uniforms[3].z;
-    [branch] if (int(u) < int(u)) {
-      [forcecase] switch ((e18 % (e0 | 2)) & 7) {
-      case 5: {
-        v ^= u;
-        u ^= uniforms[0].z;
+  { uint t = d; d = e15; e15 = t; }
+  [branch] if (int(e2) < int((e3 ^ 2147483648u))) {
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      { uint t = e7; e7 = a; a = t; }
+      [branch] if (((uniforms[uniforms[2].z & 3].w ^ u) & 1) == 0) { continue; }
+      [branch] if ((e19 ^ e9) >= b) {
+        a ^= ((reversebits(e3)) | 255u);
+      } else {
+        [branch] if ((firstbithigh(e15)) >= (reversebits(e17))) { e15 += max(typed[e15 & 63], raw.Load((a & 63) * 4)); continue; }
+        [branch] if (uint(max(int(e1), int(622306194u))) < (~e0)) { continue; }
+        a = (max(e3, 2578228522u) >= (e7 + 1327487177u) ? (-e0) : (e15 | 16777215u));
+      }
+      [forcecase] switch (a & 7) {
+      case 7: {
+        c += uint(int(u) >> (4213869029u & 31));
+        [branch] if (((typed[u & 63] ^ (u ^ 3517344713u)) & 1) == 0) { e15 ^= max((e8 * id), (c >> (e17 & 31))); break; }
         break;
       }
-      case 4: {
-        v ^= ((firstbithigh(u)) ^ 7u);
-        e13 ^= raw.Load((e12 & 63) * 4);
+      case 5: {
+        u ^= ((uniforms[3].z << (4294967295u & 31)) ^ 32u);
+        [branch] if (u >= uint(min(int(u), int(v)))) { b ^= e5; break; }
         break;
       }
       case 3: {
-        v += (max(uniforms[0].z, 2147483648u) >= (v * v) ? (u * 89818242u) : v);
-        e16 ^= (~(uint(abs(int(uniforms[3].z)))));
+        u += i0;
+        v = i0;
         break;
       }
-      case 0: {
-        b = (-(e15 | 16777215u));
+      case 2: {
+        [branch] if (uniforms[i0 & 3].w < uint(int(image.SampleLevel(nearest, (float2(uniforms[0].z & 7, u & 7) + 0.5) / 8.0, 0).w))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        v += (min(v, 4182894624u) + max(i0, 4256024013u));
         break;
       }
       default: {
-        v ^= uniforms[uint(int(uniforms[0].z) >> (4109473691u & 31)) & 3].w;
-        e14 = array[(d - c) & 3];
+        u += min((v & 2838836111u), (countbits(i0)));
+        break;
+      }
+      case 4: {
+        [branch] if ((uniforms[e7 & 3].w & 3) != (typed[e16 & 63] & 3)) { d = e11; break; }
         break;
       }
       }
-      e16 = uint(max(int(v), int(3771324552u)));
-      e10 ^= (uint(max(int(uniforms[3].z), int(e12))) - min(v, 1593471550u));
-    } else {
-      { uint t = b; b = e15; e15 = t; }
-      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-        e12 ^= array[(e3 << (255u & 31)) & 3];
-        v = ((u & i0) + uint(max(int(u), int(1u))));
-        [branch] if (((id & 7) < 1 ? e4 : e13) < (-e5)) { continue; }
-      } }
-      { uint t = e18; e18 = e5; e5 = t; }
-    }
-    { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-      [branch] if ((((e16 / (d | 1)) ^ (uint(abs(int(a))))) & 1) == 0) { e5 = e12; continue; }
     } }
-  } else {
-    e1 ^= (firstbitlow(array[e2 & 3]));
-    e6 ^= (texels.Load(int3(e6 & 7, e6 & 7, 0)).y ^ (id & e1));
-    [branch] if ((id & 7) < 3) {
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        [branch] if ((uniforms[e7 & 3].w & 3) != (typed[e16 & 63] & 3)) { break; }
-      } }
-      u = ((int(u) >= int(u) ? u : uniforms[2].z) * 3427316348u);
-      b = (e11 - uint(int(e6) >> (e8 & 31)));
-      v += ((uniforms[3].z ^ uniforms[0].z) + uint(int(u) >> (u & 31)));
-    }
+    u = ((int(u) >= int(u) ? u : uniforms[2].z) * 3427316348u);
+    b = (e11 - uint(int(e6) >> (e8 & 31)));
+    v += ((uniforms[3].z ^ uniforms[0].z) + uint(int(u) >> (u & 31)));
   }
   [branch] if ((uniforms[e14 & 3].w & 3) != (d & 3)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   u = (uint(abs(int((u / (v | 1))))));
@@ -253,12 +245,6 @@ uint4 Run(uint id) {
     }
   } }
   e9 += ((e1 >> (3u & 31)) >= ((id & 7) < 1 ? e9 : e9) ? (e18 * e6) : (e6 % (e5 | 2)));
-  { uint t = e13; e13 = e0; e0 = t; }
-  [branch] if (int(u) < int(u)) {
-    [branch] if (int((e1 >= u ? e17 : e3)) < int((e0 * e1))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  } else {
-    e19 ^= (~(a >> (2u & 31)));
-  }
   return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -268,9 +254,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 7) % 42];
+  r.y += exchange[(id + 11) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 28) % 42];
+  r.w += exchange[(id + 8) % 42];
   result[id] = r;
 }

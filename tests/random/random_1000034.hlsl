@@ -10,13 +10,19 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    [branch] if (((u ^ (i0 | u)) & 1) == 0) { break; }
-    [branch] if (int(max(uniforms[0].z, v)) < int(v)) { continue; }
-  } }
-  v = ((((v ^ u) & 1) == 0 ? v : v) ^ (uniforms[1].z >> (4254535035u & 31)));
-  b += min((id ^ c), 1u);
-  a += array[a & 3];
+  array[u & 3] = ((firstbithigh(c)) * v);
+  d = (firstbithigh((b + a)));
+  { uint t = b; b = a; a = t; }
+  [branch] if ((((d % (2251855491u | 2)) ^ c) & 1) == 0) {
+    c ^= c;
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      [branch] if ((id + c) < max(uniforms[2].z, 65u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      u = uint(int(uint(min(int(i0), int(4112539496u)))) >> (min(i0, uniforms[0].z) & 31));
+      a = (source[id % 42].w << (3253860302u & 31));
+    } }
+    v ^= ((-uniforms[2].z) | 7u);
+    [branch] if ((uniforms[0].z & 3) != (u & 3)) { u ^= (uint(abs(int(uniforms[uniforms[0].z & 3].w)))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -6,151 +6,134 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  u ^= u;
-  [branch] if (((uint(min(int(a), int(1u))) ^ uint(int(u) >> (629325142u & 31))) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  v += min(uniforms[3].z, 16777215u);
-  [forcecase] switch (min(b, a) & 7) {
-  case 4: {
-    [branch] if ((min(id, 641u) & 3) != ((b % (c | 2)) & 3)) {
-      v = uniforms[2].z;
-      c += (v % (1049764462u | 2));
-    } else {
-      c ^= (firstbithigh((b - v)));
-    }
-    [forcecase] switch (b & 7) {
-    case 4: {
-      { uint t = d; d = c; c = t; }
-      break;
-    }
-    default:
-    case 5: {
-      u ^= uniforms[(u << (2902366865u & 31)) & 3].w;
-      break;
-    }
-    case 6: {
-      d = a;
-      [branch] if ((u + uniforms[2].z) >= min(v, 7u)) { d += uint(max(int(id), int(16u))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      break;
-    }
-    case 7: {
-      [forcecase] switch ((u & u) & 7) {
-      case 1:
-      case 2: {
-        a = id;
-        { uint t = d; d = c; c = t; }
-        break;
+  b += d;
+  [branch] if (int((uniforms[0].z + a)) < int((d / (d | 1)))) {
+    d ^= (reversebits((a | c)));
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      [branch] if ((id & 7) < 6) { break; }
+      [branch] if ((min(id, 641u) & 3) != ((b % (c | 2)) & 3)) {
+        v = uniforms[2].z;
+        c += (uniforms[0].z % (1049764462u | 2));
+      } else {
+        [branch] if (uint(min(int(uniforms[0].z), int(v))) >= v) { continue; }
       }
-      default: {
-        a += (u >> (((a & 3) != (a & 3) ? b : c) & 31));
-        break;
+    } }
+    [branch] if ((min(id, 2u) & 3) != ((b * 124692176u) & 3)) {
+      [branch] if (((array[id & 3] ^ uint(max(int(id), int(id)))) & 1) == 0) {
+        u = uniforms[min(v, 3353766914u) & 3].w;
+        a ^= (~(uint(abs(int(a)))));
+        v = (v >> (u & 31));
+        array[max(a, id) & 3] = (id % (uniforms[2].z | 2));
+      } else {
+        u = ((~uniforms[1].z) >> (min(u, u) & 31));
+        b ^= ((~a) % (2168281694u | 2));
+        array[(d ^ 2147483648u) & 3] = uint(int((reversebits(a))) >> ((c << (d & 31)) & 31));
       }
-      }
-      break;
-    }
-    }
-    break;
-  }
-  case 2: {
-    v ^= ((firstbithigh(v)) << (3543320900u & 31));
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
       [forcecase] switch ((-b) & 7) {
       case 3:
       case 0: {
-        [branch] if ((v * u) >= (u ^ u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        [branch] if (((d ^ (uniforms[3].z << (b & 31))) & 1) == 0) { d ^= ((a << (a & 31)) << (639645004u & 31)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        [branch] if ((uniforms[2].z * uniforms[0].z) >= max(uniforms[2].z, uniforms[0].z)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        a ^= id;
         break;
       }
       case 7: {
-        u += min((uniforms[0].z & uniforms[0].z), 4294967280u);
+        d ^= ((countbits(b)) + (id >> (3953470922u & 31)));
+        d += array[b & 3];
         break;
       }
       default: {
-        u += uint(max(int((v ^ uniforms[0].z)), int((int(u) < int(i0) ? u : uniforms[3].z))));
-        u = uint(max(int((v < v ? uniforms[2].z : u)), int((u & uniforms[2].z))));
+        array[(c + b) & 3] = ((a ^ id) + (b / (2007088298u | 1)));
         break;
       }
       }
-      v = (firstbithigh((int(i0) < int(i0) ? v : v)));
-      [forcecase] switch (c & 7) {
-      case 7: {
-        a ^= max((firstbitlow(b)), 849770964u);
-        break;
-      }
-      case 3: {
-        a ^= max((b % (id | 2)), 665070239u);
-        b += a;
-        break;
-      }
-      default: {
-        array[(d >> (b & 31)) & 3] = array[(c + 2u) & 3];
-        [branch] if ((id & 7) < 5) { v = (u < i0 ? uniforms[u & 3].w : max(uniforms[0].z, 3u)); break; }
-        break;
-      }
-      case 6: {
-        u += uniforms[3].z;
-        break;
-      }
-      }
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        d = uint(int(max(c, id)) >> (2911607893u & 31));
-      } }
-    } }
-    break;
-  }
-  default:
-  case 1:
-  case 0: {
-    [forcecase] switch (b & 7) {
-    case 2:
-    case 6: {
-      b ^= c;
-      [forcecase] switch (u & 7) {
-      case 4: {
-        array[(b / (255u | 1)) & 3] = (firstbithigh(uniforms[0].z));
-        break;
-      }
-      case 6: {
-        c += ((id + uniforms[0].z) ^ d);
-        array[(countbits(d)) & 3] = (d - (b >= c ? id : id));
-        break;
-      }
+    }
+    u = (uint(int(uniforms[2].z) >> (2196304776u & 31)) - 65u);
+  } else {
+    v ^= ((u | 628547506u) >> (u & 31));
+    array[(c & 1293341277u) & 3] = (b ^ 4294967280u);
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      v = uint(min(int((i0 * 2535315135u)), int(1u)));
+      [forcecase] switch ((((i0 ^ v) & 1) == 0 ? i0 : i0) & 7) {
       case 0: {
-        array[(d & 801167690u) & 3] = array[array[u & 3] & 3];
-        c ^= ((int(c) < int(a) ? b : b) - (c & 448331423u));
-        break;
-      }
-      case 3:
-      default: {
-        c ^= (reversebits(uint(int(b) >> (a & 31))));
-        break;
-      }
-      }
-      break;
-    }
-    case 3: {
-      [forcecase] switch (max(a, 3u) & 7) {
-      case 1: {
-        a += array[(b / (u | 1)) & 3];
-        d = ((countbits(b)) - 4162009185u);
-        break;
-      }
-      case 6:
-      default: {
-        u ^= ((u & 5u) << (uniforms[uniforms[0].z & 3].w & 31));
+        b = (array[d & 3] & 2289214266u);
         break;
       }
       case 4: {
-        u = max((u / (u | 1)), 1846803552u);
+        c ^= (uint(min(int(b), int(b))) & 517565518u);
+        a = (firstbitlow(d));
+        break;
+      }
+      case 1: {
+        v ^= (uniforms[v & 3].w & 64u);
+        [branch] if (int(array[id & 3]) < int(id)) { array[(d ^ u) & 3] = c; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        break;
+      }
+      default: {
+        { uint t = a; a = b; b = t; }
+        b += (~(d * 4273151765u));
+        break;
+      }
+      case 5: {
+        [branch] if ((id & 7) < 1) { v = uint(int(max(uniforms[2].z, uniforms[2].z)) >> (93912738u & 31)); break; }
+        [branch] if ((id & 7) < 2) { break; }
+        break;
+      }
+      }
+      [branch] if (v < array[id & 3]) {
+        u += max(uniforms[uniforms[0].z & 3].w, i0);
+        [branch] if (uniforms[u & 3].w < (v ^ i0)) { break; }
+      } else {
+        a ^= ((v * 1843675905u) & array[c & 3]);
+        { uint t = d; d = c; c = t; }
+        [branch] if (int((int(u) >= int(i0) ? uniforms[0].z : uniforms[2].z)) >= int((i0 & i0))) { break; }
+      }
+    } }
+  }
+  v = uniforms[1].z;
+  v ^= ((((uniforms[0].z ^ v) & 1) == 0 ? u : u) - min(u, 2683134590u));
+  u = uniforms[1].z;
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    [forcecase] switch (b & 7) {
+    case 0: {
+      [forcecase] switch (min(i0, 2662378434u) & 7) {
+      case 6: {
+        u = uniforms[2].z;
+        [branch] if (((i0 >> (2089654793u & 31)) & 3) != ((a + id) & 3)) { v = ((v & 4294967280u) * uniforms[3].z); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        break;
+      }
+      case 0:
+      default: {
+        [branch] if (int((int(v) < int(v) ? uniforms[1].z : i0)) >= int(uint(min(int(i0), int(uniforms[3].z))))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        break;
+      }
+      case 5: {
+        u ^= (uint(abs(int(uint(max(int(i0), int(v)))))));
+        break;
+      }
+      case 7: {
+        [branch] if ((u % (4240305138u | 2)) < v) { a = (array[b & 3] & (a & 420076842u)); break; }
+        break;
+      }
+      case 4: {
+        array[min(v, 1108054139u) & 3] = (-(b >= id ? b : c));
         break;
       }
       }
       break;
     }
+    case 6:
+    case 5: {
+      array[a & 3] = (b << (7u & 31));
+      b = (firstbitlow((v & 1865749615u)));
+      break;
     }
-    break;
-  }
-  }
-  u = ((uniforms[1].z & v) & (v | 1482186219u));
+    }
+    { uint t = b; b = c; c = t; }
+    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+      [branch] if ((((int(a) >= int(b) ? d : b) ^ uint(max(int(a), int(16777215u)))) & 1) == 0) { { uint t = b; b = c; c = t; } break; }
+    } }
+  } }
+  u = (uint(max(int(uniforms[0].z), int(2159868139u))) + v);
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -160,7 +143,7 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 26) % 42];
+  r.y += exchange[(id + 11) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
   r.w += exchange[(id + 39) % 42];

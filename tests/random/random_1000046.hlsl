@@ -10,47 +10,33 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if ((((firstbithigh(c)) ^ (reversebits(d))) & 1) == 0) {
-    a ^= (int((b % (id | 2))) >= int((((a ^ v) & 1) == 0 ? a : c)) ? (d % (c | 2)) : (uint(abs(int(a)))));
+  b ^= ((id ^ 1773794245u) | c);
+  [branch] if (int((b / (id | 1))) < int((c & 3u))) {
+    d += ((a / (4107569985u | 1)) / (typed[a & 63] | 1));
+    d = ((c >> (31u & 31)) ^ (d + uniforms[2].z));
+    c ^= (raw.Load((c & 63) * 4) >> (3537580072u & 31));
   } else {
-    [branch] if ((c >= d ? id : id) >= b) {
-      [branch] if ((id & 7) < 1) { c += ((c >> (3716392404u & 31)) ^ array[id & 3]); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      d += ((reversebits(a)) >> ((id << (a & 31)) & 31));
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        array[b & 3] = b;
-        v ^= ((u * u) + uniforms[uniforms[0].z & 3].w);
-        [branch] if (uint(min(int(u), int(u))) < uint(int(i0) >> (u & 31))) { break; }
-        c += (int(uint(int(id) >> (b & 31))) < int(texels.Load(int3(a & 7, c & 7, 0)).z) ? uint(min(int(c), int(255u))) : (firstbitlow(id)));
-      } }
-      array[(a - v) & 3] = (uint(max(int(id), int(d))) ^ (b / (u | 1)));
-    } else {
-      [branch] if (c >= source[b % 42].w) {
-        d = max(a, (d - b));
-        { uint t = d; d = a; a = t; }
-        a = (-(uniforms[2].z / (c | 1)));
-      }
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        [branch] if ((c < a ? d : id) < uint(max(int(c), int(968432864u)))) { array[id & 3] = uint(max(int((d - a)), int((i0 / (id | 1))))); continue; }
-        d += v;
-        b = b;
-        v += uint(int((firstbitlow(u))) >> (uniforms[v & 3].w & 31));
-      } }
-      { uint t = a; a = c; c = t; }
-      [branch] if (int(((u & 3) != (u & 3) ? u : u)) < int((v % (u | 2)))) {
-        b ^= (countbits(a));
-        b ^= uint(int(a) >> ((((id ^ c) & 1) == 0 ? b : a) & 31));
-        c = (uint(int(c) >> (d & 31)) ^ (v / (b | 1)));
-      } else {
-        u += uniforms[(u & 1u) & 3].w;
-      }
-    }
-    u ^= (v + (u & uniforms[3].z));
-    d += ((v / (2762867238u | 1)) < a ? max(uniforms[2].z, d) : d);
-    b ^= raw.Load(((c << (v & 31)) & 63) * 4);
+    { uint t = c; c = d; d = t; }
+    c = ((u * b) << (source[uniforms[0].z % 42].y & 31));
+    array[a & 3] = array[source[d % 42].x & 3];
+    d = max((-v), (v ^ 896982884u));
   }
-  a ^= uint(min(int((u << (d & 31))), int((c / (3641730802u | 1)))));
-  c ^= ((uniforms[3].z & 3) != ((~d) & 3) ? uint(int(b) >> (d & 31)) : uint(min(int(b), int(2039434255u))));
-  b = min(v, 4294967295u);
+  d = uint(int(image.SampleLevel(nearest, (float2(a & 7, source[c % 42].z & 7) + 0.5) / 8.0, 0).z));
+  [branch] if (int(v) >= int(raw.Load((v & 63) * 4))) {
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
+        { uint t = d; d = a; a = t; }
+        [branch] if (int((-b)) < int(max(u, 2171979233u))) { c ^= (~texels.Load(int3(d & 7, a & 7, 0)).z); break; }
+      } }
+      array[(u * id) & 3] = b;
+      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+        c ^= (max(c, 3246710023u) / (uniforms[0].z | 1));
+      } }
+    } }
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      [branch] if (int(a) >= int(max(id, b))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    } }
+  }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -8,77 +8,90 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if ((uint(min(int(id), int(2591693870u))) & 3) != ((c * b) & 3)) {
-    array[(~c) & 3] = uint(int(uniforms[b & 3].w) >> (255u & 31));
-    [branch] if (((uint(int(a) >> (1833786833u & 31)) ^ (a % (d | 2))) & 1) == 0) {
-      c += ((uniforms[2].z * d) - a);
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        array[(int(d) >= int(b) ? d : d) & 3] = (max(id, b) & (((id ^ c) & 1) == 0 ? id : a));
-        { precise uint t = array[(v << (u & 31)) & 3]; a = t; }
-        { precise uint t = a; b = t; }
+  d ^= (min(b, 65535u) + (b ^ d));
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+      c ^= (uint(abs(int((countbits(id))))));
+      { [loop] for (uint i2 = 0; i2 < (id & 3); ++i2) {
+        { uint t = d; d = c; c = t; }
+        [branch] if (((uniforms[3].z ^ (int(i0) < int(uniforms[0].z) ? u : i2)) & 1) == 0) { break; }
+        [branch] if ((uint(min(int(id), int(id))) & 3) != (b & 3)) { array[(a - c) & 3] = uniforms[(a | i1) & 3].w; continue; }
+        array[uniforms[a & 3].w & 3] = uniforms[(c >> (d & 31)) & 3].w;
       } }
-    } else {
-      b ^= u;
-      [branch] if (u < (v | u)) {
-        { precise uint t = (int((d % (d | 2))) >= int(max(b, d)) ? (u | b) : c); a += t; }
-        { uint t = a; a = c; c = t; }
-        { precise uint t = uint(-0.0); a ^= t; }
-        a ^= ((id << (65u & 31)) << ((a % (4294967295u | 2)) & 31));
+      { [loop] for (uint i2 = 0; i2 < (id & 3); ++i2) {
+        b += c;
+        a = uniforms[array[a & 3] & 3].w;
+      } }
+    } }
+  } }
+  array[(b | 578149484u) & 3] = a;
+  [branch] if ((uniforms[1].z & 3) != ((firstbithigh(v)) & 3)) {
+    [branch] if (v >= u) { { precise uint t = (int((d % (d | 2))) >= int(max(b, d)) ? (u | b) : c); a += t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      [branch] if (((uniforms[i0 & 3].w ^ (uniforms[0].z - u)) & 1) == 0) {
+        c += (max(b, 2147483647u) % (4055628217u | 2));
+        [branch] if ((id & 7) < 2) { continue; }
+        { precise uint t = uint((float(a) + -1.0)); a ^= t; }
       }
-      u += ((v << (v & 31)) << (969749170u & 31));
-    }
+      [branch] if (array[i0 & 3] < uniforms[1].z) { discard; }
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+        d += texels.Load(int3((firstbithigh(a)) & 7, (int(id) >= int(a) ? a : id) & 7, 0)).z;
+      } }
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+        c = (uint(int(image.SampleLevel(nearest, (float2(a & 7, a & 7) + 0.5) / 8.0, 0).z)) + 3406917179u);
+        c += uint(min(int(min(c, c)), int((a + a))));
+      } }
+    } }
+  } else {
+    d ^= ((d >= id ? b : a) | (b << (65u & 31)));
+    a += (((c & 3) != (d & 3) ? d : a) & (c / (v | 1)));
+    { uint t = d; d = c; c = t; }
   }
-  [branch] if (uint(min(int(u), int(u))) >= (u & v)) { array[(-id) & 3] = (uint(int(image.SampleLevel(nearest, (float2(id & 7, d & 7) + 0.5) / 8.0, 0).x)) % (a | 2)); discard; }
-  { precise uint t = ((a - id) - uint(int(float(id)))); c ^= t; }
-  [branch] if (uint(int(id) >> (b & 31)) >= uint(min(int(v), int(c)))) {
-    { precise uint t = min(((v & 3) != (uniforms[0].z & 3) ? a : c), d); d += t; }
-    b = d;
-    [branch] if ((array[id & 3] & 3) != ((b - 65u) & 3)) {
-      [forcecase] switch (uint(max(int(uniforms[3].z), int(v))) & 7) {
-      case 7: {
-        a = b;
-        [branch] if (int(((c & 3) != (d & 3) ? d : a)) < int((reversebits(uniforms[1].z)))) { b = min(array[c & 3], 2345069363u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      default: {
-        c += b;
-        { precise uint t = ((-c) / (d | 1)); d = t; }
-        break;
-      }
-      case 4: {
-        d += uint(min(int((b + d)), int((v / (1882289125u | 1)))));
-        break;
-      }
-      }
-      { precise uint t = (uint(min(int(b), int(a))) % (min(c, 2u) | 2)); c = t; }
-      a ^= (((id & 7) < 1 ? c : id) + (a & d));
-      { precise uint t = ((u ^ id) % ((b << (d & 31)) | 2)); d = t; }
-    } else {
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        [branch] if (array[uniforms[1].z & 3] >= min(b, b)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        a += (uint(max(int(id), int(3300055393u))) % (uint(min(int(a), int(c))) | 2));
-        [branch] if (min(v, u) < uniforms[i0 & 3].w) { break; }
-        u += ((i0 + v) | (v / (uniforms[3].z | 1)));
+  [branch] if (int(max(d, 65535u)) < int((-id))) {
+    v += (texels.Load(int3(u & 7, uniforms[1].z & 7, 0)).z * uint(int(u) >> (1391565366u & 31)));
+    b += uint(int(uint(int(image.SampleLevel(nearest, (float2(v & 7, a & 7) + 0.5) / 8.0, 0).w))) >> (1u & 31));
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      b = id;
+      v += ((v % (v | 2)) >> (u & 31));
+      c = array[(d + 547253519u) & 3];
+      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+        { uint t = c; c = d; d = t; }
+        [branch] if ((i0 < v ? u : i0) < uint(max(int(uniforms[3].z), int(v)))) { continue; }
+        d = (uint(min(int(v), int(a))) << (16u & 31));
       } }
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    } }
+  } else {
+    u += uint(int(u) >> (255u & 31));
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      [branch] if ((id & 7) < 5) {
+        [branch] if ((u * v) < (uniforms[3].z >> (255u & 31))) { break; }
+      }
+      u += ((i0 + v) | (v / (uniforms[3].z | 1)));
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
         a ^= uint(min(int(uint(int(d) >> (1993282542u & 31))), int(2323246424u)));
         array[uniforms[i0 & 3].w & 3] = ((b << (i0 & 31)) * (d - 2147483648u));
         a += (firstbitlow((a % (d | 2))));
-        [branch] if ((u & 3) != ((uniforms[2].z / (4294967295u | 1)) & 3)) { continue; }
+        [branch] if ((u & 3) != ((i1 / (4294967295u | 1)) & 3)) { continue; }
       } }
-      [branch] if (((uniforms[u & 3].w ^ (v / (4038685793u | 1))) & 1) == 0) {
-        d = (uniforms[b & 3].w * (u >> (c & 31)));
+    } }
+    [branch] if (((uniforms[u & 3].w ^ (v / (4038685793u | 1))) & 1) == 0) {
+      d = (uniforms[b & 3].w * (u >> (c & 31)));
+    } else {
+      [branch] if ((id << (d & 31)) < (firstbithigh(id))) {
+        c += (firstbitlow((countbits(d))));
+        v = v;
+        a ^= (uint(abs(int(max(d, id)))));
+        { uint t = a; a = b; b = t; }
       } else {
-        a += c;
-        { precise uint t = ((firstbithigh(id)) << (((id & 7) < 5 ? id : b) & 31)); d ^= t; }
-        b = (uint(int(a) >> (2556734726u & 31)) ^ uint(max(int(d), int(id))));
+        b = array[max(a, b) & 3];
+        d ^= (reversebits(uint(int(a) >> (d & 31))));
       }
-      { precise uint t = uniforms[(c / (id | 1)) & 3].w; b = t; }
+      { precise uint t = uint(int(b) >> ((c / (id | 1)) & 31)); b = t; }
+      array[(id * 641u) & 3] = ((b + b) | uint(int(d) >> (31u & 31)));
     }
-  } else {
-    { precise uint t = ((id & d) / (uint(int(a) >> (d & 31)) | 1)); d += t; }
   }
-  b = ((c / (id | 1)) * a);
+  array[(b + b) & 3] = uniforms[(a << (id & 31)) & 3].w;
+  array[uint(int(image.SampleLevel(nearest, (float2(b & 7, a & 7) + 0.5) / 8.0, 0).w)) & 3] = (array[c & 3] << (max(b, id) & 31));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -11,154 +11,95 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    [branch] if (((v - 2950287032u) & 3) != ((v / (160136206u | 1)) & 3)) { d = (array[c & 3] % (2481694251u | 2)); break; }
-    array[(reversebits(id)) & 3] = uniforms[id & 3].w;
-    [branch] if (((uint(min(int(u), int(727298684u))) ^ (id | d)) & 1) == 0) {
-      [branch] if (int((a % (4294967295u | 2))) < int(typed[b & 63])) { { precise uint t = uint(max(int((c | 1u)), int(uint(min(int(a), int(a)))))); a += t; } break; }
-      [branch] if ((i0 < i0 ? u : u) < uniforms[0].z) { d += uniforms[uint(int(v) >> (id & 31)) & 3].w; continue; }
-      [branch] if (int(uniforms[c & 3].w) >= int((((a ^ c) & 1) == 0 ? b : b))) { b ^= ((array[i0 & 3] & 3) != (uint(max(int(d), int(c))) & 3) ? id : (b << (v & 31))); break; }
-    } else {
-      [branch] if (((id ^ source[v % 42].z) & 1) == 0) {
-        c += c;
-        array[(id ^ id) & 3] = b;
-      } else {
-        a = (uint(max(int(a), int(c))) - ((b & 3) != (c & 3) ? b : c));
-        [branch] if (((uniforms[v & 3].w ^ raw.Load((a & 63) * 4)) & 1) == 0) { break; }
-      }
-    }
-    [branch] if (((a ^ ((id & 7) < 5 ? id : d)) & 1) == 0) { continue; }
-  } }
-  [branch] if (v < raw.Load((u & 63) * 4)) {
-    [branch] if (int((uniforms[2].z - 4294967280u)) < int((u << (b & 31)))) {
-      [branch] if (((raw.Load((a & 63) * 4) ^ uint(int(a) >> (u & 31))) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      c ^= id;
-    } else {
-      [forcecase] switch ((a >> (3u & 31)) & 7) {
-      case 1: {
-        array[uniforms[a & 3].w & 3] = (c / ((int(a) >= int(id) ? a : d) | 1));
-        c = b;
-        break;
-      }
-      case 0:
-      case 2: {
-        { uint t = a; a = d; d = t; }
-        break;
-      }
-      }
-    }
-    b = min(array[v & 3], uniforms[c & 3].w);
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        a += c;
-        { precise uint t = (texels.Load(int3(c & 7, c & 7, 0)).z + 1390099459u); d += t; }
-        array[(id - b) & 3] = c;
-        [branch] if (int((i1 & i0)) >= int((u / (1264855170u | 1)))) { array[(c ^ 3630565961u) & 3] = (uniforms[a & 3].w << ((int(b) >= int(c) ? id : a) & 31)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      } }
-      [forcecase] switch ((v >> (u & 31)) & 7) {
-      case 5: {
-        array[min(d, d) & 3] = ((reversebits(id)) & (c - a));
-        c += (a / ((countbits(uniforms[0].z)) | 1));
-        break;
-      }
-      case 0: {
-        { precise uint t = (((uniforms[2].z >> (31u & 31)) & 3) != (max(c, b) & 3) ? (id / (1974255445u | 1)) : c); d += t; }
-        break;
-      }
-      default:
-      case 6: {
-        array[(uint(abs(int(u)))) & 3] = min(uint(max(int(a), int(b))), i0);
-        b = (id - (c + 1696126536u));
-        break;
-      }
-      case 2: {
-        b += (array[a & 3] >= d ? uint(int(a) >> (id & 31)) : min(c, d));
-        [branch] if ((u & 3) != (uint(min(int(c), int(d))) & 3)) { { precise uint t = d; d ^= t; } break; }
-        break;
-      }
-      }
-      [forcecase] switch (source[b % 42].x & 7) {
-      case 2:
-      case 6: {
-        [branch] if (min(i0, b) >= (v << (4294967280u & 31))) { { precise uint t = array[u & 3]; b ^= t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        { precise uint t = ((d | b) ^ 342878521u); d += t; }
-        break;
-      }
-      default:
-      case 7: {
-        [branch] if ((id & 7) < 5) { array[uint(min(int(c), int(2593348056u))) & 3] = (c | typed[id & 63]); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        [branch] if (raw.Load((i0 & 63) * 4) >= (int(i0) >= int(v) ? u : i0)) { array[array[id & 3] & 3] = ((source[a % 42].x & 3) != ((b & 7u) & 3) ? array[u & 3] : (c + 4294967295u)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      }
-    } }
-    { uint t = c; c = d; d = t; }
-  }
-  [branch] if (uniforms[u & 3].w >= id) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  { precise uint t = uint(min(int(id), int((c << (id & 31))))); a = t; }
-  [forcecase] switch ((((uniforms[0].z ^ u) & 1) == 0 ? uniforms[0].z : v) & 7) {
-  case 3: {
-    [branch] if ((u / (u | 1)) < uint(min(int(uniforms[2].z), int(1655663547u)))) {
-      a = min(d, c);
-      c = id;
-      [branch] if ((uniforms[2].z - uniforms[1].z) >= u) { { precise uint t = (-(firstbithigh(a))); a = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    }
-    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        b += max((int(id) < int(b) ? v : id), uint(int(image.SampleLevel(nearest, (float2(id & 7, b & 7) + 0.5) / 8.0, 0).z)));
-        d ^= ((c | c) >> ((d & 563020883u) & 31));
-        array[min(i1, b) & 3] = ((id & 3) != (min(d, i1) & 3) ? d : uint(min(int(b), int(c))));
-        array[(countbits(d)) & 3] = raw.Load((b & 63) * 4);
-      } }
-      [branch] if ((v + uniforms[1].z) < uint(int(uniforms[0].z) >> (i0 & 31))) {
-        { precise uint t = uint(int((id / (u | 1))) >> (array[id & 3] & 31)); d ^= t; }
-        b = (max(d, 32u) % (2147483647u | 2));
-        { precise uint t = array[max(v, d) & 3]; c = t; }
-      } else {
-        d += uint(min(int((d & 2u)), int(id)));
-        d += ((c - a) ^ (v < uniforms[0].z ? uniforms[1].z : d));
-      }
-    } }
-    break;
-  }
-  case 4: {
-    c = typed[(d + 1380493632u) & 63];
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
-        v ^= uint(max(int((i0 ^ uniforms[0].z)), int((int(v) >= int(u) ? i0 : u))));
-      } }
-      v ^= (reversebits((uniforms[3].z - u)));
-    } }
-    break;
-  }
-  default:
+  [forcecase] switch (b & 7) {
   case 6: {
-    [branch] if (uint(int(image.SampleLevel(nearest, (float2(b & 7, b & 7) + 0.5) / 8.0, 0).x)) >= uint(int(id) >> (b & 31))) {
-      [branch] if ((u ^ v) < (u >> (v & 31))) {
-        d = ((c - c) - b);
-        [branch] if (int((v << (d & 31))) >= int((u ^ a))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        { precise uint t = (id | 1u); a ^= t; }
+    { precise uint t = uint(min(int((d * b)), int((c + c)))); b += t; }
+    a ^= source[min(b, 641u) % 42].y;
+    break;
+  }
+  case 0:
+  default: {
+    array[id & 3] = ((c < id ? uniforms[0].z : id) + typed[b & 63]);
+    { uint old; InterlockedExchange(slots[id], array[d & 3], old); b ^= old; }
+    break;
+  }
+  case 2: {
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      a = id;
+      a += b;
+      array[texels.Load(int3(b & 7, d & 7, 0)).w & 3] = ((int(c) >= int(id) ? a : c) << (b & 31));
+    } }
+    break;
+  }
+  case 5: {
+    c += (max(u, 32u) << ((u / (uniforms[2].z | 1)) & 31));
+    [forcecase] switch (uniforms[uniforms[0].z & 3].w & 7) {
+    case 5:
+    case 4:
+    case 3:
+    default: {
+      [branch] if ((((a ^ d) ^ (id ^ id)) & 1) == 0) {
+        { precise uint t = source[(b | c) % 42].y; d ^= t; }
       } else {
-        { precise uint t = ((uniforms[0].z & d) | 2935799366u); c += t; }
-        { uint t = c; c = a; a = t; }
-        [branch] if (uint(int(image.SampleLevel(nearest, (float2(u & 7, uniforms[1].z & 7) + 0.5) / 8.0, 0).x)) < (((v ^ u) & 1) == 0 ? uniforms[3].z : v)) { { precise uint t = uint(float(double(int(c)))); d += t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        a ^= (firstbitlow(uint(min(int(b), int(a)))));
+        { precise uint t = uint(max(double(int(a)), -4294967296.5)); b ^= t; }
+        c ^= (countbits((b % (b | 2))));
+        u ^= ((u < v ? u : u) < (u ^ 35348235u) ? (-uniforms[2].z) : (v % (2328220033u | 2)));
       }
-      [branch] if ((id & 7) < 1) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      array[id & 3] = (firstbitlow(id));
-    } else {
-      { precise uint t = (int((firstbithigh(id))) >= int((int(a) >= int(id) ? d : u)) ? id : a); c = t; }
+      break;
     }
-    c ^= (c * (b + 0u));
+    }
     break;
   }
-  case 0: {
-    { precise uint t = uint(min(int((a % (d | 2))), int(typed[id & 63]))); d ^= t; }
-    array[(id * id) & 3] = source[(id < a ? a : d) % 42].z;
+  case 3: {
+    a ^= (uint(min(int(id), int(b))) & id);
+    { precise uint t = (source[b % 42].w + uint(max(int(u), int(c)))); a += t; }
     break;
   }
   }
-  { precise uint t = b; a = t; }
+  array[(id * v) & 3] = uint(min(int(a), int(64u)));
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+      [branch] if (int(typed[d & 63]) < int((countbits(c)))) {
+        [branch] if (u >= v) { u ^= (countbits(v)); continue; }
+      } else {
+        d ^= (uniforms[c & 3].w ^ 2787735640u);
+        a ^= (uint(abs(int(((c & 3) != (c & 3) ? id : b)))));
+        { uint old; InterlockedExchange(slots[id], (d - c), old); b ^= old; }
+      }
+      b ^= (a % (max(a, d) | 2));
+      { precise uint t = uint(int(image.SampleLevel(nearest, (float2((id >> (id & 31)) & 7, (c * 2782383958u) & 7) + 0.5) / 8.0, 0).z)); a = t; }
+    } }
+    [branch] if (((i0 << (u & 31)) & 3) != (uint(max(int(u), int(4190542129u))) & 3)) { continue; }
+    { precise uint t = c; d ^= t; }
+    [branch] if ((uniforms[0].z / (i0 | 1)) >= (uniforms[3].z / (uniforms[0].z | 1))) { continue; }
+  } }
+  { uint old; InterlockedExchange(slots[id], (firstbitlow(uniforms[1].z)), old); d ^= old; }
+  array[a & 3] = (countbits((a + a)));
+  { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+    [branch] if ((c & 3) != (max(c, 1951394092u) & 3)) {
+      [branch] if (int(uniforms[v & 3].w) < int(min(uniforms[3].z, i0))) { break; }
+      [branch] if (int(max(id, 5u)) >= int(uint(max(int(a), int(2697871132u))))) {
+        [branch] if ((id & 7) < 6) { v ^= u; continue; }
+      }
+    } else {
+      { precise uint t = ((firstbitlow(d)) << (3046635524u & 31)); b += t; }
+      [branch] if (i0 < raw.Load((u & 63) * 4)) {
+        v += (~(u << (u & 31)));
+        c = uint(min(int(uint(min(int(c), int(16777215u)))), int(uniforms[b & 3].w)));
+        { precise uint t = (firstbitlow((double(int(id)) != double(int(d)) ? c : 3624305966u))); c = t; }
+        { precise uint t = uint(min(int(u), int(d))); b += t; }
+      } else {
+        [branch] if ((u * 0u) >= (i0 << (v & 31))) { break; }
+        [branch] if ((d - 1776408157u) >= a) { break; }
+        [branch] if (int(min(b, d)) < int(min(c, 2380197184u))) { continue; }
+      }
+      { uint t = b; b = d; d = t; }
+    }
+    a = (a ^ (int(d) >= int(v) ? d : id));
+    { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+      a = a;
+    } }
+  } }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

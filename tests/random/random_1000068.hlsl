@@ -10,43 +10,18 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  c ^= d;
-  d += (-array[id & 3]);
-  d = c;
-  v ^= v;
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    [branch] if ((b - 535111116u) < uint(min(int(d), int(4151823732u)))) {
-      v = ((uniforms[3].z >> (v & 31)) - (firstbitlow(v)));
-    } else {
-      [branch] if ((id * uniforms[2].z) >= ((id & 7) < 6 ? u : d)) { continue; }
-      v = source[typed[v & 63] % 42].z;
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        d += ((((b ^ a) & 1) == 0 ? id : d) % (max(id, a) | 2));
-      } }
-    }
-  } }
-  [branch] if (((c ^ source[v % 42].z) & 1) == 0) {
-    b = a;
-    [branch] if (int((-c)) >= int(d)) {
-      [branch] if ((reversebits(v)) < u) {
-        [branch] if (int(uint(int(c) >> (d & 31))) < int((firstbithigh(b)))) { array[typed[a & 63] & 3] = (min(b, b) < a ? uniforms[3].z : min(d, 64u)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      }
-      d = raw.Load((uint(int(a) >> (b & 31)) & 63) * 4);
-    }
-    d ^= array[(u & b) & 3];
-    u = uint(int((-v)) >> (uint(int(image.SampleLevel(nearest, (float2(u & 7, uniforms[3].z & 7) + 0.5) / 8.0, 0).y)) & 31));
+  u ^= uniforms[(v << (921223139u & 31)) & 3].w;
+  d ^= ((c * d) << ((a + 267566014u) & 31));
+  [branch] if ((b - 535111116u) < uint(min(int(d), int(4151823732u)))) {
+    v = ((v >> (uniforms[2].z & 31)) - (v * 3925293092u));
   } else {
-    [branch] if (((v | 3244557544u) & 3) != ((uniforms[0].z * u) & 3)) {
-      b ^= ((v / (c | 1)) & 223673738u);
-      b += (uint(int(image.SampleLevel(nearest, (float2(a & 7, id & 7) + 0.5) / 8.0, 0).y)) << ((c | uniforms[3].z) & 31));
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        b = array[(d | a) & 3];
-        v ^= uniforms[3].z;
-        array[(int(v) < int(b) ? a : id) & 3] = max(c, (((d ^ d) & 1) == 0 ? v : a));
-      } }
-    }
+    c ^= array[(id * v) & 3];
+    array[(id + 2147483647u) & 3] = (reversebits((id + u)));
+    a = (source[v % 42].z + 3966504631u);
   }
-  b ^= uint(min(int(b), int(0u)));
+  array[max(d, d) & 3] = (a % ((reversebits(uniforms[2].z)) | 2));
+  d = ((a & id) + c);
+  u = uniforms[uniforms[uniforms[3].z & 3].w & 3].w;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -10,85 +10,137 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    [branch] if (v < source[uniforms[1].z % 42].x) {
-      a = (array[d & 3] < max(b, 410504413u) ? (b + 641u) : (b - a));
-      c += array[(id >> (641u & 31)) & 3];
-      [forcecase] switch ((a | 3383914148u) & 7) {
-      default:
-      case 2: {
-        { uint t = b; b = c; c = t; }
-        { uint t = c; c = a; a = t; }
-        break;
-      }
-      case 3: {
-        d ^= (uniforms[uniforms[0].z & 3].w - typed[a & 63]);
-        break;
-      }
-      case 1:
-      case 6: {
-        { precise uint t = c; c += t; }
-        b = ((a << (d & 31)) & 2883463710u);
-        break;
-      }
-      }
-      b = (uint(max(int(d), int(1024141194u))) - (u * d));
-    } else {
-      d ^= uint(int(id) >> (id & 31));
-      { uint t = d; d = b; b = t; }
-      d = id;
-      b = ((((firstbitlow(b)) ^ array[b & 3]) & 1) == 0 ? texels.Load(int3(a & 7, id & 7, 0)).x : typed[c & 63]);
-    }
-  } }
-  array[uniforms[id & 3].w & 3] = ((firstbitlow(a)) << ((firstbithigh(a)) & 31));
-  { precise uint t = max(max(a, 1134541535u), 1u); b ^= t; }
-  { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-    a += (a - 64u);
-    [forcecase] switch (typed[v & 63] & 7) {
-    case 2: {
-      [branch] if ((id & 7) < 2) { break; }
+  a = ((b + 2104486077u) * array[a & 3]);
+  c ^= u;
+  [branch] if ((firstbithigh(u)) < id) {
+    [forcecase] switch ((u % (b | 2)) & 7) {
+    default: {
+      [branch] if (int(d) < int((b % (id | 2)))) { c += array[(id >> (641u & 31)) & 3]; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
       break;
     }
-    case 7: {
-      a = (uint(max(int(c), int(1226421721u))) + 32u);
+    case 3: {
+      [branch] if (uint(min(int(c), int(a))) >= max(id, 2147483648u)) {
+        [branch] if (array[id & 3] >= (d - c)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        b ^= c;
+      }
+      { precise uint t = max(uniforms[0].z, 4138577303u); d = t; }
+      break;
+    }
+    case 6: {
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        a = ((id - d) / ((a & a) | 1));
+        v ^= (int(uint(int(v) >> (1902240049u & 31))) >= int(min(u, 2147483647u)) ? (((v ^ uniforms[3].z) & 1) == 0 ? v : v) : (i0 & 1426744585u));
+        [branch] if (a >= (~a)) { { precise uint t = source[(~d) % 42].w; d = t; } continue; }
+      } }
       break;
     }
     case 4: {
-      [branch] if (int(id) >= int((d / (2771105333u | 1)))) { break; }
-      [branch] if ((uint(int(d) >> (4294967280u & 31)) & 3) != ((firstbithigh(c)) & 3)) { b ^= (countbits((b & a))); break; }
+      [branch] if (((firstbitlow(v)) & 3) != ((int(v) < int(u) ? u : uniforms[2].z) & 3)) {
+        a = uint(int(uniforms[u & 3].w) >> (u & 31));
+        { precise uint t = uint(int((a & id)) >> ((-a) & 31)); a ^= t; }
+      } else {
+        b += a;
+        { precise uint t = ((d / (2771105333u | 1)) & (((c ^ c) & 1) == 0 ? b : a)); c ^= t; }
+        v = uniforms[uint(int(u) >> (v & 31)) & 3].w;
+      }
+      [branch] if ((id & 7) < 2) {
+        { uint t = b; b = a; a = t; }
+        { precise uint t = (a - 3488903309u); a = t; }
+        b += uint(min(int(id), int((a + 3300571816u))));
+        { precise uint t = id; a += t; }
+      } else {
+        b += ((id + c) % (2u | 2));
+        { precise uint t = u; b = t; }
+      }
+      break;
+    }
+    case 0: {
+      c += max((id % (4005892904u | 2)), 65u);
       break;
     }
     }
-    [branch] if ((id & 7) < 2) {
-      [forcecase] switch ((u + v) & 7) {
-      default: {
-        c = a;
-        break;
+    { precise uint t = min(id, uint(max(int(d), int(c)))); d ^= t; }
+  }
+  [branch] if ((id ^ u) < b) {
+    c = uint(max(int(uniforms[2].z), int((c / (id | 1)))));
+    { precise uint t = uniforms[(d / (u | 1)) & 3].w; a = t; }
+    [branch] if (((c & u) & 3) != (max(d, 2497376558u) & 3)) {
+      c = raw.Load((max(b, c) & 63) * 4);
+      [branch] if (id < (id + 2372878163u)) {
+        { precise uint t = min((uniforms[3].z & 2031493517u), asuint(clamp((float(a & 0xFFFF) * 0.25), -1e30, 1e30))); a += t; }
+        d ^= ((v >= c ? d : b) - array[d & 3]);
+      } else {
+        a ^= d;
+        [branch] if (int(((a & 3) != (d & 3) ? b : a)) >= int(uint(int(id) >> (1377936525u & 31)))) { array[(b / (u | 1)) & 3] = (c - 2u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        u = ((v ^ v) & uint(int(u) >> (uniforms[2].z & 31)));
+        { precise uint t = uint((float(int(c)) + float(uniforms[2].z))); a ^= t; }
       }
-      case 2: {
-        [branch] if (((b ^ uint(min(int(a), int(id)))) & 1) == 0) { break; }
-        break;
-      }
-      case 0: {
-        [branch] if (int(uint(int(i0) >> (2087929775u & 31))) >= int(min(i0, u))) { { precise uint t = v; b = t; } break; }
-        d += ((c | 2406554657u) << ((a << (2104372790u & 31)) & 31));
-        break;
-      }
-      case 3: {
-        { uint t = a; a = d; d = t; }
-        break;
-      }
-      }
-      [branch] if ((a - a) < (c >> (32u & 31))) { { precise uint t = ((a ^ id) - (c / (id | 1))); a += t; } continue; }
-      [branch] if (((i0 >> (1630278701u & 31)) & 3) != (uniforms[u & 3].w & 3)) { continue; }
-      { precise uint t = (-(countbits(a))); c ^= t; }
-    } else {
-      [branch] if ((id & 7) < 2) { array[(d / (c | 1)) & 3] = array[array[a & 3] & 3]; continue; }
-      { uint t = a; a = d; d = t; }
+      v += u;
+      b = raw.Load((raw.Load((c & 63) * 4) & 63) * 4);
     }
-    [branch] if (((max(a, id) ^ (uniforms[3].z & 1459230736u)) & 1) == 0) { break; }
-  } }
-  [branch] if (((uniforms[2].z % (1816816480u | 2)) & 3) != (uint(int(u) >> (1794465374u & 31)) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    b ^= (int(max(v, 2117958870u)) < int((id >> (a & 31))) ? (a | 1207148722u) : raw.Load((a & 63) * 4));
+  } else {
+    d = uint(max(int(id), int(851568583u)));
+    [branch] if ((id & 7) < 6) {
+      [branch] if (v < uniforms[v & 3].w) {
+        { precise uint t = (u | 4090544725u); d += t; }
+        a += (countbits(a));
+      } else {
+        c += (~uint(max(int(a), int(c))));
+        { precise uint t = min((b - d), uint(max(65536.0, float(int(id))))); c = t; }
+      }
+      [forcecase] switch (max(id, c) & 7) {
+      case 7: {
+        d ^= ((id * id) % ((c >> (b & 31)) | 2));
+        break;
+      }
+      case 4:
+      case 1: {
+        b = ((countbits(c)) + max(b, 2919126759u));
+        d ^= c;
+        break;
+      }
+      case 5: {
+        { uint t = d; d = b; b = t; }
+        break;
+      }
+      }
+      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+        d = id;
+      } }
+    } else {
+      { precise uint t = a; b += t; }
+      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+        [branch] if (((c ^ (b < v ? u : id)) & 1) == 0) { array[uint(int(d) >> (id & 31)) & 3] = (raw.Load((c & 63) * 4) & 565435107u); continue; }
+        b = min(a, i0);
+      } }
+    }
+    { precise uint t = a; c = t; }
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      [forcecase] switch ((i0 ^ uniforms[2].z) & 7) {
+      case 3: {
+        a = (uint(max(int(a), int(u))) | (c * 4212448866u));
+        b = ((i0 * b) ^ array[c & 3]);
+        break;
+      }
+      case 1: {
+        array[(id / (u | 1)) & 3] = uniforms[(-a) & 3].w;
+        break;
+      }
+      case 4:
+      default: {
+        [branch] if (((raw.Load((i0 & 63) * 4) ^ u) & 1) == 0) { b ^= source[(uint(abs(int(id)))) % 42].z; break; }
+        u += (min(i0, i0) >= i0 ? uniforms[v & 3].w : i0);
+        break;
+      }
+      case 5: {
+        c ^= (~(c < i0 ? a : a));
+        break;
+      }
+      }
+    } }
+  }
+  b = uniforms[3].z;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

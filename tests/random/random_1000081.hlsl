@@ -7,34 +7,31 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if ((uint(int(uniforms[2].z) >> (d & 31)) & 3) != ((b | 2130420385u) & 3)) {
-    [branch] if ((((uint(abs(int(u)))) ^ array[b & 3]) & 1) == 0) {
-      array[(d - d) & 3] = min(d, d);
-    }
-    a = uint(max(int((u / (id | 1))), int((b - a))));
+  b ^= ((id & 7) < 6 ? (d ^ b) : (uint(abs(int(v)))));
+  [branch] if ((id + 1931607629u) >= (d ^ a)) {
+    v += uniforms[2].z;
+    a = (array[b & 3] * (u - d));
+    { precise uint t = (firstbitlow((b - a))); b ^= t; }
+    d = ((a / (c | 1)) + (c + d));
   } else {
-    { uint t = d; d = a; a = t; }
-    [branch] if (int((u * v)) >= int((v + u))) {
-      b += ((u >> (65535u & 31)) | 31u);
-    } else {
-      [forcecase] switch ((d / (4294967280u | 1)) & 7) {
-      case 7:
-      case 0:
-      case 6: {
-        array[(d | id) & 3] = uint(max(int((id ^ b)), int(c)));
-        break;
-      }
-      case 5:
-      default: {
-        { precise uint t = (c % (2u | 2)); b ^= t; }
-        b = ((a + v) >> ((int(d) >= int(b) ? a : b) & 31));
-        break;
-      }
-      }
+    c ^= ((v >> (v & 31)) >> (355953713u & 31));
+    [forcecase] switch ((d / (4294967280u | 1)) & 7) {
+    case 7:
+    case 0:
+    case 6: {
+      array[(d | id) & 3] = uint(max(int((id ^ b)), int(c)));
+      break;
     }
+    case 5:
+    default: {
+      { precise uint t = (c % (2u | 2)); b ^= t; }
+      b = ((a + v) >> ((int(d) >= int(b) ? a : b) & 31));
+      break;
+    }
+    }
+    b ^= uint(max(int(array[u & 3]), int((countbits(c)))));
+    array[(d + b) & 3] = (a >> (array[a & 3] & 31));
   }
-  b ^= uint(max(int(array[u & 3]), int((countbits(c)))));
-  array[(d + b) & 3] = (a >> (array[a & 3] & 31));
   { uint old; InterlockedMin(slots[id], array[uniforms[0].z & 3], old); c ^= old; }
   { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
     [branch] if ((i0 * 3518059711u) >= (uniforms[0].z - 3471645505u)) {
@@ -63,8 +60,6 @@ uint4 Run(uint id) {
     b = max(array[i0 & 3], 3127582269u);
     [branch] if (uint(int(id) >> (55604283u & 31)) >= max(c, 2147483647u)) { continue; }
   } }
-  c += ((id << (2u & 31)) / ((b - 1242274444u) | 1));
-  d ^= a;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -74,12 +69,12 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 28) % 42];
+  r.y += exchange[(id + 27) % 42];
   GroupMemoryBarrierWithGroupSync();
-  { uint old; InterlockedAnd(exchange[id * 5 % 42], r.x, old); r.z ^= old; }
+  { uint old; InterlockedMin(exchange[id * 5 % 42], r.y, old); r.z ^= old; }
   GroupMemoryBarrierWithGroupSync();
-  InterlockedOr(exchange[30], r.w & 0x11111111);
+  InterlockedOr(exchange[36], r.w & 0x11111111);
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 36) % 42];
+  r.w += exchange[(id + 33) % 42];
   result[id] = r;
 }

@@ -11,146 +11,77 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if ((id << (c & 31)) < array[d & 3]) {
-    u ^= typed[(v | 0u) & 63];
-    array[array[b & 3] & 3] = (reversebits(typed[id & 63]));
-    c += max(uint(max(int(b), int(3422261304u))), array[u & 3]);
-  } else {
-    u += uint(min(int((uniforms[2].z >= uniforms[1].z ? uniforms[2].z : u)), int(2233359660u)));
-    [branch] if ((b - id) < raw.Load((c & 63) * 4)) {
-      [branch] if (((max(b, 3299576104u) ^ b) & 1) == 0) {
-        array[(reversebits(uniforms[3].z)) & 3] = c;
-        u ^= source[(uniforms[3].z / (v | 1)) % 42].x;
+  b += (reversebits((int(v) < int(c) ? b : d)));
+  u ^= (max(uniforms[1].z, 22891506u) & v);
+  array[(c * 2617506405u) & 3] = uint(min(int(min(a, d)), int(array[v & 3])));
+  [forcecase] switch (uint(int(image.SampleLevel(nearest, (float2(v & 7, v & 7) + 0.5) / 8.0, 0).w)) & 7) {
+  case 6: {
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      [branch] if (((a ^ max(id, 16777215u)) & 1) == 0) {
+        d ^= ((id | id) << ((b ^ c) & 31));
       }
-      [forcecase] switch (raw.Load((b & 63) * 4) & 7) {
-      case 6:
-      case 0: {
-        c ^= (countbits((id + 3532358354u)));
-        a ^= (id - (d | id));
-        break;
-      }
-      case 2:
-      default: {
-        array[max(uniforms[1].z, c) & 3] = uint(min(int((b << (id & 31))), int(typed[d & 63])));
-        b ^= uint(max(int(array[c & 3]), int(raw.Load((c & 63) * 4))));
-        break;
-      }
-      case 1: {
-        a = (array[id & 3] | min(b, c));
-        break;
-      }
-      }
-      [forcecase] switch ((a * 2u) & 7) {
-      case 4: {
-        c = (countbits(typed[d & 63]));
-        break;
-      }
-      case 6: {
-        b ^= ((((firstbitlow(a)) ^ (b & v)) & 1) == 0 ? (id / (b | 1)) : (id % (a | 2)));
-        break;
-      }
-      default: {
-        c = uint(max(int(id), int(65535u)));
-        c = id;
-        break;
-      }
-      case 0: {
-        c += (c / (((b & 3) != (d & 3) ? a : b) | 1));
-        break;
-      }
-      case 1: {
-        [branch] if (((max(a, 3209789308u) ^ (b | b)) & 1) == 0) { b = (firstbithigh((reversebits(id)))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      }
-    } else {
-      b += ((id - 16u) << (texels.Load(int3(c & 7, id & 7, 0)).w & 31));
-      { uint old; InterlockedAdd(slots[id], uint(min(int(d), int(d))), old); d ^= old; }
-      { uint t = a; a = d; d = t; }
-    }
-    b += (array[id & 3] - (-a));
-  }
-  [branch] if (int((u ^ u)) < int(u)) {
-    [branch] if (((uniforms[u & 3].w ^ (((u ^ v) & 1) == 0 ? u : u)) & 1) == 0) {
-      [branch] if (int((id + uniforms[0].z)) < int(uint(int(b) >> (id & 31)))) {
-        d = uint(int(image.SampleLevel(nearest, (float2(d & 7, (id / (714416735u | 1)) & 7) + 0.5) / 8.0, 0).w));
-        { uint old; InterlockedExchange(slots[id], min(id, 2400596124u), old); d ^= old; }
-        v ^= uint(int(uint(max(int(uniforms[3].z), int(v)))) >> (1767282234u & 31));
-        { uint old; InterlockedOr(slots[id], b, old); a ^= old; }
-      } else {
-        u = v;
-        v += u;
-        c ^= uint(min(int(c), int((id | d))));
-      }
-      array[(u | d) & 3] = ((id % (id | 2)) ^ (~b));
-    } else {
-      b += array[(uint(abs(int(c)))) & 3];
-    }
-    [branch] if (((uniforms[2].z ^ 2036337884u) & 3) != (uniforms[2].z & 3)) {
-      [forcecase] switch (source[uniforms[0].z % 42].w & 7) {
-      case 3:
-      case 0: {
-        v ^= raw.Load((v & 63) * 4);
-        a += (typed[c & 63] < (int(id) < int(d) ? d : c) ? (v % (u | 2)) : c);
-        break;
-      }
-      default: {
-        v ^= uint(int(image.SampleLevel(nearest, (float2(min(uniforms[1].z, 641u) & 7, (uint(abs(int(uniforms[0].z)))) & 7) + 0.5) / 8.0, 0).w));
-        break;
-      }
-      case 6: {
-        v = max(u, v);
-        u += v;
-        break;
-      }
-      case 7: {
-        b = b;
-        b ^= source[(u - id) % 42].z;
-        break;
-      }
-      }
-      [branch] if (((u + id) & 3) != (a & 3)) {
-        array[c & 3] = ((uint(abs(int(id)))) - d);
-        v ^= (uniforms[3].z | 1512921221u);
-        u += (-texels.Load(int3(uniforms[2].z & 7, u & 7, 0)).w);
-        c = d;
-      } else {
-        array[(c * d) & 3] = (uint(int(u) >> (d & 31)) * (c >> (d & 31)));
-        d += ((id << (id & 31)) % (502580089u | 2));
-      }
-    }
-  } else {
-    { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-      { uint old; InterlockedMax(slots[id], array[a & 3], old); d ^= old; }
-      [branch] if ((((d < c ? v : d) ^ typed[id & 63]) & 1) == 0) { continue; }
+      array[(b & d) & 3] = c;
     } }
-    { uint old; InterlockedXor(slots[id], b, old); b ^= old; }
-    a ^= min(min(c, 1807520227u), 3728923531u);
+    d = ((id & 7) < 1 ? array[c & 3] : (id << (b & 31)));
+    break;
   }
-  { uint t = d; d = a; a = t; }
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    b = uint(min(int((firstbitlow(c))), int((uniforms[3].z & 3909073902u))));
-    { uint t = b; b = d; d = t; }
-    [forcecase] switch ((firstbithigh(a)) & 7) {
-    case 3:
-    default:
-    case 7: {
-      b ^= ((u / (uniforms[1].z | 1)) * 127199473u);
-      d += source[(a | b) % 42].y;
-      break;
-    }
-    }
-  } }
-  { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-    [branch] if (((min(uniforms[3].z, 1306286884u) ^ (v * 1044929222u)) & 1) == 0) {
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        u = (max(u, v) * 3u);
-        [branch] if ((c + i0) >= max(a, 3965653637u)) { continue; }
-        [branch] if (int((id % (a | 2))) >= int(id)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  case 7: {
+    [branch] if (uniforms[0].z >= (reversebits(v))) {
+      [branch] if (((a - 0u) & 3) != ((u << (d & 31)) & 3)) {
+        d ^= (uniforms[c & 3].w << (((id & 7) < 3 ? d : d) & 31));
+        b ^= uint(min(int(((a & 3) != (c & 3) ? c : id)), int((-u))));
+      } else {
+        [branch] if (v >= max(v, u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      }
+      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+        c ^= uint(max(int(uint(min(int(uniforms[2].z), int(4198566592u)))), int((id / (2736845150u | 1)))));
       } }
+      a += (((c / (a | 1)) & 3) != (uniforms[c & 3].w & 3) ? (a % (576399445u | 2)) : (firstbithigh(id)));
+      [branch] if ((reversebits(v)) < uint(max(int(uniforms[2].z), int(2u)))) {
+        v ^= (u / (uniforms[2].z | 1));
+        [branch] if (a < uint(min(int(c), int(v)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        u += v;
+        a += (~uint(int(d) >> (b & 31)));
+      } else {
+        b += uint(max(int((-c)), int(3148657269u)));
+        c = ((id << (a & 31)) % (((c & 3) != (a & 3) ? id : id) | 2));
+        u ^= uint(max(int(uint(int(v) >> (3558926955u & 31))), int(255u)));
+        u += (uint(abs(int(u))));
+      }
     }
-    [branch] if (((uniforms[0].z < c ? id : id) & 3) != ((((d ^ a) & 1) == 0 ? id : c) & 3)) { break; }
-  } }
+    break;
+  }
+  case 4:
+  default: {
+    array[uint(min(int(c), int(id))) & 3] = (firstbitlow(array[d & 3]));
+    break;
+  }
+  case 3: {
+    { uint old; InterlockedMin(slots[id], (id % (b | 2)), old); c ^= old; }
+    break;
+  }
+  }
+  { uint t = a; a = b; b = t; }
+  [branch] if (texels.Load(int3(v & 7, uniforms[1].z & 7, 0)).w >= typed[u & 63]) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  [branch] if (uniforms[b & 3].w < source[b % 42].x) {
+    [branch] if ((id & 7) < 3) {
+      b = raw.Load(((uniforms[1].z * id) & 63) * 4);
+      [branch] if ((((v & 3) != (uniforms[1].z & 3) ? v : u) & 3) != ((v << (v & 31)) & 3)) { a ^= ((b / (id | 1)) - (uniforms[3].z >> (2490171883u & 31))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      a += uint(max(int((b << (3185090006u & 31))), int(((id & 7) < 5 ? b : b))));
+    } else {
+      { uint t = c; c = d; d = t; }
+      b += b;
+      { uint old; InterlockedXor(slots[id], (c >= a ? c : c), old); c ^= old; }
+      d = b;
+    }
+    d += array[(id >> (2408504688u & 31)) & 3];
+    u += min(u, 3585677789u);
+    [branch] if ((((d % (c | 2)) ^ (c & a)) & 1) == 0) { d ^= uniforms[(uint(abs(int(c)))) & 3].w; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  } else {
+    a ^= min((b << (d & 31)), 3564778291u);
+    v = uint(int(uint(int(image.SampleLevel(nearest, (float2(v & 7, v & 7) + 0.5) / 8.0, 0).y))) >> (min(u, 2747475962u) & 31));
+    a = ((a < uniforms[2].z ? v : b) << (id & 31));
+  }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

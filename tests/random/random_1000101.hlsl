@@ -9,14 +9,42 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  v = (uint(max(int(u), int(uniforms[3].z))) % ((u >= uniforms[2].z ? u : uniforms[1].z) | 2));
-  a += max((firstbitlow(d)), uniforms[1].z);
-  a = a;
-  [branch] if ((((-b) ^ (uniforms[0].z >> (65535u & 31))) & 1) == 0) {
-    b ^= uint(int((countbits(d))) >> ((u << (b & 31)) & 31));
+  b ^= ((u * b) - (id >> (4290655787u & 31)));
+  [branch] if ((a + 3572296654u) >= id) {
+    { uint old; InterlockedExchange(slots[id], ((id & 7) < 2 ? a : d), old); b ^= old; }
+    [forcecase] switch (array[id & 3] & 7) {
+    case 0: {
+      d ^= uint(min(int(b), int((b - id))));
+      break;
+    }
+    case 6: {
+      c = uint(max(int((u % (b | 2))), int((a - 4189756231u))));
+      break;
+    }
+    case 7: {
+      d ^= (max(a, a) + 479975396u);
+      break;
+    }
+    case 5:
+    case 2: {
+      [branch] if (uint(min(int(v), int(221052690u))) < (d << (d & 31))) {
+        { uint t = c; c = a; a = t; }
+        b += c;
+        array[(b << (id & 31)) & 3] = array[(c & d) & 3];
+        v += uniforms[0].z;
+      }
+      break;
+    }
+    default: {
+      d += ((~uniforms[1].z) + id);
+      break;
+    }
+    }
   }
-  d = ((-b) % (3419778063u | 2));
-  b ^= raw.Load(((a - 4189756231u) & 63) * 4);
+  a = (uint(max(int(a), int(a))) | 2406810017u);
+  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+    [branch] if (int(i0) >= int(uint(int(u) >> (v & 31)))) { break; }
+  } }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -26,12 +54,12 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 20) % 42];
+  r.y += exchange[(id + 1) % 42];
   GroupMemoryBarrierWithGroupSync();
-  { uint old; InterlockedXor(exchange[id * 5 % 42], r.w, old); r.z ^= old; }
+  { uint old; InterlockedExchange(exchange[id * 5 % 42], r.x, old); r.z ^= old; }
   GroupMemoryBarrierWithGroupSync();
-  InterlockedOr(exchange[36], r.w & 0x11111111);
+  InterlockedOr(exchange[1], r.w & 0x11111111);
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 40) % 42];
+  r.w += exchange[(id + 17) % 42];
   result[id] = r;
 }

@@ -5,16 +5,10 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  v = (reversebits(u));
+  u += u;
   u ^= uniforms[(uniforms[1].z * u) & 3].w;
   b = ((id % (4289355323u | 2)) + (countbits(v)));
   u = ((u ^ 1854632631u) >> ((u / (u | 1)) & 31));
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    [branch] if ((max(u, 346220367u) & 3) != (uint(max(int(uniforms[3].z), int(uniforms[0].z))) & 3)) { u = (firstbithigh((i0 / (1183366945u | 1)))); continue; }
-  } }
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    [branch] if ((max(id, d) & 3) != ((id >> (b & 31)) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  } }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

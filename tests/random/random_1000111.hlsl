@@ -5,159 +5,90 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if ((((c % (3745452959u | 2)) ^ (a >> (b & 31))) & 1) == 0) { c ^= (-(a ^ 4224670684u)); discard; }
-    [branch] if (int((v % (i0 | 2))) >= int(u)) {
-      [branch] if ((u & 3) != ((uniforms[2].z >> (65u & 31)) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [forcecase] switch (uint(int(a) >> (7u & 31)) & 7) {
-      case 1:
-      case 5: {
-        array[max(i0, 263817286u) & 3] = min(uniforms[d & 3].w, (c & b));
-        d = (uint(abs(int((a ^ 4294967280u)))));
-        break;
+  [branch] if ((b / (id | 1)) < (a - id)) {
+    [branch] if ((v % (313609423u | 2)) >= (a & 4191851136u)) {
+      [branch] if (int(uint(int(u) >> (0u & 31))) < int((u - v))) {
+        u ^= ((u - uniforms[1].z) ^ min(uniforms[0].z, 65535u));
+      } else {
+        a = (uint(abs(int((a * c)))));
+        array[max(uniforms[3].z, 2147483648u) & 3] = c;
+        d = (int(array[uniforms[0].z & 3]) < int((c & 4294967280u)) ? v : (id / (1357444450u | 1)));
       }
-      default: {
-        d = (uniforms[a & 3].w + 3846237613u);
-        v = (~(v >> (20192913u & 31)));
-        break;
+      [branch] if ((d % (v | 2)) < (id + d)) {
+        array[(a % (2147483648u | 2)) & 3] = (((id & 3) != (id & 3) ? a : id) % (array[id & 3] | 2));
+        u ^= uint(min(int((u ^ 2541038710u)), int(16777215u)));
       }
-      case 2: {
-        u = u;
-        break;
-      }
-      }
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        [branch] if (int((id % (id | 2))) < int((id ^ 1u))) { break; }
-        c = uint(int(uint(int(v) >> (d & 31))) >> (2386501730u & 31));
-      } }
-    }
-  } }
-  [branch] if ((id & 7) < 3) {
-    u = (u - (u / (639473790u | 1)));
-    u ^= min((uniforms[0].z % (1292900246u | 2)), uniforms[3].z);
-    { uint t = c; c = a; a = t; }
-    u = (firstbitlow((int(uniforms[0].z) >= int(u) ? uniforms[2].z : uniforms[1].z)));
-  }
-  array[b & 3] = d;
-  [forcecase] switch ((v >= u ? u : u) & 7) {
-  case 2: {
-    [branch] if ((id + c) >= max(b, id)) {
-      v ^= max(uniforms[0].z, uniforms[uniforms[2].z & 3].w);
-    } else {
-      array[b & 3] = (d >> ((reversebits(a)) & 31));
-      a += min((a / (3612827117u | 1)), 350848171u);
-      { uint t = d; d = a; a = t; }
-      [forcecase] switch ((a - uniforms[2].z) & 7) {
-      case 7: {
-        array[(a - 65535u) & 3] = uint(int(b) >> ((d >> (b & 31)) & 31));
-        d = array[(id % (b | 2)) & 3];
-        break;
-      }
-      case 1:
-      default: {
-        b = (d << ((-a) & 31));
-        break;
-      }
-      }
-    }
-    break;
-  }
-  case 5: {
-    [branch] if (int(uint(min(int(b), int(c)))) >= int((reversebits(b)))) {
-      a ^= (reversebits((a * a)));
-      { uint t = a; a = b; b = t; }
-    } else {
-      [forcecase] switch ((c / (2147483647u | 1)) & 7) {
-      default:
-      case 2: {
-        { uint t = d; d = a; a = t; }
-        u += (int(uint(max(int(v), int(uniforms[1].z)))) >= int(v) ? uniforms[1].z : (u << (3691836317u & 31)));
-        break;
-      }
-      case 5: {
-        b ^= ((min(c, b) & 3) != ((c / (3902735995u | 1)) & 3) ? (~c) : (b % (d | 2)));
-        break;
-      }
-      }
-      [branch] if (int(b) >= int((countbits(b)))) {
-        v ^= (((uniforms[0].z & 3) != (uniforms[2].z & 3) ? v : v) >> ((uniforms[3].z * uniforms[0].z) & 31));
-        v ^= (max(u, u) % (2799545084u | 2));
-        a += id;
-        d ^= a;
-      }
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        b += id;
-      } }
+      a += ((b | 5u) << (a & 31));
     }
     { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      b = (int(uint(min(int(i0), int(d)))) < int(c) ? min(b, c) : id);
-      [branch] if (uint(min(int(b), int(a))) < (d < v ? a : i0)) { break; }
+      { uint t = d; d = c; c = t; }
+      [branch] if ((id & 7) < 4) {
+        c = (firstbithigh(array[b & 3]));
+      } else {
+        { uint t = c; c = b; b = t; }
+        d += c;
+      }
     } }
-    break;
+    [branch] if (int(d) < int(uint(min(int(b), int(d))))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  } else {
+    v = ((((u ^ 65u) ^ v) & 1) == 0 ? u : (u >> (179257283u & 31)));
+    c = (countbits(max(b, id)));
   }
-  default: {
-    d += c;
-    break;
-  }
-  }
-  [forcecase] switch (max(id, 109631463u) & 7) {
-  case 3: {
-    [branch] if ((((firstbithigh(u)) ^ (v >> (u & 31))) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    { uint t = a; a = c; c = t; }
-    break;
-  }
-  case 2:
-  case 1:
-  default: {
-    a += (firstbithigh((c + 1u)));
-    [forcecase] switch ((uint(abs(int(c)))) & 7) {
-    case 7: {
-      [branch] if (uniforms[uniforms[1].z & 3].w >= (uint(abs(int(uniforms[1].z))))) {
-        [branch] if ((d / (id | 1)) >= (c - 1504462239u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      } else {
-        { uint t = b; b = a; a = t; }
-        u ^= u;
-        v += ((u >> (uniforms[2].z & 31)) | (u / (4158582496u | 1)));
-        v = uint(int(uint(max(int(u), int(v)))) >> (16u & 31));
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    [branch] if (uint(min(int(id), int(c))) >= ((id & 7) < 5 ? b : a)) { continue; }
+    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+      u = uint(int((uniforms[2].z - 3685159787u)) >> (0u & 31));
+    } }
+    d = (-d);
+    [branch] if (((c * 354655926u) & 3) != ((i0 < a ? uniforms[0].z : u) & 3)) { break; }
+  } }
+  [branch] if (((a * 2052235492u) & 3) != ((uint(abs(int(c)))) & 3)) {
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      [branch] if ((uint(max(int(b), int(3784297250u))) & 3) != (c & 3)) { { uint t = b; b = a; a = t; } break; }
+      [branch] if (((c >= b ? u : a) & 3) != (a & 3)) {
+        { uint t = a; a = d; d = t; }
+        u += (int((v / (i0 | 1))) < int(uint(int(i0) >> (v & 31))) ? uniforms[3].z : (v - 1842670596u));
+        array[((id & 3) != (b & 3) ? c : b) & 3] = ((c % (1u | 2)) << (65535u & 31));
+        a += array[min(c, b) & 3];
       }
-      break;
-    }
-    case 6: {
-      u += (firstbithigh(uint(int(v) >> (uniforms[1].z & 31))));
-      break;
-    }
-    case 0: {
-      c += ((c % (750289931u | 2)) - (reversebits(b)));
-      [branch] if ((uniforms[0].z % (u | 2)) < (v % (4294967295u | 2))) {
-        d += (reversebits(b));
-        d += (min(b, v) + 7u);
-        d ^= (int((countbits(c))) < int((b * 2997180052u)) ? v : c);
-      } else {
-        [branch] if (int((uniforms[1].z & uniforms[1].z)) >= int(((uniforms[1].z & 3) != (uniforms[0].z & 3) ? v : v))) { v += ((u >> (v & 31)) + 16777215u); discard; }
-        u = (countbits(uniforms[v & 3].w));
-        d += (firstbithigh((c % (b | 2))));
+    } }
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      [branch] if (int((b % (d | 2))) < int((d / (b | 1)))) {
+        [branch] if ((((b | 1051732103u) ^ uint(min(int(i0), int(c)))) & 1) == 0) { discard; }
+        d = max(uint(int(a) >> (2022552312u & 31)), id);
+        b = uint(int((a & 502639142u)) >> (array[c & 3] & 31));
       }
-      break;
-    }
-    default:
-    case 3: {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        [branch] if (((c >> (a & 31)) & 3) != ((a - id) & 3)) { array[(b + 1998377354u) & 3] = min((-c), 4294967280u); continue; }
-        u ^= v;
-        u = ((-i0) % ((uniforms[0].z | u) | 2));
-      } }
-      a ^= ((b ^ 664656521u) * (-d));
-      break;
-    }
-    }
-    break;
+      [branch] if (((b ^ c) & 1) == 0) {
+        { uint t = c; c = a; a = t; }
+        b = (int(uint(min(int(i0), int(d)))) < int(c) ? min(b, c) : id);
+      } else {
+        a = (max(d, 16u) | (-id));
+        [branch] if (max(u, v) < uniforms[2].z) { continue; }
+      }
+    } }
+    v += ((u & 3) != (uint(min(int(v), int(uniforms[2].z))) & 3) ? (uniforms[0].z % (u | 2)) : v);
+  } else {
+    b = (min(id, v) >> (a & 31));
   }
-  case 5:
-  case 4: {
-    [branch] if (max(uniforms[2].z, 730611614u) < (b * uniforms[0].z)) { a = (b << (max(u, 3686320659u) & 31)); discard; }
-    c = d;
-    break;
-  }
+  [branch] if (((int(v) < int(uniforms[0].z) ? u : u) & 3) != (min(v, 1777585903u) & 3)) {
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      c += (min(a, 1538808924u) ^ (id * u));
+      [branch] if (((uniforms[1].z ^ (i0 ^ u)) & 1) == 0) {
+        v += (~uniforms[v & 3].w);
+      }
+      [branch] if (((c ^ c) & 1) == 0) { continue; }
+    } }
+    [branch] if (int(uint(int(u) >> (4113528721u & 31))) >= int((firstbithigh(u)))) {
+      [branch] if (int(b) >= int(min(a, c))) {
+        b += (a / ((uniforms[1].z * 2886638454u) | 1));
+        c += ((c % (750289931u | 2)) - (reversebits(b)));
+      }
+      d = a;
+    }
+    c ^= ((((d ^ d) & 1) == 0 ? b : d) << (array[id & 3] & 31));
+  } else {
+    [branch] if (int(c) >= int((countbits(c)))) { v += uniforms[1].z; discard; }
+    a = (b < u ? id : (v << (v & 31)));
   }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }

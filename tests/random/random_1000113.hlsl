@@ -8,54 +8,58 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  c ^= (a & 16u);
-  v = (-(uniforms[3].z | uniforms[2].z));
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    a = (b & (c / (a | 1)));
-    [branch] if ((((uniforms[3].z >> (2949652274u & 31)) ^ (a & 274993900u)) & 1) == 0) {
-      a += ((c ^ 2118754602u) & array[b & 3]);
-      [branch] if (((c < a ? a : c) & 3) != (d & 3)) { break; }
-      [branch] if (int(max(u, a)) >= int((id - 3170269021u))) { continue; }
-      [branch] if ((max(i0, i0) & 3) != (i0 & 3)) { break; }
-    } else {
-      b += b;
-      array[min(id, 65u) & 3] = ((i0 % (a | 2)) << ((d * b) & 31));
-      d = (d % (typed[a & 63] | 2));
-      [branch] if ((a % (uniforms[0].z | 2)) < (i0 / (1121686085u | 1))) {
-        b = (~(c / (c | 1)));
-        u ^= min(max(u, uniforms[3].z), 255u);
+  c ^= (~(d * b));
+  { uint t = d; d = b; b = t; }
+  [branch] if (int(max(d, 3u)) < int((b * c))) {
+    a = (raw.Load((b & 63) * 4) << (max(a, 1321521278u) & 31));
+    a += ((c ^ 2118754602u) & array[b & 3]);
+    [branch] if (((c < a ? a : c) & 3) != (d & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    [branch] if (int(max(uniforms[1].z, b)) >= int(b)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  }
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    [branch] if (((array[c & 3] ^ uniforms[1].z) & 1) == 0) { continue; }
+  } }
+  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+    [branch] if (typed[v & 63] < u) { continue; }
+    { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+      [branch] if (int((b / (2u | 1))) < int((c >> (id & 31)))) {
+        b += c;
+        d += (uint(min(int(a), int(v))) / ((v % (3689027296u | 2)) | 1));
+        { uint t = b; b = d; d = t; }
+        u = (firstbitlow(v));
+      } else {
+        u ^= min(max(u, i1), 255u);
         c += array[uniforms[id & 3].w & 3];
         [branch] if (((uint(int(u) >> (i0 & 31)) ^ (u * i0)) & 1) == 0) { break; }
       }
-    }
-    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-      [forcecase] switch ((c % (d | 2)) & 7) {
-      case 2: {
-        v ^= (reversebits((i1 % (641u | 2))));
-        break;
-      }
-      case 4: {
-        d ^= ((firstbithigh(c)) | 641021046u);
+      [forcecase] switch ((i1 | 64u) & 7) {
+      case 3: {
+        u ^= uniforms[(reversebits(i1)) & 3].w;
+        { uint t = d; d = a; a = t; }
         break;
       }
       default: {
-        b += ((int(id) < int(b) ? i0 : c) >> (uint(int(b) >> (id & 31)) & 31));
-        b += (~typed[c & 63]);
+        d ^= ((firstbithigh(c)) | 641021046u);
+        c ^= source[(a ^ b) % 42].w;
         break;
       }
       case 1: {
-        d += uint(max(int((d + v)), int((id % (3005922457u | 2)))));
+        v += u;
         break;
       }
-      case 5: {
-        [branch] if (i1 >= (reversebits(u))) { break; }
+      case 0: {
+        u = (min(uniforms[3].z, u) & (v % (i1 | 2)));
         break;
       }
       }
-      [forcecase] switch ((c - b) & 7) {
-      default:
-      case 2:
-      case 7: {
+      [forcecase] switch ((id % (3005922457u | 2)) & 7) {
+      case 7:
+      case 0: {
+        [branch] if ((u << (1351315148u & 31)) >= (-v)) { { uint old; InterlockedAnd(slots[id], (c + 3640143448u), old); b ^= old; } break; }
+        break;
+      }
+      case 6:
+      case 4: {
         d = uint(min(int(uint(int(a) >> (3803313863u & 31))), int((a >= b ? c : v))));
         [branch] if (int(u) < int(max(u, 866708946u))) { break; }
         break;
@@ -66,30 +70,21 @@ uint4 Run(uint id) {
         break;
       }
       }
+      array[(id % (65u | 2)) & 3] = (-i0);
     } }
-    array[(id % (65u | 2)) & 3] = (-i0);
-  } }
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-      [branch] if (max(i1, i1) < (v - u)) { v += i0; break; }
-      [branch] if (int(min(id, 16777215u)) < int(d)) {
-        [branch] if (((max(v, u) ^ (uniforms[0].z << (i0 & 31))) & 1) == 0) { a ^= (uint(max(int(id), int(2355415045u))) + 576040328u); break; }
-        b += ((countbits(c)) ^ b);
-        [branch] if ((id & 7) < 5) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        { uint old; InterlockedCompareExchange(slots[id], d, max(i1, 1367242288u), old); a ^= old; }
-      } else {
-        v += uint(min(int((uniforms[0].z ^ 2790181154u)), int(2517889772u)));
-      }
-      a ^= uint(min(int((b ^ 814378613u)), int(array[d & 3])));
-      a = raw.Load((source[a % 42].w & 63) * 4);
+    { [loop] for (uint i1 = 0; i1 < (raw.Load((id & 15) * 4) & 3) + 1; ++i1) {
+      { [loop] for (uint i2 = 0; i2 < (uniforms[1].x & 3) + 1; ++i2) {
+        [branch] if (max(i1, i1) < (v - u)) { v += i0; break; }
+        c ^= (min(d, d) >> (source[c % 42].y & 31));
+        { uint t = d; d = c; c = t; }
+        c = (~(u / (2289829777u | 1)));
+      } }
+      v += ((i1 ^ i0) | 2147483648u);
     } }
-    [branch] if (int((int(id) >= int(b) ? id : u)) >= int((id >> (31u & 31)))) { u ^= max((u >> (u & 31)), uint(min(int(u), int(65u)))); break; }
+    [branch] if (int((a / (2559820547u | 1))) < int((int(c) < int(a) ? a : d))) { continue; }
   } }
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    [branch] if (uint(int(i0) >> (v & 31)) < (firstbithigh(i0))) { c ^= a; continue; }
-  } }
-  array[(a << (0u & 31)) & 3] = min((~a), (b >> (id & 31)));
-  array[d & 3] = uint(max(int((reversebits(d))), int(2329967877u)));
+  d += uint(min(int((id ^ 2790181154u)), int(2517889772u)));
+  a ^= uint(min(int((b ^ 814378613u)), int(array[d & 3])));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

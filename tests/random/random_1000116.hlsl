@@ -6,9 +6,9 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { uint t = c; c = d; d = t; }
-  b = uint(int((b >> (id & 31))) >> (array[id & 3] & 31));
-  { precise uint t = array[(a << (a & 31)) & 3]; d ^= t; }
+  { precise uint t = b; b += t; }
+  d += uniforms[0].z;
+  { uint old; InterlockedCompareExchange(slots[id], array[d & 3], (a - id), old); d ^= old; }
   [forcecase] switch (uint(max(int(b), int(2723324122u))) & 7) {
   case 3:
   case 1: {
@@ -30,6 +30,9 @@ uint4 Run(uint id) {
     break;
   }
   }
+  { precise uint t = uniforms[3].z; a = t; }
+  { precise uint t = ((a + c) / ((c / (32u | 1)) | 1)); b ^= t; }
+  b = (max(u, 3u) << (2479316655u & 31));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -7,30 +7,38 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  c = array[(((id ^ c) & 1) == 0 ? v : uniforms[2].z) & 3];
-  [branch] if (((v + 4126613904u) & 3) != ((u | uniforms[3].z) & 3)) {
+  array[c & 3] = uint(max(int(max(d, 1419479273u)), int(0u)));
+  [forcecase] switch (max(uniforms[2].z, v) & 7) {
+  case 0: {
+    a += b;
     d = (uint(min(int(a), int(uniforms[2].z))) << (c & 31));
-    [branch] if (((firstbitlow(b)) & 3) != (uniforms[d & 3].w & 3)) {
-      [branch] if (int((int(u) >= int(v) ? v : u)) >= int((int(v) < int(u) ? v : v))) {
-        u += (countbits((v | uniforms[3].z)));
-        { uint t = c; c = a; a = t; }
-        v = u;
-      }
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        [branch] if (int(a) >= int(min(d, d))) { a ^= (((uniforms[2].z & 3) != (b & 3) ? d : d) >> (b & 31)); break; }
-        d ^= (v * (id - 1026343790u));
-        u += min((v & i0), (~u));
+    break;
+  }
+  case 7: {
+    v ^= ((v % (u | 2)) >> (938151641u & 31));
+    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+      v += uniforms[(v < v ? uniforms[2].z : v) & 3].w;
+      a += min((id >> (31u & 31)), (d ^ d));
+    } }
+    break;
+  }
+  case 2:
+  case 4: {
+    c = (-array[u & 3]);
+    [branch] if ((((d ^ d) ^ ((id & 7) < 5 ? d : c)) & 1) == 0) {
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        [branch] if (u >= (firstbitlow(uniforms[1].z))) { u = ((uniforms[0].z * v) * (u ^ v)); break; }
+        [branch] if (int(uint(int(v) >> (65u & 31))) < int((firstbithigh(u)))) { break; }
       } }
-    } else {
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        b ^= ((a & id) & 3221228659u);
-      } }
-      c += (uint(abs(int((id ^ id)))));
-      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-        a ^= ((c >> (a & 31)) / (255u | 1));
-        b = uniforms[id & 3].w;
-      } }
+      c = id;
     }
+    break;
+  }
+  }
+  [branch] if (((-a) & 3) != (id & 3)) {
+    c += (firstbithigh(source[uniforms[0].z % 42].x));
+    d += (id >> (uniforms[a & 3].w & 31));
+    b = uniforms[id & 3].w;
   } else {
     [branch] if (((max(uniforms[2].z, 2634643075u) ^ a) & 1) == 0) { a += (array[b & 3] ^ uint(min(int(id), int(4294967295u)))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
     [branch] if (int(array[d & 3]) >= int(id)) {
@@ -103,60 +111,6 @@ uint4 Run(uint id) {
     d += (((raw.Load((a & 63) * 4) ^ (a & id)) & 1) == 0 ? (countbits(c)) : id);
     { uint t = a; a = c; c = t; }
   }
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    [forcecase] switch ((v + u) & 7) {
-    case 1: {
-      [branch] if ((v << (3806177457u & 31)) < i0) {
-        c ^= (c * 2872794578u);
-        [branch] if (uniforms[b & 3].w < (c / (uniforms[2].z | 1))) { u = (firstbithigh((v >> (7u & 31)))); break; }
-      }
-      [branch] if ((i0 / (455992626u | 1)) >= (v & 3969118083u)) {
-        a = uniforms[1].z;
-        u = uint(min(int((((uniforms[2].z ^ uniforms[3].z) & 1) == 0 ? u : i0)), int(2961872136u)));
-      } else {
-        c ^= (reversebits(a));
-      }
-      break;
-    }
-    case 2: {
-      d = ((uint(abs(int(a)))) | 2723871678u);
-      [branch] if (int(b) >= int(b)) {
-        c ^= uint(min(int(c), int(uint(max(int(d), int(d))))));
-        v ^= (countbits((v % (i0 | 2))));
-        c ^= ((int(c) < int(uniforms[0].z) ? id : id) >> (1u & 31));
-        [branch] if (int((u < u ? v : v)) < int((-v))) { d += (c & uint(int(id) >> (v & 31))); break; }
-      } else {
-        [branch] if ((id & 7) < 5) { break; }
-        c += (a >= v ? (c % (uniforms[3].z | 2)) : (firstbitlow(v)));
-      }
-      break;
-    }
-    default: {
-      v ^= min((uniforms[0].z * i0), u);
-      break;
-    }
-    }
-    c = ((uniforms[3].z + id) >> (3269519838u & 31));
-    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-      d += uint(min(int(array[id & 3]), int(uint(min(int(id), int(c))))));
-      [branch] if (int(uint(int(u) >> (2399391774u & 31))) >= int(uniforms[0].z)) {
-        [branch] if ((-v) >= (uniforms[0].z - 4106966270u)) { break; }
-        d ^= ((-v) | uint(int(id) >> (64u & 31)));
-        u ^= uniforms[source[v % 42].x & 3].w;
-      }
-      v += (uniforms[2].z & v);
-    } }
-    { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
-      { [loop] for (uint i2 = 0; i2 < (raw.Load((id & 15) * 4) & 3) + 1; ++i2) {
-        v ^= uint(min(int((-u)), int(1729519202u)));
-        d = min((~id), (c % (3u | 2)));
-      } }
-      b = (c / ((a ^ a) | 1));
-    } }
-  } }
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    [branch] if ((id & 7) < 6) { v += source[(i0 >= uniforms[3].z ? uniforms[1].z : v) % 42].y; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  } }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

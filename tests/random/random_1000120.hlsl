@@ -9,7 +9,7 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  array[a & 3] = b;
+  c ^= uniforms[b & 3].w;
   { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
     [forcecase] switch ((uniforms[1].z ^ c) & 7) {
     case 3: {

@@ -6,16 +6,18 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  v += uniforms[(u / (581161710u | 1)) & 3].w;
-  u ^= (uint(max(int(uniforms[0].z), int(uniforms[1].z))) * 103714415u);
-  b = ((id & 7) < 2 ? ((b & 3) != (a & 3) ? d : uniforms[0].z) : min(b, u));
-  [branch] if ((((~c) ^ uniforms[v & 3].w) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  array[max(d, id) & 3] = b;
-  array[(~id) & 3] = (countbits((uniforms[1].z | 79815864u)));
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    d += (c * 1864987820u);
-    v ^= (uint(min(int(u), int(uniforms[1].z))) >= ((v & 3) != (u & 3) ? v : uniforms[2].z) ? (v % (2732009486u | 2)) : (firstbithigh(uniforms[2].z)));
-  } }
+  d += ((u >> (b & 31)) & 3436458882u);
+  b ^= ((((u ^ b) & 1) == 0 ? a : a) + 3u);
+  b ^= (id / ((d & 5u) | 1));
+  v += uniforms[2].z;
+  array[c & 3] = id;
+  [branch] if ((((v ^ 3047763691u) ^ u) & 1) == 0) {
+    array[(~id) & 3] = (countbits((uniforms[1].z | 79815864u)));
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      d += (c * 1864987820u);
+      v ^= (uint(min(int(u), int(uniforms[1].z))) >= ((v & 3) != (u & 3) ? v : uniforms[2].z) ? (v % (2732009486u | 2)) : (firstbithigh(uniforms[2].z)));
+    } }
+  }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -5,12 +5,8 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  v = uniforms[1].z;
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    u ^= u;
-    d = ((u / (16u | 1)) ^ 65u);
-    array[((id & 7) < 4 ? b : b) & 3] = (uint(max(int(id), int(4270943948u))) | a);
-  } }
+  array[uint(int(c) >> (b & 31)) & 3] = ((d - d) ^ uint(max(int(a), int(v))));
+  array[((id & 7) < 4 ? b : b) & 3] = (uint(max(int(id), int(4270943948u))) | a);
   [branch] if (((uint(int(v) >> (3914308678u & 31)) ^ (-u)) & 1) == 0) {
     { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
       [branch] if (((v + 3032572578u) & 3) != ((i0 + 4294967280u) & 3)) { a += array[min(a, v) & 3]; continue; }

@@ -9,140 +9,117 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { uint t = d; d = c; c = t; }
-  [branch] if (int((countbits(c))) >= int(uint(max(int(id), int(uniforms[0].z))))) {
-    d ^= (uint(int(a) >> (2147483647u & 31)) / ((firstbithigh(b)) | 1));
-    [branch] if (int((c / (802099052u | 1))) >= int(texels.Load(int3(c & 7, id & 7, 0)).y)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  { precise uint t = uint(int((c % (c | 2))) >> (3269465902u & 31)); a ^= t; }
+  [branch] if (uniforms[d & 3].w < (id << (v & 31))) {
+    c += (~uint(min(int(id), int(d))));
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      [branch] if (((uniforms[b & 3].w ^ max(b, 64u)) & 1) == 0) { { uint t = c; c = b; b = t; } continue; }
+      [branch] if (uniforms[u & 3].w >= v) { { precise uint t = ((uniforms[1].z / (d | 1)) / (65535u | 1)); d ^= t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    } }
   } else {
-    c = b;
-    [forcecase] switch (texels.Load(int3(c & 7, d & 7, 0)).w & 7) {
-    case 5: {
-      [forcecase] switch ((uniforms[1].z / (3630235232u | 1)) & 7) {
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      [branch] if ((-id) < (b + id)) {
+        array[uint(min(int(a), int(a))) & 3] = (uint(int(uniforms[2].z) >> (id & 31)) << (array[c & 3] & 31));
+      }
+      [forcecase] switch ((firstbitlow(d)) & 7) {
       case 4: {
-        { uint t = d; d = c; c = t; }
+        c += uint(int((b + v)) >> ((u & c) & 31));
+        break;
+      }
+      default: {
+        d ^= (~(b >> (487745185u & 31)));
         break;
       }
       case 5: {
-        [branch] if ((reversebits(d)) >= (uint(abs(int(b))))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        a += (d < (d & id) ? (a + id) : a);
+        d += (array[b & 3] * 335474429u);
         break;
       }
-      default: {
-        { precise uint t = ((c << (31u & 31)) | ((id & 7) < 6 ? b : u)); b += t; }
-        { precise uint t = uniforms[d & 3].w; c = t; }
+      }
+    } }
+    array[uint(int(a) >> (c & 31)) & 3] = (reversebits((v | a)));
+    b += texels.Load(int3((id * id) & 7, b & 7, 0)).w;
+  }
+  [branch] if ((~uniforms[3].z) >= u) {
+    a += ((int(c) < int(a) ? id : d) / ((b / (b | 1)) | 1));
+    { precise uint t = (int(uint(min(int(v), int(b)))) >= int((id - 3432290397u)) ? (d & u) : a); c ^= t; }
+    [forcecase] switch ((uniforms[3].z & a) & 7) {
+    case 4: {
+      { precise uint t = ((u ^ id) | (id / (a | 1))); d ^= t; }
+      [forcecase] switch (u & 7) {
+      case 5: {
+        a += uint(int(min(uniforms[2].z, id)) >> ((a / (d | 1)) & 31));
+        break;
+      }
+      case 6: {
+        [branch] if ((id & 7) < 3) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
         break;
       }
       case 1: {
-        b += v;
-        c ^= b;
+        b ^= c;
+        [branch] if ((texels.Load(int3(v & 7, uniforms[0].z & 7, 0)).w & 3) != ((uniforms[3].z % (v | 2)) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
         break;
       }
-      case 7: {
-        array[uint(int(a) >> (c & 31)) & 3] = (reversebits((v | a)));
+      case 0: {
+        b ^= (uint(max(int(d), int(c))) + 4294967295u);
+        { precise uint t = (b * uniforms[d & 3].w); c ^= t; }
+        break;
+      }
+      case 3: {
+        u += ((uniforms[2].z & 3) != (u & 3) ? uniforms[3].z : (u >> (u & 31)));
         break;
       }
       }
       break;
     }
-    case 6:
-    case 4: {
-      c ^= ((id & 7) < 6 ? (id ^ 641u) : array[id & 3]);
+    default: {
+      [branch] if (uint(max(int(uniforms[2].z), int(u))) >= (v + v)) {
+        b += array[(b + 0u) & 3];
+        { precise uint t = a; d += t; }
+        [branch] if (int(((id & 7) < 2 ? id : d)) < int(b)) { c = (u & b); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        c = b;
+      } else {
+        d = max((~c), 4294967295u);
+        b = array[(id - id) & 3];
+        [branch] if (((uint(int(image.SampleLevel(nearest, (float2(d & 7, a & 7) + 0.5) / 8.0, 0).x)) ^ (-u)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        d += (d + 64u);
+      }
+      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+        b = ((b >> (2167189070u & 31)) < array[c & 3] ? c : (b % (2u | 2)));
+      } }
       break;
     }
-    case 1: {
-      v += max(u, (u & 65535u));
+    case 0: {
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        { precise uint t = (min(d, 867796615u) ^ (d << (d & 31))); c = t; }
+        c += (~max(id, b));
+        d += max((((id ^ a) & 1) == 0 ? c : a), 4034340936u);
+      } }
+      break;
+    }
+    case 6: {
+      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+        b += a;
+      } }
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        c = uint(min(int(id), int(2u)));
+      } }
       break;
     }
     case 3: {
-      { precise uint t = ((id < d ? a : b) | uint(max(int(c), int(d)))); d ^= t; }
-      break;
-    }
-    }
-    [branch] if ((id & 7) < 6) {
-      d = ((c % (d | 2)) - 5u);
-    } else {
-      { uint t = a; a = c; c = t; }
-      d ^= (~id);
-      { precise uint t = uint(max(int((a - v)), int(31u))); d += t; }
-      [branch] if (int(uint(min(int(id), int(3507396962u)))) >= int((a >> (d & 31)))) {
-        { precise uint t = (array[c & 3] * 34927739u); c ^= t; }
-        array[uint(int(image.SampleLevel(nearest, (float2(id & 7, d & 7) + 0.5) / 8.0, 0).x)) & 3] = array[uint(max(int(v), int(32u))) & 3];
-        c ^= (((a % (525590770u | 2)) & 3) != ((b + c) & 3) ? uint(max(int(a), int(3898365607u))) : (id << (2334171168u & 31)));
-      } else {
-        { precise uint t = (min(id, id) >= a ? min(d, id) : d); d += t; }
-        d = (~(id >> (a & 31)));
-        d ^= ((c % (uniforms[2].z | 2)) >> (uint(int(image.SampleLevel(nearest, (float2(uniforms[2].z & 7, a & 7) + 0.5) / 8.0, 0).x)) & 31));
-        b += d;
-      }
-    }
-    [branch] if (((id / (183874934u | 1)) & 3) != (array[b & 3] & 3)) {
       { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        d += id;
-        { precise uint t = u; c = t; }
+        { precise uint t = (uint(int(image.SampleLevel(nearest, (float2(a & 7, c & 7) + 0.5) / 8.0, 0).x)) >= (uniforms[1].z % (c | 2)) ? (b ^ a) : (id % (1425534253u | 2))); a += t; }
       } }
-      b ^= (((id & 7) < 2 ? id : d) ^ b);
-      array[(~b) & 3] = ((uniforms[1].z >> (7u & 31)) < (u >= a ? id : id) ? c : min(a, b));
-    }
-  }
-  a ^= ((-u) < a ? (d + 64u) : (id / (u | 1)));
-  [branch] if (uint(int(c) >> (c & 31)) >= (b % (2u | 2))) {
-    [forcecase] switch ((v ^ u) & 7) {
-    case 6: {
-      [branch] if (int(c) >= int(v)) {
-        array[(id << (2986429949u & 31)) & 3] = (max(b, c) | uint(int(id) >> (a & 31)));
-        { precise uint t = array[(d - 2616586514u) & 3]; a ^= t; }
-        v ^= ((reversebits(v)) * 1u);
-        c = uint(min(int(id), int(2u)));
-      }
-      [branch] if (b >= (b >= a ? c : a)) {
-        [branch] if ((d ^ 5u) >= (-a)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      } else {
-        { precise uint t = max((b * v), (d & 178188193u)); b += t; }
-      }
       break;
     }
-    case 5:
-    default:
-    case 2: {
-      [forcecase] switch ((v & 16u) & 7) {
-      case 4: {
-        d = uint(max(int((b + 3138479641u)), int(255u)));
-        d ^= (int((a / (4294967280u | 1))) >= int((c << (c & 31))) ? (c >= u ? a : v) : (int(d) < int(uniforms[0].z) ? b : v));
-        break;
-      }
-      case 7:
-      case 0: {
-        [branch] if (uint(max(int(a), int(a))) >= (firstbitlow(b))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      case 3:
-      case 1: {
-        [branch] if (int((((b ^ id) & 1) == 0 ? a : b)) >= int(id)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      default: {
-        [branch] if (uint(min(int(u), int(v))) >= uniforms[3].z) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        d = ((d | 82686707u) >= a ? (d | 1303626624u) : min(id, b));
-        break;
-      }
-      }
+    case 5: {
+      { uint t = b; b = c; c = t; }
       break;
     }
     }
-    array[max(a, id) & 3] = c;
-  } else {
-    [branch] if ((id & 7) < 3) {
-      { precise uint t = max((~b), (countbits(d))); b ^= t; }
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        [branch] if ((((i0 & uniforms[2].z) ^ i0) & 1) == 0) { break; }
-        [branch] if (int(uniforms[0].z) >= int(i0)) { { precise uint t = (float(int(d)) < max(image.SampleLevel(nearest, (float2(u & 7, id & 7) + 0.5) / 8.0, 0).z, image.SampleLevel(nearest, (float2(c & 7, u & 7) + 0.5) / 8.0, 0).z) ? d : 603131081u); a += t; } continue; }
-      } }
-    } else {
-      a ^= id;
-    }
-    array[uint(int(image.SampleLevel(nearest, (float2(d & 7, b & 7) + 0.5) / 8.0, 0).y)) & 3] = (~(((id ^ v) & 1) == 0 ? a : d));
+    [branch] if (int((firstbithigh(u))) >= int(v)) { d ^= (array[a & 3] - (~d)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   }
-  { uint t = d; d = a; a = t; }
+  d ^= ((uint(max(int(v), int(800518887u))) & 3) != (uint(min(int(id), int(d))) & 3) ? (a >> (4294967280u & 31)) : (c << (c & 31)));
+  { precise uint t = c; a += t; }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -152,9 +129,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 19) % 42];
+  r.y += exchange[(id + 34) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 30) % 42];
+  r.w += exchange[(id + 25) % 42];
   result[id] = r;
 }

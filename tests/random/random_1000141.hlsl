@@ -8,64 +8,82 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (int((uniforms[0].z % (65535u | 2))) < int((uniforms[2].z | 918414516u))) {
-    [branch] if (uniforms[v & 3].w < (u >= v ? u : uniforms[2].z)) {
-      v ^= (min(uniforms[1].z, u) % (uniforms[1].z | 2));
-      d ^= c;
-      c = uint(min(int(source[b % 42].x), int(4294967280u)));
-    } else {
-      v = v;
-      v += ((v & 641u) | v);
-      array[(id << (b & 31)) & 3] = uint(int(array[c & 3]) >> (65535u & 31));
+  a = v;
+  array[array[b & 3] & 3] = uint(min(int(max(c, v)), int((b >= a ? c : id))));
+  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+    [forcecase] switch (u & 7) {
+    case 0: {
+      [branch] if (((i0 ^ i0) & 3) != ((u * u) & 3)) {
+        array[(b | b) & 3] = b;
+        d += ((b & 4054927748u) | (((b ^ d) & 1) == 0 ? id : b));
+        c ^= uniforms[(c << (c & 31)) & 3].w;
+      } else {
+        [branch] if (int((b % (2532623873u | 2))) >= int(a)) { break; }
+        array[array[a & 3] & 3] = c;
+        [branch] if (int((uniforms[1].z >= a ? b : a)) >= int((u * a))) { d = (firstbithigh(b)); break; }
+        b += (c >> ((d < d ? d : c) & 31));
+      }
+      [branch] if ((d / (id | 1)) < uint(min(int(d), int(32u)))) {
+        u ^= (max(v, v) >> (uint(int(uniforms[1].z) >> (3783367067u & 31)) & 31));
+        { uint old; InterlockedExchange(slots[id], uint(max(int(id), int(u))), old); d ^= old; }
+      } else {
+        u += uint(max(int(((v & 3) != (i0 & 3) ? i0 : u)), int(uint(max(int(u), int(3266578517u))))));
+        c ^= a;
+        u += ((((~i0) ^ u) & 1) == 0 ? (v * u) : typed[v & 63]);
+        [branch] if (max(u, u) < (u * 218373803u)) { break; }
+      }
+      break;
     }
-    [branch] if (int(uint(min(int(d), int(id)))) < int((b >> (id & 31)))) {
-      [forcecase] switch ((u * a) & 7) {
-      case 6:
-      case 2:
-      case 0: {
-        v ^= source[(u < v ? v : u) % 42].y;
-        c ^= uniforms[b & 3].w;
-        break;
-      }
-      }
-      array[(countbits(uniforms[0].z)) & 3] = (source[c % 42].w ^ (a + 641u));
-    }
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
-        [branch] if (((i0 & 1127628450u) & 3) != ((((c ^ a) & 1) == 0 ? id : v) & 3)) { d += ((int(id) < int(d) ? c : d) ^ 3235927526u); break; }
-        u ^= max((u + 3740885261u), 30257185u);
-        d += (uint(min(int(id), int(3033748569u))) - (id | 64u));
-      } }
-      [forcecase] switch (uniforms[uniforms[1].z & 3].w & 7) {
-      case 0: {
-        u += ((int(uniforms[1].z) < int(u) ? uniforms[0].z : u) / ((v / (u | 1)) | 1));
-        break;
-      }
-      case 4: {
-        d ^= ((d >> (4294967295u & 31)) | 64u);
-        break;
-      }
-      case 7: {
-        v += uniforms[u & 3].w;
-        u += uniforms[2].z;
-        break;
-      }
-      case 5: {
-        b = uniforms[(u ^ c) & 3].w;
+    case 1: {
+      { uint t = c; c = d; d = t; }
+      [branch] if (int(a) >= int((~id))) {
+        u ^= u;
+        { uint t = c; c = b; b = t; }
+        c = (reversebits((u ^ c)));
         [branch] if (int(u) >= int(v)) { break; }
+      } else {
+        a = a;
+      }
+      break;
+    }
+    default: {
+      [branch] if (int(v) < int(uniforms[uniforms[0].z & 3].w)) {
+        b += ((id & 7) < 2 ? uniforms[0].z : (d + 32u));
+        v ^= max((i0 | 31u), (u << (uniforms[3].z & 31)));
+        b = (countbits(d));
+      } else {
+        [branch] if (int(max(d, 3754949615u)) >= int((countbits(id)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      }
+      c = (uint(abs(int(u))));
+      break;
+    }
+    case 3: {
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        a ^= (uint(int(c) >> (a & 31)) << (7u & 31));
+      } }
+      [forcecase] switch ((i0 ^ u) & 7) {
+      case 6: {
+        [branch] if ((a >> (b & 31)) >= (a >> (c & 31))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        { uint t = c; c = b; b = t; }
+        break;
+      }
+      case 2:
+      case 5: {
+        d += (uint(abs(int(raw.Load((a & 63) * 4)))));
+        break;
+      }
+      case 0: {
+        [branch] if ((a * 3178416462u) >= (countbits(id))) { b = (uint(abs(int((c | d))))); break; }
+        array[(~id) & 3] = ((uniforms[0].z % (1402705440u | 2)) % (3892439477u | 2));
         break;
       }
       }
-      b ^= source[(~c) % 42].x;
-    } }
-  }
-  [branch] if (((uint(max(int(v), int(1077452819u))) ^ uniforms[3].z) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  c += (uint(max(int(uniforms[3].z), int(d))) << (927259612u & 31));
-  { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-    v ^= (v - (((uniforms[1].z ^ i0) & 1) == 0 ? v : uniforms[0].z));
+      break;
+    }
+    }
+    a ^= b;
   } }
-  [branch] if ((u % (u | 2)) < (u % (uniforms[1].z | 2))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  a = (uint(int(a) >> (d & 31)) * array[a & 3]);
+  array[min(b, 1u) & 3] = (b - (firstbithigh(a)));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

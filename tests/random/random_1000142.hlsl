@@ -28,308 +28,339 @@ uint4 Run(uint id) {
   uint e17 = source[(id + 18) % 42].y * 37u;
   uint e18 = source[(id + 19) % 42].z * 39u;
   uint e19 = source[(id + 20) % 42].w * 41u;
-  { precise uint t = uint(int(uint(min(int(e6), int(b)))) >> (u & 31)); e19 = t; }
-  e14 ^= (int((e5 % (v | 2))) >= int((u % (3300373942u | 2))) ? (e18 * 65535u) : (int(v) >= int(b) ? e16 : e2));
-  [branch] if ((e15 >> (e12 & 31)) < (uniforms[0].z / (e0 | 1))) {
-    [branch] if (int((u + 2147483648u)) < int((u >> (665021704u & 31)))) { array[max(e8, 2151049846u) & 3] = u; return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    e15 ^= (firstbithigh(u));
-    e3 ^= typed[uint(max(int(uniforms[3].z), int(c))) & 63];
-  }
-  e14 += uint(int(uniforms[e18 & 3].w) >> ((e6 | 787793056u) & 31));
-  [forcecase] switch (array[id & 3] & 7) {
-  case 7: {
-    [branch] if (uniforms[e16 & 3].w < (e14 + e1)) {
-      [branch] if (int((-e8)) >= int(((id & 7) < 3 ? v : e10))) { e1 = e6; return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [branch] if ((uint(abs(int(e10)))) >= (uniforms[3].z * e17)) {
-        e10 ^= (typed[e8 & 63] % ((firstbithigh(e5)) | 2));
-        { precise uint t = array[(e9 | e19) & 3]; c ^= t; }
-        { precise uint t = ((e5 * e3) + (a ^ uniforms[2].z)); e11 = t; }
-        e8 += min((e14 % (1136407034u | 2)), min(e4, e3));
-      }
-      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-        e5 += uint(max(int(u), int(31u)));
-        { precise uint t = i0; e4 ^= t; }
-      } }
-      v = uniforms[0].z;
-    } else {
-      { precise uint t = ((e14 | e14) >= min(a, u) ? (e1 | e7) : (e7 / (v | 1))); e10 ^= t; }
-      [forcecase] switch ((-uniforms[3].z) & 7) {
-      case 7: {
-        u ^= ((countbits(v)) | (u << (u & 31)));
-        { precise uint t = (uint(abs(int((b ^ d))))); e3 = t; }
-        break;
-      }
-      case 6: {
-        [branch] if ((int(v) >= int(e5) ? d : e1) >= array[e17 & 3]) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      default: {
-        e3 += ((id - id) < source[e7 % 42].w ? (e3 * e10) : ((id & 7) < 2 ? e1 : e11));
-        d = (e8 * (b - 31u));
-        break;
-      }
-      }
-      [branch] if (int(uniforms[e2 & 3].w) >= int(array[e2 & 3])) {
-        { uint t = e13; e13 = e8; e8 = t; }
-        e4 ^= uniforms[0].z;
-        { precise uint t = ((d % (u | 2)) / (641u | 1)); e18 ^= t; }
-        [branch] if (int((u - 1070293313u)) < int((u ^ uniforms[1].z))) { { precise uint t = (v / (1322474213u | 1)); e17 = t; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      } else {
-        { precise uint t = ((e12 * e1) - e18); e15 ^= t; }
-        { precise uint t = (firstbithigh((a | e6))); e9 = t; }
-        { precise uint t = u; d = t; }
-        e12 += ((reversebits(a)) * max(d, 2235653674u));
-      }
-    }
-    break;
-  }
-  case 5: {
-    [branch] if ((e19 & e7) >= (uniforms[3].z + uniforms[1].z)) {
-      u = (int((uniforms[2].z / (uniforms[1].z | 1))) >= int(uint(min(int(uniforms[1].z), int(4179383360u)))) ? (reversebits(uniforms[3].z)) : v);
-      e4 = uint(int(e16) >> (e0 & 31));
-      e11 += uint(max(int(uint(int(e4) >> (uniforms[0].z & 31))), int(source[e2 % 42].x)));
-    } else {
-      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-        { precise uint t = uint(max(int((reversebits(i0))), int(uint(asfloat(e12))))); e7 += t; }
-      } }
-    }
-    e11 = (int(uint(min(int(e15), int(2u)))) < int((e2 & 3170838352u)) ? (e1 / (1187476369u | 1)) : (e14 / (e1 | 1)));
-    break;
-  }
-  case 3: {
-    [branch] if ((uniforms[0].z & 3) != (min(e15, e16) & 3)) {
-      e15 ^= (uint(max(int(a), int(e5))) & array[b & 3]);
-      e6 ^= e2;
-    } else {
-      { precise uint t = (firstbithigh(uint(int(uniforms[3].z) >> (e7 & 31)))); e10 += t; }
-      [branch] if ((uniforms[2].z & 3) != (min(v, 16u) & 3)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      { precise uint t = uniforms[1].z; e16 ^= t; }
-    }
-    break;
-  }
-  case 6: {
-    a ^= (firstbithigh((countbits(b))));
-    e6 = array[(b | e7) & 3];
-    break;
-  }
-  default: {
-    [branch] if ((e17 * 1127884130u) >= (e6 / (2463665912u | 1))) {
-      { precise uint t = a; b ^= t; }
-    } else {
-      { precise uint t = (uint(int(float(int(e18)))) * uint(min(int(v), int(e13)))); b ^= t; }
-      [forcecase] switch (uniforms[0].z & 7) {
-      case 1:
-      case 5: {
-        c = (e11 & (e18 & 2058740734u));
-        break;
-      }
-      default: {
-        { precise uint t = max(((e1 & 3) != (e15 & 3) ? e3 : e9), 2954344471u); e2 ^= t; }
-        [branch] if (e0 < (e6 | e3)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      }
-    }
-    break;
-  }
-  }
-  { precise uint t = (countbits((e11 - 4294967295u))); e17 = t; }
-  [branch] if ((u / (u | 1)) >= u) {
-    { precise uint t = ((c >= v ? e19 : a) % (e18 | 2)); e19 ^= t; }
-    [forcecase] switch ((id / (16777215u | 1)) & 7) {
-    default: {
-      { precise uint t = array[(-v) & 3]; e19 = t; }
-      break;
-    }
-    case 3: {
-      [forcecase] switch (e6 & 7) {
-      case 6:
-      case 4: {
-        e15 += ((e16 | d) | (uniforms[0].z ^ e15));
-        break;
-      }
-      default: {
-        [branch] if (uniforms[v & 3].w >= (uint(abs(int(u))))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      }
-      break;
-    }
-    case 4: {
-      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-        d += array[(countbits(e13)) & 3];
-        [branch] if (((uint(int(e4) >> (e5 & 31)) ^ v) & 1) == 0) { c = (source[e8 % 42].z % (e10 | 2)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        [branch] if (int((id % (2575040139u | 2))) < int(uint(min(int(e5), int(85849332u))))) { e6 += (e15 & e11); break; }
-      } }
-      [branch] if ((((e0 + e3) ^ (e12 ^ 1096845966u)) & 1) == 0) {
-        u += uniforms[(uniforms[0].z & u) & 3].w;
-        { precise uint t = e18; e2 += t; }
-        a += (uint(abs(int((uniforms[2].z < e7 ? e0 : b)))));
-      } else {
-        u ^= ((v - 16777215u) % ((uniforms[3].z & 3568729623u) | 2));
-        e8 += (int(e14) >= int((int(e11) >= int(e18) ? e16 : e2)) ? (b * 1597320379u) : typed[u & 63]);
-        e4 = ((~u) < e5 ? (e4 + e6) : uint(min(int(a), int(1248916056u))));
-        e15 = array[(a / (7u | 1)) & 3];
-      }
-      break;
-    }
-    case 5: {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        [branch] if ((i0 - i0) >= u) { continue; }
-        [branch] if (int(uint(max(int(v), int(u)))) >= int(u)) { d += max(uint(max(int(e0), int(e8))), 641u); continue; }
-      } }
-      break;
-    }
-    case 7: {
-      [branch] if ((firstbitlow(e9)) >= (e7 % (e14 | 2))) {
-        [branch] if (((uniforms[0].z ^ (~u)) & 1) == 0) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      }
-      e3 += ((d & 3) != (array[e7 & 3] & 3) ? (e8 / (282823718u | 1)) : e15);
-      break;
-    }
-    }
-  } else {
-    e10 = ((firstbitlow(e3)) * 1341776340u);
-  }
-  { precise uint t = uniforms[0].z; e5 = t; }
-  v += u;
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    { precise uint t = (firstbitlow(e15)); e9 ^= t; }
-    [forcecase] switch ((e3 & 4047197307u) & 7) {
-    case 5: {
-      [forcecase] switch (min(e0, e19) & 7) {
-      case 7: {
-        [branch] if (((e12 ^ (e12 - u)) & 1) == 0) { { precise uint t = uint(int(a) >> (a & 31)); e2 = t; } break; }
-        [branch] if ((e13 >> (4294967295u & 31)) < uint(int(e1) >> (911112093u & 31))) { { precise uint t = b; e18 ^= t; } break; }
-        break;
-      }
-      case 0: {
-        e4 ^= ((uint(abs(int(e8)))) >> (array[e1 & 3] & 31));
-        [branch] if (((firstbithigh(v)) & 3) != (uint(max(int(v), int(i0))) & 3)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
+  array[(e13 / (e3 | 1)) & 3] = e2;
+  array[e1 & 3] = uint(min(int((int(e6) >= int(a) ? e13 : e0)), int(e19)));
+  [branch] if ((min(v, e9) & 3) != ((int(v) >= int(b) ? e16 : e2) & 3)) {
+    [branch] if ((id & 7) < 4) {
+      [forcecase] switch ((~e14) & 7) {
       case 1: {
-        { precise uint t = ((((e16 ^ e5) & 1) == 0 ? u : e7) & (float(e0) < (float(i0 & 0xFFFF) * 0.25) ? u : 641u)); e2 ^= t; }
-        array[(i0 & e1) & 3] = (uint(abs(int(e17))));
+        [branch] if (int((u + 2147483648u)) < int((u >> (665021704u & 31)))) { array[max(e8, 2151049846u) & 3] = u; return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        e15 ^= (firstbithigh(u));
         break;
       }
       case 3: {
-        a = e2;
-        e17 += ((firstbitlow(d)) >> ((e8 % (3u | 2)) & 31));
+        v = uint(min(int((u * u)), int(858093463u)));
+        break;
+      }
+      case 7: {
+        u = v;
+        { uint t = e19; e19 = e7; e7 = t; }
+        break;
+      }
+      case 4: {
+        e14 += (max(e4, c) - 0u);
+        v += uniforms[(uniforms[2].z << (2147483647u & 31)) & 3].w;
         break;
       }
       }
-      [branch] if (int(uint(min(int(a), int(e10)))) < int(uniforms[e8 & 3].w)) {
-        e11 ^= (a + (-e4));
-        array[min(e19, 5u) & 3] = v;
-        e13 += v;
-        array[(e13 * b) & 3] = (max(e11, uniforms[3].z) >> ((b - 32u) & 31));
+      [branch] if ((id & 7) < 3) {
+        { precise uint t = (e14 ^ 1570212523u); d = t; }
+        e9 = uint(min(int((v * e10)), int((-e8))));
       } else {
-        e8 = (uint(min(int(d), int(e12))) + uint(int(e11) >> (0u & 31)));
-        b = ((e8 * e16) << (1u & 31));
-        { precise uint t = (uint(min(int(c), int(2426200860u))) - (e3 * 4294967295u)); e8 = t; }
-        e7 += (min(v, 3172254876u) % ((e11 << (e10 & 31)) | 2));
+        b ^= typed[(e13 - e17) & 63];
       }
-      break;
+      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+        [branch] if (int((int(e19) >= int(e11) ? e19 : e19)) < int((e18 < u ? uniforms[2].z : e16))) { { precise uint t = min(uint(max(int(e19), int(e5))), 1114222264u); e0 += t; } continue; }
+        e15 ^= max((~e17), 3731596592u);
+        { uint t = e17; e17 = e14; e14 = t; }
+        { precise uint t = (int((i0 / (e4 | 1))) < int(a) ? (e7 >> (i0 & 31)) : uint(min(int(a), int(3u)))); e17 = t; }
+      } }
+    } else {
+      v ^= v;
+      e14 += array[(firstbithigh(e9)) & 3];
+      array[(u & 610626584u) & 3] = e2;
     }
-    case 7:
-    case 4: {
-      { uint t = e16; e16 = e4; e4 = t; }
-      [branch] if (((e11 >> (e15 & 31)) & 3) != (uint(int(e5) >> (222273985u & 31)) & 3)) { break; }
-      break;
-    }
-    case 3: {
-      e15 = ((e16 << (v & 31)) << ((e17 >> (id & 31)) & 31));
-      break;
-    }
-    default: {
-      [forcecase] switch (e6 & 7) {
-      case 2: {
-        d ^= d;
+    { uint t = e0; e0 = e11; e11 = t; }
+    [branch] if ((id & 7) < 1) {
+      a ^= (uint(int(e9) >> (e14 & 31)) >> (3907692112u & 31));
+      array[uint(int(e1) >> (e6 & 31)) & 3] = (min(b, 1u) << ((id & e17) & 31));
+      [forcecase] switch ((firstbitlow(u)) & 7) {
+      case 6: {
+        e1 += ((e7 >> (e5 & 31)) | uint(int(e19) >> (e15 & 31)));
         break;
       }
-      default:
-      case 4:
-      case 1: {
-        [branch] if ((((((u ^ u) & 1) == 0 ? i0 : uniforms[2].z) ^ (firstbitlow(uniforms[2].z))) & 1) == 0) { { precise uint t = i0; d = t; } break; }
+      case 2: {
+        array[(e8 & d) & 3] = (uint(abs(int(uint(max(int(id), int(e18)))))));
+        e16 += (~(e9 % (891496951u | 2)));
+        break;
+      }
+      }
+      { precise uint t = v; e9 = t; }
+    } else {
+      [branch] if (int(source[e15 % 42].x) >= int(typed[e9 & 63])) {
+        { precise uint t = uint((float(int(uniforms[0].z)) * float(int(e3)) + float(int(d)))); e10 = t; }
+      } else {
+        array[e13 & 3] = uniforms[0].z;
+        [branch] if ((countbits(u)) < (u / (u | 1))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        e3 += ((e11 % (1240125151u | 2)) * 2u);
+        { uint t = e6; e6 = c; c = t; }
+      }
+      u = uniforms[1].z;
+    }
+  }
+  [branch] if (int(uint(max(int(e2), int(3778021342u)))) < int(uint(int(e1) >> (u & 31)))) {
+    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+      { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
+        [branch] if (int(raw.Load((e3 & 63) * 4)) < int(((d & 3) != (uniforms[2].z & 3) ? e1 : e4))) { e6 = uniforms[2].z; continue; }
+        e18 ^= (d / ((e5 | e15) | 1));
+      } }
+      e5 += (uniforms[e1 & 3].w << ((e15 | 543806761u) & 31));
+      [branch] if (uint(int(e15) >> (95143207u & 31)) >= uint(int(e3) >> (e7 & 31))) { continue; }
+      e1 ^= min(max(c, e2), e15);
+    } }
+    [branch] if (int((a * e2)) >= int(e11)) {
+      { precise uint t = ((v & e6) ^ (uniforms[0].z << (277966264u & 31))); e14 ^= t; }
+      [branch] if ((e1 / (e3 | 1)) < (e19 % (uniforms[3].z | 2))) {
+        array[(e18 % (e9 | 2)) & 3] = min(uint(max(int(e19), int(2147483647u))), (-a));
+        e5 += e6;
+        [branch] if (int(c) < int((e1 + e16))) { { precise uint t = ((-e6) * uint(max(int(v), int(2157344993u)))); e7 ^= t; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        e2 ^= e17;
+      } else {
+        e16 ^= (a | 549777532u);
+        e10 = (~(int(e19) < int(e0) ? v : u));
+      }
+      { precise uint t = ((uniforms[2].z * 3046479121u) & (c << (u & 31))); e0 = t; }
+    } else {
+      array[e8 & 3] = min((e15 + e14), 1738632594u);
+      u ^= uint(max(int(uint(min(int(uniforms[3].z), int(v)))), int(uniforms[0].z)));
+    }
+  } else {
+    c ^= ((a & c) - 64u);
+    [branch] if (int((e6 ^ 2731618559u)) >= int(((e1 & 3) != (e15 & 3) ? e3 : e9))) {
+      { uint t = e2; e2 = e18; e18 = t; }
+      [branch] if (int(uint(min(int(e6), int(e3)))) >= int(e2)) {
+        array[(e17 * 1u) & 3] = uint(min(int((e5 % (d | 2))), int((e1 + e17))));
+        { precise uint t = uniforms[(e0 | 3u) & 3].w; e10 ^= t; }
+        [branch] if (e18 < (e13 - e8)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      } else {
+        { uint t = e12; e12 = e5; e5 = t; }
+        e14 = ((e0 & a) << (2277734899u & 31));
+        d ^= uint(max(int((((e17 ^ e6) & 1) == 0 ? e13 : e10)), int(64u)));
+        e16 += array[(~e9) & 3];
+      }
+    } else {
+      [branch] if ((u + 65u) >= (uniforms[2].z / (u | 1))) {
+        { precise uint t = ((d | e10) >> (16777215u & 31)); e14 ^= t; }
+      } else {
+        e2 += (((e0 & 3) != (e8 & 3) ? e16 : e10) | 684544383u);
+        e12 = source[(b ^ 2147483647u) % 42].x;
+        u += ((uniforms[3].z % (2834272236u | 2)) ^ (reversebits(uniforms[2].z)));
+        [branch] if ((((e0 + e3) ^ (e12 ^ 1096845966u)) & 1) == 0) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      }
+    }
+    u += uniforms[(uniforms[0].z & u) & 3].w;
+  }
+  { precise uint t = e18; e2 += t; }
+  a += (uint(abs(int((uniforms[2].z < e7 ? e0 : b)))));
+  v += uint(int((u % (v | 2))) >> ((uniforms[3].z & 3568729623u) & 31));
+  e8 += (int(e14) >= int((int(e11) >= int(e18) ? e16 : e2)) ? (b * 1597320379u) : typed[u & 63]);
+  e4 = ((~u) < e5 ? (e4 + e6) : uint(min(int(a), int(1248916056u))));
+  e15 = array[(a / (7u | 1)) & 3];
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    [forcecase] switch (i0 & 7) {
+    case 2:
+    case 0:
+    case 4: {
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        e15 += uint(max(int(min(e8, i0)), int((e2 << (2977855671u & 31)))));
+      } }
+      break;
+    }
+    case 6: {
+      [forcecase] switch (e14 & 7) {
+      default: {
+        e5 += ((e3 / (244581083u | 1)) / ((i0 + 3462105703u) | 1));
+        break;
+      }
+      case 3:
+      case 4: {
+        [branch] if (int((i0 ^ 4125297830u)) < int((u / (u | 1)))) { e9 += uint(max(int(e9), int(3206190534u))); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
         break;
       }
       case 0: {
-        [branch] if (int((int(i0) >= int(e8) ? e2 : e2)) < int((((v ^ e1) & 1) == 0 ? d : e1))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        e19 += ((((e1 % (2360314497u | 2)) ^ e2) & 1) == 0 ? uint(max(int(e7), int(e3))) : (((e8 ^ e15) & 1) == 0 ? u : e8));
-        break;
-      }
-      case 6: {
-        { precise uint t = c; e11 ^= t; }
+        e10 = ((firstbitlow(e3)) * 1341776340u);
         break;
       }
       }
+      { precise uint t = i0; e3 += t; }
+      break;
+    }
+    default: {
+      e11 = (max(e18, e15) & e15);
+      c += uniforms[(e16 << (7u & 31)) & 3].w;
+      break;
+    }
+    }
+  } }
+  u = ((v ^ 16u) << ((v >= uniforms[1].z ? v : u) & 31));
+  [forcecase] switch (e9 & 7) {
+  case 3:
+  case 6: {
+    [branch] if (uint(max(int(u), int(1u))) < (e8 * b)) {
+      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+        [branch] if (int(uniforms[2].z) < int(array[e1 & 3])) { c ^= uint(max(int((reversebits(e10))), int(array[i0 & 3]))); break; }
+        { precise uint t = e18; e19 ^= t; }
+        a = uint(max(int(uint(int(e6) >> (255u & 31))), int((e8 + 1574393559u))));
+        [branch] if (((max(e5, 385836334u) ^ (e11 << (e5 & 31))) & 1) == 0) { break; }
+      } }
+      array[uint(max(int(v), int(1347431947u))) & 3] = (firstbithigh(uint(int(u) >> (e18 & 31))));
+    }
+    break;
+  }
+  default: {
+    e8 = (e3 - 3u);
+    break;
+  }
+  }
+  [forcecase] switch (uint(int(u) >> (u & 31)) & 7) {
+  default:
+  case 7: {
+    [forcecase] switch ((d | 2719986630u) & 7) {
+    case 3:
+    case 4: {
+      [branch] if (int(((uniforms[3].z & 3) != (uniforms[3].z & 3) ? u : u)) < int(u)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      break;
+    }
+    default: {
+      [branch] if (((((uniforms[3].z & 3) != (u & 3) ? u : u) ^ (v & 1145978480u)) & 1) == 0) {
+        u = uint(int(((uniforms[3].z & 3) != (u & 3) ? v : uniforms[3].z)) >> ((v >= uniforms[2].z ? uniforms[3].z : u) & 31));
+      }
+      [branch] if (((uniforms[0].z ^ (v >> (u & 31))) & 1) == 0) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      break;
+    }
+    case 6: {
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        e1 ^= e6;
+        array[(a * 2297678517u) & 3] = e12;
+        { precise uint t = (min(e18, i0) + 4294967280u); c ^= t; }
+        u += uniforms[uint(int(i0) >> (2518902473u & 31)) & 3].w;
+      } }
+      break;
+    }
+    case 1: {
+      [forcecase] switch ((e11 >> (e15 & 31)) & 7) {
+      case 1: {
+        { precise uint t = (firstbitlow(uint(min(int(e13), int(e12))))); e15 = t; }
+        v ^= (uint(min(int(uniforms[1].z), int(2147483647u))) | (v - 3316918722u));
+        break;
+      }
+      case 3: {
+        u = u;
+        break;
+      }
+      case 5: {
+        e15 ^= d;
+        break;
+      }
+      case 2: {
+        { uint t = e14; e14 = a; a = t; }
+        break;
+      }
+      default: {
+        d ^= (countbits((-e5)));
+        break;
+      }
+      }
+      break;
+    }
+    case 0: {
+      e7 += ((u - 255u) % (2147483648u | 2));
+      break;
+    }
+    }
+    [forcecase] switch ((e8 | 2462058493u) & 7) {
+    case 7: {
+      c += (~uint(max(int(d), int(e15))));
+      e17 ^= raw.Load(((uniforms[0].z / (u | 1)) & 63) * 4);
       break;
     }
     case 2: {
-      [branch] if ((u & 3) != (i0 & 3)) { array[e17 & 3] = (min(uniforms[3].z, e15) * e11); break; }
+      { precise uint t = e2; c = t; }
       break;
     }
-    }
-    { [loop] for (uint i1 = 0; i1 < (raw.Load((id & 15) * 4) & 3) + 1; ++i1) {
-      e1 ^= max((e17 << (1187624015u & 31)), 2419472785u);
-      [branch] if (int(uniforms[2].z) < int((u ^ v))) {
-        { uint t = e17; e17 = c; c = t; }
-        b ^= (uint(max(int(e14), int(e5))) << (max(b, 3462298339u) & 31));
-      } else {
-        e3 = e18;
-        [branch] if (int(uint(int(e7) >> (e0 & 31))) >= int((e15 << (e9 & 31)))) { continue; }
-      }
-      [branch] if (int((countbits(i0))) >= int((reversebits(i1)))) {
-        { uint t = e19; e19 = e1; e1 = t; }
-      }
-      { uint t = e18; e18 = e0; e0 = t; }
-    } }
-  } }
-  [branch] if ((e7 & e16) < array[b & 3]) {
-    [branch] if (((uniforms[e14 & 3].w ^ (e19 >> (uniforms[0].z & 31))) & 1) == 0) {
-      e12 = (((e16 & 3) != (e17 & 3) ? e16 : e11) << (e9 & 31));
-    }
-  } else {
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      [forcecase] switch (uniforms[1].z & 7) {
-      case 7:
-      case 1: {
-        u ^= (((i0 & 3) != (i0 & 3) ? u : u) ^ 3070954901u);
+    case 5: {
+      [forcecase] switch ((v ^ v) & 7) {
+      case 3: {
+        { precise uint t = c; e11 ^= t; }
         break;
       }
-      default: {
-        [branch] if (((uniforms[i0 & 3].w ^ (e1 >> (e1 & 31))) & 1) == 0) { break; }
+      case 7: {
+        { precise uint t = max(max(e2, d), 16777215u); e1 = t; }
+        break;
+      }
+      case 0: {
+        c += (array[v & 3] & (e13 & e8));
+        break;
+      }
+      default:
+      case 4: {
+        { uint t = e13; e13 = e1; e1 = t; }
+        e4 += (e2 << (641u & 31));
         break;
       }
       case 6: {
-        { precise uint t = ((reversebits(e6)) / (e11 | 1)); e3 += t; }
+        e3 = (countbits((e9 * e2)));
+        [branch] if (int(uint(max(int(uniforms[2].z), int(uniforms[2].z)))) >= int((int(u) < int(u) ? uniforms[3].z : u))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
         break;
       }
       }
-      [forcecase] switch ((u << (u & 31)) & 7) {
-      case 2: {
-        { precise uint t = ((firstbitlow(a)) * min(e18, e13)); e1 = t; }
+      [branch] if (((uniforms[3].z / (v | 1)) & 3) != ((int(u) >= int(u) ? uniforms[3].z : u) & 3)) {
+        { precise uint t = array[(-id) & 3]; e15 += t; }
+        e1 = uint(min(int(id), int(e18)));
+        e6 += e7;
+        e17 = (min(b, 16777215u) / ((e10 << (e19 & 31)) | 1));
+      } else {
+        e0 ^= uint(int(a) >> (2161380294u & 31));
+        d ^= ((id | e19) << (526721005u & 31));
+        e14 += ((e6 * u) * 641u);
+      }
+      break;
+    }
+    case 4:
+    default: {
+      array[min(e11, 3624868777u) & 3] = (uniforms[1].z ^ 4070097974u);
+      [forcecase] switch (uint(min(int(u), int(3070954901u))) & 7) {
+      case 0: {
+        e19 ^= uint(int(uniforms[v & 3].w) >> (2129380161u & 31));
         break;
       }
-      case 6:
-      default: {
-        [branch] if (((countbits(uniforms[0].z)) & 3) != (raw.Load((uniforms[2].z & 63) * 4) & 3)) { break; }
-        [branch] if ((((e10 | a) ^ max(i0, d)) & 1) == 0) { { precise uint t = (max(v, 16777215u) >= (e3 / (2333434309u | 1)) ? e6 : e3); c += t; } break; }
+      case 2:
+      case 4: {
+        [branch] if (((((u & 3) != (u & 3) ? v : u) ^ (u & v)) & 1) == 0) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        break;
+      }
+      case 1: {
+        array[b & 3] = ((e4 ^ 3518581807u) + uniforms[3].z);
+        e18 = u;
+        break;
+      }
+      case 6: {
+        e0 ^= e3;
         break;
       }
       }
-      { uint t = e8; e8 = e17; e17 = t; }
-      [branch] if (int((u % (u | 2))) >= int((-v))) { e3 ^= ((e4 << (2241043236u & 31)) / (4197625090u | 1)); break; }
-    } }
+      break;
+    }
+    }
+    break;
   }
-  e6 = array[((id & 7) < 3 ? e12 : e0) & 3];
-  array[(e18 * c) & 3] = (uniforms[2].z >> ((uniforms[0].z & 2482374595u) & 31));
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    [branch] if ((id & 7) < 5) { continue; }
-    [branch] if ((e2 & 3) != ((((e14 ^ e18) & 1) == 0 ? uniforms[1].z : id) & 3)) { break; }
-  } }
-  e15 ^= ((b << (e2 & 31)) * (v >> (e19 & 31)));
+  case 4:
+  case 1: {
+    { precise uint t = (min(u, b) >> (3593153451u & 31)); e11 = t; }
+    break;
+  }
+  case 2: {
+    { precise uint t = e1; e14 += t; }
+    [branch] if (uint(max(int(uniforms[1].z), int(v))) < (u / (2333434309u | 1))) {
+      e6 = uint(max(int((~e16)), int(1392909666u)));
+      { precise uint t = uniforms[(uniforms[1].z % (v | 2)) & 3].w; e18 += t; }
+    } else {
+      a += (uint(int(e9) >> (e4 & 31)) & 2241043236u);
+      e17 += (b % (a | 2));
+    }
+    break;
+  }
+  }
   return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -339,9 +370,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 24) % 42];
+  r.y += exchange[(id + 10) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 26) % 42];
+  r.w += exchange[(id + 5) % 42];
   result[id] = r;
 }

@@ -7,8 +7,9 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  array[(a % (u | 2)) & 3] = ((~b) * 13780959u);
-  v ^= (uniforms[u & 3].w ^ 1190824420u);
+  [branch] if (int(id) < int((a >> (7u & 31)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  { uint t = c; c = b; b = t; }
+  c ^= (array[b & 3] ^ 1190824420u);
   a += ((reversebits(b)) << (2040095173u & 31));
   { uint t = c; c = b; b = t; }
   v += (reversebits(min(u, 3853340320u)));

@@ -5,18 +5,13 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [forcecase] switch ((b / (2u | 1)) & 7) {
-  case 7:
-  default: {
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      a += (reversebits(c));
-      [branch] if ((((u ^ v) ^ (v * v)) & 1) == 0) {
-        [branch] if (((id * d) & 3) != ((b / (2u | 1)) & 3)) { v ^= ((i0 % (972637125u | 2)) >> (uniforms[1].z & 31)); break; }
-      } else {
-        b += uint(max(int(c), int(uniforms[b & 3].w)));
-      }
-      a ^= uint(max(int((u | 32u)), int(max(v, 3140946453u))));
-      [branch] if ((c ^ 5u) < uint(min(int(d), int(b)))) {
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    u = (v / (2u | 1));
+    [branch] if (((i0 * 1447981754u) & 3) != ((i0 % (i0 | 2)) & 3)) { continue; }
+    [branch] if ((((u >> (i0 & 31)) ^ (firstbitlow(i0))) & 1) == 0) { c += uint(max(int((uniforms[3].z / (3884701102u | 1))), int(uint(min(int(b), int(uniforms[3].z)))))); break; }
+    [branch] if ((array[id & 3] & 3) != ((c >= id ? b : uniforms[1].z) & 3)) {
+      v ^= (uint(int(u) >> (1989296000u & 31)) * (~u));
+      [branch] if (((id & 3) != (uniforms[0].z & 3) ? c : b) < uint(min(int(d), int(b)))) {
         v += ((v - uniforms[0].z) - (~v));
         d += d;
       } else {
@@ -25,80 +20,102 @@ uint4 Run(uint id) {
         [branch] if ((((b + b) ^ (d / (d | 1))) & 1) == 0) { u ^= (uint(max(int(uniforms[2].z), int(uniforms[0].z))) + 1630636534u); continue; }
         v += (u & (i0 * i0));
       }
-    } }
-    break;
-  }
-  case 4: {
-    b ^= (uint(min(int(a), int(id))) % ((uint(abs(int(uniforms[2].z)))) | 2));
-    break;
-  }
+      { uint t = b; b = c; c = t; }
+    }
+  } }
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    array[(d % (1044366307u | 2)) & 3] = array[uint(min(int(b), int(4294967295u))) & 3];
+    [branch] if (v < (~i0)) {
+      { uint t = c; c = d; d = t; }
+      [branch] if (((i0 ^ v) & 3) != (max(v, v) & 3)) { array[(uint(abs(int(id)))) & 3] = ((firstbitlow(d)) >> (2713928375u & 31)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      u += i0;
+    } else {
+      c += id;
+      [branch] if ((uniforms[3].z - 65535u) >= (int(uniforms[3].z) >= int(uniforms[0].z) ? u : v)) {
+        b = ((c << (id & 31)) >= (d << (a & 31)) ? c : max(u, 1467739285u));
+        [branch] if ((id & 7) < 3) { break; }
+        b ^= array[uint(int(d) >> (100007705u & 31)) & 3];
+        array[a & 3] = ((c % (b | 2)) << (id & 31));
+      }
+      u = (uint(min(int(uniforms[0].z), int(v))) ^ 64u);
+      d += ((reversebits(a)) ^ 2157012894u);
+    }
+    [branch] if (((d >> (id & 31)) & 3) != ((u | i0) & 3)) { break; }
+    v += ((-u) | (i0 >= v ? i0 : u));
+  } }
+  v = ((uniforms[2].z | v) + uniforms[uniforms[2].z & 3].w);
+  [forcecase] switch (min(id, b) & 7) {
   case 2: {
-    d = u;
+    d ^= ((((uint(abs(int(a)))) ^ d) & 1) == 0 ? (b + a) : uint(int(d) >> (b & 31)));
+    [branch] if (int(b) >= int((c / (b | 1)))) {
+      d += max((d >> (24096055u & 31)), 3815073134u);
+      u += (u | (u >> (u & 31)));
+      u += (int((u / (u | 1))) < int((v % (uniforms[0].z | 2))) ? (uniforms[1].z - 65535u) : (v / (65u | 1)));
+    }
+    break;
+  }
+  case 4:
+  case 0: {
+    d = min(uint(min(int(id), int(3440876507u))), v);
+    array[(c * 4196691282u) & 3] = (uint(max(int(d), int(b))) - (c | 3116987727u));
+    break;
+  }
+  default: {
+    [branch] if (((uint(max(int(uniforms[3].z), int(2087922595u))) ^ uint(max(int(v), int(uniforms[0].z)))) & 1) == 0) { { uint t = a; a = b; b = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    break;
+  }
+  case 7: {
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      [branch] if (int((c * d)) < int((a ^ 2512315112u))) { continue; }
+      u += uint(max(int(uniforms[v & 3].w), int(u)));
+      c ^= uint(max(int(d), int((c | 32u))));
+    } }
     break;
   }
   case 5: {
-    d += uint(int((a << (21543018u & 31))) >> (id & 31));
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      [forcecase] switch (i0 & 7) {
-      case 6:
-      case 7:
-      case 3: {
-        v ^= v;
-        [branch] if (int(uint(min(int(u), int(4294967280u)))) >= int((uniforms[0].z - uniforms[3].z))) { u += i0; break; }
-        break;
+    [branch] if (uint(int(b) >> (3273562932u & 31)) < uint(min(int(id), int(v)))) {
+      a ^= (((uint(int(a) >> (b & 31)) ^ (b + 1331936085u)) & 1) == 0 ? (firstbithigh(a)) : (firstbitlow(b)));
+      [branch] if (int((u * 3150960051u)) < int(uniforms[v & 3].w)) {
+        { uint t = d; d = c; c = t; }
+        b = c;
+        u = ((v >> (uniforms[0].z & 31)) - 3804016833u);
       }
-      case 0: {
-        d += uniforms[3].z;
-        u ^= (uint(min(int(v), int(uniforms[0].z))) * 1292796683u);
-        break;
-      }
-      case 1: {
-        v ^= (uint(int(v) >> (u & 31)) / ((u & u) | 1));
-        break;
-      }
-      }
-      u += u;
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        b ^= array[uint(int(d) >> (100007705u & 31)) & 3];
-        array[a & 3] = ((c % (b | 2)) << (id & 31));
-        d ^= c;
-        a += c;
-      } }
-    } }
+    }
+    u ^= ((u + 1436798295u) & (uniforms[2].z >> (uniforms[0].z & 31)));
     break;
   }
   }
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    { uint t = c; c = a; a = t; }
-    array[((id & 7) < 5 ? a : d) & 3] = d;
-    [forcecase] switch (i0 & 7) {
-    case 4:
-    case 1: {
-      u = (uint(max(int(uniforms[0].z), int(u))) * uniforms[u & 3].w);
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        a ^= (((id & 7) < 6 ? d : b) + 255u);
-        [branch] if (int(c) >= int(i1)) { continue; }
-        u = (uniforms[uniforms[3].z & 3].w >= (v >= u ? u : uniforms[3].z) ? v : (uniforms[0].z ^ u));
-      } }
-      break;
+  [forcecase] switch (u & 7) {
+  case 4: {
+    b = (c << (b & 31));
+    a = uint(max(int(u), int((id | uniforms[3].z))));
+    break;
+  }
+  default: {
+    a = uint(min(int(id), int(2422011995u)));
+    break;
+  }
+  case 5: {
+    { uint t = d; d = c; c = t; }
+    break;
+  }
+  case 1: {
+    [branch] if (int((a / (c | 1))) >= int((id + 2u))) {
+      array[(b | id) & 3] = d;
+      d ^= id;
+    } else {
+      c = ((id >> (3636099087u & 31)) ^ uniforms[2].z);
+      [branch] if (uint(min(int(uniforms[2].z), int(v))) < uint(int(v) >> (64u & 31))) {
+        { uint t = c; c = b; b = t; }
+      } else {
+        array[(c % (0u | 2)) & 3] = ((reversebits(id)) / ((a | 2107184898u) | 1));
+      }
+      d ^= (-(d + 31u));
+      array[(a << (b & 31)) & 3] = ((id < c ? c : b) >> (array[id & 3] & 31));
     }
-    default:
-    case 2: {
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        [branch] if (int(c) >= int((v | 2u))) { break; }
-        c += d;
-        array[(c * 1097303149u) & 3] = v;
-        u ^= (int((i1 << (uniforms[2].z & 31))) < int(uint(min(int(u), int(v)))) ? (i1 % (uniforms[0].z | 2)) : (uniforms[1].z - 65535u));
-      } }
-      b += a;
-      break;
-    }
-    }
-    [branch] if ((((id + id) ^ max(b, 1725769807u)) & 1) == 0) { break; }
-  } }
-  b += (int((c % (b | 2))) < int((c | 3116987727u)) ? (a + uniforms[1].z) : max(v, 3462347972u));
-  a += ((d / (3179795337u | 1)) - id);
-  v += ((u / (4179910387u | 1)) * uint(min(int(uniforms[0].z), int(3172011624u))));
+    break;
+  }
+  }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -8,7 +8,8 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  array[uint(int(image.SampleLevel(nearest, (float2(v & 7, b & 7) + 0.5) / 8.0, 0).z)) & 3] = uniforms[uint(int(image.SampleLevel(nearest, (float2(a & 7, a & 7) + 0.5) / 8.0, 0).x)) & 3].w;
+  u ^= v;
+  [branch] if ((v | uniforms[0].z) >= (~v)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   [branch] if (v < (uniforms[0].z | u)) {
     [branch] if (uint(int(image.SampleLevel(nearest, (float2(a & 7, a & 7) + 0.5) / 8.0, 0).z)) < uint(min(int(b), int(4294967295u)))) {
       d += u;

@@ -5,148 +5,160 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  d = d;
-  [branch] if (((b ^ (a / (id | 1))) & 1) == 0) {
-    v += max((u ^ 2147483648u), min(uniforms[0].z, 1315712031u));
-  } else {
-    u ^= ((uniforms[3].z << (uniforms[2].z & 31)) & 31u);
-  }
-  [forcecase] switch (c & 7) {
-  case 4:
+  [forcecase] switch ((b % (31u | 2)) & 7) {
+  case 2:
   case 1: {
-    u ^= ((v & 3) != (uniforms[3].z & 3) ? (firstbithigh(u)) : min(u, uniforms[1].z));
-    break;
-  }
-  case 2: {
-    [forcecase] switch (uniforms[2].z & 7) {
-    case 3:
-    default: {
-      [branch] if (int((countbits(v))) < int((uniforms[3].z << (v & 31)))) {
-        [branch] if ((uniforms[3].z + v) < uniforms[uniforms[0].z & 3].w) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      } else {
-        v += u;
-      }
-      d = uint(max(int((id ^ 3u)), int((v >> (b & 31)))));
-      break;
-    }
-    case 4: {
-      [branch] if (int((firstbitlow(d))) >= int((uniforms[1].z % (c | 2)))) {
-        a ^= ((b / (b | 1)) & (a - 7u));
-        u = ((firstbitlow(u)) % (((uniforms[3].z & 3) != (u & 3) ? u : uniforms[2].z) | 2));
-      } else {
-        { uint t = c; c = a; a = t; }
-        b = (uint(min(int(a), int(700364352u))) / (72199709u | 1));
-      }
-      break;
-    }
-    case 1: {
-      array[uint(int(a) >> (4023919634u & 31)) & 3] = (array[v & 3] | b);
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        v += ((-uniforms[3].z) << ((firstbithigh(uniforms[0].z)) & 31));
-        d += uniforms[0].z;
-        d ^= a;
-      } }
-      break;
-    }
-    case 5:
-    case 7: {
-      a += id;
-      break;
-    }
-    }
-    [branch] if (((id ^ c) & 1) == 0) { v += (-uniforms[uniforms[0].z & 3].w); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    break;
-  }
-  case 5: {
-    [branch] if (((id ^ (b * a)) & 1) == 0) {
-      a ^= (uint(min(int(uniforms[1].z), int(16u))) ^ 7u);
-      a += uint(int((firstbitlow(uniforms[0].z))) >> (64u & 31));
-      [branch] if (int(u) < int(u)) { v ^= (max(v, 959530375u) % (4240795390u | 2)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        array[min(d, c) & 3] = uint(min(int(id), int((a | i0))));
-        array[uint(int(c) >> (490089958u & 31)) & 3] = id;
-      } }
-    } else {
-      [forcecase] switch ((uint(abs(int(uniforms[1].z)))) & 7) {
-      case 6: {
-        c ^= v;
+    [forcecase] switch ((a * 2147483648u) & 7) {
+    case 0: {
+      array[uint(int(uniforms[0].z) >> (id & 31)) & 3] = ((d << (c & 31)) & 4008998561u);
+      [forcecase] switch (c & 7) {
+      case 4:
+      case 1: {
+        u ^= ((v & 3) != (uniforms[3].z & 3) ? (firstbithigh(u)) : min(u, uniforms[1].z));
         break;
       }
-      default: {
-        u = v;
-        d += uint(int((c / (v | 1))) >> ((u / (a | 1)) & 31));
-        break;
-      }
-      case 0: {
-        { uint t = c; c = a; a = t; }
-        break;
-      }
-      case 3: {
-        v += (((v & 240055553u) & 3) != (min(v, u) & 3) ? u : min(v, v));
-        [branch] if (a >= max(a, c)) { c ^= max((b ^ 220864116u), 2027113198u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      }
-      u ^= (max(v, v) & 2736895389u);
-      d = ((v | d) | 3u);
-    }
-    break;
-  }
-  case 6: {
-    u += ((uniforms[1].z << (261501964u & 31)) ^ 1773340010u);
-    break;
-  }
-  }
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    u = (uint(min(int(u), int(4294967295u))) >> (65535u & 31));
-  } }
-  [branch] if (int(uniforms[1].z) < int((v < uniforms[2].z ? uniforms[0].z : v))) {
-    [forcecase] switch (a & 7) {
-    case 7: {
-      [branch] if ((a >> (579774049u & 31)) < c) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      break;
-    }
-    case 4: {
-      [forcecase] switch (uniforms[uniforms[1].z & 3].w & 7) {
-      default: {
-        a ^= (uint(min(int(b), int(d))) + 3u);
-        b += uniforms[array[id & 3] & 3].w;
-        break;
-      }
-      case 0: {
-        [branch] if (int(b) < int(c)) { u = ((u << (v & 31)) >= (~v) ? (v + v) : u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        b += ((c + 1u) >> (646833873u & 31));
+      case 2: {
+        u = uint(max(int((countbits(uniforms[2].z))), int(255u)));
+        { uint t = c; c = b; b = t; }
         break;
       }
       case 5: {
-        d = ((((id ^ a) & 1) == 0 ? c : d) & 255u);
-        { uint t = b; b = c; c = t; }
+        v ^= (uint(int(v) >> (178415066u & 31)) >> (v & 31));
+        break;
+      }
+      case 6: {
+        array[d & 3] = (countbits(array[u & 3]));
         break;
       }
       }
-      array[a & 3] = ((uniforms[1].z / (2940365046u | 1)) % (67198444u | 2));
       break;
     }
-    case 5:
+    case 7: {
+      [branch] if (int(u) >= int(uniforms[u & 3].w)) {
+        c ^= array[uint(min(int(uniforms[1].z), int(d))) & 3];
+        u ^= uniforms[2].z;
+        v += ((v * u) % (uniforms[uniforms[0].z & 3].w | 2));
+      }
+      break;
+    }
+    case 1:
     default: {
-      d += (min(a, 16u) >> ((uint(abs(int(d)))) & 31));
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        [branch] if (b < v) { continue; }
-        d ^= (firstbitlow((reversebits(b))));
-        d = (d * 16u);
-        [branch] if (uniforms[2].z >= uniforms[0].z) { break; }
-      } }
+      b += u;
+      a ^= c;
+      break;
+    }
+    case 2: {
+      [forcecase] switch ((a ^ a) & 7) {
+      case 1:
+      case 3: {
+        u ^= u;
+        break;
+      }
+      case 2: {
+        v = ((v + 565694545u) * uint(int(uniforms[1].z) >> (3684274616u & 31)));
+        break;
+      }
+      default: {
+        c += v;
+        [branch] if (((uniforms[0].z / (u | 1)) & 3) != ((firstbithigh(v)) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        break;
+      }
+      }
+      v += ((uniforms[1].z - v) << (2u & 31));
       break;
     }
     }
-    u += uniforms[(~u) & 3].w;
-    u = min((uniforms[3].z % (u | 2)), max(u, 2741060124u));
-    u = ((uniforms[2].z % (4294967280u | 2)) << (uniforms[u & 3].w & 31));
-  } else {
-    b += uint(int((firstbitlow(id))) >> ((firstbitlow(b)) & 31));
-    { uint t = a; a = d; d = t; }
+    break;
   }
-  v = ((uniforms[3].z < uniforms[0].z ? v : uniforms[3].z) & (v >= u ? uniforms[1].z : u));
+  case 7: {
+    v ^= u;
+    break;
+  }
+  case 5:
+  case 4: {
+    a += id;
+    break;
+  }
+  }
+  [branch] if (((id ^ c) & 1) == 0) { v += (-uniforms[uniforms[0].z & 3].w); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  [branch] if ((uint(int(id) >> (644358878u & 31)) & 3) != (min(b, c) & 3)) {
+    [branch] if (((b + b) & 3) != (a & 3)) {
+      [branch] if (int(a) >= int((u * id))) {
+        { uint t = c; c = b; b = t; }
+        u += u;
+        b = ((d << (v & 31)) * (u / (c | 1)));
+      } else {
+        { uint t = a; a = d; d = t; }
+        [branch] if (int((int(b) >= int(b) ? c : v)) >= int((id << (1u & 31)))) { v = uint(min(int((reversebits(v))), int(uint(int(v) >> (3670003619u & 31))))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        a += (firstbithigh((id << (3560902346u & 31))));
+        c = ((u / (a | 1)) >> ((c / (255u | 1)) & 31));
+      }
+      v += (((v & 240055553u) & 3) != (min(v, u) & 3) ? u : min(v, v));
+      [branch] if (a >= max(a, c)) { c ^= max((b ^ 220864116u), 2027113198u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      u ^= (max(v, v) & 2736895389u);
+    } else {
+      c += ((d << (a & 31)) - 4034821974u);
+      a = min((id < u ? c : id), 1019225266u);
+      u ^= uint(max(int((v - v)), int(uniforms[1].z)));
+    }
+  } else {
+    array[(a | c) & 3] = ((c % (1u | 2)) - 385789301u);
+  }
+  [forcecase] switch ((uniforms[0].z >> (5u & 31)) & 7) {
+  case 0:
+  case 3:
+  case 4: {
+    a ^= ((countbits(v)) >= (c < b ? d : c) ? d : uniforms[id & 3].w);
+    break;
+  }
+  default: {
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      [branch] if (((reversebits(b)) & 3) != ((a & d) & 3)) { continue; }
+      [branch] if (int(b) < int(c)) { u += v; break; }
+    } }
+    b += ((c + 1u) >> (646833873u & 31));
+    break;
+  }
+  }
+  [branch] if ((((((b ^ c) & 1) == 0 ? a : c) ^ (c | 554692833u)) & 1) == 0) {
+    [branch] if ((((b - 497195215u) ^ id) & 1) == 0) {
+      [branch] if ((~v) < (uniforms[3].z / (u | 1))) {
+        u = (uniforms[3].z << (u & 31));
+        v ^= v;
+        v = min(uint(max(int(uniforms[3].z), int(uniforms[2].z))), (int(v) >= int(v) ? u : v));
+        b = uint(min(int(b), int(4294967280u)));
+      } else {
+        array[(id | 64u) & 3] = a;
+        b += a;
+        a ^= ((d & 3u) >> (516185945u & 31));
+        d += ((c << (id & 31)) + array[a & 3]);
+      }
+      b ^= ((id << (id & 31)) / ((firstbitlow(b)) | 1));
+      { uint t = a; a = d; d = t; }
+      v = ((uniforms[3].z < uniforms[0].z ? v : uniforms[3].z) & (v >= u ? uniforms[1].z : u));
+    } else {
+      [branch] if ((u << (1814532202u & 31)) >= (uniforms[3].z * u)) {
+        d += uint(min(int(min(a, id)), int((b % (387047225u | 2)))));
+        u ^= (uniforms[0].z >> (max(u, 3028763360u) & 31));
+      } else {
+        v ^= max(uint(min(int(v), int(u))), 3926370237u);
+        v += ((u * v) & (v << (2475891156u & 31)));
+        u = u;
+      }
+      d ^= max((a % (c | 2)), uniforms[3].z);
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        v ^= (uint(max(int(v), int(32u))) < (u - uniforms[2].z) ? min(v, 16777215u) : uint(min(int(uniforms[1].z), int(u))));
+      } }
+      b ^= (countbits((id >> (d & 31))));
+    }
+    v += uniforms[2].z;
+  } else {
+    { uint t = c; c = a; a = t; }
+    c += ((c % (id | 2)) >> (771677421u & 31));
+  }
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    [branch] if ((a / (641u | 1)) >= (a + c)) { v += (min(u, 1604666770u) * (uniforms[2].z << (i0 & 31))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  } }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

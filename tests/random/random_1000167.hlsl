@@ -10,159 +10,134 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  b = ((id & 7) < 5 ? uint(max(int(d), int(v))) : (firstbitlow(b)));
-  { precise uint t = ((a << (c & 31)) >> (a & 31)); b = t; }
-  [branch] if (int((u >> (v & 31))) >= int((uniforms[3].z & u))) {
-    [branch] if (((texels.Load(int3(uniforms[2].z & 7, u & 7, 0)).z ^ uniforms[3].z) & 1) == 0) {
-      [forcecase] switch ((u << (uniforms[1].z & 31)) & 7) {
-      case 5: {
-        c ^= u;
-        break;
-      }
-      case 1: {
-        array[uint(int(b) >> (2165257806u & 31)) & 3] = ((d * id) / (max(d, a) | 1));
-        break;
-      }
-      }
+  [forcecase] switch ((uniforms[0].z >> (c & 31)) & 7) {
+  case 6:
+  case 3: {
+    b ^= (firstbithigh((a >> (u & 31))));
+    { precise uint t = (u % ((c >> (b & 31)) | 2)); b += t; }
+    break;
+  }
+  default: {
+    [branch] if (uint(min(int(u), int(u))) < uint(min(int(uniforms[2].z), int(643180553u)))) {
       { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-        c = id;
-        v ^= max(uint(min(int(v), int(uniforms[0].z))), i0);
-        { precise uint t = a; d += t; }
+        { uint t = d; d = c; c = t; }
+        c = ((reversebits(id)) & (c + id));
       } }
-      [forcecase] switch (max(d, 1059220143u) & 7) {
-      case 7: {
-        c += (reversebits(max(uniforms[0].z, u)));
-        { precise uint t = ((c >> (16u & 31)) | uniforms[id & 3].w); b = t; }
-        break;
-      }
+      a = (uniforms[0].z * (b >= id ? a : b));
+      u += uniforms[uniforms[v & 3].w & 3].w;
+      [branch] if (int(array[u & 3]) < int(typed[c & 63])) { v = ((u * 3342116773u) ^ 5u); discard; }
+    } else {
+      { uint t = c; c = d; d = t; }
+      [forcecase] switch (uint(int(uniforms[0].z) >> (v & 31)) & 7) {
       case 5: {
-        { precise uint t = id; a += t; }
-        a += a;
+        v = max((u | 3702822468u), (int(uniforms[0].z) < int(v) ? v : u));
+        b ^= array[(c / (d | 1)) & 3];
         break;
       }
       default: {
-        { precise uint t = uint(int(array[a & 3]) >> ((d ^ 1402415504u) & 31)); a ^= t; }
-        a ^= max((a < d ? id : a), 641u);
+        b ^= id;
+        { precise uint t = v; a = t; }
+        break;
+      }
+      case 2: {
+        d ^= ((int(b) < int(b) ? c : uniforms[1].z) + 3u);
+        { precise uint t = (min(id, id) * (c - a)); b += t; }
+        break;
+      }
+      case 6: {
+        c ^= array[uniforms[0].z & 3];
+        { precise uint t = a; b += t; }
+        break;
+      }
+      case 3: {
+        c = raw.Load((uniforms[a & 3].w & 63) * 4);
         break;
       }
       }
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        [branch] if (min(i0, id) < (a >> (d & 31))) { { uint t = c; c = d; d = t; } break; }
-        { precise uint t = ((d & 3) != (array[id & 3] & 3) ? (c < u ? c : c) : b); b ^= t; }
-      } }
     }
-    { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        { uint t = a; a = b; b = t; }
-        { uint t = c; c = a; a = t; }
-        a ^= c;
-        b += (~min(id, d));
-      } }
-      [branch] if ((v + 691493998u) >= v) { a ^= uint(max(int(b), int(uint(min(int(a), int(b)))))); break; }
-      d ^= ((b + 4225951675u) / (max(d, d) | 1));
-    } }
-  } else {
-    { uint t = d; d = c; c = t; }
-    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-      [branch] if (uint(min(int(u), int(d))) >= (d | c)) { discard; }
-      c += min(uniforms[id & 3].w, c);
-      [branch] if (uniforms[1].z < (uniforms[1].z / (i0 | 1))) { a = uint(max(int((reversebits(b))), int(d))); continue; }
-    } }
-  }
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    [branch] if (int(uint(min(int(d), int(65535u)))) >= int(uint(min(int(id), int(id))))) { d ^= (source[v % 42].w >= (c / (2874708116u | 1)) ? (id * c) : (a * b)); break; }
-  } }
-  [forcecase] switch (v & 7) {
-  default: {
-    b = c;
-    break;
-  }
-  case 7: {
-    b ^= (firstbithigh(id));
-    break;
-  }
-  case 4:
-  case 2: {
-    c ^= ((b - uniforms[2].z) + d);
-    break;
-  }
-  case 1: {
-    [forcecase] switch (typed[uniforms[3].z & 63] & 7) {
-    default:
-    case 4: {
-      { precise uint t = id; d ^= t; }
-      { precise uint t = uniforms[a & 3].w; d += t; }
-      break;
-    }
-    case 5: {
-      [branch] if (int(typed[u & 63]) >= int((u < uniforms[1].z ? v : v))) {
-        [branch] if (int(min(b, 2834267285u)) < int((c | 4229801619u))) { { precise uint t = (firstbitlow((a * u))); b = t; } discard; }
-        c = array[b & 3];
-      } else {
-        { precise uint t = uint(min(int(uint(int(a) >> (id & 31))), int(id))); d ^= t; }
-        array[b & 3] = b;
-        { precise uint t = (uint(float(int(b))) + (d ^ id)); c = t; }
-      }
-      break;
-    }
-    }
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      { precise uint t = ((int(c) < int(id) ? id : b) - (a - 3690547797u)); c ^= t; }
-      b = array[uint(min(int(id), int(i0))) & 3];
-      [branch] if ((id & 7) < 1) {
-        array[(c / (d | 1)) & 3] = uint(int(d) >> (32u & 31));
-        { uint t = c; c = b; b = t; }
-        d += uint(min(int(uint(max(int(c), int(c)))), int(1506613546u)));
-      } else {
-        { precise uint t = d; d += t; }
-        d += (uint(min(int(b), int(b))) ^ uint(int(image.SampleLevel(nearest, (float2(d & 7, a & 7) + 0.5) / 8.0, 0).x)));
-      }
-    } }
-    break;
-  }
-  case 5: {
-    a = (countbits((firstbitlow(c))));
-    break;
-  }
-  }
-  { precise uint t = a; b += t; }
-  [forcecase] switch ((d * 64u) & 7) {
-  case 2:
-  case 1: {
-    [forcecase] switch (max(b, id) & 7) {
-    case 2: {
-      [branch] if (((c | a) & 3) != ((d | 4265502328u) & 3)) {
-        v ^= uint(min(int((u / (uniforms[2].z | 1))), int(16u)));
-        d = d;
-        d ^= uint(int(uint(min(int(c), int(1241341320u)))) >> (id & 31));
-      } else {
-        u = ((v & uniforms[2].z) - u);
-        array[max(a, b) & 3] = b;
-        array[(b >> (2838258612u & 31)) & 3] = ((c * 5u) * uint(max(int(id), int(a))));
-        array[u & 3] = (uint(abs(int(a))));
-      }
-      break;
-    }
-    default: {
-      array[(countbits(v)) & 3] = (uint(int(a) >> (641u & 31)) * d);
-      a ^= (~raw.Load((id & 63) * 4));
-      break;
-    }
-    case 7: {
+    [forcecase] switch ((b * b) & 7) {
+    case 6: {
       { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        [branch] if (((uniforms[0].z ^ uniforms[2].z) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        { precise uint t = (d << (1117993329u & 31)); d += t; }
+        { uint t = a; a = d; d = t; }
+        [branch] if ((u & v) < (v * 2u)) { { uint t = b; b = d; d = t; } continue; }
+        a ^= ((u & 3) != ((int(uniforms[0].z) >= int(a) ? a : d) & 3) ? (a / (3879983616u | 1)) : (d - b));
       } }
-      d ^= max((d | 2146311856u), c);
       break;
     }
-    case 1: {
-      d ^= ((b / (c | 1)) | (b | v));
+    default:
+    case 7: {
+      c ^= c;
+      c ^= (-(c - u));
       break;
     }
     }
     break;
   }
+  }
+  [branch] if ((id & 7) < 3) {
+    { precise uint t = (v * (id / (a | 1))); b ^= t; }
+    [branch] if (((((id & 7) < 4 ? id : d) ^ (u & 65u)) & 1) == 0) {
+      a ^= max((reversebits(d)), (a + 5u));
+      d ^= (firstbitlow(a));
+      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+        v ^= (uniforms[2].z | uint(min(int(v), int(uniforms[3].z))));
+        { uint t = a; a = d; d = t; }
+        [branch] if ((id & 7) < 1) { a += uint(min(int((d % (7u | 2))), int(32u))); break; }
+        [branch] if (int(uniforms[uniforms[0].z & 3].w) < int((v << (u & 31)))) { c += (firstbitlow(a)); break; }
+      } }
+      [branch] if (((u >> (u & 31)) & 3) != ((reversebits(uniforms[3].z)) & 3)) {
+        { precise uint t = ((v < d ? d : c) >= uniforms[a & 3].w ? (id * 4294967295u) : (uniforms[1].z ^ c)); a += t; }
+        d += ((id & 7) < 1 ? (id >> (c & 31)) : (b | u));
+        a ^= (b / (65664587u | 1));
+        c ^= ((c >= c ? b : c) * 16u);
+      } else {
+        v += (uint(min(int(uniforms[0].z), int(uniforms[0].z))) >> (2496286016u & 31));
+        [branch] if ((((a + id) ^ (c * a)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        b = min(uniforms[id & 3].w, 4294967280u);
+      }
+    } else {
+      array[d & 3] = ((reversebits(d)) & 4294967280u);
+      [branch] if (int(id) < int((c + u))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      d = texels.Load(int3(d & 7, (firstbitlow(a)) & 7, 0)).x;
+      [branch] if (int((d * id)) < int((a >> (d & 31)))) { discard; }
+    }
+  } else {
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      c ^= b;
+      [forcecase] switch (id & 7) {
+      case 2: {
+        { precise uint t = uint(min(int((countbits(v))), int(raw.Load((d & 63) * 4)))); d = t; }
+        array[(countbits(a)) & 3] = array[((b & 3) != (a & 3) ? d : d) & 3];
+        break;
+      }
+      case 0: {
+        [branch] if ((uniforms[3].z / (4151701227u | 1)) < (u - 3672878755u)) { { precise uint t = (id * (b / (a | 1))); b = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        { precise uint t = c; c += t; }
+        break;
+      }
+      case 4: {
+        v = ((uniforms[1].z | v) ^ ((u & 3) != (i0 & 3) ? v : i0));
+        d = ((id - id) & (d | a));
+        break;
+      }
+      default: {
+        { precise uint t = uint((float(id) - (float(c & 0xFFFF) * 0.25))); b += t; }
+        break;
+      }
+      }
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+        c += ((id + a) % ((b - a) | 2));
+        u += (~(uniforms[0].z << (v & 31)));
+      } }
+    } }
+  }
+  d ^= ((v & a) & uint(int(image.SampleLevel(nearest, (float2(id & 7, c & 7) + 0.5) / 8.0, 0).y)));
+  { precise uint t = b; c = t; }
+  [branch] if (u >= uniforms[1].z) {
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      [branch] if (((array[c & 3] ^ (countbits(d))) & 1) == 0) { { precise uint t = (int(d) >= int(uint(int(float(int(d))))) ? (firstbithigh(b)) : uint(int(i0) >> (a & 31))); d ^= t; } break; }
+      [branch] if ((((firstbithigh(c)) ^ (((b ^ c) & 1) == 0 ? u : b)) & 1) == 0) { v ^= ((u | v) / (16u | 1)); discard; }
+    } }
   }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }

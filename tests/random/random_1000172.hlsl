@@ -7,153 +7,82 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (((v | 1843350274u) & 3) != ((uniforms[1].z | 2085561027u) & 3)) {
-    [branch] if (int((b - 1u)) >= int((a ^ 32u))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    array[(v | 2312329512u) & 3] = d;
-    [branch] if (typed[b & 63] >= uint(max(int(b), int(b)))) { a = (b < typed[b & 63] ? (c % (3135016606u | 2)) : (int(u) < int(u) ? d : id)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    b ^= source[(b % (id | 2)) % 42].x;
-  }
-  v = (min(u, uniforms[0].z) | 3750803791u);
-  array[(b >> (690250181u & 31)) & 3] = max((id ^ u), 16u);
-  [forcecase] switch (u & 7) {
-  case 4: {
-    b ^= ((((c << (0u & 31)) ^ raw.Load((a & 63) * 4)) & 1) == 0 ? uint(int(b) >> (b & 31)) : (~id));
-    d ^= (((max(d, b) ^ (c | a)) & 1) == 0 ? uniforms[b & 3].w : (d ^ v));
-    break;
-  }
-  case 5: {
-    c += a;
-    [branch] if (int(source[c % 42].w) >= int((b ^ id))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    break;
-  }
-  }
-  c ^= min((c >> (a & 31)), 3074565145u);
-  b += max(min(c, b), max(v, b));
-  [forcecase] switch ((d * 4294967280u) & 7) {
-  case 6:
-  case 3: {
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        { precise uint t = b; a ^= t; }
-        c = a;
-      } }
-      d ^= max(((a & 3) != (d & 3) ? c : b), v);
-      [forcecase] switch (v & 7) {
-      case 3: {
-        u += ((typed[v & 63] & 3) != ((u / (870205296u | 1)) & 3) ? v : (i0 >> (u & 31)));
-        v = typed[i0 & 63];
-        break;
-      }
-      case 4: {
-        d += (uint(abs(int((id * 65535u)))));
-        [branch] if (int(uint(min(int(d), int(641u)))) >= int((id * u))) { d = (uint(min(int(uniforms[2].z), int(id))) - (b / (a | 1))); break; }
-        break;
-      }
-      case 7: {
-        { precise uint t = max(uniforms[c & 3].w, (firstbitlow(d))); b = t; }
-        break;
-      }
-      case 2: {
-        a ^= ((id / (4047861724u | 1)) | (id | c));
-        b ^= ((d << (c & 31)) | uint(max(int(id), int(0u))));
-        break;
-      }
-      case 5: {
-        [branch] if (int((a ^ a)) >= int(uint(int(d) >> (a & 31)))) { break; }
-        break;
-      }
-      }
-      c ^= (int((b & a)) >= int(a) ? source[c % 42].y : uint(int(id) >> (3555010841u & 31)));
-    } }
-    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-      d += array[b & 3];
-      array[b & 3] = (uint(int(a) >> (d & 31)) << (c & 31));
-    } }
-    break;
-  }
-  case 0: {
-    [forcecase] switch (array[c & 3] & 7) {
-    case 3: {
-      { precise uint t = uint(int(uniforms[uniforms[0].z & 3].w) >> (uint(min(float(c), float(d))) & 31)); c = t; }
-      [branch] if (int((b & 32u)) >= int(id)) {
-        a ^= ((~id) >= (v | 1937532084u) ? (id * id) : (((a ^ id) & 1) == 0 ? d : c));
-        array[array[c & 3] & 3] = (c + (a << (641u & 31)));
-      } else {
-        { precise uint t = (uint(abs(int((d ^ d))))); d += t; }
-        [branch] if (((((u & 3) != (uniforms[0].z & 3) ? v : u) ^ (v | 399221872u)) & 1) == 0) { { uint t = b; b = d; d = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      }
-      break;
+  [branch] if (int(uint(int(c) >> (a & 31))) < int(id)) {
+    b += d;
+    array[uint(min(int(u), int(u))) & 3] = ((id + 16777215u) + 2312329512u);
+    [branch] if (int((c + b)) >= int(typed[b & 63])) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    [branch] if ((v ^ uniforms[3].z) < u) {
+      array[(firstbithigh(b)) & 3] = uint(min(int((-a)), int((id + 16777215u))));
     }
-    case 5: {
-      [branch] if (((array[a & 3] ^ (int(id) >= int(uniforms[1].z) ? id : v)) & 1) == 0) { { precise uint t = (uint(int(a) >> (d & 31)) | d); c ^= t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [forcecase] switch (raw.Load((d & 63) * 4) & 7) {
-      case 2: {
-        { precise uint t = b; b ^= t; }
-        break;
+  } else {
+    { precise uint t = ((a < b ? a : d) / (c | 1)); b ^= t; }
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      c += d;
+      [branch] if (((firstbithigh(v)) & 3) != ((((u ^ uniforms[1].z) & 1) == 0 ? i0 : v) & 3)) { break; }
+    } }
+  }
+  array[(v / (3714480498u | 1)) & 3] = min(max(c, 5u), (b + 65u));
+  [branch] if ((((id * d) ^ (d ^ 16u)) & 1) == 0) { b += uniforms[1].z; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  [branch] if ((((u & 2385931722u) ^ uniforms[2].z) & 1) == 0) {
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      [branch] if (((id - 2310102104u) & 3) != (max(d, b) & 3)) {
+        { precise uint t = array[(b >> (b & 31)) & 3]; c = t; }
+        array[uniforms[c & 3].w & 3] = id;
+        { precise uint t = (d + (int(c) >= int(c) ? a : id)); c += t; }
+      } else {
+        { uint t = c; c = d; d = t; }
+        { precise uint t = (((d & 3) != (c & 3) ? a : d) >> (3342196360u & 31)); b += t; }
+        c ^= (firstbithigh(uniforms[c & 3].w));
       }
-      default: {
-        { precise uint t = (countbits(asuint(clamp(float(a), -1e30, 1e30)))); d ^= t; }
-        a += uint(max(int((id % (uniforms[3].z | 2))), int(4283698547u)));
-        break;
+      { precise uint t = ((countbits(d)) ^ (id < id ? uniforms[0].z : d)); d += t; }
+      [branch] if ((v | uniforms[1].z) >= (v % (2001413487u | 2))) {
+        v ^= uint(int((uniforms[2].z * 4086915558u)) >> ((v << (v & 31)) & 31));
+        b ^= (v < (id << (641u & 31)) ? (int(a) >= int(id) ? b : c) : ((id & 7) < 2 ? b : id));
+        { precise uint t = (~(d << (c & 31))); b = t; }
+        c ^= (-(firstbithigh(d)));
       }
-      case 4: {
-        [branch] if (int(b) < int(array[b & 3])) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        array[max(uniforms[3].z, a) & 3] = id;
-        break;
-      }
+    } }
+    c ^= (max(id, 2958731943u) >> (uint(min(int(d), int(2u))) & 31));
+  } else {
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      d ^= uniforms[uint(max(int(c), int(b))) & 3].w;
+      u ^= uniforms[2].z;
+      a += c;
+      c = max(a, 2280716221u);
+    } }
+    [branch] if (((array[d & 3] ^ uint(min(int(id), int(d)))) & 1) == 0) {
+      [forcecase] switch ((firstbitlow(d)) & 7) {
+      default:
       case 6: {
-        c += ((countbits(a)) << (641u & 31));
+        c ^= (firstbitlow((((a ^ a) & 1) == 0 ? d : id)));
+        a = (countbits((c % (2352037379u | 2))));
+        break;
+      }
+      case 3: {
+        d = (b / ((uint(abs(int(a)))) | 1));
+        c = max((a | d), 2705848127u);
+        break;
+      }
+      case 0: {
+        c += (uint(min(int(id), int(id))) | 3555010841u);
+        { uint t = c; c = a; a = t; }
         break;
       }
       }
-      break;
-    }
-    default: {
-      array[(((b ^ d) & 1) == 0 ? id : d) & 3] = ((a ^ a) % ((a % (d | 2)) | 2));
-      break;
-    }
-    case 0: {
-      c += array[min(id, b) & 3];
-      c = d;
-      break;
-    }
-    }
-    { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        [branch] if ((u & 3) != ((-i0) & 3)) { u = (uniforms[v & 3].w / (32u | 1)); continue; }
-        b = (id - uint(min(int(c), int(a))));
-      } }
-    } }
-    break;
-  }
-  case 5:
-  case 4: {
-    [branch] if (uniforms[2].z >= uint(int(uniforms[2].z) >> (3387240645u & 31))) {
-      array[(int(d) < int(c) ? uniforms[2].z : v) & 3] = source[c % 42].y;
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        array[(id + 3172042030u) & 3] = c;
-        { precise uint t = array[(float(id) < 2.5e9 ? b : 3552951020u) & 3]; b += t; }
-      } }
-      [branch] if ((id & 7) < 5) {
-        { precise uint t = (firstbitlow(uint(max(int(c), int(31u))))); c += t; }
-        b ^= (uint(max(int(c), int(id))) | (c & 2937953681u));
-      } else {
-        { precise uint t = ((float(int(d)) == float(a) ? b : 65535u) - (u ^ id)); d += t; }
-        { precise uint t = uniforms[uint(max(int(v), int(5u))) & 3].w; a ^= t; }
-      }
+      d += array[b & 3];
     } else {
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        d += uniforms[0].z;
-      } }
-      d += ((-id) >> ((b / (id | 1)) & 31));
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        [branch] if ((countbits(b)) >= (a + 32u)) { break; }
+      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+        u ^= ((u + i0) / ((int(v) < int(i0) ? uniforms[2].z : uniforms[1].z) | 1));
+        c += (uint(int(b) >> (id & 31)) % (a | 2));
+        c = ((c / (65535u | 1)) & b);
+        { precise uint t = (countbits((countbits(b)))); a ^= t; }
       } }
     }
-    v = (-(uniforms[1].z + uniforms[1].z));
-    break;
+    c = ((id ^ b) & uniforms[3].z);
+    array[id & 3] = raw.Load(((id << (2526322970u & 31)) & 63) * 4);
   }
-  }
+  [branch] if ((array[a & 3] & 3) != ((firstbitlow(b)) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  u += (v | 2123784409u);
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -25,30 +25,27 @@ uint4 Run(uint id) {
   uint e17 = source[(id + 18) % 42].y * 37u;
   uint e18 = source[(id + 19) % 42].z * 39u;
   uint e19 = source[(id + 20) % 42].w * 41u;
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    v += ((uniforms[0].z & u) >> ((u >= uniforms[0].z ? uniforms[3].z : v) & 31));
-    [branch] if (((e6 % (e14 | 2)) & 3) != (array[e14 & 3] & 3)) { break; }
-  } }
-  [branch] if ((-u) < (v * uniforms[1].z)) {
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      [branch] if ((((u | e19) ^ (-e8)) & 1) == 0) {
-        u = min(max(u, 579713779u), 1437054860u);
-        v = max(u, uniforms[u & 3].w);
-        u ^= uniforms[2].z;
-        v ^= ((int(uniforms[0].z) < int(u) ? v : i0) / ((uniforms[1].z * v) | 1));
-      } else {
-        u = ((v & uniforms[3].z) % (2u | 2));
-        [branch] if (int(array[i0 & 3]) < int((e6 + b))) { continue; }
-      }
-    } }
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      e5 += (~uint(min(int(e4), int(v))));
-      u = u;
-      [branch] if (int(((e8 & 3) != (e13 & 3) ? d : e16)) < int(e14)) { e18 += (-uniforms[1].z); break; }
-      e6 = (min(d, c) - 1097809475u);
-    } }
+  v ^= ((v >> (uniforms[3].z & 31)) >> ((uniforms[3].z ^ uniforms[0].z) & 31));
+  e9 += e11;
+  { uint t = e1; e1 = e0; e0 = t; }
+  e13 ^= ((~e13) / (e14 | 1));
+  u ^= v;
+  v = ((int(uniforms[1].z) >= int(u) ? uniforms[2].z : v) * uint(max(int(uniforms[1].z), int(1209991801u))));
+  { uint t = e18; e18 = e8; e8 = t; }
+  [branch] if ((e16 * e5) >= (uniforms[2].z - e19)) {
+    [branch] if ((uniforms[0].z ^ 1305439840u) >= c) {
+      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+        e17 += (e10 ^ array[v & 3]);
+        [branch] if (((uint(abs(int(v)))) & 3) != ((i0 % (65u | 2)) & 3)) { e4 += (e11 * e17); break; }
+        array[id & 3] = (array[i0 & 3] >> ((e6 + b) & 31));
+      } }
+      v += ((((u | v) ^ u) & 1) == 0 ? max(v, u) : u);
+      v = (uniforms[u & 3].w * 3802568978u);
+    }
+    e18 = uint(max(int((int(e18) < int(uniforms[2].z) ? e14 : v)), int(3u)));
   }
-  v = u;
+  e19 = c;
+  v = uniforms[uint(min(int(u), int(u))) & 3].w;
   array[uint(int(e7) >> (e7 & 31)) & 3] = max((e15 % (e5 | 2)), 1718673502u);
   [branch] if ((((e8 << (e19 & 31)) ^ (firstbitlow(e9))) & 1) == 0) {
     { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
@@ -103,61 +100,6 @@ uint4 Run(uint id) {
   }
   { uint t = e3; e3 = e1; e1 = t; }
   [branch] if ((e14 % (d | 2)) >= (e9 | 5u)) { e15 += (max(e16, 1530060810u) | (uniforms[1].z < e12 ? b : v)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  e4 += (reversebits(uint(min(int(e6), int(e18)))));
-  e4 = b;
-  [branch] if (int((e2 % (e19 | 2))) < int(e0)) {
-    [branch] if (uniforms[1].z >= (u / (1942371956u | 1))) {
-      e3 ^= array[(id - 1895575950u) & 3];
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        { uint t = e9; e9 = e11; e11 = t; }
-        e18 ^= e4;
-      } }
-      e3 ^= (max(e15, e10) >> (1579421468u & 31));
-      array[(e14 | e6) & 3] = uint(max(int(array[v & 3]), int((e18 & 2977832u))));
-    }
-    v ^= uint(max(int((uint(abs(int(u))))), int((uniforms[3].z * 4288727736u))));
-    c = v;
-  } else {
-    e1 ^= uint(int((firstbitlow(uniforms[0].z))) >> (e17 & 31));
-  }
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    e18 += e12;
-    { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-      [branch] if (((e10 ^ b) & 1) == 0) {
-        array[(e0 * 2029326282u) & 3] = ((id ^ e1) | 255u);
-        v ^= (uint(max(int(uniforms[1].z), int(572639524u))) / ((i1 - u) | 1));
-      }
-      v += ((v ^ i1) << (2u & 31));
-      [branch] if (((firstbithigh(uniforms[0].z)) & 3) != ((b * 4000872826u) & 3)) {
-        [branch] if (int((i1 << (2147483648u & 31))) < int(max(i0, 641u))) { { uint t = e15; e15 = e13; e13 = t; } continue; }
-        [branch] if (int((e9 * e0)) < int((e18 * i1))) { v += i0; break; }
-      }
-    } }
-    [branch] if (uint(int(v) >> (v & 31)) >= (v < uniforms[3].z ? i0 : uniforms[0].z)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  } }
-  e19 ^= ((e14 >> (16u & 31)) ^ 834281791u);
-  v = u;
-  [branch] if (uint(max(int(v), int(16u))) < (uniforms[3].z - v)) {
-    { uint t = e0; e0 = e9; e9 = t; }
-    u ^= ((u + 497093849u) ^ 1548102793u);
-  } else {
-    [branch] if (int((uniforms[2].z + 7u)) >= int(v)) {
-      e3 ^= e11;
-      v = uniforms[3].z;
-      [branch] if ((id & 7) < 4) { c = (reversebits((u >> (373058098u & 31)))); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    } else {
-      e17 += e7;
-      { uint t = e6; e6 = e8; e8 = t; }
-    }
-    array[uniforms[e3 & 3].w & 3] = e19;
-    [branch] if ((e16 / (d | 1)) < (d & 3210759801u)) {
-      [branch] if (((reversebits(e6)) & 3) != ((v & e0) & 3)) {
-        b += max((int(e12) >= int(e19) ? e16 : e10), (e10 | e8));
-        v ^= ((uniforms[1].z * 2147483648u) | (v << (uniforms[2].z & 31)));
-        e16 ^= e16;
-      }
-    }
-  }
   return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -8,113 +8,67 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    a = (max(a, 2656429156u) << ((((a ^ a) & 1) == 0 ? d : id) & 31));
-    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-      [branch] if ((((-i1) ^ c) & 1) == 0) { u += v; continue; }
-      { [loop] for (uint i2 = 0; i2 < (source[id].x & 3) + 1; ++i2) {
-        v = texels.Load(int3((i0 & 3368245139u) & 7, u & 7, 0)).x;
-        [branch] if (int(((i0 & 3) != (i1 & 3) ? i2 : uniforms[1].z)) >= int(i1)) { d ^= (uint(int(id) >> (3728432781u & 31)) | 494136199u); break; }
-      } }
-      v = ((i1 | 5u) - (u % (uniforms[1].z | 2)));
-    } }
-    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-      [forcecase] switch (uint(min(int(v), int(v))) & 7) {
-      case 0:
-      case 6:
-      case 3: {
-        c = a;
-        break;
+  [branch] if ((uniforms[b & 3].w & 3) != ((int(id) >= int(b) ? v : c) & 3)) { a = (max(a, 2656429156u) << ((((a ^ a) & 1) == 0 ? d : id) & 31)); discard; }
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    [branch] if (int((d ^ 2u)) >= int((d + u))) {
+      [branch] if (((max(uniforms[2].z, i0) ^ (uniforms[1].z << (2147483647u & 31))) & 1) == 0) {
+        c ^= uniforms[(~d) & 3].w;
+        [branch] if ((((b >> (uniforms[3].z & 31)) ^ b) & 1) == 0) { v = ((v + v) | 1567222849u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        array[(c * c) & 3] = (a + uint(int(image.SampleLevel(nearest, (float2(d & 7, d & 7) + 0.5) / 8.0, 0).x)));
+        b ^= (texels.Load(int3(a & 7, id & 7, 0)).z >= ((id & 3) != (b & 3) ? c : id) ? d : a);
       }
-      }
-      v += (int(max(i1, uniforms[1].z)) < int((int(v) < int(u) ? u : uniforms[1].z)) ? uniforms[2].z : (i0 >= uniforms[2].z ? v : u));
-    } }
-    [forcecase] switch (uint(int(i0) >> (u & 31)) & 7) {
-    case 2: {
-      d ^= min((a / (16u | 1)), (i0 | d));
-      break;
-    }
-    default: {
-      [branch] if (int(id) >= int((a % (3119033705u | 2)))) { v ^= min(uint(int(uniforms[1].z) >> (i0 & 31)), i0); break; }
-      [branch] if ((v & 3) != (uniforms[i0 & 3].w & 3)) { break; }
-      break;
-    }
-    case 6: {
-      [branch] if ((((c & 1983975102u) ^ a) & 1) == 0) { discard; }
-      [branch] if (int((a % (2147483647u | 2))) < int(c)) {
-        b += (a | id);
-        a += (-(a / (v | 1)));
-      } else {
-        b = ((b << (1075583054u & 31)) | 2152524928u);
-        a += min((a >> (1236772263u & 31)), id);
-        [branch] if (int((id * 3638990605u)) < int((id << (3359460614u & 31)))) { discard; }
-      }
-      break;
-    }
-    }
-  } }
-  c += ((a | 157296237u) | 3436661290u);
-  v = uint(int(v) >> (2297946168u & 31));
-  u ^= max(v, u);
-  a += min((uniforms[1].z & a), 3813001249u);
-  [branch] if (((v - uniforms[1].z) & 3) != ((v & 1883245422u) & 3)) {
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      [branch] if (((uint(max(int(a), int(c))) ^ (a << (1065046934u & 31))) & 1) == 0) { break; }
-      v += (-uint(max(int(u), int(v))));
-    } }
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      [branch] if (((countbits(u)) & 3) != (uint(int(i0) >> (uniforms[3].z & 31)) & 3)) {
-        v = uniforms[0].z;
-        [branch] if (int(array[c & 3]) < int(uint(int(b) >> (3981318398u & 31)))) { v ^= i0; continue; }
-        [branch] if (((uniforms[3].z / (255u | 1)) & 3) != (v & 3)) { continue; }
-        array[(c & id) & 3] = (int((v & 3590696635u)) < int(c) ? (~c) : texels.Load(int3(b & 7, a & 7, 0)).x);
-      }
-    } }
-  } else {
-    [branch] if (texels.Load(int3(v & 7, u & 7, 0)).w < (uniforms[0].z >> (uniforms[1].z & 31))) {
-      [forcecase] switch ((-v) & 7) {
+      [forcecase] switch (uint(int(i0) >> (u & 31)) & 7) {
       case 2: {
-        d ^= c;
-        break;
-      }
-      case 7: {
-        u += min((u / (4103913977u | 1)), (v << (uniforms[3].z & 31)));
-        break;
-      }
-      case 6: {
-        d = (c & texels.Load(int3(c & 7, a & 7, 0)).x);
-        b ^= ((int(c) < int(uniforms[1].z) ? v : b) - (int(c) >= int(c) ? a : v));
+        d ^= min((a / (16u | 1)), (i0 | d));
         break;
       }
       default: {
-        a += uniforms[0].z;
-        d ^= ((c >> (d & 31)) < (c >> (3472536883u & 31)) ? v : (c << (565488537u & 31)));
+        [branch] if (int(id) >= int((a % (3119033705u | 2)))) { v ^= min(uint(int(uniforms[1].z) >> (i0 & 31)), i0); break; }
+        [branch] if ((v & 3) != (uniforms[i0 & 3].w & 3)) { break; }
+        break;
+      }
+      case 6: {
+        [branch] if ((((c & 1983975102u) ^ a) & 1) == 0) { discard; }
+        c += (a % (2147483647u | 2));
         break;
       }
       }
-      [branch] if (int(uint(int(id) >> (2u & 31))) >= int(uint(max(int(b), int(c))))) {
-        a += min((uniforms[2].z & 2147483647u), uint(int(uniforms[0].z) >> (c & 31)));
-        { uint t = b; b = c; c = t; }
-        a += id;
-        array[(c ^ b) & 3] = c;
-      } else {
-        v += ((countbits(v)) << ((countbits(v)) & 31));
-        b += (id & ((id & 7) < 3 ? b : a));
-      }
-      [branch] if ((((uniforms[2].z << (3439201850u & 31)) ^ min(d, 16u)) & 1) == 0) {
-        { uint t = a; a = d; d = t; }
-        [branch] if (int(uniforms[1].z) >= int((uniforms[0].z - uniforms[3].z))) { discard; }
-        a = b;
-        u = ((v >> (u & 31)) / (1444292413u | 1));
-      } else {
-        b = ((d % (a | 2)) / ((d - 2147483648u) | 1));
-        u ^= (max(u, 1251218070u) + 1953913485u);
-        d = (((uniforms[1].z & 3) != (d & 3) ? b : a) >> (16777215u & 31));
-        u = v;
-      }
+      [branch] if ((firstbithigh(d)) < (firstbitlow(a))) { u += uint(int((v << (1347790029u & 31))) >> (uint(min(int(u), int(u))) & 31)); break; }
+      [branch] if (((id ^ (a >> (1236772263u & 31))) & 1) == 0) { u = ((i0 << (65u & 31)) | 2147483648u); discard; }
+    } else {
+      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+        u += texels.Load(int3(uint(int(uniforms[3].z) >> (uniforms[3].z & 31)) & 7, uint(max(int(uniforms[1].z), int(i0))) & 7, 0)).z;
+        a ^= b;
+        array[(d + 1744799928u) & 3] = uint(min(int(u), int(1825320875u)));
+      } }
+      [branch] if ((id & 7) < 2) { discard; }
+      u = (uint(int(u) >> (u & 31)) + uniforms[3].z);
     }
-    c = max((id & uniforms[0].z), 3073709947u);
+    { uint t = d; d = c; c = t; }
+  } }
+  [branch] if (min(uniforms[3].z, uniforms[1].z) < min(uniforms[0].z, uniforms[3].z)) {
+    [branch] if (u >= (countbits(uniforms[3].z))) {
+      array[(d ^ 16777215u) & 3] = b;
+      a = (reversebits(b));
+      v += uniforms[0].z;
+      b += (int(uint(max(int(v), int(31u)))) >= int(array[a & 3]) ? max(d, v) : uint(int(id) >> (b & 31)));
+    } else {
+      [branch] if (((v / (255u | 1)) & 3) != (u & 3)) { discard; }
+      [forcecase] switch (uniforms[uniforms[1].z & 3].w & 7) {
+      case 0:
+      case 5: {
+        { uint t = b; b = c; c = t; }
+        c = (c / (1u | 1));
+        break;
+      }
+      }
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        u += (uint(min(int(u), int(u))) | uniforms[2].z);
+        [branch] if (int(min(b, id)) >= int((c < b ? b : id))) { continue; }
+      } }
+    }
   }
+  c ^= id;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -5,64 +5,80 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if ((id * 964409704u) < (b & a)) {
-    [branch] if (int(uniforms[0].z) < int((((uniforms[2].z ^ uniforms[1].z) & 1) == 0 ? v : u))) {
-      a = (c - (a * d));
-      c ^= d;
-      d += uint(int(array[id & 3]) >> (uint(min(int(b), int(a))) & 31));
-    } else {
-      [branch] if (((uint(int(c) >> (id & 31)) ^ min(d, 7u)) & 1) == 0) {
-        array[(u ^ id) & 3] = (id / (1862840541u | 1));
-        { uint t = c; c = a; a = t; }
-      } else {
-        c ^= (uniforms[id & 3].w * (d / (588233878u | 1)));
-      }
-      [branch] if ((min(b, 286205934u) & 3) != (uint(min(int(b), int(1866936232u))) & 3)) {
-        { uint t = b; b = c; c = t; }
-        v = (uint(max(int(uniforms[1].z), int(32u))) & 1172748500u);
-      } else {
-        v = uint(min(int(u), int(uniforms[0].z)));
-        u = uint(max(int((-v)), int(949561642u)));
-      }
-      [branch] if (min(d, 2147483647u) < (d << (v & 31))) {
-        array[b & 3] = d;
-        array[uint(min(int(u), int(781168797u))) & 3] = max(a, 328747808u);
-        c += (max(b, 0u) * (c * d));
-      } else {
-        c += min((~b), 31u);
-        c += (~(b % (b | 2)));
-        d += ((b >= id ? b : c) * 1203922578u);
-        b = array[min(c, b) & 3];
-      }
-    }
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      v ^= uniforms[v & 3].w;
-    } }
+  [forcecase] switch ((u / (uniforms[1].z | 1)) & 7) {
+  case 1: {
+    a ^= (((array[id & 3] ^ array[c & 3]) & 1) == 0 ? a : (uint(abs(int(a)))));
+    b += array[d & 3];
+    break;
   }
-  a += a;
-  [branch] if (uniforms[b & 3].w < b) {
-    [branch] if (min(uniforms[3].z, 1678621723u) >= uint(max(int(uniforms[0].z), int(2918315085u)))) {
-      b ^= uint(min(int(id), int(4294967295u)));
-      [branch] if ((a ^ v) >= (a << (b & 31))) {
-        u ^= uint(min(int((v + 2u)), int(3787060831u)));
-        c = uint(int((firstbitlow(id))) >> (uint(int(uniforms[1].z) >> (4294967295u & 31)) & 31));
-        u = uniforms[uniforms[v & 3].w & 3].w;
-      }
-    } else {
-      [branch] if (uniforms[0].z < v) {
-        array[max(c, b) & 3] = (array[b & 3] >= (v + a) ? max(b, 0u) : array[c & 3]);
-        v += (u << ((u ^ uniforms[0].z) & 31));
+  case 5: {
+    [forcecase] switch (uint(int(id) >> (b & 31)) & 7) {
+    case 2: {
+      [branch] if ((firstbithigh(v)) >= uint(int(uniforms[3].z) >> (2166683607u & 31))) {
+        array[min(id, b) & 3] = c;
+        u = (u | 3709770553u);
+        d ^= ((v - u) << (32u & 31));
       } else {
+        d = (uint(min(int(id), int(b))) << (286205934u & 31));
+        b ^= ((id << (255u & 31)) & uniforms[id & 3].w);
+      }
+      b ^= b;
+      break;
+    }
+    case 1: {
+      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+        b ^= ((i0 * i0) * d);
+        v ^= min(uniforms[1].z, 1815113239u);
+        [branch] if (u < id) { break; }
+      } }
+      break;
+    }
+    case 3: {
+      [branch] if ((id & 7) < 6) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      break;
+    }
+    case 5: {
+      a = ((id * a) * 255u);
+      u ^= (int((uniforms[0].z % (16777215u | 2))) >= int((v | v)) ? uint(int(uniforms[2].z) >> (1068459013u & 31)) : (v >> (31u & 31)));
+      break;
+    }
+    }
+    c += (~(b % (b | 2)));
+    break;
+  }
+  default: {
+    v ^= uniforms[u & 3].w;
+    [branch] if (((b ^ (c & id)) & 1) == 0) {
+      [branch] if (int((b / (a | 1))) >= int((u / (255u | 1)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      d = (a - (int(v) >= int(uniforms[1].z) ? b : b));
+    }
+    break;
+  }
+  case 7: {
+    [branch] if (int((uniforms[3].z - v)) >= int(min(uniforms[2].z, 3626211645u))) { d += (((id & 7) < 6 ? id : d) ^ 1073166258u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    break;
+  }
+  case 3:
+  case 4: {
+    u ^= ((v >= uniforms[0].z ? u : v) * 2u);
+    break;
+  }
+  }
+  [branch] if (((u | b) & 3) != ((a | 31u) & 3)) {
+    [branch] if (int((c ^ a)) < int(id)) {
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        [branch] if (((uniforms[2].z & 16u) & 3) != ((((uniforms[2].z ^ u) & 1) == 0 ? uniforms[0].z : u) & 3)) { break; }
+        c += ((id & 7) < 1 ? array[c & 3] : (int(a) >= int(c) ? a : v));
         array[(a / (b | 1)) & 3] = d;
         array[(firstbithigh(id)) & 3] = ((id | 236938608u) | 1614759658u);
+      } }
+    } else {
+      u ^= max((u * v), uniforms[1].z);
+      b = uint(int(b) >> ((d & 5u) & 31));
+      [branch] if (int(min(b, id)) >= int((d * 32u))) {
+        v = uint(min(int(v), int(1240680355u)));
+        { uint t = c; c = b; b = t; }
       }
-      c += min(max(uniforms[1].z, b), 16777215u);
-      d = uint(int((id & 4166971154u)) >> ((b % (641u | 2)) & 31));
-    }
-  } else {
-    [branch] if (int(min(b, id)) >= int((d * 32u))) {
-      v = uint(min(int(v), int(1240680355u)));
-      { uint t = c; c = b; b = t; }
     }
     [branch] if (int(uint(int(uniforms[2].z) >> (id & 31))) >= int((id << (c & 31)))) {
       { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
@@ -95,84 +111,72 @@ uint4 Run(uint id) {
       }
       }
     }
-  }
-  [branch] if (uniforms[u & 3].w >= (uniforms[2].z >> (32u & 31))) {
-    [branch] if (((v ^ (v | v)) & 1) == 0) {
-      v += ((firstbithigh(u)) ^ (countbits(uniforms[2].z)));
-      [branch] if (int(uint(max(int(d), int(c)))) >= int(b)) { d += (id ^ 7002612u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      d ^= ((d | c) ^ 64u);
-      c ^= uint(int(uint(min(int(id), int(u)))) >> (b & 31));
-    }
-    [branch] if (int((reversebits(v))) < int(uniforms[u & 3].w)) {
+    [branch] if (uniforms[u & 3].w >= (uniforms[2].z >> (32u & 31))) {
+      [branch] if (((v ^ (v | v)) & 1) == 0) {
+        v += ((firstbithigh(u)) ^ (countbits(uniforms[2].z)));
+        [branch] if (int(uint(max(int(d), int(c)))) >= int(b)) { d += (id ^ 7002612u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        d ^= ((d | c) ^ 64u);
+        c ^= uint(int(uint(min(int(id), int(u)))) >> (b & 31));
+      }
+      [branch] if (int((reversebits(v))) < int(uniforms[u & 3].w)) {
+        d ^= ((d * c) % (3127669219u | 2));
+        c += max(array[u & 3], uint(max(int(a), int(62684970u))));
+      }
+      { uint t = a; a = b; b = t; }
+    } else {
       { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        array[id & 3] = ((d ^ c) >> (3989804059u & 31));
-        u ^= (uint(max(int(uniforms[3].z), int(2825527868u))) & 641u);
-        [branch] if (int((int(i0) >= int(u) ? v : u)) < int((u * 31u))) { a += array[(d / (1u | 1)) & 3]; continue; }
+        [branch] if ((a * 31u) < (v << (410320092u & 31))) { u += ((reversebits(v)) * 31u); continue; }
+        d = uint(max(int((c - c)), int((d + b))));
+        c = (((c << (v & 31)) & 3) != ((a * 1501953391u) & 3) ? array[c & 3] : uint(min(int(d), int(d))));
       } }
-      [forcecase] switch (max(u, 4097939274u) & 7) {
-      case 0: {
-        u += uniforms[(v | u) & 3].w;
-        break;
+      [branch] if ((id & 7) < 4) {
+        a = min(uint(int(v) >> (d & 31)), (c ^ id));
+        u += ((((int(u) >= int(u) ? uniforms[3].z : v) ^ (v * v)) & 1) == 0 ? (uniforms[0].z | v) : (~uniforms[3].z));
+      } else {
+        a ^= (~(((c ^ c) & 1) == 0 ? a : d));
+        d += ((uint(min(int(d), int(b))) & 3) != (u & 3) ? uint(int(a) >> (1277971520u & 31)) : (a % (b | 2)));
       }
-      default:
-      case 5: {
-        v = ((uniforms[v & 3].w & 3) != (v & 3) ? (countbits(u)) : (uniforms[0].z * 1460695281u));
-        v = ((v << (u & 31)) >> (v & 31));
-        break;
-      }
+      [branch] if (((((id & 7) < 6 ? d : b) ^ (firstbitlow(d))) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      u += u;
+    }
+  }
+  array[c & 3] = ((b + d) ^ 0u);
+  c = b;
+  b ^= (firstbitlow((id ^ 2205284143u)));
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    [branch] if ((id & 7) < 3) {
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+        [branch] if (((c - a) & 3) != (uniforms[d & 3].w & 3)) { array[(c % (id | 2)) & 3] = (max(a, 3251793715u) - (b ^ c)); break; }
+      } }
+      [forcecase] switch ((id * c) & 7) {
       case 6: {
-        u ^= uint(int(uniforms[1].z) >> ((uint(abs(int(v)))) & 31));
-        v ^= uniforms[(v / (4294967280u | 1)) & 3].w;
+        u ^= uint(min(int((uniforms[1].z < u ? u : v)), int(min(u, 2607568982u))));
+        break;
+      }
+      case 0: {
+        c = ((int(d) < int(id) ? a : a) < (d < b ? v : d) ? (firstbitlow(d)) : (b / (16u | 1)));
+        break;
+      }
+      case 2: {
+        b += ((a % (1536871655u | 2)) << (id & 31));
+        v = (int(min(uniforms[3].z, 4294967295u)) < int(min(v, 1499100349u)) ? uniforms[i0 & 3].w : (uniforms[3].z >> (u & 31)));
+        break;
+      }
+      case 5: {
+        array[((i0 & 3) != (a & 3) ? c : b) & 3] = ((id & 7) < 2 ? (c | b) : (c * 3277573610u));
         break;
       }
       case 3: {
-        d += ((c + 1123008190u) % ((reversebits(c)) | 2));
+        u += i0;
+        [branch] if ((b & 3) != (min(a, id) & 3)) { d ^= uniforms[(d & c) & 3].w; break; }
         break;
       }
       }
-    } else {
-      d ^= d;
-      [branch] if ((v + id) >= uint(int(c) >> (493891290u & 31))) {
-        c += b;
-        b += c;
-        u = v;
-      }
+      c = (uint(max(int(id), int(2654460645u))) - 2u);
     }
-    [branch] if (int(((d & 3) != (id & 3) ? id : id)) < int(a)) {
-      [branch] if ((id & 7) < 2) {
-        b = (uint(abs(int((int(d) >= int(b) ? u : d)))));
-      } else {
-        b += b;
-        array[c & 3] = ((b + d) ^ 0u);
-        c = b;
-        b ^= (firstbitlow((id ^ 2205284143u)));
-      }
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        a += (countbits((a * d)));
-        c += ((b & 1759258793u) << (uint(min(int(c), int(b))) & 31));
-      } }
-      c ^= max((c - a), uniforms[d & 3].w);
-    } else {
-      a += array[(b / (a | 1)) & 3];
-      u += (firstbitlow(max(u, v)));
-      u = uint(int(uniforms[u & 3].w) >> (min(u, 2607568982u) & 31));
-      [forcecase] switch ((firstbitlow(v)) & 7) {
-      case 0: {
-        v ^= uniforms[uniforms[u & 3].w & 3].w;
-        d ^= d;
-        break;
-      }
-      case 4:
-      default: {
-        v += ((uniforms[1].z / (1755703745u | 1)) >> ((firstbitlow(v)) & 31));
-        a = id;
-        break;
-      }
-      }
-    }
-  }
-  b += ((a % (1536871655u | 2)) << (id & 31));
-  v = (int(min(v, 4294967295u)) < int(min(u, 1499100349u)) ? uniforms[v & 3].w : (v >> (uniforms[0].z & 31)));
+    a += (((a ^ min(id, c)) & 1) == 0 ? d : d);
+  } }
+  u += (uniforms[0].z ^ uniforms[uniforms[0].z & 3].w);
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

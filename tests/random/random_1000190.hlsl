@@ -5,7 +5,7 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  array[(-id) & 3] = id;
+  { precise uint t = v; a ^= t; }
   [branch] if ((u ^ uniforms[2].z) >= (~uniforms[0].z)) {
     { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
       a = (uint(min(int(a), int(d))) - (int(id) < int(d) ? id : a));
@@ -28,6 +28,9 @@ uint4 Run(uint id) {
   }
   a += a;
   { precise uint t = (((b % (893833044u | 2)) & 3) != ((id % (d | 2)) & 3) ? array[id & 3] : (id << (3601622699u & 31))); a = t; }
+  array[id & 3] = ((((u % (b | 2)) ^ (~uniforms[1].z)) & 1) == 0 ? d : ((id & 7) < 5 ? d : b));
+  array[b & 3] = (uint(min(int(a), int(d))) ^ (b * 2u));
+  c ^= ((d % (255u | 2)) * 1811620707u);
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -6,38 +6,37 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  d = (reversebits((d / (a | 1))));
-  array[(id - id) & 3] = uint(int(b) >> ((countbits(b)) & 31));
-  { uint t = b; b = d; d = t; }
-  c += uniforms[(reversebits(id)) & 3].w;
-  d ^= max((c * 716885161u), 3487519382u);
-  u ^= (uniforms[v & 3].w / (u | 1));
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    [branch] if ((a & 3) != ((a & id) & 3)) {
-      [branch] if (((c & c) & 3) != ((d | c) & 3)) {
-        [branch] if (((max(u, v) ^ (~v)) & 1) == 0) { u = ((u >> (32u & 31)) < u ? (v << (3336227496u & 31)) : (uniforms[1].z << (2798945540u & 31))); continue; }
-        [branch] if (((min(v, c) ^ uint(max(int(b), int(c)))) & 1) == 0) { break; }
-        [branch] if ((((v | u) ^ (uniforms[0].z >> (v & 31))) & 1) == 0) { v = (uniforms[2].z / (563538823u | 1)); break; }
+  { uint t = b; b = a; a = t; }
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    [branch] if ((((u - uniforms[2].z) ^ (i0 - 554196227u)) & 1) == 0) {
+      [branch] if (int((v * 2372087510u)) >= int((i0 | 3689769709u))) {
+        c ^= uint(min(int(min(b, 65u)), int((d ^ b))));
+        c = ((a >> (65535u & 31)) / (1590972225u | 1));
+        v ^= u;
+        { uint old; InterlockedAnd(slots[id], (d - c), old); a ^= old; }
+      }
+      [branch] if ((uint(max(int(id), int(d))) & 3) != ((id >= a ? a : i0) & 3)) {
+        { uint old; InterlockedExchange(slots[id], uint(int(d) >> (d & 31)), old); c ^= old; }
+      } else {
+        array[(a * 2494755303u) & 3] = (((((id & 7) < 6 ? d : b) ^ max(b, c)) & 1) == 0 ? uniforms[c & 3].w : (d + c));
+        [branch] if (v >= (v % (uniforms[3].z | 2))) { c += (uniforms[d & 3].w & v); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
       }
       { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        c += ((a << (v & 31)) >> (1127661934u & 31));
-        d = (i0 % (array[d & 3] | 2));
+        { uint t = c; c = d; d = t; }
       } }
     }
-    { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-      { [loop] for (uint i2 = 0; i2 < (id & 3); ++i2) {
-        v ^= uint(min(int(i2), int(u)));
-        [branch] if (max(id, u) < (b * id)) { break; }
-        c += d;
-      } }
-      [branch] if (int((d - i0)) < int((b * 0u))) { continue; }
-      [branch] if (int(b) < int((u | 2747057953u))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      d = (int((firstbithigh(b))) < int(u) ? (c + 1434672704u) : (b & b));
-    } }
-    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-      [branch] if (uint(int(a) >> (825450173u & 31)) < (b + u)) { break; }
-    } }
   } }
+  [branch] if ((b + d) < (b % (d | 2))) {
+    a = id;
+    { uint old; InterlockedAnd(slots[id], max(id, u), old); a ^= old; }
+    u ^= (v ^ (uint(abs(int(uniforms[2].z)))));
+    a ^= array[min(c, 709590444u) & 3];
+  } else {
+    a = array[uint(max(int(d), int(5u))) & 3];
+    u = (uint(max(int(uniforms[3].z), int(65535u))) | (v % (3393514460u | 2)));
+  }
+  u += (uniforms[0].z * u);
+  u += (uint(min(int(u), int(637729559u))) & (u / (v | 1)));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

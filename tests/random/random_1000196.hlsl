@@ -9,79 +9,47 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (int((v - v)) < int((u << (v & 31)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  c = a;
+  array[((u & 3) != (b & 3) ? d : id) & 3] = uint(int(image.SampleLevel(nearest, (float2(id & 7, (id ^ a) & 7) + 0.5) / 8.0, 0).z));
+  u ^= u;
   { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    b = uint(int(texels.Load(int3(id & 7, b & 7, 0)).y) >> (c & 31));
-    b ^= a;
-  } }
-  v += ((uniforms[3].z >= u ? v : u) | u);
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    a = uint(max(int((i0 / (id | 1))), int(64u)));
-    { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-      [branch] if (int((uniforms[2].z | 1558301264u)) < int(min(c, 4148960713u))) { d ^= ((c >> (d & 31)) + uint(int(image.SampleLevel(nearest, (float2(a & 7, id & 7) + 0.5) / 8.0, 0).z))); continue; }
-      array[(u < id ? b : d) & 3] = id;
-      array[(b - b) & 3] = (uint(abs(int(d))));
-      a ^= ((id & 7) < 3 ? max(i1, a) : (reversebits(id)));
-    } }
-  } }
-  c ^= uint(min(int(uint(max(int(c), int(a)))), int((u ^ a))));
-  [branch] if (((-u) & 3) != ((v - u) & 3)) {
-    [branch] if (((reversebits(v)) & 3) != (uint(int(u) >> (64u & 31)) & 3)) {
-      { uint t = a; a = d; d = t; }
-      array[(c >= b ? b : id) & 3] = uniforms[(id | 32u) & 3].w;
-      [forcecase] switch (max(u, u) & 7) {
-      case 3:
-      default: {
-        c += (d * (id * id));
-        break;
-      }
-      case 5: {
-        d = array[(id % (1281000336u | 2)) & 3];
-        break;
-      }
-      }
-    } else {
-      [branch] if (((((uniforms[1].z & 3) != (uniforms[3].z & 3) ? u : v) ^ uint(max(int(u), int(uniforms[2].z)))) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      u += (uniforms[v & 3].w - 16u);
-      [forcecase] switch ((~a) & 7) {
-      case 5: {
-        b = ((d + 0u) - id);
-        v += uniforms[3].z;
-        break;
-      }
-      case 1: {
-        b += uniforms[(d ^ a) & 3].w;
-        c = uint(int(c) >> (4294967295u & 31));
-        break;
-      }
-      default: {
-        array[max(uniforms[3].z, id) & 3] = min((c - 255u), id);
-        break;
-      }
-      }
-      v += (uniforms[0].z + (v & u));
-    }
-    [branch] if ((b + 3217649538u) >= (d - 3u)) {
-      a = max(uniforms[0].z, array[a & 3]);
-      [branch] if (int((v | 2217127470u)) < int((reversebits(u)))) {
-        v = uint(max(int(uint(min(int(u), int(v)))), int((v % (3891289281u | 2)))));
-        u += (uniforms[v & 3].w << (65535u & 31));
-        [branch] if ((id & 7) < 3) { v = uint(max(int(v), int(3522838433u))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        { uint t = a; a = b; b = t; }
-      }
-      u = u;
-      [branch] if (((uniforms[0].z ^ (v < uniforms[3].z ? uniforms[1].z : uniforms[3].z)) & 1) == 0) {
-        u ^= (firstbitlow((v < u ? v : uniforms[2].z)));
-        d = (reversebits(id));
-        d += c;
-        d ^= (min(uniforms[0].z, id) * min(b, 3706574868u));
+    array[(int(a) < int(d) ? v : a) & 3] = uint(min(int(uint(max(int(id), int(b)))), int(((id & 3) != (d & 3) ? d : b))));
+    c += uniforms[0].z;
+    [branch] if (int(min(id, 1933242052u)) >= int((a >> (id & 31)))) {
+      [branch] if (int((uniforms[2].z | 2586843122u)) < int(id)) {
+        c += a;
+        [branch] if ((b & 3) != ((uint(abs(int(d)))) & 3)) { v = uint(int((i0 - u)) >> ((u & u) & 31)); continue; }
+        [branch] if (((((id & 7) < 3 ? a : id) ^ uint(int(image.SampleLevel(nearest, (float2(c & 7, b & 7) + 0.5) / 8.0, 0).x))) & 1) == 0) { continue; }
       } else {
-        b += uint(max(int(uint(max(int(v), int(65535u)))), int((firstbithigh(d)))));
-        array[(countbits(c)) & 3] = (~(a % (b | 2)));
+        [branch] if ((i0 & 3) != (u & 3)) { a ^= array[(uint(abs(int(c)))) & 3]; continue; }
+        u += ((i0 % (i0 | 2)) | (i0 | uniforms[3].z));
+        d = c;
       }
+      a = u;
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+        { uint t = a; a = d; d = t; }
+        b = id;
+        c ^= uint(min(int((a ^ d)), int(d)));
+      } }
+    } else {
+      [branch] if ((((c % (b | 2)) ^ (reversebits(id))) & 1) == 0) { continue; }
     }
-    c ^= uint(min(int(uniforms[u & 3].w), int((firstbithigh(id)))));
-  }
+    [branch] if ((((countbits(a)) ^ array[b & 3]) & 1) == 0) {
+      d = d;
+      u ^= ((i0 ^ 32u) % (max(u, uniforms[2].z) | 2));
+      [branch] if ((v ^ u) < (i0 + 238707762u)) { array[(c - 632413828u) & 3] = (min(id, 914920102u) % (id | 2)); continue; }
+      c ^= (d >> (2708884370u & 31));
+    } else {
+      [branch] if (int(((u & 3) != (v & 3) ? i0 : v)) < int(uint(int(v) >> (1438638713u & 31)))) {
+        array[max(v, b) & 3] = uint(int((c - c)) >> (2330557512u & 31));
+        [branch] if (uint(int(image.SampleLevel(nearest, (float2(b & 7, v & 7) + 0.5) / 8.0, 0).z)) < d) { v += u; continue; }
+      } else {
+        [branch] if (max(i0, a) < a) { break; }
+      }
+      v += uint(int((reversebits(u))) >> (2252777931u & 31));
+      [branch] if ((((a + c) ^ (d % (2022502178u | 2))) & 1) == 0) { break; }
+    }
+  } }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -91,9 +59,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 11) % 42];
+  r.y += exchange[(id + 8) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 8) % 42];
+  r.w += exchange[(id + 21) % 42];
   result[id] = r;
 }

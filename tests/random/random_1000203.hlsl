@@ -31,121 +31,315 @@ uint4 Run(uint id) {
   uint e17 = source[(id + 18) % 42].y * 37u;
   uint e18 = source[(id + 19) % 42].z * 39u;
   uint e19 = source[(id + 20) % 42].w * 41u;
-  e11 += e7;
-  v = ((v < v ? u : v) / (2649842259u | 1));
-  array[d & 3] = ((e6 ^ 5u) - (e3 * 3u));
-  { uint t = e9; e9 = e13; e13 = t; }
-  { uint t = d; d = e7; e7 = t; }
-  [branch] if ((id & 7) < 4) {
-    { uint t = b; b = e13; e13 = t; }
-  }
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    e2 += max(array[a & 3], 1407102788u);
-  } }
-  v = uniforms[uniforms[1].z & 3].w;
-  [forcecase] switch (uint(int(e2) >> (e5 & 31)) & 7) {
-  default: {
-    e3 ^= (b - uint(min(int(e15), int(e4))));
-    array[min(e0, u) & 3] = e3;
-    break;
-  }
-  case 3: {
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      [forcecase] switch (uniforms[2].z & 7) {
-      case 3: {
-        u ^= texels.Load(int3(v & 7, (uniforms[1].z << (1762222724u & 31)) & 7, 0)).y;
-        e10 = uint(int((e8 + a)) >> ((e12 >> (31u & 31)) & 31));
-        break;
-      }
-      case 4: {
-        v ^= (reversebits(source[i0 % 42].w));
-        break;
-      }
-      default: {
-        [branch] if (uint(int(image.SampleLevel(nearest, (float2(e4 & 7, a & 7) + 0.5) / 8.0, 0).z)) >= (((e5 ^ uniforms[0].z) & 1) == 0 ? uniforms[3].z : e2)) { e5 = (-source[v % 42].x); break; }
-        break;
-      }
-      }
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        d = e7;
-        e12 ^= uint(int(image.SampleLevel(nearest, (float2((int(e0) < int(e14) ? a : a) & 7, u & 7) + 0.5) / 8.0, 0).w));
-        e1 += uint(int(image.SampleLevel(nearest, (float2((uniforms[1].z | 2932861201u) & 7, (e3 - e16) & 7) + 0.5) / 8.0, 0).x));
-      } }
-      [branch] if ((((v >> (i0 & 31)) ^ (i0 < uniforms[2].z ? uniforms[3].z : i0)) & 1) == 0) {
-        v = uint(min(int(v), int(31u)));
-      } else {
-        v += uniforms[(uniforms[0].z >= u ? u : uniforms[2].z) & 3].w;
-        array[array[e18 & 3] & 3] = e7;
-        e12 = e9;
-        v ^= (uint(max(int(u), int(978100319u))) + typed[i0 & 63]);
-      }
-      [branch] if ((texels.Load(int3(v & 7, v & 7, 0)).x & 3) != (i0 & 3)) {
-        [branch] if ((b - 2431288603u) >= uint(int(e5) >> (e15 & 31))) { v ^= (countbits((i0 >> (1878441302u & 31)))); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        e6 = uint(max(int(e5), int(d)));
-        v ^= max(uniforms[2].z, v);
-      }
-    } }
-    break;
-  }
-  case 6: {
-    u += min((uniforms[0].z - 4294967295u), v);
-    break;
-  }
-  case 0:
+  [forcecase] switch ((c & uniforms[3].z) & 7) {
   case 7: {
-    [branch] if ((u % (419631436u | 2)) < v) {
-      [branch] if (int(array[e19 & 3]) >= int(uint(min(int(v), int(4009267247u))))) { discard; }
-    } else {
-      e3 ^= uniforms[0].z;
-      { uint old; InterlockedAdd(slots[id], c, old); c ^= old; }
-      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-        c ^= source[(id + e18) % 42].x;
-        e1 = ((countbits(e3)) >> (0u & 31));
-      } }
-      e3 += source[(e16 ^ e11) % 42].x;
+    [branch] if (int(v) >= int(min(u, 820708346u))) {
+      [forcecase] switch (uniforms[v & 3].w & 7) {
+      case 7: {
+        u += max((((uniforms[1].z ^ uniforms[2].z) & 1) == 0 ? u : u), source[v % 42].x);
+        break;
+      }
+      case 2: {
+        u ^= uniforms[(u ^ u) & 3].w;
+        array[e8 & 3] = array[(~e17) & 3];
+        break;
+      }
+      }
     }
-    e12 = max(e5, min(e0, e9));
+    e13 += uint(int(b) >> (uniforms[u & 3].w & 31));
     break;
   }
-  }
-  u = ((v * 31u) + (uniforms[1].z - v));
-  e6 = (~e1);
-  u = uniforms[v & 3].w;
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    [branch] if (uint(min(int(e11), int(e2))) >= uint(max(int(e3), int(i0)))) { continue; }
-    [forcecase] switch ((e4 ^ 772425481u) & 7) {
-    case 5: {
-      [branch] if ((((i0 - 1200421253u) ^ min(i0, uniforms[0].z)) & 1) == 0) { break; }
+  case 0: {
+    u = uint(min(int(u), int((u | u))));
+    [forcecase] switch ((uniforms[1].z >= u ? v : v) & 7) {
+    case 6: {
+      [branch] if (int(min(e11, u)) >= int((e13 << (3879283824u & 31)))) {
+        [branch] if (int((u << (u & 31))) >= int(texels.Load(int3(u & 7, uniforms[3].z & 7, 0)).w)) { e10 += e3; return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        [branch] if ((-e16) >= v) { e3 ^= (array[a & 3] >> ((reversebits(u)) & 31)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        { uint t = a; a = e17; e17 = t; }
+        e3 += array[e16 & 3];
+      } else {
+        a ^= (reversebits((e14 & v)));
+        array[uint(int(image.SampleLevel(nearest, (float2(e6 & 7, e1 & 7) + 0.5) / 8.0, 0).z)) & 3] = min(u, (countbits(e12)));
+        u = uint(min(int((u / (2539862320u | 1))), int(1334432406u)));
+      }
+      v = uniforms[1].z;
       break;
     }
-    default:
+    default: {
+      [branch] if (int(uint(int(image.SampleLevel(nearest, (float2(e17 & 7, e12 & 7) + 0.5) / 8.0, 0).x))) < int((reversebits(e3)))) {
+        [branch] if (min(e13, e0) < e8) { discard; }
+        [branch] if (((uint(abs(int(v)))) & 3) != ((v ^ uniforms[3].z) & 3)) { v += uint(max(int(source[uniforms[1].z % 42].z), int(u))); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        e14 = texels.Load(int3(e9 & 7, (~e4) & 7, 0)).x;
+      } else {
+        e12 = e9;
+        v ^= (uint(max(int(u), int(978100319u))) + typed[uniforms[0].z & 63]);
+        v ^= texels.Load(int3((int(uniforms[1].z) >= int(uniforms[1].z) ? u : uniforms[1].z) & 7, (u ^ v) & 7, 0)).z;
+      }
+      { uint old; InterlockedCompareExchange(slots[id], uint(max(int(e14), int(3228687609u))), uint(int(e14) >> (e14 & 31)), old); d ^= old; }
+      break;
+    }
     case 7: {
-      e13 += ((e3 / (4294967295u | 1)) / (typed[id & 63] | 1));
-      break;
-    }
-    case 1: {
-      u = ((uniforms[3].z * 641u) / (774174755u | 1));
+      v += min((uniforms[0].z % (uniforms[1].z | 2)), (u | uniforms[0].z));
       break;
     }
     case 0: {
-      a += (((id & 7) < 6 ? e6 : e4) >> (1189917315u & 31));
+      u = uniforms[(u >> (uniforms[3].z & 31)) & 3].w;
+      [branch] if (int((d >> (e14 & 31))) >= int((v - 227449856u))) { e12 ^= (array[c & 3] * (d - 4294967295u)); discard; }
+      break;
+    }
+    }
+    break;
+  }
+  case 4: {
+    e11 += ((e9 - e8) + (int(c) >= int(e16) ? e11 : a));
+    break;
+  }
+  case 2:
+  case 1:
+  default: {
+    e4 = uint(max(int((int(e1) < int(e5) ? id : e10)), int(((id & 7) < 5 ? e9 : e6))));
+    break;
+  }
+  }
+  [branch] if ((id & 7) < 5) {
+    [forcecase] switch (source[uniforms[2].z % 42].x & 7) {
+    default: {
+      [forcecase] switch ((int(uniforms[3].z) >= int(e9) ? c : b) & 7) {
+      case 0: {
+        e13 ^= e9;
+        u = ((v * 31u) + (uniforms[1].z - v));
+        break;
+      }
+      case 7:
+      default: {
+        { uint old; InterlockedOr(slots[id], array[e18 & 3], old); d ^= old; }
+        v ^= (~(uniforms[1].z / (3051046664u | 1)));
+        break;
+      }
+      case 3: {
+        e2 ^= array[uniforms[b & 3].w & 3];
+        e18 += ((e0 / (e1 | 1)) >> (max(e14, 1800768068u) & 31));
+        break;
+      }
+      }
+      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+        u ^= ((uniforms[2].z < uniforms[2].z ? i0 : uniforms[0].z) - 739943314u);
+        [branch] if (((id & 7) < 1 ? e11 : e13) >= ((d & 3) != (i0 & 3) ? e9 : e17)) { e4 = uint(int((((v ^ e10) & 1) == 0 ? e5 : e14)) >> (uint(max(int(e15), int(b))) & 31)); break; }
+      } }
+      break;
+    }
+    case 6: {
+      array[texels.Load(int3(e14 & 7, e5 & 7, 0)).w & 3] = e13;
+      break;
+    }
+    case 0: {
+      e6 += array[(e19 & 1980122223u) & 3];
+      break;
+    }
+    }
+    { uint t = e0; e0 = e15; e15 = t; }
+    e12 ^= ((c | 2264290677u) | uniforms[v & 3].w);
+  }
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    [branch] if (int((firstbitlow(e9))) < int((e18 << (id & 31)))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    [forcecase] switch ((u * 65535u) & 7) {
+    default:
+    case 4: {
+      [forcecase] switch (array[b & 3] & 7) {
+      case 0:
+      case 6: {
+        [branch] if (((max(u, u) ^ uniforms[u & 3].w) & 1) == 0) { break; }
+        break;
+      }
+      default: {
+        u ^= uniforms[2].z;
+        b = v;
+        break;
+      }
+      case 4:
+      case 1: {
+        v ^= uint(int(image.SampleLevel(nearest, (float2(typed[i0 & 63] & 7, (int(u) >= int(i0) ? u : u) & 7) + 0.5) / 8.0, 0).x));
+        break;
+      }
+      case 2: {
+        e19 ^= max((((e5 ^ e7) & 1) == 0 ? e17 : b), e9);
+        break;
+      }
+      }
+      break;
+    }
+    case 6:
+    case 2: {
+      [branch] if (int((v | 255u)) >= int((e18 % (e2 | 2)))) {
+        u += ((v << (u & 31)) % (uniforms[i0 & 3].w | 2));
+        [branch] if ((id & 7) < 2) { u ^= texels.Load(int3((uniforms[3].z >= uniforms[3].z ? u : i0) & 7, uniforms[0].z & 7, 0)).z; break; }
+        e16 ^= ((e7 + e7) ^ uint(int(uniforms[1].z) >> (e12 & 31)));
+      } else {
+        { uint t = e11; e11 = e4; e4 = t; }
+        [branch] if ((u << (3462258714u & 31)) < (v % (255u | 2))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      }
+      break;
+    }
+    }
+  } }
+  e6 += array[(v ^ e7) & 3];
+  [branch] if ((e19 - d) >= e16) {
+    v += (uniforms[v & 3].w & 60803219u);
+    [branch] if (((u ^ uint(max(int(u), int(v)))) & 1) == 0) {
+      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+        e16 ^= ((countbits(d)) + (i0 * 3488915255u));
+        array[uint(max(int(e11), int(e1))) & 3] = ((e6 << (i0 & 31)) % ((d + d) | 2));
+        array[array[e3 & 3] & 3] = (e5 / (65535u | 1));
+      } }
+      [branch] if (int((int(u) >= int(u) ? u : v)) < int((u << (65u & 31)))) { e5 = (max(u, 161452113u) >> (texels.Load(int3(e18 & 7, e14 & 7, 0)).x & 31)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    }
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      u += (typed[i0 & 63] + 4294967280u);
+      v += (u >= (u & 2301380176u) ? uniforms[v & 3].w : (firstbitlow(v)));
+    } }
+  } else {
+    [branch] if ((u >> (u & 31)) < (((uniforms[3].z ^ v) & 1) == 0 ? u : u)) {
+      v += ((u ^ u) >= v ? (countbits(v)) : texels.Load(int3(uniforms[0].z & 7, uniforms[0].z & 7, 0)).z);
+      e6 ^= ((b << (2742134583u & 31)) - (c * 641u));
+      e15 = ((e5 % (e11 | 2)) >> ((uniforms[0].z & e8) & 31));
+      e6 += array[uint(max(int(v), int(e5))) & 3];
+    }
+    v = v;
+  }
+  [branch] if ((e6 & 3) != ((reversebits(e3)) & 3)) {
+    v += ((u / (u | 1)) | uniforms[v & 3].w);
+  }
+  [branch] if (int(v) >= int((v % (e7 | 2)))) {
+    { uint t = e16; e16 = e17; e17 = t; }
+  }
+  e17 += uint(max(int((firstbithigh(id))), int((int(e17) >= int(e2) ? e0 : e18))));
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (raw.Load((id & 15) * 4) & 3) + 1; ++i1) {
+      { [loop] for (uint i2 = 0; i2 < (id & 3); ++i2) {
+        [branch] if (int((i2 | i2)) < int(i0)) { discard; }
+        [branch] if (int(uint(int(uniforms[3].z) >> (1832176254u & 31))) < int((v & i2))) { u = v; break; }
+      } }
+    } }
+  } }
+  e4 ^= uint(min(int(uint(int(e11) >> (e3 & 31))), int(e8)));
+  [branch] if (int(v) < int(uniforms[2].z)) { discard; }
+  [forcecase] switch (e9 & 7) {
+  case 2: {
+    [branch] if ((id & 7) < 6) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      e1 = (i0 + ((id & 7) < 1 ? e10 : i0));
+    } }
+    break;
+  }
+  case 1: {
+    [branch] if (min(e5, uniforms[3].z) < uint(min(int(e4), int(uniforms[1].z)))) { discard; }
+    e12 = uint(max(int((e2 & e18)), int(d)));
+    break;
+  }
+  default:
+  case 0: {
+    e15 ^= array[(e10 << (e2 & 31)) & 3];
+    break;
+  }
+  case 5: {
+    [forcecase] switch (e7 & 7) {
+    case 7:
+    case 4: {
+      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+        v ^= (uniforms[uniforms[0].z & 3].w % (min(u, uniforms[2].z) | 2));
+        e4 ^= (uint(abs(int(v))));
+        e8 = array[(e18 | e19) & 3];
+        e19 = typed[uniforms[e16 & 3].w & 63];
+      } }
+      [forcecase] switch ((e1 * u) & 7) {
+      case 1:
+      default: {
+        u += u;
+        array[(e2 % (e13 | 2)) & 3] = (~(e4 | 1u));
+        break;
+      }
+      case 5:
+      case 6: {
+        e19 = ((d / (255u | 1)) << (array[v & 3] & 31));
+        { uint t = a; a = e1; e1 = t; }
+        break;
+      }
+      }
+      break;
+    }
+    case 1: {
+      e17 ^= uint(max(int(typed[uniforms[3].z & 63]), int((e16 ^ b))));
+      e4 = (typed[e13 & 63] / (16u | 1));
       break;
     }
     case 2: {
-      u += uniforms[2].z;
+      e3 ^= max(e9, 16777215u);
+      break;
+    }
+    case 0: {
+      [branch] if (((uint(max(int(e14), int(64u))) ^ min(e13, e13)) & 1) == 0) { e2 ^= (uint(int(d) >> (1212231250u & 31)) % (3u | 2)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
       break;
     }
     }
-    [branch] if (int(min(i0, i0)) < int(uniforms[uniforms[1].z & 3].w)) {
-      { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
-        [branch] if (((e16 + e10) & 3) != ((v + e12) & 3)) { e15 += array[uint(int(d) >> (c & 31)) & 3]; break; }
-      } }
-      { uint t = e14; e14 = e15; e15 = t; }
-      [branch] if ((e4 * u) < min(e14, e0)) { continue; }
-      [branch] if (int(max(i0, 1603298466u)) < int((i0 ^ 162416472u))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    break;
+  }
+  case 4: {
+    [forcecase] switch ((reversebits(e17)) & 7) {
+    case 3: {
+      d ^= (e7 ^ uint(max(int(e10), int(2147483648u))));
+      { uint t = e19; e19 = e14; e14 = t; }
+      break;
     }
-  } }
-  b += ((a % (e19 | 2)) * (int(b) < int(id) ? e9 : e1));
+    case 4: {
+      e13 = array[e0 & 3];
+      [forcecase] switch ((v & 663075216u) & 7) {
+      default: {
+        array[(e18 % (uniforms[3].z | 2)) & 3] = ((e2 + e14) | array[e15 & 3]);
+        e15 = (uint(min(int(uniforms[0].z), int(e6))) >> ((firstbitlow(e14)) & 31));
+        break;
+      }
+      case 5: {
+        u ^= (((uniforms[0].z & uniforms[2].z) & 3) != (uint(int(image.SampleLevel(nearest, (float2(uniforms[0].z & 7, uniforms[3].z & 7) + 0.5) / 8.0, 0).x)) & 3) ? uniforms[u & 3].w : (int(v) < int(u) ? v : u));
+        break;
+      }
+      case 3: {
+        { uint old; InterlockedXor(slots[id], (e1 >= v ? e1 : e1), old); a ^= old; }
+        v += (int((uniforms[1].z << (u & 31))) < int((u - v)) ? source[uniforms[3].z % 42].z : uniforms[0].z);
+        break;
+      }
+      }
+      break;
+    }
+    default: {
+      { uint old; InterlockedMin(slots[id], array[e11 & 3], old); d ^= old; }
+      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+        v ^= typed[(int(uniforms[2].z) >= int(uniforms[2].z) ? u : v) & 63];
+        [branch] if (int(v) >= int(texels.Load(int3(uniforms[3].z & 7, i0 & 7, 0)).w)) { e15 ^= (e8 | 3868960328u); break; }
+        [branch] if (int(e13) >= int(id)) { v += (max(i0, uniforms[1].z) % (3u | 2)); break; }
+      } }
+      break;
+    }
+    case 7: {
+      [branch] if (uint(min(int(a), int(id))) < uint(int(image.SampleLevel(nearest, (float2(u & 7, v & 7) + 0.5) / 8.0, 0).z))) {
+        { uint t = e10; e10 = e12; e12 = t; }
+        e18 = uint(max(int(min(v, e8)), int((e1 / (1267908868u | 1)))));
+        { uint t = e1; e1 = e3; e3 = t; }
+      }
+      u ^= source[(u - u) % 42].w;
+      break;
+    }
+    case 5:
+    case 1: {
+      [branch] if ((array[c & 3] & 3) != (uint(int(e13) >> (e15 & 31)) & 3)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      break;
+    }
+    }
+    v ^= ((v * 1u) / ((u * uniforms[3].z) | 1));
+    break;
+  }
+  }
+  array[array[d & 3] & 3] = v;
   return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -10,59 +10,71 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (array[v & 3] >= uint(min(int(a), int(v)))) {
-    b += b;
-  } else {
-    [forcecase] switch ((v & 3985618127u) & 7) {
-    case 1:
-    case 2: {
-      [branch] if ((max(c, 16777215u) & 3) != (v & 3)) {
-        v ^= ((uniforms[0].z - v) | 1530300201u);
-        d ^= u;
+  b += ((id * a) * uint(int(d) >> (a & 31)));
+  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+    [branch] if (((reversebits(i0)) & 3) != (uniforms[uniforms[2].z & 3].w & 3)) { continue; }
+    [branch] if (uint(min(int(c), int(3856449712u))) >= (b + id)) {
+      [branch] if (int((id & 4294967295u)) < int((uniforms[3].z < a ? a : b))) { continue; }
+      [branch] if (((u ^ uniforms[0].z) & 1) == 0) {
+        { precise uint t = uniforms[array[d & 3] & 3].w; c += t; }
+        a = (-d);
+        { uint t = a; a = b; b = t; }
+      } else {
+        [branch] if (source[v % 42].y >= (countbits(v))) { a ^= array[(countbits(c)) & 3]; break; }
+        [branch] if ((a / (c | 1)) < uint(int(uniforms[1].z) >> (id & 31))) { break; }
+        c += uint(min(int((uniforms[1].z ^ d)), int(2158988u)));
+        { precise uint t = uint(min(int((a | c)), int(65u))); b = t; }
       }
+      array[(int(c) < int(c) ? d : b) & 3] = ((c >= u ? uniforms[2].z : d) << ((firstbitlow(b)) & 31));
+    }
+    { [loop] for (uint i1 = 0; i1 < (raw.Load((id & 15) * 4) & 3) + 1; ++i1) {
+      [branch] if (int((int(u) < int(i0) ? u : i0)) < int(min(i0, 3257413281u))) { { precise uint t = (countbits((d & d))); d ^= t; } break; }
+      [branch] if (int(uniforms[3].z) >= int((((i0 ^ v) & 1) == 0 ? i0 : i1))) { break; }
+    } }
+    [branch] if ((i0 * v) >= v) {
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+        array[(reversebits(a)) & 3] = (int(max(d, id)) < int((a >> (v & 31))) ? (b + 2973354420u) : (d & v));
+        a = typed[(b ^ c) & 63];
+        { precise uint t = ((d << (1251818853u & 31)) - (b + c)); d += t; }
+        { uint t = d; d = b; b = t; }
+      } }
+      c += typed[v & 63];
+      [branch] if (int((countbits(c))) < int(i0)) { break; }
+      d += (firstbitlow((firstbitlow(c))));
+    }
+  } }
+  { uint t = d; d = a; a = t; }
+  { precise uint t = a; c ^= t; }
+  { precise uint t = (b << (1817202590u & 31)); c ^= t; }
+  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+    [branch] if ((a >> (a & 31)) >= uint(min(int(u), int(b)))) { a ^= uint(int(image.SampleLevel(nearest, (float2((~b) & 7, (d << (c & 31)) & 7) + 0.5) / 8.0, 0).z)); break; }
+    c = ((d | c) | (b - c));
+    a += array[uint(int(c) >> (id & 31)) & 3];
+    [forcecase] switch ((v % (v | 2)) & 7) {
+    case 7: {
+      b += ((u * id) & id);
       break;
     }
-    case 6:
-    case 3: {
-      a = c;
+    case 4: {
+      c = i0;
       break;
     }
     default: {
-      d ^= ((((id ^ v) & 1) == 0 ? c : b) | (uniforms[2].z + a));
+      [branch] if ((id & 7) < 6) { d += array[(~id) & 3]; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      [branch] if (((min(i0, i0) ^ uint(int(image.SampleLevel(nearest, (float2(i0 & 7, i0 & 7) + 0.5) / 8.0, 0).y))) & 1) == 0) { break; }
+      break;
+    }
+    case 1: {
+      [branch] if ((((firstbithigh(id)) ^ uint(int(a) >> (65u & 31))) & 1) == 0) { v += (u - uniforms[uniforms[1].z & 3].w); break; }
+      break;
+    }
+    case 5: {
+      { precise uint t = typed[uint(min(int(v), int(2959495960u))) & 63]; d += t; }
+      [branch] if (int(source[i0 % 42].x) < int(i0)) { { uint t = a; a = b; b = t; } break; }
       break;
     }
     }
-    [forcecase] switch ((reversebits(a)) & 7) {
-    case 0:
-    case 2:
-    case 1:
-    case 4: {
-      { precise uint t = (int((a / (4294967295u | 1))) < int(id) ? array[d & 3] : (c % (2262193969u | 2))); c += t; }
-      [branch] if (b < (int(c) >= int(c) ? a : c)) {
-        { precise uint t = a; d += t; }
-        { uint t = d; d = a; a = t; }
-        c ^= (array[c & 3] - 5u);
-      }
-      break;
-    }
-    }
-    v += ((v % (u | 2)) & (~v));
-  }
-  [branch] if ((((c * 682862851u) ^ c) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-      { [loop] for (uint i2 = 0; i2 < (source[id].x & 3) + 1; ++i2) {
-        { precise uint t = (~(v << (c & 31))); a ^= t; }
-        [branch] if ((uniforms[0].z / (16777215u | 1)) >= (-u)) { d += uint(min(int(max(a, u)), int((a >> (a & 31))))); break; }
-        { precise uint t = (d >> (641u & 31)); a ^= t; }
-        { precise uint t = ((id & 7) < 5 ? (((v ^ a) & 1) == 0 ? b : d) : a); b = t; }
-      } }
-      [branch] if (uniforms[v & 3].w >= (i1 ^ i1)) { a ^= (v / (raw.Load((d & 63) * 4) | 1)); continue; }
-    } }
-    a ^= typed[uniforms[d & 3].w & 63];
   } }
-  array[(firstbitlow(a)) & 3] = u;
-  array[(b / (b | 1)) & 3] = c;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

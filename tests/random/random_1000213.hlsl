@@ -26,266 +26,136 @@ uint4 Run(uint id) {
   uint e17 = source[(id + 18) % 42].y * 37u;
   uint e18 = source[(id + 19) % 42].z * 39u;
   uint e19 = source[(id + 20) % 42].w * 41u;
-  [branch] if ((countbits(b)) >= max(e6, u)) {
-    array[e14 & 3] = a;
-    [forcecase] switch (v & 7) {
-    case 5: {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        e4 = (d - v);
-        b ^= v;
-        { uint old; InterlockedOr(slots[id], max(e11, e9), old); a ^= old; }
-        { precise uint t = uint(max(int(uint(int(e11) >> (1345379530u & 31))), int((a | e11)))); e5 += t; }
-      } }
-      break;
-    }
-    case 7: {
-      [forcecase] switch ((c + a) & 7) {
-      case 2: {
-        { precise uint t = uint(min(int(max(e4, e16)), int((firstbitlow(e9))))); a ^= t; }
-        break;
-      }
-      default:
-      case 0: {
-        { precise uint t = uint(min(int(array[id & 3]), int((a - e4)))); e0 += t; }
-        break;
-      }
-      case 7:
-      case 1: {
-        e1 = uint(int(c) >> ((e16 << (2572337742u & 31)) & 31));
-        e16 = ((e3 << (e7 & 31)) + 3020185867u);
-        break;
-      }
-      }
-      break;
-    }
-    default: {
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        [branch] if ((id & 7) < 2) { { precise uint t = e10; e17 = t; } continue; }
-        [branch] if (int((v & i0)) < int((v < v ? u : v))) { continue; }
-        e17 += e8;
-      } }
-      e18 ^= uint(int((e3 % (1128680089u | 2))) >> ((int(e8) < int(e18) ? e16 : e1) & 31));
-      break;
-    }
-    }
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      a += (e16 * (v - 781671217u));
-      { uint t = e10; e10 = e5; e5 = t; }
-      [branch] if (((a ^ 2603724077u) & 3) != (((e10 & 3) != (e16 & 3) ? e12 : e8) & 3)) { c = (max(c, 16u) % (b | 2)); continue; }
-    } }
-  }
-  e0 ^= (uint(min(int(b), int(641u))) >> (3485929146u & 31));
-  { precise uint t = (firstbitlow(((e4 & 3) != (e9 & 3) ? uniforms[2].z : u))); e18 = t; }
-  { uint old; InterlockedMin(slots[id], (firstbithigh(e13)), old); d ^= old; }
-  [branch] if ((v / (2128936555u | 1)) < u) {
-    e6 = ((e3 & e12) >> (3254022671u & 31));
-    e14 ^= (e14 * (e11 + 4294537419u));
-    e5 ^= ((uint(max(int(e5), int(e5))) & 3) != (u & 3) ? (uniforms[1].z - e4) : (reversebits(e6)));
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        { precise uint t = ((e17 - e2) & 4211511428u); e0 += t; }
-        c += ((e0 / (e18 | 1)) + 2222724368u);
-      } }
-    } }
-  }
-  e5 += uint(min(int((int(e0) >= int(e11) ? e4 : b)), int((e12 - e8))));
-  [branch] if (uint(int(v) >> (u & 31)) < (uniforms[1].z / (v | 1))) {
-    [branch] if ((uniforms[1].z / (1912509842u | 1)) >= uint(int(e4) >> (3273149563u & 31))) {
-      e14 = e13;
-    } else {
-      [forcecase] switch (e10 & 7) {
-      default:
-      case 5: {
-        array[b & 3] = (uint(abs(int((e12 - d)))));
-        break;
-      }
-      case 4: {
-        { precise uint t = e14; b += t; }
-        break;
-      }
-      case 2: {
-        v ^= ((u + 16777215u) - 2792606870u);
-        e10 ^= uint(int(max(u, 16u)) >> ((e10 / (641u | 1)) & 31));
-        break;
-      }
-      case 6: {
-        array[e1 & 3] = array[d & 3];
-        e19 = e14;
-        break;
-      }
-      case 3: {
-        e18 ^= (uint(int(e15) >> (3506947481u & 31)) + 3134665343u);
-        array[(e4 - e6) & 3] = uint(min(int((a >> (e10 & 31))), int(uint(int(e2) >> (2147483648u & 31)))));
-        break;
-      }
-      }
-    }
-    { uint t = c; c = e12; e12 = t; }
-    { precise uint t = ((e12 << (u & 31)) | uniforms[e16 & 3].w); e19 = t; }
-  }
-  e8 ^= uniforms[1].z;
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    [branch] if ((uint(min(int(e14), int(u))) & 3) != ((e0 >> (e19 & 31)) & 3)) {
-      v += (reversebits(max(u, uniforms[2].z)));
-      { uint old; InterlockedMin(slots[id], (e12 << (255u & 31)), old); b ^= old; }
-      [branch] if (uint(max(int(uniforms[1].z), int(u))) >= max(uniforms[0].z, u)) {
-        e9 = min(d, 1136370198u);
-        e7 ^= u;
-      } else {
-        e13 ^= ((countbits(u)) - 670625818u);
-        array[(e3 | 3492235242u) & 3] = (e11 % ((e2 >= e1 ? i0 : e16) | 2));
-        [branch] if (uniforms[e6 & 3].w >= (e15 | i0)) { e12 = array[e14 & 3]; return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      }
-    }
-    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-      { [loop] for (uint i2 = 0; i2 < (id & 3); ++i2) {
-        v = uniforms[(uint(abs(int(i2)))) & 3].w;
-        { precise uint t = ((firstbithigh(i1)) << (id & 31)); e5 += t; }
-        [branch] if (int((countbits(e13))) < int((e9 % (a | 2)))) { { precise uint t = ((e16 - e4) % (32u | 2)); e15 ^= t; } break; }
-        { precise uint t = ((id & 7) < 4 ? (e19 >> (2716733405u & 31)) : min(e18, 1511772085u)); d ^= t; }
-      } }
-      { precise uint t = ((e14 + 2987338508u) >> (1345082705u & 31)); e3 ^= t; }
-      [branch] if (((e4 ^ ((e0 & 3) != (b & 3) ? e14 : e7)) & 1) == 0) {
-        e16 += array[(int(u) >= int(e0) ? e18 : e8) & 3];
-      } else {
-        array[uint(min(int(e9), int(e4))) & 3] = e15;
-      }
-      [branch] if (((uniforms[3].z / (i1 | 1)) & 3) != ((uint(abs(int(v)))) & 3)) { continue; }
-    } }
-    [branch] if (uint(max(int(d), int(254627964u))) < (e5 * v)) {
-      [branch] if (int(i0) < int((i0 << (i0 & 31)))) {
-        v = min(uniforms[i0 & 3].w, (v + 255u));
-        [branch] if (uint(int(e2) >> (e3 & 31)) < min(e8, e17)) { break; }
-        v = (uniforms[i0 & 3].w & 16777215u);
-        e7 += ((e1 | e19) << ((e12 | 0u) & 31));
-      } else {
-        [branch] if (int((uint(abs(int(v))))) < int((e12 * id))) { continue; }
-        [branch] if (int(v) >= int((uniforms[2].z & u))) { e15 += ((e13 - e10) + e13); continue; }
-        e0 += d;
-      }
-      [branch] if ((id & 7) < 4) { e16 += b; break; }
-    }
+  e0 = (e7 | uint(int(d) >> (255u & 31)));
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    { uint t = e8; e8 = e14; e14 = t; }
+    [branch] if (((u ^ i0) & 1) == 0) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   } }
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
     { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-      [forcecase] switch ((u | v) & 7) {
-      case 1:
-      case 6: {
-        { uint t = d; d = e2; e2 = t; }
-        break;
-      }
-      case 3: {
-        e11 = (~(-e15));
-        [branch] if (int((uniforms[3].z << (uniforms[0].z & 31))) >= int((i1 >> (i1 & 31)))) { break; }
-        break;
-      }
-      case 5:
+      v = (i0 - u);
+      { uint t = e15; e15 = e18; e18 = t; }
+      [branch] if ((id & 7) < 3) { array[(a >> (v & 31)) & 3] = (((b & 3) != (e6 & 3) ? e13 : e18) + 2856346100u); break; }
+    } }
+    { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+      { [loop] for (uint i2 = 0; i2 < (id & 3); ++i2) {
+        a += e10;
+        array[(e7 * 1u) & 3] = (reversebits((uint(abs(int(e12))))));
+        { precise uint t = (reversebits(uint(min(int(e2), int(i2))))); e16 += t; }
+      } }
+      e17 += uniforms[0].z;
+      e18 += max(uint(max(int(i1), int(3109254605u))), 3998679003u);
+    } }
+    v += v;
+  } }
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    [branch] if (int((u * uniforms[0].z)) >= int((u < i0 ? i0 : i0))) {
+      [branch] if (max(d, e3) < max(i0, 1851513264u)) { continue; }
+      [branch] if ((uniforms[1].z & 3) != ((v ^ u) & 3)) { e14 ^= c; continue; }
+    } else {
+      [branch] if (int(array[e1 & 3]) >= int(array[e12 & 3])) { e4 += e6; continue; }
+      [branch] if ((e1 + 781671217u) < (e1 - 1934541873u)) { { precise uint t = (firstbitlow(e1)); c ^= t; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      [forcecase] switch (uniforms[3].z & 7) {
       case 4: {
-        [branch] if (int(uint(min(int(e15), int(e14)))) < int(array[e2 & 3])) { break; }
+        [branch] if ((((firstbitlow(i0)) ^ (v << (2350204030u & 31))) & 1) == 0) { v ^= uint(max(int((v >> (u & 31))), int((v % (1457574199u | 2))))); break; }
+        [branch] if ((i0 & 3) != (u & 3)) { { precise uint t = uint(int((e8 << (e4 & 31))) >> ((u * e16) & 31)); e9 += t; } break; }
         break;
       }
-      }
-      [forcecase] switch (e10 & 7) {
-      case 0: {
-        [branch] if (int((~uniforms[1].z)) < int(uint(max(int(i1), int(i0))))) { { uint old; InterlockedAdd(slots[id], (countbits(e11)), old); b ^= old; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        e4 ^= array[array[e1 & 3] & 3];
+      case 2: {
+        [branch] if ((uniforms[2].z / (2128936555u | 1)) < u) { break; }
+        e6 = ((e3 & e12) >> (3254022671u & 31));
         break;
       }
       default: {
-        { uint old; InterlockedMax(slots[id], (reversebits(u)), old); a ^= old; }
-        [branch] if (array[e11 & 3] < (e14 / (u | 1))) { array[uint(int(e2) >> (2776103423u & 31)) & 3] = (((e8 ^ (e4 / (e3 | 1))) & 1) == 0 ? e19 : (id << (32u & 31))); break; }
-        break;
-      }
-      case 3: {
-        u = (u << ((uniforms[1].z | u) & 31));
-        { uint t = e15; e15 = e9; e9 = t; }
-        break;
-      }
-      case 5: {
-        [branch] if ((id & 3) != ((e8 - 1051251552u) & 3)) { break; }
-        [branch] if (uniforms[0].z < uint(int(uniforms[2].z) >> (1u & 31))) { { precise uint t = (max(a, id) + uint(int(e16) >> (3u & 31))); e16 = t; } break; }
+        e14 ^= (e14 * (e11 + 4294537419u));
+        e5 ^= ((uint(max(int(e5), int(e5))) & 3) != (u & 3) ? (u - e4) : (e7 % (e18 | 2)));
         break;
       }
       }
+    }
+    [branch] if (int((i0 ^ v)) >= int((uniforms[1].z / (u | 1)))) {
+      array[(e0 | e16) & 3] = (int((e10 & e1)) >= int(uint(max(int(uniforms[1].z), int(3463148329u)))) ? (e19 & 901228957u) : array[i0 & 3]);
+      e12 += ((-e11) % (2831198138u | 2));
+      e4 += (e10 / ((e16 / (e4 | 1)) | 1));
+      a += uint(max(int(e9), int(1024119326u)));
+    } else {
+      [branch] if ((u - 1u) < (u < v ? v : u)) { c ^= uint(int(array[a & 3]) >> (797467399u & 31)); break; }
+      [branch] if ((id & 7) < 4) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      [branch] if (int(uniforms[e11 & 3].w) >= int(max(e2, 16777215u))) {
+        { uint old; InterlockedMin(slots[id], (c ^ 16u), old); d ^= old; }
+        e7 ^= (e1 ^ 0u);
+      } else {
+        e19 = e14;
+      }
+    }
+    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+      [branch] if (int(e18) >= int(((i0 & 3) != (a & 3) ? v : b))) {
+        [branch] if ((id & 7) < 4) { { uint old; InterlockedExchange(slots[id], (e6 & 2663367155u), old); d ^= old; } break; }
+        { precise uint t = e3; b = t; }
+        [branch] if ((id & 7) < 2) { u ^= max((u ^ uniforms[1].z), uint(min(int(v), int(i0)))); continue; }
+        [branch] if (((e10 ^ array[e4 & 3]) & 1) == 0) { continue; }
+      }
+      { [loop] for (uint i2 = 0; i2 < (source[id].x & 3) + 1; ++i2) {
+        { precise uint t = max(d, 1146110015u); e11 ^= t; }
+        { uint t = e9; e9 = e3; e3 = t; }
+        e18 += uint(int((firstbithigh(e1))) >> (uint(max(int(e5), int(e1))) & 31));
+        e4 ^= e18;
+      } }
+      [branch] if (((v ^ (e1 << (e14 & 31))) & 1) == 0) { e11 = e19; break; }
     } }
-    [branch] if ((uint(int(v) >> (i0 & 31)) & 3) != ((countbits(i0)) & 3)) { continue; }
   } }
-  [branch] if (((uniforms[0].z + 2059699088u) & 3) != (uint(int(e19) >> (1545504555u & 31)) & 3)) {
-    [forcecase] switch (max(e13, v) & 7) {
-    case 3:
-    case 0: {
-      a ^= ((e15 % (16u | 2)) + (uint(abs(int(a)))));
-      break;
-    }
-    case 5:
-    case 1: {
-      e18 ^= min((b << (e16 & 31)), (e5 | 3320764003u));
-      break;
-    }
-    default: {
-      [branch] if (int(array[e15 & 3]) < int(e1)) {
-        { uint t = e5; e5 = e2; e2 = t; }
-      } else {
-        e9 = ((d % (e7 | 2)) ^ e18);
-        e6 ^= (uint(int(e19) >> (uniforms[2].z & 31)) << ((-e15) & 31));
-        { precise uint t = ((b & e19) & uint(max(int(e11), int(e3)))); e12 = t; }
-      }
-      [branch] if (uniforms[3].z >= (v ^ 1636681329u)) {
-        d += uniforms[uint(max(int(e6), int(e19))) & 3].w;
-        u ^= u;
-        { uint t = e6; e6 = e7; e7 = t; }
-      } else {
-        v += uint(min(int(v), int(31u)));
-        { precise uint t = (((e1 * d) & 3) != ((firstbitlow(uniforms[3].z)) & 3) ? array[e9 & 3] : (~e7)); e2 ^= t; }
-        d += ((u << (e16 & 31)) + (e4 % (e12 | 2)));
-        { precise uint t = (array[e4 & 3] | e15); e19 = t; }
-      }
-      break;
-    }
-    case 4: {
-      [branch] if (int(uniforms[d & 3].w) < int((reversebits(e13)))) { e12 += array[(e12 + 4294967295u) & 3]; return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      break;
-    }
-    }
-    [branch] if ((((((uniforms[3].z ^ u) & 1) == 0 ? v : uniforms[2].z) ^ (uniforms[1].z + uniforms[1].z)) & 1) == 0) { array[(e12 % (id | 2)) & 3] = max(uint(int(e9) >> (0u & 31)), 1u); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    v += ((u - 3205431696u) % (uint(int(u) >> (64u & 31)) | 2));
-    [branch] if (((~e11) & 3) != (id & 3)) {
-      e13 ^= ((e1 / (1999597456u | 1)) & 3710394217u);
-    } else {
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        e4 ^= (c >> (e19 & 31));
-        e15 = (firstbithigh((int(e10) < int(e17) ? b : e7)));
-        [branch] if (((array[e3 & 3] ^ (id | 1540237246u)) & 1) == 0) { continue; }
-        { precise uint t = ((e19 | b) | 7u); c ^= t; }
-      } }
-    }
+  array[uint(min(int(u), int(e6))) & 3] = max(uint(int(v) >> (64u & 31)), max(a, e18));
+  e3 ^= ((e8 * 1u) % (64u | 2));
+  e6 ^= (uniforms[2].z >> ((a % (e2 | 2)) & 31));
+  array[min(e1, 31u) & 3] = ((e15 | v) ^ uint(max(int(e8), int(e8))));
+  c += ((e6 % (e8 | 2)) & 2u);
+  e15 ^= (-((id & 7) < 3 ? e2 : e18));
+  e7 ^= ((uint(abs(int(e19)))) - 32u);
+  { precise uint t = (uint(min(int(e11), int(1872746667u))) - 2172391777u); e8 = t; }
+  { precise uint t = b; e9 ^= t; }
+  [branch] if ((max(e14, e18) & 3) != ((e5 ^ e16) & 3)) {
+    e14 ^= (uniforms[e17 & 3].w * e3);
   } else {
-    { uint t = e13; e13 = e0; e0 = t; }
-    [branch] if (int(e8) >= int(uint(min(int(uniforms[0].z), int(4037064523u))))) {
-      v += uniforms[u & 3].w;
-      { uint old; InterlockedCompareExchange(slots[id], uint(max(int(e1), int(e1))), e15, old); c ^= old; }
+    e5 += (((id & 7) < 4 ? e14 : b) % (uint(int(e14) >> (e11 & 31)) | 2));
+    [branch] if (int(uniforms[3].z) >= int(((uniforms[3].z & 3) != (uniforms[1].z & 3) ? u : uniforms[1].z))) {
+      e3 = (e15 | a);
     } else {
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        { uint t = e12; e12 = e2; e2 = t; }
-      } }
+      e4 ^= ((((-e8) ^ (~e11)) & 1) == 0 ? (~u) : (c / (2147483648u | 1)));
+      [branch] if ((((e11 & 3) != (e9 & 3) ? e11 : uniforms[3].z) & 3) != (array[e5 & 3] & 3)) { { uint t = e4; e4 = b; b = t; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      u ^= (uniforms[u & 3].w / ((firstbithigh(uniforms[1].z)) | 1));
+      v = uint(max(int((int(v) < int(uniforms[3].z) ? u : u)), int((uniforms[2].z & 1442345245u))));
     }
+    e6 += (uniforms[e4 & 3].w ^ (e3 / (64u | 1)));
+    e12 = e14;
   }
-  [branch] if (((uint(min(int(e19), int(uniforms[3].z))) ^ (uniforms[0].z - c)) & 1) == 0) {
-    [forcecase] switch (uint(int(v) >> (115685155u & 31)) & 7) {
-    case 6:
-    case 1:
-    case 2: {
-      { precise uint t = (((((e19 ^ e17) & 1) == 0 ? e8 : e17) & 3) != ((firstbithigh(u)) & 3) ? (a >> (344665231u & 31)) : uint(min(int(e11), int(e8)))); e6 = t; }
-      break;
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    e14 ^= ((firstbithigh(v)) | (e12 * id));
+    [branch] if ((((e17 - 4294967280u) ^ (~e0)) & 1) == 0) {
+      { uint t = e18; e18 = e4; e4 = t; }
+      [branch] if (((uint(min(int(e19), int(2u))) ^ (d * e10)) & 1) == 0) {
+        [branch] if ((id & 7) < 1) { continue; }
+        v = u;
+        e11 = max(max(e6, e4), (e0 + e16));
+      } else {
+        [branch] if (int((b >> (3182267052u & 31))) >= int((e15 & 808290895u))) { e16 += (uint(max(int(v), int(e15))) % (e2 | 2)); break; }
+        [branch] if ((uint(int(v) >> (i0 & 31)) & 3) != (v & 3)) { break; }
+        { uint old; InterlockedOr(slots[id], (e9 * u), old); d ^= old; }
+      }
+    } else {
+      [branch] if ((((firstbitlow(id)) ^ uint(min(int(e2), int(a)))) & 1) == 0) { v += (countbits((v ^ 64u))); continue; }
+      [branch] if (((uniforms[uniforms[1].z & 3].w ^ uniforms[u & 3].w) & 1) == 0) {
+        [branch] if ((id & 7) < 3) { array[(e16 | 2375660478u) & 3] = ((id & 7) < 5 ? uint(max(int(e6), int(uniforms[0].z))) : e4); continue; }
+        [branch] if (int((u / (v | 1))) >= int((u << (uniforms[2].z & 31)))) { e19 ^= max(uint(max(int(e7), int(uniforms[3].z))), (e14 / (u | 1))); continue; }
+        [branch] if ((e1 & 3) != ((e19 >> (4294967295u & 31)) & 3)) { continue; }
+      } else {
+        u = (min(v, u) / (max(uniforms[0].z, uniforms[3].z) | 1));
+        { uint t = e16; e16 = e0; e0 = t; }
+      }
+      [branch] if (uniforms[u & 3].w < (i0 + 3662255314u)) {
+        [branch] if ((((v - i0) ^ (countbits(i0))) & 1) == 0) { continue; }
+      }
     }
-    case 4: {
-      c ^= max((b / (e16 | 1)), (uniforms[3].z % (e7 | 2)));
-      break;
-    }
-    }
-    e18 += min(uniforms[v & 3].w, d);
-    e2 += ((v >> (e4 & 31)) * 271844280u);
-  }
+  } }
   return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

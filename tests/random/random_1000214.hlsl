@@ -9,57 +9,68 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  a ^= (array[b & 3] % (a | 2));
-  array[(-id) & 3] = uint(int(image.SampleLevel(nearest, (float2(uint(max(int(a), int(id))) & 7, texels.Load(int3(uniforms[2].z & 7, c & 7, 0)).z & 7) + 0.5) / 8.0, 0).y));
-  [forcecase] switch ((id ^ 2194231736u) & 7) {
-  case 5: {
-    [branch] if ((u & v) < uniforms[u & 3].w) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    d ^= uint(min(int(id), int((countbits(id)))));
-    break;
-  }
-  default: {
-    [branch] if (int(max(uniforms[2].z, u)) >= int(uniforms[v & 3].w)) {
-      d ^= array[d & 3];
-      [branch] if (int((a >> (2423446254u & 31))) < int(uint(min(int(a), int(id))))) {
-        array[a & 3] = ((c * id) ^ max(a, 775150411u));
-      } else {
-        v ^= (max(uniforms[0].z, u) / (uint(int(image.SampleLevel(nearest, (float2(u & 7, v & 7) + 0.5) / 8.0, 0).w)) | 1));
-        v = v;
-        array[array[id & 3] & 3] = id;
-        u += uint(min(int(min(u, 1650106584u)), int(3u)));
-      }
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        c ^= ((d | id) | 364758809u);
-        v = uniforms[1].z;
-        c ^= ((d + 659715835u) < (id % (2848012392u | 2)) ? texels.Load(int3(id & 7, b & 7, 0)).y : id);
-        [branch] if ((a / (a | 1)) >= (id + b)) { continue; }
+  [branch] if ((((v % (u | 2)) ^ uint(min(int(uniforms[1].z), int(31u)))) & 1) == 0) {
+    v += texels.Load(int3((uniforms[0].z | uniforms[3].z) & 7, uniforms[v & 3].w & 7, 0)).y;
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      [branch] if (((a ^ (d ^ c)) & 1) == 0) { break; }
+      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+        v = (uniforms[0].z ^ (firstbithigh(u)));
+        v ^= uint(max(int((v / (i1 | 1))), int((uniforms[0].z & v))));
       } }
-    } else {
-      [branch] if (int(id) < int(id)) { u = (uint(int(v) >> (1598360144u & 31)) & 641u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      u ^= uniforms[(v * v) & 3].w;
-      array[(d >> (id & 31)) & 3] = texels.Load(int3(array[c & 3] & 7, (countbits(b)) & 7, 0)).w;
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        [branch] if (int(texels.Load(int3(i0 & 7, b & 7, 0)).z) < int((countbits(id)))) { c = (int((id - id)) < int((c & 1836067943u)) ? uint(min(int(b), int(31398158u))) : uint(min(int(id), int(id)))); continue; }
-        a ^= (((-id) & 3) != ((uint(abs(int(b)))) & 3) ? (id - b) : b);
-        [branch] if ((reversebits(i0)) < uniforms[i0 & 3].w) { continue; }
-        b += uint(max(int((d + c)), int(1993571116u)));
+      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+        [branch] if (((b | 0u) & 3) != (uint(max(int(d), int(id))) & 3)) { break; }
+        c += d;
       } }
-    }
-    break;
-  }
-  case 7: {
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      [branch] if ((((i0 ^ i0) & 1) == 0 ? i0 : v) < (v < uniforms[1].z ? uniforms[2].z : u)) { continue; }
-      [branch] if ((a / (uniforms[2].z | 1)) >= (uint(abs(int(c))))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      v ^= (-(uniforms[1].z * u));
     } }
-    v ^= uint(max(int(uint(max(int(u), int(u)))), int(1234582501u)));
-    break;
   }
+  [branch] if (int((a >> (2423446254u & 31))) >= int(uint(min(int(a), int(id))))) {
+    array[a & 3] = ((c * id) ^ max(a, 775150411u));
+  } else {
+    v ^= (max(uniforms[0].z, u) / (uint(int(image.SampleLevel(nearest, (float2(u & 7, v & 7) + 0.5) / 8.0, 0).w)) | 1));
+    v = v;
+    array[array[id & 3] & 3] = id;
+    u += uint(min(int(min(u, 1650106584u)), int(3u)));
   }
-  b = min((a + id), array[id & 3]);
-  array[(int(id) < int(v) ? a : a) & 3] = ((u % (d | 2)) / (714023347u | 1));
-  v = (uint(max(int(u), int(2946779810u))) + 2u);
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    [forcecase] switch (v & 7) {
+    case 4:
+    case 3: {
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        [branch] if (((max(i0, 2614291363u) ^ (i1 >= u ? i0 : uniforms[1].z)) & 1) == 0) { v += ((u + i1) ^ 64u); break; }
+        d ^= (((id * 2389097066u) & 3) != (uint(int(image.SampleLevel(nearest, (float2(a & 7, c & 7) + 0.5) / 8.0, 0).x)) & 3) ? (d & 1922643931u) : (id - a));
+      } }
+      break;
+    }
+    case 2: {
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        array[uint(min(int(i0), int(d))) & 3] = array[d & 3];
+        [branch] if (texels.Load(int3(b & 7, v & 7, 0)).w < (u ^ c)) { continue; }
+      } }
+      break;
+    }
+    case 1: {
+      b ^= uint(max(int((c & id)), int(3216927336u)));
+      break;
+    }
+    }
+    [branch] if (int((a / (a | 1))) < int(uniforms[d & 3].w)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    [branch] if (int((c * 32u)) >= int(array[id & 3])) { break; }
+    [branch] if (int((id + id)) >= int((id * id))) { c = array[(b >= v ? b : b) & 3]; break; }
+  } }
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    [branch] if (((array[b & 3] ^ id) & 1) == 0) {
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        d += array[a & 3];
+      } }
+      c ^= uniforms[1].z;
+      d = uniforms[0].z;
+    }
+    u = uniforms[v & 3].w;
+    [branch] if ((uniforms[1].z * u) >= texels.Load(int3(u & 7, u & 7, 0)).y) { d += (-(a | 3083509490u)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    v ^= (-min(u, i0));
+  } }
+  c ^= uint(min(int(uint(int(v) >> (255u & 31))), int((id / (v | 1)))));
+  a = ((b / (3u | 1)) - b);
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -69,9 +80,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 22) % 42];
+  r.y += exchange[(id + 10) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 22) % 42];
+  r.w += exchange[(id + 11) % 42];
   result[id] = r;
 }

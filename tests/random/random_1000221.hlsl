@@ -7,7 +7,7 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  b += max((a % (c | 2)), (countbits(id)));
+  b += (v / ((countbits(id)) | 1));
   [branch] if (int(array[d & 3]) >= int(array[c & 3])) {
     { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
       { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
@@ -50,63 +50,6 @@ uint4 Run(uint id) {
   } }
   array[(c / (u | 1)) & 3] = (uniforms[v & 3].w * (b - d));
   d = (d / (152365910u | 1));
-  [branch] if (((c ^ b) & 3) != ((d & 1737837172u) & 3)) {
-    [forcecase] switch (a & 7) {
-    default: {
-      [branch] if ((d * b) < (-v)) {
-        d += uint(min(int((b >= id ? a : id)), int(array[a & 3])));
-        { uint old; InterlockedExchange(slots[id], (firstbitlow(uniforms[0].z)), old); a ^= old; }
-        v ^= uniforms[(uniforms[2].z % (814316733u | 2)) & 3].w;
-        [branch] if ((id & 7) < 3) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      }
-      b = ((uniforms[3].z * u) >> ((b < id ? id : c) & 31));
-      break;
-    }
-    case 7: {
-      { uint old; InterlockedXor(slots[id], max(d, id), old); a ^= old; }
-      break;
-    }
-    case 4: {
-      [branch] if (int(uniforms[1].z) >= int(c)) {
-        { uint t = d; d = c; c = t; }
-        { uint t = c; c = a; a = t; }
-      }
-      a ^= min(((id & 3) != (id & 3) ? a : b), uniforms[d & 3].w);
-      break;
-    }
-    case 0: {
-      [forcecase] switch ((b - id) & 7) {
-      case 0: {
-        { uint t = a; a = b; b = t; }
-        break;
-      }
-      case 2: {
-        d += array[uint(int(a) >> (d & 31)) & 3];
-        break;
-      }
-      case 5:
-      case 4: {
-        d ^= id;
-        break;
-      }
-      case 6: {
-        u += ((uniforms[3].z / (uniforms[0].z | 1)) ^ (v ^ v));
-        break;
-      }
-      }
-      break;
-    }
-    case 5: {
-      [branch] if (((a ^ (a + a)) & 1) == 0) {
-        a += ((a << (a & 31)) >> (220536568u & 31));
-        c += (max(id, 4041914514u) << (3552212505u & 31));
-      }
-      c = ((int(b) >= int(d) ? b : id) << (1674887171u & 31));
-      break;
-    }
-    }
-    array[(d ^ b) & 3] = ((b / (1u | 1)) + 16777215u);
-  }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -116,12 +59,12 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 35) % 42];
+  r.y += exchange[(id + 34) % 42];
   GroupMemoryBarrierWithGroupSync();
-  { uint old; InterlockedExchange(exchange[id * 5 % 42], r.y, old); r.z ^= old; }
+  { uint old; InterlockedMax(exchange[id * 5 % 42], r.x, old); r.z ^= old; }
   GroupMemoryBarrierWithGroupSync();
   InterlockedOr(exchange[24], r.w & 0x11111111);
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 4) % 42];
+  r.w += exchange[(id + 23) % 42];
   result[id] = r;
 }

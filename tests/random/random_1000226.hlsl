@@ -6,13 +6,10 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    array[(((b ^ id) & 1) == 0 ? a : b) & 3] = ((uint(abs(int(d)))) << (id & 31));
-    [branch] if (uint(min(int(v), int(d))) >= c) { array[v & 3] = (firstbithigh((b - c))); continue; }
-  } }
-  { precise uint t = id; b = t; }
-  c ^= (array[c & 3] * 3u);
-  v ^= (v - 296297790u);
+  a = ((((v / (797612222u | 1)) ^ uint(min(int(id), int(2147483648u)))) & 1) == 0 ? ((b & 3) != (b & 3) ? id : uniforms[1].z) : (reversebits(c)));
+  v += ((uniforms[1].z & v) ^ u);
+  a = ((u - 31u) | max(id, d));
+  b ^= max(d, uint(int(v) >> (u & 31)));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

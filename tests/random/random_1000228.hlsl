@@ -9,186 +9,64 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if ((((firstbithigh(v)) ^ uint(max(int(uniforms[0].z), int(32u)))) & 1) == 0) {
-    c ^= (((d & 3) != (a & 3) ? c : b) % (3889793773u | 2));
+  b += (a + uint(max(int(a), int(1646852801u))));
+  [branch] if ((((u ^ uniforms[2].z) ^ uint(max(int(v), int(u)))) & 1) == 0) {
+    u += uniforms[2].z;
+    array[max(u, c) & 3] = (((id & 7) < 1 ? a : id) << (b & 31));
+    array[(firstbitlow(c)) & 3] = ((-uniforms[3].z) - ((id & 7) < 3 ? id : b));
   } else {
-    [forcecase] switch (uniforms[v & 3].w & 7) {
-    case 1: {
-      c += max(d, (d ^ 255u));
-      break;
-    }
-    case 5:
-    case 4: {
-      [branch] if ((-uniforms[3].z) < ((id & 7) < 3 ? id : b)) {
-        d ^= (-a);
-        a ^= (c ^ 1527242169u);
-        c = (-b);
-      }
-      [branch] if ((u << (uniforms[1].z & 31)) >= uint(max(int(uniforms[0].z), int(2938340173u)))) {
-        d += uint(max(int((~a)), int(uniforms[1].z)));
-      } else {
-        b = (uint(int(image.SampleLevel(nearest, (float2(id & 7, d & 7) + 0.5) / 8.0, 0).z)) | 4142391845u);
-        d ^= array[min(v, 2147483648u) & 3];
-      }
-      break;
-    }
-    default: {
-      d += id;
-      break;
-    }
-    case 0: {
-      [forcecase] switch ((u * 3727779409u) & 7) {
-      case 1: {
-        { uint t = a; a = c; c = t; }
-        v ^= (firstbithigh(v));
-        break;
-      }
-      default: {
-        d ^= c;
-        array[uint(int(c) >> (1865983754u & 31)) & 3] = id;
-        break;
-      }
-      case 5: {
-        v = ((v & v) << (997022534u & 31));
-        array[min(c, id) & 3] = c;
-        break;
-      }
-      case 0: {
-        [branch] if (int(a) < int(((id & 7) < 6 ? a : id))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      case 7: {
-        array[(c << (b & 31)) & 3] = uint(int(image.SampleLevel(nearest, (float2((u * b) & 7, c & 7) + 0.5) / 8.0, 0).y));
-        break;
-      }
-      }
-      break;
-    }
-    }
-    v ^= (-(v & uniforms[1].z));
-    [forcecase] switch (max(v, u) & 7) {
-    case 4: {
-      [branch] if (int((u * uniforms[2].z)) >= int((uniforms[2].z >> (4039036529u & 31)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      break;
-    }
-    case 5: {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        a = min((~d), 1098784481u);
-      } }
-      a ^= id;
-      break;
-    }
-    default: {
-      { uint old; InterlockedXor(slots[id], id, old); b ^= old; }
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        u ^= i0;
-      } }
-      break;
-    }
-    case 0: {
-      [branch] if ((uniforms[2].z & 3) != (u & 3)) {
-        u = (-v);
-      }
-      u += ((u + u) % ((v % (1217859463u | 2)) | 2));
-      break;
-    }
-    case 7: {
-      c ^= id;
-      array[(int(c) >= int(uniforms[3].z) ? c : a) & 3] = (firstbitlow(d));
-      break;
-    }
-    case 2: {
-      [branch] if (a >= uint(int(b) >> (3670416327u & 31))) { a = ((d >> (4294967280u & 31)) * 3113592725u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      break;
-    }
-    }
-    c ^= uint(max(int(((id & 7) < 6 ? d : a)), int(a)));
-  }
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    [forcecase] switch (max(u, 4294967280u) & 7) {
-    case 2: {
-      [forcecase] switch (c & 7) {
-      case 5: {
-        [branch] if (int(v) >= int(uniforms[1].z)) { break; }
-        break;
-      }
-      case 1: {
-        u += (reversebits(v));
-        break;
-      }
-      case 7: {
-        [branch] if (int(uint(min(int(a), int(4185838364u)))) < int((c - 3u))) { break; }
-        break;
-      }
-      case 3: {
-        c = a;
-        break;
-      }
-      case 0: {
-        d = c;
-        a = (uint(abs(int(d))));
-        break;
-      }
-      }
-      [branch] if ((id & 7) < 3) {
-        [branch] if ((id + 1574373609u) >= c) { break; }
-        v += (uint(min(int(v), int(i0))) ^ uint(int(u) >> (2801531752u & 31)));
-        d ^= ((c << (d & 31)) & 3996704398u);
-      }
-      break;
-    }
-    default: {
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        d ^= (firstbithigh((id >= id ? id : i1)));
-      } }
-      break;
-    }
-    case 1: {
-      [branch] if (uint(max(int(b), int(880948414u))) >= (-a)) { array[(d >> (3029856211u & 31)) & 3] = (reversebits((id / (id | 1)))); break; }
-      break;
-    }
-    }
-    array[b & 3] = u;
-  } }
-  [branch] if ((min(id, 141109515u) & 3) != ((d + d) & 3)) {
-    [branch] if (v < (v << (v & 31))) {
-      c += d;
+    [branch] if ((((-a) ^ array[v & 3]) & 1) == 0) {
+      { uint old; InterlockedMax(slots[id], uint(int(b) >> (b & 31)), old); c ^= old; }
     } else {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        v ^= (uint(abs(int(uint(min(int(v), int(2377742070u)))))));
-        c ^= uint(max(int(((id & 7) < 2 ? d : id)), int(max(v, 162460807u))));
-        d ^= uint(max(int((c | id)), int((d >> (id & 31)))));
-        [branch] if (int(i0) < int((~v))) { continue; }
-      } }
-      { uint t = a; a = b; b = t; }
-      [forcecase] switch (v & 7) {
-      case 6:
-      case 1: {
-        array[uint(max(int(uniforms[3].z), int(31u))) & 3] = u;
-        break;
-      }
-      case 2: {
-        c += (-(c & u));
-        break;
-      }
-      case 4: {
-        [branch] if ((~b) >= a) { b = id; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        d = (uint(abs(int((u << (1535268568u & 31))))));
-        break;
-      }
-      default: {
-        u ^= ((firstbithigh(uniforms[2].z)) * 230411703u);
-        d = ((d ^ 4087583195u) | (a << (uniforms[2].z & 31)));
-        break;
-      }
-      }
+      a = max((d - c), 1299961505u);
+      { uint old; InterlockedExchange(slots[id], (-b), old); a ^= old; }
     }
-    array[(d * b) & 3] = ((a * id) + 4174878850u);
-  } else {
-    array[(-id) & 3] = c;
-    b ^= uint(int(v) >> ((-c) & 31));
+    u += ((uniforms[3].z >> (uniforms[0].z & 31)) * min(uniforms[3].z, u));
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      a ^= texels.Load(int3((id << (0u & 31)) & 7, (~a) & 7, 0)).x;
+      [branch] if (uniforms[3].z < (-b)) { continue; }
+      [branch] if ((d & 3) != (uniforms[c & 3].w & 3)) {
+        [branch] if ((id & 7) < 1) { break; }
+        array[uint(int(c) >> (1865983754u & 31)) & 3] = id;
+        c = ((int(d) >= int(d) ? a : c) - min(c, id));
+        [branch] if (int(u) < int((i0 < uniforms[0].z ? v : u))) { u = uniforms[3].z; break; }
+      }
+    } }
   }
-  [branch] if (c < array[a & 3]) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  [branch] if (((v ^ (countbits(u))) & 1) == 0) {
+    array[a & 3] = (uint(abs(int((d * 1348353010u)))));
+  } else {
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      d += min(array[i0 & 3], 2801848760u);
+      u = ((u >> (i0 & 31)) < max(i0, v) ? (u % (u | 2)) : uint(min(int(i0), int(2u))));
+      [branch] if (uint(max(int(v), int(u))) < (i0 & 298561065u)) {
+        { uint t = c; c = b; b = t; }
+        c ^= (array[a & 3] / (1463481642u | 1));
+        array[a & 3] = a;
+      }
+      { uint old; InterlockedCompareExchange(slots[id], (a | 872496958u), (uint(abs(int(c)))), old); d ^= old; }
+    } }
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        d += min(uint(int(v) >> (b & 31)), 2035258841u);
+        d ^= c;
+        u = uniforms[v & 3].w;
+      } }
+      array[a & 3] = id;
+      [branch] if ((uniforms[1].z * i0) >= (uniforms[1].z % (3491849744u | 2))) {
+        d ^= d;
+        d = a;
+        u += ((u & v) * uniforms[2].z);
+      } else {
+        c = uint(max(int((a - id)), int(v)));
+        [branch] if ((((~v) ^ min(u, i0)) & 1) == 0) { b = (uint(abs(int(d)))); continue; }
+        v = (~min(u, uniforms[0].z));
+        b ^= array[c & 3];
+      }
+    } }
+  }
+  u ^= uniforms[2].z;
+  a = ((b / (c | 1)) ^ 2056855253u);
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

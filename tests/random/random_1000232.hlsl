@@ -6,40 +6,53 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { uint t = b; b = c; c = t; }
-  c ^= (((array[a & 3] ^ d) & 1) == 0 ? (firstbitlow(id)) : (a ^ id));
-  array[a & 3] = ((d >> (a & 31)) / (d | 1));
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    [branch] if (uint(max(int(d), int(a))) < (a >> (b & 31))) {
-      [branch] if ((id & 7) < 4) {
-        v = ((int(uniforms[3].z) >= int(uniforms[0].z) ? u : v) % (64u | 2));
-        [branch] if (int(((id & 7) < 2 ? a : b)) < int(uint(max(int(d), int(3313915221u))))) { b ^= (uniforms[0].z << (uint(max(int(id), int(994217591u))) & 31)); break; }
-        d ^= array[(b | id) & 3];
+  c += ((a >= d ? id : b) - 4121780466u);
+  a += ((u >> (3551707329u & 31)) + (d >> (a & 31)));
+  v ^= (uint(int(v) >> (v & 31)) / (uniforms[3].z | 1));
+  [branch] if (int((d >> (b & 31))) >= int((id >> (d & 31)))) {
+    d += min(((a & 3) != (b & 3) ? b : b), (id + 1743657244u));
+    [branch] if (((id + 1u) & 3) != (b & 3)) {
+      [forcecase] switch (uint(max(int(c), int(64u))) & 7) {
+      case 2: {
+        c += (int((((id ^ b) & 1) == 0 ? a : c)) < int(id) ? uint(min(int(id), int(3574964175u))) : (id % (16777215u | 2)));
+        break;
       }
-      d = ((b ^ i0) + 255u);
-    } else {
-      [branch] if (uint(max(int(u), int(346503260u))) >= (-u)) { d ^= ((b << (16u & 31)) ^ 738415184u); break; }
-      [branch] if (((uint(max(int(d), int(b))) ^ (a << (1845627475u & 31))) & 1) == 0) { continue; }
-      [branch] if ((uint(max(int(v), int(id))) & 3) != (uint(int(c) >> (d & 31)) & 3)) { u += ((uniforms[0].z << (uniforms[1].z & 31)) ^ (i0 >> (52116191u & 31))); break; }
+      case 4: {
+        array[(countbits(id)) & 3] = ((u / (2113920775u | 1)) % (39496535u | 2));
+        break;
+      }
+      case 5: {
+        u ^= ((u ^ uniforms[3].z) | (uniforms[3].z + 32u));
+        break;
+      }
+      case 1: {
+        [branch] if (((d & 3) != (b & 3) ? uniforms[3].z : c) >= (b - id)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        b += d;
+        break;
+      }
+      case 3: {
+        d += (reversebits(uint(min(int(u), int(b)))));
+        break;
+      }
+      }
     }
-    [branch] if ((int(v) < int(v) ? v : uniforms[2].z) >= (uniforms[2].z & uniforms[2].z)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    [forcecase] switch ((int(v) >= int(v) ? u : v) & 7) {
-    case 6:
-    case 2: {
-      [branch] if (((v + 2822002574u) & 3) != (min(uniforms[2].z, 3932698581u) & 3)) {
-        [branch] if (int(array[c & 3]) >= int(c)) { b += ((((c + c) ^ (c / (2147483647u | 1))) & 1) == 0 ? (a & b) : i0); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        v ^= i0;
+    u = (((u / (2951482132u | 1)) & 3) != ((u << (16777215u & 31)) & 3) ? (uniforms[0].z >> (5u & 31)) : uint(int(v) >> (2194880735u & 31)));
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      [branch] if (int((~d)) >= int((((u ^ d) & 1) == 0 ? v : a))) { c ^= ((id << (c & 31)) + 3296128277u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      [branch] if ((uniforms[2].z | i0) < uniforms[v & 3].w) {
+        u += uint(int(min(i0, 7u)) >> (4137215279u & 31));
+        array[d & 3] = uint(max(int((b + 2342221562u)), int(2068537371u)));
+        [branch] if ((id & 7) < 3) { u = u; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
       } else {
-        a = array[(((a ^ b) & 1) == 0 ? id : b) & 3];
-        [branch] if (((-c) & 3) != (uint(min(int(b), int(id))) & 3)) { a = ((d - b) + array[a & 3]); break; }
+        c = array[a & 3];
+        b ^= (countbits(uint(min(int(id), int(65u)))));
       }
-      [branch] if ((((-a) ^ (u >> (1290214716u & 31))) & 1) == 0) { break; }
-      break;
-    }
-    }
-  } }
-  b += array[(id >> (c & 31)) & 3];
-  u += (uint(int(u) >> (u & 31)) >> (uint(int(uniforms[2].z) >> (64u & 31)) & 31));
+    } }
+  } else {
+    u = ((((-u) ^ (uniforms[0].z >> (2147483648u & 31))) & 1) == 0 ? v : (v & 1u));
+    { uint t = c; c = d; d = t; }
+    u += ((u >> (u & 31)) << (uint(int(uniforms[2].z) >> (64u & 31)) & 31));
+  }
   u += u;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }

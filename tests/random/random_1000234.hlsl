@@ -8,10 +8,8 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    c = (id - 5u);
-    c ^= ((a | d) + 1317304430u);
-  } }
+  { precise uint t = (a ^ 4294967295u); d = t; }
+  c ^= ((a | d) + 1317304430u);
   { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
     v ^= v;
     { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {

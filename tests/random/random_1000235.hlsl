@@ -7,133 +7,142 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  u ^= (int((int(v) >= int(v) ? u : u)) < int(raw.Load((u & 63) * 4)) ? u : v);
-  a ^= (int(a) < int((v & d)) ? (id << (694756987u & 31)) : (a * 3004246525u));
-  v ^= uint(int(source[v % 42].w) >> (16777215u & 31));
-  c = ((id ^ b) & (b - c));
-  [forcecase] switch ((((id ^ d) & 1) == 0 ? b : c) & 7) {
-  case 4: {
-    v = v;
-    break;
-  }
-  case 1: {
-    b ^= min(d, 1638393848u);
-    b += typed[b & 63];
-    break;
-  }
-  case 5: {
-    a ^= uniforms[2].z;
-    break;
-  }
-  case 0: {
-    { uint t = c; c = a; a = t; }
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      [branch] if (uint(int(b) >> (4294967295u & 31)) < (d * 2752747838u)) {
-        array[a & 3] = ((-d) & 16777215u);
-      } else {
-        [branch] if (uint(max(int(id), int(d))) >= c) { break; }
-        b ^= ((~uniforms[0].z) >= uint(int(b) >> (3034225987u & 31)) ? (reversebits(d)) : d);
-        c ^= ((a + c) / ((u & a) | 1));
+  d += (((b << (16u & 31)) & 3) != (uint(int(d) >> (7u & 31)) & 3) ? raw.Load((d & 63) * 4) : uint(min(int(id), int(v))));
+  { precise uint t = a; b += t; }
+  { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+    [forcecase] switch (max(u, u) & 7) {
+    case 6: {
+      v ^= uint(int(raw.Load((i0 & 63) * 4)) >> (961172168u & 31));
+      [forcecase] switch ((uniforms[1].z * 3643945512u) & 7) {
+      case 7:
+      case 1: {
+        b ^= uniforms[(b | uniforms[1].z) & 3].w;
+        break;
       }
-      [branch] if (uint(max(int(uniforms[1].z), int(1263995304u))) >= a) { continue; }
-      [branch] if (int(b) < int(id)) {
-        c += uniforms[2].z;
-      } else {
-        b = uint(int(uniforms[b & 3].w) >> (((v & 3) != (c & 3) ? i0 : id) & 31));
       }
-    } }
-    break;
-  }
-  case 6: {
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      c += min(c, (b << (4294967295u & 31)));
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        d ^= (b << (3u & 31));
-        { precise uint t = (uint(int(a) >> (id & 31)) + (c & id)); a ^= t; }
-        c = ((int(c) >= int(i0) ? d : id) - ((id & 7) < 2 ? a : b));
+      break;
+    }
+    case 5: {
+      [branch] if (((raw.Load((d & 63) * 4) ^ v) & 1) == 0) {
+        [branch] if (int(uniforms[i0 & 3].w) >= int(uniforms[uniforms[3].z & 3].w)) { break; }
+        [branch] if ((uint(abs(int(b)))) < array[a & 3]) { b += typed[b & 63]; break; }
+        { uint t = c; c = a; a = t; }
+      }
+      d += max((a - id), 642359995u);
+      break;
+    }
+    case 1: {
+      [branch] if ((v % (1013641329u | 2)) < (reversebits(d))) { break; }
+      array[(b % (4294967280u | 2)) & 3] = ((c << (2u & 31)) >> (845788411u & 31));
+      break;
+    }
+    case 3: {
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        array[(id >> (b & 31)) & 3] = ((((id >= b ? a : a) ^ array[b & 3]) & 1) == 0 ? (~u) : d);
       } }
-      [branch] if (int(uniforms[uniforms[0].z & 3].w) >= int(u)) {
-        [branch] if ((min(id, 32u) & 3) != (uint(min(int(v), int(a))) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        { uint t = d; d = a; a = t; }
-        { precise uint t = (uint(int(b) >> (5u & 31)) >> ((a / (3074728759u | 1)) & 31)); b += t; }
-        a = ((d - v) ^ array[b & 3]);
-      }
-      c = ((id / (id | 1)) & 16777215u);
-    } }
-    break;
-  }
-  }
-  d ^= min((b << (d & 31)), uint(min(int(d), int(4220534298u))));
-  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
-}
-
-uint4 Prepare(uint id) {
-  uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
-  uint u = uniforms[0].x, v = uniforms[0].y;
-  uint array[4] = {a, v, id, 9};
-  { precise uint t = (((countbits(v)) & 3) != (c & 3) ? ((id & 7) < 3 ? id : id) : (v % (2599701231u | 2))); c += t; }
-  d += (countbits(d));
-  a ^= ((a ^ 4294967295u) / (a | 1));
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    [branch] if ((id & 7) < 4) { break; }
-    [forcecase] switch (typed[uniforms[0].z & 63] & 7) {
-    default: {
-      [branch] if (array[d & 3] < a) {
-        { uint t = c; c = d; d = t; }
-      } else {
-        c = min((d < d ? uniforms[0].z : b), (int(a) < int(i0) ? b : v));
-      }
-      [forcecase] switch (uniforms[i0 & 3].w & 7) {
-      case 0: {
-        { uint t = d; d = b; b = t; }
-        break;
-      }
-      default: {
-        b ^= d;
-        break;
-      }
-      case 6: {
-        [branch] if (((a | 4143721314u) & 3) != ((b >> (c & 31)) & 3)) { a = d; break; }
-        break;
-      }
-      case 5: {
-        [branch] if (int(u) >= int(((i0 & 3) != (i0 & 3) ? v : u))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        [branch] if ((id & 7) < 3) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      case 1:
-      case 3: {
-        u ^= (uint(min(int(u), int(u))) % ((uniforms[3].z >= i0 ? v : i0) | 2));
-        break;
-      }
-      }
+      u ^= (uniforms[i0 & 3].w >= u ? i0 : (countbits(u)));
       break;
     }
     case 7: {
-      [branch] if (d >= a) { break; }
-      break;
-    }
-    case 0: {
-      { precise uint t = (d << ((firstbithigh(i0)) & 31)); d ^= t; }
-      { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
-        d = (~((a & 3) != (c & 3) ? uniforms[0].z : b));
-        [branch] if (int((uniforms[0].z >= v ? i0 : i0)) < int((i1 ^ u))) { { precise uint t = (int(max(uniforms[0].z, 749828546u)) < int(a) ? (v % (16u | 2)) : b); d = t; } continue; }
-      } }
+      c += uniforms[2].z;
       break;
     }
     }
-    { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
-      array[(a * 2979390552u) & 3] = (int(max(a, 65u)) >= int((a * id)) ? uint(int(c) >> (uniforms[1].z & 31)) : uint(int(id) >> (23754214u & 31)));
-      [branch] if (int((((v ^ d) & 1) == 0 ? d : id)) >= int(c)) { break; }
-      b = v;
-      d += (reversebits(uint(min(int(c), int(a)))));
-    } }
+    [branch] if ((((i0 & uniforms[1].z) ^ max(u, v)) & 1) == 0) { break; }
+    [branch] if ((b ^ c) < (id / (2556214231u | 1))) { { precise uint t = uint(min(int(min(v, d)), int(2143937193u))); b += t; } continue; }
   } }
+  [forcecase] switch (a & 7) {
+  case 7: {
+    { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+      [forcecase] switch ((u * a) & 7) {
+      case 7: {
+        [branch] if (int(c) >= int((-d))) { break; }
+        { precise uint t = uint(int(min((float(a & 0xFFFF) * 0.25), asfloat(b)))); b ^= t; }
+        break;
+      }
+      case 6: {
+        array[max(d, 2986326407u) & 3] = u;
+        break;
+      }
+      default: {
+        { precise uint t = (uint(abs(int((a % (d | 2)))))); a = t; }
+        { uint t = d; d = a; a = t; }
+        break;
+      }
+      }
+      [branch] if (int((v ^ 5u)) < int((u / (3074728759u | 1)))) {
+        u = ((int(uniforms[2].z) < int(u) ? v : i0) % (i0 | 2));
+        [branch] if (max(uniforms[0].z, c) >= (((id ^ b) & 1) == 0 ? id : a)) { continue; }
+      }
+      [forcecase] switch ((countbits(u)) & 7) {
+      case 3: {
+        [branch] if ((max(d, 255u) & 3) != (raw.Load((d & 63) * 4) & 3)) { { precise uint t = d; d ^= t; } break; }
+        break;
+      }
+      default: {
+        [branch] if (((u / (i0 | 1)) & 3) != (i0 & 3)) { break; }
+        [branch] if ((id & 7) < 4) { discard; }
+        break;
+      }
+      case 6: {
+        d = uniforms[v & 3].w;
+        break;
+      }
+      case 1: {
+        [branch] if ((uint(abs(int(i0)))) < (i0 * v)) { array[(int(c) >= int(d) ? d : u) & 3] = typed[d & 63]; break; }
+        break;
+      }
+      }
+    } }
+    [branch] if (int(min(uniforms[1].z, u)) < int(uint(int(uniforms[0].z) >> (v & 31)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    break;
+  }
+  default: {
+    [branch] if (int(raw.Load((v & 63) * 4)) >= int(uniforms[3].z)) { a += ((a / (v | 1)) / (4294967280u | 1)); discard; }
+    d += (uint(abs(int((uint(abs(int(d))))))));
+    break;
+  }
+  case 0: {
+    [branch] if (int(typed[v & 63]) < int((v ^ v))) {
+      { precise uint t = u; c = t; }
+    } else {
+      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+        c += max((~v), id);
+        d ^= uint(min(int(uint(int(i0) >> (c & 31))), int(uint(int(v) >> (1371490337u & 31)))));
+        array[(d >> (2u & 31)) & 3] = uint(min(int(uint(min(int(id), int(id)))), int((((d ^ d) & 1) == 0 ? d : d))));
+        [branch] if ((id & 7) < 2) { continue; }
+      } }
+      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+        v = (reversebits((i0 % (2787926919u | 2))));
+      } }
+      array[a & 3] = a;
+    }
+    break;
+  }
+  case 4: {
+    a ^= a;
+    break;
+  }
+  case 1: {
+    array[array[id & 3] & 3] = (uint(int(d) >> (d & 31)) + 4294967295u);
+    break;
+  }
+  case 3: {
+    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+      [branch] if (int(uint(max(int(i0), int(4294967295u)))) >= int(uniforms[3].z)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      [branch] if (((uint(min(int(id), int(0u))) ^ min(b, d)) & 1) == 0) { { precise uint t = (countbits(b)); a += t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      [branch] if (int((((v ^ d) & 1) == 0 ? d : id)) >= int(c)) { continue; }
+    } }
+    b = u;
+    break;
+  }
+  }
+  d += (reversebits(uint(min(int(c), int(a)))));
   { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
     { precise uint t = d; c ^= t; }
-    [branch] if (int((int(v) < int(id) ? c : d)) < int((i0 / (b | 1)))) { array[id & 3] = uint(max(int(uint(min(int(u), int(id)))), int(3840020133u))); break; }
+    [branch] if (int((int(v) < int(id) ? c : d)) < int((i0 / (b | 1)))) { array[id & 3] = uint(max(int(uint(min(int(u), int(id)))), int(3840020133u))); continue; }
     { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-      [branch] if ((u >= i1 ? i0 : uniforms[1].z) >= v) { break; }
+      [branch] if ((u >= i1 ? i0 : uniforms[1].z) >= v) { continue; }
       [branch] if ((uniforms[a & 3].w & 3) != ((b % (2147483648u | 2)) & 3)) {
         [branch] if (((v - i0) & 3) != (uniforms[2].z & 3)) { { precise uint t = (max(0.5, (float(id & 0xFFFF) * 0.25)) > (float(int(v)) * 1e-3) ? a : 2154454998u); c = t; } break; }
         [branch] if (int(min(u, 4294967280u)) >= int(uniforms[0].z)) { break; }
@@ -152,6 +161,100 @@ uint4 Prepare(uint id) {
     } }
     c += uint(int((b | 368374780u)) >> ((firstbithigh(b)) & 31));
   } }
+  [branch] if (int(uniforms[u & 3].w) < int(uniforms[u & 3].w)) {
+    { precise uint t = (firstbithigh((b & c))); c ^= t; }
+  } else {
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      [branch] if (int(max(a, a)) >= int(a)) { break; }
+    } }
+  }
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+}
+
+uint4 Prepare(uint id) {
+  uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
+  uint u = uniforms[0].x, v = uniforms[0].y;
+  uint array[4] = {a, v, id, 9};
+  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+    c += (max(v, uniforms[3].z) | (a << (b & 31)));
+    array[typed[b & 63] & 3] = c;
+  } }
+  b = uniforms[max(id, id) & 3].w;
+  array[d & 3] = (max(b, c) * (((id ^ a) & 1) == 0 ? d : d));
+  { uint t = a; a = d; d = t; }
+  [branch] if ((id & 7) < 1) {
+    u = (uniforms[v & 3].w << (3565091203u & 31));
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      [branch] if ((raw.Load((i0 & 63) * 4) & 3) != ((v << (i0 & 31)) & 3)) { continue; }
+      [branch] if ((((uniforms[1].z % (uniforms[3].z | 2)) ^ min(i0, i0)) & 1) == 0) {
+        array[d & 3] = (b << (uint(min(int(d), int(id))) & 31));
+      } else {
+        u ^= uint(int(u) >> (4264551627u & 31));
+      }
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+        b += ((d - 1443826122u) >> ((d << (id & 31)) & 31));
+        { uint t = b; b = c; c = t; }
+      } }
+    } }
+  } else {
+    { uint t = b; b = d; d = t; }
+  }
+  c ^= ((id >> (d & 31)) | (uniforms[0].z << (2615591655u & 31)));
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+}
+
+uint4 Shape(uint id) {
+  uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
+  uint u = uniforms[0].x, v = uniforms[0].y;
+  uint array[4] = {a, v, id, 9};
+  a += ((d - 2773452843u) >> (min(u, c) & 31));
+  [branch] if (((b ^ (uniforms[3].z / (2771855262u | 1))) & 1) == 0) {
+    c ^= ((a * 641u) % (4060624261u | 2));
+    [branch] if ((((v / (31u | 1)) ^ (uniforms[3].z >> (v & 31))) & 1) == 0) {
+      c = a;
+    } else {
+      { precise uint t = array[(a & a) & 3]; a += t; }
+    }
+    { uint t = d; d = a; a = t; }
+  } else {
+    array[source[a % 42].z & 3] = ((a - id) & 2082204278u);
+    { precise uint t = (countbits(d)); b = t; }
+    [branch] if (((min(a, c) ^ array[id & 3]) & 1) == 0) {
+      a += v;
+    } else {
+      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+        [branch] if (((v ^ (uniforms[3].z + v)) & 1) == 0) { continue; }
+        [branch] if ((id >> (a & 31)) >= (id | 64u)) { d += uint(max(int(c), int(uint(int(c) >> (d & 31))))); continue; }
+        { uint t = b; b = d; d = t; }
+        c ^= id;
+      } }
+      c ^= id;
+      b ^= (max(v, 4237934118u) >= (a % (b | 2)) ? a : id);
+    }
+  }
+  [branch] if (((uniforms[1].z / (2015430502u | 1)) & 3) != (uint(max(int(uniforms[1].z), int(v))) & 3)) {
+    [branch] if (((-u) & 3) != (uniforms[u & 3].w & 3)) {
+      d ^= ((a >= b ? v : c) * 43150917u);
+    } else {
+      b += max(uint(int(c) >> (275159781u & 31)), uint(int(c) >> (v & 31)));
+      [branch] if ((uniforms[0].z + v) < (uniforms[0].z * 2147483648u)) {
+        array[(b ^ v) & 3] = (min(b, 2413884060u) << (2054059493u & 31));
+        { precise uint t = uint(int(uint(max(int(c), int(136530481u)))) >> (1440344446u & 31)); d += t; }
+        b += (reversebits((b - 391028204u)));
+        array[((b & 3) != (u & 3) ? b : d) & 3] = ((~c) ^ 255u);
+      }
+      [branch] if (uint(min(int(id), int(d))) >= typed[a & 63]) {
+        array[(a + b) & 3] = typed[raw.Load((b & 63) * 4) & 63];
+        a ^= d;
+        u += v;
+      } else {
+        { precise uint t = c; c += t; }
+      }
+    }
+  } else {
+    { precise uint t = (d ^ a); d += t; }
+  }
+  c += array[uniforms[a & 3].w & 3];
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -159,6 +262,15 @@ struct Varyings { float4 position : SV_Position; nointerpolation uint4 values : 
 Varyings vs(uint vertex : SV_VertexID) {
   Varyings output = {float4(float2(vertex << 1 & 2, vertex & 2) * float2(2, -2) + float2(-1, 1), 0, 1), Prepare(vertex * 5 + 1)};
   return output;
+}
+[maxvertexcount(3)]
+void gs(triangle Varyings input[3], inout TriangleStream<Varyings> stream) {
+  uint4 change = Shape(input[0].values.x % 42);
+  [unroll] for (uint i = 0; i < 3; ++i) {
+    Varyings output = input[i];
+    output.values = (output.values ^ change.yzwx) + i * 72;
+    stream.Append(output);
+  }
 }
 uint4 ps(Varyings input) : SV_Target {
   float4 position = input.position;

@@ -28,11 +28,9 @@ uint4 Run(uint id) {
   uint e17 = source[(id + 18) % 42].y * 37u;
   uint e18 = source[(id + 19) % 42].z * 39u;
   uint e19 = source[(id + 20) % 42].w * 41u;
-  e3 ^= e6;
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    [branch] if ((((e4 % (637252649u | 2)) ^ uint(min(int(d), int(2147483648u)))) & 1) == 0) { break; }
-  } }
-  array[(uint(abs(int(e15)))) & 3] = e15;
+  u += uint(int(u) >> ((firstbitlow(v)) & 31));
+  v = uint(min(int((uniforms[1].z / (1643723538u | 1))), int(641u)));
+  e16 ^= e15;
   e3 = e6;
   { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
     [branch] if ((d % (328036412u | 2)) >= array[e19 & 3]) {
@@ -216,6 +214,7 @@ uint4 Run(uint id) {
   v = uniforms[(u - 2147483647u) & 3].w;
   e15 ^= ((e0 >> (3501184192u & 31)) - (e6 << (983510140u & 31)));
   v ^= (int((int(v) >= int(v) ? v : u)) >= int(uniforms[v & 3].w) ? (uniforms[0].z + uniforms[3].z) : uint(min(int(v), int(uniforms[0].z))));
+  e17 ^= e14;
   return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -30,285 +30,177 @@ uint4 Run(uint id) {
   uint e17 = source[(id + 18) % 42].y * 37u;
   uint e18 = source[(id + 19) % 42].z * 39u;
   uint e19 = source[(id + 20) % 42].w * 41u;
-  [forcecase] switch (uint(min(int(v), int(uniforms[1].z))) & 7) {
-  case 1:
-  case 3: {
-    [branch] if (int(b) < int((c & 3509418050u))) { v += ((uniforms[1].z ^ u) & (uniforms[1].z >> (uniforms[1].z & 31))); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      [branch] if (uniforms[2].z < (int(u) >= int(uniforms[2].z) ? i0 : i0)) {
-        e1 = ((uint(abs(int(e0)))) - 31u);
-        e15 += uint(max(int(e19), int((e15 - uniforms[2].z))));
-      } else {
-        v += (uniforms[3].z / ((u / (1216469586u | 1)) | 1));
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    e17 += (uint(int(image.SampleLevel(nearest, (float2(uniforms[3].z & 7, u & 7) + 0.5) / 8.0, 0).z)) / ((e18 + 3594500189u) | 1));
+  } }
+  e6 += (uint(int(e13) >> (e17 & 31)) * (u & b));
+  { uint old; InterlockedExchange(slots[id], (e5 >> (uniforms[2].z & 31)), old); a ^= old; }
+  [branch] if ((id & 3) != (texels.Load(int3(e12 & 7, c & 7, 0)).y & 3)) {
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      [forcecase] switch ((e15 - 643467428u) & 7) {
+      case 5: {
+        [branch] if (((uint(max(int(e5), int(2808361578u))) ^ (e7 >> (386222266u & 31))) & 1) == 0) { array[uniforms[b & 3].w & 3] = e8; break; }
+        { uint t = e14; e14 = e17; e17 = t; }
+        break;
+      }
+      case 7:
+      case 4:
+      case 2:
+      case 1: {
+        [branch] if ((i0 ^ v) >= (-u)) { array[min(i0, id) & 3] = (((e9 ^ (uint(abs(int(e11))))) & 1) == 0 ? e8 : min(e17, 64u)); break; }
+        break;
+      }
       }
     } }
+  }
+  u += v;
+  array[(e15 * e10) & 3] = array[uint(max(int(e0), int(64u))) & 3];
+  e3 += array[(v << (b & 31)) & 3];
+  { uint t = e5; e5 = e19; e19 = t; }
+  { uint old; InterlockedMax(slots[id], e6, old); d ^= old; }
+  v ^= ((u ^ uniforms[0].z) ^ (u >= u ? v : u));
+  { uint old; InterlockedXor(slots[id], uint(int(v) >> (e11 & 31)), old); c ^= old; }
+  d ^= ((~uniforms[2].z) - (e18 | 7u));
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+      [branch] if ((((uniforms[0].z / (u | 1)) ^ (u << (i0 & 31))) & 1) == 0) { continue; }
+      [branch] if (int((i0 * 3855718374u)) >= int(uint(min(int(uniforms[0].z), int(i1))))) {
+        [branch] if (((e16 ^ e19) & 1) == 0) { u += uint(int(uniforms[u & 3].w) >> ((firstbithigh(i0)) & 31)); break; }
+        [branch] if ((i1 & 392359110u) < (reversebits(e2))) { break; }
+        [branch] if (int((i0 & u)) < int((u << (3255398202u & 31)))) { v = uint(min(int(uint(int(image.SampleLevel(nearest, (float2(u & 7, i0 & 7) + 0.5) / 8.0, 0).x))), int((u / (3486027671u | 1))))); break; }
+      } else {
+        u = uniforms[uint(int(image.SampleLevel(nearest, (float2(i0 & 7, i0 & 7) + 0.5) / 8.0, 0).w)) & 3].w;
+        v = uniforms[(i0 >= i1 ? i1 : uniforms[1].z) & 3].w;
+      }
+      { [loop] for (uint i2 = 0; i2 < (uniforms[1].x & 3) + 1; ++i2) {
+        [branch] if ((((b & 3) != (u & 3) ? id : id) & 3) != ((e12 | 1563523519u) & 3)) { break; }
+        { uint t = e10; e10 = e5; e5 = t; }
+        v = uint(max(int((i2 * u)), int(625658292u)));
+      } }
+      { [loop] for (uint i2 = 0; i2 < (uniforms[1].x & 3) + 1; ++i2) {
+        array[(e9 % (a | 2)) & 3] = (~(e14 + 0u));
+        e16 += i2;
+        v = texels.Load(int3((i0 >> (i0 & 31)) & 7, uint(int(u) >> (u & 31)) & 7, 0)).w;
+      } }
+    } }
+    [branch] if ((id & 7) < 5) { break; }
+    e10 ^= u;
+    [branch] if (((uniforms[v & 3].w ^ (e16 << (b & 31))) & 1) == 0) { array[uint(int(image.SampleLevel(nearest, (float2(d & 7, v & 7) + 0.5) / 8.0, 0).y)) & 3] = uint(min(int(e8), int((e8 | 16777215u)))); break; }
+  } }
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+      { [loop] for (uint i2 = 0; i2 < (uniforms[1].x & 3) + 1; ++i2) {
+        v += i2;
+        [branch] if (int(uint(min(int(i0), int(4011725909u)))) >= int(uint(min(int(v), int(i1))))) { continue; }
+        e1 = (((b & 3) != (e18 & 3) ? e19 : e11) & 31u);
+        array[e9 & 3] = ((i2 / (e13 | 1)) >= uint(int(v) >> (b & 31)) ? (i2 >> (1957304143u & 31)) : (i2 << (e19 & 31)));
+      } }
+      [branch] if (uint(int(id) >> (e10 & 31)) >= (e15 % (2494616467u | 2))) {
+        { uint old; InterlockedCompareExchange(slots[id], (u & 2147483647u), (i1 / (e9 | 1)), old); a ^= old; }
+        e8 += ((e4 | 1u) >> (uint(int(e11) >> (b & 31)) & 31));
+        e17 ^= e2;
+      }
+      [branch] if ((((firstbithigh(u)) ^ v) & 1) == 0) { break; }
+    } }
+  } }
+  [forcecase] switch (uniforms[v & 3].w & 7) {
+  case 2: {
+    [branch] if ((uniforms[0].z | v) >= u) {
+      [branch] if (((u | 3017675863u) & 3) != ((a >> (e0 & 31)) & 3)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      v = ((u - u) >> (uint(max(int(uniforms[0].z), int(uniforms[1].z))) & 31));
+      e0 ^= array[(e3 << (e14 & 31)) & 3];
+      e2 ^= a;
+    } else {
+      [branch] if (id >= v) {
+        array[(~e4) & 3] = id;
+        u ^= (v >> ((firstbitlow(uniforms[2].z)) & 31));
+        e13 += ((((e19 & 3) != (e4 & 3) ? e17 : e0) & 3) != (array[e19 & 3] & 3) ? e15 : e5);
+      }
+      e18 = ((e1 | 4161309637u) << (array[d & 3] & 31));
+      u ^= (uniforms[v & 3].w + (~uniforms[0].z));
+    }
+    v += (~(reversebits(v)));
+    break;
+  }
+  case 7: {
+    e13 += e0;
     break;
   }
   case 4: {
-    [forcecase] switch ((v / (428706258u | 1)) & 7) {
-    default: {
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        array[(id ^ e12) & 3] = e9;
-      } }
-      break;
-    }
-    case 5: {
-      [branch] if ((int(d) < int(e2) ? e0 : e13) < uint(max(int(v), int(e2)))) {
-        { uint old; InterlockedMax(slots[id], b, old); b ^= old; }
-      } else {
-        e16 = (e10 % ((e7 >> (1654115251u & 31)) | 2));
-        array[(uniforms[2].z >= e13 ? b : c) & 3] = uniforms[2].z;
-      }
-      break;
-    }
-    case 4:
-    case 0: {
-      v ^= ((u ^ uniforms[0].z) ^ (u >= u ? v : u));
-      { uint old; InterlockedXor(slots[id], uint(int(v) >> (e11 & 31)), old); c ^= old; }
-      break;
-    }
-    case 6: {
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        d = a;
-      } }
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        v += max((uniforms[0].z * uniforms[2].z), u);
-        e6 = (uniforms[3].z / (1u | 1));
-        [branch] if ((id & 7) < 4) { e16 ^= (((e5 & 3) != (e2 & 3) ? e18 : a) ^ 660899776u); continue; }
-      } }
-      break;
-    }
-    }
-    break;
-  }
-  case 2: {
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        [branch] if (int((u % (e4 | 2))) < int(e7)) { break; }
-      } }
-    } }
     { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      [branch] if ((((i0 & 2u) ^ uniforms[2].z) & 1) == 0) { break; }
+      u ^= u;
     } }
     break;
   }
-  case 5: {
-    [branch] if ((v & e8) < (e4 - d)) {
-      b ^= (((id & 7) < 1 ? e17 : u) % (e15 | 2));
-    } else {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        e12 ^= (int((e18 | e7)) < int(min(e12, e0)) ? uint(int(e12) >> (1u & 31)) : max(e17, b));
-      } }
-    }
-    { uint t = e16; e16 = e1; e1 = t; }
+  case 1: {
+    u ^= v;
+    c += c;
     break;
   }
-  }
-  [branch] if ((e11 >> (65535u & 31)) >= max(e0, uniforms[0].z)) { v += uniforms[uniforms[v & 3].w & 3].w; return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  u += ((v % (2041918242u | 2)) + 71912647u);
-  array[e3 & 3] = (countbits((e11 % (uniforms[3].z | 2))));
-  [branch] if (((uint(int(image.SampleLevel(nearest, (float2(v & 7, e5 & 7) + 0.5) / 8.0, 0).w)) ^ (v % (4294967295u | 2))) & 1) == 0) {
-    e14 += ((e13 + 2u) % (3u | 2));
-    e4 = min(e2, 629156473u);
-    e1 ^= (e7 << (uniforms[e2 & 3].w & 31));
-  } else {
-    array[(countbits(e15)) & 3] = e12;
-  }
-  e19 = (~(uint(abs(int(d)))));
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-      [branch] if (int(d) < int((id << (2787013817u & 31)))) {
-        v ^= uniforms[(i1 >> (v & 31)) & 3].w;
-        e3 += e15;
-      } else {
-        [branch] if (((u * v) & 3) != ((uniforms[0].z & i1) & 3)) { break; }
-        e1 ^= (array[e13 & 3] + 2357642658u);
-      }
-      array[(e1 / (b | 1)) & 3] = ((~e14) >> (3509954373u & 31));
-      u += ((i1 << (16777215u & 31)) ^ uint(max(int(i0), int(1949080915u))));
-      [branch] if ((uint(int(e14) >> (31u & 31)) & 3) != (e10 & 3)) {
-        array[(firstbithigh(e11)) & 3] = ((e15 + 1850975503u) / ((e11 / (a | 1)) | 1));
-        v = uniforms[2].z;
-      }
-    } }
-    [branch] if (min(e14, 16u) < (e12 < e15 ? v : e8)) {
-      [forcecase] switch (uniforms[v & 3].w & 7) {
-      case 3: {
-        e4 += array[(e9 % (65535u | 2)) & 3];
-        break;
-      }
-      case 1:
-      case 5: {
-        c += v;
-        break;
-      }
-      }
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        e9 = array[e9 & 3];
-        e10 = ((d - e10) >> (e9 & 31));
-        { uint t = e1; e1 = e3; e3 = t; }
-      } }
-    }
-    e0 ^= array[(e3 << (e14 & 31)) & 3];
-  } }
-  e2 ^= a;
-  v = v;
-  [branch] if (int((countbits(u))) >= int((~u))) {
-    [branch] if (e10 >= uniforms[1].z) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    [branch] if (int(((e16 & 3) != (e19 & 3) ? e4 : e17)) < int(max(e6, 2234887089u))) {
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        [branch] if (u < (v >> (31u & 31))) { c = ((e5 % (e1 | 2)) / ((d >= b ? e7 : e8) | 1)); break; }
-      } }
-      { uint t = e4; e4 = e17; e17 = t; }
-    } else {
-      [forcecase] switch (uint(int(uniforms[3].z) >> (v & 31)) & 7) {
-      case 1: {
-        e0 ^= ((e8 & uniforms[3].z) >= e1 ? (e4 >> (e13 & 31)) : (a + u));
-        break;
-      }
-      case 5:
-      case 7: {
-        a ^= ((firstbithigh(e16)) / (829235974u | 1));
-        e7 ^= array[(uint(abs(int(e18)))) & 3];
+  case 5:
+  default: {
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      [forcecase] switch (u & 7) {
+      case 3:
+      case 4: {
+        e10 = e10;
         break;
       }
       default: {
+        [branch] if ((e7 & id) >= array[a & 3]) { break; }
+        break;
+      }
+      case 5: {
         e5 ^= uniforms[(e5 / (e5 | 1)) & 3].w;
         break;
       }
-      case 3: {
-        v ^= uniforms[(v << (v & 31)) & 3].w;
-        break;
       }
-      }
-    }
-    [branch] if (max(a, a) < e16) {
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        [branch] if (((v / (1359808660u | 1)) & 3) != ((i0 % (111553423u | 2)) & 3)) { continue; }
-      } }
-      e1 ^= ((id | e1) + (-e12));
-    }
-  } else {
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      [branch] if ((id & 7) < 6) { v += min((v + i0), uniforms[0].z); break; }
-      [branch] if (e11 < (u * e8)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      e7 = ((e0 % (c | 2)) / (1329352522u | 1));
-    } }
-    [branch] if ((uint(int(image.SampleLevel(nearest, (float2(e12 & 7, uniforms[3].z & 7) + 0.5) / 8.0, 0).x)) & 3) != ((e7 << (b & 31)) & 3)) {
-      e15 += uint(max(int(uint(int(e17) >> (e2 & 31))), int(min(e15, e1))));
-      b ^= texels.Load(int3(array[id & 3] & 7, (v / (e4 | 1)) & 7, 0)).w;
-    } else {
-      c += uint(max(int((e6 - v)), int(1086008840u)));
-      e4 += ((uniforms[0].z << (e9 & 31)) * 2804182981u);
-    }
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      [branch] if (int((e7 << (id & 31))) >= int(array[e16 & 3])) { continue; }
       { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        b = e11;
-        v ^= i0;
-        [branch] if (((max(u, i1) ^ (firstbithigh(u))) & 1) == 0) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        b += max((uint(abs(int(e1)))), texels.Load(int3(e18 & 7, e11 & 7, 0)).z);
+        e1 ^= uniforms[d & 3].w;
+        u = ((u * v) | 2165104182u);
+        { uint t = e3; e3 = e18; e18 = t; }
       } }
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        e2 = uint(max(int((e10 + e9)), int((e4 - id))));
-        [branch] if ((uint(abs(int(i1)))) >= (uniforms[3].z + i1)) { break; }
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        v += ((u + uniforms[3].z) / ((v + i0) | 1));
+        [branch] if (int(d) >= int(uint(int(uniforms[0].z) >> (i1 & 31)))) { e19 ^= uint(int(texels.Load(int3(e6 & 7, e15 & 7, 0)).x) >> (e11 & 31)); continue; }
+        [branch] if ((e14 | 3047635473u) < uint(int(image.SampleLevel(nearest, (float2(e12 & 7, uniforms[3].z & 7) + 0.5) / 8.0, 0).x))) { continue; }
+        e13 += min((e15 & uniforms[1].z), 3960484057u);
       } }
-      v = ((-v) >= (i0 & uniforms[3].z) ? max(v, u) : uniforms[0].z);
-      [forcecase] switch ((v / (u | 1)) & 7) {
-      case 4:
-      case 6: {
-        [branch] if (min(e0, id) < e10) { v = (~texels.Load(int3(uniforms[2].z & 7, uniforms[3].z & 7, 0)).y); break; }
-        break;
-      }
-      default: {
-        array[(v * b) & 3] = e13;
-        break;
-      }
-      case 5: {
-        array[(e6 >> (225303172u & 31)) & 3] = ((e11 + e19) + uint(int(e5) >> (e17 & 31)));
-        break;
-      }
-      }
     } }
-    [branch] if ((max(v, uniforms[2].z) & 3) != (uniforms[uniforms[0].z & 3].w & 3)) {
-      e0 ^= e12;
-      e9 += c;
-      e8 ^= (uint(int(u) >> (64u & 31)) | (e12 % (e13 | 2)));
-    } else {
-      u += uint(int(uint(min(int(uniforms[1].z), int(u)))) >> (16777215u & 31));
-      [branch] if ((uniforms[0].z >> (2161555129u & 31)) >= (((u ^ uniforms[2].z) & 1) == 0 ? v : uniforms[3].z)) {
-        u = (u - 4294967280u);
-        array[(e19 & e15) & 3] = texels.Load(int3((d / (uniforms[0].z | 1)) & 7, uint(int(b) >> (e15 & 31)) & 7, 0)).x;
-        v ^= max(uint(int(image.SampleLevel(nearest, (float2(u & 7, uniforms[1].z & 7) + 0.5) / 8.0, 0).w)), (u | 415026639u));
-      } else {
-        u ^= (~v);
-      }
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        [branch] if (((id ^ id) & 3) != (e0 & 3)) { break; }
-        v ^= texels.Load(int3((uniforms[1].z - uniforms[2].z) & 7, (uniforms[3].z >> (v & 31)) & 7, 0)).y;
-      } }
-    }
-  }
-  { uint t = e3; e3 = e10; e10 = t; }
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    [forcecase] switch (u & 7) {
-    case 0: {
-      [forcecase] switch ((countbits(e15)) & 7) {
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      v = (uniforms[3].z % (255u | 2));
+      [forcecase] switch (e5 & 7) {
       case 3: {
-        { uint old; InterlockedAdd(slots[id], (uint(abs(int(e5)))), old); a ^= old; }
-        [branch] if ((id & 7) < 5) { e6 = array[(c | c) & 3]; break; }
-        break;
-      }
-      case 7: {
-        e10 = e7;
+        [branch] if (int((e18 >> (c & 31))) < int((uniforms[1].z % (c | 2)))) { u = (texels.Load(int3(v & 7, i0 & 7, 0)).z / (255u | 1)); break; }
+        v ^= (v % (uniforms[3].z | 2));
         break;
       }
       case 6: {
-        { uint t = e15; e15 = c; c = t; }
-        break;
-      }
-      case 4: {
-        u = u;
-        [branch] if (int(uint(max(int(d), int(e9)))) < int((firstbithigh(e6)))) { break; }
+        e6 = uint(int(image.SampleLevel(nearest, (float2((e7 / (1191951636u | 1)) & 7, (a << (129672507u & 31)) & 7) + 0.5) / 8.0, 0).w));
+        [branch] if (((v ^ (uint(abs(int(uniforms[0].z))))) & 1) == 0) { e2 = uint(max(int((e10 + e9)), int((e4 - id)))); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
         break;
       }
       default: {
-        u ^= (min(i0, v) % (2u | 2));
+        e13 += ((e15 * v) / (uint(max(int(d), int(e14))) | 1));
+        v += uint(int(((v & 3) != (u & 3) ? uniforms[0].z : i0)) >> (uint(min(int(v), int(uniforms[0].z))) & 31));
+        break;
+      }
+      case 2: {
+        u += (u & 2147483647u);
         break;
       }
       case 0: {
-        [branch] if ((id & 7) < 2) { u += (~max(u, 22388474u)); break; }
+        [branch] if (e0 < (v * v)) { array[(e11 >> (e1 & 31)) & 3] = (e18 + 5u); break; }
         break;
       }
       }
-      break;
-    }
-    case 5: {
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        v += ((uniforms[0].z >> (u & 31)) + i1);
-        v = (firstbitlow((i0 >> (673102018u & 31))));
-        [branch] if (int(uniforms[i1 & 3].w) >= int(min(u, 356980524u))) { continue; }
-        u += uniforms[(uint(abs(int(i0)))) & 3].w;
-      } }
-      [branch] if (((i0 ^ uniforms[3].z) & 1) == 0) {
-        [branch] if ((b >> (e17 & 31)) >= (b & e14)) { u ^= uint(int(u) >> (3694707824u & 31)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        e9 += (firstbithigh((e18 & e19)));
-        e15 = (uint(int(d) >> (e14 & 31)) - (e16 / (641u | 1)));
-        v += u;
-      }
-      break;
-    }
-    }
-    a += uint(min(int((e0 + c)), int(uint(int(e15) >> (e17 & 31)))));
-    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-      [branch] if ((e3 & 3) != ((e3 / (e15 | 1)) & 3)) { e10 ^= array[e18 & 3]; continue; }
-      [branch] if ((id & 7) < 4) {
-        [branch] if ((v >> (i1 & 31)) >= uint(int(image.SampleLevel(nearest, (float2(i0 & 7, uniforms[2].z & 7) + 0.5) / 8.0, 0).x))) { e12 += (uint(abs(int((uniforms[0].z + 3023904844u))))); continue; }
-      } else {
-        array[(v ^ 3729368524u) & 3] = ((a & e6) & (firstbithigh(e1)));
-        [branch] if (uniforms[v & 3].w >= uniforms[i1 & 3].w) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      }
+      [branch] if (int((e11 + e6)) < int((a + e11))) { continue; }
     } }
-    v += uniforms[uint(int(i0) >> (i0 & 31)) & 3].w;
-  } }
+    break;
+  }
+  }
   return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -318,12 +210,12 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 16) % 42];
+  r.y += exchange[(id + 27) % 42];
   GroupMemoryBarrierWithGroupSync();
-  { uint old; InterlockedXor(exchange[id * 5 % 42], r.x, old); r.z ^= old; }
+  { uint old; InterlockedAnd(exchange[id * 5 % 42], r.w, old); r.z ^= old; }
   GroupMemoryBarrierWithGroupSync();
-  InterlockedOr(exchange[29], r.w & 0x11111111);
+  InterlockedOr(exchange[18], r.w & 0x11111111);
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 23) % 42];
+  r.w += exchange[(id + 39) % 42];
   result[id] = r;
 }

@@ -5,118 +5,104 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    a += c;
-    [forcecase] switch ((u & 1079353468u) & 7) {
-    case 0: {
-      [branch] if (((id / (uniforms[2].z | 1)) & 3) != (uint(min(int(b), int(c))) & 3)) { array[(d * c) & 3] = (firstbitlow((i0 ^ c))); break; }
-      [branch] if ((uint(min(int(a), int(933473550u))) & 3) != (b & 3)) { break; }
-      break;
-    }
-    case 4: {
-      [branch] if ((id & 3) != (uint(min(int(d), int(c))) & 3)) { break; }
-      [branch] if ((i0 / (3u | 1)) >= (v ^ 32u)) { d += ((d / (3929144514u | 1)) ^ 2988410249u); break; }
-      break;
-    }
-    case 7:
-    default: {
-      d = d;
-      break;
-    }
-    case 6:
-    case 5: {
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        a ^= array[(countbits(a)) & 3];
-        a = array[min(c, 2283600082u) & 3];
-        [branch] if (int((b >> (uniforms[2].z & 31))) >= int((a ^ 2533131094u))) { continue; }
-      } }
-      [forcecase] switch ((countbits(d)) & 7) {
-      default: {
-        d ^= (uint(int(a) >> (1868883041u & 31)) < i0 ? (a * c) : (a >> (id & 31)));
-        b ^= (min(c, 3088069034u) ^ (a << (id & 31)));
-        break;
-      }
-      case 3: {
-        array[(reversebits(b)) & 3] = id;
-        break;
-      }
-      case 6:
+  { precise uint t = max(b, 32u); a += t; }
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    [branch] if (((a ^ (d % (65535u | 2))) & 1) == 0) {
+      [branch] if ((i0 >> (i0 & 31)) >= (v - i0)) { break; }
+    } else {
+      [forcecase] switch (uint(int(i0) >> (id & 31)) & 7) {
       case 5: {
-        a = (((uint(max(int(b), int(0u))) ^ d) & 1) == 0 ? (d + id) : (countbits(uniforms[0].z)));
+        b ^= uint(int((d + 4103353301u)) >> ((b & 31u) & 31));
+        [branch] if (int((((c ^ b) & 1) == 0 ? i0 : i0)) >= int((-c))) { b ^= ((c & 64u) ^ 2325537648u); break; }
         break;
       }
-      case 4: {
-        [branch] if (((d ^ (b % (v | 2))) & 1) == 0) { v = min(u, 1556708778u); break; }
-        b ^= ((v * 65535u) / ((v | 65535u) | 1));
-        break;
-      }
-      case 2: {
-        [branch] if (int((i0 ^ 2753949574u)) < int((i0 + uniforms[0].z))) { break; }
-        d += (max(c, u) & id);
+      default:
+      case 0: {
+        a += (-(d - a));
         break;
       }
       }
-      break;
-    }
+      c = ((countbits(a)) & array[a & 3]);
     }
   } }
-  [forcecase] switch ((a - 2u) & 7) {
-  case 7: {
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      [branch] if (int((v % (16u | 2))) >= int(uniforms[uniforms[3].z & 3].w)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      c ^= (uint(int(id) >> (a & 31)) / (0u | 1));
-    } }
-    [branch] if ((max(d, 3u) & 3) != (uint(int(b) >> (d & 31)) & 3)) {
-      a += uint(max(int((uniforms[2].z << (id & 31))), int(2u)));
-      { precise uint t = (min(id, id) << ((d ^ uniforms[0].z) & 31)); c = t; }
-      { precise uint t = (-uint(max(int(c), int(3682488225u)))); d = t; }
-    } else {
-      v ^= (uniforms[v & 3].w / (895396095u | 1));
-      b ^= uint(max(int((c | 5u)), int((int(d) < int(d) ? c : b))));
-      u += uint(int((u >> (0u & 31))) >> (3878270936u & 31));
-    }
-    break;
-  }
-  case 3:
-  case 6:
+  a ^= c;
+  d += d;
+  [forcecase] switch ((firstbithigh(uniforms[0].z)) & 7) {
   case 4: {
-    [branch] if ((v & 255u) >= (v * c)) {
-      [branch] if ((countbits(d)) < (a << (c & 31))) { { precise uint t = d; b = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      b = ((d & d) + (a | c));
-      u += (int((uniforms[1].z & uniforms[1].z)) >= int((v + v)) ? min(uniforms[0].z, u) : (uniforms[3].z ^ v));
-    } else {
-      a += c;
-    }
-    { precise uint t = max((id | v), 4216463716u); b = t; }
+    c += b;
     break;
   }
-  default: {
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      b = ((countbits(a)) * c);
-      c += (c >> ((c & uniforms[0].z) & 31));
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+  case 5: {
+    [branch] if (int((uniforms[3].z / (1072154606u | 1))) >= int((uniforms[1].z - uniforms[0].z))) {
+      b += ((a * c) | (a >> (id & 31)));
+      [branch] if ((a >> (64u & 31)) >= uint(min(int(b), int(465468055u)))) {
+        d = array[d & 3];
+        b = ((uniforms[0].z & 3u) + uniforms[1].z);
+        { precise uint t = (id / ((int(b) < int(c) ? v : b) | 1)); a += t; }
+        b ^= uniforms[1].z;
+      } else {
+        c ^= d;
+        b ^= uniforms[2].z;
+      }
+      b = uint(min(int((b >> (d & 31))), int((uniforms[2].z | 65535u))));
+    } else {
+      [branch] if (int((v ^ 2753949574u)) < int((v + uniforms[0].z))) {
+        v += (max(v, uniforms[0].z) & ((u & 3) != (v & 3) ? v : uniforms[3].z));
+        a = (d | (c ^ a));
+        b += (int(array[d & 3]) < int(a) ? array[id & 3] : (b & uniforms[2].z));
+        a ^= (reversebits(array[v & 3]));
+      } else {
+        c = ((firstbithigh(id)) << ((d << (uniforms[2].z & 31)) & 31));
+      }
+      [branch] if (((v ^ (u >> (uniforms[1].z & 31))) & 1) == 0) {
+        a += d;
+        array[id & 3] = (firstbitlow((c | 2085260275u)));
+        b ^= ((uniforms[2].z ^ a) >> (650140568u & 31));
+      }
+      [branch] if (((uniforms[3].z / (784452479u | 1)) & 3) != (uniforms[1].z & 3)) {
+        b += uint(min(int((uint(abs(int(d))))), int(id)));
+        array[uint(max(int(d), int(1082945859u))) & 3] = uint(int((c >> (595385203u & 31))) >> (0u & 31));
+        a = max(max(v, c), uint(int(c) >> (b & 31)));
+      }
+      array[max(c, id) & 3] = uniforms[d & 3].w;
+    }
+    break;
+  }
+  case 1:
+  case 2: {
+    [forcecase] switch ((a % (c | 2)) & 7) {
+    case 3: {
+      [branch] if ((v + uniforms[2].z) >= (v | u)) {
+        array[(b << (65u & 31)) & 3] = (((firstbitlow(uniforms[1].z)) & 3) != ((c + a) & 3) ? array[a & 3] : (a + 1521331506u));
+      } else {
+        v += (firstbithigh(uniforms[2].z));
+        { precise uint t = (array[c & 3] << (1373157940u & 31)); c = t; }
+        d ^= u;
+        d += uint(min(int((c & 16777215u)), int(443268691u)));
+      }
+      c += uint(min(int((b | b)), int(uint(max(int(a), int(495143230u))))));
+      break;
+    }
+    case 2: {
+      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
         { precise uint t = c; d = t; }
       } }
       d += uint(min(int(id), int(array[b & 3])));
-    } }
+      break;
+    }
+    case 1:
+    case 7: {
+      { precise uint t = ((firstbitlow(c)) >> (min(a, d) & 31)); d ^= t; }
+      break;
+    }
+    }
     break;
   }
   case 0: {
-    c ^= ((firstbitlow(c)) >> (min(a, d) & 31));
+    c ^= min(id, uint(int(d) >> (c & 31)));
     break;
   }
   }
-  [branch] if (int(((id & 3) != (d & 3) ? d : c)) >= int(uint(max(int(d), int(16777215u))))) {
-    { uint t = c; c = b; b = t; }
-    u += (countbits((reversebits(v))));
-    array[(id + 4235435424u) & 3] = min(uint(int(id) >> (c & 31)), id);
-    { precise uint t = id; b += t; }
-  } else {
-    d = (countbits((id | a)));
-  }
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    array[max(a, a) & 3] = ((((a ^ c) & 1) == 0 ? b : b) << (4097017791u & 31));
-  } }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -5,26 +5,42 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  d ^= ((int(d) < int(id) ? v : b) - (~d));
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    [branch] if (((uint(int(v) >> (2278698600u & 31)) ^ uint(min(int(v), int(i0)))) & 1) == 0) { d ^= max(uint(int(a) >> (64u & 31)), (uint(abs(int(i0))))); break; }
-    [branch] if (int(id) >= int(uint(min(int(uniforms[2].z), int(3485478u))))) { continue; }
-    [branch] if ((a & 16u) < (d >> (id & 31))) {
-      [branch] if (uniforms[u & 3].w < v) { break; }
-      [branch] if ((b | b) < i0) {
-        v += (firstbitlow((reversebits(u))));
-        { precise uint t = (d << (2235699994u & 31)); b += t; }
-        [branch] if (int(max(v, u)) >= int((u << (u & 31)))) { { uint t = a; a = b; b = t; } break; }
-      } else {
-        { uint t = c; c = d; d = t; }
-        { precise uint t = ((b & c) + 72008242u); d = t; }
+  [branch] if ((int(d) < int(id) ? v : b) < (~d)) {
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      [forcecase] switch ((v << (a & 31)) & 7) {
+      case 6: {
+        [branch] if ((((((a ^ b) & 1) == 0 ? d : id) ^ (v * i0)) & 1) == 0) { break; }
+        array[(a >> (a & 31)) & 3] = d;
+        break;
       }
-    } else {
-      d = ((~d) / (2971030005u | 1));
-    }
+      default: {
+        u ^= i0;
+        { precise uint t = ((a + c) + uniforms[id & 3].w); d ^= t; }
+        break;
+      }
+      case 7: {
+        u = (uniforms[uniforms[1].z & 3].w + 2147483647u);
+        [branch] if (max(v, uniforms[1].z) >= uniforms[1].z) { break; }
+        break;
+      }
+      case 5: {
+        c = (uint(abs(int(d))));
+        break;
+      }
+      case 3: {
+        array[a & 3] = (a << (v & 31));
+        break;
+      }
+      }
+    } }
+  } else {
+    c ^= (uint(min(int(uniforms[1].z), int(c))) * 2159065580u);
+  }
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    [branch] if (int(uint(min(int(a), int(a)))) >= int(id)) { v ^= (u >> (1727961787u & 31)); continue; }
   } }
-  u += uint(int((v + uniforms[2].z)) >> (1u & 31));
-  [branch] if (int(uint(int(b) >> (b & 31))) < int(min(b, 255u))) {
+  { precise uint t = min((v * 3320032388u), 834340200u); d ^= t; }
+  [branch] if (((uniforms[1].z ^ (u / (uniforms[2].z | 1))) & 1) == 0) {
     { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
       [branch] if ((id & c) < (int(id) >= int(d) ? u : b)) { array[uniforms[c & 3].w & 3] = ((firstbitlow(d)) * (b * 255u)); break; }
       { [loop] for (uint i1 = 0; i1 < 3; ++i1) {

@@ -25,23 +25,22 @@ uint4 Run(uint id) {
   uint e17 = source[(id + 18) % 42].y * 37u;
   uint e18 = source[(id + 19) % 42].z * 39u;
   uint e19 = source[(id + 20) % 42].w * 41u;
-  [branch] if (int(((id & 7) < 2 ? e13 : e2)) < int(c)) {
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      e12 = max((e6 + 2147483648u), (reversebits(u)));
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        [branch] if ((uint(abs(int(c)))) < (uniforms[2].z % (e17 | 2))) { e6 += (firstbithigh((e18 < b ? e17 : a))); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      } }
-      [branch] if (int((e1 < uniforms[2].z ? a : d)) >= int((a % (e2 | 2)))) {
-        a = ((e15 / (2147483648u | 1)) ^ uint(max(int(e4), int(65535u))));
+  [branch] if ((~b) < uniforms[1].z) {
+    e8 += max(array[e17 & 3], 1990995253u);
+    [branch] if (int(uniforms[1].z) < int((v >> (u & 31)))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    [branch] if (int((v >> (u & 31))) < int(uint(min(int(u), int(uniforms[3].z))))) {
+      [branch] if (int((uniforms[0].z % (u | 2))) < int((u % (v | 2)))) {
+        array[(e8 / (d | 1)) & 3] = uint(int((e8 < e8 ? u : e2)) >> (4164225031u & 31));
+        e1 = (firstbithigh((int(e7) >= int(e8) ? e15 : e15)));
+        { uint t = e11; e11 = e9; e9 = t; }
+        e10 += ((e5 >> (id & 31)) >= (-uniforms[0].z) ? array[e12 & 3] : uint(int(e8) >> (e11 & 31)));
+      } else {
+        a ^= (uint(min(int(e3), int(e9))) | 32u);
+        e12 += (uint(int(e18) >> (1u & 31)) / (2307419731u | 1));
+        e4 += uint(max(int((uniforms[3].z << (e19 & 31))), int(3091025347u)));
       }
-    } }
-    { uint t = e11; e11 = e9; e9 = t; }
-    [branch] if (int((int(e5) >= int(id) ? a : v)) >= int((e13 ^ e8))) {
-      { precise uint t = asuint(clamp((asfloat(e4) - float(e1)), -1e30, 1e30)); b += t; }
-      e12 += (uint(int(e18) >> (1u & 31)) / (2307419731u | 1));
     }
   } else {
-    e12 += (max(e19, e12) + 16u);
     v += ((firstbithigh(u)) | 1834181587u);
     { precise uint t = (firstbithigh((e16 + 3820488140u))); e12 += t; }
   }
@@ -193,6 +192,49 @@ uint4 Run(uint id) {
       [branch] if (uint(min(int(e2), int(4294967280u))) >= (uniforms[1].z % (e1 | 2))) { e15 += uint(min(int((int(e7) < int(e17) ? e5 : e0)), int((e16 | 3294413548u)))); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
     }
   }
+  { uint t = e14; e14 = e12; e12 = t; }
+  e13 += min((e16 * e1), 1305559633u);
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+      { [loop] for (uint i2 = 0; i2 < (id & 3); ++i2) {
+        [branch] if (((uint(int(e8) >> (2563744533u & 31)) ^ (firstbitlow(e19))) & 1) == 0) { continue; }
+        { precise uint t = uint(max(int(e12), int(1848521436u))); e4 ^= t; }
+        { uint t = e12; e12 = e13; e13 = t; }
+      } }
+      e5 ^= (uint(abs(int((countbits(i0))))));
+      [branch] if (((array[e17 & 3] ^ e2) & 1) == 0) {
+        array[(firstbitlow(e1)) & 3] = e7;
+        [branch] if (int((e12 | 2071518090u)) >= int(uint(int(v) >> (a & 31)))) { e14 = (uint(min(int(e1), int(e16))) | (e2 << (a & 31))); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      } else {
+        e14 = ((i0 | e5) % (7u | 2));
+        e11 = ((e6 + 1645732698u) ^ (e2 < e6 ? i0 : e19));
+        [branch] if ((e19 * 1848410811u) >= e9) { continue; }
+        { precise uint t = ((int(a) >= int(e15) ? e1 : id) << (id & 31)); e4 += t; }
+      }
+      [forcecase] switch ((firstbithigh(a)) & 7) {
+      case 6: {
+        e9 ^= e1;
+        break;
+      }
+      case 5: {
+        a ^= (e0 / (2211520980u | 1));
+        v ^= ((i1 % (i1 | 2)) << (i0 & 31));
+        break;
+      }
+      case 4:
+      default:
+      case 3: {
+        [branch] if (((uniforms[1].z ^ u) & 3) != (i0 & 3)) { e13 += (reversebits((e13 << (315403483u & 31)))); break; }
+        break;
+      }
+      case 1: {
+        e16 += (e19 & uint(min(int(e2), int(a))));
+        break;
+      }
+      }
+    } }
+  } }
+  array[min(e8, e19) & 3] = ((id ^ 1254714478u) - a);
   return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

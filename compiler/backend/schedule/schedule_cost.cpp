@@ -197,6 +197,33 @@ u32 SCWaitCountModel::IssueCycle(SCSchedNode& node, u32 earliest) {
 
 // --- Simulation ---
 
+namespace {
+
+// Calls `visit` with the use count of each counted register that the instruction reads or writes.
+template <typename Visit>
+void ForEachCountedOperand(const SCMachineInst& inst, Visit visit) {
+  for (const SCMachineSrcSlot& slot : inst.Srcs()) {
+    if (slot.operand && IsCountedRegisterKind(slot.operand->kind)) visit(UseCountOf(slot.operand));
+  }
+  for (const SCMachineOperand* dst : inst.Dsts()) {
+    if (dst && IsCountedRegisterKind(dst->kind)) visit(UseCountOf(dst));
+  }
+}
+
+}  // namespace
+
+std::span<SCValueUseCount* const> SCBlockScheduler::CountsOfWholeBlock() {
+  if (!wholeBlockCountsKnown_) {
+    for (const SCSchedNode* node : result) {
+      ForEachCountedOperand(node->inst, [this](SCValueUseCount* count) {
+        if (count) wholeBlockCounts_.push_back(count);
+      });
+    }
+    wholeBlockCountsKnown_ = true;
+  }
+  return wholeBlockCounts_;
+}
+
 void SCBlockScheduler::SettleUseCounts(bool last) {
   const auto settle = [last](SCValueUseCount* count) {
     if (!count) return;
@@ -206,15 +233,11 @@ void SCBlockScheduler::SettleUseCounts(bool last) {
       count->uses = count->baseUses, count->freed = count->baseFreed, count->live = count->baseLive;
     }
   };
-  for (const SCSchedNode* node : result) {
-    const SCMachineInst& inst = node->inst;
-    for (const SCMachineSrcSlot& slot : inst.Srcs()) {
-      if (slot.operand && IsCountedRegisterKind(slot.operand->kind)) settle(UseCountOf(slot.operand));
-    }
-    for (const SCMachineOperand* dst : inst.Dsts()) {
-      if (dst && IsCountedRegisterKind(dst->kind)) settle(UseCountOf(dst));
-    }
+  if (result.size() == nodes.size()) {
+    for (SCValueUseCount* count : CountsOfWholeBlock()) settle(count);
+    return;
   }
+  for (const SCSchedNode* node : result) ForEachCountedOperand(node->inst, settle);
 }
 
 void SCBlockScheduler::Simulate(SCScheduleStats& out, bool last) {

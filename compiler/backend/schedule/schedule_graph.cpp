@@ -241,7 +241,9 @@ bool SCSchedNode::HasEdgeTo(const SCSchedNode& to, SchedEdgeKind kind) const {
 }
 
 bool SCSchedNode::AllPredsScheduled() const {
-  return std::all_of(preds.begin(), preds.end(), [](const auto& e) { return e.node->scheduled; });
+  assert((unscheduledPreds == 0) ==
+         std::all_of(preds.begin(), preds.end(), [](const auto& e) { return e.node->scheduled; }));
+  return unscheduledPreds == 0;
 }
 
 bool SCSchedNode::IsStayingMerge() const {
@@ -315,6 +317,7 @@ SCBlockScheduler::SCBlockScheduler(SCCompiler& compiler, SCMachineBlock& block, 
       result(compiler.PassArena()),
       budgets(budgets),
       liveInStart(liveInStart),
+      wholeBlockCounts_(compiler.PassArena()),
       clusters_(compiler.PassArena()),
       clusterMode_(IsClusterMode(compiler)),
       compiler_(compiler),
@@ -330,7 +333,10 @@ void SCBlockScheduler::ResetLists() {
 }
 
 void SCBlockScheduler::ClearScheduled() {
-  for (SCSchedNode* node : nodes) node->scheduled = false;
+  for (SCSchedNode* node : nodes) {
+    node->scheduled = false;
+    node->unscheduledPreds = node->preds.size();
+  }
 }
 
 void SCBlockScheduler::AddNode(SCSchedNode& node, bool last) {
@@ -356,6 +362,7 @@ void SCBlockScheduler::AddEdge(SCSchedNode& from, SCSchedNode& to, SchedEdgeKind
   const bool fromLoad = loadLatency && from.inst.IsLoad();
   from.succs.push_back({&to, kind, fromLoad, latency});
   to.preds.push_back({&from, kind, fromLoad, latency});
+  if (!from.scheduled) ++to.unscheduledPreds;
 }
 
 void SCBlockScheduler::AddEdgeFromInst(SCMachineInst* from, SCSchedNode& to, SchedEdgeKind kind, bool loadLatency) {

@@ -25,6 +25,7 @@ enum class SchedEdgeKind : u8 {
 };
 
 struct SCSchedNode;
+struct SCValueUseCount;
 
 struct SCSchedEdge {
   SCSchedNode* node;  // The other end.
@@ -53,6 +54,7 @@ struct SCSchedNode {
   i32 height = 0;
   u32 origIndex = 0;
   bool scheduled = false;
+  u32 unscheduledPreds = 0;     // The edges in `preds` whose node is not scheduled; Place and ClearScheduled keep it.
   SCSchedNode* prev = nullptr;  // In whichever ready list holds the node.
   SCSchedNode* next = nullptr;
   bool inList = false;
@@ -331,6 +333,12 @@ class SCBlockScheduler {
   SCSchedNode* PickReady();
   void StartBurst(ReadyBucket bucket);
   static ReadyBucket BucketOf(const SCSchedNode& node);
+
+  // The use counts that an order of the whole block touches, gathered by the first such order: every order of all
+  // nodes reads and writes the same values, and settling a count twice leaves it as settling it once.
+  std::span<SCValueUseCount* const> CountsOfWholeBlock();
+  SCArenaVector<SCValueUseCount*> wholeBlockCounts_;
+  bool wholeBlockCountsKnown_ = false;
 
   // The cluster mode.
   void ComputeReachability();

@@ -155,7 +155,9 @@ void SCBlockScheduler::StartCommon(bool fromLiveIn, i32& sgprs, i32& vgprs) {
 void SCBlockScheduler::Place(SCSchedNode& node, i32& sgprs, i32& vgprs) {
   result.push_back(&node);
   current_ = &node;
-  node.scheduled = true;
+  if (!std::exchange(node.scheduled, true)) {
+    for (const SCSchedEdge& edge : node.succs) --edge.node->unscheduledPreds;
+  }
   UpdatePressure(sgprs, vgprs, node.inst);
   curSgpr = sgprs;
   curVgpr = vgprs;

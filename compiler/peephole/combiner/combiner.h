@@ -57,13 +57,14 @@ struct SCValueKey {
   std::span<const u64> attributes;
   SCMachineOperand* dst = nullptr;
   SCMachineInst* inst = nullptr;  // Whose destination `dst` was when the key was made.
+  u64 hash = 0;                   // ComputeHash() of the finished key, which the tables look up by.
 
-  u64 Hash() const;
+  u64 ComputeHash() const;
   bool Matches(const SCValueKey& other) const;
 };
 
 struct SCValueKeyTraits {
-  static u64 Hash(const SCValueKey* key) { return key->Hash(); }
+  static u64 Hash(const SCValueKey* key) { return key->hash; }
   static bool Equal(const SCValueKey* a, const SCValueKey* b) { return a->Matches(*b); }
 };
 using SCValueTable = SCHashSet<SCValueKey*, SCValueKeyTraits>;
@@ -180,8 +181,14 @@ class SCPeepholeCombiner {
   bool RefinesPhis() const { return refinesPhis_; }
 
   // The walk numbers a cycle optimistically in a table of its own until no number changes, then commits it in the
-  // valid table. Rewrites run only in the valid table.
-  void CreateOptimisticTable() { optimistic_ = arena_.New<SCValueTable>(arena_); }
+  // valid table. Rewrites run only in the valid table. Each round starts from an empty optimistic table.
+  void CreateOptimisticTable() {
+    if (optimistic_) {
+      optimistic_->Clear();
+    } else {
+      optimistic_ = arena_.New<SCValueTable>(arena_);
+    }
+  }
   void SelectValidTable() { current_ = valid_; }
   void SelectOptimisticTable() { current_ = optimistic_; }
   bool IsOptimisticMode() const { return current_ == optimistic_ && optimistic_; }

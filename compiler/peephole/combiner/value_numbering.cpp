@@ -119,7 +119,7 @@ void CollectAttributes(const SCMachineInst& inst, AttributeWriter& out) {
 
 }  // namespace
 
-u64 SCValueKey::Hash() const {
+u64 SCValueKey::ComputeHash() const {
   u64 hash = HashCombine(HashCombine(ToUnderlying(opcode), ToUnderlying(dstKind)), u64(dstSize) << 16 | dstIndex);
   for (const SCSrcEntry& entry : ordered) hash = HashCombine(hash, u64(u32(entry.number)) << 16 | entry.offset);
   return hash;
@@ -218,6 +218,7 @@ SCValueKey* SCPeepholeCombiner::BuildDstKey(SCMachineInst* inst, u32 index) {
   AttributeWriter attributes;
   CollectAttributes(*inst, attributes);
   key->attributes = attributes.Copy(arena_);
+  key->hash = key->ComputeHash();
   return key;
 }
 

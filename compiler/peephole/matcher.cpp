@@ -117,7 +117,12 @@ i32 SCPatternMatcherPass::TryRoot(SCMachineInst* root, u32 iteration) {
   if (appliedCount_ >= budget_) return 0;
   std::optional<SCPatternMatch> best;
   const bool rootCommutative = root->Info().Has(MachineOpTrait::Commutative);
-  for (const SCPeepholePattern* pattern : registry_.FindPatterns(root->Opcode())) {
+  const auto definerOf = [root](u32 index) {
+    const SCMachineOperand* const operand = index < root->GetNumSrcSlots() ? root->GetSrc(index) : nullptr;
+    const bool isDefined = IsRegisterOrToken(operand) && operand->def && !IsDeleted(operand->def);
+    return isDefined ? operand->def->Opcode() : MachineOp::None;
+  };
+  for (const SCPeepholePattern* pattern : registry_.FindCandidates(root->Opcode(), {definerOf(0), definerOf(1)})) {
     if (only_ && pattern->number != *only_) continue;
     if (best && pattern->cost < best->cost) continue;
     if (pattern->minIteration > iteration) {

@@ -41,6 +41,24 @@ std::span<const SCRootSourceCheck> RootSourceChecks(SCArena& arena, const SCMach
   return checks;
 }
 
+// Whether a root whose first two sources the opcodes `definers` write may pass the checks of those sources, straight
+// or, for a commutative root, exchanged. The structural match tests this too, so the answer only skips patterns.
+bool MayMatchFirstSources(const SCPeepholePattern& pattern, bool commutative, std::array<MachineOp, 2> definers) {
+  const std::span<const SCRootSourceCheck> checks = pattern.rootChecks;
+  const auto admits = [&](u32 check, u32 source) {
+    if (check >= checks.size() || !checks[check].checksDefiner) return true;
+    const std::span<const MachineOp> opcodes = checks[check].definerOpcodes;
+    return definers[source] != MachineOp::None && std::ranges::find(opcodes, definers[source]) != opcodes.end();
+  };
+  if (admits(0, 0) && admits(1, 1)) return true;
+  return commutative && (checks.size() < 2 || (admits(1, 0) && admits(0, 1)));
+}
+
+u64 CandidateKey(MachineOp opcode, std::array<MachineOp, 2> definers) {
+  constexpr u64 kOpcodes = kNumMachineOps + 1;
+  return (u64(ToUnderlying(opcode)) * kOpcodes + ToUnderlying(definers[0])) * kOpcodes + ToUnderlying(definers[1]);
+}
+
 }  // namespace
 
 SCTemplateFloatModes SCTemplateFloatModes::Of(const SCCompiler& compiler) {
@@ -59,6 +77,7 @@ SCPatternRegistry::SCPatternRegistry(SCCompiler& compiler)
       floatModes_(SCTemplateFloatModes::Of(compiler)),
       placeholder_(SCMachineInstOperandTable::Create(arena_, NextTemplateNumber())),
       table_(arena_),
+      candidates_(arena_),
       patterns_(arena_) {}
 
 SCPatternOperand* SCPatternRegistry::NewPatternOperand(SCMachineOperand* operand) {
@@ -111,6 +130,20 @@ void SCPatternRegistry::Register(SCPeepholePattern* pattern) {
     if (counterpart != MachineOp::ScOpUnknown && !info.noCounterpart) file(counterpart);
   }
   patterns_.push_back(pattern);
+}
+
+std::span<SCPeepholePattern* const> SCPatternRegistry::FindCandidates(MachineOp opcode,
+                                                                      std::array<MachineOp, 2> definers) {
+  const u64 key = CandidateKey(opcode, definers);
+  if (const auto* const known = candidates_.Find(key)) return *known;
+  const bool commutative = InfoOf(opcode).Has(MachineOpTrait::Commutative);
+  SCArenaVector<SCPeepholePattern*> chosen(arena_);
+  for (SCPeepholePattern* pattern : FindPatterns(opcode)) {
+    if (pattern->minIteration > 0 || MayMatchFirstSources(*pattern, commutative, definers)) chosen.push_back(pattern);
+  }
+  const std::span<SCPeepholePattern* const> candidates(chosen.data(), chosen.size());
+  candidates_.Insert(key, candidates);
+  return candidates;
 }
 
 SCPatternRegistry& GetPatternRegistry(SCCompiler& compiler) {

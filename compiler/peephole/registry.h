@@ -2,6 +2,7 @@
 // the matcher and kept from one shader to the next, in an arena of its own.
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "compiler/core/hash_table.h"
@@ -36,6 +37,10 @@ class SCPatternRegistry {
 
   // In the order of their registration.
   std::span<SCPeepholePattern* const> FindPatterns(MachineOp opcode) const { return table_.Find(opcode); }
+  // Those of FindPatterns(opcode) that a root can match whose sources 0 and 1 the opcodes `definers` write (None: no
+  // linked instruction writes it), in the same order, with every pattern that waits for a later iteration. Made on
+  // first use.
+  std::span<SCPeepholePattern* const> FindCandidates(MachineOp opcode, std::array<MachineOp, 2> definers);
   std::span<SCPeepholePattern* const> Patterns() const { return patterns_; }
 
   // --- For the builder. ---
@@ -62,6 +67,7 @@ class SCPatternRegistry {
   u32 templateCount_ = 0;
   SCMachineInstOperandTable* placeholder_;  // Defines every value that no template defines.
   SCHashMultimap<MachineOp, SCPeepholePattern*> table_;
+  SCHashMap<u64, std::span<SCPeepholePattern* const>> candidates_;  // By opcode and definers, as CandidateKey makes.
   SCArenaVector<SCPeepholePattern*> patterns_;
 };
 

@@ -11,7 +11,7 @@ The programs mix integer arithmetic, per-lane and uniform branches (some taken b
 break and continue bounded by constants and by memory, switches, early returns and local arrays; each also draws some
 of FEATURES: float and double arithmetic, compares and conversions (which the reference computes exactly), raw, typed
 and structured buffers, texture loads and point sampling, atomics that return their values, group-shared memory with
-barriers, a vertex shader whose results reach the pixels as varyings, a geometry shader that changes them on the
+barriers, roots, reciprocals, logarithms, powers and angles (compared within APPROXIMATE_TOLERANCE), a vertex shader whose results reach the pixels as varyings, a geometry shader that changes them on the
 way, and enough live values to spill. Every fourth
 is a pixel shader, which may also discard. A seed always gives the same job.
 
@@ -48,9 +48,12 @@ CONDITIONS = ["{} < {}", "{} >= {}", "int({}) < int({})", "int({}) >= int({})", 
 # The share of the programs that may draw each feature; a program that may draws it in some of its expressions or
 # statements. `shared` (group-shared memory with barriers) is for compute programs, `varyings` for pixel ones, whose
 # vertex shader then runs a program of its own and hands its results over, and `geometry` for those with varyings: a
-# geometry shader runs a third program and changes the values on their way; `large` keeps many values live at once.
+# geometry shader runs a third program and changes the values on their way; `large` keeps many values live at once;
+# `approximate` gives a compute program's results to the operations that the GPU only approximates.
 FEATURES = {"float": 0.45, "double": 0.15, "buffers": 0.4, "texture": 0.3, "atomics": 0.3, "shared": 0.35,
-            "varyings": 0.4, "large": 0.08, "geometry": 0.5}
+            "varyings": 0.4, "large": 0.08, "geometry": 0.5, "approximate": 0.3}
+# What the approximate operations may be off by, times max(1, |expected|): as the transcendentals job allows.
+APPROXIMATE_TOLERANCE = 0.001
 TEXTURE_SIDE = 8
 BUFFER_WORDS = 64
 SHARED_WORDS = WIDTH * HEIGHT
@@ -71,7 +74,7 @@ class Generator:
         self.seed = seed
         self.stage = "ps" if seed % 4 == 3 else "cs"
         self.allowed = {name for name, share in FEATURES.items() if self.random.random() < share}
-        self.allowed -= {"shared"} if self.stage == "ps" else {"varyings"}
+        self.allowed -= {"shared", "approximate"} if self.stage == "ps" else {"varyings"}
         self.allowed -= set() if "varyings" in self.allowed else {"geometry"}
         self.drawn = set()  # the features that the program uses
         self.counters = []  # of the loops around the statement being written
@@ -321,6 +324,8 @@ class Generator:
             lines += ["RWStructuredBuffer<uint> slots : register(u1);"]
         if "shared" in self.allowed:
             lines += [f"groupshared uint exchange[{SHARED_WORDS}];"]
+        if "approximate" in self.allowed:
+            lines += ["RWStructuredBuffer<float4> approximate : register(u2);"]
         return "\n".join(lines + ["", ""])
 
     def compute_entry(self):
@@ -339,6 +344,12 @@ class Generator:
                           f"  InterlockedOr(exchange[{self.random.randrange(SHARED_WORDS)}], r.w & 0x11111111);"]
             lines += ["  GroupMemoryBarrierWithGroupSync();",
                       f"  r.w += exchange[(id + {self.random.randint(1, SHARED_WORDS - 1)}) % {SHARED_WORDS}];"]
+        if self.may("approximate", 1):
+            # Bounded inputs keep every result finite and away from the poles.
+            lines += ["  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;",
+                      "  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;",
+                      "  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),",
+                      "                           exp2(power), sin(angle) + cos(angle));"]
         return "\n".join(lines + ["  result[id] = r;", "}", ""])
 
     def pixel_entry(self):
@@ -409,6 +420,9 @@ class Generator:
         if "atomics" in self.allowed:
             bindings["u1"] = {"kind": "structured", "stride": 4, "u32": [self.value() for _ in range(BUFFER_WORDS)]}
             expect["u1"] = {"u32": []}
+        if "approximate" in self.allowed:
+            bindings["u2"] = {"kind": "structured", "stride": 16, "words": words}
+            expect["u2"] = {"f32": [], "tolerance": APPROXIMATE_TOLERANCE}
         if self.stage == "cs":
             bindings["u0"] = {"kind": "structured", "stride": 16, "words": words}
             return {"shaders": {"cs": f"{name}.cs.dxbc"}, "bindings": bindings, "dispatch": [1, 1, 1],

@@ -26,62 +26,54 @@ uint4 Run(uint id) {
   uint e17 = source[(id + 18) % 42].y * 37u;
   uint e18 = source[(id + 19) % 42].z * 39u;
   uint e19 = source[(id + 20) % 42].w * 41u;
-  { precise uint t = (min(e3, e2) < e19 ? uniforms[e3 & 3].w : (reversebits(e9))); e16 += t; }
-  v ^= max(uint(min(int(uniforms[3].z), int(uniforms[2].z))), (u + v));
-  [forcecase] switch ((v * 1u) & 7) {
-  case 2: {
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      e9 ^= min((e7 < uniforms[2].z ? e17 : e8), (e1 * 660590628u));
-      [branch] if (min(u, e19) < uint(max(int(uniforms[3].z), int(e15)))) { break; }
-      [branch] if (uint(max(int(uniforms[2].z), int(d))) >= e19) { break; }
-      e10 ^= (((id & 7) < 5 ? e11 : a) % (253603965u | 2));
-    } }
-    break;
-  }
-  case 5: {
-    { precise uint t = uint(max(int(max(e16, a)), int((e10 * 1705220858u)))); e6 = t; }
+  { precise uint t = max(a, uint(min(int(e2), int(e19)))); e5 += t; }
+  u += (uint(min(int(v), int(2147483648u))) >> ((((u ^ v) & 1) == 0 ? u : u) & 31));
+  [forcecase] switch ((e10 >> (a & 31)) & 7) {
+  case 4:
+  case 7: {
+    array[(e13 * e0) & 3] = min(min(a, e7), (a - e5));
+    { precise uint t = (((v / (u | 1)) & 3) != (uint(max(int(e4), int(u))) & 3) ? e3 : (u | e2)); e0 += t; }
     break;
   }
   default: {
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      [branch] if ((int(v) >= int(uniforms[3].z) ? v : uniforms[3].z) >= (firstbithigh(u))) {
-        [branch] if (int(array[a & 3]) < int((reversebits(e7)))) { break; }
-      } else {
-        e10 += (e3 + (e1 >> (e7 & 31)));
-        array[max(e3, e14) & 3] = array[(e9 < e5 ? c : e1) & 3];
-        [branch] if (((e11 << (e15 & 31)) & 3) != (v & 3)) { { precise uint t = uint(int(uint(min(int(e19), int(e12)))) >> (e15 & 31)); e3 = t; } break; }
-        [branch] if ((i0 >> (v & 31)) >= uint(int(uniforms[2].z) >> (v & 31))) { continue; }
+    [branch] if (e19 < a) {
+      [branch] if ((id & 7) < 4) {
+        e13 ^= max(e14, 64u);
       }
-      e6 = ((e19 & e3) + 3770462934u);
-      [branch] if ((e13 | a) >= max(e3, 3229148767u)) { { uint t = d; d = e10; e10 = t; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    } }
-    [forcecase] switch ((e10 ^ e15) & 7) {
-    default: {
-      e2 = max(uint(max(int(e15), int(e8))), (e4 >= e2 ? uniforms[1].z : e6));
-      [branch] if (v >= uniforms[2].z) {
-        { precise uint t = (-(countbits(e7))); e19 = t; }
-        e11 ^= e0;
+      { precise uint t = uint(max(int(max(e16, a)), int((e10 * 1705220858u)))); e6 = t; }
+      [branch] if (int(uniforms[1].z) < int((uniforms[0].z << (uniforms[1].z & 31)))) {
+        e11 += (min(e4, 4104209560u) + 5u);
+        [branch] if ((array[a & 3] & 3) != (e3 & 3)) { e12 ^= (array[a & 3] | (reversebits(e7))); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        e1 += e6;
+        e16 += (-(e8 / (e17 | 1)));
       } else {
-        e14 = uint(min(int((e3 >= v ? e4 : e11)), int(2863354291u)));
+        e5 += (d | (e1 * e12));
+        d ^= ((e6 | v) | uint(max(int(e8), int(e11))));
+        { precise uint t = (array[e1 & 3] * e0); e12 = t; }
+        v ^= (min(uniforms[3].z, uniforms[2].z) / ((int(u) < int(uniforms[2].z) ? u : u) | 1));
       }
-      break;
+      e19 ^= e19;
+    } else {
+      { precise uint t = (int(e17) >= int(uint(int(e14) >> (3903481178u & 31))) ? uniforms[id & 3].w : (e9 << (id & 31))); c += t; }
     }
-    case 4:
-    case 6: {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        [branch] if (int((d & id)) >= int((e4 ^ e15))) { { precise uint t = (int((e11 < e13 ? e8 : b)) >= int(min(e11, e14)) ? (e4 ^ e5) : max(c, 2976849554u)); e17 += t; } continue; }
+    { precise uint t = (e15 + uint(max(int(a), int(3653081601u)))); d ^= t; }
+    break;
+  }
+  }
+  [branch] if (int((~e9)) >= int((-e4))) {
+    [branch] if (int((uniforms[1].z % (uniforms[2].z | 2))) < int((uniforms[0].z * 1424517451u))) {
+      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+        [branch] if (((e19 & e2) & 3) != (min(b, 4056616813u) & 3)) { { precise uint t = (reversebits((d ^ c))); e15 = t; } break; }
+        [branch] if (((uint(int(i0) >> (2147483648u & 31)) ^ (countbits(e0))) & 1) == 0) { continue; }
+        { precise uint t = array[e17 & 3]; e11 += t; }
       } }
-      c = (uint(max(int(a), int(3456892010u))) ^ 2116161355u);
-      break;
     }
-    }
-    break;
+    [branch] if ((e2 + e10) < min(e2, 1117403736u)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    { precise uint t = uniforms[(e18 % (e6 | 2)) & 3].w; e19 += t; }
   }
-  case 6: {
-    d += ((uint(abs(int(e7)))) - (e13 + v));
-    break;
-  }
-  }
+  { precise uint t = ((v % (e15 | 2)) & 203659573u); e18 = t; }
+  v ^= ((v & 65u) >> ((u - u) & 31));
+  array[e13 & 3] = v;
   e17 ^= (int((int(e15) >= int(e15) ? e6 : a)) >= int(array[v & 3]) ? (e9 + b) : uint(min(int(e1), int(1333149402u))));
   [branch] if (v < uint(min(int(c), int(u)))) {
     [branch] if (int((u & v)) < int(min(uniforms[1].z, 3596224828u))) { { precise uint t = ((e19 >= c ? e6 : e0) & 0u); e5 ^= t; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
@@ -92,10 +84,6 @@ uint4 Run(uint id) {
   e7 = e0;
   array[array[id & 3] & 3] = array[uniforms[e13 & 3].w & 3];
   v ^= (uint(int(u) >> (v & 31)) * 754566093u);
-  v = uniforms[0].z;
-  e13 += (firstbithigh((e4 / (16u | 1))));
-  { precise uint t = ((~e19) ^ max(e14, 65535u)); e9 ^= t; }
-  [branch] if (int(e13) >= int(uint(int(e2) >> (3115338729u & 31)))) { { precise uint t = (min(id, e6) * 2650173472u); b += t; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -105,9 +93,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 35) % 42];
+  r.y += exchange[(id + 32) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 5) % 42];
+  r.w += exchange[(id + 16) % 42];
   result[id] = r;
 }

@@ -5,108 +5,50 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  b ^= (countbits(uint(min(int(a), int(2591996154u)))));
-  [forcecase] switch ((uniforms[2].z & uniforms[0].z) & 7) {
-  case 0:
+  [forcecase] switch (min(a, 2232818444u) & 7) {
   default:
   case 3: {
-    [forcecase] switch (a & 7) {
-    case 4: {
-      v ^= (u - (v | u));
-      break;
-    }
-    default:
-    case 3: {
-      b += ((((a >> (uniforms[1].z & 31)) ^ (c * b)) & 1) == 0 ? (firstbithigh(a)) : (a * a));
-      b ^= d;
-      break;
-    }
-    case 7: {
-      [branch] if (int(u) >= int((uniforms[3].z + 1u))) {
-        b ^= (a << (487407137u & 31));
-      } else {
-        { uint t = a; a = b; b = t; }
+    b += uint(int(u) >> (4294967280u & 31));
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      c = (((id & 7) < 1 ? a : d) >= uint(max(int(a), int(64u))) ? (c * c) : b);
+      array[min(id, a) & 3] = id;
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+        v = (firstbithigh(v));
+        [branch] if (((b - 875333275u) & 3) != ((d % (872824322u | 2)) & 3)) { continue; }
+      } }
+      [branch] if ((i0 + 421897388u) >= min(i0, u)) { break; }
+    } }
+    break;
+  }
+  case 6:
+  case 2: {
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      [branch] if ((v >> (v & 31)) < (u & 227009328u)) { array[(int(id) < int(a) ? b : b) & 3] = (i0 >> ((d - 1723459517u) & 31)); continue; }
+      [branch] if (int(uniforms[1].z) < int(i0)) { break; }
+    } }
+    [branch] if (int((c << (3575988617u & 31))) < int(v)) {
+      u += (u & v);
+      [branch] if (min(id, 2262197392u) >= (a % (1697984830u | 2))) {
+        array[(b % (b | 2)) & 3] = a;
+        c ^= (uint(max(int(d), int(id))) >> (3343740309u & 31));
+        a = (~uniforms[2].z);
       }
-      [branch] if (array[id & 3] >= min(b, b)) {
-        u += uniforms[(u >> (3627169333u & 31)) & 3].w;
-      }
-      break;
+      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+        [branch] if ((v / (3156965290u | 1)) < (b * 5u)) { break; }
+      } }
+      { uint t = c; c = a; a = t; }
+    } else {
+      d += uint(max(int((b * 3u)), int(d)));
+      d += v;
+      c = c;
     }
-    case 1:
-    case 2: {
-      b = (((b ^ d) & 1) == 0 ? (firstbitlow(c)) : d);
-      break;
-    }
-    }
-    c += (firstbitlow((id * 4294967295u)));
     break;
   }
   }
-  c ^= (v + b);
-  b = (v >> ((uniforms[1].z % (2659452599u | 2)) & 31));
-  [branch] if (((c + 3061377182u) & 3) != (c & 3)) {
-    v = uint(int((u << (uniforms[3].z & 31))) >> ((v ^ 3314126717u) & 31));
-    d ^= uint(max(int(uniforms[b & 3].w), int(3u)));
-    array[(uint(abs(int(id)))) & 3] = (c + 1u);
-    a = ((d + a) / (3293277637u | 1));
-  } else {
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      [branch] if ((u * 3105514380u) < (c - 5u)) { c = (uniforms[c & 3].w / (3246039093u | 1)); break; }
-      v += (uint(abs(int((i0 ^ u)))));
-    } }
-  }
-  [branch] if ((u + 255u) >= (v + u)) {
-    u += ((u << (u & 31)) - (reversebits(uniforms[3].z)));
-    u = ((uint(min(int(v), int(899728224u))) & 3) != (uniforms[uniforms[0].z & 3].w & 3) ? v : ((u & 3) != (uniforms[1].z & 3) ? uniforms[2].z : u));
-  } else {
-    [branch] if ((c << (32u & 31)) >= uint(max(int(c), int(1u)))) {
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        [branch] if (id >= (c & d)) { v ^= (u | (u - u)); discard; }
-      } }
-      [branch] if ((((firstbithigh(uniforms[3].z)) ^ (int(c) >= int(b) ? a : id)) & 1) == 0) {
-        u = v;
-        c += ((id & 7) < 2 ? c : (b < d ? a : a));
-      } else {
-        d += ((id + d) % (3556136609u | 2));
-      }
-      v += uniforms[0].z;
-      d ^= (int((uint(abs(int(c))))) < int((a & 65535u)) ? (c + c) : c);
-    } else {
-      [branch] if (uniforms[3].z < (reversebits(v))) {
-        c += uint(max(int((b + a)), int(c)));
-      } else {
-        v ^= (~(-v));
-        b += uniforms[3].z;
-        { uint t = d; d = a; a = t; }
-        v ^= uint(max(int(u), int((uniforms[1].z % (v | 2)))));
-      }
-      [forcecase] switch ((v * uniforms[3].z) & 7) {
-      case 6: {
-        v += (max(v, 1368240165u) >> ((u | v) & 31));
-        { uint t = b; b = a; a = t; }
-        break;
-      }
-      case 1: {
-        array[b & 3] = uint(max(int(uint(max(int(c), int(d)))), int(1597412435u)));
-        v = ((uniforms[2].z * v) ^ 2374872264u);
-        break;
-      }
-      case 4: {
-        u = ((-v) + 4294967295u);
-        b += (uint(abs(int((uniforms[3].z ^ c)))));
-        break;
-      }
-      case 0: {
-        u = ((uniforms[0].z + uniforms[2].z) + (uniforms[0].z << (v & 31)));
-        d ^= c;
-        break;
-      }
-      }
-      v = max((((uniforms[2].z ^ v) & 1) == 0 ? u : uniforms[3].z), (v & uniforms[1].z));
-    }
-    b = uint(min(int((uint(abs(int(c))))), int(4224781706u)));
-    d += max(max(id, uniforms[0].z), 3780053566u);
-  }
+  { uint t = c; c = b; b = t; }
+  a ^= ((u * b) & 64u);
+  d = min(min(d, v), 660978045u);
+  u = (int((uniforms[2].z << (641u & 31))) >= int(max(v, v)) ? min(u, 1575707895u) : ((u & 3) != (uniforms[1].z & 3) ? uniforms[2].z : u));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -31,220 +31,123 @@ uint4 Run(uint id) {
   uint e17 = source[(id + 18) % 42].y * 37u;
   uint e18 = source[(id + 19) % 42].z * 39u;
   uint e19 = source[(id + 20) % 42].w * 41u;
-  { uint t = d; d = e15; e15 = t; }
-  [branch] if (int(e2) < int((e3 ^ 2147483648u))) {
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      { uint t = e7; e7 = a; a = t; }
-      [branch] if (((uniforms[uniforms[2].z & 3].w ^ u) & 1) == 0) { continue; }
-      [branch] if ((e19 ^ e9) >= b) {
-        a ^= ((reversebits(e3)) | 255u);
-      } else {
-        [branch] if ((firstbithigh(e15)) >= (reversebits(e17))) { e15 += max(typed[e15 & 63], raw.Load((a & 63) * 4)); continue; }
-        [branch] if (uint(max(int(e1), int(622306194u))) < (~e0)) { continue; }
-        a = (max(e3, 2578228522u) >= (e7 + 1327487177u) ? (-e0) : (e15 | 16777215u));
-      }
-      [forcecase] switch (a & 7) {
-      case 7: {
-        c += uint(int(u) >> (4213869029u & 31));
-        [branch] if (((typed[u & 63] ^ (u ^ 3517344713u)) & 1) == 0) { e15 ^= max((e8 * id), (c >> (e17 & 31))); break; }
-        break;
-      }
-      case 5: {
-        u ^= ((uniforms[3].z << (4294967295u & 31)) ^ 32u);
-        [branch] if (u >= uint(min(int(u), int(v)))) { b ^= e5; break; }
-        break;
-      }
-      case 3: {
-        u += i0;
-        v = i0;
-        break;
-      }
-      case 2: {
-        [branch] if (uniforms[i0 & 3].w < uint(int(image.SampleLevel(nearest, (float2(uniforms[0].z & 7, u & 7) + 0.5) / 8.0, 0).w))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        v += (min(v, 4182894624u) + max(i0, 4256024013u));
-        break;
-      }
-      default: {
-        u += min((v & 2838836111u), (countbits(i0)));
-        break;
-      }
-      case 4: {
-        [branch] if ((uniforms[e7 & 3].w & 3) != (typed[e16 & 63] & 3)) { d = e11; break; }
-        break;
-      }
-      }
-    } }
-    u = ((int(u) >= int(u) ? u : uniforms[2].z) * 3427316348u);
-    b = (e11 - uint(int(e6) >> (e8 & 31)));
-    v += ((uniforms[3].z ^ uniforms[0].z) + uint(int(u) >> (u & 31)));
-  }
-  [branch] if ((uniforms[e14 & 3].w & 3) != (d & 3)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  u = (uint(abs(int((u / (v | 1))))));
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    [forcecase] switch (min(u, 419562957u) & 7) {
-    case 5: {
-      { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
-        v += ((int(u) >= int(u) ? i0 : v) & typed[uniforms[3].z & 63]);
-      } }
-      break;
-    }
-    case 0: {
-      [branch] if ((((v % (16777215u | 2)) ^ uniforms[v & 3].w) & 1) == 0) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [forcecase] switch (e14 & 7) {
-      case 1: {
-        [branch] if ((id & 7) < 2) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      case 6: {
-        e0 = array[max(uniforms[2].z, c) & 3];
-        v += (v / (uniforms[1].z | 1));
-        break;
-      }
-      case 0: {
-        e11 = (uint(min(int(e4), int(e12))) & 934811560u);
-        break;
-      }
-      case 3:
-      default:
-      case 4: {
-        e9 = u;
-        [branch] if (int(u) < int((i0 / (3271318536u | 1)))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      }
-      break;
-    }
-    default: {
-      [branch] if ((((uniforms[1].z - 1757885252u) ^ uniforms[3].z) & 1) == 0) {
-        [branch] if ((max(e11, 3900581109u) & 3) != ((e9 - u) & 3)) { break; }
-      }
-      { [loop] for (uint i1 = 0; i1 < (raw.Load((id & 15) * 4) & 3) + 1; ++i1) {
-        u = (int(i0) < int(uniforms[0].z) ? uint(min(int(i0), int(i0))) : i1);
-        [branch] if (((v ^ (uint(abs(int(u))))) & 1) == 0) { u = (((i1 ^ (v & 759585017u)) & 1) == 0 ? (reversebits(uniforms[3].z)) : uniforms[2].z); break; }
-        v += ((i1 - 4294967280u) & 1567638560u);
-        v += (uint(int(i1) >> (i0 & 31)) ^ min(uniforms[2].z, v));
-      } }
-      break;
-    }
-    case 4: {
-      e7 = e16;
-      break;
-    }
-    case 6: {
-      [branch] if (((raw.Load((i0 & 63) * 4) ^ uint(max(int(uniforms[0].z), int(582936474u)))) & 1) == 0) { e12 ^= (b * i0); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [branch] if ((id & 7) < 2) {
-        [branch] if (int((u + i0)) < int((u ^ 65u))) { e0 += ((e0 << (3424269307u & 31)) << (2344524860u & 31)); break; }
-        e19 += ((b < e6 ? e18 : e14) % ((countbits(e7)) | 2));
-        e4 += e2;
-        array[(c % (u | 2)) & 3] = e19;
-      }
-      break;
-    }
-    }
-    [branch] if ((uint(max(int(uniforms[0].z), int(v))) & 3) != ((v * v) & 3)) { a ^= e15; break; }
-    e18 += (-(e0 << (4294967295u & 31)));
-  } }
-  u = (min(v, 4294967280u) * 4189227889u);
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    v ^= uniforms[3].z;
-    [branch] if (int((v * v)) >= int((((uniforms[0].z ^ i0) & 1) == 0 ? i0 : i0))) {
-      [branch] if ((((i0 * uniforms[1].z) ^ (firstbitlow(v))) & 1) == 0) { break; }
-      { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
-        v = (((i0 & 3) != (i1 & 3) ? uniforms[3].z : uniforms[1].z) < (firstbithigh(u)) ? typed[uniforms[0].z & 63] : (u & i0));
-      } }
-      e9 ^= uniforms[a & 3].w;
-    } else {
-      [forcecase] switch ((e15 | e18) & 7) {
-      case 2: {
-        e19 += uint(max(int(c), int(7u)));
-        e15 = (uint(abs(int(e6))));
-        break;
-      }
-      default:
-      case 0: {
-        array[e4 & 3] = e14;
-        break;
-      }
-      case 6: {
-        [branch] if (int((-d)) < int((e2 >= e15 ? id : e17))) { break; }
-        [branch] if ((uint(max(int(id), int(2195333464u))) & 3) != ((d % (e9 | 2)) & 3)) { v += (firstbitlow(uniforms[v & 3].w)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      }
-    }
-    [branch] if ((((e14 + 7u) ^ ((e19 & 3) != (e10 & 3) ? e8 : u)) & 1) == 0) { continue; }
-  } }
-  [branch] if (int(v) < int(uniforms[v & 3].w)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  [forcecase] switch (typed[e5 & 63] & 7) {
-  case 3:
-  case 6: {
-    array[uint(int(d) >> (2710596567u & 31)) & 3] = (reversebits(source[uniforms[2].z % 42].y));
-    { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-      [branch] if (int(uint(int(image.SampleLevel(nearest, (float2(e5 & 7, e6 & 7) + 0.5) / 8.0, 0).w))) < int((e16 + e6))) {
-        e6 += i0;
-        e5 = uint(min(int((int(e1) < int(c) ? e1 : e2)), int((uniforms[2].z << (e15 & 31)))));
-        [branch] if (int(uint(min(int(e10), int(u)))) < int((e15 << (2134418274u & 31)))) { break; }
-        [branch] if ((e8 & v) < uint(max(int(e8), int(3461534465u)))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      } else {
-        [branch] if (int(uniforms[2].z) >= int(max(i0, u))) { e1 = ((e3 & e15) | max(e2, e18)); continue; }
-      }
-      u ^= uniforms[0].z;
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        e16 += uint(max(int(uniforms[e8 & 3].w), int(3205603717u)));
-        array[(~e10) & 3] = (((e18 & 3) != (u & 3) ? e12 : i1) % (source[e2 % 42].w | 2));
-        e6 = raw.Load((uint(min(int(e6), int(e7))) & 63) * 4);
-        v = (uniforms[u & 3].w / (2147483648u | 1));
-      } }
-      [branch] if ((((reversebits(i0)) ^ (i0 / (i0 | 1))) & 1) == 0) { break; }
-    } }
+  e15 ^= source[a % 42].y;
+  array[(e7 >> (417753973u & 31)) & 3] = uint(int(uint(min(int(id), int(e1)))) >> (1491832343u & 31));
+  e19 = uint(max(int((e17 >= e12 ? e4 : e7)), int((firstbithigh(e2)))));
+  v ^= (uniforms[uniforms[2].z & 3].w * 2692210403u);
+  [forcecase] switch (raw.Load((u & 63) * 4) & 7) {
+  case 4:
+  case 1:
+  case 2: {
+    e8 = (max(e19, 2288293945u) | u);
     break;
   }
-  }
-  [forcecase] switch ((v ^ u) & 7) {
-  case 3:
-  case 2: {
-    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-      e1 ^= source[e7 % 42].y;
-      { uint t = e6; e6 = d; d = t; }
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        a += uint(int((e13 >> (e10 & 31))) >> ((v * e3) & 31));
-        [branch] if ((e16 | 462223203u) >= v) { continue; }
-      } }
-      [branch] if (int((int(u) >= int(v) ? uniforms[0].z : i0)) >= int((firstbithigh(u)))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    } }
-    array[(e13 * 5u) & 3] = e16;
+  case 5: {
+    { uint t = e4; e4 = e13; e13 = t; }
     break;
   }
   default: {
-    v = source[(~u) % 42].w;
+    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+      [branch] if (int((a | 5u)) < int((e15 | 16777215u))) { e12 ^= uint(int(e15) >> (266891031u & 31)); continue; }
+    } }
     break;
   }
   }
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
-      e4 += (int(source[e18 % 42].x) >= int((uint(abs(int(e17))))) ? (e8 / (i1 | 1)) : (int(e13) >= int(e14) ? e9 : e1));
-      [branch] if ((id & 7) < 3) { continue; }
-    } }
-    array[uint(min(int(e4), int(e18))) & 3] = source[id % 42].x;
-    [branch] if ((id & 7) < 6) {
-      [branch] if (((e0 ^ (d < e2 ? u : uniforms[3].z)) & 1) == 0) {
-        [branch] if (int(uint(min(int(u), int(u)))) >= int(e18)) { v = uniforms[2].z; continue; }
-        [branch] if (e3 < (e9 >= e7 ? e14 : e4)) { break; }
+  e19 += (uint(int(uniforms[0].z) >> (1610732784u & 31)) | 2468069612u);
+  [branch] if (((v ^ u) & 1) == 0) {
+    [branch] if (int(array[id & 3]) < int((c >> (e17 & 31)))) {
+      [branch] if (((e12 ^ min(v, 1593471550u)) & 1) == 0) {
+        e3 += e15;
+        v += uint(int(v) >> (1766935827u & 31));
+        u += min((firstbithigh(uniforms[0].z)), 641u);
+        array[(uint(abs(int(uniforms[3].z)))) & 3] = ((b + e12) * array[e5 & 3]);
       } else {
-        a += ((e16 + 812747038u) * (v >> (e19 & 31)));
-        v += (-min(uniforms[2].z, 3582627388u));
-        { uint t = e14; e14 = e6; e6 = t; }
+        v = uniforms[1].z;
+        u ^= (~uniforms[v & 3].w);
+        e5 = e12;
       }
     } else {
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        array[min(e7, 499636642u) & 3] = (((id & 7) < 3 ? c : e18) & (-e9));
-        e4 = ((int(e14) >= int(e19) ? u : d) << (65u & 31));
-        { uint t = e11; e11 = b; b = t; }
-      } }
-      [branch] if ((((e4 ^ e0) & 1) == 0 ? e0 : d) >= min(e6, e3)) { u = (typed[uniforms[2].z & 63] - (reversebits(v))); break; }
+      [forcecase] switch ((countbits(u)) & 7) {
+      case 0: {
+        e12 = uint(max(int((e3 ^ 65535u)), int(1466182747u)));
+        e6 = (-(id & e1));
+        break;
+      }
+      case 6: {
+        [branch] if ((uniforms[e7 & 3].w & 3) != (typed[e16 & 63] & 3)) { d = e11; return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        break;
+      }
+      default: {
+        b = ((e15 < e4 ? b : e19) * 3427316348u);
+        b = (e11 - uint(int(e6) >> (e8 & 31)));
+        break;
+      }
+      case 7: {
+        u = ((reversebits(uniforms[0].z)) ^ uint(int(u) >> (u & 31)));
+        break;
+      }
+      case 1: {
+        e11 ^= (firstbithigh(uniforms[e14 & 3].w));
+        break;
+      }
+      case 3: {
+        e1 += ((uint(abs(int(e1)))) < (-e12) ? texels.Load(int3(e7 & 7, e10 & 7, 0)).z : (firstbitlow(e3)));
+        break;
+      }
+      }
     }
-  } }
-  e9 += ((e1 >> (3u & 31)) >= ((id & 7) < 1 ? e9 : e9) ? (e18 * e6) : (e6 % (e5 | 2)));
+  } else {
+    { uint t = e12; e12 = e11; e11 = t; }
+    [branch] if ((id & 7) < 4) {
+      u += (max(uniforms[0].z, uniforms[1].z) ^ (v * u));
+      u += uniforms[3].z;
+      e14 ^= source[u % 42].x;
+      d = ((b >> (c & 31)) < e16 ? (-v) : texels.Load(int3(e17 & 7, uniforms[2].z & 7, 0)).w);
+    } else {
+      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+        e17 = (i0 / (array[e3 & 3] | 1));
+        e3 += (array[e16 & 3] << ((e9 | 2147483648u) & 31));
+        [branch] if (u < i0) { break; }
+      } }
+    }
+    { uint t = a; a = e17; e17 = t; }
+    [branch] if ((((e9 - 2147483647u) ^ (((a ^ e19) & 1) == 0 ? e6 : c)) & 1) == 0) { v ^= v; return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  }
+  e11 += u;
+  e2 = array[min(e10, a) & 3];
+  v += uniforms[u & 3].w;
+  [branch] if (uniforms[3].z >= (-uniforms[0].z)) {
+    [branch] if (uniforms[0].z < v) {
+      e3 = (reversebits((reversebits(e6))));
+      [branch] if (((uniforms[3].z ^ (reversebits(u))) & 1) == 0) {
+        v += ((v - 4294967280u) & 1567638560u);
+        v += (uint(int(v) >> (uniforms[1].z & 31)) ^ (uniforms[3].z / (uniforms[2].z | 1)));
+        array[((id & 7) < 3 ? a : e16) & 3] = (~(((d ^ a) & 1) == 0 ? e4 : e16));
+      } else {
+        v ^= min(uint(max(int(v), int(uniforms[3].z))), min(uniforms[0].z, u));
+      }
+    } else {
+      [branch] if ((uniforms[3].z << (4294967295u & 31)) >= uint(max(int(u), int(uniforms[3].z)))) {
+        u += ((v - 1446088348u) % ((u + 2147483648u) | 2));
+      }
+    }
+    v = min((uint(abs(int(uniforms[0].z)))), max(u, 2091702714u));
+    [branch] if ((-e15) >= (e2 << (2u & 31))) {
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        b += source[((id & 7) < 4 ? id : b) % 42].y;
+        v = typed[v & 63];
+      } }
+      [branch] if (int(min(uniforms[1].z, 4189227889u)) >= int((v << (v & 31)))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      e8 ^= e0;
+      u += uniforms[(uniforms[1].z & uniforms[3].z) & 3].w;
+    }
+  }
+  [branch] if (int(u) >= int((uniforms[2].z / (455986552u | 1)))) {
+    e12 = uint(max(int((e0 | e14)), int((b | 641u))));
+    b += v;
+    u = uniforms[u & 3].w;
+  }
+  e3 ^= (firstbithigh(c));
   return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -254,9 +157,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 11) % 42];
+  r.y += exchange[(id + 3) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 8) % 42];
+  r.w += exchange[(id + 25) % 42];
   result[id] = r;
 }

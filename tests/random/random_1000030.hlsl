@@ -7,17 +7,16 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  v ^= uint(int(v) >> ((v >> (16777215u & 31)) & 31));
-  [branch] if ((((uint(abs(int(v)))) ^ uniforms[v & 3].w) & 1) == 0) { d = a; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  d += ((firstbitlow(id)) >> (uint(min(int(b), int(b))) & 31));
-  u = (int((v % (v | 2))) < int(min(uniforms[2].z, 0u)) ? min(uniforms[2].z, 3998805178u) : (uniforms[3].z / (uniforms[0].z | 1)));
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    u += v;
-    [branch] if ((id & 7) < 4) { break; }
+  u ^= v;
+  b += ((a << (u & 31)) < (d < d ? b : a) ? raw.Load((id & 63) * 4) : (c - 3871036515u));
+  [branch] if (((((a ^ a) & 1) == 0 ? d : a) & 3) != (min(u, a) & 3)) {
+    u += uniforms[0].z;
+    u += u;
     array[raw.Load((c & 63) * 4) & 3] = uint(max(int(b), int(3918118491u)));
-    [branch] if (int(uint(max(int(a), int(id)))) < int((v | 2901564195u))) { u += i0; continue; }
-  } }
-  array[(id & id) & 3] = (min(c, b) % (uniforms[0].z | 2));
+    [branch] if ((((firstbitlow(b)) ^ max(id, 1889752094u)) & 1) == 0) { u += uniforms[3].z; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  }
+  [branch] if ((((u << (3u & 31)) ^ min(v, v)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  b = uniforms[(b - id) & 3].w;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

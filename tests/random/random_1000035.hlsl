@@ -11,6 +11,9 @@ uint4 Run(uint id) {
     u = ((v % (uniforms[2].z | 2)) * (u ^ 255u));
   }
   u ^= uniforms[1].z;
+  v = v;
+  c = b;
+  [branch] if (int((uniforms[1].z % (uniforms[3].z | 2))) >= int(uniforms[u & 3].w)) { b += d; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -5,152 +5,97 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (int((d * u)) < int((id ^ 2476955699u))) {
-    { uint t = c; c = a; a = t; }
-    a ^= (b - (uniforms[0].z << (264526727u & 31)));
-  } else {
-    v = (firstbitlow(uint(int(v) >> (3734772116u & 31))));
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      [branch] if (int(array[d & 3]) >= int((a >> (b & 31)))) { c = ((id + 2147483648u) + 641u); continue; }
-      [branch] if ((uint(max(int(uniforms[0].z), int(a))) & 3) != ((c ^ 31u) & 3)) { { uint t = d; d = a; a = t; } continue; }
-    } }
-    d ^= u;
-    [branch] if (int((~a)) >= int(a)) {
-      [forcecase] switch (uniforms[3].z & 7) {
-      case 6: {
-        { uint t = a; a = d; d = t; }
-        break;
-      }
-      default: {
-        v ^= uniforms[2].z;
-        array[a & 3] = a;
-        break;
-      }
-      case 5: {
-        a ^= uniforms[1].z;
-        b ^= b;
-        break;
-      }
-      }
-      d ^= uniforms[(a % (651557846u | 2)) & 3].w;
-      [forcecase] switch (max(u, uniforms[0].z) & 7) {
-      default: {
-        a ^= u;
-        break;
-      }
-      case 6: {
-        c += ((int(b) >= int(id) ? id : a) - 3876338909u);
-        break;
-      }
-      case 3: {
-        array[(a ^ 4189678481u) & 3] = ((d % (a | 2)) | 2079975245u);
-        break;
-      }
-      }
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        u = min((~v), (i0 % (uniforms[3].z | 2)));
-        a ^= d;
-      } }
-    }
-  }
-  [forcecase] switch ((v ^ u) & 7) {
-  case 4: {
-    b ^= ((uniforms[1].z >> (4227845359u & 31)) - (a >= a ? id : id));
-    [branch] if (int(uint(min(int(uniforms[0].z), int(v)))) >= int((v | v))) { discard; }
-    break;
-  }
-  case 5: {
-    v = (v / (2147483648u | 1));
-    break;
-  }
-  case 3: {
-    b += (uint(int(a) >> (d & 31)) >> (457849672u & 31));
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      u = max((u / (1u | 1)), max(u, 491406803u));
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        b += (id % (4139046935u | 2));
-        v += uint(min(int(uniforms[i0 & 3].w), int((v % (i1 | 2)))));
-      } }
-      [branch] if ((id & 7) < 4) { continue; }
-      [branch] if (int(min(a, b)) >= int((int(v) < int(b) ? id : d))) {
-        u += (reversebits((uniforms[1].z >> (1962978076u & 31))));
-        [branch] if (int((reversebits(id))) < int((id ^ a))) { break; }
-        b += (firstbitlow((u - id)));
-      }
-    } }
-    break;
-  }
-  case 2: {
-    [forcecase] switch ((b % (1921115923u | 2)) & 7) {
-    case 6: {
-      u ^= uniforms[(v - v) & 3].w;
-      [branch] if (int((b >> (5u & 31))) >= int(id)) {
-        v = uniforms[3].z;
-      } else {
-        c += ((c - d) >> (uint(max(int(a), int(c))) & 31));
-      }
-      break;
-    }
-    case 5: {
-      u ^= v;
-      [forcecase] switch ((uniforms[0].z % (921532076u | 2)) & 7) {
-      case 2:
-      default: {
-        { uint t = a; a = d; d = t; }
-        break;
-      }
-      case 0: {
-        c = uint(min(int(b), int(2205819718u)));
-        array[array[b & 3] & 3] = b;
-        break;
-      }
-      }
-      break;
-    }
-    default: {
-      array[min(a, b) & 3] = uint(max(int(uint(min(int(id), int(0u)))), int(uniforms[id & 3].w)));
-      d ^= (~uint(min(int(id), int(c))));
-      break;
-    }
-    }
-    break;
-  }
-  case 1: {
-    [branch] if ((uint(min(int(c), int(d))) & 3) != (d & 3)) {
-      c = b;
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        c = ((a / (a | 1)) | (firstbitlow(c)));
-      } }
-    } else {
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        d += (max(v, b) - (v >> (2147483647u & 31)));
-        c += (uint(max(int(u), int(641u))) + 2147483647u);
-      } }
-      b ^= min((d * 3208202379u), (v | 441832858u));
-    }
-    break;
-  }
-  }
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if ((b * 31u) >= (d + b)) { break; }
-    [branch] if ((id & 7) < 1) { c += a; continue; }
-  } }
-  c = d;
-  [branch] if ((max(b, 2744243673u) & 3) != (u & 3)) {
+  u = ((v & u) & (uniforms[2].z / (5u | 1)));
+  c = uint(min(int((b - 16777215u)), int(5u)));
+  a ^= min((c + 1743988940u), (c | c));
+  [branch] if (int((-c)) < int(id)) {
+    [branch] if (int(b) < int((a - 556063972u))) { v ^= uniforms[(v >= v ? uniforms[3].z : u) & 3].w; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    u += v;
+    b += d;
     { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      v += max((firstbitlow(u)), 282896444u);
-      [branch] if (int(uint(int(v) >> (uniforms[0].z & 31))) >= int(max(i0, u))) { b += d; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      b = (a & b);
-      [branch] if ((d & 3) != ((i0 * b) & 3)) {
-        [branch] if ((((id + 245202711u) ^ u) & 1) == 0) { continue; }
-        v += ((-i0) * 1461973168u);
+      [branch] if (int((a + 3u)) >= int((id % (a | 2)))) { continue; }
+      array[a & 3] = u;
+    } }
+  } else {
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      [forcecase] switch (uniforms[i0 & 3].w & 7) {
+      case 0:
+      case 3: {
+        u ^= max(min(u, uniforms[0].z), (u ^ 651557846u));
+        break;
+      }
+      case 2: {
+        u = ((u + 169364178u) * 1012882168u);
+        break;
+      }
+      case 4:
+      case 1: {
+        u = (min(uniforms[2].z, uniforms[0].z) & 1561030586u);
+        break;
+      }
+      default: {
+        b += min(id, 3827816054u);
+        d ^= max((firstbitlow(c)), d);
+        break;
+      }
+      }
+      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+        v ^= v;
+        [branch] if (min(uniforms[3].z, id) >= (d ^ a)) { discard; }
+        [branch] if (((b ^ (a >> (a & 31))) & 1) == 0) { v += (i0 ^ (i1 ^ v)); continue; }
+        u += ((i0 | i0) - 3682586799u);
+      } }
+      [branch] if (int(c) < int((b >> (2625969641u & 31)))) { a ^= (uint(max(int(uniforms[3].z), int(uniforms[2].z))) | min(id, a)); continue; }
+      [branch] if (int((d ^ uniforms[1].z)) < int((countbits(a)))) {
+        v = uniforms[uniforms[2].z & 3].w;
+        a = (a ^ min(b, a));
       } else {
-        v = ((i0 << (i0 & 31)) << (309463177u & 31));
-        [branch] if ((id | i0) < uint(min(int(id), int(2912803027u)))) { break; }
+        a = d;
+        b += ((int(b) < int(d) ? a : uniforms[3].z) - (id % (a | 2)));
+        [branch] if (int(array[id & 3]) < int(min(b, 685367719u))) { discard; }
       }
     } }
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      u += (reversebits((uniforms[1].z >> (1962978076u & 31))));
+      [branch] if (int((reversebits(id))) < int((id ^ a))) { break; }
+      [forcecase] switch (a & 7) {
+      default: {
+        array[(id & 1529176005u) & 3] = ((d < a ? id : d) * 1659883837u);
+        break;
+      }
+      case 4: {
+        v = (-v);
+        break;
+      }
+      case 1: {
+        v = v;
+        break;
+      }
+      case 6: {
+        c += ((c - d) >> (uint(max(int(a), int(c))) & 31));
+        break;
+      }
+      }
+      u += max(uniforms[3].z, uint(max(int(u), int(u))));
+    } }
+    [branch] if ((u & 3) != ((reversebits(u)) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    [forcecase] switch (min(uniforms[0].z, uniforms[2].z) & 7) {
+    case 4: {
+      v += ((int(uniforms[1].z) < int(uniforms[1].z) ? v : uniforms[1].z) + (uniforms[1].z << (u & 31)));
+      break;
+    }
+    case 0:
+    case 5: {
+      [branch] if ((uniforms[0].z << (uniforms[2].z & 31)) < v) {
+        c ^= uint(min(int((id >> (425044971u & 31))), int((d | d))));
+        v += uniforms[2].z;
+        d ^= a;
+      }
+      c += (a - (firstbitlow(c)));
+      break;
+    }
+    }
   }
-  [branch] if (((c / (d | 1)) & 3) != ((a & 2302250341u) & 3)) { c = c; discard; }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -6,21 +6,57 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { uint t = c; c = a; a = t; }
-  array[b & 3] = a;
-  u = min((uniforms[3].z - 515443623u), 255u);
-  [branch] if (id >= array[c & 3]) {
-    [branch] if ((((((v ^ uniforms[3].z) & 1) == 0 ? u : u) ^ uint(int(uniforms[2].z) >> (uniforms[3].z & 31))) & 1) == 0) {
+  c = u;
+  [branch] if (((~uniforms[2].z) & 3) != (u & 3)) {
+    [branch] if (array[id & 3] < uniforms[id & 3].w) {
+      c += uint(min(int((u % (2147483647u | 2))), int((int(c) >= int(d) ? d : a))));
       a = (array[b & 3] / (uint(min(int(u), int(u))) | 1));
+      [branch] if (int((a << (a & 31))) >= int((((u ^ b) & 1) == 0 ? c : d))) {
+        v += v;
+      }
     }
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      a = (u - (d % (id | 2)));
-    } }
   }
-  [branch] if ((c & 3) != (d & 3)) {
-    d = c;
+  d = c;
+  [branch] if (int(v) >= int((uniforms[1].z | v))) {
+    a += (b + 622068235u);
+    b += (-(b ^ 4101602783u));
+    d = ((((b / (233260258u | 1)) ^ max(d, a)) & 1) == 0 ? (d ^ 3126024676u) : c);
+  } else {
+    c ^= min(min(v, id), 7u);
+    [branch] if (int(uniforms[b & 3].w) < int(max(d, 65u))) {
+      d ^= min((c << (c & 31)), 255u);
+      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+        d ^= array[(a % (1464982427u | 2)) & 3];
+        array[(c * d) & 3] = ((-b) ^ uint(max(int(id), int(id))));
+        b += uniforms[3].z;
+        { uint old; InterlockedOr(slots[id], (firstbithigh(a)), old); d ^= old; }
+      } }
+      [branch] if ((((reversebits(b)) ^ (id << (u & 31))) & 1) == 0) {
+        u ^= ((-u) & ((u & 3) != (uniforms[1].z & 3) ? u : u));
+        b = ((c ^ 1660279625u) ^ (b | d));
+      }
+    }
+    b ^= ((countbits(a)) >> (65u & 31));
   }
-  b += uint(max(int((countbits(b))), int((c & 2147483648u))));
+  [forcecase] switch ((u + u) & 7) {
+  case 2: {
+    u ^= ((v ^ u) % ((uniforms[0].z / (v | 1)) | 2));
+    break;
+  }
+  case 0: {
+    b = ((b >> (2764767523u & 31)) ^ (c ^ 641u));
+    [branch] if (int((u % (1370307715u | 2))) < int(min(u, 31u))) {
+      v ^= max(uniforms[0].z, uint(max(int(v), int(v))));
+      [branch] if ((v - v) >= uint(min(int(u), int(3487888602u)))) { c = ((c * b) | 1681282386u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    }
+    break;
+  }
+  default:
+  case 3: {
+    { uint old; InterlockedOr(slots[id], uint(min(int(d), int(a))), old); d ^= old; }
+    break;
+  }
+  }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -28,11 +64,17 @@ uint4 Prepare(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  d ^= ((v | 7u) >> ((b ^ 4101602783u) & 31));
-  d = ((((b / (233260258u | 1)) ^ max(d, a)) & 1) == 0 ? (d ^ 3126024676u) : c);
-  v += (max(uniforms[3].z, 474590324u) | 255u);
-  c += uint(min(int(c), int(2147483648u)));
-  c += ((min(d, d) & 3) != (uint(min(int(b), int(v))) & 3) ? b : ((d & 3) != (b & 3) ? c : v));
+  c ^= uint(min(int((uint(abs(int(a))))), int((c >> (d & 31)))));
+  d = ((c ^ 872756512u) % ((c ^ 7u) | 2));
+  array[uint(min(int(a), int(uniforms[0].z))) & 3] = ((d >> (4118231041u & 31)) + (d << (64u & 31)));
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    d += (countbits(uint(max(int(c), int(c)))));
+    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+      [branch] if ((id & 7) < 3) { array[id & 3] = ((firstbithigh(id)) >= (c << (641u & 31)) ? uniforms[d & 3].w : ((i1 & 3) != (d & 3) ? d : c)); continue; }
+    } }
+    [branch] if ((uint(min(int(uniforms[2].z), int(u))) & 3) != ((u % (i0 | 2)) & 3)) { continue; }
+  } }
+  b ^= array[(b >> (v & 31)) & 3];
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -40,165 +82,37 @@ uint4 Shape(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  b ^= (array[uniforms[2].z & 3] * 1048030229u);
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    d ^= max(uint(max(int(id), int(1565529271u))), (firstbitlow(b)));
-    [branch] if (min(id, 31u) < (id % (d | 2))) { break; }
-  } }
-  [branch] if (min(u, 712005004u) < (b % (c | 2))) {
-    d = ((d + 890742730u) & max(b, 1364411086u));
-    u ^= v;
+  c += ((u << (c & 31)) & (id & d));
+  [branch] if ((((uniforms[0].z + v) ^ (firstbithigh(uniforms[2].z))) & 1) == 0) {
+    v ^= u;
+    a ^= (v + (a << (d & 31)));
   }
-  [forcecase] switch ((a >> (1694097841u & 31)) & 7) {
-  case 0: {
-    [branch] if (int(u) < int((u % (u | 2)))) {
-      a += (((c & 3) != (uniforms[3].z & 3) ? a : d) >= uint(min(int(d), int(b))) ? (d % (7u | 2)) : id);
-      { uint t = b; b = c; c = t; }
-      [forcecase] switch ((firstbitlow(uniforms[1].z)) & 7) {
-      case 5: {
-        a ^= id;
-        b = a;
-        break;
-      }
-      case 7:
-      case 6: {
-        a = (uint(int(c) >> (879378837u & 31)) + 177815767u);
-        a += (uint(abs(int((uint(abs(int(id))))))));
-        break;
-      }
-      case 3: {
-        d = ((d ^ 641u) < (u ^ b) ? (uint(abs(int(b)))) : uint(min(int(d), int(a))));
-        u += (uniforms[uniforms[1].z & 3].w % ((uniforms[3].z << (v & 31)) | 2));
-        break;
-      }
-      case 2: {
-        a ^= (countbits(d));
-        break;
-      }
-      }
-    } else {
-      d = array[uint(int(c) >> (2686878186u & 31)) & 3];
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        [branch] if (((id ^ array[c & 3]) & 1) == 0) { array[uint(min(int(a), int(u))) & 3] = b; break; }
-        v ^= ((i0 | 7u) | 3651886063u);
+  v ^= uniforms[3].z;
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    [branch] if (int((int(a) >= int(c) ? c : a)) < int(a)) {
+      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+        b += ((((b ^ b) & 1) == 0 ? c : a) >> (1917649193u & 31));
+        [branch] if (int((id % (id | 2))) < int((countbits(id)))) { continue; }
+        a += (array[a & 3] | 0u);
       } }
-      { uint t = b; b = a; a = t; }
-    }
-    v = ((firstbithigh(u)) * 4080152999u);
-    break;
-  }
-  case 1: {
-    [forcecase] switch ((int(v) < int(d) ? d : c) & 7) {
-    case 0: {
-      c ^= ((id & 7) < 6 ? uint(min(int(d), int(a))) : (a % (c | 2)));
-      break;
-    }
-    case 5: {
-      c += b;
-      { uint t = d; d = b; b = t; }
-      break;
-    }
-    default: {
-      [forcecase] switch (u & 7) {
+      [branch] if (b < (id ^ a)) { d ^= (firstbitlow(id)); continue; }
+    } else {
+      a ^= id;
+      [forcecase] switch ((v ^ d) & 7) {
+      case 1: {
+        c ^= a;
+        break;
+      }
       case 7:
       case 0: {
-        d = uint(min(int((firstbitlow(id))), int(uint(min(int(u), int(757531215u))))));
-        break;
-      }
-      case 1: {
-        v ^= u;
-        break;
-      }
-      default: {
-        array[(v + b) & 3] = uint(min(int(d), int(((a & 3) != (id & 3) ? id : uniforms[0].z))));
-        { uint t = c; c = b; b = t; }
-        break;
-      }
-      case 5: {
-        a += (c ^ 3756704472u);
+        [branch] if ((((a ^ v) ^ min(c, b)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        array[(b - 1024682686u) & 3] = ((min(uniforms[1].z, 3219722443u) & 3) != ((d ^ id) & 3) ? (uint(abs(int(v)))) : max(id, 2805528181u));
         break;
       }
       }
-      b += uint(min(int(uint(int(d) >> (id & 31))), int(d)));
-      break;
     }
-    case 3: {
-      [branch] if (int(uniforms[v & 3].w) >= int((uniforms[0].z | uniforms[0].z))) {
-        c ^= max(min(id, id), (firstbithigh(id)));
-        array[(id | 2842098299u) & 3] = (a % (a | 2));
-      } else {
-        array[uniforms[d & 3].w & 3] = (d / (u | 1));
-        d = uint(min(int((a & 2048135890u)), int(3309460008u)));
-        a = uint(min(int(max(a, 2147483647u)), int((uint(abs(int(id)))))));
-      }
-      [forcecase] switch ((uniforms[3].z >> (1595690079u & 31)) & 7) {
-      case 4:
-      case 5: {
-        array[(b * id) & 3] = array[(a / (v | 1)) & 3];
-        break;
-      }
-      default: {
-        b ^= id;
-        break;
-      }
-      }
-      break;
-    }
-    case 2: {
-      [branch] if ((id & 7) < 4) {
-        c += uint(int((-a)) >> (5u & 31));
-      } else {
-        d ^= b;
-        a += ((a >= b ? u : b) + (a / (d | 1)));
-      }
-      a += d;
-      break;
-    }
-    }
-    [branch] if ((id & 7) < 5) {
-      v += uniforms[0].z;
-      array[a & 3] = (max(a, 5u) | 3244844414u);
-      [branch] if ((uniforms[uniforms[1].z & 3].w & 3) != ((u + 1385350701u) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [branch] if (int(uint(max(int(uniforms[2].z), int(uniforms[3].z)))) >= int((d * 1506152804u))) {
-        v ^= v;
-        c ^= b;
-      } else {
-        b += (u * 2u);
-        a ^= ((c ^ 2800932484u) + 1500991539u);
-      }
-    }
-    break;
-  }
-  case 5: {
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        [branch] if (((v % (3616356192u | 2)) & 3) != (uniforms[u & 3].w & 3)) { break; }
-        a += ((c / (d | 1)) | 0u);
-        b ^= uniforms[(uniforms[2].z << (b & 31)) & 3].w;
-      } }
-      b = ((firstbitlow(d)) | (b << (b & 31)));
-      [branch] if (((uniforms[3].z / (u | 1)) & 3) != (max(i0, i0) & 3)) { { uint t = b; b = d; d = t; } continue; }
-    } }
-    [branch] if (((uniforms[1].z * v) & 3) != ((v >> (u & 31)) & 3)) {
-      u ^= ((firstbithigh(v)) % ((v >> (3412896682u & 31)) | 2));
-      { uint t = b; b = c; c = t; }
-      d ^= (countbits((-b)));
-    } else {
-      [branch] if ((((u % (uniforms[1].z | 2)) ^ (uniforms[2].z ^ 65535u)) & 1) == 0) {
-        { uint t = d; d = c; c = t; }
-        d = u;
-        v += ((uniforms[1].z << (4000135721u & 31)) >= (countbits(uniforms[1].z)) ? (uint(abs(int(v)))) : (v | 65u));
-      } else {
-        c += array[(d / (d | 1)) & 3];
-        array[(id + b) & 3] = ((b ^ u) % (max(d, v) | 2));
-        v ^= uniforms[uint(max(int(uniforms[2].z), int(u))) & 3].w;
-        c += c;
-      }
-      d ^= b;
-    }
-    break;
-  }
-  }
+  } }
+  b ^= uint(int(a) >> ((a >= b ? u : b) & 31));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -212,7 +126,7 @@ void gs(triangle Varyings input[3], inout TriangleStream<Varyings> stream) {
   uint4 change = Shape(input[1].values.x % 42);
   [unroll] for (uint i = 0; i < 3; ++i) {
     Varyings output = input[i];
-    output.values = (output.values ^ change.yzwx) + i * 73;
+    output.values = (output.values ^ change.yzwx) + i * 40;
     stream.Append(output);
   }
 }

@@ -91,7 +91,6 @@ uint4 Run(uint id) {
     }
   }
   array[(b + b) & 3] = uniforms[(a << (id & 31)) & 3].w;
-  array[uint(int(image.SampleLevel(nearest, (float2(b & 7, a & 7) + 0.5) / 8.0, 0).w)) & 3] = (array[c & 3] << (max(b, id) & 31));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

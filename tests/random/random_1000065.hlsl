@@ -4,15 +4,16 @@ Texture2D<uint4> texels : register(t3);
 Texture2D<float4> image : register(t4);
 SamplerState nearest : register(s0);
 RWStructuredBuffer<uint> slots : register(u1);
+RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if ((id - b) < min(c, 3841810318u)) { array[(d >> (2036753339u & 31)) & 3] = a; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  a ^= ((~a) & a);
+  c += ((a >> (a & 31)) << (468954257u & 31));
+  u ^= uint(int((uniforms[2].z << (uniforms[3].z & 31))) >> ((uniforms[0].z / (u | 1)) & 31));
+  d ^= a;
   b ^= (((id & 3) != (uniforms[0].z & 3) ? b : d) - 4294967280u);
-  array[(u % (v | 2)) & 3] = uint(max(int((id << (a & 31))), int(((d & 3) != (a & 3) ? a : c))));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -20,5 +21,9 @@ RWStructuredBuffer<uint4> result : register(u0);
 [numthreads(42, 1, 1)]
 void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
+  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
+  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
+  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
+                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

@@ -6,19 +6,31 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (((max(id, v) ^ (b % (b | 2))) & 1) == 0) {
-    v += min((uniforms[1].z | v), 64u);
-    d ^= uint(max(int(id), int((b * c))));
-    { uint t = b; b = a; a = t; }
+  b += max(c, 1626589141u);
+  [branch] if ((d * a) >= (~v)) {
+    [forcecase] switch ((b % (v | 2)) & 7) {
+    case 3: {
+      c += ((countbits(u)) >> ((b >> (3746711660u & 31)) & 31));
+      break;
+    }
+    case 0:
+    case 4: {
+      c = u;
+      break;
+    }
+    case 2: {
+      c += id;
+      break;
+    }
+    }
+    c = ((d >= d ? d : b) / (2617983218u | 1));
+    u = uint(min(int(u), int(641u)));
   } else {
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      v ^= ((v / (65u | 1)) & 1356081587u);
-    } }
+    c ^= a;
   }
-  b += (uint(abs(int((c - d)))));
-  v = ((((uniforms[1].z ^ uniforms[2].z) & 1) == 0 ? uniforms[1].z : u) / (3229510205u | 1));
-  c ^= (countbits((c & d)));
-  array[(reversebits(u)) & 3] = u;
+  a ^= (array[c & 3] ^ uint(max(int(c), int(d))));
+  [branch] if (int(min(a, 4294967295u)) >= int(uint(min(int(b), int(v))))) { b += (firstbithigh((b >> (id & 31)))); discard; }
+  v += ((int(u) >= int(u) ? v : u) & (-v));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -2,86 +2,107 @@ cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 ByteAddressBuffer raw : register(t1);
 Buffer<uint> typed : register(t2);
+RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  b ^= min((firstbitlow(b)), (int(id) < int(d) ? id : d));
-  c = max(d, (id << (v & 31)));
-  [forcecase] switch (max(uniforms[2].z, u) & 7) {
-  case 6: {
-    c += ((firstbitlow(b)) << (7u & 31));
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      v += ((v % (uniforms[1].z | 2)) / ((~v) | 1));
-    } }
-    break;
-  }
-  case 1:
-  case 2: {
-    c ^= array[a & 3];
-    break;
-  }
-  }
-  [forcecase] switch (min(a, v) & 7) {
-  case 4:
-  case 7: {
-    a += ((a + 1u) | v);
-    break;
-  }
-  default: {
-    v = ((uniforms[0].z * 32u) >> ((u % (3787007515u | 2)) & 31));
-    a = min(uint(int(u) >> (4294967295u & 31)), 1857545695u);
-    break;
-  }
-  case 1: {
-    [branch] if ((uint(int(u) >> (u & 31)) & 3) != ((reversebits(uniforms[3].z)) & 3)) {
-      c = array[(~d) & 3];
-      u += max((-uniforms[0].z), uint(max(int(v), int(u))));
-      { uint t = c; c = a; a = t; }
-      [branch] if (int((~a)) < int((b | 2u))) {
-        { uint t = d; d = b; b = t; }
-      }
+  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+    v ^= (reversebits((int(uniforms[2].z) < int(v) ? i0 : i0)));
+  } }
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    [branch] if (int((a * d)) >= int((a * a))) {
+      b = (int((b | id)) >= int((b % (2174326188u | 2))) ? uint(min(int(c), int(d))) : (b % (d | 2)));
+      u += i0;
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        [branch] if (int((-c)) < int(uint(max(int(d), int(3258138172u))))) { break; }
+        [branch] if (int((reversebits(d))) < int((id * 0u))) { array[uniforms[id & 3].w & 3] = ((uniforms[2].z | a) ^ i1); break; }
+      } }
     } else {
-      v = u;
+      { [loop] for (uint i1 = 0; i1 < (raw.Load((id & 15) * 4) & 3) + 1; ++i1) {
+        u ^= (min(v, 64u) - 4294967295u);
+        u ^= uniforms[1].z;
+        [branch] if ((id & d) < max(c, 45421368u)) { break; }
+        d += (b - (-id));
+      } }
     }
-    break;
-  }
-  case 6: {
-    [branch] if (int(uniforms[1].z) >= int((v >> (1750392054u & 31)))) {
-      [branch] if ((((d & id) ^ uniforms[3].z) & 1) == 0) {
-        array[(-d) & 3] = (firstbithigh(max(id, id)));
-        u += uniforms[1].z;
-        a = (source[c % 42].y | 542806461u);
-        c = uniforms[a & 3].w;
-      } else {
-        v ^= ((uint(abs(int(v)))) - (v >= v ? v : v));
-        b ^= (((id & 7) < 1 ? b : d) - 569621446u);
-        { uint t = d; d = c; c = t; }
-        b ^= id;
-      }
-      a ^= (countbits((id << (c & 31))));
+    [branch] if (int((firstbitlow(uniforms[1].z))) >= int(uint(int(uniforms[2].z) >> (u & 31)))) {
+      [branch] if ((((firstbitlow(i0)) ^ uint(max(int(v), int(uniforms[2].z)))) & 1) == 0) { continue; }
     } else {
-      [branch] if (int(u) < int(uniforms[u & 3].w)) { v ^= uniforms[uniforms[v & 3].w & 3].w; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [forcecase] switch ((u >> (65535u & 31)) & 7) {
-      case 1:
-      case 7:
-      case 5: {
-        d ^= b;
+      [branch] if (int(i0) >= int(v)) {
+        d += ((b << (id & 31)) << (1067793403u & 31));
+        [branch] if ((id << (714791690u & 31)) < b) { break; }
+        v ^= max(max(uniforms[1].z, uniforms[0].z), u);
+        array[uniforms[3].z & 3] = array[min(c, c) & 3];
+      } else {
+        b += id;
+        v = u;
+        b = raw.Load(((a | 1350637018u) & 63) * 4);
+        [branch] if ((uniforms[3].z & 3) != (uniforms[1].z & 3)) { continue; }
+      }
+      [forcecase] switch (b & 7) {
+      case 3: {
+        a += id;
+        a += id;
+        break;
+      }
+      case 6: {
+        [branch] if (i0 < (uniforms[2].z / (uniforms[1].z | 1))) { break; }
+        [branch] if (uint(max(int(id), int(v))) >= uint(int(a) >> (i0 & 31))) { c ^= max(d, 490010055u); break; }
+        break;
+      }
+      case 4: {
+        v = min(i0, min(u, v));
+        [branch] if (raw.Load((u & 63) * 4) < uniforms[u & 3].w) { d += (uint(max(int(a), int(b))) + 3081809826u); break; }
         break;
       }
       default: {
-        array[array[c & 3] & 3] = max(uint(int(b) >> (id & 31)), uint(min(int(c), int(3u))));
-        u = uint(min(int((((v ^ u) & 1) == 0 ? u : uniforms[1].z)), int(31u)));
+        u += ((int(u) < int(v) ? u : i0) / ((i0 ^ u) | 1));
         break;
       }
       }
-      a ^= (array[c & 3] & (a ^ b));
+      [branch] if (((uint(min(int(u), int(b))) ^ (id - 1419455523u)) & 1) == 0) {
+        c ^= ((c * v) * 2870436050u);
+        b = ((i0 * id) - 0u);
+        array[(uniforms[1].z + 1u) & 3] = (min(id, d) + 3168190629u);
+      } else {
+        v = (source[i0 % 42].z < uint(int(uniforms[0].z) >> (2u & 31)) ? (v | 3661821027u) : uniforms[1].z);
+      }
     }
-    u += ((int(u) < int(u) ? u : v) / ((v ^ u) | 1));
-    break;
+    [branch] if ((-id) < (b ^ c)) {
+      [branch] if ((id & 7) < 2) { continue; }
+      [branch] if (int((d & a)) >= int(raw.Load((i0 & 63) * 4))) { c = (-raw.Load((c & 63) * 4)); break; }
+      array[id & 3] = typed[b & 63];
+    } else {
+      [branch] if (((a ^ v) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      c = uint(int(max(d, d)) >> ((d << (id & 31)) & 31));
+      [branch] if (((u | 3858484778u) & 3) != ((v & v) & 3)) { u += uniforms[(u << (4179442309u & 31)) & 3].w; break; }
+    }
+  } }
+  b = ((int(b) >= int(a) ? a : id) * (b ^ 4202958740u));
+  [branch] if ((~v) >= (v << (u & 31))) {
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      c ^= typed[b & 63];
+    } }
+  } else {
+    c += ((((c & u) ^ (b << (d & 31))) & 1) == 0 ? c : (d % (c | 2)));
+    { uint t = a; a = d; d = t; }
+    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        [branch] if ((id >> (2u & 31)) < (c / (c | 1))) { u = min((i1 ^ 2739847284u), 3327474667u); break; }
+        array[(((b ^ b) & 1) == 0 ? d : uniforms[0].z) & 3] = (firstbithigh((b + c)));
+      } }
+      { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
+        array[id & 3] = b;
+        v += i1;
+        a = d;
+      } }
+    } }
   }
-  }
+  a = uniforms[d & 3].w;
+  v += (u - 7u);
+  b += min((a << (2147483647u & 31)), c);
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -89,5 +110,9 @@ RWStructuredBuffer<uint4> result : register(u0);
 [numthreads(42, 1, 1)]
 void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
+  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
+  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
+  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
+                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

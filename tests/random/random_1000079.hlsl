@@ -7,8 +7,7 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  b ^= uint(max(int(d), int(uint(min(int(d), int(4068849165u))))));
-  array[uniforms[d & 3].w & 3] = c;
+  { precise uint t = ((d >> (648149477u & 31)) ^ min(uniforms[1].z, d)); c += t; }
   [forcecase] switch (uniforms[1].z & 7) {
   case 3:
   default: {
@@ -68,6 +67,8 @@ uint4 Run(uint id) {
     }
     }
   }
+  a ^= ((c & 3928636124u) + 2989500711u);
+  { precise uint t = d; a += t; }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -75,15 +76,11 @@ uint4 Prepare(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if ((id & 7) < 5) {
-    { precise uint t = ((uint(abs(int(c)))) * (id * a)); d ^= t; }
-  }
   c ^= min(a, (id >> (16777215u & 31)));
   u += (((uint(int(u) >> (7u & 31)) ^ uniforms[2].z) & 1) == 0 ? (uniforms[0].z ^ u) : u);
   { precise uint t = d; b += t; }
   [branch] if (((((id & 7) < 1 ? id : c) ^ min(c, d)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   { precise uint t = ((v % (3523065704u | 2)) & (firstbitlow(v))); a += t; }
-  { precise uint t = array[a & 3]; b ^= t; }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -10,8 +10,14 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  a = ((b + 2104486077u) * array[a & 3]);
-  c ^= u;
+  [forcecase] switch (b & 7) {
+  case 0:
+  case 5: {
+    { uint t = d; d = a; a = t; }
+    c ^= u;
+    break;
+  }
+  }
   [branch] if ((firstbithigh(u)) < id) {
     [forcecase] switch ((u % (b | 2)) & 7) {
     default: {
@@ -141,6 +147,51 @@ uint4 Run(uint id) {
     } }
   }
   b = uniforms[3].z;
+  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (raw.Load((id & 15) * 4) & 3) + 1; ++i1) {
+      [branch] if ((min(i0, u) & 3) != ((i0 * v) & 3)) {
+        [branch] if (((uint(int(c) >> (i1 & 31)) ^ u) & 1) == 0) { break; }
+      } else {
+        v = ((i1 << (i1 & 31)) % (641u | 2));
+        [branch] if ((id & 7) < 3) { { uint t = d; d = c; c = t; } continue; }
+      }
+      { [loop] for (uint i2 = 0; i2 < (typed[uniforms[2].y & 15] & 3); ++i2) {
+        a ^= max(c, uint(min(int(b), int(1312746989u))));
+        [branch] if (((uint(int(image.SampleLevel(nearest, (float2(uniforms[2].z & 7, uniforms[1].z & 7) + 0.5) / 8.0, 0).z)) ^ ((i2 & 3) != (uniforms[0].z & 3) ? i0 : u)) & 1) == 0) { { precise uint t = ((((uint(abs(int(id)))) ^ (a | b)) & 1) == 0 ? (i1 / (986427174u | 1)) : (reversebits(id))); d += t; } break; }
+        b ^= ((uniforms[2].z < u ? c : a) % (5u | 2));
+      } }
+      a = c;
+      [forcecase] switch (uniforms[d & 3].w & 7) {
+      case 1: {
+        { precise uint t = (~(id ^ id)); c = t; }
+        break;
+      }
+      case 6:
+      case 3: {
+        { precise uint t = uint(max(int((id >> (64u & 31))), int((a - d)))); a += t; }
+        break;
+      }
+      case 4: {
+        [branch] if ((uint(int(b) >> (d & 31)) & 3) != (c & 3)) { v += ((uniforms[2].z & u) * 4294967280u); break; }
+        [branch] if (uint(max(int(v), int(669722481u))) >= uint(int(image.SampleLevel(nearest, (float2(c & 7, b & 7) + 0.5) / 8.0, 0).z))) { break; }
+        break;
+      }
+      case 7: {
+        c ^= d;
+        break;
+      }
+      }
+    } }
+    [branch] if ((u & 3) != ((i0 * i0) & 3)) {
+      b = ((i0 / (d | 1)) % (4294967295u | 2));
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        c += (min(a, d) / (source[id % 42].x | 1));
+      } }
+    }
+    array[(int(b) < int(uniforms[0].z) ? i0 : d) & 3] = ((a | 2147483648u) | (a * 2746381661u));
+    [branch] if (((u ^ (v / (1310236863u | 1))) & 1) == 0) { array[(b << (a & 31)) & 3] = ((-c) | min(id, c)); break; }
+  } }
+  c = ((c + v) >= (c ^ b) ? (firstbitlow(d)) : (b + 619603037u));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -9,71 +9,105 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-      [forcecase] switch (a & 7) {
+  b += max((((c ^ a) & 1) == 0 ? uniforms[1].z : c), (c + b));
+  u = u;
+  d = v;
+  v = uint(int(image.SampleLevel(nearest, (float2((firstbitlow(uniforms[0].z)) & 7, uniforms[uniforms[1].z & 3].w & 7) + 0.5) / 8.0, 0).y));
+  [branch] if (int(uint(int(uniforms[0].z) >> (u & 31))) >= int((v << (4294967295u & 31)))) {
+    [forcecase] switch ((uniforms[3].z >= v ? u : v) & 7) {
+    case 1:
+    case 0: {
+      [branch] if (int(v) >= int(uniforms[u & 3].w)) {
+        array[(b | d) & 3] = (uint(min(int(d), int(uniforms[0].z))) | 64u);
+      } else {
+        u += uint(int(image.SampleLevel(nearest, (float2((((u ^ uniforms[2].z) & 1) == 0 ? v : v) & 7, (uniforms[0].z / (u | 1)) & 7) + 0.5) / 8.0, 0).w));
+      }
+      break;
+    }
+    default: {
+      c += (array[c & 3] % (4294967280u | 2));
+      break;
+    }
+    case 3: {
+      [forcecase] switch ((d | 3038459920u) & 7) {
       case 6: {
-        [branch] if ((id & 7) < 2) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        array[min(v, 1u) & 3] = (firstbitlow((d + 3518419866u)));
+        break;
+      }
+      case 2:
+      case 4: {
+        c ^= uniforms[uint(int(id) >> (a & 31)) & 3].w;
+        c = b;
+        break;
+      }
+      case 5: {
+        array[max(u, c) & 3] = array[uint(min(int(id), int(u))) & 3];
+        break;
+      }
+      default: {
+        array[(~b) & 3] = (min(a, 2147483647u) << (2266209357u & 31));
+        { uint t = b; b = d; d = t; }
+        break;
+      }
+      case 0: {
+        v += uint(int(image.SampleLevel(nearest, (float2((int(uniforms[2].z) < int(uniforms[3].z) ? u : v) & 7, (v % (uniforms[0].z | 2)) & 7) + 0.5) / 8.0, 0).x));
+        { uint t = b; b = c; c = t; }
+        break;
+      }
+      }
+      c ^= c;
+      break;
+    }
+    case 2: {
+      [branch] if ((-id) >= uint(int(image.SampleLevel(nearest, (float2(v & 7, b & 7) + 0.5) / 8.0, 0).z))) { c = (uint(int(id) >> (v & 31)) / (4201146993u | 1)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      d += (uint(min(int(a), int(id))) - uint(min(int(uniforms[0].z), int(b))));
+      break;
+    }
+    }
+    [forcecase] switch (array[d & 3] & 7) {
+    case 2:
+    case 4:
+    case 5: {
+      b = ((countbits(d)) << ((d % (d | 2)) & 31));
+      v = ((u + 1934299458u) | 4089788947u);
+      break;
+    }
+    case 1: {
+      b ^= uint(int(max(id, u)) >> (975978014u & 31));
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        array[(firstbithigh(c)) & 3] = max((c - i0), (id ^ id));
+      } }
+      break;
+    }
+    default: {
+      v ^= uint(min(int((uniforms[1].z % (v | 2))), int(v)));
+      [forcecase] switch ((firstbitlow(uniforms[0].z)) & 7) {
+      case 6: {
+        a ^= ((c + 641u) + min(b, 1623402203u));
         break;
       }
       case 7: {
-        v += ((int(u) < int(u) ? u : i1) & texels.Load(int3(v & 7, uniforms[2].z & 7, 0)).x);
-        u = uint(min(int(i0), int(uniforms[3].z)));
+        array[(uniforms[1].z ^ 3481906030u) & 3] = c;
+        b += uint(min(int((a >> (a & 31))), int((reversebits(b)))));
         break;
       }
-      case 3:
-      case 4: {
-        array[(d / (1549520797u | 1)) & 3] = (firstbitlow(uint(max(int(a), int(b)))));
-        break;
-      }
-      default: {
-        u += uniforms[(uniforms[2].z << (i1 & 31)) & 3].w;
-        c = id;
-        break;
-      }
-      }
-      [branch] if (((i1 ^ i0) & 3) != ((firstbitlow(uniforms[1].z)) & 3)) { break; }
-    } }
-    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-      [branch] if (int((id + a)) >= int(b)) {
-        [branch] if (min(u, i1) < (uniforms[3].z % (522129474u | 2))) { v = ((((uniforms[2].z ^ i1) & 1) == 0 ? i0 : u) / (2722524281u | 1)); continue; }
-        d += (((id ^ min(i1, b)) & 1) == 0 ? texels.Load(int3(a & 7, c & 7, 0)).x : (i0 * 3794116774u));
-        v ^= uint(int(uniforms[uniforms[3].z & 3].w) >> (min(u, 31u) & 31));
-        c = b;
-      }
-      [forcecase] switch (b & 7) {
-      case 4:
-      case 6: {
-        b ^= a;
-        c ^= (array[a & 3] % (641u | 2));
-        break;
-      }
-      }
-      [forcecase] switch ((reversebits(i0)) & 7) {
-      case 2: {
-        [branch] if ((i1 & 3) != (uint(int(image.SampleLevel(nearest, (float2(uniforms[2].z & 7, uniforms[2].z & 7) + 0.5) / 8.0, 0).z)) & 3)) { break; }
-        v += (min(uniforms[1].z, i1) % (u | 2));
-        break;
-      }
-      case 3:
-      case 4: {
-        u ^= (~(v < uniforms[2].z ? uniforms[0].z : i1));
+      case 3: {
+        b ^= ((u >> (a & 31)) ^ 3873932394u);
         break;
       }
       default: {
-        v ^= (-(-uniforms[3].z));
-        u += (int(uniforms[1].z) >= int(max(v, i1)) ? (-u) : u);
+        [branch] if (int((d | b)) >= int(c)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        u ^= ((countbits(v)) * uint(min(int(u), int(uniforms[1].z))));
         break;
       }
       }
-    } }
-    [branch] if (int(i0) < int(i0)) { break; }
-  } }
-  c ^= (uint(abs(int(uint(int(image.SampleLevel(nearest, (float2(uniforms[0].z & 7, a & 7) + 0.5) / 8.0, 0).w))))));
-  u ^= ((v >> (v & 31)) % (v | 2));
-  array[a & 3] = uint(int(image.SampleLevel(nearest, (float2((int(b) < int(id) ? id : b) & 7, (a & v) & 7) + 0.5) / 8.0, 0).w));
-  u = (uniforms[uniforms[0].z & 3].w >> (3u & 31));
-  v += (uint(int(uniforms[1].z) >> (v & 31)) - 2147483647u);
+      break;
+    }
+    }
+    v ^= ((int(u) < int(v) ? u : uniforms[2].z) + uniforms[1].z);
+    b += uint(max(int((d * b)), int((reversebits(uniforms[0].z)))));
+  }
+  v = ((firstbitlow(u)) ^ 31u);
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -83,9 +117,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 7) % 42];
+  r.y += exchange[(id + 25) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 12) % 42];
+  r.w += exchange[(id + 36) % 42];
   result[id] = r;
 }

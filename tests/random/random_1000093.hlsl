@@ -3,12 +3,13 @@ StructuredBuffer<uint4> source : register(t0);
 Texture2D<uint4> texels : register(t3);
 Texture2D<float4> image : register(t4);
 SamplerState nearest : register(s0);
+RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  a = texels.Load(int3(min(c, 3500134326u) & 7, uint(min(int(c), int(d))) & 7, 0)).x;
+  array[texels.Load(int3(id & 7, c & 7, 0)).x & 3] = ((uint(abs(int(d)))) + a);
   [branch] if (((d ^ (-id)) & 1) == 0) {
     c ^= (u ^ (uniforms[0].z << (a & 31)));
     { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
@@ -81,6 +82,7 @@ uint4 Run(uint id) {
       u ^= uint(min(int(uniforms[0].z), int(1u)));
     }
   }
+  [branch] if (u >= uint(max(int(v), int(v)))) { b = max((c / (2745238532u | 1)), (a | a)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -88,5 +90,9 @@ RWStructuredBuffer<uint4> result : register(u0);
 [numthreads(42, 1, 1)]
 void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
+  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
+  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
+  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
+                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

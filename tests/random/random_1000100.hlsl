@@ -5,8 +5,10 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  u = uniforms[0].z;
-  b = (((b ^ (uint(abs(int(id))))) & 1) == 0 ? uniforms[b & 3].w : (uint(abs(int(c)))));
+  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+    [branch] if ((id & 7) < 4) { b = a; break; }
+  } }
+  b ^= uniforms[min(b, c) & 3].w;
   [branch] if (uint(int(v) >> (id & 31)) >= (a | u)) {
     [branch] if (int((c - 4167945352u)) < int(d)) {
       u += uint(min(int((firstbitlow(uniforms[2].z))), int(v)));

@@ -4,47 +4,55 @@ ByteAddressBuffer raw : register(t1);
 Buffer<uint> typed : register(t2);
 RWStructuredBuffer<uint> slots : register(u1);
 groupshared uint exchange[42];
+RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  b ^= ((u * b) - (id >> (4290655787u & 31)));
-  [branch] if ((a + 3572296654u) >= id) {
-    { uint old; InterlockedExchange(slots[id], ((id & 7) < 2 ? a : d), old); b ^= old; }
-    [forcecase] switch (array[id & 3] & 7) {
-    case 0: {
-      d ^= uint(min(int(b), int((b - id))));
-      break;
-    }
-    case 6: {
-      c = uint(max(int((u % (b | 2))), int((a - 4189756231u))));
-      break;
-    }
-    case 7: {
-      d ^= (max(a, a) + 479975396u);
-      break;
-    }
-    case 5:
-    case 2: {
-      [branch] if (uint(min(int(v), int(221052690u))) < (d << (d & 31))) {
-        { uint t = c; c = a; a = t; }
-        b += c;
-        array[(b << (id & 31)) & 3] = array[(c & d) & 3];
-        v += uniforms[0].z;
+  { uint t = a; a = d; d = t; }
+  { uint t = b; b = a; a = t; }
+  b ^= source[id % 42].y;
+  u ^= ((u & 3) != ((int(uniforms[0].z) >= int(u) ? uniforms[1].z : uniforms[3].z) & 3) ? (u >> (v & 31)) : uint(max(int(u), int(v))));
+  d ^= b;
+  [branch] if ((v & 2942131237u) < (((v ^ v) & 1) == 0 ? u : u)) {
+    a += (a + d);
+    [branch] if (max(a, a) < (b - b)) {
+      [branch] if ((array[v & 3] & 3) != ((c / (b | 1)) & 3)) {
+        u ^= (v ^ v);
+        [branch] if ((u - b) >= (b | 3315487978u)) { { uint old; InterlockedMax(slots[id], (c & d), old); c ^= old; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        b = a;
+      } else {
+        d ^= ((b + 31384645u) / ((c % (1342618929u | 2)) | 1));
       }
-      break;
     }
-    default: {
-      d += ((~uniforms[1].z) + id);
-      break;
+  } else {
+    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+      [forcecase] switch (max(a, c) & 7) {
+      case 5: {
+        v += (firstbithigh(uniforms[u & 3].w));
+        break;
+      }
+      case 2:
+      case 7:
+      default: {
+        c ^= c;
+        a = (typed[c & 63] * 683388660u);
+        break;
+      }
+      case 6: {
+        { uint t = c; c = a; a = t; }
+        d += source[raw.Load((b & 63) * 4) % 42].x;
+        break;
+      }
+      }
+    } }
+    [branch] if ((countbits(a)) < uniforms[3].z) {
+      a += array[(uniforms[0].z & c) & 3];
     }
-    }
+    v ^= uint(max(int(uint(max(int(uniforms[2].z), int(u)))), int(min(u, u))));
+    b += uint(int(max(id, u)) >> ((-b) & 31));
   }
-  a = (uint(max(int(a), int(a))) | 2406810017u);
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if (int(i0) >= int(uint(int(u) >> (v & 31)))) { break; }
-  } }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -54,12 +62,16 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 1) % 42];
+  r.y += exchange[(id + 21) % 42];
   GroupMemoryBarrierWithGroupSync();
-  { uint old; InterlockedExchange(exchange[id * 5 % 42], r.x, old); r.z ^= old; }
+  { uint old; InterlockedAdd(exchange[id * 5 % 42], r.y, old); r.z ^= old; }
   GroupMemoryBarrierWithGroupSync();
-  InterlockedOr(exchange[1], r.w & 0x11111111);
+  InterlockedOr(exchange[22], r.w & 0x11111111);
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 17) % 42];
+  r.w += exchange[(id + 5) % 42];
+  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
+  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
+  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
+                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

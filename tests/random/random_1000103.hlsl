@@ -25,38 +25,87 @@ uint4 Run(uint id) {
   uint e17 = source[(id + 18) % 42].y * 37u;
   uint e18 = source[(id + 19) % 42].z * 39u;
   uint e19 = source[(id + 20) % 42].w * 41u;
-  e1 += ((reversebits(e11)) >> (1411396483u & 31));
-  u = (~(uniforms[3].z >> (u & 31)));
-  e12 = ((e16 - 64u) >= max(e7, e1) ? b : b);
-  e16 ^= uint(int((e3 | e13)) >> (3u & 31));
-  e11 ^= e13;
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    { uint t = e4; e4 = e6; e6 = t; }
-    [branch] if (int((u - v)) >= int((int(v) >= int(v) ? v : i0))) { v ^= uint(min(int(uniforms[2].z), int(3317280076u))); discard; }
-    [branch] if (int(e9) < int((e1 >> (u & 31)))) { break; }
+  array[array[e10 & 3] & 3] = ((e4 % (0u | 2)) | 0u);
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+      [branch] if (int(uint(max(int(i1), int(2147483647u)))) >= int(uniforms[0].z)) {
+        e4 = (max(e7, e1) | b);
+        [branch] if (max(uniforms[2].z, v) >= uint(max(int(u), int(3777183000u)))) { continue; }
+        e2 ^= uint(int(d) >> ((e11 ^ e12) & 31));
+        e16 += uint(max(int((reversebits(u))), int(2932585942u)));
+      } else {
+        u = ((((v % (i0 | 2)) ^ (i0 * u)) & 1) == 0 ? (~i0) : i0);
+        e8 = ((firstbitlow(e16)) >> ((e8 & e12) & 31));
+        [branch] if (int(uint(int(e3) >> (c & 31))) < int(e0)) { break; }
+        e18 = (uniforms[c & 3].w | max(e14, d));
+      }
+    } }
+    v = (int(uint(int(i0) >> (v & 31))) < int((i0 << (i0 & 31))) ? (v ^ 1051723925u) : u);
   } }
-  u ^= max((v & uniforms[3].z), 2147483647u);
-  e4 ^= (e18 & (e4 + e18));
-  [branch] if (int((u - v)) < int(((u & 3) != (v & 3) ? v : u))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  e0 += (uint(abs(int(e10))));
-  e13 ^= d;
-  [branch] if (int((uniforms[3].z % (v | 2))) < int(uniforms[2].z)) {
-    u = max(v, v);
-    u = uniforms[min(v, u) & 3].w;
-  } else {
-    d += ((int(e11) < int(c) ? e16 : e13) << (2382947562u & 31));
-    [forcecase] switch ((e3 | 65u) & 7) {
-    case 3: {
-      array[(e7 << (e15 & 31)) & 3] = uniforms[e4 & 3].w;
-      e0 = e18;
-      break;
+  e3 ^= ((int(e8) < int(uniforms[2].z) ? e6 : e14) >= uint(max(int(uniforms[2].z), int(u))) ? u : (e8 - 32u));
+  [branch] if (int(uint(int(uniforms[0].z) >> (269062723u & 31))) >= int(uint(min(int(u), int(2669214601u))))) { v += uniforms[1].z; return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  e18 = e14;
+  e12 = min(((id & 7) < 3 ? e15 : e16), 4294967280u);
+  e1 = (min(e17, e12) | 522934286u);
+  u = ((u | 1158171965u) < v ? (uniforms[3].z - uniforms[1].z) : (uint(abs(int(u)))));
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    [branch] if ((id & 7) < 1) { e14 += uniforms[3].z; break; }
+    [branch] if (int((d / (0u | 1))) >= int(e17)) {
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        [branch] if ((uint(max(int(i1), int(v))) & 3) != ((u >> (u & 31)) & 3)) { u = ((int(uniforms[3].z) >= int(v) ? v : uniforms[3].z) ^ 2493268205u); continue; }
+        e11 += uniforms[min(b, b) & 3].w;
+        e12 ^= (a >> (e13 & 31));
+        u = (((uint(abs(int(v)))) & 3) != (uint(int(i0) >> (i0 & 31)) & 3) ? (v & 3703237176u) : (reversebits(uniforms[0].z)));
+      } }
+      [branch] if (int((v + uniforms[0].z)) >= int(uint(min(int(u), int(uniforms[2].z))))) {
+        e5 = uniforms[(e6 & 1732947390u) & 3].w;
+        e16 ^= b;
+        u ^= i0;
+      } else {
+        [branch] if ((~e17) < (e2 * u)) { v = (int(uint(max(int(uniforms[1].z), int(1718915873u)))) >= int((uniforms[3].z << (1u & 31))) ? (v << (u & 31)) : v); break; }
+        array[(uint(abs(int(e8)))) & 3] = uint(max(int(e3), int(1442099472u)));
+        [branch] if (int((uint(abs(int(u))))) >= int(e0)) { break; }
+      }
     }
-    case 0: {
-      array[(e3 % (e12 | 2)) & 3] = (b - (e3 | 32u));
-      break;
+    e17 = ((id & 7) < 6 ? (u - 2350641975u) : (i0 / (2560622971u | 1)));
+  } }
+  e8 ^= (countbits(e1));
+  [forcecase] switch ((e10 | 3294650333u) & 7) {
+  case 3: {
+    [branch] if ((reversebits(e5)) >= (e14 << (e8 & 31))) {
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        { uint t = a; a = e17; e17 = t; }
+        [branch] if ((((uniforms[2].z & 1310070033u) ^ uint(int(i0) >> (uniforms[1].z & 31))) & 1) == 0) { v = ((uint(abs(int(uniforms[3].z)))) ^ 495976492u); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      } }
     }
-    }
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      [branch] if ((v / (2119346964u | 1)) >= (uniforms[2].z ^ 3998749355u)) { a ^= min(e5, uint(min(int(e8), int(65u)))); break; }
+    } }
+    break;
   }
+  case 6:
+  default: {
+    v ^= min((v >> (uniforms[0].z & 31)), 2318627742u);
+    e4 ^= (uint(max(int(v), int(e3))) ^ 2489079613u);
+    break;
+  }
+  case 2:
+  case 0:
+  case 7: {
+    d += d;
+    break;
+  }
+  }
+  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+      [branch] if ((i1 | 2568079366u) >= (i1 >= u ? uniforms[0].z : u)) { e3 = (~(id >> (4112714218u & 31))); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      e14 += uint(int(array[e9 & 3]) >> (e19 & 31));
+      e19 ^= (firstbithigh(e9));
+    } }
+    [branch] if ((uniforms[3].z + 641u) < (uniforms[2].z % (1509407055u | 2))) { break; }
+  } }
+  e9 ^= ((id - e18) % (16777215u | 2));
+  v += uniforms[1].z;
   return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -28,38 +28,106 @@ uint4 Run(uint id) {
   uint e17 = source[(id + 18) % 42].y * 37u;
   uint e18 = source[(id + 19) % 42].z * 39u;
   uint e19 = source[(id + 20) % 42].w * 41u;
-  e17 ^= uint(max(int(array[e16 & 3]), int(uint(int(e7) >> (e11 & 31)))));
-  { precise uint t = (~(reversebits(e1))); e18 ^= t; }
-  e19 ^= min(array[uniforms[3].z & 3], (uint(abs(int(e19)))));
-  [branch] if ((v + 2746808823u) >= (firstbithigh(uniforms[1].z))) {
-    { uint t = e8; e8 = e10; e10 = t; }
-    { precise uint t = max((e10 ^ 1265589824u), (b | 5u)); e15 += t; }
-    array[(d / (e19 | 1)) & 3] = (max(v, c) < max(v, 2910077371u) ? (e19 / (1831601262u | 1)) : uniforms[e16 & 3].w);
+  [branch] if (int(e12) < int(min(v, 3987516986u))) {
+    u = (countbits((reversebits(uniforms[1].z))));
+    [branch] if (int(max(u, uniforms[3].z)) >= int((uint(abs(int(uniforms[3].z)))))) {
+      a = ((e19 << (434519329u & 31)) >> (828691537u & 31));
+      [forcecase] switch (max(v, v) & 7) {
+      case 5: {
+        { precise uint t = ((e16 / (e14 | 1)) | 3452360210u); e19 ^= t; }
+        array[(firstbithigh(e8)) & 3] = ((max(uniforms[3].z, e11) & 3) != ((u & uniforms[1].z) & 3) ? uint(min(int(c), int(e6))) : e16);
+        break;
+      }
+      case 4: {
+        e13 += max((e8 - e10), e0);
+        array[e14 & 3] = (int(uint(max(int(id), int(e12)))) < int(uint(min(int(e14), int(236987930u)))) ? (e14 + 116909645u) : a);
+        break;
+      }
+      default: {
+        e9 += ((e18 * 450791756u) >> (1586833623u & 31));
+        e11 ^= ((u + 3047634541u) ^ u);
+        break;
+      }
+      case 0:
+      case 3: {
+        { precise uint t = (firstbitlow((e19 / (e3 | 1)))); e2 = t; }
+        e4 += (e11 * (uint(abs(int(uniforms[2].z)))));
+        break;
+      }
+      }
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        { uint t = e17; e17 = e0; e0 = t; }
+        { precise uint t = e11; e12 = t; }
+      } }
+      [branch] if ((id & 7) < 6) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    } else {
+      { precise uint t = e10; e4 = t; }
+      { precise uint t = uint(int((e9 ^ uniforms[0].z)) >> (min(e5, e6) & 31)); e17 += t; }
+      e19 ^= ((e12 / (e1 | 1)) << ((id + 3493559944u) & 31));
+    }
+    array[(e19 / (1732210528u | 1)) & 3] = u;
+    { precise uint t = e4; e7 += t; }
   } else {
-    v += uniforms[(u << (uniforms[1].z & 31)) & 3].w;
-    v += u;
-    array[e14 & 3] = (int(uint(max(int(id), int(e12)))) < int(uint(min(int(e14), int(236987930u)))) ? (e14 + 116909645u) : a);
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      [branch] if (((u * uniforms[3].z) & 3) != ((v >> (563770130u & 31)) & 3)) { break; }
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+        [branch] if (int((e7 & 1683516492u)) < int((e5 - uniforms[2].z))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      } }
+      [forcecase] switch ((e16 & e8) & 7) {
+      case 3:
+      case 1: {
+        u ^= uint(int((firstbitlow(v))) >> (64u & 31));
+        break;
+      }
+      }
+      b += v;
+    } }
   }
-  e13 += (int((e18 * 450791756u)) >= int(uint(int(image.SampleLevel(nearest, (float2(e16 & 7, a & 7) + 0.5) / 8.0, 0).x))) ? (e13 + 255u) : (uint(abs(int(b)))));
-  e10 += uint(int((e2 | e10)) >> ((uint(abs(int(uniforms[1].z)))) & 31));
-  { precise uint t = (~e14); e12 ^= t; }
-  e5 = ((v < uniforms[2].z ? e8 : e7) - 64u);
-  v += (-texels.Load(int3(v & 7, v & 7, 0)).w);
-  { uint t = e19; e19 = e7; e7 = t; }
-  [branch] if ((uniforms[uniforms[2].z & 3].w & 3) != ((((u ^ u) & 1) == 0 ? u : u) & 3)) {
-    { precise uint t = ((b % (e2 | 2)) * array[v & 3]); e7 += t; }
-    array[(v / (e0 | 1)) & 3] = uniforms[1].z;
-    v += u;
-  }
-  e19 = e16;
-  e6 ^= e8;
-  e1 = e5;
+  { precise uint t = array[v & 3]; e19 ^= t; }
   { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    { precise uint t = ((e0 / (e3 | 1)) - (~e14)); e5 ^= t; }
-    { precise uint t = ((v << (0u & 31)) * 5u); e18 += t; }
-    [branch] if (v < (~u)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    [branch] if ((uint(int(e11) >> (e9 & 31)) & 3) != (max(e9, e19) & 3)) { continue; }
+    [branch] if (int(max(e9, e19)) >= int((e15 & 2959328406u))) {
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        [branch] if (min(e16, e5) < e10) { d = e16; break; }
+      } }
+      [branch] if (int((uniforms[3].z >> (e2 & 31))) >= int((e1 & e0))) {
+        { precise uint t = ((e12 | 413544621u) >= (e2 | 3u) ? max(e12, e14) : (e11 * e17)); e1 = t; }
+      } else {
+        e14 ^= (((c & 3) != (e15 & 3) ? uniforms[2].z : i0) + e8);
+      }
+      [branch] if ((((e1 ^ c) ^ uint(max(int(e9), int(b)))) & 1) == 0) {
+        a += (~(e0 >> (1u & 31)));
+      }
+    }
+    [branch] if ((id & 7) < 1) { break; }
+    d ^= uint(int((e11 * 65u)) >> (64u & 31));
+    array[uint(int(e9) >> (e13 & 31)) & 3] = e0;
   } }
+  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+    e17 += ((e8 << (e12 & 31)) >> ((e0 * v) & 31));
+    { precise uint t = u; c = t; }
+  } }
+  [branch] if (((((e16 & 3) != (e12 & 3) ? b : e5) ^ e3) & 1) == 0) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    { precise uint t = uint(max(int(e14), int(i0))); e19 += t; }
+  } }
+  [branch] if (((max(a, e17) ^ array[e6 & 3]) & 1) == 0) { { precise uint t = (reversebits(min(uniforms[2].z, e17))); d ^= t; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  e18 ^= e16;
+  { uint t = e16; e16 = e0; e0 = t; }
+  v ^= texels.Load(int3((uniforms[3].z / (964253524u | 1)) & 7, u & 7, 0)).z;
+  { precise uint t = array[e6 & 3]; e3 ^= t; }
+  e1 += (firstbitlow((e3 | 48930378u)));
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    { precise uint t = (e18 >> ((e13 << (e2 & 31)) & 31)); e8 += t; }
+    v ^= (max(uniforms[3].z, u) | (firstbithigh(i0)));
+    [branch] if ((d / (e19 | 1)) >= (e12 - c)) { e11 += (e14 | 5u); break; }
+    v = min((v / (i0 | 1)), 2807475977u);
+  } }
+  [branch] if ((uniforms[0].z ^ v) < (v + 2926546394u)) {
+    e18 = e17;
+  } else {
+    array[min(id, 31u) & 3] = e5;
+  }
+  { precise uint t = max((e1 >> (e14 & 31)), 306154756u); e9 += t; }
   return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

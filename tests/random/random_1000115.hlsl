@@ -8,142 +8,163 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  d ^= (max(id, uniforms[3].z) - (int(a) >= int(u) ? id : a));
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    [branch] if (texels.Load(int3(uniforms[2].z & 7, v & 7, 0)).x < (u >= uniforms[0].z ? u : uniforms[2].z)) { discard; }
-  } }
-  [forcecase] switch ((reversebits(v)) & 7) {
-  case 6: {
-    [branch] if ((uint(min(int(d), int(v))) & 3) != (a & 3)) {
-      array[texels.Load(int3(uniforms[0].z & 7, c & 7, 0)).w & 3] = c;
-    } else {
-      [branch] if (((max(d, d) ^ (reversebits(d))) & 1) == 0) {
-        u = (v % (uint(min(int(v), int(u))) | 2));
-        u = u;
-        b ^= ((uint(abs(int(id)))) >> (u & 31));
-      } else {
-        b += uint(min(int((a * 3766257953u)), int((reversebits(uniforms[2].z)))));
-        a = (countbits((v << (4294967295u & 31))));
-      }
-      v += v;
-      [branch] if ((u < u ? uniforms[1].z : u) < (v + uniforms[3].z)) { c = (int(((id & 7) < 2 ? c : id)) >= int(max(a, 0u)) ? (countbits(id)) : (b << (b & 31))); discard; }
-      c ^= v;
-    }
-    [branch] if (int((int(c) < int(a) ? d : id)) >= int((~uniforms[2].z))) {
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        v = uniforms[(v * uniforms[2].z) & 3].w;
-        u ^= (~(i0 % (i0 | 2)));
-        a ^= texels.Load(int3(array[d & 3] & 7, (id - c) & 7, 0)).w;
-      } }
-      u = ((u - v) >> (4294967295u & 31));
-      [branch] if ((((uint(abs(int(v)))) ^ (u < uniforms[1].z ? u : uniforms[0].z)) & 1) == 0) {
-        b ^= array[a & 3];
-      } else {
-        array[d & 3] = (uniforms[c & 3].w | (b * 4294967295u));
-        u += ((uniforms[1].z ^ 5u) | (v ^ 976342234u));
-      }
-      d = (max(a, 0u) + 0u);
-    }
+  [forcecase] switch ((b - 65535u) & 7) {
+  case 1: {
+    [branch] if ((id & 7) < 6) { u += (uint(abs(int((u << (uniforms[0].z & 31)))))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
     break;
   }
-  default: {
-    b = ((a / (b | 1)) < (d >= c ? uniforms[1].z : d) ? uint(int(a) >> (id & 31)) : (d & b));
-    [forcecase] switch ((countbits(u)) & 7) {
-    case 6: {
-      [branch] if ((((id & 3) != (a & 3) ? id : d) & 3) != (c & 3)) {
-        u ^= (uint(min(int(u), int(v))) / ((reversebits(u)) | 1));
-      }
-      d ^= c;
-      break;
-    }
-    case 5:
+  case 5: {
+    [forcecase] switch (min(u, v) & 7) {
     case 7:
-    case 1: {
-      c ^= c;
-      d = uint(int(image.SampleLevel(nearest, (float2(uint(int(d) >> (b & 31)) & 7, texels.Load(int3(b & 7, id & 7, 0)).y & 7) + 0.5) / 8.0, 0).z));
-      break;
-    }
-    case 2: {
-      [branch] if ((((b & 3) != (v & 3) ? v : c) & 3) != ((-u) & 3)) {
-        a = ((a >> (id & 31)) >> ((b + 1382927129u) & 31));
+    case 3: {
+      [branch] if ((uniforms[3].z & 3) != (v & 3)) {
+        a ^= (reversebits(texels.Load(int3(c & 7, c & 7, 0)).w));
+        b ^= uint(min(int((int(v) >= int(a) ? d : a)), int(uint(int(c) >> (id & 31)))));
+        { uint t = d; d = b; b = t; }
+        v ^= uint(int((uniforms[3].z << (65u & 31))) >> (241864729u & 31));
+      } else {
+        b = ((-v) + 3008374154u);
+        c += ((reversebits(u)) * (b - b));
+        a = ((a & d) | 3172661901u);
+        { uint t = a; a = c; c = t; }
       }
-      break;
-    }
-    }
-    break;
-  }
-  case 3: {
-    [branch] if (int(((id & 7) < 5 ? a : c)) < int((c << (a & 31)))) {
-      b ^= ((a < d ? c : a) ^ uniforms[b & 3].w);
-      b ^= ((d & 65u) & 2987193184u);
-      u ^= (((u ^ uniforms[1].z) & 1) == 0 ? u : ((v & 3) != (uniforms[3].z & 3) ? uniforms[0].z : uniforms[0].z));
-      c += (((id & 7) < 3 ? b : a) * (a >= v ? c : c));
-    } else {
-      [forcecase] switch ((c ^ d) & 7) {
-      case 2: {
-        [branch] if ((((firstbithigh(a)) ^ uint(min(int(c), int(c)))) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      case 1: {
-        { uint t = c; c = b; b = t; }
-        v ^= ((((u ^ v) & 1) == 0 ? v : uniforms[0].z) - u);
-        break;
-      }
-      case 3: {
-        a ^= ((c % (d | 2)) | (-id));
-        [branch] if (int((uint(abs(int(d))))) < int(uint(int(image.SampleLevel(nearest, (float2(id & 7, b & 7) + 0.5) / 8.0, 0).w)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      }
-      d = ((int(c) < int(b) ? a : id) < (-d) ? max(b, v) : (uniforms[3].z >> (3032260415u & 31)));
-      [branch] if ((((id * u) ^ (id + a)) & 1) == 0) {
-        a ^= ((d & 3) != (min(a, 805937753u) & 3) ? (v | 7u) : (a - b));
-        { uint t = c; c = a; a = t; }
-        a = c;
-        array[uint(int(c) >> (a & 31)) & 3] = (uint(int(image.SampleLevel(nearest, (float2(a & 7, d & 7) + 0.5) / 8.0, 0).x)) ^ 3104372202u);
-      }
-    }
-    [forcecase] switch ((v << (2248401843u & 31)) & 7) {
-    case 2:
-    case 3:
-    case 0: {
-      d = uint(min(int(u), int(uint(min(int(id), int(a))))));
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        u ^= uniforms[i0 & 3].w;
-        [branch] if (int((reversebits(uniforms[2].z))) < int((i0 - uniforms[0].z))) { u ^= max(uniforms[u & 3].w, 418186086u); break; }
-        a = uint(int(image.SampleLevel(nearest, (float2(uint(min(int(a), int(a))) & 7, (firstbithigh(v)) & 7) + 0.5) / 8.0, 0).y));
+      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+        v = v;
+        a = (countbits((i0 << (4294967295u & 31))));
+        v += i0;
+        [branch] if ((u < u ? i0 : u) < (i0 * i0)) { c = (int(((id & 7) < 2 ? c : id)) >= int(max(a, 0u)) ? (countbits(id)) : (b << (b & 31))); continue; }
       } }
       break;
     }
     default: {
-      c = (u * d);
-      break;
-    }
-    case 7: {
-      a += (texels.Load(int3(d & 7, c & 7, 0)).y >> (2147483647u & 31));
-      break;
-    }
-    case 6: {
-      d = uniforms[1].z;
-      c ^= ((firstbithigh(id)) & 1015166433u);
+      a += max(uint(max(int(c), int(id))), 65535u);
+      [branch] if (int(min(u, id)) >= int((int(c) < int(id) ? b : c))) { discard; }
       break;
     }
     }
+    u ^= (~(v % (v | 2)));
     break;
   }
-  case 5: {
-    a = (min(id, 1412980343u) * 7u);
+  case 3: {
+    c += array[(a * 4294967280u) & 3];
     break;
   }
-  case 1: {
-    array[(c * b) & 3] = c;
+  case 4:
+  case 2: {
+    d += ((uniforms[0].z >> (65535u & 31)) < (((uniforms[1].z ^ a) & 1) == 0 ? id : b) ? (id * id) : min(uniforms[0].z, c));
+    array[texels.Load(int3(d & 7, c & 7, 0)).y & 3] = (id / ((countbits(b)) | 1));
+    break;
+  }
+  default: {
+    [forcecase] switch (d & 7) {
+    case 3:
+    case 2: {
+      [forcecase] switch ((v + 276195156u) & 7) {
+      case 7:
+      case 4: {
+        [branch] if (((a & a) & 3) != ((b + 2882325099u) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        c += c;
+        break;
+      }
+      case 2: {
+        [branch] if (int((int(u) < int(b) ? d : d)) >= int(a)) { v ^= uint(int(uint(min(int(u), int(7u)))) >> (uint(min(int(uniforms[3].z), int(1078046064u))) & 31)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        break;
+      }
+      }
+      a = min((a - 2147483647u), array[a & 3]);
+      break;
+    }
+    default: {
+      array[v & 3] = uint(max(int((a >> (id & 31))), int(7u)));
+      d ^= c;
+      break;
+    }
+    case 1: {
+      v = texels.Load(int3(uint(int(u) >> (v & 31)) & 7, (v * u) & 7, 0)).w;
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        u ^= max(uniforms[u & 3].w, 7u);
+        array[(i0 >> (c & 31)) & 3] = (-array[i0 & 3]);
+      } }
+      break;
+    }
+    case 5: {
+      [forcecase] switch (uint(max(int(uniforms[2].z), int(185421780u))) & 7) {
+      default: {
+        u += (uint(min(int(u), int(u))) % (481719565u | 2));
+        break;
+      }
+      case 0: {
+        v += min((uniforms[1].z << (1585926146u & 31)), (u >= uniforms[3].z ? v : v));
+        b = (uint(int(image.SampleLevel(nearest, (float2(c & 7, c & 7) + 0.5) / 8.0, 0).y)) & 2u);
+        break;
+      }
+      case 5: {
+        array[(a - d) & 3] = ((reversebits(id)) * (~a));
+        v += ((v < v ? v : u) * uint(max(int(v), int(65u))));
+        break;
+      }
+      }
+      [branch] if (int(b) < int(b)) {
+        v ^= (firstbithigh((uint(abs(int(u))))));
+        a ^= (uint(max(int(uniforms[0].z), int(4115324897u))) * 1084707304u);
+        v = ((v * uniforms[3].z) << ((v - v) & 31));
+      } else {
+        c ^= uint(min(int(a), int((c < a ? id : b))));
+        a += uint(min(int(v), int((d & v))));
+        d = array[min(c, 2147483648u) & 3];
+      }
+      break;
+    }
+    }
+    v = (countbits(u));
     break;
   }
   }
-  u = uint(int(v) >> (uint(max(int(v), int(u))) & 31));
-  array[uniforms[d & 3].w & 3] = ((u - id) << (0u & 31));
-  u ^= ((u >> (uniforms[0].z & 31)) % (v | 2));
-  v = uint(min(int(uniforms[uniforms[2].z & 3].w), int((u - v))));
+  a ^= array[(b & c) & 3];
+  u ^= uint(min(int(uint(min(int(v), int(u)))), int(3680739739u)));
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    [branch] if ((v % (v | 2)) < (uniforms[0].z + u)) {
+      a ^= ((d & 3) != (min(a, 805937753u) & 3) ? (uniforms[3].z | 7u) : (a - b));
+      [forcecase] switch ((i0 / (v | 1)) & 7) {
+      case 4: {
+        a ^= (reversebits((countbits(uniforms[2].z))));
+        u ^= ((uniforms[2].z * 16777215u) ^ 2347571597u);
+        break;
+      }
+      case 0: {
+        c += array[(c < d ? a : d) & 3];
+        break;
+      }
+      }
+      [branch] if (((uint(min(int(id), int(1548656952u))) ^ (c >= i0 ? c : a)) & 1) == 0) { break; }
+      [branch] if ((id & 3) != (b & 3)) { array[array[id & 3] & 3] = (~(firstbitlow(d))); continue; }
+    } else {
+      [branch] if (a < (firstbithigh(v))) {
+        { uint t = c; c = a; a = t; }
+        { uint t = a; a = c; c = t; }
+      }
+      [branch] if (int(texels.Load(int3(d & 7, c & 7, 0)).y) >= int(d)) { d ^= (~a); continue; }
+      [branch] if (int(v) >= int(uint(int(i0) >> (v & 31)))) {
+        [branch] if (int(id) < int((id ^ id))) { d ^= (countbits((uniforms[0].z - id))); break; }
+        v ^= ((uniforms[2].z * u) << (uint(int(uniforms[3].z) >> (uniforms[1].z & 31)) & 31));
+      } else {
+        c = id;
+        d = id;
+        c ^= u;
+        [branch] if (int(a) < int((c - c))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      }
+      [branch] if (int(array[v & 3]) >= int(min(id, 3214231652u))) {
+        b ^= (u * (c * b));
+      } else {
+        [branch] if ((a / (c | 1)) < d) { continue; }
+        a += ((c & d) % ((d % (u | 2)) | 2));
+        [branch] if ((((c >> (714837042u & 31)) ^ (a - 4294967280u)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      }
+    }
+    [branch] if (int((uniforms[1].z / (1834418682u | 1))) < int((u + 1353742977u))) { u ^= uniforms[(v << (v & 31)) & 3].w; continue; }
+  } }
+  c += ((firstbitlow(a)) * (d % (a | 2)));
+  u ^= ((firstbitlow(v)) / (v | 1));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -151,89 +172,53 @@ uint4 Prepare(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (int((u * 3u)) < int(min(u, 1810457695u))) {
-    b ^= uint(max(int((-b)), int((a ^ 1202691166u))));
-    c = (uint(min(int(a), int(2198517544u))) / (uint(max(int(c), int(d))) | 1));
-    [forcecase] switch (uniforms[0].z & 7) {
-    case 6: {
-      array[texels.Load(int3(b & 7, v & 7, 0)).x & 3] = d;
-      d ^= a;
-      break;
-    }
-    case 4:
-    default: {
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        c ^= min(min(a, d), id);
-        c += (int((a / (3890772585u | 1))) < int((firstbithigh(b))) ? d : max(b, uniforms[2].z));
-      } }
-      break;
-    }
-    }
-  } else {
-    v += (~(int(u) < int(u) ? uniforms[3].z : uniforms[2].z));
-    [branch] if (((array[a & 3] ^ uint(int(uniforms[3].z) >> (d & 31))) & 1) == 0) {
-      a ^= uint(max(int((a | d)), int(uniforms[u & 3].w)));
-    } else {
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        u = (uint(min(int(u), int(4294967295u))) * 762290935u);
-        a ^= c;
-        v ^= (uint(max(int(u), int(2453669730u))) * (uniforms[2].z >= v ? u : uniforms[0].z));
-        v ^= (int(min(i0, i0)) >= int(i0) ? (uniforms[2].z - uniforms[3].z) : (~i0));
-      } }
-      d = (((id & 3) != (a & 3) ? id : c) % ((d << (2156899599u & 31)) | 2));
-    }
-    v += uniforms[3].z;
-  }
-  [forcecase] switch ((d + d) & 7) {
-  case 2:
-  case 1:
-  default: {
-    [branch] if (id >= d) {
-      c = (texels.Load(int3(a & 7, uniforms[1].z & 7, 0)).y >> (texels.Load(int3(b & 7, id & 7, 0)).z & 31));
-    }
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      [branch] if (((v % (641u | 2)) & 3) != ((((v ^ u) & 1) == 0 ? uniforms[1].z : i0) & 3)) { continue; }
+  d += (~(int(a) < int(b) ? b : d));
+  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+      [branch] if (int((a & a)) >= int((c % (a | 2)))) {
+        [branch] if (((uint(min(int(b), int(b))) ^ b) & 1) == 0) { u += v; continue; }
+        u ^= (uint(int(v) >> (i0 & 31)) * uniforms[v & 3].w);
+        a = min((id < id ? a : a), (c / (a | 1)));
+      } else {
+        [branch] if (int(uniforms[i0 & 3].w) >= int(uniforms[1].z)) { continue; }
+        d += uint(int((i0 >> (id & 31))) >> ((int(c) >= int(b) ? b : c) & 31));
+      }
     } }
-    break;
-  }
-  case 5: {
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      [forcecase] switch (uint(max(int(i0), int(i0))) & 7) {
-      case 0:
-      case 6:
-      default: {
-        [branch] if (int((int(i0) < int(uniforms[0].z) ? v : i0)) >= int(uint(min(int(uniforms[0].z), int(uniforms[0].z))))) { b += d; break; }
-        break;
-      }
-      case 3: {
-        v = u;
-        v += max(v, 3272764984u);
-        break;
-      }
-      case 2: {
-        u += (((uniforms[3].z ^ (uniforms[0].z < v ? v : i0)) & 1) == 0 ? (i0 / (v | 1)) : v);
-        break;
-      }
-      case 4: {
-        c ^= ((c / (16u | 1)) & (a - 3u));
-        [branch] if ((c & 4294967280u) < max(d, a)) { u ^= v; break; }
-        break;
-      }
-      }
+    u ^= (((u + 3353142997u) & 3) != ((v * 1773721768u) & 3) ? (firstbitlow(i0)) : uint(max(int(i0), int(i0))));
+    [branch] if ((((-id) ^ d) & 1) == 0) { continue; }
+  } }
+  array[(b - a) & 3] = ((-b) - texels.Load(int3(b & 7, id & 7, 0)).z);
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    [branch] if (((v ^ i0) & 1) == 0) {
+      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+        [branch] if (uint(int(image.SampleLevel(nearest, (float2(v & 7, id & 7) + 0.5) / 8.0, 0).z)) >= (~a)) { array[(d & id) & 3] = ((firstbitlow(d)) / (id | 1)); continue; }
+        [branch] if (int(i1) < int((uniforms[3].z < uniforms[1].z ? u : i0))) { continue; }
+        [branch] if ((array[d & 3] & 3) != (d & 3)) { continue; }
+      } }
+    } else {
+      v = u;
+      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+        b ^= (uint(max(int(id), int(i1))) * uniforms[d & 3].w);
+        { uint t = a; a = c; c = t; }
+        d ^= uint(int(id) >> ((uint(abs(int(a)))) & 31));
+        b = (min(c, 3714032855u) % (4294967295u | 2));
+      } }
+      b += b;
+      b += c;
+    }
+    [branch] if ((id & 7) < 1) {
+      [branch] if ((id & 3) != ((id / (2162286816u | 1)) & 3)) { break; }
+      d ^= ((d + 2704202213u) >> (2147483648u & 31));
+    } else {
       { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
         b += uint(int((d / (2055681720u | 1))) >> (1157044984u & 31));
         v ^= (uint(int(uniforms[1].z) >> (i1 & 31)) & 1182019033u);
         a = ((int(id) >= int(c) ? id : a) - b);
       } }
-    } }
+    }
     a ^= ((b % (1555527860u | 2)) - 3732616913u);
-    break;
-  }
-  }
+  } }
   b ^= c;
-  [branch] if ((~id) < min(a, b)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  b += uint(max(int((firstbithigh(uniforms[2].z))), int(3123111565u)));
-  array[(a << (a & 31)) & 3] = (a & min(c, 4125838025u));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -241,105 +226,103 @@ uint4 Shape(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  array[(d - 141733989u) & 3] = v;
-  [branch] if (texels.Load(int3(v & 7, a & 7, 0)).z < (firstbithigh(a))) {
-    [branch] if ((id & 7) < 6) {
-      u += (reversebits(uniforms[uniforms[2].z & 3].w));
-      d += array[(a / (89320910u | 1)) & 3];
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        c = (array[b & 3] % (72682603u | 2));
-        u += (countbits((u & 42230448u)));
-      } }
-    } else {
-      [forcecase] switch ((v + a) & 7) {
-      case 0: {
-        u += (uniforms[u & 3].w + uint(min(int(u), int(v))));
-        break;
+  a = a;
+  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+    [branch] if (((b ^ b) & 1) == 0) {
+      [branch] if (int((~id)) < int((d & id))) {
+        v = min((uniforms[2].z / (u | 1)), 16777215u);
       }
-      default: {
-        a = uint(int(image.SampleLevel(nearest, (float2((a << (1899177878u & 31)) & 7, min(b, a) & 7) + 0.5) / 8.0, 0).z));
-        break;
-      }
-      case 6: {
-        b += min(uniforms[d & 3].w, (uniforms[1].z & u));
-        break;
-      }
-      }
-      [branch] if (((v >> (3277480716u & 31)) & 3) != ((v * v) & 3)) {
-        d ^= (array[a & 3] - (id ^ 1997004294u));
-        b += (uint(max(int(c), int(1179826359u))) - 2147483648u);
+      [branch] if ((a & 3) != ((firstbithigh(v)) & 3)) { v ^= ((uniforms[0].z + uniforms[3].z) << (uniforms[i0 & 3].w & 31)); break; }
+      d = (array[d & 3] >> (1u & 31));
+      v += (u / (89320910u | 1));
+    }
+    [branch] if (((c ^ b) & 3) != ((b + a) & 3)) {
+      [branch] if ((id & 7) < 2) {
+        c = uint(max(int((a / (5u | 1))), int(3804863075u)));
       } else {
-        { uint t = a; a = c; c = t; }
-        [branch] if (int(uint(int(u) >> (v & 31))) >= int(uint(max(int(u), int(u))))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        { uint t = d; d = c; c = t; }
+        b ^= max(a, array[id & 3]);
+        [branch] if ((uint(abs(int(b)))) >= (uniforms[3].z % (4294967295u | 2))) { break; }
+        [branch] if (int(min(b, a)) >= int(uint(int(v) >> (c & 31)))) { break; }
+        v += (-u);
       }
-    }
-    { uint t = c; c = b; b = t; }
-    [branch] if ((c & 3) != (uint(max(int(id), int(uniforms[2].z))) & 3)) {
-      array[(a ^ d) & 3] = (firstbithigh(uint(int(id) >> (d & 31))));
-    }
-  } else {
-    [branch] if (int(uint(min(int(a), int(id)))) >= int(d)) {
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        u = i0;
-      } }
-      a ^= uint(int(a) >> (array[b & 3] & 31));
+      a ^= max((d >> (3277480716u & 31)), 681976759u);
     } else {
-      [branch] if ((c & b) < (uint(abs(int(uniforms[0].z))))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      v ^= ((u - v) * 0u);
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        b ^= (int(uint(int(image.SampleLevel(nearest, (float2(b & 7, d & 7) + 0.5) / 8.0, 0).y))) < int((d << (4294967280u & 31))) ? b : uint(min(int(u), int(807835459u))));
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        d = min(array[i0 & 3], (v ^ id));
+        v ^= u;
+        c ^= uint(max(int(texels.Load(int3(id & 7, b & 7, 0)).x), int(uint(min(int(b), int(id))))));
+      } }
+      [forcecase] switch ((v >= d ? id : d) & 7) {
+      case 3: {
+        c = (id * 1u);
+        [branch] if (d < (firstbithigh(c))) { break; }
+        break;
+      }
+      case 1: {
+        [branch] if (((v + 3u) & 3) != (uniforms[i0 & 3].w & 3)) { u ^= (min(v, 631498185u) < u ? (v & u) : (v ^ i0)); break; }
+        break;
+      }
+      case 2: {
+        array[c & 3] = ((b & d) ^ 2706957696u);
+        v = ((i0 + u) - (v & v));
+        break;
+      }
+      case 5:
+      case 6: {
+        c = uint(min(int(uint(min(int(id), int(b)))), int(2815600015u)));
+        u ^= v;
+        break;
+      }
+      }
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
         u += min((i0 * v), (u % (2580873852u | 2)));
         b ^= uint(int(image.SampleLevel(nearest, (float2((b | 32u) & 7, (reversebits(c)) & 7) + 0.5) / 8.0, 0).z));
       } }
-      u += u;
     }
-    [branch] if (((d < id ? id : b) & 3) != ((id / (d | 1)) & 3)) {
-      c += a;
-      [branch] if ((((v / (c | 1)) ^ array[d & 3]) & 1) == 0) {
-        { uint t = c; c = d; d = t; }
-        c = array[uint(int(c) >> (4000831998u & 31)) & 3];
-      } else {
-        b = array[u & 3];
-        b = (int(a) >= int((-d)) ? (u * 727478410u) : (id % (250887949u | 2)));
-        [branch] if (int((d % (974891129u | 2))) >= int(c)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        u ^= ((u - 3u) << ((u / (u | 1)) & 31));
-      }
+  } }
+  u += u;
+  [branch] if (((d < id ? id : b) & 3) != ((id / (d | 1)) & 3)) {
+    c += a;
+    [branch] if ((((v / (c | 1)) ^ array[d & 3]) & 1) == 0) {
+      { uint t = c; c = d; d = t; }
+      c = array[uint(int(c) >> (4000831998u & 31)) & 3];
     } else {
-      a ^= ((uniforms[0].z & 16u) & id);
-      a ^= (uint(min(int(id), int(3322184748u))) ^ 2946984496u);
+      [branch] if (int(max(c, id)) < int(uint(min(int(u), int(3613214317u))))) {
+        a = uint(int(image.SampleLevel(nearest, (float2(texels.Load(int3(a & 7, a & 7, 0)).x & 7, (a >> (d & 31)) & 7) + 0.5) / 8.0, 0).w));
+        b ^= uint(min(int((c < v ? d : u)), int(c)));
+        d = (uint(abs(int((id - b)))));
+      } else {
+        array[(b / (id | 1)) & 3] = ((id >> (2381041579u & 31)) + 4294967280u);
+        c ^= (min(a, 3815202093u) * uint(int(image.SampleLevel(nearest, (float2(a & 7, id & 7) + 0.5) / 8.0, 0).z)));
+      }
+      [branch] if ((d + d) < (d % (16777215u | 2))) {
+        a += min((b + a), texels.Load(int3(id & 7, b & 7, 0)).z);
+      } else {
+        array[(uniforms[0].z % (a | 2)) & 3] = array[d & 3];
+        v = uniforms[3].z;
+        b ^= uint(max(int((c << (c & 31))), int(65u)));
+      }
+      d = uint(max(int((~c)), int(1188294001u)));
+      u += v;
     }
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        [branch] if (i1 >= uint(int(c) >> (a & 31))) { continue; }
-        [branch] if (((id + 4272668381u) & 3) != (a & 3)) { v = (countbits(min(i1, 16777215u))); continue; }
-      } }
-      [branch] if (max(a, 751972251u) < uint(min(int(uniforms[1].z), int(i0)))) { v += u; break; }
-      [branch] if ((uint(max(int(b), int(496124597u))) & 3) != ((c | id) & 3)) { u = i0; continue; }
-      v ^= uint(max(int((~u)), int(1215773032u)));
+  } else {
+    { uint t = b; b = d; d = t; }
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      [branch] if (uniforms[i0 & 3].w < uint(int(image.SampleLevel(nearest, (float2(i0 & 7, u & 7) + 0.5) / 8.0, 0).w))) {
+        [branch] if (int((d >> (3371999894u & 31))) < int(c)) { array[texels.Load(int3(c & 7, b & 7, 0)).x & 3] = b; break; }
+        b = uint(int(b) >> ((id % (id | 2)) & 31));
+        a += ((a | a) / ((-b) | 1));
+      } else {
+        v ^= uniforms[((v & 3) != (v & 3) ? uniforms[0].z : u) & 3].w;
+        [branch] if (int(max(d, 32u)) >= int((firstbitlow(id)))) { c += (c * (u + 3078923267u)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        array[(c >> (4294967280u & 31)) & 3] = (a * min(c, 65u));
+        v += uniforms[(-uniforms[1].z) & 3].w;
+      }
+      [branch] if (((uniforms[v & 3].w ^ u) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      a ^= c;
+      [branch] if (int(v) < int((uniforms[3].z ^ 804154566u))) { break; }
     } }
-    u += uniforms[uint(int(uniforms[0].z) >> (5u & 31)) & 3].w;
-  }
-  u += ((uniforms[0].z ^ uniforms[2].z) | u);
-  [branch] if (int(uniforms[3].z) >= int((u ^ u))) {
-    [branch] if (int(uniforms[u & 3].w) < int(uint(max(int(c), int(id))))) {
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        c ^= ((uint(abs(int(d)))) & (uint(abs(int(v)))));
-      } }
-      [branch] if (array[c & 3] < uint(max(int(a), int(16u)))) {
-        array[d & 3] = ((int(u) < int(b) ? uniforms[3].z : v) & 1297172520u);
-        b = uint(min(int(max(b, uniforms[3].z)), int(3156616653u)));
-      } else {
-        u += (firstbitlow((uniforms[0].z & 3u)));
-        u += (firstbitlow(uint(max(int(v), int(uniforms[0].z)))));
-        b += (countbits((int(c) < int(b) ? id : c)));
-        b = a;
-      }
-      [branch] if ((c & 3) != (b & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        d ^= min((b / (7u | 1)), 2u);
-      } }
-    } else {
+    [branch] if ((id & 7) < 4) {
       [branch] if ((id & 7) < 5) {
         c += ((c % (3445718066u | 2)) | (c ^ a));
         [branch] if ((((d ^ b) & 1) == 0 ? a : a) >= (c & uniforms[3].z)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
@@ -354,60 +337,34 @@ uint4 Shape(uint id) {
         b = b;
         d = ((u - id) << (5u & 31));
       }
-    }
-    { uint t = d; d = c; c = t; }
-    u = uint(max(int((~v)), int(min(v, uniforms[2].z))));
-    array[(a | b) & 3] = id;
-  } else {
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      [forcecase] switch (uint(max(int(v), int(uniforms[0].z))) & 7) {
-      case 6:
-      case 5: {
-        v = (uniforms[1].z / (uint(min(int(uniforms[3].z), int(16777215u))) | 1));
-        { uint t = d; d = c; c = t; }
-        break;
-      }
-      case 7: {
-        [branch] if ((((firstbitlow(i0)) ^ (firstbithigh(v))) & 1) == 0) { break; }
-        break;
-      }
+    } else {
+      c += v;
+      [forcecase] switch (uint(min(int(v), int(31u))) & 7) {
       case 4: {
-        [branch] if (v >= (v / (v | 1))) { { uint t = d; d = c; c = t; } break; }
-        a = b;
+        { uint t = d; d = c; c = t; }
+        u = uniforms[texels.Load(int3(uniforms[3].z & 7, u & 7, 0)).z & 3].w;
+        break;
+      }
+      case 3: {
+        b ^= ((a + 64u) / (uint(max(int(a), int(b))) | 1));
+        break;
+      }
+      case 5: {
+        d ^= uint(min(int(((id & 3) != (c & 3) ? id : d)), int(3u)));
+        d = ((b << (193483723u & 31)) * 16u);
+        break;
+      }
+      case 1: {
+        b ^= (uint(min(int(u), int(b))) * uint(int(image.SampleLevel(nearest, (float2(c & 7, d & 7) + 0.5) / 8.0, 0).w)));
         break;
       }
       case 0: {
-        b ^= uint(min(int((firstbitlow(b))), int((d + 3119045181u))));
-        [branch] if (((firstbithigh(c)) & 3) != ((b - 65535u) & 3)) { a += uint(max(int((b << (b & 31))), int((~d)))); break; }
+        d ^= uint(min(int(a), int((firstbitlow(c)))));
         break;
       }
       }
-      b = (a + 3398395512u);
-      [forcecase] switch (uint(min(int(v), int(1994963546u))) & 7) {
-      default: {
-        { uint t = b; b = a; a = t; }
-        [branch] if ((id & 7) < 2) { break; }
-        break;
-      }
-      case 6: {
-        u = uint(max(int((-v)), int(v)));
-        break;
-      }
-      case 2: {
-        [branch] if (i0 < max(d, 31u)) { break; }
-        b ^= uint(int((v - b)) >> (a & 31));
-        break;
-      }
-      case 0: {
-        c ^= uint(int(image.SampleLevel(nearest, (float2((a & a) & 7, d & 7) + 0.5) / 8.0, 0).z));
-        break;
-      }
-      }
-      u += ((u % (v | 2)) - (i0 >> (834532344u & 31)));
-    } }
+    }
   }
-  c = ((d / (id | 1)) * (uniforms[3].z * c));
-  u += (firstbitlow((u ^ 4137157712u)));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -418,10 +375,10 @@ Varyings vs(uint vertex : SV_VertexID) {
 }
 [maxvertexcount(3)]
 void gs(triangle Varyings input[3], inout TriangleStream<Varyings> stream) {
-  uint4 change = Shape(input[1].values.x % 42);
+  uint4 change = Shape(input[2].values.x % 42);
   [unroll] for (uint i = 0; i < 3; ++i) {
     Varyings output = input[i];
-    output.values = (output.values ^ change.yzwx) + i * 78;
+    output.values = (output.values ^ change.yzwx) + i * 18;
     stream.Append(output);
   }
 }

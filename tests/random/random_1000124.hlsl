@@ -85,6 +85,9 @@ uint4 Run(uint id) {
     { precise uint t = max((u + 3811223149u), min(id, u)); c += t; }
   }
   { precise uint t = uint(min(int(uint(int(b) >> (c & 31))), int((c >> (1617864390u & 31))))); d += t; }
+  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+    [branch] if (((uint(max(int(b), int(id))) ^ (countbits(c))) & 1) == 0) { d ^= ((a - 4076516537u) + d); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  } }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -11,79 +11,33 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  array[array[d & 3] & 3] = max(d, d);
-  a += ((d ^ d) ^ uint(int(b) >> (c & 31)));
-  [branch] if ((((a ^ c) ^ (a + uniforms[2].z)) & 1) == 0) {
-    c ^= (c % (id | 2));
-    v ^= (uint(int(image.SampleLevel(nearest, (float2(v & 7, v & 7) + 0.5) / 8.0, 0).y)) < uniforms[v & 3].w ? (uniforms[2].z & uniforms[3].z) : uniforms[uniforms[1].z & 3].w);
-    { uint t = a; a = c; c = t; }
-    d = (max(c, 3u) - (id >> (3525193505u & 31)));
-  } else {
-    u += (countbits((uniforms[2].z * u)));
-    u ^= u;
-    [branch] if ((d / (65u | 1)) < (-c)) {
-      [forcecase] switch (id & 7) {
-      default: {
-        c += uint(min(int(a), int((firstbithigh(id)))));
-        v = ((v << (1983612873u & 31)) >> (32u & 31));
-        break;
-      }
-      case 3: {
-        b ^= max((uniforms[3].z << (3033390194u & 31)), a);
-        break;
-      }
-      case 5: {
-        array[(b - v) & 3] = max((id ^ c), ((id & 7) < 2 ? b : a));
-        v = (uniforms[0].z * 2912015183u);
-        break;
-      }
-      case 7: {
-        u += v;
-        array[max(id, d) & 3] = ((id + 0u) & 1042878521u);
-        break;
-      }
-      }
-      a = ((firstbitlow(id)) >> (a & 31));
-      [branch] if (int((a / (a | 1))) < int(typed[d & 63])) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    } else {
-      c ^= (b >> (c & 31));
-      [branch] if ((id & 7) < 4) {
-        c += (b >> ((b / (d | 1)) & 31));
-        v = uint(int((v & v)) >> (min(v, 3880101845u) & 31));
-        u ^= uniforms[min(uniforms[3].z, v) & 3].w;
-      }
-    }
-    a ^= max(uint(int(uniforms[3].z) >> (5u & 31)), u);
-  }
-  d += c;
-  [forcecase] switch (u & 7) {
-  case 0: {
-    d = ((u << (65535u & 31)) / ((-id) | 1));
-    break;
-  }
-  default: {
-    c += (-(~a));
-    break;
-  }
-  case 1: {
+  [branch] if (((v ^ (u ^ v)) & 1) == 0) { b += max(d, d); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  [branch] if ((id & 7) < 5) {
     { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-      { uint t = c; c = a; a = t; }
-      u += (source[i0 % 42].x % (0u | 2));
-      v ^= source[(firstbithigh(u)) % 42].y;
+      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+        u = (int((i0 + u)) < int((countbits(v))) ? uniforms[i0 & 3].w : (i0 | 3016561084u));
+        c ^= ((id & 7) < 2 ? (c * c) : uniforms[id & 3].w);
+        d = (countbits((id % (b | 2))));
+      } }
+      a ^= ((~i0) % (978723866u | 2));
+      [branch] if (min(id, c) < (v & b)) {
+        [branch] if (((min(uniforms[2].z, d) ^ (countbits(a))) & 1) == 0) { u ^= u; break; }
+        [branch] if (int(min(b, 3532996139u)) < int(b)) { a = id; continue; }
+        d += ((c >> (3376216279u & 31)) * 16777215u);
+      } else {
+        a = (uint(int(id) >> (1313747377u & 31)) * id);
+        { uint t = d; d = c; c = t; }
+        d += a;
+      }
+      [branch] if ((max(u, 2467421537u) & 3) != ((i0 << (u & 31)) & 3)) { { uint t = a; a = d; d = t; } continue; }
     } }
-    b = id;
-    break;
+    array[min(b, a) & 3] = ((a ^ 5u) | 2147483648u);
+  } else {
+    b ^= uint(max(int((((b ^ a) & 1) == 0 ? a : d)), int((firstbitlow(id)))));
+    a = b;
   }
-  case 7: {
-    v += (u - uniforms[uniforms[3].z & 3].w);
-    break;
-  }
-  case 4: {
-    v ^= uint(int((reversebits(uniforms[0].z))) >> (255u & 31));
-    break;
-  }
-  }
-  b += ((-id) + min(a, 0u));
+  a += (u % (1748859980u | 2));
+  u += (uint(int(image.SampleLevel(nearest, (float2(v & 7, v & 7) + 0.5) / 8.0, 0).z)) & uint(int(image.SampleLevel(nearest, (float2(uniforms[0].z & 7, u & 7) + 0.5) / 8.0, 0).z)));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -93,9 +47,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 25) % 42];
+  r.y += exchange[(id + 41) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 35) % 42];
+  r.w += exchange[(id + 17) % 42];
   result[id] = r;
 }

@@ -8,24 +8,35 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  array[(d & a) & 3] = d;
-  array[uint(int(a) >> (7u & 31)) & 3] = (uniforms[1].z % (uniforms[3].z | 2));
-  a ^= ((id >= c ? id : c) ^ 1587045665u);
-  [forcecase] switch (id & 7) {
-  case 6:
-  case 7:
-  case 2: {
-    [branch] if (((u - uniforms[3].z) & 3) != (uniforms[0].z & 3)) {
-      array[(id >> (c & 31)) & 3] = uint(max(int((b << (64u & 31))), int(min(d, 4227416729u))));
-      d = u;
-      b ^= c;
+  d = min(d, (v - id));
+  [forcecase] switch ((b & id) & 7) {
+  case 0: {
+    [branch] if (int((id >= c ? id : c)) < int((d ^ b))) {
+      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+        [branch] if (u < (uniforms[3].z - 2365921539u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        array[array[d & 3] & 3] = uint(max(int(c), int(uint(max(int(c), int(c))))));
+      } }
+      [branch] if ((((reversebits(d)) ^ (u | 47506396u)) & 1) == 0) {
+        array[(countbits(b)) & 3] = (firstbithigh((c << (3870209573u & 31))));
+        u ^= v;
+        u += min((uniforms[2].z - 964294173u), (reversebits(u)));
+        b ^= (int((d | a)) >= int((c ^ id)) ? (d ^ b) : array[b & 3]);
+      }
     } else {
-      v += (uniforms[v & 3].w | uniforms[1].z);
-      { uint t = d; d = b; b = t; }
+      b ^= uint(min(int(d), int((c % (c | 2)))));
     }
     break;
   }
+  case 7: {
+    { uint t = c; c = d; d = t; }
+    b += uint(max(int(uint(min(int(id), int(a)))), int(1436632428u)));
+    break;
   }
+  }
+  d += d;
+  { uint old; InterlockedAdd(slots[id], (b | id), old); b ^= old; }
+  v = max(uint(min(int(v), int(u))), (firstbitlow(uniforms[3].z)));
+  { uint t = c; c = d; d = t; }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -33,8 +33,6 @@ uint4 Run(uint id) {
     }
   } }
   { precise uint t = ((c | b) - (int(id) >= int(id) ? c : d)); c ^= t; }
-  { uint t = c; c = b; b = t; }
-  b ^= max((a & 4294967295u), (id ^ c));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -6,18 +6,32 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  d += ((u >> (b & 31)) & 3436458882u);
-  b ^= ((((u ^ b) & 1) == 0 ? a : a) + 3u);
-  b ^= (id / ((d & 5u) | 1));
-  v += uniforms[2].z;
-  array[c & 3] = id;
-  [branch] if ((((v ^ 3047763691u) ^ u) & 1) == 0) {
-    array[(~id) & 3] = (countbits((uniforms[1].z | 79815864u)));
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      d += (c * 1864987820u);
-      v ^= (uint(min(int(u), int(uniforms[1].z))) >= ((v & 3) != (u & 3) ? v : uniforms[2].z) ? (v % (2732009486u | 2)) : (firstbithigh(uniforms[2].z)));
+  b ^= (a ^ 3115197075u);
+  b = uint(min(int(max(id, uniforms[0].z)), int(a)));
+  { uint t = b; b = d; d = t; }
+  [branch] if (min(u, 2u) >= (firstbithigh(id))) {
+    [branch] if (int(v) >= int((id << (u & 31)))) {
+      u ^= min((v | uniforms[0].z), 1087575743u);
+      u ^= u;
+      c += ((id % (255u | 2)) + (uniforms[1].z | 79815864u));
+    }
+    v += (v * 1864987820u);
+    v ^= (uint(min(int(u), int(v))) >= ((u & 3) != (u & 3) ? u : v) ? (uniforms[3].z % (7u | 2)) : (v + 4140389641u));
+    [branch] if (int(uniforms[v & 3].w) < int((v + uniforms[1].z))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  } else {
+    { uint t = a; a = d; d = t; }
+    u = min((uniforms[2].z + v), 2310250389u);
+    c = d;
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+        a = (int((v - a)) >= int((d < d ? a : b)) ? (a >= c ? a : d) : uniforms[id & 3].w);
+        [branch] if ((((a & 708093394u) ^ ((id & 7) < 2 ? i1 : d)) & 1) == 0) { break; }
+      } }
+      d += a;
     } }
   }
+  d = v;
+  u ^= uniforms[2].z;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -26,173 +26,175 @@ uint4 Run(uint id) {
   uint e17 = source[(id + 18) % 42].y * 37u;
   uint e18 = source[(id + 19) % 42].z * 39u;
   uint e19 = source[(id + 20) % 42].w * 41u;
-  { precise uint t = (uint(min(int(e4), int(e1))) & min(e14, d)); e18 += t; }
-  [branch] if (int(uniforms[1].z) >= int((uniforms[0].z % (v | 2)))) {
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      e9 ^= array[e7 & 3];
-      [branch] if ((e18 ^ e8) < e3) {
-        e5 += e7;
-        e18 = (uint(min(int(e4), int(b))) + (b ^ e19));
-        e7 += (~(e18 % (u | 2)));
-      } else {
-        e10 = ((uniforms[3].z | 64u) / ((~e9) | 1));
-        [branch] if ((id / (e5 | 1)) < (e17 - 3645645423u)) { array[i0 & 3] = (-min(id, e1)); continue; }
-        { uint t = e4; e4 = e10; e10 = t; }
+  { precise uint t = array[uint(min(int(e4), int(e1))) & 3]; e18 = t; }
+  u ^= u;
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+      [branch] if ((min(e5, 3506744469u) & 3) != (e15 & 3)) {
+        e9 ^= array[e7 & 3];
+        e15 = (uint(min(int(e19), int(e12))) ^ (countbits(e5)));
+        { precise uint t = (array[e18 & 3] / (e10 | 1)); e19 = t; }
+        e12 = ((b ^ e19) + uint(max(int(e2), int(3345148110u))));
       }
-      { precise uint t = ((firstbithigh(e0)) | 2390686766u); e17 ^= t; }
-      array[i0 & 3] = max(max(e2, 4052012388u), e4);
-    } }
-  } else {
-    [branch] if (((uint(max(int(u), int(v))) ^ (uniforms[0].z & uniforms[2].z)) & 1) == 0) {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        { precise uint t = uint(min(int(e16), int(5u))); e12 = t; }
-        { precise uint t = ((e10 / (e8 | 1)) & 65u); e9 += t; }
+      { [loop] for (uint i2 = 0; i2 < (uniforms[1].x & 3) + 1; ++i2) {
+        e19 = min((d >> (e12 & 31)), 2147483647u);
       } }
-    }
-    e12 = ((int(e6) < int(e6) ? b : e12) < u ? e2 : (firstbithigh(e16)));
-  }
-  [branch] if ((c < e2 ? uniforms[1].z : e14) < array[e6 & 3]) {
-    { precise uint t = d; e1 += t; }
-    array[(e19 >> (e9 & 31)) & 3] = ((~e11) << (id & 31));
-  }
-  [branch] if (int((int(u) >= int(c) ? v : uniforms[2].z)) >= int((reversebits(e11)))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  { precise uint t = ((((u ^ e6) & 1) == 0 ? e8 : uniforms[1].z) * 255u); e10 += t; }
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    b = ((e11 ^ 2348692224u) & (uint(abs(int(e0)))));
+    } }
+    [branch] if (int((reversebits(e0))) < int(e4)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   } }
-  [branch] if (int((countbits(e13))) < int((reversebits(v)))) {
-    [forcecase] switch ((v + u) & 7) {
-    case 7:
-    case 0: {
-      [branch] if ((((u << (4044399575u & 31)) ^ max(e4, 4294967280u)) & 1) == 0) { e3 += ((id & 7) < 3 ? (e8 & e3) : e1); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      break;
-    }
-    case 3: {
-      [branch] if ((uint(abs(int(u)))) >= max(uniforms[1].z, uniforms[0].z)) {
-        e9 += (uint(int(e5) >> (d & 31)) / (3103723012u | 1));
-        e15 ^= uint(min(int((e6 | 31u)), int((u - e7))));
-      }
-      break;
-    }
-    }
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      [branch] if (int((int(d) < int(e18) ? e11 : e0)) >= int((e3 % (e11 | 2)))) { { uint t = e11; e11 = c; c = t; } break; }
-      [branch] if (((c << (32u & 31)) & 3) != ((reversebits(b)) & 3)) { { precise uint t = ((int(e3) < int(e7) ? a : e4) << (64u & 31)); e6 += t; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [branch] if ((id & 7) < 6) {
-        v ^= (uniforms[i0 & 3].w - (uniforms[3].z << (2147483647u & 31)));
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+      { [loop] for (uint i2 = 0; i2 < (uniforms[1].x & 3) + 1; ++i2) {
+        { precise uint t = ((id / (e5 | 1)) < (e17 - 3645645423u) ? max(e4, e15) : (e17 | 622761713u)); e15 ^= t; }
+        b ^= i2;
+        e18 += max(max(e2, 4052012388u), e4);
+        { uint t = e16; e16 = e5; e5 = t; }
+      } }
+      [branch] if ((((e5 + a) ^ (e14 * e14)) & 1) == 0) {
+        u ^= ((v - v) >> (3706248598u & 31));
+        { precise uint t = ((int(e17) >= int(e4) ? v : e12) << (641u & 31)); e6 ^= t; }
+        e4 ^= (firstbitlow(v));
       } else {
-        e17 = (uint(max(int(e19), int(3887696208u))) % (2484254943u | 2));
-        e19 ^= e6;
-        d += (uint(min(int(e7), int(e2))) << (3448756095u & 31));
-        e11 = (d / (e17 | 1));
+        { precise uint t = (max(e19, 1793515513u) * 4190895610u); a ^= t; }
+        array[e0 & 3] = e3;
       }
-      [branch] if (int((((u ^ i0) & 1) == 0 ? u : uniforms[1].z)) < int((uniforms[2].z + uniforms[2].z))) { break; }
     } }
-    e17 ^= e16;
-  } else {
-    [branch] if ((firstbitlow(e0)) < (e18 ^ e6)) {
-      b = (uint(max(int(u), int(a))) + (v << (b & 31)));
-      [branch] if ((id & 7) < 6) {
-        { precise uint t = ((e18 << (a & 31)) - (e15 % (3851922303u | 2))); e6 += t; }
-        { precise uint t = ((id & 7) < 5 ? e3 : (e19 ^ e7)); e5 += t; }
-      }
-      [forcecase] switch (e4 & 7) {
-      case 2: {
-        e6 = max((~a), 16u);
+  } }
+  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+    [branch] if (int(uint(min(int(b), int(e11)))) < int(id)) { { precise uint t = ((b & e1) ^ (firstbithigh(e11))); d += t; } break; }
+    [branch] if (int((int(v) >= int(c) ? i0 : i0)) >= int(e19)) { continue; }
+  } }
+  { precise uint t = (firstbithigh((id * 2008301972u))); a += t; }
+  e1 ^= (firstbitlow(array[e13 & 3]));
+  [branch] if (((int(uniforms[2].z) < int(uniforms[1].z) ? u : uniforms[1].z) & 3) != (uniforms[1].z & 3)) {
+    [branch] if (int(uint(max(int(v), int(e9)))) < int((b & 1297432474u))) {
+      [forcecase] switch ((v + u) & 7) {
+      case 7:
+      case 0: {
+        [branch] if ((((u << (4044399575u & 31)) ^ max(e4, 4294967280u)) & 1) == 0) { e3 += ((id & 7) < 3 ? (e8 & e3) : e1); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
         break;
       }
-      case 7: {
-        [branch] if (int((firstbithigh(e2))) < int(max(e13, 64u))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        a += ((a / (u | 1)) / (948218940u | 1));
+      case 3: {
+        { precise uint t = uniforms[1].z; e18 = t; }
         break;
       }
       }
-      [branch] if (int((uniforms[2].z ^ d)) >= int(e2)) {
-        array[(v * e12) & 3] = e8;
-      }
-    }
-    e12 ^= ((uniforms[0].z >> (e17 & 31)) * (e11 / (v | 1)));
-    e18 = ((uniforms[0].z + 3117135254u) / (16777215u | 1));
-  }
-  [branch] if (v < (u - 255u)) {
-    { precise uint t = u; e10 ^= t; }
-    { precise uint t = ((d * e9) + 1301048331u); e16 = t; }
-    [forcecase] switch ((uniforms[1].z | u) & 7) {
-    case 2:
-    case 7: {
-      u = ((u - uniforms[1].z) & 16u);
-      break;
-    }
-    default:
-    case 3:
-    case 5: {
-      { precise uint t = (e6 & 1033686076u); e16 = t; }
-      break;
-    }
-    case 4: {
-      c ^= ((a + u) | 223811037u);
-      break;
-    }
-    }
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        [branch] if (((firstbithigh(e2)) & 3) != (e4 & 3)) { v ^= uint(min(int((u / (65535u | 1))), int(uniforms[v & 3].w))); continue; }
-        { precise uint t = min((countbits(b)), 1140558812u); e15 = t; }
-      } }
-    } }
-  } else {
-    [branch] if (int(uniforms[0].z) >= int((d >> (v & 31)))) {
-      d ^= e14;
-      e8 += uint(int((e19 << (1189950968u & 31))) >> ((u * 3831371123u) & 31));
-    }
-    v ^= (~u);
-  }
-  [branch] if (((uint(max(int(e4), int(64u))) ^ (e15 & e10)) & 1) == 0) {
-    e2 = (e10 >> ((e7 | 3414256338u) & 31));
-  }
-  { precise uint t = ((b >> (e19 & 31)) / (2147483648u | 1)); e9 = t; }
-  [branch] if ((uint(max(int(u), int(uniforms[3].z))) & 3) != ((v - v) & 3)) {
-    e7 ^= uint(int((e19 + 2196104418u)) >> (c & 31));
-    [branch] if (uint(min(int(u), int(793106766u))) < (v + 65u)) {
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        e12 ^= (~(e17 / (1771649119u | 1)));
-        array[uint(min(int(e16), int(e10))) & 3] = ((int(e5) < int(uniforms[1].z) ? c : a) >= ((id & 7) < 1 ? uniforms[2].z : e15) ? (e8 - e3) : (countbits(e10)));
-        [branch] if (((uniforms[uniforms[3].z & 3].w ^ uniforms[u & 3].w) & 1) == 0) { e5 ^= (min(e13, e12) / (array[e11 & 3] | 1)); break; }
-      } }
-      [branch] if (uniforms[2].z >= v) { e7 += (e7 ^ (v | v)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      array[min(c, 7u) & 3] = uint(max(int(b), int(e6)));
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        e13 ^= e7;
-        e18 += array[(~e2) & 3];
-        array[e3 & 3] = uint(max(int((e7 | 32u)), int((-e2))));
-      } }
-    }
-    [branch] if ((id & 7) < 1) {
-      e7 += ((e3 * e9) / (0u | 1));
-      { precise uint t = (reversebits((e16 % (id | 2)))); e11 ^= t; }
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        [branch] if (int(uniforms[i0 & 3].w) >= int(uniforms[uniforms[3].z & 3].w)) { { precise uint t = e4; e2 = t; } break; }
-      } }
-      [branch] if ((e4 ^ e12) >= uint(int(e1) >> (5281225u & 31))) {
-        { precise uint t = (-uint(int(e17) >> (e15 & 31))); a ^= t; }
-        { uint t = e7; e7 = e9; e9 = t; }
-        a = max(min(e10, e12), e10);
-      } else {
-        e6 = (~uint(max(int(id), int(a))));
-        e19 = max((uint(abs(int(e8)))), (e3 ^ 3601617353u));
-        [branch] if (int(e1) >= int((e17 % (4086575030u | 2)))) { e3 += max(v, 0u); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        array[e10 & 3] = (min(e10, e19) * e18);
+      { precise uint t = e10; e18 ^= t; }
+      [branch] if ((firstbithigh(uniforms[3].z)) >= (u % (u | 2))) {
+        array[(e13 - e5) & 3] = ((-e19) / (uint(max(int(b), int(e7))) | 1));
+        a += (~uniforms[0].z);
+        { precise uint t = e13; e8 = t; }
+        { precise uint t = uint(min(int(e11), int(5u))); e18 = t; }
       }
     } else {
-      { precise uint t = (uint(abs(int(e6)))); e19 ^= t; }
-      e2 ^= ((e1 >= id ? a : e13) & min(e4, 1441540144u));
+      [branch] if (int(e5) < int((e8 * e19))) {
+        e7 += uniforms[max(a, e11) & 3].w;
+        e17 = (e0 < max(u, 4294967295u) ? uniforms[3].z : (v - e10));
+      }
+      [branch] if ((e18 - 16777215u) < array[e13 & 3]) { e3 ^= uint(int(max(e18, 3482593233u)) >> ((e19 / (c | 1)) & 31)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
     }
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        v = (~v);
+        { uint t = e17; e17 = e4; e4 = t; }
+        [branch] if (max(e7, 2827235284u) >= (((e6 ^ e16) & 1) == 0 ? e19 : e4)) { e2 += ((e15 + 64u) % (e6 | 2)); continue; }
+      } }
+      [branch] if (((array[e13 & 3] ^ (b >> (e18 & 31))) & 1) == 0) { e10 ^= e4; break; }
+      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+        { uint t = e2; e2 = e16; e16 = t; }
+      } }
+      [branch] if (((int(i0) >= int(u) ? uniforms[3].z : v) & 3) != (uint(int(uniforms[3].z) >> (2147483647u & 31)) & 3)) {
+        u += uint(min(int(uint(int(i0) >> (u & 31))), int((v < u ? i0 : u))));
+        [branch] if (uint(int(u) >> (32u & 31)) < i0) { u = ((v >> (u & 31)) % (2692505767u | 2)); break; }
+        [branch] if ((id & 7) < 4) { continue; }
+      }
+    } }
+    e1 += min(uint(max(int(e0), int(e7))), (v ^ e3));
   }
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if (((d * c) & 3) != ((e2 * e5) & 3)) { { precise uint t = e7; e16 += t; } break; }
-  } }
-  e15 += uint(int(array[uniforms[0].z & 3]) >> (uint(min(int(id), int(e13))) & 31));
-  array[(uniforms[0].z | 618042295u) & 3] = ((e13 ^ 2423221469u) ^ u);
+  [branch] if (((int(d) < int(e2) ? e3 : u) & 3) != ((e5 - e17) & 3)) {
+    { uint t = e0; e0 = e14; e14 = t; }
+    { uint t = e16; e16 = e1; e1 = t; }
+    [forcecase] switch ((e15 & v) & 7) {
+    case 1: {
+      [branch] if (((e18 ^ e19) & 1) == 0) {
+        e3 = e0;
+        e15 = e9;
+      } else {
+        v = ((u >> (u & 31)) * 3577792721u);
+        d = ((e3 & 3) != ((e11 << (3831534434u & 31)) & 3) ? max(e4, e4) : (e4 & e14));
+        { precise uint t = array[id & 3]; e13 = t; }
+      }
+      [forcecase] switch ((countbits(u)) & 7) {
+      case 1: {
+        { precise uint t = (int((u & 470068140u)) < int((firstbitlow(id))) ? e16 : (-4294967296.5 < double(int(e6)) ? e8 : 3257473419u)); e19 += t; }
+        break;
+      }
+      default:
+      case 6: {
+        [branch] if (int(uniforms[u & 3].w) >= int(uniforms[u & 3].w)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        break;
+      }
+      case 5: {
+        e4 ^= ((e10 - 3u) | e15);
+        break;
+      }
+      case 7:
+      case 4: {
+        { precise uint t = d; e9 = t; }
+        break;
+      }
+      }
+      break;
+    }
+    case 2: {
+      [branch] if ((((~v) ^ (e18 << (e14 & 31))) & 1) == 0) {
+        e8 += uint(int((e19 << (1189950968u & 31))) >> ((u * 3831371123u) & 31));
+        v += uint(int((~u)) >> (uint(max(int(uniforms[3].z), int(1113382551u))) & 31));
+      } else {
+        e15 = min((e2 - 16777215u), 16777215u);
+        { precise uint t = (~array[e0 & 3]); e1 += t; }
+        { precise uint t = (firstbithigh(e1)); e8 = t; }
+      }
+      break;
+    }
+    case 5: {
+      { precise uint t = ((e11 * d) & 3630579604u); e16 += t; }
+      [branch] if ((firstbithigh(e18)) < uniforms[e13 & 3].w) {
+        [branch] if ((id & 7) < 1) { e2 ^= c; return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        e4 = ((e7 + 65u) * ((e8 & 3) != (e19 & 3) ? u : e8));
+        e18 ^= ((e10 & 1345724332u) << (723310545u & 31));
+        v ^= v;
+      }
+      break;
+    }
+    case 0:
+    case 6: {
+      e14 = uniforms[(v + e17) & 3].w;
+      break;
+    }
+    }
+    e15 ^= e9;
+  } else {
+    { precise uint t = (countbits(uint(max(int(u), int(3652124238u))))); e16 ^= t; }
+  }
+  [branch] if ((e1 % (e16 | 2)) >= (e8 * e19)) {
+    [branch] if ((id & 7) < 1) { c ^= ((e7 ^ e0) >> (e7 & 31)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    { uint t = e8; e8 = e16; e16 = t; }
+    e18 ^= ((-uniforms[3].z) << (3403426782u & 31));
+  }
+  e17 ^= a;
+  [forcecase] switch (min(uniforms[2].z, uniforms[2].z) & 7) {
+  case 1: {
+    array[(e5 % (0u | 2)) & 3] = max(e1, uniforms[1].z);
+    break;
+  }
+  case 5: {
+    { uint t = c; c = e7; e7 = t; }
+    { precise uint t = (e16 << (3u & 31)); e16 = t; }
+    break;
+  }
+  }
+  { uint t = e18; e18 = e7; e7 = t; }
   return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -202,9 +204,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 20) % 42];
+  r.y += exchange[(id + 9) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 14) % 42];
+  r.w += exchange[(id + 10) % 42];
   result[id] = r;
 }

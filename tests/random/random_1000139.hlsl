@@ -5,38 +5,139 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if ((a ^ d) >= (a << (id & 31))) { { uint t = c; c = b; b = t; } discard; }
-  { precise uint t = max((d * 16777215u), uint(min(3.25, -1.0))); c ^= t; }
-  d ^= min((u ^ 2147483647u), 4294967295u);
-  [branch] if (((d % (d | 2)) & 3) != ((b % (641u | 2)) & 3)) {
-    d ^= ((id ^ b) >> (2187805952u & 31));
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      array[((id & 3) != (c & 3) ? id : d) & 3] = (((c + c) & 3) != ((c >= a ? c : v) & 3) ? c : id);
-      { precise uint t = uint(min(int((b << (b & 31))), int(641u))); b += t; }
-      [branch] if ((v | 2416107439u) < i0) { c ^= (uint(abs(int(((id & 7) < 6 ? c : id))))); continue; }
-      [branch] if (array[id & 3] >= (((d ^ d) & 1) == 0 ? d : b)) { b ^= ((id + v) / (2284346930u | 1)); break; }
-    } }
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      [branch] if (int(uniforms[v & 3].w) < int((b - 2205944226u))) { { precise uint t = uint(int((id | 7u)) >> ((~u) & 31)); a ^= t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    } }
-    u += (u < u ? (uniforms[3].z / (720275330u | 1)) : (v * u));
-  }
-  d += min(c, uniforms[uniforms[0].z & 3].w);
-  [branch] if ((d & 3) != ((d * b) & 3)) {
-    [branch] if (int(a) >= int((uint(abs(int(a)))))) {
-      b = (uint(min(int(id), int(v))) >> (3325220339u & 31));
-      array[((id & 7) < 3 ? c : c) & 3] = a;
-    } else {
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        c ^= uint(int((a * 3704627756u)) >> (c & 31));
-        { precise uint t = b; b += t; }
+  { uint t = c; c = b; b = t; }
+  [branch] if (array[id & 3] >= (d / (4274044738u | 1))) {
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      d ^= (reversebits(max(c, b)));
+      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+        b += array[c & 3];
+        d += (uint(int(b) >> (uniforms[2].z & 31)) >> ((v ^ 2147483647u) & 31));
+        [branch] if (((d % (d | 2)) & 3) != ((b % (641u | 2)) & 3)) { continue; }
       } }
-      { precise uint t = ((uniforms[1].z >> (id & 31)) >> ((v << (65535u & 31)) & 31)); b ^= t; }
-    }
-    [branch] if ((max(u, u) & 3) != ((uniforms[3].z << (3u & 31)) & 3)) {
-      { precise uint t = min((reversebits(b)), 2u); a = t; }
-    }
+      [branch] if (int((a / (1305140213u | 1))) < int((b & 3780757176u))) { continue; }
+      [branch] if (int((id ^ 32u)) < int(d)) {
+        b += b;
+        a = c;
+        [branch] if (((b << (b & 31)) & 3) != (id & 3)) { { precise uint t = ((u & 3) != (c & 3) ? (a + b) : u); b += t; } break; }
+      } else {
+        { precise uint t = max((uint(abs(int(v)))), d); a = t; }
+        { precise uint t = (uint(abs(int((~d))))); c += t; }
+        [branch] if (array[id & 3] >= (((d ^ d) & 1) == 0 ? d : b)) { b ^= ((id + v) / (2284346930u | 1)); break; }
+        { precise uint t = ((float(int(id)) == -1.0 ? id : 3827092937u) - uint(float(c))); b = t; }
+      }
+    } }
+    { precise uint t = ((a + a) & d); b = t; }
+  } else {
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      [branch] if (int(uint(max(int(i0), int(d)))) >= int(id)) {
+        b += ((d * b) << (uint(min(int(d), int(a))) & 31));
+        [branch] if ((v & v) < min(u, u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        array[(countbits(c)) & 3] = uint(int(uniforms[a & 3].w) >> (4294967280u & 31));
+      }
+    } }
+    b ^= max(array[c & 3], max(a, 3704627756u));
+    [branch] if ((id & 7) < 3) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    b ^= ((countbits(b)) ^ uint(max(int(b), int(16u))));
   }
+  [branch] if ((b | c) < uint(max(int(b), int(d)))) {
+    { precise uint t = (firstbithigh(id)); a = t; }
+    array[(b | a) & 3] = (d % (uint(int(d) >> (4294967280u & 31)) | 2));
+  } else {
+    c ^= array[(countbits(d)) & 3];
+    [branch] if (((uint(int(d) >> (358687100u & 31)) ^ (int(u) >= int(b) ? u : c)) & 1) == 0) {
+      a = uint(max(int((a ^ 3869808645u)), int(b)));
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        c ^= (countbits(((b & 3) != (c & 3) ? u : c)));
+        [branch] if (int(uint(min(int(i0), int(d)))) < int((d | a))) { discard; }
+        [branch] if (b >= (b < uniforms[1].z ? id : b)) { b = d; break; }
+      } }
+    }
+    [branch] if (int(uniforms[v & 3].w) < int(uint(min(int(v), int(uniforms[0].z))))) {
+      [forcecase] switch ((b - a) & 7) {
+      default:
+      case 7: {
+        { precise uint t = c; b += t; }
+        b ^= (b ^ (uniforms[2].z | a));
+        break;
+      }
+      case 1:
+      case 0: {
+        b = uint(min(int((id ^ 2119025744u)), int((reversebits(a)))));
+        b = ((d | 16u) | 3734930868u);
+        break;
+      }
+      case 3: {
+        d = uint(max(int(uint(max(int(v), int(c)))), int((a ^ id))));
+        break;
+      }
+      }
+      a = uint(min(int((id % (16777215u | 2))), int(16777215u)));
+    } else {
+      c = c;
+      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+        d += (uniforms[a & 3].w >= d ? (int(a) < int(d) ? id : c) : (uniforms[2].z >> (3449562293u & 31)));
+      } }
+      [forcecase] switch ((v % (u | 2)) & 7) {
+      case 1: {
+        { uint t = b; b = c; c = t; }
+        a = id;
+        break;
+      }
+      case 3: {
+        v ^= v;
+        { precise uint t = (c & 4294967295u); a = t; }
+        break;
+      }
+      case 4: {
+        a ^= ((a - 4294967280u) * (b + id));
+        break;
+      }
+      default: {
+        [branch] if ((~u) >= (uint(abs(int(uniforms[3].z))))) { c += ((b / (954755013u | 1)) - 1642812072u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        c = min((id * 181492135u), uint(min(int(a), int(id))));
+        break;
+      }
+      case 6: {
+        array[(b < id ? id : a) & 3] = (int(id) < int((v & 2147483647u)) ? (-a) : (id + 1571758141u));
+        break;
+      }
+      case 7: {
+        { precise uint t = v; b = t; }
+        break;
+      }
+      }
+    }
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      [forcecase] switch ((d ^ 65535u) & 7) {
+      default:
+      case 0: {
+        b = uint(int((b + 251283888u)) >> (c & 31));
+        break;
+      }
+      case 5: {
+        b ^= i0;
+        [branch] if ((u >> (id & 31)) < (id << (794431545u & 31))) { break; }
+        break;
+      }
+      case 3:
+      case 4: {
+        { precise uint t = ((b % (3u | 2)) >= (u & a) ? (id >> (16u & 31)) : max(id, 1570616381u)); c += t; }
+        break;
+      }
+      }
+      [branch] if (int((firstbitlow(c))) >= int((b / (b | 1)))) {
+        { precise uint t = ((a < d ? id : b) * uint(saturate(asfloat(uniforms[2].z)) * 255.0)); c = t; }
+        { uint t = b; b = a; a = t; }
+        [branch] if ((v >= v ? i0 : v) < (int(i0) >= int(u) ? uniforms[2].z : uniforms[3].z)) { a = (id << (231440900u & 31)); break; }
+      } else {
+        b ^= ((-b) | (id % (4177340846u | 2)));
+      }
+      b += (-(int(id) >= int(d) ? d : d));
+    } }
+  }
+  { precise uint t = (firstbithigh(uint(max(int(a), int(c))))); b = t; }
+  { precise uint t = ((uniforms[2].z | b) & 3534381226u); c += t; }
+  { precise uint t = ((c + a) & 777817406u); b ^= t; }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -44,60 +145,16 @@ uint4 Prepare(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { precise uint t = max((((c ^ id) & 1) == 0 ? c : d), (id >> (d & 31))); d += t; }
-  d += uniforms[a & 3].w;
-  { precise uint t = ((~uniforms[3].z) * (u ^ id)); c += t; }
-  a ^= ((id & 7) < 5 ? (c * 32u) : (d % (3u | 2)));
-  [forcecase] switch ((u * 2u) & 7) {
-  case 2: {
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        a = uniforms[(countbits(d)) & 3].w;
-        { precise uint t = (reversebits(uint(saturate(float(b)) * 255.0))); b = t; }
-      } }
-    } }
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      { uint t = c; c = b; b = t; }
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        a += uint(min(int(max(id, d)), int(3688321198u)));
-        b = uint(min(int(c), int(uint(min(int(c), int(c))))));
-      } }
-      array[c & 3] = ((d ^ 641u) + (~a));
-    } }
-    break;
-  }
-  case 7: {
-    { precise uint t = ((firstbithigh(d)) < (id << (a & 31)) ? (id ^ 3u) : (uint(abs(int(id))))); c ^= t; }
-    break;
-  }
-  case 6: {
-    { precise uint t = c; d ^= t; }
-    [branch] if ((v & 3) != ((u / (v | 1)) & 3)) {
-      [branch] if (((uint(int(v) >> (uniforms[2].z & 31)) ^ uniforms[u & 3].w) & 1) == 0) {
-        b += (uint(int(a) >> (1914274373u & 31)) % ((uniforms[3].z % (3763049615u | 2)) | 2));
-        a += ((u & 4028945901u) & (uniforms[3].z * b));
-      } else {
-        a ^= ((d | 641u) + b);
-      }
-      { uint t = b; b = c; c = t; }
-      d ^= (countbits(array[id & 3]));
-    } else {
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        [branch] if ((id & 7) < 2) { c ^= ((a - u) << ((int(b) >= int(id) ? id : c) & 31)); continue; }
-        [branch] if (i0 < uint(max(int(uniforms[2].z), int(32u)))) { { precise uint t = a; b ^= t; } continue; }
-        [branch] if (((b ^ (id + b)) & 1) == 0) { break; }
-      } }
-      [branch] if ((a - 4294967280u) >= (b + id)) {
-        { precise uint t = min(uniforms[u & 3].w, (uniforms[1].z % (16u | 2))); b += t; }
-        c = (uint(abs(int((id % (3685391989u | 2))))));
-        { precise uint t = a; b ^= t; }
-      } else {
-        c ^= ((id | 1932789042u) >> ((b < id ? id : a) & 31));
-      }
-    }
-    break;
-  }
-  }
+  c += ((id << (b & 31)) >> ((d - 846300464u) & 31));
+  { uint t = c; c = b; b = t; }
+  array[uint(min(int(d), int(a))) & 3] = uint(min(int(((b & 3) != (a & 3) ? b : d)), int(u)));
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    [branch] if (((a ^ (id + 2147483647u)) & 1) == 0) { continue; }
+    [branch] if ((b & 3) != ((b % (4137272568u | 2)) & 3)) { continue; }
+  } }
+  { precise uint t = uint(min(int((c + 527069530u)), int(1345327888u))); d += t; }
+  a = uint(int((((d ^ b) & 1) == 0 ? d : uniforms[2].z)) >> (2147483648u & 31));
+  [branch] if (((uint(int(d) >> (2147483648u & 31)) ^ min(id, b)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

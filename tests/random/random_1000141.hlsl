@@ -8,82 +8,51 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  a = v;
-  array[array[b & 3] & 3] = uint(min(int(max(c, v)), int((b >= a ? c : id))));
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    [forcecase] switch (u & 7) {
-    case 0: {
-      [branch] if (((i0 ^ i0) & 3) != ((u * u) & 3)) {
-        array[(b | b) & 3] = b;
-        d += ((b & 4054927748u) | (((b ^ d) & 1) == 0 ? id : b));
-        c ^= uniforms[(c << (c & 31)) & 3].w;
-      } else {
-        [branch] if (int((b % (2532623873u | 2))) >= int(a)) { break; }
-        array[array[a & 3] & 3] = c;
-        [branch] if (int((uniforms[1].z >= a ? b : a)) >= int((u * a))) { d = (firstbithigh(b)); break; }
-        b += (c >> ((d < d ? d : c) & 31));
-      }
-      [branch] if ((d / (id | 1)) < uint(min(int(d), int(32u)))) {
-        u ^= (max(v, v) >> (uint(int(uniforms[1].z) >> (3783367067u & 31)) & 31));
-        { uint old; InterlockedExchange(slots[id], uint(max(int(id), int(u))), old); d ^= old; }
-      } else {
-        u += uint(max(int(((v & 3) != (i0 & 3) ? i0 : u)), int(uint(max(int(u), int(3266578517u))))));
-        c ^= a;
-        u += ((((~i0) ^ u) & 1) == 0 ? (v * u) : typed[v & 63]);
-        [branch] if (max(u, u) < (u * 218373803u)) { break; }
-      }
-      break;
-    }
-    case 1: {
-      { uint t = c; c = d; d = t; }
-      [branch] if (int(a) >= int((~id))) {
-        u ^= u;
-        { uint t = c; c = b; b = t; }
-        c = (reversebits((u ^ c)));
-        [branch] if (int(u) >= int(v)) { break; }
-      } else {
-        a = a;
-      }
-      break;
-    }
-    default: {
-      [branch] if (int(v) < int(uniforms[uniforms[0].z & 3].w)) {
-        b += ((id & 7) < 2 ? uniforms[0].z : (d + 32u));
-        v ^= max((i0 | 31u), (u << (uniforms[3].z & 31)));
-        b = (countbits(d));
-      } else {
-        [branch] if (int(max(d, 3754949615u)) >= int((countbits(id)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      }
-      c = (uint(abs(int(u))));
-      break;
-    }
-    case 3: {
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        a ^= (uint(int(c) >> (a & 31)) << (7u & 31));
+  u = v;
+  c += ((id / (65u | 1)) | (a + id));
+  array[(int(v) < int(c) ? id : id) & 3] = (min(id, a) % (v | 2));
+  [branch] if (int(max(u, 2541069882u)) >= int((c >> (763734555u & 31)))) {
+    [branch] if (((uniforms[0].z % (4294967280u | 2)) & 3) != (v & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    c = b;
+    d += ((b & 4054927748u) | (((b ^ d) & 1) == 0 ? id : b));
+  } else {
+    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+      { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
+        u ^= (firstbithigh((i1 * uniforms[1].z)));
+        b ^= a;
+        b ^= (array[a & 3] % (c | 2));
       } }
-      [forcecase] switch ((i0 ^ u) & 7) {
-      case 6: {
-        [branch] if ((a >> (b & 31)) >= (a >> (c & 31))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        { uint t = c; c = b; b = t; }
-        break;
+      [branch] if (int((uniforms[1].z >= a ? b : a)) >= int((u * a))) { d = (firstbithigh(b)); break; }
+    } }
+    [branch] if (typed[c & 63] >= max(c, 2542330473u)) {
+      [branch] if (((id % (c | 2)) & 3) != ((c >> (d & 31)) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      [branch] if ((u ^ uniforms[3].z) >= (uniforms[3].z | uniforms[1].z)) {
+        c = v;
       }
-      case 2:
-      case 5: {
-        d += (uint(abs(int(raw.Load((a & 63) * 4)))));
-        break;
+    } else {
+      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+        a ^= (uint(int(b) >> (c & 31)) % (uint(max(int(id), int(c))) | 2));
+        [branch] if ((id & 7) < 5) { continue; }
+        c ^= a;
+      } }
+      [branch] if ((max(id, u) & 3) != (max(a, u) & 3)) {
+        u += ((u - uniforms[0].z) ^ 65535u);
+        u = max(raw.Load((uniforms[3].z & 63) * 4), (((u ^ uniforms[2].z) & 1) == 0 ? uniforms[3].z : uniforms[1].z));
+      } else {
+        v ^= (typed[uniforms[2].z & 63] % (uint(int(u) >> (uniforms[3].z & 31)) | 2));
+        u += uint(int(v) >> (775225694u & 31));
+        v += uniforms[1].z;
       }
-      case 0: {
-        [branch] if ((a * 3178416462u) >= (countbits(id))) { b = (uint(abs(int((c | d))))); break; }
-        array[(~id) & 3] = ((uniforms[0].z % (1402705440u | 2)) % (3892439477u | 2));
-        break;
+      [branch] if (((uniforms[1].z << (795481128u & 31)) & 3) != (a & 3)) {
+        c = id;
+        { uint t = c; c = d; d = t; }
+        u ^= ((firstbitlow(v)) * (u + 3166338649u));
       }
-      }
-      break;
+      d ^= max((id | 1230086678u), (a << (2147483647u & 31)));
     }
-    }
-    a ^= b;
-  } }
-  array[min(b, 1u) & 3] = (b - (firstbithigh(a)));
+    d ^= (a / (641u | 1));
+  }
+  a = (array[id & 3] / ((c / (d | 1)) | 1));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -28,8 +28,9 @@ uint4 Run(uint id) {
   uint e17 = source[(id + 18) % 42].y * 37u;
   uint e18 = source[(id + 19) % 42].z * 39u;
   uint e19 = source[(id + 20) % 42].w * 41u;
-  array[(e13 / (e3 | 1)) & 3] = e2;
-  array[e1 & 3] = uint(min(int((int(e6) >= int(a) ? e13 : e0)), int(e19)));
+  e10 ^= uint(int((e2 & 384208642u)) >> ((e14 & e6) & 31));
+  e6 ^= (firstbitlow(e11));
+  e12 = e19;
   [branch] if ((min(v, e9) & 3) != ((int(v) >= int(b) ? e16 : e2) & 3)) {
     [branch] if ((id & 7) < 4) {
       [forcecase] switch ((~e14) & 7) {
@@ -212,155 +213,6 @@ uint4 Run(uint id) {
     break;
   }
   }
-  [forcecase] switch (uint(int(u) >> (u & 31)) & 7) {
-  default:
-  case 7: {
-    [forcecase] switch ((d | 2719986630u) & 7) {
-    case 3:
-    case 4: {
-      [branch] if (int(((uniforms[3].z & 3) != (uniforms[3].z & 3) ? u : u)) < int(u)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      break;
-    }
-    default: {
-      [branch] if (((((uniforms[3].z & 3) != (u & 3) ? u : u) ^ (v & 1145978480u)) & 1) == 0) {
-        u = uint(int(((uniforms[3].z & 3) != (u & 3) ? v : uniforms[3].z)) >> ((v >= uniforms[2].z ? uniforms[3].z : u) & 31));
-      }
-      [branch] if (((uniforms[0].z ^ (v >> (u & 31))) & 1) == 0) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      break;
-    }
-    case 6: {
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        e1 ^= e6;
-        array[(a * 2297678517u) & 3] = e12;
-        { precise uint t = (min(e18, i0) + 4294967280u); c ^= t; }
-        u += uniforms[uint(int(i0) >> (2518902473u & 31)) & 3].w;
-      } }
-      break;
-    }
-    case 1: {
-      [forcecase] switch ((e11 >> (e15 & 31)) & 7) {
-      case 1: {
-        { precise uint t = (firstbitlow(uint(min(int(e13), int(e12))))); e15 = t; }
-        v ^= (uint(min(int(uniforms[1].z), int(2147483647u))) | (v - 3316918722u));
-        break;
-      }
-      case 3: {
-        u = u;
-        break;
-      }
-      case 5: {
-        e15 ^= d;
-        break;
-      }
-      case 2: {
-        { uint t = e14; e14 = a; a = t; }
-        break;
-      }
-      default: {
-        d ^= (countbits((-e5)));
-        break;
-      }
-      }
-      break;
-    }
-    case 0: {
-      e7 += ((u - 255u) % (2147483648u | 2));
-      break;
-    }
-    }
-    [forcecase] switch ((e8 | 2462058493u) & 7) {
-    case 7: {
-      c += (~uint(max(int(d), int(e15))));
-      e17 ^= raw.Load(((uniforms[0].z / (u | 1)) & 63) * 4);
-      break;
-    }
-    case 2: {
-      { precise uint t = e2; c = t; }
-      break;
-    }
-    case 5: {
-      [forcecase] switch ((v ^ v) & 7) {
-      case 3: {
-        { precise uint t = c; e11 ^= t; }
-        break;
-      }
-      case 7: {
-        { precise uint t = max(max(e2, d), 16777215u); e1 = t; }
-        break;
-      }
-      case 0: {
-        c += (array[v & 3] & (e13 & e8));
-        break;
-      }
-      default:
-      case 4: {
-        { uint t = e13; e13 = e1; e1 = t; }
-        e4 += (e2 << (641u & 31));
-        break;
-      }
-      case 6: {
-        e3 = (countbits((e9 * e2)));
-        [branch] if (int(uint(max(int(uniforms[2].z), int(uniforms[2].z)))) >= int((int(u) < int(u) ? uniforms[3].z : u))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      }
-      [branch] if (((uniforms[3].z / (v | 1)) & 3) != ((int(u) >= int(u) ? uniforms[3].z : u) & 3)) {
-        { precise uint t = array[(-id) & 3]; e15 += t; }
-        e1 = uint(min(int(id), int(e18)));
-        e6 += e7;
-        e17 = (min(b, 16777215u) / ((e10 << (e19 & 31)) | 1));
-      } else {
-        e0 ^= uint(int(a) >> (2161380294u & 31));
-        d ^= ((id | e19) << (526721005u & 31));
-        e14 += ((e6 * u) * 641u);
-      }
-      break;
-    }
-    case 4:
-    default: {
-      array[min(e11, 3624868777u) & 3] = (uniforms[1].z ^ 4070097974u);
-      [forcecase] switch (uint(min(int(u), int(3070954901u))) & 7) {
-      case 0: {
-        e19 ^= uint(int(uniforms[v & 3].w) >> (2129380161u & 31));
-        break;
-      }
-      case 2:
-      case 4: {
-        [branch] if (((((u & 3) != (u & 3) ? v : u) ^ (u & v)) & 1) == 0) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      case 1: {
-        array[b & 3] = ((e4 ^ 3518581807u) + uniforms[3].z);
-        e18 = u;
-        break;
-      }
-      case 6: {
-        e0 ^= e3;
-        break;
-      }
-      }
-      break;
-    }
-    }
-    break;
-  }
-  case 4:
-  case 1: {
-    { precise uint t = (min(u, b) >> (3593153451u & 31)); e11 = t; }
-    break;
-  }
-  case 2: {
-    { precise uint t = e1; e14 += t; }
-    [branch] if (uint(max(int(uniforms[1].z), int(v))) < (u / (2333434309u | 1))) {
-      e6 = uint(max(int((~e16)), int(1392909666u)));
-      { precise uint t = uniforms[(uniforms[1].z % (v | 2)) & 3].w; e18 += t; }
-    } else {
-      a += (uint(int(e9) >> (e4 & 31)) & 2241043236u);
-      e17 += (b % (a | 2));
-    }
-    break;
-  }
-  }
   return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -370,9 +222,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 10) % 42];
+  r.y += exchange[(id + 18) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 5) % 42];
+  r.w += exchange[(id + 30) % 42];
   result[id] = r;
 }

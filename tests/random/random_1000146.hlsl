@@ -3,137 +3,155 @@ StructuredBuffer<uint4> source : register(t0);
 Texture2D<uint4> texels : register(t3);
 Texture2D<float4> image : register(t4);
 SamplerState nearest : register(s0);
+RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  u ^= v;
-  [branch] if ((v | uniforms[0].z) >= (~v)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  [branch] if (v < (uniforms[0].z | u)) {
-    [branch] if (uint(int(image.SampleLevel(nearest, (float2(a & 7, a & 7) + 0.5) / 8.0, 0).z)) < uint(min(int(b), int(4294967295u)))) {
-      d += u;
-      { precise uint t = uint(int(image.SampleLevel(nearest, (float2(d & 7, (d << (c & 31)) & 7) + 0.5) / 8.0, 0).x)); c = t; }
-    } else {
-      [branch] if ((b << (2583392666u & 31)) < b) {
-        d = min((id < uniforms[1].z ? a : b), 2054572049u);
-      } else {
-        b += texels.Load(int3((reversebits(a)) & 7, (d / (id | 1)) & 7, 0)).w;
-        { precise uint t = a; a ^= t; }
-        array[array[v & 3] & 3] = ((id * b) / ((-c) | 1));
-      }
-      [branch] if (int((b + a)) >= int((firstbitlow(a)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      b ^= (array[c & 3] / ((id ^ 3242263914u) | 1));
+  a = (countbits((c & c)));
+  a += c;
+  c += d;
+  { uint t = a; a = c; c = t; }
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    [branch] if (int(c) < int(uint(min(int(b), int(4294967295u))))) { a += b; continue; }
+  } }
+  [branch] if (int((c << (88563226u & 31))) >= int((v ^ id))) {
+    [branch] if ((~d) < (d >> (b & 31))) {
+      array[(id / (id | 1)) & 3] = min(uint(max(int(b), int(2582736649u))), (id < uniforms[1].z ? a : b));
+      u += (firstbithigh((reversebits(u))));
+      a = ((firstbitlow(d)) / (min(v, d) | 1));
+      a ^= uint(int(image.SampleLevel(nearest, (float2(array[v & 3] & 7, (d / (d | 1)) & 7) + 0.5) / 8.0, 0).y));
+    }
+    [forcecase] switch ((b + a) & 7) {
+    case 5:
+    case 2: {
+      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+        b ^= (array[c & 3] / ((id ^ 3242263914u) | 1));
+      } }
       [branch] if (((id ^ (a < a ? b : uniforms[1].z)) & 1) == 0) {
         c += (uint(int(d) >> (641u & 31)) + 1956122751u);
         a += (texels.Load(int3(uniforms[0].z & 7, c & 7, 0)).w ^ uint(int(b) >> (id & 31)));
         { precise uint t = id; c ^= t; }
         { precise uint t = c; d += t; }
       }
+      break;
     }
-    [branch] if (int(uint(max(int(u), int(uniforms[0].z)))) < int(v)) {
-      [forcecase] switch ((id < id ? c : id) & 7) {
-      case 6: {
-        { precise uint t = (u >> (2u & 31)); b ^= t; }
-        break;
+    default: {
+      d = uniforms[0].z;
+      [branch] if (((uniforms[v & 3].w ^ (uniforms[1].z >= v ? u : uniforms[1].z)) & 1) == 0) {
+        { precise uint t = array[b & 3]; b ^= t; }
       }
-      case 3:
-      case 5: {
-        array[texels.Load(int3(id & 7, id & 7, 0)).w & 3] = uint(min(int((int(v) < int(a) ? a : c)), int((c * d))));
-        array[a & 3] = (max(b, d) >> ((uniforms[2].z ^ 3470121198u) & 31));
-        break;
-      }
-      case 1: {
-        { precise uint t = min(array[b & 3], b); d = t; }
-        b = (c | (a + 5u));
-        break;
-      }
-      default:
-      case 4: {
-        c = v;
-        { precise uint t = (id >= b ? c : uint(int(c) >> (1028196139u & 31))); d += t; }
-        break;
-      }
-      }
-      b ^= (reversebits(u));
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        d = a;
-      } }
-    } else {
+      break;
+    }
+    case 0:
+    case 1:
+    case 4: {
+      [branch] if (int((~id)) < int((u >> (16u & 31)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      break;
+    }
+    }
+    [forcecase] switch ((uniforms[0].z * u) & 7) {
+    case 7:
+    case 3:
+    case 4:
+    default:
+    case 2: {
+      { precise uint t = (-c); b += t; }
+      break;
+    }
+    }
+    [branch] if (uint(int(image.SampleLevel(nearest, (float2(c & 7, id & 7) + 0.5) / 8.0, 0).y)) < d) {
       { uint t = c; c = d; d = t; }
-    }
-  }
-  c += uint(max(int(d), int((uint(abs(int(c)))))));
-  [forcecase] switch (u & 7) {
-  case 5: {
-    [branch] if ((((uint(abs(int(c)))) ^ uint(int(b) >> (d & 31))) & 1) == 0) {
-      [branch] if (int(d) < int(uint(max(int(a), int(c))))) {
-        array[a & 3] = b;
-        { precise uint t = (int((b - c)) >= int((c + d)) ? (2.5e9 > asfloat(v) ? id : 242089025u) : (d * d)); d ^= t; }
-        b += id;
-      }
-      c ^= a;
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        a = (uint(int(d) >> (d & 31)) * (firstbitlow(d)));
-        { precise uint t = u; a += t; }
-        array[(uniforms[1].z * id) & 3] = (array[b & 3] - 1164129187u);
+      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+        [branch] if ((c | a) >= a) { c ^= (uniforms[1].z ^ id); break; }
+        [branch] if (int(uint(min(int(a), int(u)))) >= int((countbits(a)))) { a += uniforms[1].z; continue; }
+        [branch] if (int(uint(min(int(b), int(u)))) < int((b * 255u))) { { precise uint t = max((b >> (a & 31)), 1389482760u); b = t; } continue; }
       } }
-    } else {
-      [forcecase] switch ((v * v) & 7) {
-      case 0:
-      case 1: {
-        { uint t = b; b = a; a = t; }
-        d = ((-d) & (firstbitlow(d)));
+      [branch] if ((v / (u | 1)) < uniforms[v & 3].w) {
+        { precise uint t = ((c >> (3773171140u & 31)) | (id << (b & 31))); c ^= t; }
+      } else {
+        v = ((v < v ? v : u) % (v | 2));
+        d = v;
+        array[(c + d) & 3] = uint(int(image.SampleLevel(nearest, (float2(max(d, 2829590408u) & 7, uint(int(image.SampleLevel(nearest, (float2(v & 7, id & 7) + 0.5) / 8.0, 0).x)) & 7) + 0.5) / 8.0, 0).y));
+      }
+    }
+  } else {
+    [branch] if (int(min(c, id)) >= int((c & a))) {
+      [forcecase] switch ((v * 3709743851u) & 7) {
+      case 4: {
+        array[(a >> (u & 31)) & 3] = ((c - 16u) ^ 2295633747u);
+        d = array[(d & 734958924u) & 3];
+        break;
+      }
+      case 2:
+      case 3: {
+        d += b;
+        break;
+      }
+      case 6: {
+        { uint t = b; b = d; d = t; }
+        break;
+      }
+      case 0: {
+        { precise uint t = b; b = t; }
+        break;
+      }
+      }
+      [branch] if ((-d) >= (firstbitlow(d))) {
+        a += uint(max(int((firstbitlow(c))), int(uniforms[3].z)));
+        a = (d ^ 1u);
+        { precise uint t = max(array[d & 3], max(id, uniforms[0].z)); b += t; }
+      } else {
+        [branch] if ((uint(int(a) >> (c & 31)) & 3) != (b & 3)) { u += ((uniforms[2].z >> (2380667206u & 31)) ^ 3681885623u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        { precise uint t = (array[v & 3] + 2122499868u); a ^= t; }
+      }
+      [forcecase] switch ((firstbithigh(uniforms[2].z)) & 7) {
+      case 6: {
+        { precise uint t = max((float(int(uniforms[0].z)) == asfloat(a) ? c : 1546106996u), array[b & 3]); d = t; }
         break;
       }
       case 5: {
-        { uint t = d; d = b; b = t; }
-        break;
-      }
-      default: {
-        { precise uint t = v; a = t; }
-        array[(d ^ 1u) & 3] = ((countbits(b)) & (b >> (2626409976u & 31)));
+        d = max((a >= a ? a : c), 560312087u);
+        [branch] if (((u * 2147483648u) & 3) != (uniforms[v & 3].w & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
         break;
       }
       }
-      [branch] if ((v & 3) != (u & 3)) {
-        u += ((uniforms[2].z >> (2380667206u & 31)) ^ 3681885623u);
-        c ^= a;
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        { uint t = a; a = c; c = t; }
+        b ^= (uint(int(d) >> (c & 31)) | (a >= d ? d : b));
+      } }
+    }
+    [branch] if ((u ^ id) < (d - a)) { c += uint(min(int(max(b, 1768918039u)), int(d))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    [forcecase] switch (v & 7) {
+    case 5: {
+      { precise uint t = ((b ^ b) >> (a & 31)); c = t; }
+      break;
+    }
+    default: {
+      [branch] if (int((reversebits(b))) >= int(c)) { { uint t = d; d = c; c = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      array[max(u, 255u) & 3] = (min(a, b) - 3557143756u);
+      break;
+    }
+    case 6: {
+      [branch] if (((id << (2223592459u & 31)) & 3) != ((d >> (1281559307u & 31)) & 3)) { u ^= texels.Load(int3(uniforms[v & 3].w & 7, u & 7, 0)).z; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      break;
+    }
+    }
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      [branch] if (((uint(abs(int(b)))) & 3) != ((d / (u | 1)) & 3)) { continue; }
+      [branch] if (array[c & 3] < uint(max(int(v), int(1889377139u)))) {
+        a = (~min(a, b));
+        [branch] if (((uint(int(a) >> (3761771640u & 31)) ^ min(uniforms[0].z, v)) & 1) == 0) { continue; }
+        [branch] if ((b % (0u | 2)) >= max(v, a)) { d = uniforms[(int(a) < int(a) ? b : id) & 3].w; break; }
       } else {
-        [branch] if (int(array[u & 3]) >= int((d / (uniforms[3].z | 1)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        c += (firstbithigh((a | d)));
-        { precise uint t = min((asfloat(a) < float(int(c)) ? c : 1546106996u), 4294967280u); b += t; }
+        { precise uint t = (countbits((-b))); c ^= t; }
+        { precise uint t = ((d >> (2991386005u & 31)) / ((c >> (0u & 31)) | 1)); c ^= t; }
+        [branch] if ((id & 7) < 5) { break; }
       }
-      { uint t = a; a = c; c = t; }
-      array[uniforms[b & 3].w & 3] = (min(uniforms[2].z, 2913228285u) >> (4294967295u & 31));
-    }
-    [branch] if ((u & 3) != (uniforms[u & 3].w & 3)) {
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        { precise uint t = (reversebits((firstbitlow(d)))); b = t; }
-        array[(b - c) & 3] = uint(int(d) >> (uniforms[b & 3].w & 31));
-      } }
-    } else {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        [branch] if ((c + id) >= (d * 7u)) { break; }
-        a += array[(c + a) & 3];
-        d = uint(max(int(a), int(array[a & 3])));
-        { uint t = d; d = b; b = t; }
-      } }
-    }
-    break;
+    } }
   }
-  case 1: {
-    { precise uint t = ((b ^ b) >> (a & 31)); c = t; }
-    break;
-  }
-  }
-  [branch] if (int(b) < int((d / (1974267750u | 1)))) {
-    u ^= (firstbithigh((u / (uniforms[2].z | 1))));
-    [branch] if (int(uniforms[2].z) >= int((u / (uniforms[2].z | 1)))) {
-      a = b;
-      c += min((countbits(a)), 64u);
-    }
-  }
+  a = ((firstbithigh(b)) / (1156023712u | 1));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -141,5 +159,9 @@ RWStructuredBuffer<uint4> result : register(u0);
 [numthreads(42, 1, 1)]
 void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
+  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
+  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
+  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
+                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

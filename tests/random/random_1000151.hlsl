@@ -7,10 +7,78 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  b = typed[d & 63];
-  c += d;
-  d ^= min((int(a) < int(d) ? u : id), d);
-  [branch] if ((a % (v | 2)) < d) { discard; }
+  v = uniforms[3].z;
+  { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+    array[max(d, 2254151552u) & 3] = ((firstbitlow(a)) << (2147483647u & 31));
+    d ^= min((int(a) < int(d) ? v : id), d);
+    [branch] if ((a % (uniforms[1].z | 2)) < d) { continue; }
+  } }
+  array[(v / (1908036464u | 1)) & 3] = max(uniforms[d & 3].w, (c - id));
+  [branch] if (int(v) < int(uniforms[1].z)) {
+    { uint t = b; b = a; a = t; }
+    [branch] if (int((u - v)) >= int((v % (uniforms[0].z | 2)))) {
+      [branch] if (int((-v)) < int((-d))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      { precise uint t = uint(int(uniforms[d & 3].w) >> ((u * d) & 31)); c ^= t; }
+    }
+    [branch] if (int((int(d) < int(b) ? b : b)) < int(max(u, d))) {
+      [branch] if (((typed[v & 63] ^ uniforms[1].z) & 1) == 0) {
+        { uint t = d; d = b; b = t; }
+        [branch] if (int(uniforms[3].z) >= int(uint(min(int(v), int(uniforms[0].z))))) { array[uint(min(int(d), int(487933285u))) & 3] = v; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      } else {
+        { precise uint t = ((reversebits(a)) >> (1923723207u & 31)); c ^= t; }
+        a ^= ((id & 7) < 3 ? v : (uniforms[0].z / (3983156335u | 1)));
+        array[id & 3] = ((b ^ a) | (b % (2218890369u | 2)));
+        [branch] if (((u * v) & 3) != ((firstbithigh(u)) & 3)) { discard; }
+      }
+    } else {
+      d = (a / ((uniforms[2].z & b) | 1));
+    }
+  } else {
+    [branch] if (uint(max(int(u), int(5u))) < source[u % 42].w) {
+      u ^= uniforms[uint(min(int(u), int(v))) & 3].w;
+      a = a;
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        b += ((d + a) / (0u | 1));
+      } }
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        c = (a >> (16777215u & 31));
+      } }
+    } else {
+      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+        array[a & 3] = (id + 2042109969u);
+        c ^= ((((a % (d | 2)) ^ a) & 1) == 0 ? (b - id) : max(c, 255u));
+        { precise uint t = id; c ^= t; }
+      } }
+      [branch] if (int(uniforms[v & 3].w) < int(array[id & 3])) { v += ((-v) ^ typed[uniforms[3].z & 63]); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    }
+  }
+  { precise uint t = ((id & 3) != (a & 3) ? (id >> (3756773995u & 31)) : (d ^ id)); c ^= t; }
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    [branch] if ((id & 7) < 6) {
+      [branch] if (int(uint(int(d) >> (d & 31))) >= int((v >= a ? d : v))) {
+        { precise uint t = (d >= b ? array[c & 3] : c); d = t; }
+        [branch] if (((uniforms[1].z + u) & 3) != (uint(min(int(uniforms[0].z), int(798922228u))) & 3)) { continue; }
+        array[max(b, b) & 3] = ((v << (31u & 31)) >> (uint(max(int(d), int(623871295u))) & 31));
+        c ^= min(uint(max(int(a), int(a))), 255u);
+      }
+      [branch] if ((id & 7) < 2) {
+        [branch] if (((int(a) < int(i0) ? a : d) & 3) != ((-id) & 3)) { { precise uint t = min(array[b & 3], ((float(id & 0xFFFF) * 0.25) < asfloat(d) ? d : 3122793403u)); c = t; } continue; }
+      }
+      [branch] if (int(uint(min(int(i0), int(uniforms[2].z)))) < int((countbits(v)))) {
+        { uint t = b; b = d; d = t; }
+        { precise uint t = (uniforms[b & 3].w << (312995982u & 31)); d ^= t; }
+        { precise uint t = uint((float(a & 0xFFFF) * 0.25)); a = t; }
+      } else {
+        d = raw.Load(((uniforms[1].z - 64u) & 63) * 4);
+        c = ((id - 3412043353u) + (id | b));
+        [branch] if (int(min(i0, u)) >= int(typed[v & 63])) { { precise uint t = ((b >> (id & 31)) | 641u); c += t; } discard; }
+        c = (reversebits((countbits(i0))));
+      }
+    }
+    d = id;
+    [branch] if (int((d + d)) < int(uint(int(c) >> (848120667u & 31)))) { break; }
+  } }
+  a ^= ((c & d) & (uint(abs(int(d)))));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -18,174 +86,13 @@ uint4 Prepare(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    c = ((d ^ i0) | 32u);
-    [branch] if ((id & 7) < 3) {
-      [branch] if (((id ^ (b - b)) & 1) == 0) {
-        array[i0 & 3] = uint(int((b * c)) >> (5u & 31));
-      } else {
-        c += (-uint(int(i0) >> (c & 31)));
-      }
-    } else {
-      u = ((i0 * uniforms[2].z) - 1623385806u);
-      [branch] if (int((a % (1040445891u | 2))) < int(b)) { break; }
-      d ^= ((uniforms[1].z * d) - uniforms[1].z);
-      [branch] if (int(array[uniforms[2].z & 3]) >= int(uint(int(v) >> (2756662363u & 31)))) {
-        [branch] if ((uniforms[2].z * 2652669614u) >= max(v, uniforms[1].z)) { u += (uint(min(int(uniforms[2].z), int(487933285u))) % (u | 2)); break; }
-        { precise uint t = ((a >> (u & 31)) + a); a += t; }
-      } else {
-        [branch] if (((source[d % 42].y ^ min(c, id)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      }
-    }
-    { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
-      [branch] if ((id & 7) < 3) {
-        c = i0;
-        u += ((uniforms[1].z + uniforms[2].z) % (max(i1, i0) | 2));
-      }
-      a = d;
-    } }
-    a ^= source[id % 42].z;
+  [branch] if (((a ^ a) & 3) != (((id & 7) < 2 ? id : a) & 3)) { array[(((d ^ id) & 1) == 0 ? id : c) & 3] = (countbits((firstbitlow(d)))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+    c = ((a & 1513964462u) < (b | 64u) ? array[i0 & 3] : uint(min(int(a), int(3994056751u))));
+    [branch] if (int((b << (b & 31))) >= int((a + 3799814955u))) { c = a; break; }
   } }
-  [branch] if (max(u, v) >= (u >> (v & 31))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  a += uint(max(int(array[b & 3]), int((d - b))));
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    array[a & 3] = (id + 2042109969u);
-    [forcecase] switch (uniforms[0].z & 7) {
-    default:
-    case 4: {
-      { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
-        { precise uint t = min((id - 332853323u), 2008603184u); c ^= t; }
-        [branch] if (raw.Load((c & 63) * 4) < uint(max(int(i0), int(c)))) { continue; }
-        [branch] if (int(v) >= int((uniforms[2].z - v))) { continue; }
-      } }
-      break;
-    }
-    case 5:
-    case 3: {
-      { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
-        d = ((d & 641u) >> (3476564162u & 31));
-        { precise uint t = uint(int((firstbitlow(c))) >> ((firstbithigh(c)) & 31)); d ^= t; }
-        u ^= max((i1 >> (v & 31)), (v - u));
-      } }
-      break;
-    }
-    case 2: {
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        v += uniforms[(i1 + i1) & 3].w;
-      } }
-      [branch] if ((v & 3) != ((d >> (v & 31)) & 3)) { c = raw.Load((((id & 7) < 3 ? a : id) & 63) * 4); break; }
-      break;
-    }
-    }
-    [branch] if (id >= uint(max(int(d), int(2494198773u)))) {
-      [branch] if (uint(min(int(u), int(a))) >= (u < d ? b : v)) {
-        b ^= (d << ((d * 109094240u) & 31));
-        b ^= (c - 2147483648u);
-        d = array[min(d, a) & 3];
-        b += ((uniforms[2].z % (65u | 2)) % (d | 2));
-      }
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        array[c & 3] = raw.Load(((id << (563698443u & 31)) & 63) * 4);
-        { uint t = c; c = d; d = t; }
-        { precise uint t = (asuint(clamp((float(id & 0xFFFF) * 0.25), -1e30, 1e30)) * c); c = t; }
-        a = max((c & c), (id | 3739093875u));
-      } }
-      [branch] if (((v / (u | 1)) & 3) != ((((uniforms[2].z ^ uniforms[1].z) & 1) == 0 ? uniforms[2].z : uniforms[0].z) & 3)) {
-        { precise uint t = array[(d * b) & 3]; b += t; }
-      }
-    }
-  } }
-  { precise uint t = (~(uniforms[1].z ^ c)); c += t; }
-  { precise uint t = ((id | id) + 2334042333u); a += t; }
-  [forcecase] switch ((uniforms[2].z << (1238885223u & 31)) & 7) {
-  case 4: {
-    [branch] if (((((b ^ id) & 1) == 0 ? d : d) & 3) != ((c << (65535u & 31)) & 3)) {
-      [forcecase] switch ((c ^ id) & 7) {
-      case 6:
-      case 2: {
-        { uint t = d; d = c; c = t; }
-        { precise uint t = uint((float(a & 0xFFFF) * 0.25)); a ^= t; }
-        break;
-      }
-      }
-      v += u;
-    } else {
-      a ^= (array[c & 3] ^ (b | 64u));
-      { precise uint t = d; c ^= t; }
-      b ^= ((v % (u | 2)) - (d ^ b));
-    }
-    break;
-  }
-  case 2: {
-    a += max((d / (b | 1)), 3004671715u);
-    c = d;
-    break;
-  }
-  case 3: {
-    { precise uint t = uint(min(int((id - b)), int(((id & 7) < 5 ? a : c)))); d ^= t; }
-    break;
-  }
-  default: {
-    [forcecase] switch ((c ^ b) & 7) {
-    case 6: {
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        b += (((b & 3) != (id & 3) ? i0 : b) >= (firstbithigh(id)) ? (d ^ 255u) : (b * 2862458899u));
-        array[c & 3] = max(d, ((id & 7) < 4 ? c : b));
-      } }
-      { uint t = b; b = a; a = t; }
-      break;
-    }
-    case 5:
-    case 3: {
-      c = uint(max(int((c * 255u)), int((d | v))));
-      d = uint(max(int(uint(min(int(d), int(a)))), int(min(v, d))));
-      break;
-    }
-    default:
-    case 1: {
-      [branch] if (int((int(uniforms[3].z) >= int(u) ? u : uniforms[3].z)) >= int(uint(max(int(v), int(u))))) {
-        a ^= typed[(c / (136180330u | 1)) & 63];
-      }
-      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-        v += uint(min(int(u), int((v < v ? u : u))));
-        d = raw.Load((array[id & 3] & 63) * 4);
-      } }
-      break;
-    }
-    case 0: {
-      [branch] if (((v % (v | 2)) & 3) != ((uniforms[0].z ^ 31u) & 3)) {
-        d += raw.Load(((id < a ? d : v) & 63) * 4);
-        a = max(d, b);
-        c ^= max((int(a) < int(b) ? b : c), (c >> (b & 31)));
-        b ^= (-(d & b));
-      }
-      break;
-    }
-    }
-    [forcecase] switch ((uniforms[1].z - 3949189943u) & 7) {
-    case 5: {
-      [branch] if (int((v / (v | 1))) < int(max(u, u))) {
-        c ^= a;
-        d ^= ((id | a) >= b ? (d - id) : uint(max(int(id), int(a))));
-      } else {
-        u += raw.Load((u & 63) * 4);
-        c += source[uint(int(a) >> (d & 31)) % 42].w;
-      }
-      break;
-    }
-    case 4:
-    default: {
-      d += a;
-      break;
-    }
-    case 1: {
-      a ^= uint(int(a) >> (641u & 31));
-      break;
-    }
-    }
-    break;
-  }
-  }
+  b += min(uint(int(v) >> (0u & 31)), ((u & 3) != (id & 3) ? a : id));
+  [branch] if (((uint(max(int(b), int(3571440594u))) ^ c) & 1) == 0) { { precise uint t = ((d ^ a) << ((reversebits(c)) & 31)); c += t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -5,122 +5,64 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (int((d - 0u)) >= int((a - id))) {
-    { uint t = c; c = d; d = t; }
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        [branch] if (min(v, i1) >= (uint(abs(int(uniforms[3].z))))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      } }
-    } }
-  }
-  [forcecase] switch ((id - d) & 7) {
-  case 0:
-  case 3: {
-    [branch] if ((uint(int(uniforms[2].z) >> (uniforms[0].z & 31)) & 3) != ((v % (2015203378u | 2)) & 3)) {
-      d ^= uint(min(int(uint(min(int(b), int(b)))), int(2271676686u)));
-      [branch] if ((d | 3331755380u) >= uint(int(id) >> (c & 31))) {
-        { uint t = a; a = c; c = t; }
-      } else {
-        array[((id & 7) < 6 ? id : id) & 3] = (a << (65u & 31));
-        a += a;
-      }
-      [branch] if (((d ^ min(a, d)) & 1) == 0) {
-        c += (uint(abs(int((id ^ 1u)))));
-        [branch] if ((uint(min(int(u), int(d))) & 3) != ((uniforms[0].z - 612289090u) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      }
-      [forcecase] switch ((c & 0u) & 7) {
-      case 0: {
-        { precise uint t = uniforms[2].z; b ^= t; }
-        break;
-      }
+  [branch] if ((((reversebits(u)) ^ (id % (5u | 2))) & 1) == 0) {
+    [branch] if ((id & 7) < 3) {
+      [branch] if (min(u, id) >= max(a, 4153301893u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      array[(a >> (id & 31)) & 3] = ((d - a) >> (1034503795u & 31));
+      u ^= ((v << (1568074033u & 31)) % (2526693965u | 2));
+      d ^= (d * 3443387025u);
+    }
+    [branch] if ((d | 3331755380u) >= uint(int(id) >> (c & 31))) {
+      [forcecase] switch (uniforms[3].z & 7) {
+      case 1:
       default: {
-        u ^= ((uniforms[3].z * 1515990337u) / (16u | 1));
-        array[(id - 0u) & 3] = id;
+        v = (int((uniforms[2].z - 2u)) < int((uniforms[1].z + 1630052708u)) ? (uniforms[3].z - 31u) : u);
+        c += (uint(abs(int((id ^ 1u)))));
         break;
       }
-      case 6: {
-        a ^= uint(int(d) >> (4217900842u & 31));
-        break;
-      }
-      case 1: {
-        c = (array[d & 3] * 0u);
-        break;
-      }
-      case 2: {
-        { precise uint t = id; b ^= t; }
-        { precise uint t = a; b ^= t; }
-        break;
-      }
-      case 7: {
-        { precise uint t = min(array[d & 3], array[id & 3]); c += t; }
-        b += ((c * a) ^ 31u);
+      case 0:
+      case 5: {
+        a += a;
         break;
       }
       }
     } else {
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        array[(id / (1799051776u | 1)) & 3] = i0;
-        [branch] if (int((a + id)) < int(c)) { break; }
-        [branch] if ((((id & 7) < 6 ? b : a) & 3) != ((c | 1587138404u) & 3)) { continue; }
-      } }
-    }
-    c += c;
-    break;
-  }
-  default: {
-    [branch] if ((id & 7) < 2) { v ^= (uint(min(int(v), int(v))) ^ (v + u)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    d ^= a;
-    break;
-  }
-  }
-  v = (v & 2u);
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-      { [loop] for (uint i2 = 0; i2 < (uniforms[1].x & 3) + 1; ++i2) {
-        array[(b - i2) & 3] = ((d / (2976903997u | 1)) / (3463478688u | 1));
-        { precise uint t = (uint(int(a) >> (uniforms[2].z & 31)) % (array[a & 3] | 2)); b ^= t; }
-      } }
-      [branch] if (((c - id) & 3) != ((c >> (5u & 31)) & 3)) {
-        [branch] if ((int(v) < int(u) ? uniforms[1].z : u) >= (u & u)) { a += (int((id + 2679181563u)) < int((a << (32u & 31))) ? uint(max(int(a), int(b))) : (c / (32u | 1))); continue; }
-        [branch] if ((max(u, 995722861u) & 3) != (a & 3)) { break; }
-        [branch] if (int((v / (uniforms[1].z | 1))) >= int((((i0 ^ v) & 1) == 0 ? i0 : i0))) { break; }
-        b ^= array[uint(min(int(u), int(i0))) & 3];
+      [branch] if ((uniforms[0].z & 3) != ((v * u) & 3)) {
+        array[uniforms[1].z & 3] = b;
+        a ^= (b + (id >> (2317146128u & 31)));
+        { precise uint t = ((a >> (c & 31)) < b ? a : max(a, 2147483648u)); c += t; }
       } else {
-        [branch] if ((id & 7) < 2) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        array[(i0 >= b ? i0 : v) & 3] = v;
-        { precise uint t = array[b & 3]; a ^= t; }
+        a += ((v / (16u | 1)) >> (32u & 31));
       }
-    } }
-    b += (min(b, b) / ((d << (c & 31)) | 1));
-    a ^= ((id & 7) < 6 ? a : uint(int(id) >> (3573080431u & 31)));
-    [forcecase] switch (v & 7) {
-    case 7: {
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        { precise uint t = b; a = t; }
+      [branch] if (int(uniforms[0].z) >= int(uniforms[2].z)) {
+        array[(uint(abs(int(id)))) & 3] = uniforms[b & 3].w;
+      }
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        c ^= ((d ^ id) / (2360266353u | 1));
+        [branch] if (int(min(a, b)) >= int(i0)) { continue; }
+        d += (firstbitlow((i0 << (d & 31))));
+        a += array[(firstbithigh(a)) & 3];
       } }
-      break;
-    }
-    default:
-    case 2: {
-      d += array[(id >> (a & 31)) & 3];
-      break;
-    }
-    case 0: {
-      [branch] if (((b ^ (a / (id | 1))) & 1) == 0) {
-        c ^= (uint(max(int(c), int(1600038239u))) | 1565222624u);
-        [branch] if ((max(b, 1098622799u) & 3) != (max(d, 0u) & 3)) { c = a; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        d = c;
-        { precise uint t = uint(min(int(((id & 7) < 3 ? c : c)), int((a % (c | 2))))); a = t; }
+      [branch] if (min(d, b) < (firstbithigh(b))) {
+        array[(c >= id ? d : c) & 3] = (v ^ (d >> (b & 31)));
+        { uint t = b; b = c; c = t; }
+        c ^= (reversebits((~id)));
       } else {
-        [branch] if ((firstbitlow(d)) >= c) { array[b & 3] = (reversebits(id)); break; }
-        { uint t = b; b = a; a = t; }
-        d ^= uint(max(int(max(d, c)), int(2909529918u)));
+        d ^= a;
       }
-      break;
     }
-    }
-  } }
-  { precise uint t = ((asuint(clamp(1e-3, -1e30, 1e30)) & 3) != (max(c, uniforms[1].z) & 3) ? uint(max(int(a), int(id))) : array[c & 3]); b += t; }
+    v = (v & 2u);
+  }
+  d = max((c % (d | 2)), b);
+  b ^= ((d / (2976903997u | 1)) / (3463478688u | 1));
+  { precise uint t = (uint(int(a) >> (uniforms[2].z & 31)) % (array[a & 3] | 2)); b ^= t; }
+  [branch] if (((c - id) & 3) != ((c >> (5u & 31)) & 3)) {
+    array[(c % (a | 2)) & 3] = (min(b, 2482391396u) % (474104731u | 2));
+    [branch] if (int(min(c, a)) >= int(uint(max(int(b), int(4076357810u))))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    { precise uint t = ((c * a) * (d + c)); a ^= t; }
+    c += a;
+  }
+  c = ((c + 1034436062u) & array[uniforms[3].z & 3]);
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -8,17 +8,28 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    v = ((uniforms[2].z << (2957842780u & 31)) << ((reversebits(uniforms[3].z)) & 31));
-    c = ((a / (c | 1)) % (uint(min(int(a), int(1608358067u))) | 2));
-    [branch] if ((~i0) >= (uint(abs(int(uniforms[1].z))))) { discard; }
-  } }
-  v ^= uint(min(int((((v ^ uniforms[3].z) & 1) == 0 ? u : uniforms[3].z)), int(255u)));
-  array[uint(max(int(uniforms[3].z), int(d))) & 3] = (int((d << (u & 31))) < int((b & 1185347702u)) ? array[u & 3] : (b / (3250994562u | 1)));
-  v += (uint(min(int(u), int(u))) >= uniforms[3].z ? (v >> (1u & 31)) : uint(min(int(u), int(v))));
-  { uint old; InterlockedMin(slots[id], (d < id ? b : id), old); a ^= old; }
-  u = (uniforms[3].z << (max(uniforms[3].z, u) & 31));
-  a += c;
+  array[(v << (3684582887u & 31)) & 3] = c;
+  { uint old; InterlockedMax(slots[id], (int(c) < int(b) ? d : id), old); d ^= old; }
+  a = ((firstbithigh(a)) % ((b | d) | 2));
+  a ^= (d >= (d / (529593762u | 1)) ? (u ^ id) : (c << (id & 31)));
+  [branch] if ((b & 3) != ((c / (31u | 1)) & 3)) {
+    b = ((a % (d | 2)) / (1043253127u | 1));
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      a = d;
+    } }
+    [branch] if (int(typed[id & 63]) < int((firstbithigh(c)))) {
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        d += (-(d < a ? u : b));
+        a = a;
+        [branch] if (int((i0 + 626952014u)) < int((i0 / (u | 1)))) { c = uint(min(int((c ^ 1u)), int(raw.Load((uniforms[1].z & 63) * 4)))); continue; }
+      } }
+    }
+    b += ((id >> (2935744261u & 31)) / (c | 1));
+  } else {
+    c = (c / (2147483647u | 1));
+  }
+  c ^= uint(int((u < u ? a : a)) >> (a & 31));
+  c ^= b;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -26,91 +37,73 @@ uint4 Prepare(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    c = uint(min(int(id), int(2147483648u)));
-    [branch] if (int((v * u)) >= int(i0)) { continue; }
-    [branch] if (int((b << (d & 31))) >= int((b + id))) {
-      [branch] if ((((b >> (c & 31)) ^ (c ^ 3722339626u)) & 1) == 0) {
-        d ^= u;
-        u = ((firstbithigh(v)) - uniforms[i0 & 3].w);
-        c ^= id;
-      } else {
-        [branch] if (int(c) < int((a << (a & 31)))) { d += ((countbits(a)) >> ((int(c) >= int(u) ? d : c) & 31)); break; }
-        v = uniforms[2].z;
+  d += ((countbits(a)) >> ((int(c) >= int(u) ? d : c) & 31));
+  c = uint(int((reversebits(a))) >> ((a / (d | 1)) & 31));
+  { uint t = c; c = b; b = t; }
+  [branch] if ((id & 7) < 3) {
+    [branch] if (array[a & 3] >= (d * d)) {
+      [branch] if (int((v & a)) < int(uint(min(int(d), int(4294967280u))))) {
+        c += ((a >> (id & 31)) + 4227925009u);
       }
-    }
-  } }
-  { uint t = c; c = d; d = t; }
-  v = uniforms[u & 3].w;
-  [branch] if ((uniforms[uniforms[3].z & 3].w & 3) != (uint(int(v) >> (v & 31)) & 3)) {
-    array[(a % (id | 2)) & 3] = (reversebits(a));
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      [branch] if (int(raw.Load((v & 63) * 4)) < int((i0 | u))) {
-        [branch] if ((id + b) < (firstbithigh(i0))) { array[d & 3] = uint(max(int(a), int((b / (uniforms[0].z | 1))))); break; }
-        c ^= ((((b | v) ^ uint(max(int(d), int(v)))) & 1) == 0 ? (u ^ 4294967280u) : array[c & 3]);
-      }
-      d = (uint(abs(int(uint(min(int(id), int(4180480136u)))))));
-      b += ((id / (4152672333u | 1)) - 681966294u);
-    } }
-  } else {
-    v ^= uint(max(int((v >> (u & 31))), int((u | uniforms[0].z))));
-    u = ((u << (2351151255u & 31)) < uniforms[1].z ? uniforms[uniforms[0].z & 3].w : (u - 1132725322u));
-    [branch] if ((firstbithigh(c)) >= uint(min(int(b), int(id)))) {
-      d = source[(-v) % 42].z;
-      [forcecase] switch ((u >> (u & 31)) & 7) {
-      default: {
-        { uint t = b; b = a; a = t; }
-        break;
-      }
-      case 0: {
-        u ^= uint(int((v & u)) >> (min(v, v) & 31));
-        break;
-      }
-      case 1:
-      case 2: {
-        u = (u >> (uint(min(int(v), int(3149426405u))) & 31));
-        break;
-      }
-      }
-      [forcecase] switch ((a + 1689349986u) & 7) {
-      case 3:
-      case 1: {
-        v += v;
-        d = ((a >> (c & 31)) % (921376732u | 2));
-        break;
-      }
-      default:
-      case 6: {
-        d = (firstbithigh(id));
-        break;
-      }
-      case 5: {
-        c ^= max((d - 4242389144u), b);
-        a += uint(int((uniforms[1].z ^ c)) >> (a & 31));
-        break;
-      }
-      case 0: {
-        v = ((v % (v | 2)) << (65u & 31));
-        { uint t = b; b = d; d = t; }
-        break;
-      }
-      }
-      u += typed[(u + 2147483648u) & 63];
     } else {
-      [branch] if (uniforms[3].z < (a << (v & 31))) { d += (array[c & 3] / (4294967295u | 1)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [branch] if (int(uint(min(int(b), int(4294967280u)))) < int(uint(min(int(c), int(3903601124u))))) {
-        { uint t = c; c = d; d = t; }
-        d = (typed[d & 63] ^ uint(int(c) >> (2358494751u & 31)));
-        [branch] if (c >= uint(max(int(u), int(c)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      u += (uniforms[u & 3].w << (65u & 31));
+      [branch] if (int((int(uniforms[1].z) >= int(uniforms[0].z) ? v : uniforms[1].z)) >= int((countbits(v)))) {
+        u ^= uint(int((v << (u & 31))) >> ((v % (v | 2)) & 31));
+        a += ((u & d) & uint(max(int(c), int(c))));
+        array[uniforms[2].z & 3] = ((c >> (id & 31)) % (2838232188u | 2));
+        u ^= u;
       } else {
-        [branch] if (id >= (d < uniforms[0].z ? a : d)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        b ^= raw.Load((id & 63) * 4);
+        c = d;
+        v ^= uint(max(int((v >> (u & 31))), int((u | uniforms[0].z))));
+        u = ((u << (2351151255u & 31)) < uniforms[1].z ? uniforms[uniforms[0].z & 3].w : (u - 1132725322u));
+        b = (firstbithigh(c));
       }
-      [branch] if (int((uniforms[2].z % (32u | 2))) >= int((uniforms[3].z * v))) { v ^= ((uniforms[0].z + 0u) + (u - 3701237776u)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      b = array[(d % (c | 2)) & 3];
+      [branch] if ((id & 7) < 2) {
+        d += min((v * v), (int(b) >= int(id) ? b : d));
+        a += uniforms[uint(int(a) >> (id & 31)) & 3].w;
+      } else {
+        u ^= (u >= source[u % 42].x ? (v & u) : min(v, v));
+        b += source[(-uniforms[2].z) % 42].y;
+        c ^= a;
+        d += (reversebits(array[d & 3]));
+      }
+      d = ((a >> (c & 31)) % (921376732u | 2));
     }
-    a += (c & (b - id));
+    a = uint(min(int(((id & 3) != (d & 3) ? id : a)), int((d << (5u & 31)))));
+    [forcecase] switch ((u / (2147483648u | 1)) & 7) {
+    case 3: {
+      [branch] if (uniforms[uniforms[3].z & 3].w < uint(max(int(v), int(3791896106u)))) {
+        v = uniforms[(u ^ uniforms[2].z) & 3].w;
+        [branch] if (int(min(v, u)) >= int(max(v, 3715728721u))) { v += uint(max(int((uniforms[0].z % (256134735u | 2))), int((uniforms[2].z + uniforms[1].z)))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        a += id;
+        u = uniforms[3].z;
+      }
+      a = uniforms[uniforms[c & 3].w & 3].w;
+      break;
+    }
+    case 7: {
+      d += array[(id * d) & 3];
+      c ^= (reversebits(array[d & 3]));
+      break;
+    }
+    case 5: {
+      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+        a += (((id ^ (b >> (b & 31))) & 1) == 0 ? uint(max(int(c), int(435651566u))) : (((c ^ i0) & 1) == 0 ? u : uniforms[2].z));
+        [branch] if (int((b + a)) >= int(id)) { d ^= ((c | id) - a); break; }
+      } }
+      break;
+    }
+    }
+    d += min((uint(abs(int(c)))), (~id));
+  } else {
+    [branch] if (u < uniforms[uniforms[3].z & 3].w) { a ^= (uint(abs(int(a)))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    b = array[min(v, 717357488u) & 3];
+    [branch] if (int((v / (16777215u | 1))) < int((uint(abs(int(uniforms[3].z)))))) {
+      { uint t = b; b = a; a = t; }
+    }
   }
+  u += max((uniforms[3].z << (v & 31)), ((u & 3) != (uniforms[0].z & 3) ? v : v));
+  v ^= uniforms[3].z;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -4,141 +4,77 @@ Texture2D<uint4> texels : register(t3);
 Texture2D<float4> image : register(t4);
 SamplerState nearest : register(s0);
 groupshared uint exchange[42];
+RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if ((uniforms[1].z * uniforms[0].z) >= max(u, u)) {
-    d ^= (uint(int(id) >> (u & 31)) + (uniforms[3].z * a));
-    [branch] if (int((d % (b | 2))) >= int((firstbitlow(c)))) {
-      [forcecase] switch ((a << (b & 31)) & 7) {
+  u += ((~uniforms[2].z) / (32u | 1));
+  b = ((b - 2147483648u) * 3489396589u);
+  c = uint(max(int(uint(min(int(b), int(id)))), int(uint(min(int(a), int(b))))));
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    [branch] if ((((countbits(d)) ^ uint(min(int(b), int(935056320u)))) & 1) == 0) {
+      [forcecase] switch ((c * a) & 7) {
       case 1: {
-        a ^= texels.Load(int3(texels.Load(int3(id & 7, id & 7, 0)).w & 7, c & 7, 0)).x;
-        [branch] if ((((uint(abs(int(id)))) ^ (int(b) < int(id) ? b : d)) & 1) == 0) { d ^= c; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      default: {
-        u ^= ((uniforms[v & 3].w & 3) != ((uniforms[2].z & u) & 3) ? uniforms[uniforms[0].z & 3].w : (v & uniforms[2].z));
-        v = uniforms[3].z;
+        v ^= uint(max(int((uniforms[0].z - 16777215u)), int((u ^ uniforms[3].z))));
+        array[array[b & 3] & 3] = (array[id & 3] | (int(b) < int(id) ? b : d));
         break;
       }
       case 0: {
-        c ^= ((b - 2u) << (((id & 7) < 4 ? uniforms[1].z : id) & 31));
+        v += i0;
+        { uint t = d; d = b; b = t; }
         break;
       }
-      case 7: {
-        array[min(c, a) & 3] = ((b & 3) != ((a % (3521796353u | 2)) & 3) ? (id >> (d & 31)) : array[d & 3]);
-        c ^= id;
+      case 4:
+      case 6: {
+        b += (countbits(max(a, c)));
         break;
       }
       case 5: {
-        b ^= uniforms[id & 3].w;
+        u = ((i0 / (3662683227u | 1)) >> ((firstbithigh(i0)) & 31));
         break;
       }
       }
-      u ^= ((v >> (2147483647u & 31)) % (u | 2));
-      [branch] if ((((u << (2147483647u & 31)) ^ v) & 1) == 0) {
-        c ^= min(u, (d >= id ? c : c));
-      }
-    } else {
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        v += v;
-        u += uint(int(image.SampleLevel(nearest, (float2((int(v) >= int(i0) ? u : uniforms[2].z) & 7, (v / (v | 1)) & 7) + 0.5) / 8.0, 0).w));
+      v = (u < uniforms[1].z ? (reversebits(i0)) : (int(u) < int(u) ? v : i0));
+      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+        array[id & 3] = (array[d & 3] << (2484264037u & 31));
       } }
-      v = uniforms[uniforms[v & 3].w & 3].w;
-      u += ((((firstbithigh(uniforms[1].z)) ^ texels.Load(int3(v & 7, uniforms[1].z & 7, 0)).y) & 1) == 0 ? (uniforms[0].z >= uniforms[0].z ? v : u) : (uniforms[2].z - u));
-      b ^= ((((v ^ b) & 1) == 0 ? id : c) % (a | 2));
     }
-  } else {
-    v ^= uniforms[uniforms[0].z & 3].w;
-    [branch] if ((((uniforms[1].z ^ v) & 1) == 0 ? u : u) >= (uint(abs(int(v))))) {
-      c += uint(min(int((id & 715231796u)), int(0u)));
-    } else {
-      v ^= u;
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        b = (uniforms[b & 3].w + (a + d));
-        { uint t = b; b = a; a = t; }
+    [branch] if ((((b & id) ^ (d >= c ? a : id)) & 1) == 0) {
+      d = b;
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+        u += uint(min(int(min(u, 1483703948u)), int((firstbithigh(i1)))));
+        [branch] if ((v / (d | 1)) < max(d, a)) { continue; }
+        b = max((d | c), (b % (64u | 2)));
       } }
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      [branch] if (int(texels.Load(int3(v & 7, a & 7, 0)).y) < int((reversebits(c)))) { break; }
+    } else {
+      array[(b | id) & 3] = max(uint(int(image.SampleLevel(nearest, (float2(c & 7, a & 7) + 0.5) / 8.0, 0).y)), (b >= i0 ? id : c));
+      [branch] if ((id & 7) < 1) { v ^= min((uniforms[1].z + u), 2897343543u); continue; }
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+        a += (~array[i1 & 3]);
+        v = uint(int(v) >> ((~uniforms[1].z) & 31));
+        u = (int((v * i0)) < int((i0 >> (3189431828u & 31))) ? (uniforms[1].z & 715231796u) : u);
+        u += uint(int(u) >> ((uniforms[1].z / (u | 1)) & 31));
+      } }
+    }
+    c += b;
+    { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+      v += u;
+      { [loop] for (uint i2 = 0; i2 < (uniforms[1].x & 3) + 1; ++i2) {
         c ^= (uint(abs(int((d * 5u)))));
-        [branch] if (int((u >= v ? u : uniforms[3].z)) >= int((i0 + u))) { a = texels.Load(int3((uniforms[2].z + 2u) & 7, id & 7, 0)).x; continue; }
-        [branch] if ((id & 7) < 1) { break; }
+        [branch] if (int((uniforms[0].z >= v ? u : uniforms[3].z)) >= int(texels.Load(int3(i0 & 7, uniforms[3].z & 7, 0)).y)) { a = texels.Load(int3((i1 + 2u) & 7, id & 7, 0)).x; continue; }
+        a = (max(i0, 2203317816u) << (d & 31));
       } }
-    }
-    a += (countbits(uint(int(image.SampleLevel(nearest, (float2(id & 7, c & 7) + 0.5) / 8.0, 0).z))));
-  }
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    u += min(v, (u / (u | 1)));
-    { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-      c ^= ((int(c) >= int(a) ? i1 : uniforms[2].z) + array[d & 3]);
-      [forcecase] switch ((b & 65u) & 7) {
-      case 3: {
-        d = ((id % (u | 2)) << (b & 31));
-        d = texels.Load(int3((b ^ id) & 7, (id + c) & 7, 0)).x;
-        break;
+      [branch] if (((uint(int(i1) >> (178468993u & 31)) ^ (id | c)) & 1) == 0) { v ^= uniforms[uint(max(int(v), int(641u))) & 3].w; continue; }
+      [branch] if (int((i0 + u)) < int(i0)) {
+        array[d & 3] = (id - array[d & 3]);
       }
-      default: {
-        b += a;
-        v ^= uniforms[i0 & 3].w;
-        break;
-      }
-      case 1: {
-        c ^= (d | uint(int(d) >> (id & 31)));
-        v = uint(max(int(v), int((u | uniforms[1].z))));
-        break;
-      }
-      }
-      [branch] if (int((i0 + uniforms[2].z)) < int(uniforms[v & 3].w)) { v = (i0 + i0); continue; }
     } }
   } }
-  b ^= min(v, 4294967280u);
-  [branch] if ((id & 7) < 3) {
-    [forcecase] switch (uint(min(int(v), int(uniforms[0].z))) & 7) {
-    default: {
-      [branch] if (int(id) < int((((a ^ d) & 1) == 0 ? v : uniforms[2].z))) {
-        [branch] if (int(id) >= int(uint(min(int(a), int(id))))) { u = (uint(abs(int(uniforms[0].z)))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        b ^= d;
-        b ^= uint(min(int(array[v & 3]), int(4294967280u)));
-        u += uint(max(int(uint(int(image.SampleLevel(nearest, (float2(uniforms[1].z & 7, uniforms[3].z & 7) + 0.5) / 8.0, 0).z))), int((firstbithigh(v)))));
-      }
-      d = id;
-      break;
-    }
-    case 3:
-    case 2: {
-      a ^= c;
-      break;
-    }
-    case 6: {
-      a ^= ((uniforms[0].z + d) >= (d >> (d & 31)) ? (((id ^ d) & 1) == 0 ? id : c) : (firstbithigh(uniforms[0].z)));
-      d = d;
-      break;
-    }
-    case 5: {
-      c = array[b & 3];
-      break;
-    }
-    case 7: {
-      c ^= d;
-      [branch] if (int(uint(int(image.SampleLevel(nearest, (float2(a & 7, d & 7) + 0.5) / 8.0, 0).x))) < int((v & d))) {
-        c = (uint(min(int(c), int(4154693827u))) & 3u);
-        u = (firstbitlow((u & 641u)));
-      }
-      break;
-    }
-    }
-    b += (((max(id, d) ^ (b | id)) & 1) == 0 ? max(d, 2559480181u) : a);
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        c ^= d;
-      } }
-      u = (-(i0 / (3227050937u | 1)));
-    } }
-  } else {
-    { uint t = d; d = c; c = t; }
-    v ^= v;
-  }
+  [branch] if (max(u, 3615206560u) < (v & v)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  d += ((a ^ b) >= (id % (c | 2)) ? b : uint(min(int(a), int(c))));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -148,9 +84,13 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 35) % 42];
+  r.y += exchange[(id + 17) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 23) % 42];
+  r.w += exchange[(id + 18) % 42];
+  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
+  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
+  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
+                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

@@ -5,64 +5,39 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (((c ^ a) & 3) != ((a >> (c & 31)) & 3)) {
-    [branch] if (int(c) >= int(uint(min(int(a), int(c))))) {
-      [branch] if (((int(u) >= int(u) ? uniforms[3].z : u) & 3) != (uniforms[uniforms[0].z & 3].w & 3)) {
-        b = (countbits(c));
-        u += uint(int((firstbithigh(u))) >> (0u & 31));
-      } else {
-        a = uint(max(int(max(b, 2058237543u)), int(2056801619u)));
-        u ^= ((firstbithigh(v)) ^ (u * v));
-      }
-      [branch] if (int(uint(min(int(uniforms[3].z), int(uniforms[2].z)))) < int((~v))) {
+  [branch] if ((array[c & 3] & 3) != ((d ^ 1717846396u) & 3)) {
+    c += (uint(abs(int((v / (b | 1))))));
+    u = (firstbithigh((u >> (u & 31))));
+  }
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    u += (~v);
+    { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+      [branch] if ((((firstbitlow(i0)) ^ uint(int(uniforms[2].z) >> (3u & 31))) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      { [loop] for (uint i2 = 0; i2 < 3; ++i2) {
+        u ^= (uint(max(int(i0), int(2085339414u))) - uint(min(int(v), int(i0))));
+        c = uniforms[(firstbitlow(b)) & 3].w;
+        a += ((i2 / (64u | 1)) * (uniforms[3].z >> (2147483647u & 31)));
         d ^= (max(a, 255u) << ((a / (a | 1)) & 31));
-      }
-      d += ((u - d) - (uniforms[2].z >> (v & 31)));
-    }
-    u = u;
-  }
-  [branch] if ((uint(int(uniforms[2].z) >> (b & 31)) & 3) != (uint(int(d) >> (b & 31)) & 3)) {
-    array[(c / (c | 1)) & 3] = (~max(d, id));
-    [branch] if (int((uniforms[3].z >> (u & 31))) >= int((int(u) < int(u) ? u : u))) {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        c ^= (b / (2147483648u | 1));
-        a = (countbits((firstbitlow(uniforms[2].z))));
-        [branch] if (int((c * c)) >= int(d)) { a ^= (c << ((d | id) & 31)); continue; }
       } }
-    }
-  } else {
-    [branch] if (int((reversebits(id))) >= int(uniforms[3].z)) { a += d; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    b = max((c + 344515085u), 1428367100u);
-    [branch] if ((min(u, u) & 3) != ((u * 64u) & 3)) {
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        array[(id * id) & 3] = uint(min(int(uniforms[id & 3].w), int((b + 2510973027u))));
-      } }
-      [branch] if (((uint(min(int(d), int(id))) ^ uniforms[d & 3].w) & 1) == 0) {
-        a = id;
-        v += (uint(min(int(uniforms[0].z), int(uniforms[0].z))) * uniforms[0].z);
-        a += b;
-        array[(u < id ? v : v) & 3] = min((a << (u & 31)), 1995027968u);
+      [branch] if ((u % (1u | 2)) >= (-i1)) {
+        [branch] if (u < min(i0, 3145970234u)) { c += id; continue; }
+        d += ((d * 3914994709u) * 995858813u);
+        { uint t = b; b = a; a = t; }
+        c += c;
       } else {
-        u += v;
-        b += array[d & 3];
+        a += (max(b, u) % (2980295001u | 2));
       }
-      a += (array[u & 3] - uint(max(int(c), int(4294967280u))));
-    }
-  }
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    [branch] if (int(uniforms[3].z) >= int((b | c))) { continue; }
+    } }
+    { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+      v = (uint(abs(int(uint(max(int(i0), int(u)))))));
+    } }
+    array[a & 3] = uint(max(int(uint(min(int(a), int(d)))), int(min(a, 64u))));
   } }
-  [forcecase] switch (min(d, 4000516015u) & 7) {
-  case 5: {
-    array[(firstbithigh(c)) & 3] = (firstbitlow(c));
-    break;
-  }
-  case 2: {
-    array[array[uniforms[0].z & 3] & 3] = (uniforms[b & 3].w << (c & 31));
-    a += ((((d >= d ? u : b) ^ (a / (1740189661u | 1))) & 1) == 0 ? (((c ^ u) & 1) == 0 ? b : a) : (~d));
-    break;
-  }
-  }
+  b = array[(u >> (d & 31)) & 3];
+  [branch] if ((min(b, c) & 3) != (c & 3)) { u += u; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  d = array[uniforms[0].z & 3];
+  array[d & 3] = uint(max(int((d & 4294967280u)), int(uniforms[3].z)));
+  array[(uint(abs(int(id)))) & 3] = ((reversebits(id)) >> (2147483647u & 31));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

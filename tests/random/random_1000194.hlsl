@@ -1,62 +1,58 @@
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
+RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  v += max((uniforms[1].z & v), (u | u));
-  [branch] if ((u - a) < (c << (b & 31))) {
-    d = a;
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      array[(a * b) & 3] = id;
-      [branch] if (((d ^ (id ^ 2u)) & 1) == 0) { a += (int(uint(min(int(b), int(d)))) >= int((c * c)) ? (firstbitlow(d)) : (c << (2384870083u & 31))); break; }
-      array[(b % (c | 2)) & 3] = uint(min(int(id), int(d)));
-    } }
-    [forcecase] switch (array[a & 3] & 7) {
-    case 5: {
-      [forcecase] switch ((a | v) & 7) {
-      case 4:
-      case 0: {
-        d += uint(max(int((uint(abs(int(id))))), int((d * 7u))));
-        break;
-      }
-      case 2: {
-        { uint t = c; c = a; a = t; }
-        a = ((int(c) >= int(c) ? b : id) << (((c & 3) != (b & 3) ? a : d) & 31));
-        break;
-      }
-      case 7: {
-        array[(c - id) & 3] = uint(int(id) >> (uint(max(int(id), int(3802087829u))) & 31));
-        u = ((u % (v | 2)) - (countbits(u)));
-        break;
-      }
+  c += max((b & d), (a | u));
+  [forcecase] switch ((-v) & 7) {
+  case 0: {
+    { precise uint t = b; d = t; }
+    [branch] if ((v ^ v) < uniforms[2].z) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    break;
+  }
+  case 7: {
+    a = ((d + d) - uint(min(int(b), int(d))));
+    [forcecase] switch ((firstbitlow(v)) & 7) {
+    case 0: {
+      [branch] if ((v & 3) != ((uniforms[2].z | v) & 3)) { b ^= uint(int(d) >> ((id ^ 2u) & 31)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      [branch] if (int((uniforms[3].z < v ? u : u)) >= int(uniforms[2].z)) {
+        a = (~u);
+        c += id;
+        { uint t = d; d = c; c = t; }
+      } else {
+        { uint t = b; b = c; c = t; }
+        { uint t = b; b = d; d = t; }
+        { precise uint t = (((b * a) & 3) != ((d % (d | 2)) & 3) ? (c >= a ? id : d) : uniforms[a & 3].w); d ^= t; }
+        d = ((c - id) * uint(int(id) >> (id & 31)));
       }
       break;
     }
-    case 7: {
-      d = (c | u);
-      u = uint(int(uint(max(int(u), int(u)))) >> (max(uniforms[2].z, uniforms[2].z) & 31));
-      break;
-    }
+    default:
     case 3: {
-      { precise uint t = (uint(abs(int((reversebits(a)))))); a = t; }
-      break;
-    }
-    case 4: {
-      { precise uint t = uint((asfloat(b) * asfloat(v))); c = t; }
       { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        a = a;
-        b += ((id % (16u | 2)) + 1289606396u);
-        a += (d | 1574182978u);
+        [branch] if ((a + 2642190550u) >= uniforms[d & 3].w) { continue; }
+        c += ((d % (1223785183u | 2)) - 2u);
       } }
       break;
     }
+    case 2: {
+      b = uint(int(uint(max(int(b), int(b)))) >> (c & 31));
+      c ^= (array[c & 3] * uniforms[a & 3].w);
+      break;
     }
-    array[uint(max(int(d), int(c))) & 3] = (max(id, 2147483647u) ^ 3501151260u);
+    }
+    break;
   }
-  a = ((id + uniforms[1].z) * (uint(abs(int(a)))));
-  a = a;
+  }
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    array[(c & b) & 3] = ((firstbitlow(a)) % (16777215u | 2));
+  } }
+  { precise uint t = c; b = t; }
+  a ^= (array[a & 3] * c);
+  c ^= uint(max(int(c), int(65535u)));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -64,5 +60,9 @@ RWStructuredBuffer<uint4> result : register(u0);
 [numthreads(42, 1, 1)]
 void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
+  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
+  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
+  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
+                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

@@ -8,53 +8,156 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if ((u - c) < typed[v & 63]) {
-    b ^= d;
-    a ^= array[(d | 2347330236u) & 3];
-    [branch] if ((d * id) < ((id & 7) < 2 ? c : a)) {
-      u += v;
-      [branch] if ((u << (u & 31)) >= uint(min(int(u), int(3462607057u)))) {
-        array[max(b, b) & 3] = (a << (((id & 7) < 4 ? a : b) & 31));
-        d += v;
-      }
-      u += ((v >> (uniforms[0].z & 31)) << (168727808u & 31));
-      d += u;
-    }
+  [branch] if (a >= id) {
+    u = ((((uniforms[2].z * uniforms[3].z) ^ v) & 1) == 0 ? source[u % 42].z : (uniforms[3].z | 3598199625u));
+    d += (c % ((id >> (v & 31)) | 2));
+    d ^= d;
   } else {
-    b ^= ((b >> (d & 31)) | (int(b) >= int(uniforms[1].z) ? a : id));
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      [branch] if (id < uniforms[a & 3].w) { break; }
-    } }
+    d ^= d;
   }
-  v = ((v >> (u & 31)) | (v >> (uniforms[1].z & 31)));
-  d = c;
-  u = ((((u & 0u) ^ (u & u)) & 1) == 0 ? uniforms[2].z : min(v, u));
-  a ^= (u - 3680736789u);
-  [branch] if (((c * b) & 3) != ((int(a) < int(b) ? a : a) & 3)) {
-    a = (id >= array[uniforms[1].z & 3] ? (d + 410506896u) : max(id, 178276838u));
-    array[(a + id) & 3] = typed[(b / (v | 1)) & 63];
-    array[(b ^ 1913343110u) & 3] = ((id & 7) < 3 ? typed[a & 63] : (d >> (b & 31)));
-  } else {
-    [branch] if ((((id << (65u & 31)) ^ raw.Load((uniforms[2].z & 63) * 4)) & 1) == 0) {
-      a ^= d;
-    } else {
-      u += v;
-      [branch] if (int((a | 408838156u)) < int((u + 2u))) {
-        u ^= uniforms[0].z;
-        v += ((uniforms[1].z >> (u & 31)) | (v ^ 255u));
-        v ^= (u + 641u);
-        array[(a | a) & 3] = max(id, max(a, 3856940210u));
+  [forcecase] switch ((id * id) & 7) {
+  case 1:
+  case 4: {
+    [branch] if (((d ^ (b < d ? d : b)) & 1) == 0) {
+      [forcecase] switch ((a << (2492200797u & 31)) & 7) {
+      case 2:
+      case 0:
+      case 7:
+      case 1: {
+        array[(b + 3147942417u) & 3] = (firstbitlow((c | c)));
+        d += source[b % 42].y;
+        break;
+      }
+      case 3: {
+        b = d;
+        b += uint(int(uniforms[a & 3].w) >> (2029793817u & 31));
+        break;
+      }
+      }
+      u ^= (firstbithigh(typed[u & 63]));
+      [branch] if (int((id >> (31u & 31))) >= int(((uniforms[2].z & 3) != (id & 3) ? v : b))) {
+        [branch] if (id >= max(c, 2793125599u)) { { uint t = c; c = d; d = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        u = u;
+        a ^= ((id / (699208386u | 1)) * 1291409471u);
+        c = uniforms[3].z;
       } else {
-        u += uint(int(u) >> ((uniforms[1].z % (64u | 2)) & 31));
-        v = uniforms[(uniforms[2].z & 1540587615u) & 3].w;
-        v ^= (u % (16u | 2));
-        b = (reversebits(a));
+        c ^= b;
+        b += (id & 31u);
+        b ^= (max(a, 2945221012u) + 4256107787u);
       }
-      u ^= u;
+    } else {
+      u ^= ((v >> (u & 31)) + (v + 4294967295u));
+      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+        [branch] if (int((uint(abs(int(uniforms[2].z))))) >= int((u / (u | 1)))) { u += ((firstbithigh(v)) ^ 65535u); continue; }
+        d ^= uint(max(int((i0 * 2059972697u)), int((int(b) >= int(b) ? id : id))));
+      } }
+      c = uint(min(int(uniforms[a & 3].w), int(max(a, c))));
+      [branch] if (int(v) < int(uniforms[3].z)) {
+        v += v;
+        [branch] if ((u + 2u) < (((u ^ v) & 1) == 0 ? d : c)) { v ^= ((reversebits(v)) * 3u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        [branch] if (int((c + 260340696u)) < int(array[id & 3])) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        [branch] if ((((v < uniforms[3].z ? uniforms[0].z : v) ^ (uniforms[3].z - 2147483647u)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      } else {
+        { uint t = d; d = c; c = t; }
+        b += ((c & c) * (~d));
+        a += raw.Load((uint(int(b) >> (b & 31)) & 63) * 4);
+      }
     }
-    [branch] if (int(min(c, a)) < int(typed[c & 63])) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    [branch] if (int((c * d)) >= int((uint(abs(int(c)))))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    break;
   }
+  case 3: {
+    v = typed[(v & 255u) & 63];
+    { uint t = c; c = a; a = t; }
+    break;
+  }
+  case 7: {
+    { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+      [branch] if ((((v ^ v) ^ max(v, 856578919u)) & 1) == 0) {
+        v += ((v | 32u) % (298454765u | 2));
+      } else {
+        v += (uniforms[1].z - 1390826913u);
+        b += (typed[d & 63] / (c | 1));
+      }
+    } }
+    break;
+  }
+  case 5:
+  default: {
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      c = uint(int((countbits(a))) >> (2960608153u & 31));
+      [forcecase] switch ((a * b) & 7) {
+      case 3:
+      case 7: {
+        u += (i0 & v);
+        break;
+      }
+      case 2: {
+        u = uint(int((u - u)) >> (65u & 31));
+        break;
+      }
+      default: {
+        a ^= min(v, 184117512u);
+        break;
+      }
+      case 5: {
+        b += (min(b, 2147483647u) | 799250195u);
+        break;
+      }
+      }
+    } }
+    [branch] if (id >= id) {
+      [branch] if (int((-c)) >= int((id | 907851409u))) {
+        [branch] if (uniforms[u & 3].w < (uint(abs(int(v))))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        { uint t = c; c = a; a = t; }
+      } else {
+        v = (max(v, 3u) + 129127791u);
+        v = ((v + uniforms[1].z) & 1721489934u);
+        v += (uint(min(int(u), int(v))) | uint(int(u) >> (uniforms[2].z & 31)));
+        array[(id ^ 65u) & 3] = ((id & 7) < 2 ? d : (uniforms[3].z / (2147483647u | 1)));
+      }
+      [forcecase] switch ((u | 354767511u) & 7) {
+      case 0: {
+        b ^= (firstbitlow(((id & 7) < 5 ? a : uniforms[2].z)));
+        break;
+      }
+      case 4: {
+        array[(countbits(id)) & 3] = (array[u & 3] | a);
+        c += min(min(a, 2492039847u), v);
+        break;
+      }
+      case 6: {
+        v = (~max(u, 1563647746u));
+        u ^= source[(u * v) % 42].w;
+        break;
+      }
+      case 7: {
+        v ^= (source[uniforms[0].z % 42].y * 3855544100u);
+        [branch] if ((uint(abs(int(v)))) >= (u & v)) { b ^= b; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        break;
+      }
+      }
+      c ^= (array[c & 3] | min(d, d));
+    } else {
+      v += uniforms[uniforms[v & 3].w & 3].w;
+      d ^= uint(int(v) >> (max(c, u) & 31));
+    }
+    break;
+  }
+  }
+  [branch] if (int((uint(abs(int(b))))) < int(u)) { u += ((int(uniforms[3].z) < int(uniforms[1].z) ? u : uniforms[0].z) / ((u >> (2089182722u & 31)) | 1)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  d = d;
+  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+    [branch] if ((((reversebits(v)) ^ max(u, 437773614u)) & 1) == 0) {
+      d += a;
+      array[c & 3] = d;
+      d ^= (uniforms[d & 3].w * array[b & 3]);
+      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+        [branch] if ((i0 >> (i0 & 31)) < i1) { break; }
+      } }
+    } else {
+      [branch] if (((i0 - uniforms[0].z) & 3) != (uint(max(int(uniforms[2].z), int(i0))) & 3)) { u = v; break; }
+    }
+  } }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -64,9 +167,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 1) % 42];
+  r.y += exchange[(id + 3) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 25) % 42];
+  r.w += exchange[(id + 36) % 42];
   result[id] = r;
 }

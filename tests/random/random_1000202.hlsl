@@ -8,89 +8,65 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    [branch] if (int((id - i0)) < int(d)) {
-      [forcecase] switch ((d | d) & 7) {
-      case 7: {
-        d = uniforms[id & 3].w;
-        break;
+  a ^= ((uniforms[2].z | 576316478u) - (d | c));
+  a = (uniforms[a & 3].w ^ (firstbithigh(id)));
+  [branch] if (int((u % (v | 2))) >= int((firstbitlow(uniforms[3].z)))) {
+    b ^= a;
+    d ^= max(array[id & 3], (a << (uniforms[1].z & 31)));
+    array[uint(min(int(d), int(1352740725u))) & 3] = raw.Load(((c ^ 3831440025u) & 63) * 4);
+    [branch] if (((id & 7) < 4 ? c : c) < (v >> (id & 31))) {
+      [branch] if (((array[d & 3] ^ raw.Load((b & 63) * 4)) & 1) == 0) {
+        v = raw.Load((v & 63) * 4);
       }
-      case 0: {
-        b ^= min((~a), (uint(abs(int(id)))));
-        c ^= ((a << (1u & 31)) >> (3473118624u & 31));
-        break;
+      [branch] if (((id ^ (id - 383287440u)) & 1) == 0) {
+        [branch] if (int((c - b)) >= int(b)) { { uint t = c; c = d; d = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        d += (typed[u & 63] - (a * 1707431657u));
+      } else {
+        d = (uint(min(int(b), int(a))) ^ (c & c));
       }
+      [branch] if (int((firstbithigh(c))) >= int((a + v))) {
+        { uint t = b; b = a; a = t; }
+        array[(d << (b & 31)) & 3] = (firstbitlow(a));
+        { uint t = d; d = a; a = t; }
+      } else {
+        u = ((uniforms[0].z - 838743241u) * uniforms[uniforms[2].z & 3].w);
+        v ^= max((v << (u & 31)), uniforms[u & 3].w);
+        a ^= ((id ^ 1659850121u) / (79851879u | 1));
+        u ^= uniforms[(int(u) >= int(u) ? uniforms[1].z : v) & 3].w;
+      }
+      a ^= c;
+    } else {
+      [branch] if ((id & 7) < 5) {
+        d += (firstbitlow(raw.Load((u & 63) * 4)));
+      } else {
+        v ^= ((uniforms[2].z * 7u) << (u & 31));
+        u = (u / (255u | 1));
+        { uint old; InterlockedOr(slots[id], uint(min(int(c), int(b))), old); b ^= old; }
+      }
+      [forcecase] switch (uint(int(a) >> (a & 31)) & 7) {
       case 5: {
-        c += (array[c & 3] >> (1508102400u & 31));
+        a ^= (uint(abs(int((c ^ 16u)))));
+        b = (array[b & 3] / ((b >> (5u & 31)) | 1));
         break;
       }
-      case 6: {
-        v ^= i0;
-        break;
-      }
-      }
-      v ^= (countbits(uniforms[v & 3].w));
-    }
-  } }
-  u ^= source[(uniforms[3].z & 3590191672u) % 42].z;
-  [forcecase] switch (uniforms[u & 3].w & 7) {
-  case 0: {
-    b ^= (uint(max(int(b), int(b))) & array[b & 3]);
-    [branch] if ((d / (v | 1)) < (uint(abs(int(d))))) {
-      a ^= ((a + b) < (uniforms[1].z >> (id & 31)) ? (b & v) : (c - a));
-      u = uint(int(raw.Load((v & 63) * 4)) >> ((-u) & 31));
-    }
-    break;
-  }
-  case 1:
-  case 5: {
-    { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-      [branch] if ((id & 7) < 2) { c ^= ((c / (c | 1)) ^ (id ^ 229238019u)); break; }
-      [forcecase] switch ((((id ^ id) & 1) == 0 ? a : u) & 7) {
-      case 5: {
-        u = ((v - 65535u) * uniforms[3].z);
-        v += uniforms[(u >> (uniforms[3].z & 31)) & 3].w;
+      default: {
+        c = uint(max(int((uint(abs(int(uniforms[3].z))))), int(3u)));
         break;
       }
       case 1: {
-        u ^= ((uniforms[0].z ^ 79851879u) / (746638727u | 1));
-        c += (((a / (2408237522u | 1)) & 3) != (source[b % 42].x & 3) ? raw.Load((id & 63) * 4) : b);
-        break;
-      }
-      case 6: {
-        v = u;
-        break;
-      }
-      case 0: {
-        c += ((b ^ 7u) * 64u);
-        array[(c / (1594093343u | 1)) & 3] = uniforms[b & 3].w;
-        break;
-      }
-      case 7:
-      default: {
-        u += source[i0 % 42].w;
+        a ^= (firstbithigh(uint(min(int(a), int(4294967295u)))));
         break;
       }
       }
-    } }
-    break;
+    }
   }
-  default:
-  case 3: {
-    array[(a + id) & 3] = (b >= c ? (b ^ 7u) : (b - b));
-    a = raw.Load((uint(max(int(a), int(3351918767u))) & 63) * 4);
-    break;
-  }
-  }
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if (typed[id & 63] >= min(d, 4113523599u)) { break; }
-    [branch] if ((id & 7) < 1) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    v = uniforms[3].z;
+  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+    v = uint(max(int((uniforms[0].z ^ 1380518057u)), int(3047902886u)));
+    [branch] if (uniforms[3].z < (u - 1917295664u)) { c = ((id | 4294967280u) >> (c & 31)); break; }
   } }
-  [branch] if (int((v | u)) >= int(min(u, 65535u))) {
-    u = max((u / (uniforms[1].z | 1)), 3u);
-    v = (max(uniforms[1].z, u) * 5u);
-  }
+  d = d;
+  { uint t = a; a = b; b = t; }
+  a = max((b / (c | 1)), 1628144673u);
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -31,315 +31,167 @@ uint4 Run(uint id) {
   uint e17 = source[(id + 18) % 42].y * 37u;
   uint e18 = source[(id + 19) % 42].z * 39u;
   uint e19 = source[(id + 20) % 42].w * 41u;
-  [forcecase] switch ((c & uniforms[3].z) & 7) {
-  case 7: {
-    [branch] if (int(v) >= int(min(u, 820708346u))) {
-      [forcecase] switch (uniforms[v & 3].w & 7) {
+  e7 = (firstbithigh((e8 ^ b)));
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    [branch] if (int(uniforms[2].z) >= int(min(u, 820708346u))) {
+      [forcecase] switch (uniforms[i0 & 3].w & 7) {
       case 7: {
-        u += max((((uniforms[1].z ^ uniforms[2].z) & 1) == 0 ? u : u), source[v % 42].x);
+        [branch] if ((e7 - 2314342014u) >= (firstbithigh(u))) { { uint t = e1; e1 = e17; e17 = t; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
         break;
       }
       case 2: {
-        u ^= uniforms[(u ^ u) & 3].w;
-        array[e8 & 3] = array[(~e17) & 3];
+        { uint t = a; a = c; c = t; }
         break;
       }
       }
+    } else {
+      [branch] if (int(i0) >= int(uint(max(int(u), int(4177096528u))))) { e16 = min((e6 ^ e16), 1407090088u); continue; }
+      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+        u ^= ((uniforms[2].z | 3u) >= uniforms[u & 3].w ? (v | u) : uint(max(int(i0), int(i1))));
+      } }
+      [branch] if ((id & 7) < 6) { e16 = ((e3 & e9) % ((e2 << (e17 & 31)) | 2)); continue; }
+      [branch] if (((uint(int(image.SampleLevel(nearest, (float2(e10 & 7, e12 & 7) + 0.5) / 8.0, 0).x)) ^ (e5 >> (32u & 31))) & 1) == 0) { continue; }
     }
-    e13 += uint(int(b) >> (uniforms[u & 3].w & 31));
-    break;
-  }
-  case 0: {
-    u = uint(min(int(u), int((u | u))));
-    [forcecase] switch ((uniforms[1].z >= u ? v : v) & 7) {
-    case 6: {
-      [branch] if (int(min(e11, u)) >= int((e13 << (3879283824u & 31)))) {
-        [branch] if (int((u << (u & 31))) >= int(texels.Load(int3(u & 7, uniforms[3].z & 7, 0)).w)) { e10 += e3; return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        [branch] if ((-e16) >= v) { e3 ^= (array[a & 3] >> ((reversebits(u)) & 31)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        { uint t = a; a = e17; e17 = t; }
-        e3 += array[e16 & 3];
-      } else {
-        a ^= (reversebits((e14 & v)));
-        array[uint(int(image.SampleLevel(nearest, (float2(e6 & 7, e1 & 7) + 0.5) / 8.0, 0).z)) & 3] = min(u, (countbits(e12)));
-        u = uint(min(int((u / (2539862320u | 1))), int(1334432406u)));
-      }
-      v = uniforms[1].z;
-      break;
+    [branch] if (int((-e14)) >= int(uint(int(image.SampleLevel(nearest, (float2(v & 7, id & 7) + 0.5) / 8.0, 0).z)))) {
+      [branch] if (int((uniforms[0].z + v)) >= int((reversebits(u)))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      e5 += a;
     }
-    default: {
-      [branch] if (int(uint(int(image.SampleLevel(nearest, (float2(e17 & 7, e12 & 7) + 0.5) / 8.0, 0).x))) < int((reversebits(e3)))) {
-        [branch] if (min(e13, e0) < e8) { discard; }
-        [branch] if (((uint(abs(int(v)))) & 3) != ((v ^ uniforms[3].z) & 3)) { v += uint(max(int(source[uniforms[1].z % 42].z), int(u))); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        e14 = texels.Load(int3(e9 & 7, (~e4) & 7, 0)).x;
-      } else {
-        e12 = e9;
-        v ^= (uint(max(int(u), int(978100319u))) + typed[uniforms[0].z & 63]);
-        v ^= texels.Load(int3((int(uniforms[1].z) >= int(uniforms[1].z) ? u : uniforms[1].z) & 7, (u ^ v) & 7, 0)).z;
-      }
-      { uint old; InterlockedCompareExchange(slots[id], uint(max(int(e14), int(3228687609u))), uint(int(e14) >> (e14 & 31)), old); d ^= old; }
-      break;
-    }
-    case 7: {
-      v += min((uniforms[0].z % (uniforms[1].z | 2)), (u | uniforms[0].z));
-      break;
-    }
-    case 0: {
-      u = uniforms[(u >> (uniforms[3].z & 31)) & 3].w;
-      [branch] if (int((d >> (e14 & 31))) >= int((v - 227449856u))) { e12 ^= (array[c & 3] * (d - 4294967295u)); discard; }
-      break;
-    }
-    }
-    break;
-  }
-  case 4: {
-    e11 += ((e9 - e8) + (int(c) >= int(e16) ? e11 : a));
-    break;
-  }
-  case 2:
-  case 1:
-  default: {
-    e4 = uint(max(int((int(e1) < int(e5) ? id : e10)), int(((id & 7) < 5 ? e9 : e6))));
-    break;
-  }
-  }
-  [branch] if ((id & 7) < 5) {
-    [forcecase] switch (source[uniforms[2].z % 42].x & 7) {
-    default: {
-      [forcecase] switch ((int(uniforms[3].z) >= int(e9) ? c : b) & 7) {
-      case 0: {
-        e13 ^= e9;
-        u = ((v * 31u) + (uniforms[1].z - v));
-        break;
-      }
-      case 7:
+    [branch] if ((int(a) < int(id) ? e9 : d) >= e11) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  } }
+  [branch] if ((((u >> (v & 31)) ^ uniforms[uniforms[1].z & 3].w) & 1) == 0) { e8 += (array[e1 & 3] & (d ^ v)); discard; }
+  v = uniforms[1].z;
+  e13 ^= ((e5 / (e1 | 1)) << (e18 & 31));
+  [branch] if ((((e15 / (e7 | 1)) ^ d) & 1) == 0) {
+    [forcecase] switch (u & 7) {
+    case 1: {
+      [forcecase] switch ((e10 + e18) & 7) {
+      case 6:
       default: {
-        { uint old; InterlockedOr(slots[id], array[e18 & 3], old); d ^= old; }
-        v ^= (~(uniforms[1].z / (3051046664u | 1)));
+        u = ((countbits(v)) << (uniforms[v & 3].w & 31));
+        v ^= (uint(max(int(u), int(v))) >> (v & 31));
+        break;
+      }
+      case 5: {
+        array[(e12 ^ 64u) & 3] = ((e5 << (e14 & 31)) << (12220980u & 31));
+        break;
+      }
+      case 4: {
+        e3 += e14;
+        array[uint(min(int(e3), int(255u))) & 3] = (((d & 3) != (e0 & 3) ? e15 : e14) * 927879725u);
         break;
       }
       case 3: {
-        e2 ^= array[uniforms[b & 3].w & 3];
-        e18 += ((e0 / (e1 | 1)) >> (max(e14, 1800768068u) & 31));
+        e5 += (e6 ^ e5);
         break;
       }
       }
-      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-        u ^= ((uniforms[2].z < uniforms[2].z ? i0 : uniforms[0].z) - 739943314u);
-        [branch] if (((id & 7) < 1 ? e11 : e13) >= ((d & 3) != (i0 & 3) ? e9 : e17)) { e4 = uint(int((((v ^ e10) & 1) == 0 ? e5 : e14)) >> (uint(max(int(e15), int(b))) & 31)); break; }
-      } }
       break;
     }
     case 6: {
-      array[texels.Load(int3(e14 & 7, e5 & 7, 0)).w & 3] = e13;
+      array[source[u % 42].y & 3] = e5;
+      break;
+    }
+    default: {
+      [branch] if (uint(max(int(e5), int(d))) >= (e13 << (e2 & 31))) {
+        e0 ^= id;
+        array[(((e0 ^ e14) & 1) == 0 ? d : d) & 3] = (firstbitlow((uniforms[3].z >> (0u & 31))));
+        u ^= (typed[uniforms[0].z & 63] - 3963038523u);
+      } else {
+        array[min(e8, e11) & 3] = (typed[e6 & 63] & e0);
+      }
+      break;
+    }
+    case 7: {
+      e3 ^= ((id - e10) / (((id & 7) < 5 ? e9 : e6) | 1));
+      [branch] if ((id & 7) < 5) {
+        d ^= (min(e5, e3) >= v ? raw.Load((d & 63) * 4) : max(e8, e6));
+        e15 += ((c << (2743406767u & 31)) / (2u | 1));
+        u ^= ((int(u) >= int(uniforms[0].z) ? u : v) / (uniforms[1].z | 1));
+      } else {
+        array[(v & e7) & 3] = e18;
+      }
+      break;
+    }
+    case 5: {
+      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+        e13 += (d - 699623140u);
+      } }
       break;
     }
     case 0: {
-      e6 += array[(e19 & 1980122223u) & 3];
-      break;
-    }
-    }
-    { uint t = e0; e0 = e15; e15 = t; }
-    e12 ^= ((c | 2264290677u) | uniforms[v & 3].w);
-  }
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    [branch] if (int((firstbitlow(e9))) < int((e18 << (id & 31)))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    [forcecase] switch ((u * 65535u) & 7) {
-    default:
-    case 4: {
-      [forcecase] switch (array[b & 3] & 7) {
-      case 0:
-      case 6: {
-        [branch] if (((max(u, u) ^ uniforms[u & 3].w) & 1) == 0) { break; }
-        break;
-      }
-      default: {
-        u ^= uniforms[2].z;
-        b = v;
-        break;
-      }
-      case 4:
-      case 1: {
-        v ^= uint(int(image.SampleLevel(nearest, (float2(typed[i0 & 63] & 7, (int(u) >= int(i0) ? u : u) & 7) + 0.5) / 8.0, 0).x));
-        break;
-      }
-      case 2: {
-        e19 ^= max((((e5 ^ e7) & 1) == 0 ? e17 : b), e9);
-        break;
-      }
-      }
-      break;
-    }
-    case 6:
-    case 2: {
-      [branch] if (int((v | 255u)) >= int((e18 % (e2 | 2)))) {
-        u += ((v << (u & 31)) % (uniforms[i0 & 3].w | 2));
-        [branch] if ((id & 7) < 2) { u ^= texels.Load(int3((uniforms[3].z >= uniforms[3].z ? u : i0) & 7, uniforms[0].z & 7, 0)).z; break; }
-        e16 ^= ((e7 + e7) ^ uint(int(uniforms[1].z) >> (e12 & 31)));
+      [branch] if ((((uint(abs(int(e6)))) ^ (e15 - e1)) & 1) == 0) {
+        e7 ^= u;
+        e6 ^= (int((id >> (v & 31))) >= int(uint(int(e4) >> (2658870420u & 31))) ? array[e1 & 3] : (e2 % (75740557u | 2)));
+        e13 += ((e3 / (4294967295u | 1)) / (typed[id & 63] | 1));
+        e3 += id;
       } else {
-        { uint t = e11; e11 = e4; e4 = t; }
-        [branch] if ((u << (3462258714u & 31)) < (v % (255u | 2))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        e13 += uint(int(image.SampleLevel(nearest, (float2((id % (e15 | 2)) & 7, (e17 << (e6 & 31)) & 7) + 0.5) / 8.0, 0).w));
+        { uint old; InterlockedMin(slots[id], (-e8), old); c ^= old; }
+        e6 += array[(e19 & 1980122223u) & 3];
+        { uint t = e0; e0 = e15; e15 = t; }
       }
       break;
     }
     }
-  } }
-  e6 += array[(v ^ e7) & 3];
-  [branch] if ((e19 - d) >= e16) {
-    v += (uniforms[v & 3].w & 60803219u);
-    [branch] if (((u ^ uint(max(int(u), int(v)))) & 1) == 0) {
-      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-        e16 ^= ((countbits(d)) + (i0 * 3488915255u));
-        array[uint(max(int(e11), int(e1))) & 3] = ((e6 << (i0 & 31)) % ((d + d) | 2));
-        array[array[e3 & 3] & 3] = (e5 / (65535u | 1));
-      } }
-      [branch] if (int((int(u) >= int(u) ? u : v)) < int((u << (65u & 31)))) { e5 = (max(u, 161452113u) >> (texels.Load(int3(e18 & 7, e14 & 7, 0)).x & 31)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    }
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      u += (typed[i0 & 63] + 4294967280u);
-      v += (u >= (u & 2301380176u) ? uniforms[v & 3].w : (firstbitlow(v)));
-    } }
   } else {
-    [branch] if ((u >> (u & 31)) < (((uniforms[3].z ^ v) & 1) == 0 ? u : u)) {
-      v += ((u ^ u) >= v ? (countbits(v)) : texels.Load(int3(uniforms[0].z & 7, uniforms[0].z & 7, 0)).z);
-      e6 ^= ((b << (2742134583u & 31)) - (c * 641u));
-      e15 = ((e5 % (e11 | 2)) >> ((uniforms[0].z & e8) & 31));
-      e6 += array[uint(max(int(v), int(e5))) & 3];
-    }
-    v = v;
+    u ^= (uniforms[2].z % (uniforms[u & 3].w | 2));
+    e16 ^= max(typed[e12 & 63], (e0 >> (e4 & 31)));
+    array[(e0 - 2492771053u) & 3] = (c % (e6 | 2));
   }
-  [branch] if ((e6 & 3) != ((reversebits(e3)) & 3)) {
+  e12 ^= e7;
+  [branch] if (int(u) >= int(uint(int(u) >> (u & 31)))) {
+    array[(a - e4) & 3] = uint(min(int(uint(max(int(e16), int(1108263791u)))), int((e14 * 1u))));
+    v = (uint(int(u) >> (u & 31)) & (uniforms[3].z / (2998110239u | 1)));
+    e4 = e1;
+    e9 ^= c;
+  }
+  e10 ^= (u - 3375047788u);
+  a ^= ((((c << (d & 31)) ^ (e6 ^ 4294967280u)) & 1) == 0 ? source[c % 42].x : e7);
+  e1 = (firstbithigh((u >= id ? e16 : e14)));
+  [forcecase] switch (u & 7) {
+  case 5: {
+    [branch] if (int(e1) < int((e13 << (v & 31)))) {
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        [branch] if (((texels.Load(int3(e7 & 7, e4 & 7, 0)).z ^ array[e1 & 3]) & 1) == 0) { c += ((e16 ^ u) + max(e7, e15)); discard; }
+        array[min(e6, e7) & 3] = ((int(e14) < int(e17) ? e9 : e7) + uint(min(int(id), int(e19))));
+        u = uint(min(int((uniforms[1].z | 16777215u)), int((reversebits(uniforms[3].z)))));
+      } }
+      [branch] if ((((firstbitlow(u)) ^ uint(max(int(u), int(v)))) & 1) == 0) {
+        v ^= (uint(min(int(u), int(v))) | (uniforms[1].z | 1u));
+        e14 ^= (id ^ (e1 * 690880366u));
+      }
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        [branch] if ((e5 / (65535u | 1)) >= e14) { e5 ^= (uint(max(int(e2), int(b))) / (3584518581u | 1)); break; }
+        e10 ^= d;
+        { uint t = e14; e14 = e10; e10 = t; }
+      } }
+      [branch] if (int(uint(min(int(e14), int(v)))) < int(u)) { discard; }
+    } else {
+      { uint old; InterlockedMin(slots[id], (e0 << (1434499252u & 31)), old); d ^= old; }
+      u += (source[uniforms[0].z % 42].z + 1400954984u);
+    }
+    break;
+  }
+  case 0: {
+    [branch] if (int((reversebits(e18))) >= int(max(e17, c))) {
+      e16 ^= ((firstbitlow(v)) * (a * e8));
+      e8 = ((((e8 * 915866753u) ^ (~e8)) & 1) == 0 ? (e10 * 64u) : uint(min(int(e14), int(e5))));
+      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+        u = uniforms[max(u, 3553064945u) & 3].w;
+        u += max(uint(int(i0) >> (v & 31)), ((uniforms[1].z & 3) != (u & 3) ? u : uniforms[2].z));
+        e2 ^= ((reversebits(e6)) + 4294967295u);
+      } }
+    }
+    break;
+  }
+  }
+  [branch] if (int((e1 | 3742443211u)) < int((e19 >= v ? e10 : e3))) {
     v += ((u / (u | 1)) | uniforms[v & 3].w);
   }
   [branch] if (int(v) >= int((v % (e7 | 2)))) {
     { uint t = e16; e16 = e17; e17 = t; }
   }
   e17 += uint(max(int((firstbithigh(id))), int((int(e17) >= int(e2) ? e0 : e18))));
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    { [loop] for (uint i1 = 0; i1 < (raw.Load((id & 15) * 4) & 3) + 1; ++i1) {
-      { [loop] for (uint i2 = 0; i2 < (id & 3); ++i2) {
-        [branch] if (int((i2 | i2)) < int(i0)) { discard; }
-        [branch] if (int(uint(int(uniforms[3].z) >> (1832176254u & 31))) < int((v & i2))) { u = v; break; }
-      } }
-    } }
-  } }
-  e4 ^= uint(min(int(uint(int(e11) >> (e3 & 31))), int(e8)));
-  [branch] if (int(v) < int(uniforms[2].z)) { discard; }
-  [forcecase] switch (e9 & 7) {
-  case 2: {
-    [branch] if ((id & 7) < 6) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      e1 = (i0 + ((id & 7) < 1 ? e10 : i0));
-    } }
-    break;
-  }
-  case 1: {
-    [branch] if (min(e5, uniforms[3].z) < uint(min(int(e4), int(uniforms[1].z)))) { discard; }
-    e12 = uint(max(int((e2 & e18)), int(d)));
-    break;
-  }
-  default:
-  case 0: {
-    e15 ^= array[(e10 << (e2 & 31)) & 3];
-    break;
-  }
-  case 5: {
-    [forcecase] switch (e7 & 7) {
-    case 7:
-    case 4: {
-      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-        v ^= (uniforms[uniforms[0].z & 3].w % (min(u, uniforms[2].z) | 2));
-        e4 ^= (uint(abs(int(v))));
-        e8 = array[(e18 | e19) & 3];
-        e19 = typed[uniforms[e16 & 3].w & 63];
-      } }
-      [forcecase] switch ((e1 * u) & 7) {
-      case 1:
-      default: {
-        u += u;
-        array[(e2 % (e13 | 2)) & 3] = (~(e4 | 1u));
-        break;
-      }
-      case 5:
-      case 6: {
-        e19 = ((d / (255u | 1)) << (array[v & 3] & 31));
-        { uint t = a; a = e1; e1 = t; }
-        break;
-      }
-      }
-      break;
-    }
-    case 1: {
-      e17 ^= uint(max(int(typed[uniforms[3].z & 63]), int((e16 ^ b))));
-      e4 = (typed[e13 & 63] / (16u | 1));
-      break;
-    }
-    case 2: {
-      e3 ^= max(e9, 16777215u);
-      break;
-    }
-    case 0: {
-      [branch] if (((uint(max(int(e14), int(64u))) ^ min(e13, e13)) & 1) == 0) { e2 ^= (uint(int(d) >> (1212231250u & 31)) % (3u | 2)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      break;
-    }
-    }
-    break;
-  }
-  case 4: {
-    [forcecase] switch ((reversebits(e17)) & 7) {
-    case 3: {
-      d ^= (e7 ^ uint(max(int(e10), int(2147483648u))));
-      { uint t = e19; e19 = e14; e14 = t; }
-      break;
-    }
-    case 4: {
-      e13 = array[e0 & 3];
-      [forcecase] switch ((v & 663075216u) & 7) {
-      default: {
-        array[(e18 % (uniforms[3].z | 2)) & 3] = ((e2 + e14) | array[e15 & 3]);
-        e15 = (uint(min(int(uniforms[0].z), int(e6))) >> ((firstbitlow(e14)) & 31));
-        break;
-      }
-      case 5: {
-        u ^= (((uniforms[0].z & uniforms[2].z) & 3) != (uint(int(image.SampleLevel(nearest, (float2(uniforms[0].z & 7, uniforms[3].z & 7) + 0.5) / 8.0, 0).x)) & 3) ? uniforms[u & 3].w : (int(v) < int(u) ? v : u));
-        break;
-      }
-      case 3: {
-        { uint old; InterlockedXor(slots[id], (e1 >= v ? e1 : e1), old); a ^= old; }
-        v += (int((uniforms[1].z << (u & 31))) < int((u - v)) ? source[uniforms[3].z % 42].z : uniforms[0].z);
-        break;
-      }
-      }
-      break;
-    }
-    default: {
-      { uint old; InterlockedMin(slots[id], array[e11 & 3], old); d ^= old; }
-      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-        v ^= typed[(int(uniforms[2].z) >= int(uniforms[2].z) ? u : v) & 63];
-        [branch] if (int(v) >= int(texels.Load(int3(uniforms[3].z & 7, i0 & 7, 0)).w)) { e15 ^= (e8 | 3868960328u); break; }
-        [branch] if (int(e13) >= int(id)) { v += (max(i0, uniforms[1].z) % (3u | 2)); break; }
-      } }
-      break;
-    }
-    case 7: {
-      [branch] if (uint(min(int(a), int(id))) < uint(int(image.SampleLevel(nearest, (float2(u & 7, v & 7) + 0.5) / 8.0, 0).z))) {
-        { uint t = e10; e10 = e12; e12 = t; }
-        e18 = uint(max(int(min(v, e8)), int((e1 / (1267908868u | 1)))));
-        { uint t = e1; e1 = e3; e3 = t; }
-      }
-      u ^= source[(u - u) % 42].w;
-      break;
-    }
-    case 5:
-    case 1: {
-      [branch] if ((array[c & 3] & 3) != (uint(int(e13) >> (e15 & 31)) & 3)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      break;
-    }
-    }
-    v ^= ((v * 1u) / ((u * uniforms[3].z) | 1));
-    break;
-  }
-  }
-  array[array[d & 3] & 3] = v;
   return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -5,8 +5,8 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  d += ((firstbithigh(u)) >> (4207167285u & 31));
-  [branch] if ((v & 3) != (max(uniforms[3].z, v) & 3)) { array[(id ^ 3865431690u) & 3] = c; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  d ^= b;
+  [branch] if ((array[v & 3] & 3) != (max(id, d) & 3)) { a = (~(id | d)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   { precise uint t = u; a = t; }
   u += ((uniforms[1].z + 16777215u) << (2147483648u & 31));
   b = (uint(int(d) >> (d & 31)) + id);

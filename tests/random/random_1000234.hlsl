@@ -8,7 +8,7 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { precise uint t = (a ^ 4294967295u); d = t; }
+  c = (id - 5u);
   c ^= ((a | d) + 1317304430u);
   { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
     v ^= v;
@@ -130,8 +130,6 @@ uint4 Run(uint id) {
       }
     }
   }
-  [branch] if (((c ^ a) & 1) == 0) { { precise uint t = uint(max(int((a % (d | 2))), int(d))); c += t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  [branch] if (int((v + v)) < int(uint(int(u) >> (600778849u & 31)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

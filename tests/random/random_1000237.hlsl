@@ -6,94 +6,69 @@ Texture2D<uint4> texels : register(t3);
 Texture2D<float4> image : register(t4);
 SamplerState nearest : register(s0);
 RWStructuredBuffer<uint> slots : register(u1);
+RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  array[(u - v) & 3] = uniforms[raw.Load((a & 63) * 4) & 3].w;
-  [branch] if (v < min(u, uniforms[3].z)) {
-    c += uniforms[u & 3].w;
-    a = uint(max(int(array[c & 3]), int(255u)));
-  } else {
-    [branch] if ((id & 7) < 4) {
-      v = (u & 16777215u);
-      d += ((c < d ? c : c) | max(b, v));
-    }
-    { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-      [branch] if (int((a / (u | 1))) >= int(d)) {
-        a += b;
-        [branch] if (((uint(max(int(i0), int(c))) ^ array[c & 3]) & 1) == 0) { break; }
-      } else {
-        v ^= max(uint(int(uniforms[0].z) >> (65u & 31)), 64u);
-        v = uniforms[3].z;
-        d ^= (uint(abs(int(min(a, c)))));
-      }
-      c ^= uint(int(uint(int(b) >> (a & 31))) >> ((c << (2353194233u & 31)) & 31));
-    } }
-    a ^= ((c ^ 1379421284u) + uint(min(int(d), int(16777215u))));
-    [forcecase] switch (uniforms[uniforms[2].z & 3].w & 7) {
-    default: {
-      { precise uint t = (uniforms[2].z + 3793733987u); b += t; }
-      [branch] if ((b >> (1309389431u & 31)) >= (id / (id | 1))) {
-        array[raw.Load((v & 63) * 4) & 3] = c;
-      } else {
-        { precise uint t = id; c ^= t; }
-        c += (uint(min(int(c), int(b))) >> ((c * 3883040858u) & 31));
-        v ^= uint(min(int(uniforms[0].z), int((u | uniforms[3].z))));
+  [branch] if ((id & 7) < 6) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  { precise uint t = (int((a - u)) >= int(raw.Load((u & 63) * 4)) ? (v >> (id & 31)) : u); a += t; }
+  [branch] if ((((u ^ 1832355786u) ^ (uint(abs(int(u))))) & 1) == 0) {
+    c = (u & 497329754u);
+    [forcecase] switch (uint(int(uniforms[0].z) >> (v & 31)) & 7) {
+    case 5: {
+      v += max((-u), uint(min(int(u), int(3298425359u))));
+      [branch] if (min(uniforms[0].z, uniforms[0].z) < (uniforms[0].z + u)) {
+        array[(~b) & 3] = id;
+        { precise uint t = uint(max(int(array[id & 3]), int(uint(int(c) >> (d & 31))))); c += t; }
+        { precise uint t = uint(max(int(((id & 3) != (a & 3) ? c : id)), int((id >= c ? id : a)))); a = t; }
+        c += array[uint(max(int(v), int(a))) & 3];
       }
       break;
     }
-    case 1: {
-      a ^= ((~a) < (a - 2976132612u) ? uint(max(int(a), int(v))) : ((id & 7) < 5 ? a : d));
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        c = uint(min(int(id), int(max(b, 2456740249u))));
-        { precise uint t = a; c += t; }
-        [branch] if ((((uniforms[2].z * 4056840088u) ^ (u * uniforms[1].z)) & 1) == 0) { { uint t = b; b = a; a = t; } break; }
-        c += (uint(int(c) >> (d & 31)) * b);
-      } }
-      break;
-    }
+    case 7:
     case 4: {
-      [forcecase] switch (source[c % 42].x & 7) {
-      default:
-      case 3: {
-        a += min(c, array[b & 3]);
-        break;
-      }
-      case 5: {
-        d ^= ((-c) * min(c, 2634721089u));
-        break;
-      }
+      { precise uint t = uint(int(source[d % 42].y) >> (31u & 31)); d = t; }
+      [branch] if (int(a) >= int((v >> (c & 31)))) {
+        d ^= (uniforms[2].z + 3793733987u);
+        c += (((b ^ (id | 2217086432u)) & 1) == 0 ? source[a % 42].y : a);
       }
       break;
     }
+    case 2: {
+      [branch] if (uniforms[u & 3].w < (uniforms[2].z - v)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      break;
+    }
+    case 3: {
+      b += b;
+      break;
+    }
+    }
+    b += (int((id >> (3029454190u & 31))) >= int(v) ? (d >= u ? d : id) : (v + uniforms[1].z));
+    [forcecase] switch (array[v & 3] & 7) {
+    default:
     case 6: {
-      c ^= texels.Load(int3(((id & 7) < 5 ? a : id) & 7, (reversebits(c)) & 7, 0)).x;
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      v += (min(u, v) * 2147483648u);
+      d ^= source[(firstbitlow(d)) % 42].z;
+      break;
+    }
+    case 5: {
+      b += ((d - 2029676126u) % (d | 2));
+      [branch] if ((((uniforms[2].z >> (2694015200u & 31)) ^ typed[u & 63]) & 1) == 0) {
         { uint t = d; d = a; a = t; }
-        a ^= typed[(a >> (1927717078u & 31)) & 63];
-      } }
+        { uint t = a; a = d; d = t; }
+        { precise uint t = max((countbits(d)), 7u); a += t; }
+      }
       break;
     }
     case 0: {
-      [branch] if (typed[uniforms[0].z & 63] >= (u - 31u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        [branch] if ((((u >> (65535u & 31)) ^ v) & 1) == 0) { d = max((~uniforms[2].z), max(d, 3837007171u)); continue; }
-        [branch] if ((array[i0 & 3] & 3) != (array[d & 3] & 3)) { break; }
-        d ^= (b % (2147483648u | 2));
-        a ^= (d << ((b + uniforms[0].z) & 31));
-      } }
-      break;
-    }
-    case 7: {
-      [branch] if ((source[b % 42].z & 3) != ((c % (c | 2)) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      v = min((uniforms[3].z & u), uint(int(uniforms[2].z) >> (u & 31)));
       break;
     }
     }
   }
-  { uint t = a; a = b; b = t; }
-  d ^= max((b / (4135912290u | 1)), (b >> (b & 31)));
+  b += ((d / (3189010658u | 1)) ^ 968815786u);
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -101,5 +76,9 @@ RWStructuredBuffer<uint4> result : register(u0);
 [numthreads(42, 1, 1)]
 void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
+  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
+  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
+  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
+                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

@@ -8,204 +8,251 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  b += raw.Load((uint(int(a) >> (641u & 31)) & 63) * 4);
-  { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-    { [loop] for (uint i1 = 0; i1 < (raw.Load((id & 15) * 4) & 3) + 1; ++i1) {
-      [forcecase] switch (uint(int(i0) >> (a & 31)) & 7) {
-      default: {
-        { precise uint t = ((id >> (b & 31)) - b); a ^= t; }
-        [branch] if ((((id & 7) < 2 ? d : b) & 3) != ((b + 2141031987u) & 3)) { break; }
-        break;
-      }
-      case 5: {
-        [branch] if (int((reversebits(d))) >= int((d / (16u | 1)))) { break; }
-        [branch] if ((c * 1330807391u) >= v) { d ^= b; break; }
-        break;
-      }
-      case 7: {
-        { precise uint t = c; a += t; }
-        break;
-      }
-      }
-      { uint t = d; d = c; c = t; }
-      array[uint(int(d) >> (d & 31)) & 3] = c;
-    } }
-    { precise uint t = id; b = t; }
-    { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
-      u = ((v * uniforms[2].z) / (1578097375u | 1));
-      [branch] if (a < min(id, u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    } }
-    a += array[uint(int(d) >> (a & 31)) & 3];
+  [forcecase] switch ((b ^ a) & 7) {
+  case 5: {
+    a = ((a << (b & 31)) | (a % (3039583108u | 2)));
+    { uint old; InterlockedMin(slots[id], (a << (c & 31)), old); a ^= old; }
+    break;
+  }
+  default:
+  case 3:
+  case 0: {
+    b ^= ((id & 7) < 2 ? (c % (4294967295u | 2)) : b);
+    u ^= ((reversebits(v)) - (reversebits(uniforms[3].z)));
+    break;
+  }
+  }
+  c = ((v & b) & c);
+  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+    c += v;
   } }
-  d ^= u;
-  array[(d * 1199825038u) & 3] = raw.Load((c & 63) * 4);
-  { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-    [forcecase] switch (u & 7) {
-    default: {
-      [forcecase] switch ((b >> (id & 31)) & 7) {
-      case 7: {
-        array[min(d, 16u) & 3] = ((id & 7) < 6 ? (a + v) : uint(max(int(b), int(id))));
-        break;
-      }
-      default: {
-        { precise uint t = ((id * a) + (d * 65535u)); a ^= t; }
-        array[(id << (4294967280u & 31)) & 3] = ((c >> (0u & 31)) - uniforms[d & 3].w);
-        break;
-      }
-      case 5: {
-        [branch] if (((uniforms[1].z ^ 2147483647u) & 3) != ((uniforms[3].z / (uniforms[3].z | 1)) & 3)) { break; }
-        v ^= (i0 - (u - uniforms[1].z));
-        break;
-      }
-      case 2: {
-        [branch] if ((u & 3) != (max(uniforms[2].z, u) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      case 3: {
-        [branch] if (int(uint(int(uniforms[2].z) >> (d & 31))) >= int(max(a, c))) { b ^= (uint(min(int(a), int(64u))) % (3656066424u | 2)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        [branch] if ((id & 7) < 4) { { precise uint t = (c | (i0 + d)); d += t; } break; }
-        break;
-      }
-      }
-      break;
-    }
-    case 3: {
-      [branch] if (v < c) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      array[(uniforms[1].z + 2147483648u) & 3] = raw.Load(((id % (uniforms[0].z | 2)) & 63) * 4);
-      break;
-    }
-    case 5: {
-      [branch] if (int(array[b & 3]) >= int(typed[c & 63])) { c ^= (a ^ (firstbithigh(id))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      c += c;
-      break;
-    }
-    }
-    d += id;
-    a ^= (uint(max(int(c), int(i0))) / (31u | 1));
-  } }
-  [forcecase] switch ((d ^ 4294967280u) & 7) {
-  case 1: {
-    [branch] if (v < typed[v & 63]) {
-      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-        b = array[source[b % 42].w & 3];
-        u += (countbits(i0));
-        a += b;
-        { precise uint t = ((d << (uniforms[2].z & 31)) & 729633563u); b = t; }
-      } }
-      [branch] if ((b | b) >= (c << (a & 31))) {
-        { precise uint t = (b & 31u); c = t; }
-      }
-      { uint t = b; b = a; a = t; }
-    } else {
-      { uint t = d; d = a; a = t; }
-      [forcecase] switch ((b & a) & 7) {
-      case 7:
-      case 3: {
-        d += uint(max(int(source[c % 42].y), int(max(d, a))));
-        a = a;
-        break;
-      }
-      case 1:
-      case 2: {
-        { precise uint t = d; c += t; }
-        break;
-      }
-      case 5: {
-        v ^= max(u, v);
-        d += (uint(min(int(c), int(3020542504u))) / (705111975u | 1));
-        break;
-      }
-      default: {
-        { precise uint t = (((uint(max(int(b), int(c))) ^ max(c, b)) & 1) == 0 ? (int(c) < int(uniforms[3].z) ? v : b) : min(d, d)); a = t; }
-        break;
-      }
-      }
-    }
+  [forcecase] switch ((~uniforms[3].z) & 7) {
+  case 7: {
+    { precise uint t = ((c << (id & 31)) >= uint(min(int(b), int(id))) ? (id % (d | 2)) : asuint(clamp(asfloat(u), -1e30, 1e30))); a = t; }
     break;
   }
   case 2: {
-    { precise uint t = uint(int(((id & 3) != (b & 3) ? d : id)) >> (b & 31)); c ^= t; }
-    [forcecase] switch ((c - id) & 7) {
-    case 7: {
-      v ^= (v >> ((v << (uniforms[3].z & 31)) & 31));
+    [branch] if (a < min(id, u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    a += array[uint(int(d) >> (a & 31)) & 3];
+    break;
+  }
+  case 0:
+  default: {
+    [forcecase] switch (u & 7) {
+    case 2:
+    case 5: {
+      { precise uint t = c; d += t; }
+      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+        b ^= source[(-a) % 42].x;
+        { precise uint t = raw.Load(((d * 3158483928u) & 63) * 4); d = t; }
+        a += ((d ^ b) + 3133474970u);
+      } }
       break;
     }
-    case 3:
     case 1: {
-      a = ((id >> (1u & 31)) * a);
-      [branch] if (int((d & d)) < int((b < c ? id : id))) {
-        a ^= array[c & 3];
-        a ^= (max(u, c) ^ ((b & 3) != (a & 3) ? c : d));
+      [branch] if ((id * a) < (d * 65535u)) {
+        d += (((a & 3) != (d & 3) ? c : u) ^ c);
       } else {
-        v += max(uniforms[1].z, u);
-        { uint old; InterlockedMin(slots[id], typed[c & 63], old); d ^= old; }
+        [branch] if (int(uint(min(int(uniforms[3].z), int(v)))) < int(typed[u & 63])) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        { uint t = d; d = a; a = t; }
+        [branch] if (int((c + id)) >= int(id)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        b = d;
+      }
+      { precise uint t = max((b % (504727043u | 2)), array[v & 3]); d ^= t; }
+      break;
+    }
+    case 3: {
+      [branch] if ((((a - b) ^ (u % (a | 2))) & 1) == 0) {
+        { precise uint t = uint(int(uniforms[c & 3].w) >> ((uniforms[1].z + a) & 31)); a ^= t; }
+        c += c;
+      } else {
+        d += id;
+        array[v & 3] = b;
+        array[(id & 2134775098u) & 3] = c;
+        { precise uint t = a; d = t; }
       }
       break;
     }
     case 0: {
-      { precise uint t = uniforms[(int(a) < int(id) ? u : a) & 3].w; a ^= t; }
-      c ^= (raw.Load((d & 63) * 4) % (b | 2));
+      u += (firstbitlow((u - uniforms[0].z)));
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        [branch] if ((id & 7) < 1) { continue; }
+        v = ((reversebits(uniforms[1].z)) ^ u);
+        [branch] if ((uint(abs(int(a)))) >= (c | d)) { break; }
+      } }
+      break;
+    }
+    }
+    break;
+  }
+  }
+  [branch] if ((uint(int(uniforms[0].z) >> (3500686814u & 31)) & 3) != (uint(max(int(c), int(v))) & 3)) {
+    [branch] if (int(id) < int(uint(min(int(a), int(v))))) {
+      u = v;
+      { precise uint t = (d ^ uint(float(int(a)))); c += t; }
+    } else {
+      a += uint(min(int(array[id & 3]), int(1673653759u)));
+      [branch] if ((int(c) >= int(c) ? a : d) >= b) {
+        d = ((firstbitlow(d)) << (d & 31));
+        { uint t = b; b = a; a = t; }
+      }
+    }
+    [forcecase] switch ((c >= a ? u : id) & 7) {
+    case 1:
+    case 7: {
+      [branch] if ((u - v) < u) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      break;
+    }
+    case 5: {
+      { uint old; InterlockedAdd(slots[id], max(b, b), old); c ^= old; }
+      d ^= (uint(max(int(a), int(d))) << (a & 31));
+      break;
+    }
+    case 4: {
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        { uint old; InterlockedCompareExchange(slots[id], uint(min(int(d), int(v))), uint(int(b) >> (id & 31)), old); a ^= old; }
+        { precise uint t = ((int(a) >= int(a) ? b : id) / ((firstbithigh(id)) | 1)); d += t; }
+      } }
+      a = (id * v);
+      break;
+    }
+    default:
+    case 2: {
+      c ^= (c / ((id ^ d) | 1));
+      break;
+    }
+    }
+  }
+  c += b;
+  [forcecase] switch ((c + u) & 7) {
+  case 1: {
+    b ^= typed[(b | d) & 63];
+    u += (int(raw.Load((uniforms[1].z & 63) * 4)) >= int(v) ? max(u, 66030785u) : (v ^ uniforms[2].z));
+    break;
+  }
+  default: {
+    [branch] if (int((b < c ? id : id)) >= int(d)) {
+      [branch] if ((uniforms[0].z ^ uniforms[2].z) < (u - v)) {
+        { uint t = b; b = c; c = t; }
+        { uint old; InterlockedAnd(slots[id], uint(min(int(c), int(1915783300u))), old); a ^= old; }
+        d ^= min((~u), c);
+      } else {
+        { uint t = b; b = d; d = t; }
+      }
+    } else {
+      [branch] if (int(v) >= int((reversebits(v)))) {
+        d += (uniforms[c & 3].w << (uniforms[a & 3].w & 31));
+        { precise uint t = array[d & 3]; a ^= t; }
+      } else {
+        c += ((c >> (c & 31)) % (uint(max(int(u), int(376738248u))) | 2));
+      }
+      [branch] if ((id >> (u & 31)) < uniforms[1].z) { b ^= (int(u) < int(u) ? (c < id ? id : v) : ((id & 7) < 5 ? d : id)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      [branch] if (int(raw.Load((uniforms[3].z & 63) * 4)) < int((uniforms[2].z / (v | 1)))) {
+        a = a;
+      }
+    }
+    [forcecase] switch (v & 7) {
+    default: {
+      a ^= b;
+      a ^= ((((c ^ a) & 1) == 0 ? c : c) << ((~u) & 31));
       break;
     }
     case 6:
-    default: {
-      c = uint(int((id << (d & 31))) >> (c & 31));
-      { precise uint t = (id & (a + 4228249928u)); c ^= t; }
+    case 0: {
+      [branch] if (((min(id, 1558077692u) ^ ((c & 3) != (id & 3) ? d : d)) & 1) == 0) {
+        b ^= (uint(abs(int(array[u & 3]))));
+        b = array[(uniforms[1].z << (u & 31)) & 3];
+        c = (u ^ d);
+        { precise uint t = ((-id) % (1283900773u | 2)); c ^= t; }
+      } else {
+        a += uint(int((countbits(d))) >> (3606684341u & 31));
+      }
       break;
     }
     }
     break;
   }
-  case 3: {
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      [forcecase] switch (b & 7) {
-      case 4:
-      case 5: {
-        { precise uint t = array[v & 3]; a ^= t; }
-        c = ((firstbitlow(id)) / (u | 1));
-        break;
-      }
+  case 2: {
+    { uint old; InterlockedMin(slots[id], (b & 3477635685u), old); c ^= old; }
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+        a = (reversebits(array[c & 3]));
+        d += d;
+        { precise uint t = (d - (c & 4222949919u)); b += t; }
+      } }
+      [branch] if (int((v >> (c & 31))) >= int(uint(max(int(d), int(4133535841u))))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      [forcecase] switch (uint(max(int(uniforms[3].z), int(3863474066u))) & 7) {
       case 6: {
-        [branch] if ((id & 7) < 1) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        c = u;
+        b ^= (raw.Load((d & 63) * 4) - (d + 3167572956u));
         break;
       }
-      case 7: {
-        [branch] if (int((int(a) >= int(c) ? c : d)) < int((((c ^ a) & 1) == 0 ? c : c))) { break; }
+      case 1: {
+        { precise uint t = raw.Load(((id >> (id & 31)) & 63) * 4); c = t; }
         break;
       }
       default: {
-        array[uint(min(int(id), int(id))) & 3] = (array[a & 3] ^ 1382063927u);
-        break;
-      }
-      case 0: {
-        d = (uint(abs(int(source[b % 42].y))));
-        b = array[(v << (a & 31)) & 3];
+        [branch] if ((id % (v | 2)) < (b < id ? c : u)) { { precise uint t = b; c += t; } break; }
         break;
       }
       }
+      { uint old; InterlockedMin(slots[id], (((i0 ^ i0) & 1) == 0 ? b : d), old); c ^= old; }
     } }
     break;
   }
-  case 4: {
-    [branch] if (int(array[a & 3]) < int(d)) {
-      b = id;
-      [branch] if (((v ^ (uniforms[3].z / (v | 1))) & 1) == 0) {
-        d ^= (firstbitlow((c ^ 31u)));
-        b = uint(min(int(id), int((id + 2866067716u))));
-        d = (-(c + a));
+  case 3: {
+    [branch] if (((uniforms[v & 3].w ^ max(uniforms[2].z, uniforms[3].z)) & 1) == 0) {
+      u += u;
+    } else {
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        d = uint(min(int(typed[c & 63]), int((firstbithigh(c)))));
+        array[(int(c) >= int(id) ? b : c) & 3] = uint(int((firstbithigh(b))) >> (min(id, 2037676888u) & 31));
+      } }
+      [branch] if ((id - v) < uint(max(int(a), int(5u)))) { a = (int((a < v ? v : id)) >= int(d) ? (d | d) : (uniforms[2].z << (2u & 31))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      { precise uint t = ((~u) < (id << (d & 31)) ? c : (uint(abs(int(c))))); c += t; }
+      [branch] if ((((c * b) ^ (b - b)) & 1) == 0) {
+        { uint t = d; d = b; b = t; }
       } else {
-        d += d;
-        { precise uint t = (d - (c & 4222949919u)); b += t; }
-        d += ((((uniforms[2].z ^ u) & 1) == 0 ? b : a) * (((c ^ id) & 1) == 0 ? c : c));
-        [branch] if ((((u & 3) != (a & 3) ? id : id) & 3) != (array[d & 3] & 3)) { b ^= (raw.Load((d & 63) * 4) - (d + 3167572956u)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        [branch] if ((((v & u) ^ u) & 1) == 0) { { precise uint t = array[uint(float(int(v))) & 3]; d += t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        { uint t = d; d = c; c = t; }
       }
-      { precise uint t = (id & 5u); c += t; }
     }
-    { uint t = b; b = a; a = t; }
+    [branch] if (int(d) < int(typed[d & 63])) {
+      [forcecase] switch (uniforms[1].z & 7) {
+      case 4: {
+        c = ((d / (c | 1)) + 65535u);
+        { uint old; InterlockedCompareExchange(slots[id], (d / (1u | 1)), uint(min(int(id), int(a))), old); b ^= old; }
+        break;
+      }
+      case 5: {
+        { uint t = d; d = c; c = t; }
+        break;
+      }
+      default:
+      case 1: {
+        d ^= b;
+        c = d;
+        break;
+      }
+      case 7: {
+        { precise uint t = (countbits(min(c, 2385827129u))); b = t; }
+        { uint t = d; d = b; b = t; }
+        break;
+      }
+      }
+    }
+    break;
+  }
+  case 5: {
+    { uint old; InterlockedCompareExchange(slots[id], (a - d), (firstbitlow(a)), old); b ^= old; }
+    { uint old; InterlockedMin(slots[id], (b & d), old); b ^= old; }
+    break;
+  }
+  case 0: {
+    { precise uint t = (d & asuint(clamp(65536.0, -1e30, 1e30))); a += t; }
     break;
   }
   }
-  a = uint(max(int((d ^ c)), int(uint(max(int(id), int(c))))));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -5,122 +5,31 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (max(u, 16777215u) >= uniforms[1].z) { b ^= uint(max(int(array[c & 3]), int((a ^ c)))); discard; }
-  [branch] if (max(id, 4294967280u) < d) {
-    [branch] if ((d * 2811571097u) < id) {
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        d += uint(min(int(min(c, i0)), int(1u)));
-        v ^= ((v >> (16u & 31)) << (31u & 31));
-        [branch] if (((v % (1103826203u | 2)) & 3) != (uint(max(int(i0), int(3u))) & 3)) { continue; }
-      } }
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        array[id & 3] = c;
-        d += ((i0 / (954734686u | 1)) / ((uint(abs(int(b)))) | 1));
-        u += ((v << (u & 31)) + uniforms[0].z);
-      } }
-    } else {
-      [branch] if ((reversebits(b)) < (b < a ? b : d)) {
-        d ^= (uniforms[2].z * (id & a));
-        d ^= (min(b, u) / (a | 1));
-        d = uint(max(int(uniforms[1].z), int(65u)));
-        d ^= ((c | b) * (d - 1395026286u));
-      } else {
-        c ^= id;
-        array[a & 3] = ((((u % (b | 2)) ^ (b >> (u & 31))) & 1) == 0 ? id : b);
-        v += (max(uniforms[3].z, 4294967295u) >> (4294967295u & 31));
-      }
-      [branch] if ((d % (4096937384u | 2)) < uint(max(int(id), int(b)))) {
-        c = max(b, 3829956884u);
-      } else {
-        a ^= ((id + c) + (a >> (b & 31)));
-        b ^= u;
-        u += max((v << (u & 31)), (v & v));
-      }
-      { uint t = c; c = a; a = t; }
-      [branch] if (uint(max(int(c), int(id))) < (uint(abs(int(a))))) { discard; }
-    }
+  b ^= uint(max(int(array[c & 3]), int((a ^ c))));
+  { uint t = d; d = c; c = t; }
+  [branch] if (int((uniforms[2].z + a)) < int(min(a, id))) {
+    u ^= ((u - 7u) ^ (int(v) >= int(v) ? v : v));
+    b = uniforms[(b | a) & 3].w;
   } else {
-    [forcecase] switch (uint(min(int(uniforms[1].z), int(u))) & 7) {
-    case 7:
-    case 5:
-    case 3: {
-      v = (uniforms[v & 3].w + v);
-      break;
-    }
-    }
-  }
-  [branch] if ((id & 7) < 1) {
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      [branch] if (int((b * c)) < int(v)) { u = uniforms[0].z; break; }
-      [branch] if ((c >> (uniforms[2].z & 31)) < (i0 / (a | 1))) { { uint t = c; c = b; b = t; } continue; }
-      c ^= uint(max(int(id), int(uniforms[0].z)));
-      c ^= ((c ^ id) / ((b / (3u | 1)) | 1));
-    } }
-  }
-  [branch] if ((d >> (4294967295u & 31)) >= a) {
-    array[min(a, 3559577305u) & 3] = (countbits(b));
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      [forcecase] switch ((u - uniforms[1].z) & 7) {
-      case 5: {
-        v ^= (v & (~u));
-        break;
+    d ^= uint(min(int(min(v, id)), int((d ^ 64u))));
+    v += v;
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      [branch] if (uint(min(int(i0), int(uniforms[2].z))) < uint(int(u) >> (v & 31))) {
+        [branch] if (((firstbitlow(c)) & 3) != ((id + d) & 3)) { continue; }
+        [branch] if (int((uint(abs(int(i0))))) >= int((~uniforms[3].z))) { array[(a << (65535u & 31)) & 3] = ((((i0 << (b & 31)) ^ a) & 1) == 0 ? (uniforms[3].z << (d & 31)) : uint(int(d) >> (a & 31))); continue; }
       }
-      case 3: {
-        array[id & 3] = ((min(a, c) & 3) != (array[b & 3] & 3) ? (uint(abs(int(b)))) : (reversebits(uniforms[0].z)));
-        break;
-      }
-      default: {
-        d += id;
-        break;
-      }
-      case 1: {
-        [branch] if (uint(max(int(d), int(d))) >= (b % (id | 2))) { { uint t = c; c = d; d = t; } break; }
-        break;
-      }
-      }
-      [forcecase] switch ((d + 4281623590u) & 7) {
-      default: {
-        a += v;
-        [branch] if ((id & 7) < 5) { v ^= uint(int((uint(abs(int(v))))) >> (((uniforms[0].z & 3) != (uniforms[1].z & 3) ? uniforms[0].z : v) & 31)); discard; }
-        break;
-      }
-      case 4: {
-        u ^= max(min(i0, 624522823u), (uniforms[0].z - 1114195500u));
-        break;
-      }
-      case 3: {
-        a = (min(i0, 16u) & (c % (578868290u | 2)));
-        array[uint(int(d) >> (c & 31)) & 3] = b;
-        break;
-      }
+      [forcecase] switch (id & 7) {
+      case 0:
       case 7: {
-        a = (min(a, 3776664164u) & 65535u);
-        { uint t = d; d = a; a = t; }
-        break;
-      }
-      case 6: {
-        v ^= u;
-        a = (uint(max(int(d), int(a))) & 1u);
-        break;
-      }
-      case 0: {
-        [branch] if ((min(id, a) & 3) != ((int(d) < int(a) ? c : u) & 3)) { break; }
+        u += (v - (u ^ v));
         break;
       }
       }
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        d ^= min(a, (c - b));
-        v ^= ((-v) + (i1 / (1827192934u | 1)));
-        [branch] if (b < min(a, a)) { break; }
-        array[b & 3] = v;
-      } }
+      u += uint(min(int((reversebits(v))), int(1440435083u)));
     } }
-  } else {
-    { uint t = d; d = b; b = t; }
-    u = ((uniforms[2].z / (uniforms[0].z | 1)) - uniforms[uniforms[1].z & 3].w);
+    c ^= id;
   }
-  b ^= min((countbits(id)), 4294967280u);
-  v ^= ((uniforms[0].z < v ? u : v) + 8084288u);
+  array[a & 3] = ((((u % (b | 2)) ^ (b >> (u & 31))) & 1) == 0 ? id : b);
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -128,30 +37,11 @@ uint4 Prepare(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { uint t = d; d = c; c = t; }
-  v = (firstbitlow((v * uniforms[2].z)));
-  u = ((v | uniforms[3].z) ^ 2147483648u);
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    a ^= v;
-    u ^= (uniforms[v & 3].w % ((firstbithigh(uniforms[3].z)) | 2));
-    u ^= (uniforms[1].z - v);
-    [branch] if (int(uint(int(a) >> (c & 31))) < int((a << (311559252u & 31)))) {
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        b = ((b | 1958085201u) * b);
-        u = uint(int(uniforms[uniforms[1].z & 3].w) >> (1797551236u & 31));
-      } }
-    } else {
-      [branch] if (min(d, c) < max(a, c)) {
-        v = uniforms[uint(max(int(u), int(i0))) & 3].w;
-        a = uint(min(int((id % (700755575u | 2))), int(3595731534u)));
-        [branch] if (int(array[d & 3]) < int((c - b))) { b = (firstbithigh((d * 7u))); break; }
-      } else {
-        u += uint(int(uniforms[u & 3].w) >> ((uniforms[3].z / (724683855u | 1)) & 31));
-        array[(b & a) & 3] = v;
-        [branch] if ((max(c, d) & 3) != (min(i0, 4294967295u) & 3)) { { uint t = d; d = b; b = t; } continue; }
-      }
-    }
-  } }
+  v += max((int(uniforms[0].z) >= int(uniforms[1].z) ? v : uniforms[0].z), 1866875032u);
+  c ^= uint(max(int(v), int(2147483648u)));
+  a += b;
+  d += uint(int((a & 4044620980u)) >> (5u & 31));
+  [branch] if (uniforms[v & 3].w < uniforms[v & 3].w) { v ^= (v / ((u < uniforms[1].z ? v : u) | 1)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -159,76 +49,74 @@ uint4 Shape(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  array[(a >> (a & 31)) & 3] = uint(min(int(b), int(1465380225u)));
-  u += u;
-  u = ((uniforms[0].z * v) << ((u * uniforms[0].z) & 31));
-  [branch] if (int(c) < int(c)) {
-    [branch] if ((uint(int(uniforms[3].z) >> (u & 31)) & 3) != (max(uniforms[0].z, 2147483648u) & 3)) {
-      array[(c >> (a & 31)) & 3] = ((d << (d & 31)) ^ 4294967295u);
-      array[(b ^ 1355366487u) & 3] = (((firstbithigh(id)) & 3) != (id & 3) ? (v < b ? b : c) : (id % (id | 2)));
-      b += uint(max(int(array[c & 3]), int(2087300990u)));
-    }
-    [forcecase] switch ((b ^ c) & 7) {
-    case 7: {
-      a += c;
-      { uint t = d; d = b; b = t; }
-      break;
-    }
-    case 0: {
-      [branch] if ((v / (3u | 1)) >= (v * uniforms[1].z)) {
-        u ^= ((v * u) % (u | 2));
-        a ^= ((b | b) >> (max(b, 4181152794u) & 31));
-      }
-      [branch] if ((v ^ u) >= u) {
-        array[(d ^ d) & 3] = c;
-      } else {
-        u = (max(uniforms[3].z, u) ^ uniforms[v & 3].w);
-        b = (c - (firstbitlow(c)));
-      }
-      break;
-    }
-    case 1: {
-      [branch] if (int(uint(int(b) >> (a & 31))) >= int(uniforms[0].z)) {
-        a += (firstbitlow(max(a, 2034618721u)));
-      }
-      u += (uint(int(v) >> (uniforms[3].z & 31)) / (0u | 1));
-      break;
-    }
-    case 2: {
-      u += ((countbits(u)) + 2626674001u);
-      [forcecase] switch (uint(int(u) >> (v & 31)) & 7) {
-      case 2:
-      default: {
-        b += uint(int(array[uniforms[2].z & 3]) >> (1824778183u & 31));
-        u = (uniforms[1].z - uint(min(int(u), int(uniforms[1].z))));
-        break;
-      }
-      case 3:
-      case 4: {
-        u ^= ((((u ^ uniforms[0].z) & 1) == 0 ? u : v) << ((uniforms[0].z * 2147483648u) & 31));
-        break;
-      }
-      }
-      break;
-    }
-    }
-  } else {
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+  [branch] if (int((firstbithigh(v))) < int((u < v ? u : uniforms[2].z))) {
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      array[(d < v ? id : a) & 3] = v;
       { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        v = ((v >> (3444458816u & 31)) >> (886359726u & 31));
-        array[(a - id) & 3] = c;
-        u = uint(max(int((int(i1) >= int(i0) ? v : u)), int(1800256581u)));
-        b = c;
+        array[(c | b) & 3] = array[(i1 - 255u) & 3];
+        u = (reversebits(uint(max(int(v), int(u)))));
+        [branch] if (int(i0) < int((u * i0))) { break; }
       } }
-      u += (firstbitlow(((v & 3) != (v & 3) ? v : uniforms[2].z)));
-      [branch] if (uniforms[u & 3].w < (countbits(u))) { continue; }
+      u ^= (i0 % (494372880u | 2));
     } }
-    v ^= (v % (u | 2));
+    [branch] if ((uniforms[2].z - v) >= (a | 2871428595u)) {
+      [branch] if (((uniforms[3].z ^ (v | v)) & 1) == 0) {
+        a ^= (min(id, 687493981u) + 4109351159u);
+        d = ((v << (id & 31)) * uint(min(int(id), int(c))));
+        b = ((b / (c | 1)) ^ 3u);
+        u += max((v + 1877228145u), uint(min(int(u), int(1210361585u))));
+      } else {
+        a ^= (c + uint(int(id) >> (2572865806u & 31)));
+        array[(b >> (id & 31)) & 3] = ((d % (a | 2)) % (uint(min(int(c), int(c))) | 2));
+        [branch] if (int((v >> (v & 31))) >= int((u % (v | 2)))) { a = (id ^ 3417719584u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        v ^= ((~u) - 261507984u);
+      }
+    }
   }
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    [branch] if (((a - uniforms[1].z) & 3) != (max(d, id) & 3)) { continue; }
-    { uint t = a; a = b; b = t; }
-  } }
+  [forcecase] switch (uniforms[2].z & 7) {
+  case 4: {
+    v = max(uint(int(v) >> (uniforms[3].z & 31)), max(u, v));
+    break;
+  }
+  case 3: {
+    [branch] if ((id & 7) < 6) {
+      v ^= uniforms[1].z;
+      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+        b ^= min(b, (u - 641u));
+      } }
+      a = (min(v, 16u) & (c % (578868290u | 2)));
+    } else {
+      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+        v += v;
+        d += uint(int(b) >> (2471572248u & 31));
+        u += u;
+        v += (int((i0 + u)) >= int((i0 & 1u)) ? (~v) : i0);
+      } }
+    }
+    break;
+  }
+  case 2: {
+    a += (max(b, v) - 65u);
+    array[min(a, d) & 3] = min((b % (a | 2)), 437382365u);
+    break;
+  }
+  case 6:
+  case 0: {
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      [branch] if (((((uniforms[3].z ^ v) & 1) == 0 ? v : v) & 3) != ((i0 >> (i0 & 31)) & 3)) {
+        a = a;
+        u = v;
+      } else {
+        b = array[(i0 & b) & 3];
+        [branch] if (int(array[c & 3]) >= int((d ^ id))) { break; }
+      }
+    } }
+    break;
+  }
+  }
+  a ^= ((((a ^ a) & 1) == 0 ? uniforms[2].z : uniforms[3].z) - 64u);
+  d = (max(d, 64u) << (a & 31));
+  array[max(id, c) & 3] = uint(min(int((a ^ 65535u)), int((firstbitlow(a)))));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -239,10 +127,10 @@ Varyings vs(uint vertex : SV_VertexID) {
 }
 [maxvertexcount(3)]
 void gs(triangle Varyings input[3], inout TriangleStream<Varyings> stream) {
-  uint4 change = Shape(input[0].values.x % 42);
+  uint4 change = Shape(input[1].values.x % 42);
   [unroll] for (uint i = 0; i < 3; ++i) {
     Varyings output = input[i];
-    output.values = (output.values ^ change.yzwx) + i * 85;
+    output.values = (output.values ^ change.yzwx) + i * 75;
     stream.Append(output);
   }
 }

@@ -73,9 +73,10 @@ i32 CountTripsFloat(const SCTripCountTest& test, bool continueWhileTrue);
 // The largest trip count that the analysis takes as counted.
 inline constexpr u32 kMaxCountedTrips = 4095;
 
-// The instruction budget of unrolling machine loops, chosen here: at 512 the jobs run in the cycles of a budget four
-// times as large, with a tenth less code.
-inline constexpr i32 kMachineUnrollInstBudget = 512;
+// The instruction budget of unrolling machine loops, chosen here: the jobs run within a two-thousandth of the cycles
+// that a budget of 512 gives them, and the bodies that 512 unrolls beyond this take back four hundredths of the code
+// that the other passes save.
+inline constexpr i32 kMachineUnrollInstBudget = 320;
 
 class SCLoopInduction : public SCWorklistPass<SCMachineInst> {
  public:

@@ -153,7 +153,7 @@ TEST_F(Loops, UnrollFactors) {
            Case{"over the budget", -1, 40, 10, 64, false, 8},
            Case{"over the budget, mostly vector work", -1, 40, 30, 64, false, -1},
            Case{"no factor divides", -1, 10, 5, 2 * 17 * 19, false, -1},
-           Case{"small enough to unroll whole", -1, 1, 1, 50, false, 50},
+           Case{"small enough to unroll whole", -1, 1, 1, 36, false, 36},
            Case{"an indexed load keeps it whole", -1, 5, 3, 64, true, 64},
            Case{"a requested count that divides", 4, 10, 5, 64, false, 4},
            Case{"a requested count that does not divide", 3, 10, 5, 64, false, -1},

@@ -94,6 +94,19 @@ void ReadStreamOut(CommandList& list, const std::vector<StreamOutTarget>& target
   }
 }
 
+// A job that only builds its pipeline also binds it once, as an application would before its first draw, so that the
+// GPU learns where its code lies.
+void BindOnly(Device& device, const Job& job, const RootSignature& rootSignature, const Pipeline& pipeline) {
+  Queue queue(device, QueueType::Direct);
+  CommandList list(device, QueueType::Direct);
+  list.Call(job.shaders.contains("cs") ? &CommandListFuncs::setComputeRootSignature
+                                       : &CommandListFuncs::setGraphicsRootSignature,
+            rootSignature);
+  list.Call(&CommandListFuncs::setPipelineState, pipeline);
+  list.Close();
+  queue.Execute({list});
+}
+
 }  // namespace
 
 JobResults RunJob(Device& device, const Job& job, QueueType dispatchQueue, const std::function<void()>& pipelineCreated,
@@ -105,7 +118,10 @@ JobResults RunJob(Device& device, const Job& job, QueueType dispatchQueue, const
       throughBlob ? std::optional<Pipeline>(std::in_place, device, throughBlob(created.Serialize())) : std::nullopt;
   const Pipeline& pipeline = loaded ? *loaded : created;
   if (pipelineCreated) pipelineCreated();
-  if (!job.dispatch && !job.draw) return {};
+  if (!job.dispatch && !job.draw) {
+    BindOnly(device, job, rootSignature, pipeline);
+    return {};
+  }
   if (job.draw && !job.target) throw Error("a draw needs a target");
 
   const QueueType queueType = job.dispatch ? dispatchQueue : QueueType::Direct;

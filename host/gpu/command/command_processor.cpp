@@ -7,6 +7,7 @@
 #include "common/packets.h"
 #include "host/gpu/graphics/draw.h"
 #include "host/gpu/shader/dispatch.h"
+#include "host/gpu/shader/wave.h"
 #include "host/gpu/stop.h"
 
 namespace qor::gpu {
@@ -616,6 +617,19 @@ void CommandProcessor::RunPacket() {
   (this->*kind->run)();
 }
 
+// A pipeline that was bound and never ran still has its code counted: the programs that the registers name once a
+// submission ends are entered in the statistics, as a draw or dispatch of them would.
+void CountBoundPrograms(Machine& machine, const Registers& registers) {
+  for (const ShReg program : {ShReg::LocalProgram, ShReg::HullProgram, ShReg::ExportProgram, ShReg::GeometryProgram,
+                              ShReg::VertexProgram, ShReg::PixelProgram, ShReg::ComputeProgram}) {
+    const u64 address =
+        reg::AddressOf(Make64(registers(program), reg::program_high::kAddress.Get(registers(program, 1))));
+    if (address == 0 || machine.statistics.shaders.contains(address)) continue;
+    // Its constructor measures the code into the statistics.
+    const Program counted(machine, address, registers(program, 2));
+  }
+}
+
 }  // namespace
 
 void RunCommands(Machine& machine, Context& context, const Submission& submission) {
@@ -629,6 +643,7 @@ void RunCommands(Machine& machine, Context& context, const Submission& submissio
   const Engines engine = submission.engine == Engine::Graphics ? kGraphics : kCompute;
   CommandProcessor(machine, context, engine, submission.commands, &constants).Run();
   if (!constants.HasFinished()) Stop("the wait for the draw engine can never end");
+  CountBoundPrograms(machine, context.registers);
 }
 
 }  // namespace qor::gpu

@@ -27,7 +27,6 @@ constexpr u32 kModeSwitchScalarCycles = 1;
 constexpr u32 kModeSwitchVectorCycles = 2;
 constexpr i32 kSpillPenalty = 200;  // Per vector register over the limit.
 constexpr i32 kScalarExcessPenalty = 8;
-constexpr u32 kFullSgprFile = 512;
 constexpr u32 kFullVgprFile = wave_timing::kVgprsPerSimd;
 constexpr u32 kWavesPerGroupWithLds = 16;
 constexpr u32 kLdsBytesPerSimdShare = 8192;
@@ -309,8 +308,9 @@ double SCBlockScheduler::Cost(u32 occupancy, SCScheduleStats& out, bool last) {
   Simulate(out, last);
   if (occupancy == 0) occupancy = EstimateOccupancy(out, compiler_, 0, 0, 0, 0);
   if (!liveInStart) {
-    const u32 bySgprs = kFullSgprFile / std::max(8u, AlignUp(out.maxSgpr, 8u));
-    const u32 byVgprs = kFullVgprFile / std::max(4u, AlignUp(out.maxVgpr, 4u));
+    using wave_timing::kSgprGranule, wave_timing::kVgprGranule;
+    const u32 bySgprs = compiler_.Isa().GetSgprFileSize() / std::max(kSgprGranule, AlignUp(out.maxSgpr, kSgprGranule));
+    const u32 byVgprs = kFullVgprFile / std::max(kVgprGranule, AlignUp(out.maxVgpr, kVgprGranule));
     occupancy = std::max(1u, std::min({occupancy, bySgprs, byVgprs}));
   }
   return ScheduleCost(out, compiler_, liveInStart, occupancy, budgets);

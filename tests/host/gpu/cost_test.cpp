@@ -79,6 +79,11 @@ TEST_P(Cost, ALoneWaveTakesWhatItsInstructionsTake) {
       // The branch at 0 sends the wave past the s_nop; the refill holds it until 12.
       {"a taken branch refills for 8 cycles", Join({Sopp(2, 1), Sopp(0, 0)}), 20, 8},
       {"an s_nop holds the wave for each of its wait states", Sopp(0, 3), 24, 12},
+      // The wait issues at 128, the end at 132.
+      {"an s_sleep holds the wave for 64 cycles a unit", Sopp(14, 2), 136, 124},
+      {"an s_sleep 0 holds the wave for one issue", Sopp(14, 0), 12, 0},
+      // Four dwords arrive 32 + 16 cycles after the export; the wait issues at 48.
+      {"an export takes its latency and 4 cycles a dword", Exp(kExportNull, 1, 0), 56, 44},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.rule);

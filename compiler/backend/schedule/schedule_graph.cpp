@@ -220,7 +220,7 @@ SCSchedNode::SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst)
   issueCost = inst.IsPseudo() || inst.Class() == MachineClass::Pseudo || inst.Class() == MachineClass::Note ||
                       inst.Class() == MachineClass::InitValue || inst.Class() == MachineClass::Label
                   ? 0
-                  : inst.Info().cost;
+                  : inst.Info().cost * wave_timing::kIssuePeriod;
   firstDst = inst.GetDst();
   firstDstDwords = firstDst ? firstDst->Dwords() : 0;
   if (!IsClusterMode(scheduler.Compiler())) return;

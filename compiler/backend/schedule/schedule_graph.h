@@ -61,7 +61,7 @@ struct SCSchedNode {
   SCMachineOperand* firstDst = nullptr;
   u32 firstDstDwords = 0;
   u32 issueCycle = 0;
-  u16 issueCost = 0;
+  u16 issueCost = 0;  // In cycles, as the edges' latencies are: the opcode table counts issues.
 
   // The cluster mode: chains of values that can share a register.
   i32 depth = -1;  // Height in edges.

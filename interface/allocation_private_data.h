@@ -52,7 +52,7 @@ struct KernelAllocationDescription {
   u32 format;
   u32 reserved4;
   Flags<KernelAllocationFlag> flags;
-  u32 reserved12;
+  u32 smallSize;  // the total size where the block's Valid flag is clear; `size` otherwise
   u32 alignment;
   u32 kindWord;
   MemorySegment preferredSegments[4];
@@ -96,7 +96,7 @@ struct SubresourceRecord {
   u32 alignedHeight;
   u32 depth;
   u32 sliceSize;
-  u32 reserved44;
+  u32 smallOffset;  // where the block's Valid flag is clear; `offset` otherwise
   u32 videoSourceId;
   u32 refreshNumerator;
   u32 refreshDenominator;

@@ -126,12 +126,17 @@ HResult CoreDevice::InitStateTracker() {
   return stateTracker_ && Succeeded(stateTracker_->Init()) ? HResult::Ok : HResult::Fail;
 }
 
+// The bindings go with the interface data of every stage; the display state and every object stay.
 HResult CoreDevice::ResetState() {
+  presentIdle_ = true;
+  idlePresentCount_ = 0;
   bindings_ = {};
   QOR_TRY(MainStream().Reset());
   addressing_->ResetLayoutState();
   QOR_TRY(blitClient_->ResetEngineContexts());
-  return ResetHardwareState();
+  QOR_TRY(ResetHardwareState());
+  copyHelper_->ReleaseStaging();
+  return HResult::Ok;
 }
 
 const SettingsBlock& CoreDevice::Settings() const { return Device().Settings(); }

@@ -65,6 +65,12 @@ class SurfaceAddressingClient;
 class VidMemManager;
 struct SettingsBlock;
 
+// Two subresources, and the box of the extent that each occupies in memory.
+struct SurfaceLayoutPair {
+  std::array<const Subresource*, 2> subresources{};
+  std::array<ddi::Box, 2> boxes{};
+};
+
 // What the runtime's feature tier allows.
 struct DeviceLimits {
   bool aboveFirstTier = false;
@@ -366,6 +372,13 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   HResult ResizeTilePool(ResizeTilePoolArgs& args) override;
   // Waits until the GPU has done all that was submitted; the hardware layer also has it flush its caches.
   virtual HResult WaitForIdle() { return HResult::Ok; }
+  // Services of the hardware layer alone, which the core device answers with nothing.
+  virtual void RefreshResourceView() {}
+  virtual u32 RunBlitQuery() { return 0; }
+  virtual void HardwareNoOpA() {}
+  virtual u32 HardwareQueryA() { return 0; }
+  virtual void WriteOptionalMarker() {}
+  virtual void* GetHardwareContext() { return nullptr; }
 
   // display_modes.cpp
   HResult GetDisplayModeList(GetDisplayModeListArgs& args) override;
@@ -486,6 +499,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // The counters of the hardware; the core's answer is that there are none.
   virtual HResult GetHardwareCounterInfo(CounterInfo& info);
   virtual HResult CheckHardwareCounter(CheckCounterArgs&) { return NotImplemented<HResult>(Device()); }
+  // Gives each box of the record the aligned extent of its subresource; a missing subresource keeps its box.
+  virtual void FillSurfaceLayoutInfo(SurfaceLayoutPair& record);
 
   // frame_ring.cpp. Keeps the CPU from queueing more presents ahead of the GPU than the settings allow.
   static constexpr u32 kFrameRingSize = 3;
@@ -549,8 +564,7 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
 #define QOR_VIDEO_OP(Result, name) Result name(struct name##Args& args) override;
 #include "driver/device/sibling/video_operations.def"
 
-  // The operations that neither the core nor the hardware layer implements yet. Their arguments are given when they
-  // are built.
+  // The operations that only the hardware layer would serve, in a way that is not known. They take no arguments.
 #define QOR_CORE_OP(slot, name, member)
 #define QOR_UNBUILT_CORE_OP(slot, name) \
   virtual HResult name() { return NotImplemented<HResult>(Device()); }

@@ -89,6 +89,14 @@ HResult CoreDevice::GetHardwareCounterInfo(CounterInfo& info) {
   return HResult::Ok;
 }
 
+void CoreDevice::FillSurfaceLayoutInfo(SurfaceLayoutPair& record) {
+  for (size_t i = 0; i < record.subresources.size(); ++i) {
+    if (!record.subresources[i]) continue;
+    const SubresourceLayout& layout = record.subresources[i]->Layout();
+    record.boxes[i] = {0, 0, 0, layout.pitch, layout.alignedHeight, layout.depth};
+  }
+}
+
 HResult CoreDevice::GetCounterInfo(GetCounterInfoArgs& args) {
   if (!args.info) return HResult::InvalidArg;
   if (Settings().hardwareCountersEnable) return GetHardwareCounterInfo(*args.info);

@@ -44,6 +44,15 @@ bool HoldsRecords(u32 size, u64 records) {
          records <= (size - sizeof(AllocationPrivateData)) / sizeof(SubresourceRecord);
 }
 
+// The tile index that the creator recorded, or else the one that the tiling names.
+i32 OpenedTileIndex(const SurfaceAddressingClient& addressing, const SubresourceRecord& record, u32 tilingWord,
+                    u32 tileMode) {
+  const u32 word = record.tileIndexWord;
+  const u32 index = SubresourceRecord::kTileIndex.Get(word);
+  if (SubresourceRecord::kHasTileIndex.Get(word) != 0 && index != SubresourceRecord::kTileIndex.Max()) return i32(index);
+  return addressing.TileIndexOfTileWord(tilingWord, ToAddrTileMode(DriverTileMode(tileMode)));
+}
+
 }  // namespace
 
 const AllocationPrivateData* OpenedPrivateData(const OpenRecord& open) {
@@ -163,8 +172,14 @@ Resource* CoreDevice::OpenSharedResource(const OpenRecord& open, u64 driverHandl
   return resource;
 }
 
+// The library keeps data of its own for a resource that it serves too. Its refusal is the answer only where nothing
+// else fails.
 HResult Resource::CreateSubresourcesFromPrivateData(const ResourceCreateRequest& request, const OpenRecord& open) {
-  if (IsSiblingBacked()) return HResult::Fail;
+  HResult siblingResult = HResult::Ok;
+  if (IsSiblingBacked()) {
+    AllocationDescriptor descriptor;
+    siblingResult = device_->CreateSiblingData(*this, descriptor);
+  }
   const AllocationPrivateData& data = *OpenedPrivateData(open);
   const u32 perAllocation = data.recordCount;
   const u32 count = desc_->subresourceCount;
@@ -174,6 +189,7 @@ HResult Resource::CreateSubresourcesFromPrivateData(const ResourceCreateRequest&
   const u32 elementBytes = std::max(desc_->bitsPerElement / 8, 1u);
   const u32 featureMask = ComputeFeatureMask(request);
   const bool largeSize = data.flags.Has(PrivateDataFlag::Valid);
+  const u64 totalSize = largeSize ? data.description.size : data.description.smallSize;
   stateFlags_.Set(ResourceStateFlag::FromPrivateData);
   u32 groupStart = 0;
   for (u32 position = 0; position < count; ++position) {
@@ -181,6 +197,7 @@ HResult Resource::CreateSubresourcesFromPrivateData(const ResourceCreateRequest&
     const SubresourceRecord& record = data.Records()[position % perAllocation];
     SubresourceRequest asked{
         record.width, record.height, record.depth, index % desc_->mipLevels, index / desc_->mipLevels, 0, featureMask};
+    if (IsSiblingBacked()) QOR_TRY(device_->RegisterSiblingSubresource(*this, asked));
     SurfaceLayout layout;
     layout.rowPitch = record.rowPitch;
     layout.pitch = record.rowPitch / elementBytes;
@@ -193,17 +210,27 @@ HResult Resource::CreateSubresourcesFromPrivateData(const ResourceCreateRequest&
     layout.sliceSize = record.sliceSize;
     layout.alignment = data.description.alignment;
     layout.allocationWord = data.description.clientWord;
-    layout.size = u64(record.sliceSize) * std::max(record.depth, 1u);
+    // An allocation of one subresource is that subresource. Where it holds several, the total would reach over the
+    // neighbours, and copies of the size would overwrite them.
+    layout.size = perAllocation == 1 ? totalSize : u64(record.sliceSize) * std::max(record.depth, 1u);
     layout.tileMode = ToTileMode(record.tileCode);
+    layout.tileIndex = OpenedTileIndex(device_->Addressing(), record, request.tilingWord ? *request.tilingWord : 0, layout.tileMode);
     layout.planeWord = record.extraTileWord;
     if (data.description.flags.Has(KernelAllocationFlag::Flag23) && layout.rowPitch != 0) {
       layout.rightEyeOffset = record.addressWord & ~(u64(record.extraTileWord) << 8);
       layout.rightEyeRow = u32(layout.rightEyeOffset / layout.rowPitch);
     }
-    const u64 offset = largeSize ? record.offset : record.reserved44;
+    const u64 offset = largeSize ? record.offset : record.smallOffset;
     SubresourceLayout& target = layouts_[index];
     target.Fill(*this, asked, layout, index, 0, offset);
     FillHardwareDescriptor(target, asked, layout, index, offset);
+    if (IsSiblingBacked() && desc_->planeCount > 1) {
+      SubresourceRequest second = asked;
+      second.plane = 1;
+      SurfaceLayout secondLayout;
+      QOR_TRY(ComputeSubresourceLayout(second, index, secondLayout));
+      target.Fill(*this, second, secondLayout, index, 1, offset + layout.size);
+    }
     QOR_TRY(SubresourceAt(index).InitFromLayout());
 
     const bool closes = (position + 1 - groupStart) == perAllocation || position + 1 == count;
@@ -212,7 +239,7 @@ HResult Resource::CreateSubresourcesFromPrivateData(const ResourceCreateRequest&
     // Group k lies in the k-th allocation that the runtime handed over.
     const OpenedAllocation& handed = open.allocations[group];
     OpenedAllocationInfo info;
-    info.size = largeSize ? data.description.size : data.reserved140;
+    info.size = totalSize;
     info.alignment = data.description.alignment;
     info.kernelHandle = handed.handle;
     info.resourceHandle = reinterpret_cast<::qor::RuntimeHandle>(runtimeHandle_);
@@ -222,7 +249,7 @@ HResult Resource::CreateSubresourcesFromPrivateData(const ResourceCreateRequest&
     QOR_TRY(BindAllocation(groupStart, position, allocation.release()));
     groupStart = position + 1;
   }
-  return HResult::Ok;
+  return siblingResult;
 }
 
 HResult CoreDevice::CreateResourceAlias(CreateResourceAliasArgs& args) {
@@ -265,6 +292,7 @@ HResult Resource::BindSourceAllocations() {
     // The subresources lie where the source's do.
     if (layouts_ != source_->layouts_) layouts_[index] = source_->layouts_[index];
     subresource.lastClearFormat_ = subresource.Layout().format;
+    subresource.usage_ = UsageState::Untouched;
     subresource.planeWords_ = theirs.planeWords_;
     if (theirs.Allocation() != previous || position == 0) {
       previous = theirs.Allocation();

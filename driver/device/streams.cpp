@@ -28,8 +28,8 @@ HResult CoreDevice::CreateStream(EngineType engine, StreamKind kind) {
 HResult CoreDevice::CreateStream(const StreamRequest& request) {
   const EngineType engine = request.engine;
   if (Stream(engine)) return HResult::InvalidArg;
-  // A shared device has no contexts.
-  if (IsShared()) return HResult::OutOfMemory;
+  // A shared device has no contexts; its main stream is refused by the chunk manager.
+  if (IsShared() && engine != EngineType::Main) return HResult::OutOfMemory;
   Owned<CmdStream> stream = Device().GetAdapter().Factory().CreateStream(*this, request);
   if (!stream || Failed(stream->Init())) return HResult::OutOfMemory;
 

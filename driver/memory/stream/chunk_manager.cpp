@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/device/core_device.h"
+#include "driver/front/ddi_device.h"
 #include "driver/memory/stream/chunk_ring.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
@@ -203,7 +204,9 @@ void Double(u32& size, u32 limit) { size = u32(std::min<u64>(u64{size} * 2, limi
 
 }  // namespace
 
+// A shared device writes no commands of its own: it has no kernel context to submit them to.
 Owned<CmdStreamChunkManager> CmdStreamChunkManager::Create(CmdStream& stream) {
+  if (stream.Device().Device().Has(DeviceFlag::Shared)) return nullptr;
   Owned<CmdStreamChunkManager> manager;
   if (!stream.Desc().chunkSubmit) {
     manager = MakeOwned<RenderChunkManager>(stream);

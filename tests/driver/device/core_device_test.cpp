@@ -1,7 +1,9 @@
 // Opening and closing a core device, and the DXGI entries that reach it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "driver/device/dxgi_entries.h"
 #include "driver/front/settings/settings_block.h"
@@ -9,6 +11,7 @@
 #include "driver/memory/vid_mem_manager.h"
 #include "platform/posix/testing.h"
 #include "tests/support/core_fixture.h"
+#include "tests/driver/device/test_resources.h"
 
 namespace qor::test {
 namespace {
@@ -34,14 +37,65 @@ TEST(CoreDevice, SubmitsWithoutTheRuntimesSubmissionCallback) {
   driver.kernel.SetSubmissionObserver({});
 }
 
-// The hardware layer overrides what it builds; what neither builds says so.
-TEST(CoreDevice, RefusesTheOperationsThatAreNotBuilt) {
+// The core device's own answers, beneath the hardware layer's: no gamma, no extensions, nothing from the services
+// that only the hardware has. What only the hardware layer would build, in a way nobody knows, says so.
+TEST(CoreDevice, AnswersTheHardwareLayersServicesWithNothing) {
   CoreDriver driver;
   ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
   CoreDevice& core = driver.Core();
-  EXPECT_EQ(core.FillGammaCaps(), HResult::NotImplemented);
+  GammaCaps caps;
+  std::memset(&caps, 0xAB, sizeof(caps));
+  EXPECT_EQ(core.CoreDevice::GetGammaCaps(caps), HResult::Ok);
+  EXPECT_TRUE(std::ranges::all_of(std::as_bytes(std::span(&caps, 1)), [](std::byte b) { return b == std::byte{}; }));
+  EXPECT_FALSE(core.CoreDevice::QueryExtensionSupport());
+  EXPECT_TRUE(core.QueryExtensionSupport());
+  EXPECT_EQ(core.CoreDevice::RunBlitQuery(), 0u);
+  EXPECT_EQ(core.CoreDevice::HardwareQueryA(), 0u);
+  EXPECT_EQ(core.CoreDevice::GetHardwareContext(), nullptr);
+  core.CoreDevice::RefreshResourceView();
+  core.CoreDevice::HardwareNoOpA();
+  core.CoreDevice::WriteOptionalMarker();
   EXPECT_EQ(core.BlitWithConversion(), HResult::NotImplemented);
-  EXPECT_EQ(core.GetHardwareContext(), HResult::NotImplemented);
+}
+
+TEST(CoreDevice, DescribesTheExtentOfTwoSubresourcesInMemory) {
+  CoreDriver driver;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  CoreDevice& core = driver.Core();
+  TestResources resources(core);
+  const Resource& texture = resources.Create({.width = 100, .height = 30, .mips = 2});
+  const Resource& volume = resources.Create({.dimension = ResourceDimension::Texture3D, .width = 16, .height = 8,
+                                             .depth = 4});
+  SurfaceLayoutPair record{{&texture.SubresourceAt(1), &volume.SubresourceAt(0)}, {}};
+  core.CoreDevice::FillSurfaceLayoutInfo(record);
+  for (u32 i = 0; i < 2; ++i) {
+    const SubresourceLayout& layout = record.subresources[i]->Layout();
+    EXPECT_GE(layout.pitch, i == 0 ? 50u : 16u);
+    EXPECT_EQ(record.boxes[i].left | record.boxes[i].top | record.boxes[i].front, 0u);
+    EXPECT_EQ(record.boxes[i].right, layout.pitch);
+    EXPECT_EQ(record.boxes[i].bottom, layout.alignedHeight);
+    EXPECT_EQ(record.boxes[i].back, i == 0 ? 1u : 4u);
+  }
+  // A record without subresources keeps its boxes.
+  SurfaceLayoutPair empty{{}, {ddi::Box{1, 2, 3, 4, 5, 6}, {}}};
+  core.CoreDevice::FillSurfaceLayoutInfo(empty);
+  EXPECT_EQ(empty.boxes[0].back, 6u);
+}
+
+// A shared device has no kernel context of its own to submit to: its main stream gets no chunk manager, and the
+// device cannot be made.
+TEST(CoreDevice, ASharedDeviceGetsNoCommandStream) {
+  CoreDriver driver;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  DdiDevice& companion = driver.Device();
+  auto shared = std::make_unique<DdiDevice>(companion.GetAdapter(), &companion);
+  const CreateDeviceArgs args{companion.RuntimeDevice(),   CoreDriver::kD3d11_2Interface,     0,
+                              &host::Kernel::Callbacks(),   {shared.get()},
+                              &driver.CoreCallbacks(),      Flags<CreateDeviceFlag>::FromBits(6)};
+  EXPECT_EQ(shared->Init(args, true), HResult::OutOfMemory);
+  EXPECT_TRUE(shared->Has(DeviceFlag::Shared));
+  shared.reset();
+  EXPECT_TRUE(driver.Core().MainStream().Flush(FlushReason::Application));
 }
 
 // The driver checks on destruction that nothing is left.

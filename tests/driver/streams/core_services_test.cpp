@@ -124,8 +124,17 @@ TEST(CoreDevice, ATrimGivesBackChunksAndAResetClearsTheBindings) {
   EXPECT_LE(bench.kernel.LiveObjects().size(), objects);
   EXPECT_EQ(core.Bindings().dirty, DirtyState::Everything);
 
-  EXPECT_TRUE(Failed(core.ResetState()));
+  StageBindings& pixel = core.Bindings().Stage(StageCode::Pixel);
+  ASSERT_TRUE(pixel.interfaceIds.Resize(4) && pixel.interfaceData.Resize(4));
+  pixel.interfaceCount = 4;
+  core.SetPresentIdle(false);
+
+  // The stream's reset is refused: what comes after it is not reset.
+  EXPECT_EQ(core.ResetState(), HResult::Fail);
   EXPECT_TRUE(core.Bindings().dirty.Empty());
+  EXPECT_TRUE(core.IsPresentIdle());
+  EXPECT_EQ(core.Bindings().Stage(StageCode::Pixel).interfaceData.size(), 0u);
+  EXPECT_EQ(core.Bindings().Stage(StageCode::Pixel).interfaceIds.size(), 0u);
 }
 
 // The open buffer is submitted for the wait even when nothing is in it, or the wait would never end. The timed wait

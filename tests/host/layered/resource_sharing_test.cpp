@@ -9,6 +9,8 @@
 
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
+#include "driver/device/surface_addressing_client.h"
+#include "driver/memory/private_data.h"
 #include "driver/front/ddi_device.h"
 #include "driver/memory/gpu_allocation.h"
 #include "host/kernel/kernel.h"
@@ -159,6 +161,66 @@ TEST_F(ResourceSharing, RefusesPrivateDataWhoseCountsOverrunItsBlock) {
     EXPECT_EQ(creator.Call<LayerOp::OpenResource>({&args}), HResult::Fail) << records;
     EXPECT_EQ(args.resource, nullptr);
     EXPECT_EQ(creator.TakeReportedErrors(), std::vector{HResult::InvalidArg}) << records;
+  }
+  creator.Call<LayerOp::DestroyResource>({shared});
+}
+
+// Of an allocation that holds one subresource, the block gives the size, in its large form or in its small one, and
+// the tile index where the creator recorded one; otherwise the tiling names the index.
+TEST_F(ResourceSharing, OpensTheSizeAndTileIndexThatTheBlockRecords) {
+  sizes = {{64, 64, 1, 64, 64, 1}};
+  ResourceCreateRequest request{};
+  request.mipSizes = sizes.data();
+  request.dimension = ResourceDimension::Texture2D;
+  request.usage = ToUnderlying(ResourceUsage::Default);
+  request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget;
+  request.miscFlags = ResourceMiscFlag::Shared;
+  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  request.format = DxgiFormat::R8G8B8A8Unorm;
+  request.runtimeHandle = kCreatorHandle;
+  Resource* shared = creator.Call<LayerOp::CreateResource>({&request});
+  ASSERT_NE(shared, nullptr);
+  const GpuAllocation& memory = *shared->SubresourceAt(0).Allocation();
+  const std::vector<std::byte> written = kernel.PrivateDataOf(memory.GetKernelHandle());
+  ASSERT_TRUE(reinterpret_cast<const AllocationPrivateData*>(written.data())->flags.Has(PrivateDataFlag::Valid));
+
+  const u64 kTotal = memory.GetSize();
+  struct Case {
+    bool smallForm;
+    u32 tileIndexWord;
+    i32 tileIndex;
+  };
+  const SubresourceRecord& first = reinterpret_cast<const AllocationPrivateData*>(written.data())->Records()[0];
+  const i32 ownIndex = creator.Device().Core().Addressing().TileIndexOfTileWord(
+      creator.Device().Core().Addressing().UnpackTileWord(first.bankPipeWord),
+      ToAddrTileMode(DriverTileMode(ToTileMode(first.tileCode))));
+  ASSERT_NE(ownIndex, 5);
+  for (const Case& c : {Case{false, 0x80000005, 5}, Case{true, 0x80000009, 9}, Case{false, 0xFF, ownIndex},
+                        Case{false, 0x80000000 | 0xFF, ownIndex}, Case{false, 5, ownIndex}}) {
+    std::vector<std::byte> privateData = written;
+    auto& header = *reinterpret_cast<AllocationPrivateData*>(privateData.data());
+    SubresourceRecord& record = header.Records()[0];
+    const u64 offset = record.offset;
+    record.tileIndexWord = c.tileIndexWord;
+    record.sliceSize = u32(kTotal / 2);  // the size is the block's, not the record's
+    header.description.size = kTotal;
+    if (c.smallForm) {
+      header.flags.Clear(PrivateDataFlag::Valid);
+      header.description.smallSize = u32(kTotal);
+      header.description.size = 0;
+      record.smallOffset = u32(offset);
+      record.offset = ~u64{0};
+    }
+    const OpenedAllocation allocation{kernel.OpenAllocation(memory.GetKernelHandle(), reinterpret_cast<RuntimeHandle>(kOpenerHandle)),
+                                      privateData.data(), u32(privateData.size())};
+    OpenResourceArgs args{.open = {1, &allocation, 0, nullptr}, .runtimeHandle = kOpenerHandle};
+    ASSERT_EQ(creator.Call<LayerOp::OpenResource>({&args}), HResult::Ok) << c.tileIndexWord;
+    const SubresourceLayout& layout = args.resource->SubresourceAt(0).Layout();
+    EXPECT_EQ(layout.size, kTotal) << c.tileIndexWord;
+    EXPECT_EQ(layout.offset, offset) << c.tileIndexWord;
+    EXPECT_EQ(args.resource->SubresourceAt(0).Allocation()->GetSize(), kTotal) << c.tileIndexWord;
+    EXPECT_EQ(layout.tileIndex, c.tileIndex) << c.tileIndexWord;
+    creator.Call<LayerOp::DestroyResource>({args.resource});
   }
   creator.Call<LayerOp::DestroyResource>({shared});
 }

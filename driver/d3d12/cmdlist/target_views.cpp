@@ -180,6 +180,13 @@ RenderTargetView BuildRenderTargetView(const HwlZuDevice& device, const TargetVi
   return target;
 }
 
+bool CanDescribeDepthTiling(const HwlZuDevice& device, const TargetView& view) {
+  if (!device.Has(ChipTrait::OldPacketSet)) return true;
+  const auto fits = [](i32 index) { return index >= 0 && u32(index) <= depth_info::kTileIndex.Max(); };
+  return fits(view.resource->TileIndex({view.mip})) &&
+         (!view.resource->HasStencilPlane() || fits(view.resource->TileIndex({.mip = view.mip, .plane = 1})));
+}
+
 DepthStencilView BuildDepthStencilView(const HwlZuDevice& device, const TargetView& view,
                                        Flags<ddi::DepthStencilPlane> uncompressed) {
   const HwlZuResource& resource = *view.resource;

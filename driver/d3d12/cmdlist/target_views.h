@@ -29,6 +29,8 @@ struct DepthStencilView {
 static_assert(sizeof(DepthStencilView) <= kDepthStencilViewSize);
 
 RenderTargetView BuildRenderTargetView(const HwlZuDevice& device, const TargetView& view);
+// False on the chips that name the tiling of a depth view by an index, where the field cannot hold the surface's.
+bool CanDescribeDepthTiling(const HwlZuDevice& device, const TargetView& view);
 // What is drawn to the `uncompressed` planes is stored expanded.
 DepthStencilView BuildDepthStencilView(const HwlZuDevice& device, const TargetView& view,
                                        Flags<ddi::DepthStencilPlane> uncompressed = {});

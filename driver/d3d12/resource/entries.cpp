@@ -76,10 +76,14 @@ u32 DdiGetExistingAllocationInfo(ddi::HDevice, ddi::HResource handle, ddi::Resou
   return *allocation = resource.Memory().GetKernelHandle();
 }
 
-// Views are built for the first GPU, whichever reads them.
+// Views are built for the first GPU, whichever reads them. One that cannot be built is reported to the runtime.
 template <auto Create>
 void DdiCreateView(Ddi12Device& device, OperationParam<Create, 1> desc, ddi::CpuDescriptor dst) {
-  Create(device.Gpu(0), desc, dst);
+  if constexpr (std::is_same_v<decltype(Create(device.Gpu(0), desc, dst)), HResult>) {
+    if (const HResult result = Create(device.Gpu(0), desc, dst); Failed(result)) device.Front().SetError(result);
+  } else {
+    Create(device.Gpu(0), desc, dst);
+  }
 }
 
 void DdiCopyDescriptors(u32 dstCount, const ddi::CpuDescriptor* dstStarts, const u32* dstSizes, u32 srcCount,

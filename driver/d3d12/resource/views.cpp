@@ -114,13 +114,15 @@ void CreateRenderTargetView(HwlZuDevice& device, const ddi::RenderTargetViewDesc
   Store(dst, BuildRenderTargetView(device, view));
 }
 
-void CreateDepthStencilView(HwlZuDevice& device, const ddi::DepthStencilViewDesc* desc, ddi::CpuDescriptor dst) {
+HResult CreateDepthStencilView(HwlZuDevice& device, const ddi::DepthStencilViewDesc* desc, ddi::CpuDescriptor dst) {
   std::memset(dst.address, 0, kDepthStencilViewSize);
   const HwlZuResource* resource = desc ? HwlResourceOf(desc->resource) : nullptr;
-  if (!resource) return;
+  if (!resource) return HResult::Ok;
   TargetView view = TargetViewOf(*resource, desc->format, desc->texture);
   view.readOnly = desc->readOnly;
+  if (!CanDescribeDepthTiling(device, view)) return HResult::NotImplemented;
   Store(dst, BuildDepthStencilView(device, view));
+  return HResult::Ok;
 }
 
 void CreateSampler(HwlZuDevice& device, const ddi::SamplerDesc* desc, ddi::CpuDescriptor dst) {

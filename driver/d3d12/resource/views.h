@@ -14,7 +14,8 @@ void CreateShaderResourceView(HwlZuDevice& device, const ddi::ShaderResourceView
 void CreateUnorderedAccessView(HwlZuDevice& device, const ddi::UnorderedAccessViewDesc* desc, ddi::CpuDescriptor dst);
 void CreateConstantBufferView(HwlZuDevice& device, const ddi::ConstantBufferViewDesc* desc, ddi::CpuDescriptor dst);
 void CreateRenderTargetView(HwlZuDevice& device, const ddi::RenderTargetViewDesc* desc, ddi::CpuDescriptor dst);
-void CreateDepthStencilView(HwlZuDevice& device, const ddi::DepthStencilViewDesc* desc, ddi::CpuDescriptor dst);
+// Not built, and left empty, where the chip names tilings by an index that the view's field cannot hold.
+HResult CreateDepthStencilView(HwlZuDevice& device, const ddi::DepthStencilViewDesc* desc, ddi::CpuDescriptor dst);
 void CreateSampler(HwlZuDevice& device, const ddi::SamplerDesc* desc, ddi::CpuDescriptor dst);
 
 struct DescriptorRanges {

@@ -391,6 +391,39 @@ TEST_P(CommandLists, TargetViewsDescribeTheirLevelAndBind) {
   host::Queue(Device()).Execute({list});
 }
 
+// The chips that name a depth view's tiling by an index have a 3-bit field for it: a surface in a tiling outside it
+// would be refused, and its descriptor left empty, instead of naming another tiling.
+TEST_P(CommandLists, ADepthViewOfATilingOutsideItsIndexFieldIsRefused) {
+  HwlZuDevice& gpu = DeviceOf(Device().Handle()).Gpu(0);
+  bool refused = false;
+  // Memory that another adapter reads lies in rows.
+  for (const bool crossAdapter : {false, true}) {
+    const ddi::ResourceDimension dimension = ddi::ResourceDimension::Texture2D;
+    ddi::ResourceDesc desc = host::Texture2DDesc(DxgiFormat::D16Unorm, 64, 16, ddi::ResourceFlag::DepthStencil);
+    if (crossAdapter) {
+      desc.layout = ddi::TextureLayout::Tile64KStandardSwizzle;
+      desc.flags |= ddi::ResourceFlag::CrossAdapter;
+    }
+    const host::Resource depth(Device(), desc);
+    const i32 tileIndex = HwlResourceOf(depth)->TileIndex({});
+    const bool fits = !gpu.Has(ChipTrait::OldPacketSet) || (tileIndex >= 0 && tileIndex < 8);
+    std::array<u32, kDepthStencilViewSize / 4> descriptor;
+    descriptor.fill(0xCDCDCDCD);
+    const ddi::DepthStencilViewDesc view{depth, DxgiFormat::D16Unorm, dimension, {}, {0, 1, 0, 1}};
+    Device().Call(&ddi::DeviceFuncs::createDepthStencilView, &view, ddi::CpuDescriptor{descriptor.data()});
+    if (fits) {
+      EXPECT_NO_THROW(Device().CheckReportedErrors("createDepthStencilView")) << tileIndex;
+      EXPECT_EQ(ReadDescriptor<DepthStencilView>({descriptor.data()}).view.resource, HwlResourceOf(depth));
+    } else {
+      refused = true;
+      EXPECT_THROW(Device().CheckReportedErrors("createDepthStencilView"), host::CallError) << tileIndex;
+      EXPECT_TRUE(std::ranges::all_of(descriptor, [](u32 word) { return word == 0; })) << tileIndex;
+    }
+  }
+  // No depth surface of this road lies outside the depth tilings, not even one in rows for another adapter.
+  EXPECT_FALSE(refused);
+}
+
 TEST_P(CommandLists, StreamOutputTargetsKeepTheirFilledSizes) {
   host::Resource buffer(Device(), host::BufferDesc(256), host::HeapType::Upload);
   buffer.Write(std::array<u8, 4>{48});

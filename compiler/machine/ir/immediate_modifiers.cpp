@@ -24,10 +24,11 @@ void SCMachineInst::FoldImmediateSourceModifiers(u32 index) {
   const bool neg = valu->GetSrcNeg(index);
   const bool abs = valu->GetSrcAbs(index);
   if (!neg && !abs) return;
-  valu->SetSrcNeg(index, false);
-  valu->SetSrcAbs(index, false);
+  // Without a width there is no sign bit to apply them to here: the hardware still applies them.
   const u32 size = GetSrcSize(index);
   if (size != 2 && size != 4 && size != 8) return;
+  valu->SetSrcNeg(index, false);
+  valu->SetSrcAbs(index, false);
   const u64 signBit = u64{1} << (8 * size - 1);
   const u64 value = (GetSrc(index)->value & ~(abs ? signBit : 0)) ^ (neg ? signBit : 0);
   size == 8 ? SetSrcImm64(index, value) : SetSrcImm32(index, Low32(value));

@@ -1,5 +1,6 @@
 // Rewrites that replace an instruction by cheaper ones, from what the value info of its sources says.
 #include "compiler/cfg/machine/dominators.h"
+#include "compiler/core/bit_vector.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
 #include "compiler/isa/isa_generation.h"
@@ -19,6 +20,30 @@ bool IsVectorAdd(const SCMachineInst* inst) { return inst && inst->Is(VAddCoU32,
 bool ModifiersNeedLongForm(const SCMachineInst* inst) {
   const SCMachineInstValu* const valu = inst->AsValu();
   return valu && (valu->NeedsVop3ForModifiers() || valu->HasOutputModifiers());
+}
+
+// The lanes that reach `block` are exactly those that took the header's edge to `arm`: the arm is entered from the
+// header alone, dominates the block, and no lane leaves the arm, nor ends, before it has passed the block.
+bool EveryLaneOfArmReaches(const SCMachineBlock* header, SCMachineBlock* arm, const SCMachineBlock* block,
+                           const SCDomTreeQuery& dominators, SCArena& arena) {
+  if (arm->preds.size() != 1 || arm->GetPred(0) != header || !dominators.Dominates(arm, block)) return false;
+  SCBitVector seen(arena, arm->Cfg().BlockCount());
+  SCArenaVector<SCMachineBlock*> pending(arena);
+  pending.push_back(arm);
+  seen.Set(arm->Id());
+  while (!pending.empty()) {
+    SCMachineBlock* const current = pending.back();
+    pending.pop_back();
+    if (current == block) continue;
+    if (current->succs.empty()) return false;
+    for (SCMachineBlock* const succ : current->succs) {
+      if (succ == arm || !dominators.Dominates(arm, succ)) return false;
+      if (seen.Test(succ->Id())) continue;
+      seen.Set(succ->Id());
+      pending.push_back(succ);
+    }
+  }
+  return true;
 }
 
 // The index of a known-constant source of an add, or -1.
@@ -194,7 +219,7 @@ bool SCPeepholeCombiner::FoldLdsAddressOffset(SCMachineInst* inst) {
   return true;
 }
 
-// A kill that always fires inside one arm of an if kills the lanes that take that arm.
+// A kill that always fires, and that every lane of one arm of an if passes, kills the lanes that take that arm.
 bool SCPeepholeCombiner::SimplifyKillUnderIf(SCMachineInst* inst) {
   if (!secondRun_ || !IsValidMode() || !inst->IsKill() || !CodeMotion().DominatorQuery()) return false;
   SCMachineBlock* const block = inst->Block();
@@ -210,8 +235,8 @@ bool SCPeepholeCombiner::SimplifyKillUnderIf(SCMachineInst* inst) {
   if (inst->Is(Killz) == nonZero) return false;  // It never fires.
 
   const SCDomTreeQuery& dominators = *CodeMotion().DominatorQuery();
-  const auto onArm = [&](const SCMachineBlock* arm) {
-    return arm && (arm == block || dominators.Dominates(arm, block));
+  const auto onArm = [&](SCMachineBlock* arm) {
+    return arm && EveryLaneOfArmReaches(header, arm, block, dominators, arena_);
   };
   MachineOp kill = MachineOp::None;
   const bool onTrueBit = branch->Is(IfThBit1);
@@ -220,7 +245,7 @@ bool SCPeepholeCombiner::SimplifyKillUnderIf(SCMachineInst* inst) {
   } else if (onArm(header->GetSucc(1))) {
     kill = onTrueBit ? Killz : Killnz;
   } else {
-    return false;  // On the header itself, or past the arms: the kill stays as it is.
+    return false;  // On the header, at the join, or where only some lanes of an arm pass: the kill stays.
   }
   inst->SetOpcode(kill);
   inst->SetSrc(0, branch->GetSrc(0));

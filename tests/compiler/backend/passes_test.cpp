@@ -65,21 +65,25 @@ TEST_F(BackEnd, SourcesLookThroughCopiesOnlyWhereTheValueStays) {
   EXPECT_FALSE(pair->IsLinked());
 }
 
-// The sign bit is that of the source's own width; absolute value comes before negation.
+// The sign bit is that of the source's own width; absolute value comes before negation. A source of another width
+// keeps its modifiers for the hardware to apply.
 TEST_F(BackEnd, ModifiersOfAnImmediateAreAppliedToItsBits) {
   struct Case {
     MachineOp opcode;
     u64 value;
     bool neg, abs;
     u64 folded;
+    bool kept = false;  // The modifiers stay on the source.
   };
-  for (const auto& [opcode, value, neg, abs, folded] : {
+  for (const auto& [opcode, value, neg, abs, folded, kept] : {
            Case{VAddF32, 0x3F800000, true, false, 0xBF800000},
            {VAddF32, 0x3F800000, true, true, 0xBF800000},
            {VAddF32, 0xBF800000, false, true, 0x3F800000},
            {VAddF16, 0x12343C00, true, false, 0x1234BC00},  // The upper half is not the source's.
            {VAddF64, 0x3FF0000000000000, true, false, 0xBFF0000000000000},
            {VAddF64, 0xBFF0000000000000, true, true, 0xBFF0000000000000},
+           {VPkAddU8, 0x01020384, true, false, 0x01020384, true},
+           {VPkAddU8, 0x01020384, false, true, 0x01020384, true},
        }) {
     MachineSrc immediate = value;
     if (abs) immediate = Abs(immediate);
@@ -87,7 +91,8 @@ TEST_F(BackEnd, ModifiersOfAnImmediateAreAppliedToItsBits) {
     SCMachineInst* const add = b.Emit(opcode, x, immediate);
     add->FoldImmediateSourceModifiers(1);
     EXPECT_EQ(add->GetSrc(1)->value, folded) << PrintMachineInst(add);
-    EXPECT_FALSE(add->AsValu()->GetSrcNeg(1) || add->AsValu()->GetSrcAbs(1));
+    EXPECT_EQ(add->AsValu()->GetSrcNeg(1), neg && kept) << PrintMachineInst(add);
+    EXPECT_EQ(add->AsValu()->GetSrcAbs(1), abs && kept) << PrintMachineInst(add);
   }
 }
 

@@ -1,6 +1,7 @@
 // The peephole combiner and the walk passes around it: what they fold, what they must leave, and that programs give
 // the same results on the software GPU with them and without them.
 #include "compiler/backend/structure/region_builders.h"
+#include "compiler/cfg/machine/dominators.h"
 #include "compiler/core/result/result_builder.h"
 #include "compiler/peephole/combiner/walk_pass.h"
 #include "compiler/peephole/walk_passes.h"
@@ -263,6 +264,69 @@ TEST(Combiner, DuplicatesGoWhereAnEqualValueDominatesThemAndStayInSiblingArms) {
   SCMachineInst* const again = f.Store(f.b.Emit(VXorB32, f.y, f.x));
   f.RunWalk();
   EXPECT_EQ(f.Stored(again), first);
+}
+
+// A kill that always fires becomes a kill on the if's condition only where the lanes that reach it are those of one
+// arm: not at the join of an if without an else, and not past a block of the arm that lets some of its lanes leave.
+TEST(Combiner, AKillThatAlwaysFiresTakesTheConditionOfTheArmWhoseLanesAllReachIt) {
+  enum class Shape { IfElse, IfThen, ArmWithAnExit };
+  struct Case {
+    Shape shape;
+    u32 killBlock;  // Of {then, else or join, past the exit of the then arm}.
+    MachineOp kill;
+    u32 value;
+    MachineOp folded;  // None: the kill stays as it is.
+  };
+  for (const auto& [shape, killBlock, kill, value, folded] : {
+           Case{Shape::IfElse, 0, Killnz, 1, Killnz},
+           {Shape::IfElse, 1, Killz, 0, Killz},
+           {Shape::IfElse, 0, Killnz, 0, MachineOp::None},  // It never fires.
+           {Shape::IfThen, 0, Killnz, 1, Killnz},
+           {Shape::IfThen, 1, Killnz, 1, MachineOp::None},  // Every lane reaches the join.
+           {Shape::ArmWithAnExit, 0, Killnz, 1, Killnz},
+           {Shape::ArmWithAnExit, 2, Killnz, 1, MachineOp::None},
+       }) {
+    WalkFixture f;
+    f.compiler->Options().Set(Option::MachineValueNumbering);
+    constexpr auto Live = [](i32 reg) { return MachineReg{OperandKind::LiveMask, reg, 8}; };
+    SCMachineInst* const liveIn = MachineBuilder::AfterEntryPseudos(f.entry).EmitTo(Live(1), InitOpnd);
+    SCMachineBlock* const header = f.NewBlock();
+    SCMachineBlock* const then = f.NewBlock();
+    SCMachineBlock* const past = shape == Shape::ArmWithAnExit ? f.NewBlock() : nullptr;
+    SCMachineBlock* const other = shape == Shape::IfThen ? nullptr : f.NewBlock();
+    SCMachineBlock* const join = f.NewBlock();
+    f.entry->RemoveEdge(f.exit);
+    f.entry->AddEdge(header);
+    header->AddEdge(then);
+    header->AddEdge(other ? other : join);
+    if (past) {
+      then->AddEdge(past);
+      past->AddEdge(join);
+    }
+    then->AddEdge(join);
+    if (other) other->AddEdge(join);
+    join->AddEdge(f.exit);
+    auto* const region =
+        f.cfg.NewRegion<SCIfRegion>(other ? RegionKind::IfThenElse : RegionKind::IfThen, header, join);
+    region->parent = f.function;
+    for (SCMachineBlock* const arm : {then, past, other}) {
+      if (arm) arm->region = region;
+    }
+    BuildDominators(f.cfg);
+
+    SCMachineInst* const condition = MachineBuilder::AtEnd(header).Compare(VCmpU32, SCCompareCond::Lt, f.x, f.y);
+    MachineBuilder::AtEnd(header).EmitVoid(IfThBit1, condition)->SetKept();
+    SCMachineBlock* const at[] = {then, other ? other : join, past};
+    SCMachineInst* const killed = MachineBuilder::AtEnd(at[killBlock]).EmitTo(Live(2), kill, value, liveIn);
+    killed->SetKept();
+    f.Combine(/*secondRun=*/true);
+    if (folded == MachineOp::None) {
+      EXPECT_TRUE(killed->Is(kill) && killed->GetSrc(0)->IsImmediate()) << PrintMachineInst(killed);
+    } else {
+      EXPECT_TRUE(killed->Is(folded)) << PrintMachineInst(killed);
+      EXPECT_EQ(killed->GetSrcDef(0), condition);
+    }
+  }
 }
 
 // The arm that a known condition never takes goes, with the branch and the phi sources that came from it.

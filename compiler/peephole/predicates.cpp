@@ -253,6 +253,77 @@ bool FitsSigned(const SCMachineSrcSlot& slot, u32 n, u32 depth) {
   return definer && InstFitsSigned(*definer, n, depth);
 }
 
+// --- Low zero bits ---
+
+bool LowBitsClear(const SCMachineSrcSlot& slot, u32 n, u32 depth);
+
+bool InstLowBitsClear(const SCMachineInst& inst, u32 n, u32 depth) {
+  if (n == 0) return true;
+  if (depth > kMaxRangeDepth || HasSourceModifiers(inst)) return false;
+  const auto clear = [&](u32 index, u32 bits) { return LowBitsClear(inst.GetSrcSlot(index), bits, depth + 1); };
+  switch (inst.Opcode()) {
+    case SAndB32:
+    case VAndB32:
+    // A product has at least the low zero bits of each factor.
+    case SMulI32:
+    case VMulLoU32:
+    case VMulLoI32:
+    case VMulU32U24:
+    case VMulI32I24: return clear(0, n) || clear(1, n);
+    case SAddI32:
+    case SAddU32:
+    case VAddU32:
+    case VAddI32:
+    case VAddCoU32:
+    case SSubI32:
+    case SSubU32:
+    case VSubU32:
+    case SOrB32:
+    case VOrB32:
+    case SXorB32:
+    case VXorB32: return clear(0, n) && clear(1, n);
+    case SLshlB32: {
+      const std::optional<u32> shift = ImmediateShift(inst, 1);
+      return shift && (*shift >= n || clear(0, n - *shift));
+    }
+    case VLshlrevB32: {
+      const std::optional<u32> shift = ImmediateShift(inst, 0);
+      return shift && (*shift >= n || clear(1, n - *shift));
+    }
+    case SMovB32:
+    case VMovB32:
+    case VReadfirstlaneB32: return clear(0, n);
+    default: return false;
+  }
+}
+
+// The source of a merge that writes the dword at `offset` of its result, whole.
+std::optional<SCMachineSrcSlot> MergedDword(const SCMachineInst& merge, u32 offset) {
+  u32 start = 0;
+  for (u32 i = 0; i < merge.GetNumSrcSlots(); ++i) {
+    const SCMachineSrcSlot source = merge.GetSrcSlot(i);
+    if (start == offset) return source.size == 4 ? std::optional(source) : std::nullopt;
+    start += source.size;
+    if (start > offset) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Of a value wider than a dword, the slot's first dword.
+bool LowBitsClear(const SCMachineSrcSlot& slot, u32 n, u32 depth) {
+  if (slot.operand && slot.operand->IsImmediate()) {
+    const u32 value = u32(slot.operand->value >> (8 * slot.offset % 64));
+    return (value & LowMask(std::min(n, kValueBits))) == 0;
+  }
+  if (IsRegisterOrToken(slot.operand) && slot.operand->def && slot.operand->def->Is(Merge) && depth <= kMaxRangeDepth) {
+    const std::optional<SCMachineSrcSlot> dword = MergedDword(*slot.operand->def, slot.offset);
+    return dword && LowBitsClear(*dword, n, depth + 1);
+  }
+  if (slot.size == 8) return LowBitsClear({slot.operand, 4, slot.offset}, n, depth);
+  const SCMachineInst* const definer = DefinerOfDword(slot);
+  return definer && InstLowBitsClear(*definer, n, depth);
+}
+
 // --- Whole floats ---
 
 constexpr u32 kMinWholeExponent = 150;  // From 2^23 on every float is whole.
@@ -444,6 +515,7 @@ bool PatOperandFitsInSignedBits(const SCMachineSrcSlot& slot, u32 n) { return Fi
 bool PatFitsInUnsignedBits(const SCMachineInst& inst, u32 n) { return InstFitsUnsigned(inst, n, 0); }
 bool PatFitsInSignedBits(const SCMachineInst& inst, u32 n) { return InstFitsSigned(inst, n, 0); }
 bool PatIsIntegralFloat(const SCMachineSrcSlot& slot) { return IsWhole(slot, 0); }
+bool PatHasLowBitsClear(const SCMachineSrcSlot& slot, u32 n) { return LowBitsClear(slot, n, 0); }
 
 bool PatIsMed3UnitClamp(u64 x, u64 y, const SCMachineInst& med3) {
   const SCMachineInstValu& valu = *med3.AsValu();

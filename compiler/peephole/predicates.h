@@ -41,6 +41,8 @@ bool PatOperandFitsInUnsignedBits(const SCMachineSrcSlot& slot, u32 n);
 bool PatOperandFitsInSignedBits(const SCMachineSrcSlot& slot, u32 n);
 bool PatFitsInUnsignedBits(const SCMachineInst& inst, u32 n);
 bool PatFitsInSignedBits(const SCMachineInst& inst, u32 n);
+// The low n bits of the 32-bit value read, or of the low dword of a 64-bit one, are clear.
+bool PatHasLowBitsClear(const SCMachineSrcSlot& slot, u32 n);
 // The value is a whole single-precision number.
 bool PatIsIntegralFloat(const SCMachineSrcSlot& slot);
 // The float bounds x and y of a v_med3_f32 clamp its result to [0, 1] once its output modifier has applied.

@@ -27,8 +27,27 @@ bool HasNoOrderToken(const Match& m) {
   return !further || !further->IsMemoryToken();
 }
 
-// A typed load reads its bytes where they lie; a scalar load only whole dwords.
-bool IsDwordAligned(const Match& m) { return !MatchedLoad(m).IsTyped() || MatchedLoad(m).offset % kDwordBytes == 0; }
+// A typed load reads its bytes where they lie; a scalar load only whole dwords. So each term of a typed load's address
+// must be a multiple of 4: the immediate offset, the scalar offset, the index times the stride (a stride that the
+// descriptor holds may be any), the offset register, or the low dword of a whole address.
+constexpr u32 kDwordAlignBits = 2;
+
+bool IsDwordMultiple(const SCMachineSrcSlot& slot) { return PatHasLowBitsClear(slot, kDwordAlignBits); }
+
+SCMachineSrcSlot DwordOf(SCMachineSrcSlot slot, u32 k) {
+  return {slot.operand, u16(kDwordBytes), u16(slot.offset + k * kDwordBytes)};
+}
+
+bool IsDwordAligned(const Match& m) {
+  const SCMachineInstBuffer& load = MatchedLoad(m);
+  if (!load.IsTyped()) return true;
+  if (load.offset % kDwordBytes != 0 || !IsDwordMultiple(m.Slot("s"))) return false;
+  if (load.addr64) return IsDwordMultiple(m.Slot("a"));
+  const SCMachineSrcSlot address = m.Slot("v");
+  const bool strideIsDwords = load.stride != 0 && load.stride % kDwordBytes == 0;
+  if (load.idxen && !strideIsDwords && !IsDwordMultiple(DwordOf(address, 0))) return false;
+  return !load.offen || IsDwordMultiple(DwordOf(address, load.idxen ? 1 : 0));
+}
 
 bool PatIsScalarizableUniformLoad(Match& m) {
   return IsUniform(m) && !m.Compiler().IsOptionEnabled(Option::ScalarLoadRangeCheck) && HasNoOrderToken(m) &&

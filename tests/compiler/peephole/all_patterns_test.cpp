@@ -159,6 +159,7 @@ std::vector<PatternVariant> Variants(const SCPeepholePattern& pattern) {
       }
     }
     if (readsBufferBeforeRoot) variants.push_back({.alternative = j, .storeBetween = true});
+    if (pattern.root->IsBuffer()) variants.push_back({.alternative = j, .halfAligned = true});
     for (u32 permutation = 0; permutation < 1u << commutative; ++permutation) {
       for (const bool scalar : {false, true}) {
         if (scalar && !twins) continue;
@@ -249,7 +250,8 @@ std::string Describe(const SCPeepholePattern& pattern, const PatternVariant& v, 
                      (v.partialExec ? ", in a per-lane branch that only the rewritten program may flatten" : "") +
                      (v.anyFloatMode ? ", any float mode" : "") + (v.keepsDenormals ? ", denormals kept" : "") +
                      (v.condition != SCCompareCond::False ? ", condition " + std::to_string(u32(v.condition)) : "") +
-                     (v.storeBetween ? ", a store after the load" : "") + ", immediates";
+                     (v.storeBetween ? ", a store after the load" : "") +
+                     (v.halfAligned ? ", offsets of halves" : "") + ", immediates";
   for (const auto& [id, value] : draw) text += " " + std::to_string(value);
   return text;
 }
@@ -385,7 +387,8 @@ TEST_P(AllPatterns, FireAndKeepResults) {
       // Each variant but the plain one sees a part of the draws.
       const std::vector<std::map<u32, u64>>& all = draws;
       const bool isPlain = variant.condition == SCCompareCond::False && !variant.extraUses && !variant.partialExec &&
-                           !variant.anyFloatMode && !variant.keepsDenormals && !variant.storeBetween;
+                           !variant.anyFloatMode && !variant.keepsDenormals && !variant.storeBetween &&
+                           !variant.halfAligned;
       // Beyond the first of many alternatives, which differ only in their opcode, the plain form with a few draws.
       const u32 many = AccessesMemory(pattern) ? kManyAccessAlternatives : kManyAlternatives;
       const bool isFurtherAlternative = variant.alternative > 0 && AlternativeCount(pattern) > many;

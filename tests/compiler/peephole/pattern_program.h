@@ -28,6 +28,8 @@ struct PatternVariant {
   bool keepsDenormals = false;  // The same templates get one that keeps denormals.
   SCCompareCond condition = SCCompareCond::False;  // Of compares that let it differ, unless False.
   bool storeBetween = false;                       // A store to the same address follows the first matched buffer load.
+  bool halfAligned = false;  // The offsets of buffer accesses are multiples of 2, not of 4, and so are the indices of
+                             // typed ones.
 };
 
 // What a value that no template defines feeds into a memory access. It decides how the program makes the value, so
@@ -468,7 +470,7 @@ class PatternProgram {
     }
     if (const PatternPart* part = PartOf(tmplOperand)) input = Part(p.vectors[0], part->offset, part->size);
     if (const PatternWitness* witness = WitnessOf(tmplOperand)) input = Produce(*witness, input);
-    return inputs_[id] = Shape(role, input);
+    return inputs_[id] = Shape(role, input, reader);
   }
 
   bool HasUniformInputs() const {
@@ -624,9 +626,13 @@ class PatternProgram {
     return builder_->EmitTo(pair, Merge, low, high);
   }
 
-  // Bounds the input to what the role may read.
-  MachineSrc Shape(InputRole role, MachineSrc input) {
-    constexpr u32 kLdsMask = 0xFFC, kByteOffsetMask = 0x3FC, kIndexMask = 0x3F, kScalarOffsetMask = 0x3C;
+  // Bounds the input to what the role may read. A typed access reads its bytes where they lie: its index is a
+  // multiple of 4 too, so that the address is one of 4 even where the stride is not known.
+  MachineSrc Shape(InputRole role, MachineSrc input, const SCMachineInst* reader) {
+    const u32 unaligned = variant_.halfAligned ? 2 : 0;
+    const auto* const buffer = reader->As<SCMachineInstBuffer>();
+    const u32 kLdsMask = 0xFFC, kByteOffsetMask = 0x3FC | unaligned, kScalarOffsetMask = 0x3C | unaligned;
+    const u32 kIndexMask = buffer && buffer->IsTyped() ? 0x3C | unaligned : 0x3F;
     constexpr u32 kBaseHighMask = 0xFFFF;
     const bool scalar = input.Operand().IsSgpr();
     switch (role) {

@@ -206,6 +206,16 @@ const RuleExample kExamples[] = {
     {212, {{"r.stride", 16}, {"r.offset", 8}}, true},
     {214, {{"r.offset", 8}}, true},
     {216, {{"r.offset", 4095}}, false},  // A typed load reads its bytes unaligned; a scalar load cannot.
+    // Nor where a register of the address may be 2 more than a multiple of 4; an untyped load reads whole dwords.
+    {202, {}, false, std::nullopt, {.halfAligned = true}},
+    {203, {}, true, std::nullopt, {.alternative = 1, .halfAligned = true}},
+    {206, {{"r.stride", 16}}, false, std::nullopt, {.halfAligned = true}},
+    {208, {{"r.stride", 0}}, true},
+    {210, {}, false, std::nullopt, {.halfAligned = true}},
+    {211, {}, true, std::nullopt, {.halfAligned = true}},
+    {214, {{"r.offset", 8}}, false, std::nullopt, {.halfAligned = true}},
+    {216, {}, true},
+    {216, {}, false, std::nullopt, {.halfAligned = true}},
     {217, {{"r.offset", 4095}}, true},
     {218, {}, true},
     {219, {}, true},

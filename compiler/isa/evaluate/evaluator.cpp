@@ -5,6 +5,7 @@
 
 #include "common/bits.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/result/result_builder.h"
 #include "compiler/isa/isa_generation.h"
 
 namespace qor::sc {
@@ -123,6 +124,13 @@ std::optional<SCOpcodeEvaluator::DstSelect> SCOpcodeEvaluator::DstSelectOf(const
   return DstSelect{inst.dstOffset, inst.dstWidth};
 }
 
+// As the rewrites ask it, of each instruction; without a shader being built, of the compile.
+bool SCOpcodeEvaluator::RequiresExactFloat(const SCMachineInstValu& inst) const {
+  const SCCompiler& compiler = isa_.Compiler();
+  if (compiler.shader.builder) return compiler.shader.builder->RequiresExactFloat(&inst);
+  return inst.precise || compiler.RequiresExactFloat();
+}
+
 bool SCOpcodeEvaluator::PrepareValuContext(const SCMachineInstValu& inst) {
   context_ = Context{};
   context_.opcode = inst.Opcode();
@@ -130,7 +138,7 @@ bool SCOpcodeEvaluator::PrepareValuContext(const SCMachineInstValu& inst) {
   context_.denormals = KeptDenormalsOf(inst.denormMode);
   context_.outputModifier = SCIsaGeneration::EncodeOutputModifier(inst.omod);
   context_.clamp = inst.clamp;
-  context_.strictNan = inst.precise || isa_.Compiler().RequiresExactFloat();
+  context_.strictNan = RequiresExactFloat(inst);
   context_.saturatesHalves = inst.halfResultMode == HalfResultMode::ClampOverflow;
   context_.dstSelect = DstSelectOf(inst);
   return context_.dstSelect && ReadSourceConstants(inst, inst.GetNumSrcSlots());

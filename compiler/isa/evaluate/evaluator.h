@@ -84,6 +84,7 @@ class SCOpcodeEvaluator : public SCSoftFloat {
 
   bool EvaluateValu(const SCMachineInstValu& inst);
   bool PrepareValuContext(const SCMachineInstValu& inst);
+  bool RequiresExactFloat(const SCMachineInstValu& inst) const;
   void NormalizeOperandOrder(std::array<SrcModifiers, 3>& modifiers);
   void ApplySourceModifiers(const std::array<SrcModifiers, 3>& modifiers);
   std::optional<DstSelect> DstSelectOf(const SCMachineInstValu& inst) const;
@@ -91,6 +92,7 @@ class SCOpcodeEvaluator : public SCSoftFloat {
   bool EvaluateVopc(const SCMachineInstValu& inst);
   void ApplyPrecisionClass();
   bool EvaluateValuOpcode();
+  bool ChoosesAmongFlushedDenormals() const;
   void ApplyDstSelect();
 
   // The families of the vector opcode table; each answers false for an opcode that is not its own.

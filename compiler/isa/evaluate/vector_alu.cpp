@@ -48,7 +48,31 @@ u64 SquareRoot(const SCSoftFloat& env, const FloatFormat& format, u64 x) {
   return env.RoundExact(format, false, scale / 2, root, root * root != value);
 }
 
+// The opcodes that answer one of their operands, by its format and number of sources.
+struct OperandChoice {
+  MachineOp opcode;
+  const FloatFormat& format;
+  u32 sources;
+};
+const OperandChoice kOperandChoices[] = {
+    {VMaxF32, kF32, 2},       {VMinF32, kF32, 2},       {VMaxLegacyF32, kF32, 2}, {VMinLegacyF32, kF32, 2},
+    {VMax3F32, kF32, 3},      {VMed3F32, kF32, 3},      {VMin3F32, kF32, 3},      {VMaxF64, kF64, 2},
+    {VMinF64, kF64, 2},       {VMaxF16, kF16, 2},       {VMinF16, kF16, 2},       {VMax3F16, kF16, 3},
+    {VMin3F16, kF16, 3},      {VMed3F16, kF16, 3},
+};
+
 }  // namespace
+
+// Where inputs are flushed and outputs kept, which bits an operand choice answers for a denormal operand is not
+// settled: its own, or its flushed zero. Such a choice is left to run.
+bool SCOpcodeEvaluator::ChoosesAmongFlushedDenormals() const {
+  const auto found = std::ranges::find(kOperandChoices, context_.opcode, &OperandChoice::opcode);
+  if (found == std::end(kOperandChoices)) return false;
+  const FloatFormat& format = found->format;
+  if (KeepsInput(format) || !KeepsOutput(format)) return false;
+  return std::ranges::any_of(std::span(context_.srcs).first(found->sources),
+                             [&](u64 bits) { return format.IsDenormal(bits); });
+}
 
 // A result that no rounding made, such as a chosen operand, is flushed here as a rounded one already is.
 u64 SCOpcodeEvaluator::FinishF32(u64 value) {
@@ -100,6 +124,7 @@ void SCOpcodeEvaluator::ApplyPrecisionClass() {
 bool SCOpcodeEvaluator::EvaluateValuOpcode() {
   LoadEnvironment();
   ApplyPrecisionClass();
+  if (ChoosesAmongFlushedDenormals()) return false;
   using Family = std::optional<u64> (SCOpcodeEvaluator::*)();
   constexpr Family kFamilies[] = {
       &SCOpcodeEvaluator::EvaluateValuBits,           &SCOpcodeEvaluator::EvaluateValuInteger,

@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 
+#include "compiler/core/result/result_builder.h"
 #include "compiler/isa/evaluate/evaluator.h"
 #include "tests/support/machine_ir_fixture.h"
 
@@ -124,6 +125,57 @@ TEST_F(EvaluatorTest, VectorFloatOpcodes) {
       {VCmpF32, {0x7FC00000, 0}, ~u64{0} * 0, false, SCCompareCond::Lg},
       {VCmpF32, {0x7FC00000, 0}, ~u64{0}, true, SCCompareCond::Nlg},
   });
+}
+
+// Under each float mode, the minimum of the smallest denormal and 1.0: kept, flushed, or left to run where only the
+// inputs are flushed, for then whether the operand's own bits or its flushed zero come out is not settled.
+TEST_F(EvaluatorTest, AChoiceOfADenormalOperandFoldsWhereItsBitsAreSettled) {
+  constexpr u64 kDenormal = 0x00000001, kOne = 0x3F800000;
+  struct ModeCase {
+    DenormMode mode;
+    std::optional<u64> minimum;
+  };
+  for (const auto& [mode, minimum] : {
+           ModeCase{DenormMode::Keep, kDenormal},
+           {DenormMode::Flush, 0},
+           {DenormMode::FlushDstKeepSrc, 0},
+           {DenormMode::KeepDstFlushSrc, std::nullopt},
+       }) {
+    for (const MachineOp op : {VMinF32, VMin3F32}) {
+      SCMachineInst* const inst = Build({op, op == VMin3F32 ? std::vector<u64>{kDenormal, kOne, kOne}
+                                                            : std::vector<u64>{kDenormal, kOne}});
+      inst->AsValu()->denormMode = mode;
+      SCOpcodeEvaluator evaluator(isa);
+      SCOPED_TRACE(std::string(inst->Info().name) + " in mode " + std::to_string(u32(mode)));
+      ASSERT_EQ(evaluator.FoldConstantInstruction(*inst), minimum.has_value());
+      if (minimum) {
+        EXPECT_EQ(evaluator.Result().value & 0xFFFFFFFF, *minimum);
+      }
+    }
+  }
+  // Without a denormal operand the choice folds in every mode.
+  SCMachineInst* const plain = Build({VMaxF32, {kOne, 0}});
+  plain->AsValu()->denormMode = DenormMode::KeepDstFlushSrc;
+  SCOpcodeEvaluator evaluator(isa);
+  ASSERT_TRUE(evaluator.FoldConstantInstruction(*plain));
+  EXPECT_EQ(evaluator.Result().value, kOne);
+}
+
+// A signaling NaN is quietened, and beats a number, only where the instruction must keep exact float results: a
+// shader that allows rewrites asks that of its precise instructions alone.
+TEST_F(EvaluatorTest, StrictNanRulesFollowEachInstruction) {
+  constexpr u64 kSignalingNan = 0x7F800001, kQuietened = 0x7FC00001, kOne = 0x3F800000;
+  SCShaderResultBuilder builder(compiler);
+  builder.restrictsRewrites = true;
+  compiler->shader.builder = &builder;
+  for (const bool precise : {false, true}) {
+    SCMachineInst* const inst = Build({VMaxF32, {kSignalingNan, kOne}});
+    inst->AsValu()->precise = precise;
+    SCOpcodeEvaluator evaluator(isa);
+    ASSERT_TRUE(evaluator.FoldConstantInstruction(*inst));
+    EXPECT_EQ(evaluator.Result().value, precise ? kQuietened : kOne) << (precise ? "precise" : "not precise");
+  }
+  compiler->shader.builder = nullptr;
 }
 
 TEST_F(EvaluatorTest, TranscendentalSpecialValues) {

@@ -145,12 +145,6 @@ std::string_view KnownModelDifference(const SCMachineInst& inst, bool strict) {
     return "frexp gives its own answers for infinities and NaNs";
   }
   const bool choosesOperand = name.starts_with("v_max") || name.starts_with("v_min") || name.starts_with("v_med3");
-  const bool hasDenormal = std::ranges::any_of(
-      std::span(inst.Srcs()).first(std::min(inst.GetNumSrcSlots(), 3u)),
-      [&](const SCMachineSrcSlot& slot) { return slot.operand && format.IsDenormal(slot.operand->value); });
-  if (choosesOperand && hasDenormal && valu->denormMode == DenormMode::KeepDstFlushSrc) {
-    return "minimum and maximum give the chosen operand's own bits, not its flushed value";
-  }
   const KeptDenormals kept = KeptDenormalsOf(valu->denormMode);
   if (inst.Is(VMadF16) && (kept.src || kept.dst)) return "the unfused multiply-add flushes half-precision denormals";
   if (IsApproximated(inst.Opcode()) && valu->omod != OutputModifier::None && kept.dst) {

@@ -50,7 +50,23 @@ void SCPatternMatcherPass::Apply(SCPatternMatch& match, SCMachineInst* root, u32
     retry_.Push(matched);
     Cleanup(pattern, matched, iteration);
   }
+  for (const SCMachineInst* tmpl : pattern.targets) RetryReadersOfContinuedResults(tmpl, iteration);
   SweepDeadCandidates(match);
+}
+
+// A result that a replacement took over has a new definer, so its readers may match what they did not before. The
+// matched instruction gave the result up, so cleaning up around it does not reach them.
+void SCPatternMatcherPass::RetryReadersOfContinuedResults(const SCMachineInst* tmpl, u32 iteration) {
+  const SCMachineInst* const inst = BoundInst(tmpl);
+  for (u32 d = 0; d < tmpl->GetNumDsts(); ++d) {
+    const SCMachineOperand* const tmplDst = tmpl->GetDst(d);
+    const SCMachineOperand* const value = inst->GetDst(d);
+    if (!tmplDst || !value || !PatternOperandOf(tmplDst)->Has(PatternOperandFlag::SameValue)) continue;
+    for (const SCUse use : uses_.UsesOf(value)) {
+      const bool unseen = use.inst->Id() < seen_.size() && !seen_.Test(use.inst->Id());
+      if (iteration != 0 || !unseen) retry_.Push(use.inst);
+    }
+  }
 }
 
 SCMachineInst* SCPatternMatcherPass::BuildReplacement(SCPatternMatch& match, const SCMachineInst* tmpl) {

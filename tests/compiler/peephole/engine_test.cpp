@@ -26,6 +26,14 @@ constexpr SCPatternRule kRules[] = {
 };
 // clang-format on
 
+// A late rule that makes what another rule needs below the reader of its result.
+// clang-format off
+constexpr SCPatternRule kChainedRules[] = {
+    {1, "LateNot", "r = v_xor_b32!(a, #=0xffffffff) => r = v_not_b32(a) with iteration=1"},
+    {2, "DoubleNot", "t = v_not_b32(a); r = v_not_b32!(t) => r = v_mov_b32(a)"},
+};
+// clang-format on
+
 // Two rules of no benefit, each of which makes what the other matches.
 // clang-format off
 constexpr SCPatternRule kUndoingRules[] = {
@@ -311,6 +319,16 @@ TEST(PatternMatcher, TriesALatePatternFromItsIteration) {
   const SCMachineInst* const store = e.Keep(e.b.Emit(VLshrrevB32, 0, e.Input()));
   EXPECT_EQ(e.Run(), 1u);
   EXPECT_TRUE(e.StoredBy(store)->Is(VMovB32));
+}
+
+// The reader of the late rewrite's result was passed by the first sweep; the rewrite brings it back.
+TEST(PatternMatcher, TriesTheReadersOfAReplacedResultAgain) {
+  Engine e(kChainedRules);
+  SCMachineInst* const value = e.Input();
+  const SCMachineInst* const store = e.Keep(e.b.Emit(VNotB32, e.b.Emit(VXorB32, value, ~0u)));
+  EXPECT_EQ(e.Run(), 2u);
+  EXPECT_TRUE(e.StoredBy(store)->Is(VMovB32));
+  EXPECT_EQ(e.StoredBy(store)->GetSrcDef(0), value);
 }
 
 TEST(PatternMatcher, HandsTheKeptMarkToTheReplacement) {

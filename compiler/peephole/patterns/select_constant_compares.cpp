@@ -17,7 +17,9 @@ bool HoldsForArm(const Match& m, std::string_view arm) {
 bool HoldsForBothArms(Match& m) { return !IsMaskFromValue(m) && HoldsForArm(m, "k1") && HoldsForArm(m, "k2"); }
 bool FailsForBothArms(Match& m) { return !IsMaskFromValue(m) && !HoldsForArm(m, "k1") && !HoldsForArm(m, "k2"); }
 
-bool IsNonZeroArm(Match& m) { return m.U32("k") != 0; }
+// A compare that selection made of a value reads as a whole mask; the masks of the selects may have bits of lanes that
+// are off here.
+bool IsNonZeroArm(Match& m) { return !IsMaskFromValue(m) && m.U32("k") != 0; }
 
 // Zero in the root compare's reading, which flushes denormals where its float mode does.
 bool IsFloatZero(const Match& m, std::string_view name) {

@@ -45,6 +45,9 @@ const RuleExample kExamples[] = {
     {32, {{"k1", 5}, {"k2", 7}, {"k3", 6}}, false, std::nullopt, {.condition = SCCompareCond::Gt}},
     {33, {{"k", 1}}, true},
     {33, {{"k", 0x1'00000000}}, false},
+    {33, {{"k", 1}, {"d.lanemask", 1}}, false},  // A mask that selection made of a value reads as a whole.
+    {35, {{"k", 1}}, true},
+    {35, {{"k", 1}, {"d.lanemask", 1}}, false},
     {34, {{"k1", 0x80000000}, {"k2", 0x7FC00000}, {"k3", 0}, {"k4", 0}}, true},
     {34, {{"k1", 0}, {"k2", 0}, {"k3", 0}, {"k4", 0}}, false},
     {42, {{"a0", 0}, {"a1", 1}, {"b0", 0}, {"b1", 1}}, true},  // eq: xnor

@@ -276,6 +276,7 @@ class SCMachineInstSmemLoad : public MachineClassRange<SCMachineInstSmem, Machin
   using MachineClassRange::MachineClassRange;
 
   bool fromBufferLoad = false;  // Replaces a vector load, whose descriptor may have a stride.
+  bool constantDataDescriptor = false;  // Loads the descriptor of the shader's constant data.
 };
 
 class SCMachineInstDsGws : public MachineClassRange<SCMachineInstDs, MachineClass::DsGws> {

@@ -3,6 +3,8 @@
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
 #include "compiler/isa/evaluate/evaluator.h"
+#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/select/user_data/user_data_id.h"
 #include "compiler/peephole/combiner/combiner.h"
 
 namespace qor::sc {
@@ -65,11 +67,21 @@ std::optional<SCPeepholeCombiner::Evaluation> SCPeepholeCombiner::Evaluate(const
   return Evaluation{result.value, result.condition};
 }
 
+// The descriptor is the one that selection chose for the constant data, one loaded as the constant data's, or the one
+// that the shader receives for it in its input registers.
 bool SCPeepholeCombiner::IsConstantDataDescriptor(const SCMachineInst* load) const {
   const SCShaderResultBuilder& builder = compiler_.Builder();
   const i32 resource = load->GetResourceSrcIndex();
-  return builder.constantData && builder.constantDataDescriptor && resource >= 0 &&
-         load->GetSrc(u32(resource)) == builder.constantDataDescriptor;
+  if (!builder.constantData || resource < 0) return false;
+  const SCMachineOperand* const descriptor = load->GetSrc(u32(resource));
+  if (!descriptor || descriptor->IsImmediate()) return false;
+  if (descriptor == builder.constantDataDescriptor) return true;
+  const SCMachineInst* const definer = descriptor->def;
+  if (!definer) return false;
+  if (const auto* loaded = definer->As<SCMachineInstSmemLoad>()) return loaded->constantDataDescriptor;
+  const auto* const input = definer->Is(InitOpnd) ? definer->As<SCMachineInstInitValue>() : nullptr;
+  return input && input->inputKind == ToUnderlying(UserDataId::ConstantBuffer) &&
+         input->inputSlot == compiler_.Isa().GetConstantDataInputIndex();
 }
 
 // A load of the constant data at a known index gives known dwords. The load stays; its readers take the constants.

@@ -3,6 +3,7 @@
 #include "compiler/backend/structure/region_builders.h"
 #include "compiler/cfg/machine/dominators.h"
 #include "compiler/core/result/result_builder.h"
+#include "compiler/machine/select/user_data/user_data_id.h"
 #include "compiler/peephole/combiner/walk_pass.h"
 #include "compiler/peephole/walk_passes.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
@@ -249,6 +250,47 @@ TEST(Combiner, ConstantDataIsReadAtAKnownIndexOnlyWithinTheData) {
     ASSERT_TRUE(info && info->isConstant);
     EXPECT_EQ(info->constant[0], data[4 * index + 2]);
     EXPECT_EQ(info->constant[1], data[4 * index + 3]);
+  }
+}
+
+// The constant data's descriptor is what selection chose for it, a scalar load marked as loading it, or the input that
+// the shader receives it in; any other descriptor's data is not the constant data.
+TEST(Combiner, ConstantDataIsKnownThroughEachFormOfItsDescriptor) {
+  constexpr u32 kDataBuffer = 7;
+  const u32 data[] = {10, 11, 12, 13, 20, 21, 22, 23};
+  enum class Descriptor { Chosen, MarkedLoad, UnmarkedLoad, Input, OtherInput };
+  for (const Descriptor form : {Descriptor::Chosen, Descriptor::MarkedLoad, Descriptor::UnmarkedLoad, Descriptor::Input,
+                                Descriptor::OtherInput}) {
+    WalkFixture f;
+    f.compiler.chip.layoutFlags = {};
+    f.compiler.chip.constantDataBuffer = kDataBuffer;
+    f.builder.constantData = const_cast<u32*>(data);
+    f.builder.constantDataDwords = std::size(data);
+    SCMachineInst* descriptor = f.resource;
+    if (form == Descriptor::MarkedLoad || form == Descriptor::UnmarkedLoad) {
+      descriptor = f.b.EmitTo(MachineReg::NewSgpr(16), SLoadDwordx, f.b.EmitTo(MachineReg::NewSgpr(8), InitOpnd), 0u, 0u);
+      descriptor->Cast<SCMachineInstSmemLoad>().constantDataDescriptor = form == Descriptor::MarkedLoad;
+    } else if (form == Descriptor::Input || form == Descriptor::OtherInput) {
+      descriptor = MachineBuilder::AfterEntryPseudos(f.entry).EmitTo(MachineReg::NewSgpr(16), InitOpnd);
+      auto& input = descriptor->Cast<SCMachineInstInitValue>();
+      input.inputKind = ToUnderlying(UserDataId::ConstantBuffer);
+      input.inputSlot = form == Descriptor::Input ? kDataBuffer : kDataBuffer + 1;
+    } else {
+      f.builder.constantDataDescriptor = f.resource->GetDst();
+    }
+    SCMachineInstBuffer& load = f.b.Emit(BufferLoadDword, 1u, 0, descriptor)->Cast<SCMachineInstBuffer>();
+    load.idxen = true;
+    load.offen = false;
+    load.stride = 16;
+    load.offset = 4;
+    f.Store(&load);
+    f.Combine();
+    const SCValueInfo* const info = f.InfoOf(&load);
+    const bool known = form == Descriptor::Chosen || form == Descriptor::MarkedLoad || form == Descriptor::Input;
+    EXPECT_EQ(info && info->isConstant, known) << int(form);
+    if (known && info) {
+      EXPECT_EQ(info->constant[0], data[5]);
+    }
   }
 }
 

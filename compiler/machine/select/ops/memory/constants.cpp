@@ -298,7 +298,9 @@ void SelectLoadConstant(SCSelector& s, SCInst* inst) {
 void SelectLoadIndexedConstant(SCSelector& s, SCInst* inst) {
   const MachineSrc index = ReadSrc(s, inst, 1);
   if (s.target.UsesDescriptorOperands()) {
-    return LoadVector(s, inst, LoadDriverBufferDescriptor(s, DriverBuffer::ConstantData), index);
+    SCMachineInst* const descriptor = LoadDriverBufferDescriptor(s, DriverBuffer::ConstantData);
+    descriptor->Cast<SCMachineInstSmemLoad>().constantDataDescriptor = true;
+    return LoadVector(s, inst, descriptor, index);
   }
   SCMachineOperand* const declared = FindDeclaredDescriptor(s, inst->GetSrcDef(inst->GetNumFixedSrcs() + 1));
   SCMachineOperand* const descriptor = declared ? declared : GetBufferDescriptor(s, s.target.GetConstantDataBuffer());

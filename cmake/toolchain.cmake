@@ -16,11 +16,6 @@ add_link_options(LINKER:--gc-sections)
 # Constant folding and the software GPU must round after every operation.
 add_compile_options(-ffp-contract=off)
 
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # g++ 12 reports these falsely inside std::optional and std::string.
-  add_compile_options(-Wno-maybe-uninitialized -Wno-restrict)
-endif()
-
 if(QOR_CHECKED)
   add_compile_definitions(_GLIBCXX_ASSERTIONS)
 else()

@@ -248,8 +248,9 @@ void InternalDrawHelper::Restore() {
   device_.SetViewports({&saved_.viewport, 1}, 0);
   for (size_t i = 0; i < std::size(kSavedStages); ++i) {
     const StageShader& shader = saved_.shaders[i];
-    (device_.*kSavedStages[i].restore)(shader.shader, {shader.interfaceIds.data(), shader.interfaceIds.size()},
-                                       {shader.interfaceData.data(), shader.interfaceData.size()});
+    const auto restore = kSavedStages[i].restore;
+    (device_.*restore)(shader.shader, {shader.interfaceIds.data(), shader.interfaceIds.size()},
+                       {shader.interfaceData.data(), shader.interfaceData.size()});
   }
   // The shaders' bindings may have moved the views; they are set once more over them.
   device_.SetPixelShaderResources(0, saved_.pixelViews);

@@ -43,7 +43,10 @@ void SCPatternMatcherPass::Apply(SCPatternMatch& match, SCMachineInst* root, u32
   ++appliedCount_;
 
   // Every new instruction gets its own divergence, in order, before the matched ones are looked at again.
-  for (const SCMachineInst* tmpl : pattern.targets) UpdateDivergence(BoundInst(tmpl));
+  for (const SCMachineInst* tmpl : pattern.targets) {
+    UpdateDivergence(BoundInst(tmpl));
+    if (pattern.Has(PatternFlag::RematchReplacements)) retry_.Push(BoundInst(tmpl));
+  }
   for (const SCMachineInst* tmpl : pattern.sources) {
     SCMachineInst* const matched = BoundInst(tmpl);
     UpdateDivergence(matched);

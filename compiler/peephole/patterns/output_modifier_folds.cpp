@@ -1,7 +1,8 @@
 // Work moved into the output modifier and the clamp of a vector instruction: a move hands its own to the instruction
 // that computes its source, a multiply by a power of two or an add of a value to itself becomes a move that scales,
 // a median of a value between the unit bounds becomes a clamped move, and a scaling move folds into the add of a
-// constant that reads it.
+// constant that reads it. The moves that these rules make are matched again, so that their scale or clamp goes on to
+// the instruction that computes the value instead of being left to a float move of its own.
 #include <bit>
 
 #include "compiler/isa/evaluate/soft_float.h"
@@ -129,22 +130,22 @@ constexpr SCPatternRule kRules[] = {
      "r = v_mov_b64|v_mov_b16!(a:vgpr) {clamp=1, omod=1, any omod clamp minmax} => r = v_mov_b64|v_mov_b16(a)",
      CanFoldMoveModifiers, FoldMoveModifiers},
     {363, "SCPattern363",
-     "r = v_mul_f32|v_mul_legacy_f32!(a, #c) {any omod clamp round denorm} => r = v_mov_b32(a) with relaxed",
+     "r = v_mul_f32|v_mul_legacy_f32!(a, #c) {any omod clamp round denorm} => r = v_mov_b32(a) with relaxed rematch",
      IsScalingFactor, MoveWithFactorScale, "c=0x40000000"},
     {364, "SCPattern364",
-     "r = v_add_f32!(a, a) {any omod clamp round denorm} => r = v_mov_b32(a) with relaxed",
+     "r = v_add_f32!(a, a) {any omod clamp round denorm} => r = v_mov_b32(a) with relaxed rematch",
      CanDouble, MoveDoubled},
     {365, "SCPattern365",
-     "r = v_med3_f32!(a, #b1, #b2) {any omod clamp denorm} => r = v_mov_b32(a) {clamp=1} with relaxed",
+     "r = v_med3_f32!(a, #b1, #b2) {any omod clamp denorm} => r = v_mov_b32(a) {clamp=1} with relaxed rematch",
      IsUnitClamp, TakeMedianScale, "b1=0 b2=0x3F800000"},
     {366, "SCPattern366",
-     "r = v_med3_f32!(#b1, a, #b2) {any omod clamp denorm} => r = v_mov_b32(a) {clamp=1} with relaxed",
+     "r = v_med3_f32!(#b1, a, #b2) {any omod clamp denorm} => r = v_mov_b32(a) {clamp=1} with relaxed rematch",
      IsUnitClamp, TakeMedianScale, "b1=0 b2=0x3F800000"},
     {367, "SCPattern367",
-     "r = v_med3_f32!(#b1, #b2, a) {any denorm} => r = v_mov_b32(a) {clamp=1} with relaxed",
+     "r = v_med3_f32!(#b1, #b2, a) {any denorm} => r = v_mov_b32(a) {clamp=1} with relaxed rematch",
      IsUnitClamp, nullptr, "b1=0x3F800000 b2=0"},
     {368, "SCPattern368",
-     "r = v_med3_f32!(#b1, #b2, a) {clamp=1, any omod clamp} => r = v_mov_b32(a) {clamp=1}",
+     "r = v_med3_f32!(#b1, #b2, a) {clamp=1, any omod clamp} => r = v_mov_b32(a) {clamp=1} with rematch",
      IsScaledOrClampedUnitClamp, TakeMedianScale, "b1=0 b2=0x3F800000"},
     {369, "SCPattern369",
      "t = v_mov_b32(a) {omod=1, any omod}; r = v_add_f32!(t, #c) {omod=1, any omod denorm} => r = v_add_f32(a, #c2) "

@@ -1067,6 +1067,39 @@ TEST(PatternRules, MovesHandOverTheirClampWhateverTheirOtherHalfMode) {
   }
 }
 
+// A multiply by a power of two, a + a and a unit median become moves that scale or clamp; those moves are matched
+// again, so that the scale or clamp lands on the instruction that computes the value and only a plain move is left.
+TEST(PatternRules, ScalesAndClampsMadeFromOperationsFoldIntoTheirDefiner) {
+  struct Case {
+    const char* name;
+    u32 constant;  // Of the multiply; 0 for a + a, and for a median between 0.0 and 1.0.
+    bool median;
+    OutputModifier omod;
+    bool clamp;
+  };
+  const Case cases[] = {
+      {"times 2", 0x40000000, false, OutputModifier(1), false},
+      {"times 4", 0x40800000, false, OutputModifier(2), false},
+      {"times 0.5", 0x3F000000, false, OutputModifier(-1), false},
+      {"doubled", 0, false, OutputModifier(1), false},
+      {"unit median", 0, true, OutputModifier::None, true},
+  };
+  for (const Case& c : cases) {
+    LoweredProgram p(14);
+    p.compiler->Options().Clear(Option::Peephole);
+    p.compiler->Options().Set(Option::NonIeeeMath);
+    SCMachineInst* const sum = p.b.Emit(VAddF32, p.x, p.y);
+    SCMachineInst* const scaled = c.median     ? p.b.Emit(VMed3F32, sum, 0u, 0x3F800000u)
+                                  : c.constant ? p.b.Emit(VMulF32, sum, c.constant)
+                                               : p.b.Emit(VAddF32, sum, sum);
+    p.Output(scaled);
+    ASSERT_EQ(p.compiler->Try([&] { SCPatternMatcherPass(p.compiler).Run(); }), SCError::None)
+        << p.compiler->LastFailure();
+    EXPECT_EQ(sum->AsValu()->omod, c.omod) << c.name;
+    EXPECT_EQ(sum->AsValu()->clamp, c.clamp) << c.name;
+  }
+}
+
 // A uniform merge becomes a scalar merge and a copy of it; a merge of one source is such a copy already, and rewriting
 // it would only add a merge.
 TEST(PatternRules, UniformMergesMoveToTheScalarUnitOnce) {

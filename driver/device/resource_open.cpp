@@ -49,7 +49,8 @@ i32 OpenedTileIndex(const SurfaceAddressingClient& addressing, const Subresource
                     u32 tileMode) {
   const u32 word = record.tileIndexWord;
   const u32 index = SubresourceRecord::kTileIndex.Get(word);
-  if (SubresourceRecord::kHasTileIndex.Get(word) != 0 && index != SubresourceRecord::kTileIndex.Max()) return i32(index);
+  if (SubresourceRecord::kHasTileIndex.Get(word) != 0 && index != SubresourceRecord::kTileIndex.Max())
+    return i32(index);
   return addressing.TileIndexOfTileWord(tilingWord, ToAddrTileMode(DriverTileMode(tileMode)));
 }
 
@@ -214,7 +215,8 @@ HResult Resource::CreateSubresourcesFromPrivateData(const ResourceCreateRequest&
     // neighbours, and copies of the size would overwrite them.
     layout.size = perAllocation == 1 ? totalSize : u64(record.sliceSize) * std::max(record.depth, 1u);
     layout.tileMode = ToTileMode(record.tileCode);
-    layout.tileIndex = OpenedTileIndex(device_->Addressing(), record, request.tilingWord ? *request.tilingWord : 0, layout.tileMode);
+    layout.tileIndex =
+        OpenedTileIndex(device_->Addressing(), record, request.tilingWord ? *request.tilingWord : 0, layout.tileMode);
     layout.planeWord = record.extraTileWord;
     if (data.description.flags.Has(KernelAllocationFlag::Flag23) && layout.rowPitch != 0) {
       layout.rightEyeOffset = record.addressWord & ~(u64(record.extraTileWord) << 8);

@@ -55,10 +55,9 @@ struct OperandChoice {
   u32 sources;
 };
 const OperandChoice kOperandChoices[] = {
-    {VMaxF32, kF32, 2},       {VMinF32, kF32, 2},       {VMaxLegacyF32, kF32, 2}, {VMinLegacyF32, kF32, 2},
-    {VMax3F32, kF32, 3},      {VMed3F32, kF32, 3},      {VMin3F32, kF32, 3},      {VMaxF64, kF64, 2},
-    {VMinF64, kF64, 2},       {VMaxF16, kF16, 2},       {VMinF16, kF16, 2},       {VMax3F16, kF16, 3},
-    {VMin3F16, kF16, 3},      {VMed3F16, kF16, 3},
+    {VMaxF32, kF32, 2},  {VMinF32, kF32, 2},  {VMaxLegacyF32, kF32, 2}, {VMinLegacyF32, kF32, 2}, {VMax3F32, kF32, 3},
+    {VMed3F32, kF32, 3}, {VMin3F32, kF32, 3}, {VMaxF64, kF64, 2},       {VMinF64, kF64, 2},       {VMaxF16, kF16, 2},
+    {VMinF16, kF16, 2},  {VMax3F16, kF16, 3}, {VMin3F16, kF16, 3},      {VMed3F16, kF16, 3},
 };
 
 }  // namespace

@@ -275,7 +275,7 @@ class SCMachineInstSmemLoad : public MachineClassRange<SCMachineInstSmem, Machin
  public:
   using MachineClassRange::MachineClassRange;
 
-  bool fromBufferLoad = false;  // Replaces a vector load, whose descriptor may have a stride.
+  bool fromBufferLoad = false;          // Replaces a vector load, whose descriptor may have a stride.
   bool constantDataDescriptor = false;  // Loads the descriptor of the shader's constant data.
 };
 

@@ -428,7 +428,8 @@ bool ExpandSetCompareToSelect(const SCCompiler& compiler, SCInst* inst) {
 
 Flags<AtUseResult> Dot3SimplifyAtUse(const AtUseSite& site) {
   if (IsExempt(site.inst)) return kNoChange;
-  const bool hoisted = Has(site.compiler, Option::FactorDotProducts) && HoistScalarFactorFromDot(site.compiler, site.inst);
+  const bool hoisted =
+      Has(site.compiler, Option::FactorDotProducts) && HoistScalarFactorFromDot(site.compiler, site.inst);
   if (Has(site.compiler, Option::SimplifyVectorLength) && site.inst->Is(IrOp::Dot3Legacy) &&
       Dot3OfNormalizedToLength(site.inst)) {
     return kRunAgain;

@@ -30,8 +30,8 @@ struct DeadElse : MachineIrFixture {
     thenValue = MachineBuilder::AtEnd(diamond.left).EmitTo(MachineReg::NewVgpr(), VMovB32, 1);
     elseValue = MachineBuilder::AtEnd(diamond.right).EmitTo(MachineReg::NewVgpr(), VMovB32, 2);
     elseValue->SetKept();
-    phi = MachineBuilder::AtEnd(diamond.join).EmitTo(MachineReg::NewVgpr(), Phi, thenValue->GetDst(),
-                                                    elseValue->GetDst());
+    phi = MachineBuilder::AtEnd(diamond.join)
+              .EmitTo(MachineReg::NewVgpr(), Phi, thenValue->GetDst(), elseValue->GetDst());
     deadBlock = diamond.right;
   }
 

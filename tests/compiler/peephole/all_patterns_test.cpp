@@ -250,8 +250,8 @@ std::string Describe(const SCPeepholePattern& pattern, const PatternVariant& v, 
                      (v.partialExec ? ", in a per-lane branch that only the rewritten program may flatten" : "") +
                      (v.anyFloatMode ? ", any float mode" : "") + (v.keepsDenormals ? ", denormals kept" : "") +
                      (v.condition != SCCompareCond::False ? ", condition " + std::to_string(u32(v.condition)) : "") +
-                     (v.storeBetween ? ", a store after the load" : "") +
-                     (v.halfAligned ? ", offsets of halves" : "") + ", immediates";
+                     (v.storeBetween ? ", a store after the load" : "") + (v.halfAligned ? ", offsets of halves" : "") +
+                     ", immediates";
   for (const auto& [id, value] : draw) text += " " + std::to_string(value);
   return text;
 }

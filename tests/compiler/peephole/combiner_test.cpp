@@ -268,7 +268,8 @@ TEST(Combiner, ConstantDataIsKnownThroughEachFormOfItsDescriptor) {
     f.builder.constantDataDwords = std::size(data);
     SCMachineInst* descriptor = f.resource;
     if (form == Descriptor::MarkedLoad || form == Descriptor::UnmarkedLoad) {
-      descriptor = f.b.EmitTo(MachineReg::NewSgpr(16), SLoadDwordx, f.b.EmitTo(MachineReg::NewSgpr(8), InitOpnd), 0u, 0u);
+      descriptor =
+          f.b.EmitTo(MachineReg::NewSgpr(16), SLoadDwordx, f.b.EmitTo(MachineReg::NewSgpr(8), InitOpnd), 0u, 0u);
       descriptor->Cast<SCMachineInstSmemLoad>().constantDataDescriptor = form == Descriptor::MarkedLoad;
     } else if (form == Descriptor::Input || form == Descriptor::OtherInput) {
       descriptor = MachineBuilder::AfterEntryPseudos(f.entry).EmitTo(MachineReg::NewSgpr(16), InitOpnd);
@@ -348,8 +349,7 @@ TEST(Combiner, AKillThatAlwaysFiresTakesTheConditionOfTheArmWhoseLanesAllReachIt
     then->AddEdge(join);
     if (other) other->AddEdge(join);
     join->AddEdge(f.exit);
-    auto* const region =
-        f.cfg.NewRegion<SCIfRegion>(other ? RegionKind::IfThenElse : RegionKind::IfThen, header, join);
+    auto* const region = f.cfg.NewRegion<SCIfRegion>(other ? RegionKind::IfThenElse : RegionKind::IfThen, header, join);
     region->parent = f.function;
     for (SCMachineBlock* const arm : {then, past, other}) {
       if (arm) arm->region = region;

@@ -10,8 +10,8 @@
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
 #include "platform/posix/testing.h"
-#include "tests/support/core_fixture.h"
 #include "tests/driver/device/test_resources.h"
+#include "tests/support/core_fixture.h"
 
 namespace qor::test {
 namespace {
@@ -64,8 +64,8 @@ TEST(CoreDevice, DescribesTheExtentOfTwoSubresourcesInMemory) {
   CoreDevice& core = driver.Core();
   TestResources resources(core);
   const Resource& texture = resources.Create({.width = 100, .height = 30, .mips = 2});
-  const Resource& volume = resources.Create({.dimension = ResourceDimension::Texture3D, .width = 16, .height = 8,
-                                             .depth = 4});
+  const Resource& volume =
+      resources.Create({.dimension = ResourceDimension::Texture3D, .width = 16, .height = 8, .depth = 4});
   SurfaceLayoutPair record{{&texture.SubresourceAt(1), &volume.SubresourceAt(0)}, {}};
   core.CoreDevice::FillSurfaceLayoutInfo(record);
   for (u32 i = 0; i < 2; ++i) {
@@ -89,9 +89,9 @@ TEST(CoreDevice, ASharedDeviceGetsNoCommandStream) {
   ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
   DdiDevice& companion = driver.Device();
   auto shared = std::make_unique<DdiDevice>(companion.GetAdapter(), &companion);
-  const CreateDeviceArgs args{companion.RuntimeDevice(),   CoreDriver::kD3d11_2Interface,     0,
-                              &host::Kernel::Callbacks(),   {shared.get()},
-                              &driver.CoreCallbacks(),      Flags<CreateDeviceFlag>::FromBits(6)};
+  const CreateDeviceArgs args{
+      companion.RuntimeDevice(), CoreDriver::kD3d11_2Interface,       0, &host::Kernel::Callbacks(), {shared.get()},
+      &driver.CoreCallbacks(),   Flags<CreateDeviceFlag>::FromBits(6)};
   EXPECT_EQ(shared->Init(args, true), HResult::OutOfMemory);
   EXPECT_TRUE(shared->Has(DeviceFlag::Shared));
   shared.reset();

@@ -10,9 +10,9 @@
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/device/surface_addressing_client.h"
-#include "driver/memory/private_data.h"
 #include "driver/front/ddi_device.h"
 #include "driver/memory/gpu_allocation.h"
+#include "driver/memory/private_data.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 
@@ -211,8 +211,9 @@ TEST_F(ResourceSharing, OpensTheSizeAndTileIndexThatTheBlockRecords) {
       record.smallOffset = u32(offset);
       record.offset = ~u64{0};
     }
-    const OpenedAllocation allocation{kernel.OpenAllocation(memory.GetKernelHandle(), reinterpret_cast<RuntimeHandle>(kOpenerHandle)),
-                                      privateData.data(), u32(privateData.size())};
+    const OpenedAllocation allocation{
+        kernel.OpenAllocation(memory.GetKernelHandle(), reinterpret_cast<RuntimeHandle>(kOpenerHandle)),
+        privateData.data(), u32(privateData.size())};
     OpenResourceArgs args{.open = {1, &allocation, 0, nullptr}, .runtimeHandle = kOpenerHandle};
     ASSERT_EQ(creator.Call<LayerOp::OpenResource>({&args}), HResult::Ok) << c.tileIndexWord;
     const SubresourceLayout& layout = args.resource->SubresourceAt(0).Layout();

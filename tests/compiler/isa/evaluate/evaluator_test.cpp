@@ -142,8 +142,8 @@ TEST_F(EvaluatorTest, AChoiceOfADenormalOperandFoldsWhereItsBitsAreSettled) {
            {DenormMode::KeepDstFlushSrc, std::nullopt},
        }) {
     for (const MachineOp op : {VMinF32, VMin3F32}) {
-      SCMachineInst* const inst = Build({op, op == VMin3F32 ? std::vector<u64>{kDenormal, kOne, kOne}
-                                                            : std::vector<u64>{kDenormal, kOne}});
+      SCMachineInst* const inst =
+          Build({op, op == VMin3F32 ? std::vector<u64>{kDenormal, kOne, kOne} : std::vector<u64>{kDenormal, kOne}});
       inst->AsValu()->denormMode = mode;
       SCOpcodeEvaluator evaluator(isa);
       SCOPED_TRACE(std::string(inst->Info().name) + " in mode " + std::to_string(u32(mode)));

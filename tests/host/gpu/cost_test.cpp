@@ -135,6 +135,32 @@ TEST_P(Cost, AWaitForAllButOneLoadWaitsForTheOldest) {
   EXPECT_EQ(Counted().instructions[size_t(VectorMemory)], 2u);
 }
 
+// A counter holds 15 vector-memory, 15 shared- or scalar-memory and 7 export operations: the next one that would count
+// on a full counter waits until the oldest has arrived. Each program sends one more than its counter holds, each to a
+// register of its own, so nothing but the counter holds the last one back.
+TEST_P(Cost, AFullCounterHoldsTheNextAccessUntilItsOldestArrives) {
+  const auto repeat = [](u32 count, const auto& make) {
+    Words code;
+    for (u32 i = 0; i < count; ++i) code = Join({code, make(i)});
+    return code;
+  };
+  const std::array<u32, 4> descriptor = Descriptor();
+  // Loads issue at 0, 4, ..., 56, each with the memory path to itself for its 4 cycles, and the oldest arrives at
+  // 132: the sixteenth issues then, not at 60, and arrives at 264. The wait issues at 264, the end at 268.
+  const WorkTiming loads = Alone(repeat(16, [&](u32 i) { return LoadDword(0, 1 + i, 0, 0); }), descriptor);
+  EXPECT_EQ(loads.cycles, 272u);
+  EXPECT_EQ(loads.stallCycles, 272u - 4 * (15 + 3));
+
+  // The reads issue from 8, after the address; the oldest arrives at 8 + 2 + 64 = 74, so the sixteenth issues at 76,
+  // not at 68, and arrives at 142. The wait issues at 144 and the end at 148.
+  const Words address = Join({ScalarMove(kM0, Int(-1)), ShiftLeft(1, 4, 0)});
+  EXPECT_EQ(Alone(Join({address, repeat(16, [&](u32 i) { return Shared(54, 2 + i, 1); })})).cycles, 152u);
+
+  // Exports of four dwords issue at 0, 4, ..., 24 and arrive 48 cycles later: the eighth issues at 48, not at 28, and
+  // arrives at 96. The wait issues at 96 and the end at 100.
+  EXPECT_EQ(Alone(repeat(8, [&](u32) { return Exp(kExportNull, 1, 0); })).cycles, 104u);
+}
+
 // Alone, each wave takes 40 cycles: the nop at 0, the wait at 32, the end at 36.
 TEST_P(Cost, WavesShareTheirSimdsAndOneIssuesAtATime) {
   const u32 wholeFile = resources::kVectorGranules(63) | resources::kScalarGranules(1);

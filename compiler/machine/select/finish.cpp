@@ -80,6 +80,21 @@ void CompletePairedPhi(SCSelector& s, const SCInst* inst) {
   }
 }
 
+// Phis are selected with one source for each predecessor that the middle IR lists, and it may list one twice. Both
+// sources come along the same edge, so they are the same value, and the machine graph keeps the edge once.
+void MergeRepeatedEdges(const SCSelector& s) {
+  for (SCMachineBlock* const block : s.cfg.Blocks()) {
+    for (u32 j = block->preds.size(); j-- > 1;) {
+      if (block->preds.IndexOf(block->preds[j]) == i32(j)) continue;
+      block->preds.EraseAt(j);
+      for (SCMachineInst* const inst : block->Insts()) {
+        if (!inst->IsEntryPseudo()) break;
+        if (inst->IsPhi()) inst->RemoveSrc(j);
+      }
+    }
+  }
+}
+
 // The search for what the position depends on starts from these.
 void KeepRootResults(const SCSelector& s) {
   for (const SCInst* root : s.unit.Roots()) {
@@ -99,6 +114,7 @@ void FinishSelection(SCSelector& s) {
   s.recent.Clear();
   for (const SCInst* inst : s.deferredInsts) CompleteSources(s, inst);
   for (const SCInst* inst : s.deferredPhis) CompletePairedPhi(s, inst);
+  MergeRepeatedEdges(s);
   AssignInputRegisters(s);
   LinkSubroutines(s);
   if (s.Has(Option::MarkNeededOnMachineIr)) KeepRootResults(s);

@@ -60,12 +60,14 @@ void MakeBlocksAndRegions(SCSelector& s) {
   }
 }
 
-// Predecessors keep their order, which is that of the sources of phis. Successors are in layout order, but for those of
-// a jump table, which go with its case values.
+// Predecessors keep their order, which is that of the sources of phis, and a repeated one until the phis are selected
+// (`FinishSelection`). Successors are in layout order, but for those of a jump table, which go with its case values.
 void CopyEdges(const SCSelector& s, const SCBlock* block) {
   SCMachineBlock* const machineBlock = s.BlockOf(block);
   for (const SCBlock* succ : block->succs) {
-    if (!IsFunctionEntry(succ)) machineBlock->succs.push_back(s.BlockOf(succ));
+    SCMachineBlock* const to = s.BlockOf(succ);
+    const bool isRepeated = !block->IsJumpTable() && machineBlock->succs.Contains(to);
+    if (!IsFunctionEntry(succ) && !isRepeated) machineBlock->succs.push_back(to);
   }
   if (!block->IsJumpTable()) std::ranges::sort(machineBlock->succs, {}, &SCMachineBlock::Id);
   if (IsFunctionEntry(block)) return;

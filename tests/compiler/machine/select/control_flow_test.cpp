@@ -162,6 +162,51 @@ TEST_F(Hoisting, AnInstructionLeavesItsIfOnlyForWhereAllItsSourcesAre) {
   }
 }
 
+// The middle IR may list a predecessor twice, with a phi source for each; the machine graph has the edge once.
+TEST_F(Hoisting, APredecessorListedTwiceGivesOneEdge) {
+  EnterSsaForm();
+  SCInst* const values[2] = {Add(IrOp::CountBits), Add(IrOp::CountBits)};
+  for (u32 i = 0; i < 2; ++i) {
+    values[i]->mask = kChannelsX;
+    values[i]->SetSrcLiteral(1, IntLiteral(3 + i));
+  }
+  branch->condition->Branch().condition = Condition::NonZero;
+  branch->condition->SetSrcDef(1, values[0]);
+  SCBlock* const join = branch->footer;
+  join->preds.push_back(branch->thenBlock);
+
+  SCInst* const phi = SCCreateInst(unit, IrOp::Phi);
+  phi->SetDstToOwnTemp();
+  phi->mask = kChannelsX;
+  const SCInst* const sources[] = {values[0], values[1], values[0]};
+  for (u32 k = 1; k <= 3; ++k) phi->SetSrcDef(k, const_cast<SCInst*>(sources[k - 1]));
+  phi->numSrcs = 3;
+  join->PrependInst(phi);
+  SCInst* const use = SCCreateInst(unit, IrOp::CountBits);
+  use->SetDstToOwnTemp();
+  use->mask = kChannelsX;
+  use->SetSrcDef(1, phi);
+  join->AppendInst(use);
+
+  SelectInstructions(compiler);
+  EXPECT_EQ(VerifyMachineIr(compiler->Cfg(), MachineIrForm::Ssa), "");
+  const SCMachineBlock* machineJoin = nullptr;
+  const SCMachineInst* machinePhi = nullptr;
+  for (const SCMachineBlock* block : compiler->Cfg().Blocks()) {
+    for (const SCMachineInst* mi : block->Insts()) {
+      if (mi->IsPhi()) std::tie(machineJoin, machinePhi) = std::pair{block, mi};
+    }
+  }
+  ASSERT_NE(machinePhi, nullptr);
+  ASSERT_EQ(machineJoin->preds.size(), 2u);
+  EXPECT_NE(machineJoin->preds[0], machineJoin->preds[1]);
+  ASSERT_EQ(machinePhi->GetNumSrcSlots(), 2u);
+  for (const SCMachineBlock* pred : machineJoin->preds) {
+    EXPECT_EQ(std::ranges::count(pred->succs, machineJoin), 1);
+  }
+  EXPECT_NE(machinePhi->GetSrc(0), machinePhi->GetSrc(1));
+}
+
 // A block split off before the then-block is numbered after it, yet the then-block is the deeper of the two.
 TEST_F(Hoisting, AnInstructionGoesBehindTheLastOfItsSources) {
   SCSelector& s = Start();

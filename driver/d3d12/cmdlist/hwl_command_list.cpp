@@ -1,5 +1,6 @@
 #include "driver/d3d12/cmdlist/hwl_command_list.h"
 
+#include "driver/d3d12/cmdlist/blend_optimization.h"
 #include "driver/d3d12/cmdlist/shared_blocks.h"
 #include "driver/d3d12/device/hwl_device.h"
 #include "driver/d3d12/pipeline/compute_pipeline.h"
@@ -51,7 +52,8 @@ void HwlZuCmdList::SetGraphicsPipeline(const HwlZuGfxPso& pipeline) {
   state_.requirements.Merge(pipeline.Requirements());
   WriteImage(pipeline.Image(), pipeline.ImageInMemory());
   WriteCountControl();
-  state_.changedBlendCodes |= std::exchange(state_.blendCodes, pipeline.BlendCodes()) ^ pipeline.BlendCodes();
+  state_.changedBlendCodes |=
+      std::exchange(state_.blendCodes, pipeline.BlendOptimization()) ^ pipeline.BlendOptimization();
   userData_.FollowPipeline(pipeline);
   streamOut_.Describe(pipeline, userData_);
 }
@@ -93,21 +95,16 @@ void HwlZuCmdList::SendIndexBuffer() {
   if (state_.indexBuffer) Main().SetIndexBuffer(state_.indexBuffer->address, state_.indexBuffer->count);
 }
 
-void HwlZuCmdList::RewriteBlendOptimization() { WriteBlendOptimization(~0u); }
+void HwlZuCmdList::RewriteBlendOptimization() { WriteBlendOptimization(~u64{0}); }
 
-void HwlZuCmdList::WriteBlendOptimization(u32 changedCodes) {
-  using namespace color_info;
-  constexpr u32 kOff = 0, kAutomatic = 0, kNever = 1, kCodeBits = 4;
+void HwlZuCmdList::WriteBlendOptimization(u64 changedCodes) {
   const u32 setting = Device().Settings().blendOptimization;
   state_.changedBlendCodes = 0;
-  if (setting == kOff || !state_.graphicsPipeline) return;
+  if (setting == kBlendOptimizationOff || !state_.graphicsPipeline) return;
   for (u32 target = 0; target < state_.graphicsPipeline->TargetCount(); ++target) {
-    const BitField code{target * kCodeBits, kCodeBits};
-    if (code.Get(changedCodes) == 0) continue;
-    const u32 discard = setting == kNever ? kNever : code.Get(state_.blendCodes);
-    const u32 skipRead = setting == kNever ? kNever : kAutomatic;
-    Main().UpdateContextReg(ColorTargetReg(target, ColorField::Info), kSkipReadCode.Mask() | kDiscardCode.Mask(),
-                            kSkipReadCode(skipRead) | kDiscardCode(discard));
+    if (!BlendOptimizationChanged(changedCodes, target)) continue;
+    Main().UpdateContextReg(ColorTargetReg(target, ColorField::Info), kBlendOptimizationMask,
+                            BlendOptimizationBits(setting, state_.blendCodes, target));
   }
 }
 
@@ -260,7 +257,7 @@ void HwlZuCmdList::ExecuteBundle(const HwlZuCmdList& bundle, bool withMarkers) {
   if (left.graphicsPipeline) {
     state_.graphicsPipeline = left.graphicsPipeline;
     state_.blendCodes = left.blendCodes;
-    state_.changedBlendCodes = ~0u;
+    state_.changedBlendCodes = ~u64{0};
     streamOut_.Describe(*left.graphicsPipeline, userData_);
   }
 }

@@ -85,8 +85,8 @@ class HwlZuCmdList : public CommandStreams {
     const HwlZuComputePso* computePipeline = nullptr;
     RingRequirements requirements;
     std::optional<IndexBuffer> indexBuffer;
-    u32 blendCodes = 0;  // a nibble for each target
-    u32 changedBlendCodes = 0;
+    u64 blendCodes = 0;  // the pipeline's blend optimisation
+    u64 changedBlendCodes = 0;
     u32 occlusionQueries = 0;
     GpuAddress computePredicate = 0;
     GpuAddress copyPredicate = 0;
@@ -95,7 +95,7 @@ class HwlZuCmdList : public CommandStreams {
 
   void WriteImage(std::span<const u32> image, GpuAddress imageInMemory);
   void WriteCountControl();
-  void WriteBlendOptimization(u32 changedCodes);
+  void WriteBlendOptimization(u64 changedCodes);
   void CommitDrawState();
   void SendIndexBuffer();
   void SetGraphicsPredicate(GpuAddress value, ddi::PredicationOp op);

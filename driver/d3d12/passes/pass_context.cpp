@@ -75,8 +75,7 @@ const HwlZuComputePso* InternalPassContext::GetComputePipeline(PassProgram progr
 
 const HwlZuGfxPso* InternalPassContext::GetGraphicsPipeline(GraphicsPass pass, u32 sampleCount, ViewFormat format) {
   const bool hasTargets = kGraphicsPasses[ToUnderlying(pass)].targetCount != 0;
-  const GraphicsKey key{pass, sampleCount,
-                        hasTargets ? GetColorExportFormat(format, false, false) : sc::SCExportFormat{}};
+  const GraphicsKey key{pass, sampleCount, hasTargets ? GetColorExportFormat(format, {}) : sc::SCExportFormat{}};
   LockGuard guard(lock_);
   const auto known = std::ranges::find(graphicsPipelines_, key, &GraphicsEntry::key);
   if (known != graphicsPipelines_.end()) return known->pipeline.get();

@@ -3,6 +3,7 @@
 #include <random>
 #include <set>
 
+#include "driver/d3d12/cmdlist/blend_optimization.h"
 #include "driver/d3d12/pipeline/blob/elf_blob.h"
 #include "driver/d3d12/pipeline/graphics/color_export.h"
 #include "driver/d3d12/pipeline/graphics/fixed_function_registers.h"
@@ -94,8 +95,65 @@ TEST(ColorExport, NoFormatLosesPrecisionOrAChannel) {
                                                         {R8G8B8A8Uint, false, Export::RGBA32},
                                                         {R8G8B8A8UnormSrgb, true, Export::Float16}};
   for (const auto& [format, blendsByAlpha, expected] : cases) {
-    EXPECT_EQ(GetColorExportFormat(ViewFormatOf(format), blendsByAlpha, blendsByAlpha), expected)
-        << ToUnderlying(format);
+    const ColorExportOptions options{.blends = blendsByAlpha, .needsAlpha = blendsByAlpha};
+    EXPECT_EQ(GetColorExportFormat(ViewFormatOf(format), options), expected) << ToUnderlying(format);
+  }
+}
+
+TEST(ColorExport, BlendClassesFollowTheLayoutAndTheSwap) {
+  using enum HwDataFormat;
+  using Swap = HwComponentSwap;
+  const std::tuple<HwDataFormat, Swap, BlendClass> cases[] = {{C8, Swap::Standard, BlendClass::Red},
+                                                              {C32, Swap::AlternateReversed, BlendClass::Alpha},
+                                                              {C16, Swap::Alternate, BlendClass::Other},
+                                                              {C16_16, Swap::Standard, BlendClass::RedGreen},
+                                                              {C8_8, Swap::StandardReversed, BlendClass::RedGreen},
+                                                              {C32_32, Swap::Alternate, BlendClass::RedAlpha},
+                                                              {C8_8, Swap::AlternateReversed, BlendClass::RedAlpha},
+                                                              {C8_8_8_8, Swap::Standard, BlendClass::Other}};
+  for (const auto& [layout, swap, expected] : cases)
+    EXPECT_EQ(BlendClassOf(layout, swap), expected) << ToUnderlying(layout) << " " << ToUnderlying(swap);
+  EXPECT_EQ(ColorExportTraitsOf(ViewFormatOf(DxgiFormat::A8Unorm)).blendClass, BlendClass::Alpha);
+}
+
+// Each rule in its order, with the options that turn it off.
+TEST(ColorExport, RulesTakeEveryOptionAndBlendClass) {
+  using Type = ViewNumberType;
+  using Export = sc::SCExportFormat;
+  using enum HwDataFormat;
+  const ColorExportOptions none, blends{.blends = true}, alpha{.needsAlpha = true}, third{.option3 = true},
+      fourth{.option4 = true};
+  const std::tuple<ColorExportTraits, ColorExportOptions, Export> cases[] = {
+      {{Type::Float, 32, BlendClass::Red, C32}, none, Export::R32},
+      {{Type::Float, 32, BlendClass::Red, C32}, third, Export::RA32},
+      {{Type::Float, 32, BlendClass::Red, C32}, fourth, Export::RA32},
+      {{Type::Uint, 8, BlendClass::Red, C8}, none, Export::R32},
+      {{Type::Uint, 8, BlendClass::Red, C8}, third, Export::RA32},
+      {{Type::Srgb, 8, BlendClass::Red, C8}, none, Export::Float16},
+      {{Type::Unorm, 10, BlendClass::Other, C10_10_10_2}, none, Export::Float16},
+      {{Type::Float, 16, BlendClass::RedGreen, C16_16}, none, Export::Float16},
+      {{Type::Sint, 16, BlendClass::Other, C16_16_16_16}, none, Export::Sint16},
+      {{Type::Sint, 16, BlendClass::Other, C16_16_16_16}, fourth, Export::RGBA32},
+      {{Type::Uint, 16, BlendClass::RedGreen, C16_16}, fourth, Export::RGBA32},
+      {{Type::Uint, 16, BlendClass::RedGreen, C16_16}, blends, Export::Uint16},
+      {{Type::Snorm, 16, BlendClass::Other, C16_16_16_16}, fourth, Export::Snorm16},
+      {{Type::Snorm, 16, BlendClass::Other, C16_16_16_16}, blends, Export::RGBA32},
+      {{Type::Unorm, 16, BlendClass::Red, C16}, alpha, Export::Unorm16},
+      {{Type::Unorm, 16, BlendClass::Red, C16}, {.blends = true, .needsAlpha = true}, Export::RA32},
+      {{Type::Typeless, 32, BlendClass::Other, C32_8_24}, none, Export::RGBA32},
+      {{Type::Typeless, 24, BlendClass::Other, C24_8}, none, Export::RGBA32},
+      {{Type::Typeless, 32, BlendClass::RedGreen, C32_32}, none, Export::None},
+      {{Type::Depth, 32, BlendClass::Red, C32}, alpha, Export::None},
+      {{Type::Uint, 32, BlendClass::RedAlpha, C32_32}, none, Export::RA32},
+      {{Type::Uint, 32, BlendClass::RedGreen, C32_32}, none, Export::RGBA32},
+      {{Type::Sint, 8, BlendClass::RedAlpha, C8_8}, none, Export::RA32},
+      {{Type::Float, 32, BlendClass::RedAlpha, C32_32}, none, Export::RA32},
+      {{Type::Unorm, 16, BlendClass::RedAlpha, C16_16}, blends, Export::RA32},
+      {{Type::Unorm, 24, BlendClass::Other, C8_24}, none, Export::RGBA32},
+      {{Type::Unorm, 24, BlendClass::Other, C32}, none, Export::None}};
+  for (u32 i = 0; i < std::size(cases); ++i) {
+    const auto& [traits, options, expected] = cases[i];
+    EXPECT_EQ(ChooseColorExport(traits, options), expected) << "case " << i;
   }
 }
 
@@ -112,6 +170,20 @@ TEST(BlendCodes, NameTheSourcesThatLeaveTheTargetAlone) {
   EXPECT_EQ(code({DstColor, Zero, ddi::BlendOp::Add}), 6u);         // colour 1
   EXPECT_EQ(code({SrcAlpha, InvSrcAlpha, ddi::BlendOp::Subtract}), 0u);
   EXPECT_EQ(code({SrcAlpha, InvSrcAlpha, ddi::BlendOp::Add}, 0xF), 0u);
+}
+
+// Target 1 discards by code 5 and skips reads by code 3; target 2 only skips them, by code 6.
+TEST(BlendOptimization, BothCodesComeFromTheWordUnlessTheSettingSaysNever) {
+  constexpr u64 word = 0x0000'0630'0000'0050;
+  constexpr u32 kAutomatic = 2;
+  EXPECT_EQ(BlendOptimizationBits(kAutomatic, word, 0), 0u);
+  EXPECT_EQ(BlendOptimizationBits(kAutomatic, word, 1), 5u << 23 | 3u << 20);
+  EXPECT_EQ(BlendOptimizationBits(kAutomatic, word, 2), 6u << 20);
+  EXPECT_EQ(BlendOptimizationBits(kBlendOptimizationNever, word, 0), 0x900000u);
+  EXPECT_EQ(kBlendOptimizationMask, 0x3F00000u);
+  EXPECT_FALSE(BlendOptimizationChanged(word, 0));
+  EXPECT_TRUE(BlendOptimizationChanged(word, 2));
+  EXPECT_TRUE(BlendOptimizationChanged(u64{1} << 60, 7));
 }
 
 }  // namespace

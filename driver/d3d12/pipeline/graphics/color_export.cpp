@@ -1,6 +1,7 @@
 #include "driver/d3d12/pipeline/graphics/color_export.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace qor {
 namespace {
@@ -15,35 +16,91 @@ bool ReadsSourceAlpha(const ddi::TargetBlendDesc& target) {
   return target.blendEnable && (reads(target.color.src) || reads(target.color.dst));
 }
 
-// None when the format needs 32 bits a channel. The blender takes no normalised 16-bit exports.
-SCExportFormat PackedExportFormat(ViewNumberType type, u32 bits, bool blends) {
+bool IsNormalised(ViewNumberType type) { return type == ViewNumberType::Unorm || type == ViewNumberType::Snorm; }
+bool IsInteger(ViewNumberType type) { return type == ViewNumberType::Uint || type == ViewNumberType::Sint; }
+
+// The depth-and-stencil layouts, which export whole dwords.
+bool IsDepthStencilLayout(HwDataFormat format) {
+  return format == HwDataFormat::C24_8 || format == HwDataFormat::C8_24 || format == HwDataFormat::C32_8_24;
+}
+
+SCExportFormat WholeDwordsOrNone(HwDataFormat format) {
+  return IsDepthStencilLayout(format) ? SCExportFormat::RGBA32 : SCExportFormat::None;
+}
+
+std::optional<SCExportFormat> SixteenBitExport(ViewNumberType type, const ColorExportOptions& options) {
   switch (type) {
-    using enum SCExportFormat;
-    case ViewNumberType::Unorm: return bits < 11 ? Float16 : bits == 16 && !blends ? Unorm16 : None;
-    case ViewNumberType::Snorm: return bits < 11 ? Float16 : bits == 16 && !blends ? Snorm16 : None;
-    case ViewNumberType::Float: return bits <= 16 ? Float16 : None;
-    case ViewNumberType::Srgb: return bits == 8 ? Float16 : None;
-    case ViewNumberType::Uint: return bits == 16 ? Uint16 : None;
-    case ViewNumberType::Sint: return bits == 16 ? Sint16 : None;
-    default: return None;
+    case ViewNumberType::Sint:
+      if (!options.option4) return SCExportFormat::Sint16;
+      break;
+    case ViewNumberType::Snorm:
+      if (!options.blends) return SCExportFormat::Snorm16;
+      break;
+    case ViewNumberType::Uint:
+      if (!options.option4) return SCExportFormat::Uint16;
+      break;
+    case ViewNumberType::Unorm:
+      if (!options.blends) return SCExportFormat::Unorm16;
+      break;
+    default: break;
   }
+  return std::nullopt;
 }
 
 }  // namespace
 
-SCExportFormat GetColorExportFormat(ViewFormat format, bool blends, bool needsAlpha) {
-  const ElementFormat& element = ElementFormatOf(format.formatClass);
-  const bool isSingleChannel = element.componentCount == 1;
-  const bool isRedOnly = isSingleChannel && ComponentSwapOf(format.formatClass) == HwComponentSwap::Standard;
-  if (isRedOnly && !needsAlpha && format.numberType != ViewNumberType::Srgb) return SCExportFormat::R32;
+BlendClass BlendClassOf(HwDataFormat colorFormat, HwComponentSwap swap) {
+  using enum HwDataFormat;
+  switch (colorFormat) {
+    case C8:
+    case C16:
+    case C32:
+      if (swap == HwComponentSwap::Standard) return BlendClass::Red;
+      return swap == HwComponentSwap::AlternateReversed ? BlendClass::Alpha : BlendClass::Other;
+    case C8_8:
+    case C16_16:
+    case C32_32:
+      return swap == HwComponentSwap::Standard || swap == HwComponentSwap::StandardReversed ? BlendClass::RedGreen
+                                                                                            : BlendClass::RedAlpha;
+    default: return BlendClass::Other;
+  }
+}
 
-  const SCExportFormat packed = PackedExportFormat(format.numberType, std::ranges::max(element.componentBits), blends);
-  if (packed != SCExportFormat::None) return packed;
+// Views of a packed depth-and-stencil resource read it as one plane, but its colour layout is the 8-24 one.
+HwDataFormat ColorLayoutOf(FormatClass formatClass) {
+  return formatClass == FormatClass::D32S8 ? HwDataFormat::C8_24 : ElementFormatOf(formatClass).imageFormat;
+}
 
-  const bool isDepthStencil = format.formatClass >= FormatClass::D16S8 && format.formatClass <= FormatClass::D32S8X24;
-  const bool isNumber = format.numberType >= ViewNumberType::Unorm && format.numberType <= ViewNumberType::Float;
-  if (!isNumber) return isDepthStencil ? SCExportFormat::RGBA32 : SCExportFormat::None;
-  return isSingleChannel ? SCExportFormat::RA32 : SCExportFormat::RGBA32;
+ColorExportTraits ColorExportTraitsOf(ViewFormat format) {
+  const HwDataFormat layout = ColorLayoutOf(format.formatClass);
+  return {.numberType = format.numberType,
+          .widestBits = std::ranges::max(ElementFormatOf(format.formatClass).componentBits),
+          .blendClass = BlendClassOf(layout, ComponentSwapOf(format.formatClass)),
+          .colorFormat = layout};
+}
+
+SCExportFormat ChooseColorExport(const ColorExportTraits& traits, const ColorExportOptions& options) {
+  const ViewNumberType type = traits.numberType;
+  const u32 bits = traits.widestBits;
+  const bool isWideFloat = type == ViewNumberType::Float && bits >= 17;
+  const bool keepsAlpha = options.needsAlpha || options.option3 || options.option4;
+  if (traits.blendClass == BlendClass::Red && type != ViewNumberType::Srgb && !keepsAlpha) return SCExportFormat::R32;
+  if (IsNormalised(type) && bits < 11) return SCExportFormat::Float16;
+  if ((type == ViewNumberType::Float && bits < 17) || (type == ViewNumberType::Srgb && bits == 8))
+    return SCExportFormat::Float16;
+  if (bits == 16) {
+    if (const std::optional<SCExportFormat> narrow = SixteenBitExport(type, options)) return *narrow;
+  }
+  if (!IsNormalised(type) && !IsInteger(type) && !isWideFloat) return WholeDwordsOrNone(traits.colorFormat);
+  const bool holdsRedOrAlpha = traits.blendClass == BlendClass::Red || traits.blendClass == BlendClass::Alpha ||
+                               traits.blendClass == BlendClass::RedAlpha;
+  if ((IsInteger(type) || isWideFloat || bits == 16) && holdsRedOrAlpha) return SCExportFormat::RA32;
+  if ((IsNormalised(type) && bits == 16) || IsInteger(type) || isWideFloat) return SCExportFormat::RGBA32;
+  return WholeDwordsOrNone(traits.colorFormat);
+}
+
+SCExportFormat GetColorExportFormat(ViewFormat format, const ColorExportOptions& options) {
+  return ChooseColorExport(ColorExportTraitsOf(format), options);
 }
 
 ColorExportFormats ChooseColorExportFormats(std::span<const ViewFormat, ddi::kMaxRenderTargets> targets,
@@ -53,8 +110,10 @@ ColorExportFormats ChooseColorExportFormats(std::span<const ViewFormat, ddi::kMa
     const ddi::TargetBlendDesc& target = blend.targets[i];
     const bool isBound =
         targets[i].formatClass != FormatClass::Unclassified && targets[i].formatClass != FormatClass::NoFormat;
-    const bool needsAlpha = ReadsSourceAlpha(target) || (i == 0 && (blend.alphaToCoverage || blend.dualSource));
-    formats[i] = isBound ? GetColorExportFormat(targets[i], target.blendEnable, needsAlpha) : SCExportFormat::Float16;
+    const ColorExportOptions options{
+        .blends = target.blendEnable != 0,
+        .needsAlpha = ReadsSourceAlpha(target) || (i == 0 && (blend.alphaToCoverage || blend.dualSource))};
+    formats[i] = isBound ? GetColorExportFormat(targets[i], options) : SCExportFormat::Float16;
   }
   if (blend.dualSource) formats[1] = formats[0];
   return formats;

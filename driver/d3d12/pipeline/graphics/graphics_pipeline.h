@@ -38,7 +38,8 @@ class HwlZuGfxPso {
   ddi::TopologyType TopologyType() const { return record_.topologyType; }
   const StreamOut& StreamOutput() const { return record_.streamOut; }
   const RingRequirements& Requirements() const { return record_.requirements; }
-  u32 BlendCodes() const { return record_.blendCodes; }
+  // The blend-discard codes, a nibble for each target, and above them the skip-read codes.
+  u64 BlendOptimization() const { return record_.blendCodes | u64{record_.skipReadCodes} << 32; }
   u32 TargetCount() const { return record_.targetCount; }
   const DdiDescriptorLayout& RootSignature() const { return rootSignature_; }
 
@@ -60,7 +61,7 @@ class HwlZuGfxPso {
     RingRequirements requirements;
     u32 addressPacketsOffset = 0;  // in the image
     u32 blendCodes = 0;
-    u32 reserved260 = 0;
+    u32 skipReadCodes = 0;  // a pipeline leaves the reads to the hardware
     u32 targetCount = 0;
     u32 reserved268 = 0;
   };

@@ -236,10 +236,12 @@ Folded EvaluateDot(IrOp op, const ConstantVector& a, const ConstantVector& b, co
   return FloatBits(hasAddend ? sum + FloatFromBits(c.values[kZ]) : sum);
 }
 
+double FlushDoubleDenormal(double x, bool keepDenormals) {
+  return !keepDenormals && std::fpclassify(x) == FP_SUBNORMAL ? 0.0 : x;
+}
+
 std::optional<u64> EvaluateDouble(IrOp op, u64 aBits, u64 bBits, bool keepDenormals) {
-  const auto flush = [keepDenormals](double x) {
-    return !keepDenormals && std::fpclassify(x) == FP_SUBNORMAL ? 0.0 : x;
-  };
+  const auto flush = [keepDenormals](double x) { return FlushDoubleDenormal(x, keepDenormals); };
   const auto result = [&](double x) { return std::optional(std::bit_cast<u64>(flush(x))); };
   const double a = flush(std::bit_cast<double>(aBits)), b = flush(std::bit_cast<double>(bBits));
   const float single = FloatFromBits(Low32(aBits));

@@ -17,6 +17,9 @@ std::optional<u32> Evaluate(IrOp op, u32 a, u32 b = 0, u32 c = 0);
 // Only the two-channel dot products read `c`, their addend.
 std::optional<u32> EvaluateDot(IrOp op, const ConstantVector& a, const ConstantVector& b, const ConstantVector& c = {});
 
+// Unless the option to keep them is on, a denormal of either sign folds as +0.0.
+double FlushDoubleDenormal(double x, bool keepDenormals);
+
 // A source is the pair of channels x (low) and y. A 32-bit source or result is in the low half.
 std::optional<u64> EvaluateDouble(IrOp op, u64 a, u64 b, bool keepDenormals);
 

@@ -63,7 +63,7 @@ bool SCTarget::IsResultClampLegal(IrOp op) const {
 // options of a precision ask for. Under the option that turns multiply-adds into fused ones they are left alone.
 bool SCTarget::SupportsOutputScale(i32 scale, IrOp op) const {
   if (scale == 0) return true;
-  if (scale < ToUnderlying(OutputModifier::Half) || scale > ToUnderlying(OutputModifier::Times4)) return false;
+  if (!IsInlineValueAllowed(scale)) return false;
   const TargetOpInfo& info = TargetInfoOf(op);
   const bool computesFloat =
       info.Has(TargetOpFlag::Alu) && !info.flags.HasAny(TargetOpFlag::Integer | TargetOpFlag::IntegerResult);

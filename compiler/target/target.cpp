@@ -1,6 +1,7 @@
 // The target's life cycle, and its answers about the pipeline and about registers.
 #include "compiler/target/target.h"
 
+#include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
 
 namespace qor::sc {
@@ -89,6 +90,22 @@ InputLocation SCTargetBase::LocateVertexOffset(u32 vertex) {
   assert(vertex < std::size(kLocations));
   return kLocations[vertex];
 }
+
+ComponentDefaults SCTargetBase::GetComponentDefaults(u32 kind) {
+  static constexpr ComponentDefaults kDefaults[kNumComponentDefaultKinds] = {
+      {0, {0, 0, 0, 0}}, {0, {1, 1, 1, 1}}, {0, {3, 3, 3, 3}}, {1, {0, 0, 0, 0}}, {1, {1, 1, 1, 1}}, {1, {2, 2, 2, 2}},
+  };
+  assert(kind < kNumComponentDefaultKinds);
+  return kDefaults[kind];
+}
+
+SCInst* SCTargetBase::CreateRegisterInst(SCShaderUnit& unit, u32 reg) {
+  SCInst* const inst = SCCreateInst(unit, IrOp::RegisterInput);
+  inst->RegisterInput().number = reg;
+  return inst;
+}
+
+u32 SCTargetBase::GetBlockCost(const SCBlock* block) { return block->CountInsts(); }
 
 void SCTarget::CompletePositionOutput() { CompleteDefaultPosition(compiler_.Unit()); }
 

@@ -208,6 +208,8 @@ class SCTarget final : public SCTargetBase {
   static InterpolationMode SelectInterpolationMode(InterpolationFlags flags);
   // A measure of the block's size, in vector instructions.
   static u32 GetBlockCost(const SCBlock* block);
+  // An angle of so many turns, in radians.
+  static constexpr float ScaleAngle(float turns) { return turns * kRadiansPerTurn; }
   // Whether a loop's exit test may take every form that counted-loop conversion knows, or only a masked compare. The
   // earlier generations, which have no target object, answer too.
   static bool ClaimCountedLoopExit(const SCCompiler& compiler, const SCInst* branch);

@@ -13,6 +13,7 @@
 
 namespace qor::sc {
 
+class SCBlock;
 class SCIlSymbol;
 class SCInst;
 class SCShaderUnit;
@@ -41,8 +42,21 @@ class QorilStageRegTypeMap {
   std::array<RegType, kNumCodes> types_;
 };
 
+// The component words of the six kinds that both families answer alike: a flag and a byte for each component.
+struct ComponentDefaults {
+  u32 flag;
+  std::array<u8, kNumChannels> components;
+};
+
 class SCTargetBase {
  public:
+  // The signed range of the values that an operand may carry inline, both ends included.
+  static constexpr i32 kInlineValueMin = -1;
+  static constexpr i32 kInlineValueMax = 2;
+  // 2 pi in single precision.
+  static constexpr float kRadiansPerTurn = 6.2831855f;
+  static constexpr u32 kNumComponentDefaultKinds = 6;
+
   SCTargetBase() = default;
   SCTargetBase(const SCTargetBase&) = delete;
   SCTargetBase& operator=(const SCTargetBase&) = delete;
@@ -139,6 +153,18 @@ class SCTargetBase {
   // Once registers are known: a move whose every written channel already lies in that place of the register it
   // writes, and whose previous value, where it keeps one, lies in that register too. The code generator leaves it out.
   static bool IsRedundantMove(const SCInst& move);
+
+  // ---- What a family answers unless it says otherwise
+  // The value alone decides here; the families also refuse some opcodes.
+  static constexpr bool IsInlineValueAllowed(i32 value) { return value >= kInlineValueMin && value <= kInlineValueMax; }
+  // Sine and cosine read their argument as it stands.
+  static constexpr float ScaleAngle(float x) { return x; }
+  // A kind past the six is a bug of the caller.
+  static ComponentDefaults GetComponentDefaults(u32 kind);
+  // An instruction that stands for hardware register `reg`, not yet placed.
+  static SCInst* CreateRegisterInst(SCShaderUnit& unit, u32 reg);
+  // The size of a block, as every instruction of its list counts.
+  static u32 GetBlockCost(const SCBlock* block);
 
  protected:
   ~SCTargetBase() = default;

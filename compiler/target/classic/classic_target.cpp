@@ -1,7 +1,6 @@
 #include "compiler/target/classic/classic_target.h"
 
 #include <algorithm>
-#include <numbers>
 
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
@@ -121,7 +120,7 @@ void SCTargetClassic::ResetForCompile() {
 }
 
 float SCTargetClassic::ScaleAngle(float turns) const {
-  return traits_.scalesAngles ? turns * float(2 * std::numbers::pi) : turns;
+  return traits_.scalesAngles ? turns * kRadiansPerTurn : SCTargetBase::ScaleAngle(turns);
 }
 
 u32 SCTargetClassic::GetNumStateRows() const { return Word(SCClientStateWord::NumStateRows); }
@@ -305,7 +304,7 @@ u8 SCTargetClassic::GetByteByMode(u32 mode, std::span<const u8, 4> bytes) {
 
 bool SCTargetClassic::SupportsOutputScale(i32 value, IrOp op) const {
   if (RefusesFolding(op)) return false;
-  return value >= kInlineValueMin && value <= kInlineValueMax;
+  return IsInlineValueAllowed(value);
 }
 
 bool SCTargetClassic::IsResultClampLegal(IrOp op) const { return !RefusesFolding(op); }

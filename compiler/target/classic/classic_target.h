@@ -215,8 +215,6 @@ class SCTargetClassic final : public SCTargetBase {
   static constexpr u32 kMaxFloatConstants = 256;
   static constexpr u32 kNumRegisterClasses = 160;
   static constexpr u32 kClassVectorCount = 12;
-  static constexpr i32 kInlineValueMin = -1;
-  static constexpr i32 kInlineValueMax = 2;
   static constexpr u32 kIndexLimit = 16;
   static constexpr u32 kMaxStreams = 7;
   static constexpr u32 kRegistersPerThread = 128;

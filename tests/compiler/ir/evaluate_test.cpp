@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "compiler/ir/opcode_info.h"
 #include "compiler/target/opcode_table.h"
 
@@ -101,6 +103,20 @@ TEST(Evaluate, CommutativeOpcodesCommute) {
         const std::optional<u32> ab = Evaluate(op, a, b, 5), ba = Evaluate(op, b, a, 5);
         ASSERT_EQ(ab, ba) << InfoOf(op).name << " of " << std::hex << a << ", " << b;
       }
+    }
+  }
+}
+
+TEST(Evaluate, DoubleDenormalsFlushToPositiveZeroUnlessKept) {
+  const double smallest = std::numeric_limits<double>::denorm_min();
+  for (const double denormal : {smallest, -smallest, -std::numeric_limits<double>::min() / 2}) {
+    EXPECT_EQ(std::bit_cast<u64>(FlushDoubleDenormal(denormal, false)), 0u) << denormal;
+    EXPECT_EQ(std::bit_cast<u64>(FlushDoubleDenormal(denormal, true)), std::bit_cast<u64>(denormal)) << denormal;
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (const double kept : {0.0, -0.0, 1.0, -std::numeric_limits<double>::min(), inf, -inf, nan}) {
+    for (const bool keep : {false, true}) {
+      EXPECT_EQ(std::bit_cast<u64>(FlushDoubleDenormal(kept, keep)), std::bit_cast<u64>(kept)) << kept;
     }
   }
 }

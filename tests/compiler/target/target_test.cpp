@@ -119,6 +119,47 @@ TEST(Target, ClampsFoldOnlyIntoWhatCanSaturate) {
   }
 }
 
+// What a family answers unless it redefines the operation, and where the scalar/vector family does.
+TEST(Target, BaseAnswersAndTheirScalarVectorForms) {
+  for (const i32 value : {-1, 0, 1, 2}) EXPECT_TRUE(SCTargetBase::IsInlineValueAllowed(value)) << value;
+  for (const i32 value : {-2, 3}) EXPECT_FALSE(SCTargetBase::IsInlineValueAllowed(value)) << value;
+  TestCompiler compiler(13);
+  SCTarget& target = compiler->Target();
+  for (const i32 scale : {-1, 1, 2}) EXPECT_TRUE(target.SupportsOutputScale(scale, IrOp::FMul)) << scale;
+  for (const i32 scale : {-2, 3}) EXPECT_FALSE(target.SupportsOutputScale(scale, IrOp::FMul)) << scale;
+
+  EXPECT_EQ(SCTargetBase::ScaleAngle(0.5f), 0.5f);
+  EXPECT_EQ(SCTarget::ScaleAngle(0.5f), 3.14159274f);
+  EXPECT_EQ(SCTarget::ScaleAngle(1.0f), 6.2831855f);
+
+  const ComponentDefaults defaults[] = {{0, {0, 0, 0, 0}}, {0, {1, 1, 1, 1}}, {0, {3, 3, 3, 3}},
+                                        {1, {0, 0, 0, 0}}, {1, {1, 1, 1, 1}}, {1, {2, 2, 2, 2}}};
+  for (u32 kind = 0; kind < SCTargetBase::kNumComponentDefaultKinds; ++kind) {
+    const ComponentDefaults answer = SCTargetBase::GetComponentDefaults(kind);
+    EXPECT_EQ(answer.flag, defaults[kind].flag) << kind;
+    EXPECT_EQ(answer.components, defaults[kind].components) << kind;
+  }
+
+  CreateShaderUnit(compiler);
+  SCShaderUnit& unit = compiler->Unit();
+  SCInst* const input = SCTargetBase::CreateRegisterInst(unit, 7);
+  EXPECT_TRUE(input->Is(IrOp::RegisterInput));
+  EXPECT_EQ(input->RegisterInput().number, 7u);
+  EXPECT_EQ(input->Block(), nullptr);
+
+  // The base counts every instruction of the list; the family, memory accesses and four written ALU channels apiece.
+  SCBlock* const block = unit.Entry();
+  const u32 before = block->CountInsts();
+  for (const ChannelSet channels : {kAllChannels, kChannelsXYZ, ChannelSet::Of(kX)}) {
+    SCInst* const multiply = SCCreateInst(unit, IrOp::FMul);
+    multiply->mask = channels;
+    block->AppendInst(multiply);
+  }
+  block->AppendInst(SCCreateInst(unit, IrOp::Sample));
+  EXPECT_EQ(SCTargetBase::GetBlockCost(block), before + 4);
+  EXPECT_EQ(SCTarget::GetBlockCost(block), 1u + 8 / kNumChannels);
+}
+
 TEST(Target, FloatLiteralsAreClassedByWhatTheirPositionsHold) {
   constexpr u32 kOne = FloatBits(1.0f), kOddValue = FloatBits(2.5f);
   struct Row {

@@ -187,6 +187,7 @@ struct BlitOperation {
   std::array<u32, 4> targetSwizzle{0, 1, 2, 3};
   const PresentConstants* present = nullptr;
   u32 cachePolicy = 0;
+  u32 plane = 0;  // that the pass writes, of a destination written plane by plane
 
   // The draw and compute paths.
   Flags<BlitDrawOption> drawOptions;

@@ -117,7 +117,8 @@ struct BlitCopyRequest {
   u32 rotation = 0;  // quarter turns
   std::array<u32, 2> blendFactors{};
   BlitColor blendConstant{};
-  u32 undone = 0;  // the answer: the rectangles left
+  u32 planeMask = 0;  // of a destination written plane by plane (BlitSurfaceFlag::Secondary)
+  u32 undone = 0;     // the answer: the rectangles left
 };
 
 enum class BlitSurfaceCopyFlag : u32 {
@@ -138,6 +139,7 @@ struct BlitSurfaceCopyRequest {
   BlitMemory condition;
   std::span<const BlitRect> sourceRegions;  // none: the whole source; only the copy engine takes any
   std::span<const BlitRect> destRegions;
+  u32 planeMask = 0;  // of a destination written plane by plane (BlitSurfaceFlag::Secondary)
 };
 
 // Rows [0, rowCount) of the source into rows [firstRow, firstRow + rowCount) of the destination.

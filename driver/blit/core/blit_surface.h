@@ -36,6 +36,8 @@ enum class BlitTileMode : u32 {
 };
 
 inline constexpr u32 kSampleTables = 4;
+// The planes that a copy may write one by one.
+inline constexpr u32 kBlitPlanes = 4;
 
 // Depth tiling counts as thin.
 enum class MicroTileClass : u32 { Display, Thin, Rotated, Thick };
@@ -48,7 +50,9 @@ enum class BlitSurfaceFlag : u32 {
   HierStencil = 1 << 4,
   FragmentsCompressed = 1 << 2,
   FastClearPending = 1 << 5,
-  Secondary = 1 << 6,           // passed on in the references to its memory
+  // Passed on in the references to its memory; a copy writes such a destination plane by plane, as its request's
+  // plane mask names them.
+  Secondary = 1 << 6,
   PerGpuSampleTables = 1 << 7,  // its sample tables are one for each linked GPU
   Marked = 1 << 8,              // the client's mark, which only the shader paths heed
   PerPixelSamples = 1 << 11,    // its sample locations differ between the pixels of a quad

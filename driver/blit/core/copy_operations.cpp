@@ -26,6 +26,20 @@ BlitResult CheckCopy(const BlitDevice& device, const BlitCopyRequest& request, b
   return Ok;
 }
 
+// A destination kept in planes is written by one pass for each plane of the mask, each drawing every rectangle again;
+// any other destination by one pass. The operation keeps the progress of the last pass.
+template <typename Pass>
+BlitResult ForEachPlane(const BlitSurface& destination, u32 planeMask, BlitOperation& op, Pass&& pass) {
+  if (!destination.flags.Has(BlitSurfaceFlag::Secondary)) return pass();
+  for (u32 plane = 0; plane < kBlitPlanes; ++plane) {
+    if (ExtractBits(planeMask, plane, 1) == 0) continue;
+    op.plane = plane;
+    op.RestartProgress();
+    QOR_TRY(pass());
+  }
+  return Ok;
+}
+
 }  // namespace
 
 // A copy of rows of one linear row into another is a copy of memory.
@@ -103,16 +117,13 @@ BlitResult BlitDevice::CopyImage(BlitEngineContext& engine, BlitCopyRequest& req
   op.sourceRects = {const_cast<BlitRect*>(sourceRects.data()), sourceRects.size()};
 
   const bool fromVideo = IsVideoFormat(source.format), toVideo = IsVideoFormat(destination.format);
-  BlitResult result = NotSupported;
-  if (!fromVideo && !toVideo) {
-    std::array<BlitRect, 1> clip{};
-    op.DrawClipRectsAsRects(clip);
-    result = Execute(op);
-  } else if (fromVideo && !toVideo) {
-    result = CopyFromVideo(op);
-  } else if (fromVideo && toVideo) {
-    result = CopyBetweenVideo(op);
-  }
+  if (!fromVideo && toVideo) return NotSupported;
+  std::array<BlitRect, 1> clip{};
+  if (!fromVideo) op.DrawClipRectsAsRects(clip);
+  const BlitResult result = ForEachPlane(destination, request.planeMask, op, [&] {
+    if (!fromVideo) return Execute(op);
+    return toVideo ? CopyBetweenVideo(op) : CopyFromVideo(op);
+  });
   request.undone = op.Undone();
   return result == Ok && request.undone != 0 ? BlitResult::Failed : result;
 }
@@ -147,7 +158,7 @@ BlitResult BlitDevice::CopySurface(BlitEngineContext& engine, const BlitSurfaceC
   }
   op.flags.Set(BlitFlag::LeadingNop,
                request.path == BlitPath::CopyEngine && !request.flags.Has(BlitSurfaceCopyFlag::NoLeadingNop));
-  return Execute(op);
+  return ForEachPlane(destination, request.planeMask, op, [&] { return Execute(op); });
 }
 
 BlitResult BlitDevice::CopyRows(BlitEngineContext& engine, const BlitRowCopyRequest& request) const {

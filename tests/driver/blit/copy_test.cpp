@@ -213,6 +213,60 @@ TEST_P(BlitCopyTest, CopiesSurfacesOnTheirPath) {
   EXPECT_TRUE(part.buffer.Matches());
 }
 
+// A destination kept in planes is written once for each plane that the mask names; the stream shows the passes.
+TEST_P(BlitCopyTest, WritesADestinationKeptInPlanesOnceForEachPlane) {
+  ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 64, 24, 16),
+      tiled(Core(), Library(), R8G8B8A8Unorm, 64, 24, 17), target(Core(), Library(), R8G8B8A8Unorm, 64, 24, 18);
+  // The surface copy reads only a tiled source.
+  tiled.surface.tileIndex = Library().Tiling().FindTileIndex(BlitTileMode::Thin1D, MicroTileClass::Thin);
+  ASSERT_TRUE(Library().Tiling().HasEntry(tiled.surface.tileIndex));
+  BlitCopyRequest in{.source = source.surface, .destination = tiled.surface};
+  ASSERT_EQ(Library().CopyImage(Engine(), in), BlitResult::Ok);
+  target.surface.flags |= BlitSurfaceFlag::Secondary;
+  const auto dwordsOf = [&](BlitPath path, u32 planeMask, const std::function<BlitResult()>& copy,
+                            BlitResult expected) {
+    CmdStream& stream = path == BlitPath::CopyEngine ? *Engine(path).DmaStream() : *Engine(path).Stream();
+    const u32 before = Library().Callbacks().getRemainingDwords(stream);
+    EXPECT_EQ(copy(), expected) << "planes " << planeMask;
+    return before - Library().Callbacks().getRemainingDwords(stream);
+  };
+  const auto image = [&](u32 planeMask, BlitResult expected = BlitResult::Ok) {
+    return dwordsOf(
+        BlitPath::Draw, planeMask,
+        [&] {
+          BlitCopyRequest request{.source = source.surface, .destination = target.surface, .planeMask = planeMask};
+          const BlitResult result = Library().CopyImage(Engine(), request);
+          EXPECT_EQ(request.undone, planeMask == 0 ? 1u : 0u);
+          return result;
+        },
+        expected);
+  };
+  const auto surface = [&](BlitPath path, u32 planeMask) {
+    return dwordsOf(
+        path, planeMask,
+        [&] {
+          return Library().CopySurface(
+              Engine(path),
+              {.path = path, .source = tiled.surface, .destination = target.surface, .planeMask = planeMask});
+        },
+        BlitResult::Ok);
+  };
+  const u32 onePass = image(0b0100);
+  EXPECT_GT(onePass, 0u);
+  EXPECT_EQ(image(0b1011), 3 * onePass);
+  // No plane: nothing is written, and the rectangle is left.
+  EXPECT_EQ(image(0, BlitResult::Failed), 0u);
+  for (BlitPath path : {BlitPath::Draw, BlitPath::CopyEngine}) {
+    SCOPED_TRACE(ToUnderlying(path));
+    const u32 one = surface(path, 0b0001);
+    EXPECT_GT(one, 0u);
+    EXPECT_EQ(surface(path, 0b1111), 4 * one);
+    EXPECT_EQ(surface(path, 0), 0u);
+  }
+  target.CopyFrom(source, source.surface.Extent(), 0, 0);
+  EXPECT_TRUE(target.buffer.Matches());
+}
+
 TEST_P(BlitCopyTest, CopiesRangesOfRows) {
   for (BlitPath path : {BlitPath::Draw, BlitPath::CopyEngine}) {
     SCOPED_TRACE(ToUnderlying(path));

@@ -67,6 +67,11 @@ BlitResult BlitDevice::InitHardwareLayer() {
   return CreateGpuMemory({sizeof(u32), kFenceAlignment}, fence_);
 }
 
+BlitResult BlitDevice::UploadShaders(BlitEngineContext& engine) const {
+  if (!Has(BlitOption::DeferredShaderUpload)) return BlitResult::Failed;
+  return shaders_->UploadAllThroughEngine(engine);
+}
+
 void BlitDevice::Release() {
   gpuMemoryAllowed_ = true;
   LibraryDelete(std::exchange(shaders_, nullptr));

@@ -89,6 +89,8 @@ class BlitDevice {
   u32 ShadowMask() const { return shadowMask_; }
   // The built-in shaders, each compiled when an operation first asks for it.
   BlitShaderRegistry& Shaders() const { return *shaders_; }
+  // On a device whose client places the shaders itself, writes them through the engine.
+  [[nodiscard]] BlitResult UploadShaders(BlitEngineContext& engine) const;
   // The dword through which the command processor waits for the pipeline to drain.
   BlitMemory Fence() const { return fence_; }
 

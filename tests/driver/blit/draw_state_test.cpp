@@ -319,6 +319,107 @@ TEST_P(BlitDrawStateTest, ALockingLibraryTakesItsLockOnlyToPlaceAShader) {
   EXPECT_EQ(locksEntered, 1u);
 }
 
+// Every slot with a program, in slot order: vertex, pixel, then compute shaders.
+std::vector<std::pair<BlitShaderStage, u32>> SlotsWithPrograms() {
+  std::vector<std::pair<BlitShaderStage, u32>> slots;
+  for (const auto& [stage, count] :
+       {std::pair{BlitShaderStage::Vertex, kBlitVertexShaders}, std::pair{BlitShaderStage::Pixel, kBlitPixelShaders},
+        std::pair{BlitShaderStage::Compute, kBlitComputeShaders}}) {
+    for (u32 index = 0; index < count; ++index) {
+      if (BlitShaderRegistry::ProgramOf(stage, index)) slots.emplace_back(stage, index);
+    }
+  }
+  return slots;
+}
+
+BlitResult GetShader(BlitShaderRegistry& registry, BlitShaderStage stage, u32 index, const BlitShader*& shader) {
+  switch (stage) {
+    case BlitShaderStage::Vertex: return registry.GetVertexShader(index, shader);
+    case BlitShaderStage::Pixel: return registry.GetPixelShader(index, shader);
+    case BlitShaderStage::Compute: return registry.GetComputeShader(index, shader);
+  }
+  return BlitResult::Invalid;
+}
+
+// Placed at once, the shaders lie in one block, each at the next multiple of 256 bytes in slot order; where shaders
+// are placed at their first use, only those that stay with the registry are in the block. A clear draws with them.
+TEST_P(BlitDrawStateTest, PlacesItsShadersInOneBlockInSlotOrder) {
+  for (const bool onFirstUse : {false, true}) {
+    SCOPED_TRACE(onFirstUse);
+    if (own) {
+      LibraryDelete(std::exchange(ownEngine, nullptr));
+      std::exchange(own, nullptr)->Release();
+    }
+    MakeOwnLibrary(onFirstUse ? Flags<BlitOption>(BlitOption::Locking) : Flags<BlitOption>(), Library().Callbacks());
+    ASSERT_NE(ownEngine, nullptr);
+    BlitShaderRegistry& registry = own->Shaders();
+    ASSERT_EQ(registry.UploadAll(), BlitResult::Ok);
+    const BlitMemory block = registry.Block();
+    ASSERT_NE(block.allocation, nullptr);
+    u64 next = block.address;
+    for (const auto& [stage, index] : SlotsWithPrograms()) {
+      SCOPED_TRACE(testing::Message() << ToUnderlying(stage) << " " << index);
+      const BlitShader* shader = nullptr;
+      ASSERT_EQ(GetShader(registry, stage, index, shader), BlitResult::Ok);
+      const bool inBlock = !onFirstUse || BlitShaderRegistry::ResidencyOf(stage, index) == BlitResidency::WithRegistry;
+      EXPECT_EQ(shader->Memory().allocation == block.allocation, inBlock);
+      if (!inBlock) continue;
+      EXPECT_EQ(shader->Memory().address, next);
+      next += (shader->ImageSize() + 255) / 256 * 256;
+    }
+    ModelledSurface target(Core(), *own, R8G8B8A8Unorm, 16, 8, 1);
+    BlitOperation op = Fill(target, 1, ownEngine);
+    op.clearColor = {0.25f, 0.5f, 0.75f, 1};
+    ASSERT_EQ(own->Execute(op), BlitResult::Ok);
+    target.Pack(whole, op.clearColor);
+    EXPECT_TRUE(target.buffer.Matches());
+  }
+  // Which slots stay with the registry.
+  using enum BlitShaderStage;
+  EXPECT_EQ(BlitShaderRegistry::ResidencyOf(Vertex, 4), BlitResidency::WithRegistry);
+  for (const u32 pixel : {0, 1, 2, 4})
+    EXPECT_EQ(BlitShaderRegistry::ResidencyOf(Pixel, pixel), BlitResidency::WithRegistry);
+  for (const u32 pixel : {3, 5, 29, 68})
+    EXPECT_EQ(BlitShaderRegistry::ResidencyOf(Pixel, pixel), BlitResidency::OnFirstUse);
+  for (const u32 compute : {0, 4, 9, 10, 11})
+    EXPECT_EQ(BlitShaderRegistry::ResidencyOf(Compute, compute), BlitResidency::WithRegistry);
+  for (const u32 compute : {5, 8})
+    EXPECT_EQ(BlitShaderRegistry::ResidencyOf(Compute, compute), BlitResidency::OnFirstUse);
+}
+
+// A client that places the shaders itself has the engine write them: one write of data for each copy of a program
+// and one for the export of each copy, before what the engine draws next; a second upload writes nothing.
+TEST_P(BlitDrawStateTest, UploadsItsShadersThroughTheEngine) {
+  EXPECT_EQ(Library().UploadShaders(Engine()), BlitResult::Failed);
+  MakeOwnLibrary(BlitOption::DeferredShaderUpload, Library().Callbacks());
+  ASSERT_NE(ownEngine, nullptr);
+  CmdStream& stream = Core().MainStream();
+  const auto writePointer = [&] { return Library().Callbacks().commitDwords(stream, 0).data(); };
+  u32* const begin = writePointer();
+  ASSERT_EQ(own->UploadShaders(*ownEngine), BlitResult::Ok);
+  const std::vector<u32> words(begin, writePointer());
+  u32 expected = 0;
+  for (const auto& [stage, index] : SlotsWithPrograms()) {
+    const BlitShader* shader = nullptr;
+    ASSERT_EQ(GetShader(own->Shaders(), stage, index, shader), BlitResult::Ok);
+    EXPECT_EQ(shader->Memory().allocation, own->Shaders().Block().allocation);
+    expected += shader->HasWholeCopies() ? 2 * BlitShaderDesc::kExportVariants : 1;
+  }
+  u32 writes = 0;
+  for (const Packet& packet : DecodePackets(words)) writes += packet.opcode == ToUnderlying(pm4::Opcode::WriteData);
+  EXPECT_EQ(writes, expected);
+  u32* const again = writePointer();
+  ASSERT_EQ(own->UploadShaders(*ownEngine), BlitResult::Ok);
+  EXPECT_EQ(writePointer(), again);
+
+  ModelledSurface target(Core(), *own, R8G8B8A8Unorm, 16, 8, 1);
+  BlitOperation op = Fill(target, 1, ownEngine);
+  op.clearColor = {0.75f, 0.5f, 0.25f, 1};
+  ASSERT_EQ(own->Execute(op), BlitResult::Ok);
+  target.Pack(whole, op.clearColor);
+  EXPECT_TRUE(target.buffer.Matches());
+}
+
 TEST(BlitRasterConfigTest, TheMaskedWordClearsItsFieldsOfOneAndTwo) {
   const struct {
     u32 word, masked;

@@ -1,11 +1,14 @@
 #include "driver/blit/hwl/shaders/shader_registry.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
 #include "driver/blit/core/blit_device.h"
 #include "driver/blit/core/library_heap.h"
+#include "driver/blit/hwl/engine_context.h"
 #include "driver/blit/programs/programs.h"
+#include "driver/pm4/packet_writer.h"
 #include "driver/shader/translator_a/translator.h"
 #include "interface/result.h"
 
@@ -33,6 +36,10 @@ constexpr SlotProgram kPixelPrograms[] = {
 constexpr SlotProgram kComputePrograms[] = {{0, ClearCs},         {1, CopyCs},           {2, ImageToBufferCs},
                                             {3, BufferToImageCs}, {4, BufferToBufferCs}, {9, ClearHierDepthCs},
                                             {11, BlockCopyCs}};
+
+// The slots whose code goes into GPU memory with the registry; every vertex shader does.
+constexpr u32 kPixelWithRegistry[] = {0, 1, 2, 4};
+constexpr u32 kComputeWithRegistry[] = {0, 1, 2, 3, 4, 9, 10, 11};
 
 std::span<const SlotProgram> ProgramsOf(BlitShaderStage stage) {
   switch (stage) {
@@ -75,6 +82,18 @@ u32 BlitShader::ImageSize() const {
   return HasWholeCopies() ? BlitShaderDesc::kExportVariants * CopyStride() : u32(desc_.code.size_bytes());
 }
 
+void BlitShader::WriteImage(std::byte* image) const {
+  const u32 copies = HasWholeCopies() ? BlitShaderDesc::kExportVariants : 1;
+  for (u32 copy = 0; copy < copies; ++copy) {
+    std::byte* code = image + u64{copy} * CopyStride();
+    std::memcpy(code, desc_.code.data(), desc_.code.size_bytes());
+    if (HasWholeCopies()) {
+      std::memcpy(code + desc_.patchOffsets.entries[0] * sizeof(u32), desc_.patchRows[0][copy].data(),
+                  desc_.patchRowDwords * sizeof(u32));
+    }
+  }
+}
+
 BlitMemory BlitShader::CodeFor(u32 exportFormats) const {
   if (!HasWholeCopies()) return memory_;
   // One output exports to target 0; the draw path refuses an operation that writes more targets than that.
@@ -98,6 +117,18 @@ std::optional<BlitProgram> BlitShaderRegistry::ProgramOf(BlitShaderStage stage, 
   return std::nullopt;
 }
 
+BlitResidency BlitShaderRegistry::ResidencyOf(BlitShaderStage stage, u32 index) {
+  const auto among = [index](std::span<const u32> slots) {
+    return std::ranges::find(slots, index) != slots.end() ? BlitResidency::WithRegistry : BlitResidency::OnFirstUse;
+  };
+  switch (stage) {
+    case Vertex: return BlitResidency::WithRegistry;
+    case Pixel: return among(kPixelWithRegistry);
+    case Compute: return among(kComputeWithRegistry);
+  }
+  return BlitResidency::OnFirstUse;
+}
+
 BlitShaderRegistry::BlitShaderRegistry(BlitDevice& device) : device_(device) {
   const BlitCallbacks& callbacks = device.Callbacks();
   if (device.Has(BlitOption::Locking)) lock_ = callbacks.createLock();
@@ -107,10 +138,11 @@ BlitShaderRegistry::~BlitShaderRegistry() {
   for (std::span<BlitShader> shaders : {std::span<BlitShader>(vertexShaders_), std::span<BlitShader>(pixelShaders_),
                                         std::span<BlitShader>(computeShaders_)}) {
     for (BlitShader& shader : shaders) {
-      (void)device_.ReleaseGpuMemory(shader.memory_);
+      if (shader.ownsMemory_) (void)device_.ReleaseGpuMemory(shader.memory_);
       LibraryFree(shader.code_);
     }
   }
+  (void)device_.ReleaseGpuMemory(block_);
   if (lock_) device_.Callbacks().destroyLock(lock_);
 }
 
@@ -136,14 +168,101 @@ BlitResult BlitShaderRegistry::Get(BlitShaderStage stage, u32 index, const BlitS
   if (!slot.IsReady()) {
     // Another engine may be placing the same slot: the test is made again under the lock.
     const LockScope scope(device_, lock_);
-    if (!slot.IsReady()) QOR_TRY(Prepare(stage, index, slot));
+    if (!slot.IsReady()) {
+      QOR_TRY(Compile(stage, index, slot));
+      QOR_TRY(UploadOne(slot));
+    }
   }
   shader = &slot;
   return BlitResult::Ok;
 }
 
-// Translates and compiles the slot's program, and places it.
-BlitResult BlitShaderRegistry::Prepare(BlitShaderStage stage, u32 index, BlitShader& shader) {
+template <typename Visit>
+BlitResult BlitShaderRegistry::ForEachProgram(Visit&& visit) {
+  const auto each = [&](BlitShaderStage stage, std::span<BlitShader> slots) {
+    for (const SlotProgram& entry : ProgramsOf(stage)) QOR_TRY(visit(stage, entry.slot, slots[entry.slot]));
+    return BlitResult::Ok;
+  };
+  QOR_TRY(each(Vertex, vertexShaders_));
+  QOR_TRY(each(Pixel, pixelShaders_));
+  return each(Compute, computeShaders_);
+}
+
+template <typename Take>
+BlitResult BlitShaderRegistry::CompileForBlock(Take&& take, u32& size) {
+  size = 0;
+  return ForEachProgram([&](BlitShaderStage stage, u32 index, BlitShader& shader) {
+    if (!take(stage, index, shader)) return BlitResult::Ok;
+    QOR_TRY(Compile(stage, index, shader));
+    size += AlignUp(shader.ImageSize(), kCodeAlignment);
+    return BlitResult::Ok;
+  });
+}
+
+BlitResult BlitShaderRegistry::UploadAll() {
+  // A client that cannot compile has no shaders to place.
+  if (!device_.Callbacks().compileProgram) return BlitResult::Ok;
+  const bool onFirstUse = device_.Has(BlitOption::Locking);
+  const auto take = [&](BlitShaderStage stage, u32 index, const BlitShader& shader) {
+    return !shader.IsReady() && (!onFirstUse || ResidencyOf(stage, index) == BlitResidency::WithRegistry);
+  };
+  u32 size = 0;
+  QOR_TRY(CompileForBlock(take, size));
+  if (size == 0 || block_.allocation) return size == 0 ? BlitResult::Ok : BlitResult::Failed;
+  QOR_TRY(device_.CreateGpuMemory({size, kCodeAlignment, true}, block_));
+  auto* image = static_cast<std::byte*>(device_.Callbacks().map(device_.Client(), block_));
+  if (!image) return BlitResult::Failed;
+  u32 offset = 0;
+  const BlitResult result = ForEachProgram([&](BlitShaderStage stage, u32 index, BlitShader& shader) {
+    if (!take(stage, index, shader)) return BlitResult::Ok;
+    shader.WriteImage(image + offset);
+    shader.memory_ = block_ + offset;
+    offset += AlignUp(shader.ImageSize(), kCodeAlignment);
+    shader.ready_.store(true, std::memory_order_release);
+    return BlitResult::Ok;
+  });
+  device_.Callbacks().unmap(device_.Client(), *block_.allocation);
+  return result;
+}
+
+BlitResult BlitShaderRegistry::UploadAllThroughEngine(BlitEngineContext& engine) {
+  CmdStream* const stream = engine.Stream();
+  if (!stream) return BlitResult::Invalid;
+  const auto take = [](BlitShaderStage, u32, const BlitShader& shader) { return !shader.IsReady(); };
+  u32 size = 0;
+  QOR_TRY(CompileForBlock(take, size));
+  // The block is made whole, once.
+  if (size == 0 || block_.allocation) return size == 0 ? BlitResult::Ok : BlitResult::Failed;
+  QOR_TRY(device_.CreateGpuMemory({size, kCodeAlignment, false}, block_));
+  constexpr u32 kPatchEntries = 2;
+  const auto write = [&](BlitMemory to, pm4::Dwords words) {
+    if (!device_.HasCommandWindow())
+      QOR_TRY(device_.ReserveCommandSpace(*stream, pm4::WriteDataDwords(u32(words.size())), kPatchEntries));
+    if (!device_.HasRoom(*stream, pm4::WriteDataDwords(u32(words.size())))) return BlitResult::WindowTooSmall;
+    engine.WriteData(to, words, pm4::DataDestination::SynchronousMemory, pm4::Stage::Executor);
+    return BlitResult::Ok;
+  };
+  u32 offset = 0;
+  return ForEachProgram([&](BlitShaderStage stage, u32 index, BlitShader& shader) {
+    if (!take(stage, index, shader)) return BlitResult::Ok;
+    const BlitShaderDesc& desc = shader.desc_;
+    const BlitMemory memory = block_ + offset;
+    const u32 copies = shader.HasWholeCopies() ? BlitShaderDesc::kExportVariants : 1;
+    for (u32 copy = 0; copy < copies; ++copy) QOR_TRY(write(memory + u64{copy} * shader.CopyStride(), desc.code));
+    for (u32 copy = 0; shader.HasWholeCopies() && copy < copies; ++copy) {
+      const BlitMemory site = memory + u64{copy} * shader.CopyStride() + desc.patchOffsets.entries[0] * sizeof(u32);
+      QOR_TRY(write(site, std::span(desc.patchRows[0][copy]).first(desc.patchRowDwords)));
+    }
+    shader.memory_ = memory;
+    offset += AlignUp(shader.ImageSize(), kCodeAlignment);
+    shader.ready_.store(true, std::memory_order_release);
+    return BlitResult::Ok;
+  });
+}
+
+// Translates and compiles the slot's program, once.
+BlitResult BlitShaderRegistry::Compile(BlitShaderStage stage, u32 index, BlitShader& shader) {
+  if (shader.code_) return BlitResult::Ok;
   const std::optional<BlitProgram> program = ProgramOf(stage, index);
   const auto compile = device_.Callbacks().compileProgram;
   if (!program || !compile) return BlitResult::NotSupported;
@@ -162,7 +281,6 @@ BlitResult BlitShaderRegistry::Prepare(BlitShaderStage stage, u32 index, BlitSha
     LibraryFree(compiled.code);
   }
   LibraryDelete(records);
-  if (result == BlitResult::Ok) result = Upload(shader);
   if (result != BlitResult::Ok) {
     LibraryFree(std::exchange(shader.code_, nullptr));
     shader.desc_ = {};
@@ -170,8 +288,9 @@ BlitResult BlitShaderRegistry::Prepare(BlitShaderStage stage, u32 index, BlitSha
   return result;
 }
 
-// A program with a colour output gets ten copies, each with the export of its format.
-BlitResult BlitShaderRegistry::Upload(BlitShader& shader) {
+// Into an allocation of the shader's own. A program with a colour output gets ten copies, each with the export of its
+// format.
+BlitResult BlitShaderRegistry::UploadOne(BlitShader& shader) {
   const u32 size = AlignUp(shader.ImageSize(), kCodeAlignment);
   BlitMemory memory;
   QOR_TRY(device_.CreateGpuMemory({size, kCodeAlignment, true}, memory));
@@ -180,18 +299,10 @@ BlitResult BlitShaderRegistry::Upload(BlitShader& shader) {
     (void)device_.ReleaseGpuMemory(memory);
     return BlitResult::Failed;
   }
-  const BlitShaderDesc& desc = shader.desc_;
-  const u32 copies = shader.HasWholeCopies() ? BlitShaderDesc::kExportVariants : 1;
-  for (u32 copy = 0; copy < copies; ++copy) {
-    std::byte* code = image + u64{copy} * shader.CopyStride();
-    std::memcpy(code, desc.code.data(), desc.code.size_bytes());
-    if (shader.HasWholeCopies()) {
-      std::memcpy(code + desc.patchOffsets.entries[0] * sizeof(u32), desc.patchRows[0][copy].data(),
-                  desc.patchRowDwords * sizeof(u32));
-    }
-  }
+  shader.WriteImage(image);
   device_.Callbacks().unmap(device_.Client(), *memory.allocation);
   shader.memory_ = memory;
+  shader.ownsMemory_ = true;
   shader.ready_.store(true, std::memory_order_release);
   return BlitResult::Ok;
 }

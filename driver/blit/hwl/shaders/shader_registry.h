@@ -81,6 +81,10 @@ struct BlitShaderDesc {
   std::array<u32, 3> groupSize{1, 1, 1};  // compute shaders
 };
 
+// When a slot's code goes into GPU memory: with the registry, or, on a device that places shaders as they are first
+// asked for (BlitOption::Locking), at its first use.
+enum class BlitResidency : u32 { WithRegistry, OnFirstUse };
+
 // A slot: its description, once compiled, and its place in GPU memory.
 class BlitShader {
  public:
@@ -107,9 +111,13 @@ class BlitShader {
  private:
   friend class BlitShaderRegistry;
 
+  // The image as the GPU reads it, at `image`, which holds ImageSize() bytes.
+  void WriteImage(std::byte* image) const;
+
   BlitShaderDesc desc_;
   BlitMemory memory_;
-  u32* code_ = nullptr;  // the compiled words, the library's
+  bool ownsMemory_ = false;  // else it lies in the registry's block
+  u32* code_ = nullptr;      // the compiled words, the library's
   std::atomic<bool> ready_ = false;
 };
 
@@ -128,14 +136,31 @@ class BlitShaderRegistry {
   bool IsLocked() const { return lock_ != nullptr; }
   // The program of a slot, if it has one.
   static std::optional<BlitProgram> ProgramOf(BlitShaderStage stage, u32 index);
+  static BlitResidency ResidencyOf(BlitShaderStage stage, u32 index);
+
+  // Places the shaders in one block, each at a multiple of 256 bytes in slot order: every shader, or, on a device that
+  // places shaders at their first use, those that stay with the registry.
+  [[nodiscard]] BlitResult UploadAll();
+  // The same block, written by the engine's command processor: every shader not yet placed. The shaders are ready for
+  // the packets that follow in the engine's stream.
+  [[nodiscard]] BlitResult UploadAllThroughEngine(BlitEngineContext& engine);
+  // The registry's block; none until one of the two above has made it.
+  BlitMemory Block() const { return block_; }
 
  private:
   BlitResult Get(BlitShaderStage stage, u32 index, const BlitShader*& shader);
-  BlitResult Prepare(BlitShaderStage stage, u32 index, BlitShader& shader);
-  BlitResult Upload(BlitShader& shader);
+  BlitResult Compile(BlitShaderStage stage, u32 index, BlitShader& shader);
+  BlitResult UploadOne(BlitShader& shader);
+  // Calls `visit(stage, index, shader)` for each slot that has a program, vertex, then pixel, then compute.
+  template <typename Visit>
+  BlitResult ForEachProgram(Visit&& visit);
+  // Compiles the slots that `take` chooses, and gives the bytes that their images take in the block.
+  template <typename Take>
+  BlitResult CompileForBlock(Take&& take, u32& size);
 
   BlitDevice& device_;
   Lock* lock_ = nullptr;
+  BlitMemory block_;
   std::array<BlitShader, kBlitVertexShaders> vertexShaders_;
   std::array<BlitShader, kBlitPixelShaders> pixelShaders_;
   std::array<BlitShader, kBlitComputeShaders> computeShaders_;

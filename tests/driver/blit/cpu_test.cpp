@@ -1,5 +1,8 @@
 // The library's CPU entries, which write through mapped memory, against a plain texel model.
+#include <bit>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "driver/formats/number_conversion.h"
 #include "tests/driver/blit/blit_fixture.h"
@@ -53,6 +56,58 @@ TEST_P(BlitCpuTest, ClearsColourDepthAndStencil) {
 }
 
 // A rectangle beyond the surface writes only the surface, and one beyond the source reads only the source.
+// The processor's conversions at their edges, each channel given the same value: normalised codes scale in float and
+// round half away from zero, integers truncate, small floats truncate and stop at the largest finite value, NaN gives 0
+// or, for small floats, all ones.
+TEST_P(BlitCpuTest, ClearsToTheCodesOfThePackRules) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN(), kInfinity = std::numeric_limits<float>::infinity();
+  struct Case {
+    float value;
+    u64 element;
+  };
+  const struct {
+    BlitFormat format;
+    std::vector<Case> cases;
+  } kFormats[] = {
+      {R8Unorm, {{0.7f, 179}, {0.5f, 128}, {kNaN, 0}, {-0.f, 0}, {1e-40f, 0}, {kInfinity, 255}, {-1, 0}}},
+      {R8Snorm, {{-1, 0x81}, {-0.f, 0}, {kNaN, 0}, {0.5f, 0x40}, {-0.5f, 0xC0}, {-kInfinity, 0x81}}},
+      {R16Unorm, {{0.5f, 0x8000}, {1e-40f, 0}, {kNaN, 0}}},
+      {R16Float,
+       {{1.5f * 0x1p-24f, 0x0001},
+        {65520, 0x7BFF},
+        {65536, 0x7BFF},
+        {kInfinity, 0x7C00},
+        {-kInfinity, 0xFC00},
+        {kNaN, 0x7FFF},
+        {-0.f, 0x8000},
+        {0x1.006p0f, 0x3C01},
+        {1e-40f, 0},
+        {-1e-40f, 0x8000}}},
+      {R11G11B10Float, {{-1, 0}, {kNaN, 0xFFFFFFFF}, {70000, 0x7BF | 0x7BF << 11 | u64{0x3DF} << 22}, {-0.f, 0}}},
+      {R32Float, {{-0.f, 0x80000000}, {1e-40f, std::bit_cast<u32>(1e-40f)}}},
+      {B5G6R5Unorm, {{0.5f, 16 | 32 << 5 | 16 << 11}}},
+      {B5G5R5A1Unorm, {{0.0001f, 0x8000}, {kNaN, 0}, {-0.f, 0}}},
+      {R8G8B8A8Uint, {{3.7f, 0x03030303}, {-200, 0}, {kNaN, 0}, {300, 0xFFFFFFFF}}},
+      {R8G8B8A8Sint, {{-200, 0x80808080}, {-3.7f, 0xFDFDFDFD}, {kNaN, 0}}},
+  };
+  for (const auto& [format, cases] : kFormats) {
+    SCOPED_TRACE(ToUnderlying(format));
+    ModelledSurface target(Core(), Library(), format, u32(cases.size()), 1, 21);
+    for (u32 column = 0; column < cases.size(); ++column) {
+      const float v = cases[column].value;
+      const BlitRect rect{i32(column), 0, i32(column) + 1, 1};
+      BlitClearRequest request{.flags = BlitClearFlag::Color | BlitClearFlag::OnCpu,
+                               .rects = {&rect, 1},
+                               .colorTarget = target.surface,
+                               .color = {v, v, v, v},
+                               .writeMask = kAllChannels};
+      ASSERT_EQ(Client().Clear(request), BlitResult::Ok);
+      std::memcpy(target.Element(column, 0), &cases[column].element, target.info.ElementBytes());
+    }
+    EXPECT_TRUE(target.buffer.Matches());
+  }
+}
+
 TEST_P(BlitCpuTest, StaysWithinItsSurfaces) {
   ModelledSurface target(Core(), Library(), R32Uint, 40, 21, 11), source(Core(), Library(), R32Uint, 8, 4, 12);
   const BlitRect beyond{-5, -3, 50, 30};

@@ -153,14 +153,15 @@ const std::vector<FormatModel>& Formats() {
 }
 
 // Each colour meets the rounding of some class: ties, codes at both ends, out of range, NaN, floats too small and
-// too large for the small floats.
+// too large for the small floats, signed zeros and denormals.
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr std::array<std::array<float, 4>, 5> kColours{{
+constexpr std::array<std::array<float, 4>, 6> kColours{{
     {0.5f, 0.25f, 1.0f, 0.5f},
     {0.0f, 0.75f, 0.2f, 0.0f},
     {-0.5f, 1.5f, 0.333333f, 0.7f},
     {kNaN, -1.0f, 200.7f, -3.9f},
     {1e-6f, 100000.0f, 0.0031308f, 70000.5f},
+    {-0.0f, 0x1p-130f, -0x1p-130f, 1.5f * 0x1p-24f},
 }};
 
 class ColorClears : public LayeredDeviceTest {

@@ -288,6 +288,14 @@ class SCBlockScheduler {
   void UpdatePressure(i32& sgprCount, i32& vgprCount, const SCMachineInst& inst);
   void StartCounts(i32 sgprs, i32 vgprs);
 
+  // The kinds of loads of the block that the burst strategy's rows act on: a row's vector-memory knobs and the gap
+  // since the last vector-memory load are read only while such a load is ready, and its scalar knobs likewise.
+  struct BurstLoads {
+    bool vectorMemory = false;
+    bool scalar = false;
+  };
+  BurstLoads LoadsForBursts() const;
+
   SCArenaVector<SCSchedNode*> nodes;  // By initial position.
   SCArenaVector<SCSchedNode*> roots;
   SCArenaVector<SCSchedNode*> result;

@@ -91,6 +91,17 @@ class SCInstScheduler {
     double waveCycles = 0;  // One wave's issue and stall cycles, with no other wave to hide them.
   };
   enum class Strategy { InOrder, TopDown, Bursts };
+  // What a burst trial reads of its row and of the state that the block's trials carry from one to the next; a field
+  // that the block's loads never read stays zero, so trials that differ only there compare equal.
+  struct BurstInputs {
+    i32 vmemBurst = 0, vmemLimit = 0, smemBurst = 0, smemLimit = 0, gap = 0;
+    bool operator==(const BurstInputs&) const = default;
+  };
+  struct BurstTrial {
+    BurstInputs inputs;
+    const Candidate* result;
+    i32 endGap;  // The gap since the last vector-memory load that the trial left.
+  };
 
   void WidenProgramEnds();
   u32 AimAtOccupancy();
@@ -98,6 +109,9 @@ class SCInstScheduler {
   void RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const SCBurstRow* row, u32 targetOccupancy,
                     bool last, std::span<const Candidate* const> priced, Candidate& out);
   static const Candidate* FindSameOrder(const SCBlockScheduler& scheduler, std::span<const Candidate* const> priced);
+  static BurstInputs InputsOfBurstTrial(const SCBurstRow& row, SCBlockScheduler::BurstLoads loads, i32 gap);
+  void CheckSameBurstTrial(SCBlockScheduler& scheduler, const SCBurstRow& row, u32 targetOccupancy,
+                           std::span<const Candidate* const> priced, const BurstTrial& same);
   void PlaceMerges(std::span<SCSchedNode* const> order, SCArenaVector<SCSchedNode*>& out) const;
   static bool Prefers(const Candidate& trial, const Candidate& best, double weight);
   static bool SavesRegistersTooDearly(const Candidate& a, const Candidate& b);
@@ -164,6 +178,35 @@ const SCInstScheduler::Candidate* SCInstScheduler::FindSameOrder(const SCBlockSc
   return nullptr;
 }
 
+// A burst trial's order follows from what it reads of its row and of the gap that the trial before it left; every
+// other input is the same for all trials of a block.
+SCInstScheduler::BurstInputs SCInstScheduler::InputsOfBurstTrial(const SCBurstRow& row,
+                                                                  SCBlockScheduler::BurstLoads loads, i32 gap) {
+  BurstInputs inputs;
+  if (loads.vectorMemory) inputs.vmemBurst = row.vmemBurst, inputs.vmemLimit = row.vmemLimit, inputs.gap = gap;
+  if (loads.scalar) inputs.smemBurst = row.smemBurst, inputs.smemLimit = row.smemLimit;
+  return inputs;
+}
+
+// A checked build runs the burst trial that an earlier one stands for, and compares what it finds.
+void SCInstScheduler::CheckSameBurstTrial([[maybe_unused]] SCBlockScheduler& scheduler,
+                                          [[maybe_unused]] const SCBurstRow& row,
+                                          [[maybe_unused]] u32 targetOccupancy,
+                                          [[maybe_unused]] std::span<const Candidate* const> priced,
+                                          [[maybe_unused]] const BurstTrial& same) {
+#ifndef NDEBUG
+  SCSchedParams& params = *scheduler.params;
+  const i32 gap = params.gapCount;
+  Candidate check(arena_);
+  RunCandidate(scheduler, Strategy::Bursts, &row, targetOccupancy, false, priced, check);
+  assert(std::ranges::equal(check.order, same.result->order) && check.maxSgpr == same.result->maxSgpr &&
+         check.maxVgpr == same.result->maxVgpr && check.curSgpr == same.result->curSgpr &&
+         check.curVgpr == same.result->curVgpr);
+  assert(!scheduler.LoadsForBursts().vectorMemory || params.gapCount == same.endGap);
+  params.gapCount = gap;
+#endif
+}
+
 // `priced` holds the block's earlier trials but the last, whose simulation settles the use counts for the next block.
 void SCInstScheduler::RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const SCBurstRow* row,
                                    u32 targetOccupancy, bool last, std::span<const Candidate* const> priced,
@@ -214,9 +257,7 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
   double givenCycles = 0;
   i32 givenVgpr = 0;
   SCArenaVector<const Candidate*> priced(arena_);
-  const auto consider = [&](Strategy strategy, const SCBurstRow* row, bool last) {
-    RunCandidate(scheduler, strategy, row, targetOccupancy, last, priced, trial);
-    if (!last) priced.push_back(arena_.New<Candidate>(trial));
+  const auto judge = [&] {
     if (!haveBest) {
       givenCycles = trial.waveCycles, givenVgpr = trial.maxVgpr;
     } else if (SavesRegistersAtTooSlowAWave(trial, givenCycles, givenVgpr)) {
@@ -224,6 +265,11 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
     }
     if (!haveBest || Prefers(trial, best, weight)) std::swap(best, trial);
     haveBest = true;
+  };
+  const auto consider = [&](Strategy strategy, const SCBurstRow* row, bool last) {
+    RunCandidate(scheduler, strategy, row, targetOccupancy, last, priced, trial);
+    if (!last) priced.push_back(arena_.New<Candidate>(trial));
+    judge();
   };
   if (std::all_of(std::begin(clientParams), std::end(clientParams), [](u32 value) { return value != 0; })) {
     SCSchedParams& params = *scheduler.params;
@@ -237,8 +283,24 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
   } else {
     consider(Strategy::InOrder, nullptr, false);
     consider(Strategy::TopDown, nullptr, false);
-    for (const SCBurstRow& row : kBurstRows)
-      consider(Strategy::Bursts, &row, &row == &kBurstRows[std::size(kBurstRows) - 1]);
+    const SCBlockScheduler::BurstLoads loads = scheduler.LoadsForBursts();
+    SCSchedParams& params = *scheduler.params;
+    SCArenaVector<BurstTrial> bursts(arena_);
+    for (const SCBurstRow& row : kBurstRows) {
+      const bool last = &row == &kBurstRows[std::size(kBurstRows) - 1];
+      const BurstInputs inputs = InputsOfBurstTrial(row, loads, params.gapCount);
+      const auto same = std::ranges::find(bursts, inputs, &BurstTrial::inputs);
+      // The last trial always runs: its simulation settles the use counts for the next block.
+      if (last || same == bursts.end()) {
+        consider(Strategy::Bursts, &row, last);
+        if (!last) bursts.push_back({inputs, priced.back(), params.gapCount});
+        continue;
+      }
+      CheckSameBurstTrial(scheduler, row, targetOccupancy, priced, *same);
+      trial = *same->result;
+      if (loads.vectorMemory) params.gapCount = same->endGap;
+      judge();
+    }
   }
   scheduler.result.assign(best.order);
   scheduler.curSgpr = best.curSgpr, scheduler.curVgpr = best.curVgpr;

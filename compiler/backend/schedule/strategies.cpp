@@ -277,6 +277,16 @@ ReadyBucket SCBlockScheduler::BucketOf(const SCSchedNode& node) {
   return inst.IsScalarMemory() && inst.IsLoad() ? SmemLoad : Alu;
 }
 
+SCBlockScheduler::BurstLoads SCBlockScheduler::LoadsForBursts() const {
+  BurstLoads loads;
+  for (const SCSchedNode* node : nodes) {
+    const ReadyBucket bucket = BucketOf(*node);
+    loads.vectorMemory |= bucket == VmemLoad;
+    loads.scalar |= bucket == SmemLoad;
+  }
+  return loads;
+}
+
 void SCBlockScheduler::StartBurst(ReadyBucket bucket) {
   const auto start = [&](i32& left, i32 burst) {
     params->vmemBurstLeft = params->dsBurstLeft = params->smemBurstLeft = 0;

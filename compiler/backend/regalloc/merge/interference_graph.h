@@ -35,6 +35,17 @@ class SCInterferenceGraph {
   void SetReg(u32 node, i32 reg) { links_[Find(node)].reg = reg; }
 
   void AddEdge(u32 a, u32 b);
+  // An edge from `node` to each of `others` but `except`, as AddEdge adds them one by one.
+  template <typename Nodes>
+  void AddEdges(u32 node, const Nodes& others, u32 except) {
+    SCArenaVector<u32>& own = RootOf(node).neighbours;
+    for (const u32 other : others) {
+      if (other == except || other == node) continue;
+      own.push_back(other);
+      RootOf(other).neighbours.push_back(node);
+      ++edgeCount_;
+    }
+  }
   bool Interfere(u32 a, u32 b);
 
   void MakeTuple(u32 first, u32 count, u32 alignment) { SetTuple(identity_.subspan(first, count), alignment); }

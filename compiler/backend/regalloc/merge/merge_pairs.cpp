@@ -159,12 +159,8 @@ class PairMerging {
       if (!IsPhysical(inst->GetDst(index))) graph.MakeTuple(first, count, info.alignment);
       if (info.constraint == DstConstraint::Fixed) graph.PinTuple(first);
       for (u32 dword = first; dword < first + count; ++dword) {
-        const u32 original = OriginalOf(inst, dword);
-        for (const u32 other : live) {
-          if (other != original) graph.AddEdge(dword, other);
-        }
-        if (!alsoHeld) continue;
-        for (const u32 other : *alsoHeld) graph.AddEdge(dword, other);
+        graph.AddEdges(dword, live, OriginalOf(inst, dword));
+        if (alsoHeld) graph.AddEdges(dword, *alsoHeld, dword);
       }
     });
   }

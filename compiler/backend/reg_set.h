@@ -60,6 +60,17 @@ class SCRegSet {
 
   void ConvertToDense();
 
+  // Calls `visit` with each member in rising order, as the iterator yields them, but faster: the set must not change
+  // meanwhile.
+  template <typename Visit>
+  void ForEachMember(Visit visit) const {
+    if (isDense_) {
+      for (const u32 reg : bits_) visit(reg);
+    } else {
+      for (const u32 reg : members_) visit(reg);
+    }
+  }
+
   Iterator begin() const { return Iterator(*this); }
   std::default_sentinel_t end() const { return {}; }
 

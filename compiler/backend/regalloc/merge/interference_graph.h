@@ -35,16 +35,17 @@ class SCInterferenceGraph {
   void SetReg(u32 node, i32 reg) { links_[Find(node)].reg = reg; }
 
   void AddEdge(u32 a, u32 b);
-  // An edge from `node` to each of `others` but `except`, as AddEdge adds them one by one.
-  template <typename Nodes>
-  void AddEdges(u32 node, const Nodes& others, u32 except) {
+  // An edge from `node` to each node but `except` that `forEachOther` hands to the visitor it is given, as AddEdge
+  // adds them one by one.
+  template <typename ForEach>
+  void AddEdges(u32 node, u32 except, ForEach forEachOther) {
     SCArenaVector<u32>& own = RootOf(node).neighbours;
-    for (const u32 other : others) {
-      if (other == except || other == node) continue;
+    forEachOther([&](u32 other) {
+      if (other == except || other == node) return;
       own.push_back(other);
       RootOf(other).neighbours.push_back(node);
       ++edgeCount_;
-    }
+    });
   }
   bool Interfere(u32 a, u32 b);
 

@@ -159,8 +159,8 @@ class PairMerging {
       if (!IsPhysical(inst->GetDst(index))) graph.MakeTuple(first, count, info.alignment);
       if (info.constraint == DstConstraint::Fixed) graph.PinTuple(first);
       for (u32 dword = first; dword < first + count; ++dword) {
-        graph.AddEdges(dword, live, OriginalOf(inst, dword));
-        if (alsoHeld) graph.AddEdges(dword, *alsoHeld, dword);
+        graph.AddEdges(dword, OriginalOf(inst, dword), [&](auto add) { live.ForEachMember(add); });
+        if (alsoHeld) graph.AddEdges(dword, dword, [&](auto add) { alsoHeld->ForEachMember(add); });
       }
     });
   }

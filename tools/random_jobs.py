@@ -48,15 +48,19 @@ CONDITIONS = ["{} < {}", "{} >= {}", "int({}) < int({})", "int({}) >= int({})", 
 # The share of the programs that may draw each feature; a program that may draws it in some of its expressions or
 # statements. `shared` (group-shared memory with barriers) is for compute programs, `varyings` for pixel ones, whose
 # vertex shader then runs a program of its own and hands its results over, and `geometry` for those with varyings: a
-# geometry shader runs a third program and changes the values on their way; `large` keeps many values live at once;
+# geometry shader runs a third program and changes the values on their way, and `tessellation` sends them through
+# a hull shader and a domain shader that run programs of their own; `large` keeps many values live at once;
 # `approximate` gives a compute program's results to the operations that the GPU only approximates.
 FEATURES = {"float": 0.45, "double": 0.15, "buffers": 0.4, "texture": 0.3, "atomics": 0.3, "shared": 0.35,
-            "varyings": 0.4, "large": 0.08, "geometry": 0.5, "approximate": 0.3}
+            "varyings": 0.4, "large": 0.06, "geometry": 0.4, "tessellation": 0.4, "approximate": 0.3}
 # What the approximate operations may be off by, times max(1, |expected|): as the transcendentals job allows.
 APPROXIMATE_TOLERANCE = 0.001
 TEXTURE_SIDE = 8
 BUFFER_WORDS = 64
 SHARED_WORDS = WIDTH * HEIGHT
+# The vectors that a large program keeps live at once: more words than the vector registers of a wave, so some must
+# spill. Vectors, not single words, keep the HLSL compiler's own register allocation quick.
+LARGE_VECTORS = 72
 
 # Float operations that the reference computes exactly as 32-bit arithmetic does. A float leaves as an integer through
 # a conversion or a compare, or as its bits once clamped (which also turns a NaN into a number).
@@ -75,11 +79,11 @@ class Generator:
         self.stage = "ps" if seed % 4 == 3 else "cs"
         self.allowed = {name for name, share in FEATURES.items() if self.random.random() < share}
         self.allowed -= {"shared", "approximate"} if self.stage == "ps" else {"varyings"}
-        self.allowed -= set() if "varyings" in self.allowed else {"geometry"}
+        self.allowed -= set() if "varyings" in self.allowed else {"geometry", "tessellation"}
         self.drawn = set()  # the features that the program uses
         self.counters = []  # of the loops around the statement being written
-        self.lanes = LANE_VARIABLES + ([f"e{n}" for n in range(20)] if "large" in self.allowed else [])
-        self.function = "Run"  # the function being written: Run, or Prepare for the vertex shader
+        self.lanes = LANE_VARIABLES  # the per-lane variables of the function being written
+        self.function = "Run"  # the function being written: Run, or that of an earlier stage
         self.precise = False  # whether the expression being written is that of a precise variable
         self.signed_zero_unknown = False  # whether the float expression being written may give either zero
 
@@ -232,7 +236,12 @@ class Generator:
             # becomes a median, which treats a NaN otherwise); a precise value keeps the results that the reference
             # computes.
             self.precise = True
-            value = self.expression(False)
+            kind = self.random.choice(sorted(self.allowed & {"float", "double"}))
+            if self.random.random() < 0.3:
+                value = self.expression(False)
+            else:
+                self.drawn.add(kind)
+                value = self.float_exit(False, 3) if kind == "float" else self.double_exit(False, 3)
             self.precise = False
             target = self.random.choice(self.lanes)
             return [f"{{ precise uint t = {value}; {target} {self.random.choice(['=', '+=', '^='])} t; }}"]
@@ -295,8 +304,8 @@ class Generator:
         return ["  " + line for _ in range(self.random.randint(least, most)) for line in self.statement(depth, in_switch)]
 
     def result(self):
-        extra = "".join(f" + {2 * n + 1} * e{n}" for n in range(len(self.lanes) - len(LANE_VARIABLES)))
-        return f"uint4(a + u{extra}, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3])"
+        extra = "".join(f" + {2 * n + 1} * e{n}" for n in range(LARGE_VECTORS * (self.lanes != LANE_VARIABLES)))
+        return f"uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]){extra}"
 
     def function_source(self, name):
         self.function = name
@@ -304,13 +313,18 @@ class Generator:
                  "  uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;",
                  "  uint u = uniforms[0].x, v = uniforms[0].y;",
                  "  uint array[4] = {a, v, id, 9};"]
-        if "large" in self.allowed:
+        # Only the last stage's program is large: the HLSL compiler takes long over many values live through much
+        # control flow, so a large program also nests less.
+        large = "large" in self.allowed and name == "Run"
+        self.lanes = LANE_VARIABLES + [f"e{n}.{c}" for n in range(LARGE_VECTORS) for c in "xyzw"] * large
+        if large:
             self.drawn.add("large")
-            lines += [f"  uint e{n} = source[(id + {n + 1}) % {WIDTH * HEIGHT}].{'xyzw'[n % 4]} * {2 * n + 3}u;"
-                      for n in range(len(self.lanes) - len(LANE_VARIABLES))]
-        most, least = (16, 12) if "large" in self.allowed else (7, 4)
-        lines += self.block(3, False, most, least)
-        return "\n".join(lines + [f"  return {self.result()};", "}", ""])
+            # Each vector depends on the one before, so that none can be computed late from the buffer alone.
+            lines += [f"  uint4 e{n} = source[(id + {n + 1}) % {WIDTH * HEIGHT}] * {2 * n + 3}u"
+                      f" + {f'e{n - 1}.yzwx' if n else 'a'};" for n in range(LARGE_VECTORS)]
+        lines += self.block(2 if large else 3, False, 7, 4) + [f"  return {self.result()};", "}", ""]
+        self.lanes = LANE_VARIABLES
+        return "\n".join(lines)
 
     def declarations(self):
         lines = ["cbuffer Constants : register(b0) { uint4 uniforms[4]; };",
@@ -358,14 +372,41 @@ class Generator:
             return f"uint4 ps(float4 position : SV_Position) : SV_Target {{ return Run({pixel}); }}\n"
         self.drawn.add("varyings")
         # The values are flat, so every pixel gets those of the triangle's first vertex.
+        vertex = "Control" if "tessellation" in self.allowed else "Varyings"
         return "\n".join([
             "struct Varyings { float4 position : SV_Position; nointerpolation uint4 values : VALUES; };",
-            "Varyings vs(uint vertex : SV_VertexID) {",
-            f"  Varyings output = {{{ENTRY_POSITION}, Prepare(vertex * 5 + 1)}};",
+            *["struct Control { float4 position : POSITION; uint4 values : VALUES; };"] * (vertex == "Control"),
+            f"{vertex} vs(uint vertex : SV_VertexID) {{",
+            f"  {vertex} output = {{{ENTRY_POSITION}, Prepare(vertex * 5 + 1)}};",
             "  return output;", "}",
+            *self.tessellation_entries(),
             *self.geometry_entry(),
             "uint4 ps(Varyings input) : SV_Target {", "  float4 position = input.position;",
             f"  return Run({pixel}) ^ input.values.wzyx;", "}", ""])
+
+    def tessellation_entries(self):
+        if "tessellation" not in self.allowed:
+            return []
+        self.drawn.add("tessellation")
+        # Factors of 1 leave the patch one triangle whose domain points are its corners, so that the positions come
+        # out exact. The domain shader's values are the same at every point, whichever the tessellator puts first.
+        return ["struct Patch { float edges[3] : SV_TessFactor; float inside : SV_InsideTessFactor; uint4 mixed : MIXED; };",
+                "Patch Constants(InputPatch<Control, 3> points, uint patch : SV_PrimitiveID) {",
+                "  Patch output = {{1, 1, 1}, 1, points[0].values + points[1].values.yzwx * 3u + (points[2].values ^ patch)};",
+                "  return output;", "}",
+                '[domain("tri")] [partitioning("integer")] [outputtopology("triangle_cw")] [outputcontrolpoints(3)]',
+                '[patchconstantfunc("Constants")]',
+                "Control hs(InputPatch<Control, 3> points, uint corner : SV_OutputControlPointID) {",
+                "  Control output = points[corner];",
+                f"  output.values ^= Hull((output.values.x + corner) % {WIDTH * HEIGHT});",
+                "  return output;", "}",
+                '[domain("tri")]',
+                "Varyings ds(Patch patch, float3 weights : SV_DomainLocation, const OutputPatch<Control, 3> points) {",
+                "  Varyings output;",
+                "  output.position = points[0].position * weights.x + points[1].position * weights.y +",
+                "                    points[2].position * weights.z;",
+                f"  output.values = (points[1].values ^ patch.mixed) + Domain(patch.mixed.y % {WIDTH * HEIGHT});",
+                "  return output;", "}"]
 
     def geometry_entry(self):
         if "geometry" not in self.allowed:
@@ -384,8 +425,9 @@ class Generator:
         functions = self.function_source("Run")
         if self.stage == "ps" and "varyings" in self.allowed:
             functions += "\n" + self.function_source("Prepare")
-        if "geometry" in self.allowed:
-            functions += "\n" + self.function_source("Shape")
+        for feature, name in [("tessellation", "Hull"), ("tessellation", "Domain"), ("geometry", "Shape")]:
+            if feature in self.allowed:
+                functions += "\n" + self.function_source(name)
         entry = self.compute_entry() if self.stage == "cs" else self.pixel_entry()
         return self.declarations() + functions + "\n" + entry
 
@@ -393,7 +435,7 @@ class Generator:
         """The stages whose programs this source holds."""
         if self.stage == "cs" or "varyings" not in self.allowed:
             return [self.stage]
-        return ["vs", "gs", "ps"] if "geometry" in self.allowed else ["vs", "ps"]
+        return ["vs", *["hs", "ds"] * ("tessellation" in self.allowed), *["gs"] * ("geometry" in self.allowed), "ps"]
 
     def profile(self, stage):
         return f"{stage}_5_{self.seed // 4 % 2}"
@@ -428,8 +470,9 @@ class Generator:
             return {"shaders": {"cs": f"{name}.cs.dxbc"}, "bindings": bindings, "dispatch": [1, 1, 1],
                     "expect": {"u0": {"u32": []}} | expect}
         shaders = {stage: f"{name}.{stage}.dxbc" for stage in self.stages()}
+        draw = {"topology": "patch_list", "control_points": 3} if "tessellation" in self.allowed else {}
         return {"shaders": {"vs": "fullscreen.vs.dxbc"} | shaders, "bindings": bindings,
-                "draw": {"vertices": 3}, "target": {"format": "R32G32B32A32_UINT", "size": [WIDTH, HEIGHT]},
+                "draw": draw | {"vertices": 3}, "target": {"format": "R32G32B32A32_UINT", "size": [WIDTH, HEIGHT]},
                 "expect": {"target": {"u32": []}} | expect}
 
 

@@ -257,7 +257,7 @@ class Generator:
         return f"{{ uint old; Interlocked{operation}({address}, {', '.join(operands)}, old); {target} ^= old; }}"
 
     def jump(self, in_switch):
-        jumps = [f"return {self.result()};"] + ["discard;"] * (self.stage == "ps" and self.function == "Run")
+        jumps = [f"return {self.result(early=True)};"] + ["discard;"] * (self.stage == "ps" and self.function == "Run")
         if self.counters:
             jumps += ["break;"] * 3 + ["continue;"] * 3 * (not in_switch)  # HLSL has no continue inside a switch
         before = self.assignment() if self.random.random() < 0.5 else []
@@ -303,8 +303,12 @@ class Generator:
     def block(self, depth, in_switch, most=4, least=1):
         return ["  " + line for _ in range(self.random.randint(least, most)) for line in self.statement(depth, in_switch)]
 
-    def result(self):
-        extra = "".join(f" + {2 * n + 1} * e{n}" for n in range(LARGE_VECTORS * (self.lanes != LANE_VARIABLES)))
+    def result(self, early=False):
+        # An early return of a large program gives few of its vectors: the HLSL compiler takes long over each return
+        # that sums them all.
+        vectors = range(LARGE_VECTORS) if self.lanes != LANE_VARIABLES else []
+        vectors = sorted(self.random.sample(vectors, 2)) if early and vectors else vectors
+        extra = "".join(f" + {2 * n + 1} * e{n}" for n in vectors)
         return f"uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]){extra}"
 
     def function_source(self, name):

@@ -64,7 +64,8 @@ LARGE_VECTORS = 72
 
 # Float operations that the reference computes exactly as 32-bit arithmetic does. A float leaves as an integer through
 # a conversion or a compare, or as its bits once clamped (which also turns a NaN into a number).
-FLOAT_UNARY = ["-{}", "abs({})", "floor({})", "ceil({})", "round({})", "trunc({})", "frac({})", "saturate({})"]
+# The fraction of a negative number is rounded, and that of a small one rounds up to 1, which the GPU keeps below 1.
+FLOAT_UNARY = ["-{}", "abs({})", "floor({})", "ceil({})", "round({})", "trunc({})", "frac(abs({}))", "saturate({})"]
 FLOAT_BINARY = ["({} + {})", "({} - {})", "({} * {})", "min({}, {})", "max({}, {})", "({} * {} + {})"]
 FLOAT_COMPARES = ["<", "<=", ">", ">=", "==", "!="]
 FLOAT_CONSTANTS = ["0.5", "-1.0", "3.25", "1e-3", "65536.0", "-0.0", "2.5e9", "1e30"]
@@ -657,7 +658,9 @@ def removals(lines):
             spans.append((start, end - 1))
         else:
             spans.append((start, end))
-    spans += [(n, n) for n, line in enumerate(lines) if line.rstrip().endswith(";") and line.startswith("  ")]
+    # A barrier stays: without it, what a lane reads of group-shared memory depends on the order of the lanes.
+    spans += [(n, n) for n, line in enumerate(lines)
+              if line.rstrip().endswith(";") and line.startswith("  ") and "Barrier" not in line]
     return sorted(set(spans), key=lambda span: (span[0] - span[1], span[0]))
 
 

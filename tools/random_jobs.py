@@ -485,11 +485,19 @@ LISTING = re.compile(r"^// (\S+)\.(\w\w)\.dxbc$")
 OPCODE = re.compile(r"^([a-z_][a-z0-9_]*)")
 
 
+CRASH = re.compile(r"^hlsl2dxbc: the HLSL compiler crashed on (\S+)$", re.MULTILINE)
+
+
 def compile_sources(folder, names_and_profiles):
-    """Compiles every program in one run of the HLSL compiler; returns the opcodes of each container's listing."""
-    arguments = [f"{name}.hlsl:{profile}" for name, profile in names_and_profiles]
-    listing = subprocess.run([TOOLS / "hlsl2dxbc", *arguments], cwd=folder, stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL, text=True, errors="replace").stdout
+    """Compiles every program in one run of the HLSL compiler, or in one more after each program that crashes it;
+    returns the opcodes of each container's listing."""
+    arguments, listing = [f"{name}.hlsl:{profile}" for name, profile in names_and_profiles], ""
+    while arguments:
+        done = subprocess.run([TOOLS / "hlsl2dxbc", *arguments], cwd=folder, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True, errors="replace")
+        listing += done.stdout
+        crash = CRASH.search(done.stderr)
+        arguments = arguments[arguments.index(crash.group(1)) + 1:] if crash else []
     opcodes, current = {}, None
     for line in listing.splitlines():
         if match := LISTING.match(line):

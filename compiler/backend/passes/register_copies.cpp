@@ -172,7 +172,7 @@ u32 SCRegCopyOpt::Run() {
         ++stamp_;
         if (IsCopy(*inst)) {
           removed += HandleCopy(*inst);
-        } else if (inst->Is(Merge)) {
+        } else if (inst->Is(Merge, MemMerge)) {
           HandleMerge(*inst);
         } else {
           removed += HandleInst(*inst);
@@ -252,7 +252,9 @@ u32 SCRegCopyOpt::HandleCopy(SCMachineInst& copy) {
 }
 
 // A merge names the registers it joins and emits nothing, so it reads nothing that a copy must keep: the copies that
-// it joins stay removal candidates, and it reads an undefined value where one of them goes.
+// it joins stay removal candidates, and it reads an undefined value where one of them goes. So does the join of
+// memory versions of a scratch array whose words became registers: it neither reads its sources nor writes the
+// register that it names, which still holds what the copy before it wrote.
 void SCRegCopyOpt::HandleMerge(SCMachineInst& merge) {
   for (u32 i = 0; i < merge.GetNumSrcSlots(); ++i) {
     RebindDeletedSource(merge, i);

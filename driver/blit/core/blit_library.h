@@ -33,6 +33,8 @@ enum class BlitOption : u32 {
   TrackStates = 1 << 16,  // the client is told of each use of a subresource, and does the synchronising
   AcquireForm = 1 << 17,  // the packets of the compute engines
   CountDraws = 1 << 19,   // the client is told how many draws each pass wrote
+  // The library builds a colour target's compression control word itself, instead of taking the surface's.
+  BuildsCompressionControl = 1 << 20,
   HierDepthBufferClears = 1 << 21,
 };
 QOR_FLAGS(BlitOption)

@@ -110,6 +110,7 @@ struct BlitSurface {
   u32 maxSampleDistance = 0;
 
   std::array<u32, 2> clearWords{};  // the stored clear value: depth and stencil, or the colour's two words
+  u32 compressionControl = 0;       // the stored control word of its compression metadata
   BlitMetadata clearMetadata;       // hierarchical depth, or a colour surface's clear mask
   BlitMetadata compressionMetadata;
   BlitMetadata thirdMetadata;

@@ -69,6 +69,18 @@ void LowerScissor(BlitStateImage& image, u32 width, u32 height) {
   image.scissorBottomRight = scissor::kX(x) | scissor::kY(y);
 }
 
+// The size code is that of a 256-byte block; a target of several fragments takes smaller blocks of small elements.
+// Compressed state that plain access must not ignore takes bit 9 in place of the code's second copy.
+u32 CompressionControlOf(const BlitDevice& device, const BlitSurface& target, const BlitFormatInfo& format) {
+  if (!device.Has(BlitOption::BuildsCompressionControl)) return target.compressionControl;
+  constexpr BitField kSizeCode{2, 2}, kSecondSizeCode{5, 2}, kCompressedState{9};
+  constexpr u32 kWholeBlock = 2;
+  const u32 bytes = format.ElementBytes();
+  const u32 code = target.Fragments() > 1 && bytes <= 2 ? bytes - 1 : kWholeBlock;
+  const bool compressed = target.thirdMetadata.flags.Has(BlitMetadataFlag::Compressed);
+  return kSizeCode(code) | (compressed ? kCompressedState(1) : kSecondSizeCode(code));
+}
+
 u32 PolicyOf(const BlitOperation& op, const BlitSurface& surface) {
   return (op.cachePolicy & 63) * 2 | (surface.flags.Has(BlitSurfaceFlag::Secondary) ? 1 : 0);
 }
@@ -215,7 +227,8 @@ void ProgramColorTargets(BlitOperation& op, const BlitShader& pixelShader) {
     }
 
     const BlitReference colour{target.memory.allocation, base, ReferenceKind::ColorTarget, 2, policy};
-    const std::array<u32, 7> words{base, pitch, slice, view, info, attributes, 0};
+    const u32 control = hasCompression ? CompressionControlOf(device, target, *format) : 0;
+    const std::array<u32, 7> words{base, pitch, slice, view, info, attributes, control};
     engine.WriteSetContextRegs(ColorTargetReg(i, Base), std::span(words).first(newest ? 7 : 6), {&colour, 1});
 
     // The metadata: the clear mask and the fragment mask, or the target itself for a pending clear.

@@ -799,5 +799,42 @@ TEST_P(BlitDrawStateTest, ColorTargetsNameTheirFragmentMaskEntryAndCompressionMe
   EXPECT_EQ(metadata.back(), newest ? u32(compression.Memory().address >> 8) : 0u);
 }
 
+// On the newest chips a target with compression metadata is given its control word: the surface's own, or, where the
+// device builds it, the block size code of its elements and fragments.
+TEST_P(BlitDrawStateTest, ACompressedTargetTakesItsCompressionControl) {
+  constexpr u32 kControl = 0x318 + 6;
+  if (!Library().Chip().isNewest) GTEST_SKIP() << "only the newest chips have compression metadata";
+  MakeOwnLibrary(BlitOption::BuildsCompressionControl, Library().Callbacks());
+  ASSERT_NE(ownEngine, nullptr);
+  ModelledBuffer compression(Core(), 4096, 3);
+  const struct {
+    BlitDevice* library;
+    BlitFormat format;
+    u32 samples;
+    bool compressed;
+    u32 control;
+  } kCases[] = {
+      {&Library(), R8G8B8A8Unorm, 1, false, 0x1234},
+      {own, R8G8B8A8Unorm, 1, false, 0x48},
+      {own, R8G8B8A8Unorm, 1, true, 0x208},
+      {own, R8G8B8A8Unorm, 4, false, 0x48},
+      {own, R16Float, 4, false, 0x24},
+      {own, R8Unorm, 4, true, 0x200},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(testing::Message() << ToUnderlying(each.format) << " " << each.samples << " " << each.compressed);
+    ModelledSurface target(Core(), *each.library, each.format, 16, 8, 1);
+    target.surface.sampleCount = each.samples;
+    target.surface.thirdMetadata.memory = compression.Memory();
+    target.surface.thirdMetadata.flags.Set(BlitMetadataFlag::Compressed, each.compressed);
+    target.surface.compressionControl = 0x1234;
+    BlitOperation op = Fill(target, each.samples, each.library == own ? ownEngine : nullptr);
+    const BlitShader* pixel = nullptr;
+    ASSERT_EQ(each.library->Shaders().GetPixelShader(GetPixelShaderIndex(op), pixel), BlitResult::Ok);
+    const Written written = Capture(*each.library, [&] { ProgramColorTargets(op, *pixel); });
+    EXPECT_EQ(written.Last(kControl), each.control);
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

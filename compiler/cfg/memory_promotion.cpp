@@ -125,7 +125,7 @@ void SCShaderUnit::ApplyResourceValueList() {
 void SCShaderUnit::PromoteArrays() {
   if (!compiler_.IsOptionEnabled(Option::ExpandPlaceholderResources) || arrays.empty()) return;
   if (!compiler_.IsDebuggable()) ArrayPromoter(*this).Run();
-  for (ArrayInfo& array : arrays) array.size = DivRoundUp(array.size, kNumChannels / array.DwordsPerElement());
+  for (ArrayInfo& array : arrays) array.size = DivRoundUp(array.size * array.DwordsPerElement(), kNumChannels);
 }
 
 }  // namespace qor::sc

@@ -256,8 +256,12 @@ struct ArrayInfo {
   bool isAllocated = false;
   bool isIndexed = false;  // Some access has an index that is no constant.
 
-  // An array that uses only x, or only x and y, keeps its elements closer together.
-  u32 DwordsPerElement() const { return writtenChannels == kChannelsX ? 1 : writtenChannels == kChannelsXY ? 2 : 4; }
+  // An array that uses only x, only x and y, or only x, y and z keeps its elements closer together.
+  u32 DwordsPerElement() const {
+    if (writtenChannels == kChannelsX) return 1;
+    if (writtenChannels == kChannelsXY) return 2;
+    return writtenChannels == kChannelsXYZ ? 3 : 4;
+  }
 };
 
 }  // namespace qor::sc

@@ -50,7 +50,8 @@ void ScratchElement::ComputeAddress(MachineSrc index, u32 stride) {
 
   form_ = BufferAddress::Offset;
   if (fits) {
-    address_ = s_.AtEnd().Emit(VLshlB32, index, Log2(stride));
+    address_ = std::has_single_bit(stride) ? s_.AtEnd().Emit(VLshlB32, index, Log2(stride))
+                                           : s_.AtEnd().Emit(VMulU32U24, index, stride);
   } else {
     const u32 offset = std::exchange(byteOffset_, 0);
     address_ = constant ? s_.AtEnd().Emit(VMovB32, offset) : s_.AtEnd().Emit(VMadU32U24, index, stride, offset);

@@ -249,12 +249,20 @@ struct TessellationState {
   TessFactorDecl innerFactors;
 };
 
+// How many elements of a private array share one dword of scratch memory.
+enum class ArrayPacking : u8 {
+  Dword,  // One element a dword.
+  Half,   // Two 16-bit elements a dword.
+  Byte,   // Four byte elements a dword.
+};
+
 // A private array in scratch memory.
 struct ArrayInfo {
   u32 size = 0;  // In vectors.
   ChannelSet writtenChannels;
   bool isAllocated = false;
   bool isIndexed = false;  // Some access has an index that is no constant.
+  ArrayPacking packing = ArrayPacking::Dword;
 
   // An array that uses only x, only x and y, or only x, y and z keeps its elements closer together.
   u32 DwordsPerElement() const {

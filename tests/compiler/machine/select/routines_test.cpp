@@ -50,6 +50,11 @@ class Routines : public SelectorFixture {
     return record;
   }
 
+  void UseScratch() {
+    Place(s.usage.Get(UsageKind::RingTable), UserDataId::RingTable, 2, 0);
+    s.inputs.scratchOffset = s.NewSystemInput();
+  }
+
   void UseRanges() {
     compiler.chip.layoutFlags = SCLayoutFlag::ClientRangeLayout;
     Place(s.usage.GetEntry(UsageKind::Table, 1), UserDataId::Table, 2, 4);
@@ -100,6 +105,87 @@ TEST_F(Routines, WhatHasNoInstructionFailsTheCompile) {
        {IrOp::Dot3, IrOp::Dot4Legacy, IrOp::Op109, IrOp::LdsAtomic402, IrOp::FAdd50, IrOp::Return, IrOp::SwitchBreak}) {
     EXPECT_EQ(compiler->Try([&] { Select(WithVectors(op)); }), SCError::UnsupportedOpcode) << InfoOf(op).name;
   }
+}
+
+// A private array in scratch memory: a per-lane index is scaled by the element's bytes, by the dword elements that
+// share a dword, and a constant one counts the channels of an element within those dwords.
+TEST_F(Routines, ScratchArrayAddressesFollowTheElementAndItsPacking) {
+  constexpr u32 kUnset = ~0u;
+  struct Case {
+    const char* name;
+    ChannelSet written;
+    ArrayPacking packing;
+    u32 constantIndex;  // kUnset: a per-lane index.
+    Op addressOp;       // None: no address register.
+    u32 scale;
+    std::vector<u32> offsets;  // From the array's first byte.
+  };
+  const Case cases[] = {
+      {"three dwords", kChannelsXYZ, ArrayPacking::Dword, kUnset, Op::VMulU32U24, 12, {0, 4, 8}},
+      {"two dwords", kChannelsXY, ArrayPacking::Dword, kUnset, Op::VLshlB32, 3, {0, 4}},
+      {"bytes, once", kAllChannels, ArrayPacking::Byte, kUnset, Op::VLshlB32, 2, {0}},
+      {"halves of three dwords", kChannelsXYZ, ArrayPacking::Half, kUnset, Op::VMulU32U24, 6, {0, 4, 8}},
+      {"halves, constant", kAllChannels, ArrayPacking::Half, 3, Op::None, 0, {24, 28, 28, 32}},
+      {"bytes, constant", kAllChannels, ArrayPacking::Byte, 5, Op::None, 0, {20}},
+      {"three dwords, constant", kChannelsXYZ, ArrayPacking::Dword, 2, Op::None, 0, {24, 28, 32}},
+  };
+  UseScratch();
+  for (u32 number = 0; number < std::size(cases); ++number) {
+    const Case& c = cases[number];
+    unit.arrays.At(number) = {.size = 8, .writtenChannels = c.written, .isIndexed = true, .packing = c.packing};
+    const u32 base = 4 * s.builder.scratchSegments[s.builder.AddScratchSegment(8, kNumChannels)].offset;
+    SCInst* const store = Add(IrOp::StoreArray);
+    store->SetOperandReg(0, RegType::Array, i32(number));
+    store->mask = c.written;
+    store->SetSrcDef(1, Vector());
+    if (c.constantIndex == kUnset) {
+      store->SetSrcDef(2, Vector());
+    } else {
+      store->SetSrcLiteral(2, IntLiteral(c.constantIndex));
+    }
+    const std::vector<SCMachineInst*> before = Find(Op::BufferStoreDword);
+    Select(store);
+    std::vector<SCMachineInst*> stores = Find(Op::BufferStoreDword);
+    stores.erase(stores.begin(), stores.begin() + std::ptrdiff_t(before.size()));
+
+    ASSERT_EQ(stores.size(), c.offsets.size()) << c.name;
+    for (u32 i = 0; i < stores.size(); ++i) {
+      const auto& access = stores[i]->Cast<SCMachineInstBuffer>();
+      EXPECT_EQ(access.offset, base + c.offsets[i]) << c.name << " " << i;
+      const SCMachineInst* const address = access.offen ? access.GetSrcDef(0) : nullptr;
+      if (c.addressOp == Op::None) {
+        EXPECT_EQ(address, nullptr) << c.name;
+        continue;
+      }
+      ASSERT_NE(address, nullptr) << c.name;
+      EXPECT_TRUE(address->Is(c.addressOp)) << c.name;
+      EXPECT_EQ(Imm(address, 1), c.scale) << c.name;
+    }
+  }
+}
+
+// Past the reach of the immediate offset, the array's offset joins the index in one multiply-add.
+TEST_F(Routines, AFarScratchArrayAddsItsOffsetToTheScaledIndex) {
+  unit.arrays.At(0) = {.size = 1024, .writtenChannels = kAllChannels, .isIndexed = true};
+  unit.arrays.At(1) = {.size = 8, .writtenChannels = kChannelsXYZ, .isIndexed = true};
+  s.builder.AddScratchSegment(1024, kNumChannels);
+  s.builder.AddScratchSegment(8, kNumChannels);
+  UseScratch();
+  SCInst* const load = Add(IrOp::LoadArray);
+  load->mask = kChannelsXY;
+  SCInst* const array = Add(IrOp::SymbolDef);
+  array->SetOperandReg(0, RegType::Array, 1);
+  load->SetSrcDef(1, array);
+  load->SetSrcDef(2, Vector());
+  Select(load);
+
+  const std::vector<SCMachineInst*> loads = Find(Op::BufferLoadDword);
+  ASSERT_EQ(loads.size(), 2u);
+  const SCMachineInst* const address = loads[0]->GetSrcDef(0);
+  ASSERT_TRUE(address->Is(Op::VMadU32U24));
+  EXPECT_EQ(Imm(address, 1), 12u);
+  EXPECT_EQ(Imm(address, 2), 4 * 1024 * kNumChannels);
+  EXPECT_EQ(loads[1]->Cast<SCMachineInstBuffer>().offset, 4u);
 }
 
 TEST_F(Routines, OnlyNeighbouringHalvesArePacked) {

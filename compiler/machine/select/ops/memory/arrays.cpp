@@ -12,21 +12,39 @@ using enum MachineOp;
 
 constexpr u32 kIndexSrc = 2;
 
+u32 ElementsPerDword(ArrayPacking packing) {
+  switch (packing) {
+    case ArrayPacking::Byte: return 4;
+    case ArrayPacking::Half: return 2;
+    case ArrayPacking::Dword: return 1;
+  }
+  return 1;
+}
+
+// The dword that holds element dword `n` of a packed array: halves round up, bytes down.
+u32 PackedDword(ArrayPacking packing, u32 n) {
+  return packing == ArrayPacking::Half ? DivRoundUp(n, 2) : n / ElementsPerDword(packing);
+}
+
 // Where the element that an instruction names lies in the lane's scratch memory. The accesses to its channels, one
-// dword each, share the address register.
+// dword each, share the address register. In a packed array a per-lane index is scaled down to the packed element,
+// and a constant one counts its channels inside the packed dwords.
 class ScratchElement {
  public:
   ScratchElement(SCSelector& s, const SCInst* inst, u32 array);
 
   void Address(SCMachineInst* mi, u32 channel) const;
+  bool IsPackedInBytes() const { return packing_ == ArrayPacking::Byte; }
 
  private:
   void ComputeAddress(MachineSrc index, u32 stride);
 
   SCSelector& s_;
+  ArrayPacking packing_ = ArrayPacking::Dword;
   BufferAddress form_ = BufferAddress::None;
   MachineSrc address_ = 0;
   u32 byteOffset_ = 0;
+  std::optional<u32> constantDword_;  // Of the first channel of a packed element, when the index is a constant.
 };
 
 ScratchElement::ScratchElement(SCSelector& s, const SCInst* inst, u32 array) : s_(s) {
@@ -34,34 +52,45 @@ ScratchElement::ScratchElement(SCSelector& s, const SCInst* inst, u32 array) : s
   if (array >= (isView ? s.unit.uavs.size() : s.unit.arrays.size())) s.compiler.Fail(SCError::UndeclaredArray, array);
   byteOffset_ = 4 * s.builder.scratchSegments[isView ? s.unit.uavs[array].scratchSegment : array].offset;
 
-  // A view is addressed in bytes.
+  // A view is addressed in bytes, and holds one element a dword.
+  if (!isView) packing_ = s.unit.arrays[array].packing;
   const u32 stride = isView ? 1 : 4 * s.unit.arrays[array].DwordsPerElement();
   if (!isView && inst->Memory().offsetType == RegType::LoadStoreOffset) {
-    byteOffset_ += inst->Memory().offset * stride / kNumChannels;
+    byteOffset_ += inst->Memory().offset * stride / kNumChannels / ElementsPerDword(packing_);
   }
   ComputeAddress(ReadChannels(s, inst, kIndexSrc, kChannelsX), stride);
 }
 
 void ScratchElement::ComputeAddress(MachineSrc index, u32 stride) {
   const std::optional<u32> constant = FindConstant(index);
-  if (constant) byteOffset_ += *constant * stride;
+  if (constant && packing_ != ArrayPacking::Dword) {
+    constantDword_ = *constant * stride / 4;
+    byteOffset_ += 4 * PackedDword(packing_, *constantDword_);
+  } else if (constant) {
+    byteOffset_ += *constant * stride;
+  }
   const bool fits = byteOffset_ <= SCMachineInstBuffer::kMaxOffset - kVectorBytes;
   if (constant && fits) return;
 
   form_ = BufferAddress::Offset;
+  const u32 perDword = ElementsPerDword(packing_);
   if (fits) {
-    address_ = std::has_single_bit(stride) ? s_.AtEnd().Emit(VLshlB32, index, Log2(stride))
-                                           : s_.AtEnd().Emit(VMulU32U24, index, stride);
+    address_ = std::has_single_bit(stride) ? s_.AtEnd().Emit(VLshlB32, index, Log2(stride) - Log2(perDword))
+                                           : s_.AtEnd().Emit(VMulU32U24, index, stride / perDword);
   } else {
     const u32 offset = std::exchange(byteOffset_, 0);
-    address_ = constant ? s_.AtEnd().Emit(VMovB32, offset) : s_.AtEnd().Emit(VMadU32U24, index, stride, offset);
+    address_ =
+        constant ? s_.AtEnd().Emit(VMovB32, offset) : s_.AtEnd().Emit(VMadU32U24, index, stride / perDword, offset);
   }
 }
 
 void ScratchElement::Address(SCMachineInst* mi, u32 channel) const {
   SCMachineInstBuffer& access = SetBufferAddress(mi, form_, address_, s_.inputs.scratchOffset);
   SetBufferDescriptor(mi, s_.GetScratchDescriptor());
-  access.offset = byteOffset_ + 4 * channel;
+  const u32 channelDwords = constantDword_ ? PackedDword(packing_, *constantDword_ + channel) -
+                                                 PackedDword(packing_, *constantDword_)
+                                           : channel;
+  access.offset = byteOffset_ + 4 * channelDwords;
   access.scratchAccess = true;
   access.rangeCheck = s_.Has(Option::VectorMemoryRangeCheck);
   access.glc = mi->Is(BufferStoreByte, BufferStoreShort) && s_.Has(Option::ByteShortWriteWorkaround);
@@ -127,6 +156,8 @@ void SelectScratchStore(SCSelector& s, const SCInst* inst) {
     BuildSrc(s, inst, 1, store, kMachineDataSrc, c);
     if (token) store->AppendSrc(token);
     token = s.Append(store)->GetDst();
+    // Byte elements go to memory a whole dword at once.
+    if (element.IsPackedInBytes()) break;
   }
 }
 

@@ -145,5 +145,14 @@ TEST_P(Forms, WhatHasNoEncodingFailsTheCompile) {
   }
 }
 
+// The generations without relative moves emulate those that index one side in the index mode, which indexes either the
+// sources or the destination of the moves within it; a move that indexes both has no such form.
+TEST_P(Forms, AMoveIndexedOnBothSidesNeedsTheRelativeMoves) {
+  MachineProgram p(GetParam());
+  p.b.EmitTo(kM0Reg, SMovB32, S(2));
+  p.b.EmitTo(V(12), VMovrelsdB32, V(2), kM0Reg);
+  EXPECT_EQ(p.TryEncode(), GetParam() >= 15 ? SCError::NoEncoding : SCError::None);
+}
+
 }  // namespace
 }  // namespace qor::test

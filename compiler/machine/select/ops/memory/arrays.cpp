@@ -87,9 +87,9 @@ void ScratchElement::ComputeAddress(MachineSrc index, u32 stride) {
 void ScratchElement::Address(SCMachineInst* mi, u32 channel) const {
   SCMachineInstBuffer& access = SetBufferAddress(mi, form_, address_, s_.inputs.scratchOffset);
   SetBufferDescriptor(mi, s_.GetScratchDescriptor());
-  const u32 channelDwords = constantDword_ ? PackedDword(packing_, *constantDword_ + channel) -
-                                                 PackedDword(packing_, *constantDword_)
-                                           : channel;
+  const u32 channelDwords =
+      constantDword_ ? PackedDword(packing_, *constantDword_ + channel) - PackedDword(packing_, *constantDword_)
+                     : channel;
   access.offset = byteOffset_ + 4 * channelDwords;
   access.scratchAccess = true;
   access.rangeCheck = s_.Has(Option::VectorMemoryRangeCheck);

@@ -173,6 +173,8 @@ enum class ContextReg : u32 {
   VertexReuseDepth = 0x316,
   VertexReleaseDistance = 0x317,
   ColorTargets = 0x318,  // see ColorTargetReg
+  // The blit library writes the address of a pixel shader whose exports it has just patched here.
+  Reg381 = 0x381,
 };
 
 constexpr ContextReg operator+(ContextReg first, u32 count) { return ContextReg(ToUnderlying(first) + count); }

@@ -32,7 +32,10 @@ enum class BlitOption : u32 {
   Locking = 1 << 15,
   TrackStates = 1 << 16,  // the client is told of each use of a subresource, and does the synchronising
   AcquireForm = 1 << 17,  // the packets of the compute engines
-  CountDraws = 1 << 19,   // the client is told how many draws each pass wrote
+  // The exports of a pixel shader patched in place are written from the library's copy of their variants, on every
+  // bind, in place of the command processor's copy when the code carries other formats.
+  CpuExportPatches = 1 << 18,
+  CountDraws = 1 << 19,  // the client is told how many draws each pass wrote
   // The library builds a colour target's compression control word itself, instead of taking the surface's.
   BuildsCompressionControl = 1 << 20,
   HierDepthBufferClears = 1 << 21,

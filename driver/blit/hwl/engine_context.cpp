@@ -179,7 +179,7 @@ void BlitEngineContext::WriteWaitFence(BlitMemory fence) {
 
 void BlitEngineContext::WriteSurfaceSync(Flags<CacheAction> actions, GpuAllocation* allocation, u64 base, u64 size) {
   const bool acquire = UsesAcquireForm();
-  const u32 dwords = acquire ? 7 : 5;
+  const u32 dwords = SurfaceSyncDwords();
   if (allocation && device_.HasRoom(*stream_, dwords)) {
     device_.Callbacks().referenceAllocation(*stream_, {allocation, base, Kind::SurfaceSync, acquire ? 4u : 3u});
   }

@@ -96,6 +96,7 @@ class BlitEngineContext {
   void WriteEndOfPipeFence(BlitMemory fence);
   void WriteReleaseMemFence(BlitMemory fence);
   void WriteWaitFence(BlitMemory fence);
+  u32 SurfaceSyncDwords() const { return UsesAcquireForm() ? 7 : 5; }
   // The base and the size count blocks of 256 bytes. Without an allocation it is all memory.
   void WriteSurfaceSync(Flags<pm4::CacheAction> actions, GpuAllocation* allocation = nullptr, u64 base = 0,
                         u64 size = 0);

@@ -103,6 +103,35 @@ class BlitTest : public ::testing::TestWithParam<host::ChipProfile> {
   BlitDevice& Library() { return *Client().Library(); }
   BlitEngineContext& Engine(BlitPath path = BlitPath::Draw) { return *Client().Context(SlotFor(path)); }
 
+  // Draws the half-sized level of a volume of 4 x 4 x 4 texels through `library`, and checks every texel. Each block of
+  // 2 x 2 x 2 texels holds one value, which the filtered level keeps unchanged.
+  void HalveAVolume(BlitDevice& library, BlitEngineContext& engine, BlitFormat format, u32 seed) {
+    constexpr u32 kSize = 4;
+    ModelledSurface volume(Core(), library, format, kSize, kSize, seed),
+        half(Core(), library, format, kSize / 2, kSize / 2, seed + 1);
+    volume.surface.depth = volume.surface.alignedHeight = kSize;
+    half.surface.depth = half.surface.alignedHeight = kSize / 2;
+    const auto value = [](u32 x, u32 y, u32 z) -> BlitColor {
+      return {float(x / 2) / 8, float(y / 2) / 4, float(z / 2) / 2 + 0.125f, 1};
+    };
+    for (u32 z = 0; z < kSize; ++z) {
+      for (u32 y = 0; y < kSize; ++y) {
+        for (u32 x = 0; x < kSize; ++x) volume.info.Pack(value(x, y, z), 0, volume.Element(x, y + z * kSize));
+      }
+    }
+    volume.Upload();
+    for (u32 z = 0; z < kSize / 2; ++z) {
+      for (u32 y = 0; y < kSize / 2; ++y) {
+        for (u32 x = 0; x < kSize / 2; ++x)
+          half.info.Pack(value(2 * x, 2 * y, 2 * z), 0, half.Element(x, y + z * kSize / 2));
+      }
+    }
+    const std::array<BlitSurface, 2> surfaces{volume.surface, half.surface};
+    ASSERT_EQ(library.GenerateMips(engine, {.flags = BlitMipFlag::Bilinear, .levelCount = 2, .surfaces = surfaces}),
+              BlitResult::Ok);
+    EXPECT_TRUE(half.buffer.Matches());
+  }
+
   // Lays `samples` out in the first thin 2D tiling with four samples, and clears it by drawing to `kSampleColor`.
   static constexpr BlitColor kSampleColor{0.2f, 0.4f, 0.6f, 1};
   void ClearFourSamples(ModelledSurface& samples) {

@@ -403,7 +403,11 @@ TEST_P(BlitDrawStateTest, UploadsItsShadersThroughTheEngine) {
     const BlitShader* shader = nullptr;
     ASSERT_EQ(GetShader(own->Shaders(), stage, index, shader), BlitResult::Ok);
     EXPECT_EQ(shader->Memory().allocation, own->Shaders().Block().allocation);
-    expected += shader->HasWholeCopies() ? 2 * BlitShaderDesc::kExportVariants : 1;
+    // Ten copies and the export of each; or the code, each variant of each export, and the two words behind them.
+    if (shader->HasWholeCopies())
+      expected += 2 * BlitShaderDesc::kExportVariants;
+    else
+      expected += shader->PatchedInPlace() ? 2 + BlitShaderDesc::kExportVariants * shader->ColorOutputs() : 1;
   }
   u32 writes = 0;
   for (const Packet& packet : DecodePackets(words)) writes += packet.opcode == ToUnderlying(pm4::Opcode::WriteData);
@@ -418,6 +422,18 @@ TEST_P(BlitDrawStateTest, UploadsItsShadersThroughTheEngine) {
   ASSERT_EQ(own->Execute(op), BlitResult::Ok);
   target.Pack(whole, op.clearColor);
   EXPECT_TRUE(target.buffer.Matches());
+}
+
+// Where the library writes the exports from its own copy of their variants, they follow the targets as well.
+TEST_P(BlitDrawStateTest, WritesTheExportsOfAShaderPatchedInPlaceFromItsOwnCopy) {
+  MakeOwnLibrary(BlitOption::CpuExportPatches, Library().Callbacks());
+  ASSERT_NE(ownEngine, nullptr);
+  u32 seed = 60;
+  for (const BlitFormat format : {R32Float, R16G16B16A16Float, R16G16B16A16Float, R32G32B32A32Float}) {
+    SCOPED_TRACE(ToUnderlying(format));
+    HalveAVolume(*own, *ownEngine, format, seed);
+    seed += 2;
+  }
 }
 
 TEST(BlitRasterConfigTest, TheMaskedWordClearsItsFieldsOfOneAndTwo) {

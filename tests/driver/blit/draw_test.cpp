@@ -624,6 +624,21 @@ TEST_P(BlitDrawTest, GeneratesEverySliceOfAVolumesLevels) {
   for (const auto& level : levels) EXPECT_TRUE(level->buffer.Matches()) << "level of " << level->surface.width;
 }
 
+// The volume program's exports follow the formats of the targets that it draws to, one after another: on the newest
+// chips they are patched in place when the formats change and left when they do not.
+TEST_P(BlitDrawTest, TheExportsOfAVolumeCopyFollowTheTargetsFormats) {
+  constexpr u32 kVolumeCopy = 17;
+  const BlitShader* shader = nullptr;
+  ASSERT_EQ(Library().Shaders().GetPixelShader(kVolumeCopy, shader), BlitResult::Ok);
+  EXPECT_EQ(shader->PatchedInPlace(), Library().Chip().isNewest);
+  u32 seed = 40;
+  for (const BlitFormat format : {R32G32B32A32Float, R32Float, R16G16B16A16Float, R32Float, R32G32B32A32Float}) {
+    SCOPED_TRACE(ToUnderlying(format));
+    HalveAVolume(Library(), Engine(), format, seed);
+    seed += 2;
+  }
+}
+
 // A sample copy writes the red channel of a colour surface into a tiled depth target, texel for texel.
 TEST_P(BlitDrawTest, CopiesSamplesOfAColourSurfaceIntoADepthTarget) {
   ModelledSurface source(Core(), Library(), R32Float, 32, 16, 12), depth(Core(), Library(), D32Float, 32, 16, 13);

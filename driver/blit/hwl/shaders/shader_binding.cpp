@@ -1,7 +1,10 @@
 // The packets that make a built-in shader the one that the next draw or dispatch runs, with its user data.
+#include <algorithm>
+
 #include "driver/blit/hwl/engine_context.h"
 #include "driver/blit/hwl/reference_kinds.h"
 #include "driver/blit/hwl/shaders/shader_registry.h"
+#include "driver/pm4/packet_writer.h"
 #include "interface/result.h"
 
 namespace qor {
@@ -148,6 +151,53 @@ BlitResult WriteUserData(BlitEngineContext& engine, const BlitShaderDesc& desc, 
   return BlitResult::Ok;
 }
 
+// The patched words reach the instruction cache only once it has dropped the code's old words.
+constexpr Flags<CacheAction> kCodeCaches = {CacheAction::Instruction, CacheAction::Shared,
+                                            CacheAction(ToUnderlying(CacheAction::WaitColorTarget0) << 7)};
+constexpr u32 kExportFormatBits = 4;
+
+// Brings the exports of a shader patched in place to the formats that the targets take. The command processor copies
+// the variants over the exports only when the code carries other formats than these, which the word behind the
+// variants keeps.
+void PatchExports(const BlitShader& shader, BlitEngineContext& engine, u32 exportFormats) {
+  const BlitDevice& device = engine.Device();
+  const BlitShaderDesc& desc = shader.Desc();
+  const BlitMemory code = shader.Memory();
+  const BlitMemory selector = code + shader.SelectorOffset(), condition = selector + sizeof(u32);
+  const u32 sites = desc.patchOffsets.count;
+  const bool fromCpu = device.Has(BlitOption::CpuExportPatches);
+  if (!fromCpu) {
+    engine.WriteCondWrite(selector, condition.address, exportFormats);
+    engine.WriteData(selector, {exportFormats}, DataDestination::SynchronousMemory, Stage::Executor);
+    engine.WritePfpSyncMe();
+    engine.WriteCondExec(
+        condition, engine.SurfaceSyncDwords() + sites * engine.CpDmaDwords() + WriteDataDwords(1) + SetRegsDwords(1));
+  } else {
+    engine.WriteData(selector, {exportFormats}, DataDestination::SynchronousMemory, Stage::Executor);
+  }
+  Flags<CacheAction> caches = kCodeCaches;
+  caches.Set(CacheAction::WriteBackShared, device.Chip().isNewest);
+  engine.WriteSurfaceSync(caches, code.allocation, code.address >> 8, shader.ImageSize() >> 8);
+  for (u32 site = 0; site < sites; ++site) {
+    const u32 format = ExtractBits(exportFormats, kExportFormatBits * site, kExportFormatBits);
+    const BlitMemory exportAt = code + desc.patchOffsets.entries[site] * sizeof(u32);
+    if (fromCpu) {
+      engine.WriteData(exportAt,
+                       std::span(desc.patchRows[site][std::min(format, BlitShaderDesc::kExportVariants - 1)])
+                           .first(desc.patchRowDwords),
+                       DataDestination::SynchronousMemory, Stage::Executor);
+    } else {
+      engine.WriteCpDma({.destination = exportAt.address,
+                         .source = code.address + shader.VariantOffset(site, format),
+                         .byteCount = desc.patchRowDwords * u32(sizeof(u32))},
+                        code.allocation, code.allocation);
+    }
+  }
+  if (!fromCpu) engine.WriteData(condition, {0}, DataDestination::SynchronousMemory, Stage::Executor);
+  const BlitReference reference{code.allocation, code.address >> 8, kPixelCode, kRegisterValueDword};
+  engine.WriteSetContextRegs(ContextReg::Reg381, {u32(code.address >> 8)}, {&reference, 1});
+}
+
 }  // namespace
 
 BlitResult BindVertexShader(const BlitShader& shader, BlitEngineContext& engine) {
@@ -163,6 +213,7 @@ BlitResult BindVertexShader(const BlitShader& shader, BlitEngineContext& engine)
 
 BlitResult BindPixelShader(const BlitShader& shader, BlitEngineContext& engine, const BlitShader& vertexShader) {
   const BlitShaderDesc& desc = shader.Desc();
+  if (shader.PatchedInPlace()) PatchExports(shader, engine, engine.draw.image.exportFormat);
   const BlitMemory code = shader.CodeFor(engine.draw.image.exportFormat);
   if (engine.Device().Chip().isLater) engine.WriteSetShRegs(ShReg::PixelLimits, {kEveryUnit});
   WriteProgramAddress(engine, StageReg(HwStage::Pixel, StageField::ProgramLow), code, kPixelCode);

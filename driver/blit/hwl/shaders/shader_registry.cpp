@@ -19,6 +19,10 @@ using enum BlitProgram;
 using enum BlitShaderStage;
 
 constexpr u32 kCodeAlignment = 256;
+// Behind a shader patched in place: the export formats that its code carries, and whether it is to change.
+constexpr u32 kControlWords = 2;
+// The newest chips patch the exports of these pixel shaders and of every one after them in place.
+constexpr u32 kFirstPixelShaderPatchedInPlace = 10;
 
 struct SlotProgram {
   u32 slot;
@@ -79,10 +83,34 @@ class LockScope {
 u32 BlitShader::CopyStride() const { return (u32(desc_.code.size_bytes()) & ~(kCodeAlignment - 1)) + kCodeAlignment; }
 
 u32 BlitShader::ImageSize() const {
+  if (patchedInPlace_) return SelectorOffset() + kControlWords * sizeof(u32);
   return HasWholeCopies() ? BlitShaderDesc::kExportVariants * CopyStride() : u32(desc_.code.size_bytes());
 }
 
+u32 BlitShader::VariantOffset(u32 site, u32 exportFormat) const {
+  const u32 row = BlitShaderDesc::kExportVariants * site + std::min(exportFormat, BlitShaderDesc::kExportVariants - 1);
+  return u32(desc_.code.size_bytes()) + row * desc_.patchRowDwords * u32(sizeof(u32));
+}
+
+// The two control words do not straddle the end of a 256-byte block.
+u32 BlitShader::SelectorOffset() const {
+  const u32 end = VariantOffset(desc_.patchOffsets.count, 0);
+  constexpr u32 kLastPairStart = kCodeAlignment - 2 * sizeof(u32);
+  return (end / 4 + (end % kCodeAlignment > kLastPairStart ? 1 : 0)) * u32(sizeof(u32));
+}
+
 void BlitShader::WriteImage(std::byte* image) const {
+  if (patchedInPlace_) {
+    std::memcpy(image, desc_.code.data(), desc_.code.size_bytes());
+    for (u32 site = 0; site < desc_.patchOffsets.count; ++site) {
+      for (u32 format = 0; format < BlitShaderDesc::kExportVariants; ++format)
+        std::memcpy(image + VariantOffset(site, format), desc_.patchRows[site][format].data(),
+                    desc_.patchRowDwords * sizeof(u32));
+    }
+    const std::array<u32, kControlWords> control{ContextValue(pm4::ContextReg::ColorExportFormats), 0};
+    std::memcpy(image + SelectorOffset(), control.data(), sizeof(control));
+    return;
+  }
   const u32 copies = HasWholeCopies() ? BlitShaderDesc::kExportVariants : 1;
   for (u32 copy = 0; copy < copies; ++copy) {
     std::byte* code = image + u64{copy} * CopyStride();
@@ -247,8 +275,18 @@ BlitResult BlitShaderRegistry::UploadAllThroughEngine(BlitEngineContext& engine)
     if (!take(stage, index, shader)) return BlitResult::Ok;
     const BlitShaderDesc& desc = shader.desc_;
     const BlitMemory memory = block_ + offset;
+    if (shader.PatchedInPlace()) {
+      QOR_TRY(write(memory, desc.code));
+      for (u32 site = 0; site < desc.patchOffsets.count; ++site) {
+        for (u32 format = 0; format < BlitShaderDesc::kExportVariants; ++format)
+          QOR_TRY(write(memory + shader.VariantOffset(site, format),
+                        std::span(desc.patchRows[site][format]).first(desc.patchRowDwords)));
+      }
+      QOR_TRY(write(memory + shader.SelectorOffset(), {shader.ContextValue(pm4::ContextReg::ColorExportFormats), 0}));
+    }
     const u32 copies = shader.HasWholeCopies() ? BlitShaderDesc::kExportVariants : 1;
-    for (u32 copy = 0; copy < copies; ++copy) QOR_TRY(write(memory + u64{copy} * shader.CopyStride(), desc.code));
+    for (u32 copy = 0; !shader.PatchedInPlace() && copy < copies; ++copy)
+      QOR_TRY(write(memory + u64{copy} * shader.CopyStride(), desc.code));
     for (u32 copy = 0; shader.HasWholeCopies() && copy < copies; ++copy) {
       const BlitMemory site = memory + u64{copy} * shader.CopyStride() + desc.patchOffsets.entries[0] * sizeof(u32);
       QOR_TRY(write(site, std::span(desc.patchRows[0][copy]).first(desc.patchRowDwords)));
@@ -277,6 +315,8 @@ BlitResult BlitShaderRegistry::Compile(BlitShaderStage stage, u32 index, BlitSha
     shader.desc_ = {};
     shader.code_ = compiled.code;
     result = DescribeShader(stage, records->result, shader.desc_);
+    shader.patchedInPlace_ = stage == Pixel && device_.Chip().isNewest && index >= kFirstPixelShaderPatchedInPlace &&
+                             shader.desc_.patchOffsets.count != 0;
   } else {
     LibraryFree(compiled.code);
   }

@@ -96,8 +96,12 @@ class BlitShader {
   bool IsReady() const { return ready_.load(std::memory_order_acquire); }
   const BlitShaderDesc& Desc() const { return desc_; }
   BlitMemory Memory() const { return memory_; }
-  // A pixel shader with one colour output is kept as ten copies, one for each export format.
-  bool HasWholeCopies() const { return desc_.stage == BlitShaderStage::Pixel && desc_.patchOffsets.count != 0; }
+  // A pixel shader with colour outputs is kept as ten copies, one for each export format, or, where its exports are
+  // patched in place, as its code with every export's variants behind it.
+  bool HasWholeCopies() const {
+    return desc_.stage == BlitShaderStage::Pixel && desc_.patchOffsets.count != 0 && !patchedInPlace_;
+  }
+  bool PatchedInPlace() const { return patchedInPlace_; }
   // The colour targets that a pixel shader exports to.
   u32 ColorOutputs() const { return desc_.patchOffsets.count; }
   // The bytes that the GPU image takes, and its stride when the image holds ten copies.
@@ -105,6 +109,10 @@ class BlitShader {
   u32 ImageSize() const;
   // Where the code for the export formats of the colour targets (4 bits each) starts.
   BlitMemory CodeFor(u32 exportFormats) const;
+  // Of a shader patched in place, from the start of its image: the variant of an export for one format, and the word
+  // that holds the export formats that the code carries now, followed by the word that says the code is to change.
+  u32 VariantOffset(u32 site, u32 exportFormat) const;
+  u32 SelectorOffset() const;
   // The context-register value in the description; 0 without one.
   u32 ContextValue(pm4::ContextReg reg) const;
 
@@ -117,7 +125,8 @@ class BlitShader {
   BlitShaderDesc desc_;
   BlitMemory memory_;
   bool ownsMemory_ = false;  // else it lies in the registry's block
-  u32* code_ = nullptr;      // the compiled words, the library's
+  bool patchedInPlace_ = false;
+  u32* code_ = nullptr;  // the compiled words, the library's
   std::atomic<bool> ready_ = false;
 };
 

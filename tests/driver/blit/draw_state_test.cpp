@@ -317,6 +317,9 @@ TEST_P(BlitDrawStateTest, ALockingLibraryTakesItsLockOnlyToPlaceAShader) {
   ASSERT_EQ(own->Shaders().GetPixelShader(1, again), BlitResult::Ok);
   EXPECT_EQ(first, again);
   EXPECT_EQ(locksEntered, 1u);
+  // Placing the rest at once takes it too, as another engine may be placing one of them.
+  ASSERT_EQ(own->Shaders().UploadAll(), BlitResult::Ok);
+  EXPECT_EQ(locksEntered, 2u);
 }
 
 // Every slot with a program, in slot order: vertex, pixel, then compute shaders.

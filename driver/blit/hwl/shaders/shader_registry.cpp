@@ -230,6 +230,8 @@ BlitResult BlitShaderRegistry::CompileForBlock(Take&& take, u32& size) {
 BlitResult BlitShaderRegistry::UploadAll() {
   // A client that cannot compile has no shaders to place.
   if (!device_.Callbacks().compileProgram) return BlitResult::Ok;
+  // Another engine may be placing one of the shaders at its first use.
+  const LockScope scope(device_, lock_);
   const bool onFirstUse = device_.Has(BlitOption::Locking);
   const auto take = [&](BlitShaderStage stage, u32 index, const BlitShader& shader) {
     return !shader.IsReady() && (!onFirstUse || ResidencyOf(stage, index) == BlitResidency::WithRegistry);
@@ -256,6 +258,7 @@ BlitResult BlitShaderRegistry::UploadAll() {
 BlitResult BlitShaderRegistry::UploadAllThroughEngine(BlitEngineContext& engine) {
   CmdStream* const stream = engine.Stream();
   if (!stream) return BlitResult::Invalid;
+  const LockScope scope(device_, lock_);
   const auto take = [](BlitShaderStage, u32, const BlitShader& shader) { return !shader.IsReady(); };
   u32 size = 0;
   QOR_TRY(CompileForBlock(take, size));

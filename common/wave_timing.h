@@ -13,6 +13,8 @@ namespace qor::wave_timing {
 inline constexpr u32 kSimdsPerComputeUnit = 4;
 inline constexpr u32 kIssuePeriod = 4;
 inline constexpr u32 kVectorAluCycles = kIssuePeriod;
+// A wait state that the hardware asks for between two instructions is an issue that the wave lets go by.
+constexpr u32 WaitStateCycles(u32 waitStates) { return waitStates * kIssuePeriod; }
 // Transcendentals, 32-bit integer multiplies and double-precision operations run at a quarter of the rate.
 inline constexpr u32 kQuarterRateCycles = 4 * kVectorAluCycles;
 // A taken branch throws away what was fetched behind it.

@@ -13,18 +13,22 @@ namespace {
 using Kind = OperandKind;
 using Op = MachineOp;
 
-constexpr u32 kValuExecToScalar = 4;
-constexpr u32 kValuExecToVectorMemory = 5;
-constexpr u32 kValuSgprToScalar = 4;
-constexpr u32 kSaluToVectorMemory = 1;
-constexpr u32 kM0MessageWait = 2;
-constexpr u32 kStoreDataToVectorWrite = 4;
+using wave_timing::WaitStateCycles;
+
+// The wait states that the hardware asks for between a write and a read of what it wrote, in cycles.
+constexpr u32 kValuExecToScalar = WaitStateCycles(4);
+constexpr u32 kValuExecToVectorMemory = WaitStateCycles(5);
+constexpr u32 kValuSgprToScalar = WaitStateCycles(4);
+constexpr u32 kSaluToVectorMemory = WaitStateCycles(1);
+constexpr u32 kM0MessageWait = WaitStateCycles(2);
+constexpr u32 kStoreDataToVectorWrite = WaitStateCycles(4);
 // A block should not end sooner than a load's latency after its last vector load.
 constexpr u32 kVectorLoadTail = wave_timing::VectorMemoryLatency(1);
 // A taken branch's issue and the refill of the instructions behind it.
 constexpr u32 kBranchCycles = wave_timing::kIssuePeriod + wave_timing::kBranchRefillCycles;
-constexpr u32 kModeSwitchScalarCycles = 1;
-constexpr u32 kModeSwitchVectorCycles = 2;
+// A change of the float mode takes a scalar issue, and two wait states of the vector instructions behind it.
+constexpr u32 kModeSwitchScalarCycles = WaitStateCycles(1);
+constexpr u32 kModeSwitchVectorCycles = WaitStateCycles(2);
 constexpr i32 kSpillPenalty = 200;  // Per vector register over the limit.
 constexpr i32 kScalarExcessPenalty = 8;
 constexpr u32 kFullVgprFile = wave_timing::kVgprsPerSimd;
@@ -148,10 +152,8 @@ u32 SCWaitCountModel::HazardCycle(const SCMachineInst& inst, u32 c) const {
   if (scalar) after(lastValuSgprWriter_, kValuSgprToScalar);
   if (inst.IsVectorMemory() || inst.IsDs()) after(lastSaluExecWriter_, kSaluToVectorMemory);
   if (inst.IsVectorMemory()) after(lastSaluSgprWriter_, kSaluToVectorMemory);
-  if (const SCSchedNode* m0 = lastSaluM0Writer_; m0 && c < m0->issueCycle + 1 && ReadsM0(inst) &&
-                                                 compiler_.Isa().NeedsM0Wait() &&
-                                                 ((inst.IsDs() && IsGds(inst)) || inst.Is(Op::SSendmsg))) {
-    c = m0->issueCycle + kM0MessageWait;
+  if (ReadsM0(inst) && compiler_.Isa().NeedsM0Wait() && ((inst.IsDs() && IsGds(inst)) || inst.Is(Op::SSendmsg))) {
+    after(lastSaluM0Writer_, kM0MessageWait);
   }
   return c;
 }

@@ -13,12 +13,15 @@ namespace {
 using Kind = OperandKind;
 using Op = MachineOp;
 
+using wave_timing::WaitStateCycles;
+
+// Latencies are in cycles. The hardware's wait states between a write and a read that needs it finished are issues.
 // The entry's scalar inputs are in their registers before the first vector access reads them.
-constexpr u32 kEntryToVectorMemoryLatency = 5;
-constexpr u32 kValuSgprToVmemLatency = 5;
-constexpr u32 kValuSgprToScalarLatency = 4;
-constexpr u32 kM0MessageLatency = 2;
-constexpr u32 kForwardedSgprLatency = 2;
+constexpr u32 kEntryToVectorMemoryLatency = WaitStateCycles(5);
+constexpr u32 kValuSgprToVmemLatency = WaitStateCycles(5);
+constexpr u32 kValuSgprToScalarLatency = WaitStateCycles(4);
+constexpr u32 kM0MessageLatency = WaitStateCycles(2);
+constexpr u32 kForwardedSgprLatency = WaitStateCycles(2);
 // A fence waits for the round trip of the memory that it orders.
 constexpr u32 kLdsFenceLatency = wave_timing::SharedMemoryLatency(1);
 constexpr u32 kGdsFenceLatency = wave_timing::SharedMemoryLatency(1);
@@ -150,16 +153,18 @@ u32 FenceTargetLatency(const SCCompiler& compiler, const SCMachineInst& from, co
   return latency;
 }
 
-// The cycles that `to` should issue after `from`, by what the source is.
-u32 SourceLatency(const SCCompiler& compiler, const SCMachineInst& a, const SCMachineInst& b) {
+// The cycles that `b` should issue after `a`, by what the source is; any other result of `a` is there once its
+// `busyCycles` have passed.
+u32 SourceLatency(const SCCompiler& compiler, const SCMachineInst& a, const SCMachineInst& b, u32 busyCycles) {
   const SCIsaGeneration& isa = compiler.Isa();
   if (IsVectorLoad(a)) {
     return a.IsDs() ? wave_timing::SharedMemoryLatency(LoadedDwords(a))
                     : wave_timing::VectorMemoryLatency(LoadedDwords(a));
   }
   if (a.IsValu() && HasVgprDst(a) && !HasSgprDst(a)) {
-    if (b.IsVectorMemory() && ReadsValueOf(b, a, IsVectorKind)) return isa.GetHazardWaitStates(Hazard::VmemVgpr) + 1;
-    if (!b.IsVectorMemory() && b.IsExport()) return isa.GetHazardWaitStates(Hazard::ExportVgpr) + 1;
+    if (b.IsVectorMemory() && ReadsValueOf(b, a, IsVectorKind))
+      return WaitStateCycles(isa.GetHazardWaitStates(Hazard::VmemVgpr) + 1);
+    if (!b.IsVectorMemory() && b.IsExport()) return WaitStateCycles(isa.GetHazardWaitStates(Hazard::ExportVgpr) + 1);
   }
   if (a.IsValu() && HasSgprDst(a)) {
     if (b.IsVectorMemory() && ReadsValueOf(b, a, IsScalarKind)) return kValuSgprToVmemLatency;
@@ -175,7 +180,7 @@ u32 SourceLatency(const SCCompiler& compiler, const SCMachineInst& a, const SCMa
       return kForwardedSgprLatency;
     }
   }
-  return 1;
+  return busyCycles;
 }
 
 }  // namespace
@@ -348,7 +353,8 @@ i32 SCBlockScheduler::EdgeLatency(const SCSchedNode& from, const SCSchedNode& to
   const SCMachineInst& a = from.inst;
   const SCMachineInst& b = to.inst;
   if (IsIdentityCopy(a)) return 0;
-  u32 latency = SourceLatency(compiler_, a, b);
+  // A pseudo-instruction issues nothing, and its result follows it.
+  u32 latency = SourceLatency(compiler_, a, b, std::max<u32>(from.issueCost, 1));
   if (IsVectorLoad(b) && WritesScalar(a) && a.IsEntryPseudo()) latency = kEntryToVectorMemoryLatency;
   if (b.Is(Op::MemMerge)) latency = 0;
   if (const auto* fence = b.As<SCMachineInstFence>()) latency = FenceTargetLatency(compiler_, a, *fence, latency);

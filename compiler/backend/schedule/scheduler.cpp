@@ -21,7 +21,7 @@ using Op = MachineOp;
 // how often its block runs (ten times for each loop around it, up to three), plus a price for each register that it
 // keeps live at its peak, less for scalar ones, of which a wave has more; the running peak of the blocks before is
 // carried in, so only registers that raise the program's peak are paid for.
-constexpr double kVgprPrice = 10;
+constexpr double kVgprPrice = 20;
 constexpr double kSgprPrice = 1;
 constexpr double kLoopWeight = 10;
 // The waves of a block do not hide each other's stalls as the model assumes where few of them run, so the price may
@@ -32,7 +32,7 @@ constexpr double kCyclesPerSavedVgpr = 32;
 // However many registers it saves, an order is not taken for them when its lone wave takes more than this many times
 // as long as the given order's: where the draw or dispatch has too few waves to fill the occupancy that they buy, the
 // wave's own time is all there is.
-constexpr double kMostLoneWaveRise = 1.75;
+constexpr double kMostLoneWaveRise = 2;
 // Nor is an order kept for the registers it saves when its lone wave takes longer than another order's by more than a
 // vector load's latency for each: the price would otherwise keep loads waiting at their readers, unhoisted, to save
 // the register or two that holding them earlier needs.

@@ -1,4 +1,5 @@
 // The list schedulers: each turns a block's graph into an order, issue cycles and register counts.
+#include "common/wave_timing.h"
 #include "compiler/backend/schedule/schedule_graph.h"
 
 namespace qor::sc {
@@ -219,7 +220,7 @@ SCSchedNode* SCBlockScheduler::PickMaskConsumer() {
   const SCMachineOperand* mask = chosen->inst.GetDst(u32(maskIndex));
   SCSchedNode* consumer = nullptr;
   for (const SCSchedEdge& edge : chosen->succs) {
-    if (edge.kind != SchedEdgeKind::Data || edge.latency >= 2) continue;
+    if (edge.kind != SchedEdgeKind::Data || edge.latency > wave_timing::WaitStateCycles(1)) continue;
     const auto srcs = edge.node->inst.Srcs();
     if (std::none_of(srcs.begin(), srcs.end(), [&](const auto& s) { return s.operand == mask; })) continue;
     if (consumer && consumer != edge.node) return nullptr;
@@ -259,7 +260,7 @@ void SCBlockScheduler::ScheduleTopDown(bool fromLiveIn) {
     for (const SCSchedEdge& edge : node->succs) {
       if (edge.node->AllPredsScheduled()) ready->Insert(*edge.node, ReadyOrder::ByPriority, Alu);
     }
-    ++cycle_;
+    cycle_ += node->issueCost;
   }
 }
 
@@ -421,7 +422,7 @@ void SCBlockScheduler::ScheduleLatency() {
     for (const SCSchedEdge& edge : node->succs) {
       if (edge.node->AllPredsScheduled()) ready->Insert(*edge.node, ReadyOrder::ByPriority, Alu);
     }
-    ++cycle_;
+    cycle_ += node->issueCost;
   }
 }
 

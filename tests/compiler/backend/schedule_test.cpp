@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "common/wave_timing.h"
 #include "compiler/backend/regalloc/steps.h"
 #include "compiler/backend/schedule/schedule_graph.h"
 #include "compiler/backend/schedule/scheduler.h"
@@ -225,6 +226,38 @@ TEST(InstScheduler, ClusterDepthsCountTheEdgesThatOrderReaders) {
       for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
     }
   }
+}
+
+// The graph's latencies are cycles, as the software GPU charges them: an ALU result is there for its reader once the
+// instruction's busy cycles have passed, four for most, sixteen for those of a quarter of the rate.
+TEST(InstScheduler, EdgesWaitTheCyclesThatTheGpuCharges) {
+  u32 aluEdges = 0;
+  for (u32 seed = 0; seed < 60 && !HasFailure(); ++seed) {
+    SCOPED_TRACE(seed);
+    RandomProgram program(seed, {.depth = 1 + seed % 3, .statements = 8});
+    SCCfg& cfg = program.cfg;
+    CreateUseCounts(cfg, program.compiler->PassArena());
+    for (SCMachineBlock* block : cfg.Blocks()) {
+      SCBlockScheduler scheduler(program.compiler, *block, false, false, {104, 256});
+      block->passData = &scheduler;
+      scheduler.ResetLists();
+      scheduler.BuildGraph();
+      for (const SCSchedNode* node : scheduler.nodes) {
+        const SCMachineInst& from = node->inst;
+        for (const SCSchedEdge& edge : node->succs) {
+          const SCMachineInst& to = edge.node->inst;
+          if (edge.kind != SchedEdgeKind::Data || !from.IsValu() || !to.IsValu() || !DefinesValueOf(from, to)) continue;
+          EXPECT_EQ(edge.latency, from.Info().cost * wave_timing::kIssuePeriod) << PrintMachineIr(cfg);
+          ++aluEdges;
+        }
+      }
+      block->passData = nullptr;
+    }
+    for (SCMachineBlock* block : cfg.Blocks()) {
+      for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
+    }
+  }
+  EXPECT_GT(aluEdges, 0u);
 }
 
 // The passes themselves, as the pipeline runs them.

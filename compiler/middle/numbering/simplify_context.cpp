@@ -49,10 +49,9 @@ u32 SCSimplifyContext::SrcWidth(u32 k) const {
   return ReadsHalves(inst_) ? sizeof(u16) : ReadsDouble(inst_, k) ? sizeof(double) : sizeof(float);
 }
 
-ValueNumber SCSimplifyContext::SrcValue(u32 k, u32 position) const {
+ValueNumber SCSimplifyContext::SrcValueThrough(u32 k, u32 position, u32 selector) const {
   SCValueTable& table = Table();
   SCInst* const def = inst_->GetSrcDef(k);
-  const u32 selector = inst_->GetSwizzle(k)[position];
   ValueNumber value = kNoValue;
   if (def && selector < kNumChannels) value = table.Refine(numbering_.ValuesOf(def).numbers[selector]);
   if (selector == Swizzle::kZero) value = table.GetConstant(0);

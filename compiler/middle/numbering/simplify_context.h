@@ -36,7 +36,11 @@ class SCSimplifyContext {
   u32 SrcWidth(u32 k) const;
 
   // The modifiers are applied to a constant, and left out of any other value.
-  ValueNumber SrcValue(u32 k, u32 position) const;
+  ValueNumber SrcValue(u32 k, u32 position) const {
+    return SrcValueThrough(k, position, inst_->GetSwizzle(k)[position]);
+  }
+  // What source k would have at the position if it read the selector there.
+  ValueNumber SrcValueThrough(u32 k, u32 position, u32 selector) const;
   std::optional<u32> SrcConstant(u32 k, u32 position) const;
   // The modifiers that are still to be applied to a value of source k, as two bits.
   u32 SrcModifiersOf(u32 k, ValueNumber value) const {

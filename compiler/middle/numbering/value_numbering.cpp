@@ -158,9 +158,14 @@ SCValueNumbering::Numbers SCValueNumbering::NumberLiteral(const SCInst* literal)
 
 // The sources of a phi at the head of a loop or a subroutine are not all known yet. Elsewhere, a source without a
 // definition comes from a block that cannot run.
+bool SCValueNumbering::HasUnkeyedValues(const SCInst* phi) {
+  const SCBlock* const block = phi->Block();
+  return block->IsLoopHeader() || block->IsSubrEntry() || !phi->IsFlaggedTypeDst();
+}
+
 SCValueNumbering::Numbers SCValueNumbering::NumberPhi(SCInst* phi) {
   const SCBlock* const block = phi->Block();
-  if (block->IsLoopHeader() || block->IsSubrEntry() || !phi->IsFlaggedTypeDst()) return NumberFresh(kAllChannels);
+  if (HasUnkeyedValues(phi)) return NumberFresh(kAllChannels);
 
   Numbers numbers{};
   for (const u32 channel : kAllChannels) {

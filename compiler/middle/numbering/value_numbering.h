@@ -23,6 +23,9 @@ class SCValueNumbering {
   // The instruction's definitions must have been numbered; a declaration is numbered when it is first asked about.
   const SCChannelValues& ValuesOf(SCInst* def);
 
+  // A phi whose values follow none of its sources: each channel is a value of its own.
+  static bool HasUnkeyedValues(const SCInst* phi);
+
   // Numbers the context's instruction as it stands.
   const SCChannelValues& Number(SCSimplifyContext& context);
 

@@ -26,19 +26,73 @@ bool HoldSameValue(const SCChannelValues& values, u32 a, u32 b) {
          values.numbers[a] == values.numbers[b];
 }
 
-// Each position reads the first channel of the definition that has its value.
+// The channel of the definition that holds the one value that every read position of source k has, or kUnused when
+// the positions disagree or none has a value.
+u32 FindUniformSrcChannel(const SCSimplifyContext& context, u32 k, ChannelSet read) {
+  ValueNumber common = kNoValue;
+  for (const u32 position : read) {
+    const ValueNumber value = context.SrcValue(k, position);
+    if (value == kNoValue) continue;
+    if (common != kNoValue && value != common) return Swizzle::kUnused;
+    common = value;
+  }
+  if (common == kNoValue) return Swizzle::kUnused;
+
+  const SCInst* const inst = context.Inst();
+  const u32 position = read.First();
+  const auto holds = [&](u32 channel) { return context.SrcValueThrough(k, position, channel) == common; };
+  for (const u32 channel : inst->GetSrcDef(k)->mask.Computed()) {
+    if (holds(channel)) return channel;
+  }
+  for (const u32 channel : inst->mask.Computed()) {
+    const u32 selector = inst->GetSwizzle(k)[channel];
+    if (selector < kNumChannels && holds(selector)) return selector;
+  }
+  return Swizzle::kUnused;
+}
+
+// Equal values are read through equal selectors: all of them through one channel of the definition when they are
+// one value, else each through the selector of the first lower position that has its value.
 Swizzle CanonicalSwizzle(const SCSimplifyContext& context, u32 k) {
-  const SCInstOperand src = context.Src(k);
-  const SCChannelValues& values = context.Numbering().ValuesOf(src.def);
-  Swizzle swizzle = src.swizzle;
-  for (const u32 position : context.Inst()->GetSrcChannelUsage(k)) {
-    for (const u32 channel : src.def->mask.Computed()) {
-      if (!HoldSameValue(values, channel, src.swizzle[position])) continue;
-      swizzle.Set(position, channel);
+  const SCInst* const inst = context.Inst();
+  const ChannelSet read = inst->GetSrcChannelUsage(k);
+  const Swizzle current = inst->GetSwizzle(k);
+  const u32 uniform = FindUniformSrcChannel(context, k, read);
+  Swizzle swizzle = uniform < kNumChannels ? Swizzle::Replicate(uniform) : current;
+  // A scalar layout reads its sources at fixed positions, whatever the channels it writes.
+  if (!inst->HasScalarLayout()) swizzle = swizzle.RestrictedTo(read);
+  if (uniform < kNumChannels) return swizzle;
+
+  for (const u32 position : read) {
+    const ValueNumber value = context.SrcValue(k, position);
+    if (value == kNoValue) continue;
+    for (const u32 lower : read& ChannelSet::FirstN(position)) {
+      if (context.SrcValue(k, lower) != value || current[lower] == swizzle[position]) continue;
+      swizzle.Set(position, current[lower]);
       break;
     }
   }
   return swizzle;
+}
+
+// The earlier generations' targets also let their fetches and kills read canonical swizzles.
+bool ReswizzlesFetches(const SCSimplifyContext& context) {
+  return !context.Unit().Compiler().UsesScalarVectorBackend();
+}
+
+bool MayReswizzleSrcs(const SCSimplifyContext& context) {
+  const SCInst* const inst = context.Inst();
+  if (NamesItsSrcs(inst)) return false;
+  if (inst->Is(IrOp::TexKill)) return ReswizzlesFetches(context);
+  const bool writesValue = inst->IsFlaggedTypeDst() || inst->Is(IrOp::IfCompare) || inst->IsOutputWrite();
+  return writesValue && (!inst->Has(OpTrait::MemAccess) || ReswizzlesFetches(context));
+}
+
+bool MayReswizzleSrc(const SCSimplifyContext& context, u32 k) {
+  const SCInst* const def = context.Inst()->GetSrcDef(k);
+  if (!def || !def->IsFlaggedTypeDst() || !InfoOf(def->DstType()).Has(RegTypeFlag::Reswizzle)) return false;
+  // Such a phi's values say nothing about its channels yet.
+  return !def->IsPhi() || !SCValueNumbering::HasUnkeyedValues(def);
 }
 
 // A move that rearranges equal values does nothing, and can be forwarded once it says so.
@@ -73,14 +127,12 @@ void DropClampOfUnitRange(SCSimplifyContext& context) {
 void CanonicalizeSrcSwizzles(SCSimplifyContext& context) {
   SCInst* const inst = context.Inst();
   if (inst->Is(IrOp::TexKill)) PruneKilledChannels(context);
-  if (inst->Has(OpTrait::MemAccess) || NamesItsSrcs(inst)) return;
-  if (!inst->IsFlaggedTypeDst() && !inst->Is(IrOp::IfCompare) && !inst->IsOutputWrite()) return;
+  if (!MayReswizzleSrcs(context)) return;
 
   for (const u32 k : inst->FixedSrcs()) {
-    const SCInst* const def = inst->GetSrcDef(k);
-    if (!def || !def->IsFlaggedTypeDst() || !InfoOf(def->DstType()).Has(RegTypeFlag::Reswizzle)) continue;
+    if (!MayReswizzleSrc(context, k)) continue;
     const Swizzle swizzle = CanonicalSwizzle(context, k);
-    if (SCTarget::IsSrcSwizzleLegal(inst, k, swizzle)) inst->SetSwizzle(k, swizzle);
+    if (swizzle != inst->GetSwizzle(k) && SCTarget::IsSrcSwizzleLegal(inst, k, swizzle)) inst->SetSwizzle(k, swizzle);
   }
 }
 

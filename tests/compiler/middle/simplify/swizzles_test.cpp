@@ -1,0 +1,113 @@
+// Source swizzles that read equal values through equal selectors, and the instructions that may be given them.
+#include <gtest/gtest.h>
+
+#include "compiler/cfg/block_kinds.h"
+#include "compiler/middle/numbering/simplify_context.h"
+#include "compiler/middle/simplify/simplifiers.h"
+#include "tests/compiler/ir/unit_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+constexpr u32 kU = Swizzle::kUnused;
+
+class SrcSwizzles : public UnitFixture {
+ protected:
+  explicit SrcSwizzles(u32 generation = 13) : UnitFixture(SCStage::Compute, generation) { EnterSsaForm(); }
+
+  // A value whose channels hold the input's channels that `channels` names.
+  SCInst* Value(Swizzle channels) {
+    SCInst* const input = Add(IrOp::RegisterInput);
+    SCInst* const value = Add(IrOp::Mov, {input});
+    value->SetSwizzle(1, channels);
+    return value;
+  }
+
+  // An add of `a` and a distinct value, writing `written`.
+  SCInst* Reader(SCInst* a, Swizzle swizzle, ChannelSet written = kAllChannels) {
+    SCInst* const reader = Add(IrOp::FAdd, {a, Value(Swizzle())});
+    reader->SetSwizzle(1, swizzle);
+    reader->mask = written;
+    return reader;
+  }
+
+  SCInst* KillOfOneValue() {
+    SCInst* const kill = Add(IrOp::TexKill, {Value({kX, kX, kX, kX})});
+    kill->SetSwizzle(1, {kX, kY, kZ, kW});
+    kill->mask = kAllChannels;
+    return kill;
+  }
+
+  Swizzle Canonical(SCInst* inst, u32 k = 1) {
+    SCValueNumbering numbering(unit);
+    SCSimplifyContext context(numbering, inst);
+    CanonicalizeSrcSwizzles(context);
+    return inst->GetSwizzle(k);
+  }
+};
+
+TEST_F(SrcSwizzles, EqualValuesAreReadThroughEqualSelectors) {
+  struct Row {
+    const char* name;
+    Swizzle definition, read;
+    ChannelSet written;
+    Swizzle expected;
+  };
+  const Row rows[] = {
+      {"one value in all four channels", {kX, kX, kX, kX}, {kX, kY, kZ, kW}, kAllChannels, {kX, kX, kX, kX}},
+      {"the first channel that holds it", {kY, kX, kX, kZ}, {kY, kZ, kY, kZ}, kChannelsXY, {kY, kY, kU, kU}},
+      {"x and y equal", {kX, kX, kZ, kW}, {kX, kY, kZ, kW}, kAllChannels, {kX, kX, kZ, kW}},
+      {"a lower position's other selector", {kX, kX, kZ, kW}, {kX, kY, kZ, kX}, kAllChannels, {kX, kX, kZ, kY}},
+      {"distinct values, unread positions", {kX, kY, kZ, kW}, {kW, kZ, kY, kX}, kChannelsXY, {kW, kZ, kU, kU}},
+      {"nothing to change", {kX, kY, kZ, kW}, {kX, kY, kZ, kW}, kAllChannels, {kX, kY, kZ, kW}},
+  };
+  for (const Row& row : rows) {
+    SCInst* const reader = Reader(Value(row.definition), row.read, row.written);
+    EXPECT_EQ(Canonical(reader), row.expected) << row.name;
+  }
+}
+
+// A transcendental reads its source at one position, whatever channel it writes.
+TEST_F(SrcSwizzles, AScalarLayoutKeepsItsUnreadSelectors) {
+  SCInst* const exp = Add(IrOp::Exp2, {Value({kX, kY, kY, kW})});
+  exp->SetSwizzle(1, {kZ, kW, kX, kY});
+  exp->mask = kChannelsXY;
+  EXPECT_EQ(Canonical(exp), Swizzle(kY, kY, kY, kY));
+}
+
+TEST_F(SrcSwizzles, SourcesWithoutValuesAreLeftAlone) {
+  // A loop header's phi has no values of its sources yet, so none of its channels is known to equal another.
+  auto* const header = unit.NewBlock<SCLoopHeaderBlock>();
+  unit.InsertBlockBefore(body, header);
+  SCInst* const phi = SCCreateInst(unit, IrOp::Phi);
+  phi->SetDstToOwnTemp();
+  header->AppendInst(phi);
+  ASSERT_TRUE(phi->IsFlaggedTypeDst());
+  SCInst* const reader = Reader(phi, {kX, kY, kZ, kW}, kChannelsXY);
+  EXPECT_EQ(Canonical(reader), Swizzle(kX, kY, kZ, kW));
+
+  // A literal is not a value that may be read through other selectors.
+  SCInst* const add = Add(IrOp::FAdd, {Value(Swizzle())});
+  add->numSrcs = 2;
+  add->SetSrcLiteral(2, FloatLiteral(1.0f));
+  add->mask = kChannelsXY;
+  const Swizzle literal = add->GetSwizzle(2);
+  EXPECT_EQ(Canonical(add, 2), literal);
+}
+
+// Only the earlier generations give fetches and kills canonical swizzles.
+TEST_F(SrcSwizzles, FetchesAndKillsKeepTheirSwizzles) {
+  EXPECT_EQ(Canonical(KillOfOneValue()), Swizzle(kX, kY, kZ, kW));
+}
+
+class EarlierSrcSwizzles : public SrcSwizzles {
+ protected:
+  EarlierSrcSwizzles() : SrcSwizzles(5) {}
+};
+
+TEST_F(EarlierSrcSwizzles, FetchesAndKillsAreCanonicalToo) {
+  EXPECT_EQ(Canonical(KillOfOneValue()), Swizzle(kX, kX, kX, kX));
+}
+
+}  // namespace
+}  // namespace qor::sc

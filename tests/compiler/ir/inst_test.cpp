@@ -129,6 +129,22 @@ TEST_F(Inst, GroupDHoldsTheSamplesAtAnExplicitLevel) {
   }
 }
 
+// Every indexed resource access, by number, and the access that names its resource instead. An indexed sample at
+// level zero stays one at level zero (280), not a sample at a level (279) that would lack its level.
+TEST(OpcodeGroups, AnIndexedAccessNamesItsDirectForm) {
+  const std::pair<u32, u32> forms[] = {
+      {327, 282}, {337, 288}, {357, 356}, {326, 121}, {336, 287}, {325, 108}, {335, 286}, {344, 320}, {345, 322},
+      {346, 323}, {347, 324}, {328, 279}, {338, 289}, {277, 276}, {330, 278}, {339, 290}, {331, 281}, {340, 291},
+      {332, 283}, {341, 292}, {333, 284}, {342, 293}, {334, 285}, {343, 294}, {468, 467}, {759, 753}, {760, 754},
+      {761, 755}, {762, 756}, {763, 757}, {764, 758}, {296, 295}, {298, 297}, {300, 299}, {306, 305}, {563, 562},
+      {565, 564}, {567, 566}, {573, 572}, {575, 574}, {577, 576}, {579, 578}, {581, 580}, {583, 582}, {585, 584},
+      {570, 568}, {571, 569}, {355, 354}, {353, 352}, {329, 280}, {1, 0},     {108, 0},   {282, 0},
+  };
+  for (const auto& [indexed, direct] : forms) {
+    EXPECT_EQ(ToUnderlying(GetStaticIndexOpcode(IrOp(indexed))), direct) << indexed;
+  }
+}
+
 TEST_F(Inst, ChangingTheOpcodeMovesTheExtraSourceAlong) {
   SCInst *const a = AddValue(), *const previous = AddValue();
   SCInst* const inst = Add(Mov, {a});

@@ -54,6 +54,16 @@ TEST(Options, FlagsApplyInOrderAndOnlyWhereValid) {
   EXPECT_TRUE(OptionsOf(15, {SCOption_VINU_WRKQ502672_SGPR_WRAP}).Has(Option::SgprWrapWorkaround));
 }
 
+// The bundle scheduler of the earlier generations would run a block pre-pass under this option, which those
+// generations never take.
+TEST(Options, TheRegisterScheduleIsValidOnlyFromGeneration13) {
+  for (const u32 generation : {1u, 4u, 5u, 6u, 13u, 16u}) {
+    SCOptions options(generation);
+    options.Set(Option::MinRegisterSchedule);
+    EXPECT_EQ(options.Has(Option::MinRegisterSchedule), generation >= 13) << generation;
+  }
+}
+
 TEST(Options, ScratchPromotionIsWithdrawnFromLaterCompiles) {
   SCOptions options = OptionsOf(14, {SCOption_DISABLE_SCRATCH_TO_ARRAY});
   EXPECT_TRUE(options.Has(Option::PromoteScratchArrays));

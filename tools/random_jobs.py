@@ -50,9 +50,11 @@ CONDITIONS = ["{} < {}", "{} >= {}", "int({}) < int({})", "int({}) >= int({})", 
 # vertex shader then runs a program of its own and hands its results over, and `geometry` for those with varyings: a
 # geometry shader runs a third program and changes the values on their way, and `tessellation` sends them through
 # a hull shader and a domain shader that run programs of their own; `large` keeps many values live at once;
-# `approximate` gives a compute program's results to the operations that the GPU only approximates.
+# `approximate` gives a compute program's results to the operations that the GPU only approximates; `unoptimised`
+# programs are compiled as the HLSL compiler does without optimisation, into DXBC that keeps every variable and step.
 FEATURES = {"float": 0.45, "double": 0.15, "buffers": 0.4, "texture": 0.3, "atomics": 0.3, "shared": 0.35,
-            "varyings": 0.4, "large": 0.06, "geometry": 0.4, "tessellation": 0.4, "approximate": 0.3}
+            "varyings": 0.4, "large": 0.06, "geometry": 0.4, "tessellation": 0.4, "approximate": 0.3,
+            "unoptimised": 0.5}
 # What the approximate operations may be off by, times max(1, |expected|): as the transcendentals job allows.
 APPROXIMATE_TOLERANCE = 0.001
 TEXTURE_SIDE = 8
@@ -434,7 +436,8 @@ class Generator:
             if feature in self.allowed:
                 functions += "\n" + self.function_source(name)
         entry = self.compute_entry() if self.stage == "cs" else self.pixel_entry()
-        return self.declarations() + functions + "\n" + entry
+        mark = UNOPTIMISED + "\n" if self.may("unoptimised", 1) else ""
+        return mark + self.declarations() + functions + "\n" + entry
 
     def stages(self):
         """The stages whose programs this source holds."""
@@ -485,6 +488,7 @@ LISTING = re.compile(r"^// (\S+)\.(\w\w)\.dxbc$")
 OPCODE = re.compile(r"^([a-z_][a-z0-9_]*)")
 
 
+UNOPTIMISED = "// Compiled without optimisation."
 CRASH = re.compile(r"^hlsl2dxbc: the HLSL compiler crashed on (\S+)$", re.MULTILINE)
 
 
@@ -492,9 +496,14 @@ def compile_sources(folder, names_and_profiles):
     """Compiles every program in one run of the HLSL compiler, or in one more after each program that crashes it;
     returns the opcodes of each container's listing."""
     arguments, listing = [f"{name}.hlsl:{profile}" for name, profile in names_and_profiles], ""
+    unoptimised = {argument for argument in arguments
+                   if (folder / argument.partition(":")[0]).read_text().startswith(UNOPTIMISED)}
     while arguments:
-        done = subprocess.run([TOOLS / "hlsl2dxbc", *arguments], cwd=folder, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, text=True, errors="replace")
+        command = [TOOLS / "hlsl2dxbc"]
+        for argument in arguments:
+            command += ["-Od" if argument in unoptimised else "-O3", argument]
+        done = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                              errors="replace")
         listing += done.stdout
         crash = CRASH.search(done.stderr)
         arguments = arguments[arguments.index(crash.group(1)) + 1:] if crash else []

@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 ByteAddressBuffer raw : register(t1);
@@ -10,12 +11,13 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { uint t = c; c = a; a = t; }
-  c += id;
-  v = uniforms[(uniforms[0].z / (1586371826u | 1)) & 3].w;
-  [branch] if (((d * 641u) & 3) != ((a >> (2964551291u & 31)) & 3)) { c ^= ((id < a ? a : b) < uint(int(d) >> (a & 31)) ? (c >> (id & 31)) : max(a, 2621977476u)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  a += (b >> (2807056493u & 31));
-  u ^= uniforms[uint(max(int(v), int(uniforms[0].z))) & 3].w;
+  u += uint(int(image.SampleLevel(nearest, (float2(uniforms[u & 3].w & 7, uniforms[u & 3].w & 7) + 0.5) / 8.0, 0).w));
+  a ^= (d % (0u | 2));
+  d ^= b;
+  b ^= (uint(max(int(d), int(d))) << ((id & a) & 31));
+  array[(d / (2282923598u | 1)) & 3] = (d * array[d & 3]);
+  u += ((u << (3226319757u & 31)) ^ uniforms[3].z);
+  c += ((id / (v | 1)) >> (id & 31));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

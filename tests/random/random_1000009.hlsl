@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 ByteAddressBuffer raw : register(t1);
@@ -7,8 +8,7 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  u ^= uniforms[1].z;
-  [branch] if (int(uniforms[v & 3].w) >= int((~u))) {
+  [branch] if (((b + 64u) & 3) != ((~id) & 3)) {
     b += ((u | 381464534u) >> (641u & 31));
     [branch] if ((id & 7) < 6) {
       [branch] if (int(min(uniforms[1].z, v)) >= int((u + 2860971296u))) {
@@ -69,8 +69,6 @@ uint4 Run(uint id) {
   array[min(c, 2733722894u) & 3] = ((((c ^ id) & 1) == 0 ? id : b) << (uint(min(int(v), int(2577958693u))) & 31));
   u += (((uint(int(u) >> (1668675443u & 31)) ^ (uniforms[3].z ^ u)) & 1) == 0 ? uniforms[uniforms[0].z & 3].w : v);
   { uint t = c; c = d; d = t; }
-  c += raw.Load((max(v, a) & 63) * 4);
-  c = (uint(max(int(id), int(2147483648u))) - 65u);
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -6,204 +6,133 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    [branch] if (((countbits(d)) & 3) != ((b & a) & 3)) { { uint t = b; b = d; d = t; } break; }
-    [forcecase] switch ((i0 + uniforms[1].z) & 7) {
-    case 6: {
-      c += uint(max(int(array[i0 & 3]), int(931120589u)));
-      [branch] if (int(uint(int(a) >> (a & 31))) < int(min(b, 1557517328u))) { d = (a * 4294967280u); break; }
-      break;
-    }
-    case 5: {
-      u += (max(u, 2037437055u) % (v | 2));
-      break;
-    }
-    case 2: {
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        u = ((i1 + u) * (uniforms[3].z % (812622985u | 2)));
-        c ^= ((b | 3813760326u) * ((id & 7) < 1 ? d : c));
-        u ^= uniforms[uint(int(uniforms[2].z) >> (i0 & 31)) & 3].w;
-      } }
-      break;
-    }
-    case 7: {
-      [branch] if ((u & 3) != ((int(uniforms[1].z) >= int(i0) ? v : v) & 3)) {
-        d += a;
-      } else {
-        { uint t = b; b = d; d = t; }
-      }
-      break;
-    }
-    default: {
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        v ^= ((((~uniforms[2].z) ^ (~u)) & 1) == 0 ? (u >= i0 ? uniforms[2].z : v) : (u | u));
-      } }
-      break;
-    }
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    [forcecase] switch (min(i0, 987867685u) & 7) {
     case 1: {
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        [branch] if (uint(max(int(v), int(4276597652u))) < uint(min(int(d), int(uniforms[1].z)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        [branch] if (min(a, uniforms[2].z) >= a) { continue; }
-        c += ((b | a) / ((b >> (c & 31)) | 1));
-      } }
-      break;
-    }
-    }
-    [branch] if ((countbits(c)) >= a) { break; }
-    u += (uint(max(int(u), int(5u))) * i0);
-  } }
-  [branch] if ((u ^ u) < u) {
-    [forcecase] switch (uint(min(int(id), int(d))) & 7) {
-    default: {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        d += (uint(min(int(v), int(3334640215u))) >> ((d + b) & 31));
-      } }
+      [branch] if (int((-u)) >= int(uniforms[3].z)) {
+        b += u;
+        u += ((uint(abs(int(i0)))) >> (uint(max(int(u), int(1844622510u))) & 31));
+        c += ((d / (b | 1)) - d);
+        [branch] if (int(uint(int(a) >> (a & 31))) < int(min(b, 1557517328u))) { break; }
+      } else {
+        u += (max(u, 2037437055u) % (v | 2));
+        v += ((~u) ^ (v >> (v & 31)));
+      }
+      v = u;
       break;
     }
     case 0:
-    case 3: {
-      c += ((int(id) >= int(a) ? b : u) | 2539987525u);
-      [branch] if (array[b & 3] < (reversebits(id))) {
-        v += ((uniforms[3].z / (4053080830u | 1)) / (v | 1));
-        array[(d - 1269200503u) & 3] = d;
-        d += ((id * b) * min(u, a));
-        u = uint(int(v) >> (max(u, v) & 31));
-      } else {
-        u ^= ((~v) + (uint(abs(int(v)))));
-        u += uniforms[uniforms[u & 3].w & 3].w;
-        u += uniforms[uniforms[v & 3].w & 3].w;
-      }
-      break;
-    }
-    }
-  } else {
-    [forcecase] switch (uint(int(v) >> (uniforms[2].z & 31)) & 7) {
-    case 5: {
-      [branch] if (((v - v) & 3) != ((u | v) & 3)) {
-        d ^= max(d, uint(min(int(a), int(1749887290u))));
-        b ^= b;
-        { uint t = b; b = c; c = t; }
-        v = ((uniforms[3].z >> (u & 31)) & 2147483648u);
-      } else {
-        a += id;
-        array[(a / (d | 1)) & 3] = id;
-        v += (-(u / (u | 1)));
-      }
-      v += (u >= (u < v ? v : u) ? uniforms[1].z : uint(min(int(u), int(16777215u))));
-      break;
-    }
-    case 1: {
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        v = ((int(u) >= int(uniforms[2].z) ? i0 : u) ^ 1320137855u);
-        [branch] if ((uniforms[1].z << (v & 31)) < uniforms[u & 3].w) { break; }
-        [branch] if ((d & 3) != (uint(int(d) >> (a & 31)) & 3)) { c = (d ^ (id / (3u | 1))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      } }
-      [forcecase] switch (uniforms[3].z & 7) {
-      case 3: {
-        b ^= array[(d << (a & 31)) & 3];
-        v ^= ((u ^ u) ^ (u / (uniforms[2].z | 1)));
+    case 4: {
+      b += (c + uint(max(int(b), int(65u))));
+      [forcecase] switch ((a ^ 16u) & 7) {
+      case 5: {
+        u += u;
         break;
       }
-      case 5: {
-        c += max(uniforms[2].z, ((uniforms[2].z & 3) != (d & 3) ? c : a));
+      case 3: {
+        [branch] if (((b ^ (i0 / (a | 1))) & 1) == 0) { c ^= ((b >= c ? a : id) & 3394557594u); break; }
+        break;
+      }
+      }
+      break;
+    }
+    }
+    c ^= (~(b / (c | 1)));
+  } }
+  [branch] if (int((b + 4294967280u)) < int((a - v))) {
+    b += a;
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        d ^= (max(id, 2u) / (2668326906u | 1));
+        b ^= ((d & 2u) & 0u);
+      } }
+      [branch] if ((v / (991079098u | 1)) >= (uniforms[3].z | i0)) {
+        b = ((i0 * i0) | (id & 30092998u));
+      } else {
+        a = (((array[a & 3] ^ (d ^ id)) & 1) == 0 ? (~b) : (v << (c & 31)));
+        [branch] if (((max(u, 1283984154u) ^ uniforms[1].z) & 1) == 0) { break; }
+        b ^= (((id & 7) < 2 ? a : a) * (int(c) < int(id) ? a : uniforms[3].z));
+      }
+    } }
+  } else {
+    [branch] if (((min(uniforms[1].z, 641u) ^ array[b & 3]) & 1) == 0) { u = u; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    [branch] if (int((a - d)) < int((~id))) {
+      v = uint(int(max(v, 798573920u)) >> (662589221u & 31));
+      d = min(u, (c & id));
+      d += max((int(c) < int(a) ? a : u), (reversebits(b)));
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        c += a;
+        b = ((uniforms[1].z & 1846434407u) >> (i0 & 31));
+        v += ((uniforms[2].z * 4153108776u) / (2753864325u | 1));
+        b ^= ((~a) - (firstbithigh(a)));
+      } }
+    }
+    b = (uint(min(int(uniforms[0].z), int(uniforms[1].z))) << (uint(max(int(c), int(2244528806u))) & 31));
+  }
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    [branch] if (i0 < uint(int(uniforms[2].z) >> (u & 31))) {
+      [branch] if ((id & 7) < 5) {
+        c += ((int(id) >= int(uniforms[0].z) ? c : b) + (reversebits(d)));
+      } else {
+        array[(b / (a | 1)) & 3] = ((b << (b & 31)) << ((u * 1148300074u) & 31));
+        d = ((b & d) | uint(int(b) >> (2075426987u & 31)));
+        b ^= d;
+        { uint t = d; d = c; c = t; }
+      }
+      [forcecase] switch (i0 & 7) {
+      case 3:
+      case 2: {
+        d += d;
+        v ^= v;
+        break;
+      }
+      case 4: {
+        a += (int((int(a) >= int(b) ? d : c)) >= int((a >> (u & 31))) ? (v * c) : (firstbitlow(c)));
+        [branch] if (v >= c) { b ^= uint(min(int(((id & 7) < 1 ? b : c)), int((b ^ id)))); break; }
         break;
       }
       case 0: {
-        u += ((v ^ u) / (0u | 1));
-        b ^= max((b + a), uint(max(int(id), int(16777215u))));
+        v ^= (firstbithigh(i0));
+        break;
+      }
+      case 6: {
+        d = ((countbits(d)) % ((int(id) < int(a) ? d : b) | 2));
         break;
       }
       default: {
-        u = (u % (uniforms[1].z | 2));
-        u ^= ((u << (uniforms[2].z & 31)) >> (uint(min(int(v), int(u))) & 31));
-        break;
-      }
-      case 7: {
-        b ^= b;
-        [branch] if (int((a % (uniforms[2].z | 2))) < int(a)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        array[(reversebits(d)) & 3] = b;
+        a += (a * 65u);
         break;
       }
       }
-      break;
-    }
-    case 3: {
-      [branch] if (d >= uint(max(int(c), int(a)))) {
-        d ^= ((c / (a | 1)) | (~d));
-        u = ((uniforms[3].z | v) & 3057872650u);
-        v = (uniforms[0].z | (uniforms[3].z * v));
-        d ^= ((d | d) >> (4294967280u & 31));
-      }
-      break;
-    }
-    case 2: {
-      a = c;
-      break;
-    }
-    default: {
-      b += (array[b & 3] - 749489279u);
-      a ^= d;
-      break;
-    }
-    }
-  }
-  a = (id % ((firstbithigh(c)) | 2));
-  v ^= (v | min(uniforms[3].z, 82925140u));
-  array[(d >> (a & 31)) & 3] = (id & (c / (d | 1)));
-  [branch] if (int(max(u, 2168449885u)) < int(id)) {
-    d += uint(max(int((a & d)), int((a % (1u | 2)))));
-    c = ((c ^ d) >> (3u & 31));
-  }
-  [branch] if ((((v % (v | 2)) ^ (u ^ 4290299361u)) & 1) == 0) {
-    d += array[((c & 3) != (c & 3) ? a : uniforms[0].z) & 3];
-    [branch] if ((a - id) < (b & d)) {
-      array[a & 3] = (d % ((c & 921629193u) | 2));
-    }
-  } else {
-    [forcecase] switch ((uniforms[0].z >> (0u & 31)) & 7) {
-    case 1: {
-      [forcecase] switch ((uniforms[1].z >> (uniforms[2].z & 31)) & 7) {
-      case 6:
-      case 2: {
-        a = ((id * 4294967295u) >> (5u & 31));
-        break;
-      }
-      }
-      a += uint(int(b) >> (16777215u & 31));
-      break;
-    }
-    case 2:
-    default:
-    case 0: {
-      { uint t = d; d = b; b = t; }
-      d = d;
-      break;
-    }
-    case 5: {
-      { uint t = c; c = a; a = t; }
-      break;
-    }
-    case 7: {
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        a ^= (c % ((d & 2456100279u) | 2));
-        v += uint(min(int((v - v)), int(705435977u)));
-        b ^= uint(max(int(d), int(2u)));
+    } else {
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        b = (id & max(a, 3051847992u));
       } }
-      b += (-(c + a));
-      break;
+      [branch] if (int((a / (c | 1))) < int((b << (a & 31)))) { break; }
+      a ^= (uint(max(int(d), int(3230537801u))) | (v - a));
+      [branch] if ((v ^ 5u) < (-u)) { c = (((d % (1121466139u | 2)) & 3) != ((uint(abs(int(a)))) & 3) ? (id - 1281374293u) : (c / (a | 1))); break; }
     }
-    }
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      [branch] if (int(id) < int((d ^ c))) {
-        v += ((firstbithigh(uniforms[3].z)) / (min(uniforms[0].z, v) | 1));
-        v += ((uniforms[2].z + 2147483647u) + 1763346729u);
-        array[uint(min(int(a), int(b))) & 3] = (-id);
-        [branch] if (int(uniforms[3].z) >= int((v - 255u))) { break; }
-      } else {
-        { uint t = b; b = a; a = t; }
+    b += uint(min(int((v << (b & 31))), int(a)));
+    [branch] if ((uniforms[1].z >> (1254642183u & 31)) < uint(max(int(u), int(i0)))) {
+      c ^= (~c);
+      [branch] if ((((u & uniforms[0].z) ^ (i0 % (7u | 2))) & 1) == 0) {
+        a = (id % ((firstbithigh(c)) | 2));
+        v ^= (i0 | min(u, 1u));
       }
-      b ^= ((uint(abs(int(b)))) << ((int(id) < int(d) ? id : id) & 31));
-    } }
-    u ^= ((firstbithigh(u)) / (228591910u | 1));
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+        [branch] if ((uniforms[uniforms[2].z & 3].w & 3) != ((reversebits(u)) & 3)) { v = (i0 & (i0 / (3226580399u | 1))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      } }
+      [branch] if ((id & 7) < 5) {
+        d += uint(max(int((a & d)), int((a % (1u | 2)))));
+        c = ((c ^ d) >> (3u & 31));
+      }
+    }
+  } }
+  [branch] if (v >= (d ^ 31u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  d += array[((c & 3) != (c & 3) ? a : uniforms[0].z) & 3];
+  [branch] if ((a - id) < (b & d)) {
+    array[a & 3] = (d % ((c & 921629193u) | 2));
   }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
@@ -214,9 +143,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 25) % 42];
+  r.y += exchange[(id + 18) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 37) % 42];
+  r.w += exchange[(id + 11) % 42];
   result[id] = r;
 }

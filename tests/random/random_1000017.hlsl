@@ -3,7 +3,6 @@ StructuredBuffer<uint4> source : register(t0);
 ByteAddressBuffer raw : register(t1);
 Buffer<uint> typed : register(t2);
 RWStructuredBuffer<uint> slots : register(u1);
-RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
@@ -26,9 +25,5 @@ RWStructuredBuffer<uint4> result : register(u0);
 [numthreads(42, 1, 1)]
 void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
-  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
-  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
-  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
-                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

@@ -7,65 +7,25 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  c += array[(id ^ d) & 3];
-  [branch] if ((((v - v) ^ (int(v) >= int(u) ? u : v)) & 1) == 0) {
-    c = uint(int(array[u & 3]) >> ((d | 31u) & 31));
+  [branch] if (int(u) < int(max(u, 1841356319u))) {
+    a ^= ((id % (3733911513u | 2)) | b);
+    c = min(d, (uniforms[2].z + a));
+    [branch] if (int((((v ^ v) & 1) == 0 ? u : uniforms[2].z)) < int((uniforms[0].z + uniforms[1].z))) { b = (uint(int(a) >> (64u & 31)) | (uint(abs(int(b))))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   } else {
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      [branch] if (uniforms[2].z >= (u | v)) { { uint t = c; c = b; b = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [branch] if ((id & 3) != (min(c, b) & 3)) { a += b; break; }
-      d += (firstbitlow((int(a) >= int(i0) ? b : a)));
-    } }
-    b = (int(id) < int((id + 4294967295u)) ? (c - c) : (c / (b | 1)));
-    a ^= c;
-    array[uint(max(int(id), int(a))) & 3] = (~d);
-  }
-  [branch] if (int(b) < int((d - 2147483647u))) {
-    v = uniforms[(countbits(uniforms[0].z)) & 3].w;
-  }
-  [forcecase] switch ((d >> (b & 31)) & 7) {
-  case 4: {
-    v = u;
-    b = array[(((uniforms[0].z ^ c) & 1) == 0 ? b : c) & 3];
-    break;
-  }
-  case 3: {
-    [forcecase] switch ((countbits(b)) & 7) {
-    default:
-    case 7: {
-      [branch] if ((u & 3) != (u & 3)) {
-        d ^= (uint(int(b) >> (d & 31)) >> (3085374210u & 31));
-      }
-      break;
-    }
-    case 1: {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        v += (uint(int(i0) >> (65u & 31)) << (714754326u & 31));
-        d ^= b;
-      } }
-      b ^= uint(max(int((id << (b & 31))), int(uint(max(int(c), int(1627550696u))))));
-      break;
-    }
-    case 0: {
+    c ^= min((b ^ 3u), (((d ^ a) & 1) == 0 ? v : b));
+    [branch] if (u < ((uniforms[0].z & 3) != (u & 3) ? u : v)) {
+      { uint t = c; c = b; b = t; }
       { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        u += uniforms[(firstbitlow(v)) & 3].w;
+        b ^= id;
+        [branch] if (((-d) & 3) != ((d % (2147483647u | 2)) & 3)) { u += uint(max(int((i0 + 458343591u)), int((~uniforms[3].z)))); continue; }
+        [branch] if (int((~b)) >= int(a)) { a += ((id & 7) < 6 ? (a % (id | 2)) : (uint(abs(int(id))))); continue; }
       } }
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        c += (id / (914819748u | 1));
-        [branch] if (int((firstbitlow(v))) >= int((v & 2504806898u))) { d += (d & 32u); continue; }
-        [branch] if (int((id / (d | 1))) < int(d)) { c ^= ((firstbitlow(a)) * 1445396880u); break; }
-        [branch] if (((~i0) & 3) != ((i0 % (uniforms[1].z | 2)) & 3)) { u ^= i0; continue; }
-      } }
-      break;
+      u = (uint(abs(int((u ^ v)))));
     }
-    }
-    break;
   }
-  case 0: {
-    d ^= (uint(max(int(b), int(d))) ^ 65u);
-    break;
-  }
-  }
+  d = uint(int((uint(abs(int(b))))) >> ((c * v) & 31));
+  { uint t = c; c = d; d = t; }
+  [branch] if ((id & 7) < 1) { v += (uint(max(int(uniforms[0].z), int(3162852556u))) / (uint(int(u) >> (2147483648u & 31)) | 1)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -75,10 +35,10 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 27) % 42];
+  r.y += exchange[(id + 28) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 3) % 42];
+  r.w += exchange[(id + 32) % 42];
   float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
   float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
   approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),

@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 
@@ -5,7 +6,7 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  v ^= (~(v * 65u));
+  c ^= (~(c * 1352090817u));
   c += uint(int((d & uniforms[3].z)) >> (16777215u & 31));
   d += (uniforms[id & 3].w & array[id & 3]);
   [branch] if ((a >> (a & 31)) >= (b << (id & 31))) {

@@ -2,21 +2,16 @@ cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 ByteAddressBuffer raw : register(t1);
 Buffer<uint> typed : register(t2);
+RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  u ^= v;
-  b += ((a << (u & 31)) < (d < d ? b : a) ? raw.Load((id & 63) * 4) : (c - 3871036515u));
-  [branch] if (((((a ^ a) & 1) == 0 ? d : a) & 3) != (min(u, a) & 3)) {
-    u += uniforms[0].z;
-    u += u;
-    array[raw.Load((c & 63) * 4) & 3] = uint(max(int(b), int(3918118491u)));
-    [branch] if ((((firstbitlow(b)) ^ max(id, 1889752094u)) & 1) == 0) { u += uniforms[3].z; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  }
-  [branch] if ((((u << (3u & 31)) ^ min(v, v)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  b = uniforms[(b - id) & 3].w;
+  d ^= (b >> (array[b & 3] & 31));
+  { uint t = a; a = d; d = t; }
+  a = min((d ^ 2147483648u), d);
+  { uint t = c; c = a; a = t; }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -24,5 +19,9 @@ RWStructuredBuffer<uint4> result : register(u0);
 [numthreads(42, 1, 1)]
 void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
+  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
+  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
+  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
+                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

@@ -5,111 +5,47 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (int(uint(max(int(a), int(v)))) >= int((d * 641u))) {
-    c ^= uniforms[b & 3].w;
-    v ^= (v * (uniforms[0].z / (1217747687u | 1)));
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      [branch] if (int(c) < int(c)) {
-        u = (countbits(max(u, u)));
-      } else {
-        [branch] if (int(max(id, 64u)) >= int((b << (c & 31)))) { u += ((uniforms[3].z << (v & 31)) - v); continue; }
+  d ^= a;
+  c += c;
+  v ^= uniforms[v & 3].w;
+  { uint t = b; b = a; a = t; }
+  [branch] if ((uniforms[3].z & uniforms[0].z) < uint(min(int(uniforms[1].z), int(uniforms[1].z)))) {
+    v = ((u - uniforms[2].z) % (uniforms[1].z | 2));
+    u = uint(min(int(u), int(16u)));
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      [branch] if (int((d >= d ? id : c)) >= int((b << (c & 31)))) {
         d += array[uint(max(int(b), int(4294967280u))) & 3];
+        v ^= (~i0);
+        [branch] if (((max(v, a) ^ (countbits(d))) & 1) == 0) { b = (uint(abs(int((uniforms[1].z * id))))); discard; }
+      } else {
+        u ^= v;
       }
-      v ^= (~i0);
     } }
   } else {
-    a += min(b, (uniforms[0].z < a ? b : a));
-    v += uint(int((uniforms[0].z - uniforms[1].z)) >> (2147483648u & 31));
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      u ^= (uint(max(int(v), int(u))) << (3088287368u & 31));
-      v += ((u % (u | 2)) << (((i0 & 3) != (uniforms[1].z & 3) ? i0 : uniforms[1].z) & 31));
+    v += uint(max(int(uint(min(int(u), int(u)))), int(uint(min(int(v), int(3584312885u))))));
+    b += (id - 1602240440u);
+    [forcecase] switch ((reversebits(c)) & 7) {
+    case 2: {
       [branch] if (int((d >> (a & 31))) < int((reversebits(d)))) {
         { uint t = a; a = c; c = t; }
-        v = (i0 - (uniforms[2].z & i0));
-        [branch] if (int(c) >= int((~u))) { a ^= a; break; }
-      }
-      [forcecase] switch ((d | id) & 7) {
-      case 5: {
-        array[(uint(abs(int(b)))) & 3] = a;
-        [branch] if ((id & 7) < 6) { v ^= v; break; }
-        break;
-      }
-      case 2: {
-        a ^= uint(int(uniforms[c & 3].w) >> ((uniforms[3].z + 16u) & 31));
-        break;
-      }
-      case 7: {
-        v = ((v >> (i0 & 31)) - 2082597717u);
-        [branch] if ((id & 7) < 2) { discard; }
-        break;
-      }
-      case 1: {
-        c ^= id;
-        break;
-      }
-      case 6: {
-        a += v;
-        break;
-      }
-      }
-    } }
-  }
-  d ^= (firstbithigh(min(v, a)));
-  c = ((uniforms[0].z ^ 3662519459u) & 1383923291u);
-  [branch] if ((d / (b | 1)) >= (-b)) {
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      b = ((i0 ^ b) >> (1739622771u & 31));
-      [branch] if (uint(int(b) >> (1508181873u & 31)) >= (uint(abs(int(id))))) { break; }
-      d += array[(id + 267096218u) & 3];
-      [branch] if ((((c % (641u | 2)) ^ (a / (5u | 1))) & 1) == 0) {
-        [branch] if ((((uniforms[3].z >> (v & 31)) ^ (uniforms[0].z % (5u | 2))) & 1) == 0) { b ^= (uint(int(c) >> (c & 31)) % ((id & c) | 2)); continue; }
-        [branch] if (int((countbits(d))) >= int(d)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        [branch] if (int(uint(min(int(i0), int(a)))) < int(a)) { { uint t = c; c = d; d = t; } discard; }
-        { uint t = b; b = c; c = t; }
+        v = (uniforms[3].z - uniforms[v & 3].w);
+        d ^= ((-id) ^ (a - 1794646506u));
       } else {
-        b ^= ((int(id) >= int(a) ? a : id) & (d & b));
-        [branch] if (int(c) < int(a)) { u ^= (int((v + uniforms[3].z)) >= int((u * u)) ? (u % (193734654u | 2)) : v); continue; }
-        { uint t = c; c = b; b = t; }
+        b ^= d;
       }
-    } }
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      v ^= v;
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        array[uint(max(int(v), int(4024921302u))) & 3] = max((uniforms[0].z - a), (c & uniforms[0].z));
-        [branch] if (int((c / (2377044241u | 1))) < int(i0)) { b += ((id & b) + (id + 32u)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      } }
-    } }
-  } else {
-    { uint t = c; c = a; a = t; }
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        c = (id >> ((c / (2875412087u | 1)) & 31));
-        [branch] if (a < i1) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      } }
-    } }
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      [branch] if ((((i0 * u) ^ (reversebits(i0))) & 1) == 0) { break; }
-    } }
-    [forcecase] switch (v & 7) {
-    case 3:
+      [branch] if (int(uint(min(int(a), int(id)))) < int((firstbithigh(c)))) { discard; }
+      break;
+    }
     case 5: {
-      u ^= (uniforms[0].z | (uniforms[3].z << (u & 31)));
+      a = a;
       break;
     }
-    case 2: {
-      [branch] if ((v & 4294967295u) >= (reversebits(c))) {
-        u += (min(u, 4056843490u) ^ 4294967280u);
-        v = uint(int(uint(min(int(uniforms[0].z), int(3399506991u)))) >> (1810325758u & 31));
-        a = a;
-      }
-      a ^= max((id ^ 32u), uint(max(int(b), int(65535u))));
-      break;
-    }
-    case 4: {
-      array[(uint(abs(int(c)))) & 3] = (c | (a * d));
+    default: {
+      c ^= id;
       break;
     }
     }
+    a ^= (min(a, 2317811804u) | 3234166242u);
   }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
@@ -118,86 +54,235 @@ uint4 Prepare(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  b ^= (id ^ (c >= c ? b : c));
-  [branch] if (int((u + 641u)) < int(d)) {
-    d = ((countbits(u)) << (2156546728u & 31));
-    [branch] if ((v & v) >= (u % (38872493u | 2))) {
-      [forcecase] switch ((-c) & 7) {
-      default: {
-        b = (array[v & 3] ^ 345071614u);
-        v ^= ((v >> (v & 31)) % (1200884818u | 2));
-        break;
-      }
-      case 4: {
-        v ^= uniforms[2].z;
-        c ^= uint(max(int((a >= u ? d : d)), int(b)));
-        break;
-      }
-      case 0: {
-        v += (firstbithigh((uint(abs(int(u))))));
-        v ^= uniforms[uint(max(int(u), int(uniforms[3].z))) & 3].w;
-        break;
-      }
-      }
-      a = (b / (1096991694u | 1));
-      [branch] if (int((int(uniforms[3].z) < int(u) ? uniforms[0].z : u)) < int((uniforms[3].z / (4294967280u | 1)))) {
-        u ^= min((uniforms[2].z >= u ? uniforms[2].z : v), min(v, v));
-        d = (uint(max(int(uniforms[2].z), int(id))) % (a | 2));
-        a ^= b;
-      }
-      a += a;
-    } else {
-      v ^= ((v / (uniforms[2].z | 1)) & 31u);
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        v ^= ((i0 + i0) ^ 3401599346u);
-        [branch] if ((((uint(abs(int(d)))) ^ min(d, uniforms[2].z)) & 1) == 0) { b ^= uint(min(int((a ^ id)), int(5u))); continue; }
-        d ^= ((id / (id | 1)) ^ 255u);
-        c += (id << (array[a & 3] & 31));
-      } }
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        v = ((countbits(u)) * uint(max(int(uniforms[2].z), int(uniforms[1].z))));
-        [branch] if (int(uint(max(int(d), int(3866423793u)))) < int((id >> (b & 31)))) { break; }
-      } }
+  [forcecase] switch (id & 7) {
+  case 1: {
+    [forcecase] switch (uint(min(int(a), int(id))) & 7) {
+    case 7: {
+      u = u;
+      break;
     }
-    b += id;
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      v = (u ^ (((i0 ^ uniforms[2].z) & 1) == 0 ? uniforms[3].z : i0));
-    } }
-  } else {
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      [branch] if (((c * id) & 3) != (b & 3)) { continue; }
-    } }
-    [branch] if ((((u & 16u) ^ u) & 1) == 0) {
-      array[array[d & 3] & 3] = ((firstbithigh(uniforms[1].z)) % (min(b, a) | 2));
-      [branch] if (((c / (1865066478u | 1)) & 3) != (array[a & 3] & 3)) {
-        u ^= ((u * v) + (~uniforms[0].z));
+    case 1: {
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        [branch] if ((((c % (245865607u | 2)) ^ array[c & 3]) & 1) == 0) { a += (a % ((d + d) | 2)); break; }
+        v ^= uniforms[0].z;
+      } }
+      break;
+    }
+    case 4: {
+      [branch] if ((d / (b | 1)) >= (-b)) {
+        a ^= min(b, 1990396315u);
+        u ^= (uint(int(u) >> (v & 31)) % (uniforms[0].z | 2));
+      }
+      u ^= (uniforms[v & 3].w | (uniforms[1].z + v));
+      break;
+    }
+    case 0: {
+      a ^= max((u & 3776634578u), 214979455u);
+      [branch] if (int((v / (1659259143u | 1))) >= int(uniforms[3].z)) {
+        d += (firstbithigh((d | d)));
+        a ^= (uint(int(b) >> (1016304032u & 31)) % (3946185163u | 2));
+      } else {
+        u += v;
+      }
+      break;
+    }
+    }
+    v += u;
+    break;
+  }
+  case 0: {
+    u = uniforms[2].z;
+    [forcecase] switch ((a + b) & 7) {
+    case 5: {
+      [branch] if ((uniforms[uniforms[1].z & 3].w & 3) != ((v & u) & 3)) {
+        u = max((uniforms[2].z * v), 2065028374u);
+        b = (-((id & 7) < 4 ? a : c));
+      }
+      break;
+    }
+    case 7: {
+      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+        array[(reversebits(d)) & 3] = b;
+      } }
+      { uint t = d; d = b; b = t; }
+      break;
+    }
+    default: {
+      b += ((d - 2147483647u) - uniforms[0].z);
+      break;
+    }
+    case 4: {
+      v = (uniforms[u & 3].w - 3u);
+      [branch] if (((b >> (641u & 31)) & 3) != (array[b & 3] & 3)) {
+        b = a;
+        array[(c << (31u & 31)) & 3] = id;
+      }
+      break;
+    }
+    case 1: {
+      [forcecase] switch ((uint(abs(int(c)))) & 7) {
+      case 5: {
+        b += ((firstbitlow(id)) | 686447382u);
+        break;
+      }
+      case 2: {
+        c = uint(int((firstbitlow(a))) >> (c & 31));
+        d = id;
+        break;
+      }
+      }
+      c ^= (uint(abs(int(u))));
+      break;
+    }
+    }
+    break;
+  }
+  case 7:
+  case 2: {
+    u = (v >> (7u & 31));
+    break;
+  }
+  default: {
+    [forcecase] switch ((v >> (4282419665u & 31)) & 7) {
+    case 2:
+    case 5:
+    default: {
+      { uint t = c; c = b; b = t; }
+      break;
+    }
+    case 6:
+    case 1: {
+      [branch] if ((b + 2838289371u) >= (d << (b & 31))) {
+        v ^= max(v, 2u);
+      } else {
+        b ^= (firstbitlow((id % (u | 2))));
+        d += (((uint(min(int(v), int(3747711963u))) ^ (a - b)) & 1) == 0 ? (id - uniforms[0].z) : (((c ^ u) & 1) == 0 ? uniforms[2].z : c));
+      }
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        d = (uint(max(int(id), int(771049631u))) < (b / (b | 1)) ? uint(int(id) >> (c & 31)) : max(u, 2178836102u));
+      } }
+      break;
+    }
+    }
+    a ^= uint(min(int((~d)), int((d << (641u & 31)))));
+    break;
+  }
+  }
+  v = uniforms[(u << (uniforms[1].z & 31)) & 3].w;
+  b += ((firstbitlow(u)) - (a < b ? c : a));
+  [forcecase] switch (v & 7) {
+  case 1: {
+    [forcecase] switch ((u >> (c & 31)) & 7) {
+    case 6:
+    case 7: {
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        v ^= (min(v, 1836301271u) / ((v >> (2147483648u & 31)) | 1));
+        v ^= v;
+        [branch] if (int((id + 115030498u)) >= int((int(c) >= int(a) ? c : c))) { v += uniforms[(firstbithigh(u)) & 3].w; break; }
+        d ^= ((firstbithigh(a)) - uint(int(d) >> (id & 31)));
+      } }
+      v = ((v & 1101088454u) - 64u);
+      break;
+    }
+    case 4: {
+      b += min(max(d, b), (b % (b | 2)));
+      [branch] if (((uint(min(int(id), int(a))) ^ min(c, a)) & 1) == 0) {
+        d = uint(max(int(a), int(2113243716u)));
+        u = uniforms[0].z;
+        array[(uint(abs(int(d)))) & 3] = ((a ^ c) & d);
+        u ^= uniforms[1].z;
+      }
+      break;
+    }
+    case 5: {
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        [branch] if (int(d) >= int((id / (b | 1)))) { b ^= (uint(abs(int((i0 << (1575050292u & 31)))))); continue; }
+      } }
+      [forcecase] switch ((u + 4284083423u) & 7) {
+      case 7: {
+        a += (-(b & id));
+        d = (reversebits(u));
+        break;
+      }
+      case 5:
+      case 6: {
+        c += min(d, id);
+        b += b;
+        break;
+      }
+      default: {
+        d ^= min(uniforms[c & 3].w, uint(int(u) >> (d & 31)));
+        v += uniforms[3].z;
+        break;
+      }
+      }
+      break;
+    }
+    default: {
+      [branch] if ((array[a & 3] & 3) != (id & 3)) {
+        array[uint(max(int(b), int(uniforms[1].z))) & 3] = (uint(int(d) >> (1613039454u & 31)) & (b + v));
+        v ^= uniforms[0].z;
+      }
+      [branch] if (uniforms[uniforms[2].z & 3].w >= (v + 2096950519u)) {
+        v += uniforms[(reversebits(uniforms[3].z)) & 3].w;
+        v = ((u % (u | 2)) * uniforms[0].z);
         v = uniforms[(firstbitlow(uniforms[1].z)) & 3].w;
         c = ((reversebits(uniforms[2].z)) - (b + 3384533409u));
-        d += b;
       } else {
-        b ^= max(uint(max(int(a), int(c))), 3294875103u);
-        c = (id & (countbits(b)));
-        u ^= (countbits((((uniforms[3].z ^ u) & 1) == 0 ? u : uniforms[1].z)));
+        array[(c % (2312411330u | 2)) & 3] = id;
+        v = (firstbithigh(uniforms[2].z));
+        c += uniforms[0].z;
+        a += uint(int((b * 2908800794u)) >> (array[d & 3] & 31));
       }
-    } else {
-      a += (-uniforms[id & 3].w);
-      [branch] if ((id & 7) < 5) {
-        c += a;
-        array[(a & d) & 3] = (firstbitlow(max(d, 65u)));
-        v += (uniforms[1].z & (u / (u | 1)));
-      } else {
-        b ^= ((b - c) - a);
-        array[uint(max(int(d), int(4191467065u))) & 3] = uint(int((id >> (882512995u & 31))) >> (array[id & 3] & 31));
-      }
+      break;
     }
-    [branch] if ((firstbitlow(id)) >= uint(int(d) >> (id & 31))) {
-      [branch] if ((((uniforms[0].z << (v & 31)) ^ (v ^ v)) & 1) == 0) { u += (reversebits((v ^ u))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
     }
+    break;
   }
-  v = uint(max(int((v & 4294967295u)), int(uniforms[u & 3].w)));
-  a = ((((c << (d & 31)) ^ (c >> (1714731733u & 31))) & 1) == 0 ? (c ^ 1140615561u) : (v - id));
-  v ^= v;
-  u += ((v << (2122658123u & 31)) ^ uniforms[uniforms[1].z & 3].w);
+  case 5: {
+    u += (countbits((countbits(v))));
+    u = ((u + v) | 16u);
+    break;
+  }
+  case 0: {
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      [branch] if (int((firstbitlow(i0))) >= int((v - uniforms[2].z))) { break; }
+      [branch] if (((uint(min(int(v), int(u))) ^ v) & 1) == 0) { continue; }
+      b = ((d % (c | 2)) - a);
+      [branch] if ((id & 7) < 5) { b += d; break; }
+    } }
+    break;
+  }
+  default: {
+    b += uint(max(int((uniforms[2].z / (1011237446u | 1))), int((id | d))));
+    a = (reversebits((-d)));
+    break;
+  }
+  }
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    u = u;
+    [branch] if ((a | d) >= (firstbithigh(id))) { a ^= (countbits(array[id & 3])); break; }
+  } }
+  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+    [branch] if (int((v % (uniforms[2].z | 2))) < int((uniforms[2].z >> (u & 31)))) { a = ((((c << (d & 31)) ^ (c >> (1714731733u & 31))) & 1) == 0 ? (c ^ 1140615561u) : (uniforms[2].z - id)); break; }
+    [branch] if ((firstbithigh(d)) < (countbits(id))) {
+      [branch] if (int((c >> (4294967280u & 31))) < int(uint(min(int(c), int(b))))) { continue; }
+      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+        b = c;
+        a ^= (int(uniforms[3].z) >= int(uint(max(int(c), int(d)))) ? (uniforms[0].z / (c | 1)) : min(id, 1810670428u));
+        c = uint(min(int(max(b, c)), int((id << (a & 31)))));
+      } }
+      [branch] if ((u * v) >= (uniforms[2].z + 804982720u)) {
+        u = uint(int((int(v) >= int(v) ? i0 : uniforms[2].z)) >> ((int(uniforms[0].z) >= int(u) ? u : u) & 31));
+        [branch] if ((i0 / (3299115239u | 1)) < (u & 725366111u)) { break; }
+      } else {
+        c = (uint(max(int(b), int(d))) << (uint(min(int(d), int(c))) & 31));
+        [branch] if ((reversebits(uniforms[3].z)) < uint(int(uniforms[2].z) >> (uniforms[2].z & 31))) { c += d; break; }
+      }
+    }
+    d ^= ((~b) | 65u);
+  } }
+  d = uniforms[1].z;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

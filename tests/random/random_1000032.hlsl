@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 RWStructuredBuffer<float4> approximate : register(u2);
@@ -6,108 +7,60 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { precise uint t = array[c & 3]; d += t; }
-  [branch] if (((u & 3) != (u & 3) ? uniforms[3].z : v) < v) {
-    b ^= ((-b) & 3135272535u);
-    [branch] if ((((id < id ? v : d) ^ uniforms[3].z) & 1) == 0) {
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        { precise uint t = ((uint(abs(int(d)))) * (b | 1840166892u)); d += t; }
-        [branch] if (((b >= c ? c : d) & 3) != (uint(max(int(c), int(64u))) & 3)) { a ^= id; continue; }
-      } }
-    } else {
-      { uint t = b; b = d; d = t; }
+  [branch] if (int((uniforms[3].z - 2987438122u)) >= int(d)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    { precise uint t = ((b >> (31u & 31)) ^ 16u); c = t; }
+  } }
+  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+    [branch] if ((a / (863828489u | 1)) < uint(min(int(c), int(31u)))) { break; }
+    [branch] if ((-u) < (uniforms[1].z | 65535u)) { a = (reversebits(b)); break; }
+    [branch] if (((b >= c ? c : d) & 3) != (uint(max(int(c), int(64u))) & 3)) { a ^= id; continue; }
+    [branch] if (uniforms[a & 3].w >= uint(int(c) >> (1346753362u & 31))) { continue; }
+  } }
+  [branch] if (d >= (id >> (3391920714u & 31))) {
+    { precise uint t = uint(min(max(0.75, -4294967296.5), min(double(b), -4294967296.5))); a ^= t; }
+    { precise uint t = ((id - 1926537453u) ^ (d & 1822874802u)); c = t; }
+    [branch] if (min(v, u) >= uint(int(u) >> (u & 31))) {
+      array[uint(int(b) >> (b & 31)) & 3] = ((firstbithigh(uniforms[1].z)) / (4014904311u | 1));
+      [branch] if ((id & 7) < 6) {
+        c = ((b & 1834660624u) + 2995963745u);
+      }
+      array[(~c) & 3] = uint(min(int((uniforms[3].z % (4034680381u | 2))), int(32u)));
+      { precise uint t = uint((max(double(float(int(id))), double(v)) * (double(int(c)) * double(float(int(c)))))); c += t; }
     }
-    [branch] if (((uint(int(c) >> (1346753362u & 31)) ^ uint(int(u) >> (d & 31))) & 1) == 0) {
-      c ^= uint(max(int(((id & 7) < 5 ? c : id)), int((b / (d | 1)))));
-      [forcecase] switch (uint(int(u) >> (c & 31)) & 7) {
-      case 0: {
-        v += uniforms[uniforms[0].z & 3].w;
-        break;
-      }
-      case 3: {
-        v = (uint(min(int(uniforms[2].z), int(uniforms[3].z))) + (u * 16u));
-        u = (-(uniforms[1].z | 1002798634u));
-        break;
-      }
-      case 1: {
-        c += uniforms[3].z;
-        a ^= uint(max(int((u * 4294967295u)), int((int(b) >= int(uniforms[1].z) ? id : id))));
-        break;
-      }
-      }
-    } else {
-      v += (countbits(uniforms[uniforms[1].z & 3].w));
-      { precise uint t = (array[a & 3] >> (1u & 31)); c = t; }
-      [branch] if (int((v | 32u)) < int(uint(min(int(u), int(u))))) {
-        d = d;
-        { precise uint t = uint(int(a) >> ((firstbitlow(a)) & 31)); c += t; }
-        { precise uint t = c; c ^= t; }
-      }
-      [branch] if (uint(min(int(u), int(a))) >= array[uniforms[2].z & 3]) { array[b & 3] = array[(b - c) & 3]; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    }
-    [branch] if ((((uint(abs(int(uniforms[2].z)))) ^ (uniforms[0].z / (31u | 1))) & 1) == 0) {
-      [branch] if ((uniforms[1].z & 3) != (uniforms[1].z & 3)) {
-        array[(d * v) & 3] = (~(d ^ uniforms[1].z));
-        a ^= ((id + 4251259725u) << (32u & 31));
-        a += ((uniforms[2].z % (863067647u | 2)) + (c * id));
-        c ^= uint(int((-b)) >> (max(b, u) & 31));
+    { precise uint t = uint(int(double(a))); b += t; }
+  }
+  b += ((firstbitlow(a)) - (b << (uniforms[2].z & 31)));
+  [branch] if (u >= (u * u)) {
+    { uint t = c; c = d; d = t; }
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      [branch] if (int((a * a)) >= int((c ^ 32u))) {
+        a ^= uniforms[(-b) & 3].w;
+        { uint t = a; a = b; b = t; }
+        { precise uint t = (double(int(id)) >= ((-4294967296.5 * 0.75) + double(float(int(uniforms[0].z)))) ? uniforms[2].z : 1416387781u); c ^= t; }
       } else {
-        b ^= v;
+        array[(v % (542028244u | 2)) & 3] = uint(max(int((d | b)), int((b / (2688454352u | 1)))));
       }
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        array[(firstbitlow(d)) & 3] = ((firstbithigh(id)) + 1075131303u);
-        { precise uint t = uint(int(array[v & 3]) >> (2455600298u & 31)); b ^= t; }
-      } }
-    } else {
-      { precise uint t = uint(min(int(uint(min(int(v), int(65u)))), int(1970733641u))); c += t; }
-    }
+      [branch] if ((a & 3) != (v & 3)) {
+        { precise uint t = (((-4294967296.5 - -4294967296.5) * 0.75) != (min(double(v), -4294967296.5) * (double(id) - double(int(id)))) ? i0 : 65u); d += t; }
+      } else {
+        [branch] if (int(uint(min(int(a), int(id)))) >= int(uint(min(int(c), int(b))))) { break; }
+        v += (i0 & 2537183404u);
+        [branch] if (int(uint(int(i0) >> (2u & 31))) < int(max(a, d))) { continue; }
+        c += (i0 | 3794314272u);
+      }
+    } }
   } else {
-    b += uint(min(int((uint(abs(int(c))))), int(uint(max(int(b), int(2230583228u))))));
-  }
-  b += (reversebits((b << (id & 31))));
-  [forcecase] switch (uniforms[uniforms[0].z & 3].w & 7) {
-  default: {
-    array[a & 3] = uint(max(int(max(id, c)), int(min(a, 0u))));
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      { uint t = a; a = c; c = t; }
-      [branch] if (uint(int(c) >> (641u & 31)) >= c) {
-        [branch] if (((uniforms[3].z + u) & 3) != ((u | 4029078222u) & 3)) { break; }
+    { uint t = a; a = c; c = t; }
+    [branch] if (uint(int(c) >> (641u & 31)) >= c) {
+      b ^= uint(min(int(d), int(uint(max(int(id), int(id))))));
+    } else {
+      [branch] if ((((uint(abs(int(id)))) ^ (a % (3u | 2))) & 1) == 0) {
+        { uint t = b; b = d; d = t; }
       } else {
-        d += ((d - id) | 5u);
-        [branch] if (((a ^ a) & 3) != (d & 3)) { a ^= (uniforms[c & 3].w & a); continue; }
-        { precise uint t = c; c += t; }
+        { precise uint t = uint(int((double(v) * 0.75))); b += t; }
       }
-      [forcecase] switch (uniforms[0].z & 7) {
-      case 3:
-      case 6: {
-        [branch] if (((a ^ id) & 1) == 0) { { uint t = b; b = a; a = t; } break; }
-        { precise uint t = ((uniforms[1].z << (d & 31)) - 3847899394u); a = t; }
-        break;
-      }
-      default: {
-        [branch] if (int(max(u, 1715926107u)) < int((i0 + 3017979590u))) { break; }
-        { precise uint t = ((i0 / (31u | 1)) + array[id & 3]); c += t; }
-        break;
-      }
-      }
-    } }
-    break;
-  }
-  case 2: {
-    b += uint(max(int((b ^ d)), int((a >> (a & 31)))));
-    break;
-  }
-  case 4: {
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      { precise uint t = ((id & 7) < 4 ? b : (v >> (a & 31))); c ^= t; }
-      [branch] if ((uint(abs(int(id)))) >= (firstbitlow(v))) { b += (b / (a | 1)); continue; }
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        a ^= ((-d) << (min(id, 4294967280u) & 31));
-        array[(d / (792363039u | 1)) & 3] = (d | (~d));
-      } }
-    } }
-    break;
-  }
+    }
   }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }

@@ -11,41 +11,15 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if ((id % (64u | 2)) < array[d & 3]) { { uint t = a; a = d; d = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  b = ((u & 3) != ((c >= d ? c : a) & 3) ? (a << (v & 31)) : min(b, a));
-  { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-    [branch] if ((array[a & 3] & 3) != ((countbits(d)) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    [branch] if (int((id >> (id & 31))) >= int((a % (c | 2)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    [branch] if (int(((b & 3) != (id & 3) ? d : c)) >= int((c & 7u))) { break; }
+  array[(id * b) & 3] = (((b & 3) != (d & 3) ? u : b) ^ max(id, c));
+  a += uniforms[(d % (1204625985u | 2)) & 3].w;
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    [branch] if ((id + c) < max(uniforms[2].z, 65u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    u = uint(int(uint(min(int(i0), int(4112539496u)))) >> (min(i0, uniforms[0].z) & 31));
+    a = (source[id % 42].w << (3253860302u & 31));
   } }
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if (min(a, c) < i0) { u ^= (uint(abs(int(uniforms[u & 3].w)))); continue; }
-    [forcecase] switch (u & 7) {
-    case 4: {
-      [branch] if (((uniforms[v & 3].w ^ (uniforms[3].z & 1226676943u)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      b = d;
-      break;
-    }
-    case 0: {
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        a += i1;
-        a ^= a;
-        a = ((a << (d & 31)) | uint(min(int(b), int(2u))));
-      } }
-      break;
-    }
-    case 7: {
-      b = uint(min(int((b & id)), int(uint(max(int(v), int(d))))));
-      break;
-    }
-    case 2: {
-      [branch] if (d < uniforms[b & 3].w) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [branch] if (raw.Load((d & 63) * 4) < (u & v)) { u += uniforms[2].z; break; }
-      break;
-    }
-    }
-  } }
-  [branch] if ((id & 7) < 3) { u ^= uniforms[u & 3].w; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  v ^= ((-uniforms[2].z) | 7u);
+  [branch] if ((uniforms[0].z & 3) != (u & 3)) { u ^= (uint(abs(int(uniforms[uniforms[0].z & 3].w)))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 Texture2D<uint4> texels : register(t3);
@@ -8,535 +9,416 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  uint e0 = source[(id + 1) % 42].x * 3u;
-  uint e1 = source[(id + 2) % 42].y * 5u;
-  uint e2 = source[(id + 3) % 42].z * 7u;
-  uint e3 = source[(id + 4) % 42].w * 9u;
-  uint e4 = source[(id + 5) % 42].x * 11u;
-  uint e5 = source[(id + 6) % 42].y * 13u;
-  uint e6 = source[(id + 7) % 42].z * 15u;
-  uint e7 = source[(id + 8) % 42].w * 17u;
-  uint e8 = source[(id + 9) % 42].x * 19u;
-  uint e9 = source[(id + 10) % 42].y * 21u;
-  uint e10 = source[(id + 11) % 42].z * 23u;
-  uint e11 = source[(id + 12) % 42].w * 25u;
-  uint e12 = source[(id + 13) % 42].x * 27u;
-  uint e13 = source[(id + 14) % 42].y * 29u;
-  uint e14 = source[(id + 15) % 42].z * 31u;
-  uint e15 = source[(id + 16) % 42].w * 33u;
-  uint e16 = source[(id + 17) % 42].x * 35u;
-  uint e17 = source[(id + 18) % 42].y * 37u;
-  uint e18 = source[(id + 19) % 42].z * 39u;
-  uint e19 = source[(id + 20) % 42].w * 41u;
-  e10 ^= ((((uniforms[2].z ^ e16) & 1) == 0 ? e5 : e4) << (2147483647u & 31));
-  { precise uint t = (~array[c & 3]); e14 = t; }
-  e13 += e3;
-  e19 ^= (firstbithigh((e2 | e0)));
+  uint4 e0 = source[(id + 1) % 42] * 3u + a;
+  uint4 e1 = source[(id + 2) % 42] * 5u + e0.yzwx;
+  uint4 e2 = source[(id + 3) % 42] * 7u + e1.yzwx;
+  uint4 e3 = source[(id + 4) % 42] * 9u + e2.yzwx;
+  uint4 e4 = source[(id + 5) % 42] * 11u + e3.yzwx;
+  uint4 e5 = source[(id + 6) % 42] * 13u + e4.yzwx;
+  uint4 e6 = source[(id + 7) % 42] * 15u + e5.yzwx;
+  uint4 e7 = source[(id + 8) % 42] * 17u + e6.yzwx;
+  uint4 e8 = source[(id + 9) % 42] * 19u + e7.yzwx;
+  uint4 e9 = source[(id + 10) % 42] * 21u + e8.yzwx;
+  uint4 e10 = source[(id + 11) % 42] * 23u + e9.yzwx;
+  uint4 e11 = source[(id + 12) % 42] * 25u + e10.yzwx;
+  uint4 e12 = source[(id + 13) % 42] * 27u + e11.yzwx;
+  uint4 e13 = source[(id + 14) % 42] * 29u + e12.yzwx;
+  uint4 e14 = source[(id + 15) % 42] * 31u + e13.yzwx;
+  uint4 e15 = source[(id + 16) % 42] * 33u + e14.yzwx;
+  uint4 e16 = source[(id + 17) % 42] * 35u + e15.yzwx;
+  uint4 e17 = source[(id + 18) % 42] * 37u + e16.yzwx;
+  uint4 e18 = source[(id + 19) % 42] * 39u + e17.yzwx;
+  uint4 e19 = source[(id + 20) % 42] * 41u + e18.yzwx;
+  uint4 e20 = source[(id + 21) % 42] * 43u + e19.yzwx;
+  uint4 e21 = source[(id + 22) % 42] * 45u + e20.yzwx;
+  uint4 e22 = source[(id + 23) % 42] * 47u + e21.yzwx;
+  uint4 e23 = source[(id + 24) % 42] * 49u + e22.yzwx;
+  uint4 e24 = source[(id + 25) % 42] * 51u + e23.yzwx;
+  uint4 e25 = source[(id + 26) % 42] * 53u + e24.yzwx;
+  uint4 e26 = source[(id + 27) % 42] * 55u + e25.yzwx;
+  uint4 e27 = source[(id + 28) % 42] * 57u + e26.yzwx;
+  uint4 e28 = source[(id + 29) % 42] * 59u + e27.yzwx;
+  uint4 e29 = source[(id + 30) % 42] * 61u + e28.yzwx;
+  uint4 e30 = source[(id + 31) % 42] * 63u + e29.yzwx;
+  uint4 e31 = source[(id + 32) % 42] * 65u + e30.yzwx;
+  uint4 e32 = source[(id + 33) % 42] * 67u + e31.yzwx;
+  uint4 e33 = source[(id + 34) % 42] * 69u + e32.yzwx;
+  uint4 e34 = source[(id + 35) % 42] * 71u + e33.yzwx;
+  uint4 e35 = source[(id + 36) % 42] * 73u + e34.yzwx;
+  uint4 e36 = source[(id + 37) % 42] * 75u + e35.yzwx;
+  uint4 e37 = source[(id + 38) % 42] * 77u + e36.yzwx;
+  uint4 e38 = source[(id + 39) % 42] * 79u + e37.yzwx;
+  uint4 e39 = source[(id + 40) % 42] * 81u + e38.yzwx;
+  uint4 e40 = source[(id + 41) % 42] * 83u + e39.yzwx;
+  uint4 e41 = source[(id + 42) % 42] * 85u + e40.yzwx;
+  uint4 e42 = source[(id + 43) % 42] * 87u + e41.yzwx;
+  uint4 e43 = source[(id + 44) % 42] * 89u + e42.yzwx;
+  uint4 e44 = source[(id + 45) % 42] * 91u + e43.yzwx;
+  uint4 e45 = source[(id + 46) % 42] * 93u + e44.yzwx;
+  uint4 e46 = source[(id + 47) % 42] * 95u + e45.yzwx;
+  uint4 e47 = source[(id + 48) % 42] * 97u + e46.yzwx;
+  uint4 e48 = source[(id + 49) % 42] * 99u + e47.yzwx;
+  uint4 e49 = source[(id + 50) % 42] * 101u + e48.yzwx;
+  uint4 e50 = source[(id + 51) % 42] * 103u + e49.yzwx;
+  uint4 e51 = source[(id + 52) % 42] * 105u + e50.yzwx;
+  uint4 e52 = source[(id + 53) % 42] * 107u + e51.yzwx;
+  uint4 e53 = source[(id + 54) % 42] * 109u + e52.yzwx;
+  uint4 e54 = source[(id + 55) % 42] * 111u + e53.yzwx;
+  uint4 e55 = source[(id + 56) % 42] * 113u + e54.yzwx;
+  uint4 e56 = source[(id + 57) % 42] * 115u + e55.yzwx;
+  uint4 e57 = source[(id + 58) % 42] * 117u + e56.yzwx;
+  uint4 e58 = source[(id + 59) % 42] * 119u + e57.yzwx;
+  uint4 e59 = source[(id + 60) % 42] * 121u + e58.yzwx;
+  uint4 e60 = source[(id + 61) % 42] * 123u + e59.yzwx;
+  uint4 e61 = source[(id + 62) % 42] * 125u + e60.yzwx;
+  uint4 e62 = source[(id + 63) % 42] * 127u + e61.yzwx;
+  uint4 e63 = source[(id + 64) % 42] * 129u + e62.yzwx;
+  uint4 e64 = source[(id + 65) % 42] * 131u + e63.yzwx;
+  uint4 e65 = source[(id + 66) % 42] * 133u + e64.yzwx;
+  uint4 e66 = source[(id + 67) % 42] * 135u + e65.yzwx;
+  uint4 e67 = source[(id + 68) % 42] * 137u + e66.yzwx;
+  uint4 e68 = source[(id + 69) % 42] * 139u + e67.yzwx;
+  uint4 e69 = source[(id + 70) % 42] * 141u + e68.yzwx;
+  uint4 e70 = source[(id + 71) % 42] * 143u + e69.yzwx;
+  uint4 e71 = source[(id + 72) % 42] * 145u + e70.yzwx;
   { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    { uint t = e6; e6 = e16; e16 = t; }
-    { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-      { [loop] for (uint i2 = 0; i2 < (source[id].x & 3) + 1; ++i2) {
-        [branch] if ((id & 7) < 2) { a += ((e8 >> (u & 31)) / (1407071317u | 1)); discard; }
-        u = (reversebits((countbits(i1))));
-        e5 = e15;
-        e16 ^= max((c << (u & 31)), 65535u);
-      } }
+    [branch] if ((e51.y % (i0 | 2)) < (e62.z & e30.y)) {
+      [branch] if ((-i0) >= (int(i0) < int(i0) ? u : uniforms[1].z)) { break; }
+    } else {
+      e13.x = max((((b ^ e60.w) & 1) == 0 ? e48.y : u), (u ^ e13.y));
+      [branch] if (int(e10.y) >= int((uniforms[0].z - e70.y))) { { precise uint t = uint(int(asfloat(e9.y))); e29.w ^= t; } break; }
+    }
+    [forcecase] switch ((-d) & 7) {
+    case 0: {
+      e51.x ^= (firstbithigh((int(e27.w) >= int(uniforms[0].z) ? e7.w : v)));
+      e67.z += max((uint(abs(int(e52.x)))), (e68.y & e69.y));
+      break;
+    }
+    default: {
+      [branch] if ((id & 7) < 4) { break; }
+      break;
+    }
+    case 4: {
+      array[texels.Load(int3(e4.z & 7, e71.x & 7, 0)).z & 3] = e47.x;
+      break;
+    }
+    case 2: {
+      e68.w += (e39.y % ((e68.z >> (i0 & 31)) | 2));
+      break;
+    }
+    }
+    [branch] if (((((v & 3) != (v & 3) ? u : u) ^ (v / (2147483647u | 1))) & 1) == 0) {
+      { precise uint t = (uint(int(e41.y) >> (2282830110u & 31)) ^ uint(int(image.SampleLevel(nearest, (float2(e69.w & 7, e8.y & 7) + 0.5) / 8.0, 0).x))); e34.z = t; }
+      e59.x = (uniforms[e39.w & 3].w % (e58.z | 2));
+    }
+    [forcecase] switch (texels.Load(int3(e71.z & 7, e21.z & 7, 0)).z & 7) {
+    case 2: {
+      [branch] if (int(u) >= int(min(u, i0))) { break; }
+      { precise uint t = e65.y; e42.x ^= t; }
+      break;
+    }
+    case 7:
+    case 0: {
+      e8.w ^= e22.w;
+      break;
+    }
+    default: {
+      { precise uint t = (uint(int(b) >> (e56.z & 31)) >> ((e31.w % (e9.w | 2)) & 31)); e25.w ^= t; }
+      [branch] if (int(array[e6.w & 3]) >= int(e2.z)) { discard; }
+      break;
+    }
+    case 3: {
+      [branch] if (i0 < (uniforms[3].z % (v | 2))) { e14.z += (countbits(uint(int(e43.x) >> (4164689412u & 31)))); break; }
+      [branch] if (((uniforms[0].z >> (u & 31)) & 3) != ((e36.w ^ e35.z) & 3)) { { precise uint t = uint(int(min(min((float(u & 0xFFFF) * 0.25), asfloat(i0)), (round(float(int(e12.w))))))); e1.z ^= t; } break; }
+      break;
+    }
+    }
+  } }
+  array[(e45.x / (e17.w | 1)) & 3] = e71.w;
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    [forcecase] switch (texels.Load(int3(i0 & 7, uniforms[1].z & 7, 0)).x & 7) {
+    case 2:
+    case 3: {
+      array[e69.x & 3] = (e0.z / (1030856350u | 1));
+      e63.z += texels.Load(int3((e8.y % (1489022362u | 2)) & 7, (reversebits(e25.x)) & 7, 0)).z;
+      break;
+    }
+    default: {
+      [branch] if (int(max(uniforms[2].z, e63.x)) < int(uniforms[2].z)) { break; }
+      array[(firstbithigh(e20.w)) & 3] = (max(e62.y, 1369972490u) % ((reversebits(u)) | 2));
+      break;
+    }
+    }
+    { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+      e6.x ^= (e30.x & 32u);
+      v += uniforms[(v & u) & 3].w;
     } }
   } }
-  { precise uint t = (uint(int(v) >> (e4 & 31)) | 3u); a += t; }
-  v += ((uniforms[3].z * u) << (260435158u & 31));
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    e6 += e0;
-  } }
-  [forcecase] switch ((e6 % (u | 2)) & 7) {
-  case 4: {
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      [branch] if ((e12 + b) < (e5 >> (16u & 31))) {
-        { precise uint t = (uint(max(int(d), int(e3))) & (e5 >> (145321082u & 31))); e14 += t; }
-      }
-    } }
-    d = uint(max(int((b >> (e15 & 31))), int(u)));
-    break;
-  }
-  case 1: {
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      [branch] if ((((uniforms[2].z >> (u & 31)) ^ u) & 1) == 0) { e7 += (uint(int(e6) >> (2282830110u & 31)) ^ 916808607u); continue; }
-      e5 ^= e6;
-      [branch] if ((((firstbitlow(uniforms[2].z)) ^ uint(int(image.SampleLevel(nearest, (float2(e3 & 7, e14 & 7) + 0.5) / 8.0, 0).w))) & 1) == 0) { break; }
-      { precise uint t = ((e10 << (d & 31)) * 2609869798u); d = t; }
-    } }
-    break;
-  }
-  case 7:
-  case 3: {
-    [branch] if (((uniforms[v & 3].w ^ (uniforms[2].z * 1444786918u)) & 1) == 0) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    break;
-  }
-  case 0: {
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      [branch] if ((e19 % (1337875405u | 2)) >= (uniforms[0].z * e9)) {
-        { precise uint t = ((e4 % (e18 | 2)) >> (897610934u & 31)); e12 = t; }
-        e17 ^= min((e7 << (v & 31)), 32u);
-        u += (countbits(uint(int(uniforms[2].z) >> (1110518201u & 31))));
-        { uint t = a; a = e6; e6 = t; }
-      }
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        c = max((e0 & i1), max(id, 2147483647u));
-        e12 = uniforms[min(e4, d) & 3].w;
-        e12 ^= array[uint(max(int(a), int(1u))) & 3];
-        a = (e5 ^ (firstbithigh(e17)));
-      } }
-      [branch] if ((id & 7) < 2) { continue; }
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        [branch] if (int((~a)) >= int((c * v))) { break; }
-        e12 ^= (e15 < (uniforms[3].z >> (c & 31)) ? min(e3, 2147483648u) : (e15 >> (e15 & 31)));
-      } }
-    } }
-    array[e11 & 3] = ((e4 | d) & array[e16 & 3]);
-    break;
-  }
-  }
-  [branch] if (int((((u ^ v) & 1) == 0 ? u : uniforms[1].z)) < int(uint(max(int(uniforms[1].z), int(uniforms[0].z))))) {
-    e9 += (reversebits((~e15)));
-    [branch] if (int((e17 + e3)) < int(array[a & 3])) { discard; }
-    { uint t = e19; e19 = e2; e2 = t; }
-    [branch] if ((a & e18) < uint(int(uniforms[2].z) >> (3663711168u & 31))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  } else {
-    { precise uint t = e19; e8 ^= t; }
-    { precise uint t = e16; e17 ^= t; }
+  [branch] if ((max(e5.w, e28.z) & 3) != (e16.x & 3)) {
     { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      [forcecase] switch (d & 7) {
-      case 3: {
-        c += (texels.Load(int3(uniforms[0].z & 7, e8 & 7, 0)).y & (int(e18) < int(e0) ? e10 : e15));
-        break;
-      }
-      case 7: {
-        array[(e17 ^ i0) & 3] = uniforms[(e6 / (e0 | 1)) & 3].w;
-        break;
-      }
-      default: {
-        array[uint(min(int(e5), int(e18))) & 3] = (uint(max(int(i0), int(v))) * 1081577960u);
-        { uint t = e11; e11 = e10; e10 = t; }
-        break;
-      }
-      case 5: {
-        v = ((v * 31u) << (5u & 31));
-        break;
-      }
-      case 4: {
-        [branch] if (max(i0, 1153761898u) >= uint(int(uniforms[1].z) >> (4008160554u & 31))) { discard; }
-        break;
-      }
-      }
-      [forcecase] switch ((u + 4263622789u) & 7) {
-      case 2: {
-        v = v;
-        break;
-      }
-      case 6: {
-        [branch] if (int((reversebits(u))) < int((u < uniforms[0].z ? i0 : uniforms[2].z))) { break; }
-        break;
-      }
-      case 1: {
-        { precise uint t = b; e15 ^= t; }
-        v += (min(uniforms[1].z, v) << ((i0 | v) & 31));
-        break;
-      }
-      case 0: {
-        { precise uint t = ((id & 7) < 3 ? (e1 << (e10 & 31)) : (a << (0u & 31))); e13 ^= t; }
-        e9 ^= (uint(min(int(e15), int(e7))) >> ((e16 / (e14 | 1)) & 31));
-        break;
-      }
-      }
-      [branch] if (((e5 >= e17 ? e15 : e15) & 3) != (uint(max(int(e18), int(e7))) & 3)) {
-        [branch] if ((((e5 * e8) ^ array[e1 & 3]) & 1) == 0) { array[id & 3] = (e16 + 3u); continue; }
-      } else {
-        e11 ^= min(max(e8, uniforms[3].z), (e18 % (e13 | 2)));
-        [branch] if (i0 >= max(v, 2306342008u)) { break; }
-      }
+      e17.x += max(uint(max(int(e2.z), int(1151382472u))), (uint(abs(int(e16.x)))));
+      { precise uint t = e6.w; e56.w = t; }
+      array[(e62.z & v) & 3] = ((((v << (uniforms[0].z & 31)) ^ min(i0, 1325806290u)) & 1) == 0 ? (countbits(e43.x)) : uniforms[e25.y & 3].w);
+      e64.y += e32.y;
     } }
+    array[uint(min(int(e36.x), int(e33.y))) & 3] = e6.y;
+    { uint t = e66.w; e66.w = e14.x; e14.x = t; }
+    v ^= uint(min(int((reversebits(v))), int((~v))));
+  } else {
+    { uint t = e21.z; e21.z = e27.z; e27.z = t; }
+    { precise uint t = (u + 1883417206u); e41.x += t; }
+    e21.y += ((firstbithigh(e26.z)) % ((e39.w % (1u | 2)) | 2));
+    [forcecase] switch (uniforms[u & 3].w & 7) {
+    case 6:
+    case 1: {
+      e65.x ^= ((e54.y << (1920490506u & 31)) & e12.x);
+      e71.x = ((e69.w | 3609338538u) + uint(int(e69.z) >> (3682795021u & 31)));
+      break;
+    }
+    }
   }
-  e4 = (array[b & 3] - uniforms[0].z);
-  array[uint(int(e11) >> (e1 & 31)) & 3] = (uint(min(int(e14), int(65u))) << (2770806781u & 31));
-  e11 ^= ((e9 * 31u) ^ 7u);
-  e15 = uint(min(int(e9), int((reversebits(e9)))));
-  return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19 + 41 * e20 + 43 * e21 + 45 * e22 + 47 * e23 + 49 * e24 + 51 * e25 + 53 * e26 + 55 * e27 + 57 * e28 + 59 * e29 + 61 * e30 + 63 * e31 + 65 * e32 + 67 * e33 + 69 * e34 + 71 * e35 + 73 * e36 + 75 * e37 + 77 * e38 + 79 * e39 + 81 * e40 + 83 * e41 + 85 * e42 + 87 * e43 + 89 * e44 + 91 * e45 + 93 * e46 + 95 * e47 + 97 * e48 + 99 * e49 + 101 * e50 + 103 * e51 + 105 * e52 + 107 * e53 + 109 * e54 + 111 * e55 + 113 * e56 + 115 * e57 + 117 * e58 + 119 * e59 + 121 * e60 + 123 * e61 + 125 * e62 + 127 * e63 + 129 * e64 + 131 * e65 + 133 * e66 + 135 * e67 + 137 * e68 + 139 * e69 + 141 * e70 + 143 * e71;
 }
 
 uint4 Prepare(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  uint e0 = source[(id + 1) % 42].x * 3u;
-  uint e1 = source[(id + 2) % 42].y * 5u;
-  uint e2 = source[(id + 3) % 42].z * 7u;
-  uint e3 = source[(id + 4) % 42].w * 9u;
-  uint e4 = source[(id + 5) % 42].x * 11u;
-  uint e5 = source[(id + 6) % 42].y * 13u;
-  uint e6 = source[(id + 7) % 42].z * 15u;
-  uint e7 = source[(id + 8) % 42].w * 17u;
-  uint e8 = source[(id + 9) % 42].x * 19u;
-  uint e9 = source[(id + 10) % 42].y * 21u;
-  uint e10 = source[(id + 11) % 42].z * 23u;
-  uint e11 = source[(id + 12) % 42].w * 25u;
-  uint e12 = source[(id + 13) % 42].x * 27u;
-  uint e13 = source[(id + 14) % 42].y * 29u;
-  uint e14 = source[(id + 15) % 42].z * 31u;
-  uint e15 = source[(id + 16) % 42].w * 33u;
-  uint e16 = source[(id + 17) % 42].x * 35u;
-  uint e17 = source[(id + 18) % 42].y * 37u;
-  uint e18 = source[(id + 19) % 42].z * 39u;
-  uint e19 = source[(id + 20) % 42].w * 41u;
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    { precise uint t = uint(int(min((float(e2 & 0xFFFF) * 0.25), image.SampleLevel(nearest, (float2(e18 & 7, e17 & 7) + 0.5) / 8.0, 0).y))); e10 += t; }
-    e2 += (e11 * array[id & 3]);
-    [branch] if ((firstbitlow(b)) < max(e1, e15)) { { precise uint t = uint(min(int(e10), int((e15 / (i0 | 1))))); d += t; } break; }
+  { precise uint t = min((d >> (id & 31)), 1269655963u); b += t; }
+  [branch] if (int(uint(max(int(id), int(b)))) < int((reversebits(a)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    b += (reversebits((a << (0u & 31))));
+    d ^= (uint(min(int(id), int(c))) >> ((id / (id | 1)) & 31));
+    [branch] if (((c >= d ? d : a) & 3) != (uint(max(int(b), int(c))) & 3)) {
+      [branch] if (int(texels.Load(int3(b & 7, b & 7, 0)).w) < int(min(a, 1712574374u))) { array[d & 3] = (c + (b >> (3484526450u & 31))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    }
   } }
-  e17 = (reversebits((e18 / (4017853281u | 1))));
-  e12 += e16;
-  a += e3;
-  [branch] if (int((uniforms[1].z % (v | 2))) >= int(v)) {
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      v ^= uint(min(int(uniforms[0].z), int(2231496166u)));
-      e11 ^= e7;
-    } }
-    array[(uint(abs(int(d)))) & 3] = uint(max(int(e4), int(e0)));
-    { precise uint t = (uint(min(int(a), int(0u))) ^ 473550989u); e2 += t; }
-    e13 += ((((v ^ a) & 1) == 0 ? e11 : e17) & (id << (e9 & 31)));
-  }
-  { precise uint t = ((e6 ^ e8) | 3846376764u); e1 = t; }
-  { precise uint t = (firstbitlow(e0)); e3 ^= t; }
-  [forcecase] switch (min(v, 1u) & 7) {
-  case 1: {
-    e10 ^= (uint(max(int(e9), int(e8))) + (e11 ^ e12));
-    v += ((v * 2137929218u) * uint(int(image.SampleLevel(nearest, (float2(uniforms[0].z & 7, uniforms[1].z & 7) + 0.5) / 8.0, 0).w)));
-    break;
-  }
-  case 3: {
-    { precise uint t = ((array[e2 & 3] & 3) != (uint(max(int(e17), int(e14))) & 3) ? (v / (e8 | 1)) : (countbits(e3))); e10 = t; }
-    e12 ^= (min(e13, e12) & 41374130u);
-    break;
-  }
-  case 5: {
+  [branch] if ((((int(a) < int(d) ? c : b) ^ (b >> (469286585u & 31))) & 1) == 0) {
+    { precise uint t = v; a += t; }
     { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      e15 = ((e11 << (e1 & 31)) - 16u);
-      [branch] if (((reversebits(d)) & 3) != ((e7 ^ 1855204383u) & 3)) {
-        { precise uint t = ((e19 % (2u | 2)) ^ e0); e6 ^= t; }
-        a ^= ((uint(abs(int(e0)))) - uniforms[2].z);
-        [branch] if (int(u) >= int(texels.Load(int3(v & 7, uniforms[2].z & 7, 0)).w)) { break; }
+      [branch] if ((id & 7) < 3) {
+        [branch] if (min(uniforms[3].z, d) >= max(b, 619612153u)) { continue; }
+      } else {
+        { precise uint t = (max(float(d), float(int(d))) >= ((trunc(float(c))) - (trunc(float(c)))) ? c : 1505301758u); d += t; }
+        b += (d * array[b & 3]);
+        { precise uint t = uint(min(float(int(c)), ((float(int(c)) - (float(a & 0xFFFF) * 0.25)) + (asfloat(id) * float(b) + (float(d & 0xFFFF) * 0.25))))); b ^= t; }
+        b += ((a * 1060308295u) * (a & id));
       }
-      { precise uint t = ((b >> (e9 & 31)) | uint(int(e17) >> (641u & 31))); e7 ^= t; }
-      [branch] if (((e3 / (e18 | 1)) & 3) != ((e2 % (e11 | 2)) & 3)) { e17 = ((e12 % (u | 2)) << ((e8 - e0) & 31)); continue; }
+    } }
+    { precise uint t = uint(int((d / (b | 1))) >> (id & 31)); d ^= t; }
+  } else {
+    d ^= (max(c, uniforms[1].z) >> (id & 31));
+  }
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+      { precise uint t = uint(((1e30 + asfloat(id)) + (float(c & 0xFFFF) * 0.25))); a = t; }
+      { [loop] for (uint i2 = 0; i2 < (source[id].x & 3) + 1; ++i2) {
+        [branch] if ((((c | 4086290908u) ^ c) & 1) == 0) { continue; }
+        c += (b >> (b & 31));
+        b ^= a;
+      } }
+    } }
+    [branch] if ((id & 7) < 1) { d = (countbits((c < id ? b : a))); break; }
+  } }
+  [branch] if ((((c << (4203093808u & 31)) ^ v) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+}
+
+uint4 Hull(uint id) {
+  uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
+  uint u = uniforms[0].x, v = uniforms[0].y;
+  uint array[4] = {a, v, id, 9};
+  [branch] if ((uniforms[1].z & 3) != ((d << (d & 31)) & 3)) {
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      [branch] if ((id & 7) < 2) { continue; }
+      [branch] if ((((u / (i0 | 1)) ^ uniforms[0].z) & 1) == 0) {
+        b += ((c >= c ? id : a) - 1725033438u);
+        v += uniforms[v & 3].w;
+      }
+      c = texels.Load(int3((v >> (255u & 31)) & 7, texels.Load(int3(id & 7, v & 7, 0)).y & 7, 0)).y;
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        [branch] if (((v >> (i1 & 31)) & 3) != (i0 & 3)) { continue; }
+        array[(d / (c | 1)) & 3] = ((a | 1680641335u) * 7u);
+        { precise uint t = ((ceil((float(d) + asfloat(c)))) >= ((float(b) * asfloat(a) + 2.5e9) + (float(uniforms[0].z) - float(c))) ? id : 2073306330u); c ^= t; }
+        a ^= min((b - a), i0);
+      } }
+    } }
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      { uint t = d; d = c; c = t; }
+      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+        [branch] if ((u & i0) >= (~v)) { { precise uint t = a; b += t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        [branch] if (int((a ^ b)) < int((id & c))) { d ^= ((firstbithigh(a)) << (((id & 7) < 5 ? b : a) & 31)); continue; }
+      } }
+      [branch] if ((u & 3) != (uniforms[u & 3].w & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      u ^= (uint(min(int(i0), int(i0))) & (i0 * 3209291110u));
+    } }
+    { precise uint t = uint(float(a)); c = t; }
+    c += texels.Load(int3((~a) & 7, uniforms[c & 3].w & 7, 0)).x;
+  } else {
+    b = id;
+    [branch] if (int(uniforms[u & 3].w) < int((v - uniforms[1].z))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    [branch] if (int(u) < int((c | a))) {
+      [branch] if ((max(u, 2627246709u) & 3) != (uniforms[uniforms[0].z & 3].w & 3)) {
+        [branch] if ((((uint(abs(int(a)))) ^ uint(max(int(c), int(c)))) & 1) == 0) { d ^= a; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        u += min((u | v), max(u, v));
+        c = (countbits(uint(min(int(a), int(b)))));
+      }
+      b ^= (uint(max(int(d), int(5u))) % (array[a & 3] | 2));
+    } else {
+      [forcecase] switch ((b - d) & 7) {
+      default:
+      case 1: {
+        v = (uint(abs(int(uniforms[2].z))));
+        break;
+      }
+      case 7: {
+        array[(b | 3u) & 3] = uint(int(image.SampleLevel(nearest, (float2((c - a) & 7, uniforms[id & 3].w & 7) + 0.5) / 8.0, 0).z));
+        a = d;
+        break;
+      }
+      case 5: {
+        u += (int((u - 4038887686u)) >= int(u) ? uint(int(image.SampleLevel(nearest, (float2(v & 7, u & 7) + 0.5) / 8.0, 0).y)) : uniforms[uniforms[0].z & 3].w);
+        break;
+      }
+      }
+      b ^= uint(int(image.SampleLevel(nearest, (float2((a + 3295580679u) & 7, (d >= b ? b : b) & 7) + 0.5) / 8.0, 0).z));
+      [branch] if (int((d ^ id)) >= int(max(a, id))) {
+        c ^= a;
+      }
+      d ^= u;
+    }
+    [branch] if ((id & 7) < 6) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  }
+  { precise uint t = c; b = t; }
+  { uint t = d; d = c; c = t; }
+  { precise uint t = uint(min((floor((float(a & 0xFFFF) * 0.25))), float(int(c)))); d = t; }
+  array[uint(int(d) >> (a & 31)) & 3] = (~id);
+  { precise uint t = ((-c) % (uniforms[a & 3].w | 2)); b += t; }
+  a = ((a ^ 494145120u) | 1088030048u);
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+}
+
+uint4 Domain(uint id) {
+  uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
+  uint u = uniforms[0].x, v = uniforms[0].y;
+  uint array[4] = {a, v, id, 9};
+  array[a & 3] = b;
+  [branch] if ((firstbithigh(c)) < uint(int(u) >> (0u & 31))) {
+    [branch] if (id < (c * c)) {
+      [branch] if ((id & 7) < 6) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      [forcecase] switch ((u << (1297736627u & 31)) & 7) {
+      case 5: {
+        { precise uint t = uint(int(((float(id) * asfloat(b)) + (-1.0 + float(int(c)))))); c ^= t; }
+        break;
+      }
+      case 7: {
+        d += d;
+        break;
+      }
+      case 4: {
+        b ^= array[(c << (4294967280u & 31)) & 3];
+        c += max((u & 31u), 0u);
+        break;
+      }
+      }
+      b += v;
+      b = max((id | 16u), 4294967295u);
+    } else {
+      [branch] if ((((d ^ id) ^ (-a)) & 1) == 0) {
+        u ^= texels.Load(int3(uniforms[0].z & 7, (uniforms[1].z / (u | 1)) & 7, 0)).z;
+      } else {
+        a ^= ((c % (b | 2)) * uint(int(c) >> (b & 31)));
+      }
+    }
+  }
+  d ^= (array[u & 3] - 7u);
+  array[(d << (2724666210u & 31)) & 3] = (b * uint(int(image.SampleLevel(nearest, (float2(v & 7, uniforms[2].z & 7) + 0.5) / 8.0, 0).y)));
+  d ^= d;
+  { uint t = d; d = c; c = t; }
+  [forcecase] switch (c & 7) {
+  case 3:
+  case 5:
+  default: {
+    [forcecase] switch (uint(min(int(b), int(2u))) & 7) {
+    default: {
+      { precise uint t = (float(int(a)) < max((float(id & 0xFFFF) * 0.25), min(float(int(id)), image.SampleLevel(nearest, (float2(uniforms[2].z & 7, c & 7) + 0.5) / 8.0, 0).x)) ? d : 1u); b = t; }
+      b += u;
+      break;
+    }
+    case 4: {
+      { precise uint t = array[(id ^ d) & 3]; b = t; }
+      c ^= uint(min(int(uniforms[3].z), int(185720382u)));
+      break;
+    }
+    case 2: {
+      [branch] if ((a / (255u | 1)) < (id >= b ? id : d)) {
+        v += uint(int((int(v) >= int(u) ? uniforms[0].z : u)) >> (u & 31));
+        d ^= ((id & 7) < 3 ? min(b, 1861486340u) : (a >= a ? b : uniforms[3].z));
+      } else {
+        b ^= (int((b >> (v & 31))) < int((d / (uniforms[3].z | 1))) ? (a + 7u) : (a ^ c));
+        b += array[(d | uniforms[2].z) & 3];
+      }
+      break;
+    }
+    case 5: {
+      [branch] if (int(c) < int((d | c))) { { precise uint t = uint(max((float(d) * (float(d) + (float(c & 0xFFFF) * 0.25))), (max(float(int(a)), (float(v & 0xFFFF) * 0.25)) * (float(c) - float(int(b)))))); d ^= t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      { precise uint t = (((float(b) * asfloat(b)) - (-(float(b & 0xFFFF) * 0.25))) <= (frac(abs(asfloat(u)))) ? a : 3u); a = t; }
+      break;
+    }
+    }
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      [branch] if ((uint(abs(int(id)))) >= (id - 2630570076u)) { continue; }
     } }
     break;
   }
   }
-  e13 = uint(min(int(id), int((e0 >> (4102913050u & 31)))));
-  [branch] if (e18 >= (u << (e15 & 31))) { array[e5 & 3] = (uint(int(e0) >> (e1 & 31)) < (a + e9) ? (countbits(u)) : array[c & 3]); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    e6 ^= a;
-    { precise uint t = ((c & e16) % (uint(max(int(e13), int(e6))) | 2)); e14 = t; }
-    [forcecase] switch (max(uniforms[2].z, 3192206342u) & 7) {
-    case 1: {
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        { precise uint t = (min(e19, 2828815799u) ^ array[c & 3]); e8 += t; }
-        { precise uint t = (countbits(uint(max(int(c), int(2969837648u))))); e7 += t; }
-        { precise uint t = (b ^ 3u); e3 += t; }
-        [branch] if ((((u ^ 513993933u) ^ i0) & 1) == 0) { array[uint(int(e18) >> (855179926u & 31)) & 3] = e15; continue; }
-      } }
-      break;
-    }
-    case 3: {
-      [branch] if (int((u ^ i0)) >= int((reversebits(uniforms[2].z)))) {
-        [branch] if (int((u * i0)) >= int(uint(max(int(u), int(i0))))) { e11 ^= max((e6 >> (2830857461u & 31)), 32u); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        e7 += (e5 << (uint(min(int(e16), int(e1))) & 31));
-      } else {
-        { precise uint t = e9; e7 ^= t; }
-        { precise uint t = (countbits(uint(min(int(c), int(e0))))); e18 += t; }
-      }
-      break;
-    }
-    default: {
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        u += min((uniforms[3].z - 3u), v);
-        [branch] if ((((uniforms[2].z & u) ^ uniforms[uniforms[3].z & 3].w) & 1) == 0) { d += ((e19 >> (2147483647u & 31)) & 1961272071u); break; }
-        [branch] if (int((uniforms[1].z | 3228539592u)) < int(max(u, v))) { e3 ^= e5; continue; }
-        a = min((e14 | i1), uint(max(int(e6), int(e9))));
-      } }
-      break;
-    }
-    case 5:
-    case 7:
-    case 4: {
-      [branch] if ((uniforms[0].z & 3) != ((u & 65535u) & 3)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      break;
-    }
-    }
-    [branch] if ((id & 7) < 5) {
-      e19 += e3;
-      { precise uint t = ((reversebits(e15)) % (uniforms[e16 & 3].w | 2)); e10 = t; }
-    } else {
-      u ^= (max(u, u) / ((u / (u | 1)) | 1));
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        { precise uint t = b; e12 = t; }
-        array[(e5 ^ i0) & 3] = (~(int(u) >= int(e0) ? e11 : e19));
-        [branch] if ((~e16) < uint(int(e1) >> (661248534u & 31))) { e11 += ((i1 + 1858998914u) % (1645008364u | 2)); break; }
-        array[(uint(abs(int(e10)))) & 3] = e14;
-      } }
-      [branch] if ((e15 | 1u) < (e2 - 32u)) { break; }
-    }
-  } }
-  u = uniforms[1].z;
-  { precise uint t = ((float(int(c)) - float(int(uniforms[0].z))) != (asfloat(e1) - (float(v & 0xFFFF) * 0.25)) ? v : 65535u); e12 = t; }
-  e6 ^= ((e5 * e18) << (641u & 31));
-  { precise uint t = (id & 31u); e2 += t; }
-  return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
 uint4 Shape(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  uint e0 = source[(id + 1) % 42].x * 3u;
-  uint e1 = source[(id + 2) % 42].y * 5u;
-  uint e2 = source[(id + 3) % 42].z * 7u;
-  uint e3 = source[(id + 4) % 42].w * 9u;
-  uint e4 = source[(id + 5) % 42].x * 11u;
-  uint e5 = source[(id + 6) % 42].y * 13u;
-  uint e6 = source[(id + 7) % 42].z * 15u;
-  uint e7 = source[(id + 8) % 42].w * 17u;
-  uint e8 = source[(id + 9) % 42].x * 19u;
-  uint e9 = source[(id + 10) % 42].y * 21u;
-  uint e10 = source[(id + 11) % 42].z * 23u;
-  uint e11 = source[(id + 12) % 42].w * 25u;
-  uint e12 = source[(id + 13) % 42].x * 27u;
-  uint e13 = source[(id + 14) % 42].y * 29u;
-  uint e14 = source[(id + 15) % 42].z * 31u;
-  uint e15 = source[(id + 16) % 42].w * 33u;
-  uint e16 = source[(id + 17) % 42].x * 35u;
-  uint e17 = source[(id + 18) % 42].y * 37u;
-  uint e18 = source[(id + 19) % 42].z * 39u;
-  uint e19 = source[(id + 20) % 42].w * 41u;
-  e4 += ((uniforms[1].z & 1885629415u) << ((e0 - 2891059463u) & 31));
-  array[uint(int(b) >> (2026432603u & 31)) & 3] = min(texels.Load(int3(e0 & 7, e15 & 7, 0)).x, 2807600343u);
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    [branch] if ((uniforms[v & 3].w & 3) != ((v * 64u) & 3)) {
-      e16 ^= (-(e9 + a));
-    } else {
-      [branch] if ((id & 7) < 2) {
-        array[(uint(abs(int(e18)))) & 3] = array[e2 & 3];
-        e17 += (countbits((e4 >> (3u & 31))));
-        [branch] if (uint(int(v) >> (3978918238u & 31)) < v) { c ^= texels.Load(int3(a & 7, (e0 / (b | 1)) & 7, 0)).z; continue; }
-      }
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        [branch] if ((i1 & 3) != ((~i0) & 3)) { { precise uint t = (id < uint(max(int(d), int(e0))) ? (-e1) : uint(int(float(int(e18))))); c = t; } break; }
-      } }
-    }
-    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-      [branch] if (((i1 * 1235943098u) & 3) != ((i1 >> (v & 31)) & 3)) { continue; }
-      [branch] if (int(uniforms[e12 & 3].w) < int((e3 << (e5 & 31)))) { continue; }
-    } }
-    u ^= (uniforms[0].z * 16u);
-  } }
-  e2 += (countbits((e13 | u)));
-  [branch] if ((((e11 << (e4 & 31)) ^ d) & 1) == 0) {
-    [branch] if ((((v ^ 925748518u) ^ (u >> (uniforms[1].z & 31))) & 1) == 0) {
-      { uint t = e0; e0 = e13; e13 = t; }
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        { precise uint t = array[(-e7) & 3]; e9 += t; }
-        e17 ^= uint(max(int((e7 * 2428212356u)), int((id * 1u))));
-        e15 += uint(max(int(e7), int(uint(int(e8) >> (e6 & 31)))));
-        e2 = (-e18);
-      } }
-    }
-  }
-  { precise uint t = e11; e19 = t; }
-  { precise uint t = (reversebits((countbits(e0)))); b = t; }
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    [branch] if (uniforms[0].z < (uniforms[2].z & v)) {
-      { precise uint t = texels.Load(int3(e0 & 7, a & 7, 0)).x; a += t; }
-      e19 = uint(min(int(a), int((uint(abs(int(e18)))))));
-      [branch] if (int((e15 % (e10 | 2))) < int((reversebits(e0)))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [branch] if (int((countbits(e2))) < int((int(id) < int(v) ? e3 : e1))) { e16 += uint(max(int(e17), int(2147483648u))); break; }
-    } else {
-      [forcecase] switch (e16 & 7) {
-      case 0:
-      default: {
-        e14 ^= array[(-e12) & 3];
-        array[texels.Load(int3(i0 & 7, e2 & 7, 0)).z & 3] = uniforms[(e16 | 4294967295u) & 3].w;
-        break;
-      }
-      case 7: {
-        e12 ^= uniforms[array[e4 & 3] & 3].w;
-        e19 += (firstbithigh((int(e4) >= int(e1) ? e1 : e10)));
-        break;
-      }
-      }
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        e16 ^= (texels.Load(int3(i0 & 7, e10 & 7, 0)).w & (firstbitlow(e7)));
-        [branch] if (int((reversebits(u))) >= int((e15 * e9))) { u += (uint(abs(int((u - 4294967295u))))); continue; }
-      } }
-      { precise uint t = (uint(min(int(e17), int(e18))) / (2366338192u | 1)); e14 = t; }
-      [branch] if (e17 < (~e0)) {
-        array[e13 & 3] = min(u, 3162263920u);
-        [branch] if (int((e9 + 64u)) < int(e3)) { array[e9 & 3] = uint(max(int((u / (id | 1))), int(24778202u))); break; }
-        e10 ^= (e18 ^ 4214335640u);
-      }
-    }
-    [branch] if (int(i0) < int((v * 16u))) {
-      [branch] if ((min(i0, uniforms[1].z) & 3) != ((reversebits(i0)) & 3)) { break; }
-      [branch] if (int((u * 4027013076u)) < int(uniforms[u & 3].w)) {
-        e18 += uniforms[e14 & 3].w;
-      }
-      u += max(uniforms[v & 3].w, 889331181u);
-      [branch] if ((v & v) >= (u - i0)) {
-        [branch] if (i0 < min(uniforms[1].z, v)) { break; }
-        [branch] if (uint(int(image.SampleLevel(nearest, (float2(i0 & 7, i0 & 7) + 0.5) / 8.0, 0).w)) < min(v, i0)) { { precise uint t = uint(min(int((-id)), int((e6 * e3)))); e0 = t; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        array[(e19 / (e8 | 1)) & 3] = ((reversebits(e2)) * (e17 + e5));
-      }
-    } else {
-      [branch] if (((e4 ^ (e19 * b)) & 1) == 0) { break; }
-      [branch] if (((int(e16) >= int(e11) ? b : d) & 3) != ((e11 % (b | 2)) & 3)) {
-        e16 += (uniforms[e10 & 3].w << (5u & 31));
-        { precise uint t = array[e1 & 3]; d ^= t; }
-        e7 += ((e2 & e14) << (uint(int(e17) >> (3467918435u & 31)) & 31));
-      }
-    }
-    [branch] if ((((uniforms[3].z + 641u) ^ (countbits(u))) & 1) == 0) {
-      [branch] if (int(array[v & 3]) >= int((firstbithigh(e6)))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      array[(uint(abs(int(e13)))) & 3] = i0;
-      e16 = (uint(int(e3) >> (1340825810u & 31)) - e15);
-    }
-  } }
-  { precise uint t = e5; e16 = t; }
-  c = max((e5 ^ e14), (e9 & 3419747207u));
-  [forcecase] switch ((e11 >> (e16 & 31)) & 7) {
-  case 6: {
-    [branch] if ((uniforms[e8 & 3].w & 3) != ((firstbitlow(e10)) & 3)) {
-      e7 += ((firstbithigh(e7)) ^ 3763330977u);
-      [branch] if (uint(int(u) >> (v & 31)) < u) {
-        e1 ^= e1;
-        e17 = (uint(min(int(e18), int(32u))) >> (e4 & 31));
-      } else {
-        { precise uint t = max((~a), (c & 1709216966u)); e1 ^= t; }
-        e11 = uint(int((e0 - 1280059960u)) >> (3537980412u & 31));
-        { uint t = e6; e6 = e15; e15 = t; }
-        e18 ^= uint(min(int(uint(max(int(e13), int(e1)))), int(2147483648u)));
-      }
-      e10 ^= (uint(min(int(e7), int(480129225u))) * 2349365820u);
-      e5 += uint(max(int(u), int((u + e17))));
-    } else {
-      { precise uint t = (e11 ^ (countbits(e10))); e12 = t; }
-      e1 ^= e14;
-      e10 += e14;
-    }
-    break;
-  }
-  default: {
-    [branch] if (((u | u) & 3) != ((u & u) & 3)) {
-      e6 = (e0 << (e14 & 31));
-      v = u;
-      e8 += e10;
-      [branch] if (int(v) < int((uniforms[2].z % (524732712u | 2)))) {
-        { precise uint t = uint(int((e4 * a)) >> (uniforms[3].z & 31)); e1 ^= t; }
-        u = uint(min(int((v / (255u | 1))), int(4294967295u)));
-      } else {
-        { precise uint t = e0; e3 ^= t; }
-        v += v;
-        { precise uint t = (reversebits(texels.Load(int3(e4 & 7, e13 & 7, 0)).x)); a += t; }
-      }
-    }
-    [branch] if (int(c) < int(uint(int(e10) >> (3265753544u & 31)))) {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        { precise uint t = uint(int(d) >> ((e12 % (32u | 2)) & 31)); e19 = t; }
-      } }
-      { precise uint t = e11; e17 += t; }
-      e3 = ((a + e12) / (2157778511u | 1));
-      u ^= ((int(v) < int(u) ? u : uniforms[2].z) ^ 16u);
-    } else {
-      [forcecase] switch (max(u, v) & 7) {
-      default: {
-        { uint t = e1; e1 = e17; e17 = t; }
-        { precise uint t = ((id % (e0 | 2)) % (31u | 2)); e7 = t; }
-        break;
-      }
-      case 1: {
-        e8 = ((e7 + e17) << ((id >> (e16 & 31)) & 31));
-        break;
-      }
-      case 4: {
-        e0 ^= (a - (firstbitlow(a)));
-        break;
-      }
-      case 5: {
-        e7 ^= (e1 * (e6 - 2533145850u));
-        break;
-      }
-      }
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        e7 ^= ((uniforms[1].z ^ b) | uint(int(e1) >> (e9 & 31)));
-        e14 ^= e7;
-      } }
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        v = uint(min(int((uniforms[1].z % (2340463998u | 2))), int((u + 5u))));
-        a ^= ((((b / (3763711463u | 1)) ^ uint(int(e4) >> (3066994781u & 31))) & 1) == 0 ? (int(e16) >= int(uniforms[1].z) ? uniforms[1].z : e11) : (e9 & e14));
-        e1 = e8;
-        [branch] if (int(texels.Load(int3(u & 7, uniforms[1].z & 7, 0)).z) < int((i0 & 441940983u))) { e4 ^= (array[e4 & 3] & (e7 & e18)); break; }
-      } }
-    }
-    break;
-  }
-  case 7: {
-    a ^= (uint(abs(int((e4 | 4009542440u)))));
-    break;
-  }
-  case 1: {
-    e17 = ((e16 < uniforms[0].z ? e0 : e14) + (e6 * c));
-    break;
-  }
-  case 2: {
-    u = (v >= (uniforms[2].z & v) ? (u < uniforms[2].z ? v : v) : (int(v) >= int(uniforms[3].z) ? v : u));
-    v += ((v * 2918918180u) % (32u | 2));
-    break;
-  }
-  case 3: {
-    e16 ^= e2;
-    break;
-  }
-  }
-  e16 = ((v ^ e2) >> (2147483648u & 31));
-  array[(e8 >= e5 ? uniforms[2].z : e5) & 3] = uint(min(int((e13 / (e10 | 1))), int(0u)));
-  [branch] if (((~v) & 3) != (e6 & 3)) {
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      e17 ^= (array[i0 & 3] ^ (e7 / (u | 1)));
-      { precise uint t = uint(int((e12 << (748113674u & 31))) >> (64u & 31)); e8 += t; }
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        e17 ^= (a >> (max(e16, e1) & 31));
-      } }
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        { precise uint t = uint(min(int(e6), int(uint(min(int(e10), int(v)))))); e14 += t; }
-      } }
-    } }
-    e18 ^= e4;
-  } else {
-    { uint t = e7; e7 = e4; e4 = t; }
-    { precise uint t = max(a, e12); e9 += t; }
-  }
-  { precise uint t = (((id & 7) < 1 ? e11 : d) / (1706571877u | 1)); c += t; }
-  return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+  c ^= (uint(min(int(id), int(id))) / (3302810885u | 1));
+  a = uniforms[b & 3].w;
+  c = a;
+  a ^= min(u, 3162263920u);
+  { precise uint t = ((min(0.5, float(b)) * asfloat(id) + float(a)) >= ((float(int(id)) * (float(c & 0xFFFF) * 0.25) + float(int(b))) - max(float(int(id)), (float(b & 0xFFFF) * 0.25))) ? b : 3795107703u); b ^= t; }
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
 struct Varyings { float4 position : SV_Position; nointerpolation uint4 values : VALUES; };
-Varyings vs(uint vertex : SV_VertexID) {
-  Varyings output = {float4(float2(vertex << 1 & 2, vertex & 2) * float2(2, -2) + float2(-1, 1), 0, 1), Prepare(vertex * 5 + 1)};
+struct Control { float4 position : POSITION; uint4 values : VALUES; };
+Control vs(uint vertex : SV_VertexID) {
+  Control output = {float4(float2(vertex << 1 & 2, vertex & 2) * float2(2, -2) + float2(-1, 1), 0, 1), Prepare(vertex * 5 + 1)};
+  return output;
+}
+struct Patch { float edges[3] : SV_TessFactor; float inside : SV_InsideTessFactor; uint4 mixed : MIXED; };
+Patch Constants(InputPatch<Control, 3> points, uint patch : SV_PrimitiveID) {
+  Patch output = {{1, 1, 1}, 1, points[0].values + points[1].values.yzwx * 3u + (points[2].values ^ patch)};
+  return output;
+}
+[domain("tri")] [partitioning("integer")] [outputtopology("triangle_cw")] [outputcontrolpoints(3)]
+[patchconstantfunc("Constants")]
+Control hs(InputPatch<Control, 3> points, uint corner : SV_OutputControlPointID) {
+  Control output = points[corner];
+  output.values ^= Hull((output.values.x + corner) % 42);
+  return output;
+}
+[domain("tri")]
+Varyings ds(Patch patch, float3 weights : SV_DomainLocation, const OutputPatch<Control, 3> points) {
+  Varyings output;
+  output.position = points[0].position * weights.x + points[1].position * weights.y +
+                    points[2].position * weights.z;
+  output.values = (points[1].values ^ patch.mixed) + Domain(patch.mixed.y % 42);
   return output;
 }
 [maxvertexcount(3)]
 void gs(triangle Varyings input[3], inout TriangleStream<Varyings> stream) {
-  uint4 change = Shape(input[2].values.x % 42);
+  uint4 change = Shape(input[1].values.x % 42);
   [unroll] for (uint i = 0; i < 3; ++i) {
     Varyings output = input[i];
-    output.values = (output.values ^ change.yzwx) + i * 57;
+    output.values = (output.values ^ change.yzwx) + i * 80;
     stream.Append(output);
   }
 }

@@ -9,139 +9,122 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  uint e0 = source[(id + 1) % 42].x * 3u;
-  uint e1 = source[(id + 2) % 42].y * 5u;
-  uint e2 = source[(id + 3) % 42].z * 7u;
-  uint e3 = source[(id + 4) % 42].w * 9u;
-  uint e4 = source[(id + 5) % 42].x * 11u;
-  uint e5 = source[(id + 6) % 42].y * 13u;
-  uint e6 = source[(id + 7) % 42].z * 15u;
-  uint e7 = source[(id + 8) % 42].w * 17u;
-  uint e8 = source[(id + 9) % 42].x * 19u;
-  uint e9 = source[(id + 10) % 42].y * 21u;
-  uint e10 = source[(id + 11) % 42].z * 23u;
-  uint e11 = source[(id + 12) % 42].w * 25u;
-  uint e12 = source[(id + 13) % 42].x * 27u;
-  uint e13 = source[(id + 14) % 42].y * 29u;
-  uint e14 = source[(id + 15) % 42].z * 31u;
-  uint e15 = source[(id + 16) % 42].w * 33u;
-  uint e16 = source[(id + 17) % 42].x * 35u;
-  uint e17 = source[(id + 18) % 42].y * 37u;
-  uint e18 = source[(id + 19) % 42].z * 39u;
-  uint e19 = source[(id + 20) % 42].w * 41u;
-  [forcecase] switch (texels.Load(int3(e4 & 7, c & 7, 0)).z & 7) {
-  default:
-  case 7:
-  case 5: {
-    { precise uint t = uniforms[3].z; d += t; }
-    [branch] if ((((uint(abs(int(u)))) ^ (uniforms[3].z | uniforms[1].z)) & 1) == 0) {
-      [branch] if (int((e2 / (4262236797u | 1))) < int(id)) { { precise uint t = (c ^ (e10 * e10)); e7 += t; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      { precise uint t = (uint(abs(int((uniforms[2].z >> (e1 & 31)))))); e8 += t; }
-      [branch] if ((((u | uniforms[3].z) ^ (uniforms[3].z % (uniforms[1].z | 2))) & 1) == 0) {
-        d ^= (e15 / (1536244227u | 1));
-        e13 = array[min(u, 0u) & 3];
-        e14 += e14;
-      }
-      u ^= v;
-    }
-    break;
-  }
-  }
-  [branch] if ((((uniforms[1].z / (v | 1)) ^ (e4 % (a | 2))) & 1) == 0) {
-    [branch] if ((e11 / (2392101068u | 1)) < (e14 - e8)) {
-      { precise uint t = ((b / (c | 1)) % ((int(e0) < int(e4) ? e0 : e9) | 2)); e4 = t; }
-    }
-  } else {
-    [branch] if (uniforms[u & 3].w < uint(int(uniforms[0].z) >> (u & 31))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    array[array[v & 3] & 3] = e12;
-  }
-  [branch] if (int((uniforms[0].z << (uniforms[2].z & 31))) >= int(uniforms[0].z)) {
-    e5 = ((e0 * uniforms[0].z) << ((e18 | e6) & 31));
-    e19 = e1;
-  }
-  { precise uint t = ((u - 3192858117u) | 2561091658u); e17 += t; }
-  array[(id >> (5u & 31)) & 3] = (uint(abs(int((e2 + b)))));
-  v += uint(min(int(max(u, 1549593649u)), int(32u)));
-  b = a;
-  [branch] if ((uniforms[3].z >> (1288767304u & 31)) >= uint(int(v) >> (16u & 31))) {
-    [branch] if ((uniforms[0].z < uniforms[3].z ? u : v) >= max(u, 7u)) {
-      [branch] if (int((int(v) >= int(u) ? uniforms[0].z : uniforms[1].z)) < int((u < uniforms[1].z ? u : u))) {
-        e2 = (reversebits(min(u, e0)));
-        { precise uint t = (array[b & 3] - 3727221894u); e13 ^= t; }
-        e17 = ((d >> (id & 31)) / (4013792397u | 1));
-        e12 = ((((e11 >> (1589091236u & 31)) ^ (e16 >= e10 ? e6 : e13)) & 1) == 0 ? (e8 + 653361163u) : (e15 ^ 4294967295u));
-      } else {
-        e2 += (countbits((((uniforms[2].z ^ e12) & 1) == 0 ? c : uniforms[3].z)));
-      }
-      e16 = uniforms[e16 & 3].w;
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        [branch] if (uint(int(image.SampleLevel(nearest, (float2(e12 & 7, e6 & 7) + 0.5) / 8.0, 0).z)) < uint(int(e16) >> (e1 & 31))) { e15 ^= (texels.Load(int3(e0 & 7, c & 7, 0)).y * e15); continue; }
-        v = (firstbitlow((uniforms[1].z - 871274112u)));
-      } }
+  uint4 e0 = source[(id + 1) % 42] * 3u + a;
+  uint4 e1 = source[(id + 2) % 42] * 5u + e0.yzwx;
+  uint4 e2 = source[(id + 3) % 42] * 7u + e1.yzwx;
+  uint4 e3 = source[(id + 4) % 42] * 9u + e2.yzwx;
+  uint4 e4 = source[(id + 5) % 42] * 11u + e3.yzwx;
+  uint4 e5 = source[(id + 6) % 42] * 13u + e4.yzwx;
+  uint4 e6 = source[(id + 7) % 42] * 15u + e5.yzwx;
+  uint4 e7 = source[(id + 8) % 42] * 17u + e6.yzwx;
+  uint4 e8 = source[(id + 9) % 42] * 19u + e7.yzwx;
+  uint4 e9 = source[(id + 10) % 42] * 21u + e8.yzwx;
+  uint4 e10 = source[(id + 11) % 42] * 23u + e9.yzwx;
+  uint4 e11 = source[(id + 12) % 42] * 25u + e10.yzwx;
+  uint4 e12 = source[(id + 13) % 42] * 27u + e11.yzwx;
+  uint4 e13 = source[(id + 14) % 42] * 29u + e12.yzwx;
+  uint4 e14 = source[(id + 15) % 42] * 31u + e13.yzwx;
+  uint4 e15 = source[(id + 16) % 42] * 33u + e14.yzwx;
+  uint4 e16 = source[(id + 17) % 42] * 35u + e15.yzwx;
+  uint4 e17 = source[(id + 18) % 42] * 37u + e16.yzwx;
+  uint4 e18 = source[(id + 19) % 42] * 39u + e17.yzwx;
+  uint4 e19 = source[(id + 20) % 42] * 41u + e18.yzwx;
+  uint4 e20 = source[(id + 21) % 42] * 43u + e19.yzwx;
+  uint4 e21 = source[(id + 22) % 42] * 45u + e20.yzwx;
+  uint4 e22 = source[(id + 23) % 42] * 47u + e21.yzwx;
+  uint4 e23 = source[(id + 24) % 42] * 49u + e22.yzwx;
+  uint4 e24 = source[(id + 25) % 42] * 51u + e23.yzwx;
+  uint4 e25 = source[(id + 26) % 42] * 53u + e24.yzwx;
+  uint4 e26 = source[(id + 27) % 42] * 55u + e25.yzwx;
+  uint4 e27 = source[(id + 28) % 42] * 57u + e26.yzwx;
+  uint4 e28 = source[(id + 29) % 42] * 59u + e27.yzwx;
+  uint4 e29 = source[(id + 30) % 42] * 61u + e28.yzwx;
+  uint4 e30 = source[(id + 31) % 42] * 63u + e29.yzwx;
+  uint4 e31 = source[(id + 32) % 42] * 65u + e30.yzwx;
+  uint4 e32 = source[(id + 33) % 42] * 67u + e31.yzwx;
+  uint4 e33 = source[(id + 34) % 42] * 69u + e32.yzwx;
+  uint4 e34 = source[(id + 35) % 42] * 71u + e33.yzwx;
+  uint4 e35 = source[(id + 36) % 42] * 73u + e34.yzwx;
+  uint4 e36 = source[(id + 37) % 42] * 75u + e35.yzwx;
+  uint4 e37 = source[(id + 38) % 42] * 77u + e36.yzwx;
+  uint4 e38 = source[(id + 39) % 42] * 79u + e37.yzwx;
+  uint4 e39 = source[(id + 40) % 42] * 81u + e38.yzwx;
+  uint4 e40 = source[(id + 41) % 42] * 83u + e39.yzwx;
+  uint4 e41 = source[(id + 42) % 42] * 85u + e40.yzwx;
+  uint4 e42 = source[(id + 43) % 42] * 87u + e41.yzwx;
+  uint4 e43 = source[(id + 44) % 42] * 89u + e42.yzwx;
+  uint4 e44 = source[(id + 45) % 42] * 91u + e43.yzwx;
+  uint4 e45 = source[(id + 46) % 42] * 93u + e44.yzwx;
+  uint4 e46 = source[(id + 47) % 42] * 95u + e45.yzwx;
+  uint4 e47 = source[(id + 48) % 42] * 97u + e46.yzwx;
+  uint4 e48 = source[(id + 49) % 42] * 99u + e47.yzwx;
+  uint4 e49 = source[(id + 50) % 42] * 101u + e48.yzwx;
+  uint4 e50 = source[(id + 51) % 42] * 103u + e49.yzwx;
+  uint4 e51 = source[(id + 52) % 42] * 105u + e50.yzwx;
+  uint4 e52 = source[(id + 53) % 42] * 107u + e51.yzwx;
+  uint4 e53 = source[(id + 54) % 42] * 109u + e52.yzwx;
+  uint4 e54 = source[(id + 55) % 42] * 111u + e53.yzwx;
+  uint4 e55 = source[(id + 56) % 42] * 113u + e54.yzwx;
+  uint4 e56 = source[(id + 57) % 42] * 115u + e55.yzwx;
+  uint4 e57 = source[(id + 58) % 42] * 117u + e56.yzwx;
+  uint4 e58 = source[(id + 59) % 42] * 119u + e57.yzwx;
+  uint4 e59 = source[(id + 60) % 42] * 121u + e58.yzwx;
+  uint4 e60 = source[(id + 61) % 42] * 123u + e59.yzwx;
+  uint4 e61 = source[(id + 62) % 42] * 125u + e60.yzwx;
+  uint4 e62 = source[(id + 63) % 42] * 127u + e61.yzwx;
+  uint4 e63 = source[(id + 64) % 42] * 129u + e62.yzwx;
+  uint4 e64 = source[(id + 65) % 42] * 131u + e63.yzwx;
+  uint4 e65 = source[(id + 66) % 42] * 133u + e64.yzwx;
+  uint4 e66 = source[(id + 67) % 42] * 135u + e65.yzwx;
+  uint4 e67 = source[(id + 68) % 42] * 137u + e66.yzwx;
+  uint4 e68 = source[(id + 69) % 42] * 139u + e67.yzwx;
+  uint4 e69 = source[(id + 70) % 42] * 141u + e68.yzwx;
+  uint4 e70 = source[(id + 71) % 42] * 143u + e69.yzwx;
+  uint4 e71 = source[(id + 72) % 42] * 145u + e70.yzwx;
+  e60.w ^= ((e23.x >> (e7.w & 31)) + (int(u) < int(uniforms[1].z) ? e14.z : e65.z));
+  e61.w = (e18.w | (e43.z / (65u | 1)));
+  e7.w = e55.w;
+  [branch] if (int((uniforms[2].z % (v | 2))) >= int((u % (3293770184u | 2)))) {
+    { precise uint t = (((id & 7) < 5 ? e66.w : e19.x) >> ((int(e36.x) < int(e20.y) ? e33.z : e63.y) & 31)); e3.y = t; }
+    [branch] if (((e46.z ^ (e44.w << (e68.w & 31))) & 1) == 0) {
+      e5.w = texels.Load(int3(uniforms[2].z & 7, (int(e9.w) >= int(e70.w) ? b : e50.y) & 7, 0)).z;
     } else {
-      e1 ^= ((~u) ^ (int(e1) < int(u) ? e18 : e19));
-      v ^= (uniforms[0].z * uint(min(int(u), int(v))));
+      v = uint(int(v) >> (4171684124u & 31));
     }
-    array[(reversebits(e10)) & 3] = ((e19 << (e2 & 31)) >= (e1 >> (1673406070u & 31)) ? b : (v / (65u | 1)));
-  } else {
-    e17 += (uint(max(int(e6), int(e1))) >> (3u & 31));
-  }
-  { uint old; InterlockedMax(slots[id], (u - e14), old); c ^= old; }
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    array[(b & e5) & 3] = (uint(abs(int((u >= b ? e5 : b)))));
-    e14 ^= (max(e14, 2899824050u) | max(e3, e17));
-    { uint t = e14; e14 = e9; e9 = t; }
-  } }
-  u ^= uniforms[2].z;
-  e13 ^= (((id & 7) < 1 ? e8 : e0) % (4294967295u | 2));
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    [forcecase] switch (e9 & 7) {
+    [forcecase] switch ((e68.z - e70.y) & 7) {
     case 3: {
-      array[(u + e6) & 3] = ((e5 & e5) ^ (((e17 ^ e13) & 1) == 0 ? v : e10));
-      e4 ^= (countbits((-e8)));
+      { precise uint t = uint(((65536.0 * float(e43.x)) + image.SampleLevel(nearest, (float2(e4.x & 7, e6.x & 7) + 0.5) / 8.0, 0).z)); e59.x ^= t; }
       break;
     }
-    case 2: {
-      [branch] if ((uniforms[e19 & 3].w & 3) != ((e16 - e5) & 3)) { break; }
-      [branch] if (((uniforms[0].z & 2746170820u) & 3) != ((firstbitlow(v)) & 3)) { { precise uint t = ((float(int(e17)) + float(e2)) > asfloat(b) ? d : 0u); e11 = t; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      break;
-    }
-    }
-    [branch] if (((countbits(u)) & 3) != (uniforms[u & 3].w & 3)) {
-      [branch] if (array[e8 & 3] < (e10 * id)) { continue; }
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        e17 = (int(uniforms[3].z) >= int((int(e3) >= int(e16) ? e18 : e11)) ? (((e1 ^ e9) & 1) == 0 ? d : e1) : (i0 & e10));
-        e3 = e4;
-      } }
-      { precise uint t = e18; e17 = t; }
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        e17 = min(uint(int(image.SampleLevel(nearest, (float2(e14 & 7, e15 & 7) + 0.5) / 8.0, 0).z)), 3u);
-        array[uint(min(int(e13), int(e3))) & 3] = ((e4 - 7u) << ((v * e1) & 31));
-        array[(v | 1247488452u) & 3] = u;
-        e11 = ((firstbitlow(e12)) % (uniforms[e8 & 3].w | 2));
-      } }
-    }
-    [branch] if (uint(int(v) >> (335108369u & 31)) >= e13) { array[array[e16 & 3] & 3] = ((uniforms[0].z | e8) << (e7 & 31)); continue; }
-    [forcecase] switch ((e10 - e7) & 7) {
-    case 0:
     default: {
-      e15 = c;
-      e12 ^= ((((e9 ^ e7) ^ a) & 1) == 0 ? uint(max(int(e14), int(u))) : (e4 << (16777215u & 31)));
+      u = max(v, (firstbithigh(uniforms[0].z)));
       break;
     }
-    case 3: {
-      [branch] if (max(v, 31u) >= (e18 >> (4294967280u & 31))) {
-        [branch] if (((e7 & uniforms[0].z) & 3) != (array[d & 3] & 3)) { break; }
-      } else {
-        u = (v ^ 1u);
-      }
-      { uint old; InterlockedMax(slots[id], u, old); d ^= old; }
+    case 1:
+    case 2:
+    case 0: {
+      [branch] if ((uniforms[e52.y & 3].w & 3) != (max(e28.x, e63.y) & 3)) { e41.x = e23.w; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 5 * e2 + 37 * e18; }
+      break;
+    }
+    case 4: {
+      e37.z = ((e16.w * uniforms[0].z) << ((e32.w | e19.x) & 31));
       break;
     }
     }
-  } }
-  e3 = (reversebits((uniforms[3].z << (1525731477u & 31))));
-  return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+    [branch] if (uint(int(e15.z) >> (5u & 31)) < (uint(abs(int(v))))) { e46.x += ((u - 3192858117u) | 2561091658u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 119 * e59 + 143 * e71; }
+  } else {
+    [branch] if ((int(uniforms[0].z) >= int(u) ? u : v) >= (uniforms[1].z * v)) {
+      e53.x ^= (uint(int(e43.y) >> (16u & 31)) | 964487845u);
+      { uint old; InterlockedAnd(slots[id], (e3.y | 31u), old); a ^= old; }
+    } else {
+      array[((v & 3) != (e15.z & 3) ? e24.y : e59.y) & 3] = uint(max(int((e10.z ^ e6.w)), int((~e43.x))));
+      { precise uint t = ((frac(abs((float(int(e7.w)) - float(v))))) != (float(e6.y) - max((float(e48.y & 0xFFFF) * 0.25), float(e70.x))) ? e17.z : 1801139913u); e29.x ^= t; }
+      u += ((v ^ uniforms[3].z) >> (min(u, 65u) & 31));
+    }
+    { uint t = e68.x; e68.x = e66.x; e66.x = t; }
+    e40.z += (int(uint(int(e14.w) >> (e8.y & 31))) < int(e23.z) ? (e67.x | uniforms[2].z) : uint(int(e10.w) >> (250354710u & 31)));
+  }
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19 + 41 * e20 + 43 * e21 + 45 * e22 + 47 * e23 + 49 * e24 + 51 * e25 + 53 * e26 + 55 * e27 + 57 * e28 + 59 * e29 + 61 * e30 + 63 * e31 + 65 * e32 + 67 * e33 + 69 * e34 + 71 * e35 + 73 * e36 + 75 * e37 + 77 * e38 + 79 * e39 + 81 * e40 + 83 * e41 + 85 * e42 + 87 * e43 + 89 * e44 + 91 * e45 + 93 * e46 + 95 * e47 + 97 * e48 + 99 * e49 + 101 * e50 + 103 * e51 + 105 * e52 + 107 * e53 + 109 * e54 + 111 * e55 + 113 * e56 + 115 * e57 + 117 * e58 + 119 * e59 + 121 * e60 + 123 * e61 + 125 * e62 + 127 * e63 + 129 * e64 + 131 * e65 + 133 * e66 + 135 * e67 + 137 * e68 + 139 * e69 + 141 * e70 + 143 * e71;
 }
 
 RWStructuredBuffer<uint4> result : register(u0);

@@ -11,79 +11,10 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    [forcecase] switch (((i0 & 3) != (i0 & 3) ? i0 : uniforms[0].z) & 7) {
-    case 1: {
-      [forcecase] switch ((a | a) & 7) {
-      case 1: {
-        [branch] if (int(max(a, 2011307581u)) >= int(uint(int(image.SampleLevel(nearest, (float2(c & 7, d & 7) + 0.5) / 8.0, 0).y)))) { break; }
-        break;
-      }
-      case 0: {
-        array[(~c) & 3] = (~(d ^ b));
-        break;
-      }
-      case 5: {
-        { uint t = a; a = b; b = t; }
-        break;
-      }
-      }
-      d += (c ^ 65535u);
-      break;
-    }
-    case 4: {
-      a += max((firstbitlow(a)), (v >= u ? c : id));
-      u ^= ((u >= u ? uniforms[3].z : i0) ^ 4294967280u);
-      break;
-    }
-    default: {
-      array[(~id) & 3] = (((b + c) & 3) != (d & 3) ? a : (a ^ id));
-      break;
-    }
-    }
-    [branch] if ((b & 3) != (raw.Load((d & 63) * 4) & 3)) { continue; }
-    [branch] if (int(min(id, b)) < int(min(b, c))) { continue; }
-    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-      b ^= (firstbitlow((a * a)));
-      [branch] if ((id | d) < (c ^ id)) { { uint t = a; a = d; d = t; } break; }
-      b ^= c;
-    } }
-  } }
-  [branch] if (((v ^ uniforms[0].z) & 1) == 0) { a ^= u; discard; }
-  v ^= uint(max(int((uint(abs(int(v))))), int(3580196058u)));
-  a = (max(u, b) & uint(int(b) >> (0u & 31)));
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    [branch] if (int(uint(min(int(a), int(d)))) < int((c % (d | 2)))) {
-      b += max((c >= c ? d : a), (d & b));
-      a ^= ((id ^ 1u) - (d % (a | 2)));
-    } else {
-      [forcecase] switch (uint(max(int(u), int(u))) & 7) {
-      case 3: {
-        u ^= ((i0 ^ i0) >> (uint(int(v) >> (v & 31)) & 31));
-        [branch] if (((((d & 3) != (id & 3) ? id : b) ^ uniforms[1].z) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      case 0: {
-        { uint t = b; b = a; a = t; }
-        c ^= (uint(min(int(i0), int(a))) >= uint(max(int(d), int(16u))) ? (a % (65u | 2)) : (d * 3872137861u));
-        break;
-      }
-      case 6: {
-        a = c;
-        v += (((texels.Load(int3(uniforms[0].z & 7, i0 & 7, 0)).y ^ (uniforms[2].z ^ 4294967280u)) & 1) == 0 ? (i0 % (979020295u | 2)) : (reversebits(uniforms[1].z)));
-        break;
-      }
-      case 1: {
-        d = ((int(a) < int(id) ? a : c) & (c << (a & 31)));
-        break;
-      }
-      }
-      a ^= (raw.Load((a & 63) * 4) < (d - b) ? uniforms[b & 3].w : (id << (c & 31)));
-      a ^= ((a * u) * (a + id));
-    }
-  } }
-  { uint t = c; c = a; a = t; }
-  { uint t = c; c = a; a = t; }
+  a ^= uint(int(b) >> (source[d % 42].y & 31));
+  array[uint(min(int(id), int(u))) & 3] = ((id & 7) < 1 ? (c & 65535u) : max(a, 2011307581u));
+  a = (min(a, b) % (316592387u | 2));
+  array[(c >> (v & 31)) & 3] = d;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -91,53 +22,224 @@ uint4 Prepare(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    { precise uint t = a; d += t; }
+  b = (a - (((c ^ c) & 1) == 0 ? a : a));
+  b ^= ((u >= u ? c : id) + 2147483647u);
+  c += (c % (1041627336u | 2));
+  [branch] if (((array[id & 3] ^ b) & 1) == 0) {
+    [branch] if (int(uniforms[v & 3].w) < int((firstbithigh(v)))) { d += uint(max(int(uint(int(a) >> (c & 31))), int(d))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  }
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+}
+
+uint4 Hull(uint id) {
+  uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
+  uint u = uniforms[0].x, v = uniforms[0].y;
+  uint array[4] = {a, v, id, 9};
+  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
     { [loop] for (uint i1 = 0; i1 < (raw.Load((id & 15) * 4) & 3) + 1; ++i1) {
-      [branch] if (((uint(min(int(uniforms[3].z), int(2281621798u))) ^ i0) & 1) == 0) {
-        b += (int(array[c & 3]) < int(a) ? d : (b < a ? d : a));
-        c += ((d + 1621313502u) * 3071103231u);
-        c ^= min((c | c), uniforms[a & 3].w);
+      [branch] if (((uint(int(d) >> (5u & 31)) ^ array[a & 3]) & 1) == 0) {
+        a = c;
       } else {
-        [branch] if ((((i0 ^ 3924020186u) ^ u) & 1) == 0) { array[max(i1, 3858520299u) & 3] = max((a * 65u), 0u); break; }
-        c ^= uint(int((int(c) >= int(uniforms[1].z) ? a : id)) >> (a & 31));
-        c ^= b;
+        a ^= b;
+        b ^= uint(min(int(max(d, u)), int(2544808858u)));
       }
-      [branch] if (int(uint(max(int(d), int(2579877818u)))) < int((uint(abs(int(id)))))) { break; }
+      [branch] if (v >= (i0 ^ 4294967295u)) {
+        [branch] if (int(max(d, 3174417779u)) < int(uint(int(b) >> (1500863917u & 31)))) { break; }
+        { precise uint t = uint(((float(u) * float(c) + float(d)) + min(asfloat(b), asfloat(c)))); b += t; }
+        u = v;
+      }
     } }
-    c += uint(max(int(c), int(1166158436u)));
+    b = (int((-id)) < int((c ^ d)) ? (c >> (3867034467u & 31)) : uint(min(int(v), int(b))));
+    d ^= b;
   } }
-  { precise uint t = max((id << (id & 31)), 65u); a = t; }
-  [branch] if ((raw.Load((c & 63) * 4) & 3) != ((b ^ v) & 3)) {
-    a += ((u * id) & 1748373856u);
-    array[uint(max(int(a), int(c))) & 3] = (uint(min(int(b), int(d))) * array[c & 3]);
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      [branch] if (((firstbithigh(d)) & 3) != ((v << (a & 31)) & 3)) { v ^= (i0 + uint(min(int(u), int(i0)))); break; }
-      { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
-        [branch] if ((firstbitlow(c)) >= a) { { precise uint t = ((-id) & 3u); d += t; } continue; }
-        u ^= uniforms[2].z;
-      } }
-    } }
-    d ^= (uniforms[u & 3].w < (firstbithigh(v)) ? (id % (a | 2)) : id);
-  } else {
-    c = ((int(id) >= int(a) ? id : c) >> (1188505820u & 31));
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      [branch] if (int((c * 1042657326u)) < int(uint(min(int(v), int(a))))) {
-        { precise uint t = uint(min(int((a / (c | 1))), int((firstbithigh(v))))); b = t; }
-        [branch] if (int(min(d, u)) < int((d & uniforms[0].z))) { c = uint(max(int(uint(min(int(u), int(a)))), int((c % (a | 2))))); continue; }
+  c += texels.Load(int3((c | b) & 7, (id << (uniforms[0].z & 31)) & 7, 0)).w;
+  b = (d % (texels.Load(int3(c & 7, v & 7, 0)).w | 2));
+  d = (min(d, d) >> ((c ^ c) & 31));
+  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+    [branch] if (int(uint(min(int(v), int(65u)))) >= int(i0)) { { precise uint t = uint((image.SampleLevel(nearest, (float2(a & 7, id & 7) + 0.5) / 8.0, 0).x - (float(i0) - float(b)))); b += t; } continue; }
+    d = ((a % (65u | 2)) & (d * 3872137861u));
+  } }
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+}
+
+uint4 Domain(uint id) {
+  uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
+  uint u = uniforms[0].x, v = uniforms[0].y;
+  uint array[4] = {a, v, id, 9};
+  [branch] if ((id & 7) < 1) {
+    { precise uint t = uint(int(min((frac(abs(float(int(d))))), min(float(b), float(int(d)))))); a = t; }
+    [branch] if ((firstbithigh(v)) < uniforms[1].z) {
+      b += ((int(d) < int(a) ? c : id) & (a | a));
+      [branch] if (int(c) >= int((b + uniforms[3].z))) {
+        a += (uint(int(a) >> (id & 31)) << ((int(d) < int(id) ? b : d) & 31));
+        a ^= ((d * 233347695u) / (id | 1));
       } else {
-        c ^= uint(int(raw.Load((d & 63) * 4)) >> (0u & 31));
+        { precise uint t = array[uint(max(int(id), int(c))) & 3]; b += t; }
+        v += (u >= uint(min(int(uniforms[3].z), int(1557527625u))) ? (uniforms[2].z - 1662252140u) : v);
       }
-      u = (int(i0) < int((i0 / (i0 | 1))) ? v : uniforms[3].z);
-      d = (raw.Load((u & 63) * 4) - 348248706u);
-    } }
-    [branch] if ((id & 7) < 5) {
-      b = min(array[id & 3], (v - 2070915410u));
+      [forcecase] switch ((v - u) & 7) {
+      case 5: {
+        c = d;
+        break;
+      }
+      case 2: {
+        c += ((d + 1621313502u) * 3071103231u);
+        break;
+      }
+      default: {
+        a += (texels.Load(int3(b & 7, b & 7, 0)).x >> (1986996099u & 31));
+        break;
+      }
+      case 6:
+      case 1: {
+        { uint t = b; b = a; a = t; }
+        { precise uint t = ((trunc((float(a & 0xFFFF) * 0.25))) > float(c) ? a : 1u); b += t; }
+        break;
+      }
+      }
+      { precise uint t = uint(max((round(float(id))), float(a))); b += t; }
+    }
+    b += min(b, d);
+    [branch] if (d >= (-id)) {
+      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+        c ^= (-uint(int(image.SampleLevel(nearest, (float2(v & 7, d & 7) + 0.5) / 8.0, 0).y)));
+        [branch] if ((((u ^ u) ^ (v ^ v)) & 1) == 0) { c += (b - uint(max(int(b), int(a)))); break; }
+      } }
+      { precise uint t = uint(min(((float(id) - float(int(a))) - min(image.SampleLevel(nearest, (float2(b & 7, b & 7) + 0.5) / 8.0, 0).z, image.SampleLevel(nearest, (float2(d & 7, c & 7) + 0.5) / 8.0, 0).z)), (0.5 + (floor((float(id & 0xFFFF) * 0.25)))))); c += t; }
+      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+        a ^= b;
+        d = b;
+        u = (-(uint(abs(int(u)))));
+        b = i0;
+      } }
     } else {
-      c += ((((d ^ b) & 1) == 0 ? a : a) * array[id & 3]);
+      [branch] if (uint(max(int(v), int(uniforms[1].z))) >= (v % (280666363u | 2))) {
+        d = (firstbithigh((d + id)));
+        a = (uint(max(int(u), int(1953189202u))) / ((int(id) >= int(a) ? id : c) | 1));
+        { precise uint t = uint(max((min(-0.0, float(a)) * (float(a & 0xFFFF) * 0.25)), float(c))); b = t; }
+      } else {
+        a ^= uint(min(int(uint(int(a) >> (d & 31))), int((c ^ id))));
+        { precise uint t = uint(((65536.0 * (float(c & 0xFFFF) * 0.25)) - asfloat(id))); d ^= t; }
+        a += uint(int((uint(abs(int(c))))) >> ((id >> (uniforms[1].z & 31)) & 31));
+      }
+    }
+  } else {
+    [branch] if (((a ^ (countbits(d))) & 1) == 0) {
+      { uint t = c; c = a; a = t; }
+      a += (v / ((a >> (d & 31)) | 1));
+      { precise uint t = uint(int((uniforms[2].z / (31u | 1))) >> ((int(d) < int(a) ? a : id) & 31)); c = t; }
+    }
+    { precise uint t = min((b + 2224164498u), 88072374u); c ^= t; }
+    d += (source[b % 42].z ^ a);
+  }
+  array[min(d, b) & 3] = b;
+  [branch] if ((((a - d) ^ array[id & 3]) & 1) == 0) { d += uint(int(image.SampleLevel(nearest, (float2(source[c % 42].y & 7, (a * 1329754664u) & 7) + 0.5) / 8.0, 0).y)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  v = uint(int((u - 3528134569u)) >> ((v / (v | 1)) & 31));
+  [branch] if ((((firstbithigh(uniforms[2].z)) ^ (int(u) >= int(u) ? v : u)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  [branch] if (((firstbitlow(c)) & 3) != ((int(c) < int(c) ? d : d) & 3)) {
+    a += a;
+    [branch] if ((((u + a) ^ (firstbitlow(b))) & 1) == 0) {
+      d ^= id;
+      { uint t = b; b = d; d = t; }
+      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+        { precise uint t = uint(int((max((float(b & 0xFFFF) * 0.25), image.SampleLevel(nearest, (float2(d & 7, b & 7) + 0.5) / 8.0, 0).x) * (0.5 * float(uniforms[2].z)) + (-float(int(a)))))); c ^= t; }
+        [branch] if ((uint(abs(int(u)))) < max(v, 3785669354u)) { c += (typed[b & 63] ^ 5u); continue; }
+      } }
+    }
+    [branch] if (uint(max(int(b), int(d))) < (uint(abs(int(a))))) {
+      a ^= d;
+    } else {
+      u ^= v;
+      [branch] if (a >= (firstbithigh(a))) {
+        { precise uint t = ((saturate(min(float(v), image.SampleLevel(nearest, (float2(c & 7, a & 7) + 0.5) / 8.0, 0).z))) == min((float(c) * float(a) + (float(id & 0xFFFF) * 0.25)), (float(d & 0xFFFF) * 0.25)) ? id : 65u); c ^= t; }
+        { uint t = d; d = a; a = t; }
+        { precise uint t = uint((float(u) + (float(int(id)) + float(int(c))))); a += t; }
+      } else {
+        { uint t = b; b = c; c = t; }
+      }
+      [branch] if ((source[v % 42].z & 3) != (typed[uniforms[0].z & 63] & 3)) {
+        { precise uint t = uint(saturate((float(c & 0xFFFF) * 0.25)) * 255.0); a = t; }
+        array[uint(int(image.SampleLevel(nearest, (float2(d & 7, u & 7) + 0.5) / 8.0, 0).z)) & 3] = max(id, (id - 4294967280u));
+        d ^= uint(int(texels.Load(int3(c & 7, a & 7, 0)).x) >> (b & 31));
+        array[id & 3] = array[min(id, v) & 3];
+      } else {
+        b ^= (firstbithigh((id << (4263551121u & 31))));
+        u = (uint(max(int(u), int(u))) - 16777215u);
+        { uint t = c; c = d; d = t; }
+        a ^= raw.Load((b & 63) * 4);
+      }
+    }
+  } else {
+    [branch] if (int(uint(min(int(b), int(b)))) >= int(c)) {
+      [branch] if ((a << (uniforms[3].z & 31)) < u) {
+        b += uint(int(array[id & 3]) >> ((b + d) & 31));
+      }
+      [forcecase] switch ((a - b) & 7) {
+      case 6: {
+        c += uint(int(image.SampleLevel(nearest, (float2(((id & 7) < 1 ? c : id) & 7, array[d & 3] & 7) + 0.5) / 8.0, 0).y));
+        { precise uint t = ((uint(abs(int(d)))) >> (b & 31)); c = t; }
+        break;
+      }
+      case 0:
+      default: {
+        v = source[uniforms[0].z % 42].y;
+        break;
+      }
+      case 2: {
+        array[texels.Load(int3(a & 7, c & 7, 0)).y & 3] = a;
+        break;
+      }
+      }
+    } else {
+      v ^= uint(max(int(max(v, 255u)), int(5u)));
+      [branch] if (((u << (b & 31)) & 3) != ((c / (u | 1)) & 3)) {
+        { precise uint t = uint(int(min(((float(c & 0xFFFF) * 0.25) - float(int(a))), (-1.0 + image.SampleLevel(nearest, (float2(a & 7, b & 7) + 0.5) / 8.0, 0).y)))); c = t; }
+      } else {
+        v = uint(max(int(min(v, u)), int((uniforms[1].z - v))));
+        d = ((v ^ v) ^ 32u);
+        d += b;
+        b ^= (~(b / (a | 1)));
+      }
+    }
+    [branch] if ((id >> (255u & 31)) < c) {
+      [branch] if ((raw.Load((id & 63) * 4) & 3) != ((a % (d | 2)) & 3)) {
+        v = u;
+        c ^= (max(id, a) >> (b & 31));
+        d += ((uniforms[0].z | 3832690231u) >= min(c, id) ? uniforms[0].z : uint(int(c) >> (1449899287u & 31)));
+        d = (id >> (2882480672u & 31));
+      } else {
+        { precise uint t = asuint(clamp((round((ceil(float(id))))), -1e30, 1e30)); b = t; }
+        b += (d ^ b);
+        c ^= d;
+        c += (uint(max(int(d), int(c))) | (reversebits(id)));
+      }
+    } else {
+      [branch] if (int((v >> (65u & 31))) >= int((firstbithigh(v)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      [branch] if (typed[c & 63] < (d & 743579537u)) {
+        { precise uint t = asuint(clamp((-0.0 * float(int(a))), -1e30, 1e30)); a += t; }
+      } else {
+        v ^= u;
+        d += (firstbitlow((a - id)));
+      }
     }
   }
-  d ^= min((b * id), 2065161209u);
+  [branch] if (((u ^ uniforms[uniforms[0].z & 3].w) & 1) == 0) {
+    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+      { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
+        a ^= array[i1 & 3];
+        array[(b / (b | 1)) & 3] = (array[a & 3] / (31u | 1));
+      } }
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        [branch] if ((id & 7) < 4) { { precise uint t = uint(min(float(b), (-0.0 - float(int(id))))); c ^= t; } continue; }
+        a ^= (countbits(max(id, b)));
+        a = (-(uint(abs(int(c)))));
+      } }
+      [branch] if (int((reversebits(a))) < int((id & u))) { continue; }
+      [branch] if (int(uint(int(a) >> (a & 31))) >= int(uint(min(int(u), int(c))))) { a += array[uint(max(int(b), int(d))) & 3]; continue; }
+    } }
+  } else {
+    { precise uint t = uint(max(float(d), (floor(float(int(id)))))); d ^= t; }
+  }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -145,20 +247,42 @@ uint4 Shape(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  v = uniforms[3].z;
-  c = (a >> ((b | id) & 31));
   { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    [branch] if (int(uniforms[0].z) >= int((u % (2178097222u | 2)))) { continue; }
-    d = ((d / (i0 | 1)) / ((-id) | 1));
+    [branch] if ((d & 3) != ((id << (uniforms[0].z & 31)) & 3)) { continue; }
   } }
-  v += (uint(max(int(uniforms[0].z), int(uniforms[2].z))) << ((uniforms[0].z - uniforms[2].z) & 31));
-  c += ((int(c) < int(c) ? d : d) | (a | a));
+  b = u;
+  d ^= array[(b ^ d) & 3];
+  d += (typed[c & 63] << (max(c, a) & 31));
+  d ^= uint(int(max(d, a)) >> (2040137871u & 31));
+  d ^= (d ^ 1593727499u);
+  b += ((d + a) ^ (b % (d | 2)));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
 struct Varyings { float4 position : SV_Position; nointerpolation uint4 values : VALUES; };
-Varyings vs(uint vertex : SV_VertexID) {
-  Varyings output = {float4(float2(vertex << 1 & 2, vertex & 2) * float2(2, -2) + float2(-1, 1), 0, 1), Prepare(vertex * 5 + 1)};
+struct Control { float4 position : POSITION; uint4 values : VALUES; };
+Control vs(uint vertex : SV_VertexID) {
+  Control output = {float4(float2(vertex << 1 & 2, vertex & 2) * float2(2, -2) + float2(-1, 1), 0, 1), Prepare(vertex * 5 + 1)};
+  return output;
+}
+struct Patch { float edges[3] : SV_TessFactor; float inside : SV_InsideTessFactor; uint4 mixed : MIXED; };
+Patch Constants(InputPatch<Control, 3> points, uint patch : SV_PrimitiveID) {
+  Patch output = {{1, 1, 1}, 1, points[0].values + points[1].values.yzwx * 3u + (points[2].values ^ patch)};
+  return output;
+}
+[domain("tri")] [partitioning("integer")] [outputtopology("triangle_cw")] [outputcontrolpoints(3)]
+[patchconstantfunc("Constants")]
+Control hs(InputPatch<Control, 3> points, uint corner : SV_OutputControlPointID) {
+  Control output = points[corner];
+  output.values ^= Hull((output.values.x + corner) % 42);
+  return output;
+}
+[domain("tri")]
+Varyings ds(Patch patch, float3 weights : SV_DomainLocation, const OutputPatch<Control, 3> points) {
+  Varyings output;
+  output.position = points[0].position * weights.x + points[1].position * weights.y +
+                    points[2].position * weights.z;
+  output.values = (points[1].values ^ patch.mixed) + Domain(patch.mixed.y % 42);
   return output;
 }
 [maxvertexcount(3)]
@@ -166,7 +290,7 @@ void gs(triangle Varyings input[3], inout TriangleStream<Varyings> stream) {
   uint4 change = Shape(input[2].values.x % 42);
   [unroll] for (uint i = 0; i < 3; ++i) {
     Varyings output = input[i];
-    output.values = (output.values ^ change.yzwx) + i * 10;
+    output.values = (output.values ^ change.yzwx) + i * 95;
     stream.Append(output);
   }
 }

@@ -4,70 +4,36 @@ ByteAddressBuffer raw : register(t1);
 Buffer<uint> typed : register(t2);
 RWStructuredBuffer<uint> slots : register(u1);
 groupshared uint exchange[42];
+RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { precise uint t = b; b ^= t; }
-  [branch] if ((id & 7) < 5) { b += a; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  [branch] if ((uniforms[3].z / (uniforms[3].z | 1)) >= (u % (v | 2))) {
-    a ^= (uint(int(a) >> (d & 31)) % (max(d, d) | 2));
-    d = uint(min(int(array[id & 3]), int((d - c))));
-    { uint old; InterlockedMax(slots[id], uint(max(int(d), int(id))), old); a ^= old; }
+  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (raw.Load((id & 15) * 4) & 3) + 1; ++i1) {
+      [branch] if (int(u) < int(uniforms[1].z)) { break; }
+      d ^= (max(c, d) % ((c >> (id & 31)) | 2));
+      [branch] if (int(uniforms[0].z) >= int(uniforms[uniforms[0].z & 3].w)) { array[(c << (3874382659u & 31)) & 3] = typed[(c >> (16777215u & 31)) & 63]; continue; }
+    } }
+  } }
+  [branch] if (((a ^ 32u) & 3) != ((uint(abs(int(b)))) & 3)) {
+    d = u;
+    c += ((b ^ b) & (a - 205468216u));
   } else {
-    [branch] if (int((c & id)) < int((a * a))) { b ^= (firstbithigh((b << (id & 31)))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    c ^= (uint(max(int(c), int(a))) ^ (b * d));
+    [branch] if (((b / (a | 1)) & 3) != ((b >> (0u & 31)) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   }
-  [branch] if ((-uniforms[2].z) >= (u ^ v)) {
-    array[b & 3] = (d ^ 4294967295u);
-    [forcecase] switch ((b >> (0u & 31)) & 7) {
-    case 7: {
-      { uint old; InterlockedAnd(slots[id], id, old); a ^= old; }
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        { uint old; InterlockedXor(slots[id], ((id & 3) != (c & 3) ? i0 : a), old); d ^= old; }
-        { uint old; InterlockedAdd(slots[id], (d << (1175736482u & 31)), old); a ^= old; }
-        d ^= array[uint(min(int(d), int(d))) & 3];
-        b ^= uint(min(int((id * a)), int((b - 16u))));
-      } }
-      break;
-    }
-    case 6: {
-      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-        u += i0;
-        { precise uint t = (-(d < i0 ? i0 : id)); b += t; }
-        [branch] if (b < d) { continue; }
-      } }
-      array[(b & 2247032615u) & 3] = id;
-      break;
-    }
-    default: {
-      [branch] if (int(min(d, d)) >= int((d / (uniforms[0].z | 1)))) {
-        { precise uint t = (int(typed[c & 63]) >= int((id * 3956422893u)) ? uint(min(int(c), int(c))) : uniforms[a & 3].w); d = t; }
-        { precise uint t = uint(max(int((d & 1u)), int(uniforms[c & 3].w))); a = t; }
-      }
-      break;
-    }
-    case 4: {
-      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-        c += d;
-        [branch] if ((uint(max(int(i0), int(1420421412u))) & 3) != (uint(min(int(u), int(v))) & 3)) { break; }
-        [branch] if (int((i0 * 1341130725u)) >= int(uint(int(i0) >> (u & 31)))) { { precise uint t = ((i0 ^ a) & array[a & 3]); d = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      } }
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        c = id;
-      } }
-      break;
-    }
-    case 3:
-    case 1: {
-      [branch] if (((uint(max(int(uniforms[1].z), int(u))) ^ raw.Load((v & 63) * 4)) & 1) == 0) {
-        u = ((uniforms[1].z + uniforms[3].z) / (2595242708u | 1));
-      }
-      c += uint(int(max(id, 2213201814u)) >> (2657177385u & 31));
-      break;
-    }
-    }
+  [branch] if (uint(int(b) >> (1770558692u & 31)) < (d + 2319698178u)) {
+    b += (((id & 3) != (c & 3) ? v : a) >= uint(max(int(uniforms[1].z), int(110421025u))) ? uint(min(int(c), int(a))) : (d << (1175736482u & 31)));
+    b ^= (d | 3493423199u);
   }
+  [branch] if ((source[uniforms[1].z % 42].y & 3) != (uniforms[1].z & 3)) {
+    { precise uint t = uint(min(((float(d) * float(int(v))) - float(b)), (float(v & 0xFFFF) * 0.25))); b ^= t; }
+  } else {
+    b += (firstbitlow((uniforms[1].z >> (5u & 31))));
+  }
+  u ^= ((v >> (uniforms[0].z & 31)) & 2147483648u);
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -77,12 +43,16 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 31) % 42];
+  r.y += exchange[(id + 26) % 42];
   GroupMemoryBarrierWithGroupSync();
-  { uint old; InterlockedMin(exchange[id * 5 % 42], r.y, old); r.z ^= old; }
+  { uint old; InterlockedAdd(exchange[id * 5 % 42], r.w, old); r.z ^= old; }
   GroupMemoryBarrierWithGroupSync();
-  InterlockedOr(exchange[3], r.w & 0x11111111);
+  InterlockedOr(exchange[30], r.w & 0x11111111);
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 10) % 42];
+  r.w += exchange[(id + 26) % 42];
+  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
+  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
+  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
+                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

@@ -1,21 +1,22 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 Texture2D<uint4> texels : register(t3);
 Texture2D<float4> image : register(t4);
 SamplerState nearest : register(s0);
+RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    array[uint(max(int(b), int(4294967280u))) & 3] = (a * 2493308209u);
-    [branch] if (int(id) >= int(c)) { { precise uint t = (uint(min(int(d), int(b))) >> (4018531216u & 31)); a ^= t; } continue; }
-  } }
-  { precise uint t = c; a += t; }
-  d = a;
+  b = (int(u) < int(min(u, a)) ? min(c, a) : (id * 641u));
+  v += u;
+  u += u;
   [branch] if (((id * 32u) & 3) != ((((a ^ c) & 1) == 0 ? b : b) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   a = uint(min(int((c % (2147483648u | 2))), int((c >= id ? u : a))));
+  { uint t = a; a = b; b = t; }
+  [branch] if ((id & 7) < 2) { array[(c >> (a & 31)) & 3] = (uniforms[3].z % (2180372648u | 2)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -23,5 +24,9 @@ RWStructuredBuffer<uint4> result : register(u0);
 [numthreads(42, 1, 1)]
 void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
+  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
+  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
+  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
+                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

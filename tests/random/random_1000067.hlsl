@@ -6,114 +6,85 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  uint e0 = source[(id + 1) % 42].x * 3u;
-  uint e1 = source[(id + 2) % 42].y * 5u;
-  uint e2 = source[(id + 3) % 42].z * 7u;
-  uint e3 = source[(id + 4) % 42].w * 9u;
-  uint e4 = source[(id + 5) % 42].x * 11u;
-  uint e5 = source[(id + 6) % 42].y * 13u;
-  uint e6 = source[(id + 7) % 42].z * 15u;
-  uint e7 = source[(id + 8) % 42].w * 17u;
-  uint e8 = source[(id + 9) % 42].x * 19u;
-  uint e9 = source[(id + 10) % 42].y * 21u;
-  uint e10 = source[(id + 11) % 42].z * 23u;
-  uint e11 = source[(id + 12) % 42].w * 25u;
-  uint e12 = source[(id + 13) % 42].x * 27u;
-  uint e13 = source[(id + 14) % 42].y * 29u;
-  uint e14 = source[(id + 15) % 42].z * 31u;
-  uint e15 = source[(id + 16) % 42].w * 33u;
-  uint e16 = source[(id + 17) % 42].x * 35u;
-  uint e17 = source[(id + 18) % 42].y * 37u;
-  uint e18 = source[(id + 19) % 42].z * 39u;
-  uint e19 = source[(id + 20) % 42].w * 41u;
-  [branch] if (int((-v)) < int((id << (e3 & 31)))) { discard; }
-  { precise uint t = ((id & 7) < 6 ? uint(min(int(b), int(e5))) : array[e2 & 3]); e8 = t; }
-  [forcecase] switch ((u - 2653905023u) & 7) {
-  case 6: {
-    v += ((uint(abs(int(u)))) & (uniforms[0].z * uniforms[0].z));
-    { precise uint t = uint(min(int((e13 % (e18 | 2))), int((e14 ^ 1666208103u)))); e15 ^= t; }
-    break;
-  }
-  case 7: {
-    [branch] if (int(uint(int(e0) >> (238053283u & 31))) < int(e0)) {
-      e8 += ((e9 % (1559411448u | 2)) * uint(min(int(e12), int(e1))));
-    } else {
-      e9 ^= array[(e2 * e1) & 3];
-      [branch] if (((v >> (u & 31)) & 3) != ((v >> (uniforms[3].z & 31)) & 3)) {
-        array[(e3 * e14) & 3] = (reversebits((~e14)));
-        u += (firstbithigh((uniforms[3].z / (uniforms[2].z | 1))));
-        e11 += (-uint(max(int(a), int(255u))));
-        e5 = (firstbithigh((~e11)));
-      }
-    }
-    e4 = (((e6 + e18) & 3) != (uniforms[3].z & 3) ? (v * e4) : min(d, e19));
-    break;
-  }
-  case 2: {
-    { precise uint t = uniforms[(e4 * 2995654377u) & 3].w; e19 ^= t; }
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      { uint old; InterlockedMin(slots[id], (e10 ^ e2), old); a ^= old; }
-      u = ((i0 - v) < (uniforms[1].z & v) ? (i0 % (u | 2)) : ((i0 & 3) != (uniforms[3].z & 3) ? uniforms[2].z : uniforms[1].z));
-      [branch] if (int(u) < int(u)) {
-        { precise uint t = (array[e5 & 3] + 4294967280u); e7 ^= t; }
-        [branch] if (uint(max(int(e8), int(e14))) < (e5 * uniforms[0].z)) { d = uint(min(int(max(e14, 4294967295u)), int(min(e13, 3u)))); continue; }
-        e1 ^= uint(max(int((i0 >> (e13 & 31))), int(array[e15 & 3])));
-        [branch] if (int(i0) < int((uniforms[1].z + u))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      }
-    } }
-    break;
-  }
-  }
-  [branch] if (((int(v) >= int(uniforms[1].z) ? v : uniforms[1].z) & 3) != ((uniforms[2].z | u) & 3)) { discard; }
-  [branch] if (int((uniforms[2].z * 712168375u)) >= int(v)) {
-    [branch] if (int(v) >= int(uint(min(int(uniforms[2].z), int(2630262968u))))) {
-      { precise uint t = uniforms[(e17 & 697264929u) & 3].w; e10 ^= t; }
-    } else {
-      e2 = e9;
-      { uint old; InterlockedMax(slots[id], (e17 - e16), old); b ^= old; }
-    }
-    e6 += (int((~e5)) < int((e18 | e15)) ? e10 : (u / (840894767u | 1)));
-    e15 += (reversebits(e3));
-    e1 ^= (d * 2171045243u);
-  }
-  [branch] if (uint(int(v) >> (721189459u & 31)) >= u) {
-    [forcecase] switch ((u >> (3279479126u & 31)) & 7) {
-    default: {
-      e13 ^= ((((e10 ^ e8) & 1) == 0 ? e14 : a) % (54058908u | 2));
-      break;
-    }
-    case 2: {
-      [branch] if ((uint(int(e12) >> (e16 & 31)) & 3) != ((uniforms[0].z ^ 2362913561u) & 3)) {
-        { uint old; InterlockedAnd(slots[id], max(e9, 16u), old); a ^= old; }
-        e0 = ((((e7 + c) ^ (countbits(e11))) & 1) == 0 ? e18 : (e1 >= id ? uniforms[0].z : b));
-        { precise uint t = e14; e17 = t; }
-        e16 ^= (u ^ 32u);
-      }
-      e0 ^= ((e3 >> (e19 & 31)) - 641u);
-      break;
-    }
-    case 6:
-    case 4: {
-      [branch] if (((e8 ^ (uniforms[0].z << (c & 31))) & 1) == 0) {
-        e19 = (int((e5 % (uniforms[0].z | 2))) < int((e0 / (e11 | 1))) ? e0 : uint(int(e11) >> (e0 & 31)));
-        e8 ^= ((e18 * e2) & 3u);
-        u += (firstbitlow(uint(min(int(uniforms[1].z), int(v)))));
-      }
-      break;
-    }
-    }
-    e16 ^= (countbits((e10 + 32u)));
-    array[(firstbitlow(e9)) & 3] = (array[e13 & 3] & (int(e13) >= int(d) ? e2 : v));
-    e9 += uint(int((e7 - 2949234858u)) >> (432547259u & 31));
-  }
-  e2 += e3;
-  array[e12 & 3] = ((id - e0) & 4056359702u);
-  { precise uint t = (firstbithigh(uint(int(e9) >> (2147483647u & 31)))); e4 ^= t; }
-  d ^= uniforms[(c - e16) & 3].w;
-  [branch] if (int(uint(max(int(e13), int(e18)))) >= int(e19)) { discard; }
-  [branch] if ((e15 + e14) < (-a)) { array[e6 & 3] = (e18 < uint(max(int(e3), int(id))) ? (countbits(e1)) : (v - c)); discard; }
-  e10 = b;
-  return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+  uint4 e0 = source[(id + 1) % 42] * 3u + a;
+  uint4 e1 = source[(id + 2) % 42] * 5u + e0.yzwx;
+  uint4 e2 = source[(id + 3) % 42] * 7u + e1.yzwx;
+  uint4 e3 = source[(id + 4) % 42] * 9u + e2.yzwx;
+  uint4 e4 = source[(id + 5) % 42] * 11u + e3.yzwx;
+  uint4 e5 = source[(id + 6) % 42] * 13u + e4.yzwx;
+  uint4 e6 = source[(id + 7) % 42] * 15u + e5.yzwx;
+  uint4 e7 = source[(id + 8) % 42] * 17u + e6.yzwx;
+  uint4 e8 = source[(id + 9) % 42] * 19u + e7.yzwx;
+  uint4 e9 = source[(id + 10) % 42] * 21u + e8.yzwx;
+  uint4 e10 = source[(id + 11) % 42] * 23u + e9.yzwx;
+  uint4 e11 = source[(id + 12) % 42] * 25u + e10.yzwx;
+  uint4 e12 = source[(id + 13) % 42] * 27u + e11.yzwx;
+  uint4 e13 = source[(id + 14) % 42] * 29u + e12.yzwx;
+  uint4 e14 = source[(id + 15) % 42] * 31u + e13.yzwx;
+  uint4 e15 = source[(id + 16) % 42] * 33u + e14.yzwx;
+  uint4 e16 = source[(id + 17) % 42] * 35u + e15.yzwx;
+  uint4 e17 = source[(id + 18) % 42] * 37u + e16.yzwx;
+  uint4 e18 = source[(id + 19) % 42] * 39u + e17.yzwx;
+  uint4 e19 = source[(id + 20) % 42] * 41u + e18.yzwx;
+  uint4 e20 = source[(id + 21) % 42] * 43u + e19.yzwx;
+  uint4 e21 = source[(id + 22) % 42] * 45u + e20.yzwx;
+  uint4 e22 = source[(id + 23) % 42] * 47u + e21.yzwx;
+  uint4 e23 = source[(id + 24) % 42] * 49u + e22.yzwx;
+  uint4 e24 = source[(id + 25) % 42] * 51u + e23.yzwx;
+  uint4 e25 = source[(id + 26) % 42] * 53u + e24.yzwx;
+  uint4 e26 = source[(id + 27) % 42] * 55u + e25.yzwx;
+  uint4 e27 = source[(id + 28) % 42] * 57u + e26.yzwx;
+  uint4 e28 = source[(id + 29) % 42] * 59u + e27.yzwx;
+  uint4 e29 = source[(id + 30) % 42] * 61u + e28.yzwx;
+  uint4 e30 = source[(id + 31) % 42] * 63u + e29.yzwx;
+  uint4 e31 = source[(id + 32) % 42] * 65u + e30.yzwx;
+  uint4 e32 = source[(id + 33) % 42] * 67u + e31.yzwx;
+  uint4 e33 = source[(id + 34) % 42] * 69u + e32.yzwx;
+  uint4 e34 = source[(id + 35) % 42] * 71u + e33.yzwx;
+  uint4 e35 = source[(id + 36) % 42] * 73u + e34.yzwx;
+  uint4 e36 = source[(id + 37) % 42] * 75u + e35.yzwx;
+  uint4 e37 = source[(id + 38) % 42] * 77u + e36.yzwx;
+  uint4 e38 = source[(id + 39) % 42] * 79u + e37.yzwx;
+  uint4 e39 = source[(id + 40) % 42] * 81u + e38.yzwx;
+  uint4 e40 = source[(id + 41) % 42] * 83u + e39.yzwx;
+  uint4 e41 = source[(id + 42) % 42] * 85u + e40.yzwx;
+  uint4 e42 = source[(id + 43) % 42] * 87u + e41.yzwx;
+  uint4 e43 = source[(id + 44) % 42] * 89u + e42.yzwx;
+  uint4 e44 = source[(id + 45) % 42] * 91u + e43.yzwx;
+  uint4 e45 = source[(id + 46) % 42] * 93u + e44.yzwx;
+  uint4 e46 = source[(id + 47) % 42] * 95u + e45.yzwx;
+  uint4 e47 = source[(id + 48) % 42] * 97u + e46.yzwx;
+  uint4 e48 = source[(id + 49) % 42] * 99u + e47.yzwx;
+  uint4 e49 = source[(id + 50) % 42] * 101u + e48.yzwx;
+  uint4 e50 = source[(id + 51) % 42] * 103u + e49.yzwx;
+  uint4 e51 = source[(id + 52) % 42] * 105u + e50.yzwx;
+  uint4 e52 = source[(id + 53) % 42] * 107u + e51.yzwx;
+  uint4 e53 = source[(id + 54) % 42] * 109u + e52.yzwx;
+  uint4 e54 = source[(id + 55) % 42] * 111u + e53.yzwx;
+  uint4 e55 = source[(id + 56) % 42] * 113u + e54.yzwx;
+  uint4 e56 = source[(id + 57) % 42] * 115u + e55.yzwx;
+  uint4 e57 = source[(id + 58) % 42] * 117u + e56.yzwx;
+  uint4 e58 = source[(id + 59) % 42] * 119u + e57.yzwx;
+  uint4 e59 = source[(id + 60) % 42] * 121u + e58.yzwx;
+  uint4 e60 = source[(id + 61) % 42] * 123u + e59.yzwx;
+  uint4 e61 = source[(id + 62) % 42] * 125u + e60.yzwx;
+  uint4 e62 = source[(id + 63) % 42] * 127u + e61.yzwx;
+  uint4 e63 = source[(id + 64) % 42] * 129u + e62.yzwx;
+  uint4 e64 = source[(id + 65) % 42] * 131u + e63.yzwx;
+  uint4 e65 = source[(id + 66) % 42] * 133u + e64.yzwx;
+  uint4 e66 = source[(id + 67) % 42] * 135u + e65.yzwx;
+  uint4 e67 = source[(id + 68) % 42] * 137u + e66.yzwx;
+  uint4 e68 = source[(id + 69) % 42] * 139u + e67.yzwx;
+  uint4 e69 = source[(id + 70) % 42] * 141u + e68.yzwx;
+  uint4 e70 = source[(id + 71) % 42] * 143u + e69.yzwx;
+  uint4 e71 = source[(id + 72) % 42] * 145u + e70.yzwx;
+  v = ((uniforms[3].z & 164053201u) >> (uint(min(int(v), int(uniforms[2].z))) & 31));
+  array[uint(min(int(e5.w), int(65u))) & 3] = ((e5.w % (e51.w | 2)) ^ 3188177788u);
+  [branch] if (int((e45.w + 2431523064u)) >= int(uint(max(int(e65.x), int(e51.z))))) { e30.z = min((e67.y << (4268136078u & 31)), (e38.x >= e17.w ? uniforms[0].z : e38.y)); discard; }
+  { precise uint t = uint(int(max(((float(e63.w & 0xFFFF) * 0.25) + (float(e54.y & 0xFFFF) * 0.25)), (-0.0 * float(e17.w))))); e50.y += t; }
+  e5.x = uint(min(int((e4.x % (1u | 2))), int((e32.w ^ 3654243496u))));
+  e16.w += max((e16.z < e28.z ? e71.y : e7.x), 3521129479u);
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19 + 41 * e20 + 43 * e21 + 45 * e22 + 47 * e23 + 49 * e24 + 51 * e25 + 53 * e26 + 55 * e27 + 57 * e28 + 59 * e29 + 61 * e30 + 63 * e31 + 65 * e32 + 67 * e33 + 69 * e34 + 71 * e35 + 73 * e36 + 75 * e37 + 77 * e38 + 79 * e39 + 81 * e40 + 83 * e41 + 85 * e42 + 87 * e43 + 89 * e44 + 91 * e45 + 93 * e46 + 95 * e47 + 97 * e48 + 99 * e49 + 101 * e50 + 103 * e51 + 105 * e52 + 107 * e53 + 109 * e54 + 111 * e55 + 113 * e56 + 115 * e57 + 117 * e58 + 119 * e59 + 121 * e60 + 123 * e61 + 125 * e62 + 127 * e63 + 129 * e64 + 131 * e65 + 133 * e66 + 135 * e67 + 137 * e68 + 139 * e69 + 141 * e70 + 143 * e71;
 }
 
 uint4 ps(float4 position : SV_Position) : SV_Target { return Run(uint(position.y) * 7 + uint(position.x)); }

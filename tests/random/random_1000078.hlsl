@@ -1,7 +1,6 @@
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 groupshared uint exchange[42];
-RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
@@ -129,9 +128,5 @@ void cs(uint id : SV_DispatchThreadID) {
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
   r.w += exchange[(id + 4) % 42];
-  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
-  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
-  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
-                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

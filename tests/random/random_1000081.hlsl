@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 RWStructuredBuffer<uint> slots : register(u1);
@@ -7,59 +8,37 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  b ^= ((id & 7) < 6 ? (d ^ b) : (uint(abs(int(v)))));
-  [branch] if ((id + 1931607629u) >= (d ^ a)) {
-    v += uniforms[2].z;
-    a = (array[b & 3] * (u - d));
-    { precise uint t = (firstbitlow((b - a))); b ^= t; }
-    d = ((a / (c | 1)) + (c + d));
-  } else {
-    c ^= ((v >> (v & 31)) >> (355953713u & 31));
-    [forcecase] switch ((d / (4294967280u | 1)) & 7) {
-    case 7:
-    case 0:
-    case 6: {
-      array[(d | id) & 3] = uint(max(int((id ^ b)), int(c)));
-      break;
-    }
-    case 5:
-    default: {
-      { precise uint t = (c % (2u | 2)); b ^= t; }
-      b = ((a + v) >> ((int(d) >= int(b) ? a : b) & 31));
-      break;
-    }
-    }
-    b ^= uint(max(int(array[u & 3]), int((countbits(c)))));
-    array[(d + b) & 3] = (a >> (array[a & 3] & 31));
-  }
-  { uint old; InterlockedMin(slots[id], array[uniforms[0].z & 3], old); c ^= old; }
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if ((i0 * 3518059711u) >= (uniforms[0].z - 3471645505u)) {
-      [branch] if (int(v) < int(uniforms[2].z)) {
-        { precise uint t = ((int(id) < int(i0) ? id : id) >> (2584420131u & 31)); b ^= t; }
-        [branch] if (int(uint(max(int(a), int(3621395435u)))) >= int((d - 1341113514u))) { { precise uint t = uniforms[b & 3].w; b += t; } continue; }
-      }
-      [branch] if ((firstbitlow(i0)) >= (firstbithigh(c))) { continue; }
-    } else {
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        c += (v - uint(int(b) >> (b & 31)));
-        u = uint(int(uint(min(int(v), int(v)))) >> (i1 & 31));
-      } }
-      [branch] if (int(min(c, 2147483647u)) < int((((a ^ id) & 1) == 0 ? i0 : a))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        array[(reversebits(c)) & 3] = array[c & 3];
-      } }
-      [branch] if (((d ^ b) & 1) == 0) {
-        [branch] if ((id & 7) < 5) { b ^= ((d + id) | c); break; }
-        u += uint(int((i0 << (v & 31))) >> (3066795816u & 31));
-        array[(c ^ c) & 3] = array[(c + 4294967295u) & 3];
+  c ^= max((int(id) >= int(d) ? id : a), uint(int(a) >> (d & 31)));
+  u ^= ((uniforms[0].z | 2147483647u) - min(v, v));
+  [branch] if (((u ^ uint(max(int(v), int(uniforms[2].z)))) & 1) == 0) {
+    [branch] if (int((uint(abs(int(id))))) < int((d * d))) {
+      [branch] if (int((u * v)) >= int((v + u))) {
+        b += ((u >> (65535u & 31)) | 31u);
       } else {
-        c = d;
+        d = (min(c, 1826346703u) + (uniforms[0].z * a));
       }
+      { precise uint t = (uint(max(int(c), int(4294967280u))) ^ 4256434157u); a ^= t; }
     }
-    b = max(array[i0 & 3], 3127582269u);
-    [branch] if (uint(int(id) >> (55604283u & 31)) >= max(c, 2147483647u)) { continue; }
-  } }
+    c = array[(a * 74465921u) & 3];
+    { uint old; InterlockedAdd(slots[id], (uniforms[2].z >> (u & 31)), old); b ^= old; }
+  } else {
+    [branch] if ((array[d & 3] & 3) != ((id * d) & 3)) {
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        { uint old; InterlockedCompareExchange(slots[id], (a - d), (d | 4294967280u), old); b ^= old; }
+      } }
+      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+        d = b;
+        { precise uint t = uint(((float(i0) - float(uniforms[2].z)) * (round(-1.0)) + max((float(a & 0xFFFF) * 0.25), float(int(b))))); c += t; }
+        [branch] if ((((firstbitlow(i0)) ^ (v * 641u)) & 1) == 0) { d += ((id ^ 485967287u) * 4260952822u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      } }
+      array[(c * 1143548664u) & 3] = b;
+    }
+    d = uniforms[3].z;
+    a += ((a << (16u & 31)) / (d | 1));
+    d = (d >> ((u >> (id & 31)) & 31));
+  }
+  d = (uint(min(int(b), int(id))) * 4184496186u);
+  d ^= c;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -69,12 +48,12 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 27) % 42];
+  r.y += exchange[(id + 15) % 42];
   GroupMemoryBarrierWithGroupSync();
-  { uint old; InterlockedMin(exchange[id * 5 % 42], r.y, old); r.z ^= old; }
+  { uint old; InterlockedAnd(exchange[id * 5 % 42], r.x, old); r.z ^= old; }
   GroupMemoryBarrierWithGroupSync();
-  InterlockedOr(exchange[36], r.w & 0x11111111);
+  InterlockedOr(exchange[26], r.w & 0x11111111);
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 33) % 42];
+  r.w += exchange[(id + 13) % 42];
   result[id] = r;
 }

@@ -5,43 +5,83 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if (int((int(u) >= int(u) ? u : u)) < int(i0)) {
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        { precise uint t = min((uniforms[1].z & b), (id + 2199945653u)); b ^= t; }
-      } }
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        [branch] if ((id & 7) < 6) { continue; }
-        b += ((c - c) - (v + id));
-      } }
-      [branch] if (int((a + d)) < int((firstbithigh(d)))) { { precise uint t = array[(-id) & 3]; a += t; } break; }
-    } else {
-      a = min(d, 2u);
-      { precise uint t = (min(a, 1896317268u) & 3474309658u); d = t; }
-    }
-    [branch] if (int(uint(int(uniforms[0].z) >> (v & 31))) < int((i0 % (i0 | 2)))) {
-      b ^= ((d < v ? a : id) % (max(b, a) | 2));
-    } else {
-      [branch] if ((uint(abs(int(v)))) >= uniforms[v & 3].w) {
-        c += min((id ^ b), 16777215u);
-        array[((b & 3) != (d & 3) ? id : c) & 3] = ((~d) | (id & 4070830953u));
-        array[c & 3] = ((b & a) & array[u & 3]);
-        v ^= uniforms[0].z;
-      } else {
-        c = (max(c, 2u) & c);
-        { precise uint t = ((d & 3) != (array[b & 3] & 3) ? a : (uniforms[2].z & 807993688u)); c += t; }
-        array[(a | 237278164u) & 3] = uint(min(int(uint(int(id) >> (16777215u & 31))), int(c)));
-        c = u;
+  [branch] if (int((int(uniforms[1].z) >= int(u) ? uniforms[0].z : v)) < int((uniforms[3].z - v))) {
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      [forcecase] switch ((id << (1097497638u & 31)) & 7) {
+      default: {
+        [branch] if ((id & 7) < 3) { u ^= uint(max(int(uint(max(int(v), int(4294967295u)))), int((uniforms[3].z - i0)))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        break;
       }
-      c ^= ((((c ^ a) & 1) == 0 ? v : c) | (int(b) < int(b) ? b : c));
-      [branch] if (array[c & 3] >= uint(max(int(uniforms[2].z), int(7u)))) { break; }
-      a ^= ((b | b) + b);
+      case 7: {
+        { precise uint t = array[array[v & 3] & 3]; b ^= t; }
+        break;
+      }
+      case 5: {
+        c = (-id);
+        break;
+      }
+      }
+    } }
+    b += (a + d);
+    b ^= ((a >= uniforms[1].z ? a : id) | 2033308759u);
+  } else {
+    v += uniforms[2].z;
+  }
+  { uint t = d; d = c; c = t; }
+  u ^= uint(max(int(uint(min(int(uniforms[1].z), int(uniforms[0].z)))), int(1899093933u)));
+  [forcecase] switch (uniforms[1].z & 7) {
+  case 3: {
+    { precise uint t = min(max(b, a), b); b += t; }
+    break;
+  }
+  case 1:
+  case 0: {
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      [forcecase] switch ((c >> (id & 31)) & 7) {
+      case 0: {
+        [branch] if (int(array[d & 3]) >= int((~c))) { discard; }
+        break;
+      }
+      default: {
+        c += (uint(abs(int(d))));
+        { precise uint t = ((frac(abs(max(float(int(b)), float(b))))) < float(id) ? uniforms[1].z : 3261146132u); d ^= t; }
+        break;
+      }
+      case 1:
+      case 3: {
+        d = (uint(max(int(v), int(2800979566u))) << (4294967295u & 31));
+        break;
+      }
+      }
+      { uint t = a; a = d; d = t; }
+      v ^= (int(u) >= int((v >> (u & 31))) ? (u & 2147483647u) : uint(max(int(u), int(i0))));
+    } }
+    break;
+  }
+  default: {
+    [branch] if (int(uniforms[3].z) >= int(uint(int(uniforms[1].z) >> (1389862437u & 31)))) {
+      { precise uint t = uint(saturate(max((-float(d)), float(int(id)))) * 255.0); c += t; }
+      { precise uint t = b; d ^= t; }
+    } else {
+      { precise uint t = uint(((trunc((float(b & 0xFFFF) * 0.25))) * ((float(c & 0xFFFF) * 0.25) * -0.0 + -1.0))); c += t; }
+      { uint t = b; b = c; c = t; }
     }
-    [branch] if (int((uniforms[0].z & 4294967295u)) >= int((u ^ 65u))) { b += uniforms[a & 3].w; continue; }
-    [branch] if (uniforms[2].z >= (uniforms[0].z & 3602807935u)) { c = ((b + 3491141480u) | max(c, c)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  } }
-  b += uniforms[id & 3].w;
-  { precise uint t = max(id, 64u); d ^= t; }
+    break;
+  }
+  case 5:
+  case 4: {
+    [branch] if ((b | b) < b) {
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        { uint t = c; c = d; d = t; }
+        { precise uint t = uint(1e30); a ^= t; }
+      } }
+      [branch] if ((id / (1285926205u | 1)) >= uint(int(u) >> (641u & 31))) { b ^= array[max(c, 201937896u) & 3]; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    } else {
+      { precise uint t = max(uint(int((float(c & 0xFFFF) * 0.25))), max(id, id)); d ^= t; }
+    }
+    break;
+  }
+  }
   [branch] if (((d & b) & 3) != (min(u, c) & 3)) {
     { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
       [forcecase] switch ((i0 - 32u) & 7) {
@@ -66,17 +106,18 @@ uint4 Run(uint id) {
         v = (firstbithigh(max(v, v)));
       }
     } }
-    { precise uint t = ((c % (1645280443u | 2)) >> (2958285047u & 31)); b = t; }
+    { precise uint t = uint(int(((trunc(float(int(b)))) * float(a) + (2.5e9 * float(int(a)) + asfloat(b))))); a += t; }
   } else {
-    array[uint(max(int(a), int(265674682u))) & 3] = uint(max(int((((a ^ b) & 1) == 0 ? a : id)), int((a | 7u))));
+    { precise uint t = ((id >> (u & 31)) - 1u); d = t; }
+    [branch] if ((uniforms[0].z & uniforms[0].z) < uint(int(u) >> (v & 31))) { d += ((id + 1305818015u) % ((v - 2973881987u) | 2)); discard; }
   }
-  [branch] if (((v * 641u) & 3) != (u & 3)) {
-    d += ((id + 1305818015u) % ((v - 2973881987u) | 2));
-    array[(a << (a & 31)) & 3] = b;
+  [branch] if ((id & 7) < 4) {
+    array[uint(min(int(b), int(4178072117u))) & 3] = ((id | id) + uint(min(int(id), int(c))));
+    b ^= (a ^ 1449840112u);
+    [branch] if (((u >> (uniforms[2].z & 31)) & 3) != ((uniforms[0].z & 1u) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    d += ((c / (3605054890u | 1)) | array[c & 3]);
   }
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    u += uint(min(int((-i0)), int(3u)));
-  } }
+  [branch] if (((v - u) & 3) != ((countbits(v)) & 3)) { discard; }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -84,116 +125,59 @@ uint4 Prepare(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (int((b % (id | 2))) < int((uint(abs(int(uniforms[1].z)))))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  u ^= ((v * 3u) + 3988356355u);
-  d = ((b - id) / (3967428224u | 1));
-  d ^= (firstbithigh((c * b)));
-  [forcecase] switch ((d << (a & 31)) & 7) {
-  default: {
-    v = v;
-    b = max(uint(min(int(uniforms[3].z), int(u))), 1809476779u);
-    break;
-  }
-  case 7: {
-    { precise uint t = uint(min(int((c << (16u & 31))), int((-d)))); b ^= t; }
-    break;
-  }
-  case 5: {
-    [branch] if (int(min(id, 91048622u)) < int((d / (65u | 1)))) {
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        d += max((id + 7u), (d + b));
-        { precise uint t = ((uint(abs(int(uniforms[2].z)))) + 909008687u); a += t; }
-        { precise uint t = uint(max(int((-a)), int(array[uniforms[0].z & 3]))); a ^= t; }
-        [branch] if ((uint(int(id) >> (b & 31)) & 3) != (id & 3)) { continue; }
-      } }
-      { precise uint t = u; a += t; }
-      array[((id & 7) < 4 ? c : c) & 3] = ((c % (b | 2)) >> (id & 31));
-    } else {
-      [forcecase] switch (array[c & 3] & 7) {
-      case 0: {
-        u ^= u;
-        break;
-      }
-      case 3:
-      case 5: {
-        c ^= ((b | 0u) - (id % (c | 2)));
-        { precise uint t = uint(int((float(a) > float(id) ? d : 65535u)) >> ((c << (c & 31)) & 31)); a ^= t; }
-        break;
-      }
-      case 4: {
-        u ^= u;
-        break;
-      }
-      }
-      array[(a & uniforms[1].z) & 3] = ((~b) >= (b >> (b & 31)) ? uniforms[1].z : uint(int(a) >> (a & 31)));
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        { precise uint t = id; d ^= t; }
-        c += a;
-        d ^= (max(b, 2085592726u) >> (16u & 31));
-      } }
-    }
-    break;
-  }
-  }
+  a += (uint(abs(int(uniforms[1].z))));
   { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if (((uniforms[id & 3].w ^ c) & 1) == 0) {
-      array[(c & c) & 3] = ((b * b) << (129409403u & 31));
-      { precise uint t = b; b = t; }
-    } else {
-      a ^= b;
-      [forcecase] switch (c & 7) {
-      default: {
-        { precise uint t = uint(min(int((reversebits(id))), int(d))); b += t; }
-        break;
-      }
-      case 0: {
-        b = uint(max(int((d * b)), int((c % (641u | 2)))));
-        a = ((b << (d & 31)) < (id % (b | 2)) ? (d >> (a & 31)) : a);
-        break;
-      }
-      case 3: {
-        d = ((b & 2651152304u) * array[c & 3]);
-        a = d;
-        break;
-      }
-      case 5: {
-        b += id;
-        break;
-      }
-      }
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        d = (uniforms[uniforms[2].z & 3].w - 3u);
+    [branch] if (int(uniforms[2].z) >= int((b % (id | 2)))) {
+      { precise uint t = (countbits((b >> (c & 31)))); c ^= t; }
+      a = (d / (65u | 1));
+      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+        v = (max(i0, uniforms[2].z) | 7u);
+        d = ((a & a) ^ 16777215u);
+        { precise uint t = (float(b) != (-(trunc(0.5))) ? id : 676781315u); d ^= t; }
+        [branch] if (((min(i0, i1) ^ v) & 1) == 0) { continue; }
       } }
+      [branch] if (int((i0 & u)) >= int(uint(min(int(v), int(u))))) { array[(c * 4208988489u) & 3] = (countbits((c >> (c & 31)))); break; }
     }
-    array[min(d, id) & 3] = ((c ^ 3122999265u) * uint(max(int(i0), int(2342320113u))));
-    [branch] if ((max(uniforms[2].z, 1022061750u) & 3) != ((v < uniforms[0].z ? uniforms[2].z : u) & 3)) {
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        d ^= ((i1 - i1) ^ array[id & 3]);
-        [branch] if (int(d) >= int(uint(int(c) >> (id & 31)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        { uint t = d; d = a; a = t; }
-        c ^= (countbits((a - 3u)));
-      } }
-      [forcecase] switch ((v << (uniforms[0].z & 31)) & 7) {
-      case 7:
-      case 2: {
-        { precise uint t = uint(max(int(min(a, 641u)), int(271481781u))); a ^= t; }
+    b ^= b;
+    [branch] if (((u % (532842715u | 2)) & 3) != ((reversebits(c)) & 3)) { continue; }
+    c ^= (int(uint(int(a) >> (c & 31))) < int(uniforms[i0 & 3].w) ? max(id, 5u) : (d >> (c & 31)));
+  } }
+  [branch] if ((uint(max(int(a), int(a))) & 3) != ((d - 3649926091u) & 3)) {
+    [branch] if (uint(max(int(v), int(uniforms[3].z))) >= (v % (4236541045u | 2))) {
+      [branch] if (d >= (c - 2u)) {
+        b = (min(d, 1573200002u) / (1518957977u | 1));
+        a += ((c >> (983880998u & 31)) << (2085592726u & 31));
+        b ^= uint(min(int(uint(max(int(b), int(2213969732u)))), int(id)));
+      } else {
+        { precise uint t = (((trunc(asfloat(d))) + (float(a) - float(int(b)))) > float(id) ? a : 944472046u); b = t; }
+        [branch] if ((c - 1u) < (countbits(c))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        d ^= d;
+      }
+      [forcecase] switch (uint(max(int(v), int(v))) & 7) {
+      default: {
+        { uint t = a; a = b; b = t; }
+        { precise uint t = uint(int(min(max(float(a), float(b)), min(asfloat(uniforms[1].z), float(v))))); d += t; }
         break;
       }
       case 4: {
-        d += min(array[b & 3], 2503823259u);
-        [branch] if (int(uniforms[id & 3].w) < int((v << (id & 31)))) { { precise uint t = uint(float(a)); c = t; } break; }
+        u += max((u % (u | 2)), uint(max(int(uniforms[3].z), int(641u))));
         break;
       }
-      default: {
-        [branch] if (int(v) >= int((i0 | i0))) { break; }
+      case 6: {
+        { precise uint t = a; b += t; }
+        break;
+      }
+      case 0: {
+        a ^= (uint(max(int(c), int(5u))) / ((b - 2366390717u) | 1));
         break;
       }
       }
-      b ^= c;
     } else {
-      c ^= ((c * a) * 1302556036u);
+      array[min(d, id) & 3] = ((c ^ 3122999265u) * uint(max(int(v), int(2342320113u))));
     }
-  } }
+  }
+  c = (max(a, a) % (0u | 2));
+  v = u;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -201,84 +185,142 @@ uint4 Shape(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-      [branch] if (id < (((i0 ^ b) & 1) == 0 ? c : d)) {
-        d ^= ((b << (3749009075u & 31)) * (b ^ 666829893u));
-      } else {
-        d ^= c;
-        [branch] if (int(id) < int(c)) { break; }
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    d ^= ((uniforms[3].z - uniforms[0].z) ^ array[id & 3]);
+    [branch] if (int(d) >= int(uint(int(c) >> (id & 31)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    { uint t = d; d = a; a = t; }
+    c ^= (countbits((a - 3u)));
+  } }
+  [forcecase] switch ((u << (uniforms[0].z & 31)) & 7) {
+  case 7: {
+    c += uint(max(int((id % (641u | 2))), int(271481781u)));
+    [branch] if ((((v % (v | 2)) ^ (u ^ 1351643993u)) & 1) == 0) {
+      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
         a = b;
-        { precise uint t = (~c); c ^= t; }
-      }
-      [branch] if (min(a, a) < (firstbithigh(d))) {
-        { precise uint t = (reversebits((c < b ? c : d))); a = t; }
-      }
-    } }
-    [branch] if (int((((u ^ v) & 1) == 0 ? i0 : u)) < int((u >> (1726271376u & 31)))) {
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        array[a & 3] = uint(int(min(d, 2u)) >> (id & 31));
+        c += id;
       } }
-      [forcecase] switch ((u ^ uniforms[2].z) & 7) {
+    }
+    break;
+  }
+  case 2: {
+    [branch] if (uniforms[u & 3].w < ((uniforms[0].z & 3) != (u & 3) ? u : v)) { b ^= ((id & 7) < 2 ? (id + c) : (c + 4294967295u)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    [forcecase] switch ((uniforms[2].z - u) & 7) {
+    case 4: {
+      u ^= ((v ^ v) * (v & 2052583963u));
+      [forcecase] switch ((a / (3007332795u | 1)) & 7) {
+      case 2:
+      case 3:
       case 6: {
-        a = (uint(abs(int(min(c, 4294967280u)))));
-        break;
-      }
-      case 4: {
-        u = ((u % (uniforms[1].z | 2)) ^ 275707661u);
-        [branch] if ((((b ^ id) ^ id) & 1) == 0) { break; }
-        break;
-      }
-      }
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        array[array[d & 3] & 3] = array[uint(int(v) >> (a & 31)) & 3];
-        v ^= uint(min(int(i1), int(65u)));
-        array[(-uniforms[1].z) & 3] = c;
-        b = (max(d, 3u) % ((a % (a | 2)) | 2));
-      } }
-    } else {
-      [forcecase] switch ((d % (u | 2)) & 7) {
-      case 0: {
-        u ^= i0;
-        break;
-      }
-      case 7: {
-        c ^= b;
-        d ^= uniforms[(a & id) & 3].w;
-        break;
-      }
-      case 2: {
-        [branch] if (int((reversebits(c))) < int((id * 470730990u))) { break; }
+        d ^= c;
+        [branch] if (int(id) < int(c)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
         break;
       }
       case 5: {
-        [branch] if (int(c) >= int((b % (641u | 2)))) { break; }
+        b = ((a ^ 255u) | 5u);
         break;
       }
       case 1: {
-        a ^= ((d ^ id) >> (min(a, 714421448u) & 31));
+        array[d & 3] = ((a >> (1691906039u & 31)) * 1239442474u);
+        { precise uint t = uint(int(max(asfloat(d), (0.5 - asfloat(d))))); d = t; }
+        break;
+      }
+      default: {
+        [branch] if (int(a) >= int(id)) { { precise uint t = uint(min(((-float(a)) * 1e30), float(int(d)))); c ^= t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
         break;
       }
       }
-      [branch] if (int((a << (u & 31))) >= int((id - i0))) {
-        a += uniforms[a & 3].w;
-        [branch] if (uint(max(int(c), int(d))) >= (b & 3260738652u)) { { precise uint t = uint(min(int((d & a)), int(array[a & 3]))); a += t; } break; }
-      } else {
-        { precise uint t = ((v | 0u) + min(b, 90690933u)); c += t; }
-      }
-      a = (min(id, b) % ((firstbitlow(b)) | 2));
-      [branch] if (int(((a & 3) != (b & 3) ? a : d)) < int((d | 4081440863u))) { c += c; break; }
+      break;
     }
-    { precise uint t = (((a ^ (b >= b ? d : id)) & 1) == 0 ? uniforms[a & 3].w : max(i0, 65u)); c = t; }
-  } }
-  d ^= min((d ^ b), (v & id));
-  { precise uint t = b; a ^= t; }
-  array[(c - uniforms[3].z) & 3] = c;
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    [branch] if (((b - c) & 3) != ((~d) & 3)) { break; }
-    [branch] if (((id % (d | 2)) & 3) != ((c & d) & 3)) { continue; }
-    c += (firstbithigh(b));
-  } }
+    case 5:
+    default: {
+      c += (min(d, d) << ((u + 1202634173u) & 31));
+      c ^= uint(max(int(max(v, id)), int(636117358u)));
+      break;
+    }
+    }
+    break;
+  }
+  case 4: {
+    [forcecase] switch (uint(max(int(d), int(573778226u))) & 7) {
+    case 1:
+    case 0:
+    case 5: {
+      [branch] if (int(array[a & 3]) < int((int(c) < int(id) ? b : a))) {
+        c ^= uint(min(int(d), int(65u)));
+        array[(-uniforms[1].z) & 3] = c;
+        b = (max(d, 3u) % ((a % (a | 2)) | 2));
+        { precise uint t = uint(((3.25 * float(int(id))) * max(asfloat(id), float(b)))); c += t; }
+      }
+      break;
+    }
+    case 4: {
+      [branch] if ((u >> (65535u & 31)) >= uniforms[0].z) {
+        array[max(c, 641u) & 3] = array[(c ^ 2064170095u) & 3];
+      }
+      break;
+    }
+    case 2: {
+      [forcecase] switch ((c << (c & 31)) & 7) {
+      case 1: {
+        [branch] if (array[d & 3] < (d ^ id)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        break;
+      }
+      default: {
+        { uint t = c; c = a; a = t; }
+        break;
+      }
+      case 6: {
+        d += a;
+        { uint t = c; c = a; a = t; }
+        break;
+      }
+      }
+      [branch] if (int(min(u, 4014359131u)) >= int((uniforms[2].z | 65535u))) {
+        c = b;
+        b = ((b < c ? b : a) + 1466338950u);
+        d ^= (-b);
+      }
+      break;
+    }
+    }
+    break;
+  }
+  default: {
+    a += c;
+    [branch] if (uniforms[u & 3].w < min(uniforms[0].z, uniforms[3].z)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    break;
+  }
+  }
+  u = (min(uniforms[2].z, u) % ((firstbitlow(uniforms[3].z)) | 2));
+  c += c;
+  [branch] if (int((u < c ? u : c)) >= int((int(d) >= int(uniforms[0].z) ? c : c))) {
+    [forcecase] switch ((id << (32u & 31)) & 7) {
+    case 5: {
+      array[(a + c) & 3] = b;
+      break;
+    }
+    default: {
+      b ^= (uint(int(u) >> (297789718u & 31)) % (((id & 7) < 4 ? a : c) | 2));
+      a ^= array[a & 3];
+      break;
+    }
+    case 1: {
+      [branch] if (uniforms[3].z < v) {
+        b ^= d;
+        b += c;
+        array[(id + 1972859017u) & 3] = uint(min(int((id % (d | 2))), int((c & d))));
+      } else {
+        c += (firstbithigh(b));
+      }
+      break;
+    }
+    case 6: {
+      { precise uint t = ((c / (d | 1)) * 3950356304u); b ^= t; }
+      break;
+    }
+    }
+  }
+  a += (int((id + d)) >= int(uint(int(d) >> (1u & 31))) ? ((id & 3) != (a & 3) ? d : id) : b);
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -292,7 +334,7 @@ void gs(triangle Varyings input[3], inout TriangleStream<Varyings> stream) {
   uint4 change = Shape(input[0].values.x % 42);
   [unroll] for (uint i = 0; i < 3; ++i) {
     Varyings output = input[i];
-    output.values = (output.values ^ change.yzwx) + i * 61;
+    output.values = (output.values ^ change.yzwx) + i * 8;
     stream.Append(output);
   }
 }

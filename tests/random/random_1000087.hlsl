@@ -7,121 +7,129 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (int((v >> (65u & 31))) >= int((a << (2147483648u & 31)))) {
-    { uint t = c; c = d; d = t; }
-    u += max(uniforms[v & 3].w, 2u);
-    c += max(uint(max(int(b), int(a))), 4294967280u);
-  } else {
-    array[id & 3] = (c % (a | 2));
-    c = raw.Load((a & 63) * 4);
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        a = (firstbithigh(max(a, 5u)));
+  d ^= (uniforms[b & 3].w - 2147483647u);
+  [forcecase] switch ((u ^ 2688698880u) & 7) {
+  default: {
+    [branch] if ((((c % (d | 2)) ^ v) & 1) == 0) {
+      b = uint(min(int(id), int(2675693622u)));
+      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+        [branch] if (int(uint(int(u) >> (uniforms[2].z & 31))) >= int(uniforms[3].z)) { d = (array[id & 3] + 3838345806u); break; }
       } }
-    } }
+      array[min(d, 1541098779u) & 3] = uint(max(int((~u)), int(c)));
+      a = (max(a, a) & 65535u);
+    }
+    c = id;
+    break;
   }
-  [forcecase] switch ((a ^ 3273860039u) & 7) {
   case 6: {
-    u ^= ((v % (uniforms[2].z | 2)) % (1941444431u | 2));
+    [forcecase] switch ((a ^ 3273860039u) & 7) {
+    case 6: {
+      u ^= ((v % (uniforms[2].z | 2)) % (1941444431u | 2));
+      break;
+    }
+    case 3: {
+      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+        v ^= (uniforms[i0 & 3].w ^ (~u));
+        [branch] if (int((int(v) < int(i0) ? v : v)) < int(i0)) { discard; }
+        b = (uniforms[2].z + (c ^ a));
+        [branch] if ((uint(abs(int(a)))) < d) { c += (firstbithigh((a - a))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      } }
+      a += c;
+      break;
+    }
+    case 4: {
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        v += (min(v, 3196739813u) << (max(v, v) & 31));
+      } }
+      break;
+    }
+    default:
+    case 5: {
+      v = ((uniforms[3].z >> (32u & 31)) * (uniforms[0].z | 1978684565u));
+      [forcecase] switch (u & 7) {
+      case 7:
+      default: {
+        b ^= b;
+        v = uint(max(int((countbits(u))), int(1487096471u)));
+        break;
+      }
+      case 5: {
+        [branch] if (((d ^ min(c, 1520957198u)) & 1) == 0) { a = ((b >> (128245355u & 31)) >> (256420152u & 31)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        d += b;
+        break;
+      }
+      }
+      break;
+    }
+    }
+    break;
+  }
+  case 0: {
+    d ^= uniforms[2].z;
+    array[id & 3] = ((c ^ u) | (b / (3454272801u | 1)));
     break;
   }
   case 3: {
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
-        c += (~(u << (2u & 31)));
-        a ^= ((a % (980582328u | 2)) % (source[b % 42].y | 2));
-        [branch] if ((((v < v ? uniforms[1].z : u) ^ (~u)) & 1) == 0) { c ^= (((c ^ a) & 1) == 0 ? id : (countbits(a))); break; }
+    [forcecase] switch (max(id, uniforms[0].z) & 7) {
+    case 7: {
+      d = (-(a & id));
+      break;
+    }
+    case 3: {
+      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+        d ^= c;
       } }
-      [branch] if (int(c) >= int(uint(max(int(c), int(id))))) {
-        u += min(uniforms[v & 3].w, 3196739813u);
-        c ^= array[uint(max(int(b), int(a))) & 3];
-        d = ((d >> (1106745166u & 31)) * min(a, 3510490551u));
-        v ^= raw.Load((uniforms[v & 3].w & 63) * 4);
+      break;
+    }
+    case 0: {
+      [branch] if (b >= (b - 2118206132u)) {
+        c = a;
+        array[(uint(abs(int(id)))) & 3] = (min(u, 2147483648u) / (916292297u | 1));
+        c = (array[c & 3] - (a % (c | 2)));
       }
-      [branch] if (int(d) >= int(id)) {
-        [branch] if (int((id & 2192370521u)) >= int((firstbitlow(b)))) { break; }
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        { uint t = a; a = b; b = t; }
+        u ^= (source[u % 42].y << ((reversebits(i0)) & 31));
+        c ^= ((d % (2132695799u | 2)) * (i0 - d));
+        v ^= min((i0 >= uniforms[1].z ? i0 : uniforms[3].z), 255u);
+      } }
+      break;
+    }
+    }
+    [branch] if (int(min(id, 1329212529u)) < int((-d))) {
+      a = uint(max(int(id), int(raw.Load((a & 63) * 4))));
+      [branch] if (((int(uniforms[3].z) >= int(v) ? uniforms[3].z : u) & 3) != ((uniforms[1].z * v) & 3)) { array[((id & 7) < 2 ? v : c) & 3] = (uniforms[id & 3].w & (firstbitlow(d))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      [branch] if ((id & 7) < 6) {
+        c = d;
       } else {
-        b ^= uint(max(int((firstbitlow(d))), int(uint(int(v) >> (c & 31)))));
-        u += i0;
-        v ^= ((i0 ^ u) | u);
-        { uint t = d; d = b; b = t; }
+        a = uint(max(int(uint(min(int(a), int(a)))), int(id)));
+        v ^= (v % (u | 2));
+        v ^= (uint(min(int(uniforms[0].z), int(641u))) % (64u | 2));
+        v ^= ((firstbitlow(u)) & (v ^ uniforms[3].z));
       }
-      [forcecase] switch (max(id, i0) & 7) {
-      case 7: {
-        [branch] if ((u & 3) != ((u << (1353209733u & 31)) & 3)) { break; }
-        a += d;
-        break;
-      }
-      case 3: {
-        v ^= u;
-        [branch] if ((id & 7) < 4) { break; }
-        break;
-      }
-      case 0: {
-        v ^= (uint(max(int(i0), int(u))) % ((uniforms[3].z >> (v & 31)) | 2));
-        break;
-      }
-      }
-    } }
-    [branch] if ((((v % (u | 2)) ^ (v - u)) & 1) == 0) {
-      [forcecase] switch ((int(v) < int(v) ? uniforms[0].z : v) & 7) {
-      case 5: {
-        a = (raw.Load((c & 63) * 4) - (id >> (1u & 31)));
-        b += (int((id % (b | 2))) < int(uint(int(id) >> (id & 31))) ? c : id);
-        break;
-      }
-      case 3: {
-        v += uniforms[uniforms[uniforms[0].z & 3].w & 3].w;
-        a += (-(d << (u & 31)));
-        break;
-      }
-      case 4: {
-        a += (~a);
-        v += (u + 641u);
-        break;
-      }
-      case 0: {
-        array[(-b) & 3] = uniforms[id & 3].w;
-        break;
-      }
-      default:
-      case 1: {
-        d += d;
-        a += min((int(b) < int(c) ? a : a), (b % (869325166u | 2)));
-        break;
-      }
-      }
-      d += (a | d);
-      d ^= array[id & 3];
-    } else {
-      b += (d << (b & 31));
-      u ^= uniforms[1].z;
-      [branch] if (int((u | 2351317424u)) < int((c & 16777215u))) { d += c; discard; }
-      c += id;
+      d = uint(int((v << (534998033u & 31))) >> (b & 31));
     }
     break;
   }
   case 4: {
-    { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        d = uniforms[1].z;
+    d = uniforms[1].z;
+    break;
+  }
+  }
+  { uint t = c; c = a; a = t; }
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+      { [loop] for (uint i2 = 0; i2 < (typed[uniforms[2].y & 15] & 3); ++i2) {
+        [branch] if (((c ^ (firstbithigh(d))) & 1) == 0) { v ^= (~(int(i0) < int(i2) ? uniforms[0].z : i1)); continue; }
+        array[(id >> (id & 31)) & 3] = ((c / (id | 1)) >> ((firstbitlow(c)) & 31));
+        b ^= max((b % (a | 2)), 3574841318u);
       } }
     } }
-    break;
-  }
-  default:
-  case 5: {
-    { uint t = c; c = d; d = t; }
-    break;
-  }
-  }
-  u ^= (v & source[v % 42].w);
-  [branch] if (b < typed[b & 63]) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  d ^= a;
-  a += ((a << (id & 31)) / (uint(max(int(d), int(d))) | 1));
-  [branch] if ((id & 7) < 5) {
-    a += typed[u & 63];
-  }
+  } }
+  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+    v = ((i0 << (1677486666u & 31)) ^ 2613944254u);
+    b = (uint(abs(int(d))));
+  } }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -129,250 +137,174 @@ uint4 Prepare(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [forcecase] switch ((id / (2873097583u | 1)) & 7) {
-  case 2:
-  case 1: {
-    u = u;
-    { uint t = b; b = a; a = t; }
-    break;
-  }
-  case 5: {
-    b ^= ((int(v) < int(id) ? b : id) << ((firstbithigh(a)) & 31));
-    break;
-  }
-  }
-  { uint t = d; d = b; b = t; }
-  { uint t = a; a = d; d = t; }
-  u = (min(uniforms[3].z, uniforms[3].z) >= uint(min(int(v), int(uniforms[1].z))) ? (v % (v | 2)) : (v >> (u & 31)));
+  u += uniforms[(u % (1u | 2)) & 3].w;
+  [branch] if ((u + 485401424u) < max(u, 3u)) { b = (b - (c / (v | 1))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  b += ((reversebits(a)) - (int(c) < int(a) ? d : id));
+  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+    d += raw.Load(((d | d) & 63) * 4);
+    [forcecase] switch ((uniforms[3].z - v) & 7) {
+    case 6: {
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        v += uniforms[(i1 + 1839297486u) & 3].w;
+      } }
+      break;
+    }
+    case 1:
+    case 3:
+    default: {
+      [branch] if (int((i0 | 1366877290u)) >= int((v + i0))) { array[(d - v) & 3] = ((uint(abs(int(uniforms[2].z)))) * uniforms[2].z); break; }
+      break;
+    }
+    case 0:
+    case 7: {
+      b = b;
+      u ^= ((v << (3451230584u & 31)) % (1310921637u | 2));
+      break;
+    }
+    }
+    b ^= (array[u & 3] % ((a - 0u) | 2));
+    array[(b + 4130562743u) & 3] = (typed[u & 63] + 255u);
+  } }
+  array[(b | 16777215u) & 3] = b;
+  u = (firstbitlow(uniforms[u & 3].w));
+  c ^= ((a - b) | d);
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
-uint4 Shape(uint id) {
+uint4 Hull(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (((a + a) & 3) != ((u * d) & 3)) {
-    [forcecase] switch (d & 7) {
-    case 1:
-    case 7: {
-      u ^= (uint(abs(int((int(u) >= int(u) ? u : uniforms[1].z)))));
-      break;
-    }
-    case 0: {
-      a = b;
-      { uint t = a; a = d; d = t; }
-      break;
-    }
-    default: {
-      array[(d - u) & 3] = ((uint(abs(int(uniforms[2].z)))) * (id - v));
-      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-        [branch] if (((c | d) & 3) != (uint(max(int(a), int(3892330438u))) & 3)) { break; }
-        u ^= ((v << (3451230584u & 31)) % (1310921637u | 2));
+  [branch] if (int(uint(max(int(v), int(uniforms[3].z)))) < int((u & 1528345740u))) {
+    [branch] if (int((u ^ 2147483648u)) < int(((v & 3) != (uniforms[0].z & 3) ? uniforms[1].z : uniforms[0].z))) {
+      [branch] if (uint(min(int(id), int(v))) < min(c, c)) {
+        c += (id ^ 7u);
+      }
+      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+        c ^= (max(c, b) * (c & 1u));
+        [branch] if (uint(int(a) >> (b & 31)) < (id % (a | 2))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        [branch] if (int(id) < int(id)) { v ^= v; break; }
+        d += uint(max(int(raw.Load((b & 63) * 4)), int(3053669060u)));
       } }
-      break;
+      u = (firstbitlow(max(u, v)));
+      [branch] if ((id & 7) < 4) {
+        b += array[max(d, uniforms[1].z) & 3];
+        b ^= uint(max(int((firstbitlow(d))), int((c - b))));
+        [branch] if ((b % (id | 2)) >= (id ^ b)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      } else {
+        b += max((uniforms[1].z >= v ? id : a), a);
+        b = ((a * id) - (~c));
+      }
+    } else {
+      array[array[uniforms[3].z & 3] & 3] = (array[d & 3] * 4241063459u);
+      c = id;
     }
-    }
-    b ^= (array[uniforms[0].z & 3] % (id | 2));
-    d ^= a;
-  } else {
-    [branch] if (max(u, 2991845430u) >= (u % (u | 2))) {
+  }
+  [branch] if (((d & b) & 3) != (uint(max(int(d), int(id))) & 3)) {
+    [branch] if (uniforms[0].z >= (uniforms[1].z >= uniforms[3].z ? u : v)) { u ^= (u / ((uniforms[1].z ^ 2147483647u) | 1)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    d ^= raw.Load((max(a, 2147483647u) & 63) * 4);
+    [branch] if ((((u * u) ^ (u / (v | 1))) & 1) == 0) {
+      [forcecase] switch ((reversebits(b)) & 7) {
+      case 5:
+      case 3: {
+        a ^= min(min(c, id), a);
+        [branch] if (u >= v) { c ^= ((u + id) * (a % (a | 2))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        break;
+      }
+      default: {
+        d = array[(d * 65u) & 3];
+        break;
+      }
+      case 2: {
+        v += uint(int(uniforms[u & 3].w) >> ((v >> (u & 31)) & 31));
+        b += (uint(max(int(c), int(65u))) / ((b + a) | 1));
+        break;
+      }
+      }
       { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        c = c;
+        [branch] if ((max(d, 31u) & 3) != (b & 3)) { b += (((id & 3) != (a & 3) ? a : d) - array[id & 3]); break; }
+        a += ((uint(abs(int(i0)))) >> (uint(min(int(d), int(3694866487u))) & 31));
+        c += uint(max(int(uint(int(b) >> (c & 31))), int(1269438551u)));
       } }
-      b = b;
-      u = (firstbitlow(uniforms[u & 3].w));
-    } else {
-      [branch] if (((a & b) & 3) != (d & 3)) {
-        array[array[d & 3] & 3] = ((((id >= a ? uniforms[2].z : c) ^ d) & 1) == 0 ? (a * id) : uniforms[3].z);
-        u += max((firstbitlow(u)), uniforms[3].z);
+      [branch] if (min(uniforms[2].z, 3819057028u) < uint(min(int(u), int(2u)))) {
+        array[(d ^ d) & 3] = (int(source[a % 42].x) < int(u) ? (d / (c | 1)) : (reversebits(v)));
+        { uint t = c; c = d; d = t; }
+        array[(a / (a | 1)) & 3] = c;
       } else {
-        a += c;
-        c = id;
-        v += ((((uniforms[2].z ^ v) & 1) == 0 ? u : uniforms[3].z) * 776913731u);
-        b = uniforms[(u << (a & 31)) & 3].w;
+        b ^= ((d ^ d) | min(d, d));
+        u = ((-v) / (1509130551u | 1));
+        u += u;
       }
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        u ^= ((firstbitlow(u)) / (uniforms[2].z | 1));
-      } }
-      u ^= v;
-    }
-  }
-  b = uniforms[(b + 16u) & 3].w;
-  [forcecase] switch ((firstbitlow(uniforms[3].z)) & 7) {
-  case 6: {
-    a = ((firstbithigh(a)) & uint(int(b) >> (d & 31)));
-    [branch] if ((id & 7) < 4) {
-      b += array[max(d, uniforms[1].z) & 3];
-      [branch] if ((uint(max(int(b), int(d))) & 3) != (d & 3)) {
-        { uint t = b; b = a; a = t; }
-        { uint t = a; a = d; d = t; }
-        b += ((reversebits(c)) % (2210593139u | 2));
-      }
-      array[(int(b) >= int(b) ? d : b) & 3] = ((firstbitlow(v)) | 4294967295u);
-    } else {
-      [forcecase] switch ((v & 641u) & 7) {
-      default: {
-        v += ((u < uniforms[3].z ? v : v) & 1478093561u);
-        c = id;
-        break;
-      }
-      case 2: {
-        c = d;
-        break;
-      }
-      case 7: {
-        a += (reversebits(min(b, 3017883136u)));
-        a = ((c ^ 2147483647u) + 7u);
-        break;
-      }
-      }
-      array[(((d ^ a) & 1) == 0 ? v : d) & 3] = (max(a, 2147483647u) & (countbits(id)));
-      u = ((uint(abs(int(v)))) * 16u);
-    }
-    break;
-  }
-  case 4:
-  case 3: {
-    { uint t = d; d = a; a = t; }
-    break;
-  }
-  default: {
-    [branch] if (int((d ^ 3863595239u)) < int(source[d % 42].z)) {
-      [branch] if (((uniforms[0].z ^ uniforms[0].z) & 1) == 0) {
-        d = u;
-        v += uint(max(int((v + u)), int(uint(int(u) >> (1u & 31)))));
-        a = (uniforms[1].z >> (1701319574u & 31));
+      [branch] if (((c ^ uint(min(int(a), int(v)))) & 1) == 0) {
+        [branch] if (int((((c ^ v) & 1) == 0 ? d : b)) >= int((a | b))) { v = ((u | u) % ((u << (3858041004u & 31)) | 2)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
       } else {
-        v += v;
-        a += ((id >> (c & 31)) - 2147483648u);
-        d = max((id / (c | 1)), 65u);
+        c = uint(min(int(d), int(980539074u)));
       }
-      a ^= uint(max(int((-uniforms[2].z)), int(max(id, c))));
-      u ^= uniforms[3].z;
-      u ^= uniforms[3].z;
-    } else {
-      { uint t = c; c = d; d = t; }
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        u = ((u & v) / (646541878u | 1));
-        array[(countbits(id)) & 3] = typed[(uint(abs(int(id)))) & 63];
-      } }
-      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-        c ^= (uint(min(int(a), int(2u))) % (2484187465u | 2));
-      } }
-      b ^= uint(min(int(((d & 3) != (id & 3) ? a : a)), int((((a ^ uniforms[0].z) & 1) == 0 ? c : d))));
     }
-    c += (firstbithigh(min(b, id)));
-    break;
   }
-  case 7:
-  case 0: {
-    { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-      v += (reversebits((v & uniforms[3].z)));
+  [branch] if (int((uniforms[3].z * u)) >= int(uint(max(int(u), int(u))))) {
+    a ^= a;
+    a += c;
+    u = (-(((u ^ uniforms[2].z) & 1) == 0 ? v : uniforms[0].z));
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      a += (id & b);
+      array[uint(max(int(u), int(id))) & 3] = uint(int(uint(int(a) >> (16u & 31))) >> (1236901994u & 31));
+      [branch] if ((d & 628628367u) < uniforms[i0 & 3].w) { array[(int(b) >= int(a) ? d : c) & 3] = ((id & 7) < 5 ? (b & a) : source[id % 42].z); break; }
     } }
-    v += max((v << (uniforms[1].z & 31)), 834360353u);
-    break;
   }
-  }
-  [branch] if (max(c, id) >= (b >> (2572020799u & 31))) {
-    [forcecase] switch ((uniforms[0].z ^ u) & 7) {
-    case 3: {
-      v += uint(min(int((firstbitlow(uniforms[1].z))), int(641u)));
-      [forcecase] switch ((uniforms[0].z / (v | 1)) & 7) {
-      case 0:
-      case 3: {
-        u = uint(min(int(max(v, u)), int(2351475052u)));
-        break;
-      }
-      case 6: {
-        [branch] if (int((uniforms[3].z * u)) >= int(uint(max(int(u), int(u))))) { a += uint(max(int(a), int((b / (b | 1))))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      default: {
-        a += uint(min(int(v), int(4294967295u)));
-        break;
-      }
-      case 2: {
-        u ^= u;
-        break;
-      }
-      }
-      break;
-    }
-    default:
-    case 7: {
-      [branch] if (uint(int(d) >> (a & 31)) >= (c + 1582808341u)) {
-        array[(id & b) & 3] = array[d & 3];
-        u = ((uniforms[0].z % (2155026759u | 2)) % (min(u, u) | 2));
-        d += uint(int((u >= id ? uniforms[3].z : b)) >> (16u & 31));
-      } else {
-        array[d & 3] = uint(min(int((b >= c ? b : d)), int(uint(max(int(c), int(3u))))));
-      }
-      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-        a += (uint(min(int(d), int(b))) % (3605406244u | 2));
-        u ^= ((int(uniforms[0].z) >= int(v) ? i0 : u) << (uint(min(int(u), int(u))) & 31));
-        a += ((id % (c | 2)) & id);
-      } }
-      break;
-    }
-    }
-    a ^= (id | d);
-    u += uniforms[(int(u) >= int(u) ? u : u) & 3].w;
-    [forcecase] switch (uint(max(int(v), int(v))) & 7) {
-    case 6: {
-      d ^= ((a | 2686353341u) ^ min(b, d));
-      break;
-    }
-    case 7:
-    case 3: {
-      [forcecase] switch (d & 7) {
-      default: {
-        [branch] if (a >= min(id, id)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        u = uniforms[0].z;
-        break;
-      }
-      case 4: {
-        v = u;
-        [branch] if (array[c & 3] < (d - b)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      case 2: {
-        d ^= ((b - 1466668873u) * (c % (a | 2)));
-        d ^= (int(max(a, c)) >= int(b) ? array[a & 3] : (firstbitlow(a)));
-        break;
-      }
-      case 7: {
-        u ^= (u >> (3535370314u & 31));
-        break;
-      }
-      case 3: {
+  u += (uint(min(int(v), int(u))) % (3605406244u | 2));
+  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+    d = (b << ((a * b) & 31));
+    [branch] if (int(a) >= int(uint(max(int(c), int(id))))) {
+      [branch] if (int(id) < int((countbits(c)))) { break; }
+      u = (raw.Load((i0 & 63) * 4) << (uniforms[u & 3].w & 31));
+      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+        u = uniforms[uint(min(int(i1), int(i0))) & 3].w;
         { uint t = d; d = c; c = t; }
-        v ^= (raw.Load((uniforms[3].z & 63) * 4) ^ 3u);
-        break;
-      }
-      }
-      break;
+      } }
     }
-    }
-  }
-  v ^= uniforms[3].z;
-  v ^= (uniforms[v & 3].w / (65u | 1));
-  u += (uniforms[1].z - 3u);
+    b += ((id ^ b) ^ 16777215u);
+  } }
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+}
+
+uint4 Domain(uint id) {
+  uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
+  uint u = uniforms[0].x, v = uniforms[0].y;
+  uint array[4] = {a, v, id, 9};
+  array[min(id, a) & 3] = (reversebits((reversebits(d))));
+  { uint t = a; a = c; c = t; }
+  d = (uint(int(u) >> (a & 31)) << (2199826729u & 31));
+  c ^= source[uniforms[3].z % 42].z;
+  d ^= (uint(min(int(b), int(u))) | (id ^ id));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
 struct Varyings { float4 position : SV_Position; nointerpolation uint4 values : VALUES; };
-Varyings vs(uint vertex : SV_VertexID) {
-  Varyings output = {float4(float2(vertex << 1 & 2, vertex & 2) * float2(2, -2) + float2(-1, 1), 0, 1), Prepare(vertex * 5 + 1)};
+struct Control { float4 position : POSITION; uint4 values : VALUES; };
+Control vs(uint vertex : SV_VertexID) {
+  Control output = {float4(float2(vertex << 1 & 2, vertex & 2) * float2(2, -2) + float2(-1, 1), 0, 1), Prepare(vertex * 5 + 1)};
   return output;
 }
-[maxvertexcount(3)]
-void gs(triangle Varyings input[3], inout TriangleStream<Varyings> stream) {
-  uint4 change = Shape(input[0].values.x % 42);
-  [unroll] for (uint i = 0; i < 3; ++i) {
-    Varyings output = input[i];
-    output.values = (output.values ^ change.yzwx) + i * 53;
-    stream.Append(output);
-  }
+struct Patch { float edges[3] : SV_TessFactor; float inside : SV_InsideTessFactor; uint4 mixed : MIXED; };
+Patch Constants(InputPatch<Control, 3> points, uint patch : SV_PrimitiveID) {
+  Patch output = {{1, 1, 1}, 1, points[0].values + points[1].values.yzwx * 3u + (points[2].values ^ patch)};
+  return output;
+}
+[domain("tri")] [partitioning("integer")] [outputtopology("triangle_cw")] [outputcontrolpoints(3)]
+[patchconstantfunc("Constants")]
+Control hs(InputPatch<Control, 3> points, uint corner : SV_OutputControlPointID) {
+  Control output = points[corner];
+  output.values ^= Hull((output.values.x + corner) % 42);
+  return output;
+}
+[domain("tri")]
+Varyings ds(Patch patch, float3 weights : SV_DomainLocation, const OutputPatch<Control, 3> points) {
+  Varyings output;
+  output.position = points[0].position * weights.x + points[1].position * weights.y +
+                    points[2].position * weights.z;
+  output.values = (points[1].values ^ patch.mixed) + Domain(patch.mixed.y % 42);
+  return output;
 }
 uint4 ps(Varyings input) : SV_Target {
   float4 position = input.position;

@@ -9,43 +9,66 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if ((u << (1787763256u & 31)) >= texels.Load(int3(v & 7, u & 7, 0)).w) {
-    v ^= uniforms[2].z;
-  } else {
+  d = ((b / (d | 1)) << (287329520u & 31));
+  [branch] if (int(b) >= int((c % (377159580u | 2)))) {
     { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
       b = min(uint(int(image.SampleLevel(nearest, (float2(id & 7, id & 7) + 0.5) / 8.0, 0).z)), c);
       [branch] if (((array[d & 3] ^ max(uniforms[1].z, d)) & 1) == 0) { break; }
     } }
-  }
-  u ^= texels.Load(int3((v << (u & 31)) & 7, u & 7, 0)).y;
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    [branch] if ((((d + 64u) ^ (d + uniforms[3].z)) & 1) == 0) { continue; }
-  } }
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-      [branch] if (int((~u)) >= int((i1 & v))) { u = u; continue; }
-      [branch] if ((d & 3) != ((int(d) >= int(b) ? a : v) & 3)) { c = (~(d * a)); break; }
-      { [loop] for (uint i2 = 0; i2 < (id & 3); ++i2) {
-        array[(d >= c ? c : d) & 3] = uint(max(int(c), int((i2 / (id | 1)))));
-        a ^= max(array[c & 3], 2147483647u);
-        [branch] if (int(uniforms[3].z) < int((uniforms[2].z < i0 ? u : i1))) { break; }
+  } else {
+    [branch] if ((uint(min(int(id), int(3523064358u))) & 3) != (uniforms[v & 3].w & 3)) { b = ((b ^ 4294967280u) << (((id & 7) < 6 ? id : b) & 31)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    u += ((((v ^ u) & 1) == 0 ? u : u) < v ? v : min(u, v));
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      [branch] if (((id & 7) < 6 ? u : uniforms[1].z) < (firstbithigh(d))) {
+        v += u;
+        [branch] if ((uint(min(int(v), int(i0))) & 3) != (texels.Load(int3(v & 7, i0 & 7, 0)).x & 3)) { { uint t = a; a = d; d = t; } continue; }
+      }
+      [forcecase] switch (uint(max(int(c), int(b))) & 7) {
+      case 3:
+      case 7: {
+        c ^= c;
+        break;
+      }
+      case 0: {
+        [branch] if ((((firstbithigh(c)) ^ array[uniforms[1].z & 3]) & 1) == 0) { u += uniforms[3].z; discard; }
         a ^= uint(int((int(a) < int(b) ? v : b)) >> ((firstbithigh(b)) & 31));
+        break;
+      }
+      default: {
+        array[(id + 2147483647u) & 3] = (min(u, d) - (b << (2147483647u & 31)));
+        [branch] if (int((firstbithigh(uniforms[2].z))) >= int((-d))) { break; }
+        break;
+      }
+      case 2: {
+        [branch] if (int(array[d & 3]) >= int((countbits(a)))) { v = i0; discard; }
+        a += b;
+        break;
+      }
+      }
+    } }
+    { uint t = d; d = b; b = t; }
+  }
+  v = ((uniforms[0].z >> (v & 31)) >> (3070947834u & 31));
+  d += b;
+  [branch] if (int(c) >= int(uint(min(int(d), int(d))))) {
+    c += uint(int(texels.Load(int3(d & 7, u & 7, 0)).z) >> (c & 31));
+  } else {
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      [branch] if ((u & 3) != ((int(i0) >= int(uniforms[1].z) ? uniforms[1].z : u) & 3)) { a += (firstbithigh((b | 3u))); continue; }
+      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+        array[(i1 / (id | 1)) & 3] = ((i0 | u) * (c - d));
+        v ^= i0;
+        c = ((b | 837262744u) ^ 1119359237u);
+        [branch] if ((i0 ^ 64u) >= i0) { continue; }
+      } }
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        v ^= (firstbithigh(((u & 3) != (u & 3) ? i0 : v)));
+        b = uint(int(image.SampleLevel(nearest, (float2((b * 2255454883u) & 7, uint(max(int(v), int(b))) & 7) + 0.5) / 8.0, 0).z));
       } }
     } }
-    [branch] if (int(id) >= int(uint(int(i0) >> (a & 31)))) {
-      [branch] if ((id & 7) < 4) { continue; }
-    } else {
-      b += (c >> (31u & 31));
-      [branch] if (int((uniforms[1].z % (uniforms[2].z | 2))) < int(texels.Load(int3(u & 7, u & 7, 0)).z)) { break; }
-      [branch] if ((((int(d) >= int(b) ? a : b) ^ a) & 1) == 0) {
-        b += (~(uniforms[3].z ^ 4294967295u));
-        v ^= ((u >= u ? uniforms[2].z : i0) << ((~uniforms[3].z) & 31));
-        [branch] if (int(uint(int(uniforms[0].z) >> (a & 31))) < int((d / (829426522u | 1)))) { break; }
-        [branch] if (((i0 & v) & 3) != ((u - u) & 3)) { d ^= (uniforms[i0 & 3].w & 2686534755u); break; }
-      }
-      [branch] if ((~i0) >= uint(int(image.SampleLevel(nearest, (float2(u & 7, v & 7) + 0.5) / 8.0, 0).z))) { v = ((uniforms[3].z % (v | 2)) % (uint(max(int(uniforms[0].z), int(u))) | 2)); break; }
-    }
-  } }
+    b += ((v | 1415087237u) / (texels.Load(int3(id & 7, d & 7, 0)).y | 1));
+  }
+  u = ((uniforms[3].z & 2704794709u) << (u & 31));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -53,83 +76,64 @@ uint4 Prepare(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [forcecase] switch (uint(max(int(u), int(c))) & 7) {
-  case 0: {
-    b += c;
-    { uint t = d; d = b; b = t; }
-    break;
-  }
-  case 2: {
-    c = c;
-    break;
-  }
-  case 4: {
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      [branch] if (((uint(min(int(a), int(id))) ^ (a ^ id)) & 1) == 0) {
-        [branch] if ((id * 3310450866u) >= uniforms[2].z) { v = ((u % (i0 | 2)) ^ 556341829u); continue; }
-        a ^= ((((b ^ a) ^ id) & 1) == 0 ? d : uint(min(int(b), int(1128285896u))));
+  array[(c / (v | 1)) & 3] = c;
+  a = ((id & 7) < 3 ? (b ^ 16777215u) : uniforms[u & 3].w);
+  u ^= min((~v), (v / (u | 1)));
+  [branch] if (int((u << (v & 31))) < int((-v))) {
+    [branch] if (((countbits(d)) & 3) != (array[a & 3] & 3)) {
+      [branch] if ((id & 7) < 1) {
+        c += v;
       } else {
-        [branch] if (int(((d & 3) != (b & 3) ? i0 : id)) < int((~d))) { array[texels.Load(int3(a & 7, c & 7, 0)).x & 3] = c; continue; }
+        c += uint(min(int(max(c, b)), int((a | a))));
       }
-      a += (uint(min(int(id), int(a))) % ((int(d) >= int(b) ? c : c) | 2));
-      [branch] if (u < c) { u += uint(int(image.SampleLevel(nearest, (float2(uniforms[uniforms[3].z & 3].w & 7, u & 7) + 0.5) / 8.0, 0).x)); continue; }
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        v ^= i0;
-        [branch] if (((uint(max(int(u), int(u))) ^ v) & 1) == 0) { break; }
-        d = (((id ^ 5u) & 3) != (min(i1, i0) & 3) ? array[a & 3] : (id << (a & 31)));
-        [branch] if (a >= (a - 3347387566u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      } }
-    } }
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      [branch] if ((uint(abs(int(d)))) < (c * 840792588u)) {
-        [branch] if (uint(max(int(uniforms[1].z), int(2147483647u))) < (c << (u & 31))) { a += ((c - 3173787194u) * (~a)); break; }
-      }
-      c ^= (countbits(texels.Load(int3(v & 7, d & 7, 0)).w));
-      array[(b >> (d & 31)) & 3] = uint(min(int((-b)), int((id / (v | 1)))));
-      v += uniforms[2].z;
-    } }
-    break;
-  }
-  case 1: {
-    v += texels.Load(int3(max(u, v) & 7, (u % (64u | 2)) & 7, 0)).w;
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      [branch] if (max(id, 1703281138u) >= d) { break; }
-      [branch] if (b < min(b, 457078838u)) { c ^= ((-a) / ((~c) | 1)); continue; }
-    } }
-    break;
-  }
-  }
-  { uint t = a; a = b; b = t; }
-  u += ((u & 3) != ((int(v) < int(uniforms[2].z) ? u : v) & 3) ? (uniforms[1].z ^ v) : (uniforms[3].z / (uniforms[3].z | 1)));
-  [forcecase] switch ((v << (32u & 31)) & 7) {
-  case 6: {
-    u += ((((u ^ uniforms[0].z) & 1) == 0 ? v : uniforms[1].z) >= uint(int(image.SampleLevel(nearest, (float2(v & 7, uniforms[1].z & 7) + 0.5) / 8.0, 0).y)) ? (u | uniforms[0].z) : (v % (3420876743u | 2)));
-    break;
-  }
-  case 0: {
-    b = b;
-    break;
-  }
-  case 4: {
-    [branch] if ((a & 0u) >= id) {
-      [branch] if (((c % (d | 2)) & 3) != ((b | c) & 3)) {
-        array[(id / (c | 1)) & 3] = (c >> (array[c & 3] & 31));
-        u ^= uint(int(image.SampleLevel(nearest, (float2(uint(int(uniforms[2].z) >> (32u & 31)) & 7, (u / (3963836631u | 1)) & 7) + 0.5) / 8.0, 0).y));
-      } else {
-        d += (array[b & 3] | 16777215u);
-      }
-    } else {
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        u = (texels.Load(int3(uniforms[1].z & 7, uniforms[0].z & 7, 0)).w + (i0 | v));
-        v = u;
-      } }
+      u += (u < (uint(abs(int(u)))) ? (int(v) < int(u) ? uniforms[0].z : uniforms[1].z) : (uniforms[2].z & uniforms[1].z));
+      [branch] if (((id ^ (b % (b | 2))) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      b = (uint(max(int(a), int(d))) - 1595908959u);
     }
-    break;
+    array[(d / (a | 1)) & 3] = ((c < b ? v : c) | 1322961983u);
+    d = (uint(max(int(v), int(2147483647u))) - (c << (uniforms[3].z & 31)));
+  } else {
+    u ^= uniforms[(uniforms[0].z ^ v) & 3].w;
+    d += (int((b >> (d & 31))) < int(uint(min(int(a), int(id)))) ? (u >> (id & 31)) : (~d));
+    b += (~(reversebits(d)));
+    [branch] if (((uint(int(image.SampleLevel(nearest, (float2(c & 7, c & 7) + 0.5) / 8.0, 0).z)) ^ (a * 3119763554u)) & 1) == 0) { array[(d ^ a) & 3] = (uniforms[c & 3].w | (b * uniforms[0].z)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   }
+  [branch] if (b < min(b, 457078838u)) {
+    [forcecase] switch ((a ^ c) & 7) {
+    case 1: {
+      [branch] if ((((-u) ^ uniforms[uniforms[3].z & 3].w) & 1) == 0) {
+        [branch] if (((a ^ d) & 3) != ((d * 2147483647u) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        v = (uniforms[u & 3].w >> (949116400u & 31));
+        v += ((((u ^ uniforms[0].z) & 1) == 0 ? v : uniforms[1].z) * uint(int(image.SampleLevel(nearest, (float2(v & 7, uniforms[1].z & 7) + 0.5) / 8.0, 0).y)));
+      }
+      b ^= array[uint(int(b) >> (id & 31)) & 3];
+      break;
+    }
+    case 3: {
+      b = b;
+      break;
+    }
+    case 6:
+    case 5: {
+      u = ((u + uniforms[1].z) % (v | 2));
+      break;
+    }
+    case 4: {
+      v += uint(int(image.SampleLevel(nearest, (float2((u - uniforms[0].z) & 7, (uniforms[1].z / (v | 1)) & 7) + 0.5) / 8.0, 0).w));
+      break;
+    }
+    default: {
+      c += (array[b & 3] - (d + 2147483648u));
+      break;
+    }
+    }
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      [branch] if (((b ^ c) & 1) == 0) { continue; }
+      c += (max(b, 3941115697u) >> (31u & 31));
+      u = (texels.Load(int3(uniforms[1].z & 7, uniforms[0].z & 7, 0)).w + (i0 | v));
+    } }
   }
-  v += (((v ^ 32u) & 3) != (min(v, u) & 3) ? (v / (u | 1)) : uint(min(int(u), int(16u))));
-  array[a & 3] = (d & 31u);
-  a += min((b ^ 1u), 16777215u);
+  d = a;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

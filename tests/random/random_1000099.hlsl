@@ -5,41 +5,98 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if (((uniforms[3].z >> (3431868317u & 31)) & 3) != ((i0 % (i0 | 2)) & 3)) { break; }
-    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-      [branch] if ((u ^ 2147483647u) < uniforms[i0 & 3].w) { break; }
-      [branch] if (id < (countbits(c))) {
-        b = (reversebits(uniforms[2].z));
+  { precise uint t = (uniforms[a & 3].w >> (3481959074u & 31)); d ^= t; }
+  [branch] if (((int(u) < int(u) ? u : v) & 3) != ((v ^ v) & 3)) {
+    [branch] if ((((v & uniforms[2].z) ^ uint(max(int(u), int(16777215u)))) & 1) == 0) {
+      a = d;
+    } else {
+      b ^= uint(min(int(uniforms[b & 3].w), int(uint(int(d) >> (c & 31)))));
+      a ^= ((c & 5u) ^ (a << (v & 31)));
+    }
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      [branch] if (int((uniforms[0].z < i0 ? u : uniforms[1].z)) >= int((v << (v & 31)))) {
+        d ^= v;
+        v ^= (-(reversebits(i0)));
+      }
+      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+        [branch] if ((id & 7) < 2) { continue; }
+        { uint t = d; d = c; c = t; }
+      } }
+      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+        d ^= uint(max(int(b), int((d >> (0u & 31)))));
+        array[(id / (65535u | 1)) & 3] = (id | array[c & 3]);
+        { precise uint t = (~a); b += t; }
+        [branch] if (int(b) < int(max(c, a))) { continue; }
+      } }
+      [branch] if (int(v) < int(uniforms[i0 & 3].w)) { array[(v ^ c) & 3] = (d / ((firstbitlow(a)) | 1)); continue; }
+    } }
+    b = uint(max(int((b >> (3656355175u & 31))), int(b)));
+  }
+  [forcecase] switch (uniforms[1].z & 7) {
+  default: {
+    [branch] if ((u + id) < uint(max(int(d), int(a)))) {
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        array[min(uniforms[3].z, 16u) & 3] = (firstbithigh((b * 31u)));
+      } }
+      [branch] if (int((v | v)) >= int(uniforms[uniforms[3].z & 3].w)) {
+        { precise uint t = uint(int(((ceil(asfloat(d))) * 3.25))); c ^= t; }
+        u += uint(max(int(min(v, v)), int((v & v))));
+        c ^= ((a + a) < (-c) ? (d - d) : uint(max(int(d), int(d))));
       } else {
-        [branch] if (id < c) { continue; }
-        b ^= min((c / (a | 1)), (b % (c | 2)));
+        array[uint(int(c) >> (220434933u & 31)) & 3] = id;
+      }
+      [branch] if (((uniforms[id & 3].w ^ (id + 641u)) & 1) == 0) {
+        v ^= (-max(u, 2462703879u));
+        [branch] if ((a & 3) != (c & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      } else {
+        array[array[id & 3] & 3] = ((b - 3u) - 1014430958u);
+        { precise uint t = min(b, uint(min(int(uniforms[0].z), int(1208044435u)))); b ^= t; }
+        { precise uint t = ((float(id & 0xFFFF) * 0.25) > asfloat(uniforms[3].z) ? id : 141918776u); d = t; }
+      }
+    }
+    break;
+  }
+  case 1: {
+    array[uint(min(int(d), int(u))) & 3] = b;
+    break;
+  }
+  case 5: {
+    c = array[(v | a) & 3];
+    break;
+  }
+  }
+  [branch] if ((id & 7) < 3) {
+    { uint t = c; c = d; d = t; }
+    [forcecase] switch (a & 7) {
+    case 2:
+    case 1: {
+      a ^= (b / (c | 1));
+      break;
+    }
+    default:
+    case 3:
+    case 4: {
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        b ^= min(a, (d + d));
+      } }
+      a += c;
+      break;
+    }
+    case 5: {
+      d ^= (d & array[d & 3]);
+      break;
+    }
+    }
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      [branch] if (uint(int(u) >> (i0 & 31)) >= v) {
+        d = ((uint(abs(int(b)))) << (693814623u & 31));
+        v ^= min(u, 2147483647u);
+      } else {
+        array[(firstbitlow(c)) & 3] = uint(int(uint(min(int(v), int(1u)))) >> ((firstbithigh(a)) & 31));
       }
     } }
-    { uint t = d; d = c; c = t; }
-    array[uniforms[d & 3].w & 3] = (uniforms[a & 3].w % (uniforms[a & 3].w | 2));
-  } }
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    v ^= ((uniforms[3].z & v) - 641u);
-    [branch] if ((min(u, i0) & 3) != ((i0 | 2147483647u) & 3)) { break; }
-    a ^= uint(int((c >= b ? id : d)) >> ((firstbithigh(a)) & 31));
-    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-      [branch] if ((id & 7) < 4) {
-        [branch] if (int((u ^ u)) < int(u)) { b += ((a << (d & 31)) & 2838718567u); discard; }
-        [branch] if ((i0 & 3) != ((~id) & 3)) { d += (b ^ max(c, a)); break; }
-        { precise uint t = ((b / (1u | 1)) - 65u); a = t; }
-        { uint t = c; c = d; d = t; }
-      } else {
-        { uint t = b; b = a; a = t; }
-        d += ((v / (id | 1)) ^ 3076171197u);
-        [branch] if ((id & 7) < 2) { discard; }
-      }
-      [branch] if (int((u | 526427296u)) >= int((i1 / (i1 | 1)))) { continue; }
-    } }
-  } }
-  u += (u >> ((uint(abs(int(uniforms[0].z)))) & 31));
-  { precise uint t = (uint(abs(int((b * 31u))))); a += t; }
-  c = (countbits((d * b)));
+  }
+  { precise uint t = uint((max(asfloat(a), float(b)) * 1e-3)); a ^= t; }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -47,42 +104,87 @@ uint4 Prepare(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  a += ((a & 3) != ((b - 681670089u) & 3) ? array[b & 3] : (id & 1401612872u));
-  [forcecase] switch ((u - uniforms[0].z) & 7) {
-  case 7: {
-    c = (a + a);
-    { uint t = b; b = d; d = t; }
-    break;
+  [branch] if ((uniforms[0].z & 3) != ((u % (32u | 2)) & 3)) {
+    d += ((c & id) * 296393687u);
+  } else {
+    [branch] if (((uint(min(int(a), int(1937903477u))) ^ (a % (c | 2))) & 1) == 0) {
+      { precise uint t = ((round((1e-3 * float(int(a)) + asfloat(c)))) < (asfloat(uniforms[1].z) - ((float(id & 0xFFFF) * 0.25) + float(c))) ? v : 1258998163u); a ^= t; }
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        a ^= ((id >> (c & 31)) % ((d << (b & 31)) | 2));
+      } }
+      d += c;
+    } else {
+      [branch] if ((uniforms[3].z * 0u) < (uniforms[0].z << (3179329594u & 31))) {
+        c ^= min(uint(max(int(c), int(v))), (v * 641u));
+        d = array[d & 3];
+        { uint t = a; a = d; d = t; }
+      } else {
+        array[array[b & 3] & 3] = (uniforms[u & 3].w ^ array[a & 3]);
+        u = ((-v) ^ uint(min(int(u), int(u))));
+      }
+      [branch] if (int(min(a, 3197528587u)) >= int((a % (2250525463u | 2)))) {
+        { precise uint t = uint((saturate((ceil(0.5))))); d += t; }
+        { uint t = d; d = c; c = t; }
+        { precise uint t = array[uint(min(int(u), int(id))) & 3]; b ^= t; }
+        a += ((c >> (64u & 31)) < c ? (a - 4294967295u) : (b | 2147483648u));
+      } else {
+        v ^= ((firstbithigh(u)) ^ 16777215u);
+        u ^= uint(max(int((u % (7u | 2))), int(uniforms[0].z)));
+      }
+      d += ((v & u) & max(a, d));
+      c = array[(reversebits(id)) & 3];
+    }
+    [branch] if (int((id * d)) >= int((d % (c | 2)))) { { uint t = c; c = a; a = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    [branch] if (uint(int(uniforms[0].z) >> (505966700u & 31)) >= b) {
+      { precise uint t = ((float(int(d)) - min((float(id & 0xFFFF) * 0.25), 2.5e9)) < max((float(c) * -1.0 + (float(id & 0xFFFF) * 0.25)), 3.25) ? a : 2010834164u); a = t; }
+      c = (d >= (c / (4074139631u | 1)) ? uniforms[a & 3].w : (c >> (a & 31)));
+      { precise uint t = (((float(c) - float(int(d))) * ((float(c & 0xFFFF) * 0.25) + float(int(id))) + float(c)) == (ceil(65536.0)) ? a : 2147483648u); d += t; }
+      [branch] if (int((v + uniforms[0].z)) >= int(uint(min(int(uniforms[0].z), int(v))))) {
+        c += max((uint(abs(int(b)))), (b * 5u));
+        a ^= uniforms[a & 3].w;
+      }
+    } else {
+      { precise uint t = id; d = t; }
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        { precise uint t = (float(i0) <= min(max(float(d), 1e30), (ceil(float(id)))) ? b : 5u); a = t; }
+      } }
+      b += uint(min(int((id % (b | 2))), int(2147483648u)));
+      a ^= (id / (a | 1));
+    }
   }
-  case 3: {
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      b += uint(max(int((v & 3u)), int(u)));
-      [branch] if ((id & 3) != ((id * 16u) & 3)) {
-        d = (((array[d & 3] ^ max(id, 32u)) & 1) == 0 ? array[a & 3] : uniforms[a & 3].w);
-        c ^= a;
-        [branch] if ((b & 64u) < (d >> (334820436u & 31))) { { precise uint t = (uniforms[i0 & 3].w & uint(max(int(d), int(c)))); b ^= t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  { uint t = d; d = b; b = t; }
+  d = ((b % (u | 2)) << ((b + 2013598183u) & 31));
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+      [branch] if ((u << (d & 31)) >= (id << (id & 31))) {
+        { precise uint t = uint(min((trunc((2.5e9 + (float(id & 0xFFFF) * 0.25)))), asfloat(id))); b += t; }
+      }
+      [branch] if (((i0 ^ (u * uniforms[0].z)) & 1) == 0) { { precise uint t = uint(int((a | 4037095260u)) >> (1u & 31)); a += t; } break; }
+      [branch] if (int(id) < int(u)) { array[(b - 65u) & 3] = ((a % (16u | 2)) / (16777215u | 1)); break; }
+    } }
+    [branch] if (int((b * c)) < int((i0 >= uniforms[1].z ? id : c))) { c += b; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+      c = ((a + id) * uniforms[a & 3].w);
+      [branch] if (array[b & 3] >= (i1 + 286188069u)) {
+        c += ((id << (16777215u & 31)) << (b & 31));
+      } else {
+        [branch] if (int((a / (d | 1))) < int(b)) { c += (id % (1326734074u | 2)); continue; }
+        b = uniforms[1].z;
+        b ^= (d ^ (u << (b & 31)));
+        [branch] if (int(id) >= int(uniforms[v & 3].w)) { continue; }
       }
     } }
-    break;
-  }
-  case 4: {
-    b += (a << ((-id) & 31));
-    array[(id ^ uniforms[3].z) & 3] = ((id & 7) < 2 ? (id / (a | 1)) : uint(max(int(c), int(b))));
-    break;
-  }
-  case 6: {
-    v = uniforms[(v | uniforms[0].z) & 3].w;
-    break;
-  }
-  case 5: {
-    array[array[id & 3] & 3] = ((uniforms[3].z >> (u & 31)) ^ 2147483648u);
-    array[array[uniforms[0].z & 3] & 3] = (b / (c | 1));
-    break;
-  }
-  }
-  array[uniforms[id & 3].w & 3] = (uint(max(int(id), int(a))) - (d + d));
-  a += c;
-  d ^= (d & array[d & 3]);
+  } }
+  d = (array[b & 3] + 641u);
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    { uint t = c; c = a; a = t; }
+    c ^= (id >> (3301405272u & 31));
+    b = (array[id & 3] * 1510490604u);
+    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+      { uint t = a; a = d; d = t; }
+    } }
+  } }
+  b ^= ((b << (3u & 31)) & (a - d));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -90,104 +192,86 @@ uint4 Shape(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if ((v / (u | 1)) >= (v << (4087850183u & 31))) { b += (b % (822317278u | 2)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  [branch] if (((min(a, 2487583570u) ^ id) & 1) == 0) {
-    [forcecase] switch (uint(int(u) >> (uniforms[1].z & 31)) & 7) {
+  [branch] if ((u >> (64u & 31)) < (~uniforms[0].z)) {
+    d ^= d;
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      u ^= ((uniforms[0].z * 3220632321u) / (850565538u | 1));
+    } }
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      { precise uint t = uint(int(a) >> (array[b & 3] & 31)); a ^= t; }
+    } }
+    array[(c | d) & 3] = ((a >= uniforms[1].z ? d : id) >= (int(uniforms[3].z) < int(v) ? d : uniforms[3].z) ? (u ^ 1138584945u) : c);
+  } else {
+    d ^= (reversebits(uniforms[2].z));
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      a += ((id + c) >> ((b >> (641u & 31)) & 31));
+      [branch] if ((((v | v) ^ (i0 | 3614316665u)) & 1) == 0) { continue; }
+    } }
+    [forcecase] switch (max(b, 1167189469u) & 7) {
+    case 1: {
+      array[(a | d) & 3] = c;
+      break;
+    }
     default:
-    case 1:
-    case 7: {
-      [branch] if ((c & 3) != ((firstbithigh(uniforms[2].z)) & 3)) {
-        a += uint(max(int((firstbithigh(a))), int(3364425709u)));
-        [branch] if (uint(int(u) >> (c & 31)) < uint(int(a) >> (a & 31))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      } else {
-        u += (uint(abs(int((uniforms[2].z ^ u)))));
-        { precise uint t = (uint(int(id) >> (v & 31)) ^ 4008426966u); c += t; }
-        { uint t = c; c = d; d = t; }
-        { precise uint t = array[(firstbithigh(c)) & 3]; c ^= t; }
+    case 2:
+    case 4: {
+      { uint t = a; a = d; d = t; }
+      { precise uint t = uint((ceil((saturate((float(b & 0xFFFF) * 0.25)))))); a ^= t; }
+      break;
+    }
+    case 5: {
+      d ^= (d & 2u);
+      break;
+    }
+    case 6: {
+      [branch] if ((u * v) < (~u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      [branch] if ((u >= v ? uniforms[1].z : uniforms[0].z) >= u) {
+        u ^= ((uniforms[3].z + v) * 2147483647u);
       }
-      c = ((firstbithigh(a)) < (reversebits(c)) ? (v / (7u | 1)) : (a - 2811405127u));
       break;
     }
     }
-  } else {
-    { precise uint t = ((~c) + uint(min(int(a), int(id)))); a ^= t; }
   }
-  [branch] if (((int(d) >= int(d) ? b : id) & 3) != ((int(d) >= int(a) ? c : a) & 3)) {
-    c += uniforms[2].z;
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      [branch] if (b < ((id & 7) < 4 ? d : id)) { continue; }
-      { precise uint t = d; c = t; }
-      { uint t = c; c = a; a = t; }
-    } }
-    { precise uint t = ((uint(abs(int(c)))) - uniforms[u & 3].w); c = t; }
-    u += (v - 5u);
+  [branch] if ((v & 3) != ((u << (uniforms[0].z & 31)) & 3)) {
+    c ^= ((id & b) + d);
   } else {
-    b = ((uint(abs(int(a)))) / ((int(c) >= int(u) ? uniforms[1].z : b) | 1));
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      v = uint(max(int(max(u, 16777215u)), int((int(v) >= int(i0) ? uniforms[1].z : v))));
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        [branch] if (((a ^ (uint(abs(int(b))))) & 1) == 0) { { uint t = c; c = a; a = t; } break; }
-        { precise uint t = id; a += t; }
-        c ^= d;
-      } }
-      [forcecase] switch ((i0 ^ 16777215u) & 7) {
-      case 1: {
-        d ^= array[(b * i0) & 3];
-        b ^= uint(int(a) >> (491595448u & 31));
-        break;
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      [branch] if (uniforms[u & 3].w < (i0 % (1401606497u | 2))) { break; }
+      { precise uint t = (max(c, uniforms[0].z) | (d % (d | 2))); b = t; }
+      [branch] if (int(uniforms[uniforms[2].z & 3].w) < int((firstbitlow(uniforms[2].z)))) {
+        [branch] if (int((u ^ uniforms[0].z)) < int(uint(int(uniforms[3].z) >> (i0 & 31)))) { break; }
+        u = (max(v, i0) % ((uint(abs(int(u)))) | 2));
+      } else {
+        { precise uint t = uint(int((b - 1398223737u)) >> (((id & 7) < 3 ? d : id) & 31)); d = t; }
+        array[id & 3] = max((a | a), max(c, c));
       }
-      case 7: {
-        d = (array[d & 3] | 0u);
-        break;
-      }
-      case 4: {
-        [branch] if (int(i0) < int(min(u, u))) { d += (id * uint(int(id) >> (d & 31))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      case 3: {
-        d = (max(d, 1759788350u) >> ((d % (b | 2)) & 31));
-        break;
-      }
-      default:
-      case 5: {
-        a ^= ((id / (id | 1)) + 2147483648u);
-        { uint t = c; c = d; d = t; }
-        break;
-      }
+      [branch] if ((b ^ 7u) < a) {
+        array[(firstbitlow(d)) & 3] = (v % (array[d & 3] | 2));
+        a += d;
+        b ^= uint(int(((id & 7) < 4 ? u : a)) >> (65535u & 31));
+        c = ((~a) - (id + 4125014543u));
       }
     } }
-    [branch] if (((b * 1992974337u) & 3) != ((b ^ 1u) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    v = ((firstbitlow(uniforms[3].z)) << (7u & 31));
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      [branch] if (max(d, 1767703587u) >= (d + 2263107119u)) { break; }
+      [branch] if ((((a - 1752825013u) ^ (b | d)) & 1) == 0) { continue; }
+      [branch] if (min(d, 0u) >= a) { c = uint(min(int(uint(int(v) >> (u & 31))), int(id))); continue; }
+      [branch] if (int((uniforms[1].z ^ v)) >= int(max(u, uniforms[0].z))) { break; }
+    } }
+    b = uint(int((b & id)) >> (16u & 31));
   }
-  b = (max(id, 7u) & (b / (c | 1)));
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    array[uint(max(int(c), int(2986211534u))) & 3] = uint(int(array[b & 3]) >> (i0 & 31));
-    [branch] if ((id & 7) < 5) { { uint t = d; d = b; b = t; } break; }
-    { precise uint t = uniforms[(a + 428325928u) & 3].w; b ^= t; }
-    d = (id & 4294967280u);
+  b += c;
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    { precise uint t = ((id & 7) < 2 ? (id | 2290226857u) : (c >> (1503069589u & 31))); c = t; }
+    a = uint(min(int((~a)), int(7u)));
+    a += c;
   } }
-  [branch] if ((((c - d) ^ (c + u)) & 1) == 0) {
-    u += uint(max(int((countbits(uniforms[1].z))), int(1584720129u)));
-    { uint t = a; a = d; d = t; }
-    { precise uint t = uint(max(int(max(b, a)), int(1617280362u))); b ^= t; }
-    [branch] if ((((uniforms[2].z >> (65u & 31)) ^ uniforms[0].z) & 1) == 0) {
-      v = (uint(max(int(u), int(v))) ^ 3988539261u);
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        d ^= a;
-        d ^= (uint(abs(int((a << (id & 31))))));
-        [branch] if (int(array[id & 3]) >= int((b < v ? b : d))) { { precise uint t = (asuint(clamp((float(id & 0xFFFF) * 0.25), -1e30, 1e30)) >> (3932972387u & 31)); a ^= t; } break; }
-        d = ((b % (v | 2)) << ((b + 2013598183u) & 31));
-      } }
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        { precise uint t = uint(min(int(max(d, d)), int(1938923777u))); a ^= t; }
-        array[(c % (3u | 2)) & 3] = min(uint(min(int(b), int(i0))), (id + 3u));
-        a = ((id >> (417763599u & 31)) ^ (u | b));
-      } }
-      u ^= (u | 4037095260u);
-    } else {
-      [branch] if (((b << (u & 31)) & 3) != (uint(int(d) >> (3096964215u & 31)) & 3)) { b += ((a * 164567469u) * (a + b)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    }
+  a = ((id & 7) < 6 ? (a | b) : ((id & 3) != (c & 3) ? v : v));
+  [branch] if ((countbits(a)) < (v * id)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  [branch] if ((((a * 16777215u) ^ min(a, id)) & 1) == 0) {
+    { precise uint t = uint((saturate((3.25 * asfloat(a) + float(b))))); b += t; }
   }
-  b = c;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -198,10 +282,10 @@ Varyings vs(uint vertex : SV_VertexID) {
 }
 [maxvertexcount(3)]
 void gs(triangle Varyings input[3], inout TriangleStream<Varyings> stream) {
-  uint4 change = Shape(input[1].values.x % 42);
+  uint4 change = Shape(input[2].values.x % 42);
   [unroll] for (uint i = 0; i < 3; ++i) {
     Varyings output = input[i];
-    output.values = (output.values ^ change.yzwx) + i * 17;
+    output.values = (output.values ^ change.yzwx) + i * 92;
     stream.Append(output);
   }
 }

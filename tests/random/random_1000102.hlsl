@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 ByteAddressBuffer raw : register(t1);
@@ -8,83 +9,111 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [forcecase] switch ((firstbitlow(id)) & 7) {
-  case 4: {
-    c = id;
-    break;
-  }
-  case 5: {
-    [branch] if ((b - 3277538956u) >= b) {
-      v += max((int(v) < int(u) ? u : u), max(v, uniforms[2].z));
-    } else {
-      [forcecase] switch (d & 7) {
-      case 0: {
-        a = (array[c & 3] / ((u >> (id & 31)) | 1));
-        a = b;
-        break;
-      }
-      case 7: {
-        c = (source[d % 42].x + typed[d & 63]);
-        break;
-      }
-      case 6: {
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    v = (typed[u & 63] - min(u, uniforms[1].z));
+    [branch] if ((((d ^ b) & 1) == 0 ? c : a) < (d ^ 3995279972u)) {
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+        [branch] if (int(uint(int(a) >> (v & 31))) >= int(c)) { c ^= (~a); break; }
+        d ^= ((uint(abs(int(c)))) << (i1 & 31));
+        [branch] if ((b << (d & 31)) >= max(c, 528802522u)) { c = (d | (b >> (1019908938u & 31))); continue; }
+      } }
+      [branch] if ((id & 7) < 5) {
         d ^= (a / (id | 1));
-        array[uint(min(int(id), int(uniforms[2].z))) & 3] = min(array[b & 3], (v << (65535u & 31)));
-        break;
+        array[uint(min(int(id), int(v))) & 3] = ((a >= uniforms[3].z ? d : id) ^ 2u);
+        a ^= (~(c | 4294967280u));
+        u ^= uint(min(int((i0 + u)), int(16u)));
+      } else {
+        c = uint(min(int((-i0)), int(65u)));
+        c = b;
       }
-      case 2: {
-        c ^= a;
-        break;
-      }
-      }
-      [forcecase] switch (max(id, 7u) & 7) {
-      default: {
-        [branch] if (int((u ^ v)) >= int((uniforms[0].z | 31u))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      case 3: {
-        v += (v << (14773980u & 31));
-        break;
-      }
-      case 0: {
-        array[d & 3] = (id >> (c & 31));
-        break;
-      }
-      case 4: {
-        v = min((u * 1374593109u), source[v % 42].x);
-        break;
-      }
-      }
-      array[(reversebits(c)) & 3] = (c ^ (b | b));
     }
+  } }
+  [branch] if (int((uniforms[3].z + uniforms[3].z)) >= int(uniforms[u & 3].w)) { d ^= uniforms[2].z; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  { uint t = b; b = c; c = t; }
+  [branch] if ((a % (255u | 2)) >= a) {
+    v = uniforms[uniforms[2].z & 3].w;
+    b ^= b;
     u = (reversebits(uniforms[0].z));
-    break;
+    array[(firstbithigh(uniforms[3].z)) & 3] = ((uint(abs(int(a)))) * 1917110901u);
   }
-  case 1:
-  case 3: {
-    [forcecase] switch (a & 7) {
-    case 2:
-    case 7: {
-      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-        [branch] if (((u * u) & 3) != ((i0 + u) & 3)) { continue; }
-        [branch] if (int((firstbithigh(b))) >= int(uniforms[3].z)) { continue; }
-        u += uint(max(int(uniforms[0].z), int(2516427390u)));
+  a = (uint(min(int(d), int(id))) | 3985730804u);
+  [branch] if (((d ^ array[uniforms[0].z & 3]) & 1) == 0) {
+    [forcecase] switch ((v / (932380042u | 1)) & 7) {
+    case 3: {
+      [branch] if (int(min(d, id)) >= int((~d))) {
+        a ^= ((uniforms[3].z >> (1u & 31)) << ((int(id) >= int(c) ? c : b) & 31));
+        { uint t = c; c = a; a = t; }
+      } else {
+        d = (id >> ((b - a) & 31));
+        { uint t = c; c = d; d = t; }
+        { uint t = b; b = c; c = t; }
+        v += uniforms[uniforms[uniforms[0].z & 3].w & 3].w;
+      }
+      break;
+    }
+    case 0: {
+      u ^= uniforms[3].z;
+      break;
+    }
+    default: {
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        array[i0 & 3] = (b * (c & 3254615162u));
       } }
       break;
     }
-    case 0:
-    case 3: {
-      v ^= uint(int((~v)) >> (v & 31));
-      array[(a << (b & 31)) & 3] = b;
+    case 5: {
+      a = min(((a & 3) != (id & 3) ? id : id), uint(max(int(d), int(3289046108u))));
+      break;
+    }
+    case 1: {
+      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+        array[(a - b) & 3] = array[(id | c) & 3];
+        d ^= a;
+        a = uint(max(int(uint(max(int(u), int(816210410u)))), int((a % (16u | 2)))));
+      } }
+      [forcecase] switch ((-id) & 7) {
+      case 3: {
+        v ^= (typed[uniforms[3].z & 63] % (688701087u | 2));
+        a = ((a / (31u | 1)) / ((c | v) | 1));
+        break;
+      }
+      case 5: {
+        u ^= (raw.Load((v & 63) * 4) + 3u);
+        break;
+      }
+      case 4:
+      case 0: {
+        a += ((c | 3138373826u) & (int(c) < int(c) ? v : c));
+        break;
+      }
+      default: {
+        { uint t = b; b = c; c = t; }
+        break;
+      }
+      }
+      break;
+    }
+    case 6: {
+      v += uniforms[0].z;
       break;
     }
     }
-    break;
+    { uint t = c; c = d; d = t; }
+    b = (array[b & 3] >> ((firstbitlow(c)) & 31));
+    v = (uint(min(int(uniforms[2].z), int(uniforms[2].z))) - v);
+  } else {
+    [forcecase] switch ((u < v ? uniforms[0].z : uniforms[3].z) & 7) {
+    default:
+    case 2:
+    case 5: {
+      [branch] if ((max(d, id) & 3) != (c & 3)) {
+        c = id;
+        b ^= ((a >> (uniforms[2].z & 31)) << (1304085144u & 31));
+      }
+      break;
+    }
+    }
   }
-  }
-  array[uint(int(c) >> (c & 31)) & 3] = (v | d);
-  d = (id >> ((b - a) & 31));
-  { uint t = c; c = d; d = t; }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -5,108 +5,104 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  uint e0 = source[(id + 1) % 42].x * 3u;
-  uint e1 = source[(id + 2) % 42].y * 5u;
-  uint e2 = source[(id + 3) % 42].z * 7u;
-  uint e3 = source[(id + 4) % 42].w * 9u;
-  uint e4 = source[(id + 5) % 42].x * 11u;
-  uint e5 = source[(id + 6) % 42].y * 13u;
-  uint e6 = source[(id + 7) % 42].z * 15u;
-  uint e7 = source[(id + 8) % 42].w * 17u;
-  uint e8 = source[(id + 9) % 42].x * 19u;
-  uint e9 = source[(id + 10) % 42].y * 21u;
-  uint e10 = source[(id + 11) % 42].z * 23u;
-  uint e11 = source[(id + 12) % 42].w * 25u;
-  uint e12 = source[(id + 13) % 42].x * 27u;
-  uint e13 = source[(id + 14) % 42].y * 29u;
-  uint e14 = source[(id + 15) % 42].z * 31u;
-  uint e15 = source[(id + 16) % 42].w * 33u;
-  uint e16 = source[(id + 17) % 42].x * 35u;
-  uint e17 = source[(id + 18) % 42].y * 37u;
-  uint e18 = source[(id + 19) % 42].z * 39u;
-  uint e19 = source[(id + 20) % 42].w * 41u;
-  array[array[e10 & 3] & 3] = ((e4 % (0u | 2)) | 0u);
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-      [branch] if (int(uint(max(int(i1), int(2147483647u)))) >= int(uniforms[0].z)) {
-        e4 = (max(e7, e1) | b);
-        [branch] if (max(uniforms[2].z, v) >= uint(max(int(u), int(3777183000u)))) { continue; }
-        e2 ^= uint(int(d) >> ((e11 ^ e12) & 31));
-        e16 += uint(max(int((reversebits(u))), int(2932585942u)));
-      } else {
-        u = ((((v % (i0 | 2)) ^ (i0 * u)) & 1) == 0 ? (~i0) : i0);
-        e8 = ((firstbitlow(e16)) >> ((e8 & e12) & 31));
-        [branch] if (int(uint(int(e3) >> (c & 31))) < int(e0)) { break; }
-        e18 = (uniforms[c & 3].w | max(e14, d));
-      }
-    } }
-    v = (int(uint(int(i0) >> (v & 31))) < int((i0 << (i0 & 31))) ? (v ^ 1051723925u) : u);
-  } }
-  e3 ^= ((int(e8) < int(uniforms[2].z) ? e6 : e14) >= uint(max(int(uniforms[2].z), int(u))) ? u : (e8 - 32u));
-  [branch] if (int(uint(int(uniforms[0].z) >> (269062723u & 31))) >= int(uint(min(int(u), int(2669214601u))))) { v += uniforms[1].z; return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  e18 = e14;
-  e12 = min(((id & 7) < 3 ? e15 : e16), 4294967280u);
-  e1 = (min(e17, e12) | 522934286u);
-  u = ((u | 1158171965u) < v ? (uniforms[3].z - uniforms[1].z) : (uint(abs(int(u)))));
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    [branch] if ((id & 7) < 1) { e14 += uniforms[3].z; break; }
-    [branch] if (int((d / (0u | 1))) >= int(e17)) {
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        [branch] if ((uint(max(int(i1), int(v))) & 3) != ((u >> (u & 31)) & 3)) { u = ((int(uniforms[3].z) >= int(v) ? v : uniforms[3].z) ^ 2493268205u); continue; }
-        e11 += uniforms[min(b, b) & 3].w;
-        e12 ^= (a >> (e13 & 31));
-        u = (((uint(abs(int(v)))) & 3) != (uint(int(i0) >> (i0 & 31)) & 3) ? (v & 3703237176u) : (reversebits(uniforms[0].z)));
-      } }
-      [branch] if (int((v + uniforms[0].z)) >= int(uint(min(int(u), int(uniforms[2].z))))) {
-        e5 = uniforms[(e6 & 1732947390u) & 3].w;
-        e16 ^= b;
-        u ^= i0;
-      } else {
-        [branch] if ((~e17) < (e2 * u)) { v = (int(uint(max(int(uniforms[1].z), int(1718915873u)))) >= int((uniforms[3].z << (1u & 31))) ? (v << (u & 31)) : v); break; }
-        array[(uint(abs(int(e8)))) & 3] = uint(max(int(e3), int(1442099472u)));
-        [branch] if (int((uint(abs(int(u))))) >= int(e0)) { break; }
-      }
+  uint4 e0 = source[(id + 1) % 42] * 3u + a;
+  uint4 e1 = source[(id + 2) % 42] * 5u + e0.yzwx;
+  uint4 e2 = source[(id + 3) % 42] * 7u + e1.yzwx;
+  uint4 e3 = source[(id + 4) % 42] * 9u + e2.yzwx;
+  uint4 e4 = source[(id + 5) % 42] * 11u + e3.yzwx;
+  uint4 e5 = source[(id + 6) % 42] * 13u + e4.yzwx;
+  uint4 e6 = source[(id + 7) % 42] * 15u + e5.yzwx;
+  uint4 e7 = source[(id + 8) % 42] * 17u + e6.yzwx;
+  uint4 e8 = source[(id + 9) % 42] * 19u + e7.yzwx;
+  uint4 e9 = source[(id + 10) % 42] * 21u + e8.yzwx;
+  uint4 e10 = source[(id + 11) % 42] * 23u + e9.yzwx;
+  uint4 e11 = source[(id + 12) % 42] * 25u + e10.yzwx;
+  uint4 e12 = source[(id + 13) % 42] * 27u + e11.yzwx;
+  uint4 e13 = source[(id + 14) % 42] * 29u + e12.yzwx;
+  uint4 e14 = source[(id + 15) % 42] * 31u + e13.yzwx;
+  uint4 e15 = source[(id + 16) % 42] * 33u + e14.yzwx;
+  uint4 e16 = source[(id + 17) % 42] * 35u + e15.yzwx;
+  uint4 e17 = source[(id + 18) % 42] * 37u + e16.yzwx;
+  uint4 e18 = source[(id + 19) % 42] * 39u + e17.yzwx;
+  uint4 e19 = source[(id + 20) % 42] * 41u + e18.yzwx;
+  uint4 e20 = source[(id + 21) % 42] * 43u + e19.yzwx;
+  uint4 e21 = source[(id + 22) % 42] * 45u + e20.yzwx;
+  uint4 e22 = source[(id + 23) % 42] * 47u + e21.yzwx;
+  uint4 e23 = source[(id + 24) % 42] * 49u + e22.yzwx;
+  uint4 e24 = source[(id + 25) % 42] * 51u + e23.yzwx;
+  uint4 e25 = source[(id + 26) % 42] * 53u + e24.yzwx;
+  uint4 e26 = source[(id + 27) % 42] * 55u + e25.yzwx;
+  uint4 e27 = source[(id + 28) % 42] * 57u + e26.yzwx;
+  uint4 e28 = source[(id + 29) % 42] * 59u + e27.yzwx;
+  uint4 e29 = source[(id + 30) % 42] * 61u + e28.yzwx;
+  uint4 e30 = source[(id + 31) % 42] * 63u + e29.yzwx;
+  uint4 e31 = source[(id + 32) % 42] * 65u + e30.yzwx;
+  uint4 e32 = source[(id + 33) % 42] * 67u + e31.yzwx;
+  uint4 e33 = source[(id + 34) % 42] * 69u + e32.yzwx;
+  uint4 e34 = source[(id + 35) % 42] * 71u + e33.yzwx;
+  uint4 e35 = source[(id + 36) % 42] * 73u + e34.yzwx;
+  uint4 e36 = source[(id + 37) % 42] * 75u + e35.yzwx;
+  uint4 e37 = source[(id + 38) % 42] * 77u + e36.yzwx;
+  uint4 e38 = source[(id + 39) % 42] * 79u + e37.yzwx;
+  uint4 e39 = source[(id + 40) % 42] * 81u + e38.yzwx;
+  uint4 e40 = source[(id + 41) % 42] * 83u + e39.yzwx;
+  uint4 e41 = source[(id + 42) % 42] * 85u + e40.yzwx;
+  uint4 e42 = source[(id + 43) % 42] * 87u + e41.yzwx;
+  uint4 e43 = source[(id + 44) % 42] * 89u + e42.yzwx;
+  uint4 e44 = source[(id + 45) % 42] * 91u + e43.yzwx;
+  uint4 e45 = source[(id + 46) % 42] * 93u + e44.yzwx;
+  uint4 e46 = source[(id + 47) % 42] * 95u + e45.yzwx;
+  uint4 e47 = source[(id + 48) % 42] * 97u + e46.yzwx;
+  uint4 e48 = source[(id + 49) % 42] * 99u + e47.yzwx;
+  uint4 e49 = source[(id + 50) % 42] * 101u + e48.yzwx;
+  uint4 e50 = source[(id + 51) % 42] * 103u + e49.yzwx;
+  uint4 e51 = source[(id + 52) % 42] * 105u + e50.yzwx;
+  uint4 e52 = source[(id + 53) % 42] * 107u + e51.yzwx;
+  uint4 e53 = source[(id + 54) % 42] * 109u + e52.yzwx;
+  uint4 e54 = source[(id + 55) % 42] * 111u + e53.yzwx;
+  uint4 e55 = source[(id + 56) % 42] * 113u + e54.yzwx;
+  uint4 e56 = source[(id + 57) % 42] * 115u + e55.yzwx;
+  uint4 e57 = source[(id + 58) % 42] * 117u + e56.yzwx;
+  uint4 e58 = source[(id + 59) % 42] * 119u + e57.yzwx;
+  uint4 e59 = source[(id + 60) % 42] * 121u + e58.yzwx;
+  uint4 e60 = source[(id + 61) % 42] * 123u + e59.yzwx;
+  uint4 e61 = source[(id + 62) % 42] * 125u + e60.yzwx;
+  uint4 e62 = source[(id + 63) % 42] * 127u + e61.yzwx;
+  uint4 e63 = source[(id + 64) % 42] * 129u + e62.yzwx;
+  uint4 e64 = source[(id + 65) % 42] * 131u + e63.yzwx;
+  uint4 e65 = source[(id + 66) % 42] * 133u + e64.yzwx;
+  uint4 e66 = source[(id + 67) % 42] * 135u + e65.yzwx;
+  uint4 e67 = source[(id + 68) % 42] * 137u + e66.yzwx;
+  uint4 e68 = source[(id + 69) % 42] * 139u + e67.yzwx;
+  uint4 e69 = source[(id + 70) % 42] * 141u + e68.yzwx;
+  uint4 e70 = source[(id + 71) % 42] * 143u + e69.yzwx;
+  uint4 e71 = source[(id + 72) % 42] * 145u + e70.yzwx;
+  { uint t = e36.w; e36.w = e55.w; e55.w = t; }
+  v += uniforms[(v | v) & 3].w;
+  e60.y ^= v;
+  [branch] if ((uniforms[3].z >= e37.y ? e45.z : e20.x) >= e4.x) {
+    e29.y = max((e66.y % (313809131u | 2)), (firstbithigh(e14.w)));
+  } else {
+    e23.z ^= uint(int(e14.z) >> ((e60.x ^ e65.y) & 31));
+    [branch] if (int(uint(max(int(e30.z), int(e19.z)))) >= int(e17.y)) {
+      e70.x = e70.x;
+      u = (uniforms[v & 3].w << (65u & 31));
+    } else {
+      e57.w += e21.y;
     }
-    e17 = ((id & 7) < 6 ? (u - 2350641975u) : (i0 / (2560622971u | 1)));
-  } }
-  e8 ^= (countbits(e1));
-  [forcecase] switch ((e10 | 3294650333u) & 7) {
-  case 3: {
-    [branch] if ((reversebits(e5)) >= (e14 << (e8 & 31))) {
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        { uint t = a; a = e17; e17 = t; }
-        [branch] if ((((uniforms[2].z & 1310070033u) ^ uint(int(i0) >> (uniforms[1].z & 31))) & 1) == 0) { v = ((uint(abs(int(uniforms[3].z)))) ^ 495976492u); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      } }
+    { uint t = e48.w; e48.w = e8.w; e8.w = t; }
+    [branch] if (min(e25.x, 641u) < (reversebits(e59.y))) {
+      e67.z = (-(firstbithigh(u)));
+      e2.z ^= uniforms[(u | e14.z) & 3].w;
+      v = (int(uint(int(uniforms[3].z) >> (uniforms[1].z & 31))) < int(uniforms[uniforms[3].z & 3].w) ? (uniforms[0].z ^ v) : (uniforms[1].z | u));
+      e29.z ^= ((int(e47.x) < int(uniforms[2].z) ? e40.x : e71.x) >= uint(max(int(uniforms[2].z), int(u))) ? u : (e50.z - 32u));
+    } else {
+      e47.w = uniforms[1].z;
+      e69.w = uint(min(int(e29.z), int(3394120032u)));
     }
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      [branch] if ((v / (2119346964u | 1)) >= (uniforms[2].z ^ 3998749355u)) { a ^= min(e5, uint(min(int(e8), int(65u)))); break; }
-    } }
-    break;
   }
-  case 6:
-  default: {
-    v ^= min((v >> (uniforms[0].z & 31)), 2318627742u);
-    e4 ^= (uint(max(int(v), int(e3))) ^ 2489079613u);
-    break;
-  }
-  case 2:
-  case 0:
-  case 7: {
-    d += d;
-    break;
-  }
-  }
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-      [branch] if ((i1 | 2568079366u) >= (i1 >= u ? uniforms[0].z : u)) { e3 = (~(id >> (4112714218u & 31))); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      e14 += uint(int(array[e9 & 3]) >> (e19 & 31));
-      e19 ^= (firstbithigh(e9));
-    } }
-    [branch] if ((uniforms[3].z + 641u) < (uniforms[2].z % (1509407055u | 2))) { break; }
-  } }
-  e9 ^= ((id - e18) % (16777215u | 2));
-  v += uniforms[1].z;
-  return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+  [branch] if ((id & 7) < 3) { u = (min(uniforms[0].z, 1726720141u) ^ u); discard; }
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19 + 41 * e20 + 43 * e21 + 45 * e22 + 47 * e23 + 49 * e24 + 51 * e25 + 53 * e26 + 55 * e27 + 57 * e28 + 59 * e29 + 61 * e30 + 63 * e31 + 65 * e32 + 67 * e33 + 69 * e34 + 71 * e35 + 73 * e36 + 75 * e37 + 77 * e38 + 79 * e39 + 81 * e40 + 83 * e41 + 85 * e42 + 87 * e43 + 89 * e44 + 91 * e45 + 93 * e46 + 95 * e47 + 97 * e48 + 99 * e49 + 101 * e50 + 103 * e51 + 105 * e52 + 107 * e53 + 109 * e54 + 111 * e55 + 113 * e56 + 115 * e57 + 117 * e58 + 119 * e59 + 121 * e60 + 123 * e61 + 125 * e62 + 127 * e63 + 129 * e64 + 131 * e65 + 133 * e66 + 135 * e67 + 137 * e68 + 139 * e69 + 141 * e70 + 143 * e71;
 }
 
 uint4 ps(float4 position : SV_Position) : SV_Target { return Run(uint(position.y) * 7 + uint(position.x)); }

@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 Texture2D<uint4> texels : register(t3);
@@ -8,127 +9,200 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  uint e0 = source[(id + 1) % 42].x * 3u;
-  uint e1 = source[(id + 2) % 42].y * 5u;
-  uint e2 = source[(id + 3) % 42].z * 7u;
-  uint e3 = source[(id + 4) % 42].w * 9u;
-  uint e4 = source[(id + 5) % 42].x * 11u;
-  uint e5 = source[(id + 6) % 42].y * 13u;
-  uint e6 = source[(id + 7) % 42].z * 15u;
-  uint e7 = source[(id + 8) % 42].w * 17u;
-  uint e8 = source[(id + 9) % 42].x * 19u;
-  uint e9 = source[(id + 10) % 42].y * 21u;
-  uint e10 = source[(id + 11) % 42].z * 23u;
-  uint e11 = source[(id + 12) % 42].w * 25u;
-  uint e12 = source[(id + 13) % 42].x * 27u;
-  uint e13 = source[(id + 14) % 42].y * 29u;
-  uint e14 = source[(id + 15) % 42].z * 31u;
-  uint e15 = source[(id + 16) % 42].w * 33u;
-  uint e16 = source[(id + 17) % 42].x * 35u;
-  uint e17 = source[(id + 18) % 42].y * 37u;
-  uint e18 = source[(id + 19) % 42].z * 39u;
-  uint e19 = source[(id + 20) % 42].w * 41u;
-  [branch] if (int(e12) < int(min(v, 3987516986u))) {
-    u = (countbits((reversebits(uniforms[1].z))));
-    [branch] if (int(max(u, uniforms[3].z)) >= int((uint(abs(int(uniforms[3].z)))))) {
-      a = ((e19 << (434519329u & 31)) >> (828691537u & 31));
-      [forcecase] switch (max(v, v) & 7) {
-      case 5: {
-        { precise uint t = ((e16 / (e14 | 1)) | 3452360210u); e19 ^= t; }
-        array[(firstbithigh(e8)) & 3] = ((max(uniforms[3].z, e11) & 3) != ((u & uniforms[1].z) & 3) ? uint(min(int(c), int(e6))) : e16);
-        break;
-      }
-      case 4: {
-        e13 += max((e8 - e10), e0);
-        array[e14 & 3] = (int(uint(max(int(id), int(e12)))) < int(uint(min(int(e14), int(236987930u)))) ? (e14 + 116909645u) : a);
-        break;
-      }
-      default: {
-        e9 += ((e18 * 450791756u) >> (1586833623u & 31));
-        e11 ^= ((u + 3047634541u) ^ u);
-        break;
-      }
-      case 0:
-      case 3: {
-        { precise uint t = (firstbitlow((e19 / (e3 | 1)))); e2 = t; }
-        e4 += (e11 * (uint(abs(int(uniforms[2].z)))));
-        break;
-      }
-      }
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        { uint t = e17; e17 = e0; e0 = t; }
-        { precise uint t = e11; e12 = t; }
-      } }
-      [branch] if ((id & 7) < 6) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  uint4 e0 = source[(id + 1) % 42] * 3u + a;
+  uint4 e1 = source[(id + 2) % 42] * 5u + e0.yzwx;
+  uint4 e2 = source[(id + 3) % 42] * 7u + e1.yzwx;
+  uint4 e3 = source[(id + 4) % 42] * 9u + e2.yzwx;
+  uint4 e4 = source[(id + 5) % 42] * 11u + e3.yzwx;
+  uint4 e5 = source[(id + 6) % 42] * 13u + e4.yzwx;
+  uint4 e6 = source[(id + 7) % 42] * 15u + e5.yzwx;
+  uint4 e7 = source[(id + 8) % 42] * 17u + e6.yzwx;
+  uint4 e8 = source[(id + 9) % 42] * 19u + e7.yzwx;
+  uint4 e9 = source[(id + 10) % 42] * 21u + e8.yzwx;
+  uint4 e10 = source[(id + 11) % 42] * 23u + e9.yzwx;
+  uint4 e11 = source[(id + 12) % 42] * 25u + e10.yzwx;
+  uint4 e12 = source[(id + 13) % 42] * 27u + e11.yzwx;
+  uint4 e13 = source[(id + 14) % 42] * 29u + e12.yzwx;
+  uint4 e14 = source[(id + 15) % 42] * 31u + e13.yzwx;
+  uint4 e15 = source[(id + 16) % 42] * 33u + e14.yzwx;
+  uint4 e16 = source[(id + 17) % 42] * 35u + e15.yzwx;
+  uint4 e17 = source[(id + 18) % 42] * 37u + e16.yzwx;
+  uint4 e18 = source[(id + 19) % 42] * 39u + e17.yzwx;
+  uint4 e19 = source[(id + 20) % 42] * 41u + e18.yzwx;
+  uint4 e20 = source[(id + 21) % 42] * 43u + e19.yzwx;
+  uint4 e21 = source[(id + 22) % 42] * 45u + e20.yzwx;
+  uint4 e22 = source[(id + 23) % 42] * 47u + e21.yzwx;
+  uint4 e23 = source[(id + 24) % 42] * 49u + e22.yzwx;
+  uint4 e24 = source[(id + 25) % 42] * 51u + e23.yzwx;
+  uint4 e25 = source[(id + 26) % 42] * 53u + e24.yzwx;
+  uint4 e26 = source[(id + 27) % 42] * 55u + e25.yzwx;
+  uint4 e27 = source[(id + 28) % 42] * 57u + e26.yzwx;
+  uint4 e28 = source[(id + 29) % 42] * 59u + e27.yzwx;
+  uint4 e29 = source[(id + 30) % 42] * 61u + e28.yzwx;
+  uint4 e30 = source[(id + 31) % 42] * 63u + e29.yzwx;
+  uint4 e31 = source[(id + 32) % 42] * 65u + e30.yzwx;
+  uint4 e32 = source[(id + 33) % 42] * 67u + e31.yzwx;
+  uint4 e33 = source[(id + 34) % 42] * 69u + e32.yzwx;
+  uint4 e34 = source[(id + 35) % 42] * 71u + e33.yzwx;
+  uint4 e35 = source[(id + 36) % 42] * 73u + e34.yzwx;
+  uint4 e36 = source[(id + 37) % 42] * 75u + e35.yzwx;
+  uint4 e37 = source[(id + 38) % 42] * 77u + e36.yzwx;
+  uint4 e38 = source[(id + 39) % 42] * 79u + e37.yzwx;
+  uint4 e39 = source[(id + 40) % 42] * 81u + e38.yzwx;
+  uint4 e40 = source[(id + 41) % 42] * 83u + e39.yzwx;
+  uint4 e41 = source[(id + 42) % 42] * 85u + e40.yzwx;
+  uint4 e42 = source[(id + 43) % 42] * 87u + e41.yzwx;
+  uint4 e43 = source[(id + 44) % 42] * 89u + e42.yzwx;
+  uint4 e44 = source[(id + 45) % 42] * 91u + e43.yzwx;
+  uint4 e45 = source[(id + 46) % 42] * 93u + e44.yzwx;
+  uint4 e46 = source[(id + 47) % 42] * 95u + e45.yzwx;
+  uint4 e47 = source[(id + 48) % 42] * 97u + e46.yzwx;
+  uint4 e48 = source[(id + 49) % 42] * 99u + e47.yzwx;
+  uint4 e49 = source[(id + 50) % 42] * 101u + e48.yzwx;
+  uint4 e50 = source[(id + 51) % 42] * 103u + e49.yzwx;
+  uint4 e51 = source[(id + 52) % 42] * 105u + e50.yzwx;
+  uint4 e52 = source[(id + 53) % 42] * 107u + e51.yzwx;
+  uint4 e53 = source[(id + 54) % 42] * 109u + e52.yzwx;
+  uint4 e54 = source[(id + 55) % 42] * 111u + e53.yzwx;
+  uint4 e55 = source[(id + 56) % 42] * 113u + e54.yzwx;
+  uint4 e56 = source[(id + 57) % 42] * 115u + e55.yzwx;
+  uint4 e57 = source[(id + 58) % 42] * 117u + e56.yzwx;
+  uint4 e58 = source[(id + 59) % 42] * 119u + e57.yzwx;
+  uint4 e59 = source[(id + 60) % 42] * 121u + e58.yzwx;
+  uint4 e60 = source[(id + 61) % 42] * 123u + e59.yzwx;
+  uint4 e61 = source[(id + 62) % 42] * 125u + e60.yzwx;
+  uint4 e62 = source[(id + 63) % 42] * 127u + e61.yzwx;
+  uint4 e63 = source[(id + 64) % 42] * 129u + e62.yzwx;
+  uint4 e64 = source[(id + 65) % 42] * 131u + e63.yzwx;
+  uint4 e65 = source[(id + 66) % 42] * 133u + e64.yzwx;
+  uint4 e66 = source[(id + 67) % 42] * 135u + e65.yzwx;
+  uint4 e67 = source[(id + 68) % 42] * 137u + e66.yzwx;
+  uint4 e68 = source[(id + 69) % 42] * 139u + e67.yzwx;
+  uint4 e69 = source[(id + 70) % 42] * 141u + e68.yzwx;
+  uint4 e70 = source[(id + 71) % 42] * 143u + e69.yzwx;
+  uint4 e71 = source[(id + 72) % 42] * 145u + e70.yzwx;
+  e66.z ^= uint(int(uniforms[e41.z & 3].w) >> ((e29.w >> (e58.z & 31)) & 31));
+  [branch] if ((id & 3) != (array[uniforms[3].z & 3] & 3)) {
+    e57.x ^= uint(int((e2.y >> (v & 31))) >> (max(e11.w, e29.z) & 31));
+    [branch] if ((u >> (uniforms[3].z & 31)) < uint(max(int(v), int(uniforms[3].z)))) {
+      e32.x ^= ((firstbithigh(e71.y)) + 3452360210u);
+      e4.y += (firstbithigh(e50.y));
+      e14.w = ((e65.z % (65u | 2)) >> (65535u & 31));
     } else {
-      { precise uint t = e10; e4 = t; }
-      { precise uint t = uint(int((e9 ^ uniforms[0].z)) >> (min(e5, e6) & 31)); e17 += t; }
-      e19 ^= ((e12 / (e1 | 1)) << ((id + 3493559944u) & 31));
+      e30.w ^= uint(min(int((e42.z < e50.y ? e54.w : e51.y)), int(e47.z)));
     }
-    array[(e19 / (1732210528u | 1)) & 3] = u;
-    { precise uint t = e4; e7 += t; }
-  } else {
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      [branch] if (((u * uniforms[3].z) & 3) != ((v >> (563770130u & 31)) & 3)) { break; }
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        [branch] if (int((e7 & 1683516492u)) < int((e5 - uniforms[2].z))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      } }
-      [forcecase] switch ((e16 & e8) & 7) {
-      case 3:
-      case 1: {
-        u ^= uint(int((firstbitlow(v))) >> (64u & 31));
-        break;
-      }
-      }
-      b += v;
-    } }
+    [branch] if (array[e4.z & 3] < (firstbitlow(e46.z))) {
+      e30.x ^= uint(int(uint(min(int(e55.y), int(0u)))) >> ((countbits(e2.y)) & 31));
+      u ^= ((uniforms[3].z % (uniforms[3].z | 2)) << (566385367u & 31));
+      e12.y += array[(e44.z / (97747971u | 1)) & 3];
+    } else {
+      array[(e29.y - e29.w) & 3] = e55.x;
+    }
   }
-  { precise uint t = array[v & 3]; e19 ^= t; }
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    [branch] if (int(max(e9, e19)) >= int((e15 & 2959328406u))) {
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        [branch] if (min(e16, e5) < e10) { d = e16; break; }
-      } }
-      [branch] if (int((uniforms[3].z >> (e2 & 31))) >= int((e1 & e0))) {
-        { precise uint t = ((e12 | 413544621u) >= (e2 | 3u) ? max(e12, e14) : (e11 * e17)); e1 = t; }
-      } else {
-        e14 ^= (((c & 3) != (e15 & 3) ? uniforms[2].z : i0) + e8);
-      }
-      [branch] if ((((e1 ^ c) ^ uint(max(int(e9), int(b)))) & 1) == 0) {
-        a += (~(e0 >> (1u & 31)));
-      }
-    }
-    [branch] if ((id & 7) < 1) { break; }
-    d ^= uint(int((e11 * 65u)) >> (64u & 31));
-    array[uint(int(e9) >> (e13 & 31)) & 3] = e0;
-  } }
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    e17 += ((e8 << (e12 & 31)) >> ((e0 * v) & 31));
-    { precise uint t = u; c = t; }
-  } }
-  [branch] if (((((e16 & 3) != (e12 & 3) ? b : e5) ^ e3) & 1) == 0) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    { precise uint t = uint(max(int(e14), int(i0))); e19 += t; }
-  } }
-  [branch] if (((max(a, e17) ^ array[e6 & 3]) & 1) == 0) { { precise uint t = (reversebits(min(uniforms[2].z, e17))); d ^= t; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  e18 ^= e16;
-  { uint t = e16; e16 = e0; e0 = t; }
-  v ^= texels.Load(int3((uniforms[3].z / (964253524u | 1)) & 7, u & 7, 0)).z;
-  { precise uint t = array[e6 & 3]; e3 ^= t; }
-  e1 += (firstbitlow((e3 | 48930378u)));
   { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    { precise uint t = (e18 >> ((e13 << (e2 & 31)) & 31)); e8 += t; }
-    v ^= (max(uniforms[3].z, u) | (firstbithigh(i0)));
-    [branch] if ((d / (e19 | 1)) >= (e12 - c)) { e11 += (e14 | 5u); break; }
-    v = min((v / (i0 | 1)), 2807475977u);
+    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+      e33.y += (e60.z * (uint(abs(int(uniforms[2].z)))));
+      { precise uint t = (i1 / (uint(float(0.75)) | 1)); e57.x += t; }
+    } }
+    { precise uint t = uint(float((min(double(int(e63.y)), 0.75) * (-4294967296.5 + -4294967296.5)))); e69.x += t; }
+    [forcecase] switch (v & 7) {
+    case 1: {
+      e60.w = (e20.w >> ((e4.w % (e23.y | 2)) & 31));
+      break;
+    }
+    case 6: {
+      array[(uniforms[1].z ^ 2147483648u) & 3] = c;
+      [branch] if (int((i0 >> (i0 & 31))) < int((v << (u & 31)))) { e59.z ^= uint(int(image.SampleLevel(nearest, (float2(e31.z & 7, e50.x & 7) + 0.5) / 8.0, 0).y)); break; }
+      break;
+    }
+    case 5: {
+      e69.y = (e17.z / ((e13.y + id) | 1));
+      break;
+    }
+    case 4: {
+      [branch] if ((id & 7) < 4) { e63.w ^= (firstbitlow(uint(int(e2.w) >> (5u & 31)))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 37 * e18 + 99 * e49; }
+      array[e3.x & 3] = array[uniforms[0].z & 3];
+      break;
+    }
+    case 3: {
+      array[(e68.z << (721179883u & 31)) & 3] = array[uint(max(int(uniforms[0].z), int(e34.x))) & 3];
+      break;
+    }
+    }
+    [forcecase] switch (max(u, 2565895967u) & 7) {
+    default: {
+      array[array[e15.w & 3] & 3] = max((e11.x % (e47.z | 2)), e24.y);
+      break;
+    }
+    case 2: {
+      { precise uint t = ((e22.w % (v | 2)) * (e67.w & e26.z)); e24.z = t; }
+      break;
+    }
+    case 3: {
+      { uint t = e19.z; e19.z = e65.z; e65.z = t; }
+      break;
+    }
+    }
   } }
-  [branch] if ((uniforms[0].z ^ v) < (v + 2926546394u)) {
-    e18 = e17;
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    [branch] if (int(e19.y) < int(e68.y)) { continue; }
+    [branch] if (int(uint(min(int(uniforms[2].z), int(3827926683u)))) >= int(uniforms[0].z)) {
+      [branch] if ((id & 7) < 6) { continue; }
+    } else {
+      array[uint(min(int(e60.z), int(e60.x))) & 3] = e8.w;
+      e3.y += uint(max(int(e1.z), int((e59.z & e15.y))));
+    }
+    e51.y ^= ((i0 << (3348693410u & 31)) / (4294967280u | 1));
+    e16.w ^= array[(e2.x | e25.w) & 3];
+  } }
+  [branch] if (int((((e17.y ^ e17.w) & 1) == 0 ? e41.z : e42.x)) >= int((int(e64.y) >= int(v) ? e65.y : e1.z))) {
+    e61.y = (e64.y - uint(int(image.SampleLevel(nearest, (float2(e53.z & 7, e22.y & 7) + 0.5) / 8.0, 0).y)));
+    [forcecase] switch (texels.Load(int3(e67.z & 7, e38.w & 7, 0)).y & 7) {
+    default: {
+      { precise uint t = (max(max(double(e6.y), 0.75), max(0.75, 0.75)) != max(min(double(float(int(v))), -4294967296.5), double(int(e17.y))) ? e70.w : 1901636999u); e22.y ^= t; }
+      break;
+    }
+    case 5: {
+      e27.z = ((countbits(e42.w)) * 3293402392u);
+      { precise uint t = uint(min(double(int(v)), (-4294967296.5 + double(int(e59.x))))); e20.w ^= t; }
+      break;
+    }
+    case 0: {
+      e70.w ^= e49.z;
+      v ^= (max(v, uniforms[1].z) | (v & 255u));
+      break;
+    }
+    case 1: {
+      e31.y = (max(e16.x, 3706872370u) | uniforms[e15.w & 3].w);
+      e49.x = (uint(int(e15.w) >> (e50.y & 31)) / (e30.y | 1));
+      break;
+    }
+    case 2: {
+      e66.w ^= e9.z;
+      e43.y = uint(min(int((b | 910972519u)), int(array[e8.z & 3])));
+      break;
+    }
+    }
   } else {
-    array[min(id, 31u) & 3] = e5;
+    [branch] if ((((uniforms[0].z | uniforms[1].z) ^ v) & 1) == 0) {
+      { precise uint t = uint(float(0.75)); e38.x = t; }
+      e8.x += ((int(e67.z) >= int(e2.w) ? e69.w : e35.x) + (firstbitlow(e54.y)));
+      [branch] if (int((uniforms[0].z | 4294967295u)) >= int(uint(min(int(v), int(3147230939u))))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 85 * e42 + 141 * e70; }
+      array[(-u) & 3] = max((e27.y * id), 641u);
+    } else {
+      v = (-u);
+      { precise uint t = uint(float((-4294967296.5 + -4294967296.5))); e36.w ^= t; }
+      { precise uint t = ((e48.x * e12.z) << ((e9.w << (e31.w & 31)) & 31)); e47.z += t; }
+    }
+    e6.w = (uniforms[2].z | 1378656588u);
+    [branch] if (uint(int(image.SampleLevel(nearest, (float2(e25.y & 7, e28.z & 7) + 0.5) / 8.0, 0).w)) < uniforms[e36.y & 3].w) {
+      e62.x = e44.x;
+    } else {
+      { precise uint t = (((e57.w & 3) != (e70.w & 3) ? e66.x : u) / ((e35.y + e16.x) | 1)); e62.y ^= t; }
+    }
   }
-  { precise uint t = max((e1 >> (e14 & 31)), 306154756u); e9 += t; }
-  return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+  e23.x += uniforms[(e1.x + e56.w) & 3].w;
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19 + 41 * e20 + 43 * e21 + 45 * e22 + 47 * e23 + 49 * e24 + 51 * e25 + 53 * e26 + 55 * e27 + 57 * e28 + 59 * e29 + 61 * e30 + 63 * e31 + 65 * e32 + 67 * e33 + 69 * e34 + 71 * e35 + 73 * e36 + 75 * e37 + 77 * e38 + 79 * e39 + 81 * e40 + 83 * e41 + 85 * e42 + 87 * e43 + 89 * e44 + 91 * e45 + 93 * e46 + 95 * e47 + 97 * e48 + 99 * e49 + 101 * e50 + 103 * e51 + 105 * e52 + 107 * e53 + 109 * e54 + 111 * e55 + 113 * e56 + 115 * e57 + 117 * e58 + 119 * e59 + 121 * e60 + 123 * e61 + 125 * e62 + 127 * e63 + 129 * e64 + 131 * e65 + 133 * e66 + 135 * e67 + 137 * e68 + 139 * e69 + 141 * e70 + 143 * e71;
 }
 
 RWStructuredBuffer<uint4> result : register(u0);

@@ -8,29 +8,36 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-    v = v;
-    d ^= ((uint(abs(int(a)))) / (d | 1));
-  } }
-  a += ((reversebits(b)) % (2327117783u | 2));
-  [branch] if ((v & 3) != (u & 3)) {
-    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-      [branch] if ((raw.Load((u & 63) * 4) & 3) != (uint(int(uniforms[2].z) >> (u & 31)) & 3)) {
-        { uint t = c; c = b; b = t; }
-        { uint old; InterlockedAdd(slots[id], (id % (id | 2)), old); b ^= old; }
-      } else {
-        [branch] if ((-uniforms[3].z) >= source[id % 42].w) { break; }
+  [branch] if (int(d) < int((c & id))) {
+    [branch] if (((u & 3) != (uniforms[3].z & 3) ? v : v) >= max(v, u)) {
+      u = (uniforms[3].z % (1796744954u | 2));
+    }
+    d = (int((b - a)) < int(d) ? array[d & 3] : (b ^ c));
+    d = array[c & 3];
+    c ^= ((firstbitlow(a)) % (3053449087u | 2));
+  } else {
+    d += ((b & c) - 16u);
+  }
+  [forcecase] switch ((u * 2177737293u) & 7) {
+  case 6: {
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      u += source[uint(int(uniforms[3].z) >> (uniforms[2].z & 31)) % 42].w;
+      v += v;
+      [branch] if (int((a ^ 924754893u)) < int(max(id, b))) {
+        [branch] if ((uint(min(int(v), int(2431949735u))) & 3) != ((int(uniforms[1].z) < int(u) ? i0 : i0) & 3)) { a += uint(int((id * 2132437586u)) >> (255u & 31)); continue; }
+        { uint t = a; a = d; d = t; }
       }
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        u += source[uint(int(i1) >> (i1 & 31)) % 42].w;
-        v += v;
-        c += (a ^ 924754893u);
-        a = uint(int(min(b, i0)) >> (uint(int(u) >> (1409095178u & 31)) & 31));
-      } }
-      [branch] if (((uint(abs(int(b)))) & 3) != (source[b % 42].z & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [branch] if ((((b ^ c) ^ (id >= b ? c : a)) & 1) == 0) { continue; }
+      array[uint(min(int(b), int(b))) & 3] = d;
     } }
-    d = c;
+    break;
+  }
+  case 3: {
+    a ^= (countbits((firstbitlow(a))));
+    { uint t = d; d = a; a = t; }
+    break;
+  }
+  default:
+  case 2: {
     [branch] if (int((uniforms[0].z & uniforms[2].z)) < int((v % (u | 2)))) {
       [branch] if (int(b) >= int(b)) {
         d ^= a;
@@ -46,38 +53,32 @@ uint4 Run(uint id) {
     } else {
       { uint t = b; b = d; d = t; }
     }
+    array[(c % (d | 2)) & 3] = id;
+    break;
+  }
+  case 0:
+  case 4: {
+    a = (min(id, id) & 4294967295u);
+    break;
+  }
+  }
+  a = (c & 3357667388u);
+  [branch] if ((uint(max(int(c), int(v))) & 3) != (max(b, 2230718738u) & 3)) {
+    u ^= u;
+    b += (id >= b ? uint(max(int(b), int(d))) : a);
+    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+      [branch] if (int(b) < int((d ^ 1561744441u))) { b ^= uint(max(int((-uniforms[3].z)), int(2075058868u))); continue; }
+      [branch] if (((id ^ (u & 32u)) & 1) == 0) { d = ((~c) >> (1u & 31)); break; }
+      { [loop] for (uint i1 = 0; i1 < (raw.Load((id & 15) * 4) & 3) + 1; ++i1) {
+        array[(c % (4249176270u | 2)) & 3] = max((d & 2147483647u), raw.Load((a & 63) * 4));
+        d ^= uint(min(int((i1 % (c | 2))), int((reversebits(i1)))));
+        c += ((uniforms[3].z ^ id) | (a ^ id));
+        v = i0;
+      } }
+      array[(id | id) & 3] = uint(max(int(source[d % 42].w), int(2911913484u)));
+    } }
   } else {
-    [forcecase] switch (min(u, u) & 7) {
-    case 0: {
-      [branch] if (int(array[b & 3]) >= int(source[b % 42].w)) {
-        c += (uint(abs(int(min(a, d)))));
-        d += max(id, (~u));
-        v += u;
-      } else {
-        u ^= (~(v % (v | 2)));
-        d += (int((b * 65535u)) < int(array[d & 3]) ? d : (b ^ id));
-      }
-      break;
-    }
-    case 5: {
-      b = (c >> (3u & 31));
-      break;
-    }
-    case 2: {
-      [branch] if (int((uint(abs(int(a))))) < int((uniforms[3].z >> (a & 31)))) { a = (((-u) & 3) != (d & 3) ? (b | a) : (c % (4249176270u | 2))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [branch] if (int((id / (b | 1))) < int(max(b, c))) {
-        a = ((c / (u | 1)) % ((int(id) >= int(b) ? b : d) | 2));
-        array[(u | id) & 3] = (uint(max(int(a), int(1666144858u))) % (2196911404u | 2));
-      } else {
-        d += min((a * d), (c << (id & 31)));
-      }
-      break;
-    }
-    default: {
-      b += array[b & 3];
-      break;
-    }
-    }
+    array[typed[d & 63] & 3] = array[b & 3];
   }
   { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
     [branch] if (((min(id, a) ^ max(a, c)) & 1) == 0) { a = (uniforms[a & 3].w / (typed[c & 63] | 1)); continue; }

@@ -8,163 +8,115 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [forcecase] switch ((b - 65535u) & 7) {
-  case 1: {
-    [branch] if ((id & 7) < 6) { u += (uint(abs(int((u << (uniforms[0].z & 31)))))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  d ^= (id ^ (b - 65535u));
+  a += a;
+  v ^= uint(max(int(uniforms[0].z), int((u + u))));
+  c += min(a, (uint(abs(int(uniforms[0].z)))));
+  array[texels.Load(int3(d & 7, c & 7, 0)).x & 3] = ((b >> (d & 31)) | uint(max(int(d), int(b))));
+  [forcecase] switch (a & 7) {
+  case 6:
+  case 3:
+  case 4: {
+    a ^= ((id ^ 430687211u) << ((((d ^ id) & 1) == 0 ? d : d) & 31));
+    v ^= (uint(int(image.SampleLevel(nearest, (float2(u & 7, u & 7) + 0.5) / 8.0, 0).w)) ^ 2222661689u);
     break;
   }
-  case 5: {
-    [forcecase] switch (min(u, v) & 7) {
-    case 7:
-    case 3: {
-      [branch] if ((uniforms[3].z & 3) != (v & 3)) {
-        a ^= (reversebits(texels.Load(int3(c & 7, c & 7, 0)).w));
-        b ^= uint(min(int((int(v) >= int(a) ? d : a)), int(uint(int(c) >> (id & 31)))));
-        { uint t = d; d = b; b = t; }
-        v ^= uint(int((uniforms[3].z << (65u & 31))) >> (241864729u & 31));
-      } else {
-        b = ((-v) + 3008374154u);
-        c += ((reversebits(u)) * (b - b));
-        a = ((a & d) | 3172661901u);
-        { uint t = a; a = c; c = t; }
-      }
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        v = v;
-        a = (countbits((i0 << (4294967295u & 31))));
-        v += i0;
-        [branch] if ((u < u ? i0 : u) < (i0 * i0)) { c = (int(((id & 7) < 2 ? c : id)) >= int(max(a, 0u)) ? (countbits(id)) : (b << (b & 31))); continue; }
-      } }
-      break;
-    }
-    default: {
-      a += max(uint(max(int(c), int(id))), 65535u);
-      [branch] if (int(min(u, id)) >= int((int(c) < int(id) ? b : c))) { discard; }
-      break;
-    }
-    }
-    u ^= (~(v % (v | 2)));
-    break;
-  }
-  case 3: {
-    c += array[(a * 4294967280u) & 3];
-    break;
-  }
-  case 4:
-  case 2: {
-    d += ((uniforms[0].z >> (65535u & 31)) < (((uniforms[1].z ^ a) & 1) == 0 ? id : b) ? (id * id) : min(uniforms[0].z, c));
-    array[texels.Load(int3(d & 7, c & 7, 0)).y & 3] = (id / ((countbits(b)) | 1));
+  case 7: {
+    b = b;
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      [branch] if ((((uniforms[1].z - v) ^ (uniforms[0].z % (uniforms[2].z | 2))) & 1) == 0) { array[uint(int(d) >> (2269922917u & 31)) & 3] = u; break; }
+      [branch] if ((i0 >> (2147483647u & 31)) >= i0) { u = (countbits((u << (4294967295u & 31)))); break; }
+      d += u;
+    } }
     break;
   }
   default: {
-    [forcecase] switch (d & 7) {
-    case 3:
-    case 2: {
-      [forcecase] switch ((v + 276195156u) & 7) {
-      case 7:
-      case 4: {
-        [branch] if (((a & a) & 3) != ((b + 2882325099u) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        c += c;
-        break;
-      }
-      case 2: {
-        [branch] if (int((int(u) < int(b) ? d : d)) >= int(a)) { v ^= uint(int(uint(min(int(u), int(7u)))) >> (uint(min(int(uniforms[3].z), int(1078046064u))) & 31)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      }
-      a = min((a - 2147483647u), array[a & 3]);
-      break;
-    }
-    default: {
-      array[v & 3] = uint(max(int((a >> (id & 31))), int(7u)));
-      d ^= c;
-      break;
-    }
-    case 1: {
-      v = texels.Load(int3(uint(int(u) >> (v & 31)) & 7, (v * u) & 7, 0)).w;
+    [branch] if ((a & 3) != (a & 3)) {
       { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        u ^= max(uniforms[u & 3].w, 7u);
-        array[(i0 >> (c & 31)) & 3] = (-array[i0 & 3]);
+        b = ((uint(abs(int(c)))) & id);
+        b ^= uniforms[array[b & 3] & 3].w;
+        d += array[max(c, id) & 3];
+        v ^= uint(max(int((i0 << (i0 & 31))), int(uint(min(int(uniforms[1].z), int(u))))));
       } }
-      break;
-    }
-    case 5: {
-      [forcecase] switch (uint(max(int(uniforms[2].z), int(185421780u))) & 7) {
-      default: {
-        u += (uint(min(int(u), int(u))) % (481719565u | 2));
-        break;
-      }
-      case 0: {
-        v += min((uniforms[1].z << (1585926146u & 31)), (u >= uniforms[3].z ? v : v));
-        b = (uint(int(image.SampleLevel(nearest, (float2(c & 7, c & 7) + 0.5) / 8.0, 0).y)) & 2u);
-        break;
-      }
-      case 5: {
-        array[(a - d) & 3] = ((reversebits(id)) * (~a));
-        v += ((v < v ? v : u) * uint(max(int(v), int(65u))));
-        break;
-      }
-      }
-      [branch] if (int(b) < int(b)) {
-        v ^= (firstbithigh((uint(abs(int(u))))));
-        a ^= (uint(max(int(uniforms[0].z), int(4115324897u))) * 1084707304u);
-        v = ((v * uniforms[3].z) << ((v - v) & 31));
+      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+        d ^= (((c ^ 2621118904u) & 3) != (b & 3) ? (uint(abs(int(c)))) : (c + 641u));
+        c = (uint(max(int(u), int(c))) | (((b ^ uniforms[0].z) & 1) == 0 ? b : c));
+        a += (texels.Load(int3(a & 7, c & 7, 0)).x | (-c));
+        d = (firstbithigh(min(a, 978873999u)));
+      } }
+      array[(b - 1494970633u) & 3] = ((c - v) - 1238759595u);
+    } else {
+      c += (b % (4294967295u | 2));
+      u += ((uniforms[1].z ^ 5u) | (v ^ 976342234u));
+      d = (max(a, 0u) + 0u);
+      [branch] if (((a & a) & 3) != ((b + 2882325099u) & 3)) {
+        c += c;
+        array[c & 3] = (uint(int(a) >> (id & 31)) >> (954180749u & 31));
       } else {
-        c ^= uint(min(int(a), int((c < a ? id : b))));
-        a += uint(min(int(v), int((d & v))));
-        d = array[min(c, 2147483648u) & 3];
+        u += ((u & 3) != ((countbits(u)) & 3) ? (u >> (u & 31)) : min(u, 2636671280u));
+        { uint t = d; d = b; b = t; }
+        [branch] if (int(max(d, v)) >= int(d)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        a ^= ((b << (31u & 31)) - (v / (2328175498u | 1)));
       }
-      break;
     }
+    d = uint(int(image.SampleLevel(nearest, (float2(uint(int(d) >> (b & 31)) & 7, texels.Load(int3(b & 7, id & 7, 0)).y & 7) + 0.5) / 8.0, 0).z));
+    break;
+  }
+  case 5: {
+    [branch] if ((((b & 3) != (v & 3) ? v : c) & 3) != ((-u) & 3)) {
+      a = ((a >> (id & 31)) >> ((b + 1382927129u) & 31));
     }
-    v = (countbits(u));
     break;
   }
   }
-  a ^= array[(b & c) & 3];
-  u ^= uint(min(int(uint(min(int(v), int(u)))), int(3680739739u)));
   { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    [branch] if ((v % (v | 2)) < (uniforms[0].z + u)) {
-      a ^= ((d & 3) != (min(a, 805937753u) & 3) ? (uniforms[3].z | 7u) : (a - b));
-      [forcecase] switch ((i0 / (v | 1)) & 7) {
-      case 4: {
+    [branch] if ((id & 7) < 5) {
+      [branch] if (int((c << (a & 31))) < int((id << (uniforms[2].z & 31)))) { break; }
+      [branch] if ((uniforms[c & 3].w & 3) != ((a >= d ? i0 : c) & 3)) { a = d; break; }
+    } else {
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        array[b & 3] = (uint(int(image.SampleLevel(nearest, (float2(b & 7, d & 7) + 0.5) / 8.0, 0).x)) ^ 2453403557u);
+        d ^= ((i1 * u) | (a >= i1 ? c : c));
+        [branch] if (b >= uint(max(int(id), int(id)))) { continue; }
+      } }
+    }
+    v ^= uint(int((firstbithigh(u))) >> (3453241050u & 31));
+    [forcecase] switch ((((d ^ b) & 1) == 0 ? a : d) & 7) {
+    default:
+    case 0: {
+      a ^= uniforms[(a >> (c & 31)) & 3].w;
+      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+        [branch] if ((uint(min(int(d), int(id))) & 3) != ((d << (id & 31)) & 3)) { b = uint(max(int(u), int(16777215u))); continue; }
+        [branch] if (int((v & 65u)) >= int(v)) { break; }
+        c += ((countbits(d)) & max(b, i0));
+      } }
+      break;
+    }
+    case 2: {
+      { uint t = d; d = c; c = t; }
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+        b ^= uint(int(image.SampleLevel(nearest, (float2((c % (0u | 2)) & 7, a & 7) + 0.5) / 8.0, 0).z));
+      } }
+      break;
+    }
+    case 3: {
+      v = (uniforms[0].z << ((u << (3159190667u & 31)) & 31));
+      break;
+    }
+    case 1: {
+      [branch] if (int((-uniforms[3].z)) >= int(uniforms[i0 & 3].w)) {
+        a = (firstbithigh((~uniforms[0].z)));
+        b = (-array[b & 3]);
+      } else {
         a ^= (reversebits((countbits(uniforms[2].z))));
         u ^= ((uniforms[2].z * 16777215u) ^ 2347571597u);
-        break;
+        [branch] if (int(uniforms[u & 3].w) < int(v)) { break; }
       }
-      case 0: {
-        c += array[(c < d ? a : d) & 3];
-        break;
-      }
-      }
-      [branch] if (((uint(min(int(id), int(1548656952u))) ^ (c >= i0 ? c : a)) & 1) == 0) { break; }
-      [branch] if ((id & 3) != (b & 3)) { array[array[id & 3] & 3] = (~(firstbitlow(d))); continue; }
-    } else {
-      [branch] if (a < (firstbithigh(v))) {
-        { uint t = c; c = a; a = t; }
-        { uint t = a; a = c; c = t; }
-      }
-      [branch] if (int(texels.Load(int3(d & 7, c & 7, 0)).y) >= int(d)) { d ^= (~a); continue; }
-      [branch] if (int(v) >= int(uint(int(i0) >> (v & 31)))) {
-        [branch] if (int(id) < int((id ^ id))) { d ^= (countbits((uniforms[0].z - id))); break; }
-        v ^= ((uniforms[2].z * u) << (uint(int(uniforms[3].z) >> (uniforms[1].z & 31)) & 31));
-      } else {
-        c = id;
-        d = id;
-        c ^= u;
-        [branch] if (int(a) < int((c - c))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      }
-      [branch] if (int(array[v & 3]) >= int(min(id, 3214231652u))) {
-        b ^= (u * (c * b));
-      } else {
-        [branch] if ((a / (c | 1)) < d) { continue; }
-        a += ((c & d) % ((d % (u | 2)) | 2));
-        [branch] if ((((c >> (714837042u & 31)) ^ (a - 4294967280u)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      }
+      break;
     }
-    [branch] if (int((uniforms[1].z / (1834418682u | 1))) < int((u + 1353742977u))) { u ^= uniforms[(v << (v & 31)) & 3].w; continue; }
+    }
+    [branch] if (((uint(max(int(d), int(a))) ^ min(a, b)) & 1) == 0) { continue; }
   } }
-  c += ((firstbitlow(a)) * (d % (a | 2)));
-  u ^= ((firstbitlow(v)) / (v | 1));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -172,53 +124,97 @@ uint4 Prepare(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  d += (~(int(a) < int(b) ? b : d));
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-      [branch] if (int((a & a)) >= int((c % (a | 2)))) {
-        [branch] if (((uint(min(int(b), int(b))) ^ b) & 1) == 0) { u += v; continue; }
-        u ^= (uint(int(v) >> (i0 & 31)) * uniforms[v & 3].w);
-        a = min((id < id ? a : a), (c / (a | 1)));
-      } else {
-        [branch] if (int(uniforms[i0 & 3].w) >= int(uniforms[1].z)) { continue; }
-        d += uint(int((i0 >> (id & 31))) >> ((int(c) >= int(b) ? b : c) & 31));
+  [branch] if (uniforms[c & 3].w < (a ^ 89619676u)) {
+    array[(reversebits(d)) & 3] = ((firstbitlow(d)) - uint(max(int(d), int(48794435u))));
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      v = u;
+      d = (countbits((uint(abs(int(b))))));
+    } }
+  }
+  [forcecase] switch ((d & a) & 7) {
+  case 2: {
+    [branch] if ((uniforms[1].z + id) < uint(min(int(b), int(id)))) { a += max(uint(max(int(c), int(4294967280u))), d); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    [branch] if ((b + 3199528802u) < (countbits(id))) {
+      u ^= ((v >= u ? v : u) * 2269177651u);
+      u ^= min((v + 4294967295u), 16777215u);
+      u = ((uniforms[2].z - 0u) + uniforms[uniforms[1].z & 3].w);
+    }
+    break;
+  }
+  case 1: {
+    a = ((c | c) | 1843185611u);
+    a += uint(max(int(min(id, a)), int(uint(int(b) >> (3u & 31)))));
+    break;
+  }
+  case 0: {
+    [branch] if ((id & 7) < 1) {
+      [forcecase] switch (v & 7) {
+      case 5: {
+        v += uniforms[3].z;
+        break;
+      }
+      case 1: {
+        a += ((c & d) % ((d % (u | 2)) | 2));
+        break;
+      }
+      case 2:
+      case 6: {
+        d += (texels.Load(int3(b & 7, v & 7, 0)).x >> (d & 31));
+        break;
+      }
+      default: {
+        a ^= ((firstbithigh(b)) + 4294967280u);
+        u ^= min(uint(int(uniforms[3].z) >> (uniforms[0].z & 31)), uniforms[v & 3].w);
+        break;
+      }
+      case 7: {
+        c ^= uint(max(int(b), int(2147483647u)));
+        { uint t = a; a = b; b = t; }
+        break;
+      }
+      }
+      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+        { uint t = c; c = b; b = t; }
+        [branch] if (int(array[c & 3]) >= int((v / (b | 1)))) { break; }
+      } }
+    }
+    break;
+  }
+  }
+  [branch] if (((array[a & 3] ^ uint(int(uniforms[3].z) >> (d & 31))) & 1) == 0) {
+    a ^= uint(max(int((a | d)), int(uniforms[u & 3].w)));
+  } else {
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+        [branch] if (uint(max(int(u), int(2453669730u))) >= (i1 >= v ? u : i1)) { v += uint(min(int((v << (v & 31))), int((countbits(i1))))); continue; }
+      } }
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        a = b;
+        [branch] if (int((reversebits(b))) >= int(max(c, a))) { c ^= (-c); continue; }
+        u += (uint(int(u) >> (uniforms[1].z & 31)) | (u | 2770949057u));
+        c ^= (int(id) < int((a % (id | 2))) ? d : (i0 ^ c));
+      } }
+      u = uniforms[1].z;
+      [branch] if (int(d) < int(a)) {
+        [branch] if ((c * c) < a) { array[uint(max(int(c), int(b))) & 3] = (max(a, 0u) + 7u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
       }
     } }
-    u ^= (((u + 3353142997u) & 3) != ((v * 1773721768u) & 3) ? (firstbitlow(i0)) : uint(max(int(i0), int(i0))));
-    [branch] if ((((-id) ^ d) & 1) == 0) { continue; }
+    d ^= ((d << (2147483647u & 31)) % (16777215u | 2));
+  }
+  v += (-(u % (u | 2)));
+  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+      { [loop] for (uint i2 = 0; i2 < (uniforms[1].x & 3) + 1; ++i2) {
+        array[(i2 << (a & 31)) & 3] = texels.Load(int3(uint(int(c) >> (146532333u & 31)) & 7, texels.Load(int3(id & 7, c & 7, 0)).w & 7, 0)).z;
+        b = (uint(int(b) >> (b & 31)) >> (uint(max(int(id), int(i1))) & 31));
+        array[(uniforms[3].z < d ? b : i2) & 3] = (array[a & 3] - array[b & 3]);
+        d ^= ((reversebits(uniforms[2].z)) / (985009892u | 1));
+      } }
+      b += id;
+    } }
   } }
-  array[(b - a) & 3] = ((-b) - texels.Load(int3(b & 7, id & 7, 0)).z);
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    [branch] if (((v ^ i0) & 1) == 0) {
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        [branch] if (uint(int(image.SampleLevel(nearest, (float2(v & 7, id & 7) + 0.5) / 8.0, 0).z)) >= (~a)) { array[(d & id) & 3] = ((firstbitlow(d)) / (id | 1)); continue; }
-        [branch] if (int(i1) < int((uniforms[3].z < uniforms[1].z ? u : i0))) { continue; }
-        [branch] if ((array[d & 3] & 3) != (d & 3)) { continue; }
-      } }
-    } else {
-      v = u;
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        b ^= (uint(max(int(id), int(i1))) * uniforms[d & 3].w);
-        { uint t = a; a = c; c = t; }
-        d ^= uint(int(id) >> ((uint(abs(int(a)))) & 31));
-        b = (min(c, 3714032855u) % (4294967295u | 2));
-      } }
-      b += b;
-      b += c;
-    }
-    [branch] if ((id & 7) < 1) {
-      [branch] if ((id & 3) != ((id / (2162286816u | 1)) & 3)) { break; }
-      d ^= ((d + 2704202213u) >> (2147483648u & 31));
-    } else {
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        b += uint(int((d / (2055681720u | 1))) >> (1157044984u & 31));
-        v ^= (uint(int(uniforms[1].z) >> (i1 & 31)) & 1182019033u);
-        a = ((int(id) >= int(c) ? id : a) - b);
-      } }
-    }
-    a ^= ((b % (1555527860u | 2)) - 3732616913u);
-  } }
-  b ^= c;
+  array[(u >= id ? a : id) & 3] = ((id / (v | 1)) / (3190280612u | 1));
+  d += a;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -226,144 +222,109 @@ uint4 Shape(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  a = a;
   { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if (((b ^ b) & 1) == 0) {
-      [branch] if (int((~id)) < int((d & id))) {
-        v = min((uniforms[2].z / (u | 1)), 16777215u);
-      }
-      [branch] if ((a & 3) != ((firstbithigh(v)) & 3)) { v ^= ((uniforms[0].z + uniforms[3].z) << (uniforms[i0 & 3].w & 31)); break; }
-      d = (array[d & 3] >> (1u & 31));
-      v += (u / (89320910u | 1));
-    }
-    [branch] if (((c ^ b) & 3) != ((b + a) & 3)) {
-      [branch] if ((id & 7) < 2) {
-        c = uint(max(int((a / (5u | 1))), int(3804863075u)));
-      } else {
-        b ^= max(a, array[id & 3]);
-        [branch] if ((uint(abs(int(b)))) >= (uniforms[3].z % (4294967295u | 2))) { break; }
-        [branch] if (int(min(b, a)) >= int(uint(int(v) >> (c & 31)))) { break; }
-        v += (-u);
-      }
-      a ^= max((d >> (3277480716u & 31)), 681976759u);
-    } else {
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        d = min(array[i0 & 3], (v ^ id));
-        v ^= u;
-        c ^= uint(max(int(texels.Load(int3(id & 7, b & 7, 0)).x), int(uint(min(int(b), int(id))))));
-      } }
-      [forcecase] switch ((v >= d ? id : d) & 7) {
-      case 3: {
-        c = (id * 1u);
-        [branch] if (d < (firstbithigh(c))) { break; }
+    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+      a = ((id >> (2147483647u & 31)) >> (uint(int(i0) >> (255u & 31)) & 31));
+      [forcecase] switch ((v + id) & 7) {
+      case 6:
+      case 7: {
+        b += ((a % (d | 2)) + 1123629728u);
+        b ^= c;
         break;
       }
       case 1: {
-        [branch] if (((v + 3u) & 3) != (uniforms[i0 & 3].w & 3)) { u ^= (min(v, 631498185u) < u ? (v & u) : (v ^ i0)); break; }
+        { uint t = a; a = b; b = t; }
+        [branch] if (int((firstbitlow(uniforms[1].z))) < int(i1)) { u = v; break; }
         break;
       }
       case 2: {
+        [branch] if (int((a << (id & 31))) < int((d & id))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        break;
+      }
+      }
+    } }
+    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+      v ^= ((u < u ? u : i1) | (i1 + i1));
+    } }
+    u += ((i0 + u) & ((v & 3) != (uniforms[1].z & 3) ? i0 : uniforms[2].z));
+  } }
+  [branch] if ((b + a) >= (firstbitlow(u))) { c += ((id & 7) < 3 ? (v % (b | 2)) : uint(min(int(a), int(c)))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  v = uint(max(int((uniforms[3].z / (64u | 1))), int(641u)));
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    [branch] if (((max(a, id) ^ b) & 1) == 0) {
+      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+        b ^= v;
+        array[(a << (1899177878u & 31)) & 3] = min(uint(max(int(uniforms[2].z), int(c))), a);
+        [branch] if (int((u & 4294967295u)) >= int(((id & 7) < 4 ? d : b))) { break; }
+      } }
+      b = c;
+    } else {
+      [forcecase] switch (uint(min(int(v), int(7u))) & 7) {
+      default: {
+        b += (uint(max(int(c), int(1179826359u))) - 2147483648u);
+        c ^= id;
+        break;
+      }
+      case 6:
+      case 4: {
+        u += uint(int(min(v, i0)) >> (uint(max(int(u), int(u))) & 31));
+        break;
+      }
+      case 2: {
+        { uint t = d; d = c; c = t; }
+        break;
+      }
+      }
+    }
+    { uint t = c; c = b; b = t; }
+    [branch] if ((c & 3) != (uint(max(int(id), int(u))) & 3)) {
+      [forcecase] switch ((i0 | 3141175998u) & 7) {
+      case 5: {
+        [branch] if (((v + 3u) & 3) != (uniforms[i0 & 3].w & 3)) { u ^= (min(v, 631498185u) < u ? (v & u) : (v ^ i0)); break; }
+        break;
+      }
+      case 3: {
         array[c & 3] = ((b & d) ^ 2706957696u);
         v = ((i0 + u) - (v & v));
         break;
       }
-      case 5:
-      case 6: {
+      case 7: {
         c = uint(min(int(uint(min(int(id), int(b)))), int(2815600015u)));
-        u ^= v;
         break;
       }
       }
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        u += min((i0 * v), (u % (2580873852u | 2)));
-        b ^= uint(int(image.SampleLevel(nearest, (float2((b | 32u) & 7, (reversebits(c)) & 7) + 0.5) / 8.0, 0).z));
-      } }
-    }
-  } }
-  u += u;
-  [branch] if (((d < id ? id : b) & 3) != ((id / (d | 1)) & 3)) {
-    c += a;
-    [branch] if ((((v / (c | 1)) ^ array[d & 3]) & 1) == 0) {
-      { uint t = c; c = d; d = t; }
-      c = array[uint(int(c) >> (4000831998u & 31)) & 3];
-    } else {
-      [branch] if (int(max(c, id)) < int(uint(min(int(u), int(3613214317u))))) {
-        a = uint(int(image.SampleLevel(nearest, (float2(texels.Load(int3(a & 7, a & 7, 0)).x & 7, (a >> (d & 31)) & 7) + 0.5) / 8.0, 0).w));
-        b ^= uint(min(int((c < v ? d : u)), int(c)));
+      [forcecase] switch (v & 7) {
+      case 4: {
+        [branch] if ((((u ^ uniforms[1].z) ^ uint(min(int(u), int(v)))) & 1) == 0) { b += min((c * c), a); break; }
+        break;
+      }
+      case 5: {
+        [branch] if (uniforms[1].z < (countbits(v))) { u += (uint(int(image.SampleLevel(nearest, (float2(v & 7, i0 & 7) + 0.5) / 8.0, 0).z)) | 255u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        u += max(min(v, i0), (uniforms[0].z * v));
+        break;
+      }
+      case 6: {
+        u += ((uniforms[3].z ^ v) / ((countbits(u)) | 1));
+        break;
+      }
+      }
+      a += ((b << (2u & 31)) % ((b + 2147483648u) | 2));
+      [branch] if (int((~c)) >= int(max(b, d))) {
+        u ^= (~uniforms[0].z);
+        [branch] if ((uniforms[3].z << (uniforms[1].z & 31)) < texels.Load(int3(uniforms[2].z & 7, i0 & 7, 0)).w) { continue; }
+        d = c;
         d = (uint(abs(int((id - b)))));
       } else {
         array[(b / (id | 1)) & 3] = ((id >> (2381041579u & 31)) + 4294967280u);
         c ^= (min(a, 3815202093u) * uint(int(image.SampleLevel(nearest, (float2(a & 7, id & 7) + 0.5) / 8.0, 0).z)));
       }
-      [branch] if ((d + d) < (d % (16777215u | 2))) {
-        a += min((b + a), texels.Load(int3(id & 7, b & 7, 0)).z);
-      } else {
-        array[(uniforms[0].z % (a | 2)) & 3] = array[d & 3];
-        v = uniforms[3].z;
-        b ^= uint(max(int((c << (c & 31))), int(65u)));
-      }
-      d = uint(max(int((~c)), int(1188294001u)));
-      u += v;
     }
-  } else {
-    { uint t = b; b = d; d = t; }
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      [branch] if (uniforms[i0 & 3].w < uint(int(image.SampleLevel(nearest, (float2(i0 & 7, u & 7) + 0.5) / 8.0, 0).w))) {
-        [branch] if (int((d >> (3371999894u & 31))) < int(c)) { array[texels.Load(int3(c & 7, b & 7, 0)).x & 3] = b; break; }
-        b = uint(int(b) >> ((id % (id | 2)) & 31));
-        a += ((a | a) / ((-b) | 1));
-      } else {
-        v ^= uniforms[((v & 3) != (v & 3) ? uniforms[0].z : u) & 3].w;
-        [branch] if (int(max(d, 32u)) >= int((firstbitlow(id)))) { c += (c * (u + 3078923267u)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        array[(c >> (4294967280u & 31)) & 3] = (a * min(c, 65u));
-        v += uniforms[(-uniforms[1].z) & 3].w;
-      }
-      [branch] if (((uniforms[v & 3].w ^ u) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      a ^= c;
-      [branch] if (int(v) < int((uniforms[3].z ^ 804154566u))) { break; }
+    u ^= uniforms[2].z;
+  } }
+  [branch] if (((uniforms[v & 3].w ^ (uint(abs(int(uniforms[0].z))))) & 1) == 0) {
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      [branch] if (((max(id, 3089038155u) ^ (a + 751972251u)) & 1) == 0) { c = a; break; }
     } }
-    [branch] if ((id & 7) < 4) {
-      [branch] if ((id & 7) < 5) {
-        c += ((c % (3445718066u | 2)) | (c ^ a));
-        [branch] if ((((d ^ b) & 1) == 0 ? a : a) >= (c & uniforms[3].z)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      }
-      u += (uint(max(int(u), int(uniforms[2].z))) - uint(min(int(u), int(2u))));
-      [branch] if (uniforms[2].z < (v << (2793831598u & 31))) {
-        v = ((-u) & 3895442836u);
-        array[(~id) & 3] = array[(id & uniforms[0].z) & 3];
-      } else {
-        a = texels.Load(int3(array[c & 3] & 7, id & 7, 0)).y;
-        b += ((b * uniforms[2].z) >> (2338120786u & 31));
-        b = b;
-        d = ((u - id) << (5u & 31));
-      }
-    } else {
-      c += v;
-      [forcecase] switch (uint(min(int(v), int(31u))) & 7) {
-      case 4: {
-        { uint t = d; d = c; c = t; }
-        u = uniforms[texels.Load(int3(uniforms[3].z & 7, u & 7, 0)).z & 3].w;
-        break;
-      }
-      case 3: {
-        b ^= ((a + 64u) / (uint(max(int(a), int(b))) | 1));
-        break;
-      }
-      case 5: {
-        d ^= uint(min(int(((id & 3) != (c & 3) ? id : d)), int(3u)));
-        d = ((b << (193483723u & 31)) * 16u);
-        break;
-      }
-      case 1: {
-        b ^= (uint(min(int(u), int(b))) * uint(int(image.SampleLevel(nearest, (float2(c & 7, d & 7) + 0.5) / 8.0, 0).w)));
-        break;
-      }
-      case 0: {
-        d ^= uint(min(int(a), int((firstbitlow(c)))));
-        break;
-      }
-      }
-    }
   }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
@@ -378,7 +339,7 @@ void gs(triangle Varyings input[3], inout TriangleStream<Varyings> stream) {
   uint4 change = Shape(input[2].values.x % 42);
   [unroll] for (uint i = 0; i < 3; ++i) {
     Varyings output = input[i];
-    output.values = (output.values ^ change.yzwx) + i * 18;
+    output.values = (output.values ^ change.yzwx) + i * 5;
     stream.Append(output);
   }
 }

@@ -5,97 +5,148 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    [branch] if (uint(min(int(u), int(uniforms[3].z))) < v) {
-      [branch] if (b >= array[a & 3]) { break; }
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        a = ((v << (d & 31)) * (countbits(id)));
-        array[b & 3] = ((b ^ a) / (3204378783u | 1));
+  b = uint(min(int(max(d, 584525306u)), int(uint(min(int(id), int(b))))));
+  [forcecase] switch ((v % (65535u | 2)) & 7) {
+  case 2: {
+    [branch] if ((d & c) < (reversebits(id))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    break;
+  }
+  default: {
+    [branch] if (int(uint(max(int(u), int(3204378783u)))) < int(id)) {
+      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+        v += v;
+        d ^= d;
+        b = (firstbitlow(i0));
+        d += ((b ^ 2147483647u) & (a * 255u));
       } }
-      [branch] if ((i0 << (3071642279u & 31)) >= uniforms[1].z) { c = (int((id >> (d & 31))) < int((d * b)) ? a : c); break; }
+      [branch] if ((u & 2921305759u) < (uniforms[2].z ^ 1066817638u)) {
+        { uint t = a; a = b; b = t; }
+      }
+      a += id;
     } else {
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        b = (a & 2921305759u);
-        v += uint(max(int((firstbithigh(u))), int(2147483648u)));
-        a += id;
-        [branch] if (max(u, 462691751u) < (c / (65535u | 1))) { discard; }
-      } }
-      c ^= uint(max(int((d & 3620675287u)), int((d / (4294967280u | 1)))));
-      [branch] if ((c ^ a) < a) { continue; }
-    }
-    d = min(uint(min(int(id), int(1274790859u))), (id >> (31u & 31)));
-    [branch] if ((id & 7) < 1) {
-      [branch] if (((int(c) < int(d) ? uniforms[0].z : c) & 3) != ((c - 0u) & 3)) {
-        [branch] if ((firstbitlow(i0)) < (b | c)) { { uint t = d; d = a; a = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        d += a;
-        v += (uniforms[i0 & 3].w ^ uint(int(v) >> (3985461058u & 31)));
-        d = d;
+      [branch] if ((id & 7) < 5) {
+        { uint t = a; a = d; d = t; }
+        v = (~(int(v) >= int(v) ? v : uniforms[0].z));
+        [branch] if (int((firstbithigh(id))) >= int(uint(min(int(id), int(1274790859u))))) { u += uint(min(int((u + 1226712194u)), int(uniforms[u & 3].w))); discard; }
+        c = max(b, d);
       } else {
-        d = (id < (id + 64u) ? uniforms[a & 3].w : (c | 4294967295u));
-        array[c & 3] = uint(int(uint(max(int(b), int(b)))) >> ((d * a) & 31));
-        [branch] if ((((c << (7u & 31)) ^ min(b, b)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        a += uint(int((c * 4294967280u)) >> (v & 31));
+        { uint t = a; a = c; c = t; }
       }
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        [branch] if ((uniforms[u & 3].w & 3) != ((i1 ^ i0) & 3)) { u += (uint(max(int(uniforms[2].z), int(u))) + (uniforms[2].z % (v | 2))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        v += i1;
+      u ^= ((u ^ u) + (v ^ v));
+      u += u;
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        { uint t = a; a = b; b = t; }
+        v += uniforms[i0 & 3].w;
+        c = (min(d, id) % ((id % (3785163728u | 2)) | 2));
+        [branch] if (uint(int(uniforms[3].z) >> (37143999u & 31)) >= uniforms[0].z) { u += (uint(min(int(v), int(1352944396u))) / ((((i0 ^ u) & 1) == 0 ? uniforms[2].z : u) | 1)); break; }
       } }
-      d ^= b;
-    } else {
-      array[(b - b) & 3] = (uint(int(i0) >> (id & 31)) % ((u >> (c & 31)) | 2));
-      [branch] if (int((firstbitlow(uniforms[3].z))) < int((uniforms[0].z + uniforms[2].z))) { { uint t = d; d = c; c = t; } continue; }
-      b += u;
     }
-    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-      [forcecase] switch (max(id, u) & 7) {
-      case 1:
-      case 5: {
-        [branch] if ((((b ^ 2226847132u) ^ min(a, 5u)) & 1) == 0) { break; }
-        break;
+    break;
+  }
+  case 0: {
+    [branch] if (int((b + b)) < int((b < b ? u : a))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    break;
+  }
+  case 4:
+  case 1: {
+    a += (uint(max(int(id), int(c))) + min(b, 4294967295u));
+    [branch] if ((c ^ id) < a) {
+      v = v;
+      d ^= b;
+      c ^= a;
+      [branch] if (int(a) < int((d & 2184614075u))) {
+        array[(~c) & 3] = (~id);
+        u ^= v;
+        array[(c - 1632882325u) & 3] = uint(int((-uniforms[3].z)) >> (3519403556u & 31));
+        d = c;
+      } else {
+        a ^= (uint(abs(int(uint(max(int(a), int(a)))))));
+        [branch] if ((v / (uniforms[2].z | 1)) < (reversebits(uniforms[3].z))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
       }
-      case 7: {
-        u += uniforms[(v + 3452616403u) & 3].w;
-        break;
-      }
-      case 3: {
-        [branch] if (uniforms[a & 3].w < (a - b)) { break; }
-        u ^= min((reversebits(uniforms[2].z)), 2147483648u);
-        break;
-      }
-      }
-    } }
+    } else {
+      b += ((a & u) & uint(max(int(v), int(1u))));
+    }
+    break;
+  }
+  }
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    u ^= ((v << (i0 & 31)) - (uint(abs(int(v)))));
   } }
+  v ^= ((uniforms[0].z / (uniforms[0].z | 1)) - ((v & 3) != (u & 3) ? v : u));
   { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    [forcecase] switch (i0 & 7) {
+    case 5: {
+      [branch] if (((id & 7) < 2 ? b : c) < uint(int(b) >> (d & 31))) { break; }
+      [branch] if ((id & 7) < 3) {
+        [branch] if (int((i0 + 65535u)) < int((i0 - u))) { a = (reversebits((~a))); break; }
+        d += uint(max(int((c % (1615257175u | 2))), int(1074520754u)));
+        [branch] if (int((uniforms[3].z < a ? id : a)) >= int((b >> (a & 31)))) { a += (max(d, 611974022u) | uint(min(int(u), int(2478873447u)))); break; }
+        [branch] if ((((int(b) >= int(a) ? b : a) ^ uint(min(int(b), int(3290411574u)))) & 1) == 0) { c ^= id; discard; }
+      }
+      break;
+    }
+    default:
+    case 4: {
+      [branch] if (int(u) >= int((~u))) {
+        c = d;
+        array[d & 3] = ((d + 3u) << (5u & 31));
+        [branch] if ((((d >= c ? i0 : id) ^ (c * 492060592u)) & 1) == 0) { break; }
+      } else {
+        d = i0;
+        b = (uint(abs(int(uint(min(int(c), int(a)))))));
+        c = uint(min(int(max(a, 2147483648u)), int(2941164153u)));
+      }
+      break;
+    }
+    }
+    [branch] if ((id << (b & 31)) < i0) { break; }
     { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
       { [loop] for (uint i2 = 0; i2 < (source[id].x & 3) + 1; ++i2) {
-        v = ((i1 / (u | 1)) / ((u - i2) | 1));
-        b += min((id - i0), (u | c));
-        c ^= ((reversebits(d)) * 4101498040u);
-        v = ((i0 + i0) << ((i2 - i2) & 31));
+        v ^= ((u + u) / (1560528789u | 1));
+        v = ((uniforms[1].z | v) ^ 3197935017u);
+        v ^= ((i1 / (65u | 1)) < (v ^ v) ? u : (i2 * 3518060181u));
+        array[(c / (3u | 1)) & 3] = (uint(max(int(a), int(1564575083u))) - d);
       } }
-      c ^= ((id & 3) != ((a | a) & 3) ? uint(max(int(c), int(3341063029u))) : (c % (1615257175u | 2)));
-      [branch] if ((int(i1) < int(i1) ? v : v) < uint(min(int(i0), int(4294967295u)))) {
-        a = ((((a ^ id) & 1) == 0 ? a : b) | 551087060u);
-        a ^= i0;
-        { uint t = c; c = d; d = t; }
-        c = ((u / (678531884u | 1)) >> ((id % (d | 2)) & 31));
+      [branch] if (((array[id & 3] ^ max(d, b)) & 1) == 0) {
+        c ^= d;
       }
-      [branch] if (c >= (a + uniforms[0].z)) {
-        d += ((d * i0) | d);
-        v = uint(min(int(u), int(5u)));
-        [branch] if ((((d >= c ? i0 : id) ^ (c * 492060592u)) & 1) == 0) { continue; }
-        [branch] if ((((i0 & b) ^ (d & b)) & 1) == 0) { continue; }
-      } else {
-        a ^= b;
-      }
+      [branch] if (((id ^ (d ^ b)) & 1) == 0) { array[d & 3] = c; discard; }
     } }
-    [branch] if ((u & 3) != ((id << (b & 31)) & 3)) { break; }
   } }
-  u += uint(min(int(uint(max(int(u), int(2725971891u)))), int(min(uniforms[3].z, 3727018719u))));
-  [branch] if ((u + 1560528789u) < (u | 1500150936u)) {
-    v += ((v * 2147483647u) % ((u << (v & 31)) | 2));
+  a ^= uint(max(int((a | c)), int((a / (2514863963u | 1)))));
+  [forcecase] switch (uniforms[a & 3].w & 7) {
+  case 4: {
+    [branch] if (min(c, a) < (a & id)) { b = min(uint(max(int(d), int(d))), 3121625768u); discard; }
+    [branch] if (int(a) < int(uniforms[c & 3].w)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    break;
   }
-  array[uint(int(d) >> (b & 31)) & 3] = min((a << (c & 31)), 1337455642u);
-  { uint t = a; a = d; d = t; }
+  default: {
+    d ^= array[(firstbithigh(d)) & 3];
+    [forcecase] switch ((c | 255u) & 7) {
+    case 5:
+    default: {
+      [branch] if ((b << (d & 31)) < uniforms[a & 3].w) {
+        a ^= ((uniforms[1].z & 65535u) >> ((d - uniforms[2].z) & 31));
+      }
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        d = id;
+      } }
+      break;
+    }
+    case 4: {
+      v += uint(int(u) >> (uniforms[2].z & 31));
+      break;
+    }
+    }
+    break;
+  }
+  case 0: {
+    array[(a & d) & 3] = v;
+    v += ((u * 160155743u) ^ 3273799438u);
+    break;
+  }
+  }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 ByteAddressBuffer raw : register(t1);
@@ -7,24 +8,34 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (int((uniforms[2].z | 2116460836u)) >= int((v ^ b))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  v ^= (uint(int(uniforms[3].z) >> (uniforms[1].z & 31)) % (uniforms[u & 3].w | 2));
-  a += ((id & 7) < 5 ? (a ^ a) : (c ^ id));
-  [branch] if (int((a % (1268267766u | 2))) < int((id + c))) {
-    [branch] if ((((countbits(u)) ^ uniforms[u & 3].w) & 1) == 0) {
-      [branch] if (int((id - d)) >= int((b + a))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [branch] if (int((v * v)) < int((u << (uniforms[0].z & 31)))) {
-        v ^= (((uniforms[2].z ^ 1433521004u) & 3) != ((u * u) & 3) ? (firstbithigh(v)) : u);
-        d ^= uint(max(int((reversebits(a))), int(1525895268u)));
-      } else {
+  u += (v - 1581650731u);
+  [forcecase] switch ((v / (uniforms[2].z | 1)) & 7) {
+  case 7: {
+    d ^= uint(int((u & a)) >> ((((b ^ uniforms[0].z) & 1) == 0 ? b : c) & 31));
+    [branch] if (int((uint(abs(int(uniforms[1].z))))) < int((v & uniforms[0].z))) {
+      c ^= b;
+      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+        [branch] if ((d + 3u) >= (((d ^ v) & 1) == 0 ? a : a)) { continue; }
         { uint t = a; a = c; c = t; }
-        v ^= uniforms[2].z;
-      }
+        d += (max(a, 933633343u) << ((((id ^ id) & 1) == 0 ? c : u) & 31));
+      } }
+      v = (firstbithigh((uniforms[2].z | u)));
+      d ^= uint(max(int((reversebits(a))), int(1525895268u)));
     } else {
-      u += uniforms[3].z;
+      { uint t = a; a = c; c = t; }
+      v ^= uniforms[2].z;
     }
+    break;
   }
-  u += u;
+  case 6: {
+    u += uniforms[3].z;
+    break;
+  }
+  }
+  { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+    d = uint(int(uint(min(int(d), int(c)))) >> (3730940449u & 31));
+  } }
+  d ^= d;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

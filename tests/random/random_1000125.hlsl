@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 ByteAddressBuffer raw : register(t1);
@@ -11,33 +12,51 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (((v ^ (u ^ v)) & 1) == 0) { b += max(d, d); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  [branch] if ((id & 7) < 5) {
-    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        u = (int((i0 + u)) < int((countbits(v))) ? uniforms[i0 & 3].w : (i0 | 3016561084u));
-        c ^= ((id & 7) < 2 ? (c * c) : uniforms[id & 3].w);
-        d = (countbits((id % (b | 2))));
-      } }
-      a ^= ((~i0) % (978723866u | 2));
-      [branch] if (min(id, c) < (v & b)) {
-        [branch] if (((min(uniforms[2].z, d) ^ (countbits(a))) & 1) == 0) { u ^= u; break; }
-        [branch] if (int(min(b, 3532996139u)) < int(b)) { a = id; continue; }
-        d += ((c >> (3376216279u & 31)) * 16777215u);
-      } else {
-        a = (uint(int(id) >> (1313747377u & 31)) * id);
-        { uint t = d; d = c; c = t; }
-        d += a;
+  v ^= max(u, 1136097735u);
+  v ^= v;
+  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+    [branch] if (int(uint(int(b) >> (c & 31))) >= int((id / (c | 1)))) { break; }
+    [branch] if ((int(u) < int(u) ? v : uniforms[3].z) < (i0 ^ u)) {
+      [branch] if (int((b & 2147483648u)) < int((firstbitlow(c)))) { continue; }
+      [branch] if (int(raw.Load((id & 63) * 4)) < int((b - id))) { d ^= (uint(abs(int(id)))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    }
+    array[uint(max(int(d), int(b))) & 3] = typed[(a & id) & 63];
+  } }
+  u = (reversebits(uint(int(u) >> (64u & 31))));
+  c += min((uint(abs(int(c)))), 877415565u);
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    [branch] if (source[u % 42].y >= uniforms[3].z) {
+      [branch] if ((a / (c | 1)) >= a) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      a = (uint(abs(int((id / (16u | 1))))));
+      v = (uint(max(int(u), int(uniforms[1].z))) & max(v, i0));
+    } else {
+      array[((id & 7) < 2 ? d : b) & 3] = texels.Load(int3(uint(max(int(id), int(b))) & 7, (b << (a & 31)) & 7, 0)).w;
+      b = id;
+      [branch] if (b < a) {
+        a = ((id & 7) < 4 ? ((id & 3) != (c & 3) ? c : id) : uniforms[d & 3].w);
+        [branch] if ((a >> (65535u & 31)) >= id) { b = ((c < a ? b : c) * (id & 2407278482u)); break; }
+        v ^= uniforms[(i0 ^ uniforms[0].z) & 3].w;
       }
-      [branch] if ((max(u, 2467421537u) & 3) != ((i0 << (u & 31)) & 3)) { { uint t = a; a = d; d = t; } continue; }
-    } }
-    array[min(b, a) & 3] = ((a ^ 5u) | 2147483648u);
-  } else {
-    b ^= uint(max(int((((b ^ a) & 1) == 0 ? a : d)), int((firstbitlow(id)))));
-    a = b;
-  }
-  a += (u % (1748859980u | 2));
-  u += (uint(int(image.SampleLevel(nearest, (float2(v & 7, v & 7) + 0.5) / 8.0, 0).z)) & uint(int(image.SampleLevel(nearest, (float2(uniforms[0].z & 7, u & 7) + 0.5) / 8.0, 0).z)));
+      [forcecase] switch (id & 7) {
+      case 4: {
+        v ^= v;
+        a ^= uniforms[uniforms[i0 & 3].w & 3].w;
+        break;
+      }
+      case 2: {
+        b = texels.Load(int3(uniforms[1].z & 7, min(d, v) & 7, 0)).w;
+        [branch] if ((c & 3) != ((c + c) & 3)) { c ^= (firstbithigh((c | 124904141u))); break; }
+        break;
+      }
+      }
+    }
+    u += (source[i0 % 42].x % (0u | 2));
+    v ^= source[(firstbithigh(u)) % 42].y;
+    [branch] if (uniforms[3].z < uint(max(int(i0), int(2848559811u)))) { continue; }
+  } }
+  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+    [branch] if (((v ^ uint(int(v) >> (0u & 31))) & 1) == 0) { array[raw.Load((id & 63) * 4) & 3] = ((d * v) / (min(d, uniforms[0].z) | 1)); continue; }
+  } }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -47,9 +66,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 41) % 42];
+  r.y += exchange[(id + 25) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 17) % 42];
+  r.w += exchange[(id + 7) % 42];
   result[id] = r;
 }

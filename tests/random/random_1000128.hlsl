@@ -1,131 +1,200 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 Texture2D<uint4> texels : register(t3);
 Texture2D<float4> image : register(t4);
 SamplerState nearest : register(s0);
-RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  c += ((b * 3722863548u) / (v | 1));
-  [branch] if (int((v >> (id & 31))) < int(c)) {
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      [branch] if (int((id >> (4294967295u & 31))) >= int(uniforms[id & 3].w)) {
-        a ^= ((c * c) ^ 2u);
-        v ^= ((uniforms[1].z << (16u & 31)) << (1458906315u & 31));
-        v += (uint(abs(int(uniforms[2].z))));
-      }
-      { uint t = c; c = a; a = t; }
-    } }
-    { uint t = a; a = c; c = t; }
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        c ^= uint(min(int(i1), int((a | 4015323988u))));
-        d += uniforms[(a / (3691397786u | 1)) & 3].w;
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+      { [loop] for (uint i2 = 0; i2 < (source[id].x & 3) + 1; ++i2) {
+        [branch] if (uint(int(i2) >> (4294967295u & 31)) >= (i1 ^ 7u)) { continue; }
       } }
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        d += ((b % (b | 2)) % ((a | b) | 2));
-        u += v;
-        { uint t = b; b = c; c = t; }
-        v ^= (uniforms[i1 & 3].w * (i1 % (65u | 2)));
-      } }
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        d += (array[b & 3] / (826793737u | 1));
-        a ^= ((uniforms[2].z & a) + (uint(abs(int(b)))));
-      } }
-      [forcecase] switch (uint(max(int(c), int(c))) & 7) {
-      case 2: {
-        v ^= ((u << (v & 31)) << ((uniforms[1].z >> (16u & 31)) & 31));
-        break;
-      }
-      case 7:
-      case 6:
-      case 5: {
-        a ^= array[(d & 2326823261u) & 3];
-        break;
-      }
-      default: {
-        c ^= d;
-        break;
-      }
-      case 0: {
-        [branch] if (int((d / (2908058125u | 1))) >= int(d)) { v = (i0 * (u < uniforms[0].z ? i0 : i0)); break; }
-        a ^= (id / ((c - id) | 1));
-        break;
-      }
-      }
-    } }
-    a ^= (((id & 7) < 6 ? d : c) % (1232435970u | 2));
-  } else {
-    a = (uint(min(int(a), int(a))) / (7u | 1));
-    b = uniforms[uint(int(c) >> (a & 31)) & 3].w;
-    b ^= uint(int((b + 16u)) >> (4028351081u & 31));
-    b = uint(min(int(array[c & 3]), int((uniforms[0].z ^ 3487919806u))));
-  }
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    [branch] if ((a & c) >= uint(int(i0) >> (c & 31))) {
-      [branch] if ((id / (a | 1)) < d) { break; }
-    } else {
-      [branch] if (((i0 * a) & 3) != ((~u) & 3)) { a += (uint(min(int(a), int(id))) >> (513214581u & 31)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [branch] if ((c & 3) != (b & 3)) {
-        b ^= ((reversebits(a)) << ((a | 607633732u) & 31));
-        u = uniforms[(v / (u | 1)) & 3].w;
+      [branch] if ((((v / (3383495419u | 1)) ^ (-i1)) & 1) == 0) {
+        [branch] if ((uint(max(int(u), int(3665775470u))) & 3) != ((u < i1 ? u : i1) & 3)) { continue; }
+        v = ((uniforms[1].z + i1) & (int(uniforms[2].z) < int(uniforms[2].z) ? u : uniforms[1].z));
+        [branch] if ((((int(a) < int(d) ? b : i0) ^ uint(int(image.SampleLevel(nearest, (float2(id & 7, v & 7) + 0.5) / 8.0, 0).z))) & 1) == 0) { continue; }
+        v ^= (texels.Load(int3(i1 & 7, u & 7, 0)).y << (1196678480u & 31));
       } else {
-        v += (v % (2463238346u | 2));
+        array[d & 3] = (v * (id - c));
+        c ^= ((b < id ? b : d) << ((c << (b & 31)) & 31));
+      }
+    } }
+    a ^= ((i0 & b) + (v + a));
+    [branch] if ((d * a) < (c + b)) {
+      u = ((uniforms[2].z >> (uniforms[1].z & 31)) / ((-v) | 1));
+      [branch] if ((i0 ^ i0) < (i0 / (1421152321u | 1))) { break; }
+      u ^= v;
+      u = i0;
+    } else {
+      [branch] if ((id & 7) < 1) {
+        { uint t = c; c = a; a = t; }
+        array[(v >> (id & 31)) & 3] = (~d);
+        a ^= (id / ((c - id) | 1));
+        a ^= (((id & 7) < 6 ? d : c) % (1232435970u | 2));
+      } else {
+        [branch] if ((id / (303637684u | 1)) < uniforms[v & 3].w) { break; }
+        [branch] if (uint(int(i0) >> (v & 31)) >= (u ^ 2230313235u)) { break; }
+        [branch] if (((c ^ d) & 3) != ((countbits(b)) & 3)) { break; }
+        [branch] if (((id ^ (a >= c ? c : id)) & 1) == 0) { break; }
       }
     }
-    u ^= (i0 << (0u & 31));
+    [branch] if (int((-i0)) < int((a >> (31u & 31)))) { u += uint(min(int(i0), int(610562892u))); break; }
   } }
-  v ^= min(uniforms[2].z, uniforms[2].z);
-  v = u;
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    [branch] if (int((u & i0)) >= int(max(uniforms[3].z, 1058579579u))) { a = (array[b & 3] ^ (c < id ? id : id)); continue; }
-    d = (array[id & 3] + 4294967295u);
-    [forcecase] switch (id & 7) {
-    case 5: {
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        [branch] if ((firstbithigh(u)) >= uint(min(int(uniforms[0].z), int(3324356109u)))) { d += ((id & 7) < 1 ? (b | 3382924004u) : (uint(abs(int(d))))); continue; }
-        c += (firstbitlow(((id & 7) < 3 ? id : id)));
-      } }
-      a ^= min((c / (64u | 1)), (b >> (a & 31)));
+  [branch] if ((id & 7) < 6) {
+    [forcecase] switch ((firstbithigh(b)) & 7) {
+    case 2:
+    case 3: {
+      a ^= uniforms[(a * 65u) & 3].w;
       break;
     }
     case 0:
-    case 6: {
-      [branch] if (int((int(v) < int(v) ? v : uniforms[0].z)) < int((v * i0))) { a ^= ((id & 7) < 3 ? (c >> (1538319988u & 31)) : (reversebits(a))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      c ^= (array[id & 3] ^ 2061642530u);
+    case 1: {
+      d += array[(u < a ? uniforms[3].z : c) & 3];
+      array[array[b & 3] & 3] = min((v | d), (uniforms[0].z % (7u | 2)));
       break;
     }
-    default:
-    case 7: {
-      [branch] if ((id & 7) < 4) {
+    }
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      [branch] if ((d & 3) != (min(c, c) & 3)) { continue; }
+      [branch] if (a >= c) { v += (u + 1828207359u); break; }
+      [branch] if ((c + id) >= id) {
+        { uint t = c; c = b; b = t; }
+        v ^= ((uniforms[1].z + uniforms[3].z) - uniforms[3].z);
+        [branch] if (((c ^ max(u, a)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        v ^= ((uniforms[3].z | 1u) * 4294967295u);
+      } else {
+        b += ((c - u) / (uint(min(int(a), int(3268031226u))) | 1));
+      }
+      [branch] if (int((firstbitlow(id))) < int((uint(abs(int(id)))))) {
+        [branch] if (((id ^ (c / (64u | 1))) & 1) == 0) { continue; }
+      } else {
+        b = i0;
+      }
+    } }
+    [branch] if (u < (v << (v & 31))) {
+      v ^= uint(min(int(v), int((~u))));
+      b = (uint(max(int(id), int(id))) + (uint(abs(int(c)))));
+      [forcecase] switch ((int(u) >= int(v) ? v : v) & 7) {
+      case 1: {
         a = c;
         array[(c + 16u) & 3] = (uint(int(d) >> (3899019951u & 31)) * uint(min(int(c), int(4235457887u))));
-        v += (-(v < u ? v : v));
-        b = texels.Load(int3(uint(min(int(a), int(7u))) & 7, (b >> (d & 31)) & 7, 0)).y;
+        break;
       }
-      [branch] if ((i0 & v) >= uniforms[v & 3].w) { b += ((id & 3) != ((b & 888130189u) & 3) ? id : (id << (a & 31))); break; }
+      case 3: {
+        c = ((id & 7) < 6 ? (v << (989703798u & 31)) : (~uniforms[2].z));
+        { uint t = d; d = a; a = t; }
+        break;
+      }
+      default: {
+        v += ((((uint(abs(int(v)))) ^ ((u & 3) != (v & 3) ? uniforms[1].z : v)) & 1) == 0 ? (v * 3u) : (firstbitlow(v)));
+        break;
+      }
+      case 5: {
+        u = (v % (1164096647u | 2));
+        b += uint(max(int(max(id, uniforms[0].z)), int(max(c, b))));
+        break;
+      }
+      case 2: {
+        v = uniforms[(firstbithigh(u)) & 3].w;
+        break;
+      }
+      }
+    } else {
+      v += ((u / (v | 1)) + uint(min(int(u), int(u))));
+      [branch] if ((d - 3598229529u) < texels.Load(int3(c & 7, a & 7, 0)).z) { a += min(uniforms[1].z, 2325902764u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      a ^= min(d, (a - b));
+    }
+    { uint t = a; a = b; b = t; }
+  } else {
+    d += a;
+    [forcecase] switch ((int(b) < int(b) ? b : uniforms[3].z) & 7) {
+    default: {
+      d = id;
+      u ^= ((v >> (31u & 31)) / ((uniforms[0].z % (590442658u | 2)) | 1));
       break;
     }
-    case 4: {
-      [branch] if ((d % (b | 2)) < (d >= a ? id : v)) {
-        v += ((u / (i0 | 1)) + uint(min(int(v), int(v))));
-        [branch] if ((uniforms[3].z - 3598229529u) < texels.Load(int3(v & 7, i0 & 7, 0)).y) { a += min(uniforms[1].z, 3042358837u); break; }
-        array[(d >> (3231446942u & 31)) & 3] = ((b + uniforms[0].z) >> ((d >= c ? b : u) & 31));
-      } else {
-        [branch] if (max(id, d) >= (id * 3480908487u)) { break; }
-        u = max((uniforms[0].z % (4114333439u | 2)), uint(min(int(uniforms[1].z), int(31u))));
-        a ^= ((id / (id | 1)) * (-i0));
-        u ^= (uint(int(image.SampleLevel(nearest, (float2(u & 7, uniforms[2].z & 7) + 0.5) / 8.0, 0).z)) < uint(int(uniforms[1].z) >> (2039155258u & 31)) ? uniforms[i0 & 3].w : uint(int(i0) >> (v & 31)));
+    case 6: {
+      [branch] if ((((-v) ^ (id | 641u)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      a ^= (texels.Load(int3(id & 7, d & 7, 0)).x | 962255818u);
+      break;
+    }
+    case 0: {
+      [branch] if (int(uint(int(a) >> (2781397925u & 31))) < int(d)) {
+        u ^= (u & (uniforms[3].z ^ 31u));
+        d = (uint(int(u) >> (a & 31)) & a);
+        { uint t = d; d = b; b = t; }
+        b += ((a & d) | max(c, d));
+      }
+      v ^= uniforms[0].z;
+      break;
+    }
+    case 5: {
+      u = v;
+      [forcecase] switch (uint(max(int(v), int(uniforms[2].z))) & 7) {
+      case 1: {
+        v += (uniforms[3].z < ((v & 3) != (uniforms[2].z & 3) ? v : v) ? (uniforms[3].z * 5u) : (((v ^ uniforms[2].z) & 1) == 0 ? v : u));
+        v = uniforms[u & 3].w;
+        break;
+      }
+      case 4: {
+        a += (uniforms[uniforms[2].z & 3].w & (a / (32u | 1)));
+        break;
+      }
+      case 7: {
+        u += uniforms[2].z;
+        break;
+      }
+      case 5: {
+        [branch] if (int(uniforms[2].z) >= int(uniforms[1].z)) { a ^= ((d | a) >> (5u & 31)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        u ^= u;
+        break;
+      }
+      default: {
+        c ^= uint(max(int((d | 754759495u)), int((int(d) >= int(b) ? b : b))));
+        v += (reversebits((int(uniforms[2].z) >= int(uniforms[1].z) ? u : v)));
+        break;
+      }
+      case 3: {
+        v += ((v & u) >> (uint(min(int(u), int(1115477949u))) & 31));
+        v += (firstbithigh((countbits(uniforms[2].z))));
+        break;
+      }
       }
       break;
     }
     }
-    d ^= d;
-  } }
-  b = b;
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      [forcecase] switch (id & 7) {
+      default: {
+        d = uint(int((a % (a | 2))) >> ((id - uniforms[3].z) & 31));
+        break;
+      }
+      case 0: {
+        [branch] if ((-uniforms[3].z) >= uint(max(int(u), int(2777284642u)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        break;
+      }
+      case 6:
+      case 2: {
+        d = ((c * 31u) % (5u | 2));
+        break;
+      }
+      case 4:
+      case 1: {
+        u ^= uint(int((uniforms[3].z / (u | 1))) >> (uint(min(int(i0), int(4294967280u))) & 31));
+        c = (uniforms[a & 3].w % (31u | 2));
+        break;
+      }
+      }
+      { uint t = a; a = b; b = t; }
+    } }
+  }
+  { uint t = b; b = c; c = t; }
+  v = (uint(abs(int(uniforms[3].z))));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -133,9 +202,5 @@ RWStructuredBuffer<uint4> result : register(u0);
 [numthreads(42, 1, 1)]
 void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
-  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
-  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
-  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
-                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

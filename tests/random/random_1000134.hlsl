@@ -1,201 +1,123 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 groupshared uint exchange[42];
+RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  uint e0 = source[(id + 1) % 42].x * 3u;
-  uint e1 = source[(id + 2) % 42].y * 5u;
-  uint e2 = source[(id + 3) % 42].z * 7u;
-  uint e3 = source[(id + 4) % 42].w * 9u;
-  uint e4 = source[(id + 5) % 42].x * 11u;
-  uint e5 = source[(id + 6) % 42].y * 13u;
-  uint e6 = source[(id + 7) % 42].z * 15u;
-  uint e7 = source[(id + 8) % 42].w * 17u;
-  uint e8 = source[(id + 9) % 42].x * 19u;
-  uint e9 = source[(id + 10) % 42].y * 21u;
-  uint e10 = source[(id + 11) % 42].z * 23u;
-  uint e11 = source[(id + 12) % 42].w * 25u;
-  uint e12 = source[(id + 13) % 42].x * 27u;
-  uint e13 = source[(id + 14) % 42].y * 29u;
-  uint e14 = source[(id + 15) % 42].z * 31u;
-  uint e15 = source[(id + 16) % 42].w * 33u;
-  uint e16 = source[(id + 17) % 42].x * 35u;
-  uint e17 = source[(id + 18) % 42].y * 37u;
-  uint e18 = source[(id + 19) % 42].z * 39u;
-  uint e19 = source[(id + 20) % 42].w * 41u;
-  { precise uint t = array[uint(min(int(e4), int(e1))) & 3]; e18 = t; }
-  u ^= u;
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-      [branch] if ((min(e5, 3506744469u) & 3) != (e15 & 3)) {
-        e9 ^= array[e7 & 3];
-        e15 = (uint(min(int(e19), int(e12))) ^ (countbits(e5)));
-        { precise uint t = (array[e18 & 3] / (e10 | 1)); e19 = t; }
-        e12 = ((b ^ e19) + uint(max(int(e2), int(3345148110u))));
-      }
-      { [loop] for (uint i2 = 0; i2 < (uniforms[1].x & 3) + 1; ++i2) {
-        e19 = min((d >> (e12 & 31)), 2147483647u);
-      } }
-    } }
-    [branch] if (int((reversebits(e0))) < int(e4)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  } }
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-      { [loop] for (uint i2 = 0; i2 < (uniforms[1].x & 3) + 1; ++i2) {
-        { precise uint t = ((id / (e5 | 1)) < (e17 - 3645645423u) ? max(e4, e15) : (e17 | 622761713u)); e15 ^= t; }
-        b ^= i2;
-        e18 += max(max(e2, 4052012388u), e4);
-        { uint t = e16; e16 = e5; e5 = t; }
-      } }
-      [branch] if ((((e5 + a) ^ (e14 * e14)) & 1) == 0) {
-        u ^= ((v - v) >> (3706248598u & 31));
-        { precise uint t = ((int(e17) >= int(e4) ? v : e12) << (641u & 31)); e6 ^= t; }
-        e4 ^= (firstbitlow(v));
-      } else {
-        { precise uint t = (max(e19, 1793515513u) * 4190895610u); a ^= t; }
-        array[e0 & 3] = e3;
-      }
-    } }
-  } }
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if (int(uint(min(int(b), int(e11)))) < int(id)) { { precise uint t = ((b & e1) ^ (firstbithigh(e11))); d += t; } break; }
-    [branch] if (int((int(v) >= int(c) ? i0 : i0)) >= int(e19)) { continue; }
-  } }
-  { precise uint t = (firstbithigh((id * 2008301972u))); a += t; }
-  e1 ^= (firstbitlow(array[e13 & 3]));
-  [branch] if (((int(uniforms[2].z) < int(uniforms[1].z) ? u : uniforms[1].z) & 3) != (uniforms[1].z & 3)) {
-    [branch] if (int(uint(max(int(v), int(e9)))) < int((b & 1297432474u))) {
-      [forcecase] switch ((v + u) & 7) {
-      case 7:
-      case 0: {
-        [branch] if ((((u << (4044399575u & 31)) ^ max(e4, 4294967280u)) & 1) == 0) { e3 += ((id & 7) < 3 ? (e8 & e3) : e1); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      case 3: {
-        { precise uint t = uniforms[1].z; e18 = t; }
-        break;
-      }
-      }
-      { precise uint t = e10; e18 ^= t; }
-      [branch] if ((firstbithigh(uniforms[3].z)) >= (u % (u | 2))) {
-        array[(e13 - e5) & 3] = ((-e19) / (uint(max(int(b), int(e7))) | 1));
-        a += (~uniforms[0].z);
-        { precise uint t = e13; e8 = t; }
-        { precise uint t = uint(min(int(e11), int(5u))); e18 = t; }
-      }
-    } else {
-      [branch] if (int(e5) < int((e8 * e19))) {
-        e7 += uniforms[max(a, e11) & 3].w;
-        e17 = (e0 < max(u, 4294967295u) ? uniforms[3].z : (v - e10));
-      }
-      [branch] if ((e18 - 16777215u) < array[e13 & 3]) { e3 ^= uint(int(max(e18, 3482593233u)) >> ((e19 / (c | 1)) & 31)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  uint4 e0 = source[(id + 1) % 42] * 3u + a;
+  uint4 e1 = source[(id + 2) % 42] * 5u + e0.yzwx;
+  uint4 e2 = source[(id + 3) % 42] * 7u + e1.yzwx;
+  uint4 e3 = source[(id + 4) % 42] * 9u + e2.yzwx;
+  uint4 e4 = source[(id + 5) % 42] * 11u + e3.yzwx;
+  uint4 e5 = source[(id + 6) % 42] * 13u + e4.yzwx;
+  uint4 e6 = source[(id + 7) % 42] * 15u + e5.yzwx;
+  uint4 e7 = source[(id + 8) % 42] * 17u + e6.yzwx;
+  uint4 e8 = source[(id + 9) % 42] * 19u + e7.yzwx;
+  uint4 e9 = source[(id + 10) % 42] * 21u + e8.yzwx;
+  uint4 e10 = source[(id + 11) % 42] * 23u + e9.yzwx;
+  uint4 e11 = source[(id + 12) % 42] * 25u + e10.yzwx;
+  uint4 e12 = source[(id + 13) % 42] * 27u + e11.yzwx;
+  uint4 e13 = source[(id + 14) % 42] * 29u + e12.yzwx;
+  uint4 e14 = source[(id + 15) % 42] * 31u + e13.yzwx;
+  uint4 e15 = source[(id + 16) % 42] * 33u + e14.yzwx;
+  uint4 e16 = source[(id + 17) % 42] * 35u + e15.yzwx;
+  uint4 e17 = source[(id + 18) % 42] * 37u + e16.yzwx;
+  uint4 e18 = source[(id + 19) % 42] * 39u + e17.yzwx;
+  uint4 e19 = source[(id + 20) % 42] * 41u + e18.yzwx;
+  uint4 e20 = source[(id + 21) % 42] * 43u + e19.yzwx;
+  uint4 e21 = source[(id + 22) % 42] * 45u + e20.yzwx;
+  uint4 e22 = source[(id + 23) % 42] * 47u + e21.yzwx;
+  uint4 e23 = source[(id + 24) % 42] * 49u + e22.yzwx;
+  uint4 e24 = source[(id + 25) % 42] * 51u + e23.yzwx;
+  uint4 e25 = source[(id + 26) % 42] * 53u + e24.yzwx;
+  uint4 e26 = source[(id + 27) % 42] * 55u + e25.yzwx;
+  uint4 e27 = source[(id + 28) % 42] * 57u + e26.yzwx;
+  uint4 e28 = source[(id + 29) % 42] * 59u + e27.yzwx;
+  uint4 e29 = source[(id + 30) % 42] * 61u + e28.yzwx;
+  uint4 e30 = source[(id + 31) % 42] * 63u + e29.yzwx;
+  uint4 e31 = source[(id + 32) % 42] * 65u + e30.yzwx;
+  uint4 e32 = source[(id + 33) % 42] * 67u + e31.yzwx;
+  uint4 e33 = source[(id + 34) % 42] * 69u + e32.yzwx;
+  uint4 e34 = source[(id + 35) % 42] * 71u + e33.yzwx;
+  uint4 e35 = source[(id + 36) % 42] * 73u + e34.yzwx;
+  uint4 e36 = source[(id + 37) % 42] * 75u + e35.yzwx;
+  uint4 e37 = source[(id + 38) % 42] * 77u + e36.yzwx;
+  uint4 e38 = source[(id + 39) % 42] * 79u + e37.yzwx;
+  uint4 e39 = source[(id + 40) % 42] * 81u + e38.yzwx;
+  uint4 e40 = source[(id + 41) % 42] * 83u + e39.yzwx;
+  uint4 e41 = source[(id + 42) % 42] * 85u + e40.yzwx;
+  uint4 e42 = source[(id + 43) % 42] * 87u + e41.yzwx;
+  uint4 e43 = source[(id + 44) % 42] * 89u + e42.yzwx;
+  uint4 e44 = source[(id + 45) % 42] * 91u + e43.yzwx;
+  uint4 e45 = source[(id + 46) % 42] * 93u + e44.yzwx;
+  uint4 e46 = source[(id + 47) % 42] * 95u + e45.yzwx;
+  uint4 e47 = source[(id + 48) % 42] * 97u + e46.yzwx;
+  uint4 e48 = source[(id + 49) % 42] * 99u + e47.yzwx;
+  uint4 e49 = source[(id + 50) % 42] * 101u + e48.yzwx;
+  uint4 e50 = source[(id + 51) % 42] * 103u + e49.yzwx;
+  uint4 e51 = source[(id + 52) % 42] * 105u + e50.yzwx;
+  uint4 e52 = source[(id + 53) % 42] * 107u + e51.yzwx;
+  uint4 e53 = source[(id + 54) % 42] * 109u + e52.yzwx;
+  uint4 e54 = source[(id + 55) % 42] * 111u + e53.yzwx;
+  uint4 e55 = source[(id + 56) % 42] * 113u + e54.yzwx;
+  uint4 e56 = source[(id + 57) % 42] * 115u + e55.yzwx;
+  uint4 e57 = source[(id + 58) % 42] * 117u + e56.yzwx;
+  uint4 e58 = source[(id + 59) % 42] * 119u + e57.yzwx;
+  uint4 e59 = source[(id + 60) % 42] * 121u + e58.yzwx;
+  uint4 e60 = source[(id + 61) % 42] * 123u + e59.yzwx;
+  uint4 e61 = source[(id + 62) % 42] * 125u + e60.yzwx;
+  uint4 e62 = source[(id + 63) % 42] * 127u + e61.yzwx;
+  uint4 e63 = source[(id + 64) % 42] * 129u + e62.yzwx;
+  uint4 e64 = source[(id + 65) % 42] * 131u + e63.yzwx;
+  uint4 e65 = source[(id + 66) % 42] * 133u + e64.yzwx;
+  uint4 e66 = source[(id + 67) % 42] * 135u + e65.yzwx;
+  uint4 e67 = source[(id + 68) % 42] * 137u + e66.yzwx;
+  uint4 e68 = source[(id + 69) % 42] * 139u + e67.yzwx;
+  uint4 e69 = source[(id + 70) % 42] * 141u + e68.yzwx;
+  uint4 e70 = source[(id + 71) % 42] * 143u + e69.yzwx;
+  uint4 e71 = source[(id + 72) % 42] * 145u + e70.yzwx;
+  array[(e41.z | e59.y) & 3] = min(e12.z, 3021721253u);
+  e60.y = uint(min(int((e5.y % (e2.x | 2))), int(0u)));
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    e53.y ^= array[e45.z & 3];
+    [branch] if ((e34.w ^ e8.x) < uint(int(e58.y) >> (1272118829u & 31))) {
+      [branch] if ((e20.w + e3.y) >= (e4.z ^ e59.x)) { continue; }
+      { precise uint t = e4.y; e22.z ^= t; }
+      [branch] if (int((e55.w >> (3464753983u & 31))) < int((e53.x / (64u | 1)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 19 * e9 + 35 * e17; }
+      { precise uint t = u; e57.y = t; }
     }
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        v = (~v);
-        { uint t = e17; e17 = e4; e4 = t; }
-        [branch] if (max(e7, 2827235284u) >= (((e6 ^ e16) & 1) == 0 ? e19 : e4)) { e2 += ((e15 + 64u) % (e6 | 2)); continue; }
-      } }
-      [branch] if (((array[e13 & 3] ^ (b >> (e18 & 31))) & 1) == 0) { e10 ^= e4; break; }
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        { uint t = e2; e2 = e16; e16 = t; }
-      } }
-      [branch] if (((int(i0) >= int(u) ? uniforms[3].z : v) & 3) != (uint(int(uniforms[3].z) >> (2147483647u & 31)) & 3)) {
-        u += uint(min(int(uint(int(i0) >> (u & 31))), int((v < u ? i0 : u))));
-        [branch] if (uint(int(u) >> (32u & 31)) < i0) { u = ((v >> (u & 31)) % (2692505767u | 2)); break; }
-        [branch] if ((id & 7) < 4) { continue; }
-      }
-    } }
-    e1 += min(uint(max(int(e0), int(e7))), (v ^ e3));
-  }
-  [branch] if (((int(d) < int(e2) ? e3 : u) & 3) != ((e5 - e17) & 3)) {
-    { uint t = e0; e0 = e14; e14 = t; }
-    { uint t = e16; e16 = e1; e1 = t; }
-    [forcecase] switch ((e15 & v) & 7) {
-    case 1: {
-      [branch] if (((e18 ^ e19) & 1) == 0) {
-        e3 = e0;
-        e15 = e9;
-      } else {
-        v = ((u >> (u & 31)) * 3577792721u);
-        d = ((e3 & 3) != ((e11 << (3831534434u & 31)) & 3) ? max(e4, e4) : (e4 & e14));
-        { precise uint t = array[id & 3]; e13 = t; }
-      }
-      [forcecase] switch ((countbits(u)) & 7) {
-      case 1: {
-        { precise uint t = (int((u & 470068140u)) < int((firstbitlow(id))) ? e16 : (-4294967296.5 < double(int(e6)) ? e8 : 3257473419u)); e19 += t; }
-        break;
-      }
-      default:
-      case 6: {
-        [branch] if (int(uniforms[u & 3].w) >= int(uniforms[u & 3].w)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      case 5: {
-        e4 ^= ((e10 - 3u) | e15);
-        break;
-      }
-      case 7:
-      case 4: {
-        { precise uint t = d; e9 = t; }
-        break;
-      }
-      }
-      break;
-    }
+    { uint t = e30.w; e30.w = e61.y; e61.y = t; }
+    [forcecase] switch ((i0 + u) & 7) {
     case 2: {
-      [branch] if ((((~v) ^ (e18 << (e14 & 31))) & 1) == 0) {
-        e8 += uint(int((e19 << (1189950968u & 31))) >> ((u * 3831371123u) & 31));
-        v += uint(int((~u)) >> (uint(max(int(uniforms[3].z), int(1113382551u))) & 31));
-      } else {
-        e15 = min((e2 - 16777215u), 16777215u);
-        { precise uint t = (~array[e0 & 3]); e1 += t; }
-        { precise uint t = (firstbithigh(e1)); e8 = t; }
-      }
+      e18.y ^= (reversebits(min(e11.w, e70.x)));
+      e6.y ^= i0;
       break;
     }
-    case 5: {
-      { precise uint t = ((e11 * d) & 3630579604u); e16 += t; }
-      [branch] if ((firstbithigh(e18)) < uniforms[e13 & 3].w) {
-        [branch] if ((id & 7) < 1) { e2 ^= c; return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        e4 = ((e7 + 65u) * ((e8 & 3) != (e19 & 3) ? u : e8));
-        e18 ^= ((e10 & 1345724332u) << (723310545u & 31));
-        v ^= v;
-      }
+    case 3: {
+      [branch] if (int(array[e10.w & 3]) < int(uint(int(e42.z) >> (e30.x & 31)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 55 * e27 + 139 * e69; }
+      { uint t = e3.x; e3.x = e43.z; e43.z = t; }
       break;
     }
-    case 0:
-    case 6: {
-      e14 = uniforms[(v + e17) & 3].w;
+    case 1: {
+      e55.w ^= (max(v, 3069139635u) * (~e22.z));
+      v += uniforms[2].z;
+      break;
+    }
+    case 7: {
+      { uint t = e13.w; e13.w = e64.w; e64.w = t; }
+      [branch] if ((e8.x < e25.x ? v : u) < (firstbithigh(e43.z))) { e45.z = (((e40.z ^ uint(min(int(e28.z), int(v)))) & 1) == 0 ? (-e39.z) : e14.z); break; }
       break;
     }
     }
-    e15 ^= e9;
-  } else {
-    { precise uint t = (countbits(uint(max(int(u), int(3652124238u))))); e16 ^= t; }
-  }
-  [branch] if ((e1 % (e16 | 2)) >= (e8 * e19)) {
-    [branch] if ((id & 7) < 1) { c ^= ((e7 ^ e0) >> (e7 & 31)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    { uint t = e8; e8 = e16; e16 = t; }
-    e18 ^= ((-uniforms[3].z) << (3403426782u & 31));
-  }
-  e17 ^= a;
-  [forcecase] switch (min(uniforms[2].z, uniforms[2].z) & 7) {
-  case 1: {
-    array[(e5 % (0u | 2)) & 3] = max(e1, uniforms[1].z);
-    break;
-  }
-  case 5: {
-    { uint t = c; c = e7; e7 = t; }
-    { precise uint t = (e16 << (3u & 31)); e16 = t; }
-    break;
-  }
-  }
-  { uint t = e18; e18 = e7; e7 = t; }
-  return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+  } }
+  [branch] if ((countbits(uniforms[1].z)) < (uniforms[1].z & v)) { e2.y = (e35.w >> (uniforms[e51.x & 3].w & 31)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 31 * e15 + 71 * e35; }
+  e15.y ^= v;
+  { uint t = e32.z; e32.z = e36.w; e36.w = t; }
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19 + 41 * e20 + 43 * e21 + 45 * e22 + 47 * e23 + 49 * e24 + 51 * e25 + 53 * e26 + 55 * e27 + 57 * e28 + 59 * e29 + 61 * e30 + 63 * e31 + 65 * e32 + 67 * e33 + 69 * e34 + 71 * e35 + 73 * e36 + 75 * e37 + 77 * e38 + 79 * e39 + 81 * e40 + 83 * e41 + 85 * e42 + 87 * e43 + 89 * e44 + 91 * e45 + 93 * e46 + 95 * e47 + 97 * e48 + 99 * e49 + 101 * e50 + 103 * e51 + 105 * e52 + 107 * e53 + 109 * e54 + 111 * e55 + 113 * e56 + 115 * e57 + 117 * e58 + 119 * e59 + 121 * e60 + 123 * e61 + 125 * e62 + 127 * e63 + 129 * e64 + 131 * e65 + 133 * e66 + 135 * e67 + 137 * e68 + 139 * e69 + 141 * e70 + 143 * e71;
 }
 
 RWStructuredBuffer<uint4> result : register(u0);
@@ -204,9 +126,13 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 9) % 42];
+  r.y += exchange[(id + 5) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 10) % 42];
+  r.w += exchange[(id + 18) % 42];
+  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
+  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
+  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
+                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

@@ -1,53 +1,70 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
+RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  array[c & 3] = ((a >= d ? d : a) | (v - 2u));
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    c = v;
-  } }
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    [branch] if (int(b) < int(id)) { u = ((i0 & i0) + (uniforms[1].z % (3680732266u | 2))); break; }
-    [branch] if (((b << (b & 31)) & 3) != (d & 3)) {
-      [branch] if (uint(min(int(v), int(u))) >= uniforms[2].z) {
-        d ^= ((a - id) - 2955738954u);
-        [branch] if ((((a - 3090025664u) ^ (id - 2u)) & 1) == 0) { a ^= uint(int(array[a & 3]) >> ((v & c) & 31)); break; }
-        [branch] if ((((v / (2813177914u | 1)) ^ (u % (1u | 2))) & 1) == 0) { v ^= ((v << (v & 31)) | 1616367934u); break; }
+  c += (firstbithigh(u));
+  d = ((u / (16u | 1)) ^ 65u);
+  array[((id & 7) < 4 ? b : b) & 3] = (uint(max(int(id), int(4270943948u))) | a);
+  [branch] if (((uint(int(v) >> (3914308678u & 31)) ^ (-u)) & 1) == 0) {
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      [branch] if (((v + 3032572578u) & 3) != ((i0 + 4294967280u) & 3)) { a += array[min(a, v) & 3]; continue; }
+      v += ((i0 >> (36825956u & 31)) >> (3002155562u & 31));
+    } }
+    a ^= uniforms[0].z;
+    [branch] if (int(uint(min(int(u), int(c)))) < int(c)) {
+      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+        u ^= uint(int((u ^ 1u)) >> ((i0 * 1873256701u) & 31));
+      } }
+      c = (b & 2887985922u);
+      [forcecase] switch ((int(uniforms[2].z) < int(uniforms[2].z) ? u : v) & 7) {
+      case 2: {
+        c ^= (c << ((~id) & 31));
+        a += (int((u & b)) >= int(id) ? max(a, c) : (c < id ? b : d));
+        break;
+      }
+      case 6: {
+        v ^= uniforms[1].z;
+        v = (uniforms[3].z | 801214009u);
+        break;
+      }
+      case 1: {
+        u ^= (u ^ (u % (2016235410u | 2)));
+        break;
+      }
+      case 0: {
+        c ^= ((d >> (2168339862u & 31)) - 16u);
+        break;
+      }
+      case 5: {
+        b += (countbits(a));
+        v ^= ((uniforms[0].z + u) + (uniforms[2].z >> (u & 31)));
+        break;
+      }
       }
     }
-  } }
-  [branch] if (int((u << (v & 31))) < int(((uniforms[2].z & 3) != (u & 3) ? v : u))) {
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      v = (~v);
-      [forcecase] switch ((i0 ^ a) & 7) {
-      case 2: {
-        v += ((countbits(uniforms[2].z)) * (u ^ i0));
-        break;
-      }
-      default: {
-        v ^= (uniforms[i0 & 3].w >= (i0 >> (4294967295u & 31)) ? (v - 7u) : (i0 - 515385759u));
-        break;
-      }
-      case 3:
-      case 6: {
-        v ^= uniforms[uniforms[1].z & 3].w;
-        break;
-      }
-      }
-      [branch] if (d >= d) { u = i0; break; }
-      [branch] if ((uint(max(int(b), int(7u))) & 3) != (((id & 7) < 3 ? a : id) & 3)) { break; }
-    } }
+    array[array[a & 3] & 3] = min((countbits(a)), id);
   } else {
-    u ^= (((v - uniforms[3].z) & 3) != ((u | 2147483647u) & 3) ? uint(max(int(uniforms[2].z), int(u))) : uniforms[v & 3].w);
-    u = ((v - uniforms[1].z) >> (64u & 31));
-    [branch] if ((int(id) < int(d) ? b : c) < c) { a ^= a; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    array[a & 3] = d;
+    u += uniforms[3].z;
+    u = uniforms[3].z;
+    [branch] if (int((b - v)) < int(array[id & 3])) {
+      v += (uniforms[1].z | 64u);
+    } else {
+      a ^= a;
+      u += (uniforms[v & 3].w - (u << (v & 31)));
+      c ^= ((~b) + d);
+      d ^= uint(min(int(c), int(uint(max(int(d), int(2351260063u))))));
+    }
+    v += uniforms[(uniforms[2].z % (u | 2)) & 3].w;
   }
-  d ^= uint(min(int(c), int(uint(max(int(d), int(2351260063u))))));
-  v += uniforms[(uniforms[2].z % (u | 2)) & 3].w;
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    v ^= max((u + uniforms[0].z), (uniforms[1].z % (3542621593u | 2)));
+    v ^= min(u, 523111204u);
+  } }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -55,5 +72,9 @@ RWStructuredBuffer<uint4> result : register(u0);
 [numthreads(42, 1, 1)]
 void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
+  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
+  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
+  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
+                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

@@ -1,335 +1,138 @@
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 RWStructuredBuffer<uint> slots : register(u1);
-RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  uint e0 = source[(id + 1) % 42].x * 3u;
-  uint e1 = source[(id + 2) % 42].y * 5u;
-  uint e2 = source[(id + 3) % 42].z * 7u;
-  uint e3 = source[(id + 4) % 42].w * 9u;
-  uint e4 = source[(id + 5) % 42].x * 11u;
-  uint e5 = source[(id + 6) % 42].y * 13u;
-  uint e6 = source[(id + 7) % 42].z * 15u;
-  uint e7 = source[(id + 8) % 42].w * 17u;
-  uint e8 = source[(id + 9) % 42].x * 19u;
-  uint e9 = source[(id + 10) % 42].y * 21u;
-  uint e10 = source[(id + 11) % 42].z * 23u;
-  uint e11 = source[(id + 12) % 42].w * 25u;
-  uint e12 = source[(id + 13) % 42].x * 27u;
-  uint e13 = source[(id + 14) % 42].y * 29u;
-  uint e14 = source[(id + 15) % 42].z * 31u;
-  uint e15 = source[(id + 16) % 42].w * 33u;
-  uint e16 = source[(id + 17) % 42].x * 35u;
-  uint e17 = source[(id + 18) % 42].y * 37u;
-  uint e18 = source[(id + 19) % 42].z * 39u;
-  uint e19 = source[(id + 20) % 42].w * 41u;
-  [forcecase] switch ((u ^ uniforms[3].z) & 7) {
-  case 7: {
-    e6 = min((u << (2104782202u & 31)), 1u);
-    [branch] if (int((e11 + 3205113662u)) < int((e13 >> (e17 & 31)))) {
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        [branch] if (int(uint(max(int(e16), int(110478316u)))) < int(e14)) { array[array[e7 & 3] & 3] = (reversebits((e14 % (2153033751u | 2)))); continue; }
-        [branch] if (((uniforms[u & 3].w ^ (countbits(v))) & 1) == 0) { break; }
-        { uint t = e7; e7 = e18; e18 = t; }
-      } }
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        { uint old; InterlockedAnd(slots[id], (e4 ^ 2626561719u), old); d ^= old; }
-        [branch] if ((u ^ 4180459233u) >= (firstbitlow(i0))) { break; }
-        u ^= uniforms[u & 3].w;
-        { precise uint t = (e4 ^ (uint(abs(int(e4))))); e4 ^= t; }
-      } }
-      [branch] if (int((uniforms[1].z & v)) < int(uniforms[v & 3].w)) {
-        e7 += (uint(max(int(e3), int(65535u))) % ((e17 >= u ? e0 : e19) | 2));
-        b = ((e6 - e7) | 3735649617u);
-      }
-      [branch] if (e17 >= (v - uniforms[3].z)) {
-        u += (countbits((int(v) < int(v) ? v : v)));
-        e17 ^= ((e7 | e5) & (e3 + d));
-      } else {
-        v = ((v % (3u | 2)) >> ((v / (522892435u | 1)) & 31));
-      }
-    } else {
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        [branch] if ((i0 * i0) < (uniforms[1].z | 747172u)) { { uint t = e5; e5 = e12; e12 = t; } continue; }
-      } }
-      e18 = uint(max(int((e5 / (u | 1))), int(1521465993u)));
-      [branch] if (int(u) >= int(u)) {
-        { precise uint t = e15; e1 = t; }
-        array[uint(min(int(uniforms[1].z), int(e8))) & 3] = ((e0 - 1u) << (3072423801u & 31));
-        e4 += array[(e8 << (4284255161u & 31)) & 3];
-      } else {
-        u = u;
-      }
-      array[(uniforms[2].z | v) & 3] = e15;
-    }
-    break;
-  }
-  default: {
-    [branch] if (((uniforms[0].z | 4294967295u) & 3) != (uniforms[3].z & 3)) {
-      e19 = array[(e7 % (e15 | 2)) & 3];
-      e4 ^= e9;
-    } else {
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        e1 ^= array[(reversebits(e3)) & 3];
-      } }
-      [branch] if (e5 >= uint(int(e14) >> (3114433784u & 31))) {
-        u ^= uint(min(int(u), int((v % (3u | 2)))));
-      } else {
-        e16 += e13;
-        e15 = c;
-        array[((id & 7) < 4 ? e16 : e1) & 3] = min((((e11 ^ v) & 1) == 0 ? e17 : e8), 3562584750u);
-        { precise uint t = e12; e12 += t; }
-      }
-      e12 ^= e1;
-      [forcecase] switch (uint(int(u) >> (v & 31)) & 7) {
-      case 7: {
-        { uint old; InterlockedExchange(slots[id], (e2 / (e11 | 1)), old); a ^= old; }
-        break;
-      }
-      case 5: {
-        array[e14 & 3] = e19;
-        break;
-      }
-      case 4: {
-        { precise uint t = (countbits((countbits(e6)))); e1 += t; }
-        e1 = array[max(u, d) & 3];
-        break;
-      }
-      }
-    }
-    break;
-  }
-  case 1: {
-    { precise uint t = ((e3 * 2438030405u) ^ (e19 / (e17 | 1))); d += t; }
-    { uint t = e12; e12 = e6; e6 = t; }
-    break;
-  }
-  case 4: {
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      { uint old; InterlockedAdd(slots[id], id, old); a ^= old; }
-      [branch] if ((d & 3u) >= (uint(abs(int(e7))))) {
-        [branch] if (uint(min(int(b), int(e5))) < (e4 | 4063143286u)) { { precise uint t = ((e19 | 65535u) >= (e13 / (e14 | 1)) ? i0 : (b & e16)); e13 ^= t; } break; }
-        e17 ^= (int(d) >= int(((e6 & 3) != (e5 & 3) ? e16 : e13)) ? (countbits(a)) : (e9 ^ e18));
-        { uint old; InterlockedAnd(slots[id], e3, old); c ^= old; }
-      } else {
-        [branch] if (uint(int(i0) >> (3450539301u & 31)) >= (uniforms[1].z ^ i0)) { continue; }
-        a ^= b;
-        e0 += (firstbitlow(e11));
-      }
-      [branch] if (int((u >> (569328090u & 31))) >= int((int(v) < int(u) ? v : i0))) {
-        { uint old; InterlockedXor(slots[id], uint(max(int(u), int(3801615530u))), old); c ^= old; }
-      } else {
-        array[e12 & 3] = e0;
-        { precise uint t = c; e11 += t; }
-        e3 = ((e16 + 2474464401u) ^ (-e1));
-        array[e4 & 3] = array[uint(max(int(e17), int(4162012070u))) & 3];
-      }
-      v ^= (countbits(uniforms[u & 3].w));
-    } }
-    array[array[e0 & 3] & 3] = array[e7 & 3];
-    break;
-  }
-  case 3: {
-    e18 = ((e4 >> (569084308u & 31)) | uint(max(int(b), int(1u))));
-    { precise uint t = (-(firstbithigh(e12))); e0 += t; }
-    break;
-  }
-  case 5: {
-    [forcecase] switch ((countbits(v)) & 7) {
-    case 6:
-    case 3: {
-      [forcecase] switch ((uint(abs(int(b)))) & 7) {
-      case 2:
-      case 3: {
-        { uint old; InterlockedAnd(slots[id], ((e16 & 3) != (e15 & 3) ? e7 : d), old); a ^= old; }
-        { uint t = e8; e8 = a; a = t; }
-        break;
-      }
-      default: {
-        [branch] if ((uint(abs(int(uniforms[1].z)))) < (v << (963801458u & 31))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      }
-      { precise uint t = e16; d = t; }
-      break;
-    }
-    default: {
-      [branch] if (((v | uniforms[0].z) & 3) != ((u < v ? v : uniforms[3].z) & 3)) {
-        u += max((u * u), 2u);
-        e0 += ((e17 - e8) * (c - e2));
-        e3 = uint(max(int((id | b)), int(uniforms[e8 & 3].w)));
-        array[(e6 & e16) & 3] = (max(e12, e16) % ((id / (e0 | 1)) | 2));
-      }
-      { precise uint t = array[e3 & 3]; e18 += t; }
-      break;
-    }
-    case 1: {
-      e15 += (-(e3 ^ 65u));
-      break;
-    }
-    case 2:
-    case 4: {
-      u = uniforms[1].z;
-      break;
-    }
-    }
-    { precise uint t = e4; e10 = t; }
-    break;
-  }
-  }
-  e11 = (id << (65535u & 31));
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    [branch] if ((id & 7) < 5) { array[(e15 | i0) & 3] = e9; break; }
-  } }
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    e2 += array[(d % (3153793633u | 2)) & 3];
-    [branch] if (((i0 ^ (u % (v | 2))) & 1) == 0) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    { uint t = e10; e10 = e18; e18 = t; }
-  } }
-  [branch] if (((u | 576135583u) & 3) != ((u < uniforms[3].z ? v : u) & 3)) {
-    [forcecase] switch ((uniforms[2].z < v ? uniforms[0].z : v) & 7) {
-    case 5: {
-      v += (max(uniforms[3].z, 2824987040u) | 16u);
-      break;
-    }
-    case 6: {
-      [branch] if (int(d) >= int(((c & 3) != (e18 & 3) ? e18 : v))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      break;
-    }
-    case 0:
-    case 2: {
-      { precise uint t = e5; e18 += t; }
-      break;
-    }
-    }
-    e4 = (-(e4 << (id & 31)));
-    [forcecase] switch (uint(int(uniforms[2].z) >> (3529651005u & 31)) & 7) {
-    default: {
-      e18 += uint(max(int((uniforms[0].z - 931490683u)), int((((v ^ e0) & 1) == 0 ? e5 : v))));
-      break;
-    }
-    case 6: {
-      [forcecase] switch ((uniforms[3].z >> (492048045u & 31)) & 7) {
-      default: {
-        b += (firstbitlow((id & 2990480410u)));
-        break;
-      }
-      case 1: {
-        e11 = uint(max(int((~id)), int((e17 ^ e0))));
-        break;
-      }
-      case 0: {
-        array[array[e15 & 3] & 3] = (e14 | (e12 ^ uniforms[2].z));
-        break;
-      }
-      case 5:
-      case 7: {
-        { uint t = e8; e8 = b; b = t; }
-        e4 += c;
-        break;
-      }
-      case 6: {
-        e18 = e7;
-        array[(d << (2972511428u & 31)) & 3] = ((firstbitlow(u)) * 4219627596u);
-        break;
-      }
-      }
-      break;
-    }
-    case 5: {
-      array[max(uniforms[1].z, e7) & 3] = ((e12 >> (e16 & 31)) % (((id & 7) < 6 ? id : uniforms[1].z) | 2));
-      break;
-    }
-    case 3:
-    case 1:
-    case 2: {
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        v ^= uniforms[(u & v) & 3].w;
-      } }
-      break;
-    }
-    }
-  } else {
-    { uint old; InterlockedCompareExchange(slots[id], (e16 ^ e8), (e12 - e4), old); b ^= old; }
-    { uint old; InterlockedAnd(slots[id], max(c, e18), old); b ^= old; }
-    e4 ^= ((e9 & e8) | (e16 | 65535u));
-  }
-  [forcecase] switch (uint(int(e15) >> (c & 31)) & 7) {
-  case 5: {
-    { precise uint t = a; e8 ^= t; }
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      e15 += ((id & 7) < 5 ? (firstbithigh(e4)) : (e3 | e5));
-    } }
-    break;
-  }
-  default: {
-    d = (((e6 & 3) != (v & 3) ? d : e11) * e11);
-    e7 ^= max(e9, 0u);
-    break;
-  }
-  case 0: {
-    array[min(e19, 3090867068u) & 3] = (e11 + (id << (e14 & 31)));
-    break;
-  }
-  }
-  [branch] if ((v ^ u) < (u << (uniforms[0].z & 31))) {
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      v ^= ((uniforms[3].z | uniforms[0].z) - uniforms[uniforms[3].z & 3].w);
-      v = ((u * u) * max(v, uniforms[3].z));
-    } }
-  } else {
-    [branch] if (int(e8) < int((e7 / (id | 1)))) { { uint t = e5; e5 = e8; e8 = t; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    e0 ^= e6;
-  }
-  e18 ^= min(e16, (b - uniforms[0].z));
-  a += (uint(min(int(e2), int(e19))) >> ((e14 / (e0 | 1)) & 31));
+  uint4 e0 = source[(id + 1) % 42] * 3u + a;
+  uint4 e1 = source[(id + 2) % 42] * 5u + e0.yzwx;
+  uint4 e2 = source[(id + 3) % 42] * 7u + e1.yzwx;
+  uint4 e3 = source[(id + 4) % 42] * 9u + e2.yzwx;
+  uint4 e4 = source[(id + 5) % 42] * 11u + e3.yzwx;
+  uint4 e5 = source[(id + 6) % 42] * 13u + e4.yzwx;
+  uint4 e6 = source[(id + 7) % 42] * 15u + e5.yzwx;
+  uint4 e7 = source[(id + 8) % 42] * 17u + e6.yzwx;
+  uint4 e8 = source[(id + 9) % 42] * 19u + e7.yzwx;
+  uint4 e9 = source[(id + 10) % 42] * 21u + e8.yzwx;
+  uint4 e10 = source[(id + 11) % 42] * 23u + e9.yzwx;
+  uint4 e11 = source[(id + 12) % 42] * 25u + e10.yzwx;
+  uint4 e12 = source[(id + 13) % 42] * 27u + e11.yzwx;
+  uint4 e13 = source[(id + 14) % 42] * 29u + e12.yzwx;
+  uint4 e14 = source[(id + 15) % 42] * 31u + e13.yzwx;
+  uint4 e15 = source[(id + 16) % 42] * 33u + e14.yzwx;
+  uint4 e16 = source[(id + 17) % 42] * 35u + e15.yzwx;
+  uint4 e17 = source[(id + 18) % 42] * 37u + e16.yzwx;
+  uint4 e18 = source[(id + 19) % 42] * 39u + e17.yzwx;
+  uint4 e19 = source[(id + 20) % 42] * 41u + e18.yzwx;
+  uint4 e20 = source[(id + 21) % 42] * 43u + e19.yzwx;
+  uint4 e21 = source[(id + 22) % 42] * 45u + e20.yzwx;
+  uint4 e22 = source[(id + 23) % 42] * 47u + e21.yzwx;
+  uint4 e23 = source[(id + 24) % 42] * 49u + e22.yzwx;
+  uint4 e24 = source[(id + 25) % 42] * 51u + e23.yzwx;
+  uint4 e25 = source[(id + 26) % 42] * 53u + e24.yzwx;
+  uint4 e26 = source[(id + 27) % 42] * 55u + e25.yzwx;
+  uint4 e27 = source[(id + 28) % 42] * 57u + e26.yzwx;
+  uint4 e28 = source[(id + 29) % 42] * 59u + e27.yzwx;
+  uint4 e29 = source[(id + 30) % 42] * 61u + e28.yzwx;
+  uint4 e30 = source[(id + 31) % 42] * 63u + e29.yzwx;
+  uint4 e31 = source[(id + 32) % 42] * 65u + e30.yzwx;
+  uint4 e32 = source[(id + 33) % 42] * 67u + e31.yzwx;
+  uint4 e33 = source[(id + 34) % 42] * 69u + e32.yzwx;
+  uint4 e34 = source[(id + 35) % 42] * 71u + e33.yzwx;
+  uint4 e35 = source[(id + 36) % 42] * 73u + e34.yzwx;
+  uint4 e36 = source[(id + 37) % 42] * 75u + e35.yzwx;
+  uint4 e37 = source[(id + 38) % 42] * 77u + e36.yzwx;
+  uint4 e38 = source[(id + 39) % 42] * 79u + e37.yzwx;
+  uint4 e39 = source[(id + 40) % 42] * 81u + e38.yzwx;
+  uint4 e40 = source[(id + 41) % 42] * 83u + e39.yzwx;
+  uint4 e41 = source[(id + 42) % 42] * 85u + e40.yzwx;
+  uint4 e42 = source[(id + 43) % 42] * 87u + e41.yzwx;
+  uint4 e43 = source[(id + 44) % 42] * 89u + e42.yzwx;
+  uint4 e44 = source[(id + 45) % 42] * 91u + e43.yzwx;
+  uint4 e45 = source[(id + 46) % 42] * 93u + e44.yzwx;
+  uint4 e46 = source[(id + 47) % 42] * 95u + e45.yzwx;
+  uint4 e47 = source[(id + 48) % 42] * 97u + e46.yzwx;
+  uint4 e48 = source[(id + 49) % 42] * 99u + e47.yzwx;
+  uint4 e49 = source[(id + 50) % 42] * 101u + e48.yzwx;
+  uint4 e50 = source[(id + 51) % 42] * 103u + e49.yzwx;
+  uint4 e51 = source[(id + 52) % 42] * 105u + e50.yzwx;
+  uint4 e52 = source[(id + 53) % 42] * 107u + e51.yzwx;
+  uint4 e53 = source[(id + 54) % 42] * 109u + e52.yzwx;
+  uint4 e54 = source[(id + 55) % 42] * 111u + e53.yzwx;
+  uint4 e55 = source[(id + 56) % 42] * 113u + e54.yzwx;
+  uint4 e56 = source[(id + 57) % 42] * 115u + e55.yzwx;
+  uint4 e57 = source[(id + 58) % 42] * 117u + e56.yzwx;
+  uint4 e58 = source[(id + 59) % 42] * 119u + e57.yzwx;
+  uint4 e59 = source[(id + 60) % 42] * 121u + e58.yzwx;
+  uint4 e60 = source[(id + 61) % 42] * 123u + e59.yzwx;
+  uint4 e61 = source[(id + 62) % 42] * 125u + e60.yzwx;
+  uint4 e62 = source[(id + 63) % 42] * 127u + e61.yzwx;
+  uint4 e63 = source[(id + 64) % 42] * 129u + e62.yzwx;
+  uint4 e64 = source[(id + 65) % 42] * 131u + e63.yzwx;
+  uint4 e65 = source[(id + 66) % 42] * 133u + e64.yzwx;
+  uint4 e66 = source[(id + 67) % 42] * 135u + e65.yzwx;
+  uint4 e67 = source[(id + 68) % 42] * 137u + e66.yzwx;
+  uint4 e68 = source[(id + 69) % 42] * 139u + e67.yzwx;
+  uint4 e69 = source[(id + 70) % 42] * 141u + e68.yzwx;
+  uint4 e70 = source[(id + 71) % 42] * 143u + e69.yzwx;
+  uint4 e71 = source[(id + 72) % 42] * 145u + e70.yzwx;
   { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if ((e2 << (e19 & 31)) >= (v >> (u & 31))) { continue; }
-    [branch] if (int(min(i0, uniforms[1].z)) < int(uniforms[u & 3].w)) {
-      e18 ^= ((uint(abs(int(e7)))) << (2u & 31));
-      { precise uint t = b; b ^= t; }
-    } else {
-      { precise uint t = uniforms[array[e17 & 3] & 3].w; b = t; }
-      e14 += uniforms[3].z;
-      [branch] if ((((e16 + d) ^ (e8 * e1)) & 1) == 0) {
-        v += ((u << (v & 31)) + uniforms[i0 & 3].w);
-        { uint t = e14; e14 = e9; e9 = t; }
-        [branch] if ((id & 7) < 4) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        e3 = ((e14 | v) % (64u | 2));
-      } else {
-        [branch] if (int((v - 3986590293u)) >= int((e13 / (e5 | 1)))) { continue; }
-        u += ((int(u) >= int(v) ? i0 : u) | 1591850325u);
-        u += (uint(min(int(v), int(164239085u))) - uint(max(int(v), int(i0))));
-        u = (v << (1551206231u & 31));
-      }
-      e1 ^= e18;
+    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+      [branch] if (int((e7.y + e29.x)) >= int((countbits(e3.x)))) { e3.w = (((uint(int(e25.x) >> (e39.y & 31)) ^ e3.y) & 1) == 0 ? (((e61.z ^ e34.z) & 1) == 0 ? e6.z : e60.w) : uint(min(int(e51.w), int(a)))); continue; }
+      e63.x ^= (countbits(uint(max(int(e55.w), int(31u)))));
+    } }
+    [forcecase] switch (max(u, u) & 7) {
+    case 6: {
+      { uint t = e46.y; e46.y = e19.x; e19.x = t; }
+      { uint t = e65.y; e65.y = e18.y; e18.y = t; }
+      break;
     }
+    case 5:
+    default: {
+      { precise uint t = uint(int(max((floor(0.5)), asfloat(e68.w)))); e1.x ^= t; }
+      break;
+    }
+    }
+    [branch] if (((firstbithigh(e39.z)) & 3) != ((-e11.w) & 3)) { break; }
+    e45.y = array[(e63.x & e67.x) & 3];
   } }
-  d += (countbits((e19 * 16u)));
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if (int((e9 >> (i0 & 31))) < int((e16 | e12))) { continue; }
-  } }
-  { uint old; InterlockedAdd(slots[id], (e10 & e12), old); b ^= old; }
+  [branch] if (int((uniforms[1].z & v)) < int(uniforms[v & 3].w)) {
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      e9.x = uniforms[(((e15.w ^ e70.x) & 1) == 0 ? e68.z : e70.w) & 3].w;
+      e17.y = b;
+      [branch] if ((uniforms[3].z & 3) != ((uniforms[1].z + uniforms[1].z) & 3)) { e44.z ^= uniforms[max(e30.y, uniforms[3].z) & 3].w; break; }
+    } }
+    { precise uint t = uint(min(((float(e69.y & 0xFFFF) * 0.25) * 1e-3), 65536.0)); e47.x = t; }
+  }
+  e63.x += uint(min(int(uint(int(e56.y) >> (e67.z & 31))), int(32u)));
+  e11.w ^= array[(e50.z * 3863770653u) & 3];
+  e8.x ^= e0.x;
+  { precise uint t = v; e35.z ^= t; }
   { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    [branch] if (int(i0) >= int(uniforms[3].z)) { e9 = ((e6 - 65u) < uint(int(uniforms[1].z) >> (u & 31)) ? id : max(e2, e2)); break; }
-    v = (uint(max(int(v), int(uniforms[3].z))) % (max(u, 2590643246u) | 2));
+    { uint t = e55.x; e55.x = a; a = t; }
+    [branch] if (uint(max(int(e52.w), int(3u))) >= (-e42.z)) {
+      { precise uint t = (int(e21.w) < int((e46.x / (v | 1))) ? (~e18.x) : (e38.y << (e66.x & 31))); e68.x += t; }
+      { uint t = e50.z; e50.z = e71.z; e71.z = t; }
+    } else {
+      u ^= ((i0 ^ u) | 4183656864u);
+      [branch] if ((u + 1257461452u) < (v | u)) { { uint t = e17.z; e17.z = e10.y; e10.y = t; } continue; }
+      { uint t = e37.y; e37.y = e1.x; e1.x = t; }
+      e37.y ^= (uniforms[0].z % ((e25.x & 31u) | 2));
+    }
+    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+      v ^= ((firstbithigh(i1)) / (v | 1));
+      [branch] if (int((e19.w & 16u)) < int((countbits(e33.w)))) { continue; }
+      u = min(u, (i1 - i1));
+    } }
   } }
-  [branch] if ((firstbithigh(uniforms[1].z)) >= (reversebits(u))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  c ^= uint(max(int((e6 << (d & 31))), int((uniforms[0].z & e19))));
-  return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19 + 41 * e20 + 43 * e21 + 45 * e22 + 47 * e23 + 49 * e24 + 51 * e25 + 53 * e26 + 55 * e27 + 57 * e28 + 59 * e29 + 61 * e30 + 63 * e31 + 65 * e32 + 67 * e33 + 69 * e34 + 71 * e35 + 73 * e36 + 75 * e37 + 77 * e38 + 79 * e39 + 81 * e40 + 83 * e41 + 85 * e42 + 87 * e43 + 89 * e44 + 91 * e45 + 93 * e46 + 95 * e47 + 97 * e48 + 99 * e49 + 101 * e50 + 103 * e51 + 105 * e52 + 107 * e53 + 109 * e54 + 111 * e55 + 113 * e56 + 115 * e57 + 117 * e58 + 119 * e59 + 121 * e60 + 123 * e61 + 125 * e62 + 127 * e63 + 129 * e64 + 131 * e65 + 133 * e66 + 135 * e67 + 137 * e68 + 139 * e69 + 141 * e70 + 143 * e71;
 }
 
 RWStructuredBuffer<uint4> result : register(u0);
 [numthreads(42, 1, 1)]
 void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
-  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
-  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
-  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
-                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

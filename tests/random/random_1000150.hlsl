@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 ByteAddressBuffer raw : register(t1);
@@ -11,95 +12,145 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (uint(int(c) >> (2147483648u & 31)) < (a >> (4064424677u & 31))) {
-    v ^= uint(min(int(uint(max(int(uniforms[0].z), int(v)))), int(uniforms[u & 3].w)));
-  } else {
-    [branch] if (((int(c) < int(b) ? d : c) & 3) != (v & 3)) {
-      [forcecase] switch ((v >> (u & 31)) & 7) {
-      default: {
-        c ^= v;
-        break;
-      }
-      case 4: {
-        v = (-raw.Load((uniforms[2].z & 63) * 4));
-        break;
-      }
-      case 3: {
-        d ^= array[a & 3];
-        break;
-      }
-      case 6: {
-        b = ((int(a) < int(b) ? d : v) / ((c % (c | 2)) | 1));
-        break;
-      }
-      }
-      [forcecase] switch ((uniforms[0].z - 1322402054u) & 7) {
-      case 1:
-      case 2: {
-        d += c;
-        { uint old; InterlockedExchange(slots[id], max(c, id), old); c ^= old; }
-        break;
-      }
-      case 7: {
-        v += u;
-        break;
-      }
-      case 5: {
-        { uint t = b; b = c; c = t; }
-        a += c;
-        break;
-      }
-      case 6: {
-        d += (min(uniforms[2].z, b) - (reversebits(a)));
-        break;
-      }
-      }
-      b ^= (id % ((id + c) | 2));
+  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+    a ^= uint(int(image.SampleLevel(nearest, (float2((int(a) >= int(d) ? id : a) & 7, uint(min(int(a), int(b))) & 7) + 0.5) / 8.0, 0).z));
+    [branch] if (max(c, 1860972906u) < c) { break; }
+    [branch] if (int(uint(max(int(v), int(uniforms[0].z)))) >= int((v % (v | 2)))) {
+      d ^= (a < (a / (a | 1)) ? uniforms[a & 3].w : (uniforms[3].z % (c | 2)));
     } else {
-      [branch] if ((((reversebits(u)) ^ (u | uniforms[2].z)) & 1) == 0) {
-        c += uint(min(int(uint(max(int(v), int(c)))), int(2u)));
-      }
-      c ^= (array[id & 3] % (max(c, 1u) | 2));
-      v += uniforms[3].z;
-      c ^= d;
+      { uint t = c; c = b; b = t; }
+      v = ((uniforms[0].z << (u & 31)) & uint(min(int(i0), int(u))));
     }
-    b = (int(b) >= int(id) ? (id < id ? c : c) : (c << (b & 31)));
-    [branch] if (max(uniforms[3].z, v) >= (v * u)) {
-      [forcecase] switch ((u + 3830869018u) & 7) {
-      case 3: {
-        b = uint(min(int(a), int((int(u) < int(b) ? b : b))));
-        d = max(b, 2147483647u);
+    [branch] if (int(uint(min(int(u), int(b)))) >= int((d | uniforms[0].z))) { continue; }
+  } }
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
+      array[c & 3] = a;
+      array[(id >= id ? uniforms[1].z : b) & 3] = id;
+      [forcecase] switch ((d - b) & 7) {
+      case 4: {
+        u = (uint(int(uniforms[1].z) >> (3047421813u & 31)) / ((((v ^ i0) & 1) == 0 ? i1 : u) | 1));
+        { uint t = d; d = c; c = t; }
         break;
       }
       case 0: {
-        a = (firstbitlow(uniforms[a & 3].w));
-        v += ((((v ^ uniforms[3].z) & 1) == 0 ? v : uniforms[3].z) % (3u | 2));
+        [branch] if (int((countbits(u))) >= int(typed[u & 63])) { break; }
         break;
       }
-      case 7: {
-        a += (uint(min(int(id), int(412115991u))) - d);
+      case 1: {
+        [branch] if (((array[c & 3] ^ (id - 3u)) & 1) == 0) { break; }
+        c += uint(min(int(uint(max(int(i1), int(c)))), int(2u)));
         break;
       }
+      }
+    } }
+    [branch] if (int((id % (1694569978u | 2))) < int((c * 4294967295u))) {
+      c = d;
+      [branch] if ((a ^ uniforms[3].z) < ((id & 3) != (uniforms[0].z & 3) ? i0 : c)) { break; }
+      [forcecase] switch ((v >> (i0 & 31)) & 7) {
+      case 4: {
+        u = uniforms[3].z;
+        u += (source[uniforms[3].z % 42].z + 820776689u);
+        break;
+      }
+      case 2: {
+        array[(int(v) < int(b) ? b : b) & 3] = d;
+        break;
+      }
+      default: {
+        b += (firstbithigh(uint(int(c) >> (i0 & 31))));
+        break;
+      }
+      case 6: {
+        [branch] if ((a / (3167859944u | 1)) >= (-a)) { d ^= ((d % (id | 2)) - max(id, id)); break; }
+        break;
+      }
+      case 3: {
+        v ^= v;
+        break;
+      }
+      }
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        { uint old; InterlockedMin(slots[id], (b & b), old); b ^= old; }
+        u += (max(v, u) ^ 2u);
+        [branch] if ((id & 7) < 4) { { uint old; InterlockedAnd(slots[id], source[a % 42].y, old); c ^= old; } break; }
+      } }
+    }
+    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+      array[i1 & 3] = (i1 + uniforms[1].z);
+      b ^= ((((i1 << (a & 31)) ^ (id + 3676845472u)) & 1) == 0 ? uniforms[id & 3].w : (c << (2283624811u & 31)));
+      [branch] if ((((d ^ id) ^ (int(id) < int(d) ? a : c)) & 1) == 0) { a ^= (array[a & 3] << ((id ^ u) & 31)); continue; }
+      [branch] if (int((-uniforms[0].z)) >= int(u)) {
+        u = (int((i1 ^ 2091082821u)) >= int(min(u, uniforms[2].z)) ? raw.Load((i1 & 63) * 4) : uint(max(int(i1), int(u))));
+        { uint old; InterlockedXor(slots[id], id, old); d ^= old; }
+      }
+    } }
+  } }
+  array[(c | 1068164146u) & 3] = (uint(int(b) >> (a & 31)) & (-c));
+  { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+    v += uint(min(int((v + u)), int((((u ^ u) & 1) == 0 ? i0 : uniforms[1].z))));
+    { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
+      [branch] if ((id & 7) < 1) { continue; }
+    } }
+  } }
+  [branch] if (int(uniforms[v & 3].w) >= int((u << (v & 31)))) {
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      [branch] if (int(uint(max(int(u), int(v)))) >= int((~u))) { continue; }
+    } }
+    [branch] if (((v + u) & 3) != ((v + 2146037611u) & 3)) {
+      [branch] if ((id & 7) < 4) {
+        a ^= ((firstbitlow(id)) * uniforms[u & 3].w);
+        a ^= (reversebits((c < b ? c : c)));
+      } else {
+        a ^= id;
+      }
+    } else {
+      { uint old; InterlockedCompareExchange(slots[id], (c + b), id, old); b ^= old; }
+    }
+    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+        u += ((i0 & 3) != ((firstbitlow(i1)) & 3) ? (i0 >= u ? u : i0) : v);
+        a = id;
+        [branch] if (d >= uniforms[id & 3].w) { d ^= texels.Load(int3((b >> (d & 31)) & 7, raw.Load((b & 63) * 4) & 7, 0)).y; break; }
+      } }
+      [branch] if ((((id - id) ^ (a + a)) & 1) == 0) { continue; }
+      [branch] if (int((uniforms[1].z % (uniforms[3].z | 2))) >= int(max(u, uniforms[0].z))) { array[(a * c) & 3] = uint(max(int(uint(max(int(c), int(id)))), int((firstbitlow(b))))); continue; }
+      [forcecase] switch ((a << (3278084064u & 31)) & 7) {
+      case 1:
       case 5: {
-        b = uint(min(int((b ^ 3704280761u)), int(b)));
+        v += (firstbithigh(max(i0, i0)));
         break;
       }
       case 4: {
-        v = (reversebits(uniforms[2].z));
-        v = ((u ^ 1u) << (source[v % 42].w & 31));
+        a = d;
+        [branch] if ((uniforms[3].z << (b & 31)) >= (d >> (2435572967u & 31))) { { uint t = c; c = b; b = t; } break; }
         break;
       }
       }
-    } else {
-      [branch] if ((v + 411862307u) >= (uniforms[2].z - 64u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      d += uniforms[0].z;
+    } }
+    c ^= (c << ((countbits(u)) & 31));
+  } else {
+    [branch] if ((uint(min(int(uniforms[1].z), int(2147483648u))) & 3) != (uniforms[2].z & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+      [branch] if ((a & 3) != (uint(min(int(b), int(2u))) & 3)) {
+        array[(id - 0u) & 3] = ((id & 7) < 3 ? u : max(c, id));
+        v = max((v >> (u & 31)), i0);
+        u ^= ((uniforms[0].z + u) + 64u);
+        array[typed[a & 63] & 3] = ((a / (632382297u | 1)) + min(c, a));
+      } else {
+        [branch] if ((firstbitlow(d)) < a) { u ^= (countbits((firstbitlow(v)))); break; }
+        [branch] if ((typed[uniforms[3].z & 63] & 3) != (u & 3)) { break; }
+      }
+      [branch] if ((int(i0) < int(v) ? i0 : uniforms[3].z) < (v & 340458270u)) { d += ((id % (255u | 2)) - array[b & 3]); break; }
+    } }
+    [branch] if (int(uniforms[0].z) < int(texels.Load(int3(v & 7, v & 7, 0)).w)) {
+      a = uniforms[0].z;
+      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+        v += max(uniforms[u & 3].w, (v * i0));
+        d += ((id >> (a & 31)) | id);
+      } }
     }
   }
-  u = uniforms[v & 3].w;
-  { uint t = b; b = c; c = t; }
-  b ^= ((((v << (a & 31)) ^ (id + 3676845472u)) & 1) == 0 ? uniforms[id & 3].w : (c << (2283624811u & 31)));
-  v = (((uniforms[0].z & 3) != (uniforms[0].z & 3) ? uniforms[1].z : v) / (u | 1));
-  c ^= array[uint(int(id) >> (c & 31)) & 3];
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

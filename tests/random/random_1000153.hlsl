@@ -6,13 +6,14 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { precise uint t = (b >= a ? (a % (c | 2)) : uint(max(int(a), int(c)))); a = t; }
-  u ^= (-(v >> (197470683u & 31)));
-  a ^= (uint(min(int(a), int(16777215u))) << (2147483647u & 31));
-  [branch] if ((v - 3112078186u) < (a < id ? a : a)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  u ^= v;
-  u += (u >> (2u & 31));
-  d ^= ((d >= c ? c : b) - (id << (a & 31)));
+  { precise uint t = uniforms[(v * d) & 3].w; c += t; }
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+      [branch] if ((i1 & 3) != (uint(min(int(i1), int(3385167037u))) & 3)) { a ^= (-(d >> (197470683u & 31))); continue; }
+    } }
+  } }
+  [branch] if ((id & 7) < 5) { { uint t = d; d = a; a = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  array[max(c, d) & 3] = ((a << (a & 31)) + uint(int(v) >> (a & 31)));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -22,9 +23,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 32) % 42];
+  r.y += exchange[(id + 19) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 12) % 42];
+  r.w += exchange[(id + 31) % 42];
   result[id] = r;
 }

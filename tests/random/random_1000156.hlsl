@@ -1,136 +1,94 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 groupshared uint exchange[42];
+RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    [branch] if ((min(c, 2147483647u) & 3) != ((b - 2186234736u) & 3)) { continue; }
-    array[uint(min(int(a), int(id))) & 3] = (min(d, c) & (b >> (id & 31)));
-  } }
-  array[a & 3] = (uint(max(int(u), int(3389444530u))) / ((c * a) | 1));
-  a = ((id | 710950478u) << ((d + v) & 31));
-  [branch] if ((uniforms[0].z / (uniforms[1].z | 1)) >= uint(min(int(u), int(3462978643u)))) {
-    [forcecase] switch ((a % (864863793u | 2)) & 7) {
-    case 4: {
-      b ^= (c * a);
-      { uint t = b; b = c; c = t; }
-      break;
-    }
-    default:
-    case 5: {
-      u += uint(min(int((-uniforms[3].z)), int(2083024222u)));
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        [branch] if ((c + a) < min(uniforms[2].z, c)) { continue; }
-        { uint t = d; d = c; c = t; }
-        [branch] if ((id & 7) < 6) { array[(((c ^ a) & 1) == 0 ? a : u) & 3] = min(id, (reversebits(c))); continue; }
-      } }
-      break;
-    }
-    case 0: {
-      [branch] if (int(b) >= int(array[v & 3])) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [branch] if (((uint(int(c) >> (id & 31)) ^ d) & 1) == 0) { d ^= ((d | uniforms[2].z) * d); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      break;
-    }
-    case 3:
-    case 2: {
-      [branch] if (max(v, uniforms[2].z) < (u & 2u)) {
-        c ^= (c >= id ? (c >> (b & 31)) : (d | 1513459637u));
-        array[a & 3] = c;
-        b += uint(int(id) >> ((b ^ id) & 31));
-      } else {
-        a += (min(a, a) < (d + 1u) ? max(d, c) : b);
-        d = max((d | 32u), 2727773982u);
-        u ^= min(uniforms[0].z, 2u);
-        d = (((min(d, 3914456474u) ^ (b - 65u)) & 1) == 0 ? uint(int(a) >> (1818272129u & 31)) : array[a & 3]);
-      }
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        d += ((c - 65535u) * a);
-        c = i0;
-        b += (int((-d)) >= int(uint(min(int(b), int(7u)))) ? (reversebits(a)) : (int(a) >= int(c) ? a : a));
-        a ^= (firstbithigh(id));
-      } }
-      break;
-    }
-    }
-    u = ((uniforms[0].z + uniforms[3].z) % (1175088458u | 2));
+  c += (uint(min(int(id), int(1633488348u))) >> (5u & 31));
+  u ^= max(uniforms[2].z, (firstbitlow(u)));
+  [forcecase] switch ((uniforms[2].z >= uniforms[3].z ? u : uniforms[2].z) & 7) {
+  case 3: {
+    a ^= (id >= (a + 32u) ? (id / (d | 1)) : (id | 710950478u));
+    break;
   }
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    [forcecase] switch ((d ^ 930923326u) & 7) {
-    case 3: {
-      [branch] if ((int(i0) < int(d) ? d : d) >= v) {
-        { uint t = c; c = a; a = t; }
-        { uint t = c; c = b; b = t; }
-        a = (~(a * 1224645850u));
-      } else {
-        [branch] if (((i0 ^ uniforms[i0 & 3].w) & 1) == 0) { c = (a + 915709591u); break; }
-      }
-      [branch] if (((u ^ (u ^ 600338535u)) & 1) == 0) {
-        v = uniforms[0].z;
-      } else {
-        c ^= (uint(abs(int((d ^ 3u)))));
-        [branch] if (uint(int(u) >> (v & 31)) < max(u, uniforms[2].z)) { b ^= uint(int(c) >> ((b >> (a & 31)) & 31)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      }
-      break;
-    }
-    case 0: {
-      [branch] if (uint(int(uniforms[3].z) >> (31u & 31)) < (i0 & u)) { break; }
-      break;
-    }
-    case 6: {
-      c ^= (uint(max(int(c), int(2119821843u))) % (c | 2));
-      [forcecase] switch ((b ^ d) & 7) {
-      case 3: {
-        d ^= ((firstbithigh(uniforms[0].z)) / ((d * 3011985337u) | 1));
-        break;
-      }
-      case 5: {
-        d = d;
-        u ^= (uint(min(int(v), int(i0))) * uint(max(int(v), int(i0))));
+  case 6: {
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      [branch] if (((v | uniforms[1].z) & 3) != (v & 3)) { { uint t = c; c = b; b = t; } continue; }
+      [forcecase] switch ((a % (864863793u | 2)) & 7) {
+      case 4: {
+        [branch] if (int(i0) >= int(u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        u ^= uniforms[2].z;
         break;
       }
       default: {
-        [branch] if ((a & a) < id) { break; }
-        array[max(i0, c) & 3] = uint(int((c % (1409532631u | 2))) >> ((-a) & 31));
+        v ^= (-(firstbithigh(uniforms[3].z)));
+        u ^= (uniforms[u & 3].w << (i0 & 31));
         break;
       }
-      case 7: {
-        array[a & 3] = (-min(d, 1858592269u));
-        break;
-      }
-      }
-      break;
-    }
-    default: {
-      c ^= (uniforms[c & 3].w - 2671224894u);
-      [forcecase] switch (u & 7) {
-      case 7: {
-        u += (uint(int(v) >> (u & 31)) << (2713369013u & 31));
+      case 5:
+      case 0:
+      case 3: {
+        v = uint(max(int((countbits(v))), int(2896832098u)));
         break;
       }
       case 2: {
-        b += (countbits((firstbitlow(c))));
-        a ^= (uint(min(int(id), int(2u))) << (3959132646u & 31));
-        break;
-      }
-      case 4: {
-        b ^= max(d, id);
-        break;
-      }
-      case 3: {
-        v = (((firstbithigh(v)) & 3) != ((v < uniforms[2].z ? uniforms[1].z : v) & 3) ? uniforms[1].z : uint(int(v) >> (uniforms[1].z & 31)));
-        d ^= ((countbits(v)) * 7u);
+        [branch] if (((max(v, 4294967280u) ^ u) & 1) == 0) { break; }
         break;
       }
       }
-      break;
-    }
-    }
-    [branch] if ((u | uniforms[3].z) < uint(max(int(i0), int(i0)))) { array[min(c, 4294967280u) & 3] = ((countbits(v)) | (b ^ c)); continue; }
+      c = min(id, (reversebits(c)));
+      array[min(uniforms[0].z, b) & 3] = b;
+    } }
+    break;
+  }
+  case 7: {
+    c ^= array[(b << (c & 31)) & 3];
+    break;
+  }
+  case 4: {
+    d += ((id >> (d & 31)) | 4294967295u);
+    break;
+  }
+  }
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+      [branch] if (((uniforms[uniforms[1].z & 3].w ^ (reversebits(i1))) & 1) == 0) { break; }
+      [branch] if (int((c | 3699660959u)) >= int(array[b & 3])) {
+        [branch] if ((d | 1513459637u) >= ((id & 7) < 2 ? i0 : a)) { d ^= c; break; }
+        b += (countbits(((id & 7) < 6 ? id : id)));
+        array[(c < a ? id : c) & 3] = (uint(min(int(d), int(3535185387u))) | uniforms[v & 3].w);
+      } else {
+        [branch] if (int((reversebits(b))) < int(array[uniforms[2].z & 3])) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        a ^= ((id << (2780122183u & 31)) / (2535537127u | 1));
+        d = uint(int((id + 777907880u)) >> ((~c) & 31));
+        a ^= ((a ^ d) + a);
+      }
+      [branch] if (int(i0) < int(max(v, v))) {
+        array[(d & b) & 3] = min(min(b, 7u), 641u);
+        a += d;
+      } else {
+        [branch] if ((((u | 3949188320u) ^ (i0 + i0)) & 1) == 0) { v = (uint(abs(int((v % (i0 | 2)))))); continue; }
+      }
+      { [loop] for (uint i2 = 0; i2 < (source[id].x & 3) + 1; ++i2) {
+        u = i1;
+        [branch] if (int(uint(max(int(d), int(1446673846u)))) >= int(id)) { v += ((i1 << (641u & 31)) & (u - i0)); break; }
+      } }
+    } }
+    u ^= ((i0 - 2149972923u) * (firstbithigh(u)));
+    [branch] if (int((u * i0)) < int(u)) { a ^= (c < i0 ? b : min(u, 1952181987u)); continue; }
   } }
-  v ^= uniforms[1].z;
+  [branch] if ((uniforms[0].z >> (3993741496u & 31)) < (~uniforms[2].z)) {
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      d += (~b);
+    } }
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      c += max(max(c, 1u), uint(int(id) >> (a & 31)));
+    } }
+  }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -140,9 +98,13 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 8) % 42];
+  r.y += exchange[(id + 2) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 6) % 42];
+  r.w += exchange[(id + 11) % 42];
+  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
+  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
+  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
+                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 ByteAddressBuffer raw : register(t1);
@@ -7,70 +8,13 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  c += (uint(abs(int((a % (5u | 2))))));
-  [branch] if ((countbits(c)) >= d) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-    [branch] if (((uniforms[2].z << (1237923047u & 31)) & 3) != ((i0 + 31u) & 3)) { break; }
-    a += id;
-  } }
-  [forcecase] switch ((~v) & 7) {
-  default: {
-    [branch] if ((id >> (1u & 31)) < (b << (c & 31))) {
-      [branch] if (int(source[c % 42].w) < int((u << (c & 31)))) { v += uniforms[2].z; discard; }
-      [branch] if (int((uniforms[1].z % (3383369391u | 2))) < int((-u))) {
-        d ^= ((((uint(abs(int(d)))) ^ (v % (uniforms[2].z | 2))) & 1) == 0 ? (v + v) : max(id, c));
-        array[(b % (v | 2)) & 3] = (((c ^ (c << (id & 31))) & 1) == 0 ? (c << (d & 31)) : typed[a & 63]);
-        a ^= (uint(int(a) >> (c & 31)) % (570496994u | 2));
-      } else {
-        { precise uint t = (min(a, c) << ((id < b ? c : id) & 31)); a ^= t; }
-        array[u & 3] = b;
-        d += d;
-      }
-      d ^= id;
-      v = ((int(uniforms[0].z) >= int(u) ? u : v) % (uniforms[0].z | 2));
-    } else {
-      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-        a = max((uniforms[3].z ^ u), 697632458u);
-        b ^= d;
-        a += array[a & 3];
-        a = uint(int(d) >> ((d << (b & 31)) & 31));
-      } }
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        [branch] if ((-b) >= c) { c ^= ((array[d & 3] & 3) != (max(a, 1758900784u) & 3) ? uint(min(int(c), int(uniforms[3].z))) : (i0 | c)); continue; }
-      } }
-      { precise uint t = ((id % (3226711870u | 2)) + ((a & 3) != (c & 3) ? b : a)); c += t; }
-    }
-    { precise uint t = a; d = t; }
-    break;
-  }
-  case 2: {
-    array[b & 3] = (int(uniforms[c & 3].w) >= int(max(a, id)) ? (b < id ? b : c) : d);
-    break;
-  }
-  case 5:
-  case 3: {
-    b = c;
-    break;
-  }
-  }
-  d ^= (uint(int(id) >> (b & 31)) * min(b, id));
-  [forcecase] switch (uniforms[1].z & 7) {
-  case 3: {
-    c ^= (source[u % 42].z - 2878904139u);
-    array[min(d, 190689305u) & 3] = array[(v & id) & 3];
-    break;
-  }
-  case 2: {
-    u += uniforms[2].z;
-    d += (b ^ 1232410665u);
-    break;
-  }
-  case 5:
-  case 0: {
-    { precise uint t = uint((round(float(b)))); d += t; }
-    break;
-  }
-  }
+  b += (uint(int(b) >> (c & 31)) << (c & 31));
+  { precise uint t = (uint(max(int(id), int(a))) << (d & 31)); c += t; }
+  v ^= (firstbitlow(v));
+  b += ((id / (707258724u | 1)) * b);
+  b = b;
+  { precise uint t = uint(max(min((asfloat(id) + float(b)), float(a)), float(uniforms[2].z))); d ^= t; }
+  array[(a >> (c & 31)) & 3] = (int((b - 913865034u)) >= int(uint(int(a) >> (b & 31))) ? uint(int(c) >> (a & 31)) : (uint(abs(int(d)))));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -78,97 +22,79 @@ uint4 Prepare(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [forcecase] switch (array[uniforms[3].z & 3] & 7) {
-  case 7: {
-    u ^= ((((uniforms[2].z ^ uniforms[0].z) & 1) == 0 ? v : u) << (255u & 31));
-    break;
-  }
-  case 6: {
-    [branch] if (((a ^ uniforms[0].z) & 3) != (source[a % 42].x & 3)) { a += (b >> ((c < b ? b : d) & 31)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    [branch] if ((int(c) < int(u) ? id : b) < (c << (c & 31))) {
-      [forcecase] switch (d & 7) {
-      case 1:
-      case 2:
-      case 4:
-      case 3: {
-        v = uniforms[1].z;
-        a ^= ((-id) & 455270090u);
+  a ^= (uint(abs(int(max(b, b)))));
+  v = max(uint(int(v) >> (v & 31)), (v - v));
+  [branch] if (int(u) < int((v >= c ? c : id))) {
+    [forcecase] switch ((u ^ 31u) & 7) {
+    case 5: {
+      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+        [branch] if (int(d) < int((int(c) < int(d) ? id : id))) { continue; }
+      } }
+      break;
+    }
+    case 4:
+    default: {
+      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+        { precise uint t = uint((-0.0 - 3.25)); b ^= t; }
+        array[uniforms[d & 3].w & 3] = min(max(id, 16777215u), 1785964678u);
+        [branch] if ((uniforms[uniforms[1].z & 3].w & 3) != ((v / (i0 | 1)) & 3)) { { precise uint t = min((b - 4181690108u), (a - id)); a ^= t; } break; }
+      } }
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        [branch] if (uniforms[u & 3].w >= (u | 2147483647u)) { break; }
+      } }
+      break;
+    }
+    case 1: {
+      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+        [branch] if (int(uint(min(int(d), int(b)))) < int(min(b, id))) { break; }
+        d ^= array[max(a, d) & 3];
+        a += (min(c, 503767105u) * (int(c) < int(b) ? d : a));
+      } }
+      [forcecase] switch (uniforms[uniforms[0].z & 3].w & 7) {
+      case 4: {
+        d ^= min((countbits(c)), 3911436831u);
+        { precise uint t = uint(int(float(u))); a = t; }
+        break;
+      }
+      case 5:
+      case 6: {
+        { precise uint t = uint(int((min(float(int(id)), float(d)) * float(b)))); d = t; }
         break;
       }
       }
-      [branch] if ((d / (b | 1)) >= uint(min(int(b), int(31u)))) {
-        b = max((a / (a | 1)), uint(max(int(c), int(d))));
-        { uint t = c; c = a; a = t; }
-        b ^= array[a & 3];
-      }
-      { precise uint t = ((id | 1641708468u) * (firstbithigh(c))); c += t; }
-    }
-    break;
-  }
-  case 3: {
-    { precise uint t = uniforms[d & 3].w; c ^= t; }
-    break;
-  }
-  case 5: {
-    [branch] if (int((b >> (v & 31))) < int(d)) { d += source[(uint(abs(int(b)))) % 42].w; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    [forcecase] switch ((uniforms[1].z ^ u) & 7) {
-    case 7:
-    case 1:
-    default: {
-      [branch] if (min(d, id) < d) {
-        c += b;
-        { precise uint t = array[uniforms[id & 3].w & 3]; b = t; }
-        u ^= min(uniforms[0].z, uniforms[2].z);
-        d = (id & (b & 3998362489u));
-      }
-      { uint t = a; a = d; d = t; }
-      break;
-    }
-    case 2: {
-      [branch] if ((((d / (b | 1)) ^ (d / (c | 1))) & 1) == 0) { { precise uint t = uint(int((d << (id & 31))) >> (c & 31)); b += t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      d = uint(int(min(c, 16u)) >> (array[u & 3] & 31));
       break;
     }
     case 3: {
-      { precise uint t = (countbits(source[d % 42].x)); b += t; }
+      { precise uint t = (b + asuint(clamp((float(d & 0xFFFF) * 0.25), -1e30, 1e30))); c = t; }
+      v = uint(int(uint(max(int(v), int(16u)))) >> (min(uniforms[3].z, v) & 31));
       break;
     }
     }
+    a += (id >> (4294967280u & 31));
+    a += (v / (2993213120u | 1));
+    a += b;
+  } else {
+    d = ((a | 16777215u) + (uint(abs(int(c)))));
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      u += uniforms[2].z;
+      c = (firstbitlow((uint(abs(int(a))))));
+      { precise uint t = uint((round((floor((float(uniforms[3].z & 0xFFFF) * 0.25)))))); b += t; }
+    } }
+    v ^= (int((-u)) >= int((((v ^ u) & 1) == 0 ? v : v)) ? v : min(v, 626947041u));
+  }
+  c += min((v >> (d & 31)), (a * c));
+  b += typed[(int(id) < int(b) ? c : a) & 63];
+  { precise uint t = uint(int(max(float(a), (asfloat(id) - float(int(c)))))); d += t; }
+  [forcecase] switch (d & 7) {
+  case 1:
+  case 2:
+  case 4:
+  case 3: {
+    v = uniforms[1].z;
+    a ^= ((-id) & 455270090u);
     break;
   }
-  default: {
-    [branch] if (int((u ^ v)) >= int(uint(min(int(u), int(u))))) {
-      [forcecase] switch (d & 7) {
-      case 2:
-      default: {
-        { precise uint t = (array[c & 3] / (id | 1)); a = t; }
-        { precise uint t = (uniforms[d & 3].w - uniforms[d & 3].w); a = t; }
-        break;
-      }
-      case 3: {
-        { precise uint t = array[(firstbithigh(d)) & 3]; d += t; }
-        break;
-      }
-      }
-      d = (~array[b & 3]);
-      b += d;
-    } else {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        c = max((c >> (b & 31)), 65u);
-      } }
-    }
-    u = uint(max(int((int(uniforms[2].z) < int(uniforms[2].z) ? v : u)), int((v & v))));
-    break;
   }
-  }
-  [branch] if (int(uint(min(int(d), int(uniforms[0].z)))) >= int((-uniforms[1].z))) {
-    { precise uint t = c; c ^= t; }
-  }
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    c += source[id % 42].w;
-  } }
-  a = uint(int(c) >> (4134711834u & 31));
-  a += min(uint(min(int(c), int(c))), (((id ^ a) & 1) == 0 ? id : a));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 ByteAddressBuffer raw : register(t1);
@@ -10,277 +11,202 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  d += uint(min(int((a & 1312701392u)), int(486842875u)));
-  [branch] if ((((u & 1840029798u) ^ uint(max(int(v), int(uniforms[0].z)))) & 1) == 0) {
-    u = ((v >> (uniforms[3].z & 31)) & uniforms[0].z);
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      u += uint(min(int((uniforms[3].z | 415374415u)), int((uniforms[0].z * 2147483648u))));
-      [branch] if (((uniforms[0].z - 16777215u) & 3) != (i0 & 3)) {
-        v = uint(min(int(v), int(3721949130u)));
-        [branch] if ((max(uniforms[0].z, i0) & 3) != ((i0 / (2318034990u | 1)) & 3)) { continue; }
-        u = raw.Load((uint(int(uniforms[1].z) >> (1u & 31)) & 63) * 4);
-        c ^= d;
-      } else {
-        u ^= (max(i0, u) >> ((-u) & 31));
-        b = (b | (a + c));
-      }
-      [branch] if (((array[d & 3] ^ (u + 4294967280u)) & 1) == 0) { v = ((u * u) | 4294967280u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [branch] if (((uniforms[0].z ^ (int(i0) >= int(v) ? u : u)) & 1) == 0) {
-        c += ((b & 32u) * ((b & 3) != (uniforms[2].z & 3) ? b : id));
-      } else {
-        array[d & 3] = (firstbithigh(uint(int(image.SampleLevel(nearest, (float2(b & 7, b & 7) + 0.5) / 8.0, 0).x))));
-        d = (((b & 3u) & 3) != (uint(int(c) >> (64u & 31)) & 3) ? (b >> (id & 31)) : array[id & 3]);
-      }
-    } }
-  } else {
-    [forcecase] switch ((reversebits(id)) & 7) {
-    case 3:
-    case 1:
-    case 5:
+  [branch] if (((a & 1312701392u) & 3) != ((id - c) & 3)) {
+    [forcecase] switch ((v >> (a & 31)) & 7) {
     default: {
-      u += (uint(int(v) >> (u & 31)) ^ max(uniforms[3].z, 3510952891u));
-      c ^= ((~c) + (countbits(u)));
-      break;
-    }
-    }
-  }
-  [forcecase] switch (a & 7) {
-  default: {
-    [forcecase] switch (id & 7) {
-    case 0: {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        [branch] if (((uint(max(int(id), int(0u))) ^ (d & b)) & 1) == 0) { b ^= max((~b), (firstbithigh(c))); continue; }
-        [branch] if ((id & 7) < 1) { { uint t = c; c = a; a = t; } continue; }
-        [branch] if (int(uniforms[b & 3].w) < int(b)) { b ^= d; continue; }
-        [branch] if (int((b ^ 956386788u)) < int((id & 65u))) { continue; }
-      } }
-      break;
-    }
-    case 4: {
-      [branch] if ((c ^ 4001053841u) >= u) {
-        c = (array[d & 3] | (id << (31u & 31)));
-        c ^= ((c / (d | 1)) % (1u | 2));
-        v ^= typed[(v >> (uniforms[1].z & 31)) & 63];
-      }
-      b ^= (int(uint(min(int(a), int(2692847515u)))) < int(uint(min(int(id), int(a)))) ? (c & 65535u) : b);
-      break;
-    }
-    case 3: {
-      u ^= (uniforms[u & 3].w - uint(max(int(v), int(uniforms[1].z))));
-      v += ((v ^ 3u) - 3890519095u);
-      break;
-    }
-    case 6: {
-      [branch] if ((id & 3) != ((-v) & 3)) {
-        a ^= (-((d & 3) != (d & 3) ? d : uniforms[3].z));
-        b += (firstbitlow(array[id & 3]));
-        a += (u >> (raw.Load((b & 63) * 4) & 31));
-        [branch] if (u >= (u & u)) { c += (firstbitlow(min(id, 1415531005u))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      [branch] if (int((((v ^ c) & 1) == 0 ? c : a)) < int(uniforms[d & 3].w)) {
+        array[(d * a) & 3] = ((u << (a & 31)) >> ((countbits(c)) & 31));
+        a += uint(min(int(uint(min(int(d), int(u)))), int(d)));
+        u ^= max(uniforms[3].z, (uniforms[1].z % (uniforms[2].z | 2)));
+        a = d;
       }
       break;
     }
     case 7: {
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        d += (raw.Load((id & 63) * 4) | b);
+      v = ((u << (uniforms[1].z & 31)) * (uniforms[2].z / (65535u | 1)));
+      a = (-(b * a));
+      break;
+    }
+    case 5: {
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        u ^= v;
       } }
-      d ^= min(array[d & 3], 5u);
+      [forcecase] switch (id & 7) {
+      case 1:
+      case 7:
+      case 0: {
+        c += uniforms[1].z;
+        break;
+      }
+      case 6: {
+        u += (u - (uniforms[3].z ^ uniforms[0].z));
+        u = uniforms[0].z;
+        break;
+      }
+      }
       break;
     }
     }
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      [forcecase] switch ((v - v) & 7) {
-      case 3:
-      case 5: {
-        v += texels.Load(int3((uniforms[0].z / (1443800307u | 1)) & 7, (int(u) >= int(uniforms[0].z) ? v : u) & 7, 0)).y;
-        break;
-      }
-      case 7: {
-        v += (((v ^ i0) & 1) == 0 ? (i0 | i0) : (uniforms[0].z - u));
-        v += v;
-        break;
-      }
-      }
-      v = uint(min(int((reversebits(v))), int((countbits(i0)))));
-      a = d;
-      v += (u >= (v / (u | 1)) ? (countbits(u)) : (firstbitlow(uniforms[3].z)));
+    { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+      b ^= ((c * id) >= uniforms[0].z ? (i0 | 2508181361u) : uint(max(int(c), int(583580658u))));
     } }
+    [branch] if ((u & 4226110780u) < (reversebits(uniforms[1].z))) {
+      [branch] if (int(v) < int((firstbithigh(d)))) {
+        b ^= (-(v % (id | 2)));
+        u = (~uniforms[1].z);
+      }
+    } else {
+      v += (u >> (uint(int(v) >> (2958368534u & 31)) & 31));
+      b ^= ((uniforms[3].z * d) * 1u);
+      c ^= ((d ^ b) << (2645695830u & 31));
+    }
+  } else {
+    [branch] if (((a ^ uniforms[3].z) & 1) == 0) {
+      u = (int(uniforms[3].z) >= int(uint(max(int(uniforms[0].z), int(v)))) ? (uniforms[0].z >= v ? uniforms[3].z : uniforms[2].z) : (u | v));
+      array[(d * 16u) & 3] = (firstbithigh((a << (2656509254u & 31))));
+      c ^= array[min(v, d) & 3];
+    } else {
+      [branch] if (int((d - a)) < int(uniforms[1].z)) {
+        v ^= (int(u) < int(uniforms[0].z) ? v : (uniforms[2].z << (3789395382u & 31)));
+      }
+    }
+    b ^= ((c & 950444258u) << (raw.Load((v & 63) * 4) & 31));
+    u ^= uint(min(int(uniforms[v & 3].w), int(2147483648u)));
+    [forcecase] switch (uniforms[v & 3].w & 7) {
+    case 6: {
+      [forcecase] switch (uint(max(int(c), int(31u))) & 7) {
+      case 0: {
+        u += ((u * 2659787204u) & 4060107555u);
+        d ^= ((c << (id & 31)) % (uniforms[0].z | 2));
+        break;
+      }
+      case 5: {
+        array[(c & 65535u) & 3] = b;
+        v += (~uint(int(image.SampleLevel(nearest, (float2(u & 7, v & 7) + 0.5) / 8.0, 0).y)));
+        break;
+      }
+      default: {
+        u ^= max((reversebits(uniforms[0].z)), uniforms[u & 3].w);
+        break;
+      }
+      case 2: {
+        { uint t = c; c = d; d = t; }
+        break;
+      }
+      }
+      d += ((uint(min(int(d), int(c))) & 3) != (uint(min(int(b), int(id))) & 3) ? uint(max(int(b), int(id))) : uint(min(int(u), int(3150024795u))));
+      break;
+    }
+    case 3: {
+      [branch] if (u < raw.Load((b & 63) * 4)) {
+        array[(id | 3513071658u) & 3] = uint(max(int((b & 7u)), int(uint(min(int(d), int(id))))));
+      }
+      break;
+    }
+    default:
+    case 5: {
+      [branch] if ((d % (d | 2)) < min(b, 2u)) {
+        u = uint(int(image.SampleLevel(nearest, (float2((uniforms[2].z << (u & 31)) & 7, (v << (uniforms[0].z & 31)) & 7) + 0.5) / 8.0, 0).w));
+        v ^= ((uniforms[0].z - uniforms[2].z) - 549512289u);
+      }
+      break;
+    }
+    case 7: {
+      [branch] if (int((b < id ? a : id)) >= int((int(a) < int(b) ? a : id))) {
+        u ^= (firstbithigh(texels.Load(int3(uniforms[0].z & 7, u & 7, 0)).x));
+        array[array[c & 3] & 3] = (b << (array[a & 3] & 31));
+      }
+      [branch] if (int((v >> (uniforms[2].z & 31))) >= int(uniforms[u & 3].w)) {
+        v ^= (int((u >= v ? uniforms[1].z : u)) < int((v << (uniforms[2].z & 31))) ? uint(int(u) >> (v & 31)) : uint(min(int(v), int(v))));
+      } else {
+        d ^= (uint(int(a) >> (b & 31)) - uniforms[d & 3].w);
+      }
+      break;
+    }
+    case 0: {
+      a += (id << ((reversebits(d)) & 31));
+      break;
+    }
+    }
+  }
+  [forcecase] switch (raw.Load((uniforms[2].z & 63) * 4) & 7) {
+  default: {
+    [branch] if ((c & 3) != (min(uniforms[3].z, 65535u) & 3)) { d = v; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
     break;
   }
   case 0:
   case 6: {
-    [forcecase] switch ((v >> (1975862350u & 31)) & 7) {
-    case 1: {
-      [forcecase] switch ((int(v) < int(u) ? v : uniforms[3].z) & 7) {
-      case 1: {
-        [branch] if ((uint(int(image.SampleLevel(nearest, (float2(c & 7, b & 7) + 0.5) / 8.0, 0).y)) & 3) != (uint(min(int(c), int(b))) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        [branch] if ((uint(abs(int(v)))) >= (c * 2458111653u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      case 0: {
-        d ^= array[(u % (a | 2)) & 3];
-        break;
-      }
-      default: {
-        { uint t = d; d = c; c = t; }
-        break;
-      }
-      }
-      break;
-    }
-    case 5: {
-      v += (min(v, 3142091203u) & uint(int(uniforms[1].z) >> (u & 31)));
-      break;
-    }
-    default: {
-      { uint t = b; b = a; a = t; }
-      break;
-    }
-    case 7: {
-      array[b & 3] = (-uint(max(int(id), int(d))));
-      [branch] if (((id ^ a) & 1) == 0) {
-        v = min((v ^ u), min(v, uniforms[0].z));
-        b = uniforms[3].z;
-        b = id;
-        v = (uniforms[1].z << (uniforms[uniforms[2].z & 3].w & 31));
-      } else {
+    [branch] if ((uniforms[0].z & 3) != (uniforms[0].z & 3)) {
+      a += (int((c & b)) >= int(((id & 7) < 5 ? b : c)) ? (b & id) : (uint(abs(int(v)))));
+      d ^= (countbits((int(id) < int(id) ? a : c)));
+    } else {
+      v += (uint(max(int(uniforms[1].z), int(v))) ^ (u + uniforms[1].z));
+      b = id;
+      [forcecase] switch (array[id & 3] & 7) {
+      case 2: {
         array[(a + uniforms[1].z) & 3] = min(uint(max(int(b), int(u))), (((b ^ id) & 1) == 0 ? id : u));
         [branch] if ((~a) >= (d / (c | 1))) { v ^= (uint(int(u) >> (uniforms[0].z & 31)) << (4125235760u & 31)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        u = uniforms[uniforms[uniforms[1].z & 3].w & 3].w;
-      }
-      break;
-    }
-    case 2: {
-      v = (v << ((firstbitlow(v)) & 31));
-      break;
-    }
-    }
-    break;
-  }
-  case 7: {
-    b += (~min(b, 3867200630u));
-    break;
-  }
-  }
-  [forcecase] switch (uniforms[d & 3].w & 7) {
-  case 3:
-  default:
-  case 0:
-  case 7: {
-    { uint t = a; a = b; b = t; }
-    break;
-  }
-  case 5: {
-    [branch] if (int(d) >= int((id << (c & 31)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    [branch] if (int((u / (v | 1))) >= int((-u))) {
-      [branch] if ((u + 2644576286u) >= uniforms[0].z) {
-        v = uniforms[(v | uniforms[3].z) & 3].w;
-        v ^= ((uniforms[1].z / (v | 1)) & v);
-        a += (uint(int(uniforms[3].z) >> (c & 31)) - (~id));
-      } else {
-        { uint t = d; d = c; c = t; }
-        [branch] if (int(((v & 3) != (c & 3) ? v : c)) < int((id & c))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      }
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        a ^= (array[a & 3] / ((b - 2147483648u) | 1));
-        u ^= (firstbitlow((i0 / (v | 1))));
-        { uint t = a; a = b; b = t; }
-        u ^= texels.Load(int3((uniforms[2].z * uniforms[0].z) & 7, raw.Load((u & 63) * 4) & 7, 0)).z;
-      } }
-      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-        a = uint(min(int(v), int(texels.Load(int3(b & 7, a & 7, 0)).x)));
-      } }
-    } else {
-      [branch] if ((id & 7) < 2) {
-        a += ((uniforms[1].z * b) & uint(min(int(a), int(2177878651u))));
-      }
-      c += ((reversebits(a)) - raw.Load((u & 63) * 4));
-      [branch] if (int(uniforms[0].z) >= int((firstbithigh(uniforms[2].z)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    }
-    break;
-  }
-  case 2: {
-    [branch] if ((v & 2368626054u) < (uniforms[0].z - 1u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      [branch] if ((((u & c) ^ (c >= b ? b : d)) & 1) == 0) {
-        [branch] if (((uint(max(int(d), int(1u))) ^ (~b)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      }
-      [branch] if (int((firstbitlow(id))) >= int((c < a ? c : b))) {
-        a ^= id;
-        array[uniforms[uniforms[2].z & 3].w & 3] = (int((a >> (3022289798u & 31))) >= int(d) ? (id + c) : d);
-        v ^= ((v - 16777215u) % ((v + u) | 2));
-        array[v & 3] = (firstbithigh((reversebits(d))));
-      }
-      { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
-        u += (u >> (raw.Load((i0 & 63) * 4) & 31));
-        [branch] if ((array[v & 3] & 3) != ((v - 72821405u) & 3)) { break; }
-      } }
-    } }
-    break;
-  }
-  }
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    [branch] if (a >= uint(int(b) >> (id & 31))) { d += (countbits(((id & 7) < 3 ? a : d))); break; }
-    [branch] if ((id & 7) < 6) {
-      [branch] if (((firstbitlow(a)) & 3) != (uint(min(int(b), int(uniforms[0].z))) & 3)) { { uint t = a; a = d; d = t; } break; }
-    } else {
-      c = (uint(int(image.SampleLevel(nearest, (float2(b & 7, id & 7) + 0.5) / 8.0, 0).w)) << ((id * 32u) & 31));
-      d ^= (a ^ 2931197943u);
-      [branch] if ((u << (u & 31)) < u) { { uint t = a; a = c; c = t; } break; }
-    }
-    { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-      [forcecase] switch ((uniforms[2].z ^ i1) & 7) {
-      case 5: {
-        { uint t = d; d = c; c = t; }
-        break;
-      }
-      case 7: {
-        a ^= (int(((id & 3) != (id & 3) ? a : id)) >= int(d) ? (c - a) : (b < v ? b : d));
-        [branch] if ((((b >= id ? b : i1) ^ (c & 2189989434u)) & 1) == 0) { a += (countbits((b / (b | 1)))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      case 2: {
-        [branch] if (int(id) >= int(c)) { break; }
-        break;
-      }
-      case 6: {
-        v ^= u;
         break;
       }
       default: {
-        array[(int(b) < int(uniforms[3].z) ? id : a) & 3] = uint(int(uint(max(int(uniforms[2].z), int(3701307921u)))) >> (2434333789u & 31));
-        v = (u / (min(i1, uniforms[0].z) | 1));
+        { uint t = c; c = b; b = t; }
+        { uint t = b; b = c; c = t; }
         break;
       }
       case 3: {
-        a ^= ((countbits(c)) % (max(d, u) | 2));
-        [branch] if (int(i0) < int(uniforms[v & 3].w)) { u ^= i0; break; }
+        { uint t = c; c = b; b = t; }
+        c = (array[b & 3] >= (-b) ? (b % (2147483647u | 2)) : uint(int(image.SampleLevel(nearest, (float2(uniforms[2].z & 7, b & 7) + 0.5) / 8.0, 0).x)));
+        break;
+      }
+      case 1: {
+        a += ((d | d) < (id << (c & 31)) ? uint(int(c) >> (b & 31)) : u);
+        break;
+      }
+      case 6: {
+        u = ((v + 3134997218u) | 65817958u);
+        a ^= uniforms[0].z;
         break;
       }
       }
-      { [loop] for (uint i2 = 0; i2 < (raw.Load((id & 15) * 4) & 3) + 1; ++i2) {
-        u = ((-i1) - (i0 < i0 ? u : i1));
-        { uint t = a; a = b; b = t; }
-      } }
-    } }
-    array[(v / (769823893u | 1)) & 3] = (~b);
-  } }
-  [forcecase] switch (array[a & 3] & 7) {
-  case 2: {
-    [branch] if ((((c ^ c) ^ (a / (47066527u | 1))) & 1) == 0) {
-      array[b & 3] = (int((id - c)) < int(max(b, uniforms[3].z)) ? v : min(b, b));
-      v = uint(max(int((uniforms[3].z - uniforms[2].z)), int(uint(max(int(uniforms[0].z), int(u))))));
-      a += array[a & 3];
+      { uint t = b; b = d; d = t; }
     }
-    d ^= (c | (d + c));
-    break;
-  }
-  case 7: {
-    u += v;
-    b = ((b >= c ? id : u) * min(v, v));
+    c += b;
     break;
   }
   }
-  u ^= (u | uniforms[uniforms[2].z & 3].w);
+  u += uint(int(image.SampleLevel(nearest, (float2(uniforms[0].z & 7, (v & v) & 7) + 0.5) / 8.0, 0).y));
+  [branch] if ((((~d) ^ uint(max(int(a), int(255u)))) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  { uint t = b; b = d; d = t; }
+  [branch] if ((((countbits(d)) ^ d) & 1) == 0) {
+    v ^= v;
+    [branch] if (int((uint(abs(int(d))))) >= int((uint(abs(int(c)))))) {
+      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+        [branch] if (((uint(min(int(v), int(uniforms[2].z))) ^ (uniforms[2].z & i0)) & 1) == 0) { break; }
+        c = uniforms[v & 3].w;
+        a ^= uint(min(int((d * d)), int(source[d % 42].w)));
+      } }
+      [branch] if (uniforms[1].z >= (countbits(u))) {
+        array[(a - 2482250381u) & 3] = uint(min(int(u), int((id / (1394022907u | 1)))));
+        array[uniforms[a & 3].w & 3] = max(uint(max(int(id), int(64465771u))), (uniforms[1].z * 3394530996u));
+        v ^= (uint(min(int(uniforms[0].z), int(1488509609u))) ^ ((v & 3) != (uniforms[0].z & 3) ? v : u));
+      } else {
+        d = (reversebits((uniforms[0].z & 255u)));
+        a += ((d - id) + (v - 1389352470u));
+        c += uint(max(int(((id & 7) < 1 ? a : uniforms[3].z)), int((((c ^ b) & 1) == 0 ? b : d))));
+      }
+      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
+        v += (int(u) < int(u) ? (i0 << (u & 31)) : (u | u));
+        v += texels.Load(int3((u ^ 391550360u) & 7, (u ^ 255u) & 7, 0)).z;
+        [branch] if (a < (id < c ? d : d)) { continue; }
+        a = (array[a & 3] % (b | 2));
+      } }
+      { uint t = a; a = b; b = t; }
+    } else {
+      { uint t = d; d = a; a = t; }
+    }
+    d += id;
+  }
+  v += (~texels.Load(int3(v & 7, u & 7, 0)).y);
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 RWStructuredBuffer<uint> slots : register(u1);
@@ -7,199 +8,173 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  uint e0 = source[(id + 1) % 42].x * 3u;
-  uint e1 = source[(id + 2) % 42].y * 5u;
-  uint e2 = source[(id + 3) % 42].z * 7u;
-  uint e3 = source[(id + 4) % 42].w * 9u;
-  uint e4 = source[(id + 5) % 42].x * 11u;
-  uint e5 = source[(id + 6) % 42].y * 13u;
-  uint e6 = source[(id + 7) % 42].z * 15u;
-  uint e7 = source[(id + 8) % 42].w * 17u;
-  uint e8 = source[(id + 9) % 42].x * 19u;
-  uint e9 = source[(id + 10) % 42].y * 21u;
-  uint e10 = source[(id + 11) % 42].z * 23u;
-  uint e11 = source[(id + 12) % 42].w * 25u;
-  uint e12 = source[(id + 13) % 42].x * 27u;
-  uint e13 = source[(id + 14) % 42].y * 29u;
-  uint e14 = source[(id + 15) % 42].z * 31u;
-  uint e15 = source[(id + 16) % 42].w * 33u;
-  uint e16 = source[(id + 17) % 42].x * 35u;
-  uint e17 = source[(id + 18) % 42].y * 37u;
-  uint e18 = source[(id + 19) % 42].z * 39u;
-  uint e19 = source[(id + 20) % 42].w * 41u;
-  e5 = uniforms[e18 & 3].w;
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if (((i0 ^ (u >> (3373210124u & 31))) & 1) == 0) { c = array[e1 & 3]; continue; }
-  } }
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    [branch] if (((v + 2583114651u) & 3) != ((i0 % (uniforms[1].z | 2)) & 3)) {
-      array[array[e17 & 3] & 3] = e12;
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        e10 += ((e13 << (e13 & 31)) - 619240618u);
-        array[e7 & 3] = ((id & 7) < 5 ? max(uniforms[0].z, e3) : i0);
-      } }
+  uint4 e0 = source[(id + 1) % 42] * 3u + a;
+  uint4 e1 = source[(id + 2) % 42] * 5u + e0.yzwx;
+  uint4 e2 = source[(id + 3) % 42] * 7u + e1.yzwx;
+  uint4 e3 = source[(id + 4) % 42] * 9u + e2.yzwx;
+  uint4 e4 = source[(id + 5) % 42] * 11u + e3.yzwx;
+  uint4 e5 = source[(id + 6) % 42] * 13u + e4.yzwx;
+  uint4 e6 = source[(id + 7) % 42] * 15u + e5.yzwx;
+  uint4 e7 = source[(id + 8) % 42] * 17u + e6.yzwx;
+  uint4 e8 = source[(id + 9) % 42] * 19u + e7.yzwx;
+  uint4 e9 = source[(id + 10) % 42] * 21u + e8.yzwx;
+  uint4 e10 = source[(id + 11) % 42] * 23u + e9.yzwx;
+  uint4 e11 = source[(id + 12) % 42] * 25u + e10.yzwx;
+  uint4 e12 = source[(id + 13) % 42] * 27u + e11.yzwx;
+  uint4 e13 = source[(id + 14) % 42] * 29u + e12.yzwx;
+  uint4 e14 = source[(id + 15) % 42] * 31u + e13.yzwx;
+  uint4 e15 = source[(id + 16) % 42] * 33u + e14.yzwx;
+  uint4 e16 = source[(id + 17) % 42] * 35u + e15.yzwx;
+  uint4 e17 = source[(id + 18) % 42] * 37u + e16.yzwx;
+  uint4 e18 = source[(id + 19) % 42] * 39u + e17.yzwx;
+  uint4 e19 = source[(id + 20) % 42] * 41u + e18.yzwx;
+  uint4 e20 = source[(id + 21) % 42] * 43u + e19.yzwx;
+  uint4 e21 = source[(id + 22) % 42] * 45u + e20.yzwx;
+  uint4 e22 = source[(id + 23) % 42] * 47u + e21.yzwx;
+  uint4 e23 = source[(id + 24) % 42] * 49u + e22.yzwx;
+  uint4 e24 = source[(id + 25) % 42] * 51u + e23.yzwx;
+  uint4 e25 = source[(id + 26) % 42] * 53u + e24.yzwx;
+  uint4 e26 = source[(id + 27) % 42] * 55u + e25.yzwx;
+  uint4 e27 = source[(id + 28) % 42] * 57u + e26.yzwx;
+  uint4 e28 = source[(id + 29) % 42] * 59u + e27.yzwx;
+  uint4 e29 = source[(id + 30) % 42] * 61u + e28.yzwx;
+  uint4 e30 = source[(id + 31) % 42] * 63u + e29.yzwx;
+  uint4 e31 = source[(id + 32) % 42] * 65u + e30.yzwx;
+  uint4 e32 = source[(id + 33) % 42] * 67u + e31.yzwx;
+  uint4 e33 = source[(id + 34) % 42] * 69u + e32.yzwx;
+  uint4 e34 = source[(id + 35) % 42] * 71u + e33.yzwx;
+  uint4 e35 = source[(id + 36) % 42] * 73u + e34.yzwx;
+  uint4 e36 = source[(id + 37) % 42] * 75u + e35.yzwx;
+  uint4 e37 = source[(id + 38) % 42] * 77u + e36.yzwx;
+  uint4 e38 = source[(id + 39) % 42] * 79u + e37.yzwx;
+  uint4 e39 = source[(id + 40) % 42] * 81u + e38.yzwx;
+  uint4 e40 = source[(id + 41) % 42] * 83u + e39.yzwx;
+  uint4 e41 = source[(id + 42) % 42] * 85u + e40.yzwx;
+  uint4 e42 = source[(id + 43) % 42] * 87u + e41.yzwx;
+  uint4 e43 = source[(id + 44) % 42] * 89u + e42.yzwx;
+  uint4 e44 = source[(id + 45) % 42] * 91u + e43.yzwx;
+  uint4 e45 = source[(id + 46) % 42] * 93u + e44.yzwx;
+  uint4 e46 = source[(id + 47) % 42] * 95u + e45.yzwx;
+  uint4 e47 = source[(id + 48) % 42] * 97u + e46.yzwx;
+  uint4 e48 = source[(id + 49) % 42] * 99u + e47.yzwx;
+  uint4 e49 = source[(id + 50) % 42] * 101u + e48.yzwx;
+  uint4 e50 = source[(id + 51) % 42] * 103u + e49.yzwx;
+  uint4 e51 = source[(id + 52) % 42] * 105u + e50.yzwx;
+  uint4 e52 = source[(id + 53) % 42] * 107u + e51.yzwx;
+  uint4 e53 = source[(id + 54) % 42] * 109u + e52.yzwx;
+  uint4 e54 = source[(id + 55) % 42] * 111u + e53.yzwx;
+  uint4 e55 = source[(id + 56) % 42] * 113u + e54.yzwx;
+  uint4 e56 = source[(id + 57) % 42] * 115u + e55.yzwx;
+  uint4 e57 = source[(id + 58) % 42] * 117u + e56.yzwx;
+  uint4 e58 = source[(id + 59) % 42] * 119u + e57.yzwx;
+  uint4 e59 = source[(id + 60) % 42] * 121u + e58.yzwx;
+  uint4 e60 = source[(id + 61) % 42] * 123u + e59.yzwx;
+  uint4 e61 = source[(id + 62) % 42] * 125u + e60.yzwx;
+  uint4 e62 = source[(id + 63) % 42] * 127u + e61.yzwx;
+  uint4 e63 = source[(id + 64) % 42] * 129u + e62.yzwx;
+  uint4 e64 = source[(id + 65) % 42] * 131u + e63.yzwx;
+  uint4 e65 = source[(id + 66) % 42] * 133u + e64.yzwx;
+  uint4 e66 = source[(id + 67) % 42] * 135u + e65.yzwx;
+  uint4 e67 = source[(id + 68) % 42] * 137u + e66.yzwx;
+  uint4 e68 = source[(id + 69) % 42] * 139u + e67.yzwx;
+  uint4 e69 = source[(id + 70) % 42] * 141u + e68.yzwx;
+  uint4 e70 = source[(id + 71) % 42] * 143u + e69.yzwx;
+  uint4 e71 = source[(id + 72) % 42] * 145u + e70.yzwx;
+  [branch] if (int(uint(max(int(u), int(32u)))) < int((u % (u | 2)))) {
+    e57.x += uint(int((reversebits(e48.x))) >> (uint(min(int(e1.y), int(5u))) & 31));
+    e58.y = e27.y;
+    [branch] if (max(e69.x, e66.x) >= uniforms[e16.w & 3].w) {
+      v += (firstbitlow((v / (3766197646u | 1))));
+      { uint t = e58.x; e58.x = e55.w; e55.w = t; }
+      { uint t = e59.x; e59.x = e48.x; e48.x = t; }
     } else {
-      e7 += e14;
+      e20.y = e45.x;
     }
-  } }
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    e10 ^= array[max(e6, e4) & 3];
-    u += (((u ^ (-u)) & 1) == 0 ? (u << (v & 31)) : (v << (i0 & 31)));
-  } }
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    u += uniforms[(v + uniforms[1].z) & 3].w;
-    a ^= b;
-    array[(e0 % (e16 | 2)) & 3] = ((id & 7) < 3 ? v : (e1 << (a & 31)));
-  } }
-  { uint old; InterlockedCompareExchange(slots[id], (e11 - e19), (e5 / (3180483139u | 1)), old); c ^= old; }
-  { uint t = e3; e3 = e5; e5 = t; }
-  [forcecase] switch ((v < v ? v : u) & 7) {
-  default:
-  case 5:
-  case 6: {
-    [branch] if (int(e15) < int((e6 + e13))) {
-      v += ((v & 2147483648u) * 2079484646u);
-      [branch] if (int(((id & 7) < 1 ? b : e11)) < int(uint(max(int(uniforms[1].z), int(e1))))) {
-        u += (countbits((u >> (uniforms[2].z & 31))));
-        e3 = ((e13 + e16) >> (e7 & 31));
-        array[max(e12, e11) & 3] = ((e17 | b) + u);
-        u ^= uint(max(int(uint(max(int(u), int(1820920063u)))), int(2147483647u)));
-      } else {
-        e2 ^= ((e6 / (e10 | 1)) >> (4294967295u & 31));
-        [branch] if (uniforms[0].z >= e11) { e7 = (((e2 ^ max(b, 64u)) & 1) == 0 ? uniforms[0].z : (e1 & e13)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        e0 = (uint(max(int(e11), int(e5))) >= uint(max(int(e16), int(2553555754u))) ? uint(min(int(e5), int(e3))) : max(e7, 485995711u));
-      }
-    } else {
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        e14 = array[(e7 ^ 4142754770u) & 3];
-        e0 ^= a;
-        [branch] if (int(max(i0, 2742899641u)) < int(array[i0 & 3])) { array[max(e9, 2931273433u) & 3] = ((-e12) ^ 65535u); break; }
-        e16 ^= e7;
-      } }
-      v ^= (uint(int(uniforms[1].z) >> (u & 31)) - 1759844653u);
-      e2 = ((uniforms[3].z | 3057888772u) % (2460811249u | 2));
-    }
-    break;
-  }
-  }
-  [branch] if (int((uniforms[0].z ^ u)) < int((uniforms[2].z * 3u))) {
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      [forcecase] switch ((int(e8) < int(e12) ? u : e18) & 7) {
-      case 1: {
-        [branch] if (uint(min(int(uniforms[2].z), int(32u))) < u) { break; }
-        break;
-      }
-      case 2:
-      default: {
-        array[(reversebits(e11)) & 3] = e6;
-        e19 = max((e12 * 4294967280u), uint(max(int(e17), int(e0))));
-        break;
-      }
-      case 7: {
-        v += uniforms[uniforms[v & 3].w & 3].w;
-        array[(e16 << (e6 & 31)) & 3] = ((((e19 ^ a) & 1) == 0 ? e6 : e9) / ((e17 + i0) | 1));
-        break;
-      }
-      }
-      u = uint(max(int(uint(int(u) >> (4294967295u & 31))), int((i0 & u))));
-    } }
   } else {
-    e18 = ((e7 / (2u | 1)) / (3565706257u | 1));
-    e13 = (uint(max(int(v), int(e16))) >> (1316447511u & 31));
-    [branch] if ((id & 7) < 2) {
-      e9 += u;
-      [branch] if (int((u << (v & 31))) < int(uniforms[v & 3].w)) {
-        u = (uint(min(int(v), int(1032680412u))) - uniforms[1].z);
-        u ^= uniforms[(u << (31u & 31)) & 3].w;
-        e1 = uniforms[(c < e4 ? e12 : a) & 3].w;
-        array[e14 & 3] = (int((d & e8)) < int((e15 % (4294967280u | 2))) ? (e9 % (e12 | 2)) : uint(min(int(e15), int(v))));
-      } else {
-        e12 = ((e4 ^ a) - u);
-        u = (((u & 3) != (v & 3) ? v : uniforms[1].z) >> (2503434943u & 31));
-      }
-      e6 ^= array[(e15 & e13) & 3];
+    [branch] if ((e71.y & 3) != (e8.x & 3)) {
+      v ^= uint(min(int(min(v, v)), int(uniforms[3].z)));
     }
-    { uint old; InterlockedMax(slots[id], e11, old); a ^= old; }
   }
-  e16 += ((e17 < id ? e16 : a) - 1110247297u);
-  [forcecase] switch ((countbits(u)) & 7) {
-  case 3: {
-    e5 = e5;
-    break;
-  }
-  case 6: {
-    e2 ^= (countbits((e3 * e3)));
-    v += uniforms[(v ^ u) & 3].w;
-    break;
-  }
-  default: {
-    v ^= (v + 3421784152u);
-    break;
-  }
-  case 5: {
-    [forcecase] switch ((b | id) & 7) {
-    case 1: {
-      e1 ^= v;
-      v ^= (reversebits((u + v)));
-      break;
-    }
-    case 4: {
-      [branch] if ((b / (e1 | 1)) < uniforms[2].z) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      u ^= ((u < u ? u : u) % (uniforms[uniforms[2].z & 3].w | 2));
-      break;
-    }
-    }
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      [branch] if (((int(v) >= int(u) ? u : u) & 3) != ((i0 * v) & 3)) { break; }
-    } }
-    break;
-  }
-  }
-  [forcecase] switch (array[e4 & 3] & 7) {
+  { uint old; InterlockedCompareExchange(slots[id], (e41.z ^ e48.x), (reversebits(e25.y)), old); a ^= old; }
+  [forcecase] switch (v & 7) {
   case 1: {
-    b ^= array[uniforms[e19 & 3].w & 3];
-    { uint old; InterlockedExchange(slots[id], array[e18 & 3], old); b ^= old; }
+    array[array[e44.z & 3] & 3] = (uniforms[2].z | 5u);
+    e44.z ^= e65.x;
     break;
   }
-  case 4:
   default: {
-    [branch] if (uint(min(int(e2), int(e1))) >= u) {
-      [branch] if ((u & 3) != ((c % (e14 | 2)) & 3)) {
-        b = (uint(abs(int((firstbitlow(c))))));
-        array[e18 & 3] = ((a / (a | 1)) * 3782297394u);
-        e14 = max(e10, ((id & 7) < 4 ? e16 : e10));
-      }
+    [forcecase] switch ((u + v) & 7) {
+    case 3: {
+      { uint t = e71.z; e71.z = e47.y; e47.y = t; }
+      break;
     }
-    c ^= ((u ^ 0u) * (id ^ 32u));
+    case 6: {
+      [branch] if (int((e22.y * e54.w)) >= int((e22.w < e14.w ? e62.z : e59.w))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 41 * e20 + 79 * e39; }
+      v += uint(min(int((v * 3537086000u)), int(2333583463u)));
+      break;
+    }
+    case 7: {
+      { uint old; InterlockedAdd(slots[id], (e60.z + 2384035035u), old); d ^= old; }
+      e27.x = uniforms[(((e66.w ^ e67.x) & 1) == 0 ? v : e39.y) & 3].w;
+      break;
+    }
+    case 1:
+    default: {
+      { uint t = e66.x; e66.x = e52.z; e52.z = t; }
+      e36.x ^= array[uint(max(int(e42.w), int(4294967280u))) & 3];
+      break;
+    }
+    case 5: {
+      e31.x = (uint(min(int(e20.x), int(3124792808u))) / (array[e5.z & 3] | 1));
+      e59.z = (uint(int(e13.x) >> (e30.x & 31)) | (uniforms[2].z >> (e0.z & 31)));
+      break;
+    }
+    }
     break;
   }
-  }
-  [forcecase] switch ((u - e5) & 7) {
-  case 0: {
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      [branch] if (int(e18) < int((e14 - 111362347u))) {
-        e9 = array[uniforms[e0 & 3].w & 3];
-        e11 += e5;
-        u = uniforms[uint(int(uniforms[2].z) >> (i0 & 31)) & 3].w;
-      } else {
-        [branch] if ((firstbithigh(e0)) < (v >> (2730849942u & 31))) { e18 ^= (uint(int(i0) >> (e18 & 31)) & uint(min(int(u), int(2537731375u)))); continue; }
-      }
-      array[(e4 >> (e13 & 31)) & 3] = (int((c - e12)) < int((e2 | e12)) ? e2 : (e5 ^ e19));
-      u += min((int(uniforms[1].z) >= int(v) ? v : u), (i0 | 665517173u));
-    } }
+  case 3: {
+    [branch] if (int(uint(min(int(u), int(3630356924u)))) < int(v)) {
+      e68.y += ((c % (v | 2)) / (e61.z | 1));
+      e33.z = max(e60.w, 3735323451u);
+      u ^= ((v / (v | 1)) >> (4294967295u & 31));
+    } else {
+      e16.x += ((e63.w << (2240502982u & 31)) >> (uint(int(e8.w) >> (uniforms[1].z & 31)) & 31));
+    }
+    e40.y = uint(max(int((e53.y / (4252072152u | 1))), int((e61.z ^ 4022147967u))));
     break;
   }
-  case 7: {
-    e1 ^= uniforms[(e13 >> (2796842730u & 31)) & 3].w;
-    break;
-  }
-  default:
   case 6: {
-    e15 ^= uint(min(int((-b)), int(3580440126u)));
+    u += ((uniforms[2].z >> (v & 31)) % (min(v, v) | 2));
+    break;
+  }
+  case 0: {
+    [branch] if (int((e16.z * e24.x)) >= int((e12.z ^ 255u))) {
+      e70.y = ((e6.x + 4294967280u) + 3803537972u);
+      v = ((firstbitlow(uniforms[1].z)) << (2779984691u & 31));
+      e67.y = (e61.y % (255u | 2));
+      v += ((uniforms[1].z / (v | 1)) ^ 3730886192u);
+    }
     break;
   }
   }
-  return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+  e67.x = uint(int((e24.z / (e51.y | 1))) >> ((c + 1350974292u) & 31));
+  e39.z ^= ((e38.w * e65.z) << (min(u, e17.w) & 31));
+  { uint t = e38.x; e38.x = e36.x; e36.x = t; }
+  [forcecase] switch (u & 7) {
+  case 1: {
+    v = ((~u) % (uint(int(v) >> (uniforms[2].z & 31)) | 2));
+    break;
+  }
+  case 6:
+  case 0: {
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      e14.y = array[e23.x & 3];
+    } }
+    [branch] if ((id & 7) < 6) { e5.w ^= (reversebits((e40.y | e25.w))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 19 * e9 + 125 * e62; }
+    break;
+  }
+  }
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19 + 41 * e20 + 43 * e21 + 45 * e22 + 47 * e23 + 49 * e24 + 51 * e25 + 53 * e26 + 55 * e27 + 57 * e28 + 59 * e29 + 61 * e30 + 63 * e31 + 65 * e32 + 67 * e33 + 69 * e34 + 71 * e35 + 73 * e36 + 75 * e37 + 77 * e38 + 79 * e39 + 81 * e40 + 83 * e41 + 85 * e42 + 87 * e43 + 89 * e44 + 91 * e45 + 93 * e46 + 95 * e47 + 97 * e48 + 99 * e49 + 101 * e50 + 103 * e51 + 105 * e52 + 107 * e53 + 109 * e54 + 111 * e55 + 113 * e56 + 115 * e57 + 117 * e58 + 119 * e59 + 121 * e60 + 123 * e61 + 125 * e62 + 127 * e63 + 129 * e64 + 131 * e65 + 133 * e66 + 135 * e67 + 137 * e68 + 139 * e69 + 141 * e70 + 143 * e71;
 }
 
 RWStructuredBuffer<uint4> result : register(u0);
@@ -208,12 +183,12 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 39) % 42];
+  r.y += exchange[(id + 4) % 42];
   GroupMemoryBarrierWithGroupSync();
-  { uint old; InterlockedOr(exchange[id * 5 % 42], r.x, old); r.z ^= old; }
+  { uint old; InterlockedExchange(exchange[id * 5 % 42], r.w, old); r.z ^= old; }
   GroupMemoryBarrierWithGroupSync();
-  InterlockedOr(exchange[21], r.w & 0x11111111);
+  InterlockedOr(exchange[24], r.w & 0x11111111);
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 39) % 42];
+  r.w += exchange[(id + 14) % 42];
   result[id] = r;
 }

@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 ByteAddressBuffer raw : register(t1);
@@ -8,7 +9,8 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if ((v & 3) != (v & 3)) { b = (firstbithigh((countbits(d)))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  b = (firstbithigh((countbits(d))));
+  b = (id >> (255u & 31));
   b ^= id;
   [forcecase] switch (u & 7) {
   case 7: {
@@ -31,15 +33,12 @@ uint4 Run(uint id) {
     break;
   }
   case 0: {
-    { precise uint t = max(v, 65535u); c ^= t; }
-    { precise uint t = (uniforms[uniforms[0].z & 3].w / (uint(int(uniforms[1].z) >> (b & 31)) | 1)); d = t; }
+    { precise uint t = ((round((asfloat(id) * float(int(d))))) <= (float(u & 0xFFFF) * 0.25) ? id : 1037030681u); b += t; }
+    { uint t = d; d = b; b = t; }
     break;
   }
   }
-  { precise uint t = ((v | c) - (id ^ b)); c += t; }
-  array[uint(max(int(a), int(d))) & 3] = uint(min(int((firstbithigh(c))), int(7u)));
-  [branch] if (int(uint(max(int(uniforms[1].z), int(v)))) < int((firstbitlow(u)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  [branch] if (int(c) >= int((id & d))) { b = id; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  a += c;
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -49,9 +48,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 4) % 42];
+  r.y += exchange[(id + 21) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 15) % 42];
+  r.w += exchange[(id + 20) % 42];
   result[id] = r;
 }

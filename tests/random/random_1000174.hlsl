@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 
@@ -5,143 +6,158 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  uint e0 = source[(id + 1) % 42].x * 3u;
-  uint e1 = source[(id + 2) % 42].y * 5u;
-  uint e2 = source[(id + 3) % 42].z * 7u;
-  uint e3 = source[(id + 4) % 42].w * 9u;
-  uint e4 = source[(id + 5) % 42].x * 11u;
-  uint e5 = source[(id + 6) % 42].y * 13u;
-  uint e6 = source[(id + 7) % 42].z * 15u;
-  uint e7 = source[(id + 8) % 42].w * 17u;
-  uint e8 = source[(id + 9) % 42].x * 19u;
-  uint e9 = source[(id + 10) % 42].y * 21u;
-  uint e10 = source[(id + 11) % 42].z * 23u;
-  uint e11 = source[(id + 12) % 42].w * 25u;
-  uint e12 = source[(id + 13) % 42].x * 27u;
-  uint e13 = source[(id + 14) % 42].y * 29u;
-  uint e14 = source[(id + 15) % 42].z * 31u;
-  uint e15 = source[(id + 16) % 42].w * 33u;
-  uint e16 = source[(id + 17) % 42].x * 35u;
-  uint e17 = source[(id + 18) % 42].y * 37u;
-  uint e18 = source[(id + 19) % 42].z * 39u;
-  uint e19 = source[(id + 20) % 42].w * 41u;
-  v += ((uniforms[0].z & uniforms[2].z) >> (u & 31));
-  d += ((e1 >> (e16 & 31)) << (3173023621u & 31));
-  [branch] if ((v >= u ? uniforms[0].z : v) < u) {
-    [branch] if ((firstbitlow(e18)) >= (e1 >> (4294967295u & 31))) { v += (uint(int(u) >> (uniforms[2].z & 31)) % ((u % (u | 2)) | 2)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    [branch] if ((e19 * e19) < uniforms[1].z) {
-      e5 = (uniforms[e15 & 3].w | 1417404478u);
-    }
-    v ^= ((int(v) < int(uniforms[2].z) ? u : uniforms[1].z) / (v | 1));
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        [branch] if ((e0 ^ e2) >= (e18 % (b | 2))) { continue; }
-        [branch] if (int(array[i0 & 3]) >= int((e6 + b))) { continue; }
-        e9 += (int((~c)) < int((uniforms[0].z | 16777215u)) ? (c + e17) : (c & a));
-        e6 += uint(int((e9 & e19)) >> (3074952430u & 31));
-      } }
-      [branch] if ((uint(min(int(u), int(u))) & 3) != (i0 & 3)) { u += (firstbitlow(v)); break; }
+  uint4 e0 = source[(id + 1) % 42] * 3u + a;
+  uint4 e1 = source[(id + 2) % 42] * 5u + e0.yzwx;
+  uint4 e2 = source[(id + 3) % 42] * 7u + e1.yzwx;
+  uint4 e3 = source[(id + 4) % 42] * 9u + e2.yzwx;
+  uint4 e4 = source[(id + 5) % 42] * 11u + e3.yzwx;
+  uint4 e5 = source[(id + 6) % 42] * 13u + e4.yzwx;
+  uint4 e6 = source[(id + 7) % 42] * 15u + e5.yzwx;
+  uint4 e7 = source[(id + 8) % 42] * 17u + e6.yzwx;
+  uint4 e8 = source[(id + 9) % 42] * 19u + e7.yzwx;
+  uint4 e9 = source[(id + 10) % 42] * 21u + e8.yzwx;
+  uint4 e10 = source[(id + 11) % 42] * 23u + e9.yzwx;
+  uint4 e11 = source[(id + 12) % 42] * 25u + e10.yzwx;
+  uint4 e12 = source[(id + 13) % 42] * 27u + e11.yzwx;
+  uint4 e13 = source[(id + 14) % 42] * 29u + e12.yzwx;
+  uint4 e14 = source[(id + 15) % 42] * 31u + e13.yzwx;
+  uint4 e15 = source[(id + 16) % 42] * 33u + e14.yzwx;
+  uint4 e16 = source[(id + 17) % 42] * 35u + e15.yzwx;
+  uint4 e17 = source[(id + 18) % 42] * 37u + e16.yzwx;
+  uint4 e18 = source[(id + 19) % 42] * 39u + e17.yzwx;
+  uint4 e19 = source[(id + 20) % 42] * 41u + e18.yzwx;
+  uint4 e20 = source[(id + 21) % 42] * 43u + e19.yzwx;
+  uint4 e21 = source[(id + 22) % 42] * 45u + e20.yzwx;
+  uint4 e22 = source[(id + 23) % 42] * 47u + e21.yzwx;
+  uint4 e23 = source[(id + 24) % 42] * 49u + e22.yzwx;
+  uint4 e24 = source[(id + 25) % 42] * 51u + e23.yzwx;
+  uint4 e25 = source[(id + 26) % 42] * 53u + e24.yzwx;
+  uint4 e26 = source[(id + 27) % 42] * 55u + e25.yzwx;
+  uint4 e27 = source[(id + 28) % 42] * 57u + e26.yzwx;
+  uint4 e28 = source[(id + 29) % 42] * 59u + e27.yzwx;
+  uint4 e29 = source[(id + 30) % 42] * 61u + e28.yzwx;
+  uint4 e30 = source[(id + 31) % 42] * 63u + e29.yzwx;
+  uint4 e31 = source[(id + 32) % 42] * 65u + e30.yzwx;
+  uint4 e32 = source[(id + 33) % 42] * 67u + e31.yzwx;
+  uint4 e33 = source[(id + 34) % 42] * 69u + e32.yzwx;
+  uint4 e34 = source[(id + 35) % 42] * 71u + e33.yzwx;
+  uint4 e35 = source[(id + 36) % 42] * 73u + e34.yzwx;
+  uint4 e36 = source[(id + 37) % 42] * 75u + e35.yzwx;
+  uint4 e37 = source[(id + 38) % 42] * 77u + e36.yzwx;
+  uint4 e38 = source[(id + 39) % 42] * 79u + e37.yzwx;
+  uint4 e39 = source[(id + 40) % 42] * 81u + e38.yzwx;
+  uint4 e40 = source[(id + 41) % 42] * 83u + e39.yzwx;
+  uint4 e41 = source[(id + 42) % 42] * 85u + e40.yzwx;
+  uint4 e42 = source[(id + 43) % 42] * 87u + e41.yzwx;
+  uint4 e43 = source[(id + 44) % 42] * 89u + e42.yzwx;
+  uint4 e44 = source[(id + 45) % 42] * 91u + e43.yzwx;
+  uint4 e45 = source[(id + 46) % 42] * 93u + e44.yzwx;
+  uint4 e46 = source[(id + 47) % 42] * 95u + e45.yzwx;
+  uint4 e47 = source[(id + 48) % 42] * 97u + e46.yzwx;
+  uint4 e48 = source[(id + 49) % 42] * 99u + e47.yzwx;
+  uint4 e49 = source[(id + 50) % 42] * 101u + e48.yzwx;
+  uint4 e50 = source[(id + 51) % 42] * 103u + e49.yzwx;
+  uint4 e51 = source[(id + 52) % 42] * 105u + e50.yzwx;
+  uint4 e52 = source[(id + 53) % 42] * 107u + e51.yzwx;
+  uint4 e53 = source[(id + 54) % 42] * 109u + e52.yzwx;
+  uint4 e54 = source[(id + 55) % 42] * 111u + e53.yzwx;
+  uint4 e55 = source[(id + 56) % 42] * 113u + e54.yzwx;
+  uint4 e56 = source[(id + 57) % 42] * 115u + e55.yzwx;
+  uint4 e57 = source[(id + 58) % 42] * 117u + e56.yzwx;
+  uint4 e58 = source[(id + 59) % 42] * 119u + e57.yzwx;
+  uint4 e59 = source[(id + 60) % 42] * 121u + e58.yzwx;
+  uint4 e60 = source[(id + 61) % 42] * 123u + e59.yzwx;
+  uint4 e61 = source[(id + 62) % 42] * 125u + e60.yzwx;
+  uint4 e62 = source[(id + 63) % 42] * 127u + e61.yzwx;
+  uint4 e63 = source[(id + 64) % 42] * 129u + e62.yzwx;
+  uint4 e64 = source[(id + 65) % 42] * 131u + e63.yzwx;
+  uint4 e65 = source[(id + 66) % 42] * 133u + e64.yzwx;
+  uint4 e66 = source[(id + 67) % 42] * 135u + e65.yzwx;
+  uint4 e67 = source[(id + 68) % 42] * 137u + e66.yzwx;
+  uint4 e68 = source[(id + 69) % 42] * 139u + e67.yzwx;
+  uint4 e69 = source[(id + 70) % 42] * 141u + e68.yzwx;
+  uint4 e70 = source[(id + 71) % 42] * 143u + e69.yzwx;
+  uint4 e71 = source[(id + 72) % 42] * 145u + e70.yzwx;
+  [branch] if (int((uniforms[3].z & b)) >= int((e14.z < v ? e16.y : e69.x))) {
+    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+      array[min(e2.z, e20.w) & 3] = ((e61.y & 65535u) & 65u);
+      e23.w ^= e46.y;
     } }
-  } else {
-    e12 ^= (e8 | uint(int(e7) >> (e7 & 31)));
-    e4 ^= e9;
-    v += ((uniforms[3].z % (v | 2)) >> (255u & 31));
-  }
-  [branch] if ((id & 7) < 4) { e14 += ((e19 & uniforms[3].z) / (64u | 1)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  v = uniforms[uniforms[uniforms[0].z & 3].w & 3].w;
-  e9 += (uniforms[e7 & 3].w / (65535u | 1));
-  [branch] if (((u * uniforms[1].z) & 3) != (min(v, 1390350735u) & 3)) {
-    [forcecase] switch ((v + 65u) & 7) {
-    case 2:
-    case 7:
-    case 0:
-    default: {
-      [branch] if (int((uniforms[1].z - e15)) >= int(min(e1, e7))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      break;
-    }
-    case 6: {
-      e13 = uint(int(max(e14, 1371597552u)) >> (2070110763u & 31));
-      break;
-    }
-    }
-    e5 ^= uint(max(int(e3), int(641u)));
-    e11 ^= c;
-  } else {
-    e17 += ((b % (uniforms[0].z | 2)) % (e8 | 2));
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      [branch] if (((u & 32u) & 3) != ((v >> (u & 31)) & 3)) { array[b & 3] = e18; return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [branch] if (int(min(u, uniforms[1].z)) >= int(uint(min(int(u), int(u))))) { break; }
-      [branch] if (int(uniforms[i0 & 3].w) >= int((i0 - v))) {
-        u += uint(min(int((v - v)), int(16777215u)));
-        v = uint(int((-i0)) >> (min(i0, uniforms[0].z) & 31));
-        v += uint(int((i0 ^ 2705692224u)) >> (3048673627u & 31));
-      } else {
-        u ^= (min(u, 31u) % ((u + uniforms[1].z) | 2));
-      }
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      e36.z += uint(max(int(e26.w), int(5u)));
+      v += ((i0 * v) * 1437054860u);
+      v = max(u, uniforms[u & 3].w);
     } }
   }
-  [branch] if ((e11 & 3) != ((e8 % (uniforms[2].z | 2)) & 3)) {
-    { uint t = e0; e0 = e16; e16 = t; }
-    [branch] if (int((~e3)) >= int((e3 >> (e3 & 31)))) {
-      [branch] if (int(uint(max(int(e10), int(168307852u)))) >= int((int(v) >= int(c) ? e15 : e6))) {
-        [branch] if (int((uniforms[2].z >> (e11 & 31))) >= int(uint(min(int(e4), int(2794012708u))))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        e4 += min((e15 & e13), 2u);
-        v += (u << ((u / (v | 1)) & 31));
-        v = ((u >> (32u & 31)) * ((u & 3) != (v & 3) ? uniforms[3].z : u));
-      }
+  array[(e41.x - e38.x) & 3] = ((e53.y / (e1.z | 1)) / (1993798078u | 1));
+  e8.z += (-(~e32.w));
+  [forcecase] switch (e26.z & 7) {
+  default: {
+    e18.y ^= ((e42.w % (e10.z | 2)) % (e19.z | 2));
+    u = ((u % (uniforms[0].z | 2)) % (max(v, v) | 2));
+    break;
+  }
+  case 5: {
+    [branch] if ((id & 7) < 2) {
+      [branch] if (int(max(uniforms[1].z, 65u)) < int(uniforms[1].z)) { u = u; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 27 * e13 + 45 * e22; }
+      e42.x += uint(int((e53.z & e61.x)) >> (500702194u & 31));
+      u += (firstbitlow(uniforms[0].z));
     } else {
-      [forcecase] switch ((firstbitlow(v)) & 7) {
-      case 2:
-      case 0:
-      case 1:
-      case 6: {
-        [branch] if (int((e7 / (4000040039u | 1))) < int(b)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      }
-      v = u;
-      e1 ^= (reversebits((e7 / (32u | 1))));
-      [branch] if (v < (int(v) < int(v) ? v : v)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      { uint t = e40.z; e40.z = e71.z; e71.z = t; }
     }
-  } else {
-    { uint t = e3; e3 = e1; e1 = t; }
-    [branch] if ((e14 % (d | 2)) >= (e9 | 5u)) { e15 += (max(e16, 1530060810u) | (uniforms[1].z < e12 ? b : v)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    e4 += (reversebits(uint(min(int(e6), int(e18)))));
+    break;
   }
-  e4 = b;
-  [branch] if (int((e2 % (e19 | 2))) < int(e0)) {
-    [branch] if (uniforms[1].z >= (u / (1942371956u | 1))) {
-      e3 ^= array[(id - 1895575950u) & 3];
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        { uint t = e9; e9 = e11; e11 = t; }
-        e18 ^= e4;
-      } }
-      e3 ^= (max(e15, e10) >> (1579421468u & 31));
-      array[(e14 | e6) & 3] = uint(max(int(array[v & 3]), int((e18 & 2977832u))));
-    }
-    v ^= uint(max(int((uint(abs(int(u))))), int((uniforms[3].z * 4288727736u))));
-    c = v;
-  } else {
-    e1 ^= uint(int((firstbitlow(uniforms[0].z))) >> (e17 & 31));
+  case 1:
+  case 6: {
+    { uint t = e10.w; e10.w = e63.z; e63.z = t; }
+    break;
   }
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    e18 += e12;
-    { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-      [branch] if (((e10 ^ b) & 1) == 0) {
-        array[(e0 * 2029326282u) & 3] = ((id ^ e1) | 255u);
-        v ^= (uint(max(int(uniforms[1].z), int(572639524u))) / ((i1 - u) | 1));
-      }
-      v += ((v ^ i1) << (2u & 31));
-      [branch] if (((firstbithigh(uniforms[0].z)) & 3) != ((b * 4000872826u) & 3)) {
-        [branch] if (int((i1 << (2147483648u & 31))) < int(max(i0, 641u))) { { uint t = e15; e15 = e13; e13 = t; } continue; }
-        [branch] if (int((e9 * e0)) < int((e18 * i1))) { v += i0; break; }
-      }
+  case 4: {
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      e32.x = e32.x;
+      [branch] if ((id & 7) < 6) { continue; }
+      e68.z += max((e54.y % (e49.z | 2)), 1321460196u);
     } }
-    [branch] if (uint(int(v) >> (v & 31)) >= (v < uniforms[3].z ? i0 : uniforms[0].z)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  } }
-  e19 ^= ((e14 >> (16u & 31)) ^ 834281791u);
-  v = u;
-  return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+    e64.y += ((uint(abs(int(e0.z)))) & 4203171690u);
+    break;
+  }
+  }
+  e52.y ^= uniforms[(e64.z & e9.x) & 3].w;
+  [branch] if (int((uniforms[0].z ^ v)) < int((v / (255u | 1)))) { e6.z = e16.w; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 73 * e36 + 75 * e37; }
+  [forcecase] switch (uint(max(int(e56.w), int(2952097742u))) & 7) {
+  default: {
+    [branch] if (int(max(e18.x, e68.y)) < int((e3.w << (e57.w & 31)))) {
+      array[(-u) & 3] = e46.w;
+      u = ((uint(abs(int(uniforms[3].z)))) | max(v, 16777215u));
+    }
+    break;
+  }
+  case 0: {
+    v += (v >> ((v / (1517603418u | 1)) & 31));
+    break;
+  }
+  case 4:
+  case 5:
+  case 1: {
+    [branch] if ((-e31.z) < (e41.w % (u | 2))) {
+      e40.x += (int(array[e19.w & 3]) < int(uint(max(int(e47.x), int(e29.y)))) ? array[v & 3] : (e4.y << (255u & 31)));
+      u ^= (max(v, u) / (2u | 1));
+      e2.y += array[uint(max(int(e4.w), int(e39.w))) & 3];
+    } else {
+      u = (uint(min(int(v), int(3753519937u))) | u);
+      v += uint(min(int((u >= uniforms[2].z ? v : uniforms[0].z)), int((uniforms[1].z << (4261368265u & 31)))));
+      e64.y ^= (uint(abs(int((e34.x | 3704432603u)))));
+      u ^= (max(u, 4090945572u) | 2731210859u);
+    }
+    [branch] if (int(uint(int(e20.z) >> (e37.x & 31))) < int((e20.x << (uniforms[1].z & 31)))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 17 * e8 + 25 * e12; }
+    break;
+  }
+  case 7: {
+    u = ((firstbitlow(uniforms[1].z)) << (0u & 31));
+    break;
+  }
+  }
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19 + 41 * e20 + 43 * e21 + 45 * e22 + 47 * e23 + 49 * e24 + 51 * e25 + 53 * e26 + 55 * e27 + 57 * e28 + 59 * e29 + 61 * e30 + 63 * e31 + 65 * e32 + 67 * e33 + 69 * e34 + 71 * e35 + 73 * e36 + 75 * e37 + 77 * e38 + 79 * e39 + 81 * e40 + 83 * e41 + 85 * e42 + 87 * e43 + 89 * e44 + 91 * e45 + 93 * e46 + 95 * e47 + 97 * e48 + 99 * e49 + 101 * e50 + 103 * e51 + 105 * e52 + 107 * e53 + 109 * e54 + 111 * e55 + 113 * e56 + 115 * e57 + 117 * e58 + 119 * e59 + 121 * e60 + 123 * e61 + 125 * e62 + 127 * e63 + 129 * e64 + 131 * e65 + 133 * e66 + 135 * e67 + 137 * e68 + 139 * e69 + 141 * e70 + 143 * e71;
 }
 
 RWStructuredBuffer<uint4> result : register(u0);

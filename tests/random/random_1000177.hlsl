@@ -1,80 +1,114 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 Texture2D<uint4> texels : register(t3);
 Texture2D<float4> image : register(t4);
 SamplerState nearest : register(s0);
 groupshared uint exchange[42];
-RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  u += ((~uniforms[2].z) / (32u | 1));
-  b = ((b - 2147483648u) * 3489396589u);
-  c = uint(max(int(uint(min(int(b), int(id)))), int(uint(min(int(a), int(b))))));
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    [branch] if ((((countbits(d)) ^ uint(min(int(b), int(935056320u)))) & 1) == 0) {
-      [forcecase] switch ((c * a) & 7) {
-      case 1: {
-        v ^= uint(max(int((uniforms[0].z - 16777215u)), int((u ^ uniforms[3].z))));
-        array[array[b & 3] & 3] = (array[id & 3] | (int(b) < int(id) ? b : d));
-        break;
+  b ^= uniforms[2].z;
+  [branch] if ((b & 3) != (c & 3)) { { uint t = b; b = a; a = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  [forcecase] switch (uniforms[0].z & 7) {
+  case 2:
+  default: {
+    u += (uniforms[3].z % ((v * 1343347217u) | 2));
+    break;
+  }
+  case 6: {
+    [branch] if (u >= (u % (u | 2))) {
+      c ^= a;
+      [branch] if (int((id % (id | 2))) >= int(c)) {
+        u = (reversebits((uniforms[2].z >> (uniforms[1].z & 31))));
+        d += uint(max(int(uint(max(int(b), int(16777215u)))), int(2420161071u)));
+        b = d;
+        v ^= (uniforms[3].z | 5u);
+      } else {
+        v ^= (uint(abs(int((u & v)))));
+        c += min(d, d);
+        b ^= (countbits((a / (b | 1))));
+        [branch] if (a < id) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
       }
-      case 0: {
-        v += i0;
-        { uint t = d; d = b; b = t; }
-        break;
-      }
-      case 4:
-      case 6: {
-        b += (countbits(max(a, c)));
-        break;
-      }
-      case 5: {
-        u = ((i0 / (3662683227u | 1)) >> ((firstbithigh(i0)) & 31));
-        break;
-      }
-      }
-      v = (u < uniforms[1].z ? (reversebits(i0)) : (int(u) < int(u) ? v : i0));
-      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-        array[id & 3] = (array[d & 3] << (2484264037u & 31));
-      } }
-    }
-    [branch] if ((((b & id) ^ (d >= c ? a : id)) & 1) == 0) {
-      d = b;
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        u += uint(min(int(min(u, 1483703948u)), int((firstbithigh(i1)))));
-        [branch] if ((v / (d | 1)) < max(d, a)) { continue; }
-        b = max((d | c), (b % (64u | 2)));
-      } }
-      [branch] if (int(texels.Load(int3(v & 7, a & 7, 0)).y) < int((reversebits(c)))) { break; }
     } else {
-      array[(b | id) & 3] = max(uint(int(image.SampleLevel(nearest, (float2(c & 7, a & 7) + 0.5) / 8.0, 0).y)), (b >= i0 ? id : c));
-      [branch] if ((id & 7) < 1) { v ^= min((uniforms[1].z + u), 2897343543u); continue; }
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        a += (~array[i1 & 3]);
-        v = uint(int(v) >> ((~uniforms[1].z) & 31));
-        u = (int((v * i0)) < int((i0 >> (3189431828u & 31))) ? (uniforms[1].z & 715231796u) : u);
-        u += uint(int(u) >> ((uniforms[1].z / (u | 1)) & 31));
+      b += ((((a + b) ^ (v % (65u | 2))) & 1) == 0 ? (firstbitlow(c)) : (firstbitlow(d)));
+      c ^= id;
+      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+        [branch] if (int((d / (b | 1))) >= int((id | id))) { c = (uint(min(int(b), int(uniforms[3].z))) % (uint(max(int(d), int(u))) | 2)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        array[(c << (d & 31)) & 3] = array[id & 3];
+      } }
+      [branch] if (max(c, d) >= uint(int(u) >> (4294967295u & 31))) { u ^= ((v * u) % ((u >> (855950485u & 31)) | 2)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    }
+    c += ((u + u) / ((reversebits(c)) | 1));
+    break;
+  }
+  case 4:
+  case 5: {
+    v ^= (reversebits((uniforms[3].z | 563128785u)));
+    [branch] if (((uint(max(int(uniforms[1].z), int(uniforms[0].z))) ^ (v * 31u)) & 1) == 0) {
+      u += (countbits(u));
+    } else {
+      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+        [branch] if ((uint(int(image.SampleLevel(nearest, (float2(c & 7, a & 7) + 0.5) / 8.0, 0).x)) & 3) != ((d << (2483450174u & 31)) & 3)) { continue; }
+        [branch] if (int((int(u) >= int(v) ? u : u)) < int((i0 >= v ? v : i0))) { { uint t = c; c = a; a = t; } continue; }
+      } }
+      [branch] if (((uint(abs(int(b)))) & 3) != ((c + a) & 3)) { c ^= min((a * 123018088u), (d | u)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+        v += u;
+        c ^= (uint(max(int(b), int(d))) ^ uniforms[v & 3].w);
+        array[uint(int(image.SampleLevel(nearest, (float2(u & 7, c & 7) + 0.5) / 8.0, 0).x)) & 3] = id;
+        [branch] if (int((c % (d | 2))) >= int(u)) { v += ((i0 < u ? uniforms[3].z : uniforms[0].z) * texels.Load(int3(u & 7, u & 7, 0)).x); break; }
       } }
     }
-    c += b;
-    { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-      v += u;
-      { [loop] for (uint i2 = 0; i2 < (uniforms[1].x & 3) + 1; ++i2) {
-        c ^= (uint(abs(int((d * 5u)))));
-        [branch] if (int((uniforms[0].z >= v ? u : uniforms[3].z)) >= int(texels.Load(int3(i0 & 7, uniforms[3].z & 7, 0)).y)) { a = texels.Load(int3((i1 + 2u) & 7, id & 7, 0)).x; continue; }
-        a = (max(i0, 2203317816u) << (d & 31));
-      } }
-      [branch] if (((uint(int(i1) >> (178468993u & 31)) ^ (id | c)) & 1) == 0) { v ^= uniforms[uint(max(int(v), int(641u))) & 3].w; continue; }
-      [branch] if (int((i0 + u)) < int(i0)) {
-        array[d & 3] = (id - array[d & 3]);
+    break;
+  }
+  }
+  [branch] if (((d ^ uint(int(image.SampleLevel(nearest, (float2(uniforms[1].z & 7, d & 7) + 0.5) / 8.0, 0).w))) & 1) == 0) {
+    [branch] if ((((id ^ a) ^ (d << (c & 31))) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  } else {
+    { uint t = b; b = d; d = t; }
+  }
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    [forcecase] switch (uniforms[b & 3].w & 7) {
+    case 5:
+    case 4: {
+      [branch] if ((uint(min(int(d), int(c))) & 3) != ((d % (d | 2)) & 3)) {
+        c ^= array[(b + 732096460u) & 3];
+        v = uniforms[uint(min(int(u), int(1070805300u))) & 3].w;
+      } else {
+        { uint t = b; b = d; d = t; }
+        b += a;
+        v ^= uniforms[i0 & 3].w;
       }
-    } }
+      [branch] if (((firstbitlow(id)) & 3) != ((b % (d | 2)) & 3)) {
+        d = ((id >= v ? c : c) < b ? uint(int(image.SampleLevel(nearest, (float2(c & 7, a & 7) + 0.5) / 8.0, 0).z)) : (-id));
+        [branch] if (((v ^ uniforms[2].z) & 3) != ((uint(abs(int(u)))) & 3)) { a = (min(i0, 4294967280u) % (2866231844u | 2)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      }
+      break;
+    }
+    case 0: {
+      a ^= (min(b, d) ^ (d % (c | 2)));
+      break;
+    }
+    case 1: {
+      array[uint(max(int(i0), int(a))) & 3] = ((v | a) * c);
+      [forcecase] switch (uniforms[b & 3].w & 7) {
+      case 2: {
+        b ^= uint(min(int(array[i0 & 3]), int(4294967280u)));
+        u += uint(max(int(texels.Load(int3(uniforms[1].z & 7, u & 7, 0)).y), int(u)));
+        break;
+      }
+      case 4: {
+        u ^= (firstbithigh((uniforms[0].z + 2993509457u)));
+        break;
+      }
+      }
+      break;
+    }
+    }
   } }
-  [branch] if (max(u, 3615206560u) < (v & v)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  d += ((a ^ b) >= (id % (c | 2)) ? b : uint(min(int(a), int(c))));
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -84,13 +118,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 17) % 42];
+  r.y += exchange[(id + 36) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 18) % 42];
-  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
-  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
-  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
-                           exp2(power), sin(angle) + cos(angle));
+  r.w += exchange[(id + 10) % 42];
   result[id] = r;
 }

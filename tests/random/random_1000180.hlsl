@@ -9,59 +9,59 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  a += (int((d * a)) >= int(d) ? (a >= a ? d : d) : (c - 3u));
-  a ^= uniforms[(v % (b | 2)) & 3].w;
-  [branch] if ((((v % (v | 2)) ^ v) & 1) == 0) {
-    [forcecase] switch ((v ^ 3979515454u) & 7) {
-    case 6: {
-      u = (u >> ((uniforms[2].z | 77703677u) & 31));
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    d = array[(a / (d | 1)) & 3];
+    b = (uint(max(int(d), int(d))) + uniforms[a & 3].w);
+    [branch] if ((firstbithigh(uniforms[2].z)) < (uniforms[2].z % (b | 2))) { continue; }
+    [branch] if ((((c ^ 16777215u) ^ b) & 1) == 0) { b += uint(max(int((d << (4159014853u & 31))), int(min(d, d)))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  } }
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    v ^= (texels.Load(int3(u & 7, uniforms[1].z & 7, 0)).z | (firstbithigh(i0)));
+  } }
+  d ^= uint(max(int(uint(int(image.SampleLevel(nearest, (float2(c & 7, b & 7) + 0.5) / 8.0, 0).y))), int(((id & 7) < 1 ? d : d))));
+  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+    d = c;
+    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+      [branch] if ((d >= d ? v : d) >= i0) { v = uniforms[3].z; break; }
+      [branch] if (((uint(abs(int(b)))) & 3) != (b & 3)) { continue; }
+      [branch] if ((b & 3) != (((id & 7) < 6 ? c : b) & 3)) {
+        [branch] if ((((v | v) ^ (uniforms[3].z * i0)) & 1) == 0) { b += id; continue; }
+        a += ((id & 7) < 1 ? (firstbitlow(b)) : ((d & 3) != (a & 3) ? c : c));
+      } else {
+        u ^= uniforms[0].z;
+      }
+      [branch] if (d >= (int(d) < int(a) ? d : a)) { { uint t = a; a = b; b = t; } continue; }
+    } }
+    [forcecase] switch (uint(min(int(c), int(3366710307u))) & 7) {
+    case 4: {
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+        [branch] if (((a >> (b & 31)) & 3) != (uint(max(int(c), int(1824022877u))) & 3)) { continue; }
+      } }
       break;
     }
     case 1: {
-      [branch] if (int((firstbithigh(v))) >= int(uniforms[3].z)) {
-        a = a;
-        a = uint(max(int(b), int(2u)));
-        v += ((v | v) & (v << (u & 31)));
-        u ^= ((reversebits(u)) & 5u);
-      } else {
-        { uint old; InterlockedXor(slots[id], d, old); b ^= old; }
-        a ^= ((b & id) | uint(max(int(u), int(3u))));
-        v ^= uniforms[(int(uniforms[1].z) >= int(u) ? v : v) & 3].w;
-        c = (~id);
-      }
+      { uint t = a; a = d; d = t; }
       break;
     }
-    default:
+    case 7: {
+      a ^= (id + 1405557463u);
+      break;
+    }
     case 2: {
-      b = (uint(int(a) >> (a & 31)) | (firstbitlow(b)));
+      [branch] if (int(b) >= int((a / (b | 1)))) { v ^= u; break; }
+      break;
+    }
+    default: {
+      [branch] if (((array[d & 3] ^ (int(id) < int(d) ? u : b)) & 1) == 0) { break; }
+      break;
+    }
+    case 6: {
+      [branch] if ((id & 7) < 4) { break; }
       break;
     }
     }
-    v += u;
-    [branch] if (((v | id) & 3) != (uint(int(b) >> (2670677679u & 31)) & 3)) {
-      [branch] if (((u ^ v) & 1) == 0) {
-        v += ((u << (u & 31)) << (uint(max(int(v), int(uniforms[2].z))) & 31));
-        v += uint(max(int((u & v)), int(v)));
-        u += uniforms[(uniforms[0].z * 1305230001u) & 3].w;
-        u += (int(v) < int(uniforms[3].z) ? u : (((v ^ u) & 1) == 0 ? v : v));
-      } else {
-        a = (uint(max(int(c), int(64u))) / (texels.Load(int3(d & 7, d & 7, 0)).w | 1));
-        v += v;
-        d = a;
-        b += id;
-      }
-    } else {
-      u = (uint(int(image.SampleLevel(nearest, (float2(v & 7, u & 7) + 0.5) / 8.0, 0).y)) & uniforms[1].z);
-      b += ((c | a) & (d / (a | 1)));
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        [branch] if ((uniforms[2].z & 3) != ((countbits(v)) & 3)) { continue; }
-        { uint t = a; a = b; b = t; }
-      } }
-      [branch] if ((id & 7) < 6) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    }
-  }
-  a = ((firstbitlow(uniforms[2].z)) & 877229068u);
-  u ^= u;
+  } }
+  [branch] if ((((u >> (65u & 31)) ^ (-uniforms[3].z)) & 1) == 0) { u = (uint(int(image.SampleLevel(nearest, (float2(v & 7, u & 7) + 0.5) / 8.0, 0).y)) & uniforms[1].z); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

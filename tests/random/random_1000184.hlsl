@@ -1,175 +1,194 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 ByteAddressBuffer raw : register(t1);
 Buffer<uint> typed : register(t2);
 RWStructuredBuffer<uint> slots : register(u1);
+RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    [forcecase] switch ((v ^ i0) & 7) {
-    case 5: {
-      { precise uint t = max((uniforms[3].z & id), uint(min(int(c), int(2147483647u)))); a += t; }
-      [branch] if ((id | id) >= a) {
-        d = (reversebits((c * 1581782937u)));
-        { uint old; InterlockedExchange(slots[id], min(a, c), old); c ^= old; }
-        array[min(b, 4294967295u) & 3] = ((c << (c & 31)) ^ uint(int(a) >> (0u & 31)));
-        v = uniforms[(i0 * 1541173788u) & 3].w;
-      }
-      break;
-    }
-    case 7:
-    case 6: {
-      [branch] if (min(i0, v) < uniforms[v & 3].w) { break; }
-      break;
-    }
-    default: {
-      { [loop] for (uint i1 = 0; i1 < (raw.Load((id & 15) * 4) & 3) + 1; ++i1) {
-        [branch] if ((((uniforms[2].z * 64u) ^ c) & 1) == 0) { break; }
-        [branch] if ((i0 & 3) != ((c < b ? u : id) & 3)) { { precise uint t = uint(max(int(uniforms[v & 3].w), int((d * 7u)))); a ^= t; } continue; }
-      } }
-      { precise uint t = uint(max(int((uint(abs(int(id))))), int(v))); d += t; }
-      break;
-    }
-    }
-    [branch] if ((uniforms[1].z & 3) != ((d % (16u | 2)) & 3)) {
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        c += b;
-        d = array[typed[id & 63] & 3];
-        { precise uint t = d; d ^= t; }
-      } }
-    } else {
-      { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
-        a ^= uint(min(int(uint(max(int(d), int(v)))), int(id)));
-      } }
-      a = b;
-    }
-    [branch] if ((b | 2u) >= raw.Load((c & 63) * 4)) { continue; }
-  } }
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    b = uint(int(a) >> (3837807840u & 31));
-    [forcecase] switch (raw.Load((d & 63) * 4) & 7) {
+  b ^= ((d ^ c) % (932902388u | 2));
+  [forcecase] switch ((uniforms[3].z ^ u) & 7) {
+  case 2: {
+    [forcecase] switch (uint(max(int(a), int(a))) & 7) {
     case 3: {
-      { precise uint t = (firstbitlow((c ^ c))); b += t; }
-      [branch] if (uint(max(int(u), int(1915639661u))) < (firstbitlow(u))) { b ^= uint(max(int(id), int((a << (c & 31))))); break; }
-      break;
-    }
-    case 1:
-    case 2: {
-      { uint old; InterlockedMin(slots[id], (-c), old); d ^= old; }
-      break;
-    }
-    }
-    [branch] if (((id & 7) < 5 ? a : d) < (v ^ uniforms[1].z)) {
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        { uint t = a; a = d; d = t; }
-      } }
-      [branch] if ((u * a) < (u % (id | 2))) {
-        { precise uint t = ((id + 64u) + uint(min(int(d), int(c)))); c ^= t; }
-      } else {
-        d ^= c;
-        { uint t = a; a = d; d = t; }
-      }
-      [branch] if ((id & 7) < 2) {
-        { precise uint t = (reversebits((int(id) < int(uniforms[0].z) ? d : c))); b += t; }
-      } else {
-        { precise uint t = (~(int(id) < int(d) ? uniforms[2].z : b)); b += t; }
-        d = (d & uniforms[2].z);
-        c ^= (max(c, uniforms[3].z) * 2774865334u);
-      }
-    }
-    { precise uint t = d; d = t; }
-  } }
-  [branch] if ((id & 7) < 3) {
-    [branch] if ((a / (65535u | 1)) < array[b & 3]) { u = ((v << (uniforms[1].z & 31)) & 641u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    [branch] if ((id & 7) < 6) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  }
-  [branch] if (int(uint(min(int(a), int(d)))) >= int((int(b) < int(b) ? d : d))) {
-    [branch] if ((a ^ 2147483648u) >= max(c, 255u)) {
-      { uint t = b; b = a; a = t; }
-      [branch] if (((d ^ (countbits(id))) & 1) == 0) {
-        { uint t = a; a = b; b = t; }
-        { precise uint t = min(b, (b << (b & 31))); b += t; }
-        a ^= (~(id ^ d));
-      } else {
-        { precise uint t = array[(c / (b | 1)) & 3]; d ^= t; }
-      }
-    }
-    u ^= (firstbitlow((uint(abs(int(u))))));
-  } else {
-    a += id;
-  }
-  [forcecase] switch (raw.Load((c & 63) * 4) & 7) {
-  case 6: {
-    array[(d & c) & 3] = ((-c) & (id ^ 455669566u));
-    break;
-  }
-  default: {
-    { precise uint t = id; b ^= t; }
-    break;
-  }
-  case 0:
-  case 3: {
-    { uint old; InterlockedMax(slots[id], c, old); d ^= old; }
-    break;
-  }
-  case 7: {
-    [branch] if ((id & 7) < 5) {
-      [forcecase] switch ((countbits(id)) & 7) {
-      case 0: {
-        { precise uint t = b; b = t; }
+      [forcecase] switch ((d + 699857455u) & 7) {
+      default: {
+        { precise uint t = (float(int(id)) <= (abs((1e-3 * 1e30 + asfloat(c)))) ? b : 16u); d ^= t; }
+        c = (min(u, id) / ((v % (4294967295u | 2)) | 1));
         break;
       }
-      case 4:
       case 7: {
-        u += uniforms[typed[u & 63] & 3].w;
+        u = uint(min(int(uniforms[0].z), int(99290926u)));
+        d ^= uniforms[array[id & 3] & 3].w;
+        break;
+      }
+      case 1: {
+        b += typed[(b - u) & 63];
+        d = (uint(int(b) >> (a & 31)) * 3789670062u);
         break;
       }
       case 6: {
-        u ^= ((uniforms[2].z >> (uniforms[2].z & 31)) / ((v & uniforms[2].z) | 1));
-        b ^= (firstbitlow((d + a)));
-        break;
-      }
-      default: {
-        { precise uint t = ((reversebits(b)) + min(d, c)); a += t; }
-        break;
-      }
-      }
-      [branch] if (((max(uniforms[0].z, u) ^ min(uniforms[1].z, v)) & 1) == 0) {
-        d ^= ((v / (3590506012u | 1)) % ((firstbitlow(a)) | 2));
-        c ^= ((v ^ 1858409500u) + v);
-        c ^= ((int(a) < int(id) ? b : d) / (c | 1));
-        array[(firstbitlow(uniforms[0].z)) & 3] = (b % (522188549u | 2));
-      }
-      b ^= (id - (a / (5u | 1)));
-      [branch] if (((firstbitlow(id)) & 3) != (uint(max(int(c), int(a))) & 3)) {
-        b ^= (~uint(max(int(id), int(2389602291u))));
-      } else {
-        a ^= ((a + a) < (a << (2147483647u & 31)) ? (c + 329744706u) : min(b, b));
-      }
-    } else {
-      { uint t = c; c = a; a = t; }
-      [branch] if (((min(b, a) ^ uint(max(int(b), int(c)))) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      [forcecase] switch (uint(min(int(uniforms[3].z), int(16u))) & 7) {
-      case 3: {
-        { precise uint t = d; d = t; }
-        break;
-      }
-      case 2: {
-        array[(c << (7u & 31)) & 3] = (a + uint(min(int(d), int(2436808591u))));
-        { precise uint t = ((b | d) / (2707333362u | 1)); d = t; }
+        { uint old; InterlockedAnd(slots[id], c, old); c ^= old; }
         break;
       }
       case 4: {
-        v = min((u % (v | 2)), (uint(abs(int(v)))));
+        { precise uint t = ((asfloat(id) - 2.5e9) != max((asfloat(a) + 2.5e9), (-(float(c & 0xFFFF) * 0.25))) ? c : 1405898217u); a ^= t; }
+        d = array[typed[id & 63] & 3];
         break;
       }
       }
+      break;
+    }
+    case 4: {
+      [branch] if (int((a / (2288283108u | 1))) >= int(uint(int(a) >> (a & 31)))) {
+        { precise uint t = uint(float(id)); a += t; }
+      }
+      c = ((c * b) % ((~c) | 2));
+      break;
+    }
+    case 7: {
+      [branch] if ((((uniforms[1].z < u ? u : uniforms[0].z) ^ (u << (uniforms[2].z & 31))) & 1) == 0) { c ^= a; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      break;
+    }
+    case 6: {
+      d += ((((b ^ c) & 1) == 0 ? c : id) | array[b & 3]);
+      break;
+    }
+    case 0: {
+      b += uniforms[1].z;
+      [forcecase] switch ((-d) & 7) {
+      case 6: {
+        b = uint(max(int(c), int((u - 2367041360u))));
+        v += (-max(uniforms[1].z, uniforms[0].z));
+        break;
+      }
+      case 5: {
+        u += ((uint(abs(int(u)))) + 3492545873u);
+        a = a;
+        break;
+      }
+      case 4: {
+        d ^= uint(max(int(typed[c & 63]), int(16u)));
+        break;
+      }
+      }
+      break;
+    }
+    }
+    [forcecase] switch ((uniforms[2].z % (u | 2)) & 7) {
+    case 0: {
+      { precise uint t = ((id & 7) < 3 ? uint(max(int(id), int(1376289741u))) : (c << (id & 31))); b ^= t; }
+      break;
+    }
+    case 7: {
+      a ^= (int((uniforms[0].z * a)) < int(c) ? uint(min(int(v), int(id))) : v);
+      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+        c = uint(int((firstbitlow(a))) >> (3859236270u & 31));
+      } }
+      break;
+    }
     }
     break;
   }
+  case 6:
+  case 4: {
+    b ^= (uniforms[u & 3].w | 4294967280u);
+    break;
+  }
+  }
+  u = max((v + uniforms[2].z), 660860637u);
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    [branch] if ((a & 0u) >= (uniforms[3].z * uniforms[1].z)) { array[(((id ^ v) & 1) == 0 ? c : v) & 3] = d; continue; }
+    [forcecase] switch (uint(min(int(u), int(u))) & 7) {
+    case 0:
+    default: {
+      [forcecase] switch ((d << (c & 31)) & 7) {
+      case 5: {
+        d += d;
+        break;
+      }
+      case 1: {
+        { precise uint t = ((max(-0.0, float(int(b))) * float(b)) == max((float(int(c)) - float(int(c))), float(b)) ? id : 255u); b = t; }
+        break;
+      }
+      case 3: {
+        u ^= (uint(int(u) >> (3461958332u & 31)) % (i0 | 2));
+        v ^= uniforms[typed[i0 & 63] & 3].w;
+        break;
+      }
+      default: {
+        [branch] if (array[uniforms[0].z & 3] < (a - 1064236096u)) { b ^= (firstbitlow((uint(abs(int(d)))))); break; }
+        v ^= min((countbits(v)), v);
+        break;
+      }
+      case 0: {
+        [branch] if ((uniforms[3].z >> (1565687189u & 31)) < ((v & 3) != (i0 & 3) ? u : v)) { break; }
+        break;
+      }
+      case 4: {
+        b ^= (uint(abs(int(uint(int(i0) >> (c & 31))))));
+        d ^= (id % ((reversebits(c)) | 2));
+        break;
+      }
+      }
+      break;
+    }
+    case 2: {
+      [forcecase] switch (uniforms[i0 & 3].w & 7) {
+      default:
+      case 2:
+      case 4: {
+        array[(firstbithigh(id)) & 3] = d;
+        break;
+      }
+      }
+      break;
+    }
+    }
+    { uint t = d; d = b; b = t; }
+  } }
+  [branch] if (((id ^ (u % (d | 2))) & 1) == 0) {
+    { precise uint t = uint(min((max(-0.0, float(id)) + (0.5 * float(a) + -0.0)), ((trunc(0.5)) - (frac(abs(float(int(u)))))))); b = t; }
+    [branch] if (((min(d, d) ^ ((a & 3) != (b & 3) ? u : c)) & 1) == 0) {
+      [branch] if ((v & 3) != ((u << (v & 31)) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+        [branch] if (((uint(min(int(uniforms[1].z), int(u))) ^ uniforms[u & 3].w) & 1) == 0) { a ^= id; break; }
+        [branch] if (int(uint(int(uniforms[1].z) >> (c & 31))) < int(i0)) { a += ((v - 439499275u) * 64u); continue; }
+        [branch] if ((u + 748550015u) < (uniforms[1].z * uniforms[2].z)) { continue; }
+        a ^= max(c, (v + 2330978867u));
+      } }
+    } else {
+      array[a & 3] = c;
+    }
+    [branch] if (uint(min(int(u), int(u))) < (int(v) < int(u) ? v : uniforms[3].z)) {
+      a = uint(max(int((c * 4028300058u)), int(c)));
+      { precise uint t = d; a += t; }
+      { precise uint t = (uint(abs(int(c)))); d += t; }
+    }
+  } else {
+    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+      array[(-u) & 3] = uint(min(int(source[c % 42].z), int(16u)));
+      [branch] if (int(((u & 3) != (i0 & 3) ? v : i0)) >= int((-i0))) {
+        [branch] if ((u << (u & 31)) < (i0 << (i0 & 31))) { a += (firstbithigh(uint(int(id) >> (3431290942u & 31)))); break; }
+        a ^= uniforms[source[u % 42].y & 3].w;
+      } else {
+        a = source[c % 42].x;
+      }
+      d = ((firstbithigh(uniforms[1].z)) | (~uniforms[0].z));
+    } }
+    [branch] if (int(uint(min(int(a), int(16u)))) >= int((uniforms[2].z - id))) {
+      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+        v ^= ((uniforms[2].z / (uniforms[3].z | 1)) + 1820202714u);
+        c = array[a & 3];
+        [branch] if (int(b) >= int(d)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      } }
+      v += u;
+    }
+    a += (uniforms[1].z >= b ? (b * a) : array[a & 3]);
   }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
@@ -178,5 +197,9 @@ RWStructuredBuffer<uint4> result : register(u0);
 [numthreads(42, 1, 1)]
 void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
+  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
+  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
+  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
+                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 
@@ -5,133 +6,134 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if (int(b) < int((id < id ? v : id))) {
-      [branch] if (int(array[b & 3]) >= int(u)) {
-        array[(a * d) & 3] = (min(d, id) + 1937116818u);
-      } else {
-        b ^= uint(min(int(uint(int(b) >> (16u & 31))), int(uniforms[d & 3].w)));
-        c += id;
-        a ^= ((i0 * 114088305u) | 64u);
-      }
-      [branch] if ((((a ^ c) & 1) == 0 ? c : id) >= (d / (588233878u | 1))) { { uint t = a; a = c; c = t; } continue; }
-    }
-    { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
-      [branch] if (uint(min(int(b), int(1866936232u))) < (countbits(c))) { break; }
-      b ^= uint(int((uint(abs(int(v))))) >> (31u & 31));
-      { [loop] for (uint i2 = 0; i2 < (uniforms[1].x & 3) + 1; ++i2) {
-        b ^= ((i0 * i0) * d);
-        v ^= min(i2, 3714275068u);
-        { uint t = d; d = c; c = t; }
-      } }
-    } }
-    { uint t = b; b = d; d = t; }
-    [branch] if (uint(max(int(uniforms[3].z), int(2147483648u))) >= v) { { uint t = c; c = b; b = t; } continue; }
-  } }
-  b ^= array[a & 3];
-  array[(b / (id | 1)) & 3] = (-a);
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    a ^= ((id & 7) < 4 ? (int(id) < int(i0) ? b : id) : (a ^ c));
-    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-      [branch] if (int(c) >= int(b)) { continue; }
-      [branch] if (((c >> (1203922578u & 31)) & 3) != (uint(int(id) >> (c & 31)) & 3)) { continue; }
-    } }
-    { uint t = b; b = c; c = t; }
-    [branch] if ((id & 7) < 4) { break; }
-  } }
-  v += u;
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    [forcecase] switch (min(a, b) & 7) {
-    case 6:
-    case 0: {
-      u ^= uniforms[1].z;
-      d += a;
-      break;
-    }
-    }
-  } }
-  [branch] if (a >= (d < c ? a : v)) {
-    a = (((c << (v & 31)) & 3) != (uniforms[0].z & 3) ? (u | b) : (a | 31u));
-    c ^= c;
-    [branch] if ((a | id) < d) {
-      [branch] if ((uint(int(uniforms[0].z) >> (uniforms[0].z & 31)) & 3) != ((v % (uniforms[2].z | 2)) & 3)) {
-        array[(a >> (c & 31)) & 3] = (-u);
-        v += uniforms[(u >> (v & 31)) & 3].w;
-      } else {
-        u ^= ((uniforms[1].z + u) & u);
-        d += ((firstbithigh(id)) >> ((d | 2147483648u) & 31));
-      }
+  [branch] if (int((u >> (u & 31))) >= int((uniforms[1].z >= u ? uniforms[0].z : uniforms[1].z))) {
+    [branch] if (((array[c & 3] ^ a) & 1) == 0) {
       { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        c += min(max(u, d), 5u);
-        u = uint(int(v) >> ((i0 & 3289614699u) & 31));
-        d ^= ((id / (3890470464u | 1)) | 1400201275u);
-        v ^= (~(uint(abs(int(u)))));
+        array[(a * d) & 3] = (min(d, id) + 1937116818u);
       } }
-    } else {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        c += uint(min(int(a), int((c - d))));
-        a += ((int(id) < int(id) ? a : a) + 2653618440u);
-      } }
-      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-        [branch] if (int(uint(max(int(c), int(i0)))) < int(a)) { v += v; continue; }
-      } }
-      a += u;
-      v += ((firstbithigh(v)) ^ 2452521041u);
+      c = ((u - id) << (1826525551u & 31));
     }
-  } else {
-    u += (firstbitlow((uniforms[1].z + v)));
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      [branch] if ((id & 7) < 1) { continue; }
+    [branch] if (int(id) < int(min(d, 7u))) {
+      [branch] if (uniforms[uniforms[1].z & 3].w < (uniforms[1].z - uniforms[0].z)) {
+        u ^= uniforms[(firstbithigh(u)) & 3].w;
+        b += (reversebits((d / (uniforms[3].z | 1))));
+        d += (uint(abs(int((uniforms[3].z & b)))));
+        v += uniforms[1].z;
+      } else {
+        u ^= (uint(abs(int(v))));
+        u = (countbits((reversebits(u))));
+        [branch] if (int((int(uniforms[2].z) >= int(v) ? v : uniforms[3].z)) >= int((u < u ? v : uniforms[1].z))) { c += c; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      }
+      d += a;
+    } else {
+      c ^= a;
+      array[(b / (id | 1)) & 3] = (-a);
+    }
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      a ^= ((id & 7) < 4 ? (int(id) < int(i0) ? b : id) : (a ^ c));
+      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+        [branch] if (int(c) >= int(b)) { continue; }
+        [branch] if (((c >> (1203922578u & 31)) & 3) != (uint(int(id) >> (c & 31)) & 3)) { continue; }
+      } }
+      { uint t = b; b = c; c = t; }
+      [branch] if ((id & 7) < 4) { break; }
     } }
-    [branch] if ((b + 2496106152u) < uint(min(int(c), int(c)))) {
-      b = id;
-      [branch] if (id >= id) {
-        u += u;
-      }
-      [branch] if (int((id >> (id & 31))) < int(uint(min(int(c), int(b))))) {
-        array[(v >> (b & 31)) & 3] = ((b | id) >> ((d % (c | 2)) & 31));
-        a += b;
-        a ^= (~uint(int(c) >> (b & 31)));
-        v += uniforms[uniforms[0].z & 3].w;
-      } else {
-        c += a;
-        array[(id ^ 3916545837u) & 3] = (min(id, d) ^ 2579445184u);
-        { uint t = b; b = d; d = t; }
-        a = ((c | id) >> (2147483647u & 31));
-      }
+  } else {
+    v = (u - (int(uniforms[0].z) >= int(v) ? u : v));
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      [branch] if (int((u - uniforms[3].z)) >= int(min(u, 422696906u))) { d += (((id & 7) < 6 ? id : d) ^ 1073166258u); break; }
+      v += v;
+    } }
+    c += max(id, c);
+  }
+  [forcecase] switch ((reversebits(c)) & 7) {
+  default: {
+    c ^= c;
+    break;
+  }
+  case 1: {
+    c ^= array[(uniforms[0].z + a) & 3];
+    d = a;
+    break;
+  }
+  case 0: {
+    b += ((v & a) ^ 4050804042u);
+    break;
+  }
+  case 5: {
+    v = uniforms[(firstbitlow(v)) & 3].w;
+    d ^= ((v ^ b) >= (id + b) ? a : uint(max(int(d), int(b))));
+    break;
+  }
+  case 6: {
+    [branch] if (int((firstbitlow(uniforms[0].z))) >= int(uint(int(uniforms[2].z) >> (uniforms[2].z & 31)))) {
+      array[(a * d) & 3] = d;
     } else {
-      a += c;
+      u ^= max((u % (v | 2)), uint(max(int(v), int(2421901095u))));
+      u += uint(int((v * 32u)) >> ((u - 3094559520u) & 31));
     }
-    [forcecase] switch ((d | a) & 7) {
-    case 2:
-    case 5: {
-      [branch] if (int((id ^ 7002612u)) < int((id | 2546182254u))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      break;
-    }
-    case 3: {
-      u = (uniforms[3].z + (v ^ 32u));
-      break;
-    }
-    case 6: {
-      c ^= (~(c | 2161354433u));
-      break;
-    }
-    case 4: {
-      [forcecase] switch ((v & v) & 7) {
-      case 0:
-      case 2: {
-        v = (uint(int(uniforms[3].z) >> (u & 31)) & uniforms[v & 3].w);
-        break;
+    [branch] if ((a & 3) != ((c - d) & 3)) { c = uniforms[uint(max(int(id), int(3444120920u))) & 3].w; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    break;
+  }
+  case 2: {
+    [branch] if ((id & 7) < 3) {
+      [branch] if (int(uint(int(a) >> (a & 31))) >= int(min(a, uniforms[2].z))) {
+        a ^= c;
+        a ^= max((c >> (a & 31)), (u | 3159345769u));
+        { uint t = b; b = d; d = t; }
+        v += (firstbithigh(v));
       }
-      }
-      [branch] if (((d % (d | 2)) & 3) != (u & 3)) {
-        u += v;
+      v += v;
+      a += (uint(abs(int((c % (299324365u | 2))))));
+    } else {
+      [branch] if ((id & 7) < 1) {
+        a += c;
+        v ^= uint(min(int((v % (3622702586u | 2))), int(uint(min(int(uniforms[2].z), int(uniforms[3].z))))));
       } else {
-        { uint t = d; d = c; c = t; }
+        d = (id * id);
+      }
+      [branch] if ((a + d) >= d) {
+        b = min(uint(min(int(c), int(b))), 895714293u);
+        d = (b % (7u | 2));
+      }
+      a += (firstbitlow((firstbitlow(d))));
+    }
+    break;
+  }
+  }
+  [branch] if ((((a ^ a) ^ (uint(abs(int(a))))) & 1) == 0) {
+    c = array[(id << (a & 31)) & 3];
+    d += c;
+    v ^= (u % ((uniforms[2].z ^ 3916545837u) | 2));
+  } else {
+    [forcecase] switch ((id >> (v & 31)) & 7) {
+    case 3:
+    case 7: {
+      v ^= uniforms[2].z;
+      break;
+    }
+    case 5: {
+      [branch] if (((v ^ (v | v)) & 1) == 0) {
+        v += ((firstbithigh(u)) ^ (countbits(uniforms[2].z)));
+        [branch] if (int(uint(max(int(d), int(c)))) >= int(b)) { d += (id ^ 7002612u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        d ^= ((d | c) ^ 64u);
+        c ^= uint(int(uint(min(int(id), int(u)))) >> (b & 31));
+      }
+      [branch] if (int((reversebits(v))) < int(uniforms[u & 3].w)) {
+        d ^= ((d * c) % (3127669219u | 2));
+        c += max(array[u & 3], uint(max(int(a), int(62684970u))));
       }
       break;
     }
     }
+    { uint t = a; a = b; b = t; }
+    d ^= ((b << (id & 31)) >= (a & u) ? (countbits(uniforms[1].z)) : (d / (id | 1)));
+  }
+  [branch] if (uint(max(int(uniforms[3].z), int(d))) >= (~d)) {
+    c ^= (int((d << (c & 31))) < int(((id & 7) < 5 ? d : uniforms[0].z)) ? (c ^ d) : (d << (a & 31)));
+  } else {
+    a = min(uint(int(v) >> (d & 31)), (c ^ id));
+    u += ((((int(u) >= int(u) ? uniforms[3].z : v) ^ (v * v)) & 1) == 0 ? (uniforms[0].z | v) : (~uniforms[3].z));
   }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }

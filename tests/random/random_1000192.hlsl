@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 ByteAddressBuffer raw : register(t1);
@@ -11,121 +12,60 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  b += uint(int((a | 3337576581u)) >> (uniforms[3].z & 31));
-  [branch] if ((id & 7) < 2) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  c += a;
-  [branch] if ((id & 7) < 6) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  [branch] if ((firstbitlow(b)) < (id < v ? id : b)) {
-    c += uint(max(int(uint(int(a) >> (2882348736u & 31))), int(1672611941u)));
-  } else {
-    c += array[(b | 4223594014u) & 3];
-    [branch] if (int((~d)) >= int(uint(min(int(a), int(2818589282u))))) {
-      [forcecase] switch ((uint(abs(int(a)))) & 7) {
-      default:
-      case 7: {
-        d ^= (uint(int(b) >> (c & 31)) - 648072924u);
-        break;
-      }
-      case 6: {
-        { precise uint t = ((uint(abs(int(a)))) * 2983021735u); d = t; }
-        break;
-      }
-      case 3: {
-        b = (int(uint(int(v) >> (a & 31))) >= int(uint(min(int(v), int(c)))) ? (firstbitlow(d)) : (a * a));
-        a ^= min((a << (a & 31)), uint(int(a) >> (1946103268u & 31)));
-        break;
-      }
-      case 4: {
-        { precise uint t = u; c ^= t; }
-        break;
-      }
-      case 0: {
-        { uint t = a; a = b; b = t; }
-        { precise uint t = ((id & 16777215u) ^ b); c = t; }
-        break;
-      }
-      }
-      { uint t = c; c = d; d = t; }
-      [branch] if ((u | uniforms[2].z) >= uint(int(c) >> (id & 31))) {
-        v += min(v, uniforms[1].z);
-        d ^= ((-u) << (2234649082u & 31));
-        d ^= uint(int(uniforms[1].z) >> ((d / (d | 1)) & 31));
-      }
-      array[(countbits(d)) & 3] = uint(int((id * 2249325604u)) >> ((c & id) & 31));
-    } else {
-      { precise uint t = id; d = t; }
-      b ^= d;
-    }
-    c = (a / ((c & b) | 1));
-    [branch] if (max(uniforms[1].z, uniforms[1].z) >= (uniforms[1].z << (4294967280u & 31))) {
-      v += uniforms[(uniforms[3].z | uniforms[1].z) & 3].w;
-      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-        [branch] if (int((reversebits(a))) >= int(id)) { { precise uint t = ((u < d ? a : u) % (2327197237u | 2)); d ^= t; } continue; }
-        [branch] if (((v + i0) & 3) != ((v % (u | 2)) & 3)) { break; }
-        d ^= max((uniforms[2].z & 641u), 300206995u);
-        { uint t = d; d = b; b = t; }
-      } }
-    }
-  }
-  { precise uint t = ((a * 1635195969u) - uint(max(int(a), int(4294967295u)))); c += t; }
-  [branch] if ((uniforms[0].z & 3) != (max(u, v) & 3)) {
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      [branch] if (int((d << (a & 31))) >= int(a)) {
-        { uint old; InterlockedMax(slots[id], a, old); b ^= old; }
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    a = (uint(int(a) >> (5u & 31)) << (7u & 31));
+    [branch] if ((u + i0) >= texels.Load(int3(d & 7, d & 7, 0)).x) {
+      [branch] if ((id % (c | 2)) < (int(i0) >= int(id) ? b : d)) {
+        u += (uniforms[v & 3].w ^ 7u);
+        b ^= uint(int(image.SampleLevel(nearest, (float2(uint(int(c) >> (a & 31)) & 7, max(id, 3436579159u) & 7) + 0.5) / 8.0, 0).x));
       } else {
-        { precise uint t = ((d / (b | 1)) | uint(min(int(c), int(3078824236u)))); c = t; }
+        { precise uint t = ((0.75 - (double(float(int(a))) + double(int(c)))) >= (max(double(int(id)), double(int(b))) - (double(float(int(a))) + double(int(v)))) ? v : 2621556083u); c += t; }
       }
-    } }
-  } else {
-    [branch] if (int(texels.Load(int3(uniforms[3].z & 7, v & 7, 0)).x) < int(max(u, u))) {
-      [branch] if (max(c, c) >= (int(id) < int(a) ? d : id)) { { uint t = d; d = c; c = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      { precise uint t = (firstbitlow((d ^ d))); a = t; }
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        { uint t = b; b = a; a = t; }
-        b ^= (int(c) < int((b - 2722504962u)) ? uint(int(b) >> (65535u & 31)) : (i0 >> (2328891183u & 31)));
-      } }
-      { uint t = a; a = b; b = t; }
+      [branch] if ((id & 7) < 2) {
+        [branch] if (array[id & 3] < uint(int(image.SampleLevel(nearest, (float2(u & 7, a & 7) + 0.5) / 8.0, 0).w))) { continue; }
+      } else {
+        [branch] if ((reversebits(d)) < array[id & 3]) { c ^= (raw.Load((d & 63) * 4) >> (65u & 31)); break; }
+        v += v;
+      }
     } else {
-      a ^= (uint(max(int(u), int(d))) >> (0u & 31));
-      d += b;
-      d = a;
+      [branch] if ((firstbithigh(id)) < uint(min(int(c), int(b)))) { d ^= b; break; }
     }
-    [branch] if (int((u * uniforms[1].z)) >= int((u | u))) {
-      array[(d - c) & 3] = (((b & 65535u) & 3) != (d & 3) ? max(c, d) : min(c, d));
-      [branch] if (a < (((id ^ d) & 1) == 0 ? b : d)) {
-        { uint t = c; c = d; d = t; }
-      }
-      [forcecase] switch ((countbits(a)) & 7) {
-      case 2:
-      case 5: {
-        a ^= (uint(min(int(d), int(1048765440u))) + 3u);
-        c += a;
-        break;
-      }
-      case 1:
-      case 3: {
-        array[u & 3] = ((int(id) < int(c) ? c : id) ^ (d < c ? id : a));
+    [branch] if (((((uniforms[3].z ^ v) & 1) == 0 ? v : uniforms[3].z) & 3) != ((v / (uniforms[0].z | 1)) & 3)) {
+      [branch] if (id < texels.Load(int3(c & 7, id & 7, 0)).y) { array[(b >> (id & 31)) & 3] = (min(id, d) / ((b / (a | 1)) | 1)); break; }
+      { uint t = d; d = c; c = t; }
+      [forcecase] switch (typed[a & 63] & 7) {
+      case 1: {
+        [branch] if (int(uint(int(d) >> (65535u & 31))) < int((id >= id ? c : b))) { break; }
+        b ^= b;
         break;
       }
       default: {
-        u = uniforms[3].z;
-        d += (u - uint(min(int(v), int(u))));
+        [branch] if ((a + d) < array[b & 3]) { break; }
+        { uint t = d; d = c; c = t; }
+        break;
+      }
+      case 0: {
+        b = ((countbits(a)) * 16777215u);
+        [branch] if ((id & 7) < 2) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        break;
+      }
+      case 3:
+      case 6:
+      case 7: {
+        array[(b + a) & 3] = ((c / (d | 1)) < (d | 300206995u) ? array[c & 3] : (int(b) < int(a) ? id : id));
+        [branch] if (((d << (2u & 31)) & 3) != (uint(int(image.SampleLevel(nearest, (float2(id & 7, a & 7) + 0.5) / 8.0, 0).w)) & 3)) { break; }
         break;
       }
       }
-      b = max((d - a), array[v & 3]);
     } else {
-      c += array[min(c, d) & 3];
-      { precise uint t = uint(max(int(v), int((uniforms[1].z / (4123966903u | 1))))); b = t; }
-      c = b;
+      d += c;
     }
-    [branch] if ((id & 7) < 4) {
-      { precise uint t = array[(uniforms[0].z << (4058857367u & 31)) & 3]; d += t; }
-      b = a;
-      v ^= v;
-      c = texels.Load(int3((id + u) & 7, c & 7, 0)).x;
-    }
-  }
+    [branch] if (max(v, 1004386972u) < (u + i0)) { continue; }
+  } }
+  array[(uniforms[2].z | 1116534571u) & 3] = (d / (b | 1));
+  d ^= (uint(min(int(a), int(65u))) ^ (b * 7u));
+  d = (firstbithigh((id - u)));
+  array[uniforms[3].z & 3] = array[(a & c) & 3];
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 

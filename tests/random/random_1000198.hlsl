@@ -8,154 +8,100 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if (a >= id) {
-    u = ((((uniforms[2].z * uniforms[3].z) ^ v) & 1) == 0 ? source[u % 42].z : (uniforms[3].z | 3598199625u));
-    d += (c % ((id >> (v & 31)) | 2));
-    d ^= d;
-  } else {
-    d ^= d;
-  }
-  [forcecase] switch ((id * id) & 7) {
-  case 1:
-  case 4: {
-    [branch] if (((d ^ (b < d ? d : b)) & 1) == 0) {
-      [forcecase] switch ((a << (2492200797u & 31)) & 7) {
-      case 2:
-      case 0:
-      case 7:
-      case 1: {
-        array[(b + 3147942417u) & 3] = (firstbitlow((c | c)));
-        d += source[b % 42].y;
-        break;
-      }
-      case 3: {
-        b = d;
-        b += uint(int(uniforms[a & 3].w) >> (2029793817u & 31));
-        break;
-      }
-      }
-      u ^= (firstbithigh(typed[u & 63]));
-      [branch] if (int((id >> (31u & 31))) >= int(((uniforms[2].z & 3) != (id & 3) ? v : b))) {
-        [branch] if (id >= max(c, 2793125599u)) { { uint t = c; c = d; d = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        u = u;
-        a ^= ((id / (699208386u | 1)) * 1291409471u);
-        c = uniforms[3].z;
-      } else {
-        c ^= b;
-        b += (id & 31u);
-        b ^= (max(a, 2945221012u) + 4256107787u);
-      }
-    } else {
-      u ^= ((v >> (u & 31)) + (v + 4294967295u));
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        [branch] if (int((uint(abs(int(uniforms[2].z))))) >= int((u / (u | 1)))) { u += ((firstbithigh(v)) ^ 65535u); continue; }
-        d ^= uint(max(int((i0 * 2059972697u)), int((int(b) >= int(b) ? id : id))));
-      } }
-      c = uint(min(int(uniforms[a & 3].w), int(max(a, c))));
-      [branch] if (int(v) < int(uniforms[3].z)) {
-        v += v;
-        [branch] if ((u + 2u) < (((u ^ v) & 1) == 0 ? d : c)) { v ^= ((reversebits(v)) * 3u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        [branch] if (int((c + 260340696u)) < int(array[id & 3])) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        [branch] if ((((v < uniforms[3].z ? uniforms[0].z : v) ^ (uniforms[3].z - 2147483647u)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      } else {
-        { uint t = d; d = c; c = t; }
-        b += ((c & c) * (~d));
-        a += raw.Load((uint(int(b) >> (b & 31)) & 63) * 4);
-      }
-    }
+  [forcecase] switch (max(a, id) & 7) {
+  case 1: {
+    v ^= v;
     break;
   }
-  case 3: {
-    v = typed[(v & 255u) & 63];
-    { uint t = c; c = a; a = t; }
-    break;
-  }
-  case 7: {
-    { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-      [branch] if ((((v ^ v) ^ max(v, 856578919u)) & 1) == 0) {
-        v += ((v | 32u) % (298454765u | 2));
-      } else {
-        v += (uniforms[1].z - 1390826913u);
-        b += (typed[d & 63] / (c | 1));
-      }
-    } }
-    break;
-  }
-  case 5:
   default: {
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      c = uint(int((countbits(a))) >> (2960608153u & 31));
-      [forcecase] switch ((a * b) & 7) {
-      case 3:
-      case 7: {
-        u += (i0 & v);
-        break;
-      }
-      case 2: {
-        u = uint(int((u - u)) >> (65u & 31));
-        break;
-      }
-      default: {
-        a ^= min(v, 184117512u);
-        break;
-      }
-      case 5: {
-        b += (min(b, 2147483647u) | 799250195u);
-        break;
-      }
-      }
-    } }
-    [branch] if (id >= id) {
-      [branch] if (int((-c)) >= int((id | 907851409u))) {
-        [branch] if (uniforms[u & 3].w < (uint(abs(int(v))))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        { uint t = c; c = a; a = t; }
-      } else {
-        v = (max(v, 3u) + 129127791u);
-        v = ((v + uniforms[1].z) & 1721489934u);
-        v += (uint(min(int(u), int(v))) | uint(int(u) >> (uniforms[2].z & 31)));
-        array[(id ^ 65u) & 3] = ((id & 7) < 2 ? d : (uniforms[3].z / (2147483647u | 1)));
-      }
-      [forcecase] switch ((u | 354767511u) & 7) {
-      case 0: {
-        b ^= (firstbitlow(((id & 7) < 5 ? a : uniforms[2].z)));
-        break;
-      }
-      case 4: {
-        array[(countbits(id)) & 3] = (array[u & 3] | a);
-        c += min(min(a, 2492039847u), v);
-        break;
-      }
-      case 6: {
-        v = (~max(u, 1563647746u));
-        u ^= source[(u * v) % 42].w;
-        break;
-      }
-      case 7: {
-        v ^= (source[uniforms[0].z % 42].y * 3855544100u);
-        [branch] if ((uint(abs(int(v)))) >= (u & v)) { b ^= b; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      }
-      c ^= (array[c & 3] | min(d, d));
-    } else {
-      v += uniforms[uniforms[v & 3].w & 3].w;
-      d ^= uint(int(v) >> (max(c, u) & 31));
+    [forcecase] switch ((v + uniforms[3].z) & 7) {
+    case 5: {
+      u = v;
+      break;
+    }
+    default:
+    case 4: {
+      v = raw.Load((uint(min(int(v), int(v))) & 63) * 4);
+      a ^= b;
+      break;
+    }
     }
     break;
   }
-  }
-  [branch] if (int((uint(abs(int(b))))) < int(u)) { u += ((int(uniforms[3].z) < int(uniforms[1].z) ? u : uniforms[0].z) / ((u >> (2089182722u & 31)) | 1)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  d = d;
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    [branch] if ((((reversebits(v)) ^ max(u, 437773614u)) & 1) == 0) {
-      d += a;
-      array[c & 3] = d;
-      d ^= (uniforms[d & 3].w * array[b & 3]);
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        [branch] if ((i0 >> (i0 & 31)) < i1) { break; }
+  case 6: {
+    [branch] if ((uint(max(int(a), int(822114454u))) & 3) != (v & 3)) {
+      [branch] if ((id & 7) < 4) {
+        array[array[v & 3] & 3] = ((d ^ c) / ((d << (1613986462u & 31)) | 1));
+        a ^= ((firstbithigh(c)) + 0u);
+      } else {
+        [branch] if ((((v | 1978822879u) ^ v) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        d += source[b % 42].y;
+      }
+      { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+        [branch] if (id < uniforms[a & 3].w) { break; }
       } }
+      v = ((v >> (u & 31)) | (v >> (uniforms[1].z & 31)));
+      d = c;
     } else {
-      [branch] if (((i0 - uniforms[0].z) & 3) != (uint(max(int(uniforms[2].z), int(i0))) & 3)) { u = v; break; }
+      b = (uniforms[v & 3].w >= (countbits(c)) ? a : (id & 2796894154u));
+      [branch] if (int(max(u, 0u)) < int(source[v % 42].w)) {
+        v += (-v);
+        b ^= (max(c, a) ^ b);
+        v = min((u / (2937269344u | 1)), 641u);
+        array[array[id & 3] & 3] = raw.Load(((firstbitlow(v)) & 63) * 4);
+      }
+      c ^= raw.Load((max(b, a) & 63) * 4);
+      { uint t = c; c = b; b = t; }
+    }
+    break;
+  }
+  case 0: {
+    v ^= (uint(max(int(uniforms[1].z), int(4294967295u))) >= (uniforms[3].z << (2154916877u & 31)) ? uniforms[v & 3].w : uniforms[3].z);
+    c ^= uniforms[2].z;
+    break;
+  }
+  }
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    [branch] if (((firstbithigh(d)) & 3) != ((a | u) & 3)) { v = (min(i0, 4294967280u) << (0u & 31)); break; }
+    [branch] if ((((u ^ uniforms[0].z) & 1) == 0 ? d : c) < (c % (24518291u | 2))) { continue; }
+    [branch] if (i0 >= (reversebits(u))) { continue; }
+  } }
+  [branch] if ((((v < uniforms[3].z ? uniforms[0].z : v) ^ (uniforms[3].z - 2147483647u)) & 1) == 0) {
+    c = uint(max(int((d < u ? c : c)), int((~d))));
+    a += raw.Load((uint(int(b) >> (b & 31)) & 63) * 4);
+    { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+      v += ((uniforms[2].z % (u | 2)) & (uniforms[2].z | 544154837u));
+    } }
+  } else {
+    [branch] if ((countbits(d)) >= source[a % 42].y) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    { uint t = b; b = d; d = t; }
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      [branch] if (int(i0) < int((v ^ 64u))) {
+        array[(c * 16u) & 3] = i0;
+        b += (typed[d & 63] / (c | 1));
+        [branch] if ((typed[a & 63] & 3) != (array[b & 3] & 3)) { u ^= i0; break; }
+      } else {
+        [branch] if ((uint(abs(int(c)))) < uint(int(c) >> (c & 31))) { a ^= ((id << (id & 31)) + (id % (u | 2))); continue; }
+        a ^= min(v, 184117512u);
+      }
+      [branch] if (int(min(u, uniforms[2].z)) < int((i0 & 2147483647u))) {
+        b += (reversebits(min(id, a)));
+        v = i0;
+      }
+      c ^= ((a + b) & (~id));
+    } }
+  }
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    array[b & 3] = ((countbits(b)) >> (246470007u & 31));
+    a += (~(c + b));
+    [branch] if ((uniforms[0].z & 1694107401u) < max(i0, uniforms[2].z)) {
+      [branch] if (int((i0 << (332546572u & 31))) >= int(c)) {
+        u ^= uniforms[(i0 << (1893127014u & 31)) & 3].w;
+        a += max(d, (d ^ c));
+        array[uint(max(int(a), int(id))) & 3] = (countbits(a));
+      } else {
+        { uint t = a; a = b; b = t; }
+      }
     }
   } }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
@@ -167,9 +113,9 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 3) % 42];
+  r.y += exchange[(id + 35) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 36) % 42];
+  r.w += exchange[(id + 6) % 42];
   result[id] = r;
 }

@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 ByteAddressBuffer raw : register(t1);
@@ -11,188 +12,97 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  uint e0 = source[(id + 1) % 42].x * 3u;
-  uint e1 = source[(id + 2) % 42].y * 5u;
-  uint e2 = source[(id + 3) % 42].z * 7u;
-  uint e3 = source[(id + 4) % 42].w * 9u;
-  uint e4 = source[(id + 5) % 42].x * 11u;
-  uint e5 = source[(id + 6) % 42].y * 13u;
-  uint e6 = source[(id + 7) % 42].z * 15u;
-  uint e7 = source[(id + 8) % 42].w * 17u;
-  uint e8 = source[(id + 9) % 42].x * 19u;
-  uint e9 = source[(id + 10) % 42].y * 21u;
-  uint e10 = source[(id + 11) % 42].z * 23u;
-  uint e11 = source[(id + 12) % 42].w * 25u;
-  uint e12 = source[(id + 13) % 42].x * 27u;
-  uint e13 = source[(id + 14) % 42].y * 29u;
-  uint e14 = source[(id + 15) % 42].z * 31u;
-  uint e15 = source[(id + 16) % 42].w * 33u;
-  uint e16 = source[(id + 17) % 42].x * 35u;
-  uint e17 = source[(id + 18) % 42].y * 37u;
-  uint e18 = source[(id + 19) % 42].z * 39u;
-  uint e19 = source[(id + 20) % 42].w * 41u;
-  e7 = (firstbithigh((e8 ^ b)));
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    [branch] if (int(uniforms[2].z) >= int(min(u, 820708346u))) {
-      [forcecase] switch (uniforms[i0 & 3].w & 7) {
-      case 7: {
-        [branch] if ((e7 - 2314342014u) >= (firstbithigh(u))) { { uint t = e1; e1 = e17; e17 = t; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      case 2: {
-        { uint t = a; a = c; c = t; }
-        break;
-      }
-      }
-    } else {
-      [branch] if (int(i0) >= int(uint(max(int(u), int(4177096528u))))) { e16 = min((e6 ^ e16), 1407090088u); continue; }
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        u ^= ((uniforms[2].z | 3u) >= uniforms[u & 3].w ? (v | u) : uint(max(int(i0), int(i1))));
-      } }
-      [branch] if ((id & 7) < 6) { e16 = ((e3 & e9) % ((e2 << (e17 & 31)) | 2)); continue; }
-      [branch] if (((uint(int(image.SampleLevel(nearest, (float2(e10 & 7, e12 & 7) + 0.5) / 8.0, 0).x)) ^ (e5 >> (32u & 31))) & 1) == 0) { continue; }
-    }
-    [branch] if (int((-e14)) >= int(uint(int(image.SampleLevel(nearest, (float2(v & 7, id & 7) + 0.5) / 8.0, 0).z)))) {
-      [branch] if (int((uniforms[0].z + v)) >= int((reversebits(u)))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      e5 += a;
-    }
-    [branch] if ((int(a) < int(id) ? e9 : d) >= e11) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  uint4 e0 = source[(id + 1) % 42] * 3u + a;
+  uint4 e1 = source[(id + 2) % 42] * 5u + e0.yzwx;
+  uint4 e2 = source[(id + 3) % 42] * 7u + e1.yzwx;
+  uint4 e3 = source[(id + 4) % 42] * 9u + e2.yzwx;
+  uint4 e4 = source[(id + 5) % 42] * 11u + e3.yzwx;
+  uint4 e5 = source[(id + 6) % 42] * 13u + e4.yzwx;
+  uint4 e6 = source[(id + 7) % 42] * 15u + e5.yzwx;
+  uint4 e7 = source[(id + 8) % 42] * 17u + e6.yzwx;
+  uint4 e8 = source[(id + 9) % 42] * 19u + e7.yzwx;
+  uint4 e9 = source[(id + 10) % 42] * 21u + e8.yzwx;
+  uint4 e10 = source[(id + 11) % 42] * 23u + e9.yzwx;
+  uint4 e11 = source[(id + 12) % 42] * 25u + e10.yzwx;
+  uint4 e12 = source[(id + 13) % 42] * 27u + e11.yzwx;
+  uint4 e13 = source[(id + 14) % 42] * 29u + e12.yzwx;
+  uint4 e14 = source[(id + 15) % 42] * 31u + e13.yzwx;
+  uint4 e15 = source[(id + 16) % 42] * 33u + e14.yzwx;
+  uint4 e16 = source[(id + 17) % 42] * 35u + e15.yzwx;
+  uint4 e17 = source[(id + 18) % 42] * 37u + e16.yzwx;
+  uint4 e18 = source[(id + 19) % 42] * 39u + e17.yzwx;
+  uint4 e19 = source[(id + 20) % 42] * 41u + e18.yzwx;
+  uint4 e20 = source[(id + 21) % 42] * 43u + e19.yzwx;
+  uint4 e21 = source[(id + 22) % 42] * 45u + e20.yzwx;
+  uint4 e22 = source[(id + 23) % 42] * 47u + e21.yzwx;
+  uint4 e23 = source[(id + 24) % 42] * 49u + e22.yzwx;
+  uint4 e24 = source[(id + 25) % 42] * 51u + e23.yzwx;
+  uint4 e25 = source[(id + 26) % 42] * 53u + e24.yzwx;
+  uint4 e26 = source[(id + 27) % 42] * 55u + e25.yzwx;
+  uint4 e27 = source[(id + 28) % 42] * 57u + e26.yzwx;
+  uint4 e28 = source[(id + 29) % 42] * 59u + e27.yzwx;
+  uint4 e29 = source[(id + 30) % 42] * 61u + e28.yzwx;
+  uint4 e30 = source[(id + 31) % 42] * 63u + e29.yzwx;
+  uint4 e31 = source[(id + 32) % 42] * 65u + e30.yzwx;
+  uint4 e32 = source[(id + 33) % 42] * 67u + e31.yzwx;
+  uint4 e33 = source[(id + 34) % 42] * 69u + e32.yzwx;
+  uint4 e34 = source[(id + 35) % 42] * 71u + e33.yzwx;
+  uint4 e35 = source[(id + 36) % 42] * 73u + e34.yzwx;
+  uint4 e36 = source[(id + 37) % 42] * 75u + e35.yzwx;
+  uint4 e37 = source[(id + 38) % 42] * 77u + e36.yzwx;
+  uint4 e38 = source[(id + 39) % 42] * 79u + e37.yzwx;
+  uint4 e39 = source[(id + 40) % 42] * 81u + e38.yzwx;
+  uint4 e40 = source[(id + 41) % 42] * 83u + e39.yzwx;
+  uint4 e41 = source[(id + 42) % 42] * 85u + e40.yzwx;
+  uint4 e42 = source[(id + 43) % 42] * 87u + e41.yzwx;
+  uint4 e43 = source[(id + 44) % 42] * 89u + e42.yzwx;
+  uint4 e44 = source[(id + 45) % 42] * 91u + e43.yzwx;
+  uint4 e45 = source[(id + 46) % 42] * 93u + e44.yzwx;
+  uint4 e46 = source[(id + 47) % 42] * 95u + e45.yzwx;
+  uint4 e47 = source[(id + 48) % 42] * 97u + e46.yzwx;
+  uint4 e48 = source[(id + 49) % 42] * 99u + e47.yzwx;
+  uint4 e49 = source[(id + 50) % 42] * 101u + e48.yzwx;
+  uint4 e50 = source[(id + 51) % 42] * 103u + e49.yzwx;
+  uint4 e51 = source[(id + 52) % 42] * 105u + e50.yzwx;
+  uint4 e52 = source[(id + 53) % 42] * 107u + e51.yzwx;
+  uint4 e53 = source[(id + 54) % 42] * 109u + e52.yzwx;
+  uint4 e54 = source[(id + 55) % 42] * 111u + e53.yzwx;
+  uint4 e55 = source[(id + 56) % 42] * 113u + e54.yzwx;
+  uint4 e56 = source[(id + 57) % 42] * 115u + e55.yzwx;
+  uint4 e57 = source[(id + 58) % 42] * 117u + e56.yzwx;
+  uint4 e58 = source[(id + 59) % 42] * 119u + e57.yzwx;
+  uint4 e59 = source[(id + 60) % 42] * 121u + e58.yzwx;
+  uint4 e60 = source[(id + 61) % 42] * 123u + e59.yzwx;
+  uint4 e61 = source[(id + 62) % 42] * 125u + e60.yzwx;
+  uint4 e62 = source[(id + 63) % 42] * 127u + e61.yzwx;
+  uint4 e63 = source[(id + 64) % 42] * 129u + e62.yzwx;
+  uint4 e64 = source[(id + 65) % 42] * 131u + e63.yzwx;
+  uint4 e65 = source[(id + 66) % 42] * 133u + e64.yzwx;
+  uint4 e66 = source[(id + 67) % 42] * 135u + e65.yzwx;
+  uint4 e67 = source[(id + 68) % 42] * 137u + e66.yzwx;
+  uint4 e68 = source[(id + 69) % 42] * 139u + e67.yzwx;
+  uint4 e69 = source[(id + 70) % 42] * 141u + e68.yzwx;
+  uint4 e70 = source[(id + 71) % 42] * 143u + e69.yzwx;
+  uint4 e71 = source[(id + 72) % 42] * 145u + e70.yzwx;
+  v = ((v < v ? u : v) / (2649842259u | 1));
+  array[e12.z & 3] = ((e39.x ^ 5u) - (e29.z * 3u));
+  { uint t = e53.z; e53.z = e68.y; e68.y = t; }
+  { uint t = e11.z; e11.z = e13.z; e13.z = t; }
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    array[(u - u) & 3] = (firstbithigh((int(e41.y) >= int(e2.w) ? e60.z : e14.w)));
+    array[e50.z & 3] = array[(~e6.y) & 3];
+    e69.w += uint(int(e3.z) >> (uniforms[v & 3].w & 31));
+    u += (uint(min(int(u), int(v))) + 949519618u);
   } }
-  [branch] if ((((u >> (v & 31)) ^ uniforms[uniforms[1].z & 3].w) & 1) == 0) { e8 += (array[e1 & 3] & (d ^ v)); discard; }
-  v = uniforms[1].z;
-  e13 ^= ((e5 / (e1 | 1)) << (e18 & 31));
-  [branch] if ((((e15 / (e7 | 1)) ^ d) & 1) == 0) {
-    [forcecase] switch (u & 7) {
-    case 1: {
-      [forcecase] switch ((e10 + e18) & 7) {
-      case 6:
-      default: {
-        u = ((countbits(v)) << (uniforms[v & 3].w & 31));
-        v ^= (uint(max(int(u), int(v))) >> (v & 31));
-        break;
-      }
-      case 5: {
-        array[(e12 ^ 64u) & 3] = ((e5 << (e14 & 31)) << (12220980u & 31));
-        break;
-      }
-      case 4: {
-        e3 += e14;
-        array[uint(min(int(e3), int(255u))) & 3] = (((d & 3) != (e0 & 3) ? e15 : e14) * 927879725u);
-        break;
-      }
-      case 3: {
-        e5 += (e6 ^ e5);
-        break;
-      }
-      }
-      break;
-    }
-    case 6: {
-      array[source[u % 42].y & 3] = e5;
-      break;
-    }
-    default: {
-      [branch] if (uint(max(int(e5), int(d))) >= (e13 << (e2 & 31))) {
-        e0 ^= id;
-        array[(((e0 ^ e14) & 1) == 0 ? d : d) & 3] = (firstbitlow((uniforms[3].z >> (0u & 31))));
-        u ^= (typed[uniforms[0].z & 63] - 3963038523u);
-      } else {
-        array[min(e8, e11) & 3] = (typed[e6 & 63] & e0);
-      }
-      break;
-    }
-    case 7: {
-      e3 ^= ((id - e10) / (((id & 7) < 5 ? e9 : e6) | 1));
-      [branch] if ((id & 7) < 5) {
-        d ^= (min(e5, e3) >= v ? raw.Load((d & 63) * 4) : max(e8, e6));
-        e15 += ((c << (2743406767u & 31)) / (2u | 1));
-        u ^= ((int(u) >= int(uniforms[0].z) ? u : v) / (uniforms[1].z | 1));
-      } else {
-        array[(v & e7) & 3] = e18;
-      }
-      break;
-    }
-    case 5: {
-      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-        e13 += (d - 699623140u);
-      } }
-      break;
-    }
-    case 0: {
-      [branch] if ((((uint(abs(int(e6)))) ^ (e15 - e1)) & 1) == 0) {
-        e7 ^= u;
-        e6 ^= (int((id >> (v & 31))) >= int(uint(int(e4) >> (2658870420u & 31))) ? array[e1 & 3] : (e2 % (75740557u | 2)));
-        e13 += ((e3 / (4294967295u | 1)) / (typed[id & 63] | 1));
-        e3 += id;
-      } else {
-        e13 += uint(int(image.SampleLevel(nearest, (float2((id % (e15 | 2)) & 7, (e17 << (e6 & 31)) & 7) + 0.5) / 8.0, 0).w));
-        { uint old; InterlockedMin(slots[id], (-e8), old); c ^= old; }
-        e6 += array[(e19 & 1980122223u) & 3];
-        { uint t = e0; e0 = e15; e15 = t; }
-      }
-      break;
-    }
-    }
-  } else {
-    u ^= (uniforms[2].z % (uniforms[u & 3].w | 2));
-    e16 ^= max(typed[e12 & 63], (e0 >> (e4 & 31)));
-    array[(e0 - 2492771053u) & 3] = (c % (e6 | 2));
-  }
-  e12 ^= e7;
-  [branch] if (int(u) >= int(uint(int(u) >> (u & 31)))) {
-    array[(a - e4) & 3] = uint(min(int(uint(max(int(e16), int(1108263791u)))), int((e14 * 1u))));
-    v = (uint(int(u) >> (u & 31)) & (uniforms[3].z / (2998110239u | 1)));
-    e4 = e1;
-    e9 ^= c;
-  }
-  e10 ^= (u - 3375047788u);
-  a ^= ((((c << (d & 31)) ^ (e6 ^ 4294967280u)) & 1) == 0 ? source[c % 42].x : e7);
-  e1 = (firstbithigh((u >= id ? e16 : e14)));
-  [forcecase] switch (u & 7) {
-  case 5: {
-    [branch] if (int(e1) < int((e13 << (v & 31)))) {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        [branch] if (((texels.Load(int3(e7 & 7, e4 & 7, 0)).z ^ array[e1 & 3]) & 1) == 0) { c += ((e16 ^ u) + max(e7, e15)); discard; }
-        array[min(e6, e7) & 3] = ((int(e14) < int(e17) ? e9 : e7) + uint(min(int(id), int(e19))));
-        u = uint(min(int((uniforms[1].z | 16777215u)), int((reversebits(uniforms[3].z)))));
-      } }
-      [branch] if ((((firstbitlow(u)) ^ uint(max(int(u), int(v)))) & 1) == 0) {
-        v ^= (uint(min(int(u), int(v))) | (uniforms[1].z | 1u));
-        e14 ^= (id ^ (e1 * 690880366u));
-      }
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        [branch] if ((e5 / (65535u | 1)) >= e14) { e5 ^= (uint(max(int(e2), int(b))) / (3584518581u | 1)); break; }
-        e10 ^= d;
-        { uint t = e14; e14 = e10; e10 = t; }
-      } }
-      [branch] if (int(uint(min(int(e14), int(v)))) < int(u)) { discard; }
-    } else {
-      { uint old; InterlockedMin(slots[id], (e0 << (1434499252u & 31)), old); d ^= old; }
-      u += (source[uniforms[0].z % 42].z + 1400954984u);
-    }
-    break;
-  }
-  case 0: {
-    [branch] if (int((reversebits(e18))) >= int(max(e17, c))) {
-      e16 ^= ((firstbitlow(v)) * (a * e8));
-      e8 = ((((e8 * 915866753u) ^ (~e8)) & 1) == 0 ? (e10 * 64u) : uint(min(int(e14), int(e5))));
-      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-        u = uniforms[max(u, 3553064945u) & 3].w;
-        u += max(uint(int(i0) >> (v & 31)), ((uniforms[1].z & 3) != (u & 3) ? u : uniforms[2].z));
-        e2 ^= ((reversebits(e6)) + 4294967295u);
-      } }
-    }
-    break;
-  }
-  }
-  [branch] if (int((e1 | 3742443211u)) < int((e19 >= v ? e10 : e3))) {
-    v += ((u / (u | 1)) | uniforms[v & 3].w);
-  }
-  [branch] if (int(v) >= int((v % (e7 | 2)))) {
-    { uint t = e16; e16 = e17; e17 = t; }
-  }
-  e17 += uint(max(int((firstbithigh(id))), int((int(e17) >= int(e2) ? e0 : e18))));
-  return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (raw.Load((id & 15) * 4) & 3) + 1; ++i1) {
+      [branch] if ((id & 7) < 2) { u += (i0 % ((i1 % (4266415148u | 2)) | 2)); continue; }
+      e11.w = ((e70.z << (3879283824u & 31)) * 575923612u);
+      [branch] if ((e63.w >> (31u & 31)) < (e60.y * 1257232059u)) { e64.y = e48.x; continue; }
+    } }
+    array[(e71.w * e11.z) & 3] = ((reversebits(u)) + raw.Load((uniforms[3].z & 63) * 4));
+  } }
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19 + 41 * e20 + 43 * e21 + 45 * e22 + 47 * e23 + 49 * e24 + 51 * e25 + 53 * e26 + 55 * e27 + 57 * e28 + 59 * e29 + 61 * e30 + 63 * e31 + 65 * e32 + 67 * e33 + 69 * e34 + 71 * e35 + 73 * e36 + 75 * e37 + 77 * e38 + 79 * e39 + 81 * e40 + 83 * e41 + 85 * e42 + 87 * e43 + 89 * e44 + 91 * e45 + 93 * e46 + 95 * e47 + 97 * e48 + 99 * e49 + 101 * e50 + 103 * e51 + 105 * e52 + 107 * e53 + 109 * e54 + 111 * e55 + 113 * e56 + 115 * e57 + 117 * e58 + 119 * e59 + 121 * e60 + 123 * e61 + 125 * e62 + 127 * e63 + 129 * e64 + 131 * e65 + 133 * e66 + 135 * e67 + 137 * e68 + 139 * e69 + 141 * e70 + 143 * e71;
 }
 
 uint4 ps(float4 position : SV_Position) : SV_Target { return Run(uint(position.y) * 7 + uint(position.x)); }

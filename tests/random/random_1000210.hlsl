@@ -4,75 +4,42 @@ ByteAddressBuffer raw : register(t1);
 Buffer<uint> typed : register(t2);
 RWStructuredBuffer<uint> slots : register(u1);
 groupshared uint exchange[42];
+RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    [branch] if (((d ^ array[a & 3]) & 1) == 0) {
-      [branch] if (int(b) < int((b & a))) { break; }
-      [branch] if (int((uniforms[1].z << (uniforms[2].z & 31))) >= int((uniforms[2].z + v))) { break; }
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        [branch] if ((array[a & 3] & 3) != (uint(int(d) >> (64u & 31)) & 3)) { continue; }
-      } }
-    }
-    a = ((d < b ? d : u) % (194620081u | 2));
-    [branch] if (int((i0 ^ 2972262563u)) >= int(i0)) { continue; }
-    { [loop] for (uint i1 = 0; i1 < (raw.Load((id & 15) * 4) & 3) + 1; ++i1) {
-      [branch] if (((a ^ a) & 3) != (uint(max(int(b), int(2968277158u))) & 3)) {
-        d = uint(int((firstbithigh(d))) >> (31u & 31));
-        b = c;
-      } else {
-        b = (uint(int(c) >> (b & 31)) | 2147483647u);
-        a = ((c ^ b) & min(a, i1));
-      }
-      u ^= typed[u & 63];
-    } }
-  } }
-  v ^= ((u / (uniforms[1].z | 1)) % ((u | 4294967295u) | 2));
-  a = c;
-  v += (firstbithigh(((uniforms[0].z & 3) != (v & 3) ? uniforms[1].z : v)));
-  [branch] if ((id & 7) < 1) {
-    a = (-d);
-    [branch] if (int(a) < int(a)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      [branch] if (int((c >> (b & 31))) >= int((id ^ 16777215u))) { break; }
-      { uint old; InterlockedExchange(slots[id], c, old); d ^= old; }
-      { [loop] for (uint i1 = 0; i1 < (typed[uniforms[2].y & 15] & 3); ++i1) {
-        v = uint(min(int((v >= i0 ? uniforms[1].z : i0)), int(max(v, v))));
-        d ^= max((d * a), 2114674163u);
-      } }
-    } }
-    [branch] if ((countbits(v)) < (reversebits(u))) {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        a += ((a + 1837161888u) ^ (id >> (uniforms[3].z & 31)));
-        d = ((-id) | (a / (448282348u | 1)));
-        [branch] if (((c * b) & 3) != ((id * 2147483647u) & 3)) { { uint t = c; c = d; d = t; } break; }
-        c = ((b & b) + 707350630u);
-      } }
-      d ^= v;
-    } else {
-      [forcecase] switch ((id * 482163319u) & 7) {
-      case 2: {
-        u += (raw.Load((u & 63) * 4) % ((v * 3028807312u) | 2));
-        array[c & 3] = c;
-        break;
-      }
-      case 4: {
-        b ^= raw.Load(((a / (b | 1)) & 63) * 4);
-        break;
-      }
-      case 5:
-      case 0: {
-        v = (countbits((firstbitlow(uniforms[2].z))));
-        d ^= array[(b * d) & 3];
-        break;
-      }
-      }
-    }
+  b += (array[a & 3] >> (min(b, a) & 31));
+  u = ((uniforms[1].z / (360228032u | 1)) & (countbits(uniforms[0].z)));
+  a += c;
+  array[(d % (id | 2)) & 3] = ((uint(abs(int(id)))) & 311348163u);
+  b ^= uint(max(int((id - 3806160721u)), int(2147483648u)));
+  [forcecase] switch ((u >= uniforms[3].z ? v : v) & 7) {
+  case 0:
+  case 5:
+  case 4:
+  case 7: {
+    [branch] if ((((c / (a | 1)) ^ a) & 1) == 0) { c += ((a / (3525158342u | 1)) ^ 1u); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    break;
   }
-  u = uint(max(int(uniforms[uniforms[3].z & 3].w), int(((v & 3) != (v & 3) ? uniforms[1].z : v))));
+  case 6:
+  default: {
+    { uint t = b; b = c; c = t; }
+    break;
+  }
+  }
+  [forcecase] switch ((firstbithigh(v)) & 7) {
+  case 6: {
+    b = c;
+    break;
+  }
+  case 1:
+  default: {
+    b = (uint(int(c) >> (b & 31)) | 2147483647u);
+    break;
+  }
+  }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -82,12 +49,16 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 16) % 42];
+  r.y += exchange[(id + 40) % 42];
   GroupMemoryBarrierWithGroupSync();
-  { uint old; InterlockedExchange(exchange[id * 5 % 42], r.y, old); r.z ^= old; }
+  { uint old; InterlockedMin(exchange[id * 5 % 42], r.x, old); r.z ^= old; }
   GroupMemoryBarrierWithGroupSync();
-  InterlockedOr(exchange[20], r.w & 0x11111111);
+  InterlockedOr(exchange[41], r.w & 0x11111111);
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 24) % 42];
+  r.w += exchange[(id + 14) % 42];
+  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
+  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
+  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
+                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 ByteAddressBuffer raw : register(t1);
@@ -7,151 +8,106 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  uint e0 = source[(id + 1) % 42].x * 3u;
-  uint e1 = source[(id + 2) % 42].y * 5u;
-  uint e2 = source[(id + 3) % 42].z * 7u;
-  uint e3 = source[(id + 4) % 42].w * 9u;
-  uint e4 = source[(id + 5) % 42].x * 11u;
-  uint e5 = source[(id + 6) % 42].y * 13u;
-  uint e6 = source[(id + 7) % 42].z * 15u;
-  uint e7 = source[(id + 8) % 42].w * 17u;
-  uint e8 = source[(id + 9) % 42].x * 19u;
-  uint e9 = source[(id + 10) % 42].y * 21u;
-  uint e10 = source[(id + 11) % 42].z * 23u;
-  uint e11 = source[(id + 12) % 42].w * 25u;
-  uint e12 = source[(id + 13) % 42].x * 27u;
-  uint e13 = source[(id + 14) % 42].y * 29u;
-  uint e14 = source[(id + 15) % 42].z * 31u;
-  uint e15 = source[(id + 16) % 42].w * 33u;
-  uint e16 = source[(id + 17) % 42].x * 35u;
-  uint e17 = source[(id + 18) % 42].y * 37u;
-  uint e18 = source[(id + 19) % 42].z * 39u;
-  uint e19 = source[(id + 20) % 42].w * 41u;
-  { uint t = e17; e17 = d; d = t; }
+  uint4 e0 = source[(id + 1) % 42] * 3u + a;
+  uint4 e1 = source[(id + 2) % 42] * 5u + e0.yzwx;
+  uint4 e2 = source[(id + 3) % 42] * 7u + e1.yzwx;
+  uint4 e3 = source[(id + 4) % 42] * 9u + e2.yzwx;
+  uint4 e4 = source[(id + 5) % 42] * 11u + e3.yzwx;
+  uint4 e5 = source[(id + 6) % 42] * 13u + e4.yzwx;
+  uint4 e6 = source[(id + 7) % 42] * 15u + e5.yzwx;
+  uint4 e7 = source[(id + 8) % 42] * 17u + e6.yzwx;
+  uint4 e8 = source[(id + 9) % 42] * 19u + e7.yzwx;
+  uint4 e9 = source[(id + 10) % 42] * 21u + e8.yzwx;
+  uint4 e10 = source[(id + 11) % 42] * 23u + e9.yzwx;
+  uint4 e11 = source[(id + 12) % 42] * 25u + e10.yzwx;
+  uint4 e12 = source[(id + 13) % 42] * 27u + e11.yzwx;
+  uint4 e13 = source[(id + 14) % 42] * 29u + e12.yzwx;
+  uint4 e14 = source[(id + 15) % 42] * 31u + e13.yzwx;
+  uint4 e15 = source[(id + 16) % 42] * 33u + e14.yzwx;
+  uint4 e16 = source[(id + 17) % 42] * 35u + e15.yzwx;
+  uint4 e17 = source[(id + 18) % 42] * 37u + e16.yzwx;
+  uint4 e18 = source[(id + 19) % 42] * 39u + e17.yzwx;
+  uint4 e19 = source[(id + 20) % 42] * 41u + e18.yzwx;
+  uint4 e20 = source[(id + 21) % 42] * 43u + e19.yzwx;
+  uint4 e21 = source[(id + 22) % 42] * 45u + e20.yzwx;
+  uint4 e22 = source[(id + 23) % 42] * 47u + e21.yzwx;
+  uint4 e23 = source[(id + 24) % 42] * 49u + e22.yzwx;
+  uint4 e24 = source[(id + 25) % 42] * 51u + e23.yzwx;
+  uint4 e25 = source[(id + 26) % 42] * 53u + e24.yzwx;
+  uint4 e26 = source[(id + 27) % 42] * 55u + e25.yzwx;
+  uint4 e27 = source[(id + 28) % 42] * 57u + e26.yzwx;
+  uint4 e28 = source[(id + 29) % 42] * 59u + e27.yzwx;
+  uint4 e29 = source[(id + 30) % 42] * 61u + e28.yzwx;
+  uint4 e30 = source[(id + 31) % 42] * 63u + e29.yzwx;
+  uint4 e31 = source[(id + 32) % 42] * 65u + e30.yzwx;
+  uint4 e32 = source[(id + 33) % 42] * 67u + e31.yzwx;
+  uint4 e33 = source[(id + 34) % 42] * 69u + e32.yzwx;
+  uint4 e34 = source[(id + 35) % 42] * 71u + e33.yzwx;
+  uint4 e35 = source[(id + 36) % 42] * 73u + e34.yzwx;
+  uint4 e36 = source[(id + 37) % 42] * 75u + e35.yzwx;
+  uint4 e37 = source[(id + 38) % 42] * 77u + e36.yzwx;
+  uint4 e38 = source[(id + 39) % 42] * 79u + e37.yzwx;
+  uint4 e39 = source[(id + 40) % 42] * 81u + e38.yzwx;
+  uint4 e40 = source[(id + 41) % 42] * 83u + e39.yzwx;
+  uint4 e41 = source[(id + 42) % 42] * 85u + e40.yzwx;
+  uint4 e42 = source[(id + 43) % 42] * 87u + e41.yzwx;
+  uint4 e43 = source[(id + 44) % 42] * 89u + e42.yzwx;
+  uint4 e44 = source[(id + 45) % 42] * 91u + e43.yzwx;
+  uint4 e45 = source[(id + 46) % 42] * 93u + e44.yzwx;
+  uint4 e46 = source[(id + 47) % 42] * 95u + e45.yzwx;
+  uint4 e47 = source[(id + 48) % 42] * 97u + e46.yzwx;
+  uint4 e48 = source[(id + 49) % 42] * 99u + e47.yzwx;
+  uint4 e49 = source[(id + 50) % 42] * 101u + e48.yzwx;
+  uint4 e50 = source[(id + 51) % 42] * 103u + e49.yzwx;
+  uint4 e51 = source[(id + 52) % 42] * 105u + e50.yzwx;
+  uint4 e52 = source[(id + 53) % 42] * 107u + e51.yzwx;
+  uint4 e53 = source[(id + 54) % 42] * 109u + e52.yzwx;
+  uint4 e54 = source[(id + 55) % 42] * 111u + e53.yzwx;
+  uint4 e55 = source[(id + 56) % 42] * 113u + e54.yzwx;
+  uint4 e56 = source[(id + 57) % 42] * 115u + e55.yzwx;
+  uint4 e57 = source[(id + 58) % 42] * 117u + e56.yzwx;
+  uint4 e58 = source[(id + 59) % 42] * 119u + e57.yzwx;
+  uint4 e59 = source[(id + 60) % 42] * 121u + e58.yzwx;
+  uint4 e60 = source[(id + 61) % 42] * 123u + e59.yzwx;
+  uint4 e61 = source[(id + 62) % 42] * 125u + e60.yzwx;
+  uint4 e62 = source[(id + 63) % 42] * 127u + e61.yzwx;
+  uint4 e63 = source[(id + 64) % 42] * 129u + e62.yzwx;
+  uint4 e64 = source[(id + 65) % 42] * 131u + e63.yzwx;
+  uint4 e65 = source[(id + 66) % 42] * 133u + e64.yzwx;
+  uint4 e66 = source[(id + 67) % 42] * 135u + e65.yzwx;
+  uint4 e67 = source[(id + 68) % 42] * 137u + e66.yzwx;
+  uint4 e68 = source[(id + 69) % 42] * 139u + e67.yzwx;
+  uint4 e69 = source[(id + 70) % 42] * 141u + e68.yzwx;
+  uint4 e70 = source[(id + 71) % 42] * 143u + e69.yzwx;
+  uint4 e71 = source[(id + 72) % 42] * 145u + e70.yzwx;
   { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    [branch] if ((((d >= e18 ? e9 : e16) ^ array[e5 & 3]) & 1) == 0) { continue; }
+    [branch] if ((uint(min(int(v), int(uniforms[0].z))) & 3) != (max(i0, u) & 3)) { e52.y ^= (uint(int(e53.y) >> (i0 & 31)) & 1497715973u); continue; }
   } }
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    [branch] if (((uint(max(int(e0), int(e0))) ^ (u + e6)) & 1) == 0) { break; }
-    v = ((i0 & uniforms[1].z) % ((v & 255u) | 2));
-  } }
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    [forcecase] switch ((e0 >> (5u & 31)) & 7) {
-    case 1:
+  { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+    [forcecase] switch ((countbits(u)) & 7) {
+    case 5: {
+      [branch] if (uint(int(e38.z) >> (16u & 31)) >= (e45.w * u)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 51 * e25 + 67 * e33; }
+      [branch] if ((((i0 * uniforms[3].z) ^ (i0 - 4208065640u)) & 1) == 0) { e64.x += (countbits(e16.y)); break; }
+      break;
+    }
     default: {
-      [branch] if (int(max(e0, e10)) >= int((((e12 ^ e7) & 1) == 0 ? e17 : e10))) { break; }
-      [forcecase] switch ((firstbitlow(u)) & 7) {
-      default: {
-        e14 += e2;
-        break;
-      }
-      case 2: {
-        e14 = (uint(abs(int(e15))));
-        e5 = (typed[e17 & 63] - (e4 << (e12 & 31)));
-        break;
-      }
-      case 3: {
-        [branch] if (uint(int(id) >> (255u & 31)) >= (e9 | 1112125763u)) { v += source[min(v, v) % 42].z; return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        array[(e18 % (u | 2)) & 3] = (uint(max(int(v), int(3749300833u))) | uint(min(int(e14), int(e13))));
-        break;
-      }
-      }
+      [branch] if (uint(int(u) >> (i0 & 31)) >= (uniforms[2].z >= u ? i0 : i0)) { e58.y += (uint(min(int(e12.z), int(v))) / ((e17.x | uniforms[0].z) | 1)); break; }
       break;
     }
-    case 6:
-    case 2: {
-      { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
-        e12 += (e16 - 32u);
-        d += e13;
-      } }
-      [branch] if (d < uniforms[e12 & 3].w) {
-        [branch] if ((e18 * d) >= (e7 & e18)) { break; }
-        array[(e15 & 1025511632u) & 3] = e0;
-        [branch] if ((((e0 < e2 ? e6 : e14) ^ (((e6 ^ e16) & 1) == 0 ? d : e6)) & 1) == 0) { break; }
-        e16 += raw.Load((e13 & 63) * 4);
-      } else {
-        d ^= uint(min(int((firstbitlow(e14))), int(e4)));
-        [branch] if (int((uint(abs(int(e2))))) >= int(array[b & 3])) { u ^= (uniforms[1].z & (uint(abs(int(v))))); break; }
-        [branch] if (int(typed[e0 & 63]) < int(((a & 3) != (e13 & 3) ? e10 : e17))) { break; }
-        e18 = ((uint(min(int(e7), int(1259683113u))) & 3) != ((e15 < e13 ? c : id) & 3) ? uint(int(e11) >> (e13 & 31)) : max(e9, 3930178408u));
-      }
+    case 0: {
+      array[min(e32.x, e9.y) & 3] = array[(-e33.z) & 3];
       break;
     }
     }
   } }
-  e1 = (uint(max(int(e9), int(e13))) << (1606898196u & 31));
-  d = (e6 - source[e18 % 42].y);
-  e17 += (-array[e6 & 3]);
-  [forcecase] switch ((v << (d & 31)) & 7) {
-  case 2: {
-    u += uniforms[(u & u) & 3].w;
-    e3 = (((u + 0u) & 3) != (min(e19, 1799265534u) & 3) ? (e18 << (uniforms[0].z & 31)) : (e3 >> (e14 & 31)));
-    break;
-  }
-  case 5: {
-    [branch] if ((id & 7) < 5) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    break;
-  }
-  }
-  e13 ^= (int((e8 >> (5u & 31))) >= int(c) ? uint(int(e3) >> (id & 31)) : e2);
-  u ^= source[v % 42].y;
-  e0 = b;
-  e2 ^= e13;
-  [forcecase] switch ((e4 * e16) & 7) {
-  case 1: {
-    e4 ^= ((v | e6) * 2497485872u);
-    break;
-  }
-  default: {
-    e17 += uniforms[uint(max(int(c), int(e16))) & 3].w;
-    u += u;
-    break;
-  }
-  case 0: {
-    [branch] if (int((e10 + a)) < int(typed[e5 & 63])) {
-      array[(b + d) & 3] = e9;
-      { uint t = e7; e7 = e14; e14 = t; }
-      e6 ^= ((u / (uniforms[3].z | 1)) ^ (e14 & e10));
-      e18 = ((c / (2587896421u | 1)) * uint(int(e15) >> (31u & 31)));
-    } else {
-      e7 = max(e7, 4037387986u);
-      e9 = (array[id & 3] / (7u | 1));
-    }
-    e4 ^= ((a + e7) ^ 2663528029u);
-    break;
-  }
-  }
-  [branch] if ((countbits(v)) < (uniforms[3].z % (2624548218u | 2))) {
-    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      [branch] if (((array[e19 & 3] ^ uint(int(e8) >> (1740349936u & 31))) & 1) == 0) { e15 ^= e16; break; }
-      [branch] if (e4 < uniforms[e12 & 3].w) { v ^= ((firstbithigh(uniforms[0].z)) / (uint(min(int(u), int(v))) | 1)); continue; }
-      b += max(e15, (e6 ^ 0u));
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        e15 += b;
-      } }
-    } }
-    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        [branch] if (((-i1) & 3) != (v & 3)) { v += ((-v) >> (u & 31)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        [branch] if (((uint(max(int(b), int(e13))) ^ array[u & 3]) & 1) == 0) { continue; }
-        e12 ^= ((e19 & uniforms[1].z) / (e10 | 1));
-      } }
-    } }
-    e9 += ((countbits(e16)) < uint(max(int(e16), int(e4))) ? e5 : (e11 / (a | 1)));
-  }
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    [branch] if ((i0 / (u | 1)) < uniforms[3].z) {
-      v ^= uniforms[2].z;
-      e0 ^= e18;
-      u += (((u >> (u & 31)) & 3) != ((countbits(u)) & 3) ? (i0 >= uniforms[1].z ? i0 : i0) : uniforms[1].z);
-      [branch] if ((uint(abs(int(u)))) >= v) {
-        [branch] if ((u & 3) != ((uniforms[3].z | uniforms[3].z) & 3)) { break; }
-        [branch] if (int((e1 % (1090164657u | 2))) < int(min(e13, 2147483647u))) { v = (countbits((i0 % (v | 2)))); continue; }
-      }
-    }
+  { uint t = e55.z; e55.z = e48.z; e48.z = t; }
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    [branch] if (((i0 >> (e35.y & 31)) & 3) != ((e21.x | e33.x) & 3)) { continue; }
+    [branch] if (int(raw.Load((u & 63) * 4)) >= int(e49.w)) { continue; }
+    v ^= v;
+    [branch] if (array[e66.z & 3] < e67.y) { e66.y += (e5.x - 1131806425u); continue; }
   } }
-  b ^= ((id + 3911133079u) & (e6 - e1));
-  return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19 + 41 * e20 + 43 * e21 + 45 * e22 + 47 * e23 + 49 * e24 + 51 * e25 + 53 * e26 + 55 * e27 + 57 * e28 + 59 * e29 + 61 * e30 + 63 * e31 + 65 * e32 + 67 * e33 + 69 * e34 + 71 * e35 + 73 * e36 + 75 * e37 + 77 * e38 + 79 * e39 + 81 * e40 + 83 * e41 + 85 * e42 + 87 * e43 + 89 * e44 + 91 * e45 + 93 * e46 + 95 * e47 + 97 * e48 + 99 * e49 + 101 * e50 + 103 * e51 + 105 * e52 + 107 * e53 + 109 * e54 + 111 * e55 + 113 * e56 + 115 * e57 + 117 * e58 + 119 * e59 + 121 * e60 + 123 * e61 + 125 * e62 + 127 * e63 + 129 * e64 + 131 * e65 + 133 * e66 + 135 * e67 + 137 * e68 + 139 * e69 + 141 * e70 + 143 * e71;
 }
 
 RWStructuredBuffer<uint4> result : register(u0);

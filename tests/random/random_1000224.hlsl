@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 Texture2D<uint4> texels : register(t3);
@@ -10,110 +11,87 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  a += (array[c & 3] << ((v + 2834967009u) & 31));
-  [branch] if (((uniforms[3].z / (v | 1)) & 3) != ((~uniforms[0].z) & 3)) {
-    u += min(min(v, 2316139537u), 861961212u);
-    [branch] if ((((v & uniforms[0].z) ^ (uniforms[3].z >> (2446251266u & 31))) & 1) == 0) {
-      [branch] if ((((v + 3191463246u) ^ (v * u)) & 1) == 0) {
-        array[(a % (2613349852u | 2)) & 3] = min((c * 280545307u), (firstbithigh(a)));
-      } else {
-        { uint old; InterlockedMin(slots[id], (uniforms[1].z ^ b), old); c ^= old; }
-        [branch] if ((v | 2u) < (reversebits(uniforms[2].z))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        { uint t = a; a = b; b = t; }
-        b ^= (array[a & 3] | (d >> (b & 31)));
-      }
-      { precise uint t = ((-b) | (a << (65535u & 31))); a ^= t; }
-      { uint old; InterlockedExchange(slots[id], max(a, c), old); b ^= old; }
-      c += (c + 2u);
+  d += a;
+  d = (max(d, 2213992589u) ^ texels.Load(int3(b & 7, uniforms[0].z & 7, 0)).y);
+  a += min(min(d, 2316139537u), 861961212u);
+  [branch] if ((((v & uniforms[0].z) ^ (uniforms[3].z >> (2446251266u & 31))) & 1) == 0) {
+    [branch] if ((((v + 3191463246u) ^ (v * u)) & 1) == 0) {
+      array[(a % (2613349852u | 2)) & 3] = min((c * 280545307u), (firstbithigh(a)));
     } else {
-      [branch] if (((uint(max(int(uniforms[2].z), int(266969838u))) ^ u) & 1) == 0) {
-        { precise uint t = array[(a % (id | 2)) & 3]; c = t; }
-        array[b & 3] = uniforms[(b % (id | 2)) & 3].w;
-      } else {
-        { precise uint t = (u | 2137698901u); c ^= t; }
-        { precise uint t = (firstbithigh(uniforms[3].z)); c += t; }
-        { uint old; InterlockedAdd(slots[id], (b >> (a & 31)), old); b ^= old; }
-        { precise uint t = ((a / (16777215u | 1)) << ((v < v ? u : id) & 31)); c ^= t; }
+      [branch] if (uniforms[v & 3].w < (uniforms[1].z < u ? uniforms[3].z : u)) {
+        a += (min(b, 320498183u) | (uniforms[2].z | v));
+        array[(c * 2740726351u) & 3] = ((d >> (b & 31)) - b);
       }
-      [branch] if ((((b ^ c) ^ c) & 1) == 0) {
-        u += (max(v, 212496270u) << ((u / (v | 1)) & 31));
-        b ^= uniforms[1].z;
-        d ^= ((u * 1608967147u) * 1108345964u);
-        c = (a - (a % (181628084u | 2)));
-      } else {
-        b += (max(id, 841006715u) % (3u | 2));
-        b ^= texels.Load(int3(uint(int(a) >> (2081023723u & 31)) & 7, (a & d) & 7, 0)).w;
-        b += uniforms[min(d, a) & 3].w;
+      array[uint(min(int(d), int(780326519u))) & 3] = (uint(min(int(a), int(b))) * b);
+      b ^= ((a + 2755023351u) | 3939472747u);
+      { precise uint t = (~array[v & 3]); c ^= t; }
+    }
+    { uint t = a; a = b; b = t; }
+    { uint old; InterlockedAdd(slots[id], (c & uniforms[2].z), old); d ^= old; }
+    [forcecase] switch (array[id & 3] & 7) {
+    case 5: {
+      { precise uint t = ((b & 2137698901u) * uint(int(b) >> (4294967280u & 31))); c = t; }
+      [branch] if (int((id >> (1u & 31))) >= int((b >> (a & 31)))) {
+        { uint old; InterlockedAdd(slots[id], (a >= a ? v : v), old); c ^= old; }
+        [branch] if ((a & b) >= (id | 273408406u)) { d = c; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        array[(c ^ c) & 3] = (countbits((b * 929438400u)));
       }
-      [forcecase] switch ((u ^ v) & 7) {
+      break;
+    }
+    case 0: {
+      [forcecase] switch ((a ^ 3462218857u) & 7) {
+      case 2: {
+        a ^= texels.Load(int3((uniforms[1].z - b) & 7, min(a, u) & 7, 0)).x;
+        break;
+      }
+      case 5: {
+        { precise uint t = uint(float(double(b))); a = t; }
+        break;
+      }
       default: {
-        b ^= min((firstbithigh(id)), (c ^ c));
-        array[min(b, 4098607110u) & 3] = ((u % (a | 2)) >> (1484425121u & 31));
+        b = uint(min(int((c % (u | 2))), int(24344768u)));
+        { precise uint t = uint(int(image.SampleLevel(nearest, (float2(uint(min(int(u), int(id))) & 7, uint(int(id) >> (c & 31)) & 7) + 0.5) / 8.0, 0).x)); c ^= t; }
         break;
       }
-      case 4: {
-        { uint old; InterlockedCompareExchange(slots[id], uint(int(image.SampleLevel(nearest, (float2(b & 7, id & 7) + 0.5) / 8.0, 0).z)), texels.Load(int3(b & 7, d & 7, 0)).z, old); c ^= old; }
-        c += (firstbithigh(b));
+      case 3: {
+        array[uint(int(image.SampleLevel(nearest, (float2(d & 7, a & 7) + 0.5) / 8.0, 0).z)) & 3] = id;
         break;
       }
-      case 7: {
-        v ^= (-(firstbithigh(uniforms[1].z)));
+      case 0: {
+        c = (a + 1484425121u);
+        d ^= c;
         break;
       }
       }
+      c += ((((id ^ b) & 1) == 0 ? b : d) >> ((countbits(id)) & 31));
+      break;
     }
+    case 1: {
+      a = max((uint(abs(int(d)))), (b << (2167785844u & 31)));
+      d += uniforms[(b << (d & 31)) & 3].w;
+      break;
+    }
+    }
+  }
+  array[(u / (d | 1)) & 3] = array[d & 3];
+  [branch] if (((u - 676837001u) & 3) != ((d & 1093168219u) & 3)) {
+    { precise uint t = uint((-4294967296.5 * double(float(int(d))))); b = t; }
   } else {
-    { precise uint t = ((c ^ d) << ((id | uniforms[2].z) & 31)); d = t; }
-    d += d;
-    [branch] if (((u - 676837001u) & 3) != ((d & 1093168219u) & 3)) {
-      { precise uint t = (uint(min(int(a), int(id))) ^ 2591838575u); d += t; }
-    } else {
-      d += (d * d);
-      [branch] if (((id ^ uniforms[1].z) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    }
-    { precise uint t = uint(max(int((d * c)), int(uint(int(image.SampleLevel(nearest, (float2(id & 7, b & 7) + 0.5) / 8.0, 0).x))))); d ^= t; }
-  }
-  u = (-uint(int(uniforms[0].z) >> (1891215071u & 31)));
-  d = (b ^ (-d));
-  c += ((uint(abs(int(id)))) - (d >> (4294967295u & 31)));
-  [branch] if (int(b) >= int(uint(min(int(b), int(a))))) {
-    d = ((c ^ d) + b);
-    v = ((uniforms[3].z + v) % (v | 2));
-  }
-  [forcecase] switch ((id << (id & 31)) & 7) {
-  case 4: {
-    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-      u = uint(min(int((v | 1606338698u)), int(3834989093u)));
-      c ^= array[max(d, uniforms[0].z) & 3];
-      v += (i0 / (32u | 1));
-    } }
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      [branch] if (int(i0) < int((i0 ^ i0))) { break; }
-      { uint old; InterlockedMin(slots[id], (c + a), old); a ^= old; }
-      [branch] if ((((d ^ b) ^ (id >> (v & 31))) & 1) == 0) { break; }
-      [branch] if (((uint(max(int(v), int(u))) ^ (i0 * v)) & 1) == 0) {
-        [branch] if ((d | 16777215u) < max(a, 1817403906u)) { c = ((id & d) & uint(max(int(b), int(b)))); continue; }
-        a = (firstbithigh(array[d & 3]));
-        { uint t = c; c = a; a = t; }
-      }
-    } }
-    break;
-  }
-  case 2: {
-    v = (int(uniforms[2].z) >= int((uniforms[2].z & 16777215u)) ? v : (v / (uniforms[3].z | 1)));
+    { uint old; InterlockedExchange(slots[id], d, old); b ^= old; }
     { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-      { uint old; InterlockedExchange(slots[id], (int(id) >= int(id) ? id : a), old); b ^= old; }
+      [branch] if (int((firstbithigh(c))) < int(a)) {
+        { uint old; InterlockedXor(slots[id], id, old); c ^= old; }
+        { uint t = d; d = c; c = t; }
+        u = (-uint(int(u) >> (794303676u & 31)));
+        a ^= (-c);
+      }
+      [branch] if (((a ^ d) & 3) != (texels.Load(int3(d & 7, d & 7, 0)).x & 3)) { continue; }
     } }
-    break;
-  }
-  case 5: {
-    c += uint(min(int(min(a, b)), int((b / (c | 1)))));
-    break;
-  }
-  case 1: {
-    { precise uint t = ((b + 3900940965u) < c ? array[id & 3] : array[b & 3]); a += t; }
-    break;
-  }
+    a += uint(max(int((firstbithigh(d))), int(2u)));
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      { uint old; InterlockedXor(slots[id], array[id & 3], old); a ^= old; }
+      array[(a ^ 2193476448u) & 3] = uint(max(int(uint(int(c) >> (4288741076u & 31))), int((id << (b & 31)))));
+    } }
   }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
@@ -124,12 +102,12 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 6) % 42];
+  r.y += exchange[(id + 7) % 42];
   GroupMemoryBarrierWithGroupSync();
-  { uint old; InterlockedAdd(exchange[id * 5 % 42], r.w, old); r.z ^= old; }
+  { uint old; InterlockedCompareExchange(exchange[id * 5 % 42], r.w, r.y, old); r.z ^= old; }
   GroupMemoryBarrierWithGroupSync();
-  InterlockedOr(exchange[8], r.w & 0x11111111);
+  InterlockedOr(exchange[17], r.w & 0x11111111);
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 28) % 42];
+  r.w += exchange[(id + 18) % 42];
   result[id] = r;
 }

@@ -4,145 +4,168 @@ Texture2D<uint4> texels : register(t3);
 Texture2D<float4> image : register(t4);
 SamplerState nearest : register(s0);
 RWStructuredBuffer<uint> slots : register(u1);
-RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if (int(uint(max(int(uniforms[0].z), int(25302194u)))) >= int(uniforms[uniforms[2].z & 3].w)) {
-      [forcecase] switch ((b ^ d) & 7) {
-      default: {
-        a = ((d / (2u | 1)) - 0u);
-        a ^= (int(uint(min(int(c), int(c)))) < int((v | uniforms[3].z)) ? uint(max(int(v), int(c))) : uint(max(int(b), int(0u))));
-        break;
+  [branch] if (int(uint(max(int(uniforms[0].z), int(32u)))) >= int(v)) {
+    [branch] if (max(uniforms[0].z, u) >= (d / (2u | 1))) { v ^= uint(max(int(min(u, v)), int(v))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      u ^= ((v / (u | 1)) >= (u ^ 16u) ? uniforms[0].z : uint(max(int(u), int(4294967280u))));
+      b += uint(min(int((uint(abs(int(b))))), int(0u)));
+      [branch] if (((min(id, d) ^ array[a & 3]) & 1) == 0) {
+        [branch] if (uniforms[u & 3].w >= max(uniforms[0].z, 1823151046u)) { b ^= (d + 3413559266u); continue; }
+        c += b;
+      } else {
+        [branch] if (int((~v)) >= int((i0 >> (i0 & 31)))) { u = v; break; }
+        a = uint(int((a ^ uniforms[1].z)) >> (uint(min(int(i0), int(3162146047u))) & 31));
       }
-      case 4: {
-        a ^= (c ^ 1527242169u);
-        break;
-      }
-      case 6: {
-        [branch] if (d < (u & 2864393219u)) { { uint t = d; d = a; a = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        d += uint(max(int((~a)), int(v)));
-        break;
-      }
-      case 5: {
-        [branch] if (((int(uniforms[3].z) >= int(u) ? i0 : i0) & 3) != (uniforms[v & 3].w & 3)) { break; }
-        break;
-      }
-      case 3: {
-        array[(firstbitlow(id)) & 3] = min(u, (~b));
-        break;
-      }
-      case 1: {
-        array[d & 3] = (-uint(int(id) >> (2147483647u & 31)));
-        b = (uniforms[c & 3].w >> (4045669946u & 31));
-        break;
-      }
-      }
-    }
-    [branch] if (uniforms[u & 3].w < texels.Load(int3(v & 7, i0 & 7, 0)).w) {
-      { uint old; InterlockedExchange(slots[id], (d << (c & 31)), old); b ^= old; }
-    } else {
-      [branch] if ((reversebits(uniforms[0].z)) >= uint(max(int(v), int(v)))) { a ^= uint(int(image.SampleLevel(nearest, (float2((c + b) & 7, (i0 - 2u) & 7) + 0.5) / 8.0, 0).z)); break; }
-      u ^= u;
+    } }
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      [branch] if ((d & 3) != (uniforms[c & 3].w & 3)) { b += ((b / (2368360455u | 1)) - uniforms[id & 3].w); break; }
+      [branch] if ((id & 7) < 1) { break; }
+    } }
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      [branch] if (int(id) < int((firstbitlow(u)))) { d = (uint(int(c) >> (d & 31)) | max(b, uniforms[3].z)); continue; }
+      u = uniforms[3].z;
+      c = (((id & 7) < 6 ? a : id) - 5u);
+    } }
+  } else {
+    [forcecase] switch (c & 7) {
+    case 2: {
       [branch] if (int(array[c & 3]) >= int(max(b, 3889580616u))) {
         b ^= ((~c) >> (b & 31));
-        c += uniforms[(a < id ? v : d) & 3].w;
+        c += uniforms[(a < id ? uniforms[1].z : d) & 3].w;
         c ^= ((a ^ a) * 31u);
         a += uint(int(image.SampleLevel(nearest, (float2(uint(min(int(u), int(d))) & 7, uniforms[b & 3].w & 7) + 0.5) / 8.0, 0).x));
       }
+      break;
     }
-    [branch] if ((uniforms[0].z % (u | 2)) < (reversebits(i0))) {
-      array[max(a, a) & 3] = ((id - b) | (c < d ? c : d));
-      c ^= id;
-    } else {
-      { uint old; InterlockedXor(slots[id], (d >> (a & 31)), old); d ^= old; }
+    case 1: {
+      c ^= ((~d) << (array[b & 3] & 31));
+      break;
     }
-    [branch] if (c < uint(min(int(b), int(0u)))) { u = v; continue; }
-  } }
-  v = uint(min(int((uniforms[2].z << (uniforms[3].z & 31))), int(v)));
-  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-    [branch] if ((firstbitlow(i0)) < min(i0, uniforms[1].z)) { array[(a | c) & 3] = d; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    [forcecase] switch (u & 7) {
-    case 1:
-    case 2: {
-      [branch] if ((u * u) >= uniforms[u & 3].w) { break; }
-      a = ((id ^ 957110749u) / (1u | 1));
+    default: {
+      [branch] if (uniforms[0].z < uint(max(int(uniforms[0].z), int(0u)))) {
+        { uint old; InterlockedCompareExchange(slots[id], (a | 872496958u), (uint(abs(int(c)))), old); d ^= old; }
+        d += (array[v & 3] | min(a, 1056329439u));
+      } else {
+        { uint old; InterlockedAdd(slots[id], (a >> (1576252249u & 31)), old); c ^= old; }
+        array[id & 3] = (b & array[b & 3]);
+        u ^= uniforms[uint(int(image.SampleLevel(nearest, (float2(v & 7, uniforms[2].z & 7) + 0.5) / 8.0, 0).w)) & 3].w;
+        b += uint(min(int((int(a) >= int(b) ? b : c)), int(d)));
+      }
+      break;
+    }
+    case 6:
+    case 3: {
+      d += min((c << (d & 31)), a);
       break;
     }
     }
-    [branch] if (((min(a, id) ^ (countbits(id))) & 1) == 0) {
-      [branch] if (int(c) >= int((b / (c | 1)))) { { uint t = a; a = b; b = t; } continue; }
-      [branch] if (uint(min(int(c), int(a))) < id) {
-        [branch] if (int(uint(min(int(b), int(4289506080u)))) >= int((d ^ id))) { u += ((v ^ i0) ^ uint(int(u) >> (2801531752u & 31))); continue; }
-        [branch] if (int((id * id)) < int(id)) { c = (d % (362896102u | 2)); continue; }
-        { uint old; InterlockedXor(slots[id], id, old); b ^= old; }
-      } else {
-        c ^= (uint(max(int(d), int(2u))) << (2195271008u & 31));
-        d = (-(c / (v | 1)));
+  }
+  c ^= u;
+  [branch] if ((((~u) ^ min(uniforms[2].z, u)) & 1) == 0) { b = (uint(abs(int(d)))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  d ^= ((reversebits(id)) >> (2477472811u & 31));
+  [forcecase] switch ((id & 3208066738u) & 7) {
+  case 1: {
+    { uint t = a; a = b; b = t; }
+    break;
+  }
+  case 2: {
+    [branch] if ((id & 7) < 4) { c ^= ((reversebits(id)) - texels.Load(int3(c & 7, c & 7, 0)).y); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+    v = ((uniforms[2].z ^ u) | (uniforms[2].z & 1762186882u));
+    break;
+  }
+  case 4: {
+    b += uint(min(int((firstbithigh(c))), int(1933680528u)));
+    break;
+  }
+  default: {
+    { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
+        d ^= (firstbithigh((id >= id ? id : i1)));
+      } }
+    } }
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      [branch] if (int(min(b, 4205635630u)) >= int(uint(min(int(c), int(b))))) { continue; }
+      { [loop] for (uint i1 = 0; i1 < (source[id].x & 3) + 1; ++i1) {
+        b += ((uint(abs(int(c)))) & (~b));
         [branch] if ((((d << (d & 31)) ^ uint(max(int(c), int(a)))) & 1) == 0) { a ^= a; continue; }
-        [branch] if (int((c & 1166587760u)) < int((id ^ d))) { v += uint(int((v / (u | 1))) >> (4294967295u & 31)); continue; }
+      } }
+    } }
+    break;
+  }
+  case 0: {
+    v += uint(int((u / (u | 1))) >> (4294967295u & 31));
+    break;
+  }
+  }
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    [branch] if (int((d | d)) < int((id * id))) { continue; }
+    array[(firstbitlow(id)) & 3] = id;
+    [forcecase] switch ((c % (65535u | 2)) & 7) {
+    case 2: {
+      [branch] if (texels.Load(int3(d & 7, id & 7, 0)).z < (c * 1u)) { break; }
+      [branch] if (i0 >= (id & i0)) {
+        u += i0;
       }
-      v ^= uint(max(int((uniforms[2].z < v ? i0 : v)), int(max(i0, u))));
-    } else {
-      [branch] if (texels.Load(int3(d & 7, id & 7, 0)).z < (c * 1u)) { continue; }
-      [branch] if (((c < id ? d : d) & 3) != ((b + i0) & 3)) {
-        [branch] if ((((~a) ^ array[b & 3]) & 1) == 0) { break; }
+      break;
+    }
+    case 1:
+    case 5:
+    case 0: {
+      [branch] if ((a << (c & 31)) < ((id & 3) != (b & 3) ? b : c)) {
+        a = id;
       } else {
-        [branch] if (int(u) < int((a | id))) { break; }
-        [branch] if (int((u % (v | 2))) < int(max(u, u))) { u += (u & texels.Load(int3(u & 7, v & 7, 0)).x); continue; }
-        c ^= array[uint(int(image.SampleLevel(nearest, (float2(b & 7, a & 7) + 0.5) / 8.0, 0).y)) & 3];
+        [branch] if (int((u & i0)) < int((v << (1u & 31)))) { break; }
+        v ^= (uint(int(uniforms[1].z) >> (2783806002u & 31)) < uniforms[u & 3].w ? u : (i0 | uniforms[1].z));
+        { uint old; InterlockedMin(slots[id], (b & 2811229767u), old); a ^= old; }
       }
-      [branch] if (int((v >> (84370432u & 31))) >= int((i0 * uniforms[0].z))) { break; }
+      array[(a - 2147483648u) & 3] = (b % (0u | 2));
+      break;
     }
-    [branch] if (uint(min(int(u), int(uniforms[2].z))) >= uint(max(int(u), int(i0)))) { break; }
-  } }
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    b += (id / (1429931999u | 1));
-    a ^= uint(int(c) >> ((firstbitlow(u)) & 31));
-    [branch] if (int(uniforms[3].z) >= int((u % (uniforms[0].z | 2)))) { v = ((firstbitlow(u)) + uint(int(image.SampleLevel(nearest, (float2(i0 & 7, i0 & 7) + 0.5) / 8.0, 0).z))); break; }
-    [branch] if (u >= max(u, uniforms[3].z)) {
-      { uint t = b; b = d; d = t; }
-    } else {
-      a = ((b / (d | 1)) % (3616643773u | 2));
     }
+    [branch] if (max(uniforms[1].z, a) >= (int(b) < int(b) ? c : a)) { { uint old; InterlockedAdd(slots[id], c, old); c ^= old; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   } }
-  [branch] if ((id & 7) < 5) {
-    d += b;
+  [branch] if (int(v) >= int((u / (3196863232u | 1)))) {
+    [branch] if ((u / (u | 1)) >= (uniforms[2].z << (u & 31))) { { uint t = b; b = c; c = t; } return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   } else {
-    u += (countbits(uint(min(int(u), int(v)))));
-    [branch] if (c >= array[c & 3]) {
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        v ^= (i0 ^ (u + uniforms[1].z));
+    { uint t = a; a = b; b = t; }
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      array[((d & 3) != (id & 3) ? u : c) & 3] = ((b + id) >> (a & 31));
+      d += b;
+      u += uniforms[(i0 + i0) & 3].w;
+      [branch] if ((id & 7) < 5) { d += ((c * 65535u) & 3182976033u); continue; }
+    } }
+    [branch] if (((v >> (v & 31)) & 3) != (uniforms[0].z & 3)) {
+      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
+        { uint t = b; b = d; d = t; }
         v ^= uniforms[min(v, v) & 3].w;
         d ^= d;
-        d += (max(a, 2094956114u) & (-c));
       } }
+      d += (max(a, 2094956114u) & (-c));
       { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
         [branch] if (((u ^ (firstbitlow(v))) & 1) == 0) { continue; }
         d ^= (~(countbits(b)));
         v = uint(int((uniforms[0].z / (i0 | 1))) >> ((reversebits(u)) & 31));
       } }
-      u ^= (countbits(uniforms[u & 3].w));
-      a = array[d & 3];
     } else {
-      d += uint(min(int(b), int(u)));
-    }
-    [forcecase] switch ((b << (id & 31)) & 7) {
-    case 6: {
-      d += max(((id & 7) < 5 ? v : a), (a * 65535u));
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        b += array[id & 3];
-        u += texels.Load(int3(i0 & 7, (uniforms[2].z + uniforms[1].z) & 7, 0)).x;
-      } }
-      break;
-    }
-    case 3: {
-      [forcecase] switch (uniforms[u & 3].w & 7) {
+      c += texels.Load(int3((b | uniforms[1].z) & 7, (a - a) & 7, 0)).y;
+      { uint t = c; c = a; a = t; }
+      [forcecase] switch ((b << (id & 31)) & 7) {
+      case 6: {
+        d += max(((id & 7) < 5 ? v : a), (a * 65535u));
+        v += ((int(u) < int(uniforms[3].z) ? uniforms[1].z : u) & (v << (2u & 31)));
+        break;
+      }
+      case 3: {
+        d += ((c - c) << (id & 31));
+        u = uniforms[(v >> (255u & 31)) & 3].w;
+        break;
+      }
       case 5: {
-        array[(countbits(c)) & 3] = a;
         u = max(v, uint(int(u) >> (v & 31)));
         break;
       }
@@ -150,51 +173,23 @@ uint4 Run(uint id) {
         a ^= ((v / (4294967295u | 1)) >> ((id - c) & 31));
         break;
       }
-      case 6:
-      case 7: {
+      case 1:
+      case 2: {
         c ^= array[uint(min(int(id), int(361933403u))) & 3];
         d ^= uniforms[2].z;
         break;
       }
-      case 3: {
-        v = uniforms[uniforms[uniforms[1].z & 3].w & 3].w;
-        v += u;
-        break;
       }
-      case 1: {
-        u = v;
-        break;
-      }
-      }
-      b = v;
-      break;
-    }
-    case 5: {
-      [branch] if (int(uint(max(int(v), int(3804435624u)))) >= int((v | v))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      break;
-    }
-    default:
-    case 1: {
       [branch] if ((id & 7) < 3) {
-        { uint t = c; c = b; b = t; }
+        v = ((v << (uniforms[0].z & 31)) << (0u & 31));
+        array[(b ^ c) & 3] = (countbits(b));
+        a ^= uniforms[(c % (3383465563u | 2)) & 3].w;
+        c += (max(b, a) >> (1841893458u & 31));
       } else {
         b ^= uint(min(int((firstbitlow(a))), int((id / (65535u | 1)))));
         d = min(min(a, uniforms[2].z), (c + a));
       }
-      break;
     }
-    case 2: {
-      c ^= (array[uniforms[3].z & 3] * uint(int(image.SampleLevel(nearest, (float2(d & 7, c & 7) + 0.5) / 8.0, 0).w)));
-      break;
-    }
-    }
-  }
-  array[min(c, id) & 3] = (d | u);
-  [branch] if (int((v ^ c)) >= int(d)) {
-    c += texels.Load(int3(a & 7, (a & a) & 7, 0)).z;
-    d += ((((c << (u & 31)) ^ c) & 1) == 0 ? uniforms[2].z : (b ^ d));
-    c = uint(int(image.SampleLevel(nearest, (float2(min(v, d) & 7, (b | c) & 7) + 0.5) / 8.0, 0).w));
-    c = max(c, 0u);
   }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
@@ -203,9 +198,5 @@ RWStructuredBuffer<uint4> result : register(u0);
 [numthreads(42, 1, 1)]
 void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
-  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
-  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
-  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
-                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

@@ -16,8 +16,10 @@ uint4 Run(uint id) {
     c = id;
   } }
   a = max((d + a), (c << (3817835600u & 31)));
-  { precise uint t = (firstbithigh(v)); b += t; }
-  d = c;
+  { precise uint t = asuint(clamp(float(b), -1e30, 1e30)); a ^= t; }
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    [branch] if ((c << (id & 31)) >= c) { break; }
+  } }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -27,12 +29,12 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 11) % 42];
+  r.y += exchange[(id + 14) % 42];
   GroupMemoryBarrierWithGroupSync();
-  { uint old; InterlockedMax(exchange[id * 5 % 42], r.y, old); r.z ^= old; }
+  { uint old; InterlockedXor(exchange[id * 5 % 42], r.x, old); r.z ^= old; }
   GroupMemoryBarrierWithGroupSync();
-  InterlockedOr(exchange[1], r.w & 0x11111111);
+  InterlockedOr(exchange[35], r.w & 0x11111111);
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 19) % 42];
+  r.w += exchange[(id + 27) % 42];
   result[id] = r;
 }

@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 ByteAddressBuffer raw : register(t1);
@@ -8,224 +9,83 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  uint e0 = source[(id + 1) % 42].x * 3u;
-  uint e1 = source[(id + 2) % 42].y * 5u;
-  uint e2 = source[(id + 3) % 42].z * 7u;
-  uint e3 = source[(id + 4) % 42].w * 9u;
-  uint e4 = source[(id + 5) % 42].x * 11u;
-  uint e5 = source[(id + 6) % 42].y * 13u;
-  uint e6 = source[(id + 7) % 42].z * 15u;
-  uint e7 = source[(id + 8) % 42].w * 17u;
-  uint e8 = source[(id + 9) % 42].x * 19u;
-  uint e9 = source[(id + 10) % 42].y * 21u;
-  uint e10 = source[(id + 11) % 42].z * 23u;
-  uint e11 = source[(id + 12) % 42].w * 25u;
-  uint e12 = source[(id + 13) % 42].x * 27u;
-  uint e13 = source[(id + 14) % 42].y * 29u;
-  uint e14 = source[(id + 15) % 42].z * 31u;
-  uint e15 = source[(id + 16) % 42].w * 33u;
-  uint e16 = source[(id + 17) % 42].x * 35u;
-  uint e17 = source[(id + 18) % 42].y * 37u;
-  uint e18 = source[(id + 19) % 42].z * 39u;
-  uint e19 = source[(id + 20) % 42].w * 41u;
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-      { [loop] for (uint i2 = 0; i2 < (raw.Load((id & 15) * 4) & 3) + 1; ++i2) {
-        e10 += e19;
-      } }
-      [branch] if (uint(int(c) >> (e16 & 31)) >= (v + e3)) {
-        [branch] if (int((i1 & 3380715813u)) < int(max(u, 497721497u))) { u += raw.Load((v & 63) * 4); break; }
-      }
-      { [loop] for (uint i2 = 0; i2 < (source[id].x & 3) + 1; ++i2) {
-        v += ((i0 + uniforms[3].z) >> (897888857u & 31));
-        { uint t = e3; e3 = e5; e5 = t; }
-        [branch] if (int(min(e1, 2053313751u)) < int((u < e16 ? e4 : i2))) { break; }
-      } }
-    } }
-  } }
-  [branch] if (((int(e8) < int(e11) ? e5 : e18) & 3) != ((uniforms[3].z >> (e9 & 31)) & 3)) { v = ((uniforms[1].z + 270673825u) / (v | 1)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  [branch] if (int(min(u, 65535u)) < int(v)) {
-    [branch] if (int((firstbithigh(e8))) >= int(max(e14, e14))) { e9 ^= ((c - e12) * (uniforms[0].z * 3226905779u)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    e17 = (array[e16 & 3] % (916524559u | 2));
-  } else {
-    [branch] if (int((reversebits(uniforms[2].z))) < int(u)) {
-      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-        array[(e4 >> (3267543316u & 31)) & 3] = ((e10 % (3138646059u | 2)) * (d + d));
-      } }
-      [branch] if ((id & 7) < 3) {
-        array[uniforms[0].z & 3] = max(uint(int(b) >> (e19 & 31)), uint(min(int(e12), int(e1))));
-        e15 ^= max(uint(min(int(e14), int(e11))), (u + 7u));
-      } else {
-        [branch] if ((((e4 ^ id) & 1) == 0 ? e14 : e9) >= (a & v)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        e5 += ((id & 7) < 1 ? (~e15) : (e19 / (3u | 1)));
-        b ^= max(uint(int(e1) >> (65535u & 31)), (uniforms[3].z ^ 368018625u));
-      }
-      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-        e14 = ((e2 & e16) | (i0 * 65u));
-        array[array[a & 3] & 3] = array[uint(int(e13) >> (e15 & 31)) & 3];
-        e18 = typed[(b % (388862332u | 2)) & 63];
-      } }
-      [branch] if ((id & 7) < 5) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    }
-    [branch] if (int((firstbithigh(uniforms[3].z))) < int((v - u))) {
-      [branch] if ((countbits(e13)) < min(c, 65u)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      v = (raw.Load((u & 63) * 4) * (u >= uniforms[2].z ? v : u));
-      u ^= (max(u, 5u) ^ (uniforms[2].z | uniforms[3].z));
-      b ^= e14;
-    } else {
-      [branch] if ((countbits(c)) < (c % (16777215u | 2))) {
-        d += (uint(int(v) >> (e11 & 31)) / (e18 | 1));
-      } else {
-        b += uint(min(int((e15 * 1u)), int(2414892609u)));
-        e6 += ((u / (2147483647u | 1)) / ((e15 ^ 2332174514u) | 1));
-        e6 ^= v;
-      }
-      u = v;
-      c = ((id * 2u) | ((uniforms[3].z & 3) != (e5 & 3) ? e0 : e15));
-      { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-        u = (uint(abs(int(uint(max(int(v), int(u)))))));
-        e0 += u;
-      } }
-    }
-    b ^= e5;
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      [branch] if ((((e7 - 4294967280u) ^ e9) & 1) == 0) { d += (e6 << (e1 & 31)); continue; }
-      e5 ^= min((b * 2626939850u), 1775415170u);
-      [branch] if (((i0 ^ uint(int(uniforms[0].z) >> (uniforms[3].z & 31))) & 1) == 0) {
-        v += (i0 >> (941612195u & 31));
-        { uint t = d; d = e7; e7 = t; }
-        b ^= ((int(u) < int(e7) ? i0 : e4) >> (uint(min(int(uniforms[0].z), int(e17))) & 31));
-        d ^= (reversebits(raw.Load((e10 & 63) * 4)));
-      } else {
-        u = uniforms[source[u % 42].x & 3].w;
-        [branch] if ((((u * uniforms[3].z) ^ (~v)) & 1) == 0) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      }
-      e18 ^= (uint(max(int(e3), int(0u))) << (64u & 31));
-    } }
-  }
-  a += (uint(abs(int((a % (1991753352u | 2))))));
-  [branch] if (int((e13 * u)) >= int(min(c, e13))) {
-    { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-      e12 += (int((e8 | e11)) >= int((((e9 ^ u) & 1) == 0 ? e4 : e7)) ? (u << (c & 31)) : min(e15, 2147483647u));
-      [forcecase] switch ((e3 % (d | 2)) & 7) {
-      case 3: {
-        v += (uint(min(int(v), int(1323582569u))) % (3588663270u | 2));
-        e12 = ((e13 ^ v) >> (2u & 31));
-        break;
-      }
-      case 6: {
-        e13 ^= (e6 ^ (e3 - e7));
-        [branch] if (int((e0 << (i0 & 31))) >= int(d)) { v = v; break; }
-        break;
-      }
-      case 7:
-      case 4: {
-        e13 += ((id & 7) < 2 ? max(e19, e3) : c);
-        break;
-      }
-      case 2: {
-        { uint old; InterlockedMax(slots[id], (c % (e11 | 2)), old); c ^= old; }
-        break;
-      }
-      }
-      e3 ^= e17;
-      [forcecase] switch ((e16 - 2115047514u) & 7) {
-      case 4: {
-        e17 ^= e6;
-        b = uint(int((e7 | e17)) >> (4246179116u & 31));
-        break;
-      }
-      case 2: {
-        e8 ^= e8;
-        [branch] if ((uint(int(e10) >> (e13 & 31)) & 3) != ((e10 * e12) & 3)) { e7 += (max(e18, e14) / ((d | d) | 1)); break; }
-        break;
-      }
-      default:
-      case 5: {
-        e16 = array[uint(max(int(i0), int(4294967280u))) & 3];
-        e15 = uint(int((e12 ^ i0)) >> ((e7 - 3u) & 31));
-        break;
-      }
-      }
-    } }
-    e0 ^= (int(typed[e7 & 63]) < int(array[e7 & 3]) ? (uniforms[1].z ^ e15) : (int(e10) >= int(e7) ? e18 : c));
-    [forcecase] switch ((d & uniforms[3].z) & 7) {
-    case 7: {
-      array[(reversebits(d)) & 3] = e3;
-      e18 = min(min(e15, 65u), (e12 << (e7 & 31)));
-      break;
-    }
-    case 0: {
-      { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-        u += ((u << (i0 & 31)) - (uniforms[3].z ^ v));
-        c ^= i0;
-        v ^= min((firstbitlow(uniforms[0].z)), 16u);
-      } }
-      e10 ^= uint(max(int(array[e11 & 3]), int((e0 / (e7 | 1)))));
-      break;
-    }
-    case 4: {
-      e18 = u;
-      break;
-    }
-    }
-    { uint t = e17; e17 = e15; e15 = t; }
-  } else {
-    array[(uint(abs(int(id)))) & 3] = uniforms[0].z;
-    [branch] if (int((uniforms[1].z | 3u)) < int(uniforms[v & 3].w)) {
-      [branch] if (int(e7) >= int(source[e4 % 42].x)) {
-        e7 ^= uint(int(uint(min(int(e13), int(e4)))) >> (uint(int(e6) >> (e12 & 31)) & 31));
-      } else {
-        array[(e8 >> (e7 & 31)) & 3] = ((e10 ^ e15) >> ((u < c ? v : e14) & 31));
-      }
-      e18 ^= ((-b) & (countbits(e13)));
-      array[(e15 << (e7 & 31)) & 3] = (firstbithigh((countbits(id))));
-      e16 ^= ((e3 ^ 32u) % ((e3 << (4263530126u & 31)) | 2));
-    } else {
-      [branch] if (int(id) < int(e7)) {
-        u += (int(uint(int(v) >> (2713719164u & 31))) < int(uniforms[0].z) ? uniforms[2].z : uint(min(int(v), int(v))));
-        [branch] if ((((e4 * 1496567036u) ^ raw.Load((id & 63) * 4)) & 1) == 0) { e10 = (uint(abs(int((e4 - 2147483647u))))); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        u += (firstbithigh(uniforms[v & 3].w));
-        d ^= (reversebits((e5 & u)));
-      }
-      [branch] if (min(uniforms[2].z, 3297427783u) < min(e9, e11)) {
-        e11 ^= (uint(min(int(e2), int(e6))) + 4231235798u);
-        d += (e13 >> ((uniforms[2].z * e10) & 31));
-      } else {
-        u += ((reversebits(uniforms[2].z)) * (v / (uniforms[1].z | 1)));
-        e8 += (int((e7 & e8)) < int((d < e4 ? a : c)) ? (int(u) >= int(e9) ? a : a) : raw.Load((d & 63) * 4));
-        array[d & 3] = max((e9 < v ? e13 : u), 0u);
-      }
-    }
-  }
-  e17 = (e3 % (array[b & 3] | 2));
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if (((firstbithigh(v)) & 3) != (i0 & 3)) { u = ((countbits(uniforms[0].z)) << ((uniforms[0].z + uniforms[0].z) & 31)); continue; }
-    [branch] if (uint(max(int(v), int(v))) >= i0) { continue; }
-    [branch] if ((uniforms[e0 & 3].w & 3) != ((e5 + e11) & 3)) { break; }
-  } }
-  { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
-    [branch] if (((countbits(i0)) & 3) != ((u - i0) & 3)) {
-      a = (e6 + (e9 & uniforms[1].z));
-    }
-    a += min((e4 * 4024467543u), e15);
-    { [loop] for (uint i1 = 0; i1 < (raw.Load((id & 15) * 4) & 3) + 1; ++i1) {
-      array[(e12 ^ e5) & 3] = e10;
-    } }
-    [branch] if (uint(min(int(i0), int(i0))) >= (u + 2482479182u)) { { uint old; InterlockedCompareExchange(slots[id], e6, (firstbithigh(e1)), old); a ^= old; } continue; }
-  } }
-  u += uint(max(int((uniforms[3].z << (3u & 31))), int(65535u)));
-  e16 = uniforms[uint(int(uniforms[2].z) >> (e12 & 31)) & 3].w;
-  { uint t = a; a = b; b = t; }
-  array[e15 & 3] = (uint(min(int(v), int(e15))) / (uint(int(e7) >> (e10 & 31)) | 1));
-  v ^= u;
-  v = v;
-  e4 ^= ((e3 & 3) != ((uniforms[0].z < e13 ? e12 : e12) & 3) ? uniforms[0].z : (reversebits(e4)));
-  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
-    e15 += (e15 - e2);
-    array[(int(e3) >= int(a) ? b : v) & 3] = (int(min(e14, 641u)) >= int((b - 3212587753u)) ? array[e6 & 3] : (reversebits(e13)));
-  } }
-  return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+  uint4 e0 = source[(id + 1) % 42] * 3u + a;
+  uint4 e1 = source[(id + 2) % 42] * 5u + e0.yzwx;
+  uint4 e2 = source[(id + 3) % 42] * 7u + e1.yzwx;
+  uint4 e3 = source[(id + 4) % 42] * 9u + e2.yzwx;
+  uint4 e4 = source[(id + 5) % 42] * 11u + e3.yzwx;
+  uint4 e5 = source[(id + 6) % 42] * 13u + e4.yzwx;
+  uint4 e6 = source[(id + 7) % 42] * 15u + e5.yzwx;
+  uint4 e7 = source[(id + 8) % 42] * 17u + e6.yzwx;
+  uint4 e8 = source[(id + 9) % 42] * 19u + e7.yzwx;
+  uint4 e9 = source[(id + 10) % 42] * 21u + e8.yzwx;
+  uint4 e10 = source[(id + 11) % 42] * 23u + e9.yzwx;
+  uint4 e11 = source[(id + 12) % 42] * 25u + e10.yzwx;
+  uint4 e12 = source[(id + 13) % 42] * 27u + e11.yzwx;
+  uint4 e13 = source[(id + 14) % 42] * 29u + e12.yzwx;
+  uint4 e14 = source[(id + 15) % 42] * 31u + e13.yzwx;
+  uint4 e15 = source[(id + 16) % 42] * 33u + e14.yzwx;
+  uint4 e16 = source[(id + 17) % 42] * 35u + e15.yzwx;
+  uint4 e17 = source[(id + 18) % 42] * 37u + e16.yzwx;
+  uint4 e18 = source[(id + 19) % 42] * 39u + e17.yzwx;
+  uint4 e19 = source[(id + 20) % 42] * 41u + e18.yzwx;
+  uint4 e20 = source[(id + 21) % 42] * 43u + e19.yzwx;
+  uint4 e21 = source[(id + 22) % 42] * 45u + e20.yzwx;
+  uint4 e22 = source[(id + 23) % 42] * 47u + e21.yzwx;
+  uint4 e23 = source[(id + 24) % 42] * 49u + e22.yzwx;
+  uint4 e24 = source[(id + 25) % 42] * 51u + e23.yzwx;
+  uint4 e25 = source[(id + 26) % 42] * 53u + e24.yzwx;
+  uint4 e26 = source[(id + 27) % 42] * 55u + e25.yzwx;
+  uint4 e27 = source[(id + 28) % 42] * 57u + e26.yzwx;
+  uint4 e28 = source[(id + 29) % 42] * 59u + e27.yzwx;
+  uint4 e29 = source[(id + 30) % 42] * 61u + e28.yzwx;
+  uint4 e30 = source[(id + 31) % 42] * 63u + e29.yzwx;
+  uint4 e31 = source[(id + 32) % 42] * 65u + e30.yzwx;
+  uint4 e32 = source[(id + 33) % 42] * 67u + e31.yzwx;
+  uint4 e33 = source[(id + 34) % 42] * 69u + e32.yzwx;
+  uint4 e34 = source[(id + 35) % 42] * 71u + e33.yzwx;
+  uint4 e35 = source[(id + 36) % 42] * 73u + e34.yzwx;
+  uint4 e36 = source[(id + 37) % 42] * 75u + e35.yzwx;
+  uint4 e37 = source[(id + 38) % 42] * 77u + e36.yzwx;
+  uint4 e38 = source[(id + 39) % 42] * 79u + e37.yzwx;
+  uint4 e39 = source[(id + 40) % 42] * 81u + e38.yzwx;
+  uint4 e40 = source[(id + 41) % 42] * 83u + e39.yzwx;
+  uint4 e41 = source[(id + 42) % 42] * 85u + e40.yzwx;
+  uint4 e42 = source[(id + 43) % 42] * 87u + e41.yzwx;
+  uint4 e43 = source[(id + 44) % 42] * 89u + e42.yzwx;
+  uint4 e44 = source[(id + 45) % 42] * 91u + e43.yzwx;
+  uint4 e45 = source[(id + 46) % 42] * 93u + e44.yzwx;
+  uint4 e46 = source[(id + 47) % 42] * 95u + e45.yzwx;
+  uint4 e47 = source[(id + 48) % 42] * 97u + e46.yzwx;
+  uint4 e48 = source[(id + 49) % 42] * 99u + e47.yzwx;
+  uint4 e49 = source[(id + 50) % 42] * 101u + e48.yzwx;
+  uint4 e50 = source[(id + 51) % 42] * 103u + e49.yzwx;
+  uint4 e51 = source[(id + 52) % 42] * 105u + e50.yzwx;
+  uint4 e52 = source[(id + 53) % 42] * 107u + e51.yzwx;
+  uint4 e53 = source[(id + 54) % 42] * 109u + e52.yzwx;
+  uint4 e54 = source[(id + 55) % 42] * 111u + e53.yzwx;
+  uint4 e55 = source[(id + 56) % 42] * 113u + e54.yzwx;
+  uint4 e56 = source[(id + 57) % 42] * 115u + e55.yzwx;
+  uint4 e57 = source[(id + 58) % 42] * 117u + e56.yzwx;
+  uint4 e58 = source[(id + 59) % 42] * 119u + e57.yzwx;
+  uint4 e59 = source[(id + 60) % 42] * 121u + e58.yzwx;
+  uint4 e60 = source[(id + 61) % 42] * 123u + e59.yzwx;
+  uint4 e61 = source[(id + 62) % 42] * 125u + e60.yzwx;
+  uint4 e62 = source[(id + 63) % 42] * 127u + e61.yzwx;
+  uint4 e63 = source[(id + 64) % 42] * 129u + e62.yzwx;
+  uint4 e64 = source[(id + 65) % 42] * 131u + e63.yzwx;
+  uint4 e65 = source[(id + 66) % 42] * 133u + e64.yzwx;
+  uint4 e66 = source[(id + 67) % 42] * 135u + e65.yzwx;
+  uint4 e67 = source[(id + 68) % 42] * 137u + e66.yzwx;
+  uint4 e68 = source[(id + 69) % 42] * 139u + e67.yzwx;
+  uint4 e69 = source[(id + 70) % 42] * 141u + e68.yzwx;
+  uint4 e70 = source[(id + 71) % 42] * 143u + e69.yzwx;
+  uint4 e71 = source[(id + 72) % 42] * 145u + e70.yzwx;
+  e40.z ^= typed[min(v, 637252649u) & 63];
+  u ^= ((uniforms[1].z + 31u) + v);
+  e9.w += typed[(e8.w * e40.y) & 63];
+  v ^= (uint(abs(int((uniforms[2].z << (uniforms[3].z & 31))))));
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19 + 41 * e20 + 43 * e21 + 45 * e22 + 47 * e23 + 49 * e24 + 51 * e25 + 53 * e26 + 55 * e27 + 57 * e28 + 59 * e29 + 61 * e30 + 63 * e31 + 65 * e32 + 67 * e33 + 69 * e34 + 71 * e35 + 73 * e36 + 75 * e37 + 77 * e38 + 79 * e39 + 81 * e40 + 83 * e41 + 85 * e42 + 87 * e43 + 89 * e44 + 91 * e45 + 93 * e46 + 95 * e47 + 97 * e48 + 99 * e49 + 101 * e50 + 103 * e51 + 105 * e52 + 107 * e53 + 109 * e54 + 111 * e55 + 113 * e56 + 115 * e57 + 117 * e58 + 119 * e59 + 121 * e60 + 123 * e61 + 125 * e62 + 127 * e63 + 129 * e64 + 131 * e65 + 133 * e66 + 135 * e67 + 137 * e68 + 139 * e69 + 141 * e70 + 143 * e71;
 }
 
 RWStructuredBuffer<uint4> result : register(u0);

@@ -1,111 +1,65 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 ByteAddressBuffer raw : register(t1);
 Buffer<uint> typed : register(t2);
 groupshared uint exchange[42];
+RWStructuredBuffer<float4> approximate : register(u2);
 
 uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  [branch] if ((uniforms[1].z << (c & 31)) < max(c, d)) { a += (countbits(uint(max(int(c), int(c))))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  [branch] if ((-v) >= (~u)) {
-    a += (((((id ^ c) & 1) == 0 ? a : u) & 3) != (uint(int(v) >> (d & 31)) & 3) ? (firstbitlow(u)) : (c & 4294967280u));
-    [branch] if (int((v % (uniforms[1].z | 2))) >= int(v)) {
-      v = (uniforms[3].z >> (v & 31));
-      a = ((~u) - max(id, 1298501255u));
-    } else {
-      [forcecase] switch (id & 7) {
-      case 0: {
-        a ^= uint(min(int(min(a, 4294967280u)), int(5u)));
-        a = uint(max(int((d % (2824004544u | 2))), int(2814320305u)));
-        break;
-      }
-      case 5: {
-        c = uint(max(int((id / (2262851635u | 1))), int(d)));
-        break;
-      }
-      }
-      a ^= b;
-      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-        b ^= max((d | 3704957700u), c);
-        { uint t = b; b = a; a = t; }
-        [branch] if ((b - d) < (firstbithigh(u))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        v = uniforms[2].z;
+  { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+    { [loop] for (uint i1 = 0; i1 < (uniforms[1].x & 3) + 1; ++i1) {
+      { [loop] for (uint i2 = 0; i2 < (id & 3); ++i2) {
+        array[max(d, i2) & 3] = (int(max(c, d)) < int(max(v, d)) ? (id & b) : (int(d) < int(b) ? id : c));
+        a ^= ((uint(abs(int(uniforms[0].z)))) % (uint(int(d) >> (id & 31)) | 2));
+        [branch] if (int((d >= u ? i1 : a)) >= int((a | c))) { d = array[(a ^ a) & 3]; break; }
       } }
-    }
-  } else {
-    array[uint(max(int(b), int(a))) & 3] = (a ^ uint(min(int(d), int(a))));
-    [branch] if (uniforms[1].z >= (u < u ? v : v)) {
-      v = (uint(abs(int(uniforms[2].z))));
-    } else {
-      [forcecase] switch ((d / (b | 1)) & 7) {
-      case 6: {
-        array[(id >> (uniforms[0].z & 31)) & 3] = (uint(min(int(d), int(id))) - uniforms[u & 3].w);
-        break;
-      }
-      case 3:
-      default: {
-        v ^= uint(max(int((uniforms[2].z % (3140862841u | 2))), int((int(u) >= int(uniforms[1].z) ? u : v))));
-        [branch] if (((uint(int(d) >> (d & 31)) ^ ((id & 7) < 1 ? id : a)) & 1) == 0) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        break;
-      }
-      }
-    }
-    d = (id < a ? (firstbitlow(b)) : source[u % 42].w);
-    [branch] if ((firstbithigh(d)) >= (a >> (1u & 31))) {
-      [forcecase] switch ((b / (4120537300u | 1)) & 7) {
-      case 7: {
-        d ^= id;
-        break;
-      }
-      case 1:
-      case 0:
-      case 6: {
-        { uint t = c; c = b; b = t; }
-        { uint t = a; a = c; c = t; }
-        break;
-      }
-      }
-      [forcecase] switch ((((a ^ u) & 1) == 0 ? a : v) & 7) {
-      case 7: {
-        d += (max(uniforms[1].z, 31u) * (d / (a | 1)));
-        b ^= array[(uniforms[0].z << (2147483648u & 31)) & 3];
-        break;
-      }
-      case 1: {
-        d += ((uint(abs(int(uniforms[1].z)))) & b);
-        break;
-      }
-      case 0:
-      case 4: {
-        [branch] if (int(uint(int(c) >> (id & 31))) >= int(max(id, a))) { u += v; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        v += (uniforms[2].z < v ? (u << (v & 31)) : uniforms[2].z);
-        break;
-      }
-      default: {
-        v = (~v);
-        break;
-      }
-      }
-      { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
-        [branch] if ((d - 2181411238u) >= uint(max(int(d), int(b)))) { break; }
-      } }
-      u ^= ((v << (3813246440u & 31)) ^ (v % (u | 2)));
-    }
-  }
-  d += ((id & 2147483648u) & uniforms[d & 3].w);
-  { [loop] for (uint i0 = 0; i0 < (raw.Load((id & 15) * 4) & 3) + 1; ++i0) {
-    [branch] if (((uint(max(int(uniforms[1].z), int(2u))) ^ min(uniforms[0].z, i0)) & 1) == 0) {
-      d ^= c;
-      a = (~max(c, 348054558u));
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        u += uint(min(int(v), int(1473766354u)));
-      } }
-    }
-    [branch] if (int((v - b)) < int(uint(min(int(b), int(c))))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+      [branch] if (max(i0, 32u) >= (u / (uniforms[1].z | 1))) { break; }
+      [branch] if (int(min(i1, 4294967295u)) < int((i0 * i0))) { continue; }
+      [branch] if ((((v | 1479560755u) ^ i0) & 1) == 0) { array[id & 3] = ((b << (662742518u & 31)) >> (max(id, d) & 31)); break; }
+    } }
+    [branch] if ((max(a, d) & 3) != (max(d, 3704957700u) & 3)) { break; }
+    [branch] if ((a & i0) >= id) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
   } }
-  v += uniforms[uniforms[3].z & 3].w;
+  u ^= ((uniforms[2].z >= v ? u : v) & 7u);
+  d += ((uniforms[1].z | uniforms[1].z) - (~uniforms[2].z));
+  { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+    [branch] if ((uint(abs(int(i0)))) < u) { continue; }
+    [branch] if (int(c) >= int((d / (b | 1)))) {
+      [branch] if ((uint(min(int(uniforms[0].z), int(uniforms[3].z))) & 3) != ((v | uniforms[2].z) & 3)) { d ^= ((id % (505421358u | 2)) / (uint(min(int(d), int(id))) | 1)); continue; }
+      u += uniforms[max(u, 16777215u) & 3].w;
+    } else {
+      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+        d += ((id & 7) < 4 ? (id >> (2699537725u & 31)) : (d + c));
+        [branch] if ((id & 7) < 5) { a += (~(firstbitlow(b))); continue; }
+        [branch] if (((uint(max(int(b), int(a))) ^ raw.Load((uniforms[3].z & 63) * 4)) & 1) == 0) { v += u; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+        a += uniforms[(id ^ 0u) & 3].w;
+      } }
+      [branch] if (b < max(uniforms[2].z, uniforms[0].z)) {
+        array[(a + 2629213079u) & 3] = typed[d & 63];
+        a ^= ((id & a) & (~c));
+        [branch] if (int(uint(int(c) >> (id & 31))) >= int(max(id, a))) { d += ((uint(abs(int(u)))) & (c >= i0 ? b : uniforms[0].z)); break; }
+      } else {
+        u = (((i0 ^ (u << (i0 & 31))) & 1) == 0 ? v : (u >> (1u & 31)));
+        [branch] if (int((b << (d & 31))) >= int((uint(abs(int(v)))))) { a = ((firstbitlow(b)) + (d - 2181411238u)); continue; }
+      }
+      u ^= ((u << (2136744599u & 31)) | (v >> (u & 31)));
+      c += (((uint(abs(int(id)))) & 3) != (uint(max(int(id), int(id))) & 3) ? (countbits(id)) : (d / (a | 1)));
+    }
+    { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+      a ^= (~(~a));
+      u = ((uniforms[0].z / (4294967295u | 1)) + (i1 ^ 16777215u));
+      a ^= ((c >> (2230478098u & 31)) << (array[b & 3] & 31));
+      { [loop] for (uint i2 = 0; i2 < 3; ++i2) {
+        [branch] if (int(uint(max(int(c), int(b)))) >= int(id)) { u = (uniforms[i0 & 3].w - (uniforms[2].z >= i0 ? i1 : u)); break; }
+        c ^= b;
+      } }
+    } }
+    [branch] if ((reversebits(i0)) >= source[i0 % 42].y) { break; }
+  } }
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
@@ -115,9 +69,13 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 25) % 42];
+  r.y += exchange[(id + 3) % 42];
   GroupMemoryBarrierWithGroupSync();
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 18) % 42];
+  r.w += exchange[(id + 10) % 42];
+  float positive = float(r.x & 0xFFFF) * 0.125 + 0.25, angle = float(int(r.y & 0x3FF) - 512) * 0.01;
+  float power = float(int(r.z & 0xFF) - 128) * 0.0625, divisor = float(r.w & 0xFF) + 1.0;
+  approximate[id] = float4(positive / divisor + sqrt(positive), rsqrt(positive) + log2(positive),
+                           exp2(power), sin(angle) + cos(angle));
   result[id] = r;
 }

@@ -1,3 +1,4 @@
+// Compiled without optimisation.
 cbuffer Constants : register(b0) { uint4 uniforms[4]; };
 StructuredBuffer<uint4> source : register(t0);
 Texture2D<uint4> texels : register(t3);
@@ -10,203 +11,100 @@ uint4 Run(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
-  uint e0 = source[(id + 1) % 42].x * 3u;
-  uint e1 = source[(id + 2) % 42].y * 5u;
-  uint e2 = source[(id + 3) % 42].z * 7u;
-  uint e3 = source[(id + 4) % 42].w * 9u;
-  uint e4 = source[(id + 5) % 42].x * 11u;
-  uint e5 = source[(id + 6) % 42].y * 13u;
-  uint e6 = source[(id + 7) % 42].z * 15u;
-  uint e7 = source[(id + 8) % 42].w * 17u;
-  uint e8 = source[(id + 9) % 42].x * 19u;
-  uint e9 = source[(id + 10) % 42].y * 21u;
-  uint e10 = source[(id + 11) % 42].z * 23u;
-  uint e11 = source[(id + 12) % 42].w * 25u;
-  uint e12 = source[(id + 13) % 42].x * 27u;
-  uint e13 = source[(id + 14) % 42].y * 29u;
-  uint e14 = source[(id + 15) % 42].z * 31u;
-  uint e15 = source[(id + 16) % 42].w * 33u;
-  uint e16 = source[(id + 17) % 42].x * 35u;
-  uint e17 = source[(id + 18) % 42].y * 37u;
-  uint e18 = source[(id + 19) % 42].z * 39u;
-  uint e19 = source[(id + 20) % 42].w * 41u;
-  d += ((e0 / (1815327561u | 1)) ^ e8);
-  array[(a * e5) & 3] = e6;
-  [branch] if (int(array[e12 & 3]) < int((e16 * 65u))) {
-    [branch] if ((((countbits(uniforms[0].z)) ^ uniforms[u & 3].w) & 1) == 0) {
-      { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-        u = (uint(int(u) >> (i0 & 31)) | (i0 << (3264266035u & 31)));
-      } }
-      u ^= ((~uniforms[1].z) * (u + 1741004203u));
-      e4 = (array[e16 & 3] >> ((((uniforms[2].z ^ u) & 1) == 0 ? e5 : e11) & 31));
-      e9 ^= uint(max(int(uint(max(int(e16), int(4243935661u)))), int(2391629058u)));
+  uint4 e0 = source[(id + 1) % 42] * 3u + a;
+  uint4 e1 = source[(id + 2) % 42] * 5u + e0.yzwx;
+  uint4 e2 = source[(id + 3) % 42] * 7u + e1.yzwx;
+  uint4 e3 = source[(id + 4) % 42] * 9u + e2.yzwx;
+  uint4 e4 = source[(id + 5) % 42] * 11u + e3.yzwx;
+  uint4 e5 = source[(id + 6) % 42] * 13u + e4.yzwx;
+  uint4 e6 = source[(id + 7) % 42] * 15u + e5.yzwx;
+  uint4 e7 = source[(id + 8) % 42] * 17u + e6.yzwx;
+  uint4 e8 = source[(id + 9) % 42] * 19u + e7.yzwx;
+  uint4 e9 = source[(id + 10) % 42] * 21u + e8.yzwx;
+  uint4 e10 = source[(id + 11) % 42] * 23u + e9.yzwx;
+  uint4 e11 = source[(id + 12) % 42] * 25u + e10.yzwx;
+  uint4 e12 = source[(id + 13) % 42] * 27u + e11.yzwx;
+  uint4 e13 = source[(id + 14) % 42] * 29u + e12.yzwx;
+  uint4 e14 = source[(id + 15) % 42] * 31u + e13.yzwx;
+  uint4 e15 = source[(id + 16) % 42] * 33u + e14.yzwx;
+  uint4 e16 = source[(id + 17) % 42] * 35u + e15.yzwx;
+  uint4 e17 = source[(id + 18) % 42] * 37u + e16.yzwx;
+  uint4 e18 = source[(id + 19) % 42] * 39u + e17.yzwx;
+  uint4 e19 = source[(id + 20) % 42] * 41u + e18.yzwx;
+  uint4 e20 = source[(id + 21) % 42] * 43u + e19.yzwx;
+  uint4 e21 = source[(id + 22) % 42] * 45u + e20.yzwx;
+  uint4 e22 = source[(id + 23) % 42] * 47u + e21.yzwx;
+  uint4 e23 = source[(id + 24) % 42] * 49u + e22.yzwx;
+  uint4 e24 = source[(id + 25) % 42] * 51u + e23.yzwx;
+  uint4 e25 = source[(id + 26) % 42] * 53u + e24.yzwx;
+  uint4 e26 = source[(id + 27) % 42] * 55u + e25.yzwx;
+  uint4 e27 = source[(id + 28) % 42] * 57u + e26.yzwx;
+  uint4 e28 = source[(id + 29) % 42] * 59u + e27.yzwx;
+  uint4 e29 = source[(id + 30) % 42] * 61u + e28.yzwx;
+  uint4 e30 = source[(id + 31) % 42] * 63u + e29.yzwx;
+  uint4 e31 = source[(id + 32) % 42] * 65u + e30.yzwx;
+  uint4 e32 = source[(id + 33) % 42] * 67u + e31.yzwx;
+  uint4 e33 = source[(id + 34) % 42] * 69u + e32.yzwx;
+  uint4 e34 = source[(id + 35) % 42] * 71u + e33.yzwx;
+  uint4 e35 = source[(id + 36) % 42] * 73u + e34.yzwx;
+  uint4 e36 = source[(id + 37) % 42] * 75u + e35.yzwx;
+  uint4 e37 = source[(id + 38) % 42] * 77u + e36.yzwx;
+  uint4 e38 = source[(id + 39) % 42] * 79u + e37.yzwx;
+  uint4 e39 = source[(id + 40) % 42] * 81u + e38.yzwx;
+  uint4 e40 = source[(id + 41) % 42] * 83u + e39.yzwx;
+  uint4 e41 = source[(id + 42) % 42] * 85u + e40.yzwx;
+  uint4 e42 = source[(id + 43) % 42] * 87u + e41.yzwx;
+  uint4 e43 = source[(id + 44) % 42] * 89u + e42.yzwx;
+  uint4 e44 = source[(id + 45) % 42] * 91u + e43.yzwx;
+  uint4 e45 = source[(id + 46) % 42] * 93u + e44.yzwx;
+  uint4 e46 = source[(id + 47) % 42] * 95u + e45.yzwx;
+  uint4 e47 = source[(id + 48) % 42] * 97u + e46.yzwx;
+  uint4 e48 = source[(id + 49) % 42] * 99u + e47.yzwx;
+  uint4 e49 = source[(id + 50) % 42] * 101u + e48.yzwx;
+  uint4 e50 = source[(id + 51) % 42] * 103u + e49.yzwx;
+  uint4 e51 = source[(id + 52) % 42] * 105u + e50.yzwx;
+  uint4 e52 = source[(id + 53) % 42] * 107u + e51.yzwx;
+  uint4 e53 = source[(id + 54) % 42] * 109u + e52.yzwx;
+  uint4 e54 = source[(id + 55) % 42] * 111u + e53.yzwx;
+  uint4 e55 = source[(id + 56) % 42] * 113u + e54.yzwx;
+  uint4 e56 = source[(id + 57) % 42] * 115u + e55.yzwx;
+  uint4 e57 = source[(id + 58) % 42] * 117u + e56.yzwx;
+  uint4 e58 = source[(id + 59) % 42] * 119u + e57.yzwx;
+  uint4 e59 = source[(id + 60) % 42] * 121u + e58.yzwx;
+  uint4 e60 = source[(id + 61) % 42] * 123u + e59.yzwx;
+  uint4 e61 = source[(id + 62) % 42] * 125u + e60.yzwx;
+  uint4 e62 = source[(id + 63) % 42] * 127u + e61.yzwx;
+  uint4 e63 = source[(id + 64) % 42] * 129u + e62.yzwx;
+  uint4 e64 = source[(id + 65) % 42] * 131u + e63.yzwx;
+  uint4 e65 = source[(id + 66) % 42] * 133u + e64.yzwx;
+  uint4 e66 = source[(id + 67) % 42] * 135u + e65.yzwx;
+  uint4 e67 = source[(id + 68) % 42] * 137u + e66.yzwx;
+  uint4 e68 = source[(id + 69) % 42] * 139u + e67.yzwx;
+  uint4 e69 = source[(id + 70) % 42] * 141u + e68.yzwx;
+  uint4 e70 = source[(id + 71) % 42] * 143u + e69.yzwx;
+  uint4 e71 = source[(id + 72) % 42] * 145u + e70.yzwx;
+  e35.x += ((e50.w << (uniforms[1].z & 31)) * e38.w);
+  [branch] if (int(array[e64.z & 3]) < int((e23.w * 2937299553u))) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 87 * e43 + 121 * e60; }
+  e31.x ^= (countbits((e61.y + 320823990u)));
+  [branch] if ((((e42.z % (uniforms[2].z | 2)) ^ (e6.x << (e36.w & 31))) & 1) == 0) {
+    [branch] if (int((int(e63.x) < int(e7.w) ? e70.x : e15.w)) >= int(e43.x)) {
+      e57.w += ((e68.w >> (65u & 31)) - 2024677764u);
+      array[e37.z & 3] = (e67.w / ((int(e14.z) >= int(e5.x) ? e62.y : e46.z) | 1));
+      array[e26.y & 3] = ((e11.w * e9.w) * 498289057u);
+    }
+    [branch] if ((((uniforms[3].z ^ v) & 1) == 0 ? u : v) < uniforms[u & 3].w) { v += uint(int(v) >> ((uint(abs(int(u)))) & 31)); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 93 * e46 + 95 * e47; }
+    { uint old; InterlockedExchange(slots[id], (e69.w << (e3.x & 31)), old); a ^= old; }
+    [branch] if (int(max(u, v)) < int((v >> (641u & 31)))) {
+      e34.x += (uniforms[2].z * 31u);
+      e61.y += e40.z;
+      { uint t = e17.z; e17.z = e21.z; e21.z = t; }
+      array[(e54.y ^ e19.x) & 3] = array[(uniforms[0].z << (16u & 31)) & 3];
     } else {
-      array[e2 & 3] = ((d * c) * 498289057u);
-      { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-        { uint t = e15; e15 = e8; e8 = t; }
-        e1 += ((uint(abs(int(e11)))) << (e8 & 31));
-        e12 += ((countbits(e7)) - 2090328254u);
-      } }
-      e13 ^= ((-e9) * (e13 << (e19 & 31)));
-    }
-    [branch] if (int((~u)) >= int(uniforms[0].z)) {
-      e16 = (e10 % ((e7 >> (1654115251u & 31)) | 2));
-      array[(uniforms[2].z >= e13 ? b : c) & 3] = uniforms[2].z;
-    } else {
-      v ^= ((u ^ uniforms[0].z) ^ (u >= u ? v : u));
-      { uint old; InterlockedXor(slots[id], uint(int(v) >> (e11 & 31)), old); c ^= old; }
-      d ^= ((~uniforms[2].z) - (e18 | 7u));
+      u = (uniforms[u & 3].w * (u * 2412542911u));
+      array[e55.x & 3] = (uint(int(e25.z) >> (2147483647u & 31)) << (31u & 31));
     }
   }
-  [branch] if ((e6 + a) >= (b >> (5u & 31))) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  [branch] if (((e3 ^ max(e19, a)) & 1) == 0) {
-    { uint t = e10; e10 = c; c = t; }
-  } else {
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      [branch] if ((uniforms[1].z & 392359110u) < (reversebits(e2))) { u = ((u / (0u | 1)) & uint(min(int(u), int(3867856831u)))); break; }
-      [branch] if (int((i0 & u)) < int((u << (3255398202u & 31)))) { v = uint(min(int(uint(int(image.SampleLevel(nearest, (float2(u & 7, i0 & 7) + 0.5) / 8.0, 0).x))), int((u / (3486027671u | 1))))); break; }
-      e3 = (uint(abs(int((d - e16)))));
-    } }
-  }
-  e17 += ((b >> (641u & 31)) % ((e17 % (65u | 2)) | 2));
-  [branch] if ((((-uniforms[1].z) ^ (uniforms[0].z * uniforms[3].z)) & 1) == 0) {
-    e0 = (e4 * uint(max(int(id), int(e3))));
-  } else {
-    e5 += id;
-    b ^= (max(e0, uniforms[0].z) << ((e3 >= e13 ? id : e17) & 31));
-    e4 = e18;
-    { uint old; InterlockedCompareExchange(slots[id], uniforms[3].z, (u >> (16777215u & 31)), old); a ^= old; }
-  }
-  [branch] if (uint(int(v) >> (uniforms[3].z & 31)) >= (v | v)) { v += uint(int((int(u) >= int(u) ? u : uniforms[2].z)) >> (uniforms[3].z & 31)); return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-  e1 ^= (e7 << (uniforms[e2 & 3].w & 31));
-  e19 = ((e15 + 641u) - 1219412773u);
-  [forcecase] switch (uint(max(int(e7), int(e18))) & 7) {
-  case 3: {
-    [branch] if (max(v, 4174460985u) >= (uniforms[2].z & uniforms[2].z)) {
-      e10 += max((e3 * e16), 2807499450u);
-      v += (u % ((uniforms[1].z * v) | 2));
-      v ^= uniforms[1].z;
-    } else {
-      e17 += uint(int(min(e12, 3962002244u)) >> (7u & 31));
-    }
-    break;
-  }
-  case 1: {
-    u ^= v;
-    break;
-  }
-  case 0: {
-    e7 ^= (max(u, 2401093735u) ^ uint(max(int(e10), int(e14))));
-    break;
-  }
-  default: {
-    e14 += texels.Load(int3(uniforms[3].z & 7, uint(max(int(e18), int(e15))) & 7, 0)).z;
-    [branch] if (int((((v ^ uniforms[2].z) & 1) == 0 ? e11 : b)) >= int(min(e14, 16u))) { { uint t = e16; e16 = e9; e9 = t; } return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-    break;
-  }
-  }
-  d ^= (uint(abs(int(uint(int(image.SampleLevel(nearest, (float2(b & 7, e2 & 7) + 0.5) / 8.0, 0).w))))));
-  [branch] if (((firstbitlow(e19)) & 3) != ((e4 ^ e18) & 3)) {
-    [forcecase] switch (((id & 7) < 1 ? a : c) & 7) {
-    case 4: {
-      [branch] if (((uniforms[2].z >> (v & 31)) & 3) != ((u | u) & 3)) {
-        v += (u - uint(max(int(uniforms[0].z), int(uniforms[1].z))));
-      } else {
-        e7 += (((reversebits(e3)) & 3) != ((a & 32u) & 3) ? uint(int(b) >> (64u & 31)) : (e6 * v));
-        [branch] if (v < (u >= u ? uniforms[2].z : uniforms[1].z)) { return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-        e19 += (uint(max(int(u), int(e10))) * 3678814839u);
-        b = array[array[e10 & 3] & 3];
-      }
-      break;
-    }
-    default: {
-      u = ((u % (u | 2)) / ((int(u) < int(uniforms[2].z) ? u : u) | 1));
-      break;
-    }
-    case 3: {
-      [branch] if (e6 >= e17) { a ^= e10; return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
-      e13 += e0;
-      break;
-    }
-    case 2: {
-      e13 = ((((-e16) ^ e10) & 1) == 0 ? e1 : (e8 & uniforms[3].z));
-      e1 += (e15 * (a | 1u));
-      break;
-    }
-    }
-  } else {
-    e19 += d;
-    { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
-      { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
-        [branch] if (int((e19 / (c | 1))) >= int(uint(int(e17) >> (e4 & 31)))) { e16 ^= array[max(e15, 0u) & 3]; continue; }
-        v += (int((i0 | u)) < int(max(i1, u)) ? ((u & 3) != (uniforms[2].z & 3) ? u : v) : (i1 ^ i0));
-      } }
-    } }
-  }
-  { [loop] for (uint i0 = 0; i0 < 3; ++i0) {
-    e13 += e19;
-    [branch] if (e2 >= uint(int(e9) >> (e10 & 31))) {
-      { [loop] for (uint i1 = 0; i1 < (id & 3); ++i1) {
-        b += array[(e3 + 437721545u) & 3];
-      } }
-      v = v;
-      [forcecase] switch (c & 7) {
-      case 5: {
-        e8 = array[(id ^ 2093789212u) & 3];
-        break;
-      }
-      case 6: {
-        c ^= uint(max(int((e11 - b)), int((uint(abs(int(e10)))))));
-        break;
-      }
-      case 0: {
-        v ^= (((u & 3) != (v & 3) ? i0 : uniforms[2].z) & 3549266596u);
-        break;
-      }
-      default: {
-        b ^= texels.Load(int3(array[id & 3] & 7, (i0 / (e4 | 1)) & 7, 0)).w;
-        break;
-      }
-      }
-      [branch] if (int((e18 >> (c & 31))) < int((uniforms[1].z % (c | 2)))) { u = (texels.Load(int3(v & 7, i0 & 7, 0)).z / (255u | 1)); break; }
-    } else {
-      [branch] if ((((uniforms[1].z & u) ^ texels.Load(int3(uniforms[0].z & 7, uniforms[1].z & 7, 0)).x) & 1) == 0) { break; }
-      [branch] if ((uniforms[0].z & 3) != (e18 & 3)) {
-        e12 = min(e9, max(e10, e15));
-        [branch] if ((((int(e12) >= int(a) ? e3 : d) ^ e14) & 1) == 0) { c = (countbits(uint(int(e14) >> (e18 & 31)))); break; }
-      }
-      [forcecase] switch (max(b, 2347853720u) & 7) {
-      case 6: {
-        e6 += (firstbithigh(e10));
-        { uint old; InterlockedXor(slots[id], (firstbithigh(b)), old); a ^= old; }
-        break;
-      }
-      case 7: {
-        [branch] if ((((e14 << (i0 & 31)) ^ (id * e10)) & 1) == 0) { break; }
-        v = uint(int(image.SampleLevel(nearest, (float2((u & v) & 7, uniforms[u & 3].w & 7) + 0.5) / 8.0, 0).w));
-        break;
-      }
-      case 5: {
-        array[(uniforms[0].z + 1914300743u) & 3] = (((max(e17, 3006926655u) ^ (e16 + e8)) & 1) == 0 ? min(e19, e18) : uint(min(int(c), int(635984825u))));
-        e16 ^= (int((e8 < e5 ? e0 : i0)) >= int((e12 % (e13 | 2))) ? e4 : min(e12, e0));
-        break;
-      }
-      case 0: {
-        v ^= ((uint(abs(int(uniforms[0].z)))) | (-i0));
-        break;
-      }
-      case 3: {
-        [branch] if (int((u - u)) >= int((firstbitlow(i0)))) { v += u; break; }
-        e4 += ((uniforms[0].z < e15 ? e18 : c) / ((e7 << (1047642514u & 31)) | 1));
-        break;
-      }
-      }
-    }
-    [branch] if ((d / (2157126787u | 1)) >= e3) { { uint t = e12; e12 = d; d = t; } continue; }
-  } }
-  array[(a | v) & 3] = id;
-  e2 ^= (e14 * 3633383878u);
-  return uint4(a + u + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19 + 41 * e20 + 43 * e21 + 45 * e22 + 47 * e23 + 49 * e24 + 51 * e25 + 53 * e26 + 55 * e27 + 57 * e28 + 59 * e29 + 61 * e30 + 63 * e31 + 65 * e32 + 67 * e33 + 69 * e34 + 71 * e35 + 73 * e36 + 75 * e37 + 77 * e38 + 79 * e39 + 81 * e40 + 83 * e41 + 85 * e42 + 87 * e43 + 89 * e44 + 91 * e45 + 93 * e46 + 95 * e47 + 97 * e48 + 99 * e49 + 101 * e50 + 103 * e51 + 105 * e52 + 107 * e53 + 109 * e54 + 111 * e55 + 113 * e56 + 115 * e57 + 117 * e58 + 119 * e59 + 121 * e60 + 123 * e61 + 125 * e62 + 127 * e63 + 129 * e64 + 131 * e65 + 133 * e66 + 135 * e67 + 137 * e68 + 139 * e69 + 141 * e70 + 143 * e71;
 }
 
 RWStructuredBuffer<uint4> result : register(u0);
@@ -215,12 +113,12 @@ void cs(uint id : SV_DispatchThreadID) {
   uint4 r = Run(id);
   exchange[id] = r.x ^ r.z;
   GroupMemoryBarrierWithGroupSync();
-  r.y += exchange[(id + 40) % 42];
+  r.y += exchange[(id + 20) % 42];
   GroupMemoryBarrierWithGroupSync();
-  { uint old; InterlockedCompareExchange(exchange[id * 5 % 42], r.x, r.y, old); r.z ^= old; }
+  { uint old; InterlockedCompareExchange(exchange[id * 5 % 42], r.x, r.x, old); r.z ^= old; }
   GroupMemoryBarrierWithGroupSync();
-  InterlockedOr(exchange[14], r.w & 0x11111111);
+  InterlockedOr(exchange[6], r.w & 0x11111111);
   GroupMemoryBarrierWithGroupSync();
-  r.w += exchange[(id + 7) % 42];
+  r.w += exchange[(id + 13) % 42];
   result[id] = r;
 }

@@ -45,7 +45,7 @@ uint4 Prepare(uint id) {
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
-uint4 Shape(uint id) {
+uint4 Hull(uint id) {
   uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
   uint u = uniforms[0].x, v = uniforms[0].y;
   uint array[4] = {a, v, id, 9};
@@ -120,19 +120,60 @@ uint4 Shape(uint id) {
   return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
 }
 
+uint4 Domain(uint id) {
+  uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
+  uint u = uniforms[0].x, v = uniforms[0].y;
+  uint array[4] = {a, v, id, 9};
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    d += (uint(int(b) >> (16777215u & 31)) < b ? (id << (3661721780u & 31)) : a);
+    [branch] if (int((int(v) < int(v) ? v : uniforms[1].z)) >= int((((u ^ uniforms[2].z) & 1) == 0 ? u : u))) {
+      u = ((i0 | 32u) * max(uniforms[1].z, 1745174163u));
+      [branch] if ((uint(int(a) >> (a & 31)) & 3) != (uint(max(int(d), int(4002730721u))) & 3)) { continue; }
+      c = uint(max(int((d ^ 32u)), int(uint(max(int(a), int(uniforms[2].z))))));
+    } else {
+      [branch] if ((((v << (v & 31)) ^ v) & 1) == 0) {
+        b += ((b + a) / ((a & 64u) | 1));
+        u += uniforms[2].z;
+        u += uint(int(uniforms[u & 3].w) >> ((uniforms[3].z / (724683855u | 1)) & 31));
+      }
+    }
+  } }
+  [branch] if (((u & 2u) & 3) != ((v * 2147483647u) & 3)) { return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  { [loop] for (uint i0 = 0; i0 < (source[id].x & 3) + 1; ++i0) {
+    v ^= (firstbithigh(uniforms[0].z));
+    b = a;
+  } }
+  u += (reversebits(uint(int(uniforms[0].z) >> (uniforms[1].z & 31))));
+  [branch] if ((-v) >= uniforms[2].z) { u += u; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]); }
+  v += (u * (uniforms[1].z + v));
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]);
+}
+
 struct Varyings { float4 position : SV_Position; nointerpolation uint4 values : VALUES; };
-Varyings vs(uint vertex : SV_VertexID) {
-  Varyings output = {float4(float2(vertex << 1 & 2, vertex & 2) * float2(2, -2) + float2(-1, 1), 0, 1), Prepare(vertex * 5 + 1)};
+struct Control { float4 position : POSITION; uint4 values : VALUES; };
+Control vs(uint vertex : SV_VertexID) {
+  Control output = {float4(float2(vertex << 1 & 2, vertex & 2) * float2(2, -2) + float2(-1, 1), 0, 1), Prepare(vertex * 5 + 1)};
   return output;
 }
-[maxvertexcount(3)]
-void gs(triangle Varyings input[3], inout TriangleStream<Varyings> stream) {
-  uint4 change = Shape(input[1].values.x % 42);
-  [unroll] for (uint i = 0; i < 3; ++i) {
-    Varyings output = input[i];
-    output.values = (output.values ^ change.yzwx) + i * 75;
-    stream.Append(output);
-  }
+struct Patch { float edges[3] : SV_TessFactor; float inside : SV_InsideTessFactor; uint4 mixed : MIXED; };
+Patch Constants(InputPatch<Control, 3> points, uint patch : SV_PrimitiveID) {
+  Patch output = {{1, 1, 1}, 1, points[0].values + points[1].values.yzwx * 3u + (points[2].values ^ patch)};
+  return output;
+}
+[domain("tri")] [partitioning("integer")] [outputtopology("triangle_cw")] [outputcontrolpoints(3)]
+[patchconstantfunc("Constants")]
+Control hs(InputPatch<Control, 3> points, uint corner : SV_OutputControlPointID) {
+  Control output = points[corner];
+  output.values ^= Hull((output.values.x + corner) % 42);
+  return output;
+}
+[domain("tri")]
+Varyings ds(Patch patch, float3 weights : SV_DomainLocation, const OutputPatch<Control, 3> points) {
+  Varyings output;
+  output.position = points[0].position * weights.x + points[1].position * weights.y +
+                    points[2].position * weights.z;
+  output.values = (points[1].values ^ patch.mixed) + Domain(patch.mixed.y % 42);
+  return output;
 }
 uint4 ps(Varyings input) : SV_Target {
   float4 position = input.position;

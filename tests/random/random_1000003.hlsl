@@ -1,0 +1,191 @@
+// Compiled without optimisation.
+cbuffer Constants : register(b0) { uint4 uniforms[4]; };
+StructuredBuffer<uint4> source : register(t0);
+ByteAddressBuffer raw : register(t1);
+Buffer<uint> typed : register(t2);
+RWStructuredBuffer<uint> slots : register(u1);
+
+uint4 Run(uint id) {
+  uint a = source[id].x, b = source[id].y, c = source[id].z, d = source[id].w;
+  uint u = uniforms[0].x, v = uniforms[0].y;
+  uint array[4] = {a, v, id, 9};
+  uint4 e0 = source[(id + 1) % 42] * 3u + a;
+  uint4 e1 = source[(id + 2) % 42] * 5u + e0.yzwx;
+  uint4 e2 = source[(id + 3) % 42] * 7u + e1.yzwx;
+  uint4 e3 = source[(id + 4) % 42] * 9u + e2.yzwx;
+  uint4 e4 = source[(id + 5) % 42] * 11u + e3.yzwx;
+  uint4 e5 = source[(id + 6) % 42] * 13u + e4.yzwx;
+  uint4 e6 = source[(id + 7) % 42] * 15u + e5.yzwx;
+  uint4 e7 = source[(id + 8) % 42] * 17u + e6.yzwx;
+  uint4 e8 = source[(id + 9) % 42] * 19u + e7.yzwx;
+  uint4 e9 = source[(id + 10) % 42] * 21u + e8.yzwx;
+  uint4 e10 = source[(id + 11) % 42] * 23u + e9.yzwx;
+  uint4 e11 = source[(id + 12) % 42] * 25u + e10.yzwx;
+  uint4 e12 = source[(id + 13) % 42] * 27u + e11.yzwx;
+  uint4 e13 = source[(id + 14) % 42] * 29u + e12.yzwx;
+  uint4 e14 = source[(id + 15) % 42] * 31u + e13.yzwx;
+  uint4 e15 = source[(id + 16) % 42] * 33u + e14.yzwx;
+  uint4 e16 = source[(id + 17) % 42] * 35u + e15.yzwx;
+  uint4 e17 = source[(id + 18) % 42] * 37u + e16.yzwx;
+  uint4 e18 = source[(id + 19) % 42] * 39u + e17.yzwx;
+  uint4 e19 = source[(id + 20) % 42] * 41u + e18.yzwx;
+  uint4 e20 = source[(id + 21) % 42] * 43u + e19.yzwx;
+  uint4 e21 = source[(id + 22) % 42] * 45u + e20.yzwx;
+  uint4 e22 = source[(id + 23) % 42] * 47u + e21.yzwx;
+  uint4 e23 = source[(id + 24) % 42] * 49u + e22.yzwx;
+  uint4 e24 = source[(id + 25) % 42] * 51u + e23.yzwx;
+  uint4 e25 = source[(id + 26) % 42] * 53u + e24.yzwx;
+  uint4 e26 = source[(id + 27) % 42] * 55u + e25.yzwx;
+  uint4 e27 = source[(id + 28) % 42] * 57u + e26.yzwx;
+  uint4 e28 = source[(id + 29) % 42] * 59u + e27.yzwx;
+  uint4 e29 = source[(id + 30) % 42] * 61u + e28.yzwx;
+  uint4 e30 = source[(id + 31) % 42] * 63u + e29.yzwx;
+  uint4 e31 = source[(id + 32) % 42] * 65u + e30.yzwx;
+  uint4 e32 = source[(id + 33) % 42] * 67u + e31.yzwx;
+  uint4 e33 = source[(id + 34) % 42] * 69u + e32.yzwx;
+  uint4 e34 = source[(id + 35) % 42] * 71u + e33.yzwx;
+  uint4 e35 = source[(id + 36) % 42] * 73u + e34.yzwx;
+  uint4 e36 = source[(id + 37) % 42] * 75u + e35.yzwx;
+  uint4 e37 = source[(id + 38) % 42] * 77u + e36.yzwx;
+  uint4 e38 = source[(id + 39) % 42] * 79u + e37.yzwx;
+  uint4 e39 = source[(id + 40) % 42] * 81u + e38.yzwx;
+  uint4 e40 = source[(id + 41) % 42] * 83u + e39.yzwx;
+  uint4 e41 = source[(id + 42) % 42] * 85u + e40.yzwx;
+  uint4 e42 = source[(id + 43) % 42] * 87u + e41.yzwx;
+  uint4 e43 = source[(id + 44) % 42] * 89u + e42.yzwx;
+  uint4 e44 = source[(id + 45) % 42] * 91u + e43.yzwx;
+  uint4 e45 = source[(id + 46) % 42] * 93u + e44.yzwx;
+  uint4 e46 = source[(id + 47) % 42] * 95u + e45.yzwx;
+  uint4 e47 = source[(id + 48) % 42] * 97u + e46.yzwx;
+  uint4 e48 = source[(id + 49) % 42] * 99u + e47.yzwx;
+  uint4 e49 = source[(id + 50) % 42] * 101u + e48.yzwx;
+  uint4 e50 = source[(id + 51) % 42] * 103u + e49.yzwx;
+  uint4 e51 = source[(id + 52) % 42] * 105u + e50.yzwx;
+  uint4 e52 = source[(id + 53) % 42] * 107u + e51.yzwx;
+  uint4 e53 = source[(id + 54) % 42] * 109u + e52.yzwx;
+  uint4 e54 = source[(id + 55) % 42] * 111u + e53.yzwx;
+  uint4 e55 = source[(id + 56) % 42] * 113u + e54.yzwx;
+  uint4 e56 = source[(id + 57) % 42] * 115u + e55.yzwx;
+  uint4 e57 = source[(id + 58) % 42] * 117u + e56.yzwx;
+  uint4 e58 = source[(id + 59) % 42] * 119u + e57.yzwx;
+  uint4 e59 = source[(id + 60) % 42] * 121u + e58.yzwx;
+  uint4 e60 = source[(id + 61) % 42] * 123u + e59.yzwx;
+  uint4 e61 = source[(id + 62) % 42] * 125u + e60.yzwx;
+  uint4 e62 = source[(id + 63) % 42] * 127u + e61.yzwx;
+  uint4 e63 = source[(id + 64) % 42] * 129u + e62.yzwx;
+  uint4 e64 = source[(id + 65) % 42] * 131u + e63.yzwx;
+  uint4 e65 = source[(id + 66) % 42] * 133u + e64.yzwx;
+  uint4 e66 = source[(id + 67) % 42] * 135u + e65.yzwx;
+  uint4 e67 = source[(id + 68) % 42] * 137u + e66.yzwx;
+  uint4 e68 = source[(id + 69) % 42] * 139u + e67.yzwx;
+  uint4 e69 = source[(id + 70) % 42] * 141u + e68.yzwx;
+  uint4 e70 = source[(id + 71) % 42] * 143u + e69.yzwx;
+  uint4 e71 = source[(id + 72) % 42] * 145u + e70.yzwx;
+  [branch] if (((e24.x ^ uint(int(e20.y) >> (16777215u & 31))) & 1) == 0) { u = uniforms[uint(min(int(v), int(3154466365u))) & 3].w; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 5 * e2 + 17 * e8; }
+  [branch] if ((u - u) < (u + u)) { discard; }
+  { [loop] for (uint i0 = 0; i0 < (typed[uniforms[2].y & 15] & 3); ++i0) {
+    { [loop] for (uint i1 = 0; i1 < 3; ++i1) {
+      { uint old; InterlockedExchange(slots[id], i0, old); a ^= old; }
+      e52.x = uniforms[(e69.y & 65u) & 3].w;
+      { uint t = e33.y; e33.y = e32.z; e32.z = t; }
+      [branch] if (int((i0 | 974598526u)) >= int((countbits(i0)))) { { uint t = e32.w; e32.w = e25.z; e25.z = t; } break; }
+    } }
+    [branch] if (((uniforms[0].z >> (u & 31)) & 3) != ((firstbitlow(i0)) & 3)) { v += uniforms[uniforms[i0 & 3].w & 3].w; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 19 * e9 + 65 * e32; }
+  } }
+  [branch] if ((id & 7) < 4) {
+    { uint t = e16.y; e16.y = e48.w; e48.w = t; }
+  } else {
+    [forcecase] switch ((e15.x >> (b & 31)) & 7) {
+    case 2: {
+      e61.w ^= (e24.z / (4294967295u | 1));
+      break;
+    }
+    case 1: {
+      e60.y ^= (countbits((e1.w / (e25.w | 1))));
+      { uint t = e55.z; e55.z = e68.w; e68.w = t; }
+      break;
+    }
+    case 4: {
+      u += ((v < uniforms[0].z ? uniforms[1].z : uniforms[2].z) - (uniforms[2].z ^ 32u));
+      break;
+    }
+    case 7: {
+      e29.y ^= min((e11.z | e58.y), typed[e6.x & 63]);
+      break;
+    }
+    case 6: {
+      { uint t = e28.x; e28.x = e6.y; e6.y = t; }
+      u += ((u >> (uniforms[1].z & 31)) << (uint(min(int(uniforms[1].z), int(3u))) & 31));
+      break;
+    }
+    default: {
+      { uint t = e38.x; e38.x = e36.x; e36.x = t; }
+      break;
+    }
+    }
+    e40.x += e29.y;
+    u += (uint(max(int(v), int(4294967280u))) << (u & 31));
+  }
+  [forcecase] switch (source[v % 42].w & 7) {
+  case 3: {
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      { uint t = e64.y; e64.y = e17.y; e17.y = t; }
+      [branch] if (int((e62.y | e40.y)) >= int((e31.w >> (e32.y & 31)))) { break; }
+      [branch] if (e24.z >= (e9.y >> (e21.z & 31))) { e0.y = max(uniforms[e22.y & 3].w, 2u); continue; }
+    } }
+    break;
+  }
+  case 5: {
+    e34.x = (uint(max(int(e65.w), int(1144565945u))) % (1190787436u | 2));
+    break;
+  }
+  case 2: {
+    [branch] if (int((e12.w + e58.w)) >= int(uint(max(int(uniforms[3].z), int(e5.x))))) { v ^= uint(min(int((u + 17510850u)), int(uint(max(int(uniforms[3].z), int(v)))))); return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 65 * e32 + 129 * e64; }
+    [branch] if (int(max(e65.z, 16u)) < int((e8.y / (e20.w | 1)))) {
+      e35.x = ((e65.w - e36.x) >> (255u & 31));
+      u += (uint(max(int(u), int(u))) >> (u & 31));
+      e30.x += max((e67.z & 255u), max(e22.z, 3u));
+      e5.w = array[uint(min(int(e30.z), int(3464641972u))) & 3];
+    }
+    break;
+  }
+  case 4:
+  case 7:
+  default: {
+    e49.z ^= (-(v >> (16777215u & 31)));
+    array[e45.y & 3] = (max(e16.w, 3065142531u) * 1796030375u);
+    break;
+  }
+  }
+  e20.z ^= uniforms[2].z;
+  [branch] if (int((int(e28.z) < int(e47.w) ? e21.w : e24.y)) >= int(uint(int(e13.y) >> (5u & 31)))) {
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      u ^= (firstbithigh(uint(int(v) >> (u & 31))));
+      [branch] if ((i0 >> (v & 31)) >= uniforms[v & 3].w) { e10.z ^= (uint(min(int(e53.x), int(e15.y))) >> ((e2.w / (e53.w | 1)) & 31)); break; }
+      e54.x ^= ((e30.z / (e2.w | 1)) ^ min(e36.z, 223245898u));
+      [branch] if (typed[e7.z & 63] < e39.y) { break; }
+    } }
+    { uint t = e63.x; e63.x = e56.z; e56.z = t; }
+  } else {
+    { [loop] for (uint i0 = 0; i0 < (id & 3); ++i0) {
+      [branch] if ((uint(int(e15.y) >> (e47.y & 31)) & 3) != (array[e30.y & 3] & 3)) { e26.x += e33.w; return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 49 * e24 + 133 * e66; }
+    } }
+    [branch] if ((id & 7) < 4) {
+      v = ((uniforms[2].z + 4003702901u) + min(uniforms[3].z, u));
+    } else {
+      e26.w ^= ((e9.x - 65535u) < min(e50.x, e0.y) ? e68.y : uint(int(e1.x) >> (e45.y & 31)));
+      u ^= uniforms[uniforms[v & 3].w & 3].w;
+      v += ((uint(abs(int(v)))) < (v + u) ? v : u);
+      e31.z ^= (uint(abs(int(uniforms[3].z))));
+    }
+    { [loop] for (uint i0 = 0; i0 < (uniforms[1].x & 3) + 1; ++i0) {
+      v += uniforms[1].z;
+      e6.z += array[raw.Load((e18.y & 63) * 4) & 3];
+      [branch] if ((firstbithigh(v)) < min(uniforms[3].z, uniforms[1].z)) { break; }
+    } }
+    u = uniforms[v & 3].w;
+  }
+  return uint4(a + u, b ^ v, c + array[0] + 3 * array[1], d + array[2] + 5 * array[3]) + 1 * e0 + 3 * e1 + 5 * e2 + 7 * e3 + 9 * e4 + 11 * e5 + 13 * e6 + 15 * e7 + 17 * e8 + 19 * e9 + 21 * e10 + 23 * e11 + 25 * e12 + 27 * e13 + 29 * e14 + 31 * e15 + 33 * e16 + 35 * e17 + 37 * e18 + 39 * e19 + 41 * e20 + 43 * e21 + 45 * e22 + 47 * e23 + 49 * e24 + 51 * e25 + 53 * e26 + 55 * e27 + 57 * e28 + 59 * e29 + 61 * e30 + 63 * e31 + 65 * e32 + 67 * e33 + 69 * e34 + 71 * e35 + 73 * e36 + 75 * e37 + 77 * e38 + 79 * e39 + 81 * e40 + 83 * e41 + 85 * e42 + 87 * e43 + 89 * e44 + 91 * e45 + 93 * e46 + 95 * e47 + 97 * e48 + 99 * e49 + 101 * e50 + 103 * e51 + 105 * e52 + 107 * e53 + 109 * e54 + 111 * e55 + 113 * e56 + 115 * e57 + 117 * e58 + 119 * e59 + 121 * e60 + 123 * e61 + 125 * e62 + 127 * e63 + 129 * e64 + 131 * e65 + 133 * e66 + 135 * e67 + 137 * e68 + 139 * e69 + 141 * e70 + 143 * e71;
+}
+
+uint4 ps(float4 position : SV_Position) : SV_Target { return Run(uint(position.y) * 7 + uint(position.x)); }

@@ -134,6 +134,10 @@ const PassList kReading = {
 const PassList kMiddleEnd = {
     {"BuildSsaAndNumberValues", Run<BuildSsaAndNumberValues>, Always},
     {"SplitVectorInsts", Run<SplitVectorInsts>, With<Option::SplitVectors>},
+    // The back end takes phis one channel at a time, and sources that name the definition of what they read; without
+    // the two passes before and after this entry loops and partial writes would come out as wrong code.
+    {"RefuseUnnarrowedChannels", [](SCCompiler& c) { c.Fail(SCError::Unsupported, "vector splitting switched off"); },
+     Without<Option::SplitVectors>},
     {"EliminateDeadChannels", Run<EliminateDeadChannels>, With<Option::SplitVectors>},
     {"FuseChannelPairs", Run<FuseChannelPairs>, With<Option::SplitVectors, Option::PackedMath>},
     {"EliminateDeadInsts", Run<EliminateDeadInsts>, With<Option::DeadCodeElimination>},

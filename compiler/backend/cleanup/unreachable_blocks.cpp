@@ -8,6 +8,15 @@
 namespace qor::sc {
 namespace {
 
+bool HasKill(SCCfg& cfg) {
+  for (const SCMachineBlock* block : cfg.Blocks()) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      if (inst->IsKill()) return true;
+    }
+  }
+  return false;
+}
+
 void DropSecondaryEdges(SCMachineBlock* block) {
   for (SCMachineBlock* succ : block->secondarySuccs) succ->secondaryPreds.Remove(block);
   for (SCMachineBlock* pred : block->secondaryPreds) pred->secondarySuccs.Remove(block);
@@ -89,6 +98,9 @@ void RepairRegionParents(SCCfg& cfg) {
 }
 
 void RemoveLoopHeaderExitEdges(SCCfg& cfg) {
+  // Lanes that a kill ended stay active inside the regions around it, and the header's exit test is what drops them
+  // from a later loop, whose counter they no longer keep: without it they would run on by whatever that counter holds.
+  if (HasKill(cfg)) return;
   bool changed = false;
   for (SCMachineBlock* header : cfg.Blocks().Early()) {
     SCLoopRegion* const loop = header->region ? header->region->As<SCLoopRegion>() : nullptr;

@@ -12,7 +12,8 @@ bool RemoveUnreachableBlocks(SCCfg& cfg, bool (*isExecutable)(const SCMachineBlo
 // Makes each region's parent the nearest enclosing region that still has a block.
 void RepairRegionParents(SCCfg& cfg);
 
-// A loop that is left through one counted exit loses the edge from its header to its exit. Keeps the dominator tree.
+// A loop that is left through one counted exit loses the edge from its header to its exit, in a program without kills.
+// Keeps the dominator tree.
 void RemoveLoopHeaderExitEdges(SCCfg& cfg);
 
 }  // namespace qor::sc

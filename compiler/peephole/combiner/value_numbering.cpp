@@ -38,7 +38,7 @@ class AttributeWriter {
     }
   }
 
-  std::array<u64, kMaxAttributes> words_{};
+  std::array<u64, kMaxAttributes> words_;  // Only the first `count_` are written or read.
   u32 count_ = 0;
 };
 
@@ -304,7 +304,8 @@ bool SCPeepholeCombiner::VisitInst(SCMachineInst* inst) {
       SelectValidTable();
       const bool known = LookupValue(key, false) != nullptr;
       SelectOptimisticTable();
-      if (!known) LookupValue(key, true);
+      // The optimistic table, searched above, holds no match.
+      if (!known) AssignNewValue(key);
     }
     changed = RecordDstValue(key);
   }

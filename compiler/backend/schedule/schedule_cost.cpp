@@ -110,8 +110,13 @@ u32 SCWaitCountModel::QueuesOf(const SCMachineInst& inst) const {
   return queues;
 }
 
+u32 SCWaitCountModel::QueuesOf(const SCSchedNode& node) const {
+  if (!node.waitQueues) node.waitQueues = QueuesOf(node.inst);
+  return *node.waitQueues;
+}
+
 u32 SCWaitCountModel::ResultReady(const SCSchedNode& pred) {
-  const u32 queues = QueuesOf(pred.inst);
+  const u32 queues = QueuesOf(pred);
   u32 cycle = 0;
   if (queues & Bit(WaitType::VectorMemory)) cycle = std::max(cycle, vmQueue_.Retire(&pred));
   if (queues & Bit(WaitType::Export)) cycle = std::max(cycle, expQueue_.Retire(&pred));
@@ -119,8 +124,8 @@ u32 SCWaitCountModel::ResultReady(const SCSchedNode& pred) {
   return cycle;
 }
 
-u32 SCWaitCountModel::CapacityWait(const SCMachineInst& inst) {
-  const u32 queues = QueuesOf(inst);
+u32 SCWaitCountModel::CapacityWait(const SCSchedNode& node) {
+  const u32 queues = QueuesOf(node);
   u32 cycle = 0;
   const auto wait = [&](SCWaitQueue& queue) {
     if (queue.IsFull()) cycle = std::max(cycle, queue.Retire(queue.Oldest()));
@@ -132,7 +137,7 @@ u32 SCWaitCountModel::CapacityWait(const SCMachineInst& inst) {
 }
 
 void SCWaitCountModel::Push(SCSchedNode& node, u32 completion) {
-  const u32 queues = QueuesOf(node.inst);
+  const u32 queues = QueuesOf(node);
   if (queues & Bit(WaitType::VectorMemory)) vmQueue_.Push({&node, completion, Bit(WaitType::VectorMemory)});
   if (queues & Bit(WaitType::Export)) expQueue_.Push({&node, completion, Bit(WaitType::Export)});
   if (const u32 lgkm = queues & (Bit(WaitType::ScalarMemory) | Bit(WaitType::Lds) | Bit(WaitType::Message))) {
@@ -184,7 +189,7 @@ u32 SCWaitCountModel::IssueCycle(SCSchedNode& node, u32 earliest) {
   }
   c = HazardCycle(inst, c);
   RecordWriters(node);
-  if (!isMemMerge) c = std::max(c, CapacityWait(inst));
+  if (!isMemMerge) c = std::max(c, CapacityWait(node));
   node.issueCycle = c;
   if (inst.IsVectorMemory() && inst.IsLoad()) lastVmemLoadCycle = c;
   const bool storeHoldsExport =

@@ -62,6 +62,8 @@ struct SCSchedNode {
   u32 firstDstDwords = 0;
   u32 issueCycle = 0;
   u16 issueCost = 0;  // In cycles, as the edges' latencies are: the opcode table counts issues.
+  // The wait-counter queues that the instruction enters, as the model found them the first time it asked.
+  mutable std::optional<u32> waitQueues;
 
   // The cluster mode: chains of values that can share a register.
   i32 depth = -1;  // Height in edges.
@@ -233,8 +235,9 @@ class SCWaitCountModel {
 
  private:
   u32 QueuesOf(const SCMachineInst& inst) const;  // WaitType bits of the queues that the instruction enters.
+  u32 QueuesOf(const SCSchedNode& node) const;
   u32 ResultReady(const SCSchedNode& pred);
-  u32 CapacityWait(const SCMachineInst& inst);
+  u32 CapacityWait(const SCSchedNode& node);
   void Push(SCSchedNode& node, u32 completion);
   void RecordWriters(SCSchedNode& node);
   u32 HazardCycle(const SCMachineInst& inst, u32 cycle) const;

@@ -181,7 +181,7 @@ const SCInstScheduler::Candidate* SCInstScheduler::FindSameOrder(const SCBlockSc
 // A burst trial's order follows from what it reads of its row and of the gap that the trial before it left; every
 // other input is the same for all trials of a block.
 SCInstScheduler::BurstInputs SCInstScheduler::InputsOfBurstTrial(const SCBurstRow& row,
-                                                                  SCBlockScheduler::BurstLoads loads, i32 gap) {
+                                                                 SCBlockScheduler::BurstLoads loads, i32 gap) {
   BurstInputs inputs;
   if (loads.vectorMemory) inputs.vmemBurst = row.vmemBurst, inputs.vmemLimit = row.vmemLimit, inputs.gap = gap;
   if (loads.scalar) inputs.smemBurst = row.smemBurst, inputs.smemLimit = row.smemLimit;
@@ -190,8 +190,7 @@ SCInstScheduler::BurstInputs SCInstScheduler::InputsOfBurstTrial(const SCBurstRo
 
 // A checked build runs the burst trial that an earlier one stands for, and compares what it finds.
 void SCInstScheduler::CheckSameBurstTrial([[maybe_unused]] SCBlockScheduler& scheduler,
-                                          [[maybe_unused]] const SCBurstRow& row,
-                                          [[maybe_unused]] u32 targetOccupancy,
+                                          [[maybe_unused]] const SCBurstRow& row, [[maybe_unused]] u32 targetOccupancy,
                                           [[maybe_unused]] std::span<const Candidate* const> priced,
                                           [[maybe_unused]] const BurstTrial& same) {
 #ifndef NDEBUG

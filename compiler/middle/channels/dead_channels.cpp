@@ -47,9 +47,11 @@ void DropUndefinedW(SCInst* inst) {
   if (writer && writer->Is(IrOp::Undefined)) inst->Operand(1).swizzle.Set(kW, Swizzle::kUnused);
 }
 
-// Literals are shared with later readers, and the channels of a 64-bit value come together.
+// Literals are shared with later readers, and the channels of a 64-bit value come together. On the scalar/vector
+// generations a sample and a fragment-mask load write all their channels.
 bool KeepsItsMask(const SCInst* inst) {
-  if (inst->IsLiteral() || inst->Is(IrOp::Sample, IrOp::FragmentMaskLoad)) return true;
+  if (inst->IsLiteral()) return true;
+  if (inst->Is(IrOp::Sample, IrOp::FragmentMaskLoad)) return inst->Unit().Compiler().UsesScalarVectorBackend();
   if (inst->Is(IrOp::RegisterInput)) return inst->Unit().Has(UnitFlag::KeepsInputChannels);
   if (inst->Is(IrOp::SecondaryResult)) return !inst->GetSrcDef(1) || !HasChannelTrackedDst(inst->GetSrcDef(1));
   const OpCategory category = inst->Info().category;

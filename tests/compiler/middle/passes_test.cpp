@@ -164,6 +164,20 @@ TEST(DeadChannels, AWriteWithoutAPreviousValueDemandsOnlyWhatItReads) {
   EXPECT_EQ(sum->mask, ChannelMask(kChannelsX)) << PrintUnit(p.unit);
 }
 
+// The scalar/vector generations write every channel of a sample and of a fragment-mask load; the earlier ones only
+// the channels that are read.
+TEST(DeadChannels, OnlyTheScalarVectorGenerationsKeepEveryChannelOfASample) {
+  for (const u32 generation : {5u, 14u}) {
+    Program p(SCStage::Pixel, generation);
+    SCIlSymbol* const coordinate = p.Input(1);
+    const SCInst* const sample = SampleTexture(p, Sample, p.R(2), {coordinate});
+    p.Output(p.R(2), kChannelsX);
+    ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+    EliminateDeadChannels(p.unit);
+    EXPECT_EQ(sample->mask, ChannelMask(generation == 5 ? kChannelsX : kAllChannels)) << generation;
+  }
+}
+
 TEST(DeadChannels, ALoopCarriesOnlyWhatItChanges) {
   Program p;
   SCIlSymbol* const r = p.Input(0);

@@ -353,8 +353,13 @@ void ProgramDepthTarget(BlitOperation& op) {
     hierDepthBase = u32(data.clearMetadata.memory.address >> 8);
     const BlitReference reference{data.clearMetadata.memory.allocation, hierDepthBase, kHierDepth, 2};
     engine.WriteSetContextRegs(ContextReg::HierDepthBase, {hierDepthBase}, {&reference, 1});
-    hierDepthSurface = (data.clearMetadata.flags.Has(BlitMetadataFlag::Linear) ? 1 : 0) |
-                       (device.Has(BlitOption::TrackStates) ? 0 : 1) << 1;
+    // A client that is told of each use says which surfaces take the second large-surface mode; for others all do.
+    using namespace hier_depth_surface;
+    const Flags<BlitMetadataFlag> metadata = data.clearMetadata.flags;
+    hierDepthSurface =
+        kFixedBlock(metadata.Has(BlitMetadataFlag::Linear)) |
+        kLargeSurface(!device.Has(BlitOption::TrackStates) || metadata.Has(BlitMetadataFlag::LargeSurface)) |
+        kTextureCompatible(device.Chip().isNewest && metadata.Has(BlitMetadataFlag::Compressed));
   } else {
     engine.WriteSetContextReg(ContextReg::HierDepthBase, 0);
   }

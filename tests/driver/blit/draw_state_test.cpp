@@ -134,6 +134,8 @@ TEST_P(BlitDrawStateTest, TheDepthTargetSaysWhatItsHierarchicalDepthKeeps) {
   constexpr u32 kDepthInfo = ToUnderlying(pm4::ContextReg::DepthInfo);
   constexpr u32 kStencilInfo = ToUnderlying(pm4::ContextReg::StencilInfo);
   constexpr u32 kAboveTenth = 1u << 31, kNoStencil = 1u << 29, kStoredClear = 1u << 30, kSampleCodeBits = 15u << 23;
+  constexpr u32 kHierDepthSurface = ToUnderlying(pm4::ContextReg::HierDepthSurface);
+  constexpr u32 kLargeSurface = 1u << 1, kTextureCompatible = 1u << 17;
   ModelledSurface depth(Core(), Library(), D32Float, 16, 8, 2), hierDepth(Core(), Library(), R32Uint, 16, 8, 3);
   ASSERT_TRUE(Library().Tiling().HasEntry(
       Library().Tiling().AssignTileIndex(depth.surface, BlitTileMode::Thin1D, MicroTileClass::Thin, true)));
@@ -162,6 +164,26 @@ TEST_P(BlitDrawStateTest, TheDepthTargetSaysWhatItsHierarchicalDepthKeeps) {
     std::map<u32, u32> last = LastWrittenToStream([&] { ASSERT_EQ(Client().Execute(op), BlitResult::Ok); });
     EXPECT_EQ(last[kDepthInfo] & (kAboveTenth | kStoredClear | kSampleCodeBits), each.depthBits);
     EXPECT_EQ(last[kStencilInfo] & (kNoStencil | kStoredClear), each.stencilBits);
+    const bool readBySamplers = newest && each.flags.Has(BlitMetadataFlag::Compressed);
+    const u32 large = Library().Has(BlitOption::TrackStates) ? 0 : kLargeSurface;
+    EXPECT_EQ(last[kHierDepthSurface], (readBySamplers ? kTextureCompatible : 0) | large);
+  }
+
+  // A device that tracks states takes the second large-surface mode from the metadata alone.
+  if (!Library().Has(BlitOption::TrackStates)) MakeOwnLibrary(BlitOption::TrackStates, Library().Callbacks());
+  BlitDevice* tracking = own ? own : &Library();
+  BlitEngineContext* engine = own ? ownEngine : &Engine();
+  ASSERT_NE(engine, nullptr);
+  for (const bool large : {false, true}) {
+    SCOPED_TRACE(large);
+    depth.surface.clearMetadata.flags = BlitMetadataFlag::Present | BlitMetadataFlag::Linear;
+    depth.surface.clearMetadata.flags.Set(BlitMetadataFlag::LargeSurface, large);
+    BlitOperation op = tracking->NewOperation(*engine, BlitKind::Fill);
+    op.flags |= BlitFlag::FastDepthClear;
+    op.depthTarget = &depth.surface;
+    op.destRects = {&whole, 1};
+    const Written written = Capture(*tracking, [&] { ProgramDepthTarget(op); });
+    EXPECT_EQ(written.Last(kHierDepthSurface), 1 | (large ? kLargeSurface : 0));
   }
 }
 

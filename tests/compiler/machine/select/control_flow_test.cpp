@@ -162,6 +162,14 @@ TEST_F(Hoisting, AnInstructionLeavesItsIfOnlyForWhereAllItsSourcesAre) {
   }
 }
 
+TEST_F(Hoisting, OnlyTheArmsOfTheIfMissTheWayToTheExit) {
+  SCSelector& s = Start();
+  for (const SCBlock* block : unit.Blocks()) {
+    const bool isArm = block == branch->thenBlock || block == otherwise;
+    EXPECT_EQ(s.BlockOf(block)->flags.Has(MachineBlockFlag::DominatesExit), !isArm) << block->Id();
+  }
+}
+
 // The middle IR may list a predecessor twice, with a phi source for each; the machine graph has the edge once.
 TEST_F(Hoisting, APredecessorListedTwiceGivesOneEdge) {
   EnterSsaForm();

@@ -145,8 +145,11 @@ class PairJoiner {
   void PermuteIntegers() {
     const bool isBusUnused = low_.operand->IsVgpr() && high_.operand->IsVgpr();
     if (AreBothSgprs()) {
-      SCMachineSrcSlot& copied = IsUpperHalf(low_) ? high_ : low_;
-      copied = CopyToVgpr(copied);
+      if (IsUpperHalf(low_)) {
+        high_ = CopyToVgpr(high_);
+      } else {
+        low_ = CopyToVgpr(low_);
+      }
     }
     auto* const selector = b_.Emit(isBusUnused ? SMovB32 : VMovB32, perm::JoinHalves(low_.offset, high_.offset));
     Read(b_.Emit(VPermB32, ContainingDword(high_), ContainingDword(low_), selector));

@@ -23,10 +23,17 @@ function(qor_add_subdirectories folder)
   endforeach()
 endfunction()
 
-# qor_library(NAME SEES FOLDER... [LINKS TARGET...]): a static library, which its folders fill with qor_sources.
+# qor_library(NAME [HOT] SEES FOLDER... [LINKS TARGET...]): a static library, which its folders fill with qor_sources.
+#
+# HOT: a library that the tests spend their time in. It is compiled with QOR_HOT_OPTIMISATION after the flags of the
+# preset, so that the checked builds can run the code they check at about the speed of the release build, with the
+# asserts and the IR verifiers still on.
 function(qor_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SEES;LINKS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "HOT" "" "SEES;LINKS")
   add_library(${name} STATIC)
+  if(arg_HOT AND QOR_HOT_OPTIMISATION)
+    target_compile_options(${name} PRIVATE ${QOR_HOT_OPTIMISATION})
+  endif()
   qor_sees(${name} ${arg_SEES})
   target_link_libraries(${name} PUBLIC ${arg_LINKS})
   target_precompile_headers(${name} PRIVATE <algorithm> <array> <bit> <cmath> <memory> <optional> <span> <string>)

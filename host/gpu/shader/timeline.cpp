@@ -88,6 +88,9 @@ class Replay {
   // The waves of each stage by their order, and the first of each that has not ended.
   std::map<PipelineStage, std::vector<u32>> stageWaves_;
   std::map<PipelineStage, size_t> firstLive_;
+  // The waves on the SIMDs, which are far fewer than those of a large dispatch; and those of them that the cycle
+  // retires, kept to spare an allocation each cycle.
+  std::vector<u32> launched_, drained_;
   u32 nextUnit_ = 0;
   u32 ended_ = 0;
   u32 resident_ = 0;
@@ -170,6 +173,7 @@ void Replay::Launch(u64 now) {
         Simd& simd = unit.simds[simds[i]];
         simd.Take(*wave.trace, 1);
         simd.residents.push_back(group.waves[i]);
+        launched_.push_back(group.waves[i]);
         mostPerSimd_ = std::max(mostPerSimd_, u32(simd.residents.size()));
         wave.state = RunningWave::State::Resident;
         wave.unit = chosen, wave.simd = simds[i];
@@ -182,10 +186,17 @@ void Replay::Launch(u64 now) {
   }
 }
 
+// The order in which waves are retired does not matter: each gives back only what it took.
 void Replay::Retire(u64 now) {
-  for (u32 index = 0; index < waves_.size(); ++index) {
+  drained_.clear();
+  std::erase_if(launched_, [&](u32 index) {
+    const RunningWave& wave = waves_[index];
+    const bool drained = wave.state == RunningWave::State::Draining && wave.endsAt <= now;
+    if (drained) drained_.push_back(index);
+    return drained;
+  });
+  for (u32 index : drained_) {
     RunningWave& wave = waves_[index];
-    if (wave.state != RunningWave::State::Draining || wave.endsAt > now) continue;
     wave.state = RunningWave::State::Ended;
     ComputeUnit& unit = units_[wave.unit];
     Simd& simd = unit.simds[wave.simd];
@@ -273,7 +284,8 @@ u64 Replay::IssuableAt(const RunningWave& wave) const {
 
 u64 Replay::NextEvent() const {
   u64 next = kNever;
-  for (const RunningWave& wave : waves_) {
+  for (u32 index : launched_) {
+    const RunningWave& wave = waves_[index];
     if (wave.state == RunningWave::State::Resident) next = std::min(next, IssuableAt(wave));
     if (wave.state == RunningWave::State::Draining) next = std::min(next, wave.endsAt);
   }

@@ -66,8 +66,11 @@ endfunction()
 #
 # SHARDS N: a long program runs as N tests of a part of its cases each, side by side, NAME_shard_0 to NAME_shard_<N-1>,
 # which together run every case once. A program has shards or a test of threads, not both.
+#
+# COST SECONDS: about how long the program's test runs. ctest starts the longest tests first by the times of its last
+# run; a first run, as in a fresh clone, knows only these, and would otherwise start a long test late and wait for it.
 function(qor_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "THREADS" "SHARDS" "")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "THREADS" "SHARDS;COST" "")
   cmake_path(RELATIVE_PATH CMAKE_CURRENT_SOURCE_DIR BASE_DIRECTORY ${PROJECT_SOURCE_DIR}/tests OUTPUT_VARIABLE folder)
   string(REPLACE "/" "_" name ${folder}_test)
   add_executable(${name})
@@ -76,6 +79,9 @@ function(qor_test)
   target_precompile_headers(${name} REUSE_FROM qor_test_support)
   if(arg_SHARDS AND arg_THREADS)
     message(FATAL_ERROR "${name}: a program with a test of threads runs in one piece")
+  endif()
+  if(arg_COST AND (arg_SHARDS OR arg_THREADS))
+    message(FATAL_ERROR "${name}: the cost is that of a program that runs in one test")
   endif()
   if(arg_SHARDS)
     math(EXPR last "${arg_SHARDS} - 1")
@@ -88,6 +94,9 @@ function(qor_test)
   endif()
   if(NOT arg_THREADS)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    if(arg_COST)
+      set_tests_properties(${name} PROPERTIES COST ${arg_COST})
+    endif()
     return()
   endif()
   set(threaded "*Threads.*")

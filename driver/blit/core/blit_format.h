@@ -48,6 +48,9 @@ struct BlitFormatInfo {
   // format, whose elements share a byte.
   void Pack(const BlitColor& color, u32 bitIndex, void* element, u32 channelMask = kAllChannels) const;
   BlitColor Unpack(const void* element, u32 bitIndex = 0) const;
+  // The values that the codes `Pack` stores for the colour stand for, channel by channel; a channel the format does
+  // not store keeps its value.
+  BlitColor Quantize(const BlitColor& color) const;
 };
 
 class BlitFormatTable {

@@ -81,6 +81,16 @@ void BlitFormatInfo::Pack(const BlitColor& color, u32 bitIndex, void* element, u
   std::memcpy(element, words.data(), ElementBytes());
 }
 
+BlitColor BlitFormatInfo::Quantize(const BlitColor& color) const {
+  assert(canPack);
+  BlitColor codes = color;
+  for (u32 channel = 0; channel < 4; ++channel) {
+    if (const Field field = FieldOf(*this, channel); field.width != 0)
+      codes[channel] = Decode(field, Encode(field, color[channel]));
+  }
+  return codes;
+}
+
 BlitColor BlitFormatInfo::Unpack(const void* element, u32 bitIndex) const {
   assert(canUnpack);
   BlitColor color{0, 0, 0, 1};

@@ -38,10 +38,19 @@ BlitResult ClearHierDepthAsBuffer(BlitOperation& op) {
   return MoveToCompute(op);
 }
 
-// The shaders pass integer colours on as they are.
+// The shaders pass integer colours on as they are. Other colours are exported and converted by the target, whose
+// rounding differs from the processor's pack at ties, for tiny values, NaNs and overflows; given the exact values of
+// the codes that the pack stores, every conversion on the way keeps them, and both paths store the same bytes. A
+// target written as sRGB encodes the colour after the export, so its codes are not those of the linear pack, and its
+// colour goes on as it is.
 void PackClearColor(BlitOperation& op) {
   const BlitFormatInfo* format = op.engine.Device().Formats().Find(op.Target().format);
-  if (!format || !IsOneOf(format->numericKind, BlitNumericKind::Uint, BlitNumericKind::Sint)) return;
+  if (!format) return;
+  if (!IsOneOf(format->numericKind, BlitNumericKind::Uint, BlitNumericKind::Sint)) {
+    if (format->canPack && !op.drawOptions.Has(BlitDrawOption::SrgbWrite))
+      op.clearColor = format->Quantize(op.clearColor);
+    return;
+  }
   const u32 bits = std::min<u32>(std::ranges::max(format->channelBits), 32);
   for (u32 channel = 0; channel < 4; ++channel) {
     const float value = op.clearColor[channel];

@@ -1,6 +1,8 @@
 // The draw and compute paths, run by the software GPU and compared with a plain texel model.
 #include <bit>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <set>
 
 #include "driver/blit/hwl/hw_formats.h"
@@ -393,6 +395,52 @@ TEST_P(BlitDrawTest, ADepthTargetWithFlag4NeedsBothBlockSizes) {
 }
 
 // The clear entry on a few rectangles; refusals write nothing. (The software GPU does not clip to clip rectangles.)
+// Ties, values below the smallest code, denormals, signed zeros, NaNs and overflows: a clear stores the bytes of the
+// processor's pack whether it draws, dispatches or runs on the processor.
+TEST_P(BlitDrawTest, EveryPathClearsToTheBytesOfThePack) {
+  const BlitFormat kFormats[] = {R8G8B8A8Unorm,     R8Unorm,           A8Unorm,       B8G8R8A8Unorm, R8G8B8A8Snorm,
+                                 R8Snorm,           R16G16B16A16Unorm, R16Unorm,      R16G16Unorm,   R16Snorm,
+                                 R16G16B16A16Snorm, R16G16B16A16Float, R16G16Float,   R16Float,      R11G11B10Float,
+                                 R10G10B10A2Unorm,  B5G6R5Unorm,       B5G5R5A1Unorm, R32Float};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float kValues[] = {0.5f / 255,  1.5f / 255, 2.5f / 255,      126.5f / 255, 0.5f / 127, 0.5f / 65535,
+                           0.5f / 1023, 0.5f / 31,  1.5f * 0x1p-24f, 0x1.8p-25f,   1e-6f,      -1e-6f,
+                           3e-5f,       0x1.006p0f, 1 + 1.f / 127,   0.999f,       0x1p-130f,  -0x1p-130f,
+                           -0.f,        nan,        65520.f,         70000.f};
+  constexpr i32 kColumns = std::size(kValues);
+  for (BlitFormat format : kFormats) {
+    for (std::optional<BlitPath> path :
+         {std::optional(BlitPath::Draw), std::optional(BlitPath::Compute), std::optional<BlitPath>()}) {
+      SCOPED_TRACE(testing::Message() << "format " << ToUnderlying(format) << " path "
+                                      << (path ? int(ToUnderlying(*path)) : -1));
+      ModelledSurface target(Core(), Library(), format, kColumns, 2, 7);
+      for (i32 column = 0; column < kColumns; ++column) {
+        const float v = kValues[column];
+        const BlitColor color{v, v, v, v};
+        BlitRect rect{column, 0, column + 1, 2};
+        if (!path) {
+          BlitClearRequest request{.flags = BlitClearFlag::Color,
+                                   .rects = {&rect, 1},
+                                   .colorTarget = target.surface,
+                                   .color = color,
+                                   .writeMask = kAllChannels};
+          ASSERT_EQ(Library().CpuClear(Engine(), request), BlitResult::Ok);
+        } else {
+          BlitOperation op = Library().NewOperation(Engine(), BlitKind::Fill);
+          op.path = *path;
+          op.flags |= BlitFlag::ClearColor;
+          op.clearColor = color;
+          op.targets = {&target.surface, 1};
+          op.destRects = {&rect, 1};
+          ASSERT_EQ(Client().Execute(op), BlitResult::Ok);
+        }
+        target.Pack(rect, color);
+      }
+      EXPECT_TRUE(target.buffer.Matches());
+    }
+  }
+}
+
 TEST_P(BlitDrawTest, ClearsThroughTheClearEntry) {
   ModelledSurface target(Core(), Library(), R8G8B8A8Uint, 40, 21, 11);
   const std::vector<BlitRect> rects{{0, 0, 10, 10}, {20, 5, 40, 8}, {6, 14, 9, 21}};

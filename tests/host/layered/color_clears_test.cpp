@@ -1,5 +1,6 @@
 // Colour clears of the hardware layer through the blit library, on every chip: the target holds the colour as a byte
-// model of its format class quantises it, in the cleared boxes only, written by the GPU.
+// model of its format class quantises it, in the cleared boxes only, written by the GPU. A clear stores the codes of
+// the processor's pack whichever road writes it; an sRGB target is encoded by the colour buffer after the export.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -40,13 +41,24 @@ struct FormatModel {
   std::vector<Field> fields;
 };
 
-// What the colour buffer stores. Normalised codes saturate, turn NaN into 0 and round to the nearest code, ties to
-// even, never giving the most negative signed code; integers saturate and truncate.
+// The pack's normalised codes: the value scaled in single precision, half a code added away from zero, then cut
+// toward zero and saturated, never giving the most negative signed code; NaN is 0, and a 1-bit field is set by any
+// positive value.
 u64 NormCode(float value, u32 width, bool isSigned) {
   if (std::isnan(value)) return 0;
-  const double max = double((u64{1} << (width - (isSigned ? 1 : 0))) - 1);
-  const double scaled = std::clamp(double(value), isSigned ? -1.0 : 0.0, 1.0) * max;
-  return u64(i64(std::nearbyint(scaled))) & ((u64{1} << width) - 1);
+  if (width == 1 && !isSigned) return value > 0;
+  const i64 highest = i64((u64{1} << (width - (isSigned ? 1 : 0))) - 1);
+  const i64 lowest = isSigned ? -highest : 0;
+  float scaled = value * float(highest);
+  scaled += scaled > 0 ? 0.5f : -0.5f;
+  const i64 code = scaled >= float(highest) ? highest : scaled <= float(lowest) ? lowest : i64(scaled);
+  return u64(code) & ((u64{1} << width) - 1);
+}
+
+// What the colour buffer stores of an sRGB target: the encoded value rounded to the nearest code, ties to even.
+u64 SrgbCode(float encoded, u32 width) {
+  const double max = double((u64{1} << width) - 1);
+  return u64(std::nearbyint(std::clamp(double(encoded), 0.0, 1.0) * max));
 }
 
 u64 IntegerCode(float value, u32 width, bool isSigned) {
@@ -62,34 +74,34 @@ float SrgbEncode(float linear) {
   return linear <= 0.0031308f ? linear * 12.92f : float(1.055 * std::pow(double(linear), 1 / 2.4) - 0.055);
 }
 
-// Floats of a 5-bit exponent. Halves come packed from the pixel program's export, rounded toward zero and saturating
-// at the largest finite value; the unsigned 11- and 10-bit floats are rounded by the colour buffer to the nearest,
-// ties to even, and overflow to infinity. A NaN is the quiet one, with the top mantissa bit alone.
+// Floats of a 5-bit exponent, as the pack makes them: the mantissa cut toward zero, finite values saturating at the
+// largest finite code, infinities kept, NaN all ones below the sign; the unsigned 11- and 10-bit floats give 0 for
+// every negative value, and only the half keeps a sign.
 u64 SmallFloatCode(float value, u32 width) {
   const bool isHalf = width == 16;
   const u32 mantissa = isHalf ? 10 : width - 5;
   const u64 infinity = u64{31} << mantissa;
-  if (std::isnan(value)) return infinity | u64{1} << (mantissa - 1);
-  if (!isHalf && value <= 0) return 0;
+  if (std::isnan(value)) return (u64{1} << (isHalf ? 15 : width)) - 1;
+  if (!isHalf && std::signbit(value)) return 0;
   const u64 sign = isHalf && std::signbit(value) ? u64{1} << 15 : 0;
   const double magnitude = std::fabs(double(value));
+  if (std::isinf(magnitude)) return sign | infinity;
   if (magnitude == 0) return sign;
   int exponent = 0;
   std::frexp(magnitude, &exponent);  // magnitude = f x 2^exponent, f in [0.5, 1)
   const double unit = std::ldexp(1.0, std::max(exponent - 1, -14) - i32(mantissa));
-  const double units = isHalf ? std::trunc(magnitude / unit) : std::nearbyint(magnitude / unit);
+  const double units = std::trunc(magnitude / unit);
   // The leading one, and a carry out of the mantissa, add themselves to the exponent field.
   const int biased = std::max(exponent - 1 + 15, 1);
   const u64 code = exponent - 1 < -14 ? u64(units) : (u64(biased - 1) << mantissa) + u64(units);
-  if (code >= infinity) return sign | (isHalf ? infinity - 1 : infinity);
-  return sign | code;
+  return sign | std::min(code, infinity - 1);
 }
 
 u64 FieldCode(Kind kind, float value, u32 width) {
   switch (kind) {
     case Kind::Unorm: return NormCode(value, width, false);
     case Kind::Snorm: return NormCode(value, width, true);
-    case Kind::Srgb: return NormCode(SrgbEncode(value), width, false);
+    case Kind::Srgb: return SrgbCode(SrgbEncode(value), width);
     case Kind::Uint: return IntegerCode(value, width, false);
     case Kind::Sint: return IntegerCode(value, width, true);
     case Kind::Float: return std::bit_cast<u32>(value);
@@ -101,9 +113,11 @@ u64 FieldCode(Kind kind, float value, u32 width) {
 std::vector<std::byte> Element(const FormatModel& model, const std::array<float, 4>& colour) {
   std::vector<std::byte> element(model.bytes);
   for (const Field& field : model.fields) {
-    // sRGB leaves alpha linear.
-    const Kind kind = model.kind == Kind::Srgb && field.channel == 3 ? Kind::Unorm : model.kind;
-    const u64 code = FieldCode(kind, colour[field.channel], field.width);
+    // sRGB leaves alpha linear, rounded by the colour buffer as the encoded channels are.
+    const float value = colour[field.channel];
+    const bool linearAlpha = model.kind == Kind::Srgb && field.channel == 3;
+    const u64 code =
+        linearAlpha ? SrgbCode(std::isnan(value) ? 0 : value, field.width) : FieldCode(model.kind, value, field.width);
     for (u32 bit = 0; bit < field.width; ++bit) {
       const u32 at = field.offset + bit;
       if ((code >> bit) & 1) element[at / 8] |= std::byte(1u << (at % 8));

@@ -170,7 +170,8 @@ class Generator:
             return self.random.choice(FLOAT_CONSTANTS)
         if roll < 0.5:
             unary = self.random.choice(FLOAT_UNARY)
-            self.signed_zero_unknown |= unary.startswith("saturate")
+            # Without optimisation the HLSL compiler writes abs(x) as max(-x, x), which may give either zero.
+            self.signed_zero_unknown |= unary.startswith(("saturate", "abs", "frac"))
             return f"({unary.format(operand())})"
         binary = self.random.choice(FLOAT_BINARY)
         self.signed_zero_unknown |= binary.startswith(("min", "max"))

@@ -122,6 +122,13 @@ void SCScratchArrayPromotion::KeepPerLaneArraysBesideScratch() {
   }
 }
 
+// An array whose per-lane accesses cost more in registers than in memory stays in memory.
+void SCScratchArrayPromotion::RejectCostlyPerLaneIndices() {
+  for (SCScratchCandidate* candidate : candidates) {
+    if (candidate->perLaneRegisterCycles > candidate->perLaneScratchCycles) candidate->promotable = false;
+  }
+}
+
 bool SCScratchArrayPromotion::LayOutRegisters() {
   sgprIndex = u32(sgprHigh) + 1;
   u32 top;
@@ -164,6 +171,7 @@ bool SCScratchArrayPromotion::Run() {
   }
   if (!anyPromotable) return Finish(false);
   RejectUntiedAccesses();
+  RejectCostlyPerLaneIndices();
   KeepPerLaneArraysBesideScratch();
   for (SCScratchCandidate* candidate : candidates) {
     if (candidate->promotable) FindReadDwords(*candidate);

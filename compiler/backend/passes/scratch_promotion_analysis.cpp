@@ -3,6 +3,7 @@
 // loads.
 #include <array>
 
+#include "common/wave_timing.h"
 #include "compiler/backend/passes/scratch_promotion_pass.h"
 #include "compiler/backend/structure/block_order.h"
 
@@ -13,17 +14,36 @@ using Op = MachineOp;
 using Kind = OperandKind;
 
 constexpr std::array<u32, 8> kDepthWeights = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-constexpr u32 kVectorMemoryLatency = 80;
-constexpr u32 kLdsLatency = 5;
-constexpr u32 kGdsLatency = 12;
-constexpr u32 kBranchPenalty = 4;
+// The timeline of a block counts the cost column of the opcode table, one for an issue; the wave timing table's
+// figures are in cycles.
+constexpr u32 Issues(u32 cycles) { return (cycles + wave_timing::kIssuePeriod - 1) / wave_timing::kIssuePeriod; }
+constexpr u32 kBranchPenalty = Issues(wave_timing::kBranchRefillCycles);
 constexpr u32 kScalarOffsetCost = 4;
-// A per-lane index past a select chain becomes an indexed move repeated once for each distinct index in the wave, nine
-// instructions a round, at every access. Lanes that share an index share a round, and lanes leave loops, so that the
-// rounds taken stay below the elements; beyond this many elements they still cost more than the scratch access.
+// A per-lane index past a select chain becomes an indexed move repeated once for each distinct index in the wave, this
+// many instructions a round, at every access. Lanes that share an index share a round, and lanes leave loops, so that
+// the rounds taken stay below the elements; beyond this many elements they still cost more than the scratch access.
+constexpr u32 kIndexedMoveRoundInstructions = 9;
 constexpr u32 kMaxPerLaneIndexedElements = 16;
 
 u32 DepthWeight(const SCMachineBlock* block) { return kDepthWeights[std::min<u32>(block->GetLoopDepth(), 7)]; }
+
+// What one access through a per-lane index costs a wave in issue cycles once its array is in registers. A select chain
+// compares the index with every element: a load starts from the first element and selects each further one, a store
+// selects every element. Past the chain's limit every distinct index in the wave takes a round of indexed moves.
+// Outside loops the price assumes as many rounds as the array has elements; inside one, the lanes still in the loop
+// mostly step through the array together (a count that they share, which some of them leave early), and it assumes one.
+u32 PerLaneRegisterAccessCycles(u32 elements, u32 selectChainLimit, bool isLoad, bool inLoop) {
+  const u32 rounds = inLoop ? 1 : elements;
+  const u32 instructions = elements > selectChainLimit ? rounds * kIndexedMoveRoundInstructions
+                           : isLoad                    ? 2 * elements - 1
+                                                       : 2 * elements;
+  return instructions * wave_timing::kIssuePeriod;
+}
+
+// What the same access costs in scratch memory when nothing hides its latency: its issue and its trip to memory.
+u32 ScratchAccessCycles(u32 bytes) {
+  return wave_timing::kIssuePeriod + wave_timing::VectorMemoryLatency((bytes + 3) / 4);
+}
 
 bool IsM0(const SCMachineOperand* operand) { return operand && operand->IsM0(); }
 bool IsScratchToken(const SCMachineOperand* operand) { return operand && operand->kind == Kind::ScratchToken; }
@@ -107,8 +127,13 @@ void SCScratchArrayPromotion::AnalyseAccess(SCMachineInst* inst, const SCMachine
     const bool isUniform = def && def->Is(Op::VMovB32) && inst->GetSrc(0) && def->IsSrcSgpr(0);
     (isUniform ? noIndexUniform : allIndicesUniform) = false;
     candidate->indexedPerLane |= !isUniform;
-    if (!isUniform && (candidate->dwords >> ElementShift(inst)) > kMaxPerLaneIndexedElements) {
-      candidate->promotable = false;
+    if (!isUniform) {
+      const u32 elements = std::max(candidate->dwords >> ElementShift(inst), 1u);
+      if (elements > kMaxPerLaneIndexedElements) candidate->promotable = false;
+      const bool inLoop = inst->Block()->GetLoopDepth() > 0;
+      candidate->perLaneRegisterCycles +=
+          u64{weight} * PerLaneRegisterAccessCycles(elements, selectChainLimit, isLoad, inLoop);
+      candidate->perLaneScratchCycles += u64{weight} * ScratchAccessCycles(size);
     }
   } else {
     candidate->staticWeight += weight;
@@ -235,12 +260,13 @@ void SCScratchArrayPromotion::AnalyseBlock(SCMachineBlock* block) {
     } else if (inst->IsVectorMemory()) {
       vmemCycles += weighted;
       if (loadsVgprs) {
+        const u32 latency = Issues(wave_timing::VectorMemoryLatency(result->Dwords()));
         forEachVgpr(result->reg, result->Dwords(), [&](u32 r) {
-          ready[r] = {timeline + kVectorMemoryLatency, hidden ? 0 : withoutScratch + kVectorMemoryLatency};
+          ready[r] = {timeline + latency, hidden ? 0 : withoutScratch + latency};
         });
       }
     } else if (inst->IsDs() && result && result->kind == Kind::Vgpr) {
-      const u32 latency = inst->Cast<SCMachineInstDs>().gds ? kGdsLatency : kLdsLatency;
+      const u32 latency = Issues(wave_timing::SharedMemoryLatency(result->Dwords()));
       forEachVgpr(result->reg, result->Dwords(), [&](u32 r) {
         ready[r] = {timeline + latency, withoutScratch + latency};
       });

@@ -25,7 +25,11 @@ struct SCScratchCandidate {
   u32 dynamicWeight = 0;  // and of those through a register.
   bool promotable = true;
   bool indexedPerLane = false;  // Some access goes through an index that differs between lanes.
-  u32 highestByte = 0;          // The end of the furthest constant-offset access, from the start of scratch.
+  // Over the accesses through a per-lane index, weighted by loop depth: the issue cycles that they would take in
+  // registers, and those that they take in scratch memory.
+  u64 perLaneRegisterCycles = 0;
+  u64 perLaneScratchCycles = 0;
+  u32 highestByte = 0;  // The end of the furthest constant-offset access, from the start of scratch.
   // When every access names its dwords or selects among them, only the dwords that some load can read get a register;
   // the bit of each such dword, in order. 0 when the tuple is the whole segment.
   u64 readDwords = 0;
@@ -109,6 +113,7 @@ class SCScratchArrayPromotion {
   void AnalyseBlock(SCMachineBlock* block);
   void RejectUntiedAccesses();
   void KeepPerLaneArraysBesideScratch();
+  void RejectCostlyPerLaneIndices();
   SCMachineInst* FindScratchSetup(const SCMachineInst* access) const;
   bool RemoveScratchSetup(SCMachineInst* setup);  // True when nothing reads the descriptor any more.
 

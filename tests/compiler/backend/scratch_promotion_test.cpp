@@ -278,12 +278,19 @@ TEST_F(ScratchPromotion, AStoreThroughARegisterWritesTheDwordsThatLoadsRead) {
 
 // Past a select chain a per-lane index loops over the distinct indices of the wave at every access: an array of more
 // elements than that loop is worth stays in memory.
-TEST_F(ScratchPromotion, PerLaneIndicesPromoteOnlyArraysOfFewElements) {
+// A scratch load of one dword costs a wave its issue, 128 cycles of latency and 4 of transfer: 136. In registers, a
+// per-lane index over 8 elements is a move and 7 compares and selects, 15 issues of 4 cycles: 60. Over 16 elements,
+// outside loops, it is past the select chain and takes up to 16 rounds of 9 indexed-move instructions: 576. The array
+// of 5 elements of three dwords, whose index is multiplied by twelve, is seen as 15 one-dword elements: 540.
+TEST_F(ScratchPromotion, PerLaneIndicesPromoteOnlyWhereTheRegistersCostLessThanMemory) {
   struct Case {
-    u32 dwords, shiftAmount;
+    u32 dwords;
+    MachineOp scale;
+    u32 amount;
     bool promotes;
   };
-  for (const Case& c : {Case{16, 2, true}, Case{32, 2, false}, Case{32, 3, true}}) {
+  for (const Case& c : {Case{8, VLshlrevB32, 2, true}, Case{16, VLshlrevB32, 2, false}, Case{32, VLshlrevB32, 5, true},
+                        Case{32, VLshlrevB32, 3, false}, Case{15, VMulU32U24, 12, false}}) {
     test::MachineIrFixture fixture;
     SCShaderResultBuilder results(fixture.compiler);
     fixture.compiler->shader.builder = &results;
@@ -291,7 +298,7 @@ TEST_F(ScratchPromotion, PerLaneIndicesPromoteOnlyArraysOfFewElements) {
     MachineBuilder& fb = fixture.b;
     SCMachineInst* const token = fixture.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
     SCMachineInst* const lane = fixture.Input(MachineReg::Vgpr(0));
-    SCMachineInst* const index = fb.EmitTo(MachineReg::Vgpr(1), VLshlrevB32, c.shiftAmount, lane);
+    SCMachineInst* const index = fb.EmitTo(MachineReg::Vgpr(1), c.scale, c.amount, lane);
     SCMachineInst* const load = fb.EmitTo(MachineReg::Vgpr(2), BufferLoadDword, index, 0, 0, 0, token);
     fb.EmitTo(MachineReg::Vgpr(3), VAddU32, load, 1)->SetKept();
 

@@ -194,6 +194,74 @@ TEST(DeadChannels, ALoopCarriesOnlyWhatItChanges) {
   EXPECT_EQ(p.Count(Phi), 2u);  // At the head of the loop and behind it.
 }
 
+// A value keeps only the channels that a needed reader takes, and its sources select nothing for the rest; a move
+// read in a channel that its reader's swizzle moves goes on writing that channel.
+TEST(DeadChannels, AValueWritesOnlyTheChannelsThatAreRead) {
+  struct Case {
+    bool throughMove;
+    Swizzle read;
+    ChannelSet exported;
+    ChannelSet kept;
+  };
+  for (const auto& [throughMove, read, exported, kept] :
+       {Case{false, Swizzle::Identity(), kChannelsX, kChannelsX}, Case{false, kZZZZ, kChannelsXY, ChannelSet::Of(kZ)},
+        Case{true, kZZZZ, kChannelsX, ChannelSet::Of(kZ)},
+        Case{true, Swizzle(kW, kY, kZ, kX), kChannelsXY, ChannelSet::Of(kY, kW)}}) {
+    Program p;
+    SCIlSymbol* const a = p.Input(0);
+    SCIlSymbol* const b = p.Input(1);
+    SCInst* const sum = p.Emit(IAdd, p.R(2), {a, b});
+    if (throughMove) p.Emit(Mov, p.R(3), {p.R(2)});
+    const SCInst* const write = p.Output({p.R(throughMove ? 3 : 2), read}, exported);
+    ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+    EliminateDeadChannels(p.unit);
+    SCInst* const value = write->GetSrcDef(1);
+    ASSERT_NE(value, nullptr) << PrintUnit(p.unit);
+    EXPECT_EQ(value->mask, ChannelMask(kept)) << PrintUnit(p.unit);
+    EXPECT_EQ(sum->mask, ChannelMask(kept)) << PrintUnit(p.unit);
+    for (const u32 k : {1u, 2u}) {
+      for (const u32 position : kAllChannels - kept) EXPECT_EQ(sum->GetSwizzle(k)[position], Swizzle::kUnused);
+    }
+  }
+}
+
+// The pieces of a split phi that one reader takes together become one phi; the rest write nothing.
+TEST(DeadChannels, ThePiecesOfAPhiReadTogetherBecomeOne) {
+  Program p;
+  SCIlSymbol* const a = p.Input(0);
+  SCIlSymbol* const b = p.Input(1);
+  p.Emit(Mov, p.R(2), {a});
+  p.If(b);
+  p.Emit(IAdd, p.R(2), {p.R(2), b});
+  p.build.CloseIf();
+  const SCInst* const write = p.Output(p.R(2), kChannelsXY);
+  ASSERT_TRUE(p.RunMiddleEnd("SplitVectorInsts"));
+  ASSERT_EQ(p.Count(Phi), kNumChannels) << PrintUnit(p.unit);
+  EliminateDeadChannels(p.unit);
+  std::vector<const SCInst*> writing;
+  for (const SCBlock* const block : p.unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->IsPhi() && !inst->WrittenChannels().Empty()) writing.push_back(inst);
+    }
+  }
+  ASSERT_EQ(writing.size(), 1u) << PrintUnit(p.unit);
+  EXPECT_EQ(writing[0]->WrittenChannels(), kChannelsXY);
+  EXPECT_EQ(write->GetSrcDef(1), writing[0]);
+}
+
+// An output that writes no channel is no longer a root, unless it is one of the outputs that the stage always has.
+TEST(DeadChannels, AnOutputWithoutChannelsLeavesTheRootsUnlessTheStageKeepsIt) {
+  for (const bool isPosition : {false, true}) {
+    Program p;
+    SCInst* const write = p.Output(p.Input(0), {});
+    if (isPosition) p.unit.outputs.position = write;
+    ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+    ASSERT_TRUE(write->Has(InstFlag::Root));
+    EliminateDeadChannels(p.unit);
+    EXPECT_EQ(write->Has(InstFlag::Root), isPosition) << isPosition;
+  }
+}
+
 // A copy that keeps every channel that the phi reads, in place, holds the same value as its source; a phi operand
 // that reads the value in other channels, or the phi's own, does not.
 TEST(TrivialPhis, SeeThroughCopiesThatChangeNothing) {

@@ -249,6 +249,46 @@ TEST(DeadChannels, ThePiecesOfAPhiReadTogetherBecomeOne) {
   EXPECT_EQ(write->GetSrcDef(1), writing[0]);
 }
 
+// A move of the constant that a buffer load fills a channel with, over that load, is a copy of the load; -0 is not the
+// zero that the load fills in.
+TEST(DeadChannels, AMoveOfTheLoadsOwnFillBecomesACopyOfTheLoad) {
+  struct Case {
+    float value;
+    u32 fill;
+    bool isCopy;
+  };
+  for (const auto& [value, fill, isCopy] : {Case{1.0f, Swizzle::kOne, true}, Case{0.0f, Swizzle::kZero, true},
+                                            Case{-0.0f, Swizzle::kZero, false}, Case{1.0f, Swizzle::kZero, false}}) {
+    Program p;
+    SCInst* const load = p.Emit(BufferLoad, p.R(2), {p.Input(0)});
+    Swizzle fills = Swizzle::Identity();
+    fills.Set(kW, fill);
+    load->SetResultSwizzle(fills);
+    SCInst* const move = p.Emit(Mov, {p.R(2), ChannelSet::Of(kW)}, {FloatLiteral(value)});
+    p.Output(p.R(2));
+    ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+    ASSERT_TRUE(move->IsLive() && move->GetExtraSrcDef() == load) << PrintUnit(p.unit);
+    EliminateDeadChannels(p.unit);
+    EXPECT_EQ(!move->HasExtraSrc() && move->GetSrcDef(1) == load, isCopy) << value << PrintUnit(p.unit);
+  }
+}
+
+// A write through a loop-indexed output may have missed the register, so all of its previous value stays needed.
+TEST(DeadChannels, AWriteThroughAnIndexedOutputKeepsAllOfItsPreviousValue) {
+  for (const bool indexed : {false, true}) {
+    Program p;
+    SCIlSymbol* const a = p.Input(0);
+    const SCInst* const sum = p.Emit(IAdd, p.R(2), {a, a});
+    SCIlSymbol* const index = indexed ? p.build.Symbol(RegType::OutputLoopIndexed, 1) : p.R(1);
+    p.build.AppendTo(p.unit.Entry(), p.build.NewInst(RegisterInput, index));
+    p.Emit(SecondaryResult, {p.R(2), kChannelsX}, {{index, kXXXX}});
+    p.Output(p.R(2));
+    ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+    EliminateDeadChannels(p.unit);
+    EXPECT_EQ(sum->mask, ChannelMask(indexed ? kAllChannels : kAllChannels - kChannelsX)) << PrintUnit(p.unit);
+  }
+}
+
 // An output that writes no channel is no longer a root, unless it is one of the outputs that the stage always has.
 TEST(DeadChannels, AnOutputWithoutChannelsLeavesTheRootsUnlessTheStageKeepsIt) {
   for (const bool isPosition : {false, true}) {

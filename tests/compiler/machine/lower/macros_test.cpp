@@ -57,6 +57,32 @@ TEST_P(Macros, AreExpandedOrRefused) {
   }
 }
 
+// A swizzle or a lane rotation may carry one more source, which keeps it among the lanes that were active where it
+// was written while the code could still move. It is dropped before encoding; the plain forms are left as they are.
+TEST(Lowering, DropsTheSourceThatTiesCrossLaneReadsToTheirLanes) {
+  struct Case {
+    MachineOp op;
+    u32 slots, slotsLeft;
+  };
+  constexpr Case kCases[] = {
+      {DsSwizzleB32, 1, 1}, {DsSwizzleB32, 2, 1}, {DsSwizzleB32, 3, 3}, {VReadOtherB32, 4, 4}, {VReadOtherB32, 5, 4}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << InfoOf(c.op).name << " with " << c.slots << " sources");
+    LoweredProgram p(15);
+    SCMachineInst* const inst = p.Create(c.op);
+    for (u32 i = 0; i < c.slots; ++i) {
+      const bool isTie = i >= inst->GetNumFixedSrcs();
+      const MachineSrc src = i == 0 ? p.x : isTie ? MachineSrc(p.b.Compare(VCmpU32, SCCompareCond::Lt, p.x, p.y)) : 15;
+      src.StoreIn(inst, i);
+    }
+    p.b.Insert(inst);
+    p.Output(inst->SetNewDst(0, OperandKind::VirtualVgpr, 4));
+    ExpandInsts(p.cfg);
+    EXPECT_EQ(inst->GetNumSrcSlots(), c.slotsLeft);
+    EXPECT_EQ(inst->Block(), p.b.Block());
+  }
+}
+
 // Selection may have chosen the default lanes already; they are chosen once.
 TEST(Lowering, LaneReceiveGetsOneDefaultSelect) {
   LoweredProgram p(15);

@@ -1,6 +1,7 @@
 // Wait counts and wait states. The software GPU stops when one is missing; these also check that none is needless.
 #include <random>
 
+#include "compiler/machine/ir/source_positions.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 
 namespace qor::test {
@@ -194,6 +195,46 @@ TEST_P(Waits, ARangeCheckedLoadGivesZeroBeyondTheBuffer) {
     p.BindBuffer(wave, 0, std::vector<u32>{5, 6});
     wave.SetSgpr(8, offset);
     EXPECT_EQ(p.Run(wave).Vgpr(14)[0], offset == 4 ? 6u : 0u);
+  }
+}
+
+// Accesses in a row that read the same offset and descriptor operands share one bracket: beyond the buffer its loads
+// give zero and its stores write nothing.
+TEST_P(Waits, RangeCheckedAccessesInARowShareOneCheck) {
+  constexpr u32 kWords[] = {5, 6, 7, 8};
+  for (const u32 offset : {4, 16}) {
+    SCOPED_TRACE(offset);
+    MachineProgram p(GetParam());
+    p.compiler->Options().Set(Option::VectorMemoryRangeCheck);
+    const SCMachineInst* const first = LoadDword(p.b, 1, 0, S(8));
+    const MachineSrc scalarOffset = Src(first, memory_src::kOffset);
+    const MachineSrc descriptor = Src(first, first->GetResourceSrcIndex());
+    LoadDword(p.b, 2, 4, scalarOffset);
+    p.b.EmitTo(V(3), VMovB32, 9);
+    for (const u32 at : {0, 4}) {
+      p.b.EmitVoid(BufferStoreDword, MachineSrc(), scalarOffset, V(3), descriptor)->Cast<SCMachineInstBuffer>().offset =
+          at;
+    }
+    for (SCMachineInst* const access : p.b.Block()->Insts()) {
+      if (access->IsBuffer()) {
+        access->Cast<SCMachineInstBuffer>().offen = false;
+        access->Cast<SCMachineInstBuffer>().rangeCheck = true;
+        if (access->IsLoad()) descriptor.StoreIn(access, access->GetResourceSrcIndex());
+      }
+    }
+    Use(p.b, V(1));
+    p.b.EmitTo(V(15), VMovB32, V(2));
+    EXPECT_EQ(ImmediatesOf(p, "s_setvskip").size(), 5u);  // Three around the loads, two around the stores.
+
+    gpu::Wave& wave = p.Start();
+    const u64 address = p.BindBuffer(wave, 0, kWords);
+    wave.SetSgpr(8, offset);
+    for (const u32 vgpr : {1, 2}) wave.VgprForWrite(vgpr)[0] = 77;
+    p.Run(wave);
+    const bool inside = offset < sizeof(kWords);
+    EXPECT_EQ(wave.Vgpr(14)[0], inside ? 6u : 0u);
+    EXPECT_EQ(wave.Vgpr(15)[0], inside ? 7u : 0u);
+    EXPECT_THAT(p.bench.Download(address, 4), inside ? ElementsAre(5, 9, 9, 8) : ElementsAre(5, 6, 7, 8));
   }
 }
 

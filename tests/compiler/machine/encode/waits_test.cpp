@@ -185,6 +185,33 @@ TEST_P(Waits, AnAcquiringLoadIsFollowedByAnInvalidation) {
   EXPECT_THAT(p.Listing()[4], testing::StartsWith("buffer_wbinvl1"));
 }
 
+// Where the client asks for a wait after each release, a releasing store is drained behind it, and an acquiring load
+// is no longer drained before its invalidation: only the invalidation waits, for both.
+TEST_P(Waits, AWaitAfterReleaseMovesTheDrainsBehindTheRelease) {
+  struct Case {
+    MemoryOrdering ordering;
+    bool waitsAfterRelease;
+    std::vector<u32> waits;
+  };
+  const Case cases[] = {
+      {MemoryOrdering::Release, false, {Vm(0)}},
+      {MemoryOrdering::Release, true, {Vm(0), Vm(0)}},
+      {MemoryOrdering::Acquire, false, {Vm(0), Vm(0)}},
+      {MemoryOrdering::Acquire, true, {Vm(0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << ToUnderlying(c.ordering) << (c.waitsAfterRelease ? " waiting" : ""));
+    MachineProgram p(GetParam());
+    if (c.waitsAfterRelease) p.compiler->Options().Set(Option::WaitAfterRelease);
+    Store(p.b, BufferStoreDword, V(0));
+    SCMachineInst* const access =
+        c.ordering == MemoryOrdering::Release ? Store(p.b, BufferStoreDword, V(0)) : LoadDword(p.b, 1);
+    access->Cast<SCMachineInstBuffer>().scope = MemoryScope::Device;
+    access->Cast<SCMachineInstBuffer>().ordering = c.ordering;
+    EXPECT_EQ(RunAndListWaits(p), c.waits);
+  }
+}
+
 TEST_P(Waits, ARangeCheckedLoadGivesZeroBeyondTheBuffer) {
   for (const u32 offset : {4, 8}) {
     MachineProgram p(GetParam());

@@ -163,14 +163,19 @@ TEST(Waits, NoScalarLoadReturnsBetweenAWriteOfVccAndTheBranchOnIt) {
   }
 }
 
+// Or when the client has the LDS ordered for a group of one wave too.
 TEST(Fences, WaitOnlyWhenTheGroupHasOtherWaves) {
-  for (const u32 threads : {64, 128}) {
-    MachineProgram p;
-    p.builder.compute.groupSize = {threads, 1, 1};
-    PrepareLds(p.b);
-    p.b.EmitVoid(DsWriteB32, V(15), V(0));
-    p.b.EmitVoid(Fence, MachineReg::Of(OperandKind::LdsToken))->Cast<SCMachineInstFence>().barrier = true;
-    EXPECT_EQ(RunAndListWaits(p), threads > 64 ? std::vector{Lgkm(0)} : std::vector<u32>{});
+  for (const bool ordersLds : {false, true}) {
+    for (const u32 threads : {64, 128}) {
+      MachineProgram p;
+      if (ordersLds) p.compiler->Options().Set(Option::LdsFenceWorkaround);
+      p.builder.compute.groupSize = {threads, 1, 1};
+      PrepareLds(p.b);
+      p.b.EmitVoid(DsWriteB32, V(15), V(0));
+      p.b.EmitVoid(Fence, MachineReg::Of(OperandKind::LdsToken))->Cast<SCMachineInstFence>().barrier = true;
+      const bool waits = threads > 64 || ordersLds;
+      EXPECT_EQ(RunAndListWaits(p), waits ? std::vector{Lgkm(0)} : std::vector<u32>{}) << threads << " " << ordersLds;
+    }
   }
 }
 
@@ -222,6 +227,29 @@ TEST_P(Waits, ARangeCheckedLoadGivesZeroBeyondTheBuffer) {
     p.BindBuffer(wave, 0, std::vector<u32>{5, 6});
     wave.SetSgpr(8, offset);
     EXPECT_EQ(p.Run(wave).Vgpr(14)[0], offset == 4 ? 6u : 0u);
+  }
+}
+
+// A load through a descriptor chosen by an index checks that the descriptor is one of a buffer, and is skipped when it
+// is not; the client may leave the check out.
+TEST_P(Waits, AnIndexedBufferLoadIsSkippedForADescriptorOfAnImage) {
+  constexpr u32 kTypeDword = 3, kIsImage = 1u << 31;
+  for (const bool checks : {true, false}) {
+    for (const bool isImage : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (checks ? "checked" : "unchecked") << (isImage ? " image" : " buffer"));
+      MachineProgram p(GetParam());
+      p.compiler->Options().Set(Option::SkipIndexedResourceTypeCheck, !checks);
+      LoadDword(p.b, 1)->flags.Set(MachineInstFlag::Vskip);
+      Use(p.b, V(1));
+      EXPECT_EQ(ImmediatesOf(p, "s_setvskip").size(), checks ? 2u : 0u);
+      if (!checks && isImage) continue;  // The hardware would read through it.
+      gpu::Wave& wave = p.Start();
+      p.BindBuffer(wave, 0, std::vector<u32>{5});
+      if (isImage) wave.SetSgpr(kTypeDword, wave.Sgpr(kTypeDword) | kIsImage);
+      wave.VgprForWrite(1)[0] = 77;
+      p.Run(wave);
+      EXPECT_EQ(wave.Vgpr(14)[0], isImage ? 77u : 5u);
+    }
   }
 }
 

@@ -57,6 +57,27 @@ TEST(Layout, ABranchThatGrowsCanPushAnotherOutOfRange) {
   EXPECT_EQ(RunCounting(p, false), 0u);
 }
 
+// Where the client asks, a fork that jumps back takes the long form however near its target; one that jumps on may stay
+// short.
+TEST(Layout, AForkBackIsLongWhereTheClientAsks) {
+  for (const bool forksBackLong : {false, true}) {
+    for (const bool jumpsBack : {false, true}) {
+      SCOPED_TRACE(testing::Message() << forksBackLong << jumpsBack);
+      MachineProgram p;
+      p.compiler->Options().Set(Option::ForkBackJumpWorkaround, forksBackLong);
+      SCMachineBlock* const before = p.StartBlock();
+      EmitCountingWords(p.b, 1);
+      SCMachineBlock* const fork = p.StartBlock();
+      SCMachineBlock* const after = p.StartBlock();
+      EmitCountingWords(p.b, 1);
+      MachineBuilder::AtEnd(fork).EmitTo(S(22, 2), SCbranchFork, S(20, 2))->SetSrcBlock(1, jumpsBack ? before : after);
+      const bool isLong = forksBackLong && jumpsBack;
+      EXPECT_EQ(ImmediatesOf(p, "s_cbranch_fork").size(), isLong ? 0u : 1u);
+      EXPECT_EQ(ImmediatesOf(p, "s_cbranch_g_fork").size(), isLong ? 1u : 0u);
+    }
+  }
+}
+
 TEST(Layout, ALongBranchWithoutRegistersFails) {
   MachineProgram p;
   p.b.EmitVoid(SBranch, p.exit);

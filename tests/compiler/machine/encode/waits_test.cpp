@@ -230,6 +230,21 @@ TEST_P(Waits, ARangeCheckedLoadGivesZeroBeyondTheBuffer) {
   }
 }
 
+// Where the client asks, a lane read of an interpolation's result waits one state behind it.
+TEST_P(Waits, ALaneReadOfAnInterpolationWaitsWhereTheClientAsks) {
+  std::vector<size_t> nops;
+  for (const bool waits : {false, true}) {
+    MachineProgram p(GetParam(), SCStage::Pixel);
+    p.compiler->Options().Set(Option::InterpReadLaneWorkaround, waits);
+    p.b.EmitTo(V(1), VInterpMovF32, MachineReg::Of(OperandKind::Attribute, 0), 0);
+    p.b.EmitTo(S(5), VReadfirstlaneB32, V(1));
+    p.b.EmitTo(V(2), VInterpMovF32, MachineReg::Of(OperandKind::Attribute, 1), 0);
+    p.b.EmitTo(S(6), VReadlaneB32, V(2), 3);
+    nops.push_back(ImmediatesOf(p, "s_nop").size());
+  }
+  EXPECT_EQ(nops[1], nops[0] + 2);
+}
+
 // A load through a descriptor chosen by an index checks that the descriptor is one of a buffer, and is skipped when it
 // is not; the client may leave the check out.
 TEST_P(Waits, AnIndexedBufferLoadIsSkippedForADescriptorOfAnImage) {

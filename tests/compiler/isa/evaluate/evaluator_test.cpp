@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <tuple>
 
 #include "compiler/core/result/result_builder.h"
 #include "compiler/isa/evaluate/evaluator.h"
@@ -159,6 +160,38 @@ TEST_F(EvaluatorTest, AChoiceOfADenormalOperandFoldsWhereItsBitsAreSettled) {
   SCOpcodeEvaluator evaluator(isa);
   ASSERT_TRUE(evaluator.FoldConstantInstruction(*plain));
   EXPECT_EQ(evaluator.Result().value, kOne);
+}
+
+// Under each float mode, a denormal operand added to 0.0 and a product of normal numbers that underflows: operands are
+// flushed where the mode flushes or leaves open their side, and so are results.
+TEST_F(EvaluatorTest, SumsAndProductsFlushTheDenormalsThatTheirModeFlushes) {
+  constexpr u64 kDenormal = 0x00000001, kSmallestNormal = 0x00800000, kHalf = 0x3F000000, kHalfOfSmallest = 0x00400000;
+  struct ModeCase {
+    DenormMode mode;
+    u64 sum, product;  // kDenormal + 0.0, kSmallestNormal * 0.5
+  };
+  using enum DenormMode;
+  for (const auto& [mode, sum, product] : {
+           ModeCase{Flush, 0, 0},
+           {FlushDstKeepSrc, 0, 0},
+           {KeepDstFlushSrc, 0, kHalfOfSmallest},
+           {Keep, kDenormal, kHalfOfSmallest},
+           {Any, 0, 0},
+           {FlushDstAnySrc, 0, 0},
+           {KeepDstAnySrc, 0, kHalfOfSmallest},
+           {AnyDstFlushSrc, 0, 0},
+           {AnyDstKeepSrc, 0, 0},
+       }) {
+    for (const auto& [op, srcs, expected] : {std::tuple{VAddF32, std::vector<u64>{kDenormal, 0}, sum},
+                                             std::tuple{VMulF32, std::vector<u64>{kSmallestNormal, kHalf}, product}}) {
+      SCMachineInst* const inst = Build({op, srcs});
+      inst->AsValu()->denormMode = mode;
+      SCOpcodeEvaluator evaluator(isa);
+      SCOPED_TRACE(std::string(inst->Info().name) + " in mode " + std::to_string(u32(mode)));
+      ASSERT_TRUE(evaluator.FoldConstantInstruction(*inst));
+      EXPECT_EQ(evaluator.Result().value & 0xFFFFFFFF, expected);
+    }
+  }
 }
 
 // A signaling NaN is quietened, and beats a number, only where the instruction must keep exact float results: a

@@ -24,6 +24,28 @@ void EmitUserData(MachineProgram& p, UserDataId id, MachineReg reg, u32 slot) {
   input.inputSlot = slot;
 }
 
+// A vertex shader that a dispatch calls as a subroutine tells its caller which registers it writes; its inputs are
+// written before it runs, and do not count. Run in a shader stage of its own, it records nothing.
+TEST(Result, ADispatchedVertexShaderListsTheRegistersItWrites) {
+  for (const SCHardwareStage hardware : {SCHardwareStage::Vertex, SCHardwareStage::Export}) {
+    MachineProgram p(14, SCStage::Vertex);
+    p.compiler.chip.hardwareStage = hardware;
+    p.compiler->Options().Set(Option::DispatchDraw);
+    p.Input(V(1));
+    p.Input(S(2));
+    p.b.EmitTo(V(5, 2), VMovB64, u64{0});
+    p.b.EmitTo(S(7), SMovB32, 3);
+    p.Code();
+
+    const SCDispatchDrawInfo& written = p.builder.vertex.dispatchDraw;
+    const bool isCalled = hardware == SCHardwareStage::Vertex;
+    for (const u32 vgpr : {5, 6}) EXPECT_EQ(written.writtenVgprs.Has(vgpr), isCalled) << vgpr;
+    EXPECT_EQ(written.writtenSgprs.Has(7), isCalled);
+    EXPECT_FALSE(written.writtenVgprs.Has(1));
+    EXPECT_FALSE(written.writtenSgprs.Has(2));
+  }
+}
+
 TEST(Result, CountsRegistersAndListsUserDataInOrder) {
   MachineProgram p;
   std::array<SCUserRegEntry, 2> entries{};

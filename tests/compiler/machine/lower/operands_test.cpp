@@ -252,6 +252,23 @@ TEST(Operands, HalfIntegerSourcesReadTheLowHalfOfADword) {
   EXPECT_EQ(u16(p.Result(2, 0)), 0x0FFF);
 }
 
+// Where the client has 16-bit exports, a half at the start of a VGPR goes out as it is; otherwise it is widened first.
+TEST(Operands, HalvesGoOutAsTheyAreWhereExportsTakeThem) {
+  for (const bool exportsHalves : {false, true}) {
+    LoweredProgram p(15, SCStage::Vertex);
+    p.compiler->Options().Set(Option::ExportD16, exportsHalves);
+    const MachineSrc half = Part(p.b.Emit(VCvtF16F32, p.x), 0, 2);
+    auto& exp = p.b.EmitTo(MachineReg::Of(OperandKind::ParamExport, 0), Exp, half, half, half, half)
+                    ->Cast<SCMachineInstExport>();
+    exp.channelMask = 0b0001;
+    exp.halfData = true;
+    const u32 before = CountOf(p.cfg, VAndB32) + CountOf(p.cfg, VBfeU32);
+    LegalizeOperands(p.cfg);
+    EXPECT_EQ(exp.GetSrcSlot(0).size, exportsHalves ? 2 : 4) << exportsHalves;
+    EXPECT_EQ(CountOf(p.cfg, VAndB32) + CountOf(p.cfg, VBfeU32) > before, !exportsHalves) << exportsHalves;
+  }
+}
+
 TEST(Operands, NeighboursShareCopies) {
   LoweredProgram p(14);
   for (u32 i = 0; i < 5; ++i) p.b.Emit(VMulLoU32, p.x, 100);

@@ -7,6 +7,7 @@
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/il/translate/unsigned_divide.h"
+#include "compiler/ir/printer.h"
 #include "compiler/target/target.h"
 #include "tests/compiler/il/interpreter.h"
 #include "tests/support/il_builder.h"
@@ -112,6 +113,29 @@ TEST(Translate, SourceModifiers) {
   };
   EXPECT_EQ(negateDouble(SrcModifier::Negate(kY)(1)), (Vector{0, 0xBFF80000, 0, 0xBFF80000}));
   EXPECT_EQ(negateDouble(SrcModifier::Negate(kX)(1) | SrcModifier::Negate(kZ)(1)), value);
+}
+
+// A thread group's id has three channels: a read of w takes the channel that the position before it reads.
+TEST(Translate, AGroupIdReadInWTakesTheChannelBeforeIt) {
+  struct Case {
+    u32 modifier;
+    Swizzle read;
+  };
+  for (const auto& [modifier, read] : {Case{0x1330, Swizzle(kX, kX, kX, kY)}, Case{0x3333, Swizzle(kX, kX, kX, kX)},
+                                       Case{0x3210, Swizzle(kX, kY, kZ, kZ)}}) {
+    TestCompiler compiler;
+    const IlBuilder program =
+        IlBuilder().Add(Op::Mov, {IlDst(0), IlOperand(il::RegType::ThreadGroupId, 0, modifier)});
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const SCInst* move = nullptr;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->Is(IrOp::Mov) && inst->DstType() == RegType::Temp && inst->Dst().regNum == 0) move = inst;
+      }
+    }
+    ASSERT_NE(move, nullptr) << PrintUnit(compiler->Unit());
+    EXPECT_EQ(move->GetSwizzle(1), read) << std::hex << modifier << PrintUnit(compiler->Unit());
+  }
 }
 
 // A result scale, a clamp and the constant channels of a destination, in that order.

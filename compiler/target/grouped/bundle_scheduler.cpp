@@ -5,6 +5,7 @@
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/ir/inst.h"
+#include "compiler/middle/blocks/register_need_schedule.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/clause_model.h"
 #include "compiler/target/grouped/group_model.h"
@@ -91,11 +92,18 @@ void SCBundleScheduler::PrepareUnitFacts() {
   if (bufferUses_.size() < constantBufferDecls_) bufferUses_.resize(constantBufferDecls_, 0u);
 }
 
+void OrderBlocksForRegisterNeed(SCShaderUnit& unit) {
+  const auto holdsSeveral = [](const SCBlock& block) {
+    return block.HasBodyInsts() && block.BeginMarker()->Next()->Next() != block.EndMarker();
+  };
+  for (SCBlock* const block : unit.Blocks()) {
+    if (holdsSeveral(*block)) ScheduleBlockForRegisterNeed(unit, block);
+  }
+}
+
 void ScheduleBundles(SCShaderUnit& unit) {
   SCCompiler& compiler = unit.Compiler();
-  if (compiler.IsOptionEnabled(Option::MinRegisterSchedule)) {
-    compiler.Fail(SCError::Unsupported, "the block pre-pass that orders the earlier generations' blocks for registers");
-  }
+  if (compiler.IsOptionEnabled(Option::MinRegisterSchedule)) OrderBlocksForRegisterNeed(unit);
   SCTargetClassic& target = compiler.ClassicTarget();
   const SCSchedulerLimits limits = TakeSchedulerLimits(target);
   SCBundleScheduler scheduler(unit, target, limits);

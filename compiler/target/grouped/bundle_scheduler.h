@@ -40,6 +40,10 @@ struct SCSchedulerLimits {
 // Sets the register budget of the target's groups, which the size of a thread group decides, and answers the limits.
 SCSchedulerLimits TakeSchedulerLimits(SCTargetClassic& target);
 
+// Orders every block of more than one instruction for few live registers, as the bundle scheduler's pre-pass; the
+// scheduler relies on nothing that it leaves.
+void OrderBlocksForRegisterNeed(SCShaderUnit& unit);
+
 // The pass: every block of the unit in group order, with the registers that the groups use published in the unit's
 // classic state, for the code generator of the earlier generations.
 void ScheduleBundles(SCShaderUnit& unit);

@@ -273,6 +273,28 @@ TEST(EarlierRoad, ScheduledProgramsIssueTheirGroupsAndKeepTheirResults) {
   }
 }
 
+// The blocks ordered first for few live registers, as the pre-pass of the bundle scheduler does, still compute what
+// they computed, and the scheduler forms its groups from that order.
+TEST(EarlierRoad, BlocksOrderedForRegistersAreScheduledAndKeepTheirResults) {
+  for (const std::vector<u32>& program : {FlowProgram(), NestedFlowProgram()}) {
+    for (const u32 generation : kEarlierGenerations) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation);
+      TestCompiler compiler(generation, SCStage::Vertex);
+      GiveThePool(compiler);
+      ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
+      SCShaderUnit& unit = compiler->Unit();
+      const std::vector<Outcome> before = Outcomes(unit);
+      ASSERT_TRUE(KeepsResults(unit, [&] { OrderBlocksForRegisterNeed(unit); }));
+      ASSERT_EQ(compiler->Try([&] { ScheduleBundles(unit); }), SCError::None) << compiler->LastFailure();
+      CheckScheduledGroups(generation, unit);
+      const std::vector<Outcome> after = Outcomes(unit);
+      for (u32 seed = 0; seed < before.size(); ++seed) {
+        EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(unit);
+      }
+    }
+  }
+}
+
 // An if whose arms export nothing but a constant read is scheduled whole, on both generations, optimised or not.
 TEST(EarlierRoad, ArmsThatExportAConstantAreScheduled) {
   const std::vector<u32> program = ConstantChoiceProgram();

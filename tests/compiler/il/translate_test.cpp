@@ -4,6 +4,7 @@
 #include <random>
 
 #include "common/il/controls.h"
+#include "compiler/cfg/block_kinds.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/il/translate/unsigned_divide.h"
@@ -124,8 +125,7 @@ TEST(Translate, AGroupIdReadInWTakesTheChannelBeforeIt) {
   for (const auto& [modifier, read] : {Case{0x1330, Swizzle(kX, kX, kX, kY)}, Case{0x3333, Swizzle(kX, kX, kX, kX)},
                                        Case{0x3210, Swizzle(kX, kY, kZ, kZ)}}) {
     TestCompiler compiler;
-    const IlBuilder program =
-        IlBuilder().Add(Op::Mov, {IlDst(0), IlOperand(il::RegType::ThreadGroupId, 0, modifier)});
+    const IlBuilder program = IlBuilder().Add(Op::Mov, {IlDst(0), IlOperand(il::RegType::ThreadGroupId, 0, modifier)});
     ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
     const SCInst* move = nullptr;
     for (const SCBlock* const block : compiler->Unit().Blocks()) {
@@ -290,6 +290,73 @@ TEST(Translate, PrecisePrefixMarksItsChannels) {
     }
     EXPECT_EQ(precise, c.preciseMasks);
     EXPECT_EQ(plain, c.plainMasks);
+  }
+}
+
+// A loop that reaches its break on the first pass, past ifs without jumps and whole inner loops, runs once and loses
+// its construct; its blocks come one loop level out, and an inner loop names the removed loop's own enclosing loop.
+// A loop that a continue or a break in an if may take round again stays.
+TEST(Structuring, ALoopThatRunsOnceLosesItsConstruct) {
+  struct Case {
+    const char* name;
+    std::function<void(IlBuilder&)> body;
+    u32 loopsLeft;
+  };
+  const Case cases[] = {
+      {"straight into a break",
+       [](IlBuilder& b) {
+         b.Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}).Add(Op::Break);
+       },
+       0},
+      {"past an if without jumps",
+       [](IlBuilder& b) {
+         b.Add(Op::IfNonZero, {IlSrc(1)}).Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}).Add(Op::EndIf).Add(Op::Break);
+       },
+       0},
+      {"past an inner loop",
+       [](IlBuilder& b) {
+         b.Add(Op::Loop).Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}).Add(Op::IGe, {IlDst(3), IlSrc(0), IlSrc(2)});
+         b.Add(Op::BreakNonZero, {IlSrc(3)}).Add(Op::EndLoop).Add(Op::Break);
+       },
+       1},
+      {"a break in an if before it",
+       [](IlBuilder& b) {
+         b.Add(Op::BreakNonZero, {IlSrc(1)}).Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}).Add(Op::Break);
+       },
+       1},
+      {"a continue in an if before it",
+       [](IlBuilder& b) {
+         b.Add(Op::IAdd, {IlDst(1), IlSrc(1), IlSrc(2)}).Add(Op::ILt, {IlDst(3), IlSrc(1), IlSrc(0)});
+         b.Add(Op::ContinueNonZero, {IlSrc(3)}).Add(Op::Break);
+       },
+       1},
+  };
+  const Temps temps = {{0, {5, 6, 7, 8}}, {1, {1, 1, 2, 0}}, {2, {7, 9, 9, 9}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IlBuilder program;
+    program.Add(Op::Loop);
+    c.body(program);
+    program.Add(Op::EndLoop);
+    TestCompiler translated, structured;
+    // Structured first, a break in an if leaves the loop through a flag that the loop's one break tests.
+    structured.Disable(Option::StructureLoopBreaks);
+    // The program's own registers; structuring adds flags of its own.
+    const auto programRegisters = [](Temps all) {
+      std::erase_if(all, [](const auto& temp) { return temp.first < 0; });
+      return all;
+    };
+    const Temps expected = programRegisters(RunProgram(translated, program, temps, "TranslateProgram"));
+    EXPECT_EQ(programRegisters(RunProgram(structured, program, temps, "RemoveSingleIterationLoops")), expected);
+    std::vector<const SCLoopHeaderBlock*> loops;
+    for (const SCBlock* const block : structured->Unit().Blocks()) {
+      if (const auto* const loop = block->As<SCLoopHeaderBlock>()) loops.push_back(loop);
+    }
+    ASSERT_EQ(loops.size(), c.loopsLeft) << PrintUnit(structured->Unit());
+    for (const SCLoopHeaderBlock* const loop : loops) {
+      EXPECT_EQ(loop->enclosingLoop, nullptr);
+      EXPECT_EQ(loop->nestingLevel, 0u);
+    }
   }
 }
 

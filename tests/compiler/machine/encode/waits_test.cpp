@@ -192,6 +192,50 @@ TEST_P(Waits, AnAcquiringLoadIsFollowedByAnInvalidation) {
 
 // Where the client asks for a wait after each release, a releasing store is drained behind it, and an acquiring load
 // is no longer drained before its invalidation: only the invalidation waits, for both.
+// The client's cache policies make accesses coherent: a load by the memory it names last, or by its kind when it names
+// none; a store by the memory it writes. A store that converts its data goes by the policy for buffer loads.
+TEST_P(Waits, CachePoliciesMakeAccessesCoherent) {
+  using enum SCCachePolicy;
+  struct Case {
+    const char* name;
+    SCCachePolicies policies;
+    MachineOp op;
+    OperandKind memory;
+    bool coherent;
+  };
+  const Case cases[] = {
+      {"any buffer load", {.bufferLoads = Coherent}, BufferLoadDword, OperandKind::None, true},
+      {"a view's load by its own policy", {.bufferLoads = Coherent}, BufferLoadDword, OperandKind::UavToken, false},
+      {"a view's load", {.uavLoads = Coherent}, BufferLoadDword, OperandKind::UavToken, true},
+      {"a scratch load", {.scratchLoads = Coherent}, BufferLoadDword, OperandKind::ScratchToken, true},
+      {"a cached scratch load", {.scratchLoads = Cached}, BufferLoadDword, OperandKind::ScratchToken, false},
+      {"a view's store", {.uavStores = Coherent}, BufferStoreDword, OperandKind::UavToken, true},
+      {"a scratch store", {.scratchStores = Coherent}, BufferStoreDword, OperandKind::ScratchToken, true},
+      {"a store by the load policy", {.bufferLoads = Coherent}, BufferStoreDword, OperandKind::UavToken, false},
+      {"a typed store", {.bufferLoads = Coherent}, TbufferStoreFormatX, OperandKind::UavToken, true},
+      {"a typed store by a view's policy", {.uavStores = Coherent}, TbufferStoreFormatX, OperandKind::UavToken, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MachineProgram p(GetParam());
+    p.compiler.chip.cachePolicies = c.policies;
+    SCMachineInst* access = nullptr;
+    if (c.op == BufferLoadDword) {
+      access = LoadDword(p.b, 1);
+      if (c.memory != OperandKind::None) MachineSrc(MachineReg::Of(c.memory)).StoreIn(access, access->GetNumSrcSlots());
+      Use(p.b, V(1));
+    } else {
+      access = Store(p.b, c.op, V(0));
+      access->SetDst(0, c.memory, 0, 4);
+    }
+    const std::vector<std::string> listing = p.Listing();
+    const auto accessLine =
+        std::ranges::find_if(listing, [](const std::string& line) { return line.find("buffer_") <= 1; });
+    ASSERT_NE(accessLine, listing.end());
+    EXPECT_EQ(accessLine->find("glc") != std::string::npos, c.coherent) << *accessLine;
+  }
+}
+
 TEST_P(Waits, AWaitAfterReleaseMovesTheDrainsBehindTheRelease) {
   struct Case {
     MemoryOrdering ordering;

@@ -88,6 +88,14 @@ const FormCase kFormCases[] = {
        b.EmitTo(V(13), VMovrelsB32, V(2), kM0Reg);
        b.EmitTo(V(1), VMovB32, V(13));
      }},
+    {"relative moves of both kinds in a row", 0, 50,
+     [](MachineBuilder& b) {
+       b.EmitTo(V(9), VMovB32, 50);
+       b.EmitTo(kM0Reg, SMovB32, S(2));
+       b.EmitTo(V(3), VMovreldB32, V(9), kM0Reg);
+       b.EmitTo(V(13), VMovrelsB32, V(3), kM0Reg);
+       b.EmitTo(V(1), VMovB32, V(13));
+     }},
     {"bytes, preserving another register", 5, 0xAAD1CCDD,
      [](MachineBuilder& b) {
        b.EmitTo(V(2), VMovB32, 0xAABBCCDD);

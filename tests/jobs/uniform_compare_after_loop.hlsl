@@ -1,6 +1,7 @@
 // Compares that every lane makes alike in each turn of a loop, read by branches after the loop that the lanes leave in
-// different turns: each lane must see the compare of its own last turn. A uniform compare made before the loop and
-// read by a branch inside it, after some lanes have left, must leave the lanes that are gone alone.
+// different turns: each lane must see the compare of its own last turn, also where every way out of the loop carries
+// the same compare. A uniform compare made before the loop and read by a branch inside it, after some lanes have left,
+// must leave the lanes that are gone alone.
 cbuffer Limits : register(b0) {
   uint turns;
   uint chosen;
@@ -29,5 +30,14 @@ void cs(uint lane : SV_DispatchThreadID) {
     step += 1;
   }
   [branch] if (atChosen) value += result[72 + lane];
+
+  step = 0;
+  [loop] while (true) {
+    atChosen = step == chosen;
+    if (step >= turns) break;
+    if ((lane & 7) == step) break;
+    step += 1;
+  }
+  [branch] if (atChosen) value += 10000;
   result[lane] = value;
 }

@@ -8,6 +8,11 @@
 //
 // When nothing but the web reads its states, its stores and phis go too. Otherwise (a reader of other or unknown bytes,
 // a merge of states, a call) the stores stay in memory, and only in a segment small enough that keeping both is cheap.
+// A web that a loop carries round, and that only readers after the loop need in memory, needs one store: of the state
+// that leaves the loop, at the start of the loop's exit, in place of those in the loop.
+//
+// A load in a loop of a state from before the loop reads the same bytes on every iteration: it is made once, at the end
+// of the way into the outermost loop that does not change that state.
 #include "compiler/backend/passes/memory_tokens.h"
 
 #include "compiler/cfg/machine/cfg.h"
@@ -29,6 +34,7 @@ constexpr u32 kMaxPartialWebSegmentDwords = 256;
 enum class WebClass : u8 {
   None,     // Left alone.
   Partial,  // Other readers need the memory: the stores stay.
+  Carried,  // Carried round a loop, and needed in memory only after it: one store at the loop's exit.
   Exact,    // Only the web reads its states: its stores and phis go.
 };
 
@@ -55,6 +61,10 @@ MachineOp LoadOpcodeFor(u32 size) {
   return size == 1 ? BufferLoadUbyte : size == 2 ? BufferLoadUshort : BufferLoadDword;
 }
 
+MachineOp StoreOpcodeFor(u32 size) {
+  return size == 1 ? BufferStoreByte : size == 2 ? BufferStoreShort : BufferStoreDword;
+}
+
 class ScratchWeb {
  public:
   ScratchWeb(SCCompiler& compiler, std::span<SCMachineBlock* const> blocks, const SCFunctionRegion& function,
@@ -71,6 +81,7 @@ class ScratchWeb {
         phis_(arena_),
         loads_(arena_),
         ends_(arena_),
+        needsMemory_(arena_),
         fromMemory_(arena_),
         values_(arena_) {}
 
@@ -90,6 +101,9 @@ class ScratchWeb {
   SCMachineInst* LoadAtEndOf(SCMachineBlock* block, SCMachineOperand* state);
   SCMachineInst* ReplaceLoad(SCMachineInstBuffer& load);
   SCMachineOperand* InitialToken() const;
+  bool FindCarryingLoop();
+  void StoreAfterLoop();
+  void RemoveAccesses();
 
   SCCompiler& compiler_;
   SCArena& arena_;
@@ -103,9 +117,13 @@ class ScratchWeb {
   SCArenaVector<SCMachineInst*> phis_;
   SCArenaVector<SCMachineInstBuffer*> loads_;
   SCArenaVector<TokenRead> ends_;            // The end of the shader, which reads no scratch byte.
+  SCArenaVector<TokenRead> needsMemory_;     // Readers of the web's states that are not of the web.
   SCArenaVector<PhiEdge> fromMemory_;        // Incoming states of the web's phis that are no state of the web.
   SCArenaVector<SCMachineOperand*> values_;  // The register of the range in states_[i].
   bool partial_ = false;
+  SCLoopRegion* loop_ = nullptr;           // Of a carried web.
+  SCMachineOperand* loopEntry_ = nullptr;  // The state that enters it.
+  SCMachineOperand* leaving_ = nullptr;    // The state that the readers after it read.
 };
 
 bool ScratchWeb::IsWebStore(const SCMachineInst* inst) const {
@@ -187,6 +205,7 @@ bool ScratchWeb::TakeReaders(SCMachineOperand* state) {
       continue;
     }
     partial_ = true;
+    needsMemory_.push_back(read);
   }
   return true;
 }
@@ -204,6 +223,7 @@ void ScratchWeb::CollectReads(const SCMachineOperand* state, SCArenaVector<Token
 WebClass ScratchWeb::Classify() {
   if (range_.size > 4 || !AddState(seed_.GetDst())) return WebClass::None;
   if (!partial_) return WebClass::Exact;
+  if (FindCarryingLoop()) return WebClass::Carried;
   const auto& segments = compiler_.Builder().scratchSegments;
   const u32 segment = u32(token_.reg);
   if (loads_.empty() || segment >= segments.size()) return WebClass::None;
@@ -280,8 +300,12 @@ void ScratchWeb::Rewrite(WebClass webClass) {
     }
   }
   for (SCMachineInstBuffer* load : loads_) ReplaceLoad(*load);
-  if (webClass != WebClass::Exact) return;
+  if (webClass == WebClass::Partial) return;
+  if (webClass == WebClass::Carried) StoreAfterLoop();
+  RemoveAccesses();
+}
 
+void ScratchWeb::RemoveAccesses() {
   SCMachineOperand* const initial = InitialToken();
   for (const TokenRead& end : ends_) {
     if (initial) {
@@ -298,6 +322,123 @@ void ScratchWeb::Rewrite(WebClass webClass) {
     inst->SetKept(false);
     inst->Unlink();
   }
+}
+
+SCLoopRegion* EnclosingLoop(const SCLoopRegion& loop) {
+  return loop.parent ? loop.parent->Enclosing<SCLoopRegion>() : nullptr;
+}
+
+// The one predecessor of the loop's header from outside the loop, or null.
+SCMachineBlock* WayInto(const SCLoopRegion& loop) {
+  SCMachineBlock* way = nullptr;
+  for (SCMachineBlock* pred : loop.header->preds) {
+    if (!pred || loop.Contains(pred)) continue;
+    if (way) return nullptr;
+    way = pred;
+  }
+  return way;
+}
+
+// The outermost loop around the load in which neither the state it reads nor another of its sources is made, when it
+// has one way in.
+SCLoopRegion* InvariantLoopOf(const SCMachineInst& load, const SCMachineInst& writer) {
+  SCLoopRegion* outermost = nullptr;
+  for (SCLoopRegion* loop = load.Block()->InnermostLoop(); loop && !loop->Contains(writer.Block());
+       loop = EnclosingLoop(*loop)) {
+    bool definesSource = false;
+    for (u32 i = 0; i < load.GetNumSrcSlots(); ++i) {
+      const SCMachineOperand* const source = load.GetSrc(i);
+      definesSource |=
+          source && source->kind != Kind::ScratchToken && source->def && loop->Contains(source->def->Block());
+    }
+    if (definesSource) break;
+    outermost = loop;
+  }
+  return outermost && WayInto(*outermost) ? outermost : nullptr;
+}
+
+// A scratch load of a constant range into one VGPR, in a loop that does not change the state it reads. The state is
+// that of the access graph, where a phi that passes one state on stands for it.
+bool HoistInvariantLoad(SCMachineInstBuffer& load) {
+  const SCMachineOperand* const result = load.GetDst();
+  if (!ConstantScratchRange(load) || !result || result->kind != Kind::VirtualVgpr || result->size != 4) return false;
+  const SCMemTokenMap* const map = SCMemTokenMap::Of(&load);
+  if (!map || map->nodes.size() != 1 || !map->nodes[0]->IsScratch() || map->nodes[0]->inputs.size() != 1) return false;
+  const SCMemAccessNode* const node = map->nodes[0];
+  const SCMemAccessNode* const writer = node->inputs[0]->Representative();
+  SCMachineOperand* const state = FindDstToken(writer->inst, node->token);
+  const i32 stateIndex = FindSrcTokenIndex(&load, node->token);
+  if (!state || stateIndex < 0 || !writer->inst->Block()) return false;
+  SCLoopRegion* const loop = InvariantLoopOf(load, *writer->inst);
+  if (!loop) return false;
+  SCMachineInst* const once = load.CloneWithNewRegs();
+  once->passData = nullptr;
+  once->ReplaceSrcOperand(u32(stateIndex), state);
+  WayInto(*loop)->InsertBeforeTerminators(once);
+  MachineBuilder b = MachineBuilder::After(&load);
+  b.Replace(&load, b.EmitVoid(VMovB32, once->GetDst()));
+  return true;
+}
+
+// The loop of a phi of the web at its header, when the loop holds every state of the web, is entered from memory on
+// its one way in, is left only to its exit, and only readers after it, of the one state that leaves it, need memory.
+bool ScratchWeb::FindCarryingLoop() {
+  for (SCMachineInst* phi : phis_) {
+    SCMachineBlock* const header = phi->Block();
+    SCLoopRegion* const loop = header->IsLoopHeader() ? header->InnermostLoop() : nullptr;
+    if (!loop || !WayInto(*loop)) continue;
+    const auto isInLoop = [&](const SCMachineInst* inst) { return loop->Contains(inst->Block()); };
+    if (!std::ranges::all_of(stores_, isInLoop) || !std::ranges::all_of(phis_, isInLoop)) continue;
+    const auto leavesOnlyToExit = [&](const SCMachineBlock* block) {
+      if (!loop->Contains(block)) return true;
+      const auto isExit = [&](const SCMachineBlock* succ) { return loop->Contains(succ) || succ == loop->exit; };
+      return std::ranges::all_of(block->succs, isExit) && std::ranges::all_of(block->secondarySuccs, isExit);
+    };
+    if (!std::ranges::all_of(blocks_, leavesOnlyToExit)) continue;
+
+    SCMachineOperand* entry = nullptr;
+    for (const PhiEdge& edge : fromMemory_) {
+      if (edge.phi == phi && header->preds[edge.index] == WayInto(*loop)) entry = phi->GetSrc(edge.index);
+    }
+    SCMachineOperand* leaving = nullptr;
+    const auto readsAfterLoop = [&](const TokenRead& read) {
+      SCMachineOperand* const state = read.inst->GetSrc(read.index);
+      const SCMachineBlock* block = read.inst->Block();
+      if (read.inst->IsPhi()) {
+        if (read.index >= block->preds.size()) return false;
+        block = block->preds[read.index];  // A phi reads at the end of the edge.
+      }
+      if (loop->Contains(block) || (leaving && leaving != state)) return false;
+      leaving = state;
+      return true;
+    };
+    if (!entry || !std::ranges::all_of(needsMemory_, readsAfterLoop)) continue;
+    loop_ = loop;
+    loopEntry_ = entry;
+    leaving_ = leaving;
+    return true;
+  }
+  return false;
+}
+
+// The store of the state that leaves the loop follows only the state that entered it: the loop no longer writes the
+// range, and its other accesses touch other bytes.
+void ScratchWeb::StoreAfterLoop() {
+  const i32 descriptor = seed_.GetResourceSrcIndex();
+  const bool fits = SCMachineInstBuffer::IsLegalOffset(i32(range_.offset));
+  MachineBuilder b = MachineBuilder::AfterPhis(loop_->exit);
+  SCMachineInst* const store =
+      b.EmitTo(MachineReg::Of(Kind::ScratchToken, token_.reg), StoreOpcodeFor(range_.size), fits ? 0u : range_.offset,
+               Src(&seed_, memory_src::kOffset), ValueOf(leaving_), Src(&seed_, u32(descriptor)), loopEntry_);
+  auto& access = store->Cast<SCMachineInstBuffer>();
+  access.idxen = false;
+  access.offen = !fits;
+  access.offset = fits ? range_.offset : 0;
+  access.scratchAccess = true;
+  access.rangeCheck = seed_.rangeCheck;
+  store->origin = leaving_->def->origin;
+  store->SetKept();
+  for (const TokenRead& read : needsMemory_) read.inst->ReplaceSrcOperand(read.index, store->GetDst());
 }
 
 }  // namespace
@@ -327,6 +468,13 @@ bool SCMemTokenOpt::PromoteBlock(SCMachineBlock* block, const SCFunctionRegion& 
     web.Rewrite(webClass);
     changed = true;
   }
+  if (block->GetLoopDepth() == 0) return changed;
+  SCArenaVector<SCMachineInstBuffer*> loads(Arena());
+  for (SCMachineInst* inst : block->Insts()) {
+    SCMachineInstBuffer* const load = AsScratchAccess(inst);
+    if (load && load->IsLoad()) loads.push_back(load);
+  }
+  for (SCMachineInstBuffer* load : loads) changed |= HoistInvariantLoad(*load);
   return changed;
 }
 

@@ -4,6 +4,7 @@
 
 #include "compiler/backend/passes/memory_tokens.h"
 #include "compiler/core/result/result_builder.h"
+#include "compiler/machine/ir/source_positions.h"
 #include "tests/support/machine_ir_fixture.h"
 
 namespace qor::sc {
@@ -465,6 +466,146 @@ TEST_F(MemoryTokens, AnUnknownIncomingStateIsLoadedAtTheEndOfItsEdge) {
   EXPECT_EQ(reload->GetSrcDef(u32(FindSrcTokenIndex(reload, SCMemToken::Of(*perLane->GetDst())))), perLane);
   EXPECT_TRUE(perLane->IsLinked());
   EXPECT_FALSE(stored->IsLinked());
+}
+
+// entry -> header <-> footer, header -> after: the entry stores at a per-lane address, and the footer loads a constant
+// dword and then maybe stores again. A loop that does not change the dword loads it once, at the end of the entry.
+TEST_F(MemoryTokens, ALoadOfAStateFromBeforeTheLoopIsMadeOnceBeforeIt) {
+  enum class InLoop { Nothing, OtherBytes, UnknownBytes };
+  for (const InLoop store : {InLoop::Nothing, InLoop::OtherBytes, InLoop::UnknownBytes}) {
+    test::MachineIrFixture f;
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    results.AddScratchSegment(4, 1);
+    SCMachineInst* const lanes = f.Input();
+    SCMachineInst* const soffset = f.Input(MachineReg::NewSgpr());
+    SCMachineInst* const resource = f.Input(MachineReg::NewSgpr(16));
+    SCMachineInst* const scratch = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    SCMachineBlock* const header = f.NewBlock();
+    SCMachineBlock* const footer = f.NewBlock();
+    SCMachineBlock* const after = f.NewBlock();
+    f.entry->RemoveEdge(f.exit);
+    f.entry->AddEdge(header);
+    header->AddEdge(footer);
+    header->AddEdge(after);
+    footer->AddEdge(header);
+    after->AddEdge(f.exit);
+    SCLoopRegion* const loop = f.cfg.NewRegion<SCLoopRegion>(header, after, footer);
+    loop->parent = f.function;
+    loop->depth = 1;
+    loop->ClaimBlocks();
+    const auto scratchAt = [](SCMachineInst* inst, i32 at) {
+      auto* const access = inst->As<SCMachineInstBuffer>();
+      access->scratchAccess = true;
+      access->offen = at < 0;
+      access->offset = at < 0 ? 0 : u32(at);
+      return inst;
+    };
+    constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
+    SCMachineInst* const before =
+        scratchAt(f.b.EmitTo(kScratch, BufferStoreDword, lanes, soffset, lanes, resource, 0, scratch), -1);
+    SCMachineInst* const state =
+        store == InLoop::Nothing ? before : MachineBuilder::AtEnd(header).EmitTo(kScratch, Phi, before, before);
+    MachineBuilder inFooter = MachineBuilder::AtEnd(footer);
+    SCMachineInst* const load = scratchAt(inFooter.Emit(BufferLoadDword, 0u, soffset, resource, 0, state), 8);
+    const SCMachineOperand* const result = load->GetDst();
+    if (store != InLoop::Nothing) {
+      SCMachineInst* const again =
+          scratchAt(inFooter.EmitTo(kScratch, BufferStoreDword, lanes, soffset, load, resource, 0, state),
+                    store == InLoop::OtherBytes ? 4 : -1);
+      state->SetSrc(1, again->GetDst());
+    }
+
+    SCMemTokenOpt(f.compiler).Run();
+    const bool hoisted = store != InLoop::UnknownBytes;
+    EXPECT_EQ(load->IsLinked(), !hoisted) << int(store);
+    if (!hoisted) continue;
+    ASSERT_TRUE(result->def->Is(VMovB32));
+    const SCMachineInst* const once = result->def->GetSrcDef(0);
+    ASSERT_TRUE(once->Is(BufferLoadDword));
+    EXPECT_EQ(once->Block(), f.entry);
+    EXPECT_EQ(*ConstantScratchRange(once->Cast<SCMachineInstBuffer>()), (SCScratchRange{8, 4}));
+    EXPECT_EQ(once->GetSrcDef(u32(FindSrcTokenIndex(once, SCMemToken::Of(*before->GetDst())))), before);
+  }
+}
+
+// entry -> header <-> footer, header -> after: the entry stores at a per-lane address, the footer adds one to a dword
+// and stores it back, and after the loop a load of a per-lane address needs the memory. The loop keeps the dword in a
+// register, loaded once before it, and one store after the loop, of what leaves it, serves the reader there. A reader
+// of unknown bytes in the loop needs each of the loop's stores, which then stay.
+TEST_F(MemoryTokens, AValueCarriedRoundALoopIsStoredOnceAfterIt) {
+  for (const bool isReadInLoop : {false, true}) {
+    SCOPED_TRACE(isReadInLoop ? "read in the loop" : "read after it");
+    test::MachineIrFixture f;
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    results.AddScratchSegment(4, 1);
+    SCMachineInst* const lanes = f.Input();
+    SCMachineInst* const soffset = f.Input(MachineReg::NewSgpr());
+    SCMachineInst* const resource = f.Input(MachineReg::NewSgpr(16));
+    SCMachineInst* const initial = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    SCMachineBlock* const header = f.NewBlock();
+    SCMachineBlock* const footer = f.NewBlock();
+    SCMachineBlock* const after = f.NewBlock();
+    f.entry->RemoveEdge(f.exit);
+    f.entry->AddEdge(header);
+    header->AddEdge(footer);
+    header->AddEdge(after);
+    footer->AddEdge(header);
+    after->AddEdge(f.exit);
+    SCLoopRegion* const loop = f.cfg.NewRegion<SCLoopRegion>(header, after, footer);
+    loop->parent = f.function;
+    loop->depth = 1;
+    loop->ClaimBlocks();
+    const auto scratchAt = [](SCMachineInst* inst, i32 at) {
+      auto* const access = inst->As<SCMachineInstBuffer>();
+      access->scratchAccess = true;
+      access->offen = at < 0;
+      access->offset = at < 0 ? 0 : u32(at);
+      return inst;
+    };
+    constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
+    SCMachineInst* const before =
+        scratchAt(f.b.EmitTo(kScratch, BufferStoreDword, lanes, soffset, lanes, resource, initial), -1);
+    SCMachineInst* const state = MachineBuilder::AtEnd(header).EmitTo(kScratch, Phi, before, before);
+    MachineBuilder inFooter = MachineBuilder::AtEnd(footer);
+    SCMachineInst* const load = scratchAt(inFooter.Emit(BufferLoadDword, 0u, soffset, resource, 0, state), 8);
+    const SCMachineOperand* const result = load->GetDst();
+    if (isReadInLoop) scratchAt(inFooter.Emit(BufferLoadDword, lanes, soffset, resource, 0, state), -1);
+    SCMachineInst* const again = scratchAt(
+        inFooter.EmitTo(kScratch, BufferStoreDword, 0u, soffset, inFooter.Emit(VAddU32, load, 1u), resource, state), 8);
+    state->SetSrc(1, again->GetDst());
+    SCMachineInst* const reader =
+        scratchAt(MachineBuilder::AtEnd(after).Emit(BufferLoadDword, lanes, soffset, resource, 0, state), -1);
+
+    EXPECT_TRUE(SCMemTokenOpt(f.compiler).Run());
+    EXPECT_FALSE(load->IsLinked());
+    EXPECT_EQ(again->IsLinked(), isReadInLoop);
+    ASSERT_TRUE(result->def->Is(VMovB32)) << PrintMachineIr(f.cfg);
+    const SCMachineInst* const carried = result->def->GetSrcDef(0);
+    ASSERT_TRUE(carried->IsPhi() && carried->Block() == header) << PrintMachineIr(f.cfg);
+    const SCMachineInst* const entering = carried->GetSrcDef(header->FindPredIndex(f.entry));
+    ASSERT_TRUE(entering->Is(BufferLoadDword) && entering->Block() == f.entry) << PrintMachineIr(f.cfg);
+    const SCMemToken scratch = SCMemToken::Of(*before->GetDst());
+    EXPECT_EQ(entering->GetSrcDef(u32(FindSrcTokenIndex(entering, scratch))), before);
+
+    const SCMachineInst* const merge = reader->GetSrcDef(u32(FindSrcTokenIndex(reader, scratch)));
+    ASSERT_TRUE(merge->Is(MemMerge)) << PrintMachineIr(f.cfg);  // Of the dword and of the bytes the entry wrote.
+    const SCMachineInst* leaving = nullptr;
+    for (u32 i = 0; i < merge->GetNumSrcSlots(); ++i) {
+      const SCMachineInst* const writer = merge->GetSrcDef(i);
+      if (writer->Is(BufferStoreDword) && writer != before && writer->Block() == after) leaving = writer;
+    }
+    if (isReadInLoop) {
+      EXPECT_EQ(leaving, nullptr) << PrintMachineIr(f.cfg);
+      continue;
+    }
+    ASSERT_TRUE(leaving) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(*ConstantScratchRange(leaving->Cast<SCMachineInstBuffer>()), (SCScratchRange{8, 4}));
+    EXPECT_EQ(leaving->GetSrcDef(memory_src::kData), carried);
+    EXPECT_EQ(leaving->GetSrcDef(u32(FindSrcTokenIndex(leaving, scratch))), before);
+    EXPECT_TRUE(leaving->IsKept());
+  }
 }
 
 }  // namespace

@@ -309,10 +309,33 @@ TEST(Spilling, AValueThatTheLoopLosesIsReloadedAtTheLatch) {
     ASSERT_TRUE(joined->IsPhi() && joined->Block() == p.header) << PrintMachineIr(p.cfg);
     const SCMachineInst* const reload = joined->GetSrcDef(p.header->FindPredIndex(p.latch));
     EXPECT_TRUE(reload->Is(BufferLoadDword) && reload->Block() == p.latch) << PrintMachineIr(p.cfg);
+    EXPECT_EQ(joined->GetSrcDef(p.header->FindPredIndex(p.entry)), kept) << PrintMachineIr(p.cfg);
     if (isReadInLoop) {
       EXPECT_EQ(seed->GetSrcDef(1), joined);
     }
   }
+}
+
+// A loop that keeps every value it carries in the register it entered with reloads nothing on the way back, and joins
+// nothing at its header but what the program joins there.
+TEST(Spilling, ALoopThatKeepsItsValuesReloadsNothingAtTheLatch) {
+  LoopProgram p;
+  SCMachineInst* const kept = p.b.Emit(VAddU32, 5, p.lane);
+  SCMachineInst* const wide = p.b.Emit(Merge, p.b.Emit(VXorB32, p.lane, 3), kept);
+  MachineBuilder at = MachineBuilder::AtEnd(p.body);
+  at.Emit(BufferStoreDword, 0, 0, at.Emit(VAddU32, p.round, kept), 0)->SetKept();
+  at.Emit(BufferStoreDword, 0, 0, at.Emit(VAddU32, Lo(wide), Hi(wide)), 0)->SetKept();
+  MachineBuilder::AtEnd(p.after).Emit(BufferStoreDword, 0, 0, kept, 0)->SetKept();
+  p.Finish();
+  const u32 phisBefore = p.Count(p.header, Phi);
+  const auto expected = p.Run();
+
+  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
+  EXPECT_TRUE(p.Run() == expected);
+  for (const SCMachineBlock* block : p.cfg.Blocks()) {
+    EXPECT_EQ(p.Count(block, BufferLoadDword), 0u) << PrintMachineIr(p.cfg);
+  }
+  EXPECT_EQ(p.Count(p.header, Phi), phisBefore) << PrintMachineIr(p.cfg);
 }
 
 // A scalar that a loop counted on keeping and lost is reloaded, for each block that read it in its register, in front

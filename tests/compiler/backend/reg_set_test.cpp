@@ -77,6 +77,15 @@ TEST(RegSet, TurnsDenseOnlyPastItsLimit) {
   set.Insert(99);
   EXPECT_TRUE(set.IsDense());
 
+  // A union that reaches the limit leaves the array at once, where inserts would have filled it.
+  SCRegSet two(compiler->PassArena(), 100);
+  SCRegSet one(compiler->PassArena(), 100);
+  two.InsertRange(1, 2);
+  one.Insert(3);
+  EXPECT_TRUE(two.Union(one));
+  EXPECT_TRUE(two.IsDense());
+  EXPECT_THAT(MembersOf(two), ElementsAre(1, 2, 3));
+
   SCRegSet smaller(compiler->PassArena(), 9);
   smaller.Assign(set);
   EXPECT_THAT(MembersOf(smaller), ElementsAre(7, 8));

@@ -41,6 +41,55 @@ TEST(DominatorQueries, AgreeWithTheTreeOnRandomPrograms) {
   }
 }
 
+// The blocks that `root` reaches without passing `removed`.
+std::set<const SCBlock*> ReachedAvoiding(const SCBlock* root, const SCBlock* removed) {
+  std::set<const SCBlock*> reached;
+  std::vector<const SCBlock*> work;
+  if (root != removed) work.push_back(root);
+  while (!work.empty()) {
+    const SCBlock* const block = work.back();
+    work.pop_back();
+    if (!reached.insert(block).second) continue;
+    for (const SCBlock* succ : block->succs) {
+      if (succ && succ != removed) work.push_back(succ);
+    }
+  }
+  return reached;
+}
+
+// a dominates b when every path from the function's entry to b passes a; b is in the frontier of a when a dominates a
+// predecessor of b and does not strictly dominate b.
+TEST(Dominators, TreeAndFrontiersFollowTheirDefinitions) {
+  for (u32 seed = 0; seed < 60; ++seed) {
+    Program program(SCStage::Compute, 14);
+    RandomProgramWriter(program, seed).Run();
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    SCShaderUnit& unit = program.unit;
+    BuildDominatorTree(unit);
+    ComputeDominanceFrontiers(unit);
+
+    for (const SCBlock* const root : unit.Blocks()) {
+      if (!root->IsEntry() && !root->IsSubrEntry()) continue;
+      const std::set<const SCBlock*> function = ReachedAvoiding(root, nullptr);
+      const auto dominates = [&](const SCBlock* a, const SCBlock* b) {
+        return a == b || !ReachedAvoiding(root, a).contains(b);
+      };
+      for (const SCBlock* const a : function) {
+        std::set<const SCBlock*> frontier;
+        for (const SCBlock* const b : function) {
+          ASSERT_EQ(Dominates(a, b), dominates(a, b)) << "seed " << seed << ": B" << a->Id() << " B" << b->Id();
+          const bool dominatesAPred = std::ranges::any_of(
+              b->preds, [&](const SCBlock* pred) { return function.contains(pred) && dominates(a, pred); });
+          if (dominatesAPred && (a == b || !dominates(a, b))) frontier.insert(b);
+        }
+        const std::set<const SCBlock*> found(a->domFrontier.begin(), a->domFrontier.end());
+        EXPECT_EQ(found, frontier) << "seed " << seed << ": B" << a->Id();
+        EXPECT_EQ(found.size(), a->domFrontier.size()) << "seed " << seed << ": B" << a->Id();
+      }
+    }
+  }
+}
+
 TEST(DominatorQueries, KeepSubroutinesApart) {
   Program program(SCStage::Compute, 14);
   program.Input(0);

@@ -239,6 +239,67 @@ struct CountedLoop {
   SCMachineInst* user = nullptr;
 };
 
+// Records each component as the search closes it, and whether it is an induction variable.
+class ComponentLog : public SCLoopInduction {
+ public:
+  using SCLoopInduction::SCLoopInduction;
+  bool IsHeaderPhiOf(const SCMachineInst* inst) const { return IsHeaderPhi(inst); }
+
+  std::vector<std::vector<const SCMachineInst*>> components;
+  std::vector<bool> isInduction;
+
+ protected:
+  void OnComponent() override {
+    stepInst = headerPhi = nullptr;
+    header = nullptr;
+    components.emplace_back(component.begin(), component.end());
+    for (SCMachineInst* member : component) LeaderOf(member) = component[0];
+    isInduction.push_back(IsInductionComponent());
+  }
+};
+
+// Without a cycle each instruction is a component of its own, closed after those of its sources.
+TEST_F(Loops, ComponentsCloseAfterTheComponentsTheyRead) {
+  SCMachineInst* const a = b.Emit(VMovB32, 1u);
+  SCMachineInst* const sum = b.Emit(VAddU32, a, a);
+  SCMachineInst* const product = b.Emit(VMulLoU32, sum, a);
+  b.Emit(BufferStoreDword, 0, 0, product, 0)->SetKept();
+  ComponentLog log(cfg);
+  log.Run();
+  std::vector<const SCMachineInst*> order;
+  for (const auto& members : log.components) {
+    ASSERT_EQ(members.size(), 1u);
+    order.push_back(members[0]);
+  }
+  const auto at = [&](const SCMachineInst* inst) { return std::ranges::find(order, inst) - order.begin(); };
+  EXPECT_LT(at(a), at(sum));
+  EXPECT_LT(at(sum), at(product));
+  EXPECT_LT(at(product), i64(order.size()));
+}
+
+// A cycle through the header phi is an induction variable when one add steps it; two adds in the cycle make none. A
+// phi of three sources is no header phi.
+TEST_F(Loops, AnInductionCycleHasOneStep) {
+  for (const bool twoSteps : {false, true}) {
+    test::MachineIrFixture f;
+    CountedLoop loop(f, /*scalar=*/false, 0, 1, VCmpI32, Cond::Lt, 10u);
+    if (twoSteps) {
+      SCMachineInst* const next = loop.phi->GetSrcDef(1);
+      SCMachineInst* const again = MachineBuilder::After(next).Emit(VAddI32, next, 1u);
+      loop.phi->SetSrc(1, again->GetDst());
+    }
+    SCMachineInst* const wide = MachineBuilder::AfterPhis(loop.phi->Block()).Emit(Phi, loop.start, loop.start, 0u);
+    ComponentLog log(f.cfg);
+    log.Run();
+    EXPECT_TRUE(log.IsHeaderPhiOf(loop.phi));
+    EXPECT_FALSE(log.IsHeaderPhiOf(wide));
+    const auto cycle = std::ranges::find_if(log.components, [&](const auto& members) { return members.size() > 1; });
+    ASSERT_NE(cycle, log.components.end());
+    EXPECT_EQ(cycle->front(), loop.phi);
+    EXPECT_EQ(log.isInduction[u32(cycle - log.components.begin())], !twoSteps);
+  }
+}
+
 TEST_F(Loops, ProductsBecomeCountersOnlyWhereTheyKeepTheirValue) {
   struct Case {
     const char* what;

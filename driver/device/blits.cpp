@@ -396,7 +396,7 @@ HResult CoreDevice::FillTiledRegions(Subresource& subresource, const ClearRecord
   }
   const std::optional<FillPattern> pattern = FillPatternOf(*element);
   const SubresourceLayout& layout = subresource.Layout();
-  const ddi::Box whole{0, 0, 0, layout.width, layout.height, std::max(layout.depth, 1u)};
+  const ddi::Box whole = layout.WholeBox();
   const std::span<const ddi::Box> boxes =
       record.boxCount == 0 ? std::span(&whole, 1) : std::span(record.boxes, record.boxCount);
   const auto fits = [&](const ddi::Box& box) {
@@ -433,7 +433,7 @@ HResult CoreDevice::CopyTiledRowsOfValue(Subresource& subresource, const ClearRe
   const MemoryRows rows = *RowsOf(subresource);
   const u32 elementBytes = u32(element.size());
   const SubresourceLayout& layout = subresource.Layout();
-  const ddi::Box whole{0, 0, 0, layout.width, layout.height, std::max(layout.depth, 1u)};
+  const ddi::Box whole = layout.WholeBox();
   const std::span<const ddi::Box> boxes =
       record.boxCount == 0 ? std::span(&whole, 1) : std::span(record.boxes, record.boxCount);
   u32 widest = 0;

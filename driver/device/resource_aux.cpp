@@ -21,10 +21,6 @@
 namespace qor {
 namespace {
 
-ddi::Box WholeBox(const SubresourceLayout& layout) {
-  return {0, 0, 0, layout.width, layout.height, std::max(layout.depth, 1u)};
-}
-
 struct TileModeFlag {
   u32 tileMode;
   u32 flag;
@@ -188,9 +184,9 @@ void Resource::MapThroughStaging(u32 index, MapType type, Mapping& mapped) {
   Subresource& staged = stagingCopy_->SubresourceAt(index);
   if (type != MapType::WriteDiscard) {
     BlitRecord blit{.destination = &staged,
-                    .destinationBox = WholeBox(own.Layout()),
+                    .destinationBox = own.Layout().WholeBox(),
                     .source = &own,
-                    .sourceBox = WholeBox(own.Layout()),
+                    .sourceBox = own.Layout().WholeBox(),
                     .flags = BlitRecordFlag::Copy};
     device_->BlitResource(blit);
   }
@@ -203,9 +199,9 @@ void Resource::UnmapThroughStaging(u32 index) {
   Subresource& staged = stagingCopy_->SubresourceAt(index);
   staged.Unmap();
   BlitRecord blit{.destination = &own,
-                  .destinationBox = WholeBox(own.Layout()),
+                  .destinationBox = own.Layout().WholeBox(),
                   .source = &staged,
-                  .sourceBox = WholeBox(own.Layout()),
+                  .sourceBox = own.Layout().WholeBox(),
                   .flags = BlitRecordFlag::Copy};
   device_->BlitResource(blit);
 }
@@ -222,7 +218,7 @@ void Resource::UploadInitialData(const ResourceCreateRequest& request) {
   for (u32 index = 0; index < SubresourceCount(); ++index) {
     Subresource& subresource = SubresourceAt(index);
     const InitialData& data = request.initialData[index];
-    subresource.Upload(WholeBox(subresource.Layout()), data.data, data.rowPitch, data.slicePitch, false, 0);
+    subresource.Upload(subresource.Layout().WholeBox(), data.data, data.rowPitch, data.slicePitch, false, 0);
   }
   CmdStream& stream = device_->MainStream();
   const u32 fence = stream.OpenFenceId();

@@ -32,11 +32,6 @@ bool LacksTilePool(const Resource& resource) {
   return resource.IsTiled() && (!resource.Tiles() || !resource.Tiles()->Pool());
 }
 
-ddi::Box WholeBox(const Subresource& subresource) {
-  const SubresourceLayout& layout = subresource.Layout();
-  return {0, 0, 0, layout.width, layout.height, std::max(layout.depth, 1u)};
-}
-
 bool Overlap(u32 aStart, u32 aEnd, u32 bStart, u32 bEnd) { return i32(aStart) < i32(bEnd) && i32(bStart) < i32(aEnd); }
 
 bool BoxesOverlap(const ddi::Box& a, const ddi::Box& b) {
@@ -261,7 +256,7 @@ void CoreDevice::CopySubresourceRegion(CopySubresourceRegionArgs& args) {
   record.source = &from;
   record.destination = &to;
   record.flags = CopyFlags(*destination, *source);
-  record.sourceBox = args.sourceBox ? *args.sourceBox : WholeBox(from);
+  record.sourceBox = args.sourceBox ? *args.sourceBox : from.Layout().WholeBox();
   record.destinationBox = CopyDestinationBox(record.sourceBox, args.x, args.y, args.z,
                                              formats[source->Desc().format].Has(FormatFlag::BlockCompressed),
                                              formats[destination->Desc().format].Has(FormatFlag::BlockCompressed));
@@ -302,8 +297,8 @@ void CoreDevice::CopyResource(Resource* destination, Resource* source) {
     record.source = &source->SubresourceAt(index);
     record.destination = &destination->SubresourceAt(index);
     record.flags = CopyFlags(*destination, *source);
-    record.sourceBox = WholeBox(*record.source);
-    record.destinationBox = WholeBox(*record.destination);
+    record.sourceBox = record.source->Layout().WholeBox();
+    record.destinationBox = record.destination->Layout().WholeBox();
     BlitResource(record);
     record.destination->CopyClearState(*record.source);
   }
@@ -333,7 +328,7 @@ void CoreDevice::UpdateConstantBuffer(UpdateConstantBufferArgs& args) { Upload(a
 void CoreDevice::Upload(const UpdateSubresourceArgs& args) {
   if (!IsValidSubresource(args.resource, args.subresource) || !args.data) return Device().SetError(HResult::InvalidArg);
   Subresource& subresource = args.resource->SubresourceAt(args.subresource);
-  const ddi::Box box = args.box ? *args.box : WholeBox(subresource);
+  const ddi::Box box = args.box ? *args.box : subresource.Layout().WholeBox();
   subresource.Upload(box, args.data, args.rowPitch, args.depthPitch, true, args.flags);
 }
 

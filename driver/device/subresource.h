@@ -3,6 +3,7 @@
 // clears and synchronisation.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -120,6 +121,8 @@ struct SubresourceLayout {
   std::array<u32, 2> planeWords{};
 
   bool IsTiled() const { return flags.Has(LayoutRecordFlag::Tiled); }
+  // Every texel of every slice.
+  ddi::Box WholeBox() const { return {0, 0, 0, width, height, std::max(depth, 1u)}; }
   // Plane 0 sets the record; plane 1 places itself after plane 0, `runningOffset` being the end of what came before.
   void Fill(const Resource& resource, const SubresourceRequest& request, const SurfaceLayout& layout,
             u32 subresourceIndex, u32 plane, u64 runningOffset);

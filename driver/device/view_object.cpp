@@ -204,6 +204,11 @@ void ViewObject::ForEachSlice(Visit visit) const {
   }
 }
 
+Subresource* ViewObject::FirstSubresource() const {
+  const u32 index = resource_->MipCount() * desc_.firstSlice + desc_.firstMip;
+  return index < resource_->SubresourceCount() ? &resource_->SubresourceAt(index) : nullptr;
+}
+
 void ViewObject::Clear(std::span<const u32, 5> color, std::span<const ddi::Rect> rects) {
   ClearRenderTarget(color, rects);
 }

@@ -114,6 +114,8 @@ class ViewObject {
   void ClearSiblingView(std::span<const u32, 4> color, std::span<const ddi::Rect> rects);
 
   bool CoversSubresource(const Subresource& subresource) const;
+  // The subresource of the view's first slice at its first mip; null past the resource's end.
+  Subresource* FirstSubresource() const;
   // Notes the read of every slice at the first mip, on devices that track that.
   void MarkUsed() const;
   void MarkSubresourcesUsed() const;

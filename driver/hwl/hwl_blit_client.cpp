@@ -269,7 +269,7 @@ BlitResult HwlBlitClient::ClearSubresource(Subresource& subresource, const Clear
 BlitResult HwlBlitClient::ClearSubresourceRects(Subresource& subresource, const ClearRecord& record, bool& fast) {
   if (!Library()) return BlitResult::Invalid;
   const SubresourceLayout& layout = subresource.Layout();
-  const ddi::Box whole{0, 0, 0, layout.width, layout.height, std::max(layout.depth, 1u)};
+  const ddi::Box whole = layout.WholeBox();
   const std::span<const ddi::Box> boxes =
       record.boxCount == 0 ? std::span(&whole, 1) : std::span(record.boxes, record.boxCount);
   BlitRect* rects = GetScratchArray(u32(boxes.size()));

@@ -3,6 +3,7 @@
 
 #include "driver/blit/client/blit_client.h"
 #include "driver/blit/core/blit_requests.h"
+#include "interface/d3d12/handles.h"
 #include "interface/dxgi_format.h"
 
 namespace qor {
@@ -17,6 +18,33 @@ enum class ExpandPlanes : u32;
 struct ClearColorValue {
   std::array<u32, 4> values{};
   DxgiFormat format{};
+};
+
+// A turned copy of one subresource into another, as the runtime names the turn.
+struct RotatedCopyRecord {
+  Subresource* first = nullptr;   // read
+  Subresource* second = nullptr;  // written
+  u32 count = 0;                  // names the video layout that the copy packs the texels into
+  u32 mode = 0;                   // 1 upright, 2 a quarter turn, 3 half a turn, 4 three quarters; others upright
+};
+
+enum class RegionCopyFlag : u32 {
+  Predicated = 1 << 0,
+  LinearSource = 1 << 1,       // the source lies in the record's rows, of its pitches
+  LinearDestination = 1 << 2,  // the destination does
+  Conditional = 1 << 3,        // the copy engine copies only while the record's word holds 1
+};
+QOR_FLAGS(RegionCopyFlag)
+
+enum class RegionCopyMode : u32 { Any, CopyEngine, InStep };
+
+// A copy of a box of one subresource into a box of another, whole slices of the source's range.
+struct RegionCopyRecord {
+  Flags<RegionCopyFlag> flags;
+  u32 rowPitch = 0;  // in elements, of the side in rows
+  u32 slicePitch = 0;
+  BlitMemory condition;
+  RegionCopyMode mode = RegionCopyMode::Any;
 };
 
 // The path of a resolve, and the settings' way of combining samples along it.
@@ -54,6 +82,22 @@ class HwlBlitClient final : public BlitClient {
   // two layouts choose; a path that the library refuses falls back to one that it serves.
   BlitResult ResolveSubresource(const SurfaceResolve& record);
   ResolveChoice ChooseResolveKind(const SurfaceResolve& record) const;
+
+  // hwl_blit_pairs.cpp: the library's operations over two subresources; the first surface of each request is the
+  // source's. The first reduced level of a depth target's pyramid: `mode` 2 keeps two 16-bit values per texel.
+  BlitResult RunPairOpB(Subresource& destination, Subresource& source, u32 mode);
+  // A further level of that pyramid from the one before it.
+  BlitResult RunPairOpC(Subresource& destination, Subresource& source, u32 mode);
+  // The samples of a surface into a depth target of its layout.
+  BlitResult RunPairOpF(Subresource& destination, Subresource& source);
+  // The five-stage operation from the first into the second, which reads the first expanded.
+  BlitResult RunPairOpG(Subresource& first, Subresource& second);
+  // The turned copy, into a second subresource that it writes expanded.
+  BlitResult RunPairOpH(const RotatedCopyRecord& record);
+  // On the engine that copies whole surfaces where the boxes cover both and the samples allow it, else through images;
+  // slice by slice over the source box's range. True when every slice was copied.
+  [[nodiscard]] bool CopyRegionBoxes(Subresource& source, Subresource& destination, const ddi::Box& sourceBox,
+                                     const ddi::Box& destinationBox, const RegionCopyRecord& record);
 
   // hwl_blit_metadata.cpp
   // Writes the planes' texels whole where the metadata keeps them compressed; a volume slice by slice.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "compiler/api/shader_result.h"
+#include "driver/blit/core/blit_types.h"
 #include "driver/device/core_device.h"
 #include "driver/device/surface_addressing_client.h"
 #include "driver/hwl/cmd_buffer.h"
@@ -22,7 +23,20 @@ namespace qor {
 
 class HwlProfiler;
 class HwlProfilerSession;
+class ViewObject;
+struct RegionCopyRecord;
+struct RotatedCopyRecord;
 struct SamplePosition;
+
+// Two views for the five-stage operation of the blit library.
+enum class ViewPairFlag : u32 { CopyFirst = 1 << 0 };
+QOR_FLAGS(ViewPairFlag)
+
+struct ViewPairRequest {
+  Flags<ViewPairFlag> flags;
+  ViewObject* first = nullptr;
+  ViewObject* second = nullptr;
+};
 
 // Every output buffer that the core device's compilers are given is one of these.
 struct ShaderCode : sc::SCOutputBufferDesc {
@@ -58,6 +72,14 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HResult CopySurfaceRegion(const BlitRecord& record) override;
   // hwl_blit_resolves.cpp: through the blit library.
   HResult ResolveSurface(const SurfaceResolve& record) override;
+  // hwl_blit_pairs.cpp: the blit client's operations over two subresources, for the device's callers. Copies the first
+  // view's subresource from the second's before the five-stage operation runs from the first into the second; without
+  // it, the operation runs from the second into the first. Nothing without both views.
+  BlitResult RunViewPair(const ViewPairRequest& request);
+  BlitResult RotateSubresource(const RotatedCopyRecord& record);
+  // E_FAIL where the copy was not recorded.
+  HResult CopyRegionBoxes(Subresource& source, Subresource& destination, const ddi::Box& sourceBox,
+                          const ddi::Box& destinationBox, const RegionCopyRecord& record);
   // The display reads the texels alone: a clear or compression that the metadata still holds is written into them.
   HResult PreparePresentSurface(Subresource* surface) override;
   // No subresource here keeps a fragment mask: colour targets lie in rows, and a multisampled depth target that

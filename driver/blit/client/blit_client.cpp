@@ -308,6 +308,12 @@ BlitResult BlitClient::RunStagedOperation(const BlitStagedRequest& request) {
   });
 }
 
+BlitResult BlitClient::RunRotatedBlit(const BlitRotatedBlitRequest& request) {
+  return RunOnStream(BlitEngineSlot::Main, BlitPath::Draw, [&](BlitDevice& library, BlitEngineContext& engine) {
+    return library.RotatedBlit(engine, request);
+  });
+}
+
 // The library's own CPU copy converts nothing for a copy between one format, so the slices go row by row into a
 // map of the subresource.
 HResult BlitClient::CopyImageSlices(const UploadRecord& record) {

@@ -24,6 +24,7 @@ struct BlitDecompressRequest;
 struct BlitSampleCopyRequest;
 struct BlitDepthReductionRequest;
 struct BlitStagedRequest;
+struct BlitRotatedBlitRequest;
 struct BlitSurface;
 class CoreDevice;
 class Subresource;
@@ -88,6 +89,7 @@ class BlitClient {
   BlitResult RunDepthReduction(const BlitDepthReductionRequest& request);
   BlitResult RunDepthReductionMip(const BlitDepthReductionRequest& request);
   BlitResult RunStagedOperation(const BlitStagedRequest& request);
+  BlitResult RunRotatedBlit(const BlitRotatedBlitRequest& request);
   // view_operations.cpp
   // Makes every mip level of the view's slices after its first from the one before it. True on success.
   [[nodiscard]] bool GenerateMips(const ViewObject& view);

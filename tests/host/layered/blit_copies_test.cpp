@@ -15,6 +15,7 @@
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/device/resource_operations.h"
+#include "driver/device/view_object.h"
 #include "driver/formats/format_table.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
@@ -475,6 +476,149 @@ TEST_P(BlitCopies, ACopyOfSamplesOnTheCpuKeepsEverySample) {
     EXPECT_TRUE(StoredBytes(destination) == expected);
     EXPECT_TRUE(StoredBytes(source) == origin);
   }
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// A box of one subresource copied into a box of another, by the hardware layer's own request: whole surfaces of one
+// extent go to the engine's surface copy, other boxes through images, slice by slice over the source's range; each
+// gives the bytes of the model and leaves every other byte. Rows of memory hold one sample a texel, so a multisampled
+// side given as rows is refused.
+TEST_P(BlitCopies, ABoxCopiedIntoABoxOfAnotherSubresourceKeepsEveryBit) {
+  struct Case {
+    const char* name;
+    Shape to, from;
+    ddi::Box toBox, fromBox;
+  };
+  const Shape image{ResourceDimension::Texture2D, DxgiFormat::R8G8B8A8Unorm, 32, 16, 1, 1, BindFlag::ShaderResource};
+  const Shape target{ResourceDimension::Texture2D,
+                     DxgiFormat::R8G8B8A8Unorm,
+                     32,
+                     16,
+                     1,
+                     1,
+                     BindFlag::ShaderResource | BindFlag::RenderTarget};
+  const Shape volume{ResourceDimension::Texture3D, DxgiFormat::R32Float, 9, 7, 5, 1, BindFlag::ShaderResource};
+  const Case cases[] = {
+      {"whole targets", target, target, {0, 0, 0, 32, 16, 1}, {0, 0, 0, 32, 16, 1}},
+      {"a box of a larger surface",
+       image,
+       {ResourceDimension::Texture2D, DxgiFormat::R8G8B8A8Uint, 37, 23, 1, 1, BindFlag::ShaderResource},
+       {5, 3, 0, 30, 16, 1},
+       {7, 0, 0, 32, 13, 1}},
+      {"volume slices", volume, volume, {2, 1, 0, 8, 6, 3}, {0, 0, 2, 6, 5, 5}},
+  };
+  auto& hwl = static_cast<HwlDevice&>(Core());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Resource* to = Create(c.to);
+    Resource* from = Create(c.from);
+    ASSERT_TRUE(to && from);
+    Subresource& target = to->SubresourceAt(0);
+    Subresource& source = from->SubresourceAt(0);
+    Model expected = Fill(target);
+    Model origin = Fill(source);
+    Copy(expected, c.toBox, origin, c.fromBox, ElementBytes(target));
+    EXPECT_EQ(hwl.CopyRegionBoxes(source, target, c.fromBox, c.toBox, {}), HResult::Ok);
+    EXPECT_TRUE(Read(target).bytes == expected.bytes);
+    EXPECT_TRUE(Read(source).bytes == origin.bytes);
+  }
+
+  const Shape samples{ResourceDimension::Texture2D, DxgiFormat::R32Float, 16, 16, 1, 1, BindFlag::ShaderResource, 1, 4};
+  Resource* multisampled = Create(samples);
+  Resource* plain = Create(image);
+  ASSERT_TRUE(multisampled && plain);
+  const ddi::Box box{0, 0, 0, 16, 16, 1};
+  EXPECT_EQ(hwl.CopyRegionBoxes(plain->SubresourceAt(0), multisampled->SubresourceAt(0), box, box,
+                                {.flags = RegionCopyFlag::LinearDestination, .rowPitch = 16, .slicePitch = 256}),
+            HResult::Fail);
+  EXPECT_EQ(hwl.CopyRegionBoxes(multisampled->SubresourceAt(0), plain->SubresourceAt(0), box, box,
+                                {.flags = RegionCopyFlag::LinearSource, .rowPitch = 16, .slicePitch = 256}),
+            HResult::Fail);
+  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+}
+
+// The operations of the blit library over two subresources, through the hardware layer's requests. The pair of views
+// copies the first from the second before the five-stage operation, which has no programs, is refused; without both
+// views nothing runs. A depth pyramid needs the depth target's hierarchical depth, and its further levels have no
+// shader.
+TEST_P(BlitCopies, RunsTheLibrarysOperationsOverTwoSubresources) {
+  auto& hwl = static_cast<HwlDevice&>(Core());
+  constexpr u32 kSide = 8;
+  const Shape image{ResourceDimension::Texture2D,
+                    DxgiFormat::R8G8B8A8Unorm,
+                    kSide,
+                    kSide,
+                    1,
+                    1,
+                    BindFlag::ShaderResource | BindFlag::RenderTarget};
+  Resource* first = Create(image);
+  Resource* second = Create(image);
+  ASSERT_TRUE(first && second);
+  const auto view = [&](Resource* resource) {
+    return View(ViewKind::ShaderResource,
+                {resource, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0});
+  };
+  ViewObject* firstView = view(first);
+  ViewObject* secondView = view(second);
+  ASSERT_TRUE(firstView && secondView);
+  Subresource& a = first->SubresourceAt(0);
+  Subresource& b = second->SubresourceAt(0);
+  Model held = Fill(a);
+  Model origin = Fill(b);
+  EXPECT_EQ(hwl.RunViewPair({.first = firstView}), BlitResult::Ok);
+  EXPECT_EQ(hwl.RunViewPair({.first = firstView, .second = secondView}), BlitResult::NotSupported);
+  EXPECT_TRUE(Read(a).bytes == held.bytes);
+  EXPECT_EQ(hwl.RunViewPair({.flags = ViewPairFlag::CopyFirst, .first = firstView, .second = secondView}),
+            BlitResult::NotSupported);
+  EXPECT_TRUE(Read(a).bytes == origin.bytes);
+
+  // The library checks the turn against the layout's extents, which a quarter turn exchanges; it has no program that
+  // draws the turned copy.
+  Resource* wide = Create({ResourceDimension::Texture2D, DxgiFormat::R8G8B8A8Unorm, kSide, kSide / 2, 1, 1,
+                           BindFlag::ShaderResource | BindFlag::RenderTarget});
+  Resource* wideToo = Create({ResourceDimension::Texture2D, DxgiFormat::R8G8B8A8Unorm, kSide, kSide / 2, 1, 1,
+                              BindFlag::ShaderResource | BindFlag::RenderTarget});
+  ASSERT_TRUE(wide && wideToo);
+  Subresource& turnedFrom = wide->SubresourceAt(0);
+  Subresource& turnedTo = wideToo->SubresourceAt(0);
+  const Model unturned = Fill(turnedTo);
+  const struct {
+    u32 count, mode;
+    BlitResult expected;
+  } turns[] = {{0, 1, BlitResult::NotSupported}, {0, 2, BlitResult::Invalid},      {0, 3, BlitResult::NotSupported},
+               {0, 4, BlitResult::Invalid},      {0, 9, BlitResult::NotSupported}, {99, 1, BlitResult::Invalid}};
+  for (const auto& turn : turns) {
+    EXPECT_EQ(
+        hwl.RotateSubresource({.first = &turnedFrom, .second = &turnedTo, .count = turn.count, .mode = turn.mode}),
+        turn.expected)
+        << "layout " << turn.count << ", turn " << turn.mode;
+  }
+  EXPECT_TRUE(Read(turnedTo).bytes == unturned.bytes);
+  EXPECT_EQ(hwl.RotateSubresource({.first = &b, .second = nullptr}), BlitResult::Invalid);
+
+  // The sample copy writes the colour's red channel into the depth target, texel for texel.
+  Resource* colour = Create({ResourceDimension::Texture2D, DxgiFormat::R32Float, kSide, kSide, 1, 1,
+                             BindFlag::ShaderResource | BindFlag::RenderTarget});
+  Resource* depthTarget = Create({ResourceDimension::Texture2D, DxgiFormat::D32Float, kSide, kSide, 1, 1,
+                                  BindFlag::DepthStencil | BindFlag::ShaderResource});
+  ASSERT_TRUE(colour && depthTarget);
+  std::vector<float> depths(kSide * kSide);
+  for (u32 i = 0; i < depths.size(); ++i) depths[i] = float(i) / 64;
+  colour->SubresourceAt(0).Upload({0, 0, 0, kSide, kSide, 1}, depths.data(), 4 * kSide, 4 * kSide * kSide, false, 0);
+  auto& client = static_cast<HwlBlitClient&>(*Core().Blits());
+  EXPECT_EQ(client.RunPairOpF(depthTarget->SubresourceAt(0), colour->SubresourceAt(0)), BlitResult::Ok);
+  const Model written = Read(depthTarget->SubresourceAt(0));
+  EXPECT_EQ(std::memcmp(written.bytes.data(), depths.data(), written.bytes.size()), 0);
+
+  Resource* depth = Create({ResourceDimension::Texture2D, DxgiFormat::D32Float, kSide, kSide, 1, 1,
+                            BindFlag::DepthStencil | BindFlag::ShaderResource});
+  Resource* pyramid = Create({ResourceDimension::Texture2D, DxgiFormat::R16Float, kSide, kSide, 1, 1,
+                              BindFlag::ShaderResource | BindFlag::RenderTarget});
+  ASSERT_TRUE(depth && pyramid);
+  EXPECT_EQ(client.RunPairOpB(pyramid->SubresourceAt(0), a, 0), BlitResult::Failed);
+  EXPECT_EQ(client.RunPairOpC(pyramid->SubresourceAt(0), pyramid->SubresourceAt(0), 7), BlitResult::NotSupported);
   EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
   EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
 }

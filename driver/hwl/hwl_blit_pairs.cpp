@@ -1,0 +1,207 @@
+// The blit library's operations over two subresources, and the copy of a box into a box of another subresource,
+// whole surfaces on the engine where the boxes allow it and through images otherwise.
+#include <algorithm>
+
+#include "driver/blit/client/format_map.h"
+#include "driver/blit/core/blit_device.h"
+#include "driver/blit/core/blit_requests.h"
+#include "driver/blit/core/blit_surface.h"
+#include "driver/device/blit_record.h"
+#include "driver/device/resource.h"
+#include "driver/device/subresource.h"
+#include "driver/device/view_object.h"
+#include "driver/formats/format_table.h"
+#include "driver/front/ddi_device.h"
+#include "driver/front/settings/settings_block.h"
+#include "driver/hwl/hwl_blit_client.h"
+#include "driver/hwl/hwl_device.h"
+#include "driver/hwl/resource/hwl_resource.h"
+
+namespace qor {
+namespace {
+
+BlitDepthReductionMode ReductionModeOf(u32 mode) {
+  return mode <= ToUnderlying(BlitDepthReductionMode::TwoValues) ? BlitDepthReductionMode(mode)
+                                                                 : BlitDepthReductionMode::OneValue;
+}
+
+// The runtime counts turns from 1, clockwise; the library counts quarter turns from 0, the other way.
+u32 QuarterTurnsOf(u32 mode) {
+  constexpr u32 kTurns[] = {0, 0, 3, 2, 1};
+  return mode < std::size(kTurns) ? kTurns[mode] : 0;
+}
+
+bool IsBuffer(const Resource& resource) { return resource.Desc().dimension == ResourceDimension::Buffer; }
+bool IsVolume(const Resource& resource) { return resource.Desc().dimension == ResourceDimension::Texture3D; }
+bool IsMultisampled(const Resource& resource) { return resource.Desc().sampleCount > 1; }
+
+BlitRect RectOf(const ddi::Box& box) { return {i32(box.left), i32(box.top), i32(box.right), i32(box.bottom)}; }
+
+bool CoversWhole(const ddi::Box& box, const SubresourceLayout& layout) {
+  return box.left == 0 && box.top == 0 && box.right == layout.width && box.bottom == layout.height;
+}
+
+// Both boxes cover their subresources, of one extent, and every texel holds one sample.
+bool CopiesWholeSurfaces(const Subresource& source, const Subresource& destination, const ddi::Box& sourceBox,
+                         const ddi::Box& destinationBox, const RegionCopyRecord& record) {
+  constexpr Flags<RegionCopyFlag> kInRows = RegionCopyFlag::LinearSource | RegionCopyFlag::LinearDestination;
+  return CoversWhole(sourceBox, source.Layout()) && CoversWhole(destinationBox, destination.Layout()) &&
+         sourceBox.right - sourceBox.left == destinationBox.right - destinationBox.left &&
+         sourceBox.bottom - sourceBox.top == destinationBox.bottom - destinationBox.top &&
+         !record.flags.HasAny(kInRows) && !IsMultisampled(source.Owner()) && !IsMultisampled(destination.Owner());
+}
+
+// A side in the record's rows: of the box's extent, one sample, one slice.
+void DescribeRows(BlitSurface& surface, const Resource& resource, const ddi::Box& box, const RegionCopyRecord& record,
+                  i32 linearTileIndex) {
+  surface.width = box.right;
+  surface.height = box.bottom;
+  surface.pitch = record.rowPitch;
+  surface.alignedHeight = record.rowPitch != 0 ? record.slicePitch / record.rowPitch : box.bottom;
+  surface.depth = surface.sampleCount = 1;
+  surface.fragmentCount = 0;
+  surface.sliceOffset = 0;
+  surface.tileBits = 0;
+  if (IsBuffer(resource)) {
+    surface.tileIndex = kNoTileIndex;
+    surface.tileMode = BlitTileMode::LinearGeneral;
+  } else {
+    surface.tileIndex = linearTileIndex;
+    surface.tileMode = BlitTileMode::LinearAligned;
+  }
+}
+
+}  // namespace
+
+BlitResult HwlBlitClient::RunPairOpB(Subresource& destination, Subresource& source, u32 mode) {
+  return RunDepthReduction(
+      {.mode = ReductionModeOf(mode), .depth = DescribeSurface(source), .target = DescribeSurface(destination)});
+}
+
+BlitResult HwlBlitClient::RunPairOpC(Subresource& destination, Subresource& source, u32 mode) {
+  return RunDepthReductionMip(
+      {.mode = ReductionModeOf(mode), .depth = DescribeSurface(source), .target = DescribeSurface(destination)});
+}
+
+// The depth target takes the samples as they are, not as its metadata would compress them.
+BlitResult HwlBlitClient::RunPairOpF(Subresource& destination, Subresource& source) {
+  BlitSampleCopyRequest request{.first = DescribeSurface(source), .second = DescribeSurface(destination)};
+  request.second.flags.Clear(BlitSurfaceFlag::DepthCompressed);
+  return RunSampleCopy(request);
+}
+
+BlitResult HwlBlitClient::RunPairOpG(Subresource& first, Subresource& second) {
+  static_cast<HwlSubresource&>(first).ExpandWhole();
+  return RunStagedOperation({.source = DescribeSurface(first), .destination = DescribeSurface(second)});
+}
+
+BlitResult HwlBlitClient::RunPairOpH(const RotatedCopyRecord& record) {
+  static_cast<HwlSubresource&>(*record.second).ExpandWhole();
+  return RunRotatedBlit({.flags = RotatedBlitFlag::Flag3,
+                         .source = DescribeSurface(*record.first),
+                         .destination = DescribeSurface(*record.second),
+                         .videoLayout = record.count,
+                         .rotation = QuarterTurnsOf(record.mode)});
+}
+
+bool HwlBlitClient::CopyRegionBoxes(Subresource& source, Subresource& destination, const ddi::Box& sourceBox,
+                                    const ddi::Box& destinationBox, const RegionCopyRecord& record) {
+  const Resource& from = source.Owner();
+  const Resource& to = destination.Owner();
+  const bool byEngine = record.mode == RegionCopyMode::CopyEngine ||
+                        CopiesWholeSurfaces(source, destination, sourceBox, destinationBox, record);
+  // Rows of memory hold one sample a texel.
+  const bool sourceRows = record.flags.Has(RegionCopyFlag::LinearSource);
+  const bool destinationRows = record.flags.Has(RegionCopyFlag::LinearDestination);
+  if ((sourceRows && IsMultisampled(from)) || (destinationRows && IsMultisampled(to))) return false;
+
+  BlitSurface sourceSurface = DescribeSurface(source);
+  BlitSurface destinationSurface = DescribeSurface(destination);
+  const i32 linear = Library()->Tiling().FindLinearTileIndex();
+  if (sourceRows) DescribeRows(sourceSurface, from, sourceBox, record, linear);
+  if (destinationRows) DescribeRows(destinationSurface, to, destinationBox, record, linear);
+  if (!IsMultisampled(from) || IsMultisampled(to)) {
+    const FormatTable& formats = Device().Device().Formats();
+    sourceSurface.format = GetCopyFormat(formats[source.Layout().format]);
+    destinationSurface.format = GetCopyFormat(formats[destination.Layout().format]);
+  }
+
+  const bool predicated = record.flags.Has(RegionCopyFlag::Predicated);
+  BlitSurfaceCopyRequest engineCopy{.path = record.mode == RegionCopyMode::CopyEngine ? BlitPath::CopyEngine
+                                                                                      : BlitPath::Draw};
+  if (record.flags.Has(RegionCopyFlag::Conditional)) {
+    engineCopy.flags.Set(BlitSurfaceCopyFlag::Conditional);
+    engineCopy.condition = record.condition;
+  }
+  const BlitEngineSlot engineSlot =
+      record.mode == RegionCopyMode::InStep ? BlitEngineSlot::SyncCopy : BlitEngineSlot::Main;
+  BlitCopyRequest imageCopy{.writeMask = kAllChannels};
+  imageCopy.flags.Set(BlitCopyFlag::OnCpu, Device().Settings().cpuCopies);
+  imageCopy.flags.Set(BlitCopyFlag::Predicated, predicated);
+  // A side in rows is copied as it lies, whatever the layout of the other.
+  imageCopy.flags.Set(BlitCopyFlag::KeepLayouts, sourceRows != destinationRows);
+  const BlitRect fromRect = RectOf(sourceBox), toRect = RectOf(destinationBox);
+  imageCopy.sourceRects = {&fromRect, 1};
+  imageCopy.destRects = {&toRect, 1};
+
+  const bool volumeFrom = IsVolume(from) && !sourceRows, volumeTo = IsVolume(to) && !destinationRows;
+  for (u32 i = 0; sourceBox.front + i < sourceBox.back; ++i) {
+    if (volumeFrom) sourceSurface.sliceOffset = sourceBox.front + i;
+    if (volumeTo) destinationSurface.sliceOffset = destinationBox.front + i;
+    BlitResult result;
+    if (byEngine) {
+      engineCopy.source = sourceSurface;
+      engineCopy.destination = destinationSurface;
+      result = RunSurfaceCopy(engineCopy, engineSlot);
+    } else {
+      imageCopy.source = sourceSurface;
+      imageCopy.destination = destinationSurface;
+      result = RunImageCopy(imageCopy);
+      if (result == BlitResult::NotSupported && imageCopy.flags.Has(BlitCopyFlag::OnCpu)) {
+        imageCopy.flags.Clear(BlitCopyFlag::OnCpu);
+        result = RunImageCopy(imageCopy);
+      }
+    }
+    if (result != BlitResult::Ok) return false;
+  }
+  return true;
+}
+
+namespace {
+
+HwlBlitClient* ClientOf(HwlDevice& device) {
+  auto* client = static_cast<HwlBlitClient*>(device.Blits());
+  return client && client->Library() ? client : nullptr;
+}
+
+}  // namespace
+
+BlitResult HwlDevice::RunViewPair(const ViewPairRequest& request) {
+  Subresource* first = request.first ? request.first->FirstSubresource() : nullptr;
+  Subresource* second = request.second ? request.second->FirstSubresource() : nullptr;
+  if (!first || !second) return BlitResult::Ok;
+  HwlBlitClient* client = ClientOf(*this);
+  if (!client) return BlitResult::Invalid;
+  if (!request.flags.Has(ViewPairFlag::CopyFirst)) return client->RunPairOpG(*second, *first);
+  BlitRecord copy{.destination = first,
+                  .destinationBox = first->Layout().WholeBox(),
+                  .source = second,
+                  .sourceBox = second->Layout().WholeBox()};
+  BlitResource(copy);
+  return client->RunPairOpG(*first, *second);
+}
+
+BlitResult HwlDevice::RotateSubresource(const RotatedCopyRecord& record) {
+  if (!record.first || !record.second) return BlitResult::Invalid;
+  HwlBlitClient* client = ClientOf(*this);
+  return client ? client->RunPairOpH(record) : BlitResult::Invalid;
+}
+
+HResult HwlDevice::CopyRegionBoxes(Subresource& source, Subresource& destination, const ddi::Box& sourceBox,
+                                   const ddi::Box& destinationBox, const RegionCopyRecord& record) {
+  HwlBlitClient* client = ClientOf(*this);
+  return client && client->CopyRegionBoxes(source, destination, sourceBox, destinationBox, record) ? HResult::Ok
+                                                                                                   : HResult::Fail;
+}
+
+}  // namespace qor

@@ -295,6 +295,58 @@ TEST(Combiner, ConstantDataIsKnownThroughEachFormOfItsDescriptor) {
   }
 }
 
+// A reader follows the records of removed results to the operand that holds its bytes: offsets add up, the size is
+// the smallest along the way, and a read that is already partial stops at the next partial one.
+TEST(Combiner, ReadersFollowForwardRecordsToTheBytesThatHoldTheirValue) {
+  WalkFixture f;
+  SCArena& arena = f.compiler->PassArena();
+  SCMachineInst* const wide = f.Input(MachineReg::NewVgpr(16));
+  SCMachineInst* const pair = f.b.Emit(VMovB64, Part(wide, 8, 8));
+  SCMachineInst* const single = f.b.Emit(VMovB32, Part(pair, 4, 4));
+  SCMachineInst* const reader = f.Store(single);
+  ForwardAndRemove(pair->GetDst(), wide->GetDst(), 8, 8, SrcExtension::None, arena);
+  ForwardAndRemove(single->GetDst(), pair->GetDst(), 4, 4, SrcExtension::None, arena);
+  EXPECT_FALSE(pair->IsLinked());
+  EXPECT_TRUE(ForwardRecordOf(wide->GetDst())->isTarget);
+  ForwardSources(reader);
+  EXPECT_EQ(reader->GetSrc(2), wide->GetDst());
+  EXPECT_EQ(reader->GetSrcSlot(2).offset, 12u);
+  EXPECT_EQ(reader->GetSrcSlot(2).size, 4u);
+
+  // Sign-extended, then zero-extended: the reader stops at the first of the two.
+  SCMachineInst* const low = f.b.Emit(VMovB32, f.x);
+  SCMachineInst* const extended = f.b.Emit(VMovB32, low);
+  SCMachineInst* const partial = f.Store(extended);
+  ForwardAndRemove(low->GetDst(), f.x->GetDst(), 0, 2, SrcExtension::Zero, arena);
+  ForwardAndRemove(extended->GetDst(), low->GetDst(), 0, 2, SrcExtension::Sign, arena);
+  ForwardSources(partial);
+  EXPECT_EQ(partial->GetSrc(2), low->GetDst());
+
+  // An empty record leaves the reader alone.
+  SCMachineInst* const kept = f.b.Emit(VMovB32, f.y);
+  SCMachineInst* const untouched = f.Store(kept);
+  SetForwardRecord(kept->GetDst(), arena.New<SCForwardRecord>(), arena);
+  ForwardSources(untouched);
+  EXPECT_EQ(untouched->GetSrc(2), kept->GetDst());
+}
+
+// A chain that ends at an immediate gives the reader the immediate, with the reader's neg applied to its bits.
+TEST(Combiner, AReaderOfAForwardedImmediateAppliesItsModifiersToIt) {
+  WalkFixture f;
+  SCArena& arena = f.compiler->PassArena();
+  SCMachineInst* const two = f.b.Emit(VMovB32, 2.0f);
+  SCMachineInst* const copy = f.b.Emit(VMovB32, two);
+  SCMachineInst* const sum = f.b.Emit(VAddF32, copy, f.x);
+  sum->AsValu()->SetSrcNeg(0);
+  f.Store(sum);
+  ForwardAndRemove(copy->GetDst(), two->GetDst(), 0, 4, SrcExtension::None, arena);
+  ForwardAndRemove(two->GetDst(), two->GetSrc(0), 0, 4, SrcExtension::None, arena);
+  ForwardSources(sum);
+  ASSERT_TRUE(sum->GetSrc(0)->IsImmediate());
+  EXPECT_EQ(sum->GetSrc(0)->Imm32(), std::bit_cast<u32>(-2.0f));
+  EXPECT_FALSE(sum->AsValu()->GetSrcNeg(0));
+}
+
 TEST(Combiner, DuplicatesGoWhereAnEqualValueDominatesThemAndStayInSiblingArms) {
   WalkFixture f;
   SCMachineInst* const first = f.b.Emit(VXorB32, f.x, f.y);

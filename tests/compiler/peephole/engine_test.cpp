@@ -213,6 +213,25 @@ TEST(PatternRegistry, FollowsTheFloatModesOfTheCompile) {
   ReleasePatternRegistry(f.compiler);
 }
 
+// Released at the end of each run, the library is built again by the next, with numbers that start afresh.
+TEST(PatternRegistry, IsReleasedAfterEachRunWhenTheOptionsAskForIt) {
+  Engine e;
+  e.compiler->Options().Set(Option::ReleasePatternMemory);
+  const SCMachineInst* const store = e.Keep(e.b.Emit(VAddU32, e.Input(), 0));
+  EXPECT_EQ(e.Run(), 1u);
+  EXPECT_TRUE(e.StoredBy(store)->Is(VMovB32));
+  EXPECT_EQ(e.compiler->patternRegistry, nullptr);
+
+  e.compiler->Options().Clear(Option::ReleasePatternMemory);
+  e.Run();
+  const SCPatternRegistry* const rebuilt = e.compiler->patternRegistry;
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_EQ(rebuilt->Patterns().size(), kPatternCount);
+  EXPECT_EQ(rebuilt->Patterns()[0]->firstOperandId, 0u);
+  EXPECT_EQ(rebuilt->Patterns()[0]->sources[0]->Id(), 1u);
+  ReleasePatternRegistry(e.compiler);
+}
+
 TEST(PatternMatcher, MatchesCommutedSourcesAndScalarTwins) {
   Engine e;
   SCMachineInst* const x = e.Input();

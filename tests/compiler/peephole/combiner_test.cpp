@@ -164,6 +164,58 @@ TEST(Combiner, AShiftOrProductOfAConstantSumDistributesOverIt) {
 }
 
 // The ranges that narrow multiplies must hold for every value: a sum that may wrap around has none.
+// The ranges that results get from the ranges of their sources. A bound that would wrap, or a float range that reaches
+// below zero (whose bits no longer order as the values do), records nothing.
+TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
+  struct Case {
+    const char* name;
+    std::function<SCMachineInst*(WalkFixture&)> make;
+    std::optional<std::array<u32, 3>> range;  // Lower, upper, leading zero bits.
+  };
+  const auto upTo = [](WalkFixture& f, u32 bound) { return f.b.Emit(VMinU32, f.x, bound); };
+  const auto either = [](WalkFixture& f, MachineSrc a, MachineSrc b) {
+    return f.b.Emit(VCndmaskB32, f.b.EmitMask(VCmpU32, f.x, f.y), a, b);
+  };
+  const Case cases[] = {
+      {"min with a constant", [&](WalkFixture& f) { return upTo(f, 100); }, {{0, 100, 0}}},
+      {"max with a constant", [](WalkFixture& f) { return f.b.Emit(VMaxU32, f.x, 100); }, {{100, ~0u, 0}}},
+      {"min of two unknowns", [&](WalkFixture& f) { return f.b.Emit(VMinU32, upTo(f, 5), upTo(f, 9)); }, {}},
+      {"select", [&](WalkFixture& f) { return either(f, either(f, 1, 3), either(f, 2, 8)); }, {{1, 8, 0}}},
+      {"sum", [&](WalkFixture& f) { return f.b.Emit(VAddU32, upTo(f, 100), 16); }, {{16, 116, 25}}},
+      {"sum that wraps", [&](WalkFixture& f) { return f.b.Emit(VAddU32, upTo(f, 100), ~0u); }, {}},
+      {"product by all ones", [&](WalkFixture& f) { return f.b.Emit(VMulLoU32, upTo(f, 100), ~0u); }, {}},
+      {"float product by a negative",
+       [&](WalkFixture& f) { return f.b.Emit(VMulF32, either(f, 1.0f, 4.0f), -2.0f); },
+       {}},
+      {"float sum reaching below zero",
+       [&](WalkFixture& f) { return f.b.Emit(VAddF32, either(f, 1.0f, 4.0f), -2.0f); },
+       {}},
+      {"float sum",
+       [&](WalkFixture& f) { return f.b.Emit(VAddF32, either(f, 1.0f, 4.0f), 2.0f); },
+       {{std::bit_cast<u32>(3.0f), std::bit_cast<u32>(6.0f), 0}}},
+      {"shift right",
+       [&](WalkFixture& f) { return f.b.Emit(VLshrB32, either(f, 16, 64), either(f, 1, 2)); },
+       {{4, 32, 26}}},
+      {"reversed shift right",
+       [&](WalkFixture& f) { return f.b.Emit(VLshrrevB32, either(f, 1, 2), either(f, 16, 64)); },
+       {{4, 32, 26}}},
+      {"difference below zero", [&](WalkFixture& f) { return f.b.Emit(VSubF32, either(f, 1.0f, 4.0f), 3.0f); }, {}},
+      {"and", [&](WalkFixture& f) { return f.b.Emit(VAndB32, upTo(f, 1000), 0xFF); }, {{0, 255, 24}}},
+      {"field", [](WalkFixture& f) { return f.b.Emit(VBfeU32, f.x, 4, 8); }, {{0, 255, 24}}},
+      {"field reaching past bit 31", [](WalkFixture& f) { return f.b.Emit(VBfeU32, f.x, 28, 8); }, {{0, 255, 0}}},
+  };
+  for (const Case& c : cases) {
+    WalkFixture f;
+    SCMachineInst* const inst = c.make(f);
+    f.Store(inst);
+    f.Combine();
+    const SCValueInfo* const info = f.InfoOf(inst);
+    ASSERT_EQ(info && info->hasRange, c.range.has_value()) << c.name;
+    if (!c.range) continue;
+    EXPECT_EQ((std::array<u32, 3>{info->lower, info->upper, info->leadingZeros}), *c.range) << c.name;
+  }
+}
+
 TEST(Combiner, MultipliesOfValuesKnownToBeNarrowBecomeNarrowMultiplies) {
   struct Case {
     u32 maskA, maskB;

@@ -78,6 +78,26 @@ TEST(PatternMatcher, ScalarizesUniformPhisAndLeavesPerLaneOnes) {
   EXPECT_EQ(same->GetDstKind(), OperandKind::VirtualVgpr);
 }
 
+// A block turns phis into scalars, in order, until their bytes would pass half the scalar registers that a shader may
+// use; those after stay vectors.
+TEST(PatternMatcher, ScalarizesAtMostABudgetOfPhisInABlock) {
+  UniformPhis f;
+  std::vector<SCMachineInst*> phis{f.Phi(VectorCopyOf(f.uniform), VectorCopyOf(f.uniform))};
+  SCMachineBlock* const join = phis[0]->Block();
+  const u32 budget = u32(i32(f.compiler->Isa().GetAvailableSgprs()) / 2);
+  while (4 * phis.size() <= budget) {
+    SCMachineInst* const a = VectorCopyOf(f.uniform)(MachineBuilder::AtEnd(join->preds[0]));
+    SCMachineInst* const c = VectorCopyOf(f.uniform)(MachineBuilder::AtEnd(join->preds[1]));
+    phis.push_back(MachineBuilder::AfterPhis(join).Emit(MachineOp::Phi, a, c));
+  }
+  f.Run([&](SCPatternMatcherPass&) {
+    for (size_t i = 0; i < phis.size(); ++i) {
+      const bool fits = 4 * (i + 1) <= budget;
+      EXPECT_EQ(phis[i]->GetDstKind(), fits ? OperandKind::VirtualSgpr : OperandKind::VirtualVgpr) << "phi " << i;
+    }
+  });
+}
+
 // The scalar copies of both arms of a per-lane branch run, the one that no lane takes too: the join keeps vector phis.
 TEST(PatternMatcher, LeavesThePhisOfPerLaneJoinsInVectors) {
   UniformPhis f;

@@ -66,6 +66,15 @@ TEST(Result, CountsRegistersAndListsUserDataInOrder) {
                                    SCUserRegEntry{.type = SCUserDataType::UavTable, .offset = 4, .size = 2}));
 }
 
+TEST(Result, TellsWhetherHalfResultsSaturateOnOverflow) {
+  for (const bool clamps : {false, true}) {
+    MachineProgram p(15);
+    p.compiler->Options().Set(Option::ClampF16Overflow, clamps);
+    p.Code();
+    EXPECT_EQ(p.compiler.result.clampsF16Overflow, clamps);
+  }
+}
+
 TEST(Result, RefusesMoreThanItsTablesHold) {
   MachineProgram outputs(14, SCStage::Vertex);
   for (u32 i = 0; i <= kMaxStageRegisters; ++i) outputs.builder.AddIoSlot(Output(Usage::Generic, i, i));

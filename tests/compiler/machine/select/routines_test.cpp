@@ -405,6 +405,136 @@ TEST_F(Routines, PackedHalvesAreSpreadOutBeforeTheStatus) {
   EXPECT_EQ(merge->GetSrcSlot(3), (SCMachineSrcSlot{Find(Op::BufferLoadFormatD16Xyz).at(0)->GetDst(), 4, 8}));
 }
 
+// Options that a client sets for the chip it runs on choose between forms of one operation.
+TEST_F(Routines, TheClientChoosesTheLegacyLogarithmAndTheTurnsOfAHalfSine) {
+  for (const bool isSet : {false, true}) {
+    compiler->Options().Set(Option::LegacyLogExp, isSet);
+    compiler->Options().Set(Option::NoPiReduceF16, isSet);
+    EXPECT_TRUE(Select(WithVectors(IrOp::Log2, kChannelsX))->Is(isSet ? Op::VLogLegacyF32 : Op::VLogF32));
+    EXPECT_TRUE(Select(WithVectors(IrOp::Exp2, kChannelsX))->Is(isSet ? Op::VExpLegacyF32 : Op::VExpF32));
+    const size_t fractions = Find(Op::VFractF16).size();
+    EXPECT_TRUE(Select(WithVectors(IrOp::HSin, kChannelsXY))->Is(Op::VSinF16));
+    EXPECT_EQ(Find(Op::VFractF16).size() - fractions, isSet ? 0u : 2u);
+  }
+}
+
+// A compare gives one value, which the hardware returns once unless the client asks for it in every channel.
+TEST_F(Routines, ACompareSampleFillsEveryChannelWhereTheClientAsks) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);
+  Place(s.usage.GetEntry(UsageKind::Sampler, 0), UserDataId::Sampler, 4, 8, 1);
+  for (const bool fills : {false, true}) {
+    for (const bool hasStatus : {false, true}) {
+      compiler->Options().Set(Option::SampleCompareFullMask, fills);
+      SCInst* const sample = WithVectors(IrOp::SampleCLIndexed);
+      sample->Image().resource = 0;
+      sample->Image().dimension = ResourceDimension::Tex2D;
+      sample->SetReturnsStatus(hasStatus);
+      Select(sample);
+      const auto& image = Find(Op::ImageSampleL).back()->Cast<SCMachineInstImage>();
+      EXPECT_EQ(image.channelMask, fills ? kAllChannels.Bits() : kChannelsX.Bits());
+      EXPECT_EQ(image.GetDst()->size, 4 * ((fills ? 4 : 1) + hasStatus));
+      const SCMachineOperand* const result = s.ResultOperand(sample);
+      EXPECT_EQ(result != image.GetDst(), !fills && hasStatus);
+      if (result == image.GetDst()) continue;
+      const SCMachineInst* const merge = s.curBlock->GetLastInst();
+      ASSERT_TRUE(merge->Is(Op::Merge));
+      ASSERT_EQ(merge->GetNumSrcSlots(), 5u);
+      for (u32 i = 0; i < 5; ++i) {
+        EXPECT_EQ(merge->GetSrcSlot(i), (SCMachineSrcSlot{image.GetDst(), 4, u16(i == 4 ? 4 : 0)})) << i;
+      }
+    }
+  }
+}
+
+class PixelRoutines : public Routines {
+ protected:
+  PixelRoutines() : Routines(SCStage::Pixel) {}
+};
+
+// Where the driver cannot patch a colour export to its target's format, it is given the format at once.
+TEST_F(PixelRoutines, AColourExportTakesItsTargetsFormatWhereItIsNotPatched) {
+  compiler.chip.exportFormats[2] = SCExportFormat::RG32;
+  for (const bool isUnpatchable : {false, true}) {
+    compiler->Options().Set(Option::UnpatchableExports, isUnpatchable);
+    SCInst* const write = WithVectors(IrOp::Export, kChannelsXY);
+    write->SetOperandReg(0, RegType::Color, 2);
+    const SCMachineInst& exported = *Select(write);
+    ASSERT_TRUE(exported.Is(Op::Exp));
+    EXPECT_EQ(exported.Cast<SCMachineInstExport>().format,
+              isUnpatchable ? ExportFormat::Gr32 : ExportFormat::Undecided);
+  }
+}
+
+class UavRoutines : public Routines {
+ protected:
+  UavRoutines() {
+    UseRanges();
+    Place(s.usage.GetEntry(UsageKind::Uav, 0), UserDataId::Uav, 8, 0, 1);
+  }
+
+  SCInst* Access(IrOp op, UavDescription view, ChannelSet channels, UavElement element = UavElement::Dword) {
+    unit.uavs.clear();
+    unit.uavs.push_back(SCResourceRecord{view});
+    SCInst* const inst = WithVectors(op, op == IrOp::UavLoad ? channels : ChannelSet());
+    if (op == IrOp::UavStore) inst->SetSwizzle(1, Swizzle::IdentityOn(channels));
+    inst->Uav() = {.resource = 0, .element = element};
+    return inst;
+  }
+};
+
+constexpr UavDescription kRawView{.dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw};
+
+TEST_F(UavRoutines, UntypedAccessesToARawViewAreRawWhereTheClientAllows) {
+  for (const bool isRaw : {false, true}) {
+    compiler->Options().Set(Option::UntypedRawBuffers, isRaw);
+    const SCMachineInst* const store = Select(Access(IrOp::UavStore, kRawView, ChannelSet::Of(kY, kZ)));
+    EXPECT_TRUE(store->Is(isRaw ? Op::BufferStoreDwordx2 : Op::TbufferStoreFormatXy)) << store->Info().name;
+    const SCMachineInst* const load = Select(Access(IrOp::UavLoad, kRawView, kChannelsXY));
+    EXPECT_TRUE(load->Is(isRaw ? Op::BufferLoadDwordx2 : Op::TbufferLoadFormatXy)) << load->Info().name;
+  }
+}
+
+// Writes of bytes and shorts, and of images, bypass the cache where the chip needs it.
+TEST_F(UavRoutines, NarrowAndImageWritesAreCoherentWhereTheClientAsks) {
+  constexpr UavDescription kImage{.dimension = ResourceDimension::Tex2D, .kind = ResourceKind::Typed};
+  const std::tuple<UavDescription, UavElement, Op, bool> cases[] = {
+      {kRawView, UavElement::Byte, Op::BufferStoreByte, true},
+      {kRawView, UavElement::Short, Op::BufferStoreShort, true},
+      {kRawView, UavElement::Dword, Op::BufferStoreDword, false},
+      {kImage, UavElement::Typed, Op::ImageStore, true},
+  };
+  for (const bool isSet : {false, true}) {
+    compiler->Options().Set(Option::ByteShortWriteWorkaround, isSet);
+    for (const auto& [view, element, op, isNarrowOrImage] : cases) {
+      const SCMachineInst* const store = Select(Access(IrOp::UavStore, view, kChannelsX, element));
+      ASSERT_TRUE(store->Is(op)) << store->Info().name;
+      const bool glc =
+          store->Is(Op::ImageStore) ? store->Cast<SCMachineInstImage>().glc : store->Cast<SCMachineInstBuffer>().glc;
+      EXPECT_EQ(glc, isSet && isNarrowOrImage) << store->Info().name;
+    }
+  }
+}
+
+// A load of a uniform view at a constant address takes the scalar cache, unless the client has the range checked.
+TEST_F(UavRoutines, AUniformLoadIsScalarUnlessItsRangeIsChecked) {
+  constexpr UavDescription kUniformView{
+      .dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw, .storage = ResourceStorage::Uniform};
+  for (const bool checks : {false, true}) {
+    compiler->Options().Set(Option::ScalarLoadRangeCheck, checks);
+    SCInst* const load = Access(IrOp::UavLoad, kUniformView, kChannelsXY);
+    load->SetSrcLiteral(2, IntLiteral(16));
+    const SCMachineInst* const mi = Select(load);
+    if (checks) {
+      EXPECT_TRUE(mi->Is(Op::BufferLoadDwordx2)) << mi->Info().name;
+      continue;
+    }
+    ASSERT_TRUE(mi->Is(Op::SBufferLoadDwordx)) << mi->Info().name;
+    EXPECT_EQ(Imm(mi, 1), 16u);
+    EXPECT_EQ(mi->GetDst()->size, 8);
+  }
+}
+
 class VertexRoutines : public Routines {
  protected:
   VertexRoutines() : Routines(SCStage::Vertex) {

@@ -1,6 +1,8 @@
 // Operand legalization: whatever form the sources have, the instruction encodes and computes the same.
 #include "compiler/backend/structure/region_builders.h"
 #include "compiler/machine/legalize/legalize_operands.h"
+#include "compiler/machine/legalize/source_copies.h"
+#include "compiler/machine/legalize/sub_dword_sources.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
 
 namespace qor::test {
@@ -277,6 +279,89 @@ TEST(Operands, NeighboursShareCopies) {
   LegalizeOperands(p.cfg);
   EXPECT_EQ(VerifyMachineIr(p.cfg), "");
   for (const MachineOp op : {VMovB32, VMovB64, VBfeU32}) EXPECT_EQ(CountOf(p.cfg, op), 1u) << InfoOf(op).name;
+}
+
+// A byte or a half that ends at the top of its dword is a shift right; any other is a bit-field extract of its dword.
+TEST(Operands, FieldsBecomeShiftsOrExtractsOfTheirDword) {
+  struct Case {
+    u32 offset, size;
+    SrcExtension extension;
+    MachineOp opcode;
+    u32 dwordOffset, firstBit;
+  };
+  const Case cases[] = {
+      {1, 1, SrcExtension::Zero, VBfeU32, 0, 8},      {3, 1, SrcExtension::Zero, VLshrrevB32, 0, 24},
+      {2, 2, SrcExtension::Sign, VAshrrevI32, 0, 16}, {0, 2, SrcExtension::Sign, VBfeI32, 0, 0},
+      {4, 2, SrcExtension::Zero, VBfeU32, 4, 0},      {6, 2, SrcExtension::Zero, VLshrrevB32, 4, 16},
+  };
+  for (const Case& c : cases) {
+    MachineIrFixture f;
+    SCMachineInst* const pair = f.Input(MachineReg::NewVgpr(8));
+    SCMachineInst* const reader = f.b.Emit(VAddU32, Part(pair, c.offset, c.size), 1);
+    SCSubDwordExpander().Expand(*reader, 0, c.extension);
+    const SCMachineInst* const field = reader->GetSrcDef(0);
+    ASSERT_TRUE(field && field->Is(c.opcode)) << c.offset << ", " << c.size;
+    EXPECT_EQ(reader->GetSrcSlot(0).offset, 0u);
+    EXPECT_EQ(reader->GetSrcSlot(0).size, 4u);
+    EXPECT_EQ(field->Next(), reader);
+    const bool isShift = c.opcode == VLshrrevB32 || c.opcode == VAshrrevI32;
+    const SCMachineSrcSlot value = field->GetSrcSlot(isShift ? 1 : 0);
+    EXPECT_EQ(value.operand, pair->GetDst());
+    EXPECT_EQ(value.offset, c.dwordOffset);
+    EXPECT_EQ(value.size, 4u);
+    EXPECT_EQ(field->GetSrc(isShift ? 0 : 1)->Imm32(), c.firstBit);
+    if (!isShift) {
+      EXPECT_EQ(field->GetSrc(2)->Imm32(), 8 * c.size);
+    }
+  }
+}
+
+// The two newest extracts are shared by the reads of their field in their block; a third field pushes the oldest out.
+TEST(Operands, NeighbouringReadsOfAFieldShareItsExtract) {
+  MachineIrFixture f;
+  SCMachineInst* const x = f.Input();
+  SCSubDwordExpander expander;
+  const auto read = [&](MachineBuilder& b, u32 offset) {
+    SCMachineInst* const reader = b.Emit(VAddU32, Part(x, offset, 1), 1);
+    expander.Expand(*reader, 0, SrcExtension::Zero);
+    return reader->GetSrcDef(0);
+  };
+  const SCMachineInst* const first = read(f.b, 0);
+  EXPECT_EQ(read(f.b, 0), first);
+  const SCMachineInst* const second = read(f.b, 1);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(read(f.b, 0), first);
+  read(f.b, 2);
+  EXPECT_EQ(read(f.b, 1), second);
+  EXPECT_NE(read(f.b, 0), first);
+
+  SCMachineBlock* const later = f.NewBlock();
+  f.entry->RemoveEdge(f.exit);
+  f.entry->AddEdge(later);
+  later->AddEdge(f.exit);
+  MachineBuilder there = MachineBuilder::AtEnd(later);
+  const SCMachineInst* const again = read(there, 1);
+  EXPECT_NE(again, second);
+  EXPECT_EQ(again->Block(), later);
+}
+
+// A 64-bit literal that an instruction cannot take is built in a pair of scalar registers just before it.
+TEST(Operands, AWideLiteralIsBuiltInAScalarPairBeforeItsReader) {
+  MachineIrFixture f;
+  SCMachineInst* const reader = f.b.Emit(VAddF64, f.Input(MachineReg::NewVgpr(8)), u64{0x0000000100000002});
+  SplitLiteral64(*reader, 1);
+  const SCMachineInst* const merge = reader->GetSrcDef(1);
+  ASSERT_TRUE(merge && merge->Is(Merge));
+  EXPECT_EQ(merge->Next(), reader);
+  const SCMachineInst* const halves[] = {merge->GetSrcDef(0), merge->GetSrcDef(1)};
+  EXPECT_EQ(halves[0]->Next(), halves[1]);
+  EXPECT_EQ(halves[1]->Next(), merge);
+  for (u32 i = 0; i < 2; ++i) {
+    EXPECT_TRUE(halves[i]->Is(SMovB32));
+    EXPECT_EQ(halves[i]->GetSrc(0)->Imm32(), 2 - i);
+  }
+  EXPECT_TRUE(merge->GetDst()->IsSgpr());
+  EXPECT_EQ(merge->GetDst()->size, 8u);
 }
 
 TEST(Operands, DistantLdsUsesComputeTheirAddressAgain) {

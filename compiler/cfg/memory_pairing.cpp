@@ -52,13 +52,21 @@ bool StepToOperand(SCAddress& address) {
   return false;
 }
 
+// A read of LDS names no state, so only its place keeps it after the writes before it.
+bool ReadsLdsBetween(const SCInst* earlier, const SCInst* later) {
+  for (const SCInst* inst = later->Prev(); inst != earlier; inst = inst->Prev()) {
+    if (inst->Has(OpTrait::LdsRead)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // Nothing else reads the state between the two, so the earlier write may wait for the later.
 void PairAdjacentAccesses(SCInst* write) {
   SCInst* const previous = write->GetExtraSrcDef();
   if (!previous || !previous->Is(IrOp::LdsWrite) || previous->Block() != write->Block()) return;
-  if (previous->GetUseCount() != 1 || previous->Has(InstFlag::Needed)) return;
+  if (previous->GetUseCount() != 1 || previous->Has(InstFlag::Needed) || ReadsLdsBetween(previous, write)) return;
 
   const std::optional<SCAddress> first = SplitAddressOffset(previous), second = SplitAddressOffset(write);
   if (!first || !second || !first->HasSameBase(*second)) return;
@@ -68,12 +76,19 @@ void PairAdjacentAccesses(SCInst* write) {
 
   const SCInst* const low = ascends ? previous : write;
   const SCInst* const high = ascends ? write : previous;
-  const SCInstOperand srcs[] = {low->Operand(kAddressSrc), low->Operand(kValueSrc), high->Operand(kValueSrc),
-                                previous->Operand(previous->numSrcs)};
+  const SCInstOperand srcs[] = {low->Operand(kAddressSrc), low->Operand(kValueSrc), high->Operand(kValueSrc)};
+  // The pair follows the state that the earlier write followed, if any.
+  const std::optional<SCInstOperand> previousState =
+      previous->HasExtraSrc() ? std::optional(previous->Operand(previous->numSrcs)) : std::nullopt;
   write->DropSrcUses();
   write->SetOpcode(IrOp::LdsWrite2);
   write->numSrcs = 0;
   for (const SCInstOperand& src : srcs) write->SetOperandFrom(++write->numSrcs, src);
+  if (previousState) {
+    write->SetOperandFrom(++write->numSrcs, *previousState);
+  } else {
+    write->Clear(InstFlag::HasExtraSrc);
+  }
   write->Memory().secondOffset = distance / sizeof(u32);
   previous->Remove();
   write->AddSrcUses();

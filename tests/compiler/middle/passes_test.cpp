@@ -1,4 +1,5 @@
 // What the middle end must find, and what it must leave alone.
+#include "compiler/cfg/memory_pairing.h"
 #include "compiler/middle/channels/channel_passes.h"
 #include "compiler/middle/channels/trivial_phis.h"
 #include "compiler/middle/dead_insts.h"
@@ -300,6 +301,73 @@ TEST(DeadChannels, AnOutputWithoutChannelsLeavesTheRootsUnlessTheStageKeepsIt) {
     EliminateDeadChannels(p.unit);
     EXPECT_EQ(write->Has(InstFlag::Root), isPosition) << isPosition;
   }
+}
+
+// Two writes to LDS, the second after the first in the memory's chain; a read of the first's address between them
+// when `readBetween`. The fence keeps the writes.
+struct LdsWrites {
+  explicit LdsWrites(Program& p, const SCIlSource& firstAddress, const SCIlSource& secondAddress,
+                     bool readBetween = false) {
+    SCIlSymbol* const value = p.Input(0);
+    SCIlSymbol* const lds = p.build.Symbol(RegType::Lds);
+    first = p.build.Emit(LdsWrite, lds, {firstAddress, SCIlSource(value).Channel(kX)});
+    if (readBetween) p.Output(p.build.ComputeScalar(LdsRead, {firstAddress}));
+    second = p.build.NewInst(LdsWrite, lds, {secondAddress, SCIlSource(value).Channel(kY)});
+    second->AppendSrc(lds);
+    p.build.Append(second);
+    SCInst* const fence = p.build.NewInst(Fence, p.build.Symbol(RegType::Fence));
+    fence->Fence().ordersLds = true;
+    fence->AppendSrcSymbol(lds);
+    p.build.Append(fence);
+  }
+  SCInst* first;
+  SCInst* second;
+};
+
+// Two chained writes to LDS less than 256 bytes and a whole number of dwords apart become one, the lower address first;
+// writes farther apart, at one address, or with a read of the memory between them stay apart.
+TEST(MemoryPairing, ChainedWritesCloseTogetherBecomeOne) {
+  struct Case {
+    const char* name;
+    u32 firstAddress, secondAddress;
+    bool readBetween;
+    std::optional<u32> secondOffset;  // In dwords, when they pair.
+  };
+  const Case cases[] = {
+      {"4 bytes on", 16, 20, false, 1},        {"4 bytes back", 20, 16, false, 1},
+      {"256 bytes apart", 16, 272, false, {}}, {"at one address", 16, 16, false, {}},
+      {"2 bytes apart", 16, 18, false, {}},    {"a read between", 16, 20, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    const LdsWrites writes(p, IntLiteral(c.firstAddress), IntLiteral(c.secondAddress), c.readBetween);
+    ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+    ASSERT_EQ(writes.second->GetExtraSrcDef(), writes.first) << PrintUnit(p.unit);
+    KeepUserLists(p.unit);
+    PairAdjacentAccesses(writes.second);
+    EXPECT_EQ(writes.second->Is(LdsWrite2), c.secondOffset.has_value()) << PrintUnit(p.unit);
+    EXPECT_EQ(writes.first->IsLive(), !c.secondOffset) << PrintUnit(p.unit);
+    if (!c.secondOffset) continue;
+    EXPECT_EQ(writes.second->Memory().secondOffset, *c.secondOffset);
+    const std::optional<LiteralComponent> address = writes.second->GetSrcLiteral(1, kChannelsX);
+    ASSERT_TRUE(address.has_value());
+    EXPECT_EQ(address->value, std::min(c.firstAddress, c.secondAddress));
+    // The first write follows no earlier state, and neither does the pair.
+    EXPECT_FALSE(writes.second->HasExtraSrc()) << PrintUnit(p.unit);
+  }
+}
+
+// The constant part of an address, through additions of literals; -1 for an instruction without an address.
+TEST(MemoryPairing, AnAddressSplitsIntoABaseAndAConstant) {
+  Program p;
+  SCIlSymbol* const base = p.Input(1);
+  const SCIlSource sum = p.build.ComputeScalar(IrOp::IAdd, {SCIlSource(base).Channel(kX), IntLiteral(12)});
+  const LdsWrites writes(p, sum, SCIlSource(base).Channel(kX));
+  ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+  EXPECT_EQ(GetAddressConstantOffset(writes.first), 12);
+  EXPECT_EQ(GetAddressConstantOffset(writes.second), 0);
+  EXPECT_EQ(GetAddressConstantOffset(p.Output(base)), -1);
 }
 
 // A copy that keeps every channel that the phi reads, in place, holds the same value as its source; a phi operand

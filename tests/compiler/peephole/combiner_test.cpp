@@ -475,15 +475,20 @@ TEST(Combiner, AKillThatAlwaysFiresTakesTheConditionOfTheArmWhoseLanesAllReachIt
   }
 }
 
-// The arm that a known condition never takes goes, with the branch and the phi sources that came from it.
+// The arm that a known condition never takes goes, with the branch and the phi sources that came from it. A known
+// mask of some lanes sends lanes down both arms.
 TEST(Combiner, AnArmThatNoLaneTakesIsRemoved) {
-  for (const bool known : {false, true}) {
+  enum class Condition { PerLane, SomeLanes, AllLanes };
+  for (const Condition kind : {Condition::PerLane, Condition::SomeLanes, Condition::AllLanes}) {
+    const bool known = kind == Condition::AllLanes;
     WalkFixture f;
     SCMachineInst* const store = f.Store(f.x);
     SCIfRegion* const region = CreateIfElseBefore(store);
     SCMachineBlock* const header = region->header;
-    const MachineSrc condition =
-        known ? MachineSrc(~u64{0}) : MachineSrc(MachineBuilder::AtEnd(f.entry).EmitMask(VCmpU32, f.x, f.y));
+    const MachineSrc condition = kind == Condition::AllLanes ? MachineSrc(~u64{0})
+                                 : kind == Condition::SomeLanes
+                                     ? MachineSrc(u64{0xFFFF0000})
+                                     : MachineSrc(MachineBuilder::AtEnd(f.entry).EmitMask(VCmpU32, f.x, f.y));
     MachineBuilder::AtEnd(header).EmitVoid(IfThBit1, condition)->SetKept();
     SCMachineInst* const taken = MachineBuilder::AtEnd(header->GetSucc(0)).Emit(VAddU32, f.x, 1);
     SCMachineInst* const other = MachineBuilder::AtEnd(header->GetSucc(1)).Emit(VAddU32, f.x, 2);

@@ -216,6 +216,11 @@ TEST(Hashes, GiveTheirKnownValues) {
   EXPECT_EQ(hash("", 0), 0xDEADBEEFu);
   EXPECT_EQ(hash("Four score and seven years ago", 0), 0x17770551u);
   EXPECT_EQ(hash("Four score and seven years ago", 1), 0xCD628161u);
+  // Bytes are read as signed chars: those of 0x80 and above add their sign copies to the words they join.
+  EXPECT_EQ(hash("\x80", 0), 0x5755A5A9u);
+  std::string high;
+  for (u32 byte = 0xF0; byte <= 0xFF; ++byte) high.push_back(char(byte));
+  EXPECT_EQ(hash(high, 7), 0x955FDF94u);
 }
 
 }  // namespace

@@ -501,6 +501,46 @@ TEST(Combiner, AnArmThatNoLaneTakesIsRemoved) {
   }
 }
 
+// A phi whose arms bring one value is that value: the same register, or equal constants. Different values keep it.
+TEST(Combiner, APhiOfOneValueIsThatValue) {
+  struct Case {
+    const char* name;
+    MachineSrc (*left)(WalkFixture&), (*right)(WalkFixture&);
+    bool folds;
+  };
+  const Case cases[] = {
+      {"one register", [](WalkFixture& f) { return MachineSrc(f.x); }, [](WalkFixture& f) { return MachineSrc(f.x); },
+       true},
+      {"two registers", [](WalkFixture& f) { return MachineSrc(f.x); }, [](WalkFixture& f) { return MachineSrc(f.y); },
+       false},
+      {"equal constants", [](WalkFixture&) { return MachineSrc(5u); }, [](WalkFixture&) { return MachineSrc(5u); },
+       true},
+      {"different constants", [](WalkFixture&) { return MachineSrc(5u); }, [](WalkFixture&) { return MachineSrc(6u); },
+       false},
+  };
+  for (const Case& c : cases) {
+    WalkFixture f;
+    SCMachineInst* const store = f.Store(f.x);
+    SCIfRegion* const region = CreateIfElseBefore(store);
+    MachineBuilder::AtEnd(region->header)
+        .EmitVoid(IfThBit1, MachineBuilder::AtEnd(f.entry).EmitMask(VCmpU32, f.x, f.y))
+        ->SetKept();
+    SCMachineInst* const left = MachineBuilder::AtEnd(region->header->GetSucc(0)).Emit(VMovB32, c.left(f));
+    SCMachineInst* const right = MachineBuilder::AtEnd(region->header->GetSucc(1)).Emit(VMovB32, c.right(f));
+    SCMachineInst* const phi = MachineBuilder::AfterPhis(region->exit).Emit(Phi, left, right);
+    store->SetSrc(2, phi->GetDst());
+    f.RunWalk();
+    EXPECT_EQ(phi->IsLinked(), !c.folds) << c.name;
+    if (!c.folds) continue;
+    const SCMachineSrcSlot stored = store->GetSrcSlot(2);
+    if (stored.operand->IsImmediate()) {
+      EXPECT_EQ(stored.operand->Imm32(), 5u) << c.name;
+    } else {
+      EXPECT_EQ(stored.operand, f.x->GetDst()) << c.name;
+    }
+  }
+}
+
 // Every value of a program with folds for each rewrite, on the GPU with the walk passes and without them.
 TEST(Combiner, ProgramsComputeTheSameWithTheWalkPassesAndWithout) {
   for (const u32 generation : {13u, 14u, 15u, 16u}) {

@@ -53,15 +53,27 @@ SCIlSymbol* IndexByLoopCounter(Context& context, const il::Operand& operand) {
   return access;
 }
 
+// Where the float constants stay in the constant file, the address register loads an index register, through which
+// the read goes: the access names the first register, and the index load the address channel and that register.
+SCIlSymbol* IndexFloatConstByAddress(Context& context, const il::Operand& operand) {
+  const u32 word = operand.first.relative[0];
+  const u32 channel = il::address::kChannel.Get(word);
+  if (channel >= kNumChannels) context.compiler.Fail(SCError::InvalidAddressing);
+  SCIlSymbol* const access = context.Symbol(RegType::ConstIndexed, i32(++context.indexedAccessCount));
+  access->indexBase = operand.first.number;
+  SCIlSymbol* const address = context.Symbol(RegType::Address, i32(il::address::kRegister.Get(word)));
+  const SCIlSource first(MapIlRegisterType(context, il::RegType::FloatConst), i32(operand.first.number));
+  context.Emit(IrOp::SecondaryResult, access, {{address, Swizzle::Replicate(channel)}, first});
+  return access;
+}
+
 SCIlSource ReadAddressRelative(Context& context, const il::Operand& operand) {
   if (il::address::kByLoopCounter.Get(operand.first.relative[0])) {
     SCIlSymbol* const access = IndexByLoopCounter(context, operand);
     return operand.Type() == il::RegType::IndexableTemp ? DecodeIndexedSource(context, operand, access) : access;
   }
   if (operand.Type() != il::RegType::FloatConst) context.compiler.Fail(SCError::InvalidAddressing);
-  if (context.StageTarget().KeepsFloatConstRegisters()) {
-    context.compiler.Fail(SCError::Unsupported, "a float constant read through an address register");
-  }
+  if (context.StageTarget().KeepsFloatConstRegisters()) return IndexFloatConstByAddress(context, operand);
   return LoadFloatConstant(context, operand);
 }
 

@@ -1050,6 +1050,47 @@ TEST(EarlierRoad, ProgramDeclarationsAndFencesAreAnsweredByTheirOwnTarget) {
   }
 }
 
+// A float constant read through an address register loads an index register from the address channel, with the
+// register that the read starts at, and the read names the loaded index. The earlier generations' words do not read
+// through an index register, and the compile says so by name.
+TEST(EarlierRoad, AFloatConstantThroughAnAddressRegisterLoadsAnIndexRegister) {
+  using il::OperandToken;
+  const u32 token = OperandToken(il::RegType::FloatConst, 3).Word() | OperandToken::kHasModifier(1) |
+                    OperandToken::kIndexMode(il::IndexMode::AddressRelative);
+  const IlWords read = {token, kXyzw, il::address::kRegister(1) | il::address::kChannel(kZ)};
+  const std::vector<u32> program = test::IlBuilder(SCStage::Pixel)
+                                       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Color))
+                                       .Add(Opcode::Mov, {IlOperand(il::RegType::Address, 1, IlDst(0)[1]), Constant(1)})
+                                       .Add(Opcode::Add, {Output(0), read, Constant(0)})
+                                       .Finish();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    GiveThePool(compiler);
+    ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const SCInst* load = nullptr;
+    const SCInst* add = nullptr;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->Is(IrOp::SecondaryResult) && inst->DstType() == RegType::ConstIndexed) load = inst;
+        if (inst->Is(IrOp::FAdd)) add = inst;
+      }
+    }
+    ASSERT_NE(load, nullptr) << PrintUnit(compiler->Unit());
+    EXPECT_EQ(load->GetDstSymbol()->indexBase, 3);
+    EXPECT_EQ(load->GetSrcType(1), RegType::Address);
+    EXPECT_EQ(load->Operand(1).regNum, 1);
+    EXPECT_EQ(load->GetSwizzle(1), kZZZZ);
+    EXPECT_EQ(load->GetSrcType(2), RegType::FloatConst);
+    EXPECT_EQ(load->Operand(2).regNum, 3);
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->GetSrcType(1), RegType::ConstIndexed) << PrintUnit(compiler->Unit());
+
+    EXPECT_EQ(compiler.RunThrough(program, "SelectClassicInstructions"), SCError::Unsupported);
+    EXPECT_THAT(std::string(compiler->LastFailure()), testing::HasSubstr("index register"));
+  }
+}
+
 // Structured stores of one dword each, their addresses a base register and a declared byte offset: a store of the
 // dword after the last one joins it, into one store that writes both; one after a load, or from another base, stands
 // alone, and writes the channel of its dword in the element (it once wrote x, over the first store's dword). A store

@@ -411,6 +411,32 @@ TEST(Combiner, DuplicatesGoWhereAnEqualValueDominatesThemAndStayInSiblingArms) {
   SCMachineInst* const again = f.Store(f.b.Emit(VXorB32, f.y, f.x));
   f.RunWalk();
   EXPECT_EQ(f.Stored(again), first);
+
+  // The dominator walk alone: arms of a diamond keep their own copies, and an instruction that must stay stays.
+  WalkFixture g;
+  g.compiler->Options().Clear(Option::GlobalCodeMotion);
+  g.compiler->Options().Clear(Option::MachineValueNumbering);
+  const auto diamond = g.NewDiamond();
+  SCMachineInst* const above = g.b.Emit(VAndB32, g.x, g.z);
+  g.Store(above);
+  g.b.EmitVoid(IfThBit1, g.b.EmitMask(VCmpU32, g.x, g.y))->SetKept();
+  SCMachineInst* arms[2];
+  SCMachineInst* armStores[2];
+  for (u32 i = 0; i < 2; ++i) {
+    g.b = MachineBuilder::AtEnd(i == 0 ? diamond.left : diamond.right);
+    arms[i] = g.b.Emit(VXorB32, g.x, g.y);
+    armStores[i] = g.Store(arms[i]);
+  }
+  g.b = MachineBuilder::AtEnd(diamond.join);
+  SCMachineInst* const needed = g.b.Emit(VAndB32, g.z, g.x);
+  needed->flags.Set(MachineInstFlag::Needed);
+  SCMachineInst* const neededStore = g.Store(needed);
+  SCMachineInst* const below = g.Store(g.b.Emit(VAndB32, g.x, g.z));
+  g.RunWalk();
+  EXPECT_EQ(g.Stored(armStores[0]), arms[0]);
+  EXPECT_EQ(g.Stored(armStores[1]), arms[1]);
+  EXPECT_EQ(g.Stored(neededStore), needed);
+  EXPECT_EQ(g.Stored(below), above);
 }
 
 // A kill that always fires becomes a kill on the if's condition only where the lanes that reach it are those of one

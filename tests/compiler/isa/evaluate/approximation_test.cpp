@@ -20,6 +20,40 @@ struct ExactCase {
   u32 result;
 };
 
+// The widths and shifts that place each function's coefficients and operands.
+TEST(ApproximationTest, BuildsTheRecordOfEachFunction) {
+  struct Row {
+    ApproxFunction function;
+    u32 precision, indexBits;
+    std::array<i32, 8> placement;  // w1, w2, w3, s1, s2, s3, e2, e3.
+    u32 indexMask, indexShift;
+  };
+  using enum ApproxFunction;
+  const Row rows[] = {
+      {Rcp, 26, 5, {21, 16, 11, -3, 2, 7, 5, 5}, 0x7C0000, 18},
+      {Rsq, 26, 6, {20, 15, 10, -2, 3, 8, 5, 5}, 0xFC0000, 18},
+      {Log2, 26, 5, {20, 15, 9, -2, 3, 9, 6, 6}, 0x7C0000, 18},
+      {Exp2, 29, 5, {24, 24, 6, 0, 1, 8, 7, 7}, 0x1F000000, 24},
+      {Sqrt, 26, 5, {22, 16, 10, -3, 3, 9, 6, 5}, 0xF80000, 19},
+      {SinRising, 25, 4, {20, 16, 10, 0, 4, 10, 5, 6}, 0x1F00000, 20},
+      {SinFalling, 25, 4, {20, 16, 10, 0, 4, 10, 5, 6}, 0x1F00000, 20},
+      {RcpF64, 26, 5, {21, 16, 11, -3, 2, 7, 5, 5}, 0x7C0000, 18},
+      {RsqF64, 26, 6, {20, 15, 10, -2, 3, 8, 5, 5}, 0xFC0000, 18},
+      {SqrtF64, 26, 5, {22, 16, 10, -3, 3, 9, 6, 5}, 0xF80000, 19},
+  };
+  const SCApproximationUnit unit;
+  for (const Row& row : rows) {
+    const SCApproxRecord& record = unit.Record(row.function);
+    const std::array<i32, 8> placement = {record.w1, record.w2, record.w3, record.s1,
+                                          record.s2, record.s3, record.e2, record.e3};
+    EXPECT_EQ(record.precision, row.precision) << int(row.function);
+    EXPECT_EQ(record.indexBits, row.indexBits) << int(row.function);
+    EXPECT_EQ(placement, row.placement) << int(row.function);
+    EXPECT_EQ(record.indexMask, row.indexMask) << int(row.function);
+    EXPECT_EQ(record.indexShift, row.indexShift) << int(row.function);
+  }
+}
+
 TEST(ApproximationTest, GivesTheExactCasesExactly) {
   using enum ApproxKind;
   const SCApproximationUnit unit;

@@ -69,6 +69,7 @@ struct SettingsBlock;
 struct SurfaceLayoutPair {
   std::array<const Subresource*, 2> subresources{};
   std::array<ddi::Box, 2> boxes{};
+  bool keepPartialBoxes = false;  // of a copy: boxes that do not cover their subresources stay as they are
 };
 
 // What the runtime's feature tier allows.

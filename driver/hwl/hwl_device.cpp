@@ -3,6 +3,7 @@
 #include "driver/profiler/profiler.h"
 
 #include "driver/blit/client/blit_client.h"
+#include "driver/device/subresource.h"
 #include "driver/formats/sample_pattern.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
@@ -36,6 +37,19 @@ HResult HwlDevice::GetGammaCaps(GammaCaps& caps) {
   caps.controlPointCount = kControlPoints;
   for (u32 i = 0; i < kControlPoints; ++i) caps.controlPoints[i] = float(i) / (kControlPoints - 1);
   return HResult::Ok;
+}
+
+void HwlDevice::FillSurfaceLayoutInfo(SurfaceLayoutPair& record) {
+  const auto partial = [&](u32 i) {
+    if (!record.subresources[i]) return false;
+    const SubresourceLayout& layout = record.subresources[i]->Layout();
+    const ddi::Box& box = record.boxes[i];
+    return box.left != 0 || box.top != 0 || box.right < layout.width || box.bottom < layout.height;
+  };
+  if (record.keepPartialBoxes && (partial(0) || partial(1))) return;
+  for (u32 i = 0; i < record.subresources.size(); ++i) {
+    if (record.subresources[i]) record.boxes[i] = record.subresources[i]->Layout().WholeBox();
+  }
 }
 
 // A compile that is retried asks again for the same buffer. A buffer of no bytes needs no memory, and the kernel-mode

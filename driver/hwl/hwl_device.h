@@ -68,6 +68,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   bool HasStage(StageCode stage) const;
 
   HResult GetGammaCaps(GammaCaps& caps) override;
+  // Before a copy: each box covers the whole of its subresource, unless the record keeps boxes that do not.
+  void FillSurfaceLayoutInfo(SurfaceLayoutPair& record) override;
   // The blit library's copy, or the CPU's where the library records none.
   HResult CopySurfaceRegion(const BlitRecord& record) override;
   // hwl_blit_resolves.cpp: through the blit library.

@@ -82,6 +82,45 @@ TEST(CoreDevice, DescribesTheExtentOfTwoSubresourcesInMemory) {
   EXPECT_EQ(empty.boxes[0].back, 6u);
 }
 
+// Before a copy the hardware layer widens both boxes to their subresources' extents, unless the record keeps boxes
+// and one of them does not cover its subresource.
+TEST(CoreDevice, WidensTheBoxesOfACopyUnlessItKeepsPartialOnes) {
+  CoreDriver driver;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  CoreDevice& core = driver.Core();
+  TestResources resources(core);
+  const Resource& texture = resources.Create({.width = 100, .height = 30});
+  const Resource& volume =
+      resources.Create({.dimension = ResourceDimension::Texture3D, .width = 16, .height = 8, .depth = 4});
+  const ddi::Box wholeTexture{0, 0, 0, 100, 30, 1}, wholeVolume{0, 0, 0, 16, 8, 4};
+  // The texture's rows are padded past its width: its extent in memory is not its own.
+  ASSERT_GT(texture.SubresourceAt(0).Layout().pitch, 100u);
+  const struct {
+    const char* what;
+    bool keep;
+    ddi::Box first, second;
+    bool widened;
+  } cases[] = {
+      {"partial boxes, not kept", false, {3, 0, 0, 10, 10, 1}, {0, 0, 1, 4, 4, 2}, true},
+      {"whole boxes, kept", true, {0, 0, 0, 100, 30, 1}, {0, 0, 0, 16, 8, 1}, true},
+      {"the first box off the left edge", true, {1, 0, 0, 100, 30, 1}, wholeVolume, false},
+      {"the first box off the top edge", true, {0, 2, 0, 100, 30, 1}, wholeVolume, false},
+      {"the first box short of the right edge", true, {0, 0, 0, 99, 30, 1}, wholeVolume, false},
+      {"the first box short of the bottom edge", true, {0, 0, 0, 100, 29, 1}, wholeVolume, false},
+      {"the second box off the left edge", true, wholeTexture, {4, 0, 0, 16, 8, 4}, false},
+      {"the second box short of the bottom edge", true, wholeTexture, {0, 0, 0, 16, 7, 4}, false},
+  };
+  const auto edges = [](const ddi::Box& box) {
+    return std::array{box.left, box.top, box.front, box.right, box.bottom, box.back};
+  };
+  for (const auto& c : cases) {
+    SurfaceLayoutPair record{{&texture.SubresourceAt(0), &volume.SubresourceAt(0)}, {c.first, c.second}, c.keep};
+    core.FillSurfaceLayoutInfo(record);
+    EXPECT_EQ(edges(record.boxes[0]), edges(c.widened ? wholeTexture : c.first)) << c.what;
+    EXPECT_EQ(edges(record.boxes[1]), edges(c.widened ? wholeVolume : c.second)) << c.what;
+  }
+}
+
 // A shared device has no kernel context of its own to submit to: its main stream gets no chunk manager, and the
 // device cannot be made.
 TEST(CoreDevice, ASharedDeviceGetsNoCommandStream) {

@@ -241,6 +241,32 @@ TEST(Operands, PreferTheShortEncodings) {
   for (u32 i = 0; i < 4; ++i) EXPECT_EQ(FloatFromBits(p.Result(i, 0)), expected[i]);
 }
 
+// A multiply-add with a built-in literal takes no other constant and no modifiers: a scalar, a modified source or a
+// literal that is not inline goes through a VGPR; a half's inline constant stays.
+TEST(Operands, LiteralMultiplyAddsTakeOnlyWhatTheyCanEncode) {
+  for (const u32 generation : {14u, 15u}) {
+    LoweredProgram p(generation);
+    const MachineSrc s = Lo(p.scalars[0]);
+    p.Output(p.b.Emit(VMadakF32, s, Neg(p.y), 1.5f));
+    p.Output(p.b.Emit(VMadmkF32, p.x, 3.0f, s));
+    p.Output(p.b.Emit(VMadakF32, Neg(p.x), p.y, 0.25f));
+    p.Output(p.b.Emit(VMadmkF32, 1000.0f, 0.5f, Abs(p.y)));
+    const bool hasHalves = generation >= 15;
+    const MachineSrc half = Part(p.vectors[2], 0, 2);
+    if (hasHalves) {
+      p.Output(p.b.Emit(VMadakF16, 0x3C00u, half, u16{0x3800}));  // 1.0 * 3 + 0.5, 1.0 inline.
+      p.Output(p.b.Emit(VMadakF16, 0x3E00u, half, u16{0x3800}));  // 1.5 * 3 + 0.5, 1.5 a literal.
+    }
+    ASSERT_NO_FATAL_FAILURE(p.Execute({{{FloatBits(2), FloatBits(5), 0x4200}}}));
+    const float expected[] = {-8.5f, 8, -9.75f, 505};
+    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(FloatFromBits(p.Result(i, 0)), expected[i]) << generation << " " << i;
+    if (!hasHalves) continue;
+    EXPECT_EQ(u16(p.Result(4, 0)), 0x4300);
+    EXPECT_EQ(u16(p.Result(5, 0)), 0x4500);
+    EXPECT_EQ(CountOf(p.cfg, VMadakF16), 2u);
+  }
+}
+
 // A 16-bit integer source reads the low half of a dword immediate, also of one whose dword is a float inline constant:
 // the hardware would read that constant's half-precision bits.
 TEST(Operands, HalfIntegerSourcesReadTheLowHalfOfADword) {
@@ -459,6 +485,73 @@ TEST(Operands, FormsThatNoCopyMendsFailTheCompile) {
   LoweredProgram p(14);
   p.Output(p.b.EmitTo(MachineReg::NewSgpr(4), SBufferLoadDwordx, p.dataBuffer, p.x, 0));
   EXPECT_EQ(p.TryCompile(), SCError::Unsupported);
+}
+
+// Vector memory takes its addresses and data in whole VGPRs, and a scalar offset in an SGPR unless it is inline.
+TEST(Operands, MemoryAccessesTakeTheirSourcesWhereTheyCanBeRead) {
+  LoweredProgram p(14);
+  const MachineSrc scalar = Lo(p.scalars[0]), descriptor = p.dataBuffer;
+  const auto buffer = [&](MachineOp op, MachineSrc address, MachineSrc offset, bool offen) {
+    auto& access = p.b.EmitVoid(op, address, offset, p.x, descriptor)->Cast<SCMachineInstBuffer>();
+    access.offen = offen;
+    return &access;
+  };
+  SCMachineInst* const indexed = buffer(BufferStoreDword, scalar, 64, true);
+  SCMachineInst* const unaddressed = buffer(BufferStoreDword, scalar, 65, false);
+  SCMachineInst* const highHalf = p.b.EmitVoid(BufferStoreShort, p.y, 0, Part(p.vectors[1], 2, 2), descriptor);
+  SCMachineInst* const lowHalf = p.b.EmitVoid(BufferStoreShort, p.y, 0, Part(p.vectors[1], 0, 2), descriptor);
+  SCMachineInst* const flat = p.b.Emit(FlatLoadDword, p.x);
+  SCMachineInst* const global = p.b.Emit(GlobalLoadDword, p.scalars[1], scalar);
+  SCMachineInst* const globalVector = p.b.Emit(GlobalLoadDword, p.vectors[1], scalar);
+  SCMachineInst* const scratch = p.b.Emit(ScratchLoadDword, p.x, 0);
+  SCMachineInst* const image = p.b.EmitVoid(ImageStore, p.x, MachineSrc(), 3, descriptor);
+  LegalizeOperands(p.cfg);
+
+  EXPECT_TRUE(indexed->IsSrcVgpr(0) && indexed->IsSrcImmediate(1));
+  EXPECT_TRUE(unaddressed->IsSrcSgpr(0) && unaddressed->IsSrcSgpr(1));
+  EXPECT_TRUE(unaddressed->GetSrcDef(1)->Is(SMovB32));
+  const SCMachineInst* const shifted = highHalf->GetSrcDef(2);
+  ASSERT_TRUE(shifted->Is(VLshrrevB32)) << shifted->Info().name;
+  EXPECT_EQ(shifted->GetSrc(0)->Imm32(), 16u);
+  EXPECT_TRUE(lowHalf->GetSrcDef(2)->Is(VBfeU32)) << lowHalf->GetSrcDef(2)->Info().name;
+  EXPECT_EQ(lowHalf->GetSrcSlot(2).size, 4);
+  ASSERT_TRUE(flat->GetSrcDef(0)->Is(Merge));
+  EXPECT_EQ(flat->GetSrcSlot(0).size, 8);
+  EXPECT_TRUE(flat->IsSrcVgpr(0));
+  EXPECT_TRUE(global->IsSrcSgpr(0) && global->IsSrcVgpr(1));
+  EXPECT_TRUE(globalVector->IsSrcSgpr(1));
+  EXPECT_TRUE(scratch->IsSrcSgpr(1));
+  EXPECT_TRUE(image->IsSrcVgpr(2));
+}
+
+// A flat interpolation names its vertex by one of three codes, and nothing else stands there.
+TEST(Operands, AFlatInterpolationNamesAVertex) {
+  const std::pair<u32, bool> cases[] = {{2, true}, {0, true}, {1, true}, {3, false}};
+  for (const auto& [vertex, isLegal] : cases) {
+    MachineProgram p(14, SCStage::Pixel);
+    SCMachineInst* const mov = p.b.EmitTo(V(1), VInterpMovF32, MachineReg::Of(OperandKind::Attribute, 0), vertex);
+    EXPECT_EQ(p.compiler->Try([&] { LegalizeOperands(p.cfg); }), isLegal ? SCError::None : SCError::Unsupported)
+        << vertex;
+    EXPECT_EQ(mov->GetSrc(1)->value, vertex);
+  }
+}
+
+// A whole-wave if that compares two constants reads the second from scalar registers; one with a register keeps it.
+TEST(Operands, AWholeWaveIfOnTwoConstantsReadsTheSecondFromScalars) {
+  LoweredProgram p(14);
+  SCMachineInst* const constants = p.b.Compare(IfWvU32, Lt, 5, 7);
+  SCMachineInst* const scalar = p.b.Compare(IfWvU32, Lt, Lo(p.scalars[0]), 7);
+  SCMachineInst* const wide = p.b.Compare(IfWvI64, Lt, u64{0xFFFFFFFFFFFFFFFD}, u64{0x500000007});
+  LegalizeOperands(p.cfg);
+  EXPECT_TRUE(constants->IsSrcImmediate(0) && constants->IsSrcSgpr(1));
+  EXPECT_EQ(constants->GetSrcDef(1)->GetSrc(0)->Imm32(), 7u);
+  EXPECT_TRUE(scalar->IsSrcImmediate(1));
+  ASSERT_TRUE(wide->IsSrcSgpr(1));
+  const SCMachineInst* const joined = wide->GetSrcDef(1);
+  ASSERT_TRUE(joined->Is(Merge)) << joined->Info().name;
+  EXPECT_TRUE(joined->GetSrcDef(0)->Is(SMovB32) && joined->GetSrcDef(1)->Is(SMovB32));
+  EXPECT_EQ(joined->GetSrcDef(0)->GetSrc(0)->Imm32(), 7u);
+  EXPECT_EQ(joined->GetSrcDef(1)->GetSrc(0)->Imm32(), 5u);
 }
 
 // Offsets beyond the instruction's field go into a register: an SGPR for a load, M0 for a store. A load of three

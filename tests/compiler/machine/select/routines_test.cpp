@@ -447,6 +447,40 @@ TEST_F(Routines, ACompareSampleFillsEveryChannelWhereTheClientAsks) {
   }
 }
 
+// Where the client lays constants out side by side in one of its tables, a per-lane index reads them through a
+// descriptor of their place there, which covers them and no more: in bytes from generation 15, else in vectors.
+class TableConstantRoutines : public Routines, public testing::WithParamInterface<u32> {
+ protected:
+  TableConstantRoutines() : Routines(SCStage::Compute, GetParam()) {}
+};
+
+TEST_P(TableConstantRoutines, AreReadThroughADescriptorOfTheirPlace) {
+  compiler.chip.layoutFlags = SCLayoutFlag::ClientLayout;
+  compiler->Options().Set(Option::DynamicConstantBufferRanges);
+  const SCMachineInst* const table = Place(s.usage.GetEntry(UsageKind::Table, 1), UserDataId::Table, 2, 4).inst;
+  Place(s.usage.GetEntry(UsageKind::ConstantBuffer, 3), UserDataId::Constants, 8, 12, 1);
+  SCInst* const buffer = Add(IrOp::SymbolDef);
+  buffer->SetOperandReg(0, RegType::ConstBuffer, 3);
+  SCInst* const load = WithVectors(IrOp::LoadConstant, ChannelSet::Of(kY, kZ));
+  load->SetSrcDef(1, buffer);
+
+  const auto& access = Select(load)->Cast<SCMachineInstBuffer>();
+  ASSERT_TRUE(access.Is(Op::TbufferLoadFormatXy)) << access.Info().name;
+  EXPECT_TRUE(access.idxen);
+  EXPECT_EQ(access.offset, 4u);
+  EXPECT_EQ(access.stride, 16u);
+  const SCMachineInst* const descriptor = access.GetSrcDef(2);
+  ASSERT_TRUE(descriptor->Is(Op::Merge));
+  const SCMachineInst* const place = descriptor->GetSrcDef(0)->GetSrcDef(0);
+  ASSERT_TRUE(place->Is(Op::SAddU64)) << place->Info().name;
+  EXPECT_EQ(place->GetSrcDef(0), table);
+  EXPECT_EQ(Imm(place->GetSrcDef(1), 0), 4u * 12);
+  EXPECT_EQ(Imm(descriptor->GetSrcDef(1), 1), 0x100000u);
+  EXPECT_EQ(Imm(descriptor->GetSrcDef(2), 0), GetParam() >= 15 ? 32u : 2u);
+  EXPECT_EQ(Imm(descriptor->GetSrcDef(3), 0), 0x24FACu);
+}
+INSTANTIATE_TEST_SUITE_P(Generations, TableConstantRoutines, testing::Values(14u, 16u));
+
 class PixelRoutines : public Routines {
  protected:
   PixelRoutines() : Routines(SCStage::Pixel) {}

@@ -94,6 +94,35 @@ TEST_F(UserData, ARangeLayoutIsTakenAsItIsAndTheHardwareInputsFollow) {
   EXPECT_EQ(s.builder.sgprCount, 8u);
 }
 
+// Constants that the client places a vector at a time, in line in one table, become one buffer there where the client
+// asks; a gap between them leaves them apart.
+class TableConstants : public UserData, public testing::WithParamInterface<std::tuple<bool, u32>> {};
+
+TEST_P(TableConstants, InLineBecomeOneBufferWhereTheClientAsks) {
+  const auto [asks, secondOffset] = GetParam();
+  compiler->Options().Set(Option::DynamicConstantBufferRanges, asks);
+  registers[0] = {SCUserDataType::Table, 1, 0, 0, 0, 2, 0, 0};
+  table[0] = {.type = SCUserDataType::Constants, .offset = 8, .size = 4, .ownerTable = 1};
+  table[0].SetConstants(3, 0);
+  table[1] = {.type = SCUserDataType::Constants, .offset = secondOffset, .size = 4, .ownerTable = 1};
+  table[1].SetConstants(3, 1);
+  compiler.chip.userData = {1, registers.data(), 2, 0, table.data()};
+  ASSERT_EQ(LayOut(SCLayoutFlag::ClientLayout), SCError::None);
+
+  const SCUsageEntry& buffer = *s.usage.FindEntry(ConstantBuffer, 3);
+  ASSERT_EQ(buffer.slots.size(), 2u);
+  EXPECT_EQ(buffer.slots[1]->offset, secondOffset);
+  if (!asks || secondOffset != 12) {
+    EXPECT_FALSE(buffer.placed);
+    return;
+  }
+  EXPECT_TRUE(buffer.placed && buffer.IsUsed());
+  EXPECT_EQ(buffer.GetEntryId(), UserDataId::Constants);
+  EXPECT_EQ(std::tuple(buffer.offset, buffer.size, buffer.ownerTable), std::tuple(8u, 8u, 1u));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TableConstants, testing::Combine(testing::Bool(), testing::Values(12u, 16u)));
+
 // The hardware loads its inputs behind the user data in a fixed order, and leaves room for those it always loads.
 class StageInputs : public SelectorFixture {
  protected:

@@ -189,15 +189,20 @@ bool TryUserDataConstant(SCSelector& s, const SCInst* inst, u32 number, u32 vect
   return true;
 }
 
-// Constants that lie in a table of the user data are read through a descriptor of their place.
+// Constants that lie in a table of the user data are read through a descriptor of their place, whose range covers
+// them in the bytes or the vectors that the generation counts.
 SCMachineInst* TryDescribeUserConstants(SCSelector& s, u32 number) {
   const SCUsageEntry* const entry = s.usage.FindEntry(UsageKind::ConstantBuffer, number);
   if (!s.Has(Option::DynamicConstantBufferRanges) || !entry || !entry->IsUsed() || entry->IsInRegisters() ||
       entry->GetEntryId() != UserDataId::Constants) {
     return nullptr;
   }
-  return BuildBufferDescriptor(s.AtEnd(), GetBufferDescriptor(s, number), kVectorBytes, entry->size,
-                               ElementLayout::Dword);
+  MachineBuilder b = s.AtEnd();
+  MachineSrc place = GetBufferDescriptor(s, number);
+  if (entry->offset != 0) place = b.Emit(SAddU64, place, b.Emit(SMovB64, u64{4} * entry->offset));
+  const u32 bytes = 4 * entry->size;
+  const u32 range = s.isa.UsesLargeRecordCounts() ? bytes : DivRoundUp(bytes, kVectorBytes);
+  return BuildBufferDescriptor(b, place, kVectorBytes, range, ElementLayout::Dword);
 }
 
 void LoadFromSlot(SCSelector& s, const SCInst* inst, MachineSrc index) {

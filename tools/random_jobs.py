@@ -676,9 +676,11 @@ def removals(lines):
             spans.append((start, end - 1))
         else:
             spans.append((start, end))
-    # A barrier stays: without it, what a lane reads of group-shared memory depends on the order of the lanes.
+    # Single statements, and blocks that open and close on one line, go one at a time. A barrier stays: without it,
+    # what a lane reads of group-shared memory depends on the order of the lanes.
     spans += [(n, n) for n, line in enumerate(lines)
-              if line.rstrip().endswith(";") and line.startswith("  ") and "Barrier" not in line]
+              if line.startswith("  ") and "Barrier" not in line
+              and (line.rstrip().endswith(";") or (line.strip().startswith("{") and line.rstrip().endswith("}")))]
     return sorted(set(spans), key=lambda span: (span[0] - span[1], span[0]))
 
 

@@ -29,19 +29,26 @@ SCMachineInst* EmitRcpU32(MachineBuilder& b, const MachineSrc& d, const SCCompil
 
 }  // namespace
 
-// The first quotient is off by at most one, in either direction.
+// The first quotient is at most one too large, or up to two too small: the reciprocal of a divisor of more than 24
+// bits may be a unit low even after its correction (4294967287 / 165191049 is first estimated as 24 for 26). So the
+// quotient is stepped up once where it is short, and then up or down by one.
 SCMachineInst* EmitVectorDivision(SCMachineInst& inst, DivisionResult result) {
   MachineBuilder b = MachineBuilder::Before(&inst);
   const MachineSrc d = Src(&inst, 1);
   auto* const reciprocal = EmitRcpU32(b, d, inst.Compiler());
   const MachineSrc n = inst.SrcNeedsLiteral(0) ? b.Emit(VMovB32, Src(&inst, 0)) : Src(&inst, 0);
 
-  auto* const quotient = b.Emit(VMulHiU32, reciprocal, n);
-  auto* const product = b.Emit(VMulLoU32, quotient, d);
-  auto* const remainder = b.Emit(VSubCoU32, n, product);
+  auto* const estimate = b.Emit(VMulHiU32, reciprocal, n);
+  auto* const product = b.Emit(VMulLoU32, estimate, d);
+  auto* const estimatedRemainder = b.Emit(VSubCoU32, n, product);
   auto* const isNotTooLarge = b.Compare(VCmpU32, Cond::Ge, n, product);
-  auto* const leavesTooMuch = b.Compare(VCmpU32, Cond::Ge, remainder, d);
-  auto* const isTooSmall = b.EmitMask(SAndB64, isNotTooLarge, leavesTooMuch);
+  const auto isShort = [&](SCMachineInst* remainder) {
+    return b.EmitMask(SAndB64, isNotTooLarge, b.Compare(VCmpU32, Cond::Ge, remainder, d));
+  };
+  auto* const isTwoShort = isShort(estimatedRemainder);
+  auto* const quotient = b.Emit(VCndmaskB32, isTwoShort, estimate, b.Emit(VAddU32, 1, estimate));
+  auto* const remainder = b.Emit(VCndmaskB32, isTwoShort, estimatedRemainder, b.Emit(VSubCoU32, estimatedRemainder, d));
+  auto* const isTooSmall = isShort(remainder);
 
   const bool wantsQuotient = result == DivisionResult::Quotient;
   auto* const ifTooSmall = wantsQuotient ? b.Emit(VAddU32, 1, quotient) : b.Emit(VSubCoU32, remainder, d);

@@ -369,10 +369,14 @@ TEST(Translate, EarlyBreakGetsPastCasesThatAllContinue) {
   EXPECT_EQ(RunProgram(program, {{1, {1}}})[0][kX], 1u);
 }
 
+// Through the float reciprocal that the scalar/vector chips take; 165191049 is a divisor whose reciprocal comes out a
+// unit low, so that 4294967287 / 165191049 was estimated two below its quotient of 26.
 TEST(Translate, UnsignedDivideIsExact) {
-  constexpr u32 kValues[] = {0, 1, 2, 3, 7, 1000, 0xFFFF, 0x10001, 0x1000001, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, ~0u};
+  constexpr u32 kValues[] = {0,         1,         2,          3,          7,          1000,       0xFFFF, 0x10001,
+                             0x1000001, 165191049, 0x7FFFFFFF, 0x80000000, 4294967287, 0xFFFFFFFE, ~0u};
   TestCompiler compiler;
   compiler->Options().Clear(Option::SimplifyValues);
+  ASSERT_TRUE(compiler->IsOptionEnabled(Option::PreciseIntegerDivide));
   SCShaderUnit& unit = *(compiler->shader.unit = compiler->MiddleArena().New<SCShaderUnit>(*compiler));
   const auto temp = [&](i32 number) { return unit.symbols.GetOrCreate(RegType::Temp, number); };
   ExpandUnsignedDivide(unit, unit.Entry(), {temp(1), kChannelsX}, temp(0), {temp(0), kYYYY}, DivideResult::Quotient);

@@ -6,8 +6,11 @@ namespace {
 
 QOR_ON_EACH_GENERATION(Integers);
 
-constexpr u32 kEdges[] = {0,       1,        2,         3,          5,          7,          1000,       0xFFFF,
-                          0x10000, 0xFFFFFF, 0x1000001, 0x7FFFFFFF, 0x80000000, 0x80000001, 0xFFFFFFFE, 0xFFFFFFFF};
+// 165191049 is a divisor whose float reciprocal is a unit low even after its correction: 4294967287 / 165191049 is
+// first estimated two below its quotient of 26.
+constexpr u32 kEdges[] = {0,          1,          2,          3,          5,          7,
+                          1000,       0xFFFF,     0x10000,    0xFFFFFF,   0x1000001,  165191049,
+                          0x7FFFFFFF, 0x80000000, 0x80000001, 4294967287, 0xFFFFFFFE, 0xFFFFFFFF};
 
 u32 Quotient(u32 n, u32 d) { return d == 0 ? UINT32_MAX : n / d; }
 u64 QuotientU64(u64 n, u64 d);

@@ -439,6 +439,33 @@ TEST(Combiner, DuplicatesGoWhereAnEqualValueDominatesThemAndStayInSiblingArms) {
   EXPECT_EQ(g.Stored(below), above);
 }
 
+// Equal loads in the two arms of a diamond become one, in the block that both arms leave from; equal arithmetic there
+// stays in each arm, since nothing is gained by computing it where one arm does not need it.
+TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneAboveThem) {
+  WalkFixture f;
+  const auto diamond = f.NewDiamond();
+  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  SCMachineInst* loads[2];
+  SCMachineInst* loadStores[2];
+  SCMachineInst* sums[2];
+  SCMachineInst* sumStores[2];
+  for (u32 i = 0; i < 2; ++i) {
+    f.b = MachineBuilder::AtEnd(i == 0 ? diamond.left : diamond.right);
+    loads[i] = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
+    loadStores[i] = f.Store(loads[i]);
+    sums[i] = f.b.Emit(VAddU32, f.x, f.z);
+    sumStores[i] = f.Store(sums[i]);
+  }
+  f.RunWalk();
+  const SCMachineInst* const load = f.Stored(loadStores[0]);
+  EXPECT_EQ(f.Stored(loadStores[1]), load);
+  EXPECT_EQ(load->Block(), f.entry);
+  for (u32 i = 0; i < 2; ++i) {
+    EXPECT_EQ(f.Stored(sumStores[i]), sums[i]);
+    EXPECT_EQ(sums[i]->Block(), i == 0 ? diamond.left : diamond.right);
+  }
+}
+
 // A kill that always fires becomes a kill on the if's condition only where the lanes that reach it are those of one
 // arm: not at the join of an if without an else, and not past a block of the arm that lets some of its lanes leave.
 TEST(Combiner, AKillThatAlwaysFiresTakesTheConditionOfTheArmWhoseLanesAllReachIt) {

@@ -114,6 +114,31 @@ TEST_F(Regions, ABreakInsideATableLeavesTheIfsAroundTheTable) {
   EXPECT_EQ(regionOf(loop)->exit, s.BlockOf(loop->postLoopFooter));
 }
 
+// body; loop { loop { if { loop {} } else {} } }: each loop counts the loops around it, an if between them or not.
+TEST_F(SelectorFixture, LoopsCountTheirDepthFromTheOutsideIn) {
+  SCLoopHeaderBlock* const outer = SCLoopHeaderBlock::NewEndless(unit, nullptr);
+  SCLoopHeaderBlock* const middle = SCLoopHeaderBlock::NewEndless(unit, outer);
+  SCIfHeaderBlock* const branch = unit.NewBlock<SCIfHeaderBlock>(SCCreateInst(unit, IrOp::IfTest), nullptr);
+  SCLoopHeaderBlock* const inner = SCLoopHeaderBlock::NewEndless(unit, middle);
+  SCBlock* const otherwise = unit.NewBlock();
+  for (SCBlock* const block : std::initializer_list<SCBlock*>{
+           outer, middle, branch, inner, inner->footer, inner->postLoopFooter, otherwise, branch->footer,
+           middle->footer, middle->postLoopFooter, outer->footer, outer->postLoopFooter}) {
+    unit.InsertBlockBefore(unit.Exit(), block);
+  }
+
+  SCSelector& s = Start();
+  const auto depthOf = [&](const SCBlock* block) { return s.BlockOf(block)->GetLoopDepth(); };
+  EXPECT_EQ(depthOf(body), 0u);
+  EXPECT_EQ(depthOf(outer), 1u);
+  EXPECT_EQ(depthOf(middle), 2u);
+  EXPECT_EQ(depthOf(branch), 2u);
+  EXPECT_EQ(depthOf(inner), 3u);
+  EXPECT_EQ(depthOf(inner->postLoopFooter), 3u);
+  EXPECT_EQ(depthOf(otherwise), 2u);
+  EXPECT_EQ(s.BlockOf(inner)->region->parent, s.BlockOf(branch)->region);
+}
+
 // body; if { then } else { otherwise }; footer
 class Hoisting : public SelectorFixture {
  protected:

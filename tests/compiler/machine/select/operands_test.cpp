@@ -7,6 +7,52 @@ namespace {
 
 using Op = MachineOp;
 
+// The sampling opcodes that carry a texel offset, a bias, or a compare value in a gather, by number.
+TEST(ImageOpcodes, CarryTheirExtraValuesByNumber) {
+  const auto inRanges = [](u32 n, std::initializer_list<std::pair<u32, u32>> ranges) {
+    return std::ranges::any_of(ranges, [n](const auto& range) { return n >= range.first && n <= range.second; });
+  };
+  for (u32 n = 0; n < kNumIrOps; ++n) {
+    const IrOp op{u16(n)};
+    if (!HasDescriptor(op)) continue;
+    const bool hasOffset = inRanges(n, {{286, 294},
+                                        {322, 322},
+                                        {324, 324},
+                                        {335, 343},
+                                        {345, 345},
+                                        {347, 347},
+                                        {578, 581},
+                                        {584, 585},
+                                        {754, 754},
+                                        {756, 756},
+                                        {758, 758},
+                                        {760, 760},
+                                        {762, 762},
+                                        {764, 764}});
+    const bool isGather = inRanges(n, {{320, 324}, {344, 347}, {574, 585}, {753, 764}});
+    const bool hasBias = inRanges(n, {{121, 121},
+                                      {285, 285},
+                                      {287, 287},
+                                      {294, 294},
+                                      {311, 311},
+                                      {319, 319},
+                                      {326, 326},
+                                      {334, 334},
+                                      {336, 336},
+                                      {343, 343},
+                                      {562, 563},
+                                      {572, 573},
+                                      {582, 585},
+                                      {753, 754},
+                                      {759, 760}});
+    const bool comparesInGather = inRanges(n, {{323, 324}, {346, 347}, {574, 581}, {757, 758}, {763, 764}});
+    EXPECT_EQ(HasOffsetOperand(op), hasOffset) << n;
+    EXPECT_EQ(InfoOf(op).Has(OpTrait::Gather), isGather) << n;
+    EXPECT_EQ(InfoOf(op).Has(OpTrait::LodBias), hasBias) << n;
+    EXPECT_EQ(isGather && InfoOf(op).Has(OpTrait::DepthCompare), comparesInGather) << n;
+  }
+}
+
 class Operands : public SelectorFixture {
  protected:
   // A value that is selected as one instruction for all its channels.

@@ -7,6 +7,10 @@ namespace qor {
 
 // Of the ids that belong to hardware layers, it takes only this layer's.
 class HwlAppProfile final : public AppProfile {
+ public:
+  bool QueryA() const override { return true; }
+  bool QueryB() const override { return true; }
+
  private:
   static constexpr u32 kFirstHardwareId = 0x40000000;
   static constexpr u32 kFirstRecordId = 0x40000800;

@@ -84,6 +84,9 @@ class AppProfile {
   // The value of the first rule of the list that `resource` matches.
   std::optional<u32> MatchResourceRule(RuleList list, const ResourceShape& resource) const;
   void RememberFirstResource(const ResourceShape& resource);
+  // Two questions that a hardware layer answers yes to; nothing says what they ask.
+  virtual bool QueryA() const { return false; }
+  virtual bool QueryB() const { return false; }
 
  protected:
   virtual bool AcceptSettingRecord(u32) const { return true; }

@@ -42,6 +42,13 @@ TEST_F(Profile, TheFirstMatchingApplicationGivesItsAcceptedRecords) {
   EXPECT_EQ(Open(), HResult::Fail);
 }
 
+TEST_F(Profile, OnlyTheHardwareLayersProfileAnswersYesToItsTwoQueries) {
+  const AppProfile base;
+  const HwlAppProfile hardware;
+  EXPECT_FALSE(base.QueryA() || base.QueryB());
+  EXPECT_TRUE(hardware.QueryA() && hardware.QueryB());
+}
+
 TEST_F(Profile, RulesCompareSizes) {
   const std::tuple<u32, u32, bool> kCases[] = {
       {256, 256, true},         {256, 255, false},       {0x40000100, 256, true},

@@ -487,6 +487,24 @@ TEST(Operands, FormsThatNoCopyMendsFailTheCompile) {
   EXPECT_EQ(p.TryCompile(), SCError::Unsupported);
 }
 
+// A permute by a constant selector that takes one whole source is a move, and one of a field at the start of its
+// register zero-extends the field by its selector. (The pack of two half floats that a permute of their halves could
+// become is in no generation, so that permute stays.)
+TEST(Operands, ConstantPermutesBecomeMovesOrNarrowerSelectors) {
+  LoweredProgram p(16);
+  const MachineSrc halfX = p.b.Emit(VCvtF16F32, p.x), halfY = p.b.Emit(VCvtF16F32, p.y);
+  const MachineSrc lowByte = Part(p.vectors[2], 0, 1);
+  p.Output(p.b.Emit(VPermB32, halfX, halfY, 0x05040100u));
+  p.Output(p.b.Emit(VPermB32, p.x, p.y, 0x03020100u));
+  p.Output(p.b.Emit(VPermB32, p.x, lowByte, 0x07060504u));
+  p.Output(p.b.Emit(VPermB32, p.x, lowByte, 0x00010203u));
+  ASSERT_NO_FATAL_FAILURE(p.Execute({{{FloatBits(2), FloatBits(5), 0x44332211}}}));
+  const u32 expected[] = {0x40004500, FloatBits(5), FloatBits(2), 0x11000000};
+  for (u32 i = 0; i < std::size(expected); ++i) EXPECT_EQ(p.Result(i, 0), expected[i]) << i;
+  EXPECT_EQ(CountOf(p.cfg, VPermB32), 2u);
+  EXPECT_EQ(CountOf(p.cfg, VBfeU32) + CountOf(p.cfg, VAndB32), 0u);
+}
+
 // Vector memory takes its addresses and data in whole VGPRs, and a scalar offset in an SGPR unless it is inline.
 TEST(Operands, MemoryAccessesTakeTheirSourcesWhereTheyCanBeRead) {
   LoweredProgram p(14);

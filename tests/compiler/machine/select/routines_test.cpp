@@ -510,7 +510,7 @@ class UavRoutines : public Routines {
   SCInst* Access(IrOp op, UavDescription view, ChannelSet channels, UavElement element = UavElement::Dword) {
     unit.uavs.clear();
     unit.uavs.push_back(SCResourceRecord{view});
-    SCInst* const inst = WithVectors(op, op == IrOp::UavLoad ? channels : ChannelSet());
+    SCInst* const inst = WithVectors(op, channels);
     if (op == IrOp::UavStore) inst->SetSwizzle(1, Swizzle::IdentityOn(channels));
     inst->Uav() = {.resource = 0, .element = element};
     return inst;
@@ -532,8 +532,14 @@ TEST_F(UavRoutines, UntypedAccessesToARawViewAreRawWhereTheClientAllows) {
 // Writes of bytes and shorts, and of images, bypass the cache where the chip needs it.
 TEST_F(UavRoutines, NarrowAndImageWritesAreCoherentWhereTheClientAsks) {
   constexpr UavDescription kImage{.dimension = ResourceDimension::Tex2D, .kind = ResourceKind::Typed};
+  constexpr UavDescription kScratchView{
+      .dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw, .storage = ResourceStorage::Scratch};
+  UseScratch();
+  s.builder.AddScratchSegment(8, kNumChannels);
   const std::tuple<UavDescription, UavElement, Op, bool> cases[] = {
       {kRawView, UavElement::Byte, Op::BufferStoreByte, true},
+      {kScratchView, UavElement::Short, Op::BufferStoreShort, true},
+      {kScratchView, UavElement::Dword, Op::BufferStoreDword, false},
       {kRawView, UavElement::Short, Op::BufferStoreShort, true},
       {kRawView, UavElement::Dword, Op::BufferStoreDword, false},
       {kImage, UavElement::Typed, Op::ImageStore, true},
@@ -541,8 +547,9 @@ TEST_F(UavRoutines, NarrowAndImageWritesAreCoherentWhereTheClientAsks) {
   for (const bool isSet : {false, true}) {
     compiler->Options().Set(Option::ByteShortWriteWorkaround, isSet);
     for (const auto& [view, element, op, isNarrowOrImage] : cases) {
-      const SCMachineInst* const store = Select(Access(IrOp::UavStore, view, kChannelsX, element));
-      ASSERT_TRUE(store->Is(op)) << store->Info().name;
+      Select(Access(IrOp::UavStore, view, kChannelsX, element));
+      ASSERT_FALSE(Find(op).empty()) << InfoOf(op).name;
+      const SCMachineInst* const store = Find(op).back();
       const bool glc =
           store->Is(Op::ImageStore) ? store->Cast<SCMachineInstImage>().glc : store->Cast<SCMachineInstBuffer>().glc;
       EXPECT_EQ(glc, isSet && isNarrowOrImage) << store->Info().name;

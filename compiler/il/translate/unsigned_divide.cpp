@@ -1,8 +1,9 @@
-// Unsigned division without a divide instruction: estimate 2^32 / d, correct the estimate once, multiply, step the
-// quotient up by one where it is short, and then up or down by one.
+// Unsigned division without a divide instruction: estimate 2^32 / d, correct the estimate once, multiply, and step the
+// quotient up or down by one.
 #include "compiler/il/translate/unsigned_divide.h"
 
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/integer_reciprocal.h"
 
 namespace qor::sc {
 namespace {
@@ -46,7 +47,7 @@ class DivideBuilder {
   SCIlSource EstimateReciprocal(const SCIlSource& divisor) {
     if (!unit_.Compiler().IsOptionEnabled(Option::PreciseIntegerDivide)) return Compute(URcp, {divisor});
     const SCIlSource reciprocal = Compute(Rcp, {Compute(UToF, {divisor})});
-    return Compute(FToU, {Compute(FMul, {reciprocal, FloatLiteral(0x1p32f)})});
+    return Compute(FToU, {Compute(FMul, {reciprocal, FloatLiteral(kReciprocalScale)})});
   }
 
   SCShaderUnit& unit_;
@@ -59,19 +60,11 @@ class DivideBuilder {
 void ExpandUnsignedDivide(SCShaderUnit& unit, SCBlock* block, const SCIlDest& dst, const SCIlSource& numerator,
                           const SCIlSource& divisor, DivideResult wanted) {
   DivideBuilder build(unit, block, dst.mask.Written());
-  SCIlSource quotient = build.Compute(UMulHi, {build.Reciprocal(divisor), numerator});
+  const SCIlSource quotient = build.Compute(UMulHi, {build.Reciprocal(divisor), numerator});
   const SCIlSource product = build.Compute(UMul, {quotient, divisor});
-  SCIlSource remainder = build.Compute(ISub, {numerator, product});
+  const SCIlSource remainder = build.Compute(ISub, {numerator, product});
   const SCIlSource isNotTooLarge = build.Compute(UGe, {numerator, product});
-  const auto isBelow = [&] { return build.Compute(And, {isNotTooLarge, build.Compute(UGe, {remainder, divisor})}); };
-
-  // A float reciprocal of a divisor of more than 24 bits may come out a unit low even after its correction, and then
-  // the estimate is two below the quotient (4294967287 / 165191049 gives 24 for 26): one step up first, so that the
-  // last step mends what is left.
-  const SCIlSource isTwoBelow = isBelow();
-  quotient = build.Choose(isTwoBelow, build.Compute(IAdd, {quotient, IntLiteral(1)}), quotient);
-  remainder = build.Choose(isTwoBelow, build.Compute(ISub, {remainder, divisor}), remainder);
-  const SCIlSource isTooSmall = isBelow();
+  const SCIlSource isTooSmall = build.Compute(And, {isNotTooLarge, build.Compute(UGe, {remainder, divisor})});
 
   const bool isQuotient = wanted == DivideResult::Quotient;
   const SCIlSource estimate = isQuotient ? quotient : remainder;

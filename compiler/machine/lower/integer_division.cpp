@@ -2,6 +2,7 @@
 #include "compiler/machine/lower/integer_division.h"
 
 #include "compiler/core/compiler.h"
+#include "compiler/ir/integer_reciprocal.h"
 
 namespace qor::sc {
 namespace {
@@ -9,12 +10,12 @@ namespace {
 using enum MachineOp;
 using Cond = SCCompareCond;
 
-// About 2^32 / d. The estimate's error shows in how far estimate * d is from 2^32, and on which side.
+// About 2^32 / d, within a unit. The estimate's error shows in how far estimate * d is from 2^32, and on which side.
 SCMachineInst* EmitRcpU32(MachineBuilder& b, const MachineSrc& d, const SCCompiler& compiler) {
   auto* const asFloat = b.Emit(VCvtF32U32, d);
   auto* const reciprocal =
       b.Emit(compiler.IsOptionEnabled(Option::DivideRaisesException) ? VRcpIflagF32 : VRcpF32, asFloat);
-  auto* const scaled = b.Emit(VMulF32, 0x1p32f, reciprocal);
+  auto* const scaled = b.Emit(VMulF32, kReciprocalScale, reciprocal);
   auto* const estimate = b.Emit(VCvtU32F32, scaled);
   auto* const excess = b.Emit(VMulLoU32, d, estimate);
   auto* const overflow = b.Emit(VMulHiU32, d, estimate);
@@ -29,26 +30,19 @@ SCMachineInst* EmitRcpU32(MachineBuilder& b, const MachineSrc& d, const SCCompil
 
 }  // namespace
 
-// The first quotient is at most one too large, or up to two too small: the reciprocal of a divisor of more than 24
-// bits may be a unit low even after its correction (4294967287 / 165191049 is first estimated as 24 for 26). So the
-// quotient is stepped up once where it is short, and then up or down by one.
+// The first quotient is off by at most one, in either direction.
 SCMachineInst* EmitVectorDivision(SCMachineInst& inst, DivisionResult result) {
   MachineBuilder b = MachineBuilder::Before(&inst);
   const MachineSrc d = Src(&inst, 1);
   auto* const reciprocal = EmitRcpU32(b, d, inst.Compiler());
   const MachineSrc n = inst.SrcNeedsLiteral(0) ? b.Emit(VMovB32, Src(&inst, 0)) : Src(&inst, 0);
 
-  auto* const estimate = b.Emit(VMulHiU32, reciprocal, n);
-  auto* const product = b.Emit(VMulLoU32, estimate, d);
-  auto* const estimatedRemainder = b.Emit(VSubCoU32, n, product);
+  auto* const quotient = b.Emit(VMulHiU32, reciprocal, n);
+  auto* const product = b.Emit(VMulLoU32, quotient, d);
+  auto* const remainder = b.Emit(VSubCoU32, n, product);
   auto* const isNotTooLarge = b.Compare(VCmpU32, Cond::Ge, n, product);
-  const auto isShort = [&](SCMachineInst* remainder) {
-    return b.EmitMask(SAndB64, isNotTooLarge, b.Compare(VCmpU32, Cond::Ge, remainder, d));
-  };
-  auto* const isTwoShort = isShort(estimatedRemainder);
-  auto* const quotient = b.Emit(VCndmaskB32, isTwoShort, estimate, b.Emit(VAddU32, 1, estimate));
-  auto* const remainder = b.Emit(VCndmaskB32, isTwoShort, estimatedRemainder, b.Emit(VSubCoU32, estimatedRemainder, d));
-  auto* const isTooSmall = isShort(remainder);
+  auto* const leavesTooMuch = b.Compare(VCmpU32, Cond::Ge, remainder, d);
+  auto* const isTooSmall = b.EmitMask(SAndB64, isNotTooLarge, leavesTooMuch);
 
   const bool wantsQuotient = result == DivisionResult::Quotient;
   auto* const ifTooSmall = wantsQuotient ? b.Emit(VAddU32, 1, quotient) : b.Emit(VSubCoU32, remainder, d);

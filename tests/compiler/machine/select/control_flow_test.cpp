@@ -1,5 +1,6 @@
 // The regions, branches and loop counters that selection makes of structured control flow.
 #include "compiler/machine/ir/verifier.h"
+#include "compiler/machine/select/block_selector.h"
 #include "compiler/machine/select/merges.h"
 #include "compiler/machine/select/select_instructions.h"
 #include "compiler/middle/blocks/dominators.h"
@@ -185,6 +186,43 @@ TEST_F(Hoisting, AnInstructionLeavesItsIfOnlyForWhereAllItsSourcesAre) {
     EXPECT_EQ(merge->Block(), c.expected);
     EXPECT_EQ(merge->Block()->GetBranch() ? merge->Next() : nullptr, merge->Block()->GetBranch());
   }
+}
+
+// Inside an if a derivative gets a block of its own, which runs with whole quads, and the arm goes on behind it;
+// outside all ifs it stays where it is. Each written channel is a difference of two quad swizzles.
+TEST_F(Hoisting, ADerivativeInsideAnIfRunsInABlockOfItsOwn) {
+  SCSelector& s = Start();
+  SCInst* const value = Add(IrOp::Mov);
+  s.SetResultOperand(value, s.AtEntry().EmitTo(MachineReg::NewVgpr(16), Op::Undefined)->GetDst());
+  const auto derive = [&](SCMachineBlock* block) {
+    s.curBlock = block;
+    SCInst* const derivative = Add(IrOp::DerivX);
+    derivative->mask = ChannelSet::Of(kX, kZ);
+    derivative->SetSrcDef(1, value);
+    SelectInst(s, derivative);
+  };
+  const auto count = [](const SCMachineBlock* block, Op op) {
+    return std::ranges::count_if(block->Insts(), [op](const SCMachineInst* mi) { return mi->Is(op); });
+  };
+
+  SCMachineBlock* const outside = s.BlockOf(body);
+  derive(outside);
+  EXPECT_EQ(s.curBlock, outside);
+  EXPECT_EQ(count(outside, Op::DsSwizzleB32), 4);
+
+  SCMachineBlock* const arm = s.BlockOf(branch->thenBlock);
+  derive(arm);
+  ASSERT_EQ(arm->succs.size(), 1u);
+  SCMachineBlock* const own = arm->succs[0];
+  EXPECT_TRUE(own->flags.Has(MachineBlockFlag::WholeQuad));
+  EXPECT_EQ(count(own, Op::DsSwizzleB32), 4);
+  EXPECT_EQ(count(own, Op::VSubF32), 2);
+  EXPECT_EQ(count(arm, Op::DsSwizzleB32), 0);
+  ASSERT_EQ(own->succs.size(), 1u);
+  EXPECT_EQ(s.curBlock, own->succs[0]);
+  EXPECT_EQ(s.curBlock->succs[0], s.BlockOf(branch->footer));
+  EXPECT_EQ(s.curBlock->region, arm->region);
+  EXPECT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), "");
 }
 
 TEST_F(Hoisting, OnlyTheArmsOfTheIfMissTheWayToTheExit) {

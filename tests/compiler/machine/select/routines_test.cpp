@@ -390,6 +390,36 @@ TEST_F(Routines, AnImageAddressIsInTheOrderOfTheHardware) {
   EXPECT_EQ(address->GetSrcSlot(4), Channel(sample, 2, kX));
 }
 
+// Offsets in a register are packed six bits to a coordinate, eight bits apart; a load adds constant offsets to the
+// coordinates that its dimension has.
+TEST_F(Routines, TexelOffsetsArePackedOrAddedToTheCoordinates) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);
+  Place(s.usage.GetEntry(UsageKind::Sampler, 0), UserDataId::Sampler, 4, 8, 1);
+  SCInst* const sample = WithVectors(IrOp::SampleOffsetIndexed, kChannelsX);
+  sample->Image().resource = 0;
+  sample->Image().dimension = ResourceDimension::Tex2D;
+  const SCMachineInst* const offsets = Select(sample)->GetSrcDef(0)->GetSrcDef(0);
+  ASSERT_TRUE(offsets->Is(Op::VOrB32)) << offsets->Info().name;
+  const SCMachineInst* const x = offsets->GetSrcDef(0);
+  const SCMachineInst* const y = offsets->GetSrcDef(1);
+  ASSERT_TRUE(x->Is(Op::VAndB32) && y->Is(Op::VLshlB32));
+  EXPECT_EQ(Imm(x, 1), 63u);
+  EXPECT_EQ(Imm(y, 1), 8u);
+  EXPECT_TRUE(y->GetSrcDef(0)->Is(Op::VAndB32));
+
+  SCInst* const load = WithVectors(IrOp::ImageLoadIndexed, kChannelsX);
+  load->Image().resource = 0;
+  load->Image().dimension = ResourceDimension::Tex1D;
+  load->Image().samplerState->texelOffsets = {u16(-2), 4, 6};
+  const SCMachineInst* const address = Select(load)->GetSrcDef(0);
+  ASSERT_TRUE(address->Is(Op::Merge));
+  const SCMachineInst* const moved = address->GetSrcDef(0);
+  ASSERT_TRUE(moved->Is(Op::VAddU32));
+  EXPECT_EQ(Imm(moved, 0), u32(-1));
+  for (u32 i = 1; i < address->GetNumSrcSlots(); ++i) EXPECT_FALSE(address->GetSrcDef(i)->Is(Op::VAddU32)) << i;
+}
+
 TEST_F(Routines, PackedHalvesAreSpreadOutBeforeTheStatus) {
   UseRanges();
   Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);

@@ -340,6 +340,26 @@ TEST_F(Routines, ADescriptorIsFoundThroughNestedTables) {
   EXPECT_EQ(compiler->Try([&] { Select(load); }), SCError::InvalidShader);
 }
 
+// A descriptor that a declaration names by a per-lane slot is left to be loaded later: the access gets the slot's
+// offset in the table, a descriptor of 32 bytes a slot, and the table's address.
+TEST_F(Routines, ADeclaredDescriptorOfAVaryingSlotIsLeftToLoadLater) {
+  compiler.chip.layoutFlags = {};
+  const SCMachineInst* const table = Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4).inst;
+  SCInst* const decl = Add(IrOp::DescriptorDecl);
+  decl->SetSrcDef(1, Vector());
+  SCInst* const load = WithVectors(IrOp::RawLoadIndexed, kChannelsX);
+  load->Buffer().resource = 0;
+  load->Set(InstFlag::DescriptorFromDef);
+  load->SetSrcDef(2, decl);
+
+  const SCMachineInst* const access = Select(load);
+  const SCMachineInst* const offset = access->GetSrcDef(u32(access->GetResourceSrcIndex()));
+  ASSERT_TRUE(offset->Is(Op::VLshlB32)) << offset->Info().name;
+  EXPECT_EQ(Imm(offset, 1), 5u);
+  EXPECT_EQ(offset->GetSrcSlot(0), Channel(decl, 1, kX));
+  EXPECT_EQ(access->GetSrcDef(u32(access->GetResourceBaseSrcIndex())), table);
+}
+
 TEST_F(Routines, ARootViewIsUnboundedAndDescribedOnce) {
   UseRanges();
   Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 2, 6);

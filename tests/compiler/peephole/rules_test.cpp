@@ -10,7 +10,7 @@ struct RuleExample {
   u32 number;
   std::vector<std::pair<std::string_view, u64>> immediates;
   bool fires;
-  std::optional<u32> written = std::nullopt;  // The immediate that the replacement's last source gets.
+  std::optional<u64> written = std::nullopt;  // The immediate that the replacement's last source gets, all its bytes.
   PatternVariant variant = {};
   u32 generation = 14;
 };
@@ -278,10 +278,12 @@ const RuleExample kExamples[] = {
     {245, {{"a", 0x80000000}, {"b", 31}}, true, 1},
     {246, {{"a", 0x80000000}, {"b", 31}}, true, 0xFFFFFFFF},
     {246, {{"a", 0xFFFFFFFFFFFFFFF0}, {"b", 4}}, true, 0xFFFFFFFF},
-    {247, {{"a", 1}, {"b", 63}}, true, 0},
+    {247, {{"a", 1}, {"b", 63}}, true, 0x80000000'00000000},
     {247, {{"a", 1}, {"b", 64}}, true, 1},
     {248, {{"a", 0x8000000000000000}, {"b", 63}}, true, 1},
-    {249, {{"a", 0x8000000000000000}, {"b", 63}}, true, 0xFFFFFFFF},
+    {248, {{"a", 0xF0000000'00000000}, {"b", 4}}, true, 0x0F000000'00000000},
+    {249, {{"a", 0x8000000000000000}, {"b", 63}}, true, 0xFFFFFFFF'FFFFFFFF},
+    {249, {{"a", 0x80000000'00000000}, {"b", 4}}, true, 0xF8000000'00000000},
     {250, {{"s", 4}}, true, 4},
     {250, {{"s", 68}}, true, 4},
     {250, {{"s", 36}}, false},
@@ -747,7 +749,9 @@ TEST(PatternRules, FireOnTheirOwnExamples) {
     const SCMachineInst* const replacement = store->GetSrcDef(2);
     const u32 last = replacement->GetNumSrcSlots() - 1;
     ASSERT_TRUE(replacement->IsSrcImmediate(last)) << example.number;
-    EXPECT_EQ(replacement->GetSrc(last)->Imm32(), *example.written) << "pattern " << example.number;
+    const SCMachineOperand& immediate = *replacement->GetSrc(last);
+    const u64 value = immediate.size > sizeof(u32) ? immediate.value : immediate.Imm32();
+    EXPECT_EQ(value, *example.written) << "pattern " << example.number;
   }
 }
 

@@ -241,6 +241,24 @@ TEST(Operands, PreferTheShortEncodings) {
   for (u32 i = 0; i < 4; ++i) EXPECT_EQ(FloatFromBits(p.Result(i, 0)), expected[i]);
 }
 
+// A move takes no modifiers: one that has them becomes the maximum of its source with itself (or takes a constant with
+// the modifiers applied); a move of the high half of a dword is a shift.
+TEST(Operands, MovesWithModifiersBecomeMaximaAndHighHalvesShifts) {
+  for (const u32 generation : {14u, 16u}) {
+    LoweredProgram p(generation);
+    p.Output(p.b.Emit(VMovB32, Neg(p.x)));
+    p.Output(p.b.Emit(VMovB32, Abs(MachineSrc(-1000.5f))));
+    p.Output(p.b.Emit(VMovB32, Neg(Abs(Lo(p.scalars[1])))));
+    p.Output(p.b.Emit(VMovB16, Part(p.vectors[2], 2, 2)));
+    ASSERT_NO_FATAL_FAILURE(p.Execute({{{FloatBits(2), FloatBits(-5), 0x44332211}}}));
+    const u32 expected[] = {FloatBits(-2), FloatBits(1000.5f), FloatBits(-5), 0x4433};
+    for (u32 i = 0; i < std::size(expected); ++i) {
+      EXPECT_EQ(i == 3 ? u16(p.Result(i, 0)) : p.Result(i, 0), expected[i]) << generation << " " << i;
+    }
+    EXPECT_EQ(CountOf(p.cfg, VMovB16), 0u) << generation;
+  }
+}
+
 // A multiply-add with a built-in literal takes no other constant and no modifiers: a scalar, a modified source or a
 // literal that is not inline goes through a VGPR; a half's inline constant stays.
 TEST(Operands, LiteralMultiplyAddsTakeOnlyWhatTheyCanEncode) {

@@ -1126,6 +1126,76 @@ TEST(PatternRules, UniformMergesMoveToTheScalarUnitOnce) {
   }
 }
 
+// A 64-bit left shift of `value` zero-extended.
+MachineSrc ZeroExtendedShift(LoweredProgram& p, MachineSrc value, u32 amount) {
+  using enum MachineOp;
+  return p.b.Emit(VLshlB64, p.b.EmitTo(MachineReg::NewVgpr(8), Merge, value, 0u), amount);
+}
+
+// A 64-bit sum of the first two inputs, with its carry.
+SCMachineInst* WideSum(LoweredProgram& p) {
+  SCMachineInst* const sum = p.b.Emit(MachineOp::VAddCoU64, p.vectors[0], p.vectors[1]);
+  sum->SetNewDst(1, OperandKind::LaneMask, 8);
+  return sum;
+}
+
+// Wide shifts and sums become dword ones only where no reader needs the bytes that they drop and the value loses no
+// bit; what they become gives each lane what they gave.
+TEST(PatternRules, WideOperationsNarrowOnlyWhereNothingIsLost) {
+  using enum MachineOp;
+  using Build = MachineSrc (*)(LoweredProgram & p);
+  struct Case {
+    std::string_view what;
+    u32 number;
+    bool fires;
+    Build build;
+  };
+  const Case kCases[] = {
+      {"a constant that keeps its bits", 255, true,
+       [](LoweredProgram& p) { return ZeroExtendedShift(p, 0x0FFFFFFFu, 4); }},
+      {"a constant that loses its top bit", 255, false,
+       [](LoweredProgram& p) { return ZeroExtendedShift(p, 0x10000000u, 4); }},
+      {"any constant, not shifted", 255, true, [](LoweredProgram& p) { return ZeroExtendedShift(p, 0xFFFFFFFFu, 0); }},
+      {"a half shifted by 16", 255, true,
+       [](LoweredProgram& p) { return ZeroExtendedShift(p, p.b.Emit(MachineOp::VAndB32, p.x, 0xFFFFu), 16); }},
+      {"a half shifted by 17", 255, false,
+       [](LoweredProgram& p) { return ZeroExtendedShift(p, p.b.Emit(MachineOp::VAndB32, p.x, 0xFFFFu), 17); }},
+      {"the low dword of a sum", 251, true, [](LoweredProgram& p) { return Lo(WideSum(p)); }},
+      {"the high dword of a sum", 251, false, [](LoweredProgram& p) { return Hi(WideSum(p)); }},
+      {"a whole sum", 251, false, [](LoweredProgram& p) { return MachineSrc(WideSum(p)); }},
+      {"the low dword of a wide constant shifted", 250, true,
+       [](LoweredProgram& p) { return Lo(p.b.Emit(VLshlB64, u64{0x12345678'9ABCDEF0}, 4u)); }},
+  };
+  const std::vector<Inputs> lanes = {{0x00000001'FFFFFFFF, 0x00000001'00000001, 0},
+                                     {0xFFFFFFFF'80000000, 0x7FFFFFFF'80000000, 0},
+                                     {0x12345678'9ABCDEF0, 0xFEDCBA98'76543210, 0}};
+  for (const Case& c : kCases) {
+    std::vector<u32> results[2];
+    for (const bool rewrite : {false, true}) {
+      LoweredProgram p(14);
+      p.compiler->Options().Clear(Option::Peephole);
+      p.Output(c.build(p));
+      u32 applied = 0;
+      if (rewrite) {
+        ASSERT_EQ(p.compiler->Try([&] {
+          SCPatternMatcherPass matcher(p.compiler);
+          matcher.RestrictTo(c.number);
+          matcher.Run();
+          applied = matcher.AppliedCount();
+        }),
+                  SCError::None)
+            << p.compiler->LastFailure();
+        EXPECT_EQ(applied != 0, c.fires) << c.what;
+      }
+      ASSERT_NO_FATAL_FAILURE(p.Execute(lanes)) << c.what;
+      for (u32 output = 0; output < p.outputCount; ++output) {
+        for (u32 lane = 0; lane < lanes.size(); ++lane) results[rewrite].push_back(p.Result(output, lane));
+      }
+    }
+    EXPECT_EQ(results[true], results[false]) << c.what;
+  }
+}
+
 // The adds of these rules leave their carry or SCC unnamed. Where something reads it, the add that writes it is not
 // lost: the rule does not fire, or that add stays.
 TEST(PatternRules, ReadCarriesKeepTheirAdds) {

@@ -1209,8 +1209,9 @@ TEST(PatternRules, WideOperationsNarrowOnlyWhereNothingIsLost) {
 // lost: the rule does not fire, or that add stays.
 TEST(PatternRules, ReadCarriesKeepTheirAdds) {
   using enum MachineOp;
-  constexpr MachineOp kAdds[] = {VAddCoU64, VSubCoU64, SAddI32, SAddU32, SSubI32, SSubU32, SAddU64, SSubU64};
-  for (const u32 number : {383u, 384u, 385u, 389u, 393u, 394u, 398u, 399u, 400u}) {
+  constexpr MachineOp kAdds[] = {VAddCoU64, VSubCoU64, SAddI32, SAddU32,    SSubI32,
+                                 SSubU32,   SAddU64,   SSubU64, VAddcCoU32, VSubbCoU32};
+  for (const u32 number : {383u, 384u, 385u, 389u, 393u, 394u, 398u, 399u, 400u, 452u, 453u, 454u, 455u}) {
     MachineIrFixture fixture;
     const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, number);
     std::map<u32, u64> immediates;

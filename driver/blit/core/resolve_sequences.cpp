@@ -71,6 +71,8 @@ BlitResult BlitDevice::RunFragmentMaskResolve(BlitOperation& op) const {
   BlitAuxSurfaceCache* cache = op.engine.AuxCache();
   if (!cache) return NotSupported;
   const BlitSurface& source = op.Source();
+  // The mask lies in the surface's compression metadata: without it the pass would read whatever lies at address 0.
+  if (!source.compressionMetadata.memory.allocation) return Invalid;
   AuxEntry* mask = nullptr;
   QOR_TRY(cache->GetFragmentMaskSurface(source, mask));
   if (IsCompressed(source.clearMetadata) && IsCompressed(source.compressionMetadata) &&

@@ -44,6 +44,20 @@ std::array<u8, 4> WidthsOf(DataFormat format) {
     case DataFormat::Bits24_8: return {8, 24};
     case DataFormat::Bits24_8_32: return {32, 8, 24};
     case DataFormat::SharedExponent: return {9, 9, 9, 5};
+    case DataFormat::FragmentMaskS2F1:
+    case DataFormat::FragmentMaskS4F1:
+    case DataFormat::FragmentMaskS8F1:
+    case DataFormat::FragmentMaskS2F2:
+    case DataFormat::FragmentMaskS4F2:
+    case DataFormat::FragmentMaskS4F4: return {8};
+    case DataFormat::FragmentMaskS16F1:
+    case DataFormat::FragmentMaskS8F2: return {16};
+    case DataFormat::FragmentMaskS16F2:
+    case DataFormat::FragmentMaskS8F4:
+    case DataFormat::FragmentMaskS8F8: return {32};
+    // The numbers of the first eight samples, then of the last eight.
+    case DataFormat::FragmentMaskS16F4:
+    case DataFormat::FragmentMaskS16F8: return {32, 32};
     default: Stop("data format %u is not modelled", u32(format));
   }
 }

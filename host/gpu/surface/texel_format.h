@@ -44,6 +44,21 @@ enum class DataFormat : u8 {
   Bc5 = 39,
   Bc6 = 40,
   Bc7 = 41,
+  // Of a multisampled colour surface's fragment mask: the fragment numbers of every sample of a pixel in one element,
+  // of n samples and m fragments, read as integers.
+  FragmentMaskS2F1 = 44,
+  FragmentMaskS4F1 = 45,
+  FragmentMaskS8F1 = 46,
+  FragmentMaskS2F2 = 47,
+  FragmentMaskS4F2 = 48,
+  FragmentMaskS4F4 = 49,
+  FragmentMaskS16F1 = 50,
+  FragmentMaskS8F2 = 51,
+  FragmentMaskS16F2 = 52,
+  FragmentMaskS8F4 = 53,
+  FragmentMaskS8F8 = 54,
+  FragmentMaskS16F4 = 55,
+  FragmentMaskS16F8 = 56,
   Bits4x2 = 57,
 };
 

@@ -314,7 +314,8 @@ TEST_P(BlitCopyTest, ResolvesThroughTheResolveEntry) {
       {{.mode = BlitResolveMode::None}, BlitResult::Ok},
       {{.mode = BlitResolveMode::Shader, .channelMask = 3}, BlitResult::NotSupported},
       {{.mode = BlitResolveMode::TwoStep}, BlitResult::NotSupported},
-      {{.mode = BlitResolveMode::FragmentMask}, BlitResult::NotSupported},
+      // A resolve through the fragment mask of a surface that has none.
+      {{.mode = BlitResolveMode::FragmentMask}, BlitResult::Invalid},
       // Reconstruction of 4 samples needs 4 fragments.
       {{.mode = BlitResolveMode::Shader, .variant = BlitResolveVariant::Reconstruct, .sampleCount = 4},
        BlitResult::NotSupported},

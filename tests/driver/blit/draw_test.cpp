@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "driver/blit/core/aux_surface_cache.h"
 #include "driver/blit/hwl/hw_formats.h"
 #include "driver/blit/hwl/paths.h"
 #include "driver/blit/hwl/shaders/shader_registry.h"
@@ -112,7 +113,7 @@ TEST_P(BlitDrawTest, CompilesEveryProgram) {
       {BlitShaderStage::Pixel,
        kBlitPixelShaders,
        &BlitShaderRegistry::GetPixelShader,
-       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15, 17, 23}},
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15, 17, 23, 29, 30, 31, 32, 33, 34, 35, 36, 37}},
       {BlitShaderStage::Compute, kBlitComputeShaders, &BlitShaderRegistry::GetComputeShader, {0, 1, 2, 3, 4, 9, 11}}};
   for (const auto& stage : kStages) {
     for (u32 slot = 0; slot < stage.slots; ++slot) {
@@ -580,6 +581,82 @@ TEST_P(BlitDrawTest, ResolvesMultisampledSurfaces) {
                                    .destination = target.surface};
   EXPECT_EQ(Library().Resolve(Engine(), rebuild), BlitResult::NotSupported);
   EXPECT_TRUE(target.buffer.Matches());
+}
+
+// A resolve through the fragment mask averages, for each pixel, the fragments that its samples name; a sample named
+// to no fragment is not counted, and a pixel whose samples all are takes fragment 0.
+TEST_P(BlitDrawTest, ResolvesThroughTheFragmentMask) {
+  constexpr u32 kWidth = 16, kHeight = 8;
+  const struct {
+    u32 samples, fragments, bits;
+  } kCases[] = {{2, 2, 1}, {4, 2, 2}, {4, 4, 2}, {8, 4, 4}, {8, 8, 4}, {16, 2, 2}, {16, 8, 4}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.samples << " samples, " << c.fragments << " fragments");
+    ModelledSurface colour(Core(), Library(), R8G8B8A8Unorm, kWidth, kHeight, 30);
+    BlitSurface& samples = colour.surface;
+    samples.sampleCount = c.samples;
+    samples.fragmentCount = c.fragments;
+    ModelledBuffer mask(Core(), 0x10000, 31);
+    samples.compressionMetadata.memory = mask.Memory();
+    AuxEntry* view = nullptr;
+    ASSERT_EQ(Engine().AuxCache()->GetFragmentMaskSurface(samples, view), BlitResult::Ok);
+    const u32 maskBytes = Library().Formats().ElementBytes(view->surface.format);
+
+    // Fragment k of every pixel at its own plane; numbers past the fragments where the bits can hold them.
+    const u32 plane = samples.pitch * samples.alignedHeight;
+    const u32 numbers = std::min(c.fragments + 1, 1u << c.bits);
+    u32 seed = 7;
+    const auto next = [&seed](u32 range) { return ((seed = seed * 1664525 + 1013904223) >> 8 & 0xFFFF) % range; };
+    std::vector<std::array<u32, 16>> named(kWidth * kHeight);
+    for (u32 y = 0; y < kHeight; ++y) {
+      for (u32 x = 0; x < kWidth; ++x) {
+        u64 word = 0;
+        for (u32 sample = 0; sample < c.samples; ++sample) {
+          named[y * kWidth + x][sample] = next(numbers);
+          word |= u64{named[y * kWidth + x][sample]} << (sample * c.bits);
+        }
+        std::memcpy(&mask.model[(u64{y} * view->surface.pitch + x) * maskBytes], &word, maskBytes);
+      }
+    }
+    std::memcpy(mask.allocation->Map(), mask.model.data(), mask.model.size());
+    mask.allocation->Unmap();
+    colour.Upload();
+
+    ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, kWidth, kHeight, 32);
+    ASSERT_EQ(Library().Resolve(
+                  Engine(), {.mode = BlitResolveMode::FragmentMask, .source = samples, .destination = target.surface}),
+              BlitResult::Ok);
+    const u8* resolved = static_cast<const u8*>(target.buffer.allocation->Map()) + kSurfaceOffset;
+    for (u32 y = 0; y < kHeight; ++y) {
+      for (u32 x = 0; x < kWidth; ++x) {
+        const u8* fragment0 = colour.Element(x, y);
+        for (u32 channel = 0; channel < 4; ++channel) {
+          double sum = 0;
+          u32 known = 0;
+          for (u32 sample = 0; sample < c.samples; ++sample) {
+            const u32 fragment = named[y * kWidth + x][sample];
+            if (fragment >= c.fragments) continue;
+            sum += fragment0[u64{fragment} * plane * 4 + channel];
+            ++known;
+          }
+          const double mean = (known != 0 ? sum / known : fragment0[channel]) / 255;
+          // The colour is exported to an 8-bit target as a half float, rounded toward zero.
+          const double expected = std::bit_cast<float>(std::bit_cast<u32>(float(mean)) & ~0x1FFFu) * 255;
+          const u8 got = resolved[(u64{y} * target.surface.pitch + x) * 4 + channel];
+          ASSERT_LE(std::abs(got - expected), 0.501) << x << ", " << y << " channel " << channel;
+        }
+      }
+    }
+    target.buffer.allocation->Unmap();
+  }
+  // A surface without its fragment mask is refused.
+  ModelledSurface plain(Core(), Library(), R8G8B8A8Unorm, kWidth, kHeight, 33);
+  plain.surface.sampleCount = 4;
+  plain.surface.fragmentCount = 2;
+  EXPECT_EQ(
+      Library().Resolve(Engine(),
+                        {.mode = BlitResolveMode::FragmentMask, .source = plain.surface, .destination = plain.surface}),
+      BlitResult::Invalid);
 }
 
 // Each level the mean of four texels of the one before, slice by slice; the chain's first level is left alone.

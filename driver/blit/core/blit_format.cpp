@@ -110,4 +110,14 @@ BlitFormat GetFragmentMaskFormat(u32 fragments, u32 samples) {
   return kMasks[Log2(samples / 4)][Log2(fragments)];
 }
 
+FragmentMaskCounts FragmentMaskCountsOf(BlitFormat format) {
+  for (u32 samples : {2u, 4u, 8u, 16u}) {
+    for (u32 fragments : {1u, 2u, 4u, 8u}) {
+      if (format != BlitFormat::None && GetFragmentMaskFormat(fragments, samples) == format)
+        return {samples, fragments};
+    }
+  }
+  return {};
+}
+
 }  // namespace qor

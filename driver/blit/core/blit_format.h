@@ -77,5 +77,11 @@ bool IsBlitDepthStencilFormat(BlitFormat format);
 bool IsBlitAlphaFormat(BlitFormat format);
 // None where the hardware has no such mask.
 BlitFormat GetFragmentMaskFormat(u32 fragments, u32 samples);
+// The counts that GetFragmentMaskFormat took; zeros for a format that is no fragment mask.
+struct FragmentMaskCounts {
+  u32 samples = 0;
+  u32 fragments = 0;
+};
+FragmentMaskCounts FragmentMaskCountsOf(BlitFormat format);
 
 }  // namespace qor

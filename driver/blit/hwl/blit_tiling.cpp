@@ -91,6 +91,11 @@ u32 FragmentMaskBitsPerSample(const BlitSurface& surface) {
   }
 }
 
+u32 FragmentMaskBitsPerSample(BlitFormat maskFormat) {
+  const FragmentMaskCounts counts = FragmentMaskCountsOf(maskFormat);
+  return FragmentMaskBitsPerSample(BlitSurface{.sampleCount = counts.samples, .fragmentCount = counts.fragments});
+}
+
 u64 IdentityFragmentMask(const BlitSurface& surface) {
   const u32 bits = FragmentMaskBitsPerSample(surface);
   u64 mask = 0;

@@ -19,6 +19,8 @@ std::optional<TileMode> BlitTileModeToTileMode(BlitTileMode mode);
 
 // The bits that one sample's fragment number takes in the fragment mask; 0 for a surface that can have none.
 u32 FragmentMaskBitsPerSample(const BlitSurface& surface);
+// The same, of the surface whose fragment mask a view of this format shows.
+u32 FragmentMaskBitsPerSample(BlitFormat maskFormat);
 // The fragment mask in which each sample has its own fragment, as far as there are fragments.
 u64 IdentityFragmentMask(const BlitSurface& surface);
 

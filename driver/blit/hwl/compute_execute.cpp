@@ -1,6 +1,7 @@
 // Carries out an operation as one dispatch on the graphics engine's stream.
 #include <cmath>
 
+#include "driver/blit/hwl/blit_tiling.h"
 #include "driver/blit/hwl/draw_targets.h"
 #include "driver/blit/hwl/hw_formats.h"
 #include "driver/blit/hwl/paths.h"
@@ -192,7 +193,11 @@ BlitResult SetupComputeResources(BlitOperation& op) {
       }
       break;
     case BlitKind::ExpandFragmentMask:
-      if (op.targets.size() > 1) BindComputeDestination(op.engine, op.targets[1], 1);
+      if (op.targets.size() > 1) {
+        const BlitSurface& mask = op.targets[1];
+        BindComputeDestination(op.engine, mask, 1);
+        block.Set(0, {FragmentMaskBitsPerSample(mask.format), 0, 0, 0});
+      }
       break;
     case BlitKind::Kind35: BindComputeSource(op.engine.draw.computeSources, device, source, {}, 0); break;
     default: break;

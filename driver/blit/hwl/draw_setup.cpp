@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "driver/blit/hwl/blit_tiling.h"
 #include "driver/blit/hwl/hw_formats.h"
 #include "driver/blit/hwl/shaders/shader_selection.h"
 #include "driver/pm4/register_fields.h"
@@ -210,6 +211,9 @@ BlitResult ApplyOperationState(BlitOperation& op) {
       }
       if (op.sampleCount >= 2 && !op.drawOptions.Has(BlitDrawOption::SamplesOnce))
         image.modeControl1 |= kPerSampleShading;
+      // The expansion's program reads the fragment numbers of the mask, its second source.
+      if (op.kind == ExpandFragmentMask && op.sources.size() >= 2)
+        pixel.Set(0, {FragmentMaskBitsPerSample(op.sources[1].format), op.Source().sampleCount, 0, 0});
       break;
     case 4:
       if (!op.depthTarget) {

@@ -63,6 +63,20 @@ BlitResult FastClearByFill(BlitOperation& op) {
   return BlitResult::Ok;
 }
 
+// A dispatch expands the masks of 2 or 4 fragments of elements up to 4 bytes, and of 8 fragments; on the later chips
+// not those of the two depth-stencil formats.
+bool ExpandsByDispatch(const BlitOperation& op, const BlitSurface& copy) {
+  const BlitDevice& device = op.engine.Device();
+  const u32 fragments = copy.fragmentCount;
+  constexpr u32 kLargestSmallElement = 4;
+  const bool fits = fragments == 8 || ((fragments == 2 || fragments == 4) &&
+                                       device.Formats().ElementBytes(copy.format) <= kLargestSmallElement);
+  const bool depthFormat =
+      device.Chip().isLater && (copy.format == BlitFormat::D32FloatS8X24 || copy.format == BlitFormat::D24UnormS8);
+  return fits && !depthFormat && !op.drawOptions.Has(BlitDrawOption::SamplesOnce) &&
+         op.engineChoice != BlitEngineChoice::GraphicsOnly;
+}
+
 // Writes every sample of the target where its fragment lies, reading the samples through the fragment mask, and then
 // gives each sample its own fragment again. The mask's metadata is expanded first.
 BlitResult ExpandFragmentMask(BlitOperation& op) {
@@ -78,17 +92,24 @@ BlitResult ExpandFragmentMask(BlitOperation& op) {
       op.engine, {.flags = BlitDecompressFlag::InPlace,
                   .mode = compressed ? BlitDecompressMode::Decompress : BlitDecompressMode::ExpandMetadata,
                   .surface = target}));
-  // The shaders that would expand the samples in a dispatch are not built: every expansion is drawn.
-  std::array<BlitSurface, 2> sources = {target, mask->surface};
-  BlitSurface& copy = sources[0];
+  std::array<BlitSurface, 2> surfaces = {target, mask->surface};
+  BlitSurface& copy = surfaces[0];
   copy.flags.Clear(BlitSurfaceFlag::FragmentsCompressed | BlitSurfaceFlag::FastClearPending);
   if (copy.fragmentCount != 0) copy.sampleCount = copy.fragmentCount;
   BlitOperation pass = op;
-  pass.sources = sources;
-  pass.targets = {&copy, 1};
   pass.sourceRects = op.destRects;
   pass.flags |= BlitFlag::SkipStartSync;
-  QOR_TRY(ExecuteDrawOperation(pass));
+  if (ExpandsByDispatch(op, copy)) {
+    // The dispatch writes the samples that it reads: the mask is its second destination.
+    pass.path = BlitPath::Compute;
+    pass.sources = {};
+    pass.targets = surfaces;
+    QOR_TRY(ExecuteComputeOperation(pass));
+  } else {
+    pass.sources = surfaces;
+    pass.targets = {&copy, 1};
+    QOR_TRY(ExecuteDrawOperation(pass));
+  }
   op.rectsDone = pass.rectsDone;
 
   const u64 identity = IdentityFragmentMask(target);

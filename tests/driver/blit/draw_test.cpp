@@ -6,11 +6,14 @@
 #include <set>
 
 #include "driver/blit/core/aux_surface_cache.h"
+#include "driver/blit/hwl/blit_tiling.h"
 #include "driver/blit/hwl/hw_formats.h"
 #include "driver/blit/hwl/paths.h"
 #include "driver/blit/hwl/shaders/shader_registry.h"
 #include "driver/blit/hwl/shaders/shader_selection.h"
 #include "driver/device/state_tracker.h"
+#include "driver/formats/addressing/surface_addressing.h"
+#include "host/gpu/tile_tables.h"
 #include "tests/driver/blit/blit_fixture.h"
 #include "tests/driver/device/test_resources.h"
 
@@ -108,13 +111,15 @@ TEST_P(BlitDrawTest, CompilesEveryProgram) {
     u32 slots;
     BlitResult (BlitShaderRegistry::*get)(u32, const BlitShader*&);
     std::set<u32> withPrograms;
-  } kStages[] = {
-      {BlitShaderStage::Vertex, kBlitVertexShaders, &BlitShaderRegistry::GetVertexShader, {0, 1, 2, 3}},
-      {BlitShaderStage::Pixel,
-       kBlitPixelShaders,
-       &BlitShaderRegistry::GetPixelShader,
-       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15, 17, 23, 29, 30, 31, 32, 33, 34, 35, 36, 37}},
-      {BlitShaderStage::Compute, kBlitComputeShaders, &BlitShaderRegistry::GetComputeShader, {0, 1, 2, 3, 4, 9, 11}}};
+  } kStages[] = {{BlitShaderStage::Vertex, kBlitVertexShaders, &BlitShaderRegistry::GetVertexShader, {0, 1, 2, 3}},
+                 {BlitShaderStage::Pixel,
+                  kBlitPixelShaders,
+                  &BlitShaderRegistry::GetPixelShader,
+                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15, 17, 23, 29, 30, 31, 32, 33, 34, 35, 36, 37}},
+                 {BlitShaderStage::Compute,
+                  kBlitComputeShaders,
+                  &BlitShaderRegistry::GetComputeShader,
+                  {0, 1, 2, 3, 4, 6, 7, 8, 9, 11}}};
   for (const auto& stage : kStages) {
     for (u32 slot = 0; slot < stage.slots; ++slot) {
       const BlitShader* shader = nullptr;
@@ -657,6 +662,114 @@ TEST_P(BlitDrawTest, ResolvesThroughTheFragmentMask) {
       Library().Resolve(Engine(),
                         {.mode = BlitResolveMode::FragmentMask, .source = plain.surface, .destination = plain.surface}),
       BlitResult::Invalid);
+}
+
+// Expanding a fragment mask gives each of a pixel's stored samples the fragment that the mask names for it, and then
+// each sample its own fragment again: by a dispatch where it can, and by drawing on an engine that only draws.
+TEST_P(BlitDrawTest, ExpandsAFragmentMask) {
+  constexpr u32 kSide = 64;
+  const SurfaceAddressing& addressing = *Library().Tiling().Addressing();
+  const gpu::Tiling tiling(GetParam().family, GetParam().revision);
+  const struct {
+    u32 samples, fragments, bits;
+  } kCases[] = {{2, 2, 1}, {4, 2, 2}, {4, 4, 2}, {8, 4, 4}, {8, 8, 4}, {16, 8, 4}};
+  for (const auto& c : kCases)
+    for (const bool drawn : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.samples << " samples, " << c.fragments << " fragments"
+                                      << (drawn ? ", drawn" : ", dispatched"));
+      ModelledSurface colour(Core(), Library(), R8G8B8A8Unorm, kSide, kSide, 40);
+      BlitSurface& surface = colour.surface;
+      surface.sampleCount = c.samples;
+      surface.fragmentCount = c.fragments;
+      SurfaceInfoResult layout;
+      ASSERT_EQ(addressing.ComputeSurfaceInfo({.tileMode = TileMode::Thin2D,
+                                               .bitsPerElement = 32,
+                                               .samples = c.fragments,
+                                               .width = kSide,
+                                               .height = kSide,
+                                               .slices = 1,
+                                               .microType = MicroTileType::Thin},
+                                              layout),
+                AddrResult::Ok);
+      // A tiled surface starts at a multiple of its alignment: the low bits of its address would be read as a swizzle.
+      ASSERT_LE(layout.surfaceSize, kSurfaceBytes);
+      ASSERT_EQ(colour.buffer.Memory().address % layout.baseAlignment, 0u);
+      surface.memory = colour.buffer.Memory();
+      surface.pitch = layout.pitch;
+      surface.alignedHeight = layout.height;
+      surface.tileIndex = layout.tileIndex;
+      FragmentMaskInfoResult info;
+      ASSERT_EQ(addressing.ComputeFragmentMaskInfo({.tileMode = TileMode::Thin2D,
+                                                    .width = surface.pitch,
+                                                    .height = surface.alignedHeight,
+                                                    .slices = 1,
+                                                    .samples = c.samples,
+                                                    .fragments = c.fragments,
+                                                    .tileIndex = kNoTileIndex},
+                                                   info),
+                AddrResult::Ok);
+      surface.fragmentMaskTileIndex = info.tileIndex;
+      ModelledBuffer mask(Core(), 0x40000, 41);
+      surface.compressionMetadata.memory = mask.Memory();
+      AuxEntry* view = nullptr;
+      ASSERT_EQ(Engine().AuxCache()->GetFragmentMaskSurface(surface, view), BlitResult::Ok);
+      const BlitSurface maskView = view->surface;
+      const u32 maskBytes = Library().Formats().ElementBytes(maskView.format);
+      const std::optional<ElementAddresser> samples = tiling.Addresser({.tileIndex = surface.tileIndex,
+                                                                        .pitch = surface.pitch,
+                                                                        .height = surface.alignedHeight,
+                                                                        .bitsPerElement = 32,
+                                                                        .samples = c.fragments});
+      const std::optional<ElementAddresser> numbers = tiling.Addresser({.tileIndex = maskView.tileIndex,
+                                                                        .pitch = maskView.pitch,
+                                                                        .height = maskView.alignedHeight,
+                                                                        .bitsPerElement = maskBytes * 8});
+      ASSERT_TRUE(samples && numbers);
+      const auto sampleAt = [&](u32 x, u32 y, u32 sample) { return samples->Address({x, y, 0, sample}); };
+      const auto numbersAt = [&](u32 x, u32 y) { return numbers->Address({x, y}); };
+
+      u32 seed = 9;
+      const auto next = [&seed](u32 range) { return ((seed = seed * 1664525 + 1013904223) >> 8 & 0xFFFF) % range; };
+      const u32 named = std::min(c.fragments + 1, 1u << c.bits);
+      std::vector<u8> expanded = colour.buffer.model;
+      for (u32 y = 0; y < kSide; ++y) {
+        for (u32 x = 0; x < kSide; ++x) {
+          // A draw reads the samples that it writes: there a sample names only fragments whose own samples keep them.
+          const u32 kept = drawn ? 1 | next(1u << c.fragments) : ~0u;
+          u64 word = 0;
+          for (u32 sample = 0; sample < c.samples; ++sample) {
+            u32 fragment = next(named);
+            if (sample < c.fragments && !(kept >> sample & 1)) {
+              if (fragment < c.fragments && !(kept >> fragment & 1)) fragment = 0;
+            } else if (sample < c.fragments && drawn) {
+              fragment = sample;
+            }
+            word |= u64{fragment} << (sample * c.bits);
+            if (sample < c.fragments && fragment < c.fragments)
+              std::memcpy(&expanded[sampleAt(x, y, sample)], &colour.buffer.model[sampleAt(x, y, fragment)], 4);
+          }
+          std::memcpy(&mask.model[numbersAt(x, y)], &word, maskBytes);
+        }
+      }
+      std::memcpy(mask.allocation->Map(), mask.model.data(), mask.model.size());
+      mask.allocation->Unmap();
+      colour.Upload();
+
+      BlitRect whole = surface.Extent();
+      BlitOperation expand = Library().NewOperation(Engine(), BlitKind::ExpandFragmentMask);
+      expand.targets = {&surface, 1};
+      expand.destRects = {&whole, 1};
+      expand.TakeSamplesOf(surface, false);
+      if (drawn) expand.engineChoice = BlitEngineChoice::GraphicsOnly;
+      ASSERT_EQ(Library().Execute(expand), BlitResult::Ok);
+      colour.buffer.model = expanded;
+      EXPECT_TRUE(colour.buffer.Matches());
+      const u64 identity = IdentityFragmentMask(surface);
+      for (u32 y = 0; y < maskView.height; ++y) {
+        for (u32 x = 0; x < maskView.width; ++x) std::memcpy(&mask.model[numbersAt(x, y)], &identity, maskBytes);
+      }
+      EXPECT_TRUE(mask.Matches());
+    }
 }
 
 // Each level the mean of four texels of the one before, slice by slice; the chain's first level is left alone.

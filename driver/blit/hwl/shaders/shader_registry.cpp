@@ -41,7 +41,7 @@ constexpr SlotProgram kPixelPrograms[] = {
     {6, Average2},
     {7, Average4},
     {8, Average8},
-    {9, CopySample},
+    {9, ExpandFragments},
     {10, ResolveDepth},
     {13, DepthFromColor},
     {15, DepthFromSamples},
@@ -57,8 +57,15 @@ constexpr SlotProgram kPixelPrograms[] = {
     {36, ResolveFragmentsS16F4},
     {37, ResolveFragmentsS16F8},
 };
-constexpr SlotProgram kComputePrograms[] = {{0, ClearCs},         {1, CopyCs},           {2, ImageToBufferCs},
-                                            {3, BufferToImageCs}, {4, BufferToBufferCs}, {9, ClearHierDepthCs},
+constexpr SlotProgram kComputePrograms[] = {{0, ClearCs},
+                                            {1, CopyCs},
+                                            {2, ImageToBufferCs},
+                                            {3, BufferToImageCs},
+                                            {4, BufferToBufferCs},
+                                            {6, ExpandFragments2Cs},
+                                            {7, ExpandFragments4Cs},
+                                            {8, ExpandFragments8Cs},
+                                            {9, ClearHierDepthCs},
                                             {11, BlockCopyCs}};
 
 // The slots whose code goes into GPU memory with the registry; every vertex shader does.

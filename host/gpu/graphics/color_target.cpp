@@ -2,6 +2,7 @@
 #include "host/gpu/graphics/color_target.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "common/bits.h"
@@ -98,7 +99,46 @@ ColorTarget::ColorTarget(Machine& machine, const Registers& registers, u32 index
       lastSlice_(reg::target_view::kLastSlice.Get(Register(ColorField::View))),
       surface_(machine, AddressOf(registers, index), LayoutOf(registers, index)),
       swizzle_(SwizzleBitsOf(machine, AddressOf(registers, index), LayoutOf(registers, index))) {
+  if (const std::optional<TiledSurface> layout = FragmentMaskLayout())
+    fragmentMask_.emplace(machine, MetadataAddress(ColorField::FragmentMaskBase), *layout);
   ExpandFastClears(machine.memory);
+}
+
+std::optional<TiledSurface> ColorTarget::FragmentMaskLayout() {
+  const u32 info = Register(ColorField::Info), attributes = Register(ColorField::Attributes);
+  if (!color_info::kFragmentCompression.Get(info) || color_info::kLinearGeneral.Get(info) ||
+      reg::AddressOf(Register(ColorField::FragmentMaskBase)) == 0)
+    return {};
+  coverageSamples_ = 1u << color_attributes::kLog2CoverageSamples.Get(attributes);
+  const u32 fragments = 1u << color_attributes::kLog2Fragments.Get(attributes);
+  // Samples past the fragments need a number of their own, which stands for "unknown".
+  numberBits_ = fragments == 1   ? 1
+                : fragments == 2 ? (coverageSamples_ <= 2 ? 1 : 2)
+                : fragments == 4 ? (coverageSamples_ <= 4 ? 2 : 4)
+                                 : 4;
+  const u32 bitsPerPixel = std::bit_ceil(std::max(numberBits_ * coverageSamples_, 8u));
+  // Without a pitch of its own the mask lies on the target's grid of pixels.
+  const u32 lastTile = reg::color_pitch::kFragmentMaskLastTile.Get(Register(ColorField::Pitch));
+  const u32 pitch = lastTile != 0 ? (lastTile + 1) * kMicroTileWidth : LayoutOf(registers_, index_).pitch;
+  const u32 sliceElements =
+      (reg::target_slice::kLastTile.Get(Register(ColorField::FragmentMaskSlice)) + 1) * kMicroTileElements;
+  return TiledSurface{.tileIndex = i32(color_attributes::kFragmentMaskTileIndex.Get(attributes)),
+                      .pitch = pitch,
+                      .height = DivRoundUp(sliceElements, pitch),
+                      .bitsPerElement = bitsPerPixel,
+                      .slices = lastSlice_ + 1};
+}
+
+void ColorTarget::KeepOwnFragment(const ElementCoord& coord) {
+  if (!fragmentMask_ || coord.sample >= surface_.Samples()) return;
+  const ElementCoord pixel{coord.x, coord.y, coord.slice, 0};
+  Element element = fragmentMask_->Read(pixel);
+  u64 numbers = Make64(element[0], element[1]);
+  const u64 field = LowMask<u64>(numberBits_) << (coord.sample * numberBits_);
+  numbers = (numbers & ~field) | (u64{coord.sample} << (coord.sample * numberBits_));
+  element[0] = Low32(numbers);
+  element[1] = High32(numbers);
+  fragmentMask_->Write(pixel, element);
 }
 
 u64 ColorTarget::MetadataAddress(ColorField field) const { return reg::AddressOf(Register(field)) & ~swizzle_; }
@@ -121,6 +161,12 @@ void ColorTarget::ExpandFastClears(Memory& memory) {
     if (memory.Read(mask) != kCleared) continue;
     surface_.FillSlice(slice, clearValue);
     memory.Write(mask, kExpanded);
+    if (fragmentMask_) {
+      u64 identity = 0;
+      for (u32 sample = coverageSamples_; sample-- > 0;)
+        identity = identity << numberBits_ | std::min(sample, surface_.Samples());
+      fragmentMask_->FillSlice(slice, {Low32(identity), High32(identity)});
+    }
   }
 }
 
@@ -189,6 +235,7 @@ void ColorTarget::Write(ElementCoord coord, const Texel& color, const Texel& sec
     raw.Pack(raw.Unpack(combined), element, storedMask);
   }
   surface_.Write(coord, element);
+  KeepOwnFragment(coord);
 }
 
 void ColorTarget::Resolve(const ColorTarget& source, ElementCoord coord) {

@@ -25,6 +25,9 @@ class ColorTarget {
 
   ColorTarget(Machine& machine, const Registers& registers, u32 index);
   void ExpandFastClears(Memory& memory);
+  // Every sample is stored in its own fragment: a written sample's number in the fragment mask becomes its own.
+  std::optional<TiledSurface> FragmentMaskLayout();
+  void KeepOwnFragment(const ElementCoord& coord);
   // The metadata base registers carry the target's swizzle in their low bits, as its own base does.
   u64 MetadataAddress(reg::ColorField field) const;
   bool Place(ElementCoord& coord) const;
@@ -38,6 +41,10 @@ class ColorTarget {
   u32 firstSlice_, lastSlice_;
   Surface surface_;
   u64 swizzle_;  // the swizzle bits of the target's base address
+  // Of a target whose fragments are compressed: each pixel's fragment numbers, `numberBits` for each sample.
+  std::optional<Surface> fragmentMask_;
+  u32 numberBits_ = 0;
+  u32 coverageSamples_ = 1;
 };
 
 }  // namespace qor::gpu

@@ -808,8 +808,12 @@ void SCMemTokenOpt::PropagateDefinitions(SCMachineBlock* block) {
 bool SCMemTokenOpt::RenameTokens(SCMachineBlock* block) {
   SCMemBlockState& state = *SCMemBlockState::Of(block);
   if (block->preds.empty()) {
+    // The walk makes the definitions again. The last writers of each range stay those the block was built with: they
+    // are what the range phis of its successors read.
     for (SCMemTokenTracker* tracker : state.trackers) {
-      if (tracker) tracker->Reset();
+      if (!tracker) continue;
+      tracker->definitions.clear();
+      tracker->currentValue = nullptr;
     }
   } else {
     MergeFromPreds(block);

@@ -8,8 +8,8 @@
 //
 // When nothing but the web reads its states, its stores and phis go too. Otherwise (a reader of other or unknown bytes,
 // a merge of states, a call) the stores stay in memory, and only in a segment small enough that keeping both is cheap.
-// A web that a loop carries round, and that only readers after the loop need in memory, needs one store: of the state
-// that leaves the loop, at the start of the loop's exit, in place of those in the loop.
+// A web that a loop carries round, whose states from inside the loop only readers after it need in memory, needs one
+// store there: of the state that leaves the loop, at the start of the loop's exit, in place of those in the loop.
 //
 // A load in a loop of a state from before the loop reads the same bytes on every iteration: it is made once, at the end
 // of the way into the outermost loop that does not change that state.
@@ -301,10 +301,11 @@ void ScratchWeb::Rewrite(WebClass webClass) {
   }
   for (SCMachineInstBuffer* load : loads_) ReplaceLoad(*load);
   if (webClass == WebClass::Partial) return;
-  if (webClass == WebClass::Carried) StoreAfterLoop();
+  if (webClass == WebClass::Carried && leaving_) StoreAfterLoop();
   RemoveAccesses();
 }
 
+// Of a carried web only the accesses in the loop.
 void ScratchWeb::RemoveAccesses() {
   SCMachineOperand* const initial = InitialToken();
   for (const TokenRead& end : ends_) {
@@ -314,13 +315,12 @@ void ScratchWeb::RemoveAccesses() {
       end.inst->RemoveSrc(end.index);
     }
   }
-  for (SCMachineInst* inst : stores_) {
-    inst->SetKept(false);
-    inst->Unlink();
-  }
-  for (SCMachineInst* inst : phis_) {
-    inst->SetKept(false);
-    inst->Unlink();
+  for (const auto* accesses : {&stores_, &phis_}) {
+    for (SCMachineInst* inst : *accesses) {
+      if (loop_ && !loop_->Contains(inst->Block())) continue;
+      inst->SetKept(false);
+      inst->Unlink();
+    }
   }
 }
 
@@ -388,7 +388,16 @@ bool ScratchWeb::FindCarryingLoop() {
     SCLoopRegion* const loop = header->IsLoopHeader() ? header->InnermostLoop() : nullptr;
     if (!loop || !WayInto(*loop)) continue;
     const auto isInLoop = [&](const SCMachineInst* inst) { return loop->Contains(inst->Block()); };
-    if (!std::ranges::all_of(stores_, isInLoop) || !std::ranges::all_of(phis_, isInLoop)) continue;
+    // The web's accesses outside the loop stay as they are: none may follow one of those in the loop, which go.
+    const auto followsNoneInLoop = [&](const SCMachineInst* inst) {
+      if (isInLoop(inst)) return true;
+      for (u32 k = 0; k < inst->GetNumSrcSlots(); ++k) {
+        const SCMachineOperand* const source = inst->GetSrc(k);
+        if (token_.Matches(source) && source->def && isInLoop(source->def)) return false;
+      }
+      return true;
+    };
+    if (!std::ranges::all_of(stores_, followsNoneInLoop) || !std::ranges::all_of(phis_, followsNoneInLoop)) continue;
     const auto leavesOnlyToExit = [&](const SCMachineBlock* block) {
       if (!loop->Contains(block)) return true;
       const auto isExit = [&](const SCMachineBlock* succ) { return loop->Contains(succ) || succ == loop->exit; };
@@ -396,13 +405,12 @@ bool ScratchWeb::FindCarryingLoop() {
     };
     if (!std::ranges::all_of(blocks_, leavesOnlyToExit)) continue;
 
-    SCMachineOperand* entry = nullptr;
-    for (const PhiEdge& edge : fromMemory_) {
-      if (edge.phi == phi && header->preds[edge.index] == WayInto(*loop)) entry = phi->GetSrc(edge.index);
-    }
+    SCMachineOperand* const entry = phi->GetSrc(u32(header->FindPredIndex(WayInto(*loop))));
     SCMachineOperand* leaving = nullptr;
+    // Memory keeps the states from outside the loop; those from inside it are read only after it, and all alike.
     const auto readsAfterLoop = [&](const TokenRead& read) {
       SCMachineOperand* const state = read.inst->GetSrc(read.index);
+      if (!state->def || !isInLoop(state->def)) return true;
       const SCMachineBlock* block = read.inst->Block();
       if (read.inst->IsPhi()) {
         if (read.index >= block->preds.size()) return false;
@@ -438,7 +446,9 @@ void ScratchWeb::StoreAfterLoop() {
   access.rangeCheck = seed_.rangeCheck;
   store->origin = leaving_->def->origin;
   store->SetKept();
-  for (const TokenRead& read : needsMemory_) read.inst->ReplaceSrcOperand(read.index, store->GetDst());
+  for (const TokenRead& read : needsMemory_) {
+    if (read.inst->GetSrc(read.index) == leaving_) read.inst->ReplaceSrcOperand(read.index, store->GetDst());
+  }
 }
 
 }  // namespace

@@ -532,10 +532,13 @@ TEST_F(MemoryTokens, ALoadOfAStateFromBeforeTheLoopIsMadeOnceBeforeIt) {
 // entry -> header <-> footer, header -> after: the entry stores at a per-lane address, the footer adds one to a dword
 // and stores it back, and after the loop a load of a per-lane address needs the memory. The loop keeps the dword in a
 // register, loaded once before it, and one store after the loop, of what leaves it, serves the reader there. A reader
-// of unknown bytes in the loop needs each of the loop's stores, which then stay.
+// of unknown bytes in the loop needs each of the loop's stores, which then stay. A store of the dword before the loop
+// stays, and hands the loop its value in a register.
 TEST_F(MemoryTokens, AValueCarriedRoundALoopIsStoredOnceAfterIt) {
-  for (const bool isReadInLoop : {false, true}) {
-    SCOPED_TRACE(isReadInLoop ? "read in the loop" : "read after it");
+  enum class Case { ReadAfterLoop, ReadInLoop, StoredBeforeLoop };
+  for (const Case each : {Case::ReadAfterLoop, Case::ReadInLoop, Case::StoredBeforeLoop}) {
+    SCOPED_TRACE(int(each));
+    const bool isReadInLoop = each == Case::ReadInLoop;
     test::MachineIrFixture f;
     SCShaderResultBuilder results(f.compiler);
     f.compiler->shader.builder = &results;
@@ -565,8 +568,13 @@ TEST_F(MemoryTokens, AValueCarriedRoundALoopIsStoredOnceAfterIt) {
       return inst;
     };
     constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
-    SCMachineInst* const before =
+    SCMachineInst* const perLane =
         scratchAt(f.b.EmitTo(kScratch, BufferStoreDword, lanes, soffset, lanes, resource, initial), -1);
+    SCMachineInst* const stored = f.b.Emit(VXorB32, lanes, 5u);
+    SCMachineInst* const before =
+        each == Case::StoredBeforeLoop
+            ? scratchAt(f.b.EmitTo(kScratch, BufferStoreDword, 0u, soffset, stored, resource, perLane), 8)
+            : perLane;
     SCMachineInst* const state = MachineBuilder::AtEnd(header).EmitTo(kScratch, Phi, before, before);
     MachineBuilder inFooter = MachineBuilder::AtEnd(footer);
     SCMachineInst* const load = scratchAt(inFooter.Emit(BufferLoadDword, 0u, soffset, resource, 0, state), 8);
@@ -578,6 +586,7 @@ TEST_F(MemoryTokens, AValueCarriedRoundALoopIsStoredOnceAfterIt) {
     SCMachineInst* const reader =
         scratchAt(MachineBuilder::AtEnd(after).Emit(BufferLoadDword, lanes, soffset, resource, 0, state), -1);
 
+    if (each == Case::StoredBeforeLoop) fprintf(stderr, "%s", PrintMachineIr(f.cfg).c_str());
     EXPECT_TRUE(SCMemTokenOpt(f.compiler).Run());
     EXPECT_FALSE(load->IsLinked());
     EXPECT_EQ(again->IsLinked(), isReadInLoop);
@@ -585,16 +594,22 @@ TEST_F(MemoryTokens, AValueCarriedRoundALoopIsStoredOnceAfterIt) {
     const SCMachineInst* const carried = result->def->GetSrcDef(0);
     ASSERT_TRUE(carried->IsPhi() && carried->Block() == header) << PrintMachineIr(f.cfg);
     const SCMachineInst* const entering = carried->GetSrcDef(header->FindPredIndex(f.entry));
-    ASSERT_TRUE(entering->Is(BufferLoadDword) && entering->Block() == f.entry) << PrintMachineIr(f.cfg);
     const SCMemToken scratch = SCMemToken::Of(*before->GetDst());
-    EXPECT_EQ(entering->GetSrcDef(u32(FindSrcTokenIndex(entering, scratch))), before);
+    if (each == Case::StoredBeforeLoop) {
+      EXPECT_TRUE(before->IsLinked());
+      ASSERT_TRUE(entering->Is(VMovB32)) << PrintMachineIr(f.cfg);
+      EXPECT_EQ(entering->GetSrcDef(0), stored);
+    } else {
+      ASSERT_TRUE(entering->Is(BufferLoadDword) && entering->Block() == f.entry) << PrintMachineIr(f.cfg);
+      EXPECT_EQ(entering->GetSrcDef(u32(FindSrcTokenIndex(entering, scratch))), before);
+    }
 
     const SCMachineInst* const merge = reader->GetSrcDef(u32(FindSrcTokenIndex(reader, scratch)));
     ASSERT_TRUE(merge->Is(MemMerge)) << PrintMachineIr(f.cfg);  // Of the dword and of the bytes the entry wrote.
     const SCMachineInst* leaving = nullptr;
     for (u32 i = 0; i < merge->GetNumSrcSlots(); ++i) {
       const SCMachineInst* const writer = merge->GetSrcDef(i);
-      if (writer->Is(BufferStoreDword) && writer != before && writer->Block() == after) leaving = writer;
+      if (writer->Is(BufferStoreDword) && writer->Block() == after) leaving = writer;
     }
     if (isReadInLoop) {
       EXPECT_EQ(leaving, nullptr) << PrintMachineIr(f.cfg);

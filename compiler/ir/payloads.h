@@ -223,12 +223,14 @@ struct [[gnu::may_alias]] MemoryPayload {
 // ShareRead, ShareWrite: the earlier generations' data-share accesses. Their settings keep neutral names: the words
 // that carry them tell only where each goes.
 struct [[gnu::may_alias]] SharePayload {
-  u32 dwordOffset;   // ShareWrite: where the value goes, in dwords.
+  u32 dwordOffset;   // ShareWrite: where the value goes, in dwords. Writes of one offset may become one.
   u32 writeSetting;  // ShareWrite: 1 clears the last bit of the write word.
-  // ShareRead: A sets the read word's three-bit setting to 1, B its bit 16; bit 17 is set when neither A nor C is.
+  // ShareRead: A sets the read word's three-bit setting to 1; bit 17 is set when neither A nor `oddStride` is.
   u8 readSettingA;
-  u8 readSettingB;
-  u8 readSettingC;
+  bool mayBeUniform;    // Its maker lets the optimiser mark the read where its address is one for all lanes.
+  bool uniformAddress;  // Sets bit 16 of the read word.
+  // The address, masked to its low two bits, is the lane's number times an odd constant plus values of all lanes.
+  bool oddStride;
 };
 
 // Opcodes with OpTrait::Gds.

@@ -472,6 +472,15 @@ class SCTargetClassic final : public SCTargetBase {
   static SCInst* MakeConstantAddressDecl(SCInst* user, SCInst* load, SCShaderUnit& unit, bool fold);
   // An if whose then-arm is empty takes its else-arm as the then-arm, where the condition has an inverse.
   static void NormalizeEmptyThenArms(SCShaderUnit& unit);
+  // On the chips with a fetch word for each data-share access: the writes of one location that only the next one
+  // keeps become that one, equal reads in a block become the earlier one, and reads are marked whose address is
+  // uniform or strides oddly by lane.
+  void SinkCopies(SCShaderUnit& unit) const;
+  // The instruction that computes `component` of `inst`'s value, through moves and the channels that partial writes
+  // keep; `component` becomes the channel of that instruction. Null where the walk loses the channel.
+  static SCInst* FollowComponentDef(SCInst* inst, u32& component);
+  // Whether that channel is the same in every lane: built of literals and constant loads by plain integer operations.
+  static bool IsComponentUniformSource(SCShaderUnit& unit, SCInst* inst, u32 component);
 
   // ---- Registers and clauses, once selection's groups stand
   // The target's copy of the per-opcode table, made when the target is.

@@ -380,7 +380,10 @@ SCInst* SCTargetClassic::MakeConstantAddressDecl(SCInst* user, SCInst* load, SCS
 
 void SCClassicOptimizerHooks::AfterComputeNumbering(SCShaderUnit& /*unit*/) {}
 
-void SCClassicOptimizerHooks::AfterOptimization(SCShaderUnit& unit) { SCTargetClassic::NormalizeEmptyThenArms(unit); }
+void SCClassicOptimizerHooks::AfterOptimization(SCShaderUnit& unit) {
+  unit.Compiler().ClassicTarget().SinkCopies(unit);
+  SCTargetClassic::NormalizeEmptyThenArms(unit);
+}
 
 void SCClassicOptimizerHooks::BeforePixelIfConversion(SCCompiler& /*compiler*/) {}
 

@@ -63,8 +63,8 @@ void SCCodeGeneratorClassic::VisitShareRead(SCInst& inst) {
   const ChannelSet written = inst.WrittenChannels();
   for (u32 c = 0; c < kNumChannels; ++c) fields_.Set(word, kSkip[c], !written.Has(c));
   const SharePayload& share = inst.Share();
-  fields_.Set(word, ShareReadBit16, share.readSettingB != 0);
-  fields_.Set(word, ShareReadBit17, share.readSettingA == 0 && share.readSettingC == 0);
+  fields_.Set(word, ShareReadBit16, share.uniformAddress);
+  fields_.Set(word, ShareReadBit17, share.readSettingA == 0 && !share.oddStride);
   fields_.Set(word, ShareReadBits20, share.readSettingA != 0 ? 1 : 0);
   if (lds && inst.Has(InstFlag::Collected)) noPixelStageFlag_ = true;
 }

@@ -225,14 +225,15 @@ TEST(ClassicShareAccess, AShareReadNamesItsShareAddressAndTheChannelsItLeaves) {
     const char* what;
     bool lds;
     bool sharedAddress;  // the address is a shared register's
-    u8 settingA, settingB, settingC;
+    u8 settingA;
+    bool uniformAddress, oddStride;
     u32 bit16, bit17, bits20;
   };
   const Case cases[] = {
-      {"LDS", true, false, 0, 0, 0, 0, 1, 0},
-      {"another share", false, false, 0, 1, 0, 1, 1, 0},
-      {"setting C", true, false, 0, 0, 1, 0, 0, 0},
-      {"setting A over C", false, true, 1, 0, 0, 0, 0, 1},
+      {"LDS", true, false, 0, false, false, 0, 1, 0},
+      {"another share", false, false, 0, true, false, 1, 1, 0},
+      {"odd stride", true, false, 0, false, true, 0, 0, 0},
+      {"setting A clears bit 17", false, true, 1, false, false, 0, 0, 1},
   };
   for (u32 generation : {1u, 6u}) {
     for (const Case& c : cases) {
@@ -245,8 +246,8 @@ TEST(ClassicShareAccess, AShareReadNamesItsShareAddressAndTheChannelsItLeaves) {
       read->SetSrcDef(2, address);
       read->SetSwizzle(2, Swizzle(kY, Swizzle::kZero, kX, kX));
       read->Share().readSettingA = c.settingA;
-      read->Share().readSettingB = c.settingB;
-      read->Share().readSettingC = c.settingC;
+      read->Share().uniformAddress = c.uniformAddress;
+      read->Share().oddStride = c.oddStride;
       ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
 
       const decode::DecodedProgram program = bench.Decode();

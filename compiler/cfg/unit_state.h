@@ -198,6 +198,8 @@ struct ClassicUnitState {
   // last bit.
   u32 shareStride = 0;
   u32 shareMode = 0;
+  // Set by the target for the guarded memory writes of a unit under option 204.
+  bool writeGuard = false;
 
   // Spilling: the scratch slots and their symbol, from the first spill on.
   SCScratchSlots* scratch = nullptr;

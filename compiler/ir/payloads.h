@@ -216,8 +216,10 @@ struct [[gnu::may_alias]] MemoryPayload {
   // Of a global memory access: its address counts single dwords, channel c reaching the dword c after it, where
   // otherwise it counts elements of four dwords.
   bool dwordUnits;
-  // Of a LoadArray read by a fetch word: the read waits for the memory's earlier writes first.
+  // Of a LoadArray read by a fetch word, or of a StoreArray: the access waits for the memory's earlier writes first.
   bool waitsForMemory;
+  // Of a StoreArray: the write is acknowledged, and where the options ask for it the write guard follows it.
+  bool guarded;
 };
 
 // ShareRead, ShareWrite: the earlier generations' data-share accesses. Their settings keep neutral names: the words

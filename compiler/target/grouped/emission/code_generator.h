@@ -167,6 +167,9 @@ struct SCClassicCodeStats {
 // acknowledgement, say the same with the high bit.
 enum class MemoryWriteType : u32 { Literal = 0, Register = 1, ReadLiteral = 2, ReadRegister = 3 };
 constexpr u32 kAcknowledgedWriteType = 2;
+// The unit that a memory word's index counts, in dwords less one: an element of four dwords, or one dword.
+constexpr u32 kElementSizeDwords = 3;
+constexpr u32 kElementSizeOneDword = 0;
 
 class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
  public:
@@ -247,6 +250,10 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
 
   // ---- Control words of memory, waits and moves
   void EmitWaitWord();
+  // After a guarded write, where the options ask for it: a wait, and two writes of a scratch slot pair of the
+  // program's own, the second acknowledged.
+  void EmitWriteGuardWords();
+  void EmitGuardWrites();
   void EmitMoveAluWord(u32 sourceReg, u32 sourceChannel, u32 destReg, u32 destChannel, bool last,
                        SCWordVector& stream) override;
   // The writes of output register `key`, held in `valueReg`, to the buffers of `stream`. Callers close the clause.
@@ -342,6 +349,9 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   std::bitset<grouped::kMaxAluClauseWords> openClauseWordSet_, lastClauseWordSet_;
 
   u32 symbolAreaSize_ = 0;
+  // The scratch elements that the program's writes reach, and the first of the write guard's pair past them.
+  u32 scratchSlotCount_ = 0;
+  std::optional<u32> guardSlotBase_;
   u32 paramExportIndex_ = 0;
   std::optional<bool> miscVectorWritten_;  // whether the unit exports the point size or an index vector
   bool leadWordEmitted_ = false;

@@ -121,6 +121,8 @@ void SCCodeGeneratorClassic::Begin() {
   // The client gives each thread this much scratch: every array and spill slot of the unit, an element of four
   // dwords to each vector that its symbols count.
   compiler_.Result().scratchDwords = kNumChannels * symbolAreaSize_;
+  scratchSlotCount_ = 0;
+  guardSlotBase_.reset();
   stats_ = {};
   literalCount_ = 0;
   literals_ = {};

@@ -12,10 +12,6 @@
 namespace qor::sc {
 namespace {
 
-// The unit that a memory word's index counts, in dwords less one: an element of four dwords, or one dword.
-constexpr u32 kElementSizeDwords = 3;
-constexpr u32 kElementSizeOneDword = 0;
-
 u32 ElementSizeOf(const SCInst& access) {
   return access.Memory().dwordUnits ? kElementSizeOneDword : kElementSizeDwords;
 }
@@ -190,26 +186,33 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   if (type == RegType::P) compiler_.Fail(SCError::Unsupported, "a memory write to \"P\" memory on these generations");
   if (type != RegType::Array && type != RegType::Global) return;
   if (clauseKind != ClauseKind::None) CloseClause();
+  const MemoryPayload& memory = inst.Memory();
+  if (memory.waitsForMemory) EmitWaitWord();
   SCWord word = 0;
   fields_.Set(word, WordField::CfBarrier, 1);
-  // Where the option asks for it, the write waits for the memory to acknowledge it; the word says so twice, in its
-  // type and in the mark that tells it from a read of the same code.
-  const bool acknowledged = target_.HasWriteAckOption() && compiler_.IsOptionEnabled(Option::WriteAckWorkaround);
+  // A guarded write, or any where the option asks for it, waits for the memory to acknowledge it; the word says so
+  // twice, in its type and in the mark that tells it from a read of the same code.
+  const bool acknowledged =
+      memory.guarded || (target_.HasWriteAckOption() && compiler_.IsOptionEnabled(Option::WriteAckWorkaround));
   const auto setWriteType = [&](MemoryWriteType address) {
     fields_.Set(word, WordField::MemWriteType, u32(address) | (acknowledged ? kAcknowledgedWriteType : 0));
     fields_.Set(word, WordField::MemAcknowledged, u32(acknowledged));
   };
   const bool scratch = type == RegType::Array;
   fields_.Set(word, WordField::CfCode, HwOpcodeOf(scratch ? IrOp::StoreArray : IrOp::Op172));
-  const u32 offset = MemoryBase(type, inst.Dst().regNum) + inst.Memory().offset;
+  const u32 offset = MemoryBase(type, inst.Dst().regNum) + memory.offset;
   SetExtent(word, WordField::MemArraySize, scratch ? symbolAreaSize_ - 1 : 0);
+  if (scratch) {
+    const u32 symbol = u32(std::max(inst.Dst().regNum, 0));
+    scratchSlotCount_ = std::max(scratchSlotCount_, unit_.SumSymbolSizes(symbol + 1) + memory.offset);
+  }
   if (!scratch && compiler_.IsOptionEnabled(Option::SetVpmForScatter)) {
     fields_.Set(word, WordField::MemBit22, 1);
     fields_.Set(word, WordField::MemBit30, 0);
   }
-  if (inst.Memory().groupRegisters != 0) {
+  if (memory.groupRegisters != 0) {
     const auto [firstReg, firstElement] = DeclaredGroupSource(inst);
-    const u32 burst = inst.Memory().groupRegisters - 1;
+    const u32 burst = memory.groupRegisters - 1;
     setWriteType(MemoryWriteType::Literal);
     SetExtent(word, WordField::MemArrayBase, offset + firstElement);
     fields_.Set(word, WordField::MemBurst, burst);
@@ -217,6 +220,7 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
     fields_.Set(word, WordField::MemCompMask, inst.WrittenChannels().Bits());
     fields_.Set(word, WordField::MemElemSize, kElementSizeDwords);
     AppendCf(word);
+    if (memory.guarded) EmitWriteGuardWords();
     return;
   }
   const MemoryAddress address = AddressOf(compiler_, inst);
@@ -241,6 +245,7 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   fields_.Set(word, WordField::MemCompMask, inst.WrittenChannels().Bits());
   fields_.Set(word, WordField::MemElemSize, ElementSizeOf(inst));
   AppendCf(word);
+  if (memory.guarded) EmitWriteGuardWords();
 }
 
 // Source 1 is the literal element of the first register, the declarations follow, one register after another, and

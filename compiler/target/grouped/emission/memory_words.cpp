@@ -28,6 +28,39 @@ void SCCodeGeneratorClassic::EmitWaitWord() {
   AppendCf(word);
 }
 
+void SCCodeGeneratorClassic::EmitWriteGuardWords() {
+  const bool guarded = (unit_.classic.writeGuard && compiler_.IsOptionEnabled(Option::UavNonuavSyncWorkaround1)) ||
+                       compiler_.IsOptionEnabled(Option::UavNonuavSyncWorkaround2);
+  if (guarded) EmitGuardWrites();
+}
+
+// The pair lies past every element of the scratch area, so that the guard overwrites nothing that the program keeps
+// there, also of symbols that it writes later; the area grows to hold it.
+void SCCodeGeneratorClassic::EmitGuardWrites() {
+  constexpr u32 kGuardSlots = 2;
+  EmitWaitWord();
+  if (!guardSlotBase_) {
+    guardSlotBase_ = std::max(scratchSlotCount_, symbolAreaSize_);
+    scratchSlotCount_ = *guardSlotBase_ + kGuardSlots;
+    u32& scratchDwords = compiler_.Result().scratchDwords;
+    scratchDwords = std::max(scratchDwords, kNumChannels * scratchSlotCount_);
+  }
+  for (const u32 slot : {0u, 1u}) {
+    SCWord word = 0;
+    fields_.Set(word, WordField::CfCode, HwOpcodeOf(IrOp::StoreArray));
+    SetExtent(word, WordField::MemArraySize, 1);
+    fields_.Set(word, WordField::MemIndexReg, 0);
+    fields_.Set(word, WordField::MemValueReg, 0);
+    fields_.Set(word, WordField::MemCompMask, kChannelsX.Bits());
+    fields_.Set(word, WordField::MemElemSize, kElementSizeDwords);
+    const bool acknowledged = slot == 1;
+    fields_.Set(word, WordField::MemWriteType, acknowledged ? kAcknowledgedWriteType : u32(MemoryWriteType::Literal));
+    fields_.Set(word, WordField::MemAcknowledged, u32(acknowledged));
+    SetExtent(word, WordField::MemArrayBase, *guardSlotBase_ + slot);
+    AppendCf(word);
+  }
+}
+
 void SCCodeGeneratorClassic::VisitWaitInst(SCInst& inst) {
   if (clauseKind != ClauseKind::None) {
     CloseClause();

@@ -41,7 +41,7 @@ constexpr u32 kMasked = u32(ChannelSelect::Masked);
 
 // Scratch symbols of 3 and 5 dwords, so that the second starts at dword 3 of an area of 8.
 struct ScratchBench : Bench {
-  explicit ScratchBench(u32 generation) : Bench(generation) {
+  explicit ScratchBench(u32 generation, std::initializer_list<Option> enabled = {}) : Bench(generation, enabled) {
     SCInst* const first = unit->DeclareArray(0, 0);
     unit->SetSymbolSize(first, 3);
     second = unit->DeclareArray(1, 0);
@@ -155,6 +155,89 @@ TEST(ClassicMemoryFetch, AReadWaitsBeforeItsClauseAndMemoriesWithoutEncodingFail
     load->SetSrcLiteralInt(2, 0, 0, 0, 0);
     EXPECT_EQ(bench.EmitClosed([&](TestGenerator& gen) { gen.VisitMemoryReadFetch(*load); }), SCError::Unsupported);
     EXPECT_TRUE(bench.generator->Fetches().empty());
+  }
+}
+
+// A store of symbol 1's element at a literal 4 or at a register. A guarded store is acknowledged, in its type and in
+// its mark; the options that ask for the write guard after it are valid on none of these generations, so none
+// follows. A store that waits for the memory has the wait word before it.
+TEST(ClassicMemoryFetch, AGuardedStoreIsAcknowledgedAndAWaitingOneWaitsFirst) {
+  for (const u32 generation : {1u, 6u}) {
+    for (const bool registerAddress : {false, true}) {
+      for (const bool guarded : {false, true}) {
+        for (const bool waits : {false, true}) {
+          SCOPED_TRACE(testing::Message() << "generation " << generation << (registerAddress ? ", register" : "")
+                                          << (guarded ? ", guarded" : "") << (waits ? ", waits" : ""));
+          ScratchBench bench(generation, {Option::UavNonuavSyncWorkaround2});
+          SCInst* const store = SCCreateInst(*bench.unit, IrOp::StoreArray);
+          store->SetOperandReg(0, RegType::Array, 1);
+          store->mask = kChannelsXY;
+          store->SetSrcDef(1, bench.InRegister(5));
+          if (registerAddress) {
+            store->SetSrcDef(2, bench.InRegister(2));
+            store->SetSwizzle(2, kXXXX);
+          } else {
+            store->SetSrcLiteralInt(2, 4, 4, 4, 4);
+          }
+          store->Memory().guarded = guarded;
+          store->Memory().waitsForMemory = waits;
+          ASSERT_EQ(bench.EmitClosed([&](TestGenerator& gen) { gen.VisitMemoryWrite(*store); }), SCError::None)
+              << bench.compiler->LastFailure();
+          const decode::DecodedProgram program = bench.Decode();
+          ASSERT_TRUE(program.Ok()) << program.FaultText();
+          ASSERT_EQ(program.cf.size(), waits ? 2u : 1u);
+          EXPECT_EQ(program.cf[0].row->code == u32(CfCode::Wait), waits);
+          const decode::DecodedCf& word = program.cf.back();
+          EXPECT_EQ(word.writeType, (registerAddress ? 1u : 0u) | (guarded ? 2u : 0u));
+          EXPECT_EQ(word.acknowledged, guarded);
+          EXPECT_EQ(word.arrayBase, registerAddress ? 3u : 7u);
+          EXPECT_EQ(word.componentMask, kChannelsXY.Bits());
+        }
+      }
+    }
+  }
+}
+
+// The write guard: a wait, then x of register 0 written to two elements past the scratch area and past every element
+// that a store has reached, the second write acknowledged. The pair is taken once, and the area grows to hold it.
+// After a store to symbol 0 alone the pair still lies past symbol 1, which a later store may fill.
+TEST(ClassicMemoryFetch, TheWriteGuardWritesAPairOfElementsOfItsOwnTakenOnce) {
+  for (const auto& [symbol, storeOffset, firstGuardElement] : {std::tuple{1, 0u, 8u}, {1, 6u, 14u}, {0, 0u, 8u}}) {
+    SCOPED_TRACE(testing::Message() << "symbol " << symbol << ", offset " << storeOffset);
+    ScratchBench bench(6);
+    // Symbol 1 ends at element 8: the store's own offset moves that on.
+    SCInst* const store = SCCreateInst(*bench.unit, IrOp::StoreArray);
+    store->SetOperandReg(0, RegType::Array, symbol);
+    store->SetSrcDef(1, bench.InRegister(5));
+    store->SetSrcLiteralInt(2, 0, 0, 0, 0);
+    store->Memory().offset = storeOffset;
+    ASSERT_EQ(bench.EmitClosed([&](TestGenerator& gen) {
+      gen.VisitMemoryWrite(*store);
+      gen.EmitGuardWrites();
+      gen.EmitGuardWrites();
+    }),
+              SCError::None)
+        << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    ASSERT_EQ(program.cf.size(), 7u);
+    for (const u32 guard : {1u, 4u}) {
+      EXPECT_EQ(program.cf[guard].row->code, u32(CfCode::Wait));
+      for (const u32 k : {0u, 1u}) {
+        const decode::DecodedCf& word = program.cf[guard + 1 + k];
+        SCOPED_TRACE(testing::Message() << "word " << guard + 1 + k);
+        EXPECT_EQ(word.row->code, program.cf[0].row->code);
+        EXPECT_EQ(word.arrayBase, firstGuardElement + k);
+        EXPECT_EQ(word.arraySize, 1u);
+        EXPECT_EQ(word.writeType, k == 0 ? 0u : 2u);
+        EXPECT_EQ(word.acknowledged, k == 1);
+        EXPECT_EQ(word.valueReg, 0u);
+        EXPECT_EQ(word.indexReg, 0u);
+        EXPECT_EQ(word.componentMask, kChannelsX.Bits());
+        EXPECT_EQ(word.elementSize, 3u);
+      }
+    }
+    EXPECT_EQ(bench.compiler->Result().scratchDwords, kNumChannels * (firstGuardElement + 2));
   }
 }
 

@@ -200,6 +200,9 @@ struct ClassicUnitState {
   u32 shareMode = 0;
   // Set by the target for the guarded memory writes of a unit under option 204.
   bool writeGuard = false;
+  // The definition whose value only the program image knows (how many of the unit's groups run at once, less one): a
+  // source that reads it takes a literal of its group that the image fills in.
+  const SCInst* relocatableLiteral = nullptr;
 
   // Spilling: the scratch slots and their symbol, from the first spill on.
   SCScratchSlots* scratch = nullptr;

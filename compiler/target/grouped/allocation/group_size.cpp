@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/inst.h"
 #include "compiler/target/opcode_table.h"
 
@@ -58,6 +59,9 @@ u32 GetGroupSlotCount(const SCInst* groupStart, bool countMarked) {
   ChannelSet taken;
   std::array<u32, kMaxGroupLiterals> literals{};
   u32 numLiterals = 0;
+  // The literal that the program image fills in takes a place of its own.
+  const SCInst* const relocatable = groupStart->Unit().classic.relocatableLiteral;
+  bool readsRelocatable = false;
   for (const SCInst* inst = groupStart; inst && !inst->IsMarker(); inst = inst->Next()) {
     const bool counts = inst->IsLive() && !inst->Has(InstFlag::WritesNothing) && inst->Has(OpTrait::AluClass);
     if (counts) {
@@ -72,6 +76,7 @@ u32 GetGroupSlotCount(const SCInst* groupStart, bool countMarked) {
       const u32 numSrcs = inst->Has(OpTrait::VariableSrcs) ? inst->numSrcs : inst->GetNumFixedSrcs();
       for (u32 k = 1; k <= numSrcs; ++k) {
         const SCInst* const def = inst->GetSrcDef(k);
+        readsRelocatable |= def && def == relocatable;
         if (!IsLiteralCarrying(def)) continue;
         for (const u32 position : inst->GetSwizzle(k).UsedPositions()) {
           const u32 selector = inst->GetSwizzle(k)[position];
@@ -87,7 +92,7 @@ u32 GetGroupSlotCount(const SCInst* groupStart, bool countMarked) {
     }
     if (!inst->Has(InstFlag::JoinNext)) break;
   }
-  return slots + (numLiterals + 1) / 2;
+  return slots + (numLiterals + u32(readsRelocatable) + 1) / 2;
 }
 
 }  // namespace qor::sc

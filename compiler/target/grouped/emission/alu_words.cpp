@@ -235,6 +235,10 @@ EncodedSource SCCodeGeneratorClassic::EncodeAluSource(const SCInst& inst, u32 op
     return {u32(reg), channel, false};
   }
   if (def->Is(IrOp::Undefined)) return {Selector(AluSelector::Zero), 0, false};
+  // Whatever value it holds now, the image writes the one it stands for.
+  if (def == unit_.classic.relocatableLiteral) {
+    return {Selector(AluSelector::Literal), TakeLiteralSlot(0, true), false};
+  }
   // The timer has no value before the program runs: its definition is a literal that defines no channel.
   if (def->IsLiteral() && def->DstType() != RegType::Timer) {
     if (const std::optional<EncodedSource> literal = EncodeLiteral(inst, *def, channel)) return *literal;

@@ -144,12 +144,14 @@ TEST(ChannelAllocation, ValuesInterfereOnlyWhereTheirLiveChannelsMeet) {
 }
 
 // A group of float adds, each of one channel, reading literals: the slots are the channels written, and every two
-// literals that the hardware has no inline form of take one more word, four at most.
+// literals that the hardware has no inline form of take one more word, four at most. The value that the program
+// image fills in, read by any member, takes a place of its own.
 TEST(GroupSize, CountsSlotsAndTheLiteralsThatNeedWords) {
   struct Case {
     const char* name;
     std::vector<float> values;
     u32 words;
+    bool readsRelocatable = false;
   };
   const Case cases[] = {
       {"inline constants only", {0.0f, 1.0f, 0.5f, -1.0f}, 4},
@@ -157,6 +159,8 @@ TEST(GroupSize, CountsSlotsAndTheLiteralsThatNeedWords) {
       {"three others", {2.0f, 3.0f, 4.0f}, 3 + 2},
       {"one read twice", {2.0f, 2.0f}, 2 + 1},
       {"a fifth is not counted", {2.0f, 3.0f, 4.0f, 5.0f, 6.0f}, 5 + 2},
+      {"two others and the image's value", {2.0f, 3.0f}, 2 + 2, true},
+      {"inline constants and the image's value", {0.0f, 1.0f}, 2 + 1, true},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
@@ -179,6 +183,7 @@ TEST(GroupSize, CountsSlotsAndTheLiteralsThatNeedWords) {
       if (previous) add->Block()->InsertAfter(previous, add);
       previous = add;
     }
+    if (each.readsRelocatable) program.unit.classic.relocatableLiteral = adds.back()->GetSrcDef(1);
     EXPECT_EQ(GetGroupSlotCount(adds.front(), false), each.words) << PrintUnit(program.unit);
   }
 }

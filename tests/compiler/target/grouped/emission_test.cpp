@@ -142,6 +142,29 @@ TEST(ClassicEmission, AMultiplyAddTakesTheFusedCodeWhereNoRevisionRenamesCodes) 
   }
 }
 
+// A source that reads the value that the program image fills in takes a literal slot of its own, with the value 0,
+// whose place the generator records; the literal's own value is not read.
+TEST(ClassicEmission, TheValueThatTheImageFillsInTakesARecordedLiteral) {
+  for (const bool relocatable : {false, true}) {
+    SCOPED_TRACE(relocatable);
+    Bench bench(6);
+    SCInst* const r0 = bench.InRegister(0);
+    SCInst* const add = bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u, 1u), {r0, r0});
+    add->SetSrcLiteralF32(2, 2.0f, 2.0f, 2.0f, 2.0f);
+    if (relocatable) bench.unit->classic.relocatableLiteral = add->GetSrcDef(2);
+    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode(3);
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    const decode::DecodedGroup& group = program.cf[0].groups[0];
+    EXPECT_EQ(group.literals, (std::vector<u32>{relocatable ? 0u : 0x40000000u, 0}));
+    for (const decode::DecodedAluWord& word : group.words) {
+      EXPECT_EQ(word.sources[1].selector, u32(AluSelector::Literal));
+      EXPECT_EQ(word.sources[1].channel, 0u);
+    }
+    EXPECT_EQ(bench.generator->literalRelocs.size(), relocatable ? 1u : 0u);
+  }
+}
+
 // A group has four literal slots: a fifth distinct value once read from the constant file at the literal's register.
 TEST(ClassicEmission, AFifthLiteralInAGroupFailsTheCompile) {
   for (u32 values : {4u, 5u}) {

@@ -408,6 +408,7 @@ void SubresourceLayout::Fill(const Resource& resource, const SubresourceRequest&
     pageHeight = layout.pageHeight;
     flags.Set(LayoutRecordFlag::Tiled, layout.tileMode >= kFirstTiledMode);
     flags.Set(LayoutRecordFlag::CpuVisibleConstants, layout.cpuVisibleConstants);
+    flags.Set(LayoutRecordFlag::Hardware1, layout.tellsHardwareOfUse);
     positionX = {layout.position[0], kUnplaced};
     positionY = {layout.position[1], kUnplaced};
     planeWords[0] = layout.planeWord;

@@ -51,6 +51,8 @@ struct SurfaceLayout {
   u32 rightEyeRows = 0;
   std::array<u32, 2> position{};
   bool cpuVisibleConstants = false;
+  bool tellsHardwareOfUse =
+      false;  // the hardware layer hears of mode changes and first uses (LayoutRecordFlag::Hardware1)
   // Of a tiled layout: the entry of the chip's tile-mode table, the bank and pipe swizzle (in units of 256 bytes) and
   // the elements of one 64 KiB tile, where its tiles are pages of their own (0 otherwise).
   i32 tileIndex = kNoTileIndex;

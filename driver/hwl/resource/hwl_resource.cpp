@@ -86,6 +86,13 @@ HResult HwlResource::InitHardware() {
 // that keep metadata are laid out as the addressing client chooses; every other resource in linear rows. A volume
 // keeps metadata only in macro tiles, thin or thick: in a micro tiling that the client chooses for it, it lies in rows.
 HResult HwlResource::ComputeLayout(const SubresourceRequest& request, SurfaceLayout& layout) {
+  QOR_TRY(ComputeChosenLayout(request, layout));
+  // The hardware layer hears of the mode changes and first uses of texels of three 32-bit channels.
+  layout.tellsHardwareOfUse = Device().Device().Formats()[Desc().format].family == DxgiFormat::R32G32B32Typeless;
+  return HResult::Ok;
+}
+
+HResult HwlResource::ComputeChosenLayout(const SubresourceRequest& request, SurfaceLayout& layout) {
   if ((IsTiled() || HasBind(BindFlag::DepthStencil) || KeepsColorMetadata()) &&
       Desc().dimension != ResourceDimension::Buffer) {
     // Later levels lie as the first does.

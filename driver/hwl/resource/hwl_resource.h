@@ -147,6 +147,8 @@ class HwlResource final : public Resource {
   bool KeepsCompressedBlocks(TileMode mode) const;
 
  private:
+  // In the tiling that the addressing client chooses, or in rows.
+  HResult ComputeChosenLayout(const SubresourceRequest& request, SurfaceLayout& layout);
   HResult ComputeAddressedLayout(const SubresourceRequest& request, SurfaceLayout& layout);
   HResult ComputeRowLayout(const SubresourceRequest& request, SurfaceLayout& layout);
 

@@ -195,6 +195,23 @@ TEST_F(ResourceCreation, TellsTheKernelOfAKernelNotifiedResourceOnceWhenItGoes) 
   kernel.SetEscapeHandler(nullptr);
 }
 
+// The hardware layer hears of the first use of a texture of three 32-bit channels, of whatever type, and of no other.
+TEST_F(ResourceCreation, MarksTheLayoutsOfThreeChannelsOf32BitsForTheHardwareLayer) {
+  const std::pair<DxgiFormat, bool> cases[] = {{DxgiFormat::R32G32B32Float, true},
+                                               {DxgiFormat::R32G32B32Uint, true},
+                                               {DxgiFormat::R32G32B32A32Float, false},
+                                               {DxgiFormat::R8G8B8A8Unorm, false}};
+  for (const auto& [format, marked] : cases) {
+    ResourceCreateRequest request = Texture();
+    request.format = format;
+    Resource* resource = Create(request);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(resource->SubresourceAt(0).Layout().flags.Has(LayoutRecordFlag::Hardware1), marked)
+        << ToUnderlying(format);
+    device.Call<LayerOp::DestroyResource>({resource});
+  }
+}
+
 // A linear surface in system memory has rows of a multiple of 128 bytes and pages of its own.
 TEST_F(ResourceCreation, LaysOutLinearSystemMemorySurfacesInRowsOf128Bytes) {
   size = {10, 6, 1, 10, 6, 1};

@@ -2,14 +2,15 @@
 // reads it or that it reads, and operations whose result is known without computing it. The scalar rules work in both
 // widths, the 32-bit and the 64-bit opcode paired as alternatives, so lane masks simplify too.
 #include "compiler/peephole/patterns/tables.h"
+#include "compiler/peephole/predicates.h"
 
 namespace qor::sc {
 namespace {
 
 // A move of 0 made from a 64-bit operation moves an 8-byte 0.
 void WidenZeroOfMove(Match& m) {
-  SCMachineInst* const move = m.Inst("r");
-  if (move->Opcode() == MachineOp::SMovB64) move->SetSrcImm64(0, 0);
+  SCMachineInst& move = PatReplacement(m, 0);
+  if (move.Opcode() == MachineOp::SMovB64) move.SetSrcImm64(0, 0);
 }
 
 // clang-format off

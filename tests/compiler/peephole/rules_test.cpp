@@ -1205,39 +1205,45 @@ TEST(PatternRules, WideOperationsNarrowOnlyWhereNothingIsLost) {
   }
 }
 
-// The adds of these rules leave their carry or SCC unnamed. Where something reads it, the add that writes it is not
-// lost: the rule does not fire, or that add stays.
-TEST(PatternRules, ReadCarriesKeepTheirAdds) {
+// The adds and the scalar logic of these rules leave their carry or SCC unnamed. Where something reads it, the
+// instruction that writes it is not lost: the rule does not fire, or that instruction stays.
+TEST(PatternRules, ReadCarriesKeepTheirWriters) {
   using enum MachineOp;
-  constexpr MachineOp kAdds[] = {VAddCoU64, VSubCoU64, SAddI32, SAddU32,    SSubI32,
-                                 SSubU32,   SAddU64,   SSubU64, VAddcCoU32, VSubbCoU32};
-  for (const u32 number : {383u, 384u, 385u, 389u, 393u, 394u, 398u, 399u, 400u, 452u, 453u, 454u, 455u}) {
+  constexpr MachineOp kWriters[] = {VAddCoU64,  VSubCoU64,  SAddI32, SAddU32, SSubI32,  SSubU32,  SAddU64,   SSubU64,
+                                    VAddcCoU32, VSubbCoU32, SAndB32, SAndB64, SOrB32,   SOrB64,   SXorB32,   SXorB64,
+                                    SNandB32,   SNandB64,   SNorB32, SNorB64, SXnorB32, SXnorB64, SAndn2B32, SAndn2B64,
+                                    SOrn2B32,   SOrn2B64,   SNotB32, SNotB64, SLshlB32, SMulI32};
+  std::vector<u32> numbers = {452, 453, 454, 455};
+  for (u32 logic = 329; logic <= 351; ++logic) numbers.push_back(logic);
+  for (u32 sum = 379; sum <= 406; ++sum) numbers.push_back(sum);
+  for (u32 scalar = 479; scalar <= 489; ++scalar) numbers.push_back(scalar);
+  for (const u32 number : numbers) {
     MachineIrFixture fixture;
     const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, number);
     std::map<u32, u64> immediates;
     for (const u32 id : PatternProgram::ImmediateIds(pattern)) immediates[id] = 1;
     for (u32 nth = 0;; ++nth) {
       PatternProgram program(14, number, {}, immediates, /*flattensLaneIfs=*/true);
-      std::vector<SCMachineInst*> adds;
+      std::vector<SCMachineInst*> writers;
       for (SCMachineInst* inst : program.p.entry->Insts()) {
-        if (std::ranges::count(kAdds, inst->Opcode()) != 0) adds.push_back(inst);
+        if (std::ranges::count(kWriters, inst->Opcode()) != 0) writers.push_back(inst);
       }
-      if (nth == adds.size()) break;
-      SCMachineInst* const add = adds[nth];
-      MachineBuilder after = MachineBuilder::After(add);
+      if (nth == writers.size()) break;
+      SCMachineInst* const writer = writers[nth];
+      MachineBuilder after = MachineBuilder::After(writer);
       SCMachineInst* reader = nullptr;
-      if (add->IsSalu()) {
-        add->SetDst(1, OperandKind::Scc, 0, 4);
+      if (writer->IsSalu()) {
+        writer->SetDst(1, OperandKind::Scc, 0, 4);
         reader = after.Emit(SCselectB32, 1u, 2u);
-        reader->SetSrc(2, add->GetDst(1));
+        reader->SetSrc(2, writer->GetDst(1));
       } else {
-        add->SetNewDst(1, OperandKind::LaneMask, 8);
-        reader = after.Emit(VCndmaskB32, add->GetDst(1), 0u, 1u);
+        writer->SetNewDst(1, OperandKind::LaneMask, 8);
+        reader = after.Emit(VCndmaskB32, writer->GetDst(1), 0u, 1u);
       }
       program.p.Output(reader);
       program.ApplyPattern();
       EXPECT_TRUE(reader->GetSrcDef(reader->IsSalu() ? 2 : 0)->IsLinked())
-          << "pattern " << number << ", add " << nth << ": the carry lost its add";
+          << "pattern " << number << ", writer " << nth << ": the carry lost its writer";
     }
   }
 }
@@ -1426,6 +1432,27 @@ TEST(PatternRules, PackedInterpolationGivesEachLaneItsHalf) {
       ASSERT_NE(after.applied, 0u) << "pattern " << number;
       EXPECT_EQ(after.Run(lanes), before.Run(lanes)) << "pattern " << number << ", high halves " << u32(highHalves);
     }
+  }
+}
+
+}  // namespace
+}  // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// The exclusive or of a 64-bit value with itself moves a zero of eight bytes, that of a dword one of four.
+TEST(PatternRules, XorsOfAValueWithItselfMoveAZeroOfTheirWidth) {
+  for (const u32 alternative : {0u, 1u}) {
+    MachineIrFixture fixture;
+    PatternProgram program(14, 351, {.alternative = alternative}, {}, /*flattensLaneIfs=*/true);
+    ASSERT_NE(program.ApplyPattern(), 0u) << alternative;
+    const MachineOp move = alternative == 0 ? MachineOp::SMovB32 : MachineOp::SMovB64;
+    const auto moves = std::ranges::count_if(program.p.entry->Insts(), [&](const SCMachineInst* inst) {
+      return inst->Opcode() == move && inst->IsSrcImmediate(0) && inst->GetSrc(0)->value == 0 &&
+             inst->GetSrc(0)->size == (alternative == 0 ? 4 : 8);
+    });
+    EXPECT_EQ(moves, 1) << alternative;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "compiler/cfg/machine/dominators.h"
 #include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/result/result_builder.h"
+#include "compiler/machine/encode/final_code.h"
 #include "compiler/machine/legalize/source_copies.h"
 #include "tests/support/machine_ir_fixture.h"
 
@@ -170,6 +171,39 @@ TEST_F(BackEnd, OnlyTheBranchOverALongArmIsMarked) {
   EXPECT_TRUE(MarkLongBranches(cfg));
   EXPECT_EQ(region->header->GetBranch()->GetDstKind(), OperandKind::VirtualSgpr);
   EXPECT_EQ(region->header->succs[1]->GetBranch()->GetDstKind(), OperandKind::None);
+}
+
+// The branch over a then arm reaches the else arm only within 8191 words forwards, or 4095 when the allocation
+// aims at occupancy; each instruction is estimated at two words.
+TEST_F(BackEnd, ABranchIsMarkedOnceItsTargetLiesAtTheLimit) {
+  for (const bool forOccupancy : {false, true}) {
+    test::MachineIrFixture f;
+    f.compiler->shader.builder = &builder;
+    f.compiler->Options().Set(Option::AllocateForOccupancy, forOccupancy);
+    BuildDominators(f.cfg);
+    SCMachineInst* const condition = f.b.Compare(VCmpU32, SCCompareCond::Ne, 0, f.Input());
+    SCIfRegion* const region = CreateIfElseBefore(f.b.Emit(VMovB32, 0));
+    Kept(MachineBuilder::AtEnd(region->header).Emit(IfThBit1, condition));
+    MachineBuilder::AtEnd(region->header->succs[0]).Emit(VMovB32, 0);
+    MachineBuilder::AtEnd(region->header->succs[1]).Emit(VMovB32, 0);
+    LowerExecMask(f.cfg);
+
+    SCMachineInst* const branch = region->header->GetBranch();
+    const SCMachineBlock* const target = NamedBlock(*branch);
+    i32 distance = 0;
+    for (const SCMachineBlock* block = region->header->Next(); block != target; block = block->Next()) {
+      distance += 2 * i32(block->Insts().Count());
+    }
+    const i32 limit = forOccupancy ? 4096 : 8192;
+    MachineBuilder arm = MachineBuilder::BeforeBranch(region->header->succs[0]);
+    for (; distance < limit - 2; distance += 2) arm.Emit(VMovB32, 0);
+    EXPECT_FALSE(MarkLongBranches(f.cfg)) << forOccupancy;
+    EXPECT_EQ(branch->GetDstKind(), OperandKind::None);
+
+    arm.Emit(VMovB32, 0);
+    EXPECT_TRUE(MarkLongBranches(f.cfg)) << forOccupancy;
+    EXPECT_EQ(branch->GetDstKind(), OperandKind::VirtualSgpr);
+  }
 }
 
 TEST_F(BackEnd, ANarrowStoreRunsOnlyInTheLanesInRange) {

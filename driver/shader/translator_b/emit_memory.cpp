@@ -77,6 +77,14 @@ void FinishAccess(DxbcConversionContext& context, IlInst& record, const DxbcOper
   context.Write(record);
 }
 
+// The components of the element that the destination takes through the memory operand's swizzle. Only those are
+// loaded: the others may lie past the end of the buffer, where a load that reaches them returns nothing at all.
+u32 ComponentsRead(const DxbcOperand& destination, const DxbcOperand& memory) {
+  u32 read = 0;
+  for (const u32 c : SetBits(destination.isVector ? u32{destination.mask} : kMaskX)) read |= 1u << memory.swizzle[c];
+  return read;
+}
+
 // Operands: destination, the status if asked for, the address, memory.
 void EmitLoad(DxbcConversionContext& context, const DxbcInst& inst, UavKind kind, bool wantsStatus) {
   const DxbcOperand& memory = inst[inst.operandCount - 1];
@@ -85,7 +93,8 @@ void EmitLoad(DxbcConversionContext& context, const DxbcInst& inst, UavKind kind
   const Address address = TranslateAddress(context, inst, wantsStatus ? 2 : 1, kind, memory, true);
 
   IlInst record = StartLoad(context, kind, memory, wantsStatus);
-  record.Precise(inst.PreciseIn(kMaskAll)).Dst(loaded);
+  const u32 read = ComponentsRead(inst[0], memory);
+  record.Precise(inst.PreciseIn(kMaskAll)).Dst(read == kMaskAll ? IlDstOperand(loaded) : loaded.Masked(read));
   AddAddress(record, address, memory);
   FinishAccess(context, record, memory);
 

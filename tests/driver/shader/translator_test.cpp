@@ -220,6 +220,20 @@ End
 )");
 }
 
+// A load fetches only the components that its destination takes: those beyond them may lie past the buffer's end.
+TEST(Translator, LoadsOnlyTheComponentsThatTheDestinationTakes) {
+  DxbcBuilder program(ProgramType::Compute);
+  const DxbcArg structured = program.Bind(DclResourceStructured, OperandType::Resource, 0, {.trailing = {16}});
+  const DxbcArg raw = program.Bind(DclUavRaw, OperandType::Uav, 1, {});
+  program.Add(LdStructured, {Dst(0, "w"), Src(1, "x"), Src(2, "x"), structured.Swizzle("xxxx")});
+  program.Add(LdRaw, {Dst(0, "xy"), Src(1, "x"), raw.Swizzle("wzxx")});
+  program.Add(LdRaw, {Dst(0), Src(1, "x"), raw.Swizzle("xyzw")});
+  const std::string listing = Listing(program);
+  EXPECT_THAT(listing, HasSubstr("StructuredLoad(0x1003){0x10} r4096.x___, r4097, l0\nMov r0.___w, r4096.xxxx\n"));
+  EXPECT_THAT(listing, HasSubstr("UavRawLoad(0x1003){0x0} r4098.__zw, r1.xxxx, l1\nMov r0.xy__, r4098.wzxx\n"));
+  EXPECT_THAT(listing, HasSubstr("UavRawLoad(0x1003){0x0} r4099, r1.xxxx, l2\nMov r0, r4099.xyzw\n"));
+}
+
 TEST(Translator, ViewsAndSharedMemoryOrderACompareExchangeDifferently) {
   DxbcBuilder program(ProgramType::Compute);
   const DxbcArg view = program.Bind(DclUavRaw, OperandType::Uav, 1, {});

@@ -118,6 +118,41 @@ TEST_F(Inst, FixedKindsAreThoseOfTheDefinitionOrTheOperand) {
   move->Remove();
 }
 
+// A move that copy propagation may see through: identity, unmodified, neither writing nor reading a shared register.
+TEST_F(Inst, OnlyAPlainIdentityMoveOfPrivateRegistersIsForwardable) {
+  enum class Change { None, Swizzle, Negate, ExtraSource, PinnedDst, SharedDst, SharedSource, SharedIndexedSource };
+  const std::pair<Change, bool> cases[] = {
+      {Change::None, true},          {Change::Swizzle, false},
+      {Change::Negate, false},       {Change::ExtraSource, false},
+      {Change::PinnedDst, false},    {Change::SharedDst, false},
+      {Change::SharedSource, false}, {Change::SharedIndexedSource, false},
+  };
+  for (const auto& [change, forwardable] : cases) {
+    SCInst *const value = AddValue(), *const previous = AddValue();
+    SCInst* const move = Add(Mov, {value});
+    switch (change) {
+      case Change::None: break;
+      case Change::Swizzle: move->SetSwizzle(1, Swizzle(kY, kX, kZ, kW)); break;
+      case Change::Negate: move->Operand(1).neg = true; break;
+      case Change::ExtraSource: move->AddExtraSrc(previous); break;
+      case Change::PinnedDst: move->flags.Set(InstFlag::PinnedDst); break;
+      case Change::SharedDst: move->SetOperandReg(0, RegType::Shared, 0); break;
+      case Change::SharedSource: value->SetOperandReg(0, RegType::Shared, 0); break;
+      case Change::SharedIndexedSource: value->SetOperandReg(0, RegType::SharedIndexed, 0); break;
+    }
+    EXPECT_EQ(move->IsForwardableIdentityMove(), forwardable) << ToUnderlying(change);
+  }
+}
+
+TEST_F(Inst, ABlockOfItsMarkersAloneHasNoBody) {
+  SCBlock* const block = AddBlock();
+  EXPECT_FALSE(block->HasBodyInsts());
+  SCInst* const inst = SCCreateInst(unit, Undefined);
+  inst->SetDstToOwnTemp();
+  block->AppendInst(inst);
+  EXPECT_TRUE(block->HasBodyInsts());
+}
+
 TEST_F(Inst, GroupDHoldsTheSamplesAtAnExplicitLevel) {
   for (const IrOp op :
        {SampleLOld, SampleL, SampleCLPacked, SampleLOffset, SampleCLOffset, SampleLExtra, SampleCLExtra, SampleLIndexed,

@@ -1209,11 +1209,12 @@ TEST(PatternRules, WideOperationsNarrowOnlyWhereNothingIsLost) {
 // instruction that writes it is not lost: the rule does not fire, or that instruction stays.
 TEST(PatternRules, ReadCarriesKeepTheirWriters) {
   using enum MachineOp;
-  constexpr MachineOp kWriters[] = {VAddCoU64,  VSubCoU64,  SAddI32, SAddU32, SSubI32,  SSubU32,  SAddU64,   SSubU64,
-                                    VAddcCoU32, VSubbCoU32, SAndB32, SAndB64, SOrB32,   SOrB64,   SXorB32,   SXorB64,
-                                    SNandB32,   SNandB64,   SNorB32, SNorB64, SXnorB32, SXnorB64, SAndn2B32, SAndn2B64,
-                                    SOrn2B32,   SOrn2B64,   SNotB32, SNotB64, SLshlB32, SMulI32};
-  std::vector<u32> numbers = {452, 453, 454, 455};
+  constexpr MachineOp kWriters[] = {VAddCoU64, VSubCoU64,  SAddI32,    SAddU32,   SSubI32,     SSubU32, SAddU64,
+                                    SSubU64,   VAddcCoU32, VSubbCoU32, SAndB32,   SAndB64,     SOrB32,  SOrB64,
+                                    SXorB32,   SXorB64,    SNandB32,   SNandB64,  SNorB32,     SNorB64, SXnorB32,
+                                    SXnorB64,  SAndn2B32,  SAndn2B64,  SOrn2B32,  SOrn2B64,    SNotB32, SNotB64,
+                                    SLshlB32,  SMulI32,    VAddCoU32,  VSubCoU32, VSubrevCoU32};
+  std::vector<u32> numbers = {0, 1, 2, 452, 453, 454, 455};
   for (u32 logic = 329; logic <= 351; ++logic) numbers.push_back(logic);
   for (u32 sum = 379; sum <= 406; ++sum) numbers.push_back(sum);
   for (u32 scalar = 479; scalar <= 489; ++scalar) numbers.push_back(scalar);

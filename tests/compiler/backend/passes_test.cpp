@@ -206,6 +206,33 @@ TEST_F(BackEnd, ABranchIsMarkedOnceItsTargetLiesAtTheLimit) {
   }
 }
 
+// Once the shader is too large for every branch to be short, a jump of a switch takes the long form however near its
+// target lies.
+TEST_F(BackEnd, AJumpOfASwitchIsMarkedOnceTheShaderIsLarge) {
+  for (const bool inSwitch : {false, true}) {
+    test::MachineIrFixture f;
+    f.compiler->shader.builder = &builder;
+    BuildDominators(f.cfg);
+    SCMachineInst* const condition = f.b.Compare(VCmpU32, SCCompareCond::Ne, 0, f.Input());
+    SCIfRegion* const region = CreateIfElseBefore(f.b.Emit(VMovB32, 0));
+    Kept(MachineBuilder::AtEnd(region->header).Emit(IfThBit1, condition));
+    for (u32 i = 0; i < 4096; ++i) MachineBuilder::AtEnd(region->header->succs[0]).Emit(VMovB32, 0);
+    MachineBuilder::AtEnd(region->header->succs[1]).Emit(VMovB32, 0);
+    LowerExecMask(f.cfg);
+
+    // A short jump on to the next block, as a compare chain has.
+    SCMachineBlock* jumping = nullptr;
+    for (SCMachineBlock* block : f.cfg.Blocks()) {
+      if (!jumping && !block->GetBranch() && block->Next() && block->Insts().Count() < 8) jumping = block;
+    }
+    ASSERT_NE(jumping, nullptr);
+    MachineBuilder::AtEnd(jumping).EmitVoid(SBranch, jumping->Next());
+    if (inSwitch) f.cfg.NewRegion<SCSwitchRegion>(jumping, jumping);
+    EXPECT_TRUE(MarkLongBranches(f.cfg));
+    EXPECT_EQ(jumping->GetBranch()->GetDstKind(), inSwitch ? OperandKind::VirtualSgpr : OperandKind::None);
+  }
+}
+
 TEST_F(BackEnd, ANarrowStoreRunsOnlyInTheLanesInRange) {
   SCMachineInst* const descriptor = Input(MachineReg::NewSgpr(16));
   SCMachineInst* const store = b.Emit(BufferStoreDword, x, 0, x, descriptor);

@@ -1,5 +1,6 @@
 // Ifs that test a literal lose the side that cannot run, and loops that are always entered lose the way around them.
 #include "compiler/middle/blocks/constant_branches.h"
+#include "compiler/middle/blocks/block_cleanup.h"
 #include "compiler/middle/loops/loop_exits.h"
 #include "tests/compiler/middle/random_program.h"
 
@@ -242,6 +243,66 @@ TEST(CollapseLoopExitBlocks, OnlyALoopOfKnownKindLosesItsWayAround) {
     EXPECT_EQ(CountPostLoopEdges(program.unit), marked ? edges - 1 : edges) << PrintUnit(program.unit);
     EXPECT_LE(program.Count(IrOp::Phi), phis);
   }
+}
+
+}  // namespace
+}  // namespace qor::sc
+
+namespace qor::sc {
+namespace {
+
+// r3 = r2 != 0 ? r0 + 1 : r1 ^ r0, with the if still standing after the middle end.
+void BuildIfElse(Program& program) {
+  for (const i32 number : {0, 1, 2}) program.Input(number);
+  program.If(program.R(2), Condition::NonZero);
+  program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(0), IntLiteral(1)});
+  program.build.OpenElse();
+  program.Emit(IrOp::Xor, {program.R(3)}, {program.R(1), program.R(0)});
+  program.build.CloseIf();
+  program.Output(program.R(3));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  ASSERT_TRUE(FirstIf(program.unit)) << PrintUnit(program.unit);
+  for (SCBlock* const block : program.unit.Blocks()) block->reachable = true;
+}
+
+testing::AssertionResult RemovesUnreachable(Program& program, bool& found) {
+  return KeepsResults(program.unit, [&] {
+    ASSERT_EQ(program.compiler->Try([&] { found = RemoveUnreachableBlocks(program.unit); }), SCError::None);
+    ASSERT_EQ(VerifyUnit(program.unit), "");
+  });
+}
+
+// The side that the value walk left unmarked goes, and with it the if and its test; the block before the if leads
+// straight into the side that runs, and the phi that joined the sides keeps the one that is left.
+TEST(RemoveUnreachableBlocks, TakesTheIfAwayWithTheSideThatCannotRun) {
+  for (const bool thenRuns : {true, false}) {
+    Program program(SCStage::Compute, 14);
+    ASSERT_NO_FATAL_FAILURE(BuildIfElse(program));
+    SCIfHeaderBlock* const header = FirstIf(program.unit);
+    TestLiteral(header, IntLiteral(thenRuns ? 1 : 0));
+    (thenRuns ? header->elseBlock : header->thenBlock)->reachable = false;
+    bool found = false;
+    ASSERT_TRUE(RemovesUnreachable(program, found)) << thenRuns;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(CountIfs(program.unit), 0u) << PrintUnit(program.unit);
+    EXPECT_EQ(program.Count(IrOp::IfTest), 0u);
+    for (const SCBlock* const block : program.unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) EXPECT_TRUE(!inst->IsPhi() || inst->numSrcs == 1);
+    }
+    EXPECT_EQ(program.Count(IrOp::IAdd), thenRuns ? 1u : 0u);
+    EXPECT_EQ(program.Count(IrOp::Xor), thenRuns ? 0u : 1u);
+  }
+}
+
+// With every block marked, nothing changes and nothing is reported.
+TEST(RemoveUnreachableBlocks, AUnitThatRunsWholeStaysAsItIs) {
+  Program program(SCStage::Compute, 14);
+  ASSERT_NO_FATAL_FAILURE(BuildIfElse(program));
+  const std::string before = PrintUnit(program.unit);
+  bool found = true;
+  ASSERT_TRUE(RemovesUnreachable(program, found));
+  EXPECT_FALSE(found);
+  EXPECT_EQ(PrintUnit(program.unit), before);
 }
 
 }  // namespace

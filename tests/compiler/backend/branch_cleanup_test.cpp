@@ -135,13 +135,16 @@ TEST(ExecCleanup, MergesARestoreIntoTheNextMaskOperation) {
   EXPECT_EQ(masked->GetSrc(0), saved->GetDst());
 }
 
-// Before allocation a branch to the next block stays when that block is a join; afterwards it goes.
+// Before allocation a branch to the next block stays when that block is a join; afterwards it goes. A break also
+// takes its lanes out of the loop's mask, and stays.
 TEST(ExecCleanup, RemovesABranchToTheNextBlockOnlyLateAtAJoin) {
-  for (const bool late : {false, true}) {
+  for (const auto& [branch, late, stays] : {std::tuple{SBranch, false, true}, std::tuple{SBranch, true, false},
+                                            std::tuple{Break, true, true}, std::tuple{Continue, true, true}}) {
     LoweredIf f;
-    MachineBuilder::AtEnd(f.then).Emit(SBranch, f.join);
+    MachineBuilder arm = MachineBuilder::AtEnd(f.then);
+    branch == SBranch ? arm.EmitVoid(SBranch, f.join) : arm.EmitVoid(branch, f.condition, f.join);
     CleanUpExec(f.cfg, late);
-    EXPECT_EQ(f.then->GetLastInst()->Is(SBranch), !late);
+    EXPECT_EQ(f.then->GetLastInst()->Is(branch), stays) << PrintMachineIr(f.cfg);
   }
 }
 

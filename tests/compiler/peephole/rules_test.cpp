@@ -1218,7 +1218,7 @@ TEST(PatternRules, ReadCarriesKeepTheirWriters) {
   for (u32 logic = 329; logic <= 351; ++logic) numbers.push_back(logic);
   for (u32 sum = 379; sum <= 406; ++sum) numbers.push_back(sum);
   for (u32 scalar = 479; scalar <= 489; ++scalar) numbers.push_back(scalar);
-  for (u32 folded : {512u, 513u, 514u}) numbers.push_back(folded);
+  for (u32 folded = 512; folded <= 522; ++folded) numbers.push_back(folded);
   for (const u32 number : numbers) {
     MachineIrFixture fixture;
     const SCPeepholePattern& pattern = PatternProgram::FindPattern(fixture.compiler, number);

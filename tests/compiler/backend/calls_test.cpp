@@ -332,5 +332,26 @@ TEST_F(Calls, StackPseudosBecomeScalarArithmetic) {
   EXPECT_EQ(sum->GetSrc(0), base);
 }
 
+// A shader whose functions need no stack: its base is 0, a copy of it stays a copy, and no segment is added.
+TEST_F(Calls, WithoutAStackTheBaseIsZero) {
+  cfg.scratchOffsetInput = Input(MachineReg::NewSgpr());
+  const auto stackOp = [&](MachineOp opcode, StackLevel level, MachineSrc base) {
+    SCMachineInst* const inst = b.EmitTo(MachineReg::NewSgpr(), opcode, base, 0u);
+    inst->Cast<SCMachineInstStackAlloc>().level = ToUnderlying(level);
+    return inst->GetDst();
+  };
+  SCMachineOperand* const base = stackOp(StackAlloc, StackLevel::Frame, cfg.scratchOffsetInput);
+  SCMachineOperand* const copy = stackOp(StackDealloc, StackLevel::StackPointer, base);
+  LowerStackAllocs(cfg);
+
+  ASSERT_TRUE(base->def->Is(SMovB32));
+  EXPECT_TRUE(base->def->IsSrcImmediate(0));
+  EXPECT_EQ(base->def->GetSrc(0)->value, 0u);
+  ASSERT_TRUE(copy->def->Is(SMovB32));
+  EXPECT_EQ(copy->def->GetSrc(0), base);
+  EXPECT_TRUE(cfg.needsNoStack);
+  EXPECT_TRUE(builder.scratchSegments.empty());
+}
+
 }  // namespace
 }  // namespace qor::sc

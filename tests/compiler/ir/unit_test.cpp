@@ -1,5 +1,6 @@
 #include "compiler/cfg/io_index.h"
 #include "compiler/cfg/structure/block_editing.h"
+#include "compiler/middle/blocks/block_cleanup.h"
 #include "compiler/target/target.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
@@ -58,6 +59,52 @@ TEST_F(Unit, AnIfLeadsToItsThenArmAndItsElseArmInThisOrder) {
   unit.InsertBlockAfter(header, stray);
   EXPECT_NE(VerifyUnit(unit).find("does not follow"), std::string::npos);
   stray->Unlink();
+}
+
+// A run of simple blocks becomes one, the instructions in their order; a block that another edge also reaches, or one
+// that no edge reaches outside SSA form, stays.
+TEST_F(Unit, CleaningUpJoinsARunOfSimpleBlocks) {
+  SCInst* const first = Append(Undefined, unit.NewTempSymbol(), {});
+  SCBlock* const second = AddBlock();
+  body->SplitEdge(unit.Exit(), second);
+  SCInst* const next = SCCreateInst(unit, Undefined, unit.NewTempSymbol(), {});
+  unit.AppendInst(next, second);
+  SCBlock* const orphan = AddBlock();
+  SCBlock* const joined = AddBlock();
+  second->SplitEdge(unit.Exit(), joined);
+  unit.Entry()->AddEdge(joined);
+
+  CleanupBlocks(unit);
+  EXPECT_TRUE(second->IsRemoved());
+  EXPECT_EQ(next->Block(), body);
+  EXPECT_EQ(first->Next(), next);
+  EXPECT_FALSE(orphan->IsRemoved());
+  EXPECT_FALSE(joined->IsRemoved());
+  EXPECT_EQ(body->GetSucc(0), joined);
+  orphan->Unlink();
+}
+
+// An if footer that runs straight into another if gets one simple block, which also stands before the second header.
+TEST_F(Unit, CleaningUpPutsOneSimpleBlockBetweenTwoIfs) {
+  SCBlock* const second = AddBlock();
+  body->SplitEdge(unit.Exit(), second);
+  SCIfHeaderBlock* const one = WrapInIf(NewIfTest(unit, Condition::NonZero, unit.NewTempSymbol()), body, body);
+  SCIfHeaderBlock* const two = WrapInIf(NewIfTest(unit, Condition::NonZero, unit.NewTempSymbol()), second, second);
+  // The ifs come padded: take the blocks between them away.
+  for (SCBlock* pad = one->footer->Next(); pad != two; pad = one->footer->Next()) {
+    ASSERT_TRUE(pad->IsSimple() && !pad->HasBodyInsts()) << PrintUnit(unit);
+    pad->RetargetEdge(one->footer, pad->GetSucc(0));
+    pad->Unlink();
+  }
+  ASSERT_EQ(VerifyUnit(unit), "");
+
+  CleanupBlocks(unit);
+  SCBlock* const between = one->footer->Next();
+  EXPECT_TRUE(between->IsSimple()) << PrintUnit(unit);
+  EXPECT_EQ(between->Next(), two);
+  EXPECT_EQ(one->footer->GetSucc(0), between);
+  EXPECT_EQ(two->preds.size(), 1u);
+  EXPECT_EQ(two->preds[0], between);
 }
 
 // Entering a deeper construct costs two entries of the stack, an if footer one; no depth is above 24.

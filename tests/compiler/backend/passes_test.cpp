@@ -162,6 +162,52 @@ TEST_F(BackEnd, TheFloatModeOfAThenArmDoesNotLeakIntoTheElseArm) {
   EXPECT_EQ(nearest->Prev()->GetSrc(1)->value, builder.floatMode);
 }
 
+// A pixel shader's colour export runs in the mode that the shader began with; what needs another mode after it sets
+// that mode again.
+TEST(FloatModes, AColourExportRunsInTheStartingMode) {
+  test::MachineIrFixture f(14, SCStage::Pixel);
+  SCShaderResultBuilder builder{f.compiler};
+  f.compiler->shader.builder = &builder;
+  SCMachineInst* const x = f.Input();
+  const auto roundDown = [&] {
+    SCMachineInst* const add = f.b.Emit(VAddF32, x, x);
+    add->AsValu()->roundMode = RoundMode::Down;
+    add->SetKept();
+    return add;
+  };
+  SCMachineInst* const before = roundDown();
+  SCMachineInst* const exp = f.b.EmitTo(MachineReg::Of(OperandKind::ColorExport), Exp, before, before, before, before);
+  exp->SetKept();
+  SCMachineInst* const after = roundDown();
+
+  ASSERT_EQ(SetFloatModes(f.cfg), 3);
+  EXPECT_EQ(before->Prev()->GetSrc(1)->value, builder.floatMode | 2);
+  ASSERT_TRUE(exp->Prev()->Is(SSetregImm32B32));
+  EXPECT_EQ(exp->Prev()->GetSrc(1)->value, builder.floatMode);
+  EXPECT_EQ(after->Prev()->GetSrc(1)->value, builder.floatMode | 2);
+}
+
+// An output modifier is ignored while denormal results are kept, so a scaled result flushes them; the transcendental
+// and legacy opcodes never keep them, and run in the mode in force.
+TEST(FloatModes, AScaledResultFlushesDenormalsExceptForOpcodesThatNeverKeepThem) {
+  for (const auto& [opcode, keeps] : {std::pair{VAddF32, false}, std::pair{VRcpF32, true}}) {
+    test::MachineIrFixture f;
+    SCShaderResultBuilder builder{f.compiler};
+    f.compiler->shader.builder = &builder;
+    builder.floatMode = 0xF0;  // Denormals kept everywhere, rounding to nearest.
+    SCMachineInst* const x = f.Input();
+    SCMachineInst* const scaled = opcode == VRcpF32 ? f.b.Emit(opcode, x) : f.b.Emit(opcode, x, x);
+    scaled->AsValu()->omod = OutputModifier::Times2;
+    scaled->AsValu()->denormMode = DenormMode::KeepDstFlushSrc;
+    scaled->SetKept();
+
+    ASSERT_EQ(SetFloatModes(f.cfg), keeps ? 0 : 1) << PrintMachineInst(scaled);
+    if (!keeps) {
+      EXPECT_EQ(scaled->Prev()->GetSrc(1)->value, 0xC0u);  // Single precision flushes both ways.
+    }
+  }
+}
+
 TEST_F(BackEnd, OnlyTheBranchOverALongArmIsMarked) {
   const SCIfRegion* const region = PerLaneIf();
   MachineBuilder::AtEnd(region->header->succs[1]).Emit(VMovB32, 0);

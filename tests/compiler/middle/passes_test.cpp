@@ -481,6 +481,39 @@ TEST(NeededInsts, FollowDataAndControlFromThePosition) {
   EXPECT_FALSE(other->Has(InstFlag::Needed));
 }
 
+// A loop whose body computes the position needs its control and its breaks; a pixel shader marks nothing, but is
+// counted as marked.
+TEST(NeededInsts, ALoopThatComputesThePositionNeedsItsControlAndBreaks) {
+  for (const SCStage stage : {SCStage::Vertex, SCStage::Pixel}) {
+    Program p(stage);
+    SCIlSymbol* const a = p.Input(0);
+    p.Emit(Mov, p.R(1), {a});
+    p.build.OpenLoop();
+    p.Emit(ISub, {p.R(1), kChannelsX}, {{p.R(1), kXXXX}, IntLiteral(1)});
+    p.If({p.R(1), kXXXX}, Condition::Zero);
+    p.build.BreakLoop();
+    p.build.CloseIf();
+    p.Emit(FMul, a, {a, a});
+    p.build.CloseLoop();
+    p.Output(a)->SetOperandReg(0, RegType::Position, 0);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    EXPECT_TRUE(p.unit.flags.Has(UnitFlag::NeededMarked));
+    u32 loops = 0;
+    for (const SCBlock* const block : p.unit.Blocks()) {
+      const auto* const loop = block->As<SCLoopHeaderBlock>();
+      if (!loop) continue;
+      ++loops;
+      const bool marks = stage == SCStage::Vertex;
+      EXPECT_EQ(loop->control->Has(InstFlag::Needed), marks) << PrintUnit(p.unit);
+      EXPECT_TRUE(std::ranges::any_of(loop->postLoopFooter->preds, &SCBlock::IsBreak)) << PrintUnit(p.unit);
+      for (const SCBlock* const exit : loop->postLoopFooter->preds) {
+        EXPECT_EQ(exit->flags.Has(BlockFlag::Needed), marks && exit->IsBreak()) << PrintUnit(p.unit);
+      }
+    }
+    EXPECT_EQ(loops, 1u) << PrintUnit(p.unit);
+  }
+}
+
 TEST(Subroutines, RecursionFailsTheCompile) {
   Program p;
   auto* const entry = p.unit.NewBlock<SCSubrEntryBlock>(0);

@@ -78,7 +78,8 @@ class SCSpillAssigner {
   void EvictCallClobbers(const SCMachineInst& call);
 
   // --- reloads.cpp ---
-  bool TryFetch(MachineBuilder& at, SpillPiece& piece, bool mayEvict, const SCBitVector* forbidden = nullptr);
+  bool TryFetch(MachineBuilder& at, SpillPiece& piece, bool mayEvict, const SCBitVector* forbidden = nullptr,
+                RegLocation preferred = {});
   SCMachineInst* Restore(MachineBuilder& at, SpillPiece& piece, RegLocation location, const DwordMask& wanted);
   void EnsureSaved(SpillPiece& piece);
   void SpillPhi(SCMachineInst* phi);
@@ -107,7 +108,9 @@ class SCSpillAssigner {
   MachineBuilder BeforeEdgeCode(SCMachineBlock* block);
   void FeedVectorPhis(SCArenaVector<SCMachineInst*>& copies, SCMachineBlock* header);
   void CarryRoundLoop(SCMachineBlock* header);
-  bool BringBack(SCMachineBlock* header, Residence& assumed, bool mustFit);
+  void MakeRoomForLoop(const SCMachineBlock* header, const SCArenaVector<Residence*>& pending,
+                       const SCArenaVector<Residence*>& lacking);
+  bool BringBack(Residence& assumed, RegLocation preferred = {});
   [[noreturn]] void FailToKeepLoop(const SCMachineBlock* header) const;
   void JoinAtHeader(SCMachineBlock* header, Residence* assumed);
   void MarkForLoopRepair(const SCMachineBlock* header);

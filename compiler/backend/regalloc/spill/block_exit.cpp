@@ -122,33 +122,52 @@ void SCSpillAssigner::CarryRoundLoop(SCMachineBlock* header) {
                [](const Residence* a, const Residence* b) { return a->piece->count > b->piece->count; });
   SCArenaVector<Residence*> lacking(arena_);
   for (Residence* assumed : pending) {
-    if (!BringBack(header, *assumed, /*mustFit=*/false)) lacking.push_back(assumed);
+    if (!BringBack(*assumed)) lacking.push_back(assumed);
   }
-  if (lacking.empty()) return;
+  if (!lacking.empty()) MakeRoomForLoop(header, pending, lacking);
 
-  // What is missing found no room beside what the latch holds: the latch gives up every value that the header does
-  // not count on, the sources of the phis included (they are fetched again after this), and fetches the rest.
-  registers_.ForEachResident([&](SpillPiece& piece) {
-    const bool isCounted =
-        std::any_of(pending.begin(), pending.end(), [&](const Residence* assumed) { return assumed->piece == &piece; });
-    const bool isHeld =
-        registers_.IsLocked(LockSet::Instruction, piece) || registers_.IsLocked(LockSet::Unsaved, piece);
-    if (!isCounted && !isHeld && !piece.isPinned) registers_.Evict(piece);
-  });
-  for (Residence* assumed : lacking) BringBack(header, *assumed, /*mustFit=*/true);
+  for (Residence* assumed : pending) {
+    if (assumed->piece->current != assumed) JoinAtHeader(header, assumed);
+  }
 }
 
-// False if the value has no register to come back to, which is fatal once the latch has given up all it can.
-bool SCSpillAssigner::BringBack(SCMachineBlock* header, Residence& assumed, bool mustFit) {
+// What is missing found no room beside what the latch holds: the latch gives up every value that the header does not
+// count on, the sources of the phis included (they are fetched again after this), and fetches the rest. Where what
+// came back elsewhere still leaves no run for it, the latch gives that up too and brings each value back to the
+// register that the header has it in, where they all fitted at once.
+void SCSpillAssigner::MakeRoomForLoop(const SCMachineBlock* header, const SCArenaVector<Residence*>& pending,
+                                      const SCArenaVector<Residence*>& lacking) {
+  const auto giveUpAllBut = [&](auto isKept) {
+    registers_.ForEachResident([&](SpillPiece& piece) {
+      const bool isHeld =
+          registers_.IsLocked(LockSet::Instruction, piece) || registers_.IsLocked(LockSet::Unsaved, piece);
+      if (!isKept(piece) && !isHeld && !piece.isPinned) registers_.Evict(piece);
+    });
+  };
+  giveUpAllBut([&](const SpillPiece& piece) {
+    return std::any_of(pending.begin(), pending.end(),
+                       [&](const Residence* assumed) { return assumed->piece == &piece; });
+  });
+  const bool fits =
+      std::all_of(lacking.begin(), lacking.end(), [&](Residence* assumed) { return BringBack(*assumed); });
+  if (fits) return;
+
+  giveUpAllBut([&](const SpillPiece& piece) {
+    return std::any_of(pending.begin(), pending.end(),
+                       [&](const Residence* assumed) { return piece.current == assumed; });
+  });
+  for (Residence* assumed : pending) {
+    if (!BringBack(*assumed, assumed->location)) FailToKeepLoop(header);
+  }
+}
+
+// False if the value has no register to come back to.
+bool SCSpillAssigner::BringBack(Residence& assumed, RegLocation preferred) {
   SpillPiece& piece = *assumed.piece;
   if (piece.current == &assumed) return true;
   MachineBuilder at = BeforeEdgeCode(block_);
-  if (!piece.current && !TryFetch(at, piece, /*mayEvict=*/true)) {
-    if (mustFit) FailToKeepLoop(header);
-    return false;
-  }
+  if (!piece.current && !TryFetch(at, piece, /*mayEvict=*/true, /*forbidden=*/nullptr, preferred)) return false;
   registers_.Lock(LockSet::Sources, piece);
-  JoinAtHeader(header, &assumed);
   return true;
 }
 

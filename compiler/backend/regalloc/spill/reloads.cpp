@@ -6,10 +6,12 @@
 
 namespace qor::sc {
 
-bool SCSpillAssigner::TryFetch(MachineBuilder& at, SpillPiece& piece, bool mayEvict, const SCBitVector* forbidden) {
+bool SCSpillAssigner::TryFetch(MachineBuilder& at, SpillPiece& piece, bool mayEvict, const SCBitVector* forbidden,
+                               RegLocation preferred) {
   const bool isWholeWave = block_->flags.Has(MachineBlockFlag::WholeQuad);
   const u32 alignment = TupleAlignment(file_, piece.count);
-  const RegLocation location = Choose({piece.first, piece.count, alignment, {}, mayEvict, forbidden}, isWholeWave);
+  const RegLocation location =
+      Choose({piece.first, piece.count, alignment, preferred, mayEvict, forbidden}, isWholeWave);
   if (!location.IsValid()) return false;
   if (isWholeWave) NoteWholeWaveWrite(location, piece.count);
 

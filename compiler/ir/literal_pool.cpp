@@ -87,6 +87,11 @@ SCInst* SCLiteralPool::NewPatchedLiteral() {
   return literal;
 }
 
+SCInst* SCLiteralPool::SharedPatchedLiteral() {
+  if (!sharedPatched_) sharedPatched_ = NewPatchedLiteral();
+  return sharedPatched_;
+}
+
 void SCLiteralPool::Register(SCInst* literal, u32 count) {
   for (u32 bits = 1; bits <= LowMask(count); ++bits) {
     LiteralVector subset;

@@ -24,6 +24,8 @@ class SCLiteralPool {
 
   // An integer that is shared with no other and not taken for a constant, because it is filled in later.
   SCInst* NewPatchedLiteral();
+  // The one such literal that every instruction of the unit reads where it needs the same late number.
+  SCInst* SharedPatchedLiteral();
 
   // Lets FindOrCreate find the literal by any of its first `count` components.
   void Register(SCInst* literal, u32 count);
@@ -43,6 +45,7 @@ class SCLiteralPool {
   SCHashMap<u64, SCInst*> floatLiterals_;
   SCHashSet<SCInst*> constantRegisters_;
   i32 nextNumber_ = -1;
+  SCInst* sharedPatched_ = nullptr;
 };
 
 }  // namespace qor::sc

@@ -5,6 +5,9 @@
 
 namespace qor::sc {
 
+class SCIlSymbol;
+class SCInst;
+
 enum class ResourceDimension : u32 {
   Unknown = 0,
   Tex1D = 1,
@@ -59,6 +62,9 @@ struct SCResourceRecord : UavDescription {
   u32 extent = 0;  // In bytes.
   u32 scratchSegment = 0;
   bool marked = false;  // One of the views through which the arena is reached.
+  // The lanes' own parts of the view: the stride, filled in at the end of the compile, and each lane's offset.
+  SCInst* laneStride = nullptr;
+  SCIlSymbol* laneOffset = nullptr;
 };
 
 enum class CoordinateMode : u32 { Undeclared = 0, Normalized = 1, Unnormalized = 2 };

@@ -25,16 +25,21 @@ SCIlSymbol* NumberLane(Context& context, SCBlock* block) {
 
 }  // namespace
 
-SCPatchedValue SetupThreadIdValues(Context& context) {
+void SetSrcPatchedLiteral(SCInst* inst, u32 k, SCShaderUnit& unit) {
+  inst->SetSrc(k, unit.literals.SharedPatchedLiteral()->GetDstSymbol(), kXXXX);
+}
+
+void SetupThreadIdValues(Context& context) {
   SCBlock* const entry = context.unit.Entry();
-  SCInst* const groupMask = context.unit.literals.NewPatchedLiteral();
   const SCIlSource group(context.Symbol(RegType::FlatGroupId), kXXXX);
   const SCIlSource thread(context.Symbol(RegType::FlatThreadIdInGroup), kXXXX);
   SCIlSymbol* const value = context.NewTemp();
   EmitChannel(context, entry, IrOp::Mov, value, kX, {IntLiteral(UINT32_MAX)});
-  EmitChannel(context, entry, IrOp::And, value, kY, {group, {groupMask->GetDstSymbol(), kXXXX}});
+  SCInst* const groupMask = context.NewInst(IrOp::And, {value, ChannelMask::Of(kY)}, {group, IntLiteral(0)});
+  SetSrcPatchedLiteral(groupMask, 2, context.unit);
+  context.AppendTo(entry, groupMask);
   EmitChannel(context, entry, IrOp::And, value, kZ, {thread, IntLiteral(context.Target().GetWaveSize() - 1)});
-  return {value, groupMask};
+  context.threadIds = value;
 }
 
 SCIlSymbol* MakeLaneIndex(Context& context, u32 bank) {
@@ -44,12 +49,15 @@ SCIlSymbol* MakeLaneIndex(Context& context, u32 bank) {
   return value;
 }
 
-SCPatchedValue MakeResourceLaneIndex(Context& context) {
+void MakeResourceLaneIndex(Context& context, u32 view) {
+  if (view >= context.unit.uavs.size()) context.compiler.Fail(SCError::UndeclaredArray, view);
   SCBlock* const entry = context.unit.Entry();
   SCInst* const stride = context.unit.literals.NewPatchedLiteral();
   SCIlSymbol* const value = NumberLane(context, entry);
   EmitChannel(context, entry, IrOp::UMul24, value, kY, {{value, kXXXX}, {stride->GetDstSymbol(), kXXXX}});
-  return {value, stride};
+  SCResourceRecord& record = context.unit.uavs[view];
+  record.laneStride = stride;
+  record.laneOffset = value;
 }
 
 }  // namespace qor::sc

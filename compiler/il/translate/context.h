@@ -124,7 +124,8 @@ class SCIlTranslationContext {
   // By their ids, as declared so far: the labels in a function table's slots, and the function tables of an interface.
   SCHashMap<u32, SCArenaVector<u32>> functionTables;
   SCHashMap<u32, SCArenaVector<u32>> interfaces;
-  u32 indexedAccessCount = 0;  // Numbers the symbols that stand for indexed accesses, from 1.
+  u32 indexedAccessCount = 0;       // Numbers the symbols that stand for indexed accesses, from 1.
+  SCIlSymbol* threadIds = nullptr;  // Set up once, in the entry block (SetupThreadIdValues).
 
  private:
   void JumpTo(BlockKind kind, SCBlock* destination);

@@ -340,18 +340,44 @@ TEST_F(Resources, LanesAreNumberedAcrossTheChip) {
   SCIlResourceState resources(compiler_->PassArena());
   SCIlStageState stage(compiler_->PassArena());
   SCIlTranslationContext context(compiler_, reader, resources, stage);
+  SCShaderUnit& unit = context.unit;
+  unit.uavs.resize(2);
   const SCIlSymbol* const banked = MakeLaneIndex(context, 1);
-  const SCPatchedValue scaled = MakeResourceLaneIndex(context);
-  scaled.literal->Literal().Set(kX, IntLiteral(3));
-  context.Symbol(RegType::SeId)->GetFirstDef()->Literal().Set(kX, IntLiteral(1));
-  context.Symbol(RegType::WaveId)->GetFirstDef()->Literal().Set(kX, IntLiteral(2));
+  const SCIlSymbol* const unbanked = MakeLaneIndex(context, 0);
+  MakeResourceLaneIndex(context, 1);
+  SetupThreadIdValues(context);
+  const SCResourceRecord& view = unit.uavs[1];
+  ASSERT_TRUE(view.laneStride && view.laneOffset && context.threadIds);
+  EXPECT_FALSE(unit.uavs[0].laneStride);
 
-  const Temps temps = Interpreter({}, [](const SCInst* inst, Interpreter&) {
-                        return inst->Is(IrOp::CountLowerLanes) ? Result(Vector{5}) : Result();
-                      }).Run(context.unit);
+  // Every reader of the shared late number reads one literal; a view's stride is a literal of its own.
+  SCInst* const shared = unit.literals.SharedPatchedLiteral();
+  SCInst* const other = context.NewInst(IrOp::Mov, context.NewTemp(), {IntLiteral(0)});
+  SetSrcPatchedLiteral(other, 1, unit);
+  EXPECT_EQ(other->Operand(1).symbol, shared->GetDstSymbol());
+  EXPECT_NE(view.laneStride, shared);
+
+  view.laneStride->Literal().Set(kX, IntLiteral(3));
+  shared->Literal().Set(kX, IntLiteral(0xF0));
+  for (const auto& [type, value] : {std::pair(RegType::SeId, 1u), std::pair(RegType::WaveId, 2u)})
+    context.Symbol(type)->GetFirstDef()->Literal().Set(kX, IntLiteral(value));
+  // The flat ids come from the group's and the thread's ids and the sizes in a constant buffer, here all zero.
+  const SCIlSymbol* const group = context.Symbol(RegType::GroupId);
+  const SCIlSymbol* const thread = context.Symbol(RegType::ThreadIdInGroup);
+
+  const Temps temps = Interpreter({}, [&](const SCInst* inst, Interpreter&) -> Result {
+                        if (inst->Is(IrOp::CountLowerLanes)) return Vector{5};
+                        if (inst->GetDstSymbol() == group) return Vector{0x1234};
+                        if (inst->GetDstSymbol() == thread) return Vector{0x47};
+                        if (inst->Is(IrOp::LoadConstant)) return Vector{};
+                        return {};
+                      }).Run(unit);
   constexpr u32 kLane = (1280 + 2) * 64 + 5;
   EXPECT_EQ(temps.at(banked->Number())[kY], kLane + context.Target().GetSeCount() * 1280 * 64);
-  EXPECT_EQ(temps.at(scaled.value->Number())[kY], kLane * 3);
+  EXPECT_EQ(temps.at(unbanked->Number())[kY], kLane);
+  EXPECT_EQ(temps.at(view.laneOffset->Number())[kY], kLane * 3);
+  const Vector& ids = temps.at(context.threadIds->Number());
+  EXPECT_EQ((std::array{ids[kX], ids[kY], ids[kZ]}), (std::array<u32, 3>{UINT32_MAX, 0x30, 0x47 & 63}));
 }
 
 TEST_F(Resources, WhatContradictsTheDeclarationsIsAnError) {

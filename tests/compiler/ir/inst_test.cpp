@@ -153,6 +153,27 @@ TEST_F(Inst, ABlockOfItsMarkersAloneHasNoBody) {
   EXPECT_TRUE(block->HasBodyInsts());
 }
 
+// A constant register is entered once and then checked against what the program says it holds; a search for floats
+// points each position at a channel that holds its value, bit for bit: a zero of the other sign is another value (a
+// counted loop takes its count from such a register as an integer).
+TEST_F(Inst, ConstantRegistersAreCheckedAndFoundByTheirValues) {
+  const std::array<LiteralComponent, 2> components = {FloatLiteral(1.0f), FloatLiteral(-0.0f)};
+  SCInst* const literal = unit.literals.FindOrCreate(components).def;
+  const u32 one = FloatBits(1.0f), zero = FloatBits(0.0f);
+  EXPECT_FALSE(unit.literals.AddOrCheckConflict(literal, std::array{one, FloatBits(-0.0f)}));
+  EXPECT_FALSE(unit.literals.AddOrCheckConflict(literal, std::array{one, FloatBits(-0.0f)}));
+  EXPECT_TRUE(unit.literals.AddOrCheckConflict(literal, std::array{FloatBits(2.0f), FloatBits(-0.0f)}));
+  EXPECT_FALSE(unit.literals.AddOrCheckConflict(literal, std::array{one}));
+
+  Swizzle swizzle(kX, kY, kUnused, kUnused);
+  EXPECT_EQ(unit.literals.FindWithValues({zero, one, 0, 0}, swizzle), nullptr);
+  EXPECT_EQ(unit.literals.FindWithValues({FloatBits(-0.0f), one, 0, 0}, swizzle), literal);
+  EXPECT_EQ(swizzle, Swizzle(kY, kX, kUnused, kUnused));
+  EXPECT_EQ(literal->mask, ChannelMask::All());
+  swizzle = Swizzle(kX, kUnused, kUnused, kUnused);
+  EXPECT_EQ(unit.literals.FindWithValues({FloatBits(3.0f), 0, 0, 0}, swizzle), nullptr);
+}
+
 TEST_F(Inst, GroupDHoldsTheSamplesAtAnExplicitLevel) {
   for (const IrOp op :
        {SampleLOld, SampleL, SampleCLPacked, SampleLOffset, SampleCLOffset, SampleLExtra, SampleCLExtra, SampleLIndexed,

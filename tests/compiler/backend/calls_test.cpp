@@ -332,6 +332,48 @@ TEST_F(Calls, StackPseudosBecomeScalarArithmetic) {
   EXPECT_EQ(sum->GetSrc(0), base);
 }
 
+// Children lie by where they start in their parent, a new one after those that start where it does; a clone copies
+// the whole tree with the same places.
+TEST_F(Calls, StackObjectsLieByTheirStartAndCloneWhole) {
+  SCStackObject* const area = cfg.NewStackObject();
+  area->size = 32;
+  const auto child = [&](u64 size, u64 offset, bool fromTop) {
+    SCStackObject* const object = cfg.NewStackObject();
+    object->size = size;
+    object->offset = offset;
+    object->fromTop = fromTop;
+    area->InsertChild(object);
+    return object;
+  };
+  SCStackObject* const top = child(8, 0, true);  // Starts at 24.
+  SCStackObject* const middle = child(8, 16, false);
+  SCStackObject* const low = child(4, 0, false);
+  SCStackObject* const slot = child(4, 12, true);  // Starts at 16, as the middle one does.
+  const auto childrenOf = [](const SCStackObject* object) {
+    return std::vector<SCStackObject*>(object->children.begin(), object->children.end());
+  };
+  EXPECT_THAT(childrenOf(area), ElementsAre(low, middle, slot, top));
+  EXPECT_EQ(top->StartInParent(), 24u);
+  EXPECT_EQ(area->GetTopOffset(), 0u);
+  EXPECT_EQ(slot->GetTopOffset(), 12u);
+  EXPECT_EQ(middle->GetTopOffset(), 8u);
+
+  const size_t objects = cfg.stackObjects.size();
+  const SCStackObject* const copy = cfg.CloneStackObject(*area);
+  EXPECT_EQ(cfg.stackObjects.size(), objects + 5);
+  EXPECT_EQ(copy->parent, nullptr);
+  EXPECT_EQ(copy->size, 32u);
+  const std::vector<SCStackObject*> copies = childrenOf(copy);
+  const std::vector<SCStackObject*> originals = childrenOf(area);
+  ASSERT_EQ(copies.size(), originals.size());
+  for (size_t i = 0; i < copies.size(); ++i) {
+    EXPECT_EQ(copies[i]->parent, copy);
+    EXPECT_NE(copies[i], originals[i]);
+    EXPECT_EQ(copies[i]->StartInParent(), originals[i]->StartInParent());
+    EXPECT_EQ(copies[i]->GetTopOffset(), originals[i]->GetTopOffset());
+  }
+}
+
 // A shader whose functions need no stack: its base is 0, a copy of it stays a copy, and no segment is added.
 TEST_F(Calls, WithoutAStackTheBaseIsZero) {
   cfg.scratchOffsetInput = Input(MachineReg::NewSgpr());

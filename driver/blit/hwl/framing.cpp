@@ -92,11 +92,30 @@ void BlitEngineContext::BeginOperation(const BlitOperation& op) {
   }
 }
 
+namespace {
+
+// Where every pass starts before its operation sets its own state: no hierarchical depth or stencil tests, colour
+// written as drawn through the copying raster operation, and the scan converter's walk with its raster-override bit
+// (3), which an operation that overrides the raster configuration clears.
+BlitStateImage ResetStateImage() {
+  constexpr u32 kNoHierarchicalTests = 1 << 1 | 1 << 3 | 1 << 5;
+  constexpr u32 kExtraColorControl = 0x12;  // written only where the chip has the register
+  constexpr u32 kResetCoverage = 1 << 16;
+  constexpr u32 kResetModeControl1 = 0x060201B8;
+  BlitStateImage image;
+  image.renderOverride = kNoHierarchicalTests;
+  image.extraColorControl = kExtraColorControl;
+  image.aaControl = kResetCoverage;
+  image.colorControl = kNormalColorMode;
+  color_control::kRasterOp.Set(image.colorControl, color_control::kCopySource);
+  image.modeControl1 = kResetModeControl1;
+  return image;
+}
+
+}  // namespace
+
 void BlitEngineContext::BeginGraphicsOperation(const BlitOperation& op) {
-  constexpr u32 kNewestColorControl = 0x12;
-  draw.image = {};
-  draw.image.colorControl = kNormalColorMode;
-  if (device_.Chip().isNewest) draw.image.extraColorControl = kNewestColorControl;
+  draw.image = ResetStateImage();
   draw.ResetStages();
   BeginOperation(op);
   WritePendingTileModes();

@@ -504,7 +504,27 @@ TEST_P(BlitDrawStateTest, DrawsWithoutDepthTakeTheMaskedRasterConfiguration) {
       if (later) expected.push_back({kSetContextReg, {kRasterConfig1, raster[1]}});
       EXPECT_EQ(DecodePackets(block.body), expected);
     }
-    EXPECT_EQ(written.Last(kScanControl1) & 1u << 3, 0u);
+    // Only an overriding operation clears the raster-override bit of the scan converter's walk.
+    EXPECT_EQ(written.Last(kScanControl1) & 1u << 3, each.override ? 0u : 1u << 3);
+  }
+}
+
+// A pass starts from the reset state image whatever the pass before it left, and the operation sets only its own.
+TEST_P(BlitDrawStateTest, APassStartsFromTheResetStateImage) {
+  constexpr u32 kRenderOverride = 0x003, kCoverage = 0x201, kColorControl = 0x202, kBlendFactor = 0x105;
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);
+  BlitOperation op = Fill(target);
+  BlitStateImage& image = Engine().draw.image;
+  image.renderOverride = image.aaControl = image.colorControl = image.modeControl1 = image.extraColorControl = ~0u;
+  const Written written = DrawState(op);
+  EXPECT_EQ(written.Last(kRenderOverride), 0x2Au);
+  EXPECT_EQ(written.Last(kCoverage), 0x10000u);
+  EXPECT_EQ(written.Last(kColorControl), 0x00CC0010u);
+  EXPECT_EQ(written.Last(kScanControl1), 0x060201B8u);
+  const std::vector<u32> blend = written.Block(kBlendFactor);
+  EXPECT_EQ(blend.size(), Library().Chip().isNewest ? 5u : 4u);
+  if (blend.size() == 5) {
+    EXPECT_EQ(blend[4], 0x12u);
   }
 }
 

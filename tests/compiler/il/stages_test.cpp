@@ -132,6 +132,32 @@ TEST(Stages, HullShaderWritesTheFactorsOfItsPatch) {
   EXPECT_EQ(factors, expected);
 }
 
+// Where the group adds up its factors, the first thread of the first patch clears the counter, and a barrier keeps
+// every other thread from adding before that.
+TEST(Stages, TheFactorCounterStartsFromZero) {
+  const IlWords program = TranslateJob("patch_streams.hs");
+  TestCompiler compiler(14, SCStage::Hull);
+  compiler.chip.flags.Set(SCChipFlag::DynamicOffchipTessellation);
+  ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+
+  const SCInst* clear = nullptr;
+  bool barrierAfterClear = false;  // Before any other access to LDS.
+  for (const SCBlock* const block : compiler->Unit().Blocks()) {
+    if (clear && block->IsBarrier()) barrierAfterClear = true;
+    for (const SCInst* const inst : block->Insts()) {
+      if (!clear && inst->Is(IrOp::LdsWrite)) {
+        clear = inst;
+      } else if (clear && !barrierAfterClear && inst->DstType() == RegType::Lds) {
+        ADD_FAILURE() << "LDS is accessed before the barrier";
+      }
+    }
+  }
+  ASSERT_NE(clear, nullptr);
+  EXPECT_TRUE(clear->Block()->GetPred(0)->IsIfHeader());
+  EXPECT_EQ(clear->Operand(2).symbol->GetFirstDef()->Literal().components[kX].value, 0u);
+  EXPECT_TRUE(barrierAfterClear);
+}
+
 TEST(Stages, EveryWayToReachTheDomainStageGivesSoundIr) {
   using enum Option;
   const std::vector<Option> optionSets[] = {{},

@@ -419,6 +419,33 @@ TEST(ChannelPairs, FuseUnlessTheSecondReadsTheFirst) {
   }
 }
 
+// An if with nothing inside goes with its test; a loop with nothing inside but its break goes too, but for a compute
+// shader's, which may be waiting for another thread.
+TEST(SimplifyCfg, RemovesEmptyIfsAndLoops) {
+  for (const SCStage stage : {SCStage::Pixel, SCStage::Compute}) {
+    Program p(stage);
+    SCIlSymbol* const a = p.Input(0);
+    p.If(a);
+    p.build.CloseIf();
+    p.build.OpenLoop();
+    p.If(a);
+    p.build.BreakLoop();
+    p.build.CloseIf();
+    p.build.CloseLoop();
+    p.Output(p.Input(1));
+    ASSERT_TRUE(p.RunMiddleEnd());
+    u32 ifs = 0, loops = 0;
+    for (const SCBlock* const block : p.unit.Blocks()) {
+      ifs += block->IsIfHeader();
+      loops += block->IsLoopHeader();
+    }
+    const bool keepsLoop = stage == SCStage::Compute;
+    EXPECT_EQ(loops, keepsLoop ? 1u : 0u) << PrintUnit(p.unit);
+    EXPECT_EQ(ifs, keepsLoop ? 1u : 0u) << PrintUnit(p.unit);
+    EXPECT_EQ(p.Count(IfTest), keepsLoop ? 1u : 0u);
+  }
+}
+
 // The opposite of a > 0 is not a <= 0.
 TEST(SimplifyCfg, InvertsNoOrderedFloatTest) {
   for (const Condition condition : {Condition::Zero, Condition::FGt}) {

@@ -419,6 +419,28 @@ TEST(ChannelPairs, FuseUnlessTheSecondReadsTheFirst) {
   }
 }
 
+// The pair reads the sources of the x half first; halves that clamp differently stay apart.
+TEST(ChannelPairs, ThePairReadsTheLowerHalfFirstAndKeepsItsModifiers) {
+  for (const bool clampsOne : {false, true}) {
+    Program p(SCStage::Compute, 15);
+    SCIlSymbol *const a = p.Input(0), *const b = p.Input(1);
+    p.Emit(HMul, {p.R(2), kChannelsX}, {a, b});
+    SCInst* const upper = p.Emit(HMul, {p.R(2), ChannelMask::Of(kY)}, {b, b});
+    if (clampsOne) upper->Set(InstFlag::Clamp);
+    p.Output(p.R(2), kChannelsXY);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    const SCInst* pair = nullptr;
+    for (const SCBlock* const block : p.unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) pair = inst->Is(HMulPair) ? inst : pair;
+    }
+    ASSERT_EQ(pair != nullptr, !clampsOne) << PrintUnit(p.unit);
+    if (!pair) continue;
+    EXPECT_NE(pair->GetSrcDef(1), pair->GetSrcDef(2)) << PrintUnit(p.unit);
+    EXPECT_EQ(pair->GetSrcDef(2), pair->GetSrcDef(3));
+    EXPECT_EQ(pair->GetSrcDef(3), pair->GetSrcDef(4));
+  }
+}
+
 // An if with nothing inside goes with its test; a loop with nothing inside but its break goes too, but for a compute
 // shader's, which may be waiting for another thread.
 TEST(SimplifyCfg, RemovesEmptyIfsAndLoops) {

@@ -491,23 +491,40 @@ OPCODE = re.compile(r"^([a-z_][a-z0-9_]*)")
 
 UNOPTIMISED = "// Compiled without optimisation."
 CRASH = re.compile(r"^hlsl2dxbc: the HLSL compiler crashed on (\S+)$", re.MULTILINE)
+# A program takes the HLSL compiler well under a second; one that takes this long has set it looping.
+HLSL_SECONDS_PER_PROGRAM = 10
+
+
+def run_hlsl_compiler(folder, arguments, unoptimised, seconds):
+    """One run of the HLSL compiler over the arguments: its listing, and the argument it crashed on or None. None for
+    the listing when the run takes longer than the seconds given (the compiler can loop for ever on a program)."""
+    command = [TOOLS / "hlsl2dxbc"]
+    for argument in arguments:
+        command += ["-Od" if argument in unoptimised else "-O3", argument]
+    try:
+        done = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                              errors="replace", timeout=seconds)
+    except subprocess.TimeoutExpired:
+        return None, None
+    crash = CRASH.search(done.stderr)
+    return done.stdout, crash.group(1) if crash else None
 
 
 def compile_sources(folder, names_and_profiles):
-    """Compiles every program in one run of the HLSL compiler, or in one more after each program that crashes it;
-    returns the opcodes of each container's listing."""
+    """Compiles every program in one run of the HLSL compiler, or in one more after each program that crashes it; a
+    run that hangs is done again a program at a time, and a program that hangs alone is left out. Returns the opcodes
+    of each container's listing."""
     arguments, listing = [f"{name}.hlsl:{profile}" for name, profile in names_and_profiles], ""
     unoptimised = {argument for argument in arguments
                    if (folder / argument.partition(":")[0]).read_text().startswith(UNOPTIMISED)}
     while arguments:
-        command = [TOOLS / "hlsl2dxbc"]
-        for argument in arguments:
-            command += ["-Od" if argument in unoptimised else "-O3", argument]
-        done = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                              errors="replace")
-        listing += done.stdout
-        crash = CRASH.search(done.stderr)
-        arguments = arguments[arguments.index(crash.group(1)) + 1:] if crash else []
+        output, crashed = run_hlsl_compiler(folder, arguments, unoptimised, HLSL_SECONDS_PER_PROGRAM * len(arguments))
+        if output is None:
+            for argument in arguments:
+                listing += run_hlsl_compiler(folder, [argument], unoptimised, HLSL_SECONDS_PER_PROGRAM)[0] or ""
+            break
+        listing += output
+        arguments = arguments[arguments.index(crashed) + 1:] if crashed else []
     opcodes, current = {}, None
     for line in listing.splitlines():
         if match := LISTING.match(line):

@@ -36,6 +36,17 @@ TEST_F(Containers, ArenaHandsOutZeroedAlignedMemoryAndReturnsItsChunks) {
   EXPECT_EQ(compiler.client.LiveBlocks(), before);
 }
 
+// Containers construct what they grow into, so that storage is not cleared; what comes after it still is, and
+// clearing it leaves theirs alone. The sizes end within the cleared run, past it, and past several of its steps.
+TEST_F(Containers, ArenaClearsWhatFollowsStorageLeftUncleared) {
+  for (const size_t size : {8, 5000, 20000}) {
+    const std::span<u8> uncleared(arena.AllocUncleared<u8>(size), size);
+    std::ranges::fill(uncleared, 0xFF);
+    EXPECT_THAT(arena.NewSpan<u8>(6000), testing::Each(0)) << size;
+    EXPECT_THAT(uncleared, testing::Each(0xFF)) << size;
+  }
+}
+
 TEST_F(Containers, ArenaReportsExhaustionAndSizesThatWrap) {
   EXPECT_EQ(compiler->Try([&] { arena.NewArray<u64>(size_t{1} << 29); }), SCError::OutOfMemory);
   EXPECT_EQ(compiler->Try([&] { arena.NewArray<u64>(size_t{1} << 61); }), SCError::OutOfMemory);

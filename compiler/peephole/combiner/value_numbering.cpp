@@ -20,9 +20,9 @@ class AttributeWriter {
 
   std::span<const u64> Copy(SCArena& arena) const {
     if (count_ == 0) return {};
-    std::span<u64> copy = arena.NewSpan<u64>(count_);
-    std::copy_n(words_.begin(), count_, copy.begin());
-    return copy;
+    u64* const copy = arena.AllocUncleared<u64>(count_);
+    std::copy_n(words_.begin(), count_, copy);
+    return {copy, count_};
   }
 
  private:
@@ -188,12 +188,13 @@ SCSrcEntry SCPeepholeCombiner::BuildSrcEntry(const SCMachineInst* inst, u32 inde
 }
 
 SCValueKey* SCPeepholeCombiner::BuildDstKey(SCMachineInst* inst, u32 index) {
-  SCValueKey* const key = arena_.New<SCValueKey>();
+  // Every round makes a key for each result, so the keys take storage that is not cleared first.
+  SCValueKey* const key = new (arena_.AllocUncleared<SCValueKey>(1)) SCValueKey();
   key->dst = inst->GetDst(index);
   key->inst = inst;
   const u32 count = CountKeySrcs(inst);
-  std::span<SCSrcEntry> srcs = arena_.NewSpan<SCSrcEntry>(count);
-  for (u32 j = 0; j < count; ++j) srcs[j] = BuildSrcEntry(inst, j);
+  std::span<SCSrcEntry> srcs(arena_.AllocUncleared<SCSrcEntry>(count), count);
+  for (u32 j = 0; j < count; ++j) new (&srcs[j]) SCSrcEntry(BuildSrcEntry(inst, j));
   key->srcs = key->ordered = srcs;
 
   const SCMachineOpcodeInfo& info = inst->Info();

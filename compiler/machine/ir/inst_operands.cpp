@@ -172,11 +172,13 @@ SCStackObject* SCMachineInst::GetSrcStackObject(u32 index) const { return StackO
 SrcExtension SCMachineInst::ClassifySrcWidth(u32 index, bool force) const {
   if (index >= SCMachineInstValu::kNumModifiedSrcs) return SrcExtension::None;
   if (IsValu() && AsValu()->GetSrcSext(index)) return SrcExtension::Sign;
-  const u32 expected = GetSrcSize(index);
   const SCMachineSrcSlot slot = GetSrcSlot(index);
+  // A whole dword or more is read as it is, whatever size the source has.
+  if (slot.size >= 4) return SrcExtension::None;
+  const u32 expected = GetSrcSize(index);
   if (expected > 4) return SrcExtension::None;
   if (slot.size < expected) return SrcExtension::Zero;
-  if (expected == 4 || slot.size >= 4) return SrcExtension::None;
+  if (expected == 4) return SrcExtension::None;
   return force || slot.offset % 4 != 0 ? SrcExtension::Zero : SrcExtension::None;
 }
 

@@ -205,6 +205,8 @@ class SCPeepholeCombiner {
 
   // A phi that can give only one value becomes a move, or its destination is forwarded.
   bool SimplifyPhi(SCMachineInst* inst);
+  // Replaces a phi by a move of the constant that all its sources hold, where the destination has such a move.
+  bool ReplaceByConstant(SCMachineInst* phi, u64 value);
 
   // Fresh records for an instruction that a rewrite made.
   void InitAnnotations(SCMachineInst* inst);

@@ -28,12 +28,8 @@ bool SCPeepholeCombiner::SimplifyPhi(SCMachineInst* inst) {
   const SCValueKey* const key = GetDstValueKey(inst);
   if (IsVirtualRegister(dst) && key && IsConstantNumber(key->number)) {
     const ConstantRecord& constant = ConstantOf(key->number);
-    const MachineOp opcode = CopyOpcodeFor(*dst);
-    if (opcode != MachineOp::None && compiler_.Isa().HasOpcode(opcode) &&
-        (constant.size == dst->size || (dst->size == 4 && constant.size < 4))) {
-      SCMachineInst* const move = SCMachineInst::CreateByOpcode(compiler_, opcode);
-      move->SetSrcImmediate(0, constant.value, dst->size);
-      ReplaceInPlace(inst, move);
+    if ((constant.size == dst->size || (dst->size == 4 && constant.size < 4)) &&
+        ReplaceByConstant(inst, constant.value)) {
       return true;
     }
   }
@@ -62,6 +58,7 @@ bool SCPeepholeCombiner::SimplifyPhi(SCMachineInst* inst) {
   }
 
   const bool constantValue = IsKnownConstant(value) && IsRenameableOperand(value);
+  bool isOneOperand = true;
   for (u32 i = first; i < inst->GetNumSrcSlots(); ++i) {
     if (i >= block->preds.size() || !IsBlockExecutable(block->preds[i])) {
       allReachable = false;
@@ -76,6 +73,7 @@ bool SCPeepholeCombiner::SimplifyPhi(SCMachineInst* inst) {
           slot.offset != firstSlot.offset) {
         return false;
       }
+      isOneOperand &= slot.operand == value;
       continue;
     }
     if (slot.operand != value && slot.operand != dst) return false;
@@ -84,6 +82,9 @@ bool SCPeepholeCombiner::SimplifyPhi(SCMachineInst* inst) {
       return false;
     }
   }
+
+  // Registers of different arms that hold one constant: none of them need reach the phi, but the constant does.
+  if (!isOneOperand) return dst->size == firstSlot.size && ReplaceByConstant(inst, GetKnownConstant(value));
 
   const bool forwards = (!allRegisters || allReachable) &&
                         (IsVirtualRegister(dst) ||
@@ -103,6 +104,16 @@ bool SCPeepholeCombiner::SimplifyPhi(SCMachineInst* inst) {
   SCMachineInst* const move = SCMachineInst::CreateByOpcode(compiler_, opcode);
   move->CopySrcFrom(0, first, inst);
   ReplaceInPlace(inst, move);
+  return true;
+}
+
+bool SCPeepholeCombiner::ReplaceByConstant(SCMachineInst* phi, u64 value) {
+  const SCMachineOperand& dst = *phi->GetDst(0);
+  const MachineOp opcode = CopyOpcodeFor(dst);
+  if (opcode == MachineOp::None || !compiler_.Isa().HasOpcode(opcode)) return false;
+  SCMachineInst* const move = SCMachineInst::CreateByOpcode(compiler_, opcode);
+  move->SetSrcImmediate(0, value, dst.size);
+  ReplaceInPlace(phi, move);
   return true;
 }
 

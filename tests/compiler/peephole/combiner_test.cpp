@@ -560,6 +560,7 @@ TEST(Combiner, APhiOfOneValueIsThatValue) {
     const char* name;
     MachineSrc (*left)(WalkFixture&), (*right)(WalkFixture&);
     bool folds;
+    bool isLeftComputed = false;  // The left arm computes its value as the complement of the complement.
   };
   const Case cases[] = {
       {"one register", [](WalkFixture& f) { return MachineSrc(f.x); }, [](WalkFixture& f) { return MachineSrc(f.x); },
@@ -570,6 +571,9 @@ TEST(Combiner, APhiOfOneValueIsThatValue) {
        true},
       {"different constants", [](WalkFixture&) { return MachineSrc(5u); }, [](WalkFixture&) { return MachineSrc(6u); },
        false},
+      // The left arm's register is not defined on the right one, so the phi becomes the constant, not that register.
+      {"a register of the constant", [](WalkFixture&) { return MachineSrc(5u); },
+       [](WalkFixture&) { return MachineSrc(5u); }, true, true},
   };
   for (const Case& c : cases) {
     WalkFixture f;
@@ -578,7 +582,9 @@ TEST(Combiner, APhiOfOneValueIsThatValue) {
     MachineBuilder::AtEnd(region->header)
         .EmitVoid(IfThBit1, MachineBuilder::AtEnd(f.entry).EmitMask(VCmpU32, f.x, f.y))
         ->SetKept();
-    SCMachineInst* const left = MachineBuilder::AtEnd(region->header->GetSucc(0)).Emit(VMovB32, c.left(f));
+    MachineBuilder leftArm = MachineBuilder::AtEnd(region->header->GetSucc(0));
+    SCMachineInst* const left =
+        c.isLeftComputed ? leftArm.Emit(VNotB32, leftArm.Emit(VNotB32, c.left(f))) : leftArm.Emit(VMovB32, c.left(f));
     SCMachineInst* const right = MachineBuilder::AtEnd(region->header->GetSucc(1)).Emit(VMovB32, c.right(f));
     SCMachineInst* const phi = MachineBuilder::AfterPhis(region->exit).Emit(Phi, left, right);
     store->SetSrc(2, phi->GetDst());

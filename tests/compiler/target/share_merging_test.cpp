@@ -2,47 +2,17 @@
 // read, and reads are marked where their address is uniform or strides oddly from lane to lane.
 #include <gtest/gtest.h>
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
-#include "compiler/core/pipeline/hand_over.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/printer.h"
 #include "compiler/target/classic/classic_target.h"
-#include "tests/support/test_compiler.h"
+#include "tests/compiler/target/middle_block_bench.h"
 
 namespace qor::sc {
 namespace {
 
-struct Bench {
-  explicit Bench(u32 generation = 6) : compiler(generation, SCStage::Compute) {
-    compiler.Restart(SCStage::Compute);
-    CreateShaderUnit(compiler);
-    unit().flags.Set(UnitFlag::KeepsUses);
-    block = unit().NewBlock();
-    unit().InsertBlockBefore(unit().Exit(), block);
-    unit().Entry()->AddEdge(block);
-    block->AddEdge(unit().Exit());
-  }
+struct Bench : MiddleBlockBench {
+  explicit Bench(u32 generation = 6) : MiddleBlockBench(generation, SCStage::Compute, /*keepsUses=*/true) {}
 
-  SCShaderUnit& unit() { return compiler->Unit(); }
-  SCInst* Op(IrOp op, ChannelSet channels, std::initializer_list<SCInst*> sources) {
-    SCInst* const inst = SCCreateInst(unit(), op);
-    inst->SetDstToOwnTemp();
-    inst->mask = channels;
-    u32 k = 1;
-    for (SCInst* def : sources) inst->SetSrcDef(k++, def);
-    inst->numSrcs = std::max<u32>(inst->numSrcs, u32(sources.size()));
-    block->AppendInst(inst);
-    return inst;
-  }
-  SCInst* Value() { return Op(IrOp::FAdd, kAllChannels, {nullptr, nullptr}); }
-  SCInst* IntLiteral(u32 x) {
-    SCInst* const literal = SCCreateInst(unit(), IrOp::Literal);
-    literal->SetOperandReg(0, RegType::Literal, i32(literal->Id()));
-    literal->Literal().Set(kX, {LiteralKind::Integer, x});
-    block->AppendInst(literal);
-    return literal;
-  }
   // Writes `channels` of location `offset` from `value`, keeping the rest of `kept`.
   SCInst* Write(u32 offset, ChannelSet channels, SCInst* value, SCInst* kept) {
     SCInst* const write = Op(IrOp::ShareWrite, channels, {value});
@@ -62,9 +32,6 @@ struct Bench {
     ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().SinkCopies(unit()); }), SCError::None)
         << compiler->LastFailure();
   }
-
-  test::TestCompiler compiler;
-  SCBlock* block = nullptr;
 };
 
 // x, then y of one location, read: one write of x and y, whose value a move gathers with y from the later value and

@@ -2,47 +2,18 @@
 // register, a modified operand or too many constants need, and the rewritten shapes.
 #include <gtest/gtest.h>
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
-#include "compiler/core/pipeline/hand_over.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/printer.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/group_model.h"
-#include "tests/support/test_compiler.h"
+#include "tests/compiler/target/middle_block_bench.h"
 
 namespace qor::sc {
 namespace {
 
-struct Bench {
-  explicit Bench(u32 generation = 6) : compiler(generation, SCStage::Pixel) {
-    compiler.Restart(SCStage::Pixel);
-    CreateShaderUnit(compiler);
-    block = unit().NewBlock();
-    unit().InsertBlockBefore(unit().Exit(), block);
-    unit().Entry()->AddEdge(block);
-    block->AddEdge(unit().Exit());
-  }
+struct Bench : MiddleBlockBench {
+  explicit Bench(u32 generation = 6) : MiddleBlockBench(generation, SCStage::Pixel) {}
 
-  SCShaderUnit& unit() { return compiler->Unit(); }
-  SCInst* Op(IrOp op, ChannelSet channels, std::initializer_list<SCInst*> sources) {
-    SCInst* const inst = SCCreateInst(unit(), op);
-    inst->SetDstToOwnTemp();
-    inst->mask = channels;
-    u32 k = 1;
-    for (SCInst* def : sources) inst->SetSrcDef(k++, def);
-    inst->numSrcs = std::max<u32>(inst->numSrcs, u32(sources.size()));
-    block->AppendInst(inst);
-    return inst;
-  }
-  SCInst* Value() { return Op(IrOp::FAdd, kAllChannels, {nullptr, nullptr}); }
-  SCInst* IntLiteral(u32 x) {
-    SCInst* const literal = SCCreateInst(unit(), IrOp::Literal);
-    literal->SetOperandReg(0, RegType::Literal, i32(literal->Id()));
-    literal->Literal().Set(kX, {LiteralKind::Integer, x});
-    block->AppendInst(literal);
-    return literal;
-  }
   // A constant-cache read, as the special load of the constant declares it.
   SCInst* CacheRead(RegType type, u32 index) {
     SCInst* const read = SCCreateInst(unit(), IrOp::SecondaryResult);
@@ -63,9 +34,6 @@ struct Bench {
     const SCInst* const copy = inst->GetSrcDef(k);
     return copy && copy != def && copy->Is(IrOp::Mov) && copy->GetSrcDef(1) == def;
   }
-
-  test::TestCompiler compiler;
-  SCBlock* block = nullptr;
 };
 
 // A fetch's literal address offset below 0x2000 fits the fetch's own field; from 0x2000 on it goes through a register.

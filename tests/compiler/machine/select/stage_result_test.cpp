@@ -45,5 +45,68 @@ INSTANTIATE_TEST_SUITE_P(Streams, GeometryRings,
                                          // Without streams, stream 0 holds every output of the shader.
                                          RingCase{false, false, {0, 144, 144, 144}, 36}));
 
+// A phi of two 16-bit channels shares one register when a half-precision value reaches it, directly or through other
+// such phis, wherever in the block list those lie.
+class PairedPhis : public SelectorFixture {
+ protected:
+  SCInst* AddPhi(SCBlock* block, ChannelMask mask, std::initializer_list<SCInst*> srcs) {
+    SCInst* const phi = SCCreateInst(unit, IrOp::Phi);
+    phi->SetDstToOwnTemp();
+    phi->mask = mask;
+    u32 k = 0;
+    for (SCInst* const src : srcs) phi->SetSrcDef(++k, src);
+    phi->numSrcs = k;
+    block->AppendInst(phi);
+    return phi;
+  }
+};
+
+TEST_F(PairedPhis, AreMarkedThroughChainsInAnyOrder) {
+  SCBlock* const later = AddBlock();
+  SCInst* const half = Add(IrOp::HAdd);
+  SCInst* const integer = Add(IrOp::CountBits);
+  SCInst* const fromLater = AddPhi(body, kChannelsXY, {integer, integer});
+  SCInst* const reader = AddPhi(body, kChannelsZW, {integer, fromLater});
+  SCInst* const threeChannels = AddPhi(body, kChannelsXYZ, {half, half});
+  SCInst* const noHalf = AddPhi(body, kChannelsZW, {integer, integer});
+  SCInst* const direct = AddPhi(later, kChannelsXY, {integer, half});
+  fromLater->SetSrcDef(2, direct);
+
+  MarkPairedPhis(unit);
+  EXPECT_TRUE(direct->Phi().isPaired);
+  EXPECT_TRUE(fromLater->Phi().isPaired);
+  EXPECT_TRUE(reader->Phi().isPaired);
+  EXPECT_FALSE(threeChannels->Phi().isPaired);
+  EXPECT_FALSE(noHalf->Phi().isPaired);
+}
+
+// The hardware loads the enabled inputs one after another into the first VGPRs: two for each pair of barycentrics,
+// three for the pull model's, one for each of the rest. Without barycentrics it hangs, so one pair is always enabled.
+class PixelInputLayouts : public SelectorFixture {
+ protected:
+  PixelInputLayouts() : SelectorFixture(SCStage::Pixel, 15) {}
+};
+
+TEST_F(PixelInputLayouts, FollowOneAnotherInTheFirstVgprs) {
+  using enum PixelInputSlot;
+  struct Case {
+    std::vector<PixelInputSlot> enabled;
+    std::vector<std::pair<PixelInputSlot, i32>> firstVgprs;
+    u32 vgprs;
+  };
+  const Case cases[] = {
+      {{PerspectiveSample, PullModel}, {{PerspectiveSample, 0}, {PullModel, 2}, {PerspectiveCenter, -1}}, 5},
+      {{PositionX, FrontFace}, {{PerspectiveCenter, 0}, {PositionX, 2}, {FrontFace, 3}, {PositionY, -1}}, 4},
+      {{LinearCentroid, LineStipple}, {{LinearCentroid, 0}, {LineStipple, 2}, {PerspectiveCenter, -1}}, 3},
+  };
+  for (const Case& c : cases) {
+    SCSelector& s = Start();
+    for (const PixelInputSlot slot : c.enabled) s.builder.pixel.Enable(slot);
+    LayOutPixelInputs(s);
+    for (const auto& [slot, first] : c.firstVgprs) EXPECT_EQ(s.pixelInputs.firstVgpr[u32(slot)], first);
+    EXPECT_EQ(s.builder.vgprCount, c.vgprs);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -45,9 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Streams, GeometryRings,
                                          // Without streams, stream 0 holds every output of the shader.
                                          RingCase{false, false, {0, 144, 144, 144}, 36}));
 
-// A phi of two 16-bit channels shares one register when a half-precision value reaches it, directly or through other
-// such phis, wherever in the block list those lie.
-class PairedPhis : public SelectorFixture {
+// What selection does to the middle IR before the first instruction is selected.
+class SelectionSetUp : public SelectorFixture {
  protected:
   SCInst* AddPhi(SCBlock* block, ChannelMask mask, std::initializer_list<SCInst*> srcs) {
     SCInst* const phi = SCCreateInst(unit, IrOp::Phi);
@@ -61,7 +60,9 @@ class PairedPhis : public SelectorFixture {
   }
 };
 
-TEST_F(PairedPhis, AreMarkedThroughChainsInAnyOrder) {
+// A phi of two 16-bit channels shares one register when a half-precision value reaches it, directly or through other
+// such phis, wherever in the block list those lie.
+TEST_F(SelectionSetUp, PhisOfTwoHalvesPairThroughChainsInAnyOrder) {
   SCBlock* const later = AddBlock();
   SCInst* const half = Add(IrOp::HAdd);
   SCInst* const integer = Add(IrOp::CountBits);
@@ -106,6 +107,21 @@ TEST_F(PixelInputLayouts, FollowOneAnotherInTheFirstVgprs) {
     for (const auto& [slot, first] : c.firstVgprs) EXPECT_EQ(s.pixelInputs.firstVgpr[u32(slot)], first);
     EXPECT_EQ(s.builder.vgprCount, c.vgprs);
   }
+}
+
+// An output that a loop index selects is written by a move, from a temporary that the computation writes.
+TEST_F(SelectionSetUp, AnOutputIndexedByTheLoopIsWrittenByAMove) {
+  SCSelector& s = Start();
+  SCInst* const sum = Add(IrOp::IAdd, {AddValue(), AddValue()});
+  sum->SetOperandReg(0, RegType::OutputLoopIndexed, 2);
+  PrepareBlockForSelection(s, body);
+
+  EXPECT_TRUE(sum->Is(IrOp::Mov));
+  EXPECT_EQ(sum->DstType(), RegType::OutputLoopIndexed);
+  const SCInst* const computation = sum->GetSrcDef(1);
+  ASSERT_TRUE(computation && computation->Is(IrOp::IAdd));
+  EXPECT_EQ(computation->DstType(), RegType::Temp);
+  EXPECT_EQ(computation->Next(), sum);
 }
 
 }  // namespace

@@ -28,6 +28,35 @@ class UserData : public SelectorFixture {
   SCSelector& s = Start();
 };
 
+// A read at a known vector of a buffer needs that vector; one at an index known only when the shader runs needs all.
+TEST_F(UserData, ConstantReadsNoteTheVectorsThatTheyRead) {
+  const auto buffer = [&](i32 number) {
+    SCInst* const symbol = Add(IrOp::SymbolDef);
+    symbol->SetOperandReg(0, RegType::ConstBuffer, number);
+    return symbol;
+  };
+  const auto read = [&](SCInst* from, SCInst* index) {
+    SCInst* const load = Add(IrOp::LoadConstant, {from});
+    if (index) load->SetSrcDef(2, index);
+    return load;
+  };
+  SCInst* const known = buffer(3);
+  for (const u32 vector : {5, 2}) read(known, nullptr)->SetSrcLiteral(2, IntLiteral(vector));
+  read(buffer(4), AddValue());
+  compiler.chip.layoutFlags = {};  // The compiler lays the user data out.
+  PrepareBlockForSelection(s, body);
+
+  const SCUsageEntry& three = *s.usage.FindEntry(ConstantBuffer, 3);
+  EXPECT_FALSE(three.isWhole);
+  ASSERT_EQ(three.slots.size(), 2u);
+  EXPECT_EQ(three.slots[0]->number, 2u);
+  EXPECT_EQ(three.slots[1]->number, 5u);
+  EXPECT_EQ(three.size, kBufferDescriptorDwords);
+  const SCUsageEntry& four = *s.usage.FindEntry(ConstantBuffer, 4);
+  EXPECT_TRUE(four.isWhole);
+  EXPECT_TRUE(four.slots.empty());
+}
+
 TEST_F(UserData, DescriptorsThatFitArePassedThemselves) {
   Use(ConstantBuffer, 2, 4);
   Use(DrawValue, 1, 1);

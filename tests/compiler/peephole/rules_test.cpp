@@ -896,11 +896,19 @@ TEST(PatternRules, FoldsThatChangeFloatResultsNeedRelaxedFloats) {
 
 using MaskMaker = SCMachineInst* (*)(LoweredProgram& p, MachineBuilder& b);
 
+// The wave branch must keep the compare's handling of denormals.
+constexpr DenormMode kCompareDenormMode = DenormMode::KeepDstFlushSrc;
+
 SCMachineInst* FloatCompareOfScalars(LoweredProgram& p, MachineBuilder& b) {
-  return b.Compare(VCmpF32, SCCompareCond::Lt, Lo(p.scalars[0]), Lo(p.scalars[1]));
+  SCMachineInst* const compare = b.Compare(VCmpF32, SCCompareCond::Lt, Lo(p.scalars[0]), Lo(p.scalars[1]));
+  compare->AsValu()->denormMode = kCompareDenormMode;
+  return compare;
 }
 SCMachineInst* SignedCompareOfScalars(LoweredProgram& p, MachineBuilder& b) {
   return b.Compare(VCmpI32, SCCompareCond::Gt, Lo(p.scalars[0]), Lo(p.scalars[1]));
+}
+SCMachineInst* WideCompareOfScalars(LoweredProgram& p, MachineBuilder& b) {
+  return b.Compare(VCmpU64, SCCompareCond::Eq, p.scalars[0], p.scalars[1]);
 }
 SCMachineInst* CompareOfLanes(LoweredProgram& p, MachineBuilder& b) {
   return b.Compare(VCmpU32, SCCompareCond::Lt, p.x, p.y);
@@ -964,6 +972,7 @@ TEST(PatternRules, UniformIfsBecomeWaveBranches) {
       {497, FloatCompareOfScalars, IfThBit1, true, IfWvF32, SCCompareCond::Lt},
       {498, FloatCompareOfScalars, IfThBit0, true, IfWvF32, SCCompareCond::Nlt},
       {498, SignedCompareOfScalars, IfThBit0, true, IfWvI32, SCCompareCond::Le},
+      {498, WideCompareOfScalars, IfThBit0, true, IfWvU64, SCCompareCond::Ne},
       {497, CompareOfLanes, IfThBit1, false},
       {497, SignedCompareOfScalars, IfThBit1, false, None, SCCompareCond::False, /*laneMaskHint=*/true},
       {499, AndOfUniformCompares, IfThBit1, true, IfWvVccnz},
@@ -979,10 +988,13 @@ TEST(PatternRules, UniformIfsBecomeWaveBranches) {
     const std::string what = "pattern " + std::to_string(c.number) + " on " + std::string(InfoOf(c.branch).name);
     ASSERT_EQ(after.applied != 0, c.fires) << what;
     if (!c.fires) continue;
-    const SCMachineInst* const branch = after.header->GetLastInst();
+    SCMachineInst* const branch = after.header->GetLastInst();
     EXPECT_EQ(branch->Opcode(), c.wave) << what;
     if (c.condition != SCCompareCond::False) {
       EXPECT_EQ(branch->GetCondition(), c.condition) << what;
+      if (c.mask == FloatCompareOfScalars) {
+        EXPECT_EQ(branch->AsControl()->denormMode, kCompareDenormMode) << what;
+      }
     }
     for (const u64 exec : {kAllLanes, kSomeLanes}) {
       for (const Inputs& inputs : kUniformIfInputs) {

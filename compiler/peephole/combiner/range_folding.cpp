@@ -121,7 +121,12 @@ bool IsMonotoneOver(const RangeRule& rule, std::span<const Bounds> srcs) {
       return std::ranges::all_of(srcs, fits) && u64(srcs[0].upper) * srcs[1].upper <= UINT32_MAX &&
              (!rule.signedSrcs || u64(srcs[0].upper) * srcs[1].upper < kSignBit);
     case Growth::HighProduct: return std::ranges::all_of(srcs, fits);
+    // A sum rises with each addend whatever its sign, so a constant one may be negative; a product falls with a
+    // negative factor, and the bits of a range of negative values order backwards.
     case Growth::FloatRising:
+      return std::ranges::all_of(srcs, [&](Bounds b) {
+        return IsNonNegativeFloat(b.upper) || (rule.opcode == VAddF32 && b.lower == b.upper);
+      });
     case Growth::FloatDifference:
       return std::ranges::all_of(srcs, [](Bounds b) { return IsNonNegativeFloat(b.upper); });
     case Growth::ShiftLeft: {
@@ -167,7 +172,9 @@ bool SCPeepholeCombiner::FoldValueRange(SCMachineInst* inst) {
         inst->ClassifySrcWidth(1) != SrcExtension::None || inst->ClassifySrcWidth(2) != SrcExtension::None) {
       return false;
     }
-    WriteRange(inst, std::min(a->lower, b->lower), std::max(a->upper, b->upper), 0);
+    const Bounds either{std::min(a->lower, b->lower), std::max(a->upper, b->upper)};
+    if (either.lower == 0 && either.upper == UINT32_MAX) return false;  // Says nothing.
+    WriteRange(inst, either.lower, either.upper, 0);
     return true;
   }
 

@@ -177,10 +177,19 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
     return f.b.Emit(VCndmaskB32, f.b.EmitMask(VCmpU32, f.x, f.y), a, b);
   };
   const Case cases[] = {
+      // Without a group size that the compile knows, a group may have the most threads that the hardware allows.
+      {"thread index in its group",
+       [](WalkFixture& f) {
+         SCMachineInst* const index = f.b.Emit(VAddU32, f.x, f.y);
+         index->flags.Set(MachineInstFlag::ThreadIdInGroup);
+         return index;
+       },
+       {{0, 1023, 22}}},
       {"min with a constant", [&](WalkFixture& f) { return upTo(f, 100); }, {{0, 100, 0}}},
       {"max with a constant", [](WalkFixture& f) { return f.b.Emit(VMaxU32, f.x, 100); }, {{100, ~0u, 0}}},
       {"min of two unknowns", [&](WalkFixture& f) { return f.b.Emit(VMinU32, upTo(f, 5), upTo(f, 9)); }, {}},
       {"select", [&](WalkFixture& f) { return either(f, either(f, 1, 3), either(f, 2, 8)); }, {{1, 8, 0}}},
+      {"select of an unknown", [&](WalkFixture& f) { return either(f, either(f, 1, 3), f.y); }, {}},
       {"sum", [&](WalkFixture& f) { return f.b.Emit(VAddU32, upTo(f, 100), 16); }, {{16, 116, 25}}},
       {"sum that wraps", [&](WalkFixture& f) { return f.b.Emit(VAddU32, upTo(f, 100), ~0u); }, {}},
       {"product by all ones", [&](WalkFixture& f) { return f.b.Emit(VMulLoU32, upTo(f, 100), ~0u); }, {}},
@@ -193,6 +202,15 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
       {"float sum",
        [&](WalkFixture& f) { return f.b.Emit(VAddF32, either(f, 1.0f, 4.0f), 2.0f); },
        {{std::bit_cast<u32>(3.0f), std::bit_cast<u32>(6.0f), 0}}},
+      {"float sum with a negative constant",
+       [&](WalkFixture& f) { return f.b.Emit(VAddF32, either(f, 3.0f, 4.0f), -2.0f); },
+       {{std::bit_cast<u32>(1.0f), std::bit_cast<u32>(2.0f), 0}}},
+      {"difference",
+       [&](WalkFixture& f) { return f.b.Emit(VSubCoU32, either(f, 10, 20), either(f, 1, 5)); },
+       {{5, 19, 27}}},
+      {"difference that wraps",
+       [&](WalkFixture& f) { return f.b.Emit(VSubCoU32, either(f, 1, 3), either(f, 2, 5)); },
+       {}},
       {"shift right",
        [&](WalkFixture& f) { return f.b.Emit(VLshrB32, either(f, 16, 64), either(f, 1, 2)); },
        {{4, 32, 26}}},

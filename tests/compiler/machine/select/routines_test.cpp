@@ -550,6 +550,104 @@ TEST_F(PixelRoutines, AColourExportTakesItsTargetsFormatWhereItIsNotPatched) {
   }
 }
 
+// The inputs of a pixel shader: the hardware interpolates them from the attributes that M0 locates or, where the
+// vertices leave their parameters in memory, three loads and two multiply-adds do.
+class InterpolationRoutines : public PixelRoutines {
+ protected:
+  InterpolationRoutines() {
+    UseScratch();
+    s.shared.pixelM0 = EmitM0Copy(s.AtEntry(), 0);
+  }
+
+  SCInst* Input(u32 parameter) {
+    SCInst* const input = Add(IrOp::PixelInput);
+    input->mask = kAllChannels;
+    for (const u32 c : kAllChannels) input->Io().channels[c].index = u16(parameter);
+    const MachineReg attribute{OperandKind::Attribute, i32(parameter), 16};
+    s.SetResultOperand(input, s.AtEntry().EmitTo(attribute, Op::SysInput)->GetDst());
+    return input;
+  }
+
+  SCInst* Read(IrOp op, SCInst* input, u32 channel, InterpPayload form = {}) {
+    SCInst* const read = Add(op);
+    read->mask = kChannelsX;
+    read->SetSrcDef(1, input);
+    read->SetSwizzle(1, Swizzle::Replicate(channel));
+    if (op != IrOp::InterpConstant) read->SetSrcDef(2, Vector());
+    read->Interp() = form;
+    return read;
+  }
+
+  static u32 VertexCode(const SCMachineInst* move) { return Imm(move, 1); }
+};
+
+TEST_F(InterpolationRoutines, TheHardwareInterpolatesThroughM0) {
+  SCInst* const input = Input(3);
+  const SCMachineInst* const p2 = Select(Read(IrOp::InterpXY, input, kY));
+  ASSERT_TRUE(p2->Is(Op::VInterpP2F32));
+  EXPECT_TRUE(p2->GetSrcDef(3)->Is(Op::VInterpP1F32));
+  EXPECT_EQ(p2->GetSrcSlot(0), (SCMachineSrcSlot{s.ResultOperand(input), 4, 4}));
+  EXPECT_EQ(p2->GetSrcDef(2), s.shared.pixelM0);
+
+  // Halves start from vertex 0's value where the client asks for it, and otherwise from the attribute alone.
+  for (const bool fromVertex0 : {false, true}) {
+    compiler.chip.flags.Set(SCChipFlag::InterpolateHalfFromVertex0, fromVertex0);
+    const auto& half =
+        Select(Read(IrOp::InterpXY, input, kX, {.isHalf = true, .readsHighHalf = true}))->Cast<SCMachineInstVintrp>();
+    ASSERT_TRUE(half.Is(Op::VInterpP2F16));
+    const auto& partial = half.GetSrcDef(2)->Cast<SCMachineInstVintrp>();
+    EXPECT_TRUE(half.highHalf && partial.highHalf);
+    ASSERT_TRUE(partial.Is(fromVertex0 ? Op::VInterpP1lvF16 : Op::VInterpP1llF16));
+    if (fromVertex0) {
+      EXPECT_EQ(VertexCode(partial.GetSrcDef(2)), SCIsaGeneration::kInterpVertexCodes[0]);
+    }
+  }
+
+  const SCMachineInst* const atVertex = Select(Read(IrOp::InterpConstant, input, kZ, {.hasVertex = true, .vertex = 2}));
+  ASSERT_TRUE(atVertex->Is(Op::VInterpMovF32));
+  EXPECT_EQ(VertexCode(atVertex), SCIsaGeneration::kInterpVertexCodes[2]);
+  EXPECT_EQ(compiler->Try([&] { Select(Read(IrOp::InterpConstant, input, kZ, {.hasVertex = true, .vertex = 3})); }),
+            SCError::InvalidShader);
+}
+
+// p0 + i * (p1 - p0) + j * (p2 - p0), where the channels that the block interpolates side by side come in one load of
+// each vertex.
+TEST_F(InterpolationRoutines, ParametersInMemoryAreLoadedOnceForEachRunOfChannels) {
+  compiler.chip.flags.Set(SCChipFlag::ParametersInMemory);
+  SCInst* const input = Input(5);
+  s.pixelInputs.channelsRead[5] = ChannelSet::Of(kY, kZ, kW);
+  SCInst* const reads[] = {Read(IrOp::InterpXY, input, kY), Read(IrOp::InterpZW, input, kW)};
+  for (SCInst* const read : reads) Select(read);
+
+  const std::vector<SCMachineInst*> loads = Find(Op::BufferLoadDwordx3);
+  ASSERT_EQ(loads.size(), 3u);
+  for (u32 vertex = 0; vertex < 3; ++vertex) {
+    const auto& load = loads[vertex]->Cast<SCMachineInstBuffer>();
+    EXPECT_EQ(load.offset, 16u * 5 + 4);
+    EXPECT_TRUE(load.glc);
+    EXPECT_TRUE(load.GetSrcDef(0)->Is(Op::VInterpMovF32));
+    EXPECT_EQ(VertexCode(load.GetSrcDef(0)), SCIsaGeneration::kInterpVertexCodes[vertex]);
+  }
+  // Where each vertex has its parameters is known once, on entry.
+  EXPECT_EQ(loads[0]->GetSrcDef(0)->Block(), s.cfg.MainEntry());
+
+  const SCMachineInst* const result = s.ResultOperand(reads[1])->def;
+  ASSERT_TRUE(result->Is(Op::VMadF32));
+  EXPECT_EQ(result->GetSrcSlot(1), Channel(reads[1], 2, kY));
+  const SCMachineInst* const fromFirst = result->GetSrcDef(0);
+  ASSERT_TRUE(fromFirst->Is(Op::VSubF32));
+  EXPECT_EQ(fromFirst->GetSrcSlot(0), (SCMachineSrcSlot{loads[2]->GetDst(), 4, 8}));
+  EXPECT_EQ(fromFirst->GetSrcSlot(1), (SCMachineSrcSlot{loads[0]->GetDst(), 4, 8}));
+
+  // A value of one vertex is one dword of its own.
+  const auto& atVertex =
+      Select(Read(IrOp::InterpConstant, input, kX, {.hasVertex = true, .vertex = 1}))->Cast<SCMachineInstBuffer>();
+  ASSERT_TRUE(atVertex.Is(Op::BufferLoadDword));
+  EXPECT_EQ(atVertex.offset, 16u * 5);
+  EXPECT_EQ(atVertex.GetSrcDef(0), loads[1]->GetSrcDef(0));
+  EXPECT_EQ(s.ResultOperand(reads[0])->def->Block(), s.curBlock);
+}
+
 class UavRoutines : public Routines {
  protected:
   UavRoutines() {

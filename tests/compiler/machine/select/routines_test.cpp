@@ -220,6 +220,86 @@ TEST_F(Routines, AConversionToHalfRoundsInEveryChannel) {
     EXPECT_EQ(conversion->AsValu()->roundMode, RoundMode::Down);
 }
 
+// A select of two sources by a compare of the first with 0, or 1.0 where a compare of two holds. Only the select acts
+// on the value chosen.
+TEST_F(Routines, CompareSelectsFollowTheirTable) {
+  using enum SCCompareCond;
+  const std::tuple<IrOp, SCCompareCond, bool> cases[] = {
+      {IrOp::FSelectEq, Eq, true}, {IrOp::FSelectGe, Ge, true}, {IrOp::FSelectGt, Gt, true}, {IrOp::FSetEq, Eq, false},
+      {IrOp::FSetGt, Gt, false},   {IrOp::FSetGe, Ge, false},   {IrOp::FSetNe, Ne, false}};
+  for (const auto& [op, condition, choosesSrc] : cases) {
+    SCInst* const inst = WithVectors(op, ChannelSet::Of(kX, kZ));
+    inst->flags.Set(InstFlag::Clamp);
+    Select(inst);
+    const SCMachineInst* const select = s.ResultOperand(inst, kZ)->def;
+    ASSERT_TRUE(select->Is(Op::VCndmaskB32)) << InfoOf(op).name;
+    const SCMachineInst* const compare = select->GetSrcDef(0);
+    ASSERT_TRUE(compare->Is(Op::VCmpF32));
+    EXPECT_EQ(compare->GetCondition(), condition);
+    EXPECT_EQ(compare->GetSrcSlot(0), Channel(inst, 1, kZ));
+    EXPECT_TRUE(select->AsValu()->clamp && !compare->AsValu()->clamp);
+    if (choosesSrc) {
+      EXPECT_EQ(Imm(compare, 1), FloatBits(0.0f));
+      EXPECT_EQ(select->GetSrcSlot(1), Channel(inst, 3, kZ));
+      EXPECT_EQ(select->GetSrcSlot(2), Channel(inst, 2, kZ));
+    } else {
+      EXPECT_EQ(compare->GetSrcSlot(1), Channel(inst, 2, kZ));
+      EXPECT_EQ(Imm(select, 1), FloatBits(0.0f));
+      EXPECT_EQ(Imm(select, 2), FloatBits(1.0f));
+    }
+  }
+}
+
+// The cube coordinates read the direction as zwx; a carry is a value of 0 or 1.
+TEST_F(Routines, CubeCoordinatesAndCarriesTakeTheirOwnSources) {
+  static constexpr Op kCubeOps[] = {Op::VCubetcF32, Op::VCubescF32, Op::VCubemaF32, Op::VCubeidF32};
+  SCInst* const cube = WithVectors(IrOp::Cube);
+  Select(cube);
+  for (const u32 c : kAllChannels) {
+    const SCMachineInst* const mi = s.ResultOperand(cube, c)->def;
+    ASSERT_TRUE(mi->Is(kCubeOps[c]));
+    EXPECT_EQ(mi->GetSrcSlot(0), Channel(cube, 1, kZ));
+    EXPECT_EQ(mi->GetSrcSlot(1), Channel(cube, 1, kW));
+    EXPECT_EQ(mi->GetSrcSlot(2), Channel(cube, 1, kX));
+  }
+
+  SCInst* const carry = WithVectors(IrOp::AddCarry, kChannelsX);
+  const SCMachineInst* const value = Select(carry);
+  ASSERT_TRUE(value->Is(Op::VCndmaskB32));
+  EXPECT_EQ(s.ResultOperand(carry), value->GetDst());
+  EXPECT_EQ(Imm(value, 2), 1u);
+  EXPECT_TRUE(value->GetSrcDef(0)->Is(Op::VAddCoU32));
+}
+
+// The emit of a geometry shader tells by a lane mask which lanes have not reached their most vertices; a constant one
+// is all lanes or none.
+TEST_F(Routines, MessagesTakeTheirSources) {
+  s.shared.messageM0 = EmitM0Copy(s.AtEntry(), 0);
+  for (const u32 literal : {0u, 5u}) {
+    SCInst* const mask = Add(IrOp::Mov);
+    mask->mask = kChannelsX;
+    mask->SetSrcLiteral(1, IntLiteral(literal));
+    SCInst* const emit = WithVectors(IrOp::Emit, kChannelsX);
+    emit->SetSrcDef(2, mask);
+    emit->numSrcs = 2;
+    const auto& message = Select(emit)->Cast<SCMachineInstSopp>();
+    EXPECT_EQ(message.message, MessageKind::GsEmit);
+    EXPECT_EQ(message.GetSrcDef(0), s.shared.messageM0);
+    EXPECT_EQ(message.GetSrcSlot(1), Channel(emit, 1, kX));
+    EXPECT_EQ(message.GetSrc(2)->value, literal != 0 ? UINT64_MAX : 0);
+  }
+  const auto& cut = Select(WithVectors(IrOp::Cut, kChannelsX))->Cast<SCMachineInstSopp>();
+  EXPECT_EQ(cut.message, MessageKind::GsCut);
+  EXPECT_EQ(cut.GetNumSrcSlots(), 2u);
+
+  SCInst* const sleep = WithVectors(IrOp::Sleep, kChannelsX);
+  EXPECT_EQ(Select(sleep)->GetSrcSlot(0), Channel(sleep, 1, kX));
+  const SCMachineInst* const trap = Select(WithVectors(IrOp::Trap, kChannelsX));
+  ASSERT_TRUE(trap->Is(Op::STrap));
+  EXPECT_NE(trap->GetSrc(1), nullptr);
+  EXPECT_EQ(Imm(Select(WithVectors(IrOp::Wakeup, kChannelsX)), 0), 0u);
+}
+
 // The field that follows the shader engine's number is one bit wide on generation 13 and two on the later ones.
 class HwIdRoutines : public Routines, public testing::WithParamInterface<u32> {
  protected:
@@ -548,6 +628,32 @@ TEST_F(PixelRoutines, AColourExportTakesItsTargetsFormatWhereItIsNotPatched) {
     EXPECT_EQ(exported.Cast<SCMachineInstExport>().format,
               isUnpatchable ? ExportFormat::Gr32 : ExportFormat::Undecided);
   }
+}
+
+// A kill takes the lanes in which its condition holds, then the live mask that it changes and what follows that; the
+// sources before the live mask are not the kill's.
+TEST_F(PixelRoutines, AKillReadsTheLiveMaskAndWhatFollowsIt) {
+  SCInst* const live = Add(IrOp::Mov);
+  live->SetOperandReg(0, RegType::Kill, 0);
+  live->mask = kChannelsX;
+  s.SetResultOperand(live, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::LiveMask), Op::InitOpnd)->GetDst());
+
+  SCInst* const kill = WithVectors(IrOp::KillNonZero, kChannelsX);
+  kill->SetOperandReg(0, RegType::Kill, 1);
+  SCInst* const after = Vector();
+  kill->SetSrcDef(3, live);
+  kill->SetSrcDef(4, after);
+  kill->numSrcs = 4;
+  const SCMachineInst* const mi = Select(kill);
+  ASSERT_TRUE(mi->Is(Op::Killnz));
+  ASSERT_EQ(mi->GetNumSrcSlots(), 3u);
+  const SCMachineInst* const condition = mi->GetSrcDef(0);
+  ASSERT_TRUE(condition->Is(Op::VCmpI32));
+  EXPECT_EQ(condition->GetCondition(), SCCompareCond::Ne);
+  EXPECT_EQ(condition->GetSrcSlot(1), Channel(kill, 1, kX));
+  EXPECT_EQ(mi->GetSrc(1), s.ResultOperand(live));
+  EXPECT_EQ(mi->GetSrcSlot(2), Channel(kill, 4, kX));
+  EXPECT_TRUE(s.builder.pixel.control.kills);
 }
 
 // The inputs of a pixel shader: the hardware interpolates them from the attributes that M0 locates or, where the

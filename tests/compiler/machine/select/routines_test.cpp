@@ -300,6 +300,85 @@ TEST_F(Routines, MessagesTakeTheirSources) {
   EXPECT_EQ(Imm(Select(WithVectors(IrOp::Wakeup, kChannelsX)), 0), 0u);
 }
 
+// A 64-bit shift takes its value from a pair of channels and its count from one.
+TEST_F(Routines, AWideShiftCountsInOneChannel) {
+  SCInst* const shift = WithVectors(IrOp::Shl64, kChannelsXY);
+  const SCMachineInst* const mi = Select(shift);
+  ASSERT_TRUE(mi->Is(Op::VLshlB64));
+  EXPECT_EQ(mi->GetSrcSlot(0).size, 8u);
+  EXPECT_EQ(mi->GetSrcSlot(1), Channel(shift, 2, kX));
+}
+
+// A counter of the local data share whose address is known keeps it in the offset field. Every access of the share
+// reads the limit that one M0 copy on entry holds.
+TEST_F(Routines, DataShareCountersAndAccessesShareTheLimitOfTheShare) {
+  SCInst* const append = WithVectors(IrOp::LdsAppend, kChannelsX);
+  append->SetSrcLiteral(1, IntLiteral(3));
+  const auto& counter = Select(append)->Cast<SCMachineInstDs>();
+  ASSERT_TRUE(counter.Is(Op::DsAppend));
+  EXPECT_EQ(counter.offset0, 12u);
+  EXPECT_EQ(Imm(&counter, 0), 0u);
+
+  const SCMachineInst* const read = Select(WithVectors(IrOp::LdsRead, kChannelsX));
+  ASSERT_TRUE(read->Is(Op::DsReadB32));
+  const SCMachineInst* const limit = counter.GetSrcDef(counter.GetNumSrcSlots() - 1);
+  EXPECT_EQ(read->GetSrcDef(read->GetNumSrcSlots() - 1), limit);
+  EXPECT_EQ(limit->Block(), s.cfg.MainEntry());
+  EXPECT_EQ(Imm(limit, 0), SCIsaGeneration::kM0InitValue);
+}
+
+// The order of a compute wave is bits 6 to 16 of its input; the counter's base goes above it, the counter and the way
+// of counting into the offsets.
+TEST_F(Routines, AnOrderedCountTellsTheWaveItsTurn) {
+  SCInst* const count = WithVectors(IrOp::GdsOrderedCount, kChannelsX);
+  count->Gds().counter = 2;
+  count->Gds().orderedMode = 2;
+  count->Gds().orderedOperation = 1;
+  const auto& mi = Select(count)->Cast<SCMachineInstDs>();
+  ASSERT_TRUE(mi.Is(Op::DsOrderedCount));
+  EXPECT_TRUE(mi.gds);
+  EXPECT_EQ(mi.offset0, 8u);
+  EXPECT_EQ(mi.offset1, 3u | 1u << 4);
+  EXPECT_EQ(mi.GetSrcSlot(0), Channel(count, 1, kX));
+
+  const SCMachineInst* const m0 = mi.GetSrcDef(1);
+  const SCMachineInst* const control = m0->GetSrcDef(0);
+  ASSERT_TRUE(control->Is(Op::SOrB32));
+  EXPECT_TRUE(control->GetSrcDef(0)->Is(Op::SLshlB32));
+  const SCMachineInst* const order = control->GetSrcDef(1);
+  ASSERT_TRUE(order->Is(Op::SAndB32));
+  EXPECT_EQ(Imm(order, 1), 2047u);
+  EXPECT_EQ(order->GetSrcDef(0)->GetSrcDef(0), s.inputs.orderedCount);
+  EXPECT_EQ(Imm(order->GetSrcDef(0), 1), 6u);
+}
+
+// Generation 13 computes x - floor(x), generation 14 bounds its v_fract below 1; both keep a NaN as it is. A source of
+// which only the absolute value is taken cannot round up to 1.
+class FractRoutines : public Routines, public testing::WithParamInterface<u32> {
+ protected:
+  FractRoutines() : Routines(SCStage::Compute, GetParam()) {}
+};
+
+TEST_P(FractRoutines, AreExpandedWhereTheGenerationNeedsIt) {
+  const bool takesFloor = GetParam() == 13, isBounded = GetParam() <= 14;
+  SCInst* const fract = WithVectors(IrOp::DFract, kChannelsXY);
+  const SCMachineInst* const result = Select(fract);
+  EXPECT_EQ(Find(Op::VFloorF64).size(), takesFloor ? 1u : 0u);
+  EXPECT_EQ(Find(Op::VFractF64).size(), takesFloor ? 0u : 1u);
+  ASSERT_TRUE(result->Is(isBounded ? Op::VMaxF64 : Op::VFractF64));
+  EXPECT_EQ(s.ResultOperand(fract), result->GetDst());
+  if (isBounded) {
+    EXPECT_EQ(Find(Op::VMinF64).size(), 1u);
+    EXPECT_EQ(Find(Op::VCmpClassF64).size(), 1u);
+  }
+
+  SCInst* const magnitude = WithVectors(IrOp::DFract, kChannelsXY);
+  magnitude->Operand(1).abs = true;
+  EXPECT_TRUE(Select(magnitude)->Is(GetParam() == 14 ? Op::VFractF64 : result->Opcode()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, FractRoutines, testing::Values(13u, 14u, 15u));
+
 // The field that follows the shader engine's number is one bit wide on generation 13 and two on the later ones.
 class HwIdRoutines : public Routines, public testing::WithParamInterface<u32> {
  protected:

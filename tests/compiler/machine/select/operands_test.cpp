@@ -159,5 +159,43 @@ TEST_F(Operands, TuplesAreJoinedAndReused) {
   EXPECT_EQ(second->GetSrcDef(0)->GetSrcSlot(2), (SCMachineSrcSlot{tuple->GetDst(), 4, 8}));
 }
 
+// A tuple of scalars stays one only while every part is a scalar.
+TEST_F(Operands, AJoinedTupleIsScalarOnlyIfAllItsPartsAre) {
+  MachineBuilder b = s.AtEnd();
+  SCMachineInst* const x = b.EmitTo(MachineReg::NewSgpr(4), Op::SMovB32, 1);
+  SCMachineInst* const y = b.EmitTo(MachineReg::NewSgpr(4), Op::SMovB32, 2);
+  SCMachineInst* const z = b.Emit(Op::VMovB32, 3);
+  for (SCMachineInst* const last : {y, z}) {
+    SCMachineInst* const scalars = b.EmitTo(MachineReg::NewSgpr(8), Op::Merge, x, y);
+    SCMachineInst* const reader = b.Emit(Op::ImageSample, scalars, last);
+    MergeSrcPair(s, reader, 0, 1);
+    const SCMachineInst* const tuple = reader->GetSrcDef(0);
+    ASSERT_EQ(tuple->GetNumSrcSlots(), 3u);
+    EXPECT_EQ(tuple->GetDst()->size, 12);
+    EXPECT_EQ(tuple->GetDstKind(), last == y ? OperandKind::VirtualSgpr : OperandKind::VirtualVgpr);
+    EXPECT_EQ(tuple->Next(), reader);
+  }
+}
+
+// A tuple that differs from the one before it in no part is a copy of that one; one that differs in one part reads
+// the others from it; one that differs in two stays as it is.
+TEST_F(Operands, ATupleReusesTheOneBeforeItWhereAtMostOnePartDiffers) {
+  MachineBuilder b = s.AtEnd();
+  SCMachineInst* const parts[] = {b.Emit(Op::VMovB32, 1), b.Emit(Op::VMovB32, 2), b.Emit(Op::VMovB32, 3)};
+  b.Emit(Op::Merge, parts[0], parts[1], parts[2]);
+  SCMachineInst* const other = b.Emit(Op::VMovB32, 4);
+
+  SCMachineInst* const twoOthers = b.Emit(Op::ImageSample, b.Emit(Op::Merge, parts[0], other, other));
+  CoalesceMergeParts(twoOthers);
+  EXPECT_EQ(twoOthers->GetSrcDef(0)->GetSrcDef(0), parts[0]);
+  EXPECT_EQ(twoOthers->GetSrcDef(0)->GetSrcDef(1), other);
+
+  const SCMachineInst* const previous = b.Emit(Op::Merge, parts[0], parts[1], parts[2]);
+  SCMachineInst* const same = b.Emit(Op::ImageSample, b.Emit(Op::Merge, parts[0], parts[1], parts[2]));
+  CoalesceMergeParts(same);
+  ASSERT_EQ(same->GetSrcDef(0)->GetNumSrcSlots(), 1u);
+  EXPECT_EQ(same->GetSrcDef(0)->GetSrcSlot(0), (SCMachineSrcSlot{previous->GetDst(), 12, 0}));
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -193,5 +193,56 @@ TEST_F(StageInputs, StreamOutOffsetsFollowTheIndexInBufferOrder) {
   EXPECT_EQ(s.builder.sgprCount, 7u);
 }
 
+// Each hardware stage's inputs in its order, behind two registers of user data. A domain shader whose patches are off
+// the chip reads where they are, and the register behind that is always loaded.
+struct StageInputCase {
+  SCStage stage;
+  SCHardwareStage hardwareStage;
+  Flags<SCChipFlag> flags;
+  std::vector<std::pair<SCMachineInst * SystemInputs::*, i32>> expected;
+};
+
+class StageInputOrder : public SelectorFixture, public testing::WithParamInterface<StageInputCase> {
+ protected:
+  StageInputOrder() : SelectorFixture(GetParam().stage) {}
+};
+
+TEST_P(StageInputOrder, FollowsTheHardwareStage) {
+  compiler.chip.hardwareStage = GetParam().hardwareStage;
+  compiler.chip.flags.Set(GetParam().flags);
+  SCSelector& s = Start();
+  s.userDataSgprCount = 2;
+  EmitStageEntry(s);
+  ASSERT_TRUE(s.inputs.scratchOffset);
+  AssignInputRegisters(s);
+  for (const auto& [input, reg] : GetParam().expected) {
+    ASSERT_TRUE(s.inputs.*input);
+    EXPECT_EQ((s.inputs.*input)->GetDstRegister(), reg);
+  }
+}
+
+using Inputs = SystemInputs;
+INSTANTIATE_TEST_SUITE_P(
+    Stages, StageInputOrder,
+    testing::Values(
+        StageInputCase{SCStage::Hull,
+                       SCHardwareStage::Hull,
+                       SCChipFlag::OffchipTessellation,
+                       {{&Inputs::offchipOffset, 2}, {&Inputs::tessFactorOffset, 3}, {&Inputs::scratchOffset, 4}}},
+        StageInputCase{SCStage::Domain,
+                       SCHardwareStage::Export,
+                       SCChipFlag::DynamicOffchipTessellation,
+                       {{&Inputs::offchipOffset, 2}, {&Inputs::exportRingOffset, 4}, {&Inputs::scratchOffset, 5}}},
+        StageInputCase{SCStage::Domain,
+                       SCHardwareStage::Vertex,
+                       SCChipFlag::OffchipTessellation,
+                       {{&Inputs::offchipOffset, 3}, {&Inputs::scratchOffset, 4}}},
+        StageInputCase{SCStage::Vertex,
+                       SCHardwareStage::Export,
+                       SCChipFlag::OffchipTessellation,
+                       {{&Inputs::exportRingOffset, 2}, {&Inputs::scratchOffset, 3}}},
+        StageInputCase{
+            SCStage::Pixel, SCHardwareStage::Pixel, {}, {{&Inputs::primitiveMask, 2}, {&Inputs::scratchOffset, 3}}}));
+
 }  // namespace
 }  // namespace qor::sc

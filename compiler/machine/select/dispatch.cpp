@@ -23,6 +23,20 @@ Routine FindLiteralRoutine(const SCInst* inst) {
   return inst->Literal().components[kX].kind == LiteralKind::Reference ? SelectConstantBufferDecl : SelectDeclaration;
 }
 
+// Reads of what the hardware gives a wave. An instruction of these opcodes that has sources is an ordinary one.
+Routine FindInputReadRoutine(const SCInst* inst) {
+  using enum IrOp;
+  // clang-format off
+  switch (inst->Opcode()) {
+    case FirstInputSgpr: return SelectInputSgprCopy;
+    case InputBitField: return SelectInputBitField;
+    case ComputeUnitId: case WaveSlotId: case SimdSlotId:
+    case HwIdFields3And4: case HwIdField4: case HwIdField5: case HwIdField7: case HwIdField8: return SelectHwIdRead;
+    default: return nullptr;
+  }
+  // clang-format on
+}
+
 // Declarations, and the opcodes that are no work of their own or have a routine to themselves. Null for the others.
 Routine FindSpecialRoutine(const SCInst* inst) {
   using enum IrOp;
@@ -49,14 +63,10 @@ Routine FindSpecialRoutine(const SCInst* inst) {
     case ReadFirstLane: return SelectReadFirstLane;
     case EndlessLoopControl: return SelectNop;
     case DescriptorDecl: case DescriptorDecl824: return SelectNothing;  // Its readers load the descriptor.
-    case FirstInputSgpr: return SelectInputSgprCopy;
-    case InputBitField: return SelectInputBitField;
-    case ComputeUnitId: case WaveSlotId: case SimdSlotId:
-    case HwIdFields3And4: case HwIdField4: case HwIdField5: case HwIdField7: case HwIdField8: return SelectHwIdRead;
     case EvalCentroid: case EvalAtOffset: return Reject;
     // Structuring turns them into guards; the machine IR has no way to leave a function or a switch early.
     case Return: case SwitchBreak: return Reject;
-    default: return nullptr;
+    default: return inst->numSrcs == 0 ? FindInputReadRoutine(inst) : nullptr;
   }
   // clang-format on
 }

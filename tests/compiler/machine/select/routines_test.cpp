@@ -428,6 +428,30 @@ TEST_P(HwIdRoutines, ReadTheFieldsOfTheGeneration) {
 
 INSTANTIATE_TEST_SUITE_P(Generations, HwIdRoutines, testing::Values(13u, 14u));
 
+// The first input SGPR is one input, copied for each reader; an instruction of its opcode with a source is an
+// ordinary one and reads no input.
+TEST_F(Routines, TheFirstInputSgprIsSharedAndOnlyReadWithoutSources) {
+  SCInst* const first = Add(IrOp::FirstInputSgpr);
+  SCInst* const second = Add(IrOp::FirstInputSgpr);
+  const SCMachineInst* const copy = Select(first);
+  EXPECT_TRUE(copy->Is(Op::SMovB32));
+  ASSERT_TRUE(s.inputs.hullGroupInfo);
+  EXPECT_EQ(copy->GetSrcDef(0), s.inputs.hullGroupInfo);
+  EXPECT_EQ(Select(second)->GetSrcDef(0), s.inputs.hullGroupInfo);
+  EXPECT_EQ(Find(Op::SMovB32).size(), 2u);
+
+  for (const IrOp op : {IrOp::FirstInputSgpr, IrOp::InputBitField, IrOp::ComputeUnitId, IrOp::HwIdField8}) {
+    SCOPED_TRACE(InfoOf(op).name);
+    const size_t reads = Find(Op::SGetregB32).size() + Find(Op::SMovB32).size() + Find(Op::SBfeU32).size();
+    SCInst* const inst = Add(op, {Vector()});
+    inst->numSrcs = 1;
+    inst->mask = kChannelsX;
+    const SCError error = compiler->Try([&] { Select(inst); });
+    EXPECT_EQ(error, SCError::UnsupportedOpcode);
+    EXPECT_EQ(Find(Op::SGetregB32).size() + Find(Op::SMovB32).size() + Find(Op::SBfeU32).size(), reads);
+  }
+}
+
 class ClockRoutines : public Routines, public testing::WithParamInterface<u32> {
  protected:
   ClockRoutines() : Routines(SCStage::Compute, GetParam()) {}
@@ -831,6 +855,37 @@ TEST_F(InterpolationRoutines, ParametersInMemoryAreLoadedOnceForEachRunOfChannel
   EXPECT_EQ(atVertex.offset, 16u * 5);
   EXPECT_EQ(atVertex.GetSrcDef(0), loads[1]->GetSrcDef(0));
   EXPECT_EQ(s.ResultOperand(reads[0])->def->Block(), s.curBlock);
+}
+
+// The ancillary input is loaded once and its fields taken apart; a value that the hardware does not load reads the
+// first barycentrics that it does.
+TEST_F(PixelRoutines, SystemValuesReadTheInputsThatHoldThem) {
+  using enum ChannelUsage;
+  s.builder.pixel.Enable(PixelInputSlot::LinearCenter);
+  s.builder.pixel.Enable(PixelInputSlot::Ancillary);
+  s.builder.pixel.Enable(PixelInputSlot::FrontFace);
+  s.builder.pixel.Enable(PixelInputSlot::Coverage);
+  LayOutPixelInputs(s);
+  const auto& first = s.pixelInputs.firstVgpr;
+  EXPECT_EQ(first[ToUnderlying(PixelInputSlot::PerspectiveCenter)], -1);  // Another slot has barycentrics.
+
+  SCInst* const values = Add(IrOp::PixelInput);
+  values->mask = kAllChannels;
+  const ChannelUsage usages[] = {SampleIndex, PrimitiveType, FrontFace, PrimitiveId};
+  for (u32 c = 0; c < kNumChannels; ++c) values->Io().channels[c].usage = usages[c];
+  SelectInst(s, values);
+
+  const std::vector<SCMachineInst*> fields = Find(Op::VBfeU32);
+  ASSERT_EQ(fields.size(), 2u);
+  const SCMachineInst* const ancillary = fields[0]->GetSrcDef(0);
+  EXPECT_EQ(fields[1]->GetSrcDef(0), ancillary);
+  EXPECT_EQ(ancillary->GetDstRegister(), first[ToUnderlying(PixelInputSlot::Ancillary)]);
+  EXPECT_EQ((std::pair{Imm(fields[0], 1), Imm(fields[0], 2)}), (std::pair{8u, 4u}));
+  EXPECT_EQ((std::pair{Imm(fields[1], 1), Imm(fields[1], 2)}), (std::pair{0u, 2u}));
+  EXPECT_EQ(s.ResultOperand(values, kX), fields[0]->GetDst());
+  EXPECT_EQ(s.ResultOperand(values, kY), fields[1]->GetDst());
+  EXPECT_EQ(s.ResultOperand(values, kZ)->reg, first[ToUnderlying(PixelInputSlot::FrontFace)]);
+  EXPECT_EQ(s.ResultOperand(values, kW)->reg, first[ToUnderlying(PixelInputSlot::LinearCenter)]);
 }
 
 class UavRoutines : public Routines {

@@ -32,7 +32,17 @@ SCMachineInst* GetPixelInput(SCSelector& s, const SCInst* inst, PixelInputSlot s
   return GetInputVgprs(s, inst, s.pixelInputs.firstVgpr[ToUnderlying(slot)], VgprCountOf(slot));
 }
 
-// Null for a channel that carries no system value.
+// A value that the hardware does not load reads the first barycentrics that it does, which the layout of the
+// inputs always enables.
+PixelInputSlot FirstEnabledBarycentrics(const SCSelector& s) {
+  using enum PixelInputSlot;
+  for (const PixelInputSlot slot : {PerspectiveSample, PerspectiveCenter, PerspectiveCentroid, LinearSample,
+                                    LinearCenter, LinearCentroid, PullModel}) {
+    if (s.builder.pixel.IsEnabled(slot)) return slot;
+  }
+  s.compiler.Fail(SCError::InvalidInputRegister, "a pixel shader without barycentrics");
+}
+
 SCMachineInst* EmitSystemValue(SCSelector& s, const SCInst* inst, u32 channel) {
   using Slot = PixelInputSlot;
   const auto ancillaryField = [&](u32 offset, u32 width) {
@@ -48,7 +58,7 @@ SCMachineInst* EmitSystemValue(SCSelector& s, const SCInst* inst, u32 channel) {
     case ChannelUsage::PrimitiveType: return ancillaryField(0, 2);
     case ChannelUsage::SampleIndex: return ancillaryField(8, 4);
     case ChannelUsage::Ap: return ancillaryField(16, 11);
-    default: return nullptr;
+    default: return GetPixelInput(s, inst, FirstEnabledBarycentrics(s));
   }
 }
 
@@ -134,8 +144,7 @@ void SelectPixelSystemValue(SCSelector& s, SCInst* inst) {
     if (inst->DstType() == RegType::LdsParam) {
       DeclareAtEntry(s, inst, SysInput, c);
     } else {
-      const SCMachineInst* const value = EmitSystemValue(s, inst, c);
-      RecordChannel(s, inst, c, value ? value : s.GetUndefinedValue());
+      RecordChannel(s, inst, c, EmitSystemValue(s, inst, c));
     }
   }
 }

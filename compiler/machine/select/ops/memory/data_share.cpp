@@ -137,7 +137,8 @@ void SelectGwsInst(SCSelector& s, SCInst* inst) {
   auto& mi = CreateFor(s, inst, TargetInfoOf(inst->Opcode()).machineOp)->Cast<SCMachineInstDsGws>();
   mi.gds = true;
   mi.gwsOffset = inst->Gws().id;
-  if (mi.Is(DsGwsBarrier, DsGwsInit)) {
+  // These three also take a count, which comes in a VGPR.
+  if (mi.Is(DsGwsBarrier, DsGwsInit, DsGwsSemaBr)) {
     SCMachineInst* const count = s.AtEnd().Emit(VMovB32, inst->Gws().count);
     count->flags.Set(MachineInstFlag::Flag4);
     mi.AppendSrc(count->GetDst());

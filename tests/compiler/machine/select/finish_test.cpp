@@ -104,5 +104,22 @@ TEST_F(ComputeFinish, TheInputCountsOnlyGrow) {
   EXPECT_EQ(s.builder.vgprCount, 3u);
 }
 
+// Where the client asks for the search of what is needed to run on the machine IR, it starts from what the roots of
+// the middle IR became, also where that is not the instruction that took their attributes.
+TEST_F(ComputeFinish, TheResultsOfRootsAreKeptWhereTheSearchRunsOnMachineIr) {
+  SCSelector& s = Start();
+  for (const bool searchesMachineIr : {false, true}) {
+    compiler->Options().Set(Option::MarkNeededOnMachineIr, searchesMachineIr);
+    SCInst* const root = Add(IrOp::Mov);
+    root->mask = ChannelSet::Of(kX, kY);
+    unit.AddRoot(root);
+    SCMachineInst* const halves[] = {s.AtEnd().Emit(Op::VMovB32, 1), s.AtEnd().Emit(Op::VMovB32, 2)};
+    s.SetResultOperand(root, halves[0]->GetDst(), kX);
+    s.SetResultOperand(root, halves[1]->GetDst(), kY);
+    FinishSelection(s);
+    for (const SCMachineInst* half : halves) EXPECT_EQ(half->IsKept(), searchesMachineIr);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

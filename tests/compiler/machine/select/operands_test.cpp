@@ -159,6 +159,36 @@ TEST_F(Operands, TuplesAreJoinedAndReused) {
   EXPECT_EQ(second->GetSrcDef(0)->GetSrcSlot(2), (SCMachineSrcSlot{tuple->GetDst(), 4, 8}));
 }
 
+// A phi reads its sources at the end of other blocks, so a half of a register that it reads is taken out right where
+// the register is made; any other reader keeps the half as a 2-byte slot. Scattered scalars gather in a scalar.
+TEST_F(Operands, HalvesAreTakenOutForPhisAndScalarsStayScalar) {
+  SCInst* const pair = Add(IrOp::FAdd);
+  pair->mask = kChannelsXY;
+  SCMachineInst* const packed = s.AtEnd().EmitTo(MachineReg::NewVgpr(4), Op::VPkAddF16, 0, 0);
+  s.SetResultOperand(pair, packed->GetDst(), kX, 2, 0);
+  s.SetResultOperand(pair, packed->GetDst(), kY, 2, 2);
+  s.AtEnd().Emit(Op::VNop);
+
+  EXPECT_EQ(Read(Reader(pair, kYYYY), Op::VMovB32)->GetSrcSlot(0), (SCMachineSrcSlot{packed->GetDst(), 2, 2}));
+  const SCMachineInst* const high = Read(Reader(pair, kYYYY), Op::Phi)->GetSrcDef(0);
+  ASSERT_TRUE(high->Is(Op::VBfeU32));
+  EXPECT_EQ(high->Prev(), packed);
+  EXPECT_EQ(high->GetSrcSlot(0), (SCMachineSrcSlot{packed->GetDst(), 4, 0}));
+  EXPECT_EQ(high->GetSrc(1)->Imm32(), 16u);
+  EXPECT_EQ(high->GetSrc(2)->Imm32(), 16u);
+
+  SCInst* const scalars = Add(IrOp::FAdd);
+  scalars->mask = kChannelsXY;
+  for (const u32 c : {kX, kY}) {
+    s.SetResultOperand(scalars, s.AtEnd().EmitTo(MachineReg::NewSgpr(4), Op::SMovB32, c)->GetDst(), c);
+  }
+  const SCMachineInst* const gathered =
+      ReadVectorSrc(s, Reader(scalars, {kY, kX, Swizzle::kUnused, Swizzle::kUnused}), 1).Operand().def;
+  ASSERT_TRUE(gathered->Is(Op::Merge));
+  EXPECT_EQ(gathered->GetDstKind(), OperandKind::VirtualSgpr);
+  EXPECT_EQ(gathered->GetDst()->size, 8);
+}
+
 // A tuple of scalars stays one only while every part is a scalar.
 TEST_F(Operands, AJoinedTupleIsScalarOnlyIfAllItsPartsAre) {
   MachineBuilder b = s.AtEnd();

@@ -379,6 +379,31 @@ TEST_P(FractRoutines, AreExpandedWhereTheGenerationNeedsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Generations, FractRoutines, testing::Values(13u, 14u, 15u));
 
+// In 32 bits, generation 13 keeps its v_fract in a pixel shader.
+TEST_P(FractRoutines, OfSinglesAreBoundedBelowOne) {
+  const bool takesFloor = GetParam() == 13, isBounded = GetParam() <= 14;
+  SCInst* const fract = WithVectors(IrOp::Fract, kChannelsX);
+  Select(fract);
+  const SCMachineInst* const result = s.ResultOperand(fract)->def;
+  EXPECT_EQ(Find(Op::VFloorF32).size(), takesFloor ? 1u : 0u);
+  EXPECT_TRUE(result->Is(isBounded ? Op::VCndmaskB32 : Op::VFractF32));
+  if (isBounded) {
+    const SCMachineInst* const bounded = result->GetSrcDef(1);
+    ASSERT_TRUE(bounded->Is(Op::VMinLegacyF32, Op::VMinF32));
+    EXPECT_EQ(Imm(bounded, 0), 0x3F7FFFFFu);
+    EXPECT_EQ(result->GetSrcDef(0)->GetCondition(), SCCompareCond::Class);
+  }
+}
+
+class PixelFract : public Routines {
+ protected:
+  PixelFract() : Routines(SCStage::Pixel, 13) {}
+};
+
+TEST_F(PixelFract, KeepsTheInstructionOfGeneration13) {
+  EXPECT_TRUE(Select(WithVectors(IrOp::Fract, kChannelsX))->Is(Op::VFractF32));
+}
+
 // The field that follows the shader engine's number is one bit wide on generation 13 and two on the later ones.
 class HwIdRoutines : public Routines, public testing::WithParamInterface<u32> {
  protected:

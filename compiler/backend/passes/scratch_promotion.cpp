@@ -154,7 +154,11 @@ bool SCScratchArrayPromotion::LayOutRegisters() {
     top = c;
   }
   if (i32(top) >= sgprBudget) return false;
-  if (!allIndicesUniform) vgprIndex = ++vgprHigh;
+  if (perLaneIndexedMoves) {
+    vgprIndex = ++vgprHigh;
+  } else if (perLaneChainSelects) {
+    vgprSelect = ++vgprHigh;
+  }
   return vgprHigh < vgprBudget;
 }
 
@@ -208,13 +212,15 @@ bool SCScratchArrayPromotion::Run() {
   vgprBudget = i32(isa.GetVgprLimitForWaves(target));
   sgprBudget = i32(isa.GetSgprLimitForWaves(target));
 
+  FindPerLaneRegisters();
   if (anyDynamicIndex && !LayOutRegisters()) return Finish(false);
 
   bool assigned = false;
   for (SCScratchCandidate* candidate : candidates) {
     if (!candidate->promotable) continue;
-    // The loads of a tuple that keeps only some dwords must select them, which takes a register of its own.
-    if (candidate->readDwords != 0 && candidate->loadsThroughChain && vgprSelect < 0) {
+    // The loads of a tuple that keeps only some dwords must select them; a chain that cannot build its result in the
+    // load's destination takes a register of its own.
+    if (candidate->readDwords != 0 && candidate->chainNeedsSelect && vgprSelect < 0) {
       if (vgprHigh + 1 + i32(candidate->Registers()) < vgprBudget) {
         vgprSelect = ++vgprHigh;
       } else {

@@ -33,7 +33,7 @@ struct SCScratchCandidate {
   // When every access names its dwords or selects among them, only the dwords that some load can read get a register;
   // the bit of each such dword, in order. 0 when the tuple is the whole segment.
   u64 readDwords = 0;
-  bool loadsThroughChain = false;
+  bool chainNeedsSelect = false;  // Some load's select chain needs a register of its own.
 
   u32 Registers() const { return readDwords != 0 ? u32(std::popcount(readDwords)) : dwords; }
   bool IsRead(u32 byteOffset) const { return readDwords == 0 || (readDwords >> byteOffset / 4 & 1) != 0; }
@@ -83,6 +83,7 @@ class SCScratchArrayPromotion {
   SCScratchCandidate* GetCandidate(u32 segment);
   void SortCandidates();
   void FindReadDwords(SCScratchCandidate& candidate) const;
+  void FindPerLaneRegisters();
   bool LayOutRegisters();
   bool Finish(bool apply);
   void UpdateRegisterCounts();
@@ -155,6 +156,10 @@ class SCScratchArrayPromotion {
   i32 vgprBudget;
   i32 vgprIndex = -1;
   i32 vgprSelect = -1;
+  // What the accesses through a per-lane index need of their own: the index of an indexed move, or a register for a
+  // select chain whose load writes the index that the chain compares.
+  bool perLaneIndexedMoves = false;
+  bool perLaneChainSelects = false;
   u32 selectChainLimit = 0;
   bool m0Seen = false;
   bool anyDynamicIndex = false;

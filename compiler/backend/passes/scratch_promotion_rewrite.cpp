@@ -37,6 +37,25 @@ std::optional<u32> ConstantAddress(const SCMachineInst* access) {
   return std::nullopt;
 }
 
+// Whether a load through a register selects among elements, or reaches the one element that holds its dword.
+bool SelectsAmongElements(const SCScratchCandidate& candidate, const SCMachineInst* load, u32 shift) {
+  const u32 elem = 1u << shift;
+  const u32 rem = (load->Cast<SCMachineInstBuffer>().offset / 4 - candidate.segmentOffset) % elem;
+  return elem < candidate.dwords - rem;
+}
+
+// A select chain builds its result in the load's destination, unless the destination holds the index that the chain's
+// compares read: then it takes a register of its own.
+bool ChainNeedsSelectRegister(const SCScratchCandidate& candidate, const SCMachineInst* load, u32 shift) {
+  if (!SelectsAmongElements(candidate, load, shift)) return false;
+  const SCMachineOperand* const dst = load->GetDst();
+  const SCMachineSrcSlot address = load->GetSrcSlot(kAddressSrc);
+  if (dst->kind != Kind::Vgpr) return true;
+  if (!address.operand || address.operand->kind != Kind::Vgpr) return false;
+  const i32 first = address.FirstReg();
+  return dst->reg < first + i32(address.Dwords()) && first < dst->reg + i32(dst->Dwords());
+}
+
 }  // namespace
 
 u32 ElementShift(const SCMachineInst* access) {
@@ -87,7 +106,7 @@ void SCScratchArrayPromotion::FindReadDwords(SCScratchCandidate& candidate) cons
   constexpr u32 kMaxDwords = 64;
   if (candidate.dwords > kMaxDwords) return;
   u64 read = 0;
-  bool throughChain = false;
+  bool needsSelect = false;
   for (const SCMachineInst* inst : accesses) {
     const SCScratchAccessRecord* const record = RecordOf(inst);
     if (!record || record->candidate != &candidate || !(inst->IsLoad() || inst->IsStore())) continue;
@@ -104,12 +123,28 @@ void SCScratchArrayPromotion::FindReadDwords(SCScratchCandidate& candidate) cons
     if ((candidate.dwords >> shift) > selectChainLimit) return;
     if (!inst->IsLoad()) continue;
     const u32 elem = 1u << shift, rem = byteOffset / 4 % elem;
-    throughChain |= elem < candidate.dwords - rem;  // Else the one element is a move.
+    needsSelect |= ChainNeedsSelectRegister(candidate, inst, shift);
     for (u32 d = rem; d < candidate.dwords; d += elem) read |= u64{1} << d;
   }
   if (read == 0 || read == LowMask<u64>(candidate.dwords)) return;
   candidate.readDwords = read;
-  candidate.loadsThroughChain = throughChain;
+  candidate.chainNeedsSelect = needsSelect;
+}
+
+// Before the layout, by the forms that RewriteLoad and RewriteStore will give them: whether the accesses through a
+// per-lane index take indexed moves, and whether a chain of theirs needs a select register where no index is taken.
+// A uniform index lives in an SGPR, and a uniform chain without room for its register becomes an indexed move.
+void SCScratchArrayPromotion::FindPerLaneRegisters() {
+  for (const SCMachineInst* inst : accesses) {
+    const SCScratchAccessRecord* const record = RecordOf(inst);
+    if (!record || !record->candidate->promotable || !(inst->IsLoad() || inst->IsStore())) continue;
+    if (!inst->Cast<SCMachineInstBuffer>().offen || ConstantAddress(inst) || UniformAddressCopy(inst)) continue;
+    const SCScratchCandidate& candidate = *record->candidate;
+    const u32 shift = ElementShift(inst);
+    const bool chain = (candidate.dwords >> shift) <= selectChainLimit || (inst->IsLoad() && candidate.readDwords != 0);
+    perLaneIndexedMoves |= !chain;
+    perLaneChainSelects |= chain && inst->IsLoad() && ChainNeedsSelectRegister(candidate, inst, shift);
+  }
 }
 
 // ---- Constant offsets
@@ -179,10 +214,12 @@ void SCScratchArrayPromotion::RewriteLoadChain(SCMachineInst* load, u32 shift) {
   const bool vccLive = IsVccLiveAfter(load);
   const bool literal = !isa.IsInlineConstant32(-base * 4) || !isa.IsInlineConstant32((candidate.dwords - d - 1) * 4);
   SCMachineInst* const save = vccLive && literal ? SaveVcc(load) : nullptr;
-  if (vgprSelect < 0) vgprSelect = ++vgprHigh;
+  const bool ownRegister = ChainNeedsSelectRegister(candidate, load, shift);
+  if (ownRegister && vgprSelect < 0) vgprSelect = ++vgprHigh;
+  const i32 running = ownRegister ? vgprSelect : load->GetDst()->reg;
 
   SCMachineInst* prev = InsertBefore(load, Op::VMovB32);
-  prev->SetDstOperand(0, NewVgpr(vgprSelect));
+  prev->SetDstOperand(0, NewVgpr(running));
   SetSlot(prev, 0, old, candidate.TupleOffset(byteOffset - 4 * base), 4);
   for (u32 k = elem; k < candidate.dwords - rem; k += elem) {
     SCMachineInst* const compare = EmitSelectCompare(load, (k - base) * 4, vccLive && !literal);
@@ -191,7 +228,7 @@ void SCScratchArrayPromotion::RewriteLoadChain(SCMachineInst* load, u32 shift) {
     select->SetSrc(1, prev->GetDst());
     SetSlot(select, 2, old, candidate.TupleOffset((k - base) * 4 + byteOffset), 4);
     const bool isLast = k + elem >= candidate.dwords - rem;
-    select->SetDstOperand(0, isLast ? load->GetDst() : NewVgpr(vgprSelect));
+    select->SetDstOperand(0, isLast ? load->GetDst() : NewVgpr(running));
     prev = select;
   }
   if (save) RestoreVcc(save, load);
@@ -420,7 +457,8 @@ void SCScratchArrayPromotion::RewriteLoad(SCMachineInst* load) {
 
   const u32 shift = ElementShift(load);
   if (candidate.readDwords != 0 ||
-      ((candidate.dwords >> shift) <= selectChainLimit && (vgprSelect >= 0 || vgprHigh + 1 < vgprBudget))) {
+      ((candidate.dwords >> shift) <= selectChainLimit &&
+       (!ChainNeedsSelectRegister(candidate, load, shift) || vgprSelect >= 0 || vgprHigh + 1 < vgprBudget))) {
     return RewriteLoadChain(load, shift);
   }
   UniformAddressCopy(load) ? RewriteUniformAccess(load, true) : RewriteDivergentAccess(load, true);

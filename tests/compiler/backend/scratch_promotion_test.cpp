@@ -75,18 +75,21 @@ TEST_F(ScratchPromotion, WholeShaderCheckRefusesAShaderWithoutScratch) {
   EXPECT_EQ(sgprs + vgprs, 0u);
 }
 
-// The SGPRs of the rewrite lie above those in use, with the pairs aligned.
+// The SGPRs of the rewrite lie above those in use, with the pairs aligned. A VGPR goes to the index of the indexed
+// moves when there are any, else to the select chain that cannot build its result in its load's destination.
 TEST_F(ScratchPromotion, RegistersOfTheRewriteFollowTheKindsOfIndex) {
   struct Case {
-    bool allUniform, noneUniform;
+    bool allUniform, noneUniform, indexedMoves, chainSelects;
     u32 index, readLane, m0Save, pairA, pairB, mask;
-    bool takesVgpr;
+    i32 vgprIndex, vgprSelect;
   };
   constexpr u32 kNone = SCScratchArrayPromotion::kNone;
   for (const Case& c : {
-           Case{false, false, 11, 12, 13, 14, 16, 18, true},
-           Case{false, true, 11, kNone, 18, 12, 14, 16, true},
-           Case{true, false, 11, 14, 15, kNone, kNone, 12, false},
+           Case{false, false, true, true, 11, 12, 13, 14, 16, 18, 21, -1},
+           Case{false, true, true, false, 11, kNone, 18, 12, 14, 16, 21, -1},
+           Case{false, true, false, true, 11, kNone, 18, 12, 14, 16, -1, 21},
+           Case{false, true, false, false, 11, kNone, 18, 12, 14, 16, -1, -1},
+           Case{true, false, false, false, 11, 14, 15, kNone, kNone, 12, -1, -1},
        }) {
     SCScratchArrayPromotion pass(cfg);
     pass.sgprHigh = 10;
@@ -94,6 +97,8 @@ TEST_F(ScratchPromotion, RegistersOfTheRewriteFollowTheKindsOfIndex) {
     pass.sgprBudget = pass.vgprBudget = 100;
     pass.allIndicesUniform = c.allUniform;
     pass.noIndexUniform = c.noneUniform;
+    pass.perLaneIndexedMoves = c.indexedMoves;
+    pass.perLaneChainSelects = c.chainSelects;
     ASSERT_TRUE(pass.LayOutRegisters());
     EXPECT_EQ(pass.sgprIndex, c.index);
     EXPECT_EQ(pass.sgprReadLane, c.readLane);
@@ -101,7 +106,8 @@ TEST_F(ScratchPromotion, RegistersOfTheRewriteFollowTheKindsOfIndex) {
     EXPECT_EQ(pass.sgprPairA, c.pairA);
     EXPECT_EQ(pass.sgprPairB, c.pairB);
     EXPECT_EQ(pass.sgprMaskPair, c.mask);
-    EXPECT_EQ(pass.vgprIndex, c.takesVgpr ? 21 : -1);
+    EXPECT_EQ(pass.vgprIndex, c.vgprIndex);
+    EXPECT_EQ(pass.vgprSelect, c.vgprSelect);
   }
 }
 
@@ -110,6 +116,7 @@ TEST_F(ScratchPromotion, LayoutFailsWhenTheBudgetsAreReached) {
   pass.sgprHigh = 10;
   pass.sgprBudget = 19;  // The mixed layout's last SGPR is 19.
   pass.allIndicesUniform = pass.noIndexUniform = false;
+  pass.perLaneIndexedMoves = true;
   EXPECT_FALSE(pass.LayOutRegisters());
 
   SCScratchArrayPromotion uniform(cfg);
@@ -212,6 +219,42 @@ TEST_F(ScratchPromotion, SelectChainsKeepALiveVcc) {
     EXPECT_EQ(moves, c.savesVcc ? 2u : 0u);
     EXPECT_TRUE(reader->GetSrcDef(1)->Is(VCndmaskB32));
     EXPECT_FALSE(load->IsLinked());
+  }
+}
+
+// A per-lane select chain builds its result in the load's destination, and the tuple's eight registers follow those
+// in use, v4 to v11. Where the destination is the index that the compares read, the chain runs in a register of its
+// own, v4, ahead of the tuple, and the index is overwritten only by the chain's last select.
+TEST_F(ScratchPromotion, SelectChainsRunInTheLoadsDestinationUnlessItHoldsTheIndex) {
+  for (const bool loadsIntoIndex : {false, true}) {
+    test::MachineIrFixture fixture;
+    SCShaderResultBuilder results(fixture.compiler);
+    fixture.compiler->shader.builder = &results;
+    results.AddScratchSegment(8, 1);
+    MachineBuilder& fb = fixture.b;
+    SCMachineInst* const token = fixture.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    SCMachineInst* const lane = fixture.Input(MachineReg::Vgpr(0));
+    SCMachineInst* const index = fb.EmitTo(MachineReg::Vgpr(1), VLshlrevB32, 2, lane);
+    const i32 dst = loadsIntoIndex ? 1 : 2;
+    SCMachineInst* const load = fb.EmitTo(MachineReg::Vgpr(dst), BufferLoadDword, index, 0, 0, 0, token);
+    SCMachineInst* const reader = fb.EmitTo(MachineReg::Vgpr(3), VAddU32, load, 1);
+    reader->SetKept();
+
+    ASSERT_TRUE(PromoteScratchArrays(fixture.cfg)) << loadsIntoIndex;
+    ASSERT_EQ(VerifyMachineIr(fixture.cfg, MachineIrForm::Allocated), "");
+    const i32 running = loadsIntoIndex ? 4 : dst;
+    std::vector<i32> selects;
+    u32 indexWrites = 0;
+    for (const SCMachineInst* inst : fixture.entry->Insts()) {
+      if (inst->Is(VCndmaskB32)) selects.push_back(inst->GetDstRegister());
+      if (inst->GetDst() && inst->GetDstKind() == OperandKind::Vgpr && inst->GetDstRegister() == 1) ++indexWrites;
+    }
+    ASSERT_EQ(selects.size(), 7u) << PrintMachineIr(fixture.cfg);
+    EXPECT_THAT(std::span(selects).first(6), testing::Each(running)) << PrintMachineIr(fixture.cfg);
+    EXPECT_EQ(selects.back(), dst);
+    EXPECT_EQ(indexWrites, loadsIntoIndex ? 2u : 1u) << PrintMachineIr(fixture.cfg);
+    EXPECT_EQ(results.vgprCount, loadsIntoIndex ? 13u : 12u);
+    EXPECT_TRUE(reader->GetSrcDef(0)->Is(VCndmaskB32));
   }
 }
 

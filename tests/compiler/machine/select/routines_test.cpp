@@ -271,6 +271,28 @@ TEST_F(Routines, CubeCoordinatesAndCarriesTakeTheirOwnSources) {
   EXPECT_TRUE(value->GetSrcDef(0)->Is(Op::VAddCoU32));
 }
 
+// Every channel reads from the same lane, so the channels share the test of whether it is active, and the lanes that
+// take the default value; with no such lanes and no test, nothing is chosen after the read.
+TEST_F(Routines, ChannelsReceivedFromALaneShareItsTest) {
+  SCInst* const checked = WithVectors(IrOp::ReceiveLane, kChannelsXY);
+  checked->ReceiveLane().mode = 0;
+  Select(checked);
+  const std::vector<SCMachineInst*> receives = Find(Op::VReceivelaneB32);
+  ASSERT_EQ(receives.size(), 2u);
+  for (const u32 index : {1u, 3u}) EXPECT_EQ(receives[1]->GetSrcSlot(index), receives[0]->GetSrcSlot(index));
+  EXPECT_EQ(Find(Op::LaneActive).size(), 1u);
+  EXPECT_EQ(Find(Op::VCndmaskB32).size(), 2u);
+
+  SCInst* const plain = WithVectors(IrOp::ReceiveLane, kChannelsX);
+  plain->ReceiveLane().mode = 1;
+  plain->SetSrcLiteral(4, IntLiteral(0));
+  Select(plain);
+  const SCMachineInst* const receive = Find(Op::VReceivelaneB32).back();
+  EXPECT_EQ(Imm(receive, 2), 0u);
+  EXPECT_EQ(Find(Op::LaneActive).size(), 1u);
+  EXPECT_EQ(Find(Op::VCndmaskB32).size(), 2u);
+}
+
 // The emit of a geometry shader tells by a lane mask which lanes have not reached their most vertices; a constant one
 // is all lanes or none.
 TEST_F(Routines, MessagesTakeTheirSources) {
@@ -782,6 +804,30 @@ TEST_F(PixelRoutines, AKillReadsTheLiveMaskAndWhatFollowsIt) {
   EXPECT_EQ(mi->GetSrc(1), s.ResultOperand(live));
   EXPECT_EQ(mi->GetSrcSlot(2), Channel(kill, 4, kX));
   EXPECT_TRUE(s.builder.pixel.control.kills);
+}
+
+// The lanes below each lane are counted in the high half of the mask, then the low half; in a pixel shader both
+// counts read the live mask, so that they stay behind the kills.
+TEST_F(PixelRoutines, ACountOfLowerLanesReadsTheLiveMask) {
+  SCInst* const live = Add(IrOp::Mov);
+  live->SetOperandReg(0, RegType::Kill, 0);
+  live->mask = kChannelsX;
+  s.SetResultOperand(live, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::LiveMask), Op::InitOpnd)->GetDst());
+  SCInst* const count = WithVectors(IrOp::CountLowerLanes, kChannelsX);
+  count->SetSrcDef(2, live);
+  count->numSrcs = 2;
+  const SCMachineInst* const low = Select(count);
+  ASSERT_TRUE(low->Is(Op::VMbcntLoU32B32));
+  const SCMachineInst* const high = low->GetSrcDef(1);
+  ASSERT_TRUE(high->Is(Op::VMbcntHiU32B32));
+  EXPECT_EQ(low->GetSrcSlot(0), Channel(count, 1, kX));
+  EXPECT_EQ(high->GetSrcSlot(0), Channel(count, 1, kY));
+  EXPECT_EQ(Imm(high, 1), 0u);
+  for (const SCMachineInst* mi : {low, high}) EXPECT_EQ(mi->GetSrc(2), s.ResultOperand(live));
+
+  const SCMachineInst* const lanes = Select(WithVectors(IrOp::CountLanes, kChannelsX));
+  ASSERT_TRUE(lanes->Is(Op::VBcntU32B32) && lanes->GetSrcDef(1)->Is(Op::VBcntU32B32));
+  EXPECT_EQ(lanes->GetNumSrcSlots(), 2u);
 }
 
 // The inputs of a pixel shader: the hardware interpolates them from the attributes that M0 locates or, where the

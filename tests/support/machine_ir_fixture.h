@@ -31,6 +31,7 @@ struct MachineIrFixture {
     entry->AddEdge(exit);
     function->isMain = true;
     cfg.functions.push_back(function);
+    cfg.backEndStarted = true;  // As the pipeline has it by the time it reaches machine IR.
   }
 
   // Without edges; laid out last before the exit.

@@ -70,7 +70,7 @@ class SCCfg {
   u32 tableEntryCount = 0;       // Those in memory, whoever laid them out.
   bool hasCalls = false;
   bool needsNoStack = false;
-  bool backEndStarted = false;
+  bool backEndStarted = false;         // Before it, operand legalization carries scalar sources across blocks in VGPRs.
   bool memoryTokensRewritten = false;  // The memory-token pass changed accesses, and dead code is gone since.
   bool savedCalleeRegs = false;
   bool savedLaneRegs = false;

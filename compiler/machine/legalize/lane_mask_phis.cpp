@@ -18,20 +18,6 @@ bool IsPerLaneValueOf(const SCMachineInst* inst, SCMachineSrcSlot mask, u32 trut
          IsConstant(*inst, 1, 0) && IsConstant(*inst, 2, truth) && !inst->AsValu()->NeedsVop3ForModifiers();
 }
 
-// Right behind the definition, where the lanes that the mask speaks for are active. A second request finds it there,
-// among the values of the other masks that the block's entry defines.
-SCMachineInst* LaneMaskToVgpr(SCMachineSrcSlot mask) {
-  SCMachineInst* const def = mask.operand->def;
-  const i32 carryIndex = def->GetLaneMaskDstIndex();
-  const u32 truth = carryIndex >= 0 && def->GetDst(carryIndex) == mask.operand ? 1 : UINT32_MAX;
-  SCMachineInst* const place = def->IsEntryPseudo() ? def->Block()->GetFirstAfterEntryPseudos() : def->Next();
-  for (SCMachineInst* value = place; value && value->Is(VCndmaskB32); value = value->Next()) {
-    if (IsPerLaneValueOf(value, mask, truth)) return value;
-  }
-  return (place ? MachineBuilder::Before(place) : MachineBuilder::AtEnd(def->Block()))
-      .Emit(VCndmaskB32, mask, 0, truth);
-}
-
 SCMachineInst* MaterializeLaneMaskConstant(u64 mask, MachineBuilder b) {
   if (mask == 0 || mask == UINT64_MAX) return b.Emit(VMovB32, u32(mask));
   auto* const select = b.Emit(VCndmaskB32, mask, 0, UINT32_MAX);
@@ -47,6 +33,25 @@ SCMachineInst* PerLaneValue(SCMachineSrcSlot mask, SCMachineBlock* pred) {
 }
 
 }  // namespace
+
+SCMachineInst* FirstAfterDefinition(const SCMachineInst& def) {
+  if (def.IsEntryPseudo()) return def.Block()->GetFirstAfterEntryPseudos();
+  return def.IsPhi() ? def.Block()->GetFirstNonPhi() : def.Next();
+}
+
+bool IsCopyBehindDefinition(const SCMachineInst& inst) { return inst.Is(VCndmaskB32, VMovB32); }
+
+SCMachineInst* LaneMaskToVgpr(SCMachineSrcSlot mask) {
+  SCMachineInst* const def = mask.operand->def;
+  const i32 carryIndex = def->GetLaneMaskDstIndex();
+  const u32 truth = carryIndex >= 0 && def->GetDst(carryIndex) == mask.operand ? 1 : UINT32_MAX;
+  SCMachineInst* const place = FirstAfterDefinition(*def);
+  for (SCMachineInst* value = place; value && IsCopyBehindDefinition(*value); value = value->Next()) {
+    if (IsPerLaneValueOf(value, mask, truth)) return value;
+  }
+  return (place ? MachineBuilder::Before(place) : MachineBuilder::AtEnd(def->Block()))
+      .Emit(VCndmaskB32, mask, 0, truth);
+}
 
 void LowerLaneMaskPhi(SCMachineInst& phi) {
   for (u32 i = 0; i < phi.GetNumSrcSlots(); ++i) {

@@ -4,6 +4,7 @@
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
 #include "compiler/machine/ir/printer.h"
+#include "compiler/machine/legalize/cross_block_sources.h"
 #include "compiler/machine/legalize/operand_visitor.h"
 
 namespace qor::sc {
@@ -18,10 +19,24 @@ SCOperandLegalizeVisitor::SCOperandLegalizeVisitor(SCCfg& cfg)
 void SCOperandLegalizeVisitor::Run() {
   for (SCMachineBlock* const block : cfg_.Blocks()) {
     for (SCMachineInst* const inst : block->Insts().Early()) {
-      inst->Accept(*this);
+      if (cfg_.backEndStarted) {
+        inst->Accept(*this);
+      } else {
+        VisitAndRepairCrossBlockSources(*inst);
+      }
       ++instIndex_;
     }
   }
+}
+
+// What the visit put in the instruction's place reads its sources now.
+void SCOperandLegalizeVisitor::VisitAndRepairCrossBlockSources(SCMachineInst& inst) {
+  SCMachineBlock& block = *inst.Block();
+  SCMachineInst* const before = inst.Prev();
+  SCMachineInst* const after = inst.Next();
+  inst.Accept(*this);
+  SCMachineInst* next = before ? before->Next() : block.GetFirstInst();
+  while (next != after) RepairCrossBlockScalarSources(*std::exchange(next, next->Next()));
 }
 
 // Null stands for the block's start or end.

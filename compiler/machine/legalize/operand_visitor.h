@@ -87,6 +87,7 @@ class SCOperandLegalizeVisitor final : public SCMachineInstVisitor {
     VisitBetween(*inst.Block(), before, after);
   }
   void VisitBetween(SCMachineBlock& block, SCMachineInst* before, SCMachineInst* after);
+  void VisitAndRepairCrossBlockSources(SCMachineInst& inst);
 
   SCCfg& cfg_;
   const SCIsaGeneration& isa_;

@@ -190,6 +190,53 @@ TEST_P(Operands, LaneMasksPassThroughPhis) {
   for (u32 lane = 0; lane < 4; ++lane) EXPECT_EQ(p.Result(0, lane), lane == 0 || lane == 3) << lane;
 }
 
+// Machine IR that the back end has not started on keeps no scalar register from one block into another: the value
+// comes back from a VGPR copy behind its definition, a lane mask from its per-lane truth.
+void BuildCrossBlockScalarReads(LoweredProgram& p) {
+  p.cfg.backEndStarted = false;
+  SCMachineInst* const sum = p.b.Emit(SAddU32, Lo(p.scalars[0]), Hi(p.scalars[0]));
+  SCMachineInst* const pair = p.b.Emit(SXorB64, p.scalars[1], u64{0x0000000F000000F0});
+  SCMachineInst* const below = p.b.Compare(VCmpU32, Lt, p.x, 2);
+  SCMachineInst* const takesThen = p.b.Compare(VCmpU32, Ne, 0, p.y);
+  SCMachineInst* const fromThen = p.b.Emit(VMovB32, 7);
+  p.Output(fromThen);
+  p.Output(p.b.Emit(VAddU32, sum, p.x));
+  SCMachineInst* const joined = p.b.Emit(VMovB32, 0);
+  p.Output(joined);
+  p.Output(p.b.Emit(VCndmaskB32, below, 0, 1));
+  p.MoveFromBranch(
+      fromThen, takesThen, [&](MachineBuilder& arm) { return arm.Emit(VAddU32, Hi(pair), p.x); }, 7);
+  joined->SetSrc(0, MachineBuilder::AtEnd(fromThen->GetSrcDef(0)->Block()).Emit(Phi, sum, sum)->GetDst());
+}
+
+TEST_P(Operands, ScalarSourcesFromOtherBlocksComeBackThroughVgprs) {
+  LoweredProgram read(GetParam());
+  BuildCrossBlockScalarReads(read);
+  LegalizeOperands(read.cfg);
+  EXPECT_EQ(VerifyMachineIr(read.cfg), "");
+  for (const SCMachineBlock* block : read.cfg.Blocks()) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
+        const SCMachineBlock* const reader = inst->IsPhi() ? block->GetPred(i) : block;
+        EXPECT_TRUE(!inst->IsSrcSgpr(i) || !inst->GetSrcDef(i) || inst->GetSrcDef(i)->Block() == reader)
+            << PrintMachineInst(inst);
+      }
+    }
+  }
+
+  LoweredProgram p(GetParam());
+  BuildCrossBlockScalarReads(p);
+  constexpr Inputs kLanes[] = {{0x500000001, 0x1200000000}, {3, 1}, {0, 4}, {2, 0}};
+  ASSERT_NO_FATAL_FAILURE(p.Execute(kLanes));
+  for (u32 lane = 0; lane < 8; ++lane) {
+    const u32 x = u32(kLanes[lane % 4][0]), y = u32(kLanes[lane % 4][1]);
+    EXPECT_EQ(p.Result(0, lane), y != 0 ? 0x1D + x : 7) << lane;
+    EXPECT_EQ(p.Result(1, lane), 6 + x) << lane;
+    EXPECT_EQ(p.Result(2, lane), 6u) << lane;
+    EXPECT_EQ(p.Result(3, lane), u32(x < 2)) << lane;
+  }
+}
+
 // The time arrives in scalar registers, a divide step takes one literal at a time, and a lane index is per lane.
 TEST_P(Operands, PseudoInstructionsGetOperandsTheyCanTake) {
   LoweredProgram p(GetParam());

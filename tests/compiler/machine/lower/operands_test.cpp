@@ -1,5 +1,6 @@
 // Operand legalization: whatever form the sources have, the instruction encodes and computes the same.
 #include "compiler/backend/structure/region_builders.h"
+#include "compiler/machine/encode/export_variants.h"
 #include "compiler/machine/legalize/legalize_operands.h"
 #include "compiler/machine/legalize/source_copies.h"
 #include "compiler/machine/legalize/sub_dword_sources.h"
@@ -288,6 +289,49 @@ TEST(Operands, PreferTheShortEncodings) {
   for (u32 i = 0; i < 4; ++i) EXPECT_EQ(FloatFromBits(p.Result(i, 0)), expected[i]);
 }
 
+// Which sources leave the bus, and for which register file: a literal that is wrong only for the long encoding takes
+// an SGPR (a 24-bit multiply-add's, and a 64-bit one, a VGPR); a literal that crowds out a scalar register goes into a
+// VGPR; a register that two sources read is copied once; the shader's arguments go before other scalar registers.
+TEST(Operands, TheSourcesThatLeaveTheBusTakeTheCopiesTheyCan) {
+  enum class Copy { None, Vgpr, Vgpr64, Sgpr };
+  struct Case {
+    const char* name;
+    std::vector<Copy> expected;  // By source.
+  };
+  LoweredProgram p(14);
+  const MachineSrc argument = Lo(p.scalars[0]);
+  SCMachineInst* const computed = p.b.Emit(SAddU32, Hi(p.scalars[0]), 1);
+  SCMachineInst* const otherComputed = p.b.Emit(SAddU32, Hi(p.scalars[0]), 2);
+  const std::pair<Case, SCMachineInst*> cases[] = {
+      {{"a scalar and a literal", {Copy::None, Copy::Vgpr}}, p.b.Emit(VAddU32, argument, 1000)},
+      {{"a literal in the long form", {Copy::None, Copy::Sgpr, Copy::None}}, p.b.Emit(VBfeU32, p.x, 1000, p.y)},
+      {{"a 24-bit multiply-add's literal", {Copy::None, Copy::Vgpr, Copy::None}}, p.b.Emit(VMadU32U24, p.x, 1000, p.y)},
+      {{"a double's literal", {Copy::None, Copy::Vgpr64, Copy::None}},
+       p.b.Emit(VFmaF64, p.vectors[0], 4294967297.0, p.vectors[1])},
+      {{"a double whose low half is zero", {Copy::None}}, p.b.Emit(VRcpF64, 10.0)},
+      {{"one register read twice", {Copy::None, Copy::None, Copy::None}}, p.b.Emit(VFmaF32, argument, argument, p.x)},
+      {{"the second of two registers, for both its reads", {Copy::None, Copy::Vgpr, Copy::Vgpr}},
+       p.b.Emit(VFmaF32, computed, otherComputed, otherComputed)},
+      {{"an argument before a computed register", {Copy::Vgpr, Copy::None, Copy::None}},
+       p.b.Emit(VFmaF32, argument, computed, p.x)},
+  };
+  for (const auto& [c, inst] : cases) p.Output(inst);
+  LegalizeOperands(p.cfg);
+  EXPECT_EQ(VerifyMachineIr(p.cfg), "");
+  for (const auto& [c, inst] : cases) {
+    ASSERT_TRUE(inst->IsLinked()) << c.name;
+    for (u32 i = 0; i < c.expected.size(); ++i) {
+      const SCMachineInst* const def = inst->GetSrcDef(i);
+      const bool isCopy = def && def->flags.Has(MachineInstFlag::LegalizationCopy);
+      const Copy copy = !isCopy                   ? Copy::None
+                        : def->Is(VMovB64)        ? Copy::Vgpr64
+                        : def->GetDst()->IsSgpr() ? Copy::Sgpr
+                                                  : Copy::Vgpr;
+      EXPECT_EQ(copy, c.expected[i]) << c.name << ", source " << i << ": " << PrintMachineInst(inst);
+    }
+  }
+}
+
 // A move takes no modifiers: one that has them becomes the maximum of its source with itself (or takes a constant with
 // the modifiers applied); a move of the high half of a dword is a shift.
 TEST(Operands, MovesWithModifiersBecomeMaximaAndHighHalvesShifts) {
@@ -359,6 +403,55 @@ TEST(Operands, HalvesGoOutAsTheyAreWhereExportsTakeThem) {
     LegalizeOperands(p.cfg);
     EXPECT_EQ(exp.GetSrcSlot(0).size, exportsHalves ? 2 : 4) << exportsHalves;
     EXPECT_EQ(CountOf(p.cfg, VAndB32) + CountOf(p.cfg, VBfeU32) > before, !exportsHalves) << exportsHalves;
+  }
+}
+
+// A 16-bit pair of two constants is one constant; the halves of one register in the wrong order are exchanged by a
+// byte alignment, and in the right order need nothing.
+TEST(Operands, ExportPairsOfConstantsOrOfOneRegisterNeedNoJoin) {
+  struct Case {
+    const char* name;
+    std::function<std::pair<MachineSrc, MachineSrc>(LoweredProgram&)> halves;
+    MachineOp joinedBy;  // None: the export reads the register of the first half.
+  };
+  const Case cases[] = {
+      {"constants",
+       [](LoweredProgram&) {
+         return std::pair{MachineSrc(1), MachineSrc(2)};
+       },
+       VMovB32},
+      {"exchanged",
+       [](LoweredProgram& p) {
+         return std::pair{Part(p.x, 2, 2), Part(p.x, 0, 2)};
+       },
+       VAlignbyteB32},
+      {"in order",
+       [](LoweredProgram& p) {
+         return std::pair{Part(p.x, 0, 2), Part(p.x, 2, 2)};
+       },
+       None},
+  };
+  for (const Case& c : cases) {
+    LoweredProgram p(14);
+    const auto [low, high] = c.halves(p);
+    auto& exp = p.b.EmitTo(MachineReg::Of(OperandKind::ColorExport), Exp, low, high)->Cast<SCMachineInstExport>();
+    exp.channelMask = 0b0011;
+    exp.format = ExportFormat::Uint16Abgr;
+    LegalizeOperands(p.cfg);
+    EXPECT_EQ(VerifyMachineIr(p.cfg), "") << c.name;
+    const SCMachineSrcSlot first = exp.GetSrcSlot(0), second = exp.GetSrcSlot(1);
+    EXPECT_EQ(first.operand, second.operand) << c.name;
+    EXPECT_EQ(first.offset % 4, 0u) << c.name;
+    EXPECT_EQ(second.offset, first.offset + 2) << c.name;
+    const SCMachineInst* const join = exp.GetSrcDef(0);
+    if (c.joinedBy == None) {
+      EXPECT_TRUE(join->Is(InitOpnd)) << c.name;
+    } else {
+      EXPECT_TRUE(join->Is(c.joinedBy)) << c.name << ": " << PrintMachineInst(join);
+    }
+    if (c.joinedBy == VMovB32) {
+      EXPECT_EQ(join->GetSrc(0)->Imm32(), 0x00020001u);
+    }
   }
 }
 

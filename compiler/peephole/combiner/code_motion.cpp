@@ -79,9 +79,6 @@ bool SCCodeMotion::MergeInto(SCMachineInst* earlier, SCMachineInst* inst, SCPeep
 }
 
 bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner) {
-  for (SCMachineOperand* dst : inst->Dsts()) {
-    if (dst && !ForwardRecordOf(dst)) SetForwardRecord(dst, arena_.New<SCForwardRecord>(), arena_);
-  }
   SCCodeMotionInfo& info = InfoOf(inst);
   info.sequence = nextSequence_++;
 

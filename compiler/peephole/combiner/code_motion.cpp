@@ -57,7 +57,7 @@ bool SCCodeMotion::HoistForSibling(SCMachineInst* earlier, SCMachineInst* inst) 
   if (!target || !IsBlockExecutable(target) || !MayMoveTo(earlier, target)) return false;
   earlier->Unlink();
   target->InsertBeforeTerminators(earlier);
-  InfoOf(earlier).moved = true;
+  InfoOf(earlier).hoistBlock = target;
   return true;
 }
 

@@ -17,6 +17,8 @@ struct SCCodeMotionInfo {
 
   u32 sequence = kNoSequence;           // The order in which the walk numbered the instructions.
   SCMachineBlock* placement = nullptr;  // The earliest block it may be in.
+  // The block above sibling arms whose equal instructions became this one, where their readers need its value.
+  SCMachineBlock* hoistBlock = nullptr;
   SCArenaVector<SCMachineInst*> users;
   bool moved = false;
 };

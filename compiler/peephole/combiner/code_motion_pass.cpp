@@ -42,10 +42,11 @@ void SCCodeMotion::RecordUses(SCMachineInst* inst) {
   }
 }
 
-// The nearest common dominator of the places where the results are read.
+// The nearest common dominator of the places where the results are read, and of the block that the readers of merged
+// instructions need.
 SCMachineBlock* SCCodeMotion::ScheduleLate(SCMachineInst* inst) {
   SCCodeMotionInfo& info = InfoOf(inst);
-  SCMachineBlock* late = nullptr;
+  SCMachineBlock* late = info.hoistBlock;
   for (SCMachineInst* user : info.users) {
     if (!user->IsLinked() || user->Is(Callrtn) || !ReadsResultOf(user, inst)) continue;
     if (!user->IsPhi()) {
@@ -114,7 +115,8 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
 
   // Memory is read where the program reads it: a load never sinks past a store.
   const bool touchesMemory = HasMemTokenDst(inst) || FindLastMemTokenSrc(inst) >= 0 || inst->IsMemory();
-  const bool sinks = Dominates(home, late);
+  // One lifted above sibling arms for their readers may rise further, out of a loop that its sources do not change in.
+  const bool sinks = Dominates(home, late) && late != info.hoistBlock;
   if (sinks && !inst->IsInterp() && !(inst->Is(SLoadDwordx) && FindLastMemTokenSrc(inst) < 0)) return;
 
   SCMachineBlock* best = late;

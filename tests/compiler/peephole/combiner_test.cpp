@@ -484,6 +484,35 @@ TEST(Combiner, EqualLoadsOfSiblingArmsBecomeOneAboveThem) {
   }
 }
 
+// In a loop, the one load that equal loads of sibling arms become leaves the loop when what it reads is defined outside
+// it; one whose address the loop computes stays above the arms.
+TEST(Combiner, EqualLoadsOfSiblingArmsInALoopLeaveItWhenTheirSourcesAllow) {
+  for (const bool addressInLoop : {false, true}) {
+    WalkFixture f;
+    SCMachineInst* const afterLoop = f.b.Emit(VMovB32, 0u);
+    SCLoopRegion* const loop = CreateLoopBefore(afterLoop);
+    SCMachineBlock* const body = loop->header->succs[0];
+    MachineBuilder inBody = MachineBuilder::AtEnd(body);
+    const MachineSrc address = addressInLoop ? MachineSrc(inBody.Emit(VAddU32, f.address, 4u)) : f.address;
+    SCMachineInst* const join = inBody.Emit(VMovB32, 0u);
+    const SCIfRegion* const arms = CreateIfElseBefore(join);
+    MachineBuilder::AtEnd(arms->header).Emit(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+    SCMachineInst* loads[2];
+    for (u32 i = 0; i < 2; ++i) {
+      loads[i] = MachineBuilder::AtEnd(arms->header->succs[i]).Emit(BufferLoadDword, address, 0, f.resource);
+    }
+    SCMachineInst* const either = MachineBuilder::AtEnd(arms->exit).Emit(Phi, loads[0], loads[1]);
+    CreateBreakIfInLoop(loop, join->Block());
+    f.b = MachineBuilder::Before(afterLoop);
+    SCMachineInst* const store = f.Store(either);
+    f.RunWalk();
+    const SCMachineInst* const load = f.Stored(store);
+    ASSERT_TRUE(load->Is(BufferLoadDword)) << PrintMachineInst(load);
+    EXPECT_EQ(load->Block() == arms->header, addressInLoop) << load->Block()->Id();
+    EXPECT_EQ(load->Block()->InnermostLoop() == nullptr, !addressInLoop) << load->Block()->Id();
+  }
+}
+
 // A kill that always fires becomes a kill on the if's condition only where the lanes that reach it are those of one
 // arm: not at the join of an if without an else, and not past a block of the arm that lets some of its lanes leave.
 TEST(Combiner, AKillThatAlwaysFiresTakesTheConditionOfTheArmWhoseLanesAllReachIt) {

@@ -1,0 +1,195 @@
+// The routines that the walk of a block's instructions calls by opcode: lists of inputs, two-dword moves, call
+// results, table jumps and the fields of a pixel shader's scalar input.
+#include "compiler/machine/ir/builder.h"
+#include "compiler/machine/ir/verifier.h"
+#include "compiler/machine/select/block_selector.h"
+#include "compiler/machine/select/ops/routines.h"
+#include "compiler/machine/select/values.h"
+#include "tests/compiler/machine/select/selector_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using Op = MachineOp;
+
+class BlockRoutines : public SelectorFixture {
+ protected:
+  explicit BlockRoutines(SCStage stage = SCStage::Vertex) : SelectorFixture(stage, 16) {}
+  ~BlockRoutines() override {
+    if (verifies) {
+      EXPECT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), "");
+    }
+  }
+
+  // Four channels in one tuple of VGPRs, in register `number` of the middle IR.
+  SCInst* Vector(i32 number = 0) {
+    SCInst* const inst = Add(IrOp::Mov);
+    inst->SetOperandReg(0, RegType::Temp, number);
+    s.SetResultOperand(inst, s.AtEntry().EmitTo(MachineReg::NewVgpr(16), Op::Undefined)->GetDst());
+    return inst;
+  }
+
+  SCMachineInst* Select(SCInst* inst) {
+    SelectInst(s, inst);
+    return s.curBlock->GetLastInst();
+  }
+
+  std::vector<SCMachineInst*> Find(Op op) const {
+    std::vector<SCMachineInst*> found;
+    for (SCMachineInst* const mi : s.curBlock->Insts()) {
+      if (mi->Is(op)) found.push_back(mi);
+    }
+    return found;
+  }
+
+  SCSelector& s = Start();
+  bool verifies = true;
+};
+
+// Outside a geometry shader the inputs lie at their registers' places, four dwords each, and a gap repeats the dword
+// before it.
+TEST_F(BlockRoutines, AListOfInputsPlacesThemByRegister) {
+  SCInst* const first = Vector(3);
+  SCInst* const second = Vector(5);
+  SCInst* const list = Add(IrOp::InputList, {first, second});
+  list->numSrcs = 2;
+  const SCMachineInst* const merge = Select(list);
+  ASSERT_TRUE(merge->Is(Op::Merge));
+  ASSERT_EQ(merge->GetNumSrcSlots(), 12u);
+  EXPECT_EQ(merge->GetDst()->size, 48u);
+  const SCMachineOperand* const firstValue = s.ResultOperand(first);
+  const SCMachineOperand* const secondValue = s.ResultOperand(second);
+  for (u32 i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    const SCMachineSrcSlot slot = merge->GetSrcSlot(i);
+    const bool isSecond = i >= 8;
+    EXPECT_EQ(slot.operand, isSecond ? secondValue : firstValue);
+    EXPECT_EQ(slot.offset, isSecond ? 4 * (i - 8) : i < 4 ? 4 * i : 12);
+  }
+}
+
+class GeometryBlockRoutines : public BlockRoutines {
+ protected:
+  GeometryBlockRoutines() : BlockRoutines(SCStage::Geometry) {}
+};
+
+// A geometry shader's list has one dword for each vertex.
+TEST_F(GeometryBlockRoutines, AListOfInputsHasADwordOfEachVertex) {
+  SCInst* const list = Add(IrOp::InputList, {Vector(0), Vector(4), Vector(9)});
+  list->numSrcs = 3;
+  const SCMachineInst* const merge = Select(list);
+  ASSERT_TRUE(merge->Is(Op::Merge));
+  EXPECT_EQ(merge->GetNumSrcSlots(), 3u);
+  EXPECT_EQ(merge->GetDst()->size, 12u);
+}
+
+// Where neither pair of channels is computed whole, each channel is a move of the half of the source that it holds;
+// the sign of a double lies in its high dword.
+TEST_F(BlockRoutines, ATwoDwordMoveOfSingleChannelsNegatesOnlyTheHighHalves) {
+  SCInst* const move = Add(IrOp::DMov, {Vector()});
+  move->mask = ChannelSet::Of(kX, kW);
+  move->mask.Set(kY, ChannelWrite::Zero);
+  move->Operand(1).neg = true;
+  Select(move);
+
+  const std::vector<SCMachineInst*> moves = Find(Op::VMovB32);
+  ASSERT_EQ(moves.size(), 3u);
+  const u32 channels[] = {kX, kY, kW};
+  for (u32 i = 0; i < 3; ++i) {
+    const u32 c = channels[i];
+    SCOPED_TRACE(c);
+    EXPECT_EQ(moves[i]->GetSrcSlot(0).offset, 4 * (c % 2));
+    EXPECT_EQ(moves[i]->AsValu()->GetSrcNeg(0), c % 2 == 1);
+    EXPECT_EQ(s.ResultOperand(move, c), moves[i]->GetDst());
+  }
+  EXPECT_FALSE(move->Operand(1).abs);
+  EXPECT_TRUE(move->Operand(1).neg);  // The middle IR keeps its modifier.
+}
+
+// The state of a memory has no channels: one instruction returns all of it. A source that is selected later leaves
+// the instruction for the end of selection.
+TEST_F(BlockRoutines, ACallResultOfAStateIsOneInstructionAndWaitsForLaterSources) {
+  SCInst* const state = Add(IrOp::ScopeCopy, {Vector()});
+  state->SetOperandReg(0, RegType::Memory, 0);
+  state->numSrcs = 1;
+  const SCMachineInst* const result = Select(state);
+  ASSERT_TRUE(result->Is(Op::Callrtn));
+  EXPECT_EQ(Find(Op::Callrtn).size(), 1u);
+  for (const u32 c : kAllChannels) EXPECT_EQ(s.ResultOperand(state, c), result->GetDst());
+  EXPECT_TRUE(s.deferredInsts.empty());
+
+  SCInst* const later = Add(IrOp::Mov);
+  SCInst* const value = Add(IrOp::ScopeCopy, {later});
+  value->numSrcs = 1;
+  value->mask = kChannelsXY;
+  Select(value);
+  EXPECT_EQ(Find(Op::Callrtn).size(), 3u);
+  ASSERT_EQ(s.deferredInsts.size(), 1u);
+  EXPECT_EQ(s.deferredInsts[0], value);
+  verifies = false;  // The end of selection fills the empty sources.
+}
+
+// The index of a jump is the same in every lane.
+TEST_F(BlockRoutines, AJumpThroughATableReadsItsIndexFromTheFirstLane) {
+  SCInst* const jump = Add(IrOp::TableJump, {Vector()});
+  const SCMachineInst* const tabjmp = Select(jump);
+  ASSERT_TRUE(tabjmp->Is(Op::Tabjmp));
+  EXPECT_EQ(tabjmp->GetDstKind(), OperandKind::None);
+  ASSERT_TRUE(tabjmp->GetSrcDef(0));
+  EXPECT_TRUE(tabjmp->GetSrcDef(0)->Is(Op::VReadfirstlaneB32));
+}
+
+// A read at a loop's index needs the loop, and only the stages of tessellation reach the ring between them.
+TEST_F(BlockRoutines, WhatTheStageOrTheBlockCannotDoFailsTheCompile) {
+  SCInst* const atLoopIndex = Add(IrOp::LoopIndexedRead, {Vector(), Vector()});
+  EXPECT_EQ(compiler->Try([&] { Select(atLoopIndex); }), SCError::NeedsInlining);
+
+  SCInst* const ring = Vector();
+  ring->SetOperandReg(0, RegType::Global, 0);
+  SCInst* const load = Add(IrOp::LoadArray, {ring, Vector()});
+  EXPECT_EQ(compiler->Try([&] { Select(load); }), SCError::Unsupported);
+  SCInst* const store = Add(IrOp::StoreArray, {Vector(), Vector()});
+  store->SetOperandReg(0, RegType::Global, 0);
+  EXPECT_EQ(compiler->Try([&] { Select(store); }), SCError::Unsupported);
+}
+
+class PixelBlockRoutines : public BlockRoutines {
+ protected:
+  PixelBlockRoutines() : BlockRoutines(SCStage::Pixel) {
+    s.inputs.primitiveMask = s.AtEntry().EmitTo(MachineReg::Sgpr(0, 4), Op::SysInput);
+  }
+
+  SCInst* Declare(RegType type) {
+    SCInst* const decl = Add(IrOp::Literal);
+    decl->SetOperandReg(0, type, 0);
+    return decl;
+  }
+};
+
+// The scalar input holds the base of the parameters in bits 2-15 and a bit for each quad after the first that starts
+// a primitive in bits 15-30. The mask is made once; the first quad always starts a primitive.
+TEST_F(PixelBlockRoutines, TheFieldsOfTheScalarInputAreTakenApart) {
+  SCInst* const firstMask = Declare(RegType::NewPrimMaskQuad);
+  SCInst* const secondMask = Declare(RegType::NewPrimMaskQuad);
+  SCInst* const firstBase = Declare(RegType::LdsParamBase);
+  SCInst* const secondBase = Declare(RegType::LdsParamBase);
+  for (SCInst* const decl : {firstMask, secondMask, firstBase, secondBase}) Select(decl);
+
+  const std::vector<SCMachineInst*> fields = Find(Op::SBfeU32);
+  const std::vector<SCMachineInst*> masks = Find(Op::SOrB32);
+  ASSERT_EQ(fields.size(), 3u);
+  ASSERT_EQ(masks.size(), 1u);
+  for (const SCMachineInst* const field : fields) EXPECT_EQ(field->GetSrcDef(0), s.inputs.primitiveMask);
+  EXPECT_EQ(FindConstant(Src(fields[0], 1)), 0x10000Fu);
+  EXPECT_EQ(FindConstant(Src(fields[1], 1)), 0xE0002u);
+  EXPECT_EQ(FindConstant(Src(fields[2], 1)), 0xE0002u);
+  EXPECT_EQ(masks[0]->GetSrcDef(0), fields[0]);
+  EXPECT_EQ(FindConstant(Src(masks[0], 1)), 1u);
+  EXPECT_EQ(s.ResultOperand(firstMask), masks[0]->GetDst());
+  EXPECT_EQ(s.ResultOperand(secondMask), masks[0]->GetDst());
+  EXPECT_EQ(s.ResultOperand(firstBase), fields[1]->GetDst());
+  EXPECT_EQ(s.ResultOperand(secondBase), fields[2]->GetDst());
+}
+
+}  // namespace
+}  // namespace qor::sc

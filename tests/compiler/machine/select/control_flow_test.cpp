@@ -140,6 +140,32 @@ TEST_F(SelectorFixture, LoopsCountTheirDepthFromTheOutsideIn) {
   EXPECT_EQ(s.BlockOf(inner)->region->parent, s.BlockOf(branch)->region);
 }
 
+// A loop that only a break ends has no counter: its header passes on the unroll hint alone, where "none" asks for no
+// unrolling and 0 says nothing.
+TEST_F(SelectorFixture, AnEndlessLoopPassesOnItsUnrollHintAlone) {
+  struct Case {
+    i32 hint, unrollCount;
+  };
+  const Case cases[] = {{SCLoopHeaderBlock::kNoUnrollHint, 0}, {0, -1}, {3, 3}};
+  std::vector<SCLoopHeaderBlock*> loops;
+  for (const Case& c : cases) {
+    SCLoopHeaderBlock* const loop = loops.emplace_back(SCLoopHeaderBlock::NewEndless(unit, nullptr));
+    loop->unrollHint = c.hint;
+    for (SCBlock* const block : std::initializer_list<SCBlock*>{loop, loop->footer, loop->postLoopFooter}) {
+      unit.InsertBlockBefore(unit.Exit(), block);
+    }
+  }
+
+  SCSelector& s = Start();
+  BlockSelector blocks(s);
+  for (u32 i = 0; i < loops.size(); ++i) {
+    SCOPED_TRACE(cases[i].hint);
+    blocks.Select(loops[i]);
+    EXPECT_EQ(s.curBlock->region->As<SCLoopRegion>()->unrollCount, cases[i].unrollCount);
+    EXPECT_TRUE(s.curBlock->Insts().empty());
+  }
+}
+
 // body; if { then } else { otherwise }; footer
 class Hoisting : public SelectorFixture {
  protected:

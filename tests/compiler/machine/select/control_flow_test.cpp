@@ -90,18 +90,20 @@ class Regions : public SelectorFixture {
   SCIfHeaderBlock* inner = unit.NewBlock<SCIfHeaderBlock>(SCCreateInst(unit, IrOp::IfTest), outer, jump);
   SCBlock* innerElse = unit.NewBlock();
   SCBlock* outerElse = unit.NewBlock();
+
+  Regions() {
+    table->footer = unit.NewBlock<SCJumpTableFooterBlock>(table);
+    table->AddEdge(inner);
+    jump->AddEdge(loop->postLoopFooter);
+    for (SCBlock* const block :
+         std::initializer_list<SCBlock*>{loop, outer, table, inner, jump, innerElse, inner->footer, table->footer,
+                                         outerElse, outer->footer, loop->footer, loop->postLoopFooter}) {
+      unit.InsertBlockBefore(unit.Exit(), block);
+    }
+  }
 };
 
 TEST_F(Regions, ABreakInsideATableLeavesTheIfsAroundTheTable) {
-  table->footer = unit.NewBlock<SCJumpTableFooterBlock>(table);
-  table->AddEdge(inner);
-  jump->AddEdge(loop->postLoopFooter);
-  for (SCBlock* const block :
-       std::initializer_list<SCBlock*>{loop, outer, table, inner, jump, innerElse, inner->footer, table->footer,
-                                       outerElse, outer->footer, loop->footer, loop->postLoopFooter}) {
-    unit.InsertBlockBefore(unit.Exit(), block);
-  }
-
   SCSelector& s = Start();
   const auto regionOf = [&](const SCBlock* block) { return s.BlockOf(block)->region; };
   EXPECT_TRUE(regionOf(inner)->IsIfThen());
@@ -113,6 +115,17 @@ TEST_F(Regions, ABreakInsideATableLeavesTheIfsAroundTheTable) {
   EXPECT_EQ(regionOf(table)->parent, regionOf(outer));
   EXPECT_EQ(regionOf(outer)->parent, regionOf(loop));
   EXPECT_EQ(regionOf(loop)->exit, s.BlockOf(loop->postLoopFooter));
+}
+
+// A case without a value of its own takes 0.
+TEST_F(Regions, ATableGivesItsRegionAValueForEachCase) {
+  table->AddEdge(table->footer);
+  table->caseValues.push_back(7);
+  SCSelector& s = Start();
+  BlockSelector blocks(s);
+  blocks.Select(table);
+  const auto& values = s.BlockOf(table)->region->As<SCSwitchRegion>()->caseValues;
+  EXPECT_EQ(std::vector<u32>(values.begin(), values.end()), (std::vector<u32>{7, 0}));
 }
 
 // body; loop { loop { if { loop {} } else {} } }: each loop counts the loops around it, an if between them or not.

@@ -1,14 +1,14 @@
-// Scalar sources that come from another block, for machine IR that no register allocation of the back end will see.
+// Scalar sources that come from another block, in machine IR that is legalized before the back end has started.
 #pragma once
 
 namespace qor::sc {
 
 class SCMachineInst;
 
-// Nothing outside the back end carries a scalar register from the block that defines it into another, so such a source
-// travels in VGPRs: written right behind its definition and read back by v_readfirstlane_b32 in front of the reader
-// (for a phi, at the end of the predecessor). A lane mask travels as its per-lane truth, from which a compare rebuilds
-// it in the reader's block.
+// Until the back end starts, nothing promises that a scalar register lives from the block that defines it into another,
+// so such a source travels in VGPRs: written right behind its definition and read back by v_readfirstlane_b32 in front
+// of the reader (for a phi, at the end of the predecessor). A lane mask travels as its per-lane truth, from which a
+// compare rebuilds it in the reader's block.
 void RepairCrossBlockScalarSources(SCMachineInst& inst);
 
 }  // namespace qor::sc

@@ -11,7 +11,7 @@ enum class MatchAttribute : u8 {
   OutputModifier = 4, DenormMode, RoundMode, Clamp, Precise,
   Message = 9, Stream,
   Gds = 11, DsOffset, DsOffset0, DsOffset1, GwsOffset,
-  Glc = 16, Slc, Idxen, Offen, Addr64, Offset, ToLds, DataFormat, NumberFormat,
+  Glc = 16, Slc, Offen, Idxen, Addr64, Offset, ToLds, DataFormat, NumberFormat,
   ImageDim = 25, BorderColor, Unorm, Tfe, Lwe, HalfData, HalfAddress,
   ChecksActiveLanes = 32, CrossLaneDirection, CrossLaneKind, Bounded, HighHalf,
   WithCompare = 37, WithBias, WithOffset, AtomicOp,

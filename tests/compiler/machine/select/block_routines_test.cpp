@@ -153,6 +153,54 @@ TEST_F(BlockRoutines, WhatTheStageOrTheBlockCannotDoFailsTheCompile) {
   EXPECT_EQ(compiler->Try([&] { Select(store); }), SCError::Unsupported);
 }
 
+class ComputeBlockRoutines : public BlockRoutines {
+ protected:
+  ComputeBlockRoutines() : BlockRoutines(SCStage::Compute) {}
+
+  SCInst* DeclareInput(RegType type, ChannelSet channels) {
+    SCInst* const input = Add(IrOp::SystemInput);
+    input->SetOperandReg(0, RegType::Temp, SCTarget::GetSpecialRegNumber(type));
+    input->mask = channels;
+    return input;
+  }
+};
+
+// A group has three dimensions. The group's id is the same in every lane; the hardware loads as many dimensions of
+// the thread's id as the shader reads.
+TEST_F(ComputeBlockRoutines, TheIdsOfTheGroupAndTheThreadAreInputsAtTheEntry) {
+  SCInst* const thread = DeclareInput(RegType::ThreadIdInGroup, kChannelsXY);
+  SelectInst(s, thread);
+  ASSERT_TRUE(s.shared.threadId);
+  EXPECT_TRUE(s.shared.threadId->Is(Op::SysInput));
+  EXPECT_EQ(s.shared.threadId->Block(), s.cfg.MainEntry());
+  EXPECT_EQ(s.ResultOperand(thread), s.shared.threadId->GetDst());
+  EXPECT_EQ(s.builder.compute.lastThreadIdComponent, kY);
+
+  SCInst* const group = DeclareInput(RegType::GroupId, ChannelSet::Of(kX, kZ, kW));
+  SelectInst(s, group);
+  EXPECT_EQ(group->WrittenChannels(), ChannelSet::Of(kX, kZ));
+  ASSERT_TRUE(s.inputs.groupId);
+  EXPECT_EQ(s.inputs.groupId->GetDstKind(), OperandKind::Sgpr);
+  EXPECT_EQ(s.ResultOperand(group), s.inputs.groupId->GetDst());
+  const auto& readsGroupId = s.builder.compute.readsGroupId;
+  EXPECT_EQ((std::vector<bool>(readsGroupId.begin(), readsGroupId.end())), (std::vector<bool>{true, false, true}));
+}
+
+// Every source without a definition reads one value, made once at the entry.
+TEST_F(BlockRoutines, SourcesWithoutADefinitionShareOneUndefinedValue) {
+  SCInst* const first = Add(IrOp::Mov);
+  SCInst* const second = Add(IrOp::Mov);
+  first->mask = second->mask = kChannelsX;
+  Select(first);
+  Select(second);
+  const SCMachineInst* const undefined = s.GetUndefinedValue();
+  ASSERT_TRUE(undefined->Is(Op::Undefined));
+  EXPECT_EQ(undefined->Block(), s.cfg.MainEntry());
+  for (const SCInst* const move : {first, second}) {
+    EXPECT_EQ(s.ResultOperand(move)->def->GetSrcDef(0), undefined);
+  }
+}
+
 class PixelBlockRoutines : public BlockRoutines {
  protected:
   PixelBlockRoutines() : BlockRoutines(SCStage::Pixel) {

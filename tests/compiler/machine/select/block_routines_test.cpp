@@ -153,6 +153,32 @@ TEST_F(BlockRoutines, WhatTheStageOrTheBlockCannotDoFailsTheCompile) {
   EXPECT_EQ(compiler->Try([&] { Select(store); }), SCError::Unsupported);
 }
 
+// What an instruction becomes tells a debugger its place in the source, unless the place is unknown; a place that
+// the compiler made up is told as such.
+TEST_F(BlockRoutines, TheInstructionsOfALineKeepItsPlace) {
+  struct Case {
+    i32 line;
+    u32 column;
+    MachineOrigin origin;
+  };
+  const Case cases[] = {
+      {5, 2, {5, 2}}, {SourcePosition::kUnknownLine, 3, {}}, {SourcePosition::kGeneratedLine, 7, {-2, 7}}};
+  std::vector<SCInst*> adds;
+  for (const Case& c : cases) {
+    SCInst* const add = adds.emplace_back(Add(IrOp::IAdd, {Vector(), Vector()}));
+    add->mask = kChannelsXY;
+    add->position = {c.line, c.column};
+  }
+  BlockSelector(s).Select(body);
+  for (u32 i = 0; i < adds.size(); ++i) {
+    SCOPED_TRACE(cases[i].line);
+    for (const u32 c : kChannelsXY) {
+      const MachineOrigin origin = s.ResultOperand(adds[i], c)->def->origin;
+      EXPECT_EQ((std::pair{origin.line, origin.column}), (std::pair{cases[i].origin.line, cases[i].origin.column}));
+    }
+  }
+}
+
 class ComputeBlockRoutines : public BlockRoutines {
  protected:
   ComputeBlockRoutines() : BlockRoutines(SCStage::Compute) {}

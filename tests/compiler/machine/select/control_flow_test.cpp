@@ -1,8 +1,11 @@
 // The regions, branches and loop counters that selection makes of structured control flow.
+#include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/verifier.h"
 #include "compiler/machine/select/block_selector.h"
+#include "compiler/machine/select/descriptor_loads.h"
 #include "compiler/machine/select/merges.h"
 #include "compiler/machine/select/select_instructions.h"
+#include "compiler/machine/select/values.h"
 #include "compiler/middle/blocks/dominators.h"
 #include "tests/compiler/machine/select/selector_fixture.h"
 
@@ -70,6 +73,62 @@ TEST_F(ControlFlow, ACountedLoopWithABreak) {
   EXPECT_TRUE(test->Block()->region->IsIfThen());
   EXPECT_EQ(test->Block()->region->parent, count->Block()->region);
   EXPECT_EQ(test->Block()->GetLoopDepth(), 1u);
+}
+
+// body; loop i2 { inside }; after: a loop of the earlier model, whose count, first index and step are integer
+// constants of the client, in dwords 0 to 2 of their vector in the buffer of loop constants.
+TEST_F(SelectorFixture, ACountedLoopReadsItsControlFromTheLoopConstants) {
+  constexpr i32 kRegister = 2;
+  EnterSsaForm();
+  SCLoopHeaderBlock* const loop = SCLoopHeaderBlock::NewCounted(unit, nullptr, kRegister);
+  SCInst* const constant = SCCreateInst(unit, IrOp::SymbolDef);
+  constant->SetOperandReg(0, RegType::IntConst, kRegister);
+  body->AppendInst(constant);
+  loop->control->SetSrcDef(1, constant);
+  SCBlock* const inside = unit.NewBlock();
+  SCBlock* const after = unit.NewBlock();
+  for (SCBlock* const block :
+       std::initializer_list<SCBlock*>{loop, inside, loop->footer, loop->postLoopFooter, after}) {
+    unit.InsertBlockBefore(unit.Exit(), block);
+  }
+  body->RemoveEdge(unit.Exit());
+  Chain({body, loop, inside, loop->footer, loop});
+  Chain({loop, loop->postLoopFooter, after, unit.Exit()});
+
+  SCSelector& s = Start();
+  SCUsageEntry& buffer = s.usage.GetEntry(UsageKind::ConstantBuffer, compiler.chip.loopConstantsBuffer);
+  buffer.entryId = UserDataId::ConstantBuffer;
+  buffer.used = buffer.placed = true;
+  buffer.SetSize(4);
+  const SCMachineInst* const descriptor = buffer.inst =
+      s.AtEntry().EmitTo(MachineReg::Sgpr(0, kBufferDescriptorBytes), Op::InitOpnd);
+  BlockSelector blocks(s);
+  for (SCBlock* const block : unit.Blocks()) blocks.Select(block);
+  EXPECT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), "");
+
+  const SCMachineBlock* const header = s.BlockOf(loop);
+  const SCMachineInst* const load = header->GetPred(0)->GetFirstInst();
+  ASSERT_TRUE(load && load->Is(Op::SBufferLoadDwordx));
+  EXPECT_EQ(load->GetSrcDef(0), descriptor);
+  EXPECT_EQ(FindConstant(Src(load, 1)), 16u * kRegister);
+  EXPECT_EQ(load->GetDst()->size, 16u);
+
+  const SCMachineInst* const test = header->GetLastInst();
+  ASSERT_TRUE(test->Is(Op::IfWvU32));
+  EXPECT_EQ(test->GetCondition(), SCCompareCond::Gt);
+  const SCMachineInst* const count = test->GetSrcDef(0);
+  const SCMachineInst* const index = header->region->As<SCLoopRegion>()->loopIndexInst;
+  ASSERT_TRUE(count->IsPhi() && index && index->IsPhi());
+  EXPECT_EQ(count->GetSrcSlot(0), (SCMachineSrcSlot{load->GetDst(), 4, 0}));
+  ASSERT_EQ(index->GetSrcDef(0)->GetSrcDef(0), load);
+  EXPECT_EQ(index->GetSrcDef(0)->GetSrcSlot(0).offset, 4u);
+
+  const SCMachineInst* const down = count->GetSrcDef(1);
+  const SCMachineInst* const step = index->GetSrcDef(1);
+  ASSERT_TRUE(down->Is(Op::SSubI32) && step->Is(Op::SAddI32));
+  EXPECT_EQ(down->Block(), s.BlockOf(loop->footer));
+  EXPECT_EQ(FindConstant(Src(down, 1)), 1u);
+  EXPECT_EQ(step->GetSrcSlot(1), (SCMachineSrcSlot{load->GetDst(), 4, 8}));
 }
 
 TEST_F(ControlFlow, FindsWhatIsReadBehindItsLoop) {

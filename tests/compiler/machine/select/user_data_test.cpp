@@ -173,6 +173,38 @@ TEST_F(StageInputs, AnAlwaysLoadedInputThatIsNotReadKeepsItsRegister) {
   EXPECT_EQ(s.inputs.geometryWaveId->GetDstRegister(), 3);
 }
 
+// The scratch offset is an input only where scratch memory may be used; the descriptor only where spilling may want it,
+// and then every request gets the same load.
+TEST_F(StageInputs, ScratchInputsExistOnlyWhereScratchMayBeUsed) {
+  struct Case {
+    bool spilling;
+    std::optional<u32> segment;  // In dwords of each lane.
+    bool hasOffset;
+    bool hasDescriptor;
+  };
+  const Case cases[] = {{false, std::nullopt, false, false},
+                        {false, 0, false, false},
+                        {false, 8, true, false},
+                        {true, std::nullopt, true, true}};
+  std::array<SCUserRegEntry, 8> registers{};
+  compiler.chip.userData = {u32(registers.size()), registers.data(), 0, 0, nullptr};
+  for (const Case& c : cases) {
+    compiler->Options().Set(Option::RegisterSpilling, c.spilling);
+    compiler.chip.layoutFlags = SCLayoutFlag::DescriptorsInRegisters | SCLayoutFlag::TablesInRegisters;
+    compiler.chip.hardwareStage = SCHardwareStage::Vertex;
+    SCSelector& s = Start();
+    if (c.segment) s.builder.AddScratchSegment(*c.segment, kNumChannels);
+    LayoutUserData(s);
+    EmitStageEntry(s);
+    EXPECT_EQ(s.inputs.scratchOffset != nullptr, c.hasOffset);
+    EXPECT_EQ(s.cfg.scratchOffsetInput, s.inputs.scratchOffset);
+    EXPECT_EQ(s.cfg.scratchDescriptorInput != nullptr, c.hasDescriptor);
+    if (c.hasDescriptor) {
+      EXPECT_EQ(s.GetScratchDescriptor(), s.cfg.scratchDescriptorInput);
+    }
+  }
+}
+
 TEST_F(StageInputs, StreamOutOffsetsFollowTheIndexInBufferOrder) {
   compiler.chip.flags.Set(SCChipFlag::StreamOutput);
   SCStreamOutInfo& streamOut = compiler.chip.streamOut;

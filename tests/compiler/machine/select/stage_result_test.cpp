@@ -124,5 +124,18 @@ TEST_F(SelectionSetUp, AnOutputIndexedByTheLoopIsWrittenByAMove) {
   EXPECT_EQ(computation->Next(), sum);
 }
 
+// A view that the program declares read-only has no way to be written.
+TEST_F(SelectionSetUp, AWriteToAReadOnlyViewIsRefused) {
+  SCSelector& s = Start();
+  for (const ResourceStorage storage : {ResourceStorage::Global, ResourceStorage::Uniform}) {
+    unit.uavs.At(1).storage = storage;
+    SCInst* const store = Add(IrOp::UavStore, {AddValue(), AddValue()});
+    store->SetResourceSlot(1);
+    const SCError error = compiler->Try([&] { PrepareBlockForSelection(s, body); });
+    EXPECT_EQ(error, storage == ResourceStorage::Uniform ? SCError::Unsupported : SCError::None);
+    body->DetachInst(store);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

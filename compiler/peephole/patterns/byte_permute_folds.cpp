@@ -265,15 +265,14 @@ void WriteComposedSelector(Match& m) {
   m.Set("k", selector);
 }
 
-bool ReadsLowDwordAsSrc0(Match& m) { return IsByteOrZeroSelector(m.U32("p")); }
+// Source 0 reads a dword of a register and source 1 the dword after it, wherever the two lie in that register.
+bool ReadsLowDwordAsSrc0(Match& m) {
+  const SCMachineSrcSlot low = m.Slot("x"), high = m.Slot("y");
+  return low.operand == high.operand && high.offset == low.offset + kDwordBytes && IsByteOrZeroSelector(m.U32("p"));
+}
 
 // The new permute reads the high dword as source 0 and the low one as source 1.
 void WriteSwappedSelector(Match& m) {
-  const SCMachineInst& matched = *m.Inst(m.Pattern().root);
-  SCMachineInst& made = PatReplacement(m, 0);
-  const SCMachineSrcSlot low = matched.GetSrcSlot(0), high = matched.GetSrcSlot(1);
-  made.SetSrcPart(0, high.operand, high.offset, high.size);
-  made.SetSrcPart(1, low.operand, low.offset, low.size);
   const u32 p = m.U32("p");
   u32 selector = 0;
   for (u32 i = 0; i < kBytes; ++i) selector = WithByte(selector, i, SwapSourceCode(ByteOf(p, i)));
@@ -359,7 +358,7 @@ constexpr SCPatternRule kRules[] = {
      "t = v_perm_b32(x, a, #p); r = v_perm_b32!(t, a, #q) => r = v_perm_b32(x, a, #k)",
      ComposesWithInnerPermute, WriteComposedSelector, "p=0x07060100 q=0x05040100"},
     {558, "SCPattern558",
-     "r = v_perm_b32!(x[0:4], x[4:4], #p) => r = v_perm_b32(x, x, #k)",
+     "r = v_perm_b32!(x, y, #p) => r = v_perm_b32(y, x, #k)",
      ReadsLowDwordAsSrc0, WriteSwappedSelector},
     {559, "SCPattern559",
      "t0 = v_perm_b32(x, y, #p); t1 = v_perm_b32(x, y, #q); r = v_perm_b32!(t0, t1, #u)"

@@ -1455,6 +1455,42 @@ TEST(PatternRules, PackedInterpolationGivesEachLaneItsHalf) {
 namespace qor::test {
 namespace {
 
+// A permute of a dword and the dword after it in one register trades its sources, wherever in the register the pair
+// lies, and gives the same bytes.
+TEST(PatternRules, PermutesOfNeighbouringDwordsTradeSourcesAnywhereInTheirRegister) {
+  constexpr u32 kSwap = 558;
+  const struct {
+    u16 low, high;
+    bool fires;
+  } kCases[] = {{0, 4, true}, {8, 12, true}, {4, 8, true}, {0, 8, false}, {4, 0, false}};
+  const std::vector<Inputs> lanes = {{0x44332211'88776655, 0xCCBBAA99'00FFEEDD, 0},
+                                     {0x01234567'89ABCDEF, 0xFEDCBA98'76543210, 0}};
+  for (const auto& c : kCases) {
+    std::vector<u32> results[2];
+    for (const bool rewrite : {false, true}) {
+      LoweredProgram p(kPermGeneration);
+      p.compiler->Options().Clear(Option::Peephole);
+      SCMachineInst* const wide = p.b.Emit(MachineOp::Merge, p.vectors[0], p.vectors[1]);
+      p.Output(p.b.Emit(MachineOp::VPermB32, Part(wide, c.low, 4), Part(wide, c.high, 4), 0x0C070300u));
+      if (rewrite) {
+        u32 applied = 0;
+        ASSERT_EQ(p.compiler->Try([&] {
+          SCPatternMatcherPass matcher(p.compiler);
+          matcher.RestrictTo(kSwap);
+          matcher.Run();
+          applied = matcher.AppliedCount();
+        }),
+                  SCError::None)
+            << p.compiler->LastFailure();
+        EXPECT_EQ(applied != 0, c.fires) << c.low << ", " << c.high;
+      }
+      ASSERT_NO_FATAL_FAILURE(p.Execute(lanes)) << c.low << ", " << c.high;
+      for (u32 lane = 0; lane < lanes.size(); ++lane) results[rewrite].push_back(p.Result(0, lane));
+    }
+    EXPECT_EQ(results[true], results[false]) << c.low << ", " << c.high;
+  }
+}
+
 // The exclusive or of a 64-bit value with itself moves a zero of eight bytes, that of a dword one of four.
 TEST(PatternRules, XorsOfAValueWithItselfMoveAZeroOfTheirWidth) {
   for (const u32 alternative : {0u, 1u}) {

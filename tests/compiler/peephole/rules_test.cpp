@@ -1455,6 +1455,109 @@ TEST(PatternRules, PackedInterpolationGivesEachLaneItsHalf) {
 namespace qor::test {
 namespace {
 
+// Runs only `number` of the library over the program, and tells whether it rewrote anything.
+bool AppliesOnly(LoweredProgram& p, u32 number) {
+  u32 applied = 0;
+  EXPECT_EQ(p.compiler->Try([&] {
+    SCPatternMatcherPass matcher(p.compiler);
+    matcher.RestrictTo(number);
+    matcher.Run();
+    applied = matcher.AppliedCount();
+  }),
+            SCError::None)
+      << p.compiler->LastFailure();
+  return applied != 0;
+}
+
+// A round trip from half to single precision and back is the half itself where the two conversions pass denormals
+// through, or where the producer of the half can be made to flush its own denormal results; generations whose
+// conversions ignore their float mode need neither.
+TEST(PatternRules, HalfRoundTripsBecomeMasksWhereNoDenormalIsLost) {
+  using enum DenormMode;
+  constexpr u32 kRoundTrip = 536;
+  const struct {
+    u32 generation;
+    MachineOp producer;
+    DenormMode producerMode, widenMode, narrowMode;
+    bool negated, fires;
+    DenormMode producerModeAfter;
+  } kCases[] = {
+      {14, MachineOp::VAddF32, Keep, Flush, Flush, false, true, Keep},
+      {14, MachineOp::VAddF32, Keep, Flush, Flush, true, false, Keep},
+      {15, MachineOp::VAddF32, Any, Any, Any, false, true, Any},
+      {15, MachineOp::VAddF32, Any, Flush, Any, false, true, FlushDstAnySrc},
+      {16, MachineOp::VAddF32, Any, Any, Flush, false, true, FlushDstAnySrc},
+      {15, MachineOp::VAddF32, KeepDstAnySrc, Flush, Any, false, false, KeepDstAnySrc},
+      {15, MachineOp::VMaxF32, Any, Flush, Any, false, false, Any},
+  };
+  for (const auto& c : kCases) {
+    LoweredProgram p(c.generation);
+    p.compiler->Options().Clear(Option::Peephole);
+    SCMachineInstValu& producer = *p.b.Emit(c.producer, p.x, p.y)->AsValu();
+    SCMachineInstValu& widen = *p.b.Emit(MachineOp::VCvtF32F16, &producer)->AsValu();
+    SCMachineInstValu& narrow = *p.b.Emit(MachineOp::VCvtF16F32, &widen)->AsValu();
+    p.Output(&narrow);
+    producer.denormMode = c.producerMode;
+    widen.denormMode = c.widenMode;
+    narrow.denormMode = c.narrowMode;
+    widen.SetSrcNeg(0, c.negated);
+    const std::string what = "generation " + std::to_string(c.generation) + ", modes " +
+                             std::to_string(u32(c.producerMode)) + " " + std::to_string(u32(c.widenMode)) + " " +
+                             std::to_string(u32(c.narrowMode));
+    EXPECT_EQ(AppliesOnly(p, kRoundTrip), c.fires) << what;
+    EXPECT_EQ(producer.denormMode, c.producerModeAfter) << what;
+  }
+}
+
+// The round trip into a packed half with a zero high half needs both conversions to have a float mode where it is
+// honoured; two conversions toward zero packed by a shift and an OR take the mode that both allow, or the input
+// setting that both allow where the generation's conversions ignore their float mode.
+TEST(PatternRules, HalfConversionsPackUnderTheModesThatBothAllow) {
+  using enum DenormMode;
+  for (const auto& [generation, widenMode, fires] :
+       {std::tuple{15u, Unset, false}, std::tuple{15u, Any, true}, std::tuple{14u, Unset, true}}) {
+    LoweredProgram p(generation);
+    p.compiler->Options().Clear(Option::Peephole);
+    SCMachineInstValu& widen = *p.b.Emit(MachineOp::VCvtF32F16, p.x)->AsValu();
+    SCMachineInstValu& pack = *p.b.Emit(MachineOp::VCvtPkrtzF16F32, &widen, 0u)->AsValu();
+    p.Output(&pack);
+    widen.denormMode = widenMode;
+    pack.denormMode = Any;
+    EXPECT_EQ(AppliesOnly(p, 537), fires) << generation << ", mode " << u32(widenMode);
+  }
+
+  const struct {
+    u32 generation;
+    DenormMode low, high;
+    RoundMode round;
+    std::optional<DenormMode> packed;
+  } kCases[] = {
+      {15, FlushDstAnySrc, AnyDstKeepSrc, RoundMode::TowardZero, FlushDstKeepSrc},
+      {15, FlushDstAnySrc, KeepDstAnySrc, RoundMode::TowardZero, std::nullopt},
+      {14, FlushDstAnySrc, KeepDstAnySrc, RoundMode::TowardZero, Any},
+      {14, FlushDstAnySrc, AnyDstKeepSrc, RoundMode::TowardZero, AnyDstKeepSrc},
+      {15, Any, Any, RoundMode::NearestEven, std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    PatternProgram program(c.generation, 539, {}, {}, /*flattensLaneIfs=*/true);
+    std::vector<SCMachineInstValu*> halves;
+    for (SCMachineInst* inst : program.p.entry->Insts()) {
+      if (inst->Is(MachineOp::VCvtF16F32)) halves.push_back(inst->AsValu());
+    }
+    ASSERT_EQ(halves.size(), 2u);
+    for (SCMachineInstValu* half : halves) half->roundMode = c.round;
+    halves[0]->denormMode = c.low;
+    halves[1]->denormMode = c.high;
+    const std::string what = "generation " + std::to_string(c.generation) + ", modes " + std::to_string(u32(c.low)) +
+                             " " + std::to_string(u32(c.high));
+    EXPECT_EQ(program.ApplyPattern() != 0, c.packed.has_value()) << what;
+    const SCMachineInst* const made = FindInst(program, MachineOp::VCvtPkrtzF16F32);
+    if (c.packed && made) {
+      EXPECT_EQ(made->AsValu()->denormMode, *c.packed) << what;
+    }
+  }
+}
+
 // A permute of a dword and the dword after it in one register trades its sources, wherever in the register the pair
 // lies, and gives the same bytes.
 TEST(PatternRules, PermutesOfNeighbouringDwordsTradeSourcesAnywhereInTheirRegister) {

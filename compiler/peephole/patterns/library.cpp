@@ -2,7 +2,7 @@
 // matches of equal benefit. The numbers run from 0 to kPatternCount - 1 without a gap; the tables' numbers interleave,
 // so their rows are registered merged, in ascending order.
 #include <algorithm>
-#include <vector>
+#include <array>
 
 #include "compiler/core/compiler.h"
 #include "compiler/peephole/patterns/tables.h"
@@ -95,15 +95,18 @@ void RegisterPeepholePatterns(SCPatternRegistry& registry) {
       MixedPrecisionFusionRules,
       ProductReassociationRules,
   };
-  std::vector<const SCPatternRule*> rules;
+  // Each rule takes the place of its number, so the library needs nothing beyond the registry's arena.
+  std::array<const SCPatternRule*, kPatternCount> rules{};
   for (const Table table : kTables) {
-    for (const SCPatternRule& rule : table()) rules.push_back(&rule);
+    for (const SCPatternRule& rule : table()) {
+      if (rule.number >= kPatternCount) registry.Compiler().Fail(SCError::Internal, "a pattern number is too large");
+      if (rules[rule.number]) registry.Compiler().Fail(SCError::Internal, "two patterns have one number");
+      rules[rule.number] = &rule;
+    }
   }
-  std::ranges::sort(rules, {}, &SCPatternRule::number);
-  for (u32 number = 0; number < rules.size(); ++number) {
-    if (rules[number]->number != number) registry.Compiler().Fail(SCError::Internal, "the pattern library has a gap");
+  if (std::ranges::find(rules, nullptr) != rules.end()) {
+    registry.Compiler().Fail(SCError::Internal, "the pattern library has a gap");
   }
-  if (rules.size() != kPatternCount) registry.Compiler().Fail(SCError::Internal, "the pattern library is incomplete");
   for (const SCPatternRule* rule : rules) RegisterRules(registry, {rule, 1});
 }
 

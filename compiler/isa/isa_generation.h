@@ -179,7 +179,8 @@ class SCIsaGeneration {
   }
   bool TestCapabilityMask(u32 mask) const { return (mask & (IsSecondFamily() ? 15 : 3)) != 0; }
   bool Keeps16BitResults() const { return false; }
-  bool MinMaxHonorsDenormMode() const { return false; }
+  // No generation's minimum and maximum flush or keep denormals as their float mode says, in either width.
+  bool MinMaxHonorsDenormMode(bool /*half*/) const { return false; }
   // Conversions between single and half precision flush and round as their instruction's float mode says.
   bool HalfConversionsHonourFloatMode() const { return IsSecondFamily(); }
   // max(y, x + 0) may drop the add: no generation's minimum and maximum canonicalise as the add does. The generation

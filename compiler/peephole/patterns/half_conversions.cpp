@@ -56,9 +56,9 @@ std::optional<DenormMode> FlushingProducerMode(const Match& m) {
   const SCMachineInstValu& producer = *x->def->AsValu();
   const SCIsaGeneration& isa = m.Compiler().Isa();
   const MachineOp op = producer.Opcode();
-  const bool minMax =
-      std::ranges::find(kMinMax32, op) != kMinMax32.end() || std::ranges::find(kMinMax16, op) != kMinMax16.end();
-  if (minMax ? !isa.MinMaxHonorsDenormMode() : !isa.IsFloatModeOpcode(op)) return std::nullopt;
+  const bool minMax16 = std::ranges::find(kMinMax16, op) != kMinMax16.end();
+  const bool minMax = minMax16 || std::ranges::find(kMinMax32, op) != kMinMax32.end();
+  if (minMax ? !isa.MinMaxHonorsDenormMode(minMax16) : !isa.IsFloatModeOpcode(op)) return std::nullopt;
   return PatMeetDenormModes(producer.denormMode, DenormMode::FlushDstAnySrc);
 }
 

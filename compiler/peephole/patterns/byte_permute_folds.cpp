@@ -223,7 +223,13 @@ void ReadBothDwords(Match& m, u16 offset) {
   made.SetSrcPart(1, value, offset, kDwordBytes);
 }
 
-// The permute reads the low dword of the very bits that the shift reads, at offset 0 of both.
+// The permute's source 1 is the low dword of the very bits that the shift reads, wherever they lie in their register.
+bool IsByteShiftOfSelectedBytes64(Match& m) {
+  const SCMachineSrcSlot wide = m.Slot("a"), low = m.Slot("b");
+  return low.operand == wide.operand && low.offset == wide.offset && low.size == kDwordBytes &&
+         IsByteShiftOfSelectedBytes(m);
+}
+
 void WriteShiftedSelector64(Match& m) {
   ReadBothDwords(m, m.Slot("a").offset);
   WriteShiftedSrc0Selector(m, kLastByteCode);
@@ -348,8 +354,8 @@ constexpr SCPatternRule kRules[] = {
      "t = v_lshr_b32(a, #s); r = v_perm_b32!(t, a, #p) => r = v_perm_b32(a, a, #k)",
      IsByteShiftOfSelectedBytes, WriteShiftedSelector32, "s=8 p=0x07060504"},
     {555, "SCPattern555",
-     "t = v_lshr_b64(a[0:8], #s); r = v_perm_b32!(t[0:4], a[0:4], #p) => r = v_perm_b32(a, a, #k)",
-     IsByteShiftOfSelectedBytes, WriteShiftedSelector64, "s=16 p=0x07060100"},
+     "t = v_lshr_b64(a, #s); r = v_perm_b32!(t[0:4], b, #p) => r = v_perm_b32(a, a, #k)",
+     IsByteShiftOfSelectedBytes64, WriteShiftedSelector64, "s=16 p=0x07060100"},
     {556, "SCPattern556",
      "t0 = v_lshr_b64(a, #s0); t1 = v_lshr_b64(a, #s1); r = v_perm_b32!(t0[0:4], t1[0:4], #p)"
      " => r = v_perm_b32(a, a, #k)",

@@ -124,6 +124,7 @@ inline constexpr PatternPart kPatternParts[] = {
     {258, "a", 0, 4}, {258, "b", 4, 4},                                      // Consecutive dwords.
     {259, "b", 0, 4}, {259, "a", 4, 4}, {260, "a", 0, 8}, {260, "b", 0, 4},  // The low dword of the moved value.
     {293, "a", 2, 2},                                                        // A zero-extended half.
+    {555, "a", 0, 8}, {555, "b", 0, 4},                                      // A qword and its low dword.
     {558, "x", 0, 4}, {558, "y", 4, 4},                                      // Consecutive dwords.
     {561, "x", 0, 2}, {561, "y", 2, 2},                                      // The halves of one dword.
 };

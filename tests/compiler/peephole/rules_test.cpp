@@ -1558,39 +1558,46 @@ TEST(PatternRules, HalfConversionsPackUnderTheModesThatBothAllow) {
   }
 }
 
-// A permute of a dword and the dword after it in one register trades its sources, wherever in the register the pair
-// lies, and gives the same bytes.
-TEST(PatternRules, PermutesOfNeighbouringDwordsTradeSourcesAnywhereInTheirRegister) {
-  constexpr u32 kSwap = 558;
+// Permutes that read parts of one register fold wherever in the register those parts lie, and give the same bytes: one
+// of a dword and the dword after it trades its sources, and one of a qword shifted right by whole bytes and of that
+// qword's low dword reads the qword's two dwords.
+TEST(PatternRules, PermutesOfPartsOfARegisterFoldWhereverThePartsLie) {
+  using Build = MachineSrc (*)(LoweredProgram & p, SCMachineInst * wide, u16 first, u16 second);
+  const Build swap = [](LoweredProgram& p, SCMachineInst* wide, u16 low, u16 high) {
+    return MachineSrc(p.b.Emit(MachineOp::VPermB32, Part(wide, low, 4), Part(wide, high, 4), 0x0C070300u));
+  };
+  const Build shifted = [](LoweredProgram& p, SCMachineInst* wide, u16 qword, u16 dword) {
+    SCMachineInst* const shift = p.b.Emit(MachineOp::VLshrB64, Part(wide, qword, 8), 16u);
+    return MachineSrc(p.b.Emit(MachineOp::VPermB32, Lo(shift), Part(wide, dword, 4), 0x07060100u));
+  };
   const struct {
-    u16 low, high;
+    u32 number;
+    Build build;
+    u16 first, second;
     bool fires;
-  } kCases[] = {{0, 4, true}, {8, 12, true}, {4, 8, true}, {0, 8, false}, {4, 0, false}};
+  } kCases[] = {
+      {558, swap, 0, 4, true},     {558, swap, 8, 12, true},    {558, swap, 4, 8, true},    {558, swap, 0, 8, false},
+      {558, swap, 4, 0, false},    {555, shifted, 0, 0, true},  {555, shifted, 8, 8, true}, {555, shifted, 4, 4, true},
+      {555, shifted, 8, 0, false}, {555, shifted, 0, 4, false},
+  };
   const std::vector<Inputs> lanes = {{0x44332211'88776655, 0xCCBBAA99'00FFEEDD, 0},
                                      {0x01234567'89ABCDEF, 0xFEDCBA98'76543210, 0}};
   for (const auto& c : kCases) {
+    const std::string what =
+        "pattern " + std::to_string(c.number) + " at " + std::to_string(c.first) + ", " + std::to_string(c.second);
     std::vector<u32> results[2];
     for (const bool rewrite : {false, true}) {
       LoweredProgram p(kPermGeneration);
       p.compiler->Options().Clear(Option::Peephole);
       SCMachineInst* const wide = p.b.Emit(MachineOp::Merge, p.vectors[0], p.vectors[1]);
-      p.Output(p.b.Emit(MachineOp::VPermB32, Part(wide, c.low, 4), Part(wide, c.high, 4), 0x0C070300u));
+      p.Output(c.build(p, wide, c.first, c.second));
       if (rewrite) {
-        u32 applied = 0;
-        ASSERT_EQ(p.compiler->Try([&] {
-          SCPatternMatcherPass matcher(p.compiler);
-          matcher.RestrictTo(kSwap);
-          matcher.Run();
-          applied = matcher.AppliedCount();
-        }),
-                  SCError::None)
-            << p.compiler->LastFailure();
-        EXPECT_EQ(applied != 0, c.fires) << c.low << ", " << c.high;
+        EXPECT_EQ(AppliesOnly(p, c.number), c.fires) << what;
       }
-      ASSERT_NO_FATAL_FAILURE(p.Execute(lanes)) << c.low << ", " << c.high;
+      ASSERT_NO_FATAL_FAILURE(p.Execute(lanes)) << what;
       for (u32 lane = 0; lane < lanes.size(); ++lane) results[rewrite].push_back(p.Result(0, lane));
     }
-    EXPECT_EQ(results[true], results[false]) << c.low << ", " << c.high;
+    EXPECT_EQ(results[true], results[false]) << what;
   }
 }
 

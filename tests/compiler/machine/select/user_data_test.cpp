@@ -57,6 +57,45 @@ TEST_F(UserData, ConstantReadsNoteTheVectorsThatTheyRead) {
   EXPECT_TRUE(four.slots.empty());
 }
 
+// The driver's tables of resources and samplers are read as constant buffers: a known index needs that descriptor, one
+// past the first table the extended table, and one known only when the shader runs the whole table.
+TEST_F(UserData, ReadsOfTheDriversTablesNoteTheirDescriptors) {
+  compiler.chip.resourceTable.entryCount = 16;
+  unit.resourceSlots[2].dimension = ResourceDimension::Buffer;
+  const auto read = [&](u32 table, std::optional<u32> index) {
+    SCInst* const symbol = Add(IrOp::SymbolDef);
+    symbol->SetOperandReg(0, RegType::ConstBuffer, i32(table));
+    SCInst* const load = Add(IrOp::LoadConstant, {symbol});
+    if (index) {
+      load->SetSrcLiteral(2, IntLiteral(*index));
+    } else {
+      load->SetSrcDef(2, AddValue());
+    }
+  };
+  read(SCTarget::kResourceTableBuffer, 1);
+  read(SCTarget::kResourceTableBuffer, 2);
+  read(SCTarget::kResourceTableBuffer, 20);
+  read(SCTarget::kSamplerTableBuffer, 5);
+  read(SCTarget::kSamplerTableBuffer, std::nullopt);
+  SCInst* const loopIndexed = Add(IrOp::Mov, {AddValue()});
+  loopIndexed->SetOperandReg(0, RegType::ConstLoopIndexed, 0);
+  SCInst* const boolean = Add(IrOp::Mov);
+  boolean->SetSrcLiteral(1, ReferenceLiteral(kBoolConstantReference, 3));
+  compiler.chip.layoutFlags = {};
+  SCBlock* const blocks[] = {unit.Entry(), body};  // The literals are made in the entry.
+  for (SCBlock* const block : blocks) PrepareBlockForSelection(s, block);
+
+  EXPECT_EQ(s.usage.FindEntry(Resource, 1)->size, kImageDescriptorDwords);
+  EXPECT_EQ(s.usage.FindEntry(Resource, 2)->size, kBufferDescriptorDwords);
+  EXPECT_EQ(s.usage.FindEntry(Resource, 20), nullptr);
+  EXPECT_TRUE(s.usage.Find(ExtendedResource)->isForced);
+  EXPECT_FALSE(s.usage.Find(Resource)->isForced);
+  EXPECT_EQ(s.usage.FindEntry(Sampler, 5)->size, 4u);
+  EXPECT_TRUE(s.usage.Find(Sampler)->isForced);
+  EXPECT_TRUE(s.usage.FindEntry(ConstantBuffer, 0)->isWhole);
+  EXPECT_EQ(s.usage.FindEntry(BoolConstant, 3)->size, 1u);
+}
+
 TEST_F(UserData, DescriptorsThatFitArePassedThemselves) {
   Use(ConstantBuffer, 2, 4);
   Use(DrawValue, 1, 1);

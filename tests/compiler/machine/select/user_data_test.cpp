@@ -96,6 +96,26 @@ TEST_F(UserData, ReadsOfTheDriversTablesNoteTheirDescriptors) {
   EXPECT_EQ(s.usage.FindEntry(BoolConstant, 3)->size, 1u);
 }
 
+// A constant read through a loop index names its buffer by a reference; without one any buffer may be read.
+TEST_F(UserData, IndexedConstantReadsNoteTheirBuffer) {
+  compiler.chip.layoutFlags = {};
+  const auto read = [&](LiteralComponent buffer) {
+    SCInst* const reference = Add(IrOp::Mov);
+    reference->SetSrcLiteral(1, buffer);
+    SCInst* const load = Add(IrOp::LoadIndexedConstant, {AddValue()});
+    load->SetSrcDef(load->GetNumFixedSrcs() + 1, reference);
+  };
+  read(ReferenceLiteral(kConstBufferReference, 6));
+  SCBlock* const blocks[] = {unit.Entry(), body};
+  for (SCBlock* const block : blocks) PrepareBlockForSelection(s, block);
+  EXPECT_EQ(s.usage.FindEntry(ConstantBuffer, 6)->size, kBufferDescriptorDwords);
+  EXPECT_FALSE(s.usage.Find(ConstantBuffer)->isForced);
+
+  read(IntLiteral(6));
+  for (SCBlock* const block : blocks) PrepareBlockForSelection(s, block);
+  EXPECT_TRUE(s.usage.Find(ConstantBuffer)->isForced);
+}
+
 TEST_F(UserData, DescriptorsThatFitArePassedThemselves) {
   Use(ConstantBuffer, 2, 4);
   Use(DrawValue, 1, 1);
@@ -242,6 +262,21 @@ TEST_F(StageInputs, ScratchInputsExistOnlyWhereScratchMayBeUsed) {
       EXPECT_EQ(s.GetScratchDescriptor(), s.cfg.scratchDescriptorInput);
     }
   }
+}
+
+// A vertex shader that fetches its inputs calls the fetch shader, which reads its address and the vertex buffers'; one
+// whose outputs may be streamed out reads the table of stream-out buffers.
+TEST_F(StageInputs, VertexInputsAndOutputsNoteTheirTables) {
+  compiler.chip.flags.Set(SCChipFlag::StreamOutput);
+  compiler.chip.layoutFlags = {};
+  SCSelector& s = Start();
+  Add(IrOp::RegisterInput);
+  Add(IrOp::Export, {AddValue()})->SetOperandReg(0, RegType::Position, 0);
+  PrepareBlockForSelection(s, body);
+
+  EXPECT_TRUE(s.builder.vertex.callsFetchShader);
+  for (const UsageKind kind : {FetchShader, VertexBuffer}) EXPECT_EQ(s.usage.Find(kind)->size, kAddressDwords);
+  EXPECT_TRUE(s.usage.Find(StreamOut)->isForced);
 }
 
 TEST_F(StageInputs, StreamOutOffsetsFollowTheIndexInBufferOrder) {

@@ -179,6 +179,28 @@ TEST_F(BlockRoutines, TheInstructionsOfALineKeepItsPlace) {
   }
 }
 
+// A descriptor that the program builds of constants is one tuple of scalars, four dwords a source, and no load.
+TEST_F(BlockRoutines, ADescriptorBuiltOfConstantsIsATupleOfScalars) {
+  for (const u32 parts : {1u, 2u}) {
+    SCOPED_TRACE(parts);
+    SCInst* const words = Add(IrOp::Mov);
+    for (u32 k = 1; k <= parts; ++k) words->SetSrcLiteralInt(k, 10 * k, 10 * k + 1, 10 * k + 2, 10 * k + 3);
+    words->numSrcs = parts;
+    SCInst* const load = Add(IrOp::RawLoadIndexed, {Vector(), words});
+    load->mask = kChannelsX;
+    load->Buffer().resource = 0;
+    load->Set(InstFlag::DescriptorFromDef);
+
+    const SCMachineInst* const access = Select(load);
+    const SCMachineInst* const descriptor = access->GetSrcDef(u32(access->GetResourceSrcIndex()));
+    ASSERT_TRUE(descriptor->Is(Op::Merge)) << descriptor->Info().name;
+    EXPECT_EQ(descriptor->GetDstKind(), OperandKind::VirtualSgpr);
+    ASSERT_EQ(descriptor->GetNumSrcSlots(), 4 * parts);
+    for (u32 i = 0; i < 4 * parts; ++i) EXPECT_EQ(FindConstant(Src(descriptor, i)), 10 * (i / 4 + 1) + i % 4) << i;
+    EXPECT_TRUE(Find(Op::SLoadDwordx).empty());
+  }
+}
+
 class ComputeBlockRoutines : public BlockRoutines {
  protected:
   ComputeBlockRoutines() : BlockRoutines(SCStage::Compute) {}

@@ -116,6 +116,34 @@ TEST_F(UserData, IndexedConstantReadsNoteTheirBuffer) {
   EXPECT_TRUE(s.usage.Find(ConstantBuffer)->isForced);
 }
 
+// A declared view needs its descriptor, an image's twice as long as a buffer's, unless its memory is the shader's own
+// scratch; an access that picks its view when the shader runs needs the whole table.
+TEST_F(UserData, ViewsNoteTheirDescriptors) {
+  compiler.chip.layoutFlags = {};
+  const UavDescription views[] = {
+      {.dimension = ResourceDimension::Tex2D, .kind = ResourceKind::Typed},
+      {.dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw},
+      {.dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw, .storage = ResourceStorage::Scratch},
+  };
+  for (u32 number = 0; number < std::size(views); ++number) {
+    static_cast<UavDescription&>(unit.uavs.At(number)) = views[number];
+    Add(IrOp::SymbolDef)->SetOperandReg(0, RegType::Uav, i32(number));
+  }
+  unit.uavs.At(2).extent = 64;
+  PrepareBlockForSelection(s, body);
+  EXPECT_EQ(s.usage.FindEntry(Uav, 0)->size, kImageDescriptorDwords);
+  EXPECT_EQ(s.usage.FindEntry(Uav, 1)->size, kBufferDescriptorDwords);
+  EXPECT_EQ(s.usage.FindEntry(Uav, 2), nullptr);
+  const SCScratchSegment& segment = s.builder.scratchSegments[unit.uavs[2].scratchSegment];
+  EXPECT_EQ(segment.size * segment.count, 16u);
+  EXPECT_FALSE(s.usage.Find(Uav)->isForced);
+
+  SCInst* const indexed = Add(IrOp::UavStore, {AddValue(), AddValue()});
+  indexed->Uav().isIndexed = true;
+  PrepareBlockForSelection(s, body);
+  EXPECT_TRUE(s.usage.Find(Uav)->isForced);
+}
+
 TEST_F(UserData, DescriptorsThatFitArePassedThemselves) {
   Use(ConstantBuffer, 2, 4);
   Use(DrawValue, 1, 1);

@@ -3,6 +3,7 @@
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/verifier.h"
 #include "compiler/machine/select/block_selector.h"
+#include "compiler/machine/select/descriptor_loads.h"
 #include "compiler/machine/select/ops/routines.h"
 #include "compiler/machine/select/values.h"
 #include "tests/compiler/machine/select/selector_fixture.h"
@@ -199,6 +200,47 @@ TEST_F(BlockRoutines, ADescriptorBuiltOfConstantsIsATupleOfScalars) {
     for (u32 i = 0; i < 4 * parts; ++i) EXPECT_EQ(FindConstant(Src(descriptor, i)), 10 * (i / 4 + 1) + i % 4) << i;
     EXPECT_TRUE(Find(Op::SLoadDwordx).empty());
   }
+}
+
+// The driver's descriptors lie in tables whose addresses the shader receives. A table's address in one register is
+// completed by the high half that all tables share, once; a ring's descriptor and a stream-out buffer's may be loaded
+// once at the entry for every use.
+TEST_F(BlockRoutines, TheDriversDescriptorsAreLoadedFromItsTables) {
+  const auto place = [&](UsageKind kind, UserDataId id, u32 dwords) -> SCUsageTable& {
+    SCUsageTable& table = s.usage.Get(kind);
+    table.entryId = id;
+    table.used = table.placed = true;
+    table.size = dwords;
+    table.inst = s.AtEntry().EmitTo(MachineReg::Sgpr(i32(2 * ToUnderlying(kind)), 4 * dwords), Op::InitOpnd);
+    return table;
+  };
+  const SCMachineInst* const rings = place(UsageKind::RingTable, UserDataId::RingTable, 2).inst;
+  SCMachineInst* const streamOut = place(UsageKind::StreamOut, UserDataId::StreamOutTable, 1).inst;
+
+  SCMachineInst* const widened = WidenPointer(s, streamOut);
+  ASSERT_TRUE(widened->Is(Op::Merge));
+  EXPECT_EQ(widened->Prev(), streamOut);
+  EXPECT_EQ(widened->GetDst()->size, 8u);
+  EXPECT_EQ(widened->GetSrcDef(0), streamOut);
+  EXPECT_EQ(FindConstant(Src(widened, 1)), compiler.chip.tableAddressHigh);
+  EXPECT_EQ(WidenPointer(s, streamOut), widened);
+
+  const SCMachineInst* const ring = LoadInternalDescriptor(s, ring_table::kOffchipPatches, /*reuse=*/true);
+  ASSERT_TRUE(ring->Is(Op::SLoadDwordx));
+  EXPECT_EQ(ring->GetSrcDef(0), rings);
+  EXPECT_EQ(FindConstant(Src(ring, 1)), 4 * ring_table::kOffchipPatches);
+  EXPECT_EQ(ring->GetDst()->size, kBufferDescriptorBytes);
+  EXPECT_EQ(ring->Block(), s.cfg.MainEntry());
+  EXPECT_EQ(LoadInternalDescriptor(s, ring_table::kOffchipPatches, /*reuse=*/true), ring);
+  const SCMachineInst* const fresh = LoadInternalDescriptor(s, ring_table::kOffchipPatches);
+  EXPECT_NE(fresh, ring);
+  EXPECT_EQ(fresh->Block(), s.curBlock);
+
+  const SCMachineInst* const second = LoadStreamOutBufferDescriptor(s, 2);
+  EXPECT_EQ(second->GetSrcDef(0), widened);
+  EXPECT_EQ(FindConstant(Src(second, 1)), 2 * kBufferDescriptorBytes);
+  EXPECT_EQ(LoadStreamOutBufferDescriptor(s, 2), second);
+  EXPECT_NE(LoadStreamOutBufferDescriptor(s, 1), second);
 }
 
 class ComputeBlockRoutines : public BlockRoutines {

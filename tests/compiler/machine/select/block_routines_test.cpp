@@ -243,6 +243,41 @@ TEST_F(BlockRoutines, TheDriversDescriptorsAreLoadedFromItsTables) {
   EXPECT_NE(LoadStreamOutBufferDescriptor(s, 1), second);
 }
 
+// The resource table holds the first views, and a second table those behind them.
+TEST_F(BlockRoutines, AViewBehindTheResourceTableIsInTheExtendedTable) {
+  compiler.chip.layoutFlags = {};
+  compiler.chip.resourceTable = {.entryCount = 16, .groupSize = 0};
+  const auto place = [&](UsageKind kind, UserDataId id, i32 sgpr) {
+    SCUsageTable& table = s.usage.Get(kind);
+    table.entryId = id;
+    table.used = table.placed = true;
+    table.size = 2;
+    return table.inst = s.AtEntry().EmitTo(MachineReg::Sgpr(sgpr, 8), Op::InitOpnd);
+  };
+  const SCMachineInst* const first = place(UsageKind::Resource, UserDataId::ResourceTable, 0);
+  const SCMachineInst* const extended = place(UsageKind::ExtendedResource, UserDataId::ExtendedResourceTable, 2);
+  SCInst* const table = Add(IrOp::SymbolDef);
+  table->SetOperandReg(0, RegType::ConstBuffer, i32(SCTarget::kResourceTableBuffer));
+
+  struct Case {
+    u32 slot;
+    const SCMachineInst* table;
+    u32 byteOffset;
+  };
+  const u32 descriptorBytes = 4 * KindDescriptorDwords(compiler.chip, UsageKind::Resource);
+  for (const Case& c : {Case{3, first, 3 * descriptorBytes}, Case{18, extended, 2 * descriptorBytes}}) {
+    SCOPED_TRACE(c.slot);
+    SCInst* const load = Add(IrOp::LoadConstant, {table});
+    load->SetSrcLiteral(2, IntLiteral(c.slot));
+    SelectInst(s, load);
+    ASSERT_TRUE(s.ResultOperand(load));
+    const SCMachineInst* const descriptor = s.ResultOperand(load)->def;
+    ASSERT_TRUE(descriptor->Is(Op::SLoadDwordx)) << descriptor->Info().name;
+    EXPECT_EQ(descriptor->GetSrcDef(0), c.table);
+    EXPECT_EQ(FindConstant(Src(descriptor, 1)), c.byteOffset);
+  }
+}
+
 class ComputeBlockRoutines : public BlockRoutines {
  protected:
   ComputeBlockRoutines() : BlockRoutines(SCStage::Compute) {}

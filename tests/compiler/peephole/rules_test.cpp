@@ -1008,6 +1008,40 @@ TEST(PatternRules, UniformIfsBecomeWaveBranches) {
   }
 }
 
+// A compare and a select become a scalar compare-select only when every value that they read is the same in all lanes.
+TEST(PatternRules, ScalarCompareSelectsNeedEveryInputScalar) {
+  struct Case {
+    u32 number;
+    SCCompareCond condition;
+    bool vectorCompared, vectorSelected, fires;
+  };
+  const Case kCases[] = {
+      {500, SCCompareCond::Ge, false, false, true}, {500, SCCompareCond::Ge, true, false, false},
+      {500, SCCompareCond::Ge, false, true, false}, {500, SCCompareCond::Ne, false, false, false},
+      {501, SCCompareCond::Ne, false, false, true}, {501, SCCompareCond::Ne, true, false, false},
+      {501, SCCompareCond::Ne, false, true, false},
+  };
+  for (const Case& c : kCases) {
+    LoweredProgram p(14);
+    p.compiler->Options().Clear(Option::Peephole);
+    const MachineSrc a = c.vectorCompared ? p.x : Lo(p.scalars[0]);
+    SCMachineInst* const mask = p.b.Compare(VCmpU32, c.condition, a, Lo(p.scalars[1]));
+    const MachineSrc x = c.vectorSelected ? p.y : Lo(p.scalars[2]);
+    p.Output(p.b.Emit(VCndmaskB32, mask, x, 5u));
+    u32 applied = 0;
+    ASSERT_EQ(p.compiler->Try([&] {
+      SCPatternMatcherPass matcher(p.compiler);
+      matcher.RestrictTo(c.number);
+      matcher.Run();
+      applied = matcher.AppliedCount();
+    }),
+              SCError::None)
+        << p.compiler->LastFailure();
+    EXPECT_EQ(applied != 0, c.fires) << "pattern " << c.number << ", vector compared " << c.vectorCompared
+                                     << ", vector selected " << c.vectorSelected;
+  }
+}
+
 // A shader that allows refactoring lets the results of its instructions that are not marked precise differ, whatever
 // the options of the compile; one that does not leaves that to the option. An output scale (363) is such a relaxation.
 TEST(PatternRules, RelaxedRulesFollowThePreciseMarksOfTheShader) {

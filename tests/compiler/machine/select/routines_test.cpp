@@ -988,6 +988,45 @@ TEST_F(UavRoutines, UntypedAccessesToARawViewAreRawWhereTheClientAllows) {
   }
 }
 
+// An atomic's opcode follows the view (an image or a buffer), the kind of value, its width and its sign; the
+// operation of an integer one rides along.
+TEST_F(UavRoutines, AtomicsTakeTheOpcodeOfTheirViewValueAndWidth) {
+  constexpr UavDescription kImage{.dimension = ResourceDimension::Tex2D, .kind = ResourceKind::Typed};
+  struct Case {
+    IrOp op;
+    bool isSigned, isWide;
+    Op image, buffer;
+    AtomicOp operation;
+  };
+  const Case cases[] = {
+      {IrOp::UavAtomic, false, false, Op::ImageAtomicU32, Op::BufferAtomicU32, AtomicOp::Add},
+      {IrOp::UavAtomic, true, false, Op::ImageAtomicI32, Op::BufferAtomicI32, AtomicOp::Add},
+      {IrOp::UavAtomic, false, true, Op::ImageAtomicU64, Op::BufferAtomicU64, AtomicOp::Add},
+      {IrOp::UavAtomic, true, true, Op::ImageAtomicI64, Op::BufferAtomicI64, AtomicOp::Add},
+      {IrOp::UavExchange, false, false, Op::ImageAtomicU32, Op::BufferAtomicU32, AtomicOp::Exchange},
+      {IrOp::UavAtomicFMin, false, false, Op::ImageAtomicF32, Op::BufferAtomicF32, AtomicOp::Min},
+      {IrOp::UavAtomicFMax, false, true, Op::ImageAtomicF64, Op::BufferAtomicF64, AtomicOp::Max},
+      {IrOp::UavCompareExchange, false, false, Op::ImageAtomicCmpswap, Op::BufferAtomicCmpswap, AtomicOp::None},
+      {IrOp::UavCompareExchange, false, true, Op::ImageAtomicCmpswap, Op::BufferAtomicCmpswapX2, AtomicOp::None},
+      {IrOp::UavFCompareExchange, false, true, Op::ImageAtomicFcmpswap, Op::BufferAtomicFcmpswapX2, AtomicOp::None},
+  };
+  for (const Case& c : cases) {
+    for (const bool isImage : {true, false}) {
+      SCOPED_TRACE(InfoOf(c.op).name + std::string(isImage ? " on an image" : " on a buffer"));
+      SCInst* const atomic = Access(c.op, isImage ? kImage : kRawView, kChannelsX);
+      atomic->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+      atomic->Uav().isSigned = c.isSigned;
+      atomic->Uav().isWide = c.isWide;
+      atomic->Uav().atomicOp = AtomicOp::Add;
+      const SCMachineInst* const mi = Select(atomic);
+      ASSERT_TRUE(mi->Is(isImage ? c.image : c.buffer)) << mi->Info().name;
+      const AtomicOp operation =
+          isImage ? mi->Cast<SCMachineInstImage>().atomicOp : mi->Cast<SCMachineInstBuffer>().atomicOp;
+      EXPECT_EQ(operation, c.operation);
+    }
+  }
+}
+
 // Writes of bytes and shorts, and of images, bypass the cache where the chip needs it.
 TEST_F(UavRoutines, NarrowAndImageWritesAreCoherentWhereTheClientAsks) {
   constexpr UavDescription kImage{.dimension = ResourceDimension::Tex2D, .kind = ResourceKind::Typed};

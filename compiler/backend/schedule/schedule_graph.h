@@ -279,6 +279,8 @@ class SCBlockScheduler {
   void ScheduleBursts(bool liveInStart);
   void ScheduleLatency();
   void ScheduleClusters();
+  // Places the nodes in the given order, which an earlier schedule of the block made.
+  void ScheduleOrder(std::span<SCSchedNode* const> order);
 
   // The last of a block's trial orders keeps the use counts that its schedule left as the base of the next block's;
   // every other puts them back to the base.

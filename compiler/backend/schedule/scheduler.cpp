@@ -90,7 +90,8 @@ class SCInstScheduler {
     i32 curSgpr = 0, curVgpr = 0, maxSgpr = 0, maxVgpr = 0;
     double waveCycles = 0;  // One wave's issue and stall cycles, with no other wave to hide them.
   };
-  enum class Strategy { InOrder, TopDown, Bursts };
+  // A repeat places the order of an earlier trial again.
+  enum class Strategy { InOrder, TopDown, Bursts, Repeat };
   // What a burst trial reads of its row and of the state that the block's trials carry from one to the next; a field
   // that the block's loads never read stays zero, so trials that differ only there compare equal.
   struct BurstInputs {
@@ -107,7 +108,8 @@ class SCInstScheduler {
   u32 AimAtOccupancy();
   void ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccupancy);
   void RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const SCBurstRow* row, u32 targetOccupancy,
-                    bool last, std::span<const Candidate* const> priced, Candidate& out);
+                    bool last, std::span<const Candidate* const> priced, Candidate& out,
+                    const Candidate* repeated = nullptr);
   static const Candidate* FindSameOrder(const SCBlockScheduler& scheduler, std::span<const Candidate* const> priced);
   static BurstInputs InputsOfBurstTrial(const SCBurstRow& row, SCBlockScheduler::BurstLoads loads, i32 gap);
   void CheckSameBurstTrial(SCBlockScheduler& scheduler, const SCBurstRow& row, u32 targetOccupancy,
@@ -206,10 +208,10 @@ void SCInstScheduler::CheckSameBurstTrial([[maybe_unused]] SCBlockScheduler& sch
 #endif
 }
 
-// `priced` holds the block's earlier trials but the last, whose simulation settles the use counts for the next block.
+// `priced` holds the block's earlier trials but the last, which settles the use counts for the next block.
 void SCInstScheduler::RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const SCBurstRow* row,
                                    u32 targetOccupancy, bool last, std::span<const Candidate* const> priced,
-                                   Candidate& out) {
+                                   Candidate& out, const Candidate* repeated) {
   scheduler.result.clear();
   if (liveInStart_) {
     scheduler.StartCounts(i32(scheduler.liveInSgpr), i32(scheduler.liveInVgpr));
@@ -228,9 +230,12 @@ void SCInstScheduler::RunCandidate(SCBlockScheduler& scheduler, Strategy strateg
       scheduler.ScheduleBursts(false);
       break;
     }
+    case Strategy::Repeat: scheduler.ScheduleOrder(repeated->order); break;
   }
-  if (const Candidate* same = last ? nullptr : FindSameOrder(scheduler, priced)) {
-    scheduler.SettleUseCounts(false);
+  const Candidate* same = FindSameOrder(scheduler, priced);
+  assert(strategy != Strategy::Repeat || same);
+  if (same) {
+    scheduler.SettleUseCounts(last);
     out.cost = same->cost;
     out.occupancy = same->occupancy;
     out.waveCycles = same->waveCycles;
@@ -289,14 +294,19 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
       const bool last = &row == &kBurstRows[std::size(kBurstRows) - 1];
       const BurstInputs inputs = InputsOfBurstTrial(row, loads, params.gapCount);
       const auto same = std::ranges::find(bursts, inputs, &BurstTrial::inputs);
-      // The last trial always runs: its simulation settles the use counts for the next block.
-      if (last || same == bursts.end()) {
+      if (same == bursts.end()) {
         consider(Strategy::Bursts, &row, last);
         if (!last) bursts.push_back({inputs, priced.back(), params.gapCount});
         continue;
       }
       CheckSameBurstTrial(scheduler, row, targetOccupancy, priced, *same);
-      trial = *same->result;
+      if (last) {
+        // The last trial settles the use counts for the next block: placing its order again reads and frees all
+        // that building it would.
+        RunCandidate(scheduler, Strategy::Repeat, nullptr, targetOccupancy, true, priced, trial, same->result);
+      } else {
+        trial = *same->result;
+      }
       if (loads.vectorMemory) params.gapCount = same->endGap;
       judge();
     }

@@ -205,6 +205,12 @@ void SCBlockScheduler::ScheduleInOrder(bool fromLiveIn) {
   for (SCSchedNode* node : nodes) Place(*node, sgprs, vgprs);
 }
 
+void SCBlockScheduler::ScheduleOrder(std::span<SCSchedNode* const> order) {
+  i32 sgprs = 0, vgprs = 0;
+  StartCommon(false, sgprs, vgprs);
+  for (SCSchedNode* node : order) Place(*node, sgprs, vgprs);
+}
+
 // --- Top down by critical path ---
 
 // A lane mask that a VALU instruction just wrote is best read at once.

@@ -1108,6 +1108,45 @@ TEST_F(VertexRoutines, APositionIsCompletedAndParametersAreDeclaredBySemantic) {
   EXPECT_EQ(s.builder.outputs.entries[1].channels, kChannelsZW);
 }
 
+// Clip and cull distances take the position exports after the one of point size and indices, if that is written;
+// each distance has a bit of its own, four to an export.
+TEST_F(VertexRoutines, DistancesTakeThePositionExportsBehindTheMiscVector) {
+  for (const bool hasMiscVector : {false, true}) {
+    SCOPED_TRACE(hasMiscVector);
+    VsOutputs& outputs = s.builder.vertex.outputs;
+    outputs = {.miscVector = hasMiscVector};
+    SCInst* const first = Output(RegType::ClipDistance, 0, kChannelsXY);
+    first->Io().channels[kX].usage = ChannelUsage::ClipDistance;
+    first->Io().channels[kY].usage = ChannelUsage::CullDistance;
+    SCInst* const second = Output(RegType::ClipDistance, 1, kChannelsZW);
+    for (const u32 c : kChannelsZW) second->Io().channels[c].usage = ChannelUsage::ClipDistance;
+
+    const SCMachineInst* const firstExport = Select(first);
+    const SCMachineInst* const secondExport = Select(second);
+    EXPECT_EQ(firstExport->GetDstKind(), OperandKind::PositionExport);
+    EXPECT_EQ(firstExport->GetDstRegister(), 1 + hasMiscVector);
+    EXPECT_EQ(secondExport->GetDstRegister(), 2 + hasMiscVector);
+    EXPECT_EQ(outputs.clipMask, 0b1100'0001u);
+    EXPECT_EQ(outputs.cullMask, 0b10u);
+  }
+}
+
+// A parameter is declared once for each run of channels that share a semantic; what no channel gives is 0, and w 1.
+TEST_F(VertexRoutines, AParameterOfTwoSemanticsIsDeclaredTwiceAndExportedOnce) {
+  SCInst* const parameter = Output(RegType::StageIo, 1, kChannelsXYZ);
+  for (const u32 c : kChannelsXYZ) parameter->Io().channels[c] = {u16(c < kZ ? 2 : 5), ChannelUsage::Generic};
+  const auto& exported = Select(parameter)->Cast<SCMachineInstExport>();
+  EXPECT_EQ(exported.GetDstKind(), OperandKind::ParamExport);
+  EXPECT_EQ(exported.channelMask, 0xF);
+  EXPECT_EQ(Imm(&exported, kW), FloatBits(1.0f));
+  ASSERT_EQ(s.builder.outputs.count, 2u);
+  EXPECT_EQ(s.builder.outputs.entries[0].semanticIndex, 2u);
+  EXPECT_EQ(s.builder.outputs.entries[0].channels, kChannelsXY);
+  EXPECT_EQ(s.builder.outputs.entries[1].semanticIndex, 5u);
+  EXPECT_EQ(s.builder.outputs.entries[1].channels, ChannelSet::Of(kZ));
+  for (const u32 i : {0u, 1u}) EXPECT_EQ(s.builder.outputs.entries[i].reg, u32(exported.GetDstRegister()));
+}
+
 TEST_F(VertexRoutines, StreamOutRowsShareAStoreWhereTheyAdjoin) {
   compiler.chip.flags.Set(SCChipFlag::StreamOutput);
   compiler.chip.streamOut.declarationCount = 4;

@@ -278,6 +278,27 @@ TEST_F(BlockRoutines, AViewBehindTheResourceTableIsInTheExtendedTable) {
   }
 }
 
+// A debugger can stop at the head of a loop without an end only where the client asks for code it can debug and
+// nothing is optimised.
+TEST_F(BlockRoutines, AnEndlessLoopGetsAnIdleCycleOnlyForADebugger) {
+  struct Case {
+    bool isDebuggable;
+    SCOptionFlag level;
+    bool idles;
+  };
+  for (const Case& c :
+       {Case{true, SCOption_C0, true}, Case{true, SCOption_C2, false}, Case{false, SCOption_C0, false}}) {
+    SCOPED_TRACE(testing::Message() << c.isDebuggable << " " << c.level);
+    compiler.chip.flags.Set(SCChipFlag::Debuggable, c.isDebuggable);
+    SCOptionWords words{};
+    SCSetOptionBit(words, c.level);
+    compiler->Options().ApplyFlags(words);
+    const size_t before = Find(Op::SNop).size();
+    Select(Add(IrOp::EndlessLoopControl));
+    EXPECT_EQ(Find(Op::SNop).size() - before, c.idles ? 1u : 0u);
+  }
+}
+
 class ComputeBlockRoutines : public BlockRoutines {
  protected:
   ComputeBlockRoutines() : BlockRoutines(SCStage::Compute) {}

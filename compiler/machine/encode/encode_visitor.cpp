@@ -71,7 +71,7 @@ void SCEncodeVisitor::EncodeBlock(SCMachineBlock* block) {
 void SCEncodeVisitor::EncodeInst(SCMachineInst& inst) {
   if (!isa_.HasOpcode(inst.Opcode())) FailToEncode(inst, "the generation has no such opcode");
   if (compiler_.shader.dwarf) RecordSourceLine(inst, layout_.Here());
-  if (marksLines_) MarkSourceLine(inst);
+  if (marksLines_ && MarkSourceLine(inst) && compiler_.shader.dwarf) RecordSourceLine(inst, layout_.Here());
   const bool isBarrier = inst.Is(SBarrier) || inst.IsBarrierFence();
   EmitWaitStates(isBarrier ? hazards_.Needed(HazardWindow::Barrier)
                            : hazards_.NeededForDsts(HazardWindow::StoreData, inst));
@@ -81,14 +81,22 @@ void SCEncodeVisitor::EncodeInst(SCMachineInst& inst) {
   if (EndsPath(inst)) hazards_.EndPath();
 }
 
-// A debugger stops at the first word of a line, so each line that the code enters starts with a word of its own. The
-// main entry holds the shader's inputs, which belong to no line.
-void SCEncodeVisitor::MarkSourceLine(const SCMachineInst& inst) {
-  if (inst.Block()->IsMainEntry() || inst.origin.line == MachineOrigin::kGeneratedLine || inst.Is(SWaitcnt)) return;
-  if (inst.Is(SEndpgm)) return EmitWaitStates(1);
-  if (inst.origin.line <= 0) return;
-  if (!inst.Is(SNop) && inst.origin.line != lastLine_) EmitWaitStates(1);
+// A debugger stops at the first word of a line, so each line that the code enters starts with a word of its own: the
+// line's rows are that word and the instruction's own. The main entry holds the shader's inputs, which belong to no
+// line. Whether the line was opened here.
+bool SCEncodeVisitor::MarkSourceLine(const SCMachineInst& inst) {
+  if (inst.Block()->IsMainEntry() || inst.origin.line == MachineOrigin::kGeneratedLine || inst.Is(SWaitcnt)) {
+    return false;
+  }
+  if (inst.Is(SEndpgm)) {
+    EmitWaitStates(1);
+    return false;
+  }
+  if (inst.origin.line <= 0) return false;
+  const bool opens = !inst.Is(SNop) && inst.origin.line != lastLine_;
+  if (opens) EmitWaitStates(1);
   lastLine_ = inst.origin.line;
+  return opens;
 }
 
 void SCEncodeVisitor::RecordSourceLine(const SCMachineInst& inst, SCCodeLayout::Place place) {

@@ -28,7 +28,7 @@ class SCEncodeVisitor final : private SCMachineInstVisitor {
   // encode_visitor.cpp
   void EncodeBlock(SCMachineBlock* block);
   void EncodeInst(SCMachineInst& inst);
-  void MarkSourceLine(const SCMachineInst& inst);
+  bool MarkSourceLine(const SCMachineInst& inst);
   void RecordSourceLine(const SCMachineInst& inst, SCCodeLayout::Place place);
   void RecordPlacement(const SCMachineInst& inst, SCCodeLayout::Place place);
   void PlaceValues();

@@ -1,5 +1,5 @@
 // The line table that the encoder hands to the debug image: one row at the first word of each instruction that
-// carries a source line, in layout order.
+// carries a source line, in layout order, and one at the word that opens a line of a debuggable shader.
 #include "compiler/core/debug/debug_line.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 #include "tests/support/elf_reader.h"
@@ -38,13 +38,16 @@ TEST(LineTable, RowsAreTheEncodedInstructionsOfEachLine) {
     ASSERT_NE(section.data, nullptr);
     const ElfImage elf = ReadElf({static_cast<const u8*>(section.data), section.size});
     const u64 end = 4 * p.Code().size();
-    // The wait state that opens a line of a debuggable shader belongs to that line.
-    const u64 shift = isDebuggable ? 4 : 0;
-    EXPECT_THAT(DecodeLineUnit(elf.sections.at(".debug_line")),
-                testing::ElementsAre(LineRow{moves[0], 8, false}, LineRow{adds[0] - shift, 12, false},
-                                     LineRow{adds[2] - shift, 20, false}, LineRow{adds[4] - shift, 36, false},
-                                     LineRow{end, 36, true}))
-        << isDebuggable;
+    // The wait state that opens a line of a debuggable shader belongs to that line, which has a row there and one
+    // at its instruction.
+    std::vector<LineRow> expected = {{moves[0], 8, false}};
+    for (const u32 i : {0, 2, 4}) {
+      const i64 line = 4 * lines[i];
+      if (isDebuggable) expected.push_back({adds[i] - 4, line, false});
+      expected.push_back({adds[i], line, false});
+    }
+    expected.push_back({end, 36, true});
+    EXPECT_EQ(DecodeLineUnit(elf.sections.at(".debug_line")), expected) << isDebuggable;
   }
 }
 

@@ -242,14 +242,21 @@ TEST_F(MemoryTokens, AShaderWithoutScratchAccessesDeclaresNoScratch) {
   struct Case {
     const char* what;
     MachineOp access;
-    bool keeps;
+    bool keeps;             // The segment list.
+    bool zeroed = !keeps;   // The readers of the wave offset read 0.
+    u32 segmentDwords = 4;  // The extent of the one segment.
   };
-  for (const Case& c : {Case{"no access", SNop, false}, Case{"a flat load", FlatLoadDword, true},
-                        Case{"a scratch load", BufferLoadDword, true}}) {
+  for (const Case& c : {
+           Case{"no access", SNop, false},
+           Case{"a flat load", FlatLoadDword, true},
+           Case{"a scratch load", BufferLoadDword, true},
+           Case{"a segment that ends at 0", BufferLoadDword, true, true, 0},
+           Case{"a stack allocation", StackAlloc, false, false},
+       }) {
     test::MachineIrFixture f;
     SCShaderResultBuilder results(f.compiler);
     f.compiler->shader.builder = &results;
-    results.AddScratchSegment(4, 1);
+    results.AddScratchSegment(c.segmentDwords, 1);
     SCMachineInst* const lanes = f.Input();
     SCMachineInst* const scratch = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
     if (c.access == BufferLoadDword) {
@@ -262,11 +269,12 @@ TEST_F(MemoryTokens, AShaderWithoutScratchAccessesDeclaresNoScratch) {
     SCMachineInst* const waveOffset = f.Input(MachineReg::Sgpr(10));
     f.cfg.scratchOffsetInput = waveOffset;
     SCMachineInst* const reader = f.b.Emit(SAddU32, waveOffset, 4u);
+    if (c.access == StackAlloc) f.b.Emit(StackAlloc, reader, 16u);
 
     SCMemTokenOpt(f.compiler).Run();
     EXPECT_EQ(results.scratchSegments.size(), c.keeps ? 1u : 0u) << c.what;
     const SCMachineInst* const read = reader->GetSrc(0)->def;
-    if (c.keeps) {
+    if (!c.zeroed) {
       EXPECT_EQ(read, waveOffset) << c.what;
     } else {
       ASSERT_TRUE(read->Is(SMovB32)) << c.what;
@@ -535,10 +543,25 @@ TEST_F(MemoryTokens, ALoadOfAStateFromBeforeTheLoopIsMadeOnceBeforeIt) {
 // of unknown bytes in the loop needs each of the loop's stores, which then stay. A store of the dword before the loop
 // stays, and hands the loop its value in a register.
 TEST_F(MemoryTokens, AValueCarriedRoundALoopIsStoredOnceAfterIt) {
-  enum class Case { ReadAfterLoop, ReadInLoop, StoredBeforeLoop };
-  for (const Case each : {Case::ReadAfterLoop, Case::ReadInLoop, Case::StoredBeforeLoop}) {
-    SCOPED_TRACE(int(each));
-    const bool isReadInLoop = each == Case::ReadInLoop;
+  enum class Entry { FromMemory, StoredRegister, StoredImmediate };
+  struct Case {
+    const char* what;
+    Entry entry;
+    bool isReadInLoop = false;
+    u32 size = 4;
+  };
+  for (const Case& c : {
+           Case{"read after the loop", Entry::FromMemory},
+           Case{"read in the loop", Entry::FromMemory, true},
+           Case{"stored before the loop", Entry::StoredRegister},
+           Case{"a byte stored before the loop", Entry::StoredRegister, false, 1},
+           Case{"an immediate byte stored before the loop", Entry::StoredImmediate, false, 1},
+       }) {
+    SCOPED_TRACE(c.what);
+    const bool isReadInLoop = c.isReadInLoop;
+    const MachineOp storeOp = c.size == 1 ? BufferStoreByte : BufferStoreDword;
+    const MachineOp loadOp = c.size == 1 ? BufferLoadUbyte : BufferLoadDword;
+    constexpr u32 kImmediate = 0x1234;
     test::MachineIrFixture f;
     SCShaderResultBuilder results(f.compiler);
     f.compiler->shader.builder = &results;
@@ -571,34 +594,47 @@ TEST_F(MemoryTokens, AValueCarriedRoundALoopIsStoredOnceAfterIt) {
     SCMachineInst* const perLane =
         scratchAt(f.b.EmitTo(kScratch, BufferStoreDword, lanes, soffset, lanes, resource, initial), -1);
     SCMachineInst* const stored = f.b.Emit(VXorB32, lanes, 5u);
-    SCMachineInst* const before =
-        each == Case::StoredBeforeLoop
-            ? scratchAt(f.b.EmitTo(kScratch, BufferStoreDword, 0u, soffset, stored, resource, perLane), 8)
-            : perLane;
+    SCMachineInst* before = perLane;
+    if (c.entry == Entry::StoredRegister) {
+      before = scratchAt(f.b.EmitTo(kScratch, storeOp, 0u, soffset, stored, resource, perLane), 8);
+    } else if (c.entry == Entry::StoredImmediate) {
+      before = scratchAt(f.b.EmitTo(kScratch, storeOp, 0u, soffset, kImmediate, resource, perLane), 8);
+    }
     SCMachineInst* const state = MachineBuilder::AtEnd(header).EmitTo(kScratch, Phi, before, before);
     MachineBuilder inFooter = MachineBuilder::AtEnd(footer);
-    SCMachineInst* const load = scratchAt(inFooter.Emit(BufferLoadDword, 0u, soffset, resource, 0, state), 8);
+    SCMachineInst* const load = scratchAt(inFooter.Emit(loadOp, 0u, soffset, resource, 0, state), 8);
     const SCMachineOperand* const result = load->GetDst();
     if (isReadInLoop) scratchAt(inFooter.Emit(BufferLoadDword, lanes, soffset, resource, 0, state), -1);
     SCMachineInst* const again = scratchAt(
-        inFooter.EmitTo(kScratch, BufferStoreDword, 0u, soffset, inFooter.Emit(VAddU32, load, 1u), resource, state), 8);
+        inFooter.EmitTo(kScratch, storeOp, 0u, soffset, inFooter.Emit(VAddU32, load, 1u), resource, state), 8);
     state->SetSrc(1, again->GetDst());
     SCMachineInst* const reader =
         scratchAt(MachineBuilder::AtEnd(after).Emit(BufferLoadDword, lanes, soffset, resource, 0, state), -1);
 
-    if (each == Case::StoredBeforeLoop) fprintf(stderr, "%s", PrintMachineIr(f.cfg).c_str());
     EXPECT_TRUE(SCMemTokenOpt(f.compiler).Run());
     EXPECT_FALSE(load->IsLinked());
     EXPECT_EQ(again->IsLinked(), isReadInLoop);
-    ASSERT_TRUE(result->def->Is(VMovB32)) << PrintMachineIr(f.cfg);
-    const SCMachineInst* const carried = result->def->GetSrcDef(0);
+    // The carried register holds the range in its low bits; a byte reader takes exactly those.
+    const SCMachineInst* const read = result->def;
+    ASSERT_TRUE(read->Is(c.size == 1 ? VBfeU32 : VMovB32)) << PrintMachineIr(f.cfg);
+    if (c.size == 1) {
+      EXPECT_EQ(read->GetSrc(1)->value, 0u);
+      EXPECT_EQ(read->GetSrc(2)->value, 8u);
+    }
+    const SCMachineInst* const carried = read->GetSrcDef(0);
     ASSERT_TRUE(carried->IsPhi() && carried->Block() == header) << PrintMachineIr(f.cfg);
     const SCMachineInst* const entering = carried->GetSrcDef(header->FindPredIndex(f.entry));
     const SCMemToken scratch = SCMemToken::Of(*before->GetDst());
-    if (each == Case::StoredBeforeLoop) {
+    if (c.entry != Entry::FromMemory) {
+      // The value the store wrote enters the loop in a register; memory keeps the store for the readers after it.
       EXPECT_TRUE(before->IsLinked());
       ASSERT_TRUE(entering->Is(VMovB32)) << PrintMachineIr(f.cfg);
-      EXPECT_EQ(entering->GetSrcDef(0), stored);
+      if (c.entry == Entry::StoredRegister) {
+        EXPECT_EQ(entering->GetSrcDef(0), stored);
+      } else {
+        ASSERT_TRUE(entering->GetSrc(0)->IsImmediate());
+        EXPECT_EQ(entering->GetSrc(0)->value & 0xFF, kImmediate & 0xFF);
+      }
     } else {
       ASSERT_TRUE(entering->Is(BufferLoadDword) && entering->Block() == f.entry) << PrintMachineIr(f.cfg);
       EXPECT_EQ(entering->GetSrcDef(u32(FindSrcTokenIndex(entering, scratch))), before);
@@ -609,14 +645,15 @@ TEST_F(MemoryTokens, AValueCarriedRoundALoopIsStoredOnceAfterIt) {
     const SCMachineInst* leaving = nullptr;
     for (u32 i = 0; i < merge->GetNumSrcSlots(); ++i) {
       const SCMachineInst* const writer = merge->GetSrcDef(i);
-      if (writer->Is(BufferStoreDword) && writer->Block() == after) leaving = writer;
+      if (writer->Is(storeOp) && writer->Block() == after) leaving = writer;
     }
     if (isReadInLoop) {
       EXPECT_EQ(leaving, nullptr) << PrintMachineIr(f.cfg);
       continue;
     }
     ASSERT_TRUE(leaving) << PrintMachineIr(f.cfg);
-    EXPECT_EQ(*ConstantScratchRange(leaving->Cast<SCMachineInstBuffer>()), (SCScratchRange{8, 4}));
+    EXPECT_TRUE(leaving->Is(storeOp));
+    EXPECT_EQ(*ConstantScratchRange(leaving->Cast<SCMachineInstBuffer>()), (SCScratchRange{8, c.size}));
     EXPECT_EQ(leaving->GetSrcDef(memory_src::kData), carried);
     EXPECT_EQ(leaving->GetSrcDef(u32(FindSrcTokenIndex(leaving, scratch))), before);
     EXPECT_TRUE(leaving->IsKept());

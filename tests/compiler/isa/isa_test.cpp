@@ -62,6 +62,80 @@ TEST(IsaTest, RegisterBudgets) {
   EXPECT_EQ(f.compiler->Try([&] { f.isa.GetAvailableSgprs(); }), SCError::OutOfRegisters);
 }
 
+// The options that give each wave a fixed SGPR allocation, or keep 16 SGPRs for a trap handler, and the pairs that the
+// hardware takes from a wave's allocation.
+TEST(IsaTest, ScalarRegisterBudgetsFollowTheirOptions) {
+  MachineIrFixture f(15);                      // 102 SGPRs, none reserved.
+  EXPECT_EQ(f.isa.GetWavesForSgprs(100), 7u);  // 800 / 104
+  f.compiler->Options().Set(Option::TrapSgprs);
+  EXPECT_EQ(f.isa.GetWavesForSgprs(100), 6u);  // 800 / 120
+  EXPECT_EQ(f.isa.GetWavesForSgprs(20), 10u);
+  f.compiler->Options().Set(Option::SgprWrapWorkaround);
+  EXPECT_EQ(f.isa.GetWavesForSgprs(20), 8u);  // 800 / 96, whatever the count
+  EXPECT_EQ(f.isa.GetWavesForSgprs(0), 10u);
+  for (const auto& [reserved, trap, fits] :
+       {std::tuple{2u, false, false}, {2u, true, false}, {6u, false, true}, {6u, true, false}, {20u, true, true}}) {
+    f.compiler->Options().Set(Option::TrapSgprs, trap);
+    f.compiler.chip.reservedSgprCount = reserved;
+    u32 available = 0;
+    const SCError error = f.compiler->Try([&] { available = f.isa.GetAvailableSgprs(); });
+    EXPECT_EQ(error == SCError::None, fits) << reserved << (trap ? " with a trap handler" : "");
+    if (fits) {
+      EXPECT_EQ(available, 100u - reserved);
+    }
+  }
+
+  for (const u32 generation : {13u, 14u, 15u}) {
+    MachineIrFixture g(generation);
+    const u32 extra = g.isa.GetExtraSgprs();
+    g.compiler->Options().Set(Option::Xnack);
+    const u32 withRetries = g.isa.GetExtraSgprs();
+    g.cfg.flatScratchInit = g.Create(InitFlatScratch);
+    const u32 withFlatScratch = g.isa.GetExtraSgprs();
+    EXPECT_EQ((std::array{extra, withRetries, withFlatScratch}), (generation == 13   ? std::array{2u, 2u, 2u}
+                                                                  : generation == 14 ? std::array{2u, 2u, 4u}
+                                                                                     : std::array{2u, 4u, 6u}))
+        << generation;
+  }
+}
+
+// Groups that share the LDS of a compute unit, their waves spread over its SIMDs; the limits that an occupancy sets.
+TEST(IsaTest, WavesForLdsAndRegisterLimitsForWaves) {
+  MachineIrFixture f(15);
+  EXPECT_EQ(f.isa.GetWavesForLds(0), 10u);
+  EXPECT_EQ(f.isa.GetWavesForLds(65536), 10u);
+  EXPECT_EQ(f.isa.GetWavesForLds(16384), 1u);  // Four groups of one wave.
+  f.cfg.groupThreadCount = 256;
+  EXPECT_EQ(f.isa.GetWavesForLds(16384), 4u);  // Four groups of four waves.
+  EXPECT_EQ(f.isa.GetWavesForLds(4096), 10u);
+  EXPECT_EQ(f.isa.GetVgprLimitForWaves(0), 256u);
+  EXPECT_EQ(f.isa.GetVgprLimitForWaves(3), 84u);
+  EXPECT_EQ(f.isa.GetVgprLimitForWaves(20), 24u);
+  EXPECT_EQ(f.isa.GetSgprLimitForWaves(0), 102u);
+  EXPECT_EQ(f.isa.GetSgprLimitForWaves(8), 96u);
+  EXPECT_EQ(f.isa.GetSgprLimitForWaves(3), 102u);
+}
+
+TEST(IsaTest, WideLiteralsAndBufferDescriptors) {
+  using Q = SCIsaGeneration;
+  EXPECT_EQ(Q::GetLiteralForWide(DataType::Float, 0x3FF0000000000000), 0x3FF00000u);
+  EXPECT_EQ(Q::GetLiteralForWide(DataType::Float, 0x3FF0000000000001), 0u);
+  EXPECT_EQ(Q::GetLiteralForWide(DataType::Uint, 0xFFFFFFFF), 0xFFFFFFFFu);
+  EXPECT_EQ(Q::GetLiteralForWide(DataType::Uint, u64{1} << 32), 0u);
+  EXPECT_EQ(Q::GetLiteralForWide(DataType::Int, ~u64{0}), 0xFFFFFFFFu);
+  EXPECT_EQ(Q::GetLiteralForWide(DataType::Int, 0x80000000), 0u);  // Not the sign extension of its low dword.
+  EXPECT_EQ(Q::GetLiteralForWide(DataType::Bits, 5), 0u);
+
+  MachineIrFixture first(13), later(14);
+  constexpr u64 kAddress = 0x0000'1234'89AB'CDEF;
+  EXPECT_EQ(first.isa.BuildBufferDescriptor(kAddress, true, 0),
+            (std::array<u32, 4>{0x89ABCDEF, 0x1234, 0xFFFFFFFF, 0x00027FAC}));
+  for (const auto& [code, type] : {std::pair{0u, 3u}, {1, 2}, {2, 0}, {3, 1}, {4, 0}}) {
+    EXPECT_EQ(later.isa.BuildBufferDescriptor(kAddress, true, code)[3], 0x00027FAC | 1u << 24 | type << 27) << code;
+  }
+  EXPECT_EQ(later.isa.BuildBufferDescriptor(kAddress, false, 4)[3], 0x00027FACu);
+}
+
 // The answers of each generation, 13 to 16, to the questions whose answer is a constant of the generation.
 TEST(IsaTest, AnswersOfEachGeneration) {
   using Q = SCIsaGeneration;

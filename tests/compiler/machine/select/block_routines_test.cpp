@@ -299,6 +299,50 @@ TEST_F(BlockRoutines, AnEndlessLoopGetsAnIdleCycleOnlyForADebugger) {
   }
 }
 
+// What every lane holds alike is read once into SGPRs, a channel each; a VGPR that a scalar instruction reads is read
+// from its first lane. A ballot is the lanes in which the value is not zero.
+TEST_F(BlockRoutines, UniformValuesAreReadIntoScalarRegisters) {
+  SCInst* const first = Add(IrOp::ReadFirstLane, {Vector()});
+  first->mask = ChannelSet::Of(kX, kZ);
+  Select(first);
+  const std::vector<SCMachineInst*> reads = Find(Op::VReadfirstlaneB32);
+  ASSERT_EQ(reads.size(), 2u);
+  for (u32 i = 0; i < 2; ++i) {
+    EXPECT_EQ(s.ResultOperand(first, 2 * i), reads[i]->GetDst());
+    EXPECT_EQ(reads[i]->GetDst()->size, 4u);
+    EXPECT_EQ(reads[i]->GetSrcSlot(0).offset, 8 * i);
+  }
+
+  SCInst* const move = Add(IrOp::ScalarMovPoison, {Vector()});
+  move->mask = kChannelsX;
+  const SCMachineInst* const scalar = Select(move);
+  ASSERT_TRUE(scalar->Is(Op::SMovPoisonB32));
+  EXPECT_TRUE(scalar->IsSrcSgpr(0));
+  ASSERT_TRUE(scalar->GetSrcDef(0));
+  EXPECT_TRUE(scalar->GetSrcDef(0)->Is(Op::VReadfirstlaneB32));
+
+  SCInst* const ballot = Add(IrOp::Ballot, {Vector()});
+  ballot->mask = kChannelsXY;
+  const SCMachineInst* const compare = Select(ballot);
+  ASSERT_TRUE(compare->Is(Op::VCmpU32));
+  EXPECT_EQ(compare->GetCondition(), SCCompareCond::Ne);
+  EXPECT_TRUE(compare->Has(MachineInstFlag::MaskFromValue));
+  EXPECT_EQ(compare->GetDst()->size, 8u);
+  EXPECT_EQ(FindConstant(Src(compare, 1)), 0u);
+  EXPECT_EQ(s.ResultOperand(ballot), compare->GetDst());
+}
+
+// The status of an access follows the data that it returns.
+TEST_F(BlockRoutines, TheStatusOfAnAccessIsItsLastDword) {
+  SCInst* const loaded = Vector();
+  SCInst* const status = Add(IrOp::ReadAccessStatus, {loaded});
+  status->mask = kChannelsX;
+  const SCMachineInst* const move = Select(status);
+  ASSERT_TRUE(move->Is(Op::VMovB32));
+  EXPECT_EQ(move->GetSrcSlot(0), (SCMachineSrcSlot{s.ResultOperand(loaded), 4, 12}));
+  EXPECT_EQ(s.ResultOperand(status), move->GetDst());
+}
+
 class ComputeBlockRoutines : public BlockRoutines {
  protected:
   ComputeBlockRoutines() : BlockRoutines(SCStage::Compute) {}

@@ -1,0 +1,156 @@
+// The nodes and trackers of the memory access graph, built by hand: what a phi stands for, the inputs a phi keeps,
+// and the byte ranges a tracker tells apart.
+#include <gmock/gmock.h>
+
+#include "compiler/backend/passes/memory_access_graph.h"
+#include "compiler/backend/passes/memory_tokens.h"
+#include "compiler/core/compiler.h"
+#include "tests/support/machine_ir_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
+constexpr MachineReg kLds = MachineReg::Of(OperandKind::LdsToken, 0);
+
+struct MemoryAccessGraph : testing::Test, test::MachineIrFixture {
+  SCMemAccessNode* NodeOf(SCMachineInst* inst, MachineReg token = kScratch) {
+    return arena.New<SCMemAccessNode>(arena, inst, SCMemToken{token.kind, token.reg});
+  }
+  SCMemAccessNode* Phi(MachineReg token = kScratch) { return NodeOf(b.EmitTo(token, MachineOp::Phi), token); }
+  SCMemAccessNode* Store() { return NodeOf(b.EmitTo(kScratch, BufferStoreDword, 0u, 0, 0, 0, 0, initial)); }
+
+  SCArena& arena = compiler->PassArena();
+  SCMachineInst* initial = Input(kScratch);
+};
+
+TEST_F(MemoryAccessGraph, APhiStandsForTheOneValueItsInputsLeadTo) {
+  SCMemAccessNode* const first = Store();
+  SCMemAccessNode* const second = Store();
+
+  SCMemAccessNode* const passOn = Phi();
+  passOn->AddInput(first);
+  SCMemAccessNode* const sameTwice = Phi();
+  sameTwice->AddInput(passOn);
+  sameTwice->AddInput(passOn);
+  EXPECT_EQ(sameTwice->Representative(), first) << "both inputs lead through a one-input phi to the store";
+
+  SCMemAccessNode* const loop = Phi();
+  loop->AddInput(first);
+  loop->AddInput(loop);
+  EXPECT_EQ(loop->Representative(), first) << "a back edge that hands the phi back adds nothing";
+
+  SCMemAccessNode* const join = Phi();
+  join->AddInput(first);
+  join->AddInput(second);
+  EXPECT_EQ(join->Representative(), join) << "two different states meet";
+
+  SCMemAccessNode* const chained = Phi();
+  chained->AddInput(sameTwice);
+  chained->AddInput(sameTwice);
+  EXPECT_EQ(chained->Representative(), first) << "a phi that stands for a value is followed to it";
+
+  // Inputs are compared where their chains of one-input phis end, before what a phi there stands for is known.
+  SCMemAccessNode* const mixed = Phi();
+  mixed->AddInput(sameTwice);
+  mixed->AddInput(first);
+  EXPECT_EQ(mixed->Representative(), mixed);
+
+  EXPECT_EQ(first->Representative(), first);
+}
+
+TEST_F(MemoryAccessGraph, ANodeReadsAndWritesMemoryAsItsInstructionDoes) {
+  struct Case {
+    const char* what;
+    SCMachineInst* inst;
+    bool reads;
+    bool writes;
+  };
+  for (const Case& c : {
+           Case{"load", b.Emit(BufferLoadDword, 0u, 0, 0, 0, initial), true, false},
+           Case{"store", b.EmitTo(kScratch, BufferStoreDword, 0u, 0, 0, 0, 0, initial), false, true},
+           Case{"phi", b.EmitTo(kScratch, MachineOp::Phi, initial), true, true},
+           Case{"merge of states", b.EmitTo(kScratch, MemMerge, initial, initial), true, true},
+           Case{"end of the shader", b.EmitVoid(TermOpnd, initial), true, false},
+           Case{"call that keeps the token", b.EmitVoid(Call, initial), true, false},
+           Case{"call that defines it again", b.EmitTo(kScratch, Call, initial), true, true},
+       }) {
+    const SCMemAccessNode* const node = NodeOf(c.inst);
+    EXPECT_EQ(node->Has(MemNodeFlag::Reads), c.reads) << c.what;
+    EXPECT_EQ(node->Has(MemNodeFlag::Writes), c.writes) << c.what;
+    EXPECT_FALSE(node->IsResolved()) << c.what;
+    EXPECT_EQ(node->IsPhi(), c.inst->IsPhi()) << c.what;
+  }
+}
+
+TEST_F(MemoryAccessGraph, AScratchPhiKeepsAnInputForEachEdgeAndAnLdsPhiEachInputOnce) {
+  SCMemAccessNode* const store = Store();
+  SCMemAccessNode* const other = Store();
+  struct Case {
+    const char* what;
+    SCMemAccessNode* node;
+    u32 inputs;
+  };
+  for (const Case& c :
+       {Case{"scratch phi", Phi(kScratch), 3}, Case{"lds phi", Phi(kLds), 2}, Case{"scratch store", Store(), 2}}) {
+    c.node->AddInput(store);
+    c.node->AddInput(store);
+    c.node->AddInput(other);
+    EXPECT_EQ(c.node->inputs.size(), c.inputs) << c.what;
+    EXPECT_EQ(c.node->inputs[0], store) << c.what;
+    EXPECT_EQ(c.node->inputs.back(), other) << c.what;
+  }
+}
+
+TEST_F(MemoryAccessGraph, LdsRangesFromDifferentBasesAreDifferentLocations) {
+  SCMemTokenOpt pass(*compiler);
+  SCMachineOperand* const base = Input()->GetDst();
+  SCMachineOperand* const otherBase = Input()->GetDst();
+  SCScratchTokenTracker scratch(pass, initial, SCMemToken::Of(*initial->GetDst()));
+  SCMachineInst* const lds = Input(kLds);
+  SCLdsTokenTracker shared(pass, lds, SCMemToken::Of(*lds->GetDst()));
+
+  SCMemLocation* const low = scratch.GetLocation(8, 4, base);
+  EXPECT_EQ(scratch.GetLocation(8, 4, otherBase), low) << "scratch locations are keyed by their bytes alone";
+  EXPECT_NE(scratch.GetLocation(8, 2, nullptr), low);
+  EXPECT_NE(scratch.GetLocation(4, 4, nullptr), low);
+  EXPECT_EQ(scratch.FindLocation(8, 4, nullptr), low);
+  EXPECT_EQ(scratch.FindLocation(12, 4, nullptr), nullptr);
+  ASSERT_EQ(scratch.locations.size(), 3u);
+  EXPECT_EQ(scratch.locations[0]->offset, 4u) << "by offset, then size";
+  EXPECT_EQ(scratch.locations[1]->size, 2u);
+
+  SCMemLocation* const fromBase = shared.GetLocation(8, 4, base);
+  SCMemLocation* const fromOther = shared.GetLocation(8, 4, otherBase);
+  EXPECT_NE(fromBase, fromOther);
+  EXPECT_EQ(shared.FindLocation(8, 4, base), fromBase);
+  EXPECT_EQ(shared.FindLocation(8, 4, otherBase), fromOther);
+  EXPECT_EQ(shared.FindLocation(8, 4, nullptr), nullptr);
+}
+
+TEST_F(MemoryAccessGraph, CandidatesCollapseToOneWriterOrTheLocationIsForgotten) {
+  SCMemTokenOpt pass(*compiler);
+  SCScratchTokenTracker tracker(pass, initial, SCMemToken::Of(*initial->GetDst()));
+  SCMemAccessNode* const store = Store();
+  SCMemAccessNode* const other = Store();
+  SCMemLocation* const same = tracker.GetLocation(0, 4, nullptr);
+  same->writers.push_back(store);
+  same->writers.push_back(store);
+  SCMemLocation* const different = tracker.GetLocation(4, 4, nullptr);
+  different->writers.push_back(store);
+  different->writers.push_back(other);
+  SCMemLocation* const one = tracker.GetLocation(8, 4, nullptr);
+  one->writers.push_back(other);
+
+  tracker.CollapseCandidates();
+  ASSERT_EQ(tracker.locations.size(), 2u);
+  EXPECT_EQ(tracker.locations[0], same);
+  EXPECT_THAT(same->writers, testing::ElementsAre(store));
+  EXPECT_EQ(tracker.locations[1], one);
+  EXPECT_THAT(one->writers, testing::ElementsAre(other));
+}
+
+}  // namespace
+}  // namespace qor::sc

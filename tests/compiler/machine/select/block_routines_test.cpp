@@ -69,6 +69,42 @@ TEST_F(BlockRoutines, AListOfInputsPlacesThemByRegister) {
   }
 }
 
+// An index into the inputs counts registers from the first of the list; each channel's move reads the part of the
+// list in which that channel of any register can lie.
+TEST_F(BlockRoutines, AnIndexedInputIsMovedFromTheListAtTheIndex) {
+  SCInst* const list = Add(IrOp::InputList, {Vector(3), Vector(4)});
+  list->numSrcs = 2;
+  SCMachineOperand* const inputs = Select(list)->GetDst();
+  for (const u32 base : {3u, 4u}) {
+    SCOPED_TRACE(base);
+    SCInst* const read = Add(IrOp::SecondaryResult, {Vector(), list});
+    read->SetOperandReg(0, RegType::InputIndexed, 0);
+    read->SetSwizzle(1, kXXXX);
+    read->mask = kChannelsXY;
+    read->indexBase = base;
+    const size_t before = Find(Op::VMovrelsB32).size();
+    Select(read);
+
+    const std::vector<SCMachineInst*> moves = Find(Op::VMovrelsB32);
+    ASSERT_EQ(moves.size() - before, 2u);
+    const SCMachineInst* const index = moves.back()->GetSrcDef(1);
+    ASSERT_TRUE(index->Is(Op::VReadfirstlaneB32));
+    const SCMachineInst* const dwords = index->GetSrcDef(0);
+    ASSERT_TRUE(dwords->Is(Op::VLshlB32));
+    EXPECT_EQ(FindConstant(Src(dwords, 1)), 2u);
+    const SCMachineInst* const offset = dwords->GetSrcDef(0);
+    EXPECT_EQ(offset->Is(Op::VAddU32), base != 3) << offset->Info().name;
+    if (base != 3) {
+      EXPECT_EQ(FindConstant(Src(offset, 1)), 1u);
+    }
+    for (u32 c = 0; c < 2; ++c) {
+      const SCMachineInst* const move = moves[before + c];
+      EXPECT_EQ(move->GetSrcSlot(0), (SCMachineSrcSlot{inputs, 20, u16(4 * c)}));
+      EXPECT_EQ(s.ResultOperand(read, c), move->GetDst());
+    }
+  }
+}
+
 class GeometryBlockRoutines : public BlockRoutines {
  protected:
   GeometryBlockRoutines() : BlockRoutines(SCStage::Geometry) {}
@@ -82,6 +118,23 @@ TEST_F(GeometryBlockRoutines, AListOfInputsHasADwordOfEachVertex) {
   ASSERT_TRUE(merge->Is(Op::Merge));
   EXPECT_EQ(merge->GetNumSrcSlots(), 3u);
   EXPECT_EQ(merge->GetDst()->size, 12u);
+}
+
+// The index of a vertex is not scaled: one move reads the vertex's dword of the whole list.
+TEST_F(GeometryBlockRoutines, AnIndexedVertexIsOneMoveOfItsDword) {
+  SCInst* const list = Add(IrOp::InputList, {Vector(0), Vector(1), Vector(2)});
+  list->numSrcs = 3;
+  SCMachineOperand* const vertices = Select(list)->GetDst();
+  SCInst* const read = Add(IrOp::SecondaryResult, {Vector(), list});
+  read->SetOperandReg(0, RegType::InputIndexed, 0);
+  read->mask = kChannelsX;
+  const SCMachineInst* const move = Select(read);
+  ASSERT_TRUE(move->Is(Op::VMovrelsB32));
+  EXPECT_EQ(move->GetSrcSlot(0), (SCMachineSrcSlot{vertices, 12, 0}));
+  const SCMachineInst* const index = move->GetSrcDef(1);
+  ASSERT_TRUE(index->Is(Op::VReadfirstlaneB32));
+  EXPECT_FALSE(index->GetSrcDef(0)->Is(Op::VLshlB32));
+  EXPECT_EQ(s.ResultOperand(read), move->GetDst());
 }
 
 // Where neither pair of channels is computed whole, each channel is a move of the half of the source that it holds;

@@ -131,6 +131,55 @@ TEST_F(SelectorFixture, ACountedLoopReadsItsControlFromTheLoopConstants) {
   EXPECT_EQ(step->GetSrcSlot(1), (SCMachineSrcSlot{load->GetDst(), 4, 8}));
 }
 
+// A write at the loop's index moves each channel to the output that the index, four dwords a register, names; a
+// reader of the outputs that it may have written gives each move the output's value before it.
+TEST_F(ControlFlow, AWriteAtTheLoopsIndexMovesEachChannelThere) {
+  SCSelector& s = Start();
+  s.curBlock = s.BlockOf(inLoop);
+  SCLoopRegion* const region = s.BlockOf(loop)->region->As<SCLoopRegion>();
+  region->loopIndexInst = s.AtEntry().EmitTo(MachineReg::NewSgpr(4), Op::SysInput);
+  const auto vector = [&] {
+    SCInst* const inst = SCCreateInst(unit, IrOp::Mov);
+    inst->SetDstToOwnTemp();
+    inLoop->AppendInst(inst);
+    s.SetResultOperand(inst, s.AtEntry().EmitTo(MachineReg::NewVgpr(16), Op::Undefined)->GetDst());
+    return inst;
+  };
+  SCInst* const write = SCCreateInst(unit, IrOp::Mov);
+  write->SetOperandReg(0, RegType::OutputLoopIndexed, 0);
+  write->mask = ChannelSet::Of(kX, kW);
+  write->SetSrcDef(1, vector());
+  inLoop->AppendInst(write);
+  SelectInst(s, write);
+
+  const SCMachineInst* const second = s.curBlock->GetLastInst();
+  const SCMachineInst* const first = second->Prev();
+  const SCMachineInst* const offset = first->Prev();
+  ASSERT_TRUE(first->Is(Op::VMovreldB32) && second->Is(Op::VMovreldB32));
+  ASSERT_TRUE(offset->Is(Op::SLshlB32));
+  EXPECT_EQ(offset->GetSrcDef(0), region->loopIndexInst);
+  EXPECT_EQ(offset->GetSrc(1)->Imm32(), 2u);
+  for (const SCMachineInst* const move : {first, second}) EXPECT_EQ(move->GetSrcDef(1), offset);
+  EXPECT_EQ(first->GetSrcSlot(0).offset, 0u);
+  EXPECT_EQ(second->GetSrcSlot(0).offset, 12u);
+
+  SCInst* const before = vector();
+  SCInst* const reader = SCCreateInst(unit, IrOp::SecondaryResult);
+  reader->SetDstToOwnTemp();
+  reader->mask = ChannelSet::Of(kX, kW);
+  reader->SetSrcDef(1, write);
+  reader->SetSrcDef(2, before);
+  inLoop->AppendInst(reader);
+  SelectInst(s, reader);
+  for (const auto& [move, c] : {std::pair{first, kX}, std::pair{second, kW}}) {
+    SCOPED_TRACE(c);
+    ASSERT_EQ(move->GetNumDsts(), 2u);
+    EXPECT_EQ(s.ResultOperand(reader, c), move->GetDst(1));
+    ASSERT_EQ(move->GetNumSrcSlots(), 3u);
+    EXPECT_EQ(move->GetSrcSlot(2), (SCMachineSrcSlot{s.ResultOperand(before), 4, u16(4 * c)}));
+  }
+}
+
 TEST_F(ControlFlow, FindsWhatIsReadBehindItsLoop) {
   SCSelector& s = Start();
   EXPECT_FALSE(FindValuesOutlivingLoops(s).Test(value->Id()));

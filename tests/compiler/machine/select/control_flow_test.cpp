@@ -304,6 +304,49 @@ class Hoisting : public SelectorFixture {
   SCBlock* otherwise = unit.NewBlock();
 };
 
+// What every lane decides alike branches the wave as a whole, unless the shader asks to flatten the if; a lane mask
+// decides each lane without a compare. Only the relations of a test with zero and of floats have a branch.
+TEST_F(Hoisting, AnIfBranchesTheWaveOrEachLaneAsItsConditionAllows) {
+  SCSelector& s = Start();
+  BlockSelector blocks(s);
+  SCInst* const test = branch->condition;
+  const SCMachineBlock* const header = s.BlockOf(branch);
+  const auto select = [&] {
+    blocks.Select(branch);
+    return header->GetLastInst();
+  };
+
+  test->Branch().condition = Condition::NonZero;
+  test->SetSrcLiteral(1, IntLiteral(3));
+  const SCMachineInst* const uniform = select();
+  ASSERT_TRUE(uniform->Is(Op::IfWvU32)) << uniform->Info().name;
+  EXPECT_EQ(uniform->GetCondition(), SCCompareCond::Ne);
+  EXPECT_EQ(uniform->GetSrc(1)->Imm32(), 0u);
+  EXPECT_EQ(uniform->GetDstKind(), OperandKind::None);
+
+  branch->flattenHint = true;
+  const SCMachineInst* const flattened = select();
+  ASSERT_TRUE(flattened->Is(Op::IfThBit1)) << flattened->Info().name;
+  const SCMachineInst* const compare = flattened->GetSrcDef(0);
+  ASSERT_TRUE(compare->Is(Op::VCmpU32));
+  EXPECT_EQ(compare->GetCondition(), SCCompareCond::Ne);
+  EXPECT_EQ(compare->GetDstKind(), OperandKind::LaneMask);
+  EXPECT_TRUE(header->region->As<SCIfRegion>()->flatten);
+
+  SCInst* const mask = Add(IrOp::Mov);
+  SCMachineInst* const lanes = s.AtEntry().EmitTo(MachineReg::NewSgpr(8), Op::Undefined);
+  s.SetResultOperand(mask, lanes->SetNewDst(0, OperandKind::LaneMask, 8));
+  test->SetSrcDef(1, mask);
+  test->Branch().condition = Condition::Zero;
+  const SCMachineInst* const byMask = select();
+  ASSERT_TRUE(byMask->Is(Op::IfThBit0)) << byMask->Info().name;
+  EXPECT_EQ(byMask->GetSrcDef(0), lanes);
+  EXPECT_EQ(byMask->Prev()->Is(Op::VCmpU32), false);
+
+  test->Branch().condition = Condition::IEq;
+  EXPECT_EQ(compiler->Try([&] { select(); }), SCError::UnsupportedOpcode);
+}
+
 TEST_F(Hoisting, AnInstructionLeavesItsIfOnlyForWhereAllItsSourcesAre) {
   SCSelector& s = Start();
   SCMachineBlock* const outside = s.BlockOf(body);

@@ -291,6 +291,57 @@ TEST_F(BackEnd, ANarrowStoreRunsOnlyInTheLanesInRange) {
   EXPECT_EQ(store->GetNumSrcSlots(), 4);
 }
 
+// The lanes in range are those whose record index (or, without one, byte offset) lies below the descriptor's record
+// count. The scalar and immediate offsets do not enter the test: the hardware checks neither against the records of
+// a structured buffer, and a mask that counted them would drop stores that the hardware keeps.
+TEST_F(BackEnd, ARangeMaskComparesTheRecordCountWithTheIndexOrOffset) {
+  SCMachineInst* const descriptor = Input(MachineReg::NewSgpr(16));
+  SCMachineInst* const address = b.Emit(Merge, x, Input());
+  SCMachineInst* const scalarOffset = Input(MachineReg::NewSgpr());
+  struct Case {
+    const char* what;
+    MachineOp opcode;
+    bool idxen, offen, addr64;
+    bool scratch;
+    bool masked;
+    SCMachineSrcSlot position;
+  };
+  const SCMachineSrcSlot index{x->GetDst(), 4, 0};
+  const Case cases[] = {
+      {"only the immediate offset", BufferStoreDword, false, false, false, false, false, {}},
+      {"an index", BufferStoreDword, true, false, false, false, true, index},
+      {"an offset", BufferStoreDword, false, true, false, false, true, index},
+      {"an index and an offset", BufferStoreDword, true, true, false, false, true, {address->GetDst(), 4, 0}},
+      {"8 bytes of data", BufferStoreDwordx2, true, false, false, false, false, {}},
+      {"a 64-bit address", BufferStoreDword, false, true, true, false, false, {}},
+      {"a scratch store", BufferStoreDword, false, true, false, true, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MachineSrc data = c.opcode == BufferStoreDwordx2 ? MachineSrc(address) : MachineSrc(x);
+    SCMachineInst* const store =
+        b.Emit(c.opcode, c.idxen && c.offen ? MachineSrc(address) : MachineSrc(x), scalarOffset, data, descriptor);
+    auto& buffer = store->Cast<SCMachineInstBuffer>();
+    buffer.idxen = c.idxen;
+    buffer.offen = c.offen;
+    buffer.addr64 = c.addr64;
+    buffer.offset = 16;
+    if (c.scratch) store->SetDst(0, OperandKind::ScratchToken, 0, 4);
+    EXPECT_EQ(NeedsBufferStoreRangeMask(store), c.masked);
+    const u32 sources = store->GetNumSrcSlots();
+    AddBufferStoreRangeMasks(cfg);
+    ASSERT_EQ(store->GetNumSrcSlots(), sources + (c.masked ? 1 : 0));
+    if (!c.masked) continue;
+    const SCMachineInst* const compare = store->GetSrcDef(sources);
+    ASSERT_TRUE(compare->Is(VCmpU32));
+    EXPECT_EQ(store->Prev(), compare);
+    EXPECT_EQ(compare->GetCondition(), SCCompareCond::Gt);
+    EXPECT_EQ(compare->GetSrcSlot(0), (SCMachineSrcSlot{descriptor->GetDst(), 4, 8}));
+    EXPECT_EQ(compare->GetSrcSlot(1), c.position);
+    store->Unlink();  // Each store has one run of the pass.
+  }
+}
+
 // A geometry shader's emit names the lanes that emit; the hardware takes them from EXEC.
 TEST(ExecMaskLowering, AnEmitRunsInTheLanesThatItNames) {
   test::MachineIrFixture f(14, SCStage::Geometry);

@@ -396,6 +396,43 @@ TEST_F(BlockRoutines, TheStatusOfAnAccessIsItsLastDword) {
   EXPECT_EQ(s.ResultOperand(status), move->GetDst());
 }
 
+// A clock is read as 64 bits, whatever the result asks, and keeps its place among the memory accesses around it.
+TEST_F(BlockRoutines, AClockIsReadWhole) {
+  SCInst* const clock = Add(IrOp::ReadClock);
+  clock->mask = kChannelsX;
+  const SCMachineInst* const read = Select(clock);
+  ASSERT_TRUE(read->Is(Op::SMemtime));
+  EXPECT_EQ(read->GetDst()->size, 8u);
+  EXPECT_TRUE(read->Cast<SCMachineInstFence>().barrier);
+}
+
+class DomainBlockRoutines : public BlockRoutines {
+ protected:
+  DomainBlockRoutines() : BlockRoutines(SCStage::Domain) {}
+};
+
+// The domain shader's packed input is made once; the patch's stream lies in its bits 24 and 25.
+TEST_F(DomainBlockRoutines, ThePackedInputIsSharedAndHoldsTheStream) {
+  SCInst* const first = Add(IrOp::SystemInput);
+  first->SetOperandReg(0, RegType::Temp, 2);
+  first->mask = ChannelSet::Of(kZ);
+  SCInst* const second = Add(IrOp::SystemInput);
+  second->SetOperandReg(0, RegType::Temp, 2);
+  second->mask = ChannelSet::Of(kZ);
+  Select(first);
+  Select(second);
+  ASSERT_TRUE(s.inputs.packed);
+  EXPECT_EQ(s.ResultOperand(first), s.inputs.packed->GetDst());
+  EXPECT_EQ(s.ResultOperand(second), s.inputs.packed->GetDst());
+
+  SCInst* const stream = Add(IrOp::InputBitField);
+  stream->mask = kChannelsX;
+  const SCMachineInst* const field = Select(stream);
+  ASSERT_TRUE(field->Is(Op::SBfeU32));
+  EXPECT_EQ(field->GetSrcDef(0), s.inputs.packed);
+  EXPECT_EQ(FindConstant(Src(field, 1)), 0x20018u);
+}
+
 class ComputeBlockRoutines : public BlockRoutines {
  protected:
   ComputeBlockRoutines() : BlockRoutines(SCStage::Compute) {}

@@ -127,6 +127,55 @@ TEST_F(BackEnd, ADescriptorIsLoadedFromWhereTheSourcePoints) {
   EXPECT_EQ(compiler->Try([&] { LoadIndirectDescriptor(misfit, 2, 16); }), SCError::Internal);
 }
 
+// Two loops, one inside the other, that hand a value round unchanged: the outer phi's back edge carries the inner phi,
+// which starts from the outer one, so the outer phi is trivial only once the inner one is seen through, and the
+// reader after them reads the value itself.
+TEST_F(BackEnd, PhisThatOnlyCarryAValueRoundGiveWayToIt) {
+  SCMachineInst* const user = Kept(b.Emit(VNotB32, x));
+  SCLoopRegion* const outer = CreateLoopBefore(user);
+  SCMachineBlock* const outerBody = outer->header->succs[0];
+  CreateBreakIfInLoop(outer, outerBody);
+  SCMachineInst* const outerPhi = MachineBuilder::AtEnd(outer->header).Emit(Phi, x, x);
+  SCLoopRegion* const inner = CreateLoopBefore(MachineBuilder::AtEnd(outerBody).Emit(VMovB32, 0));
+  CreateBreakIfInLoop(inner, inner->header->succs[0]);
+  SCMachineInst* const innerPhi = MachineBuilder::AtEnd(inner->header).Emit(Phi, outerPhi, outerPhi);
+  innerPhi->SetSrc(1, innerPhi->GetDst());
+  outerPhi->SetSrc(1, innerPhi->GetDst());
+  user->SetSrc(0, outerPhi->GetDst());
+  cfg.EliminateDeadCode();
+
+  EXPECT_EQ(user->GetSrcDef(0), x);
+  EXPECT_FALSE(outerPhi->IsLinked());
+  EXPECT_FALSE(innerPhi->IsLinked());
+  EXPECT_EQ(VerifyMachineIr(cfg), "");
+}
+
+// What must stay stays with what it reads, though nothing reads it, even a phi; with no such instruction nothing
+// is live. A call that goes is no longer one of its callee's call sites.
+TEST_F(BackEnd, DeadCodeIsWhatNoKeptInstructionNeeds) {
+  SCMachineBlock* const start = cfg.AppendBlock();
+  SCMachineBlock* const end = cfg.AppendBlock();
+  start->AddEdge(end);
+  auto* const callee = cfg.NewRegion<SCFunctionRegion>(start, end);
+  cfg.functions.push_back(callee);
+  SCMachineInst* const call = b.EmitVoid(Call, 0);
+  entry->callee = callee;
+  callee->callSites.push_back(entry);
+  SCMachineInst* const keptPhi = Kept(MachineBuilder::AtEnd(exit).Emit(Phi, x));
+  SCMachineInst* const unread = b.Emit(VAddF32, x, 1.0f);
+  cfg.EliminateDeadCode();
+
+  EXPECT_TRUE(keptPhi->IsLinked());
+  EXPECT_TRUE(x->IsLinked());
+  EXPECT_FALSE(unread->IsLinked());
+  EXPECT_FALSE(call->IsLinked());
+  EXPECT_THAT(callee->callSites, IsEmpty());
+
+  keptPhi->SetKept(false);
+  cfg.EliminateDeadCode();
+  for (const SCMachineBlock* block : cfg.Blocks()) EXPECT_EQ(block->GetFirstInst(), nullptr) << PrintMachineIr(cfg);
+}
+
 TEST_F(BackEnd, AScalarOfALoopIsNotReadAfterIt) {
   SCMachineInst* const user = Kept(b.Emit(VNotB32, x));
   SCLoopRegion* const loop = CreateLoopBefore(user);

@@ -955,8 +955,13 @@ TEST_F(PixelRoutines, SystemValuesReadTheInputsThatHoldThem) {
   EXPECT_EQ((std::pair{Imm(fields[1], 1), Imm(fields[1], 2)}), (std::pair{0u, 2u}));
   EXPECT_EQ(s.ResultOperand(values, kX), fields[0]->GetDst());
   EXPECT_EQ(s.ResultOperand(values, kY), fields[1]->GetDst());
-  EXPECT_EQ(s.ResultOperand(values, kZ)->reg, first[ToUnderlying(PixelInputSlot::FrontFace)]);
-  EXPECT_EQ(s.ResultOperand(values, kW)->reg, first[ToUnderlying(PixelInputSlot::LinearCenter)]);
+  for (const auto& [c, slot] :
+       {std::pair{kZ, PixelInputSlot::FrontFace}, std::pair{kW, PixelInputSlot::LinearCenter}}) {
+    const SCMachineOperand* const value = s.ResultOperand(values, c);
+    EXPECT_TRUE(value->def->Is(Op::SysInput)) << value->def->Info().name;
+    EXPECT_EQ(value->kind, OperandKind::Vgpr);
+    EXPECT_EQ(value->reg, first[ToUnderlying(slot)]);
+  }
 }
 
 class UavRoutines : public Routines {

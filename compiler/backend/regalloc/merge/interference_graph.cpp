@@ -16,7 +16,7 @@ SCInterferenceGraph::SCInterferenceGraph(SCArena& arena, u32 nodeCount)
   }
 }
 
-u32 SCInterferenceGraph::Find(u32 node) {
+u32 SCInterferenceGraph::FindAbove(u32 node) {
   while (!IsRoot(node)) node = links_[node].parent = links_[links_[node].parent].parent;
   return node;
 }

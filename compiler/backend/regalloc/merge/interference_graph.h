@@ -28,7 +28,7 @@ class SCInterferenceGraph {
   // How many edges the queries have looked at.
   u64 Work() const { return work_; }
 
-  u32 Find(u32 node);
+  u32 Find(u32 node) { return IsRoot(node) ? node : FindAbove(node); }
   SCInterferenceNode& RootOf(u32 node) { return nodes_[Find(node)]; }
   // The register of the node's root.
   i32 RegOf(u32 node) { return links_[Find(node)].reg; }
@@ -45,6 +45,12 @@ class SCInterferenceGraph {
       own.push_back(other);
       RootOf(other).neighbours.push_back(node);
       ++edgeCount_;
+    });
+  }
+  void AddEdgesToEach(u32 node, u32 except, std::span<const u32> others) {
+    RootOf(node).neighbours.reserve(RootOf(node).neighbours.size() + others.size());
+    AddEdges(node, except, [&](auto add) {
+      for (const u32 other : others) add(other);
     });
   }
   bool Interfere(u32 a, u32 b);
@@ -75,6 +81,7 @@ class SCInterferenceGraph {
   };
 
   bool IsRoot(u32 node) const { return links_[node].parent == node; }
+  u32 FindAbove(u32 node);
   void RemoveRepeatedNeighbours();
   SCArenaVector<u32> SimplifyOrder();
 

@@ -7,6 +7,8 @@
 // kept in the destination's value info, where later rewrites find them.
 #pragma once
 
+#include <limits>
+
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/hash_table.h"
 
@@ -196,6 +198,9 @@ class SCPeepholeCombiner {
   SCValueNumber GetNextValueNumber() const { return nextValue_; }
   void SetNextValueNumber(SCValueNumber number) { nextValue_ = number; }
   SCValueNumber NewValueNumber() { return ++nextValue_; }
+  // The optimistic rounds of the cycle being numbered hand out the numbers above `start`, which nothing in the valid
+  // table reads.
+  void SetCycleStart(SCValueNumber start) { cycleStart_ = start; }
 
   // Whether the value number of the last destination changed.
   bool VisitInst(SCMachineInst* inst);
@@ -286,6 +291,7 @@ class SCPeepholeCombiner {
   SCArenaVector<ConstantRecord*> constants_;  // By minus the number.
   SCValueNumber nextValue_ = kFirstInstValue;
   SCValueNumber nextConstant_ = kFirstConstantValue;
+  SCValueNumber cycleStart_ = std::numeric_limits<SCValueNumber>::max();
   SCCodeMotion* codeMotion_;
   SCOpcodeEvaluator* evaluator_;
 };

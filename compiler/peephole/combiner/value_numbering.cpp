@@ -302,9 +302,15 @@ bool SCPeepholeCombiner::VisitInst(SCMachineInst* inst) {
     if (IsValidMode()) {
       LookupValue(key, true);
     } else if (!LookupValue(key, false)) {
-      SelectValidTable();
-      const bool known = LookupValue(key, false) != nullptr;
-      SelectOptimisticTable();
+      // The valid table was filled before the cycle, so a key that reads a number of the cycle's rounds is not in it.
+      const bool readsRound =
+          std::ranges::any_of(key->ordered, [&](const SCSrcEntry& entry) { return entry.number > cycleStart_; });
+      bool known = false;
+      if (!readsRound) {
+        SelectValidTable();
+        known = LookupValue(key, false) != nullptr;
+        SelectOptimisticTable();
+      }
       // The optimistic table, searched above, holds no match.
       if (!known) AssignNewValue(key);
     }

@@ -206,6 +206,7 @@ void SCCombinerPass::NumberComponent() {
   }
 
   const SCValueNumber start = combiner.GetNextValueNumber();
+  combiner.SetCycleStart(start);
   SCValueNumber highest = start;
   bool changed = true;
   for (u32 iteration = 0; changed; ++iteration) {

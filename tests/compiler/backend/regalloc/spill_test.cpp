@@ -316,6 +316,62 @@ TEST(Spilling, AValueThatTheLoopLosesIsReloadedAtTheLatch) {
   }
 }
 
+// A vector that the loop body gives up and reads again further on is reloaded there, and that reload is what the latch
+// hands back to the header: the header's phi joins it with the definition from the way in, and the readers after the
+// loop read the phi.
+TEST(Spilling, AValueReloadedInTheLoopBodyReachesTheHeaderFromTheLatch) {
+  LoopProgram p;
+  p.compiler.chip.vgprLimit = 8;
+  SCMachineInst* const kept = p.b.Emit(VAddU32, 5, p.lane);
+  MachineBuilder at = MachineBuilder::AtEnd(p.body);
+  SCMachineInst* const seed = at.Emit(VAddU32, p.round, p.lane);
+  SCMachineInst* const reader = at.Emit(VAddU32, p.Crowd(at, VXorB32, seed, 9), kept);
+  at.Emit(BufferStoreDword, 0, 0, reader, 0)->SetKept();
+  SCMachineInst* const after = MachineBuilder::AtEnd(p.after).Emit(BufferStoreDword, 0, 0, kept, 0);
+  after->SetKept();
+  p.Finish();
+  const auto expected = p.Run();
+
+  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
+  EXPECT_TRUE(p.Run() == expected);
+  const SCMachineInst* const reloaded = reader->GetSrcDef(1);
+  ASSERT_TRUE(reloaded->Is(BufferLoadDword) && reloaded->Block() == p.body) << PrintMachineIr(p.cfg);
+  const SCMachineInst* const joined = after->GetSrcDef(memory_src::kData);
+  ASSERT_TRUE(joined->IsPhi() && joined->Block() == p.header) << PrintMachineIr(p.cfg);
+  EXPECT_EQ(joined->GetSrcDef(p.header->FindPredIndex(p.entry)), kept) << PrintMachineIr(p.cfg);
+  EXPECT_EQ(joined->GetSrcDef(p.header->FindPredIndex(p.latch)), reloaded) << PrintMachineIr(p.cfg);
+}
+
+// A phi that takes one dword of a pair from the latch, where the pair's other dword is read on its own, brings back
+// just that dword: one single-dword reload at the latch, not the pair.
+TEST(Spilling, APhiTakingOneDwordOfAPairReloadsJustThatDword) {
+  LoopProgram p;
+  p.compiler.chip.vgprLimit = 8;
+  MachineBuilder head = MachineBuilder::After(p.round);
+  SCMachineInst* const carried = head.EmitTo(MachineReg::NewVgpr(), Phi, p.b.Emit(VAddU32, 5, p.lane));
+  MachineBuilder at = MachineBuilder::AtEnd(p.body);
+  SCMachineInst* const pair = at.Emit(Merge, at.Emit(VXorB32, carried, 7), at.Emit(VAddU32, carried, p.round));
+  SCMachineInst* const seed = at.Emit(VAddU32, p.round, Lo(pair));
+  at.Emit(BufferStoreDword, 0, 0, at.Emit(VAddU32, p.Crowd(at, VXorB32, seed, 9), Lo(pair)), 0)->SetKept();
+  carried->AppendSrc(pair->GetDst());
+  carried->MutableSrcSlot(1) = Hi(pair).slot;
+  MachineBuilder::AtEnd(p.after).Emit(BufferStoreDword, 0, 0, carried, 0)->SetKept();
+  p.Finish();
+  const auto expected = p.Run();
+
+  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
+  EXPECT_TRUE(p.Run() == expected);
+  const std::vector<SCMachineInst*> latchLoads = [&] {
+    std::vector<SCMachineInst*> loads;
+    for (SCMachineInst* inst : p.latch->Insts()) {
+      if (inst->IsLoad()) loads.push_back(inst);
+    }
+    return loads;
+  }();
+  ASSERT_EQ(latchLoads.size(), 1u) << PrintMachineIr(p.cfg);
+  EXPECT_TRUE(latchLoads[0]->Is(BufferLoadDword)) << PrintMachineIr(p.cfg);
+}
+
 // A loop that keeps every value it carries in the register it entered with reloads nothing on the way back, and joins
 // nothing at its header but what the program joins there.
 TEST(Spilling, ALoopThatKeepsItsValuesReloadsNothingAtTheLatch) {

@@ -24,6 +24,37 @@ TEST(InterferenceGraph, ColoursWithFewRegistersAndHonoursPreferences) {
   EXPECT_EQ(graph.RegOf(4), 7);
 }
 
+// Rows are made only for dwords that have a conflict; merging two dwords gives both the union, and asking past the last
+// row adds nothing.
+TEST(ConflictMatrix, MergesRowsIntoTheirUnion) {
+  test::TestCompiler compiler(14, SCStage::Compute);
+  SCArena& arena = compiler->PassArena();
+  SCConflictMatrix conflicts(arena);
+  conflicts.Reset(6, 40);
+  conflicts.MergeRows(0, 1);
+  EXPECT_EQ(conflicts.Row(0), nullptr);
+  EXPECT_EQ(conflicts.Row(1), nullptr);
+
+  conflicts.AddRange(3, 38, 5);
+  conflicts.MergeRows(2, 3);
+  ASSERT_TRUE(conflicts.Row(2) && conflicts.Row(3));
+  EXPECT_TRUE(*conflicts.Row(2) == *conflicts.Row(3));
+  EXPECT_EQ(conflicts.Row(2)->Count(), 2u);
+
+  conflicts.AddRange(4, 1, 1);
+  conflicts.MergeRows(4, 2);
+  std::vector<u32> united;
+  for (u32 reg : *conflicts.Row(2)) united.push_back(reg);
+  EXPECT_THAT(united, testing::ElementsAre(1, 38, 39));
+  EXPECT_TRUE(*conflicts.Row(4) == *conflicts.Row(2));
+
+  SCBitVector collected(arena, 40);
+  conflicts.UnionRows(5, 3, collected);
+  EXPECT_TRUE(collected.IsEmpty());
+  conflicts.UnionRows(3, 1, collected);
+  EXPECT_EQ(collected.Count(), 2u);
+}
+
 TEST(TupleMerger, KeepsTheColouringValid) {
   constexpr u32 kValues = 24, kStride = 4, kRegisters = 20;
   struct Value {

@@ -87,6 +87,36 @@ struct CollidingTraits : SCKeyTraits {
   static u64 Hash(u32 key) { return key % 13; }
 };
 
+TEST_F(Containers, VectorExtendsWithZerosWhereverItIsReached) {
+  SCArenaVector<u32> reached(arena);
+  reached.At(5) = 3;
+  EXPECT_THAT(reached, ElementsAre(0, 0, 0, 0, 0, 3));
+  SCArenaVector<u32> second(arena);
+  second.At(1) = 4;
+  EXPECT_THAT(second, ElementsAre(0, 4));
+
+  SCArenaVector<u32> popped(arena, {7, 9});
+  EXPECT_EQ(popped.pop_back(), 9u);
+  EXPECT_THAT(popped, ElementsAre(7));
+  popped.At(1);
+  EXPECT_THAT(popped, ElementsAre(7, 0)) << "a vacated slot comes back as zero";
+
+  SCArenaVector<u32> inside(arena, {7, 9});
+  inside.InsertAt(1);
+  EXPECT_THAT(inside, ElementsAre(7, 0, 9));
+  SCArenaVector<u32> beyond(arena, {7, 9});
+  beyond.InsertAt(4);
+  EXPECT_THAT(beyond, ElementsAre(7, 9, 0, 0, 0));
+
+  SCArenaVector<u32> pushed(arena);
+  pushed.push_back(1);
+  u32* const first = &pushed.front();
+  for (const u32 filled = pushed.capacity(); pushed.size() <= filled;) pushed.push_back(pushed.size() + 1);
+  *first = 8;  // Growth left this block behind.
+  EXPECT_EQ(pushed.front(), 1u);
+  EXPECT_EQ(pushed.back(), pushed.size());
+}
+
 TEST_F(Containers, HashMapMatchesStdMapDespiteCollisions) {
   SCHashMap<u32, u32, CollidingTraits> map(arena);
   std::map<u32, u32> model;

@@ -222,6 +222,30 @@ TEST_F(DebugImage, RefusedBufferFailsTheCompile) {
   EXPECT_EQ(compiler->Result().debugImage.data, nullptr);
 }
 
+TEST_F(DebugImage, ClientWithoutABufferCallbackGetsNoImageAndNoError) {
+  SCClientCallbacks callbacks = compiler.client.Callbacks(14);
+  callbacks.allocateDebugBuffer = nullptr;
+  SCCompiler* const bare = SCCreateCompiler(&callbacks, &compiler, kCompilerAllocationFlags);
+  ASSERT_NE(bare, nullptr);
+  SCShaderResult result{};
+  bare->BeginCompile(compiler.input, result);
+  bare->BeginAttempt();
+  SCDwarfBuilder& dwarf = *arena.New<SCDwarfBuilder>(*bare, arena);
+  const SCLineMark marks[] = {{1, 0}};
+  const SCBlockLines blocks[] = {{marks, 4}};
+  EXPECT_EQ(bare->Try([&] {
+    dwarf.AddFunctionRows(0, blocks);
+    FinishDebugElf(dwarf);
+  }),
+            SCError::None);
+  EXPECT_EQ(dwarf.LineWriter(), nullptr);
+  EXPECT_EQ(result.debugImage.data, nullptr);
+  EXPECT_EQ(result.debugImage.size, 0u);
+  EXPECT_EQ(compiler.client.DebugBufferCount(), 0u);
+  bare->EndAttempt();
+  SCDestroyCompiler(bare);
+}
+
 TEST_F(DebugImage, ReadelfReadsEverySection) {
   if (!test::HasReadelf()) GTEST_SKIP() << "readelf is not installed";
   const SCLineMark marks[] = {{1, 0}, {2, 3}, {7, 9}};

@@ -57,6 +57,9 @@ u32 DataSuccessors(const SCSchedNode& node) {
 }
 u32 Bit(WaitType type) { return u32(type); }
 
+// The registers whose writers the model's hazards track.
+enum class HazardReg : u32 { Sgprs = 1, Exec = 2, M0 = 4 };
+
 }  // namespace
 
 // --- Queues ---
@@ -163,16 +166,29 @@ u32 SCWaitCountModel::HazardCycle(const SCMachineInst& inst, u32 c) const {
   return c;
 }
 
+u32 SCWaitCountModel::HazardRegsWritten(const SCSchedNode& node) const {
+  if (!node.hazardRegsWritten) {
+    const SCMachineInst& inst = node.inst;
+    u32 written = 0;
+    if (HasDstOfKinds(inst, {Kind::Sgpr, Kind::VirtualSgpr, Kind::LaneMask})) written |= u32(HazardReg::Sgprs);
+    if (HasDstOfKinds(inst, {Kind::Exec})) written |= u32(HazardReg::Exec);
+    if (HasDstOfKinds(inst, {Kind::M0, Kind::VirtualM0})) written |= u32(HazardReg::M0);
+    node.hazardRegsWritten = written;
+  }
+  return *node.hazardRegsWritten;
+}
+
 void SCWaitCountModel::RecordWriters(SCSchedNode& node) {
   const SCMachineInst& inst = node.inst;
-  const bool sgpr = HasDstOfKinds(inst, {Kind::Sgpr, Kind::VirtualSgpr, Kind::LaneMask});
+  const u32 written = HazardRegsWritten(node);
+  const auto writes = [written](HazardReg reg) { return (written & u32(reg)) != 0; };
   if (inst.IsValu()) {
-    if (sgpr) lastValuSgprWriter_ = &node;
-    if (HasDstOfKinds(inst, {Kind::Exec})) lastValuExecWriter_ = &node;
+    if (writes(HazardReg::Sgprs)) lastValuSgprWriter_ = &node;
+    if (writes(HazardReg::Exec)) lastValuExecWriter_ = &node;
   } else if (inst.IsSalu()) {
-    if (sgpr) lastSaluSgprWriter_ = &node;
-    if (HasDstOfKinds(inst, {Kind::M0, Kind::VirtualM0})) lastSaluM0Writer_ = &node;
-    if (HasDstOfKinds(inst, {Kind::Exec})) lastSaluExecWriter_ = &node;
+    if (writes(HazardReg::Sgprs)) lastSaluSgprWriter_ = &node;
+    if (writes(HazardReg::M0)) lastSaluM0Writer_ = &node;
+    if (writes(HazardReg::Exec)) lastSaluExecWriter_ = &node;
   }
 }
 

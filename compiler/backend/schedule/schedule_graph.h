@@ -64,6 +64,12 @@ struct SCSchedNode {
   u16 issueCost = 0;  // In cycles, as the edges' latencies are: the opcode table counts issues.
   // The wait-counter queues that the instruction enters, as the model found them the first time it asked.
   mutable std::optional<u32> waitQueues;
+  // The registers of the model's hazards that the instruction writes, likewise: HazardReg bits.
+  mutable std::optional<u32> hazardRegsWritten;
+  // For the priority lists, found with the heights: a merge that stays where it is, and an instruction that builds a
+  // part of a wide vector value, which must follow such a merge of another width.
+  bool staysMerge = false;
+  bool buildsWidePart = false;
 
   // The cluster mode: chains of values that can share a register.
   i32 depth = -1;  // Height in edges.
@@ -236,6 +242,7 @@ class SCWaitCountModel {
  private:
   u32 QueuesOf(const SCMachineInst& inst) const;  // WaitType bits of the queues that the instruction enters.
   u32 QueuesOf(const SCSchedNode& node) const;
+  u32 HazardRegsWritten(const SCSchedNode& node) const;
   u32 ResultReady(const SCSchedNode& pred);
   u32 CapacityWait(const SCSchedNode& node);
   void Push(SCSchedNode& node, u32 completion);
@@ -340,6 +347,7 @@ class SCBlockScheduler {
   void PlaceAtCycle(SCSchedNode& node, i32& sgprs, i32& vgprs);
   void StartCommon(bool liveInStart, i32& sgprs, i32& vgprs);
   void ComputeHeights();
+  void MarkWideMerges();
   SCSchedNode* PickMaskConsumer();
   SCSchedNode* PickBurst(bool liveInStart);
   SCSchedNode* PickEarliestBucket();

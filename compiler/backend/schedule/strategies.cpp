@@ -17,14 +17,18 @@ bool IsWideValue(const SCMachineOperand* operand) {
   return operand && operand->kind == Kind::VirtualVgpr && operand->Dwords() >= 3;
 }
 
-// A wide vector value is built where the merge stays, not piecemeal around it.
-bool MustFollowWideMerge(const SCSchedNode& x, const SCSchedNode& y) {
-  if (!y.IsStayingMerge() || x.inst.Is(Op::Merge)) return false;
-  if (!IsWideValue(x.firstDst) || x.firstDst->Dwords() == y.inst.GetDst()->Dwords()) return false;
+// An instruction that is no merge and writes a wide vector value from a wide vector source.
+bool BuildsWidePart(const SCSchedNode& x) {
+  if (x.inst.Is(Op::Merge) || !IsWideValue(x.firstDst)) return false;
   const auto srcs = x.inst.Srcs();
   return std::any_of(srcs.begin(), srcs.end(), [](const SCMachineSrcSlot& slot) {
     return slot.operand && slot.operand->kind == Kind::VirtualVgpr && slot.Dwords() > 2;
   });
+}
+
+// A wide vector value is built where the merge stays, not piecemeal around it.
+bool MustFollowWideMerge(const SCSchedNode& x, const SCSchedNode& y) {
+  return y.staysMerge && x.buildsWidePart && x.firstDst->Dwords() != y.inst.GetDst()->Dwords();
 }
 
 bool SameSource(const SCMachineInst& a, u32 i, const SCMachineInst& b, u32 j) {
@@ -196,6 +200,13 @@ void SCBlockScheduler::ComputeHeights() {
   }
 }
 
+void SCBlockScheduler::MarkWideMerges() {
+  for (SCSchedNode* node : nodes) {
+    node->staysMerge = node->IsStayingMerge();
+    node->buildsWidePart = BuildsWidePart(*node);
+  }
+}
+
 // --- In order ---
 
 void SCBlockScheduler::ScheduleInOrder(bool fromLiveIn) {
@@ -253,6 +264,7 @@ void SCBlockScheduler::ScheduleTopDown(bool fromLiveIn) {
   i32 sgprs = 0, vgprs = 0;
   StartCommon(fromLiveIn, sgprs, vgprs);
   ComputeHeights();
+  MarkWideMerges();
   for (SCSchedNode* root : roots) {
     if (root->preds.empty()) ready->Insert(*root, ReadyOrder::ByPriority, Alu);
   }
@@ -416,6 +428,7 @@ void SCBlockScheduler::ScheduleLatency() {
   if (nodes.empty()) return;
   waitModel->Reset();
   ComputeHeights();
+  MarkWideMerges();
   for (SCSchedNode* root : roots) {
     if (root->preds.empty()) ready->Insert(*root, ReadyOrder::ByPriority, Alu);
   }

@@ -209,6 +209,26 @@ TEST(RegisterAllocation, ValuesAvoidWhatATrapHandlerOverwrites) {
   EXPECT_EQ(trap->GetDstRegister(), 2);
 }
 
+// What a function writes goes into its interface for its callers: a register that it preserves is written but not
+// clobbered, and once the clobber sets are final they stay as they are.
+TEST(RegisterAllocation, RecordsWhatAFunctionWritesAndClobbers) {
+  for (const bool isFinal : {false, true}) {
+    SCOPED_TRACE(isFinal ? "final" : "open");
+    MachineIrFixture f;
+    SCFunctionInterface& interface = *(f.function->interface = f.cfg.NewFunctionInterface());
+    interface.preservedVector.Set(3);
+    interface.allocated = isFinal;
+    SCMachineInst* const sum = f.b.Emit(VAddU32, 1, f.Input(MachineReg::Vgpr(3)));
+    Store(f, sum);
+    ASSERT_EQ(Allocate(f), "");
+    const u32 reg = u32(sum->GetDstRegister());
+    EXPECT_TRUE(interface.writtenVector.Test(3));
+    EXPECT_TRUE(interface.writtenVector.Test(reg));
+    EXPECT_FALSE(interface.clobberVector.Test(3));
+    EXPECT_EQ(interface.clobberVector.Test(reg), !isFinal && reg != 3);
+  }
+}
+
 // Where a fault makes the hardware issue a clause again, what the clause read stays in its registers, unless a result
 // does not fit otherwise: then the clause ends before that load.
 TEST(RegisterAllocation, RetriedClausesKeepWhatTheyRead) {

@@ -477,6 +477,37 @@ TEST_F(BackEnd, ScalarArgumentsAreAlignedAndCopiesKeepThem) {
   EXPECT_EQ(copy.arguments[2]->kind, ArgLocationKind::Unassigned);
 }
 
+// Only a vertex shader of generation 14 or 15 that the client asks for as a subroutine, and that feeds neither a hull
+// nor a geometry shader, takes the form.
+TEST(VertexSubroutine, IsTakenOnlyWhereTheClientAsksAndTheGenerationHasIt) {
+  struct Case {
+    u32 generation;
+    SCStage stage;
+    bool isAsked;
+    SCHardwareStage hardwareStage;
+    bool takesForm;
+  };
+  for (const Case& each : {Case{14, SCStage::Vertex, true, SCHardwareStage::Vertex, true},
+                           Case{15, SCStage::Vertex, true, SCHardwareStage::Vertex, true},
+                           Case{13, SCStage::Vertex, true, SCHardwareStage::Vertex, false},
+                           Case{16, SCStage::Vertex, true, SCHardwareStage::Vertex, false},
+                           Case{14, SCStage::Vertex, false, SCHardwareStage::Vertex, false},
+                           Case{14, SCStage::Pixel, true, SCHardwareStage::Pixel, false},
+                           Case{14, SCStage::Vertex, true, SCHardwareStage::Local, false},
+                           Case{14, SCStage::Vertex, true, SCHardwareStage::Export, false}}) {
+    SCOPED_TRACE(testing::Message() << each.generation << " " << int(each.stage) << " " << each.isAsked << " "
+                                    << int(each.hardwareStage));
+    test::TestCompiler compiler(each.generation, each.stage);
+    compiler.chip.hardwareStage = each.hardwareStage;
+    if (each.isAsked) {
+      compiler->Options().Set(Option::DispatchDraw);
+    } else {
+      compiler->Options().Clear(Option::DispatchDraw);
+    }
+    EXPECT_EQ(UsesVertexSubroutineForm(*compiler), each.takesForm);
+  }
+}
+
 TEST_F(BackEnd, AVertexSubroutineReturnsItsPosition) {
   builder.userRegisterCount = 4;
   Kept(b.EmitTo(MachineReg::Of(OperandKind::PositionExport), Exp, x, x, x, x));

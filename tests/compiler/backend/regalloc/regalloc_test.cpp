@@ -229,6 +229,23 @@ TEST(RegisterAllocation, RecordsWhatAFunctionWritesAndClobbers) {
   }
 }
 
+// A program that spills nothing loses the LDS spill base and what only it read, and keeps what others read.
+TEST(RegisterAllocation, ProgramsThatSpillNothingDropTheLdsSpillBase) {
+  MachineIrFixture f;
+  SCMachineInst* const thread = f.Input(MachineReg::Vgpr(0));
+  SCMachineInst* const scaled = f.b.Emit(VAddU32, thread, thread);
+  SCMachineInst* const byteOffset = f.b.Emit(VLshlB32, scaled, 2);
+  Store(f, f.b.Emit(VAddU32, scaled, 1));
+  f.cfg.ldsSpillBase = MachineBuilder::BeforeBranch(f.entry).EmitTo(kPlaceholderReg, TermOpnd, byteOffset);
+  f.cfg.ldsSpillBase->SetKept();
+  ASSERT_EQ(Allocate(f), "");
+  EXPECT_EQ(f.cfg.ldsSpillBase, nullptr);
+  EXPECT_FALSE(byteOffset->IsLinked());
+  EXPECT_TRUE(scaled->IsLinked());
+  EXPECT_TRUE(thread->IsLinked());
+  for (const SCMachineInst* inst : f.entry->Insts()) EXPECT_FALSE(inst->Is(TermOpnd));
+}
+
 // Where a fault makes the hardware issue a clause again, what the clause read stays in its registers, unless a result
 // does not fit otherwise: then the clause ends before that load.
 TEST(RegisterAllocation, RetriedClausesKeepWhatTheyRead) {

@@ -115,5 +115,49 @@ TEST(Retry, EarlierGenerationsFallBackOnceWhenOutOfRegisters) {
   EXPECT_FALSE(compiler->IsOptionEnabled(Option::OptimizerPasses));
 }
 
+TEST(Retry, EachFailureHasItsOwnRemedyAndTakesItOnce) {
+  {
+    test::TestCompiler compiler(6);
+    ASSERT_TRUE(compiler->Retry().PrepareRetry(SCError::OutOfLiteralRegisters));
+    EXPECT_FALSE(compiler->Attempt().allocateLiteralRegisters);
+    EXPECT_TRUE(compiler->Attempt().isRetry);
+    EXPECT_FALSE(compiler->Retry().PrepareRetry(SCError::OutOfLiteralRegisters));
+  }
+  {
+    test::TestCompiler compiler(6);
+    ASSERT_TRUE(compiler->Retry().PrepareRetry(SCError::OutOfSpillSlots));
+    EXPECT_TRUE(compiler->Attempt().liftRegisterLimits && compiler->Attempt().scheduleForRegisters);
+    EXPECT_FALSE(compiler->IsOptionEnabled(Option::OptimizerPasses));
+    EXPECT_EQ(compiler->limits.rewrites, 0);
+    EXPECT_FALSE(compiler->Retry().PrepareRetry(SCError::OutOfSpillSlots));
+  }
+  {
+    test::TestCompiler compiler(6);
+    compiler->counters.unrolledLoops = 4;
+    ASSERT_TRUE(compiler->Retry().ChecksProgramSize());
+    ASSERT_TRUE(compiler->Retry().PrepareRetry(SCError::ProgramTooLarge));
+    const SCAttemptSettings& smallest = compiler->Attempt();
+    EXPECT_TRUE(smallest.scheduleForRegisters);
+    EXPECT_FALSE(smallest.scheduleForInstructions || smallest.promoteScratchArrays || smallest.option210 ||
+                 smallest.allowCodeGrowth || smallest.balanceChannels);
+    EXPECT_EQ(smallest.unrollBudget, 0);
+    EXPECT_FALSE(compiler->Retry().ChecksProgramSize());
+    // Settings are compared once they have been run: the repeat runs, and ends the retries.
+    ASSERT_TRUE(compiler->Retry().PrepareRetry(SCError::ProgramTooLarge));
+    EXPECT_EQ(compiler->Attempt(), smallest);
+    EXPECT_FALSE(compiler->Retry().PrepareRetry(SCError::ProgramTooLarge));
+  }
+  {
+    test::TestCompiler compiler;
+    compiler.Enable(Option::DirectMachineIr);
+    compiler.Restart(SCStage::Compute);
+    ASSERT_TRUE(compiler->Attempt().directMachineIr);
+    EXPECT_FALSE(compiler->Retry().PrepareRetry(SCError::OutOfLiteralRegisters)) << "not curable here";
+    ASSERT_TRUE(compiler->Retry().PrepareRetry(SCError::NeedsMiddleIr));
+    EXPECT_FALSE(compiler->Attempt().directMachineIr);
+    EXPECT_FALSE(compiler->Retry().PrepareRetry(SCError::NeedsMiddleIr));
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -471,14 +471,17 @@ SCLdsTokenTracker::Address SCLdsTokenTracker::AddressOf(SCMachineInst* inst) {
   const SCMachineOpcodeInfo& info = inst->Info();
   address.size = inst->IsStore() ? info.bytesStored : info.bytesLoaded;
   const auto* const access = inst->As<SCMachineInstDs>();
-  if (!access || inst->IsFlatForm()) return address;
+  // A global data share access addresses another memory, through M0.
+  if (!access || inst->IsFlatForm() || access->gds) return address;
   if (access->HasTwoOffsets()) {
     // The offsets of the two-address forms count elements, 64 of them at a time in the stride-64 forms.
     if (access->offset1 != access->offset0 + 1 || inst->Is(DsRead2st64B32, DsRead2st64B64, DsWrite2st64B32,
                                                            DsWrite2st64B64, DsWrxchg2st64RtnB32, DsWrxchg2st64RtnB64)) {
       return address;
     }
-    const u32 element = address.size / 2;
+    // A pair of writes stores one element's size from each data source; reads and exchanges count both.
+    const u32 element = access->Class() == MachineClass::DsWrite ? address.size : address.size / 2;
+    address.size = 2 * element;
     address.offset = access->offset0 * element;
   } else {
     address.offset = access->offset0;

@@ -660,5 +660,70 @@ TEST_F(MemoryTokens, AValueCarriedRoundALoopIsStoredOnceAfterIt) {
   }
 }
 
+// A chain of LDS writes, then a load of one dword: the load's state is that of the last write that may have touched its
+// bytes, and ranges are comparable only from one base register.
+TEST_F(MemoryTokens, LdsLoadsReadTheLastWriteOfTheirBytesFromTheirBase) {
+  enum class Base { First, Other, PlusSixteen, PastTheSignedRange };
+  struct Write {
+    Base base;
+    u32 offset0;
+    std::optional<u32> offset1 = std::nullopt;  // A write of two dwords.
+    bool global = false;                        // Of the global data share.
+  };
+  struct Case {
+    const char* what;
+    std::vector<Write> writes;
+    u32 loadAt;
+    std::vector<u32> lastWriters;  // The writes whose states the load reads, by index.
+  };
+  for (const Case& c : {
+           Case{"the same bytes", {{Base::First, 0}, {Base::First, 4}}, 0, {0}},
+           Case{"16 bytes on through an addition", {{Base::First, 0}, {Base::PlusSixteen, 0}}, 0, {0}},
+           Case{"through another register", {{Base::First, 0}, {Base::Other, 16}}, 0, {0, 1}},
+           Case{"an addition past the signed range", {{Base::First, 0}, {Base::PastTheSignedRange, 0}}, 0, {0, 1}},
+           Case{"a pair's second dword", {{Base::First, 4}, {Base::First, 0, 1}}, 4, {0, 1}},
+           Case{"beside a pair of adjacent dwords", {{Base::First, 8}, {Base::First, 0, 1}}, 8, {0}},
+           Case{"a pair of other dwords", {{Base::First, 8}, {Base::First, 0, 4}}, 8, {1}},
+           Case{"a write of the global data share", {{Base::First, 4}, {Base::First, 0, std::nullopt, true}}, 4, {1}},
+       }) {
+    test::MachineIrFixture f;
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    SCMachineInst* const first = f.Input();
+    SCMachineInst* const other = f.Input();
+    SCMachineInst* const m0 = f.Input(MachineReg::NewM0());
+    SCMachineInst* state = f.Input(MachineReg::Of(OperandKind::LdsToken));
+    std::vector<SCMachineInst*> writes;
+    for (const Write& w : c.writes) {
+      SCMachineInst* address = w.base == Base::Other ? other : first;
+      if (w.base == Base::PlusSixteen) address = f.b.Emit(VAddU32, first, 16u);
+      if (w.base == Base::PastTheSignedRange) address = f.b.Emit(VAddU32, 16u, f.b.Emit(VAddU32, first, 0x7FFFFFF8u));
+      constexpr MachineReg kLds = MachineReg::Of(OperandKind::LdsToken);
+      auto& write = (w.offset1 ? f.b.EmitTo(kLds, DsWrite2B32, address, first, first, state, m0)
+                               : f.b.EmitTo(kLds, DsWriteB32, address, first, state, m0))
+                        ->Cast<SCMachineInstDs>();
+      write.offset0 = w.offset0;
+      write.offset1 = w.offset1.value_or(0);
+      write.gds = w.global;
+      writes.push_back(&write);
+      state = &write;
+    }
+    auto& load = f.b.Emit(DsReadB32, first, state, m0)->Cast<SCMachineInstDs>();
+    load.offset0 = c.loadAt;
+
+    SCMemTokenOpt(f.compiler).Run();
+    const SCMemToken lds{OperandKind::LdsToken, 0};
+    const SCMachineInst* const read = load.GetSrcDef(u32(FindSrcTokenIndex(&load, lds)));
+    std::vector<u32> lastWriters;
+    for (u32 i = 0; i < writes.size(); ++i) {
+      const bool merged = read->Is(MemMerge) && std::ranges::any_of(read->Srcs(), [&](const SCMachineSrcSlot& slot) {
+                            return slot.operand->def == writes[i];
+                          });
+      if (read == writes[i] || merged) lastWriters.push_back(i);
+    }
+    EXPECT_EQ(lastWriters, c.lastWriters) << c.what << "\n" << PrintMachineIr(f.cfg);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -328,6 +328,45 @@ TEST_F(BackEnd, AJumpOfASwitchIsMarkedOnceTheShaderIsLarge) {
   }
 }
 
+// Where the client asks, a fork that jumps back gets the register of its long form however near its target, keeping
+// its own result as the second; a shader of three blocks has no branch long enough to mark.
+TEST_F(BackEnd, AForkBackIsMarkedWhereTheClientAsks) {
+  struct Case {
+    const char* what;
+    bool forksBackLong;
+    bool jumpsBack;
+    u32 extraBlocks;
+    bool marked;
+  };
+  for (const Case& c : {
+           Case{"back, asked", true, true, 2, true},
+           Case{"back, not asked", false, true, 2, false},
+           Case{"on, asked", true, false, 2, false},
+           Case{"back, asked, three blocks", true, true, 1, false},
+       }) {
+    test::MachineIrFixture f;
+    f.compiler->shader.builder = &builder;
+    f.compiler->Options().Set(Option::ForkBackJumpWorkaround, c.forksBackLong);
+    SCMachineBlock* fork = nullptr;
+    for (u32 i = 0; i < c.extraBlocks; ++i) fork = f.NewBlock();
+    const MachineReg saved = MachineReg::Sgpr(22, 8);
+    SCMachineInst* const branch = MachineBuilder::AtEnd(fork).EmitTo(saved, SCbranchFork, MachineReg::Sgpr(20, 8));
+    branch->SetSrcBlock(1, c.jumpsBack ? f.entry : f.exit);
+
+    EXPECT_EQ(MarkLongBranches(f.cfg), c.marked) << c.what;
+    if (!c.marked) {
+      EXPECT_EQ(branch->GetDstKind(), OperandKind::Sgpr) << c.what;
+      continue;
+    }
+    EXPECT_EQ(branch->GetDstKind(), OperandKind::VirtualSgpr) << c.what;
+    EXPECT_EQ(branch->GetDst()->size, 8u) << c.what;
+    ASSERT_EQ(branch->GetNumDsts(), 3u) << c.what;
+    EXPECT_EQ(branch->GetDst(1)->kind, OperandKind::Sgpr) << c.what;
+    EXPECT_EQ(branch->GetDst(1)->reg, 22) << c.what;
+    EXPECT_EQ(branch->GetDst(2)->kind, OperandKind::Vcc) << c.what;
+  }
+}
+
 TEST_F(BackEnd, ANarrowStoreRunsOnlyInTheLanesInRange) {
   SCMachineInst* const descriptor = Input(MachineReg::NewSgpr(16));
   SCMachineInst* const store = b.Emit(BufferStoreDword, x, 0, x, descriptor);

@@ -162,6 +162,14 @@ bool SCScratchArrayPromotion::LayOutRegisters() {
   return vgprHigh < vgprBudget;
 }
 
+u32 SCScratchArrayPromotion::TargetWaves(u32 wavesNow, u32 wavesAfter) const {
+  const auto rule = std::ranges::find_if(kOccupancyRules, [&](const OccupancyRule& r) {
+    return vmemCycles > totalCycles * r.vmemShare || (r.minWaves == 2 && smemCycles > totalCycles * r.vmemShare);
+  });
+  if (rule != std::end(kOccupancyRules)) return wavesAfter >= rule->minWaves ? wavesAfter : wavesNow;
+  return wavesAfter == 1 && otherCycles > savedCycles ? wavesNow : wavesAfter;
+}
+
 bool SCScratchArrayPromotion::Run() {
   Analyse();
 
@@ -200,15 +208,7 @@ bool SCScratchArrayPromotion::Run() {
   const SCIsaGeneration& isa = compiler.Isa();
   const u32 wavesNow = isa.GetWavesForRegisters(u32(sgprHigh) + 1, u32(vgprHigh) + 1);
   const u32 wavesAfter = isa.GetWavesForRegisters(u32(sgprHigh) + 1 + kRewriteSgprs, u32(projected) + 1 + needIndex);
-  u32 target = wavesAfter;
-  const auto rule = std::ranges::find_if(kOccupancyRules, [&](const OccupancyRule& r) {
-    return vmemCycles > totalCycles * r.vmemShare || (r.minWaves == 2 && smemCycles > totalCycles * r.vmemShare);
-  });
-  if (rule != std::end(kOccupancyRules)) {
-    target = wavesAfter >= rule->minWaves ? wavesAfter : wavesNow;
-  } else if (wavesAfter == 1 && otherCycles > savedCycles) {
-    target = wavesNow;
-  }
+  const u32 target = TargetWaves(wavesNow, wavesAfter);
   vgprBudget = i32(isa.GetVgprLimitForWaves(target));
   sgprBudget = i32(isa.GetSgprLimitForWaves(target));
 

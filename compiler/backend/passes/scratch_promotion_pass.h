@@ -85,6 +85,9 @@ class SCScratchArrayPromotion {
   void FindReadDwords(SCScratchCandidate& candidate) const;
   void FindPerLaneRegisters();
   bool LayOutRegisters();
+  // The waves per SIMD to allocate for, from the occupancy now and after promotion and the cycles that remain once
+  // the promoted accesses are gone.
+  u32 TargetWaves(u32 wavesNow, u32 wavesAfter) const;
   bool Finish(bool apply);
   void UpdateRegisterCounts();
 

@@ -125,6 +125,39 @@ TEST_F(ScratchPromotion, LayoutFailsWhenTheBudgetsAreReached) {
   EXPECT_FALSE(uniform.LayOutRegisters());
 }
 
+// The more of its time a shader spends in vector memory, the more waves it keeps to hide the latency: shares above 10,
+// 7.5 and 5 per cent of the weighted cycles let the promotion take the occupancy down to 4, 3 and 2 waves.
+TEST_F(ScratchPromotion, OccupancyDropsOnlyAsFarAsMemoryTimeAllows) {
+  struct Case {
+    const char* what;
+    double vmem, smem, other, saved;
+    u32 wavesAfter;
+    u32 target;
+  };
+  constexpr u32 kWavesNow = 8;
+  for (const Case& c : {
+           Case{"12% vector memory, 3 waves after", 12, 0, 0, 0, 3, kWavesNow},
+           Case{"12% vector memory, 4 waves after", 12, 0, 0, 0, 4, 4},
+           Case{"8% vector memory, 3 waves after", 8, 0, 0, 0, 3, 3},
+           Case{"8% vector memory, 2 waves after", 8, 0, 0, 0, 2, kWavesNow},
+           Case{"6% vector memory, 2 waves after", 6, 0, 0, 0, 2, 2},
+           Case{"6% vector memory, 1 wave after", 6, 0, 0, 0, 1, kWavesNow},
+           Case{"6% scalar memory, 1 wave after", 0, 6, 0, 0, 1, kWavesNow},
+           Case{"exactly 10% is not above it", 10, 0, 0, 0, 3, 3},
+           Case{"5% of each, 1 wave after, other above saved", 5, 5, 30, 20, 1, kWavesNow},
+           Case{"5% of each, 1 wave after, other below saved", 5, 5, 20, 30, 1, 1},
+           Case{"little memory, 2 waves after", 1, 1, 30, 20, 2, 2},
+       }) {
+    SCScratchArrayPromotion pass(cfg);
+    pass.totalCycles = 100;
+    pass.vmemCycles = c.vmem;
+    pass.smemCycles = c.smem;
+    pass.otherCycles = c.other;
+    pass.savedCycles = c.saved;
+    EXPECT_EQ(pass.TargetWaves(kWavesNow, c.wavesAfter), c.target) << c.what;
+  }
+}
+
 TEST_F(ScratchPromotion, CandidatesAreSortedSmallAndLittleIndexedFirst) {
   SCScratchArrayPromotion pass(cfg);
   const auto add = [&](u32 segment, u32 dwords, u32 dynamicWeight, u32 staticWeight, bool promotable) {

@@ -211,6 +211,37 @@ TEST_F(BackEnd, TheFloatModeOfAThenArmDoesNotLeakIntoTheElseArm) {
   EXPECT_EQ(nearest->Prev()->GetSrc(1)->value, builder.floatMode);
 }
 
+// Each generation writes the mode once for a run of instructions that need the same: from an immediate where it can,
+// else from a scalar register that a move fills.
+TEST(FloatModes, AModeChangeIsWrittenOnceInTheFormTheGenerationHas) {
+  for (const u32 generation : {13u, 14u}) {
+    test::MachineIrFixture f(generation);
+    SCShaderResultBuilder builder{f.compiler};
+    f.compiler->shader.builder = &builder;
+    SCMachineInst* const x = f.Input();
+    SCMachineInst* const down[] = {f.b.Emit(VAddF32, x, x), f.b.Emit(VMulF32, x, x)};
+    for (SCMachineInst* inst : down) {
+      inst->AsValu()->roundMode = RoundMode::Down;
+      inst->SetKept();
+    }
+
+    ASSERT_EQ(SetFloatModes(f.cfg), 1) << generation;
+    const SCMachineInst* const write = down[0]->Prev();
+    EXPECT_EQ(write->GetSrc(0)->value, 0x3801) << generation;
+    EXPECT_EQ(down[1]->Prev(), down[0]) << generation;
+    if (generation >= 14) {
+      ASSERT_TRUE(write->Is(SSetregImm32B32)) << generation;
+      EXPECT_EQ(write->GetSrc(1)->value, builder.floatMode | 2) << generation;
+      continue;
+    }
+    ASSERT_TRUE(write->Is(SSetregB32)) << generation;
+    const SCMachineInst* const move = write->GetSrcDef(1);
+    ASSERT_TRUE(move && move->Is(SMovB32)) << generation;
+    EXPECT_EQ(move->GetDstKind(), OperandKind::VirtualSgpr) << generation;
+    EXPECT_EQ(move->GetSrc(0)->value, builder.floatMode | 2) << generation;
+  }
+}
+
 // A pixel shader's colour export runs in the mode that the shader began with; what needs another mode after it sets
 // that mode again.
 TEST(FloatModes, AColourExportRunsInTheStartingMode) {

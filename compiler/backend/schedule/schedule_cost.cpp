@@ -113,9 +113,18 @@ u32 SCWaitCountModel::QueuesOf(const SCMachineInst& inst) const {
   return queues;
 }
 
-u32 SCWaitCountModel::QueuesOf(const SCSchedNode& node) const {
-  if (!node.waitQueues) node.waitQueues = QueuesOf(node.inst);
-  return *node.waitQueues;
+const SCModelFacts& SCWaitCountModel::FactsOf(const SCSchedNode& node) const {
+  if (node.modelFacts) return *node.modelFacts;
+  const SCMachineInst& inst = node.inst;
+  SCModelFacts& facts = node.modelFacts.emplace();
+  facts.queues = QueuesOf(inst);
+  if (HasDstOfKinds(inst, {Kind::Sgpr, Kind::VirtualSgpr, Kind::LaneMask}))
+    facts.hazardRegsWritten |= u32(HazardReg::Sgprs);
+  if (HasDstOfKinds(inst, {Kind::Exec})) facts.hazardRegsWritten |= u32(HazardReg::Exec);
+  if (HasDstOfKinds(inst, {Kind::M0, Kind::VirtualM0})) facts.hazardRegsWritten |= u32(HazardReg::M0);
+  facts.chargedCycles = IsIdentityCopy(inst) ? 0 : node.issueCost;
+  facts.usesFloatMode = inst.IsValu() && NeedsFloatMode(&inst);
+  return facts;
 }
 
 u32 SCWaitCountModel::ResultReady(const SCSchedNode& pred) {
@@ -166,21 +175,9 @@ u32 SCWaitCountModel::HazardCycle(const SCMachineInst& inst, u32 c) const {
   return c;
 }
 
-u32 SCWaitCountModel::HazardRegsWritten(const SCSchedNode& node) const {
-  if (!node.hazardRegsWritten) {
-    const SCMachineInst& inst = node.inst;
-    u32 written = 0;
-    if (HasDstOfKinds(inst, {Kind::Sgpr, Kind::VirtualSgpr, Kind::LaneMask})) written |= u32(HazardReg::Sgprs);
-    if (HasDstOfKinds(inst, {Kind::Exec})) written |= u32(HazardReg::Exec);
-    if (HasDstOfKinds(inst, {Kind::M0, Kind::VirtualM0})) written |= u32(HazardReg::M0);
-    node.hazardRegsWritten = written;
-  }
-  return *node.hazardRegsWritten;
-}
-
 void SCWaitCountModel::RecordWriters(SCSchedNode& node) {
   const SCMachineInst& inst = node.inst;
-  const u32 written = HazardRegsWritten(node);
+  const u32 written = FactsOf(node).hazardRegsWritten;
   const auto writes = [written](HazardReg reg) { return (written & u32(reg)) != 0; };
   if (inst.IsValu()) {
     if (writes(HazardReg::Sgprs)) lastValuSgprWriter_ = &node;
@@ -272,7 +269,8 @@ void SCBlockScheduler::Simulate(SCScheduleStats& out, bool last) {
   for (SCSchedNode* node : result) {
     SCMachineInst& inst = node->inst;
     const u32 c = model.IssueCycle(*node, t);
-    if (inst.IsValu() && NeedsFloatMode(&inst)) {
+    const SCModelFacts& facts = model.FactsOf(*node);
+    if (facts.usesFloatMode) {
       const u32 newMode = ApplyInstMode(&inst, mode);
       if (newMode != mode && seenModeSensitive) {
         model.saluCycles += kModeSwitchScalarCycles;
@@ -282,7 +280,7 @@ void SCBlockScheduler::Simulate(SCScheduleStats& out, bool last) {
       seenModeSensitive = true;
     }
     stall += c - t;
-    const u32 k = IsIdentityCopy(inst) ? 0 : node->issueCost;
+    const u32 k = facts.chargedCycles;
     if (inst.IsVector()) {
       if (inst.IsValu()) {
         model.valuCycles += k;

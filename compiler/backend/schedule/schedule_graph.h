@@ -37,6 +37,14 @@ struct SCSchedEdge {
 // The register file that a node's first destination is in, for the cluster mode.
 enum class ClusterClass : u8 { None, Vector, Scalar };
 
+// What the wait-counter model and the simulation read of a node's instruction.
+struct SCModelFacts {
+  u32 queues = 0;              // WaitType bits of the wait-counter queues that the instruction enters.
+  u32 hazardRegsWritten = 0;   // Bits of the registers whose writers the hazards track.
+  u32 chargedCycles = 0;       // Its unit's busy cycles: none for a copy of a register to itself.
+  bool usesFloatMode = false;  // A vector ALU instruction that reads or sets the float mode.
+};
+
 struct SCSchedNode {
   SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst);
 
@@ -62,10 +70,7 @@ struct SCSchedNode {
   u32 firstDstDwords = 0;
   u32 issueCycle = 0;
   u16 issueCost = 0;  // In cycles, as the edges' latencies are: the opcode table counts issues.
-  // The wait-counter queues that the instruction enters, as the model found them the first time it asked.
-  mutable std::optional<u32> waitQueues;
-  // The registers of the model's hazards that the instruction writes, likewise: HazardReg bits.
-  mutable std::optional<u32> hazardRegsWritten;
+  mutable std::optional<SCModelFacts> modelFacts;  // Found the first time that the model asks.
   // For the priority lists, found with the heights: a merge that stays where it is, and an instruction that builds a
   // part of a wide vector value, which must follow such a merge of another width.
   bool staysMerge = false;
@@ -226,6 +231,7 @@ class SCWaitCountModel {
 
   void Reset();
   u32 IssueCycle(SCSchedNode& node, u32 earliest);
+  const SCModelFacts& FactsOf(const SCSchedNode& node) const;
 
   u32 valuCycles = 0;
   u32 vmemCycles = 0;
@@ -241,8 +247,7 @@ class SCWaitCountModel {
 
  private:
   u32 QueuesOf(const SCMachineInst& inst) const;  // WaitType bits of the queues that the instruction enters.
-  u32 QueuesOf(const SCSchedNode& node) const;
-  u32 HazardRegsWritten(const SCSchedNode& node) const;
+  u32 QueuesOf(const SCSchedNode& node) const { return FactsOf(node).queues; }
   u32 ResultReady(const SCSchedNode& pred);
   u32 CapacityWait(const SCSchedNode& node);
   void Push(SCSchedNode& node, u32 completion);

@@ -470,7 +470,10 @@ class PatternProgram {
       input = p.vectors[nextVector_++ % 3];
       if (!wide) input = Lo(input);
     }
-    if (const PatternPart* part = PartOf(tmplOperand)) input = Part(p.vectors[0], part->offset, part->size);
+    // The parts lie in the first input of the file that the reader takes, where a scalar twin reads them too.
+    if (const PatternPart* part = PartOf(tmplOperand)) {
+      input = Part(input.Operand().IsSgpr() ? p.scalars[0] : p.vectors[0], part->offset, part->size);
+    }
     if (const PatternWitness* witness = WitnessOf(tmplOperand)) input = Produce(*witness, input);
     return inputs_[id] = Shape(role, input, reader);
   }

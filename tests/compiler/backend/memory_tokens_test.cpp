@@ -321,6 +321,8 @@ TEST_F(MemoryTokens, LoadsReadTheStateOfTheLastStoreToTheirBytes) {
     SCMachineInst* const between = store(c.betweenAt);
     SCMachineInst* const load = access(f.b.Emit(BufferLoadDword, 0u, 0, 0, 0, state), 0);
     f.b.EmitVoid(VMovB32, load);
+    SCMachineInst* const again = access(f.b.Emit(BufferLoadDword, 0u, 0, 0, 0, state), 0);
+    f.b.EmitVoid(VMovB32, again);
 
     const bool tracked = c.dwords == 4;
     EXPECT_EQ(SCMemTokenOpt(f.compiler).Run(), tracked) << c.what;
@@ -335,7 +337,9 @@ TEST_F(MemoryTokens, LoadsReadTheStateOfTheLastStoreToTheirBytes) {
       ASSERT_EQ(read->GetNumSrcSlots(), 2u) << c.what;
       EXPECT_THAT((std::array{read->GetSrcDef(0), read->GetSrcDef(1)}), testing::UnorderedElementsAre(first, between))
           << c.what;
+      EXPECT_EQ(read->Next(), load) << c.what;
     }
+    EXPECT_EQ(again->GetSrcDef(4), read) << c.what << ": the next load of the same bytes reads the same state";
     EXPECT_EQ(between->IsLinked(), !c.passesIt) << c.what;
   }
 }

@@ -418,6 +418,98 @@ TEST_F(ScratchPromotion, PerLaneIndicesStayInMemoryBesideScratchThatRemains) {
   }
 }
 
+// A uniform index is the SGPR that its copy spreads, plus the access's offset, in dwords. A copy that legalization made
+// for the access alone goes with it; M0, which the indexed move takes, is kept aside where it is live after.
+TEST_F(ScratchPromotion, AUniformIndexIsItsSgprInDwords) {
+  struct Case {
+    bool legalizationCopy;
+    u32 offset;
+    bool readsM0After;
+  };
+  for (const Case& c : {Case{true, 0, false}, Case{false, 8, true}}) {
+    test::MachineIrFixture fixture;
+    SCShaderResultBuilder results(fixture.compiler);
+    fixture.compiler->shader.builder = &results;
+    results.AddScratchSegment(16, 1);
+    MachineBuilder& fb = fixture.b;
+    SCMachineInst* const token = fixture.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    SCMachineInst* const m0 = fixture.Input(kM0Reg);
+    SCMachineInst* const scalar = fixture.Input(MachineReg::Sgpr(2));
+    SCMachineInst* const copy = fb.EmitTo(MachineReg::Vgpr(1), VMovB32, scalar);
+    if (c.legalizationCopy) copy->flags.Set(MachineInstFlag::LegalizationCopy);
+    SCMachineInst* const load = fb.EmitTo(MachineReg::Vgpr(2), BufferLoadDword, copy, 0, 0, 0, token);
+    load->Cast<SCMachineInstBuffer>().offset = c.offset;
+    fb.EmitTo(MachineReg::Vgpr(3), VAddU32, load, 1)->SetKept();
+    if (c.readsM0After) fb.EmitTo(MachineReg::Sgpr(3), SMovB32, m0)->SetKept();
+
+    ASSERT_TRUE(PromoteScratchArrays(fixture.cfg)) << c.offset;
+    const SCMachineInst* array = nullptr;
+    for (const SCMachineInst* inst : fixture.entry->Insts()) {
+      if (inst->Is(ReadArrayUniformIndex)) array = inst;
+    }
+    ASSERT_NE(array, nullptr) << PrintMachineIr(fixture.cfg);
+    EXPECT_EQ(copy->IsLinked(), !c.legalizationCopy);
+    const SCMachineInst* const shift = array->GetSrcDef(0);
+    ASSERT_TRUE(shift->Is(SLshrB32)) << PrintMachineIr(fixture.cfg);
+    EXPECT_EQ(shift->GetSrc(1)->value, 2u);
+    const SCMachineInst* const add = shift->GetSrcDef(0);
+    if (c.offset == 0) {
+      EXPECT_EQ(add, scalar) << PrintMachineIr(fixture.cfg);
+    } else {
+      ASSERT_TRUE(add->Is(SAddI32)) << PrintMachineIr(fixture.cfg);
+      EXPECT_EQ(add->GetSrcDef(0), scalar);
+      EXPECT_EQ(add->GetSrc(1)->value, c.offset);
+    }
+    ASSERT_EQ(array->GetNumDsts(), c.readsM0After ? 2u : 1u);
+    if (c.readsM0After) {
+      EXPECT_EQ(array->GetDst(1)->kind, OperandKind::Sgpr);
+    }
+  }
+}
+
+// A per-lane dword index is (address + base) >> 2, built in the index VGPR. Without a plain add the base goes into a
+// multiply-add by one, which takes it inline up to 64 and from the index VGPR beyond.
+TEST_F(ScratchPromotion, APerLaneIndexAddsItsBaseAndCountsDwords) {
+  struct Case {
+    u32 base;
+    bool adds;
+    bool movesBase;
+  };
+  for (const Case& c : {Case{0, false, false}, Case{64, true, false}, Case{65, true, true}}) {
+    test::MachineIrFixture fixture;
+    SCShaderResultBuilder results(fixture.compiler);
+    fixture.compiler->shader.builder = &results;
+    SCMachineInst* const lane = fixture.Input(MachineReg::Vgpr(0));
+    SCMachineInst* const access = fixture.b.EmitVoid(SNop);
+    constexpr i32 kIndex = 9;
+    SCScratchArrayPromotion pass(fixture.cfg);
+    const SCMachineOperand* const index = pass.BuildVgprIndex(access, kIndex, {lane->GetDst(), 4, 0}, c.base);
+
+    const SCMachineInst* const shift = index->def;
+    ASSERT_TRUE(shift->Is(VLshrrevB32)) << c.base;
+    EXPECT_EQ(shift->GetDstRegister(), kIndex) << c.base;
+    EXPECT_EQ(shift->GetSrc(0)->value, 2u) << c.base;
+    const SCMachineInst* const add = shift->GetSrcDef(1);
+    if (!c.adds) {
+      EXPECT_EQ(add, lane) << c.base;
+      continue;
+    }
+    ASSERT_TRUE(add->Is(VMadI32I24)) << c.base;
+    EXPECT_EQ(add->GetDstRegister(), kIndex) << c.base;
+    EXPECT_EQ(add->GetSrcDef(0), lane) << c.base;
+    EXPECT_EQ(add->GetSrc(1)->value, 1u) << c.base;
+    if (c.movesBase) {
+      const SCMachineInst* const constant = add->GetSrcDef(2);
+      ASSERT_TRUE(constant && constant->Is(VMovB32)) << c.base;
+      EXPECT_EQ(constant->GetDstRegister(), kIndex) << c.base;
+      EXPECT_EQ(constant->GetSrc(0)->value, c.base) << c.base;
+    } else {
+      ASSERT_TRUE(add->IsSrcImmediate(2)) << c.base;
+      EXPECT_EQ(add->GetSrc(2)->value, c.base) << c.base;
+    }
+  }
+}
+
 // A larger array becomes indexed moves. An index copied from an SGPR is read from that SGPR while it holds it, and
 // from the first lane of the copy once it does not.
 TEST_F(ScratchPromotion, UniformIndicesComeFromTheirSgpr) {

@@ -164,6 +164,25 @@ TEST(ExecCleanup, RemovesAnExecWriteThatTheSuccessorOverwritesOnlyLate) {
   }
 }
 
+// A scalar write of EXEC that the block's last one overwrites goes in the late run, unless something between reads EXEC
+// or runs on the vector unit.
+TEST(ExecCleanup, RemovesAScalarExecWriteThatTheLastOneOverwrites) {
+  enum class Between { Nothing, ExecRead, VectorInst };
+  for (const auto& [between, late, removed] :
+       {std::tuple{Between::Nothing, true, true}, std::tuple{Between::Nothing, false, false},
+        std::tuple{Between::ExecRead, true, false}, std::tuple{Between::VectorInst, true, false}}) {
+    LoweredIf f;
+    SCMachineInst* const saved = f.Input(MachineReg::NewLaneMask());
+    SCMachineInst* const masked = f.b.EmitTo(kExecReg, SAndB64, f.exec, f.condition);
+    if (between == Between::ExecRead) f.b.EmitMask(SMovB64, f.exec);
+    if (between == Between::VectorInst) f.b.Emit(VMovB32, 3);
+    SCMachineInst* const restore = f.b.EmitTo(kExecReg, SMovB64, saved);
+    CleanUpExec(f.cfg, late);
+    EXPECT_EQ(masked->IsLinked(), !removed) << int(between) << late << PrintMachineIr(f.cfg);
+    EXPECT_TRUE(restore->IsLinked());
+  }
+}
+
 // header: skip to the flip block; then arm; flip: skip to the join; else arm; join. The then arm runs with no lanes
 // faster than the skip around it when it is at most four vector ALU instructions.
 struct LoweredIfElse : MachineIrFixture {

@@ -15,11 +15,15 @@ SCMachineBlock* SuccAt(const SCMachineBlock& block, u32 index, EdgeSet edges) {
   return edges == EdgeSet::WithSecondary && index < block.secondarySuccs.size() ? block.secondarySuccs[index] : nullptr;
 }
 
-SCMachineBlock* FindUnvisitedBody(const SCMachineBlock& header, EdgeSet edges) {
-  for (u32 i = 0; SCMachineBlock* const succ = SuccAt(header, i, edges); ++i) {
-    if (!succ->IsVisited() && succ->region == header.region) return succ;
+SCMachineBlock* FindUnvisitedSucc(const SCMachineBlock& block, EdgeSet edges, const SCRegion* within = nullptr) {
+  for (u32 i = 0; SCMachineBlock* const succ = SuccAt(block, i, edges); ++i) {
+    if (!succ->IsVisited() && (!within || succ->region == within)) return succ;
   }
   return nullptr;
+}
+
+SCMachineBlock* FindUnvisitedBody(const SCMachineBlock& header, EdgeSet edges) {
+  return FindUnvisitedSucc(header, edges, header.region);
 }
 
 }  // namespace
@@ -47,9 +51,7 @@ u32 CollectRegionPostOrder(EdgeSet edges, SCMachineBlock* entry, const SCMachine
     } else if (loops == LoopOrder::Together && index == 0 && block->IsLoopHeader() && block->succs.size() > 1) {
       // The body waits under the way out of the loop, which is therefore finished first.
       if (SCMachineBlock* const body = FindUnvisitedBody(*block, edges)) push(body);
-      const auto wayOut =
-          std::find_if(block->succs.begin(), block->succs.end(), [](auto* s) { return !s->IsVisited(); });
-      if (wayOut != block->succs.end()) push(*wayOut);
+      if (SCMachineBlock* const wayOut = FindUnvisitedSucc(*block, edges)) push(wayOut);
     } else if (!succ->IsVisited()) {
       push(succ);
     }

@@ -176,6 +176,85 @@ TEST_F(BackEnd, DeadCodeIsWhatNoKeptInstructionNeeds) {
   for (const SCMachineBlock* block : cfg.Blocks()) EXPECT_EQ(block->GetFirstInst(), nullptr) << PrintMachineIr(cfg);
 }
 
+// entry -> header -> (body -> footer -> header | after -> exit), and a block `side` that only a secondary edge of the
+// header reaches, on to the exit.
+struct LoopOrders : test::MachineIrFixture {
+  LoopOrders() : header(NewBlock()), body(NewBlock()), footer(NewBlock()), after(NewBlock()), side(NewBlock()) {
+    entry->RemoveEdge(exit);
+    for (auto [from, to] : {std::pair{entry, header},
+                            {header, body},
+                            {header, after},
+                            {body, footer},
+                            {footer, header},
+                            {after, exit},
+                            {side, exit}}) {
+      from->AddEdge(to);
+    }
+    header->AddSecondaryEdge(side);
+    auto* const loop = cfg.NewRegion<SCLoopRegion>(header, after, footer);
+    loop->parent = function;
+    for (SCMachineBlock* block : {header, body, footer, after}) block->region = loop;
+  }
+
+  std::vector<const SCMachineBlock*> PostOrder(EdgeSet edges, LoopOrder loops, const SCMachineBlock* stop) {
+    SCMachineBlock::BlockVector out(compiler->PassArena());
+    const u32 count = CollectRegionPostOrder(edges, entry, stop, out, loops);
+    EXPECT_EQ(count, out.size());
+    return {out.begin(), out.end()};
+  }
+
+  SCMachineBlock* header;
+  SCMachineBlock* body;
+  SCMachineBlock* footer;
+  SCMachineBlock* after;
+  SCMachineBlock* side;
+};
+
+TEST(BlockOrder, ALoopIsListedTogetherOnlyWhenAskedAndSecondaryEdgesLast) {
+  LoopOrders f;
+  using V = std::vector<const SCMachineBlock*>;
+  EXPECT_EQ(f.PostOrder(EdgeSet::Ordinary, LoopOrder::Any, f.exit),
+            (V{f.footer, f.body, f.exit, f.after, f.header, f.entry}));
+  EXPECT_EQ(f.PostOrder(EdgeSet::Ordinary, LoopOrder::Together, f.exit),
+            (V{f.exit, f.after, f.footer, f.body, f.header, f.entry}));
+  EXPECT_EQ(f.PostOrder(EdgeSet::WithSecondary, LoopOrder::Together, f.exit),
+            (V{f.exit, f.after, f.footer, f.body, f.side, f.header, f.entry}));
+  // The stop block ends the walk: what lies beyond it is not listed.
+  EXPECT_EQ(f.PostOrder(EdgeSet::Ordinary, LoopOrder::Any, f.after), (V{f.footer, f.body, f.after, f.header, f.entry}));
+
+  // Once the loop's way out has been walked, the header's first unvisited successor after its body is a secondary one.
+  f.after->RemoveEdge(f.exit);
+  f.entry->AddEdge(f.after);
+  std::swap(f.entry->succs[0], f.entry->succs[1]);
+  EXPECT_EQ(f.PostOrder(EdgeSet::WithSecondary, LoopOrder::Together, f.exit),
+            (V{f.after, f.exit, f.side, f.footer, f.body, f.header, f.entry}));
+}
+
+// Every climb from a predecessor stops at the join's immediate dominator, and a block the climbs share lists the
+// join once.
+TEST(BlockOrder, AJoinIsOnceInTheFrontierOfEachBlockAboveItsPredecessors) {
+  test::MachineIrFixture f;
+  SCMachineBlock* const split = f.NewBlock();
+  SCMachineBlock* const left = f.NewBlock();
+  SCMachineBlock* const right = f.NewBlock();
+  SCMachineBlock* const join = f.NewBlock();
+  f.entry->RemoveEdge(f.exit);
+  for (auto [from, to] : {std::pair{f.entry, split},
+                          {f.entry, join},
+                          {split, left},
+                          {split, right},
+                          {left, join},
+                          {right, join},
+                          {join, f.exit}}) {
+    from->AddEdge(to);
+  }
+  BuildDominators(f.cfg);
+  const auto frontiers = ComputeDominanceFrontiers(EdgeSet::Ordinary, f.cfg, false);
+  for (const SCMachineBlock* block : {split, left, right}) EXPECT_THAT(frontiers[block->Id()], ElementsAre(join));
+  EXPECT_THAT(frontiers[f.entry->Id()], IsEmpty());
+  EXPECT_THAT(frontiers[join->Id()], IsEmpty());
+}
+
 TEST_F(BackEnd, AScalarOfALoopIsNotReadAfterIt) {
   SCMachineInst* const user = Kept(b.Emit(VNotB32, x));
   SCLoopRegion* const loop = CreateLoopBefore(user);

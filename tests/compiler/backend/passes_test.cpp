@@ -3,6 +3,7 @@
 
 #include "compiler/backend/calls/stack_addresses.h"
 #include "compiler/backend/calls/vertex_subroutine.h"
+#include "compiler/backend/cleanup/copy_forwarding.h"
 #include "compiler/backend/control_flow/exec_mask_lowering.h"
 #include "compiler/backend/passes/float_mode.h"
 #include "compiler/backend/passes/long_branches.h"
@@ -64,6 +65,65 @@ TEST_F(BackEnd, SourcesLookThroughCopiesOnlyWhereTheValueStays) {
   EXPECT_EQ(parts->GetSrcSlot(0), (SCMachineSrcSlot{x->GetDst(), 1, 1}));
   EXPECT_EQ(parts->GetSrcDef(1), byte);  // The zeros above the byte are not in x.
   EXPECT_FALSE(pair->IsLinked());
+}
+
+// Where the walk back from a source stops, and what the source reads then.
+TEST_F(BackEnd, ASourceIsForwardedOnlyThroughCopiesOfTheWholeValueItReads) {
+  SCMachineInst* const y = Input();
+  SCMachineInst* const scalar = Input(MachineReg::NewSgpr());
+  SCMachineInst* const pair = b.Emit(Merge, x, y);
+  SCMachineInst* const negated = b.Emit(VMovB32, Neg(x));
+  SCMachineInst* const readScalar = b.Emit(VReadfirstlaneB32, scalar);
+  SCMachineInst* const readLane = b.Emit(VReadfirstlaneB32, scalar);
+  readScalar->flags.Clear(
+      MachineInstFlag::CrossLane);  // Every one is made with the mark; a pass that knows better clears it.
+  MachineBuilder atExit = MachineBuilder::AtEnd(exit);
+  SCMachineInst* const fives = atExit.Emit(Phi, 5, 5);
+  SCMachineInst* const fiveOrSix = atExit.Emit(Phi, 5, 6);
+  SCMachineInst* const scalarOfVector = atExit.EmitTo(MachineReg::NewSgpr(), Phi, x, x);
+  struct Case {
+    const char* what;
+    SCMachineInst* reader;
+    bool forwarded;
+    SCMachineSrcSlot reads;  // Source 0 afterwards.
+  };
+  const Case cases[] = {
+      {"the high part of a merge", b.Emit(VAddU32, Part(pair, 4, 4), 1), true, {y->GetDst(), 4, 0}},
+      {"a read across the parts of a merge", b.Emit(VAddU32, Part(pair, 2, 4), 1), false, {pair->GetDst(), 4, 2}},
+      {"a negated move into an instruction that cannot negate",
+       b.Emit(VMadakF32, negated, x, 1.0f),
+       false,
+       {negated->GetDst(), 4, 0}},
+      {"a lane read of a scalar", b.Emit(SAddU32, readScalar, 1), true, {scalar->GetDst(), 4, 0}},
+      {"a lane read that depends on the active lanes", b.Emit(SAddU32, readLane, 1), false, {readLane->GetDst(), 4, 0}},
+      {"an immediate", b.Emit(VAddU32, 7, 1), false, {}},
+      {"a physical register", b.Emit(VAddU32, Input(MachineReg::Of(OperandKind::Vgpr, 3)), 1), false, {}},
+      {"a phi of one literal", b.Emit(VAddU32, fives, 1), true, {}},
+      {"a phi of two literals", b.Emit(VAddU32, fiveOrSix, 1), false, {fiveOrSix->GetDst(), 4, 0}},
+      {"a scalar phi of a vector, into an ALU",
+       b.Emit(SAddU32, scalarOfVector, 1),
+       false,
+       {scalarOfVector->GetDst(), 4, 0}},
+      {"a scalar phi of a vector, into a phi",
+       atExit.EmitTo(MachineReg::NewSgpr(), Phi, scalarOfVector),
+       true,
+       {x->GetDst(), 4, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SCMachineSrcSlot before = c.reader->GetSrcSlot(0);
+    EXPECT_EQ(ForwardCopiesIntoSource(c.reader, 0), c.forwarded) << PrintMachineInst(c.reader);
+    const SCMachineSrcSlot after = c.reader->GetSrcSlot(0);
+    if (!c.forwarded) {
+      EXPECT_EQ(after, before);
+    }
+    if (c.reads.operand) {
+      EXPECT_EQ(after, c.reads);
+    }
+  }
+  EXPECT_EQ(FindTrivialPhiSource(fives), 0);
+  EXPECT_EQ(FindTrivialPhiSource(fiveOrSix), -1);
+  EXPECT_EQ(cases[7].reader->GetSrc(0)->value, 5);
 }
 
 // The sign bit is that of the source's own width; absolute value comes before negation. A source of another width
@@ -253,6 +313,57 @@ TEST(BlockOrder, AJoinIsOnceInTheFrontierOfEachBlockAboveItsPredecessors) {
   for (const SCMachineBlock* block : {split, left, right}) EXPECT_THAT(frontiers[block->Id()], ElementsAre(join));
   EXPECT_THAT(frontiers[f.entry->Id()], IsEmpty());
   EXPECT_THAT(frontiers[join->Id()], IsEmpty());
+}
+
+// A split only makes a block where the instruction cannot start one on a plain edge; the new block takes the end of
+// the old one, with the header of the if that the old one heads. Phis stay at the start of their block.
+TEST_F(BackEnd, ABlockIsSplitOnlyWhereTheInstructionCannotStartOne) {
+  SCMachineInst* const phi = MachineBuilder::AtEnd(exit).Emit(Phi, x);
+  SCMachineInst* const first = b.Emit(VMovB32, 1);
+  SCMachineInst* const second = b.Emit(VMovB32, 2);
+  SCMachineBlock* const start = SplitBlockBefore(entry, x);  // The entry has no predecessor to start on.
+  EXPECT_NE(start, entry);
+  SCMachineBlock* const middle = SplitBlockBefore(start, first);
+  EXPECT_EQ(SplitBlockBefore(middle, first), middle);
+  SCMachineBlock* const last = SplitBlockBefore(middle, second);
+  EXPECT_EQ(SplitBlockBefore(middle, nullptr), last);
+  EXPECT_NE(SplitBlockBefore(last, nullptr), exit);  // The function's exit closes a structure.
+  EXPECT_EQ(x->Block(), start);
+  EXPECT_EQ(first->Block(), middle);
+  EXPECT_EQ(second->Block(), last);
+  EXPECT_EQ(last->Idom(), middle);
+  EXPECT_EQ(phi->Block(), exit);
+  EXPECT_EQ(exit->GetFirstInst(), phi);
+
+  SCIfRegion* const region = CreateIfElseBefore(second);
+  SCMachineBlock* const oldHeader = region->header;
+  SCMachineBlock* const newHeader = SplitBlockBefore(oldHeader, nullptr);
+  EXPECT_NE(newHeader, oldHeader);
+  EXPECT_EQ(region->header, newHeader);
+  EXPECT_NE(oldHeader->region, region);
+  EXPECT_THAT(newHeader->succs, ElementsAre(region->exit->preds[0], region->exit->preds[1]));
+  EXPECT_EQ(VerifyMachineIr(cfg), "");
+}
+
+// A new loop is left only once a break is added, and that break's block dominates the exit.
+TEST_F(BackEnd, ALoopIsLeftThroughTheBreakThatIsAddedToIt) {
+  SCMachineInst* const user = Kept(b.Emit(VNotB32, x));
+  SCLoopRegion* const loop = CreateLoopBefore(user);
+  SCMachineBlock* const header = loop->header;
+  EXPECT_THAT(loop->exit->preds, IsEmpty());
+  EXPECT_EQ(loop->exit->Idom(), nullptr);
+  EXPECT_EQ(loop->depth, 1u);
+  EXPECT_EQ(loop->footer->succs[0], header);
+
+  SCMachineBlock* const body = header->succs[0];
+  const SCIfRegion* const exitIf = CreateBreakIfInLoop(loop, body);
+  SCMachineBlock* const thenArm = exitIf->header->succs[0];
+  EXPECT_THAT(loop->exit->preds, ElementsAre(thenArm));
+  EXPECT_EQ(loop->exit->Idom(), thenArm);
+  EXPECT_EQ(exitIf->parent, loop);
+  EXPECT_EQ(SplitBlockBefore(header, nullptr)->region, loop);
+  EXPECT_EQ(loop->header, header);  // A loop keeps its header.
+  EXPECT_EQ(VerifyMachineIr(cfg), "");
 }
 
 TEST_F(BackEnd, AScalarOfALoopIsNotReadAfterIt) {

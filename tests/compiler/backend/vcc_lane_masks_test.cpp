@@ -28,6 +28,33 @@ TEST_F(VccMasks, ACompareReadByASelectTakesVcc) {
   EXPECT_FALSE(InVcc(unread));
 }
 
+// Two masks of one score that are read as far from their definitions: the later one takes VCC.
+TEST_F(VccMasks, OfTwoEqualMasksTheLaterTakesVcc) {
+  SCMachineInst* const first = Compare(b);
+  SCMachineInst* const second = Compare(b);
+  Select(b, first);
+  Select(b, second);
+  AssignVccToLaneMasks(cfg);
+  EXPECT_FALSE(InVcc(first));
+  EXPECT_TRUE(InVcc(second));
+}
+
+// Under the workaround for scalar loads that clobber VCC's zero flag, a load between a mask and its reader keeps the
+// mask out of VCC.
+TEST_F(VccMasks, AScalarLoadBeforeTheReaderKeepsTheMaskOutUnderTheWorkaround) {
+  for (bool workaround : {false, true}) {
+    SCOPED_TRACE(workaround);
+    workaround ? compiler->Options().Set(Option::VccZeroClobberWorkaround)
+               : compiler->Options().Clear(Option::VccZeroClobberWorkaround);
+    SCMachineInst* const mask = Compare(b);
+    SCMachineInst* const table = Input(MachineReg::NewSgpr(8));
+    b.Emit(SLoadDwordx, table, 0, 0);
+    Select(b, mask);
+    AssignVccToLaneMasks(cfg);
+    EXPECT_EQ(InVcc(mask), !workaround);
+  }
+}
+
 TEST_F(VccMasks, AWriteOfVccBeforeTheLastReaderKeepsTheMaskOut) {
   SCMachineInst* const mask = Compare(b);
   SCMachineInst* const other = b.EmitTo(MachineReg::Of(OperandKind::Vcc), VCmpU32, x, y);

@@ -366,6 +366,45 @@ TEST_F(BackEnd, ALoopIsLeftThroughTheBreakThatIsAddedToIt) {
   EXPECT_EQ(VerifyMachineIr(cfg), "");
 }
 
+// The first lane's value is read a dword at a time and compared with every lane's two dwords at a time; the branch
+// that runs the instruction for the lanes that match is kept, and keeps the reads and compares with it.
+TEST_F(BackEnd, AWaterfallLoopRunsTheInstructionForTheLanesOfTheFirstLanesValue) {
+  SCMachineInst* const descriptor = Input(MachineReg::NewVgpr(16));
+  SCMachineInst* const scalarDescriptor = Input(MachineReg::NewSgpr(16));
+  SCMachineInst* const load = Kept(b.Emit(BufferLoadDword, x, 0, descriptor));
+  SCMachineInst* const scalarLoad = Kept(b.Emit(BufferLoadDword, x, 0, scalarDescriptor));
+  EXPECT_FALSE(BuildWaterfallLoop(scalarLoad, 2));
+  ASSERT_TRUE(BuildWaterfallLoop(load, 2));
+  cfg.EliminateDeadCode();
+
+  const auto count = [&](MachineOp opcode) {
+    u32 n = 0;
+    for (const SCMachineBlock* block : cfg.Blocks()) {
+      for (const SCMachineInst* inst : block->Insts()) n += inst->Is(opcode);
+    }
+    return n;
+  };
+  EXPECT_EQ(count(VReadfirstlaneB32), 4u);
+  EXPECT_EQ(count(Merge), 1u);
+  EXPECT_EQ(count(VCmpU64), 2u);
+  EXPECT_EQ(count(VCmpU32), 0u);
+  EXPECT_EQ(count(SAndB64), 1u);
+  const SCMachineInst* const merge = load->GetSrcDef(2);
+  ASSERT_TRUE(merge->Is(Merge));
+  EXPECT_EQ(merge->GetDst()->size, 16);
+  EXPECT_TRUE(merge->GetDst()->IsSgpr());
+
+  const SCMachineBlock* const test = load->Block()->preds[0];
+  const SCMachineInst* const branch = test->GetLastInst();
+  ASSERT_TRUE(branch->Is(IfThBit1));
+  EXPECT_TRUE(branch->IsKept());
+  EXPECT_TRUE(branch->GetSrcDef(0)->Is(SAndB64));
+  EXPECT_TRUE(test->IsIfHeader());
+  EXPECT_TRUE(load->Block()->succs[0]->IsLoopExit());
+  EXPECT_EQ(scalarLoad->Block(), load->Block()->succs[0]->succs[0]);
+  EXPECT_EQ(VerifyMachineIr(cfg), "");
+}
+
 TEST_F(BackEnd, AScalarOfALoopIsNotReadAfterIt) {
   SCMachineInst* const user = Kept(b.Emit(VNotB32, x));
   SCLoopRegion* const loop = CreateLoopBefore(user);

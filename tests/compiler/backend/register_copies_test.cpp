@@ -121,6 +121,22 @@ TEST_F(RegisterCopies, DataShareAccessesReadM0WithoutNamingIt) {
   EXPECT_TRUE(again->IsLinked());
 }
 
+// The loads of a memory clause write their registers while the clause still issues: a use inside it is not moved to
+// a register that one of them writes, though the load comes after the use.
+TEST_F(RegisterCopies, AUseInAClauseIsNotMovedToARegisterThatTheClauseLoads) {
+  const auto note = [&](NoteKind kind) { b.EmitVoid(Note)->Cast<SCMachineInstNote>().noteKind = ToUnderlying(kind); };
+  for (bool inClause : {false, true}) {
+    SCOPED_TRACE(inClause);
+    b.EmitTo(V(1), VMovB32, V(0));
+    if (inClause) note(NoteKind::VectorClauseBegin);
+    SCMachineInst* const add = b.EmitTo(V(2), VAddF32, V(1), V(3));
+    b.EmitTo(V(0), BufferLoadDword, V(4), 0u, S(8, 4));
+    if (inClause) note(NoteKind::VectorClauseEnd);
+    Clean();
+    EXPECT_TRUE(Reads(add, 0, inClause ? V(1) : V(0)));
+  }
+}
+
 TEST_F(RegisterCopies, NothingCarriesOverAJoin) {
   SCMachineInst* const copy = b.EmitTo(V(1), VMovB32, V(0));
   SCMachineBlock* const join = NewBlock();

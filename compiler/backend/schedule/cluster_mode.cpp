@@ -1,6 +1,7 @@
 // The cluster mode orders a block for the fewest registers: the graph is cut into chains of values that can live one
 // after the other in one register, interfering chains get different colours, and a chain starts only when its colour
 // is free. When nothing can start, a new colour is opened.
+#include "compiler/backend/regalloc/merge/interference_graph.h"
 #include "compiler/backend/schedule/schedule_graph.h"
 #include "compiler/core/compiler.h"
 
@@ -9,7 +10,9 @@ namespace {
 
 using Kind = OperandKind;
 
-constexpr i32 kMaxDepthDrop = 8;  // A continuation this much shallower than its chain starts one of its own.
+constexpr i32 kMaxDepthDrop = 8;
+constexpr u32 kGroupRegisterLimit = 1024;  // Colours are a plan for the order, not registers: none is ever refused.  //
+                                           // A continuation this much shallower than its chain starts one of its own.
 
 bool IsMemoryOrderKind(Kind kind) { return kind >= Kind::LdsToken && kind <= Kind::Token27; }
 bool IsM0Kind(Kind kind) { return kind == Kind::M0 || kind == Kind::VirtualM0; }
@@ -162,21 +165,30 @@ void SCBlockScheduler::ColorClusters() {
     const SCSchedNode& first = *(*clusters_[b])[0];
     return &last == &first || last.descendants->Test(first.origIndex);
   };
+  // Chains of one class that neither ends before the other starts hold their values at once. The classes share no
+  // edge, so one graph colours each of them from 0.
   SCArena& arena = compiler_.PassArena();
-  SCArenaVector<i32> colors(arena, clusters_.size(), -1);
-  SCBitVector taken(arena, clusters_.size() + 1);
+  SCBitVector coloured(arena, clusters_.size());
   for (u32 id = 0; id < clusters_.size(); ++id) {
     const SCSchedNode& head = *(*clusters_[id])[0];
     if (head.clusterClass == ClusterClass::None || members(id) < 2) continue;
-    if (head.firstDst && IsM0Kind(head.firstDst->kind)) continue;
-    taken.ClearAll();
-    for (u32 other = 0; other < id; ++other) {
-      const SCSchedNode& otherHead = *(*clusters_[other])[0];
-      if (colors[other] < 0 || otherHead.clusterClass != head.clusterClass) continue;
-      if (!before(id, other) && !before(other, id)) taken.Set(u32(colors[other]));
+    if (!head.firstDst || !IsM0Kind(head.firstDst->kind)) coloured.Set(id);
+  }
+  SCInterferenceGraph graph(arena, clusters_.size());
+  for (const u32 id : coloured) {
+    const ClusterClass regClass = (*clusters_[id])[0]->clusterClass;
+    for (const u32 other : coloured) {
+      if (other >= id) break;
+      if ((*clusters_[other])[0]->clusterClass == regClass && !before(id, other) && !before(other, id)) {
+        graph.AddEdge(id, other);
+      }
     }
-    colors[id] = i32(*taken.FindClearRun(0, 1, 1));
-    u32& used = head.clusterClass == ClusterClass::Vector ? vgprColors_ : sgprColors_;
+  }
+  graph.Colour(kGroupRegisterLimit);
+  SCArenaVector<i32> colors(arena, clusters_.size(), -1);
+  for (const u32 id : coloured) {
+    colors[id] = graph.RegOf(id);
+    u32& used = (*clusters_[id])[0]->clusterClass == ClusterClass::Vector ? vgprColors_ : sgprColors_;
     used = std::max(used, u32(colors[id]) + 1);
   }
   for (SCSchedNode* node : nodes) node->color = node->clusterId >= 0 ? colors[u32(node->clusterId)] : -1;

@@ -511,7 +511,7 @@ TEST_F(ScratchPromotion, APerLaneIndexAddsItsBaseAndCountsDwords) {
 }
 
 // A larger array becomes indexed moves. An index copied from an SGPR is read from that SGPR while it holds it, and
-// from the first lane of the copy once it does not.
+// from the first lane of the copy once it does not, which a later access then reads again.
 TEST_F(ScratchPromotion, UniformIndicesComeFromTheirSgpr) {
   builder.AddScratchSegment(16, 1);
   SCMachineInst* const token = Token();
@@ -526,6 +526,7 @@ TEST_F(ScratchPromotion, UniformIndicesComeFromTheirSgpr) {
   load(3);
   b.EmitTo(MachineReg::Sgpr(2), SMovB32, 7);
   load(4);
+  load(5);
 
   ASSERT_TRUE(PromoteScratchArrays(cfg));
   std::vector<const SCMachineInst*> arrays, readLanes;
@@ -533,12 +534,13 @@ TEST_F(ScratchPromotion, UniformIndicesComeFromTheirSgpr) {
     if (inst->Is(ReadArrayUniformIndex)) arrays.push_back(inst);
     if (inst->Is(VReadfirstlaneB32)) readLanes.push_back(inst);
   }
-  ASSERT_EQ(arrays.size(), 3u);
-  ASSERT_EQ(readLanes.size(), 1u);
+  ASSERT_EQ(arrays.size(), 4u);
+  ASSERT_EQ(readLanes.size(), 1u);  // The last access reads the lane that the one before it read.
   const auto indexSource = [](const SCMachineInst* array) { return array->GetSrcDef(0)->GetSrc(0); };
   EXPECT_EQ(indexSource(arrays[0]), scalar->GetDst());
   EXPECT_EQ(indexSource(arrays[1]), scalar->GetDst());
   EXPECT_EQ(indexSource(arrays[2]), readLanes[0]->GetDst());
+  EXPECT_EQ(indexSource(arrays[3]), readLanes[0]->GetDst());
   EXPECT_EQ(readLanes[0]->GetSrc(0), copy->GetDst());
   EXPECT_EQ(arrays[0]->GetSrcSlot(1).size, 64);
   EXPECT_EQ(arrays[0]->GetNumDsts(), 1u);  // M0 is not live.

@@ -10,6 +10,9 @@ namespace {
 using Op = MachineOp;
 
 constexpr u32 kLiveMaskDwords = 2;
+// The destinations of the scratch set-up.
+constexpr u32 kScratchResourceDst = 0;
+constexpr u32 kScratchOffsetDst = 1;
 
 std::optional<u32> TakeRun(SCBitVector& used, u32 count, u32 alignment) {
   const std::optional<u32> first = used.FindClearRun(0, count, alignment);
@@ -42,7 +45,7 @@ void PlaceLinkageRegisters(SCLatePass& pass) {
       for (const SCMachineInst* inst : block->Insts()) {
         const LinkageInput input = LinkageInputOf(*inst);
         if (input == LinkageInput::ScratchDescriptor || input == LinkageInput::ScratchOffset) {
-          const u32 index = input == LinkageInput::ScratchDescriptor ? 0 : 1;
+          const u32 index = input == LinkageInput::ScratchDescriptor ? kScratchResourceDst : kScratchOffsetDst;
           SetRegister(inst->GetDst(), RegFile::Scalar, pass.scratchSetup->GetDstRegister(index));
         } else if (input == LinkageInput::StackPointer || StackLevelOf(*inst) == StackLevel::StackPointer) {
           if (!stackPointer) PlaceDestination(pass, inst, 0);
@@ -159,6 +162,9 @@ bool HasRoomForSetupRegisters(const SCLatePass& pass) {
 void PlaceSetupRegisters(SCLatePass& pass) {
   if (const SCMachineInst* setup = pass.scratchSetup) {
     for (u32 i = 0; i < setup->GetNumDsts(); ++i) PlaceDestination(pass, setup, i);
+    SCShaderResultBuilder& builder = pass.compiler.Builder();
+    builder.scratchResourceReg = u32(setup->GetDstRegister(kScratchResourceDst));
+    builder.scratchOffsetReg = u32(setup->GetDstRegister(kScratchOffsetDst));
   }
   PlaceLinkageRegisters(pass);
   if (pass.cfg.ldsSpillBase) PlaceDestination(pass, pass.cfg.ldsSpillBase->GetSrcDef(0), 0);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "compiler/api/shader_result.h"
 #include "compiler/core/arena_vector.h"
@@ -175,6 +176,10 @@ class SCShaderResultBuilder {
   u32 vgprLimit = 0;
 
   SCArenaVector<SCScratchSegment> scratchSegments;  // First those of the arrays, by array number.
+  // The scalar registers that the allocator gave the scratch descriptor and the wave's scratch offset; none while the
+  // shader keeps no scratch set-up.
+  std::optional<u32> scratchResourceReg;
+  std::optional<u32> scratchOffsetReg;
   SCArenaVector<SCMappingEntry> mappingEntries;
   SCRegisterMask<SCRegisterUsage::kNumRecordedResources> usedViews{};
   SCRegisterMask<1024> usedUavs{};

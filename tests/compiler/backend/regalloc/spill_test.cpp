@@ -19,6 +19,10 @@ using enum MachineOp;
 using test::MachineIrFixture;
 using test::RandomProgram;
 
+// Where a scratch load reads the set-up.
+constexpr u32 kScratchOffsetSrc = 1;
+constexpr u32 kScratchResourceSrc = 2;
+
 SCError Allocate(MachineIrFixture& f) {
   const SCError error = f.compiler->Try([&] { AllocateRegisters(f.cfg); });
   if (error == SCError::None) {
@@ -147,6 +151,8 @@ TEST(Spilling, ConstantsAreBuiltAgainWithoutScratchMemory) {
   EXPECT_THAT(Find(p, BufferLoadDword), testing::IsEmpty());
   EXPECT_EQ(p.builder.ScratchEnd(), 0);
   EXPECT_EQ(p.cfg.scratchDescriptorInput, nullptr);
+  EXPECT_EQ(p.builder.scratchResourceReg, std::nullopt);
+  EXPECT_EQ(p.builder.scratchOffsetReg, std::nullopt);
 }
 
 TEST(Spilling, SlotsAreSharedAndEachReloadFollowsItsOwnSave) {
@@ -340,6 +346,8 @@ TEST(Spilling, AValueReloadedInTheLoopBodyReachesTheHeaderFromTheLatch) {
   ASSERT_TRUE(joined->IsPhi() && joined->Block() == p.header) << PrintMachineIr(p.cfg);
   EXPECT_EQ(joined->GetSrcDef(p.header->FindPredIndex(p.entry)), kept) << PrintMachineIr(p.cfg);
   EXPECT_EQ(joined->GetSrcDef(p.header->FindPredIndex(p.latch)), reloaded) << PrintMachineIr(p.cfg);
+  EXPECT_EQ(p.builder.scratchOffsetReg, u32(reloaded->GetSrcSlot(kScratchOffsetSrc).FirstReg()));
+  EXPECT_EQ(p.builder.scratchResourceReg, u32(reloaded->GetSrcSlot(kScratchResourceSrc).FirstReg()));
 }
 
 // A phi that takes one dword of a pair from the latch, where the pair's other dword is read on its own, brings back

@@ -152,6 +152,50 @@ TEST(RegisterAllocation, SplitsTuplesThatFragmentTheFile) {
   }
 }
 
+// A wide value is cut into copies only where its readers take the same or disjoint parts of it and none takes all; a
+// reader of a part of a dword keeps its place in the dword.
+TEST(RegisterAllocation, SplitsWideValuesThatAreReadInParts) {
+  struct Read {
+    u32 offset, size;
+  };
+  struct Case {
+    const char* name;
+    u32 dwords;
+    std::vector<Read> reads;
+    u32 copies;
+  };
+  for (const Case& each :
+       {Case{"halves", 4, {{0, 8}, {8, 8}, {8, 8}}, 2}, Case{"whole", 2, {{0, 8}}, 0},
+        Case{"overlapping", 3, {{0, 8}, {4, 8}}, 0}, Case{"unread", 2, {}, 0}, Case{"bytes", 2, {{5, 1}, {4, 4}}, 1}}) {
+    SCOPED_TRACE(each.name);
+    MachineIrFixture f;
+    constexpr std::array kLoads{BufferLoadDword, BufferLoadDwordx2, BufferLoadDwordx3, BufferLoadDwordx4};
+    SCMachineInst* const wide = f.b.EmitTo(MachineReg::NewVgpr(4 * each.dwords), kLoads[each.dwords - 1], 0, 0, 0);
+    wide->SetKept();
+    std::vector<SCMachineInst*> readers;
+    for (const Read& read : each.reads) {
+      readers.push_back(f.b.Emit(VMovB32, Part(wide, read.offset, read.size)));
+      Store(f, Lo(readers.back()));
+    }
+    SCLatePass pass(f.cfg);
+    PrepareAllocation(pass);
+    pass.function = pass.functions[0];
+    pass.file = RegFile::Vector;
+    SplitWideRegisters(pass);
+
+    std::set<const SCMachineInst*> copies;
+    for (u32 i = 0; i < readers.size(); ++i) {
+      const SCMachineSrcSlot slot = readers[i]->GetSrcSlot(0);
+      if (slot.operand->def == wide) continue;
+      copies.insert(slot.operand->def);
+      EXPECT_EQ(slot.offset, each.reads[i].offset % 4);
+      EXPECT_EQ(slot.size, each.reads[i].size);
+      EXPECT_EQ(slot.operand->def->GetSrcSlot(0).offset, each.reads[i].offset / 4 * 4);
+    }
+    EXPECT_EQ(copies.size(), each.copies);
+  }
+}
+
 TEST(RegisterAllocation, InputsStayWhereTheyArriveUnlessMisaligned) {
   MachineIrFixture f;
   SCMachineInst* const id = f.Input(MachineReg::Vgpr(2));

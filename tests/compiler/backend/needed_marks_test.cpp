@@ -144,5 +144,41 @@ TEST(NeededMarks, AFenceInALocalStageMarksTheDataItOrders) {
   }
 }
 
+// A vertex or domain shader's ring writes count when it feeds a geometry shader, and its parameter exports when the
+// chip streams them out; a pixel shader's are not of this pass.
+TEST(NeededMarks, RingWritesAndStreamedExportsCountWhereTheStageMakesThem) {
+  struct Case {
+    const char* what;
+    SCStage stage;
+    SCHardwareStage hardware;
+    bool streams;
+    OperandKind kind;
+    bool needed;
+  };
+  const Case cases[] = {
+      {"a ring write before a geometry shader", SCStage::Domain, SCHardwareStage::Export, false, OperandKind::RingToken,
+       true},
+      {"a ring write of the last stage", SCStage::Vertex, SCHardwareStage::Vertex, false, OperandKind::RingToken,
+       false},
+      {"a streamed parameter", SCStage::Vertex, SCHardwareStage::Vertex, true, OperandKind::ParamExport, true},
+      {"a parameter not streamed", SCStage::Vertex, SCHardwareStage::Vertex, false, OperandKind::ParamExport, false},
+      {"a tessellation factor", SCStage::Hull, SCHardwareStage::Hull, false, OperandKind::TessFactorToken, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto compiler = std::make_unique<test::TestCompiler>(14, c.stage);
+    compiler->chip.hardwareStage = c.hardware;
+    if (c.streams) compiler->chip.flags.Set(SCChipFlag::StreamOutput);
+    compiler->Restart(c.stage);
+    test::MachineIrFixture f(std::move(compiler));
+    SCMachineInst* const x = f.Input();
+    SCMachineInst* const value = f.b.Emit(VAddF32, x, 1.0f);
+    f.b.EmitTo(MachineReg::Of(c.kind), Exp, value, value, value, value)->SetKept();
+    BuildDominators(f.cfg);
+    MarkNeededInstructions(f.cfg);
+    EXPECT_EQ(value->Has(MachineInstFlag::Needed), c.needed);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

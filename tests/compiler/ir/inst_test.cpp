@@ -185,6 +185,16 @@ TEST_F(Inst, GroupDHoldsTheSamplesAtAnExplicitLevel) {
   }
 }
 
+// A sample at a level whose last coordinate is zero takes the form at level zero; the depth-compared forms at a level
+// keep their level in z, which moves to w.
+TEST(OpcodeGroups, ASampleAtALevelNamesItsFormAtLevelZero) {
+  const std::pair<u32, u32> reduced[] = {{283, 281}, {313, 314}, {317, 316}, {328, 329}, {332, 331},
+                                         {568, 569}, {570, 571}, {166, 280}, {279, 280}, {17, 280}};
+  for (const auto& [op, form] : reduced) EXPECT_EQ(ToUnderlying(GetReducedOpcode(IrOp(op))), form) << op;
+  for (const u32 op : {283, 292, 317, 332, 341, 568, 570}) EXPECT_TRUE(DropsThirdChannel(IrOp(op))) << op;
+  for (const u32 op : {279, 289, 313, 328, 338}) EXPECT_FALSE(DropsThirdChannel(IrOp(op))) << op;
+}
+
 // Every indexed resource access, by number, and the access that names its resource instead. An indexed sample at
 // level zero stays one at level zero (280), not a sample at a level (279) that would lack its level.
 TEST(OpcodeGroups, AnIndexedAccessNamesItsDirectForm) {
@@ -269,6 +279,59 @@ TEST_F(Inst, MoveChainsComposeTheirModifiers) {
     const TracedValue traced = outer->TraceMoveChain(kXXXX, true);
     EXPECT_EQ(std::tuple(traced.def, traced.swizzle, traced.abs, traced.neg), std::tuple(value, kZZZZ, outerAbs, neg));
   }
+}
+
+// The logarithm of one channel is found along a chain of single-channel logarithms, unless one on the way negates or
+// clamps its source, or takes an exact logarithm where the shader needs exact floats.
+TEST_F(Inst, ALogarithmOfAChannelIsFoundAlongItsPartialWrites) {
+  enum class Change { None, Negate, Clamp, NotALogarithm, Exact, ExactButRelaxed };
+  const std::pair<Change, bool> cases[] = {{Change::None, true},   {Change::Negate, false},
+                                           {Change::Clamp, false}, {Change::NotALogarithm, false},
+                                           {Change::Exact, false}, {Change::ExactButRelaxed, true}};
+  for (const auto& [change, found] : cases) {
+    compiler->Options().Clear(Option::NonIeeeMath);
+    SCInst* const y = Add(Log2Clamp, {AddValue()});
+    y->mask = ChannelMask::Of(kY);
+    SCInst* const x = Add(change == Change::NotALogarithm ? Exp2 : Log2Clamp, {AddValue()});
+    x->mask = ChannelMask::Of(kX);
+    x->AddExtraSrc(y);
+    switch (change) {
+      case Change::None:
+      case Change::NotALogarithm: break;
+      case Change::Negate: x->Operand(1).neg = true; break;
+      case Change::Clamp: x->Set(InstFlag::Clamp); break;
+      case Change::ExactButRelaxed: compiler->Options().Set(Option::NonIeeeMath); [[fallthrough]];
+      case Change::Exact: x->SetOpcode(Log2); break;
+    }
+    EXPECT_EQ(x->FindLogarithmOfChannel(kY), found ? y : nullptr) << ToUnderlying(change);
+    EXPECT_EQ(x->FindLogarithmOfChannel(kZ), nullptr) << ToUnderlying(change);
+  }
+}
+
+// A phi carries no modifiers, whatever its operands hold; an instruction dominates itself and what its block's
+// dominators' instructions reach.
+TEST_F(Inst, PhisIgnoreModifiersAndInstructionsDominateThemselves) {
+  SCInst* const value = AddValue();
+  SCInst* const move = Add(Mov, {value});
+  move->Operand(1).abs = true;
+  EXPECT_FALSE(move->IsPlainMove());
+  SCInst* const phi = SCCreateInst(unit, Phi);
+  phi->SetDstToOwnTemp();
+  phi->numSrcs = 1;
+  phi->Operand(1).abs = phi->Operand(1).neg = true;
+  EXPECT_FALSE(phi->HasSrcModifier(1));
+  EXPECT_TRUE(phi->IsPlainMove());
+
+  EXPECT_TRUE(value->Dominates(value));
+  EXPECT_TRUE(value->Dominates(move));
+  EXPECT_FALSE(move->Dominates(value));
+  SCBlock* const later = AddBlock();
+  SCInst* const below = SCCreateInst(unit, Undefined);
+  below->SetDstToOwnTemp();
+  later->AppendInst(below);
+  later->idom = body;
+  EXPECT_TRUE(move->Dominates(below));
+  EXPECT_FALSE(below->Dominates(move));
 }
 
 TEST_F(Inst, ChannelsReadFollowTheMaskExceptInReductions) {

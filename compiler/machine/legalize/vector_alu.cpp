@@ -1,6 +1,7 @@
 // The vector-ALU instructions that have a short encoding. It takes a scalar or a literal only as source 0 and has no
 // modifiers; the long encoding takes scalars anywhere, but no literal.
 #include <algorithm>
+#include <cmath>
 
 #include "compiler/machine/ir/perm_selector.h"
 #include "compiler/machine/ir/source_positions.h"
@@ -154,8 +155,20 @@ void SCOperandLegalizeVisitor::LegalizeMove16(SCMachineInstValu& move) {
   Rewrite(move, [&](MachineBuilder& b) { return b.Emit(shift, 8 * (field.offset % 4), ContainingDword(field)); });
 }
 
-// A move is untyped, so its modifiers need a float instruction: max(x, x) = x.
+// A move is untyped, so its modifiers need a float instruction: max(x, x) = x. A dword move that only scales is the
+// multiply by its factor, which is an inline constant: the short encoding where the source is a VGPR, and the same
+// result, for a scaled result flushes its denormals as the multiply does under the mode that the maximum would ask.
 void SCOperandLegalizeVisitor::ReplaceMoveByMax(SCMachineInstValu& move) {
+  if (move.Is(VMovB32) && move.omod != OutputModifier::None && !move.HasPartialDst()) {
+    return Rewrite(move, [&](MachineBuilder& b) {
+      const float factor = std::ldexp(1.0f, ToUnderlying(move.omod));
+      SCMachineInstValu* const multiply = b.Emit(VMulF32, factor, Src(&move, 0))->AsValu();
+      multiply->CopyModesFrom(move);
+      multiply->omod = OutputModifier::None;
+      multiply->denormMode = DenormMode::FlushDstAnySrc;
+      return multiply;
+    });
+  }
   Rewrite(move, [&](MachineBuilder& b) {
     const MachineOp opcode = move.Is(VMovB16) ? VMaxF16 : move.Is(VMovB32) ? VMaxF32 : VMaxF64;
     SCMachineInstValu* const max = b.Emit(opcode, Src(&move, 0), Src(&move, 0))->AsValu();

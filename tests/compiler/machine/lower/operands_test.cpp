@@ -350,6 +350,47 @@ TEST(Operands, MovesWithModifiersBecomeMaximaAndHighHalvesShifts) {
   }
 }
 
+// A move that only scales is the multiply by its factor, in the short encoding where its source is a VGPR; its clamp
+// and source modifiers stay, and only a move with other modifiers becomes a maximum.
+TEST(Operands, ScalingMovesBecomeMultipliesByTheirFactor) {
+  for (const u32 generation : {14u, 16u}) {
+    LoweredProgram p(generation);
+    struct Case {
+      OutputModifier omod;
+      bool clamp;
+      MachineSrc src;
+      float expected;  // Of x = 0.75 and the scalar -5.
+    };
+    const Case cases[] = {
+        {OutputModifier::Half, false, p.x, 0.375f},
+        {OutputModifier::Times2, false, p.x, 1.5f},
+        {OutputModifier::Times4, false, Neg(p.x), -3.0f},
+        {OutputModifier::Times2, true, p.x, 1.0f},
+        {OutputModifier::Half, false, Lo(p.scalars[1]), -2.5f},
+    };
+    std::vector<SCMachineInst*> moves;
+    for (const Case& c : cases) {
+      SCMachineInstValu* const move = p.b.Emit(VMovB32, c.src)->AsValu();
+      move->omod = c.omod;
+      move->clamp = c.clamp;
+      p.Output(move);
+    }
+    ASSERT_NO_FATAL_FAILURE(p.Execute({{{FloatBits(0.75f), FloatBits(-5)}}}));
+    for (u32 i = 0; i < std::size(cases); ++i) {
+      EXPECT_EQ(FloatFromBits(p.Result(i, 0)), cases[i].expected) << generation << " " << i;
+    }
+    EXPECT_EQ(CountOf(p.cfg, VMulF32), std::size(cases)) << generation;
+    EXPECT_EQ(CountOf(p.cfg, VMaxF32), 0u) << generation;
+    u32 shortForms = 0;
+    for (SCMachineBlock* block : p.cfg.Blocks()) {
+      for (SCMachineInst* inst : block->Insts()) {
+        if (inst->Is(VMulF32) && !inst->AsValu()->NeedsVop3()) ++shortForms;
+      }
+    }
+    EXPECT_EQ(shortForms, 2u) << generation;  // The plain scales of a VGPR.
+  }
+}
+
 // A multiply-add with a built-in literal takes no other constant and no modifiers: a scalar, a modified source or a
 // literal that is not inline goes through a VGPR; a half's inline constant stays.
 TEST(Operands, LiteralMultiplyAddsTakeOnlyWhatTheyCanEncode) {

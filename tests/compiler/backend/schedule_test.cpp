@@ -9,7 +9,9 @@
 #include "compiler/backend/regalloc/steps.h"
 #include "compiler/backend/schedule/schedule_graph.h"
 #include "compiler/backend/schedule/scheduler.h"
+#include "compiler/core/result/result_builder.h"
 #include "tests/compiler/backend/regalloc/random_program.h"
+#include "tests/support/machine_ir_fixture.h"
 
 namespace qor::sc {
 namespace {
@@ -278,6 +280,47 @@ TEST(InstScheduler, ThePassesKeepTheResults) {
               SCError::None)
         << program.compiler->LastFailure();
     ASSERT_TRUE(program.Run(~u64{0}) == expected) << PrintMachineIr(program.cfg);
+  }
+}
+
+// After allocation, a block is ordered by latency where that is cheaper: a scalar load's reader waits for the load,
+// so a move that does not read it goes first. A relative move keeps its block's order, and that of every later one.
+TEST(InstScheduler, AfterAllocationLoadsGoFirstUntilARelativeMove) {
+  using sc::MachineReg;
+  struct Block {
+    SCMachineBlock* block;
+    std::vector<SCMachineInst*> order;  // As written: the load, its reader, the move that does not read it.
+  };
+  for (const bool relativeMove : {false, true}) {
+    SCOPED_TRACE(relativeMove);
+    test::MachineIrFixture f;
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    SCMachineInst* const descriptor = f.Input(MachineReg::Sgpr(8, 16));
+    f.entry->RemoveEdge(f.exit);
+    SCMachineBlock* const blocks[] = {f.NewBlock(), f.NewBlock()};
+    f.entry->AddEdge(blocks[0]);
+    blocks[0]->AddEdge(blocks[1]);
+    blocks[1]->AddEdge(f.exit);
+    std::vector<Block> written;
+    for (u32 i = 0; i < 2; ++i) {
+      MachineBuilder b = MachineBuilder::AtEnd(blocks[i]);
+      if (i == 0 && relativeMove) b.EmitTo(MachineReg::Vgpr(9), VMovrelsB32, MachineReg::Vgpr(0), 0);
+      SCMachineInst* const load = b.EmitTo(MachineReg::Sgpr(20 + i), SBufferLoadDwordx, descriptor, 4 * i, 0);
+      SCMachineInst* const reader = b.EmitTo(MachineReg::Vgpr(1 + i), VAddU32, load, MachineReg::Vgpr(0));
+      SCMachineInst* const other = b.EmitTo(MachineReg::Vgpr(3 + i), VMovB32, 5);
+      written.push_back({blocks[i], {load, reader, other}});
+    }
+    ASSERT_EQ(f.compiler->Try([&] { ScheduleAllocatedInsts(f.compiler); }), SCError::None);
+    for (const Block& w : written) {
+      std::vector<SCMachineInst*> order;
+      for (SCMachineInst* inst : w.block->Insts()) {
+        if (!inst->Is(VMovrelsB32)) order.push_back(inst);
+      }
+      const std::vector<SCMachineInst*> expected =
+          relativeMove ? w.order : std::vector<SCMachineInst*>{w.order[0], w.order[2], w.order[1]};
+      EXPECT_EQ(order, expected) << PrintMachineIr(f.cfg);
+    }
   }
 }
 

@@ -94,7 +94,7 @@ TEST(RegSet, TurnsDenseOnlyPastItsLimit) {
 // The array holds half of the smallest power of two above the universe's word count, less one; at least 3.
 TEST(RegSet, TheLimitGrowsWithTheUniverse) {
   test::TestCompiler compiler;
-  for (const auto [universe, limit] : {std::pair{255u, 3u}, {256u, 7u}, {511u, 7u}, {512u, 15u}, {1024u, 31u}}) {
+  for (const auto& [universe, limit] : {std::pair{255u, 3u}, {256u, 7u}, {511u, 7u}, {512u, 15u}, {1024u, 31u}}) {
     SCRegSet set(compiler->PassArena(), universe);
     for (u32 reg = 0; reg < limit; ++reg) set.Insert(reg);
     EXPECT_FALSE(set.IsDense()) << universe;

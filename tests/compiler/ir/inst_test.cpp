@@ -454,6 +454,20 @@ TEST_F(Inst, NarrowIntegersAreProvedNarrow) {
   EXPECT_TRUE(withLiteral(IShr, unknown, 2, 24)->ChannelFitsSigned(kX, 8));
   EXPECT_FALSE(unknown->ChannelFitsSigned(kX, 24));
 
+  // An unsigned field is narrow by its width alone: -1 fits in 24 bits, its low 31 bits do not.
+  const auto field = [&](SCInst* value, u32 width) {
+    SCInst* const offset = AddValue();
+    SCInst* const extract = withLiteral(UBitExtract, value, 3, width);
+    extract->SetSrcDef(2, offset);
+    return extract;
+  };
+  SCInst* const minusOne = withLiteral(Mov, nullptr, 1, u32(-1));
+  ASSERT_TRUE(minusOne->ChannelFitsSigned(kX, 24));
+  EXPECT_FALSE(field(minusOne, 31)->ChannelFitsSigned(kX, 24));
+  EXPECT_TRUE(field(unknown, 23)->ChannelFitsSigned(kX, 24));
+  EXPECT_FALSE(field(unknown, 24)->ChannelFitsSigned(kX, 24));
+  EXPECT_TRUE(field(unknown, 24)->ChannelFitsUnsigned(kX, 24));
+
   // A negated source may be anything.
   SCInst* const negated = Add(Mov, {masked});
   negated->Operand(1).neg = true;

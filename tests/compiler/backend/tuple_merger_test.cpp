@@ -24,6 +24,23 @@ TEST(InterferenceGraph, ColoursWithFewRegistersAndHonoursPreferences) {
   EXPECT_EQ(graph.RegOf(4), 7);
 }
 
+// The lower of two united nodes stays the root with its register, and interferes with what either did.
+TEST(InterferenceGraph, TheLowerOfTwoUnitedNodesKeepsItsRegisterAndTakesTheOthersEdges) {
+  test::TestCompiler compiler(14, SCStage::Compute);
+  SCInterferenceGraph graph(compiler->PassArena(), 7);
+  graph.AddEdge(5, 6);
+  graph.AddEdge(3, 4);
+  graph.SetReg(3, 9);
+  graph.SetReg(5, 2);
+  EXPECT_EQ(graph.UnionNodes(5, 3), 3u);
+  EXPECT_EQ(graph.Find(5), 3u);
+  EXPECT_EQ(graph.RegOf(5), 9);
+  EXPECT_TRUE(graph.Interfere(3, 6));
+  EXPECT_TRUE(graph.Interfere(5, 4));
+  EXPECT_EQ(graph.RootOf(5).neighbours.size(), 2u);
+  EXPECT_FALSE(graph.Interfere(3, 0));
+}
+
 // Rows are made only for dwords that have a conflict; merging two dwords gives both the union, and asking past the last
 // row adds nothing.
 TEST(ConflictMatrix, MergesRowsIntoTheirUnion) {

@@ -1,6 +1,8 @@
 // Spilling: random programs under tiny register limits, run before and after, and the choices that they cannot show.
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "compiler/backend/control_flow/exec_mask_lowering.h"
 #include "compiler/backend/regalloc/late_pass.h"
 #include "compiler/backend/regalloc/spill/spill.h"
@@ -175,6 +177,43 @@ TEST(Spilling, SlotsAreSharedAndEachReloadFollowsItsOwnSave) {
   };
   EXPECT_GT(scratchDwords(2), 0);
   EXPECT_LE(scratchDwords(6), 13);
+}
+
+// The slots reloaded most often move into the LDS that the client grants, 4 bytes for each thread of the group from the
+// end of what the shader uses already; a grant smaller than one slot moves nothing.
+TEST(Spilling, HotSlotsMoveIntoTheLdsThatTheClientGrants) {
+  for (const u32 grantedDwords : {32u, 128u}) {
+    SCOPED_TRACE(grantedDwords);
+    TightProgram p;
+    constexpr u32 kThreads = 64, kUsedBefore = 10, kFirstOffset = 12;
+    p.compiler.chip.tuning.ldsSpillDwords = grantedDwords;
+    p.cfg.groupThreadCount = kThreads;
+    p.builder.sharedMemoryBytes = kUsedBefore;
+    SCMachineInst* const byteOffset = p.b.Emit(VLshlB32, p.id, 2);
+    for (u32 round = 0; round < 3; ++round) {
+      std::vector<SCMachineInst*> sums;
+      for (u32 i = 0; i < 12; ++i) sums.push_back(p.b.Emit(VAddU32, i, p.id));
+      for (SCMachineInst* sum : sums) Store(p, sum);
+    }
+    p.cfg.ldsSpillBase = MachineBuilder::BeforeBranch(p.entry).EmitTo(kPlaceholderReg, TermOpnd, byteOffset);
+    p.cfg.ldsSpillBase->SetKept();
+    ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure();
+    EXPECT_THAT(Find(p, BufferLoadDword), testing::Not(testing::IsEmpty()));
+
+    const u32 movable = 4 * grantedDwords / (4 * kThreads);
+    std::set<u32> offsets;
+    for (const SCMachineInst* read : Find(p, DsReadB32)) offsets.insert(read->Cast<SCMachineInstDs>().offset0);
+    for (const SCMachineInst* write : Find(p, DsWriteB32)) {
+      EXPECT_TRUE(offsets.contains(write->Cast<SCMachineInstDs>().offset0)) << PrintMachineIr(p.cfg);
+    }
+    EXPECT_EQ(offsets.size(), movable) << PrintMachineIr(p.cfg);
+    u32 expected = kFirstOffset;
+    for (const u32 offset : offsets) {
+      EXPECT_EQ(offset, expected);
+      expected += 4 * kThreads;
+    }
+    EXPECT_EQ(p.builder.sharedMemoryBytes, movable == 0 ? kUsedBefore : kFirstOffset + movable * 4 * kThreads);
+  }
 }
 
 TEST(Spilling, FailsWhenOneInstructionDoesNotFit) {

@@ -17,6 +17,10 @@ constexpr u32 Only(u32 generation) { return Span(generation, generation); }
 constexpr u32 All = Span(1, 16);
 constexpr u32 None = 0;
 
+// Generations 8 and 9 take only the options that every generation has, those below this number.
+constexpr u32 kBaseOptionCount = 108;
+constexpr u32 kBaseOptionsOnly = Span(8, 9);
+
 struct OptionInfo {
   std::string_view name;
   Level level;
@@ -74,7 +78,12 @@ SCOptions::SCOptions(u32 generation) : generation_(generation) {}
 
 void SCOptions::Set(Option option, bool enabled) {
   const u32 number = ToUnderlying(option);
-  on_[number] = enabled && (kOptions[number].generations & Only(generation_)) != 0;
+  on_[number] = enabled && IsValid(number);
+}
+
+bool SCOptions::IsValid(u32 number) const {
+  if ((kBaseOptionsOnly & Only(generation_)) != 0 && number >= kBaseOptionCount) return false;
+  return (kOptions[number].generations & Only(generation_)) != 0;
 }
 
 bool SCOptions::IsEnabledByLevel(Option option) const {

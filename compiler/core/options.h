@@ -40,6 +40,7 @@ class SCOptions {
 
  private:
   bool IsEnabledByLevel(Option option) const;
+  bool IsValid(u32 number) const;
 
   u32 generation_;
   std::array<bool, kNumOptions> on_{};

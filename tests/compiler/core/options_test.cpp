@@ -54,6 +54,19 @@ TEST(Options, FlagsApplyInOrderAndOnlyWhereValid) {
   EXPECT_TRUE(OptionsOf(15, {SCOption_VINU_WRKQ502672_SGPR_WRAP}).Has(Option::SgprWrapWorkaround));
 }
 
+TEST(Options, GenerationsEightAndNineTakeOnlyTheOptionsOfEveryGeneration) {
+  for (const u32 generation : {7u, 8u, 9u, 10u}) {
+    SCOptions options(generation);
+    for (const Option option :
+         {Option::UnrollLoops, Option::DispatchDraw, Option::SplitIntoScalars, Option::RegisterSpilling}) {
+      options.Set(option);
+      const bool isBase = ToUnderlying(option) < 108;
+      EXPECT_EQ(options.Has(option), isBase || generation == 7 || generation == 10)
+          << generation << " " << ToUnderlying(option);
+    }
+  }
+}
+
 // The bundle scheduler of the earlier generations would run a block pre-pass under this option, which those
 // generations never take.
 TEST(Options, TheRegisterScheduleIsValidOnlyFromGeneration13) {

@@ -415,6 +415,33 @@ TEST(ParallelMoves, ActAsOneAssignment) {
 }
 
 // One move clears a pair of VGPRs, so it has to wait until the second register of the pair has been read too.
+// Without a spare register, a cycle between registers that hold constants is broken by moving the constants again, not
+// by an exchange.
+TEST(ParallelMoves, BreakCyclesOfConstantsByMovingTheConstants) {
+  for (const RegFile file : kRegFiles) {
+    const auto reg = [&](u32 number) { return MachineReg::Of(PhysicalKind(file), i32(number)); };
+    const MachineOp move = file == RegFile::Vector ? VMovB32 : SMovB32;
+    MachineIrFixture f;
+    test::WaveInterpreter wave;
+    wave.exec = 1;
+    SCLatePass pass(f.cfg);
+    pass.files[file].usedRegs.SetRange(0, 2);
+    pass.files[file].mayTakeSpareReg = false;
+    SCParallelMoves moves(pass);
+    SCMachineInst* const seven = f.b.EmitTo(reg(0), move, 7);
+    SCMachineInst* const nine = f.b.EmitTo(reg(1), move, 9);
+    moves.Add(reg(0), nine);
+    moves.Add(reg(1), seven);
+    moves.Place(f.b);
+    for (u32 i = 0; i < 2; ++i) Store(f, reg(i));
+    f.b.Emit(SEndpgm, 0);
+    ASSERT_EQ(wave.Run(f.cfg), "");
+    EXPECT_EQ(wave.stored[0], (std::vector<u32>{9, 7})) << PrintMachineIr(f.cfg);
+    EXPECT_THAT(Encoded(f.entry, file == RegFile::Vector ? VXorB32 : SXorB32), testing::IsEmpty());
+    EXPECT_EQ(pass.files[file].usedRegs.Count(), 2u);
+  }
+}
+
 TEST(ParallelMoves, ClearAPairAfterBothOfItsRegistersAreRead) {
   MachineIrFixture f;
   test::WaveInterpreter wave;

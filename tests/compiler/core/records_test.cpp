@@ -3,6 +3,7 @@
 
 #include "compiler/core/debug_info_map.h"
 #include "compiler/core/result/register_accesses.h"
+#include "compiler/core/result/result_builder.h"
 #include "compiler/core/result/usage_recording.h"
 #include "tests/support/test_compiler.h"
 
@@ -92,6 +93,26 @@ TEST(UsageRecording, TablesDropRepeatsAndOverflow) {
   EXPECT_FALSE(AddStageDescriptorEntry(usage, 1, 1, source));
   EXPECT_EQ(entry.kind, 26);
   EXPECT_TRUE(usage.referencedByLiterals.Has(9) && usage.referencedByLiterals.Has(4));
+}
+
+TEST(ResultBuilder, LaysScratchSegmentsEndToEndAndCountsTheThreadsOfAGroup) {
+  test::TestCompiler compiler;
+  SCShaderResultBuilder builder(*compiler);
+  EXPECT_EQ(builder.ScratchEnd(), 0u);
+  builder.AddScratchSegment(4, 2);
+  EXPECT_EQ(builder.AddScratchSegment(1, 3), 1u);
+  EXPECT_EQ(builder.scratchSegments[1].offset, 8u);
+  EXPECT_EQ(builder.ScratchEnd(), 11u);
+
+  const std::pair<std::array<u32, 3>, u32> groups[] = {{{64, 0, 0}, 64}, {{8, 8, 2}, 128}, {{4, 0, 3}, 12}};
+  for (const auto& [size, threads] : groups) {
+    builder.compute.groupSize = size;
+    EXPECT_EQ(builder.ThreadsPerGroup(), threads) << size[0] << " " << size[1] << " " << size[2];
+  }
+  for (const SCStage stage : {SCStage::Hull, SCStage::Domain}) {
+    compiler->SetStage(stage);
+    EXPECT_EQ(builder.ThreadsPerGroup(), 0u);
+  }
 }
 
 }  // namespace

@@ -461,5 +461,55 @@ TEST(ParallelMoves, ClearAPairAfterBothOfItsRegistersAreRead) {
   EXPECT_EQ(wave.stored[0], (std::vector<u32>{0, 0, 101})) << PrintMachineIr(f.cfg);
 }
 
+// One M0 serves every virtual definition of it. A lone definition only becomes the register; a reader that finds
+// another value in M0 gets a copy of its definition right before it, which the next reader of that value shares until
+// M0 is written again; a reader in another block than its definition also gets one.
+TEST(M0Placement, ReadersFindTheirOwnDefinitionInM0) {
+  {
+    MachineIrFixture f;
+    SCMachineInst* const def = f.b.EmitTo(MachineReg::NewM0(), SMovB32, 7);
+    SCMachineInst* const reader = f.b.EmitTo(MachineReg::NewVgpr(), VMovrelsB32, MachineReg::Vgpr(0), def);
+    const auto count = [&] {
+      u32 insts = 0;
+      for ([[maybe_unused]] const SCMachineInst* inst : f.entry->Insts()) ++insts;
+      return insts;
+    };
+    const u32 before = count();
+    SCLatePass pass(f.cfg);
+    PlaceM0Definitions(pass);
+    EXPECT_EQ(def->GetDst()->kind, OperandKind::M0);
+    EXPECT_EQ(reader->GetSrcDef(1), def);
+    EXPECT_EQ(count(), before) << PrintMachineIr(f.cfg);
+  }
+  MachineIrFixture f;
+  SCMachineBlock* const later = f.NewBlock();
+  f.entry->RemoveEdge(f.exit);
+  f.entry->AddEdge(later);
+  later->AddEdge(f.exit);
+  SCMachineInst* const a = f.b.EmitTo(MachineReg::NewM0(), SMovB32, 1);
+  SCMachineInst* const b = f.b.EmitTo(MachineReg::NewM0(), SMovB32, 2);
+  SCMachineInst* const readsB = f.b.EmitTo(MachineReg::NewVgpr(), VMovrelsB32, MachineReg::Vgpr(0), b);
+  SCMachineInst* const readsA = f.b.EmitTo(MachineReg::NewVgpr(), VMovrelsB32, MachineReg::Vgpr(0), a);
+  SCMachineInst* const readsAAgain = f.b.EmitTo(MachineReg::NewVgpr(), VMovrelsB32, MachineReg::Vgpr(0), a);
+  SCMachineInst* const c = f.b.EmitTo(MachineReg::NewM0(), SMovB32, 3);
+  SCMachineInst* const readsC = f.b.EmitTo(MachineReg::NewVgpr(), VMovrelsB32, MachineReg::Vgpr(0), c);
+  MachineBuilder atLater = MachineBuilder::AtEnd(later);
+  SCMachineInst* const readsBLater = atLater.EmitTo(MachineReg::NewVgpr(), VMovrelsB32, MachineReg::Vgpr(0), b);
+  SCLatePass pass(f.cfg);
+  PlaceM0Definitions(pass);
+  EXPECT_EQ(readsB->GetSrcDef(1), b);
+  const SCMachineInst* const copy = readsA->GetSrcDef(1);
+  ASSERT_NE(copy, a);
+  EXPECT_EQ(copy->Next(), readsA);
+  EXPECT_TRUE(copy->Is(SMovB32) && copy->GetSrc(0)->Imm32() == 1u) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(copy->GetDst()->kind, OperandKind::M0);
+  EXPECT_EQ(readsAAgain->GetSrcDef(1), copy);
+  EXPECT_EQ(readsC->GetSrcDef(1), c);
+  const SCMachineInst* const laterCopy = readsBLater->GetSrcDef(1);
+  ASSERT_NE(laterCopy, b);
+  EXPECT_EQ(laterCopy->Next(), readsBLater);
+  EXPECT_EQ(laterCopy->GetSrc(0)->Imm32(), 2u);
+}
+
 }  // namespace
 }  // namespace qor::sc

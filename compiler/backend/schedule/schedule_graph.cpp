@@ -346,6 +346,7 @@ void SCBlockScheduler::ClearScheduled() {
 
 void SCBlockScheduler::AddNode(SCSchedNode& node, bool last) {
   node.origIndex = last ? instCount - 1 : nextIndex_++;
+  node.bucket = BucketOf(node);
   nodes.At(node.origIndex) = &node;
 }
 

@@ -37,6 +37,18 @@ struct SCSchedEdge {
 // The register file that a node's first destination is in, for the cluster mode.
 enum class ClusterClass : u8 { None, Vector, Scalar };
 
+// The ready lists by kind of instruction; the top-down and latency strategies keep everything in Alu.
+enum class ReadyBucket : u8 {
+  KillOrExport = 1,
+  VmemStore = 2,
+  DsStore = 3,
+  VmemLoad = 4,
+  DsLoad = 5,
+  SmemLoad = 6,
+  Alu = 7,
+};
+inline constexpr u32 kReadyBuckets = 8;
+
 // What the wait-counter model and the simulation read of a node's instruction.
 struct SCModelFacts {
   u32 queues = 0;              // WaitType bits of the wait-counter queues that the instruction enters.
@@ -67,6 +79,7 @@ struct SCSchedNode {
   SCSchedNode* next = nullptr;
   bool inList = false;
   SCMachineOperand* firstDst = nullptr;
+  ReadyBucket bucket = ReadyBucket::Alu;  // The ready list of the burst strategy, found when the node joins the graph.
   u32 firstDstDwords = 0;
   u32 issueCycle = 0;
   u16 issueCost = 0;  // In cycles, as the edges' latencies are: the opcode table counts issues.
@@ -123,18 +136,6 @@ struct SCSchedParams {
   i32 smemLimit = 48;
   bool fixed = false;  // The client chose the parameters.
 };
-
-// The ready lists by kind of instruction; the top-down and latency strategies keep everything in Alu.
-enum class ReadyBucket : u8 {
-  KillOrExport = 1,
-  VmemStore = 2,
-  DsStore = 3,
-  VmemLoad = 4,
-  DsLoad = 5,
-  SmemLoad = 6,
-  Alu = 7,
-};
-inline constexpr u32 kReadyBuckets = 8;
 
 // Ordered insertion: by initial position, or by the priority of the top-down strategy.
 enum class ReadyOrder : u8 { ByPosition = 0, ByPriority = 1, Append = 2 };

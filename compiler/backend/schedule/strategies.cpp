@@ -299,7 +299,7 @@ ReadyBucket SCBlockScheduler::BucketOf(const SCSchedNode& node) {
 SCBlockScheduler::BurstLoads SCBlockScheduler::LoadsForBursts() const {
   BurstLoads loads;
   for (const SCSchedNode* node : nodes) {
-    const ReadyBucket bucket = BucketOf(*node);
+    const ReadyBucket bucket = node->bucket;
     loads.vectorMemory |= bucket == VmemLoad;
     loads.scalar |= bucket == SmemLoad;
   }
@@ -386,7 +386,7 @@ void SCBlockScheduler::ScheduleBursts(bool fromLiveIn) {
   i32 sgprs = 0, vgprs = 0;
   StartCommon(fromLiveIn, sgprs, vgprs);
   for (SCSchedNode* root : roots) {
-    if (root->preds.empty()) ready->Insert(*root, ReadyOrder::ByPosition, BucketOf(*root));
+    if (root->preds.empty()) ready->Insert(*root, ReadyOrder::ByPosition, root->bucket);
   }
   while (SCSchedNode* node = PickBurst(fromLiveIn)) {
     if (node->scheduled) continue;
@@ -394,7 +394,7 @@ void SCBlockScheduler::ScheduleBursts(bool fromLiveIn) {
     params->gapCount = isVectorMemoryLoad ? 0 : params->gapCount + 1;
     PlaceAtCycle(*node, sgprs, vgprs);
     for (const SCSchedEdge& edge : node->succs) {
-      if (edge.node->AllPredsScheduled()) ready->Insert(*edge.node, ReadyOrder::ByPosition, BucketOf(*edge.node));
+      if (edge.node->AllPredsScheduled()) ready->Insert(*edge.node, ReadyOrder::ByPosition, edge.node->bucket);
     }
     cycle_ += node->issueCost;
   }

@@ -179,6 +179,48 @@ TEST(Spilling, SlotsAreSharedAndEachReloadFollowsItsOwnSave) {
   EXPECT_LE(scratchDwords(6), 13);
 }
 
+// A slot whose byte offset is past the largest immediate offset is addressed through a VGPR that holds the offset; up
+// to that the offset is immediate. So it stays after the slots are compacted.
+TEST(Spilling, SlotsPastTheImmediateOffsetAreAddressedThroughARegister) {
+  for (const bool compacts : {false, true}) {
+    SCOPED_TRACE(compacts ? "compacted" : "as spilled");
+    TightProgram p;
+    if (!compacts) p.compiler->Options().Clear(Option::CompactSpillSlots);
+    constexpr u32 kFirstSpillDword = SCMachineInstBuffer::kMaxOffset / 4 - 2;
+    p.builder.AddScratchSegment(kFirstSpillDword, 1);
+    for (u32 round = 0; round < 3; ++round) {
+      std::vector<SCMachineInst*> sums;
+      for (u32 i = 0; i < 12; ++i) sums.push_back(p.b.Emit(VAddU32, i, p.id));
+      for (SCMachineInst* sum : sums) Store(p, sum);
+    }
+    ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure();
+
+    u32 immediate = 0, inRegister = 0;
+    const auto offsetOf = [&](const SCMachineInst* access) {
+      const SCMachineInstBuffer& buffer = access->Cast<SCMachineInstBuffer>();
+      if (!buffer.offen) {
+        ++immediate;
+        EXPECT_LE(buffer.offset, u32(SCMachineInstBuffer::kMaxOffset));
+        return buffer.offset;
+      }
+      ++inRegister;
+      const SCMachineInst* const setup = access->GetSrcDef(memory_src::kAddress);
+      EXPECT_TRUE(setup && setup->Is(VMovB32)) << PrintMachineIr(p.cfg);
+      const u32 offset = setup ? setup->GetSrc(0)->Imm32() : 0;
+      EXPECT_GT(offset, u32(SCMachineInstBuffer::kMaxOffset));
+      return offset;
+    };
+    for (const SCMachineInst* load : Find(p, BufferLoadDword)) {
+      const SCMachineInst* const save = load->Srcs().back().operand->def;
+      ASSERT_TRUE(save->IsStore()) << PrintMachineIr(p.cfg);
+      EXPECT_EQ(offsetOf(load), offsetOf(save));
+      EXPECT_GE(offsetOf(load), 4 * kFirstSpillDword);
+    }
+    EXPECT_GT(immediate, 0u);
+    EXPECT_GT(inRegister, 0u);
+  }
+}
+
 // The slots reloaded most often move into the LDS that the client grants, 4 bytes for each thread of the group from the
 // end of what the shader uses already; a grant smaller than one slot moves nothing.
 TEST(Spilling, HotSlotsMoveIntoTheLdsThatTheClientGrants) {

@@ -1,6 +1,7 @@
 // How registry values are read, and what has the last word on a setting.
 #include <cstdlib>
 
+#include "driver/formats/gpu_info.h"
 #include "driver/front/settings/compile_config.h"
 #include "tests/driver/front/front_fixture.h"
 
@@ -86,6 +87,27 @@ void ExpectEachValueSetsItsFieldAlone(std::span<const SettingRow<Block>> rows) {
 TEST_F(Settings, EachValueSetsItsFieldAlone) {
   ExpectEachValueSetsItsFieldAlone<SettingsBlock>(kAdapterSettingRows);
   ExpectEachValueSetsItsFieldAlone<DdiSettings>(kDdiSettingRows);
+}
+
+TEST_F(Settings, TheDdiSettingsTakeTheCapabilitiesThenTheRegistryThenTheirLimits) {
+  const GpuFeatures features{.minPrecision = true, .tiledResourceTier = 1, .pagedTiles = false};
+  DdiSettings settings = DdiSettings::Read(Registry(), features);
+  EXPECT_EQ(settings.minPrecisionMode, 2u);
+  EXPECT_FALSE(settings.pagedTilesByDefault);
+  EXPECT_EQ(settings.tiledResourceTier, 1u);
+  EXPECT_TRUE(settings.residencyCallsEnable);
+
+  // The registry overrules what the capabilities chose, but not the limits applied after it.
+  SetSetting(&DdiSettings::minPrecisionMode, "0");
+  SetSetting(&DdiSettings::pagedTilesByDefault, "1");
+  SetSetting(&DdiSettings::tiledResourceTier, "3");
+  SetSetting(&DdiSettings::virtualAddressingEnable, "0");
+  SetSetting(&DdiSettings::residencyCallsEnable, "1");
+  settings = DdiSettings::Read(Registry(), features);
+  EXPECT_EQ(settings.minPrecisionMode, 0u);
+  EXPECT_TRUE(settings.pagedTilesByDefault);
+  EXPECT_EQ(settings.tiledResourceTier, 1u);
+  EXPECT_FALSE(settings.residencyCallsEnable);
 }
 
 TEST_F(Settings, TheSubkeyBeatsTheAdapterKeyWhichServesOnlyPlainNames) {

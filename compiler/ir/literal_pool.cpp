@@ -57,11 +57,11 @@ SCLiteralPool::SCLiteralPool(SCShaderUnit& unit)
     : unit_(unit), bySubset_(unit.Arena()), floatLiterals_(unit.Arena()), constantRegisters_(unit.Arena()) {}
 
 SCInst* SCLiteralPool::NewLiteral(RegType type) {
-  const i32 number = nextNumber_--;
-  if (!unit_.IsSsaForm()) return unit_.symbols.GetOrCreate(type, number)->GetFirstDef();
+  if (!unit_.IsSsaForm()) return unit_.symbols.GetOrCreate(type, nextNumber_--)->GetFirstDef();
 
   SCInst* const literal = SCCreateInst(unit_, IrOp::Literal);
-  literal->SetOperandReg(0, type, number);
+  const bool fromTarget = type == RegType::Literal && unit_.Has(UnitFlag::TargetNumbersLiterals);
+  literal->SetOperandReg(0, type, fromTarget ? unit_.StageTarget().AllocateConstRegister() : nextNumber_--);
   unit_.Entry()->PlaceInst(literal);
   return literal;
 }

@@ -413,6 +413,28 @@ TEST_F(Inst, LiteralsHoldEachValueOnceAndAreShared) {
   EXPECT_EQ(negated.values, (decltype(negated.values){1, 2 | kSign, 3, 4 | kSign}));
 }
 
+// Where the target numbers the pool's literals, each new one takes a register of its own from it; a float literal
+// the target classes itself keeps the compiler's own count.
+TEST_F(Inst, TheTargetMayNumberThePoolsLiterals) {
+  const auto literalOf = [&](u32 value) {
+    SCInst* const move = Add(Mov);
+    move->SetSrcLiteralInt(1, value, value, value, value);
+    return move->GetSrcDef(1);
+  };
+  const i32 counted = literalOf(1)->Dst().regNum;
+  EXPECT_LT(counted, 0);
+  unit.flags.Set(UnitFlag::TargetNumbersLiterals);
+  const i32 first = literalOf(2)->Dst().regNum, second = literalOf(3)->Dst().regNum;
+  EXPECT_GE(first, 0);
+  EXPECT_GE(second, 0);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(literalOf(2)->Dst().regNum, first);
+  SCInst* const move = Add(Mov);
+  move->SetSrcLiteralF32(1, 1.0f, 1.0f, 1.0f, 1.0f);
+  ASSERT_EQ(move->GetSrcDef(1)->DstType(), RegType::FloatLiteral);
+  EXPECT_LT(move->GetSrcDef(1)->Dst().regNum, counted);
+}
+
 TEST_F(Inst, EveryOpcodeCanBeMadeAndPrinted) {
   for (u32 number = 0; number < kNumIrOps; ++number) {
     const IrOp op{u16(number)};

@@ -1,6 +1,7 @@
 #include <random>
 
 #include "compiler/ir/opcode_groups.h"
+#include "compiler/middle/grouped/opcode_rewrites.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
 namespace qor::sc {
@@ -193,6 +194,107 @@ TEST(OpcodeGroups, ASampleAtALevelNamesItsFormAtLevelZero) {
   for (const auto& [op, form] : reduced) EXPECT_EQ(ToUnderlying(GetReducedOpcode(IrOp(op))), form) << op;
   for (const u32 op : {283, 292, 317, 332, 341, 568, 570}) EXPECT_TRUE(DropsThirdChannel(IrOp(op))) << op;
   for (const u32 op : {279, 289, 313, 328, 338}) EXPECT_FALSE(DropsThirdChannel(IrOp(op))) << op;
+}
+
+// Opcode numbers, by ranges.
+std::vector<u32> Numbers(std::initializer_list<std::pair<u32, u32>> ranges) {
+  std::vector<u32> numbers;
+  for (const auto& [first, last] : ranges) {
+    for (u32 number = first; number <= last; ++number) numbers.push_back(number);
+  }
+  return numbers;
+}
+
+// The fixed number of sources of each opcode whose number does not hang on the instruction. A GDS read takes its
+// address alone.
+TEST_F(Inst, EachOpcodeHasItsFixedNumberOfSources) {
+  const std::pair<u32, std::vector<u32>> counts[] = {
+      {0,
+       Numbers(
+           {{93, 93}, {138, 139}, {394, 394}, {586, 588}, {604, 604}, {736, 741}, {779, 779}, {814, 814}, {847, 847}})},
+      {1, Numbers({{20, 21},   {23, 23},   {25, 25},   {42, 42},   {47, 48},   {53, 57},   {65, 73},   {80, 86},
+                   {91, 91},   {94, 95},   {97, 97},   {103, 106}, {132, 132}, {135, 135}, {141, 142}, {161, 161},
+                   {176, 176}, {178, 178}, {186, 187}, {189, 190}, {194, 194}, {227, 230}, {235, 235}, {240, 244},
+                   {252, 253}, {257, 261}, {271, 271}, {301, 301}, {303, 304}, {350, 350}, {358, 358}, {361, 362},
+                   {364, 364}, {372, 372}, {390, 393}, {395, 397}, {434, 434}, {443, 446}, {455, 461}, {466, 466},
+                   {471, 471}, {474, 475}, {506, 509}, {518, 521}, {543, 550}, {605, 605}, {636, 636}, {670, 673},
+                   {682, 685}, {690, 693}, {696, 697}, {699, 699}, {704, 706}, {709, 716}, {748, 748}, {765, 765},
+                   {768, 771}, {774, 775}, {780, 782}, {811, 813}, {819, 820}, {823, 823}, {848, 849}})},
+      {2, Numbers({{17, 18},   {22, 22},   {24, 24},   {26, 28},   {30, 34},   {38, 41},   {43, 46},   {50, 52},
+                   {58, 64},   {74, 79},   {96, 96},   {99, 102},  {140, 140}, {168, 171}, {173, 174}, {179, 185},
+                   {191, 193}, {195, 226}, {231, 232}, {237, 239}, {245, 251}, {275, 275}, {351, 351}, {359, 360},
+                   {363, 363}, {365, 367}, {369, 371}, {389, 389}, {398, 399}, {402, 413}, {416, 427}, {429, 429},
+                   {432, 433}, {437, 437}, {439, 441}, {462, 465}, {516, 516}, {522, 542}, {560, 561}, {600, 600},
+                   {606, 618}, {621, 632}, {634, 634}, {675, 675}, {677, 677}, {686, 689}, {698, 698}, {700, 703},
+                   {708, 708}, {717, 733}, {743, 745}, {747, 747}, {749, 752}, {766, 767}, {772, 773}, {776, 777},
+                   {786, 788}, {790, 791}, {793, 794}, {796, 797}, {815, 816}, {821, 822}, {850, 859}, {892, 903}})},
+      {3, Numbers({{19, 19},   {29, 29},   {35, 37},   {154, 154}, {159, 159}, {162, 165}, {233, 234}, {236, 236},
+                   {254, 256}, {262, 268}, {368, 368}, {400, 401}, {414, 415}, {428, 428}, {430, 431}, {438, 438},
+                   {442, 442}, {447, 454}, {469, 470}, {512, 512}, {517, 517}, {551, 559}, {589, 589}, {594, 594},
+                   {596, 597}, {599, 599}, {601, 603}, {619, 620}, {633, 633}, {635, 635}, {667, 669}, {674, 674},
+                   {676, 676}, {678, 681}, {694, 695}, {707, 707}, {734, 735}, {742, 742}, {746, 746}, {789, 789},
+                   {792, 792}, {795, 795}, {798, 798}, {828, 846}})},
+      {4, Numbers({{513, 513}, {595, 595}, {598, 598}, {778, 778}, {817, 818}, {825, 826}, {860, 869}, {872, 878}})},
+      {6, Numbers({{827, 827}, {870, 871}})},
+      {8, Numbers({{269, 270}})},
+  };
+  for (const auto& [count, numbers] : counts) {
+    for (const u32 number : numbers) {
+      EXPECT_EQ(SCCreateInst(unit, IrOp(number))->GetNumFixedSrcs(), count) << number;
+    }
+  }
+  for (const u32 number : Numbers({{13, 16},
+                                   {98, 98},
+                                   {124, 131},
+                                   {133, 133},
+                                   {136, 137},
+                                   {144, 153},
+                                   {160, 160},
+                                   {172, 172},
+                                   {175, 175},
+                                   {177, 177},
+                                   {188, 188},
+                                   {272, 272},
+                                   {274, 274},
+                                   {302, 302},
+                                   {307, 307},
+                                   {309, 309},
+                                   {590, 593}})) {
+    EXPECT_TRUE(InfoOf(IrOp(number)).Has(OpTrait::VariableSrcs)) << number;
+  }
+}
+
+// The coordinate channels that a resource access reads beyond those of its resource's dimension, and the two groups
+// of compares.
+TEST(OpcodeGroups, ExtraCoordinatesAndCompareGroupsAreThoseOfTheirOpcodes) {
+  std::array<ChannelSet, kNumIrOps> extra{};
+  for (const u32 number : Numbers({{111, 111},
+                                   {113, 113},
+                                   {276, 279},
+                                   {281, 281},
+                                   {284, 284},
+                                   {313, 313},
+                                   {315, 316},
+                                   {318, 318},
+                                   {323, 324},
+                                   {328, 328},
+                                   {330, 331},
+                                   {333, 333},
+                                   {346, 347},
+                                   {753, 764}})) {
+    extra[number] = ChannelSet::Of(kW);
+  }
+  for (const u32 number : {283, 285, 317, 319, 332, 334}) extra[number] = kChannelsZW;
+  for (const u32 number : {120, 121, 166, 311, 326}) extra[number] = ChannelSet::Of(kX, kY, kW);
+  const std::vector<u32> groupA = Numbers({{182, 185}, {203, 208}, {560, 561}});
+  const std::vector<u32> groupB = Numbers({{38, 41}, {95, 98}});
+  for (u32 number = 0; number < kNumIrOps; ++number) {
+    const IrOp op{u16(number)};
+    if (!HasDescriptor(op)) continue;
+    EXPECT_EQ(InfoOf(op).ExtraCoordChannels(), extra[number]) << number;
+    EXPECT_EQ(IsCompareGroupA(op), std::ranges::count(groupA, number) == 1) << number;
+    EXPECT_EQ(IsCompareGroupB(op), std::ranges::count(groupB, number) == 1) << number;
+  }
 }
 
 // Every indexed resource access, by number, and the access that names its resource instead. An indexed sample at

@@ -337,6 +337,45 @@ TEST_F(Inst, ChangingTheOpcodeMovesTheExtraSourceAlong) {
   EXPECT_EQ(wide->GetSrcDef(4), nullptr);
 }
 
+// Fewer fixed sources reset the ones past them and bring the extra source down; trimming drops it as well. Either
+// way each dropped read leaves its definition once.
+TEST_F(Inst, FewerSourcesDropTheirReadsAndAUnitRegisterOfAConstantLoadIsALiteral) {
+  SCInst *const a = AddValue(), *const b = AddValue(), *const c = AddValue(), *const previous = AddValue();
+  SCInst* const mad = Add(FMad, {a, b, c});
+  mad->AddExtraSrc(previous);
+  mad->ChangeOpcode(Mov);
+  EXPECT_EQ(mad->numSrcs, 2u);
+  EXPECT_EQ(mad->GetSrcDef(1), a);
+  EXPECT_EQ(mad->GetExtraSrcDef(), previous);
+  EXPECT_EQ(mad->GetSwizzle(2), Swizzle::Unused());
+  EXPECT_FALSE(b->HasUses() || c->HasUses());
+  EXPECT_TRUE(b->users.empty() && c->users.empty());
+
+  SCInst* const sum = Add(FAdd, {a, b});
+  sum->AddExtraSrc(previous);
+  sum->SetOpcodeTrimSrcs(Mov);
+  EXPECT_EQ(sum->numSrcs, 1u);
+  EXPECT_FALSE(sum->HasExtraSrc());
+  EXPECT_FALSE(b->HasUses());
+  EXPECT_EQ(previous->GetUseCount(), 1u);
+
+  // A surplus read without a definition is found by asking for none.
+  SCInst* const move = Add(Mov, {a});
+  move->AddExtraSrc(previous);
+  EXPECT_EQ(move->InsertSrcBeforeExtra(b), 2u);
+  EXPECT_EQ(move->InsertSrcBeforeExtra(nullptr), 3u);
+  EXPECT_EQ(move->RemoveSurplusSrc(nullptr), 3u);
+  EXPECT_EQ(move->RemoveSurplusSrc(c), 0u);
+  EXPECT_EQ(move->numSrcs, 3u);
+  EXPECT_EQ(move->GetSrcDef(2), b);
+  EXPECT_EQ(move->GetExtraSrcDef(), previous);
+
+  SCInst* const load = Add(LoadConstant, {a});
+  load->SetSrcRegister(2, RegType::Temp, 9);
+  EXPECT_EQ(load->GetSwizzle(2), kXXXX);
+  EXPECT_EQ(load->GetSrcLiteral(2, kAllChannels).value().value, 9u);
+}
+
 TEST_F(Inst, ACloneSharesNothingWithItsOriginal) {
   SCInst *const a = AddValue(), *const b = AddValue();
   SCInst* const original = Add(FMad, {a, a, a});

@@ -264,6 +264,67 @@ TEST_F(Inst, EachOpcodeHasItsFixedNumberOfSources) {
   }
 }
 
+// What a new instruction of each opcode starts out as: whether its destination names a symbol, whether it is held in
+// place, a root, or a declaration without a slot. Memory writes are roots only where a debugger may look.
+TEST_F(Inst, EachOpcodeStartsOutWithItsLayout) {
+  const std::vector<u32> noSymbol = Numbers({{13, 16},
+                                             {47, 47},
+                                             {98, 98},
+                                             {105, 105},
+                                             {126, 128},
+                                             {130, 131},
+                                             {138, 142},
+                                             {144, 147},
+                                             {152, 153},
+                                             {178, 178},
+                                             {188, 188},
+                                             {272, 272},
+                                             {302, 302},
+                                             {471, 471},
+                                             {586, 586},
+                                             {812, 814}});
+  const std::vector<u32> held = Numbers({{13, 14},
+                                         {122, 122},
+                                         {132, 132},
+                                         {140, 142},
+                                         {178, 178},
+                                         {272, 272},
+                                         {274, 274},
+                                         {302, 302},
+                                         {373, 373},
+                                         {394, 394},
+                                         {471, 471},
+                                         {590, 593}});
+  const std::vector<u32> declarations = Numbers({{13, 14},
+                                                 {124, 125},
+                                                 {129, 129},
+                                                 {132, 136},
+                                                 {138, 139},
+                                                 {142, 143},
+                                                 {148, 151},
+                                                 {160, 160},
+                                                 {177, 177},
+                                                 {272, 272},
+                                                 {274, 274},
+                                                 {302, 302},
+                                                 {307, 307},
+                                                 {309, 309}});
+  const std::vector<u32> roots =
+      Numbers({{13, 14},   {31, 34},   {47, 47},   {82, 86},   {105, 105}, {132, 132}, {140, 142}, {178, 178},
+               {209, 212}, {219, 220}, {272, 274}, {302, 302}, {372, 373}, {375, 387}, {392, 393}, {395, 395},
+               {471, 471}, {474, 474}, {476, 505}, {510, 511}, {514, 515}, {590, 593}, {637, 666}, {674, 677},
+               {743, 743}, {783, 785}, {799, 810}, {812, 814}, {879, 891}});
+  const auto in = [](const std::vector<u32>& numbers, u32 number) { return std::ranges::count(numbers, number) == 1; };
+  for (u32 number = 0; number < kNumIrOps; ++number) {
+    if (!HasDescriptor(IrOp(number))) continue;
+    const SCInst* const inst = SCCreateInst(unit, IrOp(number));
+    EXPECT_EQ(inst->Has(InstFlag::DstIsSymbol), !in(noSymbol, number)) << number;
+    EXPECT_EQ(inst->Has(InstFlag::Held), in(held, number)) << number;
+    EXPECT_EQ(inst->Has(InstFlag::Slotless), in(declarations, number)) << number;
+    EXPECT_EQ(inst->Has(InstFlag::Root), in(roots, number)) << number;
+  }
+}
+
 // The coordinate channels that a resource access reads beyond those of its resource's dimension, and the two groups
 // of compares.
 TEST(OpcodeGroups, ExtraCoordinatesAndCompareGroupsAreThoseOfTheirOpcodes) {

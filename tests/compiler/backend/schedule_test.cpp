@@ -283,6 +283,52 @@ TEST(InstScheduler, ThePassesKeepTheResults) {
   }
 }
 
+// Chains of values that one register can hold one after the other: the deepest chain takes a reader first, and the
+// shallower chain that reaches the same reader hands over to it; of two readers, the chain goes on with the shallower,
+// which the other then precedes.
+TEST(InstScheduler, ClustersFollowTheShallowerReader) {
+  using sc::MachineReg;
+  test::MachineIrFixture f;
+  f.compiler->Options().Set(Option::MinRegisterSchedule);
+  const auto chain = [&](SCMachineInst* from, u32 length) {
+    for (u32 i = 0; i < length; ++i) from = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, from, 1);
+    return from;
+  };
+  SCMachineInst* const deepStart = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 2);
+  SCMachineInst* const deepEnd = chain(deepStart, 4);
+  SCMachineInst* const a = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 1);
+  SCMachineInst* const c = chain(a, 2);
+  SCMachineInst* const joinReader = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, deepEnd, c);
+  joinReader->SetKept();
+  SCMachineInst* const n = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 3);
+  SCMachineInst* const shallow = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, n, 1);
+  chain(shallow, 2)->SetKept();
+  SCMachineInst* const deep = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, n, 2);
+  chain(deep, 4)->SetKept();
+
+  CreateUseCounts(f.cfg, f.compiler->PassArena());
+  SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
+  f.entry->passData = &scheduler;
+  scheduler.ResetLists();
+  scheduler.BuildGraph();
+  scheduler.ClearScheduled();
+  scheduler.ScheduleClusters();
+  const auto node = [&](const SCMachineInst* inst) {
+    return *std::ranges::find_if(scheduler.nodes, [&](const SCSchedNode* n) { return &n->inst == inst; });
+  };
+  EXPECT_EQ(node(joinReader)->clusterId, node(deepStart)->clusterId);
+  EXPECT_EQ(node(c)->clusterId, node(a)->clusterId);
+  EXPECT_NE(node(a)->clusterId, node(deepStart)->clusterId);
+  EXPECT_THAT(node(joinReader)->clusterLinks, testing::Contains(u32(node(a)->clusterId)));
+  EXPECT_EQ(node(shallow)->clusterId, node(n)->clusterId);
+  EXPECT_NE(node(deep)->clusterId, node(n)->clusterId);
+  EXPECT_TRUE(std::ranges::any_of(node(deep)->succs, [&](const SCSchedEdge& edge) {
+    return edge.kind == SchedEdgeKind::Control && edge.node == node(shallow);
+  }));
+  EXPECT_EQ(FindBrokenDependence(*f.entry, scheduler.result), "");
+  f.entry->passData = nullptr;
+}
+
 // After allocation, a block is ordered by latency where that is cheaper: a scalar load's reader waits for the load,
 // so a move that does not read it goes first. A relative move keeps its block's order, and that of every later one.
 TEST(InstScheduler, AfterAllocationLoadsGoFirstUntilARelativeMove) {

@@ -10,9 +10,10 @@ namespace {
 
 using Kind = OperandKind;
 
+// A continuation this much shallower than its chain starts one of its own.
 constexpr i32 kMaxDepthDrop = 8;
-constexpr u32 kGroupRegisterLimit = 1024;  // Colours are a plan for the order, not registers: none is ever refused.  //
-                                           // A continuation this much shallower than its chain starts one of its own.
+// Colours are a plan for the order, not registers: none is ever refused.
+constexpr u32 kGroupRegisterLimit = 1024;
 
 bool IsMemoryOrderKind(Kind kind) { return kind >= Kind::LdsToken && kind <= Kind::Token27; }
 bool IsM0Kind(Kind kind) { return kind == Kind::M0 || kind == Kind::VirtualM0; }

@@ -84,6 +84,27 @@ TEST_F(Unit, CleaningUpJoinsARunOfSimpleBlocks) {
   orphan->Unlink();
 }
 
+// Blocks that no edge reaches go, a chain of them at once, and so do the edges they leave; a footer stays while its
+// header does, to close the construct, and so do the entry and the exit.
+TEST_F(Unit, OrphanBlocksGoButAFooterStaysWithItsHeader) {
+  SCBlock* const first = AddBlock();
+  SCBlock* const second = AddBlock();
+  first->AddEdge(second);
+  second->AddEdge(unit.Exit());
+  SCIfHeaderBlock* const header = WrapInIf(NewIfTest(unit, Condition::NonZero, unit.NewTempSymbol()), body, body);
+  SCBlock* const footer = header->footer;
+  while (!footer->preds.empty()) footer->preds.back()->RemoveEdge(footer);
+  const size_t exitPreds = unit.Exit()->preds.size();
+
+  RemoveOrphanBlocks(unit);
+  EXPECT_TRUE(first->IsRemoved() && second->IsRemoved()) << PrintUnit(unit);
+  EXPECT_FALSE(footer->IsRemoved());
+  EXPECT_FALSE(header->IsRemoved());
+  EXPECT_FALSE(unit.Entry()->IsRemoved() || unit.Exit()->IsRemoved());
+  EXPECT_LT(unit.Exit()->preds.size(), exitPreds);
+  EXPECT_FALSE(unit.Exit()->preds.Contains(second));
+}
+
 // An if footer that runs straight into another if gets one simple block, which also stands before the second header.
 TEST_F(Unit, CleaningUpPutsOneSimpleBlockBetweenTwoIfs) {
   SCBlock* const second = AddBlock();

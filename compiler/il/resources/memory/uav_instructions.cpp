@@ -159,6 +159,19 @@ bool IsWideAtomic(const il::Instruction& inst, const SCIlResourceOp& op) {
   return op.isWide || size == il::kSize64Bits;
 }
 
+// With extended caching, an aligned cached load of two or four dwords counts its address in units of its own size.
+// The address is scaled in a fresh temporary: the register that it came from may be read again.
+SCIlResourceOp WithUnitAddress(Context& context, const SCIlResourceOp& op) {
+  if (!context.Has(Option::UavExtendedCaching) || !op.isCached || !op.isAligned) return op;
+  const u32 dwords = WriteMaskOf(*context.inst.destination).Last() + 1;
+  if (dwords != 2 && dwords != 4) return op;
+  SCIlResourceOp scaled = op;
+  const SCIlSource& address = op.sources[kAddress];
+  scaled.sources[kAddress] =
+      context.Compute(IrOp::UShr, address.swizzle.UsedPositions(), {address, IntLiteral(dwords / 2)});
+  return scaled;
+}
+
 }  // namespace
 
 void ComputeBufferAddress(Context& context, SCIlResourceOp& op) {
@@ -179,7 +192,9 @@ void ComputeBufferAddress(Context& context, SCIlResourceOp& op) {
 }
 
 void TranslateResourceLoad(Context& context, const SCIlResourceOp& op) {
-  SCInst* const load = NewAccess(context, op, IrOp::UavLoad, DecodeDstOperand(context), ViewSymbol(context, op));
+  const SCIlDest destination = DecodeDstOperand(context);
+  const SCIlResourceOp scaled = WithUnitAddress(context, op);
+  SCInst* const load = NewAccess(context, scaled, IrOp::UavLoad, destination, ViewSymbol(context, op));
   load->SetReturnsStatus(op.wantsStatus);
   context.Append(load);
   if (op.wantsStatus) ReadBackStatus(context, load);

@@ -325,6 +325,56 @@ TEST_F(Inst, EachOpcodeStartsOutWithItsLayout) {
   }
 }
 
+// The traits that the rest of the compiler reads by name, each held by exactly its opcodes.
+TEST(OpcodeGroups, EachNamedTraitIsHeldByItsOpcodes) {
+  const std::pair<OpTrait, std::vector<u32>> traits[] = {
+      {OpTrait::TexResource, Numbers({{108, 123},
+                                      {155, 158},
+                                      {166, 167},
+                                      {276, 294},
+                                      {305, 306},
+                                      {310, 347},
+                                      {352, 353},
+                                      {356, 357},
+                                      {467, 468},
+                                      {562, 585},
+                                      {753, 764}})},
+      {OpTrait::BufResource, Numbers({{107, 107}, {295, 300}, {308, 308}, {354, 355}})},
+      {OpTrait::MemAccess,
+       Numbers({{107, 123}, {155, 158}, {166, 167}, {173, 174}, {275, 300}, {305, 306}, {308, 308}, {310, 347},
+                {352, 357}, {371, 372}, {374, 374}, {389, 389}, {392, 393}, {395, 395}, {467, 468}, {475, 511},
+                {562, 585}, {636, 666}, {676, 677}, {743, 743}, {753, 764}, {799, 810}, {880, 891}})},
+      {OpTrait::AluClass,
+       Numbers({{17, 97},   {99, 106},  {141, 141}, {154, 154}, {159, 159}, {161, 165}, {168, 172}, {176, 176},
+                {179, 187}, {189, 271}, {301, 301}, {303, 304}, {350, 351}, {358, 370}, {390, 391}, {396, 434},
+                {437, 466}, {469, 470}, {512, 513}, {516, 561}, {586, 589}, {594, 635}, {667, 675}, {678, 742},
+                {744, 752}, {765, 782}, {786, 798}, {811, 811}, {815, 822}, {825, 878}, {892, 903}})},
+      {OpTrait::MoveLike, Numbers({{48, 48}, {106, 106}})},
+      {OpTrait::ResourceUse, Numbers({{108, 111},
+                                      {113, 113},
+                                      {120, 123},
+                                      {166, 167},
+                                      {276, 294},
+                                      {310, 347},
+                                      {356, 357},
+                                      {562, 585},
+                                      {753, 764}})},
+      {OpTrait::FloatModeSensitive,
+       Numbers({{17, 25},   {27, 30},   {38, 41},   {43, 46},   {49, 81},   {87, 90},   {92, 93},   {99, 102},
+                {159, 159}, {162, 162}, {179, 181}, {186, 187}, {213, 218}, {221, 226}, {238, 239}, {243, 244},
+                {261, 264}, {268, 270}, {358, 364}, {368, 370}, {432, 433}, {456, 461}, {512, 513}, {542, 542},
+                {544, 544}, {546, 546}, {549, 559}, {670, 673}, {678, 681}, {684, 685}, {705, 705}, {709, 710},
+                {742, 742}, {772, 773}, {817, 818}, {828, 830}})},
+  };
+  for (const auto& [trait, numbers] : traits) {
+    for (u32 number = 0; number < kNumIrOps; ++number) {
+      if (!HasDescriptor(IrOp(number))) continue;
+      EXPECT_EQ(InfoOf(IrOp(number)).Has(trait), std::ranges::count(numbers, number) == 1)
+          << InfoOf(IrOp(number)).name << " " << ToUnderlying(trait);
+    }
+  }
+}
+
 // The coordinate channels that a resource access reads beyond those of its resource's dimension, and the two groups
 // of compares.
 TEST(OpcodeGroups, ExtraCoordinatesAndCompareGroupsAreThoseOfTheirOpcodes) {

@@ -283,6 +283,41 @@ TEST(InstScheduler, ThePassesKeepTheResults) {
   }
 }
 
+// A value is live from its definition to its last read, and not at all when nothing reads it; one that a later block
+// also reads stays live; a loaded dword waits for its last reader.
+TEST(InstScheduler, PressureCountsAValueFromItsDefinitionToItsLastRead) {
+  using sc::MachineReg;
+  test::MachineIrFixture f;
+  SCMachineBlock* const later = f.NewBlock();
+  f.entry->RemoveEdge(f.exit);
+  f.entry->AddEdge(later);
+  later->AddEdge(f.exit);
+  SCMachineInst* const load = f.b.EmitTo(MachineReg::NewVgpr(8), BufferLoadDwordx2, 0, 0, 0);
+  SCMachineInst* const first = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, Part(load, 0, 4), 1);
+  SCMachineInst* const second = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, Part(load, 4, 4), 2);
+  SCMachineInst* const unread = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 5);
+  MachineBuilder::AtEnd(later).EmitTo(MachineReg::NewVgpr(), VAddU32, first, 1)->SetKept();
+  second->SetKept();
+  unread->SetKept();
+
+  CreateUseCounts(f.cfg, f.compiler->PassArena());
+  SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
+  scheduler.ResetLists();
+  struct Step {
+    const SCMachineInst* inst;
+    i32 vgprs;
+    i32 outstanding;
+  };
+  const Step steps[] = {{load, 2, 2}, {first, 3, 2}, {second, 1, 0}, {unread, 1, 0}};
+  i32 sgprs = 0, vgprs = 0;
+  for (const Step& step : steps) {
+    scheduler.UpdatePressure(sgprs, vgprs, *step.inst);
+    EXPECT_EQ(vgprs, step.vgprs) << PrintMachineInst(step.inst);
+    EXPECT_EQ(scheduler.params->vmemOutstanding, step.outstanding) << PrintMachineInst(step.inst);
+  }
+  EXPECT_EQ(sgprs, 0);
+}
+
 // Chains of values that one register can hold one after the other: the deepest chain takes a reader first, and the
 // shallower chain that reaches the same reader hands over to it; of two readers, the chain goes on with the shallower,
 // which the other then precedes.

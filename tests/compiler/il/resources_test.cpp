@@ -384,6 +384,13 @@ TEST_F(Resources, WhatContradictsTheDeclarationsIsAnError) {
   const IlWords literal{il::OperandToken(il::RegType::Literal, 0).Word()};
   const IlWords output = Register(il::RegType::Output, 0);
   const auto constant = [](il::RegType type, u32 number) { return IlOperand(type, number, 0); };
+  // An access to raw view 1 with a flags word; a store writes x.
+  const auto uavAccess = [](Op opcode, u32 flags) {
+    const u32 control = 1 | Control(il::InstToken::kHasFlags(1));
+    IlBuilder program = IlBuilder().Add(Op::DclUavRaw, {}, 1);
+    if (opcode == Op::UavRawLoad) return program.Add(opcode, {{flags}, IlDst(0, il::kMaskX), IlSrc(0)}, control);
+    return program.Add(opcode, {{flags}, Register(il::RegType::Memory, 0, il::kMaskX), IlSrc(0), IlSrc(1)}, control);
+  };
   const std::pair<IlBuilder, SCError> cases[] = {
       {IlBuilder().Add(Op::DclLiteral, {literal, {1, 2, 2, 1}}).Add(Op::DclLiteral, {literal, {1, 2, 2, 1}}),
        SCError::None},
@@ -414,6 +421,11 @@ TEST_F(Resources, WhatContradictsTheDeclarationsIsAnError) {
       {IlBuilder(SCStage::Vertex).Add(Op::DclOutput, {output}, 30), SCError::InvalidShader},
       {IlBuilder(SCStage::Geometry).Add(Op::DclOutput, {output}).Add(Op::DclStream), SCError::InvalidStream},
       {IlBuilder(SCStage::Geometry).Add(Op::EmitStream, {}, 4), SCError::InvalidStream},
+      // Halves of data need a conversion between formats that gives or takes them, and halves of an address an image.
+      {uavAccess(Op::UavRawLoad, il::uav::kHalfData(1)), SCError::Unsupported},
+      {uavAccess(Op::UavRawLoad, il::uav::kHalfData(1) | il::uav::kDataLayout(1)), SCError::None},
+      {uavAccess(Op::UavStoreB16, il::uav::kHalfData(1) | il::uav::kDataLayout(1)), SCError::Unsupported},
+      {uavAccess(Op::UavRawLoad, il::uav::kHalfAddress(1)), SCError::Unsupported},
   };
   for (u32 index = 0; const auto& [program, error] : cases) {
     SCOPED_TRACE(index++);

@@ -65,13 +65,14 @@ SCStackObject* SCCfg::NewStackObject() {
   return stackObjects.emplace_back(arena_.New<SCStackObject>(arena_, stackObjects.size()));
 }
 
-SCStackObject* SCCfg::CloneStackObject(const SCStackObject& object) {
+SCStackObject* SCCfg::CloneStackObject(const SCStackObject& object, StackObjectCopies* copies) {
   SCStackObject* const copy = NewStackObject();
   copy->kind = object.kind;
   copy->size = object.size;
   copy->align = object.align;
+  if (copies) copies->push_back({&object, copy});
   for (const SCStackObject* child : object.children) {
-    SCStackObject* const childCopy = copy->children.emplace_back(CloneStackObject(*child));
+    SCStackObject* const childCopy = copy->children.emplace_back(CloneStackObject(*child, copies));
     childCopy->parent = copy;
     childCopy->offset = child->offset;
     childCopy->fromTop = child->fromTop;

@@ -41,7 +41,10 @@ class SCCfg {
 
   SCFunctionInterface* NewFunctionInterface();
   SCStackObject* NewStackObject();
-  SCStackObject* CloneStackObject(const SCStackObject& object);  // With all inside it, and without a parent.
+  // With all inside it, and without a parent. Each object copied, the first one too, is paired with its copy in
+  // `copies` when that is given.
+  using StackObjectCopies = SCArenaVector<std::pair<const SCStackObject*, SCStackObject*>>;
+  SCStackObject* CloneStackObject(const SCStackObject& object, StackObjectCopies* copies = nullptr);
 
   // Forwards copies, then removes what no kept instruction depends on. Needs SSA form.
   void EliminateDeadCode();

@@ -303,6 +303,18 @@ TEST_F(Calls, TheStackIsTheDeepestChainOfFrames) {
   EXPECT_TRUE(builder.dynamicStack);
 }
 
+// A call through an address may reach any function: the depth is open although no chain of known calls is a cycle.
+TEST_F(Calls, ACallWithoutACalleeLeavesTheStackOpen) {
+  site->callee = nullptr;
+  function->interface->frame->size = 32;
+  SCCallGraph graph(cfg);
+  graph.Build();
+  EXPECT_EQ(graph.MaxStackDepth(), SCCallGraph::kDynamicStackBytes);
+  EXPECT_TRUE(graph.HasUnknownCallee());
+  EXPECT_FALSE(graph.IsRecursive());
+  EXPECT_TRUE(builder.dynamicStack);
+}
+
 TEST_F(Calls, StackPseudosBecomeScalarArithmetic) {
   cfg.scratchOffsetInput = Input(MachineReg::NewSgpr());
   function->interface->frame->size = 8;
@@ -359,8 +371,12 @@ TEST_F(Calls, StackObjectsLieByTheirStartAndCloneWhole) {
   EXPECT_EQ(middle->GetTopOffset(), 8u);
 
   const size_t objects = cfg.stackObjects.size();
-  const SCStackObject* const copy = cfg.CloneStackObject(*area);
+  SCCfg::StackObjectCopies pairs(cfg.Arena());
+  const SCStackObject* const copy = cfg.CloneStackObject(*area, &pairs);
   EXPECT_EQ(cfg.stackObjects.size(), objects + 5);
+  ASSERT_EQ(pairs.size(), 5u);
+  EXPECT_EQ(pairs[0].first, area);
+  EXPECT_EQ(pairs[0].second, copy);
   EXPECT_EQ(copy->parent, nullptr);
   EXPECT_EQ(copy->size, 32u);
   const std::vector<SCStackObject*> copies = childrenOf(copy);
@@ -371,6 +387,8 @@ TEST_F(Calls, StackObjectsLieByTheirStartAndCloneWhole) {
     EXPECT_NE(copies[i], originals[i]);
     EXPECT_EQ(copies[i]->StartInParent(), originals[i]->StartInParent());
     EXPECT_EQ(copies[i]->GetTopOffset(), originals[i]->GetTopOffset());
+    EXPECT_EQ(pairs[i + 1].first, originals[i]);
+    EXPECT_EQ(pairs[i + 1].second, copies[i]);
   }
 }
 

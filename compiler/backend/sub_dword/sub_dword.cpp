@@ -7,12 +7,15 @@
 // readers of H, and of D, read that register.
 #include "compiler/backend/sub_dword/sub_dword.h"
 
+#include <optional>
+
 #include "compiler/backend/structure/block_order.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/sort.h"
 #include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/perm_selector.h"
+#include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
 namespace {
@@ -72,12 +75,49 @@ struct SCSubDwordValueInfo {
   u32 lastUsePosition = 0;
   u32 execEpoch = 0;
   u8 usedBytes = 0;  // Read, or once packed, occupied.
+  u32 reads = 0;     // By the instructions there are now; counted again before the packed pairs are formed.
   bool narrowable = true;
 };
 
 SCSubDwordInstInfo* InfoOf(const SCMachineInst* inst) { return static_cast<SCSubDwordInstInfo*>(inst->passData); }
 SCSubDwordValueInfo* ValueOf(const SCMachineOperand* operand) {
   return operand ? static_cast<SCSubDwordValueInfo*>(operand->passData) : nullptr;
+}
+
+// The short vector ALU forms, whose hardware opcode the cross-lane encoding can carry in place of v_mov_b32. The
+// operations on 64-bit values, those that read or write a lane mask or EXEC, and those that read M0 have none.
+bool AllowsReadOtherFusion(const SCMachineInst* inst) {
+  const MachineClass machineClass = inst->Class();
+  if (machineClass != MachineClass::Vop1 && machineClass != MachineClass::Vop2) return false;
+  if (inst->Is(VMovreldB32, VMovrelsB32, VMovrelsdB32, VReadfirstlaneB32)) return false;
+  const SCMachineOpcodeInfo& info = inst->Info();
+  if (info.Has(MachineOpTrait::ImplicitMaskSrc) || info.Has(MachineOpTrait::ImplicitMaskDst) ||
+      info.Has(MachineOpTrait::ReadsExec) || info.Has(MachineOpTrait::WritesExec)) {
+    return false;
+  }
+  const u32 sources = inst->GetNumFixedSrcs();
+  if (inst->GetNumSrcSlots() != sources) return false;
+  for (u32 s = 0; s < sources; ++s) {
+    if (inst->GetSrcSize(s) > 4) return false;
+  }
+  return true;
+}
+
+// What the cross-lane encoding cannot say: output modifiers, a partial destination, selected parts of sources, or
+// anything else that needs the long form.
+bool BlocksReadOtherFusion(const SCMachineInstValu& valu) {
+  return valu.HasOutputModifiers() || valu.HasPartialDst() || valu.NeedsVop3();
+}
+
+// A read of other lanes that an operation can do itself: all rows and banks are written, and a lane without a source
+// lane reads 0, so the operation sees what the read would have given it in every lane.
+bool IsPlainReadOther(const SCMachineInst* read) {
+  constexpr u32 kBankMaskSrc = 1, kRowMaskSrc = 2, kAllRowsOrBanks = 0xF;
+  const auto& crossLane = read->Cast<SCMachineInstValuCrossLane>();
+  return (crossLane.innerOpcode == VMovB32 || crossLane.innerOpcode == MachineOp::None) && !crossLane.bounded &&
+         crossLane.GetNumFixedSrcs() == 1 && read->IsSrcImmediate(kBankMaskSrc) && read->IsSrcImmediate(kRowMaskSrc) &&
+         read->GetSrc(kBankMaskSrc)->Imm32() == kAllRowsOrBanks &&
+         read->GetSrc(kRowMaskSrc)->Imm32() == kAllRowsOrBanks;
 }
 
 bool Is16BitCompare(const SCMachineInst* inst) { return inst->Is(VCmpF16, VCmpI16, VCmpU16); }
@@ -145,6 +185,7 @@ class SCSubDwordPass {
     AnalyseByteUsage();
     PackValues();
     if (changed_) CombinePackedHalves();
+    FuseReadOther();
     ClearPassData();
     return changed_;
   }
@@ -672,6 +713,84 @@ class SCSubDwordPass {
     high->Unlink();
     low->Unlink();
     changed_ = true;
+  }
+
+  // --- Reads of other lanes ---
+
+  // A read of other lanes whose one reader is a short ALU operation: the operation reads the other lanes itself.
+  void FuseReadOther() {
+    ForEachBlock([&](SCMachineBlock* block, ChainPlace&) {
+      for (SCMachineInst* inst = block->GetFirstInst(); inst;) {
+        SCMachineInst* next = inst->Next();
+        if (inst->Is(VReadOtherB32) && IsPlainReadOther(inst)) FuseIntoReader(inst, next);
+        inst = next;
+      }
+    });
+  }
+
+  // `next` follows `read` and stays the next instruction to look at.
+  void FuseIntoReader(SCMachineInst* read, SCMachineInst*& next) {
+    SCSubDwordValueInfo* const value = ValueOf(read->GetDst());
+    if (!value || !value->narrowable || value->users.size() != 1 || SharesItsRegister(read->GetDst()) ||
+        SharesItsRegister(read->GetSrc(0))) {
+      return;
+    }
+    SCMachineInst* const user = value->users[0];
+    const std::optional<u32> readSrc = ReadOtherSourceOf(read, user);
+    if (!readSrc) return;
+    const SCMachineInstValu& valu = *user->AsValu();
+    const MachineOp fusedOpcode = user->Info().dstType == DataType::Float ? VAluOtherF32 : VAluOtherB32;
+    const bool twoSources = user->GetNumFixedSrcs() == 2;
+    const u32 otherSrc = 1 - *readSrc;
+    if (twoSources) {
+      SCMachineSrcSlot other = user->GetSrcSlot(otherSrc);
+      // The cross-lane encoding takes its second source from a vector register only, and nothing legalizes it later.
+      if (!other.operand->IsVgpr() || other.offset % 4 != 0 || user->ClassifySrcWidth(otherSrc) != SrcExtension::None) {
+        return;
+      }
+      // Its reader stands in for the one that goes, so that no later read of other lanes fuses into that one.
+      if (SCSubDwordValueInfo* const otherValue = ValueOf(other.operand)) otherValue->users.push_back(user);
+    }
+
+    auto& fused = read->Clone()->Cast<SCMachineInstValuCrossLane>();
+    fused.SetOpcode(fusedOpcode);
+    fused.innerOpcode = user->Opcode();
+    if (fusedOpcode == VAluOtherF32) fused.CopyModesFrom(valu);
+    fused.SetDstOperand(0, user->GetDst());
+    if (twoSources) fused.CopySrcFrom(kDppSecondAluSrc, otherSrc, user);
+    fused.origin = user->origin;
+    user->Block()->InsertAfter(user, &fused);
+    if (next == user) next = &fused;
+    read->Unlink();
+    user->Unlink();
+    changed_ = true;
+  }
+
+  // Packing put another value into the free bytes of this one's register, whose readers follow that value from then
+  // on: what reads this one later would read the register changed.
+  static bool SharesItsRegister(const SCMachineOperand* operand) {
+    const SCSubDwordValueInfo* const value = operand && operand->IsVgpr() ? ValueOf(operand) : nullptr;
+    return value && value->nextInRegister;
+  }
+
+  // The source of the reader that reads the result of `read`, once it is made source 0; none if the reader cannot
+  // take the read into itself.
+  std::optional<u32> ReadOtherSourceOf(const SCMachineInst* read, const SCMachineInst* user) const {
+    const SCMachineInstValu* const valu = user->AsValu();
+    if (!valu || !AllowsReadOtherFusion(user) || BlocksReadOtherFusion(*valu) || user->IsCompare()) return std::nullopt;
+    if (user->Info().dstSize != 4 || user->Info().dstType == DataType::Int) return std::nullopt;
+    if (isa_.GetHwOpcode(user->Opcode()) == kNoHwOpcode) return std::nullopt;
+    // The fused read happens where its reader is: EXEC must be the same there.
+    if (!InfoOf(read) || !InfoOf(user) || InfoOf(read)->execEpoch != InfoOf(user)->execEpoch) return std::nullopt;
+    std::optional<u32> readSrc;
+    for (u32 s = 0; s < user->GetNumFixedSrcs(); ++s) {
+      const SCMachineSrcSlot slot = user->GetSrcSlot(s);
+      if (slot.operand != read->GetDst()) continue;
+      if (readSrc || slot.offset != 0 || slot.size < 4 || valu->GetSrcNeg(s) || valu->GetSrcAbs(s)) return std::nullopt;
+      readSrc = s;
+    }
+    if (!readSrc || (*readSrc != 0 && !user->Info().Has(MachineOpTrait::Commutative))) return std::nullopt;
+    return readSrc;
   }
 
   void ClearPassData() {

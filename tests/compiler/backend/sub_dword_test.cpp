@@ -102,5 +102,67 @@ TEST(SubDwordPacking, SharesNoConstantAcrossAWriteOfExec) {
   EXPECT_TRUE(second->IsSrcImmediate(0));
 }
 
+SCMachineInst* FindInst(const SCMachineBlock* block, MachineOp opcode) {
+  for (SCMachineInst* inst : block->Insts()) {
+    if (inst->Is(opcode)) return inst;
+  }
+  return nullptr;
+}
+
+// A read of other lanes whose one reader is a short ALU operation becomes that operation on the other lanes' value,
+// with the reader's other source second. A reader that cannot take it (one that reads it in its second source and is
+// not commutative, one that is not alone, one with an integer result) leaves the read as it is.
+TEST(SubDwordPacking, FusesAReadOfOtherLanesIntoItsReader) {
+  struct Case {
+    const char* name;
+    MachineOp reader;
+    bool readSecond;
+    bool twoReaders;
+    MachineOp fused;  // None: nothing is fused.
+  };
+  const Case kCases[] = {
+      {"float multiply", VMulF32, false, false, VAluOtherF32},
+      {"commutative, read second", VMulU32U24, true, false, VAluOtherB32},
+      {"one source", VCvtF32U32, false, false, VAluOtherF32},
+      {"not commutative, read second", VSubF32, true, false, MachineOp::None},
+      {"two readers", VMulF32, false, true, MachineOp::None},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    SubDwordFixture f;
+    SCMachineInst* const other = f.Input();
+    SCMachineInst* const read = f.b.Emit(VReadOtherB32, f.input, 15, 15, 0xAA);
+    read->Cast<SCMachineInstValuCrossLane>().innerOpcode = VMovB32;
+    SCMachineInst* const reader = c.reader == VCvtF32U32 ? f.b.Emit(c.reader, read)
+                                  : c.readSecond         ? f.b.Emit(c.reader, other, read)
+                                                         : f.b.Emit(c.reader, read, other);
+    SCMachineOperand* const result = reader->GetDst();
+    f.Store(reader);
+    if (c.twoReaders) f.Store(read);
+    PackSubDwords(f.cfg);
+    ASSERT_EQ(VerifyMachineIr(f.cfg), "");
+    SCMachineInst* const fused = c.fused == MachineOp::None ? nullptr : FindInst(f.entry, c.fused);
+    if (c.fused == MachineOp::None) {
+      EXPECT_EQ(read->Block(), f.entry);
+      EXPECT_EQ(FindInst(f.entry, VReadOtherB32), read);
+      EXPECT_EQ(FindInst(f.entry, VAluOtherF32), nullptr);
+      continue;
+    }
+    ASSERT_NE(fused, nullptr);
+    EXPECT_EQ(FindInst(f.entry, VReadOtherB32), nullptr);
+    EXPECT_EQ(FindInst(f.entry, c.reader), nullptr);
+    const auto& crossLane = fused->Cast<SCMachineInstValuCrossLane>();
+    EXPECT_EQ(crossLane.innerOpcode, c.reader);
+    EXPECT_EQ(fused->GetDst(), result);
+    EXPECT_EQ(fused->GetSrc(0), f.input->GetDst());
+    EXPECT_EQ(fused->GetSrc(3)->Imm32(), 0xAAu);
+    if (c.reader == VCvtF32U32) {
+      EXPECT_EQ(fused->GetNumSrcSlots(), 4u);
+    } else {
+      EXPECT_EQ(fused->GetSrc(4), other->GetDst());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

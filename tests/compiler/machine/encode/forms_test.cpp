@@ -110,6 +110,13 @@ const FormCase kFormCases[] = {
        b.EmitTo(V(1), VReadOtherB32, V(2), 15, 15, 0xAA)->Cast<SCMachineInstValuCrossLane>().innerOpcode = VMovB32;
      },
      15},
+    {"operation on a cross-lane read", 0, 6 * 5,
+     [](MachineBuilder& b) {
+       b.EmitTo(V(2), VMovB32, V(0));
+       b.EmitTo(V(1), VAluOtherB32, V(2), 15, 15, 0xAA, V(0))->Cast<SCMachineInstValuCrossLane>().innerOpcode =
+           VMulU32U24;
+     },
+     15},
 };
 
 TEST_P(Forms, TakeFewWordsAndComputeTheirValue) {

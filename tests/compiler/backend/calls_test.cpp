@@ -242,6 +242,27 @@ TEST_F(Calls, ReturnedValuesLieNearestTheTopOfTheArgumentArea) {
   EXPECT_EQ(interface.argumentArea->align, 8);
 }
 
+// Locals lie upwards from the bottom of their area, each at its alignment.
+TEST_F(Calls, LocalsLieUpwardsFromTheBottomOfTheirArea) {
+  const auto local = [&](u64 size, u32 align) {
+    SCStackObject* const object = cfg.NewStackObject();
+    object->kind = StackObjectKind::Locals;
+    object->size = size;
+    object->align = align;
+    MachineBuilder::AtEnd(entry).EmitVoid(InitOpnd)->SetDst(0, OperandKind::StackObject, i32(object->index), 4);
+    return object;
+  };
+  const SCStackObject* const small = local(4, 4);
+  const SCStackObject* const aligned = local(16, 16);
+  LayOutFrames(cfg);
+
+  const SCStackObject& area = *function->interface->frame;
+  EXPECT_EQ(small->GetStartOffset(), 0u);
+  EXPECT_EQ(aligned->GetStartOffset(), 16u);
+  EXPECT_EQ(area.size, 32u);
+  EXPECT_EQ(area.align, 16u);
+}
+
 // The call jumps to the address that label_addr_of takes, with a copy of the callee's interface of its own.
 TEST_F(Calls, ACallThroughAnAddressLeavesTheCalleesCallSites) {
   compiler->Options().Set(Option::CallStack);

@@ -10,11 +10,6 @@ namespace {
 
 using ObjectMap = SCHashMap<const SCStackObject*, SCStackObject*>;
 
-void MapSubtree(const SCStackObject* original, SCStackObject* copy, ObjectMap& copies) {
-  copies.Insert(original, copy);
-  for (u32 i = 0; i < original->children.size(); ++i) MapSubtree(original->children[i], copy->children[i], copies);
-}
-
 SCMachineInst* FindInst(const SCMachineBlock* block, MachineOp opcode) {
   SCMachineInst* inst = block->GetLastInst();
   while (inst && !inst->Is(opcode)) inst = inst->Prev();
@@ -66,11 +61,12 @@ bool SCFunctionInterface::AssignArgRegisters(const SCFunctionRegion& function, A
 SCFunctionInterface* SCFunctionInterface::Clone(SCCfg& cfg) const {
   using Self = SCFunctionInterface;
   Self* const copy = cfg.NewFunctionInterface();
-  ObjectMap objects(cfg.Compiler().PassArena());
+  SCCfg::StackObjectCopies copies(cfg.Compiler().PassArena());
   for (const auto area : {&Self::argumentArea, &Self::callArea, &Self::frame}) {
-    copy->*area = cfg.CloneStackObject(*(this->*area));
-    MapSubtree(this->*area, copy->*area, objects);
+    copy->*area = cfg.CloneStackObject(*(this->*area), &copies);
   }
+  ObjectMap objects(cfg.Compiler().PassArena());
+  for (const auto& [original, clone] : copies) objects.Insert(original, clone);
 
   const auto cloneLocation = [&](const SCArgLocation* location) {
     SCArgLocation* const clone = cfg.Arena().New<SCArgLocation>(*location);

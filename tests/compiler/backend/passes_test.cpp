@@ -771,9 +771,19 @@ TEST_F(BackEnd, ScalarArgumentsAreAlignedAndCopiesKeepThem) {
   SCBitVector forArguments(cfg.Arena(), 8), forResults(cfg.Arena(), 8);
 
   ASSERT_TRUE(interface.AssignArgRegisters(*function, ArgLocationKind::Scalar, forArguments, forResults));
+  // A value returned through memory: the copy's location names the copy of its slot.
+  SCStackObject* const slot = cfg.NewStackObject();
+  slot->size = 4;
+  interface.argumentArea->InsertChild(slot);
+  interface.returnValues.push_back(cfg.Arena().New<SCArgLocation>(
+      SCArgLocation{.tag = 1, .kind = ArgLocationKind::Stack, .size = 4, .object = slot}));
+
   const SCFunctionInterface& copy = *interface.Clone(cfg);
   EXPECT_EQ(copy.arguments[1]->reg, 2);
   EXPECT_EQ(copy.arguments[2]->kind, ArgLocationKind::Unassigned);
+  ASSERT_EQ(copy.argumentArea->children.size(), 1u);
+  EXPECT_NE(copy.argumentArea, interface.argumentArea);
+  EXPECT_EQ(copy.returnValues[0]->object, copy.argumentArea->children[0]);
 }
 
 // Only a vertex shader of generation 14 or 15 that the client asks for as a subroutine, and that feeds neither a hull

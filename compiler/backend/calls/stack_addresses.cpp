@@ -84,7 +84,10 @@ void LowerOne(SCMachineInst* addrOf, const StackInputs& inputs) {
     return Expand(addrOf, inputs.descriptor, inputs.base, 0, u32(object.GetStartOffset()));
   }
   const SCStackObject& group = object.parent ? *object.parent : object;
-  SCMachineInst* const end = object.kind == StackObjectKind::OwnArguments ? inputs.base : inputs.frameTop;
+  // What the function received lies in its own argument area, below its stack base; what it passes to its callees
+  // lies below its frame top.
+  const bool isReceived = object.kind == StackObjectKind::OwnArguments || object.kind == StackObjectKind::AddressHolder;
+  SCMachineInst* const end = isReceived ? inputs.base : inputs.frameTop;
   Expand(addrOf, inputs.descriptor, end, u32(group.GetTopOffset() + group.size), u32(object.StartInParent()));
 }
 

@@ -738,6 +738,8 @@ TEST(ExecMaskLowering, AHullShaderCopiesWithTheWholeWave) {
   EXPECT_EQ(copy->Next()->GetSrcDef(0), save);
 }
 
+// The function's own slots, also one that holds an address that its caller passed, lie below its stack base, not
+// below its frame top.
 TEST_F(BackEnd, AnArgumentSlotLiesBelowTheStackBase) {
   compiler->Options().Set(Option::CallStack);
   cfg.hasCalls = true;
@@ -745,19 +747,35 @@ TEST_F(BackEnd, AnArgumentSlotLiesBelowTheStackBase) {
   cfg.scratchOffsetInput = Input(MachineReg::NewSgpr());
   function->interface = cfg.NewFunctionInterface();
   function->interface->argumentArea->size = 12;
-  SCStackObject* const slot = cfg.NewStackObject();
-  slot->kind = StackObjectKind::OwnArguments;
-  slot->size = 4;
-  slot->fromTop = true;
-  function->interface->argumentArea->InsertChild(slot);
-  SCMachineInst* const addrOf = b.EmitTo(MachineReg::NewSgpr(16), AddrOf);
-  addrOf->SetSrcStackObject(0, slot);
-  const SCMachineOperand* const waveOffset = addrOf->SetNewDst(1, OperandKind::VirtualSgpr, 4);
-  const SCMachineOperand* const laneOffset = addrOf->SetNewDst(2, OperandKind::VirtualVgpr, 4);
+  function->interface->callArea->size = 16;
+  struct Address {
+    const SCMachineOperand* waveOffset;
+    const SCMachineOperand* laneOffset;
+  };
+  const auto addressOf = [&](StackObjectKind kind, u64 fromTop) {
+    SCStackObject* const slot = cfg.NewStackObject();
+    slot->kind = kind;
+    slot->size = 4;
+    slot->offset = fromTop;
+    slot->fromTop = true;
+    function->interface->argumentArea->InsertChild(slot);
+    SCMachineInst* const addrOf = b.EmitTo(MachineReg::NewSgpr(16), AddrOf);
+    addrOf->SetSrcStackObject(0, slot);
+    return Address{addrOf->SetNewDst(1, OperandKind::VirtualSgpr, 4),
+                   addrOf->SetNewDst(2, OperandKind::VirtualVgpr, 4)};
+  };
+  const Address argument = addressOf(StackObjectKind::OwnArguments, 0);
+  const Address holder = addressOf(StackObjectKind::AddressHolder, 4);
 
   ASSERT_TRUE(LowerAddrOf(cfg));
-  EXPECT_EQ(waveOffset->def->GetSrc(1)->value, 12 * 64);
-  EXPECT_EQ(laneOffset->def->GetSrc(0)->value, 8);
+  for (const Address& address : {argument, holder}) {
+    EXPECT_EQ(address.waveOffset->def->GetSrc(1)->value, 12 * 64);
+    const SCMachineInst* const base = address.waveOffset->def->GetSrcDef(0);
+    ASSERT_TRUE(base && base->Is(StackAlloc));
+    EXPECT_EQ(base->Cast<SCMachineInstStackAlloc>().level, ToUnderlying(StackLevel::Frame));
+  }
+  EXPECT_EQ(argument.laneOffset->def->GetSrc(0)->value, 8);
+  EXPECT_EQ(holder.laneOffset->def->GetSrc(0)->value, 4);
   EXPECT_EQ(VerifyMachineIr(cfg), "");
 }
 

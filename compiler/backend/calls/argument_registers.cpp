@@ -31,10 +31,16 @@ Budgets ComputeBudgets(const SCCfg& cfg) {
   return {scalar, vector};
 }
 
-// A set bit is a register that the function may not use.
+// A set bit is a register that the function may not use: one at or above the budget, or one that the given mask
+// leaves out.
 struct TakenRegisters {
-  TakenRegisters(SCArena& arena, u32 count, u32 budget) : byArguments(arena, count), byResults(arena, count) {
-    byArguments.SetRange(0, std::min(budget, count));
+  TakenRegisters(SCArena& arena, u32 count, u32 budget, const SCBitVector* given)
+      : byArguments(arena, count), byResults(arena, count) {
+    if (given) {
+      byArguments.CopyFrom(*given);
+    } else {
+      byArguments.SetRange(0, std::min(budget, count));
+    }
     byArguments.Invert();
     byResults.CopyFrom(byArguments);
   }
@@ -53,11 +59,14 @@ void AssignArgumentRegisters(SCCfg& cfg) {
   for (SCFunctionRegion* function : cfg.functions) {
     if (function->isMain) continue;
     SCFunctionInterface& interface = *function->interface;
-    TakenRegisters scalar(compiler.PassArena(), isa.GetAvailableSgprs(), budgets.scalar);
+    const bool given = interface.useGivenMasks;
+    TakenRegisters scalar(compiler.PassArena(), isa.GetAvailableSgprs(), budgets.scalar,
+                          given ? &interface.givenScalar : nullptr);
     if (!interface.AssignArgRegisters(*function, ArgLocationKind::Scalar, scalar.byArguments, scalar.byResults)) {
       compiler.Fail(SCError::OutOfRegisters, "the SGPR arguments and results of a function do not fit");
     }
-    TakenRegisters vector(compiler.PassArena(), isa.GetAvailableVgprs(), budgets.vector);
+    TakenRegisters vector(compiler.PassArena(), isa.GetAvailableVgprs(), budgets.vector,
+                          given ? &interface.givenVector : nullptr);
     const bool fits =
         interface.AssignArgRegisters(*function, ArgLocationKind::Vector, vector.byArguments, vector.byResults);
     if (!fits && !hasStack) {

@@ -78,7 +78,7 @@ SCFunctionInterface* SCFunctionInterface::Clone(SCCfg& cfg) const {
   for (const SCArgLocation* location : returnValues) copy->returnValues.push_back(cloneLocation(location));
 
   for (const auto set : {&Self::clobberScalar, &Self::clobberVector, &Self::preservedScalar, &Self::preservedVector,
-                         &Self::writtenScalar, &Self::writtenVector}) {
+                         &Self::writtenScalar, &Self::writtenVector, &Self::givenScalar, &Self::givenVector}) {
     (copy->*set).CopyFrom(this->*set);
   }
   for (const auto count : {&Self::kind, &Self::scratchBegin, &Self::scratchEnd, &Self::scalarSpillStores,
@@ -86,6 +86,7 @@ SCFunctionInterface* SCFunctionInterface::Clone(SCCfg& cfg) const {
     copy->*count = this->*count;
   }
   copy->allocated = allocated;
+  copy->useGivenMasks = useGivenMasks;
   copy->registersOf = registersOf;
   copy->preservedDone = preservedDone;
   return copy;

@@ -43,10 +43,12 @@ SCFunctionInterface* SCCfg::NewFunctionInterface() {
   functionInterfaces.push_back(function);
 
   const SCIsaGeneration& isa = Compiler().Isa();
-  for (SCBitVector* set : {&function->clobberScalar, &function->preservedScalar, &function->writtenScalar}) {
+  for (SCBitVector* set :
+       {&function->clobberScalar, &function->preservedScalar, &function->writtenScalar, &function->givenScalar}) {
     *set = SCBitVector(arena_, isa.GetAvailableSgprs());
   }
-  for (SCBitVector* set : {&function->clobberVector, &function->preservedVector, &function->writtenVector}) {
+  for (SCBitVector* set :
+       {&function->clobberVector, &function->preservedVector, &function->writtenVector, &function->givenVector}) {
     *set = SCBitVector(arena_, isa.GetAvailableVgprs());
   }
 

@@ -81,6 +81,10 @@ struct SCFunctionInterface {
   SCBitVector clobberScalar, clobberVector;      // What a call may overwrite.
   SCBitVector preservedScalar, preservedVector;  // What the function saves and restores.
   SCBitVector writtenScalar, writtenVector;
+  // The registers that the arguments, results and return address may take, when fixed from outside in place of the
+  // budgets that argument assignment works out.
+  SCBitVector givenScalar, givenVector;
+  bool useGivenMasks = false;
   bool allocated = false;  // The clobber sets are final.
   bool preservedDone = false;
 

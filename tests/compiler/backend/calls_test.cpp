@@ -121,6 +121,20 @@ TEST_F(Calls, ArgumentsTakeRegistersAndResultsAvoidTheReturnAddress) {
   EXPECT_THAT(where(callee->interface->returnValues), ElementsAre(Where(Scalar, 2), Where(Vector, 0)));
 }
 
+// Registers given from outside replace the budgets: two 64-bit arguments in the given s4-s7 take s[4:5] and s[6:7].
+TEST_F(Calls, GivenRegistersReplaceTheBudgets) {
+  AddArgument(OperandKind::VirtualSgpr, 8, Input(MachineReg::NewSgpr(8)));
+  AddArgument(OperandKind::VirtualSgpr, 8, Input(MachineReg::NewSgpr(8)));
+  AddArgument(OperandKind::VirtualSgpr, 4, Input(MachineReg::NewSgpr(4)));
+  SCFunctionInterface& interface = *callee->interface;
+  interface.useGivenMasks = true;
+  for (u32 reg = 4; reg < 8; ++reg) interface.givenScalar.Set(reg);
+  EXPECT_EQ(compiler->Try([&] { AssignArgumentRegisters(cfg); }), SCError::OutOfRegisters);
+  EXPECT_EQ(interface.arguments[0]->reg, 4u);
+  EXPECT_EQ(interface.arguments[1]->reg, 6u);
+  EXPECT_EQ(interface.arguments[2]->kind, ArgLocationKind::Unassigned);  // Nothing is left for a third.
+}
+
 TEST_F(Calls, WhatFindsNoVgprsFailsWithoutAStackAndGoesThroughSlotsWithOne) {
   compiler->Options().Set(Option::IndirectCalls);  // Leaves four VGPRs for what crosses a call.
   cfg.scratchDescriptorInput = Input(MachineReg::NewSgpr(16));

@@ -104,12 +104,16 @@ bool EvaluateFloatTest(const SCTripCountTest& test, float value) {
   }
 }
 
+// A test of the stepped value decides at the end of a pass whether the next one runs: the first pass runs untested,
+// and each test that holds lets one more run.
+u32 FirstUntestedPasses(const SCTripCountTest& test) { return test.testsStepped ? 1 : 0; }
+
 }  // namespace
 
 i32 CountTripsInt(const SCTripCountTest& test, bool continueWhileTrue) {
   u32 value = test.testAfterStep ? test.startValue + test.stepValue : test.startValue;
   if (test.testsStepped) value += test.stepValue;
-  u32 count = 0;
+  u32 count = FirstUntestedPasses(test);
   const auto holds = [&](u32 counter) {
     return test.testsAsFloat ? EvaluateFloatTest(test, float(i32(counter))) : EvaluateIntTest(test, counter);
   };
@@ -118,7 +122,6 @@ i32 CountTripsInt(const SCTripCountTest& test, bool continueWhileTrue) {
     ++count;
     value += test.stepValue;
   }
-  if (test.testsStepped && count == 0) count = 1;
   return i32(count);
 }
 
@@ -127,13 +130,12 @@ i32 CountTripsFloat(const SCTripCountTest& test, bool continueWhileTrue) {
   float value = std::bit_cast<float>(test.startValue);
   if (test.testAfterStep) value += step;
   if (test.testsStepped) value += step;
-  u32 count = 0;
+  u32 count = FirstUntestedPasses(test);
   while ((EvaluateFloatTest(test, value) != test.negate) == continueWhileTrue) {
     if (count > kMaxSimulatedSteps) return -1;
     ++count;
     value += step;
   }
-  if (test.testsStepped && count == 0) count = 1;
   return i32(count);
 }
 

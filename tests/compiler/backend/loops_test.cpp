@@ -124,6 +124,22 @@ TEST_F(Loops, TripCountsOfTheEdgeCases) {
   }
 }
 
+// A loop that tests the stepped value at the end of each pass runs its first pass untested: i = 0; do ...; while
+// (i += step) < 10 runs 10 passes with a step of 1, 4 with a step of 3, and one when the start is past the limit.
+TEST_F(Loops, ALoopThatTestsTheSteppedValueRunsOnceUntested) {
+  struct Case {
+    u32 start;
+    i32 step;
+    i32 count;
+  };
+  for (const Case& c : {Case{0, 1, 10}, Case{0, 3, 4}, Case{20, 1, 1}, Case{0, 0, -1}}) {
+    SCLoopInduction& induction =
+        Describe(VCmpI32, {DataType::Int, Cond::Lt, c.start, u32(c.step), 10, true, false, false});
+    induction.compareOnStepped = true;
+    EXPECT_EQ(induction.ComputeTripCountInt(true), c.count) << c.start << " " << c.step;
+  }
+}
+
 // A float counter steps by repeated f32 addition: 0.3 added to 0 reaches 3.0 on the eleventh step, not the tenth.
 TEST_F(Loops, FloatTripCountsAddTheStepOnceAPass) {
   SCLoopInduction& induction = Describe(VCmpF32, {DataType::Float, Cond::Lt, 0, 0, 0, true, false, false});

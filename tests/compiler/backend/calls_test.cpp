@@ -256,6 +256,47 @@ TEST_F(Calls, ReturnedValuesLieNearestTheTopOfTheArgumentArea) {
   EXPECT_EQ(interface.argumentArea->align, 8);
 }
 
+// Two calls of one function, needing 8 and 24 bytes of slots, each have a group at the top of its one call area,
+// which is as large as the larger needs.
+TEST_F(Calls, TheCallsOfAFunctionShareTheTopOfItsCallArea) {
+  SCMachineBlock* const thirdEntry = cfg.AppendBlock();
+  SCMachineBlock* const thirdExit = cfg.AppendBlock();
+  SCFunctionRegion* const third = cfg.NewRegion<SCFunctionRegion>(thirdEntry, thirdExit);
+  thirdEntry->region = thirdExit->region = third;
+  third->interface = cfg.NewFunctionInterface();
+  cfg.functions.push_back(third);
+  SCMachineBlock* const secondSite = cfg.InsertBlockAfter(site);
+  secondSite->region = site->region;
+  secondSite->callee = third;
+  SCMachineInst* const secondCall = MachineBuilder::AtEnd(secondSite).EmitTo(MachineReg::NewSgpr(8), Call, thirdEntry);
+  secondCall->SetSrcFunction(kCalleeInterfaceSrc, third->interface);
+
+  const auto passInSlot = [&](SCMachineInst* at, SCFunctionRegion* to, u32 size) {
+    SCArgLocation* const location = to->interface->arguments.emplace_back(NewLocation(size));
+    location->kind = ArgLocationKind::Stack;
+    location->object = cfg.NewStackObject();
+    location->object->size = size;
+    SCStackObject* const passed = cfg.NewStackObject();
+    passed->kind = StackObjectKind::OutgoingCall;
+    passed->size = size;
+    MachineSrc(Input({OperandKind::StackObject, i32(passed->index), 4})).StoreIn(at, kFirstCallArgumentSrc);
+    return passed;
+  };
+  const SCStackObject* const small = passInSlot(call, callee, 8);
+  const SCStackObject* const large = passInSlot(secondCall, third, 24);
+  LayOutFrames(cfg);
+
+  const SCStackObject& area = *function->interface->callArea;
+  EXPECT_EQ(area.size, 24u);
+  ASSERT_EQ(area.children.size(), 2u);
+  for (const SCStackObject* group : area.children) EXPECT_EQ(group->GetTopOffset(), 0u);
+  EXPECT_NE(small->parent, large->parent);
+  EXPECT_EQ(small->parent->size, 8u);
+  EXPECT_EQ(large->parent->size, 24u);
+  EXPECT_EQ(small->GetTopOffset(), 0u);
+  EXPECT_EQ(large->GetTopOffset(), 0u);
+}
+
 // Locals lie upwards from the bottom of their area, each at its alignment.
 TEST_F(Calls, LocalsLieUpwardsFromTheBottomOfTheirArea) {
   const auto local = [&](u64 size, u32 align) {

@@ -140,6 +140,16 @@ TEST_F(Loops, ALoopThatTestsTheSteppedValueRunsOnceUntested) {
   }
 }
 
+// A compare that is inverted twice over, as a set compare whose branch takes the arm that fails, stops a less-than loop
+// at the first value below the limit: from 20 down to 10 by -1, eleven passes.
+TEST_F(Loops, ATwiceInvertedTestStopsBelowTheLimit) {
+  SCLoopInduction& induction = Describe(VCmpI32, {DataType::Int, Cond::Lt, 20, u32(-1), 10, true, false, false});
+  induction.testInverted = true;
+  EXPECT_EQ(induction.ComputeTripCountInt(true), 11);
+  induction.testInverted = false;
+  EXPECT_EQ(induction.ComputeTripCountInt(true), 0);
+}
+
 // A float counter steps by repeated f32 addition: 0.3 added to 0 reaches 3.0 on the eleventh step, not the tenth.
 TEST_F(Loops, FloatTripCountsAddTheStepOnceAPass) {
   SCLoopInduction& induction = Describe(VCmpF32, {DataType::Float, Cond::Lt, 0, 0, 0, true, false, false});

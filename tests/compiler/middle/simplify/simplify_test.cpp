@@ -404,6 +404,60 @@ TEST(Simplify, TakesAComponentForADotProductWithAnAxis) {
   }
 }
 
+// A constant vector makes a dot product a component, a scaled one or a shorter product. What is left is expanded
+// into products and sums, which `arithmetic` counts.
+TEST(Simplify, ShortensDotProductsWithConstantVectors) {
+  constexpr u32 kOne = FloatBits(1), kTwo = FloatBits(2), kFour = FloatBits(4), kMinusFour = FloatBits(-4);
+  constexpr u32 kUnknown = ~0u;  // The channel comes from the input.
+  struct Case {
+    IrOp op;
+    std::array<u32, kNumChannels> constant;
+    u32 constantSrc;
+    std::optional<u32> arithmetic;
+    i32 scale;
+  };
+  const Case cases[] = {
+      {Dot3Legacy, {0, 0, kOne, 0}, 2, 0, 0},
+      {Dot3Legacy, {0, kTwo, 0, 0}, 1, 0, 1},
+      {Dot3Legacy, {0, FloatBits(-1), 0, 0}, 2, {}, 0},  // -1 is no power of two the scale can take.
+      {Dot4Legacy, {0, 0, 0, kOne}, 2, 0, 0},
+      {Dot4Legacy, {0, 0, 0, FloatBits(0.5f)}, 2, 0, -1},  // A lone power of two is taken into the scale as well.
+      {Dot4Legacy, {kFour, kFour, kFour, kFour}, 2, 4, 2},
+      {Dot4Legacy, {kMinusFour, kMinusFour, kMinusFour, kMinusFour}, 1, 4, 2},
+      {Dot4Legacy, {kUnknown, kUnknown, kUnknown, 0}, 2, 3, 0},
+  };
+  // Sums of these are exact in any order.
+  const auto exactlyAdded = [](u32 random) { return FloatBits(kFloats[random % 7]); };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &test - cases);
+    Program program;
+    const SCIlSource vector(program.Input(0), {kW, kZ, kY, kX});
+    SCIlSymbol* const constant = program.Input(1);
+    for (const u32 c : kAllChannels) {
+      if (test.constant[c] != kUnknown) {
+        program.Emit(Mov, {constant, ChannelMask::Of(c)}, {IntLiteral(test.constant[c])});
+      }
+    }
+    SCInst* const dot = program.build.NewInst(test.op, {program.R(2), ChannelMask::Of(kY, kW)}, {});
+    vector.BindTo(dot, 3 - test.constantSrc);
+    SCIlSource(constant).BindTo(dot, test.constantSrc);
+    program.build.Append(dot);
+    program.Output(program.R(2), ChannelSet::Of(kY, kW));
+
+    ASSERT_TRUE(KeepsResults(program, exactlyAdded, AnyZero));
+    i32 scale = 0;
+    for (const SCBlock* const block : program.unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) scale += inst->outputScale;
+    }
+    EXPECT_EQ(scale, test.scale) << PrintUnit(program.unit);
+    const u32 arithmetic = program.Count(FMulLegacy) + program.Count(FMadLegacy) + program.Count(FAdd) +
+                           program.Count(Dot3Legacy) + program.Count(Dot4Legacy);
+    if (test.arithmetic) {
+      EXPECT_EQ(arithmetic, *test.arithmetic) << PrintUnit(program.unit);
+    }
+  }
+}
+
 TEST(Simplify, ForwardsStoresUnlessAnotherMayComeBetween) {
   for (const bool isOtherIndexKnown : {true, false}) {
     Program program;

@@ -159,8 +159,9 @@ bool IsWideAtomic(const il::Instruction& inst, const SCIlResourceOp& op) {
   return op.isWide || size == il::kSize64Bits;
 }
 
-// With extended caching, an aligned cached load of two or four dwords counts its address in units of its own size.
-// The address is scaled in a fresh temporary: the register that it came from may be read again.
+// With extended caching, an aligned cached load of two or four dwords takes its address shifted right by one or by
+// two. The shift goes to a fresh temporary: the register that the address came from may be read again. The option is
+// valid only on generations that this compiler has no target for.
 SCIlResourceOp WithUnitAddress(Context& context, const SCIlResourceOp& op) {
   if (!context.Has(Option::UavExtendedCaching) || !op.isCached || !op.isAligned) return op;
   const u32 dwords = WriteMaskOf(*context.inst.destination).Last() + 1;

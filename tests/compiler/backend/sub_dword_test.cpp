@@ -109,6 +109,25 @@ SCMachineInst* FindInst(const SCMachineBlock* block, MachineOp opcode) {
   return nullptr;
 }
 
+// A v_perm_b32 reads the bytes that its selector names: with the low halves of both values (selector bytes 0, 1, 4
+// and 5) the second goes above the first, and the perm takes both from that register. With the upper half of the
+// second (bytes 6 and 7) the second keeps a register of its own.
+TEST(SubDwordPacking, APermReadsTheBytesItsSelectorNames) {
+  for (const u32 selector : {0x05040100u, 0x07060100u}) {
+    SCOPED_TRACE(selector);
+    SubDwordFixture f;
+    SCMachineInst* const first = f.Half(0);
+    SCMachineInst* const second = f.Half(1);
+    SCMachineInst* const perm = f.b.Emit(VPermB32, second, first, selector);
+    f.Store(perm);
+    PackSubDwords(f.cfg);
+    ASSERT_EQ(VerifyMachineIr(f.cfg), "");
+    const bool packs = selector == 0x05040100u;
+    EXPECT_EQ(second->AsValu()->HasPartialDst(), packs);
+    EXPECT_EQ(perm->GetSrc(0) == perm->GetSrc(1), packs);
+  }
+}
+
 // A read of other lanes whose one reader is a short ALU operation becomes that operation on the other lanes' value,
 // with the reader's other source second. A reader that cannot take it (one that reads it in its second source and is
 // not commutative, one that is not alone, one with an integer result) leaves the read as it is.

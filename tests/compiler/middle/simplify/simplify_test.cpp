@@ -458,6 +458,46 @@ TEST(Simplify, ShortensDotProductsWithConstantVectors) {
   }
 }
 
+// A select whose condition the sign of source 1 decides, or whose outcomes agree, becomes a move.
+TEST(Simplify, DecidesSelectsBySignAndAgreement) {
+  enum Operand { X, MinusX, Y, Unknown, Zero, NonNegative, Positive, Negative };
+  struct Case {
+    IrOp op;
+    std::array<Operand, 3> srcs;
+    bool isMove;
+  };
+  const Case cases[] = {
+      {FSelectGe, {NonNegative, X, Y}, true}, {FSelectGe, {Negative, X, Y}, true},
+      {FSelectGe, {Unknown, X, Y}, false},    {FSelectEq, {Zero, X, Y}, true},
+      {FSelectEq, {Positive, X, Y}, true},    {FSelectGt, {Unknown, Y, Y}, true},
+      {FSelectGe, {X, X, MinusX}, true},      {FSelectGe, {MinusX, X, MinusX}, true},
+      {FSelectGe, {MinusX, MinusX, X}, true}, {FSelectGe, {Y, X, MinusX}, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &test - cases);
+    Program program;
+    program.compiler->Options().Set(Option::NonIeeeMath);
+    const SCIlSource x(program.Input(0), {kW, kZ, kY, kX});
+    program.Emit(FSetGe, program.R(3), {program.Input(1), program.Input(2)});
+    program.Emit(FAdd, program.R(4), {program.R(3), FloatLiteral(1)});
+    const SCIlSource operands[] = {x,
+                                   Negated(x),
+                                   program.Input(5),
+                                   program.Input(6),
+                                   FloatLiteral(0),
+                                   program.R(3),
+                                   program.R(4),
+                                   Negated(program.R(4))};
+    SCInst* const select = program.build.NewInst(test.op, {program.R(2), ChannelMask::Of(kY, kW)}, {});
+    for (u32 i = 0; i < test.srcs.size(); ++i) operands[test.srcs[i]].BindTo(select, i + 1);
+    program.build.Append(select);
+    program.Output(program.R(2), ChannelSet::Of(kY, kW));
+
+    ASSERT_TRUE(KeepsResults(program, FiniteFloat, AnyZero));
+    EXPECT_EQ(program.Count(test.op), test.isMove ? 0u : 1u) << PrintUnit(program.unit);
+  }
+}
+
 TEST(Simplify, ForwardsStoresUnlessAnotherMayComeBetween) {
   for (const bool isOtherIndexKnown : {true, false}) {
     Program program;

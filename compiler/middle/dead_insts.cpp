@@ -6,8 +6,9 @@
 namespace qor::sc {
 namespace {
 
-// A run of atomics that return the old value, and the run of those that do the same without.
+// A run of atomics on one kind of memory that return the old value, and the run of those that do the same without.
 struct AtomicForms {
+  RegType memory;
   IrOp firstReturning;
   IrOp lastReturning;
   IrOp firstPlain;
@@ -15,31 +16,33 @@ struct AtomicForms {
 
 // clang-format off
 constexpr AtomicForms kAtomicForms[] = {
-    {IrOp::LdsAtomic416,         IrOp::LdsMaskOrReturn,      IrOp::LdsAtomic402},
-    {IrOp::LdsExchange,          IrOp::LdsExchange2,         IrOp::LdsWrite},
-    {IrOp::LdsCompareExchange,   IrOp::LdsCompareExchange,   IrOp::LdsCompareStore},
-    {IrOp::LdsAtomic621,         IrOp::LdsMaskOrReturn64,    IrOp::LdsAtomic607},
-    {IrOp::LdsExchange64,        IrOp::LdsExchange64,        IrOp::LdsWrite64},
-    {IrOp::LdsCompareExchange64, IrOp::LdsCompareExchange64, IrOp::LdsCompareStore64},
-    {IrOp::LdsAtomic790,         IrOp::LdsFCompareExchange,  IrOp::LdsAtomic787},
-    {IrOp::LdsAtomic796,         IrOp::LdsDCompareExchange,  IrOp::LdsAtomic793},
-    {IrOp::GdsAtomic491,         IrOp::GdsAtomic493,         IrOp::GdsAtomic477},
-    {IrOp::GdsAtomic496,         IrOp::GdsAtomic502,         IrOp::GdsAtomic482},
-    {IrOp::GdsExchange,          IrOp::GdsExchange,          IrOp::GdsWrite},
-    {IrOp::GdsCompareExchange,   IrOp::GdsCompareExchange,   IrOp::GdsCompareStore},
-    {IrOp::GdsAtomic652,         IrOp::GdsAtomic654,         IrOp::GdsAtomic638},
-    {IrOp::GdsAtomic657,         IrOp::GdsAtomic663,         IrOp::GdsAtomic643},
-    {IrOp::GdsExchange64,        IrOp::GdsExchange64,        IrOp::GdsWrite64},
-    {IrOp::GdsCompareExchange64, IrOp::GdsCompareExchange64, IrOp::GdsCompareStore64},
-    {IrOp::GdsAtomic802,         IrOp::GdsFCompareExchange,  IrOp::GdsAtomic799},
-    {IrOp::GdsAtomic808,         IrOp::GdsDCompareExchange,  IrOp::GdsAtomic805},
+    {RegType::Lds, IrOp::LdsAtomic416,         IrOp::LdsMaskOrReturn,      IrOp::LdsAtomic402},
+    {RegType::Lds, IrOp::LdsExchange,          IrOp::LdsExchange2,         IrOp::LdsWrite},
+    {RegType::Lds, IrOp::LdsCompareExchange,   IrOp::LdsCompareExchange,   IrOp::LdsCompareStore},
+    {RegType::Lds, IrOp::LdsAtomic621,         IrOp::LdsMaskOrReturn64,    IrOp::LdsAtomic607},
+    {RegType::Lds, IrOp::LdsExchange64,        IrOp::LdsExchange64,        IrOp::LdsWrite64},
+    {RegType::Lds, IrOp::LdsCompareExchange64, IrOp::LdsCompareExchange64, IrOp::LdsCompareStore64},
+    {RegType::Lds, IrOp::LdsAtomic790,         IrOp::LdsFCompareExchange,  IrOp::LdsAtomic787},
+    {RegType::Lds, IrOp::LdsAtomic796,         IrOp::LdsDCompareExchange,  IrOp::LdsAtomic793},
+    {RegType::Gds, IrOp::GdsAtomic491,         IrOp::GdsAtomic493,         IrOp::GdsAtomic477},
+    {RegType::Gds, IrOp::GdsAtomic496,         IrOp::GdsAtomic502,         IrOp::GdsAtomic482},
+    {RegType::Gds, IrOp::GdsExchange,          IrOp::GdsExchange,          IrOp::GdsWrite},
+    {RegType::Gds, IrOp::GdsCompareExchange,   IrOp::GdsCompareExchange,   IrOp::GdsCompareStore},
+    {RegType::Gds, IrOp::GdsAtomic652,         IrOp::GdsAtomic654,         IrOp::GdsAtomic638},
+    {RegType::Gds, IrOp::GdsAtomic657,         IrOp::GdsAtomic663,         IrOp::GdsAtomic643},
+    {RegType::Gds, IrOp::GdsExchange64,        IrOp::GdsExchange64,        IrOp::GdsWrite64},
+    {RegType::Gds, IrOp::GdsCompareExchange64, IrOp::GdsCompareExchange64, IrOp::GdsCompareStore64},
+    {RegType::Gds, IrOp::GdsAtomic802,         IrOp::GdsFCompareExchange,  IrOp::GdsAtomic799},
+    {RegType::Gds, IrOp::GdsAtomic808,         IrOp::GdsDCompareExchange,  IrOp::GdsAtomic805},
 };
 // clang-format on
 
-void DropReturnedValue(SCInst* atomic) {
+// The kind of memory that the read takes its value from picks the table; a value of any other type keeps the form.
+void DropReturnedValue(SCInst* read) {
+  SCInst* const atomic = read->GetSrcDef(1);
   const IrOp op = atomic->Opcode();
   for (const AtomicForms& forms : kAtomicForms) {
-    if (op < forms.firstReturning || op > forms.lastReturning) continue;
+    if (read->GetSrcType(1) != forms.memory || op < forms.firstReturning || op > forms.lastReturning) continue;
     atomic->SetOpcode(IrOp(ToUnderlying(forms.firstPlain) + ToUnderlying(op) - ToUnderlying(forms.firstReturning)));
   }
 }
@@ -75,7 +78,7 @@ void EliminateDeadInsts(SCShaderUnit& unit) {
   for (const SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
       if (inst->passStamp == mark) continue;
-      if (inst->Is(IrOp::SecondaryResult) && inst->GetSrcDef(1)) DropReturnedValue(inst->GetSrcDef(1));
+      if (inst->Is(IrOp::SecondaryResult) && inst->GetSrcDef(1)) DropReturnedValue(inst);
       inst->Remove(false);
     }
   }

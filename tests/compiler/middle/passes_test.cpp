@@ -150,6 +150,50 @@ TEST(DeadInsts, KeepWhatARootWithoutChannelsReads) {
   EXPECT_TRUE(sum->IsLive());
 }
 
+// A chain of dead instructions goes in one run, and each that stays counts the sources that read it; a second run
+// changes nothing.
+TEST(DeadInsts, RemoveADeadChainAndCountEachReadingSource) {
+  Program p;
+  SCIlSymbol* const a = p.Input(0);
+  SCInst* const sum = p.Emit(IAdd, p.R(1), {a, a});
+  const SCInst* const twice = p.Emit(IAdd, p.R(2), {p.R(1), p.R(1)});
+  const SCInst* const dead = p.Emit(IMul, p.R(3), {p.R(1), a});
+  const SCInst* const deadToo = p.Emit(IMul, p.R(4), {p.R(3), p.R(3)});
+  p.Output(p.R(2));
+  ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+  for (int run = 0; run < 2; ++run) {
+    EliminateDeadInsts(p.unit);
+    EXPECT_FALSE(dead->IsLive() || deadToo->IsLive()) << run;
+    EXPECT_TRUE(twice->IsLive()) << run;
+    EXPECT_EQ(sum->GetUseCount(), 2u) << run;
+    EXPECT_EQ(p.Count(IMul), 0u) << run;
+  }
+}
+
+// An atomic whose returned value nobody reads takes the form that returns none, by the table of its kind of memory.
+TEST(DeadInsts, AnUnreadReturnedValueTakesTheAtomicFormWithoutOne) {
+  struct Case {
+    IrOp atomic;
+    RegType memory;
+    IrOp after;
+  };
+  for (const Case& c :
+       {Case{LdsAtomic420, RegType::Lds, LdsAtomic406}, Case{GdsAtomic493, RegType::Gds, GdsAtomic479},
+        Case{GdsAtomic494, RegType::Gds, GdsAtomic494}, Case{LdsAtomic420, RegType::Temp, LdsAtomic420}}) {
+    Program p;
+    SCIlSymbol* const a = p.Input(0);
+    SCIlSymbol* const place = c.memory == RegType::Temp ? p.R(5) : p.build.Symbol(c.memory, 0);
+    SCInst* const atomic = p.Emit(c.atomic, {place, kChannelsX}, {{a, kXXXX}, {a, kYYYY}});
+    SCInst* const read = p.Emit(SecondaryResult, {p.R(2), kChannelsX}, {{place, kXXXX}});
+    ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+    ASSERT_EQ(read->GetSrcDef(1), atomic) << PrintUnit(p.unit);
+    atomic->Set(InstFlag::Root);
+    EliminateDeadInsts(p.unit);
+    EXPECT_FALSE(read->IsLive());
+    EXPECT_EQ(atomic->Opcode(), c.after) << ToUnderlying(c.atomic) << " " << ToUnderlying(c.memory);
+  }
+}
+
 // A partial write whose previous value is gone leaves its other channels undefined: a reader of them demands nothing of
 // the write's last source, which is no previous value.
 TEST(DeadChannels, AWriteWithoutAPreviousValueDemandsOnlyWhatItReads) {

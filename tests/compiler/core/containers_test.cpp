@@ -8,6 +8,7 @@
 #include "compiler/core/hash_table.h"
 #include "compiler/core/intrusive_list.h"
 #include "compiler/core/sort.h"
+#include "compiler/core/sparse_set.h"
 #include "compiler/core/tree_set.h"
 #include "tests/support/test_compiler.h"
 
@@ -245,6 +246,25 @@ TEST_F(Containers, ListWalksSurviveEdits) {
   EXPECT_THAT(ValuesOf(Reversed(list)), ElementsAre(1, 9));
   EXPECT_EQ(list.First()->Prev(), nullptr);
   EXPECT_EQ(other.Last()->Next(), nullptr);
+}
+
+// A member is one whose place points back at it: a place left behind by a removal makes nothing a member again.
+TEST_F(Containers, SparseSetKeepsOneOfEachAndFillsAGapWithItsLast) {
+  SCSparseSet set(arena, 16);
+  const auto members = [&] { return std::vector<u32>(set.begin(), set.end()); };
+  for (const u32 id : {3u, 5u, 3u, 9u}) set.Insert(id);
+  EXPECT_THAT(members(), ElementsAre(3, 5, 9));
+  set.Remove(3);
+  EXPECT_THAT(members(), ElementsAre(9, 5));
+  set.Remove(3);
+  set.Remove(12);
+  EXPECT_THAT(members(), ElementsAre(9, 5));
+  EXPECT_FALSE(set.Has(3));
+  set.Clear();
+  EXPECT_FALSE(set.Has(9) || set.Has(5));
+  set.Insert(5);
+  EXPECT_THAT(members(), ElementsAre(5));
+  EXPECT_EQ(set.Universe(), 16u);
 }
 
 TEST(Hashes, GiveTheirKnownValues) {

@@ -498,6 +498,43 @@ TEST(Simplify, DecidesSelectsBySignAndAgreement) {
   }
 }
 
+// An integer multiply by 0, 1 or a power of two needs no multiplier.
+TEST(Simplify, MultipliesByPowersOfTwoWithShifts) {
+  struct Case {
+    IrOp op;
+    std::array<u32, kNumChannels> factor;
+    u32 factorSrc;
+    u32 multiplies, shifts;  // What is left.
+  };
+  const Case cases[] = {
+      {IMul, {1, 1, 1, 1}, 2, 0, 0},
+      {UMul, {1, 1, 1, 1}, 1, 0, 0},
+      {IMul, {0, 0, 0, 0}, 2, 0, 0},
+      {IMul, {8, 8, 8, 8}, 2, 0, 1},
+      {UMul, {8, 8, 8, 8}, 1, 0, 1},
+      {IMul, {6, 6, 6, 6}, 2, 1, 0},
+      {IMul, {0x80000000, 0x80000000, 0x80000000, 0x80000000}, 2, 0, 1},
+      {IMul, {4, 6, 6, 6}, 2, 0, 1},  // The multiply reads source 2 in x alone,
+      {IMul, {6, 6, 6, 4}, 1, 0, 1},  // and source 1 in w.
+      {IMul, {6, 4, 4, 4}, 2, 1, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &test - cases);
+    Program program;
+    const SCIlSource x(program.Input(0), {kW, kZ, kY, kX});
+    const SCIlSource factor = Constants(program, 1, test.factor);
+    SCInst* const multiply = program.build.NewInst(test.op, {program.R(2), ChannelMask::Of(kY, kW)}, {});
+    x.BindTo(multiply, 3 - test.factorSrc);
+    factor.BindTo(multiply, test.factorSrc);
+    program.build.Append(multiply);
+    program.Output(program.R(2), ChannelSet::Of(kY, kW));
+
+    ASSERT_TRUE(KeepsResults(program, AnyInteger));
+    EXPECT_EQ(program.Count(test.op), test.multiplies) << PrintUnit(program.unit);
+    EXPECT_EQ(program.Count(Shl), test.shifts) << PrintUnit(program.unit);
+  }
+}
+
 TEST(Simplify, ForwardsStoresUnlessAnotherMayComeBetween) {
   for (const bool isOtherIndexKnown : {true, false}) {
     Program program;

@@ -122,7 +122,10 @@ class SCArenaVector {
     if (index > size_) resize(index);
     return *insert(data_ + index, std::move(value));
   }
-  void EraseAt(u32 index) { erase(&(*this)[index]); }
+  // An index past the end removes nothing.
+  void EraseAt(u32 index) {
+    if (index < size_) erase(data_ + index);
+  }
 
   // Removes the first element equal to `value`, keeping the order of the others. False if there is none.
   bool Remove(const T& value) {

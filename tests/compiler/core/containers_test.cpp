@@ -108,6 +108,11 @@ TEST_F(Containers, VectorExtendsWithZerosWhereverItIsReached) {
   SCArenaVector<u32> beyond(arena, {7, 9});
   beyond.InsertAt(4);
   EXPECT_THAT(beyond, ElementsAre(7, 9, 0, 0, 0));
+  beyond.EraseAt(5);
+  EXPECT_THAT(beyond, ElementsAre(7, 9, 0, 0, 0)) << "erasing past the end removes nothing";
+  beyond.EraseAt(0);
+  beyond.At(4);
+  EXPECT_THAT(beyond, ElementsAre(9, 0, 0, 0, 0)) << "the slot that erasing frees comes back as zero";
 
   SCArenaVector<u32> pushed(arena);
   pushed.push_back(1);

@@ -253,5 +253,15 @@ TEST_F(VertexUnit, WritesOfAnOutputGatherInOneExport) {
   EXPECT_EQ(write->GetOperandSymbol(1), second->GetDstSymbol());
 }
 
+TEST_F(VertexUnit, TheDeclaredPositionAndPointSizeRegistersNameThoseOutputs) {
+  EXPECT_EQ(Symbol(RegType::StageIo, 3)->Type(), RegType::StageIo) << "no register is declared yet";
+  unit.symbols.positionRegister = 4;
+  unit.symbols.pointSizeRegister = 5;
+  EXPECT_EQ(Symbol(RegType::StageIo, 4), Symbol(RegType::Position));
+  EXPECT_EQ(Symbol(RegType::StageIo, 5), Symbol(RegType::PointSize));
+  EXPECT_EQ(unit.symbols.Find(RegType::StageIo, 4), Symbol(RegType::Position));
+  EXPECT_EQ(Symbol(RegType::StageIo, 6)->Type(), RegType::StageIo);
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -120,6 +120,39 @@ TEST(Sampling, OwnDerivativesAsGradientsAreImplicit) {
   }
 }
 
+// Only the coordinate channels of the resource's dimension are compared, and a modifier of the coordinate must be
+// the one that the derivatives read through.
+TEST(Sampling, GradientsFoldOnlyWhenTheyDeriveTheSameCoordinate) {
+  struct Case {
+    const char* name;
+    bool otherValue = false;     // The x gradient is taken of another value.
+    bool negateSample = false;   // The sample reads the coordinate negated.
+    bool negateDerived = false;  // The derivatives read it negated.
+    bool otherUnusedZW = false;  // The gradients' z and w hold something else.
+    bool folds = true;
+  };
+  for (const Case& c : {Case{"other value", true, false, false, false, false},
+                        Case{"negated coordinate alone", false, true, false, false, false},
+                        Case{"negated on all three", false, true, true, false, true},
+                        Case{"other z and w", false, false, false, true, true}}) {
+    Program p(SCStage::Pixel);
+    SCIlSymbol* const coordinate = p.Input(0);
+    const SCIlSource derived = c.negateDerived ? SCIlSource(coordinate).Negated() : SCIlSource(coordinate);
+    p.Emit(DerivX, c.otherUnusedZW ? SCIlDest{p.R(1), kChannelsXY} : SCIlDest{p.R(1)},
+           {c.otherValue ? SCIlSource(p.Input(5)) : derived});
+    p.Emit(DerivY, c.otherUnusedZW ? SCIlDest{p.R(2), kChannelsXY} : SCIlDest{p.R(2)}, {derived});
+    if (c.otherUnusedZW) {
+      p.Emit(IAdd, {p.R(1), kChannelsZW}, {p.Input(6), p.Input(6)});
+      p.Emit(IMul, {p.R(2), kChannelsZW}, {p.Input(6), p.Input(6)});
+    }
+    const SCIlSource read = c.negateSample ? SCIlSource(coordinate).Negated() : SCIlSource(coordinate);
+    const SCInst* const sample = SampleTexture(p, SampleD, p.R(3), {read, p.R(1), p.R(2)});
+    p.Output(p.R(3));
+    ASSERT_TRUE(p.RunMiddleEnd()) << c.name;
+    EXPECT_EQ(sample->Opcode(), c.folds ? Sample : SampleD) << c.name;
+  }
+}
+
 // Lanes that left the loop no longer take part in a derivative taken inside it.
 TEST(Sampling, GradientsFromBeforeALoopStayExplicitInIt) {
   Program p(SCStage::Pixel);

@@ -183,6 +183,43 @@ TEST(DeadInsts, KeepWhatARootWithoutChannelsReads) {
   EXPECT_TRUE(sum->IsLive());
 }
 
+// A temporary written in both arms gets one phi in the footer if it is read after it; a loop header that is its own
+// frontier gets one phi per symbol.
+TEST(PhiPlacement, PhisStandWhereTheDefinitionsMeetAndTheValueIsLive) {
+  const auto phisIn = [](const Program& p, bool (SCBlock::*kind)() const) {
+    u32 count = 0;
+    for (const SCBlock* const block : p.unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) count += (block->*kind)() && inst->IsPhi();
+    }
+    return count;
+  };
+  for (const bool isRead : {false, true}) {
+    Program p;
+    SCIlSymbol* const a = p.Input(0);
+    p.If(a);
+    p.Emit(IAdd, p.R(2), {a, a});
+    p.build.OpenElse();
+    p.Emit(IMul, p.R(2), {a, a});
+    p.build.CloseIf();
+    if (isRead) p.Output(p.R(2));
+    ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+    EXPECT_EQ(phisIn(p, &SCBlock::IsIfFooter), isRead ? 1u : 0u) << PrintUnit(p.unit);
+  }
+
+  Program p;
+  SCIlSymbol* const a = p.Input(0);
+  p.Emit(IAdd, p.R(1), {a, a});
+  p.build.OpenLoop();
+  p.Emit(IAdd, p.R(1), {p.R(1), a});
+  p.If(p.Input(4));
+  p.build.BreakLoop();
+  p.build.CloseIf();
+  p.build.CloseLoop();
+  p.Output(p.R(1));
+  ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+  EXPECT_EQ(phisIn(p, &SCBlock::IsLoopHeader), 1u) << PrintUnit(p.unit);
+}
+
 // A chain of dead instructions goes in one run, and each that stays counts the sources that read it; a second run
 // changes nothing.
 TEST(DeadInsts, RemoveADeadChainAndCountEachReadingSource) {

@@ -535,6 +535,57 @@ TEST(Simplify, MultipliesByPowersOfTwoWithShifts) {
   }
 }
 
+// A minimum or maximum that the signs of its sources decide, or whose sources are equal or opposite, needs no compare.
+TEST(Simplify, DecidesMinimaAndMaximaBySign) {
+  enum Operand { X, MinusX, AbsX, MinusAbsX, Unknown, Zero, MinusTwo, NonNegative, Positive };
+  struct Case {
+    IrOp op;
+    std::array<Operand, 2> srcs;
+    bool exact, relaxed;  // Whether it becomes a move.
+  };
+  const Case cases[] = {
+      {FMaxLegacy, {Positive, Zero}, true, true},
+      {FMaxLegacy, {NonNegative, Zero}, true, true},
+      {FMaxLegacy, {Unknown, Zero}, false, false},
+      {FMinLegacy, {AbsX, MinusTwo}, false, true},  // |NaN| is no number to compare.
+      {FMaxLegacy, {Zero, Zero}, true, true},
+      {FMaxLegacy, {X, MinusX}, false, true},  // Which zero comes out differs.
+      {FMinLegacy, {X, MinusX}, false, true},
+      {FMaxLegacy, {MinusAbsX, AbsX}, false, true},
+      {FMaxLegacy, {X, X}, false, true},  // Where exact, only what a float operation wrote passes on.
+      {FMinLegacy, {MinusAbsX, MinusAbsX}, false, true},
+      {FMaxLegacy, {X, AbsX}, false, false},
+  };
+  for (const Case& test : cases) {
+    for (const bool isExact : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "case " << &test - cases << (isExact ? ", exact" : ", relaxed"));
+      Program program;
+      if (!isExact) program.compiler->Options().Set(Option::NonIeeeMath);
+      SCIlSource x(program.Input(0), {kW, kZ, kY, kX}), absX = x;
+      absX.abs = true;
+      program.Emit(FSetGe, program.R(3), {program.Input(1), program.Input(2)});
+      program.Emit(FAdd, program.R(4), {program.R(3), FloatLiteral(1)});
+      const SCIlSource operands[] = {x,
+                                     Negated(x),
+                                     absX,
+                                     Negated(absX),
+                                     program.Input(5),
+                                     FloatLiteral(0),
+                                     FloatLiteral(-2),
+                                     program.R(3),
+                                     program.R(4)};
+      SCInst* const inst = program.build.NewInst(test.op, {program.R(2), ChannelMask::Of(kY, kW)}, {});
+      for (u32 i = 0; i < test.srcs.size(); ++i) operands[test.srcs[i]].BindTo(inst, i + 1);
+      program.build.Append(inst);
+      program.Output(program.R(2), ChannelSet::Of(kY, kW));
+
+      ASSERT_TRUE(KeepsResults(program, isExact ? AnyFloat : FiniteFloat, isExact ? AnyNaN : AnyZero));
+      const bool isMove = isExact ? test.exact : test.relaxed;
+      EXPECT_EQ(program.Count(test.op), isMove ? 0u : 1u) << PrintUnit(program.unit);
+    }
+  }
+}
+
 TEST(Simplify, ForwardsStoresUnlessAnotherMayComeBetween) {
   for (const bool isOtherIndexKnown : {true, false}) {
     Program program;

@@ -3,6 +3,7 @@
 #include "compiler/middle/channels/channel_passes.h"
 #include "compiler/middle/channels/trivial_phis.h"
 #include "compiler/middle/dead_insts.h"
+#include "compiler/middle/motion/branch_code_motion.h"
 #include "compiler/middle/numbering/simplify_context.h"
 #include "tests/compiler/middle/program_fixture.h"
 
@@ -151,6 +152,66 @@ TEST(Sampling, GradientsFoldOnlyWhenTheyDeriveTheSameCoordinate) {
     ASSERT_TRUE(p.RunMiddleEnd()) << c.name;
     EXPECT_EQ(sample->Opcode(), c.folds ? Sample : SampleD) << c.name;
   }
+}
+
+SCIfHeaderBlock* FirstIf(Program& p) {
+  for (SCBlock* const block : p.unit.Blocks()) {
+    if (block->Is(BlockKind::IfHeader)) return block->As<SCIfHeaderBlock>();
+  }
+  return nullptr;
+}
+
+// An if whose condition depends on both an interpolated input and a texel refuses sinking, unless an arm samples too.
+TEST(BranchMotion, IfsOnInputsAndTexelsRefuseSinkingUnlessAnArmSamples) {
+  struct Case {
+    bool onTexel;
+    bool armSamples;
+    bool refused;
+  };
+  for (const auto& [onTexel, armSamples, refused] :
+       {Case{false, false, false}, Case{true, false, true}, Case{true, true, false}}) {
+    Program p(SCStage::Pixel);
+    SCInst* const input = p.build.AppendTo(p.unit.Entry(), p.build.NewInst(PixelInput, p.R(0)));
+    input->mask = ChannelMask(kAllChannels);
+    SampleTexture(p, Sample, p.R(1), {p.R(0)});
+    p.Emit(FAdd, p.R(2), {p.R(0), onTexel ? p.R(1) : p.R(0)});
+    p.If(p.R(2));
+    if (armSamples) {
+      SampleTexture(p, Sample, p.R(3), {p.R(2)});
+    } else {
+      p.Emit(FMul, p.R(3), {p.R(2), p.R(2)});
+    }
+    p.build.CloseIf();
+    p.Output(p.R(3));
+    ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+    KeepUserLists(p.unit);
+    ClassifyIfHeaders(p.unit);
+    const SCIfHeaderBlock* const header = FirstIf(p);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->flags.Has(BlockFlag::SinkingRefused), refused) << onTexel << armSamples;
+    EXPECT_EQ(header->flags.Has(BlockFlag::SinkingAllowed), !refused) << onTexel << armSamples;
+  }
+}
+
+// A sample under an if goes, with the coordinate that its block computes from earlier values, to the block before.
+TEST(BranchMotion, ASampleUnderAnIfRisesWithItsCoordinate) {
+  Program p(SCStage::Pixel);
+  SCIlSymbol* const a = p.Input(0);
+  p.If(p.Input(1));
+  const SCInst* const coordinate = p.Emit(FAdd, p.R(2), {a, a});
+  const SCInst* const sample = SampleTexture(p, Sample, p.R(3), {p.R(2)});
+  p.Output(p.R(3));
+  p.build.CloseIf();
+  ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+  KeepUserLists(p.unit);
+  const SCBlock* const arm = sample->Block();
+  const SCIfHeaderBlock* const header = FirstIf(p);
+  ASSERT_TRUE(header && arm != header);
+  HoistDerivativeInsts(p.unit);
+  EXPECT_NE(sample->Block(), arm) << PrintUnit(p.unit);
+  EXPECT_EQ(coordinate->Block(), sample->Block());
+  EXPECT_TRUE(sample->Block()->IsSimple() || sample->Block()->IsEntry());
+  EXPECT_EQ(coordinate->Next(), sample);
 }
 
 // Lanes that left the loop no longer take part in a derivative taken inside it.

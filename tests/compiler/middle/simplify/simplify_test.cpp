@@ -586,6 +586,33 @@ TEST(Simplify, DecidesMinimaAndMaximaBySign) {
   }
 }
 
+// x + 0 carries nothing: the read of its carry becomes the constant 0, and the add a move.
+TEST(Simplify, AnAddOfZeroCarriesNothing) {
+  Program program;
+  program.Emit(IAdd, program.R(2), {program.Input(0), IntLiteral(0)});
+  program.Emit(SecondaryResult, program.R(3), {program.R(2)});
+  program.Output(program.R(2)), program.Output(program.R(3));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  EXPECT_EQ(program.Count(IAdd) + program.Count(SecondaryResult), 0u) << PrintUnit(program.unit);
+  EXPECT_EQ(Interpreter([](u32, u32 channel) { return channel + 7; }).Run(program.unit),
+            (std::vector<u32>{7, 8, 9, 10, 0, 0, 0, 0}));
+}
+
+// A shared register keeps what is written to it, even where the value would be the same without the instruction.
+TEST(Simplify, KeepsIdentitiesThatWriteASharedRegister) {
+  for (const RegType type : {RegType::Shared, RegType::Temp}) {
+    for (const IrOp op : {And, Or, IAdd, Shl}) {
+      SCOPED_TRACE(testing::Message() << "opcode " << u32(op) << (type == RegType::Shared ? ", shared" : ""));
+      Program program;
+      SCIlSymbol* const dst = program.build.Symbol(type, 2);
+      program.Emit(op, dst, {program.Input(0), IntLiteral(op == And ? UINT32_MAX : 0)});
+      program.Output(dst);
+      ASSERT_TRUE(program.RunMiddleEnd());
+      EXPECT_EQ(program.Count(op), type == RegType::Shared ? 1u : 0u) << PrintUnit(program.unit);
+    }
+  }
+}
+
 TEST(Simplify, ForwardsStoresUnlessAnotherMayComeBetween) {
   for (const bool isOtherIndexKnown : {true, false}) {
     Program program;

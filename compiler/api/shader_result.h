@@ -185,6 +185,9 @@ struct SCProgramResult {
 
   SCDebugSection debugImage;
   SCDebugSection scratchOffsets;
+  // The scalar register that holds the wave's scratch offset, when the code sets scratch up.
+  bool hasScratchWaveOffset;
+  u16 scratchWaveOffsetSgpr;
   SCDispatchDrawInfo dispatchDraw;
 };
 

@@ -149,6 +149,10 @@ std::span<const std::byte> BytesOf(const T& value) {
 HResult AddShaderSections(const HwlDevice& device, const ComputeInstance& instance, const ShaderObject& shader,
                           DebugElfBuilder& builder) {
   const sc::SCShaderResult& output = instance.Output();
+  if (output.hasScratchWaveOffset) {
+    const u32 scratchOffsetRegister = output.scratchWaveOffsetSgpr;
+    (void)builder.AddSection(".qor_scratch_buffer_wave_offset_sgpr_idx", BytesOf(scratchOffsetRegister));
+  }
   // The register that the trap handler may use lies past the program's own, in the group that a debuggable shader
   // keeps for it.
   const u32 trapRegister = output.vgprCount;
@@ -164,6 +168,11 @@ HResult AddShaderSections(const HwlDevice& device, const ComputeInstance& instan
     const std::array<u32, 2> threadId = {record->debugWords.arrayRegister,
                                          device.Settings().waveSize * record->debugWords.threadGroupIdSlot * 16};
     (void)builder.AddSection(".qor_threadid_loc", std::as_bytes(std::span(threadId)));
+    if (record->variableNames) {
+      // An empty block of names is one that could not be made.
+      if (record->variableNames->empty()) return HResult::OutOfMemory;
+      (void)builder.AddSection(".qor_varnames", std::as_bytes(std::span(*record->variableNames)));
+    }
     (void)builder.AddSection(".qor_threadgroup_size", std::as_bytes(std::span(record->info.threadGroupSize)));
   }
   const std::span<const std::byte> code = instance.CodeCopy();

@@ -90,6 +90,8 @@ void ResultWriter::FillScratch() {
       compiler_.IsOptionEnabled(Option::FlatScratchBoundsWorkaround) && compiler_.Cfg().flatScratchInit;
   result_.scratchDwords = AlignUp(builder_.ScratchEnd() + (hasGuard ? kFlatScratchGuardDwords : 0), kScratchAlignment);
   result_.dynamicStack = builder_.dynamicStack;
+  result_.hasScratchWaveOffset = builder_.scratchOffsetReg.has_value();
+  result_.scratchWaveOffsetSgpr = u16(builder_.scratchOffsetReg.value_or(0));
   if (!compiler_.WantsDebugInfo() || builder_.scratchSegments.empty()) return;
 
   SCDebugSection& section = result_.scratchOffsets;

@@ -266,10 +266,11 @@ void ShaderInstance::ReleaseAllocations() {
     (*buffer)->address = nullptr;
     (*buffer)->size = 0;
   }
-  // The compiler pool takes the compiler's debug image from the driver's heap.
-  if (output_ && output_->debugImage.data) {
-    DriverFree(output_->debugImage.data);
-    output_->debugImage = {};
+  // The compiler pool takes the compiler's debug sections from the driver's heap.
+  if (!output_) return;
+  for (sc::SCDebugSection* section : {&output_->debugImage, &output_->scratchOffsets}) {
+    DriverFree(section->data);
+    *section = {};
   }
 }
 

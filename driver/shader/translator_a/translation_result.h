@@ -98,6 +98,8 @@ class IlTranslationResult {
   IlShaderInfo info;
   Owned<DwarfLineProgramBuilder> lineProgram;
   Owned<Vector<char>> registerMapText;
+  // The names of the shader's variables, for a debugger, when the translation was given them.
+  Owned<Vector<u8>> variableNames;
   IlDebugWords debugWords;
 
  private:

@@ -108,6 +108,77 @@ TEST_F(DebugImageTest, HoldsTheShaderSectionByTheReadersOfTheTestAndOfReadelf) {
   std::filesystem::remove(path);
 }
 
+TEST(DebugElfBuilder, LaysOutItsNamesDataAndHeadersAfterTheFileHeader) {
+  DebugElfBuilder builder;
+  const std::array<std::byte, 4> word{std::byte{7}};
+  const std::array<std::byte, 12> code{std::byte{1}, std::byte{2}};
+  EXPECT_FALSE(builder.AddSection(".empty", {}));
+  ASSERT_TRUE(builder.AddSection(".qor_trap_reserved_vgpr_idx", word));
+  ASSERT_TRUE(builder.AddSection(".text", code));
+  const auto write = [&] {
+    std::vector<std::byte> bytes(builder.ImageSize());
+    EXPECT_FALSE(builder.Write({bytes.data(), bytes.size() - 1}));
+    EXPECT_TRUE(builder.Write(bytes));
+    return ElfBytes(reinterpret_cast<const u8*>(bytes.data()),
+                    reinterpret_cast<const u8*>(bytes.data()) + bytes.size());
+  };
+  // The null byte, ".shstrtab", the two names and the closing null byte.
+  ElfBytes image = write();
+  EXPECT_EQ(ReadLittle<u16>(image, 48), 4);
+  EXPECT_EQ(ReadLittle<u32>(image, 32), 52u + 46 + 4 + 12);
+  EXPECT_EQ(ReadElf(image).headers[1][5], 46u);
+
+  // Only a section named ".text" is code.
+  ASSERT_TRUE(builder.AddSection(".text.more", word));
+  image = write();
+  const ElfImage elf = ReadElf(image);
+  EXPECT_EQ(elf.sectionTableOffset, image.size() - 40 * 5);
+  EXPECT_EQ(elf.names,
+            (std::vector<std::string>{"", ".shstrtab", ".qor_trap_reserved_vgpr_idx", ".text", ".text.more"}));
+  EXPECT_EQ(elf.headers[3][2], 6u);
+  EXPECT_EQ(elf.headers[4][2], 0u);
+  EXPECT_EQ(elf.sections.at(".text.more"), ElfBytes({7, 0, 0, 0}));
+}
+
+// No translation names its variables yet; the test gives the record a block of names as a translation would.
+TEST_F(DebugImageTest, CarriesTheVariableNamesAfterTheThreadIdentifiers) {
+  Bind(ShaderOption::DebugArrays | ShaderOption::DebugInfo);
+  Owned<Vector<u8>>& names = const_cast<IlTranslationResult&>(*shader->Translation()).variableNames;
+  names = MakeOwned<Vector<u8>>();
+  ASSERT_TRUE(names && names->PushBack('i') && names->PushBack(0));
+  ASSERT_EQ(Write(), HResult::Ok);
+  const ElfImage elf = ReadElf(Image());
+  Free();
+  const auto at = std::ranges::find(elf.names, ".qor_varnames");
+  ASSERT_NE(at, elf.names.end());
+  EXPECT_EQ(at[-1], ".qor_threadid_loc");
+  EXPECT_EQ(at[1], ".qor_threadgroup_size");
+  EXPECT_EQ(elf.sections.at(".qor_varnames"), ElfBytes({'i', 0}));
+
+  names->Clear();
+  EXPECT_EQ(Write(), HResult::OutOfMemory);
+  EXPECT_EQ(image.image, nullptr);
+}
+
+// A shader that keeps values in scratch tells the debugger which scalar register holds its wave's offset there.
+TEST_F(DebugImageTest, NamesTheScratchOffsetRegisterOfAShaderThatUsesScratch) {
+  using dxbc::Opcode;
+  const DxbcArg element(dxbc::OperandType::IndexableTemp, {0, DxbcArgIndex(TempArg(0).Swizzle("x"), 0)});
+  program.Add(Opcode::DclIndexableTemp, {}, {.trailing = {0, 16, 4}})
+      .Add(Opcode::Mov, {DxbcArg(element).Mask("xyzw"), TempArg(1).Swizzle("xyzw")})
+      .Add(Opcode::Mov, {TempArg(1).Mask("xyzw"), DxbcArg(element).Swizzle("yxwz")});
+  Bind(ShaderOption::DebugArrays | ShaderOption::DebugInfo);
+  const sc::SCShaderResult& output = instance->Output();
+  ASSERT_TRUE(output.hasScratchWaveOffset);
+  ASSERT_EQ(Write(), HResult::Ok);
+  const ElfImage elf = ReadElf(Image());
+  Free();
+  ASSERT_GE(elf.names.size(), 4u);
+  EXPECT_EQ(elf.names[2], ".qor_scratch_buffer_wave_offset_sgpr_idx");
+  EXPECT_EQ(elf.names[3], ".qor_trap_reserved_vgpr_idx");
+  EXPECT_EQ(elf.sections.at(elf.names[2]), ElfBytes({u8(output.scratchWaveOffsetSgpr), 0, 0, 0}));
+}
+
 TEST_F(DebugImageTest, RefusesWhatItCannotDescribe) {
   EXPECT_EQ(Write(), HResult::Fail) << "nothing bound";
   WriteShaderDebugImageArgs none{};

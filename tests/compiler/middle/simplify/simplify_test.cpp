@@ -91,6 +91,10 @@ TEST(Simplify, AppliesIdentities) {
       {FMad, {MinusOne, X, Y}, FAdd},
       {FMad, {Three, Three, Y}, FAdd},
       {FMad, {Three, Tenth, Y}, FMad, FAdd},
+      {FMad, {MinusOne, MinusX, Y}, FAdd},
+      {FMad, {Zero, X, Y}, FMad, Mov},
+      {FMadLegacy, {X, FloatOne, Y}, FAdd},
+      {FMadLegacy, {X, Y, Zero}, FMulLegacy},
       {FMaxLegacy, {X, MinusX}, FMaxLegacy, Mov},
       {FSelectGe, {X, MinusX, X}, FSelectGe, Mov},
   };

@@ -36,19 +36,20 @@ u32 ToInteger(double value) {
 float LegacyMax(float a, float b) { return (a == 0 && b == 0 ? std::signbit(b) : a >= b) ? a : b; }
 float LegacyMin(float a, float b) { return (a == 0 && b == 0 ? std::signbit(a) : b > a) ? a : b; }
 
-// The hardware measures angles in turns.
-float Sine(float turns) {
-  const float x = turns * (2 * kPi);
+float ToRadians(float angle, AngleUnit unit) { return unit == AngleUnit::Turns ? angle * (2 * kPi) : angle; }
+
+float Sine(float angle, AngleUnit unit) {
+  const float x = ToRadians(angle, unit);
   if (std::abs(x) == kPi) return 0;
   return std::abs(x) == kPi / 2 ? std::copysign(1.0f, x) : std::sin(x);
 }
 
-float Cosine(float turns) {
-  const float x = std::abs(turns * (2 * kPi));
+float Cosine(float angle, AngleUnit unit) {
+  const float x = std::abs(ToRadians(angle, unit));
   return x == kPi ? -1 : x == kPi / 2 ? 0 : std::cos(x);
 }
 
-Folded EvaluateTranscendental(IrOp op, float a) {
+Folded EvaluateTranscendental(IrOp op, float a, AngleUnit angles) {
   const bool isNaN = std::isnan(a);
   const auto foldIf = [isNaN](bool inDomain, float result) -> Folded {
     if (isNaN) return kFoldedNaN;
@@ -65,8 +66,8 @@ Folded EvaluateTranscendental(IrOp op, float a) {
     case RsqLegacy:
     case Rsq: return foldIf(a > 0, 1 / std::sqrt(a));
     case Sqrt: return foldIf(!std::signbit(a), std::sqrt(a));
-    case Sin: return foldIf(true, Sine(a));
-    case Cos: return foldIf(true, Cosine(a));
+    case Sin: return foldIf(true, Sine(a, angles));
+    case Cos: return foldIf(true, Cosine(a, angles));
     default: return std::nullopt;
   }
 }
@@ -82,7 +83,7 @@ Folded EvaluateMad(float a, float b, float c) {
 // A tiny negative number must not round up to one.
 float Fraction(float a) { return std::min(a - std::floor(a), std::nextafter(1.0f, 0.0f)); }
 
-Folded EvaluateFloat(IrOp op, float a, float b, float c) {
+Folded EvaluateFloat(IrOp op, float a, float b, float c, AngleUnit angles) {
   switch (op) {
     case FAdd:
     case FAdd50: return FloatResult(a + b);
@@ -108,7 +109,7 @@ Folded EvaluateFloat(IrOp op, float a, float b, float c) {
     case FToIRound: return ToInteger<i32>(std::floor(a + 0.5f));
     case FToIFloor: return ToInteger<i32>(std::floor(a));
     case FToU: return ToInteger<u32>(a);
-    default: return EvaluateTranscendental(op, a);
+    default: return EvaluateTranscendental(op, a, angles);
   }
 }
 
@@ -210,9 +211,10 @@ Folded EvaluateInteger(IrOp op, u32 a, u32 b, u32 c) {
 
 }  // namespace
 
-Folded Evaluate(IrOp op, u32 a, u32 b, u32 c) {
+Folded Evaluate(IrOp op, u32 a, u32 b, u32 c, AngleUnit angles) {
   if (const Folded result = EvaluateInteger(op, a, b, c)) return result;
-  if (const Folded result = EvaluateFloat(op, FloatFromBits(a), FloatFromBits(b), FloatFromBits(c))) return result;
+  if (const Folded result = EvaluateFloat(op, FloatFromBits(a), FloatFromBits(b), FloatFromBits(c), angles))
+    return result;
 
   const Condition condition = GetCompareCondition(op);
   if (condition == Condition::None || InfoOf(op).Has(OpTrait::Kill)) return std::nullopt;

@@ -11,8 +11,12 @@ namespace qor::sc {
 // The result of a float operation on a NaN.
 inline constexpr u32 kFoldedNaN = 0xFFFFFFFF;
 
+// What sine and cosine take their argument in: the hardware measures angles in turns, except on the earliest
+// generations, which take radians.
+enum class AngleUnit : u8 { Turns, Radians };
+
 // One 32-bit channel from sources 1 to 3.
-std::optional<u32> Evaluate(IrOp op, u32 a, u32 b = 0, u32 c = 0);
+std::optional<u32> Evaluate(IrOp op, u32 a, u32 b = 0, u32 c = 0, AngleUnit angles = AngleUnit::Turns);
 
 // Only the two-channel dot products read `c`, their addend.
 std::optional<u32> EvaluateDot(IrOp op, const ConstantVector& a, const ConstantVector& b, const ConstantVector& c = {});

@@ -3,8 +3,10 @@
 
 #include <cmath>
 
+#include "compiler/core/compiler.h"
 #include "compiler/ir/evaluate.h"
 #include "compiler/middle/simplify/source_queries.h"
+#include "compiler/target/classic/classic_target.h"
 
 namespace qor::sc {
 namespace {
@@ -28,6 +30,11 @@ Folded ReadOperand(const SCSimplifyContext& context, u32 k, u32 position) {
   return bits && isFloat && MayFlush(context, *bits) ? std::nullopt : bits;
 }
 
+AngleUnit GetAngleUnit(const SCCompiler& compiler) {
+  const bool inRadians = compiler.UsesClassicTarget() && !compiler.ClassicTarget().ScalesAngles();
+  return inRadians ? AngleUnit::Radians : AngleUnit::Turns;
+}
+
 Folded FoldChannel(const SCSimplifyContext& context, u32 channel) {
   const SCInst* const inst = context.Inst();
   Operands operands{};
@@ -36,7 +43,7 @@ Folded FoldChannel(const SCSimplifyContext& context, u32 channel) {
     if (!bits) return std::nullopt;
     operands[k - 1] = *bits;
   }
-  return Evaluate(inst->Opcode(), operands[0], operands[1], operands[2]);
+  return Evaluate(inst->Opcode(), operands[0], operands[1], operands[2], GetAngleUnit(context.Unit().Compiler()));
 }
 
 Folded FoldDotOp(const SCSimplifyContext& context) {

@@ -120,7 +120,7 @@ void SCTargetClassic::ResetForCompile() {
 }
 
 float SCTargetClassic::ScaleAngle(float turns) const {
-  return traits_.scalesAngles ? turns * kRadiansPerTurn : SCTargetBase::ScaleAngle(turns);
+  return ScalesAngles() ? turns * kRadiansPerTurn : SCTargetBase::ScaleAngle(turns);
 }
 
 u32 SCTargetClassic::GetNumStateRows() const { return Word(SCClientStateWord::NumStateRows); }

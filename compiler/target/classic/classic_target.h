@@ -289,6 +289,7 @@ class SCTargetClassic final : public SCTargetBase {
   bool UsesParamIndices() const { return traits_.usesParamIndices; }
   u32 GetExtraRegisterLimit() const { return traits_.extraRegisterLimit; }
   u32 GetScratchLimit() const { return traits_.scratchLimit; }
+  bool ScalesAngles() const { return traits_.scalesAngles; }
   float ScaleAngle(float turns) const;
   static constexpr bool UsesLoopCounterIndex() { return true; }
   static constexpr bool AllowsMiddleFolding() { return false; }

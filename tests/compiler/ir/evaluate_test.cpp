@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "compiler/ir/opcode_info.h"
+#include "compiler/middle/numbering/scc_numbering.h"
+#include "compiler/middle/numbering/simplify_context.h"
+#include "compiler/middle/simplify/constant_folding.h"
 #include "compiler/target/opcode_table.h"
+#include "tests/compiler/ir/unit_fixture.h"
 
 namespace qor::sc {
 namespace {
@@ -90,6 +96,31 @@ TEST(Evaluate, EdgeValues) {
   };
   for (const auto& [op, srcs, result] : cases) {
     EXPECT_EQ(Evaluate(op, srcs[0], srcs[1], srcs[2]), result) << InfoOf(op).name << " of " << std::hex << srcs[0];
+  }
+}
+
+// Sine and cosine fold as the target measures their angle: in turns, except on the earliest generations, which take
+// radians as they stand.
+TEST(Evaluate, AnglesAreTurnsExceptOnTheEarliestGenerations) {
+  constexpr float kPi = std::numbers::pi_v<float>;
+  EXPECT_EQ(Evaluate(Sin, F(0.25f), 0, 0, AngleUnit::Radians), F(std::sin(0.25f)));
+  EXPECT_EQ(Evaluate(Sin, F(-kPi / 2), 0, 0, AngleUnit::Radians), F(-1));
+  EXPECT_EQ(Evaluate(Cos, F(kPi), 0, 0, AngleUnit::Radians), F(-1));
+  EXPECT_EQ(Evaluate(Cos, F(0.5f)), F(-1));
+
+  // A program's sine of a quarter, folded on a generation.
+  struct Program : UnitFixture {
+    explicit Program(u32 generation) : UnitFixture(SCStage::Compute, generation) { EnterSsaForm(); }
+    void TestBody() override {}
+    u32 FoldedSine() {
+      SCInst* const inst = Add(Sin);
+      inst->SetSrcLiteralF32(1, 0.25f, 0.25f, 0.25f, 0.25f);
+      SCValueNumbering numbering(unit);
+      return FoldConstants(SCSimplifyContext(numbering, inst)).values[kX];
+    }
+  };
+  for (const auto& [generation, sine] : {std::pair{3u, F(std::sin(0.25f))}, {5u, F(1)}, {14u, F(1)}}) {
+    EXPECT_EQ(Program(generation).FoldedSine(), sine) << generation;
   }
 }
 

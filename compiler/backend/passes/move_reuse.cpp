@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "compiler/backend/regalloc/records.h"
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/use_map.h"
@@ -55,21 +56,15 @@ class RecentMoves {
   u32 count_ = 0;
 };
 
-// One source and one destination, and nothing that changes the value on the way.
-bool IsPlainMove(const SCMachineInst& inst) {
-  if (!inst.Is(SMovB32, VMovB32, VMovB64) || inst.GetNumSrcSlots() != 1 || inst.GetNumDsts() != 1) return false;
-  const SCMachineInstValu* const valu = inst.AsValu();
-  return !valu || (!valu->HasOutputModifiers() && !valu->HasPartialDst() && !valu->GetSrcNeg(0) &&
-                   !valu->GetSrcAbs(0) && inst.ClassifySrcWidth(0) == SrcExtension::None);
-}
-
 bool ReadsVirtualSgprDword(const SCMachineInst& move) {
   const SCMachineSrcSlot slot = move.GetSrcSlot(0);
   return slot.operand->kind == Kind::VirtualSgpr && slot.size == 4;
 }
 
 WindowKind WindowOf(const SCMachineInst& inst) {
-  if (!IsPlainMove(inst) || !inst.GetDst() || !inst.GetSrc(0)) return WindowKind::None;
+  if (!IsPlainMove(inst) || inst.GetNumSrcSlots() != 1 || inst.GetNumDsts() != 1 || !inst.GetDst() || !inst.GetSrc(0)) {
+    return WindowKind::None;
+  }
   const SCMachineOperand& dst = *inst.GetDst();
   const bool readsImmediate = inst.IsSrcImmediate(0);
   if (inst.Is(SMovB32) && dst.size == 4) {

@@ -12,6 +12,36 @@ namespace {
 
 using enum MachineOp;
 
+// entry -> header <-> footer, header -> after -> exit: a loop of depth one in the function, owning its blocks.
+struct LoopBlocks {
+  SCMachineBlock* header;
+  SCMachineBlock* footer;
+  SCMachineBlock* after;
+};
+LoopBlocks AddLoop(test::MachineIrFixture& f) {
+  const LoopBlocks loop{f.NewBlock(), f.NewBlock(), f.NewBlock()};
+  f.entry->RemoveEdge(f.exit);
+  f.entry->AddEdge(loop.header);
+  loop.header->AddEdge(loop.footer);
+  loop.header->AddEdge(loop.after);
+  loop.footer->AddEdge(loop.header);
+  loop.after->AddEdge(f.exit);
+  SCLoopRegion* const region = f.cfg.NewRegion<SCLoopRegion>(loop.header, loop.after, loop.footer);
+  region->parent = f.function;
+  region->depth = 1;
+  region->ClaimBlocks();
+  return loop;
+}
+
+// Makes a buffer access a scratch access: at a per-lane address for a negative `at`, else at that constant offset.
+SCMachineInst* ScratchAt(SCMachineInst* inst, i32 at) {
+  auto* const access = inst->As<SCMachineInstBuffer>();
+  access->scratchAccess = true;
+  access->offen = at < 0;
+  access->offset = at < 0 ? 0 : u32(at);
+  return inst;
+}
+
 struct MemoryTokens : testing::Test, test::MachineIrFixture {
   MemoryTokens() {
     compiler->shader.builder = &builder;
@@ -130,16 +160,7 @@ TEST_F(MemoryTokens, ALoopPhiIsLookedThroughOnlyWhenTheLoopHandsItsValueBack) {
     test::MachineIrFixture f;
     SCMachineInst* const scratch = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
     SCMachineInst* const start = f.b.Emit(VMovB32, 8u);
-    SCMachineBlock* const header = f.NewBlock();
-    SCMachineBlock* const footer = f.NewBlock();
-    SCMachineBlock* const after = f.NewBlock();
-    f.entry->RemoveEdge(f.exit);
-    f.entry->AddEdge(header);
-    header->AddEdge(footer);
-    header->AddEdge(after);
-    footer->AddEdge(header);
-    after->AddEdge(f.exit);
-    f.cfg.NewRegion<SCLoopRegion>(header, after, footer)->parent = f.function;
+    const auto [header, footer, after] = AddLoop(f);
     SCMachineInst* const phi = MachineBuilder::AtEnd(header).Emit(Phi, start, start);
     SCMachineInst* const back = handsBack ? MachineBuilder::AtEnd(footer).Emit(VMovB32, phi)
                                           : MachineBuilder::AtEnd(footer).Emit(VAddU32, phi, 4u);
@@ -446,23 +467,16 @@ TEST_F(MemoryTokens, AnUnknownIncomingStateIsLoadedAtTheEndOfItsEdge) {
   compiler->shader.builder = &results;
   results.AddScratchSegment(4, 1);
   const auto [left, right, join] = NewDiamond();
-  const auto scratchAt = [](SCMachineInst* inst, bool constant) {
-    auto* const access = inst->As<SCMachineInstBuffer>();
-    access->scratchAccess = true;
-    access->offen = !constant;
-    access->offset = constant ? 8 : 0;
-    return inst;
-  };
   constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
   SCMachineInst* const other = Input();
   SCMachineInst* const perLane =
-      scratchAt(b.EmitTo(kScratch, BufferStoreDword, lane, scratchOffset, other, descriptor, 0, token), false);
-  SCMachineInst* const stored = scratchAt(
+      ScratchAt(b.EmitTo(kScratch, BufferStoreDword, lane, scratchOffset, other, descriptor, 0, token), -1);
+  SCMachineInst* const stored = ScratchAt(
       MachineBuilder::AtEnd(left).EmitTo(kScratch, BufferStoreDword, 0u, scratchOffset, other, descriptor, 0, perLane),
-      true);
+      8);
   MachineBuilder atJoin = MachineBuilder::AtEnd(join);
   SCMachineInst* const phi = atJoin.EmitTo(kScratch, Phi, stored, perLane);
-  SCMachineInst* const load = scratchAt(atJoin.Emit(BufferLoadDword, 0u, scratchOffset, descriptor, 0, phi), true);
+  SCMachineInst* const load = ScratchAt(atJoin.Emit(BufferLoadDword, 0u, scratchOffset, descriptor, 0, phi), 8);
   const SCMachineOperand* const result = load->GetDst();
 
   EXPECT_TRUE(SCMemTokenOpt(compiler).Run());
@@ -493,37 +507,18 @@ TEST_F(MemoryTokens, ALoadOfAStateFromBeforeTheLoopIsMadeOnceBeforeIt) {
     SCMachineInst* const soffset = f.Input(MachineReg::NewSgpr());
     SCMachineInst* const resource = f.Input(MachineReg::NewSgpr(16));
     SCMachineInst* const scratch = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
-    SCMachineBlock* const header = f.NewBlock();
-    SCMachineBlock* const footer = f.NewBlock();
-    SCMachineBlock* const after = f.NewBlock();
-    f.entry->RemoveEdge(f.exit);
-    f.entry->AddEdge(header);
-    header->AddEdge(footer);
-    header->AddEdge(after);
-    footer->AddEdge(header);
-    after->AddEdge(f.exit);
-    SCLoopRegion* const loop = f.cfg.NewRegion<SCLoopRegion>(header, after, footer);
-    loop->parent = f.function;
-    loop->depth = 1;
-    loop->ClaimBlocks();
-    const auto scratchAt = [](SCMachineInst* inst, i32 at) {
-      auto* const access = inst->As<SCMachineInstBuffer>();
-      access->scratchAccess = true;
-      access->offen = at < 0;
-      access->offset = at < 0 ? 0 : u32(at);
-      return inst;
-    };
+    const auto [header, footer, after] = AddLoop(f);
     constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
     SCMachineInst* const before =
-        scratchAt(f.b.EmitTo(kScratch, BufferStoreDword, lanes, soffset, lanes, resource, 0, scratch), -1);
+        ScratchAt(f.b.EmitTo(kScratch, BufferStoreDword, lanes, soffset, lanes, resource, 0, scratch), -1);
     SCMachineInst* const state =
         store == InLoop::Nothing ? before : MachineBuilder::AtEnd(header).EmitTo(kScratch, Phi, before, before);
     MachineBuilder inFooter = MachineBuilder::AtEnd(footer);
-    SCMachineInst* const load = scratchAt(inFooter.Emit(BufferLoadDword, 0u, soffset, resource, 0, state), 8);
+    SCMachineInst* const load = ScratchAt(inFooter.Emit(BufferLoadDword, 0u, soffset, resource, 0, state), 8);
     const SCMachineOperand* const result = load->GetDst();
     if (store != InLoop::Nothing) {
       SCMachineInst* const again =
-          scratchAt(inFooter.EmitTo(kScratch, BufferStoreDword, lanes, soffset, load, resource, 0, state),
+          ScratchAt(inFooter.EmitTo(kScratch, BufferStoreDword, lanes, soffset, load, resource, 0, state),
                     store == InLoop::OtherBytes ? 4 : -1);
       state->SetSrc(1, again->GetDst());
     }
@@ -574,46 +569,27 @@ TEST_F(MemoryTokens, AValueCarriedRoundALoopIsStoredOnceAfterIt) {
     SCMachineInst* const soffset = f.Input(MachineReg::NewSgpr());
     SCMachineInst* const resource = f.Input(MachineReg::NewSgpr(16));
     SCMachineInst* const initial = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
-    SCMachineBlock* const header = f.NewBlock();
-    SCMachineBlock* const footer = f.NewBlock();
-    SCMachineBlock* const after = f.NewBlock();
-    f.entry->RemoveEdge(f.exit);
-    f.entry->AddEdge(header);
-    header->AddEdge(footer);
-    header->AddEdge(after);
-    footer->AddEdge(header);
-    after->AddEdge(f.exit);
-    SCLoopRegion* const loop = f.cfg.NewRegion<SCLoopRegion>(header, after, footer);
-    loop->parent = f.function;
-    loop->depth = 1;
-    loop->ClaimBlocks();
-    const auto scratchAt = [](SCMachineInst* inst, i32 at) {
-      auto* const access = inst->As<SCMachineInstBuffer>();
-      access->scratchAccess = true;
-      access->offen = at < 0;
-      access->offset = at < 0 ? 0 : u32(at);
-      return inst;
-    };
+    const auto [header, footer, after] = AddLoop(f);
     constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
     SCMachineInst* const perLane =
-        scratchAt(f.b.EmitTo(kScratch, BufferStoreDword, lanes, soffset, lanes, resource, initial), -1);
+        ScratchAt(f.b.EmitTo(kScratch, BufferStoreDword, lanes, soffset, lanes, resource, initial), -1);
     SCMachineInst* const stored = f.b.Emit(VXorB32, lanes, 5u);
     SCMachineInst* before = perLane;
     if (c.entry == Entry::StoredRegister) {
-      before = scratchAt(f.b.EmitTo(kScratch, storeOp, 0u, soffset, stored, resource, perLane), 8);
+      before = ScratchAt(f.b.EmitTo(kScratch, storeOp, 0u, soffset, stored, resource, perLane), 8);
     } else if (c.entry == Entry::StoredImmediate) {
-      before = scratchAt(f.b.EmitTo(kScratch, storeOp, 0u, soffset, kImmediate, resource, perLane), 8);
+      before = ScratchAt(f.b.EmitTo(kScratch, storeOp, 0u, soffset, kImmediate, resource, perLane), 8);
     }
     SCMachineInst* const state = MachineBuilder::AtEnd(header).EmitTo(kScratch, Phi, before, before);
     MachineBuilder inFooter = MachineBuilder::AtEnd(footer);
-    SCMachineInst* const load = scratchAt(inFooter.Emit(loadOp, 0u, soffset, resource, 0, state), 8);
+    SCMachineInst* const load = ScratchAt(inFooter.Emit(loadOp, 0u, soffset, resource, 0, state), 8);
     const SCMachineOperand* const result = load->GetDst();
-    if (isReadInLoop) scratchAt(inFooter.Emit(BufferLoadDword, lanes, soffset, resource, 0, state), -1);
-    SCMachineInst* const again = scratchAt(
+    if (isReadInLoop) ScratchAt(inFooter.Emit(BufferLoadDword, lanes, soffset, resource, 0, state), -1);
+    SCMachineInst* const again = ScratchAt(
         inFooter.EmitTo(kScratch, storeOp, 0u, soffset, inFooter.Emit(VAddU32, load, 1u), resource, state), 8);
     state->SetSrc(1, again->GetDst());
     SCMachineInst* const reader =
-        scratchAt(MachineBuilder::AtEnd(after).Emit(BufferLoadDword, lanes, soffset, resource, 0, state), -1);
+        ScratchAt(MachineBuilder::AtEnd(after).Emit(BufferLoadDword, lanes, soffset, resource, 0, state), -1);
 
     EXPECT_TRUE(SCMemTokenOpt(f.compiler).Run());
     EXPECT_FALSE(load->IsLinked());

@@ -361,6 +361,33 @@ TEST(Simplify, DecidesANestedTestByTheOuterOne) {
   EXPECT_EQ(program.Count(IfTest), 1u);
 }
 
+// A test that the sign of its value decides takes one arm, whichever it is.
+TEST(Simplify, DecidesATestBySignOfItsValue) {
+  struct Case {
+    Condition condition;
+    bool isPositive;
+    bool isDecided;
+  };
+  const Case cases[] = {
+      {Condition::FGt, true, true},
+      {Condition::FEq, true, true},
+      {Condition::FLe, true, true},
+      {Condition::FGt, false, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &test - cases);
+    Program program;
+    program.Emit(FSetGe, program.R(3), {program.Input(1), program.Input(2)});
+    program.Emit(FAdd, program.R(4), {program.R(3), FloatLiteral(1)});
+    program.If(test.isPositive ? program.R(4) : program.Input(5), test.condition);
+    program.Output(IntLiteral(1));
+    program.build.CloseIf();
+    program.Output(IntLiteral(2));
+    ASSERT_TRUE(KeepsResults(program, FiniteFloat));
+    EXPECT_EQ(program.Count(IfTest), test.isDecided ? 0u : 1u) << PrintUnit(program.unit);
+  }
+}
+
 TEST(Simplify, ALoopMayLoseItsOnlyBreak) {
   Program program;
   SCIlSymbol* const x = program.Input(0);

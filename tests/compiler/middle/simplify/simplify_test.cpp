@@ -388,6 +388,36 @@ TEST(Simplify, DecidesATestBySignOfItsValue) {
   }
 }
 
+// An arm knows what its test found: a value equal to a constant, through a difference with it, or the arm that
+// gave a phi the value that the test found.
+TEST(Simplify, AnArmKnowsWhatItsTestFound) {
+  {
+    Program program;
+    const SCIlSource x = program.Input(0);
+    program.If(program.build.Compute(Xor, kChannelsX, {x, IntLiteral(5)}), Condition::Zero);
+    program.Output(program.build.Compute(IAdd, kChannelsX, {x, IntLiteral(1)}));
+    program.build.CloseIf();
+    ASSERT_TRUE(KeepsResults(program, SmallIndex));
+    EXPECT_EQ(program.Count(IAdd), 0u) << PrintUnit(program.unit);  // x + 1 == 6
+  }
+  {
+    Program program;
+    const SCIlSource y = program.Input(0);
+    program.If(y);
+    program.Emit(Mov, program.R(7), {IntLiteral(0)});
+    program.build.OpenElse();
+    program.Emit(Mov, program.R(7), {IntLiteral(5)});
+    program.build.CloseIf();
+    program.If(program.R(7), Condition::Zero);
+    program.If(y);  // The value 0 came from the arm where y is not zero.
+    program.Output(IntLiteral(1));
+    program.build.CloseIf();
+    program.build.CloseIf();
+    ASSERT_TRUE(KeepsResults(program, SmallIndex));
+    EXPECT_EQ(program.Count(IfTest), 2u) << PrintUnit(program.unit);
+  }
+}
+
 TEST(Simplify, ALoopMayLoseItsOnlyBreak) {
   Program program;
   SCIlSymbol* const x = program.Input(0);

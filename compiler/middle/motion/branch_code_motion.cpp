@@ -72,9 +72,11 @@ void ClassifyIfHeaders(SCShaderUnit& unit) {
 
 void RunBranchCodeMotion(SCShaderUnit& unit) {
   const SCOptions& options = unit.Compiler().Options();
-  if (unit.Stage() != SCStage::Pixel || !unit.KeepsUses()) return;
-  if (!options.Has(Option::SinkIntoBranches) || options.IfConversion() == IfConversionMode::Always) return;
+  if (!unit.KeepsUses()) return;
+  // Every stage's ifs are classified; only pixels move code into them.
   ClassifyIfHeaders(unit);
+  if (unit.Stage() != SCStage::Pixel) return;
+  if (!options.Has(Option::SinkIntoBranches) || options.IfConversion() == IfConversionMode::Always) return;
   if (!options.Has(Option::IgnoreFetchInControlFlow)) HoistDerivativeInsts(unit);
   SinkIntoBranches(unit);
 }

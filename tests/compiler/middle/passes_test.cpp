@@ -193,6 +193,21 @@ TEST(BranchMotion, IfsOnInputsAndTexelsRefuseSinkingUnlessAnArmSamples) {
   }
 }
 
+// Outside pixel shaders, or with sinking off, the ifs are still classified.
+TEST(BranchMotion, EveryStageClassifiesItsIfs) {
+  for (const SCStage stage : {SCStage::Compute, SCStage::Pixel}) {
+    Program p(stage);
+    p.compiler->Options().Clear(Option::SinkIntoBranches);
+    p.If(p.Input(0));
+    p.Output(p.Input(1));
+    p.build.CloseIf();
+    ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+    KeepUserLists(p.unit);
+    RunBranchCodeMotion(p.unit);
+    EXPECT_TRUE(FirstIf(p)->flags.Has(BlockFlag::SinkingAllowed)) << PrintUnit(p.unit);
+  }
+}
+
 // A sample under an if goes, with the coordinate that its block computes from earlier values, to the block before.
 TEST(BranchMotion, ASampleUnderAnIfRisesWithItsCoordinate) {
   Program p(SCStage::Pixel);

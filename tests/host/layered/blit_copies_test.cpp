@@ -186,8 +186,7 @@ TEST_P(BlitCopies, ABoxCopiedThroughImagesKeepsEveryBit) {
     EXPECT_TRUE(Read(target).bytes == expected.bytes);
     EXPECT_TRUE(Read(source).bytes == origin.bytes);
   }
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // A raw copy into a buffer that the GPU fetches from is a memory move, the caches written back before it; an index
@@ -394,8 +393,7 @@ TEST_P(BlitCopies, SamplesAndWholeDepthTargetsAreMovedAsTheyLie) {
     device_.Call<LayerOp::Flush>({0});
     EXPECT_TRUE(StoredBytes(destination) == StoredBytes(source));
   }
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // Multisampled copies that the GPU does not move as they lie (formats of one size, targets that lie apart, or boxes
@@ -476,8 +474,7 @@ TEST_P(BlitCopies, ACopyOfSamplesOnTheCpuKeepsEverySample) {
     EXPECT_TRUE(StoredBytes(destination) == expected);
     EXPECT_TRUE(StoredBytes(source) == origin);
   }
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // A box of one subresource copied into a box of another, by the hardware layer's own request: whole surfaces of one
@@ -535,8 +532,7 @@ TEST_P(BlitCopies, ABoxCopiedIntoABoxOfAnotherSubresourceKeepsEveryBit) {
   EXPECT_EQ(hwl.CopyRegionBoxes(multisampled->SubresourceAt(0), plain->SubresourceAt(0), box, box,
                                 {.flags = RegionCopyFlag::LinearSource, .rowPitch = 16, .slicePitch = 256}),
             HResult::Fail);
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // The operations of the blit library over two subresources, through the hardware layer's requests. The pair of views
@@ -619,8 +615,7 @@ TEST_P(BlitCopies, RunsTheLibrarysOperationsOverTwoSubresources) {
   ASSERT_TRUE(depth && pyramid);
   EXPECT_EQ(client.RunPairOpB(pyramid->SubresourceAt(0), a, 0), BlitResult::Failed);
   EXPECT_EQ(client.RunPairOpC(pyramid->SubresourceAt(0), pyramid->SubresourceAt(0), 7), BlitResult::NotSupported);
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 QOR_ON_EACH_CHIP(BlitCopies);

@@ -269,8 +269,7 @@ TEST_P(ColorClears, EachFormatClassHoldsTheColourAsItsModelQuantisesIt) {
                            << u32(expected[first]);
     }
   }
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // Rows of the width from the start of an allocation hold the colour in the format, and the rest of it is untouched; a
@@ -346,8 +345,7 @@ TEST_P(ColorClears, ABufferHoldsTheColourInTheViewsElementsAlone) {
     }
     EXPECT_EQ(wrong, 0u) << "first at byte " << at << ": " << u32(cleared[at]) << " for " << u32(expected[at]);
   }
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 QOR_ON_EACH_CHIP(ColorClears);

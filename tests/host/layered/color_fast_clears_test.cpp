@@ -349,8 +349,7 @@ TEST_P(ColorFastClears, AWholeClearLeavesTheTexelsUntilAMapExpandsIt) {
 
   const auto [wrong, first] = Differences(Mapped(*resource), kEverywhere);
   EXPECT_EQ(wrong, 0u) << "first at texel " << first;
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // The display reads the texels alone: a present writes the clear that the metadata holds into them first.
@@ -366,8 +365,7 @@ TEST_P(ColorFastClears, APresentedTargetHoldsItsClearInItsTexels) {
   device_.Call<LayerOp::Flush>({0});
   const auto [wrong, first] = Differences(Stored(*target), kEverywhere);
   EXPECT_EQ(wrong, 0u) << "first at texel " << first;
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // A draw over part of the target leaves the rest of it cleared: binding the target writes the clear into its texels
@@ -403,8 +401,7 @@ TEST_P(ColorFastClears, ADrawAndAPartialClearOverTheClearKeepItsColourElsewhere)
   constexpr Texel kGreen = {0, 255, 0, 255};
   const auto quartered = [&](u32 x, u32 y) { return x < kWidth / 2 && y < kHeight / 2 ? kGreen : kClearTexel; };
   EXPECT_EQ(Differences(Mapped(*resource), quartered).first, 0u);
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // A later slice of an array keeps its compressed blocks' keys in the first slice's memory, one slice on, where the
@@ -460,8 +457,7 @@ TEST_P(ColorFastClears, ASliceOfAnArrayIsClearedAndDrawnThroughItsOwnView) {
   EXPECT_EQ(wrong, 0u) << "first at texel " << where;
   const Texel kUploaded = {kUploadedByte, kUploadedByte, kUploadedByte, kUploadedByte};
   EXPECT_EQ(Differences(Mapped(*resource, 0), [&](u32, u32) { return kUploaded; }).first, 0u);
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // An array of three slices in macro tiles keeps its blocks compressed, each slice's keys in the first slice's memory,
@@ -534,8 +530,7 @@ TEST_P(ColorFastClears, AnArrayIsDrawnThroughAViewOfSomeSlicesReadAndCopied) {
   device_.Call<LayerOp::CopyResource>({copy, resource});
   expectSlices(*copy, "the copy");
   expectSlices(*resource, "the array");
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // A volume in macro tiles keeps a clear mask over all its slices. A clear of every slice is fast and marks each slice's
@@ -570,8 +565,7 @@ TEST_P(ColorFastClears, AVolumeIsClearedFastOnlyWhole) {
     EXPECT_FALSE(target.ColorMeta()->ClearEligible());
     ExpectSlices(*resource, [](u32 z, u32, u32) { return z == 1 || z == 2 ? Texel{0, 255, 0, 255} : kClearTexel; });
   }
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // A draw through a view of some slices of a fast-cleared volume lands in the view's first slice; binding the view
@@ -611,8 +605,7 @@ TEST_P(ColorFastClears, AVolumeIsDrawnThroughAViewOfSomeSlicesAndCopied) {
     ExpectSlices(*copy, drawn);
     ExpectSlices(*resource, drawn);
   }
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // A copy of a fast-cleared volume into another that keeps a clear mask brings the clear of every slice along; a copy
@@ -642,8 +635,7 @@ TEST_P(ColorFastClears, CopiesIntoAFastClearedVolumeKeepTheClearWhereTheyDoNotRe
     device_.Call<LayerOp::Flush>({0});
     ExpectSlices(*source, [](u32 z, u32, u32) { return z == 1 ? UploadedTexel(0) : kClearTexel; });
   }
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // Each level of a volume keeps its own clear mask; only the first level has every slice of the volume, so a clear of a
@@ -694,8 +686,7 @@ TEST_P(ColorFastClears, EachLevelOfAVolumeTakesItsOwnClear) {
     device_.Call<LayerOp::UnmapSubresource>({resource, 1});
     EXPECT_EQ(wrong, 0u);
   }
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // A volume that keeps its blocks compressed keeps keys for every slice, and a fast clear writes them all.
@@ -723,8 +714,7 @@ TEST_P(ColorFastClears, AVolumeKeepsTheKeysOfEverySlice) {
     for (u32 z = 0; z < depth_; ++z) EXPECT_EQ(FirstKey(*compressed, z), fast ? kAlphaOne : kExpanded) << "slice " << z;
     ExpectSlices(*resource, [](u32, u32, u32) { return Texel{0, 0, 0, 255}; });
   }
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // A copy of the cleared target into a texture that keeps no metadata, and a compute shader that loads the target
@@ -746,8 +736,7 @@ TEST_P(ColorFastClears, ACopyAndAShaderReadSeeTheColour) {
   EXPECT_FALSE(target->FastCleared());
   EXPECT_EQ(ClearMaskWord(*target), kExpanded);
   EXPECT_EQ(Differences(Stored(*target), kEverywhere).first, 0u) << "the expansion wrote every texel";
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // Formats whose clear the clear words cannot hold, or that keep no metadata, are cleared into their texels.
@@ -813,8 +802,7 @@ TEST_P(ColorFastClears, CompressedBlocksTakeWholeClearsOfZeroAndOne) {
     EXPECT_EQ(std::bit_cast<u32>(key), fast ? c.key * 0x01010101u : kExpanded) << "the keys hold the clear";
     ExpectCornerLoads(*resource, [&](u32, u32, u32) { return c.texel; });
   }
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // Each colour target gets a swizzle of its own, which the metadata's base registers carry as the target's base does:
@@ -827,8 +815,7 @@ TEST_P(ColorFastClears, ATargetOfAnotherSwizzleFindsItsOwnMetadata) {
     if (!first || !second) continue;
     EXPECT_NE(*first, *second) << "the two targets have one swizzle";
   }
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 QOR_ON_EACH_CHIP(ColorFastClears);
@@ -853,8 +840,7 @@ TEST_P(ColorFastClearsInTinyBuffers, AreExpandedForAMapAndAPartialClear) {
   device_.Call<LayerOp::Flush>({0});
   const auto cornered = [](u32 x, u32 y) { return x < 8 && y < 8 ? Texel{} : kClearTexel; };
   EXPECT_EQ(Differences(Stored(*target), cornered).first, 0u);
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // A partial clear over a fast-cleared volume expands it first; where the expansion's drawing pass does not fit, the
@@ -872,8 +858,7 @@ TEST_P(ColorFastClearsInTinyBuffers, WriteTheClearIntoEverySliceOfAVolume) {
     device_.Call<LayerOp::Flush>({0});
     ExpectSlices(*resource, [](u32 z, u32 x, u32 y) { return z == 1 && x < 8 && y < 8 ? Texel{} : kClearTexel; });
   }
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // A draw over a fast clear has the colour block write the clear into the texels first, so an expansion that the CPU
@@ -883,8 +868,7 @@ TEST_P(ColorFastClearsInTinyBuffers, KeepADrawOverTheClearWhenTheCpuExpandsThem)
     SCOPED_TRACE(kind.name);
     DrawOverAFastClear(kind);
   }
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 // A draw through a view of some slices of a fast-cleared volume has the colour block write the clear into those slices
@@ -909,8 +893,7 @@ TEST_P(ColorFastClearsInTinyBuffers, KeepADrawThroughSomeSlicesOfAVolume) {
       return z == 1 && (2 * x + 1) * kHeight < (2 * y + 1) * kWidth ? kDrawnTexel : kClearTexel;
     });
   }
-  EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-  EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  ExpectNoErrors();
 }
 
 QOR_ON_EACH_CHIP(ColorFastClearsInTinyBuffers);

@@ -154,6 +154,12 @@ class LayeredDeviceTestOf : public testing::TestWithParam<Param> {
     return bytes;
   }
 
+  // Neither the device nor the kernel driver reported an error since these were last taken.
+  void ExpectNoErrors() {
+    EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
+    EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+  }
+
   QueryObject* MakeQuery(QueryType type) {
     const QueryDesc desc{type, 0};
     CreateQueryArgs args{&desc, 0, nullptr};

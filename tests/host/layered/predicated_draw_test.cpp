@@ -35,8 +35,7 @@ class PredicatedDraws : public LayeredDeviceTest {
         tinyBuffers_(tinyBuffers) {}
   ~PredicatedDraws() override {
     DestroyAll();
-    EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-    EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+    ExpectNoErrors();
   }
 
   // An occlusion predicate over textured_blend_depth's draw, whose samples all fail the depth test against a clear

@@ -62,8 +62,7 @@ class QueryValues : public LayeredDeviceTest {
   QueryValues() : job_(ReadJob(test::TestFile("jobs/add_one.json"))) {}
   ~QueryValues() override {
     DestroyAll();
-    EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-    EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+    ExpectNoErrors();
   }
 
   void Begin(QueryObject* query) { device_.Call<LayerOp::BeginQuery>({query}); }

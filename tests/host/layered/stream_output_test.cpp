@@ -37,8 +37,7 @@ class StreamOutput : public LayeredDeviceTest {
  public:
   ~StreamOutput() override {
     DestroyAll();
-    EXPECT_EQ(device_.TakeReportedErrors(), std::vector<HResult>());
-    EXPECT_EQ(kernel_.TakeErrors(), std::vector<std::string>());
+    ExpectNoErrors();
   }
 
   DeviceResource* MakeBuffer(std::span<const u8> bytes, Flags<BindFlag> bind) {

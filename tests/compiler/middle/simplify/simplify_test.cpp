@@ -348,6 +348,39 @@ TEST(Simplify, ClassesNeverDecideWrongly) {
   EXPECT_EQ(DecideCondition(Condition::FEq, {SignClass::NonZero}, {SignClass::Zero}), false);
 }
 
+// The same bits are another number read as an integer than read as a float.
+TEST(Simplify, ClassifiesConstantsByHowTheyAreRead) {
+  using S = SignClass;
+  using R = RangeClass;
+  constexpr NumberKind kInteger = NumberKind::Integer, kFloat = NumberKind::Float;
+  struct Case {
+    u32 bits;
+    NumberKind kind;
+    S sign;
+    R range;
+  };
+  const Case cases[] = {
+      {0, kInteger, S::Zero, R::Zero},
+      {0, kFloat, S::Zero, R::Zero},
+      {FloatBits(-0.0f), kFloat, S::Zero, R::Zero},
+      {FloatBits(NAN), kFloat, S::Unknown, R::Unknown},
+      {FloatBits(kInfinity), kFloat, S::Positive, R::Unknown},
+      {UINT32_MAX, kInteger, S::Negative, R::MinusOne},
+      {FloatBits(-1), kFloat, S::Negative, R::MinusOne},
+      {2, kInteger, S::Positive, R::Unknown},
+      {FloatBits(1), kInteger, S::Positive, R::Unknown},
+      {FloatBits(1), kFloat, S::Positive, R::One},
+      {FloatBits(0.5f), kFloat, S::Positive, R::Unit},
+      {1, kFloat, S::NonNegative, R::Unit},  // A denormal may be taken for zero.
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &test - cases);
+    const ValueClasses classes = ClassifyConstant(test.bits, test.kind);
+    EXPECT_EQ(classes.sign, test.sign);
+    EXPECT_EQ(classes.range, test.range);
+  }
+}
+
 TEST(Simplify, DecidesANestedTestByTheOuterOne) {
   Program program;
   SCIlSymbol* const x = program.Input(0);

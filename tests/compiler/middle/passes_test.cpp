@@ -229,6 +229,34 @@ TEST(BranchMotion, ASampleUnderAnIfRisesWithItsCoordinate) {
   EXPECT_EQ(coordinate->Next(), sample);
 }
 
+// Inside a loop, a sample that a phi reads stays, since the value would need a copy in every pass; its coordinate
+// rises.
+TEST(BranchMotion, ASampleThatAPhiReadsInALoopStaysButItsCoordinateRises) {
+  Program p(SCStage::Pixel);
+  SCIlSymbol* const a = p.Input(0);
+  p.Emit(FMul, p.R(3), {a, a});
+  p.build.OpenLoop();
+  p.If(p.Input(1));
+  const SCInst* const coordinate = p.Emit(FAdd, p.R(2), {a, a});
+  const SCInst* const sample = SampleTexture(p, Sample, p.R(3), {p.R(2)});
+  p.build.CloseIf();
+  p.If(p.Input(4));
+  p.build.BreakLoop();
+  p.build.CloseIf();
+  p.build.CloseLoop();
+  p.Output(p.R(3));
+  ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+  KeepUserLists(p.unit);
+  const SCBlock* const arm = sample->Block();
+  ASSERT_NE(arm->nestingLevel, 0u);
+  ASSERT_TRUE(
+      std::any_of(sample->users.begin(), sample->users.end(), [](const SCInst* user) { return user->IsPhi(); }));
+  HoistDerivativeInsts(p.unit);
+  EXPECT_EQ(sample->Block(), arm) << PrintUnit(p.unit);
+  EXPECT_NE(coordinate->Block(), arm);
+  EXPECT_EQ(coordinate->Block()->nestingLevel, 0u);
+}
+
 // Lanes that left the loop no longer take part in a derivative taken inside it.
 TEST(Sampling, GradientsFromBeforeALoopStayExplicitInIt) {
   Program p(SCStage::Pixel);

@@ -48,6 +48,11 @@ testing::AssertionResult KeepsResults(Program& program, u32 (*input)(u32), u32 (
   return testing::AssertionFailure() << before << "became\n" << PrintUnit(program.unit);
 }
 
+SCIlSource Absolute(SCIlSource source) {
+  source.abs = true;
+  return source;
+}
+
 SCIlSource Negated(SCIlSource source) {
   source.neg = !source.neg;
   return source;
@@ -60,7 +65,7 @@ SCIlSymbol* Constants(Program& program, i32 number, std::array<u32, kNumChannels
 }
 
 TEST(Simplify, AppliesIdentities) {
-  enum Operand { X, MinusX, Y, Zero, One, Eight, AllOnes, FloatOne, MinusOne, Tenth, Three };
+  enum Operand { X, MinusX, Y, Zero, One, Eight, AllOnes, FloatOne, MinusOne, Tenth, Three, AbsX, MinusAbsX };
   struct Case {
     IrOp op;
     std::vector<Operand> srcs;
@@ -83,6 +88,8 @@ TEST(Simplify, AppliesIdentities) {
       {UModByConstant, {X, Eight, Y}, And},
       {FEq, {X, X}, FEq, Mov},
       {FAdd, {X, MinusX}, FAdd, Mov},
+      {FAdd, {AbsX, MinusAbsX}, FAdd, Mov},
+      {FAdd, {X, MinusAbsX}, FAdd},
       {FAdd, {X, Zero}, FAdd, Mov},
       {FMul, {X, Zero}, FMul, Mov},
       {FMul, {MinusX, MinusOne}, FMul, Mov},
@@ -114,7 +121,9 @@ TEST(Simplify, AppliesIdentities) {
                                      FloatLiteral(1),
                                      FloatLiteral(-1),
                                      FloatLiteral(0.1f),
-                                     FloatLiteral(3)};
+                                     FloatLiteral(3),
+                                     Absolute(x),
+                                     Negated(Absolute(x))};
       SCInst* const inst = program.build.NewInst(test.op, {program.R(2), ChannelMask::Of(kY, kW)}, {});
       for (u32 i = 0; i < test.srcs.size(); ++i) operands[test.srcs[i]].BindTo(inst, i + 1);
       const bool isInteger = inst->Has(TargetOpFlag::Integer);
@@ -655,8 +664,7 @@ TEST(Simplify, DecidesMinimaAndMaximaBySign) {
       SCOPED_TRACE(testing::Message() << "case " << &test - cases << (isExact ? ", exact" : ", relaxed"));
       Program program;
       if (!isExact) program.compiler->Options().Set(Option::NonIeeeMath);
-      SCIlSource x(program.Input(0), {kW, kZ, kY, kX}), absX = x;
-      absX.abs = true;
+      const SCIlSource x(program.Input(0), {kW, kZ, kY, kX}), absX = Absolute(x);
       program.Emit(FSetGe, program.R(3), {program.Input(1), program.Input(2)});
       program.Emit(FAdd, program.R(4), {program.R(3), FloatLiteral(1)});
       const SCIlSource operands[] = {x,

@@ -715,6 +715,38 @@ TEST(Simplify, KeepsIdentitiesThatWriteASharedRegister) {
   }
 }
 
+// A dot product becomes products and sums: term by term from the last, or, where floats need not be exact, with a
+// replicated source taken out as a common factor.
+TEST(Simplify, ExpandsDotProducts) {
+  struct Case {
+    IrOp op;
+    Swizzle a, b;
+    bool isExact;
+    u32 multiplies, multiplyAdds, adds;
+  };
+  const Swizzle xyzw = Swizzle::Identity(), xxxx = Swizzle::Replicate(kX), yyyy = Swizzle::Replicate(kY);
+  const Case cases[] = {
+      {Dot3Legacy, xyzw, xyzw, true, 1, 2, 0},
+      {Dot4Legacy, xyzw, xyzw, true, 1, 3, 0},
+      {Dot4Legacy, xxxx, yyyy, true, 1, 3, 0},
+      {Dot4Legacy, xxxx, yyyy, false, 1, 0, 0},  // Times 4 is an output scale.
+      {Dot4Legacy, xyzw, Swizzle::Replicate(kZ), false, 1, 0, 3},
+      {Dot3Legacy, {kX, kY, kZ, kZ}, {kY, kY, kY, kW}, false, 1, 0, 2},
+  };
+  const auto exactlyAdded = [](u32 random) { return FloatBits(kFloats[random % 7]); };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &test - cases);
+    Program program;
+    if (!test.isExact) program.compiler->Options().Set(Option::NonIeeeMath);
+    program.Emit(test.op, program.R(2), {SCIlSource(program.Input(0), test.a), SCIlSource(program.Input(1), test.b)});
+    program.Output(program.R(2), kChannelsX);
+    ASSERT_TRUE(KeepsResults(program, exactlyAdded, AnyZero));
+    EXPECT_EQ(program.Count(FMulLegacy), test.multiplies) << PrintUnit(program.unit);
+    EXPECT_EQ(program.Count(FMadLegacy), test.multiplyAdds) << PrintUnit(program.unit);
+    EXPECT_EQ(program.Count(FAdd), test.adds) << PrintUnit(program.unit);
+  }
+}
+
 TEST(Simplify, ForwardsStoresUnlessAnotherMayComeBetween) {
   for (const bool isOtherIndexKnown : {true, false}) {
     Program program;

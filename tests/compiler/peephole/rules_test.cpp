@@ -899,6 +899,23 @@ using MaskMaker = SCMachineInst* (*)(LoweredProgram& p, MachineBuilder& b);
 // The wave branch must keep the compare's handling of denormals.
 constexpr DenormMode kCompareDenormMode = DenormMode::KeepDstFlushSrc;
 
+// Runs only `number` of the library over the program, and gives how many times it rewrote.
+u32 AppliedCountOf(LoweredProgram& p, u32 number) {
+  u32 applied = 0;
+  EXPECT_EQ(p.compiler->Try([&] {
+    SCPatternMatcherPass matcher(p.compiler);
+    matcher.RestrictTo(number);
+    matcher.Run();
+    applied = matcher.AppliedCount();
+  }),
+            SCError::None)
+      << p.compiler->LastFailure();
+  return applied;
+}
+
+// Whether only `number` of the library rewrote anything in the program.
+bool AppliesOnly(LoweredProgram& p, u32 number) { return AppliedCountOf(p, number) != 0; }
+
 SCMachineInst* FloatCompareOfScalars(LoweredProgram& p, MachineBuilder& b) {
   SCMachineInst* const compare = b.Compare(VCmpF32, SCCompareCond::Lt, Lo(p.scalars[0]), Lo(p.scalars[1]));
   compare->AsValu()->denormMode = kCompareDenormMode;
@@ -947,14 +964,7 @@ struct UniformIfProgram {
     p.b = MachineBuilder::AtEnd(result->Block());
     p.Output(result);
     if (!rewrite) return;
-    EXPECT_EQ(p.compiler->Try([&] {
-      SCPatternMatcherPass matcher(p.compiler);
-      matcher.RestrictTo(c.number);
-      matcher.Run();
-      applied = matcher.AppliedCount();
-    }),
-              SCError::None)
-        << p.compiler->LastFailure();
+    applied = AppliedCountOf(p, c.number);
   }
 
   LoweredProgram p;
@@ -1028,15 +1038,7 @@ TEST(PatternRules, ScalarCompareSelectsNeedEveryInputScalar) {
     SCMachineInst* const mask = p.b.Compare(VCmpU32, c.condition, a, Lo(p.scalars[1]));
     const MachineSrc x = c.vectorSelected ? p.y : Lo(p.scalars[2]);
     p.Output(p.b.Emit(VCndmaskB32, mask, x, 5u));
-    u32 applied = 0;
-    ASSERT_EQ(p.compiler->Try([&] {
-      SCPatternMatcherPass matcher(p.compiler);
-      matcher.RestrictTo(c.number);
-      matcher.Run();
-      applied = matcher.AppliedCount();
-    }),
-              SCError::None)
-        << p.compiler->LastFailure();
+    const u32 applied = AppliedCountOf(p, c.number);
     EXPECT_EQ(applied != 0, c.fires) << "pattern " << c.number << ", vector compared " << c.vectorCompared
                                      << ", vector selected " << c.vectorSelected;
   }
@@ -1064,15 +1066,7 @@ TEST(PatternRules, RelaxedRulesFollowThePreciseMarksOfTheShader) {
     SCMachineInst* const product = p.b.Emit(VMulF32, p.x, 0x40000000u);  // 2.0
     product->AsValu()->precise = c.precise;
     p.Output(product);
-    u32 applied = 0;
-    ASSERT_EQ(p.compiler->Try([&] {
-      SCPatternMatcherPass matcher(p.compiler);
-      matcher.RestrictTo(363);
-      matcher.Run();
-      applied = matcher.AppliedCount();
-    }),
-              SCError::None)
-        << p.compiler->LastFailure();
+    const u32 applied = AppliedCountOf(p, 363);
     EXPECT_EQ(applied != 0, c.fires) << "refactoring " << c.refactoringAllowed << ", precise " << c.precise
                                      << ", relaxed option " << c.nonIeeeMath;
   }
@@ -1109,15 +1103,7 @@ TEST(PatternRules, MovesHandOverTheirClampWhateverTheirOtherHalfMode) {
     move->AsValu()->clamp = true;
     move->AsValu()->halfResultMode = moveMode;
     p.Output(move);
-    u32 applied = 0;
-    ASSERT_EQ(p.compiler->Try([&] {
-      SCPatternMatcherPass matcher(p.compiler);
-      matcher.RestrictTo(362);
-      matcher.Run();
-      applied = matcher.AppliedCount();
-    }),
-              SCError::None)
-        << p.compiler->LastFailure();
+    const u32 applied = AppliedCountOf(p, 362);
     // No instruction of this back end keeps a half result, so none can take the clamping of its overflows.
     const bool folds = moveMode != ClampOverflow;
     EXPECT_EQ(applied, folds ? 1u : 0u) << u32(moveMode);
@@ -1168,15 +1154,7 @@ TEST(PatternRules, UniformMergesMoveToTheScalarUnitOnce) {
     SCMachineInst* const merge = sources == 1 ? p.b.EmitTo(MachineReg::NewVgpr(4), Merge, Lo(p.scalars[0]))
                                               : p.b.EmitTo(MachineReg::NewVgpr(8), Merge, Lo(p.scalars[0]), 7u);
     p.Output(p.b.Emit(VAddU32, Lo(merge), 1u));
-    u32 applied = 0;
-    ASSERT_EQ(p.compiler->Try([&] {
-      SCPatternMatcherPass matcher(p.compiler);
-      matcher.RestrictTo(495);
-      matcher.Run();
-      applied = matcher.AppliedCount();
-    }),
-              SCError::None)
-        << p.compiler->LastFailure();
+    const u32 applied = AppliedCountOf(p, 495);
     EXPECT_EQ(applied, sources - 1) << sources << " sources";
   }
 }
@@ -1232,14 +1210,7 @@ TEST(PatternRules, WideOperationsNarrowOnlyWhereNothingIsLost) {
       p.Output(c.build(p));
       u32 applied = 0;
       if (rewrite) {
-        ASSERT_EQ(p.compiler->Try([&] {
-          SCPatternMatcherPass matcher(p.compiler);
-          matcher.RestrictTo(c.number);
-          matcher.Run();
-          applied = matcher.AppliedCount();
-        }),
-                  SCError::None)
-            << p.compiler->LastFailure();
+        applied = AppliedCountOf(p, c.number);
         EXPECT_EQ(applied != 0, c.fires) << c.what;
       }
       ASSERT_NO_FATAL_FAILURE(p.Execute(lanes)) << c.what;
@@ -1430,14 +1401,7 @@ struct PackedInterpolationProgram {
     p.Output(number == 620 ? p.b.Emit(VPermB32, halves[0], halves[1], 0x01000504u)
                            : p.b.Emit(VPackB32F16, halves[0], halves[1]));
     if (!rewrite) return;
-    EXPECT_EQ(p.compiler->Try([&] {
-      SCPatternMatcherPass matcher(p.compiler);
-      matcher.RestrictTo(number);
-      matcher.Run();
-      applied = matcher.AppliedCount();
-    }),
-              SCError::None)
-        << p.compiler->LastFailure();
+    applied = AppliedCountOf(p, number);
   }
 
   // Lane i interpolates at the coordinates of `lanes[i]`.
@@ -1488,20 +1452,6 @@ TEST(PatternRules, PackedInterpolationGivesEachLaneItsHalf) {
 
 namespace qor::test {
 namespace {
-
-// Runs only `number` of the library over the program, and tells whether it rewrote anything.
-bool AppliesOnly(LoweredProgram& p, u32 number) {
-  u32 applied = 0;
-  EXPECT_EQ(p.compiler->Try([&] {
-    SCPatternMatcherPass matcher(p.compiler);
-    matcher.RestrictTo(number);
-    matcher.Run();
-    applied = matcher.AppliedCount();
-  }),
-            SCError::None)
-      << p.compiler->LastFailure();
-  return applied != 0;
-}
 
 // A round trip from half to single precision and back is the half itself where the two conversions pass denormals
 // through, or where the producer of the half can be made to flush its own denormal results; generations whose

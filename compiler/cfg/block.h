@@ -81,6 +81,9 @@ class SCBlock : public SCListNode<SCBlock> {
 
   BlockKind Kind() const { return kind_; }
   const char* GetKindName() const;
+  // A subroutine entry keeps one value for the later passes; every other kind stores nothing and answers 0.
+  void SetEntryValue(u32 value);
+  u32 GetEntryValue() const;
   template <typename... Kinds>
   bool Is(Kinds... kinds) const {
     return ((kind_ == kinds) || ...);

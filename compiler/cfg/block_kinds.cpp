@@ -148,6 +148,15 @@ const char* SCBlock::GetKindName() const {
   return "";
 }
 
+void SCBlock::SetEntryValue(u32 value) {
+  if (auto* const entry = As<SCSubrEntryBlock>()) entry->entryValue = value;
+}
+
+u32 SCBlock::GetEntryValue() const {
+  const auto* const entry = As<SCSubrEntryBlock>();
+  return entry ? entry->entryValue : 0;
+}
+
 void SCEntryBlock::PlaceInst(SCInst* inst) {
   InsertAfter(lastDeclaration, inst);
   if (inst->numSrcs == 0 && inst->IsDeclarationLike()) lastDeclaration = inst;

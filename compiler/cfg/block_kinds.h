@@ -202,6 +202,7 @@ class SCSubrEntryBlock : public SCBlock {
   SCSubrExitBlock* exit = nullptr;
   SCSubrEntryBlock* alias = nullptr;
   i32 deepestCallDepth = 0;  // The earlier generations: the stack that the deepest call leaves in use.
+  u32 entryValue = 0;        // See SCBlock::SetEntryValue.
 };
 
 class SCInlineFuncEndBlock : public SCBlock {

@@ -839,6 +839,52 @@ TEST_F(Inst, NumbersWithoutADescriptorAreInternalErrors) {
   }
 }
 
+using BlockKinds = UnitFixture;
+
+TEST_F(BlockKinds, EachSubroutineKindAnswersOneKindTestAndCopiesWhatItMust) {
+  auto* const entry = unit.NewBlock<SCSubrEntryBlock>(3);
+  auto* const exit = unit.NewBlock<SCSubrExitBlock>(entry);
+  auto* const call = unit.NewBlock<SCCallBlock>(3);
+  auto* const end = unit.NewBlock<SCInlineFuncEndBlock>(2);
+  auto* const table = unit.NewBlock<SCJumpTableBlock>(nullptr);
+  auto* const footer = unit.NewBlock<SCJumpTableFooterBlock>(table);
+  using Test = bool (SCBlock::*)() const;
+  const struct {
+    SCBlock* block;
+    const char* name;
+    Test kindTest;
+  } rows[] = {
+      {call, "CALL_BLOCK", &SCBlock::IsCallBlock},         {entry, "SUBR_ENTRY", &SCBlock::IsSubrEntry},
+      {exit, "SUBR_EXIT", &SCBlock::IsSubrExit},           {footer, "JUMP_TABLE_FOOTER", &SCBlock::IsJumpTableFooter},
+      {end, "INLINE_FUNC_END", &SCBlock::IsInlineFuncEnd},
+  };
+  for (const auto& row : rows) {
+    EXPECT_STREQ(row.block->GetKindName(), row.name);
+    for (const auto& other : rows) EXPECT_EQ((row.block->*other.kindTest)(), &row == &other) << row.name;
+    EXPECT_EQ(row.block->As<SCInlineFuncEndBlock>(), row.block == end ? end : nullptr) << row.name;
+  }
+  EXPECT_EQ(call->callee, nullptr);
+  EXPECT_EQ(call->label, 3u);
+  EXPECT_EQ(call->callWordIndex, -1);
+
+  // Only a subroutine entry keeps an entry value.
+  EXPECT_EQ(entry->GetEntryValue(), 0u);
+  entry->SetEntryValue(9);
+  EXPECT_EQ(entry->GetEntryValue(), 9u);
+  call->SetEntryValue(9);
+  EXPECT_EQ(call->GetEntryValue(), 0u);
+
+  call->callee = entry;
+  const auto* const callCopy = call->Clone()->As<SCCallBlock>();
+  ASSERT_NE(callCopy, nullptr);
+  EXPECT_EQ(callCopy->callee, entry);
+  EXPECT_EQ(callCopy->label, 3u);
+  EXPECT_EQ(end->Clone()->As<SCInlineFuncEndBlock>()->functionId, 2u);
+  EXPECT_EQ(footer->Clone()->As<SCJumpTableFooterBlock>()->header, nullptr);
+  EXPECT_TRUE(entry->Clone()->IsSimple());
+  EXPECT_TRUE(exit->Clone()->IsSimple());
+}
+
 class Verifier : public UnitFixture {
  protected:
   Verifier() { EnterSsaForm(); }

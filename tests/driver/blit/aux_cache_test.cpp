@@ -36,6 +36,14 @@ BlitSurface Sized(u32 width, u32 pitch, u32 alignedHeight, u32 samples = 1) {
       .width = width, .height = alignedHeight, .pitch = pitch, .alignedHeight = alignedHeight, .sampleCount = samples};
 }
 
+// A single-sampled surface of `width` x `height` texels without padding, in the tiling that `mode` gives it.
+BlitSurface TiledSurface(BlitDevice& library, u32 width, u32 height, BlitFormat format, BlitTileMode mode) {
+  BlitSurface surface{
+      .width = width, .height = height, .pitch = width, .alignedHeight = height, .sampleCount = 1, .format = format};
+  library.Tiling().AssignTileIndex(surface, mode);
+  return surface;
+}
+
 using BlitAuxCacheTest = BlitTest;
 
 TEST_P(BlitAuxCacheTest, KeepsEntriesByPaddedSizeAndRecyclesTheLeastRecentlyUsed) {
@@ -160,14 +168,7 @@ TEST_P(BlitAuxViewsTest, SharesScratchMemoryThatGrowsWithItsKeys) {
   BlitAuxSurfaceCache* cache = Engine().AuxCache();
   ASSERT_NE(cache, nullptr);
   const auto key = [&](u32 width, u32 height) {
-    BlitSurface surface{.width = width,
-                        .height = height,
-                        .pitch = width,
-                        .alignedHeight = height,
-                        .sampleCount = 1,
-                        .format = BlitFormat::R8G8B8A8Unorm};
-    Library().Tiling().AssignTileIndex(surface, BlitTileMode::Thin2D);
-    return surface;
+    return TiledSurface(Library(), width, height, BlitFormat::R8G8B8A8Unorm, BlitTileMode::Thin2D);
   };
   AuxEntry* entry = nullptr;
   ASSERT_EQ(cache->GetKind6(key(128, 64), entry), BlitResult::Ok);
@@ -227,14 +228,7 @@ TEST_P(BlitAuxViewsTest, MapsTexelsToTheirHierarchicalDepth) {
   key.alignedHeight = depth.height;
   key.tileIndex = depth.tileIndex;
   const auto colour = [&](u32 size) {
-    BlitSurface surface{.width = size,
-                        .height = size,
-                        .pitch = size,
-                        .alignedHeight = size,
-                        .sampleCount = 1,
-                        .format = BlitFormat::R32Uint};
-    Library().Tiling().AssignTileIndex(surface, BlitTileMode::Thin1D);
-    return surface;
+    return TiledSurface(Library(), size, size, BlitFormat::R32Uint, BlitTileMode::Thin1D);
   };
   BlitAuxSurfaceCache& cache = *Engine().AuxCache();
   const auto read = [&](const BlitSurface& map) {
@@ -398,13 +392,7 @@ TEST_P(BlitAuxViewsTest, TrimReleasesWhatIdleEnginesKeep) {
   ASSERT_NE(rects, nullptr);
   rects[1023] = BlitRect::OfSize(4, 4);  // all of it is there
 
-  BlitSurface key{.width = 128,
-                  .height = 64,
-                  .pitch = 128,
-                  .alignedHeight = 64,
-                  .sampleCount = 1,
-                  .format = BlitFormat::R8G8B8A8Unorm};
-  Library().Tiling().AssignTileIndex(key, BlitTileMode::Thin2D);
+  const BlitSurface key = TiledSurface(Library(), 128, 64, BlitFormat::R8G8B8A8Unorm, BlitTileMode::Thin2D);
   BlitAuxSurfaceCache& cache = *Engine().AuxCache();
   AuxEntry* entry = nullptr;
   ASSERT_EQ(cache.GetKind6(key, entry), BlitResult::Ok);
@@ -422,13 +410,7 @@ TEST_P(BlitAuxViewsTest, TrimReleasesWhatIdleEnginesKeep) {
 // Work that the engine has written into the buffer still being recorded may use its surfaces, though nothing that
 // it submitted is pending: a trim keeps them until that buffer is done.
 TEST_P(BlitAuxViewsTest, TrimKeepsWhatTheBufferBeingRecordedUses) {
-  BlitSurface key{.width = 128,
-                  .height = 64,
-                  .pitch = 128,
-                  .alignedHeight = 64,
-                  .sampleCount = 1,
-                  .format = BlitFormat::R8G8B8A8Unorm};
-  Library().Tiling().AssignTileIndex(key, BlitTileMode::Thin2D);
+  const BlitSurface key = TiledSurface(Library(), 128, 64, BlitFormat::R8G8B8A8Unorm, BlitTileMode::Thin2D);
   BlitAuxSurfaceCache& cache = *Engine().AuxCache();
   CmdStream& stream = *Core().Stream(EngineType::Main);
   (void)stream.Flush(FlushReason::CpuWaits);

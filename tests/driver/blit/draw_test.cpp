@@ -254,6 +254,35 @@ TEST_P(BlitDrawTest, ClearsAndCopiesByDispatching) {
   EXPECT_TRUE(target.buffer.Matches());
 }
 
+// A dispatch refused before it starts still ends with the compute-idle event and the cache flush that the work after
+// it waits on, unless the operation asks to end without them.
+TEST_P(BlitDrawTest, ARefusedDispatchStillEndsWithItsSyncUnlessSkipped) {
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 8, 8, 1);
+  BlitRect rect = target.surface.Extent();
+  for (const bool skip : {false, true}) {
+    SCOPED_TRACE(skip);
+    BlitOperation clear = Library().NewOperation(Engine(), BlitKind::Fill);
+    clear.path = BlitPath::Compute;
+    clear.flags |= BlitFlag::ClearColor;
+    clear.flags.Set(BlitFlag::SkipEndSync, skip);
+    clear.targets = {&target.surface, 1};
+    clear.destRects = {&rect, 1};
+    std::array<u32, 16> window{};
+    Library().SetCommandWindow(window);
+    const BlitResult result = ExecuteComputeOperation(clear);
+    Library().SetCommandWindow(std::nullopt);
+    EXPECT_EQ(result, BlitResult::WindowTooSmall);
+    if (skip) {
+      EXPECT_EQ(window, decltype(window){});
+    } else {
+      EXPECT_EQ(window[0], 0xC0004600u);  // the event, compute idle
+      EXPECT_EQ(window[1], 0x407u);
+      EXPECT_NE(window[2], 0u);  // the cache flush over all memory
+    }
+    EXPECT_EQ(clear.rectsDone, 0u);
+  }
+}
+
 // Source plus target, by blending with factors of one.
 TEST_P(BlitDrawTest, BlendsACopyIntoItsTarget) {
   constexpr u32 kOne = 1;

@@ -63,6 +63,24 @@ TEST(RegisterColorer, KeepsPairsWhenNodesAreAddedAndRefusesSelfEdges) {
   EXPECT_EQ(colorer.Node(3).neighbours.size(), 2u);
 }
 
+// A chain 5 -> 3 -> 1: the entry of 5 is its parent, a plain walk finds the root and leaves the table, and a
+// compressing walk points every node of the path straight at the root.
+TEST(RegisterColorer, FindsTheRootOfAChainAndCompressesOnlyWhenAsked) {
+  TestCompiler compiler;
+  SCArena arena(*compiler);
+  SCRegisterTables tables(arena, 7, 1, 8);
+  SCRegisterColorer colorer(*compiler, tables);
+  const std::vector<u32> chain = {0, 1, 2, 1, 4, 3, 6};
+  colorer.RestoreParents(chain);
+  EXPECT_EQ(colorer.Parent(5), 3u);
+  EXPECT_EQ(colorer.Find(5, false), 1u);
+  EXPECT_THAT(colorer.Parents(), testing::ElementsAreArray(chain));
+  EXPECT_EQ(colorer.Find(5, true), 1u);
+  EXPECT_EQ(colorer.Parent(5), 1u);
+  EXPECT_EQ(colorer.Parent(3), 1u);
+  EXPECT_EQ(colorer.Parent(1), 1u);
+}
+
 // A random graph over registers of two classes (banks) with some fixed registers and some taken hardware registers.
 struct RandomGraph {
   static constexpr u32 kClasses = 2;

@@ -42,8 +42,9 @@ SCMachineInst* ScratchAt(SCMachineInst* inst, i32 at) {
   return inst;
 }
 
-struct MemoryTokens : testing::Test, test::MachineIrFixture {
-  MemoryTokens() {
+// A program with a scratch segment of one dword a lane, and the inputs that its scratch accesses take.
+struct ScratchProgram : test::MachineIrFixture {
+  ScratchProgram() {
     compiler->shader.builder = &builder;
     builder.AddScratchSegment(4, 1);
   }
@@ -62,6 +63,8 @@ struct MemoryTokens : testing::Test, test::MachineIrFixture {
   SCMachineInst* lane = Input();
   SCMachineInst* token = Input(MachineReg::Of(OperandKind::ScratchToken, 0));
 };
+
+struct MemoryTokens : testing::Test, ScratchProgram {};
 
 TEST_F(MemoryTokens, ConstantPartsOfTheAddressMoveIntoTheOffset) {
   SCMachineInst* const four = b.Emit(SMovB32, 4u);
@@ -499,26 +502,20 @@ TEST_F(MemoryTokens, AnUnknownIncomingStateIsLoadedAtTheEndOfItsEdge) {
 TEST_F(MemoryTokens, ALoadOfAStateFromBeforeTheLoopIsMadeOnceBeforeIt) {
   enum class InLoop { Nothing, OtherBytes, UnknownBytes };
   for (const InLoop store : {InLoop::Nothing, InLoop::OtherBytes, InLoop::UnknownBytes}) {
-    test::MachineIrFixture f;
-    SCShaderResultBuilder results(f.compiler);
-    f.compiler->shader.builder = &results;
-    results.AddScratchSegment(4, 1);
-    SCMachineInst* const lanes = f.Input();
-    SCMachineInst* const soffset = f.Input(MachineReg::NewSgpr());
-    SCMachineInst* const resource = f.Input(MachineReg::NewSgpr(16));
-    SCMachineInst* const scratch = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    ScratchProgram f;
     const auto [header, footer, after] = AddLoop(f);
     constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
-    SCMachineInst* const before =
-        ScratchAt(f.b.EmitTo(kScratch, BufferStoreDword, lanes, soffset, lanes, resource, 0, scratch), -1);
+    SCMachineInst* const before = ScratchAt(
+        f.b.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, f.lane, f.descriptor, 0, f.token), -1);
     SCMachineInst* const state =
         store == InLoop::Nothing ? before : MachineBuilder::AtEnd(header).EmitTo(kScratch, Phi, before, before);
     MachineBuilder inFooter = MachineBuilder::AtEnd(footer);
-    SCMachineInst* const load = ScratchAt(inFooter.Emit(BufferLoadDword, 0u, soffset, resource, 0, state), 8);
+    SCMachineInst* const load =
+        ScratchAt(inFooter.Emit(BufferLoadDword, 0u, f.scratchOffset, f.descriptor, 0, state), 8);
     const SCMachineOperand* const result = load->GetDst();
     if (store != InLoop::Nothing) {
       SCMachineInst* const again =
-          ScratchAt(inFooter.EmitTo(kScratch, BufferStoreDword, lanes, soffset, load, resource, 0, state),
+          ScratchAt(inFooter.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, load, f.descriptor, 0, state),
                     store == InLoop::OtherBytes ? 4 : -1);
       state->SetSrc(1, again->GetDst());
     }
@@ -561,35 +558,29 @@ TEST_F(MemoryTokens, AValueCarriedRoundALoopIsStoredOnceAfterIt) {
     const MachineOp storeOp = c.size == 1 ? BufferStoreByte : BufferStoreDword;
     const MachineOp loadOp = c.size == 1 ? BufferLoadUbyte : BufferLoadDword;
     constexpr u32 kImmediate = 0x1234;
-    test::MachineIrFixture f;
-    SCShaderResultBuilder results(f.compiler);
-    f.compiler->shader.builder = &results;
-    results.AddScratchSegment(4, 1);
-    SCMachineInst* const lanes = f.Input();
-    SCMachineInst* const soffset = f.Input(MachineReg::NewSgpr());
-    SCMachineInst* const resource = f.Input(MachineReg::NewSgpr(16));
-    SCMachineInst* const initial = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    ScratchProgram f;
     const auto [header, footer, after] = AddLoop(f);
     constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
     SCMachineInst* const perLane =
-        ScratchAt(f.b.EmitTo(kScratch, BufferStoreDword, lanes, soffset, lanes, resource, initial), -1);
-    SCMachineInst* const stored = f.b.Emit(VXorB32, lanes, 5u);
+        ScratchAt(f.b.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, f.lane, f.descriptor, f.token), -1);
+    SCMachineInst* const stored = f.b.Emit(VXorB32, f.lane, 5u);
     SCMachineInst* before = perLane;
     if (c.entry == Entry::StoredRegister) {
-      before = ScratchAt(f.b.EmitTo(kScratch, storeOp, 0u, soffset, stored, resource, perLane), 8);
+      before = ScratchAt(f.b.EmitTo(kScratch, storeOp, 0u, f.scratchOffset, stored, f.descriptor, perLane), 8);
     } else if (c.entry == Entry::StoredImmediate) {
-      before = ScratchAt(f.b.EmitTo(kScratch, storeOp, 0u, soffset, kImmediate, resource, perLane), 8);
+      before = ScratchAt(f.b.EmitTo(kScratch, storeOp, 0u, f.scratchOffset, kImmediate, f.descriptor, perLane), 8);
     }
     SCMachineInst* const state = MachineBuilder::AtEnd(header).EmitTo(kScratch, Phi, before, before);
     MachineBuilder inFooter = MachineBuilder::AtEnd(footer);
-    SCMachineInst* const load = ScratchAt(inFooter.Emit(loadOp, 0u, soffset, resource, 0, state), 8);
+    SCMachineInst* const load = ScratchAt(inFooter.Emit(loadOp, 0u, f.scratchOffset, f.descriptor, 0, state), 8);
     const SCMachineOperand* const result = load->GetDst();
-    if (isReadInLoop) ScratchAt(inFooter.Emit(BufferLoadDword, lanes, soffset, resource, 0, state), -1);
+    if (isReadInLoop) ScratchAt(inFooter.Emit(BufferLoadDword, f.lane, f.scratchOffset, f.descriptor, 0, state), -1);
     SCMachineInst* const again = ScratchAt(
-        inFooter.EmitTo(kScratch, storeOp, 0u, soffset, inFooter.Emit(VAddU32, load, 1u), resource, state), 8);
+        inFooter.EmitTo(kScratch, storeOp, 0u, f.scratchOffset, inFooter.Emit(VAddU32, load, 1u), f.descriptor, state),
+        8);
     state->SetSrc(1, again->GetDst());
-    SCMachineInst* const reader =
-        ScratchAt(MachineBuilder::AtEnd(after).Emit(BufferLoadDword, lanes, soffset, resource, 0, state), -1);
+    SCMachineInst* const reader = ScratchAt(
+        MachineBuilder::AtEnd(after).Emit(BufferLoadDword, f.lane, f.scratchOffset, f.descriptor, 0, state), -1);
 
     EXPECT_TRUE(SCMemTokenOpt(f.compiler).Run());
     EXPECT_FALSE(load->IsLinked());

@@ -158,6 +158,25 @@ TEST(Stages, TheFactorCounterStartsFromZero) {
   EXPECT_TRUE(barrierAfterClear);
 }
 
+// Where the patch lies shows in the third patch register: bit 0 of it in a domain shader that feeds a geometry shader,
+// bit 23 otherwise. The entry block tests it.
+TEST(Stages, ADomainShaderTestsWherePatchLiesByTheBitOfItsHardwareStage) {
+  const IlWords program = TranslateJob("tessellation.ds");
+  for (const auto& [stage, bit] :
+       {std::pair{SCHardwareStage::Export, 1u}, std::pair{SCHardwareStage::Vertex, 1u << 23}}) {
+    TestCompiler compiler(14, SCStage::Domain);
+    compiler.chip.flags.Set(SCChipFlag::DynamicOffchipTessellation);
+    compiler.chip.hardwareStage = stage;
+    ASSERT_EQ(compiler.RunThrough(program, "RunPhaseHook"), SCError::None) << compiler->LastFailure();
+    const SCInst* test = nullptr;
+    for (const SCInst* const inst : compiler->Unit().Entry()->Insts()) {
+      if (inst->Is(IrOp::And) && inst->GetSrcType(1) == RegType::VertexOffset && inst->Operand(1).symbol) test = inst;
+    }
+    ASSERT_NE(test, nullptr) << bit;
+    EXPECT_EQ(test->Operand(2).symbol->GetFirstDef()->Literal().components[kX].value, bit);
+  }
+}
+
 TEST(Stages, EveryWayToReachTheDomainStageGivesSoundIr) {
   using enum Option;
   const std::vector<Option> optionSets[] = {{},

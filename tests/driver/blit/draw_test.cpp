@@ -359,6 +359,49 @@ TEST_P(BlitDrawTest, CopiesPackedFormatsIntoPlainMemoryBitForBit) {
   }
 }
 
+// The presentation blit checks the sizes against the video layout before anything runs; what passes reaches the
+// draw, which has no program for it and writes nothing.
+TEST_P(BlitDrawTest, ARotatedBlitChecksItsSizesAgainstTheVideoLayout) {
+  constexpr u32 kPlain = 9, kTripleWidth = 6;  // layouts of width multiplier 1 and 3
+  ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);
+  ModelledSurface same(Core(), Library(), R8G8B8A8Unorm, 16, 8, 2), turned(Core(), Library(), R8G8B8A8Unorm, 8, 16, 3);
+  ModelledSurface tripled(Core(), Library(), R8G8B8A8Unorm, 48, 8, 4);
+  using enum RotatedBlitFlag;
+  const struct {
+    Flags<RotatedBlitFlag> flags;
+    const ModelledSurface& destination;
+    u32 layout, rotation;
+    BlitResult expected;
+  } kCases[] = {
+      {{}, same, 99, 0, BlitResult::Invalid},            // no such layout
+      {{}, same, 0, 4, BlitResult::Invalid},             // no such rotation
+      {{}, turned, 0, 0, BlitResult::Invalid},           // the width must match unturned
+      {{}, same, 0, 1, BlitResult::Invalid},             // and the height turned
+      {SameSize, turned, 0, 1, BlitResult::Invalid},     // the same size as the source
+      {Flag3 | Flag5, same, 0, 0, BlitResult::Invalid},  // two options that exclude each other
+      {{}, same, kTripleWidth, 0, BlitResult::Invalid},  // the layout's multiplier counts
+      {{}, tripled, kTripleWidth, 0, BlitResult::NotSupported},
+      {{}, turned, kPlain, 3, BlitResult::NotSupported},
+      {SameSize | Flag3, same, kPlain, 2, BlitResult::NotSupported},
+  };
+  for (const auto& each : kCases) {
+    const BlitRotatedBlitRequest request{.flags = each.flags,
+                                         .source = source.surface,
+                                         .destination = each.destination.surface,
+                                         .videoLayout = each.layout,
+                                         .rotation = each.rotation};
+    EXPECT_EQ(Library().RotatedBlit(Engine(), request), each.expected) << each.layout << " " << each.rotation;
+  }
+  EXPECT_TRUE(same.buffer.Matches() && turned.buffer.Matches() && tripled.buffer.Matches());
+}
+
+TEST(BlitMirroredCoords, GiveOffsetsThenScalesWithEachAxisMirroredAlone) {
+  const BlitRect rect{4, 2, 12, 8};  // of a 16 x 8 image: u 0.25 to 0.75, v 0.25 to 1
+  EXPECT_EQ(ComputeMirroredCoords(rect, 16, 8, false, false), (std::array{-0.75f, -1.0f, -0.5f, -0.75f}));
+  EXPECT_EQ(ComputeMirroredCoords(rect, 16, 8, true, false), (std::array{1.75f, -1.0f, 1.5f, -0.75f}));
+  EXPECT_EQ(ComputeMirroredCoords(rect, 16, 8, false, true), (std::array{-0.75f, 2.0f, -0.5f, 1.75f}));
+}
+
 TEST_P(BlitDrawTest, RefusesWhatNoShaderDrawsAndWritesNothing) {
   ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 9);
   BlitRect rect = target.surface.Extent();

@@ -333,6 +333,39 @@ TEST_F(Resources, ConstantsComeFromTheProgramTheClientOrTheirBuffer) {
   EXPECT_EQ(temps.at(2), integers[1]);
 }
 
+TEST_F(Resources, AFloatConstantThroughAnAddressRegisterFloorsItsChannelAndAddsOnlyANonZeroBase) {
+  using il::OperandToken;
+  constexpr u32 kIdentitySwizzle = 0x3210;
+  const auto relative = [](u32 base, u32 channel) {
+    return IlWords{OperandToken(il::RegType::FloatConst, base).Word() | OperandToken::kHasModifier(1) |
+                       OperandToken::kIndexMode(il::IndexMode::AddressRelative),
+                   kIdentitySwizzle, il::address::kRegister(2) | il::address::kChannel(channel)};
+  };
+  Translate(IlBuilder().Add(Op::Mov, {IlDst(0), relative(5, kY)}).Add(Op::Mov, {IlDst(1), relative(0, kW)}));
+  const std::vector<SCInst*> floors = Find(IrOp::FToIFloor), adds = Find(IrOp::IAdd), reads = Find(IrOp::LoadConstant);
+  ASSERT_EQ(floors.size(), 2u);
+  ASSERT_EQ(adds.size(), 1u);
+  ASSERT_EQ(reads.size(), 2u);
+  for (const auto& [floor, channel] : {std::pair(floors[0], kY), std::pair(floors[1], kW)}) {
+    EXPECT_EQ(floor->Operand(1).symbol->Type(), RegType::Address);
+    EXPECT_EQ(floor->Operand(1).symbol->Number(), 2);
+    EXPECT_EQ(floor->GetSwizzle(1), Swizzle::Replicate(channel));
+  }
+  EXPECT_EQ(adds[0]->Operand(1).symbol, floors[0]->GetDstSymbol());
+  const SCInst* const base = adds[0]->Operand(2).symbol->GetFirstDef();
+  ASSERT_TRUE(base && base->Is(IrOp::Literal));
+  EXPECT_EQ(base->Literal().components[adds[0]->GetSwizzle(2)[kX]].value, 5u);
+  EXPECT_EQ(reads[0]->Operand(2).symbol, adds[0]->GetDstSymbol());
+  EXPECT_EQ(reads[1]->Operand(2).symbol, floors[1]->GetDstSymbol());
+}
+
+TEST_F(Resources, AFloatConstantPastTheLastIsAnInvalidShader) {
+  const IlWords last{il::OperandToken(il::RegType::FloatConst, 4096).Word()};
+  EXPECT_EQ(compiler_.RunThrough(IlBuilder().Add(Op::Mov, {IlDst(0), last}).Finish(), "TranslateProgram"),
+            SCError::InvalidShader);
+  EXPECT_NE(compiler_->LastFailure().find("float constant"), std::string_view::npos) << compiler_->LastFailure();
+}
+
 TEST_F(Resources, LanesAreNumberedAcrossTheChip) {
   words_ = IlBuilder().Finish();
   ASSERT_EQ(compiler_.RunThrough(words_, "CreateShaderUnit"), SCError::None);

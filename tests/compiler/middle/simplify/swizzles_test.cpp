@@ -1,6 +1,8 @@
 // Source swizzles that read equal values through equal selectors, and the instructions that may be given them.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "compiler/cfg/block_kinds.h"
 #include "compiler/middle/numbering/simplify_context.h"
 #include "compiler/middle/simplify/simplifiers.h"
@@ -93,6 +95,30 @@ TEST_F(SrcSwizzles, SourcesWithoutValuesAreLeftAlone) {
   add->mask = kChannelsXY;
   const Swizzle literal = add->GetSwizzle(2);
   EXPECT_EQ(Canonical(add, 2), literal);
+}
+
+// A kill tests whether any channel is negative: the constants that pass never kill, and of the negative ones the
+// first is enough. A NaN is neither, so it stays to be tested.
+TEST_F(SrcSwizzles, AKillTestsOnlyTheConstantsThatDecideIt) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Row {
+    const char* name;
+    float x, y, z, w;
+    ChannelSet tested;
+    Swizzle expected;
+  };
+  const Row rows[] = {
+      {"one negative decides it", 0.5f, -1.0f, -2.0f, 3.0f, ChannelSet::Of(kY), {kU, kY, kU, kU}},
+      {"a NaN stays", nan, 1.0f, -0.0f, 2.0f, ChannelSet::Of(kX), {kX, kU, kU, kU}},
+      {"a NaN beside a negative", -4.0f, nan, -1.0f, nan, ChannelSet::Of(kX, kY, kW), {kX, kY, kU, kW}},
+  };
+  for (const Row& row : rows) {
+    SCInst* const kill = KillOfOneValue();
+    kill->SetSrcLiteralF32(1, row.x, row.y, row.z, row.w);
+    kill->SetSwizzle(1, {kX, kY, kZ, kW});
+    EXPECT_EQ(Canonical(kill), row.expected) << row.name;
+    EXPECT_EQ(kill->mask.Computed(), row.tested) << row.name;
+  }
 }
 
 // Only the earlier generations give fetches and kills canonical swizzles.

@@ -1,4 +1,7 @@
 // Fills and copies, run by the software GPU and compared with plain memory operations.
+#include <algorithm>
+#include <functional>
+
 #include "driver/blit/client/client_callbacks.h"
 #include "driver/blit/hwl/dma_packets.h"
 #include "driver/device/copy_helper.h"
@@ -380,6 +383,98 @@ TEST_P(BlitSurfaceTest, RefusesLayoutsThatDoNotFit) {
   EXPECT_EQ(Copy(linear, rect, narrow, rect), BlitResult::NotSupported);
   wide.surface.tileIndex = Library().Tiling().Count();
   EXPECT_EQ(Copy(linear, rect, wide, rect), BlitResult::Invalid);
+}
+
+// The copy engine's packets register each address with its patch kind and dword, both halves apart; family 110 knows
+// a tiled address by its 256-byte units, in one dword.
+class BlitDmaReferenceTest : public BlitTest {
+ protected:
+  struct Patch {
+    u32 kind, dword;
+    auto operator<=>(const Patch&) const = default;
+  };
+  void SetUp() override {
+    BlitTest::SetUp();
+    const Adapter& adapter = Core().Device().GetAdapter();
+    BlitLibraryCreateInfo info{.client = &Client(),
+                               .callbacks = DefaultBlitCallbacks(),
+                               .options = BlitOption::SeparateHighPatch,
+                               .gpuFamily = adapter.Caps().gpuFamily,
+                               .tileModes = adapter.Chip().registers.tileModes};
+    info.gpus[0] = Library().Gpu();
+    info.callbacks.referenceWide = nullptr;
+    info.callbacks.referenceAllocation = [](CmdStream&, const BlitReference& reference) {
+      patches.push_back({ToUnderlying(reference.kind), reference.dword});
+    };
+    ASSERT_EQ(CreateBlitLibrary(info, library_), BlitResult::Ok);
+  }
+  void TearDown() override {
+    if (library_) library_->Release();
+    BlitTest::TearDown();
+  }
+
+  static inline std::vector<Patch> patches;
+  BlitDevice* library_ = nullptr;
+};
+QOR_ON_EVERY_CHIP(BlitDmaReferenceTest);
+
+TEST_P(BlitDmaReferenceTest, EachPacketRegistersItsAddressesAtTheirDwords) {
+  using Patches = std::vector<Patch>;
+  using enum pm4::CopyDirection;
+  BlitSurface linear = BlitSurface::Row({nullptr, 0x100000}, BlitFormat::R8G8B8A8Unorm, 64), tiled = linear;
+  tiled.memory.address = 0x200000;
+  library_->Tiling().AssignTileIndex(tiled, BlitTileMode::Thin1D, MicroTileClass::Thin);
+  const BlitMemory to{nullptr, 0x300000}, from{nullptr, 0x400000};
+  DmaPackets dma(*library_, *Engine(BlitPath::CopyEngine).DmaStream(), 0);
+  const struct {
+    const char* name;
+    std::function<void()> write;
+    Patches later, old;
+  } kCases[] = {
+      {"bytes",
+       [&] { dma.CopyBytes(to, from, 16); },
+       {{134, 3}, {135, 4}, {136, 5}, {137, 6}},
+       {{134, 2}, {135, 4}, {136, 1}, {137, 3}}},
+      {"dwords",
+       [&] { dma.CopyDwords(to, from, 16); },
+       {{84, 3}, {115, 4}, {85, 5}, {116, 6}},
+       {{84, 2}, {115, 4}, {85, 1}, {116, 3}}},
+      {"rows into the tiled surface",
+       [&] { dma.CopyTiled(tiled, 0, linear, linear.memory.address, 16, ToTiled); },
+       {{84, 8}, {115, 9}, {85, 1}, {116, 2}},
+       {{84, 7}, {115, 8}, {83, 1}}},
+      {"rows out of the tiled surface",
+       [&] { dma.CopyTiled(tiled, 0, linear, linear.memory.address, 16, FromTiled); },
+       {{85, 8}, {116, 9}, {84, 1}, {115, 2}},
+       {{85, 7}, {116, 8}, {86, 1}}},
+      {"window out of the tiled surface",
+       [&] { dma.CopyTiledWindow({tiled}, {linear}, 8, 1, FromTiled); },
+       {{85, 7}, {116, 8}, {84, 1}, {115, 2}},
+       {{85, 7}, {116, 8}, {86, 1}}},
+      {"linear window",
+       [&] { dma.CopyLinearWindow({linear}, {linear}, 8, 1); },
+       {{84, 1}, {115, 2}, {85, 6}, {116, 7}},
+       {{84, 1}, {115, 2}, {85, 4}, {116, 5}}},
+      {"between tiled surfaces",
+       [&] { dma.CopyTiledToTiled({tiled}, {tiled}, 8, 8); },
+       {{84, 1}, {115, 2}, {85, 7}, {116, 8}},
+       {{86, 1}, {83, 4}}},
+      {"condition", [&] { dma.CondExec(from, 4); }, {{184, 1}, {185, 2}}, {{184, 1}, {185, 2}}},
+      {"fill", [&] { dma.Fill(to, 16, 0, false); }, {{136, 1}, {137, 2}}, {{120, 1}, {121, 3}}},
+  };
+  for (const auto& [name, write, later, old] : kCases) {
+    SCOPED_TRACE(name);
+    std::array<u32, 32> window{};
+    patches.clear();
+    library_->SetCommandWindow(window);
+    write();
+    library_->SetCommandWindow(std::nullopt);
+    Patches expected = library_->Chip().isLater ? later : old;
+    std::ranges::sort(expected);
+    std::ranges::sort(patches);
+    EXPECT_EQ(patches, expected);
+    EXPECT_NE(window[0] | window[1], 0u);
+  }
 }
 
 }  // namespace

@@ -216,6 +216,65 @@ TEST(ClassicEmission, AFourSlotDotProductReadsEachChannelAndLeavesItsResultInThe
   EXPECT_EQ(useWord.sources[0].channel, 0u);
 }
 
+// The four-slot forms other than the plain dot product: each names the code it takes, and where its z and w slots
+// read an operand or an inline constant.
+TEST(ClassicEmission, EachFourSlotFormReadsItsOwnSourcesInTheZAndWSlots) {
+  struct Read {
+    u32 selector;
+    u32 channel;
+  };
+  constexpr u32 kZero = u32(AluSelector::Zero), kOne = u32(AluSelector::One);
+  struct Case {
+    IrOp op;
+    u32 sourceCount;
+    IrOp codeOf;
+    std::array<std::array<Read, 2>, 4> slots;  // sources 0 and 1 of each slot; the sources sit in registers 0 to 7
+  };
+  const Case cases[] = {
+      {IrOp::Dot2Add,
+       3,
+       IrOp::Dot4,
+       {{{{{0, 0}, {1, 0}}}, {{{0, 1}, {1, 1}}}, {{{2, 2}, {kOne, 0}}}, {{{kZero, 0}, {kZero, 0}}}}}},
+      {IrOp::Dot2AddLegacy,
+       3,
+       IrOp::Dot4Legacy,
+       {{{{{0, 0}, {1, 0}}}, {{{0, 1}, {1, 1}}}, {{{2, 2}, {kOne, 0}}}, {{{kZero, 0}, {kZero, 0}}}}}},
+      {IrOp::Op159,
+       3,
+       IrOp::Dot4Legacy,
+       {{{{{0, 0}, {1, 0}}}, {{{0, 1}, {1, 1}}}, {{{0, 2}, {1, 2}}}, {{{2, 3}, {kOne, 0}}}}}},
+      {IrOp::Dot3Legacy,
+       2,
+       IrOp::Dot4Legacy,
+       {{{{{0, 0}, {1, 0}}}, {{{0, 1}, {1, 1}}}, {{{0, 2}, {1, 2}}}, {{{kZero, 0}, {kZero, 0}}}}}},
+      {IrOp::DotPairs,
+       8,
+       IrOp::DotPairs,
+       {{{{{0, 0}, {1, 0}}}, {{{2, 1}, {3, 1}}}, {{{4, 2}, {5, 2}}}, {{{6, 3}, {7, 3}}}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(InfoOf(c.op).name ? InfoOf(c.op).name : "a four-slot operation");
+    Bench bench(6);
+    std::vector<SCInst*> sources;
+    for (u32 k = 0; k < c.sourceCount; ++k) sources.push_back(bench.InRegister(i32(k)));
+    SCInst* const dot = bench.Op(c.op, 10, ChannelSet::Of(0u), {});
+    for (u32 k = 0; k < c.sourceCount; ++k) dot->SetSrcDef(k + 1, sources[k]);
+    ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+    const decode::DecodedProgram program = bench.Decode();
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    const auto& words = program.cf[0].groups[0].words;
+    ASSERT_EQ(words.size(), 4u);
+    for (u32 slot = 0; slot < 4; ++slot) {
+      EXPECT_EQ(words[slot].row->middleOpcode, ToUnderlying(c.codeOf)) << "slot " << slot;
+      EXPECT_EQ(words[slot].writes, slot == 0) << "slot " << slot;
+      for (u32 k = 0; k < 2; ++k) {
+        EXPECT_EQ(words[slot].sources[k].selector, c.slots[slot][k].selector) << "slot " << slot << " source " << k;
+        EXPECT_EQ(words[slot].sources[k].channel, c.slots[slot][k].channel) << "slot " << slot << " source " << k;
+      }
+    }
+  }
+}
+
 // A four-slot result that only the next group reads stays in the previous results, as any other result in a clause
 // temporary does; its words carry the instruction's predicate and the addressing of its sources and destination.
 TEST(ClassicEmission, AFourSlotResultInAClauseTemporaryIsNotWritten) {

@@ -1,10 +1,14 @@
 // The core device's shared shader objects, its compiler instances and its compile workers.
 #include <latch>
+#include <span>
 #include <thread>
 
 #include "common/il/controls.h"
+#include "driver/front/settings/settings_source.h"
+#include "driver/front/trace/trace.h"
 #include "driver/shader/compiler_pool.h"
 #include "driver/shader/shader_instance_mgr.h"
+#include "platform/posix/testing.h"
 #include "tests/driver/streams/stream_fixture.h"
 #include "tests/support/dxbc_builder.h"
 #include "tests/support/meeting_threads.h"
@@ -164,6 +168,64 @@ TEST_F(ShaderPoolThreads, AnAwaitedJobOvertakesAndACancelledOneNeverRuns) {
   pool.Trim();
   EXPECT_TRUE(pool.awaited);
   EXPECT_EQ(pool.order, (std::vector{&jobs[0], &jobs[3], &jobs[2]}));
+}
+
+// Each held job runs until the test waits for a job. A wait writes the reorder event only where it moves its job, and
+// the wait event only where the job has not finished.
+TEST_F(ShaderPoolThreads, AWaitTracesAMoveAndAWaitOnlyWhereItHappens) {
+  namespace os = platform::testing;
+  constexpr u64 kChannel = u64{1} << 63;
+  const auto gate = [](const char* value) {
+    os::SetRegistryText("KLV", "LogEvent", value);
+    SettingsSource source;
+    ASSERT_EQ(source.Open("\\Registry\\Machine\\SYSTEM\\Adapter"), HResult::Ok);
+    ReadTraceGate(source);
+  };
+  struct Pool final : CompilerPool {
+    using CompilerPool::CompilerPool;
+    ~Pool() override { StopAsyncThreadPool(); }
+    void RunJob(CompileJob& job) override {
+      running = &job;
+      if (&job == held[0] || &job == held[1]) Await([&] { return AsyncThreadPool()->JobWaiters() != 0; });
+    }
+    std::atomic<CompileJob*> running = nullptr;
+    CompileJob* held[2] = {};
+  } pool(core, {.family = ChipFamily::F120, .async = true, .workerCount = 1, .asyncReordering = true});
+  ASSERT_EQ(pool.Init(), HResult::Ok);
+  AsyncCompileThreadPool& threads = *pool.AsyncThreadPool();
+  CompileJob jobs[5];
+  pool.held[0] = &jobs[0];
+  pool.held[1] = &jobs[3];
+
+  const bool ownProvider = TraceProviderCreate() == HResult::Ok;
+  gate("3");
+  os::ControlTracing({platform::TraceControl::Code::Enable, 4, kChannel});
+  os::TakeTracedEvents();
+  using Events = std::vector<std::pair<u16, std::vector<u8>>>;
+  const auto traced = [] {
+    Events events;
+    for (const os::TracedEvent& event : os::TakeTracedEvents()) events.emplace_back(event.descriptor.id, event.data);
+    return events;
+  };
+  constexpr u16 kWaitForCompileDone = 7101;
+  constexpr u16 kQueueReordered = 7102;
+
+  for (CompileJob& job : std::span(jobs, 3)) ASSERT_TRUE(threads.Enqueue(job));
+  ASSERT_TRUE(Await([&] { return pool.running == &jobs[0]; }));
+  threads.WaitForJob(jobs[2]);
+  EXPECT_EQ(traced(), (Events{{kQueueReordered, {2, 0, 0, 0}}, {kWaitForCompileDone, {1, 0, 0, 0}}}));
+  threads.Drain();
+  threads.WaitForJob(jobs[1]);
+  EXPECT_EQ(traced(), Events{});
+
+  for (CompileJob& job : std::span(jobs + 3, 2)) ASSERT_TRUE(threads.Enqueue(job));
+  ASSERT_TRUE(Await([&] { return pool.running == &jobs[3]; }));
+  threads.WaitForJob(jobs[4]);
+  EXPECT_EQ(traced(), (Events{{kWaitForCompileDone, {1, 0, 0, 0}}}));
+
+  gate("0");
+  os::ControlTracing({platform::TraceControl::Code::Disable});
+  if (ownProvider) TraceProviderDestroy();
 }
 
 }  // namespace

@@ -121,6 +121,75 @@ TEST_F(SrcSwizzles, AKillTestsOnlyTheConstantsThatDecideIt) {
   }
 }
 
+class MoveSwizzles : public SrcSwizzles {
+ protected:
+  SCInst* Move(SCInst* src, Swizzle swizzle, ChannelSet written = kAllChannels) {
+    SCInst* const move = Add(IrOp::Mov, {src});
+    move->SetSwizzle(1, swizzle);
+    move->mask = written;
+    return move;
+  }
+
+  // A saturated move of `src`, simplified; whether it still saturates.
+  bool KeepsClamp(SCInst* move, bool atRewriteLimit = false) {
+    move->Set(InstFlag::Clamp);
+    SCValueNumbering numbering(unit);
+    if (atRewriteLimit) numbering.rewrites = unit.Compiler().limits.rewrites;
+    SCSimplifyContext context(numbering, move);
+    SimplifyMoveSwizzleAndSaturate(context);
+    return move->Has(InstFlag::Clamp);
+  }
+
+  Swizzle Simplified(SCInst* move) {
+    SCValueNumbering numbering(unit);
+    SCSimplifyContext context(numbering, move);
+    SimplifyMoveSwizzleAndSaturate(context);
+    return move->GetSwizzle(1);
+  }
+
+  SCInst* UnitValue() { return Add(IrOp::FSetGe, {Value(Swizzle()), Value(Swizzle())}); }
+};
+
+TEST_F(MoveSwizzles, AMoveThatOnlyRearrangesEqualValuesReadsThemInPlace) {
+  SCInst* const single = Value({kX, kY, kZ, kW});
+  single->mask = ChannelSet::Of(kX);
+  struct Row {
+    const char* name;
+    SCInst* definition;
+    Swizzle read;
+    ChannelSet written;
+    Swizzle expected;
+  };
+  const Row rows[] = {
+      {"x and y equal", Value({kX, kX, kZ, kW}), {kY, kX, kZ, kW}, kAllChannels, {kX, kY, kZ, kW}},
+      {"x and y distinct", Value({kX, kY, kZ, kW}), {kY, kX, kZ, kW}, kAllChannels, {kY, kX, kZ, kW}},
+      {"the definition does not write y", single, {kX, kX, kX, kX}, kChannelsXY, {kX, kX, kX, kX}},
+      {"already in place", Value({kX, kX, kZ, kW}), {kX, kU, kU, kU}, ChannelSet::Of(kX), {kX, kU, kU, kU}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(Simplified(Move(row.definition, row.read, row.written)), row.expected) << row.name;
+  }
+}
+
+TEST_F(MoveSwizzles, ASaturateOfAValueInTheUnitRangeIsDropped) {
+  EXPECT_FALSE(KeepsClamp(Move(UnitValue(), {kX, kY, kZ, kW})));
+
+  SCInst* const negated = Move(UnitValue(), {kX, kY, kZ, kW});
+  negated->Operand(1).neg = true;
+  EXPECT_TRUE(KeepsClamp(negated));
+
+  SCInst* const scaled = Move(UnitValue(), {kX, kY, kZ, kW});
+  scaled->outputScale = 1;
+  EXPECT_TRUE(KeepsClamp(scaled));
+
+  // Exactly one is its own range, and the saturate of it is still what the source says.
+  SCInst* const one = Move(Value(Swizzle()), {kX, kY, kZ, kW});
+  one->SetSrcLiteral(1, FloatLiteral(1.0f));
+  EXPECT_TRUE(KeepsClamp(one));
+
+  EXPECT_TRUE(KeepsClamp(Move(UnitValue(), {kX, kY, kZ, kW}), /*atRewriteLimit=*/true));
+}
+
 // Only the earlier generations give fetches and kills canonical swizzles.
 TEST_F(SrcSwizzles, FetchesAndKillsKeepTheirSwizzles) {
   EXPECT_EQ(Canonical(KillOfOneValue()), Swizzle(kX, kY, kZ, kW));

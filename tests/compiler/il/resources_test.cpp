@@ -333,6 +333,22 @@ TEST_F(Resources, ConstantsComeFromTheProgramTheClientOrTheirBuffer) {
   EXPECT_EQ(temps.at(2), integers[1]);
 }
 
+TEST_F(Resources, AProgramsFloatConstantIsReadAsDefinedAndAnUnreadClientOneMakesNoSymbol) {
+  const SCClientConstants::Float floats[] = {{3, {1, 2, 3, 4}}, {9, {5, 6, 7, 8}}};
+  compiler_.input.constants.floats = floats;
+  const auto constant = [](il::RegType type, u32 number) { return IlWords{il::OperandToken(type, number).Word()}; };
+  const Temps temps = Run(IlBuilder()
+                              .Add(Op::DefConst, {constant(il::RegType::FloatConst, 3), {9, 8, 7, 6}})
+                              .Add(Op::Mov, {IlDst(0), constant(il::RegType::FloatConst, 3)}),
+                          {}, [](const SCInst*, Interpreter&) { return Result(); });
+  // The read takes the definition's values when it is translated, before the client's constants are applied.
+  EXPECT_EQ(temps.at(0), (Vector{9, 8, 7, 6}));
+  const SCIlSymbolTable& symbols = compiler_->Unit().symbols;
+  const LiteralPayload& applied = symbols.Find(RegType::FloatConst, 3)->GetFirstDef()->Literal();
+  for (const u32 channel : kAllChannels) EXPECT_EQ(applied.components[channel].value, channel + 1);
+  EXPECT_FALSE(symbols.Find(RegType::FloatConst, 9));
+}
+
 TEST_F(Resources, AFloatConstantThroughAnAddressRegisterFloorsItsChannelAndAddsOnlyANonZeroBase) {
   using il::OperandToken;
   constexpr u32 kIdentitySwizzle = 0x3210;

@@ -97,6 +97,17 @@ TEST_F(SrcSwizzles, SourcesWithoutValuesAreLeftAlone) {
   EXPECT_EQ(Canonical(add, 2), literal);
 }
 
+// A system value is read through the selectors it was declared with, whatever its channels hold.
+TEST_F(SrcSwizzles, ATypeThatTakesNoOtherSwizzleKeepsItsSelectors) {
+  SCInst* const temp = Value({kX, kX, kX, kX});
+  EXPECT_EQ(Canonical(Reader(temp, {kX, kY, kZ, kW})), Swizzle(kX, kX, kX, kX));
+
+  SCInst* const system = Value({kX, kX, kX, kX});
+  system->SetOperandReg(0, RegType::PrimitiveId, 0);
+  ASSERT_TRUE(system->IsFlaggedTypeDst());
+  EXPECT_EQ(Canonical(Reader(system, {kX, kY, kZ, kW})), Swizzle(kX, kY, kZ, kW));
+}
+
 // A kill tests whether any channel is negative: the constants that pass never kill, and of the negative ones the
 // first is enough. A NaN is neither, so it stays to be tested.
 TEST_F(SrcSwizzles, AKillTestsOnlyTheConstantsThatDecideIt) {

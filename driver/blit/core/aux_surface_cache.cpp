@@ -173,6 +173,8 @@ BlitResult BlitAuxSurfaceCache::GetKind10(const BlitSurface& surface, AuxEntry*&
   QOR_TRY(Take(AuxKind::Kind10, 0, surface, nullptr, entry));
   AuxEntry* depth = nullptr;
   QOR_TRY(GetDepthAuxSurface(surface, depth));
+  // A lookup that wraps the stamp releases every entry, the one taken above too.
+  if (stamp_ == 0) QOR_TRY(Take(AuxKind::Kind10, 0, surface, nullptr, entry));
   BlitSurface& view = entry->surface;
   view.clearMetadata = depth->surface.clearMetadata;
   view.flags = view.flags.Without(kDepthStateFlags) | (depth->surface.flags & kDepthStateFlags);

@@ -111,6 +111,19 @@ TEST_P(BlitAuxCacheTest, AWrappedStampReleasesEverything) {
   EXPECT_EQ(cache.Stamp(), 0u);
 }
 
+// The depth copy takes two entries; a stamp that wraps on the second lookup releases the first.
+TEST_P(BlitAuxCacheTest, AStampThatWrapsWithinADepthCopysLookupsLeavesItsEntryInTheCache) {
+  RecordingCache cache(Library());
+  cache.SetStamp(~0u - 1);
+  AuxEntry* entry = nullptr;
+  ASSERT_EQ(cache.GetKind10(Sized(64, 64, 64), entry), BlitResult::Ok);
+  const u32 created = cache.created;
+  AuxEntry* again = nullptr;
+  ASSERT_EQ(cache.GetKind10(Sized(64, 64, 64), again), BlitResult::Ok);
+  EXPECT_EQ(again, entry);
+  EXPECT_EQ(cache.created, created);
+}
+
 TEST_P(BlitAuxCacheTest, ViewsTakeTheSurfacesMemory) {
   RecordingCache cache(Library());
   BlitSurface depth = Sized(60, 64, 64);

@@ -1,6 +1,7 @@
 // The blit library's formats, its preparation of operations, and the packets that frame them.
 #include <cmath>
 
+#include "driver/blit/core/linear_operations.h"
 #include "driver/blit/hwl/paths.h"
 #include "tests/driver/blit/blit_fixture.h"
 
@@ -81,6 +82,41 @@ TEST_P(BlitLibraryTest, WidensAndFoldsRows) {
   EXPECT_EQ(std::vector(op.destRects.begin(), op.destRects.end()),
             (std::vector<BlitRect>{{0, 0, 16384, 64}, {0, 0, 100, 1}}));
   EXPECT_EQ(op.remaining, kElements);
+}
+
+TEST_P(BlitLibraryTest, TellsWorkOnOneLinearRow) {
+  BlitSurface row = BlitSurface::Row({}, R8Uint, 64), tiled = row, tall = row;
+  Library().Tiling().AssignTileIndex(tiled, BlitTileMode::Thin1D, MicroTileClass::Thin);
+  tall.height = tall.alignedHeight = 8;
+  std::array rows{row, row}, tiledPair{tiled, tiled};
+  const std::span<BlitSurface> none, oneRow = std::span(rows).first(1), oneTiled = std::span(tiledPair).first(1),
+                                     oneTall = {&tall, 1};
+  const struct {
+    std::span<BlitSurface> targets, sources;
+    Flags<BlitFlag> flags;
+    bool linearRow, sourceLinear, targetLinear;
+  } kCases[] = {
+      {oneRow, tiledPair, {}, true, false, true},  // sources of another count are not looked at
+      {oneRow, none, {}, true, false, true},
+      {oneRow, oneTiled, {}, false, false, true},
+      {oneRow, oneRow, BlitFlag::NeedsCompute, false, true, true},
+      {oneRow, oneTall, {}, false, true, true},  // linear, but not one row
+      {oneTall, oneRow, {}, false, true, true},
+      {oneTiled, oneRow, {}, false, true, false},
+      {rows, oneRow, {}, false, true, true},
+      {none, oneRow, {}, false, true, false},
+  };
+  for (u32 i = 0; i < std::size(kCases); ++i) {
+    const auto& each = kCases[i];
+    const BlitOperation op{.engine = Engine(),
+                           .kind = BlitKind::Copy,
+                           .flags = each.flags,
+                           .sources = each.sources,
+                           .targets = each.targets};
+    EXPECT_EQ(IsLinearRowOperation(op), each.linearRow) << i;
+    EXPECT_EQ(IsSourceLinear(op), each.sourceLinear) << i;
+    EXPECT_EQ(IsTargetLinear(op), each.targetLinear) << i;
+  }
 }
 
 TEST_P(BlitLibraryTest, FastClearFillsTheClearMaskOfItsSlices) {

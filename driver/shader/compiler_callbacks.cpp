@@ -39,8 +39,21 @@ u32 ReadFile(void*, void* file, void* data, u32 size) {
 }  // namespace
 
 void* OpenShaderFile(const char* path, sc::SCFileMode mode) {
-  platform::File* existing = path && mode == sc::SCFileMode::ReadWrite ? platform::OpenFile(path, "r+") : nullptr;
-  return existing ? existing : OpenFile(nullptr, path, mode);
+  constexpr u32 kRead = 1;
+  constexpr u32 kWrite = 2;
+  constexpr u32 kAppend = 4;
+  const u32 bits = u32(mode);
+  if (!path || bits == 0 || (bits & ~(kRead | kWrite | kAppend)) != 0) return nullptr;
+  // Appending opens or creates the file and starts at its end; it reads only where the mode says so.
+  if (bits & kAppend) return platform::OpenFile(path, bits & kRead ? "a+" : "a");
+  switch (bits) {
+    case kRead: return platform::OpenFile(path, "r");
+    case kWrite: return platform::OpenFile(path, "w");
+    default: break;
+  }
+  // Reading and writing keeps what the file holds, and creates it where there is none.
+  platform::File* existing = platform::OpenFile(path, "r+");
+  return existing ? existing : platform::OpenFile(path, "w+");
 }
 
 sc::SCClientCallbacks HeapAndFileCallbacks() {

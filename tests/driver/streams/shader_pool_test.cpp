@@ -1,4 +1,6 @@
 // The core device's shared shader objects, its compiler instances and its compile workers.
+#include <filesystem>
+#include <fstream>
 #include <latch>
 #include <span>
 #include <thread>
@@ -6,8 +8,10 @@
 #include "common/il/controls.h"
 #include "driver/front/settings/settings_source.h"
 #include "driver/front/trace/trace.h"
+#include "driver/shader/compiler_callbacks.h"
 #include "driver/shader/compiler_pool.h"
 #include "driver/shader/shader_instance_mgr.h"
+#include "platform/file.h"
 #include "platform/posix/testing.h"
 #include "tests/driver/streams/stream_fixture.h"
 #include "tests/support/dxbc_builder.h"
@@ -226,6 +230,43 @@ TEST_F(ShaderPoolThreads, AWaitTracesAMoveAndAWaitOnlyWhereItHappens) {
   gate("0");
   os::ControlTracing({platform::TraceControl::Code::Disable});
   if (ownProvider) TraceProviderDestroy();
+}
+
+// The compiler's file service opens by the bits of its mode: 1 reads, 2 writes over, 3 reads and writes what is there,
+// 4 appends (opening or creating the file); any other mode opens nothing.
+TEST(CompilerFiles, OpenAsTheBitsOfTheirModeSay) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("qor_compiler_file_" + std::to_string(getpid()));
+  const auto contents = [&] {
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  const struct {
+    u32 mode;
+    bool exists;
+    const char* after;  // null where the open fails
+  } kCases[] = {
+      {1, true, "abc"},   {1, false, nullptr}, {2, true, "x"},  {2, false, "x"},    {3, true, "xbc"},
+      {3, false, "x"},    {4, true, "abcx"},   {4, false, "x"}, {5, true, "abcx"},  {5, false, "x"},
+      {6, true, "abcx"},  {7, true, "abcx"},   {7, false, "x"}, {0, true, nullptr}, {8, true, nullptr},
+      {9, true, nullptr}, {17, true, nullptr},
+  };
+  for (const auto& c : kCases) {
+    std::filesystem::remove(path);
+    if (c.exists) std::ofstream(path) << "abc";
+    auto* file = static_cast<platform::File*>(OpenShaderFile(path.c_str(), sc::SCFileMode(c.mode)));
+    EXPECT_EQ(file != nullptr, c.after != nullptr) << c.mode << " " << c.exists;
+    if (!file) continue;
+    if (c.mode & 6) {
+      EXPECT_EQ(platform::WriteFile(file, "x", 1), 1u) << c.mode;
+    } else {
+      char text[8] = {};
+      EXPECT_EQ(platform::ReadFile(file, text, sizeof(text)), 3u);
+    }
+    platform::CloseFile(file);
+    EXPECT_EQ(contents(), c.after) << c.mode << " " << c.exists;
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace

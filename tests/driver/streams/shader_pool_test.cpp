@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <latch>
+#include <set>
 #include <span>
 #include <thread>
 
@@ -19,6 +20,8 @@
 
 namespace qor::test {
 namespace {
+
+namespace os = platform::testing;
 
 struct ShaderDevice final : BareDevice {
   struct Shader final : ShaderObject {
@@ -46,6 +49,43 @@ struct ShaderTest : testing::Test, StreamBench {
 };
 
 using ShaderPoolThreads = ShaderTest;
+
+using Events = std::vector<std::pair<u16, std::vector<u8>>>;
+constexpr u16 kWaitingForCompiler = 7100;
+constexpr u16 kWaitForCompileDone = 7101;
+constexpr u16 kQueueReordered = 7102;
+
+// Opens the trace gate and lets the process's provider write every event of the driver's channel while it lives.
+class CompilerTrace {
+ public:
+  CompilerTrace() : ownProvider_(TraceProviderCreate() == HResult::Ok) {
+    SetGate("3");
+    os::ControlTracing({platform::TraceControl::Code::Enable, 4, u64{1} << 63});
+    Take();
+  }
+  ~CompilerTrace() {
+    SetGate("0");
+    os::ControlTracing({platform::TraceControl::Code::Disable});
+    if (ownProvider_) TraceProviderDestroy();
+  }
+
+  // The id and the fields of each event written since the last call.
+  Events Take() const {
+    Events events;
+    for (const os::TracedEvent& event : os::TakeTracedEvents()) events.emplace_back(event.descriptor.id, event.data);
+    return events;
+  }
+
+ private:
+  static void SetGate(const char* value) {
+    os::SetRegistryText("KLV", "LogEvent", value);
+    SettingsSource source;
+    EXPECT_EQ(source.Open("\\Registry\\Machine\\SYSTEM\\Adapter"), HResult::Ok);
+    ReadTraceGate(source);
+  }
+
+  const bool ownProvider_;
+};
 
 // The object is made while every other thread asks for it too, and they all get it.
 TEST_F(ShaderPoolThreads, ShareOneObjectUntilItsLastRelease) {
@@ -177,14 +217,6 @@ TEST_F(ShaderPoolThreads, AnAwaitedJobOvertakesAndACancelledOneNeverRuns) {
 // Each held job runs until the test waits for a job. A wait writes the reorder event only where it moves its job, and
 // the wait event only where the job has not finished.
 TEST_F(ShaderPoolThreads, AWaitTracesAMoveAndAWaitOnlyWhereItHappens) {
-  namespace os = platform::testing;
-  constexpr u64 kChannel = u64{1} << 63;
-  const auto gate = [](const char* value) {
-    os::SetRegistryText("KLV", "LogEvent", value);
-    SettingsSource source;
-    ASSERT_EQ(source.Open("\\Registry\\Machine\\SYSTEM\\Adapter"), HResult::Ok);
-    ReadTraceGate(source);
-  };
   struct Pool final : CompilerPool {
     using CompilerPool::CompilerPool;
     ~Pool() override { StopAsyncThreadPool(); }
@@ -201,18 +233,8 @@ TEST_F(ShaderPoolThreads, AWaitTracesAMoveAndAWaitOnlyWhereItHappens) {
   pool.held[0] = &jobs[0];
   pool.held[1] = &jobs[3];
 
-  const bool ownProvider = TraceProviderCreate() == HResult::Ok;
-  gate("3");
-  os::ControlTracing({platform::TraceControl::Code::Enable, 4, kChannel});
-  os::TakeTracedEvents();
-  using Events = std::vector<std::pair<u16, std::vector<u8>>>;
-  const auto traced = [] {
-    Events events;
-    for (const os::TracedEvent& event : os::TakeTracedEvents()) events.emplace_back(event.descriptor.id, event.data);
-    return events;
-  };
-  constexpr u16 kWaitForCompileDone = 7101;
-  constexpr u16 kQueueReordered = 7102;
+  const CompilerTrace trace;
+  const auto traced = [&] { return trace.Take(); };
 
   for (CompileJob& job : std::span(jobs, 3)) ASSERT_TRUE(threads.Enqueue(job));
   ASSERT_TRUE(Await([&] { return pool.running == &jobs[0]; }));
@@ -226,10 +248,42 @@ TEST_F(ShaderPoolThreads, AWaitTracesAMoveAndAWaitOnlyWhereItHappens) {
   ASSERT_TRUE(Await([&] { return pool.running == &jobs[3]; }));
   threads.WaitForJob(jobs[4]);
   EXPECT_EQ(traced(), (Events{{kWaitForCompileDone, {1, 0, 0, 0}}}));
+}
 
-  gate("0");
-  os::ControlTracing({platform::TraceControl::Code::Disable});
-  if (ownProvider) TraceProviderDestroy();
+// The application's thread has an instance besides each worker's; a device that is not thread-safe has one; a
+// thread-safe one has its fixed count, where 0 makes an instance for each compile.
+TEST_F(ShaderPoolThreads, AcquiresWaitBeyondTheInstanceLimit) {
+  const struct {
+    CompilePoolConfig config;
+    u32 limit;  // 0: none
+  } kCases[] = {
+      {{.async = true, .workerCount = 6}, 7},
+      {{}, 1},
+      {{.threadSafe = true, .fixedCompilerCount = 3}, 3},
+      {{.threadSafe = true}, 0},
+  };
+  constexpr u32 kUnlimitedAcquires = 9;
+  for (const auto& c : kCases) {
+    CompilePoolConfig config = c.config;
+    config.family = ChipFamily::F120;
+    config.revision = 20;
+    CompilerPool pool(core, config);
+    ASSERT_EQ(pool.Init(), HResult::Ok);
+    const CompilerTrace trace;
+    std::set<sc::SCCompiler*> held;
+    for (u32 i = 0; i < (c.limit != 0 ? c.limit : kUnlimitedAcquires); ++i) held.insert(pool.AcquireCompiler());
+    EXPECT_EQ(held.size(), c.limit != 0 ? c.limit : kUnlimitedAcquires);
+    EXPECT_FALSE(held.contains(nullptr));
+    EXPECT_EQ(trace.Take(), Events{});
+    if (c.limit != 0) {
+      std::jthread other([&] { pool.ReleaseCompiler(pool.AcquireCompiler()); });
+      EXPECT_TRUE(Await([&] { return pool.AcquireWaiters() == 1; }));
+      EXPECT_EQ(trace.Take(), (Events{{kWaitingForCompiler, {u8(c.limit), 0, 0, 0}}})) << c.limit;
+      pool.ReleaseCompiler(*held.begin());
+      held.erase(held.begin());
+    }
+    for (sc::SCCompiler* compiler : held) pool.ReleaseCompiler(compiler);
+  }
 }
 
 // The compiler's file service opens by the bits of its mode: 1 reads, 2 writes over, 3 reads and writes what is there,

@@ -68,13 +68,16 @@ bool SCTarget::SupportsOutputScale(i32 scale, IrOp op) const {
   const bool computesFloat =
       info.Has(TargetOpFlag::Alu) && !info.flags.HasAny(TargetOpFlag::Integer | TargetOpFlag::IntegerResult);
   if (!computesFloat) return false;
+  // The fused multiply-add and opcode 358 never scale their results.
+  if (op == IrOp::Fma || op == IrOp::Op358) return false;
   if (op == IrOp::FMad || op == IrOp::FMadLegacy) {
     if (compiler_.IsOptionEnabled(Option::FmaForMad)) return false;
   }
+  // A double converted to single precision gives a single-precision result.
   const bool isHalf = info.machineOp != MachineOp::None && InfoOf(info.machineOp).DstElementSize() == 2;
-  const Option keepsDenormals = info.Is64Bit() ? Option::KeepDenormals64
-                                : isHalf       ? Option::KeepDenormals16
-                                               : Option::KeepDenormals32;
+  const Option keepsDenormals = info.Is64Bit() && op != IrOp::DToF ? Option::KeepDenormals64
+                                : isHalf                           ? Option::KeepDenormals16
+                                                                   : Option::KeepDenormals32;
   return !compiler_.IsOptionEnabled(keepsDenormals);
 }
 

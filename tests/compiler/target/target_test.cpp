@@ -128,6 +128,32 @@ TEST(Target, BaseAnswersAndTheirScalarVectorForms) {
   for (const i32 scale : {-1, 1, 2}) EXPECT_TRUE(target.SupportsOutputScale(scale, IrOp::FMul)) << scale;
   for (const i32 scale : {-2, 3}) EXPECT_FALSE(target.SupportsOutputScale(scale, IrOp::FMul)) << scale;
 
+  // Which precision's denormal option refuses the scale, and the opcodes that never take one.
+  struct ScaleRow {
+    IrOp op;
+    Option option;
+    bool enabled;
+    bool allowed;
+  };
+  const ScaleRow scaleRows[] = {
+      {IrOp::FMul, Option::KeepDenormals32, true, false}, {IrOp::FMul, Option::KeepDenormals32, false, true},
+      {IrOp::DMul, Option::KeepDenormals64, true, false}, {IrOp::DMul, Option::KeepDenormals64, false, true},
+      {IrOp::DToF, Option::KeepDenormals32, true, false}, {IrOp::DToF, Option::KeepDenormals64, true, true},
+      {IrOp::FMad, Option::FmaForMad, true, false},       {IrOp::FMad, Option::FmaForMad, false, true},
+      {IrOp::Fma, Option::KeepDenormals32, false, false}, {IrOp::Op358, Option::KeepDenormals64, false, false},
+  };
+  for (const ScaleRow& row : scaleRows) {
+    TestCompiler withOption(13);
+    if (row.enabled) {
+      withOption.Enable(row.option);
+    } else {
+      withOption.Disable(row.option);
+    }
+    withOption.Restart(SCStage::Compute);
+    EXPECT_EQ(withOption->Target().SupportsOutputScale(1, row.op), row.allowed)
+        << InfoOf(row.op).name << " " << NameOf(row.option) << " " << row.enabled;
+  }
+
   EXPECT_EQ(SCTargetBase::ScaleAngle(0.5f), 0.5f);
   EXPECT_EQ(SCTarget::ScaleAngle(0.5f), 3.14159274f);
   EXPECT_EQ(SCTarget::ScaleAngle(1.0f), 6.2831855f);

@@ -10,8 +10,10 @@ using pm4::MoveRequest;
 
 constexpr u32 kMaxChunkBytes = AlignDown(MoveRequest::kMaxBytes, 4);
 
+// The mover sees only bytes: a copy between rows of their own pitch is the dispatch's.
 bool IsServed(const BlitOperation& op) {
   if (op.destRects.size() != 1 || !IsLinearRowOperation(op)) return false;
+  if (op.drawOptions.Has(BlitDrawOption::BufferImageCopy)) return false;
   return op.kind == BlitKind::Fill || (op.kind == BlitKind::Copy && op.sources.size() == 1 && !op.sourceRects.empty());
 }
 

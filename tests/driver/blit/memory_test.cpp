@@ -4,6 +4,7 @@
 
 #include "driver/blit/client/client_callbacks.h"
 #include "driver/blit/hwl/dma_packets.h"
+#include "driver/blit/hwl/paths.h"
 #include "driver/device/copy_helper.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
@@ -74,6 +75,22 @@ TEST_P(BlitMemoryTest, APathThatCannotServeAFillOrCopyRefusesIt) {
     if (c.served) std::memcpy(&buffer.model[kOffset], &buffer.model[kFrom], kBytes);
     EXPECT_TRUE(buffer.Matches());
   }
+}
+
+// A copy between rows of their own pitch walks them as a dispatch does; the memory mover sees only bytes.
+TEST_P(BlitMemoryTest, TheMemoryMoverRefusesACopyBetweenRowsOfTheirOwnPitch) {
+  ModelledBuffer buffer(Core(), 0x1000, 1);
+  BlitSurface to = BlitSurface::Row(buffer.Memory() + 0x800, BlitFormat::R8Uint, 64),
+              from = BlitSurface::Row(buffer.Memory(), BlitFormat::R8Uint, 64);
+  BlitRect rect = to.Extent();
+  BlitOperation copy = Library().NewOperation(Engine(), BlitKind::Copy);
+  copy.path = MemoryMover;
+  copy.drawOptions |= BlitDrawOption::BufferImageCopy;
+  copy.sources = {&from, 1};
+  copy.targets = {&to, 1};
+  copy.sourceRects = copy.destRects = {&rect, 1};
+  EXPECT_EQ(ExecuteMemoryMoverOperation(copy), BlitResult::NotSupported);
+  EXPECT_TRUE(buffer.Matches());
 }
 
 // Whatever the unit of the fill, only the word is cleared.

@@ -127,6 +127,34 @@ class BlitDrawStateTest : public BlitTest {
 };
 QOR_ON_EVERY_CHIP(BlitDrawStateTest);
 
+// Creation refuses a record without any callback that the library calls unasked.
+TEST_P(BlitDrawStateTest, ALibraryNeedsEachCallbackThatItCallsAndCountsNoLinkedGpusAsOne) {
+  using Drop = void (*)(BlitCallbacks&);
+  constexpr Drop kDrops[] = {
+      [](BlitCallbacks& c) { c.allocate = nullptr; },
+      [](BlitCallbacks& c) { c.free = nullptr; },
+      [](BlitCallbacks& c) { c.createGpuMemory = nullptr; },
+      [](BlitCallbacks& c) { c.releaseGpuMemory = nullptr; },
+      [](BlitCallbacks& c) { c.map = nullptr; },
+      [](BlitCallbacks& c) { c.unmap = nullptr; },
+      [](BlitCallbacks& c) { c.reserveSpace = nullptr; },
+      [](BlitCallbacks& c) { c.referenceAllocation = nullptr; },
+      [](BlitCallbacks& c) { c.commitDwords = nullptr; },
+      [](BlitCallbacks& c) { c.getRemainingDwords = nullptr; },
+      [](BlitCallbacks& c) { c.getBufferBase = nullptr; },
+  };
+  for (u32 i = 0; i < std::size(kDrops); ++i) {
+    BlitCallbacks callbacks = Library().Callbacks();
+    kDrops[i](callbacks);
+    MakeOwnLibrary({}, callbacks);
+    EXPECT_EQ(ownResult, BlitResult::Failed) << i;
+    ASSERT_EQ(own, nullptr) << i;
+  }
+  MakeOwnLibrary({}, Library().Callbacks());
+  ASSERT_EQ(ownResult, BlitResult::Ok);
+  EXPECT_EQ(own->GpuCount(), 1u);
+}
+
 // A depth target's format words say what its hierarchical depth keeps: a depth above 0.1, a format without stencil
 // and, where the samplers read the hierarchical depth on the newest chips, their sample code and what the last clear
 // stored.

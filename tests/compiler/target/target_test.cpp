@@ -186,6 +186,44 @@ TEST(Target, BaseAnswersAndTheirScalarVectorForms) {
   EXPECT_EQ(SCTarget::GetBlockCost(block), 1u + 8 / kNumChannels);
 }
 
+// A ring write takes its value unswizzled and its offset from x; an array store its value exactly as it stands and its
+// index from x; an array load reads its index from x, or from any one channel of a literal.
+TEST(Target, MemoryOperandsTakeOnlyTheSwizzlesTheHardwareReads) {
+  constexpr u32 kUnused = Swizzle::kUnused;
+  const Swizzle identityOnXy(kX, kY, kUnused, kUnused), xFirst(kX, kY, kY, kY), yFirst(kY, kX, kX, kX);
+  struct Row {
+    IrOp op;
+    u32 k;
+    RegType type;
+    Swizzle swizzle;
+    bool legal;
+  };
+  const Row rows[] = {
+      {IrOp::RingWrite, 1, RegType::Temp, Swizzle::Identity(), true},
+      {IrOp::RingWrite, 1, RegType::Temp, identityOnXy, true},
+      {IrOp::RingWrite, 1, RegType::Temp, kXXXX, false},
+      {IrOp::RingWrite, 2, RegType::Temp, kXXXX, true},
+      {IrOp::RingWrite, 2, RegType::Temp, kYYYY, false},
+      {IrOp::StoreArray, 1, RegType::Temp, Swizzle::Identity(), true},
+      {IrOp::StoreArray, 1, RegType::Temp, identityOnXy, false},
+      {IrOp::StoreArray, 2, RegType::Temp, xFirst, true},
+      {IrOp::StoreArray, 2, RegType::Temp, yFirst, false},
+      {IrOp::StoreArray, 2, RegType::Literal, yFirst, true},
+      {IrOp::LoadArray, 2, RegType::Temp, kXXXX, true},
+      {IrOp::LoadArray, 2, RegType::Temp, kYYYY, false},
+      {IrOp::LoadArray, 2, RegType::Literal, kYYYY, true},
+      {IrOp::LoadArray, 2, RegType::Literal, Swizzle::Identity(), false},
+      {IrOp::FMul, 1, RegType::Temp, kYYYY, true},
+  };
+  TestCompiler compiler(14);
+  CreateShaderUnit(compiler);
+  for (const Row& row : rows) {
+    SCInst* const inst = SCCreateInst(compiler->Unit(), row.op);
+    inst->SetOperandReg(row.k, row.type, 1);
+    EXPECT_EQ(SCTarget::IsSrcSwizzleLegal(inst, row.k, row.swizzle), row.legal) << InfoOf(row.op).name << " " << row.k;
+  }
+}
+
 TEST(Target, FloatLiteralsAreClassedByWhatTheirPositionsHold) {
   constexpr u32 kOne = FloatBits(1.0f), kOddValue = FloatBits(2.5f);
   struct Row {

@@ -64,6 +64,10 @@ ClauseKind BufferFetchClauseKind(const SCCompiler& compiler) {
 
 ClauseKind ClauseKindOf(const SCCompiler& compiler, ClauseKind current, const SCInst& inst) {
   if (inst.Has(OpTrait::TexResource)) return ClauseKind::Fetch;
+  // Under the option, reads of constants go through the clause of the texture fetches.
+  if (inst.Is(IrOp::LoadIndexedConstant, IrOp::LoadConstant) && compiler.IsOptionEnabled(Option::ConstbufFetchThruTc)) {
+    return ClauseKind::Fetch;
+  }
   // A scratch or memory read by a fetch word goes where the constant fetches go; read by a control word, it is in no
   // clause.
   if (inst.Has(OpTrait::BufResource) || inst.Is(IrOp::LoadConstant) || inst.Info().visit == OpVisit::LoadArrayFetch) {

@@ -1068,6 +1068,32 @@ TEST(ClassicEmission, BufferReadsNameTheirResourceFormatAndUse) {
   }
 }
 
+// On the generations whose buffer reads have a clause of their own, an option sends the reads of constants through
+// the clause of the texture fetches; other buffer reads stay where they were.
+TEST(ClassicEmission, AnOptionSendsConstantReadsThroughTheTextureClause) {
+  for (u32 generation : {1u, 6u}) {
+    for (bool option : {false, true}) {
+      for (IrOp op : {IrOp::LoadIndexedConstant, IrOp::BufferLoad}) {
+        SCOPED_TRACE(testing::Message() << "generation " << generation << ", option " << option << ", "
+                                        << InfoOf(op).name);
+        std::initializer_list<Option> enabled = {Option::ConstbufFetchThruTc};
+        Bench bench(generation, option ? enabled : std::initializer_list<Option>{});
+        SCInst* const address = bench.InRegister(4);
+        SCInst* const load = bench.Op(op, 2, ChannelSet::Of(0u), {address});
+        load->SetSwizzle(1, Swizzle(0, 0, 0, 0));
+        load->Buffer().resource = 1;
+        ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+        const decode::DecodedProgram program = bench.Decode(5);
+        ASSERT_TRUE(program.Ok()) << program.FaultText();
+        ASSERT_EQ(program.cf.size(), 1u);
+        const bool throughTextures = generation > 4 || (option && op == IrOp::LoadIndexedConstant);
+        EXPECT_EQ(program.cf[0].row->code,
+                  u32(throughTextures ? grouped::CfCode::TextureFetchClause : grouped::CfCode::VertexFetchClause));
+      }
+    }
+  }
+}
+
 // A view that its record gives is read by its slot: in pairs from 154, the even one of its pair for its size and the
 // odd one for Op389, which reads it as read-write, or under the global return buffer at the numbers that buffer
 // gives: the read-write slot by the view's kind of data, the other past 154 with view 11 at 173.

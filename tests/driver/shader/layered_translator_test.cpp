@@ -554,6 +554,22 @@ TEST(LayeredTranslator, MapsInstructionsToTokensInALineProgram) {
   EXPECT_EQ(tokens[2 + 2], 4u) << "the array's size";
 }
 
+// A declaration that gives no QORIL token still has its row, and the next row then advances no address; without
+// debug information there is no unit.
+TEST(LayeredTranslator, GivesAnInstructionWithoutTokensARowOfItsOwn) {
+  DxbcBuilder program(ProgramType::Compute);
+  program.Add(DclTemps, {}, {.trailing = {1}}).Add(Mov, {Dst(0, "x"), Src(1, "x")}).Add(Ret);
+  EXPECT_EQ(Translate(program, {.debugArrayMode = true})->lineProgram, nullptr);
+  const Owned<IlTranslationResult> result = Translate(program, {.debugArrayMode = true, .emitDebugInfo = true});
+  ASSERT_TRUE(result && result->lineProgram);
+  const std::span<const u8> unit = result->lineProgram->Bytes();
+  const u32 prologue = 3 + 2 * 5;
+  EXPECT_THAT(
+      std::vector(unit.begin() + 63, unit.end()),
+      ElementsAre(0x02, 2, 0x03, 1, 0x01, 0x02, 0, 0x03, 2, 0x01, 0x02, prologue + 7, 0x03, 5, 0x01, 0x00, 0x01, 0x01));
+  EXPECT_EQ(unit.size() - 4, 56 + 7 + 3 * 5 + 3 - 4);
+}
+
 // Registers that no QORIL field can name are refused, not wrapped into another register.
 TEST(LayeredTranslator, RefusesRegistersBeyondTheirFields) {
   const auto sample = [](u32 resource, u32 sampler) {

@@ -494,5 +494,45 @@ TEST_P(BlitDmaReferenceTest, EachPacketRegistersItsAddressesAtTheirDwords) {
   }
 }
 
+// The graphics engine's packets register their addresses the same way.
+TEST_P(BlitDmaReferenceTest, EachFenceAndConditionRegistersItsAddressesAtTheirDwords) {
+  using Patches = std::vector<Patch>;
+  ModelledBuffer buffer(Core(), 0x100, 1);
+  const BlitMemory memory = buffer.Memory();
+  BlitEngineContext* engine = library_->CreateEngineContext(&Core().MainStream(), nullptr);
+  ASSERT_NE(engine, nullptr);
+  const struct {
+    const char* name;
+    std::function<void()> write;
+    Patches patches;
+  } kCases[] = {
+      {"end-of-pipe fence", [&] { engine->WriteEndOfPipeFence(memory); }, {{63, 2}, {103, 3}}},
+      {"release fence (the later chips')",
+       [&] {
+         if (library_->Chip().isLater) engine->WriteReleaseMemFence(memory);
+       },
+       library_->Chip().isLater ? Patches{{63, 3}, {63, 4}} : Patches{}},
+      {"wait", [&] { engine->WriteWaitFence(memory); }, {{66, 2}, {106, 3}}},
+      {"conditional execution", [&] { engine->WriteCondExec(memory, 4); }, {{69, 1}, {109, 2}}},
+      {"conditional write",
+       [&] { engine->WriteCondWrite(memory, memory.address + 8, 1); },
+       {{69, 2}, {109, 3}, {69, 6}, {109, 7}}},
+  };
+  for (const auto& [name, write, expected] : kCases) {
+    SCOPED_TRACE(name);
+    std::array<u32, 32> window{};
+    patches.clear();
+    library_->SetCommandWindow(window);
+    write();
+    library_->SetCommandWindow(std::nullopt);
+    std::ranges::sort(patches);
+    Patches sorted = expected;
+    std::ranges::sort(sorted);
+    EXPECT_EQ(patches, sorted);
+    EXPECT_EQ(window[0] != 0, !sorted.empty());
+  }
+  LibraryDelete(engine);
+}
+
 }  // namespace
 }  // namespace qor::test

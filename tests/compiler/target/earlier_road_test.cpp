@@ -1216,6 +1216,50 @@ TEST(EarlierRoad, ComputeProgramsStoreThroughTheirMemory) {
   }
 }
 
+// Under the bounds check, each view access reads its index through a select that gives -16 at or past the limit in
+// the driver's buffer, and the program still compiles.
+TEST(EarlierRoad, TheBoundsCheckSendsAnIndexPastTheLimitOutOfEveryView) {
+  const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX)[1]);
+  const std::vector<u32> program =
+      test::IlBuilder(SCStage::Compute)
+          .Add(Opcode::DclUavStructured, {{earlier::kElementBytes}}, 0)
+          .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {0, 1, 2, 3}})
+          .Add(Opcode::UavStructuredLoad, {IlDst(1), ElementAt(0, kX, kX)}, 0)
+          .Add(Opcode::UavStructuredStore, {memory, ElementAt(0, kY, kX), Temp(1, kXxxx)}, 0)
+          .Finish();
+  const std::vector<u32> stored = GroupProgram(64, [](test::IlBuilder& builder) {
+    builder.Add(Opcode::UavStructuredLoad, {IlDst(2), Temp(0, kX | kY << 4)}, 0);
+  });
+  for (const u32 generation : kEarlierGenerations) {
+    for (const bool checks : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << (checks ? " checked" : ""));
+      TestCompiler compiler(generation, SCStage::Compute);
+      if (checks) compiler.Enable(Option::EnableUavBoundsCheckInShader);
+      ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+      u32 accesses = 0, guarded = 0;
+      for (const SCBlock* block : compiler->Unit().Blocks()) {
+        for (const SCInst* inst : block->Insts()) {
+          if (!inst->Is(IrOp::LoadArray, IrOp::StoreArray)) continue;
+          ++accesses;
+          const SCInst* const select = inst->GetOperandSymbol(2)->Defs().back();
+          if (!select->Is(IrOp::Select)) continue;
+          const SCInst* const test = select->GetOperandSymbol(1)->GetFirstDef();
+          EXPECT_TRUE(test->Is(IrOp::UGe));
+          EXPECT_TRUE(test->GetOperandSymbol(2)->GetFirstDef()->Is(IrOp::LoadConstant)) << PrintUnit(compiler->Unit());
+          ++guarded;
+        }
+      }
+      EXPECT_EQ(accesses, 2u);
+      EXPECT_EQ(guarded, checks ? 2u : 0u) << PrintUnit(compiler->Unit());
+
+      TestCompiler whole(generation, SCStage::Compute);
+      if (checks) whole.Enable(Option::EnableUavBoundsCheckInShader);
+      GiveThePool(whole, false);
+      EXPECT_EQ(whole.RunThrough(stored, "ScheduleBundles"), SCError::None) << whole->LastFailure();
+    }
+  }
+}
+
 // With the client's vertex mode 2, the vertex stage passes the primitive id on as one more parameter.
 TEST(EarlierRoad, PassesThePrimitiveIdOnWhenTheClientAsks) {
   const std::vector<u32> program = FlowProgram();

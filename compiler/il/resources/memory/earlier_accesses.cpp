@@ -21,6 +21,7 @@
 #include "compiler/il/translate/operands.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/literal.h"
+#include "compiler/target/classic/classic_target.h"
 
 namespace qor::sc {
 namespace {
@@ -197,10 +198,16 @@ std::optional<ChannelSet> JoinedChannels(const Context& context, const SCIlStore
   return Shifted(stored, place.offset / kDwordBytes, last->WrittenChannels());
 }
 
+// Under the bounds check, an index at or past the limit that the driver keeps in its buffer becomes -16, which no view
+// holds, so that the access is dropped; a store then joins no other.
+bool ChecksBounds(const Context& context) {
+  return context.Has(Option::EnableUavBoundsCheckInShader) && !context.unit.Has(UnitFlag::RefactoringAllowed);
+}
+
 // Lets the store about to be made do the state's last store too, which goes: a temporary gathers both stores' data.
 // The state then describes the new store, or is cleared.
 void JoinStore(Context& context, SCIlStoreCombining& state, StoreOperands& store) {
-  if (context.Has(Option::EnableUavBoundsCheckInShader) && !context.unit.Has(UnitFlag::RefactoringAllowed)) state = {};
+  if (ChecksBounds(context)) state = {};
   const std::optional<StorePlace> place = store.stored == kAllChannels ? std::nullopt : PlaceOf(context, store.address);
   if (!place) {
     state = {};
@@ -281,6 +288,18 @@ void PlaceInTheElement(const Context& context, StoreOperands& store) {
   store.placed = true;
 }
 
+SCIlSource GuardAddress(Context& context, const SCIlSource& address) {
+  constexpr u32 kPastEveryView = 0xFFFFFFF0;
+  if (!ChecksBounds(context)) return address;
+  SCIlSymbol* const limit = context.NewTemp();
+  context.Append(context.NewCbLoadInst({limit, kChannelsX},
+                                       context.compiler.ClassicTarget().GetAddressLimitConstBuffer(), IntLiteral(0)));
+  SCIlSymbol* const guarded = context.Compute(IrOp::Mov, kAllChannels, {address});
+  const SCIlSource isPast = context.ComputeScalar(IrOp::UGe, {{guarded, kXXXX}, {limit, kXXXX}});
+  context.Emit(IrOp::Select, {guarded, kChannelsX}, {isPast, {guarded, kXXXX}, IntLiteral(kPastEveryView)});
+  return {guarded, Swizzle::Identity()};
+}
+
 void TranslateLoad(Context& context) {
   const bool dwordUnits = CheckTheView(context);
   SCIlSource address = DecodeSrcOperand(context, kAddress);
@@ -289,6 +308,7 @@ void TranslateLoad(Context& context) {
   } else {
     CheckTheLoadedByte(context, address);
   }
+  address = GuardAddress(context, address);
   SCInst* const load =
       context.Emit(IrOp::LoadArray, DecodeDstOperand(context, IrOp::LoadArray), {Memory(context), address});
   context.MarkIfPrecise(MarkDwordUnits(load, dwordUnits));
@@ -310,6 +330,7 @@ void TranslateStore(Context& context) {
   }
   if (joins) JoinStore(context, state, operands);
   PlaceInTheElement(context, operands);
+  operands.address = GuardAddress(context, operands.address);
   const SCIlDest memory(context.Symbol(RegType::Global, 0), operands.stored);
   SCInst* const store = NewIlInst(context.unit, IrOp::StoreArray, memory, std::array{operands.data, operands.address});
   MarkDwordUnits(store, dwordUnits);

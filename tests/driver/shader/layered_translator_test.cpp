@@ -597,6 +597,42 @@ TEST(LayeredTranslator, PlacesTheDebugArrayAfterEveryDeclaredArray) {
   EXPECT_EQ(result->debugWords.arrayRegister, 3u);
 }
 
+// A temporary that indexes is loaded from its element right after the prologue, once for each use; a declared input
+// is copied into the array by the prologue; a pixel shader's outputs stay where they are.
+TEST(LayeredTranslator, LoadsAnIndexingTemporaryFromTheDebugArray) {
+  using il::OperandToken;
+  const u32 array = OperandToken(il::RegType::IndexableTemp, 1).Word() | OperandToken::kHasOffset(1);
+  const DxbcArg indexed(OperandType::IndexableTemp, {0, DxbcArgIndex(TempArg(0).Swizzle("x"), 1)});
+  const auto program = [&](ProgramType type) {
+    DxbcBuilder program(type);
+    if (type == ProgramType::Vertex) program.Add(DclInput, {DxbcArg(OperandType::Input, {1}).Mask("x")});
+    program.Add(DclIndexableTemp, {}, {.trailing = {0, 4, 4}})
+        .Add(Mov, {Dst(0, "x"), Src(1, "x")})
+        .Add(Mov, {Dst(2, "x"), indexed.Swizzle("x")})
+        .Add(Mov, {Dst(3, "x"), indexed.Swizzle("x")})
+        .Add(Mov, {DxbcArg(OperandType::Output, {0}).Mask("x"), Src(2, "x")})
+        .Add(Ret);
+    return program;
+  };
+
+  const Owned<IlTranslationResult> vertex = Translate(program(ProgramType::Vertex), {.debugArrayMode = true});
+  ASSERT_TRUE(vertex);
+  EXPECT_EQ(vertex->debugWords.arrayRegister, 1u);
+  const u32 input = OperandToken(il::RegType::Input, 1).Word() | OperandToken::kHasModifier(1);
+  const u32 r0Slot = 1;
+  const u32 load[] = {u32(il::Opcode::Mov), OperandToken(il::RegType::Temp, 0).Word(), array, r0Slot};
+  std::vector<u32> expected = {
+      u32(il::Opcode::DclIndexableTemp), array, 5, u32(il::Opcode::Mov), array, 0, input, 0x3210};
+  for (int use = 0; use < 2; ++use) expected.insert(expected.end(), std::begin(load), std::end(load));
+  const std::vector<u32> tokens = Tokens(*vertex);
+  EXPECT_NE(std::ranges::search(tokens, expected).begin(), tokens.end()) << il::PrintProgram(vertex->Tokens());
+
+  const Owned<IlTranslationResult> pixel = Translate(program(ProgramType::Pixel), {.debugArrayMode = true});
+  ASSERT_TRUE(pixel);
+  const std::string text = il::PrintProgram(pixel->Tokens());
+  EXPECT_NE(text.find("Mov r4096.x___, x1[2].xxxx"), std::string::npos) << text;
+}
+
 // A result that goes to the null register is not written.
 TEST(LayeredTranslator, SkipsNullDestinations) {
   const DxbcArg null(OperandType::Null);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "compiler/backend/regalloc/checker/checker.h"
+#include "compiler/backend/regalloc/copies.h"
 #include "compiler/backend/regalloc/parallel_moves.h"
 #include "compiler/backend/regalloc/steps.h"
 #include "tests/compiler/backend/regalloc/clause_check.h"
@@ -194,6 +195,42 @@ TEST(RegisterAllocation, SplitsWideValuesThatAreReadInParts) {
     }
     EXPECT_EQ(copies.size(), each.copies);
   }
+}
+
+TEST(LateCopies, MoveWholeDwordsAndPhiCopiesEndTheirPredecessorBeforeItsBranch) {
+  MachineIrFixture f;
+  const MachineIrFixture::Diamond diamond = f.NewDiamond();
+  SCMachineInst* const wide = f.b.EmitTo(MachineReg::NewVgpr(8), BufferLoadDwordx2, 0, 0, 0);
+  SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 7);
+  SCMachineInst* const jump = MachineBuilder::AtEnd(diamond.left).EmitVoid(SBranch, diamond.join);
+  SCMachineInst* const plain = MachineBuilder::AtEnd(diamond.right).EmitTo(MachineReg::NewVgpr(), VMovB32, 1);
+  SCMachineInst* const phi =
+      MachineBuilder::AtEnd(diamond.join).EmitTo(MachineReg::NewVgpr(), Phi, Dword(wide, 1), plain);
+  MachineBuilder::AtEnd(diamond.join).EmitVoid(BufferStoreDword, 0, 0, phi, 0)->SetKept();
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+
+  const MachineBuilder at = MachineBuilder::After(scalar);
+  SCMachineInst* const pair = EmitCopy(at, MachineReg::NewVgpr(8), Part(wide, 0, 8).slot);
+  SCMachineInst* const high = EmitCopy(at, MachineReg::NewVgpr(), Part(wide, 6, 2).slot);
+  SCMachineInst* const single = EmitCopy(at, MachineReg::NewSgpr(), Dword(scalar, 0).slot);
+  EXPECT_TRUE(pair->Is(Merge));
+  EXPECT_TRUE(high->Is(VMovB32));
+  EXPECT_EQ(high->GetSrcSlot(0).offset, 4);
+  EXPECT_EQ(high->GetSrcSlot(0).size, 4);
+  EXPECT_TRUE(single->Is(SMovB32));
+
+  LowerPhi(pass, phi);
+  const SCMachineInst* const fromLeft = phi->GetSrcDef(0);
+  const SCMachineInst* const fromRight = phi->GetSrcDef(1);
+  ASSERT_EQ(fromLeft->Block(), diamond.left) << PrintMachineIr(f.cfg);
+  ASSERT_EQ(fromRight->Block(), diamond.right) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(diamond.left->GetLastInst(), jump);
+  EXPECT_EQ(jump->Prev(), fromLeft);
+  EXPECT_EQ(diamond.right->GetLastInst(), fromRight);
+  EXPECT_EQ(phi->GetSrcSlot(0).offset, 0);
+  EXPECT_EQ(LateInfo(fromLeft).feedsPhi, phi);
+  EXPECT_EQ(LateInfo(fromRight).feedsPhi, phi);
 }
 
 TEST(RegisterAllocation, InputsStayWhereTheyArriveUnlessMisaligned) {

@@ -144,6 +144,39 @@ TEST_F(UserData, ViewsNoteTheirDescriptors) {
   EXPECT_TRUE(s.usage.Find(Uav)->isForced);
 }
 
+// A descriptor that the program declares at a known slot needs that slot: the literal component that its index reads,
+// whichever lane of the literal pool holds it.
+TEST_F(UserData, ADeclaredDescriptorNeedsTheSlotThatItsIndexReads) {
+  compiler.chip.layoutFlags = {};
+  SCInst* const resourceTable = Add(IrOp::SymbolDef);
+  resourceTable->SetOperandReg(0, RegType::ConstBuffer, i32(SCTarget::kResourceTableBuffer));
+  const auto declare = [&](RegType type, u32 component) {
+    SCInst* const decl = Add(IrOp::DescriptorDecl, {AddValue(), resourceTable});
+    decl->SetDstReg(type, 0);
+    decl->SetSwizzle(1, Swizzle::Identity());
+    decl->SetSrcLiteralInt(1, 5, 6, 7, 8);
+    decl->SetSwizzle(1, Swizzle::Replicate(decl->GetSwizzle(1)[component]));
+    return decl;
+  };
+  SCInst* const view = declare(RegType::BufferDescriptor, kZ);
+  SCInst* const uav = declare(RegType::BufferUavDescriptor, kW);
+  const u32 fixedSrcs = view->numSrcs;
+  PrepareBlockForSelection(s, body);
+
+  ASSERT_EQ(view->numSrcs, fixedSrcs + 1);
+  const SCInst* const load = view->GetSrcDef(view->numSrcs);
+  ASSERT_TRUE(load->Is(IrOp::LoadConstant));
+  EXPECT_EQ(load->GetSrcDef(1), resourceTable);
+  EXPECT_EQ(load->GetSrcLiteral(2, kChannelsX)->value, 7u);
+  EXPECT_EQ(unit.resourceSlots[7].dimension, ResourceDimension::Buffer);
+
+  EXPECT_EQ(uav->numSrcs, fixedSrcs);
+  ASSERT_NE(s.usage.FindEntry(Uav, 8), nullptr);
+  EXPECT_EQ(s.usage.FindEntry(Uav, 8)->size, kBufferDescriptorDwords);
+  EXPECT_EQ(unit.uavs.At(8).dimension, ResourceDimension::Buffer);
+  EXPECT_EQ(s.usage.FindEntry(Uav, 7), nullptr);
+}
+
 TEST_F(UserData, DescriptorsThatFitArePassedThemselves) {
   Use(ConstantBuffer, 2, 4);
   Use(DrawValue, 1, 1);

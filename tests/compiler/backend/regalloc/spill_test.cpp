@@ -301,14 +301,49 @@ TEST(Spilling, WideScalarLoadsAreRepeatedAndNarrowed) {
   }
 }
 
-// Three uniform rounds: entry -> header -> body -> latch -> header, and header -> leave -> after -> exit. The caller
-// fills the blocks and then calls Finish.
-struct LoopProgram : MachineIrFixture {
-  LoopProgram() {
+// A program that may spill into scratch memory, run on a wave whose lanes start from different values.
+struct ScratchProgram : MachineIrFixture {
+  ScratchProgram() {
     compiler->shader.builder = &builder;
     cfg.scratchOffsetInput = Input(MachineReg::Sgpr(4));
     cfg.scratchDescriptorInput = Input(MachineReg::Sgpr(0, 16));
     for (SCMachineInst* input : {cfg.scratchOffsetInput, cfg.scratchDescriptorInput}) input->SetKept();
+  }
+
+  std::array<std::vector<u32>, test::WaveInterpreter::kLanes> Run() const {
+    test::WaveInterpreter wave;
+    test::WaveInterpreter::Lanes lanes{};
+    for (u32 lane = 0; lane < lanes.size(); ++lane) lanes[lane] = lane * 0x9E3779B9u >> 7;
+    wave.Set(lane, lanes);
+    wave.Set(scalar, {0x7654321});
+    EXPECT_EQ(wave.Run(cfg), "");
+    return wave.stored;
+  }
+
+  // Sums values that all live at once.
+  static MachineSrc Crowd(MachineBuilder& at, MachineOp opcode, MachineSrc seed, u32 count) {
+    std::vector<SCMachineInst*> values;
+    for (u32 i = 1; i <= count; ++i) values.push_back(at.Emit(opcode, seed, 0x9E37B * i));
+    MachineSrc sum = values[0];
+    for (u32 i = 1; i < count; ++i) sum = at.Emit(opcode == VXorB32 ? VAddU32 : SAddU32, sum, values[i]);
+    return sum;
+  }
+
+  static u32 Count(const SCMachineBlock* block, MachineOp opcode) {
+    u32 count = 0;
+    for (const SCMachineInst* inst : block->Insts()) count += inst->Is(opcode);
+    return count;
+  }
+
+  SCShaderResultBuilder builder{compiler};
+  SCMachineInst* lane = Input(MachineReg::Vgpr(0));
+  SCMachineInst* scalar = Input(MachineReg::Sgpr(6));
+};
+
+// Three uniform rounds: entry -> header -> body -> latch -> header, and header -> leave -> after -> exit. The caller
+// fills the blocks and then calls Finish.
+struct LoopProgram : ScratchProgram {
+  LoopProgram() {
     entry->RemoveEdge(exit);
     for (auto [from, to] : {std::pair{entry, header},
                             {header, body},
@@ -334,34 +369,6 @@ struct LoopProgram : MachineIrFixture {
     ASSERT_EQ(VerifyMachineIr(cfg), "");
   }
 
-  std::array<std::vector<u32>, test::WaveInterpreter::kLanes> Run() const {
-    test::WaveInterpreter wave;
-    test::WaveInterpreter::Lanes lanes{};
-    for (u32 lane = 0; lane < lanes.size(); ++lane) lanes[lane] = lane * 0x9E3779B9u >> 7;
-    wave.Set(lane, lanes);
-    wave.Set(scalar, {0x7654321});
-    EXPECT_EQ(wave.Run(cfg), "");
-    return wave.stored;
-  }
-
-  // Sums values that all live at once.
-  MachineSrc Crowd(MachineBuilder& at, MachineOp opcode, MachineSrc seed, u32 count) {
-    std::vector<SCMachineInst*> values;
-    for (u32 i = 1; i <= count; ++i) values.push_back(at.Emit(opcode, seed, 0x9E37B * i));
-    MachineSrc sum = values[0];
-    for (u32 i = 1; i < count; ++i) sum = at.Emit(opcode == VXorB32 ? VAddU32 : SAddU32, sum, values[i]);
-    return sum;
-  }
-
-  static u32 Count(const SCMachineBlock* block, MachineOp opcode) {
-    u32 count = 0;
-    for (const SCMachineInst* inst : block->Insts()) count += inst->Is(opcode);
-    return count;
-  }
-
-  SCShaderResultBuilder builder{compiler};
-  SCMachineInst* lane = Input(MachineReg::Vgpr(0));
-  SCMachineInst* scalar = Input(MachineReg::Sgpr(6));
   SCMachineBlock* header = NewBlock();
   SCMachineBlock* body = NewBlock();
   SCMachineBlock* latch = NewBlock();
@@ -370,6 +377,68 @@ struct LoopProgram : MachineIrFixture {
   SCLoopRegion* loop = cfg.Arena().New<SCLoopRegion>(header, after, latch);
   SCMachineInst* round = nullptr;
 };
+
+// Where both arms of an if reload a vector, each through its own load, the join takes the two loads through a new phi
+// at its head, in a register, and the reader after the join reads that phi without a reload of its own.
+TEST(Spilling, AJoinOfTwoReloadsTakesThemThroughANewPhi) {
+  ScratchProgram p;
+  p.compiler.chip.vgprLimit = 8;
+  SCMachineInst* const kept = p.b.Emit(VAddU32, 5, p.lane);
+  SCMachineInst* const reader = p.b.Emit(VXorB32, kept, 3);
+  p.b.Emit(BufferStoreDword, 0, 0, reader, 0)->SetKept();
+  BuildDominators(p.cfg);
+  const SCIfRegion* const region = CreateIfElseBefore(reader);
+  MachineBuilder::AtEnd(region->header).Compare(IfWvU32, SCCompareCond::Lt, p.scalar, 3)->SetKept();
+  std::array<SCMachineInst*, 2> armReaders{};
+  for (u32 arm = 0; arm < armReaders.size(); ++arm) {
+    MachineBuilder at = MachineBuilder::AtEnd(region->header->succs[arm]);
+    armReaders[arm] = at.Emit(VAddU32, p.Crowd(at, VXorB32, p.lane, 9), kept);
+    at.Emit(BufferStoreDword, 0, 0, armReaders[arm], 0)->SetKept();
+  }
+  BuildDominators(p.cfg);
+  LowerExecMask(p.cfg);
+  ASSERT_EQ(VerifyMachineIr(p.cfg), "");
+  const auto expected = p.Run();
+
+  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
+  EXPECT_TRUE(p.Run() == expected);
+  EXPECT_EQ(p.Count(region->exit, BufferLoadDword), 0u) << PrintMachineIr(p.cfg);
+  const SCMachineInst* const joined = reader->GetSrcDef(0);
+  ASSERT_TRUE(joined->IsPhi() && joined->Block() == region->exit) << PrintMachineIr(p.cfg);
+  for (u32 arm = 0; arm < armReaders.size(); ++arm) {
+    const SCMachineInst* const reload = armReaders[arm]->GetSrcDef(1);
+    EXPECT_TRUE(reload->Is(BufferLoadDword) && reload->Block() == region->header->succs[arm]) << PrintMachineIr(p.cfg);
+    EXPECT_EQ(joined->GetSrcDef(region->exit->FindPredIndex(reload->Block())), reload) << PrintMachineIr(p.cfg);
+  }
+}
+
+// Where both arms of an if reload a scalar, the join takes no phi: the scalar is out of registers there, and the reader
+// after the join reloads it in its own block.
+TEST(Spilling, AJoinOfTwoScalarReloadsReloadsAgain) {
+  ScratchProgram p;
+  p.compiler.chip.sgprLimit = p.isa.GetExtraSgprs() + 24;
+  SCMachineInst* const kept = p.b.Emit(SAddU32, p.scalar, 7);
+  SCMachineInst* const reader = p.b.Emit(VMovB32, kept);
+  p.b.Emit(BufferStoreDword, 0, 0, reader, 0)->SetKept();
+  BuildDominators(p.cfg);
+  const SCIfRegion* const region = CreateIfElseBefore(reader);
+  MachineBuilder::AtEnd(region->header).Compare(IfWvU32, SCCompareCond::Lt, p.scalar, 3)->SetKept();
+  for (SCMachineBlock* arm : region->header->succs) {
+    MachineBuilder at = MachineBuilder::AtEnd(arm);
+    at.Emit(BufferStoreDword, 0, 0, at.Emit(VMovB32, at.Emit(SAddU32, p.Crowd(at, SAddU32, p.scalar, 16), kept)), 0)
+        ->SetKept();
+  }
+  BuildDominators(p.cfg);
+  LowerExecMask(p.cfg);
+  ASSERT_EQ(VerifyMachineIr(p.cfg), "");
+  const auto expected = p.Run();
+
+  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
+  EXPECT_TRUE(p.Run() == expected);
+  EXPECT_EQ(p.Count(region->exit, Phi), 0u) << PrintMachineIr(p.cfg);
+  const SCMachineInst* const reload = reader->GetSrcDef(0);
+  EXPECT_TRUE(reload->Is(VReadlaneB32) && reload->Block() == reader->Block()) << PrintMachineIr(p.cfg);
+}
 
 // A vector that the loop body has to give up is reloaded once a round, at the end of the latch, and comes back to the
 // header through a phi, which the readers in the loop and after it read. So it is when the loop itself never reads it.

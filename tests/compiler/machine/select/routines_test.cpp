@@ -606,6 +606,38 @@ TEST_F(Routines, ARootViewIsUnboundedAndDescribedOnce) {
   EXPECT_EQ(Select(load)->GetSrcDef(2), descriptor);
 }
 
+// A view's descriptor is loaded at its own size: a buffer's of 16 bytes, and where the chip packs them, a line's or a
+// plane's too; every other view's of 32. A UAV's is 32 bytes only for a typed image.
+TEST_F(Routines, ADescriptorIsLoadedAtTheSizeOfItsView) {
+  using enum ResourceDimension;
+  Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4);
+  Place(s.usage.Get(UsageKind::Uav), UserDataId::UavTable, 2, 6);
+  const struct Case {
+    ResourceDimension dimension;
+    u32 bytes, compactBytes, uavBytes, untypedUavBytes;
+  } cases[] = {
+      {Buffer, 16, 16, 16, 16},     {Tex1D, 32, 16, 32, 16},      {Tex2D, 32, 16, 32, 16},
+      {Tex3D, 32, 32, 32, 16},      {Cube, 32, 32, 32, 16},       {Tex2DMsaa, 32, 32, 32, 16},
+      {Tex1DArray, 32, 32, 32, 16}, {Tex2DArray, 32, 32, 32, 16}, {Unknown, 32, 32, 32, 16},
+  };
+  const auto bytes = [&](UsageKind kind, u32 slot) { return LoadResourceDescriptor(s, kind, slot)->GetDst()->size; };
+  constexpr u32 kSlot = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUnderlying(c.dimension));
+    unit.resourceSlots[kSlot].dimension = c.dimension;
+    static_cast<UavDescription&>(unit.uavs.At(kSlot)) = {.dimension = c.dimension, .kind = ResourceKind::Typed};
+    compiler.chip.flags.Clear(SCChipFlag::CompactBufferDescriptors);
+    EXPECT_EQ(bytes(UsageKind::Resource, kSlot), c.bytes);
+    EXPECT_EQ(bytes(UsageKind::Uav, kSlot), c.uavBytes);
+    compiler.chip.flags.Set(SCChipFlag::CompactBufferDescriptors);
+    EXPECT_EQ(bytes(UsageKind::Resource, kSlot), c.compactBytes);
+    unit.uavs.At(kSlot).kind = ResourceKind::Raw;
+    EXPECT_EQ(bytes(UsageKind::Uav, kSlot), c.untypedUavBytes);
+  }
+  // A UAV that no declaration describes is a buffer.
+  EXPECT_EQ(bytes(UsageKind::Uav, u32(unit.uavs.size())), 16u);
+}
+
 TEST_F(Routines, AGroupedTableHoldsTheAddressesOfItsGroups) {
   compiler.chip.uavTable = {.entryCount = 16, .groupSize = 8};
   Place(s.usage.Get(UsageKind::Uav), UserDataId::UavTable, 2, 0);

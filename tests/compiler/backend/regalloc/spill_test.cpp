@@ -413,7 +413,7 @@ TEST(Spilling, AJoinOfTwoReloadsTakesThemThroughANewPhi) {
 }
 
 // Where both arms of an if reload a scalar, the join takes no phi: the scalar is out of registers there, and the reader
-// after the join reloads it in its own block.
+// after the join reloads it in its own block. The scalars are saved into the lanes of one vector register.
 TEST(Spilling, AJoinOfTwoScalarReloadsReloadsAgain) {
   ScratchProgram p;
   p.compiler.chip.sgprLimit = p.isa.GetExtraSgprs() + 24;
@@ -438,6 +438,13 @@ TEST(Spilling, AJoinOfTwoScalarReloadsReloadsAgain) {
   EXPECT_EQ(p.Count(region->exit, Phi), 0u) << PrintMachineIr(p.cfg);
   const SCMachineInst* const reload = reader->GetSrcDef(0);
   EXPECT_TRUE(reload->Is(VReadlaneB32) && reload->Block() == reader->Block()) << PrintMachineIr(p.cfg);
+  // The saved scalars share one vector register, lane by lane from lane 0.
+  const std::vector<SCMachineInst*> saves = Find(p, VWritelaneB32);
+  ASSERT_GE(saves.size(), 2u) << PrintMachineIr(p.cfg);
+  for (u32 i = 0; i < saves.size(); ++i) {
+    EXPECT_EQ(saves[i]->GetDst()->reg, saves[0]->GetDst()->reg) << PrintMachineIr(p.cfg);
+    EXPECT_EQ(saves[i]->GetSrc(1)->Imm32(), i) << PrintMachineIr(p.cfg);
+  }
 }
 
 // A vector that the loop body has to give up is reloaded once a round, at the end of the latch, and comes back to the

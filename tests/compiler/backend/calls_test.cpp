@@ -7,6 +7,7 @@
 
 #include "compiler/backend/calls/call_graph.h"
 #include "compiler/backend/calls/call_lowering.h"
+#include "compiler/backend/regalloc/late_pass.h"
 #include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/result/result_builder.h"
 #include "compiler/machine/ir/source_positions.h"
@@ -119,6 +120,54 @@ TEST_F(Calls, ArgumentsTakeRegistersAndResultsAvoidTheReturnAddress) {
   EXPECT_THAT(where(std::array{callee->interface->returnAddress}), ElementsAre(Where(Scalar, 0)));
   EXPECT_THAT(where(callee->interface->arguments), ElementsAre(Where(Scalar, 2), Where(Scalar, 4), Where(Vector, 0)));
   EXPECT_THAT(where(callee->interface->returnValues), ElementsAre(Where(Scalar, 2), Where(Vector, 0)));
+}
+
+// A function that calls itself is not yet allocated at that call: it is promised the registers that it receives and
+// returns in and the lowest free ones up to 10 scalar and 15 vector registers, and it keeps all the others.
+TEST_F(Calls, ARecursionOverwritesTheLowestRegistersAndKeepsTheRest) {
+  AddArgument(OperandKind::VirtualSgpr, 4, Input(MachineReg::NewSgpr(4)));
+  AddArgument(OperandKind::VirtualVgpr, 4, Input(MachineReg::NewVgpr(4)));
+  SCMachineOperand* const received = AddResult(initArgs->GetDst(1), OperandKind::VirtualVgpr, 4);
+  MachineBuilder::AtEnd(after).Emit(BufferStoreDword, 0, 0, received, 0)->SetKept();
+  callee->interface->returnAddress = NewLocation(8);
+  const auto place = [](SCArgLocation* location, ArgLocationKind kind, u32 reg) {
+    location->kind = kind;
+    location->reg = reg;
+  };
+  place(callee->interface->returnAddress, ArgLocationKind::Scalar, 0);
+  place(callee->interface->arguments[0], ArgLocationKind::Scalar, 2);
+  place(callee->interface->arguments[1], ArgLocationKind::Vector, 0);
+  place(callee->interface->returnValues[0], ArgLocationKind::Vector, 1);
+  // The callee calls itself at the end of its entry block, with what it received, and keeps its return address in
+  // scratch memory across that call.
+  cfg.scratchDescriptorInput = Input(MachineReg::Sgpr(8, 16));
+  cfg.scratchOffsetInput = Input(MachineReg::Sgpr(12));
+  for (SCMachineInst* input : {cfg.scratchOffsetInput, cfg.scratchDescriptorInput}) input->SetKept();
+  calleeEntry->callee = callee;
+  callee->callSites.push_back(calleeEntry);
+  SCMachineInst* const recursion = MachineBuilder::AtEnd(calleeEntry).EmitTo(MachineReg::NewSgpr(8), Call, calleeEntry);
+  recursion->SetSrcFunction(kCalleeInterfaceSrc, callee->interface);
+  recursion->SetKept();
+  for (u32 i = 0; i < 2; ++i) MachineSrc(initArgs->GetDst(i)).StoreIn(recursion, kFirstCallArgumentSrc + i);
+  recursion->SetNewDst(kFirstCallResultDst, OperandKind::VirtualVgpr, 4);
+  ASSERT_EQ(compiler->Try([&] { AllocateRegisters(cfg); }), SCError::None) << compiler->LastFailure();
+
+  const SCFunctionInterface& interface = *callee->interface;
+  for (const SCArgLocation* location : {interface.arguments[0], interface.returnAddress}) {
+    EXPECT_TRUE(interface.clobberScalar.Test(location->reg));
+  }
+  EXPECT_TRUE(interface.clobberVector.Test(interface.arguments[1]->reg));
+  EXPECT_TRUE(interface.clobberVector.Test(interface.returnValues[0]->reg));
+  EXPECT_EQ(interface.clobberScalar.Count(), 10u);
+  EXPECT_EQ(interface.clobberScalar.FindLastSet(), 9u);
+  EXPECT_EQ(interface.clobberVector.Count(), 15u);
+  EXPECT_EQ(interface.clobberVector.FindLastSet(), 14u);
+  for (const auto& [clobbered, preserved] : {std::pair(&interface.clobberScalar, &interface.preservedScalar),
+                                             std::pair(&interface.clobberVector, &interface.preservedVector)}) {
+    const u32 end = preserved->FindLastSet() + 1;
+    EXPECT_GT(end, clobbered->FindLastSet());
+    for (u32 reg = 0; reg < end; ++reg) EXPECT_NE(clobbered->Test(reg), preserved->Test(reg)) << reg;
+  }
 }
 
 // Registers given from outside replace the budgets: two 64-bit arguments in the given s4-s7 take s[4:5] and s[6:7].

@@ -233,6 +233,39 @@ TEST(LateCopies, MoveWholeDwordsAndPhiCopiesEndTheirPredecessorBeforeItsBranch) 
   EXPECT_EQ(LateInfo(fromRight).feedsPhi, phi);
 }
 
+// Spill code may load M0 itself, so a value that only an M0 definition holds must live in an SGPR too. A move that can
+// simply be made again is left alone.
+TEST(AllocationPreparation, M0DefinitionsAreCopiedFromAnSgprOnlyWhenSpillCodeMayNeedM0) {
+  for (const bool m0Argument : {false, true}) {
+    SCOPED_TRACE(m0Argument);
+    MachineIrFixture f;
+    if (m0Argument) MachineBuilder::AtEnd(f.entry).EmitTo(MachineReg::NewM0(), InitArgs);
+    SCMachineInst* const input = f.Input(MachineReg::Sgpr(4));
+    SCMachineInst* const sgpr = f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 3);
+    SCMachineInst* const wide = f.b.EmitTo(MachineReg::Vgpr(7, 8), VMovB64, 0);
+    const std::vector<SCMachineInst*> repeatable{
+        f.b.EmitTo(MachineReg::NewM0(), SMovB32, 5),
+        f.b.EmitTo(MachineReg::NewM0(), SMovB32, sgpr),
+        f.b.EmitTo(MachineReg::NewM0(), SMovB32, input),
+    };
+    SCMachineInst* const general = f.b.EmitTo(MachineReg::NewM0(), SAddU32, sgpr, 1);
+    SCLatePass pass(f.cfg);
+    PrepareAllocation(pass);
+
+    EXPECT_EQ(pass.functions[0]->numbering[RegFile::Vector].firstReg, 7 + wide->GetDst()->Dwords());
+    for (const SCMachineInst* move : repeatable) EXPECT_EQ(move->GetDst()->kind, OperandKind::VirtualM0);
+    if (!m0Argument) {
+      EXPECT_EQ(general->GetDst()->kind, OperandKind::VirtualM0);
+      continue;
+    }
+    EXPECT_EQ(general->GetDst()->kind, OperandKind::VirtualSgpr);
+    const SCMachineInst* const copy = general->Next();
+    ASSERT_TRUE(copy && copy->Is(SMovB32)) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(copy->GetDst()->kind, OperandKind::VirtualM0);
+    EXPECT_EQ(copy->GetSrc(0), general->GetDst());
+  }
+}
+
 TEST(RegisterAllocation, InputsStayWhereTheyArriveUnlessMisaligned) {
   MachineIrFixture f;
   SCMachineInst* const id = f.Input(MachineReg::Vgpr(2));

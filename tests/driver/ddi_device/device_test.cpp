@@ -154,6 +154,16 @@ TEST_F(DeviceTest, AsksAboutTheDisplayOnlyWhereTheKernelCanAnswer) {
   kernel->SetEscapeHandler({});
 }
 
+TEST(OutputModes, EachKernelIndexHasItsKindAndCount) {
+  const std::pair<u32, OutputMode> kRows[] = {{0, {9, 1}}, {1, {1, 2}}, {2, {7, 1}},  {3, {2, 2}},
+                                              {4, {3, 2}}, {5, {8, 1}}, {6, {5, 2}},  {7, {6, 3}},
+                                              {8, {4, 2}}, {9, {0, 1}}, {~0u, {0, 1}}};
+  for (const auto& [index, mode] : kRows) {
+    EXPECT_EQ(MapOutputMode(index).kind, mode.kind) << index;
+    EXPECT_EQ(MapOutputMode(index).count, mode.count) << index;
+  }
+}
+
 TEST_F(DeviceTest, DestroysTheSemaphoresThatItKeeps) {
   ASSERT_EQ(Create(), HResult::Ok);
   kernel->FailCall(1);

@@ -79,6 +79,26 @@ TEST_F(DeviceTest, FlagsFollowTheInterfaceAndTheSettings) {
   }
 }
 
+TEST_F(DeviceTest, Flag3StopsAtTheThresholdLevelAndFlag7TurnsItOff) {
+  SetSetting(&SettingsBlock::setting213, "0");
+  const struct {
+    const char *threshold, *setting121;
+    u32 interfaceNumber;
+    Flags<DeviceFlag> flags;
+  } kCases[] = {
+      {"1", "1", 0xA0002, Flag3}, {"1", "1", 0xB000A, {}},    {"3", "1", 0xB000A, Flag3}, {"4", "1", 0xA0002, {}},
+      {"3", "2", 0xB000A, Flag7}, {"3", "1", 0xB0010, Flag3}, {"2", "1", 0xB0010, {}},    {"2", "1", 0xB000F, Flag3},
+  };
+  for (const auto& c : kCases) {
+    SetSetting(&SettingsBlock::setting212, c.threshold);
+    SetSetting(&SettingsBlock::setting121, c.setting121);
+    ASSERT_EQ(Create(c.interfaceNumber), HResult::Ok);
+    for (DeviceFlag flag : {Flag3, Flag7}) {
+      EXPECT_EQ(device->Has(flag), c.flags.Has(flag)) << &c - kCases << ": " << u32(flag);
+    }
+  }
+}
+
 TEST_F(DeviceTest, RefusesWhatItDoesNotServe) {
   // The application's profile belongs to the adapter: it is read before an unknown interface is refused.
   u32 blobQueries = 0;

@@ -194,6 +194,7 @@ TEST_F(Calls, WhatFindsNoVgprsFailsWithoutAStackAndGoesThroughSlotsWithOne) {
   EXPECT_EQ(compiler->Try([&] { AssignArgumentRegisters(cfg); }), SCError::OutOfRegisters);
 
   for (SCArgLocation* location : callee->interface->arguments) location->kind = ArgLocationKind::Unassigned;
+  SCMachineOperand* const incoming = initArgs->GetDst(1);
   compiler->Options().Set(Option::CallStack);
   ASSERT_EQ(compiler->Try([&] { AssignArgumentRegisters(cfg); }), SCError::None);
   const SCArgLocation& inMemory = *callee->interface->arguments[1];
@@ -208,6 +209,22 @@ TEST_F(Calls, WhatFindsNoVgprsFailsWithoutAStackAndGoesThroughSlotsWithOne) {
   for (const SCMachineInst* inst : site->Insts()) stores += inst->Is(BufferStoreDword);
   EXPECT_EQ(stores, 3);
   EXPECT_EQ(call->GetSrcKind(call->GetNumSrcSlots() - 1), OperandKind::ScratchToken);
+
+  // The callee loads the 12 bytes dword by dword and merges them into the argument that init_args defined.
+  const SCMachineInst* const merge = incoming->def;
+  ASSERT_TRUE(merge && merge->Is(Merge) && merge->Block() == calleeEntry) << PrintMachineIr(cfg);
+  ASSERT_EQ(merge->GetNumSrcSlots(), 3u);
+  for (u32 i = 0; i < merge->GetNumSrcSlots(); ++i) {
+    const SCMachineInst* const load = merge->GetSrcDef(i);
+    ASSERT_TRUE(load->Is(BufferLoadDword)) << PrintMachineIr(cfg);
+    EXPECT_EQ(load->Cast<SCMachineInstBuffer>().offset, 4 * i);
+    EXPECT_EQ(load->GetSrcKind(load->GetNumSrcSlots() - 1), OperandKind::ScratchToken);
+  }
+  // Each function's first access made the function's token, at the head of its entry block.
+  for (const SCMachineBlock* head : {entry, calleeEntry}) {
+    const SCMachineInst* const first = head->GetFirstInst();
+    EXPECT_TRUE(first->Is(InitOpnd) && first->GetDstKind() == OperandKind::ScratchToken) << PrintMachineIr(cfg);
+  }
 
   compiler->Options().Clear(Option::IndirectCalls);  // Which would call through addresses, not built here.
   LayOutFrames(cfg);

@@ -266,6 +266,42 @@ TEST(AllocationPreparation, M0DefinitionsAreCopiedFromAnSgprOnlyWhenSpillCodeMay
   }
 }
 
+// A result wishes to share the register of a source when that makes the instruction shorter: the two-address scalar
+// forms take a 16-bit immediate in place of a literal dword, and a copy onto its own source goes away.
+TEST(AllocationConstraints, ResultsWishForTheirSourceWhereThatSavesALiteralOrACopy) {
+  struct Case {
+    MachineOp opcode;
+    u32 immediate;
+    bool tied;
+  };
+  constexpr std::array kScalarCases{
+      Case{SAddI32, 100, true},       Case{SMulI32, 100, true}, Case{SAddI32, 40000, false},  // Wider than 16 bits.
+      Case{SAddI32, 5, false},  // An inline constant already costs nothing.
+      Case{SAddI32, u32(-200), true},
+  };
+  for (const bool copyHints : {false, true}) {
+    SCOPED_TRACE(copyHints);
+    MachineIrFixture f;
+    SCMachineInst* const base = f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 3);
+    std::vector<SCMachineInst*> scalar;
+    for (const Case& each : kScalarCases)
+      scalar.push_back(f.b.EmitTo(MachineReg::NewSgpr(), each.opcode, base, each.immediate));
+    SCMachineInst* const value = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 1);
+    SCMachineInst* const copy = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, value);
+    SCLatePass pass(f.cfg);
+    pass.copyHints = copyHints;
+    PrepareAllocation(pass);
+    SetUpConstraints(pass);
+
+    for (u32 i = 0; i < kScalarCases.size(); ++i) {
+      SCOPED_TRACE(kScalarCases[i].immediate);
+      const SCLateDstInfo& dst = LateInfo(scalar[i]).dsts[0];
+      EXPECT_EQ(dst.constraint == DstConstraint::WishTie && dst.tiedSrc == 0, kScalarCases[i].tied);
+    }
+    EXPECT_EQ(LateInfo(copy).dsts[0].constraint == DstConstraint::WishTie, copyHints);
+  }
+}
+
 TEST(RegisterAllocation, InputsStayWhereTheyArriveUnlessMisaligned) {
   MachineIrFixture f;
   SCMachineInst* const id = f.Input(MachineReg::Vgpr(2));

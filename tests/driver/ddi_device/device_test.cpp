@@ -174,6 +174,33 @@ TEST_F(DeviceTest, AsksAboutTheDisplayOnlyWhereTheKernelCanAnswer) {
   kernel->SetEscapeHandler({});
 }
 
+TEST_F(DeviceTest, ASharedDeviceTakesItsCompanionsTableAndAnswer) {
+  u32 escapes = 0;
+  kernel->SetEscapeHandler([&](EscapeCode code, std::span<std::byte> bytes) {
+    ++escapes;
+    if (code == EscapeCode::QueryCapability) {
+      Answer<QueryCapabilityEscape>(bytes, [](auto& query) { query.answer = 1; });
+    }
+    return HResult::Ok;
+  });
+  SetSetting(&SettingsBlock::capabilityQueryMode, "2");
+  ASSERT_EQ(Create(), HResult::Ok);
+  ASSERT_TRUE(device->CapabilityAnswer());
+
+  escapes = 0;
+  const CreateDeviceArgs args{Handle(), kD3d11Interface, 0, &host::Kernel::Callbacks(), {}, &coreCallbacks, {}};
+  {
+    DdiDevice shared(device->GetAdapter(), device);
+    // Without contexts of its own, its core device has no main stream: the chain refuses it after the front's steps.
+    EXPECT_EQ(shared.Init(args, true), HResult::OutOfMemory);
+    EXPECT_TRUE(shared.Has(Shared) && shared.CapabilityAnswer());
+    EXPECT_EQ(&shared.Formats(), &device->Formats());
+    EXPECT_EQ(escapes, 0u);  // neither the profile blob nor the capability is asked again
+  }
+  EXPECT_FALSE(device->Has(Shared));
+  kernel->SetEscapeHandler({});
+}
+
 TEST(OutputModes, EachKernelIndexHasItsKindAndCount) {
   const std::pair<u32, OutputMode> kRows[] = {{0, {9, 1}}, {1, {1, 2}}, {2, {7, 1}},  {3, {2, 2}},
                                               {4, {3, 2}}, {5, {8, 1}}, {6, {5, 2}},  {7, {6, 3}},

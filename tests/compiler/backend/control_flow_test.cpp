@@ -304,5 +304,30 @@ TEST(ExecMaskLowering, KilledLanesAndHelpersStoreNothing) {
   for (u32 seed = 0; seed < 600 && !HasFailure(); ++seed) CheckRandomProgram(seed, SCStage::Pixel);
 }
 
+// A loop counts when its one exit is a lane test of a stepped counter against a bound that the loop does not change,
+// by an ordered compare: an equality test may be passed over by a counter that steps by more than one.
+TEST(ExecMaskLowering, OnlyAnOrderedTestOfACounterCountsALoop) {
+  for (const auto& [condition, isCounted] :
+       {std::pair(SCCompareCond::Lt, true), std::pair(SCCompareCond::Ge, true), std::pair(SCCompareCond::Eq, false),
+        std::pair(SCCompareCond::Ne, false)}) {
+    SCOPED_TRACE(u32(condition));
+    Program program({{Statement::CountedLoop, 0, {{{Statement::Store, 0}}}}}, SCStage::Compute);
+    SCLoopRegion* loop = nullptr;
+    for (SCMachineBlock* block : program.cfg.Blocks()) {
+      if (block->region && block->region->As<SCLoopRegion>()) loop = block->region->As<SCLoopRegion>();
+    }
+    ASSERT_NE(loop, nullptr);
+    SCMachineInst* counterTest = nullptr;
+    for (SCMachineInst* inst : loop->header->Insts()) {
+      if (inst->IsCompare() && inst->GetSrcDef(0) && inst->GetSrcDef(0)->IsPhi()) counterTest = inst;
+    }
+    ASSERT_NE(counterTest, nullptr);
+    counterTest->SetCondition(condition);
+    LowerExecMask(program.cfg);
+    ASSERT_EQ(VerifyMachineIr(program.cfg, MachineIrForm::Lowered), "");
+    EXPECT_EQ(loop->hasCountedExit, isCounted);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/backend/sub_dword/sub_dword.h"
+#include "compiler/machine/ir/source_positions.h"
 #include "tests/support/machine_ir_fixture.h"
 
 namespace qor::sc {
@@ -126,6 +127,24 @@ TEST(SubDwordPacking, APermReadsTheBytesItsSelectorNames) {
     EXPECT_EQ(second->AsValu()->HasPartialDst(), packs);
     EXPECT_EQ(perm->GetSrc(0) == perm->GetSrc(1), packs);
   }
+}
+
+// A v_perm_b32 that puts the low half of its source 1 above the low half of its source 0, where source 1 was packed
+// above source 0, reads the whole register as it is: it becomes a move of the packed value's register.
+TEST(SubDwordPacking, APermThatRebuildsThePackedRegisterBecomesAMove) {
+  SubDwordFixture f;
+  SCMachineInst* const first = f.Half(0);
+  SCMachineInst* const second = f.Half(1);
+  SCMachineInst* const perm = f.b.Emit(VPermB32, first, second, 0x01000504u);
+  SCMachineInst* const store = f.b.Emit(BufferStoreDword, 0, 0, perm, f.descriptor);
+  store->SetKept();
+  ASSERT_TRUE(PackSubDwords(f.cfg));
+  ASSERT_EQ(VerifyMachineIr(f.cfg), "");
+  EXPECT_EQ(std::pair(second->AsValu()->dstOffset, second->AsValu()->dstWidth), std::pair(u8(2), u8(2)));
+  EXPECT_FALSE(perm->IsLinked());
+  const SCMachineInst* const move = store->GetSrcDef(memory_src::kData);
+  ASSERT_TRUE(move && move->Is(VMovB32)) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(move->GetSrcSlot(0), (SCMachineSrcSlot{second->GetDst(), 4, 0}));
 }
 
 // A read of other lanes whose one reader is a short ALU operation becomes that operation on the other lanes' value,

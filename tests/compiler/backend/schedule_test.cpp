@@ -262,6 +262,30 @@ TEST(InstScheduler, EdgesWaitTheCyclesThatTheGpuCharges) {
   EXPECT_GT(aluEdges, 0u);
 }
 
+// On chips whose scalar loads may clobber VCC's zero flag, they issue before the write of VCC that the block's branch
+// tests; before any other branch they keep their freedom.
+TEST(InstScheduler, ScalarLoadsGoBeforeTheWriteOfVccThatTheBranchTests) {
+  for (const MachineOp opcode : {SCbranchVccz, SBranch}) {
+    for (const bool workaround : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (opcode == SBranch ? "s_branch" : "s_cbranch_vccz") << " " << workaround);
+      test::MachineIrFixture f;
+      if (workaround) f.compiler->Options().Set(Option::VccZeroClobberWorkaround);
+      SCMachineInst* const pointer = f.Input(MachineReg::Sgpr(0, 8));
+      SCMachineInst* const load = f.b.EmitTo(MachineReg::NewSgpr(), SLoadDwordx, pointer, 0, 0);
+      SCMachineInst* const condition = f.b.EmitTo(MachineReg::Of(OperandKind::Vcc), SMovB64, 0);
+      f.b.EmitVoid(opcode, f.exit);
+      CreateUseCounts(f.cfg, f.compiler->PassArena());
+      SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
+      f.entry->passData = &scheduler;
+      scheduler.ResetLists();
+      scheduler.BuildGraph();
+      EXPECT_EQ(NodeOf(load)->HasEdgeTo(*NodeOf(condition), SchedEdgeKind::Output),
+                workaround && opcode == SCbranchVccz);
+      f.entry->passData = nullptr;
+    }
+  }
+}
+
 // The passes themselves, as the pipeline runs them.
 TEST(InstScheduler, ThePassesKeepTheResults) {
   for (u32 seed = 0; seed < 60 && !HasFailure(); ++seed) {

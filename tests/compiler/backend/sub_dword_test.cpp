@@ -38,6 +38,30 @@ TEST(SubDwordPacking, PutsASecondHalfAboveTheFirst) {
   EXPECT_EQ(sum->GetSrcSlot(1), (SCMachineSrcSlot{second->GetDst(), 2, 2}));
 }
 
+// Byte results alive at once, each read only in its low byte, fill one register at offsets 0 to 3 in turn; a fifth
+// finds no room there and takes a register of its own.
+TEST(SubDwordPacking, FourBytesFillOneRegisterAndAFifthStartsAnother) {
+  SubDwordFixture f;
+  std::array<SCMachineInst*, 5> bytes{};
+  std::array<SCMachineInst*, 5> inputs{};
+  for (SCMachineInst*& input : inputs) input = f.Input();
+  for (u32 i = 0; i < bytes.size(); ++i) bytes[i] = f.b.Emit(VXorB32, f.input, inputs[i]);
+  MachineSrc sum = f.b.Emit(VOrB32, Part(bytes[0], 0, 1), Part(bytes[1], 0, 1));
+  for (u32 i = 2; i < bytes.size(); ++i) sum = f.b.Emit(VOrB32, sum, Part(bytes[i], 0, 1));
+  f.Store(sum);
+  ASSERT_TRUE(PackSubDwords(f.cfg));
+  ASSERT_EQ(VerifyMachineIr(f.cfg), "") << PrintMachineIr(f.cfg);
+  for (u32 i = 0; i < bytes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const SCMachineInstValu& placed = *bytes[i]->AsValu();
+    const bool isPacked = i != 0 && i != 4;
+    EXPECT_EQ(placed.HasPartialDst(), isPacked) << PrintMachineIr(f.cfg);
+    if (!isPacked) continue;
+    EXPECT_EQ(placed.dstOffset, i);
+    EXPECT_EQ(placed.GetSrc(u32(placed.PreservedSrcIndex())), bytes[i - 1]->GetDst());
+  }
+}
+
 // The reader of the upper half would need it shifted down first, which costs more than the register saves.
 TEST(SubDwordPacking, LeavesAValueAloneWhoseReaderCannotSelectIt) {
   SubDwordFixture f;

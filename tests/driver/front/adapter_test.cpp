@@ -1,5 +1,6 @@
 // Attaching the library, opening an adapter, and the adapter's functions.
 #include "interface/sibling.h"
+#include "interface/status.h"
 #include "tests/driver/front/front_fixture.h"
 
 namespace qor {
@@ -110,6 +111,15 @@ TEST_F(AdapterTest, OffersTheLeastOfItsGpus) {
   EXPECT_EQ(Caps(CapsType::FeatureLevel, 1), Words{11});
   EXPECT_EQ(Caps(CapsType::Options, 7)[2], 1u);
   EXPECT_FALSE(Ddi().Settings().pagedTilesByDefault);
+}
+
+TEST(ResultCodes, ReachTheRuntimeAsItsOwn) {
+  const std::pair<u32, HResult> kCases[] = {
+      {0, HResult::Ok},          {1, HResult::Fail},        {2, HResult::OutOfMemory}, {5, HResult::Fail},
+      {6, HResult::InvalidArg},  {7, HResult::InvalidArg},  {8, HResult::InvalidArg},  {9, HResult::Fail},
+      {10, HResult::InvalidArg}, {11, HResult::InvalidArg}, {12, kFormatNotSupported}, {13, HResult::Fail},
+  };
+  for (const auto& [status, result] : kCases) EXPECT_EQ(ResultToHresult(Status(status)), result) << status;
 }
 
 TEST_F(AdapterTest, RefusesTablesThatDoNotFit) {

@@ -286,6 +286,20 @@ TEST(InstScheduler, ScalarLoadsGoBeforeTheWriteOfVccThatTheBranchTests) {
   }
 }
 
+// The price of an order in cycles per wave: the balanced form deals the units' work of `w` waves into w bins, largest
+// first; the simple form charges each vector register over the budget as a spill and divides the stalls among waves.
+TEST(InstScheduler, TheCostSharesWorkAndStallsAmongTheWaves) {
+  test::MachineIrFixture f;
+  const SCBlockScheduler::Budgets budgets{.sgprs = 104, .vgprs = 96};
+  const SCScheduleStats threeUnits{.valu = 100, .vmem = 60, .salu = 60};
+  EXPECT_DOUBLE_EQ(ScheduleCost(threeUnits, f.compiler, true, 2, budgets), 110);
+  EXPECT_DOUBLE_EQ(ScheduleCost(threeUnits, f.compiler, true, 1, budgets), 220 * 1.05);
+
+  const SCScheduleStats overBudget{.valu = 100, .maxVgpr = 96};  // 16 over the 80 that the margin leaves.
+  EXPECT_DOUBLE_EQ(ScheduleCost(overBudget, f.compiler, false, 2, budgets), 100 + 200 * 16 / 2);
+  EXPECT_DOUBLE_EQ(ScheduleCost(overBudget, f.compiler, false, 1, budgets), 100 + 200 * 16);
+}
+
 // The passes themselves, as the pipeline runs them.
 TEST(InstScheduler, ThePassesKeepTheResults) {
   for (u32 seed = 0; seed < 60 && !HasFailure(); ++seed) {

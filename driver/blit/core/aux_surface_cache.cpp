@@ -94,7 +94,11 @@ bool BlitAuxSurfaceCache::Grow(EntryArray& array) {
 
 AuxEntry* BlitAuxSurfaceCache::FindEntry(AuxKind kind, u32 index, const BlitSurface& surface, const BlitSurface* second,
                                          AuxMatch match) {
-  if (++stamp_ == 0) ReleaseEntries();
+  if (stamp_ == ~0u && pins_ != 0) {
+    releasePending_ = true;
+  } else if (++stamp_ == 0) {
+    ReleaseEntries();
+  }
   EntryArray& array = Array(kind, index);
   const auto first = array.entries;
   const auto last = array.entries + array.count;
@@ -217,6 +221,11 @@ void BlitAuxSurfaceCache::ReleaseArray(AuxKind kind, EntryArray& array) {
 }
 
 void BlitAuxSurfaceCache::ReleaseEntries() {
+  if (pins_ != 0) {
+    releasePending_ = true;
+    return;
+  }
+  releasePending_ = false;
   for (AuxKind kind : kReleaseOrder) {
     const u32 indices = kind == AuxKind::Kind12 ? kAuxKind12Indices : 1;
     for (u32 index = 0; index < indices; ++index) ReleaseArray(kind, Array(kind, index));
@@ -229,6 +238,12 @@ void BlitAuxSurfaceCache::ReleaseEntries() {
   };
   for (AuxKind kind : kMemoryKinds) release(Memory(kind));
   for (AuxMemory& record : kind12Memory_) release(record);
+}
+
+AuxPin::~AuxPin() {
+  if (--cache_.pins_ != 0 || !cache_.releasePending_) return;
+  cache_.ReleaseEntries();
+  cache_.stamp_ = 0;
 }
 
 }  // namespace qor

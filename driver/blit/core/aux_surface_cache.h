@@ -103,7 +103,7 @@ class BlitAuxSurfaceCache {
   // is empty and cannot be allocated. Kind 13 is looked up with it directly.
   AuxEntry* FindEntry(AuxKind kind, u32 index, const BlitSurface& surface, const BlitSurface* second, AuxMatch match);
 
-  // Releases every entry and every memory record.
+  // Releases every entry and every memory record; while a pin lives, when the last pin ends.
   void ReleaseEntries();
 
   // The memory records, for the derived class.
@@ -132,6 +132,25 @@ class BlitAuxSurfaceCache {
   std::array<AuxMemory, kAuxKinds> memory_{};  // by kind less one; kinds 4 and 5 share that of 4
   std::array<AuxMemory, kAuxKind12Indices> kind12Memory_{};
   u32 stamp_ = 0;
+  // Sequences that hold entries across further lookups, and whether a release waits for them to end.
+  u32 pins_ = 0;
+  bool releasePending_ = false;
+
+  friend class AuxPin;
+};
+
+// Keeps every entry of the cache where it is while it lives. A sequence that holds entries across further lookups
+// takes one: a stamp that wraps meanwhile stays at its last value (the entries taken since are the newest, so none
+// of them is recycled first), and the release that the wrap asks for waits for the last pin to end.
+class AuxPin {
+ public:
+  explicit AuxPin(BlitAuxSurfaceCache& cache) : cache_(cache) { ++cache_.pins_; }
+  ~AuxPin();
+  AuxPin(const AuxPin&) = delete;
+  AuxPin& operator=(const AuxPin&) = delete;
+
+ private:
+  BlitAuxSurfaceCache& cache_;
 };
 
 }  // namespace qor

@@ -52,6 +52,7 @@ struct SampleGeometry {
 BlitResult BlitDevice::RunMetadataCombinePass(BlitEngineContext& engine, const BlitSurface& surface) const {
   BlitAuxSurfaceCache* cache = engine.AuxCache();
   if (!cache) return NotSupported;
+  const AuxPin pin(*cache);
   AuxEntry *view = nullptr, *table = nullptr, *scratch = nullptr;
   QOR_TRY(cache->GetMetadataView(surface, view));
   QOR_TRY(cache->GetKind3(surface, table));
@@ -70,6 +71,7 @@ BlitResult BlitDevice::RunMetadataCombinePass(BlitEngineContext& engine, const B
 BlitResult BlitDevice::RunFragmentMaskResolve(BlitOperation& op) const {
   BlitAuxSurfaceCache* cache = op.engine.AuxCache();
   if (!cache) return NotSupported;
+  const AuxPin pin(*cache);
   const BlitSurface& source = op.Source();
   // The mask lies in the surface's compression metadata: without it the pass would read whatever lies at address 0.
   if (!source.compressionMetadata.memory.allocation) return Invalid;
@@ -93,6 +95,7 @@ BlitResult BlitDevice::RunFragmentMaskResolve(BlitOperation& op) const {
 BlitResult BlitDevice::RunTwoStepResolve(BlitOperation& op) const {
   BlitAuxSurfaceCache* cache = op.engine.AuxCache();
   if (!cache) return NotSupported;
+  const AuxPin pin(*cache);
   AuxEntry* depth = nullptr;
   QOR_TRY(cache->GetDepthAuxSurface(op.Source(), depth));
   QOR_TRY(RunMetadataCombinePass(op.engine, op.Source()));
@@ -117,6 +120,7 @@ BlitResult BlitDevice::RunTwoStepResolve(BlitOperation& op) const {
 BlitResult BlitDevice::PrepareResolveSource(const BlitOperation& op, BlitSurface& source) const {
   BlitAuxSurfaceCache* cache = op.engine.AuxCache();
   if (!cache) return NotSupported;
+  const AuxPin pin(*cache);
   AuxEntry *coverage = nullptr, *depth = nullptr;
   QOR_TRY(cache->GetKind7(source, coverage));
   QOR_TRY(RunMetadataCombinePass(op.engine, source));
@@ -174,6 +178,7 @@ BlitResult BlitDevice::RunMultiPassResolve(BlitOperation& op) const {
   BlitAuxSurfaceCache* cache = op.engine.AuxCache();
   if (!cache || op.sources.empty() || op.targets.empty()) return NotSupported;
   const BlitResult result = [&] {
+    const AuxPin pin(*cache);
     const BlitSurface& source = op.Source();
     const bool fragmentMask = op.subMode == kFragmentMaskSubMode;
     const u32 fragments = source.Fragments();

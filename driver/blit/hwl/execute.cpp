@@ -82,6 +82,7 @@ bool ExpandsByDispatch(const BlitOperation& op, const BlitSurface& copy) {
 BlitResult ExpandFragmentMask(BlitOperation& op) {
   BlitAuxSurfaceCache* cache = op.engine.AuxCache();
   if (!cache || op.targets.empty()) return BlitResult::NotSupported;
+  const AuxPin pin(*cache);
   if (!op.sources.empty()) return BlitResult::Failed;
   const BlitDevice& device = op.engine.Device();
   const BlitSurface& target = op.Target();

@@ -124,6 +124,43 @@ TEST_P(BlitAuxCacheTest, AStampThatWrapsWithinADepthCopysLookupsLeavesItsEntryIn
   EXPECT_EQ(cache.created, created);
 }
 
+// A sequence holds the entries of its earlier lookups across its later ones (the metadata combine holds three); a
+// stamp that wraps among them, or a release asked for meanwhile, waits for the sequence to end.
+TEST_P(BlitAuxCacheTest, AStampThatWrapsWithinASequenceReleasesNothingUntilItEnds) {
+  RecordingCache cache(Library());
+  const BlitSurface surface = Sized(64, 64, 64);
+  AuxEntry *view = nullptr, *table = nullptr, *scratch = nullptr;
+  {
+    const AuxPin pin(cache);
+    cache.SetStamp(~0u - 1);
+    ASSERT_EQ(cache.GetMetadataView(surface, view), BlitResult::Ok);
+    ASSERT_EQ(cache.GetKind3(surface, table), BlitResult::Ok);
+    {
+      const AuxPin inner(cache);
+      ASSERT_EQ(cache.GetKind4(surface, scratch), BlitResult::Ok);
+    }
+    cache.ReleaseEntries();
+    // Each creation released the empty entry it took, and no more.
+    EXPECT_EQ(cache.released, 3u);
+    EXPECT_EQ(cache.Stamp(), ~0u);
+    // Each entry is still where it was taken, and found again without being built anew.
+    AuxEntry *viewAgain = nullptr, *tableAgain = nullptr, *scratchAgain = nullptr;
+    ASSERT_EQ(cache.GetMetadataView(surface, viewAgain), BlitResult::Ok);
+    ASSERT_EQ(cache.GetKind3(surface, tableAgain), BlitResult::Ok);
+    ASSERT_EQ(cache.GetKind4(surface, scratchAgain), BlitResult::Ok);
+    EXPECT_EQ(viewAgain, view);
+    EXPECT_EQ(tableAgain, table);
+    EXPECT_EQ(scratchAgain, scratch);
+    EXPECT_EQ(cache.created, 3u);
+  }
+  EXPECT_EQ(cache.released, 3u + 3 * BlitAuxSurfaceCache::kMaxEntries);
+  EXPECT_EQ(cache.Stamp(), 0u);
+  AuxEntry* fresh = nullptr;
+  ASSERT_EQ(cache.GetKind3(surface, fresh), BlitResult::Ok);
+  EXPECT_EQ(cache.created, 4u);
+  EXPECT_EQ(cache.Stamp(), 1u);
+}
+
 TEST_P(BlitAuxCacheTest, ViewsTakeTheSurfacesMemory) {
   RecordingCache cache(Library());
   BlitSurface depth = Sized(60, 64, 64);

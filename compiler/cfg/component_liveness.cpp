@@ -109,7 +109,8 @@ bool RefreshMirrorSets(SCAnyBlock* any) {
       block = block->As<SCLoopHeaderBlock>()->postLoopFooter;
     } else {
       for (const SCInst* inst : block->Insts()) {
-        if (inst->Has(OpTrait::ImplicitDerivatives) || inst->Is(IrOp::FetchDescriptor)) NoteQuadSources(any, inst);
+        const bool readsQuads = inst->Has(OpTrait::ImplicitDerivatives) || inst->Is(IrOp::FetchDescriptor);
+        if (inst->IsLive() && readsQuads) NoteQuadSources(any, inst);
       }
     }
   }

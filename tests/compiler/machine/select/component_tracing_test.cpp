@@ -1,4 +1,5 @@
 // Where a component of a middle-IR register comes from, and where it is live, for the code of the earlier generations.
+#include "compiler/cfg/block_kinds.h"
 #include "compiler/cfg/component_liveness.h"
 #include "compiler/cfg/input_symbols.h"
 #include "compiler/ir/component_sources.h"
@@ -59,6 +60,61 @@ TEST_F(ComponentTracing, AComponentIsLiveWhereItIsReadBeforeItIsWritten) {
   EXPECT_FALSE(in.Test(ComponentOf(written, kX)));
   EXPECT_TRUE(in.Test(ComponentOf(grouped, kZ)));
   EXPECT_TRUE(unit.flags.Has(UnitFlag::LivenessComputed));
+}
+
+// An ANY block lists the live values that the rest of its if reads through derivatives or fetched descriptors: its own
+// at the end of its own list, the previous value of a partial write among them, and those of the blocks above it at
+// the end of the outer list. A dead reader adds nothing, and nothing past the if is read.
+TEST_F(ComponentTracing, AnAnyBlockListsTheValuesThatTheRestOfItsIfReads) {
+  const auto addTo = [&](SCBlock* block, IrOp op, std::initializer_list<SCInst*> srcs = {}) {
+    SCInst* const inst = SCCreateInst(unit, op);
+    inst->SetDstToOwnTemp();
+    block->AppendInst(inst);
+    u32 k = 0;
+    for (SCInst* const src : srcs) inst->SetSrcDef(++k, src);
+    return inst;
+  };
+  auto* const header = unit.NewBlock<SCIfHeaderBlock>(BlockKind::IfHeader);
+  header->footer = unit.NewBlock<SCIfFooterBlock>(header);
+  auto* const any = unit.NewBlock<SCAnyBlock>();
+  SCBlock* const rest = unit.NewBlock();
+  SCBlock* const after = unit.NewBlock();
+  for (const auto& [from, to] : {std::pair<SCBlock*, SCBlock*>{body, header},
+                                 {header, any},
+                                 {any, rest},
+                                 {rest, header->footer},
+                                 {header, header->footer},
+                                 {header->footer, after}}) {
+    from->AddEdge(to);
+  }
+  header->idom = body;
+  any->idom = header;
+  rest->idom = any;
+
+  SCInst* const outer = Add(IrOp::FAdd);
+  SCInst* const otherOuter = Add(IrOp::FAdd);
+  SCInst* const readByDeadSample = Add(IrOp::FAdd);
+  SCInst* const readPastTheIf = Add(IrOp::FAdd);
+  SCInst* const own = addTo(any, IrOp::FAdd);
+  SCInst* const previous = addTo(any, IrOp::FAdd);
+  SCInst* const partial = addTo(any, IrOp::Mov, {own});
+  partial->mask = kChannelsX;
+  partial->AddExtraSrc(previous);
+  SCInst* const dead = addTo(any, IrOp::FAdd);
+  dead->Clear(InstFlag::Live);
+  addTo(rest, IrOp::Sample, {own});
+  addTo(rest, IrOp::FetchDescriptor, {outer});
+  addTo(rest, IrOp::Sample, {readByDeadSample})->Clear(InstFlag::Live);
+  addTo(after, IrOp::Sample, {readPastTheIf});
+  for (SCInst* const value : {outer, otherOuter}) any->outerValues.push_back(value);
+  for (SCInst* const value : {own, dead, partial}) any->values.push_back(value);
+
+  EXPECT_TRUE(RefreshMirrorSets(any));
+  EXPECT_EQ(std::vector(any->outerValues.begin(), any->outerValues.end()), (std::vector{otherOuter, outer}));
+  EXPECT_EQ(std::vector(any->values.begin(), any->values.end()), (std::vector{partial, previous, own}));
+  // Nothing was dropped: the lists stand as they are.
+  EXPECT_FALSE(RefreshMirrorSets(any));
+  EXPECT_EQ(any->outerValues.size(), 2u);
 }
 
 class InputSymbols : public UnitFixture {

@@ -170,6 +170,20 @@ TEST_F(Calls, ARecursionOverwritesTheLowestRegistersAndKeepsTheRest) {
   }
 }
 
+// Without a stack, a caller's spill area starts where its callee's ends, and its callee's scalar stores count as its
+// own.
+TEST_F(Calls, ACallerSpillsAboveItsCallee) {
+  callee->interface->returnAddress = NewLocation(8);
+  callee->interface->returnAddress->kind = ArgLocationKind::Scalar;
+  callee->interface->scratchEnd = 6;
+  ASSERT_EQ(compiler->Try([&] { AllocateRegisters(cfg); }), SCError::None) << compiler->LastFailure();
+  const SCFunctionInterface& caller = *function->interface;
+  EXPECT_EQ(caller.scratchBegin, 6u);
+  EXPECT_EQ(caller.scratchEnd, 6u);
+  EXPECT_EQ(caller.calleeSpillStores, 6 * kWaveSize);
+  EXPECT_EQ(caller.scalarSpillStores, 6 * kWaveSize);
+}
+
 // Registers given from outside replace the budgets: two 64-bit arguments in the given s4-s7 take s[4:5] and s[6:7].
 TEST_F(Calls, GivenRegistersReplaceTheBudgets) {
   AddArgument(OperandKind::VirtualSgpr, 8, Input(MachineReg::NewSgpr(8)));

@@ -117,6 +117,51 @@ TEST_F(ComponentTracing, AnAnyBlockListsTheValuesThatTheRestOfItsIfReads) {
   EXPECT_EQ(any->outerValues.size(), 2u);
 }
 
+// A MIRROR block stands for its ANY block's values: they are live into it, and those of the ANY block itself are made
+// by the if around it, so they are not live above that if.
+TEST_F(ComponentTracing, AMirrorBlockKeepsItsAnyBlocksValuesLive) {
+  const auto place = [&](SCBlock* block) {
+    unit.InsertBlockBefore(unit.Exit(), block);
+    return block;
+  };
+  auto* const any = static_cast<SCAnyBlock*>(place(unit.NewBlock<SCAnyBlock>()));
+  SCBlock* const header = place(unit.NewBlock<SCIfHeaderBlock>(BlockKind::IfHeader));
+  SCBlock* const mirror = place(unit.NewBlock<SCMirrorBlock>(any));
+  SCBlock* const footer = AddBlock();
+  for (const auto& [from, to] : {std::pair<SCBlock*, SCBlock*>{body, header},
+                                 {header, mirror},
+                                 {mirror, footer},
+                                 {header, footer},
+                                 {footer, unit.Exit()}}) {
+    from->AddEdge(to);
+  }
+
+  SCInst* const outer = Add(IrOp::FAdd);
+  const auto addToAny = [&] {
+    SCInst* const value = SCCreateInst(unit, IrOp::FAdd);
+    value->SetDstToOwnTemp();
+    any->AppendInst(value);
+    any->values.push_back(value);
+    return value;
+  };
+  SCInst* const own = addToAny();
+  SCInst* const dead = addToAny();
+  dead->Clear(InstFlag::Live);
+  any->outerValues.push_back(outer);
+
+  const SCComponentLiveness liveness(unit);
+  for (const u32 channel : kAllChannels) {
+    SCOPED_TRACE(channel);
+    EXPECT_TRUE(liveness.LiveIn(mirror).Test(ComponentOf(outer, channel)));
+    EXPECT_TRUE(liveness.LiveIn(mirror).Test(ComponentOf(own, channel)));
+    EXPECT_FALSE(liveness.LiveIn(mirror).Test(ComponentOf(dead, channel)));
+    EXPECT_TRUE(liveness.LiveIn(header).Test(ComponentOf(outer, channel)));
+    EXPECT_FALSE(liveness.LiveIn(header).Test(ComponentOf(own, channel)));
+    EXPECT_FALSE(liveness.LiveIn(body).Test(ComponentOf(outer, channel)));
+  }
+  EXPECT_EQ(std::vector(any->values.begin(), any->values.end()), std::vector{own});
+}
+
 class InputSymbols : public UnitFixture {
  protected:
   explicit InputSymbols(SCStage stage) : UnitFixture(stage) {}

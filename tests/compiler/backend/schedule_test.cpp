@@ -300,6 +300,31 @@ TEST(InstScheduler, TheCostSharesWorkAndStallsAmongTheWaves) {
   EXPECT_DOUBLE_EQ(ScheduleCost(overBudget, f.compiler, false, 1, budgets), 100 + 200 * 16);
 }
 
+// Of two equally urgent loads through one base, the lower offset goes first, whatever their initial order.
+TEST(InstScheduler, LoadsThroughOneBaseGoInTheOrderOfTheirOffsets) {
+  for (const bool lowerFirst : {false, true}) {
+    SCOPED_TRACE(lowerFirst);
+    test::MachineIrFixture f;
+    SCMachineInst* const base = f.Input(MachineReg::Sgpr(0, 16));
+    std::array<SCMachineInst*, 2> loads{};
+    for (u32 i = 0; i < loads.size(); ++i) {
+      loads[i] = f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, base, 0, 0);
+      loads[i]->Cast<SCMachineInstBuffer>().offset = (i == 0) == lowerFirst ? 0 : 16;
+      loads[i]->SetKept();
+    }
+    const SCMachineInst* const lower = loads[lowerFirst ? 0 : 1];
+    CreateUseCounts(f.cfg, f.compiler->PassArena());
+    SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
+    f.entry->passData = &scheduler;
+    scheduler.ResetLists();
+    scheduler.BuildGraph();
+    scheduler.ScheduleTopDown(false);
+    ASSERT_EQ(scheduler.result.size(), 3u);
+    EXPECT_EQ(&scheduler.result[1]->inst, lower);
+    f.entry->passData = nullptr;
+  }
+}
+
 // The passes themselves, as the pipeline runs them.
 TEST(InstScheduler, ThePassesKeepTheResults) {
   for (u32 seed = 0; seed < 60 && !HasFailure(); ++seed) {

@@ -387,6 +387,7 @@ TEST_F(Loops, CountedLoopsAreUnrolledAndOthersLeftAlone) {
            Case{"3, 5, 7 and 9 pass the test; 11 leaves", true, false, 3, 4},
            Case{"the same with the compare beside the branch", true, true, 3, 4},
            Case{"a loop that never runs goes", true, false, 20, 0},
+           Case{"a loop that runs once runs straight through", true, false, 9, 1},
            Case{"a bound that is not known", false, false, 3, 1},
        }) {
     test::MachineIrFixture f;
@@ -416,6 +417,37 @@ TEST_F(Loops, CountedLoopsAreUnrolledAndOthersLeftAlone) {
     EXPECT_EQ(steps, c.copies) << c.what;
     EXPECT_EQ(value, loop.start) << c.what;
   }
+}
+
+// A loop of more passes than the budget lets it unroll whole is unrolled by a factor that divides them: the counter
+// starts at the number of passes, the last copy's footer takes the factor off, and the header tests it against 0.
+TEST_F(Loops, APartialUnrollCountsThePassesDownByTheFactor) {
+  CountedLoop loop(*this, false, 1, 2, VCmpU32, Cond::Ge, 129u);
+  loop.Product(VMulLoU32, 5u);
+  MachineBuilder::AtEnd(exit).Emit(VMovB32, loop.phi)->SetKept();
+  CountAndUnrollLoops(*compiler);
+  ASSERT_EQ(VerifyMachineIr(cfg, MachineIrForm::Ssa), "");
+
+  std::vector<const SCMachineBlock*> headers;
+  u32 products = 0;
+  for (const SCMachineBlock* block : cfg.Blocks()) {
+    if (block->IsLoopHeader()) headers.push_back(block);
+    for (const SCMachineInst* inst : block->Insts()) products += inst->Is(VMulLoU32);
+  }
+  ASSERT_EQ(headers.size(), 1u) << PrintMachineIr(cfg);
+  EXPECT_EQ(products, 8u) << PrintMachineIr(cfg);
+  const SCMachineInst* const test = headers[0]->GetLastInst();
+  ASSERT_TRUE(test && test->GetSrcDef(0) && test->GetSrcDef(0)->IsPhi()) << PrintMachineIr(cfg);
+  EXPECT_TRUE(test->IsSrcImmediate(1) && test->GetSrc(1)->Imm32() == 0) << PrintMachineIr(cfg);
+  const SCMachineInst* const counter = test->GetSrcDef(0);
+  const SCMachineInst* const first = counter->GetSrcDef(headers[0]->FindPredIndex(entry));
+  ASSERT_TRUE(first && first->IsSrcImmediate(0)) << PrintMachineIr(cfg);
+  EXPECT_EQ(first->GetSrc(0)->Imm32(), 64u);
+  SCMachineBlock* const footer = headers[0]->preds[1 - headers[0]->FindPredIndex(entry)];
+  const SCMachineInst* const down = counter->GetSrcDef(headers[0]->FindPredIndex(footer));
+  ASSERT_TRUE(down && down->Is(SSubI32) && down->Block() == footer) << PrintMachineIr(cfg);
+  EXPECT_EQ(down->GetSrcDef(0), counter);
+  EXPECT_EQ(down->GetSrc(1)->Imm32(), 8u);
 }
 
 }  // namespace

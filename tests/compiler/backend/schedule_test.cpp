@@ -325,6 +325,26 @@ TEST(InstScheduler, LoadsThroughOneBaseGoInTheOrderOfTheirOffsets) {
   }
 }
 
+// What leads to a kill comes first in the initial order, which breaks the ready lists' ties; the rest keeps its order
+// after it.
+TEST(InstScheduler, WhatLeadsToAKillTakesTheFirstPositions) {
+  test::MachineIrFixture f(14, SCStage::Pixel);
+  SCMachineInst* const live = f.Input(MachineReg::Of(OperandKind::LiveMask, 1));
+  SCMachineInst* const unrelated = f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 1);
+  SCMachineInst* const condition = f.b.EmitTo(MachineReg::NewSgpr(8), SMovB64, 0);
+  SCMachineInst* const kill = f.b.EmitTo(MachineReg::Of(OperandKind::LiveMask, 2), Killnz, condition, live);
+  CreateUseCounts(f.cfg, f.compiler->PassArena());
+  SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
+  f.entry->passData = &scheduler;
+  scheduler.ResetLists();
+  scheduler.BuildGraph();
+  const std::vector<u32> positions{NodeOf(live)->origIndex, NodeOf(condition)->origIndex, NodeOf(kill)->origIndex,
+                                   NodeOf(unrelated)->origIndex};
+  EXPECT_THAT(positions, testing::ElementsAre(0, 1, 2, 3));
+  for (u32 index = 0; index < scheduler.nodes.size(); ++index) EXPECT_EQ(scheduler.nodes[index]->origIndex, index);
+  f.entry->passData = nullptr;
+}
+
 // The passes themselves, as the pipeline runs them.
 TEST(InstScheduler, ThePassesKeepTheResults) {
   for (u32 seed = 0; seed < 60 && !HasFailure(); ++seed) {

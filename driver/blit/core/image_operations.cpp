@@ -15,27 +15,32 @@ bool Covers(const BlitRect& rect, const BlitSurface& surface) {
   return rect.x0 <= 0 && rect.y0 <= 0 && rect.x1 >= i32(surface.width) && rect.y1 >= i32(surface.height);
 }
 
+// Where several checks fail, the last of them answers.
 BlitResult CheckClear(const BlitClearRequest& request, std::span<const BlitRect> rects) {
-  if (std::ranges::any_of(rects, IsInverted)) return BlitResult::Invalid;
+  BlitResult result = BlitResult::Ok;
+  auto check = [&result](bool failed, BlitResult code) {
+    if (failed) result = code;
+  };
   const bool color = request.flags.Has(BlitClearFlag::Color);
   const bool depth = request.flags.HasAny(BlitClearFlag::Depth | BlitClearFlag::Stencil);
   const BlitSurface &target = request.colorTarget, &depthTarget = request.depthTarget;
-  if (color && depth && target.sampleCount > 1 && depthTarget.sampleCount > 1 &&
-      target.sampleCount != depthTarget.sampleCount)
-    return BlitResult::NotSupported;
-  if (color && depth && target.Fragments() != target.sampleCount) return BlitResult::NotSupported;
+  check(std::ranges::any_of(rects, IsInverted), BlitResult::Invalid);
+  check(color && depth && target.sampleCount > 1 && depthTarget.sampleCount > 1 &&
+            target.sampleCount != depthTarget.sampleCount,
+        BlitResult::NotSupported);
+  check(color && depth && target.Fragments() != target.sampleCount, BlitResult::NotSupported);
+  // Fewer than two would make no pass at all, or wrap round to billions.
+  check(request.passMode == kRepeatedClearPasses && request.passCount < 2, BlitResult::Invalid);
   // Only a fast clear of the whole surface may change its stored clear values; a partial fast clear leaves the rest
   // of the surface to them. A clear that writes its texels may take any value.
   if (depth && !Covers(rects[0], depthTarget)) {
-    if (request.flags.Has(BlitClearFlag::FastDepth) && depthTarget.clearWords[0] != FloatBits(request.depth))
-      return BlitResult::Invalid;
-    if (request.flags.Has(BlitClearFlag::FastStencil) && depthTarget.clearWords[1] != request.stencil)
-      return BlitResult::Invalid;
+    check(request.flags.Has(BlitClearFlag::FastDepth) && depthTarget.clearWords[0] != FloatBits(request.depth),
+          BlitResult::Invalid);
+    check(request.flags.Has(BlitClearFlag::FastStencil) && depthTarget.clearWords[1] != request.stencil,
+          BlitResult::Invalid);
   }
-  if (!color && request.endSlice > 1) return BlitResult::Invalid;
-  // Fewer than two would make no pass at all, or wrap round to billions.
-  if (request.passMode == kRepeatedClearPasses && request.passCount < 2) return BlitResult::Invalid;
-  return BlitResult::Ok;
+  check(!color && request.endSlice > 1, BlitResult::Invalid);
+  return result;
 }
 
 u32 PassesOf(const BlitClearRequest& request) {

@@ -534,6 +534,18 @@ TEST_P(BlitDrawTest, ClearsThroughTheClearEntry) {
   EXPECT_EQ(Library().Clear(Engine(), bad), BlitResult::Invalid);
   BlitClearRequest slices{.flags = BlitClearFlag::Depth, .depthTarget = target.surface, .endSlice = 2};
   EXPECT_EQ(Library().Clear(Engine(), slices), BlitResult::Invalid);
+  // Where several checks fail, the last of them answers: the rectangles, the sample counts, the passes.
+  BlitSurface twoSamples = target.surface, fourSamples = target.surface;
+  twoSamples.sampleCount = 2;
+  fourSamples.sampleCount = 4;
+  BlitClearRequest both{.flags = BlitClearFlag::Color | BlitClearFlag::Depth,
+                        .rects = {&inverted, 1},
+                        .colorTarget = twoSamples,
+                        .depthTarget = fourSamples};
+  EXPECT_EQ(Library().Clear(Engine(), both), BlitResult::NotSupported);
+  both.passMode = kRepeatedClearPasses;
+  both.passCount = 1;
+  EXPECT_EQ(Library().Clear(Engine(), both), BlitResult::Invalid);
   EXPECT_TRUE(target.buffer.Matches());
 }
 

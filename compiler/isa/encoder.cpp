@@ -288,7 +288,6 @@ void SCIsaEncoder::SetExtraWord(const SCMachineInstValu& inst, u32 fields) {
 u32 SCIsaEncoder::EncodeSdwa(const SCMachineInstValu& inst) {
   constexpr BitField kDstSelect{8, 3}, kDstUnused{11, 2}, kClamp{13}, kSrcs[] = {{16, 8}, {24, 8}};
   constexpr BitField kSelect{0, 3}, kSext{3}, kNeg{4}, kAbs{5};
-  constexpr u32 kPreserveUnused = 2;
   if (inst.omod != OutputModifier::None) Fail("the sub-dword form has no output modifier");
   u32 word = 0;
   for (u32 i = 0; i < std::min(inst.GetNumFixedSrcs(), 2u); ++i) {
@@ -298,7 +297,7 @@ u32 SCIsaEncoder::EncodeSdwa(const SCMachineInstValu& inst) {
   }
   if (!inst.IsCompare()) {
     word |= kDstSelect(SubDwordSelect(inst.dstOffset, inst.dstWidth)) |
-            kDstUnused(inst.HasPartialDst() ? kPreserveUnused : 0) | kClamp(inst.clamp);
+            kDstUnused(inst.HasPartialDst() ? ToUnderlying(inst.dstUnused) : 0) | kClamp(inst.clamp);
   }
   SetExtraWord(inst, word);
   return src_code::kSdwa;

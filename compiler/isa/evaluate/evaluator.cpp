@@ -121,7 +121,7 @@ std::optional<SCOpcodeEvaluator::DstSelect> SCOpcodeEvaluator::DstSelectOf(const
   const bool isByte = inst.dstWidth == 1 && inst.dstOffset < 4;
   const bool isWord = inst.dstWidth == 2 && (inst.dstOffset == 0 || inst.dstOffset == 2);
   if (!isByte && !isWord) return std::nullopt;
-  return DstSelect{inst.dstOffset, inst.dstWidth};
+  return DstSelect{inst.dstOffset, inst.dstWidth, inst.dstUnused};
 }
 
 // As the rewrites ask it, of each instruction; without a shader being built, of the compile.
@@ -219,7 +219,15 @@ void SCOpcodeEvaluator::LoadEnvironment() {
 void SCOpcodeEvaluator::ApplyDstSelect() {
   const DstSelect& select = *context_.dstSelect;
   if (select.width >= 4) return;
-  result_.value = InsertBits(u32(context_.preserved), 8 * select.byteOffset, 8 * select.width, u32(result_.value));
+  const u32 low = 8 * select.byteOffset, bits = 8 * select.width;
+  const u32 part = ExtractBits(u32(result_.value), 0, bits);
+  u32 others = 0;
+  if (select.unused == DstUnused::Preserve) {
+    others = u32(context_.preserved);
+  } else if (select.unused == DstUnused::SignExtend && (part >> (bits - 1)) & 1) {
+    others = ~LowMask<u32>(low + bits);  // The parts above the written one.
+  }
+  result_.value = InsertBits(others, low, bits, part);
 }
 
 // --- Vector compares. ---

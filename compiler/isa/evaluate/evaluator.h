@@ -45,10 +45,11 @@ class SCOpcodeEvaluator : public SCSoftFloat {
   const SCEvalResult& Result() const { return result_; }
 
  private:
-  // The part of the destination that is written; the other bytes keep the preserved value.
+  // The part of the destination that is written, and what the other bytes get.
   struct DstSelect {
     u32 byteOffset = 0;
     u32 width = 4;  // 1 or 2 bytes; 4 writes the whole dword.
+    DstUnused unused = DstUnused::Preserve;
   };
 
   // The operands and modes of the instruction being evaluated.

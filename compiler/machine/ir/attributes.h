@@ -98,6 +98,9 @@ enum class RoundMode : u8 { NearestEven = 1, Up = 2, Down = 3, TowardZero = 4 };
 enum class MinMaxMode : u8 { None = 0, Single = 1, HalfOrDouble = 2 };
 enum class HalfResultMode : u8 { None = 0, ClampOverflow = 1, OverflowToInfinity = 2 };
 
+// What a partial destination leaves in the bytes it does not write; the values are those of the encoding.
+enum class DstUnused : u8 { Zero = 0, SignExtend = 1, Preserve = 2 };
+
 // The value is the exponent of the factor.
 enum class OutputModifier : i8 { Half = -1, None = 0, Times2 = 1, Times4 = 2 };
 

@@ -61,6 +61,7 @@ class SCMachineInstValu : public MachineClassRange<SCMachineInst, MachineClass::
 
   u8 dstOffset = 0;  // The bytes of the destination register that are written.
   u8 dstWidth = 4;
+  DstUnused dstUnused = DstUnused::Preserve;  // Of a partial destination.
   bool clamp = false;
   bool precise = false;
   OutputModifier omod = OutputModifier::None;

@@ -91,6 +91,7 @@ class AttributeText {
     Value("round", valu.roundMode, RoundMode::NearestEven);
     Value("dst_offset", valu.dstOffset);
     Value("dst_width", valu.dstWidth, u8{4});
+    if (valu.HasPartialDst()) Value("dst_unused", valu.dstUnused, DstUnused::Preserve);
     if (const auto* crossLane = valu.As<SCMachineInstValuCrossLane>()) {
       Value("lanes", crossLane->crossLaneKind);
       Value("direction", crossLane->crossLaneDirection);

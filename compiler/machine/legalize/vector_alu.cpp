@@ -175,7 +175,10 @@ void SCOperandLegalizeVisitor::ReplaceMoveByMax(SCMachineInstValu& move) {
     max->CopyModesFrom(move);
     max->minMaxMode = MinMaxMode::Single;
     max->denormMode = move.omod == OutputModifier::None ? DenormMode::Any : DenormMode::FlushDstAnySrc;
-    if (move.HasPartialDst()) max->SetPartialDst(move.dstOffset, move.dstWidth, move.GetSrcSlot(1));
+    if (move.HasPartialDst()) {
+      max->SetPartialDst(move.dstOffset, move.dstWidth, move.GetSrcSlot(1));
+      max->dstUnused = move.dstUnused;
+    }
     return max;
   });
 }

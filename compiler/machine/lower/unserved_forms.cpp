@@ -108,6 +108,7 @@ void ExpandMixedMultiplyAdd(SCMachineInstValu& inst) {
   // The high half of a packed one writes its half into what the low half made.
   if (inst.HasPartialDst()) {
     narrow.SetPartialDst(inst.dstOffset, inst.dstWidth, inst.GetSrcSlot(u32(inst.PreservedSrcIndex())));
+    narrow.dstUnused = inst.dstUnused;
   }
   ReplaceWithOutputModifiers(b, inst, &narrow);
 }

@@ -48,7 +48,7 @@ void AddMemoryAttributes(const SCMachineInst& inst, AttributeWriter& out) {
 
 void AddValuAttributes(const SCMachineInstValu& valu, AttributeWriter& out) {
   out.Add(valu.clamp, valu.omod, valu.minMaxMode, valu.denormMode, valu.halfResultMode);
-  out.Add(valu.roundMode, valu.precise, valu.dstOffset, valu.dstWidth);
+  out.Add(valu.roundMode, valu.precise, valu.dstOffset, valu.dstWidth, valu.dstUnused);
 }
 
 // What a lane mask or a read across lanes gives depends on the lanes that run it, which may differ from block to block.

@@ -221,6 +221,12 @@ TEST_P(RoundTripTest, FieldsComeBack) {
   add->dstOffset = add->dstWidth = 2;
   e.EncodeVop2(hw(VAddF32), 1, e.EncodeSdwa(*add), 3);
   EXPECT_EQ(Text(), "v_add_f32 v1.hi, sext(v2.b3), -v3.lo preserve");
+  add->dstUnused = DstUnused::SignExtend;
+  e.EncodeVop2(hw(VAddF32), 1, e.EncodeSdwa(*add), 3);
+  EXPECT_EQ(Text(), "v_add_f32 v1.hi, sext(v2.b3), -v3.lo sext");
+  add->dstUnused = DstUnused::Zero;
+  e.EncodeVop2(hw(VAddF32), 1, e.EncodeSdwa(*add), 3);
+  EXPECT_EQ(Text(), "v_add_f32 v1.hi, sext(v2.b3), -v3.lo");
   auto& rotate = b.Emit(VReadOtherB32, vgpr(2), 3, 5, 1)->Cast<SCMachineInstValuCrossLane>();
   rotate.crossLaneKind = CrossLaneKind::Row;
   rotate.crossLaneDirection = CrossLaneDirection::RotateLeft;

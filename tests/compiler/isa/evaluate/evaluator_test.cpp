@@ -362,6 +362,33 @@ TEST_F(EvaluatorTest, WritesPartialDestinationsWhereTheySay) {
   }
 }
 
+// The bytes that a partial destination does not write keep the old value, are zero, or extend the written part's sign.
+TEST_F(EvaluatorTest, FillsTheUnwrittenBytesAsThePartialDestinationSays) {
+  struct FillCase {
+    u8 offset, width;
+    DstUnused unused;
+    u32 value;
+  };
+  for (const FillCase& c :
+       {FillCase{2, 1, DstUnused::SignExtend, 0xFF800000}, FillCase{2, 1, DstUnused::Zero, 0x00800000},
+        FillCase{0, 1, DstUnused::SignExtend, 0xFFFFFF80}, FillCase{3, 1, DstUnused::SignExtend, 0x80000000},
+        FillCase{0, 2, DstUnused::SignExtend, 0x00000080}, FillCase{2, 2, DstUnused::Zero, 0x00800000},
+        FillCase{1, 1, DstUnused::Preserve, 0x11228044}}) {
+    SCMachineInst* const inst = Create(VAddU32);
+    inst->SetSrcImm32(0, 0x7F);
+    inst->SetSrcImm32(1, 1);
+    SCMachineInst* const old = Input();
+    SCMachineInstValu& valu = *inst->AsValu();
+    valu.SetPartialDst(c.offset, c.width, SCMachineSrcSlot{old->GetDst(), 4, 0});
+    valu.dstUnused = c.unused;
+    Constants constants;
+    constants.values[old->GetDst()] = SCConstantBits::Of(0x11223344);
+    SCOpcodeEvaluator evaluator(isa);
+    ASSERT_TRUE(evaluator.FoldConstantInstruction(*inst, &constants)) << int(c.offset) << " " << int(c.width);
+    EXPECT_EQ(evaluator.Result().value, c.value) << std::hex << evaluator.Result().value;
+  }
+}
+
 // The macro opcodes that no instruction of the GPU computes, against the host's arithmetic on edge and random operands.
 TEST_F(EvaluatorTest, MacroOpcodesComputeWhatTheHostDoes) {
   using Reference = u64 (*)(u64 a, u64 b);

@@ -21,7 +21,7 @@ struct Bounds {
 
 // How the result grows with the sources.
 enum class Growth : u8 {
-  Sum,          // Rises with both; wraps when the sum does.
+  Sum,          // Rises with both; wraps when one bound carries out and the other does not.
   Product,      // Rises with both; wraps when the product does.
   HighProduct,  // The high half of a product, which cannot wrap.
   FloatRising,  // Rises with both on non-negative floats.
@@ -112,11 +112,14 @@ bool FitsSourceBits(const RangeRule& rule, Bounds bounds) {
   return bounds.upper < limit;
 }
 
+u64 SumCarry(u32 a, u32 b) { return (u64(a) + b) >> 32; }
+
 // Whether evaluating at the bounds gives the bounds of every result.
 bool IsMonotoneOver(const RangeRule& rule, std::span<const Bounds> srcs) {
   const auto fits = [&](Bounds bounds) { return FitsSourceBits(rule, bounds); };
   switch (rule.growth) {
-    case Growth::Sum: return u64(srcs[0].upper) + srcs[1].upper <= UINT32_MAX;
+    // The sums between those of the bounds order as their low 32 bits do when both bounds carry out alike.
+    case Growth::Sum: return SumCarry(srcs[0].lower, srcs[1].lower) == SumCarry(srcs[0].upper, srcs[1].upper);
     case Growth::Product:
       return std::ranges::all_of(srcs, fits) && u64(srcs[0].upper) * srcs[1].upper <= UINT32_MAX &&
              (!rule.signedSrcs || u64(srcs[0].upper) * srcs[1].upper < kSignBit);

@@ -221,6 +221,12 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
       {"and", [&](WalkFixture& f) { return f.b.Emit(VAndB32, upTo(f, 1000), 0xFF); }, {{0, 255, 24}}},
       {"field", [](WalkFixture& f) { return f.b.Emit(VBfeU32, f.x, 4, 8); }, {{0, 255, 24}}},
       {"field reaching past bit 31", [](WalkFixture& f) { return f.b.Emit(VBfeU32, f.x, 28, 8); }, {{0, 255, 0}}},
+      {"field of no bits", [](WalkFixture& f) { return f.b.Emit(VBfeU32, f.x, 4, 0); }, {{0, 0, 0}}},
+      {"and with zero", [&](WalkFixture& f) { return f.b.Emit(VAndB32, upTo(f, 1000), 0); }, {{0, 0, 0}}},
+      {"sum of all ones that does not wrap",
+       [&](WalkFixture& f) { return f.b.Emit(VAddU32, either(f, 1, 100), ~0u); },
+       {{0, 99, 25}}},
+      {"scalar difference below zero", [&](WalkFixture& f) { return f.b.Emit(SSubI32, either(f, 1, 3), 2); }, {}},
   };
   for (const Case& c : cases) {
     WalkFixture f;
@@ -232,6 +238,12 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
     if (!c.range) continue;
     EXPECT_EQ((std::array<u32, 3>{info->lower, info->upper, info->leadingZeros}), *c.range) << c.name;
   }
+  // Of constant sources the result is a constant, which says more than a range of one value.
+  WalkFixture f;
+  SCMachineInst* const store = f.Store(f.b.Emit(VMinU32, 5, 7));
+  f.Combine();
+  ASSERT_TRUE(f.StoredOperand(store)->IsImmediate());
+  EXPECT_EQ(f.StoredOperand(store)->value, 5u);
 }
 
 TEST(Combiner, MultipliesOfValuesKnownToBeNarrowBecomeNarrowMultiplies) {

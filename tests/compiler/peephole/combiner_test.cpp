@@ -241,9 +241,17 @@ TEST(Combiner, ResultsGetTheRangesThatTheirSourcesAllow) {
   // Of constant sources the result is a constant, which says more than a range of one value.
   WalkFixture f;
   SCMachineInst* const store = f.Store(f.b.Emit(VMinU32, 5, 7));
+  // Evaluating at the bounds leaves the sources as they were.
+  SCMachineInst* const bounded = upTo(f, 100);
+  SCMachineInst* const sum = f.Store(f.b.Emit(VAddU32, bounded, 16));
   f.Combine();
   ASSERT_TRUE(f.StoredOperand(store)->IsImmediate());
   EXPECT_EQ(f.StoredOperand(store)->value, 5u);
+  ASSERT_TRUE(f.InfoOf(f.Stored(sum)) && f.InfoOf(f.Stored(sum))->hasRange);
+  EXPECT_EQ(f.Stored(sum)->GetSrcDef(0), bounded);
+  EXPECT_EQ(f.Stored(sum)->GetSrcSlot(0).size, 4u);
+  EXPECT_EQ(f.Stored(sum)->GetSrcSlot(0).offset, 0u);
+  EXPECT_TRUE(f.Stored(sum)->IsSrcImmediate(1));
 }
 
 TEST(Combiner, MultipliesOfValuesKnownToBeNarrowBecomeNarrowMultiplies) {

@@ -1133,6 +1133,18 @@ inline std::vector<u32> FencedProgram(u32 waveSize = kClientWaveSize) {
       .Finish();
 }
 
+// The start of the programs whose lanes part: a pixel program of two inputs, v0 and v1, that every lane reads
+// uninterpolated, and two generic outputs.
+inline test::IlBuilder LanesApartStart() {
+  const u32 generic = (il::io::kUsage(il::Usage::Generic) | il::io::kInterpolation(il::Interpolation::Constant)) >>
+                      il::InstToken::kOpcode.count;
+  test::IlBuilder builder(SCStage::Pixel);
+  for (u32 k = 0; k < 2; ++k) builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, generic);
+  builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic));
+  return builder;
+}
+
 // A pixel program whose ifs, loop trips, breaks and continues each lane decides by its own inputs v0 and v1, so that
 // the lanes of one wave part and meet again; the float compares read v1, which may be NaN. Integer work otherwise:
 //
@@ -1146,14 +1158,9 @@ inline std::vector<u32> FencedProgram(u32 waveSize = kClientWaveSize) {
 //   }
 //   o0 = s;  o1 = (n, k, float(k), v0.w).
 inline std::vector<u32> LanesApartProgram() {
-  const u32 generic = (il::io::kUsage(il::Usage::Generic) | il::io::kInterpolation(il::Interpolation::Constant)) >>
-                      il::InstToken::kOpcode.count;
   enum : u32 { kSum, kLoop, kTest, kTripFloat };
-  test::IlBuilder builder(SCStage::Pixel);
-  for (u32 k = 0; k < 2; ++k) builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, generic);
-  builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(7)})
+  test::IlBuilder builder = LanesApartStart();
+  builder.Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(7)})
       .Add(Opcode::DclLiteral, {DeclaredLiteral(1), Splat(0)})
       .Add(Opcode::DclLiteral, {DeclaredLiteral(2), Splat(1)})
       .Add(Opcode::And, {IlDst(kLoop, il::kMaskX), Input(0, kXxxx), Literal(0)})
@@ -1203,16 +1210,11 @@ inline std::vector<u32> LanesApartProgram() {
 //   o0 = s;  o1 = n;
 //   f() { s += v0; if (v1.y < v1.w) s.z ^= 5; }
 inline std::vector<u32> LanesApartCallsProgram() {
-  const u32 generic = (il::io::kUsage(il::Usage::Generic) | il::io::kInterpolation(il::Interpolation::Constant)) >>
-                      il::InstToken::kOpcode.count;
   constexpr u32 kSubroutine = 1;
   constexpr u32 kYzwx = 0x0321;
   enum : u32 { kSum, kCount, kTest, kTrip, kInner };
-  test::IlBuilder builder(SCStage::Pixel);
-  for (u32 k = 0; k < 2; ++k) builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, generic);
-  return builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(3)})
+  test::IlBuilder builder = LanesApartStart();
+  return builder.Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(3)})
       .Add(Opcode::DclLiteral, {DeclaredLiteral(1), Splat(0)})
       .Add(Opcode::DclLiteral, {DeclaredLiteral(2), Splat(1)})
       .Add(Opcode::DclLiteral, {DeclaredLiteral(3), Splat(5)})
@@ -1280,13 +1282,8 @@ inline std::vector<u32> LanesApartCallsProgram() {
 //   if ((v0.y & 0x300) == 0x300) discard;
 //   o0 = s;  o1 = (n, k, v0.y, v0.w).
 inline std::vector<u32> LanesApartNestingProgram() {
-  const u32 generic = (il::io::kUsage(il::Usage::Generic) | il::io::kInterpolation(il::Interpolation::Constant)) >>
-                      il::InstToken::kOpcode.count;
   enum : u32 { kSum, kLoop, kTest, kKill };
-  test::IlBuilder builder(SCStage::Pixel);
-  for (u32 k = 0; k < 2; ++k) builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])}, generic);
-  builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
-      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic));
+  test::IlBuilder builder = LanesApartStart();
   const u32 bits[] = {1, 2, 4, 8, 16, 32, 64, 0x300, 7, 0, 3, 5};
   for (u32 k = 0; k < std::size(bits); ++k) builder.Add(Opcode::DclLiteral, {DeclaredLiteral(k), Splat(bits[k])});
   // The literal of bit b's test, and of the numbers after the bits.

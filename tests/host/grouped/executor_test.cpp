@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -746,32 +747,27 @@ TEST(GroupedExecutor, BreakClausesAndAnEmptyLoop) {
   EXPECT_EQ(Channel(result.exports[1], 0), PerLane([](u32) { return 7; }));
 }
 
+// The fields of a scratch array access of `type`: the channels `mask` of r`value` at element `base` of an array of
+// `lastElement` + 1 elements; an indexed access adds r`index`'s x to the element.
+Fields ArrayAccess(u32 type, u32 base, u32 value, u32 mask, u32 lastElement, std::optional<u32> index = {}) {
+  Fields fields = {{MemArrayBase, base}, {MemWriteType, type}};
+  if (index) fields.emplace_back(MemIndexReg, *index);
+  fields.insert(fields.end(), {{MemValueReg, value}, {MemCompMask, mask}, {MemArraySize, lastElement}});
+  return fields;
+}
+
 TEST(GroupedExecutor, ScratchKeepsWhatASpillWrote) {
   Assembler program;
   program.Alu({{{{AluCode::FMul, 1, 0, {Reg(0, 0), Sel(AluSelector::Literal, 0)}},
                  {AluCode::Mov, 1, 1, {Reg(0, 1)}},
                  {AluCode::Mov, 5, 0, {Reg(0, 1)}}},
                 {F(3.0f)}}});
-  program.Flow(
-      CfCode::StoreArray,
-      {{MemArrayBase, 4}, {MemWriteType, kDirectWrite}, {MemValueReg, 1}, {MemCompMask, 0b0011}, {MemArraySize, 15}});
+  program.Flow(CfCode::StoreArray, ArrayAccess(kDirectWrite, 4, 1, 0b0011, 15));
   // Each lane also writes r1 to element 8 + its number, and reads its y back into r3.y.
-  program.Flow(CfCode::StoreArray, {{MemArrayBase, 8},
-                                    {MemWriteType, kIndexedWrite},
-                                    {MemIndexReg, 5},
-                                    {MemValueReg, 1},
-                                    {MemCompMask, 0b0011},
-                                    {MemArraySize, 31}});
+  program.Flow(CfCode::StoreArray, ArrayAccess(kIndexedWrite, 8, 1, 0b0011, 31, 5));
   program.Alu({Move(1, 0, 0.0f)});
-  program.Flow(
-      CfCode::LoadArray,
-      {{MemArrayBase, 4}, {MemWriteType, kDirectRead}, {MemValueReg, 3}, {MemCompMask, 0b0001}, {MemArraySize, 15}});
-  program.Flow(CfCode::LoadArray, {{MemArrayBase, 8},
-                                   {MemWriteType, kIndexedRead},
-                                   {MemIndexReg, 5},
-                                   {MemValueReg, 3},
-                                   {MemCompMask, 0b0010},
-                                   {MemArraySize, 31}});
+  program.Flow(CfCode::LoadArray, ArrayAccess(kDirectRead, 4, 3, 0b0001, 15));
+  program.Flow(CfCode::LoadArray, ArrayAccess(kIndexedRead, 8, 3, 0b0010, 31, 5));
   program.FetchClause({{FetchCode::MemoryRead,
                         {{FetchType, 3},
                          {MemFetchKind, 0},

@@ -138,6 +138,25 @@ class ColorFastClears : public LayeredDeviceTest {
     target = &volume;
   }
 
+  // Runs `body` on a volume of each depth, as MetadataVolume or, if `fastCleared`, FastClearedVolume makes it. False
+  // when it stopped early: the chip keeps no metadata for volumes, or a depth failed.
+  bool ForEachVolume(bool fastCleared, const std::function<void(Resource&, HwlSubresource&)>& body) {
+    for (const u32 depth : kVolumeDepths) {
+      SCOPED_TRACE(testing::Message() << depth << " slices");
+      Resource* resource = nullptr;
+      HwlSubresource* target = nullptr;
+      if (fastCleared) {
+        FastClearedVolume(depth, resource, target);
+      } else {
+        MetadataVolume(depth, resource, target);
+      }
+      if (!target) return false;
+      body(*resource, *target);
+      if (HasFatalFailure()) return false;
+    }
+    return true;
+  }
+
   // A target whose texels all hold another value than the clear's, and nothing recorded left to run.
   HwlSubresource* Target(Resource*& resource, DxgiFormat format = DxgiFormat::R8G8B8A8Unorm,
                          Flags<CreateFlag> createFlags = {}) {
@@ -536,25 +555,19 @@ TEST_P(ColorFastClears, AnArrayIsDrawnThroughAViewOfSomeSlicesReadAndCopied) {
 // A volume in macro tiles keeps a clear mask over all its slices. A clear of every slice is fast and marks each slice's
 // blocks cleared; a clear of some of its slices is not, and writes the whole clear into the other slices first.
 TEST_P(ColorFastClears, AVolumeIsClearedFastOnlyWhole) {
-  for (const u32 depth : kVolumeDepths) {
-    SCOPED_TRACE(testing::Message() << depth << " slices");
-    Resource* resource = nullptr;
-    HwlSubresource* volume = nullptr;
-    MetadataVolume(depth, resource, volume);
-    if (!volume) return;
-    HwlSubresource& target = *volume;
+  const bool ran = ForEachVolume(false, [&](Resource& resource, HwlSubresource& target) {
     const HwlClearMaskMeta& mask = *target.ClearMask();
     EXPECT_GE(mask.Allocation()->GetSize(), u64{depth_} * (mask.SliceWord() + 1) * 128) << "a mask for every slice";
     for (u32 z = 0; z < depth_; ++z) EXPECT_EQ(ClearMaskWord(target, z), kExpanded) << "slice " << z;
-    ViewObject* whole = VolumeView(*resource, 0, depth_);
-    ViewObject* middle = VolumeView(*resource, 1, 2);
+    ViewObject* whole = VolumeView(resource, 0, depth_);
+    ViewObject* middle = VolumeView(resource, 1, 2);
     ASSERT_TRUE(whole && middle);
 
-    ExpectSlices(*resource, [](u32 z, u32, u32) { return UploadedTexel(z); });
+    ExpectSlices(resource, [](u32 z, u32, u32) { return UploadedTexel(z); });
     Clear(*middle);
     EXPECT_FALSE(target.FastCleared()) << "a clear of some slices";
     EXPECT_FALSE(target.ColorMeta()->ClearEligible());
-    ExpectSlices(*resource, [](u32 z, u32, u32) { return z == 1 || z == 2 ? kClearTexel : UploadedTexel(z); });
+    ExpectSlices(resource, [](u32 z, u32, u32) { return z == 1 || z == 2 ? kClearTexel : UploadedTexel(z); });
     Clear(*whole);
     EXPECT_TRUE(target.FastCleared());
     for (u32 z = 0; z < depth_; ++z) EXPECT_EQ(ClearMaskWord(target, z), kCleared) << "slice " << z;
@@ -563,24 +576,18 @@ TEST_P(ColorFastClears, AVolumeIsClearedFastOnlyWhole) {
     device_.Call<LayerOp::ClearRenderTargetView>({middle, kGreen.data()});
     device_.Call<LayerOp::Flush>({0});
     EXPECT_FALSE(target.ColorMeta()->ClearEligible());
-    ExpectSlices(*resource, [](u32 z, u32, u32) { return z == 1 || z == 2 ? Texel{0, 255, 0, 255} : kClearTexel; });
-  }
-  ExpectNoErrors();
+    ExpectSlices(resource, [](u32 z, u32, u32) { return z == 1 || z == 2 ? Texel{0, 255, 0, 255} : kClearTexel; });
+  });
+  if (ran) ExpectNoErrors();
 }
 
 // A draw through a view of some slices of a fast-cleared volume lands in the view's first slice; binding the view
 // writes the clear into the slices it views. A copy into a volume in rows, a shader's loads through a view of the
 // volume, and a map show each slice as drawn.
 TEST_P(ColorFastClears, AVolumeIsDrawnThroughAViewOfSomeSlicesAndCopied) {
-  for (const u32 depth : kVolumeDepths) {
-    SCOPED_TRACE(testing::Message() << depth << " slices");
-    Resource* resource = nullptr;
-    HwlSubresource* volume = nullptr;
-    MetadataVolume(depth, resource, volume);
-    if (!volume) return;
-    HwlSubresource& target = *volume;
-    ViewObject* whole = VolumeView(*resource, 0, depth_);
-    ViewObject* lastSlices = VolumeView(*resource, 1, 2);
+  const bool ran = ForEachVolume(false, [&](Resource& resource, HwlSubresource& target) {
+    ViewObject* whole = VolumeView(resource, 0, depth_);
+    ViewObject* lastSlices = VolumeView(resource, 1, 2);
     ShaderObject* vertex = Shader<LayerOp::CreateVertexShader>("vs");
     ShaderObject* pixel = Shader<LayerOp::CreatePixelShader>("ps");
     ASSERT_TRUE(whole && lastSlices && vertex && pixel);
@@ -597,15 +604,15 @@ TEST_P(ColorFastClears, AVolumeIsDrawnThroughAViewOfSomeSlicesAndCopied) {
     const auto drawn = [](u32 z, u32 x, u32 y) {
       return z == 1 && (2 * x + 1) * kHeight < (2 * y + 1) * kWidth ? kDrawnTexel : kClearTexel;
     };
-    ExpectCornerLoads(*resource, drawn);
+    ExpectCornerLoads(resource, drawn);
     Resource* copy = Volume(BindFlag::ShaderResource);
     ASSERT_TRUE(copy);
     ASSERT_EQ(static_cast<HwlSubresource&>(copy->SubresourceAt(0)).ClearMask(), nullptr);
-    device_.Call<LayerOp::CopyResource>({copy, resource});
+    device_.Call<LayerOp::CopyResource>({copy, &resource});
     ExpectSlices(*copy, drawn);
-    ExpectSlices(*resource, drawn);
-  }
-  ExpectNoErrors();
+    ExpectSlices(resource, drawn);
+  });
+  if (ran) ExpectNoErrors();
 }
 
 // A copy of a fast-cleared volume into another that keeps a clear mask brings the clear of every slice along; a copy
@@ -846,19 +853,14 @@ TEST_P(ColorFastClearsInTinyBuffers, AreExpandedForAMapAndAPartialClear) {
 // A partial clear over a fast-cleared volume expands it first; where the expansion's drawing pass does not fit, the
 // CPU writes the clear into every slice of it.
 TEST_P(ColorFastClearsInTinyBuffers, WriteTheClearIntoEverySliceOfAVolume) {
-  for (const u32 depth : kVolumeDepths) {
-    SCOPED_TRACE(testing::Message() << depth << " slices");
-    Resource* resource = nullptr;
-    HwlSubresource* target = nullptr;
-    FastClearedVolume(depth, resource, target);
-    if (!target) return;
+  const bool ran = ForEachVolume(true, [&](Resource& resource, HwlSubresource& target) {
     const ddi::Box corner{0, 0, 1, 8, 8, 2};
     ClearRecord record{.boxes = &corner, .format = DxgiFormat::R8G8B8A8Unorm, .boxCount = 1};
-    target->Clear(record);
+    target.Clear(record);
     device_.Call<LayerOp::Flush>({0});
-    ExpectSlices(*resource, [](u32 z, u32 x, u32 y) { return z == 1 && x < 8 && y < 8 ? Texel{} : kClearTexel; });
-  }
-  ExpectNoErrors();
+    ExpectSlices(resource, [](u32 z, u32 x, u32 y) { return z == 1 && x < 8 && y < 8 ? Texel{} : kClearTexel; });
+  });
+  if (ran) ExpectNoErrors();
 }
 
 // A draw over a fast clear has the colour block write the clear into the texels first, so an expansion that the CPU
@@ -874,13 +876,8 @@ TEST_P(ColorFastClearsInTinyBuffers, KeepADrawOverTheClearWhenTheCpuExpandsThem)
 // A draw through a view of some slices of a fast-cleared volume has the colour block write the clear into those slices
 // alone; the CPU's expansion then writes it into the others and leaves what was drawn.
 TEST_P(ColorFastClearsInTinyBuffers, KeepADrawThroughSomeSlicesOfAVolume) {
-  for (const u32 depth : kVolumeDepths) {
-    SCOPED_TRACE(testing::Message() << depth << " slices");
-    Resource* resource = nullptr;
-    HwlSubresource* target = nullptr;
-    FastClearedVolume(depth, resource, target);
-    if (!target) return;
-    ViewObject* lastSlices = VolumeView(*resource, 1, 2);
+  const bool ran = ForEachVolume(true, [&](Resource& resource, HwlSubresource& target) {
+    ViewObject* lastSlices = VolumeView(resource, 1, 2);
     ShaderObject* vertex = Shader<LayerOp::CreateVertexShader>("vs");
     ShaderObject* pixel = Shader<LayerOp::CreatePixelShader>("ps");
     ASSERT_TRUE(lastSlices && vertex && pixel);
@@ -888,12 +885,12 @@ TEST_P(ColorFastClearsInTinyBuffers, KeepADrawThroughSomeSlicesOfAVolume) {
     device_.Call<LayerOp::DrawInstanced>({3, 1, 0, 0});
     device_.Call<LayerOp::Flush>({0});
     UnbindDrawState();
-    ASSERT_EQ(ClearMaskWord(*target, 0), kCleared) << "the first slice was not bound";
-    ExpectSlices(*resource, [](u32 z, u32 x, u32 y) {
+    ASSERT_EQ(ClearMaskWord(target, 0), kCleared) << "the first slice was not bound";
+    ExpectSlices(resource, [](u32 z, u32 x, u32 y) {
       return z == 1 && (2 * x + 1) * kHeight < (2 * y + 1) * kWidth ? kDrawnTexel : kClearTexel;
     });
-  }
-  ExpectNoErrors();
+  });
+  if (ran) ExpectNoErrors();
 }
 
 QOR_ON_EACH_CHIP(ColorFastClearsInTinyBuffers);

@@ -839,6 +839,26 @@ TEST_F(Inst, NumbersWithoutADescriptorAreInternalErrors) {
   }
 }
 
+// An attempt whose reader builds machine instructions itself still gets blocks with their markers, but the first
+// middle-IR instruction ends it, and the retry makes middle IR.
+TEST(InstCreation, AnAttemptWithoutMiddleIrMakesBlocksButNoInstructions) {
+  test::TestCompiler compiler;
+  compiler.Enable(Option::DirectMachineIr);
+  compiler.Restart(SCStage::Compute);
+  ASSERT_TRUE(compiler->Attempt().directMachineIr);
+  CreateShaderUnit(compiler);
+  SCShaderUnit& unit = *compiler->shader.unit;
+  SCBlock* block = nullptr;
+  EXPECT_EQ(compiler->Try([&] { block = unit.NewBlock(); }), SCError::None);
+  ASSERT_NE(block, nullptr);
+  EXPECT_TRUE(block->BeginMarker()->Is(BlockBegin) && block->EndMarker()->Is(BlockEnd));
+  const u32 made = compiler->counters.inst;
+  EXPECT_EQ(compiler->Try([&] { SCCreateInst(unit, Mov); }), SCError::NeedsMiddleIr);
+  EXPECT_EQ(compiler->counters.inst, made) << "nothing was made";
+  ASSERT_TRUE(compiler->Retry().PrepareRetry(SCError::NeedsMiddleIr));
+  EXPECT_FALSE(compiler->Attempt().directMachineIr);
+}
+
 using BlockKinds = UnitFixture;
 
 TEST_F(BlockKinds, EachSubroutineKindAnswersOneKindTestAndCopiesWhatItMust) {

@@ -91,6 +91,50 @@ TEST(Result, RefusesMoreThanItsTablesHold) {
   EXPECT_EQ(userData.TryEncode(), SCError::UserDataOverflow);
 }
 
+// The client links a pixel shader to the stage before it by walking both tables in this order. Colours are never
+// interpolated.
+TEST(Result, PixelInputsAreSortedBySemanticThenIndexAndColoursAreFlat) {
+  MachineProgram p(14, SCStage::Pixel);
+  p.builder.AddIoSlot(Output(Usage::Coverage, 1, 0));
+  p.builder.AddIoSlot(Output(Usage::Coverage, 0, 1));
+  p.builder.AddIoSlot(Output(Usage::Color, 0, 2));
+  p.Code();
+  std::vector<std::tuple<u8, u8, u8, bool>> inputs;
+  for (const SCPsInputEntry& input : p.compiler.result.pixel.inputs) {
+    inputs.emplace_back(input.semantic, input.semanticIndex, input.registerIndex, input.isFlat);
+  }
+  EXPECT_THAT(inputs, ElementsAre(std::tuple(2, 0, 2, true), std::tuple(5, 0, 1, false), std::tuple(5, 1, 0, false)));
+}
+
+// Where parameters go to memory, their slots are numbered by the outputs' extra values, and there is always one.
+TEST(Result, AVertexShaderWithoutOutputsHasOneSlotWhenItsParametersGoToMemory) {
+  for (const bool inMemory : {false, true}) {
+    MachineProgram p(14, SCStage::Vertex, inMemory ? SCChipFlag::ParametersInMemory : Flags<SCChipFlag>{});
+    p.Code();
+    EXPECT_EQ(p.compiler.result.vertex.outputs.count, 0u);
+    EXPECT_EQ(p.compiler.result.vertex.outputSlotCount, inMemory ? 1u : 0u);
+  }
+}
+
+// A debugger finds each scratch segment by its offset; without segments there is no such section.
+TEST(Result, ScratchSegmentsLieEndToEndAndADebuggerIsToldWhere) {
+  for (const u32 segments : {0, 3}) {
+    MachineProgram p(14, SCStage::Compute, SCChipFlag::DebugInfo);
+    for (u32 i = 0; i < segments; ++i) p.builder.AddScratchSegment(4, 4);
+    p.Code();
+    const SCShaderResult& result = p.compiler.result;
+    EXPECT_EQ(result.scratchDwords, 16 * segments);
+    if (segments == 0) {
+      EXPECT_EQ(result.scratchOffsets.name, nullptr);
+      continue;
+    }
+    EXPECT_STREQ(result.scratchOffsets.name, "scratch_offset");
+    ASSERT_EQ(result.scratchOffsets.size, 12u);
+    const auto* offsets = static_cast<const u32*>(result.scratchOffsets.data);
+    EXPECT_THAT(std::vector(offsets, offsets + 3), ElementsAre(0, 16, 32));
+  }
+}
+
 // Dword d of the ring holds d, and vertex `lane` is at dword `lane`.
 struct GeometryProgram : MachineProgram {
   static constexpr u32 kMaxVertices = 16;

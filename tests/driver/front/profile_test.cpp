@@ -1,5 +1,9 @@
 // Application profiles: the built-in tables, the resource rules, and the blob of the kernel-mode driver.
+#include <limits>
+
 #include "driver/front/settings/hwl_settings.h"
+#include "driver/front/settings/setting_rules.h"
+#include "driver/front/system/processors.h"
 #include "driver/hwl/hwl_app_profile.h"
 #include "tests/driver/front/front_fixture.h"
 #include "tests/driver/front/profile_blob_builder.h"
@@ -62,6 +66,96 @@ TEST_F(Profile, RulesCompareSizes) {
     profile.RememberFirstResource({.width = 640});
     EXPECT_EQ(profile.MatchResourceRule(RuleList::FormatReplacement, {.width = width}).value_or(0), matches ? 28u : 0u);
     EXPECT_FALSE(profile.MatchResourceRule(RuleList::ClearResourceFlag, {.width = width}));
+  }
+}
+
+// Records come after the chip's defaults and before the registry; a few come after the registry, and the rules that
+// tie settings together have the last word.
+TEST_F(Profile, RecordsTakeTheirTurnAmongTheOtherSources) {
+  using S = SettingsBlock;
+  const u32 processors = ProcessorTopology::OfThisProcess().Count(ProcessorCountKind(S{}.coreCountKind));
+  const struct {
+    const char* rule;
+    std::vector<ProfileRecord> records;
+    std::vector<std::pair<SettingField<S>, const char*>> values;
+    bool (*holds)(const S&, u32 processors);
+    u32 family = 120, revision = 20;
+    bool displayEscapes = true;
+  } kCases[] = {
+      {"a buffer count up to the cap",
+       {{0x40000809, 1000}},
+       {{&S::maxTessellationBuffers, "0"}},
+       [](const S& b, u32) { return b.tessellationBufferCount == b.tessellationBufferCap; }},
+      {"a buffer count below the cap",
+       {{0x40000809, 3}},
+       {{&S::maxTessellationBuffers, "0"}},
+       [](const S& b, u32) { return b.tessellationBufferCount == 3; }},
+      {"an on-chip tessellation factor",
+       {{0x4000080A, 9}},
+       {},
+       [](const S& b, u32) { return b.onChipTessellationFactor == 9.0f; }},
+      {"no on-chip tessellation whatever the record says",
+       {{0x4000080A, 9}},
+       {{&S::onChipTessellationLimit, "0"}},
+       [](const S& b, u32) { return b.onChipTessellationFactor == -std::numeric_limits<float>::infinity(); }},
+      {"record 45 on a small 125", {{45, 1}}, {}, [](const S& b, u32) { return b.primaryEscapeDisable; }, 125, 129},
+      {"record 45 elsewhere", {{45, 1}}, {}, [](const S& b, u32) { return !b.primaryEscapeDisable; }, 125, 128},
+      {"the hardware layer's record comes last",
+       {{0x40000805, 6}, {0x8001, 5}},
+       {},
+       [](const S& b, u32) { return b.setting223 == 6; }},
+      {"record 10 sets two settings",
+       {{10, 0}},
+       {},
+       [](const S& b, u32) { return !b.skipRepeatedColorClears && !b.skipRepeatedDepthClears; }},
+      {"record 0x8005 sets 216 and 217",
+       {{0x8005, 7}},
+       {},
+       [](const S& b, u32) { return b.setting216 && b.setting217 == 7; }},
+      {"record 0x8005 of 0 sets nothing", {{0x8005, 0}}, {}, [](const S& b, u32) { return !b.setting216; }},
+      {"record 0x8000 needs two processors",
+       {{0x8000, 1}},
+       {},
+       [](const S& b, u32 processors) { return b.setting212 == (processors < 2 ? 0 : 1); }},
+      {"record 40 needs the vendor's own processor",
+       {{40, 3}},
+       {},
+       [](const S& b, u32) { return b.processPriorityClass == 0; }},
+      {"the platform's records come after the others",
+       {{0x20001, 1}, {9, 0}, {0x20002, 0}, {15, 1}},
+       {},
+       [](const S& b, u32) { return b.setting149 && !b.asyncCompileEnable; }},
+      {"the platform's records need display escapes",
+       {{0x20001, 0}},
+       {},
+       [](const S& b, u32) { return b.setting149; },
+       120,
+       20,
+       false},
+      {"the registry beats a record",
+       {{0, 77}},
+       {{&S::renameBudget, "5"}},
+       [](const S& b, u32) { return b.renameBudget == 5; }},
+      {"records 20, 33 and 43 beat the registry",
+       {{20, 1}, {33, 1}, {43, 1}},
+       {{&S::mlf, "0"}, {&S::ase, "0"}, {&S::astt, "0"}},
+       [](const S& b, u32) { return b.mlf && b.ase && b.astt && b.translatorStageMode == 2; }},
+      {"record 24 sets the tessellation factor when the application decides",
+       {{24, 16}},
+       {},
+       [](const S& b, u32) { return b.tessellation == 16.0f; }},
+      {"record 24 is not asked otherwise",
+       {{24, 16}},
+       {{&S::tessellationOption, "1"}},
+       [](const S& b, u32) { return b.tessellation == kMaxTessellationFactor; }},
+  };
+  ASSERT_FALSE(ProcessorTopology::OfThisProcess().ownVendor);
+  for (const auto& c : kCases) {
+    os::ClearRegistry();
+    for (const auto& [field, text] : c.values) std::visit([&](auto f) { SetSetting(f, text); }, field);
+    UseChip(c.family, c.revision);
+    nodes[0].caps.caps.Set(AdapterCap::DisplayEscapes, c.displayEscapes);
+    EXPECT_TRUE(c.holds(Apply(ProfileBlob().Profile(33, c.records)).Block(), processors)) << c.rule;
   }
 }
 

@@ -1,8 +1,10 @@
 // How registry values are read, and what has the last word on a setting.
 #include <cstdlib>
+#include <limits>
 
 #include "driver/formats/gpu_info.h"
 #include "driver/front/settings/compile_config.h"
+#include "driver/front/system/processors.h"
 #include "tests/driver/front/front_fixture.h"
 
 namespace qor {
@@ -160,6 +162,220 @@ TEST_F(Settings, TheRegistrySetsTessellationOnlyWhenAllowed) {
     SetSetting(&S::tessellation, factor);
     EXPECT_EQ(OpenedSettings().tessellation, expected);
   }
+}
+
+// Each rule, with values that make it act, on the chip that it concerns.
+TEST_F(Settings, TheRulesTieSettingsToEachOther) {
+  using Field = SettingField<S>;
+  const struct {
+    const char* rule;
+    std::vector<std::pair<Field, const char*>> values;
+    bool (*holds)(const S&);
+    u32 family = 120, revision = 20;
+  } kCases[] = {
+      {"AAF 1 to 3 asks for filtering", {{&S::aaf, "2"}}, [](const S& b) { return b.setting023 == 2 && b.aaf == 2; }},
+      {"no filtering clears AAF", {{&S::aaf, "5"}, {&S::setting023, "1"}}, [](const S& b) { return b.aaf == 0; }},
+      {"the system-memory layer answers queries at once",
+       {{&S::systemMemoryLayerEnable, "1"}},
+       [](const S& b) { return b.queriesAnswerAtOnce; }},
+      {"a context kind answers queries at once",
+       {{&S::contextKind, "1"}},
+       [](const S& b) { return b.queriesAnswerAtOnce && b.frameLatency == 1; }},
+      {"context kind 2 has no frame latency", {{&S::contextKind, "2"}}, [](const S& b) { return b.frameLatency == 0; }},
+      {"the extended pipeline needs level 3",
+       {{&S::extendedPipelineMode, "1"}, {&S::maxInterfaceLevel, "2"}},
+       [](const S& b) { return b.maxInterfaceLevel == 3; }},
+      {"013 copies on the processor",
+       {{&S::setting013, "1"}},
+       [](const S& b) { return b.cpuCopies && b.cpuUploads && !b.streamKind2Enable; }},
+      {"processor copies upload on it too", {{&S::cpuCopies, "1"}}, [](const S& b) { return b.cpuUploads; }},
+      {"blits are profiled only with counters",
+       {{&S::hardwareCountersEnable, "0"}, {&S::profileBlits, "1"}},
+       [](const S& b) { return !b.profileBlits; }},
+      {"183 stops the threads",
+       {{&S::setting183, "1"}},
+       [](const S& b) { return b.setting212 == 0 && !b.asyncCompileEnable && b.primaryEscapeDisable; }},
+      {"212 with 232 spreads over the cores",
+       {{&S::setting212, "1"}, {&S::setting232, "1"}, {&S::setting236, "5"}},
+       [](const S& b) {
+         const u32 mask = u32(ProcessorTopology::OfThisProcess().OneProcessorPerCoreMask());
+         return b.setting233 == 2 && b.setting235 == -1 && b.setting236 == 5 && b.setting237 == mask &&
+                b.setting238 == mask;
+       }},
+      {"212 alone leaves the threads", {{&S::setting212, "1"}}, [](const S& b) { return b.setting233 == 0; }},
+      {"194 without 208 stops chunk adaptation",
+       {{&S::setting194, "1"}, {&S::setting208, "0"}, {&S::chunkAdaptScale, "3"}, {&S::copyChunkAdaptScale, "3"}},
+       [](const S& b) { return b.chunkAdaptScale == 0 && b.copyChunkAdaptScale == 0; }},
+      {"no display features",
+       {{&S::displayFeaturesEnable, "0"}},
+       [](const S& b) { return !b.stereoEnable && !b.setting051 && !b.outputModeQueryEnable; }},
+      {"state tracking keeps blit view formats",
+       {{&S::stateTrackingEnable, "1"}},
+       [](const S& b) { return b.blitViewFormats; }},
+
+      {"processor copies have no metadata",
+       {{&S::cpuCopies, "1"}},
+       [](const S& b) {
+         return !b.hierDepthEnable && !b.fragmentMaskEnable && !b.fastColorClearEnable && !b.hierStencilEnable;
+       }},
+      {"no hierarchical depth",
+       {{&S::hierDepthEnable, "0"}, {&S::setting338, "1"}},
+       [](const S& b) {
+         return !b.setting338 && !b.hierDepthZones && !b.hierStencilEnable && !b.stencilCompressionEnable &&
+                !b.fastDepthClearEnable && b.setting345 == 0 && b.hierDepthTestEnable && b.depthCompressionEnable;
+       }},
+      {"state replayed at each draw",
+       {{&S::replayStateEachDraw, "1"}},
+       [](const S& b) { return b.allStagesAlwaysDirty && b.allBindingsAlwaysDirty; }},
+      {"state shadowing mode 1",
+       {{&S::stateShadowingMode, "1"}, {&S::chunkAdaptScale, "3"}, {&S::copyChunkAdaptScale, "3"}},
+       [](const S& b) { return b.preambleReserveMode == 0 && b.chunkAdaptScale == 0 && b.copyChunkAdaptScale == 0; }},
+      {"no patches per group", {{&S::patchesPerGroup, "0"}}, [](const S& b) { return b.patchesPerGroup == 16; }},
+      {"no on-chip tessellation",
+       {{&S::onChipTessellationLimit, "0"}, {&S::onChipTessellationFactor, "9"}},
+       [](const S& b) { return b.onChipTessellationFactor == -std::numeric_limits<float>::infinity(); }},
+      {"no fragment masks",
+       {{&S::fragmentMaskEnable, "0"}, {&S::readFragmentMasksInShaders, "1"}},
+       [](const S& b) { return !b.fastColorClearEnable && !b.readFragmentMasksInShaders && b.msaaLoadMode == 0; }},
+      {"shaders read fragment masks",
+       {{&S::readFragmentMasksInShaders, "1"}, {&S::setting164, "1"}},
+       [](const S& b) { return b.msaaLoadMode == 2 && b.setting164; }},
+      {"164 needs shaders that read fragment masks",
+       {{&S::readFragmentMasksInShaders, "0"}, {&S::setting164, "1"}},
+       [](const S& b) { return !b.setting164; }},
+      {"439 multiplies", {{&S::setting439, "1"}}, [](const S& b) { return b.multiplyMode == 2; }},
+      {"ASE before ASTT", {{&S::ase, "1"}, {&S::astt, "1"}}, [](const S& b) { return b.translatorStageMode == 2; }},
+      {"ASTT, and a stage mode stops 164",
+       {{&S::astt, "1"}, {&S::readFragmentMasksInShaders, "1"}, {&S::setting164, "1"}},
+       [](const S& b) { return b.translatorStageMode == 1 && !b.setting164; }},
+      {"the most tessellation buffers",
+       {{&S::tessellationBufferCount, "5"}},
+       [](const S& b) { return b.tessellationBufferCount == b.tessellationBufferCap; }},
+      {"a count of tessellation buffers",
+       {{&S::maxTessellationBuffers, "0"}, {&S::tessellationBufferCount, "5"}},
+       [](const S& b) { return b.tessellationBufferCount == 5; }},
+      {"the old packets know neither 405 nor 407",
+       {{&S::setting405, "1"}, {&S::setting407, "1"}},
+       [](const S& b) { return !b.setting405 && !b.setting407; },
+       110,
+       0},
+      {"without write-back caches nothing is readable or compressed",
+       {{&S::readableMetadataKinds, "7"}, {&S::colorCompressionKinds, "7"}},
+       [](const S& b) { return b.readableMetadataKinds == 0 && b.colorCompressionKinds == 0; }},
+      {"readable metadata needs state tracking, compression fragment masks",
+       {{&S::stateTrackingEnable, "0"}, {&S::fragmentMaskEnable, "0"}, {&S::colorCompressionKinds, "7"}},
+       [](const S& b) { return b.readableMetadataKinds == 0 && b.colorCompressionKinds == 0; },
+       130,
+       20},
+      {"readable metadata takes long image descriptors, and new packets load fewer resources",
+       {{&S::stateTrackingEnable, "1"}, {&S::shortImageDescriptors, "0"}, {&S::msaaLoadResourceLimit, "20"}},
+       [](const S& b) {
+         return b.readableMetadataKinds == 7 && !b.shortImageDescriptors && b.msaaLoadResourceLimit == 16;
+       },
+       130,
+       20},
+      {"short image descriptors keep the resource limit",
+       {{&S::stateTrackingEnable, "0"}, {&S::shortImageDescriptors, "1"}, {&S::msaaLoadResourceLimit, "20"}},
+       [](const S& b) { return b.shortImageDescriptors && b.msaaLoadResourceLimit == 20; },
+       130,
+       20},
+      {"out of order on a large 120",
+       {{&S::outOfOrderMode, "1"}},
+       [](const S& b) { return b.outOfOrderMode == 1; },
+       120,
+       45},
+      {"out of order with write-back caches",
+       {{&S::outOfOrderMode, "1"}},
+       [](const S& b) { return b.outOfOrderMode == 1; },
+       130,
+       20},
+      {"no out of order elsewhere", {{&S::outOfOrderMode, "1"}}, [](const S& b) { return b.outOfOrderMode == 0; }},
+      {"no out of order on one engine",
+       {{&S::outOfOrderMode, "1"}},
+       [](const S& b) { return b.outOfOrderMode == 0; },
+       125,
+       128},
+  };
+  for (const auto& c : kCases) {
+    os::ClearRegistry();
+    for (const auto& [field, text] : c.values) std::visit([&](auto f) { SetSetting(f, text); }, field);
+    UseChip(c.family, c.revision);
+    EXPECT_TRUE(c.holds(OpenedSettings())) << c.rule;
+  }
+}
+
+TEST_F(Settings, TheAdapterInformationSetsDefaultsThatTheRegistryMayChange) {
+  constexpr u64 kGibibyte = u64{1} << 30;
+  const struct {
+    const char* rule;
+    void (*adapter)(AdapterCapsBlock&, AdapterChipBlock&);
+    bool (*holds)(const S&);
+  } kCases[] = {
+      {"segment 3 targets", [](AdapterCapsBlock& caps, AdapterChipBlock&) { caps.memoryCaps.Set(MemoryCap::Bit8); },
+       [](const S& b) { return b.segment3Targets; }},
+      {"no segment 3 targets",
+       [](AdapterCapsBlock& caps, AdapterChipBlock&) { caps.memoryCaps.Clear(MemoryCap::Bit8); },
+       [](const S& b) { return !b.segment3Targets; }},
+      {"no segment 3", [](AdapterCapsBlock& caps, AdapterChipBlock&) { caps.memoryCaps.Clear(MemoryCap::Segment3); },
+       [](const S& b) { return b.allowedSegments == 0b1011; }},
+      {"segment 3", [](AdapterCapsBlock& caps, AdapterChipBlock&) { caps.memoryCaps.Set(MemoryCap::Segment3); },
+       [](const S& b) { return b.allowedSegments == 0b1111; }},
+      {"word 528", [](AdapterCapsBlock& caps, AdapterChipBlock&) { caps.word528 = 5; },
+       [](const S& b) { return b.setting128 == 5; }},
+      {"stream access", [](AdapterCapsBlock& caps, AdapterChipBlock&) { caps.caps.Set(AdapterCap::Bit9); },
+       [](const S& b) { return b.streamAccessOverride; }},
+      {"no stream access", [](AdapterCapsBlock& caps, AdapterChipBlock&) { caps.caps.Clear(AdapterCap::Bit9); },
+       [](const S& b) { return !b.streamAccessOverride; }},
+      {"a restricted adapter has no extra engine",
+       [](AdapterCapsBlock& caps, AdapterChipBlock&) { caps.caps.Set(AdapterCap::Restricted); },
+       [](const S& b) { return !b.extraEngineEnable; }},
+      {"one GiB",
+       [](AdapterCapsBlock&, AdapterChipBlock& chip) {
+         chip.visibleMemorySize = kGibibyte / 4;
+         chip.invisibleMemorySize = kGibibyte / 4 * 3;
+       },
+       [](const S& b) { return b.textureSegments == 0x4312 && !b.postFilterMode; }},
+      {"more than one GiB, as the kernel's fallback says",
+       [](AdapterCapsBlock& caps, AdapterChipBlock& chip) {
+         chip.visibleMemorySize = chip.invisibleMemorySize = 0;
+         caps.fallbackMemorySize = u32(kGibibyte) + 1;
+       },
+       [](const S& b) { return b.textureSegments == 0x4312 && b.postFilterMode; }},
+      {"less than one GiB",
+       [](AdapterCapsBlock&, AdapterChipBlock& chip) {
+         chip.visibleMemorySize = kGibibyte - 1;
+         chip.invisibleMemorySize = 0;
+       },
+       [](const S& b) { return b.textureSegments == 0x4321 && !b.postFilterMode; }},
+      {"linked GPUs", [](AdapterCapsBlock&, AdapterChipBlock& chip) { chip.linkedGpuCount = 2; },
+       [](const S& b) { return !b.flushAfterUpload && b.remapAfterUpload; }},
+      {"bound sizes counted in the shader record their sample sites", [](AdapterCapsBlock&, AdapterChipBlock&) {},
+       [](const S& b) { return b.boundSizeAccounting == 2 && b.recordSampleSites; }},
+      {"bound sizes counted otherwise record none",
+       [](AdapterCapsBlock&, AdapterChipBlock& chip) {
+         chip.family = ChipFamily::F110;
+         chip.revision = 0;
+       },
+       [](const S& b) { return b.boundSizeAccounting == 1 && !b.recordSampleSites; }},
+  };
+  const Node kDefaultNode = nodes[0];
+  for (const auto& c : kCases) {
+    nodes[0] = kDefaultNode;
+    c.adapter(nodes[0].caps, nodes[0].chip);
+    EXPECT_TRUE(c.holds(OpenedSettings())) << c.rule;
+  }
+
+  // The registry is read after these defaults, and only overrides them.
+  nodes[0] = kDefaultNode;
+  EXPECT_FALSE(OpenedSettings().shaderDebugEnable);
+  setenv("QOR_QLT_GPU_SHADER_DBG", "", 1);
+  EXPECT_TRUE(OpenedSettings().shaderDebugEnable);
+  unsetenv("QOR_QLT_GPU_SHADER_DBG");
+  SetSetting(&S::boundSizeAccounting, "2");
+  UseChip(110, 0);
+  const S block = OpenedSettings();
+  EXPECT_EQ(block.boundSizeAccounting, 2u);
+  EXPECT_FALSE(block.recordSampleSites);
 }
 
 TEST_F(Settings, FollowTheChip) {

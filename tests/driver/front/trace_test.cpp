@@ -44,6 +44,13 @@ TEST_F(Trace, NeedsTheGateAndAControllerThatAsks) {
     TraceEvent(TraceId::CmdBufferFlush, 0, 0, c.flushReason);
     EXPECT_EQ(os::TakeTracedEvents().size(), c.written) << &c - kCases;
   }
+
+  // Only the settings subkey has a say; without a value there the gate stays as it was.
+  os::ClearRegistry();
+  os::SetRegistryText("", "LogEvent", "3");
+  ASSERT_EQ(Open(), HResult::Ok);
+  TraceEvent(TraceId::CmdBufferFlush, 0, 0, FlushReason::CommandsFull);
+  EXPECT_TRUE(os::TakeTracedEvents().empty());
 }
 
 TEST_F(Trace, WritesEachFieldAtItsWidth) {

@@ -215,10 +215,23 @@ class LayoutPlanner {
     for (SCUsageTable* const table : tables_) {
       if (!IsSlotId(table->entryId)) continue;
       if (!Allows(SCLayoutFlag::DescriptorsInRegisters) && InfoOf(table->kind).tableId != UserDataId::None) continue;
+      if (table->entries.empty()) {
+        ListEntrylessTable(*table, total);
+        continue;
+      }
       for (SCUsageEntry* const entry : table->entries) {
         if (!list(HolderOf(*entry))) break;
       }
     }
+  }
+
+  // A table of values that has no entries is one value itself, which goes to the registers whatever room is left: what
+  // finds no gap there goes to the spill table.
+  void ListEntrylessTable(SCUsageTable& table, u32& total) {
+    if (table.placed || std::ranges::find(listed_, &table) != listed_.end()) return;
+    table.SetSize(KindDescriptorDwords(s_.chip, table.kind));
+    total += table.size;
+    listed_.push_back(&table);
   }
 
   // The strictest alignment first. What finds no gap is left to the spill table.

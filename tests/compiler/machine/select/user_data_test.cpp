@@ -218,6 +218,19 @@ TEST_F(UserData, TheSpillTableTakesTheRest) {
   EXPECT_EQ(table[1], (SCUserRegEntry{SCUserDataType::Resource, 2, 0, 0, 8, 8, 1, 0}));
 }
 
+// A table of values with no entries is a value of its own.
+TEST_F(UserData, AValueTableWithoutEntriesTakesARegister) {
+  Use(Resource, 1, 8);
+  s.usage.Get(DrawValue);
+  ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters), SCError::None);
+  const SCUsageTable& values = *s.usage.Find(DrawValue);
+  EXPECT_EQ(values.GetEntryId(), UserDataId::DrawValue);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(Resource, 0)), 4);
+  ASSERT_EQ(RegisterOf(&values), 2);
+  EXPECT_EQ(values.inst->GetDst()->size, 4);
+  EXPECT_EQ(values.inst->Cast<SCMachineInstInitValue>().inputKind, ToUnderlying(UserDataId::DrawValue));
+}
+
 TEST_F(UserData, FailsWithoutRoom) {
   Use(Resource, 3, 8);
   EXPECT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters), SCError::UserDataOverflow);

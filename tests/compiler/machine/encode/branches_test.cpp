@@ -111,6 +111,27 @@ TEST(Layout, LoopsAndLongRunsAreAligned) {
   }
 }
 
+// Alignment counts each branch before a loop in the form that it takes in the end, and leaves out a loop that holds
+// another.
+TEST(Layout, AnInnermostLoopIsAlignedWhereItEndsUp) {
+  const auto nopsBefore = [](u32 start) { return start % 8 > 4 ? 8 - start % 8 : 0; };
+  for (u32 header = 2; header <= 9; ++header) {
+    MachineProgram p;
+    EmitCountingWords(p.b, header - 2);
+    SCMachineBlock* const next = p.NewBlock();
+    p.b.EmitTo(S(4, 2), SBranch, next);
+    p.StartBlock(next);
+    SCMachineBlock *outer = nullptr, *inner = nullptr;
+    EmitLoop(p, [&] {
+      outer = p.b.Block();
+      EmitLoop(p, [&] { inner = p.b.Block(); });
+    });
+    inner->region->parent = outer->region;
+    EXPECT_EQ(ImmediatesOf(p, "s_nop").size(), nopsBefore(header + 1)) << header;
+    EXPECT_EQ(RunCounting(p), header - 2);
+  }
+}
+
 // The debug information says where each value is written, after the branches and the alignment have their words.
 TEST(Layout, ValuesAreFoundWhereTheirInstructionsEndUp) {
   MachineProgram p(14, SCStage::Compute, SCChipFlag::DebugInfo);

@@ -145,6 +145,15 @@ TEST(WaitStates, WorkaroundsAddThemOnlyWhereAsked) {
   }
 }
 
+TEST(WaitStates, BarriersInARowAreApartAcrossABlockBoundary) {
+  MachineProgram p(14);
+  p.compiler->Options().Set(Option::BarrierWorkaround);
+  p.b.EmitVoid(SBarrier);
+  p.StartBlock();
+  p.b.EmitVoid(SBarrier);
+  EXPECT_EQ(ImmediatesOf(p, "s_nop"), std::vector<u32>{0});
+}
+
 // On some chips a scalar load that returns spoils the flag that says VCC is zero.
 TEST(Waits, NoScalarLoadReturnsBetweenAWriteOfVccAndTheBranchOnIt) {
   for (const bool loadsBetween : {false, true}) {

@@ -57,6 +57,52 @@ TEST_P(Waits, ScalarLoadsUpsetTheOrderOfTheirCounter) {
   }
 }
 
+void ExportParameter(MachineBuilder& b, i32 vgpr) {
+  b.EmitTo(MachineReg::Of(OperandKind::ParamExport), MachineOp::Exp, V(vgpr))->Cast<SCMachineInstExport>().channelMask =
+      1;
+}
+
+// An export reads its data for a while. Seven of them may be unfinished at once, so the seventh after it is enough.
+TEST_P(Waits, ExportDataIsNotOverwrittenEarly) {
+  for (const u32 later : {0u, 6u, 7u}) {
+    MachineProgram p(GetParam(), SCStage::Vertex);
+    ExportParameter(p.b, 1);
+    for (u32 i = 0; i < later; ++i) ExportParameter(p.b, 2);
+    p.b.EmitTo(V(1), VMovB32, 0);
+    EXPECT_EQ(RunAndListWaits(p), later < 7 ? std::vector{Expcnt(later)} : std::vector<u32>{}) << later;
+  }
+}
+
+// A colour export reads the execution mask until it is done; other exports do not.
+TEST_P(Waits, AColourExportIsAwaitedBeforeTheMaskChanges) {
+  for (const bool isColour : {false, true}) {
+    MachineProgram p(GetParam(), isColour ? SCStage::Pixel : SCStage::Vertex);
+    if (isColour) {
+      SCMachineInst* const colour =
+          p.b.EmitTo(MachineReg::Of(OperandKind::ColorExport), MachineOp::Exp, V(1), V(2), V(3), V(4));
+      // Where the client's formats need them to pack the data.
+      for (const i32 temporary : {5, 6, 7}) colour->SetDst(colour->GetNumDsts(), OperandKind::Vgpr, temporary, 4);
+      colour->Cast<SCMachineInstExport>().channelMask = 0xF;
+      p.builder.pixel.colorTargets = 1;
+    } else {
+      ExportParameter(p.b, 1);
+    }
+    p.b.EmitTo(kExecReg, SMovB64, S(2, 2));
+    ASSERT_EQ(p.TryEncode(), SCError::None) << p.compiler->LastFailure();
+    EXPECT_EQ(ImmediatesOf(p, "s_waitcnt"), isColour ? std::vector{Expcnt(0)} : std::vector<u32>{});
+  }
+}
+
+// Nothing is known of what the caller of a subroutine left unfinished.
+TEST_P(Waits, ASubroutineWaitsForEverythingFirst) {
+  for (const bool isMain : {true, false}) {
+    MachineProgram p(GetParam());
+    p.function->isMain = isMain;
+    p.b.EmitTo(V(1), VMovB32, 0);
+    EXPECT_EQ(ImmediatesOf(p, "s_waitcnt"), isMain ? std::vector<u32>{} : std::vector<u32>{0});
+  }
+}
+
 TEST_P(Waits, StoreDataIsNotOverwrittenEarly) {
   MachineProgram p(GetParam());
   Store(p.b, BufferStoreDwordx4, V(4, 4));

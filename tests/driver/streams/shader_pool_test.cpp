@@ -135,17 +135,26 @@ TEST_F(ShaderTest, TokensAreCopiedAndNeverShared) {
   EXPECT_EQ(a->StreamOutputList(0).size_bytes(), 60u);
 }
 
-// A pixel shader that discards is translated again with its inputs interpolated at each sample, when the settings ask.
-TEST_F(ShaderTest, DxbcIsTranslatedAndAPixelShaderThatDiscardsAgainPerSample) {
+// A pixel shader is translated again when the settings ask: at each sample where the first translation found a discard
+// (mode 1), at each pixel unless it read a typed resource and declared no view (mode 2).
+TEST_F(ShaderTest, DxbcIsTranslatedAndAPixelShaderAgainAsTheSettingsAskOfWhatItUses) {
   using enum dxbc::Opcode;
   Settings().compileLayeredShaders = true;
   const DxbcArg input = DxbcArg(dxbc::OperandType::Input, {0});
   constexpr u32 kLinear = 2, kPerSample = 6;
-  DxbcBuilder program(dxbc::ProgramType::Pixel);
-  program.Add(DclInputPs, {input.Mask("x")}, {dxbc::opcode_token::kInterpolation(kLinear)})
-      .Add(Discard, {input.Swizzle("x")}, {dxbc::opcode_token::kTestsNonZero(1)})
-      .Add(Ret);
-  const auto interpolationOf = [&](u32 stageMode) {
+  const auto programThat = [&](std::optional<dxbc::Opcode> binding) {
+    DxbcBuilder program(dxbc::ProgramType::Pixel);
+    program.Add(DclInputPs, {input.Mask("x")}, {dxbc::opcode_token::kInterpolation(kLinear)});
+    if (binding == DclResource) {
+      program.Bind(DclResource, dxbc::OperandType::Resource, 0,
+                   {dxbc::opcode_token::kDimension(dxbc::Dimension::Texture2D), {0x5555}});
+    } else if (binding == DclUavRaw) {
+      program.Bind(DclUavRaw, dxbc::OperandType::Uav, 0, {});
+    }
+    program.Add(Discard, {input.Swizzle("x")}, {dxbc::opcode_token::kTestsNonZero(1)}).Add(Ret);
+    return program;
+  };
+  const auto interpolationOf = [&](u32 stageMode, const DxbcBuilder& program) {
     Settings().translatorStageMode = stageMode;
     ShaderCreateDesc desc{.dxbc = program.Words()};
     ShaderObject* shader = manager.FindOrCreateShader(desc, StageCode::Pixel);
@@ -158,8 +167,66 @@ TEST_F(ShaderTest, DxbcIsTranslatedAndAPixelShaderThatDiscardsAgainPerSample) {
     manager.ReleaseShader(shader);
     return interpolation;
   };
-  EXPECT_EQ(interpolationOf(0), kLinear);
-  EXPECT_EQ(interpolationOf(1), kPerSample);
+  const DxbcBuilder plain = programThat(std::nullopt);
+  EXPECT_EQ(interpolationOf(0, plain), kLinear);
+  EXPECT_EQ(interpolationOf(1, plain), kPerSample);
+  EXPECT_EQ(interpolationOf(2, plain), kLinear);
+  EXPECT_EQ(interpolationOf(2, programThat(DclResource)), kPerSample);
+  EXPECT_EQ(interpolationOf(2, programThat(DclUavRaw)), kLinear);
+}
+
+// The fields of an event, one after the other.
+template <typename... Values>
+std::vector<u8> Fields(Values... values) {
+  std::vector<u8> bytes;
+  const auto append = [&](auto value) {
+    const auto* first = reinterpret_cast<const u8*>(&value);
+    bytes.insert(bytes.end(), first, first + sizeof(value));
+  };
+  (append(values), ...);
+  return bytes;
+}
+
+// Each lookup is traced: a miss with the program's key, a hit with the references that the object had, and a way past
+// the table with its reason and the object made (whose address is left out here).
+TEST_F(ShaderTest, EachLookupTracesAMissAHitOrWhyItPassesTheTable) {
+  constexpr u16 kSkip = 7110, kMiss = 7111, kHit = 7112;
+  constexpr u32 kSpecialDescription = 2, kStreamOutput = 3, kFailedBefore = 5;
+  constexpr u32 kGeometryProgram[] = {0x20050, 3, 0x0100003E};
+  constexpr u32 kIl[] = {u32(il::Language::Pixel5), il::VersionToken(il::ShaderType::Pixel), u32(il::Opcode::End)};
+  const u32 pixel = u32(StageCode::Pixel), vertex = u32(StageCode::Vertex), geometry = u32(StageCode::Geometry);
+  const u64 key = ShaderKeyOf(kPixelProgram);
+  const CompilerTrace trace;
+  const auto traced = [&] {
+    Events events = trace.Take();
+    for (auto& [id, data] : events) {
+      if (id == kSkip) data.resize(2 * sizeof(u32));
+    }
+    return events;
+  };
+
+  ShaderCreateDesc desc{.dxbc = kPixelProgram};
+  ShaderObject* shared = manager.FindOrCreateShader(desc, StageCode::Pixel);
+  EXPECT_EQ(desc.cacheKey, key);
+  EXPECT_EQ(manager.FindOrCreateShader(desc, StageCode::Pixel), shared);
+  EXPECT_EQ(traced(), (Events{{kMiss, Fields(pixel, key)}, {kHit, Fields(pixel, key, 1u)}}));
+
+  ShaderCreateDesc fromIl{.il = kIl};
+  manager.ReleaseShader(manager.FindOrCreateShader(fromIl, StageCode::Pixel));
+  ShaderCreateDesc streamed{.dxbc = kGeometryProgram};
+  manager.ReleaseShader(manager.FindOrCreateShader(streamed, StageCode::Geometry, true));
+  EXPECT_EQ(traced(), (Events{{kSkip, Fields(pixel, kSpecialDescription)}, {kSkip, Fields(geometry, kStreamOutput)}}));
+
+  ShaderCreateDesc wrongStage{.dxbc = kPixelProgram};
+  EXPECT_EQ(manager.FindOrCreateShader(wrongStage, StageCode::Vertex), nullptr);
+  EXPECT_EQ(manager.FindOrCreateShader(wrongStage, StageCode::Vertex), nullptr);
+  EXPECT_EQ(traced(), (Events{{kMiss, Fields(vertex, key)}, {kSkip, Fields(vertex, kFailedBefore)}}));
+
+  manager.ReleaseShader(shared);
+  manager.ReleaseShader(shared);
+  EXPECT_EQ(traced(), Events{});
+  manager.ReleaseShader(manager.FindOrCreateShader(desc, StageCode::Pixel));
+  EXPECT_EQ(traced(), (Events{{kMiss, Fields(pixel, key)}}));
 }
 
 TEST(ShaderInstanceTable, KeepsAChainPackedThroughRemovals) {

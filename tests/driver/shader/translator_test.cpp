@@ -285,6 +285,78 @@ End
   EXPECT_EQ(ResultOf({.program = program.Words()}), TranslateResult::InputWithoutElement);
 }
 
+// The fetch declares the ids it counts by where the program does not, in the register that the other leaves free; it
+// declares each vertex buffer once, and under the extended model once for each slot, by the table's id. A step rate
+// of 0 reads the element at the base instance, and a format's missing channels read as (0, 0, 0, 1), integers too.
+TEST(Translator, FetchesInputsAsTheirElementsAndTheProgramsOwnIdsSay) {
+  const auto vertexProgram = [](std::initializer_list<u32> inputs, bool declaresVertexId) {
+    DxbcBuilder program(ProgramType::Vertex);
+    program.Add(DclOutput, {DxbcArg(OperandType::Output, {0}).Mask("xyzw")});
+    for (u32 input : inputs) program.Add(DclInput, {DxbcArg(OperandType::Input, {input}).Mask("xy")});
+    if (declaresVertexId) {
+      program.Add(DclInputSgv, {DxbcArg(OperandType::Input, {0}).Mask("x")},
+                  {.trailing = {u32(dxbc::SystemValue::VertexId)}});
+    }
+    program.Add(Ret);
+    return program;
+  };
+  constexpr u32 kVertexTable = 9;
+  auto rootSignature = std::make_unique<IlcRootSignature>();
+  rootSignature->vertexBuffers.slot = kVertexTable;
+  const auto listing = [&](const DxbcBuilder& program, std::span<const VertexElement> layout, bool extended,
+                           VertexFetchMode mode = VertexFetchMode::ResourceLoads) {
+    return Listing({.program = program.Words(),
+                    .options = extended ? TranslatorOption::ExtendedShaderModel : Flags<TranslatorOption>{},
+                    .rootSignature = rootSignature.get(),
+                    .inputLayout = layout,
+                    .vertexFetch = mode});
+  };
+  const VertexFormat uint4 = ToVertexFormat(DxgiFormat::R32G32B32A32Uint);
+  const VertexFormat float2 = ToVertexFormat(DxgiFormat::R32G32Float);
+  const VertexElement sharedSlot[] = {{1, 3, 0, uint4, VertexStep::PerVertex, 0},
+                                      {2, 3, 16, float2, VertexStep::PerInstance, 0}};
+  const VertexElement ownSlots[] = {{1, 3, 0, uint4, VertexStep::PerVertex, 0},
+                                    {2, 5, 16, float2, VertexStep::PerInstance, 0}};
+
+  EXPECT_EQ(listing(vertexProgram({}, false), {}, false), R"(vertex shader
+DclInput(0xa) v0.x___
+DclInput(0xb) v1.x___
+LoadFetchBase(0x8000){0x0} r4096.x___
+LoadFetchBase(0x8000){0x1} r4097.x___
+DclOutput(0x6) o0
+Ret
+End
+)");
+  EXPECT_THAT(listing(vertexProgram({}, true), {}, false), HasSubstr("shader\nDclInput(0xb) v1.x___\nLoadFetchBase"));
+  EXPECT_EQ(listing(vertexProgram({1, 2}, false), sharedSlot, false), R"(vertex shader
+DclInput(0xa) v0.x___
+DclInput(0xb) v1.x___
+LoadFetchBase(0x8000){0x0} r4098.x___
+LoadFetchBase(0x8000){0x1} r4099.x___
+DclResourceRaw(0x83)
+DclOutput(0x6) o0
+IAdd r4100.x___, v0.xxxx, r4098.xxxx
+DclLiteral l0, 0x0, 0x0, 0x0, 0x0
+Mov r4100._y__, l0.xxxx
+DclLiteral l1, 0x0, 0x0, 0x0, 0x1
+Mov r4096, l1
+StructuredLoad(0x8083){0x5e} r4096.xy__, r4100
+Mov r4100.x___, r4099.xxxx
+DclLiteral l2, 0x10, 0x0, 0x0, 0x0
+Mov r4100._y__, l2.xxxx
+Mov r4097, r4097.0001
+StructuredLoad(0x8083){0x7b} r4097.xy__, r4100
+Ret
+End
+)");
+  const std::string bound = listing(vertexProgram({1, 2}, false), ownSlots, true);
+  EXPECT_THAT(bound, HasSubstr("\nDclResourceRaw(0x9)\nDclResourceRaw(0x9)\nDclOutput"));
+  EXPECT_THAT(bound, HasSubstr("StructuredLoad(0x9009){0x5e, 0x0} r4096.xy__, r4100, l2\n"));
+  const std::string fromViews = listing(vertexProgram({1, 2}, false), ownSlots, true, VertexFetchMode::UavLoads);
+  EXPECT_THAT(fromViews, HasSubstr("\nDclUavRaw(0x9)\nDclUavRaw(0x9)\nDclOutput"));
+  EXPECT_THAT(fromViews, HasSubstr("UavStructuredLoad(0x9007){0x5e0, 0x9} r4096.xy__, r4100, r4100\n"));
+}
+
 TEST(Translator, AVertexShaderWithoutAFetchDeclaresItsInputs) {
   DxbcBuilder program(ProgramType::Vertex);
   program.Add(DclInput, {DxbcArg(OperandType::Input, {1}).Mask("x")});
@@ -307,6 +379,47 @@ TEST(Translator, NumbersLiteralsBeyond16Bits) {
   TranslatedIl il;
   ASSERT_EQ(TranslateDxbcToIl({.program = program.Words()}, il), TranslateResult::Ok);
   EXPECT_THAT(std::vector(il.tokens.end() - 4, il.tokens.end()), testing::ElementsAre(114, 0x80200000, 1, 40));
+}
+
+// The header names the language of each model's program types; a type that a model lacks, or a model other than 4
+// and 5, is marked as unknown for the compiler to refuse. The minor version plays no part, but 5.1 is taken only
+// under the extended model. A program of no instructions is its header and its end.
+TEST(Translator, WritesTheHeaderOfEachProgramTypeAndVersion) {
+  const struct {
+    ProgramType type;
+    u32 major, minor;
+    il::Language language;
+    u32 version;
+  } kCases[] = {
+      {ProgramType::Pixel, 4, 1, il::Language::Pixel4, 0x10200},
+      {ProgramType::Vertex, 4, 0, il::Language::Vertex4, 0x200},
+      {ProgramType::Geometry, 5, 0, il::Language::Geometry5, 0x20200},
+      {ProgramType::Compute, 4, 0, il::Language::Compute, 0x30200},
+      {ProgramType::Compute, 5, 0, il::Language::Compute, 0x30200},
+      {ProgramType::Hull, 5, 0, il::Language::Hull5, 0x40200},
+      {ProgramType::Domain, 5, 1, il::Language::Domain5, 0x50200},
+      {ProgramType::Hull, 4, 0, il::Language::Unknown, 0x60200},
+      {ProgramType::Domain, 4, 1, il::Language::Unknown, 0x60200},
+      {ProgramType::Pixel, 3, 0, il::Language::Unknown, 0x60200},
+  };
+  const IlcRootSignature nothingBound{};
+  for (const auto& c : kCases) {
+    for (const u32 length : {0u, 2u}) {
+      const std::vector<u32> program = {dxbc::VersionToken(c.type, c.major, c.minor).Word(), length};
+      TranslatedIl il;
+      const bool extended = c.minor != 0;
+      ASSERT_EQ(
+          TranslateDxbcToIl(
+              {program, extended ? TranslatorOption::ExtendedShaderModel : Flags<TranslatorOption>{}, &nothingBound},
+              il),
+          TranslateResult::Ok);
+      EXPECT_THAT(std::vector(il.tokens.begin(), il.tokens.end()),
+                  testing::ElementsAre(u32(c.language), c.version, u32(il::Opcode::End)));
+      if (c.major == 5 && extended) {
+        EXPECT_EQ(ResultOf({program}), TranslateResult::VersionRefused);
+      }
+    }
+  }
 }
 
 TEST(Translator, RefusesWithACode) {

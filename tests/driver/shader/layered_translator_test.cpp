@@ -158,6 +158,96 @@ TEST(LayeredTranslator, EncodesOperands) {
   }
 }
 
+// Each declaration gives its tokens, with its codes mapped to QORIL's; the ids that the hardware supplies need none.
+// A pixel shader's body goes on with its copy-out, so the tokens of the declaration are its first ones.
+TEST(LayeredTranslator, WritesEachDeclarationWithItsCodes) {
+  using dxbc::Dimension;
+  const DxbcArg input = DxbcArg(OperandType::Input, {1});
+  const DxbcArg uav = DxbcArg(OperandType::Uav, {1});
+  constexpr u32 kPosition = u32(dxbc::SystemValue::Position);
+  constexpr u32 kLinearCentroid = 3, kTriangleStrip = 5, kPatchOf3 = 10, kQuad = 3, kFractionalOdd = 3;
+  constexpr u32 kFloats = 0x5555;
+  struct Case {
+    const char* what;
+    DxbcBuilder program;
+    std::vector<u32> tokens;
+    TranslatorOptions options = {};
+  };
+  const auto pixel = [] { return DxbcBuilder(ProgramType::Pixel); };
+  const auto compute = [] { return DxbcBuilder(ProgramType::Compute); };
+  const Case cases[] = {
+      {"input of a system value",
+       DxbcBuilder(ProgramType::Vertex)
+           .Add(DclInputSiv, {DxbcArg(OperandType::Input, {0}).Mask("xyzw")}, {.trailing = {kPosition}}),
+       {126, 0x210000}},
+      {"interpolated input",
+       pixel().Add(DclInputPs, {input.Mask("xy")}, {token::kInterpolation(kLinearCentroid)}),
+       {0x66007E, 0x610001, 0x05}},
+      {"input interpolated at each sample",
+       pixel().Add(DclInputPs, {input.Mask("xy")}, {token::kInterpolation(kLinearCentroid)}),
+       {0xC6007E, 0x610001, 0x05},
+       {.sampleRateInterpolation = true}},
+      {"thread id", compute().Add(DclInput, {DxbcArg(OperandType::ThreadId).Mask("xyz")}), {}},
+      {"global flags", compute().Add(DclGlobalFlags, {}, {token::kRefactoringAllowed(1)}), {0x1015D}},
+      {"global flags that may not refactor",
+       compute().Add(DclGlobalFlags, {}, {token::kRefactoringAllowed(1)}),
+       {},
+       {.precisionMode = 1}},
+      {"texture",
+       compute().Add(DclResource, {DxbcArg(OperandType::Resource, {3})},
+                     {token::kDimension(Dimension::Texture2D), {kFloats}}),
+       {0x2030080, 0xB6D00000}},
+      {"multisampled texture and its fragment mask",
+       pixel().Add(DclResource, {DxbcArg(OperandType::Resource, {2})},
+                   {token::kDimension(Dimension::Texture2DMs), {kFloats}}),
+       {0x5020080, 0xB6D00000, 0x2820080, 0x92400000},
+       {.msaaLoadMode = 2, .msaaLoadResourceLimit = 8}},
+      {"multisampled texture beyond the limit",
+       pixel().Add(DclResource, {DxbcArg(OperandType::Resource, {2})},
+                   {token::kDimension(Dimension::Texture2DMs), {kFloats}}),
+       {0x5020080, 0xB6D00000, u32(il::Opcode::Ret)},
+       {.msaaLoadMode = 2, .msaaLoadResourceLimit = 2}},
+      {"output topology",
+       DxbcBuilder(ProgramType::Geometry).Add(DclOutputTopology, {}, {token::kDeclaredValue(kTriangleStrip)}),
+       {0x2007C}},
+      {"input patch",
+       DxbcBuilder(ProgramType::Geometry).Add(DclInputPrimitive, {}, {token::kDeclaredValue(kPatchOf3)}),
+       {0x70078}},
+      {"index range", compute().Add(DclIndexRange, {input.Mask("x")}, {.trailing = {3}}), {20, 0x210001, 0x210003}},
+      {"typed view in one token",
+       compute().Add(DclUavTyped, {uav}, {token::kDimension(Dimension::Texture2D), {kFloats}}),
+       {0x25100DD}},
+      {"typed view in two",
+       compute().Add(DclUavTyped, {uav}, {token::kDimension(Dimension::Texture2D), {kFloats}}),
+       {0x101A7, 0x25},
+       {.typedUavDeclMode = 1}},
+      {"function table", compute().Add(DclFunctionTable, {}, {.trailing = {2, 2, 5, 6}}), {0x2013A, 2, 5, 6}},
+      {"tessellator domain",
+       DxbcBuilder(ProgramType::Hull).Add(DclTessellatorDomain, {}, {token::kTessDomain(kQuad)}),
+       {0x20135}},
+      {"tessellator partitioning",
+       DxbcBuilder(ProgramType::Hull).Add(DclTessellatorPartitioning, {}, {token::kTessMode(kFractionalOdd)}),
+       {0x20136}},
+      {"control points",
+       DxbcBuilder(ProgramType::Hull).Add(DclInputControlPointCount, {}, {token::kDeclaredValue(3)}),
+       {302, 3}},
+      {"geometry instances", DxbcBuilder(ProgramType::Geometry).Add(DclGsInstances, {}, {.trailing = {4}}), {0x40130}},
+      {"stream", DxbcBuilder(ProgramType::Geometry).Add(DclStream, {DxbcArg(OperandType::Stream, {1})}), {0x1015C}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Owned<IlTranslationResult> result = TranslateShader(c.options, DxbcBuilder(c.program).Add(Ret).Words());
+    ASSERT_TRUE(result);
+    const std::vector<u32> body = Body(*result);
+    ASSERT_GE(body.size(), c.tokens.size());
+    EXPECT_THAT(std::vector(body.begin(), body.begin() + c.tokens.size()), ElementsAreArray(c.tokens))
+        << il::PrintProgram(result->Tokens());
+    if (c.tokens.empty()) {
+      EXPECT_EQ(body, std::vector<u32>{u32(il::Opcode::Ret)});
+    }
+  }
+}
+
 // A texture access names its resource and sampler in the instruction token; a gather channel and texel offsets
 // follow it, and a resource swizzle is applied by a move from a temporary. The tail of each body is checked.
 TEST(LayeredTranslator, EncodesTextureAccesses) {

@@ -158,6 +158,61 @@ TEST(LayeredTranslator, EncodesOperands) {
   }
 }
 
+// Conditions choose their opcode by the test bit; hull phases end one another, take their instance counts from the
+// declaration that follows them, and the last ends before the subroutines; a stream is named in the control bits and
+// marked as used; custom data is a constant buffer of its words when it is one, else nothing.
+TEST(LayeredTranslator, TranslatesFlowAndTheStructureOfStages) {
+  const DxbcArg x0 = Src(0, "x");
+  const DxbcArg label = DxbcArg(OperandType::Label, {1});
+  namespace custom = dxbc::opcode_token;
+  struct Case {
+    const char* what;
+    DxbcBuilder program;
+    std::vector<u32> body;
+    Flags<ShaderInfoFlag> flags = {};
+  };
+  const Case cases[] = {
+      {"if zero", DxbcBuilder(ProgramType::Compute).Add(If, {x0}), {111, 0x440000, 0x0000}},
+      {"if not zero",
+       DxbcBuilder(ProgramType::Compute).Add(If, {x0}, {token::kTestsNonZero(1)}),
+       {112, 0x440000, 0x0000}},
+      {"conditional call",
+       DxbcBuilder(ProgramType::Compute)
+           .Add(CallC, {x0, label}, {token::kTestsNonZero(1)})
+           .Add(Ret)
+           .Add(Label, {label})
+           .Add(Ret),
+       {104, 0x440000, 0x0000, 1, 115, 43, 50, 1, 115}},
+      {"phases",
+       DxbcBuilder(ProgramType::Hull)
+           .Add(HsControlPointPhase)
+           .Add(Ret)
+           .Add(HsForkPhase)
+           .Add(DclHsForkPhaseInstanceCount, {}, {.trailing = {4}})
+           .Add(Ret),
+       {305, 115, 308, 0x40132, 115, 308}},
+      {"phases before subroutines",
+       DxbcBuilder(ProgramType::Hull).Add(HsJoinPhase).Add(Ret).Add(Label, {label}).Add(Ret),
+       {0x10133, 115, 308, 43, 50, 1, 115}},
+      {"stream",
+       DxbcBuilder(ProgramType::Geometry).Add(EmitStream, {DxbcArg(OperandType::Stream, {2})}),
+       {0x20122},
+       StreamFlag(2)},
+      {"immediate constant buffer",
+       DxbcBuilder(ProgramType::Compute)
+           .Add(CustomData, {}, {custom::kCustomDataClass(custom::kImmConstantBufferClass), {1, 2, 3, 4, 5, 6, 7, 8}}),
+       {0x80000076, 8, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"comment", DxbcBuilder(ProgramType::Compute).Add(CustomData, {}, {custom::kCustomDataClass(0), {1, 2}}), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Owned<IlTranslationResult> result = Translate(c.program);
+    ASSERT_TRUE(result);
+    EXPECT_THAT(Body(*result), ElementsAreArray(c.body)) << il::PrintProgram(result->Tokens());
+    EXPECT_TRUE(result->info.flags.HasAll(c.flags));
+  }
+}
+
 // Each declaration gives its tokens, with its codes mapped to QORIL's; the ids that the hardware supplies need none.
 // A pixel shader's body goes on with its copy-out, so the tokens of the declaration are its first ones.
 TEST(LayeredTranslator, WritesEachDeclarationWithItsCodes) {

@@ -320,7 +320,10 @@ TEST(LayeredTranslator, EncodesTextureAccesses) {
     DxbcBuilder program;
     std::vector<u32> tail;
     u32 samplers = 0;
+    TranslatorOptions options = {};
+    Flags<ShaderInfoFlag> flags = {};
   };
+  const DxbcArg x1 = Src(1, "x");
   const Case cases[] = {
       {"sample",
        DxbcBuilder(ProgramType::Pixel).Add(Sample, {Dst(0), Src(1), resource(1, "xyzw"), sampler(2, "x")}),
@@ -355,16 +358,54 @@ TEST(LayeredTranslator, EncodesTextureAccesses) {
                 {token::kQueryResult(u32(dxbc::ResInfoResult::RcpFloat))}),
        {121, 0x200000, 0, 0, 0, 0, 0x87, 0x40000, 0x200000, 0x20051, 0x440000, 0x04, 0x440000, 0x1111, 0x20051,
         0x440000, 0x01, 0x440000, 0x0000}},
+      // The clamp is packed into w of the address; the status of the access is written after it.
+      {"clamped sample with feedback",
+       DxbcBuilder(ProgramType::Pixel)
+           .Add(SampleClS, {Dst(0), Dst(2), Src(1), resource(1, "xyzw"), sampler(2, "x"), Src(3, "x")}),
+       {71, 0x441009, 0x15, 0x40001, 71, 0x441009, 0x40, 0x440003, 0x0000, 0x42010088, 0x60, 0x40000, 0x41009,
+        u32(il::Opcode::AccessStatus), 0x40002},
+       1u << 2},
+      // The sample index selects four bits of the fragment mask, which the fragment mask's own resource holds.
+      {"multisample load through the fragment mask",
+       DxbcBuilder(ProgramType::Pixel).Add(LdMs, {Dst(0), Src(1), resource(0, "xyzw"), Src(2, "x")}),
+       {71,       0x441009, 0x15,     0x40001,  121,      0x200000, 2,        15,     0,        0,
+        0x80015F, 0x4100A,  0x41009,  156,      0x44100A, 0x40,     0x440002, 0x0000, 0x600000, 0x0000,
+        157,      0x44100A, 0x01,     0x44100A, 0x0000,   0x44100A, 0x3333,   172,    0x441009, 0x40,
+        0x44100A, 0x0000,   0x600000, 0x1111,   0x86,     0x40000,  0x41009},
+       0,
+       {.msaaLoadMode = 2, .msaaLoadResourceLimit = 8}},
+      {"size of a view",
+       DxbcBuilder(ProgramType::Compute).Add(BufInfo, {Dst(0, "x"), DxbcArg(OperandType::Uav, {1})}),
+       {0x8001013E, 0x10, 0x440000, 0x01}},
+      {"sample position",
+       DxbcBuilder(ProgramType::Pixel).Add(SamplePos, {Dst(0), resource(0, "xyzw"), x1}),
+       {0xCF, 0x40000, 0x440001, 0x0000},
+       0,
+       {},
+       ShaderInfoFlag::SamplePos},
+      {"sample count of the rasterizer",
+       DxbcBuilder(ProgramType::Pixel)
+           .Add(SampleInfo, {Dst(0, "x"), DxbcArg(OperandType::Rasterizer)},
+                {token::kQueryResult(u32(dxbc::SampleInfoResult::Uint))}),
+       {0x030000C8, 0x440000, 0x01},
+       0,
+       {},
+       ShaderInfoFlag::SampleInfo},
+      {"mapped access",
+       DxbcBuilder(ProgramType::Pixel).Add(CheckAccessMapped, {Dst(0, "x"), x1}),
+       {121, 0x200000, 0,    0,        0,      0,        121, 0x200001, 1,    1,        1,      1,
+        172, 0x441009, 0x01, 0x440001, 0x0000, 0x200001, 151, 0x440000, 0x01, 0x441009, 0x0000, 0x200000}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Owned<IlTranslationResult> result = Translate(c.program);
+    const Owned<IlTranslationResult> result = Translate(c.program, c.options);
     ASSERT_TRUE(result);
     const std::vector<u32> body = Body(*result);
     ASSERT_GE(body.size(), c.tail.size()) << il::PrintProgram(result->Tokens());
     EXPECT_THAT(std::vector(body.end() - c.tail.size(), body.end()), ElementsAreArray(c.tail))
         << il::PrintProgram(result->Tokens());
     EXPECT_EQ(result->info.samplerMask, c.samplers);
+    EXPECT_TRUE(result->info.flags.HasAll(c.flags));
   }
 }
 

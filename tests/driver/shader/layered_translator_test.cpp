@@ -649,6 +649,48 @@ TEST(LayeredTranslator, TranslatesSharedMemoryAndSync) {
   }
 }
 
+// Views and buffers are named in the instruction token; a structured access packs its index and offset into x and y
+// of a temporary, a store's destination carries only its mask, and a view takes its value before the one it is
+// compared with.
+TEST(LayeredTranslator, TranslatesViewAccessesAndAtomics) {
+  const DxbcArg u0(OperandType::Uav, {0}), u1(OperandType::Uav, {1});
+  struct Case {
+    const char* what;
+    DxbcBuilder program;
+    std::vector<u32> body;
+  };
+  const auto compute = [] { return DxbcBuilder(ProgramType::Compute); };
+  const Case cases[] = {
+      {"raw store",
+       compute().Add(StoreRaw, {u1.Mask("xy"), Src(0, "x"), Src(2, "xyxx")}),
+       {0x100E4, 0x6F0000, 0x05, 0x440000, 0x0000, 0x440002, 0x0010}},
+      // The load writes a temporary, which the resource's swizzle copies out.
+      {"structured load",
+       compute().Add(LdStructured, {Dst(0, "x"), Src(1, "x"), ImmediateArg({4}),
+                                    DxbcArg(OperandType::Resource, {2}).Swizzle("xxxx")}),
+       {121,      0x200000, 4,        4,    4,        4,      71, 0x441009, 0x01, 0x440001, 0x0000, 71, 0x441009, 0x04,
+        0x200000, 0x20105,  0x44100A, 0x01, 0x441009, 0x0010, 71, 0x440000, 0x01, 0x44100A, 0x0000}},
+      {"load of a coherent view",
+       compute()
+           .Add(DclUavRaw, {u0}, {token::kGloballyCoherent(1)})
+           .Add(LdRaw, {Dst(0, "x"), Src(1, "x"), u0.Swizzle("xyzw")}),
+       {0xDE, 0x080000E1, 0x440000, 0x01, 0x440001, 0x0000}},
+      {"typed load with feedback",
+       compute().Add(LdUavTypedS, {Dst(0), Dst(3), Src(1), u1.Swizzle("xyzw")}),
+       {0x800100E0, 0x800, 0x40000, 0x40001, u32(il::Opcode::AccessStatus), 0x40003}},
+      {"compare and store",
+       compute().Add(AtomicCmpStore, {u1.Mask("x"), Src(0, "x"), Src(1, "x"), Src(2, "x")}),
+       {0x100F3, 0x440000, 0x0000, 0x440002, 0x0000, 0x440001, 0x0000}},
+      {"counter", compute().Add(ImmAtomicAlloc, {Dst(0, "x"), u1}), {0x10100, 0x440000, 0x01}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Owned<IlTranslationResult> result = Translate(c.program);
+    ASSERT_TRUE(result);
+    EXPECT_THAT(Body(*result), ElementsAreArray(c.body)) << il::PrintProgram(result->Tokens());
+  }
+}
+
 // Under minimum precision the registers of 16-bit values hold 16-bit floats: what reaches them at 32 bits is narrowed,
 // and what reads them at 32 bits gets them widened, whichever width the instruction has.
 TEST(LayeredTranslator, ConvertsWhere16And32BitValuesMeet) {

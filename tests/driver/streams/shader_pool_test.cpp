@@ -281,6 +281,36 @@ TEST_F(ShaderPoolThreads, AnAwaitedJobOvertakesAndACancelledOneNeverRuns) {
   EXPECT_EQ(pool.order, (std::vector{&jobs[0], &jobs[3], &jobs[2]}));
 }
 
+// A pool that stops while jobs are still queued runs them all before its workers end.
+TEST_F(ShaderPoolThreads, StoppingRunsTheJobsStillQueued) {
+  std::atomic<u32> ran = 0;
+  std::latch release(1);
+  struct Pool final : CompilerPool {
+    Pool(CoreDevice& core, const CompilePoolConfig& config, std::atomic<u32>& ran, std::latch& release)
+        : CompilerPool(core, config), ran_(ran), release_(release) {}
+    ~Pool() override { StopAsyncThreadPool(); }
+    void RunJob(CompileJob&) override {
+      if (ran_++ == 0) release_.wait();
+    }
+    std::atomic<u32>& ran_;
+    std::latch& release_;
+  };
+  CompileJob jobs[4];
+  std::atomic<AsyncCompileThreadPool*> threads = nullptr;
+  {
+    // The first job holds the only worker until the pool has begun to stop with the others queued.
+    std::jthread releaser([&] {
+      EXPECT_TRUE(Await([&] { return threads && ran == 1 && threads.load()->DrainWaiters() == 1; }));
+      release.count_down();
+    });
+    Pool pool(core, {.family = ChipFamily::F120, .async = true, .workerCount = 1}, ran, release);
+    ASSERT_EQ(pool.Init(), HResult::Ok);
+    for (CompileJob& job : jobs) ASSERT_TRUE(pool.AsyncThreadPool()->Enqueue(job));
+    threads = pool.AsyncThreadPool();
+  }
+  EXPECT_EQ(ran, std::size(jobs));
+}
+
 // Each held job runs until the test waits for a job. A wait writes the reorder event only where it moves its job, and
 // the wait event only where the job has not finished.
 TEST_F(ShaderPoolThreads, AWaitTracesAMoveAndAWaitOnlyWhereItHappens) {

@@ -78,8 +78,9 @@ class SCSpillAssigner {
   void EvictCallClobbers(const SCMachineInst& call);
 
   // --- reloads.cpp ---
+  // Only at `preferred` if `onlyPreferred`, where the dwords that are not live may share registers with other values.
   bool TryFetch(MachineBuilder& at, SpillPiece& piece, bool mayEvict, const SCBitVector* forbidden = nullptr,
-                RegLocation preferred = {});
+                RegLocation preferred = {}, bool onlyPreferred = false);
   SCMachineInst* Restore(MachineBuilder& at, SpillPiece& piece, RegLocation location, const DwordMask& wanted);
   void EnsureSaved(SpillPiece& piece);
   void SpillPhi(SCMachineInst* phi);

@@ -161,12 +161,16 @@ void SCSpillAssigner::MakeRoomForLoop(const SCMachineBlock* header, const SCAren
   }
 }
 
-// False if the value has no register to come back to.
+// False if the value has no register to come back to. Back in the registers that the header has it in, its dwords
+// that have died there may share them with what the header gave them to, as they do in the header.
 bool SCSpillAssigner::BringBack(Residence& assumed, RegLocation preferred) {
   SpillPiece& piece = *assumed.piece;
   if (piece.current == &assumed) return true;
   MachineBuilder at = BeforeEdgeCode(block_);
-  if (!piece.current && !TryFetch(at, piece, /*mayEvict=*/true, /*forbidden=*/nullptr, preferred)) return false;
+  const auto fetch = [&](bool onlyPreferred) {
+    return TryFetch(at, piece, /*mayEvict=*/true, /*forbidden=*/nullptr, preferred, onlyPreferred);
+  };
+  if (!piece.current && !(preferred.IsValid() && fetch(/*onlyPreferred=*/true)) && !fetch(false)) return false;
   registers_.Lock(LockSet::Sources, piece);
   return true;
 }

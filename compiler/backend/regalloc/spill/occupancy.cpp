@@ -104,7 +104,7 @@ std::optional<RegisterOccupancy::Rank> RegisterOccupancy::RankRun(const RunReque
 
   Rank rank{.isUnwanted = conflicts || (request.unwanted && !request.unwanted->IsRangeFree(reg, request.count))};
   for (u32 each = reg; each < reg + request.count; ++each) {
-    if (IsFree(each)) continue;
+    if (IsFree(each) || !request.Writes(each - reg)) continue;
     if (!request.mayEvict || !IsAvailable(each)) return std::nullopt;
     const SpillPiece& victim = *holders_[each];
     if (!std::exchange(rank.evicts, true)) rank.victim = victim.first;
@@ -116,6 +116,11 @@ std::optional<RegisterOccupancy::Rank> RegisterOccupancy::RankRun(const RunReque
 
 RegLocation RegisterOccupancy::ChooseRegister(const RunRequest& request) {
   if (pieces_.Of(request.value).isPinned) return ChooseHighestRun(request);
+  if (request.onlyPreferred) {
+    if (!RankRun(request, u32(request.preferred.reg))) return {};
+    EvictRun(request, u32(request.preferred.reg));
+    return request.preferred;
+  }
   if (request.preferred.IsValid() && RankRun(request, u32(request.preferred.reg)) == Rank()) return request.preferred;
 
   std::optional<Rank> best;
@@ -126,8 +131,14 @@ RegLocation RegisterOccupancy::ChooseRegister(const RunRequest& request) {
     best = rank;
     chosen = RegLocation::Of(reg);
   }
-  if (best) EvictRange(u32(chosen.reg), request.count);
+  if (best) EvictRun(request, u32(chosen.reg));
   return chosen;
+}
+
+void RegisterOccupancy::EvictRun(const RunRequest& request, u32 reg) {
+  for (u32 i = 0; i < request.count; ++i) {
+    if (request.Writes(i)) EvictRange(reg + i, 1);
+  }
 }
 
 // What cannot be evicted goes to the top, where it cuts no run in two.

@@ -20,6 +20,11 @@ struct RunRequest {
   bool mayEvict = true;
   const SCBitVector* forbidden = nullptr;
   const SCBitVector* unwanted = nullptr;  // Free or not, taking these evicts a value elsewhere.
+  bool onlyPreferred = false;
+  // Of the run's dwords, those that are written; the registers of the others may hold what they hold. All if null.
+  const DwordMask* written = nullptr;
+
+  bool Writes(u32 dword) const { return !written || (*written)[dword]; }
 };
 
 class RegisterOccupancy {
@@ -79,6 +84,7 @@ class RegisterOccupancy {
   bool IsFirstOfHolder(u32 reg) const;
   bool IsAvailable(u32 reg) const;
   RegLocation ChooseHighestRun(const RunRequest& request);
+  void EvictRun(const RunRequest& request, u32 reg);
   std::optional<Rank> RankRun(const RunRequest& request, u32 reg) const;
 
   const SpillPieceTable& pieces_;

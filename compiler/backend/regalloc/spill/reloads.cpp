@@ -7,16 +7,24 @@
 namespace qor::sc {
 
 bool SCSpillAssigner::TryFetch(MachineBuilder& at, SpillPiece& piece, bool mayEvict, const SCBitVector* forbidden,
-                               RegLocation preferred) {
+                               RegLocation preferred, bool onlyPreferred) {
   const bool isWholeWave = block_->flags.Has(MachineBlockFlag::WholeQuad);
-  const u32 alignment = TupleAlignment(file_, piece.count);
-  const RegLocation location =
-      Choose({piece.first, piece.count, alignment, preferred, mayEvict, forbidden}, isWholeWave);
+  DwordMask live;
+  for (u32 i = 0; i < piece.count; ++i) live[i] = IsLive(piece.first + i);
+  // A reload writes only the dwords that are live; computing the value again writes all of them.
+  const bool writesLiveOnly = onlyPreferred && !piece.IsRematerializable();
+  const RegLocation location = Choose({.value = piece.first,
+                                       .count = piece.count,
+                                       .alignment = TupleAlignment(file_, piece.count),
+                                       .preferred = preferred,
+                                       .mayEvict = mayEvict,
+                                       .forbidden = forbidden,
+                                       .onlyPreferred = onlyPreferred,
+                                       .written = writesLiveOnly ? &live : nullptr},
+                                      isWholeWave);
   if (!location.IsValid()) return false;
   if (isWholeWave) NoteWholeWaveWrite(location, piece.count);
 
-  DwordMask live;
-  for (u32 i = 0; i < piece.count; ++i) live[i] = IsLive(piece.first + i);
   Occupy(NewResidence({&piece, location, Restore(at, piece, location, live)->GetDst(), /*isStandIn=*/true}));
   return true;
 }

@@ -51,6 +51,7 @@ class SCCodeMotion {
   // The pass.
   void RecordUses(SCMachineInst* inst);
   SCMachineBlock* ScheduleLate(SCMachineInst* inst);
+  bool MaySink(const SCMachineInst* inst) const;
   void MoveIfBetter(SCMachineInst* inst);
   SCMachineInst* FindHoistPlace(const SCMachineInst* inst, SCMachineBlock* target, bool& atEnd) const;
   SCMachineInst* FindSinkPlace(const SCMachineInst* inst, SCMachineBlock* target) const;

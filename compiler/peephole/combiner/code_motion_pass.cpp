@@ -104,6 +104,16 @@ SCMachineInst* SCCodeMotion::FindSinkPlace(const SCMachineInst* inst, SCMachineB
   return target->GetFirstTerminator();
 }
 
+// Below its block, an instruction runs no less often, except out of a loop: loads may leave one whose later turns do
+// not read them. With loops unrolled, which of them must stay would come from a count of that pass that no back end
+// here makes, and all of them stay.
+bool SCCodeMotion::MaySink(const SCMachineInst* inst) const {
+  if (inst->IsInterp() || inst->Is(Undefined)) return true;
+  if (inst->Is(SLoadDwordx)) return FindLastMemTokenSrc(inst) < 0;
+  if (compiler_.IsOptionEnabled(Option::UnrollMachineLoops)) return false;
+  return (inst->IsLoad() && (inst->IsImage() || inst->IsBuffer())) || HasMemTokenDst(inst);
+}
+
 void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
   if (!inst->IsLinked() || inst->IsPhi() || inst->IsKill() || MustKeepInst(inst)) return;
   SCCodeMotionInfo& info = InfoOf(inst);
@@ -117,7 +127,7 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
   const bool touchesMemory = HasMemTokenDst(inst) || FindLastMemTokenSrc(inst) >= 0 || inst->IsMemory();
   // One lifted above sibling arms for their readers may rise further, out of a loop that its sources do not change in.
   const bool sinks = Dominates(home, late) && late != info.hoistBlock;
-  if (sinks && !inst->IsInterp() && !(inst->Is(SLoadDwordx) && FindLastMemTokenSrc(inst) < 0)) return;
+  if (sinks && !MaySink(inst)) return;
 
   SCMachineBlock* best = late;
   if (Dominates(early, late)) {

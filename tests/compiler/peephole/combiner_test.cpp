@@ -533,6 +533,28 @@ TEST(Combiner, EqualLoadsOfSiblingArmsInALoopLeaveItWhenTheirSourcesAllow) {
   }
 }
 
+// A load that only the code after its loop reads goes there, unless loops are unrolled; arithmetic stays.
+TEST(Combiner, ALoadThatOnlyTheCodeAfterItsLoopReadsLeavesTheLoop) {
+  for (const bool unrolls : {false, true}) {
+    WalkFixture f;
+    if (!unrolls) f.compiler->Options().Clear(Option::UnrollMachineLoops);
+    ASSERT_EQ(f.compiler->IsOptionEnabled(Option::UnrollMachineLoops), unrolls);
+    SCMachineInst* const afterLoop = f.b.Emit(VMovB32, 0u);
+    SCLoopRegion* const loop = CreateLoopBefore(afterLoop);
+    SCMachineBlock* const body = loop->header->succs[0];
+    MachineBuilder inBody = MachineBuilder::AtEnd(body);
+    SCMachineInst* const load = inBody.Emit(BufferLoadDword, f.address, 0, f.resource);
+    SCMachineInst* const sum = inBody.Emit(VAddU32, f.x, f.y);
+    CreateBreakIfInLoop(loop, body);
+    f.b = MachineBuilder::Before(afterLoop);
+    f.Store(load);
+    f.Store(sum);
+    f.RunWalk();
+    EXPECT_EQ(load->Block()->InnermostLoop() == nullptr, !unrolls) << load->Block()->Id();
+    EXPECT_EQ(sum->Block(), body);
+  }
+}
+
 // A kill that always fires becomes a kill on the if's condition only where the lanes that reach it are those of one
 // arm: not at the join of an if without an else, and not past a block of the arm that lets some of its lanes leave.
 TEST(Combiner, AKillThatAlwaysFiresTakesTheConditionOfTheArmWhoseLanesAllReachIt) {

@@ -226,8 +226,12 @@ bool SCPeepholeCombiner::FoldValueRange(SCMachineInst* inst) {
       if (bounds[2].upper >= 32) return false;
     }
     const u32 upper = width == 0 ? 0 : u32((u64{1} << width) - 1);
+    // The field lies below bit 31 at the offset as the hardware reads it, its low five bits. Nothing is known of the
+    // offset where it is negative, or a value of unknown range, whose low bits may be any.
+    const SCMachineOperand* const offset = inst->GetSrc(1);
+    const bool isNegative = offset->IsImmediate() && i32(offset->value) < 0;
     u8 leadingZeros = 0;
-    if (bounds[1].upper < 32 && width != 0 && bounds[1].upper + width < 32) leadingZeros = u8(32 - width);
+    if (width != 0 && !isNegative && (bounds[1].upper & 31) + width < 32) leadingZeros = u8(32 - width);
     WriteRange(inst, 0, upper, leadingZeros);
     return true;
   }

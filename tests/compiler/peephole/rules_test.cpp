@@ -1542,6 +1542,38 @@ TEST(PatternRules, HalfConversionsPackUnderTheModesThatBothAllow) {
   }
 }
 
+// Two conversions toward zero packed by a shift and an OR fold on every generation when their results are halves,
+// and give the bits that the pair gave. A conversion written as a whole dword is not the half that the rule takes.
+TEST(PatternRules, HalfConversionsPackOnEveryGenerationWhenTheirResultsAreHalves) {
+  const std::vector<Inputs> lanes = {{0x3F800000'40490FDB, 0xC2F6E979'00000000, 0},
+                                     {0x477FE000'387FC000, 0x80000000'7F800000, 0}};
+  for (const u32 generation : {13u, 14u, 15u, 16u}) {
+    for (const u32 bytes : {2u, 4u}) {
+      const std::string what = "generation " + std::to_string(generation) + ", " + std::to_string(bytes) + " bytes";
+      std::vector<u32> results[2];
+      for (const bool rewrite : {false, true}) {
+        LoweredProgram p(generation);
+        p.compiler->Options().Clear(Option::Peephole);
+        const auto half = [&](MachineSrc value) {
+          SCMachineInstValu& convert = *p.b.EmitTo(MachineReg::NewVgpr(bytes), MachineOp::VCvtF16F32, value)->AsValu();
+          convert.roundMode = RoundMode::TowardZero;
+          convert.denormMode = DenormMode::Any;
+          return &convert;
+        };
+        SCMachineInstValu* const low = half(p.x);
+        SCMachineInstValu* const high = half(p.y);
+        p.Output(p.b.Emit(MachineOp::VOrB32, low, p.b.Emit(MachineOp::VLshlB32, high, 16u)));
+        if (rewrite) {
+          EXPECT_EQ(AppliesOnly(p, 539), bytes == 2) << what;
+        }
+        ASSERT_NO_FATAL_FAILURE(p.Execute(lanes)) << what;
+        for (u32 lane = 0; lane < lanes.size(); ++lane) results[rewrite].push_back(p.Result(0, lane));
+      }
+      EXPECT_EQ(results[true], results[false]) << what;
+    }
+  }
+}
+
 // Permutes that read parts of one register fold wherever in the register those parts lie, and give the same bytes: one
 // of a dword and the dword after it trades its sources, and one of a qword shifted right by whole bytes and of that
 // qword's low dword reads the qword's two dwords.

@@ -119,6 +119,18 @@ TEST_P(Resources, AnUnorderedAccessViewComesBackFromItsDescriptor) {
   }
 }
 
+TEST_P(Resources, AConstantBufferViewSeesAtMost64KiB) {
+  const host::Resource buffer(device, host::BufferDesc(128 * 1024));
+  const auto descriptor = [&](u32 size) {
+    ImageDescriptor words{};
+    const ddi::ConstantBufferViewDesc desc{buffer.Address(), size};
+    device.Call(&DeviceFuncs::createConstantBufferView, &desc, {&words});
+    return words;
+  };
+  EXPECT_EQ(descriptor(100000), descriptor(65536));
+  EXPECT_NE(descriptor(65535), descriptor(65536));
+}
+
 TEST_P(Resources, SamplersShareTheirCustomBorderColours) {
   const auto borderWord = [&](float red) {
     return BuildSamplerDescriptor(Gpu(),

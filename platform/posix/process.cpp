@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "platform/posix/testing.h"
 
@@ -18,6 +19,9 @@ namespace {
 
 std::optional<std::u16string> pathOverride;
 std::optional<std::string> commandLineOverride;
+// The version of the system that this one stands in for.
+constexpr std::pair<u32, u32> kStandInOsVersion{10, 0};
+std::pair<u32, u32> osVersion = kStandInOsVersion;
 
 // Writes as much of a text as fits, and keeps it terminated.
 template <typename Char>
@@ -115,9 +119,12 @@ bool SetPriorityClass(PriorityClass priority) {
   return setpriority(PRIO_PROCESS, id_t(getpid()), kNiceValues[ToUnderlying(priority)]) == 0;
 }
 
-bool IsOsVersionAtLeast(u32 major, u32 minor) { return std::pair(major, minor) <= std::pair(10u, 0u); }
+bool IsOsVersionAtLeast(u32 major, u32 minor) { return std::pair(major, minor) <= osVersion; }
 
 void testing::SetExecutablePath(std::optional<std::u16string> path) { pathOverride = std::move(path); }
 void testing::SetCommandLine(std::optional<std::string> text) { commandLineOverride = std::move(text); }
+void testing::SetOsVersion(std::optional<std::pair<u32, u32>> version) {
+  osVersion = version.value_or(kStandInOsVersion);
+}
 
 }  // namespace qor::platform

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/registry.h"
@@ -40,6 +41,8 @@ void SetNamedObjectSession(std::string_view session);
 // Stand in for what the process really has; no value gives that back.
 void SetExecutablePath(std::optional<std::u16string> path);
 void SetCommandLine(std::optional<std::string> text);
+// The major and minor version that the system answers; by default 10.0.
+void SetOsVersion(std::optional<std::pair<u32, u32>> version);
 
 // Makes a module of this name loadable, and gives it an export unless `name` is empty.
 void AddModuleExport(std::string_view module, std::string_view name, void* address);

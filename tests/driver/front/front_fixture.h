@@ -35,6 +35,7 @@ class FrontTest : public testing::Test, public host::KernelClient {
     EXPECT_EQ(os::LiveHeapBlocks(), 0u);
     os::ClearRegistry();
     os::ClearModules();
+    os::SetOsVersion({});
   }
 
   HResult Open() {

@@ -371,6 +371,12 @@ TEST_F(Settings, TheAdapterInformationSetsDefaultsThatTheRegistryMayChange) {
   setenv("QOR_QLT_GPU_SHADER_DBG", "", 1);
   EXPECT_TRUE(OpenedSettings().shaderDebugEnable);
   unsetenv("QOR_QLT_GPU_SHADER_DBG");
+  os::SetOsVersion(std::pair(6u, 1u));
+  const S older = OpenedSettings();
+  EXPECT_FALSE(older.displayFeaturesEnable || older.stereoEnable || older.outputModeQueryEnable);
+  os::SetOsVersion(std::pair(6u, 2u));
+  EXPECT_TRUE(OpenedSettings().displayFeaturesEnable);
+  os::SetOsVersion({});
   SetSetting(&S::boundSizeAccounting, "2");
   UseChip(110, 0);
   const S block = OpenedSettings();

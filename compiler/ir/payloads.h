@@ -198,6 +198,12 @@ struct [[gnu::may_alias]] UavPayload {
   bool hasMipLevel : 1;
   bool isWide : 1;  // A 64-bit atomic.
   bool isOrdered : 1;
+  // Of a load on the earlier generations: it waits for the memory's earlier writes first; its destination channels
+  // take the view's components in order, whatever its result swizzle; and the class of its element count, above 1
+  // for a read of whole dwords.
+  bool waitsForMemory : 1;
+  bool selectsInOrder : 1;
+  u8 countClass;
 };
 
 // LoadConstant, LoadArray, StoreArray and the opcodes with OpTrait::Lds.

@@ -1,4 +1,7 @@
-// Buffer, vertex-input and descriptor reads: one fetch word each, left pending until the group closes.
+// Buffer, vertex-input, descriptor and view reads: one fetch word each, left pending until the group closes.
+#include <algorithm>
+#include <bit>
+
 #include "compiler/api/shader_result.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
@@ -50,6 +53,14 @@ constexpr u32 kMaxFetchOffset = 0xFFFF;  // the fetch word's 16-bit offset field
 constexpr grouped::FetchDataFormat kDwordFormats[] = {
     grouped::FetchDataFormat::None, grouped::FetchDataFormat::Dword, grouped::FetchDataFormat::Dword2,
     grouped::FetchDataFormat::Dword3, grouped::FetchDataFormat::Dword4};
+
+// Read-write reads of views count the components they fetch, views 9, 10 and from 12 on each in a counter of its
+// own, every other view in the first.
+constexpr u32 kFirstCountedView = 8;
+constexpr u32 kSharedCounterView = 11;
+u32 ViewCounterSlot(u32 view) {
+  return view > kFirstCountedView && view != kSharedCounterView ? view - kFirstCountedView : 0;
+}
 
 constexpr WordField kDstSel[] = {WordField::FetchDstSelX, WordField::FetchDstSelY, WordField::FetchDstSelZ,
                                  WordField::FetchDstSelW};
@@ -195,6 +206,74 @@ void SCCodeGeneratorClassic::EmitDescriptorRead(const SCInst& inst) {
   }
   MarkResourceUsed(u32(index));
   SetFetchResource(u32(index));
+}
+
+// The read fetches the view's slot at the address in source 2's register. UavLoad takes the components that its
+// result swizzle picks, unless it asks for them in order; Op389, a read-write read, always takes them in order. A read
+// of whole dwords takes their format, and a burst of just the dwords it reads.
+void SCCodeGeneratorClassic::VisitUavLoad(SCInst& inst) {
+  const UavPayload& uav = inst.Uav();
+  if (uav.waitsForMemory) EmitWaitWord();
+  MakeRoomForFetch();
+  clauseKind = ClauseKindOf(compiler_, clauseKind, inst);
+  fetchPending_ = true;
+  pendingFetchWord_ = {};
+  fields_.Set(pendingFetchWord_, WordField::FetchFiller, grouped::kFetchFiller);
+  fields_.Set(pendingFetchWord_, WordField::FetchInst, u32(grouped::FetchCode::LoadVertexInput));
+  fields_.Set(pendingFetchWord_, WordField::FetchType, 2);
+  if (inst.Has(InstFlag::Collected)) noPixelStageFlag_ = true;
+
+  SetFetchResource(ResourceSlotOf(inst));
+  const SCInst* const address = inst.GetSrcDef(2);
+  if (!address || !address->IsFlaggedTypeDst()) {
+    compiler_.Fail(SCError::Unsupported, "a view read whose address is in no register");
+  }
+  const i32 addressReg = SCShaderUnit::MapDestRegister(address);
+  NoteRegister(addressReg);
+  fields_.Set(pendingFetchWord_, WordField::FetchSrcReg, u32(addressReg));
+  fields_.Set(pendingFetchWord_, WordField::FetchIndexFlag, IndexOperandOf(inst, 2).indexed);
+  const u32 addressChannel = inst.GetSwizzle(2)[0];
+  fields_.Set(pendingFetchWord_, WordField::FetchSrcSel, addressChannel < kNumChannels ? addressChannel : 0);
+
+  const bool viewRead = inst.Is(IrOp::UavLoad);
+  u32 components = 0;
+  for (u32 c = 0; c < kNumChannels; ++c) {
+    u32 select = u32(grouped::ChannelSelect::Masked);
+    if (viewRead && !uav.selectsInOrder) {
+      select = ChannelSelectOf(inst, c);
+    } else if (inst.WrittenChannels().Has(c)) {
+      select = c;
+    }
+    fields_.Set(pendingFetchWord_, kDstSel[c], select);
+    if (select < kNumChannels) components = std::max(components, select + 1);
+  }
+  SetFetchBurst(pendingFetchWord_, true, kFullBurst);
+  fields_.Set(pendingFetchWord_, WordField::FetchConstantFormat, 1);
+  // Under the option, a read of its components in order fetches two or four of them, up to the last it writes.
+  if (compiler_.IsOptionEnabled(Option::UavExtendedCaching) && uav.selectsInOrder) {
+    const u32 reached = u32(std::bit_width(inst.WrittenChannels().Bits()));
+    if (reached == 2 || reached == 4) components = reached;
+  }
+  if (uav.countClass > 1) {
+    if (components == 0) compiler_.Fail(SCError::Internal, "a view read of whole dwords that reads none");
+    if (components > 1) {
+      fields_.Set(pendingFetchWord_, WordField::FetchConstantFormat, 0);
+      fields_.Set(pendingFetchWord_, WordField::FetchDataFormat, u32(kDwordFormats[components]));
+    }
+    SetFetchBurst(pendingFetchWord_, true, components * kBytesPerComponent - 1);
+  }
+  const u32 view = u32(inst.GetResourceNumber());
+  if (!viewRead && compiler_.IsOptionEnabled(Option::GlobalReturnBuffer)) {
+    const u32 slot = ViewCounterSlot(view);
+    if (slot >= viewCounters_.size()) viewCounters_.resize(slot + 1, 0);
+    viewCounters_[slot] += components;
+  }
+
+  const i32 dest = DestRegisterOf(inst);
+  if (dest < 0) compiler_.Fail(SCError::Internal, "a view read without a destination register");
+  fields_.Set(pendingFetchWord_, WordField::FetchDstReg, u32(dest));
+  fields_.Set(pendingFetchWord_, WordField::FetchOffset, 0);
+  if (viewRead) stats_.viewReadMask |= 1u << (view % 32);
 }
 
 }  // namespace qor::sc

@@ -152,6 +152,7 @@ struct SCClassicCodeStats {
   bool textureFlag = false;  // some fetch of the stage asks for the target's texture flag
   u32 constBufferMask = 0;
   u32 usedResourceMask = 0;  // Bit (view mod 32) of each view read at its slot.
+  u32 viewReadMask = 0;      // Bit (view mod 32) of each view that a UavLoad reads.
   i32 highestResource = -1;  // The highest buffer or texture read by number.
   // Exports.
   u32 paramExportCount = 0;
@@ -274,6 +275,10 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void MarkResourceUsed(u32 resource);
   void SetFetchResource(u32 resource);
   void EmitDescriptorRead(const SCInst& inst);
+  // A read of a view that its record gives: a fetch word at the view's slot.
+  void VisitUavLoad(SCInst& inst);
+  // What the reads of views counted: by counter slot, the components that read-write reads fetched.
+  const SCArenaVector<u32>& ViewCounters() const { return viewCounters_; }
   u32 StructuredByteOf(const SCInst& inst) const;
   // Scratch and global memory, each access a memory control word.
   void VisitMemoryRead(SCInst& inst);
@@ -306,7 +311,7 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   il::Usage DeclaredKindOf(ChannelUsage usage) const;
   bool ClipVectorsFollowMiscVector();
   // Operations these encodings have no words for: each fails the compile as unsupported.
-  [[noreturn]] void VisitUavAccess(SCInst& inst);
+  [[noreturn]] void VisitUavWrite(SCInst& inst);
   [[noreturn]] void VisitImageFetch(SCInst& inst);
   [[noreturn]] void EmitSlotPairAlu(SCInst& inst);
 
@@ -356,6 +361,7 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   std::optional<bool> miscVectorWritten_;  // whether the unit exports the point size or an index vector
   bool leadWordEmitted_ = false;
   SCClassicStageResult* stageResult_ = nullptr;
+  SCArenaVector<u32> viewCounters_;
 
  private:
   // The words that a closing group puts in its clause: one for each slot that holds an instruction or a filler.

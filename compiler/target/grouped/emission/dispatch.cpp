@@ -111,7 +111,10 @@ OpcodeClass OpcodeClassOf(IrOp op) {
 }
 
 SCCodeGeneratorClassic::SCCodeGeneratorClassic(SCCompiler& compiler, SCShaderUnit& unit)
-    : SCClassicProgramBuilder(compiler, compiler.ClassicTarget()), unit_(unit), fields_(compiler.Generation()) {}
+    : SCClassicProgramBuilder(compiler, compiler.ClassicTarget()),
+      unit_(unit),
+      fields_(compiler.Generation()),
+      viewCounters_(compiler.PassArena()) {}
 
 void SCCodeGeneratorClassic::Begin() {
   Cf().reserve(kInitialStreamWords);
@@ -214,8 +217,8 @@ void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
     case OpVisit::Export: return VisitExport(inst);
     case OpVisit::Fence: return VisitWaitInst(inst);
     case OpVisit::SpecialValues: return VisitSpecialValues(inst);
-    case OpVisit::UavLoad:
-    case OpVisit::UavWrite: VisitUavAccess(inst);
+    case OpVisit::UavLoad: return VisitUavLoad(inst);
+    case OpVisit::UavWrite: VisitUavWrite(inst);
     case OpVisit::Image:
       if (inst.Has(OpTrait::TexResource)) return SelectTextureFetch(inst);
       VisitImageFetch(inst);

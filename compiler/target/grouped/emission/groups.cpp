@@ -63,7 +63,8 @@ ClauseKind BufferFetchClauseKind(const SCCompiler& compiler) {
 }
 
 ClauseKind ClauseKindOf(const SCCompiler& compiler, ClauseKind current, const SCInst& inst) {
-  if (inst.Has(OpTrait::TexResource)) return ClauseKind::Fetch;
+  // Texture fetches and the reads of views share a clause.
+  if (inst.Has(OpTrait::TexResource) || inst.Info().visit == OpVisit::UavLoad) return ClauseKind::Fetch;
   // Under the option, reads of constants go through the clause of the texture fetches.
   if (inst.Is(IrOp::LoadIndexedConstant, IrOp::LoadConstant) && compiler.IsOptionEnabled(Option::ConstbufFetchThruTc)) {
     return ClauseKind::Fetch;

@@ -136,9 +136,9 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
   if (inst.Has(InstFlag::Collected)) noPixelStageFlag_ = true;
 }
 
-void SCCodeGeneratorClassic::VisitUavAccess(SCInst& inst) {
+void SCCodeGeneratorClassic::VisitUavWrite(SCInst& inst) {
   (void)inst;
-  compiler_.Fail(SCError::Unsupported, "unordered-access reads, writes and atomics have no words on these generations");
+  compiler_.Fail(SCError::Unsupported, "unordered-access writes and atomics have no words on these generations");
 }
 
 void SCCodeGeneratorClassic::VisitImageFetch(SCInst& inst) {

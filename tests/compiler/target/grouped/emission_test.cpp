@@ -1133,7 +1133,7 @@ TEST(ClassicEmission, ViewsGivenByTheirRecordsAreReadAtTheirSlots) {
       bench.unit->uavs[c.resource].kind = c.viewKind;
       bench.unit->uavs[c.resource].format = c.viewFormat;
       if (c.readWrite) {
-        // These generations have no words for the read itself; its slot is the one it would read.
+        // The slot that the read-write read fetches.
         SCInst* const load = bench.Op(IrOp::Op389, 2, ChannelSet::Of(0u), {});
         load->SetResourceSlot(i32(c.resource));
         EXPECT_EQ(bench.generator->ResourceSlotOf(*load), c.bufferId);
@@ -1151,6 +1151,166 @@ TEST(ClassicEmission, ViewsGivenByTheirRecordsAreReadAtTheirSlots) {
       EXPECT_EQ(bench.generator->Stats().highestResource, -1) << "a view read at its slot is read by no number";
     }
   }
+}
+
+// A read of a view fetches the view's slot in the texture fetches' clause, at the address channel it names. UavLoad
+// takes the components its result swizzle picks unless it asks for them in order; Op389 always takes them in order.
+// A read of whole dwords gets their format and a burst of the dwords it reads; under the global return buffer,
+// read-write reads count the components they fetch, views 9, 10 and from 12 on each in a slot of its own.
+TEST(ClassicEmission, AViewReadFetchesItsSlotWithTheComponentsItAsksFor) {
+  constexpr u32 kNoFormat = u32(grouped::FetchDataFormat::None);
+  constexpr u32 kMasked = u32(grouped::ChannelSelect::Masked);
+  struct Case {
+    const char* what;
+    IrOp op;
+    u32 view;
+    ChannelSet written;
+    bool inOrder;
+    u8 countClass;
+    bool globalReturn;
+    std::array<u32, 4> selects;
+    u32 bufferId, burstCount, constantFormat, dataFormat;
+    u32 readMask;
+    std::vector<u32> counters;
+  };
+  const ChannelSet xy = ChannelSet::Of(0u, 1u), xyz = ChannelSet::Of(0u, 1u, 2u), x = ChannelSet::Of(0u);
+  const Case cases[] = {
+      {"by its result swizzle",
+       IrOp::UavLoad,
+       2,
+       xyz,
+       false,
+       0,
+       false,
+       {2, 1, 0, kMasked},
+       158,
+       15,
+       1,
+       kNoFormat,
+       1u << 2,
+       {}},
+      {"in order", IrOp::UavLoad, 2, xy, true, 0, false, {0, 1, kMasked, kMasked}, 158, 15, 1, kNoFormat, 1u << 2, {}},
+      {"three whole dwords",
+       IrOp::UavLoad,
+       33,
+       xyz,
+       true,
+       2,
+       false,
+       {0, 1, 2, kMasked},
+       2 * 33 + 154,
+       11,
+       0,
+       u32(grouped::FetchDataFormat::Dword3),
+       1u << 1,
+       {}},
+      {"one whole dword keeps the view's format",
+       IrOp::UavLoad,
+       2,
+       x,
+       true,
+       2,
+       false,
+       {0, kMasked, kMasked, kMasked},
+       158,
+       3,
+       1,
+       kNoFormat,
+       1u << 2,
+       {}},
+      {"read-write, in order whatever its swizzle",
+       IrOp::Op389,
+       3,
+       xy,
+       false,
+       0,
+       false,
+       {0, 1, kMasked, kMasked},
+       161,
+       15,
+       1,
+       kNoFormat,
+       0,
+       {}},
+      {"read-write view 9 counted in its own slot",
+       IrOp::Op389,
+       9,
+       kAllChannels,
+       false,
+       2,
+       true,
+       {0, 1, 2, 3},
+       171,
+       15,
+       0,
+       u32(grouped::FetchDataFormat::Dword4),
+       0,
+       {0, 4}},
+      {"read-write view 11 counted in the first slot",
+       IrOp::Op389,
+       11,
+       xy,
+       false,
+       0,
+       true,
+       {0, 1, kMasked, kMasked},
+       165,
+       15,
+       1,
+       kNoFormat,
+       0,
+       {2}},
+  };
+  for (const Case& c : cases) {
+    for (u32 generation : {1u, 6u}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", generation " << generation);
+      std::initializer_list<Option> enabled = {Option::GlobalReturnBuffer};
+      Bench bench(generation, c.globalReturn ? enabled : std::initializer_list<Option>{});
+      SCInst* const address = bench.InRegister(4);
+      SCInst* const load = bench.Op(c.op, 2, c.written, {address, address});
+      load->SetSwizzle(2, Swizzle(3, 3, 3, 3));
+      load->SetResourceSlot(i32(c.view));
+      load->Uav().resultSwizzle = Swizzle(2, 1, 0, 3);
+      load->Uav().selectsInOrder = c.inOrder;
+      load->Uav().countClass = c.countClass;
+      ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+      const decode::DecodedProgram program = bench.Decode(5);
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      ASSERT_EQ(program.cf.size(), 1u);
+      EXPECT_EQ(program.cf[0].row->code, u32(grouped::CfCode::TextureFetchClause));
+      ASSERT_EQ(program.cf[0].fetches.size(), 1u);
+      const decode::DecodedFetch& fetch = program.cf[0].fetches[0];
+      EXPECT_EQ(fetch.bufferId, c.bufferId);
+      EXPECT_EQ(fetch.srcReg, 4u);
+      EXPECT_EQ(fetch.srcSelect, 3u);
+      EXPECT_EQ(fetch.dstReg, 2u);
+      EXPECT_EQ(fetch.dstSelects, c.selects);
+      const SCIsaFieldAccess& fields = bench.generator->Fields();
+      const SCFetchWord& word = bench.generator->Fetches()[0];
+      EXPECT_EQ(fields.Get(word, WordField::FetchInst), u32(grouped::FetchCode::LoadVertexInput));
+      EXPECT_EQ(fields.Get(word, WordField::FetchType), 2u);
+      EXPECT_EQ(fields.Get(word, WordField::FetchBurst), 1u);
+      EXPECT_EQ(fields.Get(word, WordField::FetchBurstCount), c.burstCount);
+      EXPECT_EQ(fields.Get(word, WordField::FetchConstantFormat), c.constantFormat);
+      EXPECT_EQ(fields.Get(word, WordField::FetchDataFormat), c.dataFormat);
+      EXPECT_EQ(fields.Get(word, WordField::FetchOffset), 0u);
+      EXPECT_EQ(bench.generator->Stats().viewReadMask, c.readMask);
+      const SCArenaVector<u32>& counters = bench.generator->ViewCounters();
+      EXPECT_EQ(std::vector<u32>(counters.begin(), counters.end()), c.counters);
+    }
+  }
+  // A read that waits for the memory has the waiting word before its clause.
+  Bench bench(6);
+  SCInst* const address = bench.InRegister(4);
+  SCInst* const load = bench.Op(IrOp::UavLoad, 2, ChannelSet::Of(0u), {address, address});
+  load->SetResourceSlot(0);
+  load->Uav().waitsForMemory = true;
+  ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+  const decode::DecodedProgram program = bench.Decode(5);
+  ASSERT_TRUE(program.Ok()) << program.FaultText();
+  ASSERT_EQ(program.cf.size(), 2u);
+  EXPECT_EQ(program.cf[0].row->code, u32(grouped::CfCode::Wait));
+  EXPECT_EQ(program.cf[1].fetches.size(), 1u);
 }
 
 // A resource that an index source chooses fails the compile by name, where the word would read the instruction's own
@@ -1611,12 +1771,12 @@ TEST(ClassicEmission, AClockReadMovesTheTimersHalvesInOneGroup) {
   }
 }
 
-// These encodings have no words for unordered-access memory, the global data share and the writes of tessellation
-// factors, lane counts, the channel-pair family or a jump through a table.
+// These encodings have no words for unordered-access writes and atomics, the global data share and the writes of
+// tessellation factors, lane counts, the channel-pair family or a jump through a table.
 TEST(ClassicEmission, OperationsWithoutWordsFailAsUnsupported) {
-  for (IrOp op : {IrOp::UavLoad, IrOp::Op389, IrOp::UavStore, IrOp::Uav474, IrOp::Uav388, IrOp::UavAtomic,
-                  IrOp::UavAtomicFMin, IrOp::GdsRead, IrOp::TessFactorWrite, IrOp::GdsAtomicU32, IrOp::CountLanes,
-                  IrOp::CountLowerLanes, IrOp::TableJump}) {
+  for (IrOp op :
+       {IrOp::UavStore, IrOp::Uav474, IrOp::Uav388, IrOp::UavAtomic, IrOp::UavAtomicFMin, IrOp::GdsRead,
+        IrOp::TessFactorWrite, IrOp::GdsAtomicU32, IrOp::CountLanes, IrOp::CountLowerLanes, IrOp::TableJump}) {
     Bench bench(6);
     SCInst* const r0 = bench.InRegister(0);
     bench.Op(op, 1, ChannelSet::Of(0u), {r0});

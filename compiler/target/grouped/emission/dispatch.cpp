@@ -127,6 +127,7 @@ void SCCodeGeneratorClassic::Begin() {
   scratchSlotCount_ = 0;
   guardSlotBase_.reset();
   stats_ = {};
+  viewCounters_.clear();
   literalCount_ = 0;
   literals_ = {};
 }

@@ -30,9 +30,13 @@ struct LaidOutImage {
 // The generator with its clause state in reach, as the control-flow stages see it.
 class TestGenerator : public SCCodeGeneratorClassic {
  public:
+  using SCCodeGeneratorClassic::constReadCount_;
+  using SCCodeGeneratorClassic::constReads_;
   using SCCodeGeneratorClassic::fields_;
   using SCCodeGeneratorClassic::lastAluWord_;
   using SCCodeGeneratorClassic::lastClauseInst_;
+  using SCCodeGeneratorClassic::literalCount_;
+  using SCCodeGeneratorClassic::literals_;
   using SCCodeGeneratorClassic::SCCodeGeneratorClassic;
   using SCCodeGeneratorClassic::slotMask_;
   using SCCodeGeneratorClassic::slotWords_;

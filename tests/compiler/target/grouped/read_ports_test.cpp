@@ -129,6 +129,57 @@ TEST(ClassicReadPorts, FourRegistersInOneBankFailTheCompile) {
   EXPECT_EQ(bench.Emit(), SCError::Internal);
 }
 
+// A register read through an index holds a read cycle of its own, apart from the plain reads of that register: with
+// it, four keys meet in one channel and the group fails; read plainly, the two reads share a cycle.
+TEST(ClassicReadPorts, ARelativeReadTakesACycleApartFromThePlainRegister) {
+  for (const bool relative : {false, true}) {
+    SCOPED_TRACE(relative ? "relative" : "plain");
+    Bench bench(6);
+    TestGenerator& gen = *bench.generator;
+    constexpr u32 kRegs[] = {3, 3, 4, 5};
+    for (u32 slot = 0; slot < 4; ++slot) {
+      SCWord& word = gen.slotWords_[slot];
+      word = gen.fields_.PresetAluWord(slot);
+      gen.fields_.Set(word, WordField::AluSrc0Select, kRegs[slot]);
+      gen.fields_.Set(word, WordField::AluSrc0Chan, 0);
+      gen.fields_.Set(word, WordField::AluSrc1Select, u32(AluSelector::Zero));
+      if (slot == 1) gen.fields_.Set(word, WordField::AluSrc0Rel, relative);
+    }
+    gen.slotMask_ = 0xF;
+    EXPECT_EQ(bench.compiler->Try([&] { gen.AssignReadSwizzles(); }), relative ? SCError::Internal : SCError::None)
+        << bench.compiler->LastFailure();
+  }
+}
+
+// A read of a constant that the group carries as a literal reads the first plain literal of that value, by its index
+// in the channel field; a relative read of a constant is left as it is.
+TEST(ClassicReadPorts, AConstantCarriedAsALiteralIsReadFromItsLiteralSlot) {
+  constexpr u32 kFirst = u32(AluSelector::ConstantFile) + 5, kSecond = u32(AluSelector::ConstantFile) + 6;
+  Bench bench(6);
+  TestGenerator& gen = *bench.generator;
+  SCWord& word = gen.slotWords_[0];
+  word = gen.fields_.PresetAluWord(0);
+  gen.fields_.Set(word, WordField::AluSrc0Select, kFirst);
+  gen.fields_.Set(word, WordField::AluSrc0Chan, 1);
+  gen.fields_.Set(word, WordField::AluSrc1Select, kSecond);
+  gen.fields_.Set(word, WordField::AluSrc1Chan, 0);
+  gen.fields_.Set(word, WordField::AluSrc1Rel, 1);
+  gen.slotMask_ = 1;
+  gen.constReads_[0] = {.selector = kFirst, .channel = 1, .value = 7, .becameLiteral = true};
+  gen.constReads_[1] = {.selector = kSecond, .channel = 0, .value = 9, .becameLiteral = true};
+  gen.constReadCount_ = 2;
+  gen.literals_[0] = {.value = 7, .relocatable = true};
+  gen.literals_[1] = {.value = 3};
+  gen.literals_[2] = {.value = 7};
+  gen.literals_[3] = {.value = 9};
+  gen.literalCount_ = 4;
+  ASSERT_EQ(bench.compiler->Try([&] { gen.RedirectLiteralConstantReads(); }), SCError::None);
+  EXPECT_EQ(gen.fields_.Get(word, WordField::AluSrc0Select), u32(AluSelector::Literal));
+  EXPECT_EQ(gen.fields_.Get(word, WordField::AluSrc0Chan), 2u);
+  EXPECT_EQ(gen.fields_.Get(word, WordField::AluSrc1Select), kSecond);
+  EXPECT_EQ(gen.fields_.Get(word, WordField::AluSrc1Chan), 0u);
+}
+
 // A client constant whose value is known stays a constant-file read while the group's file reads have room; past that
 // the group carries the value as a literal, and the reads of it read that literal.
 TEST(ClassicReadPorts, KnownConstantsPastTheFilesRoomAreReadAsLiterals) {

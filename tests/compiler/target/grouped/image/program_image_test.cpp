@@ -184,6 +184,49 @@ TEST(ProgramEnd, EndsEachStageAsItMust) {
   }
 }
 
+// What the end adds by the stage and the vertex program's role: a vertex program that feeds the geometry stage
+// exports no parameter but writes memory once, as the geometry stage's main program does and its copy program does
+// not; the compute and hull stages, and the vertex role that asks for it, keep a trailing clause; the domain stage
+// exports a default parameter.
+TEST(ProgramEnd, TheStageAndTheVertexRoleChooseWhatTheEndAdds) {
+  struct Case {
+    const char* what;
+    SCStage stage;
+    u32 role;
+    bool copy;
+    u32 trailingWords;
+    u32 cfWords, aluWords;
+    CfCode last;
+    bool parameter, memoryWrite;
+  };
+  const Case cases[] = {
+      {"a vertex program that keeps its trailing clause", SCStage::Vertex, 3, false, 2, 3, 2, CfCode::Export, true,
+       false},
+      {"a vertex program that drops it", SCStage::Vertex, 0, false, 2, 2, 0, CfCode::Export, true, false},
+      {"a vertex program that feeds the geometry stage", SCStage::Vertex, 1, false, 0, 2, 0, CfCode::RingWrite, false,
+       true},
+      {"the geometry stage's main program", SCStage::Geometry, 0, false, 0, 2, 0, CfCode::RingWrite, false, true},
+      {"the geometry stage's copy program", SCStage::Geometry, 0, true, 0, 1, 0, CfCode::Nop, false, false},
+      {"a domain program", SCStage::Domain, 0, false, 0, 2, 0, CfCode::Export, true, false},
+      {"a hull program keeps its trailing clause", SCStage::Hull, 0, false, 1, 2, 1, CfCode::Nop, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramFixture f(c.stage, 6, {{SCClientStateWord::VertexStateMode, c.role}});
+    TestProgram& p = *f.program;
+    if (c.trailingWords > 0) p.Alu(c.trailingWords, c.copy);
+    ASSERT_EQ(f.Run([&] { p.EndProgram(c.copy); }), SCError::None);
+    const SCProgramStreams& program = p.Streams(c.copy);
+    ASSERT_EQ(program.cf.size(), c.cfWords);
+    EXPECT_EQ(program.alu.size(), c.aluWords);
+    EXPECT_EQ(CfCode(GetCf(program.cf.back(), WordField::CfCode)), c.last);
+    EXPECT_EQ(GetCf(program.cf.back(), WordField::CfEndOfProgram), 1u);
+    EXPECT_EQ(p.Mark(SCExportMark::Parameter) >= 0, c.parameter);
+    EXPECT_EQ(p.Mark(SCExportMark::MemoryWrite) >= 0, c.memoryWrite);
+    EXPECT_EQ(f.compiler->Unit().flags.Has(UnitFlag::WritesPlaceholderMemory), c.memoryWrite);
+  }
+}
+
 // A trailing clause is kept when it kills or when a word jumps to it.
 TEST(ProgramEnd, KeepsATrailingClauseThatKillsOrIsJumpedTo) {
   {

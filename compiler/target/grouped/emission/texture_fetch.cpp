@@ -134,9 +134,19 @@ void SCCodeGeneratorClassic::SetTextureResource(const SCInst& inst) {
   const SCSamplerState* const record = inst.Image().samplerState;
   if (!record) return;  // resource 0, sampler 0
   if (inst.Image().resource < 0) compiler_.Fail(SCError::Unsupported, "a texture fetch from an indexed resource");
-  fields_.Set(pendingFetchWord_, WordField::TexResourceId, u32(inst.Image().resource));
+  u32 resource = u32(inst.Image().resource);
+  // A query of a view's size or samples reads the view's descriptor at its slot, where a texture's reads the texture.
+  if (inst.Is(IrOp::ResInfo, IrOp::ResInfoIndexed, IrOp::SampleInfo, IrOp::SampleInfoIndexed) &&
+      inst.GetResourceSlot() >= 0) {
+    stats_.usedResourceMask |= 1u << (resource % 32);
+    resource = ResourceSlotOf(inst);
+  }
+  if (!fields_.Fits(WordField::TexResourceId, resource)) {
+    compiler_.Fail(SCError::Unsupported, "a fetch from a resource past the fetch word's resource numbers");
+  }
+  fields_.Set(pendingFetchWord_, WordField::TexResourceId, resource);
   fields_.Set(pendingFetchWord_, WordField::TexSamplerId, record->sampler);
-  MarkResourceUsed(u32(inst.Image().resource));
+  MarkResourceUsed(resource);
 }
 
 void SCCodeGeneratorClassic::SetCoordinateTypes(const SCInst& inst, bool allUnnormalised) {

@@ -185,6 +185,31 @@ TEST(ClassicTextureFetch, DerivativesAreFetchesOfTheirOwnCodes) {
   }
 }
 
+// A size query of a view reads the view's descriptor at its slot, the even one of its pair, and marks the view in the
+// unit's views read at their slots; a size query of a texture reads the texture by its number.
+TEST(ClassicTextureFetch, ASizeQueryOfAViewReadsTheViewsSlot) {
+  constexpr u32 kView = 3;
+  for (const bool view : {false, true}) {
+    for (u32 generation : {1u, 6u}) {
+      SCOPED_TRACE(testing::Message() << (view ? "a view" : "a texture") << ", generation " << generation);
+      Fetch fetch(generation);
+      SCInst* const query = fetch.Sample(IrOp::ResInfo, ResourceDimension::Tex2D, true);
+      query->Image().resource = kView;
+      if (view) query->SetResourceSlot(kView);
+      ASSERT_EQ(fetch.bench.Emit(), SCError::None) << fetch.bench.compiler->LastFailure();
+      ASSERT_EQ(fetch.bench.generator->Fetches().size(), 1u);
+      const u32 resource = view ? 2 * kView + 154 : kView;
+      EXPECT_EQ(fetch.Get(0, WordField::TexResourceId), resource);
+      EXPECT_EQ(fetch.bench.generator->Stats().usedResourceMask, view ? 1u << kView : 0u);
+      EXPECT_EQ(fetch.bench.generator->Stats().highestResource, i32(resource));
+    }
+  }
+  // A resource past the word's eight bits fails the compile, where the word would read another one.
+  Fetch fetch(6);
+  fetch.Sample(IrOp::Sample, ResourceDimension::Tex2D, true)->Image().resource = 300;
+  EXPECT_EQ(fetch.bench.Emit(), SCError::Unsupported);
+}
+
 // Texel offsets and the gathers' swizzle table have no place on these generations: such fetches fail the compile
 // rather than go out with an offsets word whose code reads as another fetch.
 TEST(ClassicTextureFetch, FetchesTheseEncodingsCannotCarryFail) {

@@ -405,6 +405,27 @@ TEST(ProgramImage, ResidentWaves) {
       // 128 / 10 = 12 waves: 3 groups by registers, 2 resident.
       {with([](auto& in) { in.usedRegisters = 10; }), {8}},
       {with([](auto& in) { in.singleGroup = true; }), {4}},
+      // 1024 threads a SIMD: 4 groups by threads and by memory.
+      {with([](auto& in) { in.wideSimd = true; }), {16}},
+      // The register markers cost a register per group where a group has several waves: 125 / 32 is 3 waves.
+      {with([](auto& in) {
+         in.usedRegisters = 32;
+         in.hasRegisterMarkers = true;
+       }),
+       {0, SCError::OutOfRegisters}},
+      {with([](auto& in) {
+         in.usedRegisters = 32;
+         in.reservedRegisters = 8;
+       }),
+       {0, SCError::OutOfRegisters}},
+      {with([](auto& in) { in.usedRegisters = 32; }), {4}},
+      // A group of one wave pays nothing for them.
+      {with([](auto& in) {
+         in.groupSize = 64;
+         in.usedRegisters = 128;
+         in.hasRegisterMarkers = true;
+       }),
+       {1}},
       // 11 groups of one wave: 8 resident.
       {with([](auto& in) {
          in.groupSize = 64;

@@ -77,16 +77,23 @@ void DxbcToIlTranslator::WriteDebugPrologue() {
   bodyStart_ = Position();
 }
 
-// A temporary that indexes is read where it really lives, so the array's copy of it is loaded there first.
+// A temporary that indexes is read where it really lives, so the array's copy of it is loaded there just before the
+// instruction, as the instructions before it left it. What the instruction has recorded so far moves with its code.
 void DxbcToIlTranslator::InsertDebugIndexLoad(const OperandIndex& index) {
   if (!prologueWritten_ || !index.IsRelative()) return;
   for (const DebugSlot& slot : debugSlots_) {
     if (slot.type != RegType::Temp || slot.number != index.relative.number) continue;
-    const u32 load[] = {u32(IlOp::Mov), Token(RegType::Temp, slot.number).Word(),
-                        Token(RegType::IndexableTemp, debugArrayRegister_).Word() | Token::kHasOffset(1), slot.slot};
-    for (u32 i = 0; i < std::size(load); ++i) {
-      if (!tokens_.Insert(bodyStart_ + i, load[i])) outOfMemory_ = true;
+    const std::array<u32, kDebugIndexLoadTokens> load = {
+        u32(IlOp::Mov), Token(RegType::Temp, slot.number).Word(),
+        Token(RegType::IndexableTemp, debugArrayRegister_).Word() | Token::kHasOffset(1), slot.slot};
+    const u32 at = std::max(instStart_, bodyStart_);
+    for (u32 i = 0; i < load.size(); ++i) {
+      if (!tokens_.Insert(at + i, load[i])) outOfMemory_ = true;
     }
+    for (IlPatchRecord& record : info_->patchRecords) {
+      if (record.offset >= at * sizeof(u32)) record.offset += sizeof(load);
+    }
+    ++debugIndexLoads_;
     return;
   }
 }

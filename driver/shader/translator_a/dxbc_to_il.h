@@ -86,6 +86,8 @@ u32 MapResourceDimension(dxbc::Dimension dimension);
 
 // A multisampled resource's fragment mask is declared as this many resources past it.
 inline constexpr u32 kFragmentMaskResource = 128;
+// In debug-array mode, a temporary that indexes is loaded from its element by a move of this many tokens.
+inline constexpr u32 kDebugIndexLoadTokens = 4;
 
 std::optional<RegType> MapOperandType(OperandType type);
 
@@ -227,8 +229,9 @@ class DxbcToIlTranslator {
   IlTranslationResult* result_ = nullptr;
   IlShaderInfo* info_ = nullptr;
 
-  // The instruction being translated.
+  // The instruction being translated, and the token at which its code begins.
   const DxbcInst* inst_ = nullptr;
+  u32 instStart_ = 0;
   u32 preciseMask_ = 0;
   bool saturate_ = false;
   bool hasOffsets_ = false;
@@ -253,6 +256,7 @@ class DxbcToIlTranslator {
   u32 arraySizePosition_ = 0;
   bool prologueWritten_ = false;
   u32 bodyStart_ = 0;
+  u32 debugIndexLoads_ = 0;  // inserted so far, each of kDebugIndexLoadTokens
 };
 
 }  // namespace qor::translator_a

@@ -145,7 +145,8 @@ void DxbcToIlTranslator::TranslateSampleOp() {
   const u32 varying = texture::kResourceNonUniform(resource.IsIndexed() && resource.nonUniform) |
                       texture::kSamplerNonUniform(sampler && sampler->IsIndexed() && sampler->nonUniform);
   const u32 zero = isLoad && indexed ? DeclareLiteral(0) : 0;
-  const u32 instStart = Position();
+  u32 instStart = Position();
+  const u32 loadsBefore = debugIndexLoads_;
   const auto emitDestination = [&] {
     if (resultTemp) return EmitTempDst(*resultTemp);
     EmitDst(destination, saturate_);
@@ -194,6 +195,8 @@ void DxbcToIlTranslator::TranslateSampleOp() {
     emitIndices();
   }
   const u32 instEnd = Position();
+  // Loads of indexing temporaries from the debug array go before the instruction, which they move.
+  instStart += (debugIndexLoads_ - loadsBefore) * kDebugIndexLoadTokens;
 
   if (resultTemp) {
     EmitPrecise();

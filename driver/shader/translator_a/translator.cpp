@@ -116,6 +116,7 @@ void DxbcToIlTranslator::WriteEpilogue() {
 
 void DxbcToIlTranslator::PrepareInstruction(const DxbcInst& inst) {
   inst_ = &inst;
+  instStart_ = Position();
   returnHandled_ = false;
   preciseMask_ = inst.preciseMask;
   saturate_ = inst.saturate;

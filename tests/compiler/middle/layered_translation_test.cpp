@@ -7,6 +7,7 @@
 #include "driver/shader/translator_a/translator.h"
 #include "host/jobs/job.h"
 #include "tests/compiler/middle/interpreter.h"
+#include "tests/support/dxbc_builder.h"
 #include "tests/support/dxbc_samples.h"
 #include "tests/support/test_compiler.h"
 #include "tests/support/test_files.h"
@@ -105,6 +106,35 @@ TEST(LayeredTranslation, ComputeJobsGiveTheirReferences) {
   EXPECT_GE(ran, 30u);
   EXPECT_THAT(refused, testing::IsEmpty());
   for (const std::string& line : unmodelled) std::cout << "not modelled: " << line << '\n';
+}
+
+// With the temporaries in the debug array, a temporary that indexes is read from its element as it is when the
+// instruction runs: here the element that the move before it wrote.
+TEST(LayeredTranslation, AnIndexInTheDebugArrayIsReadWhereItIsUsed) {
+  using enum dxbc::Opcode;
+  using dxbc::OperandType;
+  const auto temp = [](u32 number) { return test::DxbcArg(OperandType::Temp, {number}); };
+  const test::DxbcArg element(OperandType::ConstantBuffer, {0, test::DxbcArgIndex(temp(0).Swizzle("x"))});
+  test::DxbcBuilder program(dxbc::ProgramType::Compute);
+  program.Add(DclConstantBuffer, {test::DxbcArg(OperandType::ConstantBuffer, {0, 4})})
+      .Add(DclUavRaw, {test::DxbcArg(OperandType::Uav, {0})})
+      .Add(DclThreadGroup, {}, {.trailing = {1, 1, 1}})
+      .Add(Mov, {temp(0).Mask("xyzw"), test::ImmediateArg({2, 2, 2, 2})})
+      .Add(Mov, {temp(1).Mask("xyzw"), element.Swizzle("xyzw")})
+      .Add(StoreRaw, {test::DxbcArg(OperandType::Uav, {0}).Mask("x"), test::ImmediateArg({0}), temp(1).Swizzle("x")})
+      .Add(Ret);
+  const Owned<IlTranslationResult> translation = TranslateShader({.debugArrayMode = true}, program.Words());
+  ASSERT_TRUE(translation);
+  const std::vector<u32> tokens(translation->Tokens().begin(), translation->Tokens().end());
+  test::TestCompiler compiler;
+  ASSERT_EQ(compiler.RunThrough(tokens, "BindPartialWrites"), SCError::None) << compiler->LastFailure() << "\n"
+                                                                             << il::PrintProgram(tokens);
+  Machine machine;
+  machine.constant = [](u32 buffer, u32 dword) { return buffer == 0 ? 0x100 + dword : 0u; };
+  machine.uavs[0] = {0};
+  Interpreter interpreter(machine);
+  interpreter.Run(compiler->Unit());
+  EXPECT_EQ(interpreter.After().uavs.at(0), std::vector<u32>{0x100 + 2 * 4}) << il::PrintProgram(tokens);
 }
 
 // It exports its first input's x, whatever the other channels hold.

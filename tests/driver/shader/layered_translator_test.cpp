@@ -843,8 +843,9 @@ TEST(LayeredTranslator, PlacesTheDebugArrayAfterEveryDeclaredArray) {
   EXPECT_EQ(result->debugWords.arrayRegister, 3u);
 }
 
-// A temporary that indexes is loaded from its element right after the prologue, once for each use; a declared input
-// is copied into the array by the prologue; a pixel shader's outputs stay where they are.
+// A temporary that indexes is loaded from its element just before each instruction that it indexes, as the
+// instructions before left it; a declared input is copied into the array by the prologue; a pixel shader's outputs
+// stay where they are.
 TEST(LayeredTranslator, LoadsAnIndexingTemporaryFromTheDebugArray) {
   using il::OperandToken;
   const u32 array = OperandToken(il::RegType::IndexableTemp, 1).Word() | OperandToken::kHasOffset(1);
@@ -865,18 +866,59 @@ TEST(LayeredTranslator, LoadsAnIndexingTemporaryFromTheDebugArray) {
   ASSERT_TRUE(vertex);
   EXPECT_EQ(vertex->debugWords.arrayRegister, 1u);
   const u32 input = OperandToken(il::RegType::Input, 1).Word() | OperandToken::kHasModifier(1);
-  const u32 r0Slot = 1;
-  const u32 load[] = {u32(il::Opcode::Mov), OperandToken(il::RegType::Temp, 0).Word(), array, r0Slot};
-  std::vector<u32> expected = {
+  const std::vector<u32> prologue = {
       u32(il::Opcode::DclIndexableTemp), array, 5, u32(il::Opcode::Mov), array, 0, input, 0x3210};
-  for (int use = 0; use < 2; ++use) expected.insert(expected.end(), std::begin(load), std::end(load));
   const std::vector<u32> tokens = Tokens(*vertex);
-  EXPECT_NE(std::ranges::search(tokens, expected).begin(), tokens.end()) << il::PrintProgram(vertex->Tokens());
+  EXPECT_NE(std::ranges::search(tokens, prologue).begin(), tokens.end()) << il::PrintProgram(vertex->Tokens());
+  EXPECT_THAT(il::PrintProgram(vertex->Tokens()),
+              testing::HasSubstr("Mov x1[1].x___, x1[2].xxxx\n"
+                                 "Mov r0, x1[1]\nMov x1[3].x___, x0[r0.xxxx + 1].xxxx\n"
+                                 "Mov r0, x1[1]\nMov x1[4].x___, x0[r0.xxxx + 1].xxxx\n"));
 
   const Owned<IlTranslationResult> pixel = Translate(program(ProgramType::Pixel), {.debugArrayMode = true});
   ASSERT_TRUE(pixel);
   const std::string text = il::PrintProgram(pixel->Tokens());
   EXPECT_NE(text.find("Mov r4096.x___, x1[2].xxxx"), std::string::npos) << text;
+}
+
+// The load of an indexing temporary goes before its instruction, and what that instruction recorded moves with it:
+// the coverage's patch record still points just past the coverage's copy.
+TEST(LayeredTranslator, RecordsMoveWithTheLoadOfAnIndexingTemporary) {
+  const DxbcArg element(OperandType::ConstantBuffer, {0, DxbcArgIndex(TempArg(0).Swizzle("x"))});
+  DxbcBuilder program(ProgramType::Pixel);
+  program.Add(Mov, {Dst(0), DxbcArg(OperandType::InputCoverage)})
+      .Add(IAdd, {Dst(1, "x"), Src(0, "x"), element.Swizzle("x")})
+      .Add(Ret);
+  const Owned<IlTranslationResult> result = Translate(program, {.debugArrayMode = true});
+  ASSERT_TRUE(result);
+  const std::vector<u32> tokens = Tokens(*result);
+  const auto coverage = std::ranges::find(result->info.patchRecords, PatchKind::CoverageCopy, &IlPatchRecord::kind);
+  ASSERT_NE(coverage, result->info.patchRecords.end());
+  const size_t end = coverage->offset / sizeof(u32);
+  ASSERT_GE(end, 5u);
+  const u32 temp = il::OperandToken(il::RegType::Temp, coverage->reg).Word() | il::OperandToken::kHasModifier(1);
+  EXPECT_THAT(std::vector(tokens.begin() + end - 5, tokens.begin() + end),
+              ElementsAre(u32(il::Opcode::Mov), temp, 0x01, 0x7A0000, 0x0000))
+      << il::PrintProgram(result->Tokens());
+
+  // A recorded sample whose address is indexed by a temporary still starts where its record says.
+  const DxbcArg address(OperandType::IndexableTemp, {0, DxbcArgIndex(TempArg(0).Swizzle("x"))});
+  DxbcBuilder sampling(ProgramType::Pixel);
+  sampling.Add(DclIndexableTemp, {}, {.trailing = {0, 4, 4}})
+      .Add(Mov, {Dst(0), Src(1)})
+      .Add(Sample, {Dst(2), address.Swizzle("xyzw"), DxbcArg(OperandType::Resource, {1}).Swizzle("xyzw"),
+                    DxbcArg(OperandType::Sampler, {2}).Swizzle("x")})
+      .Add(Ret);
+  const Owned<IlTranslationResult> sampled = Translate(sampling, {.debugArrayMode = true, .recordSampleSites = true});
+  ASSERT_TRUE(sampled);
+  const std::vector<u32> sampledTokens = Tokens(*sampled);
+  const auto site = std::ranges::find(sampled->info.patchRecords, PatchKind::SampleSite, &IlPatchRecord::kind);
+  ASSERT_NE(site, sampled->info.patchRecords.end());
+  ASSERT_LE(site->offset + site->length, 4 * sampledTokens.size());
+  EXPECT_EQ(il::InstToken(sampledTokens[site->offset / 4]).Op(), il::Opcode::Sample)
+      << il::PrintProgram(sampled->Tokens());
+  EXPECT_EQ(il::OperandToken(sampledTokens[(site->offset + site->destinationOffset) / 4]).Type(), il::RegType::Temp);
+  EXPECT_EQ(sampledTokens[(site->offset + site->length) / 4], u32(il::Opcode::Mov)) << "the copy out of the result";
 }
 
 // A result that goes to the null register is not written.

@@ -152,6 +152,9 @@ TEST_F(Settings, LevelZeroChangesOnlyDefaults) {
 
   SetSetting(&S::appProfilesEnable, "1");
   EXPECT_TRUE(OpenedSettings().recycleCacheEnable);
+  EXPECT_FALSE(Ddi().Settings().appProfilesEnable);
+  SetSetting(&DdiSettings::appProfilesEnable, "1");
+  EXPECT_TRUE(OpenedSettings().appProfilesEnable && Ddi().Settings().appProfilesEnable);
 }
 
 TEST_F(Settings, TheRegistrySetsTessellationOnlyWhenAllowed) {

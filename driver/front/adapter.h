@@ -5,6 +5,7 @@
 #include "driver/front/heap.h"
 #include "driver/front/interface_level.h"
 #include "driver/front/settings/settings_source.h"
+#include "interface/adapter.h"
 #include "platform/module.h"
 
 namespace qor {
@@ -48,7 +49,7 @@ class Adapter {
 
  private:
   const RuntimeHandle runtimeAdapter_;
-  const AdapterCallbacks& callbacks_;
+  const AdapterCallbacks callbacks_;  // the runtime's table need not outlive the open
   AdapterInfo info_;
   Owned<HwlFactoryBase> factory_;
   Owned<HwlSettings> settings_;

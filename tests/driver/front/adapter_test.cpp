@@ -51,6 +51,13 @@ TEST_F(AdapterTest, AFailedOpenLeavesNothingBehind) {
   }
 }
 
+TEST_F(AdapterTest, KeepsItsOwnCopyOfTheRuntimesCallbacks) {
+  ASSERT_EQ(Open(), HResult::Ok);
+  const auto query = runtimeCallbacks.queryAdapterInfo;
+  runtimeCallbacks.queryAdapterInfo = nullptr;
+  EXPECT_EQ(Ddi().Parent().Callbacks().queryAdapterInfo, query);
+}
+
 TEST_F(AdapterTest, CopesWithOddRecords) {
   reportedNodeCount = 0;
   std::ranges::fill(nodes[0].caps.registryPath, 'S');

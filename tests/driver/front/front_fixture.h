@@ -39,9 +39,8 @@ class FrontTest : public testing::Test, public host::KernelClient {
   }
 
   HResult Open() {
-    static constexpr AdapterCallbacks kCallbacks{QueryAdapterInfo};
     Close();
-    OpenAdapterArgs args{Handle(), {}, &kCallbacks, &funcs};
+    OpenAdapterArgs args{Handle(), {}, &runtimeCallbacks, &funcs};
     const HResult result = OpenAdapter12(&args);
     adapter = args.adapter;
     return result;
@@ -69,6 +68,7 @@ class FrontTest : public testing::Test, public host::KernelClient {
   u32 queriesBeforeFailure = ~0u;
   HAdapter adapter;
   AdapterFuncs funcs{};
+  AdapterCallbacks runtimeCallbacks{QueryAdapterInfo};
 
  private:
   template <typename Record>

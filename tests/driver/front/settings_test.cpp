@@ -1,6 +1,7 @@
 // How registry values are read, and what has the last word on a setting.
 #include <cstdlib>
 #include <limits>
+#include <set>
 
 #include "driver/formats/gpu_info.h"
 #include "driver/front/settings/compile_config.h"
@@ -68,6 +69,21 @@ TEST_F(Settings, MalformedValuesAreIgnoredOrCut) {
   }
   u32 value;
   EXPECT_FALSE(Registry("\\Registry\\User").Read("Wide", value));
+}
+
+// Only the views of the registry may run out of memory without failing the open: their settings keep the defaults.
+TEST_F(Settings, ARegistryViewThatRunsOutOfMemoryLeavesTheDefaults) {
+  SetSetting(&S::anisoDegree, "4");
+  SetSetting(&DdiSettings::maxRootParameters, "5");
+  std::set<std::pair<u32, u32>> opened;
+  for (size_t successes = 0;; ++successes) {
+    os::FailHeapAllocationAfter(successes);
+    const HResult result = Open();
+    if (os::HeapFailurePending()) break;
+    if (Succeeded(result)) opened.insert({Ddi().Parent().Settings().anisoDegree, Ddi().Settings().maxRootParameters});
+  }
+  os::FailHeapAllocationAfter(std::nullopt);
+  EXPECT_EQ(opened, (std::set<std::pair<u32, u32>>{{0, 5}, {4, DdiSettings{}.maxRootParameters}}));
 }
 
 template <typename Block>

@@ -96,8 +96,10 @@ SCMachineInst* SCCodeMotion::FindHoistPlace(const SCMachineInst* inst, SCMachine
   return place;
 }
 
-// Before the first reader in the block, after the phis.
+// An interpolation goes before its first reader in the block; anything else to the head of the block, after the phis,
+// where a load has the most time before it is read.
 SCMachineInst* SCCodeMotion::FindSinkPlace(const SCMachineInst* inst, SCMachineBlock* target) const {
+  if (!inst->IsInterp()) return target->GetFirstNonPhi();
   for (SCMachineInst* other : target->Insts()) {
     if (!other->IsPhi() && ReadsResultOf(other, inst)) return other;
   }

@@ -537,7 +537,8 @@ TEST(Combiner, EqualLoadsOfSiblingArmsInALoopLeaveItWhenTheirSourcesAllow) {
   }
 }
 
-// A load that only the code after its loop reads goes there, unless loops are unrolled; arithmetic stays.
+// A load that only the code after its loop reads goes to the head of the block after it, before what follows the loop
+// there, unless loops are unrolled; arithmetic stays.
 TEST(Combiner, ALoadThatOnlyTheCodeAfterItsLoopReadsLeavesTheLoop) {
   for (const bool unrolls : {false, true}) {
     WalkFixture f;
@@ -551,10 +552,13 @@ TEST(Combiner, ALoadThatOnlyTheCodeAfterItsLoopReadsLeavesTheLoop) {
     SCMachineInst* const sum = inBody.Emit(VAddU32, f.x, f.y);
     CreateBreakIfInLoop(loop, body);
     f.b = MachineBuilder::Before(afterLoop);
+    SCMachineInst* const overwrite = f.Store(f.z);
     f.Store(load);
     f.Store(sum);
     f.RunWalk();
     EXPECT_EQ(load->Block()->InnermostLoop() == nullptr, !unrolls) << load->Block()->Id();
+    // Still before the store that follows the loop.
+    EXPECT_EQ(overwrite->Block()->GetFirstNonPhi() == load, !unrolls) << PrintMachineIr(f.cfg);
     EXPECT_EQ(sum->Block(), body);
   }
 }

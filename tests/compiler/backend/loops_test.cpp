@@ -326,6 +326,43 @@ TEST_F(Loops, AnInductionCycleHasOneStep) {
   }
 }
 
+// The search does not follow the lane mask of a select, so a value that comes round the loop only through the mask is
+// no cycle; through the select's values it is one. A cycle through two header phis is no induction variable.
+TEST_F(Loops, CyclesRunThroughValuesAndNotThroughTheLaneMaskOfASelect) {
+  enum class Shape { ThroughMask, ThroughValue, TwoHeaderPhis };
+  for (const Shape shape : {Shape::ThroughMask, Shape::ThroughValue, Shape::TwoHeaderPhis}) {
+    test::MachineIrFixture f;
+    CountedLoop loop(f, /*scalar=*/false, 0, 1, VCmpI32, Cond::Lt, 10u);
+    SCMachineInst* const carried = MachineBuilder::AfterPhis(loop.phi->Block()).Emit(Phi, loop.start, loop.start);
+    MachineBuilder body = MachineBuilder::AtEnd(loop.body);
+    SCMachineInst* next = nullptr;
+    if (shape == Shape::TwoHeaderPhis) {
+      // carried -> the counter's phi -> its step -> carried.
+      carried->SetSrc(1, loop.phi->GetDst());
+      loop.phi->GetSrcDef(1)->SetSrc(0, carried->GetDst());
+    } else {
+      SCMachineInst* const mask = body.EmitMask(VCmpU32, shape == Shape::ThroughMask ? carried : loop.start, 10u);
+      next = shape == Shape::ThroughMask ? body.Emit(VCndmaskB32, mask, 1u, 2u)
+                                         : body.Emit(VCndmaskB32, mask, carried, 2u);
+      carried->SetSrc(1, next->GetDst());
+    }
+    ComponentLog log(f.cfg);
+    log.Run();
+    const auto holding = std::ranges::find_if(
+        log.components, [&](const auto& members) { return std::ranges::find(members, carried) != members.end(); });
+    ASSERT_NE(holding, log.components.end());
+    const bool isInduction = log.isInduction[u32(holding - log.components.begin())];
+    switch (shape) {
+      case Shape::ThroughMask: EXPECT_EQ(holding->size(), 1u); break;
+      case Shape::ThroughValue: EXPECT_EQ(*holding, (std::vector<const SCMachineInst*>{carried, next})); break;
+      case Shape::TwoHeaderPhis:
+        EXPECT_EQ(holding->size(), 3u);
+        EXPECT_FALSE(isInduction);
+        break;
+    }
+  }
+}
+
 TEST_F(Loops, ProductsBecomeCountersOnlyWhereTheyKeepTheirValue) {
   struct Case {
     const char* what;

@@ -456,6 +456,37 @@ TEST_F(Loops, CountedLoopsAreUnrolledAndOthersLeftAlone) {
   }
 }
 
+// A counter converted to float and compared with a float limit runs as often as the float test lets it: i >= 10.5
+// leaves at 11, i >= 10.0 at 10 and i >= -2.5 at -2, as an integer limit rounded up would; i > 10.5 leaves at 11 too,
+// where a limit rounded up would let 11 pass.
+TEST_F(Loops, AConvertedCounterRunsAsOftenAsItsFloatTestLetsIt) {
+  struct Case {
+    Cond cond;
+    float limit;
+    i32 start;
+    u32 passes;
+  };
+  for (const Case& c :
+       {Case{Cond::Ge, 10.5f, 0, 11}, {Cond::Ge, 10.0f, 0, 10}, {Cond::Ge, -2.5f, -10, 8}, {Cond::Gt, 10.5f, 0, 11}}) {
+    const std::string what = std::to_string(c.limit) + (c.cond == Cond::Ge ? " ge" : " gt");
+    test::MachineIrFixture f;
+    CountedLoop loop(f, false, u32(c.start), 1, VCmpF32, c.cond, c.limit);
+    SCMachineInst* const compare = loop.phi->Block()->Next()->GetFirstInst();
+    ASSERT_TRUE(compare && compare->Is(VCmpF32)) << PrintMachineIr(f.cfg);
+    compare->SetSrc(0, MachineBuilder::Before(compare).Emit(VCvtF32I32, loop.phi)->GetDst());
+    loop.Product(VMulLoU32, 5u);
+    SCMachineInst* const last = MachineBuilder::AtEnd(f.exit).Emit(VMovB32, loop.phi);
+    last->SetKept();
+    CountAndUnrollLoops(*f.compiler);
+    ASSERT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << what;
+    u32 steps = 0;
+    for (const SCMachineInst* value = last->GetSrcDef(0); value && value->Is(VAddI32); value = value->GetSrcDef(0)) {
+      ++steps;
+    }
+    EXPECT_EQ(steps, c.passes) << what << "\n" << PrintMachineIr(f.cfg);
+  }
+}
+
 // A loop of more passes than the budget lets it unroll whole is unrolled by a factor that divides them: the counter
 // starts at the number of passes, the last copy's footer takes the factor off, and the header tests it against 0.
 TEST_F(Loops, APartialUnrollCountsThePassesDownByTheFactor) {

@@ -107,5 +107,50 @@ TEST(CompanionShader, SplitsTheSamplesOfChosenSamplersByComponent) {
   EXPECT_THAT(masks, testing::ElementsAre(0x01, 0x04, 0x10, 0x40, 0));
 }
 
+// A split copy keeps the destination's saturation; an instruction longer than 32 tokens is copied as it stands.
+TEST(CompanionShader, SplitsASaturatedSampleAndCopiesOneTooLong) {
+  constexpr u32 kSampler = 3;
+  const u32 sample = u32(il::Opcode::Sample) | il::texture::kResource(1) | il::texture::kSampler(kSampler);
+  const u32 destination = il::OperandToken(il::RegType::Temp, 0).Word() | il::OperandToken::kHasModifier(1);
+  const u32 source = il::OperandToken(il::RegType::Temp, 1).Word();
+  constexpr u32 kXzSaturated = 0x111;
+  const auto program = [&](u32 extraSources) {
+    std::vector<u32> tokens = {u32(il::Language::Pixel5), il::VersionToken(il::ShaderType::Pixel), sample, destination,
+                               kXzSaturated};
+    tokens.insert(tokens.end(), 1 + extraSources, source);
+    tokens.push_back(u32(il::Opcode::End));
+    Owned<IlTranslationResult> result = IlTranslationResult::CreateFromTokens(tokens);
+    if (!result) return result;
+    const u32 length = u32(tokens.size()) - il::kHeaderTokens - 1;
+    EXPECT_TRUE(result->info.patchRecords.PushBack({.kind = PatchKind::SampleSite,
+                                                    .offset = 4 * il::kHeaderTokens,
+                                                    .length = 4 * length,
+                                                    .sampler = kSampler,
+                                                    .destinationOffset = 4}));
+    return result;
+  };
+  const u32 chosen = 1u << kSampler;
+  const Owned<IlTranslationResult> fits = program(0);
+  ASSERT_TRUE(fits);
+  const Owned<IlTranslationResult> split = CreateCompanionShader(u32(CompanionKind::SampleSplit), fits.get(), &chosen);
+  ASSERT_TRUE(split);
+  const u32 flagged = sample | il::InstToken::kHasFlags(1), last = il::texture::kLastFlag(1);
+  EXPECT_THAT(std::vector(split->Tokens().begin(), split->Tokens().end()),
+              testing::ElementsAre(u32(il::Language::Pixel5), il::VersionToken(il::ShaderType::Pixel), flagged, last,
+                                   destination, 0x101, source, flagged, last, destination, 0x110, source,
+                                   u32(il::Opcode::End)));
+
+  // The instruction, its destination and modifier, and its sources: 32 tokens are split, 33 are not.
+  constexpr u32 kLongestSplit = 32, kFixedTokens = 4;
+  for (const u32 length : {kLongestSplit, kLongestSplit + 1}) {
+    const Owned<IlTranslationResult> source = program(length - kFixedTokens);
+    ASSERT_TRUE(source);
+    const Owned<IlTranslationResult> result =
+        CreateCompanionShader(u32(CompanionKind::SampleSplit), source.get(), &chosen);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(std::ranges::equal(result->Tokens(), source->Tokens()), length > kLongestSplit) << length;
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -357,6 +357,25 @@ End
   EXPECT_THAT(fromViews, HasSubstr("UavStructuredLoad(0x9007){0x5e0, 0x9} r4096.xy__, r4100, r4100\n"));
 }
 
+// Declarations stay where they stand, after code too, and a program of declarations alone closes nothing; a shader of
+// another stage fetches nothing, whatever layout it is given.
+TEST(Translator, KeepsDeclarationsWhereTheyStand) {
+  DxbcBuilder declarations(ProgramType::Compute);
+  declarations.Add(DclThreadGroup, {}, {.trailing = {8, 1, 1}});
+  EXPECT_EQ(Listing(declarations), "compute shader\nDclThreadGroup(0x3) 0x8, 0x1, 0x1\nEnd\n");
+
+  DxbcBuilder late = declarations;
+  late.Add(Mov, {Dst(0), Src(1)}).Add(DclIndexableTemp, {}, {.trailing = {0, 2, 4}}).Add(Ret);
+  EXPECT_THAT(Listing(late), HasSubstr("\nMov r0, r1.xyzw\nDclIndexableTemp x0[2]\nRet\nEnd\n"));
+
+  DxbcBuilder pixel(ProgramType::Pixel);
+  pixel.Add(DclInputPs, {DxbcArg(OperandType::Input, {1}).Mask("x")}, {token::kInterpolation(2)}).Add(Ret);
+  const VertexFormat float4 = ToVertexFormat(DxgiFormat::R32G32B32A32Float);
+  const std::string listing = Listing(pixel, {{1, 0, 0, float4, VertexStep::PerVertex, 0}});
+  EXPECT_THAT(listing, testing::Not(HasSubstr("LoadFetchBase")));
+  EXPECT_THAT(listing, testing::Not(HasSubstr("Load(")));
+}
+
 TEST(Translator, AVertexShaderWithoutAFetchDeclaresItsInputs) {
   DxbcBuilder program(ProgramType::Vertex);
   program.Add(DclInput, {DxbcArg(OperandType::Input, {1}).Mask("x")});

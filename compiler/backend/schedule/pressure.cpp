@@ -2,6 +2,7 @@
 #include "compiler/backend/schedule/schedule_graph.h"
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/cfg/machine/function_interface.h"
+#include "compiler/core/compiler.h"
 
 namespace qor::sc {
 namespace {
@@ -49,63 +50,84 @@ void ResetUseCounts(SCCfg& cfg) {
   CountUses(cfg);
 }
 
-void SCBlockScheduler::UpdatePressure(i32& sgprCount, i32& vgprCount, const SCMachineInst& inst) {
-  i32 scalarAdded = 0, vectorAdded = 0, scalarFreed = 0, vectorFreed = 0;
+LoadQueue QueueOfLoad(const SCMachineInst& inst, bool vector) {
+  if (!inst.IsLoad()) return LoadQueue::None;
+  if (vector) return inst.IsDs() ? LoadQueue::Ds : inst.IsMemory() ? LoadQueue::VectorMemory : LoadQueue::None;
+  return inst.IsScalarMemory() ? LoadQueue::ScalarMemory : LoadQueue::None;
+}
+
+SCPressureFacts SCPressureFacts::Of(const SCMachineInst& inst, SCArena& arena) {
+  // Room for every operand; what the counts do not follow is left out.
+  Value* const writes = arena.AllocUncleared<Value>(inst.Dsts().size());
+  Value* const reads = arena.AllocUncleared<Value>(inst.Srcs().size());
+  u32 writeCount = 0, readCount = 0;
   for (const SCMachineOperand* dst : inst.Dsts()) {
     SCValueUseCount* count = UseCountOf(dst);
     if (!dst || !count || !IsCountedRegisterKind(dst->kind)) continue;
-    const i32 dwords = i32(dst->Dwords());
     const bool vector = IsVectorValue(dst->kind);
-    if (count->uses != 0) {
-      count->live = true;
-      (vector ? vectorAdded : scalarAdded) += dwords;
-    }
-    if (vector && inst.IsLoad()) {
-      if (inst.IsDs()) {
-        params->dsOutstanding += dwords;
-      } else if (inst.IsMemory()) {
-        params->vmemOutstanding += dwords;
-      }
-    } else if (!vector && inst.IsScalarMemory() && inst.IsLoad()) {
-      params->smemOutstanding += dwords;
-    }
+    writes[writeCount++] = {count, i32(dst->Dwords()), vector, true, QueueOfLoad(inst, vector)};
   }
-  if (inst.Is(MachineOp::Call)) {
-    if (const SCMachineOperand* callee = inst.GetSrc(1); callee && callee->kind == OperandKind::FunctionRef) {
-      scalarAdded += i32(callee->function->schedScalarRegs);
-      vectorAdded += i32(callee->function->schedVectorRegs);
-    }
-  }
-  const auto lower = [](i32& counter, i32 dwords) { counter = std::max(0, counter - dwords); };
   for (const SCMachineSrcSlot& slot : inst.Srcs()) {
     const SCMachineOperand* operand = slot.operand;
     SCValueUseCount* count = operand && IsCountedRegisterKind(operand->kind) ? UseCountOf(operand) : nullptr;
     if (!count || !operand->def) continue;
-    if (count->uses != 0) --count->uses;
     const SCMachineInst& writer = *operand->def;
     const auto dsts = writer.Dsts();
-    if (std::find(dsts.begin(), dsts.end(), operand) == dsts.end()) continue;
-    const bool released = count->uses == 0 || (inst.IsPhi() && count->live);
-    if (!released) continue;
-    const i32 dwords = i32(operand->Dwords());
     const bool vector = IsVectorValue(operand->kind);
+    const bool isWritten = std::find(dsts.begin(), dsts.end(), operand) != dsts.end();
+    reads[readCount++] = {count, i32(operand->Dwords()), vector, isWritten, QueueOfLoad(writer, vector)};
+  }
+  SCPressureFacts facts{.writes = {writes, writeCount}, .reads = {reads, readCount}, .isPhi = inst.IsPhi()};
+  if (inst.Is(MachineOp::Call)) {
+    if (const SCMachineOperand* callee = inst.GetSrc(1); callee && callee->kind == OperandKind::FunctionRef) {
+      facts.callee = callee->function;
+    }
+  }
+  return facts;
+}
+
+void SCBlockScheduler::UpdatePressure(i32& sgprCount, i32& vgprCount, const SCPressureFacts& facts) {
+  const auto outstanding = [this](LoadQueue queue) -> i32* {
+    switch (queue) {
+      case LoadQueue::None: return nullptr;
+      case LoadQueue::Ds: return &params->dsOutstanding;
+      case LoadQueue::VectorMemory: return &params->vmemOutstanding;
+      case LoadQueue::ScalarMemory: return &params->smemOutstanding;
+    }
+    return nullptr;
+  };
+  i32 scalarAdded = 0, vectorAdded = 0, scalarFreed = 0, vectorFreed = 0;
+  for (const SCPressureFacts::Value& value : facts.writes) {
+    SCValueUseCount* count = value.count;
+    if (count->uses != 0) {
+      count->live = true;
+      (value.vector ? vectorAdded : scalarAdded) += value.dwords;
+    }
+    if (i32* counter = outstanding(value.queue)) *counter += value.dwords;
+  }
+  if (facts.callee) {
+    scalarAdded += i32(facts.callee->schedScalarRegs);
+    vectorAdded += i32(facts.callee->schedVectorRegs);
+  }
+  for (const SCPressureFacts::Value& value : facts.reads) {
+    SCValueUseCount* count = value.count;
+    if (count->uses != 0) --count->uses;
+    if (!value.isWritten) continue;
+    const bool released = count->uses == 0 || (facts.isPhi && count->live);
+    if (!released) continue;
     if (count->live && !count->freed) {
       count->freed = true;
-      (vector ? vectorFreed : scalarFreed) += dwords;
+      (value.vector ? vectorFreed : scalarFreed) += value.dwords;
     }
     if (count->uses != 0) continue;
-    if (vector && writer.IsLoad()) {
-      if (writer.IsDs()) {
-        lower(params->dsOutstanding, dwords);
-      } else if (writer.IsMemory()) {
-        lower(params->vmemOutstanding, dwords);
-      }
-    } else if (!vector && writer.IsScalarMemory() && writer.IsLoad()) {
-      lower(params->smemOutstanding, dwords);
-    }
+    if (i32* counter = outstanding(value.queue)) *counter = std::max(0, *counter - value.dwords);
   }
   sgprCount += scalarAdded - scalarFreed;
   vgprCount += vectorAdded - vectorFreed;
+}
+
+void SCBlockScheduler::UpdatePressure(i32& sgprCount, i32& vgprCount, const SCMachineInst& inst) {
+  UpdatePressure(sgprCount, vgprCount, SCPressureFacts::Of(inst, compiler_.PassArena()));
 }
 
 }  // namespace qor::sc

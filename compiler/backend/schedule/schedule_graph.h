@@ -57,6 +57,28 @@ struct SCModelFacts {
   bool usesFloatMode = false;  // A vector ALU instruction that reads or sets the float mode.
 };
 
+// The queue of outstanding loads that a value's writer enters, which the burst strategy limits.
+enum class LoadQueue : u8 { None, Ds, VectorMemory, ScalarMemory };
+
+// What placing an instruction does to the registers live and the loads outstanding: the values that it writes and
+// reads that the counts follow, in the order of its operands.
+struct SCPressureFacts {
+  struct Value {
+    SCValueUseCount* count;
+    i32 dwords;
+    bool vector;
+    bool isWritten;   // Of a read: the value is one that its writer writes, not a part of another's.
+    LoadQueue queue;  // Of a write: the queue that the instruction enters; of a read: the one its writer entered.
+  };
+
+  static SCPressureFacts Of(const SCMachineInst& inst, SCArena& arena);
+
+  std::span<const Value> writes;
+  std::span<const Value> reads;
+  const SCFunctionInterface* callee = nullptr;  // Its registers count while the call is placed.
+  bool isPhi = false;
+};
+
 struct SCSchedNode {
   SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst);
 
@@ -84,10 +106,14 @@ struct SCSchedNode {
   u32 issueCycle = 0;
   u16 issueCost = 0;  // In cycles, as the edges' latencies are: the opcode table counts issues.
   mutable std::optional<SCModelFacts> modelFacts;  // Found the first time that the model asks.
+  std::optional<SCPressureFacts> pressureFacts;    // Found the first time that the node is placed.
   // For the priority lists, found with the heights: a merge that stays where it is, and an instruction that builds a
-  // part of a wide vector value, which must follow such a merge of another width.
+  // part of a wide vector value, which must follow such a merge of another width; phis go before all else. A node that
+  // is any of these is ranked apart from the others.
+  bool isPhi = false;
   bool staysMerge = false;
   bool buildsWidePart = false;
+  bool ranksApart = false;
 
   // The cluster mode: chains of values that can share a register.
   i32 depth = -1;  // Height in edges.
@@ -146,7 +172,9 @@ struct SCReadyLists {
   SCSchedNode* PopHead(ReadyBucket bucket);
   SCSchedNode* Head(ReadyBucket bucket) const { return heads[u32(bucket)]; }
   bool Empty(ReadyBucket bucket) const { return !Head(bucket); }
-  u32 Count(ReadyBucket bucket) const;
+  // The nodes in the list, but no more than `limit`.
+  u32 Count(ReadyBucket bucket, u32 limit) const;
+  bool HasFewerThan(ReadyBucket bucket, i32 count) const { return count > 0 && i32(Count(bucket, u32(count))) < count; }
 
   SCSchedNode* heads[kReadyBuckets] = {};
   SCSchedNode* tails[kReadyBuckets] = {};
@@ -303,6 +331,7 @@ class SCBlockScheduler {
   void Simulate(SCScheduleStats& out, bool last);
   double Cost(u32 occupancy, SCScheduleStats& out, bool last);
 
+  void UpdatePressure(i32& sgprCount, i32& vgprCount, const SCPressureFacts& facts);
   void UpdatePressure(i32& sgprCount, i32& vgprCount, const SCMachineInst& inst);
   void StartCounts(i32 sgprs, i32 vgprs);
 

@@ -1,6 +1,7 @@
 // The list schedulers: each turns a block's graph into an order, issue cycles and register counts.
 #include "common/wave_timing.h"
 #include "compiler/backend/schedule/schedule_graph.h"
+#include "compiler/core/compiler.h"
 
 namespace qor::sc {
 namespace {
@@ -77,14 +78,10 @@ bool SameBaseOffsets(const SCMachineInst& a, const SCMachineInst& b, u32& keyA, 
 
 bool IsVectorLoad(const SCMachineInst& inst) { return inst.IsVector() && inst.IsLoad(); }
 
-// Whether `node` goes before `at` in a ready list kept by priority.
-bool GoesBefore(const SCSchedNode& node, const SCSchedNode& at, ReadyBucket bucket) {
+// Whether `node` goes before `at`, of the same height, in a ready list kept by priority.
+bool GoesBeforeAtHeight(const SCSchedNode& node, const SCSchedNode& at, ReadyBucket bucket) {
   const SCMachineInst& n = node.inst;
   const SCMachineInst& c = at.inst;
-  if (n.IsPhi() && !c.IsPhi()) return true;
-  if ((!n.IsPhi() && c.IsPhi()) || MustFollowWideMerge(node, at)) return false;
-  if (MustFollowWideMerge(at, node)) return true;
-  if (at.height != node.height) return at.height < node.height;
   if (&at == &node) return true;
   if (n.IsKill() != c.IsKill()) return n.IsKill();
   if (u32 keyN = 0, keyC = 0; SameBaseOffsets(n, c, keyN, keyC) && keyN != keyC) return keyN < keyC;
@@ -93,6 +90,18 @@ bool GoesBefore(const SCSchedNode& node, const SCSchedNode& at, ReadyBucket buck
       (n.IsLoad() && c.IsLoad() && ((n.IsVector() && c.IsVector()) || (n.IsScalar() && c.IsScalar())));
   if (at.origIndex >= node.origIndex && (bucket != Alu || sameClass)) return true;
   return (n.IsLoad() && !c.IsLoad()) || (IsVectorLoad(n) && !sameClass);
+}
+
+// Whether `node` goes before `at` in a ready list kept by priority. Phis and wide merges are ranked apart; the rest
+// by height first, which decides most comparisons.
+bool GoesBefore(const SCSchedNode& node, const SCSchedNode& at, ReadyBucket bucket) {
+  if (node.ranksApart || at.ranksApart) {
+    if (node.isPhi != at.isPhi) return node.isPhi;
+    if (MustFollowWideMerge(node, at)) return false;
+    if (MustFollowWideMerge(at, node)) return true;
+  }
+  if (at.height != node.height) return at.height < node.height;
+  return GoesBeforeAtHeight(node, at, bucket);
 }
 
 }  // namespace
@@ -108,9 +117,13 @@ void SCReadyLists::Insert(SCSchedNode& node, ReadyOrder order, ReadyBucket bucke
   const bool last =
       order == ReadyOrder::ByPosition && byPosition[list] && tails[list] && tails[list]->origIndex < node.origIndex;
   if (last) before = nullptr, after = tails[list];
-  for (; before; after = before, before = before->next) {
-    if (order == ReadyOrder::ByPosition && before->origIndex >= node.origIndex) break;
-    if (order == ReadyOrder::ByPriority && GoesBefore(node, *before, bucket)) break;
+  const auto stepPast = [&] { after = before, before = before->next; };
+  if (order == ReadyOrder::ByPosition) {
+    while (before && before->origIndex < node.origIndex) stepPast();
+  } else if (order == ReadyOrder::ByPriority) {
+    while (before && !GoesBefore(node, *before, bucket)) stepPast();
+  } else {
+    while (before) stepPast();
   }
   node.prev = after;
   node.next = before;
@@ -136,9 +149,9 @@ SCSchedNode* SCReadyLists::PopHead(ReadyBucket bucket) {
   return head;
 }
 
-u32 SCReadyLists::Count(ReadyBucket bucket) const {
+u32 SCReadyLists::Count(ReadyBucket bucket, u32 limit) const {
   u32 count = 0;
-  for (const SCSchedNode* node = Head(bucket); node; node = node->next) ++count;
+  for (const SCSchedNode* node = Head(bucket); node && count < limit; node = node->next) ++count;
   return count;
 }
 
@@ -163,7 +176,8 @@ void SCBlockScheduler::Place(SCSchedNode& node, i32& sgprs, i32& vgprs) {
   if (!std::exchange(node.scheduled, true)) {
     for (const SCSchedEdge& edge : node.succs) --edge.node->unscheduledPreds;
   }
-  UpdatePressure(sgprs, vgprs, node.inst);
+  if (!node.pressureFacts) node.pressureFacts = SCPressureFacts::Of(node.inst, compiler_.PassArena());
+  UpdatePressure(sgprs, vgprs, *node.pressureFacts);
   curSgpr = sgprs;
   curVgpr = vgprs;
   maxSgpr = std::max(maxSgpr, sgprs);
@@ -202,8 +216,10 @@ void SCBlockScheduler::ComputeHeights() {
 
 void SCBlockScheduler::MarkWideMerges() {
   for (SCSchedNode* node : nodes) {
+    node->isPhi = node->inst.IsPhi();
     node->staysMerge = node->IsStayingMerge();
     node->buildsWidePart = BuildsWidePart(*node);
+    node->ranksApart = node->isPhi || node->staysMerge || node->buildsWidePart;
   }
 }
 
@@ -310,8 +326,9 @@ void SCBlockScheduler::StartBurst(ReadyBucket bucket) {
   const auto start = [&](i32& left, i32 burst) {
     params->vmemBurstLeft = params->dsBurstLeft = params->smemBurstLeft = 0;
     left = burst - 1;
-    const i32 waiting = i32(ready->Count(bucket));
-    if (left > 0 && waiting < left) left = waiting;
+    if (left <= 0) return;
+    const i32 waiting = i32(ready->Count(bucket, u32(left)));
+    if (waiting < left) left = waiting;
   };
   if (bucket == VmemLoad) start(params->vmemBurstLeft, params->vmemBurst);
   if (bucket == DsLoad) start(params->dsBurstLeft, params->dsBurst);
@@ -358,16 +375,16 @@ SCSchedNode* SCBlockScheduler::PickBurst(bool fromLiveIn) {
   if (fromLiveIn || p.fixed || roomy) {
     if (vmemCanIssue) {
       if (!dsCanIssue && !smemCanIssue && lists.Empty(Alu)) return takeAndStart(VmemLoad);
-      const bool waitForMore = i32(lists.Count(VmemLoad)) < p.vmemBurst && nearby(VmemLoad);
+      const bool waitForMore = lists.HasFewerThan(VmemLoad, p.vmemBurst) && nearby(VmemLoad);
       if (!waitForMore && p.gapCount >= p.minGap) return takeAndStart(VmemLoad);
     }
     if (dsCanIssue) {
       if (!smemCanIssue && lists.Empty(Alu)) return takeAndStart(DsLoad);
-      const bool waitForMore = i32(lists.Count(DsLoad)) < p.dsBurst && nearby(DsLoad);
+      const bool waitForMore = lists.HasFewerThan(DsLoad, p.dsBurst) && nearby(DsLoad);
       if (!waitForMore) return takeAndStart(DsLoad);
     }
     if (smemCanIssue) {
-      const bool waitForMore = !lists.Empty(Alu) && i32(lists.Count(SmemLoad)) < p.smemBurst && nearby(SmemLoad);
+      const bool waitForMore = !lists.Empty(Alu) && lists.HasFewerThan(SmemLoad, p.smemBurst) && nearby(SmemLoad);
       if (!waitForMore) return takeAndStart(SmemLoad);
     }
     if (!lists.Empty(Alu)) {

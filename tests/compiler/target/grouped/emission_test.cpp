@@ -1771,12 +1771,13 @@ TEST(ClassicEmission, AClockReadMovesTheTimersHalvesInOneGroup) {
   }
 }
 
-// These encodings have no words for unordered-access writes and atomics, the global data share and the writes of
-// tessellation factors, lane counts, the channel-pair family or a jump through a table.
+// These encodings have no words for unordered-access writes and atomics, the global data share, the global wave
+// syncs (their control word would carry no operation, so the sync would be dropped), the writes of tessellation
+// factors, lane counts, the channel-pair family or a jump through a table.
 TEST(ClassicEmission, OperationsWithoutWordsFailAsUnsupported) {
-  for (IrOp op :
-       {IrOp::UavStore, IrOp::Uav474, IrOp::Uav388, IrOp::UavAtomic, IrOp::UavAtomicFMin, IrOp::GdsRead,
-        IrOp::TessFactorWrite, IrOp::GdsAtomicU32, IrOp::CountLanes, IrOp::CountLowerLanes, IrOp::TableJump}) {
+  for (IrOp op : {IrOp::UavStore, IrOp::Uav474, IrOp::Uav388, IrOp::UavAtomic, IrOp::UavAtomicFMin, IrOp::GdsRead,
+                  IrOp::TessFactorWrite, IrOp::GdsAtomicU32, IrOp::GwsSignal, IrOp::GwsWait, IrOp::GwsBarrier,
+                  IrOp::GwsInit, IrOp::CountLanes, IrOp::CountLowerLanes, IrOp::TableJump}) {
     Bench bench(6);
     SCInst* const r0 = bench.InRegister(0);
     bench.Op(op, 1, ChannelSet::Of(0u), {r0});

@@ -15,9 +15,7 @@ namespace qor::sc {
 
 namespace {
 
-constexpr ChannelMask kOnlyW = ChannelMask(ChannelSet::Of(kW));
 constexpr ChannelMask kOnlyX = ChannelMask(ChannelSet::Of(kX));
-constexpr ChannelMask kXyz = ChannelMask(ChannelSet::Of(kX, kY, kZ));
 
 // The opcodes that set the predicate, as runs of consecutive opcodes; they are never predicated themselves.
 constexpr IrOpRange kPredicateSetters[] = {
@@ -57,11 +55,11 @@ SCInst* SCClassicProgramBuilder::GetPredicateModeRegDef() {
   return predicateModeReg_;
 }
 
-// An instruction that writes `mask` of the predicate-mode register.
-SCInst* SCClassicProgramBuilder::PredicateModeInst(IrOp op, ChannelMask mask) {
+// An instruction that writes the predicate-mode register: its w, the one channel that every reader reads.
+SCInst* SCClassicProgramBuilder::PredicateModeInst(IrOp op) {
   SCInst* const inst = SCCreateInst(compiler_.Unit(), op);
   inst->SetDstReg(RegType::Temp, GetPredicateModeRegDef()->Operand(0).regNum);
-  inst->mask = mask;
+  inst->mask = ChannelMask(ChannelSet::Of(kW));
   return inst;
 }
 
@@ -72,7 +70,7 @@ void SCClassicProgramBuilder::ReadPredicateModeW(SCInst& inst, u32 k) {
 
 SCInst* SCClassicProgramBuilder::GetPredicateRestoreInst() {
   if (!predicateRestore_) {
-    predicateRestore_ = PredicateModeInst(IrOp::Op94, kOnlyW);
+    predicateRestore_ = PredicateModeInst(IrOp::Op94);
     ReadPredicateModeW(*predicateRestore_, 1);
   }
   return predicateRestore_;
@@ -177,8 +175,8 @@ void SCClassicProgramBuilder::BeginLoop(SCLoopHeaderBlock& header) {
     return;
   }
 
-  // Each lane's nesting, in w, is copied to x, y and z: lanes whose value is not zero stay off in the loop.
-  SCInst* const enter = PredicateModeInst(IrOp::Op43, kXyz);
+  // Each lane enters the loop with its nesting, in w: lanes whose value is not zero stay off in the loop.
+  SCInst* const enter = PredicateModeInst(IrOp::Op43);
   if (PredicationTop() != SCPredication::None) {
     ReadPredicateModeW(*enter, 1);
   } else {
@@ -192,7 +190,7 @@ void SCClassicProgramBuilder::BeginLoop(SCLoopHeaderBlock& header) {
   positions_.push_back(CfCount());
   PushPredication(SCPredication::ByModeRegister);
   if (header.predicatedExitCount > 0) {
-    SCInst* const again = PredicateModeInst(IrOp::Op43, kXyz);
+    SCInst* const again = PredicateModeInst(IrOp::Op43);
     ReadPredicateModeW(*again, 1);
     again->SetSrcLiteralF32(2, 0, 0, 0, 0);
     PushPredication(SCPredication::ByModeRegister);
@@ -226,7 +224,7 @@ void SCClassicProgramBuilder::EndLoop(SCLoopFooterBlock& footer) {
   }
 
   if (header.predicatedExitCount > 0) {
-    SCInst* const leave = PredicateModeInst(IrOp::Op92, kXyz);
+    SCInst* const leave = PredicateModeInst(IrOp::Op92);
     ReadPredicateModeW(*leave, 1);
     leave->SetSrcLiteralF32(2, 1, 1, 1, 1);
     leave->Set(InstFlag::GroupStart);
@@ -261,7 +259,7 @@ void SCClassicProgramBuilder::EndLoop(SCLoopFooterBlock& footer) {
 
   if (PredicationTop() != SCPredication::None) {
     ClearGroup();
-    SCInst* const outer = PredicateModeInst(IrOp::Op92, kXyz);
+    SCInst* const outer = PredicateModeInst(IrOp::Op92);
     ReadPredicateModeW(*outer, 1);
     outer->SetSrcLiteralF32(2, 1, 1, 1, 1);
     outer->Set(InstFlag::GroupStart);
@@ -292,7 +290,7 @@ void SCClassicProgramBuilder::EmitLoopExitWord(bool isContinue) {
 
 // In a predicate-mode loop a lane leaves by taking a nesting that keeps it off up to the loop's end.
 void SCClassicProgramBuilder::WritePredicateNesting(SCLoopJumpBlock& block, u32 nesting) {
-  SCInst* const move = PredicateModeInst(IrOp::Mov, kOnlyW);
+  SCInst* const move = PredicateModeInst(IrOp::Mov);
   move->SetSrcLiteralF32(1, float(nesting), float(nesting), float(nesting), float(nesting));
   move->Set(InstFlag::GroupStart);
   block.AppendInst(move);
@@ -424,7 +422,7 @@ void SCClassicProgramBuilder::EmitCallBlock(SCCallBlock& call) {
   } else {
     if (call.callee && call.callee->flags.Has(BlockFlag::PredicateMode)) {
       // The subroutine starts with every lane on.
-      SCInst* const clear = PredicateModeInst(IrOp::Mov, ChannelMask(ChannelSet::Of(kW)));
+      SCInst* const clear = PredicateModeInst(IrOp::Mov);
       clear->SetSrcLiteralF32(1, 0, 0, 0, 0);
       call.AppendInst(clear);
     }

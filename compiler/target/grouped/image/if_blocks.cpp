@@ -15,7 +15,6 @@ namespace {
 
 using enum IrOp;
 
-constexpr ChannelMask kOnlyW = ChannelMask(ChannelSet::Of(kW));
 constexpr ChannelMask kOnlyX = ChannelMask(ChannelSet::Of(kX));
 
 // The compares of one condition: the one that sets the predicate, the one that gives a value, the one that folds
@@ -106,7 +105,7 @@ SCInst* SCClassicProgramBuilder::BuildBranchCompare(SCInst& branch, SCBlock& hea
     branch.SetOpcode(IfTest);
     branch.Branch().condition = value->Is(IEq) || value->Is(INe) ? Condition::NonZero : Condition::FNe;
     branch.SetSrcDef(1, value);
-    SCInst* const combine = PredicateModeInst(compares.combine, kOnlyW);
+    SCInst* const combine = PredicateModeInst(compares.combine);
     if (PredicationTop() != SCPredication::None) {
       ReadPredicateModeW(*combine, 1);
     } else {
@@ -117,7 +116,7 @@ SCInst* SCClassicProgramBuilder::BuildBranchCompare(SCInst& branch, SCBlock& hea
     return combine;
   }
   if (predicateMode) {
-    SCInst* const combine = PredicateModeInst(compares.oneSourceCombine, kOnlyW);
+    SCInst* const combine = PredicateModeInst(compares.oneSourceCombine);
     if (PredicationTop() != SCPredication::None) {
       ReadPredicateModeW(*combine, 1);
     } else {
@@ -241,7 +240,7 @@ void SCClassicProgramBuilder::BeginElse(SCIfHeaderBlock& header) {
       SetPredicationTop(SCPredication::EmptyElse);
       return;
     }
-    SCInst* const flip = PredicateModeInst(Op91, ChannelMask(ChannelSet::Of(kX, kY, kZ)));
+    SCInst* const flip = PredicateModeInst(Op91);
     ReadPredicateModeW(*flip, 1);
     if (!HoistToBlockHead(*start, *flip)) {
       start->InsertAfter(start->BeginMarker(), flip);
@@ -372,7 +371,7 @@ void SCClassicProgramBuilder::EmitPredicateModeFooter(SCIfFooterBlock& footer) {
         ++levels;
       }
     }
-    SCInst* const lower = PredicateModeInst(Op92, kOnlyW);
+    SCInst* const lower = PredicateModeInst(Op92);
     ReadPredicateModeW(*lower, 1);
     lower->SetSrcLiteralF32(2, float(levels), float(levels), float(levels), float(levels));
     footer.InsertAfter(footer.BeginMarker(), lower);

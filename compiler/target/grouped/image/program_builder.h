@@ -359,7 +359,8 @@ class SCClassicProgramBuilder {
 
  private:
   bool VertexFeedsGeometry() const;
-  SCInst* PredicateModeInst(IrOp op, ChannelMask mask);
+  // An instruction that writes w of the predicate-mode register, the one channel that its readers read.
+  SCInst* PredicateModeInst(IrOp op);
   void ReadPredicateModeW(SCInst& inst, u32 k);
   SCInst* PredicateCompare(SCPredication state);
   void SelectAloneInClause(SCInst& inst);

@@ -114,6 +114,49 @@ TEST(FlowBlocks, LoopsNearTheTopOfTheStackGoToPredicateModeOrFail) {
   }
 }
 
+// Every instruction that writes the predicate-mode register writes its w, the one channel that its readers read: the
+// entry of a predicate-mode loop and its second entry for predicated exits, the exit from it and the restore of the
+// outer predicate, and the flip at an else arm of a predicate-mode if. They once wrote x, y and z, which nothing reads.
+TEST(FlowBlocks, EveryWriteOfThePredicateModeRegisterWritesItsW) {
+  FlowFixture f(6, {{SCClientStateWord::HardwareStackSize, 3}});
+  f.compiler->Options().Set(Option::PredicateIfs, false);
+  TestProgram& p = *f.program;
+  SCLoopHeaderBlock& outer = f.Loop();
+  SCLoopHeaderBlock& inner = f.Loop(true);
+  inner.predicatedExitCount = 1;
+  SCIfHeaderBlock& header = f.If(Condition::IEq);
+  header.flags.Set(BlockFlag::PredicateMode);
+  SCBlock* const otherwise = f.Unit().NewBlock();
+  otherwise->AppendInst(SCCreateInst(f.Unit(), Mov));
+  otherwise->AddEdge(header.footer);
+  header.elseBlock = otherwise;
+  ASSERT_EQ(f.Run([&] {
+    p.PushPredication(SCPredication::ByModeRegister);
+    p.BeginLoop(outer);
+    p.BeginLoop(inner);
+    p.EndLoop(*inner.footer);
+    p.BeginElse(header);
+  }),
+            SCError::None)
+      << f.compiler->LastFailure();
+  ASSERT_TRUE(inner.flags.Has(BlockFlag::PredicateMode));
+  const i32 modeRegister = p.GetPredicateModeRegDef()->Operand(0).regNum;
+  std::vector<const SCInst*> writes;
+  for (const SCInst* inst : p.selected) {
+    if (inst->Is(Op43, Op92)) writes.push_back(inst);
+  }
+  const SCInst* const flip = otherwise->BeginMarker()->Next();
+  ASSERT_TRUE(flip && flip->Is(Op91));
+  writes.push_back(flip);
+  // Two entries, the exit and the outer restore, and the flip.
+  ASSERT_EQ(writes.size(), 5u);
+  for (const SCInst* inst : writes) {
+    SCOPED_TRACE(testing::Message() << "opcode " << ToUnderlying(inst->Opcode()));
+    EXPECT_EQ(inst->Operand(0).regNum, modeRegister);
+    EXPECT_EQ(inst->WrittenChannels(), ChannelSet::Of(kW));
+  }
+}
+
 // A continue leaves for the loop's end when no lane of the trip is left, also in a loop that has no break. It once kept
 // address 0 there, and a wave whose lanes all continued ran the program again from its first word.
 TEST(FlowBlocks, AContinueOfALoopWithoutBreaksGoesToTheLoopsEnd) {

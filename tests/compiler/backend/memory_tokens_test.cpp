@@ -696,5 +696,44 @@ TEST_F(MemoryTokens, LdsLoadsReadTheLastWriteOfTheirBytesFromTheirBase) {
   }
 }
 
+// entry -> header <-> footer, header -> after: the entry writes a dword of LDS, and the footer reads it and then writes
+// LDS again, so the header joins the two states. A dword that the loop writes, or one whose base register the loop
+// computes, has no state of its own at the header: the load in the loop reads the header's joined state.
+TEST_F(MemoryTokens, AnLdsLoadInALoopReadsTheJoinedStateWhereTheLoopWritesOrComputesItsDword) {
+  enum class Shape { SameDword, BaseInTheLoop };
+  for (const Shape shape : {Shape::SameDword, Shape::BaseInTheLoop}) {
+    test::MachineIrFixture f;
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    SCMachineInst* const first = f.Input();
+    SCMachineInst* const other = f.Input();
+    SCMachineInst* const m0 = f.Input(MachineReg::NewM0());
+    SCMachineInst* const before = f.Input(MachineReg::Of(OperandKind::LdsToken));
+    constexpr MachineReg kLds = MachineReg::Of(OperandKind::LdsToken);
+    const auto write = [&](MachineBuilder& at, SCMachineInst* base, u32 offset, SCMachineInst* state) {
+      SCMachineInst* const inst = at.EmitTo(kLds, DsWriteB32, base, other, state, m0);
+      inst->Cast<SCMachineInstDs>().offset0 = offset;
+      return inst;
+    };
+    SCMachineInst* const entryWrite = write(f.b, first, 0, before);
+    const LoopBlocks loop = AddLoop(f);
+    SCMachineInst* const joined = MachineBuilder::AtEnd(loop.header).EmitTo(kLds, Phi, entryWrite, entryWrite);
+    MachineBuilder::AtEnd(loop.header).Emit(IfThBit1, f.b.EmitMask(VCmpU32, first, other))->SetKept();
+    MachineBuilder body = MachineBuilder::AtEnd(loop.footer);
+    SCMachineInst* const base = shape == Shape::BaseInTheLoop ? body.Emit(VXorB32, first, other) : first;
+    SCMachineInst* const load = body.Emit(DsReadB32, base, joined, m0);
+    body.Emit(BufferStoreDword, 0, 0, load, 0)->SetKept();
+    SCMachineInst* const loopWrite = write(body, base, shape == Shape::SameDword ? 0 : 16, joined);
+    joined->SetSrc(1, loopWrite->GetDst());
+    MachineBuilder after = MachineBuilder::AtEnd(loop.after);
+    after.Emit(BufferStoreDword, 0, 0, after.Emit(DsReadB32, first, joined, m0), 0)->SetKept();
+
+    SCMemTokenOpt(f.compiler).Run();
+    const SCMemToken lds{OperandKind::LdsToken, 0};
+    const SCMachineInst* const read = load->GetSrcDef(u32(FindSrcTokenIndex(load, lds)));
+    EXPECT_EQ(read, joined) << u32(shape) << "\n" << PrintMachineIr(f.cfg);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -286,6 +286,31 @@ TEST(InstScheduler, ScalarLoadsGoBeforeTheWriteOfVccThatTheBranchTests) {
   }
 }
 
+// Where the chip needs a wait state between a scalar write of M0 and a message that reads it, the encoder puts one in,
+// so the message issues two wait states after the write however soon it could go.
+TEST(InstScheduler, AMessageIssuesAWaitStateLaterAfterAWriteOfM0) {
+  for (const u32 generation : {14u, 15u}) {
+    SCOPED_TRACE(generation);
+    test::MachineIrFixture f(generation, SCStage::Geometry);
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    SCMachineInst* const m0 = f.b.EmitTo(kM0Reg, SMovB32, 1);
+    SCMachineInst* const message = f.b.EmitVoid(SSendmsg, m0);
+    message->Cast<SCMachineInstSopp>().message = MessageKind::GsEmit;
+    CreateUseCounts(f.cfg, f.compiler->PassArena());
+    SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
+    f.entry->passData = &scheduler;
+    scheduler.ResetLists();
+    scheduler.BuildGraph();
+    scheduler.ScheduleInOrder(false);
+    SCScheduleStats stats;
+    scheduler.Simulate(stats, true);
+    const u32 waitStates = generation >= 15 ? 2 : 1;
+    EXPECT_EQ(NodeOf(message)->issueCycle - NodeOf(m0)->issueCycle, wave_timing::WaitStateCycles(waitStates));
+    f.entry->passData = nullptr;
+  }
+}
+
 // The price of an order in cycles per wave: the balanced form deals the units' work of `w` waves into w bins, largest
 // first; the simple form charges each vector register over the budget as a spill and divides the stalls among waves.
 TEST(InstScheduler, TheCostSharesWorkAndStallsAmongTheWaves) {

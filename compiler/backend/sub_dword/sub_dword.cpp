@@ -439,26 +439,12 @@ class SCSubDwordPass {
         // The kept bytes come from the lanes that ran the host's instruction.
         if (ValueOf(host)->execEpoch != record.execEpoch) continue;
         const std::optional<u32> offset = FindRoom(record.usedBytes, ValueOf(host)->usedBytes, isByte);
-        if (!offset || (*offset != 0 && !ReadersSelectPart(value, isByte ? 1 : 2))) continue;
+        if (!offset) continue;
         hosts->EraseAt(i);
         return PlaceValue(host, value, *offset, isByte ? SelectKind::Byte : SelectKind::Half);
       }
     }
     partialHosts_.push_back(value);
-  }
-
-  // Every reader of the value can take it from above the low byte of a register, by a sub-dword select or by the
-  // selector of a v_perm_b32. A reader that would need the bits shifted down first costs an instruction more than
-  // the register that packing saves is worth.
-  static bool ReadersSelectPart(const SCMachineOperand* value, u32 size) {
-    for (const SCMachineInst* user : ValueOf(value)->users) {
-      for (u32 s = 0; s < user->GetNumSrcSlots(); ++s) {
-        if (user->GetSrc(s) != value) continue;
-        const bool rebases = user->Is(VPermB32) && s < 2 && PermSelectorOf(user) != kNoPermSelector;
-        if (!rebases && !CanSelectPart(user, s, std::min<u32>(size, user->GetSrcSlot(s).size))) return false;
-      }
-    }
-    return true;
   }
 
   // A byte goes to the first free byte, a half to a free half.

@@ -62,16 +62,35 @@ TEST(SubDwordPacking, FourBytesFillOneRegisterAndAFifthStartsAnother) {
   }
 }
 
-// The reader of the upper half would need it shifted down first, which costs more than the register saves.
-TEST(SubDwordPacking, LeavesAValueAloneWhoseReaderCannotSelectIt) {
-  SubDwordFixture f;
-  SCMachineInst* const first = f.Half(0);
-  SCMachineInst* const second = f.Half(1);
-  SCMachineInst* const sum = f.b.Emit(VMadF16, first, second, first);
-  f.Store(sum);
-  PackSubDwords(f.cfg);
-  EXPECT_FALSE(second->AsValu()->HasPartialDst());
-  EXPECT_EQ(sum->GetSrc(1), second->GetDst());
+// A reader that cannot select a part of a register gets it shifted down: the upper half by a shift, a byte in the
+// middle by a bit-field extract. Readers of the same part in a row share the extraction.
+TEST(SubDwordPacking, AReaderThatCannotSelectThePartGetsItShiftedDown) {
+  struct Case {
+    u32 part;
+    MachineOp extraction;
+    u32 shift;
+  };
+  for (const Case& c : {Case{1, VLshrrevB32, 16}, Case{3, VBfeU32, 8}}) {
+    SCOPED_TRACE(c.part);
+    SubDwordFixture f;
+    const bool isByte = c.extraction == VBfeU32;
+    const auto value = [&](u32 i) {
+      return isByte ? Part(f.b.Emit(VXorB32, f.input, f.Input()), 0, 1) : MachineSrc(f.Half(i));
+    };
+    const MachineSrc first = value(0), second = value(1);
+    std::array<SCMachineInst*, 2> readers{};
+    for (SCMachineInst*& reader : readers) reader = f.b.Emit(isByte ? VBfeU32 : VMadF16, first, second, first);
+    f.Store(f.b.Emit(VAddU32, readers[0], readers[1]));
+    ASSERT_TRUE(PackSubDwords(f.cfg));
+    ASSERT_EQ(VerifyMachineIr(f.cfg), "") << PrintMachineIr(f.cfg);
+
+    const SCMachineInstValu& placed = *second.slot.operand->def->AsValu();
+    EXPECT_EQ(placed.dstOffset, isByte ? 1 : 2) << PrintMachineIr(f.cfg);
+    const SCMachineInst* const extraction = readers[0]->GetSrcDef(1);
+    ASSERT_TRUE(extraction && extraction->Is(c.extraction)) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(extraction->GetSrc(isByte ? 1 : 0)->Imm32(), c.shift);
+    EXPECT_EQ(readers[1]->GetSrcDef(1), extraction);
+  }
 }
 
 // A value that a block of another chain reads, or that a phi reads, keeps its register.

@@ -286,6 +286,44 @@ TEST(InstScheduler, ScalarLoadsGoBeforeTheWriteOfVccThatTheBranchTests) {
   }
 }
 
+// One edge for each kind of dependence between two instructions of the block, however often the dependence is met.
+TEST(InstScheduler, ADependenceIsOneEdgeOfEachKind) {
+  test::MachineIrFixture f;
+  const MachineReg v1 = MachineReg::Vgpr(1, 4);
+  SCMachineInst* const earlier = MachineBuilder::AtEnd(f.NewBlock()).EmitTo(v1, VMovB32, 3);
+  SCMachineInst* const writer = f.b.EmitTo(v1, VMovB32, 1);
+  SCMachineInst* const overwriter = f.b.EmitTo(v1, VAddU32, v1, v1);
+  CreateUseCounts(f.cfg, f.compiler->PassArena());
+  SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
+  f.entry->passData = &scheduler;
+  scheduler.ResetLists();
+  scheduler.BuildGraph();
+  const SCSchedNode& from = *NodeOf(writer);
+  EXPECT_EQ(std::ranges::count(from.succs, SchedEdgeKind::Data, &SCSchedEdge::kind), 1);
+  EXPECT_TRUE(from.HasEdgeTo(*NodeOf(overwriter), SchedEdgeKind::Output));
+  EXPECT_EQ(from.succs.size(), 2u);
+  for (const SCSchedEdge& edge : NodeOf(overwriter)->preds) EXPECT_NE(&edge.node->inst, earlier);
+  f.entry->passData = nullptr;
+}
+
+// Export targets are not tracked; each read of a register between two writes is noted once.
+TEST(InstScheduler, TheRegisterTableKeepsEachReaderOnce) {
+  test::MachineIrFixture f;
+  SCSchedRegTable table(f.compiler->PassArena());
+  for (const OperandKind kind : {OperandKind::PositionExport, OperandKind::ColorExport, OperandKind::ParamExport}) {
+    EXPECT_EQ(table.Lookup(kind, 0), nullptr);
+  }
+  SCSchedRegEntry& entry = *table.Lookup(OperandKind::Vgpr, 7);
+  EXPECT_EQ(table.Lookup(OperandKind::Vgpr, 7), &entry);
+  SCMachineInst* const first = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 1);
+  SCMachineInst* const second = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 2);
+  for (SCMachineInst* const reader : {first, first, second}) entry.AddReader(reader);
+  EXPECT_THAT(entry.readers, testing::ElementsAre(first, second));
+  table.Reset();
+  EXPECT_TRUE(entry.readers.empty());
+  EXPECT_EQ(entry.lastWriter, nullptr);
+}
+
 // Where the chip needs a wait state between a scalar write of M0 and a message that reads it, the encoder puts one in,
 // so the message issues two wait states after the write however soon it could go.
 TEST(InstScheduler, AMessageIssuesAWaitStateLaterAfterAWriteOfM0) {

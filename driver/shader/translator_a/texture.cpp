@@ -196,7 +196,9 @@ void DxbcToIlTranslator::TranslateSampleOp() {
   }
   const u32 instEnd = Position();
   // Loads of indexing temporaries from the debug array go before the instruction, which they move.
-  instStart += (debugIndexLoads_ - loadsBefore) * kDebugIndexLoadTokens;
+  const u32 moved = (debugIndexLoads_ - loadsBefore) * kDebugIndexLoadTokens;
+  instStart += moved;
+  destinationStart += moved;
 
   if (resultTemp) {
     EmitPrecise();

@@ -917,7 +917,7 @@ TEST(LayeredTranslator, RecordsMoveWithTheLoadOfAnIndexingTemporary) {
   ASSERT_LE(site->offset + site->length, 4 * sampledTokens.size());
   EXPECT_EQ(il::InstToken(sampledTokens[site->offset / 4]).Op(), il::Opcode::Sample)
       << il::PrintProgram(sampled->Tokens());
-  EXPECT_EQ(il::OperandToken(sampledTokens[(site->offset + site->destinationOffset) / 4]).Type(), il::RegType::Temp);
+  EXPECT_EQ(site->destinationOffset, 4u) << "the destination follows the instruction token";
   EXPECT_EQ(sampledTokens[(site->offset + site->length) / 4], u32(il::Opcode::Mov)) << "the copy out of the result";
 }
 

@@ -91,6 +91,18 @@ TEST(OccupancyChoice, ASmallProgramAimsAtTheMostWaves) {
   EXPECT_GE(f.function->interface->schedVectorRegs, 4u);
 }
 
+// A relative move anywhere in the program keeps the budgets that the scheduler starts with: no occupancy is chosen and
+// the register allocator is given no limits.
+TEST(OccupancyChoice, ARelativeMoveAnywhereChoosesNone) {
+  Diamond f;
+  f.compiler->Options().Set(Option::ScheduleByLiveness);
+  SCMachineInst* const list = MachineBuilder::AtEnd(f.thenArm).Emit(Merge, f.x, f.x);
+  MachineBuilder::AtEnd(f.thenArm).Emit(VMovrelsB32, list, f.Input(MachineReg::NewSgpr()));
+  ScheduleInsts(f.compiler);
+  EXPECT_EQ(f.builder.vgprLimit, 0u);
+  EXPECT_EQ(f.builder.sgprLimit, 0u);
+}
+
 // A called function keeps the registers that its callers hold across the call: its trials count 20 scalar and 10 vector
 // registers more than its own values.
 TEST(OccupancyChoice, ACalledFunctionCountsTheRegistersOfItsCallers) {

@@ -286,6 +286,49 @@ TEST(InstScheduler, ScalarLoadsGoBeforeTheWriteOfVccThatTheBranchTests) {
   }
 }
 
+// The first and the last block of a vertex shader are scheduled with their neighbours: what the first computes moves
+// down into its successor, ahead of the successor's own code, and what the last computes moves up into its
+// predecessor; the entry's inputs stay.
+TEST(InstScheduler, TheEndsOfAVertexShaderJoinTheirNeighbours) {
+  test::MachineIrFixture f(14, SCStage::Vertex);
+  SCShaderResultBuilder results(f.compiler);
+  f.compiler->shader.builder = &results;
+  SCMachineBlock* const body = f.NewBlock();
+  f.entry->RemoveEdge(f.exit);
+  f.entry->AddEdge(body);
+  body->AddEdge(f.exit);
+  SCMachineInst* const input = f.Input();
+  SCMachineInst* const first = f.b.Emit(VAddU32, input, 1);
+  SCMachineInst* const second = f.b.Emit(VAddU32, first, 2);
+  MachineBuilder inBody = MachineBuilder::AtEnd(body);
+  SCMachineInst* const own = inBody.Emit(VAddU32, second, 3);
+  SCMachineInst* const last = MachineBuilder::AtEnd(f.exit).Emit(VAddU32, own, 4);
+  last->SetKept();
+  ScheduleInsts(f.compiler);
+  EXPECT_EQ(input->Block(), f.entry);
+  std::vector<const SCMachineInst*> inBodyOrder;
+  for (const SCMachineInst* inst : body->Insts()) inBodyOrder.push_back(inst);
+  EXPECT_THAT(inBodyOrder, testing::ElementsAre(first, second, own, last));
+}
+
+// A merge that only gathers parts goes down to just before its first reader, wherever the schedule put it; one that
+// builds a wide value from parts that feed nothing else, for several readers, stays in the schedule's place.
+TEST(InstScheduler, AMergeOfPartsGoesDownToItsFirstReader) {
+  test::MachineIrFixture f;
+  SCShaderResultBuilder results(f.compiler);
+  f.compiler->shader.builder = &results;
+  SCMachineInst* const input = f.Input();
+  SCMachineInst* const low = f.b.Emit(VAddU32, input, 1);
+  SCMachineInst* const high = f.b.Emit(VAddU32, input, 2);
+  SCMachineInst* const pair = f.b.Emit(Merge, low, high);
+  SCMachineInst* work = input;
+  for (u32 i = 0; i < 6; ++i) work = f.b.Emit(VMulLoU32, work, work);
+  SCMachineInst* const reader = f.b.Emit(VAddU32, Lo(pair), work);
+  f.b.Emit(VAddU32, Hi(pair), reader)->SetKept();
+  ScheduleInsts(f.compiler);
+  EXPECT_EQ(pair->Next(), reader) << PrintMachineIr(f.cfg);
+}
+
 // One edge for each kind of dependence between two instructions of the block, however often the dependence is met.
 TEST(InstScheduler, ADependenceIsOneEdgeOfEachKind) {
   test::MachineIrFixture f;

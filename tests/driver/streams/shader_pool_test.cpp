@@ -207,7 +207,9 @@ TEST_F(ShaderTest, EachLookupTracesAMissAHitOrWhyItPassesTheTable) {
 
   ShaderCreateDesc desc{.dxbc = kPixelProgram};
   ShaderObject* shared = manager.FindOrCreateShader(desc, StageCode::Pixel);
+  ASSERT_NE(shared, nullptr);
   EXPECT_EQ(desc.cacheKey, key);
+  EXPECT_EQ(shared->Translation(), nullptr) << "the settings do not ask for the layered road's shaders compiled";
   EXPECT_EQ(manager.FindOrCreateShader(desc, StageCode::Pixel), shared);
   EXPECT_EQ(traced(), (Events{{kMiss, Fields(pixel, key)}, {kHit, Fields(pixel, key, 1u)}}));
 

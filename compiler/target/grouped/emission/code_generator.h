@@ -288,6 +288,10 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void VisitShareRead(SCInst& inst);
   void VisitShareWrite(SCInst& inst);
   void VisitMemoryWrite(SCInst& inst);
+  // The control codes of reads and writes of scratch, "P" or "G" memory, and the array size their words name.
+  u32 MemoryReadCodeOf(RegType type) const;
+  u32 MemoryWriteCodeOf(RegType type) const;
+  u32 MemoryArraySizeOf(RegType type) const;
   // A store of declared registers into their array: the first register's value and the literal of its element.
   std::pair<i32, u32> DeclaredGroupSource(const SCInst& inst);
   void VisitWaitInst(SCInst& inst);

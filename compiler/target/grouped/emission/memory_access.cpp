@@ -86,16 +86,16 @@ void SCCodeGeneratorClassic::VisitMemoryRead(SCInst& inst) {
   const RegType type = memory ? memory->DstType() : inst.Operand(1).regType;
   const i32 symbol = memory ? memory->Dst().regNum : inst.Operand(1).regNum;
   const bool scratch = IsScratchMemory(type);
-  if (!scratch && type != RegType::Global) {
+  if (!scratch && type != RegType::Global && type != RegType::P) {
     compiler_.Fail(SCError::Unsupported, "a memory read of a kind the earlier generations' emitter lacks");
   }
   // The open clause closes under its own kind, before the read's word.
   CloseClause();
   SCWord word = 0;
   fields_.Set(word, WordField::CfBarrier, 1);
-  fields_.Set(word, WordField::CfCode, HwOpcodeOf(scratch ? IrOp::LoadArray : IrOp::Op172));
+  fields_.Set(word, WordField::CfCode, MemoryReadCodeOf(type));
   const u32 base = MemoryBase(type, symbol) + inst.Memory().offset;
-  SetExtent(word, WordField::MemArraySize, scratch ? symbolAreaSize_ - 1 : 0);
+  SetExtent(word, WordField::MemArraySize, MemoryArraySizeOf(type));
   const MemoryAddress address = AddressOf(compiler_, inst);
   fields_.Set(word, WordField::MemIndexReg, address.reg);
   fields_.Set(word, WordField::MemWriteType,
@@ -121,13 +121,10 @@ void SCCodeGeneratorClassic::VisitMemoryReadFetch(SCInst& inst) {
   MemoryFetchKind kind = MemoryFetchKind::Scratch;
   u32 arraySize = 0;
   if (IsScratchMemory(type)) {
-    arraySize = symbolAreaSize_ - 1;
+    arraySize = MemoryArraySizeOf(type);
   } else if (type == RegType::P) {
-    if (!unit_.classic.pArraySize) {
-      compiler_.Fail(SCError::Unsupported, "a memory read of \"P\" memory, whose array no record of the unit sizes");
-    }
     kind = MemoryFetchKind::P;
-    arraySize = *unit_.classic.pArraySize;
+    arraySize = MemoryArraySizeOf(type);
   } else if (type == RegType::Global) {
     kind = MemoryFetchKind::Global;
   } else {
@@ -182,9 +179,7 @@ void SCCodeGeneratorClassic::VisitMemoryReadFetch(SCInst& inst) {
 void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   // The store names its memory as its destination.
   const RegType type = inst.DstType();
-  // No record of the unit gives the size of the "P" memory's array.
-  if (type == RegType::P) compiler_.Fail(SCError::Unsupported, "a memory write to \"P\" memory on these generations");
-  if (type != RegType::Array && type != RegType::Global) return;
+  if (type != RegType::Array && type != RegType::Global && type != RegType::P) return;
   if (clauseKind != ClauseKind::None) CloseClause();
   const MemoryPayload& memory = inst.Memory();
   if (memory.waitsForMemory) EmitWaitWord();
@@ -199,14 +194,14 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
     fields_.Set(word, WordField::MemAcknowledged, u32(acknowledged));
   };
   const bool scratch = type == RegType::Array;
-  fields_.Set(word, WordField::CfCode, HwOpcodeOf(scratch ? IrOp::StoreArray : IrOp::Op172));
+  fields_.Set(word, WordField::CfCode, MemoryWriteCodeOf(type));
   const u32 offset = MemoryBase(type, inst.Dst().regNum) + memory.offset;
-  SetExtent(word, WordField::MemArraySize, scratch ? symbolAreaSize_ - 1 : 0);
+  SetExtent(word, WordField::MemArraySize, MemoryArraySizeOf(type));
   if (scratch) {
     const u32 symbol = u32(std::max(inst.Dst().regNum, 0));
     scratchSlotCount_ = std::max(scratchSlotCount_, unit_.SumSymbolSizes(symbol + 1) + memory.offset);
   }
-  if (!scratch && compiler_.IsOptionEnabled(Option::SetVpmForScatter)) {
+  if (type == RegType::Global && compiler_.IsOptionEnabled(Option::SetVpmForScatter)) {
     fields_.Set(word, WordField::MemBit22, 1);
     fields_.Set(word, WordField::MemBit30, 0);
   }
@@ -246,6 +241,26 @@ void SCCodeGeneratorClassic::VisitMemoryWrite(SCInst& inst) {
   fields_.Set(word, WordField::MemElemSize, ElementSizeOf(inst));
   AppendCf(word);
   if (memory.guarded) EmitWriteGuardWords();
+}
+
+u32 SCCodeGeneratorClassic::MemoryReadCodeOf(RegType type) const {
+  if (type == RegType::P) return u32(grouped::CfCode::MemoryP);
+  return HwOpcodeOf(IsScratchMemory(type) ? IrOp::LoadArray : IrOp::Op172);
+}
+
+u32 SCCodeGeneratorClassic::MemoryWriteCodeOf(RegType type) const {
+  if (type == RegType::P) return u32(grouped::CfCode::MemoryP);
+  return HwOpcodeOf(type == RegType::Array ? IrOp::StoreArray : IrOp::Op172);
+}
+
+// Scratch words reach the whole area, "P" words the array that the unit's record sizes, and "G" words any address.
+u32 SCCodeGeneratorClassic::MemoryArraySizeOf(RegType type) const {
+  if (IsScratchMemory(type)) return symbolAreaSize_ - 1;
+  if (type != RegType::P) return 0;
+  if (!unit_.classic.pArraySize) {
+    compiler_.Fail(SCError::Unsupported, "an access to \"P\" memory, whose array no record of the unit sizes");
+  }
+  return *unit_.classic.pArraySize;
 }
 
 // Source 1 is the literal element of the first register, the declarations follow, one register after another, and

@@ -879,10 +879,13 @@ TEST(ClassicEmission, SpillCodeReadsAndWritesItsSlotAfterTheArrays) {
 
 // Every field of a memory word decodes back to the access that it encodes. Its element size is the unit that its
 // index counts, in dwords less one: elements of four dwords for an array and for a view reached by element, single
-// dwords for a view reached by dword (the address of a view of other elements, or a raw one, counts its dwords).
+// dwords for a view reached by dword (the address of a view of other elements, or a raw one, counts its dwords). A
+// word of "P" memory names the array that the unit's record sizes.
 TEST(ClassicEmission, MemoryWordsDecodeFieldByFieldToTheirAccesses) {
   constexpr u32 kByElement = 3, kByDword = 0;
   constexpr u32 kArrayDwords = 4;
+  // The size of the "P" memory's array, as a declaration would give it.
+  constexpr u32 kPArraySize = 9;
   constexpr i32 kValueReg = 5, kAddressReg = 2, kLoadedReg = 4;
   const ChannelSet xy = ChannelSet::Of(kX, kY);
   struct Case {
@@ -910,6 +913,9 @@ TEST(ClassicEmission, MemoryWordsDecodeFieldByFieldToTheirAccesses) {
        kByDword},
       {"a view load by dword", IrOp::LoadArray, RegType::Global, true, false, kAllChannels, MemoryG, kReadAtLiteral,
        kByDword},
+      {"a \"P\" store", IrOp::StoreArray, RegType::P, false, false, xy, MemoryP, kWriteAtLiteral, kByElement},
+      {"a \"P\" load at a register", IrOp::LoadArray, RegType::P, false, true, kAllChannels, MemoryP, kReadAtRegister,
+       kByElement},
   };
   for (const u32 generation : {1u, 6u}) {
     for (const Case& c : cases) {
@@ -917,6 +923,7 @@ TEST(ClassicEmission, MemoryWordsDecodeFieldByFieldToTheirAccesses) {
       Bench bench(generation);
       SCInst* const array = bench.unit->DeclareArray(0, 0);
       bench.unit->SetSymbolSize(array, kArrayDwords);
+      bench.unit->classic.pArraySize = kPArraySize;
       bench.generator->Begin();
       SCInst* const value = bench.InRegister(kValueReg);
       SCInst* const address = c.addressInRegister ? bench.InRegister(kAddressReg) : nullptr;
@@ -951,7 +958,9 @@ TEST(ClassicEmission, MemoryWordsDecodeFieldByFieldToTheirAccesses) {
       EXPECT_EQ(word.valueReg, u32(isStore ? kValueReg : kLoadedReg));
       EXPECT_EQ(word.componentMask, c.channels.Bits());
       EXPECT_EQ(word.elementSize, c.elementSize);
-      EXPECT_EQ(word.arraySize, c.memory == RegType::Array ? kArrayDwords - 1 : 0u);
+      EXPECT_EQ(word.arraySize, c.memory == RegType::Array ? kArrayDwords - 1
+                                : c.memory == RegType::P   ? kPArraySize
+                                                           : 0u);
       EXPECT_EQ(word.burst, 0u);
     }
   }
@@ -1784,13 +1793,22 @@ TEST(ClassicEmission, OperationsWithoutWordsFailAsUnsupported) {
     EXPECT_EQ(bench.Emit(), SCError::Unsupported) << ToUnderlying(op) << ": " << bench.compiler->LastFailure();
     EXPECT_TRUE(bench.generator->Cf().empty());
   }
-  // A store to "P" memory, whose array no record of the unit sizes.
-  Bench bench(6);
-  SCInst* const r0 = bench.InRegister(0);
-  SCInst* const store = bench.Op(IrOp::StoreArray, 0, kAllChannels, {r0, r0});
-  store->SetDstReg(RegType::P, 0);
-  EXPECT_EQ(bench.Emit(), SCError::Unsupported);
-  EXPECT_TRUE(bench.generator->Cf().empty());
+  // A store to, and a read of, "P" memory, whose array no record of the unit sizes.
+  for (const bool store : {true, false}) {
+    Bench bench(6);
+    SCInst* const r0 = bench.InRegister(0);
+    SCInst* const access = bench.Op(store ? IrOp::StoreArray : IrOp::LoadArray, 0, kAllChannels, {});
+    if (store) {
+      access->SetDstReg(RegType::P, 0);
+      access->SetSrcDef(1, r0);
+    } else {
+      access->SetOperandReg(1, RegType::P, 0);
+    }
+    access->SetSrcLiteralInt(2, 0, 0, 0, 0);
+    EXPECT_EQ(bench.Emit(), SCError::Unsupported);
+    EXPECT_NE(bench.compiler->LastFailure().find("\"P\" memory"), std::string::npos) << bench.compiler->LastFailure();
+    EXPECT_TRUE(bench.generator->Cf().empty());
+  }
 }
 
 // An operation of three sources that has no code fails by its name, whichever form its word would take.

@@ -329,6 +329,35 @@ TEST(InstScheduler, AMergeOfPartsGoesDownToItsFirstReader) {
   EXPECT_EQ(pair->Next(), reader) << PrintMachineIr(f.cfg);
 }
 
+// A fence waits for the store that it orders as long as a vector memory access takes, unless it orders only what the
+// group sees and the group is one wave, which sees its own accesses in order.
+TEST(InstScheduler, AFenceWaitsForAStoreThatOtherWavesMaySee) {
+  for (const bool groupScope : {false, true}) {
+    for (const u32 threads : {64u, 128u}) {
+      SCOPED_TRACE(testing::Message() << groupScope << " " << threads);
+      test::MachineIrFixture f;
+      SCShaderResultBuilder results(f.compiler);
+      f.compiler->shader.builder = &results;
+      results.compute.groupSize = {threads, 1, 1};
+      SCMachineInst* const descriptor = f.Input(MachineReg::NewSgpr(16));
+      SCMachineInst* const store = f.b.Emit(BufferStoreDword, 0, 0, f.Input(), descriptor);
+      store->SetDst(0, OperandKind::UavToken, 0, 4);
+      SCMachineInst* const fence = f.b.EmitVoid(Fence, MachineReg::Of(OperandKind::UavToken));
+      fence->Cast<SCMachineInstFence>().groupScope = groupScope;
+      CreateUseCounts(f.cfg, f.compiler->PassArena());
+      SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
+      f.entry->passData = &scheduler;
+      scheduler.ResetLists();
+      scheduler.BuildGraph();
+      const auto edge = std::ranges::find(NodeOf(store)->succs, NodeOf(fence), &SCSchedEdge::node);
+      ASSERT_NE(edge, NodeOf(store)->succs.end());
+      const bool waits = !groupScope || threads > 64;
+      EXPECT_EQ(edge->latency >= wave_timing::VectorMemoryLatency(1), waits) << edge->latency;
+      f.entry->passData = nullptr;
+    }
+  }
+}
+
 // One edge for each kind of dependence between two instructions of the block, however often the dependence is met.
 TEST(InstScheduler, ADependenceIsOneEdgeOfEachKind) {
   test::MachineIrFixture f;

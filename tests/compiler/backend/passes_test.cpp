@@ -804,6 +804,31 @@ TEST_F(BackEnd, ScalarArgumentsAreAlignedAndCopiesKeepThem) {
   EXPECT_EQ(copy.returnValues[0]->object, copy.argumentArea->children[0]);
 }
 
+// A vector argument takes the first free run of its size wherever it starts; with no run free it keeps its register and
+// the assignment says that it failed.
+TEST_F(BackEnd, AVectorArgumentTakesTheFirstFreeRunOrFails) {
+  SCFunctionInterface& interface = *cfg.NewFunctionInterface();
+  SCMachineInst* const inputs = b.EmitTo(MachineReg::NewVgpr(12), InitArgs);
+  SCArgLocation& argument = *cfg.Arena().New<SCArgLocation>();
+  interface.arguments.push_back(&argument);
+  for (const bool isFull : {false, true}) {
+    SCOPED_TRACE(isFull);
+    argument = {.kind = ArgLocationKind::Unassigned, .reg = 5};
+    SCBitVector forArguments(cfg.Arena(), 8), forResults(cfg.Arena(), 8);
+    if (isFull) {
+      forArguments.SetRange(0, 8);
+    } else {
+      forArguments.Set(0);
+      forArguments.Set(2);
+    }
+    EXPECT_EQ(interface.AssignArgRegisters(*function, ArgLocationKind::Vector, forArguments, forResults), !isFull);
+    EXPECT_EQ(argument.reg, isFull ? 5u : 3u);
+    EXPECT_EQ(argument.kind, isFull ? ArgLocationKind::Unassigned : ArgLocationKind::Vector);
+    EXPECT_EQ(argument.size, isFull ? 0u : 12u);
+  }
+  EXPECT_EQ(inputs->GetDst()->Dwords(), 3u);
+}
+
 // Only a vertex shader of generation 14 or 15 that the client asks for as a subroutine, and that feeds neither a hull
 // nor a geometry shader, takes the form.
 TEST(VertexSubroutine, IsTakenOnlyWhereTheClientAsksAndTheGenerationHasIt) {

@@ -43,6 +43,13 @@ const ClassicGenerationTraits& TraitsOf(u32 generation) {
   return generation >= kFirstGroupedGeneration ? kGenerations5To6 : kGenerations1To4;
 }
 
+u32 FeatureFlagsOf(u32 generation) {
+  using Target = SCTargetClassic;
+  if (generation >= 4) return Target::kFeatureFlags | Target::kFeatureBit2 | Target::kFeatureBit4;
+  if (generation >= 2) return Target::kFeatureFlags | Target::kFeatureBit3;
+  return Target::kFeatureFlags;
+}
+
 // The mode in which a QORIL Literal register is one of the compiler's own.
 constexpr u32 kOwnLiteralMode = 1;
 
@@ -85,7 +92,10 @@ bool RefusesFolding(IrOp op) { return TargetInfoOf(op).flags.HasAny(kNoFoldFlags
 // ---- The target
 
 SCTargetClassic::SCTargetClassic(SCCompiler& compiler)
-    : compiler_(compiler), traits_(TraitsOf(compiler.Generation())), model_(compiler, groupSettings_) {
+    : featureFlags(FeatureFlagsOf(compiler.Generation())),
+      compiler_(compiler),
+      traits_(TraitsOf(compiler.Generation())),
+      model_(compiler, groupSettings_) {
   InstallOpcodeFlagTable();
 }
 

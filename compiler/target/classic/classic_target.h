@@ -232,7 +232,8 @@ class SCTargetClassic final : public SCTargetBase {
   static constexpr i32 kFirstPixelInputRegister = 0;
   static constexpr u32 kFeatureBit2 = 0x4;  // Of featureFlags: with kFeatureBit3 clear, outputs take Op190.
   static constexpr u32 kFeatureBit3 = 0x8;  // And the output operation in the trans slot takes slot x as well.
-  static constexpr u32 kFeatureChannelReloads = 0x10;  // Spill code reloads only the channel that a read wants.
+  // Spill code reloads only the channel that a read wants, and an array load may take its address from a literal.
+  static constexpr u32 kFeatureBit4 = 0x10;
   static constexpr u32 kComputeLocalFlag = 65536;  // Of the unit's compute state: sets the descriptor's second flag.
   static constexpr u32 kAccessWindows = 2;
   // Of the sample-information buffer: the element past those of the resources that holds the rasterizer's pattern.
@@ -491,7 +492,7 @@ class SCTargetClassic final : public SCTargetBase {
   static constexpr u32 GetOpcodeTableSize() { return kNumIrOps; }
   // Whether the live members of the group that starts at `first` can issue together.
   bool IsGroupLegal(SCInst* first);
-  bool ReloadsPerChannel() const { return (featureFlags & kFeatureChannelReloads) != 0; }
+  bool ReloadsPerChannel() const { return (featureFlags & kFeatureBit4) != 0; }
 
   // ---- The hardware shader descriptor, once the code is made.
   void FillStageDescriptor(SCClassicStageResult& result);
@@ -547,7 +548,7 @@ class SCTargetClassic final : public SCTargetBase {
 
   SCClassicStageState state;
   SCWaveGranules granules;
-  u32 featureFlags = kFeatureFlags;  // The compiler's choice of target may add bits.
+  u32 featureFlags;  // kFeatureFlags and the bits of the generation.
 
  private:
   void MarkMemoryAccesses(SCShaderUnit& unit);

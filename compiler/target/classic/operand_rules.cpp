@@ -7,9 +7,6 @@
 namespace qor::sc {
 namespace {
 
-// Feature bit 4 lets an array load take its address from a literal.
-constexpr u32 kFeatureLiteralArrayAddress = 0x10;
-
 constexpr std::array<float, 7> kFloatConstants = {-1.0f, -0.5f, 0.5f, 0.0f, 1.0f, 2.0f, 4.0f};
 constexpr std::array<float, 2> kFlagConstants = {0.0f, 1.0f};
 
@@ -53,7 +50,7 @@ bool SCTargetClassic::IsOperandKindAllowed(const SCInst* inst, u32 k, const SCIn
 // Without the feature, an array load takes only the channel of a literal address that the literal defines.
 bool SCTargetClassic::IsOperandFoldable(const SCInst* inst) const {
   if (!inst->Is(IrOp::LoadArray) || HasFeatureP()) return true;
-  if (!(featureFlags & kFeatureLiteralArrayAddress)) return false;
+  if (!(featureFlags & kFeatureBit4)) return false;
   const SCInst* const address = inst->GetSrcDef(2);
   const i32 channel = inst->GetSwizzle(2).UniformSelector();
   return address && channel >= 0 && address->IsDeclChannelSet(u32(channel));

@@ -62,6 +62,29 @@ TEST(ClassicTarget, GenerationAnswers) {
   }
 }
 
+// The compiler adds feature bits by generation: 8 on generations 2 and 3, 4 and 16 from generation 4 on.
+TEST(ClassicTarget, FeatureBitsByGeneration) {
+  struct Row {
+    u32 generation;
+    u32 features;
+    IrOp outputOpcode;
+    bool transOutputTakesX, reloadsPerChannel;
+  };
+  const Row rows[] = {
+      {1, 0x03, IrOp::Op189, false, false}, {2, 0x0B, IrOp::Op189, true, false}, {3, 0x0B, IrOp::Op189, true, false},
+      {4, 0x17, IrOp::Op190, false, true},  {5, 0x17, IrOp::Op190, false, true}, {6, 0x17, IrOp::Op190, false, true},
+  };
+  for (const Row& row : rows) {
+    ClassicCompile compile(row.generation);
+    const SCTargetClassic& target = compile.Target();
+    SCOPED_TRACE(row.generation);
+    EXPECT_EQ(target.featureFlags, row.features);
+    EXPECT_EQ(target.GetOutputOpcode(), row.outputOpcode);
+    EXPECT_EQ(target.GroupSettings().transOutputTakesX, row.transOutputTakesX);
+    EXPECT_EQ(target.ReloadsPerChannel(), row.reloadsPerChannel);
+  }
+}
+
 TEST(ClassicTarget, NoTargetOutsideTheEarlierGenerations) {
   TestCompiler compiler(14);
   EXPECT_EQ(compiler->Try([&] { compiler->ClassicTarget(); }), SCError::UnsupportedGeneration);

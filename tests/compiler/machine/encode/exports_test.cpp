@@ -133,5 +133,28 @@ TEST_P(Exports, TheLastPositionIsDone) {
   EXPECT_TRUE(!wave.exports[0].done && wave.exports[1].done && !wave.exports[2].done);
 }
 
+// Each target has a number of its own: one past the last of its kind fails the compile rather than take the number of
+// another.
+TEST_P(Exports, ATargetPastTheLastOfItsKindFails) {
+  struct Case {
+    OperandKind kind;
+    i32 target;
+    std::optional<u32> number;
+  };
+  for (const Case& c : {Case{OperandKind::ParamExport, 31, 63}, Case{OperandKind::ParamExport, 33, std::nullopt},
+                        Case{OperandKind::PositionExport, 3, 15}, Case{OperandKind::PositionExport, 4, std::nullopt}}) {
+    SCOPED_TRACE(c.target);
+    MachineProgram p(GetParam(), SCStage::Vertex);
+    EmitExport(p, c.kind, c.target, {1, 2, 3, 4});
+    if (!c.number) {
+      EXPECT_EQ(p.TryEncode(), SCError::NoEncoding);
+      continue;
+    }
+    const gpu::Wave& wave = RunWith(p, kFloats);
+    ASSERT_EQ(wave.exports.size(), 1u);
+    EXPECT_EQ(wave.exports[0].target, *c.number);
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

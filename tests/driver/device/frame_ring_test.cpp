@@ -60,5 +60,22 @@ TEST_F(FrameRing, WithoutALatencyNothingWaits) {
   for (int frame = 0; frame < 4; ++frame) EXPECT_LT(Present(), kTimeout) << frame;
 }
 
+// Zero frames back names the oldest entry of the ring, the one that the next present overwrites; one back the newest.
+TEST_F(FrameRing, ARecentFrameIsCountedBackFromTheNextEntry) {
+  Start(3);
+  for (int frame = 0; frame < 3; ++frame) EXPECT_LT(Present(), kTimeout) << frame;
+  const auto waitFor = [&](u32 framesBack) {
+    const Clock::time_point start = Clock::now();
+    driver.Core().WaitForRecentFrame(framesBack);
+    return Clock::now() - start;
+  };
+  EXPECT_GE(waitFor(0), kTimeout);
+  EXPECT_TRUE(driver.kernel.CompleteOneSubmission());
+  EXPECT_LT(waitFor(0), kTimeout) << "the oldest frame is done";
+  EXPECT_LT(waitFor(3), kTimeout) << "three back is the oldest too";
+  EXPECT_GE(waitFor(2), kTimeout) << "the second frame is still on the GPU";
+  EXPECT_GE(waitFor(1), kTimeout);
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -1,4 +1,5 @@
 // The core device's services that rest on its streams: the state tracker, display synchronisation and the trim.
+#include <chrono>
 #include <cstring>
 
 #include "driver/device/state_tracker.h"
@@ -107,6 +108,75 @@ TEST(DisplaySync, JoinsEveryMemberOnceAndLeavesWithTheDevice) {
   EXPECT_TRUE(displayState & ToUnderlying(DisplayStateFlag::DisplaySync));
   bench.device.reset();
   EXPECT_EQ(displayState, 0u);
+  bench.kernel.SetEscapeHandler({});
+}
+
+// A counter that the switch-on could not read stays invalid until the kernel reports one ready, which is then taken
+// and acknowledged to every member.
+TEST(DisplaySync, ACounterThatCouldNotBeReadStaysInvalidUntilTheKernelHasOneReady) {
+  StreamBench bench;
+  bool counterFails = true;
+  u32 acknowledgements = 0;
+  bench.kernel.SetEscapeHandler([&](EscapeCode code, std::span<std::byte> payload) {
+    const auto word = [&](u32 offset) -> u32& { return reinterpret_cast<u32&>(payload[offset]); };
+    switch (code == EscapeCode::DisplayCommand ? word(136) : 0) {
+      case 0x110001: word(176) = 2; break;
+      case 0x110055: acknowledgements += word(160) == 8; break;
+      case 0x110058:
+        if (counterFails) return HResult::Fail;
+        word(164) = 1;
+        word(172) = 5;
+        break;
+    }
+    return HResult::Ok;
+  });
+  bench.Caps().caps.Set(AdapterCap::DisplayEscapes);
+  bench.Open();
+  CoreDevice& core = *bench.device;
+  ASSERT_EQ(core.SetDisplaySyncEnabled(true), HResult::Ok);
+  EXPECT_EQ(core.DisplayGroup().QueryCounter(), DisplaySync::kInvalidCounter);
+  EXPECT_EQ(acknowledgements, 0u);
+  counterFails = false;
+  EXPECT_EQ(core.DisplayGroup().QueryCounter(), 5u);
+  EXPECT_EQ(acknowledgements, 2u) << "one to each member";
+  bench.device.reset();
+  bench.kernel.SetEscapeHandler({});
+}
+
+// While the group is synchronised, a present waits for the frame three presents back, whatever the frame latency asks,
+// and a suspension lets the next present go on without a wait.
+TEST(DisplaySync, PacesPresentsByTheFrameAboutToBeOverwrittenAndSkipsOneWaitAfterASuspend) {
+  using Clock = std::chrono::steady_clock;
+  constexpr u32 kTimeoutMs = 40;
+  constexpr auto kTimeout = std::chrono::milliseconds(kTimeoutMs);
+  StreamBench bench;
+  bench.kernel.SetEscapeHandler([&](EscapeCode code, std::span<std::byte> payload) {
+    const auto word = [&](u32 offset) -> u32& { return reinterpret_cast<u32&>(payload[offset]); };
+    if (code == EscapeCode::DisplayCommand && word(136) == 0x110001) word(176) = 1;
+    return HResult::Ok;
+  });
+  bench.Caps().caps.Set(AdapterCap::DisplayEscapes);
+  bench.Settings().frameLatency = 1;
+  bench.Settings().frameWaitTimeoutMs = kTimeoutMs;
+  bench.Open();
+  CoreDevice& core = *bench.device;
+  ASSERT_EQ(core.SetDisplaySyncEnabled(true), HResult::Ok);
+  bench.kernel.HoldCompletion(true);
+  const auto present = [&] {
+    (void)core.MainStream().FlushAlways(FlushReason::Present);
+    const Clock::time_point start = Clock::now();
+    core.AdvanceFrameRing();
+    return Clock::now() - start;
+  };
+  for (int frame = 0; frame < 3; ++frame) EXPECT_LT(present(), kTimeout) << "frame " << frame << " overwrites nothing";
+  EXPECT_GE(present(), kTimeout) << "the first frame is still on the GPU";
+  core.SuspendDisplaySync();
+  EXPECT_LT(present(), kTimeout) << "suspended";
+  EXPECT_GE(present(), kTimeout) << "the suspension skips one wait only";
+  bench.kernel.HoldCompletion(false);
+  while (bench.kernel.CompleteOneSubmission()) {
+  }
+  bench.device.reset();
   bench.kernel.SetEscapeHandler({});
 }
 

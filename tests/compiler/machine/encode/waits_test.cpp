@@ -1,6 +1,7 @@
 // Wait counts and wait states. The software GPU stops when one is missing; these also check that none is needless.
 #include <random>
 
+#include "compiler/machine/encode/hazards.h"
 #include "compiler/machine/ir/source_positions.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 
@@ -188,6 +189,30 @@ TEST(WaitStates, WorkaroundsAddThemOnlyWhereAsked) {
       c.emit(p.b);
       EXPECT_EQ(ImmediatesOf(p, "s_nop"), isOn ? c.nops : std::vector<u32>{});
     }
+  }
+}
+
+// A write stays in its window for the window's depth in issued instructions, and goes along a branch to its target;
+// a window of depth 0 holds nothing.
+TEST(WaitStates, AWriteIsWaitedForUntilItsWindowPasses) {
+  for (const bool isOn : {false, true}) {
+    SCOPED_TRACE(isOn);
+    MachineProgram p(14);
+    if (isOn) p.compiler->Options().Set(Option::ReadLaneScalarLoadWorkaround);
+    SCMachineBlock* const target = p.NewBlock();
+    SCHazardTracker hazards(p.cfg);
+    hazards.EnterBlock(p.entry);
+    hazards.Record(HazardWindow::LaneSgpr, 8, 2);
+    EXPECT_EQ(hazards.Needed(HazardWindow::LaneSgpr, 9), isOn ? 4u : 0u);
+    EXPECT_EQ(hazards.Needed(HazardWindow::LaneSgpr, 10), 0u);
+    hazards.Advance();
+    hazards.Advance();
+    EXPECT_EQ(hazards.Needed(HazardWindow::LaneSgpr, 8), isOn ? 2u : 0u);
+    hazards.TakeBranch(target);
+    hazards.EndPath();
+    EXPECT_EQ(hazards.Needed(HazardWindow::LaneSgpr, 8), 0u);
+    hazards.EnterBlock(target);
+    EXPECT_EQ(hazards.Needed(HazardWindow::LaneSgpr, 8), isOn ? 1u : 0u);
   }
 }
 

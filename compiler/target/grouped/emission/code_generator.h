@@ -151,9 +151,10 @@ struct SCClassicCodeStats {
   u32 skippedGroupCount = 0;
   bool textureFlag = false;  // some fetch of the stage asks for the target's texture flag
   u32 constBufferMask = 0;
-  u32 usedResourceMask = 0;  // Bit (view mod 32) of each view read at its slot.
-  u32 viewReadMask = 0;      // Bit (view mod 32) of each view that a UavLoad reads.
-  i32 highestResource = -1;  // The highest buffer or texture read by number.
+  u32 recordedLiteralDeclarations = 0;  // Declarations whose literal values went to the result.
+  u32 usedResourceMask = 0;             // Bit (view mod 32) of each view read at its slot.
+  u32 viewReadMask = 0;                 // Bit (view mod 32) of each view that a UavLoad reads.
+  i32 highestResource = -1;             // The highest buffer or texture read by number.
   // Exports.
   u32 paramExportCount = 0;
   i32 firstColorExport = -1;  // Eight times the control word of the first colour export.

@@ -155,6 +155,7 @@ void SCCodeGeneratorClassic::EmitDeclaration(SCInst& inst) {
   if (inst.Has(OpTrait::InputDeclaration)) compiler_.ClassicTarget().RecordExportSemantics(inst);
   if (RecordsItsLiterals(inst)) {
     RecordInstLiterals(compiler_.Result().usage, inst);
+    ++stats_.recordedLiteralDeclarations;
     RecordConstantUse(compiler_.Result().usage, inst);
   }
   if (!inst.Is(IrOp::ConstantData)) return;

@@ -390,6 +390,7 @@ TEST(ClassicEmission, DeclaredConstantValuesGoToTheResult) {
     EXPECT_EQ(floatLiterals[0].values[0], FloatBits(1.5f));
     EXPECT_EQ(floatLiterals[0].values[2], FloatBits(-2.0f));
     EXPECT_EQ(usage.floatComponents.count, 0u) << "the group carries the literal's values";
+    EXPECT_EQ(bench.generator->Stats().recordedLiteralDeclarations, 1u);
   }
 }
 

@@ -62,6 +62,8 @@ struct SCValueKey {
   u64 hash = 0;                   // ComputeHash() of the finished key, which the tables look up by.
 
   u64 ComputeHash() const;
+  // Keys of instructions without sources never match, so the tables do not hold them.
+  bool CanMatch() const { return !ordered.empty(); }
   bool Matches(const SCValueKey& other) const;
 };
 

@@ -119,15 +119,21 @@ void CollectAttributes(const SCMachineInst& inst, AttributeWriter& out) {
 
 }  // namespace
 
+// Every field that Matches compares, so that keys that differ only in a modifier, a size or a class field do not
+// share a probe sequence.
 u64 SCValueKey::ComputeHash() const {
   u64 hash = HashCombine(HashCombine(ToUnderlying(opcode), ToUnderlying(dstKind)), u64(dstSize) << 16 | dstIndex);
-  for (const SCSrcEntry& entry : ordered) hash = HashCombine(hash, u64(u32(entry.number)) << 16 | entry.offset);
+  for (const SCSrcEntry& entry : ordered) {
+    // Sizes stay below 2^12, so the modifiers take the bits above them.
+    const u64 modifiers = u64(entry.abs) | u64(entry.neg) << 1 | u64(entry.narrowed) << 2 | u64(entry.partial) << 3;
+    hash = HashCombine(hash, (u64(u32(entry.number)) << 32 | u64(entry.offset) << 16 | entry.size) ^ modifiers << 12);
+  }
+  for (const u64 word : attributes) hash = HashCombine(hash, word);
   return hash;
 }
 
 bool SCValueKey::Matches(const SCValueKey& other) const {
-  // Keys of instructions without sources never match.
-  if (ordered.empty() || ordered.size() != other.ordered.size()) return false;
+  if (!CanMatch() || ordered.size() != other.ordered.size()) return false;
   return opcode == other.opcode && dstKind == other.dstKind && dstSize == other.dstSize && dstIndex == other.dstIndex &&
          std::ranges::equal(ordered, other.ordered) && std::ranges::equal(attributes, other.attributes);
 }
@@ -224,7 +230,7 @@ SCValueKey* SCPeepholeCombiner::BuildDstKey(SCMachineInst* inst, u32 index) {
 }
 
 SCValueKey* SCPeepholeCombiner::LookupValue(SCValueKey* key, bool insert) {
-  if (SCValueKey* const* found = current_->Find(key)) {
+  if (SCValueKey* const* found = key->CanMatch() ? current_->Find(key) : nullptr) {
     SCValueKey* const entry = *found;
     if (entry->inst != key->inst && entry->inst->GetNumDsts() == key->inst->GetNumDsts() &&
         !(key->inst->IsPhi() && entry->inst->Block() != key->inst->Block())) {
@@ -271,14 +277,14 @@ void SCPeepholeCombiner::AssignNewValue(SCValueKey* key) {
     const SCMachineOperand* const src = inst->GetSrc(0);
     if (!src->IsImmediate() && !(src->def && src->def->GetDst(0) == src)) {
       key->number = NewValueNumber();
-      current_->Insert(key);
+      if (key->CanMatch()) current_->Insert(key);
     } else {
       key->number = key->srcs[0].number;
     }
     return;
   }
   key->number = NewValueNumber();
-  current_->Insert(key);
+  if (key->CanMatch()) current_->Insert(key);
 }
 
 bool SCPeepholeCombiner::RecordDstValue(SCValueKey* key) {

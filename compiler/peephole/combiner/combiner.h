@@ -59,9 +59,12 @@ struct SCValueKey {
   std::span<const u64> attributes;
   SCMachineOperand* dst = nullptr;
   SCMachineInst* inst = nullptr;  // Whose destination `dst` was when the key was made.
+  u64 fixedHash = 0;              // ComputeFixedHash(): the part that the rounds of a cycle keep.
   u64 hash = 0;                   // ComputeHash() of the finished key, which the tables look up by.
+  u32 cycle = 0;                  // The cycle whose optimistic rounds made the key; 0 for the valid table.
 
-  u64 ComputeHash() const;
+  u64 ComputeFixedHash() const;  // Of the opcode, the destination and the attributes.
+  u64 ComputeHash() const;       // Of the fixed hash and the sources.
   // Keys of instructions without sources never match, so the tables do not hold them.
   bool CanMatch() const { return !ordered.empty(); }
   bool Matches(const SCValueKey& other) const;
@@ -140,8 +143,8 @@ const SCForwardRecord* ForwardRecordOf(const SCMachineOperand* operand);
 void ForwardAndRemove(SCMachineOperand* dst, SCMachineOperand* target, u32 offset, u32 size, SrcExtension extension,
                       SCArena& arena);
 
-// Lets each source read what the forward records of its operand lead to.
-void ForwardSources(SCMachineInst* inst);
+// Lets each source read what the forward records of its operand lead to. True if one now reads another operand.
+bool ForwardSources(SCMachineInst* inst);
 
 // Every source of every instruction of the graph.
 void ForwardAllSources(const SCCfg& cfg);
@@ -202,7 +205,10 @@ class SCPeepholeCombiner {
   SCValueNumber NewValueNumber() { return ++nextValue_; }
   // The optimistic rounds of the cycle being numbered hand out the numbers above `start`, which nothing in the valid
   // table reads.
-  void SetCycleStart(SCValueNumber start) { cycleStart_ = start; }
+  void SetCycleStart(SCValueNumber start) {
+    cycleStart_ = start;
+    ++cycle_;
+  }
 
   // Whether the value number of the last destination changed.
   bool VisitInst(SCMachineInst* inst);
@@ -231,8 +237,12 @@ class SCPeepholeCombiner {
   void RemoveDominatedDuplicates();
 
  private:
+  SCValueKey* MakeDstKey(SCMachineInst* inst, u32 index, bool sourcesChanged);
   SCValueKey* BuildDstKey(SCMachineInst* inst, u32 index);
+  SCValueKey* RenumberDstKey(SCMachineInst* inst, const SCValueKey& previous);
   SCSrcEntry BuildSrcEntry(const SCMachineInst* inst, u32 index);
+  SCValueNumber NumberOfRead(const SCMachineInst* inst, const SCMachineOperand& operand);
+  void OrderSources(SCValueKey& key, std::span<SCSrcEntry> srcs, const SCMachineOpcodeInfo& info);
   SCValueNumber NumberConstant(u64 value, u32 type, u32 size);
   SCValueKey* LookupValue(SCValueKey* key, bool insert);
   void AssignNewValue(SCValueKey* key);
@@ -294,6 +304,7 @@ class SCPeepholeCombiner {
   SCValueNumber nextValue_ = kFirstInstValue;
   SCValueNumber nextConstant_ = kFirstConstantValue;
   SCValueNumber cycleStart_ = std::numeric_limits<SCValueNumber>::max();
+  u32 cycle_ = 0;  // Counts the cycles numbered optimistically.
   SCCodeMotion* codeMotion_;
   SCOpcodeEvaluator* evaluator_;
 };

@@ -45,8 +45,9 @@ void ForwardAndRemove(SCMachineOperand* dst, SCMachineOperand* target, u32 offse
   if (!target->IsImmediate()) AnnotationOf(target)->forward->isTarget = true;
 }
 
-void ForwardSources(SCMachineInst* inst) {
+bool ForwardSources(SCMachineInst* inst) {
   SCMachineInstValu* const valu = inst->AsValu();
+  bool changed = false;
   for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
     const SCMachineSrcSlot slot = inst->GetSrcSlot(i);
     if (!slot.operand || slot.operand->IsCopiedPerSlot() || slot.operand->kind == OperandKind::FunctionRef) continue;
@@ -73,6 +74,7 @@ void ForwardSources(SCMachineInst* inst) {
     }
     if (current == slot.operand) continue;
 
+    changed = true;
     if (!current->IsImmediate()) {
       inst->SetSrcPart(i, current, offset, size);
       if (valu && i < SCMachineInstValu::kNumModifiedSrcs) valu->UpdateSrcWidthMask(i, extension);
@@ -89,6 +91,7 @@ void ForwardSources(SCMachineInst* inst) {
       inst->FoldImmediateSourceModifiers(i);
     }
   }
+  return changed;
 }
 
 void ForwardAllSources(const SCCfg& cfg) {

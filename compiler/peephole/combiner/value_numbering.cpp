@@ -117,18 +117,29 @@ void CollectAttributes(const SCMachineInst& inst, AttributeWriter& out) {
   }
 }
 
+// A source whose number comes from what defines it: immediates and block references are constants.
+bool IsReadOperand(const SCMachineOperand* operand) {
+  return operand && operand->kind != OperandKind::FunctionRef && operand->kind != OperandKind::BlockRef &&
+         !operand->IsImmediate();
+}
+
 }  // namespace
+
+u64 SCValueKey::ComputeFixedHash() const {
+  u64 hash = HashCombine(HashCombine(ToUnderlying(opcode), ToUnderlying(dstKind)), u64(dstSize) << 16 | dstIndex);
+  for (const u64 word : attributes) hash = HashCombine(hash, word);
+  return hash;
+}
 
 // Every field that Matches compares, so that keys that differ only in a modifier, a size or a class field do not
 // share a probe sequence.
 u64 SCValueKey::ComputeHash() const {
-  u64 hash = HashCombine(HashCombine(ToUnderlying(opcode), ToUnderlying(dstKind)), u64(dstSize) << 16 | dstIndex);
+  u64 hash = fixedHash;
   for (const SCSrcEntry& entry : ordered) {
     // Sizes stay below 2^12, so the modifiers take the bits above them.
     const u64 modifiers = u64(entry.abs) | u64(entry.neg) << 1 | u64(entry.narrowed) << 2 | u64(entry.partial) << 3;
     hash = HashCombine(hash, (u64(u32(entry.number)) << 32 | u64(entry.offset) << 16 | entry.size) ^ modifiers << 12);
   }
-  for (const u64 word : attributes) hash = HashCombine(hash, word);
   return hash;
 }
 
@@ -160,6 +171,17 @@ SCValueNumber SCPeepholeCombiner::NumberConstant(u64 value, u32 type, u32 size) 
   return *number;
 }
 
+SCValueNumber SCPeepholeCombiner::NumberOfRead(const SCMachineInst* inst, const SCMachineOperand& operand) {
+  if (operand.def && operand.def->Is(Call, InitArgs)) return NewValueNumber();  // Values from outside never match.
+  if (const SCOperandAnnotation* annotation = AnnotationOf(&operand); annotation && annotation->key) {
+    return annotation->key->number;
+  }
+  if (inst->Is(Callrtn)) return NewValueNumber();
+  // An operand that no instruction defines holds what the hardware put there, which may change from read to read.
+  if (!operand.def) return NewValueNumber();
+  return operand.def->IsLinked() ? kPendingValue : kRemovedDefValue;
+}
+
 SCSrcEntry SCPeepholeCombiner::BuildSrcEntry(const SCMachineInst* inst, u32 index) {
   const SCMachineSrcSlot slot = inst->GetSrcSlot(index);
   SCSrcEntry entry;
@@ -169,17 +191,8 @@ SCSrcEntry SCPeepholeCombiner::BuildSrcEntry(const SCMachineInst* inst, u32 inde
     entry.number = NumberConstant(operand.reg, kObjectConstantType, kObjectConstantSize);
   } else if (operand.IsImmediate()) {
     entry.number = NumberConstant(operand.value, ToUnderlying(inst->Info().srcType), slot.size);
-  } else if (operand.def && operand.def->Is(Call, InitArgs)) {
-    entry.number = NewValueNumber();  // Values from outside never match.
-  } else if (const SCOperandAnnotation* annotation = AnnotationOf(&operand); annotation && annotation->key) {
-    entry.number = annotation->key->number;
-  } else if (inst->Is(Callrtn)) {
-    entry.number = NewValueNumber();
-  } else if (!operand.def) {
-    // An operand that no instruction defines holds what the hardware put there, which may change from read to read.
-    entry.number = NewValueNumber();
   } else {
-    entry.number = operand.def->IsLinked() ? kPendingValue : kRemovedDefValue;
+    entry.number = NumberOfRead(inst, operand);
   }
   entry.size = slot.size;
   entry.offset = slot.offset;
@@ -201,23 +214,7 @@ SCValueKey* SCPeepholeCombiner::BuildDstKey(SCMachineInst* inst, u32 index) {
   const u32 count = CountKeySrcs(inst);
   std::span<SCSrcEntry> srcs(arena_.AllocUncleared<SCSrcEntry>(count), count);
   for (u32 j = 0; j < count; ++j) new (&srcs[j]) SCSrcEntry(BuildSrcEntry(inst, j));
-  key->srcs = key->ordered = srcs;
-
-  const SCMachineOpcodeInfo& info = inst->Info();
-  if (count >= 2 && count < 4) {
-    const auto byNumber = [](const SCSrcEntry& a, const SCSrcEntry& b) { return a.number < b.number; };
-    if (info.Has(MachineOpTrait::Commutative) && srcs[0].number > srcs[1].number) {
-      std::span<SCSrcEntry> ordered = arena_.NewSpan<SCSrcEntry>(count);
-      std::ranges::copy(srcs, ordered.begin());
-      std::swap(ordered[0], ordered[1]);
-      key->ordered = ordered;
-    } else if (info.Has(MachineOpTrait::Symmetric3) && !std::ranges::is_sorted(srcs, byNumber)) {
-      std::span<SCSrcEntry> ordered = arena_.NewSpan<SCSrcEntry>(count);
-      std::ranges::copy(srcs, ordered.begin());
-      std::ranges::stable_sort(ordered, byNumber);
-      key->ordered = ordered;
-    }
-  }
+  OrderSources(*key, srcs, inst->Info());
   key->opcode = inst->Opcode();
   key->dstKind = inst->GetDstKind(index);
   key->dstSize = key->dst ? key->dst->size : 0;
@@ -225,6 +222,56 @@ SCValueKey* SCPeepholeCombiner::BuildDstKey(SCMachineInst* inst, u32 index) {
   AttributeWriter attributes;
   CollectAttributes(*inst, attributes);
   key->attributes = attributes.Copy(arena_);
+  key->fixedHash = key->ComputeFixedHash();
+  key->hash = key->ComputeHash();
+  key->cycle = IsOptimisticMode() ? cycle_ : 0;
+  return key;
+}
+
+void SCPeepholeCombiner::OrderSources(SCValueKey& key, std::span<SCSrcEntry> srcs, const SCMachineOpcodeInfo& info) {
+  key.srcs = key.ordered = srcs;
+  const u32 count = srcs.size();
+  if (count < 2 || count >= 4) return;
+  const auto byNumber = [](const SCSrcEntry& a, const SCSrcEntry& b) { return a.number < b.number; };
+  const auto copy = [&] {
+    const std::span<SCSrcEntry> ordered(arena_.AllocUncleared<SCSrcEntry>(count), count);
+    std::ranges::uninitialized_copy(srcs, ordered);
+    key.ordered = ordered;
+    return ordered;
+  };
+  if (info.Has(MachineOpTrait::Commutative) && srcs[0].number > srcs[1].number) {
+    const std::span<SCSrcEntry> ordered = copy();
+    std::swap(ordered[0], ordered[1]);
+  } else if (info.Has(MachineOpTrait::Symmetric3) && !std::ranges::is_sorted(srcs, byNumber)) {
+    std::ranges::stable_sort(copy(), byNumber);
+  }
+}
+
+// Between the optimistic rounds of a cycle nothing rewrites an instruction, so unless forwarding gave it other
+// sources its key differs from the last round's only in the numbers that its sources read.
+SCValueKey* SCPeepholeCombiner::MakeDstKey(SCMachineInst* inst, u32 index, bool sourcesChanged) {
+  const SCOperandAnnotation* const annotation = AnnotationOf(inst->GetDst(index));
+  const SCValueKey* const previous = annotation ? annotation->key : nullptr;
+  if (sourcesChanged || !IsOptimisticMode() || !previous || previous->cycle != cycle_ || previous->inst != inst ||
+      previous->dstIndex != index) {
+    return BuildDstKey(inst, index);
+  }
+  return RenumberDstKey(inst, *previous);
+}
+
+SCValueKey* SCPeepholeCombiner::RenumberDstKey(SCMachineInst* inst, const SCValueKey& previous) {
+  SCValueKey* const key = new (arena_.AllocUncleared<SCValueKey>(1)) SCValueKey(previous);
+  const u32 count = previous.srcs.size();
+  std::span<SCSrcEntry> srcs(arena_.AllocUncleared<SCSrcEntry>(count), count);
+  for (u32 j = 0; j < count; ++j) {
+    SCSrcEntry entry = previous.srcs[j];
+    if (const SCMachineOperand* const operand = inst->GetSrc(j); IsReadOperand(operand)) {
+      entry.number = NumberOfRead(inst, *operand);
+    }
+    new (&srcs[j]) SCSrcEntry(entry);
+  }
+  OrderSources(*key, srcs, inst->Info());
+  key->number = kNoValue;
   key->hash = key->ComputeHash();
   return key;
 }
@@ -297,14 +344,14 @@ bool SCPeepholeCombiner::RecordDstValue(SCValueKey* key) {
 
 bool SCPeepholeCombiner::VisitInst(SCMachineInst* inst) {
   if (!inst->IsLinked()) return false;
-  ForwardSources(inst);
+  const bool forwarded = ForwardSources(inst);
   TryRewrites(inst);
   if (!inst->IsLinked()) return true;
 
   bool changed = false;
   for (u32 i = 0; i < inst->GetNumDsts(); ++i) {
     if (!inst->GetDst(i)) continue;
-    SCValueKey* const key = BuildDstKey(inst, i);
+    SCValueKey* const key = MakeDstKey(inst, i, forwarded);
     if (IsValidMode()) {
       LookupValue(key, true);
     } else if (!LookupValue(key, false)) {

@@ -87,7 +87,9 @@ bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner) 
     if (inst->IsKill() && !info.placement) info.placement = inst->Block();
     return false;
   }
-  if (MustKeepInst(inst) && !inst->IsPhi()) {
+  // Until forwarding gives the instruction other sources, this stays the answer.
+  const bool mustKeep = MustKeepInst(inst);
+  if (mustKeep && !inst->IsPhi()) {
     ForwardSources(inst);
     return false;
   }
@@ -101,7 +103,7 @@ bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner) 
     SCValueKey* const representative = *found;
     SCMachineInst* const earlier = representative->inst;
     const bool blocked = (inst->IsKept() && !IsBufferStoreWithToken(inst)) || inst->Has(MachineInstFlag::Needed) ||
-                         (MustKeepInst(inst) && !(inst->IsPhi() && earlier->Block() == inst->Block()));
+                         (mustKeep && !(inst->IsPhi() && earlier->Block() == inst->Block()));
     if (earlier != inst && earlier->IsLinked() && earlier->GetDst(0) == representative->dst && !blocked &&
         MayReplace(earlier, inst) && MergeInto(earlier, inst, combiner)) {
       return true;
@@ -115,8 +117,8 @@ bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner) 
       values_.Insert(key);
     }
   }
-  ForwardSources(inst);
-  if (!info.placement && !MustKeepInst(inst)) ScheduleEarly(inst);
+  const bool forwarded = ForwardSources(inst);
+  if (!info.placement && !(forwarded ? MustKeepInst(inst) : mustKeep)) ScheduleEarly(inst);
   return false;
 }
 

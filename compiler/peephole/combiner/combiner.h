@@ -130,13 +130,20 @@ struct SCBlockAnnotation {
 
 // --- Annotations and forwarding ---
 
-SCOperandAnnotation* AnnotationOf(const SCMachineOperand* operand);
-SCInstAnnotation* AnnotationOf(const SCMachineInst* inst);
+inline SCOperandAnnotation* AnnotationOf(const SCMachineOperand* operand) {
+  return operand ? static_cast<SCOperandAnnotation*>(operand->passData) : nullptr;
+}
+inline SCInstAnnotation* AnnotationOf(const SCMachineInst* inst) {
+  return static_cast<SCInstAnnotation*>(inst->passData);
+}
 bool IsBlockExecutable(const SCMachineBlock* block);
 
 // Makes `record` the operand's forward record, giving the operand an annotation first if it has none.
 void SetForwardRecord(SCMachineOperand* operand, SCForwardRecord* record, SCArena& arena);
-const SCForwardRecord* ForwardRecordOf(const SCMachineOperand* operand);
+inline const SCForwardRecord* ForwardRecordOf(const SCMachineOperand* operand) {
+  const SCOperandAnnotation* const annotation = AnnotationOf(operand);
+  return annotation ? annotation->forward : nullptr;
+}
 
 // Gives the destination, and a target that is no immediate, an empty record when they have none, then forwards the
 // destination to the target's bytes and takes the destination's instruction out of its block.

@@ -4,12 +4,6 @@
 
 namespace qor::sc {
 
-SCOperandAnnotation* AnnotationOf(const SCMachineOperand* operand) {
-  return operand ? static_cast<SCOperandAnnotation*>(operand->passData) : nullptr;
-}
-
-SCInstAnnotation* AnnotationOf(const SCMachineInst* inst) { return static_cast<SCInstAnnotation*>(inst->passData); }
-
 bool IsBlockExecutable(const SCMachineBlock* block) {
   const auto* annotation = static_cast<const SCBlockAnnotation*>(block->passData);
   return annotation && annotation->executable;
@@ -18,11 +12,6 @@ bool IsBlockExecutable(const SCMachineBlock* block) {
 void SetForwardRecord(SCMachineOperand* operand, SCForwardRecord* record, SCArena& arena) {
   if (!operand->passData) operand->passData = arena.New<SCOperandAnnotation>();
   AnnotationOf(operand)->forward = record;
-}
-
-const SCForwardRecord* ForwardRecordOf(const SCMachineOperand* operand) {
-  const SCOperandAnnotation* const annotation = AnnotationOf(operand);
-  return annotation ? annotation->forward : nullptr;
 }
 
 void ForwardAndRemove(SCMachineOperand* dst, SCMachineOperand* target, u32 offset, u32 size, SrcExtension extension,

@@ -222,6 +222,44 @@ TEST_P(CopyShader, StreamsOutTheVerticesThatFit) {
   EXPECT_EQ(p.compiler.result.geometry.copyShader.outputs.count, 0u);
 }
 
+// Components that follow each other in the register and in the buffer go out in one store, whichever declarations
+// name them; x and z alone do not follow each other.
+TEST_P(CopyShader, StreamsOutFollowingComponentsInOneStore) {
+  struct Case {
+    std::vector<SCStreamOutDeclaration> declarations;
+    std::vector<std::string> stores;
+    std::vector<u32> buffer;
+  };
+  const auto value = [](u32 reg, u32 channel) { return GeometryProgram::ValueOf(reg, channel); };
+  const Case cases[] = {
+      {{{3, 0, 0, 0b0011}, {3, 2, 0, 0b0100}},
+       {"tbuffer_store_format_xyz"},
+       {value(3, 0), value(3, 1), value(3, 2), 0}},
+      {{{3, 0, 0, 0b0101}}, {"tbuffer_store_format_x", "tbuffer_store_format_x"}, {value(3, 0), value(3, 2), 0, 0}},
+  };
+  for (const Case& c : cases) {
+    GeometryProgram p(GetParam());
+    p.builder.AddIoSlot(Output(Usage::Position, 0, 0));
+    p.builder.AddIoSlot(Output(Usage::Generic, 0, 3));
+    p.compiler.chip.flags.Set(SCChipFlag::StreamOutput);
+    p.compiler.chip.streamOut.declarationCount = u32(c.declarations.size());
+    std::ranges::copy(c.declarations, p.compiler.chip.streamOut.declarations.begin());
+
+    p.RunCopyShader(1 << 16);
+    const SCProgramResult& program = p.compiler.result.geometry.copyProgram;
+    std::vector<std::string> stores;
+    for (std::span<const u32> words(static_cast<const u32*>(program.code), program.codeSize / 4); !words.empty();) {
+      const gpu::Instruction inst = gpu::Decode(p.bench.machine.generation, words);
+      if (const std::string text = gpu::ToText(inst); text.starts_with("tbuffer_store")) {
+        stores.push_back(text.substr(0, text.find(' ')));
+      }
+      words = words.subspan(inst.dwords);
+    }
+    EXPECT_EQ(stores, c.stores);
+    EXPECT_EQ(p.bench.Download(p.streamOutBuffer + 4 * (2 + p.kStreamOutStride), 4), c.buffer);
+  }
+}
+
 TEST(CopyShaderUserData, MustHaveTheRingTable) {
   GeometryProgram p(14);
   p.userData[0].type = SCUserDataType::UavTable;

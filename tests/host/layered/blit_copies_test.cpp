@@ -722,5 +722,63 @@ TEST_P(UploadEngines, CopyStagedRowsAsAByteModelHoldsThem) {
 
 QOR_ON_EACH_CHIP(UploadEngines);
 
+// Before the adapter reads its settings: a staging buffer of the main stream smaller than one row of the texture below.
+struct SmallStaging {
+  SmallStaging() { SetSetting(&SettingsBlock::graphicsStagingBytes, "65536"); }
+  ~SmallStaging() { platform::testing::ClearRegistry(); }
+};
+
+// Rows longer than the whole staging buffer are cut into columns, each staged and copied to its place in the row.
+TEST(StagedUploads, RowsLongerThanTheStagingBufferArriveInColumns) {
+  SmallStaging settings;
+  Kernel kernel{DefaultChipProfile()};
+  DriverLibrary library{DllMain, OpenAdapter12};
+  Adapter adapter{library, kernel};
+  LayeredDevice device{adapter};
+  CoreDevice& core = device.Device().Core();
+  ASSERT_EQ(core.CopyHelper().Buffer(EngineType::Main)->Size(), 65536u);
+  constexpr u32 kWidth = 8192, kHeight = 3, kElementBytes = 16, kRowBytes = kWidth * kElementBytes;
+  MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
+  ResourceCreateRequest request{};
+  request.mipSizes = &size;
+  request.dimension = ResourceDimension::Texture2D;
+  request.format = DxgiFormat::R32G32B32A32Float;
+  request.usage = ToUnderlying(ResourceUsage::Default);
+  request.bindFlags = BindFlag::ShaderResource;
+  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  Resource* resource = device.Call<LayerOp::CreateResource>({&request});
+  ASSERT_NE(resource, nullptr);
+  Subresource& subresource = resource->SubresourceAt(0);
+
+  std::mt19937 random(5);
+  std::vector<std::byte> model(u64(kRowBytes) * kHeight);
+  for (std::byte& b : model) b = std::byte(random() & 0xFF);
+  subresource.Upload({0, 0, 0, kWidth, kHeight, 1}, model.data(), kRowBytes, u32(model.size()), false, 0);
+  // A box that starts inside a row and ends before its end.
+  const ddi::Box box{5, 1, 0, 8000, 3, 1};
+  const u32 boxBytes = (box.right - box.left) * kElementBytes;
+  std::vector<std::byte> data(u64(boxBytes) * (box.bottom - box.top));
+  for (std::byte& b : data) b = std::byte(random() & 0xFF);
+  for (u32 y = box.top; y < box.bottom; ++y) {
+    std::memcpy(&model[u64(y) * kRowBytes + box.left * kElementBytes], &data[u64(y - box.top) * boxBytes], boxBytes);
+  }
+  subresource.Upload(box, data.data(), boxBytes, u32(data.size()), false, 0);
+  core.MainStream().Flush(FlushReason::Application);
+
+  Mapping mapping;
+  resource->MapSubresource(0, MapType::Read, 0, mapping);
+  ASSERT_NE(mapping.data, nullptr);
+  for (u32 y = 0; y < kHeight; ++y) {
+    EXPECT_EQ(std::memcmp(static_cast<const std::byte*>(mapping.data) + u64(y) * mapping.rowPitch,
+                          &model[u64(y) * kRowBytes], kRowBytes),
+              0)
+        << "row " << y;
+  }
+  resource->UnmapSubresource(0);
+  device.Call<LayerOp::DestroyResource>({resource});
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+  EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
+}
+
 }  // namespace
 }  // namespace qor::host

@@ -6,6 +6,8 @@
 
 #include "driver/device/blit_record.h"
 #include "driver/device/copy_helper.h"
+#include "driver/device/core_device.h"
+#include "driver/device/resource.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
@@ -118,6 +120,90 @@ TEST_F(StagingBuffers, RemapOnlyWhatExists) {
   EXPECT_EQ(buffer.Remap(), HResult::Ok);
   EXPECT_EQ(buffer.Used(), 0u);
   EXPECT_TRUE(buffer.IsMapped());
+}
+
+host::ChipProfile WithSecondCopyEngine() {
+  host::ChipProfile chip = host::DefaultChipProfile();
+  chip.secondCopyEngine = true;
+  return chip;
+}
+
+// The initial data of a resource goes to the copy engine's stream; where it refuses a subresource (it copies no depth
+// or tiled surface), that one and the rest go to the other upload stream. A stream that took it all is submitted once.
+TEST(InitialDataUploads, GoToTheCopyEngineAndAfterItsFirstRefusalToTheOtherUploadStream) {
+  struct Case {
+    const char* name;
+    ResourceDimension dimension;
+    DxgiFormat format;
+    Flags<BindFlag> bind;
+    u32 width, height, mips;
+    bool onCopyEngine;
+  };
+  const Case cases[] = {
+      {"a buffer", ResourceDimension::Buffer, DxgiFormat::Unknown, BindFlag::ShaderResource, 4096, 1, 1, true},
+      {"a texture", ResourceDimension::Texture2D, DxgiFormat::R8G8B8A8Unorm, BindFlag::ShaderResource, 64, 64, 2, true},
+      {"a depth target", ResourceDimension::Texture2D, DxgiFormat::D32Float, BindFlag::DepthStencil, 64, 64, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::CoreDriver driver(WithSecondCopyEngine());
+    SettingsBlock& settings = driver.Settings();
+    settings.threadSafeEnable = settings.secondaryStreamsEnable = settings.streamKind2Enable = true;
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    CoreDevice& core = driver.Core();
+    EngineCopyHelper* helper = core.UploadHelper();
+    ASSERT_NE(helper, nullptr);
+    ASSERT_NE(core.Stream(EngineType::UploadCopy), nullptr);
+
+    std::vector<MipSize> sizes;
+    for (u32 mip = 0; mip < c.mips; ++mip) {
+      const u32 width = std::max(c.width >> mip, 1u), height = std::max(c.height >> mip, 1u);
+      sizes.push_back({width, height, 1, width, height, 1});
+    }
+    ResourceCreateRequest request{};
+    request.mipSizes = sizes.data();
+    request.dimension = c.dimension;
+    request.format = c.format;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = c.bind;
+    request.mipLevels = c.mips;
+    request.arraySize = request.sampleCount = 1;
+    Resource* resource = core.CreateCoreResource(request);
+    ASSERT_NE(resource, nullptr);
+
+    const u32 elementBytes = c.format == DxgiFormat::Unknown ? 1 : 4;
+    std::vector<std::vector<std::byte>> contents;
+    std::vector<InitialData> data;
+    for (u32 mip = 0; mip < c.mips; ++mip) {
+      const u32 rowBytes = sizes[mip].width * elementBytes;
+      std::vector<std::byte>& bytes = contents.emplace_back(u64(rowBytes) * sizes[mip].height);
+      for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::byte((i * 7 + mip * 13) & 0xFF);
+      data.push_back({bytes.data(), rowBytes, u32(bytes.size())});
+    }
+    const u32 copyFence = core.Stream(EngineType::UploadCopy)->OpenFenceId();
+    const u32 uploadFence = core.Stream(EngineType::Upload)->OpenFenceId();
+    helper->UploadInitialData(*resource, data.data());
+    // Where the other stream's copy falls back on the processor it records nothing to submit; what arrives shows it.
+    if (c.onCopyEngine) {
+      EXPECT_EQ(core.Stream(EngineType::UploadCopy)->OpenFenceId(), copyFence + 1);
+      EXPECT_EQ(core.Stream(EngineType::Upload)->OpenFenceId(), uploadFence) << "not used";
+    }
+
+    for (u32 mip = 0; mip < c.mips; ++mip) {
+      Mapping mapping;
+      resource->MapSubresource(mip, MapType::Read, 0, mapping);
+      ASSERT_NE(mapping.data, nullptr) << mip;
+      for (u32 y = 0; y < sizes[mip].height; ++y) {
+        EXPECT_EQ(std::memcmp(static_cast<const std::byte*>(mapping.data) + u64(y) * mapping.rowPitch,
+                              contents[mip].data() + u64(y) * data[mip].rowPitch, data[mip].rowPitch),
+                  0)
+            << "mip " << mip << " row " << y;
+      }
+      resource->UnmapSubresource(mip);
+    }
+    core.DestroyCoreResource(resource);
+    EXPECT_TRUE(driver.reportedErrors.empty());
+  }
 }
 
 }  // namespace

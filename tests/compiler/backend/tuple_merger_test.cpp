@@ -41,6 +41,52 @@ TEST(InterferenceGraph, TheLowerOfTwoUnitedNodesKeepsItsRegisterAndTakesTheOther
   EXPECT_FALSE(graph.Interfere(3, 0));
 }
 
+// A graph that keeps the neighbour lists of some nodes alone counts every edge, and gives those nodes the lists, in
+// their order, that a graph of all lists that adds its edges one by one gives them, before and after a union.
+TEST(InterferenceGraph, KeepingSomeListsGivesThoseNodesTheirWholeLists) {
+  constexpr u32 kNodes = 40;
+  test::TestCompiler compiler(14, SCStage::Compute);
+  SCArena& arena = compiler->PassArena();
+  SCBitVector listed(arena, kNodes);
+  for (const u32 node : {1u, 4u, 5u, 17u, 30u, 39u}) listed.Set(node);
+  SCInterferenceGraph all(arena, kNodes), some(arena, kNodes);
+  some.KeepListsOnlyOf(listed);
+  std::mt19937 random(46);
+  const auto addEdges = [&](SCInterferenceGraph& graph, std::mt19937 draws) {
+    for (u32 step = 0; step < 60; ++step) {
+      const u32 node = draws() % kNodes, except = draws() % kNodes;
+      std::vector<u32> others;
+      for (u32 other = 0; other < kNodes; ++other) {
+        if (draws() % 3 == 0) others.push_back(other);
+      }
+      if (step % 4 == 0) {
+        graph.AddEdge(node, except);
+      } else if (&graph == &some) {
+        graph.AddEdgesToEach(node, except, others);
+      } else {
+        graph.AddEdges(node, except, [&](auto add) { std::ranges::for_each(others, add); });
+      }
+    }
+  };
+  const auto expectSameLists = [&](std::string_view when) {
+    EXPECT_EQ(some.EdgeCount(), all.EdgeCount()) << when;
+    for (const u32 node : listed) {
+      if (some.Find(node) != node) continue;
+      EXPECT_THAT(some.RootOf(node).neighbours, testing::ElementsAreArray(all.RootOf(node).neighbours))
+          << when << ", node " << node;
+      for (const u32 other : listed) EXPECT_EQ(some.Interfere(node, other), all.Interfere(node, other)) << when;
+    }
+  };
+  addEdges(all, random);
+  addEdges(some, random);
+  expectSameLists("before a union");
+  for (SCInterferenceGraph* graph : {&all, &some}) graph->UnionNodes(4, 30);
+  random.discard(1000);
+  addEdges(all, random);
+  addEdges(some, random);
+  expectSameLists("after a union");
+}
+
 // Rows are made only for dwords that have a conflict; merging two dwords gives both the union, and asking past the last
 // row adds nothing.
 TEST(ConflictMatrix, MergesRowsIntoTheirUnion) {

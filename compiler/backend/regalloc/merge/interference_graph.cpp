@@ -23,12 +23,48 @@ u32 SCInterferenceGraph::FindAbove(u32 node) {
 
 void SCInterferenceGraph::AddEdge(u32 a, u32 b) {
   if (a == b) return;
-  RootOf(a).neighbours.push_back(b);
-  RootOf(b).neighbours.push_back(a);
+  if (SCArenaVector<u32>* const list = ListOf(a)) list->push_back(b);
+  if (SCArenaVector<u32>* const list = ListOf(b)) list->push_back(a);
   ++edgeCount_;
 }
 
+// Each list receives its entries in the order that AddEdges gives them. Before any union no other list is the node's
+// own, so its entries can be listed first and the others' after.
+void SCInterferenceGraph::AddEdgesToEach(u32 node, u32 except, std::span<const u32> others) {
+  if (united_) {
+    return AddEdges(node, except, [&](auto add) {
+      for (const u32 other : others) add(other);
+    });
+  }
+  const auto isOther = [&](u32 other) { return other != except && other != node; };
+  if (IsListed(node)) {
+    SCArenaVector<u32>& own = nodes_[node].neighbours;
+    own.reserve(own.size() + others.size());
+    for (const u32 other : others) {
+      if (isOther(other)) own.push_back(other);
+    }
+  }
+  if (!listed_) {
+    for (const u32 other : others) {
+      if (isOther(other)) nodes_[other].neighbours.push_back(node), ++edgeCount_;
+    }
+    return;
+  }
+  // Most others are not listed: their bits are read from a copy of the set's words that no push can change.
+  const std::span<const SCBitVector::Word> listed = std::as_const(*listed_).Words();
+  u64 added = 0;
+  for (const u32 other : others) {
+    if (!isOther(other)) continue;
+    ++added;
+    if ((listed[other / SCBitVector::kWordBits] >> (other % SCBitVector::kWordBits)) & 1) {
+      nodes_[other].neighbours.push_back(node);
+    }
+  }
+  edgeCount_ += added;
+}
+
 bool SCInterferenceGraph::Interfere(u32 a, u32 b) {
+  assert(IsListed(Find(a)) && IsListed(Find(b)));
   if (RootOf(a).neighbours.size() > RootOf(b).neighbours.size()) std::swap(a, b);
   const SCArenaVector<u32>& neighbours = RootOf(a).neighbours;
   work_ += neighbours.size();
@@ -55,6 +91,7 @@ bool SCInterferenceGraph::IsTuplePinned(u32 node) {
 
 u32 SCInterferenceGraph::UnionNodes(u32 a, u32 b) {
   if (a == b) return a;
+  assert(IsListed(a) && IsListed(b));
   const auto [low, high] = std::minmax(a, b);
   SCInterferenceNode& root = nodes_[low];
   SCInterferenceNode& other = nodes_[high];
@@ -62,11 +99,13 @@ u32 SCInterferenceGraph::UnionNodes(u32 a, u32 b) {
   root.neighbours.append(other.neighbours);
   other.neighbours.clear();
   root.pinned |= other.pinned;
+  united_ = true;
   return links_[high].parent = low;
 }
 
 // The excluded roots lose their registers for the walk, which then has no test to mispredict but the register's range.
 void SCInterferenceGraph::CollectNeighbourRegisters(u32 root, std::span<const u32> exclude, SCBitVector& registers) {
+  assert(IsListed(root));
   work_ += nodes_[root].neighbours.size();
   std::array<i32, kMaxExcluded> hidden;
   assert(exclude.size() <= hidden.size());
@@ -120,6 +159,7 @@ SCArenaVector<u32> SCInterferenceGraph::SimplifyOrder() {
 }
 
 void SCInterferenceGraph::Colour(u32 limit, std::span<const SCArenaVector<u32>> preferences) {
+  assert(!listed_);
   RemoveRepeatedNeighbours();
   const SCArenaVector<u32> order = SimplifyOrder();
   SCBitVector used(Arena(), limit);

@@ -34,25 +34,24 @@ class SCInterferenceGraph {
   i32 RegOf(u32 node) { return links_[Find(node)].reg; }
   void SetReg(u32 node, i32 reg) { links_[Find(node)].reg = reg; }
 
+  // Keeps the neighbour lists of these nodes alone, before any edge is added: the queries and unions must ask about
+  // no others. Every edge is counted all the same. The set outlives the graph's use.
+  void KeepListsOnlyOf(const SCBitVector& nodes) { listed_ = &nodes; }
+
   void AddEdge(u32 a, u32 b);
   // An edge from `node` to each node but `except` that `forEachOther` hands to the visitor it is given, as AddEdge
   // adds them one by one.
   template <typename ForEach>
   void AddEdges(u32 node, u32 except, ForEach forEachOther) {
-    SCArenaVector<u32>& own = RootOf(node).neighbours;
+    SCArenaVector<u32>* const own = ListOf(node);
     forEachOther([&](u32 other) {
       if (other == except || other == node) return;
-      own.push_back(other);
-      RootOf(other).neighbours.push_back(node);
+      if (own) own->push_back(other);
+      if (SCArenaVector<u32>* const theirs = ListOf(other)) theirs->push_back(node);
       ++edgeCount_;
     });
   }
-  void AddEdgesToEach(u32 node, u32 except, std::span<const u32> others) {
-    RootOf(node).neighbours.reserve(RootOf(node).neighbours.size() + others.size());
-    AddEdges(node, except, [&](auto add) {
-      for (const u32 other : others) add(other);
-    });
-  }
+  void AddEdgesToEach(u32 node, u32 except, std::span<const u32> others);
   bool Interfere(u32 a, u32 b);
 
   void MakeTuple(u32 first, u32 count, u32 alignment) { SetTuple(identity_.subspan(first, count), alignment); }
@@ -81,6 +80,12 @@ class SCInterferenceGraph {
   };
 
   bool IsRoot(u32 node) const { return links_[node].parent == node; }
+  bool IsListed(u32 root) const { return !listed_ || listed_->Test(root); }
+  // The neighbour list of the node's root, if the graph keeps it.
+  SCArenaVector<u32>* ListOf(u32 node) {
+    const u32 root = Find(node);
+    return IsListed(root) ? &nodes_[root].neighbours : nullptr;
+  }
   u32 FindAbove(u32 node);
   void RemoveRepeatedNeighbours();
   SCArenaVector<u32> SimplifyOrder();
@@ -88,8 +93,10 @@ class SCInterferenceGraph {
   std::span<Link> links_;
   SCArenaVector<SCInterferenceNode> nodes_;
   std::span<u32> identity_;
+  bool united_ = false;  // Whether a node has been united into another: until then each node is its own root.
   u64 edgeCount_ = 0;
   u64 work_ = 0;
+  const SCBitVector* listed_ = nullptr;  // All nodes are listed when there is none.
 };
 
 }  // namespace qor::sc

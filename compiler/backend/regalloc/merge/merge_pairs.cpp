@@ -73,6 +73,7 @@ class PairMerging {
         state_(pass.State()),
         arena_(pass.compiler.AnalysisArena()),
         same_(arena_),
+        tied_(arena_),
         single_(arena_),
         wide_(arena_),
         definedSinceStore_(arena_),
@@ -82,15 +83,18 @@ class PairMerging {
   void Run() {
     ForEachInst(pass_, [&](const SCMachineInst* inst) { CollectCopies(inst); });
     if (single_.empty() && wide_.empty()) return;
+    ForEachInst(pass_, [&](const SCMachineInst* inst) { CollectTiedPairs(inst); });
 
     SCInterferenceGraph graph(arena_, pass_.Numbering().nextReg);
     const u32 target = GetRecolorTarget();
     const SCBitVector forbidden = SeedColours(graph, target);
+    const SCBitVector merged = MergedNodes(graph.size());
+    graph.KeepListsOnlyOf(merged);
     LiveDwords live(arena_, graph.size());
     for (const SCMachineBlock* block : pass_.function->blocks) AddInterference(graph, block, live);
 
     SCTupleMerger merger(graph, state_.conflicts, forbidden);
-    ForEachInst(pass_, [&](const SCMachineInst* inst) { MergeTiedPairs(merger, inst); });
+    for (const CopiedRun& run : tied_) merger.MergeRegisterTuples(run);
     for (const CopiedRun& run : same_) merger.MergeRegisterTuples(run);
     single_.append(wide_);
     if (RecolorCopies(graph, merger, single_)) WriteBackRegisters(graph);
@@ -248,14 +252,53 @@ class PairMerging {
     return original;
   }
 
-  void MergeTiedPairs(SCTupleMerger& merger, const SCMachineInst* inst) const {
+  void CollectTiedPairs(const SCMachineInst* inst) {
     ForEachDestination(inst, pass_.file, [&](u32 index, u32 first, u32 count) {
       const SCLateDstInfo& info = LateInfo(inst).dsts[index];
       if (info.constraint != DstConstraint::MustTie) return;
       const SCMachineSrcSlot slot = inst->GetSrcSlot(info.tiedSrc);
       const std::optional<u32> from = SourceVirtualReg(slot, pass_.file);
-      if (from) merger.MergeRegisterTuples({first, *from, std::min(count, slot.Dwords())});
+      if (from) tied_.push_back({first, *from, std::min(count, slot.Dwords())});
     });
+  }
+
+  // The nodes that merging looks at or unites: both sides of each copy and tied pair, and every dword of a destination
+  // that holds one of them or another such dword, as any of these destinations may be the tuple that a merge lays
+  // out. Only their neighbour lists are asked for.
+  SCBitVector MergedNodes(u32 nodeCount) const {
+    SCBitVector merged(arena_, nodeCount);
+    const auto markRun = [&](const CopiedRun& run) {
+      merged.SetRange(run.to, run.dwords);
+      merged.SetRange(run.from, run.dwords);
+    };
+    for (const SCArenaVector<CopiedRun>* runs : {&same_, &tied_}) std::ranges::for_each(*runs, markRun);
+    for (const SCArenaVector<Candidate>* candidates : {&single_, &wide_}) {
+      for (const Candidate parts : *candidates) std::ranges::for_each(parts, markRun);
+    }
+    SCArenaVector<std::pair<u32, u32>> destinations(arena_);
+    for (const SCMachineBlock* block : pass_.function->blocks) {
+      for (const SCMachineInst* inst : block->Insts()) {
+        ForEachDestination(inst, pass_.file, [&](u32, u32 first, u32 count) {
+          destinations.push_back({first, count});
+        });
+      }
+    }
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const auto& [first, count] : destinations) {
+        if (merged.IsRangeFree(first, count) || IsRangeFull(merged, first, count)) continue;
+        merged.SetRange(first, count);
+        grew = true;
+      }
+    }
+    return merged;
+  }
+
+  static bool IsRangeFull(const SCBitVector& bits, u32 first, u32 count) {
+    for (u32 bit = first; bit < first + count; ++bit) {
+      if (!bits.Test(bit)) return false;
+    }
+    return true;
   }
 
   // One merge can make room for another, so those that fail are tried again.
@@ -289,6 +332,7 @@ class PairMerging {
   SCLateFileState& state_;
   SCArena& arena_;
   SCArenaVector<CopiedRun> same_;
+  SCArenaVector<CopiedRun> tied_;
   SCArenaVector<Candidate> single_;
   SCArenaVector<Candidate> wide_;
   // Of the block being walked backwards: the dwords written since the last store met, and the data of that store.

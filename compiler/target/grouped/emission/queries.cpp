@@ -19,6 +19,7 @@ bool IsSingleChannelFromX(const SCInst& inst) {
   // A fetch lands the channels of what it reads where its result swizzle says.
   if (inst.Has(OpTrait::TexResource)) return inst.Image().resultSwizzle[channel] == kX;
   if (inst.Has(OpTrait::BufResource)) return inst.Buffer().resultSwizzle[channel] == kX;
+  if (inst.Is(IrOp::UavLoad)) return inst.Uav().resultSwizzle[channel] == kX;
   return channel == kX;
 }
 

@@ -579,6 +579,15 @@ TEST(ClassicQueries, SourceSelectsAndSingleChannelWrites) {
   EXPECT_TRUE(IsSingleChannelFromX(*rcp));
   SCInst* const two = bench.Op(IrOp::FAdd, 3, ChannelSet::Of(0u, 1u), {r0, r0});
   EXPECT_FALSE(IsSingleChannelFromX(*two));
+  // A buffer read and a view read land the x of what they read in y where their result swizzles say so.
+  for (const IrOp op : {IrOp::BufferLoad, IrOp::UavLoad}) {
+    for (const bool fromX : {true, false}) {
+      SCInst* const load = bench.Op(op, 4, ChannelSet::Of(1u), {r0, r0});
+      const Swizzle result = fromX ? Swizzle(1, 0, 2, 3) : Swizzle::Identity();
+      (op == IrOp::UavLoad ? load->Uav().resultSwizzle : load->Buffer().resultSwizzle) = result;
+      EXPECT_EQ(IsSingleChannelFromX(*load), fromX) << InfoOf(op).name;
+    }
+  }
 }
 
 }  // namespace

@@ -723,8 +723,9 @@ TEST_P(UploadEngines, CopyStagedRowsAsAByteModelHoldsThem) {
 QOR_ON_EACH_CHIP(UploadEngines);
 
 // Before the adapter reads its settings: a staging buffer of the main stream smaller than one row of the texture below.
+// It is asked for less than the least that a staging buffer holds.
 struct SmallStaging {
-  SmallStaging() { SetSetting(&SettingsBlock::graphicsStagingBytes, "65536"); }
+  SmallStaging() { SetSetting(&SettingsBlock::graphicsStagingBytes, "4096"); }
   ~SmallStaging() { platform::testing::ClearRegistry(); }
 };
 
@@ -736,7 +737,7 @@ TEST(StagedUploads, RowsLongerThanTheStagingBufferArriveInColumns) {
   Adapter adapter{library, kernel};
   LayeredDevice device{adapter};
   CoreDevice& core = device.Device().Core();
-  ASSERT_EQ(core.CopyHelper().Buffer(EngineType::Main)->Size(), 65536u);
+  ASSERT_EQ(core.CopyHelper().Buffer(EngineType::Main)->Size(), 65536u) << "the least";
   constexpr u32 kWidth = 8192, kHeight = 3, kElementBytes = 16, kRowBytes = kWidth * kElementBytes;
   MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
   ResourceCreateRequest request{};

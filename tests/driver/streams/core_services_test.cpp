@@ -180,6 +180,33 @@ TEST(DisplaySync, PacesPresentsByTheFrameAboutToBeOverwrittenAndSkipsOneWaitAfte
   bench.kernel.SetEscapeHandler({});
 }
 
+// The extra copy engine is the core device's to make only where the hardware layer leaves it and the setting allows it:
+// its stream, with the blit library's context on it.
+TEST(CoreDevice, MakesTheExtraCopyEngineWhereTheHardwareLayerLeavesItAndTheSettingAllows) {
+  struct Case {
+    const char* name;
+    HResult hardwareAnswer;
+    bool allowed;
+    HResult expected;
+    bool makesStream;
+  };
+  const Case cases[] = {
+      {"the hardware layer answers", HResult::Ok, true, HResult::Ok, false},
+      {"the setting forbids it", HResult::False, false, HResult::False, false},
+      {"made", HResult::False, true, HResult::False, true},
+  };
+  for (const Case& c : cases) {
+    StreamBench bench;
+    bench.Settings().extraEngineEnable = c.allowed;
+    bench.Open();
+    CoreDevice& core = *bench.device;
+    bench.device->extraEngineAnswer = c.hardwareAnswer;
+    EnableExtraEngineArgs args{};
+    EXPECT_EQ(core.EnableExtraEngine(args), c.expected) << c.name;
+    EXPECT_EQ(core.Stream(EngineType::ExtraCopy) != nullptr, c.makesStream) << c.name;
+  }
+}
+
 TEST(CoreDevice, ATrimGivesBackChunksAndAResetClearsTheBindings) {
   StreamBench bench;
   HwlCmdBuffer& stream = bench.Open();

@@ -31,8 +31,10 @@ struct BareDevice : HwlDevice {
   }
   void ApplyDisplayState(DisplaySyncEvent) override {}
   void TrimHardwareCaches() override {}
+  HResult QueryExtraEngineSupport(EnableExtraEngineArgs&) override { return extraEngineAnswer; }
 
   bool writesPreambles = false;
+  HResult extraEngineAnswer = HResult::Ok;  // the hardware layer's: False leaves the engine to the core device
 };
 
 class StreamBench : public CoreDriver {

@@ -117,6 +117,20 @@ TEST_F(Extensions, AnswerForBuffersOnlyAndWithoutAStereoResourceZero) {
   GpuAddress address = 7;
   EXPECT_EQ(device.Call<LayerOp::GetResourceGpuAddress>({buffer, &address}), HResult::Ok);
   EXPECT_EQ(address, 0u) << "the compute library is off";
+  // With the library on, in its address space: moved by its base unless the adapter's addresses are there already.
+  ComputeLibraryInfo& library = const_cast<AdapterChipBlock&>(device.Device().GetAdapter().Chip()).computeLibrary;
+  const ComputeLibraryInfo before = library;
+  const GpuAddress own = buffer->SubresourceAt(0).GpuAddress();
+  ASSERT_NE(own, 0u);
+  library.mode = 1;
+  library.gpuAddressBase = u64{0x1000} << 32;
+  library.addressFlags = 0;
+  EXPECT_EQ(device.Call<LayerOp::GetResourceGpuAddress>({buffer, &address}), HResult::Ok);
+  EXPECT_EQ(address, (u64{0x1000} << 32) + own);
+  library.addressFlags = 1;
+  EXPECT_EQ(device.Call<LayerOp::GetResourceGpuAddress>({buffer, &address}), HResult::Ok);
+  EXPECT_EQ(address, own);
+  library = before;
 
   MipSize texel{4, 4, 1, 4, 4, 1};
   request.mipSizes = &texel;

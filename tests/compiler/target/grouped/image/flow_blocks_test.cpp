@@ -283,6 +283,48 @@ TEST(FlowBlocks, AThenArmEndingInAClauseMayPerformTheElseItself) {
   EXPECT_EQ(AluCodeOf(p.Cf().back()), AluClauseCode::Clause15);
 }
 
+// An else arm that is empty and flows to the footer gets no word; a then arm whose clause could perform the else
+// keeps an else word of its own when a label points at the end, since the label's word must land on a word.
+TEST(FlowBlocks, AnEmptyElseArmTakesNoWordAndALabelKeepsTheElseWord) {
+  {
+    FlowFixture f;
+    f.compiler->Options().Set(Option::MinimizeControlFlow, false);
+    TestProgram& p = *f.program;
+    SCIfHeaderBlock& header = f.If(Condition::IEq);
+    SCBlock* const empty = f.Unit().NewBlock();
+    empty->AddEdge(header.footer);
+    header.elseBlock = empty;
+    u32 before = 0;
+    ASSERT_EQ(f.Run([&] {
+      p.EmitIfHeader(header);
+      p.Alu(1);
+      p.CloseClause();
+      before = p.CfCount();
+      p.BeginElse(header);
+    }),
+              SCError::None);
+    EXPECT_EQ(p.CfCount(), before);
+  }
+  FlowFixture f;
+  f.compiler->Options().Set(Option::MinimizeControlFlow, true);
+  TestProgram& p = *f.program;
+  SCIfHeaderBlock& header = f.If(Condition::IEq);
+  SCBlock* const otherwise = f.Unit().NewBlock();
+  otherwise->AppendInst(SCCreateInst(f.Unit(), Mov));
+  otherwise->AddEdge(header.footer);
+  header.elseBlock = otherwise;
+  ASSERT_EQ(f.Run([&] {
+    p.EmitIfHeader(header);
+    const u32 jump = p.Plain(CfCode::Jump);
+    p.Alu(1);
+    p.CloseClause();
+    p.PatchJumpHere(jump);
+    p.BeginElse(header);
+  }),
+            SCError::None);
+  EXPECT_TRUE(IsPlain(p.Cf().back(), CfCode::Else));
+}
+
 // An else word jumps, when no lane is left for the else arm, to the footer's pop, or past the clause that the pop
 // folds into, popping it itself; the push jumps, when no lane enters the if, past the whole if.
 TEST(FlowBlocks, AnElseWordJumpsToItsFootersPopAndThePushPastTheWholeIf) {

@@ -1,6 +1,7 @@
 // What the binding setters store, count and announce.
 #include <gtest/gtest.h>
 
+#include "driver/device/binding_state.h"
 #include "driver/device/query_object.h"
 #include "driver/device/resource.h"
 #include "driver/device/state_objects.h"
@@ -69,6 +70,72 @@ struct Bindings : testing::Test {
   std::unique_ptr<TestResources> resources;
   std::vector<std::pair<ViewObject*, ViewKind>> views;
 };
+
+// The core device's marking operations, each with the bit that it alone sets, whatever was set before.
+TEST(DirtyBits, EachMarkingOperationSetsItsOwnBitAndNoOther) {
+  struct Owner final : BindingOwner {};
+  using enum StageCode;
+  struct Case {
+    u32 bit;
+    void (*mark)(BindingOwner&);
+  };
+  const Case cases[] = {
+      {0, [](BindingOwner& o) { o.MarkShaderDirty(Vertex); }},
+      {1, [](BindingOwner& o) { o.MarkShaderResourceDirty(Vertex, 3); }},
+      {2, [](BindingOwner& o) { o.MarkConstantBufferDirty(Vertex, 3); }},
+      {3, [](BindingOwner& o) { o.MarkSamplerDirty(Vertex, 3, nullptr); }},
+      {4, [](BindingOwner& o) { o.MarkShaderDirty(Hull); }},
+      {5, [](BindingOwner& o) { o.MarkShaderResourceDirty(Hull, 0); }},
+      {6, [](BindingOwner& o) { o.MarkConstantBufferDirty(Hull, 0); }},
+      {7, [](BindingOwner& o) { o.MarkSamplerDirty(Hull, 0, nullptr); }},
+      {8, [](BindingOwner& o) { o.MarkShaderDirty(Domain); }},
+      {9, [](BindingOwner& o) { o.MarkShaderResourceDirty(Domain, 0); }},
+      {10, [](BindingOwner& o) { o.MarkConstantBufferDirty(Domain, 0); }},
+      {11, [](BindingOwner& o) { o.MarkSamplerDirty(Domain, 0, nullptr); }},
+      {12, [](BindingOwner& o) { o.MarkShaderDirty(Geometry); }},
+      {13, [](BindingOwner& o) { o.MarkShaderResourceDirty(Geometry, 0); }},
+      {14, [](BindingOwner& o) { o.MarkConstantBufferDirty(Geometry, 0); }},
+      {15, [](BindingOwner& o) { o.MarkSamplerDirty(Geometry, 0, nullptr); }},
+      {16, [](BindingOwner& o) { o.MarkShaderDirty(Pixel); }},
+      {17, [](BindingOwner& o) { o.MarkShaderResourceDirty(Pixel, 0); }},
+      {18, [](BindingOwner& o) { o.MarkConstantBufferDirty(Pixel, 0); }},
+      {19, [](BindingOwner& o) { o.MarkSamplerDirty(Pixel, 0, nullptr); }},
+      {20, [](BindingOwner& o) { o.MarkOutputSlotDirty(nullptr, 2, 0); }},
+      {21, [](BindingOwner& o) { o.MarkDepthStencilViewDirty(); }},
+      {22, [](BindingOwner& o) { o.MarkBlendStateDirty(); }},
+      {23, [](BindingOwner& o) { o.MarkDepthStencilStateDirty(); }},
+      {24, [](BindingOwner& o) { o.MarkRasterizerStateDirty(); }},
+      {25, [](BindingOwner& o) { o.MarkInputLayoutDirty(); }},
+      {26, [](BindingOwner& o) { o.MarkVertexBufferDirty(1); }},
+      {26, [](BindingOwner& o) { o.MarkIndexBufferDirty(); }},
+      {27, [](BindingOwner& o) { o.MarkTopologyDirty(); }},
+      {28, [](BindingOwner& o) { o.MarkViewportsDirty(0, 2); }},
+      {28, [](BindingOwner& o) { o.ClearViewports(2, 3); }},
+      {29, [](BindingOwner& o) { o.MarkScissorRectDirty(1); }},
+      {30, [](BindingOwner& o) { o.MarkStreamOutputTargetDirty(1); }},
+      {31, [](BindingOwner& o) { o.MarkPredicationDirty(); }},
+      {33, [](BindingOwner& o) { o.MarkResourceMinLodDirty(nullptr, 1.5f); }},
+      {34, [](BindingOwner& o) { o.MarkShaderDirty(Compute); }},
+      {35, [](BindingOwner& o) { o.MarkShaderResourceDirty(Compute, 0); }},
+      {36, [](BindingOwner& o) { o.MarkConstantBufferDirty(Compute, 0); }},
+      {37, [](BindingOwner& o) { o.MarkSamplerDirty(Compute, 0, nullptr); }},
+      {38, [](BindingOwner& o) { o.MarkComputeUavDirty(nullptr, nullptr, 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    const Flags<DirtyState> own = DirtyState(u64{1} << c.bit);
+    for (const Flags<DirtyState> before :
+         {Flags<DirtyState>(), own, Flags<DirtyState>(DirtyState::Everything).Without(own)}) {
+      Owner owner;
+      owner.Bindings().dirty = before;
+      c.mark(owner);
+      EXPECT_EQ(owner.Bindings().dirty, before | own) << "bit " << c.bit << " after " << before.Bits();
+    }
+  }
+  Owner owner;
+  owner.OnOutputViewBound(nullptr, 0);
+  owner.OnComputeUavBound(nullptr, 0);
+  EXPECT_EQ(owner.Bindings().dirty, Flags<DirtyState>()) << "these mark nothing";
+}
 
 TEST_F(Bindings, AFreshDeviceHasNothingToCommit) { EXPECT_EQ(State().dirty, Flags<DirtyState>()); }
 

@@ -41,6 +41,7 @@ class WaitInsertion {
         compiler_(cfg.Compiler()),
         isa_(compiler_.Isa()),
         drainsVm_(drainsVm),
+        guardsVccBranches_(compiler_.IsOptionEnabled(Option::VccZeroClobberWorkaround)),
         vccProducers_(compiler_.PassArena()),
         counters_(compiler_.PassArena()),
         blocks_(compiler_.PassArena().NewSpan<BlockState>(cfg.BlockCount(), compiler_.PassArena())),
@@ -75,6 +76,7 @@ class WaitInsertion {
   SCCompiler& compiler_;
   const SCIsaGeneration& isa_;
   const SCMachineInstSet& drainsVm_;
+  bool guardsVccBranches_;
   SCMachineInstSet vccProducers_;
   SCWaitCounters counters_;
   std::span<BlockState> blocks_;
@@ -82,7 +84,7 @@ class WaitInsertion {
 };
 
 void WaitInsertion::Run() {
-  if (compiler_.IsOptionEnabled(Option::VccZeroClobberWorkaround)) FindVccProducers();
+  if (guardsVccBranches_) FindVccProducers();
   for (bool worked = true; std::exchange(worked, false);) {
     for (SCMachineBlock* const block : cfg_.Blocks()) {
       if (std::exchange(blocks_[block->Id()].isDone, true)) continue;
@@ -148,7 +150,7 @@ void WaitInsertion::InsertWait(SCMachineBlock* block, SCMachineInst* before, Wai
 WaitCounts WaitInsertion::ComputeWait(const SCMachineInst& inst) {
   if (drainsVm_.Contains(&inst)) counters_.Drain(Vm);
   if (vccProducers_.Contains(&inst) && counters_.IsPending(WaitEvent::ScalarMemory)) counters_.Drain(Lgkm);
-  if (!vccProducers_.empty() && inst.IsVccBranch() && counters_.IsPending(WaitEvent::ScalarMemory)) {
+  if (guardsVccBranches_ && inst.IsVccBranch() && counters_.IsPending(WaitEvent::ScalarMemory)) {
     compiler_.Fail(SCError::InvalidShader, "a scalar load may return between a write of VCC and the branch on it");
   }
 

@@ -243,6 +243,15 @@ TEST(Waits, NoScalarLoadReturnsBetweenAWriteOfVccAndTheBranchOnIt) {
   }
 }
 
+// Where the program does not say which instruction wrote VCC, no wait can be put after that write.
+TEST(Waits, ABranchOnAVccOfNoKnownWriterFailsWhileAScalarLoadIsOutstanding) {
+  MachineProgram p(14);
+  p.compiler->Options().Set(Option::VccZeroClobberWorkaround);
+  p.b.EmitTo(S(8), SBufferLoadDwordx, S(0, 4), 0, 0);
+  p.b.EmitTo(S(4, 2), SCbranchVccz, p.exit, kVccReg);
+  EXPECT_EQ(p.TryEncode(), SCError::InvalidShader);
+}
+
 // Or when the client has the LDS ordered for a group of one wave too.
 TEST(Fences, WaitOnlyWhenTheGroupHasOtherWaves) {
   for (const bool ordersLds : {false, true}) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "driver/device/blit_record.h"
 #include "driver/device/copy_helper.h"
@@ -148,6 +149,40 @@ TEST_F(ResourceClears, ARepeatedClearIsSkippedOnlyWithTheSameValue) {
   Clear(texture, kColour, kWhole);
   Clear(texture, {0, 0, 0, 0}, kWhole);
   EXPECT_EQ(FirstTexel(texture), (Texel{0, 0, 0, 0}));
+}
+
+// A depth target cleared in full skips a later clear that would write what it holds, even of a part; a clear of another
+// depth, of another stencil or of a NaN depth (unequal to every depth, itself included) is made, and ends the full
+// clear.
+TEST_F(ResourceClears, ARepeatedDepthClearIsSkippedOnlyWhenItWritesWhatIsThere) {
+  using enum DepthStencilAspect;
+  const u32 kNaN = std::bit_cast<u32>(std::numeric_limits<float>::quiet_NaN());
+  constexpr ddi::Box kPart{0, 0, 0, 4, 2, 1};
+  struct Case {
+    const char* name;
+    u32 depth, stencil;
+    Flags<DepthStencilAspect> aspects;
+    UsageState expected;
+  };
+  const Case cases[] = {
+      {"the same depth and stencil", std::bit_cast<u32>(0.5f), 3, Depth | Stencil, UsageState::ClearedInFull},
+      {"the same stencil alone", 0, 3, Stencil, UsageState::ClearedInFull},
+      {"another depth", std::bit_cast<u32>(0.25f), 3, Depth | Stencil, UsageState::Used},
+      {"another stencil", std::bit_cast<u32>(0.5f), 4, Depth | Stencil, UsageState::Used},
+      {"a NaN depth", kNaN, 3, Depth, UsageState::Used},
+  };
+  for (const Case& c : cases) {
+    Resource& target = *Texture(DxgiFormat::D24UnormS8Uint, BindFlag::DepthStencil);
+    Clear(target, {std::bit_cast<u32>(0.5f), 3, (Depth | Stencil).Bits(), 0}, kWhole);
+    ASSERT_EQ(target.SubresourceAt(0).Usage(), UsageState::ClearedInFull) << c.name;
+    Clear(target, {c.depth, c.stencil, c.aspects.Bits(), 0}, kPart);
+    EXPECT_EQ(target.SubresourceAt(0).Usage(), c.expected) << c.name;
+  }
+  // A NaN depth stored by a full clear is not the same clear as the next NaN either.
+  Resource& target = *Texture(DxgiFormat::D32Float, BindFlag::DepthStencil);
+  Clear(target, {kNaN, 0, ToUnderlying(Depth), 0}, kWhole);
+  Clear(target, {kNaN, 0, ToUnderlying(Depth), 0}, kPart);
+  EXPECT_EQ(target.SubresourceAt(0).Usage(), UsageState::Used);
 }
 
 // An upload that has no staging buffer to go through reaches nothing, and says so.

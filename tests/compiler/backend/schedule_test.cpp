@@ -396,6 +396,41 @@ TEST(InstScheduler, TheRegisterTableKeepsEachReaderOnce) {
   EXPECT_EQ(entry.lastWriter, nullptr);
 }
 
+// A wait for an entry of a counter retires it and everything older. Where older entries are of another kind, whose
+// order against it the counter does not keep, the wait retires the whole queue and lasts until the latest completes.
+TEST(InstScheduler, TheWaitQueueRetiresUpToTheAwaitedEntryOrAllOfAMixedOne) {
+  test::MachineIrFixture f;
+  std::array<SCMachineInst*, 4> insts{};
+  for (u32 i = 0; i < insts.size(); ++i) insts[i] = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, i);
+  CreateUseCounts(f.cfg, f.compiler->PassArena());
+  SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
+  f.entry->passData = &scheduler;
+  scheduler.ResetLists();
+  scheduler.BuildGraph();
+  std::array<SCSchedNode*, 4> nodes{};
+  for (u32 i = 0; i < nodes.size(); ++i) nodes[i] = NodeOf(insts[i]);
+  const u32 vector = u32(WaitType::VectorMemory), lds = u32(WaitType::Lds), scalar = u32(WaitType::ScalarMemory);
+
+  SCWaitQueue same(f.compiler->PassArena(), 3);
+  for (const auto& [node, completion] : {std::pair{nodes[0], 80u}, {nodes[1], 90u}, {nodes[2], 70u}}) {
+    same.Push({node, completion, vector});
+  }
+  EXPECT_TRUE(same.IsFull());
+  EXPECT_EQ(same.Retire(nodes[1]), 90u);
+  EXPECT_EQ(same.Oldest(), nodes[2]);
+  EXPECT_EQ(same.Retire(nodes[0]), 0u);  // Retired already.
+  EXPECT_FALSE(same.IsFull());
+
+  SCWaitQueue mixed(f.compiler->PassArena(), 15);
+  mixed.Push({nodes[0], 100, lds});
+  mixed.Push({nodes[1], 50, scalar});
+  mixed.Push({nodes[2], 60, scalar});
+  mixed.Push({nodes[3], 120, lds});
+  EXPECT_EQ(mixed.Retire(nodes[2]), 120u);
+  EXPECT_EQ(mixed.Oldest(), nullptr);
+  f.entry->passData = nullptr;
+}
+
 // Where the chip needs a wait state between a scalar write of M0 and a message that reads it, the encoder puts one in,
 // so the message issues two wait states after the write however soon it could go.
 TEST(InstScheduler, AMessageIssuesAWaitStateLaterAfterAWriteOfM0) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/d3d12/pipeline/graphics/fixed_function_state.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/shader/shader_object.h"
 #include "tests/support/core_fixture.h"
@@ -56,6 +57,14 @@ TEST_F(StateObjects, MarksTheTargetsWhoseBlendIgnoresTheOrderOfFragments) {
 }
 
 // A modulating blend multiplies by the destination: dst * src == src * dst in either order.
+// Each logic operation as the three-operand raster code of source 0xCC and destination 0xAA; an unknown one copies.
+TEST(LogicOps, BecomeTheirRasterCodes) {
+  constexpr u8 kCodes[] = {0x00, 0xFF, 0xCC, 0x33, 0xAA, 0x55, 0x88, 0x77,
+                           0xEE, 0x11, 0x66, 0x99, 0x44, 0x22, 0xDD, 0xBB};
+  for (u32 op = 0; op < std::size(kCodes); ++op) EXPECT_EQ(LogicOpToRop3(ddi::LogicOp(op)), kCodes[op]) << op;
+  EXPECT_EQ(LogicOpToRop3(ddi::LogicOp(16)), 0xCC);
+}
+
 TEST_F(StateObjects, AModulatingBlendIsOrderIndependentPerChannel) {
   BlendRecord desc{};
   desc.targets[0] = {

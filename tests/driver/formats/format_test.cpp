@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/bits.h"
+#include "common/one_of.h"
 #include "driver/formats/format_table.h"
 #include "driver/formats/hw_format.h"
 #include "driver/formats/number_conversion.h"
@@ -143,6 +144,30 @@ TEST(FormatSupport, AnswersOfDirect3D12) {
   EXPECT_EQ(table.CheckMultisampleQualityLevels(R10G10B10XrBiasA2Unorm, 4, 0), 0u);
 }
 
+TEST(FormatSupport, AddsToTheMaskButForTypelessAndHiddenFormats) {
+  const auto supportOf = [](const FormatTable& table, DxgiFormat format, u32 before) {
+    auto support = Flags<FormatSupport>::FromBits(before);
+    table.GetFormatSupportFlags(format, support);
+    return support.Bits();
+  };
+  const HwlFormatTable direct3d12({}), older({.hideVideoFormats = false});
+  EXPECT_EQ(supportOf(direct3d12, R8G8B8A8Typeless, 0xFF), 0u);
+  EXPECT_EQ(supportOf(older, AYUV, 0x1), 0x80000001u);
+  EXPECT_EQ(supportOf(direct3d12, NV12, 0x1), 0x80000000u);
+  EXPECT_NE(supportOf(older, NV12, 0) & 0x2, 0u);
+  const u32 integerTarget = supportOf(direct3d12, R8G8B8A8Uint, 0);
+  EXPECT_EQ(integerTarget & 0x2006, 0x2002u);
+  EXPECT_EQ(supportOf(direct3d12, R32G32B32A32Float, 0) & 0x10000, 0u);
+  for (const DxgiFormat format : {R1Unorm, R8G8B8G8Unorm, G8R8G8B8Unorm}) {
+    EXPECT_EQ(supportOf(direct3d12, format, 0) & 0x10000, 0u) << "format " << u32(format);
+  }
+  const auto wordsOf = [](const ddi::Box& box) {
+    return std::array{box.left, box.top, box.front, box.right, box.bottom, box.back};
+  };
+  EXPECT_EQ(wordsOf(ConvertBoxToBlocks(R8G8B8G8Unorm, {1, 2, 0, 7, 3, 1})), (std::array<u32, 6>{1, 2, 0, 8, 3, 1}));
+  EXPECT_EQ(wordsOf(ConvertBoxToBlocks(BC3Unorm, {5, 6, 2, 9, 9, 3})), (std::array<u32, 6>{1, 1, 2, 3, 3, 3}));
+}
+
 TEST(FormatTable, FollowsItsDevice) {
   const HwlFormatTable table({.featureTier = 1, .internalFormatCodes = false, .qualityLevels = 3});
   EXPECT_FALSE(table[R16Snorm].Has(FormatFlag::Blendable));
@@ -166,6 +191,125 @@ TEST(FormatCodes, LegacyAndHardware) {
   EXPECT_EQ(ToHwComponentSwap(B5G6R5Unorm), HwComponentSwap::StandardReversed);
   EXPECT_EQ(ToHwComponentSwap(A8Unorm), HwComponentSwap::AlternateReversed);
   EXPECT_EQ(ConvertBoxToBlocks(BC1Unorm, {0, 0, 0, 5, 5, 1}).bottom, 2u);
+}
+
+// Runs of legacy codes that name consecutive formats.
+struct CodeRun {
+  u32 firstCode, lastCode, firstFormat;
+};
+
+TEST(FormatCodes, EveryLegacyCodeNamesItsFormat) {
+  constexpr CodeRun kInternal[] = {
+      {350, 350, 1},  {351, 352, 3},  {353, 357, 5},  {358, 361, 12}, {362, 362, 17}, {363, 368, 18}, {369, 371, 25},
+      {372, 376, 29}, {377, 381, 36}, {382, 384, 42}, {385, 385, 46}, {386, 391, 47}, {392, 392, 53}, {393, 401, 56},
+      {402, 403, 66}, {404, 418, 70}, {419, 428, 90}, {21, 22, 87},   {23, 23, 85},   {24, 24, 86},   {25, 25, 86},
+      {26, 26, 115},  {28, 28, 65},   {31, 31, 24},   {32, 32, 28},   {33, 33, 28},   {34, 34, 35},   {36, 36, 11},
+      {40, 40, 114},  {41, 41, 113},  {60, 60, 51},   {63, 63, 31},   {64, 64, 37},   {71, 71, 40},   {74, 74, 45},
+      {80, 80, 55},   {110, 110, 13}, {111, 111, 54}, {112, 112, 34}, {113, 113, 10}, {114, 114, 41}, {115, 115, 16},
+      {116, 116, 2},  {119, 119, 89},
+  };
+  for (const auto& [firstCode, lastCode, firstFormat] : kInternal) {
+    for (u32 code = firstCode; code <= lastCode; ++code) {
+      EXPECT_EQ(FourCcToFormat(code), DxgiFormat(firstFormat + code - firstCode)) << "code " << code;
+    }
+  }
+  const std::pair<u32, DxgiFormat> kFourCcs[] = {
+      {FourCc("NV11"), NV11},          {FourCc("NV12"), NV12},          {FourCc("YUY2"), YUY2},
+      {FourCc("AI44"), AI44},          {FourCc("DXT1"), BC1Unorm},      {FourCc("DXT2"), BC2Unorm},
+      {FourCc("DXT3"), BC2Unorm},      {FourCc("DXT4"), BC2Unorm},      {FourCc("DXT5"), BC2Unorm},
+      {FourCc("RGBG"), R8G8B8G8Unorm}, {FourCc("GRGB"), G8R8G8B8Unorm}, {FourCc("AYUV"), Unknown},
+  };
+  for (const auto& [code, format] : kFourCcs) EXPECT_EQ(FourCcToFormat(code), format) << "code " << code;
+  for (const u32 code : {0u, 20u, 27u, 118u, 429u, 1000u, 0x3231564Du}) {
+    EXPECT_EQ(FourCcToFormat(code), Unknown) << "code " << code;
+  }
+}
+
+TEST(FormatCodes, InternalCodesMapToTheKernelsOlderOnes) {
+  constexpr CodeRun kPlain[] = {
+      {350, 352, 116},
+      {353, 356, 0},
+      {357, 358, 36},
+      {359, 360, 110},
+      {361, 367, 115},
+      {370, 370, 65},
+      {371, 373, 32},
+      {374, 375, 63},
+      {376, 377, 34},
+      {378, 379, 64},
+      {380, 380, 114},
+      {381, 381, 71},
+      {382, 383, 114},
+      {384, 384, 74},
+      {385, 385, 76},
+      {386, 386, 74},
+      {387, 391, 60},
+      {392, 396, 111},
+      {397, 401, 92},
+      {402, 402, 118},
+      {403, 403, 114},
+      {404, 406, FourCc("DXT1")},
+      {407, 409, FourCc("DXT2")},
+      {410, 412, FourCc("DXT4")},
+      {413, 418, FourCc("DXT1")},
+      {419, 420, 21},
+      {421, 422, 22},
+      {423, 428, FourCc("DXT4")},
+  };
+  for (const auto& [firstCode, lastCode, plain] : kPlain) {
+    for (u32 code = firstCode; code <= lastCode; ++code) {
+      EXPECT_EQ(MapInternalFormatCode(code), plain) << "code " << code;
+    }
+  }
+  for (const u32 code : {0u, 21u, 349u, 368u, 369u, 429u, FourCc("NV12")}) EXPECT_EQ(MapInternalFormatCode(code), code);
+}
+
+// Only formats that begin with blue, or are alpha alone, store their channels out of order.
+TEST(HardwareCodes, ComponentSwapOfEveryFormat) {
+  for (u32 number = 0; number < kDxgiFormatCount; ++number) {
+    const DxgiFormat format = DxgiFormat(number);
+    HwComponentSwap expected = HwComponentSwap::Standard;
+    if (IsOneOf(format, B5G5R5A1Unorm, B4G4R4A4Unorm, B8G8R8A8Unorm, B8G8R8X8Unorm, B8G8R8A8Typeless, B8G8R8A8UnormSrgb,
+                B8G8R8X8Typeless, B8G8R8X8UnormSrgb)) {
+      expected = HwComponentSwap::Alternate;
+    } else if (format == B5G6R5Unorm) {
+      expected = HwComponentSwap::StandardReversed;
+    } else if (format == A8Unorm) {
+      expected = HwComponentSwap::AlternateReversed;
+    }
+    EXPECT_EQ(ToHwComponentSwap(format), expected) << "format " << number;
+  }
+}
+
+TEST(HardwareCodes, FamiliesShareCodesAndEachUseHasItsOwn) {
+  for (const DxgiFormat format : {R8G8B8A8UnormSrgb, R8G8B8A8Sint, R8G8B8A8Typeless}) {
+    EXPECT_EQ(ToHwColorBufferFormat(format), HwDataFormat::C8_8_8_8);
+  }
+  EXPECT_EQ(ToHwImageDataFormat(R32G32B32Float), HwDataFormat::C32_32_32);
+  EXPECT_EQ(ToHwBufferDataFormat(R32G32B32Float), HwDataFormat::C32_32_32);
+  EXPECT_EQ(ToHwDepthFormat(R24UnormX8Typeless), HwDepthFormat::Unorm24);
+  EXPECT_EQ(ToHwStencilFormat(R24UnormX8Typeless), HwStencilFormat::Invalid);
+  EXPECT_EQ(ToHwDepthFormat(X24TypelessG8Uint), HwDepthFormat::Invalid);
+  EXPECT_EQ(ToHwStencilFormat(X24TypelessG8Uint), HwStencilFormat::Invalid);
+  EXPECT_EQ(ToHwDepthFormat(D16Unorm), HwDepthFormat::Unorm16);
+  EXPECT_EQ(ToHwDepthFormat(D32FloatS8X24Uint), HwDepthFormat::Float32);
+  EXPECT_EQ(ToHwStencilFormat(D32FloatS8X24Uint), HwStencilFormat::Uint8);
+  EXPECT_EQ(ToHwColorBufferFormat(A8Unorm), HwDataFormat::C8);
+  EXPECT_EQ(ToHwImageDataFormat(A8Unorm), HwDataFormat::C8);
+  for (const DxgiFormat format : {BC1Unorm, BC4Snorm, BC6HSf16, BC7UnormSrgb, R9G9B9E5SharedExp, R1Unorm}) {
+    EXPECT_NE(ToHwImageDataFormat(format), HwDataFormat::Invalid) << "format " << u32(format);
+    EXPECT_EQ(ToHwColorBufferFormat(format), HwDataFormat::Invalid) << "format " << u32(format);
+    EXPECT_EQ(ToHwBufferDataFormat(format), HwDataFormat::Invalid) << "format " << u32(format);
+  }
+  EXPECT_EQ(ToHwColorBufferFormat(AYUV), HwDataFormat::C8_8_8_8);
+  EXPECT_EQ(ToHwImageDataFormat(YUY2), HwDataFormat::C8_8);
+  EXPECT_EQ(ToHwColorBufferFormat(YUY2), HwDataFormat::Invalid);
+  for (u32 number = ToUnderlying(AYUV); number <= ToUnderlying(A8P8); ++number) {
+    const DxgiFormat format = DxgiFormat(number);
+    if (IsOneOf(format, AYUV, YUY2)) continue;
+    EXPECT_EQ(ToHwImageDataFormat(format), HwDataFormat::Invalid) << "format " << number;
+    EXPECT_EQ(ToHwColorBufferFormat(format), HwDataFormat::Invalid) << "format " << number;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "driver/formats/addressing/address_equation.h"
 #include "driver/formats/addressing/tile_registers.h"
 #include "host/gpu/tile_tables.h"
 #include "interface/adapter_info.h"
@@ -406,6 +407,49 @@ TEST(Addressing, ClassesDemoteAndIndexAsTheirChipsNeed) {
     ASSERT_EQ(gen6.Addressing().ComputeSurfaceInfo(volume, result), AddrResult::Ok);
     EXPECT_EQ(std::pair(result.slices, result.sliceSize), std::pair(8u, u64{sliceSize}));
   }
+}
+
+// The codes of each address bit's first term, lowest bit first.
+std::vector<u8> FirstTerms(const AddressEquation& equation) {
+  std::vector<u8> codes;
+  for (u32 bit = 0; bit < equation.bitCount; ++bit) codes.push_back(equation.terms[0][bit].Code());
+  return codes;
+}
+
+TEST(AddressEquations, BitsOfTheKnownShapes) {
+  const auto x = [](u32 bit) { return CoordBit(Axis::X, bit).Code(); };
+  const auto y = [](u32 bit) { return CoordBit(Axis::Y, bit).Code(); };
+  const auto z = [](u32 bit) { return CoordBit(Axis::Z, bit).Code(); };
+  constexpr u32 kInterleave = 256;
+  using enum TileMode;
+  using enum MicroTileType;
+
+  const auto thin = BuildAddressEquation({Thin1D, Thin}, 2, 1, kInterleave);
+  ASSERT_TRUE(thin);
+  EXPECT_EQ(FirstTerms(*thin), (std::vector<u8>{x(0), x(1), x(2), y(0), x(3), y(1), x(4), y(2)}));
+  const auto thick = BuildAddressEquation({Thick1D, Thick}, 2, 1, kInterleave);
+  ASSERT_TRUE(thick);
+  EXPECT_EQ(FirstTerms(*thick), (std::vector<u8>{x(0), x(1), x(2), y(0), x(3), z(0), y(1), z(1), x(4), y(2)}));
+  const auto rotated = BuildAddressEquation({Thin1D, Rotated}, 0, 1, kInterleave);
+  ASSERT_TRUE(rotated);
+  EXPECT_EQ(FirstTerms(*rotated), (std::vector<u8>{y(0), y(1), y(2), x(1), x(0), x(2)}));
+  EXPECT_FALSE(BuildAddressEquation({Thin1D, Rotated}, 4, 1, kInterleave));
+  EXPECT_FALSE(BuildAddressEquation({Thin1D, Depth}, 3, 1, kInterleave));
+  for (const TileMode mode : {LinearAligned, Thick2D, Thin3D, Thick3D, ExtraThick2D, ExtraThick3D}) {
+    EXPECT_FALSE(BuildAddressEquation({mode, Thin, {2, 1, 1, 1, 2048, 5}}, 2, 4, kInterleave)) << u32(mode);
+  }
+
+  // Four pipes: x bits 3 and 4 of the element address lie at byte bits 5 and 6.
+  const auto macro = BuildAddressEquation({Thin2D, Thin, {2, 1, 1, 1, 2048, 5}}, 2, 4, kInterleave);
+  ASSERT_TRUE(macro);
+  ASSERT_GE(macro->bitCount, 10u);
+  EXPECT_EQ(macro->terms[0][8].Code(), x(6));
+  EXPECT_EQ(macro->terms[1][8].Code(), y(3));
+  EXPECT_EQ(macro->terms[0][9].Code(), x(5));
+  EXPECT_EQ(macro->terms[1][9].Code(), y(4));
+  // A micro tile larger than the split has no equation, nor has a bank of width 1 that bank adjustment moves.
+  EXPECT_FALSE(BuildAddressEquation({Thin2D, Thin, {2, 1, 1, 1, 128, 5}}, 2, 4, kInterleave));
+  EXPECT_FALSE(BuildAddressEquation({Thin2D, Thin, {2, 1, 1, 1, 2048, 8}}, 2, 4, kInterleave));
 }
 
 TEST(Addressing, CreationChecksItsInputAndLeaksNothing) {

@@ -1,0 +1,90 @@
+// The resources that a resource keeps for itself, and the operations on resources as wholes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+
+#include "driver/device/core_device.h"
+#include "driver/device/resource.h"
+#include "tests/driver/device/test_resources.h"
+#include "tests/support/core_fixture.h"
+
+namespace qor::test {
+namespace {
+
+std::array<u32, 6> Words(const MipSize& size) {
+  return {size.width, size.height, size.depth, size.physicalWidth, size.physicalHeight, size.physicalDepth};
+}
+
+// Slice after slice, each slice's mips from the largest; a size never halves below 1.
+TEST(MipSizeLists, RunSliceBySliceThroughTheMips) {
+  Vector<MipSize> sizes;
+  BuildMipSizeList(2, 3, 16, 8, 1, sizes);
+  ASSERT_EQ(sizes.size(), 6u);
+  const u32 expected[3][3] = {{16, 8, 1}, {8, 4, 1}, {4, 2, 1}};
+  for (u32 slice = 0; slice < 2; ++slice) {
+    for (u32 mip = 0; mip < 3; ++mip) {
+      const MipSize& size = sizes[slice * 3 + mip];
+      const std::array<u32, 6> words{expected[mip][0], expected[mip][1], expected[mip][2],
+                                     expected[mip][0], expected[mip][1], expected[mip][2]};
+      EXPECT_EQ(Words(size), words) << slice << " " << mip;
+    }
+  }
+  BuildMipSizeList(0, 0, 0, 0, 0, sizes);
+  ASSERT_EQ(sizes.size(), 1u) << "0 counts as 1";
+  EXPECT_EQ(Words(sizes[0]), (std::array<u32, 6>{1, 1, 1, 1, 1, 1}));
+}
+
+TEST(SiblingTileFlags, NameEachTileModeByItsBit) {
+  const std::pair<u32, u32> rows[] = {
+      {2, 0x1},      {3, 0x2},      {4, 0x4},      {5, 0x8},      {6, 0x10},    {7, 0x20},    {8, 0x80},  {9, 0x100},
+      {10, 0x200},   {11, 0x400},   {12, 0x800},   {13, 0x1000},  {14, 0x4000}, {15, 0x8000}, {16, 0x40}, {17, 0x2000},
+      {18, 0x10000}, {19, 0x20000}, {20, 0x40000}, {21, 0x80000}, {0, 0},       {1, 0},       {22, 0},
+  };
+  for (const auto& [mode, flag] : rows) EXPECT_EQ(TileModeToSiblingFlag(mode), flag) << mode;
+}
+
+struct AuxiliaryResources : testing::Test {
+  void SetUp() override {
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    resources.emplace(driver.Core());
+  }
+  void TearDown() override { resources.reset(); }
+
+  CoreDriver driver;
+  std::optional<TestResources> resources;
+};
+
+// A scratch copy is kept while it holds the box asked for, and made again larger when it does not.
+TEST_F(AuxiliaryResources, AScratchCopyIsReplacedOnlyByALargerBox) {
+  Resource& resource = resources->Create({.width = 64, .height = 64});
+  Resource* scratch = resource.AcquireScratchResource({0, 0, 0, 16, 16, 1});
+  ASSERT_NE(scratch, nullptr);
+  EXPECT_EQ(scratch->Desc().width, 16u);
+  EXPECT_EQ(resource.AcquireScratchResource({8, 8, 0, 16, 12, 1}), scratch) << "a smaller box";
+  Resource* wider = resource.AcquireScratchResource({0, 0, 0, 32, 8, 1});
+  ASSERT_NE(wider, nullptr);
+  EXPECT_EQ(wider->Desc().width, 32u);
+  EXPECT_EQ(wider->Desc().height, 8u);
+  EXPECT_EQ(wider->Desc().format, resource.Desc().format);
+}
+
+// Each resource of a rotation takes the memory of the next one; the last takes the first's.
+TEST_F(AuxiliaryResources, ARotationHandsEachResourceTheMemoryOfTheNext) {
+  std::vector<Resource*> rotated;
+  std::vector<GpuAllocation*> memory;
+  for (int i = 0; i < 3; ++i) {
+    Resource& resource = resources->Create({.bind = BindFlag::ShaderResource | BindFlag::RenderTarget});
+    rotated.push_back(&resource);
+    memory.push_back(resource.SubresourceAt(0).Allocation());
+    ASSERT_NE(memory.back(), nullptr);
+  }
+  ASSERT_EQ(driver.Core().RotateResourceIdentities(rotated), HResult::Ok);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(rotated[i]->SubresourceAt(0).Allocation(), memory[(i + 1) % 3]) << i;
+    EXPECT_EQ(&rotated[i]->SubresourceAt(0).Owner(), rotated[i]) << i;
+  }
+}
+
+}  // namespace
+}  // namespace qor::test

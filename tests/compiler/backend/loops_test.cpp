@@ -196,25 +196,36 @@ TEST_F(Loops, UnrollFactors) {
 
 // entry -> header -> compare -> test; test -> leave -> out -> after (the break); test -> stay -> join -> body ->
 // footer -> header; header -> unused -> after. The loop counts from `start` by `step` while the test fails. With
-// `compareInTest` the compare is in the test block, which follows the header.
+// `compareInTest` the compare is in the test block, which follows the header. A loop `within` the body of another
+// stands between that body and its footer.
 struct CountedLoop {
   CountedLoop(test::MachineIrFixture& f, bool scalar, u32 startValue, i32 stepValue, MachineOp compareOp, Cond cond,
-              MachineSrc limit, bool compareInTest = false)
+              MachineSrc limit, bool compareInTest = false, const CountedLoop* within = nullptr)
       : f(f) {
-    SCMachineBlock* const header = f.NewBlock();
-    SCMachineBlock* const compareBlock = compareInTest ? nullptr : f.NewBlock();
-    SCMachineBlock* const test = f.NewBlock();
-    SCMachineBlock* const leave = f.NewBlock();
-    SCMachineBlock* const out = f.NewBlock();
-    SCMachineBlock* const stay = f.NewBlock();
-    SCMachineBlock* const join = f.NewBlock();
-    body = f.NewBlock();
-    SCMachineBlock* const footer = f.NewBlock();
-    SCMachineBlock* const unused = f.NewBlock();
-    after = f.NewBlock();
-    f.entry->RemoveEdge(f.exit);
+    SCMachineBlock* const before = within ? within->body : f.entry;
+    SCMachineBlock* const beyond = within ? before->GetSucc(0) : f.exit;
+    SCRegion* const around = within ? static_cast<SCRegion*>(within->loop) : f.function;
+    SCMachineBlock* last = before;
+    const auto newBlock = [&] {
+      if (!within) return f.NewBlock();
+      last = f.cfg.InsertBlockAfter(last);
+      last->region = around;
+      return last;
+    };
+    SCMachineBlock* const header = newBlock();
+    SCMachineBlock* const compareBlock = compareInTest ? nullptr : newBlock();
+    SCMachineBlock* const test = newBlock();
+    SCMachineBlock* const leave = newBlock();
+    SCMachineBlock* const out = newBlock();
+    SCMachineBlock* const stay = newBlock();
+    SCMachineBlock* const join = newBlock();
+    body = newBlock();
+    SCMachineBlock* const footer = newBlock();
+    SCMachineBlock* const unused = newBlock();
+    after = newBlock();
+    before->RemoveEdge(beyond);
     SCMachineBlock* const first = compareInTest ? test : compareBlock;
-    for (auto [from, to] : {std::pair{f.entry, header},
+    for (auto [from, to] : {std::pair{before, header},
                             {header, first},
                             {header, unused},
                             {compareBlock, test},
@@ -227,12 +238,12 @@ struct CountedLoop {
                             {body, footer},
                             {footer, header},
                             {unused, after},
-                            {after, f.exit}}) {
+                            {after, beyond}}) {
       if (from) from->AddEdge(to);
     }
     loop = f.cfg.NewRegion<SCLoopRegion>(header, after, footer);
-    loop->parent = f.function;
-    loop->depth = 1;
+    loop->parent = around;
+    loop->depth = within ? within->loop->depth + 1 : 1;
     for (SCMachineBlock* block : {compareBlock, body, unused}) {
       if (block) block->region = loop;
     }
@@ -240,7 +251,7 @@ struct CountedLoop {
     exitIf->parent = loop;
     for (SCMachineBlock* block : {leave, out, stay}) block->region = exitIf;
 
-    start = f.b.Emit(scalar ? SMovB32 : VMovB32, startValue);
+    start = (within ? MachineBuilder::AtEnd(before) : f.b).Emit(scalar ? SMovB32 : VMovB32, startValue);
     phi = MachineBuilder::AtEnd(header).Emit(Phi, start, start);
     SCMachineInst* const compare = MachineBuilder::AtEnd(first).Compare(compareOp, cond, phi, limit);
     MachineBuilder::AtEnd(test).Emit(IfThBit1, compare)->SetKept();
@@ -516,6 +527,34 @@ TEST_F(Loops, APartialUnrollCountsThePassesDownByTheFactor) {
   ASSERT_TRUE(down && down->Is(SSubI32) && down->Block() == footer) << PrintMachineIr(cfg);
   EXPECT_EQ(down->GetSrcDef(0), counter);
   EXPECT_EQ(down->GetSrc(1)->Imm32(), 8u);
+}
+
+// The inner of two nested counted loops is unrolled first, and the outer loop's body then counts the copies: four
+// passes of a body that holds an inner loop of two passes are unrolled whole; of one that holds 24, the unrolled inner
+// loop makes the body too large, and the outer loop stays.
+TEST_F(Loops, AnOuterLoopCountsTheUnrolledInnerLoop) {
+  for (const u32 innerPasses : {2u, 24u}) {
+    SCOPED_TRACE(innerPasses);
+    test::MachineIrFixture f;
+    CountedLoop outer(f, false, 0, 1, VCmpU32, Cond::Ge, 4u);
+    outer.Product(VMulLoU32, 5u);
+    CountedLoop inner(f, false, 0, 1, VCmpU32, Cond::Ge, innerPasses, false, &outer);
+    inner.Product(VMulLoU32, 7u);
+    MachineBuilder::AtEnd(f.exit).Emit(VMovB32, outer.phi)->SetKept();
+    ASSERT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << PrintMachineIr(f.cfg);
+    CountAndUnrollLoops(*f.compiler);
+    ASSERT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << PrintMachineIr(f.cfg);
+    u32 headers = 0, innerProducts = 0;
+    for (const SCMachineBlock* block : f.cfg.Blocks()) {
+      headers += block->IsLoopHeader();
+      for (const SCMachineInst* inst : block->Insts()) {
+        innerProducts += inst->Is(VMulLoU32) && inst->IsSrcImmediate(1) && inst->GetSrc(1)->Imm32() == 7;
+      }
+    }
+    const bool outerUnrolled = innerPasses == 2;
+    EXPECT_EQ(headers, outerUnrolled ? 0u : 1u) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(innerProducts, (outerUnrolled ? 4 : 1) * innerPasses);
+  }
 }
 
 }  // namespace

@@ -55,6 +55,46 @@ TEST_F(TableTest, AChangedTableMovesAndAnExhaustedRingIsReported) {
   EXPECT_EQ(reportedErrors.size(), 1u);
 }
 
+// A block holds the entries up to the highest slot asked for (a pair of slots to a mask bit for views), never fewer
+// than the block before, and has its last entry padded to the power of two of bytes that shaders load; without the
+// trimming setting it holds the whole table.
+TEST_F(TableTest, ABlockHoldsTheEntriesUpToTheHighestSlotAskedFor) {
+  struct Case {
+    TableType type;
+    bool shortImages, trimmed;
+    std::vector<u64> masks;
+    std::vector<u32> bytes;  // of each block, as the 64-byte alignment of the next one shows them
+  };
+  const Case cases[] = {
+      {TableType::Samplers, false, true, {1, 1 << 5, 1}, {64, 128, 128}},
+      {TableType::Views, false, true, {1, 1 << 5}, {64, 384}},
+      {TableType::Views, true, true, {1 << 7, 1}, {512, 512}},  // 15 x 28 + 32 bytes
+      {TableType::Samplers, false, false, {1}, {256}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUnderlying(c.type));
+    Settings().shortImageDescriptors = c.shortImages;
+    Settings().trimTablesToUsedSlots = c.trimmed;
+    HwlResourceTable table(*device);
+    ASSERT_EQ(table.Init(), HResult::Ok);
+    HwlAllocationRing blocks(device->Memory());
+    ASSERT_EQ(blocks.Init(
+                  {.size = 4096, .flags = AllocationFlag::CpuVisible, .segments = {MemorySegment::SystemCached}}, 1, 1),
+              HResult::Ok);
+    GpuMemPool pool({*stream, table, blocks}, TableKind::Of(StageCode::Pixel, c.type));
+    std::vector<u32> offsets;
+    for (u64 mask : c.masks) {
+      ASSERT_TRUE(pool.Acquire(mask));
+      offsets.push_back(pool.Block().offset);
+    }
+    ASSERT_TRUE(pool.Acquire(1));
+    offsets.push_back(pool.Block().offset);
+    std::vector<u32> bytes;
+    for (size_t i = 1; i < offsets.size(); ++i) bytes.push_back(offsets[i] - offsets[i - 1]);
+    EXPECT_EQ(bytes, c.bytes);
+  }
+}
+
 TEST_F(TableTest, RingsDescribeTheirMemory) {
   ShaderRingSet rings(*stream, Table());
   rings.computeScratch->SetRequirement(4);

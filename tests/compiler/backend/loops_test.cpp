@@ -544,8 +544,9 @@ TEST_F(Loops, AnOuterLoopCountsTheUnrolledInnerLoop) {
     ASSERT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << PrintMachineIr(f.cfg);
     CountAndUnrollLoops(*f.compiler);
     ASSERT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << PrintMachineIr(f.cfg);
-    u32 headers = 0, innerProducts = 0;
+    u32 blocks = 0, headers = 0, innerProducts = 0;
     for (const SCMachineBlock* block : f.cfg.Blocks()) {
+      ++blocks;
       headers += block->IsLoopHeader();
       for (const SCMachineInst* inst : block->Insts()) {
         innerProducts += inst->Is(VMulLoU32) && inst->IsSrcImmediate(1) && inst->GetSrc(1)->Imm32() == 7;
@@ -554,6 +555,10 @@ TEST_F(Loops, AnOuterLoopCountsTheUnrolledInnerLoop) {
     const bool outerUnrolled = innerPasses == 2;
     EXPECT_EQ(headers, outerUnrolled ? 0u : 1u) << PrintMachineIr(f.cfg);
     EXPECT_EQ(innerProducts, (outerUnrolled ? 4 : 1) * innerPasses);
+    // What runs between the entry and the exit is then one chain of single edges, which becomes one block.
+    if (outerUnrolled) {
+      EXPECT_EQ(blocks, 3u);
+    }
   }
 }
 

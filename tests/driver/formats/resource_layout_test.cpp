@@ -235,6 +235,49 @@ TEST(ResourceLayout, ChoosesMetadata) {
   }
 }
 
+TEST(ResourceLayout, PlacesMetadataOneSurfaceAfterAnother) {
+  const Flags<LayoutDescFlag> target = RenderTarget | AllowColorMetadata | AllowCompression;
+  const GpuAddressingContext context = ContextFor(120, 20);
+  const auto laidOut = [&](LayoutDesc desc, DxgiFormat format) {
+    ResourceLayout layout = Describe(desc, format);
+    EXPECT_EQ(ComputeResourceLayout(context, layout), Status::Ok);
+    return layout;
+  };
+  constexpr u64 kClearValueBytes = 128;
+
+  // Without compression the clear masks keep the room for the clear values.
+  const ResourceLayout single =
+      laidOut({.width = 512, .height = 512, .dimension = Texture2D, .flags = target}, DxgiFormat::R8G8B8A8Unorm);
+  const ClearMaskLayout& mask = single.mips[0].clearMask;
+  EXPECT_EQ(mask.offset, 0u);
+  EXPECT_EQ(single.metadataSize, AlignUp(AlignUp(mask.size, 4) + kClearValueBytes, single.metadataAlignment));
+  EXPECT_EQ(single.totalSize, single.mainSize + single.metadataSize);
+  EXPECT_EQ(single.mainSize % single.metadataAlignment, 0u);
+
+  const ResourceLayout multi =
+      laidOut({.width = 512, .height = 512, .sampleCount = 4, .dimension = Texture2D, .flags = target},
+              DxgiFormat::R8G8B8A8Unorm);
+  const MipLayout& mip = multi.mips[0];
+  EXPECT_EQ(mip.fragmentMask.offset,
+            AlignUp(AlignUp(mip.clearMask.size, 4) + kClearValueBytes, mip.fragmentMask.alignment));
+  EXPECT_EQ(multi.metadataAlignment, std::max(mip.clearMask.alignment, mip.fragmentMask.alignment));
+
+  const ResourceLayout depth =
+      laidOut({.width = 1024, .height = 1024, .dimension = Texture2D, .flags = DepthStencil}, DxgiFormat::D32Float);
+  EXPECT_EQ(depth.flags & LayoutFlag::HierDepth, Flags<LayoutFlag>{});
+  EXPECT_EQ(depth.metadataSize, 0u);
+  for (const u32 height : {1024u, 1026u}) {
+    const ResourceLayout hier =
+        laidOut({.width = 1024, .height = height, .dimension = Texture2D, .flags = DepthStencil | AllowHierDepth},
+                DxgiFormat::D32Float);
+    const MipLayout& level = hier.mips[0];
+    ASSERT_TRUE(hier.flags.Has(LayoutFlag::HierDepth));
+    EXPECT_EQ(level.hierDepth.fixedBlock, u64{level.pitch} * level.alignedHeight / 2 <= 524288) << height;
+    EXPECT_EQ(level.hierDepth.fixedBlock, height == 1024) << height;
+    EXPECT_EQ(hier.metadataSize, AlignUp(AlignUp(level.hierDepth.size, 4) + kClearValueBytes, hier.metadataAlignment));
+  }
+}
+
 TEST(ResourceLayout, ReservedTexturesHaveStandardTilesAndPackTheirSmallLevels) {
   for (u32 family : {110, 120}) {
     ResourceLayout layout = Describe({.width = 512,

@@ -43,5 +43,65 @@ TEST(SurfaceAddressingClient, TranslatesTileWordsAndModes) {
   EXPECT_EQ(FromAddrTileMode(TileMode::PagedThin), DriverTileMode::PagedThin);
 }
 
+TEST(SurfaceAddressingClient, ModesOutsideTheOtherNumberingBecomeLinearAligned) {
+  for (u32 mode = 0; mode <= 21; ++mode) {
+    const TileMode expected = mode == 21 ? TileMode::PagedThin : mode <= 17 ? TileMode(mode) : TileMode::LinearAligned;
+    EXPECT_EQ(ToAddrTileMode(DriverTileMode(mode)), expected) << "driver mode " << mode;
+  }
+  for (u32 mode = 0; mode <= 24; ++mode) {
+    const DriverTileMode expected = mode == 19   ? DriverTileMode::PagedThin
+                                    : mode <= 17 ? DriverTileMode(mode)
+                                                 : DriverTileMode::LinearAligned;
+    EXPECT_EQ(FromAddrTileMode(TileMode(mode)), expected) << "library mode " << mode;
+  }
+}
+
+// Only a volume's size is the client's own sum; a flat surface keeps the library's.
+TEST(SurfaceAddressingClient, ConvertsALibraryLayout) {
+  const SurfaceInfoResult result{.pitch = 256,
+                                 .height = 4,
+                                 .slices = 1u << 20,
+                                 .tileMode = TileMode::PagedThin,
+                                 .baseAlignment = 256,
+                                 .pitchAlignment = 64,
+                                 .heightAlignment = 8,
+                                 .bitsPerElement = 32,
+                                 .pixelPitch = 255,
+                                 .pixelHeight = 3,
+                                 .sliceSize = 12345,
+                                 .tileIndex = 5,
+                                 .macroModeIndex = 2,
+                                 .secondImage = {.imageHeight = 7, .offset = 8, .swizzle = 9}};
+  SurfaceLayoutInfo volume;
+  SurfaceAddressingClient::ConvertSurfaceInfo(result, true, volume);
+  EXPECT_EQ(volume.rowPitch, 1024u);
+  EXPECT_EQ(volume.sliceSize, 4096u);
+  EXPECT_EQ(volume.depth, 1u << 20);
+  EXPECT_EQ(volume.surfaceSize, u64{1} << 32);
+  EXPECT_EQ(volume.pitch, 255u);
+  EXPECT_EQ(volume.height, 3u);
+  EXPECT_EQ(volume.tileMode, DriverTileMode::PagedThin);
+  EXPECT_EQ(volume.tileIndex, 5);
+  EXPECT_EQ(volume.macroModeIndex, 2);
+  EXPECT_EQ(volume.secondImage.swizzle, 9u);
+
+  SurfaceLayoutInfo flat;
+  SurfaceAddressingClient::ConvertSurfaceInfo(result, false, flat);
+  EXPECT_EQ(flat.depth, 1u);
+  EXPECT_EQ(flat.surfaceSize, 12345u);
+}
+
+TEST(SurfaceAddressingClient, HeapCallbacksGiveNothingForNoBytes) {
+  const SurfaceAddressingCallbacks& heap = SurfaceAddressingClient::kHeapCallbacks;
+  const SurfaceAddressingAllocRequest none{.bytes = 0}, some{.bytes = 64};
+  EXPECT_EQ(heap.allocate(&none), nullptr);
+  void* block = heap.allocate(&some);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(static_cast<const u8*>(block)[63], 0);
+  const SurfaceAddressingFreeRequest release{block};
+  heap.free(&release);
+  heap.free(nullptr);
+}
+
 }  // namespace
 }  // namespace qor

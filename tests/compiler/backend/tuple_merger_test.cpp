@@ -55,16 +55,16 @@ TEST(InterferenceGraph, KeepingSomeListsGivesThoseNodesTheirWholeLists) {
   const auto addEdges = [&](SCInterferenceGraph& graph, std::mt19937 draws) {
     for (u32 step = 0; step < 60; ++step) {
       const u32 node = draws() % kNodes, except = draws() % kNodes;
-      std::vector<u32> others;
+      SCNodeSet others(arena, kNodes);
       for (u32 other = 0; other < kNodes; ++other) {
-        if (draws() % 3 == 0) others.push_back(other);
+        if (draws() % 3 == 0) others.Insert(other);
       }
       if (step % 4 == 0) {
         graph.AddEdge(node, except);
       } else if (&graph == &some) {
-        graph.AddEdgesToEach(node, except, others);
+        graph.AddEdgesToSet(node, except, others);
       } else {
-        graph.AddEdges(node, except, [&](auto add) { std::ranges::for_each(others, add); });
+        graph.AddEdges(node, except, [&](auto add) { others.ForEachMember(add); });
       }
     }
   };

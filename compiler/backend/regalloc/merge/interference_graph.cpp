@@ -28,39 +28,28 @@ void SCInterferenceGraph::AddEdge(u32 a, u32 b) {
   ++edgeCount_;
 }
 
-// Each list receives its entries in the order that AddEdges gives them. Before any union no other list is the node's
-// own, so its entries can be listed first and the others' after.
-void SCInterferenceGraph::AddEdgesToEach(u32 node, u32 except, std::span<const u32> others) {
-  if (united_) {
-    return AddEdges(node, except, [&](auto add) {
-      for (const u32 other : others) add(other);
-    });
+void SCInterferenceGraph::AddEdgesToSet(u32 node, u32 except, const SCNodeSet& others) {
+  if (united_ || !listed_) {
+    return AddEdges(node, except, [&](auto add) { others.ForEachMember(add); });
   }
+  // Before any union each node is its own root, and no other list is the node's own: its entries can be listed first
+  // and the others' after, each list getting them in the order that AddEdges gives.
   const auto isOther = [&](u32 other) { return other != except && other != node; };
   if (IsListed(node)) {
     SCArenaVector<u32>& own = nodes_[node].neighbours;
-    own.reserve(own.size() + others.size());
-    for (const u32 other : others) {
+    own.reserve(own.size() + others.Count());
+    others.ForEachMember([&](u32 other) {
       if (isOther(other)) own.push_back(other);
-    }
+    });
   }
-  if (!listed_) {
-    for (const u32 other : others) {
-      if (isOther(other)) nodes_[other].neighbours.push_back(node), ++edgeCount_;
-    }
-    return;
-  }
-  // Most others are not listed: their bits are read from a copy of the set's words that no push can change.
   const std::span<const SCBitVector::Word> listed = std::as_const(*listed_).Words();
-  u64 added = 0;
-  for (const u32 other : others) {
-    if (!isOther(other)) continue;
-    ++added;
-    if ((listed[other / SCBitVector::kWordBits] >> (other % SCBitVector::kWordBits)) & 1) {
-      nodes_[other].neighbours.push_back(node);
+  others.ForEachWord([&](u32 word, SCBitVector::Word bits) {
+    for (bits &= listed[word]; bits != 0; bits &= bits - 1) {
+      const u32 other = word * SCBitVector::kWordBits + u32(std::countr_zero(bits));
+      if (isOther(other)) nodes_[other].neighbours.push_back(node);
     }
-  }
-  edgeCount_ += added;
+  });
+  edgeCount_ += others.Count() - u32(others.Contains(node)) - u32(except != node && others.Contains(except));
 }
 
 bool SCInterferenceGraph::Interfere(u32 a, u32 b) {

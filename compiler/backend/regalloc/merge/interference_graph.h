@@ -1,6 +1,7 @@
 // Which dwords may not share a register. Nodes can be united, tied into tuples of consecutive registers, and pinned.
 #pragma once
 
+#include "common/bits.h"
 #include "compiler/core/arena_vector.h"
 #include "compiler/core/bit_vector.h"
 
@@ -13,6 +14,56 @@ struct SCInterferenceNode {
   u32 tuplePos = 0;
   std::span<const u32> tuple;     // Roots; the node alone if it is tied to no other.
   SCArenaVector<u32> neighbours;  // Not always roots, and not without repeats.
+};
+
+// A set of a graph's nodes that changes often and is walked often, such as the dwords live at a point of a backward
+// walk: they are few of a large shader's, so a summary bit for each word of the set tells which words hold any.
+class SCNodeSet {
+ public:
+  SCNodeSet(SCArena& arena, u32 universe)
+      : bits_(arena, universe), summary_(arena, DivRoundUp(universe, SCBitVector::kWordBits)) {}
+
+  u32 size() const { return bits_.size(); }
+  u32 Count() const { return count_; }
+  bool Contains(u32 node) const { return node < bits_.size() && bits_.Test(node); }
+
+  void Clear() {
+    for (const u32 word : summary_) bits_.Words()[word] = 0;
+    summary_.ClearAll();
+    count_ = 0;
+  }
+  void Insert(u32 node) {
+    count_ += bits_.Insert(node);
+    summary_.Set(node / SCBitVector::kWordBits);
+  }
+  void InsertRange(u32 first, u32 count) {
+    for (u32 node = first; node < first + count; ++node) Insert(node);
+  }
+  // A node beyond the universe is in no set.
+  void Remove(u32 node) {
+    if (!Contains(node)) return;
+    bits_.Clear(node);
+    --count_;
+    if (bits_.Words()[node / SCBitVector::kWordBits] == 0) summary_.Clear(node / SCBitVector::kWordBits);
+  }
+
+  // In rising order.
+  template <typename Visit>
+  void ForEachMember(Visit visit) const {
+    ForEachWord([&](u32 word, SCBitVector::Word bits) {
+      for (; bits != 0; bits &= bits - 1) visit(word * SCBitVector::kWordBits + u32(std::countr_zero(bits)));
+    });
+  }
+  // Each word of the set that holds a member, with its index.
+  template <typename Visit>
+  void ForEachWord(Visit visit) const {
+    for (const u32 word : summary_) visit(word, bits_.Words()[word]);
+  }
+
+ private:
+  SCBitVector bits_;
+  SCBitVector summary_;
+  u32 count_ = 0;
 };
 
 class SCInterferenceGraph {
@@ -51,7 +102,9 @@ class SCInterferenceGraph {
       ++edgeCount_;
     });
   }
-  void AddEdgesToEach(u32 node, u32 except, std::span<const u32> others);
+  // Edges to each member of the set in rising order, as AddEdges adds them; of the others, only those whose lists the
+  // graph keeps are visited one by one.
+  void AddEdgesToSet(u32 node, u32 except, const SCNodeSet& others);
   bool Interfere(u32 a, u32 b);
 
   void MakeTuple(u32 first, u32 count, u32 alignment) { SetTuple(identity_.subspan(first, count), alignment); }

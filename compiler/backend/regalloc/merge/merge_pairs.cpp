@@ -19,49 +19,6 @@ constexpr u32 kMaxSweepsOverMany = 25;
 // A value that lives long and is copied often would have its many edges looked at once for each copy.
 constexpr u64 kMaxWorkPerEdge = 64;
 
-// The dwords live at a point of a block's backward walk. Each definition visits them all, and they are few of a
-// large shader's, so a summary bit for each word of the set tells which words hold any.
-class LiveDwords {
- public:
-  LiveDwords(SCArena& arena, u32 universe)
-      : bits_(arena, universe), summary_(arena, DivRoundUp(universe, SCBitVector::kWordBits)) {}
-
-  // Members beyond the universe are dropped.
-  void Assign(const SCRegSet& source) {
-    for (const u32 word : summary_) bits_.Words()[word] = 0;
-    summary_.ClearAll();
-    source.ForEachMember([&](u32 dword) {
-      if (dword < bits_.size()) Insert(dword);
-    });
-  }
-  void Insert(u32 dword) {
-    bits_.Set(dword);
-    summary_.Set(dword / SCBitVector::kWordBits);
-  }
-  void InsertRange(u32 first, u32 count) {
-    for (u32 dword = first; dword < first + count; ++dword) Insert(dword);
-  }
-  void Remove(u32 dword) {
-    if (dword >= bits_.size()) return;
-    bits_.Clear(dword);
-    if (bits_.Words()[dword / SCBitVector::kWordBits] == 0) summary_.Clear(dword / SCBitVector::kWordBits);
-  }
-
-  // In rising order.
-  template <typename Visit>
-  void ForEachMember(Visit visit) const {
-    for (const u32 word : summary_) {
-      for (SCBitVector::Word bits = bits_.Words()[word]; bits != 0; bits &= bits - 1) {
-        visit(word * SCBitVector::kWordBits + u32(std::countr_zero(bits)));
-      }
-    }
-  }
-
- private:
-  SCBitVector bits_;
-  SCBitVector summary_;
-};
-
 bool IsPlainCopy(const SCMachineInst* inst) {
   return inst->GetNumDsts() == 1 && (inst->Is(Merge) || IsPlainMove(*inst));
 }
@@ -77,8 +34,7 @@ class PairMerging {
         single_(arena_),
         wide_(arena_),
         definedSinceStore_(arena_),
-        nextStoreData_(arena_),
-        liveMembers_(arena_) {}
+        nextStoreData_(arena_) {}
 
   void Run() {
     ForEachInst(pass_, [&](const SCMachineInst* inst) { CollectCopies(inst); });
@@ -90,7 +46,7 @@ class PairMerging {
     const SCBitVector forbidden = SeedColours(graph, target);
     const SCBitVector merged = MergedNodes(graph.size());
     graph.KeepListsOnlyOf(merged);
-    LiveDwords live(arena_, graph.size());
+    SCNodeSet live(arena_, graph.size());
     for (const SCMachineBlock* block : pass_.function->blocks) AddInterference(graph, block, live);
 
     SCTupleMerger merger(graph, state_.conflicts, forbidden);
@@ -179,8 +135,11 @@ class PairMerging {
     return forbidden;
   }
 
-  void AddInterference(SCInterferenceGraph& graph, const SCMachineBlock* block, LiveDwords& live) {
-    live.Assign(*LateInfo(block).liveOut);
+  void AddInterference(SCInterferenceGraph& graph, const SCMachineBlock* block, SCNodeSet& live) {
+    live.Clear();
+    LateInfo(block).liveOut->ForEachMember([&](u32 dword) {
+      if (dword < graph.size()) live.Insert(dword);
+    });
     definedSinceStore_.clear();
     nextStoreData_.clear();
     const SCMachineInst* inst = block->GetLastInst();
@@ -200,17 +159,14 @@ class PairMerging {
   }
 
   // A dword that is written interferes with all that is live or written with it, but for the one that it is a copy of.
-  // The live set is walked once for all the dwords of the instruction.
-  void Define(SCInterferenceGraph& graph, const SCMachineInst* inst, LiveDwords& live, const SCRegSet* alsoHeld) {
+  void Define(SCInterferenceGraph& graph, const SCMachineInst* inst, SCNodeSet& live, const SCRegSet* alsoHeld) {
     ForEachDestination(inst, pass_.file, [&](u32, u32 first, u32 count) { live.InsertRange(first, count); });
-    liveMembers_.clear();
     ForEachDestination(inst, pass_.file, [&](u32 index, u32 first, u32 count) {
       const SCLateDstInfo& info = LateInfo(inst).dsts[index];
       if (!IsPhysical(inst->GetDst(index))) graph.MakeTuple(first, count, info.alignment);
       if (info.constraint == DstConstraint::Fixed) graph.PinTuple(first);
-      if (liveMembers_.empty()) live.ForEachMember([&](u32 member) { liveMembers_.push_back(member); });
       for (u32 dword = first; dword < first + count; ++dword) {
-        graph.AddEdgesToEach(dword, OriginalOf(inst, dword), liveMembers_);
+        graph.AddEdgesToSet(dword, OriginalOf(inst, dword), live);
         if (alsoHeld) graph.AddEdges(dword, dword, [&](auto add) { alsoHeld->ForEachMember(add); });
       }
     });
@@ -338,7 +294,6 @@ class PairMerging {
   // Of the block being walked backwards: the dwords written since the last store met, and the data of that store.
   SCArenaVector<u32> definedSinceStore_;
   SCArenaVector<u32> nextStoreData_;
-  SCArenaVector<u32> liveMembers_;  // Of the instruction being defined.
 };
 
 }  // namespace

@@ -60,6 +60,16 @@ u32 Bit(WaitType type) { return u32(type); }
 // The registers whose writers the model's hazards track.
 enum class HazardReg : u32 { Sgprs = 1, Exec = 2, M0 = 4 };
 
+// The hazards that an instruction waits out after the last writer of a register.
+enum class HazardWait : u32 {
+  ValuExecToScalar = 1,
+  ValuExecToVectorMemory = 2,
+  ValuSgprToScalar = 4,
+  SaluExecToVectorMemory = 8,
+  SaluSgprToVectorMemory = 16,
+  SaluM0ToMessage = 32,
+};
+
 }  // namespace
 
 // --- Queues ---
@@ -124,7 +134,31 @@ const SCModelFacts& SCWaitCountModel::FactsOf(const SCSchedNode& node) const {
   if (HasDstOfKinds(inst, {Kind::M0, Kind::VirtualM0})) facts.hazardRegsWritten |= u32(HazardReg::M0);
   facts.chargedCycles = IsIdentityCopy(inst) ? 0 : node.issueCost;
   facts.usesFloatMode = inst.IsValu() && NeedsFloatMode(&inst);
+  facts.hazardWaits = HazardWaitsOf(inst);
+  facts.isMemMerge = inst.Is(Op::MemMerge);
+  facts.writesVirtualVgpr = inst.GetDstKind() == Kind::VirtualVgpr;
+  facts.isVectorMemoryLoad = inst.IsVectorMemory() && inst.IsLoad();
+  const bool storeHoldsExport =
+      compiler_.Isa().VmemStoreCountsExp() && inst.IsVectorMemory() && (inst.IsStore() || inst.IsAtomic());
+  facts.holdsStore = storeHoldsExport || inst.IsExport() || IsGds(inst);
   return facts;
+}
+
+u32 SCWaitCountModel::HazardWaitsOf(const SCMachineInst& inst) const {
+  using enum HazardWait;
+  u32 waits = 0;
+  const auto wait = [&](HazardWait hazard) { waits |= u32(hazard); };
+  const bool scalar = inst.IsSalu() || inst.IsScalarMemory();
+  if (scalar) wait(ValuExecToScalar), wait(ValuSgprToScalar);
+  if ((inst.IsVector() && (inst.IsVectorMemory() || inst.IsDs() || inst.IsExport())) || inst.IsExport()) {
+    wait(ValuExecToVectorMemory);
+  }
+  if (inst.IsVectorMemory() || inst.IsDs()) wait(SaluExecToVectorMemory);
+  if (inst.IsVectorMemory()) wait(SaluSgprToVectorMemory);
+  if (ReadsM0(inst) && compiler_.Isa().NeedsM0Wait() && ((inst.IsDs() && IsGds(inst)) || inst.Is(Op::SSendmsg))) {
+    wait(SaluM0ToMessage);
+  }
+  return waits;
 }
 
 u32 SCWaitCountModel::ResultReady(const SCSchedNode& pred) {
@@ -157,21 +191,18 @@ void SCWaitCountModel::Push(SCSchedNode& node, u32 completion) {
   }
 }
 
-u32 SCWaitCountModel::HazardCycle(const SCMachineInst& inst, u32 c) const {
-  const auto after = [&](const SCSchedNode* writer, u32 states) {
-    if (writer) c = std::max(c, writer->issueCycle + states);
+u32 SCWaitCountModel::HazardCycle(const SCSchedNode& node, u32 c) const {
+  using enum HazardWait;
+  const u32 waits = FactsOf(node).hazardWaits;
+  const auto after = [&](HazardWait hazard, const SCSchedNode* writer, u32 states) {
+    if ((waits & u32(hazard)) != 0 && writer) c = std::max(c, writer->issueCycle + states);
   };
-  const bool scalar = inst.IsSalu() || inst.IsScalarMemory();
-  if (scalar) after(lastValuExecWriter_, kValuExecToScalar);
-  if ((inst.IsVector() && (inst.IsVectorMemory() || inst.IsDs() || inst.IsExport())) || inst.IsExport()) {
-    after(lastValuExecWriter_, kValuExecToVectorMemory);
-  }
-  if (scalar) after(lastValuSgprWriter_, kValuSgprToScalar);
-  if (inst.IsVectorMemory() || inst.IsDs()) after(lastSaluExecWriter_, kSaluToVectorMemory);
-  if (inst.IsVectorMemory()) after(lastSaluSgprWriter_, kSaluToVectorMemory);
-  if (ReadsM0(inst) && compiler_.Isa().NeedsM0Wait() && ((inst.IsDs() && IsGds(inst)) || inst.Is(Op::SSendmsg))) {
-    after(lastSaluM0Writer_, kM0MessageWait);
-  }
+  after(ValuExecToScalar, lastValuExecWriter_, kValuExecToScalar);
+  after(ValuExecToVectorMemory, lastValuExecWriter_, kValuExecToVectorMemory);
+  after(ValuSgprToScalar, lastValuSgprWriter_, kValuSgprToScalar);
+  after(SaluExecToVectorMemory, lastSaluExecWriter_, kSaluToVectorMemory);
+  after(SaluSgprToVectorMemory, lastSaluSgprWriter_, kSaluToVectorMemory);
+  after(SaluM0ToMessage, lastSaluM0Writer_, kM0MessageWait);
   return c;
 }
 
@@ -190,24 +221,19 @@ void SCWaitCountModel::RecordWriters(SCSchedNode& node) {
 }
 
 u32 SCWaitCountModel::IssueCycle(SCSchedNode& node, u32 earliest) {
-  const SCMachineInst& inst = node.inst;
-  const bool isMemMerge = inst.Is(Op::MemMerge);
+  const SCModelFacts& facts = FactsOf(node);
   u32 c = earliest;
   for (const SCSchedEdge& edge : node.preds) {
     c = std::max(c, edge.latency + edge.node->issueCycle);
-    if (!isMemMerge) c = std::max(c, ResultReady(*edge.node));
+    if (!facts.isMemMerge) c = std::max(c, ResultReady(*edge.node));
   }
-  if (lastStoreCycle != 0 && inst.GetDstKind() == Kind::VirtualVgpr) {
-    c = std::max(c, lastStoreCycle + kStoreDataToVectorWrite);
-  }
-  c = HazardCycle(inst, c);
+  if (lastStoreCycle != 0 && facts.writesVirtualVgpr) c = std::max(c, lastStoreCycle + kStoreDataToVectorWrite);
+  c = HazardCycle(node, c);
   RecordWriters(node);
-  if (!isMemMerge) c = std::max(c, CapacityWait(node));
+  if (!facts.isMemMerge) c = std::max(c, CapacityWait(node));
   node.issueCycle = c;
-  if (inst.IsVectorMemory() && inst.IsLoad()) lastVmemLoadCycle = c;
-  const bool storeHoldsExport =
-      compiler_.Isa().VmemStoreCountsExp() && inst.IsVectorMemory() && (inst.IsStore() || inst.IsAtomic());
-  if (storeHoldsExport || inst.IsExport() || IsGds(inst)) lastStoreCycle = c;
+  if (facts.isVectorMemoryLoad) lastVmemLoadCycle = c;
+  if (facts.holdsStore) lastStoreCycle = c;
   u32 longest = 0;
   for (const SCSchedEdge& edge : node.succs) longest = std::max<u32>(longest, edge.latency);
   Push(node, c + longest);

@@ -53,8 +53,13 @@ inline constexpr u32 kReadyBuckets = 8;
 struct SCModelFacts {
   u32 queues = 0;              // WaitType bits of the wait-counter queues that the instruction enters.
   u32 hazardRegsWritten = 0;   // Bits of the registers whose writers the hazards track.
+  u32 hazardWaits = 0;         // The hazards after a register's last writer that the instruction waits out.
   u32 chargedCycles = 0;       // Its unit's busy cycles: none for a copy of a register to itself.
   bool usesFloatMode = false;  // A vector ALU instruction that reads or sets the float mode.
+  bool isMemMerge = false;     // Waits for nothing but its edges.
+  bool writesVirtualVgpr = false;
+  bool isVectorMemoryLoad = false;
+  bool holdsStore = false;  // A store, export or global data-share access: later vector writes wait for its data.
 };
 
 // The queue of outstanding loads that a value's writer enters, which the burst strategy limits.
@@ -281,7 +286,8 @@ class SCWaitCountModel {
   u32 CapacityWait(const SCSchedNode& node);
   void Push(SCSchedNode& node, u32 completion);
   void RecordWriters(SCSchedNode& node);
-  u32 HazardCycle(const SCMachineInst& inst, u32 cycle) const;
+  u32 HazardCycle(const SCSchedNode& node, u32 cycle) const;
+  u32 HazardWaitsOf(const SCMachineInst& inst) const;
 
   SCCompiler& compiler_;
   SCWaitQueue vmQueue_;

@@ -617,6 +617,25 @@ TEST(InstScheduler, ClustersFollowTheShallowerReader) {
   f.entry->passData = nullptr;
 }
 
+// Cluster mode moves a value's reader up to it, ahead of an unrelated instruction, in blocks of 3 to 10000
+// instructions; a larger block keeps its order.
+TEST(InstScheduler, ClustersOrderBlocksOfUpToTenThousandInstructions) {
+  for (const u32 size : {3u, 10000u, 10001u}) {
+    SCOPED_TRACE(size);
+    test::MachineIrFixture f;
+    f.compiler->Options().Set(Option::MinRegisterSchedule);
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    SCMachineInst* const value = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 3);
+    f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 4)->SetKept();
+    SCMachineInst* const reader = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, value, 1);
+    reader->SetKept();
+    for (u32 i = 3; i < size; ++i) f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 5)->SetKept();
+    ScheduleInsts(f.compiler);
+    EXPECT_EQ(value->Next() == reader, size <= 10000);
+  }
+}
+
 // After allocation, a block is ordered by latency where that is cheaper: a scalar load's reader waits for the load,
 // so a move that does not read it goes first. A relative move keeps its block's order, and that of every later one.
 TEST(InstScheduler, AfterAllocationLoadsGoFirstUntilARelativeMove) {

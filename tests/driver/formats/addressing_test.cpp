@@ -343,6 +343,8 @@ TEST(Addressing, SurfacesGetTheModeAndPitchThatSuitThem) {
                                         {.tileMode = Thin2DAspect2, .bitsPerElement = 8},
                                         {.tileMode = Thick1D, .bitsPerElement = 8, .samples = 2},
                                         {.tileMode = Thin2D, .bitsPerElement = 8, .tileInfo = {3, 1, 1, 1, 64, 5}},
+                                        {.tileMode = Thin2D, .bitsPerElement = 8, .tileInfo = {16, 1, 1, 16, 64, 5}},
+                                        {.tileMode = Thin2D, .bitsPerElement = 8, .tileInfo = {4, 1, 1, 8, 64, 5}},
                                         {.bitsPerElement = 129},
                                         {}};
   for (const SurfaceInfoRequest& request : refused) {
@@ -382,6 +384,15 @@ TEST(Addressing, ClassesDemoteAndIndexAsTheirChipsNeed) {
         .flags = SurfaceFlag::SkipTileIndexLookup},
        Thin2D,
        10},
+      {gen6,
+       {.tileMode = Thin3D,
+        .bitsPerElement = 32,
+        .width = 256,
+        .height = 256,
+        .slices = 2,
+        .flags = SurfaceFlag::NeedEquation},
+       PagedThin,
+       11},
   };
   for (const auto& [tiling, request, mode, tileIndex] : cases) {
     SurfaceInfoResult result;

@@ -181,10 +181,21 @@ struct SCReadyLists {
   u32 Count(ReadyBucket bucket, u32 limit) const;
   bool HasFewerThan(ReadyBucket bucket, i32 count) const { return count > 0 && i32(Count(bucket, u32(count))) < count; }
 
+  // The heights of the nodes change: a list that holds any is no longer known to be ranked by them.
+  void ForgetHeights() {
+    for (u32 list = 0; list < kReadyBuckets; ++list) byHeight[list] = byHeight[list] && !heads[list];
+  }
+
   SCSchedNode* heads[kReadyBuckets] = {};
   SCSchedNode* tails[kReadyBuckets] = {};
   // Every node of the list came in by position, so the list is in the order of their positions.
   bool byPosition[kReadyBuckets] = {true, true, true, true, true, true, true, true};
+  // Every node of the list came in by priority and is ranked by its height first, so the list falls in height.
+  bool byHeight[kReadyBuckets] = {true, true, true, true, true, true, true, true};
+
+ private:
+  SCSchedNode* FirstNotAbove(u32 list, i32 height) const;
+  SCSchedNode* FirstGoneBefore(u32 list, const SCSchedNode& node, ReadyBucket bucket) const;
 };
 
 // Who last wrote a register, and who read it since, while the graph of a block is built.

@@ -1,4 +1,6 @@
 // The list schedulers: each turns a block's graph into an order, issue cycles and register counts.
+#include <cassert>
+
 #include "common/wave_timing.h"
 #include "compiler/backend/schedule/schedule_graph.h"
 #include "compiler/core/compiler.h"
@@ -121,7 +123,13 @@ void SCReadyLists::Insert(SCSchedNode& node, ReadyOrder order, ReadyBucket bucke
   if (order == ReadyOrder::ByPosition) {
     while (before && before->origIndex < node.origIndex) stepPast();
   } else if (order == ReadyOrder::ByPriority) {
+    // In a list ranked by height alone, every node above the new one's height goes before it.
+    if (byHeight[list] && !node.ranksApart) {
+      before = FirstNotAbove(list, node.height);
+      after = before ? before->prev : tails[list];
+    }
     while (before && !GoesBefore(node, *before, bucket)) stepPast();
+    assert(before == FirstGoneBefore(list, node, bucket));
   } else {
     while (before) stepPast();
   }
@@ -130,7 +138,31 @@ void SCReadyLists::Insert(SCSchedNode& node, ReadyOrder order, ReadyBucket bucke
   (after ? after->next : heads[list]) = &node;
   (before ? before->prev : tails[list]) = &node;
   byPosition[list] = byPosition[list] && order == ReadyOrder::ByPosition;
+  byHeight[list] = byHeight[list] && order == ReadyOrder::ByPriority && !node.ranksApart;
   node.inList = true;
+}
+
+// The first node of a list ranked by height alone that is not above the height, found from whichever end of the list
+// is nearer: the nodes before it are all above, those after the last of its height all below.
+SCSchedNode* SCReadyLists::FirstNotAbove(u32 list, i32 height) const {
+  SCSchedNode* forward = heads[list];
+  SCSchedNode* backward = tails[list];
+  for (; forward && backward; forward = forward->next, backward = backward->prev) {
+    if (forward->height <= height) return forward;
+    if (backward->height > height) return backward->next;
+    if (backward->height == height) {
+      while (backward->prev && backward->prev->height == height) backward = backward->prev;
+      return backward;
+    }
+  }
+  return nullptr;
+}
+
+// Where a walk of the whole list by priority would put the node; what a checked build compares with.
+SCSchedNode* SCReadyLists::FirstGoneBefore(u32 list, const SCSchedNode& node, ReadyBucket bucket) const {
+  SCSchedNode* at = heads[list];
+  while (at && !GoesBefore(node, *at, bucket)) at = at->next;
+  return at;
 }
 
 void SCReadyLists::Remove(SCSchedNode& node, ReadyBucket bucket) {
@@ -140,7 +172,7 @@ void SCReadyLists::Remove(SCSchedNode& node, ReadyBucket bucket) {
   (node.next ? node.next->prev : tails[list]) = node.prev;
   node.prev = node.next = nullptr;
   node.inList = false;
-  if (!heads[list]) byPosition[list] = true;
+  if (!heads[list]) byPosition[list] = byHeight[list] = true;
 }
 
 SCSchedNode* SCReadyLists::PopHead(ReadyBucket bucket) {
@@ -196,6 +228,7 @@ void SCBlockScheduler::PlaceAtCycle(SCSchedNode& node, i32& sgprs, i32& vgprs) {
 // last node back reaches every successor first.
 void SCBlockScheduler::ComputeHeights() {
   ++walkStamp_;
+  ready->ForgetHeights();
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
     SCSchedNode& node = **it;
     i32 height = 1;

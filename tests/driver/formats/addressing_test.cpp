@@ -469,7 +469,33 @@ TEST(Addressing, CreationChecksItsInputAndLeaksNothing) {
   ASSERT_EQ(SurfaceAddressing::Create(InputFor(120, tables), library), AddrResult::Ok);
   SurfaceInfoResult result;
   EXPECT_EQ(library->ComputeSurfaceInfo({.size = 4, .bitsPerElement = 8}, result), AddrResult::SizeMismatch);
+  TileModeTableEntry entry;
+  ASSERT_EQ(library->CopyTileModeEntry(kLinearTileIndex, kNoMacroMode, 32, entry), AddrResult::Ok);
+  EXPECT_EQ(entry.info, (TileInfo{2, 1, 1, 1, 64, 1}));
+  EXPECT_EQ(library->CopyTileModeEntry(i32(tables.tileModes.size()), kNoMacroMode, 32, entry),
+            AddrResult::InvalidParameter);
+
+  // Without the check, a record's size field is not read.
+  SurfaceAddressingCreateInput unchecked = InputFor(120, tables);
+  unchecked.flags = {};
+  unchecked.size = 16;
+  SurfaceAddressing::Handle lenient;
+  ASSERT_EQ(SurfaceAddressing::Create(unchecked, lenient), AddrResult::Ok);
+  EXPECT_EQ(lenient->ComputeSurfaceInfo({.size = 4, .bitsPerElement = 8, .width = 8, .height = 8}, result),
+            AddrResult::Ok);
+  unchecked.flags = AddressingFlag::CheckRecordSizes;
+  EXPECT_EQ(SurfaceAddressing::Create(unchecked, library), AddrResult::SizeMismatch);
+  EXPECT_FALSE(library);
+
   EXPECT_EQ(SurfaceAddressing::Create(InputFor(115, tables), library), AddrResult::NotCreated);
+  SurfaceAddressingCreateInput refused = InputFor(120, tables);
+  refused.gpuFamily = kServedGpuFamily - 1;
+  EXPECT_EQ(SurfaceAddressing::Create(refused, library), AddrResult::NotCreated);
+  refused = InputFor(120, tables);
+  refused.callbacks.free = nullptr;
+  EXPECT_EQ(SurfaceAddressing::Create(refused, library), AddrResult::NotCreated);
+  EXPECT_FALSE(library);
+  lenient.reset();
   memory_config::kPipeInterleave.Set(tables.memoryConfig, 2);
   EXPECT_EQ(SurfaceAddressing::Create(InputFor(120, tables), library), AddrResult::InvalidConfiguration);
   EXPECT_FALSE(library);

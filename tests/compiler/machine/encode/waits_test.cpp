@@ -2,6 +2,7 @@
 #include <random>
 
 #include "compiler/machine/encode/hazards.h"
+#include "compiler/machine/encode/wait_counters.h"
 #include "compiler/machine/ir/source_positions.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 
@@ -28,7 +29,7 @@ void PrepareLds(MachineBuilder& b) {
   b.EmitTo(kM0Reg, SMovB32, -1);
   b.EmitTo(V(15), VMovB32, 0);
 }
-void Use(MachineBuilder& b, MachineReg reg) { b.EmitTo(V(14), VMovB32, reg); }
+SCMachineInst* Use(MachineBuilder& b, MachineReg reg) { return b.EmitTo(V(14), VMovB32, reg); }
 
 TEST_P(Waits, LaterLoadsStayInFlight) {
   MachineProgram p(GetParam());
@@ -120,6 +121,88 @@ TEST_P(Waits, ALoadIsAwaitedAcrossTheBackEdge) {
     LoadDword(p.b, 2);
   });
   EXPECT_THAT(RunAndListWaits(p), ElementsAre(Vm(1)));
+}
+
+// Fourteen loads behind v1's on the back edge: v1's load is the oldest of fifteen unfinished, so a count of 14 is
+// enough, on every turn and from the first, and nothing needs draining before the back edge.
+TEST_P(Waits, ALoopBehindAFullCounterKeepsOneWait) {
+  MachineProgram p(GetParam());
+  p.b.EmitTo(V(1), VMovB32, 0);
+  EmitLoop(p, [&] {
+    Use(p.b, V(1));
+    LoadDword(p.b, 1);
+    for (u32 i = 0; i < 14; ++i) LoadDword(p.b, 2, 4);
+  });
+  Use(p.b, V(1));
+  gpu::Wave& wave = p.Start();
+  p.BindBuffer(wave, 0, std::vector<u32>{7, 8});
+  EXPECT_EQ(p.Run(wave).Vgpr(14)[0], 7u);
+  EXPECT_THAT(ImmediatesOf(p, "s_waitcnt"), ElementsAre(Vm(14), Vm(14)));
+}
+
+// What each counter has unfinished at the end of the body is awaited at its start on the next turn.
+TEST_P(Waits, EveryCounterIsAwaitedAcrossTheBackEdge) {
+  MachineProgram p(GetParam(), SCStage::Vertex);
+  PrepareLds(p.b);
+  p.b.EmitTo(S(8), SMovB32, 3);
+  for (const i32 vgpr : {1, 2, 3}) p.b.EmitTo(V(vgpr), VMovB32, 0);
+  p.b.EmitTo(V(6), VMovB32, 5);
+  p.b.EmitVoid(DsWriteB32, V(15), V(6));
+  EmitLoop(p, [&] {
+    p.b.EmitTo(V(4), VXorB32, S(8), V(1));
+    p.b.EmitTo(V(5), VXorB32, V(4), V(3));
+    p.b.EmitTo(V(2), VMovB32, V(5));
+    LoadDword(p.b, 1);
+    p.b.EmitTo(S(8), SBufferLoadDwordx, S(0, 4), 4, 0);
+    ReadLds(p.b, 3);
+    ExportParameter(p.b, 2);
+  });
+  gpu::Wave& wave = p.Start();
+  p.BindBuffer(wave, 0, std::vector<u32>{10, 20});
+  p.Run(wave);
+  EXPECT_EQ(wave.Vgpr(2)[0], 10u ^ 20u ^ 5u);
+  EXPECT_THAT(ImmediatesOf(p, "s_waitcnt"), ElementsAre(Vm(0) & Lgkm(0), Expcnt(0)));
+}
+
+// What arrives at a block only gains operations or makes them younger, and an age stops at the counter's capacity: so
+// a block is done again only a bounded number of times and the walk settles by itself.
+TEST(WaitCounters, WhatArrivesAtABlockOnlyGrowsAndSettles) {
+  MachineProgram p;
+  const SCMachineSrcSlot v1 = Use(p.b, V(1))->GetSrcSlot(0);
+  SCArena& arena = p.compiler->PassArena();
+  SCWaitCounters counters(arena);
+  const SCWaitCounters::Snapshot nothing(arena);
+  const auto leaveWithLoadsAfter = [&](u32 later) {
+    counters.Load(nothing);
+    counters.Issue(WaitEvent::VectorMemory);
+    counters.Stamp(WaitCounter::Vm, v1);
+    for (u32 i = 0; i < later; ++i) counters.Issue(WaitEvent::VectorMemory);
+  };
+  const auto awaitV1 = [&](const SCWaitCounters::Snapshot& arriving) {
+    counters.Load(arriving);
+    counters.Await(WaitCounter::Vm, v1);
+    return counters.TakeWait()[ToUnderlying(WaitCounter::Vm)];
+  };
+
+  SCWaitCounters::Snapshot arriving(arena);
+  struct Turn {
+    u32 later;
+    bool changes;
+    i32 count;
+  };
+  const Turn turns[] = {{3, true, 3}, {3, false, 3}, {5, false, 3}, {1, true, 1}, {100, false, 1}, {0, true, 0}};
+  for (const Turn& turn : turns) {
+    leaveWithLoadsAfter(turn.later);
+    EXPECT_EQ(counters.MergeInto(arriving), turn.changes) << turn.later;
+    EXPECT_EQ(awaitV1(arriving), turn.count) << turn.later;
+  }
+
+  SCWaitCounters::Snapshot far(arena);
+  leaveWithLoadsAfter(100);
+  EXPECT_TRUE(counters.MergeInto(far));
+  leaveWithLoadsAfter(20);
+  EXPECT_FALSE(counters.MergeInto(far));
+  EXPECT_EQ(awaitV1(far), kNoWait);
 }
 
 TEST(WaitStates, FollowTheBackEdgeOnlyWhereTheLoopNeedsThem) {

@@ -463,6 +463,37 @@ TEST(AddressEquations, BitsOfTheKnownShapes) {
   EXPECT_FALSE(BuildAddressEquation({Thin2D, Thin, {2, 1, 1, 1, 2048, 8}}, 2, 4, kInterleave));
 }
 
+TEST(Addressing, TileInfoRegisterCodesAndTheLargestAlignment) {
+  TileInfoCodes codes;
+  EXPECT_TRUE(ToRegisterCodes({16, 8, 4, 2, 4096, 18}, codes));
+  EXPECT_EQ(codes, (TileInfoCodes{3, 3, 2, 1, 6, 17}));
+  TileInfo info;
+  EXPECT_TRUE(FromRegisterCodes(codes, info));
+  EXPECT_EQ(info, (TileInfo{16, 8, 4, 2, 4096, 18}));
+  // A value outside its set becomes the set's first member, and the answer says so.
+  EXPECT_FALSE(ToRegisterCodes({3, 1, 1, 1, 64, 1}, codes));
+  EXPECT_EQ(codes.banks, 0u);
+  EXPECT_FALSE(ToRegisterCodes({2, 1, 1, 1, 64, 0}, codes));
+  EXPECT_FALSE(FromRegisterCodes({0, 0, 0, 0, 7, 0}, info));
+  EXPECT_EQ(info.tileSplit, 64u);
+
+  for (const auto& [family, revision] : kChips) {
+    const gpu::Tiling tiling(family, revision);
+    const SurfaceAddressing& library = tiling.Addressing();
+    u64 largest = kTilePageBytes;
+    for (i32 tileIndex = 0; tileIndex < 30; ++tileIndex) {
+      for (const u32 bits : {8u, 32u, 128u}) {
+        SurfaceInfoRequest request{.bitsPerElement = bits, .width = 1024, .height = 1024, .tileIndex = tileIndex};
+        SurfaceInfoResult result;
+        if (library.ComputeSurfaceInfo(request, result) == AddrResult::Ok) {
+          largest = std::max<u64>(largest, result.baseAlignment);
+        }
+      }
+    }
+    EXPECT_GE(library.MaxBaseAlignment(), largest) << family;
+  }
+}
+
 TEST(Addressing, CreationChecksItsInputAndLeaksNothing) {
   gpu::TileTables tables = gpu::TileTablesFor(120, 0);
   SurfaceAddressing::Handle library;

@@ -49,7 +49,6 @@ SCPatternMatcherPass::SCPatternMatcherPass(SCCompiler& compiler)
       instBindings_(arena_, registry_.TemplateCount(), nullptr),
       operandBindings_(arena_, registry_.OperandIdCount()),
       swapped_(arena_, registry_.TemplateCount()),
-      unbuildable_(arena_, registry_.TemplateCount()),
       seen_(arena_, compiler.counters.machineInst),
       templateStack_(arena_),
       cleanupStack_(arena_),
@@ -60,19 +59,7 @@ SCPatternMatcherPass::SCPatternMatcherPass(SCCompiler& compiler)
       retry_(arena_),
       unprofitable_(arena_),
       uses_(arena_) {
-  FindUnbuildablePatterns();
-}
-
-// A pattern whose replacement has a template of one opcode that the chip lacks never applies, which Match finds only
-// once the whole structure has matched.
-void SCPatternMatcherPass::FindUnbuildablePatterns() {
-  for (const SCPeepholePattern* pattern : registry_.Patterns()) {
-    const bool lacking = std::ranges::any_of(pattern->targets, [&](const SCMachineInst* tmpl) {
-      const SCPatternInstInfo& info = PatternInfo(tmpl);
-      return info.NumAlternatives() == 1 && !compiler_.Isa().SupportsOpcode(info.Alternative(*tmpl, 0));
-    });
-    unbuildable_.Set(pattern->root->Id(), lacking);
-  }
+  registry_.FindUnbuildablePatterns(compiler_.Isa());
 }
 
 bool SCPatternMatcherPass::Run() {
@@ -144,7 +131,8 @@ i32 SCPatternMatcherPass::TryRoot(SCMachineInst* root, u32 iteration) {
       retry_.Push(root);
       continue;
     }
-    if (unbuildable_.Test(pattern->root->Id())) continue;
+    // Match would find this only once the whole structure has matched.
+    if (registry_.IsUnbuildable(*pattern)) continue;
     // The root's sources are matched exchanged in the odd permutations when the root is commutative.
     const bool straight = CanMatchSources(*pattern, root, false);
     const bool exchanged = rootCommutative && CanMatchSources(*pattern, root, true);

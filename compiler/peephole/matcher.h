@@ -112,7 +112,6 @@ class SCPatternMatcherPass {
 
   i32 ProcessQueue(InstQueue& queue, u32 count, u32 iteration);
   // What the structural match would test first of the root's sources, without bindings: false when it must fail.
-  void FindUnbuildablePatterns();
   bool CanMatchSources(const SCPeepholePattern& pattern, const SCMachineInst* root, bool swapped) const;
   bool MatchOpcode(SCPatternMatch& match, const SCMachineInst* inst, const SCMachineInst* tmpl);
   bool MatchDsts(SCPatternMatch& match, SCMachineInst* inst, const SCMachineInst* tmpl);
@@ -149,7 +148,6 @@ class SCPatternMatcherPass {
   SCArenaVector<SCMachineInst*> instBindings_;       // By template number.
   SCArenaVector<SCMachineSrcSlot> operandBindings_;  // By operand id: the operand and the slot it was bound in.
   SCBitVector swapped_;                              // By template number.
-  SCBitVector unbuildable_;                          // By the template number of a pattern's root.
   SCBitVector seen_;                                 // By instruction id: reached by the first sweep.
   SCArenaVector<const SCMachineInst*> templateStack_;
   SCArenaVector<SCMachineInst*> cleanupStack_;

@@ -2,6 +2,7 @@
 #include "compiler/peephole/registry.h"
 
 #include "compiler/core/compiler.h"
+#include "compiler/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {
@@ -130,6 +131,23 @@ void SCPatternRegistry::Register(SCPeepholePattern* pattern) {
     if (counterpart != MachineOp::ScOpUnknown && !info.noCounterpart) file(counterpart);
   }
   patterns_.push_back(pattern);
+}
+
+void SCPatternRegistry::FindUnbuildablePatterns(const SCIsaGeneration& isa) {
+  const Chip chip{.generation = isa.Number(), .everyOpcode = compiler_.HasEveryOpcode()};
+  if (unbuildableChip_ == chip) return;
+  u32 numberEnd = 0;
+  for (const SCPeepholePattern* pattern : patterns_) numberEnd = std::max(numberEnd, pattern->number + 1);
+  SCBitVector unbuildable(arena_, numberEnd);
+  for (const SCPeepholePattern* pattern : patterns_) {
+    const bool lacking = std::ranges::any_of(pattern->targets, [&](const SCMachineInst* tmpl) {
+      const SCPatternInstInfo& info = PatternInfo(tmpl);
+      return info.NumAlternatives() == 1 && !isa.SupportsOpcode(info.Alternative(*tmpl, 0));
+    });
+    if (lacking) unbuildable.Set(pattern->number);
+  }
+  unbuildable_ = std::move(unbuildable);
+  unbuildableChip_ = chip;
 }
 
 std::span<SCPeepholePattern* const> SCPatternRegistry::FindCandidates(MachineOp opcode,

@@ -5,10 +5,13 @@
 #include <array>
 #include <span>
 
+#include "compiler/core/bit_vector.h"
 #include "compiler/core/hash_table.h"
 #include "compiler/peephole/pattern.h"
 
 namespace qor::sc {
+
+class SCIsaGeneration;
 
 // The float modes that new templates take from the compile's options. A registry keeps those of the compile that built
 // it; under others its templates would admit and make instructions in modes that the compile does not use.
@@ -43,6 +46,11 @@ class SCPatternRegistry {
   std::span<SCPeepholePattern* const> FindCandidates(MachineOp opcode, std::array<MachineOp, 2> definers);
   std::span<SCPeepholePattern* const> Patterns() const { return patterns_; }
 
+  // A pattern whose replacement has a template of one opcode that the chip lacks never applies. The answers are found
+  // for every pattern at once, and again when a compile for another chip asks.
+  void FindUnbuildablePatterns(const SCIsaGeneration& isa);
+  bool IsUnbuildable(const SCPeepholePattern& pattern) const { return unbuildable_.Test(pattern.number); }
+
   // --- For the builder. ---
 
   u32 NextTemplateNumber() { return templateCount_++; }
@@ -69,6 +77,13 @@ class SCPatternRegistry {
   SCHashMultimap<MachineOp, SCPeepholePattern*> table_;
   SCHashMap<u64, std::span<SCPeepholePattern* const>> candidates_;  // By opcode and definers, as CandidateKey makes.
   SCArenaVector<SCPeepholePattern*> patterns_;
+  struct Chip {
+    u32 generation;
+    bool everyOpcode;
+    bool operator==(const Chip&) const = default;
+  };
+  std::optional<Chip> unbuildableChip_;  // The chip that unbuildable_ answers for.
+  SCBitVector unbuildable_;              // By pattern number.
 };
 
 // The compiler's registry, made with the whole pattern library on first use, and made again for a compile whose options

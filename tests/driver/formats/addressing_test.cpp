@@ -500,6 +500,11 @@ TEST(Addressing, CreationChecksItsInputAndLeaksNothing) {
   ASSERT_EQ(SurfaceAddressing::Create(InputFor(120, tables), library), AddrResult::Ok);
   SurfaceInfoResult result;
   EXPECT_EQ(library->ComputeSurfaceInfo({.size = 4, .bitsPerElement = 8}, result), AddrResult::SizeMismatch);
+  // A request the computation cannot serve says so before its size field is looked at.
+  EXPECT_EQ(library->ComputeSurfaceInfo({.size = 4, .tileMode = TileMode::Thick1D, .bitsPerElement = 8, .samples = 2},
+                                        result),
+            AddrResult::InvalidParameter);
+  EXPECT_EQ(library->ComputeSurfaceInfo({.size = 4, .bitsPerElement = 129}, result), AddrResult::InvalidParameter);
   TileModeTableEntry entry;
   ASSERT_EQ(library->CopyTileModeEntry(kLinearTileIndex, kNoMacroMode, 32, entry), AddrResult::Ok);
   EXPECT_EQ(entry.info, (TileInfo{2, 1, 1, 1, 64, 1}));

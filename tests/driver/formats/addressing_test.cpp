@@ -308,6 +308,26 @@ TEST(Addressing, ASliceSwizzleAddressesThatSliceAlone) {
   }
 }
 
+TEST(Addressing, BaseSwizzlesSpreadSurfacesOverBanksAndPipes) {
+  const gpu::Tiling tiling(130, 20);
+  const SurfaceAddressing& library = tiling.Addressing();
+  constexpr TileInfo kEightBanks{8, 1, 1, 1, 256, 5};
+  const auto swizzleOf = [&](BaseSwizzleRequest request) {
+    BaseSwizzleResult result;
+    EXPECT_EQ(library.ComputeBaseSwizzle(request, result), AddrResult::Ok);
+    return library.SplitSwizzle(result.combinedSwizzle, request.tiling.tileInfo);
+  };
+  const SurfaceTiling thin{.tileMode = TileMode::Thin2D, .tileInfo = kEightBanks};
+  EXPECT_EQ(swizzleOf({.surfaceIndex = 3, .tiling = thin}), (BankPipeSwizzle{1, 0}));
+  EXPECT_EQ(swizzleOf({.surfaceIndex = 3, .tiling = thin, .sequentialBanks = true}), (BankPipeSwizzle{3, 0}));
+  EXPECT_EQ(swizzleOf({.surfaceIndex = 3, .tiling = thin, .halfTheBanks = true}), (BankPipeSwizzle{3, 0}));
+  EXPECT_EQ(swizzleOf({.surfaceIndex = 5, .tiling = {.tileMode = TileMode::Thin3D, .tileInfo = kEightBanks}}),
+            (BankPipeSwizzle{7, 1}));
+  EXPECT_EQ(swizzleOf({.surfaceIndex = 5, .tiling = {.tileMode = TileMode::Thin1D, .tileInfo = kEightBanks}}),
+            (BankPipeSwizzle{0, 0}));
+  EXPECT_EQ(library.SplitSwizzle(0, kEightBanks), (BankPipeSwizzle{0, 0}));
+}
+
 TEST(Addressing, SurfacesGetTheModeAndPitchThatSuitThem) {
   using enum TileMode;
   const gpu::Tiling tiling(130, 20);

@@ -593,6 +593,8 @@ TEST(Metadata, ClearMaskHasANibbleForEachMicroTile) {
             AddrResult::InvalidParameter);
   EXPECT_EQ(library.ComputeClearMaskInfo({.parent = {4096, 4096, 1, false, indices}}, info), AddrResult::Ok);
   EXPECT_EQ(info.blockMax, 1023u);
+  EXPECT_EQ(library.ComputeClearMaskInfo({.parent = {16384, 16384, 1, false, indices}}, info), AddrResult::Ok);
+  EXPECT_EQ(info.blockMax, 16383u);
 
   for (bool byParentOffset : {false, true}) {
     std::set<u64> nibbles;
@@ -608,6 +610,65 @@ TEST(Metadata, ClearMaskHasANibbleForEachMicroTile) {
     }
     EXPECT_EQ(nibbles.size(), 1024u);
   }
+}
+
+TEST(Metadata, FragmentMasksHoldTheBitsOfTheirSamples) {
+  const gpu::Tiling tiling(130, 20);
+  const SurfaceAddressing& library = tiling.Addressing();
+  const FragmentMaskInfoRequest base{.tileMode = TileMode::Thin2D, .width = 256, .height = 256, .slices = 1};
+  const struct {
+    u32 samples, fragments;
+    bool oneElementPerPixel;
+    u32 bits, maskSamples;
+  } cases[] = {{4, 4, false, 2, 4}, {4, 4, true, 8, 1},  {2, 2, false, 1, 8}, {8, 8, true, 32, 1},
+               {8, 1, false, 1, 8}, {8, 2, true, 16, 1}, {8, 4, false, 4, 8}, {8, 2, false, 2, 8}};
+  for (const auto& [samples, fragments, oneElementPerPixel, bits, maskSamples] : cases) {
+    FragmentMaskInfoRequest request = base;
+    request.samples = samples;
+    request.fragments = fragments;
+    request.oneElementPerPixel = oneElementPerPixel;
+    FragmentMaskInfoResult result;
+    ASSERT_EQ(library.ComputeFragmentMaskInfo(request, result), AddrResult::Ok) << samples << "/" << fragments;
+    EXPECT_EQ(std::pair(result.bitsPerElement, result.samples), std::pair(bits, maskSamples))
+        << samples << "/" << fragments << (oneElementPerPixel ? " one element" : "");
+  }
+  FragmentMaskInfoResult result{.pitch = 7};
+  FragmentMaskInfoRequest single = base;
+  single.samples = 1;
+  EXPECT_EQ(library.ComputeFragmentMaskInfo(single, result), AddrResult::InvalidParameter);
+  EXPECT_EQ(result.pitch, 0u);
+  FragmentMaskInfoRequest thick = base;
+  thick.size = 4;
+  thick.tileMode = TileMode::Thick2D;
+  thick.samples = 4;
+  EXPECT_EQ(library.ComputeFragmentMaskInfo(thick, result), AddrResult::InvalidParameter);
+}
+
+TEST(Metadata, CompressedColorHasAByteForEach256) {
+  constexpr TileInfo kEightPipes{16, 1, 1, 1, 256, 13};
+  const auto infoOf = [](const gpu::Tiling& tiling, u32 samples, u64 surfaceSize, CompressedColorInfoResult& result) {
+    return tiling.Addressing().ComputeCompressedColorInfo(
+        {.bitsPerElement = 32,
+         .samples = samples,
+         .surfaceSize = surfaceSize,
+         .tiling = {.tileMode = TileMode::Thin2D, .tileInfo = kEightPipes}},
+        result);
+  };
+  CompressedColorInfoResult result;
+  EXPECT_EQ(infoOf(gpu::Tiling(120, 20), 1, 1 << 20, result), AddrResult::NotSupported);
+
+  const gpu::Tiling tiling(130, 20);
+  ASSERT_EQ(infoOf(tiling, 1, 1 << 20, result), AddrResult::Ok);
+  EXPECT_EQ(result.surfaceSize, 4096u);
+  EXPECT_EQ(result.fastClearSize, 4096u);
+  EXPECT_EQ(result.baseAlignment, 8u * 256 * 16);
+  EXPECT_FALSE(result.sizeIsAligned);
+  // A tile split of one sample: only the first of the eight pieces is cleared, and only whole interleaves of it.
+  ASSERT_EQ(infoOf(tiling, 8, 1 << 20, result), AddrResult::Ok);
+  EXPECT_EQ(result.fastClearSize, 0u);
+  ASSERT_EQ(infoOf(tiling, 8, 8 << 20, result), AddrResult::Ok);
+  EXPECT_TRUE(result.sizeIsAligned);
+  EXPECT_EQ(std::pair(result.surfaceSize, result.fastClearSize), std::pair(u64{32768}, u64{4096}));
 }
 
 }  // namespace

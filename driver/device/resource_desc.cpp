@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "driver/device/core_device.h"
+#include "driver/device/resource.h"
 #include "driver/formats/format_table.h"
 #include "driver/front/adapter.h"
 #include "driver/front/ddi_device.h"
@@ -97,8 +98,10 @@ HResult ResourceDesc::Init(const CoreDevice& device, const ResourceCreateRequest
   if (request.primary) {
     InitPrimary(device, request);
   } else if (request.createFlags.Has(CreateFlag::Stereo)) {
-    stereoMode = 1;
-    stereoGap = 0;
+    // Beside a stereo primary a stereo resource is shown as the primary is.
+    const Resource* stereoPrimary = device.StereoPrimary();
+    stereoMode = stereoPrimary ? stereoPrimary->Desc().stereoMode : 1;
+    stereoGap = stereoPrimary ? stereoPrimary->Desc().stereoGap : 0;
   }
 
   flags.Set(ResourceDescFlag::SharesSourceAllocation, SharesSourceAllocation(settings, request));
@@ -155,7 +158,8 @@ PrimaryMode QueryPrimaryMode(const CoreDevice& device, const PrimaryDesc& primar
   query.formatCode = format.legacyCode;
   query.refreshNumerator = primary.refreshNumerator;
   query.refreshDenominator = primary.refreshDenominator;
-  query.flags = PrimaryModeEscape::kAlways | (primary.IsInterlaced() ? PrimaryModeEscape::kInterlaced : 0);
+  query.flags = PrimaryModeEscape::kAlways | (primary.IsInterlaced() ? PrimaryModeEscape::kInterlaced : 0) |
+                (device.Extensions().profileValue != 0 ? PrimaryModeEscape::kProfiled : 0);
   PrimaryMode mode;
   mode.answered = Succeeded(ddi.SendEscape(&query)) && query.header.reserved[kPrimaryRefusalWord] == 0;
   const u32 stereoBits = ExtractBits(query.modeWord, 3, 3);

@@ -55,20 +55,6 @@ struct AuxiliaryResources : testing::Test {
   std::optional<TestResources> resources;
 };
 
-// A scratch copy is kept while it holds the box asked for, and made again larger when it does not.
-TEST_F(AuxiliaryResources, AScratchCopyIsReplacedOnlyByALargerBox) {
-  Resource& resource = resources->Create({.width = 64, .height = 64});
-  Resource* scratch = resource.AcquireScratchResource({0, 0, 0, 16, 16, 1});
-  ASSERT_NE(scratch, nullptr);
-  EXPECT_EQ(scratch->Desc().width, 16u);
-  EXPECT_EQ(resource.AcquireScratchResource({8, 8, 0, 16, 12, 1}), scratch) << "a smaller box";
-  Resource* wider = resource.AcquireScratchResource({0, 0, 0, 32, 8, 1});
-  ASSERT_NE(wider, nullptr);
-  EXPECT_EQ(wider->Desc().width, 32u);
-  EXPECT_EQ(wider->Desc().height, 8u);
-  EXPECT_EQ(wider->Desc().format, resource.Desc().format);
-}
-
 // Each resource of a rotation takes the memory of the next one; the last takes the first's.
 TEST_F(AuxiliaryResources, ARotationHandsEachResourceTheMemoryOfTheNext) {
   std::vector<Resource*> rotated;

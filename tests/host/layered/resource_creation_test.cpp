@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/front/ddi_device.h"
 #include "driver/memory/gpu_allocation.h"
@@ -354,6 +355,53 @@ TEST_F(ResourceCreation, DescribesADisplayPrimaryFromTheDisplaysAnswer) {
     EXPECT_TRUE(device.TakeReportedErrors().empty()) << c.name;
     device.Call<LayerOp::DestroyResource>({resource});
   }
+}
+
+// The display hears whether the application's profile value is set; a stereo resource beside a stereo primary is shown
+// as the primary is, and without one in the first mode with no gap.
+TEST_F(ResourceCreation, AskTheDisplayWithTheProfileAndShowStereoResourcesAsTheStereoPrimary) {
+  u32 flags = 0;
+  kernel.SetEscapeHandler([&](EscapeCode code, std::span<std::byte> payload) {
+    if (code != EscapeCode::QueryPrimaryMode) return HResult::Ok;
+    PrimaryModeEscape escape;
+    std::memcpy(&escape, payload.data(), sizeof(escape));
+    flags = escape.flags;
+    escape.modeWord = 0;
+    escape.stereoGap = 7;
+    std::memcpy(payload.data(), &escape, sizeof(escape));
+    return HResult::Ok;
+  });
+  ResourceCreateRequest stereo = Texture();
+  stereo.createFlags = CreateFlag::Stereo;
+  Resource* alone = Create(stereo);
+  ASSERT_NE(alone, nullptr);
+  EXPECT_EQ(alone->Desc().stereoMode, 1u);
+  EXPECT_EQ(alone->Desc().stereoGap, 0u);
+  device.Call<LayerOp::DestroyResource>({alone});
+
+  const PrimaryDesc primary{{}, 0, 64, 64, DxgiFormat::R8G8B8A8Unorm, 60, 1, 1, kIdentityRotation, 0};
+  ResourceCreateRequest request = Texture();
+  request.bindFlags = BindFlag::RenderTarget | BindFlag::Present;
+  request.primary = &primary;
+  request.runtimeHandle = 9;
+  request.createFlags = CreateFlag::Stereo;
+  Resource* display = Create(request);
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(flags, PrimaryModeEscape::kAlways) << "no profile value";
+  ASSERT_EQ(device.Device().Core().StereoPrimary(), display);
+  Resource* beside = Create(stereo);
+  ASSERT_NE(beside, nullptr);
+  EXPECT_EQ(beside->Desc().stereoMode, 2u);
+  EXPECT_EQ(beside->Desc().stereoGap, 7u);
+
+  EXPECT_EQ(device.Call<LayerOp::SetProfileValue>({1}), HResult::Ok);
+  request.createFlags = {};
+  Resource* profiled = Create(request);
+  ASSERT_NE(profiled, nullptr);
+  EXPECT_EQ(flags, PrimaryModeEscape::kAlways | PrimaryModeEscape::kProfiled);
+  for (Resource* resource : {display, beside, profiled}) device.Call<LayerOp::DestroyResource>({resource});
+  EXPECT_TRUE(device.TakeReportedErrors().empty());
+  kernel.SetEscapeHandler({});
 }
 
 }  // namespace

@@ -27,6 +27,11 @@ bool IsWatchedShape(const ResourceCreateRequest& request) {
   return texture || vertices;
 }
 
+// The video formats whose resources the sibling library serves as well, where the device has it.
+bool IsSiblingVideoFormat(DxgiFormat format) {
+  return format == DxgiFormat::NV12 || format == DxgiFormat::Opaque420 || format == DxgiFormat::YUY2;
+}
+
 }  // namespace
 
 ResourceShape ShapeOf(const ResourceCreateRequest& request) {
@@ -65,7 +70,8 @@ void Resource::ApplyRequestFlags(const ResourceCreateRequest& request) {
   miscFlags_ = request.miscFlags;
   openFlags_ = request.openFlags;
   // Video formats are sibling-backed too once the core device keeps a sibling device.
-  const bool sibling = request.createFlags.Has(CreateFlag::SiblingBacked) || request.bindFlags.HasAny(kVideoBinds);
+  const bool sibling = request.createFlags.Has(CreateFlag::SiblingBacked) || request.bindFlags.HasAny(kVideoBinds) ||
+                       (IsSiblingVideoFormat(request.format) && device_->GetSiblingDevice());
   stateFlags_.Set(ResourceStateFlag::SiblingBacked, sibling);
   if (device_->Device().Has(DeviceFlag::Flag9))
     stateFlags_.Set(ResourceStateFlag::WatchedShape, IsWatchedShape(request));

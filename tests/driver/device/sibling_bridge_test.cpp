@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "driver/device/capability_queries.h"
 #include "driver/device/resource.h"
@@ -640,6 +641,29 @@ namespace {
 // The library's own surfaces are resources of the core device that it knows, and that it maps, copies and clears
 // through the callbacks.
 // A dynamic 16 x 8 texture of two slices that the library asks the driver to make, placed where the library chose.
+// A resource of a video format is served by the library too, where the device has the library; other formats and a
+// device without it keep theirs to themselves.
+TEST(SiblingVideoFormats, AreSiblingBackedOnlyWhereTheLibraryIsThere) {
+  struct Case {
+    DxgiFormat format;
+    bool withLibrary, backed;
+  };
+  const Case cases[] = {
+      {DxgiFormat::NV12, true, true},   {DxgiFormat::YUY2, true, true},   {DxgiFormat::R8G8B8A8Unorm, true, false},
+      {DxgiFormat::NV12, false, false}, {DxgiFormat::YUY2, false, false},
+  };
+  for (const Case& c : cases) {
+    std::optional<SiblingLibraryStandIn> library;
+    if (c.withLibrary) library.emplace();
+    CoreDriver driver;
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    TestResources resources(driver.Core());
+    Resource& resource = resources.Create({.format = c.format, .width = 64, .height = 64});
+    EXPECT_EQ(resource.IsSiblingBacked(), c.backed) << ToUnderlying(c.format) << " " << c.withLibrary;
+    EXPECT_EQ(resource.SiblingData() != 0, c.backed) << ToUnderlying(c.format) << " " << c.withLibrary;
+  }
+}
+
 struct LibrarySurfaces : SiblingBridge {
   Resource* CreateSurface() {
     std::array<u32, 27> words{};

@@ -257,5 +257,106 @@ TEST_F(ResourceSharing, OpensEachGroupOfSubresourcesFromItsOwnAllocation) {
   for (Resource* resource : resources) creator.Call<LayerOp::DestroyResource>({resource});
 }
 
+// The creator's private data read back as a request: each kernel surface bit, display bit and field where the request
+// keeps it.
+TEST_F(ResourceSharing, ReadsTheRequestFromTheCreatorsPrivateData) {
+  struct Case {
+    const char* name;
+    bool hasRecords;
+    u32 surface, display, dimension, kernelFlags;
+    u16 samples, quality;
+    u32 bind, misc, usage, create, cpuAccess;
+    ResourceDimension resultDimension;
+    u32 resultSamples;
+    i32 resultQuality;
+  };
+  constexpr u32 kShared = 1 << 1;
+  const Case cases[] = {
+      {"targets and textures", true, 1 << 0 | 1 << 4 | 1 << 13, 0, 2, 0, 4, 0xFFFF, 0x128, kShared, 1, 0, 0,
+       ResourceDimension::Texture2D, 4, -1},
+      {"buffers", true, 1 << 1 | 1 << 2 | 1 << 12 | 1 << 11, 0, 2, 0, 0, 0xFFFE, 0x17, kShared, 1, 0, 0,
+       ResourceDimension::Texture2D, 1, -2},
+      {"a cube", true, 1 << 4 | 1 << 5 | 1 << 3 | 1 << 10, 0, 2, 0, 1, 3, 0xC8, kShared, 1, 0, 0,
+       ResourceDimension::TextureCube, 1, 3},
+      {"misc bits", true, 1 << 6 | 1 << 17 | 1 << 16 | 1 << 14 | 1 << 15 | 1 << 21, 0, 3, 0, 1, 0, 0,
+       kShared | 1 << 2 | 1 << 3 | 1 << 4 | 1 << 5 | 1 << 6 | 1 << 10, 1, 0, 0, ResourceDimension::Texture3D, 1, 0},
+      {"staging, read and written", true, 1 << 19 | 1 << 18, 0, 1, 1u << 29, 1, 0, 0, kShared, 8, 0, 3,
+       ResourceDimension::Texture1D, 1, 0},
+      {"dynamic and stereo", true, 1 << 18, 0, 2, 1 << 23, 1, 0, 0, kShared, 4, 1 << 2, 0, ResourceDimension::Texture2D,
+       1, 0},
+      {"display bits", true, 0, 1 << 11 | 1 << 12 | 1 << 14 | 1 << 5 | 1 << 6, 2, 0, 1, 0, 0,
+       kShared | 1 << 7 | 1 << 8 | 1 << 11, 1, 1 << 14, 0, ResourceDimension::Texture2D, 1, 0},
+      {"no resource information", false, 1 << 19, 1 << 5, 1, 1u << 29, 8, 7, 0x28, kShared, 1, 0, 0,
+       ResourceDimension::Texture2D, 1, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::byte> block(sizeof(AllocationPrivateData) + sizeof(SubresourceRecord));
+    auto& data = *reinterpret_cast<AllocationPrivateData*>(block.data());
+    auto& record = *reinterpret_cast<SubresourceRecord*>(block.data() + sizeof(AllocationPrivateData));
+    data.totalSize = u32(block.size());
+    data.flags.Set(PrivateDataFlag::HasRecords, c.hasRecords);
+    data.recordCount = 1;
+    data.surfaceFlags = Flags<KernelSurfaceFlag>::FromBits(c.surface);
+    data.description.flags = Flags<KernelAllocationFlag>::FromBits(c.kernelFlags);
+    data.sampleCount = c.samples;
+    data.sampleQuality = c.quality;
+    data.mipLevels = data.arraySize = 1;
+    record.flags = Flags<SubresourceRecordFlag>::FromBits(c.display);
+    record.dimensionCode = c.dimension;
+    record.formatCode = 32;
+    record.width = 16;
+    record.height = 8;
+    record.depth = 1;
+    OpenedAllocation allocation{1, block.data(), u32(block.size())};
+    const OpenRecord open{1, &allocation, 0, nullptr};
+    OpenedRequest opened;
+    ASSERT_EQ(ConvertPrivateDataToCreateRequest(creator.Device().Core(), 0, 0, open, opened), HResult::Ok) << c.name;
+    const ResourceCreateRequest& request = opened.request;
+    EXPECT_EQ(request.bindFlags.Bits(), c.bind) << c.name;
+    EXPECT_EQ(request.miscFlags.Bits(), c.misc) << c.name;
+    EXPECT_EQ(request.usage, c.usage) << c.name;
+    EXPECT_EQ(request.createFlags.Bits(), c.create) << c.name;
+    EXPECT_EQ(request.cpuAccess.Bits(), c.cpuAccess) << c.name;
+    EXPECT_EQ(request.dimension, c.resultDimension) << c.name;
+    EXPECT_EQ(request.sampleCount, c.resultSamples) << c.name;
+    EXPECT_EQ(request.sampleQuality, c.resultQuality) << c.name;
+    EXPECT_EQ(request.format, DxgiFormat::R8G8B8A8Unorm) << c.name;
+    EXPECT_EQ(request.primary, nullptr) << c.name;
+  }
+}
+
+// A primary's record names its display: its source, size, format and refresh, and whether it is interlaced.
+TEST_F(ResourceSharing, ReadsAPrimaryFromTheCreatorsPrivateData) {
+  for (const bool interlaced : {false, true}) {
+    std::vector<std::byte> block(sizeof(AllocationPrivateData) + sizeof(SubresourceRecord));
+    auto& data = *reinterpret_cast<AllocationPrivateData*>(block.data());
+    auto& record = *reinterpret_cast<SubresourceRecord*>(block.data() + sizeof(AllocationPrivateData));
+    data.totalSize = u32(block.size());
+    data.recordCount = 1;
+    record.flags = Flags<SubresourceRecordFlag>::FromBits(1 | (interlaced ? 1 << 13 : 0));
+    record.formatCode = 32;
+    record.width = 640;
+    record.height = 480;
+    record.videoSourceId = 3;
+    record.refreshNumerator = 60;
+    record.refreshDenominator = 1;
+    OpenedAllocation allocation{1, block.data(), u32(block.size())};
+    OpenedRequest opened;
+    ASSERT_EQ(ConvertPrivateDataToCreateRequest(creator.Device().Core(), 0, 0, {1, &allocation, 0, nullptr}, opened),
+              HResult::Ok);
+    ASSERT_EQ(opened.request.primary, &opened.primary);
+    const PrimaryDesc& primary = opened.primary;
+    EXPECT_EQ(primary.videoSourceId, 3u);
+    EXPECT_EQ(primary.width, 640u);
+    EXPECT_EQ(primary.height, 480u);
+    EXPECT_EQ(primary.format, DxgiFormat::R8G8B8A8Unorm);
+    EXPECT_EQ(primary.refreshNumerator, 60u);
+    EXPECT_EQ(primary.refreshDenominator, 1u);
+    EXPECT_EQ(primary.scanlineOrdering, interlaced ? 2u : 1u);
+    EXPECT_EQ(primary.rotation, kIdentityRotation);
+    EXPECT_EQ(opened.request.mipLevels, 1u) << "one record of one allocation";
+  }
+}
+
 }  // namespace
 }  // namespace qor::host

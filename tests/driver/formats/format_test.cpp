@@ -94,11 +94,28 @@ TEST(Texels, SharedExponentAndSingleBits) {
   u8 byte = 0xFF;
   StaticFormatInfo(R1Unorm).Pack({}, &byte, 3);
   EXPECT_EQ(byte, 0xF7);
+  StaticFormatInfo(R1Unorm).Pack({NAN}, &byte, 3);
+  EXPECT_EQ(byte, 0xFF);
+  byte = 0x04;
+  StaticFormatInfo(R1Unorm).Unpack(&byte, color, 2);
+  EXPECT_EQ(color, (Rgba{1, 0, 0, 1}));
+  StaticFormatInfo(R1Unorm).Unpack(&byte, color, 1);
+  EXPECT_EQ(color[kRed], 0.0f);
+
+  u16 bits = 0xFFFF;
+  StaticFormatInfo(B5G5R5A1Unorm).Pack({1, 1, 1, 0}, &bits);
+  EXPECT_EQ(bits, 0x7FFF);
+  const u32 srgb = 0x80FFFFFF;
+  StaticFormatInfo(R8G8B8A8UnormSrgb).Unpack(&srgb, color);
+  EXPECT_EQ(color, (Rgba{1, 1, 1, 128.0f / 255}));
 }
 
 TEST(Numbers, EverySmallFloatSurvivesAndTruncates) {
   EXPECT_EQ(HalfToFloat(1), std::ldexp(1.0f, -24));
   EXPECT_EQ(HalfToFloat(0xFC00), -INFINITY);
+  EXPECT_EQ(HalfToFloat(0x7C00), INFINITY);
+  EXPECT_TRUE(std::isnan(HalfToFloat(0x7E01)));
+  EXPECT_EQ(FloatBits(HalfToFloat(0x8000)), 0x80000000u);
   for (SmallFloatLayout layout : {kHalf16Layout, kFloat11Layout, kFloat10Layout}) {
     for (u32 bits = 1; bits <= 31u << layout.mantissaBits; ++bits) {
       const float value = SmallFloatToFloat(bits, layout);

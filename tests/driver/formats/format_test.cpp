@@ -161,6 +161,37 @@ TEST(FormatSupport, AnswersOfDirect3D12) {
   EXPECT_EQ(table.CheckMultisampleQualityLevels(R10G10B10XrBiasA2Unorm, 4, 0), 0u);
 }
 
+TEST(FormatTable, RowsAfterTheHardwaresAnswers) {
+  const HwlFormatTable table({});
+  const FormatInfo& none = table[Unknown];
+  EXPECT_EQ(none.bitsPerElement, 8u);
+  EXPECT_EQ(none.flags, FormatFlag::Typeless);
+  EXPECT_EQ(none.presentMask, 0b0001u);
+  EXPECT_EQ(none.channels[kAlpha].position, FormatChannel::kOne);
+  EXPECT_EQ(none.legacyCode, 0u);
+  EXPECT_FALSE(none.HasConverters());
+
+  constexpr Flags<FormatFlag> kQueried = FormatFlag::RenderTarget | FormatFlag::Blendable | FormatFlag::Multisample |
+                                         FormatFlag::MultisampleLoad | FormatFlag::Filterable;
+  for (const DxgiFormat format : {R32G32B32Float, R32G32B32Uint, R32G32B32Sint}) {
+    EXPECT_FALSE(table[format].flags.HasAny(kQueried)) << u32(format);
+  }
+  EXPECT_EQ(table[R32G32B32Typeless].sampleMask, 0u);
+  // A family row is built after its members have answered for it.
+  EXPECT_TRUE(table[B8G8R8A8Typeless].Has(FormatFlag::Multisample));
+  EXPECT_EQ(table[B8G8R8X8Typeless].sampleMask, 0x45u);
+  EXPECT_TRUE(table[R10G10B10A2Typeless].Has(FormatFlag::Multisample));
+  EXPECT_TRUE(table[R10G10B10XrBiasA2Unorm].Has(FormatFlag::NoMultisample));
+
+  EXPECT_EQ(table[NV12].planeCount, 2u);
+  EXPECT_EQ(table[NV12].planeFormats, (std::array{R8Typeless, R8G8Typeless}));
+  EXPECT_EQ(table[P016].planeFormats, (std::array{R16Typeless, R16G16Typeless}));
+  EXPECT_EQ(table[R8Unorm].planeFormats, (std::array{R8Unorm, Unknown}));
+  EXPECT_EQ(table[A8P8].channels[kAlpha].position, 1u);
+  EXPECT_EQ(table[A8P8].componentCount, 1u);
+  EXPECT_EQ(table[A8Unorm].presentMask, 0b1000u);
+}
+
 TEST(FormatSupport, AddsToTheMaskButForTypelessAndHiddenFormats) {
   const auto supportOf = [](const FormatTable& table, DxgiFormat format, u32 before) {
     auto support = Flags<FormatSupport>::FromBits(before);

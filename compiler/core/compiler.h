@@ -20,6 +20,8 @@ class SCCfg;
 class SCDwarfBuilder;
 class SCInst;
 class SCIsaGeneration;
+class SCMachineBlock;
+class SCMachineInst;
 class SCPatternRegistry;
 class SCShaderResultBuilder;
 class SCShaderUnit;
@@ -76,6 +78,26 @@ u32 SCMapChipGeneration(u32 generationCode);
 // has, as long as the late lowering can still replace them. The test of every rewrite pattern runs there the patterns
 // that no served generation lets fire.
 inline constexpr u32 kEveryOpcodeGenerationCode = 15;
+
+// Where the instructions marked MachineInstFlag::AsksPlacement (ordered accesses, and calls of functions that make
+// them) may go when code moves: a client that orders them gives the bounds, and code motion keeps them in.
+class SCPlacementHook {
+ public:
+  enum class Bound : u8 { Latest = 0, Earliest = 1 };
+
+  virtual ~SCPlacementHook() = default;
+  // Null where the client sets no bound.
+  virtual SCMachineBlock* Place(const SCMachineInst& inst, Bound bound) = 0;
+};
+
+// A client's choices of where code motion puts interpolation.
+struct SCInterpolationPlacement {
+  // Interpolation that would rise goes no higher than the blocks through which every lane reaches the function's exit,
+  // and, from there, down to its latest block when that block is one of them.
+  bool keepsToTheExitPath = false;
+  // v_interp_mov_f32 goes to the head of the block that it reaches, like any other instruction, not before its reader.
+  bool movesGoToTheHead = false;
+};
 
 class SCCompiler {
  public:
@@ -183,6 +205,8 @@ class SCCompiler {
   SCCounters counters;
   SCLimits limits;
   SCPatternRegistry* patternRegistry = nullptr;  // Lives in the pattern arena; null until the matcher first runs.
+  SCPlacementHook* placementHook = nullptr;      // Owned by the client; null when it sets no bounds.
+  SCInterpolationPlacement interpolationPlacement;
 
  private:
   struct Failure {

@@ -53,7 +53,8 @@ bool SCCodeMotion::MayReplace(SCMachineInst* earlier, SCMachineInst* inst) const
 // The earlier instruction goes to the block that both arms leave from, where all its sources are known already.
 bool SCCodeMotion::HoistForSibling(SCMachineInst* earlier, SCMachineInst* inst) {
   if (!dominators_ || earlier->IsPhi() || MustKeepInst(earlier)) return false;
-  SCMachineBlock* const target = dominators_->NearestCommonDominator(earlier->Block(), inst->Block());
+  SCMachineBlock* target = dominators_->NearestCommonDominator(earlier->Block(), inst->Block());
+  if (target) target = AwayFromWholeQuads(target, earlier->Block(), target);
   if (!target || !IsBlockExecutable(target) || !MayMoveTo(earlier, target)) return false;
   earlier->Unlink();
   target->InsertBeforeTerminators(earlier);
@@ -122,6 +123,11 @@ bool SCCodeMotion::PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner) 
   return false;
 }
 
+SCMachineBlock* SCCodeMotion::PlacementBound(const SCMachineInst* inst, SCPlacementHook::Bound bound) const {
+  SCPlacementHook* const hook = compiler_.placementHook;
+  return hook && inst->Has(MachineInstFlag::AsksPlacement) ? hook->Place(*inst, bound) : nullptr;
+}
+
 // The deepest block, in the dominator tree, in which a source is placed.
 void SCCodeMotion::ScheduleEarly(SCMachineInst* inst) {
   SCCodeMotionInfo& info = InfoOf(inst);
@@ -131,6 +137,7 @@ void SCCodeMotion::ScheduleEarly(SCMachineInst* inst) {
     return;
   }
   SCMachineBlock* earliest = region_ ? region_->header : nullptr;
+  if (SCMachineBlock* const bound = PlacementBound(inst, SCPlacementHook::Bound::Earliest)) earliest = bound;
   for (const SCMachineSrcSlot& slot : inst->Srcs()) {
     if (IsReferenceOperand(slot.operand) || !slot.operand->def) continue;
     SCMachineBlock* const place = PlacementOf(slot.operand->def);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "compiler/cfg/machine/dominators.h"
+#include "compiler/core/compiler.h"
 #include "compiler/peephole/combiner/combiner.h"
 
 namespace qor::sc {
@@ -38,6 +39,8 @@ class SCCodeMotion {
 
   // Moves what may move.
   void Run();
+  // The blocks in the order in which their instructions are moved.
+  std::span<SCMachineBlock* const> WalkOrder();
 
  private:
   SCCodeMotionInfo& InfoOf(SCMachineInst* inst);
@@ -47,6 +50,7 @@ class SCCodeMotion {
   bool MergeInto(SCMachineInst* earlier, SCMachineInst* inst, SCPeepholeCombiner& combiner);
   bool HoistForSibling(SCMachineInst* earlier, SCMachineInst* inst);
   void ScheduleEarly(SCMachineInst* inst);
+  SCMachineBlock* PlacementBound(const SCMachineInst* inst, SCPlacementHook::Bound bound) const;
 
   // The pass.
   void RecordUses(SCMachineInst* inst);
@@ -55,7 +59,11 @@ class SCCodeMotion {
   void MoveIfBetter(SCMachineInst* inst);
   SCMachineInst* FindHoistPlace(const SCMachineInst* inst, SCMachineBlock* target, bool& atEnd) const;
   SCMachineInst* FindSinkPlace(const SCMachineInst* inst, SCMachineBlock* target) const;
+  SCMachineBlock* InterpolationTarget(SCMachineBlock* home, SCMachineBlock* late, SCMachineBlock* target,
+                                      SCMachineBlock* best) const;
   bool MayMoveTo(const SCMachineInst* inst, const SCMachineBlock* target) const;
+  SCMachineBlock* AwayFromWholeQuads(SCMachineBlock* best, const SCMachineBlock* home,
+                                     const SCMachineBlock* late) const;
   u32 LoopNesting(const SCMachineBlock* block) const;
 
   SCCfg& cfg_;

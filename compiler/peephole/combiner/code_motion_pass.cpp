@@ -1,5 +1,6 @@
 // The walk of code motion: from the exits towards the entry, each instruction that may move goes to the block of least
 // loop nesting between the latest block that still dominates its users and the earliest that its sources allow.
+#include "compiler/backend/loops/worklist_pass.h"
 #include "compiler/cfg/machine/region.h"
 #include "compiler/core/compiler.h"
 #include "compiler/peephole/combiner/code_motion.h"
@@ -20,6 +21,11 @@ u32 SequenceOf(const SCMachineInst* inst) {
   return annotation && annotation->motion ? annotation->motion->sequence : SCCodeMotionInfo::kNoSequence;
 }
 
+bool WasMoved(const SCMachineInst* inst) {
+  const SCInstAnnotation* const annotation = AnnotationOf(inst);
+  return annotation && annotation->motion && annotation->motion->moved;
+}
+
 bool IsUnusedInterpolationMerge(const SCMachineInst* inst, const SCCodeMotionInfo* info) {
   if (!inst->Is(Merge) || (info && !info->users.empty())) return false;
   return std::ranges::all_of(inst->Srcs(), [](const SCMachineSrcSlot& slot) {
@@ -27,7 +33,56 @@ bool IsUnusedInterpolationMerge(const SCMachineInst* inst, const SCCodeMotionInf
   });
 }
 
+// The components of the successor graph, each after every component that it leads to, so that the readers of a value
+// have their places before the value takes its own; the blocks of a cycle from its last in layout back to its first.
+class SCMotionOrder final : public SCWorklistPass<SCMachineBlock> {
+ public:
+  SCMotionOrder(const SCCfg& cfg, SCArena& arena) : SCWorklistPass(arena), order(arena), cfg_(cfg), layout_(arena) {}
+
+  SCArenaVector<SCMachineBlock*> order;
+
+ protected:
+  void Init() override {
+    number.assign(cfg_.BlockCount(), 0);
+    leader.assign(cfg_.BlockCount(), nullptr);
+    layout_.assign(cfg_.BlockCount(), 0);
+    componentCounter = cfg_.BlockCount();
+    u32 position = 0;
+    for (const SCMachineBlock* block : cfg_.Blocks()) layout_[block->Id()] = position++;
+  }
+
+  void VisitAll() override {
+    for (SCMachineBlock* block : cfg_.Blocks()) {
+      if (NumberOf(block) == 0) Visit(block);
+    }
+  }
+
+  void OnComponent() override {
+    if (component.size() >= 2) {
+      std::ranges::sort(component, [&](const SCMachineBlock* a, const SCMachineBlock* b) {
+        return layout_[a->Id()] > layout_[b->Id()];
+      });
+    }
+    for (SCMachineBlock* block : component) order.push_back(block);
+  }
+
+  bool IsEdgeFollowed(const SCMachineBlock*, u32) const override { return true; }
+  u32 EdgeCount(const SCMachineBlock* block) const override { return block->succs.size(); }
+  SCMachineBlock* EdgeTarget(const SCMachineBlock* block, u32 edge) const override { return block->succs[edge]; }
+  u32 IdOf(const SCMachineBlock* block) const override { return block->Id(); }
+
+ private:
+  const SCCfg& cfg_;
+  SCArenaVector<u32> layout_;
+};
+
 }  // namespace
+
+std::span<SCMachineBlock* const> SCCodeMotion::WalkOrder() {
+  SCMotionOrder* const walk = arena_.New<SCMotionOrder>(cfg_, arena_);
+  walk->Run();
+  return walk->order;
+}
 
 u32 SCCodeMotion::LoopNesting(const SCMachineBlock* block) const {
   const SCLoopRegion* const loop = block->InnermostLoop();
@@ -47,6 +102,9 @@ void SCCodeMotion::RecordUses(SCMachineInst* inst) {
 SCMachineBlock* SCCodeMotion::ScheduleLate(SCMachineInst* inst) {
   SCCodeMotionInfo& info = InfoOf(inst);
   SCMachineBlock* late = info.hoistBlock;
+  if (SCMachineBlock* const bound = PlacementBound(inst, SCPlacementHook::Bound::Latest)) {
+    late = dominators_->NearestCommonDominator(late, bound);
+  }
   for (SCMachineInst* user : info.users) {
     if (!user->IsLinked() || user->Is(Callrtn) || !ReadsResultOf(user, inst)) continue;
     if (!user->IsPhi()) {
@@ -63,11 +121,9 @@ SCMachineBlock* SCCodeMotion::ScheduleLate(SCMachineInst* inst) {
   return late;
 }
 
-// The sources are defined above the target, and the target comes before every read of the results.
+// The sources are defined above the target, and the target comes before every read of the results. (What a block of
+// whole quads computes for each lane never moves: its helper lanes would lose it. See MustKeepInst.)
 bool SCCodeMotion::MayMoveTo(const SCMachineInst* inst, const SCMachineBlock* target) const {
-  if (target->flags.Has(MachineBlockFlag::WholeQuad) != inst->Block()->flags.Has(MachineBlockFlag::WholeQuad)) {
-    return false;
-  }
   for (const SCMachineSrcSlot& slot : inst->Srcs()) {
     if (IsReferenceOperand(slot.operand)) continue;
     const SCMachineInst* const def = slot.operand->def;
@@ -96,14 +152,37 @@ SCMachineInst* SCCodeMotion::FindHoistPlace(const SCMachineInst* inst, SCMachine
   return place;
 }
 
-// An interpolation goes before its first reader in the block; anything else to the head of the block, after the phis,
-// where a load has the most time before it is read.
+// An interpolation goes before its first reader in the block, after what the walk moved there that came later in the
+// program; anything else, and an interpolation that reaches the end of the shader, to the head of the block, after the
+// phis, where a load has the most time before it is read.
 SCMachineInst* SCCodeMotion::FindSinkPlace(const SCMachineInst* inst, SCMachineBlock* target) const {
-  if (!inst->IsInterp()) return target->GetFirstNonPhi();
+  const bool atHead = inst->Is(VInterpMovF32) && compiler_.interpolationPlacement.movesGoToTheHead;
+  if (!inst->IsInterp() || atHead || target == cfg_.MainExit()) return target->GetFirstNonPhi();
+  SCMachineInst* place = target->GetFirstTerminator();
   for (SCMachineInst* other : target->Insts()) {
-    if (!other->IsPhi() && ReadsResultOf(other, inst)) return other;
+    if (!other->IsPhi() && ReadsResultOf(other, inst)) {
+      place = other;
+      break;
+    }
   }
-  return target->GetFirstTerminator();
+  const u32 sequence = SequenceOf(inst);
+  for (SCMachineInst* prev = place ? place->Prev() : target->GetLastInst();
+       prev && !prev->IsPhi() && WasMoved(prev) && SequenceOf(prev) != SCCodeMotionInfo::kNoSequence &&
+       SequenceOf(prev) > sequence;
+       prev = prev->Prev()) {
+    place = prev;
+  }
+  return place;
+}
+
+// Interpolation goes down to its latest block, where its inputs are read, unless a loop would repeat it there.
+SCMachineBlock* SCCodeMotion::InterpolationTarget(SCMachineBlock* home, SCMachineBlock* late, SCMachineBlock* target,
+                                                  SCMachineBlock* best) const {
+  if (!target || target->InnermostLoop()) return home;
+  if (!compiler_.interpolationPlacement.keepsToTheExitPath || !best || best == home) return late;
+  while (best->Idom() && !best->DominatesFunctionExit()) best = best->Idom();
+  const bool lateOnExitPath = late->DominatesFunctionExit();
+  return lateOnExitPath && dominators_->GetDepth(best) <= dominators_->GetDepth(late) ? late : best;
 }
 
 // Below its block, an instruction runs no less often, except out of a loop: loads may leave one whose later turns do
@@ -114,6 +193,17 @@ bool SCCodeMotion::MaySink(const SCMachineInst* inst) const {
   if (inst->Is(SLoadDwordx)) return FindLastMemTokenSrc(inst) < 0;
   if (compiler_.IsOptionEnabled(Option::UnrollMachineLoops)) return false;
   return (inst->IsLoad() && (inst->IsImage() || inst->IsBuffer())) || HasMemTokenDst(inst);
+}
+
+// A block that runs whole quads receives nothing: a loop that it heads gives its first block instead, any other such
+// block the block before it. Null where that neighbour would not come before every reader.
+SCMachineBlock* SCCodeMotion::AwayFromWholeQuads(SCMachineBlock* best, const SCMachineBlock* home,
+                                                 const SCMachineBlock* late) const {
+  if (!best->flags.Has(MachineBlockFlag::WholeQuad)) return best;
+  const bool headsLoopAbove = best->IsLoopHeader() && Dominates(best, home);
+  const SCMachineBlock::BlockVector& neighbours = headsLoopAbove ? best->succs : best->preds;
+  SCMachineBlock* const neighbour = neighbours.empty() ? nullptr : neighbours[0];
+  return neighbour && Dominates(neighbour, late) ? neighbour : nullptr;
 }
 
 void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
@@ -138,10 +228,13 @@ void SCCodeMotion::MoveIfBetter(SCMachineInst* inst) {
       if (LoopNesting(c) < LoopNesting(best)) best = c;
     }
   }
+  best = AwayFromWholeQuads(best, home, late);
   SCMachineBlock* target = best;
-  if (inst->IsInterp()) target = LoopNesting(best) > 0 ? home : late;
-  if (sinks && touchesMemory && LoopNesting(target) >= LoopNesting(home)) return;
-  if (target == home || !IsBlockExecutable(target) || !MayMoveTo(inst, target)) return;
+  if (!best && (IsForwardTarget(inst) || !Dominates(home, late))) target = info.placement;
+  if (inst->IsInterp()) target = InterpolationTarget(home, late, target, best);
+  // A constant scalar load reads what no store changes: it goes down to its readers at any nesting.
+  if (sinks && touchesMemory && !inst->Is(SLoadDwordx) && (!target || LoopNesting(target) >= LoopNesting(home))) return;
+  if (!target || target == home || !IsBlockExecutable(target) || !MayMoveTo(inst, target)) return;
 
   SCMachineInst* place = nullptr;
   bool atEnd = false;
@@ -161,11 +254,11 @@ void SCCodeMotion::Run() {
   if (!dominators_) BuildDominatorQuery();
 
   SCArenaVector<SCMachineBlock*> blocks(arena_);
-  for (SCMachineBlock* block : cfg_.Blocks()) {
+  for (SCMachineBlock* block : WalkOrder()) {
     if (IsBlockExecutable(block)) blocks.push_back(block);
   }
-  for (u32 b = blocks.size(); b-- > 0;) {
-    for (SCMachineInst* inst : blocks[b]->Insts().EarlyReversed()) {
+  for (SCMachineBlock* block : blocks) {
+    for (SCMachineInst* inst : block->Insts().EarlyReversed()) {
       const SCInstAnnotation* const annotation = AnnotationOf(inst);
       const SCCodeMotionInfo* const info = annotation ? annotation->motion : nullptr;
       if (IsUnusedInterpolationMerge(inst, info) && !inst->IsKept()) {
@@ -177,8 +270,8 @@ void SCCodeMotion::Run() {
       }
     }
   }
-  for (u32 b = blocks.size(); b-- > 0;) {
-    for (SCMachineInst* inst : blocks[b]->Insts().EarlyReversed()) MoveIfBetter(inst);
+  for (SCMachineBlock* block : blocks) {
+    for (SCMachineInst* inst : block->Insts().EarlyReversed()) MoveIfBetter(inst);
   }
 }
 

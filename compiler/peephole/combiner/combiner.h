@@ -166,6 +166,7 @@ bool HasMemTokenDst(const SCMachineInst* inst);
 bool HasFixedRegisterSrc(const SCMachineInst* inst);
 bool IsBufferStoreWithToken(const SCMachineInst* inst);
 bool IsResourceLoad(const SCMachineInst* inst);
+bool IsForwardTarget(const SCMachineInst* inst);  // Another destination forwards to its first.
 bool HasLaneFlags(const SCMachineInst* inst);
 i32 FindLastMemTokenSrc(const SCMachineInst* inst);
 // Both are buffer stores, or both image stores, and the later one's memory token comes from the earlier one.

@@ -65,6 +65,11 @@ bool IsResourceLoad(const SCMachineInst* inst) {
   return inst->Is(SLoadDwordx) || (inst->IsLoad() && (inst->IsImage() || inst->IsBuffer()));
 }
 
+bool IsForwardTarget(const SCMachineInst* inst) {
+  const SCForwardRecord* const record = inst->GetDst(0) ? ForwardRecordOf(inst->GetDst(0)) : nullptr;
+  return record && record->isTarget;
+}
+
 bool HasLaneFlags(const SCMachineInst* inst) {
   return !inst->IsScalar() && inst->flags.HasAny(MachineInstFlag::CrossLane | MachineInstFlag::MaskFromValue);
 }

@@ -4,6 +4,7 @@
 #include "compiler/cfg/machine/dominators.h"
 #include "compiler/core/result/result_builder.h"
 #include "compiler/machine/select/user_data/user_data_id.h"
+#include "compiler/peephole/combiner/code_motion.h"
 #include "compiler/peephole/combiner/walk_pass.h"
 #include "compiler/peephole/walk_passes.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"
@@ -560,6 +561,246 @@ TEST(Combiner, ALoadThatOnlyTheCodeAfterItsLoopReadsLeavesTheLoop) {
     // Still before the store that follows the loop.
     EXPECT_EQ(overwrite->Block()->GetFirstNonPhi() == load, !unrolls) << PrintMachineIr(f.cfg);
     EXPECT_EQ(sum->Block(), body);
+  }
+}
+
+// A scalar load of data that no store writes goes down to the one arm that reads it; a buffer load, which a store could
+// change, goes down only out of a loop.
+TEST(Combiner, AConstantScalarLoadGoesDownToTheArmThatReadsIt) {
+  WalkFixture f;
+  SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
+  const auto diamond = f.NewDiamond();
+  SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
+  SCMachineInst* const buffer = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
+  f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+  f.b = MachineBuilder::AtEnd(diamond.left);
+  f.Store(f.b.Emit(VAddU32, scalar, buffer));
+  f.RunWalk();
+  EXPECT_EQ(scalar->Block(), diamond.left) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(buffer->Block(), f.entry);
+}
+
+// A block that runs whole quads receives nothing that moves: the block before it takes what would go there, where it
+// still comes before every reader. A lane's value that the helper lanes of a block of whole quads compute stays there.
+TEST(Combiner, CodeMovesAroundBlocksOfWholeQuads) {
+  enum class Shape { IntoWholeQuads, IntoAJoinOfWholeQuads, OutOfWholeQuads };
+  for (const Shape shape : {Shape::IntoWholeQuads, Shape::IntoAJoinOfWholeQuads, Shape::OutOfWholeQuads}) {
+    WalkFixture f;
+    f.compiler->Options().Clear(Option::UnrollMachineLoops);
+    SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
+    const auto diamond = f.NewDiamond();
+    SCMachineInst* const scalar = f.b.EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
+    f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+    // The join, or the block after the left arm, runs whole quads and reads the load.
+    SCMachineBlock* const quads = shape == Shape::IntoAJoinOfWholeQuads ? diamond.join : f.NewBlock();
+    if (quads != diamond.join) {
+      diamond.left->RemoveEdge(diamond.join);
+      diamond.left->AddEdge(quads);
+      quads->AddEdge(diamond.join);
+    }
+    BuildDominators(f.cfg);
+    quads->flags.Set(MachineBlockFlag::WholeQuad);
+    f.b = MachineBuilder::AtEnd(quads);
+    f.Store(f.b.Emit(VAddU32, scalar, f.x));
+    if (shape != Shape::OutOfWholeQuads) {
+      f.RunWalk();
+      EXPECT_EQ(scalar->Block(), shape == Shape::IntoWholeQuads ? diamond.left : f.entry) << PrintMachineIr(f.cfg);
+      continue;
+    }
+    // Equal buffer loads of two arms that run whole quads do not become one above them, which runs only the live
+    // lanes; of arms that do not, they do.
+    WalkFixture g;
+    const auto arms = g.NewDiamond();
+    g.b.EmitVoid(IfThBit1, g.b.EmitMask(VCmpU32, g.x, g.y))->SetKept();
+    SCMachineInst* loads[2];
+    for (u32 i = 0; i < 2; ++i) {
+      SCMachineBlock* const arm = i == 0 ? arms.left : arms.right;
+      arm->flags.Set(MachineBlockFlag::WholeQuad);
+      g.b = MachineBuilder::AtEnd(arm);
+      loads[i] = g.b.Emit(BufferLoadDword, g.address, 0, g.resource);
+      g.Store(loads[i]);
+    }
+    g.RunWalk();
+    EXPECT_EQ(loads[0]->Block(), arms.left) << PrintMachineIr(g.cfg);
+    EXPECT_EQ(loads[1]->Block(), arms.right);
+  }
+}
+
+// Why a lane's value stays in a block that runs whole quads: the helper lanes that the block switches on compute it
+// there, and their neighbours in the quad read it from them. Loaded above the block, where only the live lanes run, the
+// helper lanes have nothing to give, and the walk, which would make the equal loads of the two arms one above them,
+// leaves them where they are.
+TEST(Combiner, ALaneValueOfWholeQuadsStaysWhereTheHelperLanesRun) {
+  constexpr u32 kFromLaneOneOfTheQuad = 0x8055;  // Every lane of a quad reads its second lane.
+  constexpr u64 kFirstLaneOfEachQuad = 0x1111111111111111;
+  enum Form { kWalked, kUnwalked, kLoadedAbove };
+  std::vector<u32> data(gpu::kWaveSize);
+  for (u32 lane = 0; lane < data.size(); ++lane) data[lane] = 100 + 7 * lane;
+  std::vector<Inputs> lanes;
+  for (u64 lane = 0; lane < gpu::kWaveSize; ++lane) lanes.push_back({lane, lane * 37 % gpu::kWaveSize, 0});
+  for (const u32 generation : {13u, 15u}) {
+    std::vector<u32> results[3];
+    for (const Form form : {kWalked, kUnwalked, kLoadedAbove}) {
+      LoweredProgram p(generation);
+      if (form != kWalked) {
+        for (const Option option : kWalkOptions) p.compiler->Options().Clear(option);
+      }
+      SCMachineInst* const result = p.b.Emit(VMovB32, 0u);
+      const SCIfRegion* const region = CreateIfElseBefore(result);
+      MachineBuilder head = MachineBuilder::AtEnd(region->header);
+      SCMachineInst* const above =
+          form == kLoadedAbove ? head.Emit(BufferLoadDword, p.laneOffset, 0, p.dataBuffer) : nullptr;
+      head.Emit(IfThBit1, head.EmitMask(VCmpU32, p.x, p.y))->SetKept();
+      SCMachineInst* values[2];
+      for (u32 i = 0; i < 2; ++i) {
+        SCMachineBlock* const arm = region->header->succs[i];
+        arm->flags.Set(MachineBlockFlag::WholeQuad);
+        MachineBuilder b = MachineBuilder::AtEnd(arm);
+        SCMachineInst* const load = above ? above : b.Emit(BufferLoadDword, p.laneOffset, 0, p.dataBuffer);
+        SCMachineInst* const neighbour = b.Emit(DsSwizzleB32, load);
+        neighbour->Cast<SCMachineInstDs>().offset0 = kFromLaneOneOfTheQuad;
+        values[i] = b.Emit(VAddU32, neighbour, 1000 * i);
+      }
+      result->SetSrc(0, MachineBuilder::AtEnd(region->exit).Emit(Phi, values[0], values[1])->GetDst());
+      p.b = MachineBuilder::After(result);
+      p.Output(result);
+      ASSERT_NO_FATAL_FAILURE(p.Execute(lanes, data, kFirstLaneOfEachQuad));
+      results[form] = p.results;
+    }
+    EXPECT_EQ(results[kWalked], results[kUnwalked]) << "generation " << generation;
+    EXPECT_NE(results[kLoadedAbove], results[kUnwalked]) << "generation " << generation;
+  }
+}
+
+// The client's bounds for an instruction that asks for them. A load of the loop that only the code after it reads goes
+// there, but with the loop's body as its latest block it goes out of the loop the other way, to the block before it;
+// a load that code later in the loop reads leaves the loop for the block before it, but with the body as its earliest
+// block it goes down to its reader.
+TEST(Combiner, AClientBoundsWhereAnInstructionThatAsksMayGo) {
+  struct Bounds final : SCPlacementHook {
+    SCMachineBlock* Place(const SCMachineInst&, Bound bound) override {
+      return bound == Bound::Earliest ? earliest : latest;
+    }
+    SCMachineBlock* earliest = nullptr;
+    SCMachineBlock* latest = nullptr;
+  };
+  enum class Reader { AfterTheLoop, LaterInTheLoop };
+  enum class Place { Before, Reader };
+  struct Case {
+    Reader reader;
+    bool bounded;
+    bool asks;
+    Place place;
+  };
+  for (const auto& [reader, bounded, asks, place] : {
+           Case{Reader::AfterTheLoop, false, true, Place::Reader},
+           {Reader::AfterTheLoop, true, true, Place::Before},
+           {Reader::AfterTheLoop, true, false, Place::Reader},  // No mark, no question.
+           {Reader::LaterInTheLoop, false, true, Place::Before},
+           {Reader::LaterInTheLoop, true, true, Place::Reader},
+       }) {
+    WalkFixture f;
+    Bounds bounds;
+    f.compiler->placementHook = &bounds;
+    SCMachineInst* const table = f.Input(MachineReg::NewSgpr(8));
+    SCMachineInst* const afterLoop = f.b.Emit(VMovB32, 0u);
+    SCLoopRegion* const loop = CreateLoopBefore(afterLoop);
+    SCMachineBlock* const body = loop->header->succs[0];
+    SCMachineInst* const load = MachineBuilder::AtEnd(body).EmitTo(MachineReg::NewSgpr(4), SLoadDwordx, table, 0u, 0u);
+    if (asks) load->flags.Set(MachineInstFlag::AsksPlacement);
+    const SCIfRegion* const exit = CreateBreakIfInLoop(loop, body);
+    MachineBuilder::AtEnd(exit->header).EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+    const bool after = reader == Reader::AfterTheLoop;
+    f.b = after ? MachineBuilder::Before(afterLoop) : MachineBuilder::AtEnd(exit->exit);
+    SCMachineInst* const store = f.Store(f.b.Emit(VAddU32, load, f.x));
+    if (bounded) (after ? bounds.latest : bounds.earliest) = body;
+    f.RunWalk();
+    EXPECT_EQ(load->Block(), place == Place::Before ? f.entry : store->Block()) << PrintMachineIr(f.cfg);
+  }
+}
+
+// Interpolation goes down to its reader: before it, in the order of the program when several go there, but to the head
+// of the shader's last block, and of any block for v_interp_mov_f32 when the client asks. With the client's rule, it
+// goes down only to the blocks through which every lane reaches the exit.
+TEST(Combiner, InterpolationGoesDownToItsReader) {
+  enum class Reader { InAnArm, AtTheJoin, AtTheEnd };
+  struct Case {
+    Reader reader;
+    bool movesGoToTheHead;
+    bool keepsToTheExitPath;
+    bool moves;
+    bool atTheHead;
+  };
+  for (const auto& [reader, movesGoToTheHead, keepsToTheExitPath, moves, atTheHead] : {
+           Case{Reader::InAnArm, false, false, true, false},
+           {Reader::InAnArm, true, false, true, true},
+           {Reader::InAnArm, false, true, false, false},
+           {Reader::AtTheJoin, false, true, true, false},
+           {Reader::AtTheEnd, false, false, true, true},
+       }) {
+    WalkFixture f;
+    f.compiler->interpolationPlacement = {keepsToTheExitPath, movesGoToTheHead};
+    SCMachineInst* const m0 = f.Input(MachineReg::NewSgpr(4));
+    const auto diamond = f.NewDiamond();
+    SCMachineInst* const first = f.b.Emit(VInterpMovF32, 0u, 0u, m0);
+    SCMachineInst* const second = f.b.Emit(VInterpMovF32, 1u, 0u, m0);
+    f.b.EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+    SCMachineBlock* const block = reader == Reader::InAnArm     ? diamond.left
+                                  : reader == Reader::AtTheJoin ? diamond.join
+                                                                : f.exit;
+    f.b = MachineBuilder::AtEnd(block);
+    f.Store(f.z);
+    f.Store(f.b.Emit(VAddF32, first, second));
+    f.RunWalk();
+    const std::string ir = PrintMachineIr(f.cfg);
+    EXPECT_EQ(first->Block(), moves ? block : f.entry) << ir;
+    EXPECT_EQ(second->Block(), moves ? block : f.entry) << ir;
+    EXPECT_EQ(first->Next(), second) << ir;
+    if (moves) {
+      EXPECT_EQ(block->GetFirstNonPhi() == first, atTheHead) << ir;
+    }
+  }
+}
+
+// Every block comes before the blocks that lead to it but over a back edge, and a loop's blocks come from its last in
+// layout back to its header, so that the readers of a value have their places when the value takes its own.
+TEST(Combiner, CodeMovesFromTheExitsTowardsTheEntry) {
+  WalkFixture f;
+  SCMachineInst* const afterLoop = f.Store(f.x);
+  SCLoopRegion* const loop = CreateLoopBefore(afterLoop);
+  SCMachineBlock* const body = loop->header->succs[0];
+  SCMachineInst* const inBody = MachineBuilder::AtEnd(body).Emit(VMovB32, 0u);
+  CreateIfElseBefore(inBody);
+  CreateBreakIfInLoop(loop, inBody->Block());
+  CreateIfElseBefore(afterLoop);
+  BuildDominators(f.cfg);
+  SCCodeMotion motion(f.cfg);
+  const std::span<SCMachineBlock* const> order = motion.WalkOrder();
+  ASSERT_EQ(order.size(), std::ranges::distance(f.cfg.Blocks()));
+  std::vector<u32> place(f.cfg.BlockCount()), layout(f.cfg.BlockCount());
+  for (u32 i = 0; i < order.size(); ++i) place[order[i]->Id()] = i;
+  u32 position = 0;
+  for (const SCMachineBlock* block : f.cfg.Blocks()) layout[block->Id()] = position++;
+  // The cycle: the blocks from which the footer is reached without passing the header.
+  std::vector<bool> inCycle(f.cfg.BlockCount());
+  std::vector<const SCMachineBlock*> work{loop->footer};
+  while (!work.empty()) {
+    const SCMachineBlock* const block = work.back();
+    work.pop_back();
+    if (inCycle[block->Id()]) continue;
+    inCycle[block->Id()] = true;
+    if (block != loop->header) work.insert(work.end(), block->preds.begin(), block->preds.end());
+  }
+  for (const SCMachineBlock* block : f.cfg.Blocks()) {
+    for (const SCMachineBlock* succ : block->succs) {
+      const bool backEdge = succ == loop->header && block == loop->footer;
+      EXPECT_EQ(place[succ->Id()] < place[block->Id()], !backEdge) << block->Id() << " -> " << succ->Id();
+    }
+    for (const SCMachineBlock* other : f.cfg.Blocks()) {
+      if (inCycle[block->Id()] && inCycle[other->Id()] && layout[block->Id()] < layout[other->Id()]) {
+        EXPECT_GT(place[block->Id()], place[other->Id()]) << block->Id() << " and " << other->Id();
+      }
+    }
   }
 }
 

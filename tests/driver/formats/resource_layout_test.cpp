@@ -6,6 +6,7 @@
 
 #include "driver/formats/layout/gpu_addressing.h"
 #include "driver/formats/layout/subresource_records.h"
+#include "driver/formats/sample_pattern.h"
 #include "host/gpu/tile_tables.h"
 #include "interface/allocation_private_data.h"
 
@@ -275,6 +276,48 @@ TEST(ResourceLayout, PlacesMetadataOneSurfaceAfterAnother) {
     EXPECT_EQ(level.hierDepth.fixedBlock, u64{level.pitch} * level.alignedHeight / 2 <= 524288) << height;
     EXPECT_EQ(level.hierDepth.fixedBlock, height == 1024) << height;
     EXPECT_EQ(hier.metadataSize, AlignUp(AlignUp(level.hierDepth.size, 4) + kClearValueBytes, hier.metadataAlignment));
+  }
+}
+
+TEST(ResourceLayout, SampleCountsAndQualitiesComeToFragmentsAndCoverage) {
+  const struct {
+    u32 samples, quality;
+    SamplePattern pattern;
+  } cases[] = {{1, 0, {0, 0, 0}},  {2, 3, {1, 1, 1}},  {2, 4, {1, 2, 1}},  {2, 5, {1, 1, 1}},  {4, 7, {2, 2, 2}},
+               {4, 8, {2, 3, 2}},  {4, 16, {2, 4, 2}}, {4, 17, {2, 2, 2}}, {8, 15, {3, 3, 3}}, {8, 16, {3, 4, 3}},
+               {16, 0, {4, 4, 3}}, {16, 1, {4, 4, 3}}, {3, 0, {0, 0, 0}}};
+  for (const auto& [samples, quality, pattern] : cases) {
+    const SamplePattern found = SamplePatternOf(samples, quality);
+    EXPECT_EQ(std::tuple(found.log2Fragments, found.log2CoverageSamples, found.log2DepthSamples),
+              std::tuple(pattern.log2Fragments, pattern.log2CoverageSamples, pattern.log2DepthSamples))
+        << samples << " samples, quality " << quality;
+  }
+}
+
+TEST(ResourceLayout, StencilFollowsEachDepthLevelOrAllOfThem) {
+  const GpuAddressingContext context = ContextFor(120, 20);
+  for (const bool interleaved : {false, true}) {
+    ResourceLayout layout = Describe(
+        {.width = 256, .height = 256, .arraySize = 2, .mipCount = 3, .dimension = Texture2D, .flags = DepthStencil},
+        DxgiFormat::D24UnormS8Uint);
+    ASSERT_TRUE(layout.desc.Has(StencilPlane));
+    layout.desc.flags.Set(SinglePlane, interleaved);
+    ASSERT_EQ(ComputeResourceLayout(context, layout), Status::Ok);
+    u64 depthEnd = 0;
+    for (const MipLayout& mip : layout.Mips()) depthEnd = mip.offset + mip.sliceSize * 2 + mip.tailBytes;
+    for (u32 level = 0; level < 3; ++level) {
+      const MipLayout& mip = layout.mips[level];
+      if (interleaved) {
+        EXPECT_EQ(mip.secondPlaneOffset, mip.offset + mip.sliceSize) << level;
+      } else {
+        EXPECT_GE(mip.secondPlaneOffset, depthEnd) << level;
+      }
+      EXPECT_NE(mip.secondPlaneSliceSize, 0u);
+    }
+    if (!interleaved) {
+      EXPECT_EQ(layout.mips[1].secondPlaneOffset,
+                layout.mips[0].secondPlaneOffset + 2 * layout.mips[0].secondPlaneSliceSize);
+    }
   }
 }
 

@@ -31,14 +31,16 @@ struct TestTracker final : SubresourceStateTracker {
   TestTracker() : SubresourceStateTracker(StateOf(Usage::ComputeUav)) {}
 
   HResult Init() override { return HResult::Ok; }
-  void RecordUsage(TrackedSubresource&, StateEntry& entry, Usage usage, u32, GpuAllocation*) override {
-    entry.required |= StateOf(usage);
-  }
   void ReleaseUsage(TrackedSubresource*, StateEntry& entry, Usage usage, u32) override {
     entry.required &= ~StateOf(usage);
   }
-  bool ApplyTransition(TrackedSubresource&, StateEntry& entry) override {
+  void RecordUsage(TrackedSubresource&, StateEntry& entry, Usage usage, u32, GpuAllocation*) override {
+    recorded.push_back(usage);
+    entry.required |= StateOf(usage);
+  }
+  bool ApplyTransition(TrackedSubresource& subresource, StateEntry& entry) override {
     ++transitions;
+    transitioned.push_back(&subresource);
     entry.current = entry.required;
     return (entry.required & StateOf(Usage::ComputeUav)) == 0;
   }
@@ -51,6 +53,8 @@ struct TestTracker final : SubresourceStateTracker {
     return transitions;
   }
   u32 transitions = 0;
+  std::vector<Usage> recorded;
+  std::vector<TrackedSubresource*> transitioned;
 };
 
 TEST(StateTracker, TransitionsWhatIsQueuedOnce) {
@@ -75,6 +79,56 @@ TEST(StateTracker, TransitionsWhatIsQueuedOnce) {
   EXPECT_EQ(tracker.transitions, 1u);
   EXPECT_TRUE(resource.parts[1].state.queued);
   tracker.ReleaseEntry(resource.parts[1]);
+  EXPECT_EQ(tracker.Draw(), 0u);
+}
+
+// A view of part of a resource names the subresources of its mips within each of its slices.
+TEST(StateTracker, QueuesTheSubresourcesOfAPartialViewByMipAndSlice) {
+  TestResource resource;
+  TestTracker tracker;
+  tracker.TransitionView({resource, false, 1, 1, 0, 2}, Usage::PixelResource, 0);
+  EXPECT_EQ(tracker.recorded.size(), 2u);
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(resource.parts[i].state.queued, i % 2 == 1) << i;
+  EXPECT_FALSE(resource.state.queued);
+  tracker.Draw();
+  EXPECT_EQ(tracker.transitioned, (std::vector<TrackedSubresource*>{&resource.parts[1], &resource.parts[3]}));
+}
+
+// The operands of one subresource share one state and one transition. A kind without a usage of its own takes that of
+// the operand handled before it, the first such usage 0. What the resource as a whole still requires queues the
+// subresource for the next draw.
+TEST(StateTracker, MakesOneTransitionForEachSubresourceOfABlit) {
+  TestResource resource;
+  TestTracker tracker;
+  TrackedSubresource& a = resource.parts[0];
+  TrackedSubresource& b = resource.parts[2];
+  const BlitOperand operands[] = {
+      {&a, nullptr, 9}, {&b, nullptr, 2}, {&a, nullptr, 0}, {&b, nullptr, 10}, {&a, nullptr, 13}};
+  resource.state.current = ~u64{0};
+  tracker.TransitionForBlit(operands);
+  using enum Usage;
+  EXPECT_EQ(tracker.transitioned, (std::vector<TrackedSubresource*>{&a, &b}));
+  EXPECT_EQ(tracker.recorded, (std::vector<Usage>{IndexBuffer, RenderTarget, Blit26, PixelResource, PixelResource}));
+  EXPECT_EQ(a.state.current, tracker.StateOf(IndexBuffer) | tracker.StateOf(RenderTarget) | tracker.StateOf(Blit26));
+  EXPECT_EQ(a.state.required, 0u) << "the blit's uses end with it";
+  EXPECT_EQ(resource.state.current, a.state.current & b.state.current);
+  EXPECT_FALSE(a.state.queued);
+
+  resource.state.required = tracker.StateOf(VertexResource);
+  tracker.TransitionForBlit(std::span(operands, 1));
+  EXPECT_TRUE(a.state.queued);
+  tracker.ReleaseEntry(a);
+}
+
+TEST(StateTracker, AnEntryLeavesItsQueueBeforeItGoes) {
+  TestResource resource;
+  TestTracker tracker;
+  tracker.Transition(resource.parts[2], Usage::DepthStencil, 0);
+  tracker.TransitionView({resource, true}, Usage::DepthStencil, 0);
+  tracker.ReleaseEntry(resource.parts[2]);
+  tracker.ReleaseEntry(resource);
+  EXPECT_FALSE(resource.parts[2].state.queued);
+  EXPECT_FALSE(resource.state.queued);
   EXPECT_EQ(tracker.Draw(), 0u);
 }
 

@@ -499,7 +499,7 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   void CheckDirectFlipSupport(Resource* first, Resource* second, u32 flags, bool& supported) override;
   // The counters of the hardware; the core's answer is that there are none.
   virtual HResult GetHardwareCounterInfo(CounterInfo& info);
-  virtual HResult CheckHardwareCounter(CheckCounterArgs&) { return NotImplemented<HResult>(Device()); }
+  virtual HResult CheckHardwareCounter(CheckCounterArgs&) { return HResult::Ok; }
   // Gives each box of the record the aligned extent of its subresource; a missing subresource keeps its box.
   virtual void FillSurfaceLayoutInfo(SurfaceLayoutPair& record);
 

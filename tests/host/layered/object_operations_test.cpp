@@ -217,6 +217,26 @@ TEST_F(ObjectOperations, WithoutHardwareCountersThereAreNone) {
   EXPECT_EQ(info.parallelUnits, 1u);
 }
 
+// The hardware answers for its own counters, from the first device counter on, while counters are enabled and the
+// caller gives room for both answers; otherwise nothing is written and nothing fails.
+TEST_F(ObjectOperations, AsksTheHardwareAboutACounterOnlyWithRoomForBothAnswers) {
+  constexpr u32 kUnset = 0xAAAA'AAAA, kFirstDeviceCounter = 0x6000'0000;
+  u32 type = kUnset, active = kUnset;
+  CheckCounterArgs check{.counter = kFirstDeviceCounter, .type = &type, .activeCounters = &active};
+  EXPECT_EQ(device.Call<LayerOp::CheckCounter>({&check}), HResult::Ok);
+  EXPECT_NE(type, kUnset);
+  EXPECT_EQ(active, 0u);
+
+  type = active = kUnset;
+  check.counter = kFirstDeviceCounter - 1;
+  EXPECT_EQ(device.Call<LayerOp::CheckCounter>({&check}), HResult::InvalidArg);
+  CheckCounterArgs noActiveCount{.counter = kFirstDeviceCounter, .type = &type};
+  EXPECT_EQ(device.Call<LayerOp::CheckCounter>({&noActiveCount}), HResult::Ok);
+  EXPECT_EQ(type, kUnset);
+  EXPECT_EQ(device.Device().Core().CoreDevice::CheckHardwareCounter(check), HResult::Ok);
+  EXPECT_EQ(type, kUnset) << "the core device has no counters to describe";
+}
+
 TEST_F(ObjectOperations, RefusesSubresourcesThatAResourceLacks) {
   Resource* texture = Texture(1, 1);
   Mapping mapped{reinterpret_cast<void*>(1), 1, 1};

@@ -264,7 +264,7 @@ bool InternalDrawHelper::PrepareTargets(Resource& presented, u32 subresource) {
 
   const SubresourceLayout& layout = presented.SubresourceAt(subresource).Layout();
   const FilterSize size{layout.width, layout.rightEyeRows != 0 ? layout.alignedHeight : layout.height};
-  const bool stencilReady = mode_ == 0 || (stencil_.texture && stencil_.targetView);
+  const bool stencilReady = !MasksByStencil() || (stencil_.texture && stencil_.targetView);
   const bool ready = edge_.texture && weight_.texture && copy_.texture && stencilReady && surfaceSize_ == size;
   if (!ready && Failed(CreateSurfaces(presented, size))) {
     ReleaseSurfaces();
@@ -290,7 +290,11 @@ bool InternalDrawHelper::PrepareTargetView(Resource& presented, bool run) {
 
 HResult InternalDrawHelper::CreateSurfaces(Resource& presented, FilterSize size) {
   ReleaseSurfaces();
-  if (mode_ != 0) QOR_TRY(CreateSurface(stencil_, kStencilFormat, size, true));
+  // Only the mode that masks by the stencil needs it; the others draw unmasked over whatever comes of it.
+  if (mode_ != 0) {
+    const HResult stencil = CreateSurface(stencil_, kStencilFormat, size, true);
+    if (MasksByStencil()) QOR_TRY(stencil);
+  }
   QOR_TRY(CreateSurface(edge_, kEdgeFormat, size, false));
   QOR_TRY(CreateSurface(weight_, kWeightFormat, size, false));
   QOR_TRY(CreateSurface(copy_, SrgbTwin(presented.SubresourceAt(0).Layout().format), size, false));

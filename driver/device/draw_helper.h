@@ -77,6 +77,7 @@ class InternalDrawHelper {
     bool operator==(const FilterSize&) const = default;
   };
 
+  bool MasksByStencil() const { return mode_ == 1; }
   HResult CreateShaders();
   HResult CreateStates();
   void Save();

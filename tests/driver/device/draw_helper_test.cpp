@@ -6,6 +6,8 @@
 #include "driver/device/resource.h"
 #include "driver/device/state_objects.h"
 #include "driver/device/view_object.h"
+#include "driver/front/settings/settings_block.h"
+#include "platform/posix/testing.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/support/core_fixture.h"
 
@@ -80,6 +82,43 @@ TEST_F(DrawHelper, MasksTheLaterPassesByAStencilInModeOne) {
   helper->Apply(Presentable(32, 32), 0);
   ASSERT_NE(helper->StencilTexture(), nullptr);
   EXPECT_EQ(helper->StencilTexture()->Desc().format, DxgiFormat::D24UnormS8Uint);
+}
+
+// Only mode 1 needs its stencil: without one the other modes still run their passes, unmasked.
+TEST_F(DrawHelper, DrawsWithoutAStencilThatCannotBeMadeUnlessItMasksByIt) {
+  for (const u32 mode : {1u, 2u}) {
+    SCOPED_TRACE(mode);
+    MakeHelper(mode);
+    Resource& presented = Presentable(32, 32);
+    const u32 draws = driver.Core().DrawCount();
+    platform::testing::FailHeapAllocationAfter(0);
+    helper->Apply(presented, 0);
+    platform::testing::FailHeapAllocationAfter({});
+    EXPECT_EQ(helper->StencilTexture(), nullptr);
+    EXPECT_EQ(helper->EdgeTexture() != nullptr, mode != 1);
+    EXPECT_EQ(driver.Core().DrawCount() - draws, mode == 1 ? 0u : 3u);
+  }
+}
+
+struct DrawHelperWithFourthPass : DrawHelper {
+  void SetUp() override {
+    driver.Settings().postFilterFourthPass = true;
+    DrawHelper::SetUp();
+  }
+};
+
+TEST_F(DrawHelper, DrawsThreePasses) {
+  MakeHelper(0);
+  const u32 draws = driver.Core().DrawCount();
+  helper->Apply(Presentable(16, 16), 0);
+  EXPECT_EQ(driver.Core().DrawCount() - draws, 3u);
+}
+
+TEST_F(DrawHelperWithFourthPass, DrawsAFourthPassWhenTheSettingsAsk) {
+  MakeHelper(1);
+  const u32 draws = driver.Core().DrawCount();
+  helper->Apply(Presentable(16, 16), 0);
+  EXPECT_EQ(driver.Core().DrawCount() - draws, 4u);
 }
 
 // Another process's shared surface is not filtered, yet the view of it is made and kept.

@@ -373,5 +373,43 @@ TEST_F(Bindings, AMinimumLevelOfDetailNeedsTheResourceToAllowIt) {
   EXPECT_EQ(TakeDirty(), Flags<DirtyState>());
 }
 
+// A clear asks whether a subresource is an input of any stage: through a view that covers it, or as the first
+// subresource of a bound buffer, in a slot below the count of bound slots.
+TEST_F(Bindings, TellsWhetherASubresourceIsBoundAsAnInput) {
+  Resource& vertices = NewResource(BindFlag::VertexBuffer);
+  Resource* const unbound = nullptr;
+  Resource* const third[] = {unbound, unbound, unbound, &vertices};
+  Core().SetVertexBuffers(0, third, nullptr, nullptr);
+  ASSERT_EQ(State().vertexBuffers.count, 4u);
+  EXPECT_TRUE(Core().IsBoundForRead(vertices.SubresourceAt(0)));
+  State().vertexBuffers.count = 3;
+  EXPECT_FALSE(Core().IsBoundForRead(vertices.SubresourceAt(0)));
+  State().vertexBuffers.count = 4;
+
+  Resource& indices = resources->Buffer(BindFlag::IndexBuffer);
+  EXPECT_FALSE(Core().IsBoundForRead(indices.SubresourceAt(0)));
+  Core().SetIndexBuffer(&indices, DxgiFormat::R16Uint, 0);
+  EXPECT_TRUE(Core().IsBoundForRead(indices.SubresourceAt(0)));
+
+  Resource& constants = NewResource(BindFlag::ConstantBuffer);
+  const ConstantBufferBinding constantBinding{.buffer = &constants};
+  Core().SetDomainConstantBuffers(1, std::span(&constantBinding, 1));
+  EXPECT_TRUE(Core().IsBoundForRead(constants.SubresourceAt(0)));
+
+  Resource& texture = NewResource(BindFlag::ShaderResource);
+  EXPECT_FALSE(Core().IsBoundForRead(texture.SubresourceAt(0)));
+  ViewObject* view = NewView(texture, ViewKind::ShaderResource);
+  Core().SetComputeShaderResources(2, std::span(&view, 1));
+  EXPECT_TRUE(Core().IsBoundForRead(texture.SubresourceAt(0)));
+
+  ViewObject* const none = nullptr;
+  Core().SetComputeShaderResources(2, std::span(&none, 1));
+  const ConstantBufferBinding noConstants{};
+  Core().SetDomainConstantBuffers(1, std::span(&noConstants, 1));
+  Core().SetIndexBuffer(nullptr, DxgiFormat::R16Uint, 0);
+  Resource* const noVertices[] = {unbound};
+  Core().SetVertexBuffers(3, noVertices, nullptr, nullptr);
+}
+
 }  // namespace
 }  // namespace qor::test

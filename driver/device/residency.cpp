@@ -16,6 +16,11 @@ RuntimeHandle RuntimeHandleOf(const Resource& resource) {
 
 bool IsVisibleShared(const Resource& resource) { return resource.Desc().Has(ResourceDescFlag::VisibleShared); }
 
+// The runtime's lists name a resource in every entry; one that does not is refused whole.
+bool NamesEveryResource(DdiLayer::Resources resources) {
+  return std::ranges::find(resources, nullptr) == resources.end();
+}
+
 }  // namespace
 
 HResult CoreDevice::SetDisplayMode(Resource* primary, u32 subresource) {
@@ -30,6 +35,7 @@ HResult CoreDevice::SetResourcePriority(Resource* resource, u32 priority) {
 }
 
 HResult CoreDevice::QueryResourceResidency(Resources resources, ResidencyStatus* statuses) {
+  if (!NamesEveryResource(resources)) return HResult::InvalidArg;
   for (size_t i = 0; i < resources.size(); ++i) {
     Resource& resource = *resources[i];
     QueryResidencyArgs query{};
@@ -61,6 +67,7 @@ HResult CoreDevice::QueryResourceResidency(Resources resources, ResidencyStatus*
 }
 
 HResult CoreDevice::RotateResourceIdentities(Resources resources) {
+  if (!NamesEveryResource(resources)) return HResult::InvalidArg;
   if (resources.size() < 2) return HResult::Ok;
   for (size_t i = 0; i + 1 < resources.size(); ++i) Resource::SwapIdentity(*resources[i], *resources[i + 1]);
   for (Resource* resource : resources) resource->RebindViews();
@@ -74,6 +81,7 @@ HResult CoreDevice::ResolveSharedResource(Resource*) {
 
 // Shared resources are offered whole by their runtime handles; others allocation by allocation.
 HResult CoreDevice::OfferResources(Resources resources, OfferPriority priority) {
+  if (!NamesEveryResource(resources)) return HResult::InvalidArg;
   if (resources.empty()) return HResult::Ok;
   OfferAllocationsArgs offer{.priority = priority};
   Vector<RuntimeHandle> resourceHandles;
@@ -108,6 +116,7 @@ HResult CoreDevice::OfferResources(Resources resources, OfferPriority priority) 
 // What comes back discarded has lost its contents. A resource of which an allocation was never offered to the
 // kernel-mode driver is not asked about and keeps them.
 HResult CoreDevice::ReclaimResources(Resources resources, u32* discarded) {
+  if (!NamesEveryResource(resources)) return HResult::InvalidArg;
   if (resources.empty()) return HResult::Ok;
   const auto takesPart = [&](size_t i) { return !discarded || discarded[i] != 0; };
   ReclaimAllocationsArgs reclaim{};

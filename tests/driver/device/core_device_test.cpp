@@ -184,6 +184,51 @@ TEST_F(DxgiTest, AnswersAboutTheDisplay) {
   EXPECT_EQ(duration.closest.larger, 166667u);
 }
 
+// Out words are copied back only on success, and only those that the operation answers.
+TEST_F(DxgiTest, AnswersAboutOverlaysAndMarksReclaimedResourcesDiscardedFirst) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  DxgiOverlayCapsArgs overlay{DeviceHandle(), 0, 7, 0x5A5A};
+  EXPECT_EQ(dxgi.getMultiplaneOverlayCaps(&overlay), HResult::Ok);
+  EXPECT_EQ(overlay.maxPlanes, 0u);
+  EXPECT_EQ(overlay.groupCount, 0x5A5Au);
+  DxgiOverlayGroupCapsArgs group{DeviceHandle(), 0, 0, {.maxPlanes = 9}};
+  EXPECT_EQ(dxgi.getMultiplaneOverlayGroupCaps(&group), HResult::Ok);
+  EXPECT_EQ(group.caps.maxPlanes, 0u);
+  EXPECT_EQ(group.caps.maxStretch, 4.0f);
+  EXPECT_EQ(group.caps.maxShrink, 0.25f);
+
+  TestResources made(Core());
+  Resource* buffer = &made.Buffer(BindFlag::VertexBuffer);
+  const std::vector<ddi::HResource> resources(3, ddi::HResource{&buffer});
+  std::vector<u32> discarded(4, 7);
+  DxgiReclaimArgs reclaim{DeviceHandle(), resources.data(), discarded.data(), 3};
+  EXPECT_EQ(dxgi.reclaimResources(&reclaim), HResult::Ok);
+  EXPECT_EQ(discarded, (std::vector<u32>{0, 0, 0, 7})) << "nothing was offered, so nothing was lost";
+  reclaim.discarded = nullptr;
+  EXPECT_EQ(dxgi.reclaimResources(&reclaim), HResult::Ok);
+}
+
+// A list that names no resource in some entry is refused whole.
+TEST_F(DxgiTest, RefusesResourceListsWithAnEmptyEntry) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  TestResources made(Core());
+  Resource* buffer = &made.Buffer(BindFlag::VertexBuffer);
+  const ddi::HResource resources[] = {ddi::HResource{&buffer}, ddi::HResource{}};
+  std::vector<ResidencyStatus> statuses(2);
+  DxgiOfferArgs offer{DeviceHandle(), resources, 1, OfferPriority::Low};
+  EXPECT_EQ(dxgi.offerResources(&offer), HResult::Ok);
+  DxgiReclaimArgs reclaim{DeviceHandle(), resources, nullptr, 1};
+  EXPECT_EQ(dxgi.reclaimResources(&reclaim), HResult::Ok);
+
+  offer.count = reclaim.count = 2;
+  EXPECT_EQ(dxgi.offerResources(&offer), HResult::InvalidArg);
+  EXPECT_EQ(dxgi.reclaimResources(&reclaim), HResult::InvalidArg);
+  DxgiResidencyArgs residency{DeviceHandle(), resources, statuses.data(), 2};
+  EXPECT_EQ(dxgi.queryResourceResidency(&residency), HResult::InvalidArg);
+  DxgiRotateArgs rotate{DeviceHandle(), resources, 2};
+  EXPECT_EQ(dxgi.rotateResourceIdentities(&rotate), HResult::InvalidArg);
+}
+
 TEST_F(DxgiTest, TakesListsOfAnyLength) {
   Settings().systemMemoryLayerEnable = true;
   ASSERT_EQ(CreateDevice(), HResult::Ok);
@@ -193,7 +238,12 @@ TEST_F(DxgiTest, TakesListsOfAnyLength) {
   EXPECT_EQ(dxgi.queryResourceResidency(&residency), HResult::Ok);
   EXPECT_EQ(std::ranges::count(statuses, ResidencyStatus::GpuMemory), 70);
 
-  DxgiRotateArgs rotate{DeviceHandle(), resources.data(), 70};
+  TestResources made(Core());
+  std::vector<Resource*> buffers;
+  for (u32 i = 0; i < 70; ++i) buffers.push_back(&made.Buffer(BindFlag::VertexBuffer));
+  std::vector<ddi::HResource> handles;
+  for (Resource*& buffer : buffers) handles.push_back({&buffer});
+  DxgiRotateArgs rotate{DeviceHandle(), handles.data(), 70};
   EXPECT_EQ(dxgi.rotateResourceIdentities(&rotate), HResult::Ok);
   platform::testing::FailHeapAllocationAfter(0);
   EXPECT_EQ(dxgi.rotateResourceIdentities(&rotate), HResult::OutOfMemory);

@@ -47,6 +47,13 @@ struct Draws : testing::TestWithParam<const char*> {
   LayeredDevice device{adapter};
 };
 
+// A device without a state tracker synchronises what draws read by hand.
+struct WithoutStateTracking {
+  WithoutStateTracking() { SetSetting(&SettingsBlock::stateTrackingEnable, "0"); }
+};
+struct UntrackedDraws : WithoutStateTracking, Draws {};
+INSTANTIATE_TEST_SUITE_P(Never, UntrackedDraws, testing::Values("0"));
+
 using ThreeDraws = Draws;
 INSTANTIATE_TEST_SUITE_P(FlushAfter, ThreeDraws, testing::Values("3"));
 using NoThreshold = Draws;
@@ -158,6 +165,34 @@ TEST_P(NoThreshold, MarkTheBoundOutputsWrittenOnceAfterDraws) {
   ExpectNothingReported();
   Core().Bindings().streamOutputTargets[0].buffer = nullptr;
   device.Call<LayerOp::DestroyResource>({buffer});
+}
+
+// Without a state tracker an indirect draw makes an argument buffer that the GPU may have written readable first, and
+// forgets that it was written; a dispatch without a program reads nothing.
+TEST_P(UntrackedDraws, SynchroniseAnArgumentBufferThatTheGpuMayHaveWritten) {
+  ASSERT_EQ(Core().StateTracker(), nullptr);
+  MipSize size{256, 1, 1, 256, 1, 1};
+  ResourceCreateRequest request{};
+  request.mipSizes = &size;
+  request.dimension = ResourceDimension::Buffer;
+  request.usage = ToUnderlying(ResourceUsage::Default);
+  request.bindFlags = BindFlag::UnorderedAccess;
+  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  Resource* arguments = device.Call<LayerOp::CreateResource>({&request});
+  ASSERT_NE(arguments, nullptr);
+  using enum ResourceStateFlag;
+  arguments->SetStateFlag(WrittenSinceSync, true);
+  arguments->SetStateFlag(TrackingFailed, true);
+
+  device.Call<LayerOp::DispatchIndirect>({arguments, 0});
+  EXPECT_TRUE(arguments->StateFlags().Has(WrittenSinceSync));
+  EXPECT_EQ(Core().DrawCount(), 0u);
+  device.Call<LayerOp::DrawInstancedIndirect>({arguments, 0});
+  EXPECT_FALSE(arguments->StateFlags().Has(WrittenSinceSync));
+  EXPECT_TRUE(arguments->StateFlags().Has(TrackingFailed));
+  EXPECT_EQ(Core().DrawCount(), 1u);
+  ExpectNothingReported();
+  device.Call<LayerOp::DestroyResource>({arguments});
 }
 
 TEST_P(NoThreshold, RasteriseOnlyForAPixelShaderOrADepthOrStencilTest) {

@@ -201,7 +201,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
 
   void MapSubresource(Resource* resource, u32 subresource, u32 type, u32 flags, Mapping& mapped) override;
   void UnmapSubresource(Resource* resource, u32 subresource) override;
-  void MapDynamic(Resource* resource, u32 subresource, u32 type, u32 flags, Mapping& mapped) override;
+  void MapDynamic(Resource* resource, u32 subresource, u32 type, u32 flags, Mapping& mapped,
+                  RenameRecord* rename) override;
   void UnmapDynamic(Resource* resource, u32 subresource) override;
   void ApplySubresourceRename(ApplySubresourceRenameArgs& args) override;
   bool ResourceIsStagingBusy(Resource* resource) override;

@@ -14,6 +14,7 @@ namespace qor {
 class DdiDevice;
 class DdiLayer;
 class LayerChain;
+struct RenameRecord;
 
 enum class LayerOp : u32 {
 #define QOR_LAYER_OP(number, Result, name, ...) name = number,

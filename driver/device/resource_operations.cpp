@@ -183,14 +183,16 @@ void CoreDevice::UnmapSubresource(Resource* resource, u32 subresource) {
   resource->UnmapSubresource(subresource);
 }
 
-// Only discard and no-overwrite maps of resources that the CPU reaches directly stay mapped.
-void CoreDevice::MapDynamic(Resource* resource, u32 subresource, u32 type, u32 /*flags*/, Mapping& mapped) {
+// Only discard and no-overwrite maps of resources that the CPU reaches directly stay mapped. A discard leaves the new
+// slice in `rename` for ApplySubresourceRename, or takes it at once when the caller keeps none.
+void CoreDevice::MapDynamic(Resource* resource, u32 subresource, u32 type, u32 /*flags*/, Mapping& mapped,
+                            RenameRecord* rename) {
   mapped = {};
   if (!IsValidSubresource(resource, subresource)) return;
   const MapType mapType = MapType(type);
   if (mapType != MapType::WriteDiscard && mapType != MapType::WriteNoOverwrite) return;
   if (resource->StateFlags().Has(ResourceStateFlag::StagedCpuAccess)) return;
-  mapped = resource->SubresourceAt(subresource).MapPersistent(mapType, nullptr);
+  mapped = resource->SubresourceAt(subresource).MapPersistent(mapType, rename);
 }
 
 void CoreDevice::UnmapDynamic(Resource* resource, u32 subresource) {

@@ -90,7 +90,10 @@ Mapping Subresource::MapPersistent(MapType type, RenameRecord* record) {
   lock.Set(LockFlag::Tiled, layout_->IsTiled());
   lock.Set(discard ? LockFlag::Discard : LockFlag::NoOverwrite);
   if (!discard) return MapDirect(lock);
-  void* base = MapAllocation(*allocation_, AsMapFlags(lock), record);
+  // The subresource's address and bindings follow a rename only through ApplyRename.
+  RenameRecord taken;
+  void* base = MapAllocation(*allocation_, AsMapFlags(lock), record ? record : &taken);
+  if (!record && taken.buffer) ApplyRename(taken);
   if (!base) return {};
   if (usage_ == UsageState::ClearedInFull) SetUsageState(UsageState::Used);
   return {static_cast<std::byte*>(base) + layout_->offset, layout_->rowPitch, u32(layout_->sliceSize)};

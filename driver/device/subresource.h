@@ -238,7 +238,7 @@ class Subresource : public TrackedSubresource {
   Mapping MapDirect(Flags<LockFlag> lock);
   // A map that stays valid across submissions, for write-discard and write-no-overwrite only; null for the other
   // types and for resources that the CPU reaches through a staging copy. A discard leaves the rename in `record`
-  // for ApplyRename.
+  // for ApplyRename, or applies it at once without one.
   Mapping MapPersistent(MapType type, RenameRecord* record);
   // The unmap hook first; the allocation is unmapped unless the hook did it.
   void Unmap();

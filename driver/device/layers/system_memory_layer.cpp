@@ -47,7 +47,7 @@ class SystemMemoryLayer final : public WorklessLayer {
     mapped = {reinterpret_cast<void*>(aligned), u32(rowPitch), u32(depthPitch)};
   }
 
-  void MapDynamic(Resource* resource, u32 subresource, u32 type, u32 flags, Mapping& mapped) override {
+  void MapDynamic(Resource* resource, u32 subresource, u32 type, u32 flags, Mapping& mapped, RenameRecord*) override {
     MapSubresource(resource, subresource, type, flags, mapped);
   }
 

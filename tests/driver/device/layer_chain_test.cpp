@@ -198,10 +198,10 @@ TEST_F(LayerChainTest, TheSystemMemoryLayerSwallowsWorkButNotObjects) {
   FakeResource texture;
   texture.layout = {.bitsPerElement = 32, .width = 1024, .height = 1024, .depth = 1};
   Mapping mapped{};
-  top->MapDynamic(&texture, 0, 0, 0, mapped);
+  top->MapDynamic(&texture, 0, 0, 0, mapped, nullptr);
   EXPECT_TRUE(mapped.data && mapped.rowPitch == 4096 && mapped.depthPitch == 4 << 20);
   texture.layout.depth = 1024;  // 4 GiB, which is 0 in 32 bits
-  top->MapDynamic(&texture, 0, 0, 0, mapped);
+  top->MapDynamic(&texture, 0, 0, 0, mapped, nullptr);
   EXPECT_EQ(mapped.data, nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include "driver/device/resource_operations.h"
 #include "driver/device/view_object.h"
 #include "driver/front/ddi_device.h"
+#include "driver/memory/stream/cmd_stream.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 #include "interface/kernel_escape.h"
@@ -187,9 +188,9 @@ TEST_F(ObjectOperations, DynamicMapsServeOnlyDiscardAndNoOverwrite) {
   resources.push_back(buffer);
 
   Mapping mapped{};
-  device.Call<LayerOp::MapDynamic>({buffer, 0, ToUnderlying(MapType::Read), 0, &mapped});
+  device.Call<LayerOp::MapDynamic>({buffer, 0, ToUnderlying(MapType::Read), 0, &mapped, nullptr});
   EXPECT_EQ(mapped.data, nullptr);
-  device.Call<LayerOp::MapDynamic>({buffer, 0, ToUnderlying(MapType::WriteDiscard), 0, &mapped});
+  device.Call<LayerOp::MapDynamic>({buffer, 0, ToUnderlying(MapType::WriteDiscard), 0, &mapped, nullptr});
   ASSERT_NE(mapped.data, nullptr);
   std::memset(mapped.data, 0x5A, 256);
   device.Call<LayerOp::UnmapDynamic>({buffer, 0});
@@ -197,6 +198,46 @@ TEST_F(ObjectOperations, DynamicMapsServeOnlyDiscardAndNoOverwrite) {
   ASSERT_NE(mapped.data, nullptr);
   EXPECT_EQ(static_cast<const u8*>(mapped.data)[255], 0x5A);
   device.Call<LayerOp::UnmapSubresource>({buffer, 0});
+}
+
+// A discard map of memory that the GPU may still read gives a new slice. The caller that keeps the rename moves the
+// subresource onto it when it applies it; without one the subresource moves at once.
+TEST_F(ObjectOperations, ADynamicDiscardMapMovesTheSubresourceWhenItsRenameIsApplied) {
+  Vector<MipSize> sizes;
+  BuildMipSizeList(1, 1, 256, 1, 1, sizes);
+  ResourceCreateRequest request{};
+  request.mipSizes = sizes.begin();
+  request.dimension = ResourceDimension::Buffer;
+  request.usage = ToUnderlying(ResourceUsage::Dynamic);
+  request.bindFlags = BindFlag::VertexBuffer;
+  request.cpuAccess = CpuAccess::Write;
+  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  Resource* buffer = device.Call<LayerOp::CreateResource>({&request});
+  ASSERT_NE(buffer, nullptr);
+  resources.push_back(buffer);
+  Subresource& slice = buffer->SubresourceAt(0);
+  CmdStream& stream = device.Device().Core().MainStream();
+  const auto discard = [&](RenameRecord* rename) {
+    stream.AddAllocationReference(slice.Allocation(), {.kind = ReferenceKind::Image});
+    Mapping mapped{};
+    device.Call<LayerOp::MapDynamic>({buffer, 0, ToUnderlying(MapType::WriteDiscard), 0, &mapped, rename});
+    EXPECT_NE(mapped.data, nullptr);
+    device.Call<LayerOp::UnmapDynamic>({buffer, 0});
+  };
+
+  const u64 first = slice.GpuAddress();
+  RenameRecord rename;
+  discard(&rename);
+  ASSERT_NE(rename.buffer, nullptr) << "the slice was busy";
+  EXPECT_EQ(slice.GpuAddress(), first);
+  ApplySubresourceRenameArgs apply{buffer, 0, &rename};
+  device.Call<LayerOp::ApplySubresourceRename>({&apply});
+  const u64 second = slice.GpuAddress();
+  EXPECT_NE(second, first);
+
+  discard(nullptr);
+  EXPECT_NE(slice.GpuAddress(), second);
+  EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
 }
 
 TEST_F(ObjectOperations, FlipsNeedSurfacesThatAgreeInWhatIsScannedOut) {

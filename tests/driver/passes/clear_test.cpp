@@ -1,3 +1,5 @@
+#include "driver/d3d12/device/ddi12_device.h"
+#include "driver/d3d12/passes/pass_context.h"
 #include "tests/driver/passes/pass_fixture.h"
 
 namespace qor::test {
@@ -98,6 +100,17 @@ class Clears : public PassTest {
   std::deque<std::array<u64, 18>> descriptors_;
 };
 QOR_ON_EACH_CHIP(Clears);
+
+TEST_P(Clears, APassPipelineIsMadeOnceForEachPassSampleCountAndFormat) {
+  InternalPassContext& passes = DeviceOf(Device().Handle()).Passes(0);
+  const ViewFormat rgba = ViewFormatOf(R8G8B8A8Unorm);
+  const HwlZuGfxPso* first = passes.GetGraphicsPipeline(GraphicsPass::ClearColor, 1, rgba);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(passes.GetGraphicsPipeline(GraphicsPass::ClearColor, 1, rgba), first);
+  EXPECT_NE(passes.GetGraphicsPipeline(GraphicsPass::ClearColor, 4, rgba), first);
+  EXPECT_NE(passes.GetGraphicsPipeline(GraphicsPass::ClearColor, 1, ViewFormatOf(R32G32B32A32Float)), first);
+  EXPECT_EQ(passes.GetComputePipeline(PassProgram::ClearBuffer), passes.GetComputePipeline(PassProgram::ClearBuffer));
+}
 
 TEST_P(Clears, NewMetadataSaysThatNothingIsCleared) {
   const HwlZuResource& target =

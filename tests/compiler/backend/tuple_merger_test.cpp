@@ -118,6 +118,77 @@ TEST(ConflictMatrix, MergesRowsIntoTheirUnion) {
   EXPECT_EQ(collected.Count(), 2u);
 }
 
+// What a merge of the parts of one value does with the tuples that they come from. The destination is nodes 0-3, the
+// sources 8 and up; each case says how they lie in tuples and registers.
+TEST(TupleMerger, ASourceTupleComesWholeOrNotAtAll) {
+  using enum CoalesceResult;
+  struct Tuple {
+    u32 first, size, alignment;
+    i32 reg;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Tuple> tuples;
+    std::vector<CopiedRun> parts;
+    bool interferes;
+    CoalesceResult result;
+    std::vector<std::pair<u32, i32>> regs;  // Of nodes after the merge, relative to node 0's register.
+  };
+  const Case cases[] = {
+      {"a part that names the value's own node", {{0, 1, 1, 0}}, {{0, 0, 1}}, false, NothingToMerge, {}},
+      {"a part that interferes with the value", {{0, 1, 1, 0}, {8, 1, 1, 1}}, {{0, 8, 1}}, true, Interferes, {}},
+      // Members 0 and 1 of the source's tuple go in front of the value, member 3 after it.
+      {"member 2 of a four-dword tuple",
+       {{0, 1, 1, 4}, {8, 4, 1, 12}},
+       {{0, 10, 1}},
+       false,
+       Merged,
+       {{8, -2}, {9, -1}, {10, 0}, {11, 1}}},
+      // The second place of one tuple does not fit the first: that part is left out.
+      {"one tuple at two places",
+       {{0, 2, 1, 4}, {8, 2, 1, 12}},
+       {{0, 8, 1}, {1, 8, 1}},
+       false,
+       MergedInPart,
+       {{8, 0}, {9, 1}}},
+      {"a pair aligned to two against a quad aligned to four",
+       {{0, 4, 4, 4}, {8, 2, 2, 14}},
+       {{0, 8, 1}},
+       false,
+       Merged,
+       {{8, 0}, {9, 1}}},
+      // The merged tuple takes the stricter alignment.
+      {"a quad aligned to four against a pair aligned to two",
+       {{0, 2, 2, 2}, {8, 4, 4, 12}},
+       {{0, 8, 1}},
+       false,
+       Merged,
+       {{8, 0}, {11, 3}}},
+  };
+  for (const Case& c : cases) {
+    test::TestCompiler compiler(14, SCStage::Compute);
+    SCArena& arena = compiler->PassArena();
+    SCInterferenceGraph graph(arena, 16);
+    SCConflictMatrix conflicts(arena);
+    conflicts.Reset(graph.size(), 24);
+    for (const auto& [first, size, alignment, reg] : c.tuples) {
+      graph.MakeTuple(first, size, alignment);
+      for (u32 k = 0; k < size; ++k) graph.SetReg(first + k, reg + i32(k));
+    }
+    if (c.interferes) graph.AddEdge(c.parts[0].to, c.parts[0].from);
+    const SCBitVector forbidden(arena, 24);
+    SCTupleMerger merger(graph, conflicts, forbidden);
+    EXPECT_EQ(merger.CoalesceRegisterTuples(c.parts), c.result) << c.name;
+    const i32 base = graph.RegOf(0);
+    for (const auto& [node, offset] : c.regs)
+      EXPECT_EQ(graph.RegOf(node) - base, offset) << c.name << ", node " << node;
+    if (IsSuccess(c.result)) {
+      EXPECT_EQ(u32(base) % graph.RootOf(0).alignment, 0u) << c.name;
+      EXPECT_GE(graph.RootOf(0).alignment, c.tuples.back().alignment) << c.name;
+    }
+  }
+}
+
 TEST(TupleMerger, KeepsTheColouringValid) {
   constexpr u32 kValues = 24, kStride = 4, kRegisters = 20;
   struct Value {

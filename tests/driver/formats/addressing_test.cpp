@@ -584,6 +584,30 @@ TEST(Metadata, HierDepthIsOneToOneForEveryNumberOfPipes) {
   }
 }
 
+// Each slice starts on a whole granule of every pipe, in the info's sizes and in the addresses alike.
+TEST(Metadata, HierDepthSlicesAlignedOneByOneStayInsideTheSurface) {
+  const gpu::TileTables tables = gpu::TileTablesFor(130, 20);
+  SurfaceAddressingCreateInput input = InputFor(130, tables);
+  input.flags |= AddressingFlag::AlignHierDepthSlices;
+  SurfaceAddressing::Handle library;
+  ASSERT_EQ(SurfaceAddressing::Create(input, library), AddrResult::Ok);
+  for (bool fixedBlock : {false, true}) {
+    const MetadataParent parent{64, 64, 3, fixedBlock, {.tileInfo = {16, 1, 1, 2, 256, 13}}};
+    MetadataInfoResult info;
+    ASSERT_EQ(library->ComputeHierDepthInfo({.parent = parent}, info), AddrResult::Ok);
+    EXPECT_EQ(info.sliceSize % (8 * 2048), 0u);
+    std::set<u64> addresses;
+    for (u32 tile = 0; tile < 8 * 8 * 3; ++tile) {
+      const ElementCoord coord{tile % 8 * 8, tile / 8 % 8 * 8, tile / 64};
+      MetadataAddressResult address;
+      ASSERT_EQ(library->ComputeHierDepthAddress({.parent = parent, .coord = coord}, address), AddrResult::Ok);
+      ASSERT_LT(address.address, info.surfaceSize) << fixedBlock;
+      addresses.insert(address.address);
+    }
+    EXPECT_EQ(addresses.size(), 8u * 8 * 3);
+  }
+}
+
 TEST(Metadata, ClearMaskHasANibbleForEachMicroTile) {
   const gpu::Tiling tiling(130, 20);
   const SurfaceAddressing& library = tiling.Addressing();

@@ -631,6 +631,46 @@ TEST_F(MemoryTokens, AValueCarriedRoundALoopIsStoredOnceAfterIt) {
   }
 }
 
+// A loop that does not write the range hands the entering state round: it carries no value, so nothing is stored after
+// it, the load in the loop takes the stored register, and the reader after the loop reads the state from before it.
+TEST_F(MemoryTokens, ALoopThatDoesNotWriteTheRangeStoresNothingAfterIt) {
+  ScratchProgram f;
+  const auto [header, footer, after] = AddLoop(f);
+  constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
+  SCMachineInst* const perLane =
+      ScratchAt(f.b.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, f.lane, f.descriptor, f.token), -1);
+  SCMachineInst* const before =
+      ScratchAt(f.b.EmitTo(kScratch, BufferStoreDword, 0u, f.scratchOffset, f.lane, f.descriptor, perLane), 8);
+  SCMachineInst* const state = MachineBuilder::AtEnd(header).EmitTo(kScratch, Phi, before, before);
+  state->SetSrc(1, state->GetDst());
+  SCMachineInst* const load =
+      ScratchAt(MachineBuilder::AtEnd(footer).Emit(BufferLoadDword, 0u, f.scratchOffset, f.descriptor, 0, state), 8);
+  const SCMachineOperand* const loaded = load->GetDst();
+  SCMachineInst* const sum = MachineBuilder::AtEnd(footer).Emit(VAddU32, load, 1u);
+  MachineBuilder inAfter = MachineBuilder::AtEnd(after);
+  SCMachineInst* const reader =
+      ScratchAt(inAfter.Emit(BufferLoadDword, f.lane, f.scratchOffset, f.descriptor, 0, state), -1);
+  ScratchAt(inAfter.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, sum, f.descriptor, reader), -1);
+
+  SCMemTokenOpt(f.compiler).Run();
+  const SCMemToken scratch = SCMemToken::Of(*before->GetDst());
+  for (const SCMachineInst* inst : after->Insts()) {
+    const auto* const access = inst->As<SCMachineInstBuffer>();
+    const std::optional<SCScratchRange> range = access ? ConstantScratchRange(*access) : std::nullopt;
+    EXPECT_FALSE(inst->IsStore() && range && *range == (SCScratchRange{8, 4})) << PrintMachineIr(f.cfg);
+  }
+  EXPECT_TRUE(before->IsLinked());
+  EXPECT_FALSE(load->IsLinked());
+  ASSERT_TRUE(loaded->def->Is(VMovB32)) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(loaded->def->GetSrcDef(0)->GetSrcDef(0), f.lane);
+  const SCMachineInst* read = reader->GetSrcDef(u32(FindSrcTokenIndex(reader, scratch)));
+  EXPECT_TRUE(read == before ||
+              (read->Is(MemMerge) &&
+               std::ranges::any_of(read->Srcs(),
+                                   [&](const auto& slot) { return slot.operand && slot.operand->def == before; })))
+      << PrintMachineIr(f.cfg);
+}
+
 // A chain of LDS writes, then a load of one dword: the load's state is that of the last write that may have touched its
 // bytes, and ranges are comparable only from one base register.
 TEST_F(MemoryTokens, LdsLoadsReadTheLastWriteOfTheirBytesFromTheirBase) {

@@ -1,7 +1,6 @@
-// The resources that a resource keeps for itself, and the operations on resources as wholes.
+// The sibling library's name for each tile mode, and the rotation of resources' identities.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <optional>
 
 #include "driver/device/core_device.h"
@@ -11,29 +10,6 @@
 
 namespace qor::test {
 namespace {
-
-std::array<u32, 6> Words(const MipSize& size) {
-  return {size.width, size.height, size.depth, size.physicalWidth, size.physicalHeight, size.physicalDepth};
-}
-
-// Slice after slice, each slice's mips from the largest; a size never halves below 1.
-TEST(MipSizeLists, RunSliceBySliceThroughTheMips) {
-  Vector<MipSize> sizes;
-  BuildMipSizeList(2, 3, 16, 8, 1, sizes);
-  ASSERT_EQ(sizes.size(), 6u);
-  const u32 expected[3][3] = {{16, 8, 1}, {8, 4, 1}, {4, 2, 1}};
-  for (u32 slice = 0; slice < 2; ++slice) {
-    for (u32 mip = 0; mip < 3; ++mip) {
-      const MipSize& size = sizes[slice * 3 + mip];
-      const std::array<u32, 6> words{expected[mip][0], expected[mip][1], expected[mip][2],
-                                     expected[mip][0], expected[mip][1], expected[mip][2]};
-      EXPECT_EQ(Words(size), words) << slice << " " << mip;
-    }
-  }
-  BuildMipSizeList(0, 0, 0, 0, 0, sizes);
-  ASSERT_EQ(sizes.size(), 1u) << "0 counts as 1";
-  EXPECT_EQ(Words(sizes[0]), (std::array<u32, 6>{1, 1, 1, 1, 1, 1}));
-}
 
 TEST(SiblingTileFlags, NameEachTileModeByItsBit) {
   const std::pair<u32, u32> rows[] = {

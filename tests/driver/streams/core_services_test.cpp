@@ -165,6 +165,31 @@ TEST(DisplaySync, JoinsEveryMemberOnceAndLeavesWithTheDevice) {
   bench.kernel.SetEscapeHandler({});
 }
 
+// A group whose members have all gone takes no action and answers success; one that had none when the device began has
+// no synchronisation at all.
+TEST(DisplaySync, WithoutMembersSendsNoActions) {
+  for (const bool membersAtStart : {true, false}) {
+    StreamBench bench;
+    u32 members = membersAtStart ? 2 : 0;
+    u32 actions = 0;
+    bench.kernel.SetEscapeHandler([&](EscapeCode code, std::span<std::byte> payload) {
+      const auto word = [&](u32 offset) -> u32& { return reinterpret_cast<u32&>(payload[offset]); };
+      if (code == EscapeCode::DisplayCommand && word(136) == 0x110001) word(176) = members;
+      if (code == EscapeCode::DisplayCommand && word(136) == 0x110055) ++actions;
+      return HResult::Ok;
+    });
+    bench.Caps().caps.Set(AdapterCap::DisplayEscapes);
+    bench.Open();
+    CoreDevice& core = *bench.device;
+    members = 0;
+    EXPECT_EQ(core.SetDisplaySyncEnabled(true), membersAtStart ? HResult::Ok : HResult::Unsupported) << membersAtStart;
+    EXPECT_EQ(actions, 0u) << membersAtStart;
+    EXPECT_EQ(core.DisplayGroup().IsOn(), membersAtStart) << membersAtStart;
+    bench.device.reset();
+    bench.kernel.SetEscapeHandler({});
+  }
+}
+
 // A counter that the switch-on could not read stays invalid until the kernel reports one ready, which is then taken
 // and acknowledged to every member.
 TEST(DisplaySync, ACounterThatCouldNotBeReadStaysInvalidUntilTheKernelHasOneReady) {

@@ -671,6 +671,46 @@ TEST_F(MemoryTokens, ALoopThatDoesNotWriteTheRangeStoresNothingAfterIt) {
       << PrintMachineIr(f.cfg);
 }
 
+// An arm that leaves two writes of different bytes live hands the join's token phi one state: a merge of them and of
+// the state it received, made at the arm's end; each of the two ranges gets a phi of its own, of its write and of the
+// other arm's state, and a reader of unknown bytes reads all three phis.
+TEST_F(MemoryTokens, AnArmWithTwoLiveWritesHandsThePhiTheirMerge) {
+  ScratchProgram f;
+  const auto diamond = f.NewDiamond();
+  constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
+  MachineBuilder left = MachineBuilder::AtEnd(diamond.left);
+  SCMachineInst* const low =
+      ScratchAt(left.EmitTo(kScratch, BufferStoreDword, 0u, f.scratchOffset, f.lane, f.descriptor, f.token), 0);
+  SCMachineInst* const high =
+      ScratchAt(left.EmitTo(kScratch, BufferStoreDword, 0u, f.scratchOffset, f.lane, f.descriptor, low), 4);
+  SCMachineInst* const state = MachineBuilder::AtEnd(diamond.join).EmitTo(kScratch, Phi, high, f.token);
+  SCMachineInst* const reader = ScratchAt(
+      MachineBuilder::AtEnd(diamond.join).Emit(BufferLoadDword, f.lane, f.scratchOffset, f.descriptor, 0, state), -1);
+  MachineBuilder::After(reader).EmitVoid(VMovB32, reader);
+
+  SCMemTokenOpt(f.compiler).Run();
+  const std::string ir = PrintMachineIr(f.cfg);
+  const SCMemToken scratch = SCMemToken::Of(*low->GetDst());
+  const u32 fromLeft = diamond.join->FindPredIndex(diamond.left), fromRight = 1 - fromLeft;
+  const SCMachineInst* const merge = diamond.left->GetLastInst();
+  ASSERT_TRUE(merge->Is(MemMerge)) << ir;
+  std::vector<const SCMachineInst*> merged;
+  for (u32 i = 0; i < merge->GetNumSrcSlots(); ++i) merged.push_back(merge->GetSrcDef(i));
+  EXPECT_THAT(merged, testing::UnorderedElementsAre(low, high, f.token)) << ir;
+
+  std::vector<const SCMachineInst*> fromTheLeft;
+  for (const SCMachineInst* inst : diamond.join->Insts()) {
+    if (!inst->IsPhi()) continue;
+    ASSERT_EQ(inst->GetNumSrcSlots(), 2u) << ir;
+    EXPECT_EQ(inst->GetSrcDef(fromRight), f.token) << ir;
+    fromTheLeft.push_back(inst->GetSrcDef(fromLeft));
+  }
+  EXPECT_THAT(fromTheLeft, testing::UnorderedElementsAre(merge, low, high)) << ir;
+  const SCMachineInst* const read = reader->GetSrcDef(u32(FindSrcTokenIndex(reader, scratch)));
+  ASSERT_TRUE(read->Is(MemMerge) && read->GetNumSrcSlots() == 3) << ir;
+  for (u32 i = 0; i < 3; ++i) EXPECT_TRUE(read->GetSrcDef(i)->IsPhi()) << ir;
+}
+
 // A chain of LDS writes, then a load of one dword: the load's state is that of the last write that may have touched its
 // bytes, and ranges are comparable only from one base register.
 TEST_F(MemoryTokens, LdsLoadsReadTheLastWriteOfTheirBytesFromTheirBase) {

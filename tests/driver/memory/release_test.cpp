@@ -16,6 +16,38 @@ TEST_F(MemoryTest, HandlesAreReleasedInBatches) {
   EXPECT_EQ(KernelObjects(), 0u);
 }
 
+// The handle count of each call to the kernel, 0 for a call that names a whole resource.
+struct DeallocateLog {
+  static HResult Record(RuntimeHandle log, const DeallocateArgs* args) {
+    static_cast<DeallocateLog*>(log)->calls.push_back(args->resource ? 0 : args->allocationCount);
+    return HResult::Ok;
+  }
+  std::vector<u32> calls;
+};
+
+// A batch takes the requests that fit into it whole, and is released once the next one begins; a request of a whole
+// batch or of a whole resource goes to the kernel at once, as every request does until the queue is started.
+TEST(ReleaseQueue, ReleasesABatchOnceTheNextBegins) {
+  DeallocateLog log;
+  KernelCallbacks callbacks{};
+  callbacks.deallocate = &DeallocateLog::Record;
+  ReleaseQueue queue({&log, &callbacks});
+  std::array<KernelHandle, ReleaseQueue::kBatchSize> handles{};
+  const auto release = [&](u32 count, RuntimeHandle resource = nullptr) {
+    EXPECT_EQ(queue.Add({resource, count, handles.data()}), HResult::Ok);
+  };
+  release(60);
+  queue.Start(false);
+  release(60);
+  release(60);
+  release(ReleaseQueue::kBatchSize);
+  release(1, &log);
+  release(40);
+  EXPECT_EQ(log.calls, (std::vector<u32>{60, 60, 100, 0}));
+  queue.Stop();
+  EXPECT_EQ(log.calls, (std::vector<u32>{60, 60, 100, 0, 100}));
+}
+
 TEST_F(MemoryTest, AReferencedAllocationWaitsForTheFlush) {
   AllocationPtr allocation = Create();
   const u32 open = stream.open;

@@ -57,6 +57,7 @@ void ShaderRing::Reallocate() {
   AllocationDescriptor descriptor{.size = std::min<u64>(ComputeSize(), settings_.ringSizeCap),
                                   .alignment = 1 << kBaseAddressShift,
                                   .segments = UnpackSegmentList(settings_.ringSegmentList)};
+  descriptor.flags.Set(AllocationFlag::Flag4);
   descriptor.flags.Set(AllocationFlag::Standalone, kStandaloneRings.Get(settings_.depthCompressionKinds));
   if (descriptor.size != 0) allocation_ = CreateAllocation(stream_.Device().Memory(), descriptor);
   lacksMemory_ = descriptor.size != 0 && !allocation_;

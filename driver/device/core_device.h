@@ -350,8 +350,9 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   virtual HResult DoQueryAllocationAddress(QueryAllocationAddressArgs&, GpuAllocation*, Subresource*) {
     return HResult::Fail;
   }
-  virtual HResult DoReferenceAllocation(CreateResourceQueryArgs&) { return HResult::Ok; }
-  virtual HResult DoFillAllocation(FillResourceArgs&) { return HResult::Ok; }
+  // Of the allocation that backs the resource's first subresource.
+  virtual HResult DoReferenceAllocation(CreateResourceQueryArgs&, GpuAllocation*) { return HResult::Ok; }
+  virtual HResult DoFillAllocation(FillResourceArgs&, GpuAllocation*) { return HResult::Ok; }
   // Fills the rest of the entry that starts `entryOffset` bytes into the block.
   virtual HResult FillChipInfo(GetDeviceInfoArgs&, u32 /*entryOffset*/) { return HResult::Ok; }
 #define QOR_HANDED_ON(op, internal, answer) \

@@ -8,6 +8,8 @@
 
 namespace qor {
 
+struct AddressAnswer;
+
 #define QOR_HANDED_ON(op, internal, answer) \
   struct op##Args {};
 #define QOR_HANDED_ON_RECORD(op, internal, answer)
@@ -115,7 +117,7 @@ struct EnableComputeLibraryArgs {
 };
 
 struct QueryAllocationAddressArgs {
-  u64 argument;
+  AddressAnswer* record;  // holds the value to look up, and gets the answers
   Resource* resource;
 };
 struct CreateResourceQueryArgs {

@@ -175,12 +175,12 @@ HResult CoreDevice::QueryAllocationAddress(QueryAllocationAddressArgs& args) {
 // Only an allocation that wraps foreign memory answers these.
 HResult CoreDevice::CreateResourceQuery(CreateResourceQueryArgs& args) {
   GpuAllocation* allocation = FirstAllocationOf(args.resource);
-  return allocation && allocation->IsPairAEmpty() ? DoReferenceAllocation(args) : HResult::Ok;
+  return allocation && allocation->IsPairAEmpty() ? DoReferenceAllocation(args, allocation) : HResult::Ok;
 }
 
 HResult CoreDevice::FillResource(FillResourceArgs& args) {
   GpuAllocation* allocation = FirstAllocationOf(args.resource);
-  return allocation && allocation->IsPairASet() ? DoFillAllocation(args) : HResult::Ok;
+  return allocation && allocation->IsPairASet() ? DoFillAllocation(args, allocation) : HResult::Ok;
 }
 
 // In the compute library's address space when it is on; 0 when it is off.

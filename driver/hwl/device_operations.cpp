@@ -16,6 +16,7 @@
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/hwl/subresource_location.h"
 #include "driver/hwl/tables/descriptor_reference.h"
+#include "driver/memory/stream/allocation_escapes.h"
 
 namespace qor {
 namespace {
@@ -108,6 +109,21 @@ HResult HwlDevice::CheckHardwareCounter(CheckCounterArgs& args) {
     *args.descriptionLength = 1;
   }
   return HResult::Ok;
+}
+
+HResult HwlDevice::DoQueryAllocationAddress(QueryAllocationAddressArgs& args, GpuAllocation*, Subresource*) {
+  return args.record ? QueryAllocationAddressEscape(*this, *args.record) : HResult::Pointer;
+}
+
+HResult HwlDevice::DoReferenceAllocation(CreateResourceQueryArgs& args, GpuAllocation* allocation) {
+  if (!allocation) return HResult::Pointer;
+  ReferenceAllocationAndFlush(*this, *allocation, u32(args.argument));
+  return HResult::Ok;
+}
+
+// The first argument is the dword, the second its offset.
+HResult HwlDevice::DoFillAllocation(FillResourceArgs& args, GpuAllocation* allocation) {
+  return allocation ? FillAllocationThenFlush(*this, *allocation, u32(args.first), u32(args.second)) : HResult::Pointer;
 }
 
 // A new geometry program must not see the writes of the last one's stream output still on their way. The targets'

@@ -99,6 +99,10 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HResult DoQueryFeatureB(QueryFeatureBArgs&) override { return HResult::False; }
   HResult DoQueryFeatureC(QueryFeatureCArgs&) override { return HResult::False; }
   HResult QueryComputeLibrarySupport(EnableComputeLibraryArgs&) override { return HResult::False; }
+  // Through the kernel-mode driver's escapes and the main stream.
+  HResult DoQueryAllocationAddress(QueryAllocationAddressArgs& args, GpuAllocation*, Subresource*) override;
+  HResult DoReferenceAllocation(CreateResourceQueryArgs& args, GpuAllocation* allocation) override;
+  HResult DoFillAllocation(FillResourceArgs& args, GpuAllocation* allocation) override;
   void* AllocateCompileOutput(sc::SCOutputBufferDesc& buffer, u32 size) override;
   // profiler/debug_image.cpp: the debug image of the bound compute shader.
   HResult DoWriteShaderDebugImage(WriteShaderDebugImageArgs& args) override;

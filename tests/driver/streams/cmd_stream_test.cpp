@@ -284,6 +284,90 @@ TEST_F(StreamTest, ListsAnAllocationOnceAndEachOfItsLocations) {
   EXPECT_EQ(patches, expected);
 }
 
+// An allocation is listed once in a buffer and each of its locations patched; the kinds' table says which uses write,
+// every kind past it writes, and a use without an allocation marks entry 0. Chunks are not patched: a chunked stream
+// keeps only an allocation's first location and those that need no address.
+TEST_F(StreamTest, TheListsHoldAnEntryForEachAllocationAndAPatchForEachLocation) {
+  using enum ReferenceKind;
+  using Patch = std::array<u32, 4>;  // allocation index, kind, driver flags, patch offset
+  constexpr u32 kSecond = 0x800;
+  Open();
+  GpuAllocation* target = Allocate();
+  struct Case {
+    bool chunked;
+    std::vector<Patch> patches;
+  };
+  const Case cases[] = {
+      {false,
+       {{0, 1, 0, 0},
+        {1, 18, 0, 16},
+        {1, 190, 0, 32},
+        {1, 143, kSecond, 48},
+        {1, 96, 0, 52},
+        {1, 143, kSecond, 64},
+        {1, 150, 0, 64}}},
+      {true, {{0, 1, 0, 0}, {1, 18, 0, 0}, {1, 143, kSecond, 0}, {1, 143, kSecond, 0}, {1, 150, 0, 0}}},
+  };
+  u32 fenceId = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chunked);
+    StreamDesc desc;
+    desc.chunkSubmit = c.chunked;
+    desc.accessOverride = true;
+    std::array<AllocationListEntry, 4> allocations{};
+    std::array<PatchLocation, 8> patches{};
+    ReferenceLists lists(desc);
+    lists.Begin(allocations, patches, fenceId++);
+    EXPECT_FALSE(lists.Add(nullptr, {.kind = ColorTarget}, 0));
+    EXPECT_TRUE(lists.Add(target, {.kind = IndexBuffer}, 4));
+    EXPECT_FALSE(lists.Add(target, {.kind = StreamingRing}, 8));
+    EXPECT_FALSE(lists.Add(target, {.kind = Chunk, .secondKind = IndexBufferHigh, .secondDwordOffset = 1}, 12));
+    EXPECT_FALSE(lists.Add(target, {.kind = Chunk, .secondKind = ChunkTable}, 16));
+
+    EXPECT_EQ(lists.AllocationCount(), 2u);
+    EXPECT_EQ(allocations[0].flags, 1u) << "a colour target is written";
+    EXPECT_EQ(allocations[1].flags, 1u) << "as every kind past the table is";
+    std::vector<Patch> written;
+    for (const PatchLocation& patch : std::span(patches).first(lists.PatchCount())) {
+      written.push_back(
+          {patch.allocationIndex, PatchLocation::kReferenceKind.Get(patch.slotId), patch.driverId, patch.patchOffset});
+    }
+    EXPECT_EQ(written, c.patches);
+  }
+}
+
+// The hardware layer serves the extension's allocation operations through the escapes and the main stream: a query
+// replaces the value that it looks up, a reference waits alone in the buffer that the flush opened, and a fill writes
+// its dword at its offset.
+TEST_F(StreamTest, TheAllocationOperationsReachTheKernelAndTheMainStream) {
+  RefuseChunks();
+  HwlCmdBuffer& stream = Open();
+  kernel.SetEscapeHandler([](EscapeCode code, std::span<std::byte> payload) {
+    auto* query = reinterpret_cast<std::array<u32, sizeof(QueryAddressEscape) / 4>*>(payload.data());
+    if (code == EscapeCode::QueryAddress) (*query)[272 / 4] = (*query)[140 / 4] + 1;
+    return HResult::Ok;
+  });
+  AddressAnswer record{41, 7};
+  QueryAllocationAddressArgs query{&record, nullptr};
+  EXPECT_EQ(device->DoQueryAllocationAddress(query, nullptr, nullptr), HResult::Ok);
+  EXPECT_EQ(record.first, 42u);
+  query.record = nullptr;
+  EXPECT_EQ(device->DoQueryAllocationAddress(query, nullptr, nullptr), HResult::Pointer);
+
+  GpuAllocation* target = Allocate();
+  const ReferenceLists& lists = *stream.Chunks().Lists();
+  const std::array<u32, 2> empty{lists.AllocationCount(), lists.PatchCount()};
+  stream.SetContextReg(ContextReg::DepthInfo, 0);
+  CreateResourceQueryArgs reference{nullptr, 16};
+  EXPECT_EQ(device->DoReferenceAllocation(reference, target), HResult::Ok);
+  EXPECT_EQ((std::array{lists.AllocationCount(), lists.PatchCount()}), (std::array{empty[0] + 1, empty[1] + 1}));
+  EXPECT_EQ(stream.Context().Buffers().patches[lists.PatchCount() - 1].allocationOffset, 16u);
+
+  FillResourceArgs fill{nullptr, 0xC0FFEE, 8};
+  EXPECT_EQ(device->DoFillAllocation(fill, target), HResult::Ok);
+  EXPECT_EQ(Contents(target)[2], 0xC0FFEEu);
+}
+
 TEST_F(StreamTest, ARingGrowsToItsDepthAndThenRecycles) {
   HwlCmdBuffer& stream = Open();
   ChunkRing ring(device->Memory(), 4, ChunkRing::Kind::Commands);

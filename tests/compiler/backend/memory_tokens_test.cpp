@@ -711,6 +711,23 @@ TEST_F(MemoryTokens, AnArmWithTwoLiveWritesHandsThePhiTheirMerge) {
   for (u32 i = 0; i < 3; ++i) EXPECT_TRUE(read->GetSrcDef(i)->IsPhi()) << ir;
 }
 
+// A store of unknown bytes may have written any of them: after it, a load reads its state alone, not that of an
+// earlier store of the load's own bytes.
+TEST_F(MemoryTokens, AStoreOfUnknownBytesIsTheOneStateThatLaterAccessesRead) {
+  ScratchProgram f;
+  constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
+  SCMachineInst* const known =
+      ScratchAt(f.b.EmitTo(kScratch, BufferStoreDword, 0u, f.scratchOffset, f.lane, f.descriptor, f.token), 8);
+  SCMachineInst* const unknown =
+      ScratchAt(f.b.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, f.lane, f.descriptor, known), -1);
+  SCMachineInst* const load = ScratchAt(f.b.Emit(BufferLoadDword, 0u, f.scratchOffset, f.descriptor, 0, unknown), 8);
+  f.b.EmitVoid(VMovB32, load);
+  SCMemTokenOpt(f.compiler).Run();
+  EXPECT_TRUE(load->IsLinked()) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(load->GetSrcDef(u32(FindSrcTokenIndex(load, SCMemToken::Of(*known->GetDst())))), unknown)
+      << PrintMachineIr(f.cfg);
+}
+
 // A chain of LDS writes, then a load of one dword: the load's state is that of the last write that may have touched its
 // bytes, and ranges are comparable only from one base register.
 TEST_F(MemoryTokens, LdsLoadsReadTheLastWriteOfTheirBytesFromTheirBase) {

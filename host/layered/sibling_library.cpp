@@ -1,6 +1,7 @@
 #include "host/layered/sibling_library.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/posix/testing.h"
@@ -51,6 +52,26 @@ HResult ProfileCount(SiblingHandle handle, u32* count) {
 }
 
 u32 ObjectSize(SiblingHandle handle, const void*) { return Library(handle).objectBytes; }
+
+// The decoder's extension record holds its count of resources at byte 36 and the pointer to their handles at 40.
+HResult DecoderExtension(SiblingHandle handle, const void* decoder, const std::byte* record) {
+  Note(handle, 280, decoder, record);
+  u32 count = 0;
+  const u64* handles = nullptr;
+  std::memcpy(&count, record + 36, sizeof(count));
+  std::memcpy(&handles, record + 40, sizeof(handles));
+  Library(handle).decoderResources.assign(handles, handles + count);
+  return HResult::Ok;
+}
+
+// Each buffer description is 80 bytes, and begins with its resource's data handle.
+HResult SubmitDecoderBuffers(SiblingHandle handle, const void* decoder, u32 count, const std::byte* buffers) {
+  Note(handle, 304, decoder, count, buffers);
+  std::vector<u64>& seen = Library(handle).decoderResources;
+  seen.resize(count);
+  for (u32 i = 0; i < count; ++i) std::memcpy(&seen[i], buffers + 80 * i, sizeof(u64));
+  return HResult::Ok;
+}
 
 HResult CreateObject(SiblingHandle handle, const void* arguments, void* memory, RuntimeHandle runtimeHandle) {
   Note(handle, 264, arguments, memory, runtimeHandle);
@@ -148,22 +169,23 @@ void Notify(SiblingHandle handle, const SiblingSurfaceNotification* notification
 }
 
 const Entry kEntries[] = {
-    {32, reinterpret_cast<void*>(&CreateResourceData)},   {40, reinterpret_cast<void*>(&ReleaseResourceData)},
-    {48, reinterpret_cast<void*>(&OpenResourceData)},     {56, reinterpret_cast<void*>(&ReleaseSubresource)},
-    {64, reinterpret_cast<void*>(&RegisterSubresource)},  {72, reinterpret_cast<void*>(&CopyAnything)},
-    {80, reinterpret_cast<void*>(&CopyAnything)},         {96, reinterpret_cast<void*>(&MapResource)},
-    {104, reinterpret_cast<void*>(&UnmapResource)},       {128, reinterpret_cast<void*>(&Notify)},
-    {24, reinterpret_cast<void*>(&DestroyDevice)},        {112, reinterpret_cast<void*>(&ListEvents)},
-    {120, reinterpret_cast<void*>(&DeliverEvent)},        {200, reinterpret_cast<void*>(&ProfileCount)},
-    {256, reinterpret_cast<void*>(&ObjectSize)},          {264, reinterpret_cast<void*>(&CreateObject)},
-    {272, reinterpret_cast<void*>(&DestroyObject)},       {376, reinterpret_cast<void*>(&ObjectSize)},
-    {384, reinterpret_cast<void*>(&CreateObject)},        {392, reinterpret_cast<void*>(&DestroyObject)},
-    {400, reinterpret_cast<void*>(&SetOutputTargetRect)}, {576, reinterpret_cast<void*>(&Blt)},
-    {584, reinterpret_cast<void*>(&ObjectSize)},          {592, reinterpret_cast<void*>(&CreateView<592>)},
-    {600, reinterpret_cast<void*>(&DestroyView<600>)},    {608, reinterpret_cast<void*>(&ObjectSize)},
-    {616, reinterpret_cast<void*>(&CreateView<616>)},     {624, reinterpret_cast<void*>(&DestroyView<624>)},
-    {632, reinterpret_cast<void*>(&ObjectSize)},          {640, reinterpret_cast<void*>(&CreateView<640>)},
-    {648, reinterpret_cast<void*>(&DestroyView<648>)},    {824, reinterpret_cast<void*>(&GetCryptoSessionHandle)},
+    {32, reinterpret_cast<void*>(&CreateResourceData)},    {40, reinterpret_cast<void*>(&ReleaseResourceData)},
+    {48, reinterpret_cast<void*>(&OpenResourceData)},      {56, reinterpret_cast<void*>(&ReleaseSubresource)},
+    {64, reinterpret_cast<void*>(&RegisterSubresource)},   {72, reinterpret_cast<void*>(&CopyAnything)},
+    {80, reinterpret_cast<void*>(&CopyAnything)},          {96, reinterpret_cast<void*>(&MapResource)},
+    {104, reinterpret_cast<void*>(&UnmapResource)},        {128, reinterpret_cast<void*>(&Notify)},
+    {24, reinterpret_cast<void*>(&DestroyDevice)},         {112, reinterpret_cast<void*>(&ListEvents)},
+    {120, reinterpret_cast<void*>(&DeliverEvent)},         {200, reinterpret_cast<void*>(&ProfileCount)},
+    {256, reinterpret_cast<void*>(&ObjectSize)},           {264, reinterpret_cast<void*>(&CreateObject)},
+    {272, reinterpret_cast<void*>(&DestroyObject)},        {280, reinterpret_cast<void*>(&DecoderExtension)},
+    {304, reinterpret_cast<void*>(&SubmitDecoderBuffers)}, {376, reinterpret_cast<void*>(&ObjectSize)},
+    {384, reinterpret_cast<void*>(&CreateObject)},         {392, reinterpret_cast<void*>(&DestroyObject)},
+    {400, reinterpret_cast<void*>(&SetOutputTargetRect)},  {576, reinterpret_cast<void*>(&Blt)},
+    {584, reinterpret_cast<void*>(&ObjectSize)},           {592, reinterpret_cast<void*>(&CreateView<592>)},
+    {600, reinterpret_cast<void*>(&DestroyView<600>)},     {608, reinterpret_cast<void*>(&ObjectSize)},
+    {616, reinterpret_cast<void*>(&CreateView<616>)},      {624, reinterpret_cast<void*>(&DestroyView<624>)},
+    {632, reinterpret_cast<void*>(&ObjectSize)},           {640, reinterpret_cast<void*>(&CreateView<640>)},
+    {648, reinterpret_cast<void*>(&DestroyView<648>)},     {824, reinterpret_cast<void*>(&GetCryptoSessionHandle)},
 };
 
 }  // namespace

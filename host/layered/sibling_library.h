@@ -52,6 +52,8 @@ class SiblingLibraryStandIn {
   std::vector<u32> calledEntries;  // offsets, in order
   std::vector<const void*> lastArguments;
   std::vector<u32> bltStreamCounts;
+  // The resources' data handles that the decoder's extension and buffer entries read, in order.
+  std::vector<u64> decoderResources;
   std::vector<SiblingVideoViewRecord> viewRecords;
   u32 destroyedDevices = 0;
   u32 liveObjects = 0;

@@ -406,6 +406,38 @@ TEST_F(SiblingBridge, BltsTakeAtMostTenStreamsOfAtMostThreePastAndFutureFrames) 
   EXPECT_EQ(library.bltStreamCounts, std::vector<u32>{2});
 }
 
+// The decoder's extension and its buffers reach the library with the library's names of their resources, each made
+// known to it first; a missing resource is named 0, and more than ten buffers are refused unseen.
+TEST_F(SiblingBridge, TheDecoderNamesItsResourcesAsTheLibraryKnowsThem) {
+  Bridge();
+  TestResources resources(Core());
+  Resource& first = resources.Buffer(BindFlag::ShaderResource);
+  Resource& second = resources.Buffer(BindFlag::ShaderResource);
+  ASSERT_FALSE(first.IsSiblingBacked());
+
+  Resource* const named[] = {&first, nullptr, &second};
+  VideoDecoderExtensionRecord extension{};
+  extension.resourceCount = 3;
+  extension.resources = named;
+  VideoDecoderExtensionArgs extend{nullptr, &extension};
+  ASSERT_EQ(Core().VideoDecoderExtension(extend), HResult::Ok);
+  ASSERT_TRUE(first.IsSiblingBacked() && second.IsSiblingBacked());
+  EXPECT_EQ(library.decoderResources, (std::vector<u64>{first.SiblingData(), 0, second.SiblingData()}));
+  EXPECT_EQ(extension.resources, named) << "the caller's record is left as it was";
+
+  VideoDecoderBufferDesc buffers[11]{};
+  buffers[0].buffer = &second;
+  buffers[2].buffer = &first;
+  VideoDecoderSubmitBuffersArgs submit{nullptr, 3, buffers};
+  ASSERT_EQ(Core().VideoDecoderSubmitBuffers(submit), HResult::Ok);
+  EXPECT_EQ(library.decoderResources, (std::vector<u64>{second.SiblingData(), 0, first.SiblingData()}));
+  EXPECT_EQ(buffers[0].buffer, &second);
+  library.decoderResources.clear();
+  submit.count = 11;
+  EXPECT_EQ(Core().VideoDecoderSubmitBuffers(submit), HResult::Fail);
+  EXPECT_TRUE(library.decoderResources.empty());
+}
+
 TEST_F(SiblingBridge, MissingEntriesAnswerAsTheirKindSays) {
   library.missingEntries = {200, 400};
   Bridge();

@@ -87,6 +87,7 @@ TEST_F(MemoryTokens, ConstantPartsOfTheAddressMoveIntoTheOffset) {
       {"64-bit addition of a dword", b.Emit(VAddCoU64, lane, 32u), 0, nullptr, 0},
       {"a constant too far for the field", b.Emit(VMovB32, 4000u), 200, nullptr, 4200},
       {"a base too far for the field", b.Emit(VAddU32, lane, 4000u), 96, nullptr, 0},
+      {"a merge of three", Lo(b.Emit(Merge, four, four, four)), 0, nullptr, 0},
   };
   for (const Case& c : cases) {
     SCMachineInstBuffer* const load = Load(c.address, c.offsetField, token);
@@ -153,6 +154,47 @@ TEST_F(MemoryTokens, APhiFoldsOnlyWhenEveryIncomingValueAgrees) {
     } else {
       EXPECT_EQ(access->GetSrc(0)->def, phi) << c.what;
     }
+  }
+}
+
+// The incoming values of a phi fold only when all agree, however many there are; and the walk follows two phis at a
+// time, so that of phis of phis of phis of one constant the third is the base.
+TEST_F(MemoryTokens, AnAddressWalkFoldsPhisWhoseValuesAllAgreeTwoPhisAtATime) {
+  struct Case {
+    const char* what;
+    std::vector<u32> incoming;
+    u32 depth;
+    bool folds;
+  };
+  for (const Case& c :
+       {Case{"three that agree", {8, 8, 8}, 1, true}, Case{"three of which one differs", {8, 8, 12}, 1, false},
+        Case{"phis of phis", {8, 8}, 2, true}, Case{"phis of phis of phis", {8, 8}, 3, false}}) {
+    test::MachineIrFixture f;
+    SCMachineInst* const scratch = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    f.entry->RemoveEdge(f.exit);
+    SCMachineBlock* top = f.entry;
+    SCMachineInst* phi = nullptr;
+    for (u32 level = 0; level < c.depth; ++level) {
+      SCMachineBlock* const join = f.NewBlock();
+      SCMachineInst* const next = SCMachineInst::CreateByOpcode(f.compiler, Phi);
+      next->SetNewDst(0, OperandKind::VirtualVgpr, 4);
+      for (u32 i = 0; i < c.incoming.size(); ++i) {
+        SCMachineBlock* const arm = f.NewBlock();
+        top->AddEdge(arm);
+        arm->AddEdge(join);
+        next->SetSrc(i, phi ? phi->GetDst() : MachineBuilder::AtEnd(arm).Emit(VMovB32, c.incoming[i])->GetDst());
+      }
+      join->Append(next);
+      phi = next;
+      top = join;
+    }
+    top->AddEdge(f.exit);
+    SCMachineInst* const load = MachineBuilder::AtEnd(top).Emit(BufferLoadDword, phi, 0, 0, 0, scratch);
+    auto* const access = load->As<SCMachineInstBuffer>();
+    access->scratchAccess = true;
+    EXPECT_EQ(FoldScratchAddress(*access), c.folds) << c.what;
+    EXPECT_EQ(access->offen, !c.folds) << c.what;
+    EXPECT_EQ(access->offset, c.folds ? 8u : 0u) << c.what;
   }
 }
 

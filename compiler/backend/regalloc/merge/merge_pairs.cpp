@@ -31,6 +31,7 @@ class PairMerging {
         arena_(pass.compiler.AnalysisArena()),
         same_(arena_),
         tied_(arena_),
+        wideDestinations_(arena_),
         single_(arena_),
         wide_(arena_),
         definedSinceStore_(arena_),
@@ -39,7 +40,7 @@ class PairMerging {
   void Run() {
     ForEachInst(pass_, [&](const SCMachineInst* inst) { CollectCopies(inst); });
     if (single_.empty() && wide_.empty()) return;
-    ForEachInst(pass_, [&](const SCMachineInst* inst) { CollectTiedPairs(inst); });
+    ForEachInst(pass_, [&](const SCMachineInst* inst) { CollectDestinations(inst); });
 
     SCInterferenceGraph graph(arena_, pass_.Numbering().nextReg);
     const u32 target = GetRecolorTarget();
@@ -208,8 +209,10 @@ class PairMerging {
     return original;
   }
 
-  void CollectTiedPairs(const SCMachineInst* inst) {
+  // The pairs that must be tied, and the destinations of more than one dword.
+  void CollectDestinations(const SCMachineInst* inst) {
     ForEachDestination(inst, pass_.file, [&](u32 index, u32 first, u32 count) {
+      if (count > 1) wideDestinations_.push_back({first, count});
       const SCLateDstInfo& info = LateInfo(inst).dsts[index];
       if (info.constraint != DstConstraint::MustTie) return;
       const SCMachineSrcSlot slot = inst->GetSrcSlot(info.tiedSrc);
@@ -231,17 +234,9 @@ class PairMerging {
     for (const SCArenaVector<Candidate>* candidates : {&single_, &wide_}) {
       for (const Candidate parts : *candidates) std::ranges::for_each(parts, markRun);
     }
-    SCArenaVector<std::pair<u32, u32>> destinations(arena_);
-    for (const SCMachineBlock* block : pass_.function->blocks) {
-      for (const SCMachineInst* inst : block->Insts()) {
-        ForEachDestination(inst, pass_.file, [&](u32, u32 first, u32 count) {
-          destinations.push_back({first, count});
-        });
-      }
-    }
     for (bool grew = true; grew;) {
       grew = false;
-      for (const auto& [first, count] : destinations) {
+      for (const auto& [first, count] : wideDestinations_) {
         if (merged.IsRangeFree(first, count) || IsRangeFull(merged, first, count)) continue;
         merged.SetRange(first, count);
         grew = true;
@@ -289,6 +284,7 @@ class PairMerging {
   SCArena& arena_;
   SCArenaVector<CopiedRun> same_;
   SCArenaVector<CopiedRun> tied_;
+  SCArenaVector<std::pair<u32, u32>> wideDestinations_;  // First dword and count.
   SCArenaVector<Candidate> single_;
   SCArenaVector<Candidate> wide_;
   // Of the block being walked backwards: the dwords written since the last store met, and the data of that store.

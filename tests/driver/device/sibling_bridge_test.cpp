@@ -13,6 +13,7 @@
 #include "driver/device/sibling/video_args.h"
 #include "driver/device/view_object.h"
 #include "driver/front/settings/settings_block.h"
+#include "driver/memory/allocation/renamable_allocation.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
@@ -286,6 +287,31 @@ TEST_F(SiblingBridge, LendsHostMemoryAndGpuAllocationsThatItMapsAndGivesBack) {
   callbacks.unmapAllocation(&bridge, &args);
   callbacks.destroyAllocation(&bridge, &args);
   EXPECT_EQ(callbacks.createAllocation(nullptr, &request, &allocation), HResult::Fail);
+}
+
+// A CPU-visible allocation of the library's renames when the setting lets internal buffers rename; others never do.
+TEST(SiblingAllocations, RenameWhereCpuVisibleAndTheSettingAllows) {
+  struct Case {
+    u32 requestFlags;
+    bool setting, renames;
+  };
+  for (const Case c :
+       {Case{2, true, true}, Case{3, true, true}, Case{2, false, false}, Case{1, true, false}, Case{0, true, false}}) {
+    SiblingLibraryStandIn library;
+    CoreDriver driver;
+    driver.Settings().renameInternalBuffers = c.setting;
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    MmdDeviceBridge* bridge = driver.Core().GetSiblingDevice();
+    ASSERT_NE(bridge, nullptr);
+    SiblingAllocationRequest request{.flags = c.requestFlags, .bytes = 4096, .alignment = 256, .segmentCount = 1};
+    request.segments = {u32(MemorySegment::SystemCached), 0, 0, 0};
+    SiblingAllocationOut out{};
+    ASSERT_EQ(library.Callbacks().createAllocation(bridge, &request, &out), HResult::Ok);
+    EXPECT_EQ(dynamic_cast<RenamableGpuAllocation*>(out.allocation) != nullptr, c.renames)
+        << c.requestFlags << " " << c.setting;
+    const SiblingAllocationArgs args{0, out.allocation, 0};
+    library.Callbacks().destroyAllocation(bridge, &args);
+  }
 }
 
 TEST_F(SiblingBridge, RefusesCopiesAndClearsWithoutResources) {

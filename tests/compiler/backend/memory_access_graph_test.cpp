@@ -152,5 +152,41 @@ TEST_F(MemoryAccessGraph, CandidatesCollapseToOneWriterOrTheLocationIsForgotten)
   EXPECT_THAT(one->writers, testing::ElementsAre(other));
 }
 
+// A phi met while the only live definition is a phi of its own block adds nothing; a load of bytes that no location
+// covers reads every live definition.
+TEST_F(MemoryAccessGraph, APhiBesideTheLiveOneAddsNothingAndAnUncoveredLoadReadsEveryDefinition) {
+  SCMemTokenOpt pass(*compiler);
+  const SCMemToken token = SCMemToken::Of(*initial->GetDst());
+  SCScratchTokenTracker tracker(pass, initial, token);
+  SCMemAccessNode* const live = pass.GetOrCreateNode(b.EmitTo(kScratch, MachineOp::Phi, initial), token);
+  tracker.SetOnlyDefinition(live, entry);
+  SCMachineInst* const beside = b.EmitTo(kScratch, MachineOp::Phi, initial);
+  tracker.AddPhi(beside);
+  EXPECT_EQ(FindNode(beside, token), nullptr);
+  ASSERT_EQ(tracker.definitions.size(), 1u);
+  EXPECT_EQ(tracker.definitions[0].node, live);
+
+  SCMemAccessNode* const other =
+      pass.GetOrCreateNode(b.EmitTo(kScratch, BufferStoreDword, 0u, 0, 0, 0, 0, initial), token);
+  tracker.definitions.push_back({other, entry});
+  tracker.GetLocation(0, 4, nullptr)->writers.push_back(other);
+  SCMachineInst* const load = b.Emit(BufferLoadDword, 0u, 0, 0, 0, live->inst);
+  auto* const access = load->As<SCMachineInstBuffer>();
+  access->scratchAccess = true;
+  access->offen = false;
+  access->offset = 8;
+  tracker.AddLoad(load);
+  const SCMemAccessNode* const node = FindNode(load, token);
+  ASSERT_TRUE(node && node->IsResolved());
+  EXPECT_THAT(node->inputs, testing::UnorderedElementsAre(live, other));
+
+  // Bytes that a location covers are read from its writer alone.
+  SCMachineInst* const covered = b.Emit(BufferLoadDword, 0u, 0, 0, 0, live->inst);
+  covered->As<SCMachineInstBuffer>()->scratchAccess = true;
+  covered->As<SCMachineInstBuffer>()->offen = false;
+  tracker.AddLoad(covered);
+  EXPECT_THAT(FindNode(covered, token)->inputs, testing::ElementsAre(other));
+}
+
 }  // namespace
 }  // namespace qor::sc

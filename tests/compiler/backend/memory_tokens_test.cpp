@@ -198,6 +198,18 @@ TEST_F(MemoryTokens, AnAddressWalkFoldsPhisWhoseValuesAllAgreeTwoPhisAtATime) {
   }
 }
 
+// An atomic of scratch memory at a constant offset has no range that the tracker could tell apart; a load there has.
+TEST_F(MemoryTokens, AnAtomicHasNoScratchRange) {
+  for (const MachineOp opcode : {BufferAtomicCmpswap, BufferLoadDword}) {
+    auto* const access = SCMachineInst::CreateByOpcode(compiler, opcode)->As<SCMachineInstBuffer>();
+    ASSERT_TRUE(access);
+    access->scratchAccess = true;
+    access->offen = false;
+    access->offset = 8;
+    EXPECT_EQ(ConstantScratchRange(*access).has_value(), opcode == BufferLoadDword) << PrintMachineInst(access);
+  }
+}
+
 // A store at byte `storeAt` of a constant, maybe another store after it, then a load at byte 0.
 // entry -> header <-> footer, header -> after; the address is a phi of the header.
 TEST_F(MemoryTokens, ALoopPhiIsLookedThroughOnlyWhenTheLoopHandsItsValueBack) {

@@ -206,5 +206,61 @@ TEST(InitialDataUploads, GoToTheCopyEngineAndAfterItsFirstRefusalToTheOtherUploa
   }
 }
 
+// After an initial upload the stream is submitted, or its staging buffer mapped again from the front (a map that waits
+// for the copies, so it submits them too), or neither, as the settings say; with processor uploads the staging buffer
+// is not used at all. The data arrives each way.
+TEST(InitialDataUploads, EndAsTheSettingsSay) {
+  struct Case {
+    const char* name;
+    bool flush, remap, cpu;
+    bool submits, stagingUsed;
+  };
+  const Case cases[] = {
+      {"submitted", true, false, false, true, true},
+      {"remapped", true, true, false, true, false},
+      {"left open", false, false, false, false, true},
+      {"by the processor", true, false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::CoreDriver driver;
+    SettingsBlock& settings = driver.Settings();
+    settings.threadSafeEnable = settings.secondaryStreamsEnable = true;
+    settings.flushAfterUpload = c.flush;
+    settings.remapAfterUpload = c.remap;
+    settings.cpuUploads = c.cpu;
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    CoreDevice& core = driver.Core();
+    EngineCopyHelper* helper = core.UploadHelper();
+    ASSERT_NE(helper, nullptr);
+    CmdStream& stream = *core.Stream(EngineType::Upload);
+    const MipSize size{4096, 1, 1, 4096, 1, 1};
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.dimension = ResourceDimension::Buffer;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = BindFlag::ShaderResource;
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    Resource* buffer = core.CreateCoreResource(request);
+    ASSERT_NE(buffer, nullptr);
+    std::vector<std::byte> bytes(4096);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::byte(i * 5 + 1);
+    const InitialData data{bytes.data(), 4096, 4096};
+    const u32 fence = stream.OpenFenceId();
+    helper->UploadInitialData(*buffer, &data);
+    EXPECT_EQ(stream.OpenFenceId() != fence, c.submits);
+    StagingBuffer& staging = *helper->Buffer(EngineType::Upload);
+    EXPECT_EQ(staging.Used() != 0, c.stagingUsed);
+    (void)stream.Flush(FlushReason::Application);
+    Mapping mapping;
+    buffer->MapSubresource(0, MapType::Read, 0, mapping);
+    ASSERT_NE(mapping.data, nullptr);
+    EXPECT_EQ(std::memcmp(mapping.data, bytes.data(), bytes.size()), 0);
+    buffer->UnmapSubresource(0);
+    core.DestroyCoreResource(buffer);
+    EXPECT_TRUE(driver.reportedErrors.empty());
+  }
+}
+
 }  // namespace
 }  // namespace qor

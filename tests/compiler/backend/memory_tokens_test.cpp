@@ -726,8 +726,8 @@ TEST_F(MemoryTokens, ALoopThatDoesNotWriteTheRangeStoresNothingAfterIt) {
 }
 
 // An arm that leaves two writes of different bytes live hands the join's token phi one state: a merge of them and of
-// the state it received, made at the arm's end; each of the two ranges gets a phi of its own, of its write and of the
-// other arm's state, and a reader of unknown bytes reads all three phis.
+// the state it received, made at the arm's end before its branch; each of the two ranges gets a phi of its own, of its
+// write and of the other arm's state, and a reader of unknown bytes reads all three phis.
 TEST_F(MemoryTokens, AnArmWithTwoLiveWritesHandsThePhiTheirMerge) {
   ScratchProgram f;
   const auto diamond = f.NewDiamond();
@@ -737,6 +737,7 @@ TEST_F(MemoryTokens, AnArmWithTwoLiveWritesHandsThePhiTheirMerge) {
       ScratchAt(left.EmitTo(kScratch, BufferStoreDword, 0u, f.scratchOffset, f.lane, f.descriptor, f.token), 0);
   SCMachineInst* const high =
       ScratchAt(left.EmitTo(kScratch, BufferStoreDword, 0u, f.scratchOffset, f.lane, f.descriptor, low), 4);
+  SCMachineInst* const branch = left.Emit(SBranch, diamond.join);
   SCMachineInst* const state = MachineBuilder::AtEnd(diamond.join).EmitTo(kScratch, Phi, high, f.token);
   SCMachineInst* const reader = ScratchAt(
       MachineBuilder::AtEnd(diamond.join).Emit(BufferLoadDword, f.lane, f.scratchOffset, f.descriptor, 0, state), -1);
@@ -746,7 +747,7 @@ TEST_F(MemoryTokens, AnArmWithTwoLiveWritesHandsThePhiTheirMerge) {
   const std::string ir = PrintMachineIr(f.cfg);
   const SCMemToken scratch = SCMemToken::Of(*low->GetDst());
   const u32 fromLeft = diamond.join->FindPredIndex(diamond.left), fromRight = 1 - fromLeft;
-  const SCMachineInst* const merge = diamond.left->GetLastInst();
+  const SCMachineInst* const merge = branch->Prev();  // Before the arm's branch.
   ASSERT_TRUE(merge->Is(MemMerge)) << ir;
   std::vector<const SCMachineInst*> merged;
   for (u32 i = 0; i < merge->GetNumSrcSlots(); ++i) merged.push_back(merge->GetSrcDef(i));

@@ -39,9 +39,11 @@ HResult LayerChain::Build(DdiDevice& device) {
   QOR_TRY(append(MakeOwned<PacketQueueLayer>(device)));
   if (device.Settings().systemMemoryLayerEnable) QOR_TRY(append(CreateSystemMemoryLayer(device)));
 
+  // The layers above stay for the device's destruction.
   Owned<CoreDevice> core = device.GetAdapter().Factory().CreateDevice(device);
+  if (!core) return HResult::Fail;
   core_ = core.get();
-  QOR_TRY(append(std::move(core)));
+  Append(std::move(core));
   return core_->Init();
 }
 

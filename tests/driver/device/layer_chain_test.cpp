@@ -9,6 +9,7 @@
 #include "driver/device/layers/packet_queue_layer.h"
 #include "driver/device/layers/system_memory_layer.h"
 #include "host/layered/layer_calls.h"
+#include "platform/posix/testing.h"
 #include "tests/driver/memory/memory_fixture.h"
 
 namespace qor::test {
@@ -162,6 +163,16 @@ TEST_F(LayerChainTest, EveryOperationArrivesWithItsArguments) {
 #include "driver/device/layer_operations.def"
   }
   EXPECT_TRUE(everything->arrived.empty());
+}
+
+// A chain without its core device fails, and keeps the layers above it for the device's destruction.
+TEST_F(LayerChainTest, WithoutACoreDeviceThereIsNoChain) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  LayerChain failed;
+  platform::testing::FailHeapAllocationAfter(1);  // the packet-queue layer, then not the core device
+  EXPECT_EQ(failed.Build(Device()), HResult::Fail);
+  platform::testing::FailHeapAllocationAfter({});
+  EXPECT_NE(dynamic_cast<PacketQueueLayer*>(&failed.Entry(LayerOp::Draw)), nullptr);
 }
 
 TEST_F(LayerChainTest, WhatNoLayerImplementsFailsLoudly) {

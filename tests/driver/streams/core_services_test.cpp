@@ -190,6 +190,33 @@ TEST(DisplaySync, WithoutMembersSendsNoActions) {
   }
 }
 
+// Once probed, a device of the oldest family keeps what the probe found; the others ask for the group's information
+// again at every look at its state.
+TEST(DisplaySync, OnlyTheOldestFamilyKeepsItsFirstProbe) {
+  for (const char* chip : {"110:0", "130:20"}) {
+    const host::ChipProfile* profile = host::FindChipProfile(chip);
+    ASSERT_NE(profile, nullptr) << chip;
+    StreamBench bench(*profile);
+    u32 infoQueries = 0;
+    bench.kernel.SetEscapeHandler([&](EscapeCode code, std::span<std::byte> payload) {
+      const auto word = [&](u32 offset) -> u32& { return reinterpret_cast<u32&>(payload[offset]); };
+      if (code == EscapeCode::DisplayCommand && word(136) == 0x110001) word(176) = 1;
+      if (code == EscapeCode::DisplayCommand && word(136) == 0x110052) ++infoQueries;
+      return HResult::Ok;
+    });
+    bench.Caps().caps.Set(AdapterCap::DisplayEscapes);
+    bench.Open();
+    EXPECT_EQ(infoQueries, 1u) << chip;
+    GetDisplaySyncStateArgs state;
+    bench.device->GetDisplaySyncState(state);
+    bench.device->GetDisplaySyncState(state);
+    EXPECT_EQ(state.probe, DisplaySyncProbe::Available) << chip;
+    EXPECT_EQ(infoQueries, std::string_view(chip) == "110:0" ? 1u : 3u) << chip;
+    bench.device.reset();
+    bench.kernel.SetEscapeHandler({});
+  }
+}
+
 // A counter that the switch-on could not read stays invalid until the kernel reports one ready, which is then taken
 // and acknowledged to every member.
 TEST(DisplaySync, ACounterThatCouldNotBeReadStaysInvalidUntilTheKernelHasOneReady) {

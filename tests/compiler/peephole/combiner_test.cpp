@@ -626,6 +626,44 @@ TEST(Combiner, CodeMovesAroundBlocksOfWholeQuads) {
   }
 }
 
+// Equal loads of the two arms of a loop's header become one above them (and out of the loop), unless the header runs
+// whole quads: then the header's first successor would take it, which is one of the arms and comes before only its own
+// reader, so they stay apart.
+TEST(Combiner, EqualLoadsUnderAHeaderOfWholeQuadsStayInTheirArms) {
+  for (const bool wholeQuads : {false, true}) {
+    WalkFixture f;
+    SCMachineBlock* const header = f.NewBlock();
+    SCMachineBlock* const stays = f.NewBlock();
+    SCMachineBlock* const footer = f.NewBlock();
+    SCMachineBlock* const leaves = f.NewBlock();
+    f.entry->RemoveEdge(f.exit);
+    f.entry->AddEdge(header);
+    header->AddEdge(stays);
+    header->AddEdge(leaves);
+    stays->AddEdge(footer);
+    footer->AddEdge(header);
+    leaves->AddEdge(f.exit);
+    SCLoopRegion* const loop = f.cfg.NewRegion<SCLoopRegion>(header, leaves, footer);
+    loop->parent = f.function;
+    loop->depth = 1;
+    loop->ClaimBlocks();
+    BuildDominators(f.cfg);
+    header->flags.Set(MachineBlockFlag::WholeQuad, wholeQuads);
+    MachineBuilder::AtEnd(header).EmitVoid(IfThBit1, f.b.EmitMask(VCmpU32, f.x, f.y))->SetKept();
+    SCMachineInst* loads[2];
+    SCMachineInst* stores[2];
+    for (u32 i = 0; i < 2; ++i) {
+      f.b = MachineBuilder::AtEnd(i == 0 ? stays : leaves);
+      loads[i] = f.b.Emit(BufferLoadDword, f.address, 0, f.resource);
+      stores[i] = f.Store(loads[i]);
+    }
+    f.RunWalk();
+    const std::string ir = PrintMachineIr(f.cfg);
+    EXPECT_EQ(f.Stored(stores[0]) == f.Stored(stores[1]), !wholeQuads) << ir;
+    EXPECT_EQ(loads[0]->Block() == stays, wholeQuads) << ir;
+  }
+}
+
 // Why a lane's value stays in a block that runs whole quads: the helper lanes that the block switches on compute it
 // there, and their neighbours in the quad read it from them. Loaded above the block, where only the live lanes run, the
 // helper lanes have nothing to give, and the walk, which would make the equal loads of the two arms one above them,

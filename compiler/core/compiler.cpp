@@ -102,6 +102,11 @@ bool SCCompiler::IsDispatchDrawVertexShader() const {
 }
 
 // Once instruction selection has released the unit, the result record keeps its flag.
+void SCCompiler::MarkStageRegisterUsed(u32 index) const {
+  if (index >= SCRegisterUsage::kNumRecordedResources && IsOptionEnabled(Option::SinCosFromTexture)) return;
+  Result().usage.written.Set(index);
+}
+
 bool SCCompiler::RequiresExactFloat() const {
   if (options_.Has(Option::NonIeeeMath)) return false;
   if (!options_.Has(Option::HonourRefactoringFlag)) return true;

@@ -156,6 +156,8 @@ class SCCompiler {
   const SCCompileInput& Input() const { return Existing(input_); }
   const SCChipInfo& Chip() const { return Existing(Input().chipInfo); }
   SCShaderResult& Result() const { return Existing(result_); }
+  // Notes a register or resource in the result's used set. Under option 218 those past the first 256 go unmarked.
+  void MarkStageRegisterUsed(u32 index) const;
   SCStage Stage() const { return stage_; }
   // The target takes the stage's map of QORIL register types.
   void SetStage(SCStage stage);

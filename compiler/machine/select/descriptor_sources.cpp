@@ -212,7 +212,7 @@ void BuildDescriptorSrcs(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
   Store(s, FindDescriptor(s, inst, resource, number, inst->GetResourceSrcIndex()), mi, mi->GetResourceSrcIndex(),
         mi->GetResourceBaseSrcIndex());
   if (resource.kind == UsageKind::Resource && number < SCRegisterUsage::kNumRecordedResources) {
-    s.compiler.Result().usage.written.Set(number);
+    s.compiler.MarkStageRegisterUsed(number);
   }
   if (mi->GetSamplerSrcIndex() < 0) return;
 

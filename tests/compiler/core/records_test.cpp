@@ -95,6 +95,19 @@ TEST(UsageRecording, TablesDropRepeatsAndOverflow) {
   EXPECT_TRUE(usage.referencedByLiterals.Has(9) && usage.referencedByLiterals.Has(4));
 }
 
+TEST(UsageRecording, OnlyTheFirst256AreMarkedUnderOption218) {
+  for (const bool isOn : {false, true}) {
+    test::TestCompiler compiler(12);
+    compiler->Options().Set(Option::SinCosFromTexture, isOn);
+    ASSERT_EQ(compiler->IsOptionEnabled(Option::SinCosFromTexture), isOn);
+    for (const u32 index : {5u, 255u, 256u, 300u}) compiler->MarkStageRegisterUsed(index);
+    const SCRegisterMask<768>& used = compiler->Result().usage.written;
+    EXPECT_TRUE(used.Has(5) && used.Has(255));
+    EXPECT_EQ(used.Has(256), !isOn);
+    EXPECT_EQ(used.Has(300), !isOn);
+  }
+}
+
 TEST(ResultBuilder, LaysScratchSegmentsEndToEndAndCountsTheThreadsOfAGroup) {
   test::TestCompiler compiler;
   SCShaderResultBuilder builder(*compiler);

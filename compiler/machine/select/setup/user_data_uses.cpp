@@ -82,7 +82,7 @@ void MarkFloatConstantRead(const SCSelector& s, const SCInst* load) {
   }
   SCRegisterUsage& usage = s.compiler.Result().usage;
   if (const std::optional<LiteralComponent> index = FirstLiteralOf(load, 2)) {
-    if (index->value < SCTarget::kMaxFloatConstants) usage.written.Set(index->value);
+    if (index->value < SCTarget::kMaxFloatConstants) s.compiler.MarkStageRegisterUsed(index->value);
     return;
   }
   if (const SCInst* sum = load->GetSrcDef(2); sum->Is(IrOp::IAdd)) {

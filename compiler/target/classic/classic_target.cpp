@@ -103,6 +103,9 @@ void SCTargetClassic::ResetForCompile() {
   state = {};
   slotUseMask_ = 0;
   constRegisters_.Reset();
+  for (u32 type = 0; type < freeLiteralSlots_.size(); ++type) {
+    freeLiteralSlots_[type] = {.free = {compiler_.Input().freeLiteralSlots[type]}, .next = 0};
+  }
   fixedConstants_.Reset();
   groupLimiter_.Reset();
   FillGroupSettings();
@@ -127,6 +130,23 @@ void SCTargetClassic::ResetForCompile() {
   granules.derived[2] = granules.param;
   granules.derived[3] = 2;
   granules.word = 2;
+}
+
+i32 SCTargetClassic::AllocateInternalSlot(RegType type, u32 detail, bool mayFail) {
+  static constexpr RegType kLiteralTypes[] = {RegType::Literal, RegType::IntLiteral, RegType::BoolLiteral};
+  const auto* const literal = std::ranges::find(kLiteralTypes, type);
+  if (literal == std::end(kLiteralTypes)) return i32(detail);
+
+  FreeSlots& slots = freeLiteralSlots_[literal - kLiteralTypes];
+  for (i32 slot = slots.next; slot >= 0 && slot < 256; ++slot) {
+    if (slots.free.Has(u32(slot))) {
+      slots.next = slot + 1;
+      return slot;
+    }
+  }
+  slots.next = -1;
+  if (!mayFail) compiler_.Fail(SCError::OutOfLiteralRegisters, detail);
+  return -1;
 }
 
 float SCTargetClassic::ScaleAngle(float turns) const {

@@ -403,6 +403,10 @@ class SCTargetClassic final : public SCTargetBase {
   // The compiler's own literal registers, shared with SelectLiteralVariant.
   std::optional<i32> TryAllocateConstRegister() override { return constRegisters_.TryTake(); }
   i32 AllocateConstRegister() override { return constRegisters_.Take(compiler_); }
+  // For a float, integer or boolean literal of the compiler's own: the lowest slot past those handed out that the
+  // client leaves free for its type (SCCompileInput::freeLiteralSlots). When none is left: -1, and without `mayFail`
+  // the compile fails, reporting `detail`. Another register type gets `detail` back.
+  i32 AllocateInternalSlot(RegType type, u32 detail, bool mayFail);
   void SetParamInst(SCInst* inst) override;
   std::span<SCInst* const> ColorWrites() const override { return state.paramInsts; }
   // Numbers the parameters densely, on the chips that index them.
@@ -581,6 +585,12 @@ class SCTargetClassic final : public SCTargetBase {
   SCClauseModel groupLimiter_;
   SCConstRegisterCursor constRegisters_;
   SCFixedConstants fixedConstants_;
+  // By literal type, from the compile input: the free slots, and the first to try (-1 once none is left).
+  struct FreeSlots {
+    SCRegisterMask<256> free;
+    i32 next;
+  };
+  std::array<FreeSlots, 3> freeLiteralSlots_{};
   u32 slotUseMask_ = 0;
   std::span<SCClassicOpcodeEntry> opcodeTable_;
 };

@@ -282,6 +282,31 @@ TEST(ClassicTarget, StageStateAnswers) {
   EXPECT_EQ(target.state.maxOutputIndex, -1);
 }
 
+// The client says which slots it leaves free for each kind of literal; each compile hands them out again from the
+// first.
+TEST(ClassicTarget, InternalSlotsComeFromTheClientsFreeOnes) {
+  ClassicCompile compile(1);
+  SCTargetClassic& target = compile.Target();
+  compile.compiler.input.freeLiteralSlots[1] = {0b1010, 0, 0, 0, 0, 0, 0, 1u << 31};
+  target.ResetForCompile();
+
+  EXPECT_EQ(target.AllocateInternalSlot(RegType::IntLiteral, 7, false), 1);
+  EXPECT_EQ(target.AllocateInternalSlot(RegType::IntLiteral, 7, false), 3);
+  EXPECT_EQ(target.AllocateInternalSlot(RegType::IntLiteral, 7, false), 255);
+  EXPECT_EQ(target.AllocateInternalSlot(RegType::IntLiteral, 7, true), -1);
+  EXPECT_EQ(target.AllocateInternalSlot(RegType::IntLiteral, 7, true), -1);  // At once, once none is left.
+
+  // The other kinds have none free; a register type that is not a literal keeps its detail.
+  EXPECT_EQ(target.AllocateInternalSlot(RegType::Literal, 7, true), -1);
+  EXPECT_EQ(target.AllocateInternalSlot(RegType::Temp, 7, false), 7);
+  EXPECT_EQ(compile.compiler->Try([&] { target.AllocateInternalSlot(RegType::BoolLiteral, 7, false); }),
+            SCError::OutOfLiteralRegisters);
+  EXPECT_EQ(compile.compiler->LastFailure(), "OutOfLiteralRegisters: 7");
+
+  target.ResetForCompile();
+  EXPECT_EQ(target.AllocateInternalSlot(RegType::IntLiteral, 7, false), 1);
+}
+
 TEST(ClassicTarget, SystemValuesComeInRegisterZero) {
   struct Row {
     SCStage stage;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/backend/sub_dword/sub_dword.h"
+#include "compiler/core/pipeline/pipeline.h"
 #include "compiler/machine/ir/source_positions.h"
 #include "tests/support/machine_ir_fixture.h"
 
@@ -21,6 +22,22 @@ struct SubDwordFixture : test::MachineIrFixture {
   SCMachineInst* input = Input();
   SCMachineInst* descriptor = Input(MachineReg::NewSgpr(16));
 };
+
+// The group runs only where the chip selects parts of vector registers, and only under its option.
+TEST(SubDwordPacking, RunsOnlyWhereTheChipSelectsPartsOfRegisters) {
+  const SCPass* pass = nullptr;
+  for (const SCPhase& phase : Phases()) {
+    for (const SCPass& candidate : phase.passes) pass = candidate.name == "PackSubDwords" ? &candidate : pass;
+  }
+  ASSERT_NE(pass, nullptr);
+  for (const u32 generation : {13u, 14u, 15u, 16u}) {
+    for (const bool isOn : {false, true}) {
+      test::MachineIrFixture f(generation);
+      f.compiler->Options().Set(Option::PackSubDwords, isOn);
+      EXPECT_EQ(pass->gate(*f.compiler), isOn && generation >= 15) << generation << " " << isOn;
+    }
+  }
+}
 
 // Two halves alive at once, each read only in its low half, share one register; the sum reads both from it.
 TEST(SubDwordPacking, PutsASecondHalfAboveTheFirst) {

@@ -3,17 +3,33 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "driver/device/device_objects.h"
 
 namespace qor {
 
 struct AddressAnswer;
+struct ExportedAllocation;
+struct ForeignAllocation;
 
 #define QOR_HANDED_ON(op, internal, answer) \
   struct op##Args {};
 #define QOR_HANDED_ON_RECORD(op, internal, answer)
 #include "driver/device/extension_operations.def"
+
+// Allocations of memory that another device made, to be announced and given their addresses.
+struct BatchAllocationEscapesArgs {
+  std::span<const ForeignAllocation> allocations;
+};
+// Allocations to be shared with another device, if the memory that it can address holds them all.
+struct CopyAllocationsWithEscapeArgs {
+  std::span<ExportedAllocation> allocations;
+};
+// The system memory of the resources made after it with the create flag that asks for it.
+struct SetEscapeContextArgs {
+  u64 value;
+};
 
 // A caller that works on the GPU beside the device's own work takes it over for a while: the device then runs only
 // dispatches, on its compute stream unless `selector` is 1, which keeps them on the main stream.

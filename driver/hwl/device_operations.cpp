@@ -126,6 +126,19 @@ HResult HwlDevice::DoFillAllocation(FillResourceArgs& args, GpuAllocation* alloc
   return allocation ? FillAllocationThenFlush(*this, *allocation, u32(args.first), u32(args.second)) : HResult::Pointer;
 }
 
+HResult HwlDevice::DoBatchAllocationEscapes(BatchAllocationEscapesArgs& args) {
+  return qor::BatchAllocationEscapes(*this, args.allocations);
+}
+
+HResult HwlDevice::DoCopyAllocationsWithEscape(CopyAllocationsWithEscapeArgs& args) {
+  return qor::CopyAllocationsWithEscape(*this, args.allocations);
+}
+
+HResult HwlDevice::DoSetEscapeContext(SetEscapeContextArgs& args) {
+  SetEscapeContextWord(args.value);
+  return HResult::Ok;
+}
+
 // A new geometry program must not see the writes of the last one's stream output still on their way. The targets'
 // descriptors carry the strides of the geometry shader's stream output, so they are written again.
 void HwlDevice::MarkShaderDirty(StageCode stage) {

@@ -103,6 +103,9 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   HResult DoQueryAllocationAddress(QueryAllocationAddressArgs& args, GpuAllocation*, Subresource*) override;
   HResult DoReferenceAllocation(CreateResourceQueryArgs& args, GpuAllocation* allocation) override;
   HResult DoFillAllocation(FillResourceArgs& args, GpuAllocation* allocation) override;
+  HResult DoBatchAllocationEscapes(BatchAllocationEscapesArgs& args) override;
+  HResult DoCopyAllocationsWithEscape(CopyAllocationsWithEscapeArgs& args) override;
+  HResult DoSetEscapeContext(SetEscapeContextArgs& args) override;
   void* AllocateCompileOutput(sc::SCOutputBufferDesc& buffer, u32 size) override;
   // profiler/debug_image.cpp: the debug image of the bound compute shader.
   HResult DoWriteShaderDebugImage(WriteShaderDebugImageArgs& args) override;

@@ -337,14 +337,17 @@ TEST_F(StreamTest, TheListsHoldAnEntryForEachAllocationAndAPatchForEachLocation)
 }
 
 // The hardware layer serves the extension's allocation operations through the escapes and the main stream: a query
-// replaces the value that it looks up, a reference waits alone in the buffer that the flush opened, and a fill writes
-// its dword at its offset.
+// replaces the value that it looks up, a reference waits alone in the buffer that the flush opened, a fill writes its
+// dword at its offset, a batch gives foreign allocations their addresses, a copy for sharing asks first whether the
+// memory that other devices address holds it, and the escape context is kept for the resources made after it.
 TEST_F(StreamTest, TheAllocationOperationsReachTheKernelAndTheMainStream) {
   RefuseChunks();
   HwlCmdBuffer& stream = Open();
-  kernel.SetEscapeHandler([](EscapeCode code, std::span<std::byte> payload) {
+  u32 availableMiB = 0;
+  kernel.SetEscapeHandler([&](EscapeCode code, std::span<std::byte> payload) {
     auto* query = reinterpret_cast<std::array<u32, sizeof(QueryAddressEscape) / 4>*>(payload.data());
     if (code == EscapeCode::QueryAddress) (*query)[272 / 4] = (*query)[140 / 4] + 1;
+    if (code == EscapeCode::QueryCapability) (*query)[208 / 4] = availableMiB;
     return HResult::Ok;
   });
   AddressAnswer record{41, 7};
@@ -366,6 +369,24 @@ TEST_F(StreamTest, TheAllocationOperationsReachTheKernelAndTheMainStream) {
   FillResourceArgs fill{nullptr, 0xC0FFEE, 8};
   EXPECT_EQ(device->DoFillAllocation(fill, target), HResult::Ok);
   EXPECT_EQ(Contents(target)[2], 0xC0FFEEu);
+
+  GpuAllocation* foreign = Allocate(AllocationFlag::WrappedA);
+  const ForeignAllocation announced{foreign, 0, 10, 20};
+  BatchAllocationEscapesArgs batch{{&announced, 1}};
+  EXPECT_EQ(device->DoBatchAllocationEscapes(batch), HResult::Ok);
+  EXPECT_TRUE(foreign->IsPairASet());
+
+  // The allocation and the scratch copy's 4 KiB need a whole MiB.
+  ExportedAllocation exported{target};
+  CopyAllocationsWithEscapeArgs copy{{&exported, 1}};
+  EXPECT_EQ(device->DoCopyAllocationsWithEscape(copy), HResult::Fail);
+  availableMiB = 1;
+  EXPECT_EQ(device->DoCopyAllocationsWithEscape(copy), HResult::Ok);
+  EXPECT_EQ(exported.answer.first, target->GetKernelHandle() + 1);
+
+  SetEscapeContextArgs context{0x12340000};
+  EXPECT_EQ(device->DoSetEscapeContext(context), HResult::Ok);
+  EXPECT_EQ(device->EscapeContextWord(), 0x12340000u);
 }
 
 TEST_F(StreamTest, ARingGrowsToItsDepthAndThenRecycles) {

@@ -32,6 +32,17 @@ TEST_F(PrivateDataTest, DescribesPlainMemory) {
   for (const auto& [offset, word] : kWords) EXPECT_EQ(WordAt(offset), word) << offset;
 }
 
+// Memory that may live only in cached system memory may also live in visible local memory, unless the settings keep
+// such memory out of it.
+TEST_F(PrivateDataTest, CachedSystemMemoryAloneAlsoAllowsVisibleLocalMemory) {
+  for (const bool keptOut : {false, true}) {
+    Settings().segment3Targets = keptOut;
+    Allocate(Request(1000, AllocationFlag::CpuVisible, 0x3));
+    EXPECT_EQ(WordAt(16), keptOut ? 0x20000004u : 0x20000005u) << keptOut;
+    EXPECT_EQ(WordAt(32), 0x03u) << "the preferences name only what was asked for";
+  }
+}
+
 TEST_F(PrivateDataTest, DescribesSubresourcesInAllocationOrder) {
   FakeResource resource;
   resource.traits.dimension = ResourceDimension::Texture2D;

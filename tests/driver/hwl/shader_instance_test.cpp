@@ -1,11 +1,17 @@
 // Shader objects of the hardware layer: their instances, compiled now or on the compile workers, and the cache that
 // holds them.
 #include <atomic>
+#include <bit>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <thread>
 
+#include "common/dxbc/container.h"
+#include "common/register_fields.h"
+#include "common/registers.h"
 #include "driver/device/state_objects.h"
+#include "driver/front/settings/settings_block.h"
 #include "driver/front/system/processors.h"
 #include "driver/hwl/shader/hwl_compiler_pool.h"
 #include "driver/hwl/shader/hwl_shaders.h"
@@ -15,6 +21,7 @@
 #include "tests/driver/hwl/shader_programs.h"
 #include "tests/support/dxbc_builder.h"
 #include "tests/support/meeting_threads.h"
+#include "tests/support/test_files.h"
 
 namespace qor::test {
 namespace {
@@ -198,6 +205,86 @@ TEST_P(ShaderInstanceTest, AShaderThatGoesIsNoLongerHeld) {
 }
 
 QOR_ON_EACH_CHIP(ShaderInstanceTest);
+
+// Hull instances of each tessellation mode over the device's tessellation settings.
+class HullInstances : public HwlTest {
+ public:
+  static constexpr float kDeviceLimit = 16.0f;
+  static constexpr u32 kWavesPerSimd = 5, kDistributionSetting = 3;
+
+  void SetUp() override {
+    SettingsBlock& settings = Settings();
+    settings.compileLayeredShaders = true;
+    settings.tessellation = kDeviceLimit;
+    settings.setting375 = 1;
+    settings.onChipTessellationLimit = kWavesPerSimd;
+    settings.setting411 = kDistributionSetting;
+    ASSERT_EQ(CreateDevice(), HResult::Ok);
+  }
+
+  Owned<ShaderObject> Create(const std::string& file) {
+    std::ifstream stream(TestFile(file), std::ios::binary);
+    const std::vector<u8> bytes{std::istreambuf_iterator<char>(stream), {}};
+    const std::optional<dxbc::Container> container = dxbc::ParseContainer(bytes);
+    if (!container) return {};
+    return CreateShaderObject(Core(), StageCode::Hull, {.dxbc = container->program});
+  }
+
+  HullInstance* InstanceOf(const ShaderObject& shader, u32 mode) {
+    constexpr u32 kHullVariant = 1;
+    HwlStateObjectCache& cache = Hwl().Pipelines().Cache();
+    return static_cast<HullInstance*>(
+        cache.FindOrCreate({.shader = &shader, .variant = kHullVariant, .flags = mode}, false));
+  }
+
+  // The smallest and largest factors that binding the instance sets.
+  std::pair<float, float> BoundFactors(HullInstance& instance) {
+    instance.Bind();
+    const DecodedBuffer buffer = Submit();
+    const auto factor = [&](pm4::ContextReg reg) {
+      return std::bit_cast<float>(buffer.registers.at(reg::kContextSpace + ToUnderlying(reg)));
+    };
+    return {factor(pm4::ContextReg::MinTessellationFactor), factor(pm4::ContextReg::MaxTessellationFactor)};
+  }
+};
+
+// The mode of the key chooses what the device's settings give the tessellation word: waves per unit for the dynamic
+// mode, the distribution for the off-chip one on chips of the second generation, nothing for any other mode.
+TEST_P(HullInstances, TakeTheirModesTessellationSettings) {
+  using namespace pm4::tessellation_parameters;
+  Owned<ShaderObject> shader = Create("jobs/tessellation.hs.dxbc");
+  ASSERT_TRUE(shader);
+  const u32 distribution = Hwl().Settings().variantB ? kDistributionSetting : 0;
+  const struct {
+    u32 mode, wavesPerSimd, distribution;
+  } kCases[] = {{1, kWavesPerSimd, 0}, {2, 0, distribution}, {3, 0, 0}, {0, 0, 0}};
+  for (const auto& [mode, wavesPerSimd, expectedDistribution] : kCases) {
+    SCOPED_TRACE(mode);
+    HullInstance* instance = InstanceOf(*shader, mode);
+    ASSERT_TRUE(instance);
+    const u32 word = instance->TessellationWord();
+    EXPECT_EQ(kDomain.Get(word), 1u) << "triangles";
+    EXPECT_EQ(kPartitioning.Get(word), 2u) << "fractional odd";
+    EXPECT_TRUE(kSetting375.Get(word));
+    EXPECT_EQ(kDomainWavesPerSimd.Get(word), wavesPerSimd);
+    EXPECT_EQ(kDistribution.Get(word), expectedDistribution);
+  }
+}
+
+// A program without a largest factor of its own takes the device's; one with a larger one is held to the device's.
+TEST_P(HullInstances, HoldTheLargestFactorToTheDevicesLimit) {
+  for (const std::string file : {"jobs/tessellation.hs.dxbc", "driver/hwl/shaders/hull.hs.dxbc"}) {
+    SCOPED_TRACE(file);
+    Owned<ShaderObject> shader = Create(file);
+    ASSERT_TRUE(shader);
+    HullInstance* instance = InstanceOf(*shader, 0);
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(instance->Hull().maxTessFactor, file.ends_with("hull.hs.dxbc") ? 64.0f : 0.0f);
+    EXPECT_EQ(BoundFactors(*instance), std::pair(1.0f, kDeviceLimit));
+  }
+}
+
+QOR_ON_EACH_CHIP(HullInstances);
 
 // With one worker, which waits for a compiler while the test holds them all.
 class AsyncCompileThreads : public HwlDriver, public testing::Test {

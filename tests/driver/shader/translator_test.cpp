@@ -62,6 +62,114 @@ TEST(Translator, ASizeQueryNamesTheDimensionOfItsResourceWhenItHasOne) {
   }
 }
 
+// The reciprocal form of a size query turns each length of the resource into its reciprocal, last axis first, and
+// leaves counts of slices and levels as they are.
+TEST(Translator, AReciprocalSizeQueryInvertsOnlyTheLengthsOfItsResource) {
+  const struct {
+    dxbc::Dimension dimension;
+    const char* reciprocals;
+  } kCases[] = {
+      {dxbc::Dimension::Texture3D, "Rcp r4096.__z_, r4096\nRcp r4096._y__, r4096\nRcp r4096.x___, r4096\n"},
+      {dxbc::Dimension::Texture2DArray, "Rcp r4096._y__, r4096\nRcp r4096.x___, r4096\n"},
+      {dxbc::Dimension::Texture1DArray, "Rcp r4096.x___, r4096\n"},
+      {dxbc::Dimension::Buffer, ""},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(ToUnderlying(each.dimension));
+    DxbcBuilder program(ProgramType::Compute, 1);
+    program.Bind(DclResource, OperandType::Resource, 0, {token::kDimension(each.dimension), {0x5555}});
+    program.Add(ResInfo, {Dst(0), ImmediateArg({0}), DxbcArg(OperandType::Resource, {0, 0}).Swizzle("xyzw")},
+                {token::kQueryResult(u32(dxbc::ResInfoResult::RcpFloat))});
+    EXPECT_THAT(Listing(program), HasSubstr(std::string(", l1, l1\n") + each.reciprocals + "Mov r0, r4096.xyzw\n"));
+  }
+}
+
+// A query's record takes the precise prefix of all channels, a reciprocal that of the channel it writes and the final
+// move the instruction's own. Unsigned sizes and counts, views and the rasterizer are marked in the query's token; the
+// rasterizer is asked in the plain form even where resources are bound.
+TEST(Translator, QueriesMarkTheirResultsAndKeepTheirPreciseChannels) {
+  const struct {
+    u32 minor;
+    const char* listing;
+  } kCases[] = {
+      {0, R"(pixel shader
+DclResource(0x200) 0xb6d00000
+DclUavRaw(0x1)
+DclLiteral l0, 0x0, 0x0, 0x0, 0x0
+Precise(0xf)
+ResInfo r4096, l0
+Precise(0x2)
+Rcp r4096._y__, r4096
+Precise(0x1)
+Rcp r4096.x___, r4096
+Precise(0x3)
+Mov r0, r4096.xyzw
+DclLiteral l1, 0x0, 0x0, 0x0, 0x0
+ResInfo(0x100) r4097, l1
+Mov r0, r4097.xyzw
+Precise(0xf)
+BufInfo(0x8101){0x10} r1
+SampleInfo(0x300) r4098
+Mov r2, r4098.xyzw
+SamplePos(0x100) r4099, r1.xxxx
+Mov r3, r4099.xyzw
+SamplePos r4100, r1.xxxx
+Mov r3, r4100.yxzw
+End
+)"},
+      {1, R"(pixel shader
+DclResource(0x203) 0xb6d00000
+DclUavRaw(0x3)
+DclLiteral l0, 0x0, 0x0, 0x0, 0x0
+DclLiteral l1, 0x0, 0x0, 0x0, 0x0
+Precise(0xf)
+ResInfo(0x1003){0x2} r4096, l0, l1, l1
+Precise(0x2)
+Rcp r4096._y__, r4096
+Precise(0x1)
+Rcp r4096.x___, r4096
+Precise(0x3)
+Mov r0, r4096.xyzw
+DclLiteral l2, 0x0, 0x0, 0x0, 0x0
+DclLiteral l3, 0x0, 0x0, 0x0, 0x0
+ResInfo(0x1103){0x2} r4097, l2, l3, l3
+Mov r0, r4097.xyzw
+DclLiteral l4, 0x1, 0x0, 0x0, 0x0
+Precise(0xf)
+BufInfo(0x9103){0x10} r1, l4, l4
+SampleInfo(0x300) r4098
+Mov r2, r4098.xyzw
+SamplePos(0x100) r4099, r1.xxxx
+Mov r3, r4099.xyzw
+DclLiteral l5, 0x0, 0x0, 0x0, 0x0
+SamplePos(0x403){0x2} r4100, r1.xxxx, l5, l5
+Mov r3, r4100.yxzw
+End
+)"},
+  };
+  for (const auto& each : kCases) {
+    DxbcBuilder program(ProgramType::Pixel, each.minor);
+    const DxbcArg texture = program.Bind(DclResource, OperandType::Resource, 0, kFloatTexture);
+    const DxbcArg view = program.Bind(DclUavRaw, OperandType::Uav, 1, {});
+    const DxbcArg rasterizer = DxbcArg(OperandType::Rasterizer).Swizzle("xyzw");
+    program.Add(ResInfo, {Dst(0), ImmediateArg({0}), texture.Swizzle("xyzw")},
+                {token::kQueryResult(u32(dxbc::ResInfoResult::RcpFloat)) | token::kPreciseMask(3)});
+    program.Add(ResInfo, {Dst(0), ImmediateArg({0}), texture.Swizzle("xyzw")},
+                {token::kQueryResult(u32(dxbc::ResInfoResult::Uint))});
+    program.Add(BufInfo, {Dst(1), view.Swizzle("xyzw")}, {token::kPreciseMask(1)});
+    program.Add(SampleInfo, {Dst(2), rasterizer}, {token::kQueryResult(u32(dxbc::SampleInfoResult::Uint))});
+    program.Add(SamplePos, {Dst(3), rasterizer, Src(1, "x")});
+    program.Add(SamplePos, {Dst(3), texture.Swizzle("yxzw"), Src(1, "x")});
+    InventedBindings bindings(program.Words());
+    TranslatorInput input = bindings.InputFor(program.Words());
+    input.options.Set(TranslatorOption::ExtendedShaderModel, each.minor == 1);
+    TranslatedIl il;
+    ASSERT_EQ(TranslateDxbcToIl(input, il), TranslateResult::Ok);
+    EXPECT_EQ(il::PrintProgram(il.tokens), each.listing);
+    EXPECT_EQ(il.usage, ShaderUsage::SamplePosition | ShaderUsage::SampleInfo);
+  }
+}
+
 TEST(Translator, TranslatesEveryJob) {
   for (const auto& path : TestFiles("jobs", ".dxbc")) {
     SCOPED_TRACE(path);

@@ -396,6 +396,31 @@ TEST(RegisterAllocation, ProgramsThatSpillNothingDropTheLdsSpillBase) {
   for (const SCMachineInst* inst : f.entry->Insts()) EXPECT_FALSE(inst->Is(TermOpnd));
 }
 
+// The live mask is one variable that every kill changes in place: each operand that names it gets the same aligned
+// pair, one that nothing else holds.
+TEST(RegisterAllocation, EveryLiveMaskGetsTheSameFreeAlignedPair) {
+  MachineIrFixture f(14, SCStage::Pixel);
+  SCMachineInst* const odd = f.Input(MachineReg::NewSgpr());
+  SCMachineInst* const live = f.Input(MachineReg::Of(OperandKind::LiveMask, 1));
+  SCMachineInst* const condition = f.b.EmitTo(MachineReg::NewSgpr(8), SMovB64, 0);
+  SCMachineInst* const first = f.b.EmitTo(MachineReg::Of(OperandKind::LiveMask, 2), SAndB64, condition, live);
+  SCMachineInst* const second = f.b.EmitTo(MachineReg::Of(OperandKind::LiveMask, 3), SAndB64, condition, first);
+  f.b.Emit(SAndB64, second, condition)->SetKept();
+  Store(f, f.b.Emit(VAddU32, odd, f.Input()));
+  ASSERT_EQ(Allocate(f), "");
+
+  const i32 pair = first->GetDstRegister();
+  EXPECT_EQ(pair % 2, 0);
+  for (const SCMachineOperand* mask : {live->GetDst(), first->GetDst(), second->GetDst(), second->GetSrc(1)}) {
+    EXPECT_EQ(mask->kind, OperandKind::Sgpr);
+    EXPECT_EQ(mask->reg, pair);
+  }
+  for (const SCMachineInst* inst : {odd, condition}) {
+    const i32 reg = inst->GetDstRegister();
+    EXPECT_TRUE(reg + i32(inst->GetDst()->Dwords()) <= pair || reg >= pair + 2) << PrintMachineIr(f.cfg);
+  }
+}
+
 // Where a fault makes the hardware issue a clause again, what the clause read stays in its registers, unless a result
 // does not fit otherwise: then the clause ends before that load.
 TEST(RegisterAllocation, RetriedClausesKeepWhatTheyRead) {

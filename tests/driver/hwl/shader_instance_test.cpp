@@ -206,6 +206,50 @@ TEST_P(ShaderInstanceTest, AShaderThatGoesIsNoLongerHeld) {
 
 QOR_ON_EACH_CHIP(ShaderInstanceTest);
 
+// A compute program's resource limits: the device's limits cut to their fields, and one wave per unit where the
+// setting asks for it or, by default, where a group's threads fill whole sets of four waves.
+using ComputeLimits = HwlTest;
+
+TEST_P(ComputeLimits, TakeTheDevicesSettingsAndTheGroupsSize) {
+  using namespace pm4::compute_limits;
+  const struct {
+    std::array<u32, 3> group;
+    u32 oneWaveSetting;
+    bool oneWave;
+  } kCases[] = {
+      {{8, 8, 1}, 0, false}, {{16, 16, 1}, 0, true},  {{4, 4, 4}, 0, false},
+      {{8, 8, 1}, 1, true},  {{16, 16, 1}, 2, false},
+  };
+  for (const auto& [group, oneWaveSetting, oneWave] : kCases) {
+    SCOPED_TRACE(testing::Message() << group[0] << "x" << group[1] << "x" << group[2] << ", " << oneWaveSetting);
+    SettingsBlock& settings = Settings();
+    settings.compileLayeredShaders = true;
+    settings.computeWaveLimit = 100;
+    settings.computeGroupLimit = 20;
+    settings.computeLockThreshold = 0x3F;
+    settings.setting389 = oneWaveSetting;
+    ASSERT_EQ(CreateDevice(), HResult::Ok);
+    DxbcBuilder builder(dxbc::ProgramType::Compute);
+    builder.Add(dxbc::Opcode::DclThreadGroup, {}, {.trailing = {group[0], group[1], group[2]}}).Add(dxbc::Opcode::Ret);
+    const std::vector<u32> dxbc = builder.Words();
+    Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Compute, {.dxbc = dxbc});
+    ASSERT_TRUE(shader);
+    ComputeInstance* instance = static_cast<HwlComputeShader&>(*shader).GetDefaultInstance();
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(instance->GroupSize(), group);
+    instance->Bind();
+    const u32 limits = Submit().registers.at(reg::kShaderSpace + ToUnderlying(pm4::ShReg::ComputeLimits));
+    EXPECT_EQ(kWaves.Get(limits), 63u);
+    EXPECT_EQ(kGroups.Get(limits), 15u);
+    EXPECT_EQ(kLockThreshold.Get(limits), 0x3Cu >> 2);
+    EXPECT_EQ(kOneWavePerUnit.Get(limits), oneWave);
+    shader.reset();
+    DestroyDevice();
+  }
+}
+
+QOR_ON_EACH_CHIP(ComputeLimits);
+
 // Hull instances of each tessellation mode over the device's tessellation settings.
 class HullInstances : public HwlTest {
  public:

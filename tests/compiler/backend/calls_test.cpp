@@ -223,6 +223,7 @@ TEST_F(Calls, WhatFindsNoVgprsFailsWithoutAStackAndGoesThroughSlotsWithOne) {
   for (const SCMachineInst* inst : site->Insts()) stores += inst->Is(BufferStoreDword);
   EXPECT_EQ(stores, 3);
   EXPECT_EQ(call->GetSrcKind(call->GetNumSrcSlots() - 1), OperandKind::ScratchToken);
+  EXPECT_EQ(call->GetNumDsts(), kFirstCallResultDst + 1);  // It loads nothing after the call.
 
   // The callee loads the 12 bytes dword by dword and merges them into the argument that init_args defined.
   const SCMachineInst* const merge = incoming->def;
@@ -312,6 +313,61 @@ TEST_F(Calls, TheAddressInAnAddressHolderIsLoaded) {
   EXPECT_EQ(laneOffset->GetSrc(0), addrOf->GetDst(2));
   EXPECT_EQ(laneOffset->GetSrc(1), addrOf->GetDst(1));
   EXPECT_EQ(user->GetSrc(2), addrOf->GetDst(0));
+}
+
+// A returned value that found no register: the callee stores it at its exit and ends by reading its token, the caller
+// loads it after the call, and the call both reads and writes the caller's token. Each function has a token of its
+// own, numbered past the scratch segments already recorded; with nothing pending nothing is made.
+TEST_F(Calls, AReturnedValueCrossesThroughASlotUnderEachFunctionsToken) {
+  cfg.scratchDescriptorInput = Input(MachineReg::NewSgpr(16));
+  SCMachineOperand* const received = AddResult(Input(MachineReg::NewVgpr(4)), OperandKind::VirtualVgpr, 4);
+  const auto countInsts = [&] {
+    u32 count = 0;
+    for (const SCMachineBlock* block : cfg.Blocks()) count += u32(std::ranges::distance(block->Insts()));
+    return count;
+  };
+  callee->interface->returnValues[0]->kind = ArgLocationKind::Vector;
+  const u32 before = countInsts();
+  PassValuesThroughStack(cfg);
+  EXPECT_EQ(countInsts(), before);
+  EXPECT_EQ(call->GetNumDsts(), kFirstCallResultDst + 1);
+
+  builder.AddScratchSegment(16, 1);
+  builder.AddScratchSegment(16, 1);
+  SCArgLocation& location = *callee->interface->returnValues[0];
+  location.kind = ArgLocationKind::Unassigned;
+  PassValuesThroughStack(cfg);
+
+  ASSERT_EQ(location.kind, ArgLocationKind::Stack);
+  EXPECT_EQ(retValues->GetSrcStackObject(0), location.object);
+  const SCMachineInst* const calleeToken = calleeEntry->GetFirstInst();
+  const SCMachineInst* const callerToken = entry->GetFirstInst();
+  ASSERT_TRUE(calleeToken->Is(InitOpnd) && calleeToken->GetDstKind() == OperandKind::ScratchToken);
+  ASSERT_TRUE(callerToken->Is(InitOpnd) && callerToken->GetDstKind() == OperandKind::ScratchToken);
+  EXPECT_NE(calleeToken->GetDstRegister(), callerToken->GetDstRegister());
+  EXPECT_GE(calleeToken->GetDstRegister(), 2);
+  EXPECT_GE(callerToken->GetDstRegister(), 2);
+
+  u32 stores = 0;
+  for (const SCMachineInst* inst : calleeExit->Insts()) stores += inst->Is(BufferStoreDword);
+  EXPECT_EQ(stores, 1);
+  const SCMachineInst* const last = calleeExit->GetLastInst();
+  ASSERT_TRUE(last->Is(TermOpnd)) << PrintMachineIr(cfg);
+  // It reads the token as the store left it.
+  EXPECT_EQ(last->GetSrcKind(0), OperandKind::ScratchToken);
+  EXPECT_EQ(last->GetSrc(0)->reg, calleeToken->GetDstRegister());
+  EXPECT_TRUE(last->GetSrcDef(0)->Is(BufferStoreDword)) << PrintMachineIr(cfg);
+
+  const SCMachineInst* const load = received->def;
+  ASSERT_TRUE(load && load->Is(BufferLoadDword)) << PrintMachineIr(cfg);
+  EXPECT_EQ(load->Block(), after);
+  EXPECT_EQ(call->GetDstStackObject(kFirstCallResultDst)->kind, StackObjectKind::OutgoingCall);
+  EXPECT_EQ(call->GetSrcKind(call->GetNumSrcSlots() - 1), OperandKind::ScratchToken);
+  ASSERT_EQ(call->GetNumDsts(), kFirstCallResultDst + 2);
+  EXPECT_EQ(call->GetDstKind(kFirstCallResultDst + 1), OperandKind::ScratchToken);
+  EXPECT_EQ(call->GetDstRegister(kFirstCallResultDst + 1), callerToken->GetDstRegister());
+  // The load after the call reads what the call wrote.
+  EXPECT_EQ(load->GetSrcDef(load->GetNumSrcSlots() - 1), call) << PrintMachineIr(cfg);
 }
 
 TEST_F(Calls, ReturnedValuesLieNearestTheTopOfTheArgumentArea) {

@@ -170,6 +170,56 @@ End
   }
 }
 
+// A barrier's token names what it waits for: the group's threads, its shared memory, and views (of the group or of the
+// device alike).
+TEST(Translator, ABarrierNamesWhatItWaitsFor) {
+  const struct {
+    u32 flags;
+    u32 token;
+  } kCases[] = {
+      {token::kSyncThreads(1) | token::kSyncSharedMemory(1), 0x300DA},
+      {token::kSyncUavMemory(2), 0x400DA},
+      {token::kSyncUavMemory(1), 0x400DA},
+      {token::kSyncUavMemory(3) | token::kSyncThreads(1), 0x500DA},
+      {0, 0xDA},
+  };
+  for (const auto& each : kCases) {
+    DxbcBuilder program(ProgramType::Compute);
+    program.Add(Sync, {}, {each.flags});
+    TranslatedIl il;
+    ASSERT_EQ(TranslateDxbcToIl({.program = program.Words()}, il), TranslateResult::Ok);
+    EXPECT_THAT(std::vector(il.tokens.begin(), il.tokens.end()), testing::ElementsAre(12, 0x30200, each.token, 40));
+  }
+}
+
+// Each conditional opcode writes the form of its test, with the condition as its one source; a conditional call names
+// its label after it, and an immediate condition is declared first.
+TEST(Translator, ConditionalFlowWritesTheFormOfItsTest) {
+  DxbcBuilder program(ProgramType::Pixel);
+  const u32 nonZero = token::kTestsNonZero(1);
+  program.Add(If, {Src(0, "x")}, {nonZero});
+  program.Add(BreakC, {Src(0, "y")}, {nonZero});
+  program.Add(ContinueC, {Src(0, "z")}, {});
+  program.Add(RetC, {Src(0, "w")}, {nonZero});
+  program.Add(Discard, {Src(1, "x")}, {});
+  program.Add(CallC, {Src(1, "x"), DxbcArg(OperandType::Label, {7})}, {});
+  program.Add(If, {ImmediateArg({5})}, {});
+  program.Add(EndIf).Add(EndIf);
+  EXPECT_EQ(Listing({.program = program.Words()}), R"(pixel shader
+IfNonZero r0.xxxx
+  BreakNonZero r0.yyyy
+  ContinueZero r0.zzzz
+  RetNonZero r0.wwww
+  DiscardZero r1.xxxx
+  CallZero r1.xxxx, 0x7
+  DclLiteral l0, 0x5, 0x5, 0x5, 0x5
+  IfZero l0
+  EndIf
+EndIf
+End
+)");
+}
+
 TEST(Translator, TranslatesEveryJob) {
   for (const auto& path : TestFiles("jobs", ".dxbc")) {
     SCOPED_TRACE(path);

@@ -220,6 +220,31 @@ End
 )");
 }
 
+// An immediate constant buffer's words pass through as they are, after their count; other custom data is stepped over.
+TEST(Translator, AnImmediateConstantBufferKeepsItsWords) {
+  namespace custom = dxbc::opcode_token;
+  const struct {
+    u32 dataClass;
+    std::vector<u32> words;
+    std::vector<u32> written;
+  } kCases[] = {
+      {custom::kImmConstantBufferClass, {1, 2, 3, 4, 5, 6, 7, 8}, {0x80000076, 8, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {custom::kImmConstantBufferClass, {}, {0x80000076, 0}},
+      {0, {1, 2}, {}},
+  };
+  for (const auto& each : kCases) {
+    DxbcBuilder program(ProgramType::Compute);
+    program.Add(CustomData, {}, {custom::kCustomDataClass(each.dataClass), each.words});
+    program.Add(Sync, {}, {token::kSyncThreads(1)});
+    TranslatedIl il;
+    ASSERT_EQ(TranslateDxbcToIl({.program = program.Words()}, il), TranslateResult::Ok);
+    std::vector<u32> expected = {12, 0x30200};
+    expected.insert(expected.end(), each.written.begin(), each.written.end());
+    expected.insert(expected.end(), {0x100DA, 40});
+    EXPECT_EQ(std::vector(il.tokens.begin(), il.tokens.end()), expected);
+  }
+}
+
 TEST(Translator, TranslatesEveryJob) {
   for (const auto& path : TestFiles("jobs", ".dxbc")) {
     SCOPED_TRACE(path);

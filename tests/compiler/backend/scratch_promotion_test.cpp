@@ -185,9 +185,17 @@ TEST_F(ScratchPromotion, CandidatesAreSortedSmallAndLittleIndexedFirst) {
 // highest that the program names, the descriptor's s[4:7] and v0 here.
 TEST_F(ScratchPromotion, CandidatesTakeTheirSizeFromTheSegment) {
   builder.AddScratchSegment(3, 4);
+  builder.AddScratchSegment(2, 1);
   SCScratchArrayPromotion pass(cfg);
-  EXPECT_EQ(pass.GetCandidate(0)->dwords, 12u);
+  SCScratchCandidate* const first = pass.GetCandidate(0);
+  EXPECT_EQ(first->dwords, 12u);
+  EXPECT_EQ(pass.GetCandidate(1)->segmentOffset, 12u);
+  EXPECT_EQ(pass.GetCandidate(1)->dwords, 2u);
+  // A segment past the list covers nothing, so no access falls inside it.
+  EXPECT_EQ(pass.GetCandidate(7)->segmentOffset, 0u);
   EXPECT_EQ(pass.GetCandidate(7)->dwords, 0u);
+  EXPECT_EQ(pass.GetCandidate(0), first);
+  EXPECT_EQ(pass.candidates.size(), 3u);
   EXPECT_EQ(pass.sgprHigh, 7);
   EXPECT_EQ(pass.vgprHigh, 0);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/descriptor_fields.h"
+#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/shader/compile_record.h"
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/shader/shader_object.h"
@@ -163,6 +164,88 @@ TEST_P(StatesTest, SamplerFieldsOfAFullyAnisotropicFilter) {
 
 // The descriptor's compatibility bit is the write-back cache's, the 130 and 135 families', as the Direct3D 12 road
 // has it.
+// Texel and mip filters other than the fully anisotropic one: an anisotropic filter of point mips still filters
+// anisotropically but has no ratio.
+TEST_P(StatesTest, SamplerFiltersOfEachKind) {
+  const struct {
+    u32 filter, texelFilters, mipFilter, ratio;
+  } kCases[] = {
+      {0x00, 0, 1, 0}, {0x04, 1, 1, 0}, {0x10, 4, 1, 0}, {0x01, 0, 2, 0}, {0x15, 5, 2, 0}, {0x54, 15, 2, 0},
+  };
+  for (const auto& [filter, texelFilters, mipFilter, ratio] : kCases) {
+    ddi::SamplerDesc desc = PointSampler();
+    desc.state.filter = filter;
+    desc.state.maxAnisotropy = 16;
+    const SamplerWords& words = Sampler(desc).Descriptor();
+    EXPECT_EQ(BitField(20, 4).Get(words[2]), texelFilters) << filter;
+    EXPECT_EQ(sampler_word2::kMipFilter.Get(words[2]), mipFilter) << filter;
+    EXPECT_EQ(sampler_word0::kLog2Anisotropy.Get(words[0]), ratio) << filter;
+  }
+}
+
+TEST_P(StatesTest, SamplerAddressModesAndLevelsOfDetail) {
+  const float kNaN = std::numeric_limits<float>::quiet_NaN();
+  ddi::SamplerDesc desc = PointSampler();
+  desc.state.addressU = ddi::AddressMode::Wrap;
+  desc.state.addressV = ddi::AddressMode::Mirror;
+  desc.state.addressW = ddi::AddressMode::MirrorOnce;
+  const std::pair<float, u32> kLevels[] = {{-1.0f, 0}, {kNaN, 0}, {1.5f, 384}, {20.0f, 4095}};
+  for (const auto& [level, code] : kLevels) {
+    desc.minLod = level;
+    desc.maxLod = level;
+    const SamplerWords& words = Sampler(desc).Descriptor();
+    EXPECT_EQ(words[0] & LowMask(9), 0u | 1u << 3 | 3u << 6);
+    EXPECT_EQ(words[1] & LowMask(24), code | code << 12) << level;
+    EXPECT_EQ(words[3], 0u) << "no border";
+  }
+  desc.state.addressV = ddi::AddressMode::Border;
+  EXPECT_EQ(BitField(3, 3).Get(Sampler(desc).Descriptor()[0]), 6u);
+}
+
+// The settings that override a sampler's anisotropy fields, and its coordinate switches.
+using SamplerSettings = HwlTest;
+QOR_ON_EACH_CHIP(SamplerSettings);
+
+TEST_P(SamplerSettings, OverrideTheAnisotropyFieldsEachCutToItsField) {
+  const SettingsBlock original = Settings();
+  ddi::SamplerDesc desc = PointSampler();
+  desc.state.filter = 0x55;
+  desc.state.maxAnisotropy = 16;
+  const auto wordsWith = [&](auto configure) {
+    Settings() = original;
+    configure(Settings());
+    EXPECT_EQ(CreateDevice(), HResult::Ok);
+    const SamplerRecord record{desc, SamplerRequestFlag::KeepAnisotropy, 0};
+    auto* sampler = static_cast<HwlSampler*>(Core().NewSampler(record, 0));
+    EXPECT_NE(sampler, nullptr);
+    const SamplerWords words = sampler ? sampler->Descriptor() : SamplerWords{};
+    if (sampler) Core().DestroySampler(sampler);
+    DestroyDevice();
+    return words;
+  };
+  const SamplerWords overridden = wordsWith([](SettingsBlock& settings) {
+    settings.setting494 = 5;
+    settings.setting495 = 0x45;
+    settings.setting493 = 0x1B;
+    settings.setting496 = 0x47;
+    settings.setting483 = false;
+    settings.setting484 = false;
+  });
+  EXPECT_EQ(BitField(16, 3).Get(overridden[0]), 5u);
+  EXPECT_EQ(BitField(21, 6).Get(overridden[0]), 5u);
+  EXPECT_EQ(BitField(24, 4).Get(overridden[1]), 11u);
+  EXPECT_EQ(BitField(14, 6).Get(overridden[2]), 7u);
+  EXPECT_EQ(BitField(29, 2).Get(overridden[2]), 0u);
+  const SamplerWords defaults = wordsWith([](SettingsBlock&) {});
+  EXPECT_EQ(BitField(16, 3).Get(defaults[0]), 2u) << "half the ratio";
+  EXPECT_EQ(BitField(29, 2).Get(defaults[2]), 3u);
+  const SamplerWords largest = wordsWith([](SettingsBlock& settings) {
+    settings.setting397 = true;
+    settings.setting494 = 5;
+  });
+  EXPECT_EQ(BitField(16, 3).Get(largest[0]), 7u);
+}
+
 TEST_P(StatesTest, SamplersSetTheCompatibilityBitOnChipsWithTheWriteBackCache) {
   const SamplerRecord record{PointSampler(), SamplerRequestFlag::KeepAnisotropy, 0};
   auto* sampler = static_cast<HwlSampler*>(Core().NewSampler(record, 0));

@@ -163,6 +163,36 @@ TEST_F(StreamTest, AStreamThatNeverSubmitsDropsFullBuffers) {
   EXPECT_TRUE(submissions.empty() && reportedErrors.empty());
 }
 
+// A reservation that finds too little room says what was short and flushes once for all of it; the room is then taken
+// from the fresh buffer. The lists are made so that the patch list runs out before the allocation list.
+TEST_F(StreamTest, AReservationReportsWhatWasShortAndFlushesOnce) {
+  using enum Shortage;
+  RefuseChunks();
+  Settings().graphicsMinPatches = Settings().graphicsMaxPatches = 256;
+  HwlCmdBuffer& stream = Open();
+  const ReferenceLists& lists = *stream.Chunks().Lists();
+  ASSERT_LT(lists.FreePatches() + 1, lists.FreeAllocations());
+  struct Case {
+    bool dwordsShort;
+    u32 entriesPast;  // those that a reservation asks for beyond its room
+    Flags<Shortage> shortage;
+  };
+  const Case cases[] = {
+      {false, 1, PatchEntries},
+      {true, 1, Dwords | PatchEntries},
+      {false, 1 << 16, PatchEntries | AllocationEntries},
+      {true, 0, Dwords},
+      {false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    stream.SetContextReg(ContextReg::DepthInfo, 0);
+    const u32 id = stream.OpenFenceId();
+    EXPECT_EQ(stream.Reserve(stream.FreeDwords() + c.dwordsShort, stream.FreeEntries() + c.entriesPast), c.shortage);
+    EXPECT_EQ(stream.OpenFenceId(), c.shortage.Empty() ? id : id + 1);
+  }
+}
+
 TEST_F(StreamTest, EveryEngineReachesItsFence) {
   Open();
   EXPECT_EQ(device->CreateStream(EngineType::Main, StreamKind::Graphics), HResult::InvalidArg);

@@ -690,6 +690,28 @@ TEST_F(BackEnd, ARangeMaskComparesTheRecordCountWithTheIndexOrOffset) {
   }
 }
 
+// The inputs of the entry block come first, in their order, and the rest behind them in theirs; a shader that names
+// no EXEC input gets one behind the others. The main function ends the program.
+TEST(ExecMaskLowering, EntryInputsGatherAtTheHeadWithAnExecBehindThem) {
+  test::MachineIrFixture f;
+  SCMachineInst* const first = f.b.EmitTo(MachineReg::NewVgpr(), InitOpnd);
+  SCMachineInst* const x = f.b.Emit(VMovB32, first);
+  SCMachineInst* const second = f.b.EmitTo(MachineReg::NewSgpr(), InitOpnd);
+  SCMachineInst* const y = f.b.Emit(VMovB32, second);
+  for (SCMachineInst* inst : {x, y}) inst->SetKept();
+  BuildDominators(f.cfg);
+  LowerExecMask(f.cfg);
+
+  std::vector<SCMachineInst*> order;
+  for (SCMachineInst* inst : f.entry->Insts()) order.push_back(inst);
+  ASSERT_EQ(order.size(), 5u) << PrintMachineIr(f.cfg);
+  EXPECT_TRUE(order[2]->Is(SysInput) && order[2]->GetDstKind() == OperandKind::Exec);
+  EXPECT_THAT(order, ElementsAre(first, second, order[2], x, y));
+  const SCMachineInst* const end = f.exit->GetLastInst();
+  ASSERT_TRUE(end && end->Is(SEndpgm)) << PrintMachineIr(f.cfg);
+  EXPECT_TRUE(end->flags.Has(MachineInstFlag::Essential));
+}
+
 // A geometry shader's emit names the lanes that emit; the hardware takes them from EXEC.
 TEST(ExecMaskLowering, AnEmitRunsInTheLanesThatItNames) {
   test::MachineIrFixture f(14, SCStage::Geometry);

@@ -105,6 +105,15 @@ SCInst* SCTargetBase::CreateRegisterInst(SCShaderUnit& unit, u32 reg) {
   return inst;
 }
 
+SCInst* SCTargetBase::CreateOp402(SCShaderUnit& unit) { return SCCreateInst(unit, IrOp::LdsAtomic402); }
+SCInst* SCTargetBase::CreateOp408(SCShaderUnit& unit) { return SCCreateInst(unit, IrOp::LdsAtomic408); }
+
+SCInst* SCTargetBase::CreateOp246(SCShaderUnit& unit, SCIlSymbol* source, SCIlSymbol* destination) {
+  SCInst* const shift = SCCreateInst(unit, IrOp::UShr, {destination, ChannelSet::Of(kX)}, {source});
+  shift->SetSrcLiteralInt(2, 2, 2, 2, 2);
+  return shift;
+}
+
 u32 SCTargetBase::GetBlockCost(const SCBlock* block) { return block->CountInsts(); }
 
 void SCTarget::CompletePositionOutput() { CompleteDefaultPosition(compiler_.Unit()); }

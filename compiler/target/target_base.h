@@ -163,6 +163,11 @@ class SCTargetBase {
   static ComponentDefaults GetComponentDefaults(u32 kind);
   // An instruction that stands for hardware register `reg`, not yet placed.
   static SCInst* CreateRegisterInst(SCShaderUnit& unit, u32 reg);
+  // Bare instructions of these opcodes, not yet placed.
+  static SCInst* CreateOp402(SCShaderUnit& unit);
+  static SCInst* CreateOp408(SCShaderUnit& unit);
+  // x of `destination` = `source` >> 2, not yet placed.
+  static SCInst* CreateOp246(SCShaderUnit& unit, SCIlSymbol* source, SCIlSymbol* destination);
   // The size of a block, as every instruction of its list counts.
   static u32 GetBlockCost(const SCBlock* block);
 

@@ -172,6 +172,20 @@ TEST(Target, BaseAnswersAndTheirScalarVectorForms) {
   EXPECT_TRUE(input->Is(IrOp::RegisterInput));
   EXPECT_EQ(input->RegisterInput().number, 7u);
   EXPECT_EQ(input->Block(), nullptr);
+  EXPECT_TRUE(SCTargetBase::CreateOp402(unit)->Is(IrOp::LdsAtomic402));
+  EXPECT_TRUE(SCTargetBase::CreateOp408(unit)->Is(IrOp::LdsAtomic408));
+  SCIlSymbol* const bytes = unit.NewTempSymbol();
+  SCIlSymbol* const quarter = unit.NewTempSymbol();
+  const SCInst* const shift = SCTargetBase::CreateOp246(unit, bytes, quarter);
+  EXPECT_TRUE(shift->Is(IrOp::UShr));
+  EXPECT_EQ(shift->GetDstSymbol(), quarter);
+  EXPECT_EQ(shift->mask, ChannelSet::Of(kX));
+  EXPECT_EQ(shift->GetOperandSymbol(1), bytes);
+  EXPECT_EQ(shift->numSrcs, 2u);
+  const SCInst* const two = shift->GetOperandSymbol(2)->GetFirstDef();
+  const Swizzle read = shift->GetSwizzle(2);
+  EXPECT_FALSE(read.ChannelsRead().Empty());
+  for (const u32 channel : read.ChannelsRead()) EXPECT_EQ(two->Literal().components[channel].value, 2u) << channel;
 
   // The base counts every instruction of the list; the family, memory accesses and four written ALU channels apiece.
   SCBlock* const block = unit.Entry();

@@ -193,6 +193,29 @@ TEST_F(StreamTest, AReservationReportsWhatWasShortAndFlushesOnce) {
   }
 }
 
+// Where the adapter keeps no fences every closed buffer counts as finished, and waiting for one returns at once; the
+// open buffer never is finished.
+TEST_F(StreamTest, WithoutFencesOnlyTheOpenBufferIsUnfinished) {
+  for (const bool fences : {true, false}) {
+    SCOPED_TRACE(fences);
+    Caps().caps.Set(AdapterCap::Fences, fences);
+    HwlCmdBuffer& stream = Open();
+    kernel.HoldCompletion(true);
+    stream.SetContextReg(ContextReg::DepthInfo, 0);
+    const u32 closed = stream.OpenFenceId();
+    ASSERT_TRUE(stream.Flush(FlushReason::Application));
+    EXPECT_EQ(stream.IsFenceComplete(closed), !fences);
+    EXPECT_FALSE(stream.IsFenceComplete(stream.OpenFenceId()));
+    if (!fences) {
+      EXPECT_EQ(stream.WaitForFence(closed), HResult::Ok);
+    }
+    kernel.HoldCompletion(false);
+    while (kernel.CompleteOneSubmission()) {
+    }
+    EXPECT_TRUE(stream.IsFenceComplete(closed));
+  }
+}
+
 TEST_F(StreamTest, EveryEngineReachesItsFence) {
   Open();
   EXPECT_EQ(device->CreateStream(EngineType::Main, StreamKind::Graphics), HResult::InvalidArg);

@@ -222,15 +222,7 @@ void CoreDevice::ResourceReadAfterWriteHazard(Resource* resource) {
 }
 
 void CoreDevice::ShaderResourceViewReadAfterWriteHazard(ViewObject* view, Resource* /*resource*/) {
-  if (!view || StateTracker()) return;
-  Resource& resource = view->GetResource();
-  const ViewDesc& desc = view->Desc();
-  for (u32 slice = desc.firstSlice; slice < view->EndSlice(); ++slice) {
-    for (u32 mip = desc.firstMip; mip < desc.firstMip + desc.mipCount; ++mip) {
-      const u32 index = resource.MipCount() * slice + mip;
-      if (index < resource.SubresourceCount()) resource.SubresourceAt(index).SynchroniseBeforeRead();
-    }
-  }
+  if (view && !StateTracker()) view->SynchroniseWrites();
 }
 
 // -- Copies

@@ -316,6 +316,21 @@ void ViewObject::MarkSubresourcesUsed() const {
   ForEachSlice([](Subresource& subresource) { subresource.SetUsageState(UsageState::Used); });
 }
 
+// A buffer view names the buffer's one subresource; target views name one mip and leave the count at 0.
+void ViewObject::SynchroniseWrites() const {
+  if (desc_.dimension == ViewDimension::Buffer) {
+    if (resource_->SubresourceCount() != 0) resource_->SubresourceAt(0).SynchroniseBeforeRead();
+    return;
+  }
+  const u32 mips = std::max(desc_.mipCount, 1u);
+  for (u32 slice = desc_.firstSlice; slice < endSlice_; ++slice) {
+    for (u32 mip = desc_.firstMip; mip < desc_.firstMip + mips; ++mip) {
+      const u32 index = resource_->MipCount() * slice + mip;
+      if (index < resource_->SubresourceCount()) resource_->SubresourceAt(index).SynchroniseBeforeRead();
+    }
+  }
+}
+
 PlaneExtent ViewObject::GetPlaneExtent(DxgiFormat format, const PlaneExtent& extent) const {
   const FormatTable& formats = device_.Device().Formats();
   const FormatInfo& resourceFormat = formats[resource_->Desc().format];

@@ -119,6 +119,9 @@ class ViewObject {
   // Notes the read of every slice at the first mip, on devices that track that.
   void MarkUsed() const;
   void MarkSubresourcesUsed() const;
+  // Makes what the GPU wrote into each of the view's subresources, every slice at every mip, visible to what reads or
+  // writes them next.
+  void SynchroniseWrites() const;
   PlaneExtent GetPlaneExtent(DxgiFormat format, const PlaneExtent& extent) const;
 
  protected:

@@ -2,6 +2,7 @@
 #include "driver/hwl/draw_functions.h"
 
 #include "driver/device/resource.h"
+#include "driver/device/view_object.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
@@ -59,9 +60,43 @@ DrawShape ShapeOf(HwlDevice& device, u32 count, u32 instances, bool indirect) {
           .primitivesPerGroup = pipelines.PrimitivesPerGroup()};
 }
 
+// Without a state tracker nothing else orders GPU writes to one resource. Before a draw or dispatch writes an output
+// whose resource an access view writes or wrote since it was last made coherent, those writes are made visible.
+template <typename Slots>
+void SynchroniseWrittenOutputs(const Slots& slots, u64 written, bool onlyWrittenResources) {
+  for (u32 slot = 0; slot < slots.count && (written >> slot) != 0; ++slot) {
+    const ViewObject* view = slots.slots[slot];
+    if (!view || ExtractBits(written, slot, 1) == 0) continue;
+    Resource& resource = view->GetResource();
+    const bool accessViewWrites =
+        resource.OutputBindings() != 0 || resource.StateFlags().Has(ResourceStateFlag::WrittenSinceSync);
+    if (!onlyWrittenResources || accessViewWrites) view->SynchroniseWrites();
+  }
+}
+
+// The colour targets that the pixel program exports to and the output-merger slots whose UAVs a graphics program
+// writes.
+void MarkTargetsWritten(HwlDevice& device) {
+  const HwlPipelineManager& pipelines = device.Pipelines();
+  const u64 written = pipelines.GetPsOutputMask() | pipelines.GetStageFeatureMask();
+  if (written != 0) SynchroniseWrittenOutputs(device.Bindings().renderTargets, written, true);
+}
+
+void MarkComputeUavsWritten(HwlDevice& device) {
+  const u64 written = device.Pipelines().GetComputeUavMask();
+  if (written != 0) SynchroniseWrittenOutputs(device.Bindings().computeUavs, written, false);
+}
+
 // Before any draw's packets: the bound targets learn that the draw writes them, and the variant steps in.
 void PrepareDraw(HwlDevice& device, u32 count, u32 instances, bool indirect) {
+  if (!device.StateTracker()) MarkTargetsWritten(device);
   device.OnDrawStateWritten(ShapeOf(device, count, instances, indirect));
+}
+
+// Before a dispatch's packets.
+void PrepareDispatch(HwlDevice& device, u32 threadsPerGroup) {
+  if (!device.StateTracker()) MarkComputeUavsWritten(device);
+  device.BeforeDispatch(threadsPerGroup);
 }
 
 void WriteDrawUserData(HwlDevice& device, u32 baseVertex, u32 startInstance) {
@@ -239,7 +274,7 @@ void Dispatch(CoreDevice& core, u32 x, u32 y, u32 z) {
   if (!CanDispatch(device)) return;
   HwlCmdBuffer& stream = device.Commands();
   const u32 threads = device.Pipelines().ComputeThreadsPerGroup();
-  device.BeforeDispatch(threads);
+  PrepareDispatch(device, threads);
   ReserveDraw(stream, kDispatchDwords, 0);
   WaitForConstantEngine(stream);
   stream.Dispatch(x, y, z);
@@ -253,7 +288,7 @@ void DispatchIndirect(CoreDevice& core, Resource* arguments, u32 offset) {
   if (!at || !CanDispatch(device)) return;
   HwlCmdBuffer& stream = device.Commands();
   const u32 threads = device.Pipelines().ComputeThreadsPerGroup();
-  device.BeforeDispatch(threads);
+  PrepareDispatch(device, threads);
   ReserveDraw(stream, kIndirectDispatchDwords, kArgumentEntries);
   WaitForConstantEngine(stream);
   stream.SetBaseAddress(*at->allocation, IndirectBase::Dispatch);

@@ -407,6 +407,8 @@ u64 HwlPipelineManager::GetStageFeatureMask() const {
   return mask;
 }
 
+u64 HwlPipelineManager::GetComputeUavMask() const { return cs_ ? cs_->FeatureWord() : 0; }
+
 u32 HwlPipelineManager::ComputeThreadsPerGroup() const {
   if (!cs_) return 0;
   const std::array<u32, 3>& size = cs_->GroupSize();

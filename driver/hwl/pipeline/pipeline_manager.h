@@ -115,6 +115,8 @@ class HwlPipelineManager {
   bool PixelClipsLinearAttributes() const;
   // The OR of the feature words of the bound graphics instances.
   u64 GetStageFeatureMask() const;
+  // The compute-UAV slots that the bound compute program writes.
+  u64 GetComputeUavMask() const;
 
   HwlStateObjectCache& Cache() { return cache_; }
   // An instance or a fetch subroutine that goes is no longer bound.

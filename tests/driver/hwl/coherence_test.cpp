@@ -1,12 +1,16 @@
 // What making a subresource's writes visible to later reads writes into the stream.
 #include "driver/device/resource.h"
+#include "driver/device/state_objects.h"
 #include "driver/device/view_object.h"
 #include "driver/front/ddi_device.h"
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/resource/hwl_resource.h"
+#include "driver/hwl/shader/hwl_shaders.h"
 #include "driver/pm4/packets.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
+#include "tests/driver/hwl/shader_programs.h"
+#include "tests/support/dxbc_builder.h"
 #include "tests/support/setting_values.h"
 
 namespace qor {
@@ -14,7 +18,7 @@ namespace {
 
 using namespace test;
 
-constexpr u32 kSurfaceSync = 0x43, kEvent = 0x46, kSyncMarker = 0x42, kDrawAuto = 0x2D;
+constexpr u32 kSurfaceSync = 0x43, kEvent = 0x46, kSyncMarker = 0x42, kDrawAuto = 0x2D, kDispatch = 0x15;
 constexpr u32 kHalf = 0x3F000000;  // 0.5 as a 32-bit float depth
 constexpr TestShape kDepthTarget{.format = DxgiFormat::D32Float,
                                  .bind = BindFlag::DepthStencil | BindFlag::ShaderResource,
@@ -146,6 +150,120 @@ TEST_P(Coherence, WhereTheSettingsSaySoASyncExpandsTheSubresourceFirst) {
 }
 
 QOR_ON_EACH_CHIP(Coherence);
+
+// Without a state tracker nothing else orders the GPU's writes to one resource.
+class WrittenOutputs : public HwlTest {
+ public:
+  void SetUp() override {
+    Settings().compileLayeredShaders = true;
+    Settings().stateTrackingEnable = false;
+    ASSERT_EQ(CreateDevice(), HResult::Ok);
+    ASSERT_EQ(Core().StateTracker(), nullptr);
+    resources_.emplace(Core());
+  }
+  void TearDown() override { resources_.reset(); }
+
+  TestResources& Resources() { return *resources_; }
+
+  ViewObject* AccessView(Resource& resource, ViewDimension dimension) {
+    const ViewRequest request{
+        &resource, DxgiFormat::R32Uint, dimension, 0, 0, 0, 1, 0, 64, ToUnderlying(ViewFlag::UnorderedAccess), 0, 0, 0};
+    return Core().NewView(ViewKind::RenderTarget, request, 0);
+  }
+
+ private:
+  std::optional<TestResources> resources_;
+};
+
+// A draw first makes visible what access views wrote into a colour target that it writes: one whose resource an
+// access view writes, or wrote and nothing made coherent since. A target without such writes is left as it is.
+TEST_P(WrittenOutputs, ADrawFirstMakesVisibleWhatAccessViewsWroteIntoItsTargets) {
+  constexpr u32 kTriangleList = 4;
+  const std::vector<u32> vertexIl = VertexShaderIl({{4, 0}});
+  const std::vector<u32> pixelIl = PixelShaderIl();
+  Owned<ShaderObject> vertex = CreateShaderObject(Core(), StageCode::Vertex, {.il = vertexIl});
+  Owned<ShaderObject> pixel = CreateShaderObject(Core(), StageCode::Pixel, {.il = pixelIl});
+  ASSERT_TRUE(vertex && pixel);
+  const InputElementRecord element{0, 0, DxgiFormat::R32G32B32A32Float, 0, 0, 0};
+  auto layout = MakeOwned<ElementLayout>(Core());
+  ASSERT_EQ(layout->Init({.elements = &element, .elementCount = 1}, 0), HResult::Ok);
+  BindingState& bindings = Core().Bindings();
+  bindings.Stage(StageCode::Vertex).shader = vertex.get();
+  bindings.Stage(StageCode::Pixel).shader = pixel.get();
+  bindings.inputLayout = layout.get();
+  bindings.primitiveTopology = kTriangleList;
+  Core().MarkTopologyDirty();
+  Core().MarkShaderDirty(StageCode::Vertex);
+  Core().MarkShaderDirty(StageCode::Pixel);
+  Core().MarkInputLayoutDirty();
+
+  enum class Writes { None, Bound, Unbound };
+  std::optional<u32> plainSyncs;
+  for (const Writes writes : {Writes::None, Writes::Bound, Writes::Unbound}) {
+    SCOPED_TRACE(int(writes));
+    Resource& texture = Resources().Create({.format = DxgiFormat::R32Uint,
+                                            .bind = BindFlag::RenderTarget | BindFlag::UnorderedAccess,
+                                            .width = 64,
+                                            .height = 64});
+    const ViewRequest request{&texture, DxgiFormat::R32Uint, ViewDimension::Texture2D, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+    ViewObject* target = Core().NewView(ViewKind::RenderTarget, request, 0);
+    ViewObject* access = AccessView(texture, ViewDimension::Texture2D);
+    ASSERT_TRUE(target && access);
+    ViewObject* const accessViews[] = {writes == Writes::None ? nullptr : access};
+    Core().SetComputeUnorderedAccessViews(0, accessViews, nullptr);
+    ViewObject* const none[] = {nullptr};
+    if (writes == Writes::Unbound) Core().SetComputeUnorderedAccessViews(0, none, nullptr);
+    ViewObject* const targets[] = {target};
+    Core().SetRenderTargets(targets, 0, nullptr);
+    (void)Submit();
+    Core().DrawInstanced(3, 1, 0, 0);
+    const DecodedBuffer drawn = Submit();
+    ASSERT_EQ(drawn.Count(kDrawAuto), 1u) << "the draw";
+    if (!plainSyncs) plainSyncs = drawn.Count(kSurfaceSync);
+    EXPECT_EQ(drawn.Count(kSurfaceSync), *plainSyncs + (writes == Writes::None ? 0 : 1));
+    Core().SetComputeUnorderedAccessViews(0, none, nullptr);
+    Core().SetRenderTargets({}, 1, nullptr);
+    Core().DestroyRenderTargetView(access);
+    Core().DestroyRenderTargetView(target);
+  }
+  bindings.Stage(StageCode::Vertex).shader = nullptr;
+  bindings.Stage(StageCode::Pixel).shader = nullptr;
+  bindings.inputLayout = nullptr;
+}
+
+// A dispatch first makes visible what was written into each access view that its program writes, and only those.
+TEST_P(WrittenOutputs, ADispatchFirstMakesVisibleWhatWasWrittenIntoTheViewsThatItsProgramWrites) {
+  DxbcBuilder builder(dxbc::ProgramType::Compute);
+  const DxbcArg written = builder.Bind(dxbc::Opcode::DclUavRaw, dxbc::OperandType::Uav, 1, {});
+  builder.Add(dxbc::Opcode::DclThreadGroup, {}, {.trailing = {64, 1, 1}});
+  builder.Add(dxbc::Opcode::StoreRaw, {written.Mask("x"), ImmediateArg({0}), ImmediateArg({7})});
+  builder.Add(dxbc::Opcode::Ret);
+  const std::vector<u32> dxbc = builder.Words();
+  Owned<ShaderObject> shader = CreateShaderObject(Core(), StageCode::Compute, {.dxbc = dxbc});
+  ASSERT_TRUE(shader);
+  Core().SetComputeShader(shader.get());
+  Resource& buffer = Resources().Buffer({BindFlag::ShaderResource, BindFlag::UnorderedAccess});
+  ViewObject* access = AccessView(buffer, ViewDimension::Buffer);
+  ASSERT_NE(access, nullptr);
+  std::optional<u32> plainSyncs;
+  for (const u32 slot : {0u, 1u}) {
+    SCOPED_TRACE(slot);
+    ViewObject* const views[] = {slot == 0 ? access : nullptr, slot == 1 ? access : nullptr};
+    Core().SetComputeUnorderedAccessViews(0, views, nullptr);
+    (void)Submit();
+    Core().Dispatch(1, 1, 1);
+    const DecodedBuffer dispatched = Submit();
+    ASSERT_EQ(dispatched.Count(kDispatch), 1u);
+    if (!plainSyncs) plainSyncs = dispatched.Count(kSurfaceSync);
+    EXPECT_EQ(dispatched.Count(kSurfaceSync), *plainSyncs + slot);
+  }
+  ViewObject* const none[] = {nullptr, nullptr};
+  Core().SetComputeUnorderedAccessViews(0, none, nullptr);
+  Core().SetComputeShader(nullptr);
+  Core().DestroyRenderTargetView(access);
+}
+
+QOR_ON_EACH_CHIP(WrittenOutputs);
 
 }  // namespace
 }  // namespace qor

@@ -225,6 +225,30 @@ TEST_F(ScratchPromotion, ConstantOffsetsBecomeMovesOfTupleRegisters) {
   EXPECT_TRUE(builder.scratchSegments.empty());
 }
 
+// An address that a move of a constant gives is a constant offset; one at or past the array's end names its first
+// element, where the load at offset 0 then finds what was stored.
+TEST_F(ScratchPromotion, AConstantOffsetPastTheArrayNamesItsFirstElement) {
+  builder.AddScratchSegment(4, 1);
+  SCMachineInst* const token = Token();
+  SCMachineInst* const past = b.EmitTo(MachineReg::Vgpr(2), VMovB32, 16);
+  SCMachineInst* const store = b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), BufferStoreDword, past, offset,
+                                        address, descriptor, 0, token);
+  SCMachineInst* const load = Load(BufferLoadDword, store);
+  load->Cast<SCMachineInstBuffer>().offen = false;
+  SCMachineInst* const reader = b.Emit(VAddU32, load, 1);
+  reader->SetKept();
+
+  ASSERT_TRUE(PromoteScratchArrays(cfg)) << PrintMachineIr(cfg);
+  const SCMachineInst* const move = reader->GetSrcDef(0);
+  ASSERT_TRUE(move && move->Is(VMovB32)) << PrintMachineIr(cfg);
+  const SCMachineInst* const written = move->GetSrcDef(0);
+  ASSERT_TRUE(written && written->Is(Merge)) << PrintMachineIr(cfg);
+  EXPECT_EQ(move->GetSrcSlot(0).FirstReg(), written->GetSrcSlot(0).FirstReg());
+  const SCMachineInst* const element = written->GetSrcDef(0);
+  ASSERT_TRUE(element && element->Is(VMovB32)) << PrintMachineIr(cfg);
+  EXPECT_EQ(element->GetSrcDef(0), address);
+}
+
 // A small array indexed per lane becomes a chain of compares and selects. The compares leave a live VCC alone when
 // their constants are inline, and otherwise write it between a save and a restore.
 TEST_F(ScratchPromotion, SelectChainsKeepALiveVcc) {

@@ -95,6 +95,17 @@ TEST(CopyPackets, EachChipGetsItsForm) {
   });
 }
 
+// The hardware's tiling field names the modes that it lays out itself; the paged mode of thin tiles has a field of its
+// own, which the blit library reads back as that mode, and every other mode is read as aligned rows.
+TEST(TilingField, NamesTheModesThatTheHardwareLaysOut) {
+  using enum TileMode;
+  const std::pair<TileMode, u32> kCases[] = {
+      {LinearGeneral, 0}, {LinearAligned, 1}, {Thin1D, 2},      {Thick1D, 3},           {Thin2D, 4},
+      {Thick2D, 7},       {Thin3D, 12},       {Thick3D, 13},    {ExtraThick2D, 8},      {ExtraThick3D, 14},
+      {PagedThin, 5},     {Thin2DAspect2, 1}, {PagedThin3D, 1}, {BankSwappedThin2D, 1}, {PagedThick3D, 1}};
+  for (const auto& [mode, field] : kCases) EXPECT_EQ(ToHwTileMode(mode), field) << ToUnderlying(mode);
+}
+
 TEST(Packets, AWriterWithoutSpaceDropsThem) {
   PacketWriter out(kNew, {});
   out.Dispatch(1, 1, 1);

@@ -496,7 +496,7 @@ void PrintDeclarationHead(TextWriter& out, const DxbcInst& inst) {
   }
 }
 
-void PrintDeclarationTail(TextWriter& out, const DxbcInst& inst) {
+void PrintDeclarationTail(TextWriter& out, const DxbcInst& inst, DeclarationMarks marks) {
   using enum DxbcOp;
   constexpr BitField kAccessPattern{11, 1}, kSamplerMode{11, 4};
   static constexpr std::string_view kAccessPatterns[] = {", immediateIndexed", ", dynamicIndexed"};
@@ -509,6 +509,7 @@ void PrintDeclarationTail(TextWriter& out, const DxbcInst& inst) {
     case DclSampler:
       out.Put(", ");
       out.Put(NameIn(kSamplerModes, inst.Get(kSamplerMode)));
+      if (marks.staticSampler) out.Put(", static");
       break;
     case DclIndexRange:
       out.Put(" ");
@@ -534,16 +535,17 @@ void PrintDeclarationTail(TextWriter& out, const DxbcInst& inst) {
   }
 }
 
-void PrintDeclaration(TextWriter& out, const DxbcInst& inst) {
+void PrintDeclaration(TextWriter& out, const DxbcInst& inst, DeclarationMarks marks) {
   out.Put(dxbc::GetInfo(inst.opcode).mnemonic);
   PrintDeclarationHead(out, inst);
   out.Operands(inst);
-  PrintDeclarationTail(out, inst);
+  PrintDeclarationTail(out, inst, marks);
 }
 
 }  // namespace
 
-bool PrintDxbcInstruction(const DxbcInst& inst, dxbc::VersionToken version, Vector<char>& text) {
+bool PrintDxbcInstruction(const DxbcInst& inst, dxbc::VersionToken version, Vector<char>& text,
+                          DeclarationMarks marks) {
   TextWriter out(text, version);
   switch (inst.GetKind()) {
     case Kind::Conditional: PrintConditional(out, inst); break;
@@ -551,7 +553,7 @@ bool PrintDxbcInstruction(const DxbcInst& inst, dxbc::VersionToken version, Vect
     case Kind::Texture:
     case Kind::Query:
     case Kind::Memory: PrintResource(out, inst); break;
-    case Kind::Declaration: PrintDeclaration(out, inst); break;
+    case Kind::Declaration: PrintDeclaration(out, inst, marks); break;
     case Kind::CustomData:
       if (inst.Get(opcode_token::kCustomDataClass) == opcode_token::kImmConstantBufferClass) {
         PrintImmediateConstantBuffer(out, inst);

@@ -90,7 +90,9 @@ class ProgramWriter {
   void WriteComment(const DxbcInst& inst) {
     Vector<char> text;
     constexpr std::string_view kLead = "// ";
-    if (!text.Append({kLead.data(), kLead.size()}) || !PrintDxbcInstruction(inst, context_.version, text)) {
+    const DeclarationMarks marks{.staticSampler = inst.opcode == DxbcOp::DclSampler &&
+                                                  context_.BindingOf(inst[0]).IsStaticSampler()};
+    if (!text.Append({kLead.data(), kLead.size()}) || !PrintDxbcInstruction(inst, context_.version, text, marks)) {
       return context_.Refuse(TranslateResult::OutOfMemory);
     }
     if (text.Back() == '\n') text.PopBack();

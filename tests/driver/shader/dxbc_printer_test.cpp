@@ -27,12 +27,29 @@ std::string TextOfLast(const DxbcBuilder& program) {
   return {text.begin(), text.end()};
 }
 
+// Comments of the program's instructions, in order.
+std::vector<std::string> CommentsOf(const TranslatorInput& input) {
+  TranslatedIl il;
+  EXPECT_EQ(TranslateDxbcToIl(input, il), TranslateResult::Ok);
+  EXPECT_EQ(FindIlFault(il.tokens), "");
+  std::vector<std::string> comments;
+  for (std::span<const u32> rest = std::span(il.tokens).subspan(il::kHeaderTokens); !rest.empty();) {
+    const std::optional<il::Instruction> inst = il::ParseInstruction(rest);
+    if (!inst) break;
+    if (inst->Op() == il::Opcode::Comment) comments.emplace_back(reinterpret_cast<const char*>(inst->trailing.data()));
+    rest = rest.subspan(inst->length);
+  }
+  return comments;
+}
+
 TEST(DxbcPrinter, PrintsInstructions) {
   const DxbcArg r0 = TempArg(0), r1 = TempArg(1);
   const DxbcArg cb(OperandType::ConstantBuffer, {0, 5});
   const DxbcArg indexable(OperandType::IndexableTemp, {1, DxbcArgIndex(TempArg(2).Swizzle("y"), 3)});
   const DxbcArg input2(OperandType::Input, {2, 1});
   const auto compute = [] { return DxbcBuilder(ProgramType::Compute); };
+  namespace extended = dxbc::extended_opcode;
+  constexpr BitField kSampleCount{16, 7};
   struct Case {
     DxbcBuilder program;
     std::string text;
@@ -67,6 +84,35 @@ TEST(DxbcPrinter, PrintsInstructions) {
       {DxbcBuilder(ProgramType::Compute, 1)
            .Add(DclConstantBuffer, {DxbcArg(OperandType::ConstantBuffer, {0, 0, 0})}, {.trailing = {4, 0}}),
        "dcl_constantbuffer cb0[0:0][4], space=0, immediateIndexed\n"},
+      {compute().Add(
+           LdStructured,
+           {r0.Mask("x"), r1.Swizzle("x"), ImmediateArg({0}), DxbcArg(OperandType::Resource, {0}).Swizzle("x")},
+           {.extended = extended::kResourceDimension | extended::kDimension(u32(dxbc::Dimension::StructuredBuffer)) |
+                        extended::kStructureStride(16)}),
+       "ld_structured_indexable(structured_buffer, stride=16) r0.x, r1.x, l(0), t0.x\n"},
+      {compute().Add(
+           Ld, {r0.Mask("xyzw"), r1.Swizzle("xyzw"), DxbcArg(OperandType::Resource, {0}).Swizzle("xyzw")},
+           {.extended = extended::kResourceDimension | extended::kDimension(u32(dxbc::Dimension::Texture2D))}),
+       "ld_indexable(texture2d) r0.xyzw, r1.xyzw, t0.xyzw\n"},
+      {DxbcBuilder(ProgramType::Pixel)
+           .Add(SampleInfo, {r0.Mask("xyzw"), DxbcArg(OperandType::Rasterizer).Swizzle("xyzw")},
+                {token::kQueryResult(1)}),
+       "sampleinfo_uint r0.xyzw, rasterizer.xyzw\n"},
+      {compute().Add(ResInfo, {r0.Mask("xyzw"), ImmediateArg({0}), DxbcArg(OperandType::Resource, {0}).Swizzle("xyzw")},
+                     {token::kQueryResult(2)}),
+       "resinfo_uint r0.xyzw, l(0), t0.xyzw\n"},
+      {compute().Add(DclGlobalFlags, {}, {token::kRawAndStructuredBuffers(1)}),
+       "dcl_globalFlags enableRawAndStructuredBuffers\n"},
+      {compute().Add(DclConstantBuffer, {DxbcArg(OperandType::ConstantBuffer, {0, 4}).Swizzle("xyzw")}),
+       "dcl_constantbuffer cb0[4], immediateIndexed\n"},
+      {compute().Add(Mov, {r0.Mask("xyzw"), DxbcArg(OperandType::ConstantBuffer, {0, 4}).Swizzle("xyzw")}),
+       "mov r0.xyzw, cb0[4].xyzw\n"},
+      {DxbcBuilder(ProgramType::Pixel)
+           .Add(DclResource, {DxbcArg(OperandType::Resource, {0})},
+                {token::kDimension(u32(dxbc::Dimension::Texture2DMs)) | kSampleCount(4), {0x5555}}),
+       "dcl_resource_texture2dms(4) (float,float,float,float) t0\n"},
+      {compute().Add(DMov, {r0.Mask("xyzw"), ImmediateArg({0, 0x3FF00000, 0, 0xC0000000}, OperandType::Immediate64)}),
+       "dmov r0.xyzw, d(1, -2)\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(TextOfLast(c.program), c.text);
 }
@@ -77,17 +123,23 @@ TEST(DxbcPrinter, ShowsEachInstructionAsACommentBeforeItsTokens) {
   const qorc::InventedBindings bindings(program.Words());
   TranslatorInput input = bindings.InputFor(program.Words());
   input.options.Set(TranslatorOption::Comments);
-  TranslatedIl il;
-  ASSERT_EQ(TranslateDxbcToIl(input, il), TranslateResult::Ok);
-  EXPECT_EQ(FindIlFault(il.tokens), "");
-  std::vector<std::string> comments;
-  for (std::span<const u32> rest = std::span(il.tokens).subspan(il::kHeaderTokens); !rest.empty();) {
-    const std::optional<il::Instruction> inst = il::ParseInstruction(rest);
-    ASSERT_TRUE(inst);
-    if (inst->Op() == il::Opcode::Comment) comments.emplace_back(reinterpret_cast<const char*>(inst->trailing.data()));
-    rest = rest.subspan(inst->length);
-  }
-  EXPECT_THAT(comments, testing::ElementsAre("// dcl_thread_group 8, 1, 1", "// mov r0.x, l(2)", "// ret"));
+  EXPECT_THAT(CommentsOf(input), testing::ElementsAre("// dcl_thread_group 8, 1, 1", "// mov r0.x, l(2)", "// ret"));
+}
+
+// The root signature, not the declaration, makes a sampler static; its comment says so.
+TEST(DxbcPrinter, AStaticSamplersDeclarationSaysItIsStatic) {
+  DxbcBuilder program(ProgramType::Pixel);
+  program.Bind(DclSampler, OperandType::Sampler, 0, {});
+  program.Bind(DclSampler, OperandType::Sampler, 1, {});
+  program.Add(Ret);
+  qorc::InventedBindings bindings(program.Words());
+  RegisterRangeRecord& fixed = bindings.rootSignature.Table(ddi::DescriptorRangeType::Sampler).records[1];
+  fixed.flags.Set(RangeFlag::StaticSampler);
+  fixed.samplerWords = {1, 2, 3, 4};
+  TranslatorInput input = bindings.InputFor(program.Words());
+  input.options.Set(TranslatorOption::Comments);
+  EXPECT_THAT(CommentsOf(input), testing::ElementsAre("// dcl_sampler s0, mode_default",
+                                                      "// dcl_sampler s1, mode_default, static", "// ret"));
 }
 
 }  // namespace

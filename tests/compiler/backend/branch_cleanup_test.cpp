@@ -148,6 +148,20 @@ TEST(ExecCleanup, RemovesABranchToTheNextBlockOnlyLateAtAJoin) {
   }
 }
 
+// The caller reads EXEC after a subroutine returns, so a branch to the subroutine's exit stays even where the wave
+// would fall through to it; at the main function's exit it goes.
+TEST(ExecCleanup, KeepsABranchToASubroutinesExit) {
+  for (const bool isMain : {true, false}) {
+    MachineIrFixture f;
+    f.function->isMain = isMain;
+    f.exit->region = f.function;
+    f.b.Emit(VMovB32, 1)->SetKept();
+    f.b.EmitVoid(SBranch, f.exit);
+    CleanUpExec(f.cfg, /*late=*/true);
+    EXPECT_EQ(f.entry->GetLastInst()->Is(SBranch), !isMain) << PrintMachineIr(f.cfg);
+  }
+}
+
 // The EXEC that the else side of an empty if writes is overwritten at the join before anything reads it. Before
 // allocation the write stays: the allocator takes it for the place where the lanes of the else side wait.
 TEST(ExecCleanup, RemovesAnExecWriteThatTheSuccessorOverwritesOnlyLate) {

@@ -1,5 +1,8 @@
 // The words that the hardware layer adds to a resource's description: the units that may touch it, and whether its
 // colour may be kept compressed.
+#include "driver/device/core_device.h"
+#include "driver/formats/addressing/tile_mode.h"
+#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
@@ -142,6 +145,152 @@ TEST_F(ResourceWordsTest, FollowTheBindingsFlagsAndShape) {
     EXPECT_EQ(words.flags, c.flags) << words.flags.Bits();
   }
 }
+
+// Which resources keep metadata that shaders may read: colour fragments of multisampled resources, compressed colour
+// of the targets that take the sample-count option, and 32-bit float depth, each as the settings allow.
+class MetadataEligibility : public HwlTest {
+ public:
+  struct Shape {
+    ResourceDimension dimension = ResourceDimension::Texture2D;
+    DxgiFormat format = DxgiFormat::R8G8B8A8Unorm;
+    Flags<BindFlag> bind = BindFlag::ShaderResource;
+    u32 mips = 1, samples = 1;
+    Flags<CreateFlag> createFlags;
+  };
+
+  void SetUp() override {
+    SettingsBlock& settings = Settings();
+    settings.readFragmentMasksInShaders = true;
+    settings.fastColorClearEnable = true;
+    settings.hierDepthEnable = true;
+    ASSERT_EQ(CreateDevice(), HResult::Ok);
+  }
+  void TearDown() override {
+    for (Resource* resource : resources_) Core().DestroyResource(resource);
+  }
+
+  const HwlResource* Create(const Shape& shape) {
+    Vector<MipSize> sizes;
+    BuildMipSizeList(1, shape.mips, 64, 64, 1, sizes);
+    ResourceCreateRequest request{};
+    request.mipSizes = sizes.begin();
+    request.dimension = shape.dimension;
+    request.bindFlags = shape.bind;
+    request.mipLevels = shape.mips;
+    request.arraySize = 1;
+    request.format = shape.format;
+    request.sampleCount = shape.samples;
+    request.createFlags = shape.createFlags;
+    Resource* resource = Core().CreateResource(request);
+    if (resource) resources_.push_back(resource);
+    return static_cast<const HwlResource*>(resource);
+  }
+
+ private:
+  std::vector<Resource*> resources_;
+};
+
+TEST_P(MetadataEligibility, FollowsTheResourceAndTheSettings) {
+  using enum BindFlag;
+  constexpr u32 kDepth = 1, kFragments = 2, kCompressedColour = 4;
+  constexpr Flags<BindFlag> kTarget = RenderTarget | ShaderResource;
+  const struct {
+    const char* what;
+    Shape shape;
+    u32 readable, compressionKinds;  // as the resource is asked; it is made with both kinds compressed
+    TileMode mode;
+    bool eligible;
+  } kCases[] = {
+      {"a texture", {}, 7, 3, TileMode::Thin2D, false},
+      {"a multisampled target", {.bind = kTarget, .samples = 4}, 7, 3, TileMode::Thin2D, true},
+      {"its fragments unreadable", {.bind = kTarget, .samples = 4}, 5, 3, TileMode::Thin2D, false},
+      {"in a linear tiling", {.bind = kTarget, .samples = 4}, 7, 3, TileMode::LinearAligned, false},
+      {"in a micro tiling", {.bind = kTarget, .samples = 4}, 7, 3, TileMode::Thin1D, false},
+      {"in the last macro tiling", {.bind = kTarget, .samples = 4}, 7, 3, TileMode(17), true},
+      {"past the macro tilings", {.bind = kTarget, .samples = 4}, 7, 3, TileMode(18), false},
+      {"unsampled", {.bind = RenderTarget, .samples = 4}, 7, 3, TileMode::Thin2D, false},
+      {"of mips", {.bind = kTarget, .mips = 2, .samples = 4}, 7, 3, TileMode::Thin2D, false},
+      {"a buffer",
+       {.dimension = ResourceDimension::Buffer, .format = DxgiFormat::Unknown},
+       7,
+       3,
+       TileMode::Thin2D,
+       false},
+      {"a target of the sample-count option",
+       {.bind = kTarget, .createFlags = CreateFlag::Flag8},
+       7,
+       3,
+       TileMode::Thin2D,
+       true},
+      {"its compressed colour unreadable",
+       {.bind = kTarget, .createFlags = CreateFlag::Flag8},
+       3,
+       3,
+       TileMode::Thin2D,
+       false},
+      {"multisampled, of the option",
+       {.bind = kTarget, .samples = 4, .createFlags = CreateFlag::Flag8},
+       7,
+       3,
+       TileMode::Thin2D,
+       true},
+      {"multisampled, of the option, fragments unreadable",
+       {.bind = kTarget, .samples = 4, .createFlags = CreateFlag::Flag8},
+       kCompressedColour | kDepth,
+       3,
+       TileMode::Thin2D,
+       false},
+      {"multisampled, of the option, which multisampled resources no longer take",
+       {.bind = kTarget, .samples = 2, .createFlags = CreateFlag::Flag8},
+       7,
+       1,
+       TileMode::Thin2D,
+       false},
+      {"single-sampled, of the option, which multisampled resources no longer take",
+       {.bind = kTarget, .createFlags = CreateFlag::Flag8},
+       7,
+       1,
+       TileMode::Thin2D,
+       true},
+      {"float depth",
+       {.format = DxgiFormat::R32Typeless, .bind = DepthStencil | ShaderResource},
+       7,
+       3,
+       TileMode::Thin2D,
+       true},
+      {"float depth unreadable",
+       {.format = DxgiFormat::R32Typeless, .bind = DepthStencil | ShaderResource},
+       kFragments | kCompressedColour,
+       3,
+       TileMode::Thin2D,
+       false},
+      {"depth with stencil",
+       {.format = DxgiFormat::R32G8X24Typeless, .bind = DepthStencil | ShaderResource},
+       7,
+       3,
+       TileMode::Thin2D,
+       false},
+      {"16-bit depth",
+       {.format = DxgiFormat::R16Typeless, .bind = DepthStencil | ShaderResource},
+       7,
+       3,
+       TileMode::Thin2D,
+       false},
+  };
+  SettingsBlock& settings = const_cast<SettingsBlock&>(Core().Settings());
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    settings.colorCompressionKinds = 3;
+    const HwlResource* resource = Create(c.shape);
+    ASSERT_NE(resource, nullptr);
+    settings.readableMetadataKinds = c.readable;
+    settings.colorCompressionKinds = c.compressionKinds;
+    // Only chips of the second generation keep metadata that shaders read.
+    EXPECT_EQ(resource->IsMetadataEligible(c.mode), c.eligible && settings.variantB);
+  }
+}
+
+QOR_ON_EACH_CHIP(MetadataEligibility);
 
 }  // namespace
 }  // namespace qor::test

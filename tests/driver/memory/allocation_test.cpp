@@ -3,6 +3,7 @@
 
 #include "platform/posix/testing.h"
 #include "tests/driver/memory/memory_fixture.h"
+#include "tests/support/trace_capture.h"
 
 namespace qor::test {
 namespace {
@@ -187,6 +188,18 @@ TEST_F(MemoryTest, RenamingNeverHandsOutASliceThatIsInUse) {
   ASSERT_TRUE(allocation->Map(MapFlag::Discard));
   EXPECT_GE(stream.completed, stamp);
   EXPECT_EQ(allocation->GetGpuAddress(), first);
+}
+
+// With the budget spent and no buffer free, a rename that may not wait fails, and says why.
+TEST_F(MemoryTest, ARenameThatWouldWaitFailsAndWarns) {
+  constexpr u32 kOverBudget = 1, kWouldWait = 16;
+  constexpr u16 kRenameWarning = 6100;
+  Settings().renameBudget = 1024;
+  const AllocationPtr allocation = Create(Request(1000, Renamable));
+  const TraceCapture trace;
+  EXPECT_FALSE(allocation->Rename(nullptr, {}));
+  EXPECT_EQ(trace.Take(), (TraceEvents{{kRenameWarning, Fields(kOverBudget | kWouldWait, 1u, u64{1000},
+                                                               reinterpret_cast<u64>(allocation.get()))}}));
 }
 
 TEST_F(MemoryTest, ARecordedRenameTakesEffectWhenApplied) {

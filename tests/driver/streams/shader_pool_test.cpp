@@ -7,21 +7,17 @@
 #include <thread>
 
 #include "common/il/controls.h"
-#include "driver/front/settings/settings_source.h"
-#include "driver/front/trace/trace.h"
 #include "driver/shader/compiler_callbacks.h"
 #include "driver/shader/compiler_pool.h"
 #include "driver/shader/shader_instance_mgr.h"
 #include "platform/file.h"
-#include "platform/posix/testing.h"
 #include "tests/driver/streams/stream_fixture.h"
 #include "tests/support/dxbc_builder.h"
 #include "tests/support/meeting_threads.h"
+#include "tests/support/trace_capture.h"
 
 namespace qor::test {
 namespace {
-
-namespace os = platform::testing;
 
 struct ShaderDevice final : BareDevice {
   struct Shader final : ShaderObject {
@@ -50,42 +46,9 @@ struct ShaderTest : testing::Test, StreamBench {
 
 using ShaderPoolThreads = ShaderTest;
 
-using Events = std::vector<std::pair<u16, std::vector<u8>>>;
 constexpr u16 kWaitingForCompiler = 7100;
 constexpr u16 kWaitForCompileDone = 7101;
 constexpr u16 kQueueReordered = 7102;
-
-// Opens the trace gate and lets the process's provider write every event of the driver's channel while it lives.
-class CompilerTrace {
- public:
-  CompilerTrace() : ownProvider_(TraceProviderCreate() == HResult::Ok) {
-    SetGate("3");
-    os::ControlTracing({platform::TraceControl::Code::Enable, 4, u64{1} << 63});
-    Take();
-  }
-  ~CompilerTrace() {
-    SetGate("0");
-    os::ControlTracing({platform::TraceControl::Code::Disable});
-    if (ownProvider_) TraceProviderDestroy();
-  }
-
-  // The id and the fields of each event written since the last call.
-  Events Take() const {
-    Events events;
-    for (const os::TracedEvent& event : os::TakeTracedEvents()) events.emplace_back(event.descriptor.id, event.data);
-    return events;
-  }
-
- private:
-  static void SetGate(const char* value) {
-    os::SetRegistryText("KLV", "LogEvent", value);
-    SettingsSource source;
-    EXPECT_EQ(source.Open("\\Registry\\Machine\\SYSTEM\\Adapter"), HResult::Ok);
-    ReadTraceGate(source);
-  }
-
-  const bool ownProvider_;
-};
 
 // The object is made while every other thread asks for it too, and they all get it.
 TEST_F(ShaderPoolThreads, ShareOneObjectUntilItsLastRelease) {
@@ -175,18 +138,6 @@ TEST_F(ShaderTest, DxbcIsTranslatedAndAPixelShaderAgainAsTheSettingsAskOfWhatItU
   EXPECT_EQ(interpolationOf(2, programThat(DclUavRaw)), kLinear);
 }
 
-// The fields of an event, one after the other.
-template <typename... Values>
-std::vector<u8> Fields(Values... values) {
-  std::vector<u8> bytes;
-  const auto append = [&](auto value) {
-    const auto* first = reinterpret_cast<const u8*>(&value);
-    bytes.insert(bytes.end(), first, first + sizeof(value));
-  };
-  (append(values), ...);
-  return bytes;
-}
-
 // Each lookup is traced: a miss with the program's key, a hit with the references that the object had, and a way past
 // the table with its reason and the object made (whose address is left out here).
 TEST_F(ShaderTest, EachLookupTracesAMissAHitOrWhyItPassesTheTable) {
@@ -196,9 +147,9 @@ TEST_F(ShaderTest, EachLookupTracesAMissAHitOrWhyItPassesTheTable) {
   constexpr u32 kIl[] = {u32(il::Language::Pixel5), il::VersionToken(il::ShaderType::Pixel), u32(il::Opcode::End)};
   const u32 pixel = u32(StageCode::Pixel), vertex = u32(StageCode::Vertex), geometry = u32(StageCode::Geometry);
   const u64 key = ShaderKeyOf(kPixelProgram);
-  const CompilerTrace trace;
+  const TraceCapture trace;
   const auto traced = [&] {
-    Events events = trace.Take();
+    TraceEvents events = trace.Take();
     for (auto& [id, data] : events) {
       if (id == kSkip) data.resize(2 * sizeof(u32));
     }
@@ -211,24 +162,25 @@ TEST_F(ShaderTest, EachLookupTracesAMissAHitOrWhyItPassesTheTable) {
   EXPECT_EQ(desc.cacheKey, key);
   EXPECT_EQ(shared->Translation(), nullptr) << "the settings do not ask for the layered road's shaders compiled";
   EXPECT_EQ(manager.FindOrCreateShader(desc, StageCode::Pixel), shared);
-  EXPECT_EQ(traced(), (Events{{kMiss, Fields(pixel, key)}, {kHit, Fields(pixel, key, 1u)}}));
+  EXPECT_EQ(traced(), (TraceEvents{{kMiss, Fields(pixel, key)}, {kHit, Fields(pixel, key, 1u)}}));
 
   ShaderCreateDesc fromIl{.il = kIl};
   manager.ReleaseShader(manager.FindOrCreateShader(fromIl, StageCode::Pixel));
   ShaderCreateDesc streamed{.dxbc = kGeometryProgram};
   manager.ReleaseShader(manager.FindOrCreateShader(streamed, StageCode::Geometry, true));
-  EXPECT_EQ(traced(), (Events{{kSkip, Fields(pixel, kSpecialDescription)}, {kSkip, Fields(geometry, kStreamOutput)}}));
+  EXPECT_EQ(traced(),
+            (TraceEvents{{kSkip, Fields(pixel, kSpecialDescription)}, {kSkip, Fields(geometry, kStreamOutput)}}));
 
   ShaderCreateDesc wrongStage{.dxbc = kPixelProgram};
   EXPECT_EQ(manager.FindOrCreateShader(wrongStage, StageCode::Vertex), nullptr);
   EXPECT_EQ(manager.FindOrCreateShader(wrongStage, StageCode::Vertex), nullptr);
-  EXPECT_EQ(traced(), (Events{{kMiss, Fields(vertex, key)}, {kSkip, Fields(vertex, kFailedBefore)}}));
+  EXPECT_EQ(traced(), (TraceEvents{{kMiss, Fields(vertex, key)}, {kSkip, Fields(vertex, kFailedBefore)}}));
 
   manager.ReleaseShader(shared);
   manager.ReleaseShader(shared);
-  EXPECT_EQ(traced(), Events{});
+  EXPECT_EQ(traced(), TraceEvents{});
   manager.ReleaseShader(manager.FindOrCreateShader(desc, StageCode::Pixel));
-  EXPECT_EQ(traced(), (Events{{kMiss, Fields(pixel, key)}}));
+  EXPECT_EQ(traced(), (TraceEvents{{kMiss, Fields(pixel, key)}}));
 }
 
 TEST(ShaderInstanceTable, KeepsAChainPackedThroughRemovals) {
@@ -332,21 +284,21 @@ TEST_F(ShaderPoolThreads, AWaitTracesAMoveAndAWaitOnlyWhereItHappens) {
   pool.held[0] = &jobs[0];
   pool.held[1] = &jobs[3];
 
-  const CompilerTrace trace;
+  const TraceCapture trace;
   const auto traced = [&] { return trace.Take(); };
 
   for (CompileJob& job : std::span(jobs, 3)) ASSERT_TRUE(threads.Enqueue(job));
   ASSERT_TRUE(Await([&] { return pool.running == &jobs[0]; }));
   threads.WaitForJob(jobs[2]);
-  EXPECT_EQ(traced(), (Events{{kQueueReordered, {2, 0, 0, 0}}, {kWaitForCompileDone, {1, 0, 0, 0}}}));
+  EXPECT_EQ(traced(), (TraceEvents{{kQueueReordered, {2, 0, 0, 0}}, {kWaitForCompileDone, {1, 0, 0, 0}}}));
   threads.Drain();
   threads.WaitForJob(jobs[1]);
-  EXPECT_EQ(traced(), Events{});
+  EXPECT_EQ(traced(), TraceEvents{});
 
   for (CompileJob& job : std::span(jobs + 3, 2)) ASSERT_TRUE(threads.Enqueue(job));
   ASSERT_TRUE(Await([&] { return pool.running == &jobs[3]; }));
   threads.WaitForJob(jobs[4]);
-  EXPECT_EQ(traced(), (Events{{kWaitForCompileDone, {1, 0, 0, 0}}}));
+  EXPECT_EQ(traced(), (TraceEvents{{kWaitForCompileDone, {1, 0, 0, 0}}}));
 }
 
 // The application's thread has an instance besides each worker's; a device that is not thread-safe has one; a
@@ -368,16 +320,16 @@ TEST_F(ShaderPoolThreads, AcquiresWaitBeyondTheInstanceLimit) {
     config.revision = 20;
     CompilerPool pool(core, config);
     ASSERT_EQ(pool.Init(), HResult::Ok);
-    const CompilerTrace trace;
+    const TraceCapture trace;
     std::set<sc::SCCompiler*> held;
     for (u32 i = 0; i < (c.limit != 0 ? c.limit : kUnlimitedAcquires); ++i) held.insert(pool.AcquireCompiler());
     EXPECT_EQ(held.size(), c.limit != 0 ? c.limit : kUnlimitedAcquires);
     EXPECT_FALSE(held.contains(nullptr));
-    EXPECT_EQ(trace.Take(), Events{});
+    EXPECT_EQ(trace.Take(), TraceEvents{});
     if (c.limit != 0) {
       std::jthread other([&] { pool.ReleaseCompiler(pool.AcquireCompiler()); });
       EXPECT_TRUE(Await([&] { return pool.AcquireWaiters() == 1; }));
-      EXPECT_EQ(trace.Take(), (Events{{kWaitingForCompiler, {u8(c.limit), 0, 0, 0}}})) << c.limit;
+      EXPECT_EQ(trace.Take(), (TraceEvents{{kWaitingForCompiler, {u8(c.limit), 0, 0, 0}}})) << c.limit;
       pool.ReleaseCompiler(*held.begin());
       held.erase(held.begin());
     }

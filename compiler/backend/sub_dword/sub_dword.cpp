@@ -375,13 +375,17 @@ class SCSubDwordPass {
     }
   }
 
-  // The long form with its high-half sources: 16-bit sources, and only those that the opcode table allows.
+  // The long form with its high-half sources: 16-bit sources, and past the three operands none that names a
+  // descriptor or the bytes that a partial destination keeps.
   static bool LongFormKeepsCandidate(const SCMachineInst* inst) {
     for (u32 s = 0; s < std::min(inst->GetNumSrcSlots(), 3u); ++s) {
       if (inst->GetSrc(s) && inst->ClassifySrcWidth(s) != SrcExtension::Sign) return IsMixOrAlign(inst);
     }
+    const i32 preserved = inst->AsValu()->PreservedSrcIndex();
     for (u32 s = 3; s < inst->GetNumSrcSlots(); ++s) {
-      if (inst->GetSrc(s) && (i32(s) == inst->GetResourceSrcIndex() || i32(s) == inst->GetSamplerSrcIndex())) {
+      const i32 index = i32(s);
+      if (inst->GetSrc(s) &&
+          (index == inst->GetResourceSrcIndex() || index == inst->GetSamplerSrcIndex() || index == preserved)) {
         return IsMixOrAlign(inst);
       }
     }

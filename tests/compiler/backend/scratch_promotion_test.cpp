@@ -200,6 +200,38 @@ TEST_F(ScratchPromotion, CandidatesTakeTheirSizeFromTheSegment) {
   EXPECT_EQ(pass.vgprHigh, 0);
 }
 
+// Each access weighs 10 to the depth of its loop: two at constant offsets two loops deep weigh 100 each. A call
+// that reads and writes a token is recorded for each, and its segment stays in memory.
+TEST_F(ScratchPromotion, AccessesWeighByLoopDepthAndACallIsRecordedTwice) {
+  builder.AddScratchSegment(4, 1);
+  builder.AddScratchSegment(4, 1);
+  SCMachineInst* const token = Token();
+  SCMachineInst* const callToken = Input(MachineReg::Of(OperandKind::ScratchToken, 1));
+  SCMachineBlock* const body = NewBlock();
+  entry->RemoveEdge(exit);
+  entry->AddEdge(body);
+  body->AddEdge(body);
+  body->AddEdge(exit);
+  auto* const loop = cfg.NewRegion<SCLoopRegion>(body, exit, body);
+  loop->parent = function;
+  loop->depth = 2;
+  body->region = loop;
+
+  b = MachineBuilder::AtEnd(body);
+  SCMachineInst* const store = Store(token);
+  SCMachineInst* const load = Load(BufferLoadDword, store);
+  for (SCMachineInst* access : {store, load}) access->Cast<SCMachineInstBuffer>().offen = false;
+  SCMachineInst* const call = b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 1), Call, exit, callToken);
+
+  SCScratchArrayPromotion pass(cfg);
+  pass.Analyse();
+  EXPECT_EQ(pass.GetCandidate(0)->staticWeight, 200u);
+  EXPECT_EQ(pass.GetCandidate(0)->dynamicWeight, 0u);
+  EXPECT_TRUE(pass.GetCandidate(0)->promotable);
+  EXPECT_EQ(std::ranges::count(pass.accesses, call), 2);
+  EXPECT_FALSE(pass.GetCandidate(1)->promotable);
+}
+
 TEST_F(ScratchPromotion, ConstantOffsetsBecomeMovesOfTupleRegisters) {
   builder.AddScratchSegment(4, 1);
   SCMachineInst* const token = Token();

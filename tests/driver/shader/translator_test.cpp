@@ -245,6 +245,84 @@ TEST(Translator, AnImmediateConstantBufferKeepsItsWords) {
   }
 }
 
+// A comparing gather takes two immediate offsets, an offset gather none; a gather picks the channel that its sampler's
+// swizzle starts with, reads a half reference widened, and reports a status only to a status register.
+TEST(Translator, GathersTakeTheirOffsetsChannelAndStatus) {
+  using namespace dxbc::extended_opcode;
+  DxbcBuilder program(ProgramType::Pixel);
+  const DxbcArg texture = program.Bind(DclResource, OperandType::Resource, 0, kFloatTexture).Swizzle("xyzw");
+  const DxbcArg sampler = program.Bind(DclSampler, OperandType::Sampler, 0, {});
+  const DxbcBuilder::Extras offsets{.extended = kTexelOffsets | OffsetOf(0)(1) | OffsetOf(1)(u32(-1)) | OffsetOf(2)(5)};
+  program.Add(Gather4C, {Dst(0), Src(1), texture, sampler.Swizzle("y"), Src(2, "x")}, offsets);
+  program.Add(Gather4Po, {Dst(0), Src(1), Src(3), texture, sampler.Swizzle("x")}, offsets);
+  program.Add(Gather4PoC, {Dst(0), Src(1), Src(3), texture, sampler.Swizzle("w"), Src(2, "x").Half()});
+  program.Add(Gather4CS, {Dst(0), kNull, Src(1), texture, sampler.Swizzle("x"), Src(2, "x")});
+  program.Add(Gather4CS, {Dst(0), Dst(4, "x"), Src(1), texture, sampler.Swizzle("x"), Src(2, "x")});
+  EXPECT_EQ(Listing(program), R"(pixel shader
+DclResource(0x203) 0xb6d00000
+DclLiteral l0, 0x0, 0x0, 0x0, 0x0
+DclLiteral l1, 0x0, 0x0, 0x0, 0x0
+Gather4C(0xb303){0x1, 0x2, 0xfe02} r4096, r1.xyzw, r2.xxxx, l0, l1
+Mov r0, r4096.xyzw
+DclLiteral l2, 0x0, 0x0, 0x0, 0x0
+DclLiteral l3, 0x0, 0x0, 0x0, 0x0
+Gather4Po(0x1303){0x2} r4097, r1.xyzw, r3.xyzw, l2, l3
+Mov r0, r4097.xyzw
+DclLiteral l4, 0x0, 0x0, 0x0, 0x0
+DclLiteral l5, 0x0, 0x0, 0x0, 0x0
+F16ToF32 r4099, r2.xxxx
+Gather4PoC(0x9303){0x3, 0x2} r4098, r1.xyzw, r4099, r3.xyzw, l4, l5
+Mov r0, r4098.xyzw
+DclLiteral l6, 0x0, 0x0, 0x0, 0x0
+DclLiteral l7, 0x0, 0x0, 0x0, 0x0
+Gather4C(0x1303){0x2} r4100, r1.xyzw, r2.xxxx, l6, l7
+Mov r0, r4100.xyzw
+DclLiteral l8, 0x0, 0x0, 0x0, 0x0
+DclLiteral l9, 0x0, 0x0, 0x0, 0x0
+Gather4C(0x9303){0x20, 0x2} r4101, r1.xyzw, r2.xxxx, l8, l9
+AccessStatus r4.x___
+Mov r0, r4101.xyzw
+End
+)");
+}
+
+// Through a static sampler the resource is set up first, by its register and the element within its range, which a
+// model 5.1 program gives in its second index.
+TEST(Translator, AStaticSamplersResourceIsSetUpFromItsElement) {
+  const struct {
+    u32 minor;
+    const char* setUp;
+  } kCases[] = {
+      {0,
+       "DclLiteral l1, 0x2, 0x2, 0x0, 0x0\nBindStaticResource static_resource2, l1\n"
+       "Gather4C(0x9002){0x4000, 0x2} r4096, r1.xyzw, r2.xxxx, static_resource2, static_sampler0\n"},
+      {1,
+       "DclLiteral l1, 0x3, 0x2, 0x0, 0x0\nBindStaticResource static_resource3, l1\n"
+       "Gather4C(0x9003){0x4000, 0x2} r4096, r1.xyzw, r2.xxxx, static_resource3, static_sampler0\n"},
+  };
+  for (const auto& each : kCases) {
+    DxbcBuilder program(ProgramType::Pixel, each.minor);
+    // In model 5.1 the range is numbered 0 and holds register 2.
+    DxbcArg texture(OperandType::Resource, {2});
+    if (each.minor == 1) {
+      texture = DxbcArg(OperandType::Resource, {0, 2});
+      program.Add(DclResource, {DxbcArg(OperandType::Resource, {0, 2, 2})},
+                  {token::kDimension(dxbc::Dimension::Texture2D), {0x5555, 0}});
+    } else {
+      program.Bind(DclResource, OperandType::Resource, 2, kFloatTexture);
+    }
+    const DxbcArg sampler = program.Bind(DclSampler, OperandType::Sampler, 0, {});
+    program.Add(Gather4C, {Dst(0), Src(1), texture.Swizzle("xyzw"), sampler.Swizzle("x"), Src(2, "x")});
+    InventedBindings bindings(program.Words());
+    RegisterRangeRecord& fixed = bindings.rootSignature.Table(ddi::DescriptorRangeType::Sampler).records[0];
+    fixed.flags.Set(RangeFlag::StaticSampler);
+    fixed.samplerWords = {1, 2, 3, 4};
+    TranslatorInput input = bindings.InputFor(program.Words());
+    input.options.Set(TranslatorOption::ExtendedShaderModel, each.minor == 1);
+    EXPECT_THAT(Listing(input), HasSubstr(each.setUp));
+  }
+}
+
 TEST(Translator, TranslatesEveryJob) {
   for (const auto& path : TestFiles("jobs", ".dxbc")) {
     SCOPED_TRACE(path);

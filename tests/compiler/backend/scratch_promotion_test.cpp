@@ -232,6 +232,15 @@ TEST_F(ScratchPromotion, AccessesWeighByLoopDepthAndACallIsRecordedTwice) {
   EXPECT_FALSE(pass.GetCandidate(1)->promotable);
 }
 
+// Tokens that only join and start states touch no memory: the shader needs no scratch.
+TEST_F(ScratchPromotion, TokensWithoutAccessesLeaveNoScratch) {
+  builder.AddScratchSegment(4, 1);
+  SCMachineInst* const token = Token();
+  b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), Merge, token)->SetKept();
+  PromoteScratchArrays(cfg);
+  EXPECT_TRUE(builder.scratchSegments.empty());
+}
+
 TEST_F(ScratchPromotion, ConstantOffsetsBecomeMovesOfTupleRegisters) {
   builder.AddScratchSegment(4, 1);
   SCMachineInst* const token = Token();

@@ -50,16 +50,19 @@ inline SCMachineInst* Store(MachineBuilder& b, MachineOp op, MachineReg data) {
   return &store;
 }
 
-// Runs `body` three times, counting in s20.
-inline void EmitLoop(MachineProgram& p, auto body) {
-  p.b.EmitTo(S(20), SMovB32, 0);
+// Runs `body` three times, counting in `counter`. A loop that `body` makes lies inside this one when its parent is set
+// to the region returned.
+inline SCLoopRegion* EmitLoop(MachineProgram& p, auto body, i32 counter = 20) {
+  p.b.EmitTo(S(counter), SMovB32, 0);
   SCMachineBlock* const header = p.StartBlock();
   body();
   SCMachineBlock* const footer = p.StartBlock();
-  p.b.EmitTo(S(20), SAddI32, S(20), 1);
-  p.b.Compare(SCmpU32, Lt, S(20), 3);
+  p.b.EmitTo(S(counter), SAddI32, S(counter), 1);
+  p.b.Compare(SCmpU32, Lt, S(counter), 3);
   p.b.EmitTo(S(22, 2), SCbranchScc1, header);
-  p.cfg.NewRegion<SCLoopRegion>(header, p.StartBlock(), footer)->parent = p.function;
+  SCLoopRegion* const loop = p.cfg.NewRegion<SCLoopRegion>(header, p.StartBlock(), footer);
+  loop->parent = p.function;
+  return loop;
 }
 
 }  // namespace qor::test

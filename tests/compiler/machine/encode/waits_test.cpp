@@ -529,13 +529,19 @@ class RandomTraffic {
  public:
   RandomTraffic(MachineProgram& p, u32 seed) : p_(p), random_(seed) {}
 
-  void EmitBody(bool mayLoop) {
+  // Loops nest two deep, each counting in a register of its own. Returns the loops made at this depth.
+  std::vector<SCLoopRegion*> EmitBody(u32 depth = 0) {
+    std::vector<SCLoopRegion*> loops;
     for (u32 i = 3 + Below(8); i > 0; --i) {
       const u32 choice = Below(12);
-      if (choice == 0 && mayLoop) {
-        EmitLoop(p_, [&] { EmitBody(false); });
+      if (choice == 0 && depth < kMaxDepth) {
+        std::vector<SCLoopRegion*> inner;
+        loops.push_back(EmitLoop(
+            p_, [&] { inner = EmitBody(depth + 1); }, kFirstCounter + i32(depth)));
+        for (SCLoopRegion* const nested : inner) nested->parent = loops.back();
       } else if (choice == 1) {
-        p_.b.Compare(SCmpU32, Eq, S(20), Below(3));
+        // By the turn of the innermost loop.
+        p_.b.Compare(SCmpU32, Eq, S(depth > 0 ? kFirstCounter + i32(depth) - 1 : 20), Below(3));
         SCMachineInst* const skip = p_.b.EmitVoid(SCbranchScc1);
         EmitAccess();
         skip->SetSrcBlock(0, p_.StartBlock());
@@ -543,9 +549,13 @@ class RandomTraffic {
         EmitAccess();
       }
     }
+    return loops;
   }
 
  private:
+  static constexpr u32 kMaxDepth = 2;
+  static constexpr i32 kFirstCounter = 24;
+
   u32 Below(u32 bound) { return random_() % bound; }
 
   void EmitAccess() {
@@ -578,7 +588,7 @@ TEST_P(Waits, RandomTrafficNeverStopsTheGpu) {
     PrepareLds(p.b);
     for (const i32 sgpr : {12, 20}) p.b.EmitTo(S(sgpr), SMovB32, 0);
     RandomTraffic traffic(p, seed);
-    for (u32 i = 0; i < 4; ++i) traffic.EmitBody(true);
+    for (u32 i = 0; i < 4; ++i) traffic.EmitBody();
     RunAndListWaits(p);
   }
 }

@@ -304,6 +304,24 @@ TEST(ExecMaskLowering, KilledLanesAndHelpersStoreNothing) {
   for (u32 seed = 0; seed < 600 && !HasFailure(); ++seed) CheckRandomProgram(seed, SCStage::Pixel);
 }
 
+// An if that follows the join of a per-lane if, with a few vector instructions and no write of EXEC between, narrows
+// EXEC from the mask that the join restored it from: one save serves both.
+TEST(ExecMaskLowering, AnIfAfterAJoinReusesItsSave) {
+  const Statement lanes{Statement::LaneIf, 1, {{{Statement::Mix, 3}}, {{Statement::Mix, 5}}}};
+  Program program({lanes, lanes}, SCStage::Compute);
+  LowerExecMask(program.cfg);
+  ASSERT_EQ(VerifyMachineIr(program.cfg, MachineIrForm::Lowered), "");
+  u32 saves = 0, narrows = 0;
+  for (const SCMachineBlock* block : program.cfg.Blocks()) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      saves += inst->Is(SMovB64) && inst->GetSrcKind(0) == OperandKind::Exec;
+      narrows += inst->Is(SAndB64) && inst->GetDstKind() == OperandKind::Exec;
+    }
+  }
+  EXPECT_EQ(narrows, 2u) << PrintMachineIr(program.cfg);
+  EXPECT_EQ(saves, 1u) << PrintMachineIr(program.cfg);
+}
+
 // A loop counts when its one exit is a lane test of a stepped counter against a bound that the loop does not change,
 // by an ordered compare: an equality test may be passed over by a counter that steps by more than one.
 TEST(ExecMaskLowering, OnlyAnOrderedTestOfACounterCountsALoop) {

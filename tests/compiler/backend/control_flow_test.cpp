@@ -7,6 +7,7 @@
 #include "compiler/backend/structure/waterfall.h"
 #include "compiler/cfg/machine/dominators.h"
 #include "compiler/core/result/result_builder.h"
+#include "compiler/machine/encode/final_code.h"
 #include "tests/support/machine_ir_fixture.h"
 #include "tests/support/wave_interpreter.h"
 
@@ -320,6 +321,41 @@ TEST(ExecMaskLowering, AnIfAfterAJoinReusesItsSave) {
   }
   EXPECT_EQ(narrows, 2u) << PrintMachineIr(program.cfg);
   EXPECT_EQ(saves, 1u) << PrintMachineIr(program.cfg);
+}
+
+// A switch of three cases becomes a chain of three blocks: two compare the value with their case and branch to it
+// when it is equal, the last goes to its case outright. Each case leaves for the exit by a branch or by falling
+// through.
+TEST(ExecMaskLowering, ASwitchBecomesAChainOfTests) {
+  const Body arms{{Statement::Mix, 3}};
+  Program program({{Statement::Switch, 7, {arms, arms, arms}}}, SCStage::Compute);
+  SCSwitchRegion* table = nullptr;
+  for (SCMachineBlock* block : program.cfg.Blocks()) {
+    if (block->region && block->region->IsSwitch()) table = block->region->As<SCSwitchRegion>();
+  }
+  ASSERT_NE(table, nullptr);
+  LowerExecMask(program.cfg);
+  ASSERT_EQ(VerifyMachineIr(program.cfg, MachineIrForm::Lowered), "");
+
+  std::vector<MachineOp> chain;
+  std::vector<const SCMachineBlock*> tests;
+  for (const SCMachineBlock* block = table->header->Next(); tests.size() < 3; block = block->Next()) {
+    tests.push_back(block);
+    for (const SCMachineInst* inst : block->Insts()) chain.push_back(inst->Opcode());
+  }
+  EXPECT_THAT(chain, testing::ElementsAre(SCmpU32, SCbranchScc1, SCmpU32, SCbranchScc1, SBranch))
+      << PrintMachineIr(program.cfg);
+  for (u32 i = 0; i < tests.size(); ++i) {
+    EXPECT_EQ(NamedBlock(*tests[i]->GetBranch()), tests[i]->succs.back());
+    if (i + 1 < tests.size()) {
+      EXPECT_EQ(tests[i]->GetBranch()->Prev()->GetSrc(1)->value, table->caseValues[i]);
+    }
+  }
+  for (const SCMachineBlock* pred : table->exit->preds) {
+    const SCMachineInst* const branch = pred->GetBranch();
+    EXPECT_TRUE(pred->Next() == table->exit || (branch && branch->Is(SBranch) && NamedBlock(*branch) == table->exit))
+        << PrintMachineIr(program.cfg);
+  }
 }
 
 // A loop counts when its one exit is a lane test of a stepped counter against a bound that the loop does not change,

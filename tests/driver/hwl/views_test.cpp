@@ -101,6 +101,25 @@ TEST_P(ViewsTest, AColorTargetViewsItsSlices) {
   EXPECT_EQ(buffer.registers.at(0xA091), view->Extent());
 }
 
+// A multisampled target's memory may be exchanged with another's after its view is made; binding the view names the
+// memory that the target has then.
+TEST_P(ViewsTest, AMultisampledTargetViewBindsTheMemoryItHasNow) {
+  const TestShape shape{.bind = {BindFlag::RenderTarget, BindFlag::ShaderResource}, .samples = 4};
+  Resource& target = Texture(shape);
+  Resource& other = Texture(shape);
+  auto* view = Make<HwlColorTargetView>(ViewKind::RenderTarget,
+                                        Request(target, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D));
+  ASSERT_NE(view, nullptr);
+  Resource::SwapIdentity(target, other);
+  const Subresource& now = target.SubresourceAt(0);
+  const u32 base = u32(now.GpuAddress() >> 8) | now.Layout().swizzles[0];
+  float bias = 0;
+  view->Bind(0, bias);
+  EXPECT_EQ(view->Base(), base);
+  EXPECT_EQ(Submit().registers.at(0xA318), base);
+  Resource::SwapIdentity(target, other);
+}
+
 TEST_P(ViewsTest, ABufferTargetStartsAtItsFirstElement) {
   Resource& buffer = Buffer(0x4000, BindFlag::RenderTarget);
   auto* view =

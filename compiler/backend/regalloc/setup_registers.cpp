@@ -92,6 +92,14 @@ bool IsScratchLinkage(const SCMachineInst& inst) {
   return input == LinkageInput::ScratchDescriptor || input == LinkageInput::ScratchOffset;
 }
 
+// The thread's id is the one input in vector registers that a compute shader has.
+bool ReadsThreadIdInGroup(const SCCfg& cfg) {
+  return std::ranges::any_of(cfg.MainEntry()->Insts(), [](const SCMachineInst* inst) {
+    return inst->Is(Op::SysInput) &&
+           (inst->flags.Has(MachineInstFlag::ThreadIdInGroup) || FileOf(inst->GetDst()) == RegFile::Vector);
+  });
+}
+
 // Called functions receive the set-up's registers for their spill code. Without spill code, nothing reads them.
 void RemoveScratchLinkage(const SCLatePass& pass) {
   for (const SCFunctionRegion* function : pass.cfg.functions) {
@@ -145,8 +153,11 @@ void RemoveLdsSpillSetup(SCLatePass& pass) {
   if (!setup) return;
   setup->SetKept(false);
   if (SCMachineInst* const base = setup->GetSrcDef(0)) base->SetKept(false);
+  const bool readThreadId = ReadsThreadIdInGroup(pass.cfg);
   RemoveWithSources(pass, setup);
   pass.files.vector.reserved = 0;
+  // When the spill base was the last reader of the thread's id in its group, the hardware need not load its y and z.
+  if (readThreadId && !ReadsThreadIdInGroup(pass.cfg)) pass.compiler.Builder().compute.lastThreadIdComponent = 0;
 }
 
 bool HasRoomForSetupRegisters(const SCLatePass& pass) {

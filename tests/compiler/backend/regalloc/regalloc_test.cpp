@@ -7,6 +7,7 @@
 #include "compiler/backend/regalloc/copies.h"
 #include "compiler/backend/regalloc/parallel_moves.h"
 #include "compiler/backend/regalloc/steps.h"
+#include "compiler/core/result/result_builder.h"
 #include "tests/compiler/backend/regalloc/clause_check.h"
 #include "tests/compiler/backend/regalloc/random_program.h"
 #include "tests/support/wave_interpreter.h"
@@ -418,6 +419,30 @@ TEST(RegisterAllocation, EveryLiveMaskGetsTheSameFreeAlignedPair) {
   for (const SCMachineInst* inst : {odd, condition}) {
     const i32 reg = inst->GetDstRegister();
     EXPECT_TRUE(reg + i32(inst->GetDst()->Dwords()) <= pair || reg >= pair + 2) << PrintMachineIr(f.cfg);
+  }
+}
+
+// With the spill base gone, a compute shader that reads its thread's id for nothing else no longer has the hardware
+// load the id's y and z.
+TEST(RegisterAllocation, DroppingTheLdsSpillBaseDropsAThreadIdThatOnlyItRead) {
+  for (const bool readElsewhere : {false, true}) {
+    SCOPED_TRACE(readElsewhere ? "read elsewhere" : "read by the base alone");
+    MachineIrFixture f;
+    SCShaderResultBuilder builder{f.compiler};
+    f.compiler->shader.builder = &builder;
+    u32& lastComponent = builder.compute.lastThreadIdComponent;
+    lastComponent = 2;
+    SCMachineInst* const id = f.Input(MachineReg::Vgpr(0, 12));
+    id->SetOpcode(SysInput);
+    id->flags.Set(MachineInstFlag::ThreadIdInGroup);
+    SCMachineInst* const flat = f.b.Emit(VAddU32, Dword(id, 0), Dword(id, 2));
+    Store(f, f.b.Emit(VAddU32, f.Input(), readElsewhere ? MachineSrc(Dword(id, 1)) : MachineSrc(1)));
+    f.cfg.ldsSpillBase =
+        MachineBuilder::BeforeBranch(f.entry).EmitTo(kPlaceholderReg, TermOpnd, f.b.Emit(VLshlB32, flat, 2));
+    f.cfg.ldsSpillBase->SetKept();
+    ASSERT_EQ(Allocate(f), "");
+    EXPECT_EQ(id->IsLinked(), readElsewhere);
+    EXPECT_EQ(lastComponent, readElsewhere ? 2u : 0u);
   }
 }
 

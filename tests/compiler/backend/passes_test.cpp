@@ -712,6 +712,53 @@ TEST(ExecMaskLowering, EntryInputsGatherAtTheHeadWithAnExecBehindThem) {
   EXPECT_TRUE(end->flags.Has(MachineInstFlag::Essential));
 }
 
+// A kill becomes one that kills the lanes of its mask, which reaches no lane outside EXEC: a constant mask kills all
+// lanes or none, a vector compare's mask is within EXEC already, and any other mask is cut to EXEC first.
+TEST(ExecMaskLowering, AKillsMaskNeverReachesBeyondExec) {
+  enum class Mask { Zero, AllOnes, Compare, Register };
+  enum class Becomes { Exec, Zero, Mask, AndExec, AndNotExec };
+  struct Case {
+    MachineOp kill;
+    Mask mask;
+    Becomes becomes;
+  };
+  for (const Case& c : {Case{Killz, Mask::Zero, Becomes::Exec}, Case{Killz, Mask::AllOnes, Becomes::Zero},
+                        Case{Killnz, Mask::AllOnes, Becomes::Exec}, Case{Killnz, Mask::Zero, Becomes::Zero},
+                        Case{Killnz, Mask::Compare, Becomes::Mask}, Case{Killnz, Mask::Register, Becomes::AndExec},
+                        Case{Killz, Mask::Compare, Becomes::AndNotExec}}) {
+    SCOPED_TRACE(testing::Message() << ToUnderlying(c.kill) << " of mask " << u32(c.mask));
+    test::MachineIrFixture f(14, SCStage::Pixel);
+    SCShaderResultBuilder builder(f.compiler);
+    f.compiler->shader.builder = &builder;
+    SCMachineInst* mask = nullptr;
+    MachineSrc lanes = u64{0};
+    if (c.mask == Mask::AllOnes) lanes = ~u64{0};
+    if (c.mask == Mask::Compare) lanes = mask = f.b.Compare(VCmpU32, SCCompareCond::Ne, 0, f.Input());
+    if (c.mask == Mask::Register) lanes = mask = f.Input(MachineReg::NewLaneMask());
+    SCMachineInst* const kill =
+        f.b.EmitTo(MachineReg::Of(OperandKind::LiveMask), c.kill, lanes, MachineReg::Of(OperandKind::LiveMask));
+    kill->SetKept();
+    BuildDominators(f.cfg);
+    LowerExecMask(f.cfg);
+
+    ASSERT_TRUE(kill->Is(Killnz)) << PrintMachineIr(f.cfg);
+    const SCMachineOperand& killed = *kill->GetSrc(0);
+    switch (c.becomes) {
+      case Becomes::Exec: EXPECT_EQ(killed.kind, OperandKind::Exec); break;
+      case Becomes::Zero: EXPECT_TRUE(killed.IsImmediate() && killed.value == 0); break;
+      case Becomes::Mask: EXPECT_EQ(kill->GetSrcDef(0), mask); break;
+      case Becomes::AndExec:
+      case Becomes::AndNotExec: {
+        const SCMachineInst* const cut = kill->GetSrcDef(0);
+        ASSERT_TRUE(cut && cut->Is(c.becomes == Becomes::AndExec ? SAndB64 : SAndn2B64)) << PrintMachineIr(f.cfg);
+        EXPECT_EQ(cut->GetSrcKind(0), OperandKind::Exec);
+        EXPECT_EQ(cut->GetSrcDef(1), mask);
+        break;
+      }
+    }
+  }
+}
+
 // A geometry shader's emit names the lanes that emit; the hardware takes them from EXEC.
 TEST(ExecMaskLowering, AnEmitRunsInTheLanesThatItNames) {
   test::MachineIrFixture f(14, SCStage::Geometry);

@@ -6,6 +6,7 @@
 #include "interface/allocation_escapes.h"
 #include "platform/posix/testing.h"
 #include "tests/driver/streams/stream_fixture.h"
+#include "tests/support/trace_capture.h"
 
 namespace qor::test {
 namespace {
@@ -442,8 +443,11 @@ TEST_F(StreamTest, TheAllocationOperationsReachTheKernelAndTheMainStream) {
   EXPECT_EQ(device->EscapeContextWord(), 0x12340000u);
 }
 
+// Neither growing nor recycling waits for the GPU.
 TEST_F(StreamTest, ARingGrowsToItsDepthAndThenRecycles) {
+  constexpr u16 kVmWait = 6300;
   HwlCmdBuffer& stream = Open();
+  const TraceCapture trace;
   ChunkRing ring(device->Memory(), 4, ChunkRing::Kind::Commands);
   kernel.HoldCompletion(true);
   std::vector<Chunk*> chunks;
@@ -459,6 +463,7 @@ TEST_F(StreamTest, ARingGrowsToItsDepthAndThenRecycles) {
   EXPECT_EQ(ring.Acquire(8192)->dwords.size(), 2048u);
   ring.Trim();
   EXPECT_EQ(ring.Count(), 1u);
+  EXPECT_TRUE(std::ranges::none_of(trace.Take(), [](const auto& event) { return event.first == kVmWait; }));
 }
 
 // With nothing to wait for, a chunk that cannot be made is no chunk, and the ring stays as it was.

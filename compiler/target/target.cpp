@@ -101,6 +101,8 @@ ComponentDefaults SCTargetBase::GetComponentDefaults(u32 kind) {
 
 SCInst* SCTargetBase::CreateRegisterInst(SCShaderUnit& unit, u32 reg) {
   SCInst* const inst = SCCreateInst(unit, IrOp::RegisterInput);
+  // Unlike the declarations, it fills a slot of its group, as the reader's register inputs do.
+  inst->Clear(InstFlag::Slotless);
   inst->RegisterInput().number = reg;
   return inst;
 }

@@ -172,6 +172,7 @@ TEST(Target, BaseAnswersAndTheirScalarVectorForms) {
   EXPECT_TRUE(input->Is(IrOp::RegisterInput));
   EXPECT_EQ(input->RegisterInput().number, 7u);
   EXPECT_EQ(input->Block(), nullptr);
+  EXPECT_FALSE(input->Has(InstFlag::Slotless));
   EXPECT_TRUE(SCTargetBase::CreateOp402(unit)->Is(IrOp::LdsAtomic402));
   EXPECT_TRUE(SCTargetBase::CreateOp408(unit)->Is(IrOp::LdsAtomic408));
   SCIlSymbol* const bytes = unit.NewTempSymbol();

@@ -358,6 +358,55 @@ TEST(ExecMaskLowering, ASwitchBecomesAChainOfTests) {
   }
 }
 
+// A loop that the whole wave leaves together keeps EXEC as it is: it saves nothing, and its breaks and its back edge
+// are scalar branches.
+TEST(ExecMaskLowering, AUniformLoopSavesNoExec) {
+  const Statement leave{Statement::UniformIf, 1, {{{Statement::Break, 0}}, {{Statement::Mix, 5}}}};
+  Program program({{Statement::Loop, 2, {{{Statement::Mix, 3}, leave}}}}, SCStage::Compute);
+  LowerExecMask(program.cfg);
+  ASSERT_EQ(VerifyMachineIr(program.cfg, MachineIrForm::Lowered), "");
+  u32 backEdges = 0;
+  for (const SCMachineBlock* block : program.cfg.Blocks()) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      EXPECT_FALSE((inst->WritesExec() && !inst->Is(SysInput)) || inst->Is(Break, Continue))
+          << PrintMachineIr(program.cfg);
+      if (inst->Is(SBranch) && block->IsLoopFooter()) ++backEdges;
+    }
+  }
+  EXPECT_EQ(backEdges, 1u) << PrintMachineIr(program.cfg);
+}
+
+// The first per-lane break makes the loop save EXEC before it and start the break mask there, once for all breaks; the
+// exit restores the save.
+TEST(ExecMaskLowering, PerLaneBreaksShareOneSaveAndOneBreakMask) {
+  const Statement leave{Statement::LaneIf, 1, {{{Statement::Break, 0}}, {{Statement::Mix, 5}}}};
+  Program program({{Statement::Loop, 2, {{leave, leave}}}}, SCStage::Compute);
+  LowerExecMask(program.cfg);
+  ASSERT_EQ(VerifyMachineIr(program.cfg, MachineIrForm::Lowered), "");
+
+  const SCLoopRegion* loop = nullptr;
+  std::vector<const SCMachineInst*> breaks;
+  for (const SCMachineBlock* block : program.cfg.Blocks()) {
+    if (block->IsLoopHeader()) loop = block->region->As<SCLoopRegion>();
+    for (const SCMachineInst* inst : block->Insts()) {
+      if (inst->Is(Break)) breaks.push_back(inst);
+    }
+  }
+  ASSERT_NE(loop, nullptr);
+  std::vector<const SCMachineInst*> saves;
+  for (const SCMachineInst* inst : loop->header->Prev()->Insts()) {
+    if (inst->Is(SMovB64) && inst->GetSrcKind(0) == OperandKind::Exec) saves.push_back(inst);
+  }
+  ASSERT_EQ(saves.size(), 2u) << PrintMachineIr(program.cfg);
+  ASSERT_EQ(breaks.size(), 2u) << PrintMachineIr(program.cfg);
+  const SCMachineInst* const breakMask = breaks[0]->GetSrcDef(1);
+  EXPECT_EQ(breaks[1]->GetSrcDef(1), breakMask);
+  ASSERT_TRUE(breakMask == saves[0] || breakMask == saves[1]) << PrintMachineIr(program.cfg);
+  const SCMachineInst* const restore = loop->exit->GetFirstNonPhi();
+  ASSERT_TRUE(restore && restore->Is(SMovB64) && restore->GetDstKind() == OperandKind::Exec);
+  EXPECT_EQ(restore->GetSrcDef(0), breakMask == saves[0] ? saves[1] : saves[0]);
+}
+
 // A loop counts when its one exit is a lane test of a stepped counter against a bound that the loop does not change,
 // by an ordered compare: an equality test may be passed over by a counter that steps by more than one.
 TEST(ExecMaskLowering, OnlyAnOrderedTestOfACounterCountsALoop) {

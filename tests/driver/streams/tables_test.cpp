@@ -117,6 +117,28 @@ TEST_F(TableTest, RingsDescribeTheirMemory) {
   EXPECT_EQ(ReadEntry(pool, 10)[2], 64u << 15);
 }
 
+// A ring's memory follows its size rule up to the cap: the hull ring's buffers halve with each step of the setting,
+// and the scratch rings are clipped. A geometry ring without a stream layout describes nothing.
+TEST_F(TableTest, RingsAreSizedByTheirRuleUpToTheCap) {
+  using Entry = std::array<u32, 4>;
+  Settings().tessellationBufferShift = 2;
+  Settings().ringSizeCap = 64 << 13;
+  ShaderRingSet rings(*stream, Table());
+  rings.hullBuffers->SetRequirement(64);
+  rings.computeScratch->SetRequirement(4096);
+  rings.computeScratch->Resize(4096);  // a MiB for each wave
+  rings.geometryRing.Resize(36);
+  EXPECT_TRUE(rings.hullBuffers->Update() && rings.computeScratch->Update() && rings.geometryRing.Update());
+  EXPECT_EQ(rings.hullBuffers->Allocation()->GetSize(), 64u << 13);
+  EXPECT_EQ(rings.computeScratch->Allocation()->GetSize(), 64u << 13);
+
+  GpuMemPool pool({*stream, Table(), *ring}, kRingTable);
+  ASSERT_TRUE(pool.Acquire(1 << ToUnderlying(RingKind::Hull)));
+  for (u32 slot = ToUnderlying(RingKind::Geometry); slot < ToUnderlying(RingKind::Factors); ++slot) {
+    EXPECT_EQ(ReadEntry(pool, slot), Entry{}) << slot;
+  }
+}
+
 // A ring that finds no memory keeps from its stages alone: the compute scratch ring from dispatches, every other one
 // from draws.
 TEST_F(TableTest, ARingWithoutMemoryKeepsOnlyItsOwnStagesFromRunning) {

@@ -142,16 +142,18 @@ TextureBinding Bind(DxbcConversionContext& context, const DxbcInst& inst, const 
   return binding;
 }
 
-// A sample index or a clamp of the level of detail travels in the address's w.
+// A sample index or a clamp of the level of detail travels in the address's w. The moves of a sample index are
+// precise in the channels they write, those of a clamp in all four.
 IlSrcOperand TranslateAddress(DxbcConversionContext& context, const DxbcInst& inst, const DxbcOperand& address,
-                              const DxbcOperand* extra) {
+                              const DxbcOperand* extra, bool extraIsSampleIndex) {
   constexpr u32 kMaskXyz = kMaskX | kMaskY | kMaskZ;
   const IlSrcOperand coordinates = TranslateSrcOperand(context, address);
   if (!extra) return coordinates;
   const IlSrcOperand w = TranslateSrcOperand(context, *extra);
   const IlRegister packed = context.NewTemp();
-  context.Write(IlOp::Mov, packed.Masked(kMaskXyz), {coordinates}, inst.PreciseIn(kMaskXyz));
-  context.Write(IlOp::Mov, packed.Masked(kMaskW), {w}, inst.PreciseIn(kMaskW));
+  const auto precise = [&](u32 written) { return inst.PreciseIn(extraIsSampleIndex ? written : kMaskAll); };
+  context.Write(IlOp::Mov, packed.Masked(kMaskXyz), {coordinates}, precise(kMaskXyz));
+  context.Write(IlOp::Mov, packed.Masked(kMaskW), {w}, precise(kMaskW));
   return packed;
 }
 
@@ -182,8 +184,13 @@ void EmitTextureAccess(DxbcConversionContext& context, const DxbcInst& inst) {
   const TextureOperands operands = SortOperands(inst, form);
   const IlDstOperand destination = TranslateDstOperand(context, inst[0]);
   const bool hasSampleIndex = form.Has(kSampleIndex);
-  const IlSrcOperand address =
-      TranslateAddress(context, inst, *operands.address, hasSampleIndex ? &operands.values[0] : operands.clamp);
+  const IlSrcOperand address = TranslateAddress(context, inst, *operands.address,
+                                                hasSampleIndex ? &operands.values[0] : operands.clamp, hasSampleIndex);
+  // The offset and the values, widened where they are halves, come before the set-up of the resource.
+  const IlSrcOperand offset = operands.offset ? TranslateSrcOperand(context, *operands.offset) : IlSrcOperand{};
+  std::array<IlSrcOperand, DxbcInst::kMaxOperands> values;
+  const std::span<const DxbcOperand> valueOperands = operands.values.subspan(hasSampleIndex ? 1 : 0);
+  for (size_t i = 0; i < valueOperands.size(); ++i) values[i] = TranslateSrcOperand(context, valueOperands[i]);
   const TextureBinding binding = Bind(context, inst, *operands.resource, operands.sampler);
   // The address of a cube array leaves no channel free for a clamp.
   if (operands.clamp && binding.dimension == il::Dimension::CubeArray) return context.Refuse();
@@ -195,10 +202,8 @@ void EmitTextureAccess(DxbcConversionContext& context, const DxbcInst& inst) {
   IlInst record(form.opcode);
   AddControls(record, inst, form, operands, binding);
   record.Precise(direct ? inst.preciseMask : inst.PreciseIn(kMaskAll)).Dst(texels).Src(address);
-  for (const DxbcOperand& value : operands.values.subspan(hasSampleIndex ? 1 : 0)) {
-    record.Src(TranslateSrcOperand(context, value));
-  }
-  if (operands.offset) record.Src(TranslateSrcOperand(context, *operands.offset));
+  for (const IlSrcOperand& value : std::span(values).first(valueOperands.size())) record.Src(value);
+  if (operands.offset) record.Src(offset);
   if (!binding.plain) record.Src(binding.resource).Src(binding.sampler);
   context.Write(record);
 

@@ -268,11 +268,11 @@ DclLiteral l2, 0x0, 0x0, 0x0, 0x0
 DclLiteral l3, 0x0, 0x0, 0x0, 0x0
 Gather4Po(0x1303){0x2} r4097, r1.xyzw, r3.xyzw, l2, l3
 Mov r0, r4097.xyzw
+F16ToF32 r4098, r2.xxxx
 DclLiteral l4, 0x0, 0x0, 0x0, 0x0
 DclLiteral l5, 0x0, 0x0, 0x0, 0x0
-F16ToF32 r4099, r2.xxxx
-Gather4PoC(0x9303){0x3, 0x2} r4098, r1.xyzw, r4099, r3.xyzw, l4, l5
-Mov r0, r4098.xyzw
+Gather4PoC(0x9303){0x3, 0x2} r4099, r1.xyzw, r4098, r3.xyzw, l4, l5
+Mov r0, r4099.xyzw
 DclLiteral l6, 0x0, 0x0, 0x0, 0x0
 DclLiteral l7, 0x0, 0x0, 0x0, 0x0
 Gather4C(0x1303){0x2} r4100, r1.xyzw, r2.xxxx, l6, l7
@@ -321,6 +321,148 @@ TEST(Translator, AStaticSamplersResourceIsSetUpFromItsElement) {
     input.options.Set(TranslatorOption::ExtendedShaderModel, each.minor == 1);
     EXPECT_THAT(Listing(input), HasSubstr(each.setUp));
   }
+}
+
+// A clamp packed into the address is precise in all four channels, a sample index only in the channels it writes.
+TEST(Translator, PackedAddressesArePreciseAsTheirAccess) {
+  DxbcBuilder program(ProgramType::Pixel);
+  const DxbcArg texture = program.Bind(DclResource, OperandType::Resource, 0, kFloatTexture).Swizzle("xyzw");
+  const DxbcArg sampler = program.Bind(DclSampler, OperandType::Sampler, 0, {});
+  program.Add(SampleClS, {Dst(0), kNull, Src(1), texture, sampler, Src(2, "x")}, {token::kPreciseMask(1)});
+  program.Add(LdMs, {Dst(0), Src(1), texture, Src(2, "x")}, {token::kPreciseMask(1)});
+  InventedBindings bindings(program.Words());
+  TranslatorInput input = bindings.InputFor(program.Words());
+  input.options.Set(TranslatorOption::ExtendedShaderModel, false);
+  EXPECT_EQ(Listing(input), R"(pixel shader
+DclResource(0x200) 0xb6d00000
+Precise(0xf)
+Mov r4096.xyz_, r1.xyzw
+Precise(0xf)
+Mov r4096.___w, r2.xxxx
+Precise(0xf)
+Sample(0x8000){0x40} r4097, r4096
+Precise(0x1)
+Mov r0, r4097.xyzw
+Precise(0x7)
+Mov r4098.xyz_, r1.xyzw
+Precise(0x8)
+Mov r4098.___w, r2.xxxx
+Precise(0xf)
+Ld r4099, r4098
+Precise(0x1)
+Mov r0, r4099.xyzw
+End
+)");
+}
+
+// A load from a view that its declaration makes coherent says so, in both forms; the bound form of a typed view names
+// its shape. A structured address is packed, precise in the channel each move writes, except in shared memory, which
+// takes its two parts (a raw address twice). A status is asked for even where it goes nowhere.
+TEST(Translator, LoadsNameTheirMemoryAndItsAddress) {
+  const struct {
+    u32 minor;
+    const char* loads;
+  } kCases[] = {
+      {0, R"(UavTypedLoad(0x8801){0x800} r4096, r1.xyzw
+Mov r0, r4096.xyzw
+Precise(0x1)
+Mov r4098.x___, r1.xxxx
+Precise(0x2)
+Mov r4098._y__, r1.yyyy
+StructuredLoad r4097, r4098
+Mov r0, r4097.xyzw
+SharedLoad r4099.x___, r1.xxxx, r1.xxxx
+Mov r0.x___, r4099.xxxx
+SharedLoad(0x1) r4100.x___, r1.xxxx, r1.yyyy
+Mov r0.x___, r4100.xxxx
+DclLiteral l0, 0x0, 0x0, 0x0, 0x0
+DclLiteral l1, 0x1, 0x1, 0x1, 0x1
+And r4101.x___, r3.xxxx, l1
+IEq r2.x___, r4101.xxxx, l0
+)"},
+      {1, R"(DclLiteral l0, 0x1, 0x0, 0x0, 0x0
+UavTypedLoad(0x9803){0x800, 0x142} r4096, r1.xyzw, l0
+Mov r0, r4096.xyzw
+Precise(0x1)
+Mov r4098.x___, r1.xxxx
+Precise(0x2)
+Mov r4098._y__, r1.yyyy
+DclLiteral l1, 0x0, 0x0, 0x0, 0x0
+StructuredLoad(0x1003){0x10} r4097, r4098, l1
+Mov r0, r4097.xyzw
+SharedLoad r4099.x___, r1.xxxx, r1.xxxx
+Mov r0.x___, r4099.xxxx
+SharedLoad(0x1) r4100.x___, r1.xxxx, r1.yyyy
+Mov r0.x___, r4100.xxxx
+DclLiteral l2, 0x0, 0x0, 0x0, 0x0
+DclLiteral l3, 0x1, 0x1, 0x1, 0x1
+And r4101.x___, r3.xxxx, l3
+IEq r2.x___, r4101.xxxx, l2
+)"},
+  };
+  for (const auto& each : kCases) {
+    const u32 minor = each.minor;
+    DxbcBuilder program(ProgramType::Compute, minor);
+    const DxbcArg view =
+        program.Bind(DclUavTyped, OperandType::Uav, 1,
+                     {token::kDimension(dxbc::Dimension::Texture2D) | token::kGloballyCoherent(1), {0x5555}});
+    const DxbcArg structured = program.Bind(DclResourceStructured, OperandType::Resource, 0, {.trailing = {16}});
+    const DxbcArg raw = DxbcArg(OperandType::SharedMemory, {0});
+    const DxbcArg table = DxbcArg(OperandType::SharedMemory, {1});
+    program.Add(DclTgsmRaw, {raw}, {.trailing = {64}});
+    program.Add(DclTgsmStructured, {table}, {.trailing = {8, 4}});
+    program.Add(LdUavTypedS, {Dst(0), kNull, Src(1), view.Swizzle("xyzw")});
+    program.Add(LdStructured, {Dst(0), Src(1, "x"), Src(1, "y"), structured.Swizzle("xyzw")});
+    program.Add(LdRaw, {Dst(0, "x"), Src(1, "x"), raw.Swizzle("x")});
+    program.Add(LdStructured, {Dst(0, "x"), Src(1, "x"), Src(1, "y"), table.Swizzle("x")});
+    program.Add(CheckAccessMapped, {Dst(2, "x"), Src(3, "x")});
+    InventedBindings bindings(program.Words());
+    TranslatorInput input = bindings.InputFor(program.Words());
+    input.options.Set(TranslatorOption::ExtendedShaderModel, minor == 1);
+    EXPECT_THAT(Listing(input), HasSubstr(std::string("0x8, 0x4\n") + each.loads + "End\n"));
+  }
+}
+
+// A store writes the channels of its mask to a view or to shared memory, which takes a raw address twice; a structured
+// address is packed, precise only where the store is; a typed store has no destination; a half from a temporary is
+// widened, one from a constant buffer is not.
+TEST(Translator, StoresNameTheirMemoryAndItsAddress) {
+  DxbcBuilder program(ProgramType::Compute);
+  const DxbcArg typed =
+      program.Bind(DclUavTyped, OperandType::Uav, 0, {token::kDimension(dxbc::Dimension::Texture2D), {0x5555}});
+  const DxbcArg raw = program.Bind(DclUavRaw, OperandType::Uav, 1, {});
+  const DxbcArg structured = program.Bind(DclUavStructured, OperandType::Uav, 2, {.trailing = {16}});
+  program.Add(DclConstantBuffer, {DxbcArg(OperandType::ConstantBuffer, {0, 4}).Swizzle("xyzw")});
+  const DxbcArg shared = DxbcArg(OperandType::SharedMemory, {0});
+  program.Add(DclTgsmStructured, {shared}, {.trailing = {8, 4}});
+  program.Add(StoreUavTyped, {typed.Mask("xyzw"), Src(1), Src(2)});
+  program.Add(StoreRaw, {raw.Mask("xy"), Src(1, "x"), Src(2).Half()});
+  program.Add(StoreRaw, {shared.Mask("x"), Src(1, "x"), Src(2, "x")});
+  program.Add(StoreStructured, {structured.Mask("x"), Src(1, "x"), Src(1, "y"), Src(2, "x")});
+  program.Add(StoreStructured, {structured.Mask("x"), Src(1, "x"), Src(1, "y"), Src(2, "x")}, {token::kPreciseMask(8)});
+  program.Add(StoreStructured, {shared.Mask("x"), Src(1, "x"), Src(1, "y"),
+                                DxbcArg(OperandType::ConstantBuffer, {0, 3}).Swizzle("x").Half()});
+  InventedBindings bindings(program.Words());
+  TranslatorInput input = bindings.InputFor(program.Words());
+  input.options.Set(TranslatorOption::MinPrecision);
+  input.options.Set(TranslatorOption::ExtendedShaderModel, false);
+  EXPECT_THAT(Listing(input), HasSubstr(R"(
+UavTypedStore r1.xyzw, r2.xyzw
+F16ToF32 r4096, r2.xyzw
+UavRawStore(0x1) mem0.xy__, r1.xxxx, r4096
+SharedStore mem0.x___, r1.xxxx, r1.xxxx, r2.xxxx
+Mov r4097.x___, r1.xxxx
+Mov r4097._y__, r1.yyyy
+UavStructuredStore(0x2) mem0.x___, r4097, r2.xxxx
+Precise(0x1)
+Mov r4098.x___, r1.xxxx
+Precise(0x2)
+Mov r4098._y__, r1.yyyy
+Precise(0x8)
+UavStructuredStore(0x2) mem0.x___, r4098, r2.xxxx
+SharedStore mem0.x___, r1.xxxx, r1.yyyy, cb0[3].xxxx
+End
+)"));
 }
 
 TEST(Translator, TranslatesEveryJob) {

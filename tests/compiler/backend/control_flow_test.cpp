@@ -429,6 +429,16 @@ TEST(ExecMaskLowering, OnlyAnOrderedTestOfACounterCountsALoop) {
     LowerExecMask(program.cfg);
     ASSERT_EQ(VerifyMachineIr(program.cfg, MachineIrForm::Lowered), "");
     EXPECT_EQ(loop->hasCountedExit, isCounted);
+    // A counted loop's exit test narrows EXEC, and the loop is left once it is empty: no break.
+    u32 breaks = 0, exitsWhenEmpty = 0;
+    for (const SCMachineBlock* block : program.cfg.Blocks()) {
+      for (const SCMachineInst* inst : block->Insts()) {
+        breaks += inst->Is(Break);
+        exitsWhenEmpty += inst->Is(SCbranchExecz) && NamedBlock(*inst) == loop->exit;
+      }
+    }
+    EXPECT_EQ(breaks == 0, isCounted) << PrintMachineIr(program.cfg);
+    EXPECT_EQ(exitsWhenEmpty, isCounted ? 1u : 0u) << PrintMachineIr(program.cfg);
   }
 }
 

@@ -310,9 +310,9 @@ class HwlStreamOverflowAnyQuery final : public HwlQuery {
   HResult InitHardware() override {
     for (u32 i = 0; i < kStreams; ++i) {
       const auto type = QueryType(ToUnderlying(QueryType::StreamOutputOverflowPredicate0) + i);
+      // A stream whose predicate cannot be made, for want of memory or of its slots, leaves the query out of memory.
       auto stream = MakeOwned<HwlStreamOutQuery>(Device(), type);
-      if (!stream) return HResult::OutOfMemory;
-      QOR_TRY(stream->Init({type, DescFlags()}, 0));
+      if (!stream || stream->Init({type, DescFlags()}, 0) != HResult::Ok) return HResult::OutOfMemory;
       streams_[i] = std::move(stream);
     }
     return HResult::Ok;

@@ -69,6 +69,16 @@ TEST_P(QueriesTest, EachTypeHasItsClassOrNone) {
   reportedErrors.clear();
 }
 
+// Without room for the slots of its streams' predicates, an overflow predicate of every stream is out of memory.
+TEST_P(QueriesTest, AnOverflowPredicateWhoseStreamsCannotBeMadeIsOutOfMemory) {
+  if (ToUnderlying(Core().Device().Kind()) <= 2) GTEST_SKIP() << "the predicate reads stream 0 alone";
+  Settings().predicateSlotCount = 0;
+  const QueryDesc desc{QueryType::StreamOutputOverflowPredicate, 0};
+  CreateQueryArgs args{&desc, 0, nullptr};
+  EXPECT_EQ(Core().CreateQuery(args), HResult::OutOfMemory);
+  reportedErrors.clear();
+}
+
 TEST_P(QueriesTest, AnEventIsSignalledOnceTheGpuPassesIt) {
   QueryObject& query = MakeOk(QueryType::Event);
   Core().EndQuery(&query);

@@ -53,6 +53,14 @@ constexpr u32 kColorTargets = 8;
 constexpr BitField kOutOfOrder{27};
 enum class OutOfOrderMode : u32 { Never, WithoutOcclusion, WithRejects, Always };
 
+// Without a state tracker nothing orders stream output before other writes to the same buffer: a buffer that stream
+// output may have written is made coherent when it becomes an output of the output merger.
+void SynchroniseStreamOutTargets(const BindingState& bindings) {
+  for (const ViewObject* view : bindings.renderTargets.Used()) {
+    if (view && view->GetResource().HasBind(BindFlag::StreamOutput)) view->SynchroniseWrites();
+  }
+}
+
 }  // namespace
 
 // The expansions are passes of the blit library, which leave the registers to be written again: they run before
@@ -237,6 +245,7 @@ void HwlDevice::CommitFullState() {
       }
     }
   }
+  if (!StateTracker() && dirty.Has(RenderTargets)) SynchroniseStreamOutTargets(Bindings());
   if (dirty.Has(DepthStencil)) {
     if (auto* state = static_cast<HwlDepthStencilState*>(Bindings().depthStencilState)) {
       const ExtensionState& extensions = Extensions();

@@ -263,6 +263,29 @@ TEST_P(WrittenOutputs, ADispatchFirstMakesVisibleWhatWasWrittenIntoTheViewsThatI
   Core().DestroyRenderTargetView(access);
 }
 
+// A buffer that stream output may have written is made coherent when it becomes an output of the output merger; one
+// that stream output cannot write is not.
+TEST_P(WrittenOutputs, ABufferThatStreamOutputWritesIsMadeCoherentWhenItBecomesAnOutput) {
+  (void)Submit();
+  std::optional<u32> plainSyncs;
+  for (const bool streamedOut : {false, true}) {
+    SCOPED_TRACE(streamedOut);
+    Flags<BindFlag> bind{BindFlag::ShaderResource, BindFlag::UnorderedAccess};
+    bind.Set(BindFlag::StreamOutput, streamedOut);
+    ViewObject* access = AccessView(Resources().Buffer(bind), ViewDimension::Buffer);
+    ASSERT_NE(access, nullptr);
+    ViewObject* const views[] = {access};
+    Core().SetOutputUnorderedAccessViews(0, views, nullptr, 0, 1);
+    Hwl().CommitState();
+    const u32 syncs = u32(Submit().Count(kSurfaceSync));
+    if (!plainSyncs) plainSyncs = syncs;
+    EXPECT_EQ(syncs, *plainSyncs + (streamedOut ? 1 : 0));
+    Core().SetOutputUnorderedAccessViews(0, {}, nullptr, 0, 1);
+    (void)Submit();
+    Core().DestroyRenderTargetView(access);
+  }
+}
+
 QOR_ON_EACH_CHIP(WrittenOutputs);
 
 }  // namespace

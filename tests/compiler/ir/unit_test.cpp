@@ -208,6 +208,42 @@ TEST_F(Unit, OnlyArraysWithConstantIndicesBecomeTemporaries) {
   EXPECT_EQ(unit.arrays[0].size, 0u);
 }
 
+// A value that the client knows overwrites its component of what a load of the buffer at its vector gives; other
+// buffers, other vectors and loads that do not write the component keep what they load.
+TEST_F(Unit, KnownConstantsOverwriteTheComponentThatTheyGive) {
+  constexpr u32 kKnown = 77;
+  const SCConstantValue values[] = {{.slot = 2, .vector = 5, .component = kZ, .value = kKnown}};
+  compiler.input.constantValues = values;
+  SCIlSymbol* const buffer = Symbol(RegType::ConstBuffer, 2);
+  struct Case {
+    SCIlSymbol* buffer;
+    u32 vector;
+    ChannelMask written;
+    bool isKnown;
+  };
+  const Case cases[] = {
+      {buffer, 5, kAllChannels, true},
+      {buffer, 6, kAllChannels, false},
+      {Symbol(RegType::ConstBuffer, 3), 5, kAllChannels, false},
+      {buffer, 5, ChannelMask::Of(kX, kY), false},
+  };
+  std::vector<SCInst*> loads;
+  for (const Case& c : cases)
+    loads.push_back(Append(LoadConstant, {unit.NewTempSymbol(), c.written}, {c.buffer, IntLiteral(c.vector)}));
+  unit.ApplyResourceValueList();
+
+  for (u32 i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const SCInst* const next = loads[i]->Next();
+    const bool isMove = next && next->Is(Mov) && next->GetDstSymbol() == loads[i]->GetDstSymbol();
+    ASSERT_EQ(isMove, cases[i].isKnown);
+    if (!isMove) continue;
+    EXPECT_EQ(next->mask, ChannelMask::Of(kZ));
+    const SCInst* const literal = next->GetOperandSymbol(1)->GetFirstDef();
+    EXPECT_EQ(literal->Literal().components[next->GetSwizzle(1)[kZ]].value, kKnown);
+  }
+}
+
 // Eighty vectors would take more registers than the file has: they stay in memory, and a small array still moves.
 TEST_F(Unit, ArraysTooLargeForTheRegistersStayInMemory) {
   SCIlSymbol *const value = unit.NewTempSymbol(), *const large = Symbol(RegType::Array, 0),

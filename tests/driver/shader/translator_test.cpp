@@ -465,6 +465,30 @@ End
 )"));
 }
 
+// A DXBC double instruction becomes one QORIL instruction per double it writes: the second reads the sources' z and w,
+// or the y of a source that has one channel per double; a 32-bit result takes one channel per double.
+TEST(Translator, DoublesAreSplitIntoOneOperationEach) {
+  DxbcBuilder program(ProgramType::Compute);
+  program.Add(DAdd, {Dst(0, "zw"), Src(1), Src(2)});
+  program.Add(FToD, {Dst(0), Src(1, "xyxy")});
+  program.Add(DRcp, {Dst(0), Src(1)});
+  program.Add(DMovC, {Dst(0), Src(3), Src(1), Src(2)});
+  program.Add(DLt, {Dst(4, "xy"), Src(1), ImmediateArg({0, 0x3FF00000, 0, 0x40000000}, OperandType::Immediate64)});
+  EXPECT_THAT(Listing(program), HasSubstr(R"(
+DAdd r0.__zw, r1.zwzw, r2.zwzw
+FToD r0.xy__, r1.xyxy
+FToD r0.__zw, r1.yyyy
+DRcp(0x2) r0.xy__, r1.xyzw
+DRcp(0x2) r0.__zw, r1.zwzw
+DMovC r0.xy__, r3.xyzw, r1.xyzw, r2.xyzw
+DMovC r0.__zw, r3.yyyy, r1.zwzw, r2.zwzw
+DclLiteral l0, 0x0, 0x3ff00000, 0x0, 0x40000000
+DLt r4.x___, r1.xyzw, l0
+DLt r4._y__, r1.zwzw, l0.zwzw
+End
+)"));
+}
+
 TEST(Translator, TranslatesEveryJob) {
   for (const auto& path : TestFiles("jobs", ".dxbc")) {
     SCOPED_TRACE(path);

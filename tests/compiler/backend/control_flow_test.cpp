@@ -407,6 +407,33 @@ TEST(ExecMaskLowering, PerLaneBreaksShareOneSaveAndOneBreakMask) {
   EXPECT_EQ(restore->GetSrcDef(0), breakMask == saves[0] ? saves[1] : saves[0]);
 }
 
+// With breaks and continues, the footer gives the next iteration the lanes that have not broken: EXEC from the break
+// mask, which the back edge carries too.
+TEST(ExecMaskLowering, TheFooterOfALoopWithBreaksAndContinuesResumesFromTheBreakMask) {
+  const Statement leave{Statement::LaneIf, 1, {{{Statement::Break, 0}}, {{Statement::Mix, 5}}}};
+  const Statement skip{Statement::LaneIf, 1, {{{Statement::Continue, 0}}, {{Statement::Mix, 7}}}};
+  Program program({{Statement::Loop, 2, {{leave, skip}}}}, SCStage::Compute);
+  LowerExecMask(program.cfg);
+  ASSERT_EQ(VerifyMachineIr(program.cfg, MachineIrForm::Lowered), "");
+
+  const SCLoopRegion* loop = nullptr;
+  const SCMachineInst* breakMask = nullptr;
+  for (const SCMachineBlock* block : program.cfg.Blocks()) {
+    if (block->IsLoopHeader()) loop = block->region->As<SCLoopRegion>();
+    for (const SCMachineInst* inst : block->Insts()) {
+      if (inst->Is(Break)) breakMask = inst->GetSrcDef(1);
+    }
+  }
+  ASSERT_TRUE(loop && breakMask) << PrintMachineIr(program.cfg);
+  const SCMachineInst* const resume = loop->footer->GetFirstNonPhi();
+  ASSERT_TRUE(resume && resume->Is(SMovB64) && resume->GetDstKind() == OperandKind::Exec)
+      << PrintMachineIr(program.cfg);
+  EXPECT_EQ(resume->GetSrcDef(0), breakMask);
+  const SCMachineInst* const back = loop->footer->GetBranch();
+  ASSERT_TRUE(back && back->Is(SBranch) && NamedBlock(*back) == loop->header) << PrintMachineIr(program.cfg);
+  EXPECT_EQ(back->GetSrcDef(1), breakMask);
+}
+
 // A loop counts when its one exit is a lane test of a stepped counter against a bound that the loop does not change,
 // by an ordered compare: an equality test may be passed over by a counter that steps by more than one.
 TEST(ExecMaskLowering, OnlyAnOrderedTestOfACounterCountsALoop) {

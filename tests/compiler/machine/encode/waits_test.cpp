@@ -39,6 +39,18 @@ TEST_P(Waits, LaterLoadsStayInFlight) {
   EXPECT_THAT(RunAndListWaits(p), ElementsAre(Vm(1), Vm(0)));
 }
 
+// A wait that is already there with the counts it needs stays, where it is.
+TEST_P(Waits, AWaitWithTheCountsItNeedsStays) {
+  MachineProgram p(GetParam());
+  LoadDword(p.b, 1);
+  LoadDword(p.b, 2);
+  SCMachineInst* const wait = p.b.EmitVoid(SWaitcnt, 1, -1, -1);
+  SCMachineInst* const use = Use(p.b, V(1));
+  EXPECT_THAT(RunAndListWaits(p), ElementsAre(Vm(1)));
+  EXPECT_EQ(wait->Block(), use->Block());
+  EXPECT_EQ(use->Prev(), wait);
+}
+
 TEST_P(Waits, AFullCounterNeedsNone) {
   MachineProgram p(GetParam());
   for (i32 i = 0; i < 16; ++i) LoadDword(p.b, 20 + i);

@@ -2,6 +2,7 @@
 // by the jobs, which index local arrays in every way at several register limits.
 #include <gmock/gmock.h>
 
+#include "common/wave_timing.h"
 #include "compiler/backend/passes/scratch_promotion.h"
 #include "compiler/backend/passes/scratch_promotion_pass.h"
 #include "compiler/core/result/result_builder.h"
@@ -239,6 +240,28 @@ TEST_F(ScratchPromotion, TokensWithoutAccessesLeaveNoScratch) {
   b.EmitTo(MachineReg::Of(OperandKind::ScratchToken, 0), Merge, token)->SetKept();
   PromoteScratchArrays(cfg);
   EXPECT_TRUE(builder.scratchSegments.empty());
+}
+
+// A scratch load whose address is all constant goes once promoted: its issue and the latency that its reader waits
+// for are the cycles saved. Another memory load stays, and its reader waits for it either way.
+TEST_F(ScratchPromotion, TheCyclesSavedAreTheIssueAndWaitOfScratchLoadsThatGo) {
+  for (const bool fromScratch : {true, false}) {
+    test::MachineIrFixture f;
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    results.AddScratchSegment(4, 1);
+    SCMachineInst* const lane = f.Input(MachineReg::Vgpr(0));
+    SCMachineInst* const token = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
+    SCMachineInst* const load = fromScratch ? f.b.EmitTo(MachineReg::Vgpr(1), BufferLoadDword, lane, 0, 0, 0, token)
+                                            : f.b.EmitTo(MachineReg::Vgpr(1), BufferLoadDword, lane, 0, 0, 0);
+    load->Cast<SCMachineInstBuffer>().offen = !fromScratch;
+    f.b.EmitTo(MachineReg::Vgpr(2), VAddU32, load, 1)->SetKept();
+
+    SCScratchArrayPromotion pass(f.cfg);
+    pass.Analyse();
+    const u32 wait = (wave_timing::VectorMemoryLatency(1) + wave_timing::kIssuePeriod - 1) / wave_timing::kIssuePeriod;
+    EXPECT_EQ(pass.savedCycles, fromScratch ? double(load->Info().cost + wait) : 0.0) << fromScratch;
+  }
 }
 
 TEST_F(ScratchPromotion, ConstantOffsetsBecomeMovesOfTupleRegisters) {

@@ -429,6 +429,16 @@ TEST_F(Settings, FollowTheChip) {
   }
 }
 
+// The pipes, by the memory configuration code of the first tile mode; a code that names none leaves the count unset.
+TEST_F(Settings, CountPipesByTheMemoryConfiguration) {
+  const std::pair<u32, u32> kCases[] = {{0, 2},  {3, 2},   {4, 4},   {7, 4},  {8, 8}, {14, 8},
+                                        {15, 0}, {16, 16}, {17, 16}, {18, 0}, {31, 0}};
+  for (const auto& [code, pipes] : kCases) {
+    nodes[0].chip.registers.tileModes[0] = code << 6 | 0x1F;
+    EXPECT_EQ(OpenedSettings().pipeCount, pipes) << code;
+  }
+}
+
 TEST_F(Settings, ARestrictedAdapterCountsItsOwnBackends) {
   nodes[0].caps.caps.Set(AdapterCap::Restricted);
   nodes[0].chip.registers.engineCount = 8;

@@ -303,6 +303,56 @@ TEST(AllocationConstraints, ResultsWishForTheirSourceWhereThatSavesALiteralOrACo
   }
 }
 
+// The allocations of a function's stack come first, each building on the one before, and the releases last. What
+// a level starts from is a copy of its own, and the main function's frame starts at the wave's scratch offset and is
+// held to the end of the program.
+TEST(AllocationConstraints, StackOperationsGatherAtTheEntryAndBeforeTheEnd) {
+  MachineIrFixture f;
+  f.cfg.scratchOffsetInput = f.Input(MachineReg::Sgpr(4));
+  const auto stackOp = [&](MachineBuilder& b, MachineOp opcode, StackLevel level, MachineSrc base) {
+    SCMachineInst* const inst = b.EmitTo(MachineReg::NewSgpr(), opcode, base, 0u);
+    inst->Cast<SCMachineInstStackAlloc>().level = ToUnderlying(level);
+    return inst;
+  };
+  SCMachineInst* const work = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 1);
+  SCMachineInst* const frame = stackOp(f.b, StackAlloc, StackLevel::Frame, 0u);
+  SCMachineInst* const callArea = stackOp(f.b, StackAlloc, StackLevel::CallArea, 0u);
+  SCMachineInst* const late = f.Input(MachineReg::NewSgpr());
+  late->Unlink();
+  f.entry->InsertBefore(work, late);
+  MachineBuilder atExit = MachineBuilder::AtEnd(f.exit);
+  SCMachineInst* const scalarRelease = stackOp(atExit, StackDealloc, StackLevel::Frame, callArea);
+  SCMachineInst* const vectorRelease = stackOp(atExit, StackDealloc, StackLevel::CallArea, work);
+  SCMachineInst* const after = atExit.Emit(VAddU32, work, 1);
+  after->SetKept();
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+  SetUpConstraints(pass);
+
+  // An entry pseudo placed among the program moves up to the others.
+  EXPECT_EQ(late->Next(), frame) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(f.entry->GetFirstAfterEntryPseudos(), frame);
+  const SCMachineInst* const frameCopy = frame->Next();
+  ASSERT_TRUE(frameCopy && frameCopy->GetSrcDef(0) == frame) << PrintMachineIr(f.cfg);
+  EXPECT_TRUE(LateInfo(frameCopy).Has(LateInstFlag::StackBase));
+  EXPECT_TRUE(LateInfo(frame).Has(LateInstFlag::Pinned));
+  EXPECT_EQ(frame->GetSrc(0), f.cfg.scratchOffsetInput->GetDst());
+  EXPECT_EQ(frameCopy->Next(), callArea);
+  EXPECT_EQ(callArea->GetSrc(0), frame->GetDst());
+  EXPECT_FALSE(LateInfo(callArea->Next()).Has(LateInstFlag::StackBase));
+  const SCMachineInst* const anchor = f.exit->GetLastInst();
+  ASSERT_TRUE(anchor->Is(TermOpnd));
+  EXPECT_EQ(anchor->GetSrcDef(0), frameCopy);
+
+  // The releases keep their order at the end; one that reads a scalar reads it through a pinned copy.
+  EXPECT_EQ(scalarRelease->Next(), vectorRelease);
+  EXPECT_EQ(vectorRelease->Next(), anchor);
+  const SCMachineInst* const releaseCopy = scalarRelease->GetSrcDef(0);
+  EXPECT_EQ(releaseCopy->Next(), scalarRelease);
+  EXPECT_TRUE(LateInfo(releaseCopy).Has(LateInstFlag::Pinned));
+  EXPECT_EQ(vectorRelease->GetSrcDef(0), work);
+}
+
 TEST(RegisterAllocation, InputsStayWhereTheyArriveUnlessMisaligned) {
   MachineIrFixture f;
   SCMachineInst* const id = f.Input(MachineReg::Vgpr(2));

@@ -672,6 +672,30 @@ TEST(Translator, ViewsAndSharedMemoryOrderACompareExchangeDifferently) {
                         "SharedImmAtomicCmpExch(0x2) r0.x___, r1.xxxx, r2.xxxx, r3.xxxx\n"));
 }
 
+// A plain atomic names its view by number alone; a bound one gives the view's kind, and its shape or, for a structured
+// view, its stride, with the element index as its last source. The previous value is the destination.
+TEST(Translator, AtomicsNameTheirViewsKindAndShape) {
+  for (const u32 minor : {0, 1}) {
+    DxbcBuilder program(ProgramType::Compute, minor);
+    const DxbcArg raw = program.Bind(DclUavRaw, OperandType::Uav, 1, {});
+    const DxbcArg structured = program.Bind(DclUavStructured, OperandType::Uav, 2, {.trailing = {12}});
+    program.Add(AtomicIAdd, {raw.Mask("x"), Src(0, "x"), ImmediateArg({1})});
+    program.Add(ImmAtomicUMax, {Dst(3, "x"), structured.Mask("x"), Src(0, "xy"), Src(1, "x")});
+    InventedBindings bindings(program.Words());
+    TranslatorInput input = bindings.InputFor(program.Words());
+    input.options.Set(TranslatorOption::ExtendedShaderModel, minor == 1);
+    EXPECT_THAT(Listing(input),
+                HasSubstr(minor == 0 ? "DclLiteral l0, 0x1, 0x1, 0x1, 0x1\n"
+                                       "UavAtomicIAdd(0x1) r0.xxxx, l0\n"
+                                       "UavImmAtomicUMax(0x2) r3.x___, r0.xyxx, r1.xxxx\nEnd\n"
+                                     : "DclLiteral l0, 0x1, 0x1, 0x1, 0x1\n"
+                                       "DclLiteral l1, 0x1, 0x0, 0x0, 0x0\n"
+                                       "UavAtomicIAdd(0x9003){0x8000, 0x0} r0.xxxx, l0, l1\n"
+                                       "DclLiteral l2, 0x2, 0x0, 0x0, 0x0\n"
+                                       "UavImmAtomicUMax(0x9004){0x10000, 0xc} r3.x___, r0.xyxx, r1.xxxx, l2\nEnd\n"));
+  }
+}
+
 TEST(Translator, MarksPhasesAndSubroutines) {
   DxbcBuilder program(ProgramType::Hull);
   program.Add(HsDecls).Add(HsForkPhase).Add(DclHsForkPhaseInstanceCount, {}, {.trailing = {3}}).Add(Ret);

@@ -264,6 +264,31 @@ TEST_F(ScratchPromotion, TheCyclesSavedAreTheIssueAndWaitOfScratchLoadsThatGo) {
   }
 }
 
+// M0 is live above an instruction that reads it, even where that instruction writes it too, and dead above one that
+// only writes it. Liveness crosses into the blocks after.
+TEST_F(ScratchPromotion, AnInstructionThatReadsAndWritesM0KeepsItLiveAbove) {
+  for (const bool reads : {true, false}) {
+    test::MachineIrFixture f;
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    SCMachineInst* const before = f.b.Emit(VMovB32, 1);
+    before->SetKept();
+    SCMachineBlock* const next = f.NewBlock();
+    f.entry->RemoveEdge(f.exit);
+    f.entry->AddEdge(next);
+    next->AddEdge(f.exit);
+    MachineBuilder nb = MachineBuilder::AtEnd(next);
+    SCMachineInst* const user =
+        reads ? nb.EmitTo(kM0Reg, SAddU32, MachineSrc(kM0Reg), 1) : nb.EmitTo(kM0Reg, SMovB32, 1);
+    user->SetKept();
+
+    SCScratchArrayPromotion pass(f.cfg);
+    pass.Analyse();
+    EXPECT_EQ(pass.IsM0LiveAfter(before), reads);
+    EXPECT_TRUE(pass.m0Seen);
+  }
+}
+
 TEST_F(ScratchPromotion, ConstantOffsetsBecomeMovesOfTupleRegisters) {
   builder.AddScratchSegment(4, 1);
   SCMachineInst* const token = Token();

@@ -289,6 +289,34 @@ TEST_F(ScratchPromotion, AnInstructionThatReadsAndWritesM0KeepsItLiveAbove) {
   }
 }
 
+// What the loop's header reads at its start is live all round the loop: the walk goes back to the footer once the
+// header's live-in changes.
+TEST_F(ScratchPromotion, M0ThatALoopHeaderReadsIsLiveAllRoundTheLoop) {
+  SCMachineBlock* const header = NewBlock();
+  SCMachineBlock* const body = NewBlock();
+  SCMachineBlock* const footer = NewBlock();
+  SCMachineBlock* const after = NewBlock();
+  entry->RemoveEdge(exit);
+  for (auto [from, to] :
+       {std::pair{entry, header}, {header, body}, {header, after}, {body, footer}, {footer, header}, {after, exit}}) {
+    from->AddEdge(to);
+  }
+  auto* const loop = cfg.NewRegion<SCLoopRegion>(header, after, footer);
+  loop->parent = function;
+  loop->depth = 1;
+  for (SCMachineBlock* block : {header, body, footer}) block->region = loop;
+  MachineBuilder::AtEnd(header).Emit(SAddU32, MachineSrc(kM0Reg), 1)->SetKept();
+  SCMachineInst* const inBody = MachineBuilder::AtEnd(body).Emit(VMovB32, 1);
+  inBody->SetKept();
+  MachineBuilder::AtEnd(footer).Emit(VMovB32, 2)->SetKept();
+
+  SCScratchArrayPromotion pass(cfg);
+  pass.Analyse();
+  EXPECT_TRUE(pass.IsM0LiveAfter(inBody));
+  EXPECT_TRUE(SCScratchArrayPromotion::BlockInfoOf(footer)->m0LiveIn);
+  EXPECT_GT(SCScratchArrayPromotion::BlockInfoOf(footer)->visits, 1u);
+}
+
 TEST_F(ScratchPromotion, ConstantOffsetsBecomeMovesOfTupleRegisters) {
   builder.AddScratchSegment(4, 1);
   SCMachineInst* const token = Token();

@@ -292,6 +292,9 @@ TEST(ResourceLayout, SampleCountsAndQualitiesComeToFragmentsAndCoverage) {
               std::tuple(pattern.log2Fragments, pattern.log2CoverageSamples, pattern.log2DepthSamples))
         << samples << " samples, quality " << quality;
   }
+  // The first level that tests coverage at twice the points that it stores.
+  const std::pair<u32, u32> kCoverageLevels[] = {{1, 0}, {2, 4}, {3, 0}, {4, 8}, {8, 16}, {16, 0}, {32, 0}};
+  for (const auto& [samples, level] : kCoverageLevels) EXPECT_EQ(FindCoverageQualityLevel(samples), level) << samples;
 }
 
 TEST(ResourceLayout, StencilFollowsEachDepthLevelOrAllOfThem) {

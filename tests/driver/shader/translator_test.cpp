@@ -696,6 +696,45 @@ TEST(Translator, AtomicsNameTheirViewsKindAndShape) {
   }
 }
 
+// Both results of a sine and cosine are saturated, but not the sine held back for the cosine's sake; a snapped offset
+// is sign-extended from its four bits and turned into pixels; a case takes its immediate; a counter names its view.
+TEST(Translator, SpecialInstructionsWriteTheirSequences) {
+  constexpr std::string_view kSequences = R"(Sin r4096, r0.xyzw
+Cos r1.xyzw sat, r0.xyzw
+Mov r0.xyzw sat, r4096
+DclLiteral l0, 0x1c, 0x1c, 0x0, 0x0
+IShl r4097, r3.xyzw, l0
+IShr r4097, r4097, l0
+IToF r4097, r4097
+DclLiteral l1, 0x41800000, 0x41800000, 0x0, 0x0
+Div r4097, r4097, l1
+EvalSnapped r2, v0.xyzw, r4097
+Switch r4.xxxx
+  Case 0x5
+  Break
+EndSwitch
+)";
+  const struct {
+    u32 minor;
+    const char* counter;
+  } kCases[] = {
+      {0, "CounterAlloc(0x1) r5.x___\n"},
+      {1, "DclLiteral l2, 0x1, 0x0, 0x0, 0x0\nCounterAlloc(0x1003){0x7} r5.x___, l2\n"},
+  };
+  for (const auto& each : kCases) {
+    DxbcBuilder program(ProgramType::Pixel, each.minor);
+    const DxbcArg counted = program.Bind(DclUavStructured, OperandType::Uav, 1, {.trailing = {4}});
+    program.Add(SinCos, {Dst(0), Dst(1), Src(0)}, {token::kSaturate(1)});
+    program.Add(EvalSnapped, {Dst(2), DxbcArg(OperandType::Input, {0}).Swizzle("xyzw"), Src(3)});
+    program.Add(Switch, {Src(4, "x")}).Add(Case, {ImmediateArg({5})}).Add(Break).Add(EndSwitch);
+    program.Add(ImmAtomicAlloc, {Dst(5, "x"), counted});
+    InventedBindings bindings(program.Words());
+    TranslatorInput input = bindings.InputFor(program.Words());
+    input.options.Set(TranslatorOption::ExtendedShaderModel, each.minor == 1);
+    EXPECT_THAT(Listing(input), HasSubstr(std::string(kSequences) + each.counter + "End\n"));
+  }
+}
+
 TEST(Translator, MarksPhasesAndSubroutines) {
   DxbcBuilder program(ProgramType::Hull);
   program.Add(HsDecls).Add(HsForkPhase).Add(DclHsForkPhaseInstanceCount, {}, {.trailing = {3}}).Add(Ret);

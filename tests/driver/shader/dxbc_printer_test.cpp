@@ -117,6 +117,25 @@ TEST(DxbcPrinter, PrintsInstructions) {
   for (const Case& c : cases) EXPECT_EQ(TextOfLast(c.program), c.text);
 }
 
+// Extended tokens chain while their top bit is set; one of a type no access knows is stepped over, and a later one of
+// a known type is still read.
+TEST(DxbcPrinter, ReadsEveryExtendedTokenOfAChain) {
+  namespace extended = dxbc::extended_opcode;
+  constexpr u32 kUnknownType = 5;
+  constexpr u32 kFloat = 5;
+  u32 returnTypes = extended::kReturnType;
+  for (u32 c = 0; c < 4; ++c) returnTypes |= extended::ReturnTypeOf(c)(c == 3 ? 4 : kFloat);
+  DxbcArg chain(OperandType::Null);
+  chain.words = {kUnknownType | token::kIsExtended(1), returnTypes};
+  DxbcBuilder program(ProgramType::Pixel);
+  program.Add(Sample,
+              {chain, TempArg(0).Mask("xyzw"), TempArg(1).Swizzle("xyzw"),
+               DxbcArg(OperandType::Resource, {0}).Swizzle("xyzw"), DxbcArg(OperandType::Sampler, {0})},
+              {.extended = extended::kTexelOffsets | extended::OffsetOf(0)(u32(-8) & 0xF) | extended::OffsetOf(1)(7) |
+                           token::kIsExtended(1)});
+  EXPECT_EQ(TextOfLast(program), "sample(-8,7,0)(float,float,float,uint) r0.xyzw, r1.xyzw, t0.xyzw, s0\n");
+}
+
 TEST(DxbcPrinter, ShowsEachInstructionAsACommentBeforeItsTokens) {
   DxbcBuilder program(ProgramType::Compute);
   program.Add(DclThreadGroup, {}, {.trailing = {8, 1, 1}}).Add(Mov, {TempArg(0).Mask("x"), ImmediateArg({2})}).Add(Ret);

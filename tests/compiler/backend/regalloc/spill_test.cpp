@@ -9,6 +9,7 @@
 #include "compiler/backend/regalloc/spill/ssa_builder.h"
 #include "compiler/backend/structure/region_builders.h"
 #include "compiler/cfg/machine/dominators.h"
+#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/machine/ir/source_positions.h"
 #include "tests/compiler/backend/regalloc/clause_check.h"
 #include "tests/compiler/backend/regalloc/random_program.h"
@@ -585,6 +586,37 @@ TEST(Spilling, AScalarThatTheLoopLosesIsReloadedInEachBlockThatReadsIt) {
                               inst->GetSrc(1)->Imm32() == reload->GetSrc(1)->Imm32();
     EXPECT_FALSE(readsTheLane) << PrintMachineIr(p.cfg);
   }
+}
+
+// Under spilling, a call evicts what lives on in the registers that its callee clobbers, but not the copies that it
+// reads as its arguments: those die at the call and are never saved. What lives on comes back from its slot.
+TEST(Spilling, ACallEvictsWhatItsCalleeClobbersButNotTheArgumentsThatItKills) {
+  ScratchProgram p;
+  p.compiler.chip.vgprLimit = 8;
+  SCFunctionInterface* const handler = p.cfg.NewFunctionInterface();
+  for (u32 reg : {2u, 3u}) {
+    handler->arguments.push_back(p.cfg.Arena().New<SCArgLocation>(0u, ArgLocationKind::Vector, reg, 4u));
+  }
+  handler->returnValues.push_back(p.cfg.Arena().New<SCArgLocation>(0u, ArgLocationKind::Vector, 2u, 4u));
+  handler->clobberVector.SetRange(0, 8);
+  SCMachineInst* const killed = p.b.Emit(VAddU32, 1, p.lane);
+  SCMachineInst* const kept = p.b.Emit(VAddU32, 5, p.lane);
+  SCMachineInst* const across = p.b.Emit(VAddU32, 9, p.lane);
+  SCMachineInst* const trap = p.b.EmitTo(MachineReg::NewVgpr(), STrap, 1, 0, killed, kept);
+  trap->SetSrcFunction(1, handler);
+  SCMachineInst* const reader = p.b.Emit(VAddU32, p.b.Emit(VAddU32, trap, kept), across);
+  p.b.Emit(BufferStoreDword, 0, 0, reader, 0)->SetKept();
+
+  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
+  EXPECT_EQ(trap->GetSrcSlot(2).FirstReg(), 2) << PrintMachineIr(p.cfg);
+  EXPECT_EQ(trap->GetSrcSlot(3).FirstReg(), 3);
+  EXPECT_TRUE(reader->GetSrcDef(0)->GetSrcDef(1)->Is(BufferLoadDword)) << PrintMachineIr(p.cfg);
+  EXPECT_TRUE(reader->GetSrcDef(1)->Is(BufferLoadDword)) << PrintMachineIr(p.cfg);
+  std::set<const SCMachineInst*> saved;
+  for (const SCMachineInst* store : Find(p, BufferStoreDword)) {
+    if (store->GetNumDsts() != 0) saved.insert(store->Prev());
+  }
+  EXPECT_EQ(saved, (std::set<const SCMachineInst*>{kept, across})) << PrintMachineIr(p.cfg);
 }
 
 TEST(MachineSsa, JoinsDefinitionsAndNamesWhatHasNone) {

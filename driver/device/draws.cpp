@@ -135,13 +135,9 @@ void CoreDevice::PrepareIndirectArguments(Resource& resource) {
       !resource.StateFlags().Has(WrittenSinceSync)) {
     return;
   }
-  for (u32 index = 0; index < resource.SubresourceCount(); ++index) resource.SubresourceAt(index).SyncBeforeRead();
+  for (u32 index = 0; index < resource.SubresourceCount(); ++index)
+    resource.SubresourceAt(index).SynchroniseBeforeRead();
   resource.SetStateFlag(WrittenSinceSync, false);
-}
-
-void Subresource::SyncBeforeRead() {
-  Synchronise();
-  if (!device_->StateTracker()) flags_.Clear(SubresourceFlag::NeedsSync);
 }
 
 // Nothing is rasterised when no pixel shader runs and no depth or stencil test looks at the fragments, or when the

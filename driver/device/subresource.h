@@ -251,10 +251,8 @@ class Subresource : public TrackedSubresource {
   void ClearRegionsOnCpu(const ClearRecord& record);
 
   void SetUsageState(UsageState state);
-  // Before the GPU reads what it wrote: its caches are flushed, and without a state tracker nothing stays pending.
-  void SyncBeforeRead();
   void MarkUsed();
-  // Before the GPU reads what it wrote outside the state tracker's view.
+  // Before the GPU reads what it wrote: its caches are flushed, and without a state tracker nothing stays pending.
   void SynchroniseBeforeRead();
 
   // The hardware layer's.

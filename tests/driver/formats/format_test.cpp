@@ -130,6 +130,10 @@ TEST(Numbers, FixedPoint) {
   EXPECT_EQ(FloatToUnsignedFixed(2.5f, 4, 8, Rounding::Nearest), 0x280u);
   EXPECT_EQ(FloatToUnsignedFixed(99, 4, 8, Rounding::Nearest), 0xFFFu);
   EXPECT_EQ(FloatToSignedFixed(-99, 6, 8, Rounding::Nearest), 0x2000u);
+  EXPECT_EQ(FloatToUnsignedFixed(300, 8, 0, Rounding::Truncate), 255u);
+  EXPECT_EQ(FloatToSignedFixed(-1, 0, 8, Rounding::Nearest), 0x81u);
+  EXPECT_EQ(FloatToSmallFloat(65536, kHalf16Layout), 0x7BFFu);
+  EXPECT_EQ(FloatToSmallFloat(-1, kFloat11Layout), 0u);
 }
 
 // The powers are taken in double and rounded to float: in float these inputs come out one bit off.
@@ -159,6 +163,159 @@ TEST(FormatSupport, AnswersOfDirect3D12) {
   EXPECT_EQ(table.CheckMultisampleQualityLevels(R8G8B8A8Unorm, 8, kQualityOfTiledResource), 0u);
   EXPECT_EQ(table.CheckMultisampleQualityLevels(R8G8B8A8Unorm, 1, 0), 0u);
   EXPECT_EQ(table.CheckMultisampleQualityLevels(R10G10B10XrBiasA2Unorm, 4, 0), 0u);
+}
+
+// The answers of the first 116 formats as the runtime's own table gives them: a row's capability bits, its bits per
+// element and the head of its family. The device builds its answers from the format rows instead; both must agree.
+struct ReferenceRow {
+  u32 flags = 0;
+  u32 bits = 0;
+  u32 family = 0;
+  bool multisample = false;
+};
+
+std::array<ReferenceRow, 116> ReferenceRows() {
+  std::array<ReferenceRow, 116> rows;
+  const auto each = [](std::initializer_list<std::pair<u32, u32>> ranges, auto&& set) {
+    for (const auto& [first, last] : ranges) {
+      for (u32 number = first; number <= last; ++number) set(number);
+    }
+  };
+  const std::pair<u32, std::initializer_list<std::pair<u32, u32>>> bits[] = {
+      {128, {{1, 4}, {73, 78}, {82, 84}, {94, 99}}},
+      {96, {{5, 8}}},
+      {64, {{9, 22}, {70, 72}, {79, 81}, {101, 102}}},
+      {32, {{23, 47}, {67, 67}, {87, 93}, {100, 100}, {104, 105}, {108, 109}}},
+      {16, {{48, 59}, {68, 69}, {85, 86}, {107, 107}, {110, 110}, {114, 115}}},
+      {8, {{0, 0}, {60, 65}, {103, 103}, {106, 106}, {113, 113}}},
+      {4, {{111, 112}}},
+      {1, {{66, 66}}}};
+  for (const auto& [count, ranges] : bits) each(ranges, [&](u32 number) { rows[number].bits = count; });
+  const std::pair<u32, std::initializer_list<std::pair<u32, u32>>> flags[] = {
+      {0x0001,
+       {{1, 1},   {5, 5},   {9, 9},   {15, 15}, {19, 19}, {23, 23}, {27, 27}, {33, 33}, {39, 39}, {44, 44}, {48, 48},
+        {53, 53}, {60, 60}, {70, 70}, {73, 73}, {76, 76}, {79, 79}, {82, 82}, {90, 90}, {92, 92}, {94, 94}, {97, 97}}},
+      {0x0010, {{20, 20}, {40, 40}, {45, 45}, {55, 55}}},
+      {0x0040, {{21, 21}, {46, 46}, {67, 69}, {71, 72}, {74, 75}, {77, 78}, {80, 81}, {83, 84}, {95, 96}, {98, 99}}},
+      {0x007C, {{93, 93}}},
+      {0x0102, {{100, 102}, {104, 105}, {108, 114}}},
+      {0x0C7C, {{29, 29}, {87, 88}, {91, 91}}},
+      {0x0C80, {{89, 89}}},
+      {0x0D40, {{107, 107}}},
+      {0x0F00, {{106, 106}}},
+      {0x0F44, {{103, 103}}},
+      {0x207C,
+       {{2, 2},
+        {11, 11},
+        {13, 13},
+        {16, 16},
+        {26, 26},
+        {31, 31},
+        {34, 35},
+        {37, 37},
+        {41, 41},
+        {49, 49},
+        {51, 51},
+        {54, 54},
+        {56, 56},
+        {58, 58},
+        {61, 61},
+        {63, 63},
+        {65, 65},
+        {85, 86},
+        {115, 115}}},
+      {0x2C7C, {{10, 10}, {24, 24}, {28, 28}}},
+      {0x3034,
+       {{3, 4},
+        {12, 12},
+        {14, 14},
+        {17, 18},
+        {25, 25},
+        {30, 30},
+        {32, 32},
+        {36, 36},
+        {38, 38},
+        {42, 43},
+        {50, 50},
+        {52, 52},
+        {57, 57},
+        {59, 59},
+        {62, 62},
+        {64, 64}}}};
+  for (const auto& [word, ranges] : flags) each(ranges, [&](u32 number) { rows[number].flags = word; });
+  for (u32 number = 0; number < rows.size(); ++number) rows[number].family = number;
+  const std::pair<u32, std::initializer_list<std::pair<u32, u32>>> families[] = {{1, {{2, 4}}},
+                                                                                 {5, {{6, 8}}},
+                                                                                 {9, {{10, 14}}},
+                                                                                 {15, {{16, 18}}},
+                                                                                 {19, {{20, 20}}},
+                                                                                 {23, {{24, 25}, {89, 89}}},
+                                                                                 {27, {{28, 32}}},
+                                                                                 {33, {{34, 38}}},
+                                                                                 {39, {{40, 43}}},
+                                                                                 {44, {{45, 45}}},
+                                                                                 {48, {{49, 52}}},
+                                                                                 {53, {{54, 59}}},
+                                                                                 {60, {{61, 64}}},
+                                                                                 {70, {{71, 72}}},
+                                                                                 {73, {{74, 75}}},
+                                                                                 {76, {{77, 78}}},
+                                                                                 {79, {{80, 81}}},
+                                                                                 {82, {{83, 84}}},
+                                                                                 {90, {{87, 87}, {91, 91}}},
+                                                                                 {92, {{88, 88}, {93, 93}}},
+                                                                                 {94, {{95, 96}}},
+                                                                                 {97, {{98, 99}}}};
+  for (const auto& [head, ranges] : families) each(ranges, [&](u32 number) { rows[number].family = head; });
+  for (ReferenceRow& row : rows) {
+    if (row.flags & 0x10) row.multisample = rows[row.family].multisample = true;
+  }
+  return rows;
+}
+
+u32 ReferenceSupport(const std::array<ReferenceRow, 116>& rows, u32 number) {
+  const ReferenceRow& row = rows[number];
+  if (row.flags & 0x100) return 0x80000000;
+  if (row.flags & 0x2) return 0x80000000;
+  if (row.flags & 0x1) return 0;
+  constexpr std::pair<u32, u32> kBitOfFlag[] = {{0x40, 0x1},   {0x4, 0x2},       {0x8, 0x4},
+                                                {0x20, 0x10},  {0x200, 0x20},    {0x400, 0x80},
+                                                {0x800, 0x40}, {0x1000, 0x2000}, {0x2000, 0x20200}};
+  u32 support = 0;
+  for (const auto& [flag, bit] : kBitOfFlag) {
+    if (row.flags & flag) support |= bit;
+  }
+  if (rows[row.family].multisample && !(row.flags & 0x80)) support |= 0x8;
+  if (row.bits != 128 && !IsOneOf(number, 66u, 68u, 69u)) support |= 0x10000;
+  return support;
+}
+
+u32 ReferenceQualityLevels(const std::array<ReferenceRow, 116>& rows, u32 number, u32 samples, u32 flags) {
+  const ReferenceRow& row = rows[number];
+  if (!IsOneOf(samples, 2u, 4u, 8u) || !rows[row.family].multisample || (row.flags & 0x80)) return 0;
+  if ((flags & kQualityOfTiledResource) && (samples != 4 || row.bits == 128)) return 0;
+  return samples == 2 ? 5 : 17;
+}
+
+TEST(FormatSupport, EveryFormatAnswersAsTheRuntimesTable) {
+  const DdiFormatSupportTable table(true);
+  const auto rows = ReferenceRows();
+  const std::pair<u32, u32> namedCases[] = {{41, 0x3021F}, {39, 0}, {100, 0x80000000}, {67, 0x10001}};
+  for (const auto& [number, expected] : namedCases) EXPECT_EQ(ReferenceSupport(rows, number), expected) << number;
+  EXPECT_EQ(ReferenceQualityLevels(rows, 28, 8, 0), 17u);
+  EXPECT_EQ(DdiFormatSupportTable(false).CheckMultisampleQualityLevels(R8G8B8A8Unorm, 8, 0), 1u);
+  for (u32 number = 0; number < rows.size(); ++number) {
+    u32 support = 0;
+    table.CheckFormatSupport(DxgiFormat(number), support);
+    EXPECT_EQ(support, ReferenceSupport(rows, number)) << "format " << number;
+    for (u32 samples : {1u, 2u, 3u, 4u, 8u, 16u}) {
+      for (u32 flags : {0u, kQualityOfTiledResource}) {
+        EXPECT_EQ(table.CheckMultisampleQualityLevels(DxgiFormat(number), samples, flags),
+                  ReferenceQualityLevels(rows, number, samples, flags))
+            << "format " << number << ", " << samples << " samples, flags " << flags;
+      }
+    }
+  }
 }
 
 TEST(FormatTable, RowsAfterTheHardwaresAnswers) {

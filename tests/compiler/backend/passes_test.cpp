@@ -942,6 +942,56 @@ TEST_F(BackEnd, AVertexSubroutineReturnsItsPosition) {
   EXPECT_EQ(builder.userRegisterCount, 6);
 }
 
+// The subroutine returns the four components of its first position export from v1 on and exports nothing; a later
+// position export (clip distances) and the parameters go. It jumps back to the address that follows its user SGPRs,
+// with no exports too, and then reports no change.
+TEST(VertexSubroutine, ReturnsItsPositionAndJumpsBack) {
+  for (const bool hasExports : {true, false}) {
+    SCOPED_TRACE(hasExports ? "exports" : "none");
+    test::MachineIrFixture f;
+    SCShaderResultBuilder builder{f.compiler};
+    f.compiler->shader.builder = &builder;
+    builder.userRegisterCount = 5;
+    SCMachineInst* const x = f.Input();
+    std::array<SCMachineInst*, 4> components{};
+    for (u32 i = 0; i < components.size(); ++i) components[i] = f.b.Emit(VAddU32, x, i);
+    std::vector<SCMachineInst*> gone;
+    if (hasExports) {
+      f.b.EmitTo(MachineReg::Of(OperandKind::PositionExport), Exp, components[0], components[1], components[2],
+                 components[3])
+          ->SetKept();
+      for (const OperandKind kind : {OperandKind::PositionExport, OperandKind::ParamExport, OperandKind::ParamExport}) {
+        gone.push_back(f.b.EmitTo(MachineReg::Of(kind, i32(gone.size() + 1)), Exp, x, x, x, x));
+        gone.back()->SetKept();
+      }
+    }
+    EXPECT_EQ(ConvertToSubroutine(f.cfg), hasExports);
+    f.cfg.EliminateDeadCode();
+
+    for (const SCMachineInst* inst : gone) EXPECT_FALSE(inst->IsLinked());
+    for (const SCMachineBlock* block : f.cfg.Blocks()) {
+      for (const SCMachineInst* inst : block->Insts()) EXPECT_FALSE(inst->IsExport()) << PrintMachineInst(inst);
+    }
+    const SCMachineInst* const jump = f.exit->GetLastInst();
+    ASSERT_TRUE(jump->Is(SSetpcB64));
+    EXPECT_EQ(jump->GetSrcSlot(0).FirstReg(), 5);
+    EXPECT_EQ(jump->GetSrcDef(0)->Opcode(), InitOpnd);
+    EXPECT_EQ(builder.userRegisterCount, 7u);
+    EXPECT_EQ(builder.vertex.dispatchDraw.returnAddressSgpr, 5u);
+    const size_t returnedCount = f.function->interface ? f.function->interface->returnValues.size() : 0;
+    ASSERT_EQ(returnedCount, hasExports ? 4u : 0u);
+    if (!hasExports) continue;
+    const auto& returned = f.function->interface->returnValues;
+    const SCMachineInst* const results = jump->Prev();
+    ASSERT_TRUE(results->Is(RetValues));
+    for (u32 i = 0; i < components.size(); ++i) {
+      EXPECT_EQ(results->GetSrcDef(i), components[i]);
+      EXPECT_EQ(returned[i]->reg, SCIsaGeneration::kFirstReturnVgpr + i);
+      EXPECT_EQ(returned[i]->kind, ArgLocationKind::Vector);
+    }
+  }
+}
+
 // What operand legalization would leave: a removable move of the value, read by an addition.
 SCMachineInst* LegalizationCopy(MachineBuilder& b, MachineOp opcode, MachineReg reg, MachineSrc value) {
   return MarkAsLegalizationCopy(b.EmitTo(reg, opcode, value));

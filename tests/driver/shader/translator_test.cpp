@@ -735,6 +735,48 @@ EndSwitch
   }
 }
 
+// An ALU instruction keeps its control value, saturation and precise channels; a 16-bit operation narrows a constant
+// and a temporary's 32-bit value, and a saturated move into a half saturates before it narrows.
+TEST(Translator, AluInstructionsKeepTheirControlsAndWidths) {
+  DxbcBuilder program(ProgramType::Pixel);
+  program.Add(DclConstantBuffer, {DxbcArg(OperandType::ConstantBuffer, {0, 1}).Swizzle("xyzw")});
+  program.Add(Add, {Dst(0, "xy"), Src(1), ImmediateArg({0x3F800000})}, {token::kSaturate(1)});
+  program.Add(Dp3, {Dst(0, "x"), Src(1, "xyzx"), Src(2, "xyzx")});
+  program.Add(DerivRtxFine, {Dst(0), Src(1)});
+  program.Add(DerivRtxCoarse, {Dst(0), Src(1)});
+  program.Add(Mul, {Dst(0), Src(1), Src(2)}, {token::kPreciseMask(15)});
+  program.Add(Mov, {DxbcArg(OperandType::Output, {Src(0, "x")}).Mask("xyz"), Src(1)});
+  program.Add(
+      Add, {Dst(0, "x").Half(), Src(1, "x").Half(), DxbcArg(OperandType::ConstantBuffer, {0, 0}).Swizzle("x").Half()});
+  program.Add(Mov, {Dst(3).Half(), Src(4)}, {token::kSaturate(1)});
+  program.Add(FirstBitHi, {Dst(0), Src(1)});
+  program.Add(FirstBitShi, {Dst(0), Src(1)});
+  program.Add(FirstBitLo, {Dst(0), Src(1)});
+  program.Add(Loop).Add(Break).Add(EndLoop);
+  EXPECT_EQ(Listing(program), R"(pixel shader
+DclConstantBuffer cbr3[1][1]
+DclLiteral l0, 0x3f800000, 0x3f800000, 0x3f800000, 0x3f800000
+Add r0.xy__ sat, r1.xyzw, l0
+Dp3(0x1) r0.x___, r1.xyzx, r2.xyzx
+DerivX(0x80) r0, r1.xyzw
+DerivX r0, r1.xyzw
+Precise(0xf)
+Mul(0x1) r0, r1.xyzw, r2.xyzw
+Mov o0[r0.xxxx].xyz_, r1.xyzw
+F32ToF16 r4096, cbr3[0][0].xxxx
+Add16 r0.x___, r1.xxxx, r4096
+Mov r4097.xyzw sat, r4.xyzw
+F32ToF16 r3, r4097
+FirstBit(0x1) r0, r1.xyzw
+FirstBit(0x2) r0, r1.xyzw
+FirstBit r0, r1.xyzw
+Loop
+  Break
+EndLoop
+End
+)");
+}
+
 TEST(Translator, MarksPhasesAndSubroutines) {
   DxbcBuilder program(ProgramType::Hull);
   program.Add(HsDecls).Add(HsForkPhase).Add(DclHsForkPhaseInstanceCount, {}, {.trailing = {3}}).Add(Ret);

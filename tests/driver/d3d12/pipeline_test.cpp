@@ -5,6 +5,7 @@
 #include "common/dxbc/container.h"
 #include "common/dxbc/tokens.h"
 #include "driver/d3d12/device/ddi12_device.h"
+#include "driver/d3d12/pipeline/graphics/shader_states_cache.h"
 #include "driver/d3d12/pipeline/pipeline_state.h"
 #include "driver/memory/vid_mem_manager.h"
 #include "host/jobs/run_job.h"
@@ -428,6 +429,33 @@ TEST_P(Pipelines, RefuseAProgramOfAnotherStage) {
       if (result == HResult::Ok) funcs.destroyShader(device, shader);
     }
   }
+}
+
+// The cache knows objects by their identity; a key that names other objects or other draws gets stages of its own,
+// and an entry that goes leaves the rest of its chain in place.
+TEST_P(Pipelines, ShaderStatesAreSharedByTheObjectsThatMakeThem) {
+  ShaderStatesCache cache(DeviceOf(Device().Handle()).Gpu(0));
+  ASSERT_TRUE(cache.Init(1));
+  const int objects[2] = {};
+  PipelineKey key;
+  key.objects[0] = &objects[0];
+  PipelineKey patches = key;
+  patches.drawsPatches = 1;
+  PipelineKey other = key;
+  other.objects[0] = &objects[1];
+
+  ShaderStatesRef first = cache.AcquireShaderStates(key), again = cache.AcquireShaderStates(key);
+  const ShaderStatesRef ofPatches = cache.AcquireShaderStates(patches), ofOther = cache.AcquireShaderStates(other);
+  ASSERT_TRUE(first && again && ofPatches && ofOther);
+  EXPECT_EQ(first.operator->(), again.operator->());
+  EXPECT_NE(first.operator->(), ofPatches.operator->());
+  EXPECT_NE(first.operator->(), ofOther.operator->());
+  EXPECT_NE(ofPatches.operator->(), ofOther.operator->());
+
+  first = {};
+  again = {};
+  EXPECT_EQ(cache.AcquireShaderStates(patches).operator->(), ofPatches.operator->());
+  EXPECT_EQ(cache.AcquireShaderStates(other).operator->(), ofOther.operator->());
 }
 
 QOR_ON_EACH_CHIP(Pipelines);

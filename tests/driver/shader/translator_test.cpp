@@ -777,6 +777,30 @@ End
 )");
 }
 
+// Declarations carry their codes in their tokens: a multisampled array's dimension without its sample count, a range
+// of registers by its first and last, the flags that QORIL knows, an input's interpolation; a thread id needs none.
+TEST(Translator, DeclarationsCarryTheirCodes) {
+  DxbcBuilder program(ProgramType::Pixel);
+  constexpr BitField kSampleCount{16, 7};
+  program.Add(DclGlobalFlags, {}, {token::kRefactoringAllowed(1) | token::kDoubles(1)});
+  program.Add(DclResource, {DxbcArg(OperandType::Resource, {0})},
+              {token::kDimension(dxbc::Dimension::Texture2DMsArray) | kSampleCount(8), {0x5555}});
+  program.Add(DclInputPs, {DxbcArg(OperandType::Input, {1}).Mask("xyzw")}, {token::kInterpolation(2)});
+  program.Add(DclIndexRange, {DxbcArg(OperandType::Input, {1}).Mask("xyzw")}, {.trailing = {4}});
+  program.Add(Ret);
+  EXPECT_EQ(Listing(program), R"(pixel shader
+DclGlobalFlags(0x9)
+DclResource(0xa03) 0xb6d00000
+DclInput(0x46) v1
+DclIndexRange v1, v4
+Ret
+End
+)");
+  DxbcBuilder compute(ProgramType::Compute);
+  compute.Add(DclInput, {DxbcArg(OperandType::ThreadId).Mask("xyz")}).Add(DclThreadGroup, {}, {.trailing = {8, 8, 1}});
+  EXPECT_EQ(Listing(compute), "compute shader\nDclThreadGroup(0x3) 0x8, 0x8, 0x1\nEnd\n");
+}
+
 TEST(Translator, MarksPhasesAndSubroutines) {
   DxbcBuilder program(ProgramType::Hull);
   program.Add(HsDecls).Add(HsForkPhase).Add(DclHsForkPhaseInstanceCount, {}, {.trailing = {3}}).Add(Ret);

@@ -468,6 +468,8 @@ HResult HwlColorTargetView::InitHardware() {
   if (const HwlFragmentMaskMeta* fragmentMask = hardware.FragmentMask()) {
     color_attributes::kFragmentMaskTileIndex.Set(attributes_, u32(fragmentMask->Layout().tileIndex));
     color_attributes::kFragmentMaskBankHeight.Set(attributes_, fragmentMask->Layout().log2BankHeight);
+    if (settings.newPacketSet)
+      color_pitch::kFragmentMaskLastTile.Set(pitch_, LastMicroTileAcross(fragmentMask->Layout().pitch));
     info_ |= color_info::kFragmentCompression(hardware.MetadataEnabled());
     if (hardware.ShaderReadable()) {
       info_ |= color_info::kFragmentsCompressed(1) |

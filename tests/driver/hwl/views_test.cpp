@@ -7,6 +7,8 @@
 #include "driver/device/blit_record.h"
 #include "driver/device/resource.h"
 #include "driver/formats/hw_format.h"
+#include "driver/hwl/resource/hwl_resource.h"
+#include "driver/hwl/resource/subresource_meta.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
@@ -118,6 +120,26 @@ TEST_P(ViewsTest, AMultisampledTargetViewBindsTheMemoryItHasNow) {
   EXPECT_EQ(view->Base(), base);
   EXPECT_EQ(Submit().registers.at(0xA318), base);
   Resource::SwapIdentity(target, other);
+}
+
+// On chips that read it, a multisampled target names its fragment mask's own pitch, and its own without one.
+TEST_P(ViewsTest, AMultisampledTargetViewNamesItsFragmentMasksPitch) {
+  for (const u32 width : {8u, 72u, 1000u}) {
+    SCOPED_TRACE(width);
+    Resource& target = Texture(
+        {.bind = {BindFlag::RenderTarget, BindFlag::ShaderResource}, .width = width, .height = 8, .samples = 4});
+    auto* view = Make<HwlColorTargetView>(ViewKind::RenderTarget,
+                                          Request(target, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D));
+    ASSERT_NE(view, nullptr);
+    const auto& subresource = static_cast<const HwlSubresource&>(target.SubresourceAt(0));
+    const HwlFragmentMaskMeta* fragmentMask = subresource.FragmentMask();
+    const u32 ownPitch = LastMicroTileAcross(subresource.Layout().pitch);
+    EXPECT_EQ(color_pitch::kLastTile.Get(view->Pitch()), ownPitch);
+    u32 expected = 0;
+    if (Core().Settings().newPacketSet)
+      expected = fragmentMask ? LastMicroTileAcross(fragmentMask->Layout().pitch) : ownPitch;
+    EXPECT_EQ(color_pitch::kFragmentMaskLastTile.Get(view->Pitch()), expected);
+  }
 }
 
 TEST_P(ViewsTest, ABufferTargetStartsAtItsFirstElement) {

@@ -801,6 +801,16 @@ End
   EXPECT_EQ(Listing(compute), "compute shader\nDclThreadGroup(0x3) 0x8, 0x8, 0x1\nEnd\n");
 }
 
+// Under the root signature a constant buffer that no range holds has no count of registers to declare.
+TEST(Translator, RefusesAConstantBufferThatNoRangeHolds) {
+  DxbcBuilder program(ProgramType::Compute, 1);
+  program.Add(DclConstantBuffer, {DxbcArg(OperandType::ConstantBuffer, {0, 0, 0})}, {.trailing = {4, 0}});
+  program.Add(Ret);
+  InventedBindings bindings(program.Words());
+  bindings.rootSignature.Table(ddi::DescriptorRangeType::Cbv).count = 0;
+  EXPECT_EQ(ResultOf(bindings.InputFor(program.Words())), TranslateResult::Untranslatable);
+}
+
 TEST(Translator, MarksPhasesAndSubroutines) {
   DxbcBuilder program(ProgramType::Hull);
   program.Add(HsDecls).Add(HsForkPhase).Add(DclHsForkPhaseInstanceCount, {}, {.trailing = {3}}).Add(Ret);

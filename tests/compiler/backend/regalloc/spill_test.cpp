@@ -5,8 +5,11 @@
 
 #include "compiler/backend/control_flow/exec_mask_lowering.h"
 #include "compiler/backend/regalloc/late_pass.h"
+#include "compiler/backend/regalloc/spill/occupancy.h"
+#include "compiler/backend/regalloc/spill/rematerialize.h"
 #include "compiler/backend/regalloc/spill/spill.h"
 #include "compiler/backend/regalloc/spill/ssa_builder.h"
+#include "compiler/backend/regalloc/steps.h"
 #include "compiler/backend/structure/region_builders.h"
 #include "compiler/cfg/machine/dominators.h"
 #include "compiler/cfg/machine/function_interface.h"
@@ -617,6 +620,87 @@ TEST(Spilling, ACallEvictsWhatItsCalleeClobbersButNotTheArgumentsThatItKills) {
     if (store->GetNumDsts() != 0) saved.insert(store->Prev());
   }
   EXPECT_EQ(saved, (std::set<const SCMachineInst*>{kept, across})) << PrintMachineIr(p.cfg);
+}
+
+// The spilling walk's register choice, on six VGPRs, each holding a value: a run that is free comes first even where
+// the value would rather not have it; then the lowest-numbered value that can be built again gives way, wherever it
+// is; what is locked or pinned never does, and a lock stays while any set holds it.
+struct EightVgprs : MachineIrFixture {
+  EightVgprs() { compiler.chip.vgprLimit = 8; }  // Two of them are kept for spill code.
+};
+
+struct Occupied : EightVgprs {
+  Occupied() {
+    for (u32 i = 0; i < 5; ++i) values.push_back(b.Emit(VMovB32, 100 + i));
+    values.push_back(b.Emit(VAddU32, 1, Input()));
+    request = b.Emit(VAddU32, values[0], values[5]);
+    for (SCMachineInst* value : values) b.Emit(BufferStoreDword, 0, 0, b.Emit(VAddU32, value, request), 0)->SetKept();
+    PrepareAllocation(pass);
+    pass.function = pass.functions[0];
+    pass.file = RegFile::Vector;
+    RenumberFile(pass);
+    MarkRematerializable(pass);
+    pieces = pass.arena.New<SpillPieceTable>(pass);
+  }
+
+  u32 Reg(const SCMachineInst* inst) const { return u32(inst->GetDst()->reg); }
+  SpillPiece& Piece(const SCMachineInst* inst) { return pieces->Of(Reg(inst)); }
+
+  // Into register `at`, the values from the highest number down.
+  void Fill(RegisterOccupancy& occupancy, std::vector<u32> at) {
+    for (u32 i = 0; i < values.size(); ++i) {
+      occupancy.Occupy(pass.arena.New<Residence>(Residence{&Piece(values[i]), RegLocation::Of(at[i])}),
+                       [](u32) { return true; });
+    }
+  }
+
+  std::vector<SCMachineInst*> values;
+  SCMachineInst* request = nullptr;
+  SCLatePass pass{cfg};
+  SpillPieceTable* pieces = nullptr;
+};
+
+TEST(Spilling, ARegisterIsFreedByTheCheapestValueThatCanGiveWay) {
+  {
+    Occupied o;
+    RegisterOccupancy occupancy(o.pass, *o.pieces);
+    ASSERT_EQ(occupancy.Limit(), 6u);
+    ASSERT_TRUE(o.Piece(o.values[1]).IsRematerializable());
+    ASSERT_FALSE(o.Piece(o.values[5]).IsRematerializable());
+    o.Fill(occupancy, {5, 4, 3, 2, 1, 0});
+    EXPECT_EQ(occupancy.ChooseRegister({.value = o.Reg(o.request)}).reg, 5);  // Lowest value, highest register.
+    EXPECT_EQ(o.Piece(o.values[0]).current, nullptr);
+    EXPECT_EQ(occupancy.CountAvailable(), 6u);
+  }
+  {
+    Occupied o;
+    RegisterOccupancy occupancy(o.pass, *o.pieces);
+    o.Fill(occupancy, {0, 1, 2, 3, 4, 5});
+    occupancy.Vacate(o.Reg(o.values[3]));
+    o.pass.State().conflicts.AddRange(o.Reg(o.request), 3, 1);
+    EXPECT_EQ(occupancy.ChooseRegister({.value = o.Reg(o.request)}).reg, 3);              // Free, though it conflicts.
+    for (u32 i : {0, 1, 2, 4, 5}) EXPECT_NE(o.Piece(o.values[i]).current, nullptr) << i;  // Nothing evicted.
+  }
+  {
+    Occupied o;
+    RegisterOccupancy occupancy(o.pass, *o.pieces);
+    o.Fill(occupancy, {0, 1, 2, 3, 4, 5});
+    for (u32 i = 0; i < 2; ++i) occupancy.Lock(LockSet::Sources, o.Piece(o.values[i]));
+    occupancy.Lock(LockSet::Instruction, o.Piece(o.values[1]));
+    o.Piece(o.values[2]).isPinned = true;
+    EXPECT_EQ(occupancy.ChooseRegister({.value = o.Reg(o.request)}).reg, 3);  // Not the locked or the pinned.
+    occupancy.Lock(LockSet::Sources, o.Piece(o.values[4]));
+    occupancy.Lock(LockSet::Sources, o.Piece(o.values[4]));
+    // Every run of three holds a locked or a pinned value.
+    EXPECT_FALSE(occupancy.ChooseRegister({.value = o.Reg(o.values[3]), .count = 3}).IsValid());
+    EXPECT_FALSE(occupancy.ChooseRegister({.value = o.Reg(o.values[3]), .count = 2, .mayEvict = false}).IsValid());
+    occupancy.Release(LockSet::Sources);
+    EXPECT_EQ(occupancy.ChooseRegister({.value = o.Reg(o.values[3]), .count = 2, .alignment = 2}).reg, 4);
+    EXPECT_EQ(o.Piece(o.values[4]).current, nullptr);
+    EXPECT_TRUE(RegisterOccupancy::IsLocked(LockSet::Instruction, o.Piece(o.values[1])));
+    EXPECT_EQ(o.Piece(o.values[5]).current, nullptr);
+    EXPECT_EQ(occupancy.CountAvailable(), 4u);  // All but the locked v1 and the pinned v2.
+  }
 }
 
 TEST(MachineSsa, JoinsDefinitionsAndNamesWhatHasNone) {

@@ -811,6 +811,44 @@ TEST(Translator, RefusesAConstantBufferThatNoRangeHolds) {
   EXPECT_EQ(ResultOf(bindings.InputFor(program.Words())), TranslateResult::Untranslatable);
 }
 
+// Sources take their selection and modifiers: immediates become literals numbered in turn, a scalar is replicated, an
+// identity swizzle is written out, a relative index keeps its offset outside; constants may be read as loads.
+TEST(Translator, SourcesTakeTheirSelectionAndModifiers) {
+  using namespace dxbc::extended_operand;
+  DxbcBuilder program(ProgramType::Geometry);
+  program.Add(DclConstantBuffer, {DxbcArg(OperandType::ConstantBuffer, {2, 8}).Swizzle("xyzw")});
+  program.Add(Add, {Dst(0, "xz"), ImmediateArg({0x3F800000}), ImmediateArg({2})});
+  DxbcArg primitive(OperandType::PrimitiveId);
+  primitive.words[0] |= dxbc::operand_token::kComponentCount(dxbc::ComponentCount::One);
+  program.Add(Mov, {Dst(0), primitive});
+  program.Add(Add, {Dst(0), Src(1).Modified(kNegate(1) | kAbs(1)), Src(1, "yxzw")});
+  program.Add(Mov, {Dst(0), DxbcArg(OperandType::ConstantBuffer, {2, {Src(0, "x"), 4}}).Swizzle("xyzw")});
+  constexpr std::string_view kCommon = R"(DclLiteral l0, 0x3f800000, 0x3f800000, 0x3f800000, 0x3f800000
+DclLiteral l1, 0x2, 0x2, 0x2, 0x2
+Add r0.x_z_, l0, l1
+Mov r0, primitive_id0.xxxx
+Add r0, -|r1.xyzw|, r1.yxzw
+)";
+  const struct {
+    ConstantBufferMode mode;
+    const char* declaration;
+    const char* read;
+  } kCases[] = {
+      {ConstantBufferMode::Registers, "DclConstantBuffer cb2[8]\n", "Mov r0, cb2[r0.xxxx + 4].xyzw\n"},
+      {ConstantBufferMode::StructuredLoads, "DclResourceStructured(0x2) 0x10\n",
+       "DclLiteral l2, 0x4, 0x0, 0x0, 0x0\nIAdd r4096.x___, r0.xxxx, l2\nStructuredLoad(0x2) r4097, r4096.x000\n"
+       "Mov r0, r4097.xyzw\n"},
+  };
+  for (const auto& each : kCases) {
+    InventedBindings bindings(program.Words());
+    TranslatorInput input = bindings.InputFor(program.Words());
+    input.options = {};
+    input.constantBuffers = each.mode;
+    EXPECT_EQ(Listing(input),
+              "geometry shader\n" + std::string(each.declaration) + std::string(kCommon) + each.read + "End\n");
+  }
+}
+
 TEST(Translator, MarksPhasesAndSubroutines) {
   DxbcBuilder program(ProgramType::Hull);
   program.Add(HsDecls).Add(HsForkPhase).Add(DclHsForkPhaseInstanceCount, {}, {.trailing = {3}}).Add(Ret);

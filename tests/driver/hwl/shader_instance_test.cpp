@@ -204,6 +204,29 @@ TEST_P(ShaderInstanceTest, AShaderThatGoesIsNoLongerHeld) {
   EXPECT_FALSE(Hwl().Pipelines().LacksComputeProgram());
 }
 
+// A full commit rewrites the stages that changed, or, under the setting for it, every stage.
+TEST_P(ShaderInstanceTest, EveryCommitRewritesEveryStageUnderItsSetting) {
+  const std::vector<u32> vertexIl = VertexShaderIl({{4, 0}}), pixelIl = PixelShaderIl();
+  Owned<ShaderObject> vertex = Create(StageCode::Vertex, vertexIl), pixel = Create(StageCode::Pixel, pixelIl);
+  ASSERT_TRUE(vertex && pixel);
+  Core().SetVertexShader(vertex.get());
+  Core().SetPixelShader(pixel.get());
+  const u32 pixelProgram =
+      reg::kShaderSpace + ToUnderlying(pm4::StageReg(pm4::HwStage::Pixel, pm4::StageField::ProgramLow));
+  Hwl().CommitState();
+  EXPECT_TRUE(Submit().registers.contains(pixelProgram));
+  // A change that reaches no stage: only under the setting are the stages written again.
+  Core().MarkDirty(DirtyState::Rasterizer);
+  Hwl().CommitState();
+  EXPECT_FALSE(Submit().registers.contains(pixelProgram));
+  const_cast<SettingsBlock&>(Core().Settings()).allStagesAlwaysDirty = true;
+  Core().MarkDirty(DirtyState::Rasterizer);
+  Hwl().CommitState();
+  EXPECT_TRUE(Submit().registers.contains(pixelProgram));
+  Core().SetVertexShader(nullptr);
+  Core().SetPixelShader(nullptr);
+}
+
 QOR_ON_EACH_CHIP(ShaderInstanceTest);
 
 // A compute program's resource limits: the device's limits cut to their fields, and one wave per unit where the

@@ -6,6 +6,7 @@
 #include "compiler/backend/regalloc/checker/checker.h"
 #include "compiler/backend/regalloc/copies.h"
 #include "compiler/backend/regalloc/parallel_moves.h"
+#include "compiler/backend/regalloc/reg_file.h"
 #include "compiler/backend/regalloc/steps.h"
 #include "compiler/core/result/result_builder.h"
 #include "tests/compiler/backend/regalloc/clause_check.h"
@@ -411,6 +412,55 @@ TEST(RegisterAllocation, ValuesAvoidWhatATrapHandlerOverwrites) {
 }
 
 // What a function writes goes into its interface for its callers: a register that it preserves is written but not
+// The scan's register choice on eight registers, the top two out of reach: the preferred location where it fits (an
+// insisted one or nothing), else the lowest aligned run; a load keeps off what was just freed while a register below
+// the high-water mark is left; lane spills fill one register's 64 lanes before they open the next.
+TEST(RegisterFile, ChoosesThePreferredElseTheLowestThatFits) {
+  MachineIrFixture f;
+  SCArena& arena = f.cfg.Arena();
+  SCConflictMatrix conflicts(arena);
+  conflicts.Reset(4, 8);
+  conflicts.AddRange(3, 0, 1);  // Value 3 may not have register 0.
+  constexpr u32 kWave = 64;
+  const auto fresh = [&](u32 pressure = 1) { return SCRegFile(arena, conflicts, 8, 6, pressure, kWave); };
+
+  {
+    SCRegFile file = fresh();
+    for (u32 reg = 0; reg < 6; ++reg) EXPECT_EQ(file.ChooseRegister({.value = 0}), RegLocation::Of(reg));
+    EXPECT_FALSE(file.ChooseRegister({.value = 0}).IsValid());  // 6 and 7 are never handed out.
+    EXPECT_EQ(file.CountInUse(), 6u);
+  }
+  {
+    SCRegFile file = fresh();
+    EXPECT_FALSE(file.ChooseRegister({.value = 0, .insists = true}).IsValid());
+    EXPECT_EQ(file.ChooseRegister({.value = 3}), RegLocation::Of(1));  // 0 is free, but not for it.
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = RegLocation::Of(4)}), RegLocation::Of(4));
+    EXPECT_FALSE(file.ChooseRegister({.value = 0, .preferred = RegLocation::Of(4), .insists = true}).IsValid());
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .preferred = RegLocation::Of(4)}), RegLocation::Of(0));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .count = 2, .alignment = 2}), RegLocation::Of(2));
+    file.Release(RegLocation::Of(0));
+    EXPECT_EQ(file.ChooseRegister({.value = 3, .preferred = RegLocation::Of(0)}), RegLocation::Of(5));
+  }
+  {
+    SCRegFile file = fresh(/*pressure=*/5);
+    for (u32 reg = 0; reg < 3; ++reg) file.ChooseRegister({.value = 0});
+    file.Release(RegLocation::Of(1));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .avoidsRecentlyFreed = true}), RegLocation::Of(3));
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .avoidsRecentlyFreed = true}),
+              RegLocation::Of(1));  // None else below 4.
+  }
+  {
+    SCRegFile file = fresh();
+    for (u32 lane = 0; lane < kWave; ++lane) {
+      EXPECT_EQ(file.ChooseRegister({.value = 0, .isLaneSpill = true}), (RegLocation{0, i16(lane)}));
+    }
+    EXPECT_EQ(file.ChooseRegister({.value = 0, .isLaneSpill = true}), (RegLocation{1, 0}));
+    for (u32 lane = 0; lane < kWave; ++lane) file.Release({0, i16(lane)});
+    EXPECT_EQ(file.CountInUse(), 1u);
+    EXPECT_EQ(file.ChooseRegister({.value = 0}), RegLocation::Of(0));
+  }
+}
+
 // clobbered, and once the clobber sets are final they stay as they are.
 TEST(RegisterAllocation, RecordsWhatAFunctionWritesAndClobbers) {
   for (const bool isFinal : {false, true}) {

@@ -260,6 +260,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   void WriteRegisterPreamble(HwlCmdBuffer& stream);
   void WriteComputePreamble(HwlCmdBuffer& stream);
   void EmitInitialState();
+  // The bound state objects, depth view and colour targets, each slot without one in its null form.
+  void EmitBoundOutputs(HwlCmdBuffer& stream);
 
   std::optional<HwlAllocationRing> allocationRing_;  // outlives the pipeline manager's pools
   HwlResourceTable resourceTable_{*this};
@@ -294,6 +296,7 @@ class HwlDevice : public CoreDevice, public VariantHooks {
 
   // state_commit.cpp
   void CommitFullState();
+  void WriteDepthStencilState();
   void ApplyForcedSamples();
   void EmitScissors();
   void UpdateDepthControl();

@@ -1,6 +1,8 @@
 // What opens and closes every command buffer, so that each starts from the state in which the one before it ended.
 #include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/hwl/resource/hwl_views.h"
+#include "driver/hwl/state/hwl_states.h"
 #include "driver/profiler/profiler.h"
 
 namespace qor {
@@ -151,8 +153,24 @@ void HwlDevice::EmitInitialState() {
   streamOutput_.WriteAll();
   constantBuffers_.CommitAll();
   borderColors_.WriteBase();
-  WriteNullTargets(stream);
+  EmitBoundOutputs(stream);
   rasterState_.WriteAll(stream);
+}
+
+// The targets were bound before, so the biases that binding hands back are the device's own already.
+void HwlDevice::EmitBoundOutputs(HwlCmdBuffer& stream) {
+  const BindingState& bindings = Bindings();
+  WriteDepthStencilState();
+  if (const auto* rasterizer = static_cast<const HwlRasterizerState*>(bindings.rasterizerState))
+    rasterizer->WriteRegisters(stream);
+  if (const auto* blend = static_cast<const HwlBlendState*>(bindings.blendState)) blend->WriteRegisters(stream);
+  WriteNullTargets(stream);
+  if (auto* depth = static_cast<HwlDepthStencilView*>(bindings.depthStencilView))
+    (void)depth->Bind(polygonOffsetScale_);
+  for (u32 slot = 0; slot < bindings.renderTargets.count; ++slot) {
+    ViewObject* view = bindings.renderTargets.slots[slot];
+    if (view && !view->IsUnorderedAccess()) (void)static_cast<HwlColorTargetView*>(view)->Bind(slot, colorBias_);
+  }
 }
 
 }  // namespace qor

@@ -231,6 +231,16 @@ void HwlDevice::UpdateDepthControl() {
   }
 }
 
+void HwlDevice::WriteDepthStencilState() {
+  auto* state = static_cast<HwlDepthStencilState*>(Bindings().depthStencilState);
+  if (!state) return;
+  const ExtensionState& extensions = Extensions();
+  HwlCmdBuffer& stream = Commands();
+  stream.Reserve(HwlDepthStencilState::kBindRoom.dwords[0]);
+  state->Bind(stream, Bindings().stencilRef,
+              {extensions.depthBoundsEnable, extensions.depthBoundsMin, extensions.depthBoundsMax});
+}
+
 void HwlDevice::CommitFullState() {
   const Flags<DirtyState> dirty = Bindings().dirty;
   if (dirty.Has(DirtyState::StreamOutput)) {
@@ -246,15 +256,7 @@ void HwlDevice::CommitFullState() {
     }
   }
   if (!StateTracker() && dirty.Has(RenderTargets)) SynchroniseStreamOutTargets(Bindings());
-  if (dirty.Has(DepthStencil)) {
-    if (auto* state = static_cast<HwlDepthStencilState*>(Bindings().depthStencilState)) {
-      const ExtensionState& extensions = Extensions();
-      HwlCmdBuffer& stream = Commands();
-      stream.Reserve(HwlDepthStencilState::kBindRoom.dwords[0]);
-      state->Bind(stream, Bindings().stencilRef,
-                  {extensions.depthBoundsEnable, extensions.depthBoundsMin, extensions.depthBoundsMax});
-    }
-  }
+  if (dirty.Has(DepthStencil)) WriteDepthStencilState();
   if (dirty.HasAny({DepthStencil, DepthStencilView})) UpdateHierStencil();
   if (dirty.HasAny({RenderTargets, DepthStencilView, Blend})) UpdateRenderTargetInfo();
   if (dirty.HasAny({RenderTargets, DepthStencilView, Rasterizer, ForcedSamples})) {

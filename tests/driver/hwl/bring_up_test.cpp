@@ -1,5 +1,7 @@
 // The initial state, and the preambles that carry state from one command buffer to the next.
 #include "driver/device/extension_operations.h"
+#include "driver/device/view_object.h"
+#include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
 namespace qor {
@@ -76,6 +78,36 @@ TEST_P(BringUpTest, NoPreambleIsSplit) {
       ASSERT_EQ(buffer.registers.contains(0xA102), opened);
       ASSERT_EQ(buffer.Count(kLoadContext), opened && Settings().stateShadowingMode == 0);
     }
+  }
+}
+
+// Where the state is rewritten in each command buffer rather than shadowed, a buffer after a submission begins with the
+// bound colour target, not the null one.
+TEST_P(BringUpTest, ARewrittenStateKeepsTheBoundTargets) {
+  constexpr u32 kTargetInfo = 0xA31C;
+  Settings().stateShadowingMode = 1;
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  {
+    TestResources resources(Core());
+    Resource& texture = resources.Create({.bind = BindFlag::RenderTarget, .width = 64, .height = 64});
+    const ViewRequest request{&texture, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D, 0, 0, 0, 1, 0, 0, 0, 0, 0,
+                              0};
+    ViewObject* target = Core().NewView(ViewKind::RenderTarget, request, 0);
+    ASSERT_NE(target, nullptr);
+    ViewObject* const targets[] = {target};
+    Core().SetRenderTargets(targets, 0, nullptr);
+    Hwl().CommitState();
+    const DecodedBuffer bound = Submit();
+    ASSERT_TRUE(bound.registers.contains(kTargetInfo));
+    const u32 info = bound.registers.at(kTargetInfo);
+    ASSERT_NE(info, 0u);
+    Hwl().CommitState();
+    Hwl().Commands().SetContextReg(pm4::ContextReg::IndexOffset, 0);
+    const DecodedBuffer next = Submit();
+    ASSERT_TRUE(next.registers.contains(kTargetInfo));
+    EXPECT_EQ(next.registers.at(kTargetInfo), info);
+    Core().SetRenderTargets({}, 1, nullptr);
+    Core().DestroyRenderTargetView(target);
   }
 }
 

@@ -849,6 +849,22 @@ Add r0, -|r1.xyzw|, r1.yxzw
   }
 }
 
+// A vertex's input is named by the vertex and the register, either of which may be computed.
+TEST(Translator, AVertexInputIsNamedByVertexAndRegister) {
+  DxbcBuilder program(ProgramType::Geometry);
+  program.Add(Mov, {Dst(0), DxbcArg(OperandType::Input, {2, 1}).Swizzle("xyzw")});
+  program.Add(Mov, {Dst(0), DxbcArg(OperandType::Input, {2, {Src(1, "x"), 1}}).Swizzle("xyzw")});
+  program.Add(Mov, {Dst(0), DxbcArg(OperandType::Input, {{Src(1, "y"), 0}, 3}).Swizzle("xyzw")});
+  program.Add(Mov, {Dst(0), DxbcArg(OperandType::Input, {{Src(1, "y"), 0}, {Src(1, "z"), 0}}).Swizzle("xyzw")});
+  EXPECT_EQ(Listing(program), R"(geometry shader
+Mov r0, v2[1].xyzw
+Mov r0, v2[r1.xxxx + 1].xyzw
+Mov r0, v0[r1.yyyy][3].xyzw
+Mov r0, v0[r1.yyyy][r1.zzzz].xyzw
+End
+)");
+}
+
 TEST(Translator, MarksPhasesAndSubroutines) {
   DxbcBuilder program(ProgramType::Hull);
   program.Add(HsDecls).Add(HsForkPhase).Add(DclHsForkPhaseInstanceCount, {}, {.trailing = {3}}).Add(Ret);

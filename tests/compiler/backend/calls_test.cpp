@@ -8,6 +8,7 @@
 #include "compiler/backend/calls/call_graph.h"
 #include "compiler/backend/calls/call_lowering.h"
 #include "compiler/backend/regalloc/late_pass.h"
+#include "compiler/backend/regalloc/steps.h"
 #include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/result/result_builder.h"
 #include "compiler/machine/ir/source_positions.h"
@@ -623,6 +624,52 @@ TEST_F(Calls, WithoutAStackTheBaseIsZero) {
   EXPECT_EQ(copy->def->GetSrc(0), base);
   EXPECT_TRUE(cfg.needsNoStack);
   EXPECT_TRUE(builder.scratchSegments.empty());
+}
+
+// A called function reads its preserved registers below the budget at a callee_save after its entry pseudos (the
+// scalar one inside the all-lanes sequence of the vector one) and writes them at a callee_restore before its exit; an
+// empty set still gets the pair, and the main function or one without a register interface gets none.
+TEST(PreservedRegisters, AreReadAtTheEntryAndWrittenAtTheExit) {
+  enum class Function { Called, Main, NoRegisterInterface };
+  for (const Function which : {Function::Called, Function::Main, Function::NoRegisterInterface}) {
+    SCOPED_TRACE(int(which));
+    test::MachineIrFixture f;
+    SCFunctionInterface& interface = *(f.function->interface = f.cfg.NewFunctionInterface());
+    f.compiler.chip.sgprLimit = f.isa.GetExtraSgprs() + 30;  // Below what the interface can name.
+    f.cfg.hasCalls = true;
+    f.function->isMain = which == Function::Main;
+    if (which == Function::NoRegisterInterface) interface.kind = SCFunctionInterface::kNoRegisterInterface;
+    f.b.EmitVoid(InitArgs)->SetKept();
+    SCLatePass pass(f.cfg);
+    PrepareAllocation(pass);
+    pass.function = pass.functions[0];
+    const u32 budget = pass.GetRegisterBudget(RegFile::Scalar);
+    ASSERT_GT(interface.preservedScalar.size(), budget);
+    for (u32 reg : {budget - 2, budget - 1, budget}) interface.preservedScalar.Set(reg);
+    InsertPreservedSaves(pass);
+
+    const SCPreservedAnchors& scalar = pass.preserved[RegFile::Scalar];
+    const SCPreservedAnchors& vector = pass.preserved[RegFile::Vector];
+    if (which != Function::Called) {
+      EXPECT_EQ(scalar.save, nullptr);
+      EXPECT_EQ(vector.save, nullptr);
+      for (const SCMachineInst* inst : f.entry->Insts()) EXPECT_FALSE(inst->Is(CalleeSave, SOrSaveexecB64));
+      continue;
+    }
+    EXPECT_THAT(scalar.registers, ElementsAre(budget - 2, budget - 1));
+    EXPECT_EQ(scalar.save->GetNumSrcSlots(), 2);
+    EXPECT_EQ(scalar.restore->GetNumDsts(), 2);
+    EXPECT_EQ(vector.save->GetNumSrcSlots(), 0);
+    EXPECT_EQ(vector.restore->GetNumDsts(), 0);
+    std::vector<MachineOp> entry;
+    for (const SCMachineInst* inst : f.entry->Insts()) entry.push_back(inst->Opcode());
+    EXPECT_THAT(entry, ElementsAre(InitOpnd, InitOpnd, InitArgs, SOrSaveexecB64, CalleeSave, SMovB64, CalleeSave));
+    EXPECT_EQ(vector.save->Next()->Next(), scalar.save);
+    std::vector<MachineOp> exit;
+    for (const SCMachineInst* inst : f.exit->Insts()) exit.push_back(inst->Opcode());
+    EXPECT_THAT(exit, ElementsAre(CalleeRestore, SOrSaveexecB64, CalleeRestore, SMovB64, TermOpnd, TermOpnd));
+    for (u32 i = 0; i < 2; ++i) EXPECT_EQ(scalar.terms[i]->GetSrc(0), scalar.restore->GetDst(i));
+  }
 }
 
 }  // namespace

@@ -159,6 +159,23 @@ TEST_P(BringUpTest, TheComputeStreamKeepsToItsUnits) {
   EXPECT_TRUE(buffers.back().Has(kStopStatistics));
 }
 
+// Compute work keeps to units of its own only when the setting asks and every array has a unit to spare.
+TEST(BringUp, ReservesComputeUnitsOnlyWhereArraysHaveUnitsToSpare) {
+  const struct {
+    u32 mode, unitsPerArray;
+    bool reserved;
+  } kCases[] = {{0, 8, false}, {1, 8, true}, {2, 8, true}, {1, 1, false}};
+  for (const auto& [mode, unitsPerArray, reserved] : kCases) {
+    SCOPED_TRACE(testing::Message() << "mode " << mode << ", " << unitsPerArray << " units");
+    host::ChipProfile chip = host::DefaultChipProfile();
+    chip.unitsPerArray = unitsPerArray;
+    HwlDriver driver(chip);
+    driver.Settings().reservedUnitMode = mode;
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    EXPECT_EQ(driver.Hwl().InitialState().ComputeReservedUnitMasks(), reserved);
+  }
+}
+
 TEST(BringUp, RefusesTooLittleCounterMemory) {
   HwlDriver driver;
   driver.kernel.SetEscapeHandler([](EscapeCode code, std::span<std::byte> payload) {

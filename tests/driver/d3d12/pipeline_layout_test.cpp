@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <random>
 #include <set>
 
@@ -8,6 +9,7 @@
 #include "driver/d3d12/pipeline/graphics/color_export.h"
 #include "driver/d3d12/pipeline/graphics/fixed_function_registers.h"
 #include "driver/d3d12/pipeline/layout/stage_layout.h"
+#include "platform/posix/testing.h"
 
 namespace qor {
 namespace {
@@ -77,8 +79,76 @@ TEST(ElfBlob, SectionsComeBackAndNoTruncationParses) {
   EXPECT_EQ(value, 7u);
   EXPECT_EQ(reader.ReadRecord(".a", tooWide), Status::InvalidArgument);
   EXPECT_EQ(reader.ReadRecord(".b", value), Status::InvalidArgument);
-  for (size_t size = 0; size < blob.size(); ++size)
-    EXPECT_EQ(ElfBlobReader().Parse({blob.data(), size}), Status::ForeignBlob);
+  EXPECT_EQ(reader.TotalSize(), blob.size());
+  for (size_t size = 0; size < blob.size(); ++size) {
+    EXPECT_EQ(reader.Parse({blob.data(), size}), Status::ForeignBlob);
+    EXPECT_FALSE(reader.FindSection(".a").has_value()) << size;
+  }
+}
+
+u32 WordAt(const std::vector<std::byte>& blob, size_t offset) {
+  u32 word = 0;
+  std::memcpy(&word, blob.data() + offset, sizeof word);
+  return word;
+}
+
+// Header, names, data with no padding, then the headers of the null section, the name table and each section.
+TEST(ElfBlob, LaysOutHeaderNamesDataAndSectionHeaders) {
+  ElfBlobWriter writer;
+  ASSERT_EQ(writer.AddRecord(".a", u32{0x11223344}), Status::Ok);
+  ASSERT_EQ(writer.AddRecord(".text", u8{0x55}), Status::Ok);
+  std::vector<std::byte> blob(writer.TotalSize());
+  writer.Write(blob.data());
+  constexpr size_t kNames = 52, kNameTableSize = 21, kData = kNames + kNameTableSize, kHeaders = kData + 5;
+  ASSERT_EQ(blob.size(), kHeaders + 4 * 40);
+
+  EXPECT_EQ(WordAt(blob, 0), 0x464C457Fu);
+  EXPECT_EQ(WordAt(blob, 4), 0x010101u);
+  EXPECT_EQ(WordAt(blob, 16), 0x3FDu << 16);
+  EXPECT_EQ(WordAt(blob, 20), 1u);
+  EXPECT_EQ(WordAt(blob, 32), kHeaders);
+  EXPECT_EQ(WordAt(blob, 40), 52u);
+  EXPECT_EQ(WordAt(blob, 44), 40u << 16);
+  EXPECT_EQ(WordAt(blob, 48), 1u << 16 | 4);
+  const char names[] = "\0.shstrtab\0.a\0.text\0";
+  EXPECT_EQ(std::memcmp(blob.data() + kNames, names, kNameTableSize), 0);
+  EXPECT_EQ(WordAt(blob, kData), 0x11223344u);
+  EXPECT_EQ(u8(blob[kData + 4]), 0x55);
+
+  const auto header = [&](u32 index) {
+    std::array<u32, 10> words;
+    for (u32 i = 0; i < words.size(); ++i) words[i] = WordAt(blob, kHeaders + 40 * index + 4 * i);
+    return words;
+  };
+  using Header = std::array<u32, 10>;
+  EXPECT_EQ(header(0), Header{});
+  EXPECT_EQ(header(1), (Header{1, 3, 0x20, 0, kNames, kNameTableSize, 0, 0, 0, 0}));
+  EXPECT_EQ(header(2), (Header{11, 1, 0, 0, kData, 4, 0, 0, 1, 0}));
+  EXPECT_EQ(header(3), (Header{14, 1, 6, 0, kData + 4, 1, 0, 0, 1, 0}));
+}
+
+// A section that cannot be copied leaves the writer as it was.
+TEST(ElfBlob, AFailedAddAppendsNothing) {
+  const std::vector<std::byte> bytes(4096, std::byte{9});
+  for (size_t successes = 0;; ++successes) {
+    ElfBlobWriter writer;
+    ASSERT_EQ(writer.AddRecord(".a", u32{7}), Status::Ok);
+    const size_t before = writer.TotalSize();
+    platform::testing::FailHeapAllocationAfter(successes);
+    const Status status = writer.AddSection(".second", bytes);
+    platform::testing::FailHeapAllocationAfter({});
+    if (status == Status::Ok) break;
+    EXPECT_EQ(status, Status::OutOfMemory);
+    EXPECT_EQ(writer.TotalSize(), before) << successes;
+    std::vector<std::byte> blob(writer.TotalSize());
+    writer.Write(blob.data());
+    ElfBlobReader reader;
+    ASSERT_EQ(reader.Parse(blob), Status::Ok);
+    EXPECT_FALSE(reader.FindSection(".second").has_value());
+    u32 value = 0;
+    EXPECT_EQ(reader.ReadRecord(".a", value), Status::Ok);
+    EXPECT_EQ(value, 7u);
+  }
 }
 
 TEST(ColorExport, NoFormatLosesPrecisionOrAChannel) {

@@ -1,6 +1,7 @@
 #include "driver/d3d12/pipeline/blob/elf_blob.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace qor {
 namespace {
@@ -74,11 +75,15 @@ bool Get(std::span<const std::byte> blob, u64 offset, T& record) {
 
 }  // namespace
 
+// A section that cannot be copied whole is taken back: the writer stays as it was.
 Status ElfBlobWriter::AddSection(SectionName name, std::span<const std::byte> bytes) {
-  const bool added = sections_.PushBack({u32(names_.size()), u32(data_.size()), u32(bytes.size())}) &&
-                     names_.Append(name.prefix) && names_.Append(name.suffix) && names_.PushBack(0) &&
-                     data_.Append(bytes);
-  return added ? Status::Ok : Status::OutOfMemory;
+  const Section section{u32(names_.size()), u32(data_.size()), u32(bytes.size())};
+  const bool added = names_.Append(name.prefix) && names_.Append(name.suffix) && names_.PushBack(0) &&
+                     data_.Append(bytes) && sections_.PushBack(section);
+  if (added) return Status::Ok;
+  [[maybe_unused]] const bool shrunk = names_.Resize(section.nameOffset) && data_.Resize(section.dataOffset);
+  assert(shrunk);
+  return Status::OutOfMemory;
 }
 
 size_t ElfBlobWriter::NameTableSize() const { return sizeof kFixedNames + names_.size() + 1; }
@@ -115,7 +120,14 @@ void ElfBlobWriter::Write(std::byte* blob) const {
 }
 
 Status ElfBlobReader::Parse(std::span<const std::byte> blob) {
+  const Status status = ParseSections(blob);
+  if (status != Status::Ok) sections_.Clear();
+  return status;
+}
+
+Status ElfBlobReader::ParseSections(std::span<const std::byte> blob) {
   blob_ = blob;
+  sections_.Clear();
   FileHeader file;
   if (!Get(blob, 0, file) || file.magic != FileHeader{}.magic || file.machine != FileHeader{}.machine) {
     return Status::ForeignBlob;
@@ -131,6 +143,12 @@ Status ElfBlobReader::Parse(std::span<const std::byte> blob) {
     if (!sections_.PushBack({text.substr(nameStart, nameEnd - nameStart), *bytes})) return Status::OutOfMemory;
   }
   return Status::Ok;
+}
+
+size_t ElfBlobReader::TotalSize() const {
+  size_t total = sizeof(FileHeader) + sections_.size() * sizeof(SectionHeader);
+  for (const Section& section : sections_) total += section.bytes.size();
+  return total;
 }
 
 // A blob has a few dozen sections, and each is looked for once.

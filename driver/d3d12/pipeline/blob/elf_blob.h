@@ -61,7 +61,10 @@ class ElfBlobWriter {
 // Reads in place, and trusts nothing in the blob.
 class ElfBlobReader {
  public:
+  // A blob that fails leaves no section to be found.
   Status Parse(std::span<const std::byte> blob);
+  // The blob's size as its headers give it: the file header, every section header and every section's data.
+  size_t TotalSize() const;
 
   // The first section of that name.
   std::optional<std::span<const std::byte>> FindSection(SectionName name) const;
@@ -85,6 +88,7 @@ class ElfBlobReader {
     std::span<const std::byte> bytes;
   };
 
+  Status ParseSections(std::span<const std::byte> blob);
   Status Read(SectionName name, std::span<std::byte> bytes) const;
 
   std::span<const std::byte> blob_;

@@ -106,15 +106,16 @@ void OutputTargets::BindDepthStencil(const DepthStencilView& target) {
                        {target.tiling, target.depthInfo, target.stencilInfo, target.depthBase, target.stencilBase,
                         target.depthBase, target.stencilBase, target.size, target.slice});
     out.SetContextReg(DepthView, target.sliceRange);
-    out.SetContextReg(DepthRenderOverride2, 0);
+    out.SetContextReg(DepthRenderOverride2, target.renderOverride2);
     out.SetContextReg(DepthRenderControl, target.renderControl);
-    // The clamp that follows this register is the pipeline's.
+    // The clamp that follows this register is the pipeline's: a view has none, and writing one here would undo the
+    // pipeline's until it is bound again.
     out.SetContextReg(DepthBiasFormat, target.biasFormat);
     out.SetContextRegs(ScreenScissor, {0, target.farCorner});
     out.SetContextReg(HierDepthBase, target.hierDepthBase);
     out.SetContextReg(HierDepthSurface, target.hierDepthSurface);
-    out.SetContextReg(HierDepthPreload, 0);
-    out.SetContextRegs(HierStencilCompare, {0, 0});
+    out.SetContextReg(HierDepthPreload, target.hierDepthPreload);
+    out.SetContextRegs(HierStencilCompare, target.hierStencilCompare);
   } else {
     CommandStreams::Packets out = list_.Main();
     out.SetContextRegs(DepthInfo, {0, 0});

@@ -22,9 +22,9 @@ static_assert(sizeof(RenderTargetView) <= kRenderTargetViewSize);
 struct DepthStencilView {
   TargetView view;
   u32 tiling = 0, depthInfo = 0, stencilInfo = 0, depthBase = 0, stencilBase = 0, size = 0, slice = 0;
-  u32 sliceRange = 0, renderControl = 0, biasFormat = 0;
+  u32 sliceRange = 0, renderOverride2 = 0, renderControl = 0, biasFormat = 0;
   u32 farCorner = 0;
-  u32 hierDepthBase = 0, hierDepthSurface = 0;
+  u32 hierDepthBase = 0, hierDepthSurface = 0, hierStencilCompare[2] = {}, hierDepthPreload = 0;
 };
 static_assert(sizeof(DepthStencilView) <= kDepthStencilViewSize);
 

@@ -387,6 +387,21 @@ TEST_P(CommandLists, TargetViewsDescribeTheirLevelAndBind) {
   list.Call(&CommandListFuncs::setRenderTargets, 1, &colorDescriptor, true, &depthDescriptor);
   EXPECT_THAT(Recorded(list, [&] { list.Call(&CommandListFuncs::setRenderTargets, 0, nullptr, false, nullptr); }),
               testing::IsSupersetOf({144u, 0x40004000u}));
+
+  // A depth bind writes each register as its record holds it, and leaves the polygon-offset clamp to the pipeline.
+  depthTarget.renderOverride2 = 0x11;
+  depthTarget.hierDepthPreload = 0x22;
+  depthTarget.hierStencilCompare[0] = 0x33;
+  depthTarget.hierStencilCompare[1] = 0x44;
+  const std::vector<u32> bound =
+      Recorded(list, [&] { list.Call(&CommandListFuncs::setRenderTargets, 0, nullptr, false, &depthDescriptor); });
+  constexpr u32 kOneRegister = 0xC0016900, kTwoRegisters = 0xC0026900;
+  for (const std::vector<u32>& packet : std::vector<std::vector<u32>>{{kOneRegister, 0x004, 0x11},
+                                                                      {kOneRegister, 0x2B2, 0x22},
+                                                                      {kTwoRegisters, 0x2B0, 0x33, 0x44},
+                                                                      {kOneRegister, 0x2DE, u8(-16)}}) {
+    EXPECT_FALSE(std::ranges::search(bound, packet).empty()) << std::hex << packet[1];
+  }
   list.Close();
   host::Queue(Device()).Execute({list});
 }

@@ -159,6 +159,9 @@ class HwlProfilerSession final : public ProfilerObject {
   static constexpr u32 kNeverStarted = 1 << 2;
   static constexpr u32 kCollected = 1 << 3;
 
+  // What the end of a sample writes last into the marker buffer, once its traces have stopped.
+  static constexpr u32 kSampleEnded = 0xCAFEF00D;
+
   // The control word.
   static constexpr u32 kHasCommandBlock = 1 << 0;  // block 2
   static constexpr u32 kHasBlock8 = 1 << 1;

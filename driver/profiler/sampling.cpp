@@ -292,7 +292,6 @@ void HwlProfilerSession::WriteEndSample(ProfilerPackets& out) {
     ForEachTrace([&](HwlThreadTrace& trace) {
       if (!out.Writes() || trace.IsRecording()) trace.WriteEnd(out, /*atBufferEnd=*/false, endFence_);
     });
-    constexpr u32 kSampleEnded = 0xCAFEF00D;
     out.CopyImmediateToMemory(kSampleEnded, marker_.get(), 0);
   }
   WriteClockOverride(out, false);

@@ -162,7 +162,6 @@ void HwlProfilerSession::ReleaseResources() {
 i32 HwlProfilerSession::IsComplete() {
   if ((HasCounters() || streaming_) && !profiler_.Device().MainStream().IsFenceComplete(endFence_)) return 0;
   if (!HasTraces()) return 1;
-  constexpr u32 kSampleEnded = 0xCAFEF00D;
   const auto* const marker = marker_ ? static_cast<const u32*>(marker_->Map()) : nullptr;
   if (!marker) return 0;
   const bool ended = *marker == kSampleEnded;

@@ -311,9 +311,10 @@ ProfilerResult HwlProfilerSession::BeginSample() {
   if (prepared != Done) return prepared;
   // The buffer that the sample starts in has its preambles already, so that its begin hook cannot run.
   device.RequireProfilingModes();
+  // The hooks' room is held first, so that the sample's own reservation is what is left beside it.
+  ChargeHooks(true);
   const SequenceRoom room = rooms_[u32(Sequence::BeginSample)];
   stream.Reserve(room.dwords, room.references);
-  ChargeHooks(true);
   ProfilerPackets out(stream);
   WriteBeginSample(out);
   NoteWritten(Sequence::BeginSample, out);

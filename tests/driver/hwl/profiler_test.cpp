@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <ranges>
 #include <string>
 
 #include "driver/device/extension_operations.h"
@@ -24,7 +25,7 @@ constexpr u32 kCommandBlock = 2, kShaderBlock = 13, kMemoryBlock = 22;
 constexpr u32 kDispatches = 1, kThreadGroups = 1, kThreads = 2;
 constexpr u32 kAll = HwlCounter::kAllInstances;
 constexpr u32 kGroupThreads = 64;
-constexpr u32 kCopyData = 0x40;
+constexpr u32 kCopyData = 0x40, kWriteData = 0x37;
 
 // "110:0" names its tests 110_0.
 std::string FamilyName(const testing::TestParamInfo<const char*>& info) {
@@ -155,6 +156,46 @@ TEST_P(ProfilerTest, NoSequenceWritesMoreThanItsRoom) {
        {Sequence::BeginHook, Sequence::EndRoom, Sequence::Pause, Sequence::BeginSample, Sequence::EndSample}) {
     EXPECT_GT(Of(session).Written(sequence), 0u) << u32(sequence);
     EXPECT_LE(Of(session).Written(sequence), Of(session).Reserved(sequence).dwords) << u32(sequence);
+  }
+  EXPECT_EQ(Send(session, Destroy), Done);
+}
+
+// Wherever the open buffer ends, a sample begins wholly in one buffer: a buffer that is flushed on the way holds
+// nothing of it, and the buffer it begins in holds its start of the results, which no hook writes.
+TEST_P(ProfilerTest, ASampleBeginsInOneBufferWhateverRoomIsLeft) {
+  const auto startsResults = [](const DecodedBuffer& buffer) {
+    return std::ranges::any_of(buffer.packets, [](const Packet& packet) {
+      constexpr u32 kDataFrom = 3;  // after the control word and the address
+      return packet.opcode == kWriteData && packet.body.size() > kDataFrom &&
+             std::ranges::all_of(packet.body | std::views::drop(kDataFrom), [](u32 word) { return word == ~0u; });
+    });
+  };
+  const u64 session = NewSession();
+  const u64 dispatches = Add(session, kCommandBlock, 0, kDispatches);
+  Add(session, kShaderBlock, kAll, kThreadGroups);
+  ASSERT_EQ(Send(session, Finalize), Done);
+  HwlCmdBuffer& stream = Hwl().Commands();
+  const u32 sample = Of(session).Reserved(Sequence::BeginSample).dwords;
+  const u32 end = Of(session).Reserved(Sequence::EndRoom).dwords;
+  for (u32 left = sample; left <= sample + end + 2; ++left) {
+    SCOPED_TRACE(left);
+    stream.Flush(FlushReason::Application);
+    {
+      const ModeScope noMode(stream);
+      const u32 padding = stream.FreeDwords() - left;
+      stream.WritePadding(stream.GetSpace(padding));
+      stream.Advance(padding);
+    }
+    const size_t before = buffers.size();
+    ASSERT_EQ(Send(session, Start), Done);
+    const size_t flushed = buffers.size();
+    for (size_t i = before; i < flushed; ++i) ASSERT_FALSE(startsResults(buffers[i]));
+    Dispatch(2, 1);
+    ASSERT_EQ(Send(session, End), Done);
+    WaitFor(session);
+    ASSERT_GT(buffers.size(), flushed);
+    EXPECT_TRUE(startsResults(buffers[flushed]));
+    EXPECT_EQ(Value(dispatches), 1u);
   }
   EXPECT_EQ(Send(session, Destroy), Done);
 }

@@ -312,5 +312,33 @@ TEST_P(Queues, RingsGrowToWhatPipelinesNeed) {
   Read(Make64(descriptor[0], descriptor[1] & 0xFFFF), descriptor[2] / 4);
 }
 
+// A compute queue's rings are its scratch alone; a ring never holds more than 64 MiB, nor shrinks for a smaller need.
+TEST_P(Queues, AComputeQueuesRingsAreItsScratchCappedAndNeverShrunk) {
+  const HwlZuDevice& gpu = DeviceOf(Device().Handle()).Gpu(0);
+  HwlZuShaderRingSet rings(gpu, EngineKind::Compute);
+  ASSERT_EQ(rings.Init(), Status::Ok);
+  constexpr u32 kFourMiBPerWave = 16384;
+  ASSERT_EQ(rings.Grow({.computeScratchDwords = kFourMiBPerWave}), Status::Ok);
+  const auto image = [&] {
+    std::vector<u32> words(16);
+    pm4::PacketWriter out(gpu.Packets(), words);
+    rings.WriteRegisters(out);
+    words.resize(out.Size());
+    return words;
+  };
+  const std::vector<u32> grown = image();
+  ASSERT_EQ(grown.size(), 7u);
+  EXPECT_EQ(grown[1], ToUnderlying(pm4::ShReg::ComputeUserData));
+  EXPECT_EQ(grown[5], ToUnderlying(pm4::ShReg::ComputeScratchRing));
+  EXPECT_EQ(pm4::scratch_ring::kWaveKiB.Get(grown[6]), 4096u);
+  EXPECT_EQ(pm4::scratch_ring::kWaves.Get(grown[6]), 16u);
+  const std::vector<u32> descriptor = Read(Make64(grown[2], grown[3]) + 16, 4);
+  EXPECT_EQ(descriptor[2], 64u << 20);
+
+  ASSERT_EQ(rings.Grow({.computeScratchDwords = 1}), Status::Ok);
+  EXPECT_TRUE(rings.Covers({.computeScratchDwords = kFourMiBPerWave}));
+  EXPECT_EQ(image(), grown);
+}
+
 }  // namespace
 }  // namespace qor

@@ -5,6 +5,7 @@
 
 #include "compiler/backend/regalloc/checker/checker.h"
 #include "compiler/backend/regalloc/copies.h"
+#include "compiler/backend/regalloc/liveness.h"
 #include "compiler/backend/regalloc/parallel_moves.h"
 #include "compiler/backend/regalloc/reg_file.h"
 #include "compiler/backend/regalloc/steps.h"
@@ -196,6 +197,60 @@ TEST(RegisterAllocation, SplitsWideValuesThatAreReadInParts) {
       EXPECT_EQ(slot.operand->def->GetSrcSlot(0).offset, each.reads[i].offset / 4 * 4);
     }
     EXPECT_EQ(copies.size(), each.copies);
+  }
+}
+
+// Across blocks, a value is live where some path reads it before it is written. Where the wave falls from one arm of
+// an if into the other with no lane on, a scalar is live along that edge too, and a vector value only where a
+// whole-wave instruction touches it.
+TEST(RegisterAllocation, LivenessFollowsTheWaveWhereItMustAndTheLanesElsewhere) {
+  for (const RegFile file : kRegFiles) {
+    SCOPED_TRACE(file == RegFile::Scalar ? "scalar" : "vector");
+    const bool isScalar = file == RegFile::Scalar;
+    MachineIrFixture f;
+    const MachineIrFixture::Diamond diamond = f.NewDiamond();
+    diamond.left->AddSecondaryEdge(diamond.right);
+    const MachineOp move = isScalar ? SMovB32 : VMovB32;
+    SCMachineInst* const kept = f.b.Emit(move, 1);
+    SCMachineInst* const rightOnly = f.b.Emit(move, 2);
+    SCMachineInst* const leftOnly = f.b.Emit(move, 3);
+    SCMachineInst* const wholeWave = f.b.Emit(VMovB32, 4);
+    MachineBuilder left = MachineBuilder::AtEnd(diamond.left);
+    Store(f, left.Emit(VMovB32, leftOnly));
+    MachineBuilder right = MachineBuilder::AtEnd(diamond.right);
+    SCMachineInst* const local = right.Emit(move, 5);
+    Store(f, right.Emit(VMovB32, right.Emit(isScalar ? SAddU32 : VAddU32, rightOnly, local)));
+    SCMachineInst* const lane = right.Emit(VReadlaneB32, wholeWave, 0);
+    lane->flags.Set(MachineInstFlag::WritesInactiveLanes);
+    Store(f, right.Emit(VMovB32, lane));
+    Store(f, MachineBuilder::AtEnd(f.exit).Emit(VMovB32, kept));
+
+    SCLatePass pass(f.cfg);
+    PrepareAllocation(pass);
+    pass.function = pass.functions[0];
+    pass.file = file;
+    RenumberFile(pass);
+    ComputeGlobalLiveness(pass);
+    const auto liveIn = [](const SCMachineBlock* block, const SCMachineInst* value) {
+      return LateInfo(block).liveIn->Contains(u32(value->GetDst()->reg));
+    };
+    const auto liveOut = [](const SCMachineBlock* block, const SCMachineInst* value) {
+      return LateInfo(block).liveOut->Contains(u32(value->GetDst()->reg));
+    };
+
+    EXPECT_TRUE(liveIn(f.exit, kept));
+    EXPECT_EQ(LateInfo(f.exit).liveIn->Count(), 1u);  // Only what it reads before it writes.
+    EXPECT_TRUE(liveOut(diamond.left, kept));
+    EXPECT_EQ(liveOut(diamond.left, rightOnly), isScalar);
+    EXPECT_TRUE(isScalar || liveOut(diamond.left, wholeWave));
+    EXPECT_TRUE(liveIn(diamond.right, rightOnly));
+    EXPECT_TRUE(liveIn(diamond.left, leftOnly));
+    EXPECT_FALSE(liveOut(diamond.left, leftOnly));
+    EXPECT_FALSE(liveIn(diamond.right, leftOnly));
+    EXPECT_FALSE(liveIn(diamond.join, rightOnly));
+    for (const SCMachineBlock* block : {diamond.left, diamond.right, diamond.join, f.exit}) {
+      EXPECT_FALSE(liveIn(block, local));
+    }
   }
 }
 

@@ -1,4 +1,5 @@
 // Packs and unpacks one element of a blit format, channel by channel, as its row describes it.
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -53,7 +54,9 @@ u32 Encode(const Field& field, float value) {
 float Decode(const Field& field, u32 code) {
   switch (field.kind) {
     case BlitNumericKind::Unorm: return float(code) / float(LowMask(field.width));
-    case BlitNumericKind::Snorm: return float(SignExtend(code, field.width)) / float(LowMask(field.width - 1));
+    // The most negative code lies one step past -1 and reads as -1, as the one above it does.
+    case BlitNumericKind::Snorm:
+      return std::max(float(SignExtend(code, field.width)) / float(LowMask(field.width - 1)), -1.0f);
     case BlitNumericKind::Uint: return float(code);
     case BlitNumericKind::Sint: return float(SignExtend(code, field.width));
     default: return field.width == 32 ? FloatFromBits(code) : SmallFloatToFloat(code, SmallFloatOfWidth(field.width));
@@ -108,7 +111,8 @@ BlitColor BlitFormatInfo::Unpack(const void* element, u32 bitIndex) const {
       color[channel] = color[kRed];  // luminance or intensity
     }
   }
-  if (format == D32FloatS8X24) color[kRed] = 0;  // it is read for its stencil
+  if (format == D32FloatS8X24) color[kRed] = 0;    // it is read for its stencil
+  if (format == B8G8R8X8Unorm) color[kAlpha] = 1;  // the unused byte is no alpha
   return color;
 }
 

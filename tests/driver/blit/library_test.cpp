@@ -1,8 +1,12 @@
 // The blit library's formats, its preparation of operations, and the packets that frame them.
 #include <cmath>
 
+#include "driver/blit/client/format_map.h"
 #include "driver/blit/core/linear_operations.h"
+#include "driver/blit/core/video_layout.h"
+#include "driver/blit/hwl/blit_tiling.h"
 #include "driver/blit/hwl/paths.h"
+#include "driver/formats/format_info.h"
 #include "tests/driver/blit/blit_fixture.h"
 
 namespace qor::test {
@@ -54,6 +58,95 @@ TEST(BlitFormatTest, UnpackingUndoesPacking) {
   EXPECT_EQ(table.UnpackPixel(B10G10R10A2Uint, &element, color, false), BlitResult::NotSupported);
   EXPECT_EQ(BlitFormatTable(true).Find(R32Float)->channelSource[1], ChannelSource::One);
   EXPECT_EQ(BlitFormatTable(true).Find(A8Unorm)->channelSource[1], ChannelSource::Zero);
+}
+
+// Rows that store a DXGI format's layout read their elements as the driver's own format table does: the most
+// negative signed code reads -1 and an unused byte reads as alpha 1. The depth views are read for their stencil.
+TEST(BlitFormatTest, UnpacksAsTheDriverFormatTableDoes) {
+  const BlitFormatTable table(false);
+  constexpr u32 kPatterns[] = {0, 0x80808080, 0x8000'8000, 0x7F7F7F7F, 0xFFFFFFFF, 0x12345678, 0x3C00BC00};
+  for (u32 number = 1; number < kDxgiFormatCount; ++number) {
+    const DxgiFormat dxgi = DxgiFormat(number);
+    const FormatInfo& driverInfo = StaticFormatInfo(dxgi);
+    const BlitFormatInfo* info = table.Find(ToBlitFormat(dxgi));
+    if (!info || !info->canUnpack || !driverInfo.HasConverters() || driverInfo.Has(FormatFlag::Srgb) ||
+        info->format == X24G8Uint)
+      continue;
+    for (u32 pattern : kPatterns) {
+      const std::array<u32, 4> element{pattern, pattern, pattern, pattern};
+      Rgba expected{};
+      driverInfo.Unpack(element.data(), expected);
+      const BlitColor color = info->Unpack(element.data());
+      for (u32 channel = 0; channel < 4; ++channel) {
+        if (std::isnan(expected[channel])) {
+          EXPECT_TRUE(std::isnan(color[channel])) << number << ' ' << pattern << ' ' << channel;
+        } else {
+          EXPECT_EQ(color[channel], expected[channel]) << number << ' ' << std::hex << pattern << ' ' << channel;
+        }
+      }
+    }
+  }
+}
+
+TEST(BlitFormatTest, AnswersForEveryNumberAndPlane) {
+  const BlitFormatTable table(false);
+  ASSERT_NE(table.Find(None), nullptr);
+  EXPECT_EQ(table.Find(None)->bitsPerElement, 0);
+  EXPECT_EQ(table.Find(BlitFormat(169)), nullptr);
+  EXPECT_EQ(table.Find(BlitFormat(u32(-1))), nullptr);
+  EXPECT_EQ(table.Find(R32Float, 2), table.Find(R32Float));
+  EXPECT_EQ(table.Find(Nv12, 2)->bitsPerElement, 0);
+  EXPECT_EQ(table.Find(PackedVuya, 1)->channelSource,
+            (std::array{ChannelSource::C1, ChannelSource::C1, ChannelSource::C0, ChannelSource::C0}));
+
+  u32 depth = 0, alpha = 0;
+  for (u32 number = 0; number < 170; ++number) {
+    depth += IsBlitDepthStencilFormat(BlitFormat(number)) ? number : 0;
+    alpha += IsBlitAlphaFormat(BlitFormat(number)) ? number : 0;
+  }
+  EXPECT_EQ(depth, 15u + 16 + 34 + 38 + 39 + 46 + 113 + 159);
+  EXPECT_EQ(alpha, 1u + 2 + 3 + 7 + 8 + 9 + 10 + 11 + 18 + 19 + 25 + 26 + 27 + 28 + 55 + 79 + 82);
+
+  constexpr u32 kMasks[4][5] = {// samples, then 1, 2, 4 and 8 fragments
+                                {2, 146, 149, 149, 149},
+                                {4, 147, 150, 151, 0},
+                                {8, 148, 153, 155, 156},
+                                {16, 152, 154, 157, 158}};
+  for (const auto& row : kMasks) {
+    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(ToUnderlying(GetFragmentMaskFormat(1u << i, row[0])), row[i + 1]);
+  }
+  EXPECT_EQ(GetFragmentMaskFormat(3, 2), MaskS2F2);
+  EXPECT_EQ(GetFragmentMaskFormat(1, 1), None);
+  EXPECT_EQ(GetFragmentMaskFormat(3, 4), None);
+
+  // The one-bit format keeps the other pixels of its byte.
+  u8 byte = 0x41;
+  table.Find(R1Unorm)->Pack({0.25f}, 5, &byte);
+  table.Find(R1Unorm)->Pack({0}, 0, &byte);
+  EXPECT_EQ(byte, 0x60);
+  EXPECT_EQ(table.Find(R1Unorm)->Unpack(&byte, 6)[0], 1.0f);
+
+  BlitColor color{};
+  const u32 halfGrey = 0x80808080;
+  ASSERT_EQ(table.UnpackPixel(R8G8B8A8Unorm, &halfGrey, color, true), BlitResult::Ok);
+  EXPECT_NEAR(color[0], 0.2158f, 1e-4f);
+  EXPECT_EQ(color[3], 128 / 255.0f);
+}
+
+TEST(BlitFormatTest, KnowsTheVideoLayoutsAndTileModes) {
+  const VideoLayoutRecord* record = GetVideoLayoutRecord(5);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->largestCode, 4095.0f);
+  EXPECT_EQ(record->reciprocal, 1 / 4095.0f);
+  EXPECT_EQ(record->packing[31 - VideoLayoutRecord::kFirstPackingWord], 37u);
+  EXPECT_EQ(GetVideoLayoutRecord(9)->keepsColors, 1u);
+  EXPECT_EQ(GetVideoLayoutRecord(10), nullptr);
+
+  constexpr u32 kModes[] = {0, 1, 2, 3, 4, 19, 20, 7, 16, 21, 22, 23, 12, 13, 17, 18};
+  for (u32 mode = 0; mode < std::size(kModes); ++mode)
+    EXPECT_EQ(ToUnderlying(ArrayModeToBlitTileMode(ArrayMode(mode), true)), kModes[mode]) << mode;
+  EXPECT_EQ(ArrayModeToBlitTileMode(ArrayMode(15), false), BlitTileMode::OldMode15);
+  EXPECT_EQ(ArrayModeToBlitTileMode(ArrayMode(16), true), BlitTileMode::LinearGeneral);
 }
 
 TEST(BlitChipTest, RefusesUnknownRevisionsAndKnowsFragmentMasks) {

@@ -624,7 +624,7 @@ TEST(Spilling, ACallEvictsWhatItsCalleeClobbersButNotTheArgumentsThatItKills) {
 
 // The spilling walk's register choice, on six VGPRs, each holding a value: a run that is free comes first even where
 // the value would rather not have it; then the lowest-numbered value that can be built again gives way, wherever it
-// is; what is locked or pinned never does, and a lock stays while any set holds it.
+// is; what is locked or pinned never does, and a lock stays while any set holds it. Lanes share a register.
 struct EightVgprs : MachineIrFixture {
   EightVgprs() { compiler.chip.vgprLimit = 8; }  // Two of them are kept for spill code.
 };
@@ -700,6 +700,24 @@ TEST(Spilling, ARegisterIsFreedByTheCheapestValueThatCanGiveWay) {
     EXPECT_TRUE(RegisterOccupancy::IsLocked(LockSet::Instruction, o.Piece(o.values[1])));
     EXPECT_EQ(o.Piece(o.values[5]).current, nullptr);
     EXPECT_EQ(occupancy.CountAvailable(), 4u);  // All but the locked v1 and the pinned v2.
+  }
+  {
+    // Spilled scalars fill the lanes of one register, the first from the top of the file; it is free again once the
+    // last of them has been read back.
+    Occupied o;
+    RegisterOccupancy occupancy(o.pass, *o.pieces);
+    std::vector<RegLocation> lanes;
+    for (u32 i = 0; i < 2; ++i) {
+      lanes.push_back(occupancy.ChooseLane({.value = o.Reg(o.values[i])}));
+      occupancy.Occupy(o.pass.arena.New<Residence>(Residence{&o.Piece(o.values[i]), lanes.back()}),
+                       [](u32) { return true; });
+    }
+    EXPECT_EQ(lanes, (std::vector<RegLocation>{{5, 0}, {5, 1}}));
+    EXPECT_EQ(occupancy.CountPinned(), 1u);
+    occupancy.Vacate(o.Reg(o.values[0]));
+    EXPECT_FALSE(occupancy.IsFree(5));
+    occupancy.Vacate(o.Reg(o.values[1]));
+    EXPECT_TRUE(occupancy.IsFree(5));
   }
 }
 

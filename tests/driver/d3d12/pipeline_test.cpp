@@ -158,6 +158,36 @@ const Packet* FindPacket(const std::vector<Packet>& packets, pm4::Opcode opcode,
   return found == packets.end() ? nullptr : &*found;
 }
 
+// Nested occlusion queries turn exact counting on when the first begins and off when the last ends.
+TEST_P(Pipelines, NestedOcclusionQueriesCountExactlyFromTheFirstToTheLast) {
+  const host::RootSignature root = FourConstants(Device());
+  const JobShaders shaders("geometry");
+  host::GraphicsPipelineDesc desc = shaders.Desc();
+  desc.gs = {};
+  const host::Pipeline points(Device(), root, desc);
+  host::QueryHeap heap(Device(), ddi::QueryHeapType::Occlusion, 2);
+  host::CommandList list(Device());
+  list.Call(&Funcs::setGraphicsRootSignature, root);
+  list.Call(&Funcs::setPipelineState, points);
+  const u32 kExactCounts = reg::count_control::kExactCounts.Mask();
+  // The count control that a query writes, if any.
+  const auto countControl = [&](auto call, u32 index) -> std::optional<u32> {
+    const std::vector<Packet> packets =
+        DecodePackets(Recorded(list, [&] { list.Call(call, heap, ddi::QueryType::Occlusion, index); }));
+    const Packet* set = FindPacket(packets, pm4::Opcode::SetContextReg, ToUnderlying(ContextReg::CountControl));
+    if (!set) return std::nullopt;
+    return set->body[1];
+  };
+  const std::optional<u32> first = countControl(&Funcs::beginQuery, 0);
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(*first & kExactCounts);
+  EXPECT_FALSE(countControl(&Funcs::beginQuery, 1));
+  EXPECT_FALSE(countControl(&Funcs::endQuery, 1));
+  const std::optional<u32> last = countControl(&Funcs::endQuery, 0);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(*last, *first & ~kExactCounts);
+}
+
 // The Direct3D state reaches the registers when a draw needs it, and as the rules of its model say.
 TEST_P(Pipelines, DrawsSendTheStateThatTheyNeed) {
   using enum pm4::Opcode;

@@ -244,6 +244,11 @@ void Kernel::SetSubmissionObserver(std::function<void(const gpu::Submission&)> o
   state_->scheduler.observer = std::move(observer);
 }
 
+void Kernel::SetAddressUpdateObserver(std::function<void(std::span<const GpuAddressOperation>)> observer) {
+  const std::scoped_lock lock(state_->mutex);
+  state_->scheduler.addressUpdateObserver = std::move(observer);
+}
+
 void Kernel::SetRenderObserver(std::function<void(const RenderedLists&)> observer) {
   const std::scoped_lock lock(state_->mutex);
   state_->scheduler.renderObserver = std::move(observer);

@@ -12,6 +12,7 @@
 #include "host/kernel/chip_profile.h"
 #include "interface/kernel_callbacks.h"
 #include "interface/kernel_escape.h"
+#include "interface/kernel_memory.h"
 
 namespace qor::gpu {
 struct Submission;
@@ -80,6 +81,8 @@ class Kernel {
   // Sees each submission just before it runs, and may call ReadGpuMemory.
   void SetSubmissionObserver(std::function<void(const gpu::Submission&)> observer);
   [[nodiscard]] bool ReadGpuMemory(GpuAddress address, std::span<std::byte> bytes) const;
+  // Sees the operations of each request to change GPU addresses, as it is made.
+  void SetAddressUpdateObserver(std::function<void(std::span<const GpuAddressOperation>)> observer);
   // Sees the lists of each buffer that is rendered, before the buffer runs.
   void SetRenderObserver(std::function<void(const RenderedLists&)> observer);
   // The allocation, or other kernel object, whose memory a GPU address shows.

@@ -250,6 +250,7 @@ HResult Scheduler::UpdateGpuAddress(const UpdateGpuAddressArgs& args) {
   Context* context = FindContext(args.context);
   const SyncObjectPtr fence = FindSyncObject(args.fence, SyncObjectType::MonitoredFence);
   if (!context || !fence) return HResult::InvalidArg;
+  if (addressUpdateObserver) addressUpdateObserver({args.operations, args.operationCount});
   Enqueue(*context, {[=, this, operations = std::vector(args.operations, args.operations + args.operationCount)] {
     if (!args.flags.Has(UpdateGpuAddressFlag::NoHazard) && !fence->HasReached(args.fenceValue)) return false;
     for (const GpuAddressOperation& operation : operations) memory_.Apply(operation);

@@ -52,6 +52,7 @@ class Scheduler {
   bool holdPaging = false;
   std::function<void(const gpu::Submission&)> observer;
   std::function<void(const RenderedLists&)> renderObserver;
+  std::function<void(std::span<const GpuAddressOperation>)> addressUpdateObserver;
 
  private:
   // Queued work shares the ownership of the objects it names.

@@ -70,6 +70,41 @@ TEST_P(Tiles, RangesMapReuseSkipAndUnmap) {
   Device().CheckReportedErrors("mapping");
 }
 
+// Neighbouring tiles become one operation; a request carries at most 1,024.
+TEST_P(Tiles, MappingsMergeAndGoInRequestsOfAtMost1024) {
+  using enum TileRangeFlag;
+  std::vector<std::vector<GpuAddressOperation>> requests;
+  Kernel().SetAddressUpdateObserver([&](std::span<const GpuAddressOperation> operations) {
+    requests.emplace_back(operations.begin(), operations.end());
+  });
+  Reserve(host::BufferDesc(2100 * kTilePageBytes));
+  const GpuAddress base = HwlResourceOf(reserved)->Address();
+
+  ASSERT_EQ(Map({0}, {16}, {{None, 0, 16}}), HResult::Ok);
+  ASSERT_EQ(requests.size(), 1u);
+  ASSERT_EQ(requests[0].size(), 1u);
+  EXPECT_EQ(requests[0][0].type, GpuAddressOperation::Type::Map);
+  EXPECT_EQ(requests[0][0].address, base);
+  EXPECT_EQ(requests[0][0].size, 16 * kTilePageBytes);
+  EXPECT_EQ(requests[0][0].allocationOffset, 0u);
+
+  requests.clear();
+  ASSERT_EQ(Map({0}, {3}, {{ReuseSingleTile, 5, 3}}), HResult::Ok);
+  ASSERT_EQ(requests.size(), 1u);
+  ASSERT_EQ(requests[0].size(), 3u);
+  for (const GpuAddressOperation& operation : requests[0]) {
+    EXPECT_EQ(operation.size, kTilePageBytes);
+    EXPECT_EQ(operation.allocationOffset, 5 * kTilePageBytes);
+  }
+
+  requests.clear();
+  ASSERT_EQ(Map({0}, {2000}, {{ReuseSingleTile, 1, 2000}}), HResult::Ok);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].size(), 1024u);
+  EXPECT_EQ(requests[1].size(), 976u);
+  Kernel().SetAddressUpdateObserver({});
+}
+
 TEST_P(Tiles, OverlappingMappingsAreCopiedBeforeTheyAreOverwritten) {
   Reserve(host::BufferDesc(8 * kTilePageBytes));
   ASSERT_EQ(Map({0}, {5}, {{TileRangeFlag::None, 0, 5}}), HResult::Ok);

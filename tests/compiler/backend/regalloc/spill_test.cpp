@@ -5,6 +5,7 @@
 
 #include "compiler/backend/control_flow/exec_mask_lowering.h"
 #include "compiler/backend/regalloc/late_pass.h"
+#include "compiler/backend/regalloc/spill/emitter.h"
 #include "compiler/backend/regalloc/spill/occupancy.h"
 #include "compiler/backend/regalloc/spill/rematerialize.h"
 #include "compiler/backend/regalloc/spill/spill.h"
@@ -719,6 +720,58 @@ TEST(Spilling, ARegisterIsFreedByTheCheapestValueThatCanGiveWay) {
     occupancy.Vacate(o.Reg(o.values[1]));
     EXPECT_TRUE(occupancy.IsFree(5));
   }
+}
+
+// A scalar saved dword by dword gives a lane write of its own for each, in order, each into a new vector value; a
+// range comes back one lane read for each dword, joined by a merge that follows them, and a single dword by one read.
+TEST(Spilling, LaneSavesWriteOneValueEachAndRangesComeBackThroughAMerge) {
+  MachineIrFixture f;
+  std::vector<MachineSrc> parts;
+  for (u32 i = 0; i < 4; ++i) parts.push_back(f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 10 + i));
+  SCMachineInst* const wide = f.b.EmitTo(MachineReg::NewSgpr(16), Merge, parts[0], parts[1], parts[2], parts[3]);
+  SCMachineInst* const reader = f.b.Emit(VMovB32, Dword(wide, 3));
+  Store(f, reader);
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+  pass.function = pass.functions[0];
+  pass.file = RegFile::Scalar;
+  RenumberFile(pass);
+  const u32 first = u32(wide->GetDst()->reg);
+
+  SCSpillEmitter& emitter = SCSpillEmitter::Create(pass);
+  MachineBuilder save = MachineBuilder::After(wide);
+  std::vector<SCMachineInst*> writes;
+  for (u32 i = 0; i < 4; ++i) writes.push_back(emitter.Save(save, first + i, Dword(wide, i)));
+  std::set<const SCMachineOperand*> holders;
+  for (u32 i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(writes[i]->Is(VWritelaneB32));
+    EXPECT_EQ(writes[i]->GetSrcSlot(0).offset, 4 * i);
+    EXPECT_EQ(LateInfo(writes[i]).spillRecord->reg, first + i);
+    EXPECT_EQ(LateInfo(writes[i]).spillRecord->slot, SCSpillRecord::kNoSlot);
+    holders.insert(writes[i]->GetDst());
+    EXPECT_EQ(writes[i]->Prev(), i == 0 ? wide : writes[i - 1]);
+  }
+  EXPECT_EQ(holders.size(), 4u);
+  EXPECT_TRUE(pass.State().spilled);
+
+  MachineBuilder reload = MachineBuilder::Before(reader);
+  SCMachineInst* const one = emitter.ReloadRange(reload, first + 3, 1, RegLocation::Of(7));
+  EXPECT_TRUE(one->Is(VReadlaneB32));
+  EXPECT_EQ(one->GetSrcDef(0), writes[3]);
+  EXPECT_EQ(LateInfo(one).dsts[0].location, RegLocation::Of(7));
+  SCMachineInst* const three = emitter.ReloadRange(reload, first, 3, RegLocation::Of(8));
+  ASSERT_TRUE(three->Is(Merge));
+  EXPECT_EQ(three->Next(), reader);
+  EXPECT_EQ(three->GetDst()->size, 12);
+  EXPECT_EQ(LateInfo(three).dsts[0].location, RegLocation::Of(8));
+  for (u32 i = 0; i < 3; ++i) {
+    const SCMachineInst* const read = three->GetSrcDef(i);
+    EXPECT_TRUE(read->Is(VReadlaneB32));
+    EXPECT_EQ(read->GetSrcDef(0), writes[i]);
+    EXPECT_EQ(LateInfo(read).dsts[0].location, RegLocation::Of(8 + i));
+  }
+  EXPECT_EQ(three->Prev(), three->GetSrcDef(2));
 }
 
 TEST(MachineSsa, JoinsDefinitionsAndNamesWhatHasNone) {

@@ -184,6 +184,46 @@ TEST_F(Resources, CubeGradientsAreThoseOfThePlaceOnEveryFace) {
   }
 }
 
+// A load from a layer past the last of an array gives zero; a view that reports no layers holds one. The layer is
+// the y of a one-dimensional array and the z of the others; the size query of a multisampled view reads level 0.
+TEST_F(Resources, AnArrayLoadPastTheLastLayerGivesZero) {
+  compiler_.Enable(Option::ArraySampleFixup);
+  struct Case {
+    il::Dimension dimension;
+    u32 channel;
+    u32 layers;  // As the size query reports them.
+    u32 layer;
+    bool inRange;
+  };
+  constexpr u32 kLevel = 5;
+  const std::array cases{
+      Case{il::Dimension::Texture1DArray, kY, 3, 2, true},   Case{il::Dimension::Texture1DArray, kY, 3, 3, false},
+      Case{il::Dimension::Texture2DArray, kZ, 3, 2, true},   Case{il::Dimension::Texture2DArray, kZ, 3, 7, false},
+      Case{il::Dimension::Texture2DArray, kZ, 0, 0, true},   Case{il::Dimension::Texture2DArray, kZ, 0, 1, false},
+      Case{il::Dimension::Texture2DMsArray, kZ, 2, 1, true}, Case{il::Dimension::Texture2DMsArray, kZ, 2, 2, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << "dimension " << u32(test.dimension) << ", layer " << test.layer);
+    std::optional<u32> level;
+    const auto model = [&](const SCInst* inst, Interpreter& run) -> Result {
+      if (inst->Is(IrOp::ImageLoad)) return Floats(0.5f, 0.5f, 0.5f, 0.5f);
+      if (!inst->Is(IrOp::ResInfo)) return {};
+      level = run.Read(inst, 1, kX);
+      Vector size{64, 64, 64, 64};
+      size[test.channel] = test.layers;
+      return size;
+    };
+    Vector place{1, 1, 1, kLevel};
+    place[test.channel] = test.layer;
+    const IlBuilder program = IlBuilder()
+                                  .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(test.dimension)))
+                                  .Add(Op::Ld, {IlDst(2), IlSrc(0)});
+    const Temps temps = Run(program, {{0, place}}, model);
+    EXPECT_EQ(temps.at(2), test.inRange ? Floats(0.5f, 0.5f, 0.5f, 0.5f) : Floats(0, 0, 0, 0));
+    EXPECT_EQ(level, test.dimension == il::Dimension::Texture2DMsArray ? 0u : kLevel);
+  }
+}
+
 // Under every workaround too, each instruction has just the sources that its opcode prescribes.
 TEST_F(Resources, EverySamplingInstructionHasItsSources) {
   for (const bool hasWorkarounds : {false, true}) {

@@ -774,6 +774,25 @@ TEST(Spilling, LaneSavesWriteOneValueEachAndRangesComeBackThroughAMerge) {
   EXPECT_EQ(three->Prev(), three->GetSrcDef(2));
 }
 
+// Under spilling too, a load with a status dword writes over the zeros that it reads: its result takes their
+// registers, while the values around it go to memory.
+TEST(Spilling, AResultTiedToASourceTakesItsRegisters) {
+  ScratchProgram p;
+  p.compiler.chip.vgprLimit = 10;
+  SCMachineInst* const kept = p.b.Emit(VAddU32, 5, p.lane);
+  SCMachineInst* const load = p.b.EmitTo(MachineReg::NewVgpr(20), BufferLoadDwordx4, p.lane, 0, 0);
+  load->Cast<SCMachineInstBuffer>().tfe = true;
+  MachineBuilder at = MachineBuilder::AtEnd(p.entry);
+  SCMachineInst* const sum = at.Emit(VAddU32, p.Crowd(at, VXorB32, Dword(load, 4), 9), kept);
+  Store(p, sum);
+  Store(p, Dword(load, 0));
+
+  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
+  ASSERT_THAT(Find(p, BufferLoadDword), testing::Not(testing::IsEmpty())) << PrintMachineIr(p.cfg);
+  EXPECT_EQ(load->Srcs().back().FirstReg(), load->GetDstRegister()) << PrintMachineIr(p.cfg);
+  EXPECT_EQ(load->Srcs().back().Dwords(), 5u);
+}
+
 TEST(MachineSsa, JoinsDefinitionsAndNamesWhatHasNone) {
   MachineIrFixture f;
   f.entry->RemoveEdge(f.exit);

@@ -175,6 +175,39 @@ TEST_F(Inst, ConstantRegistersAreCheckedAndFoundByTheirValues) {
   EXPECT_EQ(unit.literals.FindWithValues({FloatBits(3.0f), 0, 0, 0}, swizzle), nullptr);
 }
 
+// A literal is shared with any later need of some of its values, in any order and with repeats; a value the driver
+// supplies matches only the same supplied value, never a plain number of the same bits; a literal that has gone is
+// not shared.
+TEST_F(Inst, LiteralsAreSharedByTheirValues) {
+  const LiteralVector held = {FloatLiteral(2.0f), FloatLiteral(3.0f), FloatLiteral(1.0f), FloatLiteral(4.0f)};
+  SCInst* const literal = unit.literals.FindOrCreate(held).def;
+
+  const std::array<LiteralComponent, 2> ones = {FloatLiteral(1.0f), FloatLiteral(1.0f)};
+  const PooledLiteral pair = unit.literals.FindOrCreate(ones);
+  EXPECT_EQ(pair.def, literal);
+  EXPECT_EQ(pair.swizzle, Swizzle(kZ, kZ, kUnused, kUnused));
+  const std::array<LiteralComponent, 3> reordered = {FloatLiteral(4.0f), FloatLiteral(2.0f), FloatLiteral(4.0f)};
+  const PooledLiteral three = unit.literals.FindOrCreate(reordered);
+  EXPECT_EQ(three.def, literal);
+  EXPECT_EQ(three.swizzle, Swizzle(kW, kX, kW, kUnused));
+
+  const LiteralComponent supplied = ReferenceLiteral(3, 1);
+  const std::array<LiteralComponent, 1> reference = {supplied};
+  SCInst* const referenceLiteral = unit.literals.FindOrCreate(reference).def;
+  EXPECT_NE(referenceLiteral, literal);
+  EXPECT_EQ(unit.literals.FindOrCreate(reference).def, referenceLiteral);
+  const std::array<LiteralComponent, 1> sameBits = {IntLiteral(supplied.value)};
+  SCInst* const plain = unit.literals.FindOrCreate(sameBits).def;
+  EXPECT_NE(plain, referenceLiteral);
+  const std::array<LiteralComponent, 1> otherHalf = {ReferenceLiteral(3, 2)};
+  EXPECT_NE(unit.literals.FindOrCreate(otherHalf).def, referenceLiteral);
+
+  plain->Clear(InstFlag::Live);
+  SCInst* const fresh = unit.literals.FindOrCreate(sameBits).def;
+  EXPECT_NE(fresh, plain);
+  plain->Set(InstFlag::Live);
+}
+
 TEST_F(Inst, GroupDHoldsTheSamplesAtAnExplicitLevel) {
   for (const IrOp op :
        {SampleLOld, SampleL, SampleCLPacked, SampleLOffset, SampleCLOffset, SampleLExtra, SampleCLExtra, SampleLIndexed,

@@ -17,8 +17,15 @@ bool HasRequiredCallbacks(const BlitCallbacks& c) {
 
 }  // namespace
 
-void* LibraryAllocate(size_t size) { return allocateCallback.load()(size); }
-void LibraryFree(void* block) { freeCallback.load()(block); }
+// Before the first library is created there is nowhere to take memory from, and nothing to give back.
+void* LibraryAllocate(size_t size) {
+  const auto allocate = allocateCallback.load();
+  return allocate ? allocate(size) : nullptr;
+}
+
+void LibraryFree(void* block) {
+  if (const auto free = freeCallback.load()) free(block);
+}
 
 BlitResult CreateBlitLibrary(const BlitLibraryCreateInfo& info, BlitDevice*& device) {
   device = nullptr;

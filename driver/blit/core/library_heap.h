@@ -6,7 +6,7 @@
 
 namespace qor {
 
-// Null on failure.
+// Null on failure, and before any library exists.
 void* LibraryAllocate(std::size_t size);
 void LibraryFree(void* block);
 

@@ -1,7 +1,9 @@
 // The blit library's formats, its preparation of operations, and the packets that frame them.
 #include <cmath>
+#include <cstdlib>
 
 #include "driver/blit/client/format_map.h"
+#include "driver/blit/core/library_heap.h"
 #include "driver/blit/core/linear_operations.h"
 #include "driver/blit/core/video_layout.h"
 #include "driver/blit/hwl/blit_tiling.h"
@@ -147,6 +149,18 @@ TEST(BlitFormatTest, KnowsTheVideoLayoutsAndTileModes) {
     EXPECT_EQ(ToUnderlying(ArrayModeToBlitTileMode(ArrayMode(mode), true)), kModes[mode]) << mode;
   EXPECT_EQ(ArrayModeToBlitTileMode(ArrayMode(15), false), BlitTileMode::OldMode15);
   EXPECT_EQ(ArrayModeToBlitTileMode(ArrayMode(16), true), BlitTileMode::LinearGeneral);
+}
+
+// Run in a process of its own, where no library has been created yet.
+TEST(BlitHeapTest, HasNothingToGiveOrTakeBeforeALibraryExists) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        u32 block = 0;
+        LibraryFree(&block);
+        std::exit(LibraryAllocate(16) == nullptr ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(BlitChipTest, RefusesUnknownRevisionsAndKnowsFragmentMasks) {

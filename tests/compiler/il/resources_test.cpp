@@ -130,6 +130,25 @@ TEST_F(Resources, TheSizeOfABufferIsInElements) {
   }
 }
 
+// A bound structured load carries its stride in dwords and its index as a source; a load of an undeclared view in a
+// slot reads zero and loads nothing.
+TEST_F(Resources, ABufferLoadKeepsItsStrideInDwordsAndAnUndeclaredViewReadsZero) {
+  constexpr u32 kStrideBytes = 32, kView = 3, kUndeclaredView = 5;
+  const Temps temps = Run(IlBuilder()
+                              .Add(Op::StructuredLoad, {{kStrideBytes}, IlDst(0), IlSrc(0), IlSrc(1)},
+                                   kView | Control(il::buffer::kBound(1)))
+                              .Add(Op::RawLoad, {IlDst(1), IlSrc(0)}, kUndeclaredView),
+                          {{0, {1, 2, 3, 4}}, {1, {9, 9, 9, 9}}}, [](const SCInst* inst, Interpreter&) -> Result {
+                            return inst->Has(OpTrait::BufResource) ? Result{Vector{7, 7, 7, 7}} : std::nullopt;
+                          });
+  const std::vector<SCInst*> bound = Find(IrOp::StructuredLoadIndexed);
+  ASSERT_EQ(bound.size(), 1u);
+  EXPECT_EQ(bound[0]->Buffer().stride, kStrideBytes / 4);
+  EXPECT_EQ(bound[0]->Buffer().resource, i32(kView));
+  EXPECT_TRUE(Find(IrOp::RawLoad).empty());
+  EXPECT_EQ(temps.at(1), (Vector{0, 0, 0, 0}));
+}
+
 TEST_F(Resources, ASamplePositionComesFromTheRowOfItsPattern) {
   compiler_.chip.layoutFlags.Set(SCLayoutFlag::ClientRangeLayout);
   const auto model = [](const SCInst* inst, Interpreter& run) -> Result {

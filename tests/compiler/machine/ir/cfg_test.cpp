@@ -89,6 +89,14 @@ TEST(MachineCfgTest, EachFunctionHasItsOwnTree) {
   EXPECT_EQ(entry->Idom(), nullptr);
   EXPECT_FALSE(query.Dominates(f.entry, exit) || query.Dominates(f.entry, unreached));
   EXPECT_EQ(query.NearestCommonDominator(exit, f.exit), nullptr);
+
+  // The unreached block stands alone: a tree of one.
+  EXPECT_TRUE(query.Dominates(unreached, unreached));
+  EXPECT_FALSE(query.Dominates(unreached, f.exit) || query.Dominates(f.exit, unreached));
+  EXPECT_EQ(query.GetDepth(unreached), 0u);
+  EXPECT_EQ(query.NearestCommonDominator(unreached, unreached), unreached);
+  EXPECT_EQ(query.NearestCommonDominator(nullptr, exit), exit);
+  EXPECT_FALSE(query.Dominates(exit, entry));
 }
 
 TEST(MachineCfgTest, InstructionsLandBetweenEntryPseudosAndTerminators) {

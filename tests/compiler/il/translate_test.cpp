@@ -457,6 +457,31 @@ TEST(Translate, TableCallsRunTheSubroutineInTheChosenTable) {
   EXPECT_EQ(table->footer->preds.size(), 4u);
 }
 
+// An end of subroutine before any label ends the main program; a second end of one subroutine makes no second exit.
+TEST(Translate, AnEndOfSubroutineOutsideOneEndsMainAndASecondEndChangesNothing) {
+  const auto countExits = [](const SCShaderUnit& unit) {
+    u32 exits = 0;
+    for (const SCBlock* const block : unit.Blocks()) exits += block->As<SCSubrExitBlock>() != nullptr;
+    return exits;
+  };
+  TestCompiler main;
+  const Temps ran = RunProgram(main,
+                               IlBuilder()
+                                   .Add(Op::Mov, {IlDst(0, il::kMaskX), IlSrc(1, 0x1111)})
+                                   .Add(Op::EndSubroutine)
+                                   .Add(Op::Mov, {IlDst(0, il::kMaskX), IlSrc(1, 0x2222)}),
+                               {{1, {5, 6, 7, 8}}}, "TranslateProgram");
+  EXPECT_EQ(ran.at(0)[kX], 6u);
+  EXPECT_EQ(countExits(main->Unit()), 0u);
+  EXPECT_FALSE(main->Unit().Exit()->preds.empty());
+
+  // Subroutines called through a table stay subroutines.
+  TestCompiler twice;
+  ASSERT_EQ(twice.RunThrough(TableCallProgram().Add(Op::EndSubroutine).Finish(), "TranslateProgram"), SCError::None)
+      << twice->LastFailure();
+  EXPECT_EQ(countExits(twice->Unit()), twice->Unit().subroutines.size());
+}
+
 // The earlier generations read the buffer of choices a vector at a time, pick the entry's channel, and jump on what
 // the address register holds.
 TEST(Translate, TableCallsOfTheEarlierGenerationsPickTheirChoiceOutOfAVector) {

@@ -9,6 +9,7 @@
 #include "driver/d3d12/pipeline/graphics/color_export.h"
 #include "driver/d3d12/pipeline/graphics/fixed_function_registers.h"
 #include "driver/d3d12/pipeline/layout/stage_layout.h"
+#include "driver/d3d12/pipeline/shader/compile_client.h"
 #include "platform/posix/testing.h"
 
 namespace qor {
@@ -149,6 +150,23 @@ TEST(ElfBlob, AFailedAddAppendsNothing) {
     EXPECT_EQ(reader.ReadRecord(".a", value), Status::Ok);
     EXPECT_EQ(value, 7u);
   }
+}
+
+// Each whole vector gives its four components in order; a part of a vector at the end gives none.
+TEST(ConstantValues, EveryComponentOfEveryWholeVectorSlotBySlot) {
+  const std::vector<u32> first{1, 2, 3, 4}, second{5, 6, 7, 8, 9, 10, 11, 12, 13};
+  const ConstantValueSource sources[] = {{3, first}, {7, second}};
+  Vector<sc::SCConstantValue> list;
+  ASSERT_EQ(BuildConstantValueList(sources, list), Status::Ok);
+  ASSERT_EQ(list.size(), 12u);
+  for (u32 i = 0; i < list.size(); ++i) {
+    EXPECT_EQ(list[i].slot, i < 4 ? 3u : 7u) << i;
+    EXPECT_EQ(list[i].vector, i < 8 ? 0u : 1u) << i;
+    EXPECT_EQ(list[i].component, i % 4) << i;
+    EXPECT_EQ(list[i].value, i + 1) << i;
+  }
+  ASSERT_EQ(BuildConstantValueList({}, list), Status::Ok);
+  EXPECT_TRUE(list.empty());
 }
 
 TEST(ColorExport, NoFormatLosesPrecisionOrAChannel) {

@@ -106,6 +106,26 @@ Status CompilerConfig::ReadDeveloperSettings(const SettingsSource& registry) {
   return Status::Ok;
 }
 
+Status BuildConstantValueList(std::span<const ConstantValueSource> sources, Vector<SCConstantValue>& list) {
+  constexpr u32 kComponents = 4;
+  size_t total = 0;
+  for (const ConstantValueSource& source : sources) total += source.values.size() / kComponents * kComponents;
+  list.Clear();
+  if (!list.Reserve(total)) return Status::OutOfMemory;
+  for (const ConstantValueSource& source : sources) {
+    for (u32 vector = 0; vector < source.values.size() / kComponents; ++vector) {
+      for (u32 component = 0; component < kComponents; ++component) {
+        const SCConstantValue value{.slot = source.slot,
+                                    .vector = vector,
+                                    .component = component,
+                                    .value = source.values[vector * kComponents + component]};
+        [[maybe_unused]] const bool reserved = list.PushBack(value);
+      }
+    }
+  }
+  return Status::Ok;
+}
+
 HwlZuCompileClient::HwlZuCompileClient(const CompilerConfig& config)
     : config_(config), callbacks_(MakeCallbacks(config.generationCode, this)) {}
 
@@ -175,8 +195,11 @@ SCResultCode HwlZuCompileClient::CompileOn(SCCompiler* compiler, std::span<const
   shader.result.codeBuffer = &shader.code;
   shader.result.dataBuffer = &shader.constantData;
   shader.result.geometry.copyProgram.codeBuffer = &shader.copyCode;
-  const SCCompileInput input{
-      .program = program, .chipInfo = &chip, .optionFlags = config_.options, .diagnostics = diagnostics};
+  const SCCompileInput input{.program = program,
+                             .chipInfo = &chip,
+                             .optionFlags = config_.options,
+                             .constantValues = std::span(shader.constantValues),
+                             .diagnostics = diagnostics};
   return SCCompileShader(compiler, &input, &shader.result);
 }
 

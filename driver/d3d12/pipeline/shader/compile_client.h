@@ -82,6 +82,15 @@ struct CompilerConfig {
   OptionList disabledOptions;
 };
 
+// Constants of one buffer slot that are known when the pipeline is made: whole vectors of four components.
+struct ConstantValueSource {
+  u32 slot = 0;
+  std::span<const u32> values;
+};
+
+// Every component of every whole vector of the sources, slot by slot, in the compiler's form.
+Status BuildConstantValueList(std::span<const ConstantValueSource> sources, Vector<sc::SCConstantValue>& list);
+
 // The compiler's result, with the buffers that it asked for. It is too large for the stack.
 struct CompiledShader {
   struct Buffer : sc::SCOutputBufferDesc {
@@ -92,6 +101,7 @@ struct CompiledShader {
   };
 
   sc::SCChipInfo chip{};  // the caller's part of the request
+  Vector<sc::SCConstantValue> constantValues;
   ShaderOwner owner = ShaderOwner::Application;
   sc::SCShaderResult result{};
   Buffer code, constantData;

@@ -260,6 +260,59 @@ TEST(ClassicStagePasses, EntryCopiesTakeTheFreeRegistersInOrder) {
   EXPECT_TRUE(shader.Has(UnitFlag::InputRegistersAssigned));
 }
 
+// A pixel shader's inputs take the free registers in block order, the fog, primitive, AP and stipple inputs last in
+// that order; an interpolated input records one input per semantic, its two channels of one usage and index as one
+// two-channel input, and a colour of the back register as the odd colour; the AP value records
+// nothing. With no register left the compile fails.
+TEST(ClassicStagePasses, PixelInputsTakeRegistersWithTheLateTypesLast) {
+  ClassicUnit unit(2, SCStage::Pixel, {{SCClientStateWord::RegisterPool, 64}});
+  SCShaderUnit& shader = unit.Unit();
+  const auto input = [&](RegType declared, ChannelMask mask, ChannelSemantic x, ChannelSemantic y = {}) {
+    SCInst* const inst = SCCreateInst(shader, IrOp::PixelInput);
+    inst->SetDstToOwnTemp();
+    inst->mask = mask;
+    inst->Io().declaredType = declared;
+    inst->Io().channels[kX] = x;
+    inst->Io().channels[kY] = y;
+    shader.Entry()->AppendInst(inst);
+    return inst;
+  };
+  constexpr u8 kZero = 1, kOne = 2;
+  SCInst* const stipple = input(RegType::LineStipple, kChannelsX, {0, ChannelUsage::LineStipple, kZero});
+  SCInst* const ap = input(RegType::Ap, kChannelsX, {0, ChannelUsage::Ap, kZero});
+  SCInst* const fog = input(RegType::InFog, kChannelsX, {0, ChannelUsage::Fog, kZero});
+  SCInst* const generic =
+      input(RegType::In, kChannelsXY, {3, ChannelUsage::Generic, kZero}, {3, ChannelUsage::Generic, kOne});
+  SCInst* const backColor = input(RegType::InColor1, kChannelsX, {1, ChannelUsage::Color1, kOne});
+  ASSERT_EQ(unit.compiler->Try([&] { unit.Target().AssignDeclarationRegisters(); }), SCError::None);
+
+  const std::vector<i32> order = {generic->Dst().regNum, backColor->Dst().regNum, fog->Dst().regNum, ap->Dst().regNum,
+                                  stipple->Dst().regNum};
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_EQ(std::adjacent_find(order.begin(), order.end()), order.end());
+  for (const SCInst* const inst : {generic, backColor, fog, ap, stipple}) {
+    EXPECT_TRUE(inst->Has(InstFlag::TargetDstReg));
+    EXPECT_FALSE(shader.freeRegisters.Test(u32(inst->Dst().regNum)));
+  }
+  EXPECT_EQ(shader.io.highestInputRegister, stipple->Dst().regNum);
+
+  const auto& records = unit.Target().state.inputs;
+  ASSERT_EQ(records.count, 3u);
+  EXPECT_EQ(records.entries[0].kind, il::Usage::Generic);
+  EXPECT_EQ(records.entries[0].mask, kChannelsXY);
+  EXPECT_EQ(records.entries[0].id, 3u);
+  EXPECT_EQ(records.entries[1].kind, il::Usage::Color);
+  EXPECT_EQ(records.entries[1].id, 3u);
+  EXPECT_EQ(records.entries[2].kind, il::Usage::Fog);
+
+  ClassicUnit full(2, SCStage::Pixel, {{SCClientStateWord::RegisterPool, 64}});
+  full.Unit().freeRegisters.ClearAll();
+  SCInst* const last = SCCreateInst(full.Unit(), IrOp::PixelInput);
+  last->SetDstToOwnTemp();
+  full.Unit().Entry()->AppendInst(last);
+  EXPECT_EQ(full.compiler->Try([&] { full.Target().AssignDeclarationRegisters(); }), SCError::InputRegisterLimit);
+}
+
 TEST(ClassicStagePasses, DeclarationsGiveUpTheirRegisters) {
   for (const bool indexed : {false, true}) {
     ClassicUnit unit(2, SCStage::Pixel);

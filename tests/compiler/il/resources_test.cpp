@@ -149,6 +149,24 @@ TEST_F(Resources, ABufferLoadKeepsItsStrideInDwordsAndAnUndeclaredViewReadsZero)
   EXPECT_EQ(temps.at(1), (Vector{0, 0, 0, 0}));
 }
 
+// A read of an input at one vertex writes each channel it names, one read a channel, and keeps the others.
+TEST_F(Resources, AnInputAtAVertexIsReadChannelByChannel) {
+  u32 reads = 0;
+  const auto model = [&](const SCInst* inst, Interpreter&) -> Result {
+    if (!inst->Is(IrOp::InterpConstant)) return std::nullopt;
+    ++reads;
+    EXPECT_EQ(inst->Interp().vertex, 1u);
+    return Vector{101, 102, 103, 104};
+  };
+  const Temps temps = Run(IlBuilder(SCStage::Pixel)
+                              .Add(Op::Mov, {IlDst(0), IlSrc(2)})
+                              .Add(Op::InputAtVertex1, {IlDst(0, il::kMaskX | il::kMaskZ),
+                                                        IlOperand(il::RegType::Input, 1, il::SrcModifier().Word())}),
+                          {{2, {7, 7, 7, 7}}}, model);
+  EXPECT_EQ(reads, 2u);
+  EXPECT_EQ(temps.at(0), (Vector{101, 7, 103, 7}));
+}
+
 TEST_F(Resources, ASamplePositionComesFromTheRowOfItsPattern) {
   compiler_.chip.layoutFlags.Set(SCLayoutFlag::ClientRangeLayout);
   const auto model = [](const SCInst* inst, Interpreter& run) -> Result {

@@ -136,21 +136,36 @@ TEST(DeclaredArrays, LeavesDeclarationsFarBelowTheLimitOrWithoutTheLiftedLimits)
   }
 }
 
-// More declared registers than the register file holds fail the compile.
-TEST(DeclaredArrays, MoreDeclaredRegistersThanTheLimitFail) {
-  TestCompiler compiler(6, SCStage::Vertex);
-  compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 2;
-  compiler.Restart(SCStage::Vertex);
-  CreateShaderUnit(compiler);
-  SCShaderUnit& unit = compiler->Unit();
-  for (u32 k = 0; k < 3; ++k) {
-    SCInst* const input = SCCreateInst(unit, IrOp::RegisterInput);
-    input->SetDstToOwnTemp();
-    unit.Entry()->AppendInst(input);
+// More declared registers than the register file holds fail the compile of a vertex or pixel program; the
+// declarations of the other stages are never gathered, so theirs are left as they are.
+TEST(DeclaredArrays, MoreDeclaredRegistersThanTheLimitFailOnlyWhereArraysAreMade) {
+  for (const auto& [stage, error] : {std::pair{SCStage::Vertex, SCError::InputRegisterLimit},
+                                     {SCStage::Pixel, SCError::InputRegisterLimit},
+                                     {SCStage::Geometry, SCError::None},
+                                     {SCStage::Compute, SCError::None},
+                                     {SCStage::Hull, SCError::None},
+                                     {SCStage::Domain, SCError::None}}) {
+    SCOPED_TRACE(testing::Message() << "stage " << u32(stage));
+    TestCompiler compiler(6, stage);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 2;
+    compiler.Restart(stage);
+    CreateShaderUnit(compiler);
+    SCShaderUnit& unit = compiler->Unit();
+    if (stage == SCStage::Compute) unit.compute.groupSize = {64, 1, 1};
+    for (u32 k = 0; k < 3; ++k) {
+      SCInst* const input = SCCreateInst(unit, IrOp::RegisterInput);
+      input->SetDstToOwnTemp();
+      unit.Entry()->AppendInst(input);
+    }
+    unit.StageTarget().AssignEntryCopyRegisters(unit);
+    EXPECT_EQ(compiler->Try([&] { unit.ArrayDeclaredRegisters(); }), error) << compiler->LastFailure();
+    if (error != SCError::None) {
+      EXPECT_EQ(compiler->LastFailure(), "InputRegisterLimit: more declared registers than the register file");
+    } else {
+      EXPECT_FALSE(unit.Has(UnitFlag::DeclaredRegistersArrayed));
+      EXPECT_EQ(CountArrayForms(unit).groupSizes.size(), 0u);
+    }
   }
-  unit.StageTarget().AssignEntryCopyRegisters(unit);
-  EXPECT_EQ(compiler->Try([&] { unit.ArrayDeclaredRegisters(); }), SCError::InputRegisterLimit);
-  EXPECT_EQ(compiler->LastFailure(), "InputRegisterLimit: more declared registers than the register file");
 }
 
 }  // namespace

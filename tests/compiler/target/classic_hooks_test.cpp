@@ -185,6 +185,34 @@ TEST(ClassicSimplifyHooks, AnEmptyThenArmTakesTheElseArmWhereTheConditionInverts
   }
 }
 
+// An empty then-arm that leads to a break rather than to the footer keeps its place, though the else-arm holds code.
+TEST(ClassicSimplifyHooks, AnEmptyThenArmThatBreaksKeepsItsPlace) {
+  Program program(SCStage::Compute, 14);
+  for (const i32 number : {0, 1}) program.Input(number);
+  program.build.OpenLoop();
+  program.Emit(IrOp::IAdd, {program.R(0)}, {program.R(0), IntLiteral(1)});
+  program.If(program.R(0), Condition::IGt);
+  program.build.BreakLoop();
+  program.build.OpenElse();
+  program.Emit(IrOp::Xor, {program.R(1)}, {program.R(1), program.R(0)});
+  program.build.CloseIf();
+  program.build.CloseLoop();
+  program.Output(program.R(1));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  SCIfHeaderBlock* const header = FirstIf(program.unit);
+  ASSERT_NE(header, nullptr) << PrintUnit(program.unit);
+  const SCBlock* const then = header->thenBlock;
+  const SCBlock* const otherwise = header->elseBlock;
+  ASSERT_FALSE(then->HasBodyInsts()) << PrintUnit(program.unit);
+  ASSERT_NE(then->GetSucc(0), header->footer) << PrintUnit(program.unit);
+  const Condition condition = header->condition->Branch().condition;
+  SCTargetClassic::NormalizeEmptyThenArms(program.unit);
+  EXPECT_EQ(VerifyUnit(program.unit), "");
+  EXPECT_EQ(header->thenBlock, then) << PrintUnit(program.unit);
+  EXPECT_EQ(header->elseBlock, otherwise);
+  EXPECT_EQ(header->condition->Branch().condition, condition);
+}
+
 // ---- The pixel inputs
 
 struct PixelUnit {

@@ -117,6 +117,7 @@ void ReadBody(WordReader& reader, Instruction& inst) {
 }  // namespace
 
 std::optional<Instruction> ParseInstruction(std::span<const u32> tokens) {
+  if (tokens.empty()) return std::nullopt;
   WordReader reader(tokens);
   u32 word = reader.Next();
   if (InstToken(word).Op() == Opcode::Escape) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "common/il/instruction.h"
 
 namespace qor::il {
@@ -37,6 +39,49 @@ TEST(IlOperands, ModifiersFollowTheLongNumberWordOrStandForTheIdentity) {
   for (u32 c = 0; c < kChannels; ++c) {
     EXPECT_EQ(plain->destination->AsDestination().Write(c), ChannelWrite::Result);
     EXPECT_EQ(plain->sources[0].AsSource().Selects(c), Select(c));
+  }
+}
+
+// How far an instruction without operands reaches follows from its opcode's row and the bits of its token.
+TEST(IlOperands, AnInstructionsLengthFollowsItsRowAndItsFlags) {
+  constexpr u32 kFlags = InstToken::kHasFlags(1), kSecondFlags = InstToken::kHasSecondFlags(1);
+  const auto token = [](Opcode opcode, u32 control = 0, u32 bits = 0) {
+    return ToUnderlying(opcode) | InstToken::kControl(control) | bits;
+  };
+  struct Case {
+    const char* what;
+    std::vector<u32> words;  // With one word of the next instruction behind.
+    Opcode opcode;
+    u32 length;
+    u32 trailing;
+  };
+  const Case cases[] = {
+      {"a comment counts its text", {token(Opcode::Comment), 3, 7, 7, 7, 0}, Opcode::Comment, 5, 3},
+      {"a buffer's data after its count",
+       {token(Opcode::DclConstantBuffer, 0, kFlags), 2, 9, 9, 0},
+       Opcode::DclConstantBuffer,
+       4,
+       2},
+      {"sizes in the control bits", {token(Opcode::DclThreadGroup, 3), 8, 8, 1, 0}, Opcode::DclThreadGroup, 4, 3},
+      {"one control word", {token(Opcode::DclUavTyped), 5, 0}, Opcode::DclUavTyped, 2, 0},
+      {"two control words", {token(Opcode::DclUavWithExtent), 5, 6, 0}, Opcode::DclUavWithExtent, 3, 0},
+      {"a call's label", {token(Opcode::Call), 4, 0}, Opcode::Call, 2, 1},
+      {"both flag words before the label",
+       {token(Opcode::Call, 0, kFlags | kSecondFlags), 1, 2, 4, 0},
+       Opcode::Call,
+       4,
+       1},
+      {"an escaped opcode", {token(Opcode::Escape, 2), 0}, Opcode::Op796, 1, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const std::optional<Instruction> inst = ParseInstruction(test.words);
+    ASSERT_TRUE(inst);
+    EXPECT_EQ(inst->Op(), test.opcode);
+    EXPECT_EQ(inst->length, test.length);
+    EXPECT_EQ(inst->trailing.size(), test.trailing);
+    // Cut short by a word, the instruction is not there.
+    EXPECT_FALSE(ParseInstruction(std::span(test.words).first(test.length - 1)));
   }
 }
 

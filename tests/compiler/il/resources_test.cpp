@@ -1,6 +1,7 @@
 // Declarations and accesses to resources. The arithmetic around an access is run, with a model in the access's place.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 
 #include "compiler/il/reader/reader.h"
@@ -165,6 +166,22 @@ TEST_F(Resources, AnInputAtAVertexIsReadChannelByChannel) {
                           {{2, {7, 7, 7, 7}}}, model);
   EXPECT_EQ(reads, 2u);
   EXPECT_EQ(temps.at(0), (Vector{101, 7, 103, 7}));
+}
+
+// A literal definition takes the result's scaling and clamp; a rounding, denormal or half mode is refused.
+TEST_F(Resources, ALiteralDefinitionTakesItsResultModifiersButNoMode) {
+  const u32 two = std::bit_cast<u32>(2.0f), half = std::bit_cast<u32>(0.5f);
+  const auto define = [&](u32 modifierBits) {
+    return IlBuilder().Add(Op::MovLiteral, {IlDst(0, il::kMaskAll, modifierBits), {two, half, 3, 4}});
+  };
+  const Temps plain = Run(define(0), {}, {});
+  EXPECT_EQ(plain.at(0), (Vector{two, half, 3, 4}));
+  TestCompiler clamped{15};
+  ASSERT_EQ(clamped.RunThrough(define(il::DstModifier::kSaturate(1)).Finish(), "TranslateProgram"), SCError::None);
+  EXPECT_EQ(Interpreter({}).Run(clamped->Unit()).at(0)[kX], std::bit_cast<u32>(1.0f));
+  for (const BitField mode : {il::result::kRounding, il::result::kDenormals, il::result::kHalf}) {
+    EXPECT_EQ(compiler_.RunThrough(define(mode(1)).Finish(), "TranslateProgram"), SCError::Unsupported);
+  }
 }
 
 TEST_F(Resources, ASamplePositionComesFromTheRowOfItsPattern) {

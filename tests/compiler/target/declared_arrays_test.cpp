@@ -66,6 +66,22 @@ void LiftLimits(TestCompiler& compiler, u32 registerPool) {
   compiler.Enable(Option::Option145);
 }
 
+// A unit of the compiler's stage whose entry block declares `inputs` registers, with a register pool of `pool`.
+SCShaderUnit& UnitWithInputs(TestCompiler& compiler, u32 pool, u32 inputs) {
+  compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
+  compiler.Restart(compiler->Stage());
+  CreateShaderUnit(compiler);
+  SCShaderUnit& unit = compiler->Unit();
+  if (unit.Stage() == SCStage::Compute) unit.compute.groupSize = {64, 1, 1};
+  for (u32 k = 0; k < inputs; ++k) {
+    SCInst* const input = SCCreateInst(unit, IrOp::RegisterInput);
+    input->SetDstToOwnTemp();
+    unit.Entry()->AppendInst(input);
+  }
+  unit.StageTarget().AssignEntryCopyRegisters(unit);
+  return unit;
+}
+
 // Twenty inputs near a limit of 32: one array, a store of 16 and one of 4, and one read of each input in the block,
 // v0 read once for both of its uses, with the optimiser and without. The exports are what they were.
 TEST(DeclaredArrays, InputsNearTheLimitAreReadFromOneArrayWithTheSameResults) {
@@ -147,17 +163,7 @@ TEST(DeclaredArrays, MoreDeclaredRegistersThanTheLimitFailOnlyWhereArraysAreMade
                                      {SCStage::Domain, SCError::None}}) {
     SCOPED_TRACE(testing::Message() << "stage " << u32(stage));
     TestCompiler compiler(6, stage);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 2;
-    compiler.Restart(stage);
-    CreateShaderUnit(compiler);
-    SCShaderUnit& unit = compiler->Unit();
-    if (stage == SCStage::Compute) unit.compute.groupSize = {64, 1, 1};
-    for (u32 k = 0; k < 3; ++k) {
-      SCInst* const input = SCCreateInst(unit, IrOp::RegisterInput);
-      input->SetDstToOwnTemp();
-      unit.Entry()->AppendInst(input);
-    }
-    unit.StageTarget().AssignEntryCopyRegisters(unit);
+    SCShaderUnit& unit = UnitWithInputs(compiler, 2, 3);
     EXPECT_EQ(compiler->Try([&] { unit.ArrayDeclaredRegisters(); }), error) << compiler->LastFailure();
     if (error != SCError::None) {
       EXPECT_EQ(compiler->LastFailure(), "InputRegisterLimit: more declared registers than the register file");
@@ -165,6 +171,29 @@ TEST(DeclaredArrays, MoreDeclaredRegistersThanTheLimitFailOnlyWhereArraysAreMade
       EXPECT_FALSE(unit.Has(UnitFlag::DeclaredRegistersArrayed));
       EXPECT_EQ(CountArrayForms(unit).groupSizes.size(), 0u);
     }
+  }
+}
+
+// A vertex program whose inputs take the alternative layout puts them at the registers of that range, in order; a
+// range from register 0 starts at the first input register instead.
+TEST(DeclaredArrays, AlternativeInputLayoutRenumbersTheDeclarations) {
+  for (const auto& [low, first] : {std::pair{5, 5u}, {0, SCTargetClassic::kFixedValueC}}) {
+    SCOPED_TRACE(testing::Message() << "range from " << low);
+    TestCompiler compiler(6, SCStage::Vertex);
+    SCShaderUnit& unit = UnitWithInputs(compiler, 8, 3);
+    unit.io.flags.Set(IoRangeFlag::AlternativeInputLayout);
+    unit.io.alternativeInputs = {.low = low, .high = low + 2};
+    ASSERT_EQ(compiler->Try([&] { unit.ArrayDeclaredRegisters(); }), SCError::None) << compiler->LastFailure();
+    ASSERT_TRUE(unit.Has(UnitFlag::DeclaredRegistersArrayed)) << compiler->ClassicTarget().GetMaxTempRegisters();
+    std::vector<i32> numbers;
+    for (const SCInst* const inst : unit.Entry()->Insts()) {
+      if (inst->Is(IrOp::RegisterInput)) numbers.push_back(inst->Dst().regNum);
+      if (inst->Is(IrOp::StoreArray)) {
+        EXPECT_EQ(inst->Memory().groupRegisters, 3u);
+      }
+    }
+    EXPECT_EQ(numbers, (std::vector<i32>{i32(first), i32(first) + 1, i32(first) + 2}));
+    EXPECT_EQ(CountArrayForms(unit).groupSizes.size(), 1u);
   }
 }
 

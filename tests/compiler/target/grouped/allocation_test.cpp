@@ -740,6 +740,28 @@ TEST(ClauseForming, AskingWhetherAGroupIsLegalOpensNoClause) {
   EXPECT_TRUE(head->Has(InstFlag::GroupStart));
 }
 
+// A group is illegal when one live member cannot join it, though the others fit: three writes of channel x find
+// only the x slot and the trans slot.
+TEST(ClauseForming, AGroupWithOneMemberThatCannotJoinIsIllegal) {
+  Program program(SCStage::Vertex, 6);
+  program.Input(0);
+  SCInst* const head = program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
+  std::vector<SCInst*> members;
+  for (const IrOp op : {IrOp::Xor, IrOp::And, IrOp::Or}) {
+    const i32 reg = i32(members.size()) + 2;
+    members.push_back(program.Emit(op, {program.R(reg), ChannelMask(kChannelsX)}, {program.R(1), program.R(0)}));
+  }
+  for (i32 reg = 2; reg <= 4; ++reg) program.Output(program.R(reg));
+  ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+  head->Set(InstFlag::GroupStart);
+  SCTargetClassic& target = program.compiler->ClassicTarget();
+  members[0]->Set(InstFlag::JoinNext);
+  EXPECT_TRUE(target.IsGroupLegal(members[0]));
+  members[1]->Set(InstFlag::JoinNext);
+  EXPECT_FALSE(target.IsGroupLegal(members[0]));
+  for (const SCInst* const member : members) EXPECT_FALSE(member->Has(InstFlag::GroupStart));
+}
+
 // A value in a register valid only inside the clause that writes it, read in the next clause, moves to an ordinary
 // temporary, which the count returned reports; read in its own clause it stays. Once registers were merged it stays
 // either way; numbered by live ranges, the move would need range records that no caller takes, and fails.

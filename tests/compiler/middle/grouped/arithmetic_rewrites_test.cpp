@@ -32,6 +32,15 @@ TEST_F(ArithmeticRewriteTest, ClampsANestedMinimumAndMaximum) {
   EXPECT_TRUE(wrong->Is(FMinLegacy));
 }
 
+// The earlier generations have no 24-bit multiply: a product of small integers stays as it is.
+TEST_F(ArithmeticRewriteTest, KeepsAMultiplyOfSmallIntegersOnTheEarlierGenerations) {
+  compiler->Options().Set(Option::IntegerAlgebra);
+  SCInst* const product = Op(IMul, Op(IShr, Input(0), IntLiteral(20)), IntLiteral(3));
+  Export(product);
+  SimplifyAll();
+  EXPECT_TRUE(product->Is(IMul));
+}
+
 TEST_F(ArithmeticRewriteTest, ReadsTheIntegersOfARoundTripThroughFloat) {
   SCInst* const small = Add(IToF, {Op(IShr, Input(0), IntLiteral(9))});  // 23 bits, signed
   SCInst* const exact = Add(FToI, {small});

@@ -781,6 +781,24 @@ TEST(EarlierImages, ColourExportsToConsecutiveTargetsLeaveTogether) {
   }
 }
 
+// A lone colour export, and exports to targets that are not consecutive, each leave alone.
+TEST(EarlierImages, ColourExportsLeaveAloneWithoutANextTarget) {
+  const struct {
+    std::vector<u32> program;
+    std::vector<u32> bursts;
+  } cases[] = {{earlier::ColourProgramOf({0}), {0}}, {earlier::ColourProgramOf({0, 2}), {0, 0}}};
+  for (const u32 generation : kEarlierGenerations) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", " << c.bursts.size() << " exports");
+      TestCompiler compiler(generation, SCStage::Pixel);
+      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+      const std::optional<exec::ProgramImage> image = CompileToImage(compiler, c.program, generation);
+      ASSERT_TRUE(image);
+      EXPECT_EQ(ExportBursts(*image, generation), c.bursts);
+    }
+  }
+}
+
 // What the interpreter exported, by the output and channel it went to. Only for programs without branches, whose
 // exports run in the order in which they stand.
 std::map<std::pair<u32, u32>, u32> InterpretedExportsByPlace(const SCShaderUnit& unit, const Outcome& outcome) {

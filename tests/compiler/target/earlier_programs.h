@@ -396,6 +396,14 @@ inline std::vector<u32> ColourProgram() {
       .Finish();
 }
 
+// o[t] = cb0[t] + cb0[t + 1] for each target t of `targets`, all with one mask.
+inline std::vector<u32> ColourProgramOf(std::initializer_list<u32> targets) {
+  test::IlBuilder program(SCStage::Pixel);
+  for (const u32 target : targets) program.Add(Opcode::DclOutput, {Output(target)}, u32(il::Usage::Color));
+  for (const u32 target : targets) program.Add(Opcode::IAdd, {Output(target), Constant(target), Constant(target + 1)});
+  return program.Finish();
+}
+
 // Two reads of clock `clock` (0 the wave's clock, 1 the real time), its low half in x and its high half in y:
 //   o0.xy = clock;  o1 = cb0[0];  o2.xy = clock.
 inline std::vector<u32> ClockProgram(u32 clock) {

@@ -197,5 +197,32 @@ TEST(DeclaredArrays, AlternativeInputLayoutRenumbersTheDeclarations) {
   }
 }
 
+// A read through an indexed input reads the array at the index instead, broadcasting the index's second channel, and
+// the indexed read that nothing uses any more goes.
+TEST(DeclaredArrays, IndexedInputsAreReadFromTheArrayAtTheirIndex) {
+  TestCompiler compiler(6, SCStage::Pixel);
+  SCShaderUnit& unit = UnitWithInputs(compiler, 8, 3);
+  SCInst* const index = SCCreateInst(unit, IrOp::Mov);
+  index->SetDstToOwnTemp();
+  unit.Entry()->AppendInst(index);
+  SCInst* const indexed = SCCreateInst(unit, IrOp::Mov);
+  indexed->SetDstReg(RegType::InputIndexed, 0);
+  indexed->SetSrcDefCounted(1, index);
+  indexed->SetSwizzle(1, Swizzle::Identity());
+  indexed->Clear(InstFlag::Root);  // nothing else keeps it
+  unit.Entry()->AppendInst(indexed);
+  SCInst* const user = SCCreateInst(unit, IrOp::Mov);
+  user->SetDstToOwnTemp();
+  user->SetSrcDefCounted(1, indexed);
+  unit.Entry()->AppendInst(user);
+
+  ASSERT_EQ(compiler->Try([&] { unit.ArrayDeclaredRegisters(); }), SCError::None) << compiler->LastFailure();
+  const SCInst* const read = user->GetSrcDef(1);
+  ASSERT_TRUE(read && read->Is(IrOp::LoadArray)) << PrintUnit(unit);
+  EXPECT_EQ(read->GetSrcDef(2), index);
+  EXPECT_EQ(read->GetSwizzle(2), Swizzle::Replicate(kY));
+  EXPECT_FALSE(indexed->IsLive()) << PrintUnit(unit);
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -373,5 +373,32 @@ TEST(ClassicPixelInputs, ReadsOfAMovedChannelReadItsNewDeclaration) {
   EXPECT_EQ(declaration->Io().channels[kW].mode, 0);
 }
 
+// One instruction that reads the input twice, once w alone and once w with x: the first read moves to the new
+// declaration, the second to the temporary, and the instruction no longer reads the input.
+TEST(ClassicPixelInputs, TwoReadsOfOneInstructionSplitEachByWhatTheyRead) {
+  PixelUnit pixel;
+  SCIlSymbol* const input = pixel.Declare(RegType::Face);
+  SCInst* const declaration = input->GetInputDecl();
+  for (const u32 channel : kAllChannels) declaration->Io().channels[channel] = {0, ChannelUsage::Generic, 1};
+  SCInst* const both = pixel.program.Emit(IrOp::IAdd, {pixel.program.R(1)},
+                                          {SCIlSource(input, kWWWW), SCIlSource(input, {kW, kX, kW, kX})});
+  pixel.program.Output(pixel.program.R(1));
+  pixel.program.EndMain();
+  SCIlSymbol* const split = pixel.unit.NewTempSymbol();
+  SCSymbolBuilder::AtEnd(pixel.unit.Entry()).Emit(IrOp::PixelInput, {split, ChannelMask::Of(kW)});
+  SCTargetClassic::SplitDeclUses(declaration, split, ChannelSet::Of(kW), kWWWW);
+
+  EXPECT_EQ(both->GetOperandSymbol(1), split);
+  EXPECT_EQ(both->GetSwizzle(1), kWWWW);
+  SCIlSymbol* const combined = both->GetOperandSymbol(2);
+  EXPECT_NE(combined, input);
+  EXPECT_NE(combined, split);
+  EXPECT_EQ(both->GetSwizzle(2), Swizzle({kW, kX, kW, kX}));
+  EXPECT_EQ(std::find(input->Users().begin(), input->Users().end(), both), input->Users().end());
+  const std::vector<const SCInst*> tail = pixel.EntryTail(2);
+  EXPECT_EQ(tail[0]->GetDstSymbol(), combined);
+  EXPECT_EQ(tail[1]->GetDstSymbol(), combined);
+}
+
 }  // namespace
 }  // namespace qor::sc

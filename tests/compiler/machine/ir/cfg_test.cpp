@@ -99,6 +99,31 @@ TEST(MachineCfgTest, EachFunctionHasItsOwnTree) {
   EXPECT_FALSE(query.Dominates(exit, entry));
 }
 
+// A builder computes its tree without touching the blocks' links; only writing them replaces the old tree.
+TEST(MachineCfgTest, BuildersLeaveTheLinksUntilWritten) {
+  MachineIrFixture f;
+  BuildDominators(f.cfg);
+  BuildPostDominators(f.cfg);
+  SCMachineBlock* const middle = f.NewBlock();
+  f.entry->RemoveEdge(f.exit);
+  f.entry->AddEdge(middle);
+  middle->AddEdge(f.exit);
+
+  const SCMachineDomTreeBuilder dominators(f.cfg);
+  const SCMachineDomTreeBuilder postDominators(f.cfg, DomTreeKind::PostDominators);
+  EXPECT_EQ(dominators.GetIdom(f.exit), middle);
+  EXPECT_EQ(postDominators.GetIdom(f.entry), middle);
+  EXPECT_EQ(f.exit->Idom(), f.entry);
+  EXPECT_EQ(f.entry->Ipdom(), f.exit);
+  EXPECT_EQ(middle->Idom(), nullptr);
+  EXPECT_TRUE(SCDomTreeQuery(f.cfg, dominators).Dominates(middle, f.exit));
+
+  dominators.WriteLinks();
+  postDominators.WriteLinks();
+  EXPECT_EQ(f.exit->Idom(), middle);
+  EXPECT_EQ(f.entry->Ipdom(), middle);
+}
+
 TEST(MachineCfgTest, InstructionsLandBetweenEntryPseudosAndTerminators) {
   MachineIrFixture f;
   for (MachineOp op : {Phi, SysInput, VNop, RetValues, Ret}) f.entry->Append(f.Create(op));

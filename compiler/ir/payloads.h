@@ -52,6 +52,7 @@ enum class ChannelUsage : u8 {
   Color1 = 8,
   Face = 9,
   WindowPosition = 10,
+  Usage11 = 11,  // Links as a position.
   RenderTargetIndex = 12,
   ViewportIndex = 13,
   ClipDistance = 14,
@@ -66,6 +67,7 @@ enum class ChannelUsage : u8 {
   Section = 23,
   Usage26 = 26,
   Usage27 = 27,
+  Usage31 = 31,  // Links as an edge tessellation factor.
   Usage48 = 48,
   Usage67 = 67,
 };

@@ -118,7 +118,8 @@ InputSemantics InputSemanticsOf(const SCInst* input) {
 
 il::Usage SemanticOf(ChannelUsage usage) {
   switch (usage) {
-    case ChannelUsage::Position: return il::Usage::Position;
+    case ChannelUsage::Position:
+    case ChannelUsage::Usage11: return il::Usage::Position;
     case ChannelUsage::PointSize: return il::Usage::PointSize;
     case ChannelUsage::Color:
     case ChannelUsage::Color0:
@@ -135,6 +136,7 @@ il::Usage SemanticOf(ChannelUsage usage) {
     case ChannelUsage::SampleIndex:
     case ChannelUsage::Usage48: return il::Usage::SampleIndex;
     case ChannelUsage::Section: return il::Usage::Section;
+    case ChannelUsage::Usage31: return il::Usage::EdgeTessFactor;
     default: return il::Usage::Generic;
   }
 }

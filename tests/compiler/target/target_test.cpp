@@ -3,6 +3,7 @@
 
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/pipeline/hand_over.h"
+#include "compiler/target/io_declaration.h"
 #include "compiler/target/target.h"
 #include "tests/support/test_compiler.h"
 
@@ -42,6 +43,23 @@ TEST(Target, RegisterTypesDependOnTheStage) {
     EXPECT_EQ(compiler->Target().MapRegType(il::RegType(row.code)), row.type)
         << "code " << row.code << " in stage " << ToUnderlying(row.stage);
   }
+}
+
+// The semantic under which each channel usage links to the stage before or after; what no row names is generic.
+TEST(Target, ChannelUsagesLinkByTheirSemantic) {
+  using enum il::Usage;
+  // clang-format off
+  constexpr il::Usage kSemantics[] = {
+      /*  0 */ Position, PointSize, Color, BackColor, Fog, Coverage, Generic, Color,
+      /*  8 */ Color, Generic, Generic, Position, RenderTargetIndex, ViewportIndex, ClipDistance, CullDistance,
+      /* 16 */ PrimitiveId, IsFrontFace, SampleIndex, Generic, Generic, Generic, Generic, Section,
+      /* 24 */ Generic, Generic, Generic, Generic, Generic, Generic, Generic, EdgeTessFactor,
+  };
+  // clang-format on
+  for (u32 usage = 0; usage < std::size(kSemantics); ++usage) {
+    EXPECT_EQ(SemanticOf(ChannelUsage(usage)), kSemantics[usage]) << usage;
+  }
+  EXPECT_EQ(SemanticOf(ChannelUsage::Usage48), SampleIndex);
 }
 
 TEST(Target, LiteralRegistersAreTwoTo127) {

@@ -1,10 +1,13 @@
 // The side tables that follow instructions through a compile, and what they write into the result.
 #include <gmock/gmock.h>
 
+#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/debug_info_map.h"
+#include "compiler/core/pipeline/hand_over.h"
 #include "compiler/core/result/register_accesses.h"
 #include "compiler/core/result/result_builder.h"
 #include "compiler/core/result/usage_recording.h"
+#include "compiler/ir/inst.h"
 #include "tests/support/test_compiler.h"
 
 namespace qor::sc {
@@ -93,6 +96,48 @@ TEST(UsageRecording, TablesDropRepeatsAndOverflow) {
   EXPECT_FALSE(AddStageDescriptorEntry(usage, 1, 1, source));
   EXPECT_EQ(entry.kind, 26);
   EXPECT_TRUE(usage.referencedByLiterals.Has(9) && usage.referencedByLiterals.Has(4));
+}
+
+// A constant's literals are recorded channel by channel, x to w; a boolean is true only for the value 1; a value the
+// driver supplies is recorded by its class and index even in a channel that declares no literal.
+TEST(UsageRecording, LiteralsAreRecordedByChannelAndKind) {
+  test::TestCompiler compiler(6, SCStage::Pixel);
+  CreateShaderUnit(compiler);
+  std::array<SCLiteralEntry, 4> floats{}, booleans{};
+  std::array<SCLiteralComponentEntry, 4> components{};
+  SCRegisterUsage usage{};
+  usage.floatLiterals = {floats.data(), u32(floats.size()), 0};
+  usage.booleanLiterals = {booleans.data(), u32(booleans.size()), 0};
+  usage.floatComponents = {components.data(), u32(components.size()), 0};
+  const auto constant = [&](RegType type, i32 reg) {
+    SCInst* const inst = SCCreateInst(compiler->Unit(), IrOp::Literal);
+    inst->SetDstReg(type, reg);
+    return inst;
+  };
+
+  SCInst* const vector = constant(RegType::FloatConst, 5);
+  for (const u32 c : kAllChannels) vector->Literal().Set(c, FloatLiteral(1.0f + float(c)));
+  RecordInstLiterals(usage, *vector);
+  ASSERT_EQ(usage.floatLiterals.count, 1u);
+  EXPECT_EQ(floats[0].registerId, 5u);
+  EXPECT_THAT(floats[0].values, ElementsAre(FloatBits(1.0f), FloatBits(2.0f), FloatBits(3.0f), FloatBits(4.0f)));
+
+  SCInst* const flags = constant(RegType::BoolConst, 2);
+  flags->Literal().Set(kX, IntLiteral(2));
+  flags->Literal().Set(kY, IntLiteral(1));
+  RecordInstLiterals(usage, *flags);
+  ASSERT_EQ(usage.booleanLiterals.count, 1u);
+  EXPECT_EQ(booleans[0].values[kX], 0u);
+  EXPECT_EQ(booleans[0].values[kY], 1u);
+
+  SCInst* const supplied = constant(RegType::Literal, 7);
+  supplied->Literal().components[kX] = ReferenceLiteral(3, 1);
+  ASSERT_FALSE(supplied->IsDeclChannelSet(kX));
+  RecordInstLiterals(usage, *supplied);
+  ASSERT_EQ(usage.floatComponents.count, 1u);
+  EXPECT_EQ(components[0].registerId, 7u);
+  EXPECT_EQ(components[0].kind, 3);
+  EXPECT_EQ(components[0].operands[1], 1);
 }
 
 TEST(UsageRecording, OnlyTheFirst256AreMarkedUnderOption218) {

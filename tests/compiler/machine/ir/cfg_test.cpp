@@ -183,5 +183,33 @@ TEST(MachineCfgTest, BlocksKnowTheirRoles) {
   EXPECT_EQ(branch->FindClone(copies), nullptr);
 }
 
+// loop { if (...) break; ... } where the if is the loop's first block: leaving from the header's own arm is the loop's
+// test, not a break.
+TEST(MachineCfgTest, AnExitStraightFromTheLoopHeaderIsNoBreak) {
+  MachineIrFixture f;
+  f.entry->RemoveEdge(f.exit);
+  std::array<SCMachineBlock*, 5> blocks;
+  for (SCMachineBlock*& block : blocks) block = f.NewBlock();
+  const auto [header, early, body, footer, after] = blocks;
+  for (auto [from, to] : {std::pair{f.entry, header},
+                          {header, early},
+                          {header, body},
+                          {early, after},
+                          {body, footer},
+                          {footer, header},
+                          {after, f.exit}}) {
+    from->AddEdge(to);
+  }
+  auto* const loop = f.cfg.NewRegion<SCLoopRegion>(header, after, footer);
+  loop->parent = f.function;
+  loop->depth = 1;
+  early->region = body->region = loop;
+
+  EXPECT_FALSE(early->IsBreakBlock());
+  EXPECT_EQ(loop->CountExitEdges(), 0u);
+  EXPECT_EQ(body->GetLoopDepth(), 1u);
+  EXPECT_EQ(f.entry->GetLoopDepth(), 0u);
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -208,6 +208,28 @@ TEST_F(Inst, LiteralsAreSharedByTheirValues) {
   plain->Set(InstFlag::Live);
 }
 
+// After colouring a destination names its hardware register; an instruction that writes nothing has none and maps to
+// 0, except a literal, whose register is the constant's own.
+TEST_F(Inst, DestinationsMapToTheirRegisterOrNoneWhenNothingIsWritten) {
+  struct Case {
+    IrOp op;
+    RegType type;
+    ChannelMask mask;
+    i32 expected;
+  };
+  const Case cases[] = {
+      {Mov, RegType::Temp, kChannelsXY, 7},      {Mov, RegType::Temp, ChannelMask::None(), 0},
+      {Undefined, RegType::Temp, kChannelsX, 0}, {Literal, RegType::Literal, ChannelMask::None(), 7},
+      {Mov, RegType::Color, kChannelsX, 7},
+  };
+  for (const Case& c : cases) {
+    SCInst* const inst = SCCreateInst(unit, c.op);
+    inst->SetDstReg(c.type, 7);
+    inst->mask = c.mask;
+    EXPECT_EQ(SCShaderUnit::MapDestRegister(inst), c.expected) << ToUnderlying(c.op) << " " << ToUnderlying(c.type);
+  }
+}
+
 TEST_F(Inst, GroupDHoldsTheSamplesAtAnExplicitLevel) {
   for (const IrOp op :
        {SampleLOld, SampleL, SampleCLPacked, SampleLOffset, SampleCLOffset, SampleLExtra, SampleCLExtra, SampleLIndexed,

@@ -1,0 +1,65 @@
+// Where the hardware's derivatives are not to be used, each written channel of a derivative becomes an exchange
+// between the pixels of a quad through one window of shared memory.
+#include <gtest/gtest.h>
+
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/printer.h"
+#include "tests/compiler/target/earlier_programs.h"
+#include "tests/support/il_builder.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+using test::TestCompiler;
+using namespace earlier;
+
+// o0 = d/dx v0, o1 = d/dy v0.
+std::vector<u32> TwoDerivatives() {
+  const u32 generic = (il::io::kUsage(il::Usage::Generic) | il::io::kInterpolation(il::Interpolation::Linear)) >>
+                      il::InstToken::kOpcode.count;
+  test::IlBuilder builder(SCStage::Pixel);
+  builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0)[1])}, generic);
+  builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic));
+  builder.Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic));
+  builder.Add(Opcode::DerivX, {Output(0), Input(0)});
+  builder.Add(Opcode::DerivY, {Output(1), Input(0)});
+  return builder.Finish();
+}
+
+struct Found {
+  u32 derivatives = 0;
+  u32 exchanges = 0;
+};
+
+Found Count(const SCShaderUnit& unit) {
+  Found found;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive()) continue;
+      found.derivatives += inst->Is(IrOp::DerivX, IrOp::DerivY);
+      found.exchanges += inst->Is(IrOp::QuadDifference);
+    }
+  }
+  return found;
+}
+
+// Two derivatives of four channels each: eight exchanges, in one window of 256 bytes taken at the first; without the
+// option the derivatives stay.
+TEST(DerivativeExpansion, EachWrittenChannelIsExchangedThroughOneWindow) {
+  for (const bool software : {true, false}) {
+    SCOPED_TRACE(software ? "software" : "hardware");
+    TestCompiler compiler(14, SCStage::Pixel);
+    if (software) compiler.Enable(Option::SwGradient);
+    ASSERT_EQ(compiler.RunThrough(TwoDerivatives(), "ExpandDerivatives"), SCError::None) << compiler->LastFailure();
+    const SCShaderUnit& unit = compiler->Unit();
+    const Found found = Count(unit);
+    EXPECT_EQ(found.derivatives, software ? 0u : 2u) << PrintUnit(unit);
+    EXPECT_EQ(found.exchanges, software ? 8u : 0u) << PrintUnit(unit);
+    EXPECT_EQ(unit.compute.ldsBytes, software ? 256u : 0u);
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

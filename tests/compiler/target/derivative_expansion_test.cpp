@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "compiler/cfg/block.h"
+#include "compiler/cfg/expansions.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/printer.h"
+#include "compiler/target/target.h"
 #include "tests/compiler/target/earlier_programs.h"
 #include "tests/support/il_builder.h"
 #include "tests/support/test_compiler.h"
@@ -59,6 +61,16 @@ TEST(DerivativeExpansion, EachWrittenChannelIsExchangedThroughOneWindow) {
     EXPECT_EQ(found.exchanges, software ? 8u : 0u) << PrintUnit(unit);
     EXPECT_EQ(unit.compute.ldsBytes, software ? 256u : 0u);
   }
+}
+
+// A window that would reach past the shared memory fails the compile.
+TEST(DerivativeExpansion, AWindowPastTheSharedMemoryFails) {
+  TestCompiler compiler(14, SCStage::Pixel);
+  compiler.Enable(Option::SwGradient);
+  ASSERT_EQ(compiler.RunThrough(TwoDerivatives(), "InterpolateInputs"), SCError::None) << compiler->LastFailure();
+  SCShaderUnit& unit = compiler->Unit();
+  unit.compute.ldsBytes = sizeof(u32) * unit.StageTarget().GetLdsLimitDwords() - 100;
+  EXPECT_EQ(compiler->Try([&] { ExpandDerivatives(unit); }), SCError::ScratchLimit);
 }
 
 }  // namespace

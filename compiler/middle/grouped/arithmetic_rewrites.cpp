@@ -97,13 +97,13 @@ bool MinMaxOfNegatedPairToAbs(SCCompiler&, SCInst* inst) {
 // ---- Float-to-integer conversions
 
 // Where the channels that `inst` reads from its source 1 are computed: the definition that writes all of them, looked
-// for along the extra sources of partial writes.
+// for along the extra sources of at most `kMaxChannelTraceSteps` partial writes that write none of them.
 SCInst* RealWriter(const SCInst* inst, ChannelSet read) {
   SCInst* def = inst->GetSrcDef(1);
-  for (u32 step = 0; def && step < kMaxChannelTraceSteps; ++step) {
+  for (u32 passed = 0; def; ++passed) {
     const ChannelSet written = def->WrittenChannels() & read;
     if (written == read) return def;
-    if (!written.Empty() || !def->HasExtraSrc()) return nullptr;
+    if (!written.Empty() || !def->HasExtraSrc() || passed == kMaxChannelTraceSteps) return nullptr;
     def = def->GetLastSrcDef();
   }
   return nullptr;

@@ -68,6 +68,39 @@ TEST_F(ArithmeticRewriteTest, ReadsTheIntegersOfARoundTripThroughFloat) {
   EXPECT_TRUE(rounded->Is(FToIRound));
 }
 
+// The converted channel may come through partial writes that leave it to their extra source, four at most; a source
+// modifier keeps the conversion.
+TEST_F(ArithmeticRewriteTest, FollowsARoundTripThroughPartialWrites) {
+  SCInst* const small = Add(IToF, {Op(IShr, Input(0), IntLiteral(9))});
+  const auto through = [&](u32 writes) {
+    SCInst* value = small;
+    for (u32 i = 0; i < writes; ++i) {
+      // Writes x only: y comes from the value before.
+      SCInst* const partial = Add(Mov, {Input(1)});
+      partial->mask = ChannelMask(kChannelsX);
+      partial->AddExtraSrc(value);
+      partial->SetSwizzle(partial->numSrcs, Swizzle::IdentityOn(~kChannelsX));
+      value = partial;
+    }
+    SCInst* const conversion = Add(FToI, {value});
+    conversion->mask = ChannelMask(ChannelSet::Of(kY));
+    Export(conversion);
+    return conversion;
+  };
+  SCInst* const near = through(1);
+  SCInst* const four = through(4);
+  SCInst* const five = through(5);
+  SCInst* const negated = Add(FToI, {small});
+  negated->Operand(1).neg = true;
+  Export(negated);
+  ASSERT_TRUE(RewritesKeepingResults());
+  EXPECT_TRUE(near->Is(Mov));
+  EXPECT_TRUE(near->GetSrcDef(1)->Is(IShr));
+  EXPECT_TRUE(four->Is(Mov));
+  EXPECT_TRUE(five->Is(FToI));
+  EXPECT_TRUE(negated->Is(FToI));
+}
+
 TEST_F(ArithmeticRewriteTest, FoldsATruncatedLiteral) {
   SCInst* const trunc = Add(Trunc);
   trunc->mask = ChannelMask::Of(kX, kZ);

@@ -2,6 +2,9 @@
 // between the pixels of a quad through one window of shared memory.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/expansions.h"
 #include "compiler/cfg/shader_unit.h"
@@ -18,15 +21,15 @@ using test::TestCompiler;
 using namespace earlier;
 
 // o0 = d/dx v0, o1 = d/dy v0.
-std::vector<u32> TwoDerivatives() {
+std::vector<u32> TwoDerivatives(u32 control = 0) {
   const u32 generic = (il::io::kUsage(il::Usage::Generic) | il::io::kInterpolation(il::Interpolation::Linear)) >>
                       il::InstToken::kOpcode.count;
   test::IlBuilder builder(SCStage::Pixel);
   builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0)[1])}, generic);
   builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic));
   builder.Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic));
-  builder.Add(Opcode::DerivX, {Output(0), Input(0)});
-  builder.Add(Opcode::DerivY, {Output(1), Input(0)});
+  builder.Add(Opcode::DerivX, {Output(0), Input(0)}, control);
+  builder.Add(Opcode::DerivY, {Output(1), Input(0)}, control);
   return builder.Finish();
 }
 
@@ -71,6 +74,25 @@ TEST(DerivativeExpansion, AWindowPastTheSharedMemoryFails) {
   SCShaderUnit& unit = compiler->Unit();
   unit.compute.ldsBytes = sizeof(u32) * unit.StageTarget().GetLdsLimitDwords() - 100;
   EXPECT_EQ(compiler->Try([&] { ExpandDerivatives(unit); }), SCError::ScratchLimit);
+}
+
+// A coarse derivative starts from the quad's first pixel; a fine one from the first of its row (d/dx) or column
+// (d/dy).
+TEST(DerivativeExpansion, AFineDerivativeStartsFromItsOwnRowOrColumn) {
+  for (const bool fine : {false, true}) {
+    SCOPED_TRACE(fine ? "fine" : "coarse");
+    TestCompiler compiler(14, SCStage::Pixel);
+    compiler.Enable(Option::SwGradient);
+    const std::vector<u32> program = TwoDerivatives(fine ? il::alu::kFineDerivative : 0);
+    ASSERT_EQ(compiler.RunThrough(program, "ExpandDerivatives"), SCError::None) << compiler->LastFailure();
+    const std::string printed = PrintUnit(compiler->Unit());
+    const std::vector<std::string> masks =
+        fine ? std::vector<std::string>{"{0xFFFFFFF8}", "{0xFFFFFFF4}"} : std::vector<std::string>{"{0xFFFFFFF0}"};
+    for (const std::string& mask : masks) {
+      EXPECT_NE(printed.find(mask), std::string::npos) << mask << printed;
+    }
+    EXPECT_EQ(printed.find("{0xFFFFFFF0}") != std::string::npos, !fine) << printed;
+  }
 }
 
 }  // namespace

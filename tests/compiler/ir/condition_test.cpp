@@ -2,6 +2,7 @@
 #include <initializer_list>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "compiler/ir/condition.h"
 #include "compiler/ir/inst.h"
@@ -12,7 +13,7 @@ namespace {
 
 TEST(CompareCondition, EachCompareOpcodeCarriesItsCondition) {
   using enum Condition;
-  const std::pair<std::initializer_list<u16>, Condition> table[] = {
+  const std::pair<std::vector<u16>, Condition> table[] = {
       {{31, 35, 38, 182}, FEq}, {{34, 41, 185}, FNe}, {{32, 37, 39, 183}, FGt}, {{33, 36, 40, 184}, FGe},
       {{203, 219, 254}, IEq},   {{208, 220}, INe},    {{204, 209, 255}, IGt},   {{205, 210, 256}, IGe},
       {{206, 211}, UGt},        {{207, 212}, UGe},    {{17, 48, 179}, None},

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "common/bits.h"
 #include "common/one_of.h"
@@ -176,12 +178,12 @@ struct ReferenceRow {
 
 std::array<ReferenceRow, 116> ReferenceRows() {
   std::array<ReferenceRow, 116> rows;
-  const auto each = [](std::initializer_list<std::pair<u32, u32>> ranges, auto&& set) {
+  const auto each = [](const std::vector<std::pair<u32, u32>>& ranges, auto&& set) {
     for (const auto& [first, last] : ranges) {
       for (u32 number = first; number <= last; ++number) set(number);
     }
   };
-  const std::pair<u32, std::initializer_list<std::pair<u32, u32>>> bits[] = {
+  const std::pair<u32, std::vector<std::pair<u32, u32>>> bits[] = {
       {128, {{1, 4}, {73, 78}, {82, 84}, {94, 99}}},
       {96, {{5, 8}}},
       {64, {{9, 22}, {70, 72}, {79, 81}, {101, 102}}},
@@ -191,7 +193,7 @@ std::array<ReferenceRow, 116> ReferenceRows() {
       {4, {{111, 112}}},
       {1, {{66, 66}}}};
   for (const auto& [count, ranges] : bits) each(ranges, [&](u32 number) { rows[number].bits = count; });
-  const std::pair<u32, std::initializer_list<std::pair<u32, u32>>> flags[] = {
+  const std::pair<u32, std::vector<std::pair<u32, u32>>> flags[] = {
       {0x0001,
        {{1, 1},   {5, 5},   {9, 9},   {15, 15}, {19, 19}, {23, 23}, {27, 27}, {33, 33}, {39, 39}, {44, 44}, {48, 48},
         {53, 53}, {60, 60}, {70, 70}, {73, 73}, {76, 76}, {79, 79}, {82, 82}, {90, 90}, {92, 92}, {94, 94}, {97, 97}}},
@@ -244,28 +246,28 @@ std::array<ReferenceRow, 116> ReferenceRows() {
         {64, 64}}}};
   for (const auto& [word, ranges] : flags) each(ranges, [&](u32 number) { rows[number].flags = word; });
   for (u32 number = 0; number < rows.size(); ++number) rows[number].family = number;
-  const std::pair<u32, std::initializer_list<std::pair<u32, u32>>> families[] = {{1, {{2, 4}}},
-                                                                                 {5, {{6, 8}}},
-                                                                                 {9, {{10, 14}}},
-                                                                                 {15, {{16, 18}}},
-                                                                                 {19, {{20, 20}}},
-                                                                                 {23, {{24, 25}, {89, 89}}},
-                                                                                 {27, {{28, 32}}},
-                                                                                 {33, {{34, 38}}},
-                                                                                 {39, {{40, 43}}},
-                                                                                 {44, {{45, 45}}},
-                                                                                 {48, {{49, 52}}},
-                                                                                 {53, {{54, 59}}},
-                                                                                 {60, {{61, 64}}},
-                                                                                 {70, {{71, 72}}},
-                                                                                 {73, {{74, 75}}},
-                                                                                 {76, {{77, 78}}},
-                                                                                 {79, {{80, 81}}},
-                                                                                 {82, {{83, 84}}},
-                                                                                 {90, {{87, 87}, {91, 91}}},
-                                                                                 {92, {{88, 88}, {93, 93}}},
-                                                                                 {94, {{95, 96}}},
-                                                                                 {97, {{98, 99}}}};
+  const std::pair<u32, std::vector<std::pair<u32, u32>>> families[] = {{1, {{2, 4}}},
+                                                                       {5, {{6, 8}}},
+                                                                       {9, {{10, 14}}},
+                                                                       {15, {{16, 18}}},
+                                                                       {19, {{20, 20}}},
+                                                                       {23, {{24, 25}, {89, 89}}},
+                                                                       {27, {{28, 32}}},
+                                                                       {33, {{34, 38}}},
+                                                                       {39, {{40, 43}}},
+                                                                       {44, {{45, 45}}},
+                                                                       {48, {{49, 52}}},
+                                                                       {53, {{54, 59}}},
+                                                                       {60, {{61, 64}}},
+                                                                       {70, {{71, 72}}},
+                                                                       {73, {{74, 75}}},
+                                                                       {76, {{77, 78}}},
+                                                                       {79, {{80, 81}}},
+                                                                       {82, {{83, 84}}},
+                                                                       {90, {{87, 87}, {91, 91}}},
+                                                                       {92, {{88, 88}, {93, 93}}},
+                                                                       {94, {{95, 96}}},
+                                                                       {97, {{98, 99}}}};
   for (const auto& [head, ranges] : families) each(ranges, [&](u32 number) { rows[number].family = head; });
   for (ReferenceRow& row : rows) {
     if (row.flags & 0x10) row.multisample = rows[row.family].multisample = true;

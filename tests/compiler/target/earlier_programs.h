@@ -30,6 +30,11 @@ inline IlWords Splat(u32 word) { return {word, word, word, word}; }
 
 inline IlWords Input(u32 number, u32 selectors = kXyzw) { return IlOperand(il::RegType::Input, number, selectors); }
 
+// The control of an input's declaration: its usage and how it is interpolated.
+inline u32 InputControl(il::Usage usage, il::Interpolation interpolation) {
+  return (il::io::kUsage(usage) | il::io::kInterpolation(interpolation)) >> il::InstToken::kOpcode.count;
+}
+
 // The control of a resource's declaration, and its operand that gives all four channels one return format.
 inline u32 ResourceControl(u32 id, il::Dimension dimension) {
   return (il::dcl_resource::kId(id) | il::dcl_resource::kDimension(dimension)) >> il::InstToken::kOpcode.count;
@@ -532,14 +537,11 @@ inline std::vector<u32> KeptChannelsOfOneSumProgram() {
 //
 //   o0 = v0.x;  o1 = v0.y;  o2 = v0.xyxy.
 inline std::vector<u32> SampleIndexBesideAnInputProgram() {
-  const auto control = [](il::Usage usage, il::Interpolation interpolation) {
-    return (il::io::kUsage(usage) | il::io::kInterpolation(interpolation)) >> il::InstToken::kOpcode.count;
-  };
   return test::IlBuilder(SCStage::Pixel)
       .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0, il::kMaskX)[1])},
-           control(il::Usage::Generic, il::Interpolation::Linear))
+           InputControl(il::Usage::Generic, il::Interpolation::Linear))
       .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0, il::kMaskY)[1])},
-           control(il::Usage::SampleIndex, il::Interpolation::Constant))
+           InputControl(il::Usage::SampleIndex, il::Interpolation::Constant))
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
       .Add(Opcode::DclOutput, {Output(2)}, u32(il::Usage::Generic))
@@ -553,16 +555,13 @@ inline std::vector<u32> SampleIndexBesideAnInputProgram() {
 //
 //   o0 = v0.x;  o1 = v1;  o2 = v2.x.
 inline std::vector<u32> HardwareValuesProgram() {
-  const auto control = [](il::Usage usage, il::Interpolation interpolation) {
-    return (il::io::kUsage(usage) | il::io::kInterpolation(interpolation)) >> il::InstToken::kOpcode.count;
-  };
   return test::IlBuilder(SCStage::Pixel)
       .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0, il::kMaskX)[1])},
-           control(il::Usage::IsFrontFace, il::Interpolation::Constant))
+           InputControl(il::Usage::IsFrontFace, il::Interpolation::Constant))
       .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 1, IlDst(0, il::kMaskAll)[1])},
-           control(il::Usage::Position, il::Interpolation::NoPerspective))
+           InputControl(il::Usage::Position, il::Interpolation::NoPerspective))
       .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 2, IlDst(0, il::kMaskX)[1])},
-           control(il::Usage::SampleIndex, il::Interpolation::Constant))
+           InputControl(il::Usage::SampleIndex, il::Interpolation::Constant))
       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
       .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
       .Add(Opcode::DclOutput, {Output(2)}, u32(il::Usage::Generic))
@@ -1004,9 +1003,6 @@ inline std::vector<u32> CubeProgram() {
 //
 //   r0 = 0;  loop i0 { r0 += v[aL + 1]; }  o0 = r0.
 inline std::vector<u32> LoopIndexedInputProgram(u32 inputs) {
-  const auto control = [](il::Usage usage, il::Interpolation interpolation) {
-    return (il::io::kUsage(usage) | il::io::kInterpolation(interpolation)) >> il::InstToken::kOpcode.count;
-  };
   const auto declare = [](u32 number) { return IlWords{il::OperandToken(il::RegType::Literal, number).Word()}; };
   const IlWords byCounter = {il::OperandToken(il::RegType::Input, 1).Word() | il::OperandToken::kHasModifier(true) |
                                  il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative)),
@@ -1014,7 +1010,7 @@ inline std::vector<u32> LoopIndexedInputProgram(u32 inputs) {
   test::IlBuilder builder(SCStage::Pixel);
   for (u32 k = 0; k < inputs; ++k) {
     builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])},
-                control(il::Usage::Generic, il::Interpolation::Linear));
+                InputControl(il::Usage::Generic, il::Interpolation::Linear));
   }
   return builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
       .Add(Opcode::DclLiteral, {declare(0), Splat(0)})

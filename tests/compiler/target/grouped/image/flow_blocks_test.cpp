@@ -34,6 +34,22 @@ struct FlowFixture : ProgramFixture {
     return *Unit().NewBlock<SCIfHeaderBlock>(branch, nullptr);
   }
   SCError Run(auto&& work) { return compiler->Try(work); }
+  // A loop whose body is `before` ALU instructions, the exit block (a break or a continue) and `after` more.
+  SCError RunLoopThrough(SCLoopHeaderBlock& loop, SCLoopJumpBlock& exit, BlockKind kind, u32 before, u32 after) {
+    TestProgram& p = *program;
+    return Run([&] {
+      p.BeginLoop(loop);
+      if (before) p.Alu(before);
+      if (kind == BlockKind::Break) {
+        p.EmitBreakBlock(exit);
+      } else {
+        p.EmitContinueBlock(exit);
+      }
+      if (after) p.Alu(after);
+      p.EndLoop(*loop.footer);
+      p.EmitPostLoopFooter(*loop.postLoopFooter);
+    });
+  }
 };
 
 TEST(FlowBlocks, AHardwareLoopJumpsBackToItsBodyAndItsBreaksToItsEnd) {
@@ -41,15 +57,7 @@ TEST(FlowBlocks, AHardwareLoopJumpsBackToItsBodyAndItsBreaksToItsEnd) {
   TestProgram& p = *f.program;
   SCLoopHeaderBlock& loop = f.Loop();
   SCLoopJumpBlock& exit = f.Exit(loop);
-  ASSERT_EQ(f.Run([&] {
-    p.BeginLoop(loop);
-    p.Alu(2);
-    p.EmitBreakBlock(exit);
-    p.Alu(1);
-    p.EndLoop(*loop.footer);
-    p.EmitPostLoopFooter(*loop.postLoopFooter);
-  }),
-            SCError::None);
+  ASSERT_EQ(f.RunLoopThrough(loop, exit, BlockKind::Break, 2, 1), SCError::None);
   ASSERT_EQ(p.CfCount(), 5u);
   EXPECT_EQ(p.Op(0), CfCode::LoopStart);
   EXPECT_EQ(p.Field(0, WordField::CfAddress), 5u);
@@ -70,13 +78,7 @@ TEST(FlowBlocks, ABreakBlocksOwnInstructionsRunBeforeItLeaves) {
     SCLoopHeaderBlock& loop = f.Loop();
     SCLoopJumpBlock& exit = f.Exit(loop);
     exit.AppendInst(SCCreateInst(f.Unit(), Mov));
-    ASSERT_EQ(f.Run([&] {
-      p.BeginLoop(loop);
-      p.EmitBreakBlock(exit);
-      p.EndLoop(*loop.footer);
-      p.EmitPostLoopFooter(*loop.postLoopFooter);
-    }),
-              SCError::None);
+    ASSERT_EQ(f.RunLoopThrough(loop, exit, BlockKind::Break, 0, 0), SCError::None);
     ASSERT_EQ(p.CfCount(), 4u);
     EXPECT_EQ(p.Op(0), CfCode::LoopStart);
     EXPECT_EQ(p.Field(1, WordField::CfWordClass), u32(CfWordClass::Alu));
@@ -164,15 +166,7 @@ TEST(FlowBlocks, AContinueOfALoopWithoutBreaksGoesToTheLoopsEnd) {
   TestProgram& p = *f.program;
   SCLoopHeaderBlock& loop = f.Loop();
   SCLoopJumpBlock& exit = f.Exit(loop, BlockKind::Continue);
-  ASSERT_EQ(f.Run([&] {
-    p.BeginLoop(loop);
-    p.Alu(1);
-    p.EmitContinueBlock(exit);
-    p.Alu(1);
-    p.EndLoop(*loop.footer);
-    p.EmitPostLoopFooter(*loop.postLoopFooter);
-  }),
-            SCError::None);
+  ASSERT_EQ(f.RunLoopThrough(loop, exit, BlockKind::Continue, 1, 1), SCError::None);
   ASSERT_EQ(p.CfCount(), 5u);
   EXPECT_EQ(p.Op(2), CfCode::LoopContinue);
   EXPECT_EQ(p.Field(2, WordField::CfAddress), 4u);

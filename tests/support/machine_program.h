@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/core/result/fill_result.h"
 #include "compiler/core/result/result_builder.h"
 #include "compiler/machine/encode/encode_program.h"
+#include "compiler/pipeline/result/fill_result.h"
 #include "host/gpu/isa/disassembler.h"
 #include "host/gpu/workbench.h"
 #include "tests/support/machine_ir_fixture.h"

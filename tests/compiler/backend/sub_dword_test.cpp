@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "compiler/backend/sub_dword/sub_dword.h"
-#include "compiler/core/pipeline/pipeline.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/pipeline/pipeline.h"
 #include "tests/support/machine_ir_fixture.h"
 
 namespace qor::sc {

@@ -4,7 +4,7 @@
 #include <cfenv>
 
 #include "common/il/opcodes.h"
-#include "compiler/core/pipeline/pipeline.h"
+#include "compiler/pipeline/pipeline.h"
 #include "tests/support/test_compiler.h"
 
 namespace qor::sc {

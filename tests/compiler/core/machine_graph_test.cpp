@@ -2,10 +2,10 @@
 #include <gmock/gmock.h>
 
 #include "compiler/cfg/machine/cfg.h"
-#include "compiler/core/pipeline/hand_over.h"
-#include "compiler/core/pipeline/pipeline.h"
 #include "compiler/core/use_map.h"
 #include "compiler/machine/ir/builder.h"
+#include "compiler/pipeline/hand_over.h"
+#include "compiler/pipeline/pipeline.h"
 #include "tests/support/test_compiler.h"
 
 namespace qor::sc {

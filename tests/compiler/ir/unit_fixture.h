@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "compiler/cfg/shader_unit.h"
-#include "compiler/core/pipeline/hand_over.h"
 #include "compiler/ir/printer.h"
 #include "compiler/ir/verifier.h"
+#include "compiler/pipeline/hand_over.h"
 #include "tests/support/test_compiler.h"
 
 namespace qor::sc {

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/core/pipeline/hand_over.h"
-#include "compiler/core/pipeline/pipeline.h"
 #include "compiler/il/reader/reader.h"
 #include "compiler/il/resources/translators.h"
 #include "compiler/il/stages/translators.h"
@@ -12,6 +10,8 @@
 #include "compiler/ir/printer.h"
 #include "compiler/ir/verifier.h"
 #include "compiler/middle/blocks/block_cleanup.h"
+#include "compiler/pipeline/hand_over.h"
+#include "compiler/pipeline/pipeline.h"
 #include "tests/support/il_builder.h"
 #include "tests/support/test_compiler.h"
 

@@ -6,8 +6,8 @@
 
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
-#include "compiler/core/pipeline/hand_over.h"
 #include "compiler/ir/printer.h"
+#include "compiler/pipeline/hand_over.h"
 #include "compiler/target/classic/classic_target.h"
 #include "tests/compiler/middle/program_runs.h"
 #include "tests/compiler/target/earlier_programs.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/cfg/shader_unit.h"
-#include "compiler/core/pipeline/hand_over.h"
+#include "compiler/pipeline/hand_over.h"
 #include "compiler/target/io_declaration.h"
 #include "compiler/target/target.h"
 #include "tests/support/test_compiler.h"

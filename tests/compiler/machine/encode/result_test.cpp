@@ -2,8 +2,8 @@
 #include <map>
 #include <numeric>
 
-#include "compiler/core/result/copy_shader_registers.h"
 #include "compiler/machine/select/user_data/user_data_id.h"
+#include "compiler/pipeline/result/copy_shader_registers.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 
 namespace qor::test {

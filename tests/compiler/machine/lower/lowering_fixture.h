@@ -5,7 +5,7 @@
 #include <random>
 
 #include "compiler/backend/structure/region_builders.h"
-#include "compiler/core/pipeline/pipeline.h"
+#include "compiler/pipeline/pipeline.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 
 namespace qor::test {

@@ -10,8 +10,8 @@
 
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
-#include "compiler/core/pipeline/hand_over.h"
 #include "compiler/ir/inst.h"
+#include "compiler/pipeline/hand_over.h"
 #include "compiler/target/grouped/emission/code_generator.h"
 #include "host/grouped/executor.h"
 #include "tests/compiler/target/grouped/decoder.h"

@@ -10,9 +10,9 @@
 
 #include "common/grouped/read_cycles.h"
 #include "compiler/cfg/shader_unit.h"
-#include "compiler/core/pipeline/hand_over.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/printer.h"
+#include "compiler/pipeline/hand_over.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/group_model.h"
 #include "tests/compiler/target/grouped/group_checker.h"

@@ -3,8 +3,8 @@
 
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
-#include "compiler/core/pipeline/hand_over.h"
 #include "compiler/ir/inst.h"
+#include "compiler/pipeline/hand_over.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/grouped/group_model.h"
 #include "tests/support/test_compiler.h"

@@ -1,5 +1,5 @@
 // Finds or makes the user-data entries of a copy shader, and hands out its scalar registers.
-#include "compiler/core/result/copy_shader_registers.h"
+#include "compiler/pipeline/result/copy_shader_registers.h"
 
 #include "compiler/core/compiler.h"
 

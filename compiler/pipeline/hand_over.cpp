@@ -1,5 +1,5 @@
 // Making and releasing the forms of a shader.
-#include "compiler/core/pipeline/hand_over.h"
+#include "compiler/pipeline/hand_over.h"
 
 #include "compiler/cfg/machine/cfg.h"
 #include "compiler/cfg/shader_unit.h"

@@ -1,5 +1,5 @@
 // The loop that runs passes, dumps what they leave and verifies it.
-#include "compiler/core/pipeline/pipeline.h"
+#include "compiler/pipeline/pipeline.h"
 
 #include <string>
 

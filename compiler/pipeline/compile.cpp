@@ -2,7 +2,7 @@
 #include <cfenv>
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/pipeline/pipeline.h"
+#include "compiler/pipeline/pipeline.h"
 
 namespace qor::sc {
 namespace {

@@ -1,5 +1,5 @@
 // The output table and the export counts of the stage before the rasterizer.
-#include "compiler/core/result/vertex_outputs.h"
+#include "compiler/pipeline/result/vertex_outputs.h"
 
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <deque>
 #include <numeric>
 #include <random>
@@ -8,6 +9,7 @@
 #include "driver/d3d12/device/buddy_pool.h"
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/handles.h"
+#include "driver/d3d12/resource/heap.h"
 #include "driver/d3d12/resource/resource.h"
 #include "driver/d3d12/resource/sampler.h"
 #include "driver/d3d12/resource/views.h"
@@ -15,6 +17,7 @@
 #include "host/runtime/error.h"
 #include "host/runtime/resource.h"
 #include "tests/support/driver_fixture.h"
+#include "tests/support/setting_values.h"
 
 namespace qor {
 namespace {
@@ -185,6 +188,86 @@ TEST_P(Resources, ResidencyCallsSendAtMost255AllocationsEach) {
     }
     kernel.FailCall(0);
   }
+}
+
+// A heap alone, as an application makes one for placed resources.
+class LoneHeap {
+ public:
+  LoneHeap(host::Device& device, const ddi::HeapDesc& desc)
+      : device_(device),
+        memory_(std::make_unique<std::byte[]>(device.Call(&DeviceFuncs::calcHeapAndResourceSizes).heap)) {
+    result = device.Call(&DeviceFuncs::createHeapAndResource, &desc, ddi::HHeap{memory_.get()}, this, nullptr,
+                         ddi::HResource{});
+  }
+  ~LoneHeap() {
+    if (result == HResult::Ok) device_.Call(&DeviceFuncs::destroyHeapAndResource, ddi::HHeap{memory_.get()}, {});
+  }
+
+  // The memory that the kernel places the heap in first, if it can.
+  MemorySegment FirstSegment(host::Kernel& kernel) const {
+    const KernelHandle handle = ObjectOf<DdiHeap>(ddi::HHeap{memory_.get()})->Memory().GetKernelHandle();
+    const std::vector<std::byte> data = kernel.PrivateDataOf(handle);
+    AllocationPrivateData header;
+    std::memcpy(&header, data.data(), sizeof header);
+    return header.description.firstSegment;
+  }
+
+  HResult result;
+
+ private:
+  host::Device& device_;
+  std::unique_ptr<std::byte[]> memory_;
+};
+
+ddi::HeapDesc HeapDescOf(u64 size, ddi::MemoryPool pool, ddi::CpuPageProperty page) {
+  return {.size = size,
+          .alignment = 64 * 1024,
+          .pool = pool,
+          .cpuPageProperty = page,
+          .creationNodeMask = 1,
+          .visibleNodeMask = 1};
+}
+
+TEST_P(Resources, AHeapOfNoKnownPoolIsRefused) {
+  EXPECT_EQ(LoneHeap(device, HeapDescOf(64 * 1024, ddi::MemoryPool(2), ddi::CpuPageProperty::NotAvailable)).result,
+            HResult::InvalidArg);
+}
+
+// With the check on, video memory that the CPU cannot see is counted against 70 % of the board's memory; a heap
+// beyond that prefers system memory, is not counted, and a heap that goes gives its share back.
+class HeapBudget : public testing::TestWithParam<host::ChipProfile> {
+ protected:
+  ~HeapBudget() override { platform::testing::ClearRegistry(); }
+};
+QOR_ON_EACH_CHIP(HeapBudget);
+
+TEST_P(HeapBudget, HeapsBeyondTheBudgetPreferSystemMemory) {
+  SetSetting(&DdiSettings::heapBudgetCheck, "1");
+  test::Driver driver(GetParam());
+  host::Device& device = driver.device;
+  host::Kernel& kernel = driver.kernel;
+  using enum ddi::CpuPageProperty;
+  const auto video = [&](u64 size, ddi::CpuPageProperty page = NotAvailable) {
+    return std::make_unique<LoneHeap>(device, HeapDescOf(size, ddi::MemoryPool::Video, page));
+  };
+  // Of 2 GiB, three heaps of 400 MiB fit in the budget and a fourth does not.
+  constexpr u64 kQuarter = u64{400} << 20;
+  std::vector<std::unique_ptr<LoneHeap>> heaps;
+  for (int i = 0; i < 4; ++i) {
+    heaps.push_back(video(kQuarter));
+    ASSERT_EQ(heaps.back()->result, HResult::Ok);
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(heaps[i]->FirstSegment(kernel), MemorySegment::LocalInvisible) << i;
+  EXPECT_EQ(heaps[3]->FirstSegment(kernel), MemorySegment::SystemCached);
+  EXPECT_EQ(video(u64{1} << 30)->FirstSegment(kernel), MemorySegment::SystemCached);
+  // A heap that was not counted gives nothing back.
+  heaps[3].reset();
+  EXPECT_EQ(video(kQuarter)->FirstSegment(kernel), MemorySegment::SystemCached);
+  // One that was does; and memory that the CPU sees takes none of it.
+  heaps[0].reset();
+  const std::unique_ptr<LoneHeap> visible = video(kQuarter, WriteCombine);
+  ASSERT_EQ(visible->result, HResult::Ok);
+  EXPECT_EQ(video(kQuarter)->FirstSegment(kernel), MemorySegment::LocalInvisible);
 }
 
 TEST(Descriptors, CopyingWalksBothListsOfRanges) {

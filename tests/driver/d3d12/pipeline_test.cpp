@@ -8,6 +8,7 @@
 #include "driver/d3d12/pipeline/graphics/shader_states_cache.h"
 #include "driver/d3d12/pipeline/pipeline_state.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "host/jobs/job_pipeline.h"
 #include "host/jobs/run_job.h"
 #include "tests/driver/d3d12/pipeline_fixture.h"
 #include "tests/support/packet_decoder.h"
@@ -239,6 +240,43 @@ TEST_P(Pipelines, DrawsSendTheStateThatTheyNeed) {
     EXPECT_THAT(packet->body, ElementsAre(64 / indexBytes - 2, 0x10000 + 2 * indexBytes, 0, 3, 0)) << indexBytes;
   }
   list.Close();
+}
+
+// A list of the graphics engine may call a pipeline's packets in memory instead of copying them; what it runs is the
+// same. A bundle, which cannot call, and a list of the compute engine copy them.
+TEST_P(Pipelines, ImagesInMemoryAreCalledWhereAListCanCall) {
+  SetSetting(&HwlZuSettings::pipelineImagesInMemory, "1");
+  const auto job = [](std::string_view name) { return host::ReadJob(TestFile("jobs/" + std::string(name) + ".json")); };
+  for (const auto& [name, queue] : {std::pair{"add_one", QueueType::Direct},
+                                    {"add_one", QueueType::Compute},
+                                    {"triangle", QueueType::Direct},
+                                    {"patch_streams", QueueType::Direct}}) {
+    EXPECT_NO_THROW(host::CheckResults(job(name), host::RunJob(Device(), job(name), queue))) << name;
+  }
+
+  const host::Job addOne = job("add_one"), triangle = job("triangle");
+  const host::RootSignature computeRoot = host::CreateRootSignature(Device(), addOne);
+  const host::RootSignature graphicsRoot = host::CreateRootSignature(Device(), triangle);
+  const host::Pipeline compute = host::CreatePipeline(Device(), computeRoot, addOne);
+  const host::Pipeline graphics = host::CreatePipeline(Device(), graphicsRoot, triangle);
+  const DdiPipelineState& computeState = *ObjectOf<DdiPipelineState>(ddi::HPipelineState(compute));
+  const DdiPipelineState& graphicsState = *ObjectOf<DdiPipelineState>(ddi::HPipelineState(graphics));
+  ASSERT_NE(computeState.Compute(0)->ImageInMemory(), 0u);
+  ASSERT_NE(graphicsState.Graphics(0)->ImageInMemory(), 0u);
+  const auto binding = [&](host::CommandList& list, const host::Pipeline& pipeline) {
+    return DecodePackets(Recorded(list, [&] { list.Call(&Funcs::setPipelineState, pipeline); }));
+  };
+  const auto calls = [](const std::vector<Packet>& packets, GpuAddress image) {
+    const Packet* call = FindPacket(packets, pm4::Opcode::IndirectBuffer);
+    return call && Make64(call->body[0], call->body[1] & 0xFFFF) == image;
+  };
+  host::CommandList direct(Device()), onCompute(Device(), QueueType::Compute),
+      bundle(Device(), QueueType::Direct, ddi::CommandListType::Bundle);
+  EXPECT_TRUE(calls(binding(direct, compute), computeState.Compute(0)->ImageInMemory()));
+  EXPECT_TRUE(calls(binding(direct, graphics), graphicsState.Graphics(0)->ImageInMemory()));
+  EXPECT_FALSE(calls(binding(onCompute, compute), computeState.Compute(0)->ImageInMemory()));
+  EXPECT_FALSE(calls(binding(bundle, graphics), graphicsState.Graphics(0)->ImageInMemory()));
+  for (host::CommandList* list : {&direct, &onCompute, &bundle}) list->Close();
 }
 
 // The draws are predicated away; the queue still grows its rings for them.

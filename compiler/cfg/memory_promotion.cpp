@@ -1,6 +1,6 @@
 // Replaces memory accesses whose address is a constant, while the unit is in symbol form.
 #include "compiler/cfg/shader_unit.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

@@ -1,8 +1,8 @@
 // Entering and removing the uses of machine operands.
 #include "compiler/core/use_map.h"
 
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/cfg.h"
 
 namespace qor::sc {
 namespace {

@@ -1,9 +1,9 @@
 // Applying a match: the replacement is built from its templates and the bindings, placed, completed by the pattern's
 // action, and what the rewrite left without uses is removed.
 #include "compiler/backend/cleanup/copy_forwarding.h"
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/debug_info_map.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/peephole/matcher.h"
 
 namespace qor::sc {

@@ -3,9 +3,9 @@
 // any other store that it might overlap.
 #include <bit>
 
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/peephole/passes.h"
 
 namespace qor::sc {

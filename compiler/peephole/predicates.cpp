@@ -6,8 +6,8 @@
 
 #include "common/one_of.h"
 #include "compiler/core/compiler.h"
-#include "compiler/isa/evaluate/soft_float.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/evaluate/soft_float.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

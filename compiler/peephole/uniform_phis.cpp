@@ -1,11 +1,11 @@
 // Phis whose value is the same in every lane become scalar before the patterns run, so that the patterns see scalar
 // values. Afterwards each such phi either gets its remaining vector sources read into scalars in its predecessors, or
 // goes back to a vector phi whose scalar readers read a converted copy.
-#include "compiler/backend/structure/waterfall.h"
-#include "compiler/cfg/machine/cfg.h"
-#include "compiler/cfg/machine/region.h"
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/cfg/region.h"
+#include "compiler/machine/cfg/waterfall.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/peephole/matcher.h"
 
 namespace qor::sc {

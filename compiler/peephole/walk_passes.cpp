@@ -4,7 +4,7 @@
 #include <string>
 
 #include "compiler/backend/cleanup/unreachable_blocks.h"
-#include "compiler/cfg/machine/dominators.h"
+#include "compiler/machine/cfg/dominators.h"
 #include "compiler/machine/ir/verifier.h"
 #include "compiler/peephole/combiner/code_motion.h"
 #include "compiler/peephole/combiner/walk_pass.h"

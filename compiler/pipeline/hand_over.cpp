@@ -1,11 +1,11 @@
 // Making and releasing the forms of a shader.
 #include "compiler/pipeline/hand_over.h"
 
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/target/classic/classic_target.h"
 #include "compiler/target/target.h"
 

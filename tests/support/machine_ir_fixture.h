@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include "compiler/cfg/machine/cfg.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/printer.h"
 #include "compiler/machine/ir/verifier.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "tests/support/test_compiler.h"
 
 namespace qor::test {

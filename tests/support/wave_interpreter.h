@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/cfg/machine/cfg.h"
+#include "compiler/machine/cfg/cfg.h"
 
 namespace qor::test {
 

@@ -4,9 +4,9 @@
 // region that such a branch controls.
 #pragma once
 
-#include "compiler/cfg/machine/dominators.h"
 #include "compiler/core/bit_vector.h"
 #include "compiler/core/hash_table.h"
+#include "compiler/machine/cfg/dominators.h"
 
 namespace qor::sc {
 

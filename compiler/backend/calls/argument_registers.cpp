@@ -1,10 +1,10 @@
 // The registers of each called function's arguments, return values and return address.
 #include "compiler/backend/calls/call_lowering.h"
-#include "compiler/cfg/machine/cfg.h"
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/reserved_registers.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

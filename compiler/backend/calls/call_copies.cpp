@@ -1,8 +1,8 @@
 // Copies at call boundaries. The registers of a value are chosen once for both sides of a call, so the caller's operand
 // and the callee's must be of one kind.
 #include "compiler/backend/calls/call_lowering.h"
-#include "compiler/cfg/machine/cfg.h"
-#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/builder.h"
 
 namespace qor::sc {

@@ -4,11 +4,11 @@
 
 #include "common/bits.h"
 #include "compiler/backend/calls/call_lowering.h"
-#include "compiler/cfg/machine/cfg.h"
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/cfg/function_interface.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

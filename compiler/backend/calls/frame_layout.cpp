@@ -4,9 +4,9 @@
 // callee's argument area, so both address the same bytes once the callee's stack base is the caller's frame top.
 #include "common/bits.h"
 #include "compiler/backend/calls/call_lowering.h"
-#include "compiler/cfg/machine/cfg.h"
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/builder.h"
 
 namespace qor::sc {

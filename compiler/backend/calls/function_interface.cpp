@@ -1,9 +1,9 @@
 // Copies a function's calling convention, and chooses the registers of its arguments and results.
-#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/machine/cfg/function_interface.h"
 
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/hash_table.h"
+#include "compiler/machine/cfg/cfg.h"
 
 namespace qor::sc {
 namespace {

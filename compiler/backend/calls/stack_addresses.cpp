@@ -3,12 +3,12 @@
 #include "compiler/backend/calls/stack_addresses.h"
 
 #include "common/bits.h"
-#include "compiler/cfg/machine/cfg.h"
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/hash_table.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/builder.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

@@ -6,10 +6,10 @@
 // and calls write it, loads and calls read it. Afterwards every reader is linked to the definition that reaches it.
 #include "compiler/backend/calls/call_lowering.h"
 #include "compiler/backend/regalloc/spill/ssa_builder.h"
-#include "compiler/cfg/machine/cfg.h"
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/builder.h"
 
 namespace qor::sc {

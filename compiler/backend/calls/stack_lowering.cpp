@@ -2,12 +2,12 @@
 // stack begins after all the scratch memory that the shader uses otherwise.
 #include "common/bits.h"
 #include "compiler/backend/calls/call_graph.h"
-#include "compiler/cfg/machine/cfg.h"
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/builder.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

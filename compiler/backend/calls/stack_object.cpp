@@ -1,5 +1,5 @@
 // Where a stack object lies in the objects around it.
-#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/machine/cfg/function_interface.h"
 
 namespace qor::sc {
 

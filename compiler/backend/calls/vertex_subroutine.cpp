@@ -1,12 +1,12 @@
 // Turns a vertex shader into a subroutine that returns the position.
 #include "compiler/backend/calls/vertex_subroutine.h"
 
-#include "compiler/cfg/machine/cfg.h"
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/builder.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

@@ -1,7 +1,7 @@
 // The walk from a source back through the copies that define it.
 #include "compiler/backend/cleanup/copy_forwarding.h"
 
-#include "compiler/cfg/machine/region.h"
+#include "compiler/machine/cfg/region.h"
 
 namespace qor::sc {
 namespace {

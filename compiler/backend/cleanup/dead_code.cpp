@@ -1,8 +1,8 @@
 // Dead-code elimination on machine IR in SSA form. Copies are forwarded first, so that they die too.
 #include "compiler/backend/cleanup/copy_forwarding.h"
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/bit_vector.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/cfg.h"
 
 namespace qor::sc {
 namespace {

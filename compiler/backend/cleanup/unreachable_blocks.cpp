@@ -1,9 +1,9 @@
 // Removal of unreachable blocks and of the header exits of loops.
 #include "compiler/backend/cleanup/unreachable_blocks.h"
 
-#include "compiler/cfg/machine/dominators.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/hash_table.h"
+#include "compiler/machine/cfg/dominators.h"
 
 namespace qor::sc {
 namespace {

@@ -1,7 +1,7 @@
 // Removes what control flow can no longer reach, and the header exits of loops that their breaks leave.
 #pragma once
 
-#include "compiler/cfg/machine/cfg.h"
+#include "compiler/machine/cfg/cfg.h"
 
 namespace qor::sc {
 

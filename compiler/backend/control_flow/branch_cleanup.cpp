@@ -3,7 +3,7 @@
 #include "compiler/backend/control_flow/branch_cleanup.h"
 
 #include "compiler/backend/control_flow/branch_queries.h"
-#include "compiler/cfg/machine/cfg.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/encode/final_code.h"
 #include "compiler/machine/ir/builder.h"
 

@@ -2,7 +2,7 @@
 // allocation: a value is then an operand object, now a register.
 #pragma once
 
-#include "compiler/cfg/machine/region.h"
+#include "compiler/machine/cfg/region.h"
 
 namespace qor::sc {
 

@@ -4,9 +4,9 @@
 
 #include "compiler/backend/control_flow/lowering_steps.h"
 #include "compiler/backend/passes/store_range_masks.h"
-#include "compiler/cfg/machine/dominators.h"
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/dominators.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

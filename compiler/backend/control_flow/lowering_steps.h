@@ -1,8 +1,8 @@
 // The steps of exec-mask lowering, and the small sequences that they share.
 #pragma once
 
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/hash_table.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
 
 namespace qor::sc {

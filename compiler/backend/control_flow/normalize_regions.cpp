@@ -1,8 +1,8 @@
 // Brings the regions into the few shapes that their lowering deals with.
 #include "compiler/backend/control_flow/lowering_steps.h"
 #include "compiler/backend/structure/block_order.h"
-#include "compiler/backend/structure/region_builders.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/region_builders.h"
 
 namespace qor::sc {
 namespace {

@@ -11,8 +11,8 @@
 // of its mask, and the wave goes on where other lanes wait. Every if around it leaves those lanes out when it sets EXEC
 // again.
 #include "compiler/backend/control_flow/lowering_steps.h"
-#include "compiler/backend/structure/region_builders.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/region_builders.h"
 
 namespace qor::sc {
 namespace {

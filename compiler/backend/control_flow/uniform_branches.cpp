@@ -1,8 +1,8 @@
 // Ifs and switches that the whole wave takes the same way: a compare and a scalar branch.
 #include "compiler/backend/control_flow/lowering_steps.h"
-#include "compiler/backend/structure/waterfall.h"
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/waterfall.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

@@ -11,8 +11,8 @@
 #include <bit>
 
 #include "compiler/backend/loops/worklist_pass.h"
-#include "compiler/cfg/machine/dominators.h"
 #include "compiler/core/hash_table.h"
+#include "compiler/machine/cfg/dominators.h"
 
 namespace qor::sc {
 

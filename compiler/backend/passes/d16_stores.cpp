@@ -2,7 +2,7 @@
 // share a dword, the first in its low half, put together by v_perm_b32 from wherever in their dwords they are.
 #include "compiler/backend/passes/d16_stores.h"
 
-#include "compiler/cfg/machine/cfg.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/perm_selector.h"
 

@@ -2,8 +2,8 @@
 // allocation and encoding still add.
 #include "compiler/backend/passes/long_branches.h"
 
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/encode/final_code.h"
 
 namespace qor::sc {

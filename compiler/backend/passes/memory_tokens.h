@@ -4,7 +4,7 @@
 #include <optional>
 #include "compiler/backend/passes/memory_access_graph.h"
 
-#include "compiler/cfg/machine/block.h"
+#include "compiler/machine/cfg/block.h"
 
 namespace qor::sc {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "compiler/backend/regalloc/records.h"
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/use_map.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {

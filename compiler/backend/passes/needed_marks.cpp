@@ -3,9 +3,9 @@
 // around it, or, with no such structure in its function, to the function's call sites.
 #include "compiler/backend/passes/needed_marks.h"
 
-#include "compiler/cfg/machine/cfg.h"
-#include "compiler/cfg/machine/region.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/cfg/region.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

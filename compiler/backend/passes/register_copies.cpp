@@ -4,10 +4,10 @@
 // that value. Removed copies stay in their blocks until the walk ends, so operands can still lead to them.
 #include "compiler/backend/passes/register_copies.h"
 
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

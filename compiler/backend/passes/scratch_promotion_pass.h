@@ -8,9 +8,9 @@
 
 #include <bit>
 
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/hash_table.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
 
 namespace qor::sc {

@@ -5,7 +5,7 @@
 // expands, over the distinct indices of the wave when they may differ from lane to lane. The rewrite only inserts
 // instructions next to the access; the access itself goes when the pass finishes.
 #include "compiler/backend/passes/scratch_promotion_pass.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

@@ -15,10 +15,10 @@
 // of the way into the outermost loop that does not change that state.
 #include "compiler/backend/passes/memory_tokens.h"
 
-#include "compiler/cfg/machine/cfg.h"
-#include "compiler/cfg/machine/region.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/cfg/region.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/source_positions.h"
 

@@ -1,7 +1,7 @@
 // Compares the position of each narrow buffer store with the record count of its descriptor.
 #include "compiler/backend/passes/store_range_masks.h"
 
-#include "compiler/cfg/machine/cfg.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/source_positions.h"
 

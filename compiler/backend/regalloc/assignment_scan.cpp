@@ -3,7 +3,7 @@
 #include "compiler/backend/regalloc/memory_clauses.h"
 #include "compiler/backend/regalloc/reg_file.h"
 #include "compiler/backend/regalloc/steps.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

@@ -2,8 +2,8 @@
 #include "compiler/backend/regalloc/copies.h"
 #include "compiler/backend/regalloc/memory_clauses.h"
 #include "compiler/backend/regalloc/steps.h"
-#include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

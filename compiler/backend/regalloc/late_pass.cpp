@@ -6,8 +6,8 @@
 #include "compiler/backend/regalloc/spill/spill.h"
 #include "compiler/backend/regalloc/steps.h"
 #include "compiler/core/result/result_builder.h"
-#include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/reserved_registers.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

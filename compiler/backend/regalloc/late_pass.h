@@ -11,9 +11,9 @@
 
 #include "compiler/backend/regalloc/conflict_matrix.h"
 #include "compiler/backend/regalloc/records.h"
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/hash_table.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
 
 namespace qor::sc {

@@ -1,7 +1,7 @@
 // One backward data-flow solver, and the two kinds of value that it is used for.
 #include "compiler/backend/regalloc/liveness.h"
 
-#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/machine/cfg/function_interface.h"
 
 namespace qor::sc {
 namespace {

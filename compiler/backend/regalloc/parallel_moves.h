@@ -2,7 +2,7 @@
 #pragma once
 
 #include "compiler/backend/regalloc/late_pass.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 

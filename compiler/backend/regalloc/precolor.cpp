@@ -1,7 +1,7 @@
 // Fixes the values that the calling convention puts into particular registers.
 #include "compiler/backend/regalloc/copies.h"
 #include "compiler/backend/regalloc/steps.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

@@ -2,7 +2,7 @@
 #include "compiler/backend/regalloc/records.h"
 
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

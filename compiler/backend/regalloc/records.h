@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "compiler/backend/reg_set.h"
-#include "compiler/cfg/machine/region.h"
+#include "compiler/machine/cfg/region.h"
 
 namespace qor::sc {
 

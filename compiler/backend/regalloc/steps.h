@@ -2,7 +2,7 @@
 #pragma once
 
 #include "compiler/backend/regalloc/late_pass.h"
-#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/machine/cfg/function_interface.h"
 
 namespace qor::sc {
 

@@ -5,10 +5,10 @@
 #include "compiler/backend/passes/scratch_promotion.h"
 #include "compiler/backend/schedule/sched_liveness.h"
 #include "compiler/backend/schedule/schedule_graph.h"
-#include "compiler/cfg/machine/cfg.h"
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/cfg/function_interface.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

@@ -1,8 +1,8 @@
 // The registers live while a schedule is built: a value lives from its definition to its last read.
 #include "compiler/backend/schedule/schedule_graph.h"
-#include "compiler/cfg/machine/cfg.h"
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/cfg/function_interface.h"
 
 namespace qor::sc {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "compiler/backend/schedule/occupancy.h"
 #include "compiler/backend/schedule/schedule_graph.h"
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

@@ -1,7 +1,7 @@
 // Orders of the machine blocks, and their dominance frontiers.
 #pragma once
 
-#include "compiler/cfg/machine/cfg.h"
+#include "compiler/machine/cfg/cfg.h"
 
 namespace qor::sc {
 

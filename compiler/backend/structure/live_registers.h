@@ -2,8 +2,8 @@
 #pragma once
 
 #include "compiler/backend/reg_set.h"
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/hash_table.h"
+#include "compiler/machine/cfg/cfg.h"
 
 namespace qor::sc {
 

@@ -12,10 +12,10 @@
 #include "compiler/backend/structure/block_order.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/sort.h"
-#include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/perm_selector.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

@@ -2,8 +2,8 @@
 #include "compiler/core/result/result_builder.h"
 
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/inst.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

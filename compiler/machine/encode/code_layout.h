@@ -1,8 +1,8 @@
 // Places the words whose number depends on where they end up: branches, and the padding that aligns code.
 #pragma once
 
-#include "compiler/cfg/machine/cfg.h"
-#include "compiler/isa/encoder.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/isa/encoder.h"
 
 namespace qor::sc {
 

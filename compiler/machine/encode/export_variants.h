@@ -12,9 +12,9 @@
 // Filling the result copies the variant for the client's format over the code.
 #pragma once
 
-#include "compiler/isa/stage_words.h"
 #include "compiler/machine/ir/attributes.h"
 #include "compiler/machine/ir/opcodes.h"
+#include "compiler/machine/isa/stage_words.h"
 
 namespace qor::sc {
 

@@ -1,8 +1,8 @@
 // Queries on the instructions that reach the encoder.
 #include "compiler/machine/encode/final_code.h"
 
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/cfg.h"
 
 namespace qor::sc {
 

@@ -1,7 +1,7 @@
 // What the instructions of the finished machine IR mean for the stream of words and for the wave's way through it.
 #pragma once
 
-#include "compiler/cfg/machine/block.h"
+#include "compiler/machine/cfg/block.h"
 
 namespace qor::sc {
 

@@ -1,11 +1,11 @@
 // The fetch-shader call, the mask of pixel exports, memory ordering and range checks.
 #include "compiler/machine/encode/final_rewrites.h"
 
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/machine/select/user_data/user_data_id.h"
 
 namespace qor::sc {

@@ -1,8 +1,8 @@
 // The wait states that must pass between an instruction and certain later ones, which the hardware does not enforce.
 #pragma once
 
-#include "compiler/cfg/machine/cfg.h"
-#include "compiler/isa/encoder.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/isa/encoder.h"
 
 namespace qor::sc {
 

@@ -1,7 +1,7 @@
 // The sequence that tells each lane its place in the wave.
 #pragma once
 
-#include "compiler/isa/encoder.h"
+#include "compiler/machine/isa/encoder.h"
 
 namespace qor::sc {
 

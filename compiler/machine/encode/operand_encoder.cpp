@@ -1,9 +1,9 @@
 // The register and constant fields of instructions.
 #include "compiler/machine/encode/operand_encoder.h"
 
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
+#include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/encode/export_variants.h"
 #include "compiler/machine/ir/printer.h"
 

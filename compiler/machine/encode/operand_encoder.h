@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "compiler/isa/encoder.h"
 #include "compiler/machine/ir/inst.h"
+#include "compiler/machine/isa/encoder.h"
 
 namespace qor::sc {
 

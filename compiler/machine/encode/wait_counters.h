@@ -3,8 +3,8 @@
 #pragma once
 
 #include "compiler/core/arena_vector.h"
-#include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/operand.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 

@@ -4,9 +4,9 @@
 // block is done again whenever more arrives at it. What arrives only accumulates, so the analysis ends.
 #include "compiler/machine/encode/wait_insertion.h"
 
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/encode/final_code.h"
 #include "compiler/machine/encode/wait_counters.h"
 #include "compiler/machine/ir/builder.h"

@@ -2,9 +2,9 @@
 #include "compiler/machine/ir/builder.h"
 
 #include "common/bits.h"
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/debug_info_map.h"
+#include "compiler/machine/cfg/cfg.h"
 
 namespace qor::sc {
 namespace {

@@ -1,9 +1,9 @@
 // Everything that needs an instruction's own class: making it, copying it and visiting it.
 #include "common/bits.h"
-#include "compiler/cfg/machine/cfg.h"
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/hash_table.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/visitor.h"
 
 namespace qor::sc {

@@ -1,9 +1,9 @@
 // Whether an instruction has the attributes that the instruction of a rewrite pattern asks for.
 #include "common/bits.h"
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/inst.h"
 #include "compiler/machine/ir/match_wildcards.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

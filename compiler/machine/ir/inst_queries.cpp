@@ -1,7 +1,7 @@
 // What the class and the opcode of a machine instruction say about it.
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/inst.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

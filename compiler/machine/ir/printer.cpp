@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "compiler/cfg/machine/cfg.h"
+#include "compiler/machine/cfg/cfg.h"
 
 namespace qor::sc {
 namespace {

@@ -2,9 +2,9 @@
 #include "compiler/machine/ir/reserved_registers.h"
 
 #include "common/bits.h"
-#include "compiler/cfg/machine/cfg.h"
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/cfg/function_interface.h"
 
 namespace qor::sc {
 namespace {

@@ -1,7 +1,7 @@
 // The float modes of vector-ALU instructions, and which modifiers and encodings are open to them.
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/builder.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

@@ -2,11 +2,11 @@
 #include "compiler/machine/ir/verifier.h"
 
 #include "common/bits.h"
-#include "compiler/cfg/machine/dominators.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/hash_table.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/dominators.h"
 #include "compiler/machine/ir/printer.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

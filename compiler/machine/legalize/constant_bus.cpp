@@ -2,7 +2,7 @@
 #include "compiler/machine/legalize/constant_bus.h"
 
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/machine/legalize/source_copies.h"
 
 namespace qor::sc {

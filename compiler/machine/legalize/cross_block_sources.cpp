@@ -1,7 +1,7 @@
 // Carries scalar values from block to block through VGPRs.
 #include "compiler/machine/legalize/cross_block_sources.h"
 
-#include "compiler/cfg/machine/block.h"
+#include "compiler/machine/cfg/block.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/legalize/lane_mask_phis.h"
 

@@ -1,7 +1,7 @@
 // An export sends VGPRs: one for each channel, or in the 16-bit formats one for each pair of channels.
 #include "common/bits.h"
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/encode/export_variants.h"
 #include "compiler/machine/ir/perm_selector.h"
 #include "compiler/machine/legalize/operand_visitor.h"

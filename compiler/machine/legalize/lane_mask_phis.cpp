@@ -1,7 +1,7 @@
 // Carries lane masks through phis as VGPRs that are zero in the lanes whose bit is clear.
 #include "compiler/machine/legalize/lane_mask_phis.h"
 
-#include "compiler/cfg/machine/block.h"
+#include "compiler/machine/cfg/block.h"
 #include "compiler/machine/legalize/source_copies.h"
 
 namespace qor::sc {

@@ -2,8 +2,8 @@
 #include "compiler/machine/legalize/lds_addresses.h"
 
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/builder.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

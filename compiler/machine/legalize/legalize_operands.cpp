@@ -1,8 +1,8 @@
 // The walk of operand legalization.
 #include "compiler/machine/legalize/legalize_operands.h"
 
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/printer.h"
 #include "compiler/machine/legalize/cross_block_sources.h"
 #include "compiler/machine/legalize/operand_visitor.h"

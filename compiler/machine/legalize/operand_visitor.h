@@ -1,9 +1,9 @@
 // The visitor behind LegalizeOperands. Its visits are spread over the files of this folder by instruction family.
 #pragma once
 
-#include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/visitor.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/machine/legalize/lds_addresses.h"
 #include "compiler/machine/legalize/source_copies.h"
 #include "compiler/machine/legalize/sub_dword_sources.h"

@@ -1,7 +1,7 @@
 // Division by a constant as a multiplication by its scaled inverse, after Granlund and Montgomery, on either ALU.
 #include "common/bits.h"
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/machine/lower/integer_division.h"
 
 namespace qor::sc {

@@ -2,10 +2,10 @@
 #include "compiler/machine/lower/descriptors.h"
 
 #include "common/bits.h"
-#include "compiler/backend/structure/waterfall.h"
 #include "compiler/core/compiler.h"
 #include "compiler/ir/descriptor_fields.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/waterfall.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

@@ -1,10 +1,10 @@
 // The lowering of v_receivelane_b32. Its default for inactive lanes was chosen by the early pass.
 #include "compiler/machine/lower/lane_receive.h"
 
-#include "compiler/backend/structure/waterfall.h"
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/waterfall.h"
 #include "compiler/machine/ir/builder.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

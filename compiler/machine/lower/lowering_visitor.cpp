@@ -1,9 +1,9 @@
 // The walk of the lowering passes.
 #include "compiler/machine/lower/lowering_visitor.h"
 
-#include "compiler/backend/structure/region_builders.h"
-#include "compiler/cfg/machine/dominators.h"
 #include "compiler/core/debug_info_map.h"
+#include "compiler/machine/cfg/dominators.h"
+#include "compiler/machine/cfg/region_builders.h"
 
 namespace qor::sc {
 

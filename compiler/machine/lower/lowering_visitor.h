@@ -1,11 +1,11 @@
 // What the two lowering passes share: the walk, and the last steps of a rewrite.
 #pragma once
 
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/visitor.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 

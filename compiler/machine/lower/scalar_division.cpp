@@ -6,7 +6,7 @@
 //     steps = clz(d) - clz(n);  d <<= steps;  step;
 //     if (steps != 0) do { d >>= 1;  q *= 2;  step; } while (--steps != 0);
 //   }
-#include "compiler/backend/structure/region_builders.h"
+#include "compiler/machine/cfg/region_builders.h"
 #include "compiler/machine/lower/integer_division.h"
 #include "compiler/machine/lower/lowering_visitor.h"
 

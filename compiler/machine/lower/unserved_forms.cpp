@@ -2,8 +2,8 @@
 #include "compiler/machine/lower/unserved_forms.h"
 
 #include "compiler/core/compiler.h"
-#include "compiler/isa/evaluate/soft_float.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/evaluate/soft_float.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/machine/lower/lowering_visitor.h"
 
 namespace qor::sc {

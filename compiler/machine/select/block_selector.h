@@ -1,7 +1,7 @@
 // Selects the blocks of the middle IR, with the instructions that end the headers of ifs and loops.
 #pragma once
 
-#include "compiler/cfg/machine/dominators.h"
+#include "compiler/machine/cfg/dominators.h"
 #include "compiler/machine/select/selector.h"
 
 namespace qor::sc {

@@ -1,7 +1,7 @@
 // How long a value is kept for reuse.
 #include "compiler/machine/select/recent_values.h"
 
-#include "compiler/cfg/machine/dominators.h"
+#include "compiler/machine/cfg/dominators.h"
 
 namespace qor::sc {
 namespace {

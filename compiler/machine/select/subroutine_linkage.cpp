@@ -2,7 +2,7 @@
 //
 // A call's sources are the callee, its interface, the arguments and then the states of memories; its destinations are
 // the return address, the return values and then the states.
-#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/select/finish.h"
 
 namespace qor::sc {

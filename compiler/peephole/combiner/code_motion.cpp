@@ -1,8 +1,8 @@
 // Global value numbering and code motion over the combiner's value numbers.
 #include "compiler/peephole/combiner/code_motion.h"
 
-#include "compiler/cfg/machine/region.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/region.h"
 
 namespace qor::sc {
 namespace {

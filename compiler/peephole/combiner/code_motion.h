@@ -4,8 +4,8 @@
 // latest place.
 #pragma once
 
-#include "compiler/cfg/machine/dominators.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/dominators.h"
 #include "compiler/peephole/combiner/combiner.h"
 
 namespace qor::sc {

@@ -9,8 +9,8 @@
 
 #include <limits>
 
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/hash_table.h"
+#include "compiler/machine/cfg/cfg.h"
 
 namespace qor::sc {
 

@@ -2,8 +2,8 @@
 // parts, and instructions whose sources are all known.
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
-#include "compiler/isa/evaluate/evaluator.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/evaluate/evaluator.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/machine/select/user_data/user_data_id.h"
 #include "compiler/peephole/combiner/combiner.h"
 

@@ -1,7 +1,7 @@
 // Removes what an instruction of a dominating block computes already, by the combiner's value numbers, walking the
 // dominator tree with a scope of the values of the blocks above.
-#include "compiler/cfg/machine/region.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/region.h"
 #include "compiler/peephole/combiner/combiner.h"
 
 namespace qor::sc {

@@ -1,7 +1,7 @@
 // Phis that can give only one value. Sources that come from blocks the walk has not found executable do not count.
-#include "compiler/cfg/machine/region.h"
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/region.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/peephole/combiner/combiner.h"
 
 namespace qor::sc {

@@ -1,5 +1,5 @@
 // Small questions about instructions and operands that the combiner, code motion and the dominator walk share.
-#include "compiler/cfg/machine/region.h"
+#include "compiler/machine/cfg/region.h"
 #include "compiler/peephole/combiner/combiner.h"
 
 namespace qor::sc {

@@ -2,7 +2,7 @@
 // in each source over the whole of the sources' ranges. A bound that would wrap around records nothing.
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
-#include "compiler/isa/evaluate/evaluator.h"
+#include "compiler/machine/isa/evaluate/evaluator.h"
 #include "compiler/peephole/combiner/combiner.h"
 
 namespace qor::sc {

@@ -1,6 +1,6 @@
 // Value keys and value numbers of the combiner, and the order of its rewrites.
 #include "compiler/core/compiler.h"
-#include "compiler/isa/evaluate/evaluator.h"
+#include "compiler/machine/isa/evaluate/evaluator.h"
 #include "compiler/peephole/combiner/code_motion.h"
 #include "compiler/peephole/combiner/combiner.h"
 

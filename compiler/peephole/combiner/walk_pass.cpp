@@ -3,8 +3,8 @@
 // visited, so a branch on a known condition keeps its dead arm from counting.
 #include "compiler/peephole/combiner/walk_pass.h"
 
-#include "compiler/cfg/machine/region.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/region.h"
 #include "compiler/peephole/combiner/code_motion.h"
 
 namespace qor::sc {

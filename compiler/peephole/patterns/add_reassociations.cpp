@@ -2,7 +2,7 @@
 // add of a negated value becomes a subtraction, two constants of one chain fold into one, a shift of a shifted sum
 // becomes one shift and a shifted constant, and a constant added early is added last instead.
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"
 

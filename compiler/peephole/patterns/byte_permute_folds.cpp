@@ -4,8 +4,8 @@
 // A selector byte picks the result byte: codes 0-3 a byte of source 1, 4-7 a byte of source 0, 8-11 a sign fill,
 // 12 the byte 0x00 and 13 up 0xFF.
 #include "compiler/core/compiler.h"
-#include "compiler/isa/evaluate/evaluator.h"
 #include "compiler/machine/ir/perm_selector.h"
+#include "compiler/machine/isa/evaluate/evaluator.h"
 #include "compiler/peephole/patterns/bits.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"

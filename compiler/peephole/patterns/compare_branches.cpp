@@ -1,6 +1,6 @@
 // Decisions that every lane of the wave makes alike leave the lane masks: an if on a uniform compare or mask becomes a
 // branch of the whole wave, and a vector select on a compare of scalar values a scalar compare-select.
-#include "compiler/cfg/machine/cfg.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"
 

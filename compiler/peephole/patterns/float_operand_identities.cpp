@@ -1,7 +1,7 @@
 // Float work that leaves a value unchanged: an add of +0.0 read by another add, multiply, maximum or minimum, a
 // multiply by 1.0 read by another multiply, and the absolute values of a square.
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"
 

@@ -1,7 +1,7 @@
 // A bit-field insert of two opposite shifts that meet is one 64-bit shift of the pair, an insert whose mask needs a
 // literal takes the complement where that is an inline constant, and two shifts of one kind add their amounts.
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/peephole/patterns/bits.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"

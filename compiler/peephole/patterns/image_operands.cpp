@@ -1,7 +1,7 @@
 // Image operands made shorter: a store of four halves widened to single precision stores them packed two to a
 // register, and a sample or a load at the explicit level 0 becomes one at level zero whose address lacks the level.
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"
 

@@ -8,7 +8,7 @@
 // The value must be a vector register: a uniform one is received by a move, which gives it also where the lane read is
 // inactive.
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"
 

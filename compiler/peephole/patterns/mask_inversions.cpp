@@ -1,10 +1,10 @@
 // Lane-mask inversions absorbed into the instructions that read them or into the compares that make them, constants
 // moved from a compared value into the compared immediate, 64-bit compares of a half-constant value narrowed, and
 // compares of two immediates evaluated.
-#include "compiler/cfg/machine/block.h"
-#include "compiler/cfg/machine/region.h"
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/block.h"
+#include "compiler/machine/cfg/region.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"
 

@@ -3,7 +3,7 @@
 // of that lane's halves; single-precision products or mixed multiply-adds packed toward zero become one mixed
 // multiply-add into halves; and two half products by constants summed by a multiply-add become one packed multiply.
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"
 

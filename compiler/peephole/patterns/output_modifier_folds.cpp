@@ -5,7 +5,7 @@
 // the instruction that computes the value instead of being left to a float move of its own.
 #include <bit>
 
-#include "compiler/isa/evaluate/soft_float.h"
+#include "compiler/machine/isa/evaluate/soft_float.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"
 

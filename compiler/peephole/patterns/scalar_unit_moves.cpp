@@ -1,7 +1,7 @@
 // A vector operation that reads no vector register computes the same value in every lane: the scalar unit computes it
 // once, and a vector move puts it where the users of the old result read it.
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"
 

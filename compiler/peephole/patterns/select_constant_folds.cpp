@@ -2,7 +2,7 @@
 // operation's results for each of them. The results are what the GPU gives for the matched instruction, with its
 // own float mode, so the fold is exact for every operation of the table.
 #include "compiler/core/compiler.h"
-#include "compiler/isa/evaluate/evaluator.h"
+#include "compiler/machine/isa/evaluate/evaluator.h"
 #include "compiler/peephole/patterns/tables.h"
 
 namespace qor::sc {

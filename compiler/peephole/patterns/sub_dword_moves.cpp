@@ -4,7 +4,7 @@
 // Where the generation cannot select sub-dword parts of a vector source in place, such a read is lowered to an
 // extract of its own: worth it only when it does not leave both a and a second extract behind.
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/peephole/patterns/bits.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"

@@ -2,7 +2,7 @@
 // between lanes, for a uniform pair belongs on the scalar unit, and only while each immediate that the fused form
 // reads is an inline constant: the fused encoding has no room for a literal.
 #include "compiler/core/compiler.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"
 

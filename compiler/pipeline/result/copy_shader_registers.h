@@ -3,7 +3,7 @@
 
 #include "compiler/api/shader_result.h"
 #include "compiler/core/bit_vector.h"
-#include "compiler/isa/encoder.h"
+#include "compiler/machine/isa/encoder.h"
 
 namespace qor::sc {
 

@@ -1,12 +1,12 @@
 // The fields of the result record that all stages have, and those of each stage.
 #include "compiler/pipeline/result/fill_result.h"
 
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
 #include "compiler/core/sort.h"
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/encode/export_variants.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/pipeline/result/copy_shader.h"
 #include "compiler/pipeline/result/vertex_outputs.h"
 #include "compiler/target/target.h"

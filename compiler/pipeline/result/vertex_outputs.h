@@ -1,7 +1,7 @@
 // What vertex, domain and copy shaders have in common in how they report their outputs.
 #pragma once
 
-#include "compiler/isa/stage_words.h"
+#include "compiler/machine/isa/stage_words.h"
 #include "compiler/target/io_declaration.h"
 
 namespace qor::sc {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/backend/structure/region_builders.h"
-#include "compiler/cfg/machine/dominators.h"
+#include "compiler/machine/cfg/dominators.h"
+#include "compiler/machine/cfg/region_builders.h"
 #include "tests/support/machine_ir_fixture.h"
 
 namespace qor::sc {

@@ -2,8 +2,8 @@
 #include <gmock/gmock.h>
 
 #include "compiler/backend/passes/needed_marks.h"
-#include "compiler/cfg/machine/dominators.h"
-#include "compiler/cfg/machine/region.h"
+#include "compiler/machine/cfg/dominators.h"
+#include "compiler/machine/cfg/region.h"
 #include "tests/support/machine_ir_fixture.h"
 
 namespace qor::sc {

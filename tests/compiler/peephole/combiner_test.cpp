@@ -1,8 +1,8 @@
 // The peephole combiner and the walk passes around it: what they fold, what they must leave, and that programs give
 // the same results on the software GPU with them and without them.
-#include "compiler/backend/structure/region_builders.h"
-#include "compiler/cfg/machine/dominators.h"
 #include "compiler/core/result/result_builder.h"
+#include "compiler/machine/cfg/dominators.h"
+#include "compiler/machine/cfg/region_builders.h"
 #include "compiler/machine/select/user_data/user_data_id.h"
 #include "compiler/peephole/combiner/code_motion.h"
 #include "compiler/peephole/combiner/walk_pass.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "compiler/core/use_map.h"
-#include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/isa/isa_generation.h"
 #include "compiler/peephole/registry.h"
 #include "compiler/peephole/rule.h"
 #include "tests/compiler/machine/lower/lowering_fixture.h"

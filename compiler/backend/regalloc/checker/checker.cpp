@@ -3,9 +3,9 @@
 #include "compiler/backend/regalloc/checker/checker.h"
 
 #include "compiler/backend/regalloc/liveness.h"
-#include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/printer.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

@@ -4,8 +4,8 @@
 #include "compiler/backend/regalloc/function_walk.h"
 #include "compiler/backend/regalloc/late_pass.h"
 #include "compiler/backend/regalloc/merge/tuple_merger.h"
-#include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

@@ -1,7 +1,7 @@
 // The spilling walk's choice of registers: the lowest free run, else the one that is cheapest to clear.
 #include "compiler/backend/regalloc/spill/occupancy.h"
 
-#include "compiler/isa/isa_generation.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

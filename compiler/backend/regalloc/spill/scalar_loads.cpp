@@ -6,8 +6,8 @@
 #include "compiler/core/sort.h"
 #include "compiler/core/tree_set.h"
 #include "compiler/core/use_map.h"
-#include "compiler/isa/isa_generation.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {
 namespace {

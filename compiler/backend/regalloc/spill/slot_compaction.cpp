@@ -3,8 +3,8 @@
 #include "compiler/backend/regalloc/liveness.h"
 #include "compiler/backend/regalloc/spill/emitter.h"
 #include "compiler/backend/regalloc/spill/spill.h"
-#include "compiler/cfg/machine/function_interface.h"
 #include "compiler/core/sort.h"
+#include "compiler/machine/cfg/function_interface.h"
 
 namespace qor::sc {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "common/bits.h"
 #include "compiler/backend/structure/block_order.h"
-#include "compiler/cfg/machine/dominators.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/dominators.h"
 #include "compiler/machine/ir/builder.h"
 
 namespace qor::sc {

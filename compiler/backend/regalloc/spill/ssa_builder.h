@@ -1,8 +1,8 @@
 // Puts machine operands that are written more than once into SSA form.
 #pragma once
 
-#include "compiler/cfg/machine/cfg.h"
 #include "compiler/core/hash_table.h"
+#include "compiler/machine/cfg/cfg.h"
 
 namespace qor::sc {
 

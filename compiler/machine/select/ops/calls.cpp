@@ -1,5 +1,5 @@
 // Values that come back from a subroutine, and jumps through a table.
-#include "compiler/backend/structure/waterfall.h"
+#include "compiler/machine/cfg/waterfall.h"
 #include "compiler/machine/select/operands.h"
 #include "compiler/machine/select/ops/routines.h"
 

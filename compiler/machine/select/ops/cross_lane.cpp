@@ -1,5 +1,5 @@
 // Operations across the lanes of a wave, and those that the whole wave does once.
-#include "compiler/backend/structure/waterfall.h"
+#include "compiler/machine/cfg/waterfall.h"
 #include "compiler/machine/select/operands.h"
 #include "compiler/machine/select/ops/routines.h"
 

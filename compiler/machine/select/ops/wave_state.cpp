@@ -1,5 +1,5 @@
 // Kills, messages, clocks, and what the hardware tells a wave about itself.
-#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/select/hardware_inputs.h"
 #include "compiler/machine/select/ops/routines.h"
 #include "compiler/machine/select/values.h"

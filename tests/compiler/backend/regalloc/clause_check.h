@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "compiler/cfg/machine/cfg.h"
+#include "compiler/machine/cfg/cfg.h"
 
 namespace qor::test {
 

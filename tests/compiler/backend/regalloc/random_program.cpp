@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/backend/control_flow/exec_mask_lowering.h"
-#include "compiler/cfg/machine/dominators.h"
+#include "compiler/machine/cfg/dominators.h"
 #include "tests/support/wave_interpreter.h"
 
 namespace qor::test {

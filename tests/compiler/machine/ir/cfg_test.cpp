@@ -4,7 +4,7 @@
 #include <random>
 #include <set>
 
-#include "compiler/cfg/machine/dominators.h"
+#include "compiler/machine/cfg/dominators.h"
 #include "tests/support/machine_ir_fixture.h"
 
 namespace qor::sc {

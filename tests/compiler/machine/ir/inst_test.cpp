@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/match_wildcards.h"
 #include "compiler/machine/ir/reserved_registers.h"
 #include "compiler/machine/ir/value_key.h"

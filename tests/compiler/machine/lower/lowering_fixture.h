@@ -4,7 +4,7 @@
 #include <array>
 #include <random>
 
-#include "compiler/backend/structure/region_builders.h"
+#include "compiler/machine/cfg/region_builders.h"
 #include "compiler/pipeline/pipeline.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 

@@ -1,5 +1,5 @@
 // Operand legalization: whatever form the sources have, the instruction encodes and computes the same.
-#include "compiler/backend/structure/region_builders.h"
+#include "compiler/machine/cfg/region_builders.h"
 #include "compiler/machine/encode/export_variants.h"
 #include "compiler/machine/legalize/legalize_operands.h"
 #include "compiler/machine/legalize/source_copies.h"

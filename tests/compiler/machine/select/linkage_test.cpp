@@ -1,6 +1,6 @@
 // Subroutines: their regions, and the values that cross their calls.
 #include "compiler/cfg/component_liveness.h"
-#include "compiler/cfg/machine/function_interface.h"
+#include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/verifier.h"
 #include "compiler/machine/select/finish.h"
 #include "tests/compiler/machine/select/selector_fixture.h"

@@ -1,0 +1,85 @@
+// Makes the blocks and records that a machine graph owns.
+#include "compiler/machine/cfg/cfg.h"
+
+#include "compiler/core/compiler.h"
+#include "compiler/core/debug_info_map.h"
+#include "compiler/machine/cfg/function_interface.h"
+#include "compiler/machine/isa/isa_generation.h"
+
+namespace qor::sc {
+
+SCCfg::SCCfg(SCCompiler& compiler)
+    : functions(compiler.AttemptArena()),
+      functionInterfaces(compiler.AttemptArena()),
+      stackObjects(compiler.AttemptArena()),
+      needsNoStack(!compiler.IsOptionEnabled(Option::CallStack)),
+      arena_(compiler.AttemptArena()),
+      debugInfo_(*arena_.New<SCDebugInfoMap>(arena_, compiler.WantsDebugInfo())) {}
+
+SCMachineBlock* SCCfg::NewBlock() { return arena_.New<SCMachineBlock>(*this, blockCount_++); }
+
+SCMachineBlock* SCCfg::AppendBlock() {
+  blocks_.Append(NewBlock());
+  return blocks_.Last();
+}
+
+SCMachineBlock* SCCfg::InsertBlockAfter(SCMachineBlock* where) {
+  NewBlock()->LinkAfter(where);
+  return where->Next();
+}
+
+SCMachineBlock* SCCfg::InsertBlockBefore(SCMachineBlock* where) {
+  NewBlock()->LinkBefore(where);
+  return where->Prev();
+}
+
+SCFunctionRegion* SCCfg::MainFunction() const {
+  const auto found = std::find_if(functions.begin(), functions.end(), [](auto* function) { return function->isMain; });
+  return found == functions.end() ? nullptr : *found;
+}
+
+SCFunctionInterface* SCCfg::NewFunctionInterface() {
+  SCFunctionInterface* const function = arena_.New<SCFunctionInterface>(arena_, functionInterfaces.size());
+  functionInterfaces.push_back(function);
+
+  const SCIsaGeneration& isa = Compiler().Isa();
+  for (SCBitVector* set :
+       {&function->clobberScalar, &function->preservedScalar, &function->writtenScalar, &function->givenScalar}) {
+    *set = SCBitVector(arena_, isa.GetAvailableSgprs());
+  }
+  for (SCBitVector* set :
+       {&function->clobberVector, &function->preservedVector, &function->writtenVector, &function->givenVector}) {
+    *set = SCBitVector(arena_, isa.GetAvailableVgprs());
+  }
+
+  const auto newArea = [&](StackObjectKind kind) {
+    SCStackObject* const area = NewStackObject();
+    area->kind = kind;
+    return area;
+  };
+  function->argumentArea = newArea(StackObjectKind::OwnArguments);
+  function->callArea = newArea(StackObjectKind::OutgoingCall);
+  function->frame = newArea(StackObjectKind::Locals);
+  return function;
+}
+
+SCStackObject* SCCfg::NewStackObject() {
+  return stackObjects.emplace_back(arena_.New<SCStackObject>(arena_, stackObjects.size()));
+}
+
+SCStackObject* SCCfg::CloneStackObject(const SCStackObject& object, StackObjectCopies* copies) {
+  SCStackObject* const copy = NewStackObject();
+  copy->kind = object.kind;
+  copy->size = object.size;
+  copy->align = object.align;
+  if (copies) copies->push_back({&object, copy});
+  for (const SCStackObject* child : object.children) {
+    SCStackObject* const childCopy = copy->children.emplace_back(CloneStackObject(*child, copies));
+    childCopy->parent = copy;
+    childCopy->offset = child->offset;
+    childCopy->fromTop = child->fromTop;
+  }
+  return copy;
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,91 @@
+// The control-flow graph of a shader in machine IR.
+#pragma once
+
+#include "compiler/machine/cfg/region.h"
+
+namespace qor::sc {
+
+class SCDebugInfoMap;
+
+class SCCfg {
+ public:
+  explicit SCCfg(SCCompiler& compiler);
+
+  SCCompiler& Compiler() const { return arena_.Owner(); }
+  SCArena& Arena() const { return arena_; }
+
+  // The source values that the instructions compute, by instruction id.
+  SCDebugInfoMap& DebugInfo() const { return debugInfo_; }
+
+  // In layout order.
+  const SCList<SCMachineBlock>& Blocks() const { return blocks_; }
+
+  // How many blocks were ever made: every block's id is below it.
+  u32 BlockCount() const { return blockCount_; }
+
+  SCMachineBlock* AppendBlock();
+  SCMachineBlock* InsertBlockAfter(SCMachineBlock* where);
+  SCMachineBlock* InsertBlockBefore(SCMachineBlock* where);
+
+  // A new region that has claimed its blocks. The caller sets its parent, or appends it to `functions`.
+  template <typename T, typename... Args>
+  T* NewRegion(Args... args) {
+    T* const region = arena_.New<T>(args...);
+    region->ClaimBlocks();
+    return region;
+  }
+
+  SCFunctionRegion* MainFunction() const;  // Null until there is one.
+  SCMachineBlock* MainEntry() const { return MainFunction()->header; }
+  SCMachineBlock* MainExit() const { return MainFunction()->exit; }
+
+  SCFunctionInterface* NewFunctionInterface();
+  SCStackObject* NewStackObject();
+  // With all inside it, and without a parent. Each object copied, the first one too, is paired with its copy in
+  // `copies` when that is given.
+  using StackObjectCopies = SCArenaVector<std::pair<const SCStackObject*, SCStackObject*>>;
+  SCStackObject* CloneStackObject(const SCStackObject& object, StackObjectCopies* copies = nullptr);
+
+  // Forwards copies, then removes what no kept instruction depends on. Needs SSA form.
+  void EliminateDeadCode();
+
+  // Starts a walk in which no block has been visited.
+  void NextVisitEpoch() { ++visitEpoch_; }
+  u32 VisitEpoch() const { return visitEpoch_; }
+
+  SCArenaVector<SCFunctionRegion*> functions;
+  SCArenaVector<SCFunctionInterface*> functionInterfaces;
+  SCArenaVector<SCStackObject*> stackObjects;
+
+  // Instructions that later passes look for; null where the shader has none.
+  SCMachineInst* scratchDescriptorInput = nullptr;
+  SCMachineInst* scratchOffsetInput = nullptr;
+  SCMachineInst* threadIndexInst = nullptr;  // The thread's index in its group.
+  SCMachineInst* ldsSpillBase = nullptr;
+  SCMachineInst* flatScratchInit = nullptr;
+
+  // The first and last block of the stretch of a hull shader that only some lanes run.
+  SCMachineBlock* laneLimitedFirst = nullptr;
+  SCMachineBlock* laneLimitedLast = nullptr;
+
+  u32 groupThreadCount = 0;      // Of a compute shader; it bounds the VGPRs of a wave.
+  u32 presetInputSgprCount = 0;  // The user-data entries that the client laid out.
+  u32 tableEntryCount = 0;       // Those in memory, whoever laid them out.
+  bool hasCalls = false;
+  bool needsNoStack = false;
+  bool backEndStarted = false;         // Before it, operand legalization carries scalar sources across blocks in VGPRs.
+  bool memoryTokensRewritten = false;  // The memory-token pass changed accesses, and dead code is gone since.
+  bool savedCalleeRegs = false;
+  bool savedLaneRegs = false;
+
+ private:
+  SCMachineBlock* NewBlock();
+
+  SCArena& arena_;
+  SCDebugInfoMap& debugInfo_;
+  SCList<SCMachineBlock> blocks_;
+  u32 blockCount_ = 0;
+  u32 visitEpoch_ = 1;
+};
+
+}  // namespace qor::sc

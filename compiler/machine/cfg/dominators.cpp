@@ -1,0 +1,176 @@
+// Dominators by Lengauer and Tarjan's method, with path compression, and queries over the finished tree.
+#include "compiler/machine/cfg/dominators.h"
+
+#include "common/bits.h"
+#include "compiler/core/compiler.h"
+
+namespace qor::sc {
+namespace {
+
+DomTreeLinks& LinksOf(SCMachineBlock* block, DomTreeKind kind) {
+  return kind == DomTreeKind::Dominators ? block->dom : block->postDom;
+}
+
+}  // namespace
+
+SCMachineDomTreeBuilder::SCMachineDomTreeBuilder(const SCCfg& cfg, DomTreeKind kind)
+    : cfg_(cfg),
+      kind_(kind),
+      vertices_(cfg.Compiler().PassArena(), 1),
+      numbers_(vertices_.Arena(), cfg.BlockCount()),
+      postOrder_(vertices_.Arena()),
+      path_(vertices_.Arena()) {
+  vertices_.reserve(cfg.BlockCount() + 1);
+  postOrder_.reserve(cfg.BlockCount());
+  for (const SCFunctionRegion* function : cfg.functions) {
+    NumberFrom(kind == DomTreeKind::Dominators ? function->header : function->exit);
+  }
+  FindSemidominators();
+  for (Vertex& vertex : vertices_) {
+    if (vertex.idom != vertex.semi) vertex.idom = vertices_[vertex.idom].idom;
+  }
+}
+
+const SCMachineBlock::BlockVector& SCMachineDomTreeBuilder::Succs(const SCMachineBlock* block) const {
+  return kind_ == DomTreeKind::Dominators ? block->succs : block->preds;
+}
+
+const SCMachineBlock::BlockVector& SCMachineDomTreeBuilder::Preds(const SCMachineBlock* block) const {
+  return kind_ == DomTreeKind::Dominators ? block->preds : block->succs;
+}
+
+void SCMachineDomTreeBuilder::NumberFrom(SCMachineBlock* root) {
+  const auto enter = [&](SCMachineBlock* block, u32 parent) {
+    const u32 number = numbers_[block->Id()] = vertices_.size();
+    vertices_.push_back({.block = block, .parent = parent, .semi = number, .label = number});
+    path_.push_back(0);
+    return number;
+  };
+
+  // The path holds how many successors of each open vertex have been tried.
+  for (u32 current = enter(root, kVirtualRoot); current != kVirtualRoot;) {
+    SCMachineBlock* const block = vertices_[current].block;
+    if (path_.back() < Succs(block).size()) {
+      SCMachineBlock* const succ = Succs(block)[path_.back()++];
+      if (!IsReached(succ)) current = enter(succ, current);
+    } else {
+      postOrder_.push_back(block);
+      path_.pop_back();
+      current = vertices_[current].parent;
+    }
+  }
+}
+
+// Leaves in `idom` either the immediate dominator or a vertex that has the same one.
+void SCMachineDomTreeBuilder::FindSemidominators() {
+  for (u32 number = vertices_.size() - 1; number != kVirtualRoot; --number) {
+    Vertex& vertex = vertices_[number];
+    vertex.semi = vertex.parent;
+    for (const SCMachineBlock* pred : Preds(vertex.block)) {
+      if (IsReached(pred)) vertex.semi = std::min(vertex.semi, vertices_[Eval(numbers_[pred->Id()])].semi);
+    }
+    vertex.nextInBucket = std::exchange(vertices_[vertex.semi].bucket, number);
+    vertex.ancestor = vertex.parent;
+
+    for (u32 waiting = std::exchange(vertices_[vertex.parent].bucket, 0); waiting != 0;) {
+      const u32 lowest = Eval(waiting);
+      vertices_[waiting].idom = vertices_[lowest].semi < vertices_[waiting].semi ? lowest : vertex.parent;
+      waiting = vertices_[waiting].nextInBucket;
+    }
+  }
+}
+
+// The vertex with the lowest semidominator on the way up from `number`, among those linked so far.
+u32 SCMachineDomTreeBuilder::Eval(u32 number) {
+  for (u32 v = number; vertices_[vertices_[v].ancestor].ancestor != 0; v = vertices_[v].ancestor) path_.push_back(v);
+  while (!path_.empty()) {
+    Vertex& vertex = vertices_[path_.pop_back()];
+    const Vertex& ancestor = vertices_[vertex.ancestor];
+    if (vertices_[ancestor.label].semi < vertices_[vertex.label].semi) vertex.label = ancestor.label;
+    vertex.ancestor = ancestor.ancestor;
+  }
+  return vertices_[number].label;
+}
+
+SCMachineBlock* SCMachineDomTreeBuilder::GetIdom(const SCMachineBlock* block) const {
+  return vertices_[vertices_[numbers_[block->Id()]].idom].block;
+}
+
+void SCMachineDomTreeBuilder::WriteLinks() const {
+  for (SCMachineBlock* block : cfg_.Blocks()) LinksOf(block, kind_) = {};
+  for (const Vertex& vertex : Reversed(vertices_)) {
+    SCMachineBlock* const parent = vertices_[vertex.idom].block;
+    if (!parent) continue;
+    DomTreeLinks& links = LinksOf(vertex.block, kind_);
+    links.parent = parent;
+    links.nextSibling = std::exchange(LinksOf(parent, kind_).firstChild, vertex.block);
+  }
+}
+
+SCDomTreeQuery::SCDomTreeQuery(const SCCfg& cfg, DomTreeKind kind)
+    : nodes_(cfg.Compiler().PassArena(), cfg.BlockCount()), minima_(nodes_.Arena()) {
+  for (SCMachineBlock* block : cfg.Blocks()) nodes_[block->Id()].parent = LinksOf(block, kind).parent;
+  Number(cfg);
+}
+
+SCDomTreeQuery::SCDomTreeQuery(const SCCfg& cfg, const SCMachineDomTreeBuilder& tree)
+    : nodes_(cfg.Compiler().PassArena(), cfg.BlockCount()), minima_(nodes_.Arena()) {
+  for (const SCMachineBlock* block : cfg.Blocks()) nodes_[block->Id()].parent = tree.GetIdom(block);
+  Number(cfg);
+}
+
+// A block's descendants directly follow it in the preorder.
+void SCDomTreeQuery::Number(const SCCfg& cfg) {
+  SCArenaVector<DomTreeLinks> links(nodes_.Arena(), nodes_.size());
+  SCArenaVector<const SCMachineBlock*> open(nodes_.Arena());
+  for (SCMachineBlock* block : cfg.Blocks()) {
+    if (const SCMachineBlock* parent = nodes_[block->Id()].parent) {
+      links[block->Id()].nextSibling = std::exchange(links[parent->Id()].firstChild, block);
+    } else {
+      open.push_back(block);
+    }
+  }
+  while (!open.empty()) {
+    const SCMachineBlock* const block = open.pop_back();
+    Node& node = nodes_[block->Id()];
+    node.depth = node.parent ? GetDepth(node.parent) + 1 : 0;
+    node.preorder = rowLength_++;
+    minima_.push_back(block);
+    for (auto* child = links[block->Id()].firstChild; child; child = links[child->Id()].nextSibling)
+      open.push_back(child);
+  }
+  for (const SCMachineBlock* block : Reversed(minima_)) {
+    const Node& node = nodes_[block->Id()];
+    if (node.parent) nodes_[node.parent->Id()].descendants += node.descendants + 1;
+  }
+}
+
+bool SCDomTreeQuery::Dominates(const SCMachineBlock* a, const SCMachineBlock* b) const {
+  return nodes_[b->Id()].preorder - nodes_[a->Id()].preorder <= nodes_[a->Id()].descendants;
+}
+
+const SCMachineBlock* SCDomTreeQuery::Shallower(const SCMachineBlock* a, const SCMachineBlock* b) const {
+  return GetDepth(b) < GetDepth(a) ? b : a;
+}
+
+void SCDomTreeQuery::BuildRangeMinima() {
+  minima_.resize(size_t{rowLength_} * (Log2(rowLength_) + 1));
+  for (u32 row = 1; row <= Log2(rowLength_); ++row) {
+    const SCMachineBlock* const* const halves = &minima_[(row - 1) * rowLength_];
+    for (u32 i = 0; i + (1u << row) <= rowLength_; ++i) {
+      minima_[row * rowLength_ + i] = Shallower(halves[i], halves[i + (1u << (row - 1))]);
+    }
+  }
+}
+
+// Of the blocks after the earlier of the two in the preorder, up to the later, the shallowest is a child of the answer.
+SCMachineBlock* SCDomTreeQuery::NearestCommonDominator(SCMachineBlock* a, SCMachineBlock* b) {
+  if (!a || a == b) return b;
+  if (minima_.size() == rowLength_) BuildRangeMinima();
+  const auto [first, last] = std::minmax(nodes_[a->Id()].preorder, nodes_[b->Id()].preorder);
+  const u32 level = Log2(last - first);
+  const SCMachineBlock* const* const row = &minima_[level * rowLength_];
+  return nodes_[Shallower(row[first + 1], row[last + 1 - (1u << level)])->Id()].parent;
+}
+
+}  // namespace qor::sc

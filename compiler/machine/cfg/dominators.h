@@ -1,0 +1,86 @@
+// The dominator and post-dominator trees of the machine graph: one tree of each kind for each function.
+#pragma once
+
+#include "compiler/machine/cfg/cfg.h"
+
+namespace qor::sc {
+
+enum class DomTreeKind { Dominators, PostDominators };
+
+// Computes a tree from the edges when it is constructed. Its storage is in the pass arena.
+class SCMachineDomTreeBuilder {
+ public:
+  explicit SCMachineDomTreeBuilder(const SCCfg& cfg, DomTreeKind kind = DomTreeKind::Dominators);
+
+  // Replaces the tree in the blocks' links.
+  void WriteLinks() const;
+
+  // Null for a root and for a block that no root reaches.
+  SCMachineBlock* GetIdom(const SCMachineBlock* block) const;
+  bool IsReached(const SCMachineBlock* block) const { return numbers_[block->Id()] != kVirtualRoot; }
+
+  // The reached blocks, each after those that the search reached through it.
+  std::span<SCMachineBlock* const> GetPostOrder() const { return postOrder_; }
+
+ private:
+  // Vertices are numbered in the order of a depth-first search. Vertex 0 is the parent of all roots.
+  static constexpr u32 kVirtualRoot = 0;
+  struct Vertex {
+    SCMachineBlock* block;
+    u32 parent, semi, label;
+    u32 ancestor, idom, bucket, nextInBucket;
+  };
+
+  const SCMachineBlock::BlockVector& Succs(const SCMachineBlock* block) const;
+  const SCMachineBlock::BlockVector& Preds(const SCMachineBlock* block) const;
+  void NumberFrom(SCMachineBlock* root);
+  void FindSemidominators();
+  u32 Eval(u32 vertex);
+
+  const SCCfg& cfg_;
+  DomTreeKind kind_;
+  SCArenaVector<Vertex> vertices_;
+  SCArenaVector<u32> numbers_;  // By block id.
+  SCArenaVector<SCMachineBlock*> postOrder_;
+  SCArenaVector<u32> path_;
+};
+
+inline void BuildDominators(const SCCfg& cfg) { SCMachineDomTreeBuilder(cfg).WriteLinks(); }
+inline void BuildPostDominators(const SCCfg& cfg) {
+  SCMachineDomTreeBuilder(cfg, DomTreeKind::PostDominators).WriteLinks();
+}
+
+// Answers in constant time from the tree in the blocks' links, until that changes. Its storage is in the pass arena.
+class SCDomTreeQuery {
+ public:
+  explicit SCDomTreeQuery(const SCCfg& cfg, DomTreeKind kind = DomTreeKind::Dominators);
+
+  // From a builder's tree, whatever the links say.
+  SCDomTreeQuery(const SCCfg& cfg, const SCMachineDomTreeBuilder& tree);
+
+  // A block dominates itself. One outside the tree dominates no other, and no other dominates it.
+  bool Dominates(const SCMachineBlock* a, const SCMachineBlock* b) const;
+  u32 GetDepth(const SCMachineBlock* block) const { return nodes_[block->Id()].depth; }
+
+  // `b` when `a` is null; null when the two are in different trees.
+  SCMachineBlock* NearestCommonDominator(SCMachineBlock* a, SCMachineBlock* b);
+
+ private:
+  struct Node {
+    SCMachineBlock* parent;
+    u32 depth, preorder, descendants;
+  };
+
+  void Number(const SCCfg& cfg);
+  void BuildRangeMinima();
+  const SCMachineBlock* Shallower(const SCMachineBlock* a, const SCMachineBlock* b) const;
+
+  SCArenaVector<Node> nodes_;  // By block id.
+
+  // Row k holds, for each position of the preorder, the shallowest of the 2^k blocks from there on. Rows past the
+  // first are made on demand.
+  SCArenaVector<const SCMachineBlock*> minima_;
+  u32 rowLength_ = 0;
+};
+
+}  // namespace qor::sc

@@ -1,0 +1,22 @@
+// Puts new control structures into the machine graph. Edges, regions and the dominator tree stay valid; the
+// post-dominator tree does not. No instruction is made: the caller appends the branch of each if header and keeps it.
+#pragma once
+
+#include "compiler/machine/cfg/cfg.h"
+
+namespace qor::sc {
+
+// The block that starts with `inst`, or for null the one that follows the end of `block`. It has one predecessor, which
+// has no other successor. Splits only if that is not so already.
+SCMachineBlock* SplitBlockBefore(SCMachineBlock* block, SCMachineInst* inst);
+
+// An empty loop of header, body (the header's successor), footer and exit. Nothing reaches the exit until a break does.
+SCLoopRegion* CreateLoopBefore(SCMachineInst* inst);
+
+// An empty diamond. The header's successors are the then arm and the else arm, which is also their order at the join.
+SCIfRegion* CreateIfElseBefore(SCMachineInst* inst);
+
+// An if after `block` whose then arm, the header's first successor, leaves the loop.
+SCIfRegion* CreateBreakIfInLoop(SCLoopRegion* loop, SCMachineBlock* block);
+
+}  // namespace qor::sc

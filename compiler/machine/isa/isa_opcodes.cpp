@@ -1,0 +1,172 @@
+// The opcodes and constants that each generation has.
+#include "common/bits.h"
+#include "compiler/core/compiler.h"
+#include "compiler/machine/isa/isa_generation.h"
+
+namespace qor::sc {
+namespace {
+
+using Op = MachineOp;
+
+constexpr u32 kFirstVop3OnlyOpcode = 448;  // In the second family; the first has no such range.
+
+// The hardware has a block of opcodes for each type of vector compare, with one position for each condition.
+struct CompareBlock {
+  MachineOp op;
+  i16 firstFamily, secondFamily;
+};
+constexpr CompareBlock kCompareBlocks[] = {
+    {Op::VCmpF16, -1, 0x20},   {Op::VCmpxF16, -1, 0x30},   {Op::VCmpF32, 0x00, 0x40}, {Op::VCmpxF32, 0x10, 0x50},
+    {Op::VCmpF64, 0x20, 0x60}, {Op::VCmpxF64, 0x30, 0x70}, {Op::VCmpI16, -1, 0xA0},   {Op::VCmpxI16, -1, 0xB0},
+    {Op::VCmpU16, -1, 0xA8},   {Op::VCmpxU16, -1, 0xB8},   {Op::VCmpI32, 0x80, 0xC0}, {Op::VCmpxI32, 0x90, 0xD0},
+    {Op::VCmpU32, 0xC0, 0xC8}, {Op::VCmpxU32, 0xD0, 0xD8}, {Op::VCmpI64, 0xA0, 0xE0}, {Op::VCmpxI64, 0xB0, 0xF0},
+    {Op::VCmpU64, 0xE0, 0xE8}, {Op::VCmpxU64, 0xF0, 0xF8},
+};
+
+// A position is the set of outcomes for which the compare holds.
+constexpr i8 kLess = 1, kEqual = 2, kGreater = 4, kUnordered = 8;
+
+// By SCCompareCond; -1 where there is no such compare.
+using ConditionMap = std::array<i8, ToUnderlying(SCCompareCond::Class) + 1>;
+constexpr ConditionMap kFloatPositions = {0, 2, 13, 4, 6, 1, 3, 5, 11, 9, 14, 12, 10, -1};
+constexpr ConditionMap kIntegerPositions = {0, 2, 5, 4, 6, 1, 3, -1, -1, -1, -1, -1, -1, -1};
+constexpr ConditionMap kSignedScalarOpcodes = {-1, 0, -1, 2, 3, 4, 5, -1, -1, -1, -1, -1, -1, -1};
+constexpr ConditionMap kUnsignedScalarOpcodes = {-1, 6, -1, 8, 9, 10, 11, -1, -1, -1, -1, -1, -1, -1};
+
+u32 OpcodeAt(i32 base, const ConditionMap& map, SCCompareCond condition) {
+  const i32 position = ToUnderlying(condition) < map.size() ? map[ToUnderlying(condition)] : -1;
+  return base < 0 || position < 0 ? kNoHwOpcode : u32(base + position);
+}
+
+// 0.5, 1, 2 and 4, each followed by its negative, and 1 / (2 pi), which only the second family has.
+template <typename T>
+using InlineFloats = std::array<T, 9>;
+constexpr InlineFloats<u16> kInlineHalves = {0x3800, 0xB800, 0x3C00, 0xBC00, 0x4000, 0xC000, 0x4400, 0xC400, 0x3118};
+constexpr InlineFloats<u32> kInlineSingles = {0x3F000000, 0xBF000000, 0x3F800000, 0xBF800000, 0x40000000,
+                                              0xC0000000, 0x40800000, 0xC0800000, 0x3E22F983};
+constexpr InlineFloats<u64> kInlineDoubles = {0x3FE0000000000000, 0xBFE0000000000000, 0x3FF0000000000000,
+                                              0xBFF0000000000000, 0x4000000000000000, 0xC000000000000000,
+                                              0x4010000000000000, 0xC010000000000000, 0x3FC45F306DC9C882};
+constexpr i32 kLargestInlineInteger = 64;
+constexpr i32 kSmallestInlineInteger = -16;
+constexpr u32 kFirstFloatCode = 240;
+
+template <typename T>
+u32 EncodeInline(T value, const InlineFloats<T>& floats, bool hasInverseTwoPi) {
+  const auto integer = std::make_signed_t<T>(value);
+  if (integer >= kSmallestInlineInteger && integer <= kLargestInlineInteger) {
+    return src_code::kZero + u32(integer >= 0 ? integer : kLargestInlineInteger - integer);
+  }
+  const auto end = floats.end() - (hasInverseTwoPi ? 0 : 1);
+  const auto found = std::find(floats.begin(), end, value);
+  return found == end ? src_code::kLiteral : kFirstFloatCode + u32(found - floats.begin());
+}
+
+bool IsOneOf(MachineOp op, std::initializer_list<MachineOp> ops) {
+  return std::find(ops.begin(), ops.end(), op) != ops.end();
+}
+
+}  // namespace
+
+SCIsaGeneration::SCIsaGeneration(SCCompiler& compiler, u32 number)
+    : compiler_(compiler), number_(number), everyOpcode_(compiler.HasEveryOpcode()) {
+  if (Index() >= kNumIsaGenerations) compiler.Fail(SCError::UnsupportedGeneration);
+}
+
+u32 SCIsaGeneration::GetHwOpcode(MachineOp op) const {
+  const i32 opcode = op < MachineOp::None ? InfoOf(op).hwOpcodes[Index()] : -1;
+  return opcode < 0 ? kNoHwOpcode : u32(opcode);
+}
+
+bool SCIsaGeneration::IsOpcodeSupported(MachineOp op, bool vop3Only) const {
+  const u32 opcode = GetHwOpcode(op);
+  return opcode != kNoHwOpcode && (!vop3Only || opcode >= kFirstVop3OnlyOpcode);
+}
+
+u32 SCIsaGeneration::GetCompareHwOpcode(MachineOp op, SCCompareCond condition) const {
+  if (IsOneOf(op, {Op::SCmpI32, Op::SCmpselI32, Op::SCmpselI32B64}))
+    return OpcodeAt(0, kSignedScalarOpcodes, condition);
+  if (IsOneOf(op, {Op::SCmpU32, Op::SCmpselU32, Op::SCmpselU32B64}))
+    return OpcodeAt(0, kUnsignedScalarOpcodes, condition);
+  if (InfoOf(op).machineClass != MachineClass::Vopc) return kNoHwOpcode;
+  for (const CompareBlock& block : kCompareBlocks) {
+    if (block.op != op) continue;
+    return OpcodeAt(IsSecondFamily() ? block.secondFamily : block.firstFamily,
+                    InfoOf(op).srcType == DataType::Float ? kFloatPositions : kIntegerPositions, condition);
+  }
+  return GetHwOpcode(op);  // A class test.
+}
+
+u32 SCIsaGeneration::GetSwappedCompare(u32 hwOpcode) const {
+  for (const CompareBlock& block : kCompareBlocks) {
+    const i32 base = IsSecondFamily() ? block.secondFamily : block.firstFamily;
+    const bool isFloat = InfoOf(block.op).srcType == DataType::Float;
+    const u32 lastPosition = kLess | kEqual | kGreater | (isFloat ? kUnordered : 0);
+    const u32 position = hwOpcode - u32(base);
+    if (base < 0 || position > lastPosition) continue;
+    if (!isFloat && InfoOf(block.op).srcSizes[0] == 2) break;
+    const bool isSymmetric = bool(position & kLess) == bool(position & kGreater);
+    return isSymmetric ? hwOpcode : hwOpcode ^ (kLess | kGreater);
+  }
+  return kNoHwOpcode;
+}
+
+bool SCIsaGeneration::IsFloatModeOpcode(MachineOp op) const {
+  return InfoOf(op).Has(MachineOpTrait::FloatMode) ||
+         (HasHalfPrecision() && IsOneOf(op, {Op::VCvtF16F32, Op::VCvtF32F16, Op::VCvtPkrtzF16F32}));
+}
+
+FloatModeClass SCIsaGeneration::FloatModeClassOf(DataType type, u32 size) const {
+  if (type != DataType::Float || size == 1) return FloatModeClass::None;
+  return size == 8 || (size == 2 && HasHalfPrecision()) ? FloatModeClass::Double : FloatModeClass::Single;
+}
+
+FloatModeClass SCIsaGeneration::GetSrcFloatModeClass(MachineOp op) const {
+  return FloatModeClassOf(InfoOf(op).srcType, InfoOf(op).srcSizes[0]);
+}
+
+FloatModeClass SCIsaGeneration::GetDstFloatModeClass(MachineOp op) const {
+  return FloatModeClassOf(InfoOf(op).dstType, InfoOf(op).DstElementSize());
+}
+
+bool SCIsaGeneration::SupportsIntegerClamp(MachineOp op) const {
+  return IsSecondFamily() && InfoOf(op).Has(MachineOpTrait::IntClamp);
+}
+
+bool SCIsaGeneration::SupportsIntegerClampNatively(MachineOp op) const {
+  return IsSecondFamily() &&
+         IsOneOf(op, {Op::VAddcCoU32, Op::VAddCoU32,    Op::VAddU16,       Op::VAddU32,    Op::VSubbCoU32,
+                      Op::VSubCoU32,  Op::VSubU16,      Op::VSubU32,       Op::VMulI32I24, Op::VMulU32U24,
+                      Op::VMadI16,    Op::VMadU16,      Op::VMadI32I24,    Op::VMadU32U24, Op::VMadI64I32,
+                      Op::VMadU64U32, Op::VSadU8,       Op::VSadHiU8,      Op::VSadU16,    Op::VSadU32,
+                      Op::VMsadU8,    Op::VQsadPkU16U8, Op::VMqsadPkU16U8, Op::VMqsadU32U8});
+}
+
+bool SCIsaGeneration::AllowsLdsAddressFold(MachineOp op, bool gds) const {
+  if (number_ != 14) return IsSecondFamily();
+  return !gds && !IsOneOf(op, {Op::DsRead2st64B32, Op::DsRead2st64B64, Op::DsWrite2st64B32, Op::DsWrite2st64B64,
+                               Op::DsWrxchg2st64RtnB32, Op::DsWrxchg2st64RtnB64});
+}
+
+u32 SCIsaGeneration::EncodeInlineConstant16(u16 value) const {
+  return HasHalfPrecision() ? EncodeInline(value, kInlineHalves, true) : src_code::kLiteral;
+}
+
+u32 SCIsaGeneration::EncodeInlineConstant32(u32 value) const {
+  return EncodeInline(value, kInlineSingles, IsSecondFamily());
+}
+
+u32 SCIsaGeneration::EncodeInlineConstant64(u64 value) const {
+  return EncodeInline(value, kInlineDoubles, IsSecondFamily());
+}
+
+u32 SCIsaGeneration::GetLiteralForWide(DataType type, u64 value) {
+  switch (type) {
+    case DataType::Float: return Low32(value) == 0 ? High32(value) : 0;
+    case DataType::Uint: return High32(value) == 0 ? Low32(value) : 0;
+    case DataType::Int: return i64(value) == i32(value) ? Low32(value) : 0;
+    default: return 0;
+  }
+}
+
+}  // namespace qor::sc

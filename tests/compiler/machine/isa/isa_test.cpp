@@ -1,0 +1,366 @@
+// The answers that differ between the generations, and what the encoder refuses.
+#include <gmock/gmock.h>
+
+#include <functional>
+
+#include "compiler/machine/isa/encoder.h"
+#include "compiler/machine/isa/stage_words.h"
+#include "tests/support/machine_ir_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+using test::MachineIrFixture;
+using testing::ElementsAre;
+
+struct EncoderFixture : MachineIrFixture, SCEncodeListener {
+  explicit EncoderFixture(u32 generation) : MachineIrFixture(generation) { encoder.SetCode(&code); }
+  void Advance() override { ++waitStates; }
+
+  SCArenaVector<u32> code{compiler->PassArena()};
+  SCIsaEncoder encoder{isa, this};
+  u32 waitStates = 0;
+};
+
+TEST(IsaTest, OpcodeCounts) {
+  for (const auto& [generation, expected] : {std::pair{13u, 382u}, {14, 415}, {15, 470}, {16, 474}}) {
+    MachineIrFixture f(generation);
+    u32 count = 0;
+    for (u32 op = 0; op < kNumMachineOps; ++op) count += f.isa.IsOpcodeSupported(MachineOp(op));
+    EXPECT_EQ(count, expected);
+  }
+  test::TestCompiler compiler;
+  EXPECT_EQ(compiler->Try([&] { SCIsaGeneration(compiler, 12); }), SCError::UnsupportedGeneration);
+}
+
+TEST(IsaTest, InlineConstants) {
+  MachineIrFixture first(13), second(15);
+  for (const auto& [value, codes] : {std::pair{64u, std::pair{192u, 192u}},
+                                     {65, {255, 255}},
+                                     {-16u, {208, 208}},
+                                     {-17u, {255, 255}},
+                                     {0xC0800000, {247, 247}},
+                                     {0x3E22F983, {255, 248}}}) {
+    EXPECT_EQ(std::pair(first.isa.EncodeInlineConstant32(value), second.isa.EncodeInlineConstant32(value)), codes);
+  }
+  EXPECT_FALSE(first.isa.IsInlineConstant16(0x3C00) || first.isa.IsInlineConstant64(0xFFFFFFFF));
+  EXPECT_EQ(second.isa.EncodeInlineConstant16(0x3C00), 242u);
+  EXPECT_EQ(second.isa.EncodeInlineConstant16(0xFFFF), 193u);
+  EXPECT_EQ(first.isa.EncodeInlineConstant64(std::bit_cast<u64>(-2.0)), 245u);
+}
+
+TEST(IsaTest, RegisterBudgets) {
+  MachineIrFixture f(15);
+  EXPECT_EQ(f.isa.GetWavesForVgprs(24), 10u);
+  EXPECT_EQ(f.isa.GetWavesForVgprs(25), 9u);
+  EXPECT_EQ(f.isa.GetAvailableSgprs(), 100u);
+  EXPECT_EQ(f.isa.GetAvailableVgprs(), 256u);
+  f.cfg.groupThreadCount = 700;
+  EXPECT_EQ(f.isa.GetAvailableVgprs(), 84u);
+  f.compiler.chip.reservedSgprCount = 101;
+  EXPECT_EQ(f.compiler->Try([&] { f.isa.GetAvailableSgprs(); }), SCError::OutOfRegisters);
+}
+
+// The options that give each wave a fixed SGPR allocation, or keep 16 SGPRs for a trap handler, and the pairs that the
+// hardware takes from a wave's allocation.
+TEST(IsaTest, ScalarRegisterBudgetsFollowTheirOptions) {
+  MachineIrFixture f(15);                      // 102 SGPRs, none reserved.
+  EXPECT_EQ(f.isa.GetWavesForSgprs(100), 7u);  // 800 / 104
+  f.compiler->Options().Set(Option::TrapSgprs);
+  EXPECT_EQ(f.isa.GetWavesForSgprs(100), 6u);  // 800 / 120
+  EXPECT_EQ(f.isa.GetWavesForSgprs(20), 10u);
+  f.compiler->Options().Set(Option::SgprWrapWorkaround);
+  EXPECT_EQ(f.isa.GetWavesForSgprs(20), 8u);  // 800 / 96, whatever the count
+  EXPECT_EQ(f.isa.GetWavesForSgprs(0), 10u);
+  for (const auto& [reserved, trap, fits] :
+       {std::tuple{2u, false, false}, {2u, true, false}, {6u, false, true}, {6u, true, false}, {20u, true, true}}) {
+    f.compiler->Options().Set(Option::TrapSgprs, trap);
+    f.compiler.chip.reservedSgprCount = reserved;
+    u32 available = 0;
+    const SCError error = f.compiler->Try([&] { available = f.isa.GetAvailableSgprs(); });
+    EXPECT_EQ(error == SCError::None, fits) << reserved << (trap ? " with a trap handler" : "");
+    if (fits) {
+      EXPECT_EQ(available, 100u - reserved);
+    }
+  }
+
+  for (const u32 generation : {13u, 14u, 15u}) {
+    MachineIrFixture g(generation);
+    const u32 extra = g.isa.GetExtraSgprs();
+    g.compiler->Options().Set(Option::Xnack);
+    const u32 withRetries = g.isa.GetExtraSgprs();
+    g.cfg.flatScratchInit = g.Create(InitFlatScratch);
+    const u32 withFlatScratch = g.isa.GetExtraSgprs();
+    EXPECT_EQ((std::array{extra, withRetries, withFlatScratch}), (generation == 13   ? std::array{2u, 2u, 2u}
+                                                                  : generation == 14 ? std::array{2u, 2u, 4u}
+                                                                                     : std::array{2u, 4u, 6u}))
+        << generation;
+  }
+}
+
+// Groups that share the LDS of a compute unit, their waves spread over its SIMDs; the limits that an occupancy sets.
+TEST(IsaTest, WavesForLdsAndRegisterLimitsForWaves) {
+  MachineIrFixture f(15);
+  EXPECT_EQ(f.isa.GetWavesForLds(0), 10u);
+  EXPECT_EQ(f.isa.GetWavesForLds(65536), 10u);
+  EXPECT_EQ(f.isa.GetWavesForLds(16384), 1u);  // Four groups of one wave.
+  f.cfg.groupThreadCount = 256;
+  EXPECT_EQ(f.isa.GetWavesForLds(16384), 4u);  // Four groups of four waves.
+  EXPECT_EQ(f.isa.GetWavesForLds(4096), 10u);
+  EXPECT_EQ(f.isa.GetVgprLimitForWaves(0), 256u);
+  EXPECT_EQ(f.isa.GetVgprLimitForWaves(3), 84u);
+  EXPECT_EQ(f.isa.GetVgprLimitForWaves(20), 24u);
+  EXPECT_EQ(f.isa.GetSgprLimitForWaves(0), 102u);
+  EXPECT_EQ(f.isa.GetSgprLimitForWaves(8), 96u);
+  EXPECT_EQ(f.isa.GetSgprLimitForWaves(3), 102u);
+}
+
+TEST(IsaTest, WideLiteralsAndBufferDescriptors) {
+  using Q = SCIsaGeneration;
+  EXPECT_EQ(Q::GetLiteralForWide(DataType::Float, 0x3FF0000000000000), 0x3FF00000u);
+  EXPECT_EQ(Q::GetLiteralForWide(DataType::Float, 0x3FF0000000000001), 0u);
+  EXPECT_EQ(Q::GetLiteralForWide(DataType::Uint, 0xFFFFFFFF), 0xFFFFFFFFu);
+  EXPECT_EQ(Q::GetLiteralForWide(DataType::Uint, u64{1} << 32), 0u);
+  EXPECT_EQ(Q::GetLiteralForWide(DataType::Int, ~u64{0}), 0xFFFFFFFFu);
+  EXPECT_EQ(Q::GetLiteralForWide(DataType::Int, 0x80000000), 0u);  // Not the sign extension of its low dword.
+  EXPECT_EQ(Q::GetLiteralForWide(DataType::Bits, 5), 0u);
+
+  MachineIrFixture first(13), later(14);
+  constexpr u64 kAddress = 0x0000'1234'89AB'CDEF;
+  EXPECT_EQ(first.isa.BuildBufferDescriptor(kAddress, true, 0),
+            (std::array<u32, 4>{0x89ABCDEF, 0x1234, 0xFFFFFFFF, 0x00027FAC}));
+  for (const auto& [code, type] : {std::pair{0u, 3u}, {1, 2}, {2, 0}, {3, 1}, {4, 0}}) {
+    EXPECT_EQ(later.isa.BuildBufferDescriptor(kAddress, true, code)[3], 0x00027FAC | 1u << 24 | type << 27) << code;
+  }
+  EXPECT_EQ(later.isa.BuildBufferDescriptor(kAddress, false, 4)[3], 0x00027FACu);
+}
+
+// The answers of each generation, 13 to 16, to the questions whose answer is a constant of the generation.
+TEST(IsaTest, AnswersOfEachGeneration) {
+  using Q = SCIsaGeneration;
+  struct Row {
+    const char* query;
+    std::function<u32(const Q&)> ask;
+    std::array<u32, kNumIsaGenerations> answers;
+  };
+  const Row rows[] = {
+      {"LdsFenceWaitsVm", &Q::LdsFenceWaitsVm, {0, 1, 1, 1}},
+      {"AllowsLdsLoad", &Q::AllowsLdsLoad, {0, 1, 1, 1}},
+      {"LdsLoadAddsBufferOffset", &Q::LdsLoadAddsBufferOffset, {0, 0, 1, 1}},
+      {"SupportsBufferAddr64", &Q::SupportsBufferAddr64, {1, 1, 0, 0}},
+      {"VmemStoreCountsExp", &Q::VmemStoreCountsExp, {1, 0, 0, 0}},
+      {"HasHazardWindows", &Q::HasHazardWindows, {0, 1, 1, 1}},
+      {"SkipsVmemSgprWait", &Q::SkipsVmemSgprWait, {1, 1, 0, 0}},
+      {"NeedsM0Wait", &Q::NeedsM0Wait, {0, 0, 1, 1}},
+      {"PacksMemory16BitData", &Q::PacksMemory16BitData, {0, 0, 0, 1}},
+      {"NeedsFloorFract", &Q::NeedsFloorFract, {1, 0, 0, 0}},
+      {"NeedsClampedFract", &Q::NeedsClampedFract, {0, 1, 0, 0}},
+      {"NeedsDivScaleMaskFix", &Q::NeedsDivScaleMaskFix, {1, 0, 0, 0}},
+      {"QsadNeedsEarlySources", &Q::QsadNeedsEarlySources, {0, 1, 1, 1}},
+      {"NeedsScalarBufferStrideClear", &Q::NeedsScalarBufferStrideClear, {0, 0, 1, 1}},
+      {"UsesLargeRecordCounts", &Q::UsesLargeRecordCounts, {0, 0, 1, 1}},
+      {"HasHalfPrecision", &Q::HasHalfPrecision, {0, 0, 1, 1}},
+      {"HasSubDwordForms", &Q::HasSubDwordForms, {0, 0, 1, 1}},
+      {"Keeps16BitResults", &Q::Keeps16BitResults, {0, 0, 0, 0}},
+      {"MinMaxHonorsDenormMode", [](const Q& q) { return q.MinMaxHonorsDenormMode(false); }, {0, 0, 0, 0}},
+      {"MinMaxHonorsDenormMode, 16-bit", [](const Q& q) { return q.MinMaxHonorsDenormMode(true); }, {0, 0, 0, 0}},
+      {"LdsNeedsM0", &Q::LdsNeedsM0, {1, 1, 1, 1}},
+      {"packed 16-bit forms",
+       [](const Q& q) { return q.HasSubDwordFeature(SubDwordFeature::VgprSelects); },
+       {0, 0, 1, 1}},
+      {"scalar sub-dword sources",
+       [](const Q& q) { return q.HasSubDwordFeature(SubDwordFeature::ScalarSources); },
+       {0, 0, 0, 0}},
+      {"sub-dword DPP", [](const Q& q) { return q.HasSubDwordFeature(SubDwordFeature::Dpp); }, {0, 0, 1, 1}},
+      {"capability 4", [](const Q& q) { return q.TestCapabilityMask(4); }, {0, 0, 1, 1}},
+      {"capability 2", [](const Q& q) { return q.TestCapabilityMask(2); }, {1, 1, 1, 1}},
+      {"flat offset 0", [](const Q& q) { return q.IsLegalFlatOffset(0); }, {0, 1, 1, 1}},
+      {"flat offset 4", [](const Q& q) { return q.IsLegalFlatOffset(4); }, {0, 0, 0, 0}},
+      {"SMEM load, literal offset",
+       [](const Q& q) { return q.SmemLoadAcceptsForm(SmemOffsetForm::Literal); },
+       {0, 1, 0, 0}},
+      {"SMEM load, register offset",
+       [](const Q& q) { return q.SmemLoadAcceptsForm(SmemOffsetForm::Register); },
+       {1, 1, 1, 1}},
+      {"SMEM store, literal offset",
+       [](const Q& q) { return q.SmemStoreAcceptsForm(SmemOffsetForm::Literal); },
+       {0, 1, 0, 0}},
+      {"SMEM offset 1023", [](const Q& q) { return q.IsScalarMemOffsetValid(1023); }, {1, 1, 1, 1}},
+      {"SMEM offset 1024", [](const Q& q) { return q.IsScalarMemOffsetValid(1024); }, {0, 0, 1, 1}},
+      {"SMEM offset 0xFFFFF", [](const Q& q) { return q.IsScalarMemOffsetValid(0xFFFFF); }, {0, 0, 1, 1}},
+      {"ds_read_b32 offset fold", [](const Q& q) { return q.AllowsLdsAddressFold(DsReadB32, false); }, {0, 1, 1, 1}},
+      {"GDS offset fold", [](const Q& q) { return q.AllowsLdsAddressFold(DsReadB32, true); }, {0, 0, 1, 1}},
+      {"ds_read2st64_b32 offset fold",
+       [](const Q& q) { return q.AllowsLdsAddressFold(DsRead2st64B32, false); },
+       {0, 0, 1, 1}},
+      {"LDS bytes", &Q::GetLdsBytesPerComputeUnit, {32768, 65536, 65536, 65536}},
+      {"LDS granule", &Q::GetLdsGranuleLog2, {8, 9, 9, 9}},
+      {"SGPR file", &Q::GetSgprFileSize, {512, 512, 800, 800}},
+      {"export sequence", &Q::GetExportSequenceWords, {4, 4, 6, 6}},
+      {"engine field width", [](const Q& q) { return q.GetHwIdFieldWidth(HwIdField::Engine); }, {1, 2, 2, 2}},
+      {"engine field mask",
+       [](const Q& q) { return q.GetHwIdFieldMask(HwIdField::Engine); },
+       {0x2000, 0x6000, 0x6000, 0x6000}},
+      {"VMEM VGPR", [](const Q& q) { return q.GetHazardWaitStates(Hazard::VmemVgpr); }, {3, 2, 2, 2}},
+      {"export VGPR", [](const Q& q) { return q.GetHazardWaitStates(Hazard::ExportVgpr); }, {2, 0, 0, 0}},
+      {"VALU SGPR to lane", [](const Q& q) { return q.GetHazardWaitStates(Hazard::ValuSgprToLane); }, {5, 5, 5, 5}},
+      {"VALU VGPR to DPP", [](const Q& q) { return q.GetHazardWaitStates(Hazard::ValuVgprToDpp); }, {0, 0, 2, 2}},
+      {"EXEC to DPP", [](const Q& q) { return q.GetHazardWaitStates(Hazard::ExecToDpp); }, {0, 0, 5, 5}},
+      {"hardware register", [](const Q& q) { return q.GetHazardWaitStates(Hazard::HwRegister); }, {0, 1, 2, 2}},
+      {"VALU SGPR to VMEM", [](const Q& q) { return q.GetHazardWaitStates(Hazard::ValuSgprToVmem); }, {0, 0, 5, 5}},
+      {"wide store data", [](const Q& q) { return q.GetHazardWaitStates(Hazard::WideStoreData); }, {0, 1, 1, 1}},
+      {"v_ceil_f64", [](const Q& q) { return q.IsOpcodeSupported(VCeilF64); }, {0, 1, 1, 1}},
+      {"v_rcp_legacy_f32", [](const Q& q) { return q.IsOpcodeSupported(VRcpLegacyF32); }, {1, 1, 0, 0}},
+      {"v_mad_legacy_f32, VOP3 only",
+       [](const Q& q) { return q.IsOpcodeSupported(VMadLegacyF32, true); },
+       {0, 0, 1, 1}},
+      {"v_cvt_pknorm_i16_f16",
+       [](const Q& q) { return q.GetHwOpcode(VCvtPknormI16F16); },
+       {kNoHwOpcode, kNoHwOpcode, kNoHwOpcode, 665}},
+      {"v_mad_u64_u32 exists", [](const Q& q) { return q.HasOpcode(VMadU64U32); }, {0, 1, 1, 1}},
+      {"v_cmp_f32 lg",
+       [](const Q& q) { return q.GetCompareHwOpcode(VCmpF32, SCCompareCond::Lg); },
+       {0x05, 0x05, 0x45, 0x45}},
+      {"v_cmp_i32 lg",
+       [](const Q& q) { return q.GetCompareHwOpcode(VCmpI32, SCCompareCond::Lg); },
+       {kNoHwOpcode, kNoHwOpcode, kNoHwOpcode, kNoHwOpcode}},
+      {"v_cmpx_u16 le",
+       [](const Q& q) { return q.GetCompareHwOpcode(VCmpxU16, SCCompareCond::Le); },
+       {kNoHwOpcode, kNoHwOpcode, 0xBB, 0xBB}},
+      {"v_cmp_class_f64",
+       [](const Q& q) { return q.GetCompareHwOpcode(VCmpClassF64, SCCompareCond::Eq); },
+       {0xA8, 0xA8, 0x12, 0x12}},
+      {"s_cmp_u32 ge", [](const Q& q) { return q.GetCompareHwOpcode(SCmpU32, SCCompareCond::Ge); }, {9, 9, 9, 9}},
+      {"s_cmp_i32 ne",
+       [](const Q& q) { return q.GetCompareHwOpcode(SCmpI32, SCCompareCond::Ne); },
+       {kNoHwOpcode, kNoHwOpcode, kNoHwOpcode, kNoHwOpcode}},
+      // Which half of the mode register governs a value; the second family's half precision shares the double half.
+      {"v_cvt_f16_f32 honours the float mode",
+       [](const Q& q) { return q.IsFloatModeOpcode(VCvtF16F32); },
+       {0, 0, 1, 1}},
+      {"v_add_f32 honours the float mode", [](const Q& q) { return q.IsFloatModeOpcode(VAddF32); }, {1, 1, 1, 1}},
+      {"v_and_b32 honours the float mode", [](const Q& q) { return q.IsFloatModeOpcode(VAndB32); }, {0, 0, 0, 0}},
+      {"v_cvt_f32_f16 source mode", [](const Q& q) { return u32(q.GetSrcFloatModeClass(VCvtF32F16)); }, {1, 1, 2, 2}},
+      {"v_cvt_f16_f32 result mode", [](const Q& q) { return u32(q.GetDstFloatModeClass(VCvtF16F32)); }, {1, 1, 2, 2}},
+      {"v_cvt_f64_f32 modes",
+       [](const Q& q) {
+         return u32(q.GetSrcFloatModeClass(VCvtF64F32)) << 4 | u32(q.GetDstFloatModeClass(VCvtF64F32));
+       },
+       {0x12, 0x12, 0x12, 0x12}},
+      {"v_and_b32 modes",
+       [](const Q& q) { return u32(q.GetSrcFloatModeClass(VAndB32)) << 4 | u32(q.GetDstFloatModeClass(VAndB32)); },
+       {0, 0, 0, 0}},
+      {"v_add_u32 clamps", [](const Q& q) { return q.SupportsIntegerClampNatively(VAddU32); }, {0, 0, 1, 1}},
+      {"v_mqsad_u32_u8 clamps", [](const Q& q) { return q.SupportsIntegerClampNatively(VMqsadU32U8); }, {0, 0, 1, 1}},
+      {"v_mul_lo_u32 clamps", [](const Q& q) { return q.SupportsIntegerClampNatively(VMulLoU32); }, {0, 0, 0, 0}},
+      {"state field",
+       [](const Q& q) { return q.GetHwIdFieldOffset(HwIdField::State) << 8 | q.GetHwIdFieldWidth(HwIdField::State); },
+       {27 << 8 | 3, 27 << 8 | 3, 27 << 8 | 3, 27 << 8 | 3}},
+      {"queue field mask",
+       [](const Q& q) { return q.GetHwIdFieldMask(HwIdField::Queue); },
+       {0x7000000, 0x7000000, 0x7000000, 0x7000000}},
+      {"no such field", [](const Q& q) { return q.GetHwIdFieldMask(HwIdField(9)); }, {0, 0, 0, 0}},
+      {"reads of hardware registers",
+       [](const Q&) { return Q::EncodeHwIdRead(4, 8) << 16 | Q::EncodeModeRead(3, 29); },
+       {0x1A041741, 0x1A041741, 0x1A041741, 0x1A041741}},
+      {"1/(2 pi) as a double",
+       [](const Q& q) { return q.EncodeInlineConstant64(0x3FC45F306DC9C882); },
+       {255, 255, 248, 248}},
+  };
+
+  MachineIrFixture generations[] = {MachineIrFixture(13), MachineIrFixture(14), MachineIrFixture(15),
+                                    MachineIrFixture(16)};
+  for (const Row& row : rows) {
+    std::array<u32, kNumIsaGenerations> got;
+    for (u32 g = 0; g < kNumIsaGenerations; ++g) got[g] = row.ask(generations[g].isa);
+    EXPECT_EQ(got, row.answers) << row.query;
+  }
+}
+
+// Exchanging the sources of a compare twice gives the compare back; the orders map onto each other, equality onto
+// itself.
+TEST(IsaTest, SwappedCompares) {
+  for (const u32 generation : {13u, 15u}) {
+    MachineIrFixture f(generation);
+    u32 swappable = 0;
+    for (u32 hwOpcode = 0; hwOpcode < 256; ++hwOpcode) {
+      const u32 swapped = f.isa.GetSwappedCompare(hwOpcode);
+      if (swapped == kNoHwOpcode) continue;
+      ++swappable;
+      EXPECT_EQ(f.isa.GetSwappedCompare(swapped), hwOpcode) << hwOpcode;
+    }
+    EXPECT_EQ(swappable, generation == 13 ? 128u : 160u);
+    const auto swap = [&](MachineOp op, SCCompareCond condition) {
+      return f.isa.GetSwappedCompare(f.isa.GetCompareHwOpcode(op, condition));
+    };
+    using enum SCCompareCond;
+    EXPECT_EQ(swap(VCmpF32, Lt), f.isa.GetCompareHwOpcode(VCmpF32, Gt));
+    EXPECT_EQ(swap(VCmpxI64, Le), f.isa.GetCompareHwOpcode(VCmpxI64, Ge));
+    EXPECT_EQ(swap(VCmpF64, Nge), f.isa.GetCompareHwOpcode(VCmpF64, Nle));
+    EXPECT_EQ(swap(VCmpU32, Eq), f.isa.GetCompareHwOpcode(VCmpU32, Eq));
+  }
+}
+
+TEST(IsaTest, StageWords) {
+  EXPECT_EQ(
+      MakeCsResourceWord2({.common = {true, 4}, .loadsGroupIdX = true, .lastThreadIdComponent = 2, .ldsGranules = 3}),
+      0x19089u);
+  EXPECT_EQ(MakeVsStageWord({.clipMask = 0x3, .cullMask = 0x10, .miscVector = true}), 0x1E01003u);
+  EXPECT_EQ(MakePsControlWord({}), 0x10u);
+  EXPECT_EQ(MakePsControlWord({.writesMemory = true}), 0x200u);
+  EXPECT_EQ(MakePsControlWord({.forcesEarlyDepth = true, .writesMemory = true}), 0x1410u);
+  EXPECT_EQ(MakeVsExportCountWord(3), 0x444u);
+}
+
+TEST(EncoderTest, WordsLiteralsAndWaitStates) {
+  EncoderFixture f(13);
+  SCIsaEncoder& e = f.encoder;
+  e.EncodeVop2(3, 1, 258, 3);
+  e.EncodeVop3a({e.Vop2ToVop3Opcode(3), 1, 258, 259});
+  e.EncodeVop2(3, 1, e.EncodeConstant32(1000), 259);
+  EXPECT_EQ(e.Position() - e.LastPosition(), 2u);
+  e.EncodeSopp(e.GetHwOpcode(SNop), 3);
+  e.EncodeSopp(e.GetHwOpcode(SBranch), 0);
+  e.PatchBranchOffset(6, 0);
+
+  u32 raw[2];
+  e.BeginRawOutput(raw);
+  e.EncodeSopp(e.GetHwOpcode(SNop), 5);
+  EXPECT_EQ(e.EndRawOutput(), 1u);
+
+  EXPECT_THAT(f.code, ElementsAre(0x06020702, 0xD2060001, 0x00020702, 0x060206FF, 1000, 0xBF800003, 0xBF82FFF9));
+  EXPECT_EQ(f.waitStates, 8u);
+  EXPECT_EQ(e.Counts().total, 5u);
+  EXPECT_EQ(e.Counts().scalar, 2u);
+}
+
+TEST(EncoderTest, WhatCannotBeEncodedFailsTheCompile) {
+  const std::function<void(SCIsaEncoder&)> cases[] = {
+      [](auto& e) { e.EncodeVop1(e.GetHwOpcode(VCeilF64), 0, 0); },
+      [](auto& e) {
+        e.EncodeVop3a({e.Vop2ToVop3Opcode(e.GetHwOpcode(VAddU32)), 0, 0});
+      },
+      [](auto& e) { e.EncodeSopc(e.Isa().GetCompareHwOpcode(SCmpI32, SCCompareCond::Ne), 0, 0); },
+      [](auto& e) { e.EncodeMimg({e.GetSampleCompareVariant(33)}); },
+      [](auto& e) { e.EncodeDs({e.GetAtomicOpcode(DsAtomicU32, AtomicOp::Exchange, false)}); },
+      [](auto& e) { e.EncodeMubuf({e.GetAtomicOpcode(BufferAtomicU32, AtomicOp::None, false)}); },
+      [](auto& e) { e.EncodeSmemImm(e.GetScalarMemoryOpcode(SLoadDwordx, 12), 0, 0, 0); },
+      [](auto& e) { e.EncodeSmemImm(0, 0, 0, 1024); },
+      [](auto& e) { e.EncodeMubuf({.op = 12, .offset = 4096}); },
+      [](auto& e) { e.EncodeFlat({12}); },
+      [](auto& e) {
+        e.EncodeVop3a({321, 0, e.SetLiteral(1000)});
+      },
+      [](auto& e) { e.EncodeSop2(0, 0, e.SetLiteral(1000), e.SetLiteral(1001)); },
+      [](auto& e) { e.EncodeVop3b({.op = 293, .vdst = 0, .src0 = 0, .clamp = true}); },
+      [](auto& e) { e.PatchBranchOffset(0, 32769); },
+  };
+  for (const auto& encode : cases) {
+    EncoderFixture f(13);
+    EXPECT_EQ(f.compiler->Try([&] { encode(f.encoder); }), SCError::NoEncoding) << &encode - cases;
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -128,7 +128,7 @@ Pipeline::Pipeline(Device& device, ddi::HRootSignature rootSignature, const Grap
     : device_(device) {
   if (desc.targetFormats.size() > ddi::kMaxRenderTargets) throw Error("too many colour targets");
   ddi::CreatePipelineStateArgs args{.rootSignature = rootSignature,
-                                    .sampleMask = ~0u,
+                                    .sampleMask = desc.sampleMask,
                                     .stripCut = desc.stripCut,
                                     .topologyType = desc.topologyType,
                                     .renderTargetCount = u32(desc.targetFormats.size()),

@@ -32,6 +32,7 @@ struct GraphicsPipelineDesc {
   ddi::RasterizerDesc rasterizer = DefaultRasterizerDesc();
   ddi::TopologyType topologyType = ddi::TopologyType::Triangle;
   ddi::StripCut stripCut = ddi::StripCut::None;
+  u32 sampleMask = ~0u;
   std::vector<DxgiFormat> targetFormats;
   DxgiFormat depthStencilFormat{};
   ddi::SampleDesc samples{1, 0};

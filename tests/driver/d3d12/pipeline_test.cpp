@@ -152,6 +152,37 @@ TEST_P(Pipelines, DepthAndSamplesBecomeRegisters) {
   EXPECT_EQ(depthOnly[ContextReg::ColorControl], 0xAA0000);
 }
 
+// The mask's low bits, one for each sample, are repeated over the sixteen samples of two pixels; with no target bound
+// the mask is that of the first sample.
+TEST_P(Pipelines, StripCutsAndSampleMasksBecomeRegisters) {
+  const host::RootSignature root = FourConstants(Device());
+  const JobShaders shaders("geometry");
+  host::GraphicsPipelineDesc desc = shaders.Desc();
+  using enum ddi::StripCut;
+  for (const auto& [cut, index] : {std::pair{None, 0u}, {Index16, 0xFFFFu}, {Index32, ~0u}}) {
+    desc.stripCut = cut;
+    const host::Pipeline pipeline(Device(), root, desc);
+    const Registers registers(pipeline);
+    EXPECT_EQ(registers[ContextReg::RestartEnable], cut != None);
+    EXPECT_EQ(registers[ContextReg::RestartIndex], index);
+    EXPECT_EQ(Inside(pipeline).RestartsStrips(), cut != None);
+  }
+
+  desc.stripCut = None;
+  const struct {
+    u32 mask, samples, targets, word;
+  } masks[] = {{0x5, 4, 1, 0x55555555},        {0x1, 1, 1, ~0u},         {0x6, 2, 1, 0xAAAAAAAA},
+               {0xFFFF00FF, 8, 1, 0xFFFFFFFF}, {0x0F, 8, 1, 0x0F0F0F0F}, {0x5, 4, 0, 0x11111111}};
+  for (const auto& c : masks) {
+    desc.sampleMask = c.mask;
+    desc.samples.count = c.samples;
+    desc.targetFormats.resize(c.targets, DxgiFormat::R32G32B32A32Float);
+    const Registers registers(host::Pipeline(Device(), root, desc));
+    EXPECT_EQ(registers[ContextReg::SampleMask], c.word) << std::hex << c.mask << ", " << c.samples;
+    EXPECT_EQ(registers[ContextReg::SampleMask + 1], c.word) << std::hex << c.mask << ", " << c.samples;
+  }
+}
+
 const Packet* FindPacket(const std::vector<Packet>& packets, pm4::Opcode opcode, std::optional<u32> offset = {}) {
   const auto found = std::ranges::find_if(packets, [&](const Packet& packet) {
     return packet.opcode == ToUnderlying(opcode) && (!offset || Bits<0, 16>(packet.body[0]) == *offset);

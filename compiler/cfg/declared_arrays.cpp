@@ -4,7 +4,7 @@
 
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
-#include "compiler/target/classic/classic_target.h"
+#include "compiler/grouped/target/classic_target.h"
 
 namespace qor::sc {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/result/result_builder.h"
-#include "compiler/target/classic/classic_target.h"
+#include "compiler/grouped/target/classic_target.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

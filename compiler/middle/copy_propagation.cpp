@@ -3,9 +3,9 @@
 #include <array>
 
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/grouped/rewrites/rewrite_support.h"
+#include "compiler/grouped/rewrites/value_rewrites.h"
 #include "compiler/ir/opcode_groups.h"
-#include "compiler/middle/grouped/rewrite_support.h"
-#include "compiler/middle/grouped/value_rewrites.h"
 #include "compiler/middle/optimizer_passes.h"
 #include "compiler/middle/simplify/move_rewrites.h"
 

@@ -9,7 +9,7 @@
 
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/hash_table.h"
-#include "compiler/middle/grouped/rewrite_support.h"
+#include "compiler/grouped/rewrites/rewrite_support.h"
 
 namespace qor::sc {
 namespace {

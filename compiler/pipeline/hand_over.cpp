@@ -3,10 +3,10 @@
 
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
+#include "compiler/grouped/target/classic_target.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/isa/isa_generation.h"
-#include "compiler/target/classic/classic_target.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

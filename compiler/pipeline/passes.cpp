@@ -30,6 +30,9 @@
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/core/debug/debug_line.h"
+#include "compiler/grouped/bundle_scheduler.h"
+#include "compiler/grouped/emission/code_gen_driver.h"
+#include "compiler/grouped/target/classic_target.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/encode/encode_program.h"
@@ -53,9 +56,6 @@
 #include "compiler/pipeline/hand_over.h"
 #include "compiler/pipeline/pipeline.h"
 #include "compiler/pipeline/result/fill_result.h"
-#include "compiler/target/classic/classic_target.h"
-#include "compiler/target/grouped/bundle_scheduler.h"
-#include "compiler/target/grouped/emission/code_gen_driver.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

@@ -7,7 +7,7 @@
 #include "common/grouped/word_fields.h"
 #include "common/one_of.h"
 #include "host/grouped/executor.h"
-#include "tests/compiler/target/grouped/decoder.h"
+#include "tests/compiler/grouped/decoder.h"
 #include "tests/support/dxbc_samples.h"
 #include "tests/support/test_files.h"
 #include "tools/qorc/earlier_compiler.h"

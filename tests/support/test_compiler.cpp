@@ -8,7 +8,7 @@
 #include "common/grouped/word_fields.h"
 #include "compiler/api/classic_result.h"
 #include "compiler/pipeline/pipeline.h"
-#include "tests/compiler/target/grouped/decoder.h"
+#include "tests/compiler/grouped/decoder.h"
 
 namespace qor::test {
 

@@ -1,8 +1,8 @@
 #include "compiler/middle/blocks/if_merging.h"
 
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/grouped/rewrites/value_rewrites.h"
 #include "compiler/middle/blocks/dominators.h"
-#include "compiler/middle/grouped/value_rewrites.h"
 #include "compiler/middle/optimizer_passes.h"
 
 namespace qor::sc {

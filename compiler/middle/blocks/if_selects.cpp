@@ -1,8 +1,8 @@
 #include "compiler/middle/blocks/if_selects.h"
 
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/grouped/rewrites/value_rewrites.h"
 #include "compiler/middle/blocks/simplify_cfg.h"
-#include "compiler/middle/grouped/value_rewrites.h"
 
 namespace qor::sc {
 namespace {

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "compiler/core/compiler.h"
+#include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/evaluate.h"
 #include "compiler/middle/simplify/source_queries.h"
-#include "compiler/target/classic/classic_target.h"
 
 namespace qor::sc {
 namespace {

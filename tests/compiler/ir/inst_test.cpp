@@ -1,7 +1,7 @@
 #include <random>
 
+#include "compiler/grouped/rewrites/opcode_rewrites.h"
 #include "compiler/ir/opcode_groups.h"
-#include "compiler/middle/grouped/opcode_rewrites.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
 namespace qor::sc {

@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "compiler/grouped/allocation/register_tuples.h"
 #include "compiler/ir/evaluate.h"
 #include "compiler/ir/printer.h"
 #include "compiler/middle/numbering/simplify_context.h"
-#include "compiler/target/grouped/allocation/register_tuples.h"
 
 namespace qor::sc {
 

@@ -1,6 +1,6 @@
 // Values of one channel spread over the four, their readers following, whatever the program computes.
 #include "compiler/middle/channels/channel_passes.h"
-#include "tests/compiler/middle/grouped/grouped_fixture.h"
+#include "tests/compiler/grouped/rewrites/grouped_fixture.h"
 #include "tests/compiler/middle/random_program.h"
 
 namespace qor::sc {

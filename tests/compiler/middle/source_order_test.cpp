@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "compiler/middle/channels/channel_passes.h"
-#include "tests/compiler/middle/grouped/grouped_fixture.h"
+#include "tests/compiler/grouped/rewrites/grouped_fixture.h"
 
 namespace qor::sc {
 namespace {

@@ -1,6 +1,6 @@
 // Live SSA values across blocks, and the program-size check that counts them.
 #include "compiler/middle/ssa/value_liveness.h"
-#include "tests/compiler/middle/grouped/grouped_fixture.h"
+#include "tests/compiler/grouped/rewrites/grouped_fixture.h"
 #include "tests/compiler/middle/random_program.h"
 
 namespace qor::sc {

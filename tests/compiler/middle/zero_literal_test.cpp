@@ -1,5 +1,5 @@
 // Which sources read a literal zero in every channel that their instruction writes.
-#include "tests/compiler/middle/grouped/grouped_fixture.h"
+#include "tests/compiler/grouped/rewrites/grouped_fixture.h"
 
 namespace qor::sc {
 namespace {

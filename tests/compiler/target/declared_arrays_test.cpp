@@ -6,11 +6,11 @@
 
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/printer.h"
 #include "compiler/pipeline/hand_over.h"
-#include "compiler/target/classic/classic_target.h"
+#include "tests/compiler/grouped/earlier_programs.h"
 #include "tests/compiler/middle/program_runs.h"
-#include "tests/compiler/target/earlier_programs.h"
 #include "tests/support/il_builder.h"
 #include "tests/support/test_compiler.h"
 

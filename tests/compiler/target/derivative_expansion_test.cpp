@@ -10,7 +10,7 @@
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/printer.h"
 #include "compiler/target/target.h"
-#include "tests/compiler/target/earlier_programs.h"
+#include "tests/compiler/grouped/earlier_programs.h"
 #include "tests/support/il_builder.h"
 #include "tests/support/test_compiler.h"
 

@@ -14,6 +14,7 @@
 #include "common/il/controls.h"
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/grouped/target/classic_target.h"
 #include "compiler/il/resources/memory/uav_access.h"
 #include "compiler/il/resources/translators.h"
 #include "compiler/il/symbols/symbol.h"
@@ -21,7 +22,6 @@
 #include "compiler/il/translate/operands.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/literal.h"
-#include "compiler/target/classic/classic_target.h"
 
 namespace qor::sc {
 namespace {

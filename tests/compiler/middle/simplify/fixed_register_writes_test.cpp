@@ -2,7 +2,7 @@
 #include "compiler/middle/numbering/scc_numbering.h"
 #include "compiler/middle/numbering/simplify_context.h"
 #include "compiler/middle/simplify/simplifiers.h"
-#include "tests/compiler/middle/grouped/grouped_fixture.h"
+#include "tests/compiler/grouped/rewrites/grouped_fixture.h"
 
 namespace qor::sc {
 namespace {

@@ -1,0 +1,129 @@
+#include "compiler/grouped/allocation/channel_liveness.h"
+
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/block_kinds.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/sparse_set.h"
+#include "compiler/grouped/allocation/groups.h"
+#include "compiler/grouped/register_colorer.h"
+#include "compiler/ir/component_sources.h"
+#include "compiler/ir/inst.h"
+
+namespace qor::sc {
+namespace {
+
+// live-in |= live-out - defined, word by word; whether it grew.
+bool AddLiveThrough(SCBitVector& liveIn, const SCBitVector& liveOut, const SCBitVector& defined) {
+  bool grew = false;
+  const auto in = liveIn.Words();
+  const auto out = liveOut.Words();
+  const auto def = defined.Words();
+  for (size_t w = 0; w < in.size(); ++w) {
+    if (out[w] == 0) continue;
+    const auto before = in[w];
+    in[w] |= out[w] & ~def[w];
+    grew |= in[w] != before;
+  }
+  return grew;
+}
+
+}  // namespace
+
+bool TakesPartInLiveness(const SCInst& inst) {
+  return inst.IsLive() && !inst.IsPhi() && !inst.IsMarker() && !inst.Has(InstFlag::WritesNothing);
+}
+
+SCChannelLiveness::SCChannelLiveness(SCShaderUnit& unit, SCRegisterColorer& graph)
+    : unit_(unit), graph_(graph), arena_(unit.Compiler()), numChannels_(ChannelOf(graph.size(), 0)) {}
+
+u32 SCChannelLiveness::BlockIndex(const SCBlock& block) const {
+  if (block.Id() >= sets_.size()) unit_.Compiler().Fail(SCError::Internal, "a block made after the liveness run");
+  return block.Id();
+}
+
+const SCChannelLiveness::BlockSets& SCChannelLiveness::SetsOf(const SCBlock& block) const {
+  return sets_[BlockIndex(block)];
+}
+
+u32 SCChannelLiveness::Representative(u32 reg, bool compress) {
+  if (reg >= graph_.size()) unit_.Compiler().Fail(SCError::Internal, "a register beyond the allocation's graph");
+  return compress ? graph_.Find(reg, true) : graph_.Parent(reg);
+}
+
+void SCChannelLiveness::Compute(bool compress) {
+  unit_.flags.Set(UnitFlag::LivenessComputed);
+  arena_.Reset();
+  // The graph grows by the registers that repairs make between runs.
+  numChannels_ = ChannelOf(graph_.size(), 0);
+  sets_ = arena_.NewSpan<BlockSets>(unit_.NumBlockIds());
+  for (BlockSets& sets : sets_) {
+    sets = {SCBitVector(arena_, numChannels_), SCBitVector(arena_, numChannels_), SCBitVector(arena_, numChannels_)};
+  }
+  for (SCBlock* const block : unit_.GetDfsOrder()) ComputeLocalSets(*block, compress);
+  bool sawCall = false;
+  Propagate(false, sawCall);
+  if (sawCall) Propagate(true, sawCall);
+}
+
+// All reads of a group are taken before any of its writes.
+void SCChannelLiveness::ComputeLocalSets(SCBlock& block, bool compress) {
+  if (block.IsMirror()) unit_.Compiler().Fail(SCError::Unsupported, "the channel liveness of mirror blocks");
+  BlockSets& sets = SetsOf(block);
+  SCArenaVector<SCInst*> group(unit_.Compiler().PassArena());
+  for (SCInst* inst = FirstInst(block); inst; inst = NextGroupStart(group)) {
+    CollectGroup(inst, group);
+    if (inst->IsPhi()) continue;
+    for (const SCInst* const member : group) {
+      if (!TakesPartInLiveness(*member)) continue;
+      for (u32 k = 1; k <= member->GetNumSrcsBeforeExtra(); ++k) {
+        SCInst* const def = member->GetSrcDef(k);
+        if (!def || !def->IsFlaggedTypeDst()) continue;
+        for (const u32 channel : member->GetSwizzle(k).ChannelsRead()) {
+          const ComponentDef source = FindComponentSource(def, channel);
+          if (!source.def || !source.def->IsFlaggedTypeDst() || IsInGroup(group, source.def)) continue;
+          const u32 read = ChannelOf(Representative(u32(source.def->Dst().regNum), compress), source.component);
+          if (!sets.defined.Test(read)) sets.liveIn.Set(read);
+        }
+      }
+    }
+    for (const SCInst* const member : group) {
+      if (!TakesPartInLiveness(*member) || !member->IsFlaggedTypeDst()) continue;
+      const u32 reg = Representative(u32(member->Dst().regNum), compress);
+      for (const u32 channel : member->WrittenChannels()) sets.defined.Set(ChannelOf(reg, channel));
+    }
+  }
+  // A subroutine's entry collects every channel that the subroutine writes.
+  SCBlock* const function = block.functionEntry;
+  if (function && function != &block && function->IsSubrEntry()) SetsOf(*function).defined.OrWith(sets.defined);
+}
+
+void SCChannelLiveness::Propagate(bool withCalls, bool& sawCall) {
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (SCBlock* const block : unit_.GetReverseDfsOrder()) {
+      if (block->IsExit()) continue;
+      BlockSets& sets = SetsOf(*block);
+      sets.liveOut.ClearAll();
+      if (!block->IsSubrExit()) {
+        for (const SCBlock* const succ : block->succs) {
+          if (succ) sets.liveOut.OrWith(SetsOf(*succ).liveIn);
+        }
+      } else if (withCalls) {
+        // What the subroutine leaves live is what each of its calls reads where it returns.
+        for (const SCCallBlock* const call : block->As<SCSubrExitBlock>()->entry->callers) {
+          if (const SCBlock* const resume = call->GetSucc(0)) sets.liveOut.OrWith(SetsOf(*resume).liveIn);
+        }
+      }
+      if (withCalls && block->IsSubrEntry()) continue;
+      if (const SCCallBlock* const call = block->As<SCCallBlock>(); call && call->callee) {
+        const BlockSets& callee = SetsOf(*call->callee);
+        sets.defined.OrWith(callee.defined);
+        sets.liveOut.OrWith(callee.liveIn);
+        sawCall = true;
+      }
+      grew |= AddLiveThrough(sets.liveIn, sets.liveOut, sets.defined);
+    }
+  }
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,74 @@
+#include "compiler/grouped/clause_model.h"
+
+#include "compiler/grouped/group_traits.h"
+#include "compiler/grouped/sched_node.h"
+#include "compiler/ir/inst.h"
+
+namespace qor::sc {
+
+void SCClauseModel::Reset() {
+  clauseStart_ = 1;
+  clauseKind_ = ClauseKind::None;
+}
+
+bool SCClauseModel::IsRestartPoint(const SCInst& inst) {
+  return HasGroupTrait(inst.Opcode(), GroupTrait::Restart) || inst.Opcode() == IrOp::LoadConstant;
+}
+
+// A barrier-carrying fence or timer read ends the clause before it.
+bool SCClauseModel::MustStartClause(const SCInst& inst) {
+  const IrOp op = inst.Opcode();
+  if (HasGroupTrait(op, GroupTrait::ForcedClause) || EndsClause(inst)) return true;
+  return HasGroupTrait(op, GroupTrait::ResourceFetch) && inst.Info().Has(OpTrait::FenceOrTimer) &&
+         inst.Fence().isBarrier;
+}
+
+bool SCClauseModel::InClauseClasses(const SCInst& inst) { return IsRestartPoint(inst) || MustStartClause(inst); }
+
+void SCClauseModel::StartClause(SCInst& inst, i32 position) {
+  inst.flags.Set(InstFlag::GroupStart);
+  clauseStart_ = position;
+}
+
+// A fetch may not read what another fetch of its own clause returns: both are issued before either result is back.
+bool SCClauseModel::ReadsCurrentClause(const SCSchedNode& node) const {
+  const auto& edges = usePredecessors_ ? node.predecessors : node.successors;
+  for (const SCSchedEdge* edge : edges) {
+    if (edge->kind != SCSchedEdgeKind::Data) continue;
+    const SCSchedNode& other = usePredecessors_ ? *edge->from : *edge->to;
+    const i32 position = i32(other.position);
+    if (position < 1 || position >= clauseStart_) return true;
+  }
+  return false;
+}
+
+void SCClauseModel::NoteNode(SCSchedNode& node) {
+  SCInst& inst = *node.inst;
+  const i32 position = i32(node.position);
+  if (MustStartClause(inst)) {
+    StartClause(inst, position);
+    clauseKind_ = ClauseKind::None;
+    return;
+  }
+  if (IsRestartPoint(inst)) lastRestart_ = position;
+  if (inst.Info().Has(OpTrait::MemAccess)) {
+    if (clauseKind_ != ClauseKind::Fetch) {
+      StartClause(inst, position);
+      clauseKind_ = ClauseKind::Fetch;
+    } else if (ReadsCurrentClause(node) || position - clauseStart_ >= kFetchClauseLength) {
+      StartClause(inst, position);
+    }
+    return;
+  }
+  if (inst.Info().Has(OpTrait::AluClass)) {
+    // The group model marks the first group of an ALU clause; the clause begins there.
+    if (clauseKind_ != ClauseKind::Alu) {
+      clauseKind_ = ClauseKind::Alu;
+      clauseStart_ = position;
+    } else if (inst.flags.Has(InstFlag::GroupStart)) {
+      clauseStart_ = position;
+    }
+  }
+}
+
+}  // namespace qor::sc

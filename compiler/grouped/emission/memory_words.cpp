@@ -1,0 +1,154 @@
+// Words that reach memory or wait for it: constant-buffer fetches, waits and single-channel moves; and the
+// operations that these encodings have no words for, which fail the compile.
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/compiler.h"
+#include "compiler/grouped/emission/code_generator.h"
+#include "compiler/grouped/target/classic_target.h"
+#include "compiler/ir/component_sources.h"
+#include "compiler/ir/inst.h"
+
+namespace qor::sc {
+namespace {
+
+using grouped::CfCode;
+
+// The fetch count of a fetch word: all components, in bursts.
+constexpr u32 kFetchBurstCount = 15;
+// Constant buffers are fetched as resources from this number on.
+constexpr u32 kConstBufferResourceBase = 128;
+
+}  // namespace
+
+void SCCodeGeneratorClassic::EmitWaitWord() {
+  SCWord word = 0;
+  fields_.Set(word, WordField::CfCode, u32(CfCode::Wait));
+  fields_.Set(word, WordField::CfAddress, 0);
+  fields_.Set(word, WordField::CfBarrier, 1);
+  fields_.Set(word, WordField::CfFetchCount, 0);
+  AppendCf(word);
+}
+
+void SCCodeGeneratorClassic::EmitWriteGuardWords() {
+  const bool guarded = (unit_.classic.writeGuard && compiler_.IsOptionEnabled(Option::UavNonuavSyncWorkaround1)) ||
+                       compiler_.IsOptionEnabled(Option::UavNonuavSyncWorkaround2);
+  if (guarded) EmitGuardWrites();
+}
+
+// The pair lies past every element of the scratch area, so that the guard overwrites nothing that the program keeps
+// there, also of symbols that it writes later; the area grows to hold it.
+void SCCodeGeneratorClassic::EmitGuardWrites() {
+  constexpr u32 kGuardSlots = 2;
+  EmitWaitWord();
+  if (!guardSlotBase_) {
+    guardSlotBase_ = std::max(scratchSlotCount_, symbolAreaSize_);
+    scratchSlotCount_ = *guardSlotBase_ + kGuardSlots;
+    u32& scratchDwords = compiler_.Result().scratchDwords;
+    scratchDwords = std::max(scratchDwords, kNumChannels * scratchSlotCount_);
+  }
+  for (const u32 slot : {0u, 1u}) {
+    SCWord word = 0;
+    fields_.Set(word, WordField::CfCode, HwOpcodeOf(IrOp::StoreArray));
+    SetExtent(word, WordField::MemArraySize, 1);
+    fields_.Set(word, WordField::MemIndexReg, 0);
+    fields_.Set(word, WordField::MemValueReg, 0);
+    fields_.Set(word, WordField::MemCompMask, kChannelsX.Bits());
+    fields_.Set(word, WordField::MemElemSize, kElementSizeDwords);
+    const bool acknowledged = slot == 1;
+    fields_.Set(word, WordField::MemWriteType, acknowledged ? kAcknowledgedWriteType : u32(MemoryWriteType::Literal));
+    fields_.Set(word, WordField::MemAcknowledged, u32(acknowledged));
+    SetExtent(word, WordField::MemArrayBase, *guardSlotBase_ + slot);
+    AppendCf(word);
+  }
+}
+
+void SCCodeGeneratorClassic::VisitWaitInst(SCInst& inst) {
+  if (clauseKind != ClauseKind::None) {
+    CloseClause();
+    ForgetSlotRegisters();
+  }
+  EmitWaitWord();
+  // A clock read then moves the timer's halves into its destination, in one group: both halves are of one instant.
+  if (inst.Has(OpTrait::Timer)) EmitAluInst(inst);
+}
+
+void SCCodeGeneratorClassic::EmitMoveAluWord(u32 sourceReg, u32 sourceChannel, u32 destReg, u32 destChannel, bool last,
+                                             SCWordVector& stream) {
+  SCWord word = 0;
+  fields_.Set(word, WordField::AluSrc0Select, sourceReg);
+  fields_.Set(word, WordField::AluSrc0Chan, sourceChannel);
+  fields_.Set(word, WordField::AluSrc1Select, u32(grouped::AluSelector::Zero));
+  fields_.Set(word, WordField::AluDstReg, destReg);
+  fields_.Set(word, WordField::AluDstChan, destChannel);
+  fields_.Set(word, WordField::AluWriteFlag, 1);
+  fields_.Set(word, WordField::AluOpcode, HwOpcodeOf(IrOp::Mov));
+  fields_.Set(word, WordField::AluLast, last);
+  stream.push_back(word);
+  clauseInCopy_ = IsCopyList(stream);
+  ++lastAluWord_;
+  if (last) ++lastClauseInst_;
+  ++stats_.channelMoveCount;
+  NoteRegister(i32(sourceReg));
+  NoteRegister(i32(destReg));
+}
+
+void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
+  const SCInst* const memory = inst.GetSrcDef(1);
+  const RegType memoryType = memory ? memory->DstType() : inst.Operand(1).regType;
+  // A buffer that a descriptor fetch chose is reached through the index register that the fetch loaded; its words name
+  // the buffer, which the index must make known.
+  const bool chosenAtRunTime = memoryType == RegType::ResourceIndex;
+  if (memoryType != RegType::ConstBuffer && !chosenAtRunTime) {
+    compiler_.Fail(SCError::Unsupported, "memory reads by control word on the earlier generations");
+  }
+  // A constant read at a known position is a constant-window read; a fetch takes its index from a register.
+  SCInst* const index = inst.GetSrcDef(2);
+  const u32 indexChannel = inst.GetSwizzle(2)[0] < kNumChannels ? inst.GetSwizzle(2)[0] : 0;
+  const ComponentDef indexSource = index ? FindComponentSource(index, indexChannel) : ComponentDef{nullptr, 0};
+  if (!indexSource.def || !indexSource.def->IsFlaggedTypeDst()) {
+    compiler_.Fail(SCError::Unsupported, "a constant-buffer fetch whose index is in no register");
+  }
+
+  MakeRoomForFetch();
+  clauseKind = ClauseKindOf(compiler_, clauseKind, inst);
+  fetchPending_ = true;
+  pendingFetchWord_ = {};
+  fields_.Set(pendingFetchWord_, WordField::FetchFiller, grouped::kFetchFiller);
+  fields_.Set(pendingFetchWord_, WordField::FetchInst, HwOpcodeOf(IrOp::LoadConstant));
+  const i32 sourceReg = SCShaderUnit::MapDestRegister(indexSource.def);
+  NoteRegister(sourceReg);
+  fields_.Set(pendingFetchWord_, WordField::FetchSrcReg, u32(sourceReg));
+  fields_.Set(pendingFetchWord_, WordField::FetchSrcSel, indexSource.component);
+  fields_.Set(pendingFetchWord_, WordField::FetchBurst, 1);
+  fields_.Set(pendingFetchWord_, WordField::FetchBurstCount, kFetchBurstCount);
+  fields_.Set(pendingFetchWord_, WordField::FetchConstantFormat, 1);
+  const u32 buffer =
+      chosenAtRunTime ? KnownChosenBuffer(memory) : u32(memory ? memory->Dst().regNum : inst.Operand(1).regNum);
+  stats_.constBufferMask |= 1u << (buffer & 31);
+  fields_.Set(pendingFetchWord_, WordField::FetchBufferId, buffer + kConstBufferResourceBase);
+  fields_.Set(pendingFetchWord_, WordField::FetchOffset, 0);
+  const i32 dest = DestRegisterOf(inst);
+  if (dest < 0) compiler_.Fail(SCError::Internal, "a constant fetch without a destination register");
+  fields_.Set(pendingFetchWord_, WordField::FetchDstReg, u32(dest));
+  constexpr WordField kDstSel[] = {WordField::FetchDstSelX, WordField::FetchDstSelY, WordField::FetchDstSelZ,
+                                   WordField::FetchDstSelW};
+  for (u32 c = 0; c < kNumChannels; ++c) fields_.Set(pendingFetchWord_, kDstSel[c], ChannelSelectOf(inst, c));
+  fields_.Set(pendingFetchWord_, WordField::FetchType, 2);
+  if (inst.Has(InstFlag::Collected)) noPixelStageFlag_ = true;
+}
+
+void SCCodeGeneratorClassic::VisitUavWrite(SCInst& inst) {
+  (void)inst;
+  compiler_.Fail(SCError::Unsupported, "unordered-access writes and atomics have no words on these generations");
+}
+
+void SCCodeGeneratorClassic::VisitImageFetch(SCInst& inst) {
+  (void)inst;
+  compiler_.Fail(SCError::Unsupported, "image fetches of this kind have no words on these generations");
+}
+
+void SCCodeGeneratorClassic::EmitSlotPairAlu(SCInst& inst) {
+  (void)inst;
+  compiler_.Fail(SCError::Unsupported, "lane counts have no ALU codes on these generations");
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,156 @@
+// The register kinds behind ALU operands: where a destination is written, how a source that is no plain register is
+// selected (shared registers, indexed constants and inputs, the wave's own values), and which operands are relatively
+// addressed, through which index.
+#include "common/one_of.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/compiler.h"
+#include "compiler/grouped/emission/code_generator.h"
+#include "compiler/grouped/target/classic_target.h"
+#include "compiler/ir/inst.h"
+
+namespace qor::sc {
+namespace {
+
+using grouped::AluIndexMode;
+using grouped::AluSelector;
+
+// The selects of the values that each wave carries, by the channel read: x, or any other.
+struct WaveValueSelect {
+  RegType type;
+  AluSelector channelX, otherChannels;
+  bool readsChannelX;  // the value has one channel: every read reads x
+};
+constexpr WaveValueSelect kWaveValueSelects[] = {
+    {RegType::WaveId, AluSelector::WaveId, AluSelector::WaveId, true},
+    {RegType::SimdId, AluSelector::SimdId, AluSelector::SimdId, true},
+    {RegType::SeId, AluSelector::SeId, AluSelector::SeId, true},
+    {RegType::ActiveMask, AluSelector::ActiveMaskLow, AluSelector::ActiveMaskHigh, true},
+    {RegType::LdsQueue, AluSelector::LdsQueueX, AluSelector::LdsQueueOther, false},
+    {RegType::LdsParamBase, AluSelector::LdsParamBase, AluSelector::LdsParamBase, true},
+    {RegType::NewPrimMaskQuad, AluSelector::NewPrimMaskQuad, AluSelector::NewPrimMaskQuad, true},
+    {RegType::NewPrimMaskPixel, AluSelector::NewPrimMaskPixelLow, AluSelector::NewPrimMaskPixelHigh, false},
+    {RegType::Timer, AluSelector::TimerLow, AluSelector::TimerHigh, false},
+};
+
+constexpr u32 IndexingNibble(RegIndexing indexing) { return ToUnderlying(indexing) & 0xF; }
+constexpr u32 kLoopIndexed = 1, kRegisterIndexed = 2;
+
+// The indices that the data-share words name for the loop index and for the shared registers through an index
+// register.
+constexpr u32 kLoopIndex = 4, kSharedByRegisterIndex = 6;
+
+}  // namespace
+
+u32 SCCodeGeneratorClassic::ClauseTemporary(u32 which) const {
+  return u32(AluSelector::LastRegister) - which - target_.GetReservedRegistersA();
+}
+
+bool SCCodeGeneratorClassic::IsClauseTemporary(i32 reg) const {
+  return reg >= 0 && (u32(reg) == ClauseTemporary(0) || u32(reg) == ClauseTemporary(1));
+}
+
+// The target carries no mode word, which reads as mode 0: relatively addressed reads leave the clause's index flag.
+bool SCCodeGeneratorClassic::RelativeReadsMarkTheClause() const { return false; }
+
+i32 SCCodeGeneratorClassic::DestRegisterOf(const SCInst& inst) {
+  if (inst.IsFlaggedTypeDst()) {
+    const i32 reg = SCShaderUnit::MapDestRegister(&inst);
+    NoteRegister(reg);
+    return reg;
+  }
+  if (inst.Is(IrOp::Undefined)) return i32(AluSelector::Zero);
+  switch (inst.DstType()) {
+    case RegType::OutputLoopIndexed:
+    case RegType::OutputIndexed: return i32(inst.indexBase);
+    case RegType::Shared: return inst.Dst().regNum;
+    case RegType::SharedIndexed:
+      if (!inst.IsSharedRegDst()) return kNoRegister;
+      if (const SCInst* const index = inst.GetSrcDef(2)) return i32(index->indexBase);
+      compiler_.Fail(SCError::Internal, "a shared-register write without its index");
+    case RegType::Grad:
+    case RegType::Memory:
+    case RegType::Pred:
+    case RegType::SpillSlot:
+    case RegType::ResourceIndex:
+    case RegType::Ar: return 0;
+    case RegType::A:
+      if (!inst.Is(IrOp::Op189) && RelativeReadsMarkTheClause()) constIndexFlag_ = true;
+      return 0;
+    case RegType::Kill: clauseUsesKn_ = true; return 0;
+    default: return kNoRegister;
+  }
+}
+
+SourceAddressing SCCodeGeneratorClassic::ClassifySource(const SCInst& inst, u32 operand) {
+  const SCInst* const def = operand == 0 ? &inst : inst.GetSrcDef(operand);
+  const RegType type = operand == 0 ? inst.DstType() : def ? def->DstType() : inst.GetSrcType(operand);
+  const RegIndexing indexing = InfoOf(type).indexing;
+  switch (IndexingNibble(indexing)) {
+    case kRegisterIndexed:
+      if (indexing == RegIndexing::SharedByRegister) return {true, AluIndexMode::SharedIndexed};
+      // The middle IR does not say which index register an access goes through.
+      if (operand != 0) compiler_.Fail(SCError::Unsupported, "a read through an index register");
+      return {true, AluIndexMode::IndexRegister0};
+    case kLoopIndexed:
+      if (RelativeReadsMarkTheClause()) constIndexFlag_ = true;
+      return {true, AluIndexMode::LoopIndex};
+    default:
+      if (def && def->IsSharedRegDst()) return {true, AluIndexMode::SharedRegister};
+      return {};
+  }
+}
+
+IndexOperand SCCodeGeneratorClassic::IndexOperandOf(const SCInst& inst, u32 operand) {
+  // A destination is its own definition, and indexed only where it names a symbol.
+  const SCInst* const def = operand == 0 ? &inst : inst.GetSrcDef(operand);
+  RegIndexing indexing = RegIndexing::None;
+  if (operand != 0) {
+    indexing = InfoOf(def ? def->DstType() : inst.GetSrcType(operand)).indexing;
+  } else if (inst.Has(InstFlag::DstIsSymbol)) {
+    indexing = InfoOf(inst.DstType()).indexing;
+  }
+  switch (IndexingNibble(indexing)) {
+    case kRegisterIndexed:
+      if (indexing == RegIndexing::SharedByRegister) return {true, kSharedByRegisterIndex};
+      if (!def || def->numSrcs == 0) return {true, std::nullopt};
+      return {true, def->GetSwizzle(1)[kX]};
+    case kLoopIndexed:
+      if (compiler_.Generation() <= 4) constIndexFlag_ = true;
+      return {true, kLoopIndex};
+    default:
+      if (def && def->IsSharedRegDst()) return {true, kSharedRegisterIndex};
+      return {};
+  }
+}
+
+EncodedSource SCCodeGeneratorClassic::EncodeSpecialSource(const SCInst& def, u32 channel) {
+  for (const WaveValueSelect& select : kWaveValueSelects) {
+    if (select.type != def.DstType()) continue;
+    const AluSelector selector = channel == 0 ? select.channelX : select.otherChannels;
+    return {u32(selector), select.readsChannelX ? 0 : channel, false};
+  }
+  switch (def.DstType()) {
+    case RegType::Shared: return {u32(def.Dst().regNum), channel, false};
+    case RegType::A: return {u32(AluSelector::Zero), channel, false};
+    case RegType::Kill: clauseUsesKn_ = true; return {u32(AluSelector::Zero), channel, false};
+    case RegType::ConstIndexed:
+    case RegType::ConstLoopIndexed: {
+      const u32 selector = u32(AluSelector::ConstantFile) + def.indexBase;
+      RecordConstantRead(selector, channel, std::nullopt, true);
+      return {selector, channel, false};
+    }
+    case RegType::InputLoopIndexed:
+    case RegType::InputIndexed:
+    case RegType::SharedIndexed: return {def.indexBase, channel, false};
+    default: break;
+  }
+  // Any other kind is read at its register.
+  const i32 reg = def.Dst().regNum;
+  if (reg < 0 || reg > i32(AluSelector::LastRegister)) {
+    compiler_.Fail(SCError::Unsupported, "an ALU source of a kind the earlier generations' words cannot read");
+  }
+  NoteRegister(reg);
+  return {u32(reg), channel, false};
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,35 @@
+// Chains of one associative operation, each link feeding only the next: their literals are combined into one, and a
+// long chain is split into two that the hardware can evaluate side by side.
+#pragma once
+
+#include "compiler/grouped/rewrites/rewrite_support.h"
+
+namespace qor::sc {
+
+// Chains this long or longer are split.
+inline constexpr i32 kReassociationThreshold = 4;
+
+// Which source a chain link goes on through, and which is its other operand.
+inline u32 ChainSrc(const SCInst* link) { return link->Has(InstFlag::ChainSrc2) ? 2 : 1; }
+inline u32 OtherSrc(const SCInst* link) { return 3 - ChainSrc(link); }
+
+// `def`, read by source k of `inst`, may be a link below it.
+bool IsChainableSrcDef(const SCInst* inst, u32 k, const SCInst* def);
+
+// The number of links of the longest chain below `inst` (counting it), with ChainSrc2 set on each link to follow it;
+// `deepest` is its last link. The second form lets additions and subtractions mix, going on through a subtraction's
+// minuend only.
+i32 MeasureSameOpcodeChain(SCInst* inst, SCInst*& deepest);
+i32 MeasureIntegerAddChain(SCInst* inst, SCInst*& deepest);
+
+// Combines the chain's literals and splits a long chain. True only when the root itself was folded into a move of a
+// literal by `fold` (the at-use rewrite then asks to be run again); every other change counts as none.
+bool ReassociateChain(const AtUseSite& site, ReplaceFn fold);
+
+// (((x.d).c).b).a becomes ((x.d).c).(a.b); a fifth link e gives ((x.e).c).(a.(b.d)).
+void SplitOpChain(SCInst* top, SCInst* deepest, i32 length);
+
+// Both float additions, and both or neither fed by a multiply.
+bool FloatAddsMatchMulFeed(const SCInst* a, const SCInst* b);
+
+}  // namespace qor::sc

@@ -1,0 +1,71 @@
+// The at-use rewrites of each opcode family; at_use.cpp has the table that gives each opcode its own.
+#pragma once
+
+#include "compiler/grouped/rewrites/rewrite_support.h"
+
+namespace qor::sc {
+
+// The compares that yield all ones or zero, and those that yield 1.0 or 0.0 or a lane mask.
+bool IsCompareGroupA(IrOp op);
+bool IsCompareGroupB(IrOp op);
+
+// SimplifyUse, whatever the generation; the rewrites of the options that the generation has.
+UseSimplification RunAtUseRewrites(SCCompiler& compiler, SCInst* def, SCInst* user, u32 srcIndex);
+
+// The literal fold that an opcode runs before its at-use rewrites, or null.
+ReplaceFn LiteralFoldOf(IrOp op);
+
+// An instruction whose sources are all literals becomes a move of the folded literal.
+bool FoldAllLiteralSources(SCCompiler& compiler, SCInst* inst);
+Flags<AtUseResult> FloatAddSimplifyAtUse(const AtUseSite& site);
+// (x . u) . c -> x . (u . c) for uniform values u and c, so that u . c is computed once.
+bool RegroupUniformOperands(SCCompiler& compiler, SCInst* inst, u32 k, bool allowAbs, bool pushNeg);
+
+Flags<AtUseResult> FloatMulSimplifyAtUse(const AtUseSite& site);
+// exp2(a) * exp2(b) -> exp2(a + b); false where floats must stay exact, since the sum rounds where the product did.
+bool MulOfExp2ToExp2OfAdd(const SCCompiler& compiler, SCInst* inst);
+Flags<AtUseResult> FloatMadSimplifyAtUse(const AtUseSite& site);
+
+Flags<AtUseResult> IntAddSimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> IntSubSimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> PlainReassocSimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> OrSimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> NotSimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> AndSimplifyAtUse(const AtUseSite& site);
+
+Flags<AtUseResult> ShiftRightSimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> ShiftLeftSimplifyAtUse(const AtUseSite& site);
+bool ShareShiftedBase(SCCompiler& compiler, SCInst* inst);
+
+Flags<AtUseResult> IntMulSimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> FloatMinMaxSimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> FloatToIntSimplifyAtUse(const AtUseSite& site);
+
+Flags<AtUseResult> Dot3SimplifyAtUse(const AtUseSite& site);
+// dot(v * s, w) -> s * dot(v, w) for a single-channel s; the instruction becomes the multiply. False where floats
+// must stay exact.
+bool HoistScalarFactorFromDot(const SCCompiler& compiler, SCInst* inst);
+Flags<AtUseResult> Dot4SimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> SelectSimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> PredicateSimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> MaskEqualSimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> SetCompareSimplifyAtUse(const AtUseSite& site);
+// A float compare of two sources as a select on their difference; false where floats must stay exact.
+bool ExpandSetCompareToSelect(const SCCompiler& compiler, SCInst* inst);
+
+Flags<AtUseResult> Exp2SimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> IfTestSimplifyAtUse(const AtUseSite& site);
+Flags<AtUseResult> IfCompareSimplifyAtUse(const AtUseSite& site);
+// A compare of a select of two literals with a literal: a compare of a literal, or of the select's condition.
+bool FoldCompareOfSelect(const SCCompiler& compiler, SCInst* inst);
+Flags<AtUseResult> BitfieldExtractSimplifyAtUse(const AtUseSite& site);
+
+// Lets an array access read its address from channel x of the instruction that computes it.
+bool MoveAddressToChannelX(SCCompiler& compiler, SCInst* inst);
+Flags<AtUseResult> MemoryAddressSimplifyAtUse(const AtUseSite& site);
+
+bool TruncLiteralToMove(SCCompiler& compiler, SCInst* inst);
+Flags<AtUseResult> DropZeroLastCoordinate(const AtUseSite& site);
+Flags<AtUseResult> ExpandQuadDifference(const AtUseSite& site);
+
+}  // namespace qor::sc

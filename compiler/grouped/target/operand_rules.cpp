@@ -1,0 +1,59 @@
+// Which literals, swizzles and operands the earlier generations' instructions can take, and the constants that their
+// code generator keeps in fixed constant registers.
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/grouped/target/classic_target.h"
+#include "compiler/ir/inst.h"
+
+namespace qor::sc {
+namespace {
+
+constexpr std::array<float, 7> kFloatConstants = {-1.0f, -0.5f, 0.5f, 0.0f, 1.0f, 2.0f, 4.0f};
+constexpr std::array<float, 2> kFlagConstants = {0.0f, 1.0f};
+
+}  // namespace
+
+SCFixedConstant& SCFixedConstants::FindOrAdd(u32 value) {
+  for (SCFixedConstant& constant : Entries()) {
+    if (constant.value == value) return constant;
+  }
+  // Both lists together have seven distinct values, which is the capacity.
+  assert(count_ < entries_.size());
+  SCFixedConstant& constant = entries_[count_++];
+  constant = {.value = value, .id = --nextId_, .isFlag = false};
+  return constant;
+}
+
+void SCTargetClassic::CreateFloatLiterals() {
+  for (const float value : kFloatConstants) fixedConstants_.FindOrAdd(FloatBits(value));
+}
+
+void SCTargetClassic::CreateFlagLiterals() {
+  for (const float value : kFlagConstants) fixedConstants_.FindOrAdd(FloatBits(value)).isFlag = true;
+}
+
+SCInst* SCTargetClassic::FindLiteralForSwizzle(SCShaderUnit& unit, const ConstantVector& values, Swizzle swizzle) {
+  if (swizzle == Swizzle::Unused()) return nullptr;
+  return unit.literals.FindOrCreateFloat(values, swizzle.UsedPositions());
+}
+
+// An address read at source 2 may be any value; otherwise memory, unordered-access and output instructions read
+// registers that hold values, and an output takes no modifier.
+bool SCTargetClassic::IsOperandKindAllowed(const SCInst* inst, u32 k, const SCInst* def, bool abs, bool neg) {
+  if (k == 2 && (inst->Has(OpTrait::MemoryLoad) || inst->Is(IrOp::StoreArray))) return true;
+  if (!inst->Has(OpTrait::MemAccess) && !inst->Has(OpTrait::UavWrite)) {
+    if (!inst->IsOutputWrite()) return true;
+    if (abs || neg) return false;
+  }
+  return InfoOf(def->DstType()).Has(RegTypeFlag::Value);
+}
+
+// Without the feature, an array load takes only the channel of a literal address that the literal defines.
+bool SCTargetClassic::IsOperandFoldable(const SCInst* inst) const {
+  if (!inst->Is(IrOp::LoadArray) || HasFeatureP()) return true;
+  if (!(featureFlags & kFeatureBit4)) return false;
+  const SCInst* const address = inst->GetSrcDef(2);
+  const i32 channel = inst->GetSwizzle(2).UniformSelector();
+  return address && channel >= 0 && address->IsDeclChannelSet(u32(channel));
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,121 @@
+// How the earlier generations' target fits a translated unit to its stage: the work of each phase, then what every
+// phase does to the unit's memory accesses.
+#include <algorithm>
+
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/grouped/target/classic_target.h"
+#include "compiler/ir/inst.h"
+#include "compiler/target/lowering/steps.h"
+
+namespace qor::sc {
+namespace {
+
+// The point of the unit build at which the target gets the unit, by the stage it builds.
+enum class ClassicPhase : u8 { VertexOutputs = 0, PixelStage = 1, GeometryStreams = 2, None = 4, DomainOutputs = 5 };
+
+ClassicPhase PhaseOf(SCStage stage) {
+  switch (stage) {
+    case SCStage::Vertex: return ClassicPhase::VertexOutputs;
+    case SCStage::Pixel: return ClassicPhase::PixelStage;
+    case SCStage::Geometry: return ClassicPhase::GeometryStreams;
+    case SCStage::Domain: return ClassicPhase::DomainOutputs;
+    default: return ClassicPhase::None;
+  }
+}
+
+// The edge flag leaves in y of the point-size export; without a point size, one is made for it.
+void MergeEdgeFlag(SCShaderUnit& unit) {
+  StageOutputs& outputs = unit.outputs;
+  if (!outputs.edgeFlag) return;
+  SCInst* const kept = outputs.pointSize ? outputs.pointSize : outputs.edgeFlag;
+  MergeScalarWrites({outputs.pointSize, outputs.edgeFlag, nullptr, nullptr}, kept);
+  ExportAsPointSize(unit, kept);
+}
+
+// The mode of the sample index's own declaration.
+constexpr u8 kInputModeSplit = 1;
+
+bool IsGlobalMemory(RegType type) { return type == RegType::P || type == RegType::Global; }
+
+// A kill that orders itself after the global memory reads the memory, so that no access moves past it.
+void OrderKillAfterGlobalMemory(SCShaderUnit& unit, SCInst* kill) {
+  SCIlSymbol* const global = unit.symbols.GetOrCreate(RegType::Global, 0);
+  SCInst* const order = SCSymbolBuilder::After(kill).Emit(IrOp::SecondaryResult, global, {kill->GetDstSymbol()});
+  kill->AppendSrc(order->GetDstSymbol());
+}
+
+// Depth, stencil and sample mask leave together in x, y and z of one export, the first of them that the program
+// writes, where it writes two or more.
+void MergeClassicPixelOutputs(SCShaderUnit& unit) {
+  StageOutputs& outputs = unit.outputs;
+  const std::array<SCInst*, kNumChannels> writes{outputs.depth, outputs.stencil, outputs.sampleMask, nullptr};
+  if (std::count(writes.begin(), writes.end(), nullptr) > 2) return;
+  SCInst* const kept = MergeScalarWrites(writes, *std::find_if(writes.begin(), writes.end(), std::identity()));
+  for (SCInst** const output : {&outputs.depth, &outputs.stencil, &outputs.sampleMask}) {
+    if (*output) *output = kept;
+  }
+}
+
+// The sample index comes in w of a declaration of its own.
+void SplitSampleIndexInput(SCShaderUnit& unit) {
+  const auto [declaration, found] = SCTargetClassic::FindDeclByInputCode(ChannelUsage::SampleIndex, unit);
+  if (!declaration) return;
+  SCInst* const split =
+      SCSymbolBuilder::AtEnd(unit.Entry()).Emit(IrOp::PixelInput, {unit.NewTempSymbol(), ChannelMask::Of(kW)});
+  split->Io().channels[kW] = {0, ChannelUsage::SampleIndex, kInputModeSplit};
+  SCTargetClassic::SplitDeclUses(declaration, split->GetDstSymbol(), ChannelSet::Of(found.First()), kWWWW);
+}
+
+}  // namespace
+
+void SCTargetClassic::RunPhaseHook() {
+  SCShaderUnit& unit = compiler_.Unit();
+  switch (PhaseOf(unit.Stage())) {
+    case ClassicPhase::VertexOutputs:
+      AddPrimitiveIdParams(unit);
+      PackVertexOutputs(unit);
+      MergeEdgeFlag(unit);
+      break;
+    case ClassicPhase::PixelStage:
+      FixSpecialInputs(unit);
+      AddPrimitiveIdParams(unit);
+      MergeClassicPixelOutputs(unit);
+      SplitSampleIndexInput(unit);
+      break;
+    case ClassicPhase::GeometryStreams:
+      ClearPendingWord();
+      if (unit.Has(UnitFlag::UsesStreams)) PropagateState(unit);
+      LowerStreamEmits(unit);
+      break;
+    case ClassicPhase::DomainOutputs: PackVertexOutputs(unit); break;
+    case ClassicPhase::None: break;
+  }
+  MarkMemoryAccesses(unit);
+  unit.ApplyResourceValueList();
+}
+
+// Which of the two kinds of memory barrier the unit needs, and the kills that must stay behind global memory.
+void SCTargetClassic::MarkMemoryAccesses(SCShaderUnit& unit) {
+  unit.classic.readsGlobalMemory = false;
+  unit.classic.writesGlobalMemory = false;
+  const bool ordersKills = compiler_.IsOptionEnabled(Option::SetVpmForScatter);
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive()) continue;
+      const SCOpcodeInfo& info = InfoOf(inst->Opcode());
+      if (inst->Is(IrOp::Uav388)) {
+        compiler_.Fail(SCError::UnsupportedGeneration, "the resource counts of the earlier generations' slots");
+      }
+      if (info.Has(OpTrait::UavWrite) || (IsGlobalMemory(inst->DstType()) && !info.Has(OpTrait::MemoryLoad))) {
+        unit.classic.writesGlobalMemory = true;
+      } else if (info.Has(OpTrait::MemoryLoad) && IsGlobalMemory(inst->GetSrcType(1))) {
+        unit.classic.readsGlobalMemory = true;
+      } else if (info.Has(OpTrait::Kill) && inst->DstType() == RegType::Kill && ordersKills) {
+        OrderKillAfterGlobalMemory(unit, inst);
+      }
+    }
+  }
+}
+
+}  // namespace qor::sc

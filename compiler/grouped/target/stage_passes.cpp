@@ -1,0 +1,100 @@
+// What the earlier generations' target does to a whole unit: the registers of its entry copies and declarations, and
+// the register types that the oldest chips refuse.
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/grouped/target/classic_target.h"
+#include "compiler/ir/inst.h"
+#include "compiler/middle/dead_insts.h"
+#include "compiler/target/io_declaration.h"
+
+namespace qor::sc {
+namespace {
+
+// Registers reached through an index keep the registers of every declaration.
+bool ReadsIndexedInputs(const SCShaderUnit& unit) {
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->IsLive() && (inst->DstType() == RegType::InputLoopIndexed || inst->DstType() == RegType::InputIndexed))
+        return true;
+    }
+  }
+  return false;
+}
+
+// The default that the hardware gives a channel which the stage before does not write.
+constexpr u8 kDefaultsToZero = 5, kDefaultsToOne = 6, kHasNoDefault = 4;
+
+std::array<u8, kNumChannels> DefaultsOf(const IoPayload& io) {
+  std::array<u8, kNumChannels> defaults{};
+  for (u32 channel = 0; channel < kNumChannels; ++channel) {
+    const u8 mode = io.channels[channel].mode;
+    defaults[channel] = mode == 1 ? kDefaultsToZero : mode == 2 ? kDefaultsToOne : kHasNoDefault;
+  }
+  return defaults;
+}
+
+}  // namespace
+
+// The hardware interpolates every input into a register of its own, so no input is a parameter: each takes the
+// first free register in the order of the declarations, and the interpolated ones are recorded for the stage before.
+// The AP value is the hardware's own and links to no output.
+void SCTargetClassic::AssignDeclarationRegisters() {
+  SCShaderUnit& unit = compiler_.Unit();
+  SCArenaVector<SCInst*> barycentrics(compiler_.PassArena());
+  const SCArenaVector<SCInst*> inputs = PixelInputsInRegisterOrder(unit, barycentrics);
+  if (!barycentrics.empty()) compiler_.Fail(SCError::UnsupportedGeneration, "barycentric inputs on these chips");
+  for (SCInst* const input : inputs) {
+    if (!input->Has(InstFlag::TargetDstReg) || input->DstType() != RegType::Temp) {
+      GiveFreeRegister(unit, input, GetMaxTempRegisters());
+    }
+    NoteInputRegister(unit, input);
+    if (input->IsSpecialDecl() && input->Io().declaredType != RegType::Ap) RecordPixelInput(input);
+  }
+}
+
+void SCTargetClassic::RecordPixelInput(const SCInst* input) {
+  const IoPayload& io = input->Io();
+  const u32 reg = u32(input->Dst().regNum);
+  for (const InputSemantic& semantic : InputSemanticsOf(input)) {
+    AddOutputDeclaration({.index = reg,
+                          .kind = SemanticOf(semantic.first.usage),
+                          .id = semantic.index,
+                          .notFlag = io.interpolation.atCenter,
+                          .flagB = io.interpolation.atSample,
+                          .flagC = io.interpolation.constant,
+                          .flagD = io.interpolation.noPerspective,
+                          .mask = semantic.channels,
+                          .reg = reg,
+                          .modes = DefaultsOf(io)});
+  }
+}
+
+// The oldest chips have no window position under the option.
+void SCTargetClassic::CheckOpcodeSupported(RegType type) const {
+  const bool isOldest = Family() == 1 || Family() == 2;
+  if (type == RegType::WindowPosition && isOldest && compiler_.IsOptionEnabled(Option::ErrorOnDoubleMemexp)) {
+    compiler_.Fail(SCError::UnsupportedOpcode, "no window position on this chip");
+  }
+}
+
+void SCTargetClassic::AssignEntryCopyRegisters(SCShaderUnit& unit) const { AssignRegisterInputs(unit, kFixedValueC); }
+
+// A pixel shader's declarations give up the registers they were given, for the allocator to place them.
+void SCTargetClassic::ReleaseEntryDeclarations(SCShaderUnit& unit) const {
+  if (ReadsIndexedInputs(unit)) return;
+  bool released = false;
+  for (SCInst* const inst : unit.Entry()->Insts()) {
+    if (!inst->IsLive() || !inst->Is(IrOp::PixelInput) || !inst->Has(InstFlag::TargetDstReg)) continue;
+    const u32 reg = u32(inst->Dst().regNum);
+    if (reg < unit.freeRegisters.size() && !(unit.freeRegisters.Test(reg) && unit.availableRegisters.Test(reg))) {
+      unit.freeRegisters.Set(reg);
+      unit.availableRegisters.Set(reg);
+    }
+    if (inst->Has(InstFlag::Root)) unit.RemoveRoot(inst);
+    inst->Clear(InstFlag::TargetDstReg);
+    released = true;
+  }
+  if (released) EliminateDeadInsts(unit);
+}
+
+}  // namespace qor::sc

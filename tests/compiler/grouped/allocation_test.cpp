@@ -1,0 +1,1112 @@
+// Channel liveness and the interference graph of the earlier generations' allocation: registers coloured from the
+// graph keep what programs compute, and live values share registers only where their live channels allow.
+#include <functional>
+#include <random>
+#include <set>
+
+#include "compiler/api/client_state.h"
+#include "compiler/grouped/allocation/clause_forming.h"
+#include "compiler/grouped/allocation/cross_clause.h"
+#include "compiler/grouped/allocation/group_size.h"
+#include "compiler/grouped/allocation/groups.h"
+#include "compiler/grouped/allocation/prepare_allocation.h"
+#include "compiler/grouped/allocation/register_maps.h"
+#include "compiler/grouped/allocation/scratch_slots.h"
+#include "compiler/grouped/allocation/spill_builders.h"
+#include "compiler/grouped/target/classic_target.h"
+#include "tests/compiler/grouped/allocation_fixture.h"
+#include "tests/compiler/grouped/definition_order.h"
+
+namespace qor::sc {
+namespace {
+
+// The channels that have a value in the register of `value`: those it writes and those it keeps.
+ChannelSet HeldChannels(SCInst* value) {
+  ChannelSet held;
+  for (u32 channel = 0; channel < kNumChannels; ++channel) {
+    if (FindWrittenComponent(value, channel).def) held = held | ChannelSet::Of(channel);
+  }
+  return held;
+}
+
+// Some values are copied by a plain move straight after they are made, and read only through it from then on, as
+// copies that earlier steps leave behind. A partial write's copy takes the channels it keeps too.
+void InsertPlainMoves(SCShaderUnit& unit, std::mt19937& random) {
+  std::vector<SCInst*> values;
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->IsLive() && inst->Has(OpTrait::AluClass) && inst->IsFlaggedTypeDst() && random() % 3 == 0)
+        values.push_back(inst);
+    }
+  }
+  for (SCInst* const value : values) {
+    SCInst* const move = SCCreateInst(unit, IrOp::Mov);
+    move->SetDstToOwnTemp();
+    move->mask = ChannelMask(HeldChannels(value));
+    move->SetOperandFrom(1, {.regNum = value->Dst().regNum, .regType = value->DstType()});
+    move->SetSrcDef(1, value);
+    for (SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        for (const u32 k : inst->Srcs()) {
+          if (inst->GetSrcDef(k) == value) inst->SetOperandDef(k, move);
+        }
+      }
+    }
+    value->Block()->InsertAfter(value, move);
+  }
+}
+
+TEST(ChannelAllocation, ColouredRegistersKeepWhatProgramsCompute) {
+  const RandomRounds rounds = RandomRoundsFromEnvironment(30161, 40);
+  std::mt19937 random(rounds.seed);
+  u32 values = 0, registers = 0;
+  for (u32 seed = 0; seed < rounds.rounds; ++seed) {
+    SCOPED_TRACE(seed);
+    Program program(SCStage::Compute, 14);
+    MakeRandomProgram(program, random, 8 + seed % 24);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    JoinIndependentNeighbours(program.unit, random);
+    Allocation allocation(program);
+    values += allocation.tables.classOf.size() == 0 ? 0 : CountValues(program.unit);
+    ASSERT_TRUE(KeepsResults(program.unit, [&] {
+      ASSERT_EQ(program.compiler->Try([&] { allocation.Build(); }), SCError::None)
+          << program.compiler->LastFailure() << PrintUnit(program.unit);
+      registers += allocation.ColourAndAssign();
+    }));
+  }
+  // Values whose lives do not overlap share registers.
+  EXPECT_LT(4 * registers, 3 * values);
+}
+
+// r5 takes r4's channels one by one while r4 stays live, so its chain of partial writes cannot share r4's register:
+// the last write keeps a copy of what it keeps instead. The join of that write with r4, which the first round made
+// before the copy, must not stand, or every copy after it conflicts with r4 again and the copies never end.
+void KeptChannelsOfALiveValueProgram(Program& program) {
+  for (const i32 number : {0, 1, 2}) program.Input(number);
+  program.Emit(IrOp::Or, {program.R(4), ChannelMask(kChannelsXYZ)}, {program.R(0), program.R(1)});
+  program.Emit(IrOp::IAdd, {program.R(6), ChannelMask(ChannelSet::Of(kW))},
+               {SCIlSource(program.R(4), kXXXX), program.R(1)});
+  program.If(SCIlSource(program.R(2), kXXXX), Condition::NonZero);
+  program.Emit(IrOp::Mov, {program.R(5)}, {program.R(4)});
+  program.Emit(IrOp::Mov, {program.R(5), ChannelMask(ChannelSet::Of(kY))},
+               {SCIlSource(program.R(4), {kZ, kZ, kZ, kZ})});
+  program.Emit(IrOp::Mov, {program.R(5), ChannelMask(ChannelSet::Of(kZ))}, {SCIlSource(program.R(4), kXXXX)});
+  program.Emit(IrOp::Xor, {program.R(5), ChannelMask(ChannelSet::Of(kW))},
+               {SCIlSource(program.R(4), kXXXX), SCIlSource(program.R(1), {kW, kW, kW, kW})});
+  program.Output(program.R(5));
+  program.build.CloseIf();
+  program.Output(program.R(4), kChannelsXYZ);
+  program.Output(SCIlSource(program.R(6), {kW, kW, kW, kW}), kChannelsX);
+}
+
+TEST(ChannelAllocation, APartialWriteChainBesideTheLiveValueItKeepsTakesOneCopy) {
+  Program program(SCStage::Compute, 14);
+  KeptChannelsOfALiveValueProgram(program);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  Allocation allocation(program);
+  ASSERT_TRUE(KeepsResults(program.unit, [&] {
+    ASSERT_EQ(program.compiler->Try([&] { allocation.Build(); }), SCError::None)
+        << program.compiler->LastFailure() << PrintUnit(program.unit);
+    allocation.ColourAndAssign();
+  }));
+  EXPECT_GE(program.unit.classic.insertedCopies, 1u);
+  EXPECT_LE(program.unit.classic.insertedCopies, 3u) << PrintUnit(program.unit);
+}
+
+// r4.xy and r5.zw are live together on different channels and may share a register, as may r5 and r6.x; r6 and r4,
+// both live on x, may not.
+TEST(ChannelAllocation, ValuesInterfereOnlyWhereTheirLiveChannelsMeet) {
+  Program program(SCStage::Compute, 14);
+  for (const i32 number : {0, 1}) program.Input(number);
+  SCInst* const low = program.Emit(IrOp::IAdd, {program.R(4), ChannelMask(kChannelsXY)}, {program.R(0), program.R(1)});
+  SCInst* const high = program.Emit(IrOp::Xor, {program.R(5), ChannelMask(kChannelsZW)}, {program.R(0), program.R(1)});
+  SCInst* const other = program.Emit(IrOp::Or, {program.R(6), kChannelsX}, {program.R(1), program.R(0)});
+  program.Output(SCIlSource(program.R(4), {kX, kY, kX, kY}), kChannelsXY);
+  program.Output(SCIlSource(program.R(5), {kZ, kW, kZ, kW}), kChannelsXY);
+  program.Output(SCIlSource(program.R(6), kXXXX), kChannelsX);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  ASSERT_TRUE(low->IsLive() && high->IsLive() && other->IsLive()) << PrintUnit(program.unit);
+  Allocation allocation(program);
+  allocation.Build();
+  EXPECT_FALSE(allocation.Interferes(low, high)) << PrintUnit(program.unit);
+  EXPECT_TRUE(allocation.Interferes(low, other));
+  EXPECT_FALSE(allocation.Interferes(high, other));
+  // Every block's reads before writes are live on entry, and the entry leaves live what the body reads.
+  const SCBlock* const body = low->Block();
+  for (const SCInst* const input : {low->GetSrcDef(1), low->GetSrcDef(2)}) {
+    for (const u32 channel : kChannelsXY) {
+      const u32 live = ChannelOf(u32(input->Dst().regNum), channel);
+      EXPECT_TRUE(allocation.liveness.LiveIn(*body).Test(live) || input->Block() == body);
+    }
+  }
+  EXPECT_TRUE(allocation.liveness.Defined(*body).Test(ChannelOf(u32(low->Dst().regNum), kY)));
+  EXPECT_FALSE(allocation.liveness.Defined(*body).Test(ChannelOf(u32(low->Dst().regNum), kZ)));
+}
+
+// A group of float adds, each of one channel, reading literals: the slots are the channels written, and every two
+// literals that the hardware has no inline form of take one more word, four at most. The value that the program
+// image fills in, read by any member, takes a place of its own.
+TEST(GroupSize, CountsSlotsAndTheLiteralsThatNeedWords) {
+  struct Case {
+    const char* name;
+    std::vector<float> values;
+    u32 words;
+    bool readsRelocatable = false;
+  };
+  const Case cases[] = {
+      {"inline constants only", {0.0f, 1.0f, 0.5f, -1.0f}, 4},
+      {"two others", {2.0f, 3.0f, 1.0f}, 3 + 1},
+      {"three others", {2.0f, 3.0f, 4.0f}, 3 + 2},
+      {"one read twice", {2.0f, 2.0f}, 2 + 1},
+      {"a fifth is not counted", {2.0f, 3.0f, 4.0f, 5.0f, 6.0f}, 5 + 2},
+      {"two others and the image's value", {2.0f, 3.0f}, 2 + 2, true},
+      {"inline constants and the image's value", {0.0f, 1.0f}, 2 + 1, true},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    Program program(SCStage::Compute, 6);
+    program.Input(0);
+    std::vector<SCInst*> adds;
+    for (u32 i = 0; i < each.values.size(); ++i) {
+      adds.push_back(
+          program.Emit(IrOp::FAdd, {program.R(i32(1 + i)), kChannelsX}, {program.R(0), FloatLiteral(each.values[i])}));
+      program.Output(SCIlSource(program.R(i32(1 + i)), kXXXX), kChannelsX);
+    }
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    // One channel each, one after the other, with the exports behind them.
+    SCInst* previous = nullptr;
+    for (SCInst* const add : adds) {
+      add->mask = ChannelMask(kChannelsX);
+      add->SetSwizzle(1, kXXXX);
+      add->SetSwizzle(2, kXXXX);
+      add->Set(InstFlag::JoinNext, add != adds.back());
+      if (previous) add->Block()->InsertAfter(previous, add);
+      previous = add;
+    }
+    if (each.readsRelocatable) program.unit.classic.relocatableLiteral = adds.back()->GetSrcDef(1);
+    EXPECT_EQ(GetGroupSlotCount(adds.front(), false), each.words) << PrintUnit(program.unit);
+  }
+}
+
+TEST(GroupSize, WholeGroupAndPairOperationsTakeTheirSlotsWhateverTheyWrite) {
+  Program program(SCStage::Compute, 6);
+  program.Input(0);
+  SCInst* const dot = program.Emit(IrOp::Dot4Legacy, {program.R(1)}, {program.R(0), program.R(0)});
+  SCInst* const count = program.Emit(IrOp::CountLanes, {program.R(2)}, {program.R(0)});
+  EXPECT_EQ(GetInstSlotCost(*dot), 4u);
+  count->mask = ChannelMask(kChannelsXY);
+  EXPECT_EQ(GetInstSlotCost(*count), 2u);
+  count->mask = ChannelMask(ChannelSet::Of(kX, kZ));
+  EXPECT_EQ(GetInstSlotCost(*count), 4u);
+}
+
+// r2 = r0 + r1 and r3 = r0 ^ r1 in one group, then a clause opens at r4 = r2 & r3, r5 = r2 | r0: the reads of r2 and
+// r3 across the boundary are marked, and repaired with copies in a group of their own that opens the clause instead.
+TEST(CrossClauseReads, ReadsOfThePreviousGroupGetCopiesInTheNewClause) {
+  Program program(SCStage::Compute, 6);
+  for (const i32 number : {0, 1}) program.Input(number);
+  SCInst* const sum = program.Emit(IrOp::IAdd, {program.R(2)}, {program.R(0), program.R(1)});
+  SCInst* const mix = program.Emit(IrOp::Xor, {program.R(3)}, {program.R(0), program.R(1)});
+  SCInst* const both = program.Emit(IrOp::And, {program.R(4)}, {program.R(2), program.R(3)});
+  SCInst* const again = program.Emit(IrOp::Or, {program.R(5)}, {program.R(2), program.R(0)});
+  program.Output(program.R(4));
+  program.Output(program.R(5));
+  ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+  sum->Set(InstFlag::JoinNext);
+  both->Set(InstFlag::JoinNext);
+  MarkCrossClauseReads(both);
+  EXPECT_TRUE(both->Has(InstFlag::ReadsAcrossClause));
+  EXPECT_TRUE(both->Operand(1).readsAcrossClause && both->Operand(2).readsAcrossClause);
+  const u32 readsSum = again->GetSrcDef(1) == sum ? 1 : 2;
+  EXPECT_TRUE(again->Operand(readsSum).readsAcrossClause);
+  EXPECT_FALSE(again->Operand(3 - readsSum).readsAcrossClause) << "r0 is no result of the group before";
+
+  both->Set(InstFlag::GroupStart);
+  ASSERT_TRUE(KeepsResults(program.unit, [&] { RepairCrossClauseReads(both); }));
+  SCInst* const firstCopy = both->Prev()->Prev();
+  EXPECT_TRUE(firstCopy->Is(IrOp::Mov) && firstCopy->Has(InstFlag::GroupStart) && firstCopy->Has(InstFlag::JoinNext));
+  EXPECT_FALSE(both->Has(InstFlag::GroupStart));
+  // Each read of the group before reads a copy of it, in the register it came in; the two reads of r2 share one.
+  std::set<const SCInst*> copied;
+  for (const u32 k : {1u, 2u}) {
+    const SCInst* const copy = both->GetSrcDef(k);
+    ASSERT_TRUE(copy->Is(IrOp::Mov) && copy->Has(InstFlag::CrossClauseCopy));
+    EXPECT_EQ(copy->Dst().regNum, copy->GetSrcDef(1)->Dst().regNum);
+    copied.insert(copy->GetSrcDef(1));
+    if (copy->GetSrcDef(1) == sum) {
+      EXPECT_EQ(again->GetSrcDef(readsSum), copy);
+    }
+  }
+  EXPECT_EQ(copied, (std::set<const SCInst*>{sum, mix}));
+  EXPECT_EQ(program.unit.classic.crossClauseCopies, 2u);
+  // A new clause boundary behind the copies finds nothing more to mark.
+  MarkCrossClauseReads(firstCopy);
+  EXPECT_FALSE(firstCopy->Has(InstFlag::ReadsAcrossClause));
+}
+
+// r2.x = r0 + r1 and r2.y = r0 ^ r1 in one group, then a clause opens at r4 = r2.xyxy & r1: the read of r2.y keeps
+// r2.x from the write before it, so both writes get copies, and the read sees the copies only.
+TEST(CrossClauseReads, APartialWriteReadAcrossTheBoundaryCopiesTheChannelsItKeepsToo) {
+  Program program(SCStage::Compute, 6);
+  for (const i32 number : {0, 1}) program.Input(number);
+  SCInst* const low = program.Emit(IrOp::IAdd, {program.R(2), kChannelsX}, {program.R(0), program.R(1)});
+  SCInst* const high = program.Emit(IrOp::Xor, {program.R(2), ChannelSet::Of(kY)}, {program.R(0), program.R(1)});
+  SCInst* const both =
+      program.Emit(IrOp::And, {program.R(4)}, {SCIlSource(program.R(2), Swizzle(kX, kY, kX, kY)), program.R(1)});
+  program.Output(program.R(4));
+  ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+  ASSERT_EQ(high->GetExtraSrcDef(), low);
+  low->Set(InstFlag::JoinNext);
+  MarkCrossClauseReads(both);
+  const u32 k = both->GetSrcDef(1) == high ? 1 : 2;
+  ASSERT_TRUE(both->Operand(k).readsAcrossClause);
+  ASSERT_TRUE(KeepsResults(program.unit, [&] { RepairCrossClauseReads(both); }));
+  SCInst* const highCopy = both->GetSrcDef(k);
+  ASSERT_TRUE(highCopy->Is(IrOp::Mov) && highCopy->GetSrcDef(1) == high);
+  SCInst* const lowCopy = highCopy->GetExtraSrcDef();
+  ASSERT_TRUE(lowCopy && lowCopy->Is(IrOp::Mov) && lowCopy->Has(InstFlag::CrossClauseCopy));
+  EXPECT_EQ(lowCopy->GetSrcDef(1), low);
+  EXPECT_EQ(lowCopy->WrittenChannels(), kChannelsX);
+  EXPECT_EQ(lowCopy->Dst().regNum, low->Dst().regNum);
+  EXPECT_EQ(lowCopy->Next(), highCopy) << "the earlier write's copy stands first, in the copies' group";
+  EXPECT_TRUE(lowCopy->Has(InstFlag::JoinNext));
+  EXPECT_EQ(program.unit.classic.crossClauseCopies, 2u);
+}
+
+TEST(CrossClauseReads, AClauseBreaksAfterAsManyInstructionsAsItHolds) {
+  Program program(SCStage::Compute, 6);
+  program.Input(0);
+  std::vector<SCInst*> moves;
+  for (u32 i = 0; i < kMaxClauseInsts + 1; ++i)
+    moves.push_back(program.Emit(IrOp::Mov, {program.R(1)}, {program.R(0)}));
+  moves.front()->Set(InstFlag::GroupStart);
+  EXPECT_FALSE(NeedsClauseBreak(moves[kMaxClauseInsts - 1]));
+  EXPECT_TRUE(NeedsClauseBreak(moves[kMaxClauseInsts]));
+  moves.front()->Clear(InstFlag::GroupStart);
+  moves[1]->Set(InstFlag::GroupStart);
+  EXPECT_FALSE(NeedsClauseBreak(moves[kMaxClauseInsts]));
+  moves[1]->Clear(InstFlag::GroupStart);
+  EXPECT_TRUE(NeedsClauseBreak(moves[kMaxClauseInsts - 1]));
+}
+
+// The most values that one group reads. The hardware reads every channel of a source from the register of its
+// definition, so each of them must lie in a register of its own when the group issues.
+u32 MostValuesReadByAGroup(SCShaderUnit& unit) {
+  u32 most = 0;
+  SCArenaVector<SCInst*> group(unit.Compiler().PassArena());
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* inst = FirstInst(*block); inst; inst = NextGroupStart(group)) {
+      CollectGroup(inst, group);
+      std::set<const SCInst*> values;
+      for (const SCInst* const member : group) {
+        if (!member->IsLive()) continue;
+        // The previous value of a partial write lies in the write's own register.
+        for (u32 k = 1; k <= member->numSrcs - (member->HasExtraSrc() ? 1u : 0u); ++k) {
+          SCInst* const def = member->GetSrcDef(k);
+          if (def && def->IsFlaggedTypeDst() && !member->GetSwizzle(k).ChannelsRead().Empty()) values.insert(def);
+        }
+      }
+      most = std::max(most, u32(values.size()));
+    }
+  }
+  return most;
+}
+
+// Runs the driver over 40 random programs of at least `minimumInsts` instructions, on both targets, under a register
+// pool: each computes what it computed in SSA form and leaves every live value in a hardware register of the pool. A
+// program with a group that reads more values than the pool holds cannot be coloured by any spilling: it may be
+// refused as out of registers instead. Each allocated unit is handed to `tally`; those refused are counted in
+// `refused`.
+void AllocateRandomPrograms(u32 pool, u32 randomSeed, u32 minimumInsts,
+                            const std::function<void(const SCShaderUnit&)>& tally, u32& refused) {
+  const RandomRounds rounds = RandomRoundsFromEnvironment(randomSeed, 40);
+  std::mt19937 random(rounds.seed);
+  for (u32 seed = 0; seed < rounds.rounds; ++seed) {
+    SCOPED_TRACE(seed);
+    Program program(SCStage::Vertex, seed % 2 == 0 ? 1 : 6);
+    program.compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
+    MakeRandomProgram(program, random, minimumInsts + seed % 24);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    InsertPlainMoves(program.unit, random);
+    JoinIndependentNeighbours(program.unit, random);
+    SCShaderUnit& unit = program.unit;
+    SCTargetClassic& target = program.compiler->ClassicTarget();
+    const bool fits = MostValuesReadByAGroup(unit) <= pool;
+    bool outOfRegisters = false;
+    const bool kept = KeepsResults(unit, [&] {
+      const SCError error = program.compiler->Try([&] { target.GenerateCodeClassic(unit); });
+      outOfRegisters = !fits && error == SCError::OutOfRegisters;
+      if (outOfRegisters) return;
+      ASSERT_EQ(error, SCError::None) << program.compiler->LastFailure() << PrintUnit(unit);
+      unit.flags.Set(UnitFlag::LeftSsa);
+    });
+    if (outOfRegisters) {
+      ++refused;
+      continue;
+    }
+    ASSERT_TRUE(kept);
+    for (const SCBlock* const block : unit.Blocks()) {
+      ExpectDefinitionsFirst(*block);
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->IsLive() && inst->IsFlaggedTypeDst()) {
+          EXPECT_LT(u32(inst->Dst().regNum), pool) << PrintInst(inst);
+        }
+      }
+    }
+    tally(unit);
+  }
+}
+
+// The driver over random programs: plain moves whose sides could share a register are gone.
+TEST(AllocationDriver, RandomProgramsKeepTheirResultsInHardwareRegisters) {
+  u32 coalesced = 0;
+  u32 refused = 0;
+  AllocateRandomPrograms(
+      24, 30163, 8, [&](const SCShaderUnit& unit) { coalesced += unit.classic.coalescedMoves; }, refused);
+  EXPECT_EQ(refused, 0u);
+  EXPECT_GT(coalesced, 20u);
+}
+
+// The same under a pool that forces spills: the driver chooses what to spill and spills until a colouring succeeds.
+TEST(AllocationDriver, RandomProgramsUnderASmallPoolSpillAndKeepTheirResults) {
+  u32 spilled = 0;
+  u32 refused = 0;
+  AllocateRandomPrograms(
+      5, 30176, 16, [&](const SCShaderUnit& unit) { spilled += unit.classic.spillIterations > 0; }, refused);
+  EXPECT_GE(spilled, 20u);
+}
+
+// Inside the if, r44 is put together channel by channel from r40 and read whole by a copy, while r13, r15 and r72
+// stay live across the if under a pool of five. A spilled producer of the chain is served by a reload and one-channel
+// moves in front of the copy; those, and the values already spilled, keep their registers in the later colourings,
+// so that each spill relieves the pressure rather than adding a store and a reload of its own reload.
+void ChainReadWholeUnderPressureProgram(Program& program) {
+  for (const i32 number : {6, 7, 8}) program.Input(number);
+  program.Output(SCIlSource(program.R(8), Swizzle{kZ, kY, kY, kZ}));
+  program.Emit(IrOp::FAdd, {program.R(13), ChannelMask(ChannelSet::Of(kX, kY, kW))},
+               {SCIlSource(program.R(6), Swizzle{kZ, kX, kZ, kZ}), SCIlSource(program.R(8), Swizzle{kY, kZ, kZ, kZ})});
+  program.Output(program.R(7));
+  program.Emit(IrOp::FAdd, {program.R(15)},
+               {SCIlSource(program.R(7), Swizzle{kY, kX, kZ, kX}), SCIlSource(program.R(8), Swizzle{kX, kY, kW, kZ})});
+  program.Emit(IrOp::IAdd, {program.R(72), ChannelMask(ChannelSet::Of(kX, kY, kW))},
+               {SCIlSource(program.R(8), Swizzle{kY, kZ, kW, kW}), SCIlSource(program.R(8), Swizzle{kW, kW, kW, kW})});
+  program.Output(SCIlSource(program.R(72), Swizzle{kX, kY, kX, kW}));
+  program.Emit(IrOp::FAdd, {program.R(73)},
+               {SCIlSource(program.R(6), Swizzle{kZ, kW, kZ, kZ}), SCIlSource(program.R(72), Swizzle{kW, kX, kY, kX})});
+  program.Output(program.R(7));
+  program.If(SCIlSource(program.R(6), kWWWW), Condition::Zero);
+  program.Emit(
+      IrOp::IAdd, {program.R(40), ChannelMask(ChannelSet::Of(kX, kZ, kW))},
+      {SCIlSource(program.R(13), Swizzle{kX, kX, kY, kW}), SCIlSource(program.R(15), Swizzle{kZ, kZ, kZ, kX})});
+  program.Output(program.R(15));
+  program.Emit(IrOp::Mov, {program.R(44), ChannelMask(ChannelSet::Of(kY))}, {SCIlSource(program.R(40), kZZZZ)});
+  program.Emit(IrOp::Mov, {program.R(44), ChannelMask(ChannelSet::Of(kW))}, {SCIlSource(program.R(40), kWWWW)});
+  program.Emit(IrOp::Or, {program.R(44), ChannelMask(kChannelsX)},
+               {SCIlSource(program.R(6), kZZZZ), SCIlSource(program.R(40), kXXXX)});
+  program.Emit(IrOp::Mov, {program.R(74), ChannelMask(ChannelSet::Of(kX, kY, kW))}, {program.R(44)});
+  program.Output(SCIlSource(program.R(74), Swizzle{kX, kY, kX, kW}));
+  program.Output(program.R(73));
+  program.build.CloseIf();
+  program.Output(SCIlSource(program.R(8), Swizzle{kZ, kY, kY, kZ}));
+  program.Output(SCIlSource(program.R(6), Swizzle{kW, kZ, kW, kZ}));
+  program.Emit(IrOp::Or, {program.R(59), ChannelMask(kChannelsXYZ)},
+               {SCIlSource(program.R(13), kWWWW), SCIlSource(program.R(15), Swizzle{kX, kY, kW, kW})});
+  program.Output(SCIlSource(program.R(59), Swizzle{kX, kY, kZ, kX}));
+  program.Emit(IrOp::IAdd, {program.R(65), ChannelMask(ChannelSet::Of(kX, kZ, kW))},
+               {SCIlSource(program.R(8), Swizzle{kX, kX, kW, kY}), SCIlSource(program.R(13), kWWWW)});
+  program.Output(SCIlSource(program.R(65), Swizzle{kX, kX, kZ, kW}));
+}
+
+// The else arm puts r53 together channel by channel, through copies, and exports it whole while r6, r8, r10 and r15
+// stay live across the if under a pool of five. Every producer of r53 is spilled, and the export reads the reloads
+// through one-channel moves, each of which keeps the one made before it: each lies after the one it keeps.
+void ChannelByChannelExportProgram(Program& program) {
+  for (const i32 number : {6, 7, 8}) program.Input(number);
+  program.Emit(IrOp::And, {program.R(10)},
+               {SCIlSource(program.R(7), Swizzle{kX, kZ, kW, kW}), SCIlSource(program.R(8), Swizzle{kY, kZ, kW, kX})});
+  program.Output(program.R(10));
+  program.Emit(IrOp::IAdd, {program.R(15), ChannelMask(ChannelSet::Of(kY, kZ, kW))},
+               {SCIlSource(program.R(7), Swizzle{kX, kX, kY, kW}), SCIlSource(program.R(10), Swizzle{kW, kW, kW, kZ})});
+  program.If(SCIlSource(program.R(7), kZZZZ));
+  program.Output(program.R(6));
+  program.build.OpenElse();
+  program.Emit(IrOp::Mov, {program.R(30), ChannelMask(kChannelsX)}, {IntLiteral(0)});
+  program.Emit(IrOp::Mov, {program.R(52), ChannelMask(kChannelsX)}, {program.R(30)});
+  program.Emit(IrOp::Mov, {program.R(52), ChannelMask(ChannelSet::Of(kZ))}, {IntLiteral(0)});
+  program.Emit(IrOp::Mov, {program.R(53), ChannelMask(ChannelSet::Of(kX, kZ))}, {program.R(52)});
+  program.Emit(IrOp::Mov, {program.R(53), ChannelMask(ChannelSet::Of(kW))}, {IntLiteral(0)});
+  program.Emit(IrOp::And, {program.R(53), ChannelMask(ChannelSet::Of(kY))},
+               {SCIlSource(program.R(7), kXXXX), SCIlSource(program.R(8), kXXXX)});
+  program.Output(program.R(53));
+  program.Emit(IrOp::FAdd, {program.R(32), ChannelMask(kChannelsXY)},
+               {SCIlSource(program.R(6), Swizzle{kZ, kW, kW, kW}), IntLiteral(0)});
+  program.Output(SCIlSource(program.R(32), Swizzle{kX, kY, kY, kY}));
+  program.build.CloseIf();
+  program.Output(program.R(8));
+  program.Output(program.R(6));
+  program.Output(program.R(10));
+  program.Emit(
+      IrOp::FAdd, {program.R(46), ChannelMask(kChannelsXYZ)},
+      {SCIlSource(program.R(15), Swizzle{kY, kW, kY, kY}), SCIlSource(program.R(15), Swizzle{kZ, kZ, kW, kW})});
+  program.Output(SCIlSource(program.R(46), Swizzle{kX, kY, kZ, kX}));
+}
+
+TEST(AllocationDriver, SpillingUnderASmallPoolConvergesAndMakesValuesBeforeTheirReads) {
+  const struct {
+    const char* name;
+    void (*write)(Program&);
+  } cases[] = {{"a chain read whole under pressure", ChainReadWholeUnderPressureProgram},
+               {"an export of a value put together channel by channel", ChannelByChannelExportProgram}};
+  for (const auto& c : cases) {
+    for (const u32 generation : {1u, 6u}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", generation " << generation);
+      Program program(SCStage::Vertex, generation);
+      program.compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 5;
+      c.write(program);
+      ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+      SCShaderUnit& unit = program.unit;
+      ASSERT_TRUE(KeepsResults(unit, [&] {
+        ASSERT_EQ(program.compiler->Try([&] { program.compiler->ClassicTarget().GenerateCodeClassic(unit); }),
+                  SCError::None)
+            << program.compiler->LastFailure() << PrintUnit(unit);
+        unit.flags.Set(UnitFlag::LeftSsa);
+      }));
+      EXPECT_GT(unit.classic.spillIterations, 0u);
+      for (const SCBlock* const block : unit.Blocks()) ExpectDefinitionsFirst(*block);
+    }
+  }
+}
+
+// A move is redundant only where every channel it writes already lies in the same place of the register it writes:
+// a move from another register, from another channel of its own register, or of a channel nothing wrote is work. A
+// move that writes x alone keeps its other channels from a previous value, which must lie in that register too. A
+// channel of the undefined value needs no move wherever it lies.
+TEST(AllocationDriver, AMoveIsRedundantOnlyWhereEachChannelStaysWhereItIs) {
+  constexpr i32 kWholeWrite = -1;
+  struct Case {
+    const char* name;
+    i32 sourceRegister;
+    Swizzle swizzle;
+    i32 previousRegister;
+    bool redundant;
+    bool fromUndefined = false;
+  };
+  const Case cases[] = {
+      {"same register, same channels", 3, Swizzle::Identity(), kWholeWrite, true},
+      {"another register", 4, Swizzle::Identity(), kWholeWrite, false},
+      {"another channel of the same register", 3, Swizzle{kY, kX, kZ, kW}, kWholeWrite, false},
+      {"x alone, the previous value in the same register", 3, Swizzle::Identity(), 3, true},
+      {"x alone, the previous value in another register", 3, Swizzle::Identity(), 5, false},
+      {"the undefined value in another register", 4, Swizzle{kY, kX, kZ, kW}, kWholeWrite, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program(SCStage::Vertex, 6);
+    program.Input(0);
+    SCInst* const previous = program.Emit(IrOp::Xor, {program.R(2)}, {program.R(0), program.R(0)});
+    SCInst* value = program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
+    const ChannelMask written = c.previousRegister == kWholeWrite ? ChannelMask() : ChannelMask(kChannelsX);
+    SCInst* const move = program.Emit(IrOp::Mov, {program.R(2), written}, {SCIlSource(program.R(1), c.swizzle)});
+    program.Output(program.R(2));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    if (c.fromUndefined) {
+      SCInst* const undefined = SCCreateInst(program.unit, IrOp::Undefined);
+      undefined->SetDstToOwnTemp();
+      move->Block()->InsertBefore(move, undefined);
+      move->SetOperandDef(1, undefined);
+      value = undefined;
+    }
+    value->SetOperandReg(0, value->DstType(), c.sourceRegister);
+    if (c.previousRegister != kWholeWrite) previous->SetOperandReg(0, previous->DstType(), c.previousRegister);
+    move->SetOperandReg(0, move->DstType(), 3);
+    EXPECT_EQ(move->HasExtraSrc(), c.previousRegister != kWholeWrite);
+    EXPECT_EQ(SCTargetBase::IsRedundantMove(*move), c.redundant);
+  }
+}
+
+// Single-slot groups fill a clause: the one that brings the clause to 123 words (with the reserve of 5, to 128)
+// opens the next, which starts counting with its own; a group behind a fetch always opens a clause.
+TEST(ClauseForming, AClauseBreaksBeforeItRunsOutOfWordsAndAfterAFetch) {
+  Program program(SCStage::Vertex, 6);
+  program.Input(0);
+  std::vector<SCInst*> adds;
+  for (i32 i = 0; i < 130; ++i) {
+    adds.push_back(program.Emit(IrOp::IAdd, {program.R(1 + i), kChannelsX}, {program.R(i), program.R(0)}));
+  }
+  SCInst* const fetch = program.Emit(IrOp::LoadVertexInput, {program.R(200)}, {program.R(0)});
+  SCInst* const after = program.Emit(IrOp::IAdd, {program.R(201), kChannelsX}, {program.R(200), program.R(0)});
+  for (i32 i = 0; i < 130; ++i) program.Output(SCIlSource(program.R(1 + i), kXXXX), kChannelsX);
+  program.Output(SCIlSource(program.R(201), kXXXX), kChannelsX);
+  ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+  adds.front()->Set(InstFlag::GroupStart);
+  EXPECT_EQ(FormClauses(program.unit), 0u);
+  for (u32 i = 0; i < adds.size(); ++i) EXPECT_EQ(adds[i]->Has(InstFlag::GroupStart), i == 0 || i == 122) << i;
+  EXPECT_TRUE(fetch->Has(InstFlag::GroupStart));
+  EXPECT_TRUE(after->Has(InstFlag::GroupStart));
+}
+
+// Once registers were merged, the phis' copies just before the group that would overflow the clause open the new
+// clause with it; in the other numberings the group itself does.
+TEST(ClauseForming, AfterMergingAClauseBreaksBeforeThePhiCopiesThatLeadToTheGroup) {
+  constexpr u32 kOverflowing = 122;
+  const struct {
+    ClassicRegisterNumbering numbering;
+    u32 opener;
+  } cases[] = {{ClassicRegisterNumbering::Temporaries, kOverflowing},
+               {ClassicRegisterNumbering::Ranges, kOverflowing},
+               {ClassicRegisterNumbering::Merged, kOverflowing - 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(u32(c.numbering));
+    Program program(SCStage::Vertex, 6);
+    program.Input(0);
+    std::vector<SCInst*> adds;
+    for (i32 i = 0; i < 130; ++i) {
+      adds.push_back(program.Emit(IrOp::IAdd, {program.R(1 + i), kChannelsX}, {program.R(i), program.R(0)}));
+    }
+    for (i32 i = 0; i < 130; ++i) program.Output(SCIlSource(program.R(1 + i), kXXXX), kChannelsX);
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    adds.front()->Set(InstFlag::GroupStart);
+    // Two copies lead to the overflowing group; one further back is not next to it.
+    for (const u32 i : {kOverflowing - 5, kOverflowing - 2, kOverflowing - 1}) adds[i]->Set(InstFlag::PhiCopy);
+    program.unit.classic.numbering = c.numbering;
+    EXPECT_EQ(FormClauses(program.unit), 0u);
+    for (u32 i = 0; i < adds.size(); ++i) EXPECT_EQ(adds[i]->Has(InstFlag::GroupStart), i == 0 || i == c.opener) << i;
+  }
+}
+
+// The instructions of the block, in order, that are not declarations.
+std::vector<SCInst*> BlockInsts(const SCInst* inst) {
+  std::vector<SCInst*> insts;
+  for (SCInst* const member : inst->Block()->Insts()) {
+    if (!IsDeclaration(*member)) insts.push_back(member);
+  }
+  return insts;
+}
+
+// Values a data-share read puts in the output queue are taken out in the clause that queued them. Before a group
+// that opens a clause while some are queued, the moves that take them join a group of their own before the boundary,
+// and any other reader reads a move placed there; a pair read's second value, taken a group later, goes too. Its move
+// and the first write all four channels, more than one group has slots for: the second opens another group of takers
+// before the boundary, where the takers once filled one group past its slots.
+TEST(ClauseForming, AClauseOpensOnlyWhenTheDataShareQueueIsEmpty) {
+  enum class Taker { Move, Add };
+  struct Case {
+    const char* name;
+    IrOp read;
+    Taker taker;
+    bool boundaryBeforeTheTaker;
+    bool secondTakerInTheNextGroup;  // A pair read's y is taken by a move in the group after the first taker.
+    u32 made;
+  };
+  const Case cases[] = {
+      {"a move taking the value in its clause", IrOp::LdsRead, Taker::Move, false, false, 0},
+      {"a move taking the value after a boundary", IrOp::LdsRead, Taker::Move, true, false, 0},
+      {"an add taking the value after a boundary", IrOp::LdsRead, Taker::Add, true, false, 1},
+      {"both values of a pair read taken in one group", IrOp::Lds398, Taker::Move, true, false, 0},
+      {"a pair read's second value taken a group later", IrOp::Lds398, Taker::Move, true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program(SCStage::Vertex, 6);
+    program.Input(0);
+    const bool pair = c.read == IrOp::Lds398;
+    SCInst* const read =
+        pair ? program.Emit(c.read, {program.R(1), ChannelMask(kChannelsXY)}, {program.R(0), program.R(0)})
+             : program.Emit(c.read, {program.R(1), ChannelMask(kChannelsX)}, {program.R(0)});
+    const Swizzle selectors = pair && !c.secondTakerInTheNextGroup ? Swizzle({kX, kY, kX, kY}) : kXXXX;
+    SCInst* const taker =
+        c.taker == Taker::Move
+            ? program.Emit(IrOp::Mov, {program.R(2)}, {SCIlSource(program.R(1), selectors)})
+            : program.Emit(IrOp::IAdd, {program.R(2)}, {SCIlSource(program.R(1), kXXXX), program.R(0)});
+    SCInst* const second = c.secondTakerInTheNextGroup
+                               ? program.Emit(IrOp::Mov, {program.R(4)}, {SCIlSource(program.R(1), kYYYY)})
+                               : nullptr;
+    SCInst* const after =
+        program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(2), second ? program.R(4) : program.R(0)});
+    program.Output(program.R(3));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    const auto operandReading = [](const SCInst* inst, const SCInst* def) {
+      for (const u32 k : inst->Srcs()) {
+        if (inst->GetSrcDef(k) == def) return k;
+      }
+      return 0u;
+    };
+    const u32 k = operandReading(taker, read);
+    ASSERT_NE(k, 0u);
+    // As the bundle scheduler leaves it: the read writes the queue, and the takers pop it.
+    read->SetOperandReg(0, RegType::LdsQueue, i32(read->Id()));
+    read->Set(InstFlag::GroupStart);
+    if (c.boundaryBeforeTheTaker) taker->Set(InstFlag::GroupStart);
+    after->Set(InstFlag::GroupStart);
+    u32 made = 0;
+    const SCError error = program.compiler->Try([&] { made = FormClauses(program.unit); });
+    ASSERT_EQ(error, SCError::None) << program.compiler->LastFailure();
+    EXPECT_EQ(made, c.made);
+
+    const std::vector<SCInst*> insts = BlockInsts(read);
+    const auto at = [&](const SCInst* inst) { return std::find(insts.begin(), insts.end(), inst) - insts.begin(); };
+    ASSERT_EQ(at(read), 0);
+    if (!c.boundaryBeforeTheTaker) {
+      EXPECT_EQ(at(taker), 1);
+      EXPECT_FALSE(taker->Has(InstFlag::GroupStart));
+      continue;
+    }
+    if (c.taker == Taker::Move) {
+      // The takers follow the read, in as many groups as their slots need, before the boundary, and the clause
+      // opens after them.
+      EXPECT_EQ(at(taker), 1);
+      EXPECT_FALSE(taker->Has(InstFlag::GroupStart));
+      EXPECT_FALSE(taker->Has(InstFlag::JoinNext));
+      if (second) {
+        EXPECT_EQ(at(second), 2);
+        EXPECT_FALSE(second->Has(InstFlag::JoinNext) || second->Has(InstFlag::GroupStart));
+      }
+      EXPECT_TRUE(HasFlaggedEntry(insts[at(taker) + (second ? 2 : 1)]));
+      EXPECT_EQ(taker->GetSrcDef(1), read);
+    } else {
+      // A move of the queued channel takes the value before the boundary; the add, still opening the clause,
+      // reads the move.
+      SCInst* const move = insts[1];
+      ASSERT_TRUE(move->Is(IrOp::Mov));
+      EXPECT_EQ(move->GetSrcDef(1), read);
+      EXPECT_EQ(move->mask.Written(), kChannelsX);
+      EXPECT_FALSE(move->Has(InstFlag::GroupStart));
+      EXPECT_EQ(at(taker), 2);
+      EXPECT_EQ(taker->GetSrcDef(k), move);
+      EXPECT_TRUE(taker->Has(InstFlag::GroupStart));
+      EXPECT_EQ(ClassOfRegister(program.unit, u32(move->Dst().regNum)), ClassicRegisterClass::Ordinary);
+    }
+  }
+}
+
+// Beside another reader of the queue in its group, a move goes before the boundary only when it writes the channel
+// it selects; otherwise it reads a move of the queued value as the other reader does.
+TEST(ClauseForming, AMoveBesideAnotherQueueReaderLeavesOnlyWhenItWritesTheChannelItSelects) {
+  const struct {
+    ChannelSet written;
+    bool leaves;
+  } cases[] = {{kChannelsX, true}, {ChannelSet::Of(kY), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.leaves ? "writes x" : "writes y");
+    Program program(SCStage::Vertex, 6);
+    program.Input(0);
+    SCInst* const read = program.Emit(IrOp::LdsRead, {program.R(1), ChannelMask(kChannelsX)}, {program.R(0)});
+    SCInst* const add = program.Emit(IrOp::IAdd, {program.R(3)}, {SCIlSource(program.R(1), kXXXX), program.R(0)});
+    program.Output(program.R(3));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    // Made after the middle end, which would propagate it away.
+    SCInst* const move = SCCreateInst(program.unit, IrOp::Mov);
+    move->SetOperandReg(0, RegType::Temp, i32(NewTempRegister(program.unit)));
+    move->mask = ChannelMask(c.written);
+    move->SetOperandFrom(1, {.regNum = read->Dst().regNum, .regType = read->DstType(), .swizzle = kXXXX});
+    move->SetSrcDef(1, read);
+    add->Block()->InsertBefore(add, move);
+    read->SetOperandReg(0, RegType::LdsQueue, i32(read->Id()));
+    read->Set(InstFlag::GroupStart);
+    move->Set(InstFlag::GroupStart | InstFlag::JoinNext);
+    u32 made = 0;
+    ASSERT_EQ(program.compiler->Try([&] { made = FormClauses(program.unit); }), SCError::None)
+        << program.compiler->LastFailure();
+    EXPECT_EQ(move->GetSrcDef(1) == read, c.leaves);
+    EXPECT_EQ(made, c.leaves ? 1u : 2u);
+    for (const u32 k : add->Srcs()) EXPECT_NE(add->GetSrcDef(k), read);
+    // Nothing that opens the clause reads the queue.
+    for (SCInst* inst = read->Next(); !inst->IsMarker(); inst = inst->Next()) {
+      if (inst->Has(InstFlag::GroupStart)) {
+        for (const u32 k : inst->Srcs()) EXPECT_NE(inst->GetSrcDef(k), read);
+        break;
+      }
+    }
+  }
+}
+
+// Asking whether a group can issue together leaves its clause starts as they were: clause forming asks it of groups
+// inside a clause.
+TEST(ClauseForming, AskingWhetherAGroupIsLegalOpensNoClause) {
+  Program program(SCStage::Vertex, 6);
+  program.Input(0);
+  SCInst* const head = program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
+  SCInst* const first = program.Emit(IrOp::Xor, {program.R(2), ChannelMask(kChannelsX)}, {program.R(1), program.R(0)});
+  SCInst* const second =
+      program.Emit(IrOp::And, {program.R(3), ChannelMask(ChannelSet::Of(kY))}, {program.R(1), program.R(0)});
+  program.Output(program.R(2));
+  program.Output(program.R(3));
+  ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+  head->Set(InstFlag::GroupStart);
+  first->Set(InstFlag::JoinNext);
+  SCTargetClassic& target = program.compiler->ClassicTarget();
+  EXPECT_TRUE(target.IsGroupLegal(first));
+  EXPECT_FALSE(first->Has(InstFlag::GroupStart) || second->Has(InstFlag::GroupStart));
+  EXPECT_TRUE(head->Has(InstFlag::GroupStart));
+}
+
+// A group is illegal when one live member cannot join it, though the others fit: three writes of channel x find
+// only the x slot and the trans slot.
+TEST(ClauseForming, AGroupWithOneMemberThatCannotJoinIsIllegal) {
+  Program program(SCStage::Vertex, 6);
+  program.Input(0);
+  SCInst* const head = program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
+  std::vector<SCInst*> members;
+  for (const IrOp op : {IrOp::Xor, IrOp::And, IrOp::Or}) {
+    const i32 reg = i32(members.size()) + 2;
+    members.push_back(program.Emit(op, {program.R(reg), ChannelMask(kChannelsX)}, {program.R(1), program.R(0)}));
+  }
+  for (i32 reg = 2; reg <= 4; ++reg) program.Output(program.R(reg));
+  ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+  head->Set(InstFlag::GroupStart);
+  SCTargetClassic& target = program.compiler->ClassicTarget();
+  members[0]->Set(InstFlag::JoinNext);
+  EXPECT_TRUE(target.IsGroupLegal(members[0]));
+  members[1]->Set(InstFlag::JoinNext);
+  EXPECT_FALSE(target.IsGroupLegal(members[0]));
+  for (const SCInst* const member : members) EXPECT_FALSE(member->Has(InstFlag::GroupStart));
+}
+
+// A value in a register valid only inside the clause that writes it, read in the next clause, moves to an ordinary
+// temporary, which the count returned reports; read in its own clause it stays. Once registers were merged it stays
+// either way; numbered by live ranges, the move would need range records that no caller takes, and fails.
+TEST(ClauseForming, AClauseLocalValueReadInALaterClauseTakesAnOrdinaryRegister) {
+  const struct {
+    ClassicRegisterNumbering numbering;
+    bool readLater;
+    bool moves;
+    SCError error;
+  } cases[] = {{ClassicRegisterNumbering::Temporaries, false, false, SCError::None},
+               {ClassicRegisterNumbering::Temporaries, true, true, SCError::None},
+               {ClassicRegisterNumbering::Merged, true, false, SCError::None},
+               {ClassicRegisterNumbering::Ranges, false, false, SCError::None},
+               {ClassicRegisterNumbering::Ranges, true, false, SCError::Unsupported}};
+  for (const auto& c : cases) {
+    const bool readLater = c.readLater;
+    SCOPED_TRACE(testing::Message() << "numbering " << u32(c.numbering)
+                                    << (readLater ? ", read in the next clause" : ", read in its clause"));
+    Program program(SCStage::Vertex, 6);
+    program.Input(0);
+    SCInst* const local = program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
+    program.Emit(IrOp::Xor, {program.R(2)}, {program.R(0), program.R(0)});
+    SCInst* const reader = program.Emit(IrOp::And, {program.R(3)}, {program.R(1), program.R(2)});
+    program.Output(program.R(3));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    SCShaderUnit& unit = program.unit;
+    unit.classic.hardwareRegisters = 0;
+    unit.classic.temporaries = unit.classic.registerCount =
+        u32(std::max({local->Dst().regNum, reader->Dst().regNum, 8}) + 1);
+    SCArenaVector<i32> classes(unit.Arena(), unit.classic.registerCount, -1);
+    classes[u32(local->Dst().regNum)] = i32(ClassicRegisterClass::ClauseLocal);
+    unit.classic.registerClasses = &classes;
+    local->Set(InstFlag::GroupStart);
+    if (readLater) reader->Set(InstFlag::GroupStart);
+    unit.classic.numbering = c.numbering;
+    const i32 before = local->Dst().regNum;
+    const u32 count = unit.classic.registerCount;
+    u32 made = 0;
+    ASSERT_EQ(program.compiler->Try([&] { made = FormClauses(unit); }), c.error) << program.compiler->LastFailure();
+    if (c.error != SCError::None) continue;
+    EXPECT_EQ(made, c.moves ? 1u : 0u);
+    EXPECT_EQ(local->Dst().regNum == before, !c.moves);
+    if (c.moves) {
+      EXPECT_EQ(u32(local->Dst().regNum), count);
+      EXPECT_EQ(ClassOfRegister(unit, u32(local->Dst().regNum)), ClassicRegisterClass::Ordinary);
+    }
+  }
+}
+
+// Once registers were merged, a register takes the class of the one it was merged into, through the whole chain of
+// merges; before, each has its own.
+TEST(ClauseForming, AMergedRegisterHasTheClassOfTheRegisterItWasMergedInto) {
+  Program program(SCStage::Vertex, 6);
+  SCShaderUnit& unit = program.unit;
+  SCArenaVector<i32> classes(unit.Arena(), 8, -1);
+  SCArenaVector<i32> remap(unit.Arena(), 8, -1);
+  classes[2] = i32(ClassicRegisterClass::ClauseLocal);
+  classes[4] = i32(ClassicRegisterClass::GroupLocal);
+  remap[6] = 4;
+  remap[4] = 2;
+  unit.classic.registerClasses = &classes;
+  unit.classic.registerRemap = &remap;
+  const struct {
+    u32 reg;
+    ClassicRegisterClass before, merged;
+  } cases[] = {{6, ClassicRegisterClass::Ordinary, ClassicRegisterClass::ClauseLocal},
+               {4, ClassicRegisterClass::GroupLocal, ClassicRegisterClass::ClauseLocal},
+               {2, ClassicRegisterClass::ClauseLocal, ClassicRegisterClass::ClauseLocal},
+               {5, ClassicRegisterClass::Ordinary, ClassicRegisterClass::Ordinary},
+               {9, ClassicRegisterClass::Ordinary, ClassicRegisterClass::Ordinary}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reg);
+    unit.classic.numbering = ClassicRegisterNumbering::Temporaries;
+    EXPECT_EQ(ClassOfRegister(unit, c.reg), c.before);
+    unit.classic.numbering = ClassicRegisterNumbering::Merged;
+    EXPECT_EQ(ClassOfRegister(unit, c.reg), c.merged);
+  }
+  // A table whose merges go round ends the compile rather than the walk never ending.
+  remap[2] = 6;
+  EXPECT_EQ(program.compiler->Try([&] { ClassOfRegister(unit, 6); }), SCError::Internal);
+}
+
+// r1 = r0 + r0; r2 = r1 opens a clause; r4 = r0 | r0; r3 = r2 ^ r4. The move goes, r1 and r2 share a register, and
+// the clause that the move opened opens at the next group instead.
+TEST(AllocationDriver, ACoalescedMoveHandsItsClauseStartToTheNextGroup) {
+  Program program(SCStage::Vertex, 6);
+  program.compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 16;
+  program.Input(0);
+  SCInst* const sum = program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
+  SCInst* const move = program.Emit(IrOp::Mov, {program.R(2)}, {program.R(1)});
+  SCInst* const other = program.Emit(IrOp::Or, {program.R(4)}, {program.R(0), program.R(0)});
+  program.Emit(IrOp::Xor, {program.R(3)}, {program.R(2), program.R(4)});
+  program.Output(program.R(3));
+  ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+  SCShaderUnit& unit = program.unit;
+  // Numbering took the move away; it comes back between the sum and its reader.
+  if (!move->IsLive()) {
+    move->Set(InstFlag::Live);
+    for (SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        for (const u32 k : inst->Srcs()) {
+          if (inst->GetSrcDef(k) == sum) inst->SetOperandDef(k, move);
+        }
+      }
+    }
+    move->SetSrcDef(1, sum);
+    sum->Block()->InsertAfter(sum, move);
+  }
+  move->Set(InstFlag::GroupStart);
+  ASSERT_TRUE(KeepsResults(unit, [&] {
+    ASSERT_EQ(program.compiler->Try([&] { program.compiler->ClassicTarget().GenerateCodeClassic(unit); }),
+              SCError::None)
+        << program.compiler->LastFailure();
+    unit.flags.Set(UnitFlag::LeftSsa);
+  })) << PrintUnit(unit);
+  EXPECT_FALSE(move->IsLinked()) << PrintUnit(unit);
+  EXPECT_EQ(move->Dst().regNum, sum->Dst().regNum);
+  EXPECT_TRUE(other->Has(InstFlag::GroupStart)) << PrintUnit(unit);
+  EXPECT_EQ(unit.classic.coalescedMoves, 1u);
+}
+
+// Three groups of plain ALU work: {a, b}, {c} and {d}. Taking a group's last member off its end, and a clause start
+// cleared from a group, leave the groups and clause starts as each case says.
+TEST(GroupOperations, DetachingAndClearingKeepTheGroupsAndTheirClauseStarts) {
+  struct Case {
+    const char* name;
+    char detached;  // 0: the clear of the first group instead.
+    char head;      // The member that opens a clause before.
+    const char* heads;
+    bool joined;  // a still joins b.
+  };
+  const Case cases[] = {
+      {"a group's last member, the head", 'b', 'b', "a", false},
+      {"a group's last member, not the head", 'b', 'a', "a", false},
+      {"a member that joins the next", 'a', 'a', "a", true},
+      {"an instruction alone that opened a clause", 'c', 'c', "cd", true},
+      {"an instruction alone that did not", 'c', 'a', "a", true},
+      {"the clear of a group", 0, 'b', "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program(SCStage::Vertex, 6);
+    program.Input(0);
+    std::map<char, SCInst*> insts;
+    for (const char name : {'a', 'b', 'c', 'd'}) {
+      const i32 input = 10 + name - 'a';
+      program.Input(input);
+      insts[name] = program.Emit(IrOp::IAdd, {program.R(1 + name - 'a')}, {program.R(0), program.R(input)});
+    }
+    for (const i32 reg : {1, 2, 3, 4}) program.Output(program.R(reg));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    insts['a']->Set(InstFlag::JoinNext);
+    insts[c.head]->Set(InstFlag::GroupStart);
+    if (c.detached) {
+      DetachFromGroupEnd(insts[c.detached]);
+    } else {
+      ClearFlaggedEntries(insts['a']);
+    }
+    std::string heads;
+    for (const auto& [name, inst] : insts) {
+      if (inst->Has(InstFlag::GroupStart)) heads += name;
+    }
+    EXPECT_EQ(heads, c.heads);
+    EXPECT_EQ(insts['a']->Has(InstFlag::JoinNext), c.joined);
+  }
+}
+
+// r1 = r0 + r0; r2 = r1 had opened a clause, which coalescing handed to r4 = r0 | r0. When the move comes back for
+// the next try, its clause opens at it again and no longer at the next group; a move that opened none only lives again.
+TEST(AllocationDriver, ACoalescedMoveThatComesBackTakesItsClauseStartBack) {
+  for (const bool opened : {true, false}) {
+    SCOPED_TRACE(opened ? "it opened a clause" : "it opened none");
+    Program program(SCStage::Vertex, 6);
+    program.Input(0);
+    program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
+    SCInst* const move = program.Emit(IrOp::Mov, {program.R(2)}, {SCIlSource(program.R(1), Swizzle{kY, kX, kW, kZ})});
+    SCInst* const other = program.Emit(IrOp::Or, {program.R(4)}, {program.R(0), program.R(0)});
+    program.Emit(IrOp::Xor, {program.R(3)}, {program.R(2), program.R(4)});
+    program.Output(program.R(3));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    ASSERT_TRUE(move->IsLinked() && move->IsLive()) << PrintUnit(program.unit);
+    move->Clear(InstFlag::Live);
+    other->Set(InstFlag::GroupStart);
+    SCInst* const moves[] = {move};
+    RestoreCoalescedMoves(moves, opened ? std::span<SCInst* const>(moves) : std::span<SCInst* const>());
+    EXPECT_TRUE(move->IsLive());
+    EXPECT_EQ(move->Has(InstFlag::GroupStart), opened);
+    EXPECT_EQ(other->Has(InstFlag::GroupStart), !opened);
+  }
+}
+
+// 34 temporaries, 4 registers of the client's and the 2 of the target: a file of 40 in four ranges, 0-34, 34-34,
+// 34-38 and 38-40.
+struct RegisterMapsCase : Program {
+  RegisterMapsCase() : Program(SCStage::Vertex, 6) {
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 34;
+    compiler.clientState[u32(SCClientStateWord::ReservedRegisters)] = 4;
+    Input(0);
+    Output(R(0));
+    EXPECT_TRUE(RunMiddleEnd("BuildSsaAndNumberValues"));
+    unit.freeRegisters.SetAll();
+    unit.classic.hardwareRegisters = 40;
+    unit.classic.registerCount = 40;
+    unit.classic.temporaries = 0;
+    InitRegisterMaps(unit);
+  }
+
+  SCInst* Value(RegType type, i32 reg, bool bound) {
+    SCInst* const inst = SCCreateInst(unit, IrOp::Mov);
+    inst->SetOperandReg(0, type, reg);
+    inst->Set(InstFlag::TargetDstReg, bound);
+    return inst;
+  }
+};
+
+TEST(RegisterMaps, TheRangesAndTheUsedRegistersAnswerAsTheFileSays) {
+  RegisterMapsCase c;
+  const SCTargetClassic& target = c.compiler->ClassicTarget();
+  EXPECT_EQ(target.GetRegisterFileSize(), 40u);
+  const i32 bounds[] = {34, 34, 38, 40, -1};
+  for (u32 k = 0; k < std::size(bounds); ++k) EXPECT_EQ(RegisterRangeBound(k, target), bounds[k]) << k;
+  const ClassicRegisterMaps& maps = c.unit.classic.maps;
+  EXPECT_EQ(maps.rangeLow, (std::array<i32, 4>{0, 34, 34, 38}));
+  EXPECT_EQ(maps.Size(), 120u);  // (40 indices / 40 + 2) files.
+  EXPECT_EQ(CountUsedRegisters(c.unit), 0u);
+  EXPECT_EQ(FindHighestUsedIndex(c.unit), -1);
+  for (const u32 reg : {16u, 20u, 35u}) c.unit.freeRegisters.Clear(reg);
+  EXPECT_EQ(CountUsedRegisters(c.unit), 3u);
+  EXPECT_EQ(FindHighestUsedIndex(c.unit), 35);
+  EXPECT_EQ(FindHighestUsedInRange(c.unit, 0), 20);
+  EXPECT_EQ(FindHighestUsedInRange(c.unit, 1), -1);  // Empty.
+  EXPECT_EQ(FindHighestUsedInRange(c.unit, 2), 1);
+  EXPECT_EQ(FindHighestUsedInRange(c.unit, 3), -1);  // Unused.
+
+  struct RangeCase {
+    RegType type;
+    i32 reg;
+    bool bound;
+    i32 range;
+  };
+  const RangeCase ranges[] = {
+      {RegType::Rt, 3, true, 1},           {RegType::Temp, 90, false, 0}, {RegType::Temp, 33, true, 0},
+      {RegType::Temp, 34, true, 2},        {RegType::Temp, 39, true, 3},  {RegType::Temp, 40, true, -1},
+      {RegType::FloatConst, 0, false, -1},
+  };
+  for (const RangeCase& r : ranges) {
+    EXPECT_EQ(GetRegisterRangeIndex(*c.Value(r.type, r.reg, r.bound)), r.range) << r.reg << (r.bound ? " bound" : "");
+  }
+}
+
+// The maps grow by ten files at a time past the index asked for; reserving takes the registers of the temporaries'
+// range after those in use, and fails once the next is taken.
+TEST(RegisterMaps, MapsGrowAndReservedRegistersFollowThoseInUse) {
+  RegisterMapsCase c;
+  ClassicRegisterMaps& maps = c.unit.classic.maps;
+  maps.regMapPhys->resize(100, -1);
+  maps.regMapRange->resize(100, -1);
+  maps.regMapOrder->resize(100, -1);
+  GrowRegisterMaps(c.unit, 99);
+  EXPECT_EQ(maps.Size(), 100u);
+  GrowRegisterMaps(c.unit, 900);
+  EXPECT_EQ(maps.Size(), 1300u);
+  EXPECT_EQ((*maps.regMapRange)[1299], -1);
+
+  c.unit.freeRegisters.Clear(0);
+  c.unit.freeRegisters.Clear(1);
+  EXPECT_EQ(c.compiler->Try([&] {
+    EXPECT_EQ(ReserveNextPhysRegister(c.unit), 0u);
+    EXPECT_EQ(ReserveNextPhysRegister(c.unit), 1u);
+  }),
+            SCError::None);
+  EXPECT_EQ((*maps.regMapPhys)[0], 2);
+  EXPECT_EQ((*maps.regMapPhys)[1], 3);
+  EXPECT_EQ((*maps.regMapRange)[1], 0);
+  EXPECT_FALSE(c.unit.freeRegisters.Test(3));
+  c.unit.freeRegisters.Clear(6);  // Five in use: the next would be 5, then 6, which is taken.
+  EXPECT_EQ(c.compiler->Try([&] { ReserveNextPhysRegister(c.unit); }), SCError::None);
+  EXPECT_EQ(c.compiler->Try([&] { ReserveNextPhysRegister(c.unit); }), SCError::OutOfRegisters);
+}
+
+// Values bound to 7, 3 and 7 give those registers the orders 0 and 1 of their range, in the order they are met; a
+// virtual register takes range 0 and no hardware register; new temporaries extend the maps.
+TEST(RegisterMaps, NumberingOrdersTheBoundRegistersOfEachRangeAsTheyAreMet) {
+  RegisterMapsCase c;
+  SCBlock* const block = c.unit.Entry();
+  SCInst* const at = block->BeginMarker();
+  for (const i32 reg : {7, 7, 3, 35}) block->InsertAfter(at, c.Value(RegType::Temp, reg, true));
+  SCInst* const virtualValue = c.Value(RegType::Temp, 41, false);
+  block->InsertAfter(at, virtualValue);
+  c.unit.classic.registerCount = 42;
+  NumberRegisterMaps(c.unit);
+  const ClassicRegisterMaps& maps = c.unit.classic.maps;
+  EXPECT_EQ((*maps.regMapOrder)[35], 0);
+  EXPECT_EQ((*maps.regMapOrder)[3], 0);
+  EXPECT_EQ((*maps.regMapOrder)[7], 1);
+  EXPECT_EQ(maps.physCount, (std::array<i32, 4>{2, 0, 1, 0}));
+  EXPECT_EQ((*maps.regMapPhys)[7], 7);
+  EXPECT_EQ((*maps.regMapRange)[36], 2);
+  EXPECT_EQ((*maps.regMapPhys)[41], -1);
+  EXPECT_EQ((*maps.regMapRange)[41], 0);
+  EXPECT_EQ(HardwareRegisterOf(c.unit, 41), -1);
+  EXPECT_EQ(HardwareRegisterOf(c.unit, 5000), -1);
+
+  const i32 total = maps.regMapTotal;
+  c.unit.classic.temporaries = 2;
+  const u32 temp = NewTempRegister(c.unit);
+  EXPECT_EQ(temp, 42u);
+  EXPECT_EQ(maps.regMapTotal, total + 1);
+  EXPECT_EQ((*maps.regMapRange)[temp], 0);
+}
+
+TEST(RegisterMaps, TheRevirtualizingThresholdHalvesDownToEightThenDrops) {
+  u32 threshold = 20;
+  std::vector<u32> seen;
+  while (threshold > 0) seen.push_back(threshold = HalveRevirtualizeThreshold(threshold));
+  EXPECT_EQ(seen, (std::vector<u32>{10, 5, 0}));
+  EXPECT_EQ(HalveRevirtualizeThreshold(9), 4u);
+  EXPECT_EQ(HalveRevirtualizeThreshold(8), 0u);
+}
+
+// A unit whose every value is bound to its register has nothing to allocate: the call returns before its first
+// iteration (none is allowed here), and the highest register is that of the bound values.
+TEST(AllocationDriver, AUnitWithoutVirtualRegistersEndsAfterTheMaps) {
+  Program program(SCStage::Vertex, 6);
+  program.compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 16;
+  program.Input(0);
+  program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
+  program.Output(program.R(1));
+  ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+  i32 reg = 0;
+  for (SCBlock* const block : program.unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!inst->IsFlaggedTypeDst()) continue;
+      inst->SetOperandReg(0, inst->DstType(), reg += 3);
+      inst->Set(InstFlag::TargetDstReg);
+    }
+  }
+  program.compiler->limits.allocationIterations = 0;
+  SCTargetClassic& target = program.compiler->ClassicTarget();
+  ASSERT_EQ(program.compiler->Try([&] { target.GenerateCodeClassic(program.unit); }), SCError::None)
+      << program.compiler->LastFailure();
+  EXPECT_EQ(FindHighestUsedInRange(program.unit, 0), reg);
+  EXPECT_EQ(program.unit.classic.spillIterations, 0u);
+  EXPECT_TRUE(program.unit.classic.maps.regMapPhys != nullptr);
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -1,0 +1,895 @@
+// The bundle scheduler's phases before a block is placed: copy classes and the queue split over the unit, the
+// dependence graph of a block (against a brute-force reading of which instruction must wait for which), and the
+// priorities and limits of a block.
+#include "compiler/grouped/bundle_scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "compiler/cfg/block.h"
+#include "compiler/cfg/block_kinds.h"
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/grouped/target/classic_target.h"
+#include "compiler/ir/inst.h"
+#include "compiler/ir/printer.h"
+#include "compiler/pipeline/hand_over.h"
+#include "tests/compiler/grouped/definition_order.h"
+#include "tests/compiler/grouped/group_checker.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+constexpr u32 kRegisterPool = 64;
+
+SCShaderUnit& MakeUnit(test::TestCompiler& compiler) {
+  compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+  compiler.Restart(SCStage::Pixel);
+  CreateShaderUnit(compiler);
+  return *compiler->shader.unit;
+}
+
+// A unit of the given generation with the scheduler of its target.
+struct Bench {
+  explicit Bench(u32 generation = 6) : compiler(generation, SCStage::Pixel) {}
+
+  SCBlock* AddBlock() {
+    SCBlock* const block = unit.NewBlock();
+    unit.InsertBlockBefore(unit.Exit(), block);
+    return block;
+  }
+  // An operation of `op` that writes `channels`, each source reading its value's channels through `swizzle`.
+  SCInst* Op(SCBlock* block, IrOp op, ChannelSet channels, std::initializer_list<SCInst*> sources,
+             Swizzle swizzle = {}) {
+    SCInst* const inst = SCCreateInst(unit, op);
+    inst->SetDstToOwnTemp();
+    inst->mask = channels;
+    // Kept, as if later blocks read it: a result that nothing reads is dead, and waits for nothing.
+    if (keepResults) inst->Set(InstFlag::Root);
+    u32 k = 1;
+    for (SCInst* def : sources) {
+      inst->SetSrcDef(k, def);
+      inst->SetSwizzle(k++, swizzle);
+    }
+    block->AppendInst(inst);
+    return inst;
+  }
+  SCInst* Add(SCBlock* block, ChannelSet channels, SCInst* a, SCInst* b, Swizzle swizzle = {}) {
+    return Op(block, IrOp::FAdd, channels, {a, b}, swizzle);
+  }
+  // Writes `channels` over the value `previous`, which supplies the others.
+  SCInst* PartialWrite(SCBlock* block, ChannelSet channels, SCInst* previous, SCInst* a) {
+    SCInst* const inst = Add(block, channels, a, a);
+    inst->AddExtraSrc(previous);
+    return inst;
+  }
+  SCInst* Move(SCBlock* block, SCInst* source) { return Op(block, IrOp::Mov, kAllChannels, {source}); }
+  // A move of a register that no instruction of the program defines.
+  SCInst* MoveOfRegister(SCBlock* block, RegType type, i32 number) {
+    SCInst* const move = SCCreateInst(unit, IrOp::Mov);
+    move->SetDstToOwnTemp();
+    move->SetOperandReg(1, type, number);
+    move->numSrcs = 1;
+    block->AppendInst(move);
+    return move;
+  }
+  SCInst* Sample(SCBlock* block, SCInst* coordinate, i32 resource = 0) {
+    SCInst* const sample = Op(block, IrOp::Sample, kAllChannels, {coordinate});
+    sample->Image().resource = resource;
+    return sample;
+  }
+  SCBlock* StraightBlock() {
+    SCBlock* const block = AddBlock();
+    unit.Entry()->AddEdge(block);
+    block->AddEdge(unit.Exit());
+    return block;
+  }
+
+  // A block that follows another one, whose value `outside` it may read.
+  SCBlock* BlockAfterAnother(SCInst*& outside) {
+    SCBlock* const before = AddBlock();
+    SCBlock* const block = AddBlock();
+    unit.Entry()->AddEdge(before);
+    before->AddEdge(block);
+    block->AddEdge(unit.Exit());
+    outside = Add(before, kAllChannels, nullptr, nullptr);
+    return block;
+  }
+
+  SCTargetClassic& Target() { return compiler->ClassicTarget(); }
+  SCBundleScheduler& Scheduler() {
+    if (!scheduler) {
+      EXPECT_EQ(compiler->Try([&] { limits = TakeSchedulerLimits(Target()); }), SCError::None);
+      scheduler.emplace(unit, Target(), limits);
+    }
+    return *scheduler;
+  }
+  SCError Build(SCBlock* block) {
+    return compiler->Try([&] {
+      Scheduler().BuildDependenceGraph(*block);
+      Scheduler().BuildRegisterWebs();
+      Scheduler().ComputePriorities(0);
+    });
+  }
+  const SCSchedNode* NodeOf(const SCInst* inst) {
+    for (const SCSchedNode* node : Scheduler().Nodes()) {
+      if (node->inst == inst) return node;
+    }
+    return nullptr;
+  }
+  bool HasEdge(const SCInst* from, const SCInst* to, SCSchedEdgeKind kind) {
+    for (auto nodes : {Scheduler().Nodes(), Scheduler().LiveInNodes()}) {
+      for (const SCSchedNode* node : nodes) {
+        for (const SCSchedEdge* edge : node->successors) {
+          if (edge->from->inst == from && edge->to->inst == to && edge->kind == kind) return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  test::TestCompiler compiler;
+  SCShaderUnit& unit = MakeUnit(compiler);
+  bool keepResults = true;
+  SCSchedulerLimits limits;
+  std::optional<SCBundleScheduler> scheduler;
+};
+
+class BundleSchedulerTest : public testing::Test, public Bench {};
+
+// ---- Copy classes and the queue split
+
+// A chain of identity moves that ends in a phi's source is one class, and the phi pins it all to general registers;
+// so does a member that carries the mark itself. A move of a constant register joins no class.
+TEST_F(BundleSchedulerTest, CopyClassesKeepGeneralRegistersWhereAnyMemberMust) {
+  SCBlock* const left = AddBlock();
+  SCBlock* const right = AddBlock();
+  SCBlock* const join = AddBlock();
+  unit.Entry()->AddEdge(left);
+  unit.Entry()->AddEdge(right);
+  left->AddEdge(join);
+  right->AddEdge(join);
+  join->AddEdge(unit.Exit());
+  SCInst* const value = Add(left, kAllChannels, nullptr, nullptr);
+  SCInst* const first = Move(left, value);
+  SCInst* const second = Move(left, first);
+  SCInst* const other = Add(right, kAllChannels, nullptr, nullptr);
+  SCInst* const phi = SCCreateInst(unit, IrOp::Phi);
+  phi->SetDstToOwnTemp();
+  phi->SetSrcDef(1, second);
+  phi->SetSrcDef(2, other);
+  phi->numSrcs = 2;
+  join->PrependInst(phi);
+
+  SCInst* const local = Add(join, kAllChannels, phi, phi);
+  SCInst* const localCopy = Move(join, local);
+  local->Set(InstFlag::KeepGeneral);  // As an earlier pass may have left it.
+  SCInst* const constantCopy = MoveOfRegister(join, RegType::FloatConst, 3);
+  Add(join, kAllChannels, localCopy, constantCopy);
+
+  ASSERT_EQ(compiler->Try([&] { Scheduler().ClassifyCopyChains(); }), SCError::None);
+  for (SCInst* pinned : {value, first, second, other, phi}) EXPECT_TRUE(pinned->Has(InstFlag::KeepGeneral));
+  EXPECT_FALSE(constantCopy->Has(InstFlag::KeepGeneral));
+  // `local` is pinned by its own mark: a member that is not a move poisons its class, and the copy joins it.
+  EXPECT_TRUE(local->Has(InstFlag::KeepGeneral));
+  EXPECT_TRUE(localCopy->Has(InstFlag::KeepGeneral));
+}
+
+// A move of a register that nothing in the program defines, read in a later block, joins no class but keeps its own
+// mark: it must not become a clause temporary.
+TEST_F(BundleSchedulerTest, AMoveOfAnUndefinedRegisterReadInALaterBlockKeepsGeneralRegisters) {
+  SCBlock* const before = AddBlock();
+  SCBlock* const after = AddBlock();
+  unit.Entry()->AddEdge(before);
+  before->AddEdge(after);
+  after->AddEdge(unit.Exit());
+  SCInst* const input = MoveOfRegister(before, RegType::HardwareInput, 0);
+  Add(after, kAllChannels, input, input);
+
+  ASSERT_EQ(compiler->Try([&] { Scheduler().ClassifyCopyChains(); }), SCError::None);
+  EXPECT_TRUE(input->Has(InstFlag::KeepGeneral));
+}
+
+// In the valid-pixel mode of a pixel shader, what an image read's address is computed from is collected, and its
+// block keeps the helper pixels running; nothing else is, and without the mode nothing is.
+TEST_F(BundleSchedulerTest, TheValidPixelModeCollectsWhatAnImageAddressIsComputedFrom) {
+  for (const bool validPixelMode : {true, false}) {
+    SCOPED_TRACE(validPixelMode);
+    Bench fixture;
+    fixture.compiler->Options().Set(Option::ValidPixelMode, validPixelMode);
+    SCBlock* const elsewhere = fixture.StraightBlock();
+    SCBlock* const block = fixture.StraightBlock();
+    SCInst* const base = fixture.Add(elsewhere, kAllChannels, nullptr, nullptr);
+    SCInst* const coordinate = fixture.Add(block, kAllChannels, base, base);
+    SCInst* const unrelated = fixture.Add(block, kAllChannels, nullptr, nullptr);
+    SCInst* const sample = fixture.Sample(block, coordinate);
+    fixture.Add(block, kAllChannels, sample, unrelated);
+
+    ASSERT_EQ(fixture.compiler->Try([&] { fixture.Scheduler().ClassifyCopyChains(); }), SCError::None);
+    EXPECT_EQ(coordinate->Has(InstFlag::Collected), validPixelMode);
+    EXPECT_EQ(base->Has(InstFlag::Collected), validPixelMode);
+    EXPECT_FALSE(unrelated->Has(InstFlag::Collected));
+    EXPECT_FALSE(sample->Has(InstFlag::Collected));
+    EXPECT_EQ(block->flags.Has(BlockFlag::NoValidPixelMode), validPixelMode);
+    EXPECT_EQ(elsewhere->flags.Has(BlockFlag::NoValidPixelMode), validPixelMode);
+  }
+}
+
+// A read that answers through the local-data queue becomes the queue operation, which writes x of a queue register,
+// and a move that pops the queue into the channels that the read wrote.
+TEST_F(BundleSchedulerTest, QueueReadsSplitIntoTheQueueOperationAndAPop) {
+  struct Case {
+    const char* name;
+    bool partial;
+    bool pinned;
+  };
+  const Case cases[] = {
+      {"a full read", false, false},
+      {"a partial write that the scheduler may place", true, false},
+      {"a pinned partial write", true, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Bench fixture;
+    // Unless the scheduler gives the pop its register, a partial write pops through a copy of its own.
+    const bool extraMove = test.partial && (test.pinned || !fixture.compiler->Attempt().scheduleAllocatesRegisters);
+    SCBlock* const block = fixture.StraightBlock();
+    SCInst* const address = fixture.Add(block, kChannelsX, nullptr, nullptr);
+    SCInst* const previous = fixture.Add(block, kAllChannels, nullptr, nullptr);
+    SCInst* const read = fixture.Op(block, IrOp::LdsRead, ChannelSet::Of(kY, kZ), {address});
+    if (test.partial) read->AddExtraSrc(previous);
+    if (test.pinned) {
+      read->Set(InstFlag::KeepGeneral);
+      fixture.Add(fixture.AddBlock(), kChannelsX, read, read);  // A reader in another block pins it.
+    }
+    fixture.Add(block, kChannelsX, read, read);
+    ASSERT_EQ(fixture.compiler->Try([&] { fixture.Scheduler().ClassifyCopyChains(); }), SCError::None);
+
+    SCInst* const queue = read->Prev();
+    SCInst* const source = read->GetSrcDef(1);
+    if (extraMove) {
+      ASSERT_NE(source, nullptr);
+      EXPECT_EQ(source, queue);
+      SCInst* const pop = source;
+      EXPECT_EQ(pop->Opcode(), IrOp::Mov);
+      EXPECT_EQ(pop->DstType(), RegType::Temp);
+      EXPECT_TRUE(pop->IsSourceFromPrevious(1));
+      EXPECT_FALSE(read->IsSourceFromPrevious(1));
+      EXPECT_EQ(read->GetSwizzle(1), Swizzle(4, 1, 2, 4));
+      ASSERT_EQ(pop->GetSrcDef(1), pop->Prev());
+      EXPECT_EQ(pop->Prev()->DstType(), RegType::LdsQueue);
+    } else {
+      EXPECT_EQ(source, queue);
+      EXPECT_EQ(queue->Opcode(), IrOp::LdsRead);
+      EXPECT_EQ(queue->DstType(), RegType::LdsQueue);
+      EXPECT_EQ(queue->Dst().regNum, i32(queue->Id()));
+      EXPECT_EQ(queue->WrittenChannels(), kChannelsX);
+      EXPECT_EQ(queue->GetSrcDef(1), address);
+      EXPECT_TRUE(read->IsSourceFromPrevious(1));
+      EXPECT_EQ(read->GetSwizzle(1), Swizzle(4, 0, 0, 4));
+    }
+    EXPECT_EQ(read->Opcode(), IrOp::Mov);
+    EXPECT_EQ(read->WrittenChannels(), ChannelSet::Of(kY, kZ));
+    EXPECT_EQ(read->GetExtraSrcDef(), test.partial ? previous : nullptr);
+  }
+}
+
+// A pop that one addition alone reads folds into it: the addition reads the queue, through the pop's swizzle, and the
+// pop goes. A pop that two instructions read, or that the option leaves alone, stays.
+TEST_F(BundleSchedulerTest, APopWithOneReaderFoldsIntoIt) {
+  struct Case {
+    const char* name;
+    bool folds;
+    u32 readers;
+  };
+  for (const Case& test :
+       {Case{"folded", true, 1}, Case{"without the option", false, 1}, Case{"two readers", true, 2}}) {
+    SCOPED_TRACE(test.name);
+    Bench fixture;
+    fixture.compiler->Options().Set(Option::Schedule);
+    fixture.compiler->Options().Set(Option::FoldForwardedMoves, test.folds);
+    SCInst* outside = nullptr;
+    SCBlock* const block = fixture.BlockAfterAnother(outside);
+    SCInst* const read = fixture.Op(block, IrOp::LdsRead, ChannelSet::Of(kY), {outside}, Swizzle(0, 4, 4, 4));
+    std::vector<SCInst*> readers;
+    for (u32 i = 0; i < test.readers; ++i) {
+      readers.push_back(fixture.Add(block, kChannelsX, read, outside, Swizzle(1, 4, 4, 4)));
+    }
+    ASSERT_EQ(fixture.compiler->Try([&] { fixture.Scheduler().ClassifyCopyChains(); }), SCError::None);
+    SCInst* const queue = read->GetSrcDef(1);
+    ASSERT_EQ(queue->DstType(), RegType::LdsQueue);
+    ASSERT_EQ(fixture.compiler->Try([&] { fixture.Scheduler().ScheduleBlock(*block); }), SCError::None)
+        << fixture.compiler->LastFailure() << PrintUnit(fixture.unit);
+
+    const bool folded = test.folds && test.readers == 1;
+    EXPECT_EQ(read->IsLive(), !folded) << PrintUnit(fixture.unit);
+    for (SCInst* reader : readers) {
+      EXPECT_TRUE(reader->IsLinked());
+      EXPECT_EQ(reader->GetSrcDef(1), folded ? queue : read);
+      // The group may move either to another channel: the reader still takes the channel that holds the value.
+      const u32 selector = reader->GetSwizzle(1)[reader->WrittenChannels().First()];
+      EXPECT_EQ(selector, folded ? kX : read->WrittenChannels().First()) << PrintInst(reader);
+    }
+    ExpectDefinitionsFirst(*block);
+  }
+}
+
+// ---- The dependence graph
+
+// Every instruction waits for the newest writer of each channel it reads, for the value it extends, and for the
+// earlier writes and reads of an ordered resource; the graph has no cycle.
+TEST_F(BundleSchedulerTest, DependencesHoldOnRandomBlocks) {
+  std::mt19937 random(26143);
+  for (u32 round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    Bench fixture;
+    fixture.compiler->Options().Set(Option::Schedule);
+    fixture.compiler->Options().Clear(Option::ScheduleMergesPartialWrites);
+    SCBlock* const before = fixture.AddBlock();
+    SCBlock* const block = fixture.AddBlock();
+    fixture.unit.Entry()->AddEdge(before);
+    before->AddEdge(block);
+    block->AddEdge(fixture.unit.Exit());
+    std::vector<SCInst*> values{fixture.Add(before, kAllChannels, nullptr, nullptr)};
+    std::vector<SCInst*> resourceWrites;
+    const u32 count = 4 + random() % 40;
+    for (u32 i = 0; i < count; ++i) {
+      SCInst* const a = values[random() % values.size()];
+      SCInst* const b = values[random() % values.size()];
+      const Swizzle swizzle(random() % 4, random() % 4, random() % 4, random() % 4);
+      const ChannelSet written = ChannelSet::FromBits(1 + random() % 15);
+      switch (random() % 4) {
+        case 0: values.push_back(fixture.PartialWrite(block, written, a, b)); break;
+        case 1: {
+          SCInst* const write = fixture.Add(block, written, a, b);
+          write->SetOperandReg(0, RegType::Array, 3);
+          write->Set(InstFlag::DstIsSymbol);
+          resourceWrites.push_back(write);
+          if (random() % 2) fixture.Add(block, written, write, a);
+          break;
+        }
+        default: values.push_back(fixture.Add(block, written, a, b, swizzle)); break;
+      }
+    }
+    // What must wait for what, read off the program before the scheduler sees it.
+    std::vector<std::pair<const SCInst*, const SCInst*>> waits;
+    const auto mustWait = [&](const SCInst* from, const SCInst* to) {
+      if (from->Block() == block) waits.emplace_back(from, to);
+    };
+    for (SCInst* inst : block->Insts()) {
+      if (inst->IsMarker()) continue;
+      for (u32 k = 1; k <= inst->GetNumSrcsBeforeExtra(); ++k) {
+        for (u32 channel : inst->GetSwizzle(k).ChannelsRead()) {
+          const SCInst* writer = inst->GetSrcDef(k);
+          while (writer && !writer->WrittenChannels().Has(channel)) writer = writer->GetExtraSrcDef();
+          if (writer) mustWait(writer, inst);
+        }
+      }
+      if (inst->HasExtraSrc()) mustWait(inst->GetExtraSrcDef(), inst);
+    }
+    for (u32 i = 0; i + 1 < resourceWrites.size(); ++i) {
+      mustWait(resourceWrites[i], resourceWrites[i + 1]);
+      for (SCInst* reader : block->Insts()) {
+        if (reader->GetSrcDef(1) == resourceWrites[i]) mustWait(reader, resourceWrites[i + 1]);
+      }
+    }
+
+    ASSERT_EQ(fixture.Build(block), SCError::None);
+    std::map<const SCInst*, u32> order;
+    for (SCInst* inst : block->Insts()) order.emplace(inst, u32(order.size()));
+    std::map<const SCInst*, std::set<const SCInst*>> reaches;
+    const auto nodes = fixture.Scheduler().Nodes();
+    for (u32 i = nodes.size(); i-- > 0;) {
+      std::set<const SCInst*>& reached = reaches[nodes[i]->inst];
+      for (const SCSchedEdge* edge : nodes[i]->successors) {
+        EXPECT_GT(order.at(edge->to->inst), order.at(nodes[i]->inst)) << "an edge runs backwards";
+        reached.insert(edge->to->inst);
+        reached.insert(reaches[edge->to->inst].begin(), reaches[edge->to->inst].end());
+      }
+    }
+    for (const auto& [from, to] : waits) EXPECT_TRUE(reaches[from].count(to)) << from->Id() << " before " << to->Id();
+  }
+}
+
+TEST_F(BundleSchedulerTest, WithoutSchedulingTheBlockKeepsItsOrder) {
+  compiler->Options().Clear(Option::Schedule);
+  SCBlock* const block = StraightBlock();
+  SCInst* const a = Add(block, kAllChannels, nullptr, nullptr);
+  SCInst* const b = Add(block, kAllChannels, nullptr, nullptr);
+  SCInst* const c = Add(block, kAllChannels, a, b);
+  ASSERT_EQ(Build(block), SCError::None);
+  EXPECT_TRUE(HasEdge(a, b, SCSchedEdgeKind::Order));
+  EXPECT_TRUE(HasEdge(b, c, SCSchedEdgeKind::Order));
+  EXPECT_EQ(NodeOf(a)->height, 3u);
+}
+
+// A value from another block, or a phi, is produced by a live-in node, which counts as scheduled; a read through a
+// partial-write chain waits for each member that supplies a channel, and reads the newest of them.
+TEST_F(BundleSchedulerTest, SourcesFindTheirProducers) {
+  compiler->Options().Set(Option::Schedule);
+  compiler->Options().Clear(Option::ScheduleMergesPartialWrites);
+  SCInst* outside = nullptr;
+  SCBlock* const block = BlockAfterAnother(outside);
+  SCInst* const wide = Add(block, ChannelSet::Of(kX, kW), outside, outside);
+  SCInst* const middle = PartialWrite(block, ChannelSet::Of(kZ), wide, outside);
+  SCInst* const newest = PartialWrite(block, ChannelSet::Of(kY), middle, outside);
+  SCInst* const reader = Add(block, kChannelsX, newest, outside, Swizzle(0, 1, 4, 4));
+  reader->SetSwizzle(2, Swizzle(2, 4, 4, 4));
+  ASSERT_EQ(Build(block), SCError::None);
+
+  ASSERT_EQ(Scheduler().LiveInNodes().size(), 1u);
+  const SCSchedNode* const liveIn = Scheduler().LiveInNodes()[0];
+  EXPECT_EQ(liveIn->inst, outside);
+  EXPECT_GE(liveIn->scheduledCycle, 0);
+  EXPECT_TRUE(HasEdge(outside, reader, SCSchedEdgeKind::Data));
+  EXPECT_TRUE(HasEdge(newest, reader, SCSchedEdgeKind::Data));
+  EXPECT_TRUE(HasEdge(wide, reader, SCSchedEdgeKind::Data));
+  EXPECT_FALSE(HasEdge(middle, reader, SCSchedEdgeKind::Data));  // It writes only z, which nobody reads here.
+  EXPECT_TRUE(HasEdge(middle, newest, SCSchedEdgeKind::PartialWrite));
+  EXPECT_EQ(reader->GetSrcDef(1), newest);
+  // The live-in producer does not hold the reader back.
+  EXPECT_EQ(NodeOf(reader)->unscheduledPredecessors, 2u);
+  EXPECT_EQ(NodeOf(wide)->pendingReaders, (std::array<u32, 4>{1, 0, 0, 1}));
+}
+
+// Each edge sits in its producer's successors and its consumer's predecessors, and no two records of the graph share
+// storage: the machine-code scheduler's records have the same names, and taking its smaller edge's allocation made a
+// new edge overwrite the lists that came after it.
+TEST_F(BundleSchedulerTest, EdgesAndTheirListsOwnTheirStorage) {
+  compiler->Options().Set(Option::Schedule);
+  SCBlock* const block = StraightBlock();
+  SCInst* const first = Add(block, kAllChannels, nullptr, nullptr);
+  SCInst* const second = Add(block, kAllChannels, first, first);
+  SCInst* const third = Add(block, kChannelsX, second, first);
+  Add(block, kAllChannels, third, second);
+  ASSERT_EQ(Build(block), SCError::None);
+
+  std::map<const std::byte*, const std::byte*> ranges;  // From first byte to the end.
+  const auto claim = [&](const void* start, size_t bytes) {
+    const auto* const begin = static_cast<const std::byte*>(start);
+    const auto [it, fresh] = ranges.emplace(begin, begin + bytes);
+    if (!fresh) return it->second == begin + bytes;  // The same record, met from its other end.
+    const bool clearOfNext = std::next(it) == ranges.end() || std::next(it)->first >= it->second;
+    const bool clearOfPrevious = it == ranges.begin() || std::prev(it)->second <= begin;
+    return clearOfNext && clearOfPrevious;
+  };
+  u32 edges = 0;
+  for (const SCSchedNode* node : Scheduler().Nodes()) {
+    EXPECT_TRUE(claim(node->successors.data(), node->successors.capacity() * sizeof(SCSchedEdge*)));
+    EXPECT_TRUE(claim(node->predecessors.data(), node->predecessors.capacity() * sizeof(SCSchedEdge*)));
+    for (const SCSchedEdge* edge : node->successors) {
+      EXPECT_EQ(edge->from, node);
+      EXPECT_TRUE(claim(edge, sizeof(SCSchedEdge)));
+      ++edges;
+    }
+    for (const SCSchedEdge* edge : node->predecessors) {
+      EXPECT_EQ(edge->to, node);
+      EXPECT_TRUE(claim(edge, sizeof(SCSchedEdge)));
+    }
+  }
+  EXPECT_GE(edges, 5u);
+  EXPECT_TRUE(HasEdge(first, second, SCSchedEdgeKind::Data));
+  EXPECT_TRUE(HasEdge(second, third, SCSchedEdgeKind::Data));
+}
+
+TEST_F(BundleSchedulerTest, WritesOfAnOrderedResourceKeepTheirOrder) {
+  compiler->Options().Set(Option::Schedule);
+  SCBlock* const block = StraightBlock();
+  SCInst* const value = Add(block, kAllChannels, nullptr, nullptr);
+  SCInst* const first = Add(block, kAllChannels, value, value);
+  first->SetOperandReg(0, RegType::Array, 3);
+  first->Set(InstFlag::DstIsSymbol);
+  SCInst* const reader = Add(block, kAllChannels, first, value);
+  SCInst* const second = Add(block, kAllChannels, value, value);
+  second->SetOperandReg(0, RegType::Array, 3);
+  second->Set(InstFlag::DstIsSymbol);
+  SCInst* const elsewhere = Add(block, kAllChannels, value, value);
+  elsewhere->SetOperandReg(0, RegType::Array, 4);
+  elsewhere->Set(InstFlag::DstIsSymbol);
+  ASSERT_EQ(Build(block), SCError::None);
+  EXPECT_TRUE(HasEdge(first, second, SCSchedEdgeKind::Order));
+  EXPECT_TRUE(HasEdge(reader, second, SCSchedEdgeKind::Resource));
+  EXPECT_FALSE(HasEdge(first, elsewhere, SCSchedEdgeKind::Order));
+  EXPECT_FALSE(HasEdge(second, elsewhere, SCSchedEdgeKind::Order));
+}
+
+// A result that nothing reads or keeps waits for nothing, and neither does what only it read: the scheduler retires
+// them without placing them.
+TEST_F(BundleSchedulerTest, DeadResultsWaitForNothing) {
+  compiler->Options().Set(Option::Schedule);
+  SCBlock* const block = StraightBlock();
+  SCInst* const kept = Add(block, kAllChannels, nullptr, nullptr);
+  keepResults = false;
+  SCInst* const a = Add(block, kAllChannels, kept, kept);
+  SCInst* const dead = Add(block, kAllChannels, a, a);
+  keepResults = true;
+  SCInst* const reader = Add(block, kAllChannels, kept, kept);
+  ASSERT_EQ(Build(block), SCError::None);
+  EXPECT_TRUE(NodeOf(dead)->predecessors.empty());
+  EXPECT_TRUE(NodeOf(a)->predecessors.empty());
+  EXPECT_TRUE(HasEdge(kept, reader, SCSchedEdgeKind::Data));
+  EXPECT_EQ(NodeOf(kept)->successors.size(), 2u);  // The reader's two sources.
+}
+
+// ---- Priorities and limits
+
+// Fetches that wait for one another count levels, and so does the instruction that gives the first its address; the
+// hardware runs a limited number of them, and names at most 256 resources. The older chips chain fewer fetches.
+TEST_F(BundleSchedulerTest, FetchChainsAndResourcesAreBounded) {
+  struct Case {
+    u32 generation;
+    u32 chain;
+    i32 resource;
+    SCError error;
+  };
+  const Case cases[] = {
+      {6, 15, 0, SCError::None},           {6, 16, 0, SCError::FetchDepthLimit}, {1, 3, 0, SCError::None},
+      {1, 4, 0, SCError::FetchDepthLimit}, {6, 1, 255, SCError::None},           {6, 1, 256, SCError::ResourceLimit},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << "generation " << test.generation << ", chain " << test.chain);
+    Bench fixture(test.generation);
+    fixture.compiler->Options().Set(Option::Schedule);
+    SCBlock* const block = fixture.StraightBlock();
+    SCInst* value = fixture.Add(block, kAllChannels, nullptr, nullptr);
+    for (u32 i = 0; i < test.chain; ++i) value = fixture.Sample(block, value, test.resource);
+    EXPECT_EQ(fixture.Build(block), test.error);
+  }
+}
+
+// The groups that the scheduler forms may use the registers that a thread keeps once its group's size is known.
+TEST_F(BundleSchedulerTest, TheGroupRegisterBudgetIsTheThreadsTemporaries) {
+  Scheduler();
+  u32 temporaries = 0;
+  ASSERT_EQ(compiler->Try([&] { temporaries = Target().GetMaxTempRegisters(); }), SCError::None);
+  EXPECT_EQ(temporaries, kRegisterPool);
+  EXPECT_EQ(Target().GroupSettings().registerBudget, temporaries);
+  EXPECT_EQ(limits.generalRegisters, temporaries);
+  EXPECT_EQ(Scheduler().FreeRegisters().size(), temporaries);
+}
+
+TEST_F(BundleSchedulerTest, HeightsAndReadyOrder) {
+  compiler->Options().Set(Option::Schedule);
+  SCBlock* const block = StraightBlock();
+  SCInst* const a = Add(block, kAllChannels, nullptr, nullptr);
+  SCInst* const b = Add(block, kAllChannels, a, a);
+  SCInst* const c = Add(block, kAllChannels, b, b);
+  SCInst* const d = Add(block, kAllChannels, nullptr, nullptr);
+  Add(block, kAllChannels, c, d);
+  ASSERT_EQ(Build(block), SCError::None);
+  SCBundleScheduler& scheduler = Scheduler();
+  EXPECT_EQ(NodeOf(a)->height, 4u);
+  EXPECT_EQ(NodeOf(d)->height, 2u);
+  // In latency mode the longer path goes first; equal nodes keep program order.
+  EXPECT_GT(scheduler.ComparePriority(*NodeOf(a), *NodeOf(d)), 0);
+  EXPECT_LT(scheduler.ComparePriority(*NodeOf(d), *NodeOf(a)), 0);
+  EXPECT_EQ(scheduler.ComparePriority(*NodeOf(a), *NodeOf(a)), 0);
+  // Scheduling `c` frees all of `b`'s channels and takes four of its own.
+  EXPECT_EQ(SCBundleScheduler::RegisterDelta(const_cast<SCSchedNode&>(*NodeOf(c))), 0);
+  EXPECT_EQ(NodeOf(b)->pendingReaders, (std::array<u32, 4>{2, 2, 2, 2}));
+}
+
+// ---- Scheduling a block
+
+// Random blocks of one- and more-channel operations that read earlier results, values of an earlier block and the
+// constant file, extend earlier values and write an ordered resource, on generation 6 and on generation 1 (which has
+// fewer fetch levels). Every group that the scheduler forms issues by the independent checker; every instruction
+// comes after those it must wait for, a reader of a result in a later group, and after its sources in the block; no
+// instruction is lost; and no register channel that the scheduler gave out is written while an earlier value in it is
+// still to be read. A partial write that the scheduler gives a register writes into the register of the value that it
+// extends, and some chains do.
+TEST_F(BundleSchedulerTest, ScheduledGroupsIssueAndKeepTheirDependences) {
+  // QOR_SCHEDULER_SEED and QOR_SCHEDULER_ROUNDS run other programs than CI's.
+  const auto setting = [](const char* name, u32 fallback) {
+    const char* const text = std::getenv(name);
+    return text ? u32(std::stoul(text)) : fallback;
+  };
+  std::mt19937 random(setting("QOR_SCHEDULER_SEED", 26145));
+  const u32 rounds = setting("QOR_SCHEDULER_ROUNDS", 30);
+  for (const auto& [generation, allocates] : {std::pair{6u, false}, {1u, false}, {6u, true}, {1u, true}}) {
+    u32 chainsInOneRegister = 0;
+    u32 replacedReads = 0;
+    for (u32 round = 0; round < rounds; ++round) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << (allocates ? " with" : " without")
+                                      << " registers, round " << round);
+      Bench fixture(generation);
+      fixture.compiler->Retry().Settings().scheduleAllocatesRegisters = allocates;
+      fixture.compiler->Options().Set(Option::Schedule);
+      // Merging partial writes takes effect only where the scheduler gives registers.
+      fixture.compiler->Options().Set(Option::ScheduleMergesPartialWrites, allocates);
+      SCBlock* const before = fixture.AddBlock();
+      SCBlock* const block = fixture.AddBlock();
+      fixture.unit.Entry()->AddEdge(before);
+      before->AddEdge(block);
+      block->AddEdge(fixture.unit.Exit());
+      std::vector<SCInst*> values{fixture.Add(before, kAllChannels, nullptr, nullptr)};
+      std::vector<SCInst*> resourceWrites;
+      // Each source reads only channels that its value holds, in every position that the reader writes.
+      const auto readDefined = [&](SCInst* inst) {
+        for (u32 k = 1; k <= inst->GetNumSrcsBeforeExtra(); ++k) {
+          const SCInst* const def = inst->GetSrcDef(k);
+          if (!def) continue;
+          ChannelSet defined;
+          for (const SCInst* x = def; x; x = x->GetExtraSrcDef()) defined |= x->WrittenChannels();
+          std::vector<u32> held;
+          for (u32 channel : defined) held.push_back(channel);
+          Swizzle swizzle = Swizzle::Unused();
+          for (u32 position : inst->WrittenChannels()) swizzle.Set(position, held[random() % held.size()]);
+          inst->SetSwizzle(k, swizzle);
+        }
+        return inst;
+      };
+      const u32 count = 4 + random() % 30;
+      for (u32 i = 0; i < count; ++i) {
+        SCInst* const a = values[random() % values.size()];
+        SCInst* const b = values[random() % values.size()];
+        const ChannelSet written =
+            random() % 2 ? ChannelSet::Of(random() % 4) : ChannelSet::FromBits(1 + random() % 15);
+        switch (random() % 6) {
+          case 0: values.push_back(readDefined(fixture.PartialWrite(block, written, a, b))); break;
+          case 1: {
+            SCInst* const write = readDefined(fixture.Add(block, written, a, b));
+            write->SetOperandReg(0, RegType::Array, 3);
+            write->Set(InstFlag::DstIsSymbol);
+            resourceWrites.push_back(write);
+            break;
+          }
+          case 2: values.push_back(readDefined(fixture.Op(block, IrOp::FMadLegacy, written, {a, b, a}))); break;
+          case 3: {
+            SCInst* const scaled = fixture.Add(block, written, a, nullptr, Swizzle(random() % 4, random() % 4, 0, 1));
+            scaled->SetOperandReg(2, RegType::FloatConst, i32(random() % 3));
+            values.push_back(readDefined(scaled));
+            break;
+          }
+          default: values.push_back(readDefined(fixture.Add(block, written, a, b))); break;
+        }
+      }
+      // What must come after what, read off the program before the scheduler sees it: a reader in a later group,
+      // an extension or a later writer of the resource not in an earlier one.
+      std::vector<std::tuple<const SCInst*, const SCInst*, bool>> waits;
+      const auto mustWait = [&](const SCInst* from, const SCInst* to, bool later) {
+        if (from->Block() == block) waits.emplace_back(from, to, later);
+      };
+      for (SCInst* inst : block->Insts()) {
+        for (u32 k = 1; k <= inst->GetNumSrcsBeforeExtra(); ++k) {
+          for (u32 channel : inst->GetSwizzle(k).ChannelsRead()) {
+            const SCInst* writer = inst->GetSrcDef(k);
+            while (writer && !writer->WrittenChannels().Has(channel)) writer = writer->GetExtraSrcDef();
+            if (writer) mustWait(writer, inst, true);
+          }
+        }
+        if (inst->HasExtraSrc()) mustWait(inst->GetExtraSrcDef(), inst, false);
+      }
+      for (u32 i = 0; i + 1 < resourceWrites.size(); ++i) {
+        mustWait(resourceWrites[i], resourceWrites[i + 1], true);
+        for (SCInst* reader : block->Insts()) {
+          if (reader->GetSrcDef(1) == resourceWrites[i]) mustWait(reader, resourceWrites[i + 1], false);
+        }
+      }
+      std::set<const SCInst*> program;
+      for (SCInst* inst : block->Insts()) program.insert(inst);
+      // The instruction that computes each channel that each source reads.
+      const auto producerOf = [](const SCInst* def, u32 channel) {
+        while (def && !def->WrittenChannels().Has(channel)) def = def->GetExtraSrcDef();
+        return def;
+      };
+      std::map<std::pair<const SCInst*, u32>, const SCInst*> sourceDefs;
+      std::map<std::tuple<const SCInst*, u32, u32>, const SCInst*> producers;
+      for (const SCInst* inst : block->Insts()) {
+        for (u32 k = 1; k <= inst->GetNumSrcsBeforeExtra(); ++k) {
+          sourceDefs[{inst, k}] = inst->GetSrcDef(k);
+          for (u32 channel : inst->GetSwizzle(k).ChannelsRead())
+            producers[{inst, k, channel}] = producerOf(inst->GetSrcDef(k), channel);
+        }
+      }
+
+      ASSERT_EQ(fixture.compiler->Try([&] { fixture.Scheduler().ScheduleBlock(*block); }), SCError::None)
+          << PrintUnit(fixture.unit);
+      // Copies may join the program.
+      std::set<const SCInst*> scheduled;
+      for (SCInst* inst : block->Insts()) {
+        if (program.count(inst) || !inst->Is(IrOp::Mov)) scheduled.insert(inst);
+      }
+      EXPECT_EQ(scheduled, program) << "instructions lost or gained";
+      ExpectDefinitionsFirst(*block);
+
+      const auto groups = group_check::GroupsOf(*block);
+      std::map<const SCInst*, u32> groupOf;
+      std::array<const SCInst*, 5> previous{};
+      for (u32 g = 0; g < groups.size(); ++g) {
+        for (const SCInst* inst : groups[g]) {
+          if (inst) groupOf[inst] = g;
+        }
+        // The checker tells registers apart by their values: it holds only until the scheduler shares registers.
+        if (!allocates) {
+          EXPECT_TRUE(group_check::GroupFits(generation, groups[g], previous))
+              << "group " << g << "\n"
+              << [&] {
+                   std::string text;
+                   for (const SCInst* inst : groups[g]) text += inst ? PrintInst(inst) + "\n" : "-\n";
+                   text += "after\n";
+                   for (const SCInst* inst : previous) text += inst ? PrintInst(inst) + "\n" : "-\n";
+                   return text;
+                 }();
+        }
+        previous = groups[g];
+      }
+      for (const auto& [from, to, later] : waits) {
+        ASSERT_TRUE(groupOf.count(from) && groupOf.count(to));
+        if (later) {
+          EXPECT_LT(groupOf[from], groupOf[to]) << from->Id() << " before " << to->Id();
+        } else {
+          EXPECT_LE(groupOf[from], groupOf[to]) << from->Id() << " not after " << to->Id();
+        }
+      }
+      // A channel of a value in a register that the scheduler chose lives from its group to the group of its last
+      // reader; no other write of that channel comes in between.
+      std::map<std::pair<const SCInst*, u32>, u32> lastRead;
+      const auto read = [&](const SCInst* def, u32 channel, const SCInst* reader) {
+        for (; def && !def->WrittenChannels().Has(channel); def = def->GetExtraSrcDef()) {
+        }
+        if (def) lastRead[{def, channel}] = std::max(lastRead[{def, channel}], groupOf[reader]);
+      };
+      for (const SCInst* inst : block->Insts()) {
+        for (u32 k = 1; k <= inst->GetNumSrcsBeforeExtra(); ++k) {
+          for (u32 channel : inst->GetSwizzle(k).ChannelsRead()) read(inst->GetSrcDef(k), channel, inst);
+        }
+      }
+      for (const SCInst* a : block->Insts()) {
+        if (!a->Has(InstFlag::TargetDstReg) || a->DstType() != RegType::Temp) continue;
+        for (const SCInst* b : block->Insts()) {
+          if (b == a || !b->Has(InstFlag::TargetDstReg) || b->DstType() != RegType::Temp ||
+              b->Dst().regNum != a->Dst().regNum || groupOf[b] <= groupOf[a]) {
+            continue;
+          }
+          for (u32 channel : a->WrittenChannels() & b->WrittenChannels()) {
+            const auto last = lastRead.find({a, channel});
+            if (last == lastRead.end()) continue;
+            EXPECT_GE(groupOf[b], last->second)
+                << b->Id() << " overwrites " << a->Id() << " in r" << a->Dst().regNum << [&] {
+                     std::string text;
+                     for (const SCInst* inst : block->Insts())
+                       text += std::to_string(groupOf[inst]) + " " + PrintInst(inst) + "\n";
+                     return text;
+                   }();
+          }
+        }
+      }
+      // A source that now reads a later member of its value's chain finds the same producer on every channel.
+      const auto extends = [](const SCInst* value, const SCInst* def) {
+        for (value = value ? value->GetExtraSrcDef() : nullptr; value; value = value->GetExtraSrcDef()) {
+          if (value == def) return true;
+        }
+        return false;
+      };
+      for (const auto& [source, def] : sourceDefs) {
+        const auto& [inst, k] = source;
+        if (!inst->IsLive() || !extends(inst->GetSrcDef(k), def)) continue;
+        ++replacedReads;
+        for (u32 channel : inst->GetSwizzle(k).ChannelsRead()) {
+          EXPECT_EQ(producerOf(inst->GetSrcDef(k), channel), (producers[{inst, k, channel}])) << PrintInst(inst);
+        }
+      }
+      for (const SCInst* extension : block->Insts()) {
+        const SCInst* const previous = extension->HasExtraSrc() ? extension->GetExtraSrcDef() : nullptr;
+        if (!previous || previous->Block() != block) continue;
+        const bool extensionFixed = extension->Has(InstFlag::TargetDstReg);
+        EXPECT_EQ(extensionFixed, previous->Has(InstFlag::TargetDstReg)) << PrintInst(extension);
+        if (!extensionFixed || !previous->Has(InstFlag::TargetDstReg)) continue;
+        EXPECT_EQ(extension->Dst().regNum, previous->Dst().regNum) << PrintInst(extension);
+        ++chainsInOneRegister;
+      }
+    }
+    if (allocates) {
+      EXPECT_GT(chainsInOneRegister, 0u) << "generation " << generation;
+      EXPECT_GT(replacedReads, 0u) << "generation " << generation;
+    } else {
+      EXPECT_EQ(replacedReads, 0u) << "generation " << generation;
+    }
+  }
+}
+
+// A group may hold a value and the partial write that keeps it. A conversion from a double takes no slot and goes
+// into the group behind its slots, so the extension, which takes one, would come first; the block puts the kept value
+// before it.
+TEST_F(BundleSchedulerTest, AGroupPutsAKeptValueBeforeItsExtension) {
+  compiler->Options().Set(Option::Schedule);
+  SCInst* outside = nullptr;
+  SCBlock* const block = BlockAfterAnother(outside);
+  SCInst* const wide = Add(block, kChannelsXY, outside, outside);
+  SCInst* const narrowed = Op(block, IrOp::DToF, kChannelsX, {wide}, Swizzle(0, 1, 4, 4));
+  SCInst* const extension = PartialWrite(block, ChannelSet::Of(kY), narrowed, outside);
+  ASSERT_EQ(compiler->Try([&] { Scheduler().ScheduleBlock(*block); }), SCError::None) << PrintUnit(unit);
+
+  ASSERT_EQ(group_check::GroupsOf(*block).size(), 2u) << PrintUnit(unit);
+  ASSERT_TRUE(narrowed->IsLinked() && extension->IsLinked()) << PrintUnit(unit);
+  ExpectDefinitionsFirst(*block);
+}
+
+// A clause that fills up ends the group before the next one, while nodes wait in the ready lists: every one of them
+// still reaches a group of the block.
+TEST_F(BundleSchedulerTest, AFullClauseLosesNoReadyInstruction) {
+  compiler->Options().Set(Option::Schedule);
+  SCInst* outside = nullptr;
+  SCBlock* const block = BlockAfterAnother(outside);
+  std::set<const SCInst*> program;
+  for (u32 i = 0; i < 80; ++i) program.insert(Add(block, kAllChannels, outside, outside));
+  ASSERT_EQ(compiler->Try([&] { Scheduler().ScheduleBlock(*block); }), SCError::None) << PrintUnit(unit);
+
+  std::set<const SCInst*> scheduled;
+  u32 clauses = 0;
+  for (const SCInst* inst : block->Insts()) {
+    scheduled.insert(inst);
+    if (inst->Has(InstFlag::GroupStart)) ++clauses;
+  }
+  EXPECT_GE(clauses, 2u) << "the block fills more than one clause";
+  EXPECT_EQ(scheduled, program) << "instructions lost";
+}
+
+// Where the scheduler gives registers and merges partial writes, a read of a chain member that is placed after the
+// member extending it in their register reads the extension, which holds the same channel there; a read of a channel
+// that the extension writes does not.
+TEST_F(BundleSchedulerTest, AReadPlacedAfterItsValueIsExtendedReadsTheExtension) {
+  compiler->Retry().Settings().scheduleAllocatesRegisters = true;
+  compiler->Options().Set(Option::Schedule);
+  compiler->Options().Set(Option::ScheduleMergesPartialWrites);
+  SCInst* input = nullptr;
+  SCBlock* const block = BlockAfterAnother(input);
+  SCInst* const first = Add(block, kChannelsX, input, input);
+  // The extension reads a result of the first group, so that it comes later than the value that it extends.
+  SCInst* const extension = PartialWrite(block, ChannelSet::Of(kY), first, Add(block, kChannelsX, input, input));
+  SCInst* late = input;
+  for (u32 i = 0; i < 6; ++i) late = Add(block, kChannelsX, late, late);
+  SCInst* const reader = Add(block, kChannelsX, first, late);
+  reader->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+  // A read that names the channel that the extension writes stays with the value that it reads.
+  SCInst* const wideReader = Add(block, kChannelsX, first, late);
+  ASSERT_EQ(compiler->Try([&] { Scheduler().ScheduleBlock(*block); }), SCError::None) << PrintUnit(unit);
+  ASSERT_TRUE(extension->Has(InstFlag::TargetDstReg)) << PrintUnit(unit);
+  EXPECT_EQ(extension->Dst().regNum, first->Dst().regNum) << PrintUnit(unit);
+  EXPECT_EQ(reader->GetSrcDef(1), extension) << PrintUnit(unit);
+  EXPECT_EQ(wideReader->GetSrcDef(1), first) << PrintUnit(unit);
+}
+
+// Three constant buffers read one after another fill both windows of a clause; the third opens a new clause, whose
+// first group declares a window of its own, and no group reads through a window it did not declare.
+TEST_F(BundleSchedulerTest, AThirdConstantBufferBreaksTheClause) {
+  compiler->Options().Set(Option::Schedule);
+  SCBlock* const block = StraightBlock();
+  SCInst* value = Add(block, kChannelsX, nullptr, nullptr);
+  std::vector<SCInst*> readers;
+  for (u32 buffer = 0; buffer < 3; ++buffer) {
+    SCInst* const read = SCCreateInst(unit, IrOp::SecondaryResult);
+    read->SetOperandReg(0, RegType::Kc, i32(4 * buffer));
+    read->ConstantCache() = {buffer, 4 * buffer};
+    read->mask = kAllChannels;
+    block->AppendInst(read);
+    value = Add(block, kChannelsX, value, read);
+    readers.push_back(value);
+  }
+  ASSERT_EQ(compiler->Try([&] { Scheduler().ScheduleBlock(*block); }), SCError::None) << PrintUnit(unit);
+  std::set<u32> windows;
+  u32 clauses = 0;
+  for (const SCInst* inst : block->Insts()) {
+    if (inst->Has(InstFlag::GroupStart)) {
+      ++clauses;
+      windows.clear();
+    }
+    if (inst->Is(IrOp::SymbolDef) && inst->DstType() == RegType::Ck) {
+      EXPECT_LT(u32(inst->Dst().regNum), SCTargetClassic::GetAccessWindowCount());
+      EXPECT_TRUE(windows.insert(u32(inst->Dst().regNum)).second) << "a window declared twice in one clause";
+    }
+    if (inst->Is(IrOp::SecondaryResult) && inst->DstType() == RegType::Kc) {
+      ASSERT_NE(inst->GetSrcDef(1), nullptr);
+      EXPECT_TRUE(windows.count(u32(inst->GetSrcDef(1)->Dst().regNum))) << "a read through a window of another clause";
+    }
+  }
+  EXPECT_GE(clauses, 2u) << PrintUnit(unit);
+}
+
+}  // namespace
+}  // namespace qor::sc

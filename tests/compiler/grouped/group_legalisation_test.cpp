@@ -1,0 +1,140 @@
+// Before the groups form, each instruction is made readable within one group: the copies that a fetch, an index
+// register, a modified operand or too many constants need, and the rewritten shapes.
+#include <gtest/gtest.h>
+
+#include "compiler/grouped/group_model.h"
+#include "compiler/grouped/target/classic_target.h"
+#include "compiler/ir/inst.h"
+#include "compiler/ir/printer.h"
+#include "tests/compiler/grouped/middle_block_bench.h"
+
+namespace qor::sc {
+namespace {
+
+struct Bench : MiddleBlockBench {
+  explicit Bench(u32 generation = 6) : MiddleBlockBench(generation, SCStage::Pixel) {}
+
+  // A constant-cache read, as the special load of the constant declares it.
+  SCInst* CacheRead(RegType type, u32 index) {
+    SCInst* const read = SCCreateInst(unit(), IrOp::SecondaryResult);
+    read->SetOperandReg(0, type, i32(read->Id()));
+    read->ConstantCache() = {.buffer = 0, .index = index};
+    block->AppendInst(read);
+    return read;
+  }
+  bool Legalize(SCInst* inst) {
+    bool changed = false;
+    EXPECT_EQ(compiler->Try([&] { changed = compiler->ClassicTarget().Model().LegalizeForGroup(*inst); }),
+              SCError::None)
+        << compiler->LastFailure();
+    return changed;
+  }
+  // Whether source k reads a new copy of `def`.
+  static bool ReadsCopyOf(const SCInst* inst, u32 k, const SCInst* def) {
+    const SCInst* const copy = inst->GetSrcDef(k);
+    return copy && copy != def && copy->Is(IrOp::Mov) && copy->GetSrcDef(1) == def;
+  }
+};
+
+// A fetch's literal address offset below 0x2000 fits the fetch's own field; from 0x2000 on it goes through a register.
+TEST(GroupLegalisation, AFetchKeepsALiteralOffsetThatFitsItsField) {
+  for (const auto& [offset, copied] : {std::pair{0x1FFFu, false}, {0x2000u, true}}) {
+    SCOPED_TRACE(offset);
+    Bench bench;
+    SCInst* const literal = bench.IntLiteral(offset);
+    SCInst* const load = bench.Op(IrOp::LoadArray, kAllChannels, {bench.Value(), literal});
+    load->SetSwizzle(2, kXXXX);
+    bench.Legalize(load);
+    EXPECT_EQ(Bench::ReadsCopyOf(load, 2, literal), copied) << PrintUnit(bench.unit());
+    EXPECT_EQ(load->GetSrcDef(2) == literal, !copied);
+  }
+}
+
+// One group loads one index register: an instruction that writes the constant index register reads no constant
+// through the loop index, whose kind differs, without a copy; a plain cache read keeps its window.
+TEST(GroupLegalisation, AnIndexWriterCopiesAConstantOfAnotherIndexKind) {
+  for (const auto& [type, copied] : {std::pair{RegType::KcAl, true}, {RegType::Kc, false}}) {
+    SCOPED_TRACE(ToUnderlying(type));
+    Bench bench;
+    SCInst* const read = bench.CacheRead(type, 5);
+    SCInst* const writer = bench.Op(IrOp::Mov, kChannelsX, {read});
+    writer->SetOperandReg(0, RegType::ConstIndexed, 0);
+    bench.Legalize(writer);
+    EXPECT_EQ(Bench::ReadsCopyOf(writer, 1, read), copied) << PrintUnit(bench.unit());
+  }
+}
+
+// An operation of three sources reads no absolute value: that source goes through a copy, which takes the modifier;
+// a negated source stays.
+TEST(GroupLegalisation, ThreeSourceOperationsCopyAbsoluteSourcesOnly) {
+  Bench bench;
+  SCInst* const a = bench.Value();
+  SCInst* const b = bench.Value();
+  SCInst* const c = bench.Value();
+  SCInst* const mad = bench.Op(IrOp::FMadLegacy, kChannelsX, {a, b, c});
+  mad->Operand(2).neg = true;
+  mad->Operand(3).abs = true;
+  EXPECT_TRUE(bench.Legalize(mad));
+  EXPECT_EQ(mad->GetSrcDef(2), b);
+  EXPECT_TRUE(mad->GetSrcNeg(2));
+  ASSERT_TRUE(Bench::ReadsCopyOf(mad, 3, c)) << PrintUnit(bench.unit());
+  EXPECT_FALSE(mad->GetSrcAbs(3));
+  EXPECT_TRUE(mad->GetSrcDef(3)->GetSrcAbs(1));
+  EXPECT_EQ(mad->GetSrcDef(3)->Next(), mad);
+}
+
+// A dot product becomes its products in place, before its constants are counted.
+TEST(GroupLegalisation, ADotProductIsExpandedInPlace) {
+  Bench bench;
+  SCInst* const a = bench.Value();
+  SCInst* const dot = bench.Op(IrOp::Dot3Legacy, kChannelsX, {a, a});
+  SCInst* const before = dot->Prev();
+  EXPECT_TRUE(bench.Legalize(dot));
+  EXPECT_TRUE(dot->Is(IrOp::DotPairsLegacy));
+  EXPECT_EQ(dot->Prev(), before);
+}
+
+// Three constant-file reads in three pairs of channels do not fit a generation-6 group, which reads two pairs: all but
+// the first go through copies. Generation 1 reads its constants one by one, and a one-channel operation fits.
+TEST(GroupLegalisation, ConstantsBeyondAGroupGoThroughCopies) {
+  for (const auto& [generation, copies] : {std::pair{6u, 2u}, {1u, 0u}}) {
+    SCOPED_TRACE(generation);
+    Bench bench(generation);
+    SCInst* const mad = bench.Op(IrOp::FMadLegacy, kChannelsX, {nullptr, nullptr, nullptr});
+    for (u32 k = 1; k <= 3; ++k) {
+      mad->SetOperandReg(k, RegType::FloatConst, i32(k));
+      mad->SetSwizzle(k, kXXXX);
+    }
+    bench.Legalize(mad);
+    u32 copied = 0;
+    for (u32 k = 1; k <= 3; ++k) copied += mad->GetSrcDef(k) != nullptr;
+    EXPECT_EQ(copied, copies) << PrintUnit(bench.unit());
+    EXPECT_EQ(mad->GetSrcDef(1), nullptr);
+  }
+}
+
+// A fetch clause neither clamps nor scales: the fetch moves to a clone, and the instruction becomes a move of its
+// result that keeps the clamp, so that its readers are unchanged.
+TEST(GroupLegalisation, AClampedFetchLeavesTheClampToAMove) {
+  Bench bench;
+  SCInst* const address = bench.Value();
+  SCInst* const load = bench.Op(IrOp::LoadArray, kChannelsXY, {bench.Value(), address});
+  load->SetSwizzle(2, kXXXX);
+  load->Set(InstFlag::Clamp);
+  SCInst* const reader = bench.Op(IrOp::FAdd, kChannelsX, {load, load});
+  EXPECT_TRUE(bench.Legalize(load));
+  EXPECT_TRUE(load->Is(IrOp::Mov));
+  EXPECT_TRUE(load->Has(InstFlag::Clamp));
+  EXPECT_EQ(load->WrittenChannels(), kChannelsXY);
+  SCInst* const fetch = load->GetSrcDef(1);
+  ASSERT_NE(fetch, nullptr);
+  EXPECT_TRUE(fetch->Is(IrOp::LoadArray));
+  EXPECT_FALSE(fetch->HasExtraState());
+  EXPECT_EQ(fetch->GetSrcDef(2), address);
+  EXPECT_EQ(fetch->Next(), load);
+  EXPECT_EQ(load->GetSwizzle(1), Swizzle::IdentityOn(kChannelsXY));
+  EXPECT_EQ(reader->GetSrcDef(1), load);
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -1,0 +1,656 @@
+// Loops, ifs, exits and jump tables as the control-flow words of earlier-generation programs.
+#include <gtest/gtest.h>
+
+#include "compiler/cfg/block_kinds.h"
+#include "tests/compiler/grouped/decoder.h"
+#include "tests/compiler/grouped/image/program_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+struct FlowFixture : ProgramFixture {
+  explicit FlowFixture(u32 generation = 6, std::initializer_list<std::pair<SCClientStateWord, u32>> words = {})
+      : ProgramFixture(SCStage::Vertex, generation, words) {}
+
+  SCShaderUnit& Unit() { return compiler->Unit(); }
+  SCLoopHeaderBlock& Loop(bool allowsPredicateMode = false) {
+    SCLoopHeaderBlock* const header = SCLoopHeaderBlock::NewCounted(Unit(), nullptr, 3);
+    header->control->Clear(InstFlag::Live);  // The loop words stand for it.
+    header->allowsPredicateMode = allowsPredicateMode;
+    return *header;
+  }
+  SCLoopJumpBlock& Exit(SCLoopHeaderBlock& loop, BlockKind kind = BlockKind::Break) {
+    if (kind == BlockKind::Break) ++loop.breakCount;
+    return *Unit().NewBlock<SCLoopJumpBlock>(kind, &loop);
+  }
+  // An if on a compare of two float literals.
+  SCIfHeaderBlock& If(Condition condition, bool oneSource = false) {
+    SCInst* const branch = SCCreateInst(Unit(), oneSource ? IfTest : IfCompare);
+    branch->Branch().condition = condition;
+    branch->SetSrcLiteralF32(1, 1, 1, 1, 1);
+    if (!oneSource) branch->SetSrcLiteralF32(2, 2, 2, 2, 2);
+    return *Unit().NewBlock<SCIfHeaderBlock>(branch, nullptr);
+  }
+  SCError Run(auto&& work) { return compiler->Try(work); }
+  // A loop whose body is `before` ALU instructions, the exit block (a break or a continue) and `after` more.
+  SCError RunLoopThrough(SCLoopHeaderBlock& loop, SCLoopJumpBlock& exit, BlockKind kind, u32 before, u32 after) {
+    TestProgram& p = *program;
+    return Run([&] {
+      p.BeginLoop(loop);
+      if (before) p.Alu(before);
+      if (kind == BlockKind::Break) {
+        p.EmitBreakBlock(exit);
+      } else {
+        p.EmitContinueBlock(exit);
+      }
+      if (after) p.Alu(after);
+      p.EndLoop(*loop.footer);
+      p.EmitPostLoopFooter(*loop.postLoopFooter);
+    });
+  }
+};
+
+TEST(FlowBlocks, AHardwareLoopJumpsBackToItsBodyAndItsBreaksToItsEnd) {
+  FlowFixture f;
+  TestProgram& p = *f.program;
+  SCLoopHeaderBlock& loop = f.Loop();
+  SCLoopJumpBlock& exit = f.Exit(loop);
+  ASSERT_EQ(f.RunLoopThrough(loop, exit, BlockKind::Break, 2, 1), SCError::None);
+  ASSERT_EQ(p.CfCount(), 5u);
+  EXPECT_EQ(p.Op(0), CfCode::LoopStart);
+  EXPECT_EQ(p.Field(0, WordField::CfAddress), 5u);
+  EXPECT_EQ(p.Op(2), CfCode::LoopBreak);
+  EXPECT_EQ(p.Field(2, WordField::CfAddress), 4u);
+  EXPECT_EQ(p.Op(4), CfCode::LoopEnd);
+  EXPECT_EQ(p.Field(4, WordField::CfAddress), 1u);
+  EXPECT_EQ(p.stackDepth, 0);
+  EXPECT_EQ(p.maxStackDepth, 4);  // A loop takes a whole unit of a 64-thread wave's stack.
+}
+
+// What a break block computes runs before the break word leaves the loop, in a clause of its own.
+TEST(FlowBlocks, ABreakBlocksOwnInstructionsRunBeforeItLeaves) {
+  for (const u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    FlowFixture f(generation);
+    TestProgram& p = *f.program;
+    SCLoopHeaderBlock& loop = f.Loop();
+    SCLoopJumpBlock& exit = f.Exit(loop);
+    exit.AppendInst(SCCreateInst(f.Unit(), Mov));
+    ASSERT_EQ(f.RunLoopThrough(loop, exit, BlockKind::Break, 0, 0), SCError::None);
+    ASSERT_EQ(p.CfCount(), 4u);
+    EXPECT_EQ(p.Op(0), CfCode::LoopStart);
+    EXPECT_EQ(p.Field(1, WordField::CfWordClass), u32(CfWordClass::Alu));
+    EXPECT_EQ(p.Op(2), CfCode::LoopBreak);
+    EXPECT_EQ(p.Field(2, WordField::CfAddress), 3u);
+    EXPECT_EQ(p.Op(3), CfCode::LoopEnd);
+  }
+}
+
+TEST(FlowBlocks, LoopsNearTheTopOfTheStackGoToPredicateModeOrFail) {
+  // A stack of 3 units: a loop that finds one unit in use goes to predicate mode where it may; one that finds two
+  // fails.
+  {
+    FlowFixture f(6, {{SCClientStateWord::HardwareStackSize, 3}});
+    TestProgram& p = *f.program;
+    SCLoopHeaderBlock& inner = f.Loop(true);
+    ASSERT_EQ(f.Run([&] {
+      p.BeginLoop(f.Loop());
+      p.BeginLoop(inner);
+    }),
+              SCError::None);
+    EXPECT_TRUE(inner.flags.Has(BlockFlag::PredicateMode));
+    EXPECT_EQ(p.PredicationTop(), SCPredication::ByModeRegister);
+    EXPECT_EQ(p.stackDepth, 4);
+  }
+  {
+    FlowFixture f(6, {{SCClientStateWord::HardwareStackSize, 3}});
+    TestProgram& p = *f.program;
+    EXPECT_EQ(f.Run([&] {
+      p.BeginLoop(f.Loop());
+      p.BeginLoop(f.Loop());
+      p.BeginLoop(f.Loop(true));
+    }),
+              SCError::NestingTooDeep);
+  }
+}
+
+// Every instruction that writes the predicate-mode register writes its w, the one channel that its readers read: the
+// entry of a predicate-mode loop and its second entry for predicated exits, the exit from it and the restore of the
+// outer predicate, and the flip at an else arm of a predicate-mode if. They once wrote x, y and z, which nothing reads.
+TEST(FlowBlocks, EveryWriteOfThePredicateModeRegisterWritesItsW) {
+  FlowFixture f(6, {{SCClientStateWord::HardwareStackSize, 3}});
+  f.compiler->Options().Set(Option::PredicateIfs, false);
+  TestProgram& p = *f.program;
+  SCLoopHeaderBlock& outer = f.Loop();
+  SCLoopHeaderBlock& inner = f.Loop(true);
+  inner.predicatedExitCount = 1;
+  SCIfHeaderBlock& header = f.If(Condition::IEq);
+  header.flags.Set(BlockFlag::PredicateMode);
+  SCBlock* const otherwise = f.Unit().NewBlock();
+  otherwise->AppendInst(SCCreateInst(f.Unit(), Mov));
+  otherwise->AddEdge(header.footer);
+  header.elseBlock = otherwise;
+  ASSERT_EQ(f.Run([&] {
+    p.PushPredication(SCPredication::ByModeRegister);
+    p.BeginLoop(outer);
+    p.BeginLoop(inner);
+    p.EndLoop(*inner.footer);
+    p.BeginElse(header);
+  }),
+            SCError::None)
+      << f.compiler->LastFailure();
+  ASSERT_TRUE(inner.flags.Has(BlockFlag::PredicateMode));
+  const i32 modeRegister = p.GetPredicateModeRegDef()->Operand(0).regNum;
+  std::vector<const SCInst*> writes;
+  for (const SCInst* inst : p.selected) {
+    if (inst->Is(Op43, Op92)) writes.push_back(inst);
+  }
+  const SCInst* const flip = otherwise->BeginMarker()->Next();
+  ASSERT_TRUE(flip && flip->Is(Op91));
+  writes.push_back(flip);
+  // Two entries, the exit and the outer restore, and the flip.
+  ASSERT_EQ(writes.size(), 5u);
+  for (const SCInst* inst : writes) {
+    SCOPED_TRACE(testing::Message() << "opcode " << ToUnderlying(inst->Opcode()));
+    EXPECT_EQ(inst->Operand(0).regNum, modeRegister);
+    EXPECT_EQ(inst->WrittenChannels(), ChannelSet::Of(kW));
+  }
+}
+
+// A continue leaves for the loop's end when no lane of the trip is left, also in a loop that has no break. It once kept
+// address 0 there, and a wave whose lanes all continued ran the program again from its first word.
+TEST(FlowBlocks, AContinueOfALoopWithoutBreaksGoesToTheLoopsEnd) {
+  FlowFixture f;
+  TestProgram& p = *f.program;
+  SCLoopHeaderBlock& loop = f.Loop();
+  SCLoopJumpBlock& exit = f.Exit(loop, BlockKind::Continue);
+  ASSERT_EQ(f.RunLoopThrough(loop, exit, BlockKind::Continue, 1, 1), SCError::None);
+  ASSERT_EQ(p.CfCount(), 5u);
+  EXPECT_EQ(p.Op(2), CfCode::LoopContinue);
+  EXPECT_EQ(p.Field(2, WordField::CfAddress), 4u);
+  EXPECT_EQ(p.Op(4), CfCode::LoopEnd);
+}
+
+TEST(FlowBlocks, AContinueRunsTheFooterFirst) {
+  FlowFixture f;
+  TestProgram& p = *f.program;
+  SCLoopHeaderBlock& loop = f.Loop();
+  SCInst* const step = SCCreateInst(f.Unit(), Mov);
+  loop.footer->AppendInst(step);
+  SCLoopJumpBlock& exit = f.Exit(loop, BlockKind::Continue);
+  ASSERT_EQ(f.Run([&] {
+    p.BeginLoop(loop);
+    p.EmitContinueBlock(exit);
+  }),
+            SCError::None);
+  ASSERT_EQ(p.selected.size(), 1u);
+  EXPECT_EQ(p.selected[0], step);
+  EXPECT_EQ(p.Op(p.CfCount() - 1), CfCode::LoopContinue);
+}
+
+TEST(FlowBlocks, AJumpTableHasAWordForEachCaseValue) {
+  FlowFixture f;
+  TestProgram& p = *f.program;
+  SCJumpTableBlock& table = *f.Unit().NewBlock<SCJumpTableBlock>(nullptr);
+  SCJumpTableFooterBlock& footer = *f.Unit().NewBlock<SCJumpTableFooterBlock>(&table);
+  std::vector<SCBlock*> cases;
+  for (const u32 value : {0u, 2u, 3u}) {
+    SCBlock* const body = f.Unit().NewBlock();
+    table.AddEdge(body);
+    table.caseValues.push_back(value);
+    body->AddEdge(&footer);
+    cases.push_back(body);
+  }
+  ASSERT_EQ(f.Run([&] {
+    p.EmitJumpTable(table);
+    for (SCBlock* const body : cases) {
+      p.ResolveJumpTableEntry(*body);
+      p.Alu(1);
+      p.LeaveJumpTableCase();
+    }
+    p.EmitJumpTableFooter(footer);
+  }),
+            SCError::None);
+  const CfCode expected[] = {CfCode::Jump, CfCode::Nop, CfCode::Jump, CfCode::Jump};
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(p.Op(i), expected[i]) << i;
+  // Each case's jump lands on its clause, and each case leaves for the footer's first word.
+  EXPECT_EQ(p.Field(0, WordField::CfAddress), 4u);
+  EXPECT_EQ(p.Field(2, WordField::CfAddress), 6u);
+  EXPECT_EQ(p.Field(3, WordField::CfAddress), 8u);
+  for (const u32 leave : {5u, 7u, 9u}) EXPECT_EQ(p.Field(leave, WordField::CfAddress), 10u) << leave;
+
+  SCInst* const selector = SCCreateInst(f.Unit(), Mov);
+  EXPECT_EQ(f.Run([&] { p.EmitIndexedJump(*selector); }), SCError::Unsupported);
+}
+
+TEST(FlowBlocks, AnIfPushesAndItsFooterPops) {
+  for (const bool folds : {false, true}) {
+    SCOPED_TRACE(folds);
+    FlowFixture f;
+    f.compiler->Options().Set(Option::MinimizeControlFlow, folds);
+    TestProgram& p = *f.program;
+    SCIfHeaderBlock& header = f.If(Condition::FLt);
+    const SCInstOperand second = header.condition->Operand(2);
+    ASSERT_EQ(f.Run([&] {
+      p.EmitIfHeader(header);
+      p.Alu(1);
+      p.EmitIfFooter(*header.footer);
+    }),
+              SCError::None);
+    // A less-than is a greater-than with the sources exchanged.
+    ASSERT_EQ(p.selected.size(), 1u);
+    EXPECT_EQ(p.selected[0]->Opcode(), Op89);
+    EXPECT_EQ(p.selected[0]->Operand(1).symbol, second.symbol);
+    EXPECT_EQ(p.selected[0]->Operand(1).def, second.def);
+    if (folds) {
+      ASSERT_EQ(p.CfCount(), 2u);
+      EXPECT_EQ(AluCodeOf(p.Word(0)), AluClauseCode::PushBefore);
+      EXPECT_EQ(AluCodeOf(p.Word(1)), AluClauseCode::PopAfter);
+    } else {
+      ASSERT_EQ(p.CfCount(), 4u);
+      EXPECT_EQ(p.Op(0), CfCode::Push);
+      EXPECT_EQ(p.Op(3), CfCode::Pop);
+      EXPECT_EQ(p.Field(0, WordField::CfAddress), 4u);
+    }
+    EXPECT_EQ(p.stackDepth, 0);
+    EXPECT_EQ(p.maxStackDepth, 1);
+  }
+}
+
+TEST(FlowBlocks, AThenArmEndingInAClauseMayPerformTheElseItself) {
+  FlowFixture f;
+  f.compiler->Options().Set(Option::MinimizeControlFlow, true);
+  TestProgram& p = *f.program;
+  SCIfHeaderBlock& header = f.If(Condition::IEq);
+  SCBlock* const otherwise = f.Unit().NewBlock();
+  otherwise->AppendInst(SCCreateInst(f.Unit(), Mov));
+  otherwise->AddEdge(header.footer);
+  header.elseBlock = otherwise;
+  ASSERT_EQ(f.Run([&] {
+    p.EmitIfHeader(header);
+    p.Alu(1);
+    p.BeginElse(header);
+  }),
+            SCError::None);
+  EXPECT_EQ(AluCodeOf(p.Cf().back()), AluClauseCode::Clause15);
+}
+
+// An else arm that is empty and flows to the footer gets no word; a then arm whose clause could perform the else
+// keeps an else word of its own when a label points at the end, since the label's word must land on a word.
+TEST(FlowBlocks, AnEmptyElseArmTakesNoWordAndALabelKeepsTheElseWord) {
+  {
+    FlowFixture f;
+    f.compiler->Options().Set(Option::MinimizeControlFlow, false);
+    TestProgram& p = *f.program;
+    SCIfHeaderBlock& header = f.If(Condition::IEq);
+    SCBlock* const empty = f.Unit().NewBlock();
+    empty->AddEdge(header.footer);
+    header.elseBlock = empty;
+    u32 before = 0;
+    ASSERT_EQ(f.Run([&] {
+      p.EmitIfHeader(header);
+      p.Alu(1);
+      p.CloseClause();
+      before = p.CfCount();
+      p.BeginElse(header);
+    }),
+              SCError::None);
+    EXPECT_EQ(p.CfCount(), before);
+  }
+  FlowFixture f;
+  f.compiler->Options().Set(Option::MinimizeControlFlow, true);
+  TestProgram& p = *f.program;
+  SCIfHeaderBlock& header = f.If(Condition::IEq);
+  SCBlock* const otherwise = f.Unit().NewBlock();
+  otherwise->AppendInst(SCCreateInst(f.Unit(), Mov));
+  otherwise->AddEdge(header.footer);
+  header.elseBlock = otherwise;
+  ASSERT_EQ(f.Run([&] {
+    p.EmitIfHeader(header);
+    const u32 jump = p.Plain(CfCode::Jump);
+    p.Alu(1);
+    p.CloseClause();
+    p.PatchJumpHere(jump);
+    p.BeginElse(header);
+  }),
+            SCError::None);
+  EXPECT_TRUE(IsPlain(p.Cf().back(), CfCode::Else));
+}
+
+// An else word jumps, when no lane is left for the else arm, to the footer's pop, or past the clause that the pop
+// folds into, popping it itself; the push jumps, when no lane enters the if, past the whole if.
+TEST(FlowBlocks, AnElseWordJumpsToItsFootersPopAndThePushPastTheWholeIf) {
+  struct Case {
+    bool folds;
+    u32 elseWord;
+    u32 elseTarget;
+    u32 elsePops;
+  };
+  // Unfolded: push, compare, then, nop, else, else arm, pop. Folded: compare pushing, then, nop, else, else arm
+  // popping after.
+  for (const Case& c : {Case{false, 4, 6, 0}, Case{true, 3, 5, 1}}) {
+    SCOPED_TRACE(c.folds);
+    FlowFixture f;
+    f.compiler->Options().Set(Option::MinimizeControlFlow, c.folds);
+    TestProgram& p = *f.program;
+    SCIfHeaderBlock& header = f.If(Condition::IEq);
+    SCBlock* const otherwise = f.Unit().NewBlock();
+    otherwise->AppendInst(SCCreateInst(f.Unit(), Mov));
+    otherwise->AddEdge(header.footer);
+    header.elseBlock = otherwise;
+    ASSERT_EQ(f.Run([&] {
+      p.EmitIfHeader(header);
+      p.Alu(1);
+      p.Plain(CfCode::Nop);
+      p.BeginElse(header);
+      p.Alu(1);
+      p.EmitIfFooter(*header.footer);
+    }),
+              SCError::None);
+    ASSERT_TRUE(IsPlain(p.Word(c.elseWord), CfCode::Else));
+    EXPECT_EQ(p.Field(c.elseWord, WordField::CfAddress), c.elseTarget);
+    EXPECT_EQ(p.Field(c.elseWord, WordField::CfPopCount), c.elsePops);
+    if (c.folds) {
+      EXPECT_EQ(AluCodeOf(p.Cf().back()), AluClauseCode::PopAfter);
+    } else {
+      EXPECT_EQ(p.Op(c.elseTarget), CfCode::Pop);
+      EXPECT_EQ(p.Field(0, WordField::CfAddress), p.CfCount());
+    }
+    EXPECT_EQ(p.stackDepth, 0);
+  }
+}
+
+// An if on one channel of a constant-buffer element compared with zero names the element, the channel and the kind
+// of compare in the stage's result; other branches name nothing.
+TEST(FlowBlocks, ABranchOnAConstantElementAgainstZeroIsNamedInTheResult) {
+  constexpr u32 kBuffer = 2, kElement = 5, kChannel = 2;
+  struct Case {
+    const char* what;
+    bool oneSource;
+    Condition condition;  // of the branch, or of the compare that the one-source branch tests
+    float against;
+    Swizzle elementRead;
+    std::optional<u32> flag;
+  };
+  const Case cases[] = {
+      {"equal", false, Condition::IEq, 0, Swizzle::Replicate(kChannel), 1},
+      {"not equal", false, Condition::INe, 0, Swizzle::Replicate(kChannel), 1},
+      {"at least", false, Condition::IGe, 0, Swizzle::Replicate(kChannel), 2},
+      {"below", false, Condition::ILt, 0, Swizzle::Replicate(kChannel), 2},
+      {"at most", false, Condition::ILe, 0, Swizzle::Replicate(kChannel), 3},
+      {"above", false, Condition::IGt, 0, Swizzle::Replicate(kChannel), 3},
+      {"one channel, the others unused", false, Condition::IEq, 0, Swizzle(kChannel, 4, 4, 4), 1},
+      {"a float compare", false, Condition::FEq, 0, Swizzle::Replicate(kChannel), std::nullopt},
+      {"against one", false, Condition::IEq, 1, Swizzle::Replicate(kChannel), std::nullopt},
+      {"two channels", false, Condition::IEq, 0, Swizzle(kChannel, 1, kChannel, kChannel), std::nullopt},
+      {"a tested equal compare", true, Condition::IEq, 0, Swizzle::Replicate(kChannel), 1},
+      {"a tested greater compare", true, Condition::IGt, 0, Swizzle::Replicate(kChannel), 3},
+      {"a tested compare against one", true, Condition::IGe, 1, Swizzle::Replicate(kChannel), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FlowFixture f;
+    SCShaderUnit& unit = f.Unit();
+    unit.flags.Set(UnitFlag::SsaForm);  // so that the literal sources get their definitions
+    SCInst* const element = SCCreateInst(unit, SecondaryResult);
+    element->SetDstToOwnTemp();
+    element->Dst().regType = RegType::Kc;
+    element->ConstantCache() = {kBuffer, kElement};
+    SCIfHeaderBlock& header = f.If(c.condition, c.oneSource);
+    SCInst* const branch = header.condition;
+    SCInst* compare = branch;
+    if (c.oneSource) {
+      compare = SCCreateInst(unit, c.condition == Condition::IEq ? IEq : c.condition == Condition::IGt ? IGt : IGe);
+      compare->SetDstToOwnTemp();
+      branch->SetSrcDef(1, compare);
+      branch->SetSwizzle(1, Swizzle::Replicate(0));
+    }
+    compare->SetSrcDef(1, element);
+    compare->SetSwizzle(1, c.elementRead);
+    compare->SetSrcLiteralF32(2, c.against, c.against, c.against, c.against);
+    RecordConstantBranch(header, *f.compiler);
+    const auto& bindings = f.compiler->Result().usage.bindings;
+    ASSERT_EQ(bindings.count, c.flag ? 1u : 0u);
+    if (!c.flag) continue;
+    EXPECT_EQ(bindings.entries[0].slot, kBuffer);
+    EXPECT_EQ(bindings.entries[0].index, kElement);
+    EXPECT_EQ(bindings.entries[0].select, kChannel);
+    EXPECT_EQ(bindings.entries[0].flag, *c.flag);
+  }
+}
+
+TEST(FlowBlocks, UnsignedBranchConditionsFailTheCompile) {
+  for (const Condition condition : {Condition::UGt, Condition::UGe, Condition::ULt, Condition::ULe}) {
+    FlowFixture f;
+    SCIfHeaderBlock& header = f.If(condition);
+    EXPECT_EQ(f.Run([&] { f.program->EmitIfHeader(header); }), SCError::Unsupported);
+  }
+}
+
+// A float "greater" does not fold through its negation: with a NaN, "not greater" is not "less or equal".
+TEST(FlowBlocks, ConditionalBreaksKeepTheNanOutcomeOfFloatConditions) {
+  struct Row {
+    Condition condition;
+    bool folds;
+    IrOp compare;
+  };
+  const Row rows[] = {
+      {Condition::FGt, false, Op89},  // As written, in a pushed region.
+      {Condition::FNe, true, Op87},   // Not equal negates exactly: the clause breaks on equal.
+      {Condition::IGt, true, Op215},  // Integers always negate: less or equal.
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(u32(row.condition));
+    FlowFixture f;
+    f.compiler->Options().Set(Option::MinimizeControlFlow);
+    TestProgram& p = *f.program;
+    SCLoopHeaderBlock& loop = f.Loop();
+    SCIfHeaderBlock& header = f.If(row.condition);
+    header.thenBlock->AddEdge(&f.Exit(loop));
+    ASSERT_EQ(f.Run([&] {
+      p.BeginLoop(loop);
+      p.EmitConditionalBreak(header, false);
+    }),
+              SCError::None);
+    ASSERT_FALSE(p.selected.empty());
+    EXPECT_EQ(p.selected.back()->Opcode(), row.compare);
+    if (row.folds) {
+      EXPECT_EQ(AluCodeOf(p.Cf().back()), AluClauseCode::BreakAfter);
+    } else {
+      EXPECT_EQ(p.Op(1), CfCode::Push);
+      EXPECT_EQ(p.Op(3), CfCode::LoopBreak);
+      EXPECT_EQ(p.Op(4), CfCode::Pop);
+    }
+  }
+}
+
+TEST(FlowBlocks, OnlyAnIntegerCompareOfAValueWithItselfExitsAlways) {
+  for (const Condition condition : {Condition::FEq, Condition::IEq}) {
+    FlowFixture f;
+    TestProgram& p = *f.program;
+    SCLoopHeaderBlock& loop = f.Loop();
+    SCIfHeaderBlock& header = f.If(condition);
+    header.condition->SetSrcLiteralF32(2, 1, 1, 1, 1);
+    header.condition->Operand(2) = header.condition->Operand(1);
+    header.thenBlock->AddEdge(&f.Exit(loop));
+    ASSERT_EQ(f.Run([&] {
+      p.BeginLoop(loop);
+      p.EmitConditionalBreak(header, false);
+    }),
+              SCError::None);
+    // An equal float may be a NaN, which is not equal to itself.
+    EXPECT_EQ(p.selected.empty(), condition == Condition::IEq) << u32(condition);
+  }
+}
+
+TEST(FlowBlocks, ABarrierLetsTheWavesOfAGroupTakeTurns) {
+  struct Row {
+    u32 groupSize;
+    u32 ldsDwords;  // With shared memory, more waves than a group's may run at once.
+    bool takesTurns;
+  };
+  for (const Row row : {Row{64, 0, false}, Row{64, 1, true}}) {
+    SCOPED_TRACE(row.takesTurns);
+    ProgramFixture f(SCStage::Compute, 6);
+    f.compiler->Unit().compute.groupSize = {row.groupSize, 1, 1};
+    f.compiler->Unit().compute.ldsDwordsPerThread = row.ldsDwords;
+    TestProgram& p = *f.program;
+    SCInst* const barrier = SCCreateInst(f.compiler->Unit(), IrOp::Fence);
+    SCBarrierBlock& block = *f.compiler->Unit().NewBlock<SCBarrierBlock>(barrier);
+    ASSERT_EQ(f.Run([&] { p.EmitBarrierBlock(block); }), SCError::None);
+    ASSERT_EQ(p.CfCount(), 9u);
+    // Each word's address counts from its own index.
+    EXPECT_EQ(p.Field(1, WordField::CfAddress), 9u);
+    EXPECT_EQ(p.Field(2, WordField::CfAddress), 3u);
+    EXPECT_EQ(p.Field(4, WordField::CfAddress), 8u);
+    EXPECT_EQ(p.Field(5, WordField::CfAddress), 8u);
+    EXPECT_EQ(p.Field(7, WordField::CfAddress), 6u);
+    EXPECT_EQ(p.Field(8, WordField::CfAddress), 9u);
+    EXPECT_EQ(p.Field(3, WordField::CfAluCount), row.takesTurns ? 6u : 5u);
+    EXPECT_EQ(p.Field(6, WordField::CfAluCount), row.takesTurns ? 1u : 0u);
+    EXPECT_EQ(p.Streams(false).alu.size(), row.takesTurns ? 10u : 8u);
+    // The literal of the group's wave count, 1.0, follows the pair of predicated moves.
+    const u32 literal = row.takesTurns ? 6 : 5;
+    EXPECT_EQ(Low32(p.Streams(false).alu[literal]), FloatBits(1.0f));
+    EXPECT_EQ(p.stackDepth, 0);
+    EXPECT_EQ(p.pushDepth, 0);
+  }
+}
+
+TEST(FlowBlocks, CallsLandOnTheirSubroutineAndReturn) {
+  FlowFixture f;
+  TestProgram& p = *f.program;
+  SCSubrEntryBlock& entry = *f.Unit().NewBlock<SCSubrEntryBlock>(7);
+  SCSubrExitBlock& exit = *f.Unit().NewBlock<SCSubrExitBlock>(&entry);
+  SCCallBlock& call = *f.Unit().NewBlock<SCCallBlock>(7);
+  call.callee = &entry;
+  call.callCount = 3;
+  entry.callers.push_back(&call);
+  ASSERT_EQ(f.Run([&] {
+    p.EmitCallBlock(call);
+    p.Alu(1);
+    p.CloseClause();  // The main program has ended.
+    p.EmitSubroutineEntry(entry);
+    p.Alu(1);
+    p.EmitSubroutineExit(exit);
+  }),
+            SCError::None);
+  ASSERT_EQ(p.CfCount(), 4u);
+  EXPECT_EQ(p.Op(0), CfCode::Call);
+  EXPECT_EQ(p.Field(0, WordField::CfAddress), 2u);  // The subroutine's first word.
+  EXPECT_EQ(p.Field(0, WordField::CfCallCount), 3u);
+  EXPECT_EQ(p.Op(3), CfCode::Return);
+  EXPECT_EQ(entry.deepestCallDepth, 1);
+  EXPECT_EQ(p.maxStackDepth, 1);
+  EXPECT_EQ(p.stackDepth, 0);
+}
+
+}  // namespace
+}  // namespace qor::sc
+
+namespace qor::sc {
+namespace {
+
+// A loop around an if with an else and a conditional break, finished into an image: every word that jumps lands
+// inside the program, every clause inside its area, the stack comes back to empty and only the last word ends it.
+TEST(FlowBlocks, AStructuredProgramLaysOutIntoASoundImage) {
+  for (const bool folds : {false, true}) {
+    SCOPED_TRACE(folds);
+    FlowFixture f;
+    f.compiler->Options().Set(Option::MinimizeControlFlow, folds);
+    TestProgram& p = *f.program;
+    SCLoopHeaderBlock& loop = f.Loop();
+    SCIfHeaderBlock& test = f.If(Condition::IGt);
+    SCBlock* const otherwise = f.Unit().NewBlock();
+    otherwise->AppendInst(SCCreateInst(f.Unit(), IrOp::Mov));
+    otherwise->AddEdge(test.footer);
+    test.elseBlock = otherwise;
+    SCIfHeaderBlock& leave = f.If(Condition::FGe);
+    leave.thenBlock->AddEdge(&f.Exit(loop));
+    ASSERT_EQ(f.Run([&] {
+      p.Alu(2);
+      p.BeginLoop(loop);
+      p.EmitIfHeader(test);
+      p.Alu(1);
+      p.BeginElse(test);
+      p.Alu(2);
+      p.EmitIfFooter(*test.footer);
+      p.EmitConditionalBreak(leave, false);
+      p.Alu(1);
+      p.EndLoop(*loop.footer);
+      p.EmitPostLoopFooter(*loop.postLoopFooter);
+      p.Alu(1);
+      p.EndProgram(false);
+    }),
+              SCError::None);
+    // Before layout the clause addresses are indices into the word lists, as the decoder reads them.
+    const grouped::test::DecodedProgram decoded = grouped::test::Decode(
+        p.Cf(), p.Streams(false).alu, p.Streams(false).fetch, {.encoding = Encoding::Gen5To6, .requireEndMark = true});
+    EXPECT_TRUE(decoded.Ok()) << decoded.FaultText();
+    ASSERT_EQ(f.Run([&] {
+      p.FinishProgram();
+      p.EmitProgramImage(*f.result);
+    }),
+              SCError::None);
+    EXPECT_EQ(p.stackDepth, 0);
+    EXPECT_EQ(p.pushDepth, 0);
+    const SCProgramLayout& layout = p.Layout(false);
+    u32 ends = 0;
+    for (u32 i = 0; i < p.CfCount(); ++i) {
+      const u64 word = p.Word(i);
+      if (IsAluClause(word)) {
+        const u32 start = 8 * GetCf(word, WordField::CfAluAddress);
+        EXPECT_GE(start, layout.aluStart) << i;
+        EXPECT_LE(start + 8 * (GetCf(word, WordField::CfAluCount) + 1), layout.aluEnd) << i;
+        continue;
+      }
+      ends += GetCf(word, WordField::CfEndOfProgram);
+      switch (CodeOf(word)) {
+        case CfCode::Jump:
+        case CfCode::Push:
+        case CfCode::Pop:
+        case CfCode::Else:
+        case CfCode::LoopStart:
+        case CfCode::LoopEnd:
+        case CfCode::LoopBreak: EXPECT_LT(GetCf(word, WordField::CfAddress), p.CfCount()) << i; break;
+        default: break;
+      }
+    }
+    EXPECT_EQ(ends, 1u);
+    EXPECT_EQ(GetCf(p.Cf().back(), WordField::CfEndOfProgram), 1u);
+    EXPECT_EQ(f.code.size, layout.ImageSize());
+  }
+}
+
+// The compares that set the predicate run on every lane of the region; everything else that is live runs predicated.
+TEST(FlowBlocks, PredicationStampsAllButThePredicateSettersAndTheDead) {
+  FlowFixture f;
+  SCBlock& block = *f.Unit().NewBlock();
+  struct Row {
+    IrOp op;
+    bool live;
+    u8 expected;
+  };
+  constexpr u8 kStale = 7, kMode = u8(SCPredication::ByModeRegister);
+  const Row rows[] = {{Op43, true, 0},     {Op46, true, 0},        {Op87, true, 0},        {Op94, true, 0},
+                      {Op213, true, 0},    {Op216, true, 0},       {Op221, true, 0},       {Op224, true, 0},
+                      {Op42, true, kMode}, {FMaskEq, true, kMode}, {UKillGe, true, kMode}, {Op225, true, kMode},
+                      {Mov, true, kMode},  {Mov, false, kStale}};
+  std::vector<SCInst*> insts;
+  for (const Row& row : rows) {
+    SCInst* const inst = SCCreateInst(f.Unit(), row.op);
+    inst->predication = kStale;
+    block.AppendInst(inst);
+    if (!row.live) inst->Clear(InstFlag::Live);
+    insts.push_back(inst);
+  }
+  SCClassicProgramBuilder::MarkPredication(block, SCPredication::ByModeRegister);
+  for (u32 i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(insts[i]->predication, rows[i].expected) << "opcode " << ToUnderlying(rows[i].op);
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -1,0 +1,368 @@
+// The at-use rewrites of float addition, dot products, selects and compares compute what they replace.
+#include <cmath>
+
+#include "compiler/grouped/rewrites/opcode_rewrites.h"
+#include "tests/compiler/grouped/rewrites/grouped_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+// Whole numbers, so that sums come out exact in any order, and now and then a zero of either sign.
+u32 WholeFloat(u32 random) {
+  constexpr float kFloats[] = {0.0f, -0.0f, 1.0f, -2.0f, 3.0f, 0.5f, -0.25f, 8.0f, 100.0f};
+  return FloatBits(kFloats[random % std::size(kFloats)]);
+}
+
+// With NaN, infinities and a denormal too; without -0, whose sign a product with the zero rule does not keep.
+u32 AnyFloat(u32 random) {
+  constexpr float kFloats[] = {0.0f, 1.0f, -2.0f, 0.5f, INFINITY, -INFINITY, NAN, 1e-40f};
+  return FloatBits(kFloats[random % std::size(kFloats)]);
+}
+
+class FloatRewriteTest : public GroupedFixture {
+ protected:
+  SCInst* Mul(SCInst* a, SCInst* b) { return Add(FMulLegacy, {a, b}); }
+  static float LiteralOf(const SCInst* inst, u32 k) {
+    return FloatFromBits(inst->GetSrcLiteral(k, inst->WrittenChannels()).value().value);
+  }
+};
+
+TEST_F(FloatRewriteTest, FoldsAnAdditionOfLiterals) {
+  SCInst* const sum = Add(FAdd);
+  sum->mask = ChannelMask(kChannelsX);
+  sum->numSrcs = 2;
+  sum->SetSrcLiteralF32(1, 1.0f, 9.0f, 9.0f, 9.0f);
+  sum->SetSrcLiteralF32(2, 3.0f, 9.0f, 9.0f, 9.0f);
+  SCInst* const missing = Add(FAdd);
+  missing->numSrcs = 2;
+  missing->SetSrcLiteralF32(1, 1.0f, 2.0f, 3.0f, 4.0f);
+  missing->SetSrcDef(2, Input(0));
+  ASSERT_EQ(compiler->Try([&] {
+    SimplifyUse(*compiler, sum, nullptr, 0);
+    SimplifyUse(*compiler, missing, nullptr, 0);
+  }),
+            SCError::None);
+  ASSERT_TRUE(sum->Is(Mov));
+  EXPECT_EQ(sum->GetSrcLiteral(1, kAllChannels)->value, FloatBits(4.0f));
+  EXPECT_TRUE(missing->Is(FAdd));
+}
+
+TEST_F(FloatRewriteTest, CombinesLiteralsOnlyWhereFloatsMayBeRegrouped) {
+  SCInst* const w = Input(0);
+  SCInst* const sum = Export(Op(FAdd, Op(FAdd, w, FloatLiteral(1.0f)), FloatLiteral(2.0f)))->GetSrcDef(1);
+  EXPECT_FALSE(SimplifyAll());  // Strict floats: (w + 1) + 2 may round otherwise than w + 3.
+
+  compiler->Options().Set(Option::NonIeeeMath);
+  ASSERT_TRUE(RewritesKeepingResults(WholeFloat));
+  EXPECT_EQ(sum->GetSrcDef(1), w);
+  EXPECT_EQ(LiteralOf(sum, 2), 3.0f);
+}
+
+TEST_F(FloatRewriteTest, AddsTwoUniformValuesFirst) {
+  // (x + u) + c -> x + (u + c), with u and c one value each, so that u + c is computed once.
+  compiler->Options().Set(Option::NonIeeeMath);
+  SCInst* const x = Input(0);
+  SCInst* const u = Add(PixelInput);
+  SCInst* const inner = Add(FAdd, {x, u});
+  inner->SetSwizzle(2, kYYYY);
+  SCInst* const sum = Export(Op(FAdd, inner, FloatLiteral(2.0f)))->GetSrcDef(1);
+  sum->SetSwizzle(2, kXXXX);
+  ASSERT_EQ(compiler->Try([&] { SimplifyUse(*compiler, sum, nullptr, 0); }), SCError::None);
+  EXPECT_EQ(sum->GetSrcDef(2), x);
+  EXPECT_EQ(sum->GetSrcDef(1), inner);
+  EXPECT_EQ(inner->GetSrcDef(1)->Opcode(), Literal);
+  EXPECT_EQ(inner->GetSrcDef(2), u);
+  EXPECT_EQ(inner->WrittenChannels(), kChannelsX);
+  EXPECT_EQ(sum->GetSwizzle(1), kXXXX);
+  EXPECT_EQ(VerifyUnit(unit), "");
+}
+
+TEST_F(FloatRewriteTest, FusesAMultiplyIntoTheAddition) {
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const c = Input(2);
+  SCInst* const mad = Export(Add(FAdd, {Mul(a, b), c}))->GetSrcDef(1);
+  SCInst* const negated = Export(Add(FAdd, {c, Mul(a, c)}))->GetSrcDef(1);
+  negated->Operand(2).neg = true;
+  // A move scaled by 4 is a multiply by 4.
+  SCInst* const scaled = Add(Mov, {b});
+  scaled->outputScale = 2;
+  SCInst* const byFour = Export(Add(FAdd, {scaled, c}))->GetSrcDef(1);
+  ASSERT_TRUE(RewritesKeepingResults(AnyFloat));
+  EXPECT_TRUE(mad->Is(FMadLegacy));
+  EXPECT_EQ(mad->GetSrcDef(3), c);
+  EXPECT_TRUE(negated->Is(FMadLegacy));
+  EXPECT_TRUE(negated->GetSrcNeg(1));
+  EXPECT_TRUE(byFour->Is(FMadLegacy));
+  EXPECT_EQ(LiteralOf(byFour, 2), 4.0f);
+  EXPECT_EQ(Count(FMulLegacy), 0u);
+}
+
+// Of two clamped products neither is fused: the multiply-add would add the product before its clamp.
+TEST_F(FloatRewriteTest, FusesNoProductThatIsClampedOrScaled) {
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const first = Mul(a, b);
+  SCInst* const second = Mul(b, b);
+  first->Set(InstFlag::Clamp);
+  second->outputScale = 1;
+  SCInst* const sum = Export(Add(FAdd, {first, second}))->GetSrcDef(1);
+  const std::vector<u32> expected = Results(WholeFloat);
+  SimplifyAll();
+  EXPECT_EQ(Results(WholeFloat), expected) << PrintUnit(unit);
+  EXPECT_TRUE(sum->Is(FAdd)) << PrintUnit(unit);
+}
+
+TEST_F(FloatRewriteTest, MovesTheAddendIntoTheInnerProductOfAMadChainWhereFloatsMayBeRegrouped) {
+  // (a*b + c*d) + e -> a*b + (c*d + e)
+  SCInst* const inputs[5] = {Input(0), Input(1), Input(2), Input(3), Input(4)};
+  SCInst* const product = Mul(inputs[2], inputs[3]);
+  SCInst* const mad = Add(FMadLegacy, {inputs[0], inputs[1], product});
+  SCInst* const e = inputs[4];
+  SCInst* const sum = Export(Add(FAdd, {mad, e}))->GetSrcDef(1);
+  const auto simplify = [&] {
+    ASSERT_EQ(compiler->Try([&] { SimplifyUse(*compiler, sum, nullptr, 0); }), SCError::None);
+  };
+  // Strict floats, and a precise addition where the shader allows regrouping: 1 + 2^-24 + 2^-24 rounds to 1 where
+  // 1 + 2^-23 does not.
+  simplify();
+  EXPECT_TRUE(sum->Is(FAdd));
+  compiler->Options().Set(Option::NonIeeeMath);
+  sum->Set(InstFlag::Precise);
+  simplify();
+  EXPECT_TRUE(sum->Is(FAdd));
+  EXPECT_TRUE(product->Is(FMulLegacy));
+
+  sum->Set(InstFlag::Precise, false);
+  const std::vector<u32> expected = Results(WholeFloat);
+  simplify();
+  EXPECT_EQ(Results(WholeFloat), expected);
+  EXPECT_TRUE(sum->Is(Mov)) << PrintUnit(unit);
+  EXPECT_TRUE(product->Is(FMadLegacy));
+  EXPECT_EQ(product->GetSrcDef(3), e);
+  EXPECT_EQ(VerifyUnit(unit), "");
+}
+
+TEST_F(FloatRewriteTest, HalvesASumOfMaskedCompares) {
+  // and(c1, 0.25) + and(c2, 0.25), with each c all ones or zero, is (c1' + c2') / 2 with compares to 1.0 or 0.0.
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const sum = Add(FAdd, {Op(And, Add(FGt, {a, b}), IntLiteral(FloatBits(0.25f))),
+                                 Op(And, Add(FEq, {a, b}), IntLiteral(FloatBits(0.25f)))});
+  Export(sum);
+  ASSERT_TRUE(RewritesKeepingResults([](u32 random) { return FloatBits(float(random % 3)); }));
+  EXPECT_EQ(sum->outputScale, -1);
+  EXPECT_TRUE(sum->GetSrcDef(1)->Is(FSetGt));
+  EXPECT_TRUE(sum->GetSrcDef(2)->Is(FSetEq));
+}
+
+// The addition's own scale and a modifier of the halving move stay part of the sum.
+TEST_F(FloatRewriteTest, HalvesScaledAndNegatedComparesKeepingTheirSum) {
+  struct ScaledCase {
+    const char* what;
+    i8 sumScale;
+    bool negatesMove;
+    bool merges;
+    SCInst* sum = nullptr;
+  };
+  ScaledCase cases[] = {
+      {"the sum doubled", 1, false, true},
+      {"the sum at the lowest scale", -3, false, false},
+      {"a negated compare halved", 0, true, false},
+  };
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  for (ScaledCase& c : cases) {
+    SCInst* const halved = Add(Mov, {Add(FSetGt, {a, b})});
+    halved->outputScale = -1;
+    halved->Operand(1).neg = c.negatesMove;
+    c.sum = Add(FAdd, {Op(And, Add(FEq, {a, b}), IntLiteral(FloatBits(0.25f))), halved});
+    c.sum->outputScale = c.sumScale;
+    Export(c.sum);
+  }
+  ASSERT_TRUE(RewritesKeepingResults([](u32 random) { return FloatBits(float(random % 3)); }));
+  for (const ScaledCase& c : cases) {
+    const bool merged = c.sum->Is(FAdd) && c.sum->outputScale == c.sumScale - 1;
+    EXPECT_EQ(merged, c.merges) << c.what << "\n" << PrintUnit(unit);
+  }
+}
+
+TEST_F(FloatRewriteTest, SelectsOnIntegerMasksAndCompares) {
+  SCInst* const x = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const c = Input(2);
+  const auto select = [&](SCInst* condition) { return Export(Add(Select, {condition, b, c}))->GetSrcDef(1); };
+  SCInst* const isZero = select(Op(IEq, x, IntLiteral(0)));
+  SCInst* const positive = select(Op(IGt, x, IntLiteral(0)));
+  SCInst* const reversed = select(WithLiteral(Add(IGt, {nullptr, x}), 1, IntLiteral(0)));
+  SCInst* const mask = Op(UGt, x, IntLiteral(5));
+  SCInst* const masked = select(Op(And, mask, IntLiteral(3)));
+  SCInst* const toMove = WithLiteral(WithLiteral(Add(Select, {mask}), 2, IntLiteral(0)), 3, IntLiteral(~0u));
+  Export(toMove);
+  ASSERT_TRUE(RewritesKeepingResults([](u32 random) {
+    return random % 5 == 0 ? 0 : random % 3 == 0 ? ~random : random;
+  }));
+  EXPECT_EQ(isZero->GetSrcDef(1), x);
+  EXPECT_EQ(isZero->GetSrcDef(2), c);
+  EXPECT_TRUE(positive->Is(ISelectGt));
+  EXPECT_EQ(reversed->GetSrcDef(1)->Opcode(), IGt);
+  EXPECT_EQ(masked->GetSrcDef(1), mask);
+  EXPECT_TRUE(toMove->Is(Mov));
+}
+
+// A channel that the compare leaves alone holds its previous value: a select on it is no select on a compare.
+TEST_F(FloatRewriteTest, SelectsOnAChannelThatTheCompareKeepsStay) {
+  SCInst* const x = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const c = Input(2);
+  SCInst* const previous = Input(3);
+  SCInst* const isZero = WithLiteral(Add(IEq, {x}), 2, IntLiteral(0));
+  isZero->mask = ChannelMask(kChannelsX);
+  isZero->AddExtraSrc(previous);
+  isZero->SetSwizzle(isZero->numSrcs, Swizzle::Identity());
+  SCInst* const onCompare = Add(Select, {isZero, b, c});
+  SCInst* const onMask = WithLiteral(WithLiteral(Add(Select, {isZero}), 2, IntLiteral(0)), 3, IntLiteral(~0u));
+  for (SCInst* const select : {onCompare, onMask}) {
+    select->SetSwizzle(1, kYYYY);
+    Export(select);
+  }
+  const std::vector<u32> expected = Results(AnyFloat);
+  SimplifyAll();
+  EXPECT_EQ(Results(AnyFloat), expected) << PrintUnit(unit);
+  for (SCInst* const select : {onCompare, onMask}) EXPECT_EQ(select->GetSrcDef(1), isZero) << PrintUnit(unit);
+}
+
+TEST_F(FloatRewriteTest, TakesAMaskComparedWithAllOnesForTheMask) {
+  SCInst* const a = Input(0);
+  SCInst* const mask = Op(UGe, a, IntLiteral(7));
+  SCInst* const all = Export(Op(IEq, mask, IntLiteral(~0u)))->GetSrcDef(1);
+  // A float literal of those bits is no mask.
+  SCInst* const kept = Export(Op(IEq, mask, {LiteralKind::Float, ~0u}))->GetSrcDef(1);
+  ASSERT_TRUE(RewritesKeepingResults([](u32 random) { return random % 11; }));
+  EXPECT_TRUE(all->Is(Mov));
+  EXPECT_EQ(all->GetSrcDef(1), mask);
+  EXPECT_TRUE(kept->Is(IEq));
+}
+
+// The compare as a select on the difference of its sources (an option that no generation has, so called directly).
+// Where floats must be exact it is left: a NaN fails every test of the difference and equal infinities give NaN. The
+// mask compare keeps its all-ones result.
+TEST_F(FloatRewriteTest, ExpandsACompareIntoASelectOnTheDifferenceWhereFloatsMayBeRefactored) {
+  std::vector<SCInst*> compares;
+  for (const IrOp op : {FSetEq, FSetGt, FSetGe, FSetNe, FMaskGt}) {
+    compares.push_back(Export(Add(op, {Input(0), Input(1)}))->GetSrcDef(1));
+  }
+  const auto expandAll = [&] {
+    u32 expanded = 0;
+    EXPECT_EQ(compiler->Try([&] {
+      for (SCInst* const compare : compares) expanded += ExpandSetCompareToSelect(*compiler, compare);
+    }),
+              SCError::None);
+    return expanded;
+  };
+  const std::string exact = PrintUnit(unit);
+  EXPECT_EQ(expandAll(), 0u);
+  EXPECT_EQ(PrintUnit(unit), exact);
+
+  compiler->Options().Set(Option::NonIeeeMath);
+  const std::vector<u32> expected = Results(WholeFloat, 64);
+  EXPECT_EQ(expandAll(), compares.size());
+  EXPECT_EQ(VerifyUnit(unit), "");
+  EXPECT_EQ(Results(WholeFloat, 64), expected) << PrintUnit(unit);
+  for (const SCInst* const compare : compares) EXPECT_TRUE(compare->Is(FSelectGe));
+}
+
+TEST_F(FloatRewriteTest, ComparesTheSummandsOfASumWithZero) {
+  SCInst* const x = Input(0);
+  SCInst* const y = Input(1);
+  SCInst* const kill = Add(FKillGt, {Add(FAdd, {x, y})});
+  WithLiteral(kill, 2, FloatLiteral(0.0f));
+  SCInst* const scaled = Add(FAdd, {x, y});
+  scaled->outputScale = 1;
+  SCInst* const keptKill = WithLiteral(Add(FKillGt, {scaled}), 2, FloatLiteral(0.0f));
+  SCInst* const clamped = Add(FAdd, {x, y});
+  clamped->Set(InstFlag::Clamp);
+  SCInst* const clampedKill = WithLiteral(Add(FKillGe, {clamped}), 2, FloatLiteral(0.0f));
+  SCInst* const predicate = WithLiteral(Add(KillNonZero, {Add(FGt, {x, y})}), 2, IntLiteral(0));
+  ASSERT_EQ(compiler->Try([&] {
+    for (SCInst* const inst : {kill, keptKill, clampedKill, predicate}) SimplifyUse(*compiler, inst, nullptr, 0);
+  }),
+            SCError::None);
+  EXPECT_EQ(kill->GetSrcDef(1), x);
+  EXPECT_EQ(kill->GetSrcDef(2), y);
+  EXPECT_TRUE(kill->GetSrcNeg(2));
+  EXPECT_EQ(keptKill->GetSrcDef(1), scaled);      // The doubled sum is not x + y.
+  EXPECT_EQ(clampedKill->GetSrcDef(1), clamped);  // Clamped to [0, 1], the sum is never below 0.
+  EXPECT_TRUE(predicate->Is(FKillGt));
+  EXPECT_EQ(predicate->GetSrcDef(1), x);
+}
+
+TEST_F(FloatRewriteTest, TestsAMaskCompareAgainstZeroAsThePredicateUnlessTheMaskIsNegated) {
+  SCInst* const x = Input(0);
+  SCInst* const y = Input(1);
+  SCInst* const test = WithLiteral(Add(KillNonZero, {Add(FGe, {x, y})}), 2, IntLiteral(0));
+  // -mask has its sign bit set whatever the compare gave, so the test always holds.
+  SCInst* const negated = WithLiteral(Add(KillNonZero, {Add(FGe, {x, y})}), 2, IntLiteral(0));
+  negated->Operand(1).neg = true;
+  ASSERT_EQ(compiler->Try([&] {
+    for (SCInst* const inst : {test, negated}) SimplifyUse(*compiler, inst, nullptr, 0);
+  }),
+            SCError::None);
+  EXPECT_TRUE(test->Is(FKillGe));
+  EXPECT_EQ(test->GetSrcDef(1), x);
+  EXPECT_EQ(test->GetSrcDef(2), y);
+  EXPECT_TRUE(negated->Is(KillNonZero)) << PrintUnit(unit);
+}
+
+TEST_F(FloatRewriteTest, PullsAScalarFactorOutOfADotProductThatReadsTheProductSwizzled) {
+  // dot3((v * s.x).yzx, w) is s.x * dot3(v.yzx, w).
+  SCInst* const v = Input(0);
+  SCInst* const s = Input(1);
+  SCInst* const w = Input(2);
+  SCInst* const product = Mul(v, s);
+  product->SetSwizzle(2, kXXXX);
+  SCInst* const dot = Add(Dot3Legacy, {product, w});
+  dot->SetSwizzle(1, Swizzle(kY, kZ, kX, kW));
+  dot->mask = ChannelMask(kChannelsX);
+  Export(dot);
+  // The product is rounded once where each channel's was: strict floats keep it.
+  ASSERT_EQ(compiler->Try([&] { EXPECT_FALSE(HoistScalarFactorFromDot(*compiler, dot)); }), SCError::None);
+  ASSERT_TRUE(dot->Is(Dot3Legacy));
+  compiler->Options().Set(Option::NonIeeeMath);
+  ASSERT_EQ(compiler->Try([&] { EXPECT_TRUE(HoistScalarFactorFromDot(*compiler, dot)); }), SCError::None);
+  EXPECT_EQ(VerifyUnit(unit), "");
+  // The interpreter does not evaluate dot products: the form is checked.
+  ASSERT_TRUE(dot->Is(FMulLegacy));
+  ASSERT_TRUE(product->Is(Dot3Legacy));
+  EXPECT_EQ(product->GetSrcDef(1), v);
+  EXPECT_EQ(product->GetSrcDef(2), w);
+  EXPECT_EQ(product->GetSwizzle(1), Swizzle(kY, kZ, kX, kW)) << PrintUnit(unit);
+  EXPECT_EQ(product->GetSwizzle(2), Swizzle::Identity());
+  EXPECT_EQ(dot->GetSrcDef(1), product);
+  EXPECT_EQ(dot->GetSrcDef(2), s);
+}
+
+TEST_F(FloatRewriteTest, MakesALengthOfANormalisedDotProduct) {
+  SCInst* const w = Input(0);
+  SCInst* const square = Add(Dot3Legacy, {w, w});
+  square->mask = ChannelMask(kChannelsX);
+  SCInst* const rsq = Add(RsqClamp, {square});
+  rsq->mask = ChannelMask(kChannelsX);
+  rsq->SetSwizzle(1, kXXXX);
+  SCInst* const normal = Add(FMulLegacy, {w, rsq});
+  normal->SetSwizzle(2, kXXXX);
+  SCInst* const length = Add(Dot3Legacy, {w, normal});
+  length->mask = ChannelMask(kChannelsX);
+  Export(length);
+  // The interpreter does not evaluate dot products: the form is checked.
+  ASSERT_TRUE(SimplifyAll());
+  EXPECT_EQ(VerifyUnit(unit), "");
+  EXPECT_TRUE(length->Is(FMulLegacy));
+  EXPECT_EQ(length->GetSrcDef(1), square);
+  EXPECT_EQ(length->GetSrcDef(2), rsq);
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -1,0 +1,312 @@
+// Multiplies, multiply-adds, powers, bit-field extracts and array addresses after their at-use rewrites.
+#include <cmath>
+
+#include "compiler/grouped/rewrites/opcode_rewrites.h"
+#include "tests/compiler/grouped/rewrites/grouped_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+// Without -0, whose sign a product with the zero rule does not keep.
+u32 SomeFloat(u32 random) {
+  constexpr float kFloats[] = {0.0f, 1.0f, -2.0f, 0.5f, 3.0f, -0.75f, INFINITY, NAN};
+  return FloatBits(kFloats[random % std::size(kFloats)]);
+}
+
+u32 PositiveFloat(u32 random) { return FloatBits(float(random % 7 + 1) / 2); }
+
+class MultiplyRewriteTest : public GroupedFixture {};
+
+TEST_F(MultiplyRewriteTest, MakesAMultiplyAddOfAProductWithASumOfOne) {
+  compiler->Options().Set(Option::NonIeeeMath);
+  SCInst* const a = Input(0);
+  SCInst* const y = Input(1);
+  // a * (y - 1) = a * y - a
+  SCInst* const product = Export(Add(FMulLegacy, {a, Op(FAdd, y, FloatLiteral(-1.0f))}))->GetSrcDef(1);
+  ASSERT_TRUE(RewritesKeepingResults([](u32 random) { return FloatBits(float(random % 9) - 4); }));
+  EXPECT_TRUE(product->Is(FMadLegacy));
+  EXPECT_EQ(product->GetSrcDef(2), y);
+  EXPECT_EQ(product->GetSrcDef(3), a);
+  EXPECT_TRUE(product->GetSrcNeg(3));
+}
+
+TEST_F(MultiplyRewriteTest, TurnsAMultiplyAddByOneIntoAnAddition) {
+  SCInst* const a = Input(0);
+  SCInst* const c = Input(1);
+  SCInst* const byOne = Export(WithLiteral(Add(FMadLegacy, {a, nullptr, c}), 2, FloatLiteral(1.0f)))->GetSrcDef(1);
+  // 2 * (a + 0.5) stays a multiply-add.
+  SCInst* const doubled = WithLiteral(WithLiteral(Add(FMadLegacy, {a}), 2, FloatLiteral(1.0f)), 3, FloatLiteral(0.5f));
+  doubled->outputScale = 1;
+  Export(doubled);
+  ASSERT_TRUE(RewritesKeepingResults(SomeFloat));
+  EXPECT_TRUE(byOne->Is(FAdd));
+  EXPECT_TRUE(doubled->Is(FMadLegacy));
+}
+
+TEST_F(MultiplyRewriteTest, HalvesADifferenceOnlyWhereFloatsMayBeRegrouped) {
+  SCInst* const x = Input(0);
+  SCInst* const y = Input(1);
+  // (x + y) * 0.5 - x = 0.5 * (y - x), but for infinities and rounding; (x + y) * 0.5 + x is not rewritten.
+  SCInst* const half = WithLiteral(Add(FMadLegacy, {Add(FAdd, {x, y}), nullptr, x}), 2, FloatLiteral(0.5f));
+  half->Operand(3).neg = true;
+  SCInst* const kept = WithLiteral(Add(FMadLegacy, {Add(FAdd, {x, y}), nullptr, x}), 2, FloatLiteral(0.5f));
+  Export(half);
+  Export(kept);
+  EXPECT_FALSE(SimplifyAll());
+
+  compiler->Options().Set(Option::NonIeeeMath);
+  ASSERT_TRUE(RewritesKeepingResults([](u32 random) { return FloatBits(float(random % 9) - 4); }));
+  // Either through the halved sum or with the factor moved into the sum's result scale.
+  EXPECT_TRUE(half->Is(FAdd));
+  EXPECT_TRUE(kept->Is(FAdd));
+}
+
+// exp2(a) * exp2(b) -> exp2(a + b), which rounds the sum where the product was rounded: not under strict floats.
+TEST_F(MultiplyRewriteTest, JoinsAProductOfExponentialsOnlyWhereFloatsMayBeRegrouped) {
+  SCInst* const powers[2] = {Add(Exp2, {Input(0)}), Add(Exp2, {Input(1)})};
+  for (SCInst* const power : powers) power->mask = ChannelMask(ChannelSet::Of(kW));
+  SCInst* const product = Add(FMulLegacy, {powers[0], powers[1]});
+  product->mask = ChannelMask(ChannelSet::Of(kW));
+  Export(product);
+  ASSERT_EQ(compiler->Try([&] { EXPECT_FALSE(MulOfExp2ToExp2OfAdd(*compiler, product)); }), SCError::None);
+  EXPECT_TRUE(product->Is(FMulLegacy));
+  compiler->Options().Set(Option::NonIeeeMath);
+  ASSERT_EQ(compiler->Try([&] { EXPECT_TRUE(MulOfExp2ToExp2OfAdd(*compiler, product)); }), SCError::None);
+  ASSERT_TRUE(product->Is(Exp2)) << PrintUnit(unit);
+  EXPECT_TRUE(product->GetSrcDef(1)->Is(FAdd));
+  EXPECT_EQ(VerifyUnit(unit), "");
+}
+
+TEST_F(MultiplyRewriteTest, MovesAPowerOfTwoFactorIntoTheDefinition) {
+  compiler->Options().Set(Option::NonIeeeMath);
+  SCInst* const a = Add(FAdd, {Input(0), Input(1)});
+  SCInst* const mad =
+      Export(WithLiteral(Add(FMadLegacy, {a, nullptr, Input(2)}), 2, FloatLiteral(-4.0f)))->GetSrcDef(1);
+  ASSERT_TRUE(RewritesKeepingResults(PositiveFloat));
+  EXPECT_TRUE(mad->Is(FAdd));
+  EXPECT_EQ(a->outputScale, 2);
+  EXPECT_TRUE(mad->GetSrcNeg(1));
+}
+
+TEST_F(MultiplyRewriteTest, RewritesPowersWithSmallExponents) {
+  struct Case {
+    float exponent;
+    IrOp expected;  // None: left alone.
+  };
+  const Case cases[] = {{0.0f, Mov}, {1.0f, Mov}, {2.0f, FMulLegacy}, {4.0f, FMulLegacy}, {0.5f, Sqrt}, {3.0f, None}};
+  SCInst* const x = Input(0);
+  std::vector<SCInst*> powers;
+  for (const Case& c : cases) {
+    SCInst* const log = Add(Log2Clamp, {x});
+    log->mask = ChannelMask(kChannelsX);
+    log->SetSwizzle(1, kYYYY);
+    SCInst* const scaled = Op(FMulLegacy, log, FloatLiteral(c.exponent));
+    scaled->mask = ChannelMask(kChannelsX);
+    scaled->SetSwizzle(1, kXXXX);
+    SCInst* const power = Add(Exp2, {scaled});
+    power->mask = ChannelMask(kChannelsX);
+    power->SetSwizzle(1, kXXXX);
+    powers.push_back(Export(power)->GetSrcDef(1));
+  }
+  ASSERT_TRUE(RewritesKeepingResults(PositiveFloat));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].exponent);
+    EXPECT_EQ(powers[i]->Opcode(), cases[i].expected == None ? Exp2 : cases[i].expected);
+  }
+}
+
+// The product writes only y; the x that the exponential reads is the product's previous value, no power at all.
+TEST_F(MultiplyRewriteTest, LeavesAnExponentialOfAChannelThatTheProductKeeps) {
+  SCInst* const x = Input(0);
+  SCInst* const previous = Input(1);
+  SCInst* const log = Add(Log2Clamp, {x});
+  log->mask = ChannelMask(kChannelsX);
+  SCInst* const scaled = Op(FMulLegacy, log, FloatLiteral(2.0f));
+  scaled->mask = ChannelMask(ChannelSet::Of(kY));
+  scaled->SetSwizzle(1, kXXXX);
+  scaled->AddExtraSrc(previous);
+  scaled->SetSwizzle(scaled->numSrcs, Swizzle::Identity());
+  SCInst* const power = Add(Exp2, {scaled});
+  power->mask = ChannelMask(kChannelsX);
+  power->SetSwizzle(1, kXXXX);
+  Export(power);
+  const std::vector<u32> expected = Results(PositiveFloat);
+  SimplifyAll();
+  EXPECT_EQ(Results(PositiveFloat), expected) << PrintUnit(unit);
+  EXPECT_TRUE(power->Is(Exp2));
+}
+
+// exp2(y * log2(base)) written in x, then in y over it, with y a register whose value is not known: the result lists
+// the register, in the stages whose results keep such registers.
+class VariablePowerTest : public GroupedFixture, public testing::WithParamInterface<SCStage> {
+ protected:
+  VariablePowerTest() : GroupedFixture(GetParam()) {}
+
+  static constexpr i32 kExponentRegister = 7;
+
+  SCInst* PowerOf(SCInst* log, SCInst* exponent, u32 channel) {
+    SCInst* const product = Add(FMulLegacy, {log, exponent});
+    product->mask = ChannelMask(ChannelSet::Of(channel));
+    product->SetSwizzle(1, kXXXX);
+    product->SetSwizzle(2, kYYYY);  // A channel that the literal leaves unknown.
+    SCInst* const power = Add(Exp2, {product});
+    power->mask = product->mask;
+    power->SetSwizzle(1, Swizzle::Replicate(channel));
+    return power;
+  }
+};
+
+TEST_P(VariablePowerTest, ListsTheRegisterOfAnExponentThatIsNotKnown) {
+  SCInst* const log = Add(Log2Clamp, {Input(0)});
+  log->mask = ChannelMask(kChannelsX);
+  SCInst* const exponent = SCCreateInst(unit, Literal);
+  exponent->Dst().regNum = kExponentRegister;
+  exponent->Literal().defined = kChannelsX;
+  body->AppendInst(exponent);
+  SCInst* const first = PowerOf(log, exponent, kX);
+  SCInst* const second = PowerOf(log, exponent, kY);
+  second->AddExtraSrc(first);
+  second->SetSwizzle(second->numSrcs, Swizzle::Identity());
+  SCInst* const user = Export(second);
+  ASSERT_EQ(compiler->Try([&] { SimplifyUse(*compiler, second, user, 1); }), SCError::None);
+  EXPECT_TRUE(second->Is(Exp2));
+  const SCRegisterUsage& usage = compiler->Result().usage;
+  const bool kept = GetParam() != SCStage::Domain;
+  EXPECT_EQ(usage.variablePowerCount, kept ? 1u : 0u);
+  EXPECT_EQ(usage.variablePowerRegisters.Has(kExponentRegister), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, VariablePowerTest, testing::Values(SCStage::Pixel, SCStage::Compute, SCStage::Domain));
+
+TEST_F(MultiplyRewriteTest, FoldsAShiftIntoABitFieldExtract) {
+  SCInst* const x = Input(0);
+  const auto extract = [&](IrOp op, SCInst* value, u32 offset, u32 width) {
+    return Export(WithLiteral(WithLiteral(Add(op, {value}), 2, IntLiteral(offset)), 3, IntLiteral(width)))
+        ->GetSrcDef(1);
+  };
+  SCInst* const signedField = extract(IBitExtract, Op(IShr, x, IntLiteral(8)), 4, 12);
+  SCInst* const tooWide = extract(IBitExtract, Op(IShr, x, IntLiteral(20)), 8, 8);
+  SCInst* const exact = extract(UBitExtract, Op(UShr, x, IntLiteral(20)), 8, 4);
+  SCInst* const throughMove = extract(UBitExtract, Add(Mov, {Op(UShr, x, IntLiteral(4))}), 1, 7);
+  ASSERT_TRUE(RewritesKeepingResults());
+  EXPECT_EQ(signedField->GetSrcDef(1), x);
+  EXPECT_EQ(signedField->GetSrcLiteral(2, kAllChannels)->value, 12u);
+  EXPECT_NE(tooWide->GetSrcDef(1), x);
+  EXPECT_EQ(exact->GetSrcLiteral(2, kAllChannels)->value, 28u);
+  EXPECT_EQ(throughMove->GetSrcDef(1), x);
+}
+
+// The move reads y of a shift that writes only x: that y is the shift's previous value.
+TEST_F(MultiplyRewriteTest, FoldsNoShiftThatLeavesTheChannelAlone) {
+  SCInst* const x = Input(0);
+  SCInst* const previous = Input(1);
+  SCInst* const shift = Op(UShr, x, IntLiteral(4));
+  shift->mask = ChannelMask(kChannelsX);
+  shift->AddExtraSrc(previous);
+  shift->SetSwizzle(shift->numSrcs, Swizzle::Identity());
+  SCInst* const move = Add(Mov, {shift});
+  move->SetSwizzle(1, kYYYY);
+  SCInst* const field = WithLiteral(WithLiteral(Add(UBitExtract, {move}), 2, IntLiteral(1)), 3, IntLiteral(7));
+  Export(field);
+  const std::vector<u32> expected = Results();
+  SimplifyAll();
+  EXPECT_EQ(Results(), expected) << PrintUnit(unit);
+  EXPECT_EQ(field->GetSrcDef(1), move);
+}
+
+TEST_F(MultiplyRewriteTest, FoldsALiteralOfTheAddressIntoTheOffset) {
+  compiler->Options().Set(Option::SimplifyAddresses);
+  SCInst* const r = Input(0);
+  r->Set(InstFlag::DstIsSymbol);  // The value of a program's register.
+  const auto address = [&](u32 offset) {
+    SCInst* const sum = Op(IAdd, r, IntLiteral(offset));
+    sum->SetSwizzle(1, kXXXX);
+    SCInst* const load = Add(LoadArray, {Input(1), sum});
+    load->SetSwizzle(2, kXXXX);
+    return load;
+  };
+  SCInst* const load = address(16);
+  SCInst* const negative = address(u32(-4));
+  SCInst* const negatedBase = address(8);  // The register's value is not what the sum adds.
+  negatedBase->GetSrcDef(2)->Operand(1).neg = true;
+  ASSERT_EQ(compiler->Try([&] {
+    for (SCInst* const inst : {load, negative, negatedBase}) SimplifyUse(*compiler, inst, nullptr, 0);
+  }),
+            SCError::None);
+  EXPECT_EQ(load->GetSrcDef(2), r);
+  EXPECT_EQ(load->Memory().offsetType, RegType::LoadStoreOffset);
+  EXPECT_EQ(load->Memory().offset, 16u);
+  EXPECT_TRUE(negative->GetSrcDef(2)->Is(IAdd));
+  EXPECT_TRUE(negatedBase->GetSrcDef(2)->Is(IAdd));
+}
+
+// A move that negates, scales or keeps the channel from its previous value is no copy of the address.
+TEST_F(MultiplyRewriteTest, ReadsAnAddressThroughPlainMovesOnly) {
+  compiler->Options().Set(Option::SimplifyAddresses);
+  SCInst* const previous = Input(1);
+  SCInst* const r = Add(IAdd, {Input(0), Input(3)});
+  SCInst* const negated = Add(Mov, {r});
+  negated->Operand(1).neg = true;
+  SCInst* const scaled = Add(Mov, {r});
+  scaled->outputScale = 1;
+  SCInst* const partial = Add(Mov, {r});
+  partial->mask = ChannelMask(ChannelSet::Of(kY));
+  partial->AddExtraSrc(previous);
+  partial->SetSwizzle(partial->numSrcs, Swizzle::Identity());
+  SCInst* const plain = Add(Mov, {r});
+  std::vector<SCInst*> loads;
+  for (SCInst* const move : {negated, scaled, partial, plain}) {
+    loads.push_back(Add(LoadArray, {Input(2), move}));
+    loads.back()->SetSwizzle(2, kXXXX);
+  }
+  ASSERT_EQ(compiler->Try([&] {
+    for (SCInst* const load : loads) PreSimplifyInst(*compiler, load);
+  }),
+            SCError::None);
+  EXPECT_EQ(loads[0]->GetSrcDef(2), negated);
+  EXPECT_EQ(loads[1]->GetSrcDef(2), scaled);
+  EXPECT_EQ(loads[2]->GetSrcDef(2), partial);
+  EXPECT_EQ(loads[3]->GetSrcDef(2), r);
+}
+
+// An address in y of an addition, read through a move: the addition is to keep only the address, in x, so each of its
+// other readers must read that channel alone, in every position, and then reads x in each.
+TEST_F(MultiplyRewriteTest, MovesAnAddressIntoXOnlyWhereTheAdditionsReadersFollow) {
+  compiler->Options().Set(Option::SimplifyAddresses);
+  struct Chain {
+    SCInst* sum;
+    SCInst* load;
+  };
+  const auto chain = [&](Swizzle otherRead) {
+    SCInst* const value = Add(IAdd, {Input(0), Input(3)});
+    value->SetSwizzle(1, kYYYY);
+    value->SetSwizzle(2, kYYYY);
+    SCInst* const sum = Op(IAdd, value, IntLiteral(16));
+    sum->SetSwizzle(1, kYYYY);
+    SCInst* const move = Add(Mov, {sum});
+    move->SetSwizzle(1, kYYYY);
+    SCInst* const load = Add(LoadArray, {Input(2), move});
+    load->SetSwizzle(2, kXXXX);
+    SCInst* const other = Add(IAdd, {sum, Input(1)});
+    other->SetSwizzle(1, otherRead);
+    Export(load);
+    Export(other);
+    return Chain{sum, load};
+  };
+  const Chain anotherChannel = chain(kZZZZ);
+  const Chain sameChannel = chain(kYYYY);
+  const std::vector<u32> expected = Results();
+  ASSERT_EQ(compiler->Try([&] {
+    for (const Chain& each : {anotherChannel, sameChannel}) PreSimplifyInst(*compiler, each.load);
+  }),
+            SCError::None);
+  EXPECT_EQ(VerifyUnit(unit), "");
+  EXPECT_EQ(Results(), expected) << PrintUnit(unit);
+  EXPECT_NE(anotherChannel.load->GetSrcDef(2), anotherChannel.sum);
+  EXPECT_EQ(sameChannel.load->GetSrcDef(2), sameChannel.sum);
+}
+
+}  // namespace
+}  // namespace qor::sc

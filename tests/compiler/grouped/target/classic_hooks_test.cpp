@@ -1,0 +1,404 @@
+// The earlier generations' rewrites for the optimiser, and their pixel-input step, keep what programs compute.
+#include <cmath>
+
+#include "compiler/cfg/symbol_builder.h"
+#include "compiler/grouped/rewrites/rewrite_support.h"
+#include "compiler/grouped/target/classic_target.h"
+#include "tests/compiler/middle/random_program.h"
+
+namespace qor::sc {
+namespace {
+
+SCInst* FindFirst(const SCShaderUnit& unit, IrOp op) {
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->IsLive() && inst->Is(op)) return inst;
+    }
+  }
+  return nullptr;
+}
+
+SCIfHeaderBlock* FirstIf(const SCShaderUnit& unit) {
+  for (SCBlock* const block : unit.Blocks()) {
+    if (auto* const header = block->As<SCIfHeaderBlock>()) return header;
+  }
+  return nullptr;
+}
+
+// r4 = !(r0 <compare> b) ? r0 + 1 : r1 ^ r0, with b r1 or a literal; the compare may be exported as well.
+TEST(ClassicSimplifyHooks, AConditionOnANegatedCompareReadsTheCompareInverted) {
+  struct Case {
+    const char* name;
+    IrOp compare;
+    std::optional<LiteralComponent> second;  // In place of r1.
+    IrOp negation;
+    bool alsoExported;
+    bool folds;
+  };
+  const Case cases[] = {
+      {"integer compare, x == 0", IrOp::IGt, {}, IrOp::IEq, false, true},
+      {"unsigned compare, ~x", IrOp::UGe, {}, IrOp::Not, false, true},
+      {"float equality", IrOp::FEq, {}, IrOp::IEq, false, true},
+      // Both a > NaN and NaN >= a are false: the inverted relation would take the other arm.
+      {"float order against a NaN", IrOp::FGt, FloatLiteral(NAN), IrOp::IEq, false, false},
+      {"float order", IrOp::FGe, {}, IrOp::Not, false, false},
+      // The compare changes in place, so another reader would see it inverted.
+      {"compare read elsewhere", IrOp::IGt, {}, IrOp::IEq, true, false},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    Program program(SCStage::Compute, 14);
+    for (const i32 number : {0, 1}) program.Input(number);
+    const SCIlSource second = each.second ? SCIlSource(*each.second) : SCIlSource(program.R(1));
+    program.Emit(each.compare, {program.R(2)}, {program.R(0), second});
+    if (each.negation == IrOp::Not) {
+      program.Emit(IrOp::Not, {program.R(3)}, {program.R(2)});
+    } else {
+      program.Emit(IrOp::IEq, {program.R(3)}, {program.R(2), IntLiteral(0)});
+    }
+    if (each.alsoExported) program.Output(program.R(2));
+    program.If(program.R(3), Condition::NonZero);
+    program.Emit(IrOp::IAdd, {program.R(4)}, {program.R(0), IntLiteral(1)});
+    program.build.OpenElse();
+    program.Emit(IrOp::Xor, {program.R(4)}, {program.R(1), program.R(0)});
+    program.build.CloseIf();
+    program.Output(program.R(4));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    KeepUserLists(program.unit);
+    SCInst* const test = FirstIf(program.unit)->condition;
+    ASSERT_EQ(test->GetSrcDef(1)->Opcode(), each.negation) << PrintUnit(program.unit);
+    bool folded = false;
+    ASSERT_TRUE(KeepsResults(program.unit, [&] {
+      folded = SCTargetClassic::FoldInvertedCondition(test, program.unit);
+      ASSERT_EQ(VerifyUnit(program.unit), "");
+    }));
+    EXPECT_EQ(test->GetSrcDef(1)->Opcode() != each.negation, each.folds) << PrintUnit(program.unit);
+    // Unfolded, the answer says whether the condition reads a compare's result: a bitwise not is none.
+    EXPECT_EQ(folded, each.folds || each.negation == IrOp::IEq);
+  }
+}
+
+// r3 = float(r2 & 1) with r2 a float mask compare: the compare gives 1.0 itself, and the output reads it.
+TEST(ClassicSimplifyHooks, AMaskCompareMadeANumberBecomesTheFloatCompare) {
+  struct Case {
+    const char* name;
+    ConstantVector kept;
+    bool folds;
+  };
+  const Case cases[] = {
+      {"one in every channel", Splatted(1), true},
+      {"two", Splatted(2), false},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    Program program(SCStage::Compute, 14);
+    for (const i32 number : {0, 1}) program.Input(number);
+    program.Emit(IrOp::FGt, {program.R(2)}, {program.R(0), program.R(1)});
+    SCInst* const select = program.Emit(IrOp::And, {program.R(3)}, {program.R(2), IntLiteral(1)});
+    program.Emit(IrOp::IToF, {program.R(4)}, {program.R(3)});
+    program.Output(program.R(4));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    SetIntLiteral(select, 2, each.kept);
+    KeepUserLists(program.unit);
+    SCInst* const compare = FindFirst(program.unit, IrOp::FGt);
+    ASSERT_NE(compare, nullptr) << PrintUnit(program.unit);
+    bool folded = false;
+    ASSERT_TRUE(KeepsResults(program.unit, [&] {
+      folded = SCTargetClassic::FoldCompareSelect(compare, program.unit);
+      ASSERT_EQ(VerifyUnit(program.unit), "");
+    }));
+    EXPECT_EQ(folded, each.folds);
+    EXPECT_EQ(compare->Is(IrOp::FSetGt), each.folds);
+    EXPECT_EQ(FindFirst(program.unit, IrOp::IToF) == nullptr, each.folds) << PrintUnit(program.unit);
+  }
+}
+
+// r2 = r0 | r1, r3 = r2 ^ r1, r4 = r3 + r1, each r1 then made the literal 0, and a kill of r4 as copy propagation
+// reaches it: the kill's source and the definition that it reads are simplified where they stand, the third one down is
+// not.
+TEST(ClassicSimplifyHooks, AKillsSourcesTwoDefinitionsDeepAreSimplified) {
+  constexpr IrOp kChain[] = {IrOp::Or, IrOp::Xor, IrOp::IAdd};
+  Program program(SCStage::Pixel, 14);
+  for (const i32 number : {0, 1}) program.Input(number);
+  for (i32 step = 0; step < 3; ++step) {
+    program.Emit(kChain[step], {program.R(step + 2)}, {program.R(step == 0 ? 0 : step + 1), program.R(1)});
+  }
+  program.Output(program.R(4));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  std::vector<SCInst*> chain;
+  for (const IrOp op : kChain) {
+    SCInst* const found = FindFirst(program.unit, op);
+    ASSERT_NE(found, nullptr) << PrintUnit(program.unit);
+    chain.push_back(found);
+  }
+  // The source that reads r1, whichever the middle end left it in.
+  for (SCInst* const each : chain) {
+    const u32 k =
+        each->GetSrcDef(1)->Is(IrOp::RegisterInput) && each->GetSrcDef(1)->RegisterInput().number == 1 ? 1 : 2;
+    SetIntLiteral(each, k, Splatted(0));
+  }
+  SCInst* const kill = SCCreateInst(program.unit, IrOp::KillZero);
+  kill->SetOperandReg(0, RegType::Kill, 0);
+  kill->mask = kChannelsX;
+  LinkSrc(kill, 1, chain[2], kXXXX);
+  kill->SetSrcLiteral(2, IntLiteral(0));
+  kill->SetSwizzle(2, kXXXX);
+  kill->numSrcs = 2;
+  chain[2]->Block()->InsertBefore(chain[2]->Next(), kill);
+  program.unit.AddRoot(kill);
+
+  ASSERT_EQ(program.compiler->Try([&] { SCTargetClassic::SimplifySource(nullptr, 0, kill, program.unit); }),
+            SCError::None);
+  EXPECT_EQ(VerifyUnit(program.unit), "");
+  EXPECT_FALSE(chain[2]->IsLive() && chain[2]->Is(kChain[2])) << PrintUnit(program.unit);
+  EXPECT_FALSE(chain[1]->IsLive() && chain[1]->Is(kChain[1])) << PrintUnit(program.unit);
+  EXPECT_TRUE(chain[0]->IsLive() && chain[0]->Is(kChain[0])) << PrintUnit(program.unit);
+}
+
+// An if with nothing in its then-arm takes the else-arm's code as its then-arm, where the condition has an inverse
+// that gives the same answer for every value.
+TEST(ClassicSimplifyHooks, AnEmptyThenArmTakesTheElseArmWhereTheConditionInverts) {
+  const std::pair<Condition, bool> cases[] = {
+      {Condition::NonZero, true},
+      {Condition::IGt, true},
+      {Condition::FNe, true},
+      {Condition::FGt, false},  // Neither x > 0 nor x <= 0 holds for a NaN.
+  };
+  for (const auto& [condition, swaps] : cases) {
+    SCOPED_TRACE(u32(condition));
+    Program program(SCStage::Compute, 14);
+    for (const i32 number : {0, 1}) program.Input(number);
+    program.Emit(IrOp::Mov, {program.R(2)}, {program.R(1)});
+    program.If(program.R(0), condition);
+    program.build.OpenElse();
+    program.Emit(IrOp::Xor, {program.R(2)}, {program.R(1), program.R(0)});
+    program.build.CloseIf();
+    program.Output(program.R(2));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    SCIfHeaderBlock* const header = FirstIf(program.unit);
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(KeepsResults(program.unit, [&] {
+      SCTargetClassic::NormalizeEmptyThenArms(program.unit);
+      ASSERT_EQ(VerifyUnit(program.unit), "");
+    }));
+    EXPECT_EQ(header->thenBlock->HasBodyInsts(), swaps) << PrintUnit(program.unit);
+  }
+}
+
+// An empty then-arm that leads to a break rather than to the footer keeps its place, though the else-arm holds code.
+TEST(ClassicSimplifyHooks, AnEmptyThenArmThatBreaksKeepsItsPlace) {
+  Program program(SCStage::Compute, 14);
+  for (const i32 number : {0, 1}) program.Input(number);
+  program.build.OpenLoop();
+  program.Emit(IrOp::IAdd, {program.R(0)}, {program.R(0), IntLiteral(1)});
+  program.If(program.R(0), Condition::IGt);
+  program.build.BreakLoop();
+  program.build.OpenElse();
+  program.Emit(IrOp::Xor, {program.R(1)}, {program.R(1), program.R(0)});
+  program.build.CloseIf();
+  program.build.CloseLoop();
+  program.Output(program.R(1));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  SCIfHeaderBlock* const header = FirstIf(program.unit);
+  ASSERT_NE(header, nullptr) << PrintUnit(program.unit);
+  const SCBlock* const then = header->thenBlock;
+  const SCBlock* const otherwise = header->elseBlock;
+  ASSERT_FALSE(then->HasBodyInsts()) << PrintUnit(program.unit);
+  ASSERT_NE(then->GetSucc(0), header->footer) << PrintUnit(program.unit);
+  const Condition condition = header->condition->Branch().condition;
+  SCTargetClassic::NormalizeEmptyThenArms(program.unit);
+  EXPECT_EQ(VerifyUnit(program.unit), "");
+  EXPECT_EQ(header->thenBlock, then) << PrintUnit(program.unit);
+  EXPECT_EQ(header->elseBlock, otherwise);
+  EXPECT_EQ(header->condition->Branch().condition, condition);
+}
+
+// ---- The pixel inputs
+
+struct PixelUnit {
+  Program program{SCStage::Pixel, 6};
+  SCShaderUnit& unit = program.unit;
+
+  SCIlSymbol* Declare(RegType type) {
+    SCIlSymbol* const symbol = unit.symbols.GetOrCreate(type, 0);
+    EXPECT_NE(symbol->GetInputDecl(), nullptr);
+    return symbol;
+  }
+  // Exports what the program reads of `input`.
+  void Read(SCIlSymbol* input, Swizzle swizzle = {}) { program.Output(SCIlSource(input, swizzle)); }
+  ChannelSemantic Semantic(SCIlSymbol* symbol, u32 channel) const {
+    return symbol->GetInputDecl()->Io().channels[channel];
+  }
+  // The instruction that defines what the first export reads, in symbol form.
+  std::vector<const SCInst*> EntryTail(u32 count) const {
+    std::vector<const SCInst*> tail;
+    for (const SCInst* inst = unit.Entry()->EndMarker()->Prev(); tail.size() < count; inst = inst->Prev()) {
+      tail.insert(tail.begin(), inst);
+    }
+    return tail;
+  }
+};
+
+TEST(ClassicPixelInputs, PrimitiveCoordinateAndTypeReadTheirHardwareForms) {
+  PixelUnit pixel;
+  SCIlSymbol* const coord = pixel.Declare(RegType::PrimitiveCoord);
+  SCIlSymbol* const type = pixel.Declare(RegType::PrimitiveType);
+  pixel.Read(coord);
+  pixel.Read(type);
+  pixel.program.EndMain();
+  test::TestCompiler& compiler = pixel.program.compiler;
+  ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().FixSpecialInputs(pixel.unit); }), SCError::None);
+
+  for (const u32 channel : kAllChannels) {
+    EXPECT_EQ(pixel.Semantic(coord, channel).usage, ChannelUsage::PrimitiveCoord);
+    EXPECT_EQ(pixel.Semantic(coord, channel).mode, kDeclaredByCompiler);
+    EXPECT_EQ(pixel.Semantic(type, channel).usage, ChannelUsage::PrimitiveType);
+  }
+  const std::vector<const SCInst*> tail = pixel.EntryTail(2);
+  // |zw| of the coordinate's register in xy.
+  EXPECT_TRUE(tail[0]->Is(IrOp::Mov));
+  EXPECT_EQ(tail[0]->GetOperandSymbol(1), coord);
+  EXPECT_EQ(tail[0]->GetSwizzle(1), Swizzle(kZ, kW, kW, kW));
+  EXPECT_TRUE(tail[0]->GetSrcAbs(1));
+  EXPECT_EQ(tail[0]->WrittenChannels(), kChannelsXY);
+  // The type is the sign of y and z of the coordinate's register, the input that the hardware fills.
+  EXPECT_TRUE(tail[1]->Is(IrOp::And));
+  EXPECT_EQ(tail[1]->GetOperandSymbol(1), coord);
+  EXPECT_EQ(tail[1]->GetSwizzle(1), Swizzle(kY, kZ, kZ, kZ));
+  // The exports read the temporaries.
+  const SCInst* const first = FindFirst(pixel.unit, IrOp::Export);
+  EXPECT_EQ(first->GetOperandSymbol(1), tail[0]->GetDstSymbol()) << PrintUnit(pixel.unit);
+  EXPECT_EQ(first->Next()->GetOperandSymbol(1), tail[1]->GetDstSymbol());
+}
+
+// The face comes in w of its register, and the fog, where the client's word asks for it, in x: every read of either
+// reads that channel alone.
+TEST(ClassicPixelInputs, FogAndFaceAreReadInTheChannelThatTheHardwareFills) {
+  for (const bool fogDeclared : {false, true}) {
+    SCOPED_TRACE(fogDeclared ? "fog declared" : "fog left");
+    PixelUnit pixel;
+    pixel.program.compiler.clientState[u32(SCClientStateWord::Word21)] = fogDeclared;
+    SCIlSymbol* const fog = pixel.Declare(RegType::InFog);
+    SCIlSymbol* const face = pixel.Declare(RegType::Face);
+    const Swizzle read(kY, kX, Swizzle::kUnused, kZ);
+    pixel.Read(fog, read);
+    pixel.Read(face, read);
+    pixel.program.EndMain();
+    test::TestCompiler& compiler = pixel.program.compiler;
+    ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().FixSpecialInputs(pixel.unit); }), SCError::None);
+
+    const SCInst* const fogRead = FindFirst(pixel.unit, IrOp::Export);
+    const SCInst* const faceRead = fogRead->Next();
+    EXPECT_EQ(fogRead->GetOperandSymbol(1), fog);
+    EXPECT_EQ(fogRead->GetSwizzle(1), fogDeclared ? Swizzle(kX, kX, Swizzle::kUnused, kX) : read);
+    EXPECT_EQ(pixel.Semantic(fog, kX).usage, fogDeclared ? ChannelUsage::Fog : ChannelUsage::Generic);
+    EXPECT_EQ(faceRead->GetOperandSymbol(1), face);
+    EXPECT_EQ(faceRead->GetSwizzle(1), Swizzle(kW, kW, Swizzle::kUnused, kW));
+    EXPECT_EQ(pixel.Semantic(face, kW).usage, ChannelUsage::Face);
+    EXPECT_EQ(pixel.Semantic(face, kW).mode, kDeclaredByCompiler);
+    EXPECT_EQ(face->Users().size(), 1u);
+  }
+}
+
+TEST(ClassicPixelInputs, TheWindowPositionIsMovedAndCentredAsDeclared) {
+  PixelUnit pixel;
+  SCIlSymbol* const position = pixel.Declare(RegType::WindowPosition);
+  IoPayload& io = position->GetInputDecl()->Io();
+  io.offsetsPosition = io.centersPosition = true;
+  pixel.Read(position);
+  pixel.program.EndMain();
+  test::TestCompiler& compiler = pixel.program.compiler;
+  ASSERT_EQ(compiler->Try([&] { SCTargetClassic::FixWindowPosition(pixel.unit); }), SCError::None)
+      << compiler->LastFailure();
+
+  const std::vector<const SCInst*> tail = pixel.EntryTail(3);
+  EXPECT_TRUE(tail[0]->Is(IrOp::Mov));
+  EXPECT_EQ(tail[0]->GetOperandSymbol(1), position);
+  EXPECT_TRUE(tail[1]->Is(IrOp::FAdd));
+  EXPECT_EQ(tail[1]->WrittenChannels(), kChannelsXY);
+  EXPECT_TRUE(tail[2]->Is(IrOp::FAdd));
+  EXPECT_EQ(tail[2]->GetOperandSymbol(2)->GetFirstDef()->Literal().components[kX].value, FloatBits(-0.5f))
+      << PrintUnit(pixel.unit);
+  EXPECT_EQ(FindFirst(pixel.unit, IrOp::Export)->GetOperandSymbol(1), tail[0]->GetDstSymbol());
+}
+
+TEST(ClassicPixelInputs, TheFirstDeclarationWithTheCodeIsFound) {
+  PixelUnit pixel;
+  SCIlSymbol* const first = pixel.Declare(RegType::Face);
+  SCIlSymbol* const second = pixel.Declare(RegType::Ap);
+  first->GetInputDecl()->Io().channels[kW] = {0, ChannelUsage::SampleIndex, 1};
+  second->GetInputDecl()->Io().channels[kX] = {0, ChannelUsage::SampleIndex, 1};
+  const SCTargetClassic::InputDeclMatch match =
+      SCTargetClassic::FindDeclByInputCode(ChannelUsage::SampleIndex, pixel.unit);
+  EXPECT_EQ(match.declaration, first->GetInputDecl());
+  EXPECT_EQ(match.found, ChannelSet::Of(kW));
+  EXPECT_EQ(SCTargetClassic::FindDeclByInputCode(ChannelUsage::Fog, pixel.unit).declaration, nullptr);
+}
+
+// w of an input moves to w of a declaration of its own. A read of w alone reads the new one; a read of more reads a
+// temporary made from both. The other channels keep their declaration.
+TEST(ClassicPixelInputs, ReadsOfAMovedChannelReadItsNewDeclaration) {
+  PixelUnit pixel;
+  SCIlSymbol* const input = pixel.Declare(RegType::Face);
+  SCInst* const declaration = input->GetInputDecl();
+  for (const u32 channel : kAllChannels) declaration->Io().channels[channel] = {0, ChannelUsage::Generic, 1};
+  pixel.Read(input, kWWWW);
+  pixel.Read(input);
+  pixel.program.EndMain();
+  SCIlSymbol* const split = pixel.unit.NewTempSymbol();
+  SCSymbolBuilder::AtEnd(pixel.unit.Entry()).Emit(IrOp::PixelInput, {split, ChannelMask::Of(kW)});
+  SCTargetClassic::SplitDeclUses(declaration, split, ChannelSet::Of(kW), kWWWW);
+
+  const SCInst* const alone = FindFirst(pixel.unit, IrOp::Export);
+  const SCInst* const whole = alone->Next();
+  EXPECT_EQ(alone->GetOperandSymbol(1), split);
+  EXPECT_EQ(alone->GetSwizzle(1), kWWWW);
+  SCIlSymbol* const combined = whole->GetOperandSymbol(1);
+  EXPECT_NE(combined, input);
+  EXPECT_NE(combined, split);
+  const std::vector<const SCInst*> tail = pixel.EntryTail(2);
+  EXPECT_EQ(tail[0]->GetOperandSymbol(1), input);
+  EXPECT_EQ(tail[0]->WrittenChannels(), kChannelsXYZ);
+  EXPECT_EQ(tail[1]->GetOperandSymbol(1), split);
+  EXPECT_EQ(tail[1]->WrittenChannels(), ChannelSet::Of(kW));
+  EXPECT_EQ(tail[0]->GetDstSymbol(), combined);
+  EXPECT_EQ(tail[1]->GetDstSymbol(), combined);
+  const auto readsInput = [&](const SCInst* inst) {
+    return std::find(input->Users().begin(), input->Users().end(), inst) != input->Users().end();
+  };
+  EXPECT_TRUE(readsInput(tail[0]));
+  EXPECT_FALSE(readsInput(alone));
+  EXPECT_FALSE(readsInput(whole));
+  for (const u32 channel : kChannelsXYZ) EXPECT_EQ(declaration->Io().channels[channel].mode, 1);
+  EXPECT_EQ(declaration->Io().channels[kW].mode, 0);
+}
+
+// One instruction that reads the input twice, once w alone and once w with x: the first read moves to the new
+// declaration, the second to the temporary, and the instruction no longer reads the input.
+TEST(ClassicPixelInputs, TwoReadsOfOneInstructionSplitEachByWhatTheyRead) {
+  PixelUnit pixel;
+  SCIlSymbol* const input = pixel.Declare(RegType::Face);
+  SCInst* const declaration = input->GetInputDecl();
+  for (const u32 channel : kAllChannels) declaration->Io().channels[channel] = {0, ChannelUsage::Generic, 1};
+  SCInst* const both = pixel.program.Emit(IrOp::IAdd, {pixel.program.R(1)},
+                                          {SCIlSource(input, kWWWW), SCIlSource(input, {kW, kX, kW, kX})});
+  pixel.program.Output(pixel.program.R(1));
+  pixel.program.EndMain();
+  SCIlSymbol* const split = pixel.unit.NewTempSymbol();
+  SCSymbolBuilder::AtEnd(pixel.unit.Entry()).Emit(IrOp::PixelInput, {split, ChannelMask::Of(kW)});
+  SCTargetClassic::SplitDeclUses(declaration, split, ChannelSet::Of(kW), kWWWW);
+
+  EXPECT_EQ(both->GetOperandSymbol(1), split);
+  EXPECT_EQ(both->GetSwizzle(1), kWWWW);
+  SCIlSymbol* const combined = both->GetOperandSymbol(2);
+  EXPECT_NE(combined, input);
+  EXPECT_NE(combined, split);
+  EXPECT_EQ(both->GetSwizzle(2), Swizzle({kW, kX, kW, kX}));
+  EXPECT_EQ(std::find(input->Users().begin(), input->Users().end(), both), input->Users().end());
+  const std::vector<const SCInst*> tail = pixel.EntryTail(2);
+  EXPECT_EQ(tail[0]->GetDstSymbol(), combined);
+  EXPECT_EQ(tail[1]->GetDstSymbol(), combined);
+}
+
+}  // namespace
+}  // namespace qor::sc

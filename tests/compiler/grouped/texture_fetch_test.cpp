@@ -1,0 +1,229 @@
+// Texture fetches of the earlier generations: the main word's resource, sampler, offsets, coordinate register and
+// selects, the gradient words that only a change of gradients needs, the cube-array index word, and the fetches whose
+// words these encodings cannot carry.
+#include <gtest/gtest.h>
+
+#include "compiler/ir/resource.h"
+#include "tests/compiler/grouped/emission_bench.h"
+
+namespace qor::sc {
+namespace {
+
+namespace decode = grouped::test;
+using grouped::ChannelSelect;
+
+constexpr i32 kCoordinates = 2, kResult = 4;
+
+struct Fetch {
+  Bench bench;
+  SCInst* coordinates;
+  SCSamplerState sampler;
+
+  explicit Fetch(u32 generation) : bench(generation), coordinates(bench.InRegister(kCoordinates)) {
+    sampler.sampler = 3;
+    sampler.texelOffsets = {1, 2, 3};
+  }
+
+  SCInst* Sample(IrOp op, ResourceDimension dimension, bool withRecord, std::initializer_list<SCInst*> more = {}) {
+    SCInst* const inst = bench.Op(op, kResult, kAllChannels, {coordinates});
+    u32 k = 2;
+    for (SCInst* source : more) inst->SetSrcDef(k++, source);
+    inst->SetSwizzle(1, Swizzle(0, 1, 2, 3));
+    inst->Image().resource = 5;
+    bench.unit->resourceSlots[5].dimension = dimension;
+    inst->Image().unnormalized = 0;
+    inst->Image().resultSwizzle = Swizzle::Identity();
+    inst->Image().samplerState = withRecord ? &sampler : nullptr;
+    return inst;
+  }
+
+  u32 Get(u32 word, WordField field) const {
+    return bench.generator->Fields().Get(bench.generator->Fetches()[word], field);
+  }
+};
+
+TEST(ClassicTextureFetch, TheMainWordCarriesResourceSamplerOffsetsAndSelects) {
+  struct Case {
+    const char* name;
+    ResourceDimension dimension;
+    bool withRecord;
+    u32 unnormalized;
+    u32 resource, samplerId;
+    std::array<u32, 3> offsets;
+    u32 selectZ;
+    std::array<u32, 4> coordinateTypes;
+  };
+  const u32 kZero = u32(ChannelSelect::Zero);
+  const Case cases[] = {
+      {"a two-dimensional texture", ResourceDimension::Tex2D, true, 0, 5, 3, {1, 2, 0}, kZero, {1, 1, 1, 1}},
+      {"a volume", ResourceDimension::Tex3D, true, 0, 5, 3, {1, 2, 3}, 2, {1, 1, 1, 1}},
+      {"an array", ResourceDimension::Tex2DArray, true, 0, 5, 3, {1, 2, 0}, 2, {1, 1, 0, 1}},
+      {"a fetch without a record", ResourceDimension::Tex3D, false, 0, 0, 0, {0, 0, 0}, 2, {1, 1, 1, 1}},
+      {"unnormalised coordinates", ResourceDimension::Tex3D, true, 1, 5, 3, {1, 2, 3}, 2, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    for (u32 generation : {1u, 6u}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", generation " << generation);
+      Fetch fetch(generation);
+      SCInst* const sample = fetch.Sample(IrOp::Sample, c.dimension, c.withRecord);
+      sample->Image().unnormalized = c.unnormalized;
+      ASSERT_EQ(fetch.bench.Emit(), SCError::None) << fetch.bench.compiler->LastFailure();
+      ASSERT_EQ(fetch.bench.generator->Fetches().size(), 1u);
+      const decode::DecodedProgram program = fetch.bench.Decode(8);
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      EXPECT_EQ(fetch.Get(0, WordField::FetchInst), grouped::FindCodeForMiddleOpcode(108)->code);
+      EXPECT_EQ(fetch.Get(0, WordField::TexResourceId), c.resource);
+      EXPECT_EQ(fetch.Get(0, WordField::TexSamplerId), c.samplerId);
+      EXPECT_EQ(fetch.Get(0, WordField::TexOffsetX), c.offsets[0]);
+      EXPECT_EQ(fetch.Get(0, WordField::TexOffsetY), c.offsets[1]);
+      EXPECT_EQ(fetch.Get(0, WordField::TexOffsetZ), c.offsets[2]);
+      EXPECT_EQ(fetch.Get(0, WordField::TexSrcReg), u32(kCoordinates));
+      EXPECT_EQ(fetch.Get(0, WordField::TexDstReg), u32(kResult));
+      EXPECT_EQ(fetch.Get(0, WordField::TexSrcSelX), 0u);
+      EXPECT_EQ(fetch.Get(0, WordField::TexSrcSelY), 1u);
+      EXPECT_EQ(fetch.Get(0, WordField::TexSrcSelZ), c.selectZ);
+      EXPECT_EQ(fetch.Get(0, WordField::TexDstSelW), 3u);
+      const std::array<WordField, 4> types{WordField::TexCoordTypeX, WordField::TexCoordTypeY, WordField::TexCoordTypeZ,
+                                           WordField::TexCoordTypeW};
+      for (u32 k = 0; k < 4; ++k) EXPECT_EQ(fetch.Get(0, types[k]), c.coordinateTypes[k]) << k;
+      EXPECT_EQ(fetch.Get(0, WordField::FetchFiller), grouped::kFetchFiller);
+      // The stage's record lists the texture that the fetch reads, as it lists buffers.
+      const auto& views = fetch.bench.compiler->Result().usage.views;
+      for (u32 r = 0; r < 64; ++r) EXPECT_EQ(views.Has(r), c.withRecord && r == c.resource) << r;
+      EXPECT_EQ(fetch.bench.generator->Stats().highestResource, c.withRecord ? i32(c.resource) : -1);
+    }
+  }
+}
+
+// Two fetches with the same gradients and sampler set the gradients once, before the first.
+TEST(ClassicTextureFetch, GradientsAreSetOnlyWhenTheyChange) {
+  for (bool sameGradients : {true, false}) {
+    SCOPED_TRACE(sameGradients ? "same gradients" : "new gradients");
+    Fetch fetch(6);
+    SCInst* const dx = fetch.bench.InRegister(5);
+    SCInst* const dy = fetch.bench.InRegister(6);
+    SCInst* const otherDy = fetch.bench.InRegister(7);
+    fetch.Sample(IrOp::SampleD, ResourceDimension::Tex2D, true, {dx, dy});
+    fetch.Sample(IrOp::SampleD, ResourceDimension::Tex2D, true, {dx, sameGradients ? dy : otherDy});
+    ASSERT_EQ(fetch.bench.Emit(), SCError::None) << fetch.bench.compiler->LastFailure();
+    const auto& words = fetch.bench.generator->Fetches();
+    ASSERT_EQ(words.size(), sameGradients ? 4u : 6u);
+    const u32 horizontal = grouped::FindCodeForMiddleOpcode(117)->code;
+    const u32 vertical = grouped::FindCodeForMiddleOpcode(118)->code;
+    EXPECT_EQ(fetch.Get(0, WordField::FetchInst), horizontal);
+    EXPECT_EQ(fetch.Get(0, WordField::TexSrcReg), 5u);
+    EXPECT_EQ(fetch.Get(1, WordField::FetchInst), vertical);
+    EXPECT_EQ(fetch.Get(1, WordField::TexSrcReg), 6u);
+    EXPECT_EQ(fetch.Get(0, WordField::TexDstSelX), u32(ChannelSelect::Masked));
+    if (!sameGradients) {
+      EXPECT_EQ(fetch.Get(4, WordField::TexSrcReg), 7u);
+    }
+    const decode::DecodedProgram program = fetch.bench.Decode(8);
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+  }
+}
+
+// Six fetches leave room for two more in their clause: a fetch that must set its gradients first needs three, so it
+// opens a clause of its own with the words that set them.
+TEST(ClassicTextureFetch, AFetchAndTheGradientsItSetsShareAClause) {
+  for (u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    Fetch fetch(generation);
+    SCInst* const dx = fetch.bench.InRegister(5);
+    SCInst* const dy = fetch.bench.InRegister(6);
+    for (u32 i = 0; i < 6; ++i) fetch.Sample(IrOp::Sample, ResourceDimension::Tex2D, true);
+    fetch.Sample(IrOp::SampleD, ResourceDimension::Tex2D, true, {dx, dy});
+    ASSERT_EQ(fetch.bench.Emit(), SCError::None) << fetch.bench.compiler->LastFailure();
+    fetch.bench.generator->CloseClause();
+    const decode::DecodedProgram program = fetch.bench.Decode(8);
+    ASSERT_TRUE(program.Ok()) << program.FaultText();
+    std::vector<u32> counts;
+    for (const decode::DecodedCf& word : program.cf) counts.push_back(u32(word.fetches.size()));
+    EXPECT_EQ(counts, (std::vector<u32>{6, 3}));
+  }
+}
+
+// A cube-array fetch sets its array index first, by a word that reads the index operand unnormalised.
+TEST(ClassicTextureFetch, ACubeArrayFetchSetsItsIndexFirst) {
+  Fetch fetch(1);
+  SCInst* const index = fetch.bench.InRegister(6);
+  fetch.Sample(IrOp::SampleExtra, ResourceDimension::CubeArray, true, {index});
+  ASSERT_EQ(fetch.bench.Emit(), SCError::None) << fetch.bench.compiler->LastFailure();
+  ASSERT_EQ(fetch.bench.generator->Fetches().size(), 2u);
+  EXPECT_EQ(fetch.Get(0, WordField::FetchInst), u32(grouped::FetchCode::CubeIndex));
+  EXPECT_EQ(fetch.Get(0, WordField::TexSrcReg), 6u);
+  for (WordField type :
+       {WordField::TexCoordTypeX, WordField::TexCoordTypeY, WordField::TexCoordTypeZ, WordField::TexCoordTypeW}) {
+    EXPECT_EQ(fetch.Get(0, type), 0u);
+  }
+}
+
+// A derivative is a fetch word of its own code that reads its source as a sample reads its coordinates, with no
+// texture, no sampler and every coordinate kept; it decodes back to its code.
+TEST(ClassicTextureFetch, DerivativesAreFetchesOfTheirOwnCodes) {
+  for (const IrOp op : {IrOp::DerivX, IrOp::DerivY}) {
+    for (u32 generation : {1u, 6u}) {
+      SCOPED_TRACE(testing::Message() << ToUnderlying(op) << ", generation " << generation);
+      Fetch fetch(generation);
+      fetch.Sample(op, ResourceDimension::Tex2D, false);
+      ASSERT_EQ(fetch.bench.Emit(), SCError::None) << fetch.bench.compiler->LastFailure();
+      ASSERT_EQ(fetch.bench.generator->Fetches().size(), 1u);
+      const decode::DecodedProgram program = fetch.bench.Decode(8);
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      const grouped::CodeRow* const row = grouped::FindCodeForMiddleOpcode(u16(op));
+      ASSERT_TRUE(row);
+      EXPECT_EQ(row->unit, grouped::CodeUnit::Fetch);
+      EXPECT_EQ(fetch.Get(0, WordField::FetchInst), row->code);
+      EXPECT_EQ(fetch.Get(0, WordField::TexResourceId), 0u);
+      EXPECT_EQ(fetch.Get(0, WordField::TexSamplerId), 0u);
+      EXPECT_EQ(fetch.Get(0, WordField::TexSrcReg), u32(kCoordinates));
+      EXPECT_EQ(fetch.Get(0, WordField::TexDstReg), u32(kResult));
+      const std::array<WordField, 4> sources{WordField::TexSrcSelX, WordField::TexSrcSelY, WordField::TexSrcSelZ,
+                                             WordField::TexSrcSelW};
+      for (u32 k = 0; k < 4; ++k) EXPECT_EQ(fetch.Get(0, sources[k]), k);
+    }
+  }
+}
+
+// A size query of a view reads the view's descriptor at its slot, the even one of its pair, and marks the view in the
+// unit's views read at their slots; a size query of a texture reads the texture by its number.
+TEST(ClassicTextureFetch, ASizeQueryOfAViewReadsTheViewsSlot) {
+  constexpr u32 kView = 3;
+  for (const bool view : {false, true}) {
+    for (u32 generation : {1u, 6u}) {
+      SCOPED_TRACE(testing::Message() << (view ? "a view" : "a texture") << ", generation " << generation);
+      Fetch fetch(generation);
+      SCInst* const query = fetch.Sample(IrOp::ResInfo, ResourceDimension::Tex2D, true);
+      query->Image().resource = kView;
+      if (view) query->SetResourceSlot(kView);
+      ASSERT_EQ(fetch.bench.Emit(), SCError::None) << fetch.bench.compiler->LastFailure();
+      ASSERT_EQ(fetch.bench.generator->Fetches().size(), 1u);
+      const u32 resource = view ? 2 * kView + 154 : kView;
+      EXPECT_EQ(fetch.Get(0, WordField::TexResourceId), resource);
+      EXPECT_EQ(fetch.bench.generator->Stats().usedResourceMask, view ? 1u << kView : 0u);
+      EXPECT_EQ(fetch.bench.generator->Stats().highestResource, i32(resource));
+    }
+  }
+  // A resource past the word's eight bits fails the compile, where the word would read another one.
+  Fetch fetch(6);
+  fetch.Sample(IrOp::Sample, ResourceDimension::Tex2D, true)->Image().resource = 300;
+  EXPECT_EQ(fetch.bench.Emit(), SCError::Unsupported);
+}
+
+// Texel offsets and the gathers' swizzle table have no place on these generations: such fetches fail the compile
+// rather than go out with an offsets word whose code reads as another fetch.
+TEST(ClassicTextureFetch, FetchesTheseEncodingsCannotCarryFail) {
+  for (IrOp op : {IrOp::SampleOffset, IrOp::Gather}) {
+    Fetch fetch(6);
+    SCInst* const offsets = fetch.bench.InRegister(6);
+    if (op == IrOp::Gather) {
+      fetch.Sample(op, ResourceDimension::Tex2D, true);
+    } else {
+      fetch.Sample(op, ResourceDimension::Tex2D, true, {offsets});
+    }
+    EXPECT_EQ(fetch.bench.Emit(), SCError::Unsupported) << ToUnderlying(op);
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -537,32 +537,6 @@ u32 PatHalfToFloatBits(u32 half) { return std::bit_cast<u32>(HalfToHostFloat(u16
 
 // --- Offsets of data-share instructions ---
 
-// The exchanges of two elements count their offsets in elements, as the other two-address forms do.
-u32 GetDsOffsetScaleLog2(const SCMachineInst& inst) {
-  switch (inst.Opcode()) {
-    case DsRead2st64B32:
-    case DsWrite2st64B32:
-    case DsWrxchg2st64RtnB32: return 8;
-    case DsRead2st64B64:
-    case DsWrite2st64B64:
-    case DsWrxchg2st64RtnB64: return 9;
-    case DsRead2B32:
-    case DsReadB32:
-    case DsWrite2B32:
-    case DsWriteB32:
-    case DsWrxchg2RtnB32: return 2;
-    case DsRead2B64:
-    case DsReadB64:
-    case DsWrite2B64:
-    case DsWriteB64:
-    case DsWrxchg2RtnB64: return 3;
-    case DsReadI16:
-    case DsReadU16:
-    case DsWriteB16: return 1;
-    default: return 0;
-  }
-}
-
 bool PatIsLdsAddressFoldSafe(const Match& match, const SCMachineInst& inst, const SCMachineOperand* base) {
   const SCIsaGeneration& isa = match.Compiler().Isa();
   const auto* const ds = inst.As<SCMachineInstDs>();

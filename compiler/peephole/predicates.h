@@ -52,8 +52,6 @@ u32 PatHalfToFloatBits(u32 half);
 
 // --- Offsets of data-share instructions. ---
 
-// The log2 of the bytes that an offset field of the instruction counts in.
-u32 GetDsOffsetScaleLog2(const SCMachineInst& inst);
 bool PatIsLdsAddressFoldSafe(const Match& match, const SCMachineInst& inst, const SCMachineOperand* base);
 // The instruction's offsets can take `add` more bytes.
 bool PatCanFoldIntoDsOffsets(const Match& match, const SCMachineInst& inst, const SCMachineOperand* base, u32 add);

@@ -527,4 +527,28 @@ bool SCLoopInduction::AnalyseExitTest(SCMachineInst* branch, SCMachineBlock* tes
   return true;
 }
 
+SCTripCountTest SCLoopInduction::DescribeTest() const {
+  return {
+      .startValue = startValue,
+      .stepValue = stepValue,
+      .limitValue = limitValue,
+      .code = UsesCompareClasses() ? u32(GetCompareClass(compareKind)) : u32(ToUnderlying(compareKind)),
+      .rawCodes = !UsesCompareClasses(),
+      .limitOperand = limitOperand,
+      .testAfterStep = testAfterStep,
+      .testsAsFloat = testsAsFloat,
+      .negate = compareIsSet && testInverted,
+      // The test sees the value after this iteration's step, so the body runs at least once.
+      .testsStepped = compareOnStepped && !compareOnOther,
+  };
+}
+
+i32 SCLoopInduction::ComputeTripCountInt(bool continueWhileTrue) const {
+  return CountTripsInt(DescribeTest(), continueWhileTrue);
+}
+
+i32 SCLoopInduction::ComputeTripCountFloat(bool continueWhileTrue) const {
+  return CountTripsFloat(DescribeTest(), continueWhileTrue);
+}
+
 }  // namespace qor::sc

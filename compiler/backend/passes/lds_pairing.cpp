@@ -10,7 +10,6 @@
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/isa/isa_generation.h"
-#include "compiler/peephole/predicates.h"
 
 namespace qor::sc {
 namespace {

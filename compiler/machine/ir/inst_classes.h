@@ -115,6 +115,9 @@ class SCMachineInstDs : public MachineClassRange<SCMachineInstMemory, MachineCla
   u32 offset1 = 0;
 };
 
+// The log2 of the bytes that an offset field of the instruction counts in; 0 for an instruction without offsets.
+u32 GetDsOffsetScaleLog2(const SCMachineInst& inst);
+
 // Sources: the address, the scalar offset, the data unless it is a load, the descriptor.
 class SCMachineInstBuffer : public SCMachineInstMemory {
  public:

@@ -225,6 +225,33 @@ u32 SCMachineInstDs::CountDataSrcs() const {
   }
 }
 
+// The exchanges of two elements count their offsets in elements, as the other two-address forms do.
+u32 GetDsOffsetScaleLog2(const SCMachineInst& inst) {
+  using enum MachineOp;
+  switch (inst.Opcode()) {
+    case DsRead2st64B32:
+    case DsWrite2st64B32:
+    case DsWrxchg2st64RtnB32: return 8;
+    case DsRead2st64B64:
+    case DsWrite2st64B64:
+    case DsWrxchg2st64RtnB64: return 9;
+    case DsRead2B32:
+    case DsReadB32:
+    case DsWrite2B32:
+    case DsWriteB32:
+    case DsWrxchg2RtnB32: return 2;
+    case DsRead2B64:
+    case DsReadB64:
+    case DsWrite2B64:
+    case DsWriteB64:
+    case DsWrxchg2RtnB64: return 3;
+    case DsReadI16:
+    case DsReadU16:
+    case DsWriteB16: return 1;
+    default: return 0;
+  }
+}
+
 // No generation has the global and scratch forms, so no offset is legal for them.
 bool SCMachineInstFlatAddress::IsLegalOffset(i32 candidate) const {
   return As<SCMachineInstFlat>() && Compiler().Isa().IsLegalFlatOffset(candidate);

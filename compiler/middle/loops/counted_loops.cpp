@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "common/one_of.h"
-#include "compiler/backend/loops/loop_induction.h"
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/cfg/structure/block_editing.h"
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/middle/copy_propagation.h"
+#include "compiler/middle/loops/trip_count.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

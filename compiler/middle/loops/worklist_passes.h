@@ -3,7 +3,7 @@
 // definitions of its sources.
 #pragma once
 
-#include "compiler/backend/loops/worklist_pass.h"
+#include "compiler/core/worklist_pass.h"
 #include "compiler/cfg/shader_unit.h"
 
 namespace qor::sc {

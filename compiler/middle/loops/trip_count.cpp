@@ -4,9 +4,9 @@
 // wrapping integers, or one f32 addition a step. A jump straight to (limit - start) / step would divide by a step of
 // 0, take a loop that counts away from its limit as never running although an unsigned or not-equal test wraps round
 // to it, and land a float elsewhere than repeated addition does.
-#include <cmath>
+#include "compiler/middle/loops/trip_count.h"
 
-#include "compiler/backend/loops/loop_induction.h"
+#include <cmath>
 
 namespace qor::sc {
 namespace {
@@ -137,30 +137,6 @@ i32 CountTripsFloat(const SCTripCountTest& test, bool continueWhileTrue) {
     value += step;
   }
   return i32(count);
-}
-
-SCTripCountTest SCLoopInduction::DescribeTest() const {
-  return {
-      .startValue = startValue,
-      .stepValue = stepValue,
-      .limitValue = limitValue,
-      .code = UsesCompareClasses() ? u32(GetCompareClass(compareKind)) : u32(ToUnderlying(compareKind)),
-      .rawCodes = !UsesCompareClasses(),
-      .limitOperand = limitOperand,
-      .testAfterStep = testAfterStep,
-      .testsAsFloat = testsAsFloat,
-      .negate = compareIsSet && testInverted,
-      // The test sees the value after this iteration's step, so the body runs at least once.
-      .testsStepped = compareOnStepped && !compareOnOther,
-  };
-}
-
-i32 SCLoopInduction::ComputeTripCountInt(bool continueWhileTrue) const {
-  return CountTripsInt(DescribeTest(), continueWhileTrue);
-}
-
-i32 SCLoopInduction::ComputeTripCountFloat(bool continueWhileTrue) const {
-  return CountTripsFloat(DescribeTest(), continueWhileTrue);
 }
 
 }  // namespace qor::sc

@@ -3,8 +3,8 @@
 
 #include <bit>
 
-#include "driver/front/ddi_device.h"
-#include "driver/front/heap.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/heap.h"
 #include "interface/d3d12/handles.h"
 
 namespace qor {

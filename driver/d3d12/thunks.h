@@ -11,7 +11,7 @@
 
 #include "driver/d3d12/handles.h"
 #include "driver/d3d12/resource/views.h"
-#include "driver/front/lock.h"
+#include "driver/services/lock.h"
 
 namespace qor {
 

@@ -10,8 +10,8 @@
 #include "driver/device/sibling/sibling_bridge.h"
 #include "driver/device/state_objects.h"
 #include "driver/device/view_object.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

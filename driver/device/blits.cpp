@@ -21,8 +21,8 @@
 #include "driver/device/view_object.h"
 #include "driver/formats/addressing/tile_mode.h"
 #include "driver/formats/format_table.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

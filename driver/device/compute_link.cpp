@@ -3,9 +3,9 @@
 #include <bit>
 
 #include "driver/device/core_device.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
 #include "driver/memory/stream/cmd_stream.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
 
 namespace qor {
 namespace {

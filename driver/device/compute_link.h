@@ -4,9 +4,9 @@
 
 #include <array>
 
-#include "driver/front/containers/ptr_queue.h"
-#include "driver/front/heap.h"
-#include "driver/front/lock.h"
+#include "driver/services/containers/ptr_queue.h"
+#include "driver/services/heap.h"
+#include "driver/services/lock.h"
 #include "interface/compute_library.h"
 #include "platform/module.h"
 

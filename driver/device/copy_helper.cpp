@@ -1,7 +1,7 @@
 #include "driver/device/copy_helper.h"
 
 #include "driver/device/core_device.h"
-#include "driver/front/settings/settings_block.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 

@@ -7,10 +7,10 @@
 
 #include "driver/blit/client/blit_client.h"
 #include "driver/device/subresource.h"
-#include "driver/front/heap.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/stream_desc.h"
 #include "driver/memory/stream_set.h"
+#include "driver/services/heap.h"
 #include "interface/d3d12/handles.h"
 
 namespace qor {

@@ -1,8 +1,8 @@
 #include "driver/device/display_sync.h"
 
 #include "driver/device/core_device.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
 
 namespace qor {
 namespace {

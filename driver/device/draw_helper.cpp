@@ -9,7 +9,7 @@
 #include "driver/device/state_objects.h"
 #include "driver/device/subresource.h"
 #include "driver/device/view_object.h"
-#include "driver/front/settings/settings_block.h"
+#include "driver/services/settings/settings_block.h"
 #include "driver/shader/shader_object.h"
 
 namespace qor {

@@ -5,8 +5,8 @@
 #include <array>
 
 #include "driver/device/binding_state.h"
-#include "driver/front/containers/vector.h"
-#include "driver/front/heap.h"
+#include "driver/services/containers/vector.h"
+#include "driver/services/heap.h"
 #include "interface/dxgi_format.h"
 #include "interface/result.h"
 

@@ -7,9 +7,9 @@
 #include "driver/device/state_objects.h"
 #include "driver/device/state_tracker.h"
 #include "driver/device/subresource.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 #include "driver/shader/shader_object.h"
 #include "interface/d3d12/commands.h"
 

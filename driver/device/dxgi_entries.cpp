@@ -3,8 +3,8 @@
 
 #include "driver/d3d12/entry_points.h"
 #include "driver/device/layer_chain.h"
-#include "driver/front/ddi_device.h"
 #include "driver/memory/gpu_allocation.h"
+#include "driver/services/ddi_device.h"
 #include "interface/kernel_callbacks.h"
 
 namespace qor {

@@ -7,9 +7,9 @@
 #include "driver/device/compute_link.h"
 #include "driver/device/core_device.h"
 #include "driver/device/subresource.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

@@ -1,7 +1,7 @@
 // Pacing of presents by the fences of the frames before.
 #include "driver/device/core_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 

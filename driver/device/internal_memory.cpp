@@ -3,9 +3,9 @@
 #include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
 #include "driver/device/draw_helper.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/services/settings/settings_block.h"
 #include "driver/shader/compiler_pool.h"
 
 namespace qor {

@@ -2,7 +2,7 @@
 #include "driver/device/layer.h"
 
 #include "driver/device/layer_chain.h"
-#include "driver/front/ddi_device.h"
+#include "driver/services/ddi_device.h"
 
 namespace qor {
 void ReportNotImplemented(const DdiDevice& device) { device.SetError(HResult::NotImplemented); }

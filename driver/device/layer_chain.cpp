@@ -4,10 +4,10 @@
 #include "driver/device/core_device.h"
 #include "driver/device/layers/packet_queue_layer.h"
 #include "driver/device/layers/system_memory_layer.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/hwl_factory.h"
-#include "driver/front/settings/settings_block.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/hwl_factory.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "driver/device/layer.h"
-#include "driver/front/heap.h"
-#include "driver/front/lock.h"
+#include "driver/services/heap.h"
+#include "driver/services/lock.h"
 
 namespace qor {
 

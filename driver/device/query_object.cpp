@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "driver/device/core_device.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

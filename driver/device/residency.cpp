@@ -3,8 +3,8 @@
 
 #include "driver/device/core_device.h"
 #include "driver/device/subresource.h"
-#include "driver/front/ddi_device.h"
 #include "driver/memory/stream/cmd_stream.h"
+#include "driver/services/ddi_device.h"
 #include "interface/kernel_callbacks.h"
 
 namespace qor {

@@ -3,12 +3,12 @@
 
 #include "driver/device/core_device.h"
 #include "driver/device/surface_addressing_client.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/profile/app_profile.h"
-#include "driver/front/settings/hwl_settings.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/allocation_escapes.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/profile/app_profile.h"
+#include "driver/services/settings/hwl_settings.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

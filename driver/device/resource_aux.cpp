@@ -10,12 +10,12 @@
 #include "driver/device/subresource.h"
 #include "driver/device/view_object.h"
 #include "driver/formats/format_table.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/hwl_settings.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/cmd_stream.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/hwl_settings.h"
+#include "driver/services/settings/settings_block.h"
 #include "interface/kernel_callbacks.h"
 
 namespace qor {

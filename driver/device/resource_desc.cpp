@@ -6,10 +6,10 @@
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/formats/format_table.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 #include "interface/kernel_escape.h"
 
 namespace qor {

@@ -1,8 +1,8 @@
 // What a creator asks of a resource, and the normalised description that the resource keeps of it.
 #pragma once
 
-#include "driver/front/heap.h"
 #include "driver/memory/backed_resource.h"
+#include "driver/services/heap.h"
 #include "interface/dxgi_format.h"
 #include "interface/result.h"
 

@@ -4,12 +4,12 @@
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/profile/app_profile.h"
-#include "driver/front/settings/hwl_settings.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/gpu_allocation.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/profile/app_profile.h"
+#include "driver/services/settings/hwl_settings.h"
+#include "driver/services/settings/settings_block.h"
 #include "interface/kernel_callbacks.h"
 
 namespace qor {

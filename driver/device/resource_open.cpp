@@ -8,10 +8,10 @@
 #include "driver/device/surface_addressing_client.h"
 #include "driver/formats/format_info.h"
 #include "driver/formats/format_table.h"
-#include "driver/front/ddi_device.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/private_data.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/services/ddi_device.h"
 
 namespace qor {
 namespace {

@@ -14,11 +14,11 @@
 #include "driver/device/sibling/sibling_bridge.h"
 #include "driver/device/view_object.h"
 #include "driver/formats/format_table.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/profile/app_profile.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/profile/app_profile.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

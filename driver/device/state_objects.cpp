@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "driver/device/core_device.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 #include "driver/shader/shader_object.h"
 
 namespace qor {

@@ -6,8 +6,8 @@
 #include <array>
 
 #include "common/flags.h"
-#include "driver/front/heap.h"
-#include "driver/front/lock.h"
+#include "driver/services/heap.h"
+#include "driver/services/lock.h"
 #include "interface/d3d12/pipeline.h"
 #include "interface/d3d12/sampler.h"
 #include "interface/dxgi_format.h"

@@ -4,8 +4,8 @@
 #include "driver/device/core_device.h"
 #include "driver/device/layer_chain.h"
 #include "driver/device/view_object.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 #include "interface/kernel_callbacks.h"
 
 namespace qor {

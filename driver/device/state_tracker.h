@@ -5,7 +5,7 @@
 #include <array>
 #include <span>
 
-#include "driver/front/containers/ptr_list.h"
+#include "driver/services/containers/ptr_list.h"
 #include "interface/result.h"
 
 namespace qor {

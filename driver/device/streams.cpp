@@ -1,12 +1,12 @@
 // The core device's side of its command streams.
 #include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/hwl_factory.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/hwl_factory.h"
+#include "driver/services/settings/settings_block.h"
 #include "platform/thread.h"
 
 namespace qor {

@@ -10,10 +10,10 @@
 #include "driver/device/cpu_box.h"
 #include "driver/device/resource.h"
 #include "driver/formats/format_table.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/cmd_stream.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

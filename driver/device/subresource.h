@@ -11,7 +11,7 @@
 #include "common/flags.h"
 #include "driver/device/state_tracker.h"
 #include "driver/formats/addressing/tile_mode.h"
-#include "driver/front/heap.h"
+#include "driver/services/heap.h"
 #include "interface/d3d12/handles.h"
 #include "interface/dxgi_format.h"
 #include "interface/result.h"

@@ -2,7 +2,7 @@
 #include "driver/device/surface_addressing_client.h"
 
 #include "common/bits.h"
-#include "driver/front/heap.h"
+#include "driver/services/heap.h"
 #include "interface/adapter_info.h"
 
 namespace qor {

@@ -1,7 +1,7 @@
 // Lets a stream of the copy engine write to linear system-memory surfaces, in step with the main stream.
 #pragma once
 
-#include "driver/front/lock.h"
+#include "driver/services/lock.h"
 #include "interface/result.h"
 
 namespace qor {

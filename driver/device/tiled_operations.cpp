@@ -2,8 +2,8 @@
 #include "driver/device/core_device.h"
 #include "driver/device/state_tracker.h"
 #include "driver/device/view_object.h"
-#include "driver/front/ddi_device.h"
 #include "driver/memory/private_data.h"
+#include "driver/services/ddi_device.h"
 
 namespace qor {
 namespace {

@@ -6,7 +6,7 @@
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/formats/format_table.h"
-#include "driver/front/ddi_device.h"
+#include "driver/services/ddi_device.h"
 
 namespace qor {
 namespace {

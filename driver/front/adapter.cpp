@@ -1,10 +1,10 @@
 // Opens an adapter.
-#include "driver/front/adapter.h"
+#include "driver/services/adapter.h"
 
-#include "driver/front/ddi_adapter.h"
-#include "driver/front/hwl_factory.h"
-#include "driver/front/settings/hwl_settings.h"
-#include "driver/front/system/text.h"
+#include "driver/services/ddi_adapter.h"
+#include "driver/services/hwl_factory.h"
+#include "driver/services/settings/hwl_settings.h"
+#include "driver/services/system/text.h"
 #include "interface/sibling.h"
 
 namespace qor {

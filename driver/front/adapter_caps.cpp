@@ -3,7 +3,7 @@
 
 #include "common/bits.h"
 #include "driver/formats/layout/gpu_addressing.h"
-#include "driver/front/ddi_adapter.h"
+#include "driver/services/ddi_adapter.h"
 
 namespace qor {
 namespace {

@@ -1,13 +1,13 @@
 // Creates and destroys a device, and keeps its semaphores.
-#include "driver/front/ddi_device.h"
+#include "driver/services/ddi_device.h"
 
 #include "common/bits.h"
 #include "driver/d3d12/entry_points.h"
 #include "driver/formats/chip_config.h"
 #include "driver/formats/format_table.h"
-#include "driver/front/adapter.h"
-#include "driver/front/hwl_factory.h"
-#include "driver/front/settings/hwl_settings.h"
+#include "driver/services/adapter.h"
+#include "driver/services/hwl_factory.h"
+#include "driver/services/settings/hwl_settings.h"
 #include "interface/kernel_callbacks.h"
 #include "interface/kernel_sync.h"
 #include "interface/query_escapes.h"

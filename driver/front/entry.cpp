@@ -1,8 +1,8 @@
 // The library's two exports, and the adapter function table.
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/trace/trace.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/trace/trace.h"
 #include "interface/adapter.h"
 
 namespace qor {

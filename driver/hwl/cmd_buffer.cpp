@@ -2,7 +2,7 @@
 #include "driver/hwl/cmd_buffer.h"
 
 #include "driver/device/core_device.h"
-#include "driver/front/settings/settings_block.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 

@@ -6,11 +6,11 @@
 
 #include "driver/device/layer_chain.h"
 #include "driver/device/subresource.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/draw_functions.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

@@ -1,10 +1,10 @@
 // Bringing the hardware layer's device up, once the core device has its streams and managers.
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/draw_functions.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/profiler/profiler.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 

@@ -7,8 +7,6 @@
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"
 #include "driver/formats/sample_pattern.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_blit_client.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_resource.h"
@@ -17,6 +15,8 @@
 #include "driver/hwl/subresource_location.h"
 #include "driver/hwl/tables/descriptor_reference.h"
 #include "driver/memory/stream/allocation_escapes.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

@@ -1,7 +1,7 @@
 // The application profile of this GPU family.
 #pragma once
 
-#include "driver/front/profile/app_profile.h"
+#include "driver/services/profile/app_profile.h"
 
 namespace qor {
 

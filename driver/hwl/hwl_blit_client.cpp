@@ -14,10 +14,6 @@
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"
 #include "driver/formats/sample_pattern.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/heap.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/cmd_buffer.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_resource.h"
@@ -25,6 +21,10 @@
 #include "driver/hwl/resource/subresource_meta.h"
 #include "driver/hwl/sample_tables.h"
 #include "driver/hwl/shader/hwl_compiler_pool.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/heap.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

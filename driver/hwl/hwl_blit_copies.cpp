@@ -13,11 +13,11 @@
 #include "driver/device/subresource.h"
 #include "driver/device/sync_object_mode.h"
 #include "driver/formats/format_table.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/cmd_buffer.h"
 #include "driver/hwl/hwl_blit_client.h"
 #include "driver/hwl/resource/hwl_resource.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

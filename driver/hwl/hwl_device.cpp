@@ -5,9 +5,9 @@
 #include "driver/blit/client/blit_client.h"
 #include "driver/device/subresource.h"
 #include "driver/formats/sample_pattern.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 

@@ -1,16 +1,16 @@
 // The factory of the one GPU family that the hardware layer serves.
-#include "driver/front/hwl_factory.h"
+#include "driver/services/hwl_factory.h"
 
 #include "driver/formats/format_table.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/hwl_settings.h"
 #include "driver/hwl/hwl_app_profile.h"
 #include "driver/hwl/hwl_blit_client.h"
 #include "driver/hwl/resource/hwl_surface_addressing_client.h"
 #include "driver/hwl/resource/usage_tracker.h"
 #include "driver/hwl/shader/hwl_compiler_pool.h"
 #include "driver/hwl/variants/variant_devices.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/hwl_settings.h"
 
 namespace qor {
 namespace {

@@ -1,9 +1,9 @@
 // What opens and closes every command buffer, so that each starts from the state in which the one before it ended.
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/profiler/profiler.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

@@ -6,11 +6,11 @@
 #include "driver/device/resource.h"
 #include "driver/device/state_objects.h"
 #include "driver/formats/sample_pattern.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/sample_tables.h"
 #include "driver/pm4/register_fields.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "driver/d3d12/pipeline/graphics/fixed_function_state.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/hwl_views.h"
@@ -11,6 +10,7 @@
 #include "driver/hwl/resource/usage_tracker.h"
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/pm4/register_fields.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

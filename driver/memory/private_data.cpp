@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "driver/formats/layout/subresource_records.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/profile/app_profile.h"
-#include "driver/front/settings/hwl_settings.h"
 #include "driver/memory/backed_resource.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/profile/app_profile.h"
+#include "driver/services/settings/hwl_settings.h"
 
 namespace qor {
 namespace {

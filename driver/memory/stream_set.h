@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "driver/front/lock.h"
+#include "driver/services/lock.h"
 #include "interface/kernel_memory.h"
 
 namespace qor {

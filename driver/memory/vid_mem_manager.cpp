@@ -1,11 +1,11 @@
 // Starting, maintaining and stopping the memory manager.
 #include "driver/memory/vid_mem_manager.h"
 
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream_set.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 

@@ -1,11 +1,11 @@
 // The memory manager of a core device: the link between its allocations and the kernel-mode driver.
 #pragma once
 
-#include "driver/front/system/qpc_timeout.h"
 #include "driver/memory/manager/busy_list.h"
 #include "driver/memory/manager/gpu_paging.h"
 #include "driver/memory/manager/recycle_cache.h"
 #include "driver/memory/manager/release_queue.h"
+#include "driver/services/system/qpc_timeout.h"
 
 namespace qor {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/front/settings/settings_block.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "driver/device/extension_operations.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/shader/hwl_shaders.h"
+#include "driver/services/settings/settings_block.h"
 #include "driver/shader/translator_a/line_program.h"
 
 namespace qor {

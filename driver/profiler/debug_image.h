@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "driver/front/containers/vector.h"
+#include "driver/services/containers/vector.h"
 #include "interface/result.h"
 
 namespace qor {

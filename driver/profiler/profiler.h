@@ -6,14 +6,14 @@
 // at every command-buffer boundary.
 #pragma once
 
-#include "driver/front/containers/ptr_list.h"
-#include "driver/front/heap.h"
-#include "driver/front/system/qpc_timeout.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/stream_desc.h"
 #include "driver/profiler/counter_blocks.h"
 #include "driver/profiler/streaming.h"
 #include "driver/profiler/traces.h"
+#include "driver/services/containers/ptr_list.h"
+#include "driver/services/heap.h"
+#include "driver/services/system/qpc_timeout.h"
 #include "platform/processor.h"
 #include "platform/sync.h"
 

@@ -7,7 +7,7 @@
 
 #include "common/bits.h"
 #include "common/types.h"
-#include "driver/front/containers/ptr_list.h"
+#include "driver/services/containers/ptr_list.h"
 
 namespace qor {
 

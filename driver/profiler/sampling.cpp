@@ -1,12 +1,12 @@
 // The packet sequences with which a session programs, starts, samples and stops the counters, and the hooks through
 // which the device's command-buffer boundaries reach the running session.
 #include "common/counter_blocks.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/profiler/profiler.h"
 #include "driver/profiler/profiler_packets.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

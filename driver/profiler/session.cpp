@@ -1,9 +1,9 @@
 // The hardware's part of a session: the counter slots, the layout of the results, the result buffers and the
 // collection of the counted values.
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/profiler/profiler.h"
 #include "driver/profiler/profiler_packets.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

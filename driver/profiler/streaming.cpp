@@ -1,10 +1,10 @@
 #include "driver/profiler/streaming.h"
 
 #include "common/counter_blocks.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/profiler/profiler.h"
 #include "driver/profiler/profiler_packets.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

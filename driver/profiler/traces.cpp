@@ -1,12 +1,12 @@
 #include "driver/profiler/traces.h"
 
 #include "common/counter_blocks.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/profiler/profiler.h"
 #include "driver/profiler/profiler_packets.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

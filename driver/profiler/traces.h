@@ -4,10 +4,10 @@
 
 #include <array>
 
-#include "driver/front/containers/ptr_list.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/profiler/profiler_request.h"
 #include "driver/profiler/trace_buffers.h"
+#include "driver/services/containers/ptr_list.h"
 
 namespace qor {
 

@@ -3,8 +3,8 @@
 
 #include <atomic>
 
-#include "driver/front/containers/ptr_list.h"
-#include "driver/front/lock.h"
+#include "driver/services/containers/ptr_list.h"
+#include "driver/services/lock.h"
 #include "platform/thread.h"
 
 namespace qor {

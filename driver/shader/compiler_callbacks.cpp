@@ -1,6 +1,6 @@
 #include "driver/shader/compiler_callbacks.h"
 
-#include "driver/front/heap_blocks.h"
+#include "driver/services/heap_blocks.h"
 #include "platform/file.h"
 
 namespace qor {

@@ -1,6 +1,6 @@
 #include "driver/shader/compiler_pool.h"
 
-#include "driver/front/trace/trace.h"
+#include "driver/services/trace/trace.h"
 #include "driver/shader/compiler_callbacks.h"
 
 namespace qor {

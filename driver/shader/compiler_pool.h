@@ -4,8 +4,8 @@
 #include <atomic>
 
 #include "compiler/api/entry.h"
-#include "driver/front/containers/vector.h"
-#include "driver/front/settings/compile_config.h"
+#include "driver/services/containers/vector.h"
+#include "driver/services/settings/compile_config.h"
 #include "driver/shader/async_compile_pool.h"
 #include "driver/shader/compile_output_owner.h"
 #include "interface/result.h"

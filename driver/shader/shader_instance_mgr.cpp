@@ -1,7 +1,7 @@
 #include "driver/shader/shader_instance_mgr.h"
 
 #include "common/bits.h"
-#include "driver/front/trace/trace.h"
+#include "driver/services/trace/trace.h"
 
 namespace qor {
 namespace {

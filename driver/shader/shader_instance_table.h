@@ -3,8 +3,8 @@
 
 #include <span>
 
-#include "driver/front/containers/block_arena.h"
-#include "driver/front/containers/vector.h"
+#include "driver/services/containers/block_arena.h"
+#include "driver/services/containers/vector.h"
 
 namespace qor {
 

@@ -3,9 +3,9 @@
 #include "common/dxbc/tokens.h"
 #include "common/il/tokens.h"
 #include "driver/device/core_device.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/compile_config.h"
-#include "driver/front/settings/settings_block.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/compile_config.h"
+#include "driver/services/settings/settings_block.h"
 #include "driver/shader/translator_a/translator.h"
 
 namespace qor {

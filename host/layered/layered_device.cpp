@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "driver/device/layer_chain.h"
-#include "driver/front/ddi_device.h"
+#include "driver/services/ddi_device.h"
 #include "host/runtime/error.h"
 
 namespace qor::host {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_adapter.h"
-#include "driver/front/settings/hwl_settings.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_adapter.h"
+#include "driver/services/settings/hwl_settings.h"
 #include "host/kernel/chip_profile.h"
 #include "platform/posix/testing.h"
 

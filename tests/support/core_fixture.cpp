@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_adapter.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_adapter.h"
 #include "platform/posix/testing.h"
 
 namespace qor::test {

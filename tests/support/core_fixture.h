@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/device/core_device.h"
-#include "driver/front/ddi_device.h"
+#include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 
 namespace qor {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "driver/d3d12/device/gpu_settings.h"
-#include "driver/front/settings/setting_rows.h"
+#include "driver/services/settings/setting_rows.h"
 #include "platform/posix/testing.h"
 
 namespace qor {
@@ -25,7 +25,7 @@ template <typename T>
 void SetSetting(T HwlZuSettings::*field, std::string_view text) {
   static constexpr SettingRow<HwlZuSettings> kRows[] = {
 #define QOR_SETTING(type, name, initial, valueName) {&HwlZuSettings::name, SettingScope::Subkey, valueName},
-#include "driver/d3d12/device/gpu_settings.def"
+#include "driver/services/settings/gpu_settings.def"
 #undef QOR_SETTING
   };
   const auto* row = std::ranges::find(kRows, SettingField<HwlZuSettings>(field), &SettingRow<HwlZuSettings>::field);

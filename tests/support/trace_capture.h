@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/front/settings/settings_source.h"
-#include "driver/front/trace/trace.h"
+#include "driver/services/settings/settings_source.h"
+#include "driver/services/trace/trace.h"
 #include "platform/posix/testing.h"
 
 namespace qor::test {

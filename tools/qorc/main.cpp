@@ -9,7 +9,7 @@
 #include "common/il/printer.h"
 #include "common/input_file.h"
 #include "driver/d3d12/pipeline/shader/compile_client.h"
-#include "driver/front/system/text.h"
+#include "driver/services/system/text.h"
 #include "host/gpu/isa/disassembler.h"
 #include "tools/qorc/earlier_compiler.h"
 #include "tools/qorc/offline_compiler.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "driver/front/settings/known_settings.h"
+#include "driver/services/settings/known_settings.h"
 #include "host/jobs/run_job.h"
 #include "host/layered/layered_job.h"
 #include "host/layered/zero_calls.h"

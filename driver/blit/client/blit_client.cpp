@@ -11,13 +11,13 @@
 #include "driver/device/subresource.h"
 #include "driver/formats/format_table.h"
 #include "driver/formats/layout/gpu_addressing.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/heap_blocks.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/cmd_stream.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/heap_blocks.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

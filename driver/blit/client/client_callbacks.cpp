@@ -2,9 +2,9 @@
 
 #include "driver/blit/client/blit_client.h"
 #include "driver/device/core_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/cmd_stream.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

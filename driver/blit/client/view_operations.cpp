@@ -12,8 +12,8 @@
 #include "driver/device/subresource.h"
 #include "driver/device/view_object.h"
 #include "driver/formats/format_table.h"
-#include "driver/front/containers/vector.h"
-#include "driver/front/ddi_device.h"
+#include "driver/services/containers/vector.h"
+#include "driver/services/ddi_device.h"
 
 namespace qor {
 namespace {

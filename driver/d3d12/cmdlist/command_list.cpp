@@ -5,7 +5,7 @@
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/pipeline/graphics/graphics_pipeline.h"
 #include "driver/d3d12/pipeline/pipeline_state.h"
-#include "driver/front/ddi_device.h"
+#include "driver/services/ddi_device.h"
 
 namespace qor {
 namespace {

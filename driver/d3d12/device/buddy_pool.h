@@ -4,8 +4,8 @@
 #include <bitset>
 
 #include "driver/d3d12/device/gpu_memory.h"
-#include "driver/front/heap.h"
-#include "driver/front/lock.h"
+#include "driver/services/heap.h"
+#include "driver/services/lock.h"
 
 namespace qor {
 

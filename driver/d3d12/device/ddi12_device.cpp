@@ -7,8 +7,8 @@
 #include "driver/d3d12/pipeline/graphics/shader_states_cache.h"
 #include "driver/d3d12/queue/hwl_queue.h"
 #include "driver/device/core_device.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
 
 namespace qor {
 

@@ -5,7 +5,7 @@
 #include "driver/d3d12/device/hwl_device.h"
 #include "driver/d3d12/pipeline/graphics/built_in_pixel_shaders.h"
 #include "driver/formats/format_table.h"
-#include "driver/front/ddi_adapter.h"
+#include "driver/services/ddi_adapter.h"
 
 namespace qor {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "driver/front/settings/ddi_settings.h"
+#include "driver/services/settings/ddi_settings.h"
 
 namespace qor {
 

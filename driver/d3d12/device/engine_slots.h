@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "driver/front/lock.h"
+#include "driver/services/lock.h"
 #include "interface/d3d12/commands.h"
 
 namespace qor {

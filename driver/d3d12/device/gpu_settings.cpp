@@ -2,14 +2,14 @@
 
 #include "driver/formats/chip_config.h"
 #include "driver/formats/gpu_info.h"
-#include "driver/front/settings/setting_table.h"
+#include "driver/services/settings/setting_table.h"
 
 namespace qor {
 namespace {
 
 constexpr SettingRow<HwlZuSettings> kRows[] = {
 #define QOR_SETTING(type, field, initial, valueName) {&HwlZuSettings::field, SettingScope::Subkey, valueName},
-#include "driver/d3d12/device/gpu_settings.def"
+#include "driver/services/settings/gpu_settings.def"
 #undef QOR_SETTING
 };
 

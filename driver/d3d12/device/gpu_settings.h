@@ -22,7 +22,7 @@ struct HwlZuSettings {
   TessellationMode Tessellation() const { return TessellationMode(tessellationMode); }
 
 #define QOR_SETTING(type, field, initial, valueName) type field = initial;
-#include "driver/d3d12/device/gpu_settings.def"
+#include "driver/services/settings/gpu_settings.def"
 #undef QOR_SETTING
 };
 

@@ -5,8 +5,8 @@
 #include "driver/d3d12/device/gpu_settings.h"
 #include "driver/formats/chip_config.h"
 #include "driver/formats/gpu_info.h"
-#include "driver/front/heap.h"
 #include "driver/pm4/dword_writer.h"
+#include "driver/services/heap.h"
 
 namespace qor {
 

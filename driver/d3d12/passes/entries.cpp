@@ -12,8 +12,8 @@
 #include "driver/d3d12/queue/command_queue.h"
 #include "driver/d3d12/resource/views.h"
 #include "driver/d3d12/thunks.h"
-#include "driver/front/settings/ddi_settings.h"
 #include "driver/memory/gpu_allocation.h"
+#include "driver/services/settings/ddi_settings.h"
 
 namespace qor {
 namespace {

@@ -4,8 +4,8 @@
 #include "driver/d3d12/passes/programs.h"
 #include "driver/d3d12/pipeline/layout/root_signature.h"
 #include "driver/d3d12/resource/view_format.h"
-#include "driver/front/heap.h"
-#include "driver/front/lock.h"
+#include "driver/services/heap.h"
+#include "driver/services/lock.h"
 
 namespace qor {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "driver/d3d12/device/gpu_memory.h"
-#include "driver/front/shared.h"
+#include "driver/services/shared.h"
 
 namespace qor {
 

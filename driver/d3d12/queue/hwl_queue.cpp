@@ -2,8 +2,8 @@
 
 #include "driver/d3d12/cmdlist/shared_blocks.h"
 #include "driver/d3d12/device/ddi12_device.h"
-#include "driver/front/ddi_device.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/services/ddi_device.h"
 #include "interface/kernel_callbacks.h"
 #include "interface/kernel_sync.h"
 #include "platform/thread.h"

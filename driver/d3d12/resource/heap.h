@@ -2,7 +2,7 @@
 #pragma once
 
 #include "driver/d3d12/device/gpu_memory.h"
-#include "driver/front/heap.h"
+#include "driver/services/heap.h"
 #include "interface/d3d12/commands.h"
 
 namespace qor {

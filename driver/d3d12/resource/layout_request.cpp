@@ -1,7 +1,7 @@
 #include "driver/d3d12/resource/layout_request.h"
 
 #include "common/bits.h"
-#include "driver/front/ddi_adapter.h"
+#include "driver/services/ddi_adapter.h"
 
 namespace qor {
 namespace {

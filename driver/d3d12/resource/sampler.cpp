@@ -3,8 +3,8 @@
 #include "common/descriptor_fields.h"
 #include "driver/d3d12/device/hwl_device.h"
 #include "driver/formats/number_conversion.h"
-#include "driver/front/descriptor_codes.h"
 #include "driver/pm4/state_codes.h"
+#include "driver/services/descriptor_codes.h"
 
 namespace qor {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "driver/formats/hw_format.h"
 #include "driver/formats/layout/format_class.h"
-#include "driver/front/descriptor_codes.h"
+#include "driver/services/descriptor_codes.h"
 
 namespace qor {
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "driver/device/layer.h"
-#include "driver/front/containers/ptr_queue.h"
+#include "driver/services/containers/ptr_queue.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 // A layer that keeps all work from the GPU, so that what an application costs without rendering can be measured.
 #pragma once
 
-#include "driver/front/heap.h"
+#include "driver/services/heap.h"
 
 namespace qor {
 

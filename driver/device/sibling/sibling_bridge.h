@@ -6,10 +6,10 @@
 #include <array>
 #include <span>
 
-#include "driver/front/heap.h"
-#include "driver/front/system/qpc_timeout.h"
 #include "driver/memory/stream/stream_desc.h"
 #include "driver/memory/stream_set.h"
+#include "driver/services/heap.h"
+#include "driver/services/system/qpc_timeout.h"
 #include "interface/sibling.h"
 
 namespace qor {

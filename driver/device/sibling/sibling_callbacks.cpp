@@ -7,12 +7,12 @@
 #include "driver/device/sibling/sibling_bridge.h"
 #include "driver/device/subresource.h"
 #include "driver/device/surface_addressing_client.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/heap_blocks.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/heap_blocks.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

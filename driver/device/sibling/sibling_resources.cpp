@@ -3,7 +3,7 @@
 #include "driver/device/resource.h"
 #include "driver/device/sibling/sibling_bridge.h"
 #include "driver/device/subresource.h"
-#include "driver/front/settings/settings_block.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

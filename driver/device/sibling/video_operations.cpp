@@ -12,8 +12,8 @@
 #include "driver/device/sibling/sibling_bridge.h"
 #include "driver/device/sibling/video_args.h"
 #include "driver/device/view_object.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/heap_blocks.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/heap_blocks.h"
 
 namespace qor {
 namespace {

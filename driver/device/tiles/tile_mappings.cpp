@@ -9,9 +9,9 @@
 #include "driver/device/core_device.h"
 #include "driver/device/tiles/tile_pool.h"
 #include "driver/device/tiles/tile_record.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 #include "interface/tile_escapes.h"
 
 namespace qor {

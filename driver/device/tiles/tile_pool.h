@@ -4,9 +4,9 @@
 
 #include <atomic>
 
-#include "driver/front/containers/vector.h"
-#include "driver/front/lock.h"
 #include "driver/memory/gpu_allocation.h"
+#include "driver/services/containers/vector.h"
+#include "driver/services/lock.h"
 
 namespace qor {
 

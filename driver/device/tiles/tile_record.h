@@ -4,8 +4,8 @@
 // order, each row by row, and the small mips at the end share a packed tail of whole tiles.
 #pragma once
 
-#include "driver/front/containers/vector.h"
-#include "driver/front/heap.h"
+#include "driver/services/containers/vector.h"
+#include "driver/services/heap.h"
 #include "interface/d3d12/resource.h"
 #include "interface/result.h"
 

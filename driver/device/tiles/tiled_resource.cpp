@@ -4,8 +4,8 @@
 #include "driver/device/subresource.h"
 #include "driver/formats/format_info.h"
 #include "driver/formats/format_table.h"
-#include "driver/front/ddi_device.h"
 #include "driver/memory/stream/cmd_stream.h"
+#include "driver/services/ddi_device.h"
 
 namespace qor {
 namespace {

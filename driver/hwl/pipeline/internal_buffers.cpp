@@ -6,10 +6,10 @@
 #include <cstring>
 #include <limits>
 
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/shader/instances.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 #include "driver/shader/shader_object.h"
 
 namespace qor {

@@ -2,9 +2,6 @@
 // tables and rings of the stages with their share of the initial state and the preambles.
 #include "driver/hwl/pipeline/pipeline_manager.h"
 
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/shader/fetch_subroutine.h"
@@ -13,6 +10,9 @@
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/hwl/tables/descriptor_reference.h"
 #include "driver/pm4/register_fields.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cassert>
 
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/shader/fetch_subroutine.h"
 #include "driver/hwl/shader/instances.h"
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/pm4/register_fields.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 

@@ -1,10 +1,10 @@
 #include "driver/hwl/pipeline/state_object_cache.h"
 
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/shader/fetch_subroutine.h"
 #include "driver/hwl/shader/hwl_shaders.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

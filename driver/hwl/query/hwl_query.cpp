@@ -2,8 +2,8 @@
 // suspension of active queries across command buffers.
 #include "driver/hwl/query/hwl_query.h"
 
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

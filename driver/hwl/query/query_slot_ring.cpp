@@ -1,8 +1,8 @@
 // Making a query's slots, and resetting them.
 #include "driver/hwl/query/query_slot_ring.h"
 
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 

@@ -2,8 +2,8 @@
 // is reset before each use: by the CPU when the GPU has finished with it, otherwise by the GPU.
 #pragma once
 
-#include "driver/front/containers/vector.h"
 #include "driver/memory/gpu_allocation.h"
+#include "driver/services/containers/vector.h"
 
 namespace qor {
 

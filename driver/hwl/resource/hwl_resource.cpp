@@ -3,10 +3,10 @@
 #include "driver/device/surface_addressing_client.h"
 #include "driver/formats/format_table.h"
 #include "driver/formats/hw_format.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_surface_addressing_client.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "driver/device/resource.h"
 #include "driver/formats/addressing/tile_mode.h"
-#include "driver/front/heap.h"
 #include "driver/hwl/resource/subresource_meta.h"
+#include "driver/services/heap.h"
 
 namespace qor {
 

@@ -1,12 +1,12 @@
 // What a subresource of the hardware layer keeps beside its texels: the choice of compression metadata, the
 // metadata objects, and the state of its last clear.
 #include "driver/blit/core/blit_types.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_blit_client.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/subresource_meta.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 

@@ -11,11 +11,11 @@
 #include "driver/formats/hw_format.h"
 #include "driver/formats/layout/gpu_addressing.h"
 #include "driver/formats/sample_pattern.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_resource.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

@@ -11,13 +11,13 @@
 #include "driver/formats/format_table.h"
 #include "driver/formats/hw_format.h"
 #include "driver/formats/sample_pattern.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/subresource_meta.h"
 #include "driver/hwl/tables/descriptor_reference.h"
 #include "driver/pm4/copy_writer.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

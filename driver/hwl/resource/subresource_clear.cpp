@@ -5,11 +5,11 @@
 #include "driver/device/core_device.h"
 #include "driver/device/layer.h"
 #include "driver/formats/format_table.h"
-#include "driver/front/ddi_device.h"
 #include "driver/hwl/hwl_blit_client.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/subresource_meta.h"
+#include "driver/services/ddi_device.h"
 
 namespace qor {
 namespace {

@@ -3,9 +3,9 @@
 #include <bit>
 
 #include "compiler/api/entry.h"
-#include "driver/front/settings/compile_config.h"
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/hwl/variants/variant_words.h"
+#include "driver/services/settings/compile_config.h"
 #include "driver/shader/shader_object.h"
 
 namespace qor {

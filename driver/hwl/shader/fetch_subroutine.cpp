@@ -5,9 +5,9 @@
 
 #include "driver/formats/format_info.h"
 #include "driver/formats/hw_format.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/shader/instances.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

@@ -2,10 +2,10 @@
 #include <bit>
 #include <cstring>
 
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/shader/hwl_shaders.h"
 #include "driver/pm4/register_fields.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

@@ -1,11 +1,11 @@
 // Pixel instances, and the copies of their programs whose colour exports are patched for other target formats.
 #include <cstring>
 
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/shader/hwl_shaders.h"
 #include "driver/pm4/register_fields.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

@@ -1,10 +1,10 @@
 #include "driver/hwl/shader/shader_instance.h"
 
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/shader/hwl_compiler_pool.h"
 #include "driver/hwl/shader/hwl_shaders.h"
 #include "driver/pm4/register_fields.h"
+#include "driver/services/settings/settings_block.h"
 #include "driver/shader/translator_a/companion_shader.h"
 
 namespace qor {

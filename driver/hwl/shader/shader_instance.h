@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "compiler/api/shader_result.h"
-#include "driver/front/lock.h"
 #include "driver/hwl/pipeline/state_object_cache.h"
 #include "driver/hwl/shader/compile_record.h"
 #include "driver/hwl/tables/gpu_mem_pool.h"
 #include "driver/memory/stream/reference.h"
+#include "driver/services/lock.h"
 #include "driver/shader/async_compile_pool.h"
 #include "driver/shader/program_word.h"
 #include "driver/shader/translator_a/translation_result.h"

@@ -1,9 +1,9 @@
 // The instances whose programs feed the rasterizer or the next stage with vertices: vertex, domain and geometry.
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/shader/fetch_subroutine.h"
 #include "driver/hwl/shader/hwl_shaders.h"
 #include "driver/pm4/register_fields.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

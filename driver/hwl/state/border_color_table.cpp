@@ -1,9 +1,9 @@
 // Adding border colours, and pointing the graphics and the compute pipeline at them.
 #include "driver/hwl/state/border_color_table.h"
 
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/pm4/register_fields.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 

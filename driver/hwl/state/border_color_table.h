@@ -5,8 +5,8 @@
 #include <atomic>
 #include <optional>
 
-#include "driver/front/lock.h"
 #include "driver/hwl/cmd_buffer.h"
+#include "driver/services/lock.h"
 
 namespace qor {
 

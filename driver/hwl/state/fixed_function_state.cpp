@@ -7,12 +7,12 @@
 #include "common/descriptor_fields.h"
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/subresource_location.h"
 #include "driver/hwl/tables/descriptor_reference.h"
 #include "driver/pm4/register_fields.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 

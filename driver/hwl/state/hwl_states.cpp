@@ -6,11 +6,11 @@
 #include "common/descriptor_fields.h"
 #include "compiler/api/chip_info.h"
 #include "driver/formats/number_conversion.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/pm4/register_fields.h"
 #include "driver/pm4/state_codes.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

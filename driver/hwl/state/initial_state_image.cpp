@@ -1,12 +1,12 @@
 // The values with which the registers start.
 #include "driver/hwl/state/initial_state_image.h"
 
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/pm4/fixed_state.h"
 #include "driver/pm4/register_fields.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

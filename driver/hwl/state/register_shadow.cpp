@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

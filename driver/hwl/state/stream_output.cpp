@@ -6,9 +6,9 @@
 #include "common/descriptor_fields.h"
 #include "driver/device/subresource.h"
 #include "driver/formats/hw_format.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/pm4/register_fields.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "driver/front/containers/ptr_queue.h"
 #include "driver/memory/gpu_allocation.h"
+#include "driver/services/containers/ptr_queue.h"
 
 namespace qor {
 

@@ -4,9 +4,9 @@
 #include "common/descriptor_fields.h"
 #include "driver/device/resource.h"
 #include "driver/formats/hw_format.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/tables/descriptor_reference.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

@@ -1,9 +1,9 @@
 #include "driver/hwl/tables/gpu_mem_pool.h"
 
 #include "driver/device/core_device.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/cmd_buffer.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 #include "platform/thread.h"
 
 namespace qor {

@@ -1,10 +1,10 @@
 // The layout of the descriptor image, and keeping the constant RAM equal to it.
 #include "driver/hwl/tables/resource_table.h"
 
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

@@ -1,10 +1,10 @@
 // How each generation works around its faults.
 #include "driver/hwl/variants/variant_devices.h"
 
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/setting_rules.h"
 #include "driver/pm4/register_fields.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/setting_rules.h"
 
 namespace qor {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "compiler/api/compile_input.h"
 #include "compiler/api/entry.h"
-#include "driver/front/settings/settings_block.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

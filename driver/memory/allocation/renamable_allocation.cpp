@@ -1,9 +1,9 @@
 // Choosing and committing the slices of a renamable allocation.
 #include "driver/memory/allocation/renamable_allocation.h"
 
-#include "driver/front/settings/settings_block.h"
-#include "driver/front/trace/trace.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/services/settings/settings_block.h"
+#include "driver/services/trace/trace.h"
 
 namespace qor {
 

@@ -1,9 +1,9 @@
 // Memory that the CPU can overwrite while the GPU still reads it: a ring of equal slices over a few buffers.
 #pragma once
 
-#include "driver/front/containers/ptr_queue.h"
-#include "driver/front/lock.h"
 #include "driver/memory/allocation/forwarding_allocation.h"
+#include "driver/services/containers/ptr_queue.h"
+#include "driver/services/lock.h"
 
 namespace qor {
 

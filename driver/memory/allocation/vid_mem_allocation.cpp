@@ -1,11 +1,11 @@
 // Creating, recycling and destroying a kernel allocation.
 #include "driver/memory/allocation/vid_mem_allocation.h"
 
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/backed_resource.h"
 #include "driver/memory/private_data.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 #include "interface/kernel_escape.h"
 
 namespace qor {

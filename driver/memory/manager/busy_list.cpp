@@ -1,8 +1,8 @@
 // Deferring the release of allocations that are still referenced.
 #include "driver/memory/manager/busy_list.h"
 
-#include "driver/front/heap.h"
 #include "driver/memory/gpu_allocation.h"
+#include "driver/services/heap.h"
 #include "platform/thread.h"
 
 namespace qor {

@@ -3,8 +3,8 @@
 
 #include <atomic>
 
-#include "driver/front/containers/ptr_queue.h"
-#include "driver/front/lock.h"
+#include "driver/services/containers/ptr_queue.h"
+#include "driver/services/lock.h"
 
 namespace qor {
 

@@ -3,8 +3,8 @@
 
 #include <atomic>
 
-#include "driver/front/lock.h"
 #include "driver/memory/manager/kernel_device.h"
+#include "driver/services/lock.h"
 #include "interface/adapter_info.h"
 #include "interface/kernel_memory.h"
 

@@ -1,8 +1,8 @@
 // Lookups in the recycle cache, and its trimming.
 #include "driver/memory/manager/recycle_cache.h"
 
-#include "driver/front/trace/trace.h"
 #include "driver/memory/allocation/vid_mem_allocation.h"
+#include "driver/services/trace/trace.h"
 
 namespace qor {
 namespace {

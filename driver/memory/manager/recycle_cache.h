@@ -1,8 +1,8 @@
 // Keeps released allocations, with their kernel memory, for later requests that they match.
 #pragma once
 
-#include "driver/front/containers/ptr_list.h"
-#include "driver/front/lock.h"
+#include "driver/services/containers/ptr_list.h"
+#include "driver/services/lock.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 // The batches of the release queue, and its thread.
 #include "driver/memory/manager/release_queue.h"
 
-#include "driver/front/heap.h"
+#include "driver/services/heap.h"
 
 namespace qor {
 

@@ -3,9 +3,9 @@
 
 #include <atomic>
 
-#include "driver/front/containers/ptr_queue.h"
-#include "driver/front/lock.h"
 #include "driver/memory/manager/kernel_device.h"
+#include "driver/services/containers/ptr_queue.h"
+#include "driver/services/lock.h"
 #include "interface/kernel_memory.h"
 #include "platform/thread.h"
 

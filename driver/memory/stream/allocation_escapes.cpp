@@ -2,10 +2,10 @@
 
 #include "driver/blit/client/blit_client.h"
 #include "driver/device/core_device.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 #include "interface/allocation_escapes.h"
 #include "interface/query_escapes.h"
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "driver/device/core_device.h"
-#include "driver/front/ddi_device.h"
 #include "driver/memory/stream/chunk_ring.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/services/ddi_device.h"
 
 namespace qor {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <optional>
 
-#include "driver/front/heap.h"
 #include "driver/memory/stream/kernel_context.h"
 #include "driver/memory/stream/reference_lists.h"
+#include "driver/services/heap.h"
 
 namespace qor {
 

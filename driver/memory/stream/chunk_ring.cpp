@@ -1,6 +1,6 @@
 #include "driver/memory/stream/chunk_ring.h"
 
-#include "driver/front/trace/trace.h"
+#include "driver/services/trace/trace.h"
 #include "platform/thread.h"
 
 namespace qor {

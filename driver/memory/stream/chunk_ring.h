@@ -1,9 +1,9 @@
 // The chunks of GPU memory that one sub-stream writes into, recycled in the order of their submission.
 #pragma once
 
-#include "driver/front/containers/ptr_queue.h"
-#include "driver/front/heap.h"
 #include "driver/memory/gpu_allocation.h"
+#include "driver/services/containers/ptr_queue.h"
+#include "driver/services/heap.h"
 
 namespace qor {
 

@@ -2,11 +2,11 @@
 #include "driver/memory/stream/cmd_stream.h"
 
 #include "driver/device/core_device.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
-#include "driver/front/trace/trace.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
+#include "driver/services/trace/trace.h"
 
 namespace qor {
 namespace {

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "driver/memory/stream/chunk_manager.h"
-#include "driver/memory/stream/flush_reason.h"
 #include "driver/memory/stream/semaphore_ring.h"
 #include "driver/memory/stream/stream_fence.h"
 #include "driver/memory/stream_set.h"
+#include "driver/services/trace/flush_reason.h"
 
 namespace qor {
 

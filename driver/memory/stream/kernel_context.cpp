@@ -1,7 +1,7 @@
 #include "driver/memory/stream/kernel_context.h"
 
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 #include "interface/kernel_callbacks.h"
 #include "interface/kernel_sync.h"
 

@@ -1,7 +1,7 @@
 #include "driver/memory/stream/semaphore_ring.h"
 
-#include "driver/front/ddi_device.h"
 #include "driver/memory/stream_set.h"
+#include "driver/services/ddi_device.h"
 
 namespace qor {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "driver/front/containers/vector.h"
 #include "driver/memory/stream/kernel_context.h"
+#include "driver/services/containers/vector.h"
 
 namespace qor {
 

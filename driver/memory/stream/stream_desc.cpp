@@ -1,10 +1,10 @@
 #include "driver/memory/stream/stream_desc.h"
 
 #include "driver/device/core_device.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

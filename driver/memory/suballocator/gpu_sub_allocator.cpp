@@ -2,7 +2,7 @@
 #include "driver/memory/suballocator/gpu_sub_allocator.h"
 
 #include "common/bits.h"
-#include "driver/front/heap.h"
+#include "driver/services/heap.h"
 #include "interface/result.h"
 
 namespace qor {

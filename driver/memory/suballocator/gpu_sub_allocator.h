@@ -1,8 +1,8 @@
 // Hands out GPU address ranges from larger spaces, and has its owner commit their pages when they are first used.
 #pragma once
 
-#include "driver/front/lock.h"
 #include "driver/memory/suballocator/range_heap.h"
+#include "driver/services/lock.h"
 #include "interface/handles.h"
 
 namespace qor {

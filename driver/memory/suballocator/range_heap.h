@@ -1,7 +1,7 @@
 // Hands out parts of one range of addresses.
 #pragma once
 
-#include "driver/front/containers/vector.h"
+#include "driver/services/containers/vector.h"
 
 namespace qor {
 

@@ -1,6 +1,6 @@
 // Debug-array mode: temporaries and thread ids live in one indexable temporary, so that a debugger reads every value
 // from one place, and a text tells which register lives in which element.
-#include "driver/front/system/text.h"
+#include "driver/services/system/text.h"
 #include "driver/shader/translator_a/dxbc_to_il.h"
 
 namespace qor::translator_a {

@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "driver/front/heap.h"
+#include "driver/services/heap.h"
 
 namespace qor {
 

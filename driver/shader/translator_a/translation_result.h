@@ -7,8 +7,8 @@
 
 #include "common/flags.h"
 #include "common/il/tokens.h"
-#include "driver/front/containers/vector.h"
-#include "driver/front/heap.h"
+#include "driver/services/containers/vector.h"
+#include "driver/services/heap.h"
 
 namespace qor {
 

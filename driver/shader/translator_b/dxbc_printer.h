@@ -1,7 +1,7 @@
 // The assembly text of decoded DXBC instructions, for the comments that can go with the QORIL they become.
 #pragma once
 
-#include "driver/front/containers/vector.h"
+#include "driver/services/containers/vector.h"
 #include "driver/shader/translator_b/dxbc_decoder.h"
 
 namespace qor::translator {

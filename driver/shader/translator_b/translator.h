@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/flags.h"
-#include "driver/front/containers/vector.h"
+#include "driver/services/containers/vector.h"
 #include "driver/shader/vertex_element.h"
 
 namespace qor {

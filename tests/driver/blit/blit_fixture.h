@@ -8,9 +8,9 @@
 #include "driver/blit/client/blit_client.h"
 #include "driver/blit/core/blit_device.h"
 #include "driver/blit/hwl/engine_context.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/cmd_stream.h"
+#include "driver/services/settings/settings_block.h"
 #include "tests/support/core_fixture.h"
 
 namespace qor::test {

@@ -7,7 +7,7 @@
 #include "driver/blit/hwl/draw_targets.h"
 #include "driver/blit/hwl/shaders/shader_registry.h"
 #include "driver/blit/hwl/shaders/shader_selection.h"
-#include "driver/front/adapter.h"
+#include "driver/services/adapter.h"
 #include "tests/driver/blit/blit_fixture.h"
 #include "tests/support/packet_decoder.h"
 

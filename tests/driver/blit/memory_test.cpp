@@ -6,8 +6,8 @@
 #include "driver/blit/hwl/dma_packets.h"
 #include "driver/blit/hwl/paths.h"
 #include "driver/device/copy_helper.h"
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_device.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
 #include "host/gpu/tile_tables.h"
 #include "tests/driver/blit/blit_fixture.h"
 

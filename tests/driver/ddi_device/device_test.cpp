@@ -1,8 +1,8 @@
 // Creating devices, and what a device asks of the kernel-mode driver.
-#include "driver/front/ddi_device.h"
+#include "driver/services/ddi_device.h"
 #include "interface/query_escapes.h"
 #include "tests/driver/front/front_fixture.h"
-#include "tests/driver/front/profile_blob_builder.h"
+#include "tests/driver/services/profile_blob_builder.h"
 
 namespace qor {
 namespace {

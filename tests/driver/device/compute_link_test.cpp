@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "driver/front/adapter.h"
+#include "driver/services/adapter.h"
 #include "host/layered/compute_library.h"
 #include "tests/support/core_fixture.h"
 

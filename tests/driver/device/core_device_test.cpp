@@ -6,9 +6,9 @@
 #include <span>
 
 #include "driver/device/dxgi_entries.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/services/settings/settings_block.h"
 #include "platform/posix/testing.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/support/core_fixture.h"

@@ -6,7 +6,7 @@
 #include "driver/device/resource.h"
 #include "driver/device/state_objects.h"
 #include "driver/device/view_object.h"
-#include "driver/front/settings/settings_block.h"
+#include "driver/services/settings/settings_block.h"
 #include "platform/posix/testing.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/support/core_fixture.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
+#include "driver/services/settings/settings_block.h"
 #include "tests/support/core_fixture.h"
 
 namespace qor::test {

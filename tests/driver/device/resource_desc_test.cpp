@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "driver/front/settings/settings_block.h"
+#include "driver/services/settings/settings_block.h"
 #include "tests/support/core_fixture.h"
 
 namespace qor::test {

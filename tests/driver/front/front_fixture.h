@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/front/adapter.h"
-#include "driver/front/ddi_adapter.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_adapter.h"
 #include "host/kernel/kernel.h"
 #include "tests/support/setting_values.h"
 

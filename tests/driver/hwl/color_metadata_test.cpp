@@ -10,11 +10,11 @@
 #include "common/register_fields.h"
 #include "common/registers.h"
 #include "driver/device/resource.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/resource/subresource_meta.h"
 #include "driver/hwl/tables/resource_table.h"
+#include "driver/services/settings/settings_block.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 

@@ -1,6 +1,6 @@
 // Working beside a caller's own GPU work: the compute-only mode, its escapes, and the chip codes that it asks for.
 #include "driver/device/extension_operations.h"
-#include "driver/front/adapter.h"
+#include "driver/services/adapter.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 

@@ -1,8 +1,8 @@
 // The counter blocks that the profiler fills for each chip family from the hardware layer's settings.
 #include <gtest/gtest.h>
 
-#include "driver/front/settings/settings_block.h"
 #include "driver/profiler/counter_blocks.h"
+#include "driver/services/settings/settings_block.h"
 
 namespace qor {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/services/settings/settings_block.h"
 #include "host/gpu/gpu.h"
 #include "tests/support/core_fixture.h"
 #include "tests/support/driver_fixture.h"

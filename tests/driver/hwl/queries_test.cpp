@@ -2,7 +2,7 @@
 // buffers, and the values that they read back.
 #include "driver/hwl/query/hwl_query.h"
 
-#include "driver/front/ddi_device.h"
+#include "driver/services/ddi_device.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
 namespace qor {

@@ -2,8 +2,8 @@
 // colour may be kept compressed.
 #include "driver/device/core_device.h"
 #include "driver/formats/addressing/tile_mode.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/resource/hwl_resource.h"
+#include "driver/services/settings/settings_block.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
 namespace qor::test {

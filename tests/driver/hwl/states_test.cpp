@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "common/descriptor_fields.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/shader/compile_record.h"
 #include "driver/hwl/state/hwl_states.h"
+#include "driver/services/settings/settings_block.h"
 #include "driver/shader/shader_object.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 

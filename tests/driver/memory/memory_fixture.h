@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "driver/device/device_objects.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/services/settings/settings_block.h"
 #include "tests/support/core_fixture.h"
 
 namespace qor::test {

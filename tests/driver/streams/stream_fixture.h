@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/front/adapter.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/memory/vid_mem_manager.h"
+#include "driver/services/adapter.h"
+#include "driver/services/settings/settings_block.h"
 #include "host/gpu/gpu.h"
 #include "tests/support/core_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "driver/device/resource.h"
 #include "driver/device/state_objects.h"
 #include "driver/device/view_object.h"
-#include "driver/front/ddi_device.h"
+#include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 

@@ -5,7 +5,7 @@
 
 #include "driver/device/core_device.h"
 #include "driver/formats/format_info.h"
-#include "driver/front/ddi_device.h"
+#include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 #include "interface/mode_table_escape.h"

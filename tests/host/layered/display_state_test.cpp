@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "driver/device/core_device.h"
-#include "driver/front/ddi_device.h"
+#include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 

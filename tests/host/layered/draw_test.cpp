@@ -3,9 +3,9 @@
 
 #include "driver/device/core_device.h"
 #include "driver/device/subresource.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
 #include "driver/memory/stream/cmd_stream.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 #include "driver/shader/shader_object.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"

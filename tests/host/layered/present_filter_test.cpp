@@ -12,7 +12,7 @@
 #include "driver/device/draw_helper.h"
 #include "driver/device/resource.h"
 #include "driver/device/view_object.h"
-#include "driver/front/ddi_device.h"
+#include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 #include "tests/host/layered/layered_fixture.h"

@@ -8,7 +8,7 @@
 #include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
-#include "driver/front/ddi_device.h"
+#include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 

@@ -5,8 +5,8 @@
 
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
-#include "driver/front/ddi_device.h"
 #include "driver/memory/gpu_allocation.h"
+#include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 #include "interface/allocation_escapes.h"

@@ -10,9 +10,9 @@
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/device/surface_addressing_client.h"
-#include "driver/front/ddi_device.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/private_data.h"
+#include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 

@@ -8,8 +8,8 @@
 
 #include "common/dxbc/container.h"
 #include "driver/device/core_device.h"
-#include "driver/front/ddi_device.h"
-#include "driver/front/settings/settings_block.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
 #include "driver/shader/shader_object.h"
 #include "host/jobs/job.h"
 #include "host/kernel/kernel.h"

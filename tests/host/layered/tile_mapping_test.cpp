@@ -13,7 +13,7 @@
 #include "driver/device/subresource.h"
 #include "driver/device/view_object.h"
 #include "driver/formats/format_info.h"
-#include "driver/front/ddi_device.h"
+#include "driver/services/ddi_device.h"
 #include "host/gpu/tile_tables.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"

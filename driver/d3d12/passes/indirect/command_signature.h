@@ -1,7 +1,7 @@
 // A command signature: what each of the indirect commands in an argument buffer consists of.
 #pragma once
 
-#include "driver/front/containers/vector.h"
+#include "driver/services/containers/vector.h"
 #include "interface/d3d12/commands.h"
 #include "interface/result.h"
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "driver/front/containers/vector.h"
+#include "driver/services/containers/vector.h"
 #include "interface/result.h"
 #include "interface/status.h"
 

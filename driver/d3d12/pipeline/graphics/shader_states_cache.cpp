@@ -1,6 +1,6 @@
 #include "driver/d3d12/pipeline/graphics/shader_states_cache.h"
 
-#include "driver/front/containers/hash_table.h"
+#include "driver/services/containers/hash_table.h"
 
 namespace qor {
 

@@ -6,7 +6,7 @@
 
 #include "compiler/api/chip_info.h"
 #include "driver/d3d12/pipeline/stage.h"
-#include "driver/front/containers/vector.h"
+#include "driver/services/containers/vector.h"
 #include "interface/d3d12/root_signature.h"
 #include "interface/result.h"
 #include "interface/status.h"

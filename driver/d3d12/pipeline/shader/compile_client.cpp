@@ -7,7 +7,7 @@
 #include "driver/d3d12/pipeline/layout/stage_layout.h"
 #include "driver/d3d12/pipeline/shader/program_registers.h"
 #include "driver/formats/chip_config.h"
-#include "driver/front/settings/settings_source.h"
+#include "driver/services/settings/settings_source.h"
 #include "driver/shader/compiler_callbacks.h"
 
 namespace qor {

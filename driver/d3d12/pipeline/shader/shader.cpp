@@ -2,7 +2,7 @@
 
 #include "common/dxbc/tokens.h"
 #include "driver/d3d12/pipeline/layout/root_signature.h"
-#include "driver/front/settings/ddi_settings.h"
+#include "driver/services/settings/ddi_settings.h"
 
 namespace qor {
 namespace {

@@ -1,0 +1,78 @@
+// The order in which an adapter's settings are made.
+#include "driver/services/settings/hwl_settings.h"
+
+#include "driver/services/adapter.h"
+#include "driver/services/hwl_factory.h"
+#include "driver/services/profile/app_profile.h"
+#include "driver/services/settings/setting_rows.h"
+#include "driver/services/settings/setting_rules.h"
+#include "driver/services/system/processors.h"
+#include "driver/services/trace/trace.h"
+#include "platform/process.h"
+#include "platform/thread.h"
+
+namespace qor {
+namespace {
+
+// Reads one setting before its turn.
+template <auto Field>
+void ReadAhead(const SettingsSource& source, SettingsBlock& block) {
+  constexpr SettingRow<SettingsBlock> kRow =
+      *std::ranges::find(kAdapterSettingRows, SettingField<SettingsBlock>(Field), &SettingRow<SettingsBlock>::field);
+  kRow.Read(source, block);
+}
+
+void ApplyPriorities(const SettingsBlock& block) {
+  using enum platform::PriorityClass;
+  constexpr platform::PriorityClass kClasses[] = {Idle, BelowNormal, Normal, AboveNormal, High, Realtime};
+  if (block.threadPriority != 0) platform::SetCurrentThreadPriority(block.threadPriority);
+  if (const u32 number = block.processPriorityClass) {
+    platform::SetPriorityClass(number <= std::size(kClasses) ? kClasses[number - 1] : Normal);
+  }
+}
+
+}  // namespace
+
+HwlSettings::HwlSettings(const Adapter& adapter) : adapter_(adapter) {}
+HwlSettings::~HwlSettings() = default;
+
+HResult HwlSettings::ReadAdapterSettings(const SettingsSource& source) {
+  const AdapterCapsBlock& caps = adapter_.Caps();
+  const AdapterChipBlock& chip = adapter_.Chip();
+  const ProcessorTopology processors = ProcessorTopology::OfThisProcess();
+  ReadTraceGate(source);
+
+  // Built aside, so that the adapter's other devices never see a setting pass through its default.
+  SettingsBlock block;
+  if (ReadVantorAILevel(source) == 0) {
+    block.appProfilesEnable = false;
+    block.tfq = 0;
+    block.surfaceFormatReplacements = 0;
+  }
+  ComputeChipConfig(block, chip.family, chip.revision);
+  ApplyAdapterConfig(block, caps, chip);
+  ApplyFeatureDefaults(block, caps, chip);
+  ApplyAdapterInfoDefaults(block, caps, chip);
+
+  ReadAhead<&SettingsBlock::appProfilesEnable>(source, block);
+  ReadAhead<&SettingsBlock::coreCountKind>(source, block);
+  if (!appProfile_) QOR_TRY(DetectApplication(block.appProfilesEnable));
+  ApplyWeakProfileRecords(block, *appProfile_, processors, caps, chip);
+  ReadSettings(kAdapterSettingRows, source, block);
+  ApplyStrongProfileRecords(block, *appProfile_);
+
+  DeriveSettings(block, processors);
+  DeriveHardwareSettings(block, chip);
+  ApplyPriorities(block);
+  block_ = block;
+  return HResult::Ok;
+}
+
+HResult HwlSettings::DetectApplication(bool enableProfiles) {
+  Owned<AppProfile> profile = adapter_.Factory().CreateAppProfile();
+  if (!profile || profile->DetectApplication(enableProfiles) != HResult::Ok) return HResult::Fail;
+  appProfile_ = std::move(profile);
+  return HResult::Ok;
+}
+
+}  // namespace qor

@@ -1,0 +1,40 @@
+// An adapter's settings, and the application profile that has a say in them.
+#pragma once
+
+#include "driver/services/heap.h"
+#include "driver/services/settings/settings_block.h"
+#include "interface/result.h"
+
+namespace qor {
+
+class Adapter;
+class AppProfile;
+class DdiDevice;
+class SettingsSource;
+
+// The block is written while the adapter is opened and when a new device finds a profile blob; otherwise only read.
+class HwlSettings {
+ public:
+  explicit HwlSettings(const Adapter& adapter);
+  ~HwlSettings();
+
+  // Fills the block. From weakest to strongest: defaults, the chip, the application's profile, the registry, and the
+  // rules that tie settings to each other. The first call detects the application.
+  HResult ReadAdapterSettings(const SettingsSource& source);
+  // Applies the application's profile that the kernel-mode driver holds, if it holds one.
+  void ReadAppProfileBlob(const DdiDevice& device, const SettingsSource& source);
+  // Stops at the first record that is corrupt or cannot be applied.
+  void ApplyProfileBlob(std::span<const u8> blob, bool withKeyRecords, const SettingsSource& source);
+
+  const SettingsBlock& Block() const { return block_; }
+  AppProfile& Profile() const { return *appProfile_; }
+
+ private:
+  HResult DetectApplication(bool enableProfiles);
+
+  const Adapter& adapter_;
+  Owned<AppProfile> appProfile_;
+  SettingsBlock block_;
+};
+
+}  // namespace qor

@@ -1,0 +1,126 @@
+// The trace provider: its registration, what controllers have enabled, and the writing of events.
+#include "driver/services/trace/trace.h"
+
+#include <array>
+#include <cassert>
+
+#include "driver/services/heap.h"
+#include "driver/services/settings/known_settings.h"
+#include "driver/services/settings/settings_source.h"
+#include "driver/services/trace/flush_reason.h"
+#include "platform/trace.h"
+
+namespace qor {
+namespace {
+
+constexpr platform::Guid kProviderGuid{0x915374C1, 0x54C3, 0x4AF9, {0x98, 0xA3, 0xBB, 0x76, 0x16, 0x0E, 0x6E, 0xC0}};
+constexpr u8 kDebugChannel = 16;  // "QOR-Drivers-QLT-64/Debug"
+constexpr u64 kChannelKeyword = u64{1} << 63;
+constexpr u8 kWarningLevel = 3;
+constexpr u8 kInformationLevel = 4;
+constexpr u32 kGateOpenValue = 3;
+constexpr size_t kMaxFields = 5;
+
+enum class Keyword : u64 {
+  CommandBuffer = 0x4,
+  Memory = 0x8,
+  VideoMemory = 0x10,
+  Threading = 0x20,
+  Recording = 0x40,
+  Compiler = 0x80,
+  Present = 0x100,
+};
+
+// The size of a field. Its name is for whoever reads the table or a trace.
+constexpr u8 U32(const char*) { return sizeof(u32); }
+constexpr u8 U64(const char*) { return sizeof(u64); }
+
+struct EventInfo {
+  u16 identifier;
+  Keyword keyword;
+  std::array<u8, kMaxFields> fieldSizes;
+};
+
+constexpr EventInfo kEvents[] = {
+#define QOR_TRACE_EVENT(name, identifier, keyword, ...) {identifier, Keyword::keyword, {__VA_ARGS__}},
+#include "driver/services/trace/trace_events.def"
+#undef QOR_TRACE_EVENT
+};
+
+u8 LevelOf(TraceId id, std::span<const u64> values) {
+  if (id != TraceId::CmdBufferFlush) return kInformationLevel;
+  const auto reason = FlushReason(values.back());
+  return reason == FlushReason::PoolExhausted || reason == FlushReason::CpuWaits ? kWarningLevel : kInformationLevel;
+}
+
+class TraceProvider {
+ public:
+  TraceProvider() { registration_ = platform::RegisterTraceProvider(kProviderGuid, OnControl, this); }
+  ~TraceProvider() {
+    if (registration_) platform::UnregisterTraceProvider(registration_);
+  }
+
+  void Write(const EventInfo& event, u8 level, std::span<const u64> values) const {
+    const u64 keyword = kChannelKeyword | ToUnderlying(event.keyword);
+    if (!registration_ || !IsEnabled(level, keyword)) return;
+
+    // A 32-bit field is the first four bytes of its value.
+    static_assert(std::endian::native == std::endian::little);
+    assert(values.size() == size_t(std::ranges::count_if(event.fieldSizes, [](u8 size) { return size != 0; })));
+    std::array<platform::EventField, kMaxFields> fields;
+    for (size_t i = 0; i < values.size(); ++i) fields[i] = std::as_bytes(values.subspan(i)).first(event.fieldSizes[i]);
+
+    const platform::EventDescriptor descriptor{
+        .id = event.identifier, .channel = kDebugChannel, .level = level, .task = event.identifier, .keyword = keyword};
+    platform::WriteTraceEvent(registration_, descriptor, std::span(fields).first(values.size()));
+  }
+
+ private:
+  static void OnControl(const platform::TraceControl& control, void* context) {
+    using Code = platform::TraceControl::Code;
+    if (control.code != Code::Enable && control.code != Code::Disable) return;
+    const platform::TraceControl wanted = control.code == Code::Enable ? control : platform::TraceControl{};
+    TraceProvider& provider = *static_cast<TraceProvider*>(context);
+    provider.level_ = wanted.level;
+    provider.matchAllKeyword_ = wanted.matchAllKeyword;
+    provider.matchAnyKeyword_ = wanted.matchAnyKeyword;
+  }
+
+  bool IsEnabled(u8 level, u64 keyword) const {
+    const u8 maxLevel = level_;
+    return (keyword & matchAnyKeyword_) != 0 && (matchAllKeyword_ & ~keyword) == 0 &&
+           (maxLevel == 0 || level <= maxLevel);
+  }
+
+  // A disabled provider matches no keyword.
+  std::atomic<u8> level_ = 0;
+  std::atomic<u64> matchAnyKeyword_ = 0;
+  std::atomic<u64> matchAllKeyword_ = 0;
+  platform::TraceRegistration* registration_ = nullptr;
+};
+
+// Not an owning pointer: a process that ends leaves the provider alone.
+TraceProvider* provider = nullptr;
+
+}  // namespace
+
+std::atomic<bool> trace_detail::gateOpen = false;
+
+HResult TraceProviderCreate() {
+  if (provider) return HResult::Fail;
+  provider = New<TraceProvider>();
+  return provider ? HResult::Ok : HResult::OutOfMemory;
+}
+
+void TraceProviderDestroy() { Delete(std::exchange(provider, nullptr)); }
+
+void ReadTraceGate(const SettingsSource& source) {
+  if (u32 value; source.Read(kTraceGateSetting.name, value)) trace_detail::gateOpen = value == kGateOpenValue;
+}
+
+void trace_detail::Write(TraceId id, std::initializer_list<u64> values) {
+  if (!provider || ToUnderlying(id) >= std::size(kEvents)) return;
+  provider->Write(kEvents[ToUnderlying(id)], LevelOf(id, values), values);
+}
+
+}  // namespace qor

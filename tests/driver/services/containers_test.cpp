@@ -1,0 +1,121 @@
+// The driver's containers, against the standard ones where those can tell.
+#include <gmock/gmock.h>
+
+#include <deque>
+#include <random>
+#include <set>
+
+#include "driver/services/containers/block_arena.h"
+#include "driver/services/containers/hash_table.h"
+#include "driver/services/containers/ptr_queue.h"
+#include "platform/posix/testing.h"
+
+namespace qor {
+namespace {
+
+namespace os = platform::testing;
+
+struct Containers : testing::Test {
+  void TearDown() override {
+    os::FailHeapAllocationAfter(std::nullopt);
+    EXPECT_EQ(os::LiveHeapBlocks(), 0u);
+  }
+
+  int items[1000];
+};
+
+TEST_F(Containers, VectorKeepsItsItemsWhenItCannotGrow) {
+  Vector<Owned<int>> vector;
+  for (int i : {0, 1, 3}) ASSERT_TRUE(vector.PushBack(MakeOwned<int>(i)));
+  ASSERT_TRUE(vector.Insert(2, MakeOwned<int>(2)));
+  os::FailHeapAllocationAfter(0);
+  EXPECT_FALSE(vector.PushBack(nullptr));
+  EXPECT_FALSE(vector.Resize(SIZE_MAX / 2));
+  vector.Erase(0);
+  EXPECT_THAT(std::span(vector), testing::ElementsAre(testing::Pointee(1), testing::Pointee(2), testing::Pointee(3)));
+}
+
+TEST_F(Containers, ListReusesItsSpareNode) {
+  PtrList<int> list;
+  EXPECT_FALSE(list.PushBack(nullptr));
+  auto* middle = list.PushBack(items + 1);
+  ASSERT_TRUE(list.PushFront(items) && list.PushBack(items + 3) && list.Insert(items + 2, middle));
+  EXPECT_EQ(list.Remove(list.Tail()), items + 3);
+
+  os::FailHeapAllocationAfter(0);
+  EXPECT_TRUE(list.PushBack(items + 3));
+  EXPECT_FALSE(list.PushBack(items + 4));
+  int* expected = items;
+  for (int* item : list) EXPECT_EQ(item, expected++);
+  EXPECT_EQ(list.Count(), 4u);
+}
+
+TEST_F(Containers, QueueKeepsItsOrderAsItGrows) {
+  PtrQueue<int> queue;
+  std::deque<int*> model;
+  std::set<u32> capacities;
+  std::mt19937 random;
+  for (int& item : items) {
+    ASSERT_TRUE(queue.Push(&item));
+    model.push_back(&item);
+    capacities.insert(queue.Capacity());
+    if (random() % 3 == 0) continue;
+    ASSERT_EQ(queue.Pop(), model.front());
+    model.pop_front();
+  }
+  EXPECT_THAT(capacities, testing::ElementsAre(16, 128, 256, 384));
+}
+
+TEST_F(Containers, HashTableFindsAndRemoves) {
+  using Key = std::array<u32, 4>;
+  HashTable<Key, u32> table;
+  ASSERT_TRUE(table.Init({.log2BucketCount = 4, .moveHits = true}));
+  for (u32 i = 0; i < 200; ++i) ASSERT_EQ(table.Insert({0, i % 2, 0, i}, New<u32>(i)), HResult::Ok);
+  table.RemoveIf([](const Key& key) { return key[1] == 1; });
+  for (u32 i = 0; i < 200; ++i) {
+    const u32* value = table.Find({0, i % 2, 0, i});
+    EXPECT_EQ(value ? *value : ~0u, i % 2 == 0 ? i : ~0u);
+  }
+}
+
+TEST_F(Containers, BoundedHashTableEvictsTheOldest) {
+  using enum HashTableConfig::KeyMode;
+  const struct {
+    HashTableConfig config;
+    std::vector<u32> survivors;
+  } kCases[] = {
+      {{.keyMode = FirstWord, .log2BucketCount = 0, .maxEntries = 4, .evictionBatch = 2}, {2, 3, 4}},
+      {{.keyMode = FirstWord, .log2BucketCount = 0, .moveHits = true, .maxEntries = 4, .evictionBatch = 2}, {0, 3, 4}},
+      {{.keyMode = FirstWord, .log2BucketCount = 1, .insertAt = BucketEnd::Back, .maxEntries = 4, .evictionBatch = 3},
+       {3, 4}},
+      {{.maxEntries = 4}, {4}},
+      {{.maxEntries = 4, .evictionBatch = 0}, {4}},
+      {{.keyMode = LastOnly}, {}},
+  };
+  for (const auto& [config, survivors] : kCases) {
+    HashTable<u32, u32> table;
+    ASSERT_TRUE(table.Init(config));
+    for (u32 key = 0; key < 5; ++key) {
+      table.Find(0);
+      ASSERT_EQ(table.Insert(key, New<u32>()), HResult::Ok);
+    }
+    std::vector<u32> found;
+    for (u32 key = 0; key < 5; ++key) {
+      if (table.Find(key)) found.push_back(key);
+    }
+    EXPECT_EQ(found, survivors);
+  }
+}
+
+TEST_F(Containers, BlockArenaRecoversFromAFailedBlock) {
+  BlockArena<u64> arena;
+  std::set<u64*> elements{arena.Allocate()};
+  os::FailHeapAllocationAfter(0);
+  EXPECT_EQ(arena.Allocate(), nullptr);
+  for (int i = 1; i < 15; ++i) elements.insert(arena.Allocate());
+  EXPECT_EQ(elements.size(), 15u);
+  EXPECT_EQ(os::LiveHeapBlocks(), 4u);
+}
+
+}  // namespace
+}  // namespace qor

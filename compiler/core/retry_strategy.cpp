@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 
 namespace qor::sc {
@@ -12,8 +11,6 @@ namespace {
 
 // Gives the setting this value, and tells whether that is a change.
 bool Switch(bool& setting, bool value) { return std::exchange(setting, value) != value; }
-
-bool UnitHas(const SCCompiler& compiler, UnitFlag flag) { return compiler.shader.unit && compiler.Unit().Has(flag); }
 
 // The scalar/vector back end spills and has no size limit, so it is left with the failures of inlining and of the
 // direct road.
@@ -43,13 +40,13 @@ void SCRetryStrategy::Begin() {
   };
 }
 
-bool SCRetryStrategy::PrepareRetry(SCError error) {
+bool SCRetryStrategy::PrepareRetry(SCError error, SCAttemptChanges changes) {
   if (compiler_.UsesScalarVectorBackend() && !CanCureOnScalarVectorChips(error)) return false;
   if (attempt_ + 1 >= kMaxAttempts || IsRepeat()) return false;
 
   SCAttemptSettings next = Settings();
   next.isRetry = true;
-  if (!Remedy(error, next)) return false;
+  if (!Remedy(error, changes, next)) return false;
   settings_[++attempt_] = next;
   return true;
 }
@@ -60,9 +57,9 @@ bool SCRetryStrategy::IsRepeat() const {
   return std::find(settings_.begin(), current, *current) != current;
 }
 
-bool SCRetryStrategy::Remedy(SCError error, SCAttemptSettings& next) {
+bool SCRetryStrategy::Remedy(SCError error, SCAttemptChanges changes, SCAttemptSettings& next) {
   switch (error) {
-    case SCError::OutOfRegisters: return RelieveRegisterPressure(next);
+    case SCError::OutOfRegisters: return RelieveRegisterPressure(changes, next);
     case SCError::TooManyInstructions: return UnrollFewerLoops(next) || Switch(next.inlineCalls, false);
     case SCError::OutOfLiteralRegisters: return Switch(next.allocateLiteralRegisters, false);
     case SCError::NeedsInlining: return Switch(next.inlineCalls, true);
@@ -74,14 +71,14 @@ bool SCRetryStrategy::Remedy(SCError error, SCAttemptSettings& next) {
 }
 
 // One step for each attempt, the cheapest first.
-bool SCRetryStrategy::RelieveRegisterPressure(SCAttemptSettings& next) {
+bool SCRetryStrategy::RelieveRegisterPressure(SCAttemptChanges changes, SCAttemptSettings& next) {
   if (Switch(next.scheduleAllocatesRegisters, false) || Switch(next.balanceChannels, false)) return true;
   if (Switch(next.scheduleForRegisters, true)) {
     next.scheduleForInstructions = false;
     return true;
   }
-  if (UnitHas(compiler_, UnitFlag::LoopsUnrolled) && UnrollFewerLoops(next)) return true;
-  if (UnitHas(compiler_, UnitFlag::SubroutinesInlined) && Switch(next.inlineCalls, false)) return true;
+  if (changes.unrolledLoops && UnrollFewerLoops(next)) return true;
+  if (changes.inlinedSubroutines && Switch(next.inlineCalls, false)) return true;
   return Switch(next.liftRegisterLimits, true) || FallBack(next);
 }
 

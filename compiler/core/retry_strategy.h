@@ -33,6 +33,12 @@ struct SCAttemptSettings {
   bool operator==(const SCAttemptSettings&) const = default;
 };
 
+// What a failed attempt did to the shader that the next one may take back.
+struct SCAttemptChanges {
+  bool unrolledLoops = false;
+  bool inlinedSubroutines = false;
+};
+
 class SCRetryStrategy {
  public:
   static constexpr u32 kMaxAttempts = 32;
@@ -42,9 +48,9 @@ class SCRetryStrategy {
   // Starts a compile: the first attempt's settings come from the options.
   void Begin();
 
-  // After a failed attempt, while its IR still exists. True if there is another one, whose settings are then the
-  // current ones.
-  bool PrepareRetry(SCError error);
+  // After a failed attempt, with what it changed (nothing, unless told). True if there is another one, whose settings
+  // are then the current ones.
+  bool PrepareRetry(SCError error, SCAttemptChanges changes = {});
 
   u32 AttemptIndex() const { return attempt_; }
   SCAttemptSettings& Settings() { return settings_[attempt_]; }
@@ -55,8 +61,8 @@ class SCRetryStrategy {
 
  private:
   bool IsRepeat() const;
-  bool Remedy(SCError error, SCAttemptSettings& next);
-  bool RelieveRegisterPressure(SCAttemptSettings& next);
+  bool Remedy(SCError error, SCAttemptChanges changes, SCAttemptSettings& next);
+  bool RelieveRegisterPressure(SCAttemptChanges changes, SCAttemptSettings& next);
   bool UnrollFewerLoops(SCAttemptSettings& next) const;
   bool MinimizeProgram(SCAttemptSettings& next);
   bool FallBack(SCAttemptSettings& next);

@@ -1,6 +1,7 @@
 // The compile entry: the floating-point environment, and the loop over attempts.
 #include <cfenv>
 
+#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/pipeline/pipeline.h"
 
@@ -21,6 +22,13 @@ class DefaultFloatEnvironment {
   std::fenv_t callers_;
 };
 
+// Read while the failed attempt's IR still exists; a unit that instruction selection has released tells nothing.
+SCAttemptChanges ChangesOf(const SCCompiler& compiler) {
+  const SCShaderUnit* unit = compiler.shader.unit;
+  return {.unrolledLoops = unit && unit->Has(UnitFlag::LoopsUnrolled),
+          .inlinedSubroutines = unit && unit->Has(UnitFlag::SubroutinesInlined)};
+}
+
 }  // namespace
 
 SCError SCCompiler::Compile(const SCCompileInput& input, SCShaderResult& result) {
@@ -32,7 +40,7 @@ SCError SCCompiler::Compile(const SCCompileInput& input, SCShaderResult& result)
   do {
     BeginAttempt();
     error = Try([this] { RunPipeline(*this); });
-    retries = error != SCError::None && retry_.PrepareRetry(error);
+    retries = error != SCError::None && retry_.PrepareRetry(error, ChangesOf(*this));
     EndAttempt();
   } while (retries);
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "compiler/core/bit_vector.h"
-#include "compiler/core/use_map.h"
+#include "compiler/machine/ir/use_map.h"
 #include "compiler/peephole/pattern.h"
 
 namespace qor::sc {

@@ -2,7 +2,7 @@
 
 #include "compiler/backend/structure/block_order.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/use_map.h"
+#include "compiler/machine/ir/use_map.h"
 
 namespace qor::sc {
 namespace {

@@ -4,8 +4,8 @@
 #include "compiler/backend/structure/block_order.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/debug_info_map.h"
-#include "compiler/core/use_map.h"
 #include "compiler/machine/ir/builder.h"
+#include "compiler/machine/ir/use_map.h"
 
 namespace qor::sc {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "compiler/backend/regalloc/records.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/use_map.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/ir/use_map.h"
 
 namespace qor::sc {
 namespace {

@@ -1,7 +1,7 @@
 // Copies that are added only when a file does not fit: they cut live ranges into pieces that are easier to place.
 #include "compiler/backend/regalloc/copies.h"
 #include "compiler/backend/regalloc/steps.h"
-#include "compiler/core/use_map.h"
+#include "compiler/machine/ir/use_map.h"
 
 namespace qor::sc {
 namespace {

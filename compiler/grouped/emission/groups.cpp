@@ -10,8 +10,8 @@
 
 #include "compiler/cfg/block.h"
 #include "compiler/cfg/shader_unit.h"
+#include "compiler/cfg/usage_recording.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/usage_recording.h"
 #include "compiler/grouped/allocation/cross_clause.h"
 #include "compiler/grouped/allocation/group_size.h"
 #include "compiler/grouped/emission/code_generator.h"

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "compiler/cfg/block_kinds.h"
+#include "compiler/cfg/usage_recording.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/usage_recording.h"
 #include "compiler/grouped/group_traits.h"
 #include "compiler/grouped/image/program_builder.h"
 #include "compiler/ir/inst.h"

@@ -1,5 +1,5 @@
 // Entering and removing the uses of machine operands.
-#include "compiler/core/use_map.h"
+#include "compiler/machine/ir/use_map.h"
 
 #include "compiler/core/compiler.h"
 #include "compiler/machine/cfg/cfg.h"

@@ -1,5 +1,5 @@
 // Which routine selects a middle-IR instruction.
-#include "compiler/core/result/usage_recording.h"
+#include "compiler/cfg/usage_recording.h"
 #include "compiler/machine/select/block_selector.h"
 #include "compiler/machine/select/ops/routines.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/core/use_map.h"
+#include "compiler/machine/ir/use_map.h"
 #include "tests/support/machine_ir_fixture.h"
 
 namespace qor::sc {

@@ -1,9 +1,9 @@
 // What the frame itself does with machine IR.
 #include <gmock/gmock.h>
 
-#include "compiler/core/use_map.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
+#include "compiler/machine/ir/use_map.h"
 #include "compiler/pipeline/hand_over.h"
 #include "compiler/pipeline/pipeline.h"
 #include "tests/support/test_compiler.h"

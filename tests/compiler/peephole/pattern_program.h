@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "compiler/core/use_map.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/ir/use_map.h"
 #include "compiler/machine/isa/isa_generation.h"
 #include "compiler/peephole/registry.h"
 #include "compiler/peephole/rule.h"

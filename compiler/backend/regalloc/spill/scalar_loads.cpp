@@ -5,8 +5,8 @@
 #include "compiler/backend/regalloc/spill/spill.h"
 #include "compiler/core/sort.h"
 #include "compiler/core/tree_set.h"
-#include "compiler/core/use_map.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/ir/use_map.h"
 #include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {

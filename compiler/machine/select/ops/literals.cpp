@@ -1,7 +1,7 @@
 // Literal declarations: the values that the client must supply, and the registers that stand for hardware inputs.
 #include <cstring>
 
-#include "compiler/core/result/usage_recording.h"
+#include "compiler/cfg/usage_recording.h"
 #include "compiler/machine/select/hardware_inputs.h"
 #include "compiler/machine/select/operands.h"
 #include "compiler/machine/select/ops/routines.h"

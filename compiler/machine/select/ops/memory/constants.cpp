@@ -1,7 +1,7 @@
 // Reads of constant buffers, and of the two pseudo buffers that stand for the tables of resources and samplers.
 //
 // A vector at a known index is read by a scalar load, and one at a computed index by a typed load in each lane.
-#include "compiler/core/result/usage_recording.h"
+#include "compiler/cfg/usage_recording.h"
 #include "compiler/machine/select/ops/memory/access.h"
 #include "compiler/machine/select/ops/routines.h"
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "driver/device/device_objects.h"
-#include "driver/hwl/stage_code.h"
 #include "driver/services/containers/vector.h"
+#include "driver/shader/stage_code.h"
 #include "interface/dxgi_format.h"
 
 namespace qor {

@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-#include "driver/blit/client/blit_client.h"
+#include "driver/device/blit_client/blit_client.h"
 #include "driver/device/subresource.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/stream_desc.h"

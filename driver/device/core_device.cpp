@@ -1,7 +1,7 @@
 // Bringing the core device up, and taking it down.
 #include "driver/device/core_device.h"
 
-#include "driver/blit/client/blit_client.h"
+#include "driver/device/blit_client/blit_client.h"
 #include "driver/device/compute_link.h"
 #include "driver/device/copy_helper.h"
 #include "driver/device/draw_helper.h"

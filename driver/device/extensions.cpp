@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "driver/blit/client/blit_client.h"
+#include "driver/device/blit_client/blit_client.h"
 #include "driver/device/compute_link.h"
 #include "driver/device/core_device.h"
 #include "driver/device/subresource.h"

@@ -1,5 +1,5 @@
 // The memory that the core device takes for its own purposes, and giving it back.
-#include "driver/blit/client/blit_client.h"
+#include "driver/device/blit_client/blit_client.h"
 #include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
 #include "driver/device/draw_helper.h"

@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-#include "driver/blit/client/blit_client.h"
-#include "driver/d3d12/device/ddi12_device.h"
+#include "driver/device/blit_client/blit_client.h"
 #include "driver/device/blit_record.h"
 #include "driver/device/core_device.h"
 #include "driver/device/draw_helper.h"
@@ -95,8 +94,7 @@ void CoreDevice::AdjustRequestForDisplay(ResourceCreateRequest& request, Primary
 }
 
 void CoreDevice::AddDisplayPrimary(Resource& resource, const ResourceCreateRequest& request) {
-  if (Ddi12Device* ddi12 = Device().Ddi12(); ddi12 && HasVirtualAddressing())
-    ddi12->Primaries().Add(FirstAllocationHandle(resource));
+  if (Device().Ddi12() && HasVirtualAddressing()) Memory().Primaries().Add(FirstAllocationHandle(resource));
   const bool first = primaryCount_ == 0;
   AddPrimary();
   if (first && !IsShared()) Profile().RememberFirstResource(ShapeOf(request));
@@ -104,8 +102,7 @@ void CoreDevice::AddDisplayPrimary(Resource& resource, const ResourceCreateReque
 }
 
 void CoreDevice::RemoveDisplayPrimary(Resource& resource) {
-  if (Ddi12Device* ddi12 = Device().Ddi12(); ddi12 && HasVirtualAddressing())
-    ddi12->Primaries().Remove(FirstAllocationHandle(resource));
+  if (Device().Ddi12() && HasVirtualAddressing()) Memory().Primaries().Remove(FirstAllocationHandle(resource));
   const bool last = primaryCount_ == 1;
   RemovePrimary();
   if (!last || IsShared()) return;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "driver/blit/client/blit_client.h"
+#include "driver/device/blit_client/blit_client.h"
 #include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
 #include "driver/device/cpu_box.h"

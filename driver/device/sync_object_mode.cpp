@@ -1,6 +1,6 @@
 #include "driver/device/sync_object_mode.h"
 
-#include "driver/blit/client/blit_client.h"
+#include "driver/device/blit_client/blit_client.h"
 #include "driver/device/core_device.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/services/ddi_device.h"

@@ -2,9 +2,9 @@
 #include "driver/services/ddi_adapter.h"
 
 #include "driver/d3d12/entry_points.h"
-#include "driver/device/dxgi_entries.h"
 #include "driver/device/surface_addressing_client.h"
 #include "driver/formats/layout/gpu_addressing.h"
+#include "driver/front/dxgi_entries.h"
 #include "driver/services/adapter.h"
 #include "driver/services/system/text.h"
 #include "interface/d3d12/function_tables.h"

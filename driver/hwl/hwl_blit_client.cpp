@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "compiler/api/shader_result.h"
-#include "driver/blit/client/format_map.h"
 #include "driver/blit/core/blit_format.h"
 #include "driver/blit/core/blit_library.h"
 #include "driver/blit/core/blit_requests.h"
 #include "driver/blit/core/blit_surface.h"
+#include "driver/device/blit_client/format_map.h"
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"

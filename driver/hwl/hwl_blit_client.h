@@ -1,8 +1,8 @@
 // The part of the blit library's client that depends on the GPU.
 #pragma once
 
-#include "driver/blit/client/blit_client.h"
 #include "driver/blit/core/blit_requests.h"
+#include "driver/device/blit_client/blit_client.h"
 #include "interface/d3d12/handles.h"
 #include "interface/dxgi_format.h"
 

@@ -2,11 +2,11 @@
 // memory in step with the main stream, and a copy through images for everything else, slice by slice.
 #include <algorithm>
 
-#include "driver/blit/client/format_map.h"
 #include "driver/blit/core/blit_device.h"
 #include "driver/blit/core/blit_requests.h"
 #include "driver/blit/core/blit_surface.h"
 #include "driver/blit/hwl/engine_context.h"
+#include "driver/device/blit_client/format_map.h"
 #include "driver/device/blit_record.h"
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"

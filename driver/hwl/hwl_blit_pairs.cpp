@@ -2,10 +2,10 @@
 // whole surfaces on the engine where the boxes allow it and through images otherwise.
 #include <algorithm>
 
-#include "driver/blit/client/format_map.h"
 #include "driver/blit/core/blit_device.h"
 #include "driver/blit/core/blit_requests.h"
 #include "driver/blit/core/blit_surface.h"
+#include "driver/device/blit_client/format_map.h"
 #include "driver/device/blit_record.h"
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"

@@ -1,8 +1,8 @@
 // Resolves of multisampled subresources through the blit library: the settings choose the path, the two layouts
 // narrow the choice, and a path that the library refuses falls back to one it serves.
-#include "driver/blit/client/format_map.h"
 #include "driver/blit/core/blit_requests.h"
 #include "driver/blit/core/blit_surface.h"
+#include "driver/device/blit_client/format_map.h"
 #include "driver/device/present.h"
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"

@@ -2,7 +2,7 @@
 #include "driver/hwl/hwl_device.h"
 #include "driver/profiler/profiler.h"
 
-#include "driver/blit/client/blit_client.h"
+#include "driver/device/blit_client/blit_client.h"
 #include "driver/device/subresource.h"
 #include "driver/formats/sample_pattern.h"
 #include "driver/services/adapter.h"

@@ -1,11 +1,11 @@
 // The multisample state of the bound targets: how many samples are covered and stored, where they lie, and in which
 // order the centroid is chosen.
-#include "driver/blit/client/blit_client.h"
-#include "driver/d3d12/pipeline/sample_positions.h"
+#include "driver/device/blit_client/blit_client.h"
 #include "driver/device/blit_record.h"
 #include "driver/device/resource.h"
 #include "driver/device/state_objects.h"
 #include "driver/formats/sample_pattern.h"
+#include "driver/formats/sample_positions.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/sample_tables.h"

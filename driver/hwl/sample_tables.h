@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "driver/d3d12/pipeline/sample_positions.h"
+#include "driver/formats/sample_positions.h"
 
 namespace qor {
 

@@ -2,13 +2,13 @@
 // their user data, and a cheap path for draws between which only tables changed.
 #include <cmath>
 
-#include "driver/d3d12/pipeline/graphics/fixed_function_state.h"
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/resource/subresource_meta.h"
 #include "driver/hwl/resource/usage_tracker.h"
 #include "driver/hwl/state/hwl_states.h"
+#include "driver/pm4/raster_op.h"
 #include "driver/pm4/register_fields.h"
 #include "driver/services/settings/settings_block.h"
 

@@ -3,6 +3,7 @@
 
 #include "driver/memory/manager/busy_list.h"
 #include "driver/memory/manager/gpu_paging.h"
+#include "driver/memory/manager/primary_allocations.h"
 #include "driver/memory/manager/recycle_cache.h"
 #include "driver/memory/manager/release_queue.h"
 #include "driver/services/system/qpc_timeout.h"
@@ -34,6 +35,7 @@ class VidMemManager {
   RecycleCache& Recycler() { return recycler_; }
   BusyList& Deferred() { return deferred_; }
   ReleaseQueue& Releases() { return releases_; }
+  PrimaryAllocations& Primaries() { return primaries_; }
   // Whether the application's own calls decide when trimmable memory is resident.
   bool ApplicationManagesResidency() const;
 
@@ -58,6 +60,7 @@ class VidMemManager {
   ReleaseQueue releases_;
   BusyList deferred_;
   RecycleCache recycler_;
+  PrimaryAllocations primaries_;
   Lock timerLock_;
   QpcTimeout maintenanceTimer_;
 };

@@ -6,9 +6,9 @@
 #include <span>
 
 #include "common/flags.h"
-#include "driver/hwl/stage_code.h"
 #include "driver/services/heap.h"
 #include "driver/services/lock.h"
+#include "driver/shader/stage_code.h"
 #include "driver/shader/translator_a/translation_result.h"
 #include "interface/result.h"
 

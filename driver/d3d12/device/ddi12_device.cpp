@@ -12,16 +12,6 @@
 
 namespace qor {
 
-void PrimaryAllocations::Replace(KernelHandle from, KernelHandle to) {
-  LockGuard guard(lock_);
-  if (const auto entry = std::ranges::find(allocations_, from); entry != allocations_.end()) *entry = to;
-}
-
-u32 PrimaryAllocations::CopyTo(std::span<KernelHandle, kCapacity> allocations) {
-  LockGuard guard(lock_);
-  return u32(std::ranges::remove_copy(allocations_, allocations.begin(), KernelHandle{}).out - allocations.begin());
-}
-
 bool HeapBudget::Charge(u64 size) {
   LockGuard guard(lock_);
   if (size > limit_ - used_) return false;
@@ -39,7 +29,6 @@ Ddi12Device::Ddi12Device(DdiDevice& device, VidMemManager& memoryManager)
       adapter_(device.GetAdapter().Ddi()),
       memoryManager_(memoryManager),
       formatSupport_(Settings().colorMetadataEnable),
-      primaries_(device.GetAdapter().Chip().word500 >= AdapterChipBlock::kLowestWord500ThatListsPrimaries),
       budget_(LocalMemorySize(device.GetAdapter().Caps(), device.GetAdapter().Chip())) {}
 
 Ddi12Device::~Ddi12Device() = default;

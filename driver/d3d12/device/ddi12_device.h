@@ -14,30 +14,6 @@ class InternalPassContext;
 class InternalQueue;
 class ShaderStatesCache;
 
-// The allocations that can be displayed. Every submission names them to the runtime.
-class PrimaryAllocations {
- public:
-  static constexpr u32 kCapacity = 16;
-
-  // Some kernel-mode drivers take no such list, and then nothing is remembered.
-  explicit PrimaryAllocations(bool isKept) : isKept_(isKept) {}
-
-  // One more than the capacity is not remembered.
-  void Add(KernelHandle allocation) {
-    if (isKept_) Replace(0, allocation);
-  }
-  void Remove(KernelHandle allocation) { Replace(allocation, 0); }
-  // Answers how many it wrote.
-  u32 CopyTo(std::span<KernelHandle, kCapacity> allocations);
-
- private:
-  void Replace(KernelHandle from, KernelHandle to);
-
-  const bool isKept_;
-  Lock lock_;
-  std::array<KernelHandle, kCapacity> allocations_{};
-};
-
 // Keeps the heaps that prefer invisible video memory to 70% of the GPU's memory.
 class HeapBudget {
  public:
@@ -74,7 +50,6 @@ class Ddi12Device {
   const BuiltInPixelShaders& PixelShaders() const { return pixelShaders_; }
   // Null when a setting switches it off.
   ShaderStatesCache* StatesCache() { return statesCache_.get(); }
-  PrimaryAllocations& Primaries() { return primaries_; }
   HeapBudget& Budget() { return budget_; }
   // Held while the internal queue initialises the metadata of new resources.
   Lock& ResidencyLock() { return residencyLock_; }
@@ -93,7 +68,6 @@ class Ddi12Device {
   const DdiAdapter& adapter_;
   VidMemManager& memoryManager_;
   const DdiFormatSupportTable formatSupport_;
-  PrimaryAllocations primaries_;
   HeapBudget budget_;
   Lock residencyLock_;
   std::array<PerGpu, kMaxGpuNodes> gpus_;

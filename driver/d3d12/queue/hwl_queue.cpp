@@ -156,7 +156,7 @@ HResult HwlZuQueue::SubmitChunks(HwlZuCmdList& list) {
     SubmissionTable table;
     SubmitCommandArgs args{.contextCount = 1, .contexts = {context_}};
     QOR_TRY(list.DescribeSubmission(i, submissionCount_++, table, args));
-    args.writtenPrimaryCount = device_.Primaries().CopyTo(args.writtenPrimaries);
+    args.writtenPrimaryCount = device_.MemoryManager().Primaries().CopyTo(args.writtenPrimaries);
     QOR_TRY(front_.Kernel().submitCommand(front_.RuntimeDevice(), &args));
     submittedSinceSignal_ = true;
   }

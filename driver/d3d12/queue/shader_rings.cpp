@@ -5,8 +5,8 @@
 
 #include "common/descriptor_fields.h"
 #include "driver/d3d12/device/hwl_device.h"
-#include "driver/d3d12/pipeline/sample_positions.h"
 #include "driver/d3d12/resource/descriptors.h"
+#include "driver/formats/sample_positions.h"
 #include "driver/pm4/packet_writer.h"
 #include "driver/pm4/register_fields.h"
 

@@ -5,13 +5,14 @@
 #include "driver/d3d12/passes/queries.h"
 #include "driver/d3d12/resource/descriptors.h"
 #include "driver/memory/private_data.h"
+#include "driver/memory/vid_mem_manager.h"
 
 namespace qor {
 
 using enum MemorySegment;
 
 DdiHeap::~DdiHeap() {
-  if (isPrimary_) device_.Primaries().Remove(memory_.GetKernelHandle());
+  if (isPrimary_) device_.MemoryManager().Primaries().Remove(memory_.GetKernelHandle());
   if (budgetCharge_ != 0) device_.Budget().Refund(budgetCharge_);
 }
 
@@ -44,7 +45,7 @@ HResult DdiHeap::Create(const ddi::HeapDesc& desc, const ResourceLayout* layout,
   QOR_TRY(ResultToHresult(memory_.Allocate(device_.MemoryManager(), request, GpuMemory::Mapping::EndsWithUnmap)));
 
   isPrimary_ = desc.flags.Has(ddi::HeapFlag::Primary);
-  if (isPrimary_) device_.Primaries().Add(memory_.GetKernelHandle());
+  if (isPrimary_) device_.MemoryManager().Primaries().Add(memory_.GetKernelHandle());
   return HResult::Ok;
 }
 

@@ -5,9 +5,9 @@
 #include <array>
 
 #include "common/bits.h"
-#include "driver/hwl/stage_code.h"
 #include "driver/services/containers/hash_table.h"
 #include "driver/services/lock.h"
+#include "driver/shader/stage_code.h"
 
 namespace qor {
 

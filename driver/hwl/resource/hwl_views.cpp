@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "common/descriptor_fields.h"
-#include "driver/blit/client/blit_client.h"
+#include "driver/device/blit_client/blit_client.h"
 #include "driver/device/resource.h"
 #include "driver/device/surface_addressing_client.h"
 #include "driver/formats/addressing/tile_mode.h"

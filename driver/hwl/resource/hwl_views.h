@@ -7,9 +7,9 @@
 
 #include "driver/device/view_object.h"
 #include "driver/hwl/cmd_buffer.h"
-#include "driver/hwl/stage_code.h"
 #include "driver/hwl/tables/resource_table.h"
 #include "driver/pm4/register_fields.h"
+#include "driver/shader/stage_code.h"
 
 namespace qor {
 

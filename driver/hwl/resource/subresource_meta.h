@@ -8,8 +8,8 @@
 #include "common/flags.h"
 #include "driver/device/subresource.h"
 #include "driver/hwl/resource/hwl_surface_addressing_client.h"
-#include "driver/hwl/stage_code.h"
 #include "driver/memory/gpu_allocation.h"
+#include "driver/shader/stage_code.h"
 #include "interface/result.h"
 
 namespace qor {

@@ -5,7 +5,7 @@
 
 #include "compiler/api/chip_info.h"
 #include "compiler/api/compile_input.h"
-#include "driver/hwl/stage_code.h"
+#include "driver/shader/stage_code.h"
 
 namespace qor {
 

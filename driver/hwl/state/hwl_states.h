@@ -7,7 +7,7 @@
 
 #include "driver/device/state_objects.h"
 #include "driver/hwl/cmd_buffer.h"
-#include "driver/hwl/stage_code.h"
+#include "driver/shader/stage_code.h"
 
 namespace qor {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "driver/hwl/cmd_buffer.h"
-#include "driver/hwl/stage_code.h"
+#include "driver/shader/stage_code.h"
 
 namespace qor {
 

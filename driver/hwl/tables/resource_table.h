@@ -5,10 +5,10 @@
 #include <array>
 #include <span>
 
-#include "driver/hwl/stage_code.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/stream_desc.h"
 #include "driver/services/containers/vector.h"
+#include "driver/shader/stage_code.h"
 
 namespace qor {
 

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "driver/blit/client/blit_client.h"
 #include "driver/blit/core/blit_device.h"
 #include "driver/blit/hwl/engine_context.h"
+#include "driver/device/blit_client/blit_client.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/services/settings/settings_block.h"

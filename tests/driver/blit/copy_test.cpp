@@ -1,8 +1,8 @@
 // The library's copy, resolve and video-clear entries, run by the software GPU against a plain texel model.
 #include <cstring>
 
-#include "driver/blit/client/format_map.h"
 #include "driver/blit/core/video_planes.h"
+#include "driver/device/blit_client/format_map.h"
 #include "driver/formats/number_conversion.h"
 #include "tests/driver/blit/blit_fixture.h"
 

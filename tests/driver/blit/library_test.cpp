@@ -2,12 +2,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "driver/blit/client/format_map.h"
 #include "driver/blit/core/library_heap.h"
 #include "driver/blit/core/linear_operations.h"
 #include "driver/blit/core/video_layout.h"
 #include "driver/blit/hwl/blit_tiling.h"
 #include "driver/blit/hwl/paths.h"
+#include "driver/device/blit_client/format_map.h"
 #include "driver/formats/format_info.h"
 #include "tests/driver/blit/blit_fixture.h"
 

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "driver/blit/client/client_callbacks.h"
 #include "driver/blit/hwl/dma_packets.h"
 #include "driver/blit/hwl/paths.h"
+#include "driver/device/blit_client/client_callbacks.h"
 #include "driver/device/copy_helper.h"
 #include "driver/services/adapter.h"
 #include "driver/services/ddi_device.h"

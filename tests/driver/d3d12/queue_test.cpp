@@ -2,6 +2,7 @@
 
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/queue/command_queue.h"
+#include "driver/memory/manager/primary_allocations.h"
 #include "driver/memory/vid_mem_manager.h"
 #include "tests/driver/d3d12/command_fixture.h"
 

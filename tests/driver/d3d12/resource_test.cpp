@@ -13,7 +13,7 @@
 #include "driver/d3d12/resource/resource.h"
 #include "driver/d3d12/resource/sampler.h"
 #include "driver/d3d12/resource/views.h"
-#include "driver/device/dxgi_entries.h"
+#include "driver/front/dxgi_entries.h"
 #include "host/runtime/error.h"
 #include "host/runtime/resource.h"
 #include "tests/support/driver_fixture.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <span>
 
-#include "driver/device/dxgi_entries.h"
+#include "driver/front/dxgi_entries.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
 #include "driver/services/settings/settings_block.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/d3d12/pipeline/graphics/fixed_function_state.h"
+#include "driver/pm4/raster_op.h"
 #include "driver/services/settings/settings_block.h"
 #include "driver/shader/shader_object.h"
 #include "tests/support/core_fixture.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/blit/client/blit_client.h"
 #include "driver/blit/core/blit_surface.h"
+#include "driver/device/blit_client/blit_client.h"
 #include "driver/device/blit_record.h"
 #include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"

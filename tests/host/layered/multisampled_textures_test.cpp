@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/dxbc/container.h"
-#include "driver/blit/client/format_map.h"
+#include "driver/device/blit_client/format_map.h"
 #include "driver/device/core_device.h"
 #include "driver/device/present.h"
 #include "driver/device/resource.h"

@@ -1,5 +1,6 @@
 // The registers of a blend state, and the pixels that it lets the hardware drop.
 #include "driver/d3d12/pipeline/graphics/fixed_function_registers.h"
+#include "driver/pm4/raster_op.h"
 #include "driver/pm4/state_codes.h"
 
 namespace qor {

@@ -9,9 +9,6 @@
 
 namespace qor {
 
-// The raster operation of source and destination that a logic operation stands for.
-u8 LogicOpToRop3(ddi::LogicOp op);
-
 struct DdiBlendState {
   static DdiBlendState From(const ddi::BlendDesc& desc);
 

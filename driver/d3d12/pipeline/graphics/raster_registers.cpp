@@ -1,7 +1,7 @@
 // The registers of rasterizer, multisample and depth-stencil state.
 #include "driver/d3d12/pipeline/graphics/fixed_function_registers.h"
-#include "driver/d3d12/pipeline/sample_positions.h"
 #include "driver/formats/sample_pattern.h"
+#include "driver/formats/sample_positions.h"
 #include "driver/pm4/state_codes.h"
 
 namespace qor {

@@ -3,7 +3,7 @@
 #include "driver/d3d12/device/hwl_device.h"
 #include "driver/d3d12/pipeline/blob/section_names.h"
 #include "driver/d3d12/pipeline/layout/root_signature.h"
-#include "driver/d3d12/pipeline/sample_positions.h"
+#include "driver/formats/sample_positions.h"
 #include "driver/pm4/register_fields.h"
 #include "driver/shader/translator_b/translator.h"
 

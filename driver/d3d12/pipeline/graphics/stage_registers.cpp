@@ -1,8 +1,8 @@
 // The registers that describe a graphics pipeline's programs and link each stage to the next.
 #include "driver/d3d12/device/hwl_device.h"
 #include "driver/d3d12/pipeline/graphics/compiled_stages.h"
-#include "driver/d3d12/pipeline/sample_positions.h"
 #include "driver/d3d12/pipeline/shader/program_registers.h"
+#include "driver/formats/sample_positions.h"
 
 namespace qor {
 namespace {

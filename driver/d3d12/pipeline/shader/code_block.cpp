@@ -1,8 +1,8 @@
 #include "driver/d3d12/pipeline/shader/code_block.h"
 
 #include "driver/d3d12/device/hwl_device.h"
-#include "driver/d3d12/pipeline/sample_positions.h"
 #include "driver/d3d12/resource/descriptors.h"
+#include "driver/formats/sample_positions.h"
 
 namespace qor {
 namespace {

@@ -1,9 +1,9 @@
-#include "driver/blit/client/blit_client.h"
+#include "driver/device/blit_client/blit_client.h"
 
-#include "driver/blit/client/client_callbacks.h"
 #include "driver/blit/core/aux_surface_cache.h"
 #include "driver/blit/core/blit_device.h"
 #include "driver/blit/hwl/engine_context.h"
+#include "driver/device/blit_client/client_callbacks.h"
 #include "driver/device/blit_record.h"
 #include "driver/device/core_device.h"
 #include "driver/device/cpu_box.h"

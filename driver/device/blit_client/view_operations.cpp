@@ -1,12 +1,12 @@
 // Describing the driver's subresources to the blit library, and the library's operations on views.
-#include "driver/blit/client/blit_client.h"
+#include "driver/device/blit_client/blit_client.h"
 
 #include "common/bits.h"
-#include "driver/blit/client/format_map.h"
 #include "driver/blit/core/blit_device.h"
 #include "driver/blit/core/blit_operation.h"
 #include "driver/blit/core/blit_requests.h"
 #include "driver/blit/hwl/engine_context.h"
+#include "driver/device/blit_client/format_map.h"
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/device/subresource.h"

@@ -1,6 +1,6 @@
-#include "driver/blit/client/client_callbacks.h"
+#include "driver/device/blit_client/client_callbacks.h"
 
-#include "driver/blit/client/blit_client.h"
+#include "driver/device/blit_client/blit_client.h"
 #include "driver/device/core_device.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/cmd_stream.h"

@@ -1,4 +1,4 @@
-#include "driver/d3d12/pipeline/sample_positions.h"
+#include "driver/formats/sample_positions.h"
 
 #include <array>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The DXGI entries. They are the only callers that enter the layer chain from the top.
-#include "driver/device/dxgi_entries.h"
+#include "driver/front/dxgi_entries.h"
 
 #include "driver/d3d12/entry_points.h"
 #include "driver/device/layer_chain.h"
@@ -126,13 +126,13 @@ HResult DxgiThunk(typename DxgiRecordOf<decltype(Operation)>::Type* args) {
 
 #define QOR_DXGI_ENTRY(index, field, layerOp, operation) \
   static_assert(offsetof(DxgiFuncs, field) == index * sizeof(void*));
-#include "driver/device/dxgi_entries.def"
+#include "driver/front/dxgi_entries.def"
 
 }  // namespace
 
 void FillDxgiFuncs(DxgiFuncs& funcs) {
 #define QOR_DXGI_ENTRY(index, field, layerOp, operation) funcs.field = DxgiThunk<LayerOp::layerOp, operation>;
-#include "driver/device/dxgi_entries.def"
+#include "driver/front/dxgi_entries.def"
 }
 
 }  // namespace qor

@@ -1,6 +1,6 @@
 // The blit library's number for each format of the driver. The sRGB formats share their linear format's number: the
 // sRGB reads and writes travel as flags of the request.
-#include "driver/blit/client/format_map.h"
+#include "driver/device/blit_client/format_map.h"
 
 #include <algorithm>
 #include <array>

@@ -12,7 +12,7 @@
 #include "compiler/grouped/group_traits.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
-#include "compiler/target/opcode_table.h"
+#include "compiler/ir/target_ops.h"
 
 namespace qor::sc {
 namespace {

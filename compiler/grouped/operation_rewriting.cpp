@@ -8,7 +8,7 @@
 #include "compiler/grouped/bundle_scheduler.h"
 #include "compiler/grouped/group_model.h"
 #include "compiler/ir/inst.h"
-#include "compiler/target/opcode_table.h"
+#include "compiler/ir/target_ops.h"
 
 namespace qor::sc {
 namespace {

@@ -13,7 +13,7 @@
 #include "compiler/ir/inst_list.h"
 #include "compiler/ir/opcode_info.h"
 #include "compiler/ir/payloads.h"
-#include "compiler/target/opcode_table.h"
+#include "compiler/ir/target_ops.h"
 
 namespace qor::sc {
 

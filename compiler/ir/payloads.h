@@ -6,10 +6,10 @@
 
 #include "compiler/core/atomic_op.h"
 #include "compiler/ir/condition.h"
-#include "compiler/ir/descriptor_fields.h"
 #include "compiler/ir/literal.h"
 #include "compiler/ir/reg_types.h"
 #include "compiler/ir/resource.h"
+#include "compiler/machine/isa/descriptor_fields.h"
 
 namespace qor::sc {
 

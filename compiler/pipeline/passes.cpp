@@ -39,7 +39,6 @@
 #include "compiler/machine/isa/isa_generation.h"
 #include "compiler/machine/legalize/legalize_operands.h"
 #include "compiler/machine/lower/lower_insts.h"
-#include "compiler/machine/select/select_instructions.h"
 #include "compiler/middle/blocks/block_cleanup.h"
 #include "compiler/middle/blocks/constant_branches.h"
 #include "compiler/middle/blocks/simplify_cfg.h"
@@ -56,6 +55,7 @@
 #include "compiler/pipeline/hand_over.h"
 #include "compiler/pipeline/pipeline.h"
 #include "compiler/pipeline/result/fill_result.h"
+#include "compiler/select/select_instructions.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

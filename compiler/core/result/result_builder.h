@@ -153,7 +153,8 @@ class SCShaderResultBuilder {
   bool readsIndexedInputs = false;
   bool restrictsRewrites = false;
   bool flatAddressIs32Bit = false;  // A flat address register holds only its low dword; the high half is zero.
-  bool usesPrimitiveId = false;
+  bool readsPrimitiveId = false;    // The translation read the primitive id,
+  bool usesPrimitiveId = false;     // and the final code still reads it.
   bool loadsOrderedCount = false;   // The hardware must supply the scalar input that ordered counting reads,
   bool loadsHullGroupInfo = false;  // or the one that describes a hull shader's group.
   bool dynamicStack = false;        // Recursion or an unknown callee: the stack has a fixed size that may not suffice.

@@ -6,7 +6,7 @@
 #include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/emission/code_generator.h"
 #include "compiler/ir/inst.h"
-#include "compiler/target/opcode_table.h"
+#include "compiler/ir/target_ops.h"
 
 namespace qor::sc {
 namespace {

@@ -18,7 +18,7 @@
 #include "compiler/ir/reg_types.h"
 #include "compiler/middle/optimizer_passes.h"
 #include "compiler/target/io_declaration.h"
-#include "compiler/target/opcode_table.h"
+#include "compiler/ir/target_ops.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

@@ -3,7 +3,7 @@
 #include "compiler/il/translate/unsigned_divide.h"
 
 #include "compiler/cfg/shader_unit.h"
-#include "compiler/ir/integer_reciprocal.h"
+#include "compiler/machine/isa/integer_reciprocal.h"
 
 namespace qor::sc {
 namespace {

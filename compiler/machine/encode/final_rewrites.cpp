@@ -5,8 +5,8 @@
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/ir/user_data_id.h"
 #include "compiler/machine/isa/isa_generation.h"
-#include "compiler/machine/select/user_data/user_data_id.h"
 
 namespace qor::sc {
 namespace {

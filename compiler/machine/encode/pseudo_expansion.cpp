@@ -3,8 +3,7 @@
 #include "compiler/machine/encode/encode_visitor.h"
 #include "compiler/machine/encode/final_code.h"
 #include "compiler/machine/encode/lane_index.h"
-#include "compiler/machine/select/user_data/user_data_id.h"
-#include "compiler/target/target.h"
+#include "compiler/machine/ir/user_data_id.h"
 
 namespace qor::sc {
 namespace {
@@ -84,7 +83,7 @@ void SCEncodeVisitor::RecordInputVgprs(const SCMachineOperand& input) {
   const SCStage stage = compiler_.Stage();
   const u32 first = input.reg, last = first + input.Dwords() - 1;
   const u32 primitiveId = stage == SCStage::Hull ? 0 : 2;
-  if (stage != SCStage::Pixel && compiler_.Target().state.readsPrimitiveId) {
+  if (stage != SCStage::Pixel && builder.readsPrimitiveId) {
     builder.usesPrimitiveId |= first <= primitiveId && primitiveId <= last;
   }
   if ((builder.IsVertexLike() || stage == SCStage::Geometry) && last < isa_.GetInputVgprSlots()) {

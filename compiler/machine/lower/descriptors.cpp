@@ -3,8 +3,8 @@
 
 #include "common/bits.h"
 #include "compiler/core/compiler.h"
-#include "compiler/ir/descriptor_fields.h"
 #include "compiler/machine/cfg/waterfall.h"
+#include "compiler/machine/isa/descriptor_fields.h"
 #include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {

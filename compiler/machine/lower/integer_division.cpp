@@ -2,7 +2,7 @@
 #include "compiler/machine/lower/integer_division.h"
 
 #include "compiler/core/compiler.h"
-#include "compiler/ir/integer_reciprocal.h"
+#include "compiler/machine/isa/integer_reciprocal.h"
 
 namespace qor::sc {
 namespace {

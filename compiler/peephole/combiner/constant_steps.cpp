@@ -2,9 +2,9 @@
 // parts, and instructions whose sources are all known.
 #include "compiler/core/compiler.h"
 #include "compiler/core/result/result_builder.h"
+#include "compiler/machine/ir/user_data_id.h"
 #include "compiler/machine/isa/evaluate/evaluator.h"
 #include "compiler/machine/isa/isa_generation.h"
-#include "compiler/machine/select/user_data/user_data_id.h"
 #include "compiler/peephole/combiner/combiner.h"
 
 namespace qor::sc {

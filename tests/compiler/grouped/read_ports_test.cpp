@@ -8,7 +8,7 @@
 
 #include "common/grouped/read_cycles.h"
 #include "compiler/grouped/group_model.h"
-#include "compiler/target/opcode_table.h"
+#include "compiler/ir/target_ops.h"
 #include "tests/compiler/grouped/emission_bench.h"
 
 namespace qor::sc {

@@ -10,7 +10,7 @@
 #include "compiler/middle/numbering/scc_numbering.h"
 #include "compiler/middle/numbering/simplify_context.h"
 #include "compiler/middle/simplify/constant_folding.h"
-#include "compiler/target/opcode_table.h"
+#include "compiler/ir/target_ops.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
 namespace qor::sc {

@@ -3,7 +3,7 @@
 #include "compiler/core/result/result_builder.h"
 #include "compiler/machine/cfg/dominators.h"
 #include "compiler/machine/cfg/region_builders.h"
-#include "compiler/machine/select/user_data/user_data_id.h"
+#include "compiler/machine/ir/user_data_id.h"
 #include "compiler/peephole/combiner/code_motion.h"
 #include "compiler/peephole/combiner/walk_pass.h"
 #include "compiler/peephole/walk_passes.h"

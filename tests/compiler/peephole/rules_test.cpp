@@ -1,6 +1,6 @@
 // The rules' own examples of what fires and what does not, which a test that draws immediates cannot tell from a
 // condition that is stricter than it should be.
-#include "compiler/machine/select/values.h"
+#include "compiler/select/values.h"
 #include "tests/compiler/peephole/pattern_program.h"
 
 namespace qor::test {

@@ -2,7 +2,7 @@
 #include <map>
 #include <numeric>
 
-#include "compiler/machine/select/user_data/user_data_id.h"
+#include "compiler/machine/ir/user_data_id.h"
 #include "compiler/pipeline/result/copy_shader_registers.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 

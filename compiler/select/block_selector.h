@@ -1,0 +1,38 @@
+// Selects the blocks of the middle IR, with the instructions that end the headers of ifs and loops.
+#pragma once
+
+#include "compiler/machine/cfg/dominators.h"
+#include "compiler/select/selector.h"
+
+namespace qor::sc {
+
+// Hands one instruction to its routine.
+void SelectInst(SCSelector& s, SCInst* inst);
+
+class BlockSelector {
+ public:
+  explicit BlockSelector(SCSelector& s);
+
+  // In the order of the unit's list.
+  void Select(SCBlock* block);
+
+ private:
+  // The registers of a counted loop whose footer is still to come.
+  struct LoopCounters {
+    SCMachineInst* countPhi;
+    SCMachineInst* indexPhi;
+    MachineSrc step;
+  };
+
+  void SelectInstList(SCBlock* block, const SCInst* except = nullptr);
+  void KeepMasksAsValues(const SCInst* inst);
+  void SelectLoopHeader(SCLoopHeaderBlock* header);
+  void StepLoopCounters(const SCLoopHeaderBlock* header);
+
+  SCSelector& s_;
+  const SCDomTreeQuery dominators_;
+  SCBitVector outlivesLoop_;  // By instruction id.
+  SCArenaVector<LoopCounters> openLoops_;
+};
+
+}  // namespace qor::sc

@@ -1,0 +1,224 @@
+// Follows the user data to a descriptor: through the tables that hold other tables, and into the table of its kind.
+#include "compiler/select/descriptor_loads.h"
+
+#include "compiler/select/values.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+// The tables of a sound layout are nested far less deeply.
+constexpr u32 kMaxTableDepth = 8;
+
+MachineBuilder Behind(SCMachineInst* anchor) {
+  return anchor->IsEntryPseudo() ? MachineBuilder::AfterEntryPseudos(anchor->Block()) : MachineBuilder::After(anchor);
+}
+
+MachineBuilder PlaceOf(const SCSelector& s, SCMachineInst* anchor) { return anchor ? Behind(anchor) : s.AtEnd(); }
+
+// For what is loaded once and serves every later use.
+MachineBuilder AtEndOfEntry(const SCSelector& s) {
+  MachineBuilder b = MachineBuilder::BeforeBranch(s.cfg.MainEntry());
+  b.origin = kGeneratedOrigin;
+  return b;
+}
+
+[[noreturn]] void FailUnplaced(const SCSelector& s) {
+  s.compiler.Fail(SCError::InvalidShader, "the shader reads what its user data does not hold");
+}
+
+const SCUsageTable& GetTable(const SCSelector& s, UsageKind kind) {
+  const SCUsageTable* const table = s.usage.Find(kind);
+  if (!table) FailUnplaced(s);
+  return *table;
+}
+
+SCMachineInst* LoadOwner(SCSelector& s, MachineBuilder b, const SCUsageRecord& record, u32 depth = 0);
+
+// The record's registers, or `size` bytes from its place in memory.
+SCMachineInst* LoadRecord(SCSelector& s, MachineBuilder b, const SCUsageRecord& record, u32 size, u32 depth = 0) {
+  if (!record.IsInRegisters()) return LoadFromTable(s, b, size, LoadOwner(s, b, record, depth), 4 * record.offset);
+  if (!record.inst) FailUnplaced(s);
+  return record.inst;
+}
+
+// A record that is the address of a table, or its buffer descriptor.
+SCMachineInst* LoadAddress(SCSelector& s, MachineBuilder b, const SCUsageRecord& record, u32 depth = 0) {
+  SCMachineInst* const value = LoadRecord(s, b, record, 4 * record.size, depth);
+  return value->GetDst()->size < kAddressBytes ? WidenPointer(s, value) : value;
+}
+
+SCMachineInst* LoadOwner(SCSelector& s, MachineBuilder b, const SCUsageRecord& record, u32 depth) {
+  if (depth == kMaxTableDepth) FailUnplaced(s);
+  return LoadAddress(s, b, GetPlacedEntry(s, UsageKind::Table, record.ownerTable), depth + 1);
+}
+
+SCMachineInst* LoadValue(SCSelector& s, MachineBuilder b, const SCUsageRecord& record) {
+  b.origin = kGeneratedOrigin;
+  return record.IsDirect() ? LoadRecord(s, b, record, 4 * record.size) : LoadAddress(s, b, record);
+}
+
+SCMachineInst* LoadDriverDescriptor(SCSelector& s, MachineBuilder b, UsageKind table, u32 byteOffset) {
+  b.origin = kGeneratedOrigin;
+  return LoadFromTable(s, b, kBufferDescriptorBytes, LoadValue(s, b, GetTable(s, table)), byteOffset);
+}
+
+// ---- The tables of the shader's descriptors
+
+SCDescriptorTableShape ShapeOf(const SCChipInfo& chip, UsageKind kind) {
+  switch (kind) {
+    case UsageKind::Resource: return chip.resourceTable;
+    case UsageKind::ExtendedResource: return chip.extendedResourceTable;
+    case UsageKind::Sampler: return chip.samplerTable;
+    case UsageKind::ConstantBuffer: return chip.constantBufferTable;
+    case UsageKind::Uav: return chip.uavTable;
+    default: return {};
+  }
+}
+
+// Scalar loads have sizes that are powers of two.
+u32 DescriptorBytesOf(const SCSelector& s, UsageKind kind) {
+  return 4 * std::bit_ceil(KindDescriptorDwords(s.chip, kind));
+}
+
+u32 DescriptorBytesOf(const SCSelector& s, UsageKind kind, u32 slot) {
+  const bool isShort = kind == UsageKind::Resource ? HasShortDescriptor(s, slot)
+                       : kind == UsageKind::Uav    ? slot >= s.unit.uavs.size() || !IsImage(s.unit.uavs[slot])
+                                                   : false;
+  return isShort ? kBufferDescriptorBytes : DescriptorBytesOf(s, kind);
+}
+
+MachineSrc Multiply(MachineBuilder b, MachineSrc index, u32 factor) {
+  if (const std::optional<u32> constant = FindConstant(index)) return *constant * factor;
+  return std::has_single_bit(factor) ? b.Emit(SLshlB32, index, Log2(factor)) : b.Emit(SMulI32, index, factor);
+}
+
+// The number of the index's group, and its place in that group.
+std::pair<MachineSrc, MachineSrc> SplitIndex(MachineBuilder b, MachineSrc index, u32 groupSize) {
+  if (const std::optional<u32> constant = FindConstant(index)) return {*constant / groupSize, *constant % groupSize};
+  if (!std::has_single_bit(groupSize)) {
+    b.Block()->Cfg().Compiler().Fail(SCError::Unsupported, "the size of a descriptor group is no power of two");
+  }
+  SCMachineInst* const group = b.Emit(SLshrB32, index, Log2(groupSize));
+  return {group, b.Emit(SAndB32, index, groupSize - 1)};
+}
+
+SCMachineInst* LoadFromKindTable(SCSelector& s, MachineBuilder b, const SCUsageTable& table, MachineSrc index,
+                                 u32 size) {
+  if (!IsTableId(table.GetEntryId())) return LoadRecord(s, b, table, size);
+
+  const u32 secondLevelBytes = table.isMarked ? kBufferDescriptorBytes : kAddressBytes;
+  const SCDescriptorTableShape shape = ShapeOf(s.chip, table.kind);
+  SCMachineInst* descriptors = LoadAddress(s, b, table);
+  if (IsTwoLevelTableId(table.GetEntryId())) {
+    descriptors = LoadFromTable(s, b, secondLevelBytes, descriptors, 0);
+  } else if (shape.groupSize != 0 && shape.groupSize != shape.entryCount) {
+    const auto [group, element] = SplitIndex(b, index, shape.groupSize);
+    descriptors = LoadFromTable(s, b, secondLevelBytes, descriptors, Multiply(b, group, secondLevelBytes));
+    index = element;
+  }
+  return LoadFromTable(s, b, size, descriptors, Multiply(b, index, 4 * KindDescriptorDwords(s.chip, table.kind)));
+}
+
+}  // namespace
+
+SCMachineInst* LoadKindTableAddress(SCSelector& s, UsageKind kind) {
+  const SCUsageTable& table = GetTable(s, kind);
+  const SCDescriptorTableShape shape = ShapeOf(s.chip, kind);
+  const bool isGrouped = shape.groupSize != 0 && shape.groupSize != shape.entryCount;
+  if (!IsTableId(table.GetEntryId()) || IsTwoLevelTableId(table.GetEntryId()) || isGrouped) {
+    s.compiler.Fail(SCError::Unsupported, "a varying index into descriptors that are not in one table");
+  }
+  MachineBuilder b = s.AtEnd();
+  b.origin = kGeneratedOrigin;
+  return LoadAddress(s, b, table);
+}
+
+SCMachineInst* LoadFromTable(SCSelector& s, MachineBuilder b, u32 size, MachineSrc table, MachineSrc byteOffset) {
+  const MachineOp op = table.slot.size == kAddressBytes ? SLoadDwordx : SBufferLoadDwordx;
+  const auto emit = [&] { return b.EmitTo(MachineReg::NewSgpr(size), op, table, byteOffset, 0); };
+  if (!b.IsAtEndOf(s.curBlock)) return emit();
+  const auto hasSize = [&](const SCMachineInst* load) { return load->GetDst()->size == size; };
+  SCMachineInst* const earlier = s.recent.Find(op, {table, byteOffset}, hasSize);
+  return earlier ? earlier : s.recent.Add(emit());
+}
+
+SCMachineInst* WidenPointer(SCSelector& s, SCMachineInst* pointer) {
+  SCMachineInst* const next = pointer->Next();
+  const bool isWidened = next && next->Is(Merge) && next->GetSrcDef(0) == pointer && next->GetNumSrcSlots() == 2 &&
+                         next->IsSrcImmediate(1) && next->GetSrc(1)->Imm32() == s.chip.tableAddressHigh;
+  if (isWidened) return next;
+  return Behind(pointer).EmitTo(MachineReg::NewSgpr(kAddressBytes), Merge, pointer, s.chip.tableAddressHigh);
+}
+
+const SCUsageEntry& GetPlacedEntry(const SCSelector& s, UsageKind kind, u32 number) {
+  const SCUsageEntry* const entry = s.usage.FindEntry(kind, number);
+  if (!entry || !entry->placed) FailUnplaced(s);
+  return *entry;
+}
+
+SCMachineInst* LoadTablePointer(SCSelector& s, const SCUsageRecord& record) { return LoadOwner(s, s.AtEnd(), record); }
+
+SCMachineInst* GetUserDataValue(SCSelector& s, UsageKind kind) { return LoadValue(s, s.AtEnd(), GetTable(s, kind)); }
+
+SCMachineInst* GetDrawValue(SCSelector& s, u32 number) {
+  return LoadValue(s, s.AtEnd(), GetPlacedEntry(s, UsageKind::DrawValue, number));
+}
+
+SCMachineInst* LoadInternalDescriptor(SCSelector& s, u32 dwordOffset, bool reuse) {
+  if (!reuse) return LoadDriverDescriptor(s, s.AtEnd(), UsageKind::RingTable, 4 * dwordOffset);
+  SCMachineInst*& load = s.shared.ringTableDescriptors.at(4 * dwordOffset / kBufferDescriptorBytes);
+  if (!load) load = LoadDriverDescriptor(s, AtEndOfEntry(s), UsageKind::RingTable, 4 * dwordOffset);
+  return load;
+}
+
+SCMachineInst* LoadDriverBufferDescriptor(SCSelector& s, DriverBuffer buffer) {
+  return LoadDriverDescriptor(s, s.AtEnd(), UsageKind::DescriptorBlock, kBufferDescriptorBytes * ToUnderlying(buffer));
+}
+
+SCMachineInst* LoadStreamOutBufferDescriptor(SCSelector& s, u32 buffer) {
+  SCMachineInst*& load = s.shared.streamOutDescriptors[buffer];
+  if (!load) load = LoadDriverDescriptor(s, AtEndOfEntry(s), UsageKind::StreamOut, kBufferDescriptorBytes * buffer);
+  return load;
+}
+
+bool HasShortDescriptor(const SCSelector& s, u32 resource) {
+  using enum ResourceDimension;
+  const ResourceDimension dimension =
+      resource < s.unit.resourceSlots.size() ? s.unit.resourceSlots[resource].dimension : Unknown;
+  return dimension == Buffer ||
+         ((dimension == Tex1D || dimension == Tex2D) && s.chip.flags.Has(SCChipFlag::CompactBufferDescriptors));
+}
+
+SCMachineInst* LoadResourceDescriptor(SCSelector& s, UsageKind kind, u32 slot, SCMachineInst* anchor) {
+  const SCUsageTable& table = GetTable(s, kind);
+  const SCUsageEntry* const entry = table.FindEntry(slot);
+  const MachineBuilder b = PlaceOf(s, anchor);
+  const u32 size = DescriptorBytesOf(s, kind, slot);
+
+  if (entry && entry->IsDirect() && entry->placed) {
+    const bool holdsConstants = entry->GetEntryId() == UserDataId::Constants && !entry->IsInRegisters();
+    return holdsConstants && s.Has(Option::DynamicConstantBufferRanges) ? LoadOwner(s, b, *entry)
+                                                                        : LoadRecord(s, b, *entry, size);
+  }
+  if (entry && kind == UsageKind::ConstantBuffer && !entry->IsUsed() && !entry->slots.empty()) return nullptr;
+  return LoadFromKindTable(s, b, table, slot, size);
+}
+
+SCMachineInst* LoadResourceDescriptorDynamic(SCSelector& s, UsageKind kind, MachineSrc index, u32 firstSlot, u32 size) {
+  MachineBuilder b = s.AtEnd();
+  index = MakeUniform(b, index);
+  if (const std::optional<u32> constant = FindConstant(index)) {
+    // A client that places each descriptor on its own has no table to index.
+    if (!GetTable(s, kind).placed) {
+      return LoadRecord(s, b, GetPlacedEntry(s, kind, *constant + firstSlot), size ? size : DescriptorBytesOf(s, kind));
+    }
+    index = *constant + firstSlot;
+  } else if (firstSlot != 0) {
+    index = b.Emit(SAddI32, index, firstSlot);
+  }
+  return LoadFromKindTable(s, b, GetTable(s, kind), index, size ? size : DescriptorBytesOf(s, kind));
+}
+
+}  // namespace qor::sc

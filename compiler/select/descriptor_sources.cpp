@@ -1,0 +1,268 @@
+// The ways in which a middle-IR instruction names a resource, and the descriptor source that each of them becomes.
+#include "compiler/select/descriptor_sources.h"
+
+#include "compiler/select/values.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+constexpr u32 kMaxConstantBufferBytes = 65536;
+constexpr u32 kUnboundedRange = UINT32_MAX;
+
+// A DescriptorDecl's first source has the range in x and the index in y, or without ranges their sum in x.
+constexpr u32 kDeclIndexSrc = 1;
+
+// What a machine instruction needs for one of its descriptors.
+struct Request {
+  UsageKind kind;
+  u32 size;              // In bytes.
+  u32 byteOffset = 0;    // Within the view's record.
+  bool mayVary = false;  // The index may differ from lane to lane.
+};
+
+// ---- Under a range layout
+
+// The stride of a root view is known only to the shader.
+SCMachineInst* DescribeRootView(const SCSelector& s, MachineBuilder b, const SCInst* inst, UsageKind kind,
+                                MachineSrc address) {
+  if (kind != UsageKind::ConstantBuffer) {
+    return BuildBufferDescriptor(b, address, StrideOf(s, inst), kUnboundedRange, ElementLayout::Dword);
+  }
+  const u32 range = s.isa.UsesLargeRecordCounts() ? kMaxConstantBufferBytes : kMaxConstantBufferBytes / kVectorBytes;
+  return BuildBufferDescriptor(b, address, kVectorBytes, range, ElementLayout::Vector);
+}
+
+// An address becomes a descriptor at the entry, which then takes its place for all later uses.
+SCMachineInst* GetDescriptorInRegisters(SCSelector& s, const SCInst* inst, UsageKind kind, u32 range) {
+  SCUsageEntry& entry = s.usage.GetEntry(kind, range);
+  if (entry.inst->GetDst()->size == kAddressBytes) {
+    entry.inst = DescribeRootView(s, MachineBuilder::BeforeBranch(s.cfg.MainEntry()), inst, kind, entry.inst);
+  }
+  return entry.inst;
+}
+
+// Of the descriptor of register `index`, from the start of the table. Unless it varies, it is in an SGPR or a constant.
+MachineSrc EmitRangeOffset(MachineBuilder b, const SCUsageEntry& entry, MachineSrc index, const Request& request) {
+  const u32 stride = 4 * entry.size;
+  const u32 bias = 4 * entry.offset + request.byteOffset - stride * entry.clientIndex;
+  if (const std::optional<u32> constant = FindConstant(index)) return stride * *constant + bias;
+
+  const bool varies = request.mayVary && !IsKnownUniform(index);
+  if (!varies) index = MakeUniform(b, index);
+  SCMachineInst* const scaled = std::has_single_bit(stride) ? b.Emit(varies ? VLshlB32 : SLshlB32, index, Log2(stride))
+                                                            : b.Emit(varies ? VMulLoI32 : SMulI32, index, stride);
+  return bias == 0 ? scaled : b.Emit(varies ? VAddI32 : SAddI32, scaled, bias);
+}
+
+// Without an index it is the first of the range.
+DescriptorSrc FindInRange(SCSelector& s, const SCInst* inst, Request request, u32 range,
+                          std::optional<MachineSrc> index) {
+  const SCUsageEntry& entry = GetPlacedEntry(s, request.kind, range);
+  if (entry.IsInRegisters()) {
+    const MachineSrc registers = GetDescriptorInRegisters(s, inst, request.kind, range);
+    if (request.byteOffset + request.size > registers.slot.size) {
+      s.compiler.Fail(SCError::InvalidShader, "a root view is used as a texture or for its counter");
+    }
+    return {Part(registers, request.byteOffset, request.size)};
+  }
+
+  MachineBuilder b = s.AtEnd();
+  const bool isRootView = entry.size == kAddressDwords;
+  const MachineSrc offset = EmitRangeOffset(b, entry, index && !isRootView ? *index : entry.clientIndex, request);
+  MachineSrc table = LoadTablePointer(s, entry);
+  // The descriptors of fragment masks mirror those of their images at another address.
+  if (inst->Is(IrOp::FragmentMaskLoad, IrOp::FragmentMaskLoadIndexed)) {
+    table = b.EmitTo(MachineReg::NewSgpr(kAddressBytes), Merge, Lo(table), s.chip.imageTableAddressHigh);
+  }
+
+  if (offset.Operand().IsVgpr()) return {offset, table};
+  if (!isRootView) return {LoadFromTable(s, b, request.size, table, offset)};
+  return {DescribeRootView(s, b, inst, request.kind, LoadFromTable(s, b, kAddressBytes, table, offset))};
+}
+
+// ---- With descriptors by slot
+
+// The descriptor was loaded by one of the sources behind the fixed ones, from the table of resources or of samplers.
+std::optional<MachineSrc> FindLoadedDescriptor(const SCSelector& s, const SCInst* inst, const Request& request) {
+  const u32 table = request.kind == UsageKind::Sampler ? SCTarget::kSamplerTableBuffer : SCTarget::kResourceTableBuffer;
+  for (u32 k = inst->GetNumFixedSrcs() + 1; k <= inst->GetNumSrcsBeforeExtra(); ++k) {
+    const SCInst* const load = inst->GetSrcDef(k);
+    if (!load || !load->Is(IrOp::LoadConstant) || u32(load->GetSrcDef(1)->Dst().regNum) != table) continue;
+    SCMachineOperand* const descriptor = s.ResultOperand(load);
+    return Part(descriptor, 0, std::min<u32>(descriptor->size, request.size));
+  }
+  return std::nullopt;
+}
+
+// An index may reach any declared view from the named one on.
+void RecordViewUse(SCSelector& s, u32 slot, bool isIndexed) {
+  if (!isIndexed) return s.builder.usedViews.Set(slot);
+  for (u32 number = slot; number < s.unit.resourceSlots.size(); ++number) {
+    if (s.unit.resourceSlots[number].kind != ResourceKind::Undeclared) s.builder.usedViews.Set(number);
+  }
+}
+
+// An index that may differ from lane to lane gives each lane its own entry of the table, which the access then loops
+// over.
+DescriptorSrc FindVaryingInTable(SCSelector& s, const Request& request, u32 slot, MachineSrc index) {
+  SCMachineInst* const table = LoadKindTableAddress(s, request.kind);
+  MachineBuilder b = s.AtEnd();
+  const u32 stride = 4 * KindDescriptorDwords(s.chip, request.kind);
+  const MachineSrc entry = slot == 0 ? index : MachineSrc(b.Emit(VAddI32, index, slot));
+  SCMachineInst* const offset =
+      std::has_single_bit(stride) ? b.Emit(VLshlB32, entry, Log2(stride)) : b.Emit(VMulLoI32, entry, stride);
+  return {offset, table};
+}
+
+DescriptorSrc FindBySlot(SCSelector& s, const SCInst* inst, const Request& request, u32 slot,
+                         std::optional<MachineSrc> index) {
+  if (request.kind == UsageKind::Resource) RecordViewUse(s, slot, index.has_value());
+  const bool varies = index && request.mayVary && !FindConstant(*index) && index->Operand().IsVgpr();
+  if (request.kind == UsageKind::Uav) {
+    s.builder.usedUavs.Set(slot);
+    if (varies) return FindVaryingInTable(s, request, slot, *index);
+    const MachineSrc descriptor = index ? LoadResourceDescriptorDynamic(s, request.kind, *index, slot, request.size)
+                                        : LoadResourceDescriptor(s, request.kind, slot);
+    return {Part(descriptor, 0, std::min<u32>(descriptor.slot.size, request.size))};
+  }
+  if (varies) return FindVaryingInTable(s, request, slot, *index);
+  const std::optional<MachineSrc> descriptor = FindLoadedDescriptor(s, inst, request);
+  if (!descriptor) s.compiler.Fail(SCError::Internal, "no source loads the descriptor of a resource");
+  return {*descriptor};
+}
+
+// ---- Descriptors that the program names or builds itself
+
+UsageKind KindOfDeclared(RegType type) {
+  if (type == RegType::SamplerDescriptor) return UsageKind::Sampler;
+  const bool isUav = type == RegType::ImageUavDescriptor || type == RegType::BufferUavDescriptor;
+  return isUav ? UsageKind::Uav : UsageKind::Resource;
+}
+
+DescriptorSrc FindDeclared(SCSelector& s, const SCInst* decl, Request request) {
+  request.kind = KindOfDeclared(decl->DstType());
+  request.mayVary =
+      decl->Has(request.kind == UsageKind::Sampler ? InstFlag::NonUniformSampler : InstFlag::NonUniformResource);
+  const MachineSrc first = ReadSrc(s, decl, kDeclIndexSrc, kX);
+  const std::optional<u32> constant = FindConstant(first);
+  if (s.target.UsesDescriptorOperands()) {
+    if (!constant) s.compiler.Fail(SCError::InvalidShader, "the range of a descriptor is no constant");
+    return FindInRange(s, decl, request, *constant, ReadSrc(s, decl, kDeclIndexSrc, kY));
+  }
+
+  if (constant && request.kind == UsageKind::Uav) return FindBySlot(s, decl, request, *constant, std::nullopt);
+  if (const std::optional<MachineSrc> loaded = FindLoadedDescriptor(s, decl, request)) return {*loaded};
+  const u32 stride = 4 * InfoOf(request.kind).descriptorDwords;
+  SCMachineInst* const offset = s.AtEnd().Emit(first.Operand().IsVgpr() ? VLshlB32 : SLshlB32, first, Log2(stride));
+  return {offset, GetUserDataValue(s, request.kind)};
+}
+
+// Each source has four dwords of it.
+DescriptorSrc Assemble(SCSelector& s, const SCInst* def) {
+  RegisterTuple words(s);
+  for (u32 k = 1; k <= std::min(def->GetNumSrcsBeforeExtra(), kImageDescriptorBytes / kVectorBytes); ++k) {
+    words.AddChannels(def, k, kAllChannels);
+  }
+  return {words.JoinAsScalars()};
+}
+
+// `k` is the source that chooses the resource, or -1.
+DescriptorSrc FindDescriptor(SCSelector& s, const SCInst* inst, const Request& request, u32 number, i32 k) {
+  if (k >= 0 && inst->Has(InstFlag::DescriptorInOperand)) return {ReadChannels(s, inst, u32(k), kChannelsXY)};
+  if (k >= 0 && inst->Has(InstFlag::DescriptorFromDef)) {
+    const SCInst* const def = inst->GetSrcDef(u32(k));
+    return def->Is(IrOp::DescriptorDecl) ? FindDeclared(s, def, request) : Assemble(s, def);
+  }
+  const std::optional<MachineSrc> index = k >= 0 ? std::optional(ReadSrc(s, inst, u32(k))) : std::nullopt;
+  return s.target.UsesDescriptorOperands() ? FindInRange(s, inst, request, number, index)
+                                           : FindBySlot(s, inst, request, number, index);
+}
+
+u32 DescriptorBytesOf(const SCMachineInst* mi) {
+  if (const auto* const field = mi->As<SCMachineInstDescriptorBfe>()) return field->descriptorSize;
+  return mi->IsImage() ? kImageDescriptorBytes : kBufferDescriptorBytes;
+}
+
+void Store(SCSelector& s, const DescriptorSrc& src, SCMachineInst* mi, i32 index, i32 baseIndex) {
+  // A scalar load has no place for a table, and no lanes.
+  if (baseIndex < 0 && src.Varies()) s.compiler.Fail(SCError::Unsupported, "a uniform load has a varying descriptor");
+  src.descriptor.StoreIn(mi, u32(index));
+  if (baseIndex >= 0) src.table.StoreIn(mi, u32(baseIndex));
+}
+
+}  // namespace
+
+u32 StrideOf(const SCSelector& s, const SCInst* inst) {
+  if (inst->Is(IrOp::StructuredLoadIndexed)) return 4 * inst->Buffer().stride;
+  if (inst->Is(IrOp::StructuredLoad)) return 4 * s.unit.resourceSlots[u32(inst->Buffer().resource)].stride;
+  if (!inst->IsUavAccess()) return 0;
+  const UavDescription uav = inst->GetUavDescription();
+  return uav.kind == ResourceKind::Structured ? 4 * uav.stride : 0;
+}
+
+void BuildDescriptorSrcs(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
+  const u32 number = u32(inst->GetResourceNumber());
+  // The HLSL compiler leaves the mark off some loads from UAVs.
+  const bool mayBeUnmarked = inst->Is(IrOp::UavLoad) && mi->IsVector();
+  const Request resource{.kind = inst->GetResourceSlot() >= 0 ? UsageKind::Uav : UsageKind::Resource,
+                         .size = DescriptorBytesOf(mi),
+                         .mayVary = inst->Has(InstFlag::NonUniformResource) || mayBeUnmarked};
+  Store(s, FindDescriptor(s, inst, resource, number, inst->GetResourceSrcIndex()), mi, mi->GetResourceSrcIndex(),
+        mi->GetResourceBaseSrcIndex());
+  if (resource.kind == UsageKind::Resource && number < SCRegisterUsage::kNumRecordedResources) {
+    s.compiler.MarkStageRegisterUsed(number);
+  }
+  if (mi->GetSamplerSrcIndex() < 0) return;
+
+  const Request sampler{
+      .kind = UsageKind::Sampler, .size = kBufferDescriptorBytes, .mayVary = inst->Has(InstFlag::NonUniformSampler)};
+  Store(s, FindDescriptor(s, inst, sampler, inst->Image().samplerState->sampler, inst->GetSamplerSrcIndex()), mi,
+        mi->GetSamplerSrcIndex(), mi->GetSamplerBaseSrcIndex());
+}
+
+// The counter's descriptor follows the buffer's.
+void BuildCounterDescriptorSrc(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
+  const Request request{.kind = UsageKind::Uav,
+                        .size = kBufferDescriptorBytes,
+                        .byteOffset = kBufferDescriptorBytes,
+                        .mayVary = inst->Has(InstFlag::NonUniformResource)};
+  const std::optional<MachineSrc> index = inst->Gds().hasCounter ? std::optional(ReadSrc(s, inst, 1)) : std::nullopt;
+  Store(s, FindInRange(s, inst, request, inst->Gds().counter, index), mi, mi->GetResourceSrcIndex(),
+        mi->GetResourceBaseSrcIndex());
+}
+
+const SCUsageEntry& GetConstantBufferRange(const SCSelector& s, const SCInst* fetch) {
+  return GetPlacedEntry(s, UsageKind::ConstantBuffer, u32(fetch->GetSrcDef(2)->Dst().regNum));
+}
+
+DescriptorSrc FindVaryingConstantBuffer(SCSelector& s, u32 firstSlot, MachineSrc index) {
+  const Request request{.kind = UsageKind::ConstantBuffer, .size = kBufferDescriptorBytes, .mayVary = true};
+  return FindVaryingInTable(s, request, firstSlot, index);
+}
+
+// A QORIL operand cannot mark its index as non-uniform.
+DescriptorSrc LoadRangeConstantBuffer(SCSelector& s, const SCInst* fetch) {
+  const Request request{.kind = UsageKind::ConstantBuffer, .size = kBufferDescriptorBytes, .mayVary = true};
+  return FindInRange(s, fetch, request, GetConstantBufferRange(s, fetch).number, ReadSrc(s, fetch, 1));
+}
+
+SCMachineInst* BuildBufferDescriptor(MachineBuilder b, MachineSrc address, u32 stride, u32 range,
+                                     ElementLayout format) {
+  constexpr u32 kAddressHighMask = 0xFFFF;
+  constexpr u32 kStrideShift = 16;
+  constexpr u32 kSelectXYZW = 0xFAC;
+  constexpr u32 kOneUint = 0x24000;
+  constexpr u32 kFourUints = 0x74000;
+
+  SCMachineInst* high = b.Emit(SAndB32, Hi(address), kAddressHighMask);
+  if (stride != 0) high = b.Emit(SOrB32, high, stride << kStrideShift);
+  SCMachineInst* const low = b.Emit(SMovB32, Lo(address));
+  SCMachineInst* const records = b.Emit(SMovB32, range);
+  SCMachineInst* const layout =
+      b.Emit(SMovB32, kSelectXYZW | (format == ElementLayout::Vector ? kFourUints : kOneUint));
+  return b.Emit(Merge, low, high, records, layout);
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,179 @@
+// The registers that hold the result of a middle-IR instruction, and the place of each channel in them.
+#include "compiler/select/operands.h"
+
+namespace qor::sc {
+namespace {
+
+// The tokens of the append counters are numbered behind those of the views.
+constexpr i32 kFirstCounterToken = SCTarget::kNumUavs;
+
+u32 FirstWrittenChannel(const SCInst* inst) {
+  return inst->WrittenChannels().Empty() ? kX : inst->WrittenChannels().First();
+}
+
+u32 LastWrittenChannel(const SCInst* inst) {
+  return inst->WrittenChannels().Empty() ? kX : inst->WrittenChannels().Last();
+}
+
+// The hardware loads only those components that the shader asks for.
+bool IsGroupIdInput(const SCSelector& s, const SCInst* inst) {
+  return inst->Is(IrOp::SystemInput) && s.Stage() == SCStage::Compute &&
+         inst->Dst().regNum == SCTarget::GetSpecialRegNumber(RegType::GroupId);
+}
+
+i32 HardwareVgprOf(const SCSelector& s, const SCInst* inst, u32 channel) {
+  // A hull shader's second VGPR holds two values.
+  static constexpr i32 kHullInputVgprs[kNumChannels] = {0, 1, 1, 0};
+  const i32 reg = inst->Dst().regNum;
+  if (channel == kWholeResult) return 4 * reg + i32(inst->Is(IrOp::RegisterInput) ? kX : FirstWrittenChannel(inst));
+  const bool isHullInput = inst->Is(IrOp::SystemInput) && reg == 0 && s.chip.hardwareStage == SCHardwareStage::Hull;
+  return isHullInput ? kHullInputVgprs[channel] : 4 * reg + i32(channel);
+}
+
+const SCResourceRecord* FindScratchView(const SCSelector& s, const SCInst* inst) {
+  const u32 number = u32(inst->Dst().regNum);
+  if (number >= s.unit.uavs.size()) return nullptr;
+  const SCResourceRecord& view = s.unit.uavs[number];
+  const bool describesItself = inst->IsUavAccess() && inst->HasInlineResource();
+  return (describesItself ? inst->Uav().description.storage : view.storage) == ResourceStorage::Scratch ? &view
+                                                                                                        : nullptr;
+}
+
+bool ReadsAppendCounter(const SCSelector& s, const SCInst* inst) {
+  return inst->Is(IrOp::SecondaryResult) && s.target.UsesDescriptorOperands() &&
+         inst->GetSrcDef(1)->Is(IrOp::GdsAppend, IrOp::GdsConsume);
+}
+
+// The size is left open.
+MachineReg AssignDstRegister(const SCSelector& s, const SCInst* inst, const SCMachineInst* mi, u32 channel) {
+  using enum OperandKind;
+  const auto fresh = [&](OperandKind kind) { return MachineReg::Of(kind, NewVirtualRegister(s.compiler, kind)); };
+  if (mi->IsDstLaneMask()) return fresh(LaneMask);
+
+  const OperandKind kind = OperandKindOf(s, inst->DstType());
+  if (kind == VirtualVgpr) {
+    return inst->Has(InstFlag::TargetDstReg) ? MachineReg::Vgpr(HardwareVgprOf(s, inst, channel)) : fresh(kind);
+  }
+  if (const SCResourceRecord* const view = kind == UavToken ? FindScratchView(s, inst) : nullptr) {
+    return MachineReg::Of(ScratchToken, i32(view->scratchSegment));
+  }
+  if (ReadsAppendCounter(s, inst)) return MachineReg::Of(UavToken, kFirstCounterToken + inst->Dst().regNum);
+  if (IsStateType(inst->DstType())) return MachineReg::Of(kind, inst->Dst().regNum);
+
+  const i32 reg = kind == StageOutput ? i32(inst->indexBase) : inst->Dst().regNum;
+  return MachineReg::Of(kind, 4 * reg + i32(channel == kWholeResult ? FirstWrittenChannel(inst) : channel));
+}
+
+u32 CountDstRegisters(const SCSelector& s, const SCInst* inst, const SCMachineInst* mi, OperandKind kind) {
+  if (kind == OperandKind::LaneMask || IsStateType(inst->DstType())) return 1;
+  const auto* const buffer = mi->As<SCMachineInstBuffer>();
+  const auto* const image = mi->As<SCMachineInstImage>();
+  const u32 status = (buffer && buffer->tfe) || (image && (image->tfe || image->lwe));
+  if (DstKeepsChannelPositions(inst)) return LastWrittenChannel(inst) + 1 + status;
+  if (image) return (inst->Has(OpTrait::Gather) ? kNumChannels : inst->WrittenChannels().Count()) + status;
+  if (IsGroupIdInput(s, inst)) return inst->WrittenChannels().Count();
+  if (mi->Info().dstSize == 8) return 2 + status;
+  return LastWrittenChannel(inst) - FirstWrittenChannel(inst) + 1 + status;
+}
+
+// A depth comparison returns one value, which a merge repeats for each written channel.
+bool MergesOneComparedSample(const SCMachineInst* mi) {
+  if (!mi->Is(MachineOp::Merge) || !mi->GetSrcDef(0)) return false;
+  const auto* const image = mi->GetSrcDef(0)->As<SCMachineInstImage>();
+  const auto readsImage = [&](const SCMachineSrcSlot& slot) { return slot.operand == mi->GetSrc(0); };
+  return image && !image->IsGather() && image->withCompare && std::ranges::all_of(mi->Srcs(), readsImage);
+}
+
+// Whether the channels that are not written take no register.
+bool IsCompacted(const SCSelector& s, const SCInst* def, const SCMachineInst* mi) {
+  if (mi->IsImage() || MergesOneComparedSample(mi)) return true;
+  return IsGroupIdInput(s, def) || (def->Is(IrOp::SystemInput) && def->DstType() == RegType::UserData);
+}
+
+}  // namespace
+
+OperandKind OperandKindOf(const SCSelector& s, RegType type) {
+  using enum RegType;
+  // clang-format off
+  switch (type) {
+    case Temp: case VertexOffset: case InputLoopIndexed: case InputList: case InputIndexed:
+    case ThreadIdInGroup: case GroupId: case FlatGroupId: return OperandKind::VirtualVgpr;
+    case HardwareInput: return OperandKind::Vgpr;
+    case ActiveMask: return OperandKind::Sgpr;
+    case LdsParam: return OperandKind::Attribute;
+    case Position: return OperandKind::PositionExport;
+    case PointSize: return OperandKind::NullExport;
+    case Depth: return OperandKind::DepthExport;
+    case Color: return OperandKind::ColorExport;
+    case InTexCoord: case InColor0: case InColor1: case InFog: case StageIo: return OperandKind::ParamExport;
+    case OutputLoopIndexed: case OutputIndexed: case Fence: return OperandKind::StageOutput;
+    case Kill: return OperandKind::LiveMask;
+    case Slot: return OperandKind::RingToken;
+    case Memory:
+      return s.Stage() == SCStage::Geometry && s.target.GeometryRingsInLds() ? OperandKind::LdsToken
+                                                                             : OperandKind::RingToken;
+    case Array: return OperandKind::ScratchToken;
+    case Global: return OperandKind::GlobalToken;
+    case Lds: return OperandKind::LdsToken;
+    case Gds: return OperandKind::GdsToken;
+    case TessFactorBuffer: return OperandKind::TessFactorToken;
+    case Uav: return OperandKind::UavToken;
+    default: return OperandKind::None;
+  }
+  // clang-format on
+}
+
+SCMachineOperand* BuildDst(SCSelector& s, const SCInst* inst, SCMachineInst* mi, u32 channel, u32 dstIndex) {
+  const MachineReg reg = AssignDstRegister(s, inst, mi, channel);
+  const u32 count = channel == kWholeResult ? CountDstRegisters(s, inst, mi, reg.kind) : 1;
+  SCMachineOperand* const dst = mi->SetDst(dstIndex, reg.kind, reg.reg, count * GetTypeByteSize(reg.kind));
+
+  const u32 recorded = inst->WrittenChannels().Count() < 2 ? kWholeResult : channel;
+  s.SetResultOperand(inst, dst, recorded);
+  if (s.builder.debugInfo.IsEnabled()) {
+    const i32 filter = recorded == kWholeResult ? SCDebugInfoMap::kAllChannels : i32(recorded);
+    s.builder.debugInfo.CopyRecordsWhere(s.unit.debugInfo, inst->Id(), mi->Id(), filter);
+  }
+  return dst;
+}
+
+SCMachineInst* CreateFor(SCSelector& s, const SCInst* inst, MachineOp op, u32 channel) {
+  if (op == MachineOp::None) s.FailUnsupported(inst);
+  SCMachineInst* const mi = s.Create(op);
+  CopyInstAttributes(inst, mi);
+  BuildDst(s, inst, mi, channel);
+  return mi;
+}
+
+bool DstKeepsChannelPositions(const SCInst* inst) {
+  using enum IrOp;
+  if (inst->Is(RawLoad, RawLoadIndexed, StructuredLoad, StructuredLoadIndexed)) return IsDstMaskAligned(inst);
+  if (inst->Is(UavLoad)) {
+    const UavDescription uav = inst->GetUavDescription();
+    return uav.kind == ResourceKind::Typed ? uav.dimension == ResourceDimension::Buffer : IsDstMaskAligned(inst);
+  }
+  return inst->Is(BufferLoad, BufferLoadIndexed, RegisterInput, ReadClock, ReadRealTime);
+}
+
+bool IsDstMaskAligned(const SCInst* inst) {
+  const u32 elementSize = GetFormatElementSize(inst);
+  const ChannelSet written = inst->WrittenChannels();
+  if (elementSize == 0 || written.Has(kX)) return true;
+  return elementSize < 4 && written.Has(kY) && written.HasAny(kChannelsZW);
+}
+
+u32 GetComponentSlot(const SCSelector& s, const SCInst* def, const SCMachineOperand* operand, u32 component) {
+  if (operand->IsMemoryToken() || def->Is(IrOp::Undefined) || component >= kNumChannels) return 0;
+  const SCMachineInst* const mi = operand->def;
+  const bool isUserConstant = mi->Is(MachineOp::InitOpnd) && def->Is(IrOp::LoadConstant);
+  const bool isWholeShareAccess =
+      (def->Has(OpTrait::Lds) || def->Has(OpTrait::Gds)) && LastWrittenChannel(def) < operand->Dwords();
+  if (isUserConstant || isWholeShareAccess || def->Has(OpTrait::Gather) || DstKeepsChannelPositions(def)) {
+    return component;
+  }
+  if (IsCompacted(s, def, mi)) return (def->WrittenChannels() & ChannelSet::FirstN(component)).Count();
+  if (mi->IsDstF64() || mi->IsDstI64() || mi->Is(MachineOp::VMovB64)) return component % 2;
+  return component - FirstWrittenChannel(def);
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,164 @@
+// The outputs that reach the next stage through memory: the export ring that feeds a geometry shader, the rings of the
+// vertices that it emits, and the tessellation factors. The first two may lie in LDS.
+#include "compiler/select/ops/memory/access.h"
+#include "compiler/select/ops/memory/data_share.h"
+#include "compiler/select/ops/routines.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+constexpr u32 kValueSrc = 1;
+constexpr u32 kVertexOffsetSrc = 2;
+
+// In the export ring, the dwords of a wave's vertices are interleaved.
+constexpr u32 kExportRingDwordPitch = 256;
+
+u32 FirstDwordOf(u32 outputRegister) { return kNumChannels * outputRegister; }
+
+// The writes of one instruction, each of which follows the one before.
+class RingWriter {
+ public:
+  RingWriter(SCSelector& s, const SCInst* inst, SCMachineOperand* token) : s_(s), inst_(inst), token_(token) {
+    s.SetResultOperand(inst, token);
+  }
+
+  SCMachineInstBuffer& Store(u32 channel, BufferAddress form, MachineSrc address, MachineSrc waveOffset,
+                             MachineSrc descriptor, SCCachePolicy policy) {
+    SCMachineInst* const store = Create(BufferStoreDword);
+    SCMachineInstBuffer& access = SetBufferAddress(store, form, address, waveOffset);
+    access.scratchAccess = access.glc = true;
+    access.slc = policy != SCCachePolicy::Cached;
+    BuildSrc(s_, inst_, kValueSrc, store, kMachineDataSrc, channel);
+    SetBufferDescriptor(store, descriptor);
+    Chain(store);
+    return access;
+  }
+
+  void WriteLds(u32 channel, MachineSrc address, u32 byteOffset) {
+    SCMachineInst* const write = Create(DsWriteB32);
+    write->SetDst(0, OperandKind::LdsToken, 0, 4);
+    write->Cast<SCMachineInstDs>().offset0 = byteOffset;
+    address.StoreIn(write, 0);
+    BuildSrc(s_, inst_, kValueSrc, write, 1, channel);
+    Chain(write);
+    AppendLdsLimit(s_, write);
+  }
+
+ private:
+  SCMachineInst* Create(MachineOp op) const {
+    SCMachineInst* const mi = CreateFor(s_, inst_, op);
+    if (inst_->Io().channels[kX].usage == ChannelUsage::Position) mi->flags.Set(MachineInstFlag::Needed);
+    if (!mi->GetDst()->IsMemoryToken()) mi->SetDst(0, OperandKind::RingToken, i32(inst_->Io().index), 4);
+    return mi;
+  }
+
+  void Chain(SCMachineInst* mi) {
+    if (token_) mi->AppendSrc(token_);
+    token_ = s_.Append(mi)->GetDst();
+  }
+
+  SCSelector& s_;
+  const SCInst* inst_;
+  SCMachineOperand* token_;
+};
+
+void WriteExportRing(SCSelector& s, const SCInst* inst) {
+  const IoPayload& io = inst->Io();
+  s.builder.AddIoSlot({.semantic = SemanticOf(io.channels[kX].usage),
+                       .semanticIndex = io.index,
+                       .reg = io.index,
+                       .channels = kAllChannels});
+  if (s.target.GeometryRingsInLds()) {
+    MachineBuilder b = s.AtEnd();
+    SCMachineInst* const vertex =
+        b.Emit(VMadU32U24, EmitLaneIndex(b), 4 * s.builder.vertex.exportRingStride, s.inputs.exportRingOffset);
+    RingWriter writer(s, inst, GetInitialLdsToken(s));
+    for (const u32 c : inst->WrittenChannels()) writer.WriteLds(c, vertex, 4 * (FirstDwordOf(io.index) + c));
+    return;
+  }
+
+  SCMachineInst* const ring = LoadInternalDescriptor(s, ring_table::kExportRingWrite);
+  RingWriter writer(s, inst, nullptr);
+  for (const u32 c : inst->WrittenChannels()) {
+    writer.Store(c, BufferAddress::None, 0, s.inputs.exportRingOffset, ring, s.chip.cachePolicies.exportRing).offset =
+        4 * (FirstDwordOf(io.index) + c);
+  }
+}
+
+// The emitted vertices follow the export ring, whose size the driver passes.
+void WriteGeometryLds(SCSelector& s, const SCInst* inst, MachineSrc vertexOffset) {
+  MachineBuilder b = s.AtEnd();
+  SCMachineInst* const wave =
+      b.Emit(VAddU32, GetUserDataValue(s, UsageKind::GeometryLdsSize), s.inputs.geometryRingOffset);
+  SCMachineInst* const stream =
+      b.Emit(VMadU32U24, EmitLaneIndex(b), 4 * s.builder.geometry.ringSize, s.streamRingOffsets[inst->Io().stream]);
+  SCMachineInst* const address = b.Emit(VAddU32, wave, b.Emit(VMadU32U24, vertexOffset, kVectorBytes, stream));
+
+  RingWriter writer(s, inst, FindMemoryToken(s, inst));
+  for (const u32 c : inst->WrittenChannels()) writer.WriteLds(c, address, 4 * c);
+}
+
+// A channel of all the vertices that an invocation may emit lies together.
+void WriteGeometryRing(SCSelector& s, const SCInst* inst, MachineSrc vertexOffset) {
+  SCMachineInst* const ring = LoadInternalDescriptor(s, ring_table::kFirstStreamRing + 4 * inst->Io().stream);
+  RingWriter writer(s, inst, FindMemoryToken(s, inst));
+  for (const u32 c : inst->WrittenChannels()) {
+    const u32 offset = 4 * c * s.builder.geometry.maxOutputVertices;
+    const bool fits = SCMachineInstBuffer::IsLegalOffset(i32(offset));
+    const MachineSrc address = fits ? vertexOffset : s.AtEnd().Emit(VAddU32, vertexOffset, offset);
+    writer
+        .Store(c, BufferAddress::Offset, address, s.inputs.geometryRingOffset, ring, s.chip.cachePolicies.geometryRing)
+        .offset = fits ? offset : 0;
+  }
+}
+
+}  // namespace
+
+void SelectRingWrite(SCSelector& s, SCInst* inst) {
+  if (s.target.RunsAsExportStage()) return WriteExportRing(s, inst);
+  if (s.Stage() != SCStage::Geometry) s.FailUnsupported(inst);
+  if (inst->Io().stream >= kMaxStreams) s.compiler.Fail(SCError::InvalidStream);
+  const MachineSrc vertexOffset = ReadChannels(s, inst, kVertexOffsetSrc, kChannelsX);
+  s.target.GeometryRingsInLds() ? WriteGeometryLds(s, inst, vertexOffset) : WriteGeometryRing(s, inst, vertexOffset);
+}
+
+// Source 1 is the vertex's place in the export ring, in dwords.
+void SelectGeometryInputRead(SCSelector& s, SCInst* inst) {
+  if (s.Stage() != SCStage::Geometry) s.FailUnsupported(inst);
+  const bool isInLds = s.target.GeometryRingsInLds();
+  SCMachineInst* const vertex = s.AtEnd().Emit(VLshlB32, ReadSrc(s, inst, 1), 2);
+  SCMachineInst* const ring = isInLds ? nullptr : LoadInternalDescriptor(s, ring_table::kExportRingRead);
+
+  for (const u32 c : inst->WrittenChannels()) {
+    const u32 dword = FirstDwordOf(u32(inst->Buffer().resource)) + c;
+    SCMachineInst* const read = CreateFor(s, inst, isInLds ? DsReadB32 : BufferLoadDword, c);
+    if (isInLds) {
+      SetSrcs(read, {vertex, GetInitialLdsToken(s)});
+      AppendLdsLimit(s, read);
+      read->Cast<SCMachineInstDs>().offset0 = 4 * dword;
+    } else {
+      SCMachineInst* const offset = s.AtEnd().Emit(SMovB32, kExportRingDwordPitch * dword);
+      SCMachineInstBuffer& access = SetBufferAddress(read, BufferAddress::Offset, vertex, offset);
+      access.glc = true;
+      access.slc = s.chip.cachePolicies.exportRing != SCCachePolicy::Cached;
+      SetBufferDescriptor(read, ring);
+    }
+    CopyRegisterAccesses(s, inst, s.Append(read), c);
+  }
+}
+
+// Source 1 has the byte offset in x and the value in y.
+void SelectTessFactorWrite(SCSelector& s, SCInst* inst) {
+  if (!s.inputs.tessFactorOffset) s.FailUnsupported(inst);
+  SCMachineInst* const store = CreateFor(s, inst, BufferStoreDword);
+  SetBufferAddress(store, BufferAddress::Offset, ReadChannels(s, inst, 1, kChannelsX), s.inputs.tessFactorOffset).glc =
+      true;
+  BuildSrc(s, inst, 1, store, kMachineDataSrc, kY);
+  SetBufferDescriptor(store, LoadInternalDescriptor(s, ring_table::kTessFactors));
+  AppendMemoryTokens(s, inst, store);
+  s.Append(store);
+}
+
+}  // namespace qor::sc

@@ -1,0 +1,63 @@
+// Literal declarations: the values that the client must supply, and the registers that stand for hardware inputs.
+#include <cstring>
+
+#include "compiler/cfg/usage_recording.h"
+#include "compiler/select/hardware_inputs.h"
+#include "compiler/select/operands.h"
+#include "compiler/select/ops/routines.h"
+
+namespace qor::sc {
+namespace {
+
+using Op = MachineOp;
+
+// Fields of a pixel shader's scalar input.
+constexpr u32 kParameterBase = ScalarBitField(2, 14);
+constexpr u32 kNewPrimitiveMask = ScalarBitField(15, 16);
+
+SCMachineInst* EmitPixelInputField(SCSelector& s, const SCInst* inst, u32 field) {
+  if (!s.inputs.primitiveMask) s.compiler.Fail(SCError::InvalidInputRegister, InfoOf(inst->DstType()).name);
+  return s.AtEnd().Emit(Op::SBfeU32, s.inputs.primitiveMask, field);
+}
+
+// Null for an ordinary literal, which its readers take as an immediate.
+SCMachineInst* GetHardwareValue(SCSelector& s, const SCInst* inst) {
+  SharedValues& shared = s.shared;
+  switch (inst->DstType()) {
+    case RegType::ActiveMask:
+      // It is read in halves like an SGPR pair, and becomes EXEC when selection finishes.
+      if (!shared.activeMask) shared.activeMask = s.AtEntry().EmitTo(MachineReg::Sgpr(0, 8), Op::SysInput);
+      return shared.activeMask;
+    case RegType::LdsParamBase: return EmitPixelInputField(s, inst, kParameterBase);
+    case RegType::NewPrimMaskQuad:
+      // The first quad always starts a primitive.
+      if (!shared.newPrimitiveMask) {
+        SCMachineInst* const laterQuads = EmitPixelInputField(s, inst, kNewPrimitiveMask);
+        shared.newPrimitiveMask = s.AtEnd().Emit(Op::SOrB32, laterQuads, 1);
+      }
+      return shared.newPrimitiveMask;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void SelectDeclaration(SCSelector& s, SCInst* inst) {
+  if (inst->DstType() == RegType::Literal || inst->DstType() == RegType::IntLiteral) return;
+  RecordInstLiterals(s.compiler.Result().usage, *inst);
+  if (SCMachineInst* const value = GetHardwareValue(s, inst)) {
+    CopyInstAttributes(inst, value);
+    s.SetResultOperand(inst, value->GetDst());
+  }
+}
+
+void SelectConstantData(SCSelector& s, SCInst* inst) {
+  if (s.builder.constantData) s.compiler.Fail(SCError::InvalidShader, "more than one block of constant data");
+  const auto [values, count] = inst->ConstantData();
+  if (count == 0) return;
+  s.builder.constantData = s.compiler.AllocOutputBuffer(4 * count, s.compiler.Result().dataBuffer);
+  std::memcpy(s.builder.constantData, values, 4 * size_t{count});
+  s.builder.constantDataDwords = count;
+}
+
+}  // namespace qor::sc

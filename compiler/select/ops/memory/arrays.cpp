@@ -1,0 +1,195 @@
+// Indexed register arrays: each lane's own in scratch memory, and the patches in the ring between hull and domain
+// stage.
+#include "compiler/select/ops/memory/arrays.h"
+
+#include "compiler/select/ops/memory/access.h"
+#include "compiler/select/ops/routines.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+constexpr u32 kIndexSrc = 2;
+
+u32 ElementsPerDword(ArrayPacking packing) {
+  switch (packing) {
+    case ArrayPacking::Byte: return 4;
+    case ArrayPacking::Half: return 2;
+    case ArrayPacking::Dword: return 1;
+  }
+  return 1;
+}
+
+// The dword that holds element dword `n` of a packed array: halves round up, bytes down.
+u32 PackedDword(ArrayPacking packing, u32 n) {
+  return packing == ArrayPacking::Half ? DivRoundUp(n, 2) : n / ElementsPerDword(packing);
+}
+
+// Where the element that an instruction names lies in the lane's scratch memory. The accesses to its channels, one
+// dword each, share the address register. In a packed array a per-lane index is scaled down to the packed element,
+// and a constant one counts its channels inside the packed dwords.
+class ScratchElement {
+ public:
+  ScratchElement(SCSelector& s, const SCInst* inst, u32 array);
+
+  void Address(SCMachineInst* mi, u32 channel) const;
+  bool IsPackedInBytes() const { return packing_ == ArrayPacking::Byte; }
+
+ private:
+  void ComputeAddress(MachineSrc index, u32 stride);
+
+  SCSelector& s_;
+  ArrayPacking packing_ = ArrayPacking::Dword;
+  BufferAddress form_ = BufferAddress::None;
+  MachineSrc address_ = 0;
+  u32 byteOffset_ = 0;
+  std::optional<u32> constantDword_;  // Of the first channel of a packed element, when the index is a constant.
+};
+
+ScratchElement::ScratchElement(SCSelector& s, const SCInst* inst, u32 array) : s_(s) {
+  const bool isView = inst->IsUavAccess();
+  if (array >= (isView ? s.unit.uavs.size() : s.unit.arrays.size())) s.compiler.Fail(SCError::UndeclaredArray, array);
+  byteOffset_ = 4 * s.builder.scratchSegments[isView ? s.unit.uavs[array].scratchSegment : array].offset;
+
+  // A view is addressed in bytes, and holds one element a dword.
+  if (!isView) packing_ = s.unit.arrays[array].packing;
+  const u32 stride = isView ? 1 : 4 * s.unit.arrays[array].DwordsPerElement();
+  if (!isView && inst->Memory().offsetType == RegType::LoadStoreOffset) {
+    byteOffset_ += inst->Memory().offset * stride / kNumChannels / ElementsPerDword(packing_);
+  }
+  ComputeAddress(ReadChannels(s, inst, kIndexSrc, kChannelsX), stride);
+}
+
+void ScratchElement::ComputeAddress(MachineSrc index, u32 stride) {
+  const std::optional<u32> constant = FindConstant(index);
+  if (constant && packing_ != ArrayPacking::Dword) {
+    constantDword_ = *constant * stride / 4;
+    byteOffset_ += 4 * PackedDword(packing_, *constantDword_);
+  } else if (constant) {
+    byteOffset_ += *constant * stride;
+  }
+  const bool fits = byteOffset_ <= SCMachineInstBuffer::kMaxOffset - kVectorBytes;
+  if (constant && fits) return;
+
+  form_ = BufferAddress::Offset;
+  const u32 perDword = ElementsPerDword(packing_);
+  if (fits) {
+    address_ = std::has_single_bit(stride) ? s_.AtEnd().Emit(VLshlB32, index, Log2(stride) - Log2(perDword))
+                                           : s_.AtEnd().Emit(VMulU32U24, index, stride / perDword);
+  } else {
+    const u32 offset = std::exchange(byteOffset_, 0);
+    address_ =
+        constant ? s_.AtEnd().Emit(VMovB32, offset) : s_.AtEnd().Emit(VMadU32U24, index, stride / perDword, offset);
+  }
+}
+
+void ScratchElement::Address(SCMachineInst* mi, u32 channel) const {
+  SCMachineInstBuffer& access = SetBufferAddress(mi, form_, address_, s_.inputs.scratchOffset);
+  SetBufferDescriptor(mi, s_.GetScratchDescriptor());
+  const u32 channelDwords =
+      constantDword_ ? PackedDword(packing_, *constantDword_ + channel) - PackedDword(packing_, *constantDword_)
+                     : channel;
+  access.offset = byteOffset_ + 4 * channelDwords;
+  access.scratchAccess = true;
+  access.rangeCheck = s_.Has(Option::VectorMemoryRangeCheck);
+  access.glc = mi->Is(BufferStoreByte, BufferStoreShort) && s_.Has(Option::ByteShortWriteWorkaround);
+}
+
+ChannelSet AccessedChannels(const SCInst* inst, ChannelSet channels) {
+  return GetSubDwordOpcode(inst) != None && !channels.Empty() ? ChannelSet::Of(channels.First()) : channels;
+}
+
+MachineOp ScratchOpcodeOf(const SCInst* inst, MachineOp dwordOp) {
+  const MachineOp op = GetSubDwordOpcode(inst);
+  return op != None ? op : dwordOp;
+}
+
+// ---- The tessellation ring, which source 2 addresses in bytes
+
+void AddressRing(SCSelector& s, const SCInst* inst, SCMachineInst* mi, u32 firstChannel) {
+  if (!s.inputs.offchipOffset) s.FailUnsupported(inst);
+  SCMachineInstBuffer& access =
+      SetBufferAddress(mi, BufferAddress::Offset, ReadChannels(s, inst, kIndexSrc, kChannelsX), s.inputs.offchipOffset);
+  SetBufferDescriptor(mi, LoadInternalDescriptor(s, ring_table::kOffchipPatches, /*reuse=*/true));
+  access.offset = 4 * firstChannel;
+  access.glc = true;
+}
+
+// One store for each run of written channels.
+void SelectRingStore(SCSelector& s, const SCInst* inst) {
+  SCMachineOperand* token = FindMemoryToken(s, inst);
+  for (ChannelSet remaining = inst->WrittenChannels(); !remaining.Empty();) {
+    const u32 first = remaining.First();
+    const u32 count = u32(std::countr_one(remaining.Bits() >> first));
+    const ChannelSet run = ChannelSet::FromBits(LowMask(count) << first);
+    remaining -= run;
+
+    SCMachineInst* const store = CreateFor(s, inst, GetBufferOpcode(BufferAccess::TypedStore, count));
+    AddressRing(s, inst, store, first);
+    ReadChannels(s, inst, 1, run).StoreIn(store, kMachineDataSrc);
+    if (token) store->AppendSrc(token);
+    token = s.Append(store)->GetDst();
+  }
+}
+
+}  // namespace
+
+MachineOp GetSubDwordOpcode(const SCInst* inst) {
+  if (!inst->Is(IrOp::UavLoad, IrOp::UavStore)) return None;
+  const UavPayload& access = inst->Uav();
+  const bool isStore = inst->Is(IrOp::UavStore);
+  switch (access.element) {
+    case UavElement::Byte: return isStore ? BufferStoreByte : access.isSigned ? BufferLoadSbyte : BufferLoadUbyte;
+    case UavElement::Short: return isStore ? BufferStoreShort : access.isSigned ? BufferLoadSshort : BufferLoadUshort;
+    default: return None;
+  }
+}
+
+void SelectScratchStore(SCSelector& s, const SCInst* inst) {
+  const ScratchElement element(s, inst, u32(inst->IsUavAccess() ? inst->GetResourceSlot() : inst->Dst().regNum));
+  SCMachineOperand* token = FindMemoryToken(s, inst);
+  s.SetResultOperand(inst, token);
+  for (const u32 c : AccessedChannels(inst, inst->WrittenChannels() & inst->GetSwizzle(1).UsedPositions())) {
+    SCMachineInst* const store = CreateFor(s, inst, ScratchOpcodeOf(inst, BufferStoreDword));
+    element.Address(store, c);
+    BuildSrc(s, inst, 1, store, kMachineDataSrc, c);
+    if (token) store->AppendSrc(token);
+    token = s.Append(store)->GetDst();
+    // Byte elements go to memory a whole dword at once.
+    if (element.IsPackedInBytes()) break;
+  }
+}
+
+void SelectArrayStore(SCSelector& s, SCInst* inst) {
+  if (inst->DstType() == RegType::Array) return SelectScratchStore(s, inst);
+  if (inst->DstType() != RegType::Global || s.Stage() != SCStage::Hull) {
+    s.compiler.Fail(SCError::Unsupported, "the stage cannot write this memory");
+  }
+  SelectRingStore(s, inst);
+}
+
+void SelectArrayLoad(SCSelector& s, SCInst* inst) {
+  if (!inst->IsUavAccess() && inst->GetSrcType(1) != RegType::Array) {
+    s.compiler.Fail(SCError::Unsupported, "the stage cannot read this memory");
+  }
+  const ScratchElement element(s, inst,
+                               u32(inst->IsUavAccess() ? inst->GetResourceSlot() : inst->GetSrcDef(1)->Dst().regNum));
+  for (const u32 c : AccessedChannels(inst, inst->WrittenChannels())) {
+    SCMachineInst* const load = CreateFor(s, inst, ScratchOpcodeOf(inst, BufferLoadDword), c);
+    element.Address(load, c);
+    AppendMemoryTokens(s, inst, load);
+    CopyRegisterAccesses(s, inst, s.Append(load), c);
+  }
+}
+
+void SelectRingLoad(SCSelector& s, SCInst* inst) {
+  if (inst->WrittenChannels().Empty()) return;
+  const ChannelSet channels = SpanOf(inst->WrittenChannels());
+  SCMachineInst* const load = CreateFor(s, inst, GetBufferOpcode(BufferAccess::TypedLoad, channels.Count()));
+  AddressRing(s, inst, load, channels.First());
+  AppendMemoryTokens(s, inst, load);
+  CopyRegisterAccesses(s, inst, s.Append(load));
+}
+
+}  // namespace qor::sc

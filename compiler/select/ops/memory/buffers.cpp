@@ -1,0 +1,66 @@
+// Loads from shader resource views of buffers, and queries of a buffer's descriptor.
+#include "compiler/select/ops/memory/access.h"
+#include "compiler/select/ops/memory/images.h"
+#include "compiler/select/ops/routines.h"
+
+namespace qor::sc {
+namespace {
+
+SCMachineInst* CreateLoad(SCSelector& s, const SCInst* inst, BufferAccess access, u32 count) {
+  SCMachineInst* const load = s.Create(GetBufferOpcode(access, count, inst->HasHalfData()));
+  load->Cast<SCMachineInstBuffer>().tfe = inst->ReturnsStatus();
+  load->flags.Set(MachineInstFlag::Vskip, inst->Has(OpTrait::IndexedResource));
+  CopyInstAttributes(inst, load);
+  BuildDst(s, inst, load);
+  return load;
+}
+
+void FinishLoad(SCSelector& s, const SCInst* inst, SCMachineInst* load) {
+  BuildDescriptorSrcs(s, inst, load);
+  s.Append(load);
+  if (inst->HasHalfData()) UnpackHalfResult(s, load, inst->ReturnsStatus());
+}
+
+void SelectFormattedLoad(SCSelector& s, const SCInst* inst) {
+  SCMachineInst* const load = CreateLoad(s, inst, BufferAccess::FormattedLoad, inst->WrittenChannels().Last() + 1);
+  SetBufferAddress(load, BufferAddress::Index, ReadChannels(s, inst, 1, kChannelsX));
+  FinishLoad(s, inst, load);
+}
+
+// Raw and structured buffers, among them the vertex buffers, whose format the instruction gives.
+void SelectTypedLoad(SCSelector& s, const SCInst* inst) {
+  const ChannelSet written = inst->WrittenChannels();
+  const u32 first = IsDstMaskAligned(inst) ? kX : written.First();
+  const u32 count = written.Last() - first + 1;
+  SCMachineInst* const load = CreateLoad(s, inst, BufferAccess::TypedLoad, count);
+  SetMemoryFormat(inst, load, count);
+
+  const bool isStructured = inst->Is(IrOp::StructuredLoad, IrOp::StructuredLoadIndexed);
+  SCMachineInstBuffer& access = SetElementAddress(s, inst, 1, load, isStructured);
+  access.offset += first * GetFormatElementSize(inst);
+  access.stride = StrideOf(s, inst);
+  FinishLoad(s, inst, load);
+}
+
+void SelectBufferInfo(SCSelector& s, const SCInst* inst) {
+  const BufferPayload& query = inst->Buffer();
+  s.SetResultOperand(inst, EmitDescriptorField(s, inst, kBufferDescriptorBytes, query.field)->GetDst());
+}
+
+}  // namespace
+
+void SelectBufferInst(SCSelector& s, SCInst* inst) {
+  if (inst->WrittenChannels().Empty()) return;
+  using enum IrOp;
+  switch (inst->Opcode()) {
+    case LoadVertexInput: return SelectGeometryInputRead(s, inst);
+    case LoadIndexedConstant: return SelectLoadIndexedConstant(s, inst);
+    case BufferInfo:
+    case BufferInfoIndexed: return SelectBufferInfo(s, inst);
+    case BufferLoad:
+    case BufferLoadIndexed: return SelectFormattedLoad(s, inst);
+    default: return SelectTypedLoad(s, inst);
+  }
+}
+
+}  // namespace qor::sc

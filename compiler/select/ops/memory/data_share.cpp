@@ -1,0 +1,151 @@
+// Reads, writes and atomics on the data shares, the counters that live in the global one, and its semaphores.
+#include "compiler/select/ops/memory/data_share.h"
+
+#include "compiler/select/ops/memory/access.h"
+#include "compiler/select/ops/routines.h"
+
+namespace qor::sc {
+namespace {
+
+using enum MachineOp;
+
+// ---- Counters
+
+// Under a range layout a counter is a dword in memory. Both operations return its old value.
+void SelectCounterAtomic(SCSelector& s, const SCInst* inst) {
+  constexpr u32 kNoWrapAround = UINT32_MAX;
+  SCMachineInst* const atomic = CreateFor(s, inst, BufferAtomicU32);
+  FitDstToOpcode(atomic);
+  SCMachineInstBuffer& access = SetBufferAddress(atomic, BufferAddress::None, 0);
+  access.atomicOp = inst->Is(IrOp::GdsAppend) ? AtomicOp::Increment : AtomicOp::Decrement;
+  access.glc = true;
+  atomic->SetSrcImm32(2, kNoWrapAround);
+  BuildCounterDescriptorSrc(s, inst, atomic);
+  AddLiveMaskSrc(s, inst, atomic, atomic->GetNumSrcSlots());
+  AppendMemoryTokens(s, inst, atomic);
+  s.Append(atomic);
+  if (s.Stage() == SCStage::Pixel) s.builder.pixel.control.writesMemory = true;
+}
+
+// A range has its base in the high half and its size in the low half. This one starts at the counter.
+MachineSrc EmitCounterRange(SCSelector& s, std::optional<MachineSrc> counter) {
+  SCMachineInst* const range = GetUserDataValue(s, UsageKind::GdsCounterRange);
+  if (!counter) return range;
+  MachineBuilder b = s.AtEnd();
+  SCMachineInst* const bytes = b.Emit(SLshlB32, MakeUniform(b, *counter), 2);
+  SCMachineInst* const baseStep = b.Emit(SLshlB32, b.Emit(SSubU32, 0, bytes), 16);
+  return b.Emit(SSubU32, range, b.Emit(SOrB32, bytes, baseStep));
+}
+
+// The wave's place in the order of launch. Null in a stage that the hardware gives none.
+SCMachineInst* EmitWaveOrder(SCSelector& s) {
+  const SCStage stage = s.Stage();
+  if (stage != SCStage::Compute && stage != SCStage::Pixel && stage != SCStage::Vertex) return nullptr;
+  SCMachineInst*& input = s.inputs.orderedCount;
+  if (!input) input = s.NewSystemInput();
+  s.builder.loadsOrderedCount = true;
+
+  MachineBuilder b = s.AtEnd();
+  if (stage == SCStage::Compute) return b.Emit(SAndB32, b.Emit(SLshrB32, input, 6), LowMask(11));
+  return stage == SCStage::Pixel ? b.Emit(SAndB32, input, LowMask(12)) : input;
+}
+
+MachineSrc EmitOrderedCountControl(SCSelector& s, const SCInst* inst) {
+  SCMachineInst* const order = EmitWaveOrder(s);
+  MachineBuilder b = s.AtEnd();
+  SCMachineInst* const base = b.Emit(SLshlB32, MakeUniform(b, ReadSrc(s, inst, 2)), 16);
+  return order ? b.Emit(SOrB32, base, order) : base;
+}
+
+void SetOrderedCountFields(const SCSelector& s, const GdsPayload& payload, SCMachineInstDs& count) {
+  constexpr u32 kRelease = 1, kDone = 2, kFromPixel = 4, kFromVertex = 8, kOperationShift = 4;
+  const u32 mode = payload.orderedMode == 1 ? kRelease : payload.orderedMode == 2 ? kRelease | kDone : 0;
+  const u32 stage = s.Stage() == SCStage::Pixel ? kFromPixel : s.Stage() == SCStage::Vertex ? kFromVertex : 0;
+  count.offset0 = 4 * payload.counter;
+  count.offset1 = mode | stage | payload.orderedOperation << kOperationShift;
+}
+
+// ---- All of them
+
+AtomicOp AtomicOperationOf(const SCSelector& s, const SCInst* inst) {
+  using enum IrOp;
+  if (inst->Is(LdsExchange, LdsExchange64, GdsExchange, GdsExchange64)) return AtomicOp::Exchange;
+  const AtomicOp operation = inst->Has(OpTrait::Gds) ? inst->Gds().atomicOp : inst->Memory().atomicOp;
+  if (operation == AtomicOp::None) s.FailUnsupported(inst);
+  return operation;
+}
+
+void BuildAddressAndData(SCSelector& s, const SCInst* inst, SCMachineInst* mi) {
+  const u32 count = mi->Is(DsOrderedCount) ? 1 : inst->GetNumFixedSrcs();
+  for (u32 k = 1; k <= count; ++k) {
+    if (IsStateType(inst->GetSrcType(k))) break;
+    ReadChannels(s, inst, k, mi->GetSrcSize(k - 1) == 8 ? kChannelsXY : kChannelsX).StoreIn(mi, k - 1);
+  }
+}
+
+// A known counter goes into the offset field. Another one is returned.
+std::optional<MachineSrc> BuildCounterAddress(SCSelector& s, const SCInst* inst, SCMachineInstDs& mi) {
+  const MachineSrc counter = ReadChannels(s, inst, 1, kChannelsX);
+  const std::optional<u32> constant = FindConstant(counter);
+  mi.offset0 = 4 * constant.value_or(0);
+  mi.SetSrcImm32(0, 0);
+  if (!constant && !mi.gds) s.FailUnsupported(inst);
+  return constant ? std::nullopt : std::optional(counter);
+}
+
+}  // namespace
+
+void AppendLdsLimit(SCSelector& s, SCMachineInst* mi) {
+  if (!s.isa.LdsNeedsM0()) return;
+  SCMachineInst*& limit = s.Stage() == SCStage::Pixel ? s.shared.pixelM0 : s.shared.ldsM0;
+  if (!limit) limit = EmitM0Copy(s.AtEntry(), SCIsaGeneration::kM0InitValue);
+  mi->AppendSrc(limit->GetDst());
+}
+
+void SelectDataShareInst(SCSelector& s, SCInst* inst) {
+  if (inst->Is(IrOp::GdsAppend, IrOp::GdsConsume) && s.target.UsesDescriptorOperands()) {
+    return SelectCounterAtomic(s, inst);
+  }
+
+  auto& mi = CreateFor(s, inst, TargetInfoOf(inst->Opcode()).machineOp)->Cast<SCMachineInstDs>();
+  FitDstToOpcode(&mi);
+  mi.gds = inst->Has(OpTrait::Gds);
+  if (mi.Is(DsAtomicU32, DsAtomicI32, DsAtomicF32, DsAtomicU64, DsAtomicI64, DsAtomicF64)) {
+    mi.atomicOp = AtomicOperationOf(s, inst);
+  }
+  if (inst->Is(IrOp::LdsWrite2)) mi.offset1 = inst->Memory().secondOffset;
+  if (mi.Is(DsOrderedCount)) SetOrderedCountFields(s, inst->Gds(), mi);
+
+  const bool isCounter = mi.Is(DsAppend, DsConsume);
+  const std::optional<MachineSrc> counter = isCounter ? BuildCounterAddress(s, inst, mi) : std::nullopt;
+  if (!isCounter) BuildAddressAndData(s, inst, &mi);
+  AppendMemoryTokens(s, inst, &mi);
+
+  if (mi.gds) {
+    const MachineSrc range = isCounter               ? EmitCounterRange(s, counter)
+                             : mi.Is(DsOrderedCount) ? EmitOrderedCountControl(s, inst)
+                                                     : GetUserDataValue(s, UsageKind::GdsMemoryRange);
+    mi.AppendSrc(EmitM0Copy(s.AtEnd(), range)->GetDst());
+    AddLiveMaskSrc(s, inst, &mi, mi.GetNumSrcSlots());
+  } else {
+    AppendLdsLimit(s, &mi);
+  }
+  CopyRegisterAccesses(s, inst, s.Append(&mi));
+}
+
+void SelectGwsInst(SCSelector& s, SCInst* inst) {
+  auto& mi = CreateFor(s, inst, TargetInfoOf(inst->Opcode()).machineOp)->Cast<SCMachineInstDsGws>();
+  mi.gds = true;
+  mi.gwsOffset = inst->Gws().id;
+  // These three also take a count, which comes in a VGPR.
+  if (mi.Is(DsGwsBarrier, DsGwsInit, DsGwsSemaBr)) {
+    SCMachineInst* const count = s.AtEnd().Emit(VMovB32, inst->Gws().count);
+    count->flags.Set(MachineInstFlag::Flag4);
+    mi.AppendSrc(count->GetDst());
+  }
+  mi.AppendSrc(EmitM0Copy(s.AtEnd(), 0)->GetDst());
+  if (inst->numSrcs != 0) BuildSrc(s, inst, 1, &mi, mi.GetNumSrcSlots());
+  s.Append(&mi);
+}
+
+}  // namespace qor::sc

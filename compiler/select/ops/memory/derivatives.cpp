@@ -1,0 +1,55 @@
+// Screen-space derivatives: the difference of a value between two lanes of a pixel quad.
+//
+// The lanes of a quad are   0 1
+//                           2 3
+#include "compiler/select/ops/memory/images.h"
+#include "compiler/select/values.h"
+
+namespace qor::sc {
+namespace {
+
+// The offset field of a ds_swizzle_b32 in which each lane of a quad reads the given one.
+constexpr u32 QuadPermute(u32 lane0, u32 lane1, u32 lane2, u32 lane3) {
+  return 0x8000 | lane3 << 6 | lane2 << 4 | lane1 << 2 | lane0;
+}
+
+struct Difference {
+  u32 minuend, subtrahend;
+};
+
+// Coarse, then fine.
+constexpr Difference kHorizontal[] = {{QuadPermute(1, 1, 1, 1), QuadPermute(0, 0, 0, 0)},
+                                      {QuadPermute(1, 1, 3, 3), QuadPermute(0, 0, 2, 2)}};
+constexpr Difference kVertical[] = {{QuadPermute(2, 2, 2, 2), QuadPermute(0, 0, 0, 0)},
+                                    {QuadPermute(2, 3, 2, 3), QuadPermute(0, 1, 0, 1)}};
+
+SCMachineInst* EmitSwizzle(SCSelector& s, MachineSrc value, u32 pattern) {
+  SCMachineInst* const swizzle = s.AtEnd().Emit(MachineOp::DsSwizzleB32, value);
+  swizzle->Cast<SCMachineInstDs>().offset0 = pattern;
+  return swizzle;
+}
+
+void ContinueInNewBlock(SCSelector& s) { s.curBlock = s.curBlock->SplitEdge(s.curBlock->succs[0], true); }
+
+}  // namespace
+
+void SelectQuadSwizzleDerivative(SCSelector& s, const SCInst* inst) {
+  // Inside an if, the instructions get a block of their own, which runs with whole quads.
+  const bool isIsolated = s.curBlock->region->IsIf() && s.curBlock->succs.size() == 1;
+  if (isIsolated) {
+    ContinueInNewBlock(s);
+    s.curBlock->flags.Set(MachineBlockFlag::WholeQuad);
+  }
+
+  const Difference lanes = (inst->Is(IrOp::DerivX) ? kHorizontal : kVertical)[inst->Image().isFineDerivative];
+  for (const u32 c : inst->WrittenChannels()) {
+    const MachineSrc value = ReadChannels(s, inst, 1, ChannelSet::Of(c));
+    SCMachineInst* const difference = CreateFor(s, inst, MachineOp::VSubF32, c);
+    difference->SetSrc(0, EmitSwizzle(s, value, lanes.minuend)->GetDst());
+    difference->SetSrc(1, EmitSwizzle(s, value, lanes.subtrahend)->GetDst());
+    s.Append(difference);
+  }
+  if (isIsolated) ContinueInNewBlock(s);
+}
+
+}  // namespace qor::sc

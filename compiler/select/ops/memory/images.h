@@ -1,0 +1,14 @@
+// What the routines for images share.
+#pragma once
+
+#include "compiler/select/selector.h"
+
+namespace qor::sc {
+
+// Makes source 0: the texel offsets, the bias, the reference value, the gradients, the coordinates and the level.
+void BuildImageAddress(SCSelector& s, const SCInst* inst, SCMachineInstImage& image);
+void SelectQuadSwizzleDerivative(SCSelector& s, const SCInst* inst);
+// Reads a field of the descriptor of the instruction's resource, which takes `size` bytes.
+SCMachineInst* EmitDescriptorField(SCSelector& s, const SCInst* inst, u32 size, DescriptorField field);
+
+}  // namespace qor::sc

@@ -1,0 +1,41 @@
+// The order of the steps of instruction selection.
+#include "compiler/select/select_instructions.h"
+
+#include "compiler/select/block_selector.h"
+#include "compiler/select/finish.h"
+#include "compiler/select/hardware_inputs.h"
+#include "compiler/select/setup/setup.h"
+#include "compiler/select/user_data/layout.h"
+
+namespace qor::sc {
+namespace {
+
+void InitSelection(SCSelector& s) {
+  if (s.Has(Option::PackedMath)) MarkPairedPhis(s.unit);
+  SetUpStageResult(s);
+  for (SCBlock* const block : s.unit.Blocks()) PrepareBlockForSelection(s, block);
+  if (s.Stage() == SCStage::Pixel) LayOutPixelInputs(s);
+  if (NeedsFlatThreadIndex(s)) RecordGroupSizeUse(s);
+
+  BuildMachineGraph(s);
+  s.curBlock = s.cfg.MainEntry();
+  LayoutUserData(s);
+  EmitStageEntry(s);
+}
+
+}  // namespace
+
+void SelectInstructions(SCCompiler& compiler) {
+  SCArena& arena = compiler.AttemptArena();
+  compiler.shader.isa = arena.New<SCIsaGeneration>(compiler, compiler.Generation());
+  compiler.shader.cfg = arena.New<SCCfg>(compiler);
+  compiler.shader.builder = arena.New<SCShaderResultBuilder>(compiler);
+
+  SCSelector s(compiler);
+  InitSelection(s);
+  BlockSelector blocks(s);
+  for (SCBlock* const block : s.unit.Blocks()) blocks.Select(block);
+  FinishSelection(s);
+}
+
+}  // namespace qor::sc

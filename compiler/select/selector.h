@@ -1,0 +1,143 @@
+// The state that the routines of instruction selection share while they turn one shader unit into machine IR.
+#pragma once
+
+#include "compiler/cfg/shader_unit.h"
+#include "compiler/core/result/result_builder.h"
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/ir/builder.h"
+#include "compiler/machine/isa/isa_generation.h"
+#include "compiler/select/recent_values.h"
+#include "compiler/select/user_data/usage_tables.h"
+#include "compiler/target/target.h"
+
+namespace qor::sc {
+
+// In place of a channel.
+inline constexpr u32 kWholeResult = UINT32_MAX;
+
+// The sys_input instructions of the stage's scalar inputs, which get their registers when selection finishes. Null
+// where the shader has none.
+struct SystemInputs {
+  SCMachineInst* scratchOffset = nullptr;
+  SCMachineInst* offchipOffset = nullptr;       // Hull and domain: of the patches that are not in LDS.
+  SCMachineInst* tessFactorOffset = nullptr;    // Hull.
+  SCMachineInst* hullGroupInfo = nullptr;       // Hull.
+  SCMachineInst* exportRingOffset = nullptr;    // The export stage.
+  SCMachineInst* geometryRingOffset = nullptr;  // Geometry.
+  SCMachineInst* geometryWaveId = nullptr;      // Geometry.
+  SCMachineInst* packed = nullptr;  // The stream-out configuration; in a domain shader also where its patches are.
+  SCMachineInst* streamOutIndex = nullptr;
+  std::array<SCMachineInst*, kMaxStreamOutBuffers> streamOutOffsets{};
+  SCMachineInst* primitiveMask = nullptr;  // Pixel.
+  SCMachineInst* orderedCount = nullptr;   // Vertex, pixel and compute.
+  SCMachineInst* groupId = nullptr;        // Compute.
+};
+
+// Values that are made at most once, and then serve every use.
+struct SharedValues {
+  SCMachineInst* undefined = nullptr;
+  SCMachineInst* ldsM0 = nullptr;
+  SCMachineInst* initialLds = nullptr;
+  std::array<SCMachineInst*, 32> inputVgprs{};            // The sys_input of each, by its first register.
+  std::array<SCMachineInst*, 16> ringTableDescriptors{};  // Those that are loaded at the entry.
+  std::array<SCMachineInst*, kMaxStreamOutBuffers> streamOutDescriptors{};
+  SCMachineInst* srcHolder = nullptr;  // In no block; sources are built in it to be read on their own.
+  SCMachineInst* activeMask = nullptr;
+  SCMachineInst* scratchDescriptor = nullptr;
+  SCMachineInst* loopConstantsDescriptor = nullptr;
+  SCMachineInst* threadId = nullptr;   // The sys_input of a compute shader's first VGPRs.
+  SCMachineInst* messageM0 = nullptr;  // Source 0 of every s_sendmsg.
+  SCMachineInst* pixelM0 = nullptr;
+  SCMachineInst* newPrimitiveMask = nullptr;
+  SCMachineOperand* centroidMask = nullptr;  // All ones if the centre may stand in for the centroid.
+  SCMachineInst* streamOutLaneMask = nullptr;
+  std::array<SCMachineInst*, kMaxStreamOutBuffers> streamOutByteOffsets{};
+};
+
+constexpr PixelInputSlot SlotOf(InterpolationMode mode) {
+  if (mode == InterpolationMode::PullModel) return PixelInputSlot::PullModel;
+  return PixelInputSlot(ToUnderlying(mode) + (mode >= InterpolationMode::LinearSample));
+}
+
+struct PixelInputLayout {
+  static constexpr u32 kMaxParameters = 224;
+
+  std::array<i32, kNumPixelInputSlots> firstVgpr{};  // -1 for a slot that is not enabled.
+  u32 parameterCount = 0;                            // Also of the outputs of the stages before.
+  // With parameters in memory: the channels of each that the current block interpolates.
+  std::array<ChannelSet, kMaxParameters> channelsRead{};
+  std::array<SCMachineInst*, 3> vertexAddresses{};  // Of the parameters of the primitive's vertices.
+};
+
+class SCSelector {
+ public:
+  // The compiler must have its machine graph, its ISA description and its result builder.
+  explicit SCSelector(SCCompiler& compiler);
+  SCSelector(const SCSelector&) = delete;
+
+  SCStage Stage() const { return compiler.Stage(); }
+  bool Has(Option option) const { return compiler.IsOptionEnabled(option); }
+  [[noreturn]] void FailUnsupported(const SCInst* inst) const;
+
+  SCMachineBlock* BlockOf(const SCBlock* block) const { return blocks_[block->Id()]; }
+  void MapBlock(const SCBlock* block, SCMachineBlock* machineBlock) { blocks_[block->Id()] = machineBlock; }
+
+  // ---- New instructions
+  SCMachineInst* Create(MachineOp op) const { return SCMachineInst::CreateByOpcode(compiler, op); }
+  SCMachineInst* Append(SCMachineInst* inst) const { return AtEnd().Insert(inst); }
+  MachineBuilder AtEnd() const { return MachineBuilder::AtEnd(curBlock); }
+  // Behind the inputs of the main function, where a value reaches every use.
+  MachineBuilder AtEntry() const { return MachineBuilder::AfterEntryPseudos(cfg.MainEntry()); }
+  // A scalar input, for a field of `inputs`.
+  SCMachineInst* NewSystemInput() const;
+  SCMachineInst* GetUndefinedValue();
+  SCMachineInst* GetScratchDescriptor();
+
+  // ---- Where the results of the middle-IR instructions live
+  // A channel is just those bytes of the operand. In a whole result, GetComponentSlot finds it.
+  void SetResultOperand(const SCInst* inst, SCMachineOperand* operand, u32 channel = kWholeResult, u32 size = 4,
+                        u32 offset = 0);
+  // As recorded for the whole result, or else for the channel. Without an operand if nothing was.
+  SCMachineSrcSlot ResultOf(const SCInst* inst, u32 channel = kX) const;
+  bool HasWholeResult(const SCInst* inst) const { return results_[inst->Id()].whole != nullptr; }
+  SCMachineOperand* ResultOperand(const SCInst* inst, u32 channel = kX) const {
+    return ResultOf(inst, channel).operand;
+  }
+
+  SCCompiler& compiler;
+  SCArena& arena;  // Lasts as long as the selector.
+  const SCChipInfo& chip;
+  SCShaderUnit& unit;
+  SCTarget& target;
+  SCCfg& cfg;
+  const SCIsaGeneration& isa;
+  SCShaderResultBuilder& builder;
+
+  SCMachineBlock* curBlock = nullptr;
+  SCUsageTables usage{arena};
+  u32 userDataSgprCount = 0;
+  SystemInputs inputs;
+  SharedValues shared;
+  RecentValues recent{arena};
+  PixelInputLayout pixelInputs;
+  SCArenaVector<SCMachineInst*> parameterLoads{arena};  // The latest from memory, by first dword and vertex.
+  std::array<u32, kMaxStreams> streamRingOffsets{};     // In bytes.
+  bool exportsPosition = false;
+  bool sendsGeometryDone = false;
+
+  // What is completed after the last block: instructions with a source that was not selected before them, and the
+  // phis of two 16-bit channels, which have no sources until then.
+  SCArenaVector<SCInst*> deferredInsts{arena};
+  SCArenaVector<SCInst*> deferredPhis{arena};
+
+ private:
+  struct Result {
+    SCMachineOperand* whole;
+    SCMachineSrcSlot* channels;
+  };
+
+  std::span<SCMachineBlock*> blocks_;
+  SCArenaVector<Result> results_{arena};  // By instruction id.
+};
+
+}  // namespace qor::sc

@@ -1,0 +1,117 @@
+// Makes the machine control-flow graph, block for block like that of the middle IR.
+#include "compiler/select/setup/setup.h"
+
+namespace qor::sc {
+namespace {
+
+bool IsFunctionEntry(const SCBlock* block) { return block->IsEntry() || block->IsSubrEntry(); }
+
+bool OpensRegion(const SCBlock* block) {
+  return IsFunctionEntry(block) || block->IsIfHeader() || block->IsLoopHeader() || block->IsJumpTable();
+}
+
+bool ClosesRegion(const SCBlock* block) {
+  return block->IsExit() || block->IsSubrExit() || block->IsIfFooter() || block->IsPostLoopFooter() ||
+         block->IsJumpTableFooter();
+}
+
+struct OpenHeader {
+  SCBlock* block;
+  bool enclosesJump = false;
+};
+
+// The ifs between a break or continue and its loop. Those below a marked one are marked already.
+void MarkEnclosingIfs(SCArenaVector<OpenHeader>& open) {
+  for (OpenHeader& header : Reversed(open)) {
+    if (header.enclosesJump || header.block->IsLoopHeader() || IsFunctionEntry(header.block)) break;
+    header.enclosesJump = true;
+  }
+}
+
+void MakeRegion(SCSelector& s, OpenHeader open, const SCBlock* closing) {
+  SCMachineBlock* const header = s.BlockOf(open.block);
+  SCMachineBlock* const exit = s.BlockOf(closing);
+  if (closing->IsIfFooter()) {
+    s.cfg.NewRegion<SCIfRegion>(open.enclosesJump ? RegionKind::IfThen : RegionKind::IfThenElse, header, exit);
+  } else if (closing->IsJumpTableFooter()) {
+    s.cfg.NewRegion<SCSwitchRegion>(header, exit);
+  } else if (closing->IsPostLoopFooter()) {
+    s.cfg.NewRegion<SCLoopRegion>(header, exit, s.BlockOf(open.block->As<SCLoopHeaderBlock>()->footer));
+  } else {
+    SCFunctionRegion* const function = s.cfg.NewRegion<SCFunctionRegion>(header, exit);
+    function->isMain = closing->IsExit();
+    if (const auto* entry = open.block->As<SCSubrEntryBlock>()) function->subroutineId = i32(entry->label);
+  }
+}
+
+void MakeBlocksAndRegions(SCSelector& s) {
+  const bool keepsWholeQuads = s.Stage() != SCStage::Pixel || s.builder.pixel.needsWholeQuads;
+  SCArenaVector<OpenHeader> open(s.arena);
+  for (SCBlock* const block : s.unit.Blocks()) {
+    SCMachineBlock* const machineBlock = s.cfg.AppendBlock();
+    s.MapBlock(block, machineBlock);
+    const SourcePosition position = block->BeginMarker()->position;
+    machineBlock->origin = {position.line, i32(position.column)};
+    machineBlock->flags.Set(MachineBlockFlag::WholeQuad, keepsWholeQuads && block->IsAny() && block->HasBodyInsts());
+
+    if (block->IsBreakOrContinue()) MarkEnclosingIfs(open);
+    if (OpensRegion(block)) open.push_back({block});
+    if (ClosesRegion(block)) MakeRegion(s, open.pop_back(), block);
+  }
+}
+
+// Predecessors keep their order, which is that of the sources of phis, and a repeated one until the phis are selected
+// (`FinishSelection`). Successors are in layout order, but for those of a jump table, which go with its case values.
+void CopyEdges(const SCSelector& s, const SCBlock* block) {
+  SCMachineBlock* const machineBlock = s.BlockOf(block);
+  for (const SCBlock* succ : block->succs) {
+    SCMachineBlock* const to = s.BlockOf(succ);
+    const bool isRepeated = !block->IsJumpTable() && machineBlock->succs.Contains(to);
+    if (!IsFunctionEntry(succ) && !isRepeated) machineBlock->succs.push_back(to);
+  }
+  if (!block->IsJumpTable()) std::ranges::sort(machineBlock->succs, {}, &SCMachineBlock::Id);
+  if (IsFunctionEntry(block)) return;
+  for (const SCBlock* pred : block->preds) machineBlock->preds.push_back(s.BlockOf(pred));
+  if (block->idom) s.BlockOf(block->idom)->AddDomChild(machineBlock);
+}
+
+void RecordCallSites(const SCSelector& s, const SCSubrEntryBlock* callee) {
+  SCFunctionRegion* const function = s.BlockOf(callee)->region->As<SCFunctionRegion>();
+  for (const SCCallBlock* call : callee->callers) {
+    s.BlockOf(call)->callee = function;
+    function->callSites.push_back(s.BlockOf(call));
+    s.cfg.hasCalls = true;
+  }
+}
+
+void NestRegions(const SCSelector& s) {
+  SCRegion* current = nullptr;
+  for (const SCBlock* block : s.unit.Blocks()) {
+    SCMachineBlock* const machineBlock = s.BlockOf(block);
+    if (IsFunctionEntry(block)) {
+      current = machineBlock->region;
+      s.cfg.functions.push_back(current->As<SCFunctionRegion>());
+    } else if (OpensRegion(block)) {
+      machineBlock->region->parent = std::exchange(current, machineBlock->region);
+      if (auto* const loop = current->As<SCLoopRegion>()) loop->depth = loop->parent->GetLoopDepth() + 1;
+    }
+    machineBlock->region = current;
+    if (ClosesRegion(block)) current = current->parent;
+  }
+}
+
+}  // namespace
+
+void BuildMachineGraph(SCSelector& s) {
+  MakeBlocksAndRegions(s);
+  NestRegions(s);
+  for (const SCBlock* block : s.unit.Blocks()) {
+    CopyEdges(s, block);
+    if (const auto* subroutine = block->As<SCSubrEntryBlock>()) RecordCallSites(s, subroutine);
+  }
+  for (SCMachineBlock* block = s.cfg.MainExit(); block; block = block->Idom()) {
+    block->flags.Set(MachineBlockFlag::DominatesExit);
+  }
+}
+
+}  // namespace qor::sc

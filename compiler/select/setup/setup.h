@@ -1,0 +1,24 @@
+// The steps before the first instruction is selected.
+#pragma once
+
+#include "compiler/select/selector.h"
+
+namespace qor::sc {
+
+// Marks the phis whose two channels are 16-bit values, and so can share a register.
+void MarkPairedPhis(SCShaderUnit& unit);
+// Gives the result builder what the unit's declarations say.
+void SetUpStageResult(SCSelector& s);
+
+// Rewrites the few forms that selection cannot take, and notes the user data and the inputs that the block uses.
+void PrepareBlockForSelection(SCSelector& s, SCBlock* block);
+void RecordUserDataUse(SCSelector& s, SCInst* inst);
+void RecordPixelInput(SCSelector& s, const SCInst* input);
+void LayOutPixelInputs(SCSelector& s);
+
+// A machine block for each block, with the regions, the edges and the dominator tree.
+void BuildMachineGraph(SCSelector& s);
+// The ids of the instructions in a loop whose values are read behind it. Needs the machine graph.
+SCBitVector FindValuesOutlivingLoops(const SCSelector& s);
+
+}  // namespace qor::sc

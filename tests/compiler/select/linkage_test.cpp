@@ -1,0 +1,166 @@
+// Subroutines: their regions, and the values that cross their calls.
+#include "compiler/cfg/component_liveness.h"
+#include "compiler/machine/cfg/function_interface.h"
+#include "compiler/machine/ir/verifier.h"
+#include "compiler/select/finish.h"
+#include "tests/compiler/select/selector_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using Op = MachineOp;
+
+// The body calls `outer`, which calls `inner`.
+class Linkage : public SelectorFixture {
+ protected:
+  struct Subroutine {
+    SCSubrEntryBlock* entry;
+    SCBlock* body;
+  };
+
+  Subroutine AddSubroutine(u32 label) {
+    auto* const entry = unit.NewBlock<SCSubrEntryBlock>(label);
+    SCBlock* const block = unit.NewBlock();
+    entry->exit = unit.NewBlock<SCSubrExitBlock>(entry);
+    for (SCBlock* const added : {static_cast<SCBlock*>(entry), block, static_cast<SCBlock*>(entry->exit)}) {
+      unit.AppendBlock(added);
+      added->functionEntry = entry;
+    }
+    entry->AddEdge(block);
+    block->AddEdge(entry->exit);
+    return {entry, block};
+  }
+
+  // The block where the caller goes on.
+  SCBlock* AddCall(SCBlock* before, SCSubrEntryBlock* callee) {
+    auto* const call = unit.NewBlock<SCCallBlock>(callee->label);
+    call->callee = callee;
+    callee->callers.push_back(call);
+    SCBlock* const after = unit.NewBlock();
+    unit.InsertBlockAfter(before, call);
+    unit.InsertBlockAfter(call, after);
+    SCBlock* const next = before->GetSucc(0);
+    before->SplitEdge(next, call);
+    call->SplitEdge(next, after);
+    return after;
+  }
+
+  Subroutine outer = AddSubroutine(1);
+  Subroutine inner = AddSubroutine(2);
+  SCBlock* afterOuter = AddCall(body, outer.entry);
+  SCBlock* afterInner = AddCall(outer.body, inner.entry);
+};
+
+TEST_F(Linkage, ValuesPassThroughNestedCalls) {
+  SCSelector& s = Start();
+  const auto at = [&](const SCBlock* block) { return MachineBuilder::AtEnd(s.BlockOf(block)); };
+  SCMachineInst* const constant = at(body).Emit(Op::VMovB32, 7);
+  SCMachineInst* const value = at(body).Emit(Op::VAddU32, constant, 1);
+  SCMachineInst* const sum = at(inner.body).Emit(Op::VAddU32, value, constant);
+  SCMachineInst* const passedOn = at(afterInner).Emit(Op::Callrtn, sum);
+  SCMachineInst* const user = at(afterOuter).Emit(Op::VNotB32, at(afterOuter).Emit(Op::Callrtn, passedOn));
+  LinkSubroutines(s);
+
+  EXPECT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), "");
+  EXPECT_TRUE(sum->GetSrcDef(0)->Is(Op::InitArgs));
+  EXPECT_EQ(sum->GetSrcDef(1)->Block(), s.BlockOf(inner.entry));
+  const SCMachineInst* const innerCall = s.BlockOf(afterInner)->GetPred(0)->GetBranch();
+  EXPECT_EQ(innerCall->GetSrcDef(2)->Block(), s.BlockOf(outer.entry));
+
+  const SCMachineInst* const outerCall = user->GetSrcDef(0);
+  ASSERT_TRUE(outerCall->Is(Op::Call));
+  EXPECT_EQ(outerCall->GetSrcDef(2), value);
+  EXPECT_EQ(outerCall->GetSrc(1)->function->arguments.size(), 1u);
+  EXPECT_EQ(outerCall->GetSrc(1)->function->returnValues.size(), 1u);
+}
+
+TEST_F(Linkage, WhatASubroutineMakesInASplitOffBlockStaysInside) {
+  SCSelector& s = Start();
+  SCMachineBlock* const block = s.BlockOf(inner.body);
+  SCMachineBlock* const split = block->SplitEdge(block->succs[0], true);
+  ASSERT_GT(split->Id(), s.BlockOf(inner.entry->exit)->Id());
+  SCMachineInst* const value = MachineBuilder::AtEnd(split).Emit(Op::VMovB32, 1);
+  SCMachineInst* const reader = MachineBuilder::AtEnd(s.BlockOf(inner.entry->exit)).Emit(Op::VNotB32, value);
+  LinkSubroutines(s);
+
+  EXPECT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), "");
+  EXPECT_EQ(reader->GetSrcDef(0), value);
+}
+
+// `inner` is also called from the body, after its call from `outer`, so that its two calls can pass different values.
+TEST_F(Linkage, EachKindOfValueCrossesTheCalls) {
+  AddCall(body, inner.entry);
+  SCSelector& s = Start();
+  const auto at = [&](const SCBlock* block) { return MachineBuilder::AtEnd(s.BlockOf(block)); };
+  SCMachineBlock* const entry = s.BlockOf(inner.entry);
+  const SCArenaVector<SCMachineBlock*>& sites = entry->region->As<SCFunctionRegion>()->callSites;
+  ASSERT_EQ(sites.size(), 2u);
+
+  const std::array<SCMachineInst*, 2> passed = {MachineBuilder::AtEnd(sites[0]).Emit(Op::VMovB32, 10),
+                                                MachineBuilder::AtEnd(sites[1]).Emit(Op::VMovB32, 11)};
+  SCMachineInst* const shared = at(body).Emit(Op::VAddU32, passed[1], 1);
+  SCMachineInst* const differing = at(inner.entry).Emit(Op::Phi, passed[0], passed[1]);
+  SCMachineInst* const same = at(inner.entry).Emit(Op::Phi, shared, shared);
+  SCMachineInst* const token = s.AtEntry().EmitTo(MachineReg::Of(OperandKind::LdsToken), Op::InitOpnd);
+  SCMachineInst* const fixed = at(body).EmitTo(MachineReg::Vgpr(3), Op::VMovB32, 9);
+
+  SCMachineInst* const sum = at(inner.body).Emit(Op::VAddU32, differing, same);
+  SCMachineInst* const remade = at(inner.body).Emit(Op::VAddU32, s.GetUndefinedValue(), fixed);
+  SCMachineInst* const state = at(inner.body).EmitTo(MachineReg::Of(OperandKind::LdsToken), Op::Merge, token);
+  SCMachineInst* const wide = at(inner.body).EmitTo(MachineReg::NewVgpr(8), Op::Merge, sum, remade);
+  SCBlock* const afterSecond = body->GetSucc(0)->GetSucc(0);
+  SCMachineInst* const constant = at(afterSecond).Emit(Op::Callrtn, 5);
+  SCMachineInst* const high = at(afterSecond).Emit(Op::Callrtn, Dword(wide, 1));
+  SCMachineInst* const results = at(afterSecond).Emit(Op::VAddU32, constant, high);
+  LinkSubroutines(s);
+  ASSERT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), "");
+
+  // Where the calls differ, the phi is an argument; where they agree, the value is read from outside.
+  const std::array<const SCMachineInst*, 2> calls = {sites[0]->GetBranch(), sites[1]->GetBranch()};
+  EXPECT_TRUE(sum->GetSrcDef(0)->Is(Op::InitArgs));
+  for (u32 i = 0; i < 2; ++i) EXPECT_EQ(calls[i]->GetSrcDef(2), passed[i]);
+  const SCMachineInst* const copy = sum->GetSrcDef(1);
+  ASSERT_TRUE(copy->Is(Op::Merge));
+  EXPECT_TRUE(copy->GetSrcDef(0)->Is(Op::InitArgs));
+  EXPECT_EQ(calls[1]->GetSrcDef(3), shared);
+  EXPECT_EQ(calls[0]->GetSrcDef(3)->Block(), s.BlockOf(outer.entry));
+
+  // What is cheaper to make again is made inside, in a register of the subroutine's own.
+  for (const u32 i : {0u, 1u}) {
+    const SCMachineInst* const made = remade->GetSrcDef(i);
+    EXPECT_EQ(made->Block(), entry);
+    EXPECT_TRUE(made->GetDst()->IsVirtual());
+  }
+  EXPECT_TRUE(remade->GetSrcDef(0)->Is(Op::Undefined));
+  EXPECT_TRUE(remade->GetSrcDef(1)->Is(Op::VMovB32));
+
+  // A memory state is passed after the arguments.
+  ASSERT_TRUE(state->GetSrcDef(0)->Is(Op::InitOpnd));
+  EXPECT_EQ(state->GetSrcDef(0)->Block(), entry);
+  EXPECT_EQ(calls[1]->GetSrc(calls[1]->GetNumSrcSlots() - 1), token->GetDst());
+
+  // A constant result needs no return value; a part of one is read from the call's destination.
+  EXPECT_TRUE(results->GetSrcDef(0)->Is(Op::Merge));
+  EXPECT_TRUE(results->GetSrcDef(0)->IsSrcImmediate(0));
+  const SCMachineInst* const part = results->GetSrcDef(1);
+  ASSERT_TRUE(part->Is(Op::Merge));
+  EXPECT_EQ(part->GetSrcSlot(0), (SCMachineSrcSlot{calls[1]->GetDst(1), 4, 4}));
+  EXPECT_EQ(calls[1]->GetDst(1)->size, 8u);
+}
+
+TEST_F(Linkage, ComponentsAreLiveIntoTheSubroutinesThatReadThem) {
+  SCInst* const value = Add(IrOp::FAdd);
+  SCInst* const reader = Add(IrOp::Mov, {value});
+  reader->SetSwizzle(1, kYYYY);
+  inner.body->AppendInst(reader);
+
+  const SCComponentLiveness liveness(unit);
+  const u32 first = kNumChannels * value->Id();
+  EXPECT_TRUE(liveness.LiveOut(body).Test(first + kY));
+  EXPECT_FALSE(liveness.LiveOut(body).Test(first + kX));
+  EXPECT_FALSE(liveness.LiveIn(body).Test(first + kY));
+  EXPECT_FALSE(liveness.LiveIn(afterInner).Test(first + kY));
+}
+
+}  // namespace
+}  // namespace qor::sc

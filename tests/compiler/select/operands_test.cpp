@@ -1,0 +1,231 @@
+// How the sources of middle-IR instructions become those of machine instructions.
+#include "compiler/select/merges.h"
+#include "tests/compiler/select/selector_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using Op = MachineOp;
+
+// The sampling opcodes that carry a texel offset, a bias, or a compare value in a gather, by number.
+TEST(ImageOpcodes, CarryTheirExtraValuesByNumber) {
+  const auto inRanges = [](u32 n, std::initializer_list<std::pair<u32, u32>> ranges) {
+    return std::ranges::any_of(ranges, [n](const auto& range) { return n >= range.first && n <= range.second; });
+  };
+  for (u32 n = 0; n < kNumIrOps; ++n) {
+    const IrOp op{u16(n)};
+    if (!HasDescriptor(op)) continue;
+    const bool hasOffset = inRanges(n, {{286, 294},
+                                        {322, 322},
+                                        {324, 324},
+                                        {335, 343},
+                                        {345, 345},
+                                        {347, 347},
+                                        {578, 581},
+                                        {584, 585},
+                                        {754, 754},
+                                        {756, 756},
+                                        {758, 758},
+                                        {760, 760},
+                                        {762, 762},
+                                        {764, 764}});
+    const bool isGather = inRanges(n, {{320, 324}, {344, 347}, {574, 585}, {753, 764}});
+    const bool hasBias = inRanges(n, {{121, 121},
+                                      {285, 285},
+                                      {287, 287},
+                                      {294, 294},
+                                      {311, 311},
+                                      {319, 319},
+                                      {326, 326},
+                                      {334, 334},
+                                      {336, 336},
+                                      {343, 343},
+                                      {562, 563},
+                                      {572, 573},
+                                      {582, 585},
+                                      {753, 754},
+                                      {759, 760}});
+    const bool comparesInGather = inRanges(n, {{323, 324}, {346, 347}, {574, 581}, {757, 758}, {763, 764}});
+    EXPECT_EQ(HasOffsetOperand(op), hasOffset) << n;
+    EXPECT_EQ(InfoOf(op).Has(OpTrait::Gather), isGather) << n;
+    EXPECT_EQ(InfoOf(op).Has(OpTrait::LodBias), hasBias) << n;
+    EXPECT_EQ(isGather && InfoOf(op).Has(OpTrait::DepthCompare), comparesInGather) << n;
+  }
+}
+
+class Operands : public SelectorFixture {
+ protected:
+  // A value that is selected as one instruction for all its channels.
+  SCInst* Selected(ChannelSet written, Op op = Op::TbufferLoadFormatXyzw) {
+    SCInst* const inst = Add(IrOp::FAdd);
+    inst->mask = written;
+    s.Append(CreateFor(s, inst, op));
+    return inst;
+  }
+
+  SCInst* Reader(SCInst* def, Swizzle swizzle, IrOp op = IrOp::Mov) {
+    SCInst* const inst = Add(op, {def});
+    inst->SetSwizzle(1, swizzle);
+    return inst;
+  }
+
+  SCMachineInst* Read(const SCInst* reader, Op op, u32 index = 0) {
+    SCMachineInst* const mi = s.Create(op);
+    BuildSrc(s, reader, 1, mi, index);
+    return mi;
+  }
+
+  SCSelector& s = Start();
+};
+
+TEST_F(Operands, ChannelsAreFoundThroughPartialWrites) {
+  SCInst* const older = Selected(ChannelSet::Of(kY, kZ));
+  SCInst* const newer = Selected(kChannelsX);
+  newer->AddExtraSrc(older);
+
+  EXPECT_EQ(ReadSrc(s, Reader(newer, kXXXX), 1).slot, (SCMachineSrcSlot{s.ResultOperand(newer), 4, 0}));
+  EXPECT_EQ(ReadSrc(s, Reader(newer, kZZZZ), 1).slot, (SCMachineSrcSlot{s.ResultOperand(older), 4, 4}));
+  EXPECT_EQ(ReadSrc(s, Reader(newer, kWWWW), 1).Operand().def, s.GetUndefinedValue());
+}
+
+TEST_F(Operands, VectorsAreMergedOnlyWhenScattered) {
+  constexpr u32 kUnused = Swizzle::kUnused;
+  SCInst* const value = Selected(kAllChannels);
+  EXPECT_EQ(ReadVectorSrc(s, Reader(value, {kY, kZ, kW, kUnused}), 1).slot,
+            (SCMachineSrcSlot{s.ResultOperand(value), 12, 4}));
+
+  const SCMachineInst* const merge = ReadVectorSrc(s, Reader(value, {kW, Swizzle::kOne, kX, kUnused}), 1).Operand().def;
+  ASSERT_TRUE(merge->Is(Op::Merge));
+  EXPECT_EQ(merge->GetDst()->size, 12);
+  EXPECT_EQ(merge->GetSrcSlot(0).offset, 12);
+  EXPECT_EQ(merge->GetSrc(1)->value, FloatBits(1.0f));
+  EXPECT_EQ(merge->GetSrcSlot(2).offset, 0);
+}
+
+TEST_F(Operands, LiteralsTakeTheirModifiersAndTheSizeOfTheSource) {
+  SCInst* const reader = Add(IrOp::Mov);
+  reader->SetSrcLiteralInt(1, 0x80008005, 0x40000000, 0, 0);
+  EXPECT_EQ(Read(reader, Op::VAddCoU64)->GetSrc(0)->value, 0x80008005u);
+  EXPECT_EQ(Read(reader, Op::VReceivelaneB32, 3)->GetSrc(3)->value, UINT64_MAX);
+
+  reader->Operand(1).abs = true;
+  EXPECT_EQ(Read(reader, Op::VAddF32)->GetSrc(0)->value, 0x8005u);
+  EXPECT_EQ(Read(reader, Op::VAddF16)->GetSrc(0)->value, 5u);
+
+  reader->Operand(1).neg = true;
+  reader->SetSwizzle(1, reader->GetSwizzle(1).RestrictedTo(kChannelsXY));
+  EXPECT_EQ(ReadVectorSrc(s, reader, 1).Operand().value, 0xC0000000'80008005);
+}
+
+TEST_F(Operands, MasksAndValuesAreConvertedForTheReader) {
+  SCInst* const mask = Selected(kChannelsX, Op::VCmpF32);
+  const SCMachineInst* const asValue = Read(Reader(mask, kXXXX), Op::VMovB32)->GetSrcDef(0);
+  ASSERT_TRUE(asValue->Is(Op::VCndmaskB32));
+  EXPECT_EQ(asValue->GetSrc(2)->Imm32(), UINT32_MAX);
+  EXPECT_EQ(Read(Reader(mask, kXXXX, IrOp::Select), Op::VCndmaskB32)->GetSrc(0), s.ResultOperand(mask));
+
+  // A false mask is zero, which is not greater than zero either.
+  EXPECT_EQ(Read(Reader(mask, kXXXX, IrOp::ISelectGt), Op::VCndmaskB32)->GetSrcDef(0)->GetCondition(),
+            SCCompareCond::Le);
+  SCInst* const value = Selected(kChannelsX);
+  EXPECT_EQ(Read(Reader(value, kXXXX, IrOp::ISelectGe), Op::VCndmaskB32)->GetSrcDef(0)->GetCondition(),
+            SCCompareCond::Lt);
+}
+
+TEST_F(Operands, ModifiersAreNotLostOnAnExport) {
+  SCInst* const reader = Reader(Selected(kChannelsX), kXXXX);
+  reader->Operand(1).neg = true;
+  const SCMachineInst* const move = Read(reader, Op::Exp)->GetSrcDef(0);
+  ASSERT_TRUE(move->Is(Op::VMovB32));
+  EXPECT_TRUE(move->AsValu()->GetSrcNeg(0));
+}
+
+TEST_F(Operands, TuplesAreJoinedAndReused) {
+  MachineBuilder b = s.AtEnd();
+  SCMachineInst* const x = b.Emit(Op::VMovB32, 1);
+  SCMachineInst* const y = b.Emit(Op::VMovB32, 2);
+  SCMachineInst* const z = b.Emit(Op::VMovB32, 3);
+  SCMachineInst* const first = b.Emit(Op::ImageSample, b.Emit(Op::Merge, y, z), x);
+  MergeSrcPair(s, first, 1, 0);
+  const SCMachineInst* const tuple = first->GetSrcDef(0);
+  EXPECT_EQ(first->GetNumSrcSlots(), 1u);
+  ASSERT_EQ(tuple->GetNumSrcSlots(), 3u);
+  EXPECT_EQ(tuple->GetSrcDef(0), x);
+  EXPECT_EQ(tuple->GetSrcDef(2), z);
+
+  SCMachineInst* const second = b.Emit(Op::ImageSample, b.Emit(Op::Merge, x, x, z));
+  CoalesceMergeParts(second);
+  EXPECT_EQ(second->GetSrcDef(0)->GetSrcDef(1), x);
+  EXPECT_EQ(second->GetSrcDef(0)->GetSrcSlot(2), (SCMachineSrcSlot{tuple->GetDst(), 4, 8}));
+}
+
+// A phi reads its sources at the end of other blocks, so a half of a register that it reads is taken out right where
+// the register is made; any other reader keeps the half as a 2-byte slot. Scattered scalars gather in a scalar.
+TEST_F(Operands, HalvesAreTakenOutForPhisAndScalarsStayScalar) {
+  SCInst* const pair = Add(IrOp::FAdd);
+  pair->mask = kChannelsXY;
+  SCMachineInst* const packed = s.AtEnd().EmitTo(MachineReg::NewVgpr(4), Op::VPkAddF16, 0, 0);
+  s.SetResultOperand(pair, packed->GetDst(), kX, 2, 0);
+  s.SetResultOperand(pair, packed->GetDst(), kY, 2, 2);
+  s.AtEnd().Emit(Op::VNop);
+
+  EXPECT_EQ(Read(Reader(pair, kYYYY), Op::VMovB32)->GetSrcSlot(0), (SCMachineSrcSlot{packed->GetDst(), 2, 2}));
+  const SCMachineInst* const high = Read(Reader(pair, kYYYY), Op::Phi)->GetSrcDef(0);
+  ASSERT_TRUE(high->Is(Op::VBfeU32));
+  EXPECT_EQ(high->Prev(), packed);
+  EXPECT_EQ(high->GetSrcSlot(0), (SCMachineSrcSlot{packed->GetDst(), 4, 0}));
+  EXPECT_EQ(high->GetSrc(1)->Imm32(), 16u);
+  EXPECT_EQ(high->GetSrc(2)->Imm32(), 16u);
+
+  SCInst* const scalars = Add(IrOp::FAdd);
+  scalars->mask = kChannelsXY;
+  for (const u32 c : {kX, kY}) {
+    s.SetResultOperand(scalars, s.AtEnd().EmitTo(MachineReg::NewSgpr(4), Op::SMovB32, c)->GetDst(), c);
+  }
+  const SCMachineInst* const gathered =
+      ReadVectorSrc(s, Reader(scalars, {kY, kX, Swizzle::kUnused, Swizzle::kUnused}), 1).Operand().def;
+  ASSERT_TRUE(gathered->Is(Op::Merge));
+  EXPECT_EQ(gathered->GetDstKind(), OperandKind::VirtualSgpr);
+  EXPECT_EQ(gathered->GetDst()->size, 8);
+}
+
+// A tuple of scalars stays one only while every part is a scalar.
+TEST_F(Operands, AJoinedTupleIsScalarOnlyIfAllItsPartsAre) {
+  MachineBuilder b = s.AtEnd();
+  SCMachineInst* const x = b.EmitTo(MachineReg::NewSgpr(4), Op::SMovB32, 1);
+  SCMachineInst* const y = b.EmitTo(MachineReg::NewSgpr(4), Op::SMovB32, 2);
+  SCMachineInst* const z = b.Emit(Op::VMovB32, 3);
+  for (SCMachineInst* const last : {y, z}) {
+    SCMachineInst* const scalars = b.EmitTo(MachineReg::NewSgpr(8), Op::Merge, x, y);
+    SCMachineInst* const reader = b.Emit(Op::ImageSample, scalars, last);
+    MergeSrcPair(s, reader, 0, 1);
+    const SCMachineInst* const tuple = reader->GetSrcDef(0);
+    ASSERT_EQ(tuple->GetNumSrcSlots(), 3u);
+    EXPECT_EQ(tuple->GetDst()->size, 12);
+    EXPECT_EQ(tuple->GetDstKind(), last == y ? OperandKind::VirtualSgpr : OperandKind::VirtualVgpr);
+    EXPECT_EQ(tuple->Next(), reader);
+  }
+}
+
+// A tuple that differs from the one before it in no part is a copy of that one; one that differs in one part reads
+// the others from it; one that differs in two stays as it is.
+TEST_F(Operands, ATupleReusesTheOneBeforeItWhereAtMostOnePartDiffers) {
+  MachineBuilder b = s.AtEnd();
+  SCMachineInst* const parts[] = {b.Emit(Op::VMovB32, 1), b.Emit(Op::VMovB32, 2), b.Emit(Op::VMovB32, 3)};
+  b.Emit(Op::Merge, parts[0], parts[1], parts[2]);
+  SCMachineInst* const other = b.Emit(Op::VMovB32, 4);
+
+  SCMachineInst* const twoOthers = b.Emit(Op::ImageSample, b.Emit(Op::Merge, parts[0], other, other));
+  CoalesceMergeParts(twoOthers);
+  EXPECT_EQ(twoOthers->GetSrcDef(0)->GetSrcDef(0), parts[0]);
+  EXPECT_EQ(twoOthers->GetSrcDef(0)->GetSrcDef(1), other);
+
+  const SCMachineInst* const previous = b.Emit(Op::Merge, parts[0], parts[1], parts[2]);
+  SCMachineInst* const same = b.Emit(Op::ImageSample, b.Emit(Op::Merge, parts[0], parts[1], parts[2]));
+  CoalesceMergeParts(same);
+  ASSERT_EQ(same->GetSrcDef(0)->GetNumSrcSlots(), 1u);
+  EXPECT_EQ(same->GetSrcDef(0)->GetSrcSlot(0), (SCMachineSrcSlot{previous->GetDst(), 12, 0}));
+}
+
+}  // namespace
+}  // namespace qor::sc

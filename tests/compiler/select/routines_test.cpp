@@ -1,0 +1,1232 @@
+// The selection routines, on the paths that no job takes.
+#include "compiler/select/ops/routines.h"
+
+#include "compiler/machine/ir/printer.h"
+#include "compiler/machine/ir/verifier.h"
+#include "compiler/select/block_selector.h"
+#include "compiler/select/descriptor_loads.h"
+#include "compiler/select/hardware_inputs.h"
+#include "compiler/select/ops/memory/access.h"
+#include "tests/compiler/select/selector_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using Op = MachineOp;
+
+class Routines : public SelectorFixture {
+ protected:
+  explicit Routines(SCStage stage = SCStage::Compute, u32 generation = 16) : SelectorFixture(stage, generation) {}
+  ~Routines() override { EXPECT_EQ(VerifyMachineIr(s.cfg, MachineIrForm::Ssa), ""); }
+
+  // Four channels in one tuple of VGPRs.
+  SCInst* Vector() {
+    SCInst* const inst = Add(IrOp::Mov);
+    s.SetResultOperand(inst, s.AtEntry().EmitTo(MachineReg::NewVgpr(16), Op::Undefined)->GetDst());
+    return inst;
+  }
+
+  SCInst* WithVectors(IrOp op, ChannelSet written = kAllChannels) {
+    SCInst* const inst = Add(op);
+    inst->mask = written;
+    for (const u32 k : inst->FixedSrcs()) inst->SetSrcDef(k, Vector());
+    return inst;
+  }
+
+  // The last instruction that it becomes.
+  SCMachineInst* Select(SCInst* inst) {
+    SelectInst(s, inst);
+    return s.curBlock->GetLastInst();
+  }
+
+  template <typename Record>
+  Record& Place(Record& record, UserDataId id, u32 size, u32 offset, u32 ownerTable = 0) {
+    record.entryId = id;
+    record.used = record.placed = true;
+    record.size = size;
+    record.offset = offset;
+    record.ownerTable = ownerTable;
+    if (ownerTable == 0) record.inst = s.AtEntry().EmitTo(MachineReg::Sgpr(i32(offset), 4 * size), Op::InitOpnd);
+    return record;
+  }
+
+  void UseScratch() {
+    Place(s.usage.Get(UsageKind::RingTable), UserDataId::RingTable, 2, 0);
+    s.inputs.scratchOffset = s.NewSystemInput();
+  }
+
+  void UseRanges() {
+    compiler.chip.layoutFlags = SCLayoutFlag::ClientRangeLayout;
+    Place(s.usage.GetEntry(UsageKind::Table, 1), UserDataId::Table, 2, 4);
+  }
+
+  std::vector<SCMachineInst*> Find(Op op) const {
+    std::vector<SCMachineInst*> found;
+    for (SCMachineInst* const mi : s.curBlock->Insts()) {
+      if (mi->Is(op)) found.push_back(mi);
+    }
+    return found;
+  }
+
+  static u32 Imm(const SCMachineInst* mi, u32 index) { return FindConstant(Src(mi, index)).value(); }
+  SCMachineSrcSlot Channel(const SCInst* inst, u32 k, u32 channel) { return ReadSrc(s, inst, k, channel).slot; }
+
+  SCSelector& s = Start();
+};
+
+TEST_F(Routines, EveryArithmeticAndDataShareOpcodeGivesSoundIr) {
+  compiler.chip.layoutFlags = {};
+  Place(s.usage.Get(UsageKind::GdsMemoryRange), UserDataId::GdsMemoryRange, 1, 0);
+  Place(s.usage.Get(UsageKind::GdsCounterRange), UserDataId::GdsCounterRange, 1, 1);
+  u32 selected = 0;
+  for (u32 number = 0; number < kNumIrOps; ++number) {
+    const IrOp op = IrOp(number);
+    const SCOpcodeInfo& info = InfoOf(op);
+    const bool isComputed = info.visit == OpVisit::Alu || (info.visit == OpVisit::Gds && op != IrOp::TessFactorWrite);
+    const TargetOpInfo& target = TargetInfoOf(op);
+    if (!info.name || !isComputed || target.machineOp == Op::None || info.Has(OpTrait::Interpolation) ||
+        op == IrOp::InterpConstant || target.selectionClass == SelectionClass::Message) {
+      continue;
+    }
+    SCInst* const inst =
+        WithVectors(op, target.Is64Bit() || target.Has(TargetOpFlag::HasPackedForm) ? kChannelsXY : kChannelsX);
+    if (info.Has(OpTrait::Lds)) inst->Memory().atomicOp = AtomicOp::Add;
+    if (info.Has(OpTrait::Gds)) inst->Gds().atomicOp = AtomicOp::Add;
+    if (inst->Is(IrOp::LdsAppend, IrOp::LdsConsume)) inst->SetSrcLiteral(1, IntLiteral(3));
+    EXPECT_EQ(compiler->Try([&] { Select(inst); }), SCError::None) << info.name;
+    EXPECT_NE(s.ResultOperand(inst), nullptr) << info.name;
+    ++selected;
+  }
+  EXPECT_GT(selected, 400u);
+}
+
+TEST_F(Routines, WhatHasNoInstructionFailsTheCompile) {
+  for (const IrOp op :
+       {IrOp::Dot3, IrOp::Dot4Legacy, IrOp::Op109, IrOp::LdsAtomic402, IrOp::FAdd50, IrOp::Return, IrOp::SwitchBreak}) {
+    EXPECT_EQ(compiler->Try([&] { Select(WithVectors(op)); }), SCError::UnsupportedOpcode) << InfoOf(op).name;
+  }
+}
+
+// A private array in scratch memory: a per-lane index is scaled by the element's bytes, by the dword elements that
+// share a dword, and a constant one counts the channels of an element within those dwords.
+TEST_F(Routines, ScratchArrayAddressesFollowTheElementAndItsPacking) {
+  constexpr u32 kUnset = ~0u;
+  struct Case {
+    const char* name;
+    ChannelSet written;
+    ArrayPacking packing;
+    u32 constantIndex;  // kUnset: a per-lane index.
+    Op addressOp;       // None: no address register.
+    u32 scale;
+    std::vector<u32> offsets;  // From the array's first byte.
+  };
+  const Case cases[] = {
+      {"three dwords", kChannelsXYZ, ArrayPacking::Dword, kUnset, Op::VMulU32U24, 12, {0, 4, 8}},
+      {"two dwords", kChannelsXY, ArrayPacking::Dword, kUnset, Op::VLshlB32, 3, {0, 4}},
+      {"bytes, once", kAllChannels, ArrayPacking::Byte, kUnset, Op::VLshlB32, 2, {0}},
+      {"halves of three dwords", kChannelsXYZ, ArrayPacking::Half, kUnset, Op::VMulU32U24, 6, {0, 4, 8}},
+      {"halves, constant", kAllChannels, ArrayPacking::Half, 3, Op::None, 0, {24, 28, 28, 32}},
+      {"bytes, constant", kAllChannels, ArrayPacking::Byte, 5, Op::None, 0, {20}},
+      {"three dwords, constant", kChannelsXYZ, ArrayPacking::Dword, 2, Op::None, 0, {24, 28, 32}},
+  };
+  UseScratch();
+  for (u32 number = 0; number < std::size(cases); ++number) {
+    const Case& c = cases[number];
+    unit.arrays.At(number) = {.size = 8, .writtenChannels = c.written, .isIndexed = true, .packing = c.packing};
+    const u32 base = 4 * s.builder.scratchSegments[s.builder.AddScratchSegment(8, kNumChannels)].offset;
+    SCInst* const store = Add(IrOp::StoreArray);
+    store->SetOperandReg(0, RegType::Array, i32(number));
+    store->mask = c.written;
+    store->SetSrcDef(1, Vector());
+    if (c.constantIndex == kUnset) {
+      store->SetSrcDef(2, Vector());
+    } else {
+      store->SetSrcLiteral(2, IntLiteral(c.constantIndex));
+    }
+    const std::vector<SCMachineInst*> before = Find(Op::BufferStoreDword);
+    Select(store);
+    std::vector<SCMachineInst*> stores = Find(Op::BufferStoreDword);
+    stores.erase(stores.begin(), stores.begin() + std::ptrdiff_t(before.size()));
+
+    ASSERT_EQ(stores.size(), c.offsets.size()) << c.name;
+    for (u32 i = 0; i < stores.size(); ++i) {
+      const auto& access = stores[i]->Cast<SCMachineInstBuffer>();
+      EXPECT_EQ(access.offset, base + c.offsets[i]) << c.name << " " << i;
+      const SCMachineInst* const address = access.offen ? access.GetSrcDef(0) : nullptr;
+      if (c.addressOp == Op::None) {
+        EXPECT_EQ(address, nullptr) << c.name;
+        continue;
+      }
+      ASSERT_NE(address, nullptr) << c.name;
+      EXPECT_TRUE(address->Is(c.addressOp)) << c.name;
+      EXPECT_EQ(Imm(address, 1), c.scale) << c.name;
+    }
+  }
+}
+
+// Past the reach of the immediate offset, the array's offset joins the index in one multiply-add.
+TEST_F(Routines, AFarScratchArrayAddsItsOffsetToTheScaledIndex) {
+  unit.arrays.At(0) = {.size = 1024, .writtenChannels = kAllChannels, .isIndexed = true};
+  unit.arrays.At(1) = {.size = 8, .writtenChannels = kChannelsXYZ, .isIndexed = true};
+  s.builder.AddScratchSegment(1024, kNumChannels);
+  s.builder.AddScratchSegment(8, kNumChannels);
+  UseScratch();
+  SCInst* const load = Add(IrOp::LoadArray);
+  load->mask = kChannelsXY;
+  SCInst* const array = Add(IrOp::SymbolDef);
+  array->SetOperandReg(0, RegType::Array, 1);
+  load->SetSrcDef(1, array);
+  load->SetSrcDef(2, Vector());
+  Select(load);
+
+  const std::vector<SCMachineInst*> loads = Find(Op::BufferLoadDword);
+  ASSERT_EQ(loads.size(), 2u);
+  const SCMachineInst* const address = loads[0]->GetSrcDef(0);
+  ASSERT_TRUE(address->Is(Op::VMadU32U24));
+  EXPECT_EQ(Imm(address, 1), 12u);
+  EXPECT_EQ(Imm(address, 2), 4 * 1024 * kNumChannels);
+  EXPECT_EQ(loads[1]->Cast<SCMachineInstBuffer>().offset, 4u);
+}
+
+TEST_F(Routines, OnlyNeighbouringHalvesArePacked) {
+  compiler->Options().Set(Option::PackedMath);
+  SCInst* const pair = WithVectors(IrOp::Shl16, kChannelsZW);
+  const SCMachineInst* const shift = Select(pair);
+  ASSERT_TRUE(shift->Is(Op::VPkLshlrevB16));
+  EXPECT_EQ(shift->GetSrcSlot(1), Channel(pair, 2, kW));
+  EXPECT_EQ(shift->GetSrcSlot(2), Channel(pair, 1, kZ));
+  EXPECT_EQ(s.ResultOf(pair, kW), (SCMachineSrcSlot{shift->GetDst(), 2, 2}));
+
+  Select(WithVectors(IrOp::HAdd, ChannelSet::Of(kX, kZ)));
+  EXPECT_EQ(Find(Op::VAddF16).size(), 2u);
+}
+
+TEST_F(Routines, AConstantConditionChoosesItsSource) {
+  const std::tuple<IrOp, i32, u32> cases[] = {{IrOp::Select, 0, 2},     {IrOp::Select, 7, 3},
+                                              {IrOp::ISelectGt, 0, 3},  {IrOp::ISelectGt, 1, 2},
+                                              {IrOp::ISelectGe, -1, 3}, {IrOp::ISelectGe, 0, 2}};
+  for (const auto& [op, condition, chosen] : cases) {
+    SCInst* const inst = WithVectors(op, kChannelsX);
+    inst->SetSrcLiteral(1, IntLiteral(u32(condition)));
+    const SCMachineInst* const move = Select(inst);
+    EXPECT_TRUE(move->Is(Op::VMovB32));
+    EXPECT_EQ(move->GetSrcSlot(0), Channel(inst, chosen, kX));
+  }
+}
+
+TEST_F(Routines, AConversionToHalfRoundsInEveryChannel) {
+  Select(WithVectors(IrOp::FToHDown, kChannelsXY));
+  for (const SCMachineInst* conversion : Find(Op::VCvtF16F32))
+    EXPECT_EQ(conversion->AsValu()->roundMode, RoundMode::Down);
+}
+
+// A select of two sources by a compare of the first with 0, or 1.0 where a compare of two holds. Only the select acts
+// on the value chosen.
+TEST_F(Routines, CompareSelectsFollowTheirTable) {
+  using enum SCCompareCond;
+  const std::tuple<IrOp, SCCompareCond, bool> cases[] = {
+      {IrOp::FSelectEq, Eq, true}, {IrOp::FSelectGe, Ge, true}, {IrOp::FSelectGt, Gt, true}, {IrOp::FSetEq, Eq, false},
+      {IrOp::FSetGt, Gt, false},   {IrOp::FSetGe, Ge, false},   {IrOp::FSetNe, Ne, false}};
+  for (const auto& [op, condition, choosesSrc] : cases) {
+    SCInst* const inst = WithVectors(op, ChannelSet::Of(kX, kZ));
+    inst->flags.Set(InstFlag::Clamp);
+    Select(inst);
+    const SCMachineInst* const select = s.ResultOperand(inst, kZ)->def;
+    ASSERT_TRUE(select->Is(Op::VCndmaskB32)) << InfoOf(op).name;
+    const SCMachineInst* const compare = select->GetSrcDef(0);
+    ASSERT_TRUE(compare->Is(Op::VCmpF32));
+    EXPECT_EQ(compare->GetCondition(), condition);
+    EXPECT_EQ(compare->GetSrcSlot(0), Channel(inst, 1, kZ));
+    EXPECT_TRUE(select->AsValu()->clamp && !compare->AsValu()->clamp);
+    if (choosesSrc) {
+      EXPECT_EQ(Imm(compare, 1), FloatBits(0.0f));
+      EXPECT_EQ(select->GetSrcSlot(1), Channel(inst, 3, kZ));
+      EXPECT_EQ(select->GetSrcSlot(2), Channel(inst, 2, kZ));
+    } else {
+      EXPECT_EQ(compare->GetSrcSlot(1), Channel(inst, 2, kZ));
+      EXPECT_EQ(Imm(select, 1), FloatBits(0.0f));
+      EXPECT_EQ(Imm(select, 2), FloatBits(1.0f));
+    }
+  }
+}
+
+// The cube coordinates read the direction as zwx; a carry is a value of 0 or 1.
+TEST_F(Routines, CubeCoordinatesAndCarriesTakeTheirOwnSources) {
+  static constexpr Op kCubeOps[] = {Op::VCubetcF32, Op::VCubescF32, Op::VCubemaF32, Op::VCubeidF32};
+  SCInst* const cube = WithVectors(IrOp::Cube);
+  Select(cube);
+  for (const u32 c : kAllChannels) {
+    const SCMachineInst* const mi = s.ResultOperand(cube, c)->def;
+    ASSERT_TRUE(mi->Is(kCubeOps[c]));
+    EXPECT_EQ(mi->GetSrcSlot(0), Channel(cube, 1, kZ));
+    EXPECT_EQ(mi->GetSrcSlot(1), Channel(cube, 1, kW));
+    EXPECT_EQ(mi->GetSrcSlot(2), Channel(cube, 1, kX));
+  }
+
+  SCInst* const carry = WithVectors(IrOp::AddCarry, kChannelsX);
+  const SCMachineInst* const value = Select(carry);
+  ASSERT_TRUE(value->Is(Op::VCndmaskB32));
+  EXPECT_EQ(s.ResultOperand(carry), value->GetDst());
+  EXPECT_EQ(Imm(value, 2), 1u);
+  EXPECT_TRUE(value->GetSrcDef(0)->Is(Op::VAddCoU32));
+}
+
+// Every channel reads from the same lane, so the channels share the test of whether it is active, and the lanes that
+// take the default value; with no such lanes and no test, nothing is chosen after the read.
+TEST_F(Routines, ChannelsReceivedFromALaneShareItsTest) {
+  SCInst* const checked = WithVectors(IrOp::ReceiveLane, kChannelsXY);
+  checked->ReceiveLane().mode = 0;
+  Select(checked);
+  const std::vector<SCMachineInst*> receives = Find(Op::VReceivelaneB32);
+  ASSERT_EQ(receives.size(), 2u);
+  for (const u32 index : {1u, 3u}) EXPECT_EQ(receives[1]->GetSrcSlot(index), receives[0]->GetSrcSlot(index));
+  EXPECT_EQ(Find(Op::LaneActive).size(), 1u);
+  EXPECT_EQ(Find(Op::VCndmaskB32).size(), 2u);
+
+  SCInst* const plain = WithVectors(IrOp::ReceiveLane, kChannelsX);
+  plain->ReceiveLane().mode = 1;
+  plain->SetSrcLiteral(4, IntLiteral(0));
+  Select(plain);
+  const SCMachineInst* const receive = Find(Op::VReceivelaneB32).back();
+  EXPECT_EQ(Imm(receive, 2), 0u);
+  EXPECT_EQ(Find(Op::LaneActive).size(), 1u);
+  EXPECT_EQ(Find(Op::VCndmaskB32).size(), 2u);
+}
+
+// The emit of a geometry shader tells by a lane mask which lanes have not reached their most vertices; a constant one
+// is all lanes or none.
+TEST_F(Routines, MessagesTakeTheirSources) {
+  s.shared.messageM0 = EmitM0Copy(s.AtEntry(), 0);
+  for (const u32 literal : {0u, 5u}) {
+    SCInst* const mask = Add(IrOp::Mov);
+    mask->mask = kChannelsX;
+    mask->SetSrcLiteral(1, IntLiteral(literal));
+    SCInst* const emit = WithVectors(IrOp::Emit, kChannelsX);
+    emit->SetSrcDef(2, mask);
+    emit->numSrcs = 2;
+    const auto& message = Select(emit)->Cast<SCMachineInstSopp>();
+    EXPECT_EQ(message.message, MessageKind::GsEmit);
+    EXPECT_EQ(message.GetSrcDef(0), s.shared.messageM0);
+    EXPECT_EQ(message.GetSrcSlot(1), Channel(emit, 1, kX));
+    EXPECT_EQ(message.GetSrc(2)->value, literal != 0 ? UINT64_MAX : 0);
+  }
+  const auto& cut = Select(WithVectors(IrOp::Cut, kChannelsX))->Cast<SCMachineInstSopp>();
+  EXPECT_EQ(cut.message, MessageKind::GsCut);
+  EXPECT_EQ(cut.GetNumSrcSlots(), 2u);
+
+  SCInst* const sleep = WithVectors(IrOp::Sleep, kChannelsX);
+  EXPECT_EQ(Select(sleep)->GetSrcSlot(0), Channel(sleep, 1, kX));
+  const SCMachineInst* const trap = Select(WithVectors(IrOp::Trap, kChannelsX));
+  ASSERT_TRUE(trap->Is(Op::STrap));
+  EXPECT_NE(trap->GetSrc(1), nullptr);
+  EXPECT_EQ(Imm(Select(WithVectors(IrOp::Wakeup, kChannelsX)), 0), 0u);
+}
+
+// A 64-bit shift takes its value from a pair of channels and its count from one.
+TEST_F(Routines, AWideShiftCountsInOneChannel) {
+  SCInst* const shift = WithVectors(IrOp::Shl64, kChannelsXY);
+  const SCMachineInst* const mi = Select(shift);
+  ASSERT_TRUE(mi->Is(Op::VLshlB64));
+  EXPECT_EQ(mi->GetSrcSlot(0).size, 8u);
+  EXPECT_EQ(mi->GetSrcSlot(1), Channel(shift, 2, kX));
+}
+
+// A counter of the local data share whose address is known keeps it in the offset field. Every access of the share
+// reads the limit that one M0 copy on entry holds.
+TEST_F(Routines, DataShareCountersAndAccessesShareTheLimitOfTheShare) {
+  SCInst* const append = WithVectors(IrOp::LdsAppend, kChannelsX);
+  append->SetSrcLiteral(1, IntLiteral(3));
+  const auto& counter = Select(append)->Cast<SCMachineInstDs>();
+  ASSERT_TRUE(counter.Is(Op::DsAppend));
+  EXPECT_EQ(counter.offset0, 12u);
+  EXPECT_EQ(Imm(&counter, 0), 0u);
+
+  const SCMachineInst* const read = Select(WithVectors(IrOp::LdsRead, kChannelsX));
+  ASSERT_TRUE(read->Is(Op::DsReadB32));
+  const SCMachineInst* const limit = counter.GetSrcDef(counter.GetNumSrcSlots() - 1);
+  EXPECT_EQ(read->GetSrcDef(read->GetNumSrcSlots() - 1), limit);
+  EXPECT_EQ(limit->Block(), s.cfg.MainEntry());
+  EXPECT_EQ(Imm(limit, 0), SCIsaGeneration::kM0InitValue);
+}
+
+// The order of a compute wave is bits 6 to 16 of its input; the counter's base goes above it, the counter and the way
+// of counting into the offsets.
+TEST_F(Routines, AnOrderedCountTellsTheWaveItsTurn) {
+  SCInst* const count = WithVectors(IrOp::GdsOrderedCount, kChannelsX);
+  count->Gds().counter = 2;
+  count->Gds().orderedMode = 2;
+  count->Gds().orderedOperation = 1;
+  const auto& mi = Select(count)->Cast<SCMachineInstDs>();
+  ASSERT_TRUE(mi.Is(Op::DsOrderedCount));
+  EXPECT_TRUE(mi.gds);
+  EXPECT_EQ(mi.offset0, 8u);
+  EXPECT_EQ(mi.offset1, 3u | 1u << 4);
+  EXPECT_EQ(mi.GetSrcSlot(0), Channel(count, 1, kX));
+
+  const SCMachineInst* const m0 = mi.GetSrcDef(1);
+  const SCMachineInst* const control = m0->GetSrcDef(0);
+  ASSERT_TRUE(control->Is(Op::SOrB32));
+  EXPECT_TRUE(control->GetSrcDef(0)->Is(Op::SLshlB32));
+  const SCMachineInst* const order = control->GetSrcDef(1);
+  ASSERT_TRUE(order->Is(Op::SAndB32));
+  EXPECT_EQ(Imm(order, 1), 2047u);
+  EXPECT_EQ(order->GetSrcDef(0)->GetSrcDef(0), s.inputs.orderedCount);
+  EXPECT_EQ(Imm(order->GetSrcDef(0), 1), 6u);
+}
+
+// Generation 13 computes x - floor(x), generation 14 bounds its v_fract below 1; both keep a NaN as it is. A source of
+// which only the absolute value is taken cannot round up to 1.
+class FractRoutines : public Routines, public testing::WithParamInterface<u32> {
+ protected:
+  FractRoutines() : Routines(SCStage::Compute, GetParam()) {}
+};
+
+TEST_P(FractRoutines, AreExpandedWhereTheGenerationNeedsIt) {
+  const bool takesFloor = GetParam() == 13, isBounded = GetParam() <= 14;
+  SCInst* const fract = WithVectors(IrOp::DFract, kChannelsXY);
+  const SCMachineInst* const result = Select(fract);
+  EXPECT_EQ(Find(Op::VFloorF64).size(), takesFloor ? 1u : 0u);
+  EXPECT_EQ(Find(Op::VFractF64).size(), takesFloor ? 0u : 1u);
+  ASSERT_TRUE(result->Is(isBounded ? Op::VMaxF64 : Op::VFractF64));
+  EXPECT_EQ(s.ResultOperand(fract), result->GetDst());
+  if (isBounded) {
+    EXPECT_EQ(Find(Op::VMinF64).size(), 1u);
+    EXPECT_EQ(Find(Op::VCmpClassF64).size(), 1u);
+  }
+
+  SCInst* const magnitude = WithVectors(IrOp::DFract, kChannelsXY);
+  magnitude->Operand(1).abs = true;
+  EXPECT_TRUE(Select(magnitude)->Is(GetParam() == 14 ? Op::VFractF64 : result->Opcode()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, FractRoutines, testing::Values(13u, 14u, 15u));
+
+// In 32 bits, generation 13 keeps its v_fract in a pixel shader.
+TEST_P(FractRoutines, OfSinglesAreBoundedBelowOne) {
+  const bool takesFloor = GetParam() == 13, isBounded = GetParam() <= 14;
+  SCInst* const fract = WithVectors(IrOp::Fract, kChannelsX);
+  Select(fract);
+  const SCMachineInst* const result = s.ResultOperand(fract)->def;
+  EXPECT_EQ(Find(Op::VFloorF32).size(), takesFloor ? 1u : 0u);
+  EXPECT_TRUE(result->Is(isBounded ? Op::VCndmaskB32 : Op::VFractF32));
+  if (isBounded) {
+    const SCMachineInst* const bounded = result->GetSrcDef(1);
+    ASSERT_TRUE(bounded->Is(Op::VMinLegacyF32, Op::VMinF32));
+    EXPECT_EQ(Imm(bounded, 0), 0x3F7FFFFFu);
+    EXPECT_EQ(result->GetSrcDef(0)->GetCondition(), SCCompareCond::Class);
+  }
+}
+
+class PixelFract : public Routines {
+ protected:
+  PixelFract() : Routines(SCStage::Pixel, 13) {}
+};
+
+TEST_F(PixelFract, KeepsTheInstructionOfGeneration13) {
+  EXPECT_TRUE(Select(WithVectors(IrOp::Fract, kChannelsX))->Is(Op::VFractF32));
+}
+
+// The field that follows the shader engine's number is one bit wide on generation 13 and two on the later ones.
+class HwIdRoutines : public Routines, public testing::WithParamInterface<u32> {
+ protected:
+  HwIdRoutines() : Routines(SCStage::Compute, GetParam()) {}
+};
+
+TEST_P(HwIdRoutines, ReadTheFieldsOfTheGeneration) {
+  const auto read = &SCIsaGeneration::EncodeHwIdRead;  // (width, offset)
+  const u32 engine = GetParam() == 13 ? 1 : 2;
+  const u32 unit = 4 + 1 + engine;  // The compute unit, the array and the engine, from bit 8.
+  struct Case {
+    IrOp op;
+    std::vector<u32> reads;
+    u32 shift;  // Of the first read, which is then added to the second; 0 if there is one read.
+  };
+  const Case cases[] = {
+      {IrOp::ComputeUnitId, {read(unit, 8)}, 0},
+      {IrOp::WaveSlotId, {read(unit, 8), read(6, 0)}, 6},
+      {IrOp::SimdSlotId, {read(unit, 8), read(2, 4)}, 2},
+      {IrOp::HwIdFields3And4, {read(1 + engine, 12)}, 0},
+      {IrOp::HwIdField4, {read(engine, 13)}, 0},
+      {IrOp::HwIdField5, {read(4, 16)}, 0},
+      {IrOp::HwIdField7, {read(3, 24)}, 0},
+      {IrOp::HwIdField8, {read(3, 27)}, 0},
+  };
+  EXPECT_EQ(cases[0].reads[0], GetParam() == 13 ? 0x2A04u : 0x3204u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(InfoOf(c.op).name);
+    const size_t before = Find(Op::SGetregB32).size();
+    SCInst* const inst = Add(c.op);
+    inst->mask = kChannelsX;
+    const SCMachineInst* const last = Select(inst);
+    EXPECT_EQ(s.ResultOperand(inst), last->GetDst());
+
+    const std::vector<SCMachineInst*> reads = Find(Op::SGetregB32);
+    ASSERT_EQ(reads.size() - before, c.reads.size());
+    for (u32 i = 0; i < c.reads.size(); ++i) EXPECT_EQ(Imm(reads[before + i], 0), c.reads[i]);
+    if (c.shift == 0) continue;
+    ASSERT_TRUE(last->Is(Op::SAddI32));
+    const SCMachineInst* const shift = last->GetSrcDef(0);
+    ASSERT_TRUE(shift->Is(Op::SLshlB32));
+    EXPECT_EQ(shift->GetSrcDef(0), reads[before]);
+    EXPECT_EQ(Imm(shift, 1), c.shift);
+    EXPECT_EQ(last->GetSrcDef(1), reads[before + 1]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, HwIdRoutines, testing::Values(13u, 14u));
+
+// The first input SGPR is one input, copied for each reader; an instruction of its opcode with a source is an
+// ordinary one and reads no input.
+TEST_F(Routines, TheFirstInputSgprIsSharedAndOnlyReadWithoutSources) {
+  SCInst* const first = Add(IrOp::FirstInputSgpr);
+  SCInst* const second = Add(IrOp::FirstInputSgpr);
+  const SCMachineInst* const copy = Select(first);
+  EXPECT_TRUE(copy->Is(Op::SMovB32));
+  ASSERT_TRUE(s.inputs.hullGroupInfo);
+  EXPECT_EQ(copy->GetSrcDef(0), s.inputs.hullGroupInfo);
+  EXPECT_EQ(Select(second)->GetSrcDef(0), s.inputs.hullGroupInfo);
+  EXPECT_EQ(Find(Op::SMovB32).size(), 2u);
+
+  for (const IrOp op : {IrOp::FirstInputSgpr, IrOp::InputBitField, IrOp::ComputeUnitId, IrOp::HwIdField8}) {
+    SCOPED_TRACE(InfoOf(op).name);
+    const size_t reads = Find(Op::SGetregB32).size() + Find(Op::SMovB32).size() + Find(Op::SBfeU32).size();
+    SCInst* const inst = Add(op, {Vector()});
+    inst->numSrcs = 1;
+    inst->mask = kChannelsX;
+    const SCError error = compiler->Try([&] { Select(inst); });
+    EXPECT_EQ(error, SCError::UnsupportedOpcode);
+    EXPECT_EQ(Find(Op::SGetregB32).size() + Find(Op::SMovB32).size() + Find(Op::SBfeU32).size(), reads);
+  }
+}
+
+class ClockRoutines : public Routines, public testing::WithParamInterface<u32> {
+ protected:
+  ClockRoutines() : Routines(SCStage::Compute, GetParam()) {}
+};
+
+TEST_P(ClockRoutines, TheRealTimeClockIsReadOnlyWhereTheGenerationHasIt) {
+  SCInst* const clock = Add(IrOp::ReadClock);
+  clock->mask = kChannelsXY;
+  EXPECT_TRUE(Select(clock)->Is(Op::SMemtime));
+
+  SCInst* const realTime = Add(IrOp::ReadRealTime);
+  realTime->mask = kChannelsXY;
+  if (GetParam() >= 15) {
+    EXPECT_TRUE(Select(realTime)->Is(Op::SMemrealtime));
+  } else {
+    EXPECT_EQ(compiler->Try([&] { Select(realTime); }), SCError::UnsupportedOpcode);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, ClockRoutines, testing::Values(13u, 14u, 15u, 16u));
+
+// x + width * (y + height * z), for a group of 8 x 4 x 1 threads.
+TEST_F(Routines, TheFlatThreadIndexCountsRowsOfTheGroup) {
+  s.builder.compute.groupSize = {8, 4, 1};
+  EmitFlatThreadIndex(s);
+  const SCMachineInst* const index = s.cfg.threadIndexInst;
+  const SCMachineInst* const id = s.shared.threadId;
+  ASSERT_TRUE(index && id);
+  EXPECT_EQ(id->GetDstKind(), OperandKind::Vgpr);
+  EXPECT_EQ(id->GetDst()->size, 12u);
+  const auto idDword = [&](u32 c) { return SCMachineSrcSlot{id->GetDst(), 4, u16(4 * c)}; };
+
+  ASSERT_TRUE(index->Is(Op::VAddU32));
+  EXPECT_EQ(index->GetSrcSlot(1), idDword(kX));
+  const SCMachineInst* const x = index->GetSrcDef(0);
+  ASSERT_TRUE(x->Is(Op::VMulU32U24));
+  EXPECT_EQ(Imm(x, 0), 8u);
+  const SCMachineInst* const row = x->GetSrcDef(1);
+  ASSERT_TRUE(row->Is(Op::VAddU32));
+  EXPECT_EQ(row->GetSrcSlot(1), idDword(kY));
+  const SCMachineInst* const y = row->GetSrcDef(0);
+  ASSERT_TRUE(y->Is(Op::VMulU32U24));
+  EXPECT_EQ(Imm(y, 0), 4u);
+  EXPECT_EQ(y->GetSrcSlot(1), idDword(kZ));
+}
+
+TEST_F(Routines, ADescriptorIsFoundThroughNestedTables) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Table, 2), UserDataId::Table, 2, 6, 1);
+  Place(s.usage.GetEntry(UsageKind::Resource, 3), UserDataId::Resource, 8, 16, 2).clientIndex = 5;
+  SCInst* const load = WithVectors(IrOp::RawLoadIndexed, kChannelsX);
+  load->Buffer().resource = 3;
+  load->SetSrcLiteral(2, IntLiteral(7));
+
+  const SCMachineInst* const descriptor = Select(load)->GetSrcDef(2);
+  EXPECT_EQ(descriptor->GetDst()->size, 16);
+  EXPECT_EQ(Imm(descriptor, 1), 4 * (16 + 8 * (7 - 5)));
+  EXPECT_EQ(Imm(descriptor->GetSrcDef(0), 1), 4 * 6);
+
+  // Only an index that is marked is left to vary.
+  load->SetSrcDef(2, Vector());
+  EXPECT_TRUE(Select(load)->IsSrcSgpr(2));
+  load->Set(InstFlag::NonUniformResource);
+  const SCMachineInst* const varying = Select(load);
+  EXPECT_TRUE(varying->IsSrcVgpr(2));
+  EXPECT_EQ(varying->GetSrcSlot(3).size, 8);
+
+  load->Buffer().resource = 4;
+  EXPECT_EQ(compiler->Try([&] { Select(load); }), SCError::InvalidShader);
+}
+
+// A descriptor that a declaration names by a per-lane slot is left to be loaded later: the access gets the slot's
+// offset in the table, a descriptor of 32 bytes a slot, and the table's address.
+TEST_F(Routines, ADeclaredDescriptorOfAVaryingSlotIsLeftToLoadLater) {
+  compiler.chip.layoutFlags = {};
+  const SCMachineInst* const table = Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4).inst;
+  SCInst* const decl = Add(IrOp::DescriptorDecl);
+  decl->SetSrcDef(1, Vector());
+  SCInst* const load = WithVectors(IrOp::RawLoadIndexed, kChannelsX);
+  load->Buffer().resource = 0;
+  load->Set(InstFlag::DescriptorFromDef);
+  load->SetSrcDef(2, decl);
+
+  const SCMachineInst* const access = Select(load);
+  const SCMachineInst* const offset = access->GetSrcDef(u32(access->GetResourceSrcIndex()));
+  ASSERT_TRUE(offset->Is(Op::VLshlB32)) << offset->Info().name;
+  EXPECT_EQ(Imm(offset, 1), 5u);
+  EXPECT_EQ(offset->GetSrcSlot(0), Channel(decl, 1, kX));
+  EXPECT_EQ(access->GetSrcDef(u32(access->GetResourceBaseSrcIndex())), table);
+}
+
+TEST_F(Routines, ARootViewIsUnboundedAndDescribedOnce) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 2, 6);
+  SCInst* const load = WithVectors(IrOp::StructuredLoadIndexed, ChannelSet::Of(kY, kZ));
+  load->Buffer().resource = 0;
+  load->Buffer().stride = 3;
+
+  const auto& access = Select(load)->Cast<SCMachineInstBuffer>();
+  EXPECT_TRUE(access.Is(Op::TbufferLoadFormatXy) && access.idxen && access.offen);
+  EXPECT_EQ(access.offset, 4u);
+  const SCMachineInst* const descriptor = access.GetSrcDef(2);
+  EXPECT_EQ(Imm(descriptor->GetSrcDef(1), 1), 12u << 16);
+  EXPECT_EQ(Imm(descriptor, 2), UINT32_MAX);
+  EXPECT_EQ(Select(load)->GetSrcDef(2), descriptor);
+}
+
+// A view's descriptor is loaded at its own size: a buffer's of 16 bytes, and where the chip packs them, a line's or a
+// plane's too; every other view's of 32. A UAV's is 32 bytes only for a typed image.
+TEST_F(Routines, ADescriptorIsLoadedAtTheSizeOfItsView) {
+  using enum ResourceDimension;
+  Place(s.usage.Get(UsageKind::Resource), UserDataId::ResourceTable, 2, 4);
+  Place(s.usage.Get(UsageKind::Uav), UserDataId::UavTable, 2, 6);
+  const struct Case {
+    ResourceDimension dimension;
+    u32 bytes, compactBytes, uavBytes, untypedUavBytes;
+  } cases[] = {
+      {Buffer, 16, 16, 16, 16},     {Tex1D, 32, 16, 32, 16},      {Tex2D, 32, 16, 32, 16},
+      {Tex3D, 32, 32, 32, 16},      {Cube, 32, 32, 32, 16},       {Tex2DMsaa, 32, 32, 32, 16},
+      {Tex1DArray, 32, 32, 32, 16}, {Tex2DArray, 32, 32, 32, 16}, {Unknown, 32, 32, 32, 16},
+  };
+  const auto bytes = [&](UsageKind kind, u32 slot) { return LoadResourceDescriptor(s, kind, slot)->GetDst()->size; };
+  constexpr u32 kSlot = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUnderlying(c.dimension));
+    unit.resourceSlots[kSlot].dimension = c.dimension;
+    static_cast<UavDescription&>(unit.uavs.At(kSlot)) = {.dimension = c.dimension, .kind = ResourceKind::Typed};
+    compiler.chip.flags.Clear(SCChipFlag::CompactBufferDescriptors);
+    EXPECT_EQ(bytes(UsageKind::Resource, kSlot), c.bytes);
+    EXPECT_EQ(bytes(UsageKind::Uav, kSlot), c.uavBytes);
+    compiler.chip.flags.Set(SCChipFlag::CompactBufferDescriptors);
+    EXPECT_EQ(bytes(UsageKind::Resource, kSlot), c.compactBytes);
+    unit.uavs.At(kSlot).kind = ResourceKind::Raw;
+    EXPECT_EQ(bytes(UsageKind::Uav, kSlot), c.untypedUavBytes);
+  }
+  // A UAV that no declaration describes is a buffer.
+  EXPECT_EQ(bytes(UsageKind::Uav, u32(unit.uavs.size())), 16u);
+}
+
+TEST_F(Routines, AGroupedTableHoldsTheAddressesOfItsGroups) {
+  compiler.chip.uavTable = {.entryCount = 16, .groupSize = 8};
+  Place(s.usage.Get(UsageKind::Uav), UserDataId::UavTable, 2, 0);
+  const SCMachineInst* const known = LoadResourceDescriptor(s, UsageKind::Uav, 11);
+  EXPECT_EQ(Imm(known, 1), 3 * 32);
+  EXPECT_EQ(Imm(known->GetSrcDef(0), 1), 8);
+
+  const SCMachineInst* const chosen =
+      LoadResourceDescriptorDynamic(s, UsageKind::Uav, Channel(WithVectors(IrOp::Mov), 1, kX));
+  EXPECT_EQ(chosen->GetSrcDef(0)->GetSrcDef(0), known->GetSrcDef(0)->GetSrcDef(0));
+  EXPECT_EQ(Find(Op::VReadfirstlaneB32).size(), 1u);
+}
+
+TEST_F(Routines, AnImageAddressIsInTheOrderOfTheHardware) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);
+  Place(s.usage.GetEntry(UsageKind::Sampler, 0), UserDataId::Sampler, 4, 8, 1);
+  SCInst* const sample = WithVectors(IrOp::SampleCLIndexed);
+  sample->Image().resource = 0;
+  sample->Image().dimension = ResourceDimension::Tex1DArray;
+  sample->Image().samplerState->texelOffsets = {u16(-2), 4, 0};
+
+  const auto& image = Select(sample)->Cast<SCMachineInstImage>();
+  EXPECT_TRUE(image.withOffset && image.withCompare);
+  EXPECT_EQ(image.GetDst()->size, 4);
+  const SCMachineInst* const address = image.GetSrcDef(0);
+  ASSERT_EQ(address->GetNumSrcSlots(), 5u);
+  EXPECT_EQ(Imm(address, 0), 0x2FFu);
+  EXPECT_EQ(address->GetSrcSlot(1), Channel(sample, 3, kX));
+  EXPECT_EQ(address->GetSrcSlot(2), Channel(sample, 1, kX));
+  EXPECT_EQ(address->GetSrcSlot(3), Channel(sample, 1, kZ));
+  EXPECT_EQ(address->GetSrcSlot(4), Channel(sample, 2, kX));
+}
+
+// Offsets in a register are packed six bits to a coordinate, eight bits apart; a load adds constant offsets to the
+// coordinates that its dimension has.
+TEST_F(Routines, TexelOffsetsArePackedOrAddedToTheCoordinates) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);
+  Place(s.usage.GetEntry(UsageKind::Sampler, 0), UserDataId::Sampler, 4, 8, 1);
+  SCInst* const sample = WithVectors(IrOp::SampleOffsetIndexed, kChannelsX);
+  sample->Image().resource = 0;
+  sample->Image().dimension = ResourceDimension::Tex2D;
+  const SCMachineInst* const offsets = Select(sample)->GetSrcDef(0)->GetSrcDef(0);
+  ASSERT_TRUE(offsets->Is(Op::VOrB32)) << offsets->Info().name;
+  const SCMachineInst* const x = offsets->GetSrcDef(0);
+  const SCMachineInst* const y = offsets->GetSrcDef(1);
+  ASSERT_TRUE(x->Is(Op::VAndB32) && y->Is(Op::VLshlB32));
+  EXPECT_EQ(Imm(x, 1), 63u);
+  EXPECT_EQ(Imm(y, 1), 8u);
+  EXPECT_TRUE(y->GetSrcDef(0)->Is(Op::VAndB32));
+
+  SCInst* const load = WithVectors(IrOp::ImageLoadIndexed, kChannelsX);
+  load->Image().resource = 0;
+  load->Image().dimension = ResourceDimension::Tex1D;
+  load->Image().samplerState->texelOffsets = {u16(-2), 4, 6};
+  const SCMachineInst* const address = Select(load)->GetSrcDef(0);
+  ASSERT_TRUE(address->Is(Op::Merge));
+  const SCMachineInst* const moved = address->GetSrcDef(0);
+  ASSERT_TRUE(moved->Is(Op::VAddU32));
+  EXPECT_EQ(Imm(moved, 0), u32(-1));
+  for (u32 i = 1; i < address->GetNumSrcSlots(); ++i) EXPECT_FALSE(address->GetSrcDef(i)->Is(Op::VAddU32)) << i;
+}
+
+TEST_F(Routines, PackedHalvesAreSpreadOutBeforeTheStatus) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);
+  SCInst* const load = WithVectors(IrOp::BufferLoadIndexed, kChannelsXYZ);
+  load->Buffer().resource = 0;
+  load->SetHalfData(true);
+  load->SetReturnsStatus(true);
+
+  const SCMachineInst* const merge = Select(load);
+  EXPECT_EQ(merge->GetDst(), s.ResultOperand(load));
+  EXPECT_EQ(merge->GetDst()->size, 16);
+  EXPECT_EQ(Imm(merge->GetSrcDef(1), 1), 16u);
+  EXPECT_EQ(merge->GetSrcSlot(3), (SCMachineSrcSlot{Find(Op::BufferLoadFormatD16Xyz).at(0)->GetDst(), 4, 8}));
+}
+
+// Options that a client sets for the chip it runs on choose between forms of one operation.
+TEST_F(Routines, TheClientChoosesTheLegacyLogarithmAndTheTurnsOfAHalfSine) {
+  for (const bool isSet : {false, true}) {
+    compiler->Options().Set(Option::LegacyLogExp, isSet);
+    compiler->Options().Set(Option::NoPiReduceF16, isSet);
+    EXPECT_TRUE(Select(WithVectors(IrOp::Log2, kChannelsX))->Is(isSet ? Op::VLogLegacyF32 : Op::VLogF32));
+    EXPECT_TRUE(Select(WithVectors(IrOp::Exp2, kChannelsX))->Is(isSet ? Op::VExpLegacyF32 : Op::VExpF32));
+    const size_t fractions = Find(Op::VFractF16).size();
+    EXPECT_TRUE(Select(WithVectors(IrOp::HSin, kChannelsXY))->Is(Op::VSinF16));
+    EXPECT_EQ(Find(Op::VFractF16).size() - fractions, isSet ? 0u : 2u);
+  }
+}
+
+// A compare gives one value, which the hardware returns once unless the client asks for it in every channel.
+TEST_F(Routines, ACompareSampleFillsEveryChannelWhereTheClientAsks) {
+  UseRanges();
+  Place(s.usage.GetEntry(UsageKind::Resource, 0), UserDataId::Resource, 8, 0, 1);
+  Place(s.usage.GetEntry(UsageKind::Sampler, 0), UserDataId::Sampler, 4, 8, 1);
+  for (const bool fills : {false, true}) {
+    for (const bool hasStatus : {false, true}) {
+      compiler->Options().Set(Option::SampleCompareFullMask, fills);
+      SCInst* const sample = WithVectors(IrOp::SampleCLIndexed);
+      sample->Image().resource = 0;
+      sample->Image().dimension = ResourceDimension::Tex2D;
+      sample->SetReturnsStatus(hasStatus);
+      Select(sample);
+      const auto& image = Find(Op::ImageSampleL).back()->Cast<SCMachineInstImage>();
+      EXPECT_EQ(image.channelMask, fills ? kAllChannels.Bits() : kChannelsX.Bits());
+      EXPECT_EQ(image.GetDst()->size, 4 * ((fills ? 4 : 1) + hasStatus));
+      const SCMachineOperand* const result = s.ResultOperand(sample);
+      EXPECT_EQ(result != image.GetDst(), !fills && hasStatus);
+      if (result == image.GetDst()) continue;
+      const SCMachineInst* const merge = s.curBlock->GetLastInst();
+      ASSERT_TRUE(merge->Is(Op::Merge));
+      ASSERT_EQ(merge->GetNumSrcSlots(), 5u);
+      for (u32 i = 0; i < 5; ++i) {
+        EXPECT_EQ(merge->GetSrcSlot(i), (SCMachineSrcSlot{image.GetDst(), 4, u16(i == 4 ? 4 : 0)})) << i;
+      }
+    }
+  }
+}
+
+// Where the client lays constants out side by side in one of its tables, a per-lane index reads them through a
+// descriptor of their place there, which covers them and no more: in bytes from generation 15, else in vectors.
+class TableConstantRoutines : public Routines, public testing::WithParamInterface<u32> {
+ protected:
+  TableConstantRoutines() : Routines(SCStage::Compute, GetParam()) {}
+};
+
+TEST_P(TableConstantRoutines, AreReadThroughADescriptorOfTheirPlace) {
+  compiler.chip.layoutFlags = SCLayoutFlag::ClientLayout;
+  compiler->Options().Set(Option::DynamicConstantBufferRanges);
+  const SCMachineInst* const table = Place(s.usage.GetEntry(UsageKind::Table, 1), UserDataId::Table, 2, 4).inst;
+  Place(s.usage.GetEntry(UsageKind::ConstantBuffer, 3), UserDataId::Constants, 8, 12, 1);
+  SCInst* const buffer = Add(IrOp::SymbolDef);
+  buffer->SetOperandReg(0, RegType::ConstBuffer, 3);
+  SCInst* const load = WithVectors(IrOp::LoadConstant, ChannelSet::Of(kY, kZ));
+  load->SetSrcDef(1, buffer);
+
+  const auto& access = Select(load)->Cast<SCMachineInstBuffer>();
+  ASSERT_TRUE(access.Is(Op::TbufferLoadFormatXy)) << access.Info().name;
+  EXPECT_TRUE(access.idxen);
+  EXPECT_EQ(access.offset, 4u);
+  EXPECT_EQ(access.stride, 16u);
+  const SCMachineInst* const descriptor = access.GetSrcDef(2);
+  ASSERT_TRUE(descriptor->Is(Op::Merge));
+  const SCMachineInst* const place = descriptor->GetSrcDef(0)->GetSrcDef(0);
+  ASSERT_TRUE(place->Is(Op::SAddU64)) << place->Info().name;
+  EXPECT_EQ(place->GetSrcDef(0), table);
+  EXPECT_EQ(Imm(place->GetSrcDef(1), 0), 4u * 12);
+  EXPECT_EQ(Imm(descriptor->GetSrcDef(1), 1), 0x100000u);
+  EXPECT_EQ(Imm(descriptor->GetSrcDef(2), 0), GetParam() >= 15 ? 32u : 2u);
+  EXPECT_EQ(Imm(descriptor->GetSrcDef(3), 0), 0x24FACu);
+}
+INSTANTIATE_TEST_SUITE_P(Generations, TableConstantRoutines, testing::Values(14u, 16u));
+
+class PixelRoutines : public Routines {
+ protected:
+  PixelRoutines() : Routines(SCStage::Pixel) {}
+};
+
+// Where the driver cannot patch a colour export to its target's format, it is given the format at once.
+TEST_F(PixelRoutines, AColourExportTakesItsTargetsFormatWhereItIsNotPatched) {
+  compiler.chip.exportFormats[2] = SCExportFormat::RG32;
+  for (const bool isUnpatchable : {false, true}) {
+    compiler->Options().Set(Option::UnpatchableExports, isUnpatchable);
+    SCInst* const write = WithVectors(IrOp::Export, kChannelsXY);
+    write->SetOperandReg(0, RegType::Color, 2);
+    const SCMachineInst& exported = *Select(write);
+    ASSERT_TRUE(exported.Is(Op::Exp));
+    EXPECT_EQ(exported.Cast<SCMachineInstExport>().format,
+              isUnpatchable ? ExportFormat::Gr32 : ExportFormat::Undecided);
+  }
+}
+
+// A kill takes the lanes in which its condition holds, then the live mask that it changes and what follows that; the
+// sources before the live mask are not the kill's.
+TEST_F(PixelRoutines, AKillReadsTheLiveMaskAndWhatFollowsIt) {
+  SCInst* const live = Add(IrOp::Mov);
+  live->SetOperandReg(0, RegType::Kill, 0);
+  live->mask = kChannelsX;
+  s.SetResultOperand(live, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::LiveMask), Op::InitOpnd)->GetDst());
+
+  SCInst* const kill = WithVectors(IrOp::KillNonZero, kChannelsX);
+  kill->SetOperandReg(0, RegType::Kill, 1);
+  SCInst* const after = Vector();
+  kill->SetSrcDef(3, live);
+  kill->SetSrcDef(4, after);
+  kill->numSrcs = 4;
+  const SCMachineInst* const mi = Select(kill);
+  ASSERT_TRUE(mi->Is(Op::Killnz));
+  ASSERT_EQ(mi->GetNumSrcSlots(), 3u);
+  const SCMachineInst* const condition = mi->GetSrcDef(0);
+  ASSERT_TRUE(condition->Is(Op::VCmpI32));
+  EXPECT_EQ(condition->GetCondition(), SCCompareCond::Ne);
+  EXPECT_EQ(condition->GetSrcSlot(1), Channel(kill, 1, kX));
+  EXPECT_EQ(mi->GetSrc(1), s.ResultOperand(live));
+  EXPECT_EQ(mi->GetSrcSlot(2), Channel(kill, 4, kX));
+  EXPECT_TRUE(s.builder.pixel.control.kills);
+}
+
+// The lanes below each lane are counted in the high half of the mask, then the low half; in a pixel shader both
+// counts read the live mask, so that they stay behind the kills.
+TEST_F(PixelRoutines, ACountOfLowerLanesReadsTheLiveMask) {
+  SCInst* const live = Add(IrOp::Mov);
+  live->SetOperandReg(0, RegType::Kill, 0);
+  live->mask = kChannelsX;
+  s.SetResultOperand(live, s.AtEntry().EmitTo(MachineReg::Of(OperandKind::LiveMask), Op::InitOpnd)->GetDst());
+  SCInst* const count = WithVectors(IrOp::CountLowerLanes, kChannelsX);
+  count->SetSrcDef(2, live);
+  count->numSrcs = 2;
+  const SCMachineInst* const low = Select(count);
+  ASSERT_TRUE(low->Is(Op::VMbcntLoU32B32));
+  const SCMachineInst* const high = low->GetSrcDef(1);
+  ASSERT_TRUE(high->Is(Op::VMbcntHiU32B32));
+  EXPECT_EQ(low->GetSrcSlot(0), Channel(count, 1, kX));
+  EXPECT_EQ(high->GetSrcSlot(0), Channel(count, 1, kY));
+  EXPECT_EQ(Imm(high, 1), 0u);
+  for (const SCMachineInst* mi : {low, high}) EXPECT_EQ(mi->GetSrc(2), s.ResultOperand(live));
+
+  const SCMachineInst* const lanes = Select(WithVectors(IrOp::CountLanes, kChannelsX));
+  ASSERT_TRUE(lanes->Is(Op::VBcntU32B32) && lanes->GetSrcDef(1)->Is(Op::VBcntU32B32));
+  EXPECT_EQ(lanes->GetNumSrcSlots(), 2u);
+}
+
+// The inputs of a pixel shader: the hardware interpolates them from the attributes that M0 locates or, where the
+// vertices leave their parameters in memory, three loads and two multiply-adds do.
+class InterpolationRoutines : public PixelRoutines {
+ protected:
+  InterpolationRoutines() {
+    UseScratch();
+    s.shared.pixelM0 = EmitM0Copy(s.AtEntry(), 0);
+  }
+
+  SCInst* Input(u32 parameter) {
+    SCInst* const input = Add(IrOp::PixelInput);
+    input->mask = kAllChannels;
+    for (const u32 c : kAllChannels) input->Io().channels[c].index = u16(parameter);
+    const MachineReg attribute{OperandKind::Attribute, i32(parameter), 16};
+    s.SetResultOperand(input, s.AtEntry().EmitTo(attribute, Op::SysInput)->GetDst());
+    return input;
+  }
+
+  SCInst* Read(IrOp op, SCInst* input, u32 channel, InterpPayload form = {}) {
+    SCInst* const read = Add(op);
+    read->mask = kChannelsX;
+    read->SetSrcDef(1, input);
+    read->SetSwizzle(1, Swizzle::Replicate(channel));
+    if (op != IrOp::InterpConstant) read->SetSrcDef(2, Vector());
+    read->Interp() = form;
+    return read;
+  }
+
+  static u32 VertexCode(const SCMachineInst* move) { return Imm(move, 1); }
+};
+
+TEST_F(InterpolationRoutines, TheHardwareInterpolatesThroughM0) {
+  SCInst* const input = Input(3);
+  const SCMachineInst* const p2 = Select(Read(IrOp::InterpXY, input, kY));
+  ASSERT_TRUE(p2->Is(Op::VInterpP2F32));
+  EXPECT_TRUE(p2->GetSrcDef(3)->Is(Op::VInterpP1F32));
+  EXPECT_EQ(p2->GetSrcSlot(0), (SCMachineSrcSlot{s.ResultOperand(input), 4, 4}));
+  EXPECT_EQ(p2->GetSrcDef(2), s.shared.pixelM0);
+
+  // Halves start from vertex 0's value where the client asks for it, and otherwise from the attribute alone.
+  for (const bool fromVertex0 : {false, true}) {
+    compiler.chip.flags.Set(SCChipFlag::InterpolateHalfFromVertex0, fromVertex0);
+    const auto& half =
+        Select(Read(IrOp::InterpXY, input, kX, {.isHalf = true, .readsHighHalf = true}))->Cast<SCMachineInstVintrp>();
+    ASSERT_TRUE(half.Is(Op::VInterpP2F16));
+    const auto& partial = half.GetSrcDef(2)->Cast<SCMachineInstVintrp>();
+    EXPECT_TRUE(half.highHalf && partial.highHalf);
+    ASSERT_TRUE(partial.Is(fromVertex0 ? Op::VInterpP1lvF16 : Op::VInterpP1llF16));
+    if (fromVertex0) {
+      EXPECT_EQ(VertexCode(partial.GetSrcDef(2)), SCIsaGeneration::kInterpVertexCodes[0]);
+    }
+  }
+
+  const SCMachineInst* const atVertex = Select(Read(IrOp::InterpConstant, input, kZ, {.hasVertex = true, .vertex = 2}));
+  ASSERT_TRUE(atVertex->Is(Op::VInterpMovF32));
+  EXPECT_EQ(VertexCode(atVertex), SCIsaGeneration::kInterpVertexCodes[2]);
+  EXPECT_EQ(compiler->Try([&] { Select(Read(IrOp::InterpConstant, input, kZ, {.hasVertex = true, .vertex = 3})); }),
+            SCError::InvalidShader);
+}
+
+// p0 + i * (p1 - p0) + j * (p2 - p0), where the channels that the block interpolates side by side come in one load of
+// each vertex.
+TEST_F(InterpolationRoutines, ParametersInMemoryAreLoadedOnceForEachRunOfChannels) {
+  compiler.chip.flags.Set(SCChipFlag::ParametersInMemory);
+  SCInst* const input = Input(5);
+  s.pixelInputs.channelsRead[5] = ChannelSet::Of(kY, kZ, kW);
+  SCInst* const reads[] = {Read(IrOp::InterpXY, input, kY), Read(IrOp::InterpZW, input, kW)};
+  for (SCInst* const read : reads) Select(read);
+
+  const std::vector<SCMachineInst*> loads = Find(Op::BufferLoadDwordx3);
+  ASSERT_EQ(loads.size(), 3u);
+  for (u32 vertex = 0; vertex < 3; ++vertex) {
+    const auto& load = loads[vertex]->Cast<SCMachineInstBuffer>();
+    EXPECT_EQ(load.offset, 16u * 5 + 4);
+    EXPECT_TRUE(load.glc);
+    EXPECT_TRUE(load.GetSrcDef(0)->Is(Op::VInterpMovF32));
+    EXPECT_EQ(VertexCode(load.GetSrcDef(0)), SCIsaGeneration::kInterpVertexCodes[vertex]);
+  }
+  // Where each vertex has its parameters is known once, on entry.
+  EXPECT_EQ(loads[0]->GetSrcDef(0)->Block(), s.cfg.MainEntry());
+
+  const SCMachineInst* const result = s.ResultOperand(reads[1])->def;
+  ASSERT_TRUE(result->Is(Op::VMadF32));
+  EXPECT_EQ(result->GetSrcSlot(1), Channel(reads[1], 2, kY));
+  const SCMachineInst* const fromFirst = result->GetSrcDef(0);
+  ASSERT_TRUE(fromFirst->Is(Op::VSubF32));
+  EXPECT_EQ(fromFirst->GetSrcSlot(0), (SCMachineSrcSlot{loads[2]->GetDst(), 4, 8}));
+  EXPECT_EQ(fromFirst->GetSrcSlot(1), (SCMachineSrcSlot{loads[0]->GetDst(), 4, 8}));
+
+  // A value of one vertex is one dword of its own.
+  const auto& atVertex =
+      Select(Read(IrOp::InterpConstant, input, kX, {.hasVertex = true, .vertex = 1}))->Cast<SCMachineInstBuffer>();
+  ASSERT_TRUE(atVertex.Is(Op::BufferLoadDword));
+  EXPECT_EQ(atVertex.offset, 16u * 5);
+  EXPECT_EQ(atVertex.GetSrcDef(0), loads[1]->GetSrcDef(0));
+  EXPECT_EQ(s.ResultOperand(reads[0])->def->Block(), s.curBlock);
+}
+
+// The ancillary input is loaded once and its fields taken apart; a value that the hardware does not load reads the
+// first barycentrics that it does.
+TEST_F(PixelRoutines, SystemValuesReadTheInputsThatHoldThem) {
+  using enum ChannelUsage;
+  s.builder.pixel.Enable(PixelInputSlot::LinearCenter);
+  s.builder.pixel.Enable(PixelInputSlot::Ancillary);
+  s.builder.pixel.Enable(PixelInputSlot::FrontFace);
+  s.builder.pixel.Enable(PixelInputSlot::Coverage);
+  LayOutPixelInputs(s);
+  const auto& first = s.pixelInputs.firstVgpr;
+  EXPECT_EQ(first[ToUnderlying(PixelInputSlot::PerspectiveCenter)], -1);  // Another slot has barycentrics.
+
+  SCInst* const values = Add(IrOp::PixelInput);
+  values->mask = kAllChannels;
+  const ChannelUsage usages[] = {SampleIndex, PrimitiveType, FrontFace, PrimitiveId};
+  for (u32 c = 0; c < kNumChannels; ++c) values->Io().channels[c].usage = usages[c];
+  SelectInst(s, values);
+
+  const std::vector<SCMachineInst*> fields = Find(Op::VBfeU32);
+  ASSERT_EQ(fields.size(), 2u);
+  const SCMachineInst* const ancillary = fields[0]->GetSrcDef(0);
+  EXPECT_EQ(fields[1]->GetSrcDef(0), ancillary);
+  EXPECT_EQ(ancillary->GetDstRegister(), first[ToUnderlying(PixelInputSlot::Ancillary)]);
+  EXPECT_EQ((std::pair{Imm(fields[0], 1), Imm(fields[0], 2)}), (std::pair{8u, 4u}));
+  EXPECT_EQ((std::pair{Imm(fields[1], 1), Imm(fields[1], 2)}), (std::pair{0u, 2u}));
+  EXPECT_EQ(s.ResultOperand(values, kX), fields[0]->GetDst());
+  EXPECT_EQ(s.ResultOperand(values, kY), fields[1]->GetDst());
+  for (const auto& [c, slot] :
+       {std::pair{kZ, PixelInputSlot::FrontFace}, std::pair{kW, PixelInputSlot::LinearCenter}}) {
+    const SCMachineOperand* const value = s.ResultOperand(values, c);
+    EXPECT_TRUE(value->def->Is(Op::SysInput)) << value->def->Info().name;
+    EXPECT_EQ(value->kind, OperandKind::Vgpr);
+    EXPECT_EQ(value->reg, first[ToUnderlying(slot)]);
+  }
+}
+
+class UavRoutines : public Routines {
+ protected:
+  UavRoutines() {
+    UseRanges();
+    Place(s.usage.GetEntry(UsageKind::Uav, 0), UserDataId::Uav, 8, 0, 1);
+  }
+
+  SCInst* Access(IrOp op, UavDescription view, ChannelSet channels, UavElement element = UavElement::Dword) {
+    unit.uavs.clear();
+    unit.uavs.push_back(SCResourceRecord{view});
+    SCInst* const inst = WithVectors(op, channels);
+    if (op == IrOp::UavStore) inst->SetSwizzle(1, Swizzle::IdentityOn(channels));
+    inst->Uav() = {.resource = 0, .element = element};
+    return inst;
+  }
+};
+
+constexpr UavDescription kRawView{.dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw};
+
+TEST_F(UavRoutines, UntypedAccessesToARawViewAreRawWhereTheClientAllows) {
+  for (const bool isRaw : {false, true}) {
+    compiler->Options().Set(Option::UntypedRawBuffers, isRaw);
+    const SCMachineInst* const store = Select(Access(IrOp::UavStore, kRawView, ChannelSet::Of(kY, kZ)));
+    EXPECT_TRUE(store->Is(isRaw ? Op::BufferStoreDwordx2 : Op::TbufferStoreFormatXy)) << store->Info().name;
+    const SCMachineInst* const load = Select(Access(IrOp::UavLoad, kRawView, kChannelsXY));
+    EXPECT_TRUE(load->Is(isRaw ? Op::BufferLoadDwordx2 : Op::TbufferLoadFormatXy)) << load->Info().name;
+  }
+}
+
+// An atomic's opcode follows the view (an image or a buffer), the kind of value, its width and its sign; the
+// operation of an integer one rides along.
+TEST_F(UavRoutines, AtomicsTakeTheOpcodeOfTheirViewValueAndWidth) {
+  constexpr UavDescription kImage{.dimension = ResourceDimension::Tex2D, .kind = ResourceKind::Typed};
+  struct Case {
+    IrOp op;
+    bool isSigned, isWide;
+    Op image, buffer;
+    AtomicOp operation;
+  };
+  const Case cases[] = {
+      {IrOp::UavAtomic, false, false, Op::ImageAtomicU32, Op::BufferAtomicU32, AtomicOp::Add},
+      {IrOp::UavAtomic, true, false, Op::ImageAtomicI32, Op::BufferAtomicI32, AtomicOp::Add},
+      {IrOp::UavAtomic, false, true, Op::ImageAtomicU64, Op::BufferAtomicU64, AtomicOp::Add},
+      {IrOp::UavAtomic, true, true, Op::ImageAtomicI64, Op::BufferAtomicI64, AtomicOp::Add},
+      {IrOp::UavExchange, false, false, Op::ImageAtomicU32, Op::BufferAtomicU32, AtomicOp::Exchange},
+      {IrOp::UavAtomicFMin, false, false, Op::ImageAtomicF32, Op::BufferAtomicF32, AtomicOp::Min},
+      {IrOp::UavAtomicFMax, false, true, Op::ImageAtomicF64, Op::BufferAtomicF64, AtomicOp::Max},
+      {IrOp::UavCompareExchange, false, false, Op::ImageAtomicCmpswap, Op::BufferAtomicCmpswap, AtomicOp::None},
+      {IrOp::UavCompareExchange, false, true, Op::ImageAtomicCmpswap, Op::BufferAtomicCmpswapX2, AtomicOp::None},
+      {IrOp::UavFCompareExchange, false, true, Op::ImageAtomicFcmpswap, Op::BufferAtomicFcmpswapX2, AtomicOp::None},
+  };
+  for (const Case& c : cases) {
+    for (const bool isImage : {true, false}) {
+      SCOPED_TRACE(InfoOf(c.op).name + std::string(isImage ? " on an image" : " on a buffer"));
+      SCInst* const atomic = Access(c.op, isImage ? kImage : kRawView, kChannelsX);
+      atomic->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+      atomic->Uav().isSigned = c.isSigned;
+      atomic->Uav().isWide = c.isWide;
+      atomic->Uav().atomicOp = AtomicOp::Add;
+      const SCMachineInst* const mi = Select(atomic);
+      ASSERT_TRUE(mi->Is(isImage ? c.image : c.buffer)) << mi->Info().name;
+      const AtomicOp operation =
+          isImage ? mi->Cast<SCMachineInstImage>().atomicOp : mi->Cast<SCMachineInstBuffer>().atomicOp;
+      EXPECT_EQ(operation, c.operation);
+    }
+  }
+}
+
+// Writes of bytes and shorts, and of images, bypass the cache where the chip needs it.
+TEST_F(UavRoutines, NarrowAndImageWritesAreCoherentWhereTheClientAsks) {
+  constexpr UavDescription kImage{.dimension = ResourceDimension::Tex2D, .kind = ResourceKind::Typed};
+  constexpr UavDescription kScratchView{
+      .dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw, .storage = ResourceStorage::Scratch};
+  UseScratch();
+  s.builder.AddScratchSegment(8, kNumChannels);
+  const std::tuple<UavDescription, UavElement, Op, bool> cases[] = {
+      {kRawView, UavElement::Byte, Op::BufferStoreByte, true},
+      {kScratchView, UavElement::Short, Op::BufferStoreShort, true},
+      {kScratchView, UavElement::Dword, Op::BufferStoreDword, false},
+      {kRawView, UavElement::Short, Op::BufferStoreShort, true},
+      {kRawView, UavElement::Dword, Op::BufferStoreDword, false},
+      {kImage, UavElement::Typed, Op::ImageStore, true},
+  };
+  for (const bool isSet : {false, true}) {
+    compiler->Options().Set(Option::ByteShortWriteWorkaround, isSet);
+    for (const auto& [view, element, op, isNarrowOrImage] : cases) {
+      Select(Access(IrOp::UavStore, view, kChannelsX, element));
+      ASSERT_FALSE(Find(op).empty()) << InfoOf(op).name;
+      const SCMachineInst* const store = Find(op).back();
+      const bool glc =
+          store->Is(Op::ImageStore) ? store->Cast<SCMachineInstImage>().glc : store->Cast<SCMachineInstBuffer>().glc;
+      EXPECT_EQ(glc, isSet && isNarrowOrImage) << store->Info().name;
+    }
+  }
+}
+
+// A load of a uniform view at a constant address takes the scalar cache, unless the client has the range checked.
+TEST_F(UavRoutines, AUniformLoadIsScalarUnlessItsRangeIsChecked) {
+  constexpr UavDescription kUniformView{
+      .dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw, .storage = ResourceStorage::Uniform};
+  for (const bool checks : {false, true}) {
+    compiler->Options().Set(Option::ScalarLoadRangeCheck, checks);
+    SCInst* const load = Access(IrOp::UavLoad, kUniformView, kChannelsXY);
+    load->SetSrcLiteral(2, IntLiteral(16));
+    const SCMachineInst* const mi = Select(load);
+    if (checks) {
+      EXPECT_TRUE(mi->Is(Op::BufferLoadDwordx2)) << mi->Info().name;
+      continue;
+    }
+    ASSERT_TRUE(mi->Is(Op::SBufferLoadDwordx)) << mi->Info().name;
+    EXPECT_EQ(Imm(mi, 1), 16u);
+    EXPECT_EQ(mi->GetDst()->size, 8);
+  }
+}
+
+class VertexRoutines : public Routines {
+ protected:
+  VertexRoutines() : Routines(SCStage::Vertex) {
+    compiler.chip.hardwareStage = SCHardwareStage::Vertex;
+    Place(s.usage.Get(UsageKind::RingTable), UserDataId::RingTable, 2, 0);
+  }
+
+  SCInst* Output(RegType type, u32 index, ChannelSet written) {
+    SCInst* const write = WithVectors(IrOp::Export, written);
+    write->SetOperandReg(0, type, i32(index));
+    write->Io().index = index;
+    return write;
+  }
+
+  void EnterStage() {
+    SCMachineBlock* const block = std::exchange(s.curBlock, s.cfg.MainEntry());
+    EmitStageEntry(s);
+    s.curBlock = block;
+  }
+};
+
+TEST_F(VertexRoutines, APositionIsCompletedAndParametersAreDeclaredBySemantic) {
+  const SCMachineInst* const position = Select(Output(RegType::Position, 0, kChannelsXY));
+  EXPECT_EQ(position->Cast<SCMachineInstExport>().channelMask, 0xF);
+  EXPECT_EQ(Imm(position, kW), FloatBits(1.0f));
+
+  SCInst* const colors = Output(RegType::StageIo, 1, kAllChannels);
+  for (const u32 c : kAllChannels) colors->Io().channels[c] = {3, c < kZ ? ChannelUsage::Color0 : ChannelUsage::Color1};
+  EXPECT_EQ(Select(colors)->GetDstKind(), OperandKind::ParamExport);
+  ASSERT_EQ(s.builder.outputs.count, 2u);
+  EXPECT_EQ(s.builder.outputs.entries[1].semanticIndex, 7u);
+  EXPECT_EQ(s.builder.outputs.entries[1].channels, kChannelsZW);
+}
+
+// Clip and cull distances take the position exports after the one of point size and indices, if that is written;
+// each distance has a bit of its own, four to an export.
+TEST_F(VertexRoutines, DistancesTakeThePositionExportsBehindTheMiscVector) {
+  for (const bool hasMiscVector : {false, true}) {
+    SCOPED_TRACE(hasMiscVector);
+    VsOutputs& outputs = s.builder.vertex.outputs;
+    outputs = {.miscVector = hasMiscVector};
+    SCInst* const first = Output(RegType::ClipDistance, 0, kChannelsXY);
+    first->Io().channels[kX].usage = ChannelUsage::ClipDistance;
+    first->Io().channels[kY].usage = ChannelUsage::CullDistance;
+    SCInst* const second = Output(RegType::ClipDistance, 1, kChannelsZW);
+    for (const u32 c : kChannelsZW) second->Io().channels[c].usage = ChannelUsage::ClipDistance;
+
+    const SCMachineInst* const firstExport = Select(first);
+    const SCMachineInst* const secondExport = Select(second);
+    EXPECT_EQ(firstExport->GetDstKind(), OperandKind::PositionExport);
+    EXPECT_EQ(firstExport->GetDstRegister(), 1 + hasMiscVector);
+    EXPECT_EQ(secondExport->GetDstRegister(), 2 + hasMiscVector);
+    EXPECT_EQ(outputs.clipMask, 0b1100'0001u);
+    EXPECT_EQ(outputs.cullMask, 0b10u);
+  }
+}
+
+// A parameter is declared once for each run of channels that share a semantic; what no channel gives is 0, and w 1.
+TEST_F(VertexRoutines, AParameterOfTwoSemanticsIsDeclaredTwiceAndExportedOnce) {
+  SCInst* const parameter = Output(RegType::StageIo, 1, kChannelsXYZ);
+  for (const u32 c : kChannelsXYZ) parameter->Io().channels[c] = {u16(c < kZ ? 2 : 5), ChannelUsage::Generic};
+  const auto& exported = Select(parameter)->Cast<SCMachineInstExport>();
+  EXPECT_EQ(exported.GetDstKind(), OperandKind::ParamExport);
+  EXPECT_EQ(exported.channelMask, 0xF);
+  EXPECT_EQ(Imm(&exported, kW), FloatBits(1.0f));
+  ASSERT_EQ(s.builder.outputs.count, 2u);
+  EXPECT_EQ(s.builder.outputs.entries[0].semanticIndex, 2u);
+  EXPECT_EQ(s.builder.outputs.entries[0].channels, kChannelsXY);
+  EXPECT_EQ(s.builder.outputs.entries[1].semanticIndex, 5u);
+  EXPECT_EQ(s.builder.outputs.entries[1].channels, ChannelSet::Of(kZ));
+  for (const u32 i : {0u, 1u}) EXPECT_EQ(s.builder.outputs.entries[i].reg, u32(exported.GetDstRegister()));
+}
+
+TEST_F(VertexRoutines, StreamOutRowsShareAStoreWhereTheyAdjoin) {
+  compiler.chip.flags.Set(SCChipFlag::StreamOutput);
+  compiler.chip.streamOut.declarationCount = 4;
+  compiler.chip.streamOut.declarations = {{{1, 4, 0, 0x3}, {1, 6, 0, 0xC}, {1, 0, 1, 0x1}, {1, 1, 1, 0x4}}};
+  Place(s.usage.Get(UsageKind::StreamOut), UserDataId::StreamOutTable, 2, 2);
+  EnterStage();
+  Select(Output(RegType::StageIo, 1, kAllChannels));
+
+  EXPECT_EQ(Find(Op::TbufferStoreFormatX).size(), 2u);
+  const auto& store = Find(Op::TbufferStoreFormatXyzw).at(0)->Cast<SCMachineInstBuffer>();
+  EXPECT_EQ(store.offset, 16u);
+  EXPECT_TRUE(store.idxen && !store.offen && store.IsKept());
+  const SCMachineInst* const index = store.GetSrcDef(0);
+  EXPECT_EQ(index->GetSrcDef(0), s.shared.streamOutLaneMask);
+  EXPECT_EQ(index->GetSrcDef(2), s.inputs.streamOutIndex);
+}
+
+// A row may skip channels of the output: those that it names still go to consecutive dwords.
+TEST_F(VertexRoutines, AStreamOutRowWithAGapStoresTheChannelsItNames) {
+  compiler.chip.flags.Set(SCChipFlag::StreamOutput);
+  compiler.chip.streamOut.declarationCount = 1;
+  compiler.chip.streamOut.declarations = {{{1, 2, 0, 0x5}}};
+  Place(s.usage.Get(UsageKind::StreamOut), UserDataId::StreamOutTable, 2, 2);
+  EnterStage();
+  SCInst* const output = Output(RegType::StageIo, 1, kAllChannels);
+  Select(output);
+
+  const auto& store = Find(Op::TbufferStoreFormatXy).at(0)->Cast<SCMachineInstBuffer>();
+  EXPECT_EQ(store.offset, 8u);
+  const SCMachineInst* const data = store.GetSrcDef(kMachineDataSrc);
+  ASSERT_TRUE(data->Is(Op::Merge));
+  EXPECT_EQ(data->GetSrcSlot(0), Channel(output, 1, kX));
+  EXPECT_EQ(data->GetSrcSlot(1), Channel(output, 1, kZ));
+}
+
+TEST_F(VertexRoutines, ParametersInMemoryExportOnlyTheirAddress) {
+  compiler.chip.flags.Set(SCChipFlag::ParametersInMemory);
+  Select(Output(RegType::StageIo, 1, kChannelsXY));
+  Select(Output(RegType::StageIo, 2, kChannelsX));
+  EXPECT_EQ(Find(Op::BufferStoreDword).size(), 3u);
+  ASSERT_EQ(Find(Op::Exp).size(), 1u);
+  EXPECT_EQ(Find(Op::Exp)[0]->GetSrc(0), Find(Op::BufferStoreDword)[0]->GetSrc(0));
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -1,0 +1,141 @@
+// What the result builder and the selector take from the declarations before the first instruction is selected.
+#include "tests/compiler/select/selector_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+struct RingCase {
+  bool usesStreams;
+  bool ringInLds;
+  std::array<u32, kMaxStreams> offsets;  // In bytes.
+  u32 ringSize;                          // In dwords for each lane.
+};
+
+// A geometry shader that emits at most three vertices, with eight registers in each of streams 0 and 1 and three
+// outputs in all.
+class GeometryRings : public SelectorFixture, public testing::WithParamInterface<RingCase> {
+ protected:
+  GeometryRings() : SelectorFixture(SCStage::Geometry, 15) {
+    unit.flags.Set(UnitFlag::UsesStreams, GetParam().usesStreams);
+    compiler.chip.flags.Set(SCChipFlag::GeometryRingInLds, GetParam().ringInLds);
+    compiler->Options().Set(Option::AvoidGsBankConflicts);
+    unit.geometry.maxOutputVertices = 3;
+    SCStageState& state = compiler->Target().state;
+    state.maxOutputIndex = 2;
+    for (const u32 stream : {0, 1}) {
+      state.streams[stream].isDeclared = true;
+      state.streams[stream].highestRegister = 7;
+    }
+  }
+};
+
+// Each stream takes its registers for every vertex, in stream order; one that is not declared takes no room but still
+// gets the offset where it would begin.
+TEST_P(GeometryRings, EachStreamBeginsWhereThoseBeforeItEnd) {
+  SCSelector& s = Start();
+  SetUpStageResult(s);
+  EXPECT_EQ(s.streamRingOffsets, GetParam().offsets);
+  EXPECT_EQ(s.builder.geometry.ringSize, GetParam().ringSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, GeometryRings,
+                         testing::Values(RingCase{true, false, {0, 384, 768, 768}, 192},
+                                         // An odd stride spreads the lanes over the banks of LDS.
+                                         RingCase{true, true, {0, 384, 768, 768}, 193},
+                                         // Without streams, stream 0 holds every output of the shader.
+                                         RingCase{false, false, {0, 144, 144, 144}, 36}));
+
+// What selection does to the middle IR before the first instruction is selected.
+class SelectionSetUp : public SelectorFixture {
+ protected:
+  SCInst* AddPhi(SCBlock* block, ChannelMask mask, std::initializer_list<SCInst*> srcs) {
+    SCInst* const phi = SCCreateInst(unit, IrOp::Phi);
+    phi->SetDstToOwnTemp();
+    phi->mask = mask;
+    u32 k = 0;
+    for (SCInst* const src : srcs) phi->SetSrcDef(++k, src);
+    phi->numSrcs = k;
+    block->AppendInst(phi);
+    return phi;
+  }
+};
+
+// A phi of two 16-bit channels shares one register when a half-precision value reaches it, directly or through other
+// such phis, wherever in the block list those lie.
+TEST_F(SelectionSetUp, PhisOfTwoHalvesPairThroughChainsInAnyOrder) {
+  SCBlock* const later = AddBlock();
+  SCInst* const half = Add(IrOp::HAdd);
+  SCInst* const integer = Add(IrOp::CountBits);
+  SCInst* const fromLater = AddPhi(body, kChannelsXY, {integer, integer});
+  SCInst* const reader = AddPhi(body, kChannelsZW, {integer, fromLater});
+  SCInst* const threeChannels = AddPhi(body, kChannelsXYZ, {half, half});
+  SCInst* const noHalf = AddPhi(body, kChannelsZW, {integer, integer});
+  SCInst* const direct = AddPhi(later, kChannelsXY, {integer, half});
+  fromLater->SetSrcDef(2, direct);
+
+  MarkPairedPhis(unit);
+  EXPECT_TRUE(direct->Phi().isPaired);
+  EXPECT_TRUE(fromLater->Phi().isPaired);
+  EXPECT_TRUE(reader->Phi().isPaired);
+  EXPECT_FALSE(threeChannels->Phi().isPaired);
+  EXPECT_FALSE(noHalf->Phi().isPaired);
+}
+
+// The hardware loads the enabled inputs one after another into the first VGPRs: two for each pair of barycentrics,
+// three for the pull model's, one for each of the rest. Without barycentrics it hangs, so one pair is always enabled.
+class PixelInputLayouts : public SelectorFixture {
+ protected:
+  PixelInputLayouts() : SelectorFixture(SCStage::Pixel, 15) {}
+};
+
+TEST_F(PixelInputLayouts, FollowOneAnotherInTheFirstVgprs) {
+  using enum PixelInputSlot;
+  struct Case {
+    std::vector<PixelInputSlot> enabled;
+    std::vector<std::pair<PixelInputSlot, i32>> firstVgprs;
+    u32 vgprs;
+  };
+  const Case cases[] = {
+      {{PerspectiveSample, PullModel}, {{PerspectiveSample, 0}, {PullModel, 2}, {PerspectiveCenter, -1}}, 5},
+      {{PositionX, FrontFace}, {{PerspectiveCenter, 0}, {PositionX, 2}, {FrontFace, 3}, {PositionY, -1}}, 4},
+      {{LinearCentroid, LineStipple}, {{LinearCentroid, 0}, {LineStipple, 2}, {PerspectiveCenter, -1}}, 3},
+  };
+  for (const Case& c : cases) {
+    SCSelector& s = Start();
+    for (const PixelInputSlot slot : c.enabled) s.builder.pixel.Enable(slot);
+    LayOutPixelInputs(s);
+    for (const auto& [slot, first] : c.firstVgprs) EXPECT_EQ(s.pixelInputs.firstVgpr[u32(slot)], first);
+    EXPECT_EQ(s.builder.vgprCount, c.vgprs);
+  }
+}
+
+// An output that a loop index selects is written by a move, from a temporary that the computation writes.
+TEST_F(SelectionSetUp, AnOutputIndexedByTheLoopIsWrittenByAMove) {
+  SCSelector& s = Start();
+  SCInst* const sum = Add(IrOp::IAdd, {AddValue(), AddValue()});
+  sum->SetOperandReg(0, RegType::OutputLoopIndexed, 2);
+  PrepareBlockForSelection(s, body);
+
+  EXPECT_TRUE(sum->Is(IrOp::Mov));
+  EXPECT_EQ(sum->DstType(), RegType::OutputLoopIndexed);
+  const SCInst* const computation = sum->GetSrcDef(1);
+  ASSERT_TRUE(computation && computation->Is(IrOp::IAdd));
+  EXPECT_EQ(computation->DstType(), RegType::Temp);
+  EXPECT_EQ(computation->Next(), sum);
+}
+
+// A view that the program declares read-only has no way to be written.
+TEST_F(SelectionSetUp, AWriteToAReadOnlyViewIsRefused) {
+  SCSelector& s = Start();
+  for (const ResourceStorage storage : {ResourceStorage::Global, ResourceStorage::Uniform}) {
+    unit.uavs.At(1).storage = storage;
+    SCInst* const store = Add(IrOp::UavStore, {AddValue(), AddValue()});
+    store->SetResourceSlot(1);
+    const SCError error = compiler->Try([&] { PrepareBlockForSelection(s, body); });
+    EXPECT_EQ(error, storage == ResourceStorage::Uniform ? SCError::Unsupported : SCError::None);
+    body->DetachInst(store);
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

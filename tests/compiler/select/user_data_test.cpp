@@ -1,0 +1,428 @@
+// Where descriptors and hardware inputs are placed.
+#include "compiler/select/hardware_inputs.h"
+#include "compiler/select/user_data/layout.h"
+#include "tests/compiler/select/selector_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum UsageKind;
+
+class UserData : public SelectorFixture {
+ protected:
+  UserData() { compiler.chip.userData = {u32(registers.size()), registers.data(), 0, 0, table.data()}; }
+
+  void Use(UsageKind kind, u32 count, u32 dwords) {
+    for (u32 number = 0; number < count; ++number) s.usage.GetEntry(kind, number).SetSize(dwords);
+  }
+
+  SCError LayOut(Flags<SCLayoutFlag> flags) {
+    compiler.chip.layoutFlags = flags;
+    return compiler->Try([&] { LayoutUserData(s); });
+  }
+
+  static i32 RegisterOf(const SCUsageRecord* record) { return record->inst ? record->inst->GetDstRegister() : -1; }
+
+  std::array<SCUserRegEntry, 16> registers{};
+  std::array<SCUserRegEntry, 16> table{};
+  SCSelector& s = Start();
+};
+
+// A read at a known vector of a buffer needs that vector; one at an index known only when the shader runs needs all.
+TEST_F(UserData, ConstantReadsNoteTheVectorsThatTheyRead) {
+  const auto buffer = [&](i32 number) {
+    SCInst* const symbol = Add(IrOp::SymbolDef);
+    symbol->SetOperandReg(0, RegType::ConstBuffer, number);
+    return symbol;
+  };
+  const auto read = [&](SCInst* from, SCInst* index) {
+    SCInst* const load = Add(IrOp::LoadConstant, {from});
+    if (index) load->SetSrcDef(2, index);
+    return load;
+  };
+  SCInst* const known = buffer(3);
+  for (const u32 vector : {5, 2}) read(known, nullptr)->SetSrcLiteral(2, IntLiteral(vector));
+  read(buffer(4), AddValue());
+  compiler.chip.layoutFlags = {};  // The compiler lays the user data out.
+  PrepareBlockForSelection(s, body);
+
+  const SCUsageEntry& three = *s.usage.FindEntry(ConstantBuffer, 3);
+  EXPECT_FALSE(three.isWhole);
+  ASSERT_EQ(three.slots.size(), 2u);
+  EXPECT_EQ(three.slots[0]->number, 2u);
+  EXPECT_EQ(three.slots[1]->number, 5u);
+  EXPECT_EQ(three.size, kBufferDescriptorDwords);
+  const SCUsageEntry& four = *s.usage.FindEntry(ConstantBuffer, 4);
+  EXPECT_TRUE(four.isWhole);
+  EXPECT_TRUE(four.slots.empty());
+}
+
+// The driver's tables of resources and samplers are read as constant buffers: a known index needs that descriptor, one
+// past the first table the extended table, and one known only when the shader runs the whole table.
+TEST_F(UserData, ReadsOfTheDriversTablesNoteTheirDescriptors) {
+  compiler.chip.resourceTable.entryCount = 16;
+  unit.resourceSlots[2].dimension = ResourceDimension::Buffer;
+  const auto read = [&](u32 table, std::optional<u32> index) {
+    SCInst* const symbol = Add(IrOp::SymbolDef);
+    symbol->SetOperandReg(0, RegType::ConstBuffer, i32(table));
+    SCInst* const load = Add(IrOp::LoadConstant, {symbol});
+    if (index) {
+      load->SetSrcLiteral(2, IntLiteral(*index));
+    } else {
+      load->SetSrcDef(2, AddValue());
+    }
+  };
+  read(SCTarget::kResourceTableBuffer, 1);
+  read(SCTarget::kResourceTableBuffer, 2);
+  read(SCTarget::kResourceTableBuffer, 20);
+  read(SCTarget::kSamplerTableBuffer, 5);
+  read(SCTarget::kSamplerTableBuffer, std::nullopt);
+  SCInst* const loopIndexed = Add(IrOp::Mov, {AddValue()});
+  loopIndexed->SetOperandReg(0, RegType::ConstLoopIndexed, 0);
+  SCInst* const boolean = Add(IrOp::Mov);
+  boolean->SetSrcLiteral(1, ReferenceLiteral(kBoolConstantReference, 3));
+  compiler.chip.layoutFlags = {};
+  SCBlock* const blocks[] = {unit.Entry(), body};  // The literals are made in the entry.
+  for (SCBlock* const block : blocks) PrepareBlockForSelection(s, block);
+
+  EXPECT_EQ(s.usage.FindEntry(Resource, 1)->size, kImageDescriptorDwords);
+  EXPECT_EQ(s.usage.FindEntry(Resource, 2)->size, kBufferDescriptorDwords);
+  EXPECT_EQ(s.usage.FindEntry(Resource, 20), nullptr);
+  EXPECT_TRUE(s.usage.Find(ExtendedResource)->isForced);
+  EXPECT_FALSE(s.usage.Find(Resource)->isForced);
+  EXPECT_EQ(s.usage.FindEntry(Sampler, 5)->size, 4u);
+  EXPECT_TRUE(s.usage.Find(Sampler)->isForced);
+  EXPECT_TRUE(s.usage.FindEntry(ConstantBuffer, 0)->isWhole);
+  EXPECT_EQ(s.usage.FindEntry(BoolConstant, 3)->size, 1u);
+}
+
+// A constant read through a loop index names its buffer by a reference; without one any buffer may be read.
+TEST_F(UserData, IndexedConstantReadsNoteTheirBuffer) {
+  compiler.chip.layoutFlags = {};
+  const auto read = [&](LiteralComponent buffer) {
+    SCInst* const reference = Add(IrOp::Mov);
+    reference->SetSrcLiteral(1, buffer);
+    SCInst* const load = Add(IrOp::LoadIndexedConstant, {AddValue()});
+    load->SetSrcDef(load->GetNumFixedSrcs() + 1, reference);
+  };
+  read(ReferenceLiteral(kConstBufferReference, 6));
+  SCBlock* const blocks[] = {unit.Entry(), body};
+  for (SCBlock* const block : blocks) PrepareBlockForSelection(s, block);
+  EXPECT_EQ(s.usage.FindEntry(ConstantBuffer, 6)->size, kBufferDescriptorDwords);
+  EXPECT_FALSE(s.usage.Find(ConstantBuffer)->isForced);
+
+  read(IntLiteral(6));
+  for (SCBlock* const block : blocks) PrepareBlockForSelection(s, block);
+  EXPECT_TRUE(s.usage.Find(ConstantBuffer)->isForced);
+}
+
+// A declared view needs its descriptor, an image's twice as long as a buffer's, unless its memory is the shader's own
+// scratch; an access that picks its view when the shader runs needs the whole table.
+TEST_F(UserData, ViewsNoteTheirDescriptors) {
+  compiler.chip.layoutFlags = {};
+  const UavDescription views[] = {
+      {.dimension = ResourceDimension::Tex2D, .kind = ResourceKind::Typed},
+      {.dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw},
+      {.dimension = ResourceDimension::Buffer, .kind = ResourceKind::Raw, .storage = ResourceStorage::Scratch},
+  };
+  for (u32 number = 0; number < std::size(views); ++number) {
+    static_cast<UavDescription&>(unit.uavs.At(number)) = views[number];
+    Add(IrOp::SymbolDef)->SetOperandReg(0, RegType::Uav, i32(number));
+  }
+  unit.uavs.At(2).extent = 64;
+  PrepareBlockForSelection(s, body);
+  EXPECT_EQ(s.usage.FindEntry(Uav, 0)->size, kImageDescriptorDwords);
+  EXPECT_EQ(s.usage.FindEntry(Uav, 1)->size, kBufferDescriptorDwords);
+  EXPECT_EQ(s.usage.FindEntry(Uav, 2), nullptr);
+  const SCScratchSegment& segment = s.builder.scratchSegments[unit.uavs[2].scratchSegment];
+  EXPECT_EQ(segment.size * segment.count, 16u);
+  EXPECT_FALSE(s.usage.Find(Uav)->isForced);
+
+  SCInst* const indexed = Add(IrOp::UavStore, {AddValue(), AddValue()});
+  indexed->Uav().isIndexed = true;
+  PrepareBlockForSelection(s, body);
+  EXPECT_TRUE(s.usage.Find(Uav)->isForced);
+}
+
+// A descriptor that the program declares at a known slot needs that slot: the literal component that its index reads,
+// whichever lane of the literal pool holds it.
+TEST_F(UserData, ADeclaredDescriptorNeedsTheSlotThatItsIndexReads) {
+  compiler.chip.layoutFlags = {};
+  SCInst* const resourceTable = Add(IrOp::SymbolDef);
+  resourceTable->SetOperandReg(0, RegType::ConstBuffer, i32(SCTarget::kResourceTableBuffer));
+  const auto declare = [&](RegType type, u32 component) {
+    SCInst* const decl = Add(IrOp::DescriptorDecl, {AddValue(), resourceTable});
+    decl->SetDstReg(type, 0);
+    decl->SetSwizzle(1, Swizzle::Identity());
+    decl->SetSrcLiteralInt(1, 5, 6, 7, 8);
+    decl->SetSwizzle(1, Swizzle::Replicate(decl->GetSwizzle(1)[component]));
+    return decl;
+  };
+  SCInst* const view = declare(RegType::BufferDescriptor, kZ);
+  SCInst* const uav = declare(RegType::BufferUavDescriptor, kW);
+  const u32 fixedSrcs = view->numSrcs;
+  PrepareBlockForSelection(s, body);
+
+  ASSERT_EQ(view->numSrcs, fixedSrcs + 1);
+  const SCInst* const load = view->GetSrcDef(view->numSrcs);
+  ASSERT_TRUE(load->Is(IrOp::LoadConstant));
+  EXPECT_EQ(load->GetSrcDef(1), resourceTable);
+  EXPECT_EQ(load->GetSrcLiteral(2, kChannelsX)->value, 7u);
+  EXPECT_EQ(unit.resourceSlots[7].dimension, ResourceDimension::Buffer);
+
+  EXPECT_EQ(uav->numSrcs, fixedSrcs);
+  ASSERT_NE(s.usage.FindEntry(Uav, 8), nullptr);
+  EXPECT_EQ(s.usage.FindEntry(Uav, 8)->size, kBufferDescriptorDwords);
+  EXPECT_EQ(unit.uavs.At(8).dimension, ResourceDimension::Buffer);
+  EXPECT_EQ(s.usage.FindEntry(Uav, 7), nullptr);
+}
+
+TEST_F(UserData, DescriptorsThatFitArePassedThemselves) {
+  Use(ConstantBuffer, 2, 4);
+  Use(DrawValue, 1, 1);
+  ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters | SCLayoutFlag::TablesInRegisters), SCError::None);
+  EXPECT_EQ(RegisterOf(s.usage.Find(RingTable)), 0);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(DrawValue, 0)), 2);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(ConstantBuffer, 0)), 4);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(ConstantBuffer, 1)), 8);
+  EXPECT_EQ(s.builder.userRegisterCount, 12u);
+}
+
+TEST_F(UserData, TheLargestKindIsPassedByAddress) {
+  Use(Resource, 2, 8);
+  Use(Sampler, 2, 4);
+  ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters | SCLayoutFlag::TablesInRegisters), SCError::None);
+  EXPECT_EQ(s.usage.FindEntry(Resource, 1)->GetEntryId(), UserDataId::ResourceTable);
+  EXPECT_EQ(RegisterOf(s.usage.Find(Resource)), 2);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(Sampler, 1)), 8);
+}
+
+// Of two kinds that take as many registers, the one that comes first goes by address.
+TEST_F(UserData, ATieGoesToTheFirstKind) {
+  Use(Resource, 1, 8);
+  Use(Uav, 1, 8);
+  ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters | SCLayoutFlag::TablesInRegisters), SCError::None);
+  EXPECT_EQ(s.usage.FindEntry(Resource, 0)->GetEntryId(), UserDataId::ResourceTable);
+  EXPECT_EQ(s.usage.FindEntry(Uav, 0)->GetEntryId(), UserDataId::Uav);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(Uav, 0)), 4);
+}
+
+TEST_F(UserData, TheSpillTableTakesTheRest) {
+  compiler.chip.userData.tableEntryCount = u32(table.size());
+  compiler.chip.userData.tableBytes = 256;
+  Use(Resource, 3, 8);
+  ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters | SCLayoutFlag::DescriptorsInSpillTable), SCError::None);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(Table, 1)), 2);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(Resource, 0)), 4);
+  ASSERT_EQ(s.cfg.tableEntryCount, 2u);
+  EXPECT_EQ(table[1], (SCUserRegEntry{SCUserDataType::Resource, 2, 0, 0, 8, 8, 1, 0}));
+}
+
+// A table of values with no entries is a value of its own.
+TEST_F(UserData, AValueTableWithoutEntriesTakesARegister) {
+  Use(Resource, 1, 8);
+  s.usage.Get(DrawValue);
+  ASSERT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters), SCError::None);
+  const SCUsageTable& values = *s.usage.Find(DrawValue);
+  EXPECT_EQ(values.GetEntryId(), UserDataId::DrawValue);
+  EXPECT_EQ(RegisterOf(s.usage.FindEntry(Resource, 0)), 4);
+  ASSERT_EQ(RegisterOf(&values), 2);
+  EXPECT_EQ(values.inst->GetDst()->size, 4);
+  EXPECT_EQ(values.inst->Cast<SCMachineInstInitValue>().inputKind, ToUnderlying(UserDataId::DrawValue));
+}
+
+TEST_F(UserData, FailsWithoutRoom) {
+  Use(Resource, 3, 8);
+  EXPECT_EQ(LayOut(SCLayoutFlag::DescriptorsInRegisters), SCError::UserDataOverflow);
+}
+
+TEST_F(UserData, ARangeLayoutIsTakenAsItIsAndTheHardwareInputsFollow) {
+  registers[0] = {SCUserDataType::Table, 1, 0, 0, 0, 2, 0, 0};
+  registers[1] = {SCUserDataType::Constants, 0, 0, 0, 2, 3, 0, 7};
+  table[0] = {SCUserDataType::Uav, 5, 7, 0, 16, 24, 1, 9};
+  compiler.chip.userData = {2, registers.data(), 1, 0, table.data()};
+  ASSERT_EQ(LayOut(SCLayoutFlag::ClientRangeLayout), SCError::None);
+
+  EXPECT_EQ(s.usage.FindEntry(ConstantBuffer, 7)->inst->GetDst()->size, 12);
+  const SCUsageEntry& range = *s.usage.FindEntry(Uav, 9);
+  EXPECT_EQ(std::tuple(range.clientIndex, range.size, range.offset, range.ownerTable), std::tuple(5u, 8u, 16u, 1u));
+
+  s.builder.AddScratchSegment(4, 4);
+  EmitStageEntry(s);
+  s.inputs.groupId = s.AtEntry().EmitTo(MachineReg::Sgpr(0, 8), MachineOp::SysInput);
+  AssignInputRegisters(s);
+  EXPECT_EQ(s.inputs.groupId->GetDstRegister(), 5);
+  EXPECT_EQ(s.inputs.scratchOffset->GetDstRegister(), 7);
+  EXPECT_EQ(s.builder.sgprCount, 8u);
+}
+
+// Constants that the client places a vector at a time, in line in one table, become one buffer there where the client
+// asks; a gap between them leaves them apart.
+class TableConstants : public UserData, public testing::WithParamInterface<std::tuple<bool, u32>> {};
+
+TEST_P(TableConstants, InLineBecomeOneBufferWhereTheClientAsks) {
+  const auto [asks, secondOffset] = GetParam();
+  compiler->Options().Set(Option::DynamicConstantBufferRanges, asks);
+  registers[0] = {SCUserDataType::Table, 1, 0, 0, 0, 2, 0, 0};
+  table[0] = {.type = SCUserDataType::Constants, .offset = 8, .size = 4, .ownerTable = 1};
+  table[0].SetConstants(3, 0);
+  table[1] = {.type = SCUserDataType::Constants, .offset = secondOffset, .size = 4, .ownerTable = 1};
+  table[1].SetConstants(3, 1);
+  compiler.chip.userData = {1, registers.data(), 2, 0, table.data()};
+  ASSERT_EQ(LayOut(SCLayoutFlag::ClientLayout), SCError::None);
+
+  const SCUsageEntry& buffer = *s.usage.FindEntry(ConstantBuffer, 3);
+  ASSERT_EQ(buffer.slots.size(), 2u);
+  EXPECT_EQ(buffer.slots[1]->offset, secondOffset);
+  if (!asks || secondOffset != 12) {
+    EXPECT_FALSE(buffer.placed);
+    return;
+  }
+  EXPECT_TRUE(buffer.placed && buffer.IsUsed());
+  EXPECT_EQ(buffer.GetEntryId(), UserDataId::Constants);
+  EXPECT_EQ(std::tuple(buffer.offset, buffer.size, buffer.ownerTable), std::tuple(8u, 8u, 1u));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TableConstants, testing::Combine(testing::Bool(), testing::Values(12u, 16u)));
+
+// The hardware loads its inputs behind the user data in a fixed order, and leaves room for those it always loads.
+class StageInputs : public SelectorFixture {
+ protected:
+  explicit StageInputs(SCStage stage = SCStage::Vertex) : SelectorFixture(stage) {}
+
+  SCSelector& Enter(SCHardwareStage stage) {
+    compiler.chip.hardwareStage = stage;
+    SCSelector& s = Start();
+    s.userDataSgprCount = 2;
+    EmitStageEntry(s);
+    return s;
+  }
+};
+
+TEST_F(StageInputs, AnAlwaysLoadedInputThatIsNotReadKeepsItsRegister) {
+  SCSelector& s = Enter(SCHardwareStage::Geometry);
+  s.inputs.geometryRingOffset = nullptr;
+  AssignInputRegisters(s);
+  EXPECT_EQ(s.inputs.geometryWaveId->GetDstRegister(), 3);
+}
+
+// The scratch offset is an input only where scratch memory may be used; the descriptor only where spilling may want it,
+// and then every request gets the same load.
+TEST_F(StageInputs, ScratchInputsExistOnlyWhereScratchMayBeUsed) {
+  struct Case {
+    bool spilling;
+    std::optional<u32> segment;  // In dwords of each lane.
+    bool hasOffset;
+    bool hasDescriptor;
+  };
+  const Case cases[] = {{false, std::nullopt, false, false},
+                        {false, 0, false, false},
+                        {false, 8, true, false},
+                        {true, std::nullopt, true, true}};
+  std::array<SCUserRegEntry, 8> registers{};
+  compiler.chip.userData = {u32(registers.size()), registers.data(), 0, 0, nullptr};
+  for (const Case& c : cases) {
+    compiler->Options().Set(Option::RegisterSpilling, c.spilling);
+    compiler.chip.layoutFlags = SCLayoutFlag::DescriptorsInRegisters | SCLayoutFlag::TablesInRegisters;
+    compiler.chip.hardwareStage = SCHardwareStage::Vertex;
+    SCSelector& s = Start();
+    if (c.segment) s.builder.AddScratchSegment(*c.segment, kNumChannels);
+    LayoutUserData(s);
+    EmitStageEntry(s);
+    EXPECT_EQ(s.inputs.scratchOffset != nullptr, c.hasOffset);
+    EXPECT_EQ(s.cfg.scratchOffsetInput, s.inputs.scratchOffset);
+    EXPECT_EQ(s.cfg.scratchDescriptorInput != nullptr, c.hasDescriptor);
+    if (c.hasDescriptor) {
+      EXPECT_EQ(s.GetScratchDescriptor(), s.cfg.scratchDescriptorInput);
+    }
+  }
+}
+
+// A vertex shader that fetches its inputs calls the fetch shader, which reads its address and the vertex buffers'; one
+// whose outputs may be streamed out reads the table of stream-out buffers.
+TEST_F(StageInputs, VertexInputsAndOutputsNoteTheirTables) {
+  compiler.chip.flags.Set(SCChipFlag::StreamOutput);
+  compiler.chip.layoutFlags = {};
+  SCSelector& s = Start();
+  Add(IrOp::RegisterInput);
+  Add(IrOp::Export, {AddValue()})->SetOperandReg(0, RegType::Position, 0);
+  PrepareBlockForSelection(s, body);
+
+  EXPECT_TRUE(s.builder.vertex.callsFetchShader);
+  for (const UsageKind kind : {FetchShader, VertexBuffer}) EXPECT_EQ(s.usage.Find(kind)->size, kAddressDwords);
+  EXPECT_TRUE(s.usage.Find(StreamOut)->isForced);
+}
+
+TEST_F(StageInputs, StreamOutOffsetsFollowTheIndexInBufferOrder) {
+  compiler.chip.flags.Set(SCChipFlag::StreamOutput);
+  SCStreamOutInfo& streamOut = compiler.chip.streamOut;
+  streamOut.declarationCount = 3;
+  streamOut.declarations[0] = {.outputRegister = 0, .buffer = 2, .componentMask = 0xF};
+  streamOut.declarations[1] = {.outputRegister = 1, .buffer = 0, .componentMask = 0xF};
+  streamOut.declarations[2] = {.outputRegister = 2, .bufferOffset = 4, .buffer = 2, .componentMask = 0xF};
+  SCSelector& s = Enter(SCHardwareStage::Vertex);
+  AssignInputRegisters(s);
+  EXPECT_EQ(s.inputs.packed->GetDstRegister(), 2);
+  EXPECT_EQ(s.inputs.streamOutIndex->GetDstRegister(), 3);
+  EXPECT_EQ(s.inputs.streamOutOffsets[0]->GetDstRegister(), 4);
+  EXPECT_EQ(s.inputs.streamOutOffsets[1], nullptr);
+  EXPECT_EQ(s.inputs.streamOutOffsets[2]->GetDstRegister(), 5);
+  EXPECT_EQ(s.builder.vertex.streamOutBuffers[0], 0b101u);
+  ASSERT_TRUE(s.inputs.scratchOffset);  // Spilling may want it, and it always comes last.
+  EXPECT_EQ(s.inputs.scratchOffset->GetDstRegister(), 6);
+  EXPECT_EQ(s.builder.sgprCount, 7u);
+}
+
+// Each hardware stage's inputs in its order, behind two registers of user data. A domain shader whose patches are off
+// the chip reads where they are, and the register behind that is always loaded.
+struct StageInputCase {
+  SCStage stage;
+  SCHardwareStage hardwareStage;
+  Flags<SCChipFlag> flags;
+  std::vector<std::pair<SCMachineInst * SystemInputs::*, i32>> expected;
+};
+
+class StageInputOrder : public SelectorFixture, public testing::WithParamInterface<StageInputCase> {
+ protected:
+  StageInputOrder() : SelectorFixture(GetParam().stage) {}
+};
+
+TEST_P(StageInputOrder, FollowsTheHardwareStage) {
+  compiler.chip.hardwareStage = GetParam().hardwareStage;
+  compiler.chip.flags.Set(GetParam().flags);
+  SCSelector& s = Start();
+  s.userDataSgprCount = 2;
+  EmitStageEntry(s);
+  ASSERT_TRUE(s.inputs.scratchOffset);
+  AssignInputRegisters(s);
+  for (const auto& [input, reg] : GetParam().expected) {
+    ASSERT_TRUE(s.inputs.*input);
+    EXPECT_EQ((s.inputs.*input)->GetDstRegister(), reg);
+  }
+}
+
+using Inputs = SystemInputs;
+INSTANTIATE_TEST_SUITE_P(
+    Stages, StageInputOrder,
+    testing::Values(
+        StageInputCase{SCStage::Hull,
+                       SCHardwareStage::Hull,
+                       SCChipFlag::OffchipTessellation,
+                       {{&Inputs::offchipOffset, 2}, {&Inputs::tessFactorOffset, 3}, {&Inputs::scratchOffset, 4}}},
+        StageInputCase{SCStage::Domain,
+                       SCHardwareStage::Export,
+                       SCChipFlag::DynamicOffchipTessellation,
+                       {{&Inputs::offchipOffset, 2}, {&Inputs::exportRingOffset, 4}, {&Inputs::scratchOffset, 5}}},
+        StageInputCase{SCStage::Domain,
+                       SCHardwareStage::Vertex,
+                       SCChipFlag::OffchipTessellation,
+                       {{&Inputs::offchipOffset, 3}, {&Inputs::scratchOffset, 4}}},
+        StageInputCase{SCStage::Vertex,
+                       SCHardwareStage::Export,
+                       SCChipFlag::OffchipTessellation,
+                       {{&Inputs::exportRingOffset, 2}, {&Inputs::scratchOffset, 3}}},
+        StageInputCase{
+            SCStage::Pixel, SCHardwareStage::Pixel, {}, {{&Inputs::primitiveMask, 2}, {&Inputs::scratchOffset, 3}}}));
+
+}  // namespace
+}  // namespace qor::sc

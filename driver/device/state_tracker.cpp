@@ -2,7 +2,11 @@
 
 #include <optional>
 
+#include "driver/memory/gpu_allocation.h"
+
 namespace qor {
+
+u64 TrackedSubresource::CoherentRangeEnd() const { return Allocation() ? Allocation()->GetSize() : 0; }
 namespace {
 
 template <typename Visit>

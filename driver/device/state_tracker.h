@@ -40,6 +40,9 @@ class TrackedSubresource {
   virtual TrackedResource& Parent() const = 0;
   virtual GpuAllocation* Allocation() const = 0;
   virtual SurfaceMetadata Metadata() const { return {}; }
+  // The bytes of the allocation that a transition makes coherent: all of them unless the subresource knows better.
+  virtual u64 CoherentRangeStart() const { return 0; }
+  virtual u64 CoherentRangeEnd() const;
 
   StateEntry state;
 

@@ -221,6 +221,20 @@ u64 HwlSubresource::CoherentRangeEnd() const {
   return layout.offset + std::max(layout.size, planeEnd);
 }
 
+SurfaceMetadata HwlSubresource::Metadata() const {
+  SurfaceMetadata metadata{.inLayout = shaderReadable_};
+  const auto describe = [&](SurfaceMetadata::Object object, const HwlSubresourceMeta* surface) {
+    if (!surface || !surface->Allocation()) return;
+    metadata.objects[object] = surface->Allocation();
+    metadata.sizes[object] = surface->Allocation()->GetSize();
+  };
+  describe(SurfaceMetadata::HierDepth, hierDepth_.get());
+  describe(SurfaceMetadata::ClearMask, clearMask_.get());
+  describe(SurfaceMetadata::FragmentMask, fragmentMask_.get());
+  describe(SurfaceMetadata::CompressedColor, compressedColor_.get());
+  return metadata;
+}
+
 void HwlSubresource::Synchronise() {
   if (!Allocation()) return;
   // What reads the memory next may read it past the metadata.

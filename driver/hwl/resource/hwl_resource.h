@@ -32,8 +32,10 @@ class HwlSubresource final : public Subresource {
   // The CPU reads the texels past the metadata: a fast clear still in it is written into them first.
   u32 PrepareMap(Flags<LockFlag> lock, u32& rowPitch, u32& depthPitch) override;
   // From the start of the resource's memory to the end of this subresource, both planes.
-  u64 CoherentRangeStart() const;
-  u64 CoherentRangeEnd() const;
+  u64 CoherentRangeStart() const override;
+  u64 CoherentRangeEnd() const override;
+  // The metadata surfaces, and whether the samplers read through them.
+  SurfaceMetadata Metadata() const override;
 
   // Whether the layout keeps metadata, and whether the samplers may read the subresource while it is compressed.
   bool MetadataEnabled() const { return metadataEnabled_; }

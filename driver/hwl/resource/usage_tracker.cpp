@@ -204,15 +204,15 @@ void HwlResourceUsageTracker::WritePlan(const TrackedSubresource& subresource, c
   }
   if (plan.waitsForPipe) WaitForPipe(stream, plan.stage);
 
-  // The subresource is made coherent over its whole allocation, which holds its range.
-  const auto sync = [&](u32 control, GpuAllocation* allocation, u64 size) {
+  const auto sync = [&](u32 control, GpuAllocation* allocation, u64 offset, u64 size) {
     if (control == 0 || !allocation) return;
-    stream.SurfaceSync(Flags<CacheAction>::FromBits(control), plan.stage, {allocation}, size);
+    stream.SurfaceSync(Flags<CacheAction>::FromBits(control), plan.stage, {allocation, offset}, size);
   };
-  if (GpuAllocation* own = subresource.Allocation()) sync(plan.surface, own, own->GetSize());
+  const u64 start = subresource.CoherentRangeStart();
+  sync(plan.surface, subresource.Allocation(), start, subresource.CoherentRangeEnd() - start);
   const SurfaceMetadata metadata = subresource.Metadata();
   const auto syncObject = [&](u32 control, Object object) {
-    sync(control, metadata.objects[object], metadata.sizes[object]);
+    sync(control, metadata.objects[object], 0, metadata.sizes[object]);
   };
   syncObject(plan.colorMetadata, Object::ClearMask);
   syncObject(plan.colorMetadata, Object::CompressedColor);

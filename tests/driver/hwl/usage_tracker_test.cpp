@@ -2,6 +2,7 @@
 #include "driver/hwl/resource/usage_tracker.h"
 #include "driver/device/resource.h"
 #include "driver/device/state_objects.h"
+#include "driver/hwl/resource/hwl_resource.h"
 #include "driver/memory/vid_mem_manager.h"
 #include "platform/posix/testing.h"
 #include "tests/driver/device/test_resources.h"
@@ -274,6 +275,69 @@ TEST_P(UsageTrackerTest, ADestroyedResourceLeavesTheQueues) {
   const size_t before = liveBlocks();
   for (int i = 0; i < 3; ++i) queueAndDestroy();
   EXPECT_EQ(liveBlocks(), before);
+}
+
+// A pass that reads the fragment mask of a multisampled target drawn before waits for the target's writes to reach
+// memory, and has the shaders read the mask afresh.
+TEST_P(UsageTrackerTest, AFragmentMaskReadAfterItsTargetIsMadeCoherent) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  SubresourceStateTracker& tracker = *Hwl().StateTracker();
+  TestResources resources(Core());
+  Resource& target = resources.Create(
+      {.bind = BindFlag::RenderTarget | BindFlag::ShaderResource, .width = 64, .height = 64, .samples = 4});
+  auto& subresource = static_cast<HwlSubresource&>(target.SubresourceAt(0));
+  ASSERT_NE(subresource.FragmentMask(), nullptr);
+  GpuAllocation* mask = subresource.FragmentMask()->Allocation();
+
+  tracker.Transition(subresource, Usage::RenderTarget, 0);
+  tracker.ApplyPending();
+  tracker.ReleaseUsage(&subresource, subresource.state, Usage::RenderTarget, 0);
+  Submit();
+  constexpr u32 kPixelResourceKind = 2;
+  const BlitOperand read{.subresource = &subresource, .allocation = mask, .kind = kPixelResourceKind};
+  tracker.TransitionForBlit({&read, 1});
+  const DecodedBuffer buffer = Submit();
+
+  const auto wait = std::ranges::find(buffer.packets, kEndOfPipe, &Packet::opcode);
+  ASSERT_NE(wait, buffer.packets.end());
+  const auto sync = std::ranges::find_if(buffer.packets, [&](const Packet& packet) {
+    return packet.opcode == kSurfaceSync && packet.body[2] == u32(mask->GetGpuAddress() >> 8);
+  });
+  ASSERT_NE(sync, buffer.packets.end());
+  EXPECT_GT(sync, wait);
+  EXPECT_EQ(sync->body[1], u32(DivRoundUp(mask->GetSize(), 256)));
+  EXPECT_NE(sync->body[0] & ToUnderlying(pm4::CacheAction::Vector), 0u);
+  tracker.ReleaseUsage(&subresource, subresource.state, Usage::PixelResource, 0);
+}
+
+// A slice of an array is made coherent from the array's start to its own end, not over the slices after it.
+TEST_P(UsageTrackerTest, ASliceIsMadeCoherentUpToItsEnd) {
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  SubresourceStateTracker& tracker = *Hwl().StateTracker();
+  TestResources resources(Core());
+  Resource& array = resources.Create(
+      {.bind = BindFlag::UnorderedAccess | BindFlag::ShaderResource, .width = 64, .height = 64, .slices = 4});
+  Subresource& first = array.SubresourceAt(0);
+  Subresource& second = array.SubresourceAt(1);
+  ASSERT_EQ(first.Allocation(), second.Allocation());
+
+  tracker.Transition(second, Usage::ComputeUav, 0);
+  tracker.ApplyPending();
+  tracker.ReleaseUsage(&second, second.state, Usage::ComputeUav, 0);
+  Submit();
+  tracker.Transition(second, Usage::VertexResource, 0);
+  tracker.ApplyPending();
+  const DecodedBuffer buffer = Submit();
+
+  const GpuAddress start = first.GpuAddress();
+  const u64 end = second.Layout().offset + second.Layout().size;
+  const auto sync = std::ranges::find_if(buffer.packets, [&](const Packet& packet) {
+    return packet.opcode == kSurfaceSync && packet.body[2] == u32(start >> 8);
+  });
+  ASSERT_NE(sync, buffer.packets.end());
+  EXPECT_EQ(sync->body[1], u32(DivRoundUp(start % 256 + end - first.Layout().offset, 256)));
+  EXPECT_LT(end, second.Allocation()->GetSize());
+  tracker.ReleaseUsage(&second, second.state, Usage::VertexResource, 0);
 }
 
 }  // namespace

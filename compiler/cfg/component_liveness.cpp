@@ -1,8 +1,8 @@
 // Which components of the middle IR's registers are live at the borders of each block.
 #include "compiler/cfg/component_liveness.h"
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/component_sources.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

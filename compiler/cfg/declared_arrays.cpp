@@ -2,9 +2,9 @@
 // file: the array is filled from them once, and every other read of one becomes a read of its element.
 #include <algorithm>
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/target/classic_target.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

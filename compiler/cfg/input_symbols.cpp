@@ -1,7 +1,7 @@
 // Finds the symbols whose values come from outside the program.
 #include "compiler/cfg/input_symbols.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

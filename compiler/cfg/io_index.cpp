@@ -1,7 +1,7 @@
 // The index under which an input or output is linked between stages.
 #include "compiler/cfg/io_index.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -1,7 +1,7 @@
 // Address analysis, and the pairing of writes to LDS.
 #include "compiler/cfg/memory_pairing.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

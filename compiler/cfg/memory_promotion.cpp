@@ -1,5 +1,5 @@
 // Replaces memory accesses whose address is a constant, while the unit is in symbol form.
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/machine/isa/isa_generation.h"
 
 namespace qor::sc {

@@ -1,5 +1,5 @@
 // Ties the operands of instructions in symbol form to the unit's symbols.
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -1,8 +1,8 @@
 // Adds instructions to a unit that has been translated but is still in symbol form.
 #pragma once
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/il/translate/operands.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

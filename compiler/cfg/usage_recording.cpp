@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "common/bits.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/result/result_builder.h"
 #include "compiler/grouped/target/classic_target.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

@@ -2,8 +2,6 @@
 // locked: 16 constants of one buffer from a multiple of 16, or 32 once a window is widened. The scheduler places a
 // constant reader only where its constants fit, and makes one window declaration per window, emitted in front of the
 // first group that uses it.
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/bundle_scheduler.h"
 #include "compiler/grouped/clause_model.h"
@@ -12,6 +10,8 @@
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/reg_types.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -1,14 +1,14 @@
 #include "compiler/grouped/bundle_scheduler.h"
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/block_kinds.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/clause_model.h"
 #include "compiler/grouped/group_model.h"
 #include "compiler/grouped/register_liveness.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/block_kinds.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/blocks/register_need_schedule.h"
 
 namespace qor::sc {

@@ -1,13 +1,13 @@
 // Copy classes: a value that a chain of identity moves or partial writes joins to one that must stay in a general
 // register (it crosses blocks, feeds a phi, lives in an ANY block) must stay there too, since a clause temporary lives
 // only inside one clause. And the split of reads that answer through the local-data queue.
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/bundle_scheduler.h"
 #include "compiler/grouped/group_traits.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/reg_types.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/needed_insts.h"
 
 namespace qor::sc {

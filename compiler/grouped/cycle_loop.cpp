@@ -4,8 +4,6 @@
 // issue, so the groups emitted never hold empty cycles.
 #include <algorithm>
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/bundle_scheduler.h"
 #include "compiler/grouped/clause_model.h"
@@ -15,6 +13,8 @@
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/reg_types.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

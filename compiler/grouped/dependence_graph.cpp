@@ -1,8 +1,6 @@
 // The dependence graph of a block for the bundle scheduler. Every source gets a producer node, also a value from
 // outside the block (a live-in node, which counts as scheduled). Edges carry the order that the hardware needs:
 // results before their readers, writes of one ordered resource in program order, barriers after clause work.
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/hash_table.h"
 #include "compiler/grouped/bundle_scheduler.h"
@@ -12,6 +10,8 @@
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/reg_types.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

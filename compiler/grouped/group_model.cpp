@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "common/grouped/read_cycles.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/group_traits.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/target_ops.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

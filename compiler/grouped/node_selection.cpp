@@ -1,8 +1,6 @@
 // Choosing the next node of the open group. Pending queue readers go first; then the ready list of the current mode is
 // walked from the front, and the first node that the constant-cache windows, the register channels and the group
 // model all accept is taken. A node that cannot go in this cycle waits on the deferred list for the next one.
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/bundle_scheduler.h"
 #include "compiler/grouped/clause_model.h"
@@ -11,6 +9,8 @@
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/reg_types.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

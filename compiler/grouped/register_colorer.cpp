@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/sort.h"
 #include "compiler/grouped/group_traits.h"
 #include "compiler/ir/component_sources.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

@@ -3,7 +3,6 @@
 // registers than a wave may keep, for register pressure (what frees the most channels first).
 #include <bitset>
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/bundle_scheduler.h"
 #include "compiler/grouped/clause_model.h"
@@ -12,6 +11,7 @@
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/reg_types.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -1,14 +1,14 @@
 // Registers given out while a block is scheduled. A register channel is busy while the value that owns it still has
 // readers to place, or is read by a later block. A value receives its register when its group is emitted, or, failing
 // that, when its last reader is placed: then among the registers that have been free since it was defined.
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/bundle_scheduler.h"
 #include "compiler/grouped/group_model.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/reg_types.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

@@ -2,12 +2,12 @@
 // no window can serve, or that the group cannot read as it stands, is copied into a temporary first.
 #include <algorithm>
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/equal_inst.h"
 #include "compiler/grouped/group_model.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -1,6 +1,6 @@
 // Brings the output writes of the exit block into the shape that the hardware wants.
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/il/build_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

@@ -1,6 +1,6 @@
 // Which channels of its sources an instruction reads.
-#include "compiler/il/symbols/symbol.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/symbols/symbol.h"
 
 namespace qor::sc {
 namespace {

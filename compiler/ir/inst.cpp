@@ -1,7 +1,7 @@
 // Creation, copying and removal of middle-IR instructions.
 #include "compiler/ir/inst.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

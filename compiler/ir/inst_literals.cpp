@@ -1,7 +1,7 @@
 // Making sources read literals, and reading the values back.
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/evaluate.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

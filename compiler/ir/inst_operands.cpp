@@ -1,8 +1,8 @@
 // Editing the operands of a middle-IR instruction, and the def-use bookkeeping that goes with it.
 //
 // A user list holds instructions, not positions, so an operand that moves within its instruction needs no bookkeeping.
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "common/one_of.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

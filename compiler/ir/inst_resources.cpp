@@ -1,6 +1,6 @@
 // The resources that middle-IR instructions access.
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

@@ -1,7 +1,7 @@
 // Sharing of literal definitions.
 #include "compiler/ir/literal_pool.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

@@ -1,6 +1,6 @@
 // Whether an integer result is known to be narrow, which allows the 24-bit multiplies.
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/printer.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

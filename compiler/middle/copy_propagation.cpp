@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/rewrites/rewrite_support.h"
 #include "compiler/grouped/rewrites/value_rewrites.h"
 #include "compiler/ir/opcode_groups.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/optimizer_passes.h"
 #include "compiler/middle/simplify/move_rewrites.h"
 

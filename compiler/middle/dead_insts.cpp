@@ -1,7 +1,7 @@
 // Mark and sweep over the definitions of the middle IR.
 #include "compiler/middle/dead_insts.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -2,7 +2,7 @@
 // meet. The export of the exit block reads its end.
 #include "compiler/middle/export_chain.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

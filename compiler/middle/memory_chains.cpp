@@ -7,9 +7,9 @@
 // from it, accesses meet where their dwords do, whatever their addresses and channels.
 #include "compiler/middle/memory_chains.h"
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/hash_table.h"
 #include "compiler/grouped/rewrites/rewrite_support.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

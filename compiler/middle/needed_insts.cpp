@@ -1,7 +1,7 @@
 // Finds the part of a shader that decides where its vertices go.
 #include "compiler/middle/needed_insts.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/blocks/nesting.h"
 #include "compiler/target/target.h"
 

@@ -3,8 +3,8 @@
 
 #include <span>
 
-#include "compiler/cfg/block.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
 
 namespace qor::sc {
 

@@ -1,7 +1,7 @@
 // The earlier generations' optimiser. The unit's loop transformation, not built yet, is absent from its order.
 #include "compiler/middle/optimizer_passes.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/blocks/block_cleanup.h"
 #include "compiler/middle/blocks/dominators.h"
 #include "compiler/middle/blocks/if_merging.h"

@@ -10,8 +10,8 @@
 #include "compiler/core/bit_vector.h"
 
 #include "compiler/cfg/memory_pairing.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/sort.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -1,8 +1,8 @@
 // The compile entry: the floating-point environment, and the loop over attempts.
 #include <cfenv>
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/pipeline/pipeline.h"
 
 namespace qor::sc {

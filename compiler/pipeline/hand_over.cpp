@@ -1,9 +1,9 @@
 // Making and releasing the forms of a shader.
 #include "compiler/pipeline/hand_over.h"
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/target/classic_target.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/isa/isa_generation.h"

@@ -1,7 +1,7 @@
 // The tables of a stage's inputs and outputs, and the registers of a pixel shader's inputs.
 #include "compiler/target/io_declaration.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

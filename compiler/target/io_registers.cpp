@@ -1,5 +1,5 @@
 // The numbers under which inputs and outputs meet the hardware.
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

@@ -1,6 +1,6 @@
 // Which operands, modifiers and literals the hardware's instructions can take.
-#include "compiler/cfg/block.h"
 #include "compiler/core/compiler.h"
+#include "compiler/ir/unit/block.h"
 #include "compiler/machine/ir/attributes.h"
 #include "compiler/machine/ir/opcodes.h"
 #include "compiler/target/target.h"

@@ -1,5 +1,5 @@
 // The output streams of a geometry shader: which registers each has, and which of them is rasterized.
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

@@ -1,8 +1,8 @@
 // The target's life cycle, and its answers about the pipeline and about registers.
 #include "compiler/target/target.h"
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

@@ -1,6 +1,6 @@
 // Ties each export to the collector of its kind, which knows how many there are.
 #include "compiler/cfg/binding/binding.h"
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -5,7 +5,7 @@
 // Break or a Continue.
 #pragma once
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

@@ -3,8 +3,6 @@
 // tries again.
 #include <optional>
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/bit_vector.h"
 #include "compiler/core/hash_table.h"
 #include "compiler/grouped/allocation/channel_liveness.h"
@@ -19,6 +17,8 @@
 #include "compiler/grouped/register_colorer.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -1,13 +1,13 @@
 #include "compiler/grouped/allocation/channel_liveness.h"
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/block_kinds.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/sparse_set.h"
 #include "compiler/grouped/allocation/groups.h"
 #include "compiler/grouped/register_colorer.h"
 #include "compiler/ir/component_sources.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/block_kinds.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -1,8 +1,6 @@
 #include "compiler/grouped/allocation/clause_forming.h"
 
 #include "common/one_of.h"
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/bit_vector.h"
 #include "compiler/grouped/allocation/channel_liveness.h"
 #include "compiler/grouped/allocation/cross_clause.h"
@@ -13,6 +11,8 @@
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/component_sources.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

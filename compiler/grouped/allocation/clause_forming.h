@@ -3,7 +3,7 @@
 // ordinary temporaries.
 #pragma once
 
-#include "compiler/cfg/unit_state.h"
+#include "compiler/ir/unit/unit_state.h"
 
 namespace qor::sc {
 

@@ -1,11 +1,11 @@
 #include "compiler/grouped/allocation/constant_derived.h"
 
 #include "common/one_of.h"
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/allocation/groups.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

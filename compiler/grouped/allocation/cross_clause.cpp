@@ -1,12 +1,12 @@
 #include "compiler/grouped/allocation/cross_clause.h"
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/allocation/channel_liveness.h"
 #include "compiler/grouped/allocation/groups.h"
 #include "compiler/ir/component_sources.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/reg_types.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/target_ops.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

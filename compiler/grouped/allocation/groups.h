@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "compiler/cfg/block.h"
 #include "compiler/core/arena_vector.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
 
 namespace qor::sc {
 

@@ -1,8 +1,5 @@
 #include "compiler/grouped/allocation/prepare_allocation.h"
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/block_kinds.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/allocation/channel_liveness.h"
 #include "compiler/grouped/allocation/clause_forming.h"
 #include "compiler/grouped/allocation/cross_clause.h"
@@ -14,6 +11,9 @@
 #include "compiler/ir/component_sources.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/reg_types.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/block_kinds.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

@@ -1,9 +1,9 @@
 #include "compiler/grouped/allocation/register_maps.h"
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -1,7 +1,5 @@
 #include "compiler/grouped/allocation/spill_builders.h"
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/allocation/cross_clause.h"
 #include "compiler/grouped/allocation/groups.h"
@@ -9,6 +7,8 @@
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/component_sources.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -2,9 +2,6 @@
 
 #include <array>
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/block_kinds.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/allocation/channel_liveness.h"
 #include "compiler/grouped/allocation/cross_clause.h"
@@ -12,6 +9,9 @@
 #include "compiler/grouped/allocation/scratch_slots.h"
 #include "compiler/grouped/rewrites/groups.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/block_kinds.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/ssa/leave_ssa.h"
 
 namespace qor::sc {

@@ -1,12 +1,12 @@
 // The earlier generations' own copy of the per-opcode table, and the target's questions about moves and groups that
 // allocation and emission ask once registers are known.
 #include "common/grouped/hardware_codes.h"
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/allocation/groups.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/component_sources.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

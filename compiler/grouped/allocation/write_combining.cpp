@@ -2,14 +2,14 @@
 // export of consecutive registers, and whole-value stores to consecutive elements of global memory one store of
 // consecutive registers. Each value is first copied into the next of a run of new temporaries, and a register tuple
 // asks the allocation to keep those consecutive.
-#include "compiler/cfg/block.h"
 #include "compiler/cfg/memory_pairing.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/sort.h"
 #include "compiler/grouped/allocation/register_tuples.h"
 #include "compiler/grouped/allocation/spill_builders.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "common/one_of.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/emission/code_generator.h"
 #include "compiler/grouped/group_traits.h"
 #include "compiler/grouped/target/classic_target.h"
-#include "compiler/il/symbols/symbol.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/symbols/symbol.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -1,9 +1,9 @@
 // Selection of one block: the block's kind picks the control-flow operation, which selects the block's instructions
 // into the open clause; around it the per-block bookkeeping of predication, jump tables, ANY blocks and the exit.
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/block_kinds.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/emission/code_generator.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/block_kinds.h"
 
 namespace qor::sc {
 

@@ -3,11 +3,11 @@
 #include <bit>
 
 #include "compiler/api/shader_result.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/emission/code_generator.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

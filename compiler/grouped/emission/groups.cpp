@@ -8,8 +8,6 @@
 
 #include "common/one_of.h"
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/cfg/usage_recording.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/allocation/cross_clause.h"
@@ -17,6 +15,8 @@
 #include "compiler/grouped/emission/code_generator.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

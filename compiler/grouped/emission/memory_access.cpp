@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <string>
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/allocation/scratch_slots.h"
 #include "compiler/grouped/emission/code_generator.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -1,11 +1,11 @@
 // Words that reach memory or wait for it: constant-buffer fetches, waits and single-channel moves; and the
 // operations that these encodings have no words for, which fail the compile.
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/emission/code_generator.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/component_sources.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -1,7 +1,7 @@
 // Small routines that the if and loop emitters share with selection.
-#include "compiler/cfg/block.h"
 #include "compiler/grouped/emission/code_generator.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
 
 namespace qor::sc {
 

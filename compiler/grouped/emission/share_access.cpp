@@ -1,9 +1,9 @@
 // Reads and writes of the data shares, each a fetch word: the "LDS" memory in a clause of its own kind, any other
 // share in a vertex-fetch clause.
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/emission/code_generator.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -2,11 +2,11 @@
 // selected (shared registers, indexed constants and inputs, the wave's own values), and which operands are relatively
 // addressed, through which index.
 #include "common/one_of.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/emission/code_generator.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -1,9 +1,9 @@
 // The wave's active mask read into a register: two moves in an ALU clause of their own, inside a push and the pop
 // after the clause, so that every lane of the wave, active or not, takes the value.
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/emission/code_generator.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

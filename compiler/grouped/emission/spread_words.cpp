@@ -1,11 +1,11 @@
 // Instructions spread over several slots of a group: the interpolation family, the operations on channel pairs (the
 // two halves of a wide value in x and y, or z and w), and the operations on the x and y of one source, placed in the
 // fifth slot or replicated over x, y and z.
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/emission/code_generator.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

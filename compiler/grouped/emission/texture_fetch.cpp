@@ -1,7 +1,6 @@
 // Texture fetches: the main fetch word of a sample, load or gather, and the words before it that set the gradients or
 // the cube-array index. The main word is left pending for the caller to commit; the words before it go into the open
 // fetch clause one by one.
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/emission/code_generator.h"
 #include "compiler/grouped/target/classic_target.h"
@@ -9,6 +8,7 @@
 #include "compiler/ir/opcode_groups.h"
 #include "compiler/ir/opcode_ranges.h"
 #include "compiler/ir/resource.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

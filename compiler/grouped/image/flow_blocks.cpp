@@ -2,14 +2,14 @@
 // or if is lowered when the hardware stack is nearly full.
 #include <algorithm>
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/block_kinds.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/image/program_builder.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/opcode_ranges.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/block_kinds.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

@@ -1,13 +1,13 @@
 // Ifs as control-flow words: the branch becomes a compare that sets the predicate, the if opens with a push (or a
 // clause that pushes), its else with an else word and its footer with a pop; near the top of the stack, through the
 // predicate-mode register instead. Conditional breaks and continues at an if header are one such if folded.
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/block_kinds.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/image/program_builder.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/block_kinds.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

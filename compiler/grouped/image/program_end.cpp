@@ -1,8 +1,8 @@
 // The end of a program: what a trailing ALU clause becomes, the exports that every stage must make, and the end mark.
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/image/program_builder.h"
 #include "compiler/grouped/target/classic_target.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "compiler/api/classic_result.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/image/program_builder.h"
 #include "compiler/grouped/target/classic_target.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

@@ -2,10 +2,10 @@
 // resource accesses with a zero last coordinate and of the quad difference.
 #include <cmath>
 
-#include "compiler/cfg/block.h"
 #include "compiler/grouped/rewrites/chains.h"
 #include "compiler/grouped/rewrites/opcode_rewrites.h"
 #include "compiler/ir/component_sources.h"
+#include "compiler/ir/unit/block.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

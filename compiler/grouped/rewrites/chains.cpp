@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "compiler/cfg/block.h"
 #include "compiler/ir/evaluate.h"
+#include "compiler/ir/unit/block.h"
 
 namespace qor::sc {
 namespace {

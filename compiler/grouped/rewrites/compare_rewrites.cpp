@@ -2,9 +2,9 @@
 // or derived conditions, and compares of sums and masks.
 #include <cmath>
 
-#include "compiler/cfg/block.h"
 #include "compiler/grouped/rewrites/opcode_rewrites.h"
 #include "compiler/ir/condition.h"
+#include "compiler/ir/unit/block.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

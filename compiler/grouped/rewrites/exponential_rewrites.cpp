@@ -2,8 +2,8 @@
 // root, a move, or one or two multiplies. A power whose exponent comes from a register is recorded for the result.
 #include <cmath>
 
-#include "compiler/cfg/block.h"
 #include "compiler/grouped/rewrites/opcode_rewrites.h"
+#include "compiler/ir/unit/block.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

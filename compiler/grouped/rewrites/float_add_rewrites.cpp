@@ -1,9 +1,9 @@
 // Float addition: the literal fold, merging scaled compares, the chain reassociation, regrouping uniform operands, and
 // fusing the addition with the multiply, move or dot product that feeds it.
-#include "compiler/cfg/block.h"
 #include "compiler/grouped/rewrites/chains.h"
 #include "compiler/grouped/rewrites/opcode_rewrites.h"
 #include "compiler/ir/evaluate.h"
+#include "compiler/ir/unit/block.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

@@ -1,7 +1,7 @@
 #include "compiler/grouped/rewrites/groups.h"
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

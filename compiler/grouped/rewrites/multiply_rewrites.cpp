@@ -1,9 +1,9 @@
 // Float multiply and multiply-add: a product with a sum of one is a multiply-add, a scalar moves into a dot product
 // with ones, a product of powers of two is one power, and a multiply-add by one or by one half becomes an addition or a
 // dot product with its addend.
-#include "compiler/cfg/block.h"
 #include "compiler/grouped/rewrites/chains.h"
 #include "compiler/grouped/rewrites/opcode_rewrites.h"
+#include "compiler/ir/unit/block.h"
 #include "compiler/middle/simplify/move_rewrites.h"
 #include "compiler/target/target.h"
 

@@ -1,8 +1,8 @@
 // A vector built one channel group at a time, r.x = a.x + b.x and then r.y = a.y + b.y over it, is computed by the
 // last write alone when both compute the same operation of the same values.
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/rewrites/rewrite_support.h"
 #include "compiler/grouped/rewrites/value_rewrites.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/simplify/move_rewrites.h"
 
 namespace qor::sc {

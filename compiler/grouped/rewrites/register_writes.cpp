@@ -1,8 +1,8 @@
 // Rewrites of single writes: a doubled add folded into an output scale, two writes of one fixed register merged, and a
 // definition split from its readers by a move.
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/rewrites/rewrite_support.h"
 #include "compiler/grouped/rewrites/value_rewrites.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

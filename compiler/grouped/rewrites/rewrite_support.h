@@ -4,11 +4,11 @@
 
 #include <optional>
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/rewrites/at_use.h"
 #include "compiler/ir/condition.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

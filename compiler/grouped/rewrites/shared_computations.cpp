@@ -1,8 +1,8 @@
 // Equal adds and multiplies are merged into one, and an instruction is hoisted to the earliest place where its sources
 // are defined, so that it dominates the equal computations it stands for.
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/rewrites/rewrite_support.h"
 #include "compiler/grouped/rewrites/value_rewrites.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/channels/trivial_phis.h"
 
 namespace qor::sc {

@@ -2,9 +2,9 @@
 // have two leaves in common are regrouped so that both read one node for the common pair. Regrouping changes how a
 // float sum rounds, so it is done only where float results need not be exact. The search walks user lists, which the
 // unit must keep.
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/rewrites/rewrite_support.h"
 #include "compiler/grouped/rewrites/value_rewrites.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

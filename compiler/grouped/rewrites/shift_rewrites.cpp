@@ -2,8 +2,8 @@
 // address computations shifted once.
 #include <vector>
 
-#include "compiler/cfg/block.h"
 #include "compiler/grouped/rewrites/opcode_rewrites.h"
+#include "compiler/ir/unit/block.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/emission/code_generator.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/target_ops.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -1,9 +1,9 @@
 // The inputs and outputs that the earlier generations' stages declare, their parameters and their exports.
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/target/classic_target.h"
-#include "compiler/il/symbols/symbol.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/symbols/symbol.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

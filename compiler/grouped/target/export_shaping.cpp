@@ -1,9 +1,9 @@
 // The inputs that the earlier generations' stages receive beside their declarations, the scalar outputs that they
 // export packed, and the counts by which a geometry shader places its vertices in the ring.
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/lowering/steps.h"
 
 namespace qor::sc {

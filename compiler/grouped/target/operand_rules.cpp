@@ -1,8 +1,8 @@
 // Which literals, swizzles and operands the earlier generations' instructions can take, and the constants that their
 // code generator keeps in fixed constant registers.
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

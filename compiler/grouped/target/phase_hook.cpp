@@ -2,10 +2,10 @@
 // phase does to the unit's memory accesses.
 #include <algorithm>
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/lowering/steps.h"
 
 namespace qor::sc {

@@ -2,9 +2,9 @@
 // word for all its parts, and read an address once for all the channels wanted from it. The optimiser merges the
 // partial writes of one location and the equal reads, and marks the reads whose address the hardware may treat as
 // that of all lanes, or as a lane's number times an odd stride.
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/target/classic_target.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/channels/trivial_phis.h"
 
 namespace qor::sc {

@@ -1,12 +1,12 @@
 // What the earlier generations add to the optimiser: rewrites of one instruction, of one source as copy propagation
 // reaches it, of branch conditions that read a negated compare, and the turning of constant-buffer reads at fixed
 // addresses into reads of the constant cache.
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/rewrites/opcode_rewrites.h"
 #include "compiler/grouped/rewrites/rewrite_support.h"
 #include "compiler/grouped/rewrites/value_rewrites.h"
 #include "compiler/grouped/target/classic_target.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/blocks/simplify_cfg.h"
 #include "compiler/middle/numbering/simplify_instruction.h"
 #include "compiler/middle/numbering/value_numbering.h"

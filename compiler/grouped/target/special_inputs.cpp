@@ -1,10 +1,10 @@
 // The pixel inputs whose hardware form differs from the program's register: their declarations take the hardware's
 // input codes, and where the value must be changed first, the program reads a temporary made from the input at the
 // start of the unit.
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/lowering/steps.h"
 
 namespace qor::sc {

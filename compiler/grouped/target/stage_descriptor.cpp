@@ -2,10 +2,10 @@
 // its input and output tables, and the client's state copied through.
 #include <cmath>
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/allocation/register_maps.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -1,9 +1,9 @@
 // What the earlier generations' target does to a whole unit: the registers of its entry copies and declarations, and
 // the register types that the oldest chips refuse.
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/dead_insts.h"
 #include "compiler/target/io_declaration.h"
 

@@ -1,11 +1,11 @@
 // A ring write goes to the stream of the emit that follows it: in its own block, or else the one that every path from
 // its block meets first. The target decides whether the write's output has a place in that stream; one that has none
 // is dropped.
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/arena_vector.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -1,8 +1,8 @@
 // The state of one translation from QORIL to middle IR, and the ways to add instructions and blocks to the unit.
 #pragma once
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/il/translate/operands.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

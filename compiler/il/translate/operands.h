@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/il/instruction.h"
-#include "compiler/il/symbols/symbol.h"
+#include "compiler/ir/symbols/symbol.h"
 
 namespace qor::sc {
 

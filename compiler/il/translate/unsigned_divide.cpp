@@ -2,7 +2,7 @@
 // quotient up or down by one.
 #include "compiler/il/translate/unsigned_divide.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/machine/isa/integer_reciprocal.h"
 
 namespace qor::sc {

@@ -1,7 +1,7 @@
 // Keeps the block list in its canonical shape, and free of blocks that cannot run.
 #include "compiler/middle/blocks/block_cleanup.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -2,7 +2,7 @@
 // reverse postorder finds the tree.
 #include "compiler/middle/blocks/dominators.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

@@ -1,7 +1,7 @@
 #include "compiler/middle/blocks/if_merging.h"
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/rewrites/value_rewrites.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/blocks/dominators.h"
 #include "compiler/middle/optimizer_passes.h"
 

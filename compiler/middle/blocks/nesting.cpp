@@ -1,7 +1,7 @@
 // Which construct each block lies in.
 #include "compiler/middle/blocks/nesting.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

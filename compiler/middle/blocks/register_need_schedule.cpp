@@ -1,8 +1,8 @@
 #include "compiler/middle/blocks/register_need_schedule.h"
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/hash_table.h"
 #include "compiler/core/sort.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/motion/global_code_motion.h"
 
 namespace qor::sc {

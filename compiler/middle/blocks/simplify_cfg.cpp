@@ -1,8 +1,8 @@
 // Removes control flow that does nothing.
 #include "compiler/middle/blocks/simplify_cfg.h"
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/condition.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/blocks/block_cleanup.h"
 #include "compiler/middle/dead_insts.h"
 

@@ -1,5 +1,5 @@
 // Joins 16-bit operations and phis of neighbouring channels: x with y, z with w.
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/channels/channel_passes.h"
 #include "compiler/middle/channels/trivial_phis.h"
 

@@ -2,8 +2,8 @@
 //
 // A value is a chain of partial writes, linked by their extra sources; the pieces of a split phi form such a chain too.
 // Each link knows who writes each channel at or before it, so no chain is ever walked.
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/component_sources.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/channels/channel_passes.h"
 #include "compiler/middle/channels/tracked_channels.h"
 #include "compiler/middle/channels/trivial_phis.h"

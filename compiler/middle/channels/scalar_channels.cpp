@@ -1,7 +1,7 @@
 // Values that write one channel are spread over x to w, so that the groups of the earlier generations find a free
 // slot for each. A value joins a class with the values it must share a register with: the sources of a phi, and the
 // source of an identity move. A class moves as a whole, and its readers follow.
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/channels/channel_passes.h"
 
 namespace qor::sc {

@@ -1,7 +1,7 @@
 // Phis that merge nothing.
 #include "compiler/middle/channels/trivial_phis.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

@@ -1,5 +1,5 @@
 // Splits phis and wide 16-bit operations.
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/channels/channel_passes.h"
 
 namespace qor::sc {

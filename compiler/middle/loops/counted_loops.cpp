@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "common/one_of.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/cfg/structure/block_editing.h"
 #include "compiler/cfg/structure/structuring.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/copy_propagation.h"
 #include "compiler/middle/loops/trip_count.h"
 #include "compiler/target/target.h"

@@ -1,7 +1,7 @@
 #include "compiler/middle/loops/invariant_hoisting.h"
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/condition.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/blocks/nesting.h"
 #include "compiler/middle/motion/branch_code_motion.h"
 

@@ -1,7 +1,7 @@
 #include "compiler/middle/loops/loop_induction.h"
 
 #include "common/one_of.h"
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

@@ -1,6 +1,6 @@
 #include "compiler/middle/loops/strength_reduction.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

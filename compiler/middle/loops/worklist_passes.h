@@ -4,7 +4,7 @@
 #pragma once
 
 #include "compiler/core/worklist_pass.h"
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

@@ -1,7 +1,7 @@
 // The order of the steps of branch code motion, and the ifs that are worth sinking into.
 #include "compiler/middle/motion/branch_code_motion.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -3,7 +3,7 @@
 // An instruction that needs derivatives goes into an Any block at the head of the arm, which runs for every quad that
 // has a pixel in the arm. What only such instructions use follows them there, and the rest of what they depend on stays
 // where the whole quad computes it.
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/blocks/dominators.h"
 #include "compiler/middle/blocks/nesting.h"
 #include "compiler/middle/motion/branch_code_motion.h"

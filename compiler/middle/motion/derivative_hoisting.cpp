@@ -1,6 +1,6 @@
 // Lifts what needs derivatives, with the part of its block that it depends on, to the last block before it that the
 // whole quad runs.
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/blocks/nesting.h"
 #include "compiler/middle/motion/branch_code_motion.h"
 

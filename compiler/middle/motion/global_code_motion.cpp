@@ -1,7 +1,7 @@
 #include "compiler/middle/motion/global_code_motion.h"
 
 #include "common/one_of.h"
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/loops/loop_induction.h"
 
 namespace qor::sc {

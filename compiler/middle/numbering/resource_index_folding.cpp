@@ -2,9 +2,9 @@
 // known position, and resources chosen by a known index, as the numbering finds their indices constant.
 #include "compiler/middle/numbering/resource_index_folding.h"
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/evaluate.h"
 #include "compiler/ir/opcode_groups.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/numbering/value_numbering.h"
 #include "compiler/target/target.h"
 

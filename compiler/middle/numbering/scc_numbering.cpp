@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/motion/global_code_motion.h"
 #include "compiler/middle/numbering/resource_index_folding.h"
 #include "compiler/middle/numbering/simplify_instruction.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/channels/tracked_channels.h"
 #include "compiler/middle/numbering/compare_facts.h"
 #include "compiler/middle/numbering/dot_products.h"

@@ -1,7 +1,7 @@
 // Value numbering of the middle IR, as SSA construction drives it along the dominator tree.
 #pragma once
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/numbering/value_table.h"
 
 namespace qor::sc {

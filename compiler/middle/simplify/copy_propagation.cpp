@@ -1,6 +1,6 @@
 // A reader of a move comes to read what the move reads: the swizzles compose and the source modifiers combine, and the
 // move goes once nothing reads it.
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/simplify/move_rewrites.h"
 #include "compiler/target/target.h"
 

@@ -1,6 +1,6 @@
 // Writes of fixed registers: a move into an output register chosen by a constant index names that register, a fixed
 // write that repeats the fixed write it reads goes, and a source looks past fixed writes that are gone.
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/numbering/simplify_context.h"
 #include "compiler/middle/simplify/simplifiers.h"
 

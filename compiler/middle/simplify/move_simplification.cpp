@@ -2,7 +2,7 @@
 // modifiers, its source modifiers, a broadcast swizzle, and at last the whole definition, re-made in the move's place.
 // After the first three a move is, where they applied, a plain identity copy that the last step or copy propagation
 // removes.
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/simplify/move_rewrites.h"
 #include "compiler/target/target.h"
 

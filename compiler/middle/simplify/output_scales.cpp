@@ -1,6 +1,6 @@
 // (a + b) * 2^e = a * 2^e + b * 2^e, (a * b) * 2^e = (a * 2^e) * b and (a * b + c) * 2^e = (a * 2^e) * b + c * 2^e:
 // an output scale moves down a tree of such instructions to where the target encodes it.
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/simplify/move_rewrites.h"
 #include "compiler/target/target.h"
 

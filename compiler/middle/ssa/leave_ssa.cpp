@@ -1,7 +1,7 @@
 #include "compiler/middle/ssa/leave_ssa.h"
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/component_sources.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -1,7 +1,7 @@
 // The definition of each symbol that reaches the current point of a walk of the dominator tree.
 #pragma once
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

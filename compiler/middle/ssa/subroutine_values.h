@@ -1,7 +1,7 @@
 // Values that enter and leave the subroutines that were not inlined.
 #pragma once
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

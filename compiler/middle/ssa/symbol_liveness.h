@@ -1,7 +1,7 @@
 // Where symbols are written and where they are live, before SSA construction.
 #pragma once
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

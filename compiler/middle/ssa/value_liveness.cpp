@@ -1,6 +1,6 @@
 #include "compiler/middle/ssa/value_liveness.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

@@ -10,12 +10,12 @@
 #include <set>
 #include <vector>
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/block_kinds.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/printer.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/block_kinds.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/pipeline/hand_over.h"
 #include "tests/compiler/grouped/definition_order.h"
 #include "tests/compiler/grouped/group_checker.h"

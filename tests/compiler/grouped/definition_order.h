@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/cfg/block.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/printer.h"
+#include "compiler/ir/unit/block.h"
 
 namespace qor::sc {
 

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "compiler/api/client_state.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/core/bit_vector.h"
 #include "compiler/grouped/allocation/channel_liveness.h"
 #include "compiler/grouped/allocation/clause_forming.h"
@@ -17,6 +16,7 @@
 #include "compiler/grouped/allocation/spilling.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/printer.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "tests/compiler/grouped/earlier_programs.h"
 #include "tests/compiler/middle/program_runs.h"
 #include "tests/support/test_compiler.h"

@@ -10,11 +10,11 @@
 #include <utility>
 
 #include "common/grouped/ring_layout.h"
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/bundle_scheduler.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/printer.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target_base.h"
 #include "host/grouped/executor.h"
 #include "tests/compiler/grouped/earlier_programs.h"

@@ -8,10 +8,10 @@
 #include <optional>
 #include <vector>
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/emission/code_generator.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/pipeline/hand_over.h"
 #include "host/grouped/executor.h"
 #include "tests/compiler/grouped/decoder.h"

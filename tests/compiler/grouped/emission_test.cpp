@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/allocation/scratch_slots.h"
 #include "compiler/grouped/allocation/spill_builders.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/pipeline/hand_over.h"
 #include "host/grouped/executor.h"
 #include "tests/compiler/grouped/emission_bench.h"

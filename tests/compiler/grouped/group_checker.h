@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/cfg/block.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
 
 namespace qor::sc::group_check {
 

@@ -9,11 +9,11 @@
 #include <set>
 
 #include "common/grouped/read_cycles.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/group_model.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/printer.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/pipeline/hand_over.h"
 #include "tests/compiler/grouped/group_checker.h"
 #include "tests/support/test_compiler.h"

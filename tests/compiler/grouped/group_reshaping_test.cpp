@@ -1,10 +1,10 @@
 // Moving results between channels so that they fit a group, and the reductions that the group model splits up.
 #include <gtest/gtest.h>
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/group_model.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/pipeline/hand_over.h"
 #include "tests/support/test_compiler.h"
 

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "host/grouped/executor.h"
 #include "tests/compiler/grouped/emission_bench.h"
 

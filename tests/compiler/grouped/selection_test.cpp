@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "compiler/api/classic_result.h"
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/block_kinds.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/emission/code_gen_driver.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/block_kinds.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/pipeline/hand_over.h"
 #include "host/grouped/executor.h"
 #include "tests/compiler/grouped/decoder.h"

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/ir/verifier.h"
 #include "tests/support/dxbc_samples.h"
 #include "tests/support/test_compiler.h"

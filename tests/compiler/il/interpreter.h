@@ -4,8 +4,8 @@
 #include <functional>
 #include <map>
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/evaluate.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

@@ -4,11 +4,11 @@
 #include <random>
 
 #include "common/il/controls.h"
-#include "compiler/cfg/block_kinds.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/il/translate/unsigned_divide.h"
 #include "compiler/ir/printer.h"
+#include "compiler/ir/unit/block_kinds.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target.h"
 #include "tests/compiler/il/interpreter.h"
 #include "tests/support/il_builder.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/printer.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/ir/verifier.h"
 #include "compiler/pipeline/hand_over.h"
 #include "tests/support/test_compiler.h"

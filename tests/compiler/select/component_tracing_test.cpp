@@ -1,8 +1,8 @@
 // Where a component of a middle-IR register comes from, and where it is live, for the code of the earlier generations.
-#include "compiler/cfg/block_kinds.h"
 #include "compiler/cfg/component_liveness.h"
 #include "compiler/cfg/input_symbols.h"
 #include "compiler/ir/component_sources.h"
+#include "compiler/ir/unit/block_kinds.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
 namespace qor::sc {

@@ -4,10 +4,10 @@
 
 #include <set>
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/printer.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/pipeline/hand_over.h"
 #include "tests/compiler/grouped/earlier_programs.h"
 #include "tests/compiler/middle/program_runs.h"

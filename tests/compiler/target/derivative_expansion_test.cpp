@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "compiler/cfg/block.h"
 #include "compiler/cfg/expansions.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/ir/printer.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target.h"
 #include "tests/compiler/grouped/earlier_programs.h"
 #include "tests/support/il_builder.h"

@@ -1,7 +1,7 @@
 // The target's answers about registers, instructions, literals and the declarations of a stage.
 #include <gtest/gtest.h>
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/pipeline/hand_over.h"
 #include "compiler/target/io_declaration.h"
 #include "compiler/target/target.h"

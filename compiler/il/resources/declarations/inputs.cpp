@@ -1,7 +1,7 @@
 // The declarations of a stage's inputs, and of the ranges of registers that are indexed.
 #include "compiler/il/resources/declarations/declarations.h"
 #include "compiler/il/stages/translators.h"
-#include "compiler/il/symbols/system_values.h"
+#include "compiler/ir/symbols/system_values.h"
 
 namespace qor::sc {
 namespace {

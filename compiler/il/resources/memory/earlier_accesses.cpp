@@ -12,16 +12,16 @@
 #include <string_view>
 
 #include "common/il/controls.h"
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/il/resources/memory/uav_access.h"
 #include "compiler/il/resources/translators.h"
-#include "compiler/il/symbols/symbol.h"
 #include "compiler/il/translate/context.h"
 #include "compiler/il/translate/operands.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/literal.h"
+#include "compiler/ir/symbols/symbol.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

@@ -1,7 +1,7 @@
 // Loops, ifs, exits and jump tables as the control-flow words of earlier-generation programs.
 #include <gtest/gtest.h>
 
-#include "compiler/cfg/block_kinds.h"
+#include "compiler/ir/unit/block_kinds.h"
 #include "tests/compiler/grouped/decoder.h"
 #include "tests/compiler/grouped/image/program_fixture.h"
 

@@ -1,10 +1,10 @@
 // The declarations, parameters and exports that the earlier generations' target records for a stage's result.
 #include <gtest/gtest.h>
 
-#include "compiler/cfg/block.h"
-#include "compiler/cfg/shader_unit.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/pipeline/hand_over.h"
 #include "tests/support/test_compiler.h"
 

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "compiler/cfg/block_kinds.h"
+#include "compiler/ir/unit/block_kinds.h"
 #include "compiler/middle/numbering/simplify_context.h"
 #include "compiler/middle/simplify/simplifiers.h"
 #include "tests/compiler/ir/unit_fixture.h"

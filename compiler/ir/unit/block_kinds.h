@@ -1,7 +1,7 @@
 // The blocks that mark the structure of the control flow.
 #pragma once
 
-#include "compiler/cfg/block.h"
+#include "compiler/ir/unit/block.h"
 
 namespace qor::sc {
 

@@ -1,14 +1,14 @@
 // One shader in the middle IR: its blocks, symbols and literals, and what it declares.
 #pragma once
 
-#include "compiler/cfg/block_kinds.h"
-#include "compiler/cfg/unit_state.h"
 #include "compiler/core/bit_vector.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/debug_info_map.h"
 #include "compiler/core/result/register_accesses.h"
-#include "compiler/il/symbols/symbol_table.h"
 #include "compiler/ir/literal_pool.h"
+#include "compiler/ir/symbols/symbol_table.h"
+#include "compiler/ir/unit/block_kinds.h"
+#include "compiler/ir/unit/unit_state.h"
 
 namespace qor::sc {
 

@@ -1,5 +1,5 @@
 // The shader unit: its block list, orders, root set and registers.
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 #include "compiler/target/target.h"
 

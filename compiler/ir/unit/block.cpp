@@ -1,7 +1,7 @@
 // The instruction list and the edges of a middle-IR block.
-#include "compiler/cfg/block.h"
+#include "compiler/ir/unit/block.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {

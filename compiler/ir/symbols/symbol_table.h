@@ -2,7 +2,7 @@
 #pragma once
 
 #include "compiler/core/hash_table.h"
-#include "compiler/il/symbols/symbol.h"
+#include "compiler/ir/symbols/symbol.h"
 
 namespace qor::sc {
 

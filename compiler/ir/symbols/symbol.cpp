@@ -1,7 +1,7 @@
 // The definitions and uses of a symbol.
-#include "compiler/il/symbols/symbol.h"
+#include "compiler/ir/symbols/symbol.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

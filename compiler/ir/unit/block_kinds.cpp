@@ -1,7 +1,7 @@
 // The blocks that mark the structure of the control flow.
-#include "compiler/cfg/block_kinds.h"
+#include "compiler/ir/unit/block_kinds.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

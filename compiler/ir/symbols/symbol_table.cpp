@@ -1,7 +1,7 @@
 // The symbols of a shader unit, by register type and number.
-#include "compiler/il/symbols/symbol_table.h"
+#include "compiler/ir/symbols/symbol_table.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 

@@ -1,8 +1,8 @@
 // What each class of symbol brings with it: constants, inputs and system values have a definition in the entry block
 // before the program reads them, and outputs are handed on in the exit block.
-#include "compiler/cfg/shader_unit.h"
-#include "compiler/il/symbols/symbol.h"
-#include "compiler/il/symbols/system_values.h"
+#include "compiler/ir/symbols/symbol.h"
+#include "compiler/ir/symbols/system_values.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

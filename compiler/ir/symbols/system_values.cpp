@@ -1,7 +1,7 @@
 // The instructions of the entry block that compute system values from the hardware's inputs.
-#include "compiler/il/symbols/system_values.h"
+#include "compiler/ir/symbols/system_values.h"
 
-#include "compiler/cfg/shader_unit.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {

@@ -111,6 +111,118 @@ TEST(UsageMasksTest, TransitionsFlushWhatTheLastUsesWrote) {
   }
 }
 
+// The same transition written over the raw masks of the hardware's table of uses, step by step, as a second reading of
+// the named one.
+struct RawPlan {
+  u32 surface = 0, colorMetadata = 0, fragmentMask = 0, hierDepth = 0;
+  bool computeIdle = false, vertexIdle = false, pixelIdle = false, event22 = false, waitsForPipe = false;
+  bool executor = false;
+};
+
+bool RawTransition(u64& p, u64& m, u64 shaderReads, bool writeBackShared, RawPlan& plan) {
+  const u32 invalidate = (u32(writeBackShared) | 0x230) << 18;
+  const auto invalidating = [&](u32 control) { return invalidate | (control & ~(1u << 18)); };
+  const auto has = [](u64 mask, u32 bit) { return (mask >> bit & 1) != 0; };
+  const auto clear = [&](u64 bits) { p &= ~bits; };
+  u32& a = plan.surface;
+  if (has(p, 0) && (m & 0x1B8E0B881FFE)) a = 0x3FC0;
+  if (has(p, 3) && (m & 0x1B8E0F981FF7)) a |= 0x4000;
+  const bool accessed = (m & 0x1FFF) != 0;
+  if (has(p, 10) && accessed) a |= 0x680003;
+  if (has(p, 12) && accessed) {
+    a |= 0x400000, plan.vertexIdle = true;
+  } else if (has(p, 11)) {
+    plan.vertexIdle = (m & 0x16A4) != 0;
+  }
+  if (has(p, 9) && accessed) {
+    a |= 0x400000, plan.pixelIdle = true;
+  } else if (has(p, 8)) {
+    plan.pixelIdle = (m & shaderReads) != 0;
+  }
+  if (has(p, 2) && accessed) {
+    a |= 0x400000, plan.computeIdle = true;
+  } else if (has(p, 1)) {
+    plan.computeIdle = (m & 0x16A5) != 0;
+  }
+  if (has(p, 13) && (m & 0x7C000)) {
+    if (a & 64) {
+      a |= 0x2000000;
+    } else {
+      plan.event22 = true;
+    }
+    clear(1ull << 13);
+  }
+  if (has(p, 14) && (m & 0x471F067A000)) a |= 0x4000000, clear(1ull << 14);
+  if (has(p, 18) && (m & 0x1E000)) {
+    a = invalidating(a), clear(3ull << 17);
+  } else if ((has(p, 17) && has(m, 16)) || (has(m, 17) && (p & 0x1E000))) {
+    a = invalidating(a), clear(1ull << 17);
+  }
+  u32& b = plan.colorMetadata;
+  if (has(p, 19) && (m & 0x8000000001)) b = 64;
+  if (has(p, 21) && has(m, 22)) b |= 0x2000000, clear(1ull << 21);
+  if (has(p, 22) && has(m, 21)) clear(1ull << 22), plan.event22 = true;
+  if (has(m, 42) && (p & 0x600000)) b = invalidating(b), clear(1ull << 42);
+  if (has(p, 22) && (m & 0x40000200000)) clear(1ull << 22), plan.waitsForPipe = true;
+  u32& t = plan.fragmentMask;
+  if (has(p, 23) && (m & 0xF000000)) t = 64;
+  if (has(p, 25) && (m & 0xF800000)) plan.computeIdle = true;
+  if (has(p, 28) && (m & 0xF800000)) t |= 0x2000000, clear(1ull << 28);
+  if (has(p, 32) && (m & 0x70000000)) {
+    t = invalidating(t), clear(3ull << 31);
+  } else if (has(m, 31) && (p & 0x70000000)) {
+    t = invalidating(t), clear(1ull << 31);
+  }
+  if (has(p, 29) && (m & 0x1D0000000)) clear(1ull << 29), plan.waitsForPipe = true;
+  u32& f = plan.hierDepth;
+  if (has(p, 33) && (m & 0x180C00000000)) f = 64;
+  if (has(p, 34) && (m & 0x180A00000000)) f |= 0x4000;
+  if (has(p, 36) && (m & 0x6000000000)) f |= 0x2000000, clear(1ull << 36);
+  if (has(p, 37) && (m & 0x5000000000)) f |= 0x4000000, clear(1ull << 37);
+  if (has(m, 38) && (p & 0x3000000000)) f = invalidating(f), clear(1ull << 38);
+  plan.executor = !has(m, 6) && !has(m, 7);
+  m &= ~0x40018000ull;
+  if (m & 0x1B8E0F981FFF) p = (p & ~0x1B8E0F981FFFull) | (m & 0x1B8E0F981FFF);
+  p |= m & 0x471F067E000;
+  return (m & 0x1604) == 0;
+}
+
+TEST(UsageMasksTest, TransitionsAgreeWithTheRawTable) {
+  u64 state = 0x9E3779B97F4A7C15;
+  const auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  constexpr u64 kUses = (u64{1} << 45) - 1;
+  for (u32 i = 0; i < 100000; ++i) {
+    // Sparse masks as well as dense ones, so that the tests of single bits meet both answers.
+    const u64 p = (i % 2 ? next() : next() & next()) & kUses, m = (i % 3 ? next() & next() : next()) & kUses;
+    const u32 setting = u32(next() & 3);
+    const bool writeBackShared = (next() & 1) != 0;
+    const u64 shaderReads = 0x16A4 | (setting & 2) << 2 | (setting & 1);
+    StateEntry entry{.current = p, .required = m};
+    TransitionPlan plan;
+    const bool done = PlanTransition(entry, {.shaderReads = shaderReads, .writeBackShared = writeBackShared}, plan);
+    u64 rawP = p, rawM = m;
+    RawPlan raw;
+    const bool rawDone = RawTransition(rawP, rawM, shaderReads, writeBackShared, raw);
+    SCOPED_TRACE(testing::Message() << std::hex << "current " << p << ", required " << m);
+    ASSERT_EQ(done, rawDone);
+    ASSERT_EQ(entry.current, rawP);
+    ASSERT_EQ(entry.required, rawM);
+    ASSERT_EQ(plan.surface, raw.surface);
+    ASSERT_EQ(plan.colorMetadata, raw.colorMetadata);
+    ASSERT_EQ(plan.fragmentMask, raw.fragmentMask);
+    ASSERT_EQ(plan.hierDepth, raw.hierDepth);
+    ASSERT_EQ(plan.computeIdle, raw.computeIdle);
+    ASSERT_EQ(plan.vertexIdle, raw.vertexIdle);
+    ASSERT_EQ(plan.pixelIdle, raw.pixelIdle);
+    ASSERT_EQ(plan.event22, raw.event22);
+    ASSERT_EQ(plan.waitsForPipe, raw.waitsForPipe);
+    ASSERT_EQ(plan.stage == pm4::Stage::Executor, raw.executor);
+  }
+}
+
 struct Surface final : TrackedResource, TrackedSubresource {
   TrackedResource& Parent() const override { return const_cast<Surface&>(*this); }
   GpuAllocation* Allocation() const override { return memory.get(); }

@@ -12,8 +12,7 @@ namespace qor::sc {
 
 struct SCChipInfo;
 
-// The bits of SCCompileInput::optionFlags. SCOption_C0 alone of the first five asks for optimisation level 0, and
-// SCOption_C1 alone for level 1; anything else means level 2.
+// The bits of SCCompileInput::optionFlags.
 enum SCOptionFlag : u32 {
 #define QOR_OPTION_FLAG(name, bit) name = bit,
 #include "compiler/api/option_flags.def"
@@ -21,6 +20,32 @@ enum SCOptionFlag : u32 {
 };
 
 using SCOptionWords = std::array<u32, 6>;
+
+enum class SCOptimizationLevel : u32 { O0 = 0, O1 = 1, O2 = 2 };
+
+// The level travels in the first five flags, all in the first word: SCOption_C0 alone asks for level 0 and
+// SCOption_C1 alone for level 1. The compiler reads any other pattern as level 2, which clients write as all five.
+inline constexpr u32 kSCLevelFlags = (1u << (SCOption_C4 + 1)) - 1;
+
+constexpr u32 SCLevelPattern(SCOptimizationLevel level) {
+  switch (level) {
+    case SCOptimizationLevel::O0: return 1u << SCOption_C0;
+    case SCOptimizationLevel::O1: return 1u << SCOption_C1;
+    case SCOptimizationLevel::O2: break;
+  }
+  return kSCLevelFlags;
+}
+
+constexpr void SCSetOptimizationLevel(SCOptionWords& words, SCOptimizationLevel level) {
+  words[0] = (words[0] & ~kSCLevelFlags) | SCLevelPattern(level);
+}
+
+constexpr SCOptimizationLevel SCOptimizationLevelOf(std::span<const u32> words) {
+  const u32 pattern = words[0] & kSCLevelFlags;
+  if (pattern == SCLevelPattern(SCOptimizationLevel::O0)) return SCOptimizationLevel::O0;
+  if (pattern == SCLevelPattern(SCOptimizationLevel::O1)) return SCOptimizationLevel::O1;
+  return SCOptimizationLevel::O2;
+}
 
 // One component of a constant buffer whose value is known when the pipeline is made.
 struct SCConstantValue {

@@ -57,12 +57,6 @@ constexpr std::pair<SCOptionFlag, IfConversionMode> kIfConversionFlags[] = {
     {SCOption_IF_CONVERSION_ALWAYS, IfConversionMode::Always},
 };
 
-Level LevelOf(std::span<const u32> flagWords) {
-  const u32 levelFlags = flagWords[0] & LowMask(SCOption_C4 + 1);
-  if (levelFlags == 1u << SCOption_C0) return O0;
-  return levelFlags == 1u << SCOption_C1 ? O1 : O2;
-}
-
 }  // namespace
 
 std::string_view NameOf(Option option) { return kOptions[ToUnderlying(option)].name; }
@@ -89,11 +83,11 @@ bool SCOptions::IsValid(u32 number) const {
 bool SCOptions::IsEnabledByLevel(Option option) const {
   if (option == Option::UntypedRawBuffers && generation_ == 13) return false;
   if (option == Option::PromoteScratchArrays && scratchPromotionWithdrawn_) return false;
-  return kOptions[ToUnderlying(option)].level <= optimizationLevel_;
+  return kOptions[ToUnderlying(option)].level <= ToUnderlying(optimizationLevel_);
 }
 
 void SCOptions::ApplyFlags(std::span<const u32> flagWords) {
-  optimizationLevel_ = LevelOf(flagWords);
+  optimizationLevel_ = SCOptimizationLevelOf(flagWords);
   for (u32 number = 0; number < kNumOptions; ++number) Set(Option(number), IsEnabledByLevel(Option(number)));
 
   for (const auto& [flag, effect, option] : kFlagEffects) {

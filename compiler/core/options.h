@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/types.h"
+#include "compiler/api/compile_input.h"
 
 namespace qor::sc {
 
@@ -35,7 +36,7 @@ class SCOptions {
   // Decides every option afresh from the flags of a compile's input.
   void ApplyFlags(std::span<const u32> flagWords);
 
-  u32 OptimizationLevel() const { return optimizationLevel_; }
+  SCOptimizationLevel OptimizationLevel() const { return optimizationLevel_; }
   IfConversionMode IfConversion() const { return ifConversion_; }
 
  private:
@@ -44,7 +45,7 @@ class SCOptions {
 
   u32 generation_;
   std::array<bool, kNumOptions> on_{};
-  u32 optimizationLevel_ = 2;
+  SCOptimizationLevel optimizationLevel_ = SCOptimizationLevel::O2;
   IfConversionMode ifConversion_ = IfConversionMode::Heuristic;
   bool scratchPromotionWithdrawn_ = false;
 };

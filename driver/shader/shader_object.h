@@ -38,7 +38,7 @@ enum class ShaderOption : u32 {
   Option2 = 1 << 2,
   DebugArrays = 1 << 3,
   DebugInfo = 1 << 4,
-  Option5 = 1 << 5,
+  Unoptimized = 1 << 5,  // compiled at optimisation level 0
   Option6 = 1 << 6,
 };
 QOR_FLAGS(ShaderOption)

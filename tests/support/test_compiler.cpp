@@ -46,8 +46,8 @@ void DescribeChip(SCChipInfo& chip) {
 
 SCOptionWords DriverFlags(u32 generation) {
   SCOptionWords words{};
-  for (SCOptionFlag flag : {SCOption_C0, SCOption_C1, SCOption_C2, SCOption_C3, SCOption_C4,
-                            SCOption_PAVA_SAMPLEG_CUBEMAP_GRAD, SCOption_TAMU_USE_MUBUF_FOR_RAW_BUFFERS}) {
+  SCSetOptimizationLevel(words, SCOptimizationLevel::O2);
+  for (SCOptionFlag flag : {SCOption_PAVA_SAMPLEG_CUBEMAP_GRAD, SCOption_TAMU_USE_MUBUF_FOR_RAW_BUFFERS}) {
     SCSetOptionBit(words, flag);
   }
   SCSetOptionBit(words, SCOption_TAMU_DISABLE_INDEXED_RESOURCE_TYPE_CHECK, generation > 13);
@@ -123,11 +123,7 @@ TestCompiler::TestCompiler(u32 generation, SCStage stage, Flags<SCChipFlag> chip
 
 TestCompiler::~TestCompiler() { SCDestroyCompiler(compiler_); }
 
-void TestCompiler::UseLevel0() {
-  for (SCOptionFlag flag : {SCOption_C1, SCOption_C2, SCOption_C3, SCOption_C4}) {
-    SCSetOptionBit(input.optionFlags, flag, false);
-  }
-}
+void TestCompiler::UseLevel0() { SCSetOptimizationLevel(input.optionFlags, SCOptimizationLevel::O0); }
 
 void TestCompiler::Enable(Option option) {
   enabled_.push_back(ToUnderlying(option));

@@ -122,7 +122,7 @@ class Session {
     };
     if (earlierCompiler_) {
       sc::SCOptionWords flags{};
-      if (options_.level == 0) sc::SCSetOptionBit(flags, sc::SCOption_C0, true);
+      sc::SCSetOptimizationLevel(flags, sc::SCOptimizationLevel(options_.level));
       if (!earlierCompiler_->Compile(il.tokens, flags, &diagnostics)) {
         throw std::runtime_error(earlierCompiler_->DescribeFailure());
       }

@@ -11,8 +11,8 @@ namespace {
 CompilerConfig ConfigFor(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits,
                          const CompilerConfig::Tuning& tuning) {
   const auto [family, revision] = OfflineCompiler::ChipOf(generation);
-  CompilerConfig config = CompilerConfig::For(family, revision, HwlZuSettings::ForChip(family, revision));
-  if (!optimize) config.DisableOptimization();
+  const sc::SCOptimizationLevel level = optimize ? sc::SCOptimizationLevel::O2 : sc::SCOptimizationLevel::O0;
+  CompilerConfig config = CompilerConfig::For(family, revision, HwlZuSettings::ForChip(family, revision), level);
   if (limits.vector) config.applicationLimits.vector = std::min(config.applicationLimits.vector, limits.vector);
   if (limits.scalar) config.applicationLimits.scalar = std::min(config.applicationLimits.scalar, limits.scalar);
   config.applicationTuning = tuning;

@@ -95,7 +95,9 @@ void SCLatePass::Run() {
   }
 
   if (files.vector.spilled) BuildStackSlotValues(*this);
-  if (compiler.WantsDebugInfo() && compiler.Options().OptimizationLevel() == 0) MarkCopiesAsGenerated(cfg);
+  if (compiler.WantsDebugInfo() && compiler.Options().OptimizationLevel() == SCOptimizationLevel::O0) {
+    MarkCopiesAsGenerated(cfg);
+  }
   if (M0NeedsCopies()) PlaceM0Definitions(*this);
   if (compiler.IsOptionEnabled(Option::Xnack)) RemoveEmptyClauses(cfg);
   DropRecords(cfg);

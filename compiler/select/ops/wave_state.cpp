@@ -132,7 +132,7 @@ void SelectInputSgprCopy(SCSelector& s, SCInst* inst) {
 
 // Gives the head of a loop an instruction for a debugger to stop at.
 void SelectNop(SCSelector& s, SCInst*) {
-  if (s.compiler.IsDebuggable() && s.compiler.Options().OptimizationLevel() == 0) {
+  if (s.compiler.IsDebuggable() && s.compiler.Options().OptimizationLevel() == SCOptimizationLevel::O0) {
     s.AtEnd().EmitTo(kPlaceholderReg, Op::SNop, 0);
   }
 }

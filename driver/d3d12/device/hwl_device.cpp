@@ -18,7 +18,9 @@ HwlZuDevice::HwlZuDevice(const HwlZuGpuInfo& gpu, const ChipConfig& chip, VidMem
 HwlZuDevice::~HwlZuDevice() = default;
 
 Status HwlZuDevice::Init() {
-  CompilerConfig config = CompilerConfig::For(gpu_.family, gpu_.revision, settings_);
+  const sc::SCOptimizationLevel level =
+      gpu_.registry ? CompilerConfig::DeveloperLevel(*gpu_.registry) : sc::SCOptimizationLevel::O2;
+  CompilerConfig config = CompilerConfig::For(gpu_.family, gpu_.revision, settings_, level);
   if (gpu_.registry) QOR_TRY(config.ReadDeveloperSettings(*gpu_.registry));
   compileClient_ = MakeOwned<HwlZuCompileClient>(config);
   if (!compileClient_) return Status::OutOfMemory;

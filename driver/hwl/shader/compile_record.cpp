@@ -1,11 +1,9 @@
 #include "driver/hwl/shader/compile_record.h"
 
-#include <bit>
-
-#include "compiler/api/entry.h"
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/hwl/variants/variant_words.h"
 #include "driver/services/settings/compile_config.h"
+#include "driver/shader/compile_options.h"
 #include "driver/shader/shader_object.h"
 
 namespace qor {
@@ -22,32 +20,27 @@ constexpr u32 kUavTableEntries = 64;
 constexpr u32 kVertexDrawRegisters = 2;
 constexpr u32 kReservedVectorRegisters = 4;
 
-// What the configuration's two creation flags and its few switches ask of every compile.
-void SetOptions(const HwlCompilePoolConfig& config, const CompileRecordShader* shader, SCOptionWords& options) {
-  const auto set = [&](SCOptionFlag flag, bool on = true) { SCSetOptionBit(options, flag, on); };
-  set(SCOption_C0);
-  if (!shader || !shader->keepOptimizations) {
-    for (SCOptionFlag flag : {SCOption_C1, SCOption_C2, SCOption_C3, SCOption_C4}) set(flag);
-  }
-  set(SCOption_MINIMIZE_MEMORY, config.setting449);
-  set(SCOption_IGNORE_CONSERVATIVE_DEPTH_CLAMP, config.setting257);
-  set(SCOption_DISABLE_LOOP_UNROLLING, config.setting280);
-  set(SCOption_DISABLE_SCRATCH_TO_ARRAY, config.setting281);
-  set(SCOption_USE_NONIEEE_OP, config.setting282);
-  set(SCOption_PAVA_SAMPLEG_CUBEMAP_GRAD);
-  set(SCOption_TAMU_ANISO_CONTROL_FILTERING, config.anisoDegree >= 2);
-  set(SCOption_DISABLE_PEEPHOLE_ON_SMALL_SHADERS);
-  if (config.family != ChipFamily::F110) {
-    set(SCOption_TAMU_DISABLE_INDEXED_RESOURCE_TYPE_CHECK);
-    set(SCOption_TAMU_DS_OFFSET_FOLDING);
-  }
-  set(SCOption_TAMU_USE_MUBUF_FOR_RAW_BUFFERS);
-  set(SCOption_FORCE_FRACT_RTZ, config.compilerFlag1);
-  set(SCOption_USE_LEGACY_LOG_EXP, config.compilerFlag0);
+// What the configuration's two creation flags and its few switches ask of every compile, the chip's workarounds, and
+// the settings that force single flags last.
+SCOptionWords MakeOptions(const HwlCompilePoolConfig& config, const CompileRecordShader* shader) {
+  const CompileOptionChoice choices[] = {
+      {SCOption_MINIMIZE_MEMORY, config.setting449},
+      {SCOption_IGNORE_CONSERVATIVE_DEPTH_CLAMP, config.setting257},
+      {SCOption_DISABLE_LOOP_UNROLLING, config.setting280},
+      {SCOption_DISABLE_SCRATCH_TO_ARRAY, config.setting281},
+      {SCOption_USE_NONIEEE_OP, config.setting282},
+      {SCOption_TAMU_ANISO_CONTROL_FILTERING, config.anisoDegree >= 2},
+      {SCOption_DISABLE_PEEPHOLE_ON_SMALL_SHADERS},
+      {SCOption_FORCE_FRACT_RTZ, config.compilerFlag1},
+      {SCOption_USE_LEGACY_LOG_EXP, config.compilerFlag0},
+  };
+  SCOptionWords options = MakeCompileOptions(
+      {.family = config.family, .level = shader ? shader->level : SCOptimizationLevel::O2, .choices = choices});
   ApplyVariantCompileFlags(config.family, config.revision, options);
   for (size_t i = 0; i < options.size(); ++i) {
     options[i] = (config.optionValues[i] & config.optionMasks[i]) | (options[i] & ~config.optionMasks[i]);
   }
+  return options;
 }
 
 void SetLimits(const HwlCompilePoolConfig& config, const CompileRecordShader* shader, SCChipInfo& chip) {
@@ -131,7 +124,7 @@ void InitCompileRecord(const HwlCompilePoolConfig& config, StageCode kind, std::
     constexpr SCCachePolicy kCoherent = SCCachePolicy::Coherent;
     chip.cachePolicies = {kCoherent, kCoherent, kCoherent, kCoherent, kCoherent, kCoherent, kCoherent, kCoherent};
   }
-  SetOptions(config, shader, record.input.optionFlags);
+  record.input.optionFlags = MakeOptions(config, shader);
 }
 
 void ClearStreamOutDecl(SCChipInfo& chip) {

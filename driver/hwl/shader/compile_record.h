@@ -30,7 +30,7 @@ struct CompileRecord {
 // The shader's switches that change its compile.
 struct CompileRecordShader {
   bool reserveVectorRegisters = false;  // four vector registers stay free for the driver
-  bool keepOptimizations = false;
+  sc::SCOptimizationLevel level = sc::SCOptimizationLevel::O2;
   bool pixelOption6 = false;
   u32 vectorRegisterLimit = 0;  // 0: that of the configuration
 };

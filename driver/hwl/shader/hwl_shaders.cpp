@@ -43,7 +43,7 @@ HwlCompilerPool& HwlShader::Pool() const { return static_cast<HwlCompilerPool&>(
 
 CompileRecordShader HwlShader::RecordSwitches() const {
   return {.reserveVectorRegisters = Options().Has(ShaderOption::Option2),
-          .keepOptimizations = Options().Has(ShaderOption::Option5),
+          .level = Options().Has(ShaderOption::Unoptimized) ? sc::SCOptimizationLevel::O0 : sc::SCOptimizationLevel::O2,
           .pixelOption6 = Options().Has(ShaderOption::Option6),
           .vectorRegisterLimit = ClientValues()[0]};
 }

@@ -40,8 +40,23 @@ TEST(Options, TheDriversFlagsGiveTheExpectedSet) {
 TEST(Options, LevelsFollowTheFirstFlags) {
   EXPECT_EQ(Describe(OptionsOf(14, {SCOption_C0})), "3 5 10 13-14 63 74 128 190 197-198 250");
   EXPECT_EQ(Describe(OptionsOf(13, {SCOption_C1})), "3 5-6 10 13-14 37-38 57-58 63 74 128 190 197-198");
-  EXPECT_EQ(OptionsOf(14, {SCOption_C1, SCOption_C4}).OptimizationLevel(), 2u);
-  EXPECT_EQ(OptionsOf(14, {}).OptimizationLevel(), 2u);
+  EXPECT_EQ(OptionsOf(14, {SCOption_C1, SCOption_C4}).OptimizationLevel(), SCOptimizationLevel::O2);
+  EXPECT_EQ(OptionsOf(14, {}).OptimizationLevel(), SCOptimizationLevel::O2);
+}
+
+// A level written over flags of another level replaces it and leaves every other flag as it was.
+TEST(Options, AWrittenLevelIsReadBack) {
+  for (SCOptimizationLevel level : {SCOptimizationLevel::O0, SCOptimizationLevel::O1, SCOptimizationLevel::O2}) {
+    for (SCOptimizationLevel before : {SCOptimizationLevel::O0, SCOptimizationLevel::O2}) {
+      SCOptionWords words = WordsOf({SCOption_PAVA_SAMPLEG_CUBEMAP_GRAD});
+      SCSetOptimizationLevel(words, before);
+      SCSetOptimizationLevel(words, level);
+      SCOptions options(14);
+      options.ApplyFlags(words);
+      EXPECT_EQ(options.OptimizationLevel(), level);
+      EXPECT_TRUE(SCTestOptionBit(words, SCOption_PAVA_SAMPLEG_CUBEMAP_GRAD));
+    }
+  }
 }
 
 TEST(Options, FlagsApplyInOrderAndOnlyWhereValid) {

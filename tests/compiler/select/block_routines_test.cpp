@@ -336,15 +336,15 @@ TEST_F(BlockRoutines, AViewBehindTheResourceTableIsInTheExtendedTable) {
 TEST_F(BlockRoutines, AnEndlessLoopGetsAnIdleCycleOnlyForADebugger) {
   struct Case {
     bool isDebuggable;
-    SCOptionFlag level;
+    SCOptimizationLevel level;
     bool idles;
   };
-  for (const Case& c :
-       {Case{true, SCOption_C0, true}, Case{true, SCOption_C2, false}, Case{false, SCOption_C0, false}}) {
-    SCOPED_TRACE(testing::Message() << c.isDebuggable << " " << c.level);
+  using enum SCOptimizationLevel;
+  for (const Case& c : {Case{true, O0, true}, Case{true, O2, false}, Case{false, O0, false}}) {
+    SCOPED_TRACE(testing::Message() << c.isDebuggable << " " << ToUnderlying(c.level));
     compiler.chip.flags.Set(SCChipFlag::Debuggable, c.isDebuggable);
     SCOptionWords words{};
-    SCSetOptionBit(words, c.level);
+    SCSetOptimizationLevel(words, c.level);
     compiler->Options().ApplyFlags(words);
     const size_t before = Find(Op::SNop).size();
     Select(Add(IrOp::EndlessLoopControl));

@@ -8,6 +8,7 @@
 #include "driver/d3d12/pipeline/shader/program_registers.h"
 #include "driver/formats/chip_config.h"
 #include "driver/services/settings/settings_source.h"
+#include "driver/shader/compile_options.h"
 #include "driver/shader/compiler_callbacks.h"
 
 namespace qor {
@@ -63,34 +64,32 @@ constexpr SCDiagnostics kLogEveryPass{.dumps = SCDumpForm::MiddleIr | SCDumpForm
 
 }  // namespace
 
-CompilerConfig CompilerConfig::For(ChipFamily family, u32 revision, const HwlZuSettings& settings) {
+CompilerConfig CompilerConfig::For(ChipFamily family, u32 revision, const HwlZuSettings& settings,
+                                   SCOptimizationLevel level) {
   const ChipConfig* const chip = FindChipConfig(family, revision);
   assert(chip && "a compiler is configured only for a chip that the driver serves");
   const RegisterLimits hardware{
       .vector = ChipConfig::kVectorRegisterCount,
       .scalar = settings.fixedScalarRegisterCount ? kFixedScalarRegisterCount : ChipConfig::kScalarRegisterCount};
-  CompilerConfig config{.generationCode = SCGetChipGeneration(i32(family), i32(revision)),
-                        .engineCount = chip->engineCount,
-                        .hardwareLimits = hardware,
-                        .applicationLimits = hardware};
-  const auto set = [&](SCOptionFlag flag, bool on = true) { SCSetOptionBit(config.options, flag, on); };
-  for (SCOptionFlag flag : {SCOption_C0, SCOption_C1, SCOption_C2, SCOption_C3, SCOption_C4}) set(flag);
-  set(SCOption_PAVA_SAMPLEG_CUBEMAP_GRAD);
-  set(SCOption_TAMU_USE_MUBUF_FOR_RAW_BUFFERS);
-  set(SCOption_TAMU_DISABLE_INDEXED_RESOURCE_TYPE_CHECK, family != ChipFamily::F110);
-  set(SCOption_TAMU_DS_OFFSET_FOLDING, family != ChipFamily::F110);
-  set(SCOption_ULVO_STORE_COALESCE_WORKAROUND_BUG452151, settings.storeCoalesceWorkaround);
-  set(SCOption_VINU_WRKQ523206_SMEM_RANGE_CHECK, settings.scalarRangeCheckWorkaround);
-  return config;
+  const CompileOptionChoice workarounds[] = {
+      {SCOption_ULVO_STORE_COALESCE_WORKAROUND_BUG452151, settings.storeCoalesceWorkaround},
+      {SCOption_VINU_WRKQ523206_SMEM_RANGE_CHECK, settings.scalarRangeCheckWorkaround},
+  };
+  return {.generationCode = SCGetChipGeneration(i32(family), i32(revision)),
+          .options = MakeCompileOptions({.family = family, .level = level, .choices = workarounds}),
+          .engineCount = chip->engineCount,
+          .hardwareLimits = hardware,
+          .applicationLimits = hardware};
 }
 
-void CompilerConfig::DisableOptimization() {
-  for (SCOptionFlag flag : {SCOption_C1, SCOption_C2, SCOption_C3, SCOption_C4}) SCSetOptionBit(options, flag, false);
+SCOptimizationLevel CompilerConfig::DeveloperLevel(const SettingsSource& registry) {
+  u32 level = 0;
+  return registry.Read(compiler_setting::kLevel.name, level) && level == 0 ? SCOptimizationLevel::O0
+                                                                           : SCOptimizationLevel::O2;
 }
 
 Status CompilerConfig::ReadDeveloperSettings(const SettingsSource& registry) {
   using namespace compiler_setting;
-  if (u32 level = 0; registry.Read(kLevel.name, level) && level == 0) DisableOptimization();
   RegisterLimits& limits = applicationLimits;
   if (u32 limit = 0; registry.Read(kVectorRegisters.name, limit)) limits.vector = std::min(limits.vector, limit);
   if (u32 limit = 0; registry.Read(kScalarRegisters.name, limit)) limits.scalar = std::min(limits.scalar, limit);

@@ -44,11 +44,14 @@ TEST_F(AdapterTest, AFailedOpenLeavesNothingBehind) {
   os::FailHeapAllocationAfter(std::nullopt);
   EXPECT_TRUE(adapter);
 
-  for (u32 successes = 0; successes < 6; ++successes) {
+  // The kernel-mode driver is asked for the header and for each kind of record, and never again.
+  for (u32 successes = 0; successes < 3; ++successes) {
     queriesBeforeFailure = successes;
     EXPECT_EQ(Open(), HResult::AccessDenied);
     EXPECT_EQ(os::LiveHeapBlocks(), liveBlocks);
   }
+  queriesBeforeFailure = 3;
+  EXPECT_EQ(Open(), HResult::Ok);
 }
 
 TEST_F(AdapterTest, KeepsItsOwnCopyOfTheRuntimesCallbacks) {

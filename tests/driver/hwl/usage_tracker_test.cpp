@@ -223,6 +223,185 @@ TEST(UsageMasksTest, TransitionsAgreeWithTheRawTable) {
   }
 }
 
+// What each use adds and takes away, over the raw masks and counters of the table of uses, as a second reading of the
+// named ones. The referenced memory is the subresource's own, a metadata object's (1 to 4, in the table's order:
+// hierarchical depth, clear mask, fragment mask, compressed colour) or any other.
+struct RawEntry {
+  u64 m = 0;
+  u16 readers = 0;
+  std::array<u8, 9> counts{};
+};
+
+struct RawUse {
+  u32 referenced = 0;  // 0 own, 1-4 a metadata object, 5 other
+  bool readsMetadata = false;
+  bool metadataSlot = false;
+  std::array<bool, 5> present{};  // of the metadata objects 1-4
+};
+
+void RawAdd(RawEntry& e, u32 code, const RawUse& use) {
+  u64& m = e.m;
+  auto& c = e.counts;
+  const bool own = use.referenced == 0, colorMetadata = use.referenced == 2 || use.referenced == 4;
+  const auto byMetadata = [&](u64 withFirst, u64 withFourth) {
+    if (use.readsMetadata) m |= use.present[1] ? withFirst : use.present[4] ? withFourth : 0;
+  };
+  const auto renderTail = [&] { m |= 0x20100, ++c[3], byMetadata(0x4800000000, 0x48000000000); };
+  const auto commonTail = [&] {
+    if (own) return renderTail();
+    if (use.referenced == 1) m |= 0x4800000000;
+    if (colorMetadata) m |= 0x48000000000;
+  };
+  switch (code) {
+    case 0:
+    case 19:
+    case 20: m |= 0x8040; break;
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 10:
+    case 11:
+    case 12: m |= 0x20800, ++e.readers, byMetadata(0x84000000000, 0x50000000000); break;
+    case 2: ++c[7], m |= 0x40400; break;
+    case 7:
+      if (use.referenced == 3 || (own && use.metadataSlot)) {
+        ++c[6], m |= 0x88000000 | (use.readsMetadata ? 0x48000000000 : 0);
+      }
+      commonTail();
+      break;
+    case 8:
+      if (use.metadataSlot) ++c[4], m |= 0x81000000 | (use.readsMetadata ? 0x60000000000 : 0);
+      [[fallthrough]];
+    case 14: m |= 0x20002, ++c[1], byMetadata(0x104000000000, 0x60000000000); break;
+    case 13: commonTail(); break;
+    case 15: m |= 0x4008 | (use.present[1] ? 0x2400000000 : 0); break;
+    case 16:
+      if (own) {
+        ++c[8], m |= 0x2001 | (use.present[2] || use.present[4] ? 0x500000 : 0) | (use.present[3] ? 0x24000000 : 0);
+      } else {
+        m |= colorMetadata ? 0x280000 : use.referenced == 3 ? 0x10800000 : use.referenced == 1 ? 0x1200000000 : 0;
+      }
+      break;
+    case 17:
+      if (own) ++c[1], ++c[2], m |= 0x60006;
+      if (use.referenced == 3) m |= 0x183000000;
+      break;
+    case 18: ++e.readers, ++c[0], ++c[3], ++c[5], m |= 0x61B00; break;
+    case 21: m |= 0x10080; break;
+    case 22: m |= 0x8010; break;
+    case 23: m |= 0x10020; break;
+    case 24: m |= 0x64502001; break;
+    case 25: m |= 0xA001 | (use.present[2] ? 0x500000 : 0) | (use.present[3] ? 0x24000000 : 0); break;
+    case 26: m |= 0x50A001 | (use.present[3] ? 0x64000000 : 0); break;
+  }
+}
+
+// Counts stop at 0: a release without its use takes nothing away.
+template <typename Count>
+bool RawRelease(Count& count) {
+  return count != 0 && --count == 0;
+}
+
+void RawRemove(RawEntry& e, u32 code, const RawUse& use) {
+  u64& m = e.m;
+  auto& c = e.counts;
+  const auto clearIf = [&](bool released, u64 bits) {
+    if (released) m &= ~bits;
+  };
+  const auto renderRelease = [&] { clearIf(RawRelease(c[3]), 0x800000100); };
+  const auto depthRelease = [&] { clearIf(RawRelease(c[1]), 0x120000000002); };
+  switch (code) {
+    case 0:
+    case 19:
+    case 20: m &= ~0x40ull; break;
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 10:
+    case 11:
+    case 12: clearIf(RawRelease(e.readers), 0x90000000800); break;
+    case 2: clearIf(RawRelease(c[7]), 0x400); break;
+    case 7:
+      if (use.metadataSlot) clearIf(RawRelease(c[6]), 0x8008000000);
+      [[fallthrough]];
+    case 13: renderRelease(); break;
+    case 8:
+      if (use.metadataSlot) clearIf(RawRelease(c[4]), 0x1000000);
+      [[fallthrough]];
+    case 14: depthRelease(); break;
+    case 15: m &= ~0x2400004008ull; break;
+    case 16: clearIf(RawRelease(c[8]), 0x502001); break;
+    case 17: {
+      const bool read = RawRelease(c[1]), written = RawRelease(c[2]);
+      clearIf(read, 2), clearIf(written, 4);
+      break;
+    }
+    case 18: {
+      const bool reader = RawRelease(e.readers), vertexWrite = RawRelease(c[0]);
+      const bool pixelRead = RawRelease(c[3]), pixelWrite = RawRelease(c[5]);
+      clearIf(reader, 0x800), clearIf(vertexWrite, 0x1000), clearIf(pixelRead, 0x100), clearIf(pixelWrite, 0x200);
+      break;
+    }
+    case 21: m &= ~0x80ull; break;
+    case 22: m &= ~0x10ull; break;
+    case 23: m &= ~0x20ull; break;
+  }
+  clearIf(!(m & 0x902), 0x20000);
+  clearIf(!(m & 0x1604), 0x40000);
+  clearIf(!(m & 0x9000000), 0x80000000);
+  clearIf(!(m >> 25 & 1), 1ull << 32);
+  clearIf(!(m & 0x38000000000), 1ull << 42);
+  clearIf(!(m & 0x180800000000), 1ull << 38);
+}
+
+TEST(UsageMasksTest, UsesAgreeWithTheRawTable) {
+  u64 state = 0x2545F4914F6CDD1D;
+  const auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  constexpr Object kObjects[] = {Object::HierDepth, Object::ClearMask, Object::FragmentMask, Object::CompressedColor};
+  constexpr u32 kUsages = ToUnderlying(Usage::Blit26) + 1;
+  std::array<GpuAllocation*, 6> memory;
+  for (u32 i = 0; i < memory.size(); ++i) memory[i] = reinterpret_cast<GpuAllocation*>(u64{0x1000} * (i + 1));
+  for (u32 i = 0; i < 100000; ++i) {
+    RawUse use{.referenced = u32(next() % memory.size())};
+    UseContext context{.own = memory[0]};
+    for (u32 object = 1; object <= 4; ++object) {
+      use.present[object] = (next() & 1) != 0;
+      if (use.present[object]) context.metadata.objects[kObjects[object - 1]] = memory[object];
+    }
+    if (use.referenced >= 1 && use.referenced <= 4 && !use.present[use.referenced]) use.referenced = 5;
+    context.referenced = memory[use.referenced];
+    use.readsMetadata = context.metadata.inLayout = (next() & 1) != 0;
+    use.metadataSlot = context.metadataSlot = (next() & 1) != 0;
+    const u32 added = u32(next() % kUsages);
+    const u32 removed = next() & 1 ? added : u32(next() % kUsages);
+    const u64 start = next() & next() & ((u64{1} << 45) - 1);
+    SCOPED_TRACE(testing::Message() << "use " << added << " then release " << removed << ", memory " << use.referenced
+                                    << std::hex << ", required " << start);
+
+    StateEntry entry{.required = start};
+    RawEntry raw{.m = start};
+    AddUse(entry, Usage(added), context);
+    RawAdd(raw, added, use);
+    ASSERT_EQ(entry.required, raw.m);
+    ASSERT_EQ(entry.readerCount, raw.readers);
+    ASSERT_EQ(entry.useCounts, raw.counts);
+    RemoveUse(entry, Usage(removed), context);
+    RawRemove(raw, removed, use);
+    ASSERT_EQ(entry.required, raw.m);
+    ASSERT_EQ(entry.readerCount, raw.readers);
+    ASSERT_EQ(entry.useCounts, raw.counts);
+  }
+}
+
 struct Surface final : TrackedResource, TrackedSubresource {
   TrackedResource& Parent() const override { return const_cast<Surface&>(*this); }
   GpuAllocation* Allocation() const override { return memory.get(); }

@@ -2,9 +2,9 @@
 // file: the array is filled from them once, and every other read of one becomes a read of its element.
 #include <algorithm>
 
-#include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/ir/unit/shader_unit.h"
+#include "compiler/target/target_base.h"
 
 namespace qor::sc {
 namespace {
@@ -47,8 +47,9 @@ DeclaredSpan SpanOf(const SCShaderUnit& unit, std::span<SCInst* const> declarati
     span.first = u32(io.alternativeInputs.low);
     span.end = u32(io.alternativeInputs.high + 1);
     if (span.first == 0) {
-      span.first = SCTargetClassic::kFixedValueC;
-      span.end += SCTargetClassic::kFixedValueC;
+      const u32 first = unit.StageTarget().GetFirstEntryInputRegister();
+      span.first = first;
+      span.end += first;
     }
   }
   return span;
@@ -172,7 +173,7 @@ void RedirectReads(SCShaderUnit& unit, SCInst* filled) {
 }  // namespace
 
 void SCShaderUnit::ArrayDeclaredRegisters() {
-  const u32 limit = compiler_.ClassicTarget().GetMaxTempRegisters();
+  const u32 limit = compiler_.StageTarget().GetMaxTempRegisters();
   const SCArenaVector<SCInst*> declarations = DeclaredRegisters(*this);
   const DeclaredSpan span = SpanOf(*this, declarations, limit);
   if (span.end < 1 || i64{span.end} < i64{limit} - i64{kTopRegisters}) return;

@@ -4,9 +4,7 @@
 #include <cstdio>
 
 #include "compiler/core/result/result_builder.h"
-#include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/unit/shader_unit.h"
-#include "compiler/target/target.h"
 
 namespace qor::sc {
 namespace {
@@ -24,37 +22,8 @@ SCCompiler::SCCompiler(const SCClientCallbacks& client, u32 allocationFlags)
   if (!client_.query) client_.query = SCDefaultClientQuery;
 }
 
-bool SCCompiler::CreateTarget() {
-  return Try([this] {
-           if (UsesScalarVectorBackend()) target_ = instanceArena_.New<SCTarget>(*this);
-           if (UsesClassicTarget()) classicTarget_ = instanceArena_.New<SCTargetClassic>(*this);
-         }) == SCError::None;
-}
-
-SCTargetBase& SCCompiler::StageTarget() const {
-  if (target_) return *target_;
-  if (classicTarget_) return *classicTarget_;
-  return MissingTarget();
-}
-
-void SCCompiler::SetStage(SCStage stage) {
-  stage_ = stage;
-  if (target_) target_->SelectStage(stage);
-  if (classicTarget_) classicTarget_->SelectStage(stage);
-}
-
-SCTarget& SCCompiler::MissingTarget() const {
+SCTargetBase& SCCompiler::MissingTarget() const {
   const_cast<SCCompiler*>(this)->Fail(SCError::UnsupportedGeneration, "no target for the generation");
-}
-
-SCTarget& SCCompiler::TargetFor(std::string_view step) const {
-  if (target_) return *target_;
-  const_cast<SCCompiler*>(this)->Fail(SCError::UnsupportedGeneration, step);
-}
-
-SCTargetClassic& SCCompiler::MissingClassicTarget() const {
-  const_cast<SCCompiler*>(this)->Fail(SCError::UnsupportedGeneration,
-                                      "no earlier-generation target for the generation");
 }
 
 void SCCompiler::BeginCompile(const SCCompileInput& input, SCShaderResult& result) {

@@ -109,9 +109,6 @@ class SCCompiler {
   SCCompiler(const SCCompiler&) = delete;
   SCCompiler& operator=(const SCCompiler&) = delete;
 
-  // False if memory runs out.
-  [[nodiscard]] bool CreateTarget();
-
   // Makes attempts until one succeeds or the retry strategy gives up.
   [[nodiscard]] SCError Compile(const SCCompileInput& input, SCShaderResult& result);
 
@@ -144,13 +141,16 @@ class SCCompiler {
   bool HasEveryOpcode() const { return everyOpcode_; }  // See kEveryOpcodeGenerationCode.
   bool UsesScalarVectorBackend() const { return generation_ >= kFirstScalarVectorGeneration; }
   bool UsesClassicTarget() const { return generation_ >= 1 && generation_ <= kLastClassicGeneration; }
-  // A question to a target that the generation does not have ends the compile.
-  SCTarget& Target() const { return target_ ? *target_ : MissingTarget(); }
-  // The same, for a step that only the scalar/vector chips have: on the earlier chips the compile fails naming it.
+  // The generation's one target, of either family, for what both answer. A generation without one ends the compile.
+  SCTargetBase& StageTarget() const { return target_ ? *target_ : MissingTarget(); }
+  bool HasTarget() const { return target_ != nullptr; }
+  // Once, by whoever chooses the family of the generation. The target lives in the instance arena.
+  void SetTarget(SCTargetBase& target) { target_ = &target; }
+  // The same target as the family's own class, where a step asks what only that family answers: on a generation of
+  // the other family the compile fails, naming the step. Each is defined with its class, which knows the family.
+  SCTarget& Target() const;
   SCTarget& TargetFor(std::string_view step) const;
-  SCTargetClassic& ClassicTarget() const { return classicTarget_ ? *classicTarget_ : MissingClassicTarget(); }
-  // The generation's target, of either family, for what both answer.
-  SCTargetBase& StageTarget() const;
+  SCTargetClassic& ClassicTarget() const;
 
   // The request.
   const SCCompileInput& Input() const { return Existing(input_); }
@@ -159,8 +159,7 @@ class SCCompiler {
   // Notes a register or resource in the result's used set. Under option 218 those past the first 256 go unmarked.
   void MarkStageRegisterUsed(u32 index) const;
   SCStage Stage() const { return stage_; }
-  // The target takes the stage's map of QORIL register types.
-  void SetStage(SCStage stage);
+  void SetStage(SCStage stage) { stage_ = stage; }
   bool WantsDebugInfo() const { return UsesScalarVectorBackend() && Chip().flags.Has(SCChipFlag::DebugInfo); }
   bool IsDebuggable() const { return UsesScalarVectorBackend() && Chip().flags.Has(SCChipFlag::Debuggable); }
 
@@ -215,8 +214,7 @@ class SCCompiler {
     SCError error;
   };
 
-  [[noreturn]] SCTarget& MissingTarget() const;
-  [[noreturn]] SCTargetClassic& MissingClassicTarget() const;
+  [[noreturn]] SCTargetBase& MissingTarget() const;
 
   template <typename T>
   static T& Existing(T* object) {
@@ -238,8 +236,7 @@ class SCCompiler {
   SCArena passArena_{*this};
   SCArena patternArena_{*this};
 
-  SCTarget* target_ = nullptr;
-  SCTargetClassic* classicTarget_ = nullptr;
+  SCTargetBase* target_ = nullptr;
   const SCCompileInput* input_ = nullptr;
   SCShaderResult* result_ = nullptr;
   SCStage stage_ = SCStage::Compute;

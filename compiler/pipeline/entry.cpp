@@ -4,6 +4,8 @@
 #include "compiler/api/client_state.h"
 
 #include "compiler/core/compiler.h"
+#include "compiler/grouped/target/classic_target.h"
+#include "compiler/target/target.h"
 
 namespace qor::sc {
 namespace {
@@ -22,6 +24,15 @@ constexpr ChipRange kChips[] = {
     {100, 7, 20, 79}, {100, 9},           {105, 10}, {110, 11},       {120, 12}, {125, 12}, {130, 13},
     {135, 13, 1, 32}, {135, 14, 33, 254},
 };
+
+// The target of the generation's family, where it has one. False if memory runs out.
+bool CreateTarget(SCCompiler& compiler) {
+  return compiler.Try([&compiler] {
+    SCArena& arena = compiler.InstanceArena();
+    if (compiler.UsesScalarVectorBackend()) compiler.SetTarget(*arena.New<SCTarget>(compiler));
+    if (compiler.UsesClassicTarget()) compiler.SetTarget(*arena.New<SCTargetClassic>(compiler));
+  }) == SCError::None;
+}
 
 bool HasRequiredCallbacks(const SCClientCallbacks& client) {
   return client.allocate && client.free && client.reserved && client.openFile && client.closeFile && client.writeFile &&
@@ -51,7 +62,7 @@ SCCompiler* SCCreateCompiler(const SCClientCallbacks* callbacks, const void* tok
   if (!block) return nullptr;
 
   auto* const compiler = new (block) SCCompiler(*callbacks, allocationFlags);
-  if (compiler->CreateTarget()) return compiler;
+  if (CreateTarget(*compiler)) return compiler;
   SCDestroyCompiler(compiler);
   return nullptr;
 }

@@ -2,12 +2,11 @@
 #include "compiler/pipeline/hand_over.h"
 
 #include "compiler/core/compiler.h"
-#include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/isa/isa_generation.h"
-#include "compiler/target/target.h"
+#include "compiler/target/target_base.h"
 
 namespace qor::sc {
 namespace {
@@ -33,8 +32,7 @@ void PinLdsSpillBase(SCCfg& cfg) {
 
 void CreateShaderUnit(SCCompiler& compiler) {
   compiler.shader.unit = compiler.MiddleArena().New<SCShaderUnit>(compiler);
-  if (compiler.UsesScalarVectorBackend()) compiler.Target().ResetForCompile();
-  if (compiler.UsesClassicTarget()) compiler.ClassicTarget().ResetForCompile();
+  if (compiler.HasTarget()) compiler.StageTarget().ResetForCompile();
 }
 
 void CreateDirectGraph(SCCompiler& compiler) {

@@ -6,6 +6,13 @@
 
 namespace qor::sc {
 
+SCTarget& SCCompiler::Target() const { return TargetFor("no target for the generation"); }
+
+SCTarget& SCCompiler::TargetFor(std::string_view step) const {
+  if (!UsesScalarVectorBackend() || !target_) const_cast<SCCompiler*>(this)->Fail(SCError::UnsupportedGeneration, step);
+  return static_cast<SCTarget&>(*target_);
+}
+
 void SCTarget::ResetForCompile() {
   state = {};
   state.activeStream = ChooseActiveStream();
@@ -117,6 +124,10 @@ SCInst* SCTargetBase::CreateOp246(SCShaderUnit& unit, SCIlSymbol* source, SCIlSy
 }
 
 u32 SCTargetBase::GetBlockCost(const SCBlock* block) { return block->CountInsts(); }
+
+u32 SCTarget::GetAddressLimitConstBuffer() const {
+  compiler_.Fail(SCError::UnsupportedGeneration, "no address limit buffer on these chips");
+}
 
 void SCTarget::CompletePositionOutput() { CompleteDefaultPosition(compiler_.Unit()); }
 

@@ -133,8 +133,7 @@ class SCTarget final : public SCTargetBase {
   SCTarget(const SCTarget&) = delete;
   SCTarget& operator=(const SCTarget&) = delete;
 
-  // Before each attempt at a shader.
-  void ResetForCompile();
+  void ResetForCompile() override;
 
   // ---- The chip and the pipeline
 
@@ -254,12 +253,19 @@ class SCTarget final : public SCTargetBase {
   void AssignDeclarationRegisters() override;
   void AssignBarycentricRegisters(std::span<SCInst* const> declarations);
   void AssignEntryCopyRegisters();
+  u32 GetFirstEntryInputRegister() const override { return kFirstVertexInputRegister; }
   // The unit is the compiler's current one.
   void AssignEntryCopyRegisters(SCShaderUnit&) const override {
     AssignRegisterInputs(compiler_.Unit(), kFirstVertexInputRegister);
   }
   void ScanExitExports();
   void ScanExitExports(SCShaderUnit&) override { ScanExitExports(); }
+
+  // ---- What only the earlier generations ask
+  u32 GetMaxTempRegisters() const override { return kMaxTempRegisters; }
+  // Not on these chips: fails the compile.
+  u32 GetAddressLimitConstBuffer() const override;
+  AngleUnit GetAngleUnit() const override { return AngleUnit::Turns; }
 
   SCStageState state;
 

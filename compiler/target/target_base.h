@@ -1,4 +1,6 @@
-// What the translation and the shader unit ask of a target, whichever family of chips it serves.
+// The hardware target as both roads implement it: the scalar/vector chips' (compiler/target/target.h) and the earlier
+// generations' (compiler/grouped/target). The compiler holds its one target through it, and what the shared floors ask
+// of a target, whichever family of chips it serves, goes through it.
 #pragma once
 
 #include <array>
@@ -8,6 +10,7 @@
 #include "common/il/controls.h"
 #include "common/il/tokens.h"
 #include "compiler/ir/channels.h"
+#include "compiler/ir/evaluate.h"
 #include "compiler/ir/opcodes.h"
 #include "compiler/ir/reg_types.h"
 
@@ -61,11 +64,10 @@ class SCTargetBase {
   SCTargetBase(const SCTargetBase&) = delete;
   SCTargetBase& operator=(const SCTargetBase&) = delete;
 
+  // Before each attempt at a shader.
+  virtual void ResetForCompile() = 0;
+
   // ---- The stage
-  // The compiler installs the stage's map of QORIL register types once it learns the stage of the program.
-  void SelectStage(il::ShaderType stage) { stageRegTypes_ = &QorilStageRegTypeMap::Of(stage); }
-  // Empty for a code that the current stage does not have.
-  std::optional<RegType> MapRegType(il::RegType code) const { return stageRegTypes_->Map(code); }
   virtual bool RunsAsHardwareVertexStage() const = 0;
   // A vertex or domain shader whose outputs go to a ring for the geometry stage.
   virtual bool RunsAsExportStage() const = 0;
@@ -142,17 +144,18 @@ class SCTargetBase {
 
   // ---- After the middle passes
   virtual void AssignDeclarationRegisters() = 0;
+  // The first register that the entry's register inputs take.
+  virtual u32 GetFirstEntryInputRegister() const = 0;
   virtual void AssignEntryCopyRegisters(SCShaderUnit& unit) const = 0;
   virtual void ScanExitExports(SCShaderUnit& unit) = 0;
 
-  // ---- Registers of the earlier generations, once selection's groups stand
-  // Gives every value a hardware register: merges writes, then builds, merges and colours the interference graph until
-  // it colours, spilling between tries; fails with OutOfRegisters when it cannot. Only the earlier generations' targets
-  // reach it; its steps are those of the compiler's earlier-generation target.
-  void GenerateCodeClassic(SCShaderUnit& unit);
-  // Once registers are known: a move whose every written channel already lies in that place of the register it
-  // writes, and whose previous value, where it keeps one, lies in that register too. The code generator leaves it out.
-  static bool IsRedundantMove(const SCInst& move);
+  // ---- What the shared floors ask that the earlier generations answer
+  // The temporaries of a thread: declared registers past them are read through an array.
+  virtual u32 GetMaxTempRegisters() const = 0;
+  // The buffer whose first dword bounds the addresses of the accesses that are checked.
+  virtual u32 GetAddressLimitConstBuffer() const = 0;
+  // The unit in which the IR's sine and cosine read their argument, as constant folding evaluates them.
+  virtual AngleUnit GetAngleUnit() const = 0;
 
   // ---- What a family answers unless it says otherwise
   // The value alone decides here; the families also refuse some opcodes.
@@ -175,9 +178,6 @@ class SCTargetBase {
   ~SCTargetBase() = default;
   // The position (0, 0, 0, 1) for a hardware vertex stage that writes none.
   void CompleteDefaultPosition(SCShaderUnit& unit) const;
-
- private:
-  const QorilStageRegTypeMap* stageRegTypes_ = &QorilStageRegTypeMap::Of(il::ShaderType::Vertex);
 };
 
 }  // namespace qor::sc

@@ -277,7 +277,7 @@ class SCAllocationIterations {
 
 }  // namespace
 
-void SCTargetBase::GenerateCodeClassic(SCShaderUnit& unit) {
+void SCTargetClassic::GenerateCodeClassic(SCShaderUnit& unit) {
   SCCompiler& compiler = unit.Compiler();
   SCArena arena(compiler);
   const bool large = CountLiveInsts(unit) > kLargeUnitInsts;
@@ -302,7 +302,7 @@ void SCTargetBase::GenerateCodeClassic(SCShaderUnit& unit) {
     return;
   }
   MarkConstantDerived(unit);
-  SCAllocationIterations(compiler.ClassicTarget(), unit, tuples, large).Run();
+  SCAllocationIterations(*this, unit, tuples, large).Run();
 }
 
 }  // namespace qor::sc

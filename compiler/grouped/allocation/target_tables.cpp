@@ -33,7 +33,7 @@ void SCTargetClassic::InstallOpcodeFlagTable() {
   }
 }
 
-bool SCTargetBase::IsRedundantMove(const SCInst& move) {
+bool SCTargetClassic::IsRedundantMove(const SCInst& move) {
   const bool isPlainMove = move.Has(OpTrait::MoveLike) && !move.Has(InstFlag::PinnedDst) &&
                            !IsSharedRegType(move.DstType()) && !IsSharedRegType(move.GetSrcType(1)) &&
                            move.IsPlainMove() && move.IsFlaggedTypeDst();

@@ -119,7 +119,7 @@ void SCCodeGeneratorClassic::EmitInstList(SCBlock& block, bool restart) {
         std::any_of(members.begin(), members.end(), [](SCInst* m) { return IsSelectedDeclaration(*m); });
     if (!anyEmitted && !anyDeclaration) continue;
     // A move to its own register does nothing, unless it opens a clause or allocation made it to stay a copy.
-    if (members.size() == 1 && SCTargetBase::IsRedundantMove(*members[0]) &&
+    if (members.size() == 1 && SCTargetClassic::IsRedundantMove(*members[0]) &&
         !members[0]->flags.HasAny(InstFlag::GroupStart | InstFlag::ForwardedProducer)) {
       ++stats_.skippedGroupCount;
       continue;

@@ -91,6 +91,14 @@ bool RefusesFolding(IrOp op) { return TargetInfoOf(op).flags.HasAny(kNoFoldFlags
 
 // ---- The target
 
+SCTargetClassic& SCCompiler::ClassicTarget() const {
+  if (!UsesClassicTarget() || !target_) {
+    const_cast<SCCompiler*>(this)->Fail(SCError::UnsupportedGeneration,
+                                        "no earlier-generation target for the generation");
+  }
+  return static_cast<SCTargetClassic&>(*target_);
+}
+
 SCTargetClassic::SCTargetClassic(SCCompiler& compiler)
     : featureFlags(FeatureFlagsOf(compiler.Generation())),
       compiler_(compiler),

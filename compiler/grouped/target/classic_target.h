@@ -243,7 +243,7 @@ class SCTargetClassic final : public SCTargetBase {
   SCTargetClassic(const SCTargetClassic&) = delete;
   SCTargetClassic& operator=(const SCTargetClassic&) = delete;
 
-  void ResetForCompile();
+  void ResetForCompile() override;
 
   // The scheduler's questions about groups and clauses go to the models.
   SCTargetModel& Model() { return model_; }
@@ -291,6 +291,8 @@ class SCTargetClassic final : public SCTargetBase {
   u32 GetExtraRegisterLimit() const { return traits_.extraRegisterLimit; }
   u32 GetScratchLimit() const { return traits_.scratchLimit; }
   bool ScalesAngles() const { return traits_.scalesAngles; }
+  // Radians, unless the compiler scales the turns of the program to them.
+  AngleUnit GetAngleUnit() const override { return ScalesAngles() ? AngleUnit::Turns : AngleUnit::Radians; }
   float ScaleAngle(float turns) const;
   static constexpr bool UsesLoopCounterIndex() { return true; }
   static constexpr bool AllowsMiddleFolding() { return false; }
@@ -307,7 +309,7 @@ class SCTargetClassic final : public SCTargetBase {
   u32 GetSamplePositionConstBuffer() const override { return Word(SCClientStateWord::SamplePositionConstBuffer); }
   u32 GetClampConstBuffer() const { return Word(SCClientStateWord::ClampConstBuffer); }
   bool ExportsMayReorderTheirSource() const { return Word(SCClientStateWord::Word22) != 0; }
-  u32 GetAddressLimitConstBuffer() const { return Word(SCClientStateWord::AddressLimitConstBuffer); }
+  u32 GetAddressLimitConstBuffer() const override { return Word(SCClientStateWord::AddressLimitConstBuffer); }
   u32 GetInputRegisterE() const { return Word(SCClientStateWord::Word2696); }
   u32 GetInputRegisterF() const { return Word(SCClientStateWord::Word2697); }
   u32 GetInputRegisterG() const { return Word(SCClientStateWord::Word2698); }
@@ -372,7 +374,7 @@ class SCTargetClassic final : public SCTargetBase {
   InputLocation LocateSystemValue(RegType type, i32 number) override;
   IrOp GetOutputOpcode() const;
   // The temporaries of a thread, at least one: the compile fails when none is left.
-  u32 GetMaxTempRegisters() const;
+  u32 GetMaxTempRegisters() const override;
   // The registers that allocation hands out: the temporaries and every reserved register.
   u32 GetRegisterFileSize() const {
     return GetReservedRegistersB() + GetReservedRegistersC() + GetReservedRegistersA() + GetMaxTempRegisters();
@@ -429,6 +431,7 @@ class SCTargetClassic final : public SCTargetBase {
 
   // Fails the compile for a register type that the chip does not have.
   void CheckOpcodeSupported(RegType type) const;
+  u32 GetFirstEntryInputRegister() const override { return kFixedValueC; }
   // Gives the entry's register inputs the free registers from the first on, in order.
   void AssignEntryCopyRegisters(SCShaderUnit& unit) const override;
   void ReleaseEntryDeclarations(SCShaderUnit& unit) const;
@@ -497,6 +500,12 @@ class SCTargetClassic final : public SCTargetBase {
   // Whether the live members of the group that starts at `first` can issue together.
   bool IsGroupLegal(SCInst* first);
   bool ReloadsPerChannel() const { return (featureFlags & kFeatureBit4) != 0; }
+  // Gives every value a hardware register: merges writes, then builds, merges and colours the interference graph until
+  // it colours, spilling between tries; fails with OutOfRegisters when it cannot.
+  void GenerateCodeClassic(SCShaderUnit& unit);
+  // Once registers are known: a move whose every written channel already lies in that place of the register it
+  // writes, and whose previous value, where it keeps one, lies in that register too. The code generator leaves it out.
+  static bool IsRedundantMove(const SCInst& move);
 
   // ---- The hardware shader descriptor, once the code is made.
   void FillStageDescriptor(SCClassicStageResult& result);

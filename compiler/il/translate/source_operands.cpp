@@ -3,6 +3,7 @@
 #include "compiler/il/resources/translators.h"
 #include "compiler/il/stages/translators.h"
 #include "compiler/il/translate/context.h"
+#include "compiler/target/target_base.h"
 
 namespace qor::sc {
 namespace {
@@ -264,7 +265,7 @@ SCIlSource DecodeSource(Context& context, const il::Operand& operand, Negation n
 }  // namespace
 
 RegType MapIlRegisterType(Context& context, il::RegType type) {
-  const std::optional<RegType> mapped = context.StageTarget().MapRegType(type);
+  const std::optional<RegType> mapped = QorilStageRegTypeMap::Of(context.compiler.Stage()).Map(type);
   if (!mapped) context.compiler.Fail(SCError::Unsupported, "the stage has no such register type");
   return *mapped;
 }

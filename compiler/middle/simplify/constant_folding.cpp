@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "compiler/core/compiler.h"
-#include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/evaluate.h"
 #include "compiler/middle/simplify/source_queries.h"
+#include "compiler/target/target_base.h"
 
 namespace qor::sc {
 namespace {
@@ -30,11 +30,6 @@ Folded ReadOperand(const SCSimplifyContext& context, u32 k, u32 position) {
   return bits && isFloat && MayFlush(context, *bits) ? std::nullopt : bits;
 }
 
-AngleUnit GetAngleUnit(const SCCompiler& compiler) {
-  const bool inRadians = compiler.UsesClassicTarget() && !compiler.ClassicTarget().ScalesAngles();
-  return inRadians ? AngleUnit::Radians : AngleUnit::Turns;
-}
-
 Folded FoldChannel(const SCSimplifyContext& context, u32 channel) {
   const SCInst* const inst = context.Inst();
   Operands operands{};
@@ -43,7 +38,7 @@ Folded FoldChannel(const SCSimplifyContext& context, u32 channel) {
     if (!bits) return std::nullopt;
     operands[k - 1] = *bits;
   }
-  return Evaluate(inst->Opcode(), operands[0], operands[1], operands[2], GetAngleUnit(context.Unit().Compiler()));
+  return Evaluate(inst->Opcode(), operands[0], operands[1], operands[2], context.Unit().StageTarget().GetAngleUnit());
 }
 
 Folded FoldDotOp(const SCSimplifyContext& context) {

@@ -520,7 +520,7 @@ TEST(AllocationDriver, AMoveIsRedundantOnlyWhereEachChannelStaysWhereItIs) {
     if (c.previousRegister != kWholeWrite) previous->SetOperandReg(0, previous->DstType(), c.previousRegister);
     move->SetOperandReg(0, move->DstType(), 3);
     EXPECT_EQ(move->HasExtraSrc(), c.previousRegister != kWholeWrite);
-    EXPECT_EQ(SCTargetBase::IsRedundantMove(*move), c.redundant);
+    EXPECT_EQ(SCTargetClassic::IsRedundantMove(*move), c.redundant);
   }
 }
 

@@ -90,7 +90,7 @@ TEST(QorilStageRegTypeMap, MapsEachCodeByStage) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << ", stage " << ToUnderlying(row.stage)
                                       << ", code " << u32(row.code));
       compiler->SetStage(row.stage);
-      EXPECT_EQ(compiler->StageTarget().MapRegType(row.code), row.type);
+      EXPECT_EQ(QorilStageRegTypeMap::Of(compiler->Stage()).Map(row.code), row.type);
     }
   }
 }

@@ -270,7 +270,7 @@ TEST_F(Unit, BadOperandsAndFullTablesFailTheCompile) {
     for (i32 i = 0; i <= SCConstRegisterCursor::kEnd; ++i) unit.Target().AllocateConstRegister();
   }),
             SCError::None);
-  EXPECT_EQ(unit.Target().MapRegType(il::RegType(200)), std::nullopt);
+  EXPECT_EQ(QorilStageRegTypeMap::Of(compiler->Stage()).Map(il::RegType(200)), std::nullopt);
 }
 
 class VertexUnit : public Unit {

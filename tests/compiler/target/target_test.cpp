@@ -40,7 +40,7 @@ TEST(Target, RegisterTypesDependOnTheStage) {
   TestCompiler compiler(14, SCStage::Vertex);
   for (const Row& row : rows) {
     compiler.Restart(row.stage);
-    EXPECT_EQ(compiler->Target().MapRegType(il::RegType(row.code)), row.type)
+    EXPECT_EQ(QorilStageRegTypeMap::Of(compiler->Stage()).Map(il::RegType(row.code)), row.type)
         << "code " << row.code << " in stage " << ToUnderlying(row.stage);
   }
 }

@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "common/il/controls.h"
-#include "compiler/grouped/target/classic_target.h"
 #include "compiler/il/resources/memory/uav_access.h"
 #include "compiler/il/resources/translators.h"
 #include "compiler/il/translate/context.h"
@@ -22,6 +21,7 @@
 #include "compiler/ir/symbols/symbol.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/ir/unit/shader_unit.h"
+#include "compiler/target/target_base.h"
 
 namespace qor::sc {
 namespace {
@@ -292,8 +292,8 @@ SCIlSource GuardAddress(Context& context, const SCIlSource& address) {
   constexpr u32 kPastEveryView = 0xFFFFFFF0;
   if (!ChecksBounds(context)) return address;
   SCIlSymbol* const limit = context.NewTemp();
-  context.Append(context.NewCbLoadInst({limit, kChannelsX},
-                                       context.compiler.ClassicTarget().GetAddressLimitConstBuffer(), IntLiteral(0)));
+  context.Append(
+      context.NewCbLoadInst({limit, kChannelsX}, context.StageTarget().GetAddressLimitConstBuffer(), IntLiteral(0)));
   SCIlSymbol* const guarded = context.Compute(IrOp::Mov, kAllChannels, {address});
   const SCIlSource isPast = context.ComputeScalar(IrOp::UGe, {{guarded, kXXXX}, {limit, kXXXX}});
   context.Emit(IrOp::Select, {guarded, kChannelsX}, {isPast, {guarded, kXXXX}, IntLiteral(kPastEveryView)});

@@ -68,7 +68,7 @@ Pipeline CreatePipeline(Device& device, ddi::HRootSignature rootSignature, const
   if (job.draw && job.draw->cutsStrips) desc.stripCut = ddi::StripCut::Index32;
   if (job.target) desc.targetFormats = {job.target->texel.format};
   desc.blend.targets[0] = TargetBlendOf(job);
-  desc.depthStencil = DepthStencilOf(job);
+  desc.depthStencil = ForPipeline(DepthStencilOf(job));
   if (job.depth) desc.depthStencilFormat = job.depth->format;
   if (job.draw) {
     for (const VertexElement& element : job.draw->layout) {

@@ -88,6 +88,19 @@ ddi::BlendDesc DefaultBlendDesc() {
   return desc;
 }
 
+ddi::PipelineDepthStencilDesc ForPipeline(const ddi::DepthStencilDesc& desc) {
+  return {.depthEnable = desc.depthEnable,
+          .depthWriteMask = desc.depthWriteMask,
+          .depthFunc = desc.depthFunc,
+          .stencilEnable = desc.stencilEnable,
+          .frontEnable = desc.frontEnable,
+          .backEnable = desc.backEnable,
+          .stencilReadMask = desc.stencilReadMask,
+          .stencilWriteMask = desc.stencilWriteMask,
+          .front = desc.front,
+          .back = desc.back};
+}
+
 ddi::DepthStencilDesc DefaultDepthStencilDesc() {
   using ddi::StencilOp;
   constexpr ddi::StencilFace kKeep{StencilOp::Keep, StencilOp::Keep, StencilOp::Keep, ddi::CompareFunc::Always};

@@ -20,6 +20,8 @@ using ShaderBytes = std::span<const u8>;
 
 ddi::BlendDesc DefaultBlendDesc();
 ddi::DepthStencilDesc DefaultDepthStencilDesc();
+// The layered road's tests as a pipeline takes them.
+ddi::PipelineDepthStencilDesc ForPipeline(const ddi::DepthStencilDesc& desc);
 ddi::RasterizerDesc DefaultRasterizerDesc();
 
 // The defaults draw solid triangles without culling, depth test or blending.
@@ -28,7 +30,7 @@ struct GraphicsPipelineDesc {
   const ddi::StreamOutputDesc* streamOutput = nullptr;  // its code is taken from `gs`
   std::vector<ddi::InputElement> inputLayout;
   ddi::BlendDesc blend = DefaultBlendDesc();
-  ddi::DepthStencilDesc depthStencil = DefaultDepthStencilDesc();
+  ddi::PipelineDepthStencilDesc depthStencil = ForPipeline(DefaultDepthStencilDesc());
   ddi::RasterizerDesc rasterizer = DefaultRasterizerDesc();
   ddi::TopologyType topologyType = ddi::TopologyType::Triangle;
   ddi::StripCut stripCut = ddi::StripCut::None;

@@ -154,6 +154,24 @@ struct DepthStencilDesc {
 };
 static_assert(sizeof(DepthStencilDesc) == 60 && offsetof(DepthStencilDesc, front) == 28);
 
+// What a Direct3D 12 pipeline is given: the same tests, with a word before the stencil state whose meaning is not
+// known. When it is 1, the pipeline keeps its samples out of occlusion counts.
+struct PipelineDepthStencilDesc {
+  Bool depthEnable;
+  u32 depthWriteMask;
+  CompareFunc depthFunc;
+  u32 word3;
+  Bool stencilEnable;
+  Bool frontEnable;
+  Bool backEnable;
+  u8 stencilReadMask;
+  u8 stencilWriteMask;
+  StencilFace front, back;
+};
+static_assert(sizeof(PipelineDepthStencilDesc) == 64 && offsetof(PipelineDepthStencilDesc, stencilEnable) == 16 &&
+              offsetof(PipelineDepthStencilDesc, stencilReadMask) == 28 &&
+              offsetof(PipelineDepthStencilDesc, front) == 32);
+
 enum class FillMode : u32 { Wireframe = 2, Solid };
 enum class CullMode : u32 { None = 1, Front, Back };
 

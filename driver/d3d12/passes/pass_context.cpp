@@ -38,12 +38,20 @@ PassProgram PixelProgramOf(GraphicsPass pass, u32 sampleCount) {
   return pass == GraphicsPass::ClearColor ? Fill : Black;
 }
 
-ddi::DepthStencilDesc Overwriting(Flags<DepthStencilPlane> planes) {
+ddi::PipelineDepthStencilDesc Overwriting(Flags<DepthStencilPlane> planes) {
   using enum ddi::StencilOp;
   constexpr ddi::StencilFace kReplace{Replace, Replace, Replace, ddi::CompareFunc::Always};
   const bool depth = planes.Has(DepthStencilPlane::Depth), stencil = planes.Has(DepthStencilPlane::Stencil);
-  return {depth,    depth ? 0xFFu : 0, ddi::CompareFunc::Always, stencil, stencil, stencil, 0xFF, 0xFF,
-          kReplace, kReplace};
+  return {.depthEnable = depth,
+          .depthWriteMask = depth ? 0xFFu : 0,
+          .depthFunc = ddi::CompareFunc::Always,
+          .stencilEnable = stencil,
+          .frontEnable = stencil,
+          .backEnable = stencil,
+          .stencilReadMask = 0xFF,
+          .stencilWriteMask = 0xFF,
+          .front = kReplace,
+          .back = kReplace};
 }
 
 ddi::RootParameter TableOf(std::span<const ddi::DescriptorRange> ranges) {

@@ -100,7 +100,7 @@ void DdiCreateBlendState(const ddi::BlendDesc& desc, ddi::HBlendState handle) {
   new (handle.memory) auto(DdiBlendState::From(desc));
 }
 
-void DdiCreateDepthStencilState(const ddi::DepthStencilDesc& desc, ddi::HDepthStencilState handle) {
+void DdiCreateDepthStencilState(const ddi::PipelineDepthStencilDesc& desc, ddi::HDepthStencilState handle) {
   new (handle.memory) auto(desc);
 }
 

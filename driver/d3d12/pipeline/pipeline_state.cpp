@@ -18,7 +18,7 @@ State StateOf(ddi::Handle<Tag> handle) {
 void AddFixedFunctionState(const ddi::CreatePipelineStateArgs& args, GfxPipelineRequest& request) {
   request.blend = StateOf<DdiBlendState>(args.blendState);
   request.rasterizer = StateOf<DdiRasterizerState>(args.rasterizerState);
-  request.depthStencil = StateOf<ddi::DepthStencilDesc>(args.depthStencilState);
+  request.depthStencil = StateOf<ddi::PipelineDepthStencilDesc>(args.depthStencilState);
   request.sampleMask = args.renderTargetCount != 0 ? args.sampleMask : 1;
   request.samples = {std::max(args.samples.count, 1u), args.samples.quality};
   request.topologyType =
@@ -37,7 +37,7 @@ void AddFixedFunctionState(const ddi::CreatePipelineStateArgs& args, GfxPipeline
 void SupplyPixelShader(const BuiltInPixelShaders& builtIn, GfxPipelineRequest& request) {
   request.stages[Pixel] = &builtIn.passThrough;
   request.blend = {};
-  const ddi::DepthStencilDesc& tests = request.depthStencil;
+  const ddi::PipelineDepthStencilDesc& tests = request.depthStencil;
   request.rasterizer.flags.Set(RasterizerFlag::DiscardPrimitives, !tests.depthEnable && !tests.stencilEnable);
 }
 

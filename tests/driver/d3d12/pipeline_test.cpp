@@ -183,6 +183,27 @@ TEST_P(Pipelines, StripCutsAndSampleMasksBecomeRegisters) {
   }
 }
 
+// Occlusion queries count the samples that pass a pipeline's tests unless its depth-stencil state says otherwise.
+TEST_P(Pipelines, ADepthStencilStateMayKeepItsSamplesOutOfOcclusionCounts) {
+  using namespace reg::count_control;
+  const bool oldPacketSet = DeviceOf(Device().Handle()).Gpu(0).Has(ChipTrait::OldPacketSet);
+  const host::RootSignature root = FourConstants(Device());
+  const JobShaders shaders("geometry");
+  host::GraphicsPipelineDesc desc = shaders.Desc();
+  desc.samples.count = 4;
+  for (const u32 word3 : {0u, 1u, 2u}) {
+    desc.depthStencil.word3 = word3;
+    const u32 control = Inside(host::Pipeline(Device(), root, desc)).CountControl();
+    EXPECT_EQ(kLog2Samples.Get(control), 2u);
+    const u32 counting = control & ~kLog2Samples.Mask();
+    if (oldPacketSet) {
+      EXPECT_EQ(counting, kNoSampleCounts(word3 == 1)) << word3;
+    } else {
+      EXPECT_EQ(counting, word3 == 1 ? 0 : kCountPassingSamples) << word3;
+    }
+  }
+}
+
 const Packet* FindPacket(const std::vector<Packet>& packets, pm4::Opcode opcode, std::optional<u32> offset = {}) {
   const auto found = std::ranges::find_if(packets, [&](const Packet& packet) {
     return packet.opcode == ToUnderlying(opcode) && (!offset || Bits<0, 16>(packet.body[0]) == *offset);

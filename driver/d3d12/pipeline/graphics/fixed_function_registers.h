@@ -9,7 +9,7 @@ namespace qor {
 void WriteBlendRegisters(const GfxPipelineRequest& request, pm4::PacketWriter& out);
 void WriteRasterizerRegisters(const DdiRasterizerState& state, pm4::PacketWriter& out);
 void WriteMultisampleRegisters(const GfxPipelineRequest& request, pm4::PacketWriter& out);
-void WriteDepthStencilRegisters(const ddi::DepthStencilDesc& desc, pm4::PacketWriter& out);
+void WriteDepthStencilRegisters(const ddi::PipelineDepthStencilDesc& desc, pm4::PacketWriter& out);
 
 // For each target, four bits: the source values for which blending leaves the target as it is, so that the hardware
 // can drop the pixel.

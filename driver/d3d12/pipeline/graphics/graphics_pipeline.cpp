@@ -46,6 +46,16 @@ HwlZuGfxPso::StreamOut DescribeStreamOut(const HwlZuDevice& device, const Stream
   return streamOut;
 }
 
+// Without occlusion queries open. The old packet set counts passing samples unless told not to; the new one only when
+// told where.
+u32 CountControlWord(const HwlZuDevice& device, const GfxPipelineRequest& request) {
+  using namespace pm4::count_control;
+  const bool oldPacketSet = device.Has(ChipTrait::OldPacketSet);
+  const bool countsNoSamples = request.depthStencil.word3 == 1;
+  const u32 counting = oldPacketSet ? kNoSampleCounts(countsNoSamples) : countsNoSamples ? 0 : kCountPassingSamples;
+  return counting | kLog2Samples(SamplePatternOf(request.samples.count, request.samples.quality).log2Fragments);
+}
+
 u32 RestartIndex(ddi::StripCut cut) {
   return cut == ddi::StripCut::None ? 0 : LowMask(cut == ddi::StripCut::Index16 ? 16 : 32);
 }
@@ -77,9 +87,7 @@ void HwlZuGfxPso::FillRecord(const GfxPipelineRequest& request) {
   record_.verticesPerPrimitive = request.topologyType == ddi::TopologyType::Patch
                                      ? pm4::hull_config::kInputControlPoints.Get(record_.topology.hullConfig)
                                      : ToUnderlying(request.topologyType);
-  record_.countControl =
-      pm4::count_control::kLog2Samples(SamplePatternOf(request.samples.count, request.samples.quality).log2Fragments) |
-      (device_.Has(ChipTrait::OldPacketSet) ? 0 : pm4::count_control::kCountPassingSamples);
+  record_.countControl = CountControlWord(device_, request);
   if (request.streamOutput)
     record_.streamOut = DescribeStreamOut(device_, *request.streamOutput, record_.flags.LastVertexStage());
   record_.requirements = states_->GetRegisters().rings;

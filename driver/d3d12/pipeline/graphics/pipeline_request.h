@@ -23,7 +23,7 @@ struct GfxPipelineRequest {
 
   DdiBlendState blend;
   DdiRasterizerState rasterizer;
-  ddi::DepthStencilDesc depthStencil{};
+  ddi::PipelineDepthStencilDesc depthStencil{};
   u32 sampleMask = ~0u;
   ddi::SampleDesc samples{1, 0};
   ddi::TopologyType topologyType = ddi::TopologyType::Triangle;

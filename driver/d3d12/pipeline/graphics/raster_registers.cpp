@@ -98,7 +98,7 @@ void WriteMultisampleRegisters(const GfxPipelineRequest& request, pm4::PacketWri
   out.SetContextRegs(ContextReg::SampleMask, {mask, mask});
 }
 
-void WriteDepthStencilRegisters(const ddi::DepthStencilDesc& desc, pm4::PacketWriter& out) {
+void WriteDepthStencilRegisters(const ddi::PipelineDepthStencilDesc& desc, pm4::PacketWriter& out) {
   using namespace pm4::depth_control;
   out.SetContextReg(ContextReg::DepthControl,
                     kStencilEnable(desc.stencilEnable != 0) | kDepthEnable(desc.depthEnable != 0) |

@@ -142,5 +142,52 @@ TEST_P(Tiles, ABoxOfTilesIsCopiedThroughItsMappings) {
   EXPECT_TRUE(Same(back.Read(), {tiles.end() - kTilePageBytes, tiles.end()}));
 }
 
+// Tiles at the right and bottom edges are cut to the texture, and block-compressed tiles count in blocks of 4 x 4
+// texels. In the buffer each tile's rows follow one another.
+TEST_P(Tiles, TilesAtTheEdgeAreCutAndCompressedTilesCountInBlocks) {
+  if (GetParam().family == 110) GTEST_SKIP() << "this family has no tiles of 64 KiB";
+  const struct {
+    DxgiFormat format;
+    u32 elementBytes, block, width, height;  // of the texture in texels
+    u32 tileWidth, tileHeight;               // in elements
+  } cases[] = {
+      {DxgiFormat::BC1Unorm, 8, 4, 600, 300, 128, 64},
+      {DxgiFormat::BC3Unorm, 16, 4, 300, 260, 64, 64},
+      {DxgiFormat::R8Uint, 1, 1, 300, 260, 256, 256},
+  };
+  for (const auto& c : cases) {
+    Device().Call(&ddi::DeviceFuncs::destroyHeapAndResource, {}, reserved);
+    Reserve(host::Texture2DDesc(c.format, c.width, c.height));
+    Texels texels{c.format, c.elementBytes, c.width / c.block, c.height / c.block, 1, c.block};
+    const u32 across = DivRoundUp(texels.width, c.tileWidth), down = DivRoundUp(texels.height, c.tileHeight);
+    const ddi::TileCoordinate first{};
+    const ddi::TileRegionSize all{across * down};
+    ASSERT_EQ(Map(first, all, {{TileRangeFlag::None, 0, across * down}}), HResult::Ok) << u32(c.format);
+
+    const Bytes tiles = Noise(texels.bytes.size());
+    const u8* packed = tiles.data();
+    for (u32 y = 0; y < texels.height; y += c.tileHeight) {
+      for (u32 x = 0; x < texels.width; x += c.tileWidth) {
+        const u32 rowBytes = std::min(c.tileWidth, texels.width - x) * c.elementBytes;
+        for (u32 row = y; row < std::min(y + c.tileHeight, texels.height); ++row, packed += rowBytes)
+          std::copy_n(packed, rowBytes, texels.At(x, row));
+      }
+    }
+    Run(QueueType::Direct, [&](host::CommandList& list) {
+      list.Call(&Funcs::copyTiles, reserved, &first, &all, {Buffer(tiles), 0}, ddi::TileCopyFlag::BufferToTiles);
+    });
+    EXPECT_TRUE(Holds(QueueType::Direct, InTexture(reserved), texels)) << u32(c.format);
+
+    const Bytes noise = Noise(tiles.size() + 4096);
+    host::Resource& back = Buffer(noise);
+    Run(QueueType::Copy, [&](host::CommandList& list) {
+      list.Call(&Funcs::copyTiles, reserved, &first, &all, {back, 0}, ddi::TileCopyFlag::TilesToBuffer);
+    });
+    Bytes expected = tiles;
+    expected.insert(expected.end(), noise.begin() + tiles.size(), noise.end());
+    EXPECT_TRUE(Same(back.Read(), expected)) << u32(c.format);
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -42,6 +42,23 @@ TEST_P(BringUpTest, WritesTheInitialState) {
   EXPECT_TRUE(buffer.Has({kStateControl, std::vector(2, family == 110 ? 0x81010003 : 0x81018002)}));
 }
 
+// On the chips of the first device variant the main stream can wait for the ring to drain: until bit 0 of the ring's
+// status register reads 0. The others have nothing to wait for.
+TEST_P(BringUpTest, WaitsForTheRingWhereTheVariantHasOne) {
+  constexpr u32 kWaitRegMem = 0x3C, kRingStatus = 0x46C;
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  Submit();
+  Hwl().WaitForRing();
+  const DecodedBuffer buffer = Submit();
+  const auto wait = std::ranges::find_if(buffer.packets, [](const Packet& packet) {
+    return packet.opcode == kWaitRegMem && packet.body.size() >= 5 && packet.body[1] == kRingStatus;
+  });
+  ASSERT_EQ(wait != buffer.packets.end(), Settings().variantA);
+  if (!Settings().variantA) return;
+  EXPECT_EQ(wait->body[3], 0u);  // the reference
+  EXPECT_EQ(wait->body[4], 1u);  // the mask
+}
+
 // However little room is left when a preamble begins, it and its closing lie whole in one buffer.
 TEST_P(BringUpTest, NoPreambleIsSplit) {
   using Change = void (*)(SettingsBlock&);

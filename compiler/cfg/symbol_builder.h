@@ -1,7 +1,7 @@
 // Adds instructions to a unit that has been translated but is still in symbol form.
 #pragma once
 
-#include "compiler/il/translate/operands.h"
+#include "compiler/ir/symbols/symbol_operands.h"
 #include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {

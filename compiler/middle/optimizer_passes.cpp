@@ -1,8 +1,8 @@
 // The earlier generations' optimiser. The unit's loop transformation, not built yet, is absent from its order.
 #include "compiler/middle/optimizer_passes.h"
 
+#include "compiler/cfg/structure/block_cleanup.h"
 #include "compiler/ir/unit/shader_unit.h"
-#include "compiler/middle/blocks/block_cleanup.h"
 #include "compiler/middle/blocks/dominators.h"
 #include "compiler/middle/blocks/if_merging.h"
 #include "compiler/middle/blocks/if_selects.h"

@@ -1,7 +1,7 @@
 // Changes to the structured blocks of a unit in symbol form.
 #include "compiler/cfg/structure/block_editing.h"
 
-#include "compiler/middle/blocks/block_cleanup.h"
+#include "compiler/cfg/structure/block_cleanup.h"
 
 namespace qor::sc {
 namespace {

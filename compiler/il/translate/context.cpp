@@ -14,21 +14,6 @@ IrOp GetIrOpcode(il::Opcode opcode) {
   return kIrOpcodes[ToUnderlying(opcode)];
 }
 
-void SCIlSource::BindTo(SCInst* inst, u32 k) const {
-  inst->SetOperandFrom(k, *this);
-  inst->numSrcs = std::max(inst->numSrcs, k);
-  if (!IsImmediate()) return;
-  inst->SetSrcLiteral(k, literal);
-  inst->Operand(k).abs = abs;
-  inst->Operand(k).neg = neg;
-}
-
-void SCIlDest::BindTo(SCInst* inst) const {
-  inst->SetDst(symbol, mask);
-  inst->Set(InstFlag::Clamp, clamp);
-  inst->modes = modes;
-}
-
 SCIlTranslationContext::SCIlTranslationContext(SCCompiler& compiler, SCIlReader& reader, SCIlResourceState& resources,
                                                SCIlStageState& stage)
     : compiler(compiler),
@@ -54,15 +39,6 @@ void SCIlTranslationContext::FailUnsupported() const {
 
 SCInst* SCIlTranslationContext::NewInst(IrOp op, const SCIlDest& dst, Sources srcs) const {
   return NewIlInst(unit, op, dst, srcs);
-}
-
-SCInst* NewIlInst(SCShaderUnit& unit, IrOp op, const SCIlDest& dst, std::span<const SCIlSource> srcs) {
-  SCInst* const inst = SCCreateInst(unit, op);
-  dst.BindTo(inst);
-  const i32 channel = inst->HasScalarLayout() ? dst.mask.SingleChannel() : -1;
-  u32 k = 0;
-  for (const SCIlSource& src : srcs) (channel < 0 ? src : src.Channel(u32(channel))).BindTo(inst, ++k);
-  return inst;
 }
 
 SCInst* SCIlTranslationContext::NewCbLoadInst(const SCIlDest& dst, u32 buffer, const SCIlSource& index) const {

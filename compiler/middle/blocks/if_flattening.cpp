@@ -1,7 +1,7 @@
 #include "compiler/middle/blocks/if_flattening.h"
 
+#include "compiler/cfg/structure/block_cleanup.h"
 #include "compiler/ir/unit/shader_unit.h"
-#include "compiler/middle/blocks/block_cleanup.h"
 #include "compiler/middle/blocks/dominators.h"
 #include "compiler/middle/dead_insts.h"
 

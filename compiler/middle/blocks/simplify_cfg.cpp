@@ -1,9 +1,9 @@
 // Removes control flow that does nothing.
 #include "compiler/middle/blocks/simplify_cfg.h"
 
+#include "compiler/cfg/structure/block_cleanup.h"
 #include "compiler/ir/condition.h"
 #include "compiler/ir/unit/shader_unit.h"
-#include "compiler/middle/blocks/block_cleanup.h"
 #include "compiler/middle/dead_insts.h"
 
 namespace qor::sc {

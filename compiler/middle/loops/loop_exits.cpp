@@ -1,7 +1,7 @@
 #include "compiler/middle/loops/loop_exits.h"
 
+#include "compiler/cfg/structure/block_cleanup.h"
 #include "compiler/ir/unit/shader_unit.h"
-#include "compiler/middle/blocks/block_cleanup.h"
 #include "compiler/middle/channels/trivial_phis.h"
 
 namespace qor::sc {

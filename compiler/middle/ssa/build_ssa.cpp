@@ -1,7 +1,7 @@
 // The walk of the dominator tree that renames, simplifies and numbers.
 #include "compiler/middle/ssa/build_ssa.h"
 
-#include "compiler/middle/blocks/block_cleanup.h"
+#include "compiler/cfg/structure/block_cleanup.h"
 #include "compiler/middle/blocks/dominators.h"
 #include "compiler/middle/numbering/simplify_context.h"
 #include "compiler/middle/numbering/simplify_instruction.h"

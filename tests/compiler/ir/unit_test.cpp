@@ -1,6 +1,6 @@
 #include "compiler/cfg/io_index.h"
+#include "compiler/cfg/structure/block_cleanup.h"
 #include "compiler/cfg/structure/block_editing.h"
-#include "compiler/middle/blocks/block_cleanup.h"
 #include "compiler/target/target.h"
 #include "tests/compiler/ir/unit_fixture.h"
 

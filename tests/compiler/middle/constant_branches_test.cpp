@@ -1,6 +1,6 @@
 // Ifs that test a literal lose the side that cannot run, and loops that are always entered lose the way around them.
 #include "compiler/middle/blocks/constant_branches.h"
-#include "compiler/middle/blocks/block_cleanup.h"
+#include "compiler/cfg/structure/block_cleanup.h"
 #include "compiler/middle/loops/loop_exits.h"
 #include "tests/compiler/middle/random_program.h"
 

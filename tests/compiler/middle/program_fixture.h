@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "compiler/cfg/structure/block_cleanup.h"
 #include "compiler/il/reader/reader.h"
 #include "compiler/il/resources/translators.h"
 #include "compiler/il/stages/translators.h"
 #include "compiler/il/translate/context.h"
 #include "compiler/ir/printer.h"
 #include "compiler/ir/verifier.h"
-#include "compiler/middle/blocks/block_cleanup.h"
 #include "compiler/pipeline/hand_over.h"
 #include "compiler/pipeline/pipeline.h"
 #include "tests/support/il_builder.h"

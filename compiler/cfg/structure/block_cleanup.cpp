@@ -1,5 +1,5 @@
 // Keeps the block list in its canonical shape, and free of blocks that cannot run.
-#include "compiler/middle/blocks/block_cleanup.h"
+#include "compiler/cfg/structure/block_cleanup.h"
 
 #include "compiler/ir/unit/shader_unit.h"
 

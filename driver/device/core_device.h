@@ -20,6 +20,7 @@
 #include "driver/services/heap.h"
 #include "driver/services/system/qpc_timeout.h"
 #include "driver/shader/compile_output_owner.h"
+#include "driver/shader/shader_host.h"
 #include "interface/kernel_escape.h"
 
 namespace qor {
@@ -93,7 +94,7 @@ inline constexpr u32 kCoreOpCount = 129;
 // A buffer that is not static is renamed when it is written again.
 enum class GpuBufferKind : u32 { Dynamic = 0, Static = 1 };
 
-class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwner {
+class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwner, public ShaderHost {
  public:
   explicit CoreDevice(DdiDevice& device);
   // Copes with an Init that failed half-way.
@@ -147,10 +148,9 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   bool HasUploadStreams() const;
   bool HasVirtualAddressing() const;
 
-  // Whether the hardware layer keeps the fragment masks through which the settings have shaders find a sample.
-  virtual bool KeepsFragmentMasks() const { return true; }
-  // The hardware layer's class of a shader, not yet initialised.
-  virtual HResult ConstructShader(StageCode, bool /*withStreamOutput*/, Owned<ShaderObject>&) {
+  DdiDevice& Device() const override { return DdiLayer::Device(); }
+  bool KeepsFragmentMasks() const override { return true; }
+  HResult ConstructShader(StageCode, bool /*withStreamOutput*/, Owned<ShaderObject>&) override {
     return HResult::NotImplemented;
   }
   // The hardware layer's class of a resource over `desc`, which it frees when `ownsDesc`; not yet initialised.

@@ -11,7 +11,7 @@ ShaderObject* const kPending = reinterpret_cast<ShaderObject*>(std::uintptr_t{0x
 
 }  // namespace
 
-ShaderInstanceMgr::ShaderInstanceMgr(CoreDevice& device, u32 stageMask) : device_(device) {
+ShaderInstanceMgr::ShaderInstanceMgr(ShaderHost& device, u32 stageMask) : device_(device) {
   using enum StageCode;
   constexpr StageCode kStageOfBit[] = {Pixel, Vertex, Geometry, Compute, Hull, Domain};
   for (u32 bit : SetBits(stageMask & LowMask(kStageCodeCount))) {

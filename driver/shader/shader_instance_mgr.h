@@ -11,7 +11,7 @@ class ShaderInstanceMgr {
  public:
   // `stageMask` has, from its lowest bit, the pixel, vertex, geometry, compute, hull and domain stage. A stage that
   // gets no table shares nothing.
-  ShaderInstanceMgr(CoreDevice& device, u32 stageMask);
+  ShaderInstanceMgr(ShaderHost& device, u32 stageMask);
 
   // Null on failure. Leaves the program's key in the description.
   ShaderObject* FindOrCreateShader(ShaderCreateDesc& desc, StageCode stage, bool withStreamOutput = false);
@@ -31,7 +31,7 @@ class ShaderInstanceMgr {
   ShaderObject* CreateUnshared(const ShaderCreateDesc& desc, StageCode stage, bool withStreamOutput, SkipReason reason);
   ShaderObject* CreateShared(const ShaderCreateDesc& desc, StageCode stage);
 
-  CoreDevice& device_;
+  ShaderHost& device_;
   std::array<Stage, kStageCodeCount> stages_;
 };
 

@@ -2,7 +2,6 @@
 
 #include "common/dxbc/tokens.h"
 #include "common/il/tokens.h"
-#include "driver/device/core_device.h"
 #include "driver/services/ddi_device.h"
 #include "driver/services/settings/compile_config.h"
 #include "driver/services/settings/settings_block.h"
@@ -37,14 +36,14 @@ bool FitsStage(const ShaderCreateDesc& desc, StageCode stage) {
 
 }  // namespace
 
-ShaderObject::ShaderObject(CoreDevice& device, StageCode stage)
+ShaderObject::ShaderObject(ShaderHost& device, StageCode stage)
     : device_(device), lock_(device.Device().IsThreadSafe()), stage_(stage) {}
 
 HResult ShaderObject::Init(const ShaderCreateDesc& desc, bool withStreamOutput) {
   if (!FitsStage(desc, stage_)) return HResult::Fail;
   QOR_TRY(SetBytecode(desc));
   if (withStreamOutput && desc.streamOutputEntryCount != 0) QOR_TRY(InitStreamOutput(desc));
-  return device_.Settings().compileLayeredShaders ? Compile(desc) : HResult::Ok;
+  return device_.Device().Settings().compileLayeredShaders ? Compile(desc) : HResult::Ok;
 }
 
 HResult ShaderObject::SetBytecode(const ShaderCreateDesc& desc) {
@@ -88,7 +87,7 @@ HResult ShaderObject::Compile(const ShaderCreateDesc& desc) {
 // A pixel shader may be translated again, with its inputs interpolated at each sample or not, by what the first
 // translation found it to use.
 HResult ShaderObject::Translate(std::span<const u32> program) {
-  const SettingsBlock& settings = device_.Settings();
+  const SettingsBlock& settings = device_.Device().Settings();
   const bool isPixel = stage_ == StageCode::Pixel;
   const TranslatorSettings common = GetTranslatorOptions(&device_.Device(), isPixel);
   TranslatorOptions options{.precisionMode = common.precisionMode,
@@ -133,7 +132,7 @@ void ShaderObject::TakeUsage(const IlTranslationResult& result) {
       (usage_.translationFlags & ~kTranslationFlagBits) | (info.flags.Bits() & kTranslationFlagBits);
 }
 
-Owned<ShaderObject> CreateShaderObject(CoreDevice& device, StageCode stage, const ShaderCreateDesc& desc,
+Owned<ShaderObject> CreateShaderObject(ShaderHost& device, StageCode stage, const ShaderCreateDesc& desc,
                                        bool withStreamOutput) {
   Owned<ShaderObject> shader;
   HResult result = device.ConstructShader(stage, withStreamOutput, shader);

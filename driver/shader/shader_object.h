@@ -8,14 +8,13 @@
 #include "common/flags.h"
 #include "driver/services/heap.h"
 #include "driver/services/lock.h"
+#include "driver/shader/shader_host.h"
 #include "driver/shader/stage_code.h"
 #include "driver/shader/translator_a/translation_result.h"
 #include "interface/result.h"
 
 namespace qor {
 
-class CoreDevice;
-class ShaderObject;
 struct StreamOutputRecord;
 
 // Three lists whose entries have 3 words in format 0 and 5 in format 1. Other formats have none.
@@ -69,7 +68,7 @@ struct ShaderResourceUsage {
 
 class ShaderObject {
  public:
-  ShaderObject(CoreDevice& device, StageCode stage);
+  ShaderObject(ShaderHost& device, StageCode stage);
   virtual ~ShaderObject() = default;
 
   // Copies the description, and compiles.
@@ -96,7 +95,7 @@ class ShaderObject {
   // A geometry shader that streams out makes its stream-output object here, before it is compiled.
   virtual HResult InitStreamOutput(const ShaderCreateDesc&) { return HResult::NotImplemented; }
 
-  CoreDevice& device_;
+  ShaderHost& device_;
   CheckedLock lock_;
 
  private:
@@ -125,13 +124,13 @@ class ShaderObject {
   u32 references_ = 0;
 };
 
-// Null on failure, which is reported to the runtime unless the shader is internal.
 // Whether the shader's translation found any of `flags` in it; false without a shader.
 inline bool TranslationFound(const ShaderObject* shader, Flags<ShaderInfoFlag> flags) {
   return shader && Flags<ShaderInfoFlag>::FromBits(shader->ResourceUsage().translationFlags).HasAny(flags);
 }
 
-Owned<ShaderObject> CreateShaderObject(CoreDevice& device, StageCode stage, const ShaderCreateDesc& desc,
+// Null on failure, which is reported to the runtime unless the shader is internal.
+Owned<ShaderObject> CreateShaderObject(ShaderHost& device, StageCode stage, const ShaderCreateDesc& desc,
                                        bool withStreamOutput = false);
 
 }  // namespace qor

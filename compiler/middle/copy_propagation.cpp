@@ -2,12 +2,11 @@
 
 #include <array>
 
-#include "compiler/grouped/rewrites/rewrite_support.h"
-#include "compiler/grouped/rewrites/value_rewrites.h"
 #include "compiler/ir/opcode_groups.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/optimizer_passes.h"
 #include "compiler/middle/simplify/move_rewrites.h"
+#include "compiler/middle/simplify/register_writes.h"
 
 namespace qor::sc {
 namespace {
@@ -71,7 +70,7 @@ constexpr CompareSelectRule kCompareSelectRules[] = {
 };
 // clang-format on
 
-bool MayRefactor(const SCInst* inst) { return AllowsFloatRefactoring(inst->Unit().Compiler(), inst); }
+bool MayRefactor(const SCInst* inst) { return !inst->Unit().Compiler().RequiresExactFloat(*inst); }
 
 bool IsPlainDef(const SCInst* def) { return def && def->IsLive() && !def->HasExtraSrc(); }
 

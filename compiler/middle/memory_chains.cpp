@@ -8,8 +8,8 @@
 #include "compiler/middle/memory_chains.h"
 
 #include "compiler/core/hash_table.h"
-#include "compiler/grouped/rewrites/rewrite_support.h"
 #include "compiler/ir/unit/shader_unit.h"
+#include "compiler/middle/simplify/register_writes.h"
 
 namespace qor::sc {
 namespace {

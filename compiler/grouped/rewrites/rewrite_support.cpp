@@ -2,15 +2,6 @@
 
 namespace qor::sc {
 
-// The earlier generations scale any float result by 2^-3 to 2^3.
-bool IsResultScaleLegal(i32 scale, IrOp op) {
-  if (scale == 0) return true;
-  const TargetOpInfo& info = TargetInfoOf(op);
-  const bool computesFloat =
-      info.Has(TargetOpFlag::Alu) && !info.flags.HasAny(TargetOpFlag::Integer | TargetOpFlag::IntegerResult);
-  return computesFloat && scale >= kMinOutputScale && scale <= kMaxOutputScale;
-}
-
 ChannelSet LiteralPositions(const SCInst* inst) { return IsScalarUnitOp(inst) ? kChannelsX : inst->WrittenChannels(); }
 
 std::optional<ConstantVector> CoveringLiteral(const SCInst* inst, u32 k) {
@@ -109,16 +100,6 @@ void SetFloatLiteral(SCInst* inst, u32 k, const ConstantVector& values) {
 
 u32 NumOperationSrcs(const SCInst* inst) {
   return inst->Has(OpTrait::VariableSrcs) ? inst->numSrcs : inst->GetNumFixedSrcs();
-}
-
-void RemoveReleasingSrcs(SCInst* inst) {
-  if (!inst->IsLive()) return;
-  if (!inst->Unit().KeepsUses()) {
-    for (const u32 k : inst->Srcs()) {
-      if (SCInst* const def = inst->GetSrcDef(k)) def->UncountUse();
-    }
-  }
-  inst->Remove();
 }
 
 }  // namespace qor::sc

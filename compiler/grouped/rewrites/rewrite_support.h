@@ -9,6 +9,7 @@
 #include "compiler/ir/condition.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/shader_unit.h"
+#include "compiler/middle/simplify/register_writes.h"
 
 namespace qor::sc {
 
@@ -20,10 +21,6 @@ inline constexpr Flags<AtUseResult> kRunAgain = AtUseResult::Again;
 inline constexpr Flags<AtUseResult> kChanged = AtUseResult::Changed;
 inline constexpr Flags<AtUseResult> kChangedRunAgain = AtUseResult::Again | AtUseResult::Changed;
 inline constexpr Flags<AtUseResult> kGeneric = AtUseResult::Generic;
-
-// The float factors of the seven output scales, 2^-3 to 2^3.
-inline constexpr i32 kMinOutputScale = -3;
-inline constexpr i32 kMaxOutputScale = 3;
 
 // Instructions that feed the position are left as they are.
 inline bool IsExempt(const SCInst* inst) { return inst->Has(InstFlag::Needed); }
@@ -37,9 +34,6 @@ inline bool HasNoExtraState(const SCInst* inst) { return !inst->HasExtraState();
 inline bool AllowsFloatRefactoring(const SCCompiler& compiler, const SCInst* inst) {
   return !compiler.RequiresExactFloat(*inst);
 }
-
-// An instruction of this opcode may carry the result scale 2^scale.
-bool IsResultScaleLegal(i32 scale, IrOp op);
 
 // The positions that the rewrites read literals at: the written channels, or x for a scalar-unit opcode.
 ChannelSet LiteralPositions(const SCInst* inst);
@@ -78,9 +72,6 @@ void SetFloatLiteral(SCInst* inst, u32 k, const ConstantVector& values);
 inline void Forget(SCInst* def) {
   if (def) def->DeleteIfUnused();
 }
-
-// Unlinks the instruction, whatever its uses; its sources lose the uses it made.
-void RemoveReleasingSrcs(SCInst* inst);
 
 // The opcode's fixed sources, or all sources for an opcode whose count varies.
 u32 NumOperationSrcs(const SCInst* inst);

@@ -1,9 +1,9 @@
 #include "compiler/middle/blocks/if_merging.h"
 
-#include "compiler/grouped/rewrites/value_rewrites.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/blocks/dominators.h"
 #include "compiler/middle/optimizer_passes.h"
+#include "compiler/middle/simplify/register_writes.h"
 
 namespace qor::sc {
 namespace {

@@ -1,7 +1,7 @@
 #include "compiler/middle/blocks/if_selects.h"
 
-#include "compiler/grouped/rewrites/value_rewrites.h"
 #include "compiler/ir/unit/shader_unit.h"
+#include "compiler/middle/blocks/if_conversion_rewrites.h"
 #include "compiler/middle/blocks/simplify_cfg.h"
 
 namespace qor::sc {

@@ -1,6 +1,8 @@
 // The single-value rewrites of the earlier generations' optimiser: each keeps what the program computes, and does its
 // rewrite where a program needs it.
 #include "compiler/grouped/rewrites/value_rewrites.h"
+#include "compiler/middle/blocks/if_conversion_rewrites.h"
+#include "compiler/middle/simplify/register_writes.h"
 #include "tests/compiler/grouped/rewrites/grouped_fixture.h"
 
 namespace qor::sc {

@@ -1,7 +1,8 @@
 // The two rewrites that turn an if whose arms only compute values into straight-line code: its condition becomes a
 // compare that writes a value, and each phi of its footer a select on that value. Both re-make the instruction in its
 // own record, so every reader of the old instruction reads the new one untouched.
-#include "compiler/grouped/rewrites/value_rewrites.h"
+#include "compiler/middle/blocks/if_conversion_rewrites.h"
+
 #include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {

@@ -1,6 +1,7 @@
 // The target's answers about registers, instructions, literals and the declarations of a stage.
 #include <gtest/gtest.h>
 
+#include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/pipeline/hand_over.h"
 #include "compiler/target/io_declaration.h"
@@ -42,6 +43,33 @@ TEST(Target, RegisterTypesDependOnTheStage) {
     compiler.Restart(row.stage);
     EXPECT_EQ(QorilStageRegTypeMap::Of(compiler->Stage()).Map(il::RegType(row.code)), row.type)
         << "code " << row.code << " in stage " << ToUnderlying(row.stage);
+  }
+}
+
+// The compiler holds one target, of its generation's family. Asking for the other family's class, or asking a target
+// what only the other family answers, fails the compile.
+TEST(Target, CompilerHoldsTheTargetOfItsGenerationsFamily) {
+  for (const u32 generation : {1u, 6u, 13u, 16u}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation);
+    const bool scalarVector = generation >= SCCompiler::kFirstScalarVectorGeneration;
+    ASSERT_TRUE(compiler->HasTarget());
+    const SCTargetBase* own = nullptr;
+    ASSERT_EQ(compiler->Try([&] {
+      own = scalarVector ? static_cast<SCTargetBase*>(&compiler->Target()) : &compiler->ClassicTarget();
+    }),
+              SCError::None);
+    EXPECT_EQ(&compiler->StageTarget(), own);
+    EXPECT_EQ(compiler->Try([&] {
+      if (scalarVector) compiler->ClassicTarget();
+      if (!scalarVector) compiler->Target();
+    }),
+              SCError::UnsupportedGeneration);
+    EXPECT_EQ(compiler->Try([&] {
+      if (scalarVector) compiler->StageTarget().GetAddressLimitConstBuffer();
+      if (!scalarVector) compiler->StageTarget().GetFloatConstBuffer();
+    }),
+              SCError::UnsupportedGeneration);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "driver/device/tiles/tile_operations.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/stream_desc.h"
+#include "driver/memory/stream/stream_owner.h"
 #include "driver/memory/stream_set.h"
 #include "driver/services/containers/ptr_list.h"
 #include "driver/services/heap.h"
@@ -94,7 +95,11 @@ inline constexpr u32 kCoreOpCount = 129;
 // A buffer that is not static is renamed when it is written again.
 enum class GpuBufferKind : u32 { Dynamic = 0, Static = 1 };
 
-class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwner, public ShaderHost {
+class CoreDevice : public DdiLayer,
+                   public BindingOwner,
+                   public CompileOutputOwner,
+                   public ShaderHost,
+                   public StreamOwner {
  public:
   explicit CoreDevice(DdiDevice& device);
   // Copes with an Init that failed half-way.
@@ -106,11 +111,11 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   void FinishCompileJobs();
   HResult ResetState() override;
 
-  const SettingsBlock& Settings() const;
+  const SettingsBlock& Settings() const override;
   const DeviceLimits& Limits() const { return limits_; }
   // A shared device uses its companion's.
-  VidMemManager& Memory() const { return *memory_; }
-  StreamSet& Streams() { return streams_; }
+  VidMemManager& Memory() const override { return *memory_; }
+  StreamSet& Streams() override { return streams_; }
   SurfaceAddressingClient& Addressing() const { return *addressing_; }
   // Null when the settings turn tracking off.
   SubresourceStateTracker* StateTracker() const { return stateTracker_.get(); }
@@ -139,14 +144,13 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   Lock& ShaderLock() { return shaderLock_; }
   // sibling/sibling_bridge.cpp: made on first use; null while the sibling library cannot be had.
   MmdDeviceBridge* GetSiblingDevice();
-  // Relays the sibling library's kernel events when it has a bridge; under the stream lock.
-  void PollSiblingEvents();
+  void PollSiblingEvents() override;
   // compute_link.cpp: made on first use; null, with `result` saying why, while the library cannot be had.
   HsaInterface* GetComputeLink(HResult& result);
   DisplaySync& DisplayGroup() { return displaySync_; }
-  bool IsStreamKind2Enabled() const;
-  bool HasUploadStreams() const;
-  bool HasVirtualAddressing() const;
+  bool IsStreamKind2Enabled() const override;
+  bool HasUploadStreams() const override;
+  bool HasVirtualAddressing() const override;
 
   DdiDevice& Device() const override { return DdiLayer::Device(); }
   bool KeepsFragmentMasks() const override { return true; }
@@ -175,7 +179,7 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // streams.cpp
   static constexpr u32 kFlushAndTrim = 2;
   bool Flush(u32 flags) override;
-  CmdStream* Stream(EngineType engine) const { return ownStreams_[ToUnderlying(engine)].get(); }
+  CmdStream* Stream(EngineType engine) const override { return ownStreams_[ToUnderlying(engine)].get(); }
   CmdStream& MainStream() const { return *Stream(EngineType::Main); }
   HResult CreateStream(EngineType engine, StreamKind kind);
   // InvalidArg when the engine has a stream already.
@@ -184,11 +188,8 @@ class CoreDevice : public DdiLayer, public BindingOwner, public CompileOutputOwn
   // Gives up silently when the frame timer runs out.
   void WaitForFencesTimed(const StreamStamps& fenceIds, bool useTimeout);
 
-  // Writes the preambles of `modes`, after reserving their room and `room` with ReserveAllSubStreams. False, with
-  // nothing written, when that flushed the stream. The stream is in no mode here, and in the next.
-  virtual bool PrepareSubStreams(CmdStream& stream, StreamModes modes, StreamRoom room);
-  // Writes what closes `modes`, into the room that the stream has kept for it.
-  virtual void OnStreamPreamble(CmdStream& /*stream*/, StreamModes /*modes*/) {}
+  bool PrepareSubStreams(CmdStream& stream, StreamModes modes, StreamRoom room) override;
+  void OnStreamPreamble(CmdStream& /*stream*/, StreamModes /*modes*/) override {}
 
   void ResetPrimitiveId() override {}
   void SetHardwareProtection(bool) override {}

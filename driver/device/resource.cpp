@@ -1,9 +1,9 @@
 // Creating and destroying the core device's resources.
 #include "driver/device/resource.h"
 
+#include "driver/device/allocation_escapes.h"
 #include "driver/device/core_device.h"
 #include "driver/device/surface_addressing_client.h"
-#include "driver/memory/stream/allocation_escapes.h"
 #include "driver/services/adapter.h"
 #include "driver/services/ddi_device.h"
 #include "driver/services/profile/app_profile.h"

@@ -8,6 +8,8 @@
 
 namespace qor {
 
+class CoreDevice;
+
 // A place in an allocation. Without one, the offset is the whole address.
 struct GpuLocation {
   GpuAddress Address() const { return (allocation ? allocation->GetGpuAddress() : 0) + offset; }

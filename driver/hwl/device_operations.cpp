@@ -1,6 +1,7 @@
 // The hardware layer's side of the core device's binding operations: each updates the hardware's image of what
 // changed at once, and leaves to the draw-time commit what depends on several bindings together.
 #include "common/descriptor_fields.h"
+#include "driver/device/allocation_escapes.h"
 #include "driver/device/blit_record.h"
 #include "driver/device/capability_queries.h"
 #include "driver/device/query_object.h"
@@ -14,7 +15,6 @@
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/hwl/subresource_location.h"
 #include "driver/hwl/tables/descriptor_reference.h"
-#include "driver/memory/stream/allocation_escapes.h"
 #include "driver/services/ddi_device.h"
 #include "driver/services/settings/settings_block.h"
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "driver/device/core_device.h"
 #include "driver/memory/stream/chunk_ring.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"

@@ -1,7 +1,6 @@
 // Making room in a command stream, and submitting its buffers.
 #include "driver/memory/stream/cmd_stream.h"
 
-#include "driver/device/core_device.h"
 #include "driver/memory/vid_mem_manager.h"
 #include "driver/services/adapter.h"
 #include "driver/services/ddi_device.h"
@@ -23,7 +22,7 @@ u64 PatchOrigin(const GpuAllocation& allocation, ReferenceKind kind) {
 
 }  // namespace
 
-CmdStream::CmdStream(CoreDevice& device, const StreamDesc& desc)
+CmdStream::CmdStream(StreamOwner& device, const StreamDesc& desc)
     : device_(device),
       desc_(desc),
       fence_(device),

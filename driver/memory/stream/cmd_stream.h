@@ -5,6 +5,7 @@
 #include "driver/memory/stream/chunk_manager.h"
 #include "driver/memory/stream/semaphore_ring.h"
 #include "driver/memory/stream/stream_fence.h"
+#include "driver/memory/stream/stream_owner.h"
 #include "driver/memory/stream_set.h"
 #include "driver/services/trace/flush_reason.h"
 
@@ -17,7 +18,7 @@ QOR_FLAGS(Shortage)
 // One thread at a time fills a stream. Any may ask about its fence.
 class CmdStream : public SubmissionStream {
  public:
-  CmdStream(CoreDevice& device, const StreamDesc& desc);
+  CmdStream(StreamOwner& device, const StreamDesc& desc);
   // The stream has left its device's set, and its work is complete.
   virtual ~CmdStream() = default;
 
@@ -25,7 +26,7 @@ class CmdStream : public SubmissionStream {
   // Forgets the modes and the preambles' sizes. The open buffer cannot be taken back, so this always fails.
   HResult Reset();
 
-  CoreDevice& Device() const { return device_; }
+  StreamOwner& Device() const { return device_; }
   const StreamDesc& Desc() const { return desc_; }
   bool HasSubStream(SubStream subStream) const { return ToUnderlying(subStream) < desc_.subStreamCount; }
   CmdStreamChunkManager& Chunks() const { return *chunks_; }
@@ -116,7 +117,7 @@ class CmdStream : public SubmissionStream {
   void WaitForPeers();
   SyncObject* GetSyncObjectForFence(u32 fenceId, bool& unsignalled);
 
-  CoreDevice& device_;
+  StreamOwner& device_;
   const StreamDesc desc_;
   // The context goes before the fence and the semaphores that it may still refer to.
   StreamFence fence_;

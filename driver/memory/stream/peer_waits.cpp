@@ -1,5 +1,4 @@
 // Making a stream's buffer wait, on the GPU, for the other engines that last used its allocations.
-#include "driver/device/core_device.h"
 #include "driver/memory/stream/cmd_stream.h"
 
 namespace qor {
@@ -10,7 +9,7 @@ HResult CmdStream::CreateSyncObjects() {
   const LockGuard guard(device_.Streams().StreamLock());
   QOR_TRY(semaphores_.Create());
   const bool waitsForMain = Bit<ToUnderlying(EngineType::Main)>(desc_.peerMask);
-  return waitsForMain ? device_.MainStream().semaphores_.Create() : HResult::Ok;
+  return waitsForMain ? device_.Stream(EngineType::Main)->semaphores_.Create() : HResult::Ok;
 }
 
 void CmdStream::NotePeerFences(const GpuAllocation& allocation) {

@@ -1,5 +1,4 @@
 // Which modes a command stream's buffer has set up, and the room that it keeps for closing them.
-#include "driver/device/core_device.h"
 #include "driver/memory/stream/cmd_stream.h"
 
 namespace qor {

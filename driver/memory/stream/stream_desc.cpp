@@ -1,6 +1,8 @@
 #include "driver/memory/stream/stream_desc.h"
 
-#include "driver/device/core_device.h"
+#include "common/bits.h"
+#include "driver/memory/stream/stream_owner.h"
+#include "driver/memory/stream_set.h"
 #include "driver/memory/vid_mem_manager.h"
 #include "driver/services/adapter.h"
 #include "driver/services/ddi_device.h"
@@ -106,7 +108,7 @@ void DescribeSizes(const SettingsBlock& settings, const StreamRequest& request, 
   }
 }
 
-bool IsEngineTypeActive(const CoreDevice& device, EngineType engine) {
+bool IsEngineTypeActive(const StreamOwner& device, EngineType engine) {
   switch (engine) {
     case EngineType::Main:
     case EngineType::SyncCopy:
@@ -118,7 +120,7 @@ bool IsEngineTypeActive(const CoreDevice& device, EngineType engine) {
   }
 }
 
-void DescribePeers(const CoreDevice& device, StreamDesc& desc) {
+void DescribePeers(const StreamOwner& device, StreamDesc& desc) {
   constexpr u32 kLargestRing = 512;
   const SettingsBlock& settings = device.Settings();
   const bool mirrors = !settings.setting328 && !settings.siblingMirroringDisable;
@@ -138,7 +140,7 @@ void DescribePeers(const CoreDevice& device, StreamDesc& desc) {
 
 }  // namespace
 
-StreamDesc DescribeStream(const CoreDevice& device, const StreamRequest& request, u32 subStreamCount) {
+StreamDesc DescribeStream(const StreamOwner& device, const StreamRequest& request, u32 subStreamCount) {
   const SettingsBlock& settings = device.Settings();
   const AdapterChipBlock& chip = device.Device().GetAdapter().Chip();
   StreamDesc desc{.engine = request.engine, .kind = request.kind};

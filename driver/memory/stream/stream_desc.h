@@ -9,7 +9,7 @@
 
 namespace qor {
 
-class CoreDevice;
+class StreamOwner;
 
 // Also the stream's index in its device. Types 5 to 10 are the sibling library's.
 enum class EngineType : u32 {
@@ -102,6 +102,6 @@ struct StreamDesc {
 };
 
 // `subStreamCount` is what the hardware layer would like. Only a chunked stream can have more than one.
-StreamDesc DescribeStream(const CoreDevice& device, const StreamRequest& request, u32 subStreamCount);
+StreamDesc DescribeStream(const StreamOwner& device, const StreamRequest& request, u32 subStreamCount);
 
 }  // namespace qor

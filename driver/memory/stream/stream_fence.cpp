@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/device/core_device.h"
+#include "driver/memory/stream/stream_owner.h"
 #include "driver/memory/vid_mem_manager.h"
 #include "interface/kernel_sync.h"
 #include "platform/thread.h"

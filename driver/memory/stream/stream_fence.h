@@ -7,13 +7,13 @@
 
 namespace qor {
 
-class CoreDevice;
+class StreamOwner;
 
 // Each buffer writes the next value of a 64-bit fence when it ends, and its id is the low half of that value. One
 // thread at a time advances the fence; any may ask.
 class StreamFence {
  public:
-  explicit StreamFence(CoreDevice& device) : device_(device) {}
+  explicit StreamFence(StreamOwner& device) : device_(device) {}
   ~StreamFence();
   StreamFence(const StreamFence&) = delete;
   StreamFence& operator=(const StreamFence&) = delete;
@@ -43,7 +43,7 @@ class StreamFence {
   u64 ValueToReach(u32 id) const;
   bool HasReached(u64 value) const;
 
-  CoreDevice& device_;
+  StreamOwner& device_;
   bool checked_ = false;
   // A new allocation's stamp, 0, and the one after it name no buffer.
   std::atomic<u64> openValue_ = 2;

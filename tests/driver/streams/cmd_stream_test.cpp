@@ -1,7 +1,7 @@
 // Filling and submitting command streams, and their fences.
 #include <random>
 
-#include "driver/memory/stream/allocation_escapes.h"
+#include "driver/device/allocation_escapes.h"
 #include "driver/memory/stream/chunk_ring.h"
 #include "interface/allocation_escapes.h"
 #include "platform/posix/testing.h"

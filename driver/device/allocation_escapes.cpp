@@ -1,4 +1,4 @@
-#include "driver/memory/stream/allocation_escapes.h"
+#include "driver/device/allocation_escapes.h"
 
 #include "driver/device/blit_client/blit_client.h"
 #include "driver/device/core_device.h"

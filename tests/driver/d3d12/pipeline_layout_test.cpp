@@ -8,6 +8,7 @@
 #include "driver/d3d12/pipeline/blob/elf_blob.h"
 #include "driver/d3d12/pipeline/graphics/color_export.h"
 #include "driver/d3d12/pipeline/graphics/fixed_function_registers.h"
+#include "driver/d3d12/pipeline/graphics/fixed_function_state.h"
 #include "driver/d3d12/pipeline/layout/stage_layout.h"
 #include "driver/d3d12/pipeline/shader/compile_client.h"
 #include "platform/posix/testing.h"
@@ -167,6 +168,61 @@ TEST(ConstantValues, EveryComponentOfEveryWholeVectorSlotBySlot) {
   }
   ASSERT_EQ(BuildConstantValueList({}, list), Status::Ok);
   EXPECT_TRUE(list.empty());
+}
+
+// An element layout numbers the formats that a vertex fetch reads in the order of their DXGI numbers; every other
+// format is none.
+TEST(ElementLayouts, VertexFormatsAreNumberedInTheirDxgiOrder) {
+  constexpr u32 kReadable[] = {2,  3,  4,  6,  7,  8,  10, 11, 12, 13, 14, 16, 17, 18, 24, 25, 26, 28, 30, 31, 32, 34,
+                               35, 36, 37, 38, 41, 42, 43, 49, 50, 51, 52, 54, 56, 57, 58, 59, 61, 62, 63, 64, 87, 88};
+  static_assert(std::size(kReadable) == ToUnderlying(VertexFormat::None));
+  for (u32 format = 0; format < kDxgiFormatCount; ++format) {
+    const auto* found = std::ranges::find(kReadable, format);
+    const u32 expected = u32(found - std::begin(kReadable));
+    EXPECT_EQ(ToUnderlying(ToVertexFormat(DxgiFormat(format))), expected) << format;
+    if (found != std::end(kReadable)) {
+      EXPECT_EQ(GetVertexFormatInfo(VertexFormat(expected)).format, DxgiFormat(format));
+    }
+  }
+  const ddi::InputElement inputs[] = {
+      {.inputSlot = 2, .byteOffset = 12, .format = DxgiFormat::R32G32B32Float, .shaderRegister = 1},
+      {.inputSlot = 5,
+       .format = DxgiFormat::R8G8B8A8Unorm,
+       .classification = ddi::InputClassification::PerInstance,
+       .stepRate = 4,
+       .shaderRegister = 3},
+      {.format = DxgiFormat::BC1Unorm}};
+  const ddi::ElementLayoutDesc desc{inputs, 3};
+  std::vector<std::byte> memory(DdiElementLayout::SizeFor(desc));
+  const DdiElementLayout& layout = *new (memory.data()) DdiElementLayout(desc);
+  EXPECT_EQ(memory.size(), 24 * 3 + 16);
+  ASSERT_EQ(layout.Elements().size(), 3u);
+  const VertexElement& position = layout.Elements()[0];
+  const VertexElement& colour = layout.Elements()[1];
+  EXPECT_EQ(std::tuple(position.shaderRegister, position.slot, position.byteOffset, position.format, position.step),
+            std::tuple(1u, 2u, 12u, VertexFormat(3), VertexStep::PerVertex));
+  EXPECT_EQ(std::tuple(colour.format, colour.step, colour.stepRate),
+            std::tuple(VertexFormat(17), VertexStep::PerInstance, 4u));
+  EXPECT_EQ(layout.Elements()[2].format, VertexFormat::None);
+  EXPECT_EQ(layout.HighestSlot(), 5u);
+}
+
+// A view's number type is its format's, except that the depth formats read as depth and the unknown format as
+// unknown.
+TEST(ViewFormats, DepthAndUnknownHaveNumberTypesOfTheirOwn) {
+  using enum DxgiFormat;
+  for (u32 format = 0; format < kDxgiFormatCount; ++format) {
+    const FormatClassification classification = ClassifyFormat(DxgiFormat(format));
+    ViewNumberType expected = ViewNumberType(classification.numberType);
+    if (DxgiFormat(format) == Unknown) expected = ViewNumberType::Unknown;
+    for (DxgiFormat depth : {D32FloatS8X24Uint, D32Float, D24UnormS8Uint, D16Unorm}) {
+      if (DxgiFormat(format) == depth) expected = ViewNumberType::Depth;
+    }
+    EXPECT_EQ(ViewFormatOf(DxgiFormat(format)), (ViewFormat{classification.formatClass, expected})) << format;
+  }
+  // The depth plane of a depth-stencil format, seen as colour, is a float.
+  EXPECT_EQ(ViewFormatOf(R32FloatX8X24Typeless).numberType, ViewNumberType::Float);
+  EXPECT_EQ(ViewFormatOf(R24UnormX8Typeless).numberType, ViewNumberType::Float);
 }
 
 TEST(ColorExport, NoFormatLosesPrecisionOrAChannel) {

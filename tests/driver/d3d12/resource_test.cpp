@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <numeric>
 #include <random>
 
@@ -14,6 +15,7 @@
 #include "driver/d3d12/resource/sampler.h"
 #include "driver/d3d12/resource/views.h"
 #include "driver/front/dxgi_entries.h"
+#include "driver/pm4/state_codes.h"
 #include "host/runtime/error.h"
 #include "host/runtime/resource.h"
 #include "tests/support/driver_fixture.h"
@@ -132,6 +134,73 @@ TEST_P(Resources, AConstantBufferViewSeesAtMost64KiB) {
   };
   EXPECT_EQ(descriptor(100000), descriptor(65536));
   EXPECT_NE(descriptor(65535), descriptor(65536));
+}
+
+// Filters, address modes, reductions and anisotropy as the hardware numbers them.
+TEST_P(Resources, SamplersTranslateTheirFilterWordAndModes) {
+  using namespace sampler_word0;
+  using namespace sampler_word2;
+  using ddi::AddressMode;
+  constexpr u32 kAnisotropic = 0x55, kLinear = 0x15, kPoint = 0, kLinearMipOnly = 0x1, kLinearMinifyOnly = 0x10;
+  const struct {
+    u32 filter, maxAnisotropy;
+    u32 minify, magnify, mip, log2Anisotropy;
+  } filters[] = {
+      {kPoint, 16, 0, 0, 1, 0},           {kLinear, 16, 1, 1, 2, 0},      {kLinearMipOnly, 1, 0, 0, 2, 0},
+      {kLinearMinifyOnly, 1, 1, 0, 1, 0}, {kAnisotropic, 1, 3, 3, 2, 0},  {kAnisotropic, 2, 3, 3, 2, 1},
+      {kAnisotropic, 3, 3, 3, 2, 1},      {kAnisotropic, 7, 3, 3, 2, 2},  {kAnisotropic, 15, 3, 3, 2, 3},
+      {kAnisotropic, 16, 3, 3, 2, 4},     {kAnisotropic, 17, 3, 3, 2, 0}, {0x45, 16, 0, 1, 2, 0},
+  };
+  for (const auto& f : filters) {
+    const SamplerDescriptor words =
+        BuildSamplerDescriptor(Gpu(), {.state = {.filter = f.filter, .maxAnisotropy = f.maxAnisotropy}});
+    EXPECT_EQ(kMinifyFilter.Get(words[2]), f.minify) << f.filter << ", " << f.maxAnisotropy;
+    EXPECT_EQ(kMagnifyFilter.Get(words[2]), f.magnify) << f.filter << ", " << f.maxAnisotropy;
+    EXPECT_EQ(kMipFilter.Get(words[2]), f.mip) << f.filter << ", " << f.maxAnisotropy;
+    EXPECT_EQ(kLog2Anisotropy.Get(words[0]), f.log2Anisotropy) << f.filter << ", " << f.maxAnisotropy;
+  }
+  for (const auto& [mode, code] : {std::pair{AddressMode::Wrap, 0u},
+                                   {AddressMode::Mirror, 1},
+                                   {AddressMode::Clamp, 2},
+                                   {AddressMode::Border, 6},
+                                   {AddressMode::MirrorOnce, 3}}) {
+    const SamplerDescriptor words =
+        BuildSamplerDescriptor(Gpu(), {.state = {.addressU = mode, .addressV = mode, .addressW = mode}});
+    EXPECT_EQ(std::tuple(kAddressU.Get(words[0]), kAddressV.Get(words[0]), kAddressW.Get(words[0])),
+              std::tuple(code, code, code));
+  }
+  for (const auto& [reduction, code] : {std::pair{0u, 0u}, {1, 0}, {2, 1}, {3, 2}}) {
+    const SamplerDescriptor words = BuildSamplerDescriptor(Gpu(), {.state = {.filter = reduction << 7}});
+    EXPECT_EQ(sampler_word0::kReduction.Get(words[0]), code) << reduction;
+  }
+}
+
+// A border colour is one of three fixed ones when it is exactly that colour, and custom otherwise; without a border
+// mode there is none.
+TEST_P(Resources, SamplersClassifyTheirBorderColour) {
+  using sampler_word3::kBorderType;
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    std::array<float, 4> color;
+    HwBorderType type;
+  } borders[] = {{{1, 1, 1, 1}, HwBorderType::OpaqueWhite},
+                 {{0, 0, 0, 0}, HwBorderType::TransparentBlack},
+                 {{0, 0, 0, 1}, HwBorderType::OpaqueBlack},
+                 {{kNan, 0, 0, 0}, HwBorderType::Custom},
+                 {{1, 1, 1, 0.5f}, HwBorderType::Custom}};
+  for (const auto& [color, type] : borders) {
+    ddi::SamplerDesc desc{.state = {.addressW = ddi::AddressMode::Border}};
+    std::ranges::copy(color, desc.borderColor);
+    EXPECT_EQ(kBorderType.Get(BuildSamplerDescriptor(Gpu(), desc)[3]), ToUnderlying(type)) << color[0];
+    desc.state.addressW = ddi::AddressMode::Clamp;
+    EXPECT_EQ(BuildSamplerDescriptor(Gpu(), desc)[3], 0u) << color[0];
+  }
+  // A static sampler names its colour; a name of no colour leaves the word alone.
+  for (u32 color = 0; color < 4; ++color) {
+    const ddi::StaticSampler desc{.state = {.addressU = ddi::AddressMode::Border},
+                                  .borderColor = ddi::StaticBorderColor(color)};
+    EXPECT_EQ(kBorderType.Get(BuildStaticSampler(Gpu().Chip(), desc)[3]), color < 3 ? color : 0) << color;
+  }
 }
 
 TEST_P(Resources, SamplersShareTheirCustomBorderColours) {

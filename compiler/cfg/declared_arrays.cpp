@@ -2,9 +2,9 @@
 // file: the array is filled from them once, and every other read of one becomes a read of its element.
 #include <algorithm>
 
+#include "compiler/ir/target_base.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/ir/unit/shader_unit.h"
-#include "compiler/target/target_base.h"
 
 namespace qor::sc {
 namespace {

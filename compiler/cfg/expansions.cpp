@@ -2,7 +2,7 @@
 #include "compiler/cfg/expansions.h"
 
 #include "compiler/cfg/symbol_builder.h"
-#include "compiler/target/target.h"
+#include "compiler/ir/target_base.h"
 
 namespace qor::sc {
 namespace {

@@ -2,8 +2,8 @@
 //
 // A user list holds instructions, not positions, so an operand that moves within its instruction needs no bookkeeping.
 #include "compiler/ir/inst.h"
+#include "compiler/ir/target_rules.h"
 #include "compiler/ir/unit/shader_unit.h"
-#include "compiler/target/target.h"
 
 namespace qor::sc {
 
@@ -132,7 +132,7 @@ void SCInst::AppendSrcSymbol(SCIlSymbol* symbol) {
 }
 
 bool SCInst::TrySetSrc(u32 k, SCInst* def, bool abs, bool neg, Swizzle swizzle) {
-  if (!SCTarget::IsSrcLegal(this, k, def, abs, neg)) return false;
+  if (!SCTargetRules::IsSrcLegal(this, k, def, abs, neg)) return false;
   SCInstOperand& src = Operand(k);
   src.def = def;
   src.abs = abs;

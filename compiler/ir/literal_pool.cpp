@@ -1,8 +1,9 @@
 // Sharing of literal definitions.
 #include "compiler/ir/literal_pool.h"
 
+#include "compiler/ir/target_base.h"
+#include "compiler/ir/target_rules.h"
 #include "compiler/ir/unit/shader_unit.h"
-#include "compiler/target/target.h"
 
 namespace qor::sc {
 namespace {
@@ -106,7 +107,7 @@ void SCLiteralPool::Register(SCInst* literal, u32 count) {
 }
 
 SCInst* SCLiteralPool::FindOrCreateFloat(ConstantVector values, ChannelSet positions) {
-  const std::optional<FloatLiteralClass> floatClass = SCTarget::ClassifyFloatLiteral(values, positions);
+  const std::optional<FloatLiteralClass> floatClass = SCTargetRules::ClassifyFloatLiteral(values, positions);
   if (!floatClass) return nullptr;
 
   LiteralVector components;

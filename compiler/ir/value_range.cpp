@@ -1,7 +1,7 @@
 // Whether an integer result is known to be narrow, which allows the 24-bit multiplies.
 #include "compiler/ir/inst.h"
+#include "compiler/ir/target_rules.h"
 #include "compiler/ir/unit/shader_unit.h"
-#include "compiler/target/target.h"
 
 namespace qor::sc {
 namespace {
@@ -62,8 +62,8 @@ class RangeProver {
   static bool IsThreadOrGroupId(const SCInst* input) {
     const i32 number = input->Dst().regNum;
     return input->Has(InstFlag::TargetDstReg) && input->Unit().Stage() == SCStage::Compute &&
-           (number == SCTarget::GetSpecialRegNumber(RegType::ThreadIdInGroup) ||
-            number == SCTarget::GetSpecialRegNumber(RegType::GroupId));
+           (number == SCTargetRules::GetSpecialRegNumber(RegType::ThreadIdInGroup) ||
+            number == SCTargetRules::GetSpecialRegNumber(RegType::GroupId));
   }
 
   bool isSigned_;

@@ -2,11 +2,11 @@
 #include "compiler/pipeline/hand_over.h"
 
 #include "compiler/core/compiler.h"
+#include "compiler/ir/target_base.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/isa/isa_generation.h"
-#include "compiler/target/target_base.h"
 
 namespace qor::sc {
 namespace {

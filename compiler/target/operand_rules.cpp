@@ -8,15 +8,6 @@
 namespace qor::sc {
 namespace {
 
-FloatLiteralClass ClassOf(u32 bits) {
-  switch (bits) {
-    case FloatBits(0.0f): return FloatLiteralClass::Zero;
-    case FloatBits(1.0f): return FloatLiteralClass::One;
-    case FloatBits(1.5f): return FloatLiteralClass::OneAndAHalf;
-    default: return FloatLiteralClass::General;
-  }
-}
-
 bool SaturatesInteger(IrOp op, u32 generation) {
   using enum IrOp;
   // clang-format off
@@ -96,38 +87,11 @@ bool SCTarget::IsSrcSwizzleLegal(const SCInst* inst, u32 k, Swizzle swizzle) {
   return true;
 }
 
-bool SCTarget::IsSrcLegal(const SCInst* inst, u32 k, const SCInst* def, bool abs, bool neg) {
-  // The modifiers are float operations.
-  if ((abs || neg) && (inst->IsOutputWrite() || inst->Has(TargetOpFlag::Integer))) return false;
-  if (k == 2 && (inst->Has(OpTrait::MemoryLoad) || inst->Is(IrOp::StoreArray, IrOp::UavLoad))) return true;
-  const bool needsRegister = inst->Has(OpTrait::MemAccess) || inst->Has(OpTrait::UavWrite) || inst->IsOutputWrite();
-  return !needsRegister || InfoOf(def->DstType()).Has(RegTypeFlag::Value);
-}
-
-std::optional<FloatLiteralClass> SCTarget::ClassifyFloatLiteral(ConstantVector& values, ChannelSet positions) {
-  if (positions.Empty() || !values.known.HasAll(positions)) return std::nullopt;
-
-  const u32 first = values.values[positions.First()];
-  bool isUniform = true;
-  for (const u32 position : positions) isUniform &= values.values[position] == first;
-  for (const u32 position : ~positions) values.Set(position, isUniform ? first : 0);
-  return isUniform ? ClassOf(first) : FloatLiteralClass::General;
-}
-
 InterpolationMode SCTarget::SelectInterpolationMode(InterpolationFlags flags) {
   using enum InterpolationMode;
   if (flags.noPerspective) return flags.atSample ? LinearSample : flags.atCenter ? LinearCenter : LinearCentroid;
   if (flags.atSample) return PerspectiveSample;
   return flags.atCenter ? PerspectiveCenter : flags.pullModel ? PullModel : PerspectiveCentroid;
-}
-
-u32 SCTarget::GetBlockCost(const SCBlock* block) {
-  u32 accesses = 0, channels = 0;
-  for (const SCInst* const inst : block->Insts()) {
-    if (inst->Has(OpTrait::MemAccess)) ++accesses;
-    if (inst->Has(OpTrait::AluClass)) channels += inst->WrittenChannels().Count();
-  }
-  return accesses + channels / kNumChannels;
 }
 
 // The earlier generations count a loop by a compare of the counter, or by the counter's add itself; the scalar/vector

@@ -8,8 +8,9 @@
 #include "compiler/core/arena_vector.h"
 #include "compiler/core/compiler.h"
 #include "compiler/ir/opcodes.h"
+#include "compiler/ir/target_base.h"
+#include "compiler/ir/target_rules.h"
 #include "compiler/target/io_declaration.h"
-#include "compiler/target/target_base.h"
 
 namespace qor::sc {
 
@@ -60,21 +61,6 @@ struct CompareOpcode {
 
 enum class DepthBound : u8 { None = 0, LessEqual = 1, GreaterEqual = 2 };
 
-// The registers of the compiler's own IntLiteral and BoolLiteral values, handed out upwards, per compile.
-class SCConstRegisterCursor {
- public:
-  static constexpr i32 kFirst = 2;
-  static constexpr i32 kEnd = 128;
-
-  void Reset() { next_ = kFirst; }
-  std::optional<i32> TryTake() { return next_ < kEnd ? std::optional(next_++) : std::nullopt; }
-  // Fails the compile when none is left.
-  i32 Take(SCCompiler& compiler);
-
- private:
-  i32 next_ = kFirst;
-};
-
 // Gives the entry's register inputs that have none the free registers from `first` on, in order.
 void AssignRegisterInputs(SCShaderUnit& unit, u32 first);
 
@@ -99,25 +85,19 @@ struct SCStageState {
   bool exportsViewportIndex = false;
 };
 
-class SCTarget final : public SCTargetBase {
+class SCTarget final : public SCTargetBase, public SCTargetRules {
  public:
-  static constexpr i32 kMaxFloatConstants = 256;
-  static constexpr i32 kMaxIntConstants = 32;
-  static constexpr i32 kMaxBoolConstants = 32;
-  static constexpr u32 kNumResourceSlots = 178;
+  using SCTargetRules::GetBlockCost;
+
   static constexpr u32 kNumUavs = 1024;
   static constexpr u32 kMaxPixelInputs = 32;
   static constexpr u32 kMaxTempRegisters = 64;
-  static constexpr u32 kRegisterFileLimit = 128;
-  static constexpr u32 kFirstVertexInputRegister = 1;
   static constexpr u32 kFirstPixelInputRegister = 3;
   static constexpr u32 kWaveIdsPerEngine = 1280;
   static constexpr u32 kCompareValueChannel = kY;  // Of the data of a compare-and-exchange.
-  static constexpr i32 kUnrollInstBudget = 2048;
 
-  // Constant buffers. The program's own lie below the limit.
+  // Constant buffers. The program's own lie below kConstBufferLimit.
   static constexpr u32 kResourceBaseOffsetBuffer = 150;
-  static constexpr u32 kConstBufferLimit = 4096;
   static constexpr u32 kResourceTableBuffer = 4096;
   static constexpr u32 kSamplerTableBuffer = 4097;
   static constexpr u32 kIntConstBuffer = 4098;
@@ -182,14 +162,12 @@ class SCTarget final : public SCTargetBase {
   std::optional<i32> TryAllocateConstRegister() override { return constRegisters_.TryTake(); }
   i32 AllocateConstRegister() override { return constRegisters_.Take(compiler_); }
 
-  // The hardware register of a thread id or group id.
-  static i32 GetSpecialRegNumber(RegType type);
   // Notes that the primitive id is read.
   InputLocation LocateSystemValue(RegType type, i32 number) override;
   static InputLocation LocateLocalVertexIndex() { return {0, kYYYY}; }
   InputLocation LocatePatchIndex() const { return {0, compiler_.Stage() == SCStage::Hull ? kYYYY : kZZZZ}; }
 
-  void NoteFloatConstRead() { state.readsFloatConstants = true; }
+  void NoteFloatConstRead() override { state.readsFloatConstants = true; }
   void MarkSlotUsed(u32 resource) override { state.cubeResources |= resource < 32 ? 1u << resource : 0; }
 
   // ---- What instructions may do
@@ -201,12 +179,7 @@ class SCTarget final : public SCTargetBase {
   // The result times 2 to the power `scale`, by the output modifier of the instruction that computes it.
   bool SupportsOutputScale(i32 scale, IrOp op) const override;
   static bool IsSrcSwizzleLegal(const SCInst* inst, u32 k, Swizzle swizzle);
-  static bool IsSrcLegal(const SCInst* inst, u32 k, const SCInst* def, bool abs, bool neg);
-  // Empty if there is no position, or one without a value. The other positions get the common value, or 0.
-  static std::optional<FloatLiteralClass> ClassifyFloatLiteral(ConstantVector& values, ChannelSet positions);
   static InterpolationMode SelectInterpolationMode(InterpolationFlags flags);
-  // A measure of the block's size, in vector instructions.
-  static u32 GetBlockCost(const SCBlock* block);
   // An angle of so many turns, in radians.
   static constexpr float ScaleAngle(float turns) { return turns * kRadiansPerTurn; }
   // Whether a loop's exit test may take every form that counted-loop conversion knows, or only a masked compare. The

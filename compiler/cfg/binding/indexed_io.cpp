@@ -1,7 +1,8 @@
 // Lays out the inputs and outputs that the program reaches through an index.
 #include "compiler/cfg/binding/binding.h"
 #include "compiler/cfg/symbol_builder.h"
-#include "compiler/target/target.h"
+#include "compiler/ir/target_base.h"
+#include "compiler/ir/target_rules.h"
 
 namespace qor::sc {
 namespace {
@@ -52,7 +53,8 @@ void ListVertexInputs(SCShaderUnit& unit, RegisterRange range) {
   IoRanges& io = unit.io;
   const i32 params = io.flags.Has(IoRangeFlag::ParamRangeFixed) ? io.indexedParams.high + 1 : 0;
   const i32 extra = io.extraVertexInputs.Empty() ? 0 : io.extraVertexInputs.high - io.extraVertexInputs.low + 1;
-  io.vertexInputShift = std::max({params + extra, i32{SCTarget::kFirstVertexInputRegister}, range.low}) - range.low;
+  io.vertexInputShift =
+      std::max({params + extra, i32{SCTargetRules::kFirstVertexInputRegister}, range.low}) - range.low;
 
   const SCSymbolBuilder builder = SCSymbolBuilder::AtEnd(unit.Entry());
   io.vertexInputList = NewInputList(unit);

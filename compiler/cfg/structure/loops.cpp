@@ -2,7 +2,8 @@
 #include "compiler/cfg/structure/block_editing.h"
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/cfg/symbol_builder.h"
-#include "compiler/target/target.h"
+#include "compiler/ir/target_base.h"
+#include "compiler/ir/target_rules.h"
 
 namespace qor::sc {
 namespace {
@@ -27,7 +28,7 @@ BlockRange BodyOf(const SCLoopHeaderBlock* loop) { return {loop->Next(), loop->f
 i64 CostOf(BlockRange range) {
   i64 cost = 0;
   for (const SCBlock* block = range.first; block != range.last->Next(); block = block->Next()) {
-    cost += SCTarget::GetBlockCost(block);
+    cost += SCTargetRules::GetBlockCost(block);
   }
   return std::max<i64>(cost, 1);
 }
@@ -40,7 +41,8 @@ SCIlSource ReadAbsolute(SCInst* user, RegType access, i32 index) {
   switch (access) {
     case RegType::ConstLoopIndexed:
       return SCSymbolBuilder::Before(user).LoadConstant(
-          unit.StageTarget().GetFloatConstBuffer(), IntLiteral(index < SCTarget::kMaxFloatConstants ? u32(index) : 0));
+          unit.StageTarget().GetFloatConstBuffer(),
+          IntLiteral(index < SCTargetRules::kMaxFloatConstants ? u32(index) : 0));
     case RegType::InputLoopIndexed:
       return unit.symbols.GetOrCreate(unit.Stage() == SCStage::Pixel ? unit.io.indexedType : RegType::VertexInput,
                                       index);
@@ -165,11 +167,11 @@ bool IsUnrollTooLarge(SCCompiler& compiler, const SCLoopHeaderBlock& loop, i64 u
                       i64 bodyCost, UnitForm form) {
   // The copies read the loop's counter through the constant registers, which end.
   const i64 lastIndex = i64{loop.GetCount()} * loop.GetStep() + loop.GetStart();
-  if (loop.usesLoopCounter && lastIndex > SCTarget::kMaxFloatConstants) return true;
+  if (loop.usesLoopCounter && lastIndex > SCTargetRules::kMaxFloatConstants) return true;
   if (compiler.IsOptionEnabled(Option::NoPartialUnroll)) return false;
   if (compiler.Retry().AttemptIndex() > 0 && unrolledCost > compiler.Attempt().unrollBudget) return true;
   const bool inSsa = form == UnitForm::Ssa;
-  const i64 maxTotalCost = inSsa ? SCTarget::kUnrollInstBudget : 2 * SCTarget::kUnrollInstBudget;
+  const i64 maxTotalCost = inSsa ? SCTargetRules::kUnrollInstBudget : 2 * SCTargetRules::kUnrollInstBudget;
   return totalCost > maxTotalCost || bodyCost > (inSsa ? kMaxSsaBodyCost : kMaxBodyCost);
 }
 

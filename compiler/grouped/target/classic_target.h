@@ -16,9 +16,9 @@
 #include "compiler/ir/opcodes.h"
 #include "compiler/ir/payloads.h"
 #include "compiler/ir/reg_types.h"
+#include "compiler/ir/target_ops.h"
 #include "compiler/middle/optimizer_passes.h"
 #include "compiler/target/io_declaration.h"
-#include "compiler/ir/target_ops.h"
 #include "compiler/target/target.h"
 
 namespace qor::sc {
@@ -370,6 +370,9 @@ class SCTargetClassic final : public SCTargetBase {
   u32 GetFloatConstBuffer() const override;
   // The ALUs read them from the constant file.
   bool KeepsFloatConstRegisters() const override { return true; }
+  void NoteFloatConstRead() override {
+    compiler_.Fail(SCError::Internal, "the earlier generations keep their float constants in registers");
+  }
   u32 GetGroupCountConstBuffer() const override;
   InputLocation LocateSystemValue(RegType type, i32 number) override;
   IrOp GetOutputOpcode() const;

@@ -3,7 +3,7 @@
 #include "compiler/il/resources/translators.h"
 #include "compiler/il/stages/translators.h"
 #include "compiler/il/translate/context.h"
-#include "compiler/target/target_base.h"
+#include "compiler/ir/target_base.h"
 
 namespace qor::sc {
 namespace {

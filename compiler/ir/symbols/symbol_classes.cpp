@@ -2,8 +2,9 @@
 // before the program reads them, and outputs are handed on in the exit block.
 #include "compiler/ir/symbols/symbol.h"
 #include "compiler/ir/symbols/system_values.h"
+#include "compiler/ir/target_base.h"
+#include "compiler/ir/target_rules.h"
 #include "compiler/ir/unit/shader_unit.h"
-#include "compiler/target/target.h"
 
 namespace qor::sc {
 namespace {
@@ -68,13 +69,13 @@ void SCIlSymbol::Define() {
 void SCIlSymbol::DefineConstant() {
   SCCompiler& compiler = unit_.Compiler();
   hwReg = number_;
-  if (type_ == RegType::FloatConst && number_ >= SCTarget::kMaxFloatConstants) {
+  if (type_ == RegType::FloatConst && number_ >= SCTargetRules::kMaxFloatConstants) {
     compiler.Fail(SCError::FloatConstantLimit);
-  } else if (type_ == RegType::BoolConst && number_ >= SCTarget::kMaxBoolConstants) {
+  } else if (type_ == RegType::BoolConst && number_ >= SCTargetRules::kMaxBoolConstants) {
     compiler.Fail(SCError::BoolConstantLimit);
   } else if (type_ == RegType::IntConst && compiler.IsOptionEnabled(Option::RemapIntRegisters)) {
     regNum = unit_.StageTarget().AllocateConstRegister();
-  } else if (type_ == RegType::IntConst && number_ >= SCTarget::kMaxIntConstants) {
+  } else if (type_ == RegType::IntConst && number_ >= SCTargetRules::kMaxIntConstants) {
     compiler.Fail(SCError::IntConstantLimit);
   } else if (type_ == RegType::Literal && number_ >= 0) {
     return;  // Stands for a literal of the pool.
@@ -180,11 +181,11 @@ SCIlSymbol* SCIlSymbol::GetConstantValue() {
     return this;
   }
 
-  SCTarget& target = unit_.Target();
+  SCTargetBase& target = unit_.StageTarget();
   target.NoteFloatConstRead();
   if (!valueTemp_) {
     const u32 slot = target.GetFloatConstBuffer();
-    if (slot >= SCTarget::kConstBufferLimit) unit_.Compiler().Fail(SCError::InvalidShader);
+    if (slot >= SCTargetRules::kConstBufferLimit) unit_.Compiler().Fail(SCError::InvalidShader);
     SCIlSymbol* const buffer = unit_.symbols.GetOrCreate(RegType::ConstBuffer, i32(slot));
     valueTemp_ = unit_.NewTempSymbol();
     SCInst* const load = SCCreateInst(unit_, IrOp::LoadConstant, valueTemp_, {buffer, this});

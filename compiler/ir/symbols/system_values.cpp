@@ -1,8 +1,9 @@
 // The instructions of the entry block that compute system values from the hardware's inputs.
 #include "compiler/ir/symbols/system_values.h"
 
+#include "compiler/ir/target_base.h"
+#include "compiler/ir/target_rules.h"
 #include "compiler/ir/unit/shader_unit.h"
-#include "compiler/target/target.h"
 
 namespace qor::sc {
 namespace {
@@ -28,7 +29,7 @@ SCIlSymbol* LoadDispatchVector(SCShaderUnit& unit, u32 vector) {
 
 // The hardware supplies the thread's place in its group and the group's in the dispatch, each in three dimensions.
 void CopyHardwareId(SCShaderUnit& unit, SCIlSymbol* symbol, InstFlag marker) {
-  SCInst* const input = GetHardwareInput(unit, SCTarget::GetSpecialRegNumber(symbol->Type()));
+  SCInst* const input = GetHardwareInput(unit, SCTargetRules::GetSpecialRegNumber(symbol->Type()));
   input->SystemInput() = {.laneStride = 1, .hasLaneStride = true};
   input->Set(marker);
   SCInst* const copy = Emit(unit, IrOp::Mov, symbol, {input->GetDstSymbol()});

@@ -1,8 +1,8 @@
 // The blocks that mark the structure of the control flow.
 #include "compiler/ir/unit/block_kinds.h"
 
+#include "compiler/ir/target_base.h"
 #include "compiler/ir/unit/shader_unit.h"
-#include "compiler/target/target.h"
 
 namespace qor::sc {
 namespace {

@@ -1,7 +1,8 @@
 // The shader unit: its block list, orders, root set and registers.
 #include "compiler/ir/unit/shader_unit.h"
 
-#include "compiler/target/target.h"
+#include "compiler/ir/target_base.h"
+#include "compiler/ir/target_rules.h"
 
 namespace qor::sc {
 namespace {
@@ -23,9 +24,9 @@ u32 CfStackDepthAfter(const SCBlock* block, const SCBlock* succ) {
 SCShaderUnit::SCShaderUnit(SCCompiler& compiler)
     : compiler_(compiler),
       debugInfo(Arena(), compiler.WantsDebugInfo()),
-      resourceSlots(Arena().NewSpan<SCResourceSlotRecord>(SCTarget::kNumResourceSlots + 1)),
-      freeRegisters(Arena(), SCTarget::kRegisterFileLimit),
-      availableRegisters(Arena(), SCTarget::kRegisterFileLimit) {
+      resourceSlots(Arena().NewSpan<SCResourceSlotRecord>(SCTargetRules::kNumResourceSlots + 1)),
+      freeRegisters(Arena(), SCTargetRules::kRegisterFileLimit),
+      availableRegisters(Arena(), SCTargetRules::kRegisterFileLimit) {
   freeRegisters.SetAll();
   availableRegisters.SetAll();
   AppendBlock(entry_ = NewBlock<SCEntryBlock>());

@@ -5,8 +5,8 @@
 
 #include "compiler/core/compiler.h"
 #include "compiler/ir/evaluate.h"
+#include "compiler/ir/target_base.h"
 #include "compiler/middle/simplify/source_queries.h"
-#include "compiler/target/target_base.h"
 
 namespace qor::sc {
 namespace {

@@ -19,9 +19,9 @@
 #include "compiler/ir/inst.h"
 #include "compiler/ir/literal.h"
 #include "compiler/ir/symbols/symbol.h"
+#include "compiler/ir/target_base.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/ir/unit/shader_unit.h"
-#include "compiler/target/target_base.h"
 
 namespace qor::sc {
 namespace {

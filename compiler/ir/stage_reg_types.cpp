@@ -1,5 +1,5 @@
 // The register types that QORIL's register-type codes name, by stage.
-#include "compiler/target/target_base.h"
+#include "compiler/ir/target_base.h"
 
 namespace qor::sc {
 namespace {

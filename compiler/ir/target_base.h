@@ -17,6 +17,7 @@
 namespace qor::sc {
 
 class SCBlock;
+class SCCompiler;
 class SCIlSymbol;
 class SCInst;
 class SCShaderUnit;
@@ -49,6 +50,21 @@ class QorilStageRegTypeMap {
 struct ComponentDefaults {
   u32 flag;
   std::array<u8, kNumChannels> components;
+};
+
+// The registers of the compiler's own IntLiteral and BoolLiteral values, handed out upwards, per compile.
+class SCConstRegisterCursor {
+ public:
+  static constexpr i32 kFirst = 2;
+  static constexpr i32 kEnd = 128;
+
+  void Reset() { next_ = kFirst; }
+  std::optional<i32> TryTake() { return next_ < kEnd ? std::optional(next_++) : std::nullopt; }
+  // Fails the compile when none is left.
+  i32 Take(SCCompiler& compiler);
+
+ private:
+  i32 next_ = kFirst;
 };
 
 class SCTargetBase {
@@ -95,6 +111,9 @@ class SCTargetBase {
   // The client's float constants are registers of their own, not dwords of a constant buffer.
   virtual bool KeepsFloatConstRegisters() const = 0;
   virtual u32 GetFloatConstBuffer() const = 0;
+  // Notes that the program reads the client's float constants from their buffer: only a family that does not keep
+  // them in registers does.
+  virtual void NoteFloatConstRead() = 0;
   // The client has placed the descriptors by ranges, and instructions find them through their operands; otherwise
   // what an instruction asks of a resource lies in the driver's tables.
   virtual bool UsesDescriptorOperands() const = 0;

@@ -1,0 +1,62 @@
+// What both families of targets answer alike.
+#include "compiler/ir/target_base.h"
+
+#include <cassert>
+
+#include "compiler/ir/unit/shader_unit.h"
+
+namespace qor::sc {
+
+i32 SCConstRegisterCursor::Take(SCCompiler& compiler) {
+  const std::optional<i32> number = TryTake();
+  if (!number) compiler.Fail(SCError::OutOfLiteralRegisters);
+  return *number;
+}
+
+// The primitive id lies between the second and the third.
+InputLocation SCTargetBase::LocateVertexOffset(u32 vertex) {
+  static constexpr InputLocation kLocations[] = {{0, kXXXX}, {0, kYYYY}, {0, kWWWW},
+                                                 {1, kXXXX}, {1, kYYYY}, {1, kZZZZ}};
+  assert(vertex < std::size(kLocations));
+  return kLocations[vertex];
+}
+
+ComponentDefaults SCTargetBase::GetComponentDefaults(u32 kind) {
+  static constexpr ComponentDefaults kDefaults[kNumComponentDefaultKinds] = {
+      {0, {0, 0, 0, 0}}, {0, {1, 1, 1, 1}}, {0, {3, 3, 3, 3}}, {1, {0, 0, 0, 0}}, {1, {1, 1, 1, 1}}, {1, {2, 2, 2, 2}},
+  };
+  assert(kind < kNumComponentDefaultKinds);
+  return kDefaults[kind];
+}
+
+SCInst* SCTargetBase::CreateRegisterInst(SCShaderUnit& unit, u32 reg) {
+  SCInst* const inst = SCCreateInst(unit, IrOp::RegisterInput);
+  // Unlike the declarations, it fills a slot of its group, as the reader's register inputs do.
+  inst->Clear(InstFlag::Slotless);
+  inst->RegisterInput().number = reg;
+  return inst;
+}
+
+SCInst* SCTargetBase::CreateOp402(SCShaderUnit& unit) { return SCCreateInst(unit, IrOp::LdsAtomic402); }
+
+SCInst* SCTargetBase::CreateOp408(SCShaderUnit& unit) { return SCCreateInst(unit, IrOp::LdsAtomic408); }
+
+SCInst* SCTargetBase::CreateOp246(SCShaderUnit& unit, SCIlSymbol* source, SCIlSymbol* destination) {
+  SCInst* const shift = SCCreateInst(unit, IrOp::UShr, {destination, ChannelSet::Of(kX)}, {source});
+  shift->SetSrcLiteralInt(2, 2, 2, 2, 2);
+  return shift;
+}
+
+u32 SCTargetBase::GetBlockCost(const SCBlock* block) { return block->CountInsts(); }
+
+void SCTargetBase::CompleteDefaultPosition(SCShaderUnit& unit) const {
+  if (unit.outputs.position || !RunsAsHardwareVertexStage()) return;
+
+  SCInst* const move = SCCreateInst(unit, IrOp::Mov);
+  move->SetOperandReg(0, RegType::Position, 0);
+  move->SetSrcLiteralF32(1, 0, 0, 0, 1);
+  unit.AppendInst(move, unit.Entry());
+  unit.outputs.position->Io().noStreamOut = true;
+}
+
+}  // namespace qor::sc

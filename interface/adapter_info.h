@@ -18,6 +18,15 @@ inline constexpr u32 kServedGpuFamily = 10;
 
 enum class ChipFamily : u32 { F110 = 110, F120 = 120, F125 = 125, F130 = 130, F135 = 135 };
 
+// A chip as the kernel-mode driver names it. The driver carries a chip in this form alone; the numberings of the
+// compiler and of the libraries beside the driver are made from it where they are handed over.
+struct ChipId {
+  ChipFamily family{};
+  u32 revision = 0;
+
+  constexpr bool operator==(const ChipId&) const = default;
+};
+
 // A 64-bit field that is only four-byte aligned.
 class PackedU64 {
  public:
@@ -187,6 +196,8 @@ struct AdapterChipBlock {
   u8 opaque11860[1628];
   u32 profilerFlags;  // bit 0: counters are sampled without the clock override
   u8 opaque13492[1356];
+
+  constexpr ChipId Id() const { return {family, revision}; }
 
   // Zeros for an engine that the record has no entry for.
   constexpr ChunkAlignment ChunkAlignmentOf(u32 engine) const {

@@ -67,9 +67,11 @@ u32 ChipConfig::WidestArray(const std::array<u32, 4>& masks) const {
   return u32(widest);
 }
 
-const ChipConfig* FindChipConfig(ChipFamily family, u32 revision) {
+const ChipConfig* FindChipConfig(ChipId chip) {
   for (const ChipRow& row : kChipRows) {
-    if (row.family == family && revision >= row.firstRevision && revision <= row.lastRevision) return &row.config;
+    if (row.family == chip.family && chip.revision >= row.firstRevision && chip.revision <= row.lastRevision) {
+      return &row.config;
+    }
   }
   return nullptr;
 }

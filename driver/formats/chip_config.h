@@ -51,6 +51,6 @@ struct ChipConfig {
 };
 
 // Null for a chip that the driver does not serve.
-const ChipConfig* FindChipConfig(ChipFamily family, u32 revision);
+const ChipConfig* FindChipConfig(ChipId chip);
 
 }  // namespace qor

@@ -8,34 +8,35 @@ ChunkAlignment InDwords(ChunkAlignment bytes) { return {bytes.start / 4, bytes.l
 
 }  // namespace
 
-HwlZuGpuInfo::HwlZuGpuInfo(const AdapterCapsBlock& caps, const AdapterChipBlock& chip, const SettingsSource* registry,
+HwlZuGpuInfo::HwlZuGpuInfo(const AdapterCapsBlock& caps, const AdapterChipBlock& block, const SettingsSource* registry,
                            u32 gpuIndex)
     : gpuFamily(caps.gpuFamily),
-      family(chip.family),
-      revision(chip.revision),
-      deviceId(chip.deviceId),
+      chip(block.Id()),
+      deviceId(block.deviceId),
       microcodeVersion(caps.microcodeVersion),
       renderBackendCount(caps.renderBackendCount),
       renderBackendMask(caps.renderBackendMask),
-      timestampFrequency(chip.timestampFrequency),
-      maxGpuAddress(chip.maxGpuAddress),
-      minPitchAlignment(chip.minPitchAlignment),
-      graphicsChunkDwords(InDwords(chip.ChunkAlignmentOf(AdapterChipBlock::kGraphicsEngine))),
-      computeChunkDwords(InDwords(chip.ChunkAlignmentOf(AdapterChipBlock::kComputeEngine))),
-      copyChunkDwords(InDwords(chip.ChunkAlignmentOf(AdapterChipBlock::kCopyEngine))),
-      registers(&chip.registers),
+      timestampFrequency(block.timestampFrequency),
+      maxGpuAddress(block.maxGpuAddress),
+      minPitchAlignment(block.minPitchAlignment),
+      graphicsChunkDwords(InDwords(block.ChunkAlignmentOf(AdapterChipBlock::kGraphicsEngine))),
+      computeChunkDwords(InDwords(block.ChunkAlignmentOf(AdapterChipBlock::kComputeEngine))),
+      copyChunkDwords(InDwords(block.ChunkAlignmentOf(AdapterChipBlock::kCopyEngine))),
+      registers(&block.registers),
       registry(registry),
       gpuIndex(gpuIndex) {}
 
 GpuFeatures HwlZuGpuInfo::Features() const {
-  if (family == ChipFamily::F110) return {.tiledResourceTier = 1, .featureLevelStep = 1};
-  return {
-      .minPrecision = family == ChipFamily::F130, .tiledResourceTier = 2, .featureLevelStep = 2, .pagedTiles = true};
+  if (chip.family == ChipFamily::F110) return {.tiledResourceTier = 1, .featureLevelStep = 1};
+  return {.minPrecision = chip.family == ChipFamily::F130,
+          .tiledResourceTier = 2,
+          .featureLevelStep = 2,
+          .pagedTiles = true};
 }
 
 SurfaceCaps HwlZuGpuInfo::GetSurfaceCaps() const {
   SurfaceCaps caps{.maxMicroTiledWidth = 256, .maxMicroTiledHeight = 256};
-  switch (family) {
+  switch (chip.family) {
     case ChipFamily::F110: caps.flags = SurfaceCap::Generation5; break;
     case ChipFamily::F120:
     case ChipFamily::F125: caps.flags = SurfaceCap::Generation6; break;

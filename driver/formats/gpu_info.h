@@ -42,8 +42,8 @@ struct SurfaceCaps {
 
 struct HwlZuGpuInfo {
   HwlZuGpuInfo() = default;
-  // Keeps pointers into `chip` and to `registry`.
-  HwlZuGpuInfo(const AdapterCapsBlock& caps, const AdapterChipBlock& chip, const SettingsSource* registry = nullptr,
+  // Keeps pointers into `block` and to `registry`.
+  HwlZuGpuInfo(const AdapterCapsBlock& caps, const AdapterChipBlock& block, const SettingsSource* registry = nullptr,
                u32 gpuIndex = 0);
 
   u32 NodeMask() const { return 1u << gpuIndex; }
@@ -51,8 +51,7 @@ struct HwlZuGpuInfo {
   SurfaceCaps GetSurfaceCaps() const;
 
   u32 gpuFamily = 0;
-  ChipFamily family{};
-  u32 revision = 0;
+  ChipId chip;
   u32 deviceId = 0;
   u32 microcodeVersion = 0;
   u32 renderBackendCount = 0;

@@ -30,7 +30,7 @@ RuntimeKind RuntimeKindOf(InterfaceLevel level, Flags<CreateDeviceFlag> createFl
 
 bool ServesEveryChip(const Adapter& adapter, InterfaceLevel level) {
   for (u32 node = 0; node < adapter.NodeCount(); ++node) {
-    const ChipConfig* config = FindChipConfig(adapter.Chip(node).family, adapter.Chip(node).revision);
+    const ChipConfig* config = FindChipConfig(adapter.Chip(node).Id());
     if (!config || (level == InterfaceLevel::D3d12 && config->Has(ChipTrait::NoCommandLists))) return false;
   }
   return true;

@@ -59,7 +59,7 @@ class HwlFactory final : public HwlFactoryBase {
 
   Owned<CompilerPool> CreateCompilerPool(CoreDevice& device) const override {
     const AdapterChipBlock& chip = device.Device().GetAdapter().Chip();
-    return MakeOwned<HwlCompilerPool>(device, GetHwlCompilePoolConfig(&device.Device(), chip.family, chip.revision));
+    return MakeOwned<HwlCompilerPool>(device, GetHwlCompilePoolConfig(&device.Device(), chip.Id()));
   }
 };
 

@@ -47,7 +47,9 @@ bool StreamsCounters(const SettingsBlock& s) { return !s.variantB && s.variantA;
 
 }  // namespace
 
-ProfilerResult CounterBlockTable::Fill(const SettingsBlock& s, u32 family, u32 revision) {
+ProfilerResult CounterBlockTable::Fill(const SettingsBlock& s, ChipId chip) {
+  // The tables, which the GPU shares, know a family by its number.
+  const u32 family = ToUnderlying(chip.family);
   blockCount_ = s.oldPacketSet ? 23 : s.newPacketSet ? kCounterBlockCount : 0;
   const std::span<const BlockRow> rows = BlocksOf(family);
   if (rows.empty()) return ProfilerResult::NotSupported;
@@ -70,11 +72,11 @@ ProfilerResult CounterBlockTable::Fill(const SettingsBlock& s, u32 family, u32 r
                      : known  ? *known
                               : OwnRegisters(row.block, s.newPacketSet));
   }
-  FillMemoryBlock(s, family, revision);
+  FillMemoryBlock(s, chip);
   return ProfilerResult::Done;
 }
 
-void CounterBlockTable::FillMemoryBlock(const SettingsBlock& s, u32 family, u32 revision) {
+void CounterBlockTable::FillMemoryBlock(const SettingsBlock& s, ChipId chip) {
   CounterBlock& block = blocks_[u32(CounterBlockId::Memory)];
   block.engines = 2;
   block.arrays = 1;
@@ -84,7 +86,7 @@ void CounterBlockTable::FillMemoryBlock(const SettingsBlock& s, u32 family, u32 
   for (u32 k = 0; k < kMemorySlots; ++k) {
     block.slots[k] = {kMemorySelect, kMemorySecondSelect, kMemoryCounters[k][0], kMemoryCounters[k][1]};
   }
-  const bool olderSelect = family == kFamily110 && revision >= 20 && revision <= 39;
+  const bool olderSelect = chip.family == ChipFamily::F110 && chip.revision >= 20 && chip.revision <= 39;
   memorySelect_ = olderSelect ? MemoryInstanceSelect{0x800, 15, 4} : MemoryInstanceSelect{0x828, 63, 8};
 }
 

@@ -7,6 +7,7 @@
 #include "common/counter_blocks.h"
 #include "common/types.h"
 #include "driver/profiler/profiler_request.h"
+#include "interface/adapter_info.h"
 
 namespace qor {
 
@@ -62,7 +63,7 @@ static_assert(sizeof(CounterBlockInfo) == 28);
 class CounterBlockTable {
  public:
   // Fills the blocks of the chip family. Answers NotSupported for a family without tables; the blocks stay empty.
-  ProfilerResult Fill(const SettingsBlock& settings, u32 family, u32 revision);
+  ProfilerResult Fill(const SettingsBlock& settings, ChipId chip);
 
   // 23 on the older register layout, 28 on the newer, 0 on neither.
   u32 BlockCount() const { return blockCount_; }
@@ -76,7 +77,7 @@ class CounterBlockTable {
   void SetLastControl(u32 value) { lastControl_ = value; }
 
  private:
-  void FillMemoryBlock(const SettingsBlock& settings, u32 family, u32 revision);
+  void FillMemoryBlock(const SettingsBlock& settings, ChipId chip);
 
   std::array<CounterBlock, kCounterBlockCount> blocks_{};
   u32 blockCount_ = 0;

@@ -41,8 +41,7 @@ ProfilerResult HwlProfiler::EnsureTable() {
   if (Settings().variantB) return Unavailable;
   table_ = MakeOwned<CounterBlockTable>();
   if (!table_) return OutOfMemory;
-  const AdapterChipBlock& chip = device_.Device().GetAdapter().Chip();
-  return table_->Fill(Settings(), u32(chip.family), chip.revision);
+  return table_->Fill(Settings(), device_.Device().GetAdapter().Chip().Id());
 }
 
 bool HwlProfiler::TakeProcessLock() {

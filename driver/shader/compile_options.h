@@ -1,4 +1,4 @@
-// The compiler's option flags, as the driver asks for them on both of its roads to the compiler.
+// What the driver tells the compiler of a chip and of its options, alike on both of its roads to the compiler.
 #pragma once
 
 #include <span>
@@ -16,7 +16,7 @@ struct CompileOptionChoice {
 
 // What a client knows that decides the flags of its compiles.
 struct CompileOptionRequest {
-  ChipFamily family{};
+  ChipId chip;
   sc::SCOptimizationLevel level = sc::SCOptimizationLevel::O2;
   std::span<const CompileOptionChoice> choices;  // set or cleared in order, after the flags of every client
 };
@@ -24,5 +24,8 @@ struct CompileOptionRequest {
 // Every client asks for its level, cube-map gradients and untyped raw buffers, and above family 110 for indexed
 // resources left unchecked and LDS offsets folded.
 sc::SCOptionWords MakeCompileOptions(const CompileOptionRequest& request);
+
+// The compiler's code for the chip's generation, which every compiler instance is made with.
+u32 CompilerGenerationOf(ChipId chip);
 
 }  // namespace qor

@@ -1,13 +1,14 @@
 #include "driver/shader/compiler_pool.h"
 
 #include "driver/services/trace/trace.h"
+#include "driver/shader/compile_options.h"
 #include "driver/shader/compiler_callbacks.h"
 
 namespace qor {
 
 CompilerPool::CompilerPool(CompileOutputOwner& owner, const CompilePoolConfig& config)
     : owner_(owner), config_(config), callbacks_(HeapAndFileCallbacks()) {
-  callbacks_.generationCode = entries_.getChipGeneration(i32(config.family), i32(config.revision));
+  callbacks_.generationCode = CompilerGenerationOf(config.chip);
   callbacks_.handle = this;
   callbacks_.reserved = [](void*) { return 0u; };
   callbacks_.openFile = [](void*, const char* path, sc::SCFileMode mode) { return OpenShaderFile(path, mode); };

@@ -16,7 +16,7 @@ Machine::Machine(u32 family, u32 revision)
       tileModes(TileTablesFor(family, revision).tileModes),
       globalDataShare(kGlobalDataShareDwords, kJunk),
       counters(generation) {
-  if (const ChipConfig* config = FindChipConfig(ChipFamily(family), revision)) {
+  if (const ChipConfig* config = FindChipConfig({ChipFamily(family), revision})) {
     counters.SetShape(config->engineCount, config->arraysPerEngine);
     computeUnits = std::max(1u, config->engineCount * config->arraysPerEngine * config->unitsPerArray);
   }

@@ -29,8 +29,8 @@ TEST(DriverAgreement, QorcCompilesEveryJobShaderAsTheDriverDoes) {
   u32 chips = 0;
   for (u32 generation = OfflineCompiler::kFirstGeneration; generation <= OfflineCompiler::kLastGeneration;
        ++generation) {
-    const auto [family, revision] = OfflineCompiler::ChipOf(generation);
-    const std::string name = std::to_string(u32(family)) + ':' + std::to_string(revision);
+    const ChipId chip = OfflineCompiler::ChipOf(generation);
+    const std::string name = std::to_string(ToUnderlying(chip.family)) + ':' + std::to_string(chip.revision);
     const host::ChipProfile* const profile = host::FindChipProfile(name);
     if (!profile) continue;  // a chip that only qorc compiles for
     ++chips;

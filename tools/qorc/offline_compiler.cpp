@@ -10,9 +10,9 @@ namespace {
 
 CompilerConfig ConfigFor(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits,
                          const CompilerConfig::Tuning& tuning) {
-  const auto [family, revision] = OfflineCompiler::ChipOf(generation);
+  const ChipId chip = OfflineCompiler::ChipOf(generation);
   const sc::SCOptimizationLevel level = optimize ? sc::SCOptimizationLevel::O2 : sc::SCOptimizationLevel::O0;
-  CompilerConfig config = CompilerConfig::For(family, revision, HwlZuSettings::ForChip(family, revision), level);
+  CompilerConfig config = CompilerConfig::For(chip, HwlZuSettings::ForChip(chip), level);
   if (limits.vector) config.applicationLimits.vector = std::min(config.applicationLimits.vector, limits.vector);
   if (limits.scalar) config.applicationLimits.scalar = std::min(config.applicationLimits.scalar, limits.scalar);
   config.applicationTuning = tuning;
@@ -33,9 +33,9 @@ std::pair<PipelineStage, sc::SCHardwareStage> StagesOf(il::ShaderType type) {
 
 }  // namespace
 
-std::pair<ChipFamily, u32> OfflineCompiler::ChipOf(u32 generation) {
+ChipId OfflineCompiler::ChipOf(u32 generation) {
   using enum ChipFamily;
-  constexpr std::pair<ChipFamily, u32> kChips[] = {{F110, 0}, {F120, 20}, {F130, 20}, {F135, 33}};
+  constexpr ChipId kChips[] = {{F110, 0}, {F120, 20}, {F130, 20}, {F135, 33}};
   return kChips[generation - kFirstGeneration];
 }
 

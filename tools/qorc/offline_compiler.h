@@ -17,8 +17,8 @@ class OfflineCompiler {
   static constexpr u32 kLastGeneration = 16;
   static constexpr u32 kFirstGenerationWith16Bits = 15;
 
-  // The chip, as FAMILY and REVISION, that a generation's code is made for.
-  static std::pair<ChipFamily, u32> ChipOf(u32 generation);
+  // The chip that a generation's code is made for.
+  static ChipId ChipOf(u32 generation);
 
   // A limit of 0 leaves the file as the generation has it.
   OfflineCompiler(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits = {},

@@ -78,7 +78,7 @@ void AttachColorMetadata(const HwlZuDevice& device, RenderTargetView& target) {
     target.clearMaskBase = BaseOf(resource.MetadataAddress(mip.clearMask));
     target.clearMaskSlice = clear_mask_slice::kLastBlock(mip.clearMask.blockMax);
     target.info |= color_info::kFastClear(resource.HasClearValues() && !resource.Has(LayoutFlag::Compression));
-    if (device.GpuInfo().family == ChipFamily::F130 && resource.IsReadCompressed(target.view.mip)) {
+    if (device.GpuInfo().chip.family == ChipFamily::F130 && resource.IsReadCompressed(target.view.mip)) {
       target.info |= color_info::kClearMaskAddressing(ClearMaskAddressing::TextureCompatible);
     }
   }

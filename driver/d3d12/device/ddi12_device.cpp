@@ -45,7 +45,7 @@ HResult Ddi12Device::Init() {
 
 HResult Ddi12Device::CreateGpuDevice(u32 index) {
   const HwlZuGpuInfo& gpu = adapter_.GpuInfo(index);
-  const ChipConfig* chip = FindChipConfig(gpu.family, gpu.revision);
+  const ChipConfig* chip = FindChipConfig(gpu.chip);
   if (!chip || chip->Has(ChipTrait::NoCommandLists)) return HResult::Fail;
   Owned<HwlZuDevice>& device = gpus_[index].device;
   device = MakeOwned<HwlZuDevice>(gpu, *chip, memoryManager_);

@@ -15,10 +15,10 @@ constexpr SettingRow<HwlZuSettings> kRows[] = {
 
 }  // namespace
 
-HwlZuSettings HwlZuSettings::ForChip(ChipFamily family, u32 revision) {
+HwlZuSettings HwlZuSettings::ForChip(ChipId chip) {
   HwlZuSettings settings;
-  const auto revisionIn = [&](u32 first, u32 last) { return revision >= first && revision <= last; };
-  switch (family) {
+  const auto revisionIn = [&](u32 first, u32 last) { return chip.revision >= first && chip.revision <= last; };
+  switch (chip.family) {
     case ChipFamily::F110: settings.lateVertexAllocation = false; break;
     case ChipFamily::F120:
       settings.resendIndexType = true;
@@ -46,7 +46,7 @@ HwlZuSettings HwlZuSettings::ForChip(ChipFamily family, u32 revision) {
 }
 
 HwlZuSettings HwlZuSettings::Read(const HwlZuGpuInfo& gpu, const ChipConfig& chip) {
-  HwlZuSettings settings = ForChip(gpu.family, gpu.revision);
+  HwlZuSettings settings = ForChip(gpu.chip);
   if (chip.WidestArray(gpu.registers->activeUnitMasks) <= 2) settings.lateVertexAllocation = false;
   if (gpu.registry) ReadSettings(kRows, *gpu.registry, settings);
   return settings;

@@ -7,7 +7,7 @@ namespace qor {
 
 struct ChipConfig;
 struct HwlZuGpuInfo;
-enum class ChipFamily : u32;
+struct ChipId;
 
 // Where a hull shader's outputs wait for the domain shader: in shared memory, in a ring, or in either, by how finely
 // the patches are tessellated.
@@ -15,7 +15,7 @@ enum class TessellationMode : u32 { OnChip, Offchip, Dynamic };
 
 struct HwlZuSettings {
   // The defaults, overwritten by the chip's workarounds.
-  static HwlZuSettings ForChip(ChipFamily family, u32 revision);
+  static HwlZuSettings ForChip(ChipId chip);
   // Those, overwritten by the registry.
   static HwlZuSettings Read(const HwlZuGpuInfo& gpu, const ChipConfig& chip);
 

@@ -20,7 +20,7 @@ HwlZuDevice::~HwlZuDevice() = default;
 Status HwlZuDevice::Init() {
   const sc::SCOptimizationLevel level =
       gpu_.registry ? CompilerConfig::DeveloperLevel(*gpu_.registry) : sc::SCOptimizationLevel::O2;
-  CompilerConfig config = CompilerConfig::For(gpu_.family, gpu_.revision, settings_, level);
+  CompilerConfig config = CompilerConfig::For(gpu_.chip, settings_, level);
   if (gpu_.registry) QOR_TRY(config.ReadDeveloperSettings(*gpu_.registry));
   compileClient_ = MakeOwned<HwlZuCompileClient>(config);
   if (!compileClient_) return Status::OutOfMemory;
@@ -40,7 +40,7 @@ u32 HwlZuDevice::EngineMode() const {
   constexpr u32 kFinest = 3;
   if (!Has(ChipTrait::WriteBackCache) || chip_.engineCount < 2 || settings_.Tessellation() != TessellationMode::Offchip)
     return 0;
-  const bool hasFinest = gpu_.family == ChipFamily::F130 && gpu_.revision >= 60 && gpu_.revision <= 79;
+  const bool hasFinest = gpu_.chip.family == ChipFamily::F130 && gpu_.chip.revision >= 60 && gpu_.chip.revision <= 79;
   if (settings_.engineMode == kBestForChip) return hasFinest ? kFinest : 0;
   return settings_.engineMode == kFinest && !hasFinest ? kFinest - 1 : settings_.engineMode;
 }

@@ -18,8 +18,8 @@ void FillTilingConfig(const ChipRegisters& registers, SurfaceAddressingCreateInp
 Status CreateGpuAddressing(GpuAddressingContext& context, const HwlZuGpuInfo& gpu, const SurfaceCaps& caps,
                            const SurfaceAddressingCallbacks& callbacks) {
   SurfaceAddressingCreateInput input{.gpuFamily = gpu.gpuFamily,
-                                     .chipFamily = ToUnderlying(gpu.family),
-                                     .chipRevision = gpu.revision,
+                                     .chipFamily = ToUnderlying(gpu.chip.family),
+                                     .chipRevision = gpu.chip.revision,
                                      .callbacks = callbacks,
                                      .minPitchAlignment = gpu.minPitchAlignment};
   FillTilingConfig(*gpu.registers, input);

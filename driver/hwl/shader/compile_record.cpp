@@ -35,8 +35,8 @@ SCOptionWords MakeOptions(const HwlCompilePoolConfig& config, const CompileRecor
       {SCOption_USE_LEGACY_LOG_EXP, config.compilerFlag0},
   };
   SCOptionWords options = MakeCompileOptions(
-      {.family = config.family, .level = shader ? shader->level : SCOptimizationLevel::O2, .choices = choices});
-  ApplyVariantCompileFlags(config.family, config.revision, options);
+      {.chip = config.chip, .level = shader ? shader->level : SCOptimizationLevel::O2, .choices = choices});
+  ApplyVariantCompileFlags(config.chip, options);
   for (size_t i = 0; i < options.size(); ++i) {
     options[i] = (config.optionValues[i] & config.optionMasks[i]) | (options[i] & ~config.optionMasks[i]);
   }

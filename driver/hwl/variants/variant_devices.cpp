@@ -18,9 +18,8 @@ using enum DrawWorkaround;
 constexpr u32 kMinSharedDwords = 1024;
 constexpr u32 kMinSharedGranules = 8;  // as much
 
-VariantWords WordsOf(const DdiDevice& device, VariantWords (*compute)(ChipFamily, u32)) {
-  const AdapterChipBlock& chip = device.GetAdapter().Chip();
-  return compute(chip.family, chip.revision);
+VariantWords WordsOf(const DdiDevice& device, VariantWords (*compute)(ChipId)) {
+  return compute(device.GetAdapter().Chip().Id());
 }
 
 VariantWords WordsOfC(const DdiDevice& device) {

@@ -57,9 +57,9 @@ constexpr Row kRowsOfC[] = {
 };
 // clang-format on
 
-VariantWords Collect(VariantWords words, std::span<const Row> rows, ChipFamily family, u32 revision) {
+VariantWords Collect(VariantWords words, std::span<const Row> rows, ChipId chip) {
   for (const Row& row : rows) {
-    if (row.family != family || revision < row.firstRevision || revision > row.lastRevision) continue;
+    if (row.family != chip.family || chip.revision < row.firstRevision || chip.revision > row.lastRevision) continue;
     words.shader |= row.words.shader;
     words.metadata |= row.words.metadata;
     words.surface |= row.words.surface;
@@ -83,30 +83,24 @@ void VariantWords::ApplyOverrides(const SettingsBlock& settings) {
   Override(draw, settings.variantWord3Override);
 }
 
-VariantWords ComputeVariantAWords(ChipFamily family, u32 revision) {
-  return Collect(kVariantA, kRowsOfA, family, revision);
-}
+VariantWords ComputeVariantAWords(ChipId chip) { return Collect(kVariantA, kRowsOfA, chip); }
 
-VariantWords ComputeVariantBWords(ChipFamily family, u32 revision) {
-  return Collect(kVariantB, kRowsOfB, family, revision);
-}
+VariantWords ComputeVariantBWords(ChipId chip) { return Collect(kVariantB, kRowsOfB, chip); }
 
-VariantWords ComputeVariantCWords(ChipFamily family, u32 revision) {
-  return Collect(kVariantC, kRowsOfC, family, revision);
-}
+VariantWords ComputeVariantCWords(ChipId chip) { return Collect(kVariantC, kRowsOfC, chip); }
 
-void ApplyVariantCompileFlags(ChipFamily family, u32 revision, std::span<u32> options) {
+void ApplyVariantCompileFlags(ChipId chip, std::span<u32> options) {
   using namespace sc;
   const auto set = [options](SCOptionFlag flag) { SCSetOptionBit(options, flag); };
-  if (family == F110) {
-    const Flags<ShaderWorkaround> needed = ComputeVariantCWords(family, revision).shader;
+  if (chip.family == F110) {
+    const Flags<ShaderWorkaround> needed = ComputeVariantCWords(chip).shader;
     set(SCOption_TAMU_BYTE_SHORT_WRITE_WORKAROUND_BUG317611);
     if (needed.Has(EmptyWaves)) set(SCOption_TAMU_SPI_NULL_WAVE_WORKAROUND_BUG335260);
     if (needed.Has(DepthExport)) set(SCOption_TAMU_ZEXP_BUG337892);
     set(SCOption_TAMU_READLANE_SMRD_WORKAROUND_BUG343479);
     set(SCOption_TAMUULVO_VCCZ_CLOBBER_WORKAROUND_BUG457939);
-  } else if (family == F120 || family == F125) {
-    const Flags<ShaderWorkaround> needed = ComputeVariantAWords(family, revision).shader;
+  } else if (chip.family == F120 || chip.family == F125) {
+    const Flags<ShaderWorkaround> needed = ComputeVariantAWords(chip).shader;
     if (needed.Has(StoreCoalescing)) set(SCOption_ULVO_STORE_COALESCE_WORKAROUND_BUG452151);
     set(SCOption_TAMUULVO_VCCZ_CLOBBER_WORKAROUND_BUG457939);
   }

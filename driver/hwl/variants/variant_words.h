@@ -61,11 +61,11 @@ struct VariantWords {
   Flags<DrawWorkaround> draw;          // word 3
 };
 
-VariantWords ComputeVariantAWords(ChipFamily family, u32 revision);
-VariantWords ComputeVariantBWords(ChipFamily family, u32 revision);
-VariantWords ComputeVariantCWords(ChipFamily family, u32 revision);
+VariantWords ComputeVariantAWords(ChipId chip);
+VariantWords ComputeVariantBWords(ChipId chip);
+VariantWords ComputeVariantCWords(ChipId chip);
 
 // Adds the compiler's share of the workarounds to its option words.
-void ApplyVariantCompileFlags(ChipFamily family, u32 revision, std::span<u32> options);
+void ApplyVariantCompileFlags(ChipId chip, std::span<u32> options);
 
 }  // namespace qor

@@ -28,8 +28,8 @@ constexpr bool S::*kHardwareFeatures[] = {
 constexpr ChipConfig kDefaultChip{
     .engineCount = S{}.engineCount, .arraysPerEngine = S{}.arraysPerEngine, .tessellationBuffersPerEngine = 64};
 
-const ChipConfig& ConfigOf(ChipFamily family, u32 revision) {
-  const ChipConfig* config = FindChipConfig(family, revision);
+const ChipConfig& ConfigOf(ChipId chip) {
+  const ChipConfig* config = FindChipConfig(chip);
   return config ? *config : kDefaultChip;
 }
 
@@ -89,8 +89,8 @@ void ApplyRevisionDefaults(S& block, const AdapterChipBlock& chip) {
 
 }  // namespace
 
-void ComputeChipConfig(S& block, ChipFamily family, u32 revision) {
-  const ChipConfig& config = ConfigOf(family, revision);
+void ComputeChipConfig(S& block, ChipId chip) {
+  const ChipConfig& config = ConfigOf(chip);
   block.oldPacketSet = config.Has(ChipTrait::OldPacketSet);
   block.smallOldChip = config.Has(ChipTrait::SmallOldChip);
   block.variantA = config.Has(ChipTrait::VariantA);
@@ -116,7 +116,7 @@ void ComputeChipConfig(S& block, ChipFamily family, u32 revision) {
 void ApplyAdapterConfig(S& block, const AdapterCapsBlock& caps, const AdapterChipBlock& chip) {
   const ChipRegisters& registers = chip.registers;
   SetIfKnown(block.pipeCount, PipeCountOf(registers.tileModes[0]));
-  block.maxActiveUnitsPerArray = ConfigOf(chip.family, chip.revision).WidestArray(registers.activeUnitMasks);
+  block.maxActiveUnitsPerArray = ConfigOf(chip.Id()).WidestArray(registers.activeUnitMasks);
   if (caps.caps.Has(AdapterCap::Restricted)) {
     block.renderBackendCount = registers.engineCount * registers.backendsPerEngine;
     block.renderBackendMask = LowMask(block.renderBackendCount);

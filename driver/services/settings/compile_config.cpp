@@ -29,11 +29,10 @@ void ReadAsyncCompileSettings(CompilePoolConfig& config, const DdiDevice& device
 
 }  // namespace
 
-CompilePoolConfig GetCompilePoolConfig(const DdiDevice* device, ChipFamily family, u32 revision) {
+CompilePoolConfig GetCompilePoolConfig(const DdiDevice* device, ChipId chip) {
   const SettingsBlock& block = SettingsOf(device);
   CompilePoolConfig config{
-      .family = family,
-      .revision = revision,
+      .chip = chip,
       .compilerUnavailable = device && device->Has(DeviceFlag::Shared),
       .threadSafe = device && device->IsThreadSafe(),
       .lazyCompilers = block.lazyCompilers,
@@ -53,11 +52,11 @@ CompilePoolConfig GetCompilePoolConfig(const DdiDevice* device, ChipFamily famil
   return config;
 }
 
-HwlCompilePoolConfig GetHwlCompilePoolConfig(const DdiDevice* device, ChipFamily family, u32 revision) {
+HwlCompilePoolConfig GetHwlCompilePoolConfig(const DdiDevice* device, ChipId chip) {
   SettingsBlock block = SettingsOf(device);
-  if (!device) ComputeChipConfig(block, family, revision);
+  if (!device) ComputeChipConfig(block, chip);
 
-  HwlCompilePoolConfig config{GetCompilePoolConfig(device, family, revision)};
+  HwlCompilePoolConfig config{GetCompilePoolConfig(device, chip)};
   config.engineCount = block.engineCount;
   config.waveSize = block.waveSize;
   config.vectorRegisterCount = block.vectorRegisterCount;

@@ -10,8 +10,7 @@ namespace qor {
 class DdiDevice;
 
 struct CompilePoolConfig {
-  ChipFamily family{};
-  u32 revision = 0;
+  ChipId chip;
   bool compilerUnavailable = false;  // on a shared device
   bool threadSafe = false;
 
@@ -70,8 +69,8 @@ struct TranslatorSettings {
 };
 
 // Without a device these three use the default settings.
-CompilePoolConfig GetCompilePoolConfig(const DdiDevice* device, ChipFamily family, u32 revision);
-HwlCompilePoolConfig GetHwlCompilePoolConfig(const DdiDevice* device, ChipFamily family, u32 revision);
+CompilePoolConfig GetCompilePoolConfig(const DdiDevice* device, ChipId chip);
+HwlCompilePoolConfig GetHwlCompilePoolConfig(const DdiDevice* device, ChipId chip);
 TranslatorSettings GetTranslatorOptions(const DdiDevice* device, bool isPixelStage);
 
 }  // namespace qor

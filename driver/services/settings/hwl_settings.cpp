@@ -49,7 +49,7 @@ HResult HwlSettings::ReadAdapterSettings(const SettingsSource& source) {
     block.tfq = 0;
     block.surfaceFormatReplacements = 0;
   }
-  ComputeChipConfig(block, chip.family, chip.revision);
+  ComputeChipConfig(block, chip.Id());
   ApplyAdapterConfig(block, caps, chip);
   ApplyFeatureDefaults(block, caps, chip);
   ApplyAdapterInfoDefaults(block, caps, chip);

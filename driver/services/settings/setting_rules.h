@@ -23,7 +23,7 @@ inline constexpr ChipRange kLargeFamily120{ChipFamily::F120, 40, 59};
 inline constexpr ChipRange kSmallFamily125{ChipFamily::F125, 129, 254};
 
 // chip_settings.cpp: defaults that follow from the hardware.
-void ComputeChipConfig(SettingsBlock& block, ChipFamily family, u32 revision);
+void ComputeChipConfig(SettingsBlock& block, ChipId chip);
 void ApplyAdapterConfig(SettingsBlock& block, const AdapterCapsBlock& caps, const AdapterChipBlock& chip);
 void ApplyFeatureDefaults(SettingsBlock& block, const AdapterCapsBlock& caps, const AdapterChipBlock& chip);
 void ApplyAdapterInfoDefaults(SettingsBlock& block, const AdapterCapsBlock& caps, const AdapterChipBlock& chip);

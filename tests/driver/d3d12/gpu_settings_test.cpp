@@ -35,7 +35,7 @@ TEST(GpuSettings, EachFamilyAndRevisionTakesItsWorkarounds) {
       {F135, 33, false, false, false, false, false, false, false, true, false, 0},
   };
   for (const Workarounds& expected : kCases) {
-    const HwlZuSettings settings = HwlZuSettings::ForChip(expected.family, expected.revision);
+    const HwlZuSettings settings = HwlZuSettings::ForChip({expected.family, expected.revision});
     SCOPED_TRACE(testing::Message() << ToUnderlying(expected.family) << " revision " << expected.revision);
     EXPECT_EQ(settings.resendIndexType, expected.resendIndexType);
     EXPECT_EQ(settings.flushBetweenDraws, expected.flushBetweenDraws);

@@ -27,8 +27,7 @@ GpuAddressingContext ContextFor(u32 family, u32 revision, Flags<SurfaceCap> sett
   registers.macroTileModes = tables.macroModes;
   HwlZuGpuInfo gpu;
   gpu.gpuFamily = kServedGpuFamily;
-  gpu.family = ChipFamily(family);
-  gpu.revision = revision;
+  gpu.chip = {ChipFamily(family), revision};
   gpu.registers = &registers;
   SurfaceCaps caps = gpu.GetSurfaceCaps();
   caps.flags |= settings;

@@ -30,7 +30,7 @@ SettingsBlock NewerLayout() {
 TEST(CounterBlockTable, Family110HasNoBlocks1Or8AndInstancesItsBlocksBySettings) {
   const SettingsBlock settings = NewerLayout();
   CounterBlockTable table;
-  ASSERT_EQ(table.Fill(settings, counters::kFamily110, 0), ProfilerResult::Done);
+  ASSERT_EQ(table.Fill(settings, {ChipFamily::F110, 0}), ProfilerResult::Done);
   EXPECT_EQ(table.BlockCount(), 28u);
   for (u32 absent : {0, 1, 8, 23, 24, 25, 26, 27}) EXPECT_FALSE(table.Block(absent).IsPresent()) << absent;
   // The render backends of the whole GPU are shared out among its arrays.
@@ -47,7 +47,7 @@ TEST(CounterBlockTable, Family110HasNoBlocks1Or8AndInstancesItsBlocksBySettings)
   EXPECT_EQ(table.Info(kStreamingBlock).streamingKind, 0u);
 
   CounterBlockTable older;
-  ASSERT_EQ(older.Fill(settings, counters::kFamily110, 25), ProfilerResult::Done);
+  ASSERT_EQ(older.Fill(settings, {ChipFamily::F110, 25}), ProfilerResult::Done);
   EXPECT_EQ(older.MemorySelect().reg, 0x800u);
   EXPECT_EQ(older.MemorySelect().base, 15u);
   EXPECT_EQ(older.MemorySelect().shift, 4u);
@@ -57,7 +57,7 @@ TEST(CounterBlockTable, StreamingCountersNeedAChipThatStreamsAndAProfilerThatIsA
   SettingsBlock settings = NewerLayout();
   settings.variantA = true;
   CounterBlockTable table;
-  ASSERT_EQ(table.Fill(settings, counters::kFamily120, 0), ProfilerResult::Done);
+  ASSERT_EQ(table.Fill(settings, {ChipFamily::F120, 0}), ProfilerResult::Done);
   EXPECT_EQ(table.Block(kMemoryBlock).slotCount, 4u);
   EXPECT_EQ(table.Block(kMemoryBlock).streamingKind, 0u);
   const CounterBlockInfo streaming = table.Info(kStreamingBlock);
@@ -69,7 +69,7 @@ TEST(CounterBlockTable, StreamingCountersNeedAChipThatStreamsAndAProfilerThatIsA
 
   settings.variantB = true;
   CounterBlockTable unavailable;
-  ASSERT_EQ(unavailable.Fill(settings, counters::kFamily120, 0), ProfilerResult::Done);
+  ASSERT_EQ(unavailable.Fill(settings, {ChipFamily::F120, 0}), ProfilerResult::Done);
   EXPECT_EQ(unavailable.Info(kStreamingBlock).streamingKind, 0u);
   EXPECT_EQ(unavailable.Info(kShaderBlock).sampledCounterCount, 16u);
 }
@@ -78,7 +78,7 @@ TEST(CounterBlockTable, Family120FollowsItsEnginesAndItsOptionalBlock) {
   SettingsBlock settings = NewerLayout();
   settings.engineCount = 1;
   CounterBlockTable table;
-  ASSERT_EQ(table.Fill(settings, counters::kFamily120, 0), ProfilerResult::Done);
+  ASSERT_EQ(table.Fill(settings, {ChipFamily::F120, 0}), ProfilerResult::Done);
   EXPECT_EQ(table.Block(20).engines, 1u);
   EXPECT_FALSE(table.Block(27).IsPresent());
   EXPECT_EQ(table.Block(1).slots[1].select, 0x9010u);
@@ -88,7 +88,7 @@ TEST(CounterBlockTable, Family120FollowsItsEnginesAndItsOptionalBlock) {
   settings.setting498 = true;
   settings.engineCount = 5;
   CounterBlockTable withBlock27;
-  ASSERT_EQ(withBlock27.Fill(settings, counters::kFamily120, 0), ProfilerResult::Done);
+  ASSERT_EQ(withBlock27.Fill(settings, {ChipFamily::F120, 0}), ProfilerResult::Done);
   EXPECT_EQ(withBlock27.Block(27).slotCount, 4u);
   EXPECT_EQ(withBlock27.Block(20).engines, 2u);
 }
@@ -97,17 +97,17 @@ TEST(CounterBlockTable, TheLayoutSetsTheBlockCountAndAnUnknownFamilyHasNoBlocks)
   SettingsBlock settings = NewerLayout();
   settings.newPacketSet = false;
   CounterBlockTable neither;
-  ASSERT_EQ(neither.Fill(settings, counters::kFamily110, 0), ProfilerResult::Done);
+  ASSERT_EQ(neither.Fill(settings, {ChipFamily::F110, 0}), ProfilerResult::Done);
   EXPECT_EQ(neither.BlockCount(), 0u);
 
   settings.oldPacketSet = true;
   CounterBlockTable older;
-  ASSERT_EQ(older.Fill(settings, counters::kFamily110, 0), ProfilerResult::Done);
+  ASSERT_EQ(older.Fill(settings, {ChipFamily::F110, 0}), ProfilerResult::Done);
   EXPECT_EQ(older.BlockCount(), 23u);
   EXPECT_EQ(older.Block(kMemoryBlock).slotCount, 4u);
 
   CounterBlockTable unknown;
-  EXPECT_EQ(unknown.Fill(settings, 130, 0), ProfilerResult::NotSupported);
+  EXPECT_EQ(unknown.Fill(settings, {ChipFamily::F130, 0}), ProfilerResult::NotSupported);
   for (u32 block = 0; block < kCounterBlockCount; ++block) {
     EXPECT_EQ(unknown.Info(block).instanceCount, 0u) << block;
     EXPECT_EQ(unknown.Info(block).counterCount, 0u) << block;

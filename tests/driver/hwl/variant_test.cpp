@@ -23,7 +23,7 @@ TEST(Variants, WordsFollowTheRevision) {
     const auto compute = c.family == 110  ? ComputeVariantCWords
                          : c.family < 130 ? ComputeVariantAWords
                                           : ComputeVariantBWords;
-    const VariantWords words = compute(ChipFamily(c.family), c.revision);
+    const VariantWords words = compute({ChipFamily(c.family), c.revision});
     EXPECT_EQ((std::array{words.shader.Bits(), words.metadata.Bits(), words.surface.Bits(), words.draw.Bits()}),
               c.words)
         << c.family << ':' << c.revision;
@@ -33,7 +33,7 @@ TEST(Variants, WordsFollowTheRevision) {
 TEST(Variants, TheCompilerHearsOfItsWorkarounds) {
   const auto optionsOf = [](ChipFamily family, u32 revision) {
     std::array<u32, 6> options{};
-    ApplyVariantCompileFlags(family, revision, options);
+    ApplyVariantCompileFlags({family, revision}, options);
     return std::pair(options[2], options[3]);
   };
   EXPECT_EQ(optionsOf(ChipFamily::F110, 1), std::pair(0x09A00000u, 0x100u));

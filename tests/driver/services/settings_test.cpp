@@ -425,7 +425,7 @@ TEST_F(Settings, FollowTheChip) {
     EXPECT_EQ(block.unitTessellationBufferCap, c.unitCap);
     EXPECT_EQ(block.tessellationBufferDwords, c.dwords);
     EXPECT_EQ(block.shortImageDescriptors, c.shortDescriptors);
-    EXPECT_EQ(GetHwlCompilePoolConfig(nullptr, ChipFamily(c.family), c.revision).engineCount, c.engines);
+    EXPECT_EQ(GetHwlCompilePoolConfig(nullptr, {ChipFamily(c.family), c.revision}).engineCount, c.engines);
   }
 }
 

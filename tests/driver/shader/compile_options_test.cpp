@@ -23,7 +23,7 @@ TEST(CompileOptions, EveryClientGetsItsLevelAndTheFamilysRules) {
   for (const Case& c : {Case{ChipFamily::F110, O0, false}, Case{ChipFamily::F110, O2, false},
                         Case{ChipFamily::F120, O1, true}, Case{ChipFamily::F135, O2, true}}) {
     SCOPED_TRACE(testing::Message() << ToUnderlying(c.family) << " O" << ToUnderlying(c.level));
-    const SCOptionWords words = MakeCompileOptions({.family = c.family, .level = c.level});
+    const SCOptionWords words = MakeCompileOptions({.chip = {c.family}, .level = c.level});
     EXPECT_EQ(SCOptimizationLevelOf(words), c.level);
     EXPECT_TRUE(SCTestOptionBit(words, SCOption_TAMU_USE_MUBUF_FOR_RAW_BUFFERS));
     EXPECT_EQ(SCTestOptionBit(words, SCOption_TAMU_DS_OFFSET_FOLDING), c.foldsLdsOffsets);
@@ -36,7 +36,7 @@ TEST(CompileOptions, AClientsChoicesComeLastInTheirOrder) {
                                          {SCOption_TAMU_DS_OFFSET_FOLDING, false},
                                          {SCOption_USE_NONIEEE_OP},
                                          {SCOption_USE_NONIEEE_OP, false}};
-  const SCOptionWords words = MakeCompileOptions({.family = ChipFamily::F130, .choices = choices});
+  const SCOptionWords words = MakeCompileOptions({.chip = {ChipFamily::F130}, .choices = choices});
   EXPECT_EQ(SCOptimizationLevelOf(words), O2);
   EXPECT_TRUE(SCTestOptionBit(words, SCOption_MINIMIZE_MEMORY));
   EXPECT_FALSE(SCTestOptionBit(words, SCOption_TAMU_DS_OFFSET_FOLDING));
@@ -46,7 +46,7 @@ TEST(CompileOptions, AClientsChoicesComeLastInTheirOrder) {
 // A shader that asks to be left unoptimised is compiled at level 0 on the layered road; the kinds that give the
 // record no switches of their own are optimised.
 TEST(CompileOptions, TheLayeredRoadTakesTheShadersLevel) {
-  const HwlCompilePoolConfig config = GetHwlCompilePoolConfig(nullptr, ChipFamily::F120, 20);
+  const HwlCompilePoolConfig config = GetHwlCompilePoolConfig(nullptr, {ChipFamily::F120, 20});
   const u32 program[] = {0};
   for (const SCOptimizationLevel level : {O0, O2}) {
     CompileRecord record;
@@ -60,9 +60,9 @@ TEST(CompileOptions, TheLayeredRoadTakesTheShadersLevel) {
 }
 
 TEST(CompileOptions, TheDirect3d12RoadTakesTheConfiguredLevel) {
-  const HwlZuSettings settings = HwlZuSettings::ForChip(ChipFamily::F130, 20);
-  EXPECT_EQ(SCOptimizationLevelOf(CompilerConfig::For(ChipFamily::F130, 20, settings).options), O2);
-  EXPECT_EQ(SCOptimizationLevelOf(CompilerConfig::For(ChipFamily::F130, 20, settings, O0).options), O0);
+  const HwlZuSettings settings = HwlZuSettings::ForChip({ChipFamily::F130, 20});
+  EXPECT_EQ(SCOptimizationLevelOf(CompilerConfig::For({ChipFamily::F130, 20}, settings).options), O2);
+  EXPECT_EQ(SCOptimizationLevelOf(CompilerConfig::For({ChipFamily::F130, 20}, settings, O0).options), O0);
 }
 
 }  // namespace

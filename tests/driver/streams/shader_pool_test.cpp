@@ -196,7 +196,7 @@ TEST(ShaderInstanceTable, KeepsAChainPackedThroughRemovals) {
 }
 
 TEST_F(ShaderPoolThreads, AnAcquireWaitsForTheOnlyCompiler) {
-  CompilerPool pool(core, {.family = ChipFamily::F120, .revision = 20});
+  CompilerPool pool(core, {.chip = {ChipFamily::F120, 20}});
   ASSERT_EQ(pool.Init(), HResult::Ok);
   sc::SCCompiler* only = pool.AcquireCompiler();
   ASSERT_NE(only, nullptr);
@@ -222,7 +222,7 @@ TEST_F(ShaderPoolThreads, AnAwaitedJobOvertakesAndACancelledOneNeverRuns) {
     std::latch started{1};
     std::vector<CompileJob*> order;
     bool awaited = false;
-  } pool(core, {.family = ChipFamily::F120, .async = true, .workerCount = 1, .asyncReordering = true});
+  } pool(core, {.chip = {ChipFamily::F120}, .async = true, .workerCount = 1, .asyncReordering = true});
   ASSERT_EQ(pool.Init(), HResult::Ok);
   AsyncCompileThreadPool& threads = *pool.AsyncThreadPool();
   CompileJob jobs[4];
@@ -257,7 +257,7 @@ TEST_F(ShaderPoolThreads, StoppingRunsTheJobsStillQueued) {
       EXPECT_TRUE(Await([&] { return threads && ran == 1 && threads.load()->DrainWaiters() == 1; }));
       release.count_down();
     });
-    Pool pool(core, {.family = ChipFamily::F120, .async = true, .workerCount = 1}, ran, release);
+    Pool pool(core, {.chip = {ChipFamily::F120}, .async = true, .workerCount = 1}, ran, release);
     ASSERT_EQ(pool.Init(), HResult::Ok);
     for (CompileJob& job : jobs) ASSERT_TRUE(pool.AsyncThreadPool()->Enqueue(job));
     threads = pool.AsyncThreadPool();
@@ -277,7 +277,7 @@ TEST_F(ShaderPoolThreads, AWaitTracesAMoveAndAWaitOnlyWhereItHappens) {
     }
     std::atomic<CompileJob*> running = nullptr;
     CompileJob* held[2] = {};
-  } pool(core, {.family = ChipFamily::F120, .async = true, .workerCount = 1, .asyncReordering = true});
+  } pool(core, {.chip = {ChipFamily::F120}, .async = true, .workerCount = 1, .asyncReordering = true});
   ASSERT_EQ(pool.Init(), HResult::Ok);
   AsyncCompileThreadPool& threads = *pool.AsyncThreadPool();
   CompileJob jobs[5];
@@ -316,8 +316,7 @@ TEST_F(ShaderPoolThreads, AcquiresWaitBeyondTheInstanceLimit) {
   constexpr u32 kUnlimitedAcquires = 9;
   for (const auto& c : kCases) {
     CompilePoolConfig config = c.config;
-    config.family = ChipFamily::F120;
-    config.revision = 20;
+    config.chip = {ChipFamily::F120, 20};
     CompilerPool pool(core, config);
     ASSERT_EQ(pool.Init(), HResult::Ok);
     const TraceCapture trace;

@@ -64,10 +64,9 @@ constexpr SCDiagnostics kLogEveryPass{.dumps = SCDumpForm::MiddleIr | SCDumpForm
 
 }  // namespace
 
-CompilerConfig CompilerConfig::For(ChipFamily family, u32 revision, const HwlZuSettings& settings,
-                                   SCOptimizationLevel level) {
-  const ChipConfig* const chip = FindChipConfig(family, revision);
-  assert(chip && "a compiler is configured only for a chip that the driver serves");
+CompilerConfig CompilerConfig::For(ChipId chip, const HwlZuSettings& settings, SCOptimizationLevel level) {
+  const ChipConfig* const config = FindChipConfig(chip);
+  assert(config && "a compiler is configured only for a chip that the driver serves");
   const RegisterLimits hardware{
       .vector = ChipConfig::kVectorRegisterCount,
       .scalar = settings.fixedScalarRegisterCount ? kFixedScalarRegisterCount : ChipConfig::kScalarRegisterCount};
@@ -75,9 +74,9 @@ CompilerConfig CompilerConfig::For(ChipFamily family, u32 revision, const HwlZuS
       {SCOption_ULVO_STORE_COALESCE_WORKAROUND_BUG452151, settings.storeCoalesceWorkaround},
       {SCOption_VINU_WRKQ523206_SMEM_RANGE_CHECK, settings.scalarRangeCheckWorkaround},
   };
-  return {.generationCode = SCGetChipGeneration(i32(family), i32(revision)),
-          .options = MakeCompileOptions({.family = family, .level = level, .choices = workarounds}),
-          .engineCount = chip->engineCount,
+  return {.generationCode = CompilerGenerationOf(chip),
+          .options = MakeCompileOptions({.chip = chip, .level = level, .choices = workarounds}),
+          .engineCount = config->engineCount,
           .hardwareLimits = hardware,
           .applicationLimits = hardware};
 }

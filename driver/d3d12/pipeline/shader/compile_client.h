@@ -22,7 +22,7 @@ struct HwlZuSettings;
 struct CompilerConfig {
   // Everything that follows from the chip is found here, so that every client that names the chip (the driver, or a
   // tool that compiles without a device) compiles to the same code. The chip must be one that the driver serves.
-  static CompilerConfig For(ChipFamily family, u32 revision, const HwlZuSettings& settings,
+  static CompilerConfig For(ChipId chip, const HwlZuSettings& settings,
                             sc::SCOptimizationLevel level = sc::SCOptimizationLevel::O2);
 
   // compiler_setting::kLevel; level 2 without it.

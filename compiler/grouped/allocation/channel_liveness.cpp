@@ -2,7 +2,7 @@
 
 #include "compiler/core/sparse_set.h"
 #include "compiler/grouped/allocation/groups.h"
-#include "compiler/grouped/register_colorer.h"
+#include "compiler/grouped/allocation/register_colorer.h"
 #include "compiler/ir/component_sources.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/block.h"

@@ -7,7 +7,7 @@
 #include "common/one_of.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/emission/code_generator.h"
-#include "compiler/grouped/group_traits.h"
+#include "compiler/grouped/groups/group_traits.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/symbols/symbol.h"

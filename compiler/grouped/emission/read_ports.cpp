@@ -6,7 +6,7 @@
 #include "common/grouped/read_cycles.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/emission/code_generator.h"
-#include "compiler/grouped/group_model.h"
+#include "compiler/grouped/groups/group_model.h"
 #include "compiler/grouped/target/classic_target.h"
 
 namespace qor::sc {

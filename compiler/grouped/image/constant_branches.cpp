@@ -4,7 +4,7 @@
 
 #include "compiler/cfg/usage_recording.h"
 #include "compiler/core/compiler.h"
-#include "compiler/grouped/group_traits.h"
+#include "compiler/grouped/groups/group_traits.h"
 #include "compiler/grouped/image/program_builder.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/block_kinds.h"

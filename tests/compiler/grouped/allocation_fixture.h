@@ -12,7 +12,7 @@
 #include "common/grouped/word_fields.h"
 #include "compiler/grouped/allocation/channel_liveness.h"
 #include "compiler/grouped/allocation/prepare_allocation.h"
-#include "compiler/grouped/register_colorer.h"
+#include "compiler/grouped/allocation/register_colorer.h"
 #include "tests/compiler/middle/random_program.h"
 
 namespace qor::sc {

@@ -1,7 +1,7 @@
 // The bundle scheduler's phases before a block is placed: copy classes and the queue split over the unit, the
 // dependence graph of a block (against a brute-force reading of which instruction must wait for which), and the
 // priorities and limits of a block.
-#include "compiler/grouped/bundle_scheduler.h"
+#include "compiler/grouped/schedule/bundle_scheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Where the clauses of the earlier generations begin, as the bundle scheduler places nodes one after another.
-#include "compiler/grouped/clause_model.h"
+#include "compiler/grouped/groups/clause_model.h"
 
 #include <gtest/gtest.h>
 
-#include "compiler/grouped/sched_node.h"
+#include "compiler/grouped/schedule/sched_node.h"
 #include "tests/compiler/middle/program_fixture.h"
 
 namespace qor::sc {

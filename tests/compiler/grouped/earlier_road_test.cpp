@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "common/grouped/ring_layout.h"
-#include "compiler/grouped/bundle_scheduler.h"
+#include "compiler/grouped/schedule/bundle_scheduler.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/printer.h"
 #include "compiler/ir/target_base.h"

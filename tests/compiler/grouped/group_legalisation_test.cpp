@@ -2,7 +2,7 @@
 // register, a modified operand or too many constants need, and the rewritten shapes.
 #include <gtest/gtest.h>
 
-#include "compiler/grouped/group_model.h"
+#include "compiler/grouped/groups/group_model.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/printer.h"

@@ -1,5 +1,5 @@
 // The questions that the bundle scheduler asks of an instruction group, against rules written out here from scratch.
-#include "compiler/grouped/group_model.h"
+#include "compiler/grouped/groups/group_model.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "common/grouped/read_cycles.h"
-#include "compiler/grouped/group_model.h"
+#include "compiler/grouped/groups/group_model.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/printer.h"

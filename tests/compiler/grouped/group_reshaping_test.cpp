@@ -1,7 +1,7 @@
 // Moving results between channels so that they fit a group, and the reductions that the group model splits up.
 #include <gtest/gtest.h>
 
-#include "compiler/grouped/group_model.h"
+#include "compiler/grouped/groups/group_model.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/shader_unit.h"

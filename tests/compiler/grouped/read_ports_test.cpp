@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "common/grouped/read_cycles.h"
-#include "compiler/grouped/group_model.h"
+#include "compiler/grouped/groups/group_model.h"
 #include "compiler/ir/target_ops.h"
 #include "tests/compiler/grouped/emission_bench.h"
 

@@ -1,5 +1,5 @@
 // The earlier generations' colouring on random graphs, checked register by register against the graph it was given.
-#include "compiler/grouped/register_colorer.h"
+#include "compiler/grouped/allocation/register_colorer.h"
 
 #include <gmock/gmock.h>
 

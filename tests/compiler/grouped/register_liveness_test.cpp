@@ -1,5 +1,5 @@
 // Register liveness across the blocks of the earlier generations' bundle scheduler.
-#include "compiler/grouped/register_liveness.h"
+#include "compiler/grouped/schedule/register_liveness.h"
 
 #include <gtest/gtest.h>
 

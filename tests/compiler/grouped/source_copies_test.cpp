@@ -1,7 +1,7 @@
 // Constant-cache windows and the source copies of the earlier generations' group legalisation.
 #include <gtest/gtest.h>
 
-#include "compiler/grouped/group_model.h"
+#include "compiler/grouped/groups/group_model.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/block.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "compiler/grouped/sched_node.h"
+#include "compiler/grouped/schedule/sched_node.h"
 #include "compiler/ir/channels.h"
 #include "compiler/ir/opcodes.h"
 

@@ -1,7 +1,7 @@
-#include "compiler/grouped/clause_model.h"
+#include "compiler/grouped/groups/clause_model.h"
 
-#include "compiler/grouped/group_traits.h"
-#include "compiler/grouped/sched_node.h"
+#include "compiler/grouped/groups/group_traits.h"
+#include "compiler/grouped/schedule/sched_node.h"
 #include "compiler/ir/inst.h"
 
 namespace qor::sc {

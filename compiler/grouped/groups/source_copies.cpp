@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "compiler/core/compiler.h"
-#include "compiler/grouped/equal_inst.h"
-#include "compiler/grouped/group_model.h"
+#include "compiler/grouped/groups/equal_inst.h"
+#include "compiler/grouped/groups/group_model.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/ir/unit/shader_unit.h"

@@ -1,7 +1,7 @@
-#include "compiler/grouped/register_liveness.h"
+#include "compiler/grouped/schedule/register_liveness.h"
 
 #include "compiler/core/compiler.h"
-#include "compiler/grouped/group_traits.h"
+#include "compiler/grouped/groups/group_traits.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/reg_types.h"
 #include "compiler/ir/unit/block.h"

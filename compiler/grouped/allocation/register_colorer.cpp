@@ -1,11 +1,11 @@
-#include "compiler/grouped/register_colorer.h"
+#include "compiler/grouped/allocation/register_colorer.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "compiler/core/compiler.h"
 #include "compiler/core/sort.h"
-#include "compiler/grouped/group_traits.h"
+#include "compiler/grouped/groups/group_traits.h"
 #include "compiler/ir/component_sources.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/block.h"

@@ -1,4 +1,4 @@
-#include "compiler/grouped/equal_inst.h"
+#include "compiler/grouped/groups/equal_inst.h"
 
 #include "compiler/ir/inst.h"
 

@@ -2,8 +2,8 @@
 // register (it crosses blocks, feeds a phi, lives in an ANY block) must stay there too, since a clause temporary lives
 // only inside one clause. And the split of reads that answer through the local-data queue.
 #include "compiler/core/compiler.h"
-#include "compiler/grouped/bundle_scheduler.h"
-#include "compiler/grouped/group_traits.h"
+#include "compiler/grouped/groups/group_traits.h"
+#include "compiler/grouped/schedule/bundle_scheduler.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/reg_types.h"
 #include "compiler/ir/unit/block.h"

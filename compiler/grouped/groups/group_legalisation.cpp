@@ -6,8 +6,8 @@
 #include <array>
 
 #include "compiler/core/compiler.h"
-#include "compiler/grouped/group_model.h"
-#include "compiler/grouped/group_traits.h"
+#include "compiler/grouped/groups/group_model.h"
+#include "compiler/grouped/groups/group_traits.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/target_ops.h"

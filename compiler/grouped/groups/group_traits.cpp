@@ -1,4 +1,4 @@
-#include "compiler/grouped/group_traits.h"
+#include "compiler/grouped/groups/group_traits.h"
 
 #include <bitset>
 #include <initializer_list>

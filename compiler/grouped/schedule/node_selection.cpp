@@ -2,10 +2,10 @@
 // walked from the front, and the first node that the constant-cache windows, the register channels and the group
 // model all accept is taken. A node that cannot go in this cycle waits on the deferred list for the next one.
 #include "compiler/core/compiler.h"
-#include "compiler/grouped/bundle_scheduler.h"
-#include "compiler/grouped/clause_model.h"
-#include "compiler/grouped/group_model.h"
-#include "compiler/grouped/group_traits.h"
+#include "compiler/grouped/groups/clause_model.h"
+#include "compiler/grouped/groups/group_model.h"
+#include "compiler/grouped/groups/group_traits.h"
+#include "compiler/grouped/schedule/bundle_scheduler.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/reg_types.h"

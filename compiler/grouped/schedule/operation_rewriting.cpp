@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "compiler/core/compiler.h"
-#include "compiler/grouped/bundle_scheduler.h"
-#include "compiler/grouped/group_model.h"
+#include "compiler/grouped/groups/group_model.h"
+#include "compiler/grouped/schedule/bundle_scheduler.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/target_ops.h"
 

@@ -1,7 +1,7 @@
 // Handing one channel of a node's result to another node, when an operation is split across the slots of a group.
 #include "compiler/core/arena.h"
-#include "compiler/grouped/bundle_scheduler.h"
-#include "compiler/grouped/group_model.h"
+#include "compiler/grouped/groups/group_model.h"
+#include "compiler/grouped/schedule/bundle_scheduler.h"
 #include "compiler/ir/inst.h"
 
 namespace qor::sc {

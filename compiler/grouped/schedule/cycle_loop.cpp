@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "compiler/core/compiler.h"
-#include "compiler/grouped/bundle_scheduler.h"
-#include "compiler/grouped/clause_model.h"
-#include "compiler/grouped/group_model.h"
-#include "compiler/grouped/group_traits.h"
-#include "compiler/grouped/register_liveness.h"
+#include "compiler/grouped/groups/clause_model.h"
+#include "compiler/grouped/groups/group_model.h"
+#include "compiler/grouped/groups/group_traits.h"
+#include "compiler/grouped/schedule/bundle_scheduler.h"
+#include "compiler/grouped/schedule/register_liveness.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/reg_types.h"

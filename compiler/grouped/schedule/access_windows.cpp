@@ -3,10 +3,10 @@
 // constant reader only where its constants fit, and makes one window declaration per window, emitted in front of the
 // first group that uses it.
 #include "compiler/core/compiler.h"
-#include "compiler/grouped/bundle_scheduler.h"
-#include "compiler/grouped/clause_model.h"
-#include "compiler/grouped/group_model.h"
-#include "compiler/grouped/group_traits.h"
+#include "compiler/grouped/groups/clause_model.h"
+#include "compiler/grouped/groups/group_model.h"
+#include "compiler/grouped/groups/group_traits.h"
+#include "compiler/grouped/schedule/bundle_scheduler.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/reg_types.h"

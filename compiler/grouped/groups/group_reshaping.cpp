@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "compiler/core/compiler.h"
-#include "compiler/grouped/bundle_scheduler.h"
-#include "compiler/grouped/group_model.h"
-#include "compiler/grouped/group_traits.h"
+#include "compiler/grouped/groups/group_model.h"
+#include "compiler/grouped/groups/group_traits.h"
+#include "compiler/grouped/schedule/bundle_scheduler.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/shader_unit.h"

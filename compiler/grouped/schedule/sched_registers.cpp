@@ -2,8 +2,8 @@
 // readers to place, or is read by a later block. A value receives its register when its group is emitted, or, failing
 // that, when its last reader is placed: then among the registers that have been free since it was defined.
 #include "compiler/core/compiler.h"
-#include "compiler/grouped/bundle_scheduler.h"
-#include "compiler/grouped/group_model.h"
+#include "compiler/grouped/groups/group_model.h"
+#include "compiler/grouped/schedule/bundle_scheduler.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/reg_types.h"

@@ -76,6 +76,12 @@ TEST(CopyPackets, EachChipGetsItsForm) {
   static constexpr CopySurface kLinear{kA, 64, 16, 4, 1, 2};
   static constexpr CopySurface kTiled{
       kB, 64, 16, 4, 8, 8, 1, TileMode::Thin2D, MicroTileType::Thin, {3, 1, 2, 1, 4, 5}};
+  static constexpr CopySurface kOtherLinear{kB, 32, 8, 4, 5, 6};
+  static constexpr CopySurface kTiledRows = [] {
+    CopySurface rows = kTiled;
+    rows.x = 0;
+    return rows;
+  }();
   ExpectWords<W>({
       {[](W& out) { out.CopyBytes(kA, kB, 100); },
        {0x34000064, 0x1000, 0x2000, 0x12, 0x34},
@@ -92,7 +98,39 @@ TEST(CopyPackets, EachChipGetsItsForm) {
         1},
        {0x80000501, 0x2000, 0x34, 0x80008, 0x70001, 15, 0x1568A122, 0x1000, 0x12, 0x20001, 0x3F0000, 1023, 0x20003, 1},
        {0x80000501, 0x2000, 0x34, 0x80008, 0x70001, 15, 0x1568A122, 0x1000, 0x12, 0x20001, 0x3F0000, 1023, 0x10002, 0}},
+      {[](W& out) { out.CopyDwords(kA, kB, 100, true); },
+       {0x38000019, 0x1000, 0x2000, 0x12, 0x34},
+       {0x40000001, 100, 0, 0x2000, 0x34, 0x1000, 0x12}},
+      {[](W& out) { out.CopyLinearWindow(kOtherLinear, kLinear, 3, 2); },
+       {0x34100000, 0x1204, 0x200012, 4096, 0x2314, 0x100034, 1024, 0x20003, 0x40000001},
+       {0x40000401, 0x1000, 0x12, 0x20001, 0x3F0000, 1023, 0x2000, 0x34, 0x60005, 0x1F0000, 255, 0x20003, 1},
+       {0x40000401, 0x1000, 0x12, 0x20001, 0x3F0000, 1023, 0x2000, 0x34, 0x60005, 0x1F0000, 255, 0x10002, 0}},
+      {[](W& out) { out.CopyRows(kTiledRows, kLinear, CopyDirection::FromTiled, 32); },
+       {0x30800020, 0x34000020, 0xA2450000, 0xF0007, 0x1400000F, 0x40000, 0xE800008, 0x1000, 0x12},
+       {0x80000101, 0x2000, 0x34, 0xF0007, 15, 0x1568A122, 0x80000, 1, 0x1000, 0x12, 255, 32}},
+      // The destination's tile word leaves out the element size and the micro-tile type, which the source gives.
+      {[](W& out) { out.CopyBetweenTiled(kTiled, kTiled, 16, 8); },
+       {0x34D00000, 0x34000020, 0xF0007, 0x1400000F, 0x34000020, 0xF0007, 0x1400000F, 0x224503A0, 0x80008, 0x80008,
+        0x10001, 0x80010, 1},
+       {0x601, 0x2000, 0x34, 0x80008, 0x70001, 15, 0x1568A122, 0x2000, 0x34, 0x80008, 0x70001, 15, 0x1568A020, 0x80010,
+        1},
+       {0x601, 0x2000, 0x34, 0x80008, 0x70001, 15, 0x1568A122, 0x2000, 0x34, 0x80008, 0x70001, 15, 0x1568A020, 8, 0}},
+      {[](W& out) {
+         out.WriteStateA({1, 2, 3, 4, 5});
+       },
+       {0x18000000, 1, 2, 3, 4},
+       {0x203, 2, 3, 4, 5}},
+      {[](W& out) {
+         out.WriteStateB({1, 2, 3, 4}, {5, 6, 7, 8});
+       },
+       {0x0C000000, 1, 2, 3, 4, 5, 6, 7, 8},
+       {0x40000103, 1, 2, 3, 4, 5, 6, 7, 8}},
   });
+}
+
+TEST(CopyPackets, OnlyTheNewerFormatWritesTimestamps) {
+  EXPECT_EQ(Written<CopyWriter>(kNew, [](CopyWriter& out) { out.WriteTimestamp(kA); }),
+            (Words{0x20D, 0x1000, 0x12}));
 }
 
 // The hardware's tiling field names the modes that it lays out itself; the paged mode of thin tiles has a field of its

@@ -3,9 +3,6 @@
 
 #include <cstdio>
 
-#include "compiler/core/result/result_builder.h"
-#include "compiler/ir/unit/shader_unit.h"
-
 namespace qor::sc {
 namespace {
 
@@ -78,15 +75,7 @@ void SCCompiler::MarkStageRegisterUsed(u32 index) const {
 
 bool SCCompiler::RequiresExactFloat() const {
   if (options_.Has(Option::NonIeeeMath)) return false;
-  if (!options_.Has(Option::HonourRefactoringFlag)) return true;
-  const bool allowsRefactoring = shader.unit ? shader.unit->Has(UnitFlag::RefactoringAllowed)
-                                             : shader.builder && shader.builder->restrictsRewrites;
-  return !allowsRefactoring;
-}
-
-// A precise instruction keeps its exact result whatever the shader as a whole allows.
-bool SCCompiler::RequiresExactFloat(const SCInst& inst) const {
-  return inst.Has(InstFlag::Precise) || RequiresExactFloat();
+  return !options_.Has(Option::HonourRefactoringFlag) || !shader.allowsRefactoring;
 }
 
 void* SCCompiler::Allocate(u32 size) {

@@ -18,7 +18,6 @@ namespace qor::sc {
 
 class SCCfg;
 class SCDwarfBuilder;
-class SCInst;
 class SCIsaGeneration;
 class SCMachineBlock;
 class SCMachineInst;
@@ -62,13 +61,16 @@ struct SCLimits {
   i32 combinedWrites = 4;
 };
 
-// The forms of the shader that exist at the moment. Whoever makes one enters it here.
+// The forms of the shader that exist at the moment, and what the shader as a whole allows. Whoever makes a form enters
+// it here.
 struct SCShaderState {
   SCShaderUnit* unit = nullptr;  // Until instruction selection has run.
   SCCfg* cfg = nullptr;
   SCIsaGeneration* isa = nullptr;
   SCShaderResultBuilder* builder = nullptr;
   SCDwarfBuilder* dwarf = nullptr;  // Only while the client wants debug information.
+  // Float operations need be exact only where they are marked precise: by the shader's global flags, or an option.
+  bool allowsRefactoring = false;
 };
 
 // The generation that targets and options go by (1 to 16) for a client's generation code; 0 if there is none.
@@ -170,9 +172,8 @@ class SCCompiler {
   const SCOptions& Options() const { return options_; }
   bool IsOptionEnabled(Option option) const { return options_.Has(option); }
 
-  // Whether float rewrites must keep IEEE results, in the shader as a whole or for one instruction.
+  // Whether float rewrites must keep IEEE results in the shader as a whole. SCInst answers for one instruction.
   bool RequiresExactFloat() const;
-  bool RequiresExactFloat(const SCInst& inst) const;
 
   SCRetryStrategy& Retry() { return retry_; }
   const SCAttemptSettings& Attempt() const { return retry_.Settings(); }

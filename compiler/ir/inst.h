@@ -310,6 +310,8 @@ class SCInst : public SCListNode<SCInst> {
   bool IsOutputWrite() const { return Has(OpTrait::Export) || Is(IrOp::RingWrite); }
   bool EmitsVertex() const { return Is(IrOp::Emit, IrOp::EmitThenCut); }
   bool IsUavAccess() const { return Has(OpTrait::UavWrite) || Is(IrOp::UavLoad, IrOp::Op389); }
+  // A precise instruction keeps its exact result whatever the shader as a whole allows.
+  bool RequiresExactFloat() const;
   // A load from an array in memory; a constant load reads a memory too, but not as one.
   bool IsPlainMemoryLoad() const { return Has(OpTrait::MemoryLoad) && !Is(IrOp::LoadConstant); }
   bool IsCommutative() const { return Has(TargetOpFlag::Commutative); }

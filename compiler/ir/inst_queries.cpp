@@ -143,10 +143,12 @@ TracedValue SCInst::FindChannelSource(Swizzle swizzle, bool trackModifiers) {
   return writer->TraceMoveChain(swizzle, trackModifiers);
 }
 
+bool SCInst::RequiresExactFloat() const { return Has(InstFlag::Precise) || unit_->Compiler().RequiresExactFloat(); }
+
 SCInst* SCInst::FindLogarithmOfChannel(u32 channel) {
   for (SCInst* inst = this; inst && inst->Is(IrOp::Log2Clamp, IrOp::Log2); inst = inst->GetExtraSrcDef()) {
     if (inst->GetSrcNeg(1) || inst->Has(InstFlag::Clamp)) break;
-    if (inst->Is(IrOp::Log2) && unit_->Compiler().RequiresExactFloat(*inst)) break;
+    if (inst->Is(IrOp::Log2) && inst->RequiresExactFloat()) break;
     if (inst->mask.SingleChannel() == i32(channel)) return inst;
   }
   return nullptr;
@@ -169,9 +171,7 @@ bool SCInst::Dominates(const SCInst* other) const {
 }
 
 bool CanFoldFloatInsts(const SCInst* inst, const SCInst* receiver) {
-  const auto isStrict = [](const SCInst* i) {
-    return i->Has(OpTrait::FloatModeSensitive) && i->Unit().Compiler().RequiresExactFloat(*i);
-  };
+  const auto isStrict = [](const SCInst* i) { return i->Has(OpTrait::FloatModeSensitive) && i->RequiresExactFloat(); };
   return !isStrict(receiver) || (isStrict(inst) && inst->HasDoubleResult() == receiver->HasDoubleResult());
 }
 

@@ -70,7 +70,7 @@ constexpr CompareSelectRule kCompareSelectRules[] = {
 };
 // clang-format on
 
-bool MayRefactor(const SCInst* inst) { return !inst->Unit().Compiler().RequiresExactFloat(*inst); }
+bool MayRefactor(const SCInst* inst) { return !inst->RequiresExactFloat(); }
 
 bool IsPlainDef(const SCInst* def) { return def && def->IsLive() && !def->HasExtraSrc(); }
 

@@ -4,9 +4,9 @@
 #include "compiler/backend/analysis/divergence.h"
 #include "compiler/backend/structure/block_order.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/isa/isa_generation.h"
+#include "compiler/machine/result/result_builder.h"
 #include "compiler/peephole/registry.h"
 
 namespace qor::sc {

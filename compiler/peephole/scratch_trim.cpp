@@ -1,7 +1,7 @@
 // Once the accesses of scratch arrays have been rewritten, a shader that refers to scratch no more declares none.
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/result/result_builder.h"
 #include "compiler/peephole/passes.h"
 
 namespace qor::sc {

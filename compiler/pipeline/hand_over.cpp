@@ -32,6 +32,7 @@ void PinLdsSpillBase(SCCfg& cfg) {
 
 void CreateShaderUnit(SCCompiler& compiler) {
   compiler.shader.unit = compiler.MiddleArena().New<SCShaderUnit>(compiler);
+  compiler.shader.allowsRefactoring = false;  // Until the new shader's declarations say otherwise.
   if (compiler.HasTarget()) compiler.StageTarget().ResetForCompile();
 }
 

@@ -1,5 +1,5 @@
 // Which routine selects a middle-IR instruction.
-#include "compiler/cfg/usage_recording.h"
+#include "compiler/ir/unit/usage_recording.h"
 #include "compiler/select/block_selector.h"
 #include "compiler/select/ops/routines.h"
 

@@ -1,11 +1,11 @@
 // The state that the routines of instruction selection share while they turn one shader unit into machine IR.
 #pragma once
 
-#include "compiler/core/result/result_builder.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/isa/isa_generation.h"
+#include "compiler/machine/result/result_builder.h"
 #include "compiler/select/recent_values.h"
 #include "compiler/select/user_data/usage_tables.h"
 #include "compiler/target/target.h"

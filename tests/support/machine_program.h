@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/encode/encode_program.h"
+#include "compiler/machine/result/result_builder.h"
 #include "compiler/pipeline/result/fill_result.h"
 #include "host/gpu/isa/disassembler.h"
 #include "host/gpu/workbench.h"

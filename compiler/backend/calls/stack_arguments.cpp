@@ -7,10 +7,10 @@
 #include "compiler/backend/calls/call_lowering.h"
 #include "compiler/backend/regalloc/spill/ssa_builder.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/builder.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {

@@ -3,8 +3,8 @@
 // here on it is a variable that the kills change, and no longer in SSA form.
 #include "compiler/backend/control_flow/lowering_steps.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {

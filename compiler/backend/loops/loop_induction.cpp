@@ -1,8 +1,8 @@
 // The induction-variable questions and the analysis of a counted loop's exit test.
 #include "compiler/backend/loops/loop_induction.h"
 
-#include "compiler/cfg/usage_recording.h"
 #include "compiler/core/compiler.h"
+#include "compiler/ir/unit/usage_recording.h"
 
 namespace qor::sc {
 namespace {

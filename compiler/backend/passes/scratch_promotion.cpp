@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "compiler/backend/passes/scratch_promotion_pass.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/isa/isa_generation.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {

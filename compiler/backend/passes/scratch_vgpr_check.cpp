@@ -1,8 +1,8 @@
 // The check, for a whole shader, that its scratch memory could live in VGPRs.
 #include "compiler/backend/passes/scratch_promotion.h"
 #include "compiler/backend/passes/scratch_promotion_pass.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/isa/isa_generation.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {

@@ -16,11 +16,11 @@
 #include "compiler/backend/passes/memory_tokens.h"
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/cfg/region.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {

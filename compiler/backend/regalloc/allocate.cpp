@@ -4,7 +4,7 @@
 #include "compiler/backend/regalloc/merge/merge_pairs.h"
 #include "compiler/backend/regalloc/spill/spill.h"
 #include "compiler/backend/regalloc/steps.h"
-#include "compiler/core/result/result_builder.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {

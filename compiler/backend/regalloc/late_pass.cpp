@@ -5,9 +5,9 @@
 #include "compiler/backend/regalloc/memory_clauses.h"
 #include "compiler/backend/regalloc/spill/spill.h"
 #include "compiler/backend/regalloc/steps.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/ir/reserved_registers.h"
 #include "compiler/machine/isa/isa_generation.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {

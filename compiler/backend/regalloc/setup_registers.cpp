@@ -2,7 +2,7 @@
 // mask. They stay out of the colouring, and get registers that it has not used, or are dropped.
 #include "compiler/backend/calls/call_graph.h"
 #include "compiler/backend/regalloc/steps.h"
-#include "compiler/core/result/result_builder.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {

@@ -6,9 +6,9 @@
 #include "compiler/backend/schedule/occupancy.h"
 #include "compiler/backend/schedule/schedule_graph.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/isa/isa_generation.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {

@@ -8,7 +8,6 @@
 
 #include "common/one_of.h"
 
-#include "compiler/cfg/usage_recording.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/allocation/cross_clause.h"
 #include "compiler/grouped/allocation/group_size.h"
@@ -17,6 +16,7 @@
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/ir/unit/shader_unit.h"
+#include "compiler/ir/unit/usage_recording.h"
 
 namespace qor::sc {
 namespace {

@@ -2,12 +2,12 @@
 // the compare, so that the client may know the branch's outcome before the program runs.
 #include <optional>
 
-#include "compiler/cfg/usage_recording.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/groups/group_traits.h"
 #include "compiler/grouped/image/program_builder.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/block_kinds.h"
+#include "compiler/ir/unit/usage_recording.h"
 
 namespace qor::sc {
 namespace {

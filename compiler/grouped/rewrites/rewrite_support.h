@@ -32,7 +32,7 @@ inline bool IsScalarUnitOp(IrOp op) { return TargetInfoOf(op).Has(TargetOpFlag::
 inline bool HasNoExtraState(const SCInst* inst) { return !inst->HasExtraState(); }
 // Float rules that change rounding or NaN behaviour may apply.
 inline bool AllowsFloatRefactoring(const SCCompiler& compiler, const SCInst* inst) {
-  return !compiler.RequiresExactFloat(*inst);
+  return !inst->Has(InstFlag::Precise) && !compiler.RequiresExactFloat();
 }
 
 // The positions that the rewrites read literals at: the written channels, or x for a scalar-unit opcode.

@@ -52,7 +52,7 @@ bool Qualifies(const SCInst* inner, const SCInst* outer) {
   return inner && inner != outer && inner->Is(outer->Opcode()) && !inner->HasExtraState() && !inner->HasExtraSrc();
 }
 
-bool MayRegroup(const SCInst* inst) { return !inst->Unit().Compiler().RequiresExactFloat(*inst); }
+bool MayRegroup(const SCInst* inst) { return !inst->RequiresExactFloat(); }
 
 bool IsInnerNodePrivate(const Link& link) {
   const SCInst* const inner = link.Inner();

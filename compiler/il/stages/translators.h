@@ -2,7 +2,7 @@
 #pragma once
 
 #include "compiler/core/arena_vector.h"
-#include "compiler/core/result/register_accesses.h"
+#include "compiler/core/register_accesses.h"
 #include "compiler/il/translate/operands.h"
 
 namespace qor::sc {

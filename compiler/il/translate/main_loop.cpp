@@ -17,7 +17,7 @@ constexpr u32 kExitColumn = 4;
 
 // Where every float operation is exact anyway, the prefix means nothing.
 void NotePrecisePrefix(Context& context) {
-  if (!context.unit.Has(UnitFlag::RefactoringAllowed)) return;
+  if (!context.compiler.shader.allowsRefactoring) return;
   context.preciseChannels = ChannelSet::FromBits(context.inst.token.Get(il::precise::kMask));
 }
 
@@ -96,7 +96,7 @@ void FinishUnit(Context& context) {
   unit.Exit()->BeginMarker()->position = {++unit.currentPosition.line, kExitColumn};
   unit.compute.ldsBytes = AlignUp(unit.compute.ldsBytes, kLdsAlignment);
   unit.flags.Set(UnitFlag::Translated);
-  if (context.Has(Option::EnableRefactoring)) unit.flags.Set(UnitFlag::RefactoringAllowed);
+  if (context.Has(Option::EnableRefactoring)) context.compiler.shader.allowsRefactoring = true;
 }
 
 }  // namespace

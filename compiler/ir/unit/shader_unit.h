@@ -4,7 +4,7 @@
 #include "compiler/core/bit_vector.h"
 #include "compiler/core/compiler.h"
 #include "compiler/core/debug_info_map.h"
-#include "compiler/core/result/register_accesses.h"
+#include "compiler/core/register_accesses.h"
 #include "compiler/ir/literal_pool.h"
 #include "compiler/ir/symbols/symbol_table.h"
 #include "compiler/ir/unit/block_kinds.h"
@@ -33,7 +33,6 @@ enum class UnitFlag : u64 {
   OnlyEmitIsInLoop = u64{1} << 21,
   LoopCounterReadOutsideLoop = u64{1} << 22,
   UsesStreams = u64{1} << 23,
-  RefactoringAllowed = u64{1} << 25,  // Float operations need be exact only where they are marked precise.
   IndexesConstBuffers = u64{1} << 26,
   ReadsFloatConstants = u64{1} << 28,
   ExportChainMatches = u64{1} << 29,

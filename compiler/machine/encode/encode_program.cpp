@@ -2,9 +2,9 @@
 #include "compiler/machine/encode/encode_program.h"
 
 #include "compiler/core/debug/elf_image.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/encode/encode_visitor.h"
 #include "compiler/machine/encode/final_rewrites.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {

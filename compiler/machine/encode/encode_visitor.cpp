@@ -2,8 +2,8 @@
 #include "compiler/machine/encode/encode_visitor.h"
 
 #include "compiler/core/bit_vector.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/encode/final_code.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {

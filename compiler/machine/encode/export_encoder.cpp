@@ -2,8 +2,8 @@
 #include "compiler/machine/encode/export_encoder.h"
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/encode/export_variants.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {

@@ -2,10 +2,10 @@
 #include "compiler/machine/encode/operand_encoder.h"
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/encode/export_variants.h"
 #include "compiler/machine/ir/printer.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {

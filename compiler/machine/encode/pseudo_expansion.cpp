@@ -1,9 +1,9 @@
 // The pseudo instructions that become fixed sequences, those that become nothing, and the shader's inputs.
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/encode/encode_visitor.h"
 #include "compiler/machine/encode/final_code.h"
 #include "compiler/machine/encode/lane_index.h"
 #include "compiler/machine/ir/user_data_id.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {

@@ -5,12 +5,12 @@
 #include "compiler/machine/encode/wait_insertion.h"
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/encode/final_code.h"
 #include "compiler/machine/encode/wait_counters.h"
 #include "compiler/machine/ir/builder.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {

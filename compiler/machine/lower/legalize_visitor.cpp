@@ -1,6 +1,5 @@
 // The early lowering pass: which rewrite each opcode gets.
 #include "common/bits.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/encode/export_variants.h"
 #include "compiler/machine/lower/buffer_split.h"
 #include "compiler/machine/lower/float_division.h"
@@ -8,6 +7,7 @@
 #include "compiler/machine/lower/lowering_visitor.h"
 #include "compiler/machine/lower/packed_math.h"
 #include "compiler/machine/lower/wide_integers.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {

@@ -92,7 +92,7 @@ std::optional<SelectCondition> ChooseTestCondition(const SCInst* test) {
 // the two, which a subtraction could not stand for (it overflows, and inf - inf is a NaN).
 std::optional<SelectCondition> ChooseCompareCondition(SCInst* test) {
   const Condition condition = test->GetCompareCondition();
-  const bool exact = test->Unit().Compiler().RequiresExactFloat(*test);
+  const bool exact = test->RequiresExactFloat();
   for (const u32 k : {2u, 1u}) {
     if (!test->IsSrcZeroLiteral(k) || !IsFloatCondition(condition)) continue;
     const Condition tested = k == 2 ? condition : Exchanged(condition);

@@ -20,7 +20,7 @@ class SCSimplifyContext {
   SCValueTable& Table() const { return numbering_.Table(); }
   bool Has(Option option) const { return Unit().Compiler().IsOptionEnabled(option); }
   // Whether a rewrite must keep the instruction's float results to the bit.
-  bool IsExact() const { return Unit().Compiler().RequiresExactFloat(*inst_); }
+  bool IsExact() const { return inst_->RequiresExactFloat(); }
   // The next instruction reads a carry or the like from this one, which therefore has to stay what it is.
   // An index register has the same opcode, but takes an ordinary value.
   bool HasSecondaryResult() const {

@@ -84,7 +84,7 @@ void MergeFixedRegisterWritesUngated(SCInst* inst, bool global, SCShaderUnit& un
 
 SCInst* FoldDoubledAdd(SCInst* inst) {
   if (!inst->Is(IrOp::FAdd) || inst->Has(InstFlag::Needed)) return inst;
-  if (inst->Unit().Compiler().RequiresExactFloat(*inst)) return inst;
+  if (inst->RequiresExactFloat()) return inst;
   if (!ReadsAlike(inst, 1, inst, 2) || !IsResultScaleLegal(inst->outputScale + 1, IrOp::FAdd)) return inst;
   SCInst* const def = inst->GetSrcDef(1);
   inst->ChangeOpcode(IrOp::Mov);

@@ -1,10 +1,10 @@
 // Rewrites that make and use known constants: loads of the shader's constant data at a known index, merges of known
 // parts, and instructions whose sources are all known.
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/ir/user_data_id.h"
 #include "compiler/machine/isa/evaluate/evaluator.h"
 #include "compiler/machine/isa/isa_generation.h"
+#include "compiler/machine/result/result_builder.h"
 #include "compiler/peephole/combiner/combiner.h"
 
 namespace qor::sc {

@@ -1,8 +1,8 @@
 // Ranges of 32-bit results: the instruction is evaluated at the bounds of its sources, for opcodes that are monotone
 // in each source over the whole of the sources' ranges. A bound that would wrap around records nothing.
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/isa/evaluate/evaluator.h"
+#include "compiler/machine/result/result_builder.h"
 #include "compiler/peephole/combiner/combiner.h"
 
 namespace qor::sc {

@@ -1,9 +1,9 @@
 // Rewrites that replace an instruction by cheaper ones, from what the value info of its sources says.
 #include "compiler/core/bit_vector.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/cfg/dominators.h"
 #include "compiler/machine/isa/isa_generation.h"
+#include "compiler/machine/result/result_builder.h"
 #include "compiler/peephole/combiner/code_motion.h"
 #include "compiler/peephole/combiner/combiner.h"
 

@@ -1,7 +1,7 @@
 // Multiplies whose factor is a select: an integer factor chosen by a test of the other factor against zero, and the
 // float product of two selects that choose 0.0 or 1.0.
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/result_builder.h"
+#include "compiler/machine/result/result_builder.h"
 #include "compiler/peephole/patterns/tables.h"
 
 namespace qor::sc {

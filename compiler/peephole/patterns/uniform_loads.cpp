@@ -5,7 +5,7 @@
 // The scalar cache is not kept coherent with vector stores, so a coherent (glc) load stays a vector load: no rule lets
 // glc differ.
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/result_builder.h"
+#include "compiler/machine/result/result_builder.h"
 #include "compiler/peephole/patterns/tables.h"
 #include "compiler/peephole/predicates.h"
 

@@ -2,11 +2,11 @@
 #include "compiler/pipeline/result/copy_shader.h"
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/core/sort.h"
 #include "compiler/machine/encode/export_variants.h"
 #include "compiler/machine/encode/lane_index.h"
 #include "compiler/machine/ir/inst.h"
+#include "compiler/machine/result/result_builder.h"
 #include "compiler/pipeline/result/copy_shader_registers.h"
 #include "compiler/pipeline/result/vertex_outputs.h"
 #include "compiler/target/target.h"

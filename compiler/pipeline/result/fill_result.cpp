@@ -2,11 +2,11 @@
 #include "compiler/pipeline/result/fill_result.h"
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/core/sort.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/encode/export_variants.h"
 #include "compiler/machine/isa/isa_generation.h"
+#include "compiler/machine/result/result_builder.h"
 #include "compiler/pipeline/result/copy_shader.h"
 #include "compiler/pipeline/result/vertex_outputs.h"
 #include "compiler/target/target.h"

@@ -2,7 +2,7 @@
 #include "compiler/pipeline/result/vertex_outputs.h"
 
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/result_builder.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 

@@ -1,7 +1,7 @@
 // Literal declarations: the values that the client must supply, and the registers that stand for hardware inputs.
 #include <cstring>
 
-#include "compiler/cfg/usage_recording.h"
+#include "compiler/ir/unit/usage_recording.h"
 #include "compiler/select/hardware_inputs.h"
 #include "compiler/select/operands.h"
 #include "compiler/select/ops/routines.h"

@@ -117,7 +117,7 @@ void SetUpPixelResult(SCSelector& s) {
 
 void SetUpStageResult(SCSelector& s) {
   for (const ArrayInfo& array : s.unit.arrays) s.builder.AddScratchSegment(array.size, kNumChannels);
-  s.builder.restrictsRewrites = s.unit.Has(UnitFlag::RefactoringAllowed);
+  s.builder.restrictsRewrites = s.compiler.shader.allowsRefactoring;
   s.builder.readsPrimitiveId = s.target.state.readsPrimitiveId;
   switch (s.Stage()) {
     case SCStage::Vertex:

@@ -9,9 +9,9 @@
 #include "compiler/backend/calls/call_lowering.h"
 #include "compiler/backend/regalloc/late_pass.h"
 #include "compiler/backend/regalloc/steps.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/result/result_builder.h"
 #include "tests/support/machine_ir_fixture.h"
 
 namespace qor::sc {

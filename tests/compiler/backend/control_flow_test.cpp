@@ -4,10 +4,10 @@
 #include <random>
 
 #include "compiler/backend/control_flow/exec_mask_lowering.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/cfg/dominators.h"
 #include "compiler/machine/cfg/waterfall.h"
 #include "compiler/machine/encode/final_code.h"
+#include "compiler/machine/result/result_builder.h"
 #include "tests/support/machine_ir_fixture.h"
 #include "tests/support/wave_interpreter.h"
 

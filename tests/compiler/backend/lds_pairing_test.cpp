@@ -4,7 +4,7 @@
 
 #include "compiler/backend/passes/lds_pairing.h"
 #include "compiler/core/compiler.h"
-#include "compiler/core/result/result_builder.h"
+#include "compiler/machine/result/result_builder.h"
 #include "tests/support/machine_ir_fixture.h"
 
 namespace qor::sc {

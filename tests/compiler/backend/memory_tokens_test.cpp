@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "compiler/backend/passes/memory_tokens.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/ir/source_positions.h"
+#include "compiler/machine/result/result_builder.h"
 #include "tests/support/machine_ir_fixture.h"
 
 namespace qor::sc {

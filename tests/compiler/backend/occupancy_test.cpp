@@ -6,10 +6,10 @@
 #include "compiler/backend/schedule/sched_liveness.h"
 #include "compiler/backend/schedule/schedule_graph.h"
 #include "compiler/backend/schedule/scheduler.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/cfg/dominators.h"
 #include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/cfg/region_builders.h"
+#include "compiler/machine/result/result_builder.h"
 #include "tests/support/machine_ir_fixture.h"
 
 namespace qor::sc {

@@ -10,13 +10,13 @@
 #include "compiler/backend/passes/move_reuse.h"
 #include "compiler/backend/passes/store_range_masks.h"
 #include "compiler/backend/structure/block_order.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/cfg/dominators.h"
 #include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/cfg/region_builders.h"
 #include "compiler/machine/cfg/waterfall.h"
 #include "compiler/machine/encode/final_code.h"
 #include "compiler/machine/legalize/source_copies.h"
+#include "compiler/machine/result/result_builder.h"
 #include "tests/support/machine_ir_fixture.h"
 
 namespace qor::sc {

@@ -9,7 +9,7 @@
 #include "compiler/backend/regalloc/steps.h"
 #include "compiler/backend/schedule/schedule_graph.h"
 #include "compiler/backend/schedule/scheduler.h"
-#include "compiler/core/result/result_builder.h"
+#include "compiler/machine/result/result_builder.h"
 #include "tests/compiler/backend/regalloc/random_program.h"
 #include "tests/support/machine_ir_fixture.h"
 

@@ -5,7 +5,7 @@
 #include "common/wave_timing.h"
 #include "compiler/backend/passes/scratch_promotion.h"
 #include "compiler/backend/passes/scratch_promotion_pass.h"
-#include "compiler/core/result/result_builder.h"
+#include "compiler/machine/result/result_builder.h"
 #include "tests/support/machine_ir_fixture.h"
 
 namespace qor::sc {

@@ -1,12 +1,12 @@
 // The side tables that follow instructions through a compile, and what they write into the result.
 #include <gmock/gmock.h>
 
-#include "compiler/cfg/usage_recording.h"
 #include "compiler/core/debug_info_map.h"
-#include "compiler/core/result/register_accesses.h"
-#include "compiler/core/result/result_builder.h"
+#include "compiler/core/register_accesses.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/shader_unit.h"
+#include "compiler/ir/unit/usage_recording.h"
+#include "compiler/machine/result/result_builder.h"
 #include "compiler/pipeline/hand_over.h"
 #include "tests/support/test_compiler.h"
 

@@ -1,9 +1,9 @@
 // The peephole combiner and the walk passes around it: what they fold, what they must leave, and that programs give
 // the same results on the software GPU with them and without them.
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/cfg/dominators.h"
 #include "compiler/machine/cfg/region_builders.h"
 #include "compiler/machine/ir/user_data_id.h"
+#include "compiler/machine/result/result_builder.h"
 #include "compiler/peephole/combiner/code_motion.h"
 #include "compiler/peephole/combiner/walk_pass.h"
 #include "compiler/peephole/walk_passes.h"

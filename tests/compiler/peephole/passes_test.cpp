@@ -1,7 +1,7 @@
 // The rewrite passes beside the matcher: unread image components, clusters of buffer accesses, unused scratch.
 #include "compiler/peephole/passes.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/cfg/region_builders.h"
+#include "compiler/machine/result/result_builder.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 
 namespace qor::test {

@@ -1,6 +1,6 @@
 // Phis that are the same in every lane become scalar for the patterns, and are repaired after them.
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/cfg/region_builders.h"
+#include "compiler/machine/result/result_builder.h"
 #include "compiler/peephole/matcher.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 

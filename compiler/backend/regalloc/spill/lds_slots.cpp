@@ -4,11 +4,11 @@
 #include "common/bits.h"
 #include "compiler/backend/regalloc/spill/emitter.h"
 #include "compiler/backend/regalloc/spill/spill.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/core/sort.h"
 #include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/isa/isa_generation.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {

@@ -2,10 +2,10 @@
 // scalar slot is a single dword, and the scalar slots come first.
 #include "common/bits.h"
 #include "compiler/backend/regalloc/spill/emitter.h"
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/source_positions.h"
 #include "compiler/machine/isa/isa_generation.h"
+#include "compiler/machine/result/result_builder.h"
 
 namespace qor::sc {
 namespace {

@@ -208,7 +208,7 @@ void DeclareGlobalFlags(Context& context) {
   if (context.inst.token.Has(il::global::kEarlyDepthStencil)) {
     if (context.compiler.UsesScalarVectorBackend()) context.Target().state.forcesEarlyDepth = true;
   } else if (context.inst.token.Has(il::global::kRefactoringAllowed)) {
-    context.unit.flags.Set(UnitFlag::RefactoringAllowed);
+    context.compiler.shader.allowsRefactoring = true;
   }
 }
 

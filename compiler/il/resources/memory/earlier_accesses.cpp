@@ -201,7 +201,7 @@ std::optional<ChannelSet> JoinedChannels(const Context& context, const SCIlStore
 // Under the bounds check, an index at or past the limit that the driver keeps in its buffer becomes -16, which no view
 // holds, so that the access is dropped; a store then joins no other.
 bool ChecksBounds(const Context& context) {
-  return context.Has(Option::EnableUavBoundsCheckInShader) && !context.unit.Has(UnitFlag::RefactoringAllowed);
+  return context.Has(Option::EnableUavBoundsCheckInShader) && !context.compiler.shader.allowsRefactoring;
 }
 
 // Lets the store about to be made do the state's last store too, which goes: a temporary gathers both stores' data.

@@ -1,7 +1,7 @@
 // Reads of constant buffers, and of the two pseudo buffers that stand for the tables of resources and samplers.
 //
 // A vector at a known index is read by a scalar load, and one at a computed index by a typed load in each lane.
-#include "compiler/cfg/usage_recording.h"
+#include "compiler/ir/unit/usage_recording.h"
 #include "compiler/select/ops/memory/access.h"
 #include "compiler/select/ops/routines.h"
 

@@ -9,7 +9,7 @@
 #include "compiler/backend/regalloc/parallel_moves.h"
 #include "compiler/backend/regalloc/reg_file.h"
 #include "compiler/backend/regalloc/steps.h"
-#include "compiler/core/result/result_builder.h"
+#include "compiler/machine/result/result_builder.h"
 #include "tests/compiler/backend/regalloc/clause_check.h"
 #include "tests/compiler/backend/regalloc/random_program.h"
 #include "tests/support/wave_interpreter.h"

@@ -8,8 +8,8 @@
 #include <random>
 #include <tuple>
 
-#include "compiler/core/result/result_builder.h"
 #include "compiler/machine/isa/evaluate/evaluator.h"
+#include "compiler/machine/result/result_builder.h"
 #include "tests/support/machine_ir_fixture.h"
 
 namespace qor::sc {

@@ -1,5 +1,5 @@
 // The recording operations of the result builder.
-#include "compiler/core/result/result_builder.h"
+#include "compiler/machine/result/result_builder.h"
 
 #include "compiler/core/compiler.h"
 #include "compiler/machine/ir/inst.h"

@@ -7,7 +7,7 @@
 #include "compiler/api/shader_result.h"
 #include "compiler/core/arena_vector.h"
 #include "compiler/core/debug_info_map.h"
-#include "compiler/core/result/register_accesses.h"
+#include "compiler/core/register_accesses.h"
 #include "compiler/machine/isa/stage_words.h"
 #include "compiler/target/io_declaration.h"
 

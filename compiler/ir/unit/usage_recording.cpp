@@ -1,5 +1,5 @@
 // The result's tables of bindings and of literal sources.
-#include "compiler/cfg/usage_recording.h"
+#include "compiler/ir/unit/usage_recording.h"
 
 #include <algorithm>
 

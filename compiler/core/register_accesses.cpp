@@ -1,5 +1,5 @@
 // Recording accesses to interface registers, and summing them up for the result.
-#include "compiler/core/result/register_accesses.h"
+#include "compiler/core/register_accesses.h"
 
 namespace qor::sc {
 

@@ -149,7 +149,7 @@ class SCCompiler {
   // Once, by whoever chooses the family of the generation. The target lives in the instance arena.
   void SetTarget(SCTargetBase& target) { target_ = &target; }
   // The same target as the family's own class, where a step asks what only that family answers: on a generation of
-  // the other family the compile fails, naming the step. Each is defined with its class, which knows the family.
+  // the other family the compile fails (TargetFor naming the step). Each is defined with its class.
   SCTarget& Target() const;
   SCTarget& TargetFor(std::string_view step) const;
   SCTargetClassic& ClassicTarget() const;

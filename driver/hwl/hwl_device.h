@@ -22,7 +22,7 @@
 namespace qor {
 
 class HwlProfiler;
-class HwlProfilerSession;
+class ProfilingHooks;
 class ViewObject;
 struct RegionCopyRecord;
 struct RotatedCopyRecord;
@@ -165,8 +165,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
 
   // The profiler's session that runs, which the stream hooks reach; null when none does. Setting one starts the count
   // of the command buffers that it has seen.
-  HwlProfilerSession* ActiveProfilingSession() const { return activeSession_; }
-  void SetActiveProfilingSession(HwlProfilerSession* session);
+  ProfilingHooks* ActiveProfilingSession() const { return activeSession_; }
+  void SetActiveProfilingSession(ProfilingHooks* session);
   u32 ProfiledBufferCount() const { return profiledBuffers_; }
   // The session's hooks run in the preambles of the query and profiler modes, which the main stream then keeps.
   void RequireProfilingModes();
@@ -281,7 +281,7 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   u32 textureFilterQuality_ = 0;
   StreamRoom queryBeginRoom_;
   Owned<HwlProfiler> profiler_;  // only when the settings ask for one
-  HwlProfilerSession* activeSession_ = nullptr;
+  ProfilingHooks* activeSession_ = nullptr;
   u32 profiledBuffers_ = 0;
 
   // device_operations.cpp

@@ -1,8 +1,8 @@
 // What opens and closes every command buffer, so that each starts from the state in which the one before it ended.
 #include "driver/hwl/hwl_device.h"
+#include "driver/hwl/profiling_hooks.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/state/hwl_states.h"
-#include "driver/profiler/profiler.h"
 #include "driver/services/settings/settings_block.h"
 
 namespace qor {

@@ -6,6 +6,7 @@
 // at every command-buffer boundary.
 #pragma once
 
+#include "driver/hwl/profiling_hooks.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/stream_desc.h"
 #include "driver/profiler/counter_blocks.h"
@@ -107,7 +108,7 @@ struct SequenceRoom {
   u32 references = 0;
 };
 
-class HwlProfilerSession final : public ProfilerObject {
+class HwlProfilerSession final : public ProfilerObject, public ProfilingHooks {
  public:
   // The option word.
   static constexpr u32 kSingleSample = 1 << 0;  // each collection replaces the values instead of adding to them
@@ -139,12 +140,11 @@ class HwlProfilerSession final : public ProfilerObject {
   // A counter's GetValue: the session's results are collected once for each stop.
   HResult CollectOnce();
 
-  // The device's stream hooks (sampling.cpp): at the begin and end of each command buffer, and around the work of
-  // others in it.
-  void OnBufferBegin(HwlCmdBuffer& stream);
-  void OnRestart(HwlCmdBuffer& stream);
-  void OnPause(HwlCmdBuffer& stream);
-  void OnBufferEnd(HwlCmdBuffer& stream);
+  // The device's stream hooks (sampling.cpp).
+  void OnBufferBegin(HwlCmdBuffer& stream) override;
+  void OnRestart(HwlCmdBuffer& stream) override;
+  void OnPause(HwlCmdBuffer& stream) override;
+  void OnBufferEnd(HwlCmdBuffer& stream) override;
   // The room that each sequence reserved, and the most that it has written, for tests.
   enum class Sequence : u32 { BeginHook, EndRoom, Pause, BeginSample, EndSample, CollectResults, Count };
   SequenceRoom Reserved(Sequence sequence) const { return rooms_[u32(sequence)]; }

@@ -215,7 +215,7 @@ void HwlDevice::RequireProfilingModes() {
   stream.SetRequiredModes(stream.RequiredModes() | StreamMode::Queries | StreamMode::Profiler);
 }
 
-void HwlDevice::SetActiveProfilingSession(HwlProfilerSession* session) {
+void HwlDevice::SetActiveProfilingSession(ProfilingHooks* session) {
   activeSession_ = session;
   if (session) profiledBuffers_ = 0;
 }

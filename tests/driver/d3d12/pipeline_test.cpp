@@ -183,6 +183,48 @@ TEST_P(Pipelines, StripCutsAndSampleMasksBecomeRegisters) {
   }
 }
 
+// The factors of a minimum or maximum are made one; the write masks are four bits a target; wireframe draws both faces
+// as lines; the higher quality levels test coverage at more points than they store, in their own sample order.
+TEST_P(Pipelines, BlendRasterizerAndSampleStateBecomeRegisters) {
+  using ddi::Blend, ddi::BlendOp;
+  const host::RootSignature root = FourConstants(Device());
+  const JobShaders shaders("geometry");
+  host::GraphicsPipelineDesc desc = shaders.Desc();
+  desc.blend.alphaToCoverage = true;
+  desc.blend.targets[0] = {.blendEnable = true,
+                           .color = {Blend::SrcAlpha, Blend::InvSrcAlpha, BlendOp::Add},
+                           .alpha = {Blend::Zero, Blend::Zero, BlendOp::Add},
+                           .writeMask = 0xF};
+  desc.blend.targets[1] = {.blendEnable = true,
+                           .color = {Blend::SrcColor, Blend::DstColor, BlendOp::Max},
+                           .alpha = {Blend::One, Blend::Zero, BlendOp::Add},
+                           .writeMask = 0x3};
+  for (u32 i = 2; i < ddi::kMaxRenderTargets; ++i) desc.blend.targets[i].writeMask = 0;
+  desc.rasterizer.fillMode = ddi::FillMode::Wireframe;
+  desc.rasterizer.cullMode = ddi::CullMode::Back;
+  desc.rasterizer.depthClipEnable = false;
+  desc.depthStencil.depthEnable = true;
+  desc.depthStencil.depthFunc = ddi::CompareFunc::LessEqual;
+  desc.samples = {4, 8};
+  const Registers registers(host::Pipeline(Device(), root, desc));
+
+  EXPECT_EQ(registers[ContextReg::BlendControls], 0x60000504);
+  EXPECT_EQ(registers[ContextReg::BlendControls + 1], 0x60010161);
+  EXPECT_EQ(registers[ContextReg::TargetMask], 0x3F);
+  EXPECT_EQ(registers[ContextReg::AlphaToCoverage], 0x18701);
+  EXPECT_EQ(registers[ContextReg::ClipControl], 0xD080000);
+  EXPECT_EQ(registers[ContextReg::RasterControl], 0x20192E);
+  EXPECT_EQ(registers[ContextReg::DepthControl] & 0x72, 0x32);
+  EXPECT_EQ(registers[ContextReg::ScanControl], 3);
+  EXPECT_EQ(registers[ContextReg::LineControl], 0x1200);
+  EXPECT_EQ(registers[ContextReg::LineWidth], 11);
+  EXPECT_EQ(registers[ContextReg::MultisampleControl], 0x210003);
+  EXPECT_EQ(registers[ContextReg::CoverageControl], 0x173222);
+  EXPECT_EQ(registers[ContextReg::CentroidPriority], 0x76543210);
+  EXPECT_EQ(registers[ContextReg::CentroidPriority + 1], 0x76543210);
+  EXPECT_EQ(registers[ContextReg::SampleLocations], 0xB15B8967);
+}
+
 // Occlusion queries count the samples that pass a pipeline's tests unless its depth-stencil state says otherwise.
 TEST_P(Pipelines, ADepthStencilStateMayKeepItsSamplesOutOfOcclusionCounts) {
   using namespace reg::count_control;

@@ -1,6 +1,6 @@
-// The registry values by which a developer asks the compiler for less, for the application's shaders alone: level 0,
-// fewer registers, spilling to the LDS, calls kept as calls, options switched on or off, and logs on the standard
-// error.
+// The registry values by which a developer asks the compiler for less: level 0 for every shader; for the application's
+// shaders alone fewer registers, spilling to the LDS, calls kept as calls and options switched on or off; and logs on
+// the standard error.
 #pragma once
 
 #include "driver/formats/chip_config.h"

@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 
+#include "common/one_of.h"
 #include "driver/d3d12/cmdlist/blend_optimization.h"
 #include "driver/d3d12/pipeline/blob/elf_blob.h"
 #include "driver/d3d12/pipeline/graphics/color_export.h"
@@ -11,6 +12,7 @@
 #include "driver/d3d12/pipeline/graphics/fixed_function_state.h"
 #include "driver/d3d12/pipeline/layout/stage_layout.h"
 #include "driver/d3d12/pipeline/shader/compile_client.h"
+#include "driver/pm4/state_codes.h"
 #include "platform/posix/testing.h"
 
 namespace qor {
@@ -314,6 +316,134 @@ TEST(BlendCodes, NameTheSourcesThatLeaveTheTargetAlone) {
   EXPECT_EQ(code({DstColor, Zero, ddi::BlendOp::Add}), 6u);         // colour 1
   EXPECT_EQ(code({SrcAlpha, InvSrcAlpha, ddi::BlendOp::Subtract}), 0u);
   EXPECT_EQ(code({SrcAlpha, InvSrcAlpha, ddi::BlendOp::Add}, 0xF), 0u);
+}
+
+// The same codes worked out from the hardware's factor and operation codes: each factor asks the source's colour
+// (group 1) or alpha (group 2) to be 0 (value 1) or 1 (value 2), asks nothing, or cannot leave the target alone. The
+// first classifier makes the source's term 0 and the destination's factor 1; the second, for adds, the reverse.
+namespace blend_reference {
+
+constexpr u8 kFactorCodes[] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 13, 14, 15, 16, 17, 18};
+constexpr u8 kOperationCodes[] = {0, 0, 1, 4, 2, 3};
+
+struct Need {
+  u32 group = 0, value = 0;
+  bool covered = true;
+};
+constexpr Need kNothing{}, kUncovered{.covered = false};
+using Column = Need (*)(u32 factor);
+
+// Source colour, destination colour, source alpha, destination alpha.
+constexpr Column kFirst[] = {
+    [](u32 f) {
+      return f == 0              ? kNothing
+             : f == 3            ? Need{1, 2}
+             : f == 4 || f == 10 ? Need{2, 1}
+             : f == 5            ? Need{2, 2}
+                                 : Need{1, 1};
+    },
+    [](u32 f) {
+      return f == 1              ? kNothing
+             : f == 2            ? Need{1, 2}
+             : f == 3            ? Need{1, 1}
+             : f == 4 || f == 10 ? Need{2, 2}
+             : f == 5            ? Need{2, 1}
+                                 : kUncovered;
+    },
+    [](u32 f) {
+      return f == 0 ? kNothing : f == 5 ? Need{2, 2} : Need{2, 1};
+    },
+    [](u32 f) {
+      return f == 1 ? kNothing : f == 4 || f == 10 ? Need{2, 2} : f == 5 ? Need{2, 1} : kUncovered;
+    },
+};
+constexpr Column kSecond[] = {
+    [](u32 f) {
+      return f == 8 ? Need{1, 2} : kUncovered;
+    },
+    [](u32 f) {
+      return f == 0              ? kNothing
+             : f == 2            ? Need{1, 1}
+             : f == 3            ? Need{1, 2}
+             : f == 4 || f == 10 ? Need{2, 1}
+             : f == 5            ? Need{2, 2}
+                                 : kUncovered;
+    },
+    [](u32 f) {
+      return f == 6 ? Need{2, 2} : kUncovered;
+    },
+    [](u32 f) {
+      return f == 0 ? kNothing : f == 4 || f == 10 ? Need{2, 1} : f == 5 ? Need{2, 2} : kUncovered;
+    },
+};
+
+u32 Classify(const Column (&columns)[4], const std::array<u32, 4>& factors, bool colorWritten, bool alphaWritten) {
+  u32 groups[2][4] = {};
+  for (u32 c = 0; c < 4; ++c) {
+    if (!(c < 2 ? colorWritten : alphaWritten)) continue;
+    const Need need = columns[c](factors[c]);
+    if (!need.covered) return 0;
+    if (need.group != 0) groups[need.group - 1][c] = need.value;
+  }
+  u32 values[2] = {};
+  for (u32 g = 0; g < 2; ++g) {
+    for (u32 code : groups[g]) {
+      if (code != 0 && values[g] != 0 && values[g] != code) return 0;
+      if (code != 0) values[g] = code;
+    }
+  }
+  constexpr u32 kCodes[3][3] = {{0, 2, 5}, {3, 4, 0}, {6, 0, 7}};
+  return kCodes[values[0]][values[1]];
+}
+
+u32 Code(const ddi::TargetBlendDesc& target) {
+  const auto factor = [](ddi::Blend blend) { return u32{kFactorCodes[ToUnderlying(blend)]}; };
+  const u32 colorOp = kOperationCodes[ToUnderlying(target.color.op)];
+  const u32 alphaOp = kOperationCodes[ToUnderlying(target.alpha.op)];
+  if (!IsOneOf(colorOp, 0u, 4u) || !IsOneOf(alphaOp, 0u, 4u)) return 0;
+  const std::array factors{factor(target.color.src), factor(target.color.dst), factor(target.alpha.src),
+                           factor(target.alpha.dst)};
+  const bool colorWritten = (target.writeMask & 0x7) != 0, alphaWritten = (target.writeMask & 0x8) != 0;
+  const u32 code = Classify(kFirst, factors, colorWritten, alphaWritten);
+  return code == 0 && colorOp == 0 && alphaOp == 0 ? Classify(kSecond, factors, colorWritten, alphaWritten) : code;
+}
+
+}  // namespace blend_reference
+
+TEST(BlendCodes, AgreeWithTheFactorCodeTablesForEveryEquation) {
+  using ddi::Blend, ddi::BlendOp;
+  std::vector<Blend> factors;
+  for (u32 f = ToUnderlying(Blend::Zero); f <= ToUnderlying(Blend::InvSrc1Alpha); ++f) {
+    if (f <= ToUnderlying(Blend::SrcAlphaSaturate) || f >= ToUnderlying(Blend::Factor)) factors.push_back(Blend(f));
+  }
+  constexpr BlendOp kOps[] = {BlendOp::Add, BlendOp::Subtract, BlendOp::ReverseSubtract, BlendOp::Min, BlendOp::Max};
+  u32 mismatches = 0, classified = 0;
+  for (u8 writeMask : {0x0, 0x2, 0x8, 0xF}) {
+    for (BlendOp colorOp : kOps) {
+      for (BlendOp alphaOp : kOps) {
+        for (Blend a : factors) {
+          for (Blend b : factors) {
+            for (Blend c : factors) {
+              for (Blend d : factors) {
+                const ddi::TargetBlendDesc target{
+                    .blendEnable = true, .color = {a, b, colorOp}, .alpha = {c, d, alphaOp}, .writeMask = writeMask};
+                const u32 expected = blend_reference::Code(target);
+                classified += expected != 0;
+                if (ClassifyBlendDiscard(target) != expected && ++mismatches <= 5) {
+                  ADD_FAILURE() << ToUnderlying(a) << " " << ToUnderlying(b) << " " << ToUnderlying(c) << " "
+                                << ToUnderlying(d) << " ops " << ToUnderlying(colorOp) << " " << ToUnderlying(alphaOp)
+                                << " mask " << u32{writeMask} << ": " << ClassifyBlendDiscard(target) << " for "
+                                << expected;
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0u);
+  EXPECT_GT(classified, 0u);
 }
 
 // Target 1 discards by code 5 and skips reads by code 3; target 2 only skips them, by code 6.

@@ -38,7 +38,7 @@ struct Shader {
 
 void CompileAll(benchmark::State& state, const std::vector<host::Bytes>& dxbcs) {
   const std::deque<Shader> shaders(dxbcs.begin(), dxbcs.end());
-  qorc::OfflineCompiler compiler(kGeneration, true);
+  qorc::OfflineCompiler compiler(kGeneration, sc::SCOptimizationLevel::O2);
   const auto compile = [&](const Shader& shader) {
     TranslatedIl il;
     return TranslateDxbcToIl(shader.bindings.InputFor(shader.container.program), il) == TranslateResult::Ok &&

@@ -25,7 +25,8 @@ void Fuzz(std::span<const u8> bytes) {
   const dxbc::Container container = test::ReadFuzzedShader(bytes);
   const u32 choice = std::accumulate(container.program.begin(), container.program.end(), 0u) % 251;
   const u32 generation = OfflineCompiler::kFirstGeneration + choice % kGenerations;
-  const bool optimize = choice / kGenerations % 2 != 0;
+  const sc::SCOptimizationLevel level =
+      choice / kGenerations % 2 != 0 ? sc::SCOptimizationLevel::O2 : sc::SCOptimizationLevel::O0;
 
   const qorc::InventedBindings bindings(container.program, container.inputs);
   TranslatorInput input = bindings.InputFor(container.program);
@@ -33,9 +34,9 @@ void Fuzz(std::span<const u8> bytes) {
   TranslatedIl il;
   if (TranslateDxbcToIl(input, il) != TranslateResult::Ok) return;
 
-  OfflineCompiler compiler(generation, optimize);
+  OfflineCompiler compiler(generation, level);
   if (compiler.Compile(il.tokens, bindings) || !compiler.FailedInternally()) return;
-  std::fprintf(stderr, "generation %u, level %u: %s\n", generation, optimize ? 2 : 0,
+  std::fprintf(stderr, "generation %u, level %u: %s\n", generation, ToUnderlying(level),
                compiler.DescribeFailure().c_str());
   std::abort();
 }

@@ -36,7 +36,7 @@ TEST(DriverAgreement, QorcCompilesEveryJobShaderAsTheDriverDoes) {
     ++chips;
     test::Driver driver(*profile);
     OfflineCompiler driverSide(DeviceOf(driver.device.Handle()).Gpu(0).CompileClient().Config());
-    OfflineCompiler qorcSide(generation, true);
+    OfflineCompiler qorcSide(generation, sc::SCOptimizationLevel::O2);
     for (const std::filesystem::path& path : paths) {
       SCOPED_TRACE(path.filename().string() + " on " + name);
       const dxbc::Container container = test::LoadDxbc(path);

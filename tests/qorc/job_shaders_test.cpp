@@ -31,8 +31,9 @@ TEST(JobShaders, CompileToTheSameBytesEveryTime) {
   const std::vector<std::filesystem::path> paths = test::TestFiles("jobs", ".dxbc");
   for (u32 configuration = 0; configuration < kConfigurations; ++configuration) {
     const u32 generation = OfflineCompiler::kFirstGeneration + configuration / 2;
-    const bool optimizes = configuration % 2 != 0;
-    OfflineCompiler used(generation, optimizes);
+    const sc::SCOptimizationLevel level =
+        configuration % 2 != 0 ? sc::SCOptimizationLevel::O2 : sc::SCOptimizationLevel::O0;
+    OfflineCompiler used(generation, level);
     for (size_t i = 0; i < paths.size(); ++i) {
       SCOPED_TRACE(paths[i].filename().string() + " on generation " + std::to_string(generation));
       const dxbc::Container container = test::LoadDxbc(paths[i]);
@@ -42,7 +43,7 @@ TEST(JobShaders, CompileToTheSameBytesEveryTime) {
 
       const std::vector<u8> code = CodeOf(used, il, bindings);
       if (i % kConfigurations != configuration) continue;
-      OfflineCompiler fresh(generation, optimizes);
+      OfflineCompiler fresh(generation, level);
       EXPECT_EQ(code, CodeOf(fresh, il, bindings));
     }
   }
@@ -58,7 +59,7 @@ TEST(JobShaders, CompileTheSameUnderTheCallersFloatingPointState) {
     const InventedBindings bindings(container.program, container.inputs);
     TranslatedIl il;
     ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
-    OfflineCompiler compiler(OfflineCompiler::kLastGeneration, true);
+    OfflineCompiler compiler(OfflineCompiler::kLastGeneration, sc::SCOptimizationLevel::O2);
     const std::vector<u8> usual = CodeOf(compiler, il, bindings);
 
     std::fesetround(FE_DOWNWARD);
@@ -83,7 +84,7 @@ TEST(JobShaders, DamagedProgramsAreRefusedOrCompiled) {
     const InventedBindings bindings(container.program, container.inputs);
     TranslatedIl il;
     ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
-    OfflineCompiler compiler(OfflineCompiler::kFirstGeneration, true);
+    OfflineCompiler compiler(OfflineCompiler::kFirstGeneration, sc::SCOptimizationLevel::O2);
 
     for (size_t length = 2; length < il.tokens.size(); ++length) {
       if (compiler.Compile(std::span(il.tokens).first(length), bindings)) continue;
@@ -110,7 +111,7 @@ TEST(JobShaders, LitSphereLoadsEachDescriptorAndMaterialisesEachLiteralOnce) {
   for (u32 generation = OfflineCompiler::kFirstGeneration; generation <= OfflineCompiler::kLastGeneration;
        ++generation) {
     SCOPED_TRACE("generation " + std::to_string(generation));
-    OfflineCompiler compiler(generation, true);
+    OfflineCompiler compiler(generation, sc::SCOptimizationLevel::O2);
     const std::vector<u8> code = CodeOf(compiler, il, bindings);
     const std::span words(reinterpret_cast<const u32*>(code.data()), code.size() / sizeof(u32));
     const std::string text = gpu::Disassemble(gpu::Generation(generation), words);
@@ -140,7 +141,7 @@ TEST(JobShaders, OutputScalesFoldWhereTheShaderAllowsRefactoring) {
        ++generation) {
     for (const bool honoured : {false, true}) {
       SCOPED_TRACE("generation " + std::to_string(generation) + (honoured ? ", refactoring" : ""));
-      OfflineCompiler compiler(generation, true);
+      OfflineCompiler compiler(generation, sc::SCOptimizationLevel::O2);
       sc::SCDiagnostics diagnostics;
       if (honoured) diagnostics.enabledOptions = honourRefactoring;
       ASSERT_TRUE(compiler.Compile(il.tokens, bindings, &diagnostics)) << compiler.DescribeFailure();
@@ -174,7 +175,7 @@ TEST(JobShaders, SchedulingKeepsTheCheapestOrderThatNeedsFewestRegisters) {
   for (u32 generation = OfflineCompiler::kFirstGeneration; generation <= OfflineCompiler::kLastGeneration;
        ++generation) {
     SCOPED_TRACE("generation " + std::to_string(generation));
-    OfflineCompiler compiler(generation, true);
+    OfflineCompiler compiler(generation, sc::SCOptimizationLevel::O2);
     EXPECT_LT(vgprsOf(compiler, {}), vgprsOf(compiler, topDown));
   }
 }
@@ -195,7 +196,7 @@ TEST(JobShaders, CopyRemovalTakesNoFurtherRegisters) {
     const InventedBindings bindings(container.program, container.inputs);
     TranslatedIl il;
     ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
-    OfflineCompiler compiler(generation, true);
+    OfflineCompiler compiler(generation, sc::SCOptimizationLevel::O2);
     const auto add = [&](const sc::SCDiagnostics& diagnostics, u32& vgprSum, u32& sgprSum) {
       EXPECT_TRUE(compiler.Compile(il.tokens, bindings, &diagnostics)) << compiler.DescribeFailure();
       vgprSum += compiler.Result().vgprCount;
@@ -222,7 +223,7 @@ TEST(JobShaders, CopyRemovalAddsNoWaitForStoreData) {
   ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
   const std::array<u32, 1> coalesce = {*sc::SCFindOption("CoalesceRegisters")};
   const std::regex exportWait(R"(\bs_waitcnt expcnt\()");
-  OfflineCompiler compiler(kStoreCountsExportsGeneration, true);
+  OfflineCompiler compiler(kStoreCountsExportsGeneration, sc::SCOptimizationLevel::O2);
   const auto waitsOf = [&](const sc::SCDiagnostics& diagnostics) {
     EXPECT_TRUE(compiler.Compile(il.tokens, bindings, &diagnostics)) << compiler.DescribeFailure();
     const auto* const code = static_cast<const u32*>(compiler.Result().code);
@@ -242,7 +243,7 @@ TEST(JobShaders, WritesNoRegisterThatAnIssuedExportStillReads) {
   ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
   for (u32 generation = OfflineCompiler::kFirstGeneration; generation <= OfflineCompiler::kLastGeneration;
        ++generation) {
-    OfflineCompiler compiler(generation, true);
+    OfflineCompiler compiler(generation, sc::SCOptimizationLevel::O2);
     ASSERT_TRUE(compiler.Compile(il.tokens, bindings)) << compiler.DescribeFailure();
     const auto* const code = static_cast<const u32*>(compiler.Result().code);
     const std::string text =
@@ -253,7 +254,7 @@ TEST(JobShaders, WritesNoRegisterThatAnIssuedExportStillReads) {
 
 // True if the compile got as far as the failure.
 bool CompileWithFailingAllocation(u32 granted, const TranslatedIl& il, const InventedBindings& bindings) {
-  OfflineCompiler compiler(OfflineCompiler::kFirstGeneration, true);
+  OfflineCompiler compiler(OfflineCompiler::kFirstGeneration, sc::SCOptimizationLevel::O2);
   platform::testing::FailHeapAllocationAfter(granted);
   bool compiled = false;
   try {
@@ -291,7 +292,7 @@ TEST(JobShaders, CompilerRecoversFromEveryFailedAllocation) {
     const InventedBindings bindings(container.program, container.inputs);
     TranslatedIl il;
     ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
-    OfflineCompiler compiler(OfflineCompiler::kFirstGeneration, true);
+    OfflineCompiler compiler(OfflineCompiler::kFirstGeneration, sc::SCOptimizationLevel::O2);
     const std::vector<u8> expected = CodeOf(compiler, il, bindings);
 
     for (u32 granted = 0;; ++granted) {

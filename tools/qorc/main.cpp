@@ -70,7 +70,7 @@ class Session {
     if (options.earlierGeneration) {
       earlierCompiler_.emplace(*options.earlierGeneration, options.waveSize, stateWords);
     } else {
-      compiler_.emplace(options.generation, options.level != 0, options.limits, options.tuning);
+      compiler_.emplace(options.generation, sc::SCOptimizationLevel(options.level), options.limits, options.tuning);
     }
   }
 

@@ -8,10 +8,9 @@
 namespace qor::qorc {
 namespace {
 
-CompilerConfig ConfigFor(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits,
+CompilerConfig ConfigFor(u32 generation, sc::SCOptimizationLevel level, CompilerConfig::RegisterLimits limits,
                          const CompilerConfig::Tuning& tuning) {
   const ChipId chip = OfflineCompiler::ChipOf(generation);
-  const sc::SCOptimizationLevel level = optimize ? sc::SCOptimizationLevel::O2 : sc::SCOptimizationLevel::O0;
   CompilerConfig config = CompilerConfig::For(chip, HwlZuSettings::ForChip(chip), level);
   if (limits.vector) config.applicationLimits.vector = std::min(config.applicationLimits.vector, limits.vector);
   if (limits.scalar) config.applicationLimits.scalar = std::min(config.applicationLimits.scalar, limits.scalar);
@@ -39,9 +38,9 @@ ChipId OfflineCompiler::ChipOf(u32 generation) {
   return kChips[generation - kFirstGeneration];
 }
 
-OfflineCompiler::OfflineCompiler(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits,
+OfflineCompiler::OfflineCompiler(u32 generation, sc::SCOptimizationLevel level, CompilerConfig::RegisterLimits limits,
                                  const CompilerConfig::Tuning& tuning)
-    : OfflineCompiler(ConfigFor(generation, optimize, limits, tuning)) {}
+    : OfflineCompiler(ConfigFor(generation, level, limits, tuning)) {}
 
 OfflineCompiler::OfflineCompiler(const CompilerConfig& config) : client_(config), compiler_(client_.AcquireCompiler()) {
   if (!compiler_) throw std::runtime_error("cannot create the compiler");

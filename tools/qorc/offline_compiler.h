@@ -21,7 +21,7 @@ class OfflineCompiler {
   static ChipId ChipOf(u32 generation);
 
   // A limit of 0 leaves the file as the generation has it.
-  OfflineCompiler(u32 generation, bool optimize, CompilerConfig::RegisterLimits limits = {},
+  OfflineCompiler(u32 generation, sc::SCOptimizationLevel level, CompilerConfig::RegisterLimits limits = {},
                   const CompilerConfig::Tuning& tuning = {});
   // Compiles as a device's client with this configuration does.
   explicit OfflineCompiler(const CompilerConfig& config);

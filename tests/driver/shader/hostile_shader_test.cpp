@@ -32,7 +32,7 @@ class HostileShader : public testing::Test {
   void TearDown() override { EXPECT_EQ(Compile(Compute().Add(Ret)), ""); }
 
   const DxbcArg threadId_ = DxbcArg(OperandType::ThreadId).Swizzle("x");
-  qorc::OfflineCompiler compiler_{qorc::OfflineCompiler::kLastGeneration, true};
+  qorc::OfflineCompiler compiler_{qorc::OfflineCompiler::kLastGeneration, sc::SCOptimizationLevel::O2};
 };
 
 TEST_F(HostileShader, SizesThatOverflow) {
@@ -80,13 +80,13 @@ class FuzzedShader : public testing::Test {
     using qorc::OfflineCompiler;
     for (u32 generation = OfflineCompiler::kFirstGeneration; generation <= OfflineCompiler::kLastGeneration;
          ++generation) {
-      for (const bool optimize : {false, true}) {
-        OfflineCompiler compiler(generation, optimize);
+      for (const sc::SCOptimizationLevel level : {sc::SCOptimizationLevel::O0, sc::SCOptimizationLevel::O2}) {
+        OfflineCompiler compiler(generation, level);
         const qorc::InventedBindings bindings(program);
         TranslatedIl il;
         if (TranslateDxbcToIl(bindings.InputFor(program), il) != TranslateResult::Ok) continue;
         EXPECT_TRUE(compiler.Compile(il.tokens, bindings) || !compiler.FailedInternally())
-            << "generation " << generation << ", level " << 2 * optimize << ": " << compiler.DescribeFailure();
+            << "generation " << generation << ", level " << ToUnderlying(level) << ": " << compiler.DescribeFailure();
       }
     }
   }

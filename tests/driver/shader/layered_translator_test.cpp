@@ -50,7 +50,7 @@ TEST(LayeredTranslator, TranslatesEveryJobIntoAWellFormedProgramThatCompiles) {
   const std::set<std::string> notCompiled = {"buffer_counter.cs.dxbc", "descriptor_arrays.cs.dxbc",
                                              "descriptor_lanes.cs.dxbc", "texture_arrays.cs.dxbc",
                                              "varying_indices.cs.dxbc"};
-  qorc::OfflineCompiler compiler(qorc::OfflineCompiler::kLastGeneration, true);
+  qorc::OfflineCompiler compiler(qorc::OfflineCompiler::kLastGeneration, sc::SCOptimizationLevel::O2);
   u32 compiled = 0;
   for (const auto& path : TestFiles("jobs", ".dxbc")) {
     SCOPED_TRACE(path);
@@ -77,7 +77,7 @@ TEST(LayeredTranslator, CompilesTheDefaultPixelShader) {
   ASSERT_EQ(FindIlFault(result->Tokens()), "");
   EXPECT_EQ(result->Language(), il::Language::Pixel4);
   EXPECT_EQ(result->info.patchRecords.size(), 2u) << "an exit at the end, and the copy of o0";
-  qorc::OfflineCompiler compiler(qorc::OfflineCompiler::kLastGeneration, true);
+  qorc::OfflineCompiler compiler(qorc::OfflineCompiler::kLastGeneration, sc::SCOptimizationLevel::O2);
   EXPECT_TRUE(compiler.Compile(result->Tokens(), qorc::InventedBindings(kProgram), nullptr, LayoutMode::Expanded))
       << compiler.DescribeFailure() << "\n"
       << il::PrintProgram(result->Tokens());

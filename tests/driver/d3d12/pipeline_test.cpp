@@ -5,6 +5,7 @@
 #include "common/dxbc/container.h"
 #include "common/dxbc/tokens.h"
 #include "driver/d3d12/device/ddi12_device.h"
+#include "driver/d3d12/pipeline/blob/elf_blob.h"
 #include "driver/d3d12/pipeline/graphics/shader_states_cache.h"
 #include "driver/d3d12/pipeline/pipeline_state.h"
 #include "driver/memory/vid_mem_manager.h"
@@ -452,6 +453,109 @@ TEST_P(Pipelines, AGraphicsBlobWithoutTheSectionsOfItsGpusIsRefused) {
   const Bytes blob = host::Pipeline(Device(), root, JobShaders("patch_streams").Desc()).Serialize();
   EXPECT_NO_THROW(host::Pipeline(Device(), blob));
   EXPECT_THROW(host::Pipeline(Device(), WithoutSections(blob, ".hwlZuGfxPSO")), host::CallError);
+}
+
+// The names of a blob's sections in the order of their headers, less the name table's own.
+std::vector<std::string> SectionNamesOf(const Bytes& blob) {
+  constexpr size_t kHeadersAt = 32, kHeaderBytes = 40, kNameTable = 1, kOffset = 16, kSize = 20;
+  const auto word = [&](size_t at) {
+    u32 value = 0;
+    std::memcpy(&value, std::span(blob).subspan(at, sizeof value).data(), sizeof value);
+    return value;
+  };
+  const size_t nameTable = word(kHeadersAt) + kNameTable * kHeaderBytes;
+  const std::span names = std::span(blob).subspan(word(nameTable + kOffset), word(nameTable + kSize));
+  std::vector<std::string> found;
+  for (auto at = names.begin(); at != names.end(); ++at) {
+    const auto end = std::find(at, names.end(), u8{0});
+    if (end != at) found.emplace_back(at, end);
+    at = end;
+    if (at == names.end()) break;
+  }
+  std::erase(found, ".shstrtab");
+  return found;
+}
+
+// Stored blobs are read again by later drivers: the names, their order, the sizes of the records and the bits of the
+// metadata stay as they are. The pixel shader's sections bear the hull shader's names, and the vertex shader, which
+// is translated with its pipeline's input layout, has no translation of its own.
+TEST_P(Pipelines, ABlobNamesItsSectionsInTheirStoredOrder) {
+  using Sections = std::vector<std::string>;
+  Sections layout = {".ddiPipelineMetaData", ".ddiDescriptorLayoutInputSlot", ".ddiDescriptorLayoutData"};
+  for (const char* stage : {"GS", "VS", "PS", "HS", "DS", "CS"}) {
+    for (const char* suffix : {"Data", "DateElement"})
+      layout.push_back(std::string(".hwlZuDescriptorLayout") + stage + suffix);
+  }
+  layout.insert(layout.end(), {".ddiDescriptorLayoutShaderUsage", ".ddiDescriptorLayoutIlcRootSignature"});
+  const auto with = [&](const Sections& rest) {
+    Sections all = layout;
+    all.insert(all.end(), rest.begin(), rest.end());
+    return all;
+  };
+  const struct {
+    const char* job;
+    u32 contents;
+    Sections sections;
+  } cases[] = {
+      {"jobs/add_one.json", 0x41,
+       with({".ddiShaderDescCSData", ".ddiShaderDescCSCode", "HwlIlComputeDataSectionName",
+             "HwlComputeShaderMemSectionName", ".ddiPipelineData", ".hwlZuComputePSODataGpu0",
+             ".hwlZuComputePSOPm4ImgGpu0", ".hwlZuComputePSOShaderMemGpu0"})},
+      {"jobs/triangle.json", 0x23,
+       with({".ddiShaderDescVSData", ".ddiShaderDescVSSignature", ".ddiShaderDescVSCode", ".ddiShaderDescHSData",
+             ".ddiShaderDescHSSignature", ".ddiShaderDescHSCode", "HwlIlHullDataSectionName",
+             "HwlIlHullShaderMemSectionName", ".ddiPipelineData", ".hwlZuGfxPSODataGpu0", ".hwlZuGfxPSOPm4ImgGpu0",
+             ".hwlZuGfxPSOShaderStatesDataGpu0", ".hwlZuGfxPSOShaderMemGpu0"})},
+  };
+  const std::pair<const char*, size_t> kRecordBytes[] = {{".ddiPipelineMetaData", 4},
+                                                         {".ddiDescriptorLayoutInputSlot", 3072},
+                                                         {".ddiDescriptorLayoutData", 4},
+                                                         {".hwlZuDescriptorLayoutVSData", 1612},
+                                                         {".ddiDescriptorLayoutShaderUsage", 4},
+                                                         {".ddiDescriptorLayoutIlcRootSignature", 28744},
+                                                         {".ddiShaderDescHSData", 80},
+                                                         {"HwlIlHullDataSectionName", 24},
+                                                         {".ddiShaderDescCSData", 80},
+                                                         {"HwlIlComputeDataSectionName", 24},
+                                                         {".ddiPipelineData", 32},
+                                                         {".hwlZuComputePSODataGpu0", 68},
+                                                         {".hwlZuComputePSOPm4ImgGpu0", 80},
+                                                         {".hwlZuGfxPSODataGpu0", 272},
+                                                         {".hwlZuGfxPSOShaderStatesDataGpu0", 144}};
+  for (const auto& [job, contents, sections] : cases) {
+    SCOPED_TRACE(job);
+    Bytes blob;
+    host::RunJob(Device(), host::ReadJob(TestFile(job)), QueueType::Direct, {},
+                 [&](Bytes saved) { return blob = std::move(saved); });
+    EXPECT_EQ(SectionNamesOf(blob), sections);
+
+    ElfBlobReader reader;
+    ASSERT_EQ(reader.Parse(std::as_bytes(std::span(blob))), Status::Ok);
+    const auto metadata = reader.FindSection(".ddiPipelineMetaData");
+    ASSERT_TRUE(metadata.has_value());
+    u32 found = 0;
+    std::memcpy(&found, metadata->data(), sizeof found);
+    EXPECT_EQ(found, contents);
+    for (const auto& [name, bytes] : kRecordBytes) {
+      if (const auto section = reader.FindSection(name)) {
+        EXPECT_EQ(section->size(), bytes) << name;
+      }
+    }
+  }
+}
+
+// The machine value of the container names this driver's blobs.
+TEST_P(Pipelines, ABlobOfAnotherMachineIsAnInvalidArgument) {
+  constexpr size_t kMachineAt = 18;
+  const host::RootSignature root = FourConstants(Device());
+  Bytes blob = host::Pipeline(Device(), root, JobShaders("geometry").Desc()).Serialize();
+  ++blob.at(kMachineAt);
+  try {
+    const host::Pipeline loaded(Device(), blob);
+    ADD_FAILURE() << "loaded";
+  } catch (const host::CallError& error) {
+    EXPECT_EQ(error.Result(), HResult::InvalidArg);
+  }
 }
 
 // A draw would index its shadow of the registers with this offset.

@@ -306,6 +306,82 @@ TEST(Barriers, StatesGiveTheirWaitsAndFlushes) {
   }
 }
 
+// The waits and flushes worked out from each state's class, stage and access bits, as the hardware's tables give them.
+u32 ReferenceSyncFlags(u32 before, u32 after, bool isOneRow) {
+  struct Row {
+    u32 classes, stages, accesses;
+  };
+  constexpr Row kCommon{0x3, 0x3, 0x250};
+  constexpr Row kRows[] = {{0x1, 0x7, 0x7F},   {0x1, 0x0, 0x200},  {0x3, 0x38, 0x80}, {0x3, 0x7, 0x7F},
+                           {0x2, 0x80, 0x100}, {0x1, 0x80, 0x100}, {0x1, 0x7, 0x5F},  {0x1, 0x7, 0x20},
+                           {0x2, 0x2, 0x10},   {0x1, 0x0, 0x200},  {0x2, 0x7, 0x40},  {0x1, 0x7, 0x40},
+                           {0x2, 0x38, 0x80},  {0x3, 0x38, 0x80},  {0xB, 0x7, 0x40},  {0x6, 0x7, 0x40},
+                           {0x12, 0x7, 0x40},  {0x23, 0x40, 0x80}};
+  const auto rowOf = [&](u32 states) {
+    if (states == 0) return kCommon;
+    Row row{};
+    for (u32 bit : SetBits(states)) {
+      row.classes |= kRows[bit].classes;
+      row.stages |= kRows[bit].stages;
+      row.accesses |= kRows[bit].accesses;
+    }
+    return row;
+  };
+  const Row from = rowOf(before), to = rowOf(after);
+  const u32 cb = from.classes, sb = from.stages, ab = from.accesses, ca = to.classes, aa = to.accesses;
+  const auto bit = [](u32 word, u32 n) { return (word >> n & 1) != 0; };
+  const bool write = bit(cb, 1);
+  u32 f = 0;
+  if (bit(ab, 7) && write) {
+    if (aa & 0x27F) {
+      f = bit(ca, 2) ? 0x12F0 : 0x2F0;
+      if (bit(ca, 3)) f = bit(ca, 2) ? 0x1AF0 : 0xAF0;
+    } else {
+      f = bit(cb, 5) ? 0x800 : 0;
+    }
+  }
+  if (bit(ab, 8) && write && (aa & 0x27F)) f |= 0x570 | (bit(ca, 4) ? 0x2000 : 0);
+  if (bit(ca, 1) || write) {
+    if (bit(ab, 5) && (aa & 0x25F)) f |= 0x2;
+    if (bit(ab, 4) && write) f |= 0x4;
+    if (bit(ab, 6)) f |= 0x8;
+    if ((ab & 0x5F) && bit(aa, 9)) f |= 0x1;
+  }
+  if (bit(ab, 9) && bit(aa, 6)) f |= 0x4;
+  if ((ab & 0x5F) && (aa & ~0x5Fu)) f |= 0xC;
+  if (bit(ab, 5) && (aa & ~0x20u)) f |= 0x2;
+  if (bit(ab, 5) && bit(aa, 8)) f |= 0x2;
+  if (sb & 0x7) f |= 0x70;
+  if (bit(sb, 0) && write && bit(ca, 0)) f |= 0x10;
+  if (!write) {
+    if (!bit(ab, 9) && bit(aa, 9)) f |= 0x1;
+    if (!bit(ca, 1) && isOneRow) f = 0;
+  }
+  return f;
+}
+
+TEST(Barriers, AgreeWithTheStateTables) {
+  constexpr u32 kStateBits = 18;
+  std::vector<u32> states = {0};
+  for (u32 i = 0; i < kStateBits; ++i) {
+    for (u32 j = i; j < kStateBits; ++j) states.push_back(1u << i | 1u << j);
+  }
+  u32 mismatches = 0;
+  for (u32 before : states) {
+    for (u32 after : states) {
+      for (bool isOneRow : {false, true}) {
+        const u32 found = ComputeSyncFlags(ddi::ResourceState(before), ddi::ResourceState(after), isOneRow).Bits();
+        const u32 expected = ReferenceSyncFlags(before, after, isOneRow);
+        if (found != expected && ++mismatches <= 40) {
+          ADD_FAILURE() << std::hex << before << " to " << after << (isOneRow ? " one row" : "") << ": " << found
+                        << " for " << expected;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0u);
+}
+
 TEST_P(CommandLists, BarriersRunOnEveryEngine) {
   using enum ddi::ResourceState;
   const host::Resource texture(Device(), host::Texture2DDesc(DxgiFormat::R8G8B8A8Unorm, 64, 64));

@@ -1,6 +1,7 @@
 // Opens an adapter.
 #include "driver/services/adapter.h"
 
+#include "driver/profiler/profiler.h"
 #include "driver/services/ddi_adapter.h"
 #include "driver/services/hwl_factory.h"
 #include "driver/services/settings/hwl_settings.h"
@@ -19,7 +20,7 @@ HResult Adapter::Init() {
   // A registry that cannot be read leaves every setting at its default.
   static_cast<void>(registry_.Open(FieldText(Caps().registryPath)));
 
-  factory_ = CreateHwlFactory(Caps().gpuFamily);
+  factory_ = CreateHwlFactory(Caps().gpuFamily, MakeHwlProfiler);
   if (!factory_) return HResult::Fail;
   settings_ = factory_->CreateSettings(*this);
   if (!settings_ || settings_->ReadAdapterSettings(registry_) != HResult::Ok) return HResult::Fail;

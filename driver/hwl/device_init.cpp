@@ -1,7 +1,6 @@
 // Bringing the hardware layer's device up, once the core device has its streams and managers.
 #include "driver/hwl/draw_functions.h"
 #include "driver/hwl/hwl_device.h"
-#include "driver/profiler/profiler.h"
 #include "driver/services/adapter.h"
 #include "driver/services/ddi_device.h"
 #include "driver/services/settings/settings_block.h"
@@ -29,9 +28,10 @@ HResult HwlDevice::CreateStateObjects() {
   if (NeedsBackedNullBuffers()) nullBuffer_ = registerShadow_.Allocation();
   constantBuffers_.Init();
   if (Settings().profilerEnable) {
-    profiler_ = MakeOwned<HwlProfiler>(*this);
+    assert(makeProfiler_);
+    profiler_ = makeProfiler_(*this);
     if (!profiler_) return HResult::OutOfMemory;
-    SetProfilerObject(profiler_.get());
+    SetProfilerObject(profiler_->ClientObject());
   }
   return Device().Level() >= InterfaceLevel::D3d11 ? uavCounters_.Init(QueryUavCounterBytes()) : HResult::Ok;
 }

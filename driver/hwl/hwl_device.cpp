@@ -1,6 +1,5 @@
 // The hardware layer's device: its lifetime and its small operations.
 #include "driver/hwl/hwl_device.h"
-#include "driver/profiler/profiler.h"
 
 #include "driver/device/blit_client/blit_client.h"
 #include "driver/device/subresource.h"

@@ -7,6 +7,7 @@
 #include "driver/device/core_device.h"
 #include "driver/device/surface_addressing_client.h"
 #include "driver/hwl/cmd_buffer.h"
+#include "driver/hwl/device_profiler.h"
 #include "driver/hwl/pipeline/pipeline_manager.h"
 #include "driver/hwl/state/border_color_table.h"
 #include "driver/hwl/state/fixed_function_state.h"
@@ -21,8 +22,6 @@
 
 namespace qor {
 
-class HwlProfiler;
-class ProfilingHooks;
 class ViewObject;
 struct RegionCopyRecord;
 struct RotatedCopyRecord;
@@ -167,6 +166,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   // of the command buffers that it has seen.
   ProfilingHooks* ActiveProfilingSession() const { return activeSession_; }
   void SetActiveProfilingSession(ProfilingHooks* session);
+  // The factory gives it before Init.
+  void SetProfilerMaker(ProfilerMaker makeProfiler) { makeProfiler_ = makeProfiler; }
   u32 ProfiledBufferCount() const { return profiledBuffers_; }
   // The session's hooks run in the preambles of the query and profiler modes, which the main stream then keeps.
   void RequireProfilingModes();
@@ -280,7 +281,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   u32 pendingExpansions_ = 0;  // a bit for each stage code whose bound views wait for an expansion
   u32 textureFilterQuality_ = 0;
   StreamRoom queryBeginRoom_;
-  Owned<HwlProfiler> profiler_;  // only when the settings ask for one
+  ProfilerMaker makeProfiler_ = nullptr;
+  Owned<DeviceProfiler> profiler_;  // only when the settings ask for one
   ProfilingHooks* activeSession_ = nullptr;
   u32 profiledBuffers_ = 0;
 

@@ -15,14 +15,22 @@
 namespace qor {
 namespace {
 
+Owned<HwlDevice> MakeDevice(DdiDevice& device) {
+  const SettingsBlock& settings = device.Settings();
+  if (!settings.deviceVariantsEnable) return MakeOwned<HwlDevice>(device);
+  if (settings.variantA) return MakeOwned<HwlDeviceA>(device);
+  if (settings.variantB) return MakeOwned<HwlDeviceB>(device);
+  return MakeOwned<HwlDeviceC>(device);
+}
+
 class HwlFactory final : public HwlFactoryBase {
  public:
+  explicit HwlFactory(ProfilerMaker makeProfiler) : makeProfiler_(makeProfiler) {}
+
   Owned<CoreDevice> CreateDevice(DdiDevice& device) const override {
-    const SettingsBlock& settings = device.Settings();
-    if (!settings.deviceVariantsEnable) return MakeOwned<HwlDevice>(device);
-    if (settings.variantA) return MakeOwned<HwlDeviceA>(device);
-    if (settings.variantB) return MakeOwned<HwlDeviceB>(device);
-    return MakeOwned<HwlDeviceC>(device);
+    Owned<HwlDevice> hardware = MakeDevice(device);
+    if (hardware) hardware->SetProfilerMaker(makeProfiler_);
+    return hardware;
   }
 
   Owned<SurfaceAddressingClient> CreateAddressingClient(const CoreDevice& device) const override {
@@ -61,12 +69,15 @@ class HwlFactory final : public HwlFactoryBase {
     const AdapterChipBlock& chip = device.Device().GetAdapter().Chip();
     return MakeOwned<HwlCompilerPool>(device, GetHwlCompilePoolConfig(&device.Device(), chip.Id()));
   }
+
+ private:
+  const ProfilerMaker makeProfiler_;
 };
 
 }  // namespace
 
-Owned<HwlFactoryBase> CreateHwlFactory(u32 gpuFamily) {
-  return gpuFamily == kServedGpuFamily ? MakeOwned<HwlFactory>() : nullptr;
+Owned<HwlFactoryBase> CreateHwlFactory(u32 gpuFamily, ProfilerMaker makeProfiler) {
+  return gpuFamily == kServedGpuFamily ? MakeOwned<HwlFactory>(makeProfiler) : nullptr;
 }
 
 }  // namespace qor

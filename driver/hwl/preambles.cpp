@@ -1,6 +1,6 @@
 // What opens and closes every command buffer, so that each starts from the state in which the one before it ended.
+#include "driver/hwl/device_profiler.h"
 #include "driver/hwl/hwl_device.h"
-#include "driver/hwl/profiling_hooks.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/state/hwl_states.h"
 #include "driver/services/settings/settings_block.h"

@@ -23,6 +23,8 @@ ProfilerResult ExecuteProfilerCommand(u64 handle, u32 command, ProfilerRequest& 
 
 // The profiler device.
 
+Owned<DeviceProfiler> MakeHwlProfiler(HwlDevice& device) { return MakeOwned<HwlProfiler>(device); }
+
 // A session that still runs has had its buffers' hooks: the device's last flush ended them.
 HwlProfiler::~HwlProfiler() {
   device_.SetActiveProfilingSession(nullptr);

@@ -6,7 +6,7 @@
 // at every command-buffer boundary.
 #pragma once
 
-#include "driver/hwl/profiling_hooks.h"
+#include "driver/hwl/device_profiler.h"
 #include "driver/memory/gpu_allocation.h"
 #include "driver/memory/stream/stream_desc.h"
 #include "driver/profiler/counter_blocks.h"
@@ -26,7 +26,7 @@ class HwlProfilerSession;
 class ProfilerPackets;
 struct SettingsBlock;
 
-class HwlProfiler final : public ProfilerObject {
+class HwlProfiler final : public ProfilerObject, public DeviceProfiler {
  public:
   static constexpr const char* kProcessLockName = "QOR_GPU_PROFILE";
   static constexpr u32 kStreamingFeature = 1 << 2;
@@ -35,6 +35,7 @@ class HwlProfiler final : public ProfilerObject {
   ~HwlProfiler() override;
 
   ProfilerResult Execute(ProfilerCommand command, ProfilerRequest& request) override;
+  void* ClientObject() override { return static_cast<ProfilerObject*>(this); }
 
   HwlDevice& Device() const { return device_; }
   const SettingsBlock& Settings() const;
@@ -59,6 +60,9 @@ class HwlProfiler final : public ProfilerObject {
   PtrList<HwlProfilerSession> sessions_;
   Owned<CounterBlockTable> table_;
 };
+
+// What the adapter gives its hardware layer's factory.
+Owned<DeviceProfiler> MakeHwlProfiler(HwlDevice& device);
 
 // The hardware counter slots that a session's counters have taken, by block, instance and slot.
 // A slot that streams counts up to four counters, one for each sub-index.

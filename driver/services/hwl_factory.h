@@ -12,7 +12,9 @@ class CmdStream;
 class CompilerPool;
 class CoreDevice;
 class DdiDevice;
+class DeviceProfiler;
 class FormatTable;
+class HwlDevice;
 class HwlSettings;
 class SubresourceStateTracker;
 class SurfaceAddressingClient;
@@ -34,7 +36,10 @@ class HwlFactoryBase {
   virtual Owned<CompilerPool> CreateCompilerPool(CoreDevice& device) const = 0;
 };
 
-// Null for a GPU family that no hardware layer serves.
-Owned<HwlFactoryBase> CreateHwlFactory(u32 gpuFamily);
+// Makes the profiler of a hardware-layer device; null on failure.
+using ProfilerMaker = Owned<DeviceProfiler> (*)(HwlDevice& device);
+
+// Null for a GPU family that no hardware layer serves. Its devices make their profilers with `makeProfiler`.
+Owned<HwlFactoryBase> CreateHwlFactory(u32 gpuFamily, ProfilerMaker makeProfiler);
 
 }  // namespace qor

@@ -136,6 +136,53 @@ TEST_P(Resources, AConstantBufferViewSeesAtMost64KiB) {
   EXPECT_NE(descriptor(65535), descriptor(65536));
 }
 
+// A cube view counts cubes in its layers, a multisampled one puts its samples where the mips go, and the smallest
+// mip level that a view may read is fixed point of eight fraction bits, clamped, with NaN as 0.
+TEST_P(Resources, ShaderResourceViewsBecomeImageDescriptors) {
+  using ddi::ResourceDimension;
+  const auto descriptor = [&](ddi::ResourceDesc resourceDesc, ResourceDimension dimension, ddi::TextureRange range,
+                              float minLod = 0) {
+    const host::Resource texture(device, resourceDesc);
+    ImageDescriptor words{};
+    const ddi::ShaderResourceViewDesc desc{
+        texture, resourceDesc.format, dimension, ddi::kIdentityComponentMapping, {}, range, minLod};
+    device.Call(&DeviceFuncs::createShaderResourceView, &desc, {&words});
+    return words;
+  };
+  ddi::ResourceDesc array = host::Texture2DDesc(DxgiFormat::R8G8B8A8Unorm, 64, 64);
+  array.depthOrArraySize = 12;
+  array.mipLevels = 4;
+  const ImageDescriptor cube = descriptor(array, ResourceDimension::TextureCube, {1, 3, 0, 2});
+  EXPECT_EQ(image_word4::kLastLayer.Get(cube[4]), 1u);
+  EXPECT_EQ(image_word3::kBaseMip.Get(cube[3]), 1u);
+  EXPECT_EQ(image_word3::kLastMip.Get(cube[3]), 3u);
+
+  ddi::ResourceDesc samples = host::Texture2DDesc(DxgiFormat::R8G8B8A8Unorm, 64, 64, ddi::ResourceFlag::RenderTarget);
+  samples.samples.count = 4;
+  const ImageDescriptor multisampled = descriptor(samples, ResourceDimension::Texture2D, {0, 1, 0, 1});
+  EXPECT_EQ(image_word3::kBaseMip.Get(multisampled[3]), 0u);
+  EXPECT_EQ(image_word3::kLastMip.Get(multisampled[3]), 2u);
+  EXPECT_EQ(image_word4::kSampleMaskCode.Get(multisampled[4]), 2u);
+
+  for (const auto& [minLod, code] :
+       {std::pair{1.5f, 384u}, {std::numeric_limits<float>::quiet_NaN(), 0u}, {100.0f, 4095u}, {-1.0f, 0u}}) {
+    EXPECT_EQ(image_word1::kMinLod.Get(descriptor(array, ResourceDimension::Texture2D, {0, 4, 0, 12}, minLod)[1]), code)
+        << minLod;
+  }
+}
+
+// Chips with a write-back cache count the records of a buffer in bytes, the others in elements; without a stride
+// every chip counts bytes.
+TEST_P(Resources, BufferDescriptorsCountTheirRecords) {
+  const ChipConfig& chip = Gpu().Chip();
+  const bool countsBytes = chip.Has(ChipTrait::WriteBackCache);
+  EXPECT_EQ(BuildVertexBufferDescriptor(chip, 0x10000, 96, 0)[2], 96u);
+  EXPECT_EQ(BuildVertexBufferDescriptor(chip, 0x10000, 96, 8)[2], countsBytes ? 96u : 12u);
+  EXPECT_EQ(BuildConstantBufferDescriptor(chip, 0x10000, 256)[2], countsBytes ? 256u : 16u);
+  EXPECT_EQ(BuildConstantBufferDescriptor(chip, 0)[2], 0u);
+  EXPECT_EQ(BuildCounterDescriptor(chip, 0x10000)[2], countsBytes ? 4u : 1u);
+}
+
 // Filters, address modes, reductions and anisotropy as the hardware numbers them.
 TEST_P(Resources, SamplersTranslateTheirFilterWordAndModes) {
   using namespace sampler_word0;
@@ -212,6 +259,22 @@ TEST_P(Resources, SamplersShareTheirCustomBorderColours) {
   const u32 first = borderWord(0.5f);
   EXPECT_NE(borderWord(0.25f), first);
   EXPECT_EQ(borderWord(0.5f), first);
+}
+
+// The palette holds 4,096 colours; a colour beyond them is given the last index, and those stored are still found.
+TEST_P(Resources, AFullBorderPaletteGivesItsLastIndex) {
+  constexpr u32 kCapacity = 4096;
+  const auto index = [&](u32 n) {
+    const ddi::SamplerDesc desc{.state = {.addressU = ddi::AddressMode::Border}, .borderColor = {float(n), 0.5f, 0, 1}};
+    return sampler_word3::kPaletteIndex.Get(BuildSamplerDescriptor(Gpu(), desc)[3]);
+  };
+  std::vector<u32> indices;
+  for (u32 n = 0; n < kCapacity; ++n) indices.push_back(index(n));
+  std::vector<u32> expected(kCapacity);
+  std::iota(expected.begin(), expected.end(), 0u);
+  EXPECT_EQ(indices, expected);
+  EXPECT_EQ(index(kCapacity), kCapacity - 1);
+  EXPECT_EQ(index(7), 7u);
 }
 
 TEST_P(Resources, PoolBlocksNeverOverlapAndJoinWhenFreed) {

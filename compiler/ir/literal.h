@@ -4,7 +4,7 @@
 #include <array>
 
 #include "common/bits.h"
-#include "compiler/ir/channels.h"
+#include "compiler/core/channels.h"
 
 namespace qor::sc {
 

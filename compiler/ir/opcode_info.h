@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "common/flags.h"
-#include "compiler/ir/channels.h"
+#include "compiler/core/channels.h"
 #include "compiler/ir/opcodes.h"
 
 namespace qor::sc {

@@ -10,6 +10,7 @@
 #include "compiler/ir/reg_types.h"
 #include "compiler/ir/resource.h"
 #include "compiler/machine/isa/descriptor_fields.h"
+#include "compiler/machine/result/stage_io.h"
 
 namespace qor::sc {
 
@@ -79,16 +80,6 @@ struct ChannelSemantic {
   u16 index = 0;
   ChannelUsage usage = ChannelUsage::Generic;
   u8 mode = 0;  // Of an input: 0 if the channel is not declared; 1 and 2 also choose its default value.
-};
-
-struct InterpolationFlags {
-  bool atCenter : 1;  // Clear at the centroid.
-  bool atSample : 1;
-  bool constant : 1;
-  bool noPerspective : 1;
-  bool pullModel : 1;
-
-  friend bool operator==(InterpolationFlags, InterpolationFlags) = default;
 };
 
 // The flag moves of the earlier generations (Op42, Op161, Op189 and Op190): the value that they set.

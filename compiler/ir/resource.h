@@ -1,7 +1,7 @@
 // What the compiler knows about the resources of a shader.
 #pragma once
 
-#include "compiler/ir/channels.h"
+#include "compiler/core/channels.h"
 
 namespace qor::sc {
 

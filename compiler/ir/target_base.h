@@ -9,7 +9,7 @@
 
 #include "common/il/controls.h"
 #include "common/il/tokens.h"
-#include "compiler/ir/channels.h"
+#include "compiler/core/channels.h"
 #include "compiler/ir/evaluate.h"
 #include "compiler/ir/opcodes.h"
 #include "compiler/ir/reg_types.h"

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "compiler/ir/channels.h"
+#include "compiler/core/channels.h"
 #include "compiler/ir/literal.h"
 #include "compiler/ir/reg_types.h"
 

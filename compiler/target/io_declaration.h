@@ -5,29 +5,12 @@
 #include "compiler/api/shader_result.h"
 #include "compiler/core/arena_vector.h"
 #include "compiler/ir/payloads.h"
+#include "compiler/machine/result/stage_io.h"
 
 namespace qor::sc {
 
 class SCInst;
 class SCShaderUnit;
-
-// What a pixel input reads when the stage before does not write it.
-enum class DefaultInput : u8 { Zeros = 0, ZerosThenOne = 1, OnesThenZero = 2, Ones = 3 };
-
-struct SCIoDeclaration {
-  il::Usage semantic = il::Usage::Generic;
-  u32 semanticIndex = 0;
-  u32 reg = 0;
-  ChannelSet channels;
-  InterpolationFlags interpolation{};
-  DefaultInput defaultInput{};
-  bool isHalf = false;
-  bool isPaired = false;  // `semanticIndex` has the other value's in its high half.
-  u32 extra = 0;
-};
-
-using SCInputDeclarations = SCFixedTable<SCIoDeclaration, 64>;
-using SCOutputDeclarations = SCFixedTable<SCIoDeclaration, 48>;
 
 struct SCStreamState {
   SCOutputDeclarations declarations{};

@@ -7,7 +7,7 @@
 
 #include "compiler/core/arena.h"
 #include "compiler/core/bit_vector.h"
-#include "compiler/ir/channels.h"
+#include "compiler/core/channels.h"
 #include "compiler/ir/component_sources.h"
 
 namespace qor::sc {

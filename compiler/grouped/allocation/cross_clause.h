@@ -2,7 +2,7 @@
 // stand: they are marked where a clause begins, and the reading group then gets copies of those values of its own.
 #pragma once
 
-#include "compiler/ir/channels.h"
+#include "compiler/core/channels.h"
 
 namespace qor::sc {
 

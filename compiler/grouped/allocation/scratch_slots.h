@@ -6,8 +6,8 @@
 
 #include "compiler/core/arena_vector.h"
 #include "compiler/core/bit_vector.h"
+#include "compiler/core/channels.h"
 #include "compiler/core/hash_table.h"
-#include "compiler/ir/channels.h"
 
 namespace qor::sc {
 

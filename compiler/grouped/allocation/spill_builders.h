@@ -4,7 +4,7 @@
 // kept right, and writes a temporary of its own.
 #pragma once
 
-#include "compiler/ir/channels.h"
+#include "compiler/core/channels.h"
 
 namespace qor::sc {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <span>
 
+#include "compiler/core/channels.h"
 #include "compiler/grouped/schedule/sched_node.h"
-#include "compiler/ir/channels.h"
 #include "compiler/ir/opcodes.h"
 
 namespace qor::sc {

@@ -2,7 +2,7 @@
 // descriptor: how it sits in a group and where it forces a clause to end.
 #pragma once
 
-#include "compiler/ir/channels.h"
+#include "compiler/core/channels.h"
 #include "compiler/ir/opcodes.h"
 
 namespace qor::sc {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "compiler/core/arena_vector.h"
+#include "compiler/core/channels.h"
 #include "compiler/core/error.h"
 #include "compiler/grouped/image/program_words.h"
-#include "compiler/ir/channels.h"
 #include "compiler/ir/opcodes.h"
 
 namespace qor::sc {

@@ -5,7 +5,7 @@
 // refusal leaves the IR as it was unless its comment says otherwise.
 #pragma once
 
-#include "compiler/ir/channels.h"
+#include "compiler/core/channels.h"
 
 namespace qor::sc {
 

@@ -7,9 +7,9 @@
 
 #include "compiler/core/arena_vector.h"
 #include "compiler/core/bit_vector.h"
+#include "compiler/core/channels.h"
 #include "compiler/grouped/groups/group_model.h"
 #include "compiler/grouped/schedule/sched_node.h"
-#include "compiler/ir/channels.h"
 #include "compiler/ir/reg_types.h"
 
 namespace qor::sc {

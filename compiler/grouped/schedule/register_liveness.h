@@ -7,7 +7,7 @@
 
 #include "compiler/core/arena_vector.h"
 #include "compiler/core/bit_vector.h"
-#include "compiler/ir/channels.h"
+#include "compiler/core/channels.h"
 
 namespace qor::sc {
 

@@ -9,7 +9,7 @@
 #include "common/il/controls.h"
 #include "compiler/core/arena_vector.h"
 #include "compiler/core/bit_vector.h"
-#include "compiler/ir/channels.h"
+#include "compiler/core/channels.h"
 #include "compiler/ir/payloads.h"
 #include "compiler/ir/reg_types.h"
 

@@ -9,7 +9,7 @@
 #include "compiler/core/debug_info_map.h"
 #include "compiler/core/register_accesses.h"
 #include "compiler/machine/isa/stage_words.h"
-#include "compiler/target/io_declaration.h"
+#include "compiler/machine/result/stage_io.h"
 
 namespace qor::sc {
 

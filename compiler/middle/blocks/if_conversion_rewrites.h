@@ -2,7 +2,7 @@
 // of the earlier generations.
 #pragma once
 
-#include "compiler/ir/channels.h"
+#include "compiler/core/channels.h"
 
 namespace qor::sc {
 

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "compiler/ir/channels.h"
+#include "compiler/core/channels.h"
 
 namespace qor::sc {
 

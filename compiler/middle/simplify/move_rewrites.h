@@ -4,7 +4,7 @@
 // refusal leaves the IR as it was.
 #pragma once
 
-#include "compiler/ir/channels.h"
+#include "compiler/core/channels.h"
 
 namespace qor::sc {
 

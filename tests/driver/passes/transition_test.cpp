@@ -1,3 +1,4 @@
+#include "driver/d3d12/cmdlist/barriers.h"
 #include "tests/driver/passes/pass_fixture.h"
 
 namespace qor::test {
@@ -28,6 +29,39 @@ TEST_P(Transitions, TheEndOfASplitBarrierIsSkippedAndNoMore) {
 TEST_P(Transitions, ASettingSwitchesThemOff) {
   SetSetting(&DdiSettings::uavBarrierMode, "0");
   EXPECT_TRUE(Barriers({ddi::BarrierSplit::None}).empty());
+}
+
+// In the setting's middle mode every barrier, of whatever kind, is one full flush of the engine.
+TEST_P(Transitions, ASettingMakesEachBarrierAFullFlush) {
+  SetSetting(&DdiSettings::uavBarrierMode, "1");
+  host::Resource& buffer = Buffer(Bytes(16));
+  const ddi::ResourceBarrier barriers[] = {
+      {ddi::BarrierType::Transition, ddi::BarrierSplit::None, {{buffer, 0, UnorderedAccess, CopySource}}},
+      {.type = ddi::BarrierType::UnorderedAccess}};
+  for (QueueType type : {QueueType::Direct, QueueType::Compute}) {
+    host::CommandList list(Device(), type);
+    const std::vector<u32> flush = Recorded(list, [&] { WriteFullFlush(Inside(list).Hwl()); });
+    for (const ddi::ResourceBarrier& barrier : barriers) {
+      EXPECT_EQ(Recorded(list, [&] { list.Call(&Funcs::resourceBarrier, 1, &barrier); }), flush)
+          << u32(type) << " " << u32(barrier.type);
+    }
+  }
+}
+
+// Subresources count mip levels first, then array slices: the barrier of one covers its resource up to that one.
+TEST_P(Transitions, ASubresourceNamesItsMipLevelAndSlice) {
+  ddi::ResourceDesc desc = host::Texture2DDesc(DxgiFormat::R8G8B8A8Unorm, 64, 64);
+  desc.mipLevels = 3;
+  desc.depthOrArraySize = 2;
+  host::Resource& texture = Create(desc);
+  const HwlZuResource& resource = *HwlResourceOf(texture);
+  host::CommandList list(Device());
+  const ddi::ResourceBarrier barrier{
+      ddi::BarrierType::Transition, ddi::BarrierSplit::None, {{texture, 5, RenderTarget, PixelShaderResource}}};
+  const std::vector<u32> words = Recorded(list, [&] { list.Call(&Funcs::resourceBarrier, 1, &barrier); });
+  const GpuAddress end = resource.Address({.mip = 2, .slice = 1}) + resource.Mip(2).sliceSize;
+  const u32 sizeField = u32((end - resource.Address() + 255) >> 8);
+  EXPECT_THAT(words, testing::ElementsAre(0xC0034300, testing::_, sizeField, u32(resource.Address() >> 8), 0));
 }
 
 }  // namespace

@@ -24,15 +24,13 @@ HResult FillTable(void (*fill)(const DdiSettings&, Table&), const DdiSettings& s
 DdiAdapter::DdiAdapter(Adapter& parent) : parent_(parent) {}
 DdiAdapter::~DdiAdapter() = default;
 
-const AdapterInfo& DdiAdapter::Info() const { return parent_.Info(); }
-
-// The GPUs are described from what the adapter read when it was opened: the kernel-mode driver is asked once.
 HResult DdiAdapter::Open() {
+  QOR_TRY(info_.Query(parent_.RuntimeAdapter(), parent_.Callbacks()));
   for (u32 i = 0; i < GpuCount(); ++i) {
     Gpu& gpu = gpus_[i];
     // A registry that cannot be read leaves every setting at its default.
-    static_cast<void>(gpu.registry.Open(FieldText(Info().Caps(i).registryPath)));
-    gpu.info = HwlZuGpuInfo(Info().Caps(i), Info().Chip(i), &gpu.registry, i);
+    static_cast<void>(gpu.registry.Open(FieldText(info_.Caps(i).registryPath)));
+    gpu.info = HwlZuGpuInfo(info_.Caps(i), info_.Chip(i), &gpu.registry, i);
   }
   settings_ = DdiSettings::Read(gpus_[0].registry, MergeGpuFeatures());
   for (u32 i = 0; i < GpuCount(); ++i) QOR_TRY(CreateAddressing(gpus_[i]));

@@ -28,7 +28,6 @@ class Adapter {
 
   RuntimeHandle RuntimeAdapter() const { return runtimeAdapter_; }
   const AdapterCallbacks& Callbacks() const { return callbacks_; }
-  const AdapterInfo& Info() const { return info_; }
   u32 NodeCount() const { return info_.NodeCount(); }
   const AdapterCapsBlock& Caps(u32 node = 0) const { return info_.Caps(node); }
   const AdapterChipBlock& Chip(u32 node = 0) const { return info_.Chip(node); }

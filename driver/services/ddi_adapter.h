@@ -27,8 +27,8 @@ class DdiAdapter {
   HResult Open();
 
   Adapter& Parent() const { return parent_; }
-  const AdapterInfo& Info() const;
-  u32 GpuCount() const { return Info().NodeCount(); }
+  const AdapterInfo& Info() const { return info_; }
+  u32 GpuCount() const { return info_.NodeCount(); }
   const HwlZuGpuInfo& GpuInfo(u32 gpu) const { return gpus_[gpu].info; }
   const GpuAddressingContext& Addressing(u32 gpu) const { return *gpus_[gpu].addressing; }
   const DdiSettings& Settings() const { return settings_; }
@@ -49,6 +49,7 @@ class DdiAdapter {
   HResult CreateAddressing(Gpu& gpu) const;
 
   Adapter& parent_;
+  AdapterInfo info_;
   std::array<Gpu, kMaxGpuNodes> gpus_;
   DdiSettings settings_;
   std::array<RuntimeHandle, 2> commandListTables_{};

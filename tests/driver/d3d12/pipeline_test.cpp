@@ -569,6 +569,68 @@ TEST_P(Pipelines, ABlobThatGivesTheBaseVertexNoRegisterIsRefused) {
   EXPECT_THROW(host::Pipeline(Device(), mutated), host::CallError);
 }
 
+// Each stage numbers the parameters that it sees; each register class hands out its slots from 3 on, in parameter
+// order over the whole signature; an unbounded range ends at the last register; compute sees only what all stages do.
+TEST_P(Pipelines, ARootSignatureGivesItsSlotsAndRegisters) {
+  using ddi::DescriptorRangeType, ddi::RootParameterType, ddi::ShaderVisibility;
+  const ddi::DescriptorRange ranges[] = {{DescriptorRangeType::Srv, ~0u, 2, 1, 0},
+                                         {DescriptorRangeType::Sampler, 2, 0, 0, ddi::kAppendRange}};
+  ddi::RootParameter parameters[4] = {{RootParameterType::DescriptorTable},
+                                      {RootParameterType::Constants},
+                                      {RootParameterType::Cbv},
+                                      {RootParameterType::Uav}};
+  parameters[0].table = {2, ranges};
+  parameters[0].visibility = ShaderVisibility::Pixel;
+  parameters[1].constants = {3, 0, 4};
+  parameters[2].descriptor = {5, 0};
+  parameters[3].descriptor = {1, 0};
+  parameters[3].visibility = ShaderVisibility::Vertex;
+  const ddi::StaticSampler sampler{.shaderRegister = 7, .visibility = ShaderVisibility::Pixel};
+  const host::RootSignature root(Device(), parameters, ddi::RootSignatureFlag::AllowInputLayout, {&sampler, 1});
+  const DdiDescriptorLayout& layout = *ObjectOf<DdiDescriptorLayout>(ddi::HRootSignature(root));
+
+  const auto slot = [&](u32 parameter, PipelineStage stage) {
+    const InputSlot& found = layout.SlotOf(parameter, stage);
+    return std::pair(found.placement, found.dwords);
+  };
+  constexpr std::pair kUnseen{InputSlot::kUnseen, InputSlot::kUnseen};
+  for (PipelineStage stage : kPipelineStages) {
+    EXPECT_EQ(slot(0, stage), stage == PipelineStage::Pixel ? std::pair(0u, 2u) : kUnseen);
+    EXPECT_EQ(slot(3, stage), stage == PipelineStage::Vertex ? std::pair(2u, 2u) : kUnseen);
+  }
+  EXPECT_EQ(slot(1, PipelineStage::Pixel), std::pair(1u, 4u));
+  EXPECT_EQ(slot(1, PipelineStage::Compute), std::pair(0u, 4u));
+  EXPECT_EQ(slot(2, PipelineStage::Compute), std::pair(1u, 2u));
+
+  const IlcRootSignature& registers = layout.Registers();
+  const auto record = [&](DescriptorRangeType type, u32 index) {
+    const RegisterRangeRecord& found = registers.Table(type).records[index];
+    return std::array{found.first, found.last, found.space, found.slot};
+  };
+  using Record = std::array<u32, 4>;
+  EXPECT_EQ(registers.Table(DescriptorRangeType::Srv).count, 1u);
+  EXPECT_EQ(record(DescriptorRangeType::Srv, 0), (Record{2, ~0u, 1, 3}));
+  EXPECT_EQ(registers.Table(DescriptorRangeType::Cbv).count, 2u);
+  EXPECT_EQ(record(DescriptorRangeType::Cbv, 0), (Record{3, 3, 0, 3}));
+  EXPECT_EQ(record(DescriptorRangeType::Cbv, 1), (Record{5, 5, 0, 4}));
+  EXPECT_EQ(record(DescriptorRangeType::Uav, 0), (Record{1, 1, 0, 3}));
+  EXPECT_EQ(registers.Table(DescriptorRangeType::Sampler).count, 2u);
+  EXPECT_EQ(record(DescriptorRangeType::Sampler, 0), (Record{0, 1, 0, 3}));
+  EXPECT_EQ(record(DescriptorRangeType::Sampler, 1), (Record{7, 7, 0, 0}));
+  EXPECT_TRUE(registers.Table(DescriptorRangeType::Sampler).records[1].IsStaticSampler());
+  EXPECT_EQ(registers.vertexBuffers.first, 0u);
+  EXPECT_EQ(registers.vertexBuffers.last, 31u);
+}
+
+// Under the expanded layout a root view is a whole buffer descriptor.
+TEST_P(Pipelines, TheExpandedLayoutGivesRootViewsFourDwords) {
+  SetSetting(&DdiSettings::rangeRootSignatures, "0");
+  ddi::RootParameter parameter{ddi::RootParameterType::Cbv};
+  parameter.descriptor = {5, 0};
+  const host::RootSignature root(Device(), {&parameter, 1});
+  EXPECT_EQ(ObjectOf<DdiDescriptorLayout>(ddi::HRootSignature(root))->SlotOf(0, PipelineStage::Compute).dwords, 4u);
+}
+
 TEST_P(Pipelines, AShaderThatNeedsWhatTheRootSignatureLacksIsRefused) {
   const host::RootSignature empty(Device(), {});
   EXPECT_THROW(host::Pipeline(Device(), empty, ShaderFile("driver/d3d12/shaders/arguments.cs")), host::CallError);

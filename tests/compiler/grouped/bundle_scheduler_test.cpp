@@ -793,6 +793,50 @@ TEST_F(BundleSchedulerTest, ScheduledGroupsIssueAndKeepTheirDependences) {
   }
 }
 
+// ---- Rewriting a reduction
+
+// A four-term dot product that the open group cannot take gives its last product to a multiply in a free channel and
+// becomes the three-term one that adds the multiply: it keeps its node, its destination and its other products.
+// Once the run's rewrites reach the budget, a reduction stays as it is.
+TEST_F(BundleSchedulerTest, AReductionGivesAProductToAPieceWithinTheRewriteBudget) {
+  SCBlock* const block = StraightBlock();
+  SCInst* const a = Add(block, kAllChannels, nullptr, nullptr);
+  SCInst* const b = Add(block, kAllChannels, nullptr, nullptr);
+  SCInst* const dot = Op(block, IrOp::Dot4Legacy, kChannelsX, {a, b}, Swizzle(kX, kY, kZ, kW));
+  ASSERT_EQ(Build(block), SCError::None);
+  SCSchedNode* const node = const_cast<SCSchedNode*>(NodeOf(dot));
+  ASSERT_NE(node, nullptr);
+  const SCInstOperand destination = dot->Dst();
+  const size_t nodesBefore = Scheduler().Nodes().size();
+
+  compiler->limits.rewrites = 0;
+  EXPECT_EQ(Scheduler().RewriteOperation(*node), nullptr);
+  EXPECT_EQ(dot->Opcode(), IrOp::Dot4Legacy);
+  EXPECT_EQ(Scheduler().Nodes().size(), nodesBefore);
+
+  compiler->limits.rewrites = 1;
+  SCSchedNode* piece = nullptr;
+  ASSERT_EQ(compiler->Try([&] { piece = Scheduler().RewriteOperation(*node); }), SCError::None);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(piece->inst->Opcode(), IrOp::FMulLegacy);
+  EXPECT_EQ(piece->inst->GetSrcDef(1), a);
+  EXPECT_EQ(piece->inst->GetSwizzle(1)[piece->inst->WrittenChannels().First()], kW);
+  EXPECT_EQ(dot->Opcode(), IrOp::Op159);
+  EXPECT_EQ(NodeOf(dot), node);
+  EXPECT_EQ(dot->Dst().regType, destination.regType);
+  EXPECT_EQ(dot->Dst().regNum, destination.regNum);
+  EXPECT_EQ(dot->WrittenChannels(), kChannelsX);
+  EXPECT_EQ(dot->GetSrcDef(1), a);
+  EXPECT_EQ(dot->GetSrcDef(2), b);
+  EXPECT_EQ(dot->GetSwizzle(1), Swizzle(kX, kY, kZ, Swizzle::kUnused));
+  EXPECT_EQ(dot->GetSrcDef(3), piece->inst);
+  EXPECT_TRUE(HasEdge(piece->inst, dot, SCSchedEdgeKind::Data));
+
+  // The budget is spent: the three-term product has a rewrite, but gets none.
+  EXPECT_EQ(Scheduler().RewriteOperation(*node), nullptr);
+  EXPECT_EQ(dot->Opcode(), IrOp::Op159);
+}
+
 // A group may hold a value and the partial write that keeps it. A conversion from a double takes no slot and goes
 // into the group behind its slots, so the extension, which takes one, would come first; the block puts the kept value
 // before it.

@@ -87,6 +87,8 @@ struct SCStageState {
 
 class SCTarget final : public SCTargetBase, public SCTargetRules {
  public:
+  // The limits and operand rules that the shared floors apply are SCTargetRules'. Its block cost, in vector
+  // instructions, is this target's, in place of the base's count of instructions.
   using SCTargetRules::GetBlockCost;
 
   static constexpr u32 kNumUavs = 1024;

@@ -1094,7 +1094,8 @@ TEST(EarlierRoad, AFloatConstantThroughAnAddressRegisterLoadsAnIndexRegister) {
 // Structured stores of one dword each, their addresses a base register and a declared byte offset: a store of the
 // dword after the last one joins it, into one store that writes both; one after a load, or from another base, stands
 // alone, and writes the channel of its dword in the element (it once wrote x, over the first store's dword). A store
-// past its element of four dwords has no form.
+// of the whole element between them ends the joining, which would write the first store's dword after it, and so does
+// the bounds check, which may drop either store. A store past its element of four dwords has no form.
 TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {
   struct Case {
     const char* name;
@@ -1103,6 +1104,8 @@ TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {
     bool baseChanged;
     std::vector<ChannelSet> stores;
     bool joins = false;
+    bool wholeBetween = false;
+    bool checksBounds = false;
   };
   const Case cases[] = {
       {"next dword", 4, false, false, {kChannelsXY}, true},
@@ -1110,6 +1113,8 @@ TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {
       {"after a load", 4, true, false, {kChannelsX, ChannelSet::Of(kY)}},
       {"another base in the same register", 4, false, true, {kChannelsX, ChannelSet::Of(kY)}},
       {"16 bytes on, past the element", 16, false, false, {}},
+      {"after a whole store", 4, false, false, {kChannelsX, kAllChannels, ChannelSet::Of(kY)}, false, true},
+      {"under the bounds check", 4, false, false, {kChannelsX, ChannelSet::Of(kY)}, false, false, true},
   };
   const IlWords memory = IlOperand(il::RegType::Memory, 0, IlDst(0, il::kMaskX)[1]);
   for (const Case& c : cases) {
@@ -1123,12 +1128,17 @@ TEST(EarlierRoad, StructuredStoresOfNeighbouringDwordsJoin) {
         .Add(Opcode::UavStructuredStore, {memory, Temp(1, 0x0010), Constant(1, kXxxx)}, 2);
     if (c.loadBetween) builder.Add(Opcode::UavStructuredLoad, {IlDst(4), Temp(1, 0x0010)}, 2);
     if (c.baseChanged) builder.Add(Opcode::Mov, {IlDst(0, il::kMaskX), Constant(3, kXxxx)});
+    if (c.wholeBetween) {
+      builder.Add(Opcode::UavStructuredStore,
+                  {IlOperand(il::RegType::Memory, 0, IlDst(0)[1]), Temp(1, 0x0010), Constant(4, kXyzw)}, 2);
+    }
     builder.Add(Opcode::Mov, {IlDst(3, il::kMaskX), Temp(0, kXxxx)})
         .Add(Opcode::Mov, {IlDst(3, il::kMaskY), Literal(0, kYyyy)})
         .Add(Opcode::UavStructuredStore, {memory, Temp(3, 0x0010), Constant(2, kXxxx)}, 2);
     for (const u32 generation : kEarlierGenerations) {
       SCOPED_TRACE(generation);
       TestCompiler compiler(generation, SCStage::Compute);
+      if (c.checksBounds) compiler.Enable(Option::EnableUavBoundsCheckInShader);
       if (c.stores.empty()) {
         EXPECT_EQ(compiler.RunThrough(builder.Finish(), "TranslateProgram"), SCError::Unsupported);
         EXPECT_THAT(compiler->LastFailure(), testing::HasSubstr("a store at other than a known dword of its element"));

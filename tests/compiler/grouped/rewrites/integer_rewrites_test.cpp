@@ -218,6 +218,38 @@ TEST_F(IntegerRewriteTest, RemovesNegationsWrittenAsSubtractions) {
   EXPECT_EQ(swapped->GetSrcDef(2), a);
 }
 
+// The move of 0 - (0 - y) reads y through both swizzles; a subtraction that reads a channel the negation keeps from
+// before is no negation of what it reads.
+TEST_F(IntegerRewriteTest, ReadsThroughBothSwizzlesAndOnlyCoveredNegations) {
+  SCInst* const a = Input(0);
+  SCInst* const y = Input(1);
+  SCInst* const inner = WithLiteral(Add(ISub, {nullptr, y}), 1, IntLiteral(0));
+  inner->SetSwizzle(2, Swizzle(kY, kZ, kW, kX));
+  SCInst* const twice = WithLiteral(Add(ISub, {nullptr, inner}), 1, IntLiteral(0));
+  twice->SetSwizzle(2, Swizzle(kW, kW, kX, kY));
+  Export(twice);
+
+  SCInst* const onlyX = WithLiteral(Add(ISub, {nullptr, y}), 1, IntLiteral(0));
+  onlyX->mask = ChannelMask(kChannelsX);
+  onlyX->AddExtraSrc(a);  // Its other channels are a's.
+  onlyX->SetSwizzle(onlyX->numSrcs, Swizzle::IdentityOn(~kChannelsX));
+  std::vector<SCInst*> kept;
+  for (SCInst* const first : {static_cast<SCInst*>(nullptr), a}) {
+    SCInst* const sub = Add(ISub, {first, onlyX});
+    if (!first) WithLiteral(sub, 1, IntLiteral(0));
+    sub->SetSwizzle(2, kYYYY);
+    kept.push_back(Export(sub)->GetSrcDef(1));
+  }
+  kept.push_back(Export(Add(IAdd, {a, onlyX}))->GetSrcDef(1));
+  kept.back()->SetSwizzle(2, kZZZZ);
+  ASSERT_TRUE(RewritesKeepingResults());
+
+  EXPECT_TRUE(twice->Is(Mov));
+  EXPECT_EQ(twice->GetSrcDef(1), y);
+  EXPECT_EQ(twice->GetSwizzle(1), Swizzle(kX, kX, kY, kZ));
+  for (const SCInst* const inst : kept) EXPECT_EQ(inst->GetSrcDef(2), onlyX) << PrintUnit(unit);
+}
+
 TEST_F(IntegerRewriteTest, SubtractsAMaskedCompare) {
   SCInst* const a = Input(0);
   SCInst* const compare = Add(FGt, {Input(1), Input(2)});

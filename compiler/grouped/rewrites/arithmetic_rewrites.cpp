@@ -79,6 +79,8 @@ bool MinMaxToClamp(SCCompiler& compiler, SCInst* inst) {
   return true;
 }
 
+}  // namespace
+
 // max(x, -x) = |x|, min(x, -x) = -|x|
 bool MinMaxOfNegatedPairToAbs(SCCompiler&, SCInst* inst) {
   const SCInstOperand& a = inst->Operand(1);
@@ -93,6 +95,8 @@ bool MinMaxOfNegatedPairToAbs(SCCompiler&, SCInst* inst) {
   inst->Operand(1).neg = isMin;
   return true;
 }
+
+namespace {
 
 // ---- Float-to-integer conversions
 

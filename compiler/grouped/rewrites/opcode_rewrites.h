@@ -39,6 +39,8 @@ bool ShareShiftedBase(SCCompiler& compiler, SCInst* inst);
 
 Flags<AtUseResult> IntMulSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> FloatMinMaxSimplifyAtUse(const AtUseSite& site);
+// max(x, -x) -> |x| and min(x, -x) -> -|x|: the instruction becomes the move of x with its modifiers.
+bool MinMaxOfNegatedPairToAbs(SCCompiler& compiler, SCInst* inst);
 Flags<AtUseResult> FloatToIntSimplifyAtUse(const AtUseSite& site);
 
 Flags<AtUseResult> Dot3SimplifyAtUse(const AtUseSite& site);

@@ -1,6 +1,7 @@
 // Minimum and maximum, float-to-integer conversions, truncation of literals and the quad difference.
 #include <cmath>
 
+#include "compiler/grouped/rewrites/opcode_rewrites.h"
 #include "tests/compiler/grouped/rewrites/grouped_fixture.h"
 #include "tests/compiler/middle/random_program.h"
 
@@ -30,6 +31,52 @@ TEST_F(ArithmeticRewriteTest, ClampsANestedMinimumAndMaximum) {
   EXPECT_EQ(reversed->GetSrcDef(1), x);
   EXPECT_TRUE(clamped->Is(FMaxLegacy));
   EXPECT_TRUE(wrong->Is(FMinLegacy));
+}
+
+// max(x, -x) is |x| and min(x, -x) is -|x|, whichever source is negated, zeros and NaNs included; a pair that reads
+// other channels or other absolute values is left alone. Its option is on for no generation, so the rewrite is asked
+// directly.
+TEST_F(ArithmeticRewriteTest, TakesTheAbsoluteValueOfANegatedPair) {
+  struct Case {
+    IrOp op;
+    u32 negated;  // The source that reads -x.
+    bool otherSwizzle = false;
+    bool otherAbs = false;
+    bool rewrites = true;
+  };
+  const Case cases[] = {
+      {FMaxLegacy, 2},
+      {FMaxLegacy, 1},
+      {FMinLegacy, 2},
+      {FMinLegacy, 1},
+      {FMaxLegacy, 2, true, false, false},
+      {FMinLegacy, 1, false, true, false},
+  };
+  SCInst* const x = Input(0);
+  std::vector<SCInst*> insts;
+  for (const Case& c : cases) {
+    SCInst* const inst = Export(Add(c.op, {x, x}))->GetSrcDef(1);
+    inst->Operand(c.negated).neg = true;
+    if (c.otherSwizzle) inst->SetSwizzle(2, Swizzle(kY, kX, kZ, kW));
+    if (c.otherAbs) inst->Operand(2).abs = true;
+    insts.push_back(inst);
+  }
+  const std::vector<u32> expected = Results(AnyFloat);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const Case& c = cases[i];
+    SCInst* const inst = insts[i];
+    bool rewrote = false;
+    ASSERT_EQ(compiler->Try([&] { rewrote = MinMaxOfNegatedPairToAbs(*compiler, inst); }), SCError::None);
+    ASSERT_EQ(rewrote, c.rewrites);
+    if (!c.rewrites) continue;
+    EXPECT_TRUE(inst->Is(Mov));
+    EXPECT_EQ(inst->GetSrcDef(1), x);
+    EXPECT_TRUE(inst->GetSrcAbs(1));
+    EXPECT_EQ(inst->GetSrcNeg(1), c.op == FMinLegacy);
+  }
+  EXPECT_EQ(VerifyUnit(unit), "");
+  EXPECT_EQ(Results(AnyFloat), expected) << PrintUnit(unit);
 }
 
 // The earlier generations have no 24-bit multiply: a product of small integers stays as it is.

@@ -352,6 +352,19 @@ TEST_F(IntegerRewriteTest, FoldsMasksAndShiftsTogether) {
          return byChannel(Shl, byChannel(UShr, x));
        },
        And},
+      {"all of a shift left",
+       [](IntegerRewriteTest& f, SCInst* x) { return f.Op(And, f.Op(Shl, x, IntLiteral(3)), IntLiteral(0xFFFFFFFF)); },
+       Shl},
+      {"low bits of a sign extension",
+       [](IntegerRewriteTest& f, SCInst* x) {
+         return f.Op(And, f.Op(IShr, f.Op(Shl, x, IntLiteral(8)), IntLiteral(8)), IntLiteral(0xFFFFFF));
+       },
+       And},
+      {"a mask that keeps a copy of the sign",
+       [](IntegerRewriteTest& f, SCInst* x) {
+         return f.Op(And, f.Op(IShr, f.Op(Shl, x, IntLiteral(8)), IntLiteral(8)), IntLiteral(0x1FFFFFF));
+       },
+       None},
       {"masked shift back",
        [](IntegerRewriteTest& f, SCInst* x) {
          return f.Op(Shl, f.Op(And, f.Op(UShr, x, IntLiteral(4)), IntLiteral(0xFF)), IntLiteral(4));

@@ -365,6 +365,14 @@ TEST_F(IntegerRewriteTest, FoldsMasksAndShiftsTogether) {
          return f.Op(And, f.Op(IShr, f.Op(Shl, x, IntLiteral(8)), IntLiteral(8)), IntLiteral(0x1FFFFFF));
        },
        None},
+      {"pair with the shorter shift last",
+       [](IntegerRewriteTest& f, SCInst* x) { return f.Op(UShr, f.Op(Shl, x, IntLiteral(8)), IntLiteral(4)); }, None},
+      {"a mask of the bits that the shift pushes out",
+       [](IntegerRewriteTest& f, SCInst* x) { return f.Op(Shl, f.Op(And, x, IntLiteral(0xFFFFFF)), IntLiteral(8)); },
+       Shl},
+      {"a mask of fewer bits than the shift keeps",
+       [](IntegerRewriteTest& f, SCInst* x) { return f.Op(Shl, f.Op(And, x, IntLiteral(0xFFFF)), IntLiteral(8)); },
+       None},
       {"masked shift back",
        [](IntegerRewriteTest& f, SCInst* x) {
          return f.Op(Shl, f.Op(And, f.Op(UShr, x, IntLiteral(4)), IntLiteral(0xFF)), IntLiteral(4));

@@ -186,6 +186,8 @@ bool FuseSingleUseMulAddInPlace(SCCompiler& compiler, SCInst* inst) {
   return false;
 }
 
+}  // namespace
+
 // (a + b) + c where all three read channels of one value y, each once: dot(y.abc, (1, 1, 1)).
 bool ChannelSumAsDot3(SCCompiler&, SCInst* inst) {
   if (inst->WrittenChannels().Count() != 1) return false;
@@ -218,6 +220,8 @@ bool ChannelSumAsDot3(SCCompiler&, SCInst* inst) {
   }
   return false;
 }
+
+namespace {
 
 // a + move(b) with the move scaled by 2^s: mad(b, 2^s, a).
 bool FuseScaledMoveAddToMad(SCCompiler&, SCInst* inst) {
@@ -315,6 +319,8 @@ bool ReassociateMadChainAdd(SCCompiler& compiler, SCInst* inst) {
   return false;
 }
 
+}  // namespace
+
 // a + dot3(b, c), both read through one channel: dp3-plus-addend.
 bool FuseDot3Add(SCCompiler&, SCInst* inst) {
   if (!inst->GetSwizzle(1).IsUniform() || !inst->GetSwizzle(2).IsUniform()) return false;
@@ -337,8 +343,6 @@ bool FuseDot3Add(SCCompiler&, SCInst* inst) {
   }
   return false;
 }
-
-}  // namespace
 
 bool RegroupUniformOperands(SCCompiler& compiler, SCInst* inst, u32 k, bool allowAbs, bool pushNeg) {
   SCInst* const d = inst->GetSrcDef(k);

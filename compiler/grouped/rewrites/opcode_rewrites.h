@@ -22,6 +22,11 @@ Flags<AtUseResult> FloatAddSimplifyAtUse(const AtUseSite& site);
 bool RegroupUniformOperands(SCCompiler& compiler, SCInst* inst, u32 k, bool allowAbs, bool pushNeg);
 
 Flags<AtUseResult> FloatMulSimplifyAtUse(const AtUseSite& site);
+// (a + b) + c, three channels of one value, as dot3(y.abc, (1, 1, 1)), the instruction becoming the dot product.
+bool ChannelSumAsDot3(SCCompiler& compiler, SCInst* inst);
+// a + dot3(b, c), both read through one channel: the instruction becomes the dot product plus an addend.
+bool FuseDot3Add(SCCompiler& compiler, SCInst* inst);
+
 // exp2(a) * exp2(b) -> exp2(a + b); false where floats must stay exact, since the sum rounds where the product did.
 bool MulOfExp2ToExp2OfAdd(const SCCompiler& compiler, SCInst* inst);
 Flags<AtUseResult> FloatMadSimplifyAtUse(const AtUseSite& site);

@@ -174,13 +174,18 @@ TEST_F(ArithmeticRewriteTest, DropsAZeroLastCoordinate) {
   SCInst* const sample = Add(SampleLOld, {coordinate});
   SCInst* const kept = Add(SampleLOld, {coordinate});
   kept->SetSwizzle(1, Swizzle(kX, kY, kZ, kX));  // w reads 0.5
+  // A compare with its level packed after the coordinates: the level goes, and the reference takes its place.
+  SCInst* const compare = Add(SampleCLPacked, {coordinate});
   ASSERT_TRUE(compiler->Try([&] {
     SimplifyUse(*compiler, sample, nullptr, 0);
     SimplifyUse(*compiler, kept, nullptr, 0);
+    SimplifyUse(*compiler, compare, nullptr, 0);
   }) == SCError::None);
   EXPECT_TRUE(sample->Is(SampleLz));
   EXPECT_EQ(sample->GetSwizzle(1), Swizzle(kX, kY, kZ, Swizzle::kUnused));
   EXPECT_TRUE(kept->Is(SampleLOld));
+  EXPECT_TRUE(compare->Is(SampleCLzPacked));
+  EXPECT_EQ(compare->GetSwizzle(1), Swizzle(kX, kY, Swizzle::kUnused, kZ));
 }
 
 TEST_F(ArithmeticRewriteTest, ExpandsTheQuadDifferenceThroughLds) {

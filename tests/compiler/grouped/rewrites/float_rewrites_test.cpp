@@ -1,6 +1,7 @@
 // The at-use rewrites of float addition, dot products, selects and compares compute what they replace.
 #include <cmath>
 
+#include "compiler/grouped/rewrites/chains.h"
 #include "compiler/grouped/rewrites/opcode_rewrites.h"
 #include "tests/compiler/grouped/rewrites/grouped_fixture.h"
 
@@ -60,6 +61,37 @@ TEST_F(FloatRewriteTest, CombinesLiteralsOnlyWhereFloatsMayBeRegrouped) {
   EXPECT_EQ(LiteralOf(sum, 2), 3.0f);
 }
 
+// Where chains forward their values, the generations from 7 on, a float addition is not regrouped with an addition
+// above or below it that is fed by a multiply as it is, or not fed as it is not: (w + 1) + 2 keeps its two additions,
+// and so does (w * v + 1) + 2.
+class ForwardingChainTest : public GroupedFixture {
+ protected:
+  static constexpr u32 kForwardingGeneration = 7;
+  ForwardingChainTest() : GroupedFixture(SCStage::Compute, kForwardingGeneration) {}
+
+  // Offers the outer addition of (inner + 1) + 2 to the chain rewrite; whether its two literals became one.
+  bool CombinesLiteralsAbove(SCInst* inner) {
+    SCInst* const sum = Op(FAdd, Op(FAdd, inner, FloatLiteral(1.0f)), FloatLiteral(2.0f));
+    Export(sum);
+    const SCInst* const below = sum->GetSrcDef(1);
+    EXPECT_EQ(compiler->Try([&] {
+      ReassociateChain({*compiler, nullptr, 0, sum}, LiteralFoldOf(FAdd));
+    }),
+              SCError::None);
+    return sum->GetSrcDef(1) != below;
+  }
+};
+
+TEST_F(ForwardingChainTest, FloatAdditionsFedAlikeStayApart) {
+  ASSERT_TRUE(compiler->Options().Has(Option::RegroupOperands));
+  EXPECT_TRUE(CombinesLiteralsAbove(Input(0)));
+  compiler->Options().Set(Option::ForwardingChains);
+  ASSERT_TRUE(compiler->Options().Has(Option::ForwardingChains));
+  EXPECT_FALSE(CombinesLiteralsAbove(Input(1)));
+  // The inner addition is fed by a multiply, the outer one by an addition.
+  EXPECT_TRUE(CombinesLiteralsAbove(Add(FMulLegacy, {Input(2), Input(3)})));
+}
+
 TEST_F(FloatRewriteTest, AddsTwoUniformValuesFirst) {
   // (x + u) + c -> x + (u + c), with u and c one value each, so that u + c is computed once.
   compiler->Options().Set(Option::NonIeeeMath);
@@ -109,6 +141,21 @@ TEST_F(FloatRewriteTest, FusesNoProductThatIsClampedOrScaled) {
   first->Set(InstFlag::Clamp);
   second->outputScale = 1;
   SCInst* const sum = Export(Add(FAdd, {first, second}))->GetSrcDef(1);
+  const std::vector<u32> expected = Results(WholeFloat);
+  SimplifyAll();
+  EXPECT_EQ(Results(WholeFloat), expected) << PrintUnit(unit);
+  EXPECT_TRUE(sum->Is(FAdd)) << PrintUnit(unit);
+}
+
+// A product that leaves a channel to its previous value does not compute what the addition reads there.
+TEST_F(FloatRewriteTest, FusesNoProductThatKeepsAChannelTheAdditionReads) {
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const partial = Mul(a, b);
+  partial->mask = ChannelMask(kChannelsX);
+  partial->AddExtraSrc(b);
+  partial->SetSwizzle(partial->numSrcs, Swizzle::IdentityOn(~kChannelsX));
+  SCInst* const sum = Export(Add(FAdd, {partial, a}))->GetSrcDef(1);
   const std::vector<u32> expected = Results(WholeFloat);
   SimplifyAll();
   EXPECT_EQ(Results(WholeFloat), expected) << PrintUnit(unit);
@@ -342,6 +389,70 @@ TEST_F(FloatRewriteTest, PullsAScalarFactorOutOfADotProductThatReadsTheProductSw
   EXPECT_EQ(product->GetSwizzle(2), Swizzle::Identity());
   EXPECT_EQ(dot->GetSrcDef(1), product);
   EXPECT_EQ(dot->GetSrcDef(2), s);
+}
+
+// Their options are on for no generation, so the rewrites are asked directly. The interpreter does not evaluate dot
+// products: the forms are checked.
+TEST_F(FloatRewriteTest, SumsThreeChannelsOfOneValueAsADotProduct) {
+  // (y.x + y.y) + y.z is dot3(y.xyz, 1).
+  SCInst* const y = Input(0);
+  const auto sumOfChannels = [&](bool negated) {
+    SCInst* const pair = Add(FAdd, {y, y});
+    pair->mask = ChannelMask(kChannelsX);
+    pair->SetSwizzle(2, kYYYY);
+    SCInst* const sum = Add(FAdd, {pair, y});
+    sum->mask = ChannelMask(ChannelSet::Of(kW));
+    sum->SetSwizzle(1, kXXXX);
+    sum->SetSwizzle(2, kZZZZ);
+    sum->Operand(2).neg = negated;  // y.x + y.y - y.z is no sum of one sign.
+    Export(sum);
+    return sum;
+  };
+  SCInst* const sum = sumOfChannels(false);
+  SCInst* const mixed = sumOfChannels(true);
+  ASSERT_EQ(compiler->Try([&] {
+    EXPECT_TRUE(ChannelSumAsDot3(*compiler, sum));
+    EXPECT_FALSE(ChannelSumAsDot3(*compiler, mixed));
+  }),
+            SCError::None);
+  EXPECT_EQ(VerifyUnit(unit), "");
+  ASSERT_TRUE(sum->Is(Dot3Legacy));
+  EXPECT_EQ(sum->GetSrcDef(1), y);
+  EXPECT_EQ(sum->GetSwizzle(1), Swizzle(kX, kY, kZ, Swizzle::kUnused));
+  EXPECT_EQ(LiteralOf(sum, 2), 1.0f);
+  EXPECT_EQ(Count(FAdd), 2u) << PrintUnit(unit);  // The pair of the sum is gone; the other sum keeps its own.
+  EXPECT_TRUE(mixed->Is(FAdd));
+}
+
+TEST_F(FloatRewriteTest, AddsADotProductReadThroughOneChannelInTheDotProduct) {
+  SCInst* const v = Input(0);
+  SCInst* const w = Input(1);
+  SCInst* const a = Input(2);
+  const auto dotPlus = [&](Swizzle addendRead) {
+    SCInst* const dot = Add(Dot3Legacy, {v, w});
+    dot->SetSwizzle(2, Swizzle(kZ, kY, kX, kW));
+    SCInst* const sum = Add(FAdd, {a, dot});
+    sum->SetSwizzle(1, addendRead);
+    sum->SetSwizzle(2, kXXXX);
+    Export(sum);
+    return sum;
+  };
+  SCInst* const sum = dotPlus(Swizzle(kY, Swizzle::kUnused, kY, kY));
+  SCInst* const spread = dotPlus(Swizzle::Identity());  // The addend differs by channel.
+  ASSERT_EQ(compiler->Try([&] {
+    EXPECT_TRUE(FuseDot3Add(*compiler, sum));
+    EXPECT_FALSE(FuseDot3Add(*compiler, spread));
+  }),
+            SCError::None);
+  EXPECT_EQ(VerifyUnit(unit), "");
+  ASSERT_TRUE(sum->Is(Op159));
+  EXPECT_EQ(sum->GetSrcDef(1), v);
+  EXPECT_EQ(sum->GetSrcDef(2), w);
+  EXPECT_EQ(sum->GetSwizzle(2), Swizzle(kZ, kY, kX, kW));
+  EXPECT_EQ(sum->GetSrcDef(3), a);
+  EXPECT_EQ(sum->GetSwizzle(3), kYYYY);
+  EXPECT_EQ(Count(Dot3Legacy), 1u);
+  EXPECT_TRUE(spread->Is(FAdd));
 }
 
 TEST_F(FloatRewriteTest, MakesALengthOfANormalisedDotProduct) {

@@ -22,7 +22,10 @@ class GroupedFixture : public UnitFixture {
   using UnitFixture::Add;
 
  protected:
-  explicit GroupedFixture(SCStage stage = SCStage::Compute) : UnitFixture(stage, kEarlierGeneration) { EnterSsaForm(); }
+  explicit GroupedFixture(SCStage stage = SCStage::Compute, u32 generation = kEarlierGeneration)
+      : UnitFixture(stage, generation) {
+    EnterSsaForm();
+  }
 
  public:
   SCInst* Input(u32 number) {

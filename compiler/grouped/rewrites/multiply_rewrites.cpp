@@ -59,9 +59,12 @@ bool MulOfAddOneToMad(SCInst* inst) {
   return false;
 }
 
-// s * dot(v, 1) -> dot(v, s)
-bool FoldScalarIntoUnitDot(SCInst* inst) {
-  if (inst->HasExtraState()) return false;
+}  // namespace
+
+// s * dot(v, 1) -> dot(v, s): s * (v.x + v.y + v.z) rounds once more than, and otherwise than, the dot product of the
+// products, so only where floats may be regrouped.
+bool FoldScalarIntoUnitDot(const SCCompiler& compiler, SCInst* inst) {
+  if (inst->HasExtraState() || !AllowsFloatRefactoring(compiler, inst)) return false;
   for (const u32 k : {1u, 2u}) {
     SCInst* const dot = inst->GetSrcDef(k);
     const u32 o = 3 - k;
@@ -89,6 +92,8 @@ bool FoldScalarIntoUnitDot(SCInst* inst) {
   }
   return false;
 }
+
+namespace {
 
 // ---- Multiply-add
 
@@ -352,7 +357,7 @@ Flags<AtUseResult> FloatMulSimplifyAtUse(const AtUseSite& site) {
   if (!compiler.RequiresExactFloat() && Has(compiler, Option::DistributeMultiplies) && MulOfAddOneToMad(inst)) {
     return kRunAgain;
   }
-  if (Has(compiler, Option::FoldScalarIntoDot) && FoldScalarIntoUnitDot(inst)) return kRunAgain;
+  if (Has(compiler, Option::FoldScalarIntoDot) && FoldScalarIntoUnitDot(compiler, inst)) return kRunAgain;
   if (Has(compiler, Option::MulOfExp2) && MulOfExp2ToExp2OfAdd(compiler, inst)) return kRunAgain;
   return kNoChange;
 }

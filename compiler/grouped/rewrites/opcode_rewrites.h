@@ -22,6 +22,9 @@ Flags<AtUseResult> FloatAddSimplifyAtUse(const AtUseSite& site);
 bool RegroupUniformOperands(SCCompiler& compiler, SCInst* inst, u32 k, bool allowAbs, bool pushNeg);
 
 Flags<AtUseResult> FloatMulSimplifyAtUse(const AtUseSite& site);
+// s * dot(v, 1) -> dot(v, s) for a single-channel s; the instruction becomes the dot product. False where floats must
+// stay exact.
+bool FoldScalarIntoUnitDot(const SCCompiler& compiler, SCInst* inst);
 // (a + b) + c, three channels of one value, as dot3(y.abc, (1, 1, 1)), the instruction becoming the dot product.
 bool ChannelSumAsDot3(SCCompiler& compiler, SCInst* inst);
 // a + dot3(b, c), both read through one channel: the instruction becomes the dot product plus an addend.

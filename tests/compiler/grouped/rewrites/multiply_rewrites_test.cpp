@@ -79,6 +79,39 @@ TEST_F(MultiplyRewriteTest, JoinsAProductOfExponentialsOnlyWhereFloatsMayBeRegro
   EXPECT_EQ(VerifyUnit(unit), "");
 }
 
+// s * dot3(v, 1) is dot3(v, s.yyy_), and dot4 keeps s.yyyy, where floats may be regrouped: the product of the sum
+// rounds otherwise than the sum of the products. Its option is on for no generation, so the rewrite is asked directly.
+// The interpreter does not evaluate dot products: the forms are checked.
+TEST_F(MultiplyRewriteTest, FoldsAScalarIntoADotProductWithOnesOnlyWhereFloatsMayBeRegrouped) {
+  SCInst* const v = Input(0);
+  SCInst* const t = Input(1);
+  const auto scaledSum = [&](IrOp dot) {
+    SCInst* const sum = WithLiteral(Add(dot, {v}), 2, FloatLiteral(1.0f));
+    SCInst* const product = Add(FMulLegacy, {t, sum});
+    product->SetSwizzle(1, kYYYY);
+    Export(product);
+    return product;
+  };
+  SCInst* const three = scaledSum(Dot3Legacy);
+  SCInst* const four = scaledSum(Dot4Legacy);
+  ASSERT_EQ(compiler->Try([&] { EXPECT_FALSE(FoldScalarIntoUnitDot(*compiler, three)); }), SCError::None);
+  EXPECT_TRUE(three->Is(FMulLegacy));
+  compiler->Options().Set(Option::NonIeeeMath);
+  ASSERT_EQ(compiler->Try([&] {
+    EXPECT_TRUE(FoldScalarIntoUnitDot(*compiler, three));
+    EXPECT_TRUE(FoldScalarIntoUnitDot(*compiler, four));
+  }),
+            SCError::None);
+  EXPECT_EQ(VerifyUnit(unit), "");
+  ASSERT_TRUE(three->Is(Dot3Legacy));
+  EXPECT_EQ(three->GetSrcDef(1), t);
+  EXPECT_EQ(three->GetSwizzle(1), Swizzle(kY, kY, kY, Swizzle::kUnused));
+  EXPECT_EQ(three->GetSrcDef(2), v);
+  ASSERT_TRUE(four->Is(Dot4Legacy));
+  EXPECT_EQ(four->GetSwizzle(1), kYYYY);
+  EXPECT_EQ(Count(FMulLegacy), 0u);
+}
+
 TEST_F(MultiplyRewriteTest, MovesAPowerOfTwoFactorIntoTheDefinition) {
   compiler->Options().Set(Option::NonIeeeMath);
   SCInst* const a = Add(FAdd, {Input(0), Input(1)});

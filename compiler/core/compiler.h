@@ -59,6 +59,9 @@ struct SCLimits {
   i32 rematerializationDepth = 2;
   // The most writes that the earlier generations combine into one write of consecutive registers.
   i32 combinedWrites = 4;
+  // The most selects of selects and compares of selects that the earlier generations' rewrites fold; once spent, a
+  // select on a value less a half stays as it is too.
+  i32 selectFolds = kUnlimited;
 };
 
 // The forms of the shader that exist at the moment, and what the shader as a whole allows. Whoever makes a form enters

@@ -101,8 +101,10 @@ bool IsPlainDefOf(const SCInst* def, IrOp op) {
   return def && def->Is(op) && def->IsPlainMove() && !def->HasExtraSrc();
 }
 
-// dot3(W, W * rsq(dot3(W, W))) -> dot3(W, W) * rsq(dot3(W, W))
-bool Dot3OfNormalizedToLength(SCInst* inst) {
+// dot3(W, W * rsq(dot3(W, W))) -> dot3(W, W) * rsq(dot3(W, W)): each term W.c * (W.c * r) rounds twice where the
+// product of the sum rounds once, so only where floats may be regrouped.
+bool Dot3OfNormalizedToLength(const SCCompiler& compiler, SCInst* inst) {
+  if (!AllowsFloatRefactoring(compiler, inst)) return false;
   for (const u32 k : {1u, 2u}) {
     if (inst->HasSrcModifier(k) || !IsIdentityOrUnused(inst->GetSwizzle(k))) return false;
   }
@@ -156,6 +158,13 @@ u32 ChosenSource(const SCInst* inst) {
   return chosen;
 }
 
+// Nested selects and compares of selects fold while the compiler's budget for them lasts.
+bool SelectFoldsSpent(const SCShaderUnit& unit) { return unit.selectFolds >= unit.Compiler().limits.selectFolds; }
+
+float ClampIf(bool clamp, float value) { return clamp ? std::clamp(value, 0.0f, 1.0f) : value; }
+
+}  // namespace
+
 bool FoldSelectOnLiteralCondition(SCInst* inst) {
   const u32 chosen = ChosenSource(inst);
   if (!chosen) return false;
@@ -163,11 +172,12 @@ bool FoldSelectOnLiteralCondition(SCInst* inst) {
   return true;
 }
 
-// x >= 0 ? x : -x is |x|.
-bool SelectToAbs(SCInst* inst) {
+// x >= 0 ? x : -x is |x|, and -x >= 0 ? x : -x is -|x|, but for the sign of a zero: -0 passes the first as -0, and
+// +0 the second as +0.
+bool SelectToAbs(const SCCompiler& compiler, SCInst* inst) {
   const SCInstOperand &a = inst->Operand(1), &b = inst->Operand(2), &c = inst->Operand(3);
-  if (!a.def || a.def != b.def || b.def != c.def || a.swizzle != b.swizzle || b.swizzle != c.swizzle ||
-      b.neg == c.neg || a.abs || b.abs || c.abs) {
+  if (!AllowsFloatRefactoring(compiler, inst) || !a.def || a.def != b.def || b.def != c.def || a.swizzle != b.swizzle ||
+      b.swizzle != c.swizzle || b.neg == c.neg || a.abs || b.abs || c.abs) {
     return false;
   }
   const bool neg = a.neg ? c.neg : b.neg;
@@ -181,8 +191,8 @@ bool SelectToAbs(SCInst* inst) {
 bool SelectOfHalfOffsetToCnd(SCInst* inst) {
   SCShaderUnit& unit = inst->Unit();
   SCInst* const sum = inst->GetSrcDef(1);
-  if (!unit.IsSsaForm() || inst->GetSrcAbs(1) || !sum || !sum->Is(IrOp::FAdd) || sum->HasExtraSrc() ||
-      sum->HasExtraState() || sum->GetSrcAbs(1) || !sum->GetSrcDef(1)) {
+  if (SelectFoldsSpent(unit) || !unit.IsSsaForm() || inst->GetSrcAbs(1) || !sum || !sum->Is(IrOp::FAdd) ||
+      sum->HasExtraSrc() || sum->HasExtraState() || sum->GetSrcAbs(1) || !sum->GetSrcDef(1)) {
     return false;
   }
   const Flags<RegTypeFlag> flags = InfoOf(sum->GetSrcDef(1)->DstType()).flags;
@@ -201,8 +211,6 @@ bool SelectOfHalfOffsetToCnd(SCInst* inst) {
   return true;
 }
 
-float ClampIf(bool clamp, float value) { return clamp ? std::clamp(value, 0.0f, 1.0f) : value; }
-
 // The condition is itself a select of two literals.
 bool FoldNestedSelect(SCInst* inst) {
   SCInst* const inner = inst->GetSrcDef(1);
@@ -213,7 +221,8 @@ bool FoldNestedSelect(SCInst* inst) {
   const std::optional<LiteralComponent> k2 = inner->GetSrcLiteral(2, scalar ? kChannelsX : inner->WrittenChannels());
   const std::optional<LiteralComponent> k3 =
       inner->GetSrcLiteral(3, scalar ? ChannelSet::Of(kY) : inner->WrittenChannels());
-  if (!k2 || !k3 || IsNaN(k2->value) || IsNaN(k3->value)) return false;
+  if (SelectFoldsSpent(inst->Unit()) || !k2 || !k3 || IsNaN(k2->value) || IsNaN(k3->value)) return false;
+  ++inst->Unit().selectFolds;
   const auto outcome = [&](u32 bits) {
     const float value = ClampIf(inner->Has(InstFlag::Clamp), std::ldexp(FloatFromBits(bits), inner->outputScale));
     return FloatFromBits(WithModifiers(inst, 1, FloatBits(value)));
@@ -232,6 +241,8 @@ bool FoldNestedSelect(SCInst* inst) {
   Forget(inner);
   return true;
 }
+
+namespace {
 
 bool IsFullMask(const SCInst* def) { return def && IsCompareGroupA(def->Opcode()); }
 
@@ -431,7 +442,7 @@ Flags<AtUseResult> Dot3SimplifyAtUse(const AtUseSite& site) {
   const bool hoisted =
       Has(site.compiler, Option::FactorDotProducts) && HoistScalarFactorFromDot(site.compiler, site.inst);
   if (Has(site.compiler, Option::SimplifyVectorLength) && site.inst->Is(IrOp::Dot3Legacy) &&
-      Dot3OfNormalizedToLength(site.inst)) {
+      Dot3OfNormalizedToLength(site.compiler, site.inst)) {
     return kRunAgain;
   }
   return RunAgainIf(hoisted);
@@ -442,6 +453,21 @@ Flags<AtUseResult> Dot4SimplifyAtUse(const AtUseSite& site) {
   return RunAgainIf(HoistScalarFactorFromDot(site.compiler, site.inst));
 }
 
+// -|a| >= 0 exactly when a == 0, and a > 0 ? b : c is -a >= 0 ? c : b but for a NaN, which takes c in the first form
+// and b in the second.
+bool SelectToGreaterOrEqual(const SCCompiler& compiler, SCInst* inst) {
+  const bool wasEqual = inst->Is(IrOp::FSelectEq);
+  if (!wasEqual && !AllowsFloatRefactoring(compiler, inst)) return false;
+  inst->SetOpcode(IrOp::FSelectGe);
+  if (wasEqual) {
+    inst->Operand(1).neg = inst->Operand(1).abs = true;
+  } else {
+    inst->Operand(1).neg = !inst->Operand(1).neg;
+    inst->SwapOperands(2, 3);
+  }
+  return true;
+}
+
 Flags<AtUseResult> SelectSimplifyAtUse(const AtUseSite& site) {
   SCCompiler& compiler = site.compiler;
   SCInst* const inst = site.inst;
@@ -449,22 +475,11 @@ Flags<AtUseResult> SelectSimplifyAtUse(const AtUseSite& site) {
   if (inst->Is(IrOp::FSelectEq, IrOp::FSelectGt)) {
     if (onLiteral && FoldSelectOnLiteralCondition(inst)) return kRunAgain;
     if (!Has(compiler, Option::FoldNestedSelects) && !Has(compiler, Option::SelectOfHalfOffset)) return kNoChange;
-    // -|a| >= 0 exactly when a == 0, and a > 0 ? b : c is -a >= 0 ? c : b but for a NaN, which takes c in the first
-    // form and b in the second.
-    const bool wasEqual = inst->Is(IrOp::FSelectEq);
-    if (!wasEqual && !AllowsFloatRefactoring(compiler, inst)) return kNoChange;
-    inst->SetOpcode(IrOp::FSelectGe);
-    if (wasEqual) {
-      inst->Operand(1).neg = inst->Operand(1).abs = true;
-    } else {
-      inst->Operand(1).neg = !inst->Operand(1).neg;
-      inst->SwapOperands(2, 3);
-    }
-    return kRunAgain;
+    return RunAgainIf(SelectToGreaterOrEqual(compiler, inst));
   }
   if (inst->Is(IrOp::FSelectGe)) {
     if (onLiteral && FoldSelectOnLiteralCondition(inst)) return kRunAgain;
-    if (Has(compiler, Option::SelectToAbs) && SelectToAbs(inst)) return kRunAgain;
+    if (Has(compiler, Option::SelectToAbs) && SelectToAbs(compiler, inst)) return kRunAgain;
     // 0.5 - a >= 0 is a <= 0.5, but for a NaN, which fails the first and passes the second as not a > 0.5.
     if (Has(compiler, Option::SelectOfHalfOffset) && AllowsFloatRefactoring(compiler, inst) &&
         SelectOfHalfOffsetToCnd(inst)) {

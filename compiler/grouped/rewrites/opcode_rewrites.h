@@ -57,6 +57,16 @@ Flags<AtUseResult> Dot3SimplifyAtUse(const AtUseSite& site);
 bool HoistScalarFactorFromDot(const SCCompiler& compiler, SCInst* inst);
 Flags<AtUseResult> Dot4SimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> SelectSimplifyAtUse(const AtUseSite& site);
+// The rewrites of the float selects, each true when it rewrote. A select on a == 0 or on a > 0 becomes one on
+// -|a| >= 0 or -a >= 0 (the latter only where floats need not be exact); a select on a literal a move of the value
+// chosen; x >= 0 ? x : -x a move of |x| (only where the sign of a zero may change); a select on a - 0.5 one on
+// a > 0.5; a select on a select of two literals a move, or a select on the inner condition. The last two stop once
+// the compiler's budget of select folds is spent.
+bool SelectToGreaterOrEqual(const SCCompiler& compiler, SCInst* inst);
+bool FoldSelectOnLiteralCondition(SCInst* inst);
+bool SelectToAbs(const SCCompiler& compiler, SCInst* inst);
+bool SelectOfHalfOffsetToCnd(SCInst* inst);
+bool FoldNestedSelect(SCInst* inst);
 Flags<AtUseResult> PredicateSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> MaskEqualSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> SetCompareSimplifyAtUse(const AtUseSite& site);

@@ -455,7 +455,181 @@ TEST_F(FloatRewriteTest, AddsADotProductReadThroughOneChannelInTheDotProduct) {
   EXPECT_TRUE(spread->Is(FAdd));
 }
 
-TEST_F(FloatRewriteTest, MakesALengthOfANormalisedDotProduct) {
+// dot3(w, w * rsq(dot3(w, w))) is dot3(w, w) * rsq(dot3(w, w)) where floats may be regrouped: each term of the first
+// rounds twice.
+// The rewrites of the float selects. Their options are on for no generation, so they are asked directly.
+class FloatSelectTest : public FloatRewriteTest {
+ protected:
+  SCInst* Select(IrOp op, SCInst* condition, SCInst* a, SCInst* b) {
+    return Export(Add(op, {condition, a, b}))->GetSrcDef(1);
+  }
+
+  template <typename Rewrite>
+  bool Rewrites(Rewrite rewrite, SCInst* inst) {
+    bool rewrote = false;
+    EXPECT_EQ(compiler->Try([&] { rewrote = rewrite(inst); }), SCError::None);
+    return rewrote;
+  }
+};
+
+// a == 0 ? b : c is -|a| >= 0 ? b : c; a > 0 ? b : c is -a >= 0 ? c : b, but a NaN a takes c in the first and b in
+// the second, so only where floats need not be exact.
+TEST_F(FloatSelectTest, SelectsOnEqualAndGreaterBecomeSelectsOnGreaterOrEqual) {
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const c = Input(2);
+  SCInst* const equal = Select(FSelectEq, a, b, c);
+  SCInst* const greater = Select(FSelectGt, a, b, c);
+  const auto toGreaterOrEqual = [&](SCInst* inst) { return SelectToGreaterOrEqual(*compiler, inst); };
+  const std::vector<u32> expected = Results(AnyFloat);
+  EXPECT_TRUE(Rewrites(toGreaterOrEqual, equal));
+  EXPECT_FALSE(Rewrites(toGreaterOrEqual, greater));
+  EXPECT_EQ(Results(AnyFloat), expected) << PrintUnit(unit);
+  ASSERT_TRUE(equal->Is(FSelectGe));
+  EXPECT_TRUE(equal->GetSrcNeg(1) && equal->GetSrcAbs(1));
+  EXPECT_EQ(equal->GetSrcDef(2), b);
+
+  compiler->Options().Set(Option::NonIeeeMath);
+  const std::vector<u32> numbers = Results(WholeFloat);
+  EXPECT_TRUE(Rewrites(toGreaterOrEqual, greater));
+  EXPECT_EQ(Results(WholeFloat), numbers) << PrintUnit(unit);
+  ASSERT_TRUE(greater->Is(FSelectGe));
+  EXPECT_TRUE(greater->GetSrcNeg(1));
+  EXPECT_EQ(greater->GetSrcDef(2), c);
+  EXPECT_EQ(greater->GetSrcDef(3), b);
+}
+
+TEST_F(FloatSelectTest, ASelectOnALiteralBecomesAMoveOfTheValueThatAllWrittenChannelsChoose) {
+  SCInst* const b = Input(1);
+  SCInst* const c = Input(2);
+  const auto onLiteral = [&](ChannelSet written, float x, float y) {
+    SCInst* const select = Select(FSelectGe, nullptr, b, c);
+    select->SetSrcLiteralF32(1, x, y, 2.0f, 0.0f);
+    select->mask = ChannelMask(written);
+    return select;
+  };
+  SCInst* const chosen = onLiteral(ChannelSet::Of(kX, kZ), 1.0f, -1.0f);  // 1 >= 0 and 2 >= 0
+  SCInst* const split = onLiteral(kChannelsXY, 1.0f, -1.0f);
+  SCInst* const notANumber = onLiteral(kChannelsXY, NAN, 5.0f);
+  EXPECT_TRUE(Rewrites(FoldSelectOnLiteralCondition, chosen));
+  EXPECT_FALSE(Rewrites(FoldSelectOnLiteralCondition, split));
+  EXPECT_FALSE(Rewrites(FoldSelectOnLiteralCondition, notANumber));
+  EXPECT_TRUE(chosen->Is(Mov));
+  EXPECT_EQ(chosen->GetSrcDef(1), b);
+  EXPECT_EQ(VerifyUnit(unit), "");
+}
+
+// x >= 0 ? x : -x is |x| and -x >= 0 ? x : -x is -|x|, but for the sign of a zero (-0 gives -0 in the first, +0
+// gives +0 in the second): only where floats need not be exact.
+TEST_F(FloatSelectTest, ASelectOfAValueAndItsNegationOnItsSignIsItsAbsoluteValueWhereFloatsMayBeRefactored) {
+  SCInst* const x = Input(0);
+  const auto signSelect = [&](bool negatedCondition) {
+    SCInst* const select = Select(FSelectGe, x, x, x);
+    select->Operand(1).neg = negatedCondition;
+    select->Operand(3).neg = true;
+    return select;
+  };
+  SCInst* const absolute = signSelect(false);  // x >= 0 ? x : -x
+  SCInst* const negative = signSelect(true);   // -x >= 0 ? x : -x
+  SCInst* const other = Select(FSelectGe, x, x, Input(1));
+  const auto toAbs = [&](SCInst* inst) { return SelectToAbs(*compiler, inst); };
+  EXPECT_FALSE(Rewrites(toAbs, absolute));
+  EXPECT_FALSE(Rewrites(toAbs, negative));
+  compiler->Options().Set(Option::NonIeeeMath);
+  const auto nonZero = [](u32 random) { return FloatBits(float(random % 8) - 3.5f); };
+  const std::vector<u32> expected = Results(nonZero);
+  EXPECT_TRUE(Rewrites(toAbs, absolute));
+  EXPECT_TRUE(Rewrites(toAbs, negative));
+  EXPECT_FALSE(Rewrites(toAbs, other));
+  EXPECT_EQ(Results(nonZero), expected) << PrintUnit(unit);
+  for (SCInst* const inst : {absolute, negative}) {
+    EXPECT_TRUE(inst->Is(Mov));
+    EXPECT_TRUE(inst->GetSrcAbs(1));
+  }
+  EXPECT_FALSE(absolute->GetSrcNeg(1));
+  EXPECT_TRUE(negative->GetSrcNeg(1));
+}
+
+// 0.5 - x >= 0 ? b : c, written as -x + 0.5 or as -(x - 0.5), is the select on x > 0.5 with b and c exchanged;
+// x + 0.5 >= 0 is no such test.
+TEST_F(FloatSelectTest, ASelectOnAHalfLessAValueIsASelectOnTheValueAboveAHalf) {
+  SCInst* const x = Input(0);
+  const auto halfSelect = [&](bool negatedSum, bool negatedValue) {
+    SCInst* const sum = Op(FAdd, x, FloatLiteral(0.5f));
+    sum->Operand(1).neg = negatedValue;
+    sum->Operand(2).neg = negatedSum;
+    SCInst* const select = Select(FSelectGe, sum, Input(1), Input(2));
+    select->Operand(1).neg = negatedSum;
+    return select;
+  };
+  SCInst* const written = halfSelect(false, true);
+  SCInst* const negated = halfSelect(true, false);
+  SCInst* const above = halfSelect(false, false);
+  EXPECT_TRUE(Rewrites(SelectOfHalfOffsetToCnd, written));
+  EXPECT_TRUE(Rewrites(SelectOfHalfOffsetToCnd, negated));
+  EXPECT_FALSE(Rewrites(SelectOfHalfOffsetToCnd, above));
+  EXPECT_EQ(VerifyUnit(unit), "");
+  // Op154 has no evaluation here: the forms are checked.
+  for (SCInst* const inst : {written, negated}) {
+    ASSERT_TRUE(inst->Is(Op154)) << PrintUnit(unit);
+    EXPECT_EQ(inst->GetSrcDef(1), x);
+    EXPECT_FALSE(inst->GetSrcNeg(1));
+    EXPECT_EQ(inst->GetSrcDef(2)->RegisterInput().number, 2u);
+  }
+}
+
+// A select on a select of two literals: a move where both literals choose alike, else a select on the inner
+// condition. A clamp on the inner select makes -1 a 0.
+TEST_F(FloatSelectTest, ASelectOnASelectOfLiteralsFollowsTheInnerCondition) {
+  SCInst* const t = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const c = Input(2);
+  const auto nested = [&](float k2, float k3, bool clamp) {
+    SCInst* const inner = WithLiteral(WithLiteral(Add(FSelectGe, {t}), 2, FloatLiteral(k2)), 3, FloatLiteral(k3));
+    inner->Set(InstFlag::Clamp, clamp);
+    return Select(FSelectGe, inner, b, c);
+  };
+  SCInst* const follows = nested(1.0f, -1.0f, false);
+  SCInst* const swapped = nested(-1.0f, 1.0f, false);
+  SCInst* const constant = nested(1.0f, 2.0f, false);
+  SCInst* const clamped = nested(1.0f, -1.0f, true);
+  const std::vector<u32> expected = Results(AnyFloat);
+  for (SCInst* const inst : {follows, swapped, constant, clamped}) EXPECT_TRUE(Rewrites(FoldNestedSelect, inst));
+  EXPECT_EQ(Results(AnyFloat), expected) << PrintUnit(unit);
+  EXPECT_EQ(VerifyUnit(unit), "");
+  EXPECT_EQ(follows->GetSrcDef(1), t);
+  EXPECT_EQ(follows->GetSrcDef(2), b);
+  EXPECT_EQ(swapped->GetSrcDef(2), c);
+  for (SCInst* const inst : {constant, clamped}) {
+    EXPECT_TRUE(inst->Is(Mov));
+    EXPECT_EQ(inst->GetSrcDef(1), b);
+  }
+  EXPECT_EQ(unit.selectFolds, 4);
+}
+
+// Once the compiler's budget of select folds is spent, neither a select of selects nor a select on a half less a
+// value is rewritten.
+TEST_F(FloatSelectTest, SelectFoldsStopWhenTheBudgetIsSpent) {
+  compiler->limits.selectFolds = 1;
+  SCInst* const t = Input(0);
+  const auto nested = [&] {
+    SCInst* const inner = WithLiteral(WithLiteral(Add(FSelectGe, {t}), 2, FloatLiteral(1.0f)), 3, FloatLiteral(-1.0f));
+    return Select(FSelectGe, inner, Input(1), Input(2));
+  };
+  SCInst* const first = nested();
+  SCInst* const second = nested();
+  SCInst* const sum = Op(FAdd, t, FloatLiteral(0.5f));
+  sum->Operand(1).neg = true;
+  SCInst* const half = Select(FSelectGe, sum, Input(1), Input(2));
+  EXPECT_TRUE(Rewrites(FoldNestedSelect, first));
+  EXPECT_FALSE(Rewrites(FoldNestedSelect, second));
+  EXPECT_FALSE(Rewrites(SelectOfHalfOffsetToCnd, half));
+  compiler->limits.selectFolds = SCLimits::kUnlimited;
+  EXPECT_TRUE(Rewrites(FoldNestedSelect, second));
+  EXPECT_TRUE(Rewrites(SelectOfHalfOffsetToCnd, half));
+}
+
+TEST_F(FloatRewriteTest, MakesALengthOfANormalisedDotProductWhereFloatsMayBeRegrouped) {
   SCInst* const w = Input(0);
   SCInst* const square = Add(Dot3Legacy, {w, w});
   square->mask = ChannelMask(kChannelsX);
@@ -468,6 +642,9 @@ TEST_F(FloatRewriteTest, MakesALengthOfANormalisedDotProduct) {
   length->mask = ChannelMask(kChannelsX);
   Export(length);
   // The interpreter does not evaluate dot products: the form is checked.
+  SimplifyAll();
+  EXPECT_TRUE(length->Is(Dot3Legacy)) << PrintUnit(unit);
+  compiler->Options().Set(Option::NonIeeeMath);
   ASSERT_TRUE(SimplifyAll());
   EXPECT_EQ(VerifyUnit(unit), "");
   EXPECT_TRUE(length->Is(FMulLegacy));

@@ -314,8 +314,11 @@ bool ReadsZeroBits(const SCInst* inst, u32 k) {
   return literal && literal->value == 0;
 }
 
-// (x + y) op 0 -> x op -y. A scaled or clamped sum is not the sum of its sources.
-bool FoldAddIntoCompareWithZero(SCInst* inst) {
+// (x + y) op 0 -> x op -y. A scaled or clamped sum is not the sum of its sources. The integer test compares bits,
+// and +0 + +0 has the bits of 0 where +0 and -(+0) differ; inf + -inf is a NaN, which fails >= and passes !=, where
+// inf >= inf holds and inf != inf fails, so only > is exact.
+bool FoldAddIntoCompareWithZero(const SCCompiler& compiler, SCInst* inst) {
+  if (inst->Is(IrOp::KillZero) || (!inst->Is(IrOp::FKillGt) && !AllowsFloatRefactoring(compiler, inst))) return false;
   const u32 a = inst->GetSrcDef(1) && inst->GetSrcDef(1)->Is(IrOp::FAdd)   ? 1
                 : inst->GetSrcDef(2) && inst->GetSrcDef(2)->Is(IrOp::FAdd) ? 2
                                                                            : 0;
@@ -502,7 +505,7 @@ Flags<AtUseResult> SelectSimplifyAtUse(const AtUseSite& site) {
 Flags<AtUseResult> PredicateSimplifyAtUse(const AtUseSite& site) {
   if (!Has(site.compiler, Option::FoldAddIntoCompare)) return kNoChange;
   if (site.inst->Is(IrOp::KillNonZero)) return RunAgainIf(MaskCompareToPredicate(site.inst));
-  return RunAgainIf(FoldAddIntoCompareWithZero(site.inst));
+  return RunAgainIf(FoldAddIntoCompareWithZero(site.compiler, site.inst));
 }
 
 Flags<AtUseResult> MaskEqualSimplifyAtUse(const AtUseSite& site) {

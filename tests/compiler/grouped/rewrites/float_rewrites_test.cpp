@@ -346,6 +346,38 @@ TEST_F(FloatRewriteTest, ComparesTheSummandsOfASumWithZero) {
   EXPECT_EQ(predicate->GetSrcDef(1), x);
 }
 
+// Only x + y > 0 is x > -y whatever x and y are: inf + -inf is a NaN, which fails >= and passes !=, where inf >= inf
+// holds and inf != inf fails. A discard of a sum's bits that are zero tests +0 + +0, whose bits are 0, where +0 and
+// -(+0) differ. The kills have no evaluation here: the forms are checked.
+TEST_F(FloatRewriteTest, ComparesTheSummandsOfASumWithZeroOnlyWhereThatIsExact) {
+  SCInst* const x = Input(0);
+  SCInst* const y = Input(1);
+  const auto killOfSum = [&](IrOp kill, LiteralComponent zero) {
+    return Export(WithLiteral(Add(kill, {Add(FAdd, {x, y})}), 2, zero))->GetSrcDef(1);
+  };
+  const auto simplify = [&](std::initializer_list<SCInst*> insts) {
+    ASSERT_EQ(compiler->Try([&] {
+      for (SCInst* const inst : insts) SimplifyUse(*compiler, inst, nullptr, 0);
+    }),
+              SCError::None);
+  };
+  SCInst* const greater = killOfSum(FKillGt, FloatLiteral(0.0f));
+  SCInst* const atLeast = killOfSum(FKillGe, FloatLiteral(0.0f));
+  SCInst* const other = killOfSum(FKillNe, FloatLiteral(0.0f));
+  SCInst* const bits = killOfSum(KillZero, IntLiteral(0));
+  simplify({greater, atLeast, other, bits});
+  EXPECT_EQ(greater->GetSrcDef(1), x);
+  for (const SCInst* const kill : {atLeast, other, bits}) EXPECT_TRUE(kill->GetSrcDef(1)->Is(FAdd)) << PrintUnit(unit);
+
+  compiler->Options().Set(Option::NonIeeeMath);
+  simplify({atLeast, other, bits});
+  for (const SCInst* const kill : {atLeast, other}) {
+    EXPECT_EQ(kill->GetSrcDef(1), x);
+    EXPECT_TRUE(kill->GetSrcNeg(2));
+  }
+  EXPECT_TRUE(bits->GetSrcDef(1)->Is(FAdd));
+}
+
 TEST_F(FloatRewriteTest, TestsAMaskCompareAgainstZeroAsThePredicateUnlessTheMaskIsNegated) {
   SCInst* const x = Input(0);
   SCInst* const y = Input(1);

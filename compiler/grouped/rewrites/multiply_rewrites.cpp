@@ -123,14 +123,23 @@ bool MadPowerOfTwoToAdd(SCInst* inst) {
   return true;
 }
 
+// An indexed register past the start of its range: the access carries a base that a value of its own does not.
+bool WritesIndexedPastItsBase(const SCInst* inst) {
+  const SCIlSymbol* const symbol = inst->GetDstSymbol();
+  return symbol && symbol->IsIndexed() && symbol->indexBase != 0;
+}
+
+}  // namespace
+
 // (p + q) * 0.5 +- p = 0.5 * (+-p +- q), but for the rounding, and for infinities: (inf + q) * 0.5 - inf is NaN.
 bool MadOfHalfSumToAdd(SCCompiler& compiler, SCInst* inst) {
   if (!AllowsFloatRefactoring(compiler, inst)) return false;
   u32 i = 0;
   for (const u32 candidate : {1u, 2u}) {
     const SCInst* const sum = inst->GetSrcDef(candidate);
-    if (i || !sum || !sum->Is(IrOp::FAdd) || inst->GetSrcAbs(candidate) || !inst->GetSwizzle(candidate).IsIdentity() ||
-        sum->HasExtraSrc() || !HasSingleUse(sum) || sum->GetSrcAbs(1) || sum->GetSrcAbs(2) || sum->HasExtraState() ||
+    if (i || !sum || !sum->Is(IrOp::FAdd) || WritesIndexedPastItsBase(sum) || inst->GetSrcAbs(candidate) ||
+        !inst->GetSwizzle(candidate).IsIdentity() || sum->HasExtraSrc() || !HasSingleUse(sum) || sum->GetSrcAbs(1) ||
+        sum->GetSrcAbs(2) || sum->HasExtraState() ||
         inst->GetSwizzle(candidate).ChannelsRead(inst->WrittenChannels()) != sum->WrittenChannels()) {
       continue;
     }
@@ -179,6 +188,8 @@ bool MadOfHalfSumToAdd(SCCompiler& compiler, SCInst* inst) {
   for (SCInst* const def : old) Forget(def);
   return true;
 }
+
+namespace {
 
 // a * 1 + c -> a + c
 bool MadByOneToAdd(SCInst* inst) {

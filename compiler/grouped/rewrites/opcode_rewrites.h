@@ -33,6 +33,9 @@ bool FuseDot3Add(SCCompiler& compiler, SCInst* inst);
 // exp2(a) * exp2(b) -> exp2(a + b); false where floats must stay exact, since the sum rounds where the product did.
 bool MulOfExp2ToExp2OfAdd(const SCCompiler& compiler, SCInst* inst);
 Flags<AtUseResult> FloatMadSimplifyAtUse(const AtUseSite& site);
+// (p + q) * 0.5 +- p -> 0.5 * (+-p +- q), the multiply-add becoming the halved addition; false where floats must stay
+// exact.
+bool MadOfHalfSumToAdd(SCCompiler& compiler, SCInst* inst);
 
 Flags<AtUseResult> IntAddSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> IntSubSimplifyAtUse(const AtUseSite& site);

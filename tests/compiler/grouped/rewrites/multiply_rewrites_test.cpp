@@ -63,6 +63,33 @@ TEST_F(MultiplyRewriteTest, HalvesADifferenceOnlyWhereFloatsMayBeRegrouped) {
   EXPECT_TRUE(kept->Is(FAdd));
 }
 
+// A sum that writes an indexed register past the start of its range is not taken into the halved difference.
+TEST_F(MultiplyRewriteTest, HalvesNoDifferenceOfASumWrittenToAnIndexedRegisterPastItsBase) {
+  compiler->Options().Set(Option::NonIeeeMath);
+  SCInst* const x = Input(0);
+  SCInst* const y = Input(1);
+  const auto halfDifference = [&](SCInst* sum) {
+    SCInst* const half = WithLiteral(Add(FMadLegacy, {sum, nullptr, x}), 2, FloatLiteral(0.5f));
+    half->Operand(3).neg = true;
+    Export(half);
+    return half;
+  };
+  SCInst* const plain = halfDifference(Add(FAdd, {x, y}));
+  SCInst* const indexedSum = Add(FAdd, {x, y});
+  SCIlSymbol* const indexed = unit.symbols.GetOrCreate(RegType::TempLoopIndexed, 3);
+  indexed->indexBase = 4;
+  indexedSum->SetDst(indexed, indexedSum->mask);
+  SCInst* const kept = halfDifference(indexedSum);
+  ASSERT_EQ(compiler->Try([&] {
+    EXPECT_TRUE(MadOfHalfSumToAdd(*compiler, plain));
+    EXPECT_FALSE(MadOfHalfSumToAdd(*compiler, kept));
+  }),
+            SCError::None);
+  EXPECT_TRUE(plain->Is(FAdd));
+  EXPECT_EQ(plain->outputScale, -1);
+  EXPECT_TRUE(kept->Is(FMadLegacy));
+}
+
 // exp2(a) * exp2(b) -> exp2(a + b), which rounds the sum where the product was rounded: not under strict floats.
 TEST_F(MultiplyRewriteTest, JoinsAProductOfExponentialsOnlyWhereFloatsMayBeRegrouped) {
   SCInst* const powers[2] = {Add(Exp2, {Input(0)}), Add(Exp2, {Input(1)})};

@@ -188,6 +188,24 @@ TEST_F(IntegerRewriteTest, CombinesOnlyTheLiteralsOfAssociativeOperations) {
   EXPECT_NE(high->GetSrcDef(1), x);
 }
 
+// A multiply reads each source at one position of its swizzle: source 1 at w, source 2 at x. When 3 * (x * 5) keeps
+// its literal at the top as 15, x moves from source 1 of the link below into source 2, and is read at x.
+TEST_F(IntegerRewriteTest, CombinesTheLiteralsOfAScalarChainReadingEachSourceAtItsPosition) {
+  constexpr u32 kUnused = Swizzle::kUnused;
+  SCInst* const x = Input(0);
+  SCInst* const inner = WithLiteral(Add(IMul, {x}), 2, IntLiteral(5));
+  inner->mask = ChannelMask(kChannelsX);
+  inner->SetSwizzle(1, Swizzle(kUnused, kUnused, kUnused, kY));
+  SCInst* const outer = WithLiteral(Add(IMul, {nullptr, inner}), 1, IntLiteral(3));
+  outer->mask = ChannelMask(ChannelSet::Of(kZ));
+  outer->SetSwizzle(2, Swizzle(kX, kUnused, kUnused, kUnused));
+  Export(outer);
+  ASSERT_TRUE(RewritesKeepingResults([](u32 random) { return random * 2654435761u; }));
+  EXPECT_EQ(outer->GetSrcDef(2), x) << PrintUnit(unit);
+  EXPECT_EQ(outer->GetSwizzle(2), Swizzle(kY, kUnused, kUnused, kUnused));
+  EXPECT_EQ(outer->GetSrcLiteral(1, ChannelSet::Of(kW))->value, 15u);
+}
+
 TEST_F(IntegerRewriteTest, LeavesAShortChainWithOneLiteral) {
   Export(Op(IAdd, Add(IAdd, {Input(0), Input(1)}), IntLiteral(3)));
   EXPECT_FALSE(SimplifyAll());

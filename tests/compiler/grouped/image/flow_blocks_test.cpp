@@ -547,6 +547,92 @@ TEST(FlowBlocks, CallsLandOnTheirSubroutineAndReturn) {
   EXPECT_EQ(p.stackDepth, 0);
 }
 
+// A subroutine laid out before its call: the call takes the entry's first word directly, and the depth of each call
+// site counts the stack entries a call takes on that wave size.
+TEST(FlowBlocks, ACallAfterItsSubroutineTakesTheEntryDirectly) {
+  for (const auto& [waveSize, entries] : {std::pair{64u, 1}, {16u, 2}}) {
+    SCOPED_TRACE(waveSize);
+    FlowFixture f(6, {{SCClientStateWord::WaveSize, waveSize}});
+    TestProgram& p = *f.program;
+    SCSubrEntryBlock& entry = *f.Unit().NewBlock<SCSubrEntryBlock>(7);
+    SCSubrExitBlock& exit = *f.Unit().NewBlock<SCSubrExitBlock>(&entry);
+    SCCallBlock& call = *f.Unit().NewBlock<SCCallBlock>(7);
+    call.callee = &entry;
+    entry.callers.push_back(&call);
+    ASSERT_EQ(f.Run([&] {
+      p.Alu(1);
+      p.CloseClause();
+      p.EmitSubroutineEntry(entry);
+      p.Alu(1);
+      p.EmitSubroutineExit(exit);
+      p.EmitCallBlock(call);
+    }),
+              SCError::None);
+    EXPECT_TRUE(p.subroutineFlag);
+    ASSERT_EQ(p.CfCount(), 4u);
+    EXPECT_EQ(p.Op(3), CfCode::Call);
+    EXPECT_EQ(p.Field(3, WordField::CfAddress), 1u);
+    EXPECT_EQ(entry.deepestCallDepth, entries);
+    EXPECT_EQ(p.maxStackDepth, entries);
+    EXPECT_EQ(p.stackDepth, 0);
+  }
+}
+
+// Inside a predicated region the call runs under a mask clause whose pop lands after the call. A subroutine emitted in
+// predicate mode is entered with its lanes switched on, and its entry and exit push and pop that state.
+TEST(FlowBlocks, CallsUnderPredicationMaskTheirLanes) {
+  FlowFixture f;
+  TestProgram& p = *f.program;
+  SCSubrEntryBlock& entry = *f.Unit().NewBlock<SCSubrEntryBlock>(7);
+  entry.flags.Set(BlockFlag::PredicateMode);
+  SCSubrExitBlock& exit = *f.Unit().NewBlock<SCSubrExitBlock>(&entry);
+  SCCallBlock& masked = *f.Unit().NewBlock<SCCallBlock>(7);
+  SCCallBlock& plain = *f.Unit().NewBlock<SCCallBlock>(7);
+  for (SCCallBlock* const call : {&masked, &plain}) {
+    call->callee = &entry;
+    entry.callers.push_back(call);
+  }
+  u32 maskedCall = 0;
+  ASSERT_EQ(f.Run([&] {
+    p.PushPredication(SCPredication::ByModeRegister);
+    p.EmitCallBlock(masked);
+    maskedCall = p.CfCount() - 1;
+    p.PopPredication();
+    p.EmitCallBlock(plain);
+    p.CloseClause();
+    p.EmitSubroutineEntry(entry);
+    EXPECT_EQ(p.PredicationTop(), SCPredication::ByModeRegister);
+    p.Alu(1);
+    p.EmitSubroutineExit(exit);
+  }),
+            SCError::None)
+      << f.compiler->LastFailure();
+  EXPECT_EQ(p.PredicationTop(), SCPredication::None);
+  EXPECT_FALSE(p.subroutineFlag);
+  // The mask clause, then its pop, then the call.
+  ASSERT_GE(maskedCall, 2u);
+  EXPECT_EQ(p.Op(maskedCall), CfCode::Call);
+  EXPECT_EQ(p.Op(maskedCall - 1), CfCode::Pop);
+  EXPECT_EQ(p.Field(maskedCall - 1, WordField::CfAddress), maskedCall + 1);
+  // Only the call outside the predicated region switches the lanes on, through the w of the mode register.
+  const i32 modeRegister = p.GetPredicateModeRegDef()->Operand(0).regNum;
+  for (SCCallBlock* const call : {&masked, &plain}) {
+    const SCInst* clear = nullptr;
+    for (const SCInst* inst : call->Insts()) {
+      if (inst->Is(IrOp::Mov) && inst->Operand(0).regNum == modeRegister) clear = inst;
+    }
+    EXPECT_EQ(clear != nullptr, call == &plain);
+    if (clear) {
+      EXPECT_EQ(clear->mask, ChannelMask(ChannelSet::Of(kW)));
+    }
+  }
+  const u32 entryWord = masked.entryWordIndex;
+  EXPECT_EQ(plain.entryWordIndex, entryWord);
+  EXPECT_EQ(p.Field(maskedCall, WordField::CfAddress), entryWord);
+  EXPECT_EQ(p.Field(u32(plain.callWordIndex), WordField::CfAddress), entryWord);
+  EXPECT_EQ(p.Op(p.CfCount() - 1), CfCode::Return);
+}
+
 }  // namespace
 }  // namespace qor::sc
 

@@ -469,6 +469,56 @@ TEST_F(Resources, AFloatConstantThroughAnAddressRegisterFloorsItsChannelAndAddsO
   EXPECT_EQ(reads[1]->Operand(2).symbol, floors[1]->GetDstSymbol());
 }
 
+// An element index is the offset word, or else the register number; a view's index counts dwords. A read names its
+// buffer in its payload and marks it used, by number mod 32; a buffer chosen through a register may be any of 0-14.
+TEST_F(Resources, AnIndexedReadTakesItsElementFromTheOffsetOrTheIndexAndMarksItsBuffer) {
+  using il::OperandToken;
+  using enum il::RegType;
+  const auto at = [](il::RegType type, u32 number, u32 offset) {
+    return IlWords{OperandToken(type, number).Word() | OperandToken::kHasOffset(1), offset};
+  };
+  // [r5.x + offset], the relative form of a dimension.
+  const auto relative = [](il::RegType type, u32 number, u32 offset, u32 more = 0) {
+    IlWords words{OperandToken(type, number).Word() | OperandToken::kIndexMode(il::IndexMode::Relative) |
+                  OperandToken::kHasOffset(1) | more};
+    words.push_back(OperandToken(Temp, 5).Word());
+    words.push_back(offset);
+    return words;
+  };
+  IlWords buffered = relative(ConstantBuffer, 0, 2, OperandToken::kHasSecondDimension(1));
+  buffered.push_back(OperandToken(ConstantBuffer, 7).Word());
+
+  const Temps temps = Run(IlBuilder()
+                              .Add(Op::Mov, {IlDst(0), at(ConstantBuffer, 3, 10)})
+                              .Add(Op::Mov, {IlDst(1), {OperandToken(ConstantBuffer, 36).Word()}})
+                              .Add(Op::Mov, {IlDst(2), buffered})
+                              .Add(Op::Mov, {IlDst(3), at(Uav, 1, 5)})
+                              .Add(Op::Mov, {IlDst(4), relative(Uav, 1, 2)}),
+                          {{5, Vector{6, 6, 6, 6}}}, [](const SCInst* inst, Interpreter& run) -> Result {
+                            if (inst->Is(IrOp::FetchDescriptor)) return Vector{run.Read(inst, 1, kX)};
+                            if (inst->Is(IrOp::LoadConstant) || inst->Is(IrOp::LoadArray)) {
+                              const u32 buffer = inst->Operand(1).symbol->Type() == RegType::ResourceIndex
+                                                     ? run.Read(inst, 1, kX)
+                                                     : inst->Memory().buffer;
+                              return Vector{buffer, run.Read(inst, 2, kX)};
+                            }
+                            return {};
+                          });
+  const struct {
+    i32 temp;
+    u32 buffer, element;
+  } cases[] = {{0, 3, 10}, {1, 36, 36}, {2, 6 + 2, 7}, {3, 1, 5 * 4}, {4, 1, (6 << 2) + 2 * 4}};
+  for (const auto& [temp, buffer, element] : cases) {
+    EXPECT_EQ(temps.at(temp)[kX], buffer) << "r" << temp;
+    EXPECT_EQ(temps.at(temp)[kY], element) << "r" << temp;
+  }
+  EXPECT_EQ(compiler_->Result().usage.constantBuffers, LowMask(15) | 1u << 3 | 1u << (36 % 32));
+  const std::vector<SCInst*> selectors = Find(IrOp::FetchDescriptor);
+  ASSERT_EQ(selectors.size(), 1u);
+  EXPECT_EQ(selectors[0]->DstType(), RegType::ResourceIndex);
+  EXPECT_EQ(selectors[0]->GetDstSymbol()->Number(), 1);
+}
+
 TEST_F(Resources, AFloatConstantPastTheLastIsAnInvalidShader) {
   const IlWords last{il::OperandToken(il::RegType::FloatConst, 4096).Word()};
   EXPECT_EQ(compiler_.RunThrough(IlBuilder().Add(Op::Mov, {IlDst(0), last}).Finish(), "TranslateProgram"),

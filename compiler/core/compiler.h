@@ -43,6 +43,13 @@ struct SCCounters {
   std::array<u32, 48> machineRegister{};  // By operand kind.
 };
 
+// When the earlier generations run both arms of a small if in place of the branch.
+enum class SCFlattenMode : u32 {
+  Off = 0,
+  // Every other value flattens by the arms' cost and what they access.
+  Always = 3,  // Every diamond that flattening can keep exact.
+};
+
 // Bounds on the work of single passes.
 struct SCLimits {
   static constexpr i32 kUnlimited = INT32_MAX;
@@ -50,6 +57,8 @@ struct SCLimits {
   i32 rewrites = kUnlimited;
   i32 copyPropagations = kUnlimited;
   i32 ifConversions = kUnlimited;
+  SCFlattenMode flattenMode = SCFlattenMode::Off;
+  u32 flattenThreshold = 0;  // The most instructions past two of an arm of an if that is flattened for its cost.
   i32 inlineDepth = kUnlimited;
   i32 allocationIterations = 64;
   // Of the earlier generations' allocation: rounds of merging registers, and moves coalesced away.

@@ -159,6 +159,7 @@ const PassList kEarlierMiddleEnd = {
     {"EliminateDeadInsts", Run<EliminateDeadInsts>, With<Option::DeadCodeElimination>},
     {"MarkNeededInsts", Run<MarkNeededInsts>, Always},
     {"SimplifyCfg", Run<SimplifyCfg>, With<Option::SimplifyCfg>},
+    {"RunFlattenPass", Run<SCTargetClassic::RunFlattenPass>, Always},
     {"RunOptimizerPasses", RunEarlierOptimizer, With<Option::OptimizerPasses>},
     {"DropUseLists", DropUseLists, Without<Option::OptimizerPasses>},
     {"FoldConstantBranches", Run<FoldConstantBranches>, Always},

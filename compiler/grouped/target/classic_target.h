@@ -24,6 +24,7 @@
 namespace qor::sc {
 
 class SCCodeGeneratorClassic;
+class SCIfHeaderBlock;
 class SCInst;
 class SCShaderUnit;
 
@@ -438,6 +439,9 @@ class SCTargetClassic final : public SCTargetBase {
   // Gives the entry's register inputs the free registers from the first on, in order.
   void AssignEntryCopyRegisters(SCShaderUnit& unit) const override;
   void ReleaseEntryDeclarations(SCShaderUnit& unit) const;
+  // Runs both arms of the diamonds that MayFlattenDiamond accepts, where the compiler's flatten mode asks for it.
+  static void RunFlattenPass(SCShaderUnit& unit);
+  static bool MayFlattenDiamond(const SCIfHeaderBlock& header);
   void RunPhaseHook() override;
   // Primitive ids that the client's state asks to pass on.
   void AddPrimitiveIdParams(SCShaderUnit& unit) const;

@@ -1,9 +1,13 @@
 // What the earlier generations' target does to a whole unit: the registers of its entry copies and declarations, and
 // the register types that the oldest chips refuse.
+#include <algorithm>
+
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/block_kinds.h"
 #include "compiler/ir/unit/shader_unit.h"
+#include "compiler/middle/blocks/if_flattening.h"
 #include "compiler/middle/dead_insts.h"
 #include "compiler/target/io_declaration.h"
 
@@ -31,6 +35,44 @@ std::array<u8, kNumChannels> DefaultsOf(const IoPayload& io) {
     defaults[channel] = mode == 1 ? kDefaultsToZero : mode == 2 ? kDefaultsToOne : kHasNoDefault;
   }
   return defaults;
+}
+
+// A kill or a texture kill in an arm would run for the pixels that the branch kept out of it.
+bool KillsPixels(const SCBlock* arm) {
+  if (arm->flags.Has(BlockFlag::HasKill)) return true;
+  for (const SCInst* const inst : arm->Insts()) {
+    if (inst->IsLive() && inst->Is(IrOp::TexKill)) return true;
+  }
+  return false;
+}
+
+// An arm that reaches memory, through a memory instruction or a write of memory state.
+bool AccessesMemory(const SCBlock* arm) {
+  for (const SCInst* const inst : arm->Insts()) {
+    if (!inst->IsLive()) continue;
+    if (inst->Has(OpTrait::MemAccess)) return true;
+    if (inst->DstType() == RegType::Memory && !inst->Is(IrOp::Phi, IrOp::UKillGe)) return true;
+  }
+  return false;
+}
+
+// Shared registers written in an arm would be written for every thread once it is flattened.
+bool WritesSharedRegisters(const SCBlock* arm) {
+  for (const SCInst* const inst : arm->Insts()) {
+    if (!inst->IsLive() || inst->IsPhi()) continue;
+    const RegType type = inst->DstType();
+    if (type == RegType::Shared || (type == RegType::SharedIndexed && inst->Has(OpTrait::MoveLike))) return true;
+  }
+  return false;
+}
+
+// The instructions of an arm that its cost counts: the ALU work and the memory accesses.
+u32 CountCostedInsts(const SCBlock* arm) {
+  u32 count = 0;
+  for (const SCInst* const inst : arm->Insts()) {
+    count += inst->IsLive() && (inst->Has(OpTrait::MemAccess) || inst->Has(OpTrait::AluClass));
+  }
+  return count;
 }
 
 }  // namespace
@@ -78,6 +120,28 @@ void SCTargetClassic::CheckOpcodeSupported(RegType type) const {
 }
 
 void SCTargetClassic::AssignEntryCopyRegisters(SCShaderUnit& unit) const { AssignRegisterInputs(unit, kFixedValueC); }
+
+void SCTargetClassic::RunFlattenPass(SCShaderUnit& unit) {
+  if (unit.Compiler().limits.flattenMode == SCFlattenMode::Off) return;
+  ConvertIfsToSelects(unit, MayFlattenDiamond);
+}
+
+bool SCTargetClassic::MayFlattenDiamond(const SCIfHeaderBlock& header) {
+  const SCBlock* const thenArm = header.thenBlock;
+  const SCBlock* const elseArm = header.elseBlock;
+  if (!header.IsDiamond() || header.HasSpecialTypeWrite() || KillsPixels(thenArm) || KillsPixels(elseArm)) return false;
+  const SCLimits& limits = header.Unit().Compiler().limits;
+  if (limits.flattenMode == SCFlattenMode::Always) return true;
+  const bool anyway = header.flags.Has(BlockFlag::FlattenAnyway);
+  // Where its branch diverges, an if is flattened for its cost alone.
+  if (!header.flags.Has(BlockFlag::SinkingRefused)) {
+    const bool thenAccesses = AccessesMemory(thenArm), elseAccesses = AccessesMemory(elseArm);
+    if (thenAccesses != elseAccesses) return anyway;
+    if (!thenAccesses && (WritesSharedRegisters(thenArm) || WritesSharedRegisters(elseArm))) return false;
+  }
+  const float longer = float(std::max(CountCostedInsts(thenArm), CountCostedInsts(elseArm))) - 2.0f;
+  return longer <= float(limits.flattenThreshold) || anyway;
+}
 
 // A pixel shader's declarations give up the registers they were given, for the allocator to place them.
 void SCTargetClassic::ReleaseEntryDeclarations(SCShaderUnit& unit) const {

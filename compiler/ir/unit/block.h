@@ -47,6 +47,9 @@ enum class BlockFlag : u32 {
   NoValidPixelMode = 0x8000,
   Needed = 0x10000,
   UsesLds = 0x20000,
+  // Of an if header: the earlier generations flatten it where the cost or the memory accesses of its arms would keep
+  // the branch.
+  FlattenAnyway = 0x40000,
   PatchConstantCopy = 0x100000,
   ControlPointCopy = 0x200000,
 };

@@ -1395,5 +1395,112 @@ TEST(EarlierRoad, SynchronisationAndTessellationCompileOrAreRefusedByName) {
   }
 }
 
+// r1.x = cb0[1].y < cb0[0].x;  if (r1.x) { r2 = cb0[2] + cb0[3], then `longer` more products } else r2 = cb0[2] *
+// cb0[3]; o0 = cb0[0];  o1 = r2.
+// With `elseLoads` false the else-arm reads no constant: r2 = r1.x + r1.x.
+std::vector<u32> DiamondProgram(u32 longer, bool elseLoads = true) {
+  test::IlBuilder builder = VertexProgramWithOutputs(2);
+  builder.Add(Opcode::Lt, {IlDst(1, il::kMaskX), Constant(1, kYyyy), Constant(0, kXxxx)})
+      .Add(Opcode::IfNonZero, {Temp(1, kXxxx)})
+      .Add(Opcode::Add, {IlDst(2), Constant(2), Constant(3)});
+  for (u32 k = 0; k < longer; ++k) builder.Add(Opcode::Mul, {IlDst(2), Temp(2), Constant(k % 4)});
+  return builder.Add(Opcode::Else)
+      .Add(elseLoads ? Opcode::Mul : Opcode::Add,
+           {IlDst(2), elseLoads ? Constant(2) : Temp(1, kXxxx), elseLoads ? Constant(3) : Temp(1, kXxxx)})
+      .Add(Opcode::EndIf)
+      .Add(Opcode::Mov, {Output(0), Constant(0)})
+      .Add(Opcode::Mov, {Output(1), Temp(2)})
+      .Finish();
+}
+
+u32 CountIfs(const SCShaderUnit& unit) {
+  u32 count = 0;
+  for (const SCBlock* const block : unit.Blocks()) count += block->IsIfHeader();
+  return count;
+}
+
+// A small if runs both arms and selects by its test where the compiler's flatten mode asks for it: always, or where
+// the longer arm has at most the threshold's instructions past two, or where the header says so whatever the cost.
+// The exports stay as they were.
+TEST(EarlierRoad, DiamondsRunBothArmsWhereTheFlattenModeAndTheirCostAllow) {
+  constexpr auto kByCost = SCFlattenMode(1);
+  struct Case {
+    const char* name;
+    SCFlattenMode mode;
+    u32 longer;
+    u32 threshold;
+    bool anyway;
+    bool flattens;
+  };
+  const Case cases[] = {
+      {"off", SCFlattenMode::Off, 0, 8, true, false},
+      {"always, a long arm", SCFlattenMode::Always, 6, 0, false, true},
+      // The then-arm reads two constants and adds them: three instructions, and `longer` more.
+      {"short arms", kByCost, 0, 1, false, true},
+      {"an arm past the threshold", kByCost, 3, 3, false, false},
+      {"an arm at the threshold", kByCost, 3, 4, false, true},
+      {"past the threshold, flattened anyway", kByCost, 3, 3, true, true},
+  };
+  for (const u32 generation : kEarlierGenerations) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", " << c.name);
+      TestCompiler compiler(generation, SCStage::Vertex);
+      GiveThePool(compiler);
+      ASSERT_EQ(compiler.RunThrough(DiamondProgram(c.longer), "SimplifyCfg"), SCError::None) << compiler->LastFailure();
+      SCShaderUnit& unit = compiler->Unit();
+      ASSERT_EQ(CountIfs(unit), 1u) << PrintUnit(unit);
+      compiler->limits.flattenMode = c.mode;
+      compiler->limits.flattenThreshold = c.threshold;
+      for (SCBlock* const block : unit.Blocks()) {
+        if (block->IsIfHeader()) block->flags.Set(BlockFlag::FlattenAnyway, c.anyway);
+      }
+      const std::vector<Outcome> before = Outcomes(unit);
+      ASSERT_EQ(compiler->Try([&] { SCTargetClassic::RunFlattenPass(unit); }), SCError::None)
+          << compiler->LastFailure();
+      EXPECT_EQ(CountIfs(unit), c.flattens ? 0u : 1u) << PrintUnit(unit);
+      EXPECT_EQ(Outcomes(unit), before) << PrintUnit(unit);
+    }
+  }
+}
+
+// Arms that a kill could leave, or of which only one reaches memory, keep their branch unless the header asks for
+// flattening or its branch is one that refuses sinking, where the cost alone decides.
+TEST(EarlierRoad, DiamondsThatKillOrReachMemoryOnOneSideKeepTheirBranch) {
+  constexpr auto kByCost = SCFlattenMode(1);
+  struct Case {
+    const char* name;
+    SCFlattenMode mode;
+    bool elseLoads;
+    BlockFlag thenFlags;
+    BlockFlag headerFlags;
+    bool accepted;
+  };
+  const BlockFlag none{};
+  const Case cases[] = {
+      {"both arms read memory", kByCost, true, none, none, true},
+      {"a kill in an arm, always", SCFlattenMode::Always, true, BlockFlag::HasKill, none, false},
+      {"one arm reads memory", kByCost, false, none, none, false},
+      {"one arm reads memory, flattened anyway", kByCost, false, none, BlockFlag::FlattenAnyway, true},
+      {"one arm reads memory, a branch that refuses sinking", kByCost, false, none, BlockFlag::SinkingRefused, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestCompiler compiler(6, SCStage::Vertex);
+    GiveThePool(compiler);
+    ASSERT_EQ(compiler.RunThrough(DiamondProgram(0, c.elseLoads), "SimplifyCfg"), SCError::None)
+        << compiler->LastFailure();
+    compiler->limits.flattenMode = c.mode;
+    compiler->limits.flattenThreshold = 16;
+    SCIfHeaderBlock* header = nullptr;
+    for (SCBlock* const block : compiler->Unit().Blocks()) {
+      if (!header) header = block->As<SCIfHeaderBlock>();
+    }
+    ASSERT_NE(header, nullptr);
+    header->flags.Set(c.headerFlags);
+    header->thenBlock->flags.Set(c.thenFlags);
+    EXPECT_EQ(SCTargetClassic::MayFlattenDiamond(*header), c.accepted) << PrintUnit(compiler->Unit());
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

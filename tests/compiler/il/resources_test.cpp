@@ -519,6 +519,58 @@ TEST_F(Resources, AnIndexedReadTakesItsElementFromTheOffsetOrTheIndexAndMarksIts
   EXPECT_EQ(selectors[0]->GetDstSymbol()->Number(), 1);
 }
 
+// A range's buffer is chosen by the register within the range, direct or through an index register plus its offset;
+// the element, direct or through a register, is then read from the chosen buffer. A range without an element and a
+// buffer through the loop counter have no reading.
+TEST_F(Resources, ARangesBufferIsChosenByItsRegisterBeforeTheElementIsRead) {
+  using il::OperandToken;
+  using enum il::RegType;
+  const auto ranged = [](IlWords first, u32 element, bool byRegister = false) {
+    first[0] |= OperandToken::kHasSecondDimension(1);
+    if (!byRegister) {
+      first.push_back(OperandToken(BoundConstantBuffer, element).Word());
+      return first;
+    }
+    first.push_back(OperandToken(BoundConstantBuffer, 0).Word() | OperandToken::kHasOffset(1) |
+                    OperandToken::kIndexMode(il::IndexMode::Relative));
+    first.insert(first.end(), {OperandToken(Temp, 5).Word(), element});
+    return first;
+  };
+  const IlWords direct{OperandToken(BoundConstantBuffer, 2).Word() | OperandToken::kHasOffset(1), 4};
+  const IlWords relative{OperandToken(BoundConstantBuffer, 3).Word() | OperandToken::kHasOffset(1) |
+                             OperandToken::kIndexMode(il::IndexMode::Relative),
+                         OperandToken(Temp, 5).Word(), 1};
+  const Temps temps =
+      Run(IlBuilder().Add(Op::Mov, {IlDst(0), ranged(direct, 7)}).Add(Op::Mov, {IlDst(1), ranged(relative, 3, true)}),
+          {{5, Vector{6, 6, 6, 6}}}, [](const SCInst* inst, Interpreter& run) -> Result {
+            if (inst->Is(IrOp::FetchDescriptor351)) return Vector{run.Read(inst, 1, kX)};
+            if (!inst->Is(IrOp::LoadConstant)) return {};
+            return Vector{run.Read(inst, 1, kX), run.Read(inst, 2, kX)};
+          });
+  EXPECT_EQ(temps.at(0)[kX], 4u);
+  EXPECT_EQ(temps.at(0)[kY], 7u);
+  EXPECT_EQ(temps.at(1)[kX], 6u + 1);
+  EXPECT_EQ(temps.at(1)[kY], 6u + 3);
+  const std::vector<SCInst*> selectors = Find(IrOp::FetchDescriptor351);
+  ASSERT_EQ(selectors.size(), 2u);
+  for (const auto& [selector, range] : {std::pair(selectors[0], 2), std::pair(selectors[1], 3)}) {
+    EXPECT_EQ(selector->DstType(), RegType::ResourceIndex);
+    EXPECT_EQ(selector->GetDstSymbol()->Number(), 1);
+    EXPECT_EQ(selector->Operand(2).symbol->Type(), RegType::ConstBufferRef);
+    EXPECT_EQ(selector->Operand(2).symbol->Number(), range);
+  }
+  // The second element is chosen at run time.
+  EXPECT_TRUE(compiler_->Unit().flags.Has(UnitFlag::IndexesConstBuffers));
+
+  const IlWords byLoop{
+      OperandToken(ConstantBuffer, 1).Word() | OperandToken::kIndexMode(il::IndexMode::AddressRelative),
+      il::address::kByLoopCounter(1)};
+  for (const auto& [source, error] :
+       {std::pair(direct, SCError::InvalidAddressing), std::pair(byLoop, SCError::Unsupported)}) {
+    EXPECT_EQ(compiler_.RunThrough(IlBuilder().Add(Op::Mov, {IlDst(0), source}).Finish(), "TranslateProgram"), error);
+  }
+}
+
 TEST_F(Resources, AFloatConstantPastTheLastIsAnInvalidShader) {
   const IlWords last{il::OperandToken(il::RegType::FloatConst, 4096).Word()};
   EXPECT_EQ(compiler_.RunThrough(IlBuilder().Add(Op::Mov, {IlDst(0), last}).Finish(), "TranslateProgram"),

@@ -259,6 +259,155 @@ TEST(FlowBlocks, AnIfPushesAndItsFooterPops) {
   }
 }
 
+// A footer's pop folds into the word before it: a plain clause pops once after, one that pops once pops twice, a
+// pop word takes one more pop. A word that jumps past the footer takes the extra pop too, so the fold is given up
+// when that word already pops all it can.
+TEST(FlowBlocks, AFootersPopFoldsIntoTheWordBeforeIt) {
+  enum class Last { Clause, PushingClause, Pop };
+  struct Row {
+    const char* name;
+    Option option;
+    Last last;
+    u32 pops;        // The pop word's count, or that of the word jumping past the footer.
+    bool jumpsPast;  // A jump word lands on the word after the footer.
+    bool folds;
+  };
+  const Row rows[] = {
+      {"plain clause", Option::MinimizeControlFlow, Last::Clause, 0, false, true},
+      {"clause that pushes", Option::MinimizeControlFlow, Last::PushingClause, 0, false, false},
+      {"jump past the footer", Option::MinimizeControlFlow, Last::Clause, 6, true, true},
+      {"jump past that pops all it can", Option::MinimizeControlFlow, Last::Clause, 7, true, false},
+      {"pop word", Option::MergePops, Last::Pop, 6, false, true},
+      {"pop word that pops all it can", Option::MergePops, Last::Pop, 7, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FlowFixture f;
+    f.compiler->Options().Set(Option::MinimizeControlFlow, row.option == Option::MinimizeControlFlow);
+    f.compiler->Options().Set(Option::MergePops, row.option == Option::MergePops);
+    TestProgram& p = *f.program;
+    SCIfHeaderBlock& header = f.If(Condition::IEq);
+    u32 jump = 0;
+    ASSERT_EQ(f.Run([&] {
+      if (row.last == Last::PushingClause) {
+        f.compiler->Options().Set(Option::MinimizeControlFlow, true);
+        p.EmitIfHeader(header);
+        return;
+      }
+      p.EmitIfHeader(header);
+      if (row.jumpsPast) jump = p.Plain(CfCode::Jump, 0, row.pops);
+      if (row.last == Last::Pop) {
+        p.Plain(CfCode::Pop, 0, row.pops);
+      } else {
+        p.Alu(1);
+        p.CloseClause();
+      }
+      if (row.jumpsPast) p.forwardJumpIndices.push_back(jump);
+    }),
+              SCError::None);
+    const u32 before = p.CfCount();
+    const u64 last = p.Cf().back();
+    const u32 foldedBefore = p.foldedFlowCount;
+    ASSERT_EQ(f.Run([&] { p.EmitIfFooter(*header.footer); }), SCError::None);
+    EXPECT_EQ(p.CfCount(), before + (row.folds ? 0 : 1));
+    EXPECT_EQ(p.stackDepth, 0);
+    if (!row.folds) {
+      EXPECT_EQ(p.Op(p.CfCount() - 1), CfCode::Pop);
+      EXPECT_EQ(p.Cf()[before - 1], last);
+    } else if (row.last == Last::Pop) {
+      EXPECT_EQ(p.Field(before - 1, WordField::CfPopCount), row.pops + 1);
+      EXPECT_EQ(p.mergedPopCount, 1u);
+    } else {
+      EXPECT_EQ(AluCodeOf(p.Cf().back()), AluClauseCode::PopAfter);
+      EXPECT_EQ(p.foldedFlowCount, foldedBefore + 1);
+    }
+    if (row.jumpsPast) {
+      EXPECT_EQ(p.Field(jump, WordField::CfPopCount), row.pops + (row.folds ? 1 : 0));
+    }
+  }
+}
+
+// Two ifs ending together fold both pops into the last clause.
+TEST(FlowBlocks, NestedFootersFoldTwoPopsIntoOneClause) {
+  FlowFixture f;
+  f.compiler->Options().Set(Option::MinimizeControlFlow, true);
+  TestProgram& p = *f.program;
+  SCIfHeaderBlock& outer = f.If(Condition::IEq);
+  SCIfHeaderBlock& inner = f.If(Condition::INe);
+  ASSERT_EQ(f.Run([&] {
+    p.EmitIfHeader(outer);
+    p.EmitIfHeader(inner);
+    p.Alu(1);
+    p.EmitIfFooter(*inner.footer);
+    p.EmitIfFooter(*outer.footer);
+  }),
+            SCError::None);
+  EXPECT_EQ(AluCodeOf(p.Cf().back()), AluClauseCode::PopTwiceAfter);
+  EXPECT_EQ(p.stackDepth, 0);
+  EXPECT_EQ(p.pushDepth, 0);
+}
+
+// Three predicate-mode ifs that end together, each with an empty else arm, the inner two footers reaching the next
+// through an empty block: with the merge on, the outermost footer lowers the nesting by all three at once, or none
+// lowers it when the ifs are the outermost predicated region (the whole state is dropped there); without the merge
+// each footer lowers it by one.
+TEST(FlowBlocks, PredicateModeFootersThatEndTogetherLowerTheNestingOnce) {
+  struct Row {
+    const char* name;
+    bool merges;
+    bool insideRegion;
+    std::array<float, 3> lowered;  // Outermost first; 0 for a footer that lowers nothing.
+  };
+  const Row rows[] = {
+      {"merged inside a predicated region", true, true, {3, 0, 0}},
+      {"merged as the outermost region", true, false, {0, 0, 0}},
+      {"not merged", false, true, {1, 1, 1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FlowFixture f;
+    f.compiler->Options().Set(Option::PredicateIfs, row.merges);
+    f.Unit().flags.Set(UnitFlag::SsaForm);  // so that the literal sources get their definitions
+    TestProgram& p = *f.program;
+    std::array<SCIfHeaderBlock*, 3> ifs{};
+    for (SCIfHeaderBlock*& header : ifs) {
+      header = &f.If(Condition::IEq);
+      header->flags.Set(BlockFlag::PredicateMode);
+      header->elseBlock = f.Unit().NewBlock();
+      header->AddEdge(header->elseBlock);
+      header->elseBlock->AddEdge(header->footer);
+    }
+    ifs[2]->thenBlock->AddEdge(ifs[2]->footer);
+    for (u32 k = 0; k < 2; ++k) {
+      SCBlock* const between = f.Unit().NewBlock();
+      ifs[k + 1]->footer->AddEdge(between);
+      between->AddEdge(ifs[k]->footer);
+    }
+    ASSERT_EQ(f.Run([&] {
+      if (row.insideRegion) p.PushPredication(SCPredication::ByModeRegister);
+      for (u32 k = 0; k < 3; ++k) p.PushPredication(SCPredication::ByModeRegister);
+      for (u32 k = 3; k-- > 0;) p.EmitIfFooter(*ifs[k]->footer);
+    }),
+              SCError::None)
+        << f.compiler->LastFailure();
+    EXPECT_EQ(p.PredicationTop(), row.insideRegion ? SCPredication::ByModeRegister : SCPredication::None);
+    for (u32 k = 0; k < 3; ++k) {
+      SCOPED_TRACE(k);
+      std::vector<const SCInst*> lowers;
+      for (const SCInst* inst : ifs[k]->footer->Insts()) {
+        if (inst->Is(Op92)) lowers.push_back(inst);
+      }
+      ASSERT_EQ(lowers.size(), row.lowered[k] != 0 ? 1u : 0u);
+      if (lowers.empty()) continue;
+      EXPECT_EQ(lowers[0], ifs[k]->footer->BeginMarker()->Next());
+      EXPECT_EQ(lowers[0]->WrittenChannels(), ChannelSet::Of(kW));
+      const std::optional<ConstantVector> by = lowers[0]->GetSrcLiteralValues(2, ChannelSet::Of(kW));
+      ASSERT_TRUE(by.has_value());
+      EXPECT_EQ(by->values[kW], FloatBits(row.lowered[k]));
+    }
+  }
+}
+
 TEST(FlowBlocks, AThenArmEndingInAClauseMayPerformTheElseItself) {
   FlowFixture f;
   f.compiler->Options().Set(Option::MinimizeControlFlow, true);

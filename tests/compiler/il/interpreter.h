@@ -29,6 +29,9 @@ class Interpreter {
     return temps_;
   }
 
+  // What a register of another kind (a vertex's offset, say) holds when the run starts.
+  void Preset(const SCIlSymbol* symbol, const Vector& value) { systemValues_[symbol] = value; }
+
   u32 Read(const SCInst* inst, u32 k, u32 position) {
     constexpr u32 kSign = 1u << 31;
     const SCInstOperand& src = inst->Operand(k);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compiler/cfg/structure/structuring.h"
+#include "compiler/ir/target_base.h"
 #include "tests/compiler/il/interpreter.h"
 #include "tests/support/dxbc_samples.h"
 #include "tests/support/il_builder.h"
@@ -156,6 +157,73 @@ TEST(Stages, TheFactorCounterStartsFromZero) {
   EXPECT_TRUE(clear->Block()->GetPred(0)->IsIfHeader());
   EXPECT_EQ(clear->Operand(2).symbol->GetFirstDef()->Literal().components[kX].value, 0u);
   EXPECT_TRUE(barrierAfterClear);
+}
+
+// On the generations that pack two vertices' offsets into a register, vertex 1's is the high half of the first. A
+// vertex chosen at run time selects among the primitive's vertices; a register chosen at run time is added to the
+// offset, shifted to the ring's register stride. A read at known indices names its register and records them.
+TEST(Stages, AVertexInputIsReadAtItsVertexsOffsetAndItsRegister) {
+  using il::OperandToken;
+  using enum il::RegType;
+  constexpr u32 kRelative = OperandToken::kIndexMode(il::IndexMode::Relative);
+  const auto at = [](u32 vertex, IlWords reg) {
+    IlWords words{OperandToken(Input, vertex).Word() | OperandToken::kHasSecondDimension(1)};
+    words.insert(words.end(), reg.begin(), reg.end());
+    return words;
+  };
+  const auto ofVertexIn = [](u32 temp, u32 reg) {
+    return IlWords{OperandToken(Input, 0).Word() | kRelative | OperandToken::kHasSecondDimension(1),
+                   OperandToken(Temp, temp).Word(), OperandToken(Input, reg).Word()};
+  };
+  const IlWords program =
+      IlBuilder(il::ShaderType::Geometry)
+          .Add(Op::DclInputPrimitive, {}, ToUnderlying(il::InputPrimitive::Triangle))
+          .Add(Op::Mov, {IlDst(0), at(1, {OperandToken(Input, 3).Word()})})
+          .Add(Op::Mov, {IlDst(1), ofVertexIn(5, 2)})
+          .Add(Op::Mov, {IlDst(2), ofVertexIn(7, 2)})
+          .Add(Op::Mov, {IlDst(3), at(1, {OperandToken(Input, 0).Word() | kRelative | OperandToken::kHasOffset(1),
+                                          OperandToken(Temp, 6).Word(), 1})})
+          .Finish();
+  TestCompiler compiler(15, SCStage::Geometry);
+  ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  ASSERT_TRUE(compiler->StageTarget().PacksVertexOffsets());
+  const SCShaderUnit& unit = compiler->Unit();
+
+  // Vertices 0 and 1 share x of the first offset register, vertex 2 has y.
+  Interpreter run({{5, {2, 2, 2, 2}}, {6, {4, 4, 4, 4}}, {7, {0, 0, 0, 0}}},
+                  [](const SCInst* inst, Interpreter& run) -> std::optional<Vector> {
+                    if (!inst->Is(IrOp::LoadVertexInput)) return {};
+                    return Vector{run.Read(inst, 1, kX), u32(inst->Buffer().resource)};
+                  });
+  // The entry block copies the offsets from the wave's inputs.
+  const SCIlSymbol* const offsets = unit.symbols.Find(RegType::VertexOffset, 0);
+  ASSERT_TRUE(offsets && offsets->GetFirstDef()->Is(IrOp::Mov));
+  run.Preset(offsets->GetFirstDef()->Operand(1).symbol, {0x20 << 16 | 0x10, 0x30, 0, 0});
+  const Temps temps = run.Run(unit);
+  const u32 shift = compiler->StageTarget().GetVertexOffsetShift();
+  const struct {
+    i32 temp;
+    u32 offset, reg;
+  } cases[] = {{0, 0x20, 3}, {1, 0x30, 2}, {2, 0x10, 2}, {3, 0x20u + ((4u + 1) << shift), 0}};
+  for (const auto& [temp, offset, reg] : cases) {
+    EXPECT_EQ(temps.at(temp)[kX], offset) << "r" << temp;
+    EXPECT_EQ(temps.at(temp)[kY], reg) << "r" << temp;
+  }
+
+  std::vector<SCRegisterAccess> recorded;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->Is(IrOp::LoadVertexInput)) continue;
+      const std::span<const SCRegisterAccess> accesses = unit.inputAccesses.AccessesOf(inst->Id());
+      ASSERT_EQ(accesses.size(), 1u);
+      recorded.push_back(accesses[0]);
+    }
+  }
+  ASSERT_EQ(recorded.size(), 4u);
+  EXPECT_EQ(recorded[0].type, SCAccessType::InputVertex);
+  EXPECT_FALSE(recorded[0].isIndexed);
+  EXPECT_EQ(std::pair(recorded[0].firstIndex, recorded[0].secondIndex), std::pair(1, 3));
+  for (const u32 computed : {1, 2, 3}) EXPECT_TRUE(recorded[computed].isIndexed) << computed;
 }
 
 // Where the patch lies shows in the third patch register: bit 0 of it in a domain shader that feeds a geometry shader,

@@ -190,6 +190,94 @@ TEST(FlowBlocks, AContinueRunsTheFooterFirst) {
   EXPECT_EQ(p.Op(p.CfCount() - 1), CfCode::LoopContinue);
 }
 
+// Inside a predicated region of a hardware loop a break or continue is the clause of its block, ending in the compare
+// that sets the lanes' predicate, and the clause word leaves the loop after it: no word of its own.
+TEST(FlowBlocks, ALoopExitUnderPredicationLeavesAfterItsClause) {
+  struct Row {
+    BlockKind kind;
+    SCPredication state;
+    IrOp compare;
+    AluClauseCode code;
+  };
+  const Row rows[] = {
+      {BlockKind::Break, SCPredication::ByModeRegister, Op88, AluClauseCode::BreakAfter},
+      {BlockKind::Break, SCPredication::EmptyElse, Op87, AluClauseCode::BreakAfter},
+      {BlockKind::Continue, SCPredication::ByModeRegister, Op88, AluClauseCode::ContinueAfter},
+      {BlockKind::Continue, SCPredication::EmptyElse, Op87, AluClauseCode::ContinueAfter},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << u32(row.kind) << " in state " << u32(row.state));
+    FlowFixture f;
+    TestProgram& p = *f.program;
+    SCLoopHeaderBlock& loop = f.Loop();
+    SCLoopJumpBlock& exit = f.Exit(loop, row.kind);
+    exit.AppendInst(SCCreateInst(f.Unit(), Mov));
+    ASSERT_EQ(f.Run([&] {
+      p.BeginLoop(loop);
+      p.PushPredication(row.state);
+      if (row.kind == BlockKind::Break) {
+        p.EmitBreakBlock(exit);
+      } else {
+        p.EmitContinueBlock(exit);
+      }
+    }),
+              SCError::None)
+        << f.compiler->LastFailure();
+    ASSERT_FALSE(p.selected.empty());
+    const SCInst& compare = *p.selected.back();
+    EXPECT_EQ(compare.Opcode(), row.compare);
+    EXPECT_EQ(compare.DstType(), RegType::Pred);
+    EXPECT_EQ(AluCodeOf(p.Cf().back()), row.code);
+    for (u32 i = 0; i < p.CfCount(); ++i) {
+      EXPECT_NE(p.Op(i), CfCode::LoopBreak) << i;
+      EXPECT_NE(p.Op(i), CfCode::LoopContinue) << i;
+    }
+  }
+}
+
+// In a predicate-mode loop a lane leaves by taking the nesting of the predicate-mode ifs around it (an inner if that
+// has ended does not count), one for the loop, and for a break one more when the loop has predicated exits.
+TEST(FlowBlocks, AnExitOfAPredicateModeLoopWritesTheNestingItLeavesAt) {
+  for (const auto& [kind, nesting] : {std::pair{BlockKind::Break, 4.0f}, {BlockKind::Continue, 3.0f}}) {
+    SCOPED_TRACE(u32(kind));
+    FlowFixture f;
+    f.Unit().flags.Set(UnitFlag::SsaForm);  // so that the literal sources get their definitions
+    TestProgram& p = *f.program;
+    SCLoopHeaderBlock& loop = f.Loop(true);
+    loop.flags.Set(BlockFlag::PredicateMode);
+    loop.predicatedExitCount = 1;
+    SCIfHeaderBlock& outer = f.If(Condition::IEq);
+    SCIfHeaderBlock& inner = f.If(Condition::INe);
+    SCIfHeaderBlock& ended = f.If(Condition::IGt);
+    for (SCIfHeaderBlock* header : {&outer, &inner, &ended}) header->flags.Set(BlockFlag::PredicateMode);
+    SCLoopJumpBlock& exit = f.Exit(loop, kind);
+    outer.idom = &loop;
+    inner.idom = &outer;
+    ended.idom = &inner;
+    ended.footer->idom = &ended;
+    exit.idom = ended.footer;
+    ASSERT_EQ(f.Run([&] {
+      p.PushPredication(SCPredication::ByModeRegister);
+      if (kind == BlockKind::Break) {
+        p.EmitBreakBlock(exit);
+      } else {
+        p.EmitContinueBlock(exit);
+      }
+    }),
+              SCError::None)
+        << f.compiler->LastFailure();
+    const SCInst* move = nullptr;
+    for (const SCInst* inst : exit.Insts()) move = inst;
+    ASSERT_TRUE(move && move->Is(Mov));
+    EXPECT_EQ(move->Operand(0).regNum, p.GetPredicateModeRegDef()->Operand(0).regNum);
+    EXPECT_EQ(move->WrittenChannels(), ChannelSet::Of(kW));
+    EXPECT_TRUE(move->Has(InstFlag::GroupStart));
+    const std::optional<ConstantVector> value = move->GetSrcLiteralValues(1, ChannelSet::Of(kW));
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(value->values[kW], FloatBits(nesting));
+  }
+}
+
 TEST(FlowBlocks, AJumpTableHasAWordForEachCaseValue) {
   FlowFixture f;
   TestProgram& p = *f.program;

@@ -193,8 +193,21 @@ Extent ComputeTileShape(const ResourceLayout& layout) {
           std::max(1u, layout.heightAlignment) * blockSize << log2Samples / 2};
 }
 
-void ComputeTilingInfo(ResourceLayout& layout) {
+// A tile that an application maps is one page of memory, so the base level's macro tile must be one page as well: a
+// larger one would spread the texels of one mapped tile over pages that it does not map.
+bool MacroTileIsOnePage(const ResourceLayout& layout, Extent tile) {
+  if (layout.desc.dimension == LayoutDimension::Buffer) return true;
+  const MipLayout& base = layout.mips[0];
+  const u32 blockSize = IsBlockCompressed(layout.desc.formatClass) ? kCompressedBlockSize : 1;
+  const u32 pitchInElements = base.pitch / blockSize;
+  if (pitchInElements == 0) return false;
+  const u64 elementBytes = base.rowPitch / pitchInElements;
+  return u64{tile.width / blockSize} * (tile.height / blockSize) * elementBytes == kTilePageBytes;
+}
+
+Status ComputeTilingInfo(ResourceLayout& layout) {
   const Extent tile = ComputeTileShape(layout);
+  if (!MacroTileIsOnePage(layout, tile)) return Status::Unsupported;
   ReservedTiling& tiling = layout.tiling = {.tileWidth = tile.width, .tileHeight = tile.height};
   u64 packedBytes = 0;
   bool packed = false;
@@ -212,6 +225,7 @@ void ComputeTilingInfo(ResourceLayout& layout) {
   tiling.packedTiles = u32(DivRoundUp(packedBytes, kTilePageBytes));
   tiling.tilesPerSlice += tiling.packedTiles;
   tiling.totalTiles = tiling.tilesPerSlice * layout.desc.arraySize;
+  return Status::Ok;
 }
 
 void PlaceSubresources(ResourceLayout& layout) {
@@ -278,7 +292,7 @@ Status ComputeResourceLayout(const GpuAddressingContext& context, ResourceLayout
   if (desc.Has(LayoutDescFlag::ExplicitPitch)) QOR_TRY(ApplyExplicitPitch(layout));
   if (desc.Has(LayoutDescFlag::StandardSwizzle)) ApplyStandardSwizzle(layout);
   QOR_TRY(ComputeMetadataLayouts(layout));
-  if (desc.Has(LayoutDescFlag::Reserved)) ComputeTilingInfo(layout);
+  if (desc.Has(LayoutDescFlag::Reserved)) QOR_TRY(ComputeTilingInfo(layout));
   PlaceSubresources(layout);
   PlaceMetadata(layout);
 

@@ -340,5 +340,35 @@ TEST(ResourceLayout, ReservedTexturesHaveStandardTilesAndPackTheirSmallLevels) {
   }
 }
 
+// A mapped tile is one page. Where the chip's table gives a depth surface macro tiles larger than that, its texels
+// would spread over pages that the tile does not map, so the reserved texture is refused.
+TEST(ResourceLayout, ReservedDepthTexturesNeedMacroTilesOfOnePage) {
+  const struct {
+    u32 family;
+    DxgiFormat format;
+    Status status;
+    u32 tileWidth, tileHeight;
+  } cases[] = {
+      {110, DxgiFormat::D32Float, Status::Ok, 128, 128},      {110, DxgiFormat::D16Unorm, Status::Ok, 128, 256},
+      {120, DxgiFormat::D32Float, Status::Unsupported, 0, 0}, {130, DxgiFormat::D16Unorm, Status::Unsupported, 0, 0},
+      {130, DxgiFormat::R32Float, Status::Ok, 128, 128},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.family << " " << u32(c.format));
+    const bool depth = c.format != DxgiFormat::R32Float;
+    ResourceLayout layout = Describe({.width = 200,
+                                      .height = 150,
+                                      .mipCount = 1,
+                                      .dimension = Texture2D,
+                                      .tiling = TilingKind::UndefinedSwizzle64K,
+                                      .flags = depth ? Reserved | DepthStencil : Flags<LayoutDescFlag>(Reserved)},
+                                     c.format);
+    ASSERT_EQ(ComputeResourceLayout(ContextFor(c.family, 20), layout), c.status);
+    if (c.status != Status::Ok) continue;
+    EXPECT_EQ(std::tuple(layout.tiling.tileWidth, layout.tiling.tileHeight, layout.tiling.totalTiles),
+              std::tuple(c.tileWidth, c.tileHeight, DivRoundUp(200u, c.tileWidth) * DivRoundUp(150u, c.tileHeight)));
+  }
+}
+
 }  // namespace
 }  // namespace qor

@@ -142,6 +142,16 @@ TEST_P(Tiles, ABoxOfTilesIsCopiedThroughItsMappings) {
   EXPECT_TRUE(Same(back.Read(), {tiles.end() - kTilePageBytes, tiles.end()}));
 }
 
+// The paged depth surfaces of the later families take macro tiles of 256 x 256 elements, four times a page for 32-bit
+// depth, so a mapped tile could not hold its texels: such a reserved texture is refused rather than made. The first
+// family's depth tiles are a page.
+TEST_P(Tiles, AReservedDepthTextureWhoseMacroTilesExceedAPageIsRefused) {
+  ddi::ResourceDesc desc = host::Texture2DDesc(DxgiFormat::D32Float, 200, 150, ddi::ResourceFlag::DepthStencil);
+  desc.layout = ddi::TextureLayout::Tile64KUndefinedSwizzle;
+  const HResult expected = GetParam().family == 110 ? HResult::Ok : HResult::InvalidArg;
+  EXPECT_EQ(Device().Call(&ddi::DeviceFuncs::createHeapAndResource, nullptr, {}, nullptr, &desc, reserved), expected);
+}
+
 // Tiles at the right and bottom edges are cut to the texture, and block-compressed tiles count in blocks of 4 x 4
 // texels. In the buffer each tile's rows follow one another.
 TEST_P(Tiles, TilesAtTheEdgeAreCutAndCompressedTilesCountInBlocks) {

@@ -17,7 +17,7 @@ using namespace pm4;
 
 constexpr u32 kWidth = 256, kHeight = 128;
 constexpr u32 kHierDepthBase = 0xA005, kHierDepthControl = 0xA2AF, kHierDepthZones = 0xA2B2;
-constexpr u32 kDepthInfo = 0xA010;
+constexpr u32 kDepthInfo = 0xA010, kDepthClear = 0xA00B;
 
 class HierDepthTest : public HwlTest {
  public:
@@ -30,8 +30,9 @@ class HierDepthTest : public HwlTest {
     resources_.reset();
   }
 
-  HwlSubresource& Target(DxgiFormat format, Flags<BindFlag> bind = BindFlag::DepthStencil) {
-    Resource& resource = resources_->Create({.format = format, .bind = bind, .width = kWidth, .height = kHeight});
+  HwlSubresource& Target(DxgiFormat format, Flags<BindFlag> bind = BindFlag::DepthStencil, u32 width = kWidth,
+                         u32 height = kHeight) {
+    Resource& resource = resources_->Create({.format = format, .bind = bind, .width = width, .height = height});
     return static_cast<HwlSubresource&>(resource.SubresourceAt(0));
   }
 
@@ -124,6 +125,57 @@ TEST_P(HierDepthTest, AFastStencilClearTellsTheHierarchicalStencilTheOperationsO
     EXPECT_EQ(buffer.registers.at(kStencilB), c.stencilB);
     Core().Bindings().depthStencilState = nullptr;
     Core().DestroyDepthStencilState(state);
+  }
+}
+
+// Samplers that read a depth target through its metadata take a cleared tile as 0 or 1, so a clear to any other depth
+// is marked and turns the bound view's compression off; a later clear to 1 turns it on again.
+TEST_P(HierDepthTest, AnUncommonDepthClearOfAReadableTargetIsMarkedAndToldToItsView) {
+  constexpr BitField kNoDepthCompression{30};
+  constexpr u32 kDepthReadable = 1;
+  SettingsBlock& settings = const_cast<SettingsBlock&>(Core().Settings());
+  settings.newPacketSet = true;
+  settings.readableMetadataKinds |= kDepthReadable;
+  // Large enough for macro tiles, which alone keep metadata that samplers read.
+  HwlSubresource& subresource =
+      Target(DxgiFormat::D32Float, {BindFlag::DepthStencil, BindFlag::ShaderResource}, 1024, 1024);
+  if (!subresource.ShaderReadable()) GTEST_SKIP() << "only chips of the second generation read depth metadata";
+  HwlHierDepthMeta& hierDepth = *subresource.HierDepth();
+  HwlDepthStencilView& view = View(subresource, DxgiFormat::D32Float);
+  Core().Bindings().depthStencilView = &view;
+  for (const auto& [value, uncommon] : {std::pair(0.5f, true), std::pair(1.0f, false), std::pair(0.25f, true)}) {
+    SCOPED_TRACE(value);
+    ClearRecord record{.format = DxgiFormat::D32Float};
+    record.values = {std::bit_cast<u32>(value), 0, ToUnderlying(DepthStencilAspect::Depth), 0};
+    bool depth = false, stencil = false;
+    ASSERT_TRUE(hierDepth.PrepareClear(record, depth, stencil));
+    EXPECT_TRUE(depth && !stencil);
+    EXPECT_EQ(hierDepth.HierFlags().Has(HierDepthFlag::UncommonDepthClear), uncommon);
+    EXPECT_EQ(kNoDepthCompression.Get(view.DepthInfo()), u32{uncommon});
+    const DecodedBuffer buffer = Submit();
+    EXPECT_EQ(buffer.registers.at(kDepthClear), std::bit_cast<u32>(value));
+  }
+  Core().Bindings().depthStencilView = nullptr;
+}
+
+// A clear of both planes notes whether the depth lies above a tenth; a clear of one leaves the note.
+TEST_P(HierDepthTest, AClearOfBothPlanesNotesWhetherTheDepthLiesAboveATenth) {
+  HwlHierDepthMeta& hierDepth = *Target(DxgiFormat::D24UnormS8Uint).HierDepth();
+  EXPECT_TRUE(hierDepth.HierFlags().Has(HierDepthFlag::DepthAboveTenth));
+  constexpr Flags<DepthStencilAspect> kBoth = {DepthStencilAspect::Depth, DepthStencilAspect::Stencil};
+  const struct {
+    float depth;
+    Flags<DepthStencilAspect> aspects;
+    bool aboveTenth;
+  } clears[] = {
+      {0.05f, kBoth, false}, {0.5f, DepthStencilAspect::Depth, false}, {0.5f, kBoth, true}, {0.1f, kBoth, false}};
+  for (const auto& clear : clears) {
+    SCOPED_TRACE(clear.depth);
+    ClearRecord record{.format = DxgiFormat::D24UnormS8Uint};
+    record.values = {std::bit_cast<u32>(clear.depth), 0, clear.aspects.Bits(), 0};
+    bool depth = false, stencil = false;
+    ASSERT_TRUE(hierDepth.PrepareClear(record, depth, stencil));
+    EXPECT_EQ(hierDepth.HierFlags().Has(HierDepthFlag::DepthAboveTenth), clear.aboveTenth);
   }
 }
 

@@ -1,5 +1,6 @@
 // The draws and dispatches of the hardware layer, and the fixed-function state that they commit, as packets.
 #include <cmath>
+#include <ranges>
 
 #include "driver/device/resource.h"
 #include "driver/device/state_objects.h"
@@ -290,6 +291,50 @@ TEST_P(DrawPackets, DescribeVertexBuffersFromTheirOffsetsAndStrides) {
   Core().SetVertexBuffers(0, none, nullptr, nullptr);
   EXPECT_EQ(Hwl().InputAssembly().VertexStart(0).allocation, nullptr);
   EXPECT_EQ(Hwl().InputAssembly().Descriptor(0)[2], 0u);
+}
+
+// A draw tells the primitive grouping how it ends: a draw that restarts strips, that stream output drives or that runs
+// on fewer than four engines lets the distributor switch only at its end; any other draw takes partial waves and
+// switches at the end of each instance, and an instanced one, under the setting, partial vertex waves too. A draw of
+// the same kind writes nothing.
+TEST_P(DrawPackets, TellThePrimitiveGroupingHowEachDrawEnds) {
+  using namespace pm4::primitive_grouping;
+  constexpr u32 kPrimitiveState = ToUnderlying(pm4::Opcode::PrimitiveState);
+  SettingsBlock& settings = const_cast<SettingsBlock&>(Core().Settings());
+  settings.newPacketSet = true;
+  settings.engineCount = 4;
+  settings.setting407 = 1;
+  HwlPipelineManager& pipelines = Hwl().Pipelines();
+  if (kSwitchAtEndOfDraw.Get(pipelines.Registers().vgtConfig)) GTEST_SKIP() << "every draw switches at its end";
+  // A buffer's preamble writes the state as well.
+  Hwl().Commands().WriteEventWrite(pm4::Event::PixelIdle);
+  const size_t preamble = Submit().Count(kPrimitiveState);
+  const struct {
+    bool streamDriven, instanced, resets;
+    bool endOfDraw;
+  } draws[] = {{false, true, false, false}, {true, true, false, true}, {false, false, true, true}};
+  for (const auto& draw : draws) {
+    SCOPED_TRACE(testing::Message() << draw.streamDriven << draw.instanced << draw.resets);
+    pipelines.WriteVgtConfigIfChanged(draw.streamDriven, draw.instanced, draw.resets);
+    const u32 config = pipelines.Registers().vgtConfig;
+    EXPECT_EQ(kDistributorSwitchesAtEndOfDraw.Get(config), u32{draw.endOfDraw});
+    if (!draw.endOfDraw) {
+      EXPECT_EQ(kPartialExportWaves.Get(config), 1u);
+      EXPECT_EQ(kSwitchAtEndOfInstance.Get(config), 1u);
+      EXPECT_EQ(kPartialVertexWaves.Get(config), 1u);
+    }
+    const DecodedBuffer buffer = Submit();
+    ASSERT_EQ(buffer.Count(kPrimitiveState), preamble + 1);
+    const auto state = std::ranges::find(buffer.packets | std::views::reverse, kPrimitiveState, &Packet::opcode);
+    EXPECT_EQ(state->body[1], config);
+
+    pipelines.WriteVgtConfigIfChanged(draw.streamDriven, draw.instanced, draw.resets);
+    Hwl().Commands().WriteEventWrite(pm4::Event::PixelIdle);
+    EXPECT_EQ(Submit().Count(kPrimitiveState), preamble) << "the same draw again";
+  }
+  settings.engineCount = 2;
+  pipelines.WriteVgtConfigIfChanged(false, false, false);
+  EXPECT_EQ(kDistributorSwitchesAtEndOfDraw.Get(pipelines.Registers().vgtConfig), 1u) << "two engines";
 }
 
 TEST(PrimitiveTopology, GivesEachCodeItsTypeAndVertices) {

@@ -53,6 +53,9 @@ class FetchSubroutineTest : public HwlTest {
     ASSERT_EQ(CreateDevice(), HResult::Ok);
   }
 
+  // Runs the subroutine of the layout on the software GPU for a wave of vertices and instances.
+  void ExpectEachInputReadsItsElement(VertexInstance& instance, const ElementLayout& layout, size_t inputCount);
+
   Owned<ElementLayout> MakeLayout(std::span<const Element> elements = kElements) {
     std::vector<InputElementRecord> records;
     for (u32 i = 0; i < elements.size(); ++i) {
@@ -96,10 +99,28 @@ TEST_P(FetchSubroutineTest, EachFormatClassReadsAsTheFormatTableUnpacksIt) {
   ASSERT_TRUE(shader);
   auto* instance = static_cast<VertexInstance*>(Hwl().Pipelines().Cache().Lookup({.shader = shader.get()}));
   ASSERT_TRUE(instance);
-  Owned<ElementLayout> layout = MakeLayout();
-  HwlFetchSubroutine* fetch = Hwl().Pipelines().Cache().FindOrCreateFetchSubroutine(*layout, *instance);
+  // Fetches bounded by the buffer's records or indexed, with registers for every descriptor at once, for one at a time
+  // (a batch for each buffer), or for as many as the scalar registers have free.
+  const struct {
+    bool bounded;
+    u32 descriptorMode;
+  } kModes[] = {{true, 0}, {false, 0}, {true, 1}, {false, 2}};
+  std::vector<Owned<ElementLayout>> layouts;  // each mode builds a subroutine of its own
+  SettingsBlock& settings = const_cast<SettingsBlock&>(Core().Settings());
+  for (const auto& mode : kModes) {
+    SCOPED_TRACE(testing::Message() << "bounded " << mode.bounded << ", descriptor mode " << mode.descriptorMode);
+    settings.boundedVertexFetch = mode.bounded;
+    settings.fetchDescriptorMode = mode.descriptorMode;
+    layouts.push_back(MakeLayout());
+    ExpectEachInputReadsItsElement(*instance, *layouts.back(), inputs.size());
+  }
+}
+
+void FetchSubroutineTest::ExpectEachInputReadsItsElement(VertexInstance& instance, const ElementLayout& layout,
+                                                         size_t inputCount) {
+  HwlFetchSubroutine* fetch = Hwl().Pipelines().Cache().FindOrCreateFetchSubroutine(layout, instance);
   ASSERT_TRUE(fetch);
-  EXPECT_EQ(Hwl().Pipelines().Cache().FindOrCreateFetchSubroutine(*layout, *instance), fetch);
+  EXPECT_EQ(Hwl().Pipelines().Cache().FindOrCreateFetchSubroutine(layout, instance), fetch);
 
   gpu::Workbench bench(gpu::GenerationOf(GetParam().family, GetParam().revision));
   std::array<std::vector<u8>, kBufferSlots> buffers;
@@ -121,14 +142,14 @@ TEST_P(FetchSubroutineTest, EachFormatClassReadsAsTheFormatTableUnpacksIt) {
   // Whole multiples of 41 in the lanes that are checked.
   const auto instanceOf = [](u32 lane) { return 41 * (lane / 9) + lane % 9; };
   gpu::Wave& wave = bench.NewWave(fetch->Words());
-  const u32 base = ToUnderlying(instance->UserDataBase());
+  const u32 base = ToUnderlying(instance.UserDataBase());
   const auto userData = [&](std::optional<pm4::ShReg> reg) { return ToUnderlying(*reg) - base; };
   wave.SetSgpr(0, kBaseVertex);
   wave.SetSgpr(1, kStartInstance);
-  wave.SetSgpr(userData(instance->VertexBufferTableRegister()), Low32(tableAddress));
-  wave.SetSgpr(userData(instance->VertexBufferTableRegister()) + 1, High32(tableAddress));
-  wave.SetSgpr(userData(instance->FetchSubroutineRegister()), Low32(returnAddress));
-  wave.SetSgpr(userData(instance->FetchSubroutineRegister()) + 1, High32(returnAddress));
+  wave.SetSgpr(userData(instance.VertexBufferTableRegister()), Low32(tableAddress));
+  wave.SetSgpr(userData(instance.VertexBufferTableRegister()) + 1, High32(tableAddress));
+  wave.SetSgpr(userData(instance.FetchSubroutineRegister()), Low32(returnAddress));
+  wave.SetSgpr(userData(instance.FetchSubroutineRegister()) + 1, High32(returnAddress));
   for (u32 lane = 0; lane < kLanes; ++lane) {
     wave.VgprForWrite(0)[lane] = lane;
     wave.VgprForWrite(3)[lane] = instanceOf(lane);
@@ -139,9 +160,9 @@ TEST_P(FetchSubroutineTest, EachFormatClassReadsAsTheFormatTableUnpacksIt) {
   }
   wave.RunToEnd();
 
-  const std::span<const sc::SCVertexInputEntry> entries(instance->Vertex().inputs.entries.data(),
-                                                        instance->Vertex().inputs.count);
-  ASSERT_EQ(entries.size(), inputs.size());
+  const std::span<const sc::SCVertexInputEntry> entries(instance.Vertex().inputs.entries.data(),
+                                                        instance.Vertex().inputs.count);
+  ASSERT_EQ(entries.size(), inputCount);
   for (const sc::SCVertexInputEntry& entry : entries) {
     SCOPED_TRACE("input " + std::to_string(entry.semanticIndex));
     for (u32 lane = 0; lane < kLanes; lane += 9) {

@@ -618,6 +618,11 @@ TEST(FlowBlocks, ABranchOnAConstantElementAgainstZeroIsNamedInTheResult) {
       {"below", false, Condition::ILt, 0, Swizzle::Replicate(kChannel), 2},
       {"at most", false, Condition::ILe, 0, Swizzle::Replicate(kChannel), 3},
       {"above", false, Condition::IGt, 0, Swizzle::Replicate(kChannel), 3},
+      {"unsigned at least", false, Condition::UGe, 0, Swizzle::Replicate(kChannel), 2},
+      {"unsigned below", false, Condition::ULt, 0, Swizzle::Replicate(kChannel), 2},
+      {"unsigned above", false, Condition::UGt, 0, Swizzle::Replicate(kChannel), 3},
+      {"unsigned at most", false, Condition::ULe, 0, Swizzle::Replicate(kChannel), 3},
+      {"a test for zero", false, Condition::Zero, 0, Swizzle::Replicate(kChannel), std::nullopt},
       {"one channel, the others unused", false, Condition::IEq, 0, Swizzle(kChannel, 4, 4, 4), 1},
       {"a float compare", false, Condition::FEq, 0, Swizzle::Replicate(kChannel), std::nullopt},
       {"against one", false, Condition::IEq, 1, Swizzle::Replicate(kChannel), std::nullopt},
@@ -625,7 +630,14 @@ TEST(FlowBlocks, ABranchOnAConstantElementAgainstZeroIsNamedInTheResult) {
       {"a tested equal compare", true, Condition::IEq, 0, Swizzle::Replicate(kChannel), 1},
       {"a tested greater compare", true, Condition::IGt, 0, Swizzle::Replicate(kChannel), 3},
       {"a tested compare against one", true, Condition::IGe, 1, Swizzle::Replicate(kChannel), std::nullopt},
+      {"a tested not-equal compare", true, Condition::INe, 0, Swizzle::Replicate(kChannel), 1},
+      {"a tested unsigned at-least compare", true, Condition::UGe, 0, Swizzle::Replicate(kChannel), 2},
+      {"a tested unsigned greater compare", true, Condition::UGt, 0, Swizzle::Replicate(kChannel), 3},
   };
+  // The compare that a one-source branch tests, by its condition.
+  const std::pair<Condition, IrOp> testedCompares[] = {{Condition::IEq, IEq}, {Condition::INe, INe},
+                                                       {Condition::IGt, IGt}, {Condition::IGe, IGe},
+                                                       {Condition::UGt, UGt}, {Condition::UGe, UGe}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FlowFixture f;
@@ -639,7 +651,9 @@ TEST(FlowBlocks, ABranchOnAConstantElementAgainstZeroIsNamedInTheResult) {
     SCInst* const branch = header.condition;
     SCInst* compare = branch;
     if (c.oneSource) {
-      compare = SCCreateInst(unit, c.condition == Condition::IEq ? IEq : c.condition == Condition::IGt ? IGt : IGe);
+      const auto tested = std::ranges::find(testedCompares, c.condition, &std::pair<Condition, IrOp>::first);
+      ASSERT_NE(tested, std::end(testedCompares));
+      compare = SCCreateInst(unit, tested->second);
       compare->SetDstToOwnTemp();
       branch->SetSrcDef(1, compare);
       branch->SetSwizzle(1, Swizzle::Replicate(0));
@@ -655,6 +669,107 @@ TEST(FlowBlocks, ABranchOnAConstantElementAgainstZeroIsNamedInTheResult) {
     EXPECT_EQ(bindings.entries[0].index, kElement);
     EXPECT_EQ(bindings.entries[0].select, kChannel);
     EXPECT_EQ(bindings.entries[0].flag, *c.flag);
+  }
+}
+
+// A stack of 3 units: an if that finds one unit in use is lowered through the predicate-mode register, one that finds
+// two fails the compile.
+TEST(FlowBlocks, IfsNearTheTopOfTheStackGoToPredicateModeOrFail) {
+  struct Row {
+    i32 depth;  // Stack entries in use; four make a unit.
+    SCError error;
+    bool predicateMode;
+  };
+  for (const Row& row : {Row{0, SCError::None, false}, Row{1, SCError::None, true}, Row{4, SCError::None, true},
+                         Row{5, SCError::BranchStackOverflow, false}}) {
+    SCOPED_TRACE(row.depth);
+    FlowFixture f(6, {{SCClientStateWord::HardwareStackSize, 3}, {SCClientStateWord::WaveSize, 64}});
+    TestProgram& p = *f.program;
+    SCIfHeaderBlock& header = f.If(Condition::IEq);
+    p.stackDepth = row.depth;
+    ASSERT_EQ(f.Run([&] { p.EmitIfHeader(header); }), row.error);
+    if (row.error != SCError::None) continue;
+    EXPECT_EQ(header.flags.Has(BlockFlag::PredicateMode), row.predicateMode);
+    EXPECT_EQ(header.condition, nullptr);
+    EXPECT_EQ(p.PredicationTop(), row.predicateMode ? SCPredication::ByModeRegister : SCPredication::None);
+    EXPECT_EQ(p.stackDepth, row.depth + (row.predicateMode ? 0 : 1));
+  }
+}
+
+// In predicate mode a branch folds its outcome into the w of the predicate-mode register: a two-source branch through
+// a value compare into x, which the branch then tests, a one-source branch directly. The first if of a predicated
+// region starts from 0.0; an inner one folds into what the register holds.
+TEST(FlowBlocks, APredicateModeBranchFoldsIntoThePredicateModeRegister) {
+  struct Row {
+    Condition condition;
+    bool oneSource;
+    std::optional<IrOp> value;  // The value compare, for two sources.
+    IrOp combine;
+    bool exchanges;
+    Condition tested;  // What the rewritten branch tests, for two sources.
+  };
+  const Row rows[] = {
+      {Condition::FEq, false, FSetEq, Op44, false, Condition::FNe},
+      {Condition::FLt, false, FSetGt, Op44, true, Condition::FNe},
+      {Condition::ILe, false, IGe, Op222, true, Condition::FNe},  // Only an equality tests its mask as an integer.
+      {Condition::INe, false, INe, Op222, false, Condition::NonZero},
+      {Condition::FEq, true, std::nullopt, Op43, false, Condition::FEq},
+      {Condition::FNe, true, std::nullopt, Op44, false, Condition::FNe},
+      {Condition::FLe, true, std::nullopt, Op46, false, Condition::FLe},
+      {Condition::IEq, true, std::nullopt, Op221, false, Condition::IEq},
+      {Condition::IGt, true, std::nullopt, Op223, false, Condition::IGt},
+  };
+  for (const Row& row : rows) {
+    for (const bool inner : {false, true}) {
+      SCOPED_TRACE(testing::Message() << u32(row.condition) << (row.oneSource ? " one source" : " two sources")
+                                      << (inner ? " inner" : " outermost"));
+      FlowFixture f;
+      f.Unit().flags.Set(UnitFlag::SsaForm);  // so that the literal sources get their definitions
+      TestProgram& p = *f.program;
+      SCIfHeaderBlock& header = f.If(row.condition, row.oneSource);
+      header.flags.Set(BlockFlag::PredicateMode);
+      SCInst* const branch = header.condition;
+      const SCInstOperand first = branch->Operand(1);
+      const SCInstOperand second = branch->Operand(row.oneSource ? 1 : 2);
+      ASSERT_EQ(f.Run([&] {
+        if (inner) p.PushPredication(SCPredication::ByModeRegister);
+        p.EmitIfHeader(header);
+      }),
+                SCError::None)
+          << f.compiler->LastFailure();
+      const i32 modeRegister = p.GetPredicateModeRegDef()->Operand(0).regNum;
+      std::vector<const SCInst*> insts(header.Insts().begin(), header.Insts().end());
+      ASSERT_EQ(insts.size(), row.value ? 2u : 1u);
+      const SCInst& combine = *insts.back();
+      EXPECT_EQ(combine.Opcode(), row.combine);
+      EXPECT_EQ(combine.Operand(0).regNum, modeRegister);
+      EXPECT_EQ(combine.WrittenChannels(), ChannelSet::Of(kW));
+      if (inner) {
+        EXPECT_EQ(combine.GetSrcDef(1), p.GetPredicateModeRegDef());
+        EXPECT_EQ(combine.GetSwizzle(1), Swizzle::Replicate(kW));
+      } else {
+        const std::optional<ConstantVector> start = combine.GetSrcLiteralValues(1, ChannelSet::Of(kW));
+        ASSERT_TRUE(start.has_value());
+        EXPECT_EQ(start->values[kW], 0u);
+      }
+      EXPECT_FALSE(branch->IsLive());
+      EXPECT_EQ(p.PredicationTop(), SCPredication::ByModeRegister);
+      if (!row.value) {
+        EXPECT_EQ(combine.GetSrcDef(2), first.def);
+        continue;
+      }
+      const SCInst& value = *insts.front();
+      EXPECT_EQ(value.Opcode(), *row.value);
+      EXPECT_EQ(value.Operand(0).regNum, modeRegister);
+      EXPECT_EQ(value.WrittenChannels(), ChannelSet::Of(kX));
+      EXPECT_EQ(value.GetSrcDef(1), (row.exchanges ? second : first).def);
+      EXPECT_EQ(value.GetSrcDef(2), (row.exchanges ? first : second).def);
+      EXPECT_EQ(combine.GetSrcDef(2), &value);
+      EXPECT_EQ(combine.GetSwizzle(2), Swizzle::Replicate(kX));
+      EXPECT_TRUE(branch->Is(IfTest));
+      EXPECT_EQ(branch->Branch().condition, row.tested);
+      EXPECT_EQ(branch->GetSrcDef(1), &value);
+    }
   }
 }
 

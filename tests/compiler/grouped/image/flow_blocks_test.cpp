@@ -11,8 +11,9 @@ namespace {
 using enum IrOp;
 
 struct FlowFixture : ProgramFixture {
-  explicit FlowFixture(u32 generation = 6, std::initializer_list<std::pair<SCClientStateWord, u32>> words = {})
-      : ProgramFixture(SCStage::Vertex, generation, words) {}
+  explicit FlowFixture(u32 generation = 6, std::initializer_list<std::pair<SCClientStateWord, u32>> words = {},
+                       SCStage stage = SCStage::Vertex)
+      : ProgramFixture(stage, generation, words) {}
 
   SCShaderUnit& Unit() { return compiler->Unit(); }
   SCLoopHeaderBlock& Loop(bool allowsPredicateMode = false) {
@@ -770,6 +771,47 @@ TEST(FlowBlocks, APredicateModeBranchFoldsIntoThePredicateModeRegister) {
       EXPECT_EQ(branch->Branch().condition, row.tested);
       EXPECT_EQ(branch->GetSrcDef(1), &value);
     }
+  }
+}
+
+// An if whose then arm ends with a jump of its own gets an unconditional jump after its header, resolved at the
+// footer's pop. In a pixel shader with valid-pixel mode the jump leaves the helper pixels off, unless the branch
+// keeps them.
+TEST(FlowBlocks, AnIfWithAThenArmJumpGetsItsJumpWord) {
+  struct Row {
+    const char* name;
+    SCStage stage;
+    bool keepsHelperLanes;
+    u32 validPixelFlag;
+  };
+  const Row rows[] = {
+      {"pixel", SCStage::Pixel, false, 1},
+      {"pixel, helper lanes kept", SCStage::Pixel, true, 0},
+      {"vertex", SCStage::Vertex, false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FlowFixture f(6, {}, row.stage);
+    f.compiler->Options().Set(Option::MinimizeControlFlow, false);
+    f.compiler->Options().Set(Option::ValidPixelMode, true);
+    TestProgram& p = *f.program;
+    SCIfHeaderBlock& header = f.If(Condition::IEq);
+    header.jumpsAfterThen = true;
+    if (row.keepsHelperLanes) header.condition->Set(InstFlag::KeepsHelperLanes);
+    u32 jump = 0;
+    ASSERT_EQ(f.Run([&] {
+      p.EmitIfHeader(header);
+      jump = p.CfCount() - 1;
+      p.Alu(1);
+      p.EmitIfFooter(*header.footer);
+    }),
+              SCError::None)
+        << f.compiler->LastFailure();
+    EXPECT_EQ(p.Op(jump), CfCode::Jump);
+    EXPECT_EQ(SCCfCondition(p.Field(jump, WordField::CfCondition)), SCCfCondition::Always);
+    EXPECT_EQ(p.Field(jump, WordField::CfPixelStageFlag), row.validPixelFlag);
+    EXPECT_EQ(p.Op(p.CfCount() - 1), CfCode::Pop);
+    EXPECT_EQ(p.Field(jump, WordField::CfAddress), p.CfCount() - 1);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "compiler/core/compiler.h"
 #include "compiler/core/sort.h"
@@ -128,8 +129,13 @@ u64 SCRegisterColorer::PairIndex(u32 a, u32 b) {
 void SCRegisterColorer::AddNodes(u32 count) {
   const u32 oldCount = size();
   const u32 newCount = oldCount + count;
+  // The pairs of more nodes than this do not fit the bit vector's indices.
+  const u64 pairCount = PairCount(std::max(newCount, 1u));
+  if (pairCount >= SCBitVector::kNone) {
+    compiler_.Fail(SCError::OutOfMemory, "an interference graph of " + std::to_string(newCount) + " registers");
+  }
   // Pair indices of the old nodes stay where they were: the triangle only grows at its far end.
-  SCBitVector pairs(arena_, u32(PairCount(std::max(newCount, 1u))));
+  SCBitVector pairs(arena_, u32(pairCount));
   pairs.CopyFrom(pairs_);
   pairs_ = std::move(pairs);
   SCBitVector spills(arena_, newCount);

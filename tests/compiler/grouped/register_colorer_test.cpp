@@ -63,6 +63,16 @@ TEST(RegisterColorer, KeepsPairsWhenNodesAreAddedAndRefusesSelfEdges) {
   EXPECT_EQ(colorer.Node(3).neighbours.size(), 2u);
 }
 
+// The pairs of a graph of 100,000 registers are past what the pair set indexes: the compile fails where the set once
+// took the count cut to 32 bits and let distant pairs share bits.
+TEST(RegisterColorer, AGraphWithMorePairsThanThePairSetIndexesFails) {
+  TestCompiler compiler;
+  SCArena arena(*compiler);
+  SCRegisterTables tables(arena, 30, 1, 8);
+  SCRegisterColorer colorer(*compiler, tables);
+  EXPECT_EQ(compiler->Try([&] { colorer.AddNodes(100'000); }), SCError::OutOfMemory);
+}
+
 // A chain 5 -> 3 -> 1: the entry of 5 is its parent, a plain walk finds the root and leaves the table, and a
 // compressing walk points every node of the path straight at the root.
 TEST(RegisterColorer, FindsTheRootOfAChainAndCompressesOnlyWhenAsked) {

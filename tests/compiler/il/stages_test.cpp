@@ -2,6 +2,9 @@
 // places.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/ir/target_base.h"
 #include "tests/compiler/il/interpreter.h"
@@ -105,32 +108,61 @@ IlWords TranslateJob(const char* name) {
   return {il.tokens.begin(), il.tokens.end()};
 }
 
-// The shader passes its control points through, so one thread computes all six factors, in loops that are unrolled.
-TEST(Stages, HullShaderWritesTheFactorsOfItsPatch) {
-  constexpr u32 kPatch = 2, kPointBytes = 32, kValueOffset = 16;
-  const IlWords program = TranslateJob("patch_streams.hs");
-  TestCompiler compiler(14, SCStage::Hull);
-  ASSERT_EQ(compiler.RunThrough(program, "BindPartialWrites"), SCError::None) << compiler->LastFailure();
-  ASSERT_EQ(CountBlocks(compiler->Unit(), BlockKind::LoopHeader), 0u);
+constexpr u32 kPatch = 2, kPointBytes = 32, kValueOffset = 16;
 
-  // Each dword of LDS holds its own address.
+u32 ValueOfPoint(u32 point, u32 channel) { return (4 * kPatch + point) * kPointBytes + kValueOffset + 4 * channel; }
+
+// The bit of a float's class in a class test's mask: signalling and quiet NaN, then -inf, -normal, -denormal, -0, +0,
+// +denormal, +normal and +inf.
+u32 ClassBit(u32 bits) {
+  const float value = FloatFromBits(bits);
+  if (std::isnan(value)) return bits & 0x400000 ? 1u << 1 : 1u << 0;
+  const bool negative = std::signbit(value);
+  const u32 magnitude = std::isinf(value) ? 3 : std::isnormal(value) ? 2 : value != 0 ? 1 : 0;
+  return negative ? 1u << (5 - magnitude) : 1u << (6 + magnitude);
+}
+
+// The factors that one thread of patch_streams.hs writes, by address, where LDS holds what `lds` gives at an address.
+std::map<u32, u32> WrittenFactors(TestCompiler& compiler, const std::function<u32(u32)>& lds) {
+  const IlWords program = TranslateJob("patch_streams.hs");
+  EXPECT_EQ(compiler.RunThrough(program, "BindPartialWrites"), SCError::None) << compiler->LastFailure();
+  EXPECT_EQ(CountBlocks(compiler->Unit(), BlockKind::LoopHeader), 0u);
   std::map<u32, u32> factors;
   const auto model = [&](const SCInst* inst, Interpreter& thread) -> std::optional<Vector> {
     const auto splat = [](u32 value) { return Vector{value, value, value, value}; };
     if (inst->Is(IrOp::TessFactorWrite)) factors[thread.Read(inst, 1, kX)] = thread.Read(inst, 1, kY);
     if (inst->Is(IrOp::SystemInput)) return Vector{0, kPatch};
     if (inst->Is(IrOp::LoadConstant)) return splat(kPointBytes);
-    if (inst->Is(IrOp::LdsRead)) return splat(thread.Read(inst, 1, kX));
+    if (inst->Is(IrOp::LdsRead)) return splat(lds(thread.Read(inst, 1, kX)));
+    if (inst->Is(IrOp::FClass)) return splat(ClassBit(thread.Read(inst, 1, kX)) & thread.Read(inst, 2, kX) ? ~0u : 0);
     return std::nullopt;
   };
   Interpreter({}, model).Run(compiler->Unit());
+  return factors;
+}
 
-  const auto valueOf = [](u32 point, u32 channel) {
-    return (4 * kPatch + point) * kPointBytes + kValueOffset + 4 * channel;
-  };
-  const std::map<u32, u32> expected = {{48, valueOf(0, kX)}, {52, valueOf(1, kX)}, {56, valueOf(2, kX)},
-                                       {60, valueOf(3, kX)}, {64, valueOf(1, kY)}, {68, valueOf(1, kY)}};
-  EXPECT_EQ(factors, expected);
+// The shader passes its control points through, so one thread computes all six factors, in loops that are unrolled.
+// Each dword of LDS holds its own address.
+TEST(Stages, HullShaderWritesTheFactorsOfItsPatch) {
+  TestCompiler compiler(14, SCStage::Hull);
+  const std::map<u32, u32> expected = {{48, ValueOfPoint(0, kX)}, {52, ValueOfPoint(1, kX)}, {56, ValueOfPoint(2, kX)},
+                                       {60, ValueOfPoint(3, kX)}, {64, ValueOfPoint(1, kY)}, {68, ValueOfPoint(1, kY)}};
+  EXPECT_EQ(WrittenFactors(compiler, [](u32 address) { return address; }), expected);
+}
+
+// Where a wave whose patches are all culled would hang the tessellator, an outer factor that culls (zero, negative or
+// not a number) is written as 1; the others, and the inner factors, are written as they are.
+TEST(Stages, UnderTheNullWaveWorkaroundACullingOuterFactorIsWrittenAsOne) {
+  TestCompiler compiler(14, SCStage::Hull);
+  compiler.Enable(Option::NullWaveWorkaround);
+  const std::map<u32, u32> culling = {{ValueOfPoint(0, kX), 0},
+                                      {ValueOfPoint(2, kX), FloatBits(-3)},
+                                      {ValueOfPoint(3, kX), 0x7FC00000},
+                                      {ValueOfPoint(1, kY), 0}};
+  const auto lds = [&](u32 address) { return culling.contains(address) ? culling.at(address) : address; };
+  const u32 one = FloatBits(1);
+  const std::map<u32, u32> expected = {{48, one}, {52, ValueOfPoint(1, kX)}, {56, one}, {60, one}, {64, 0}, {68, 0}};
+  EXPECT_EQ(WrittenFactors(compiler, lds), expected);
 }
 
 // Where the group adds up its factors, the first thread of the first patch clears the counter, and a barrier keeps

@@ -322,6 +322,97 @@ TEST(ClassicPixelInputs, TheWindowPositionIsMovedAndCentredAsDeclared) {
   EXPECT_EQ(FindFirst(pixel.unit, IrOp::Export)->GetOperandSymbol(1), tail[0]->GetDstSymbol());
 }
 
+// A window position that arrives through a declaration of its own code, not the register, is adjusted there too; an
+// inverted one reads -y.
+TEST(ClassicPixelInputs, AnInvertedWindowPositionFoundByItsCodeReadsMinusY) {
+  PixelUnit pixel;
+  SCIlSymbol* const input = pixel.Declare(RegType::Face);
+  IoPayload& io = input->GetInputDecl()->Io();
+  io.channels.fill({0, ChannelUsage::Position, kDeclaredByCompiler});
+  io.invertsPosition = true;
+  pixel.Read(input);
+  pixel.program.EndMain();
+  test::TestCompiler& compiler = pixel.program.compiler;
+  ASSERT_EQ(compiler->Try([&] { SCTargetClassic::FixWindowPosition(pixel.unit); }), SCError::None)
+      << compiler->LastFailure();
+
+  const std::vector<const SCInst*> tail = pixel.EntryTail(2);
+  ASSERT_TRUE(tail[0]->Is(IrOp::Mov)) << PrintUnit(pixel.unit);
+  EXPECT_EQ(tail[0]->GetOperandSymbol(1), input);
+  EXPECT_EQ(tail[0]->WrittenChannels(), kAllChannels);
+  ASSERT_TRUE(tail[1]->Is(IrOp::Mov));
+  EXPECT_EQ(tail[1]->WrittenChannels(), ChannelSet::Of(kY));
+  EXPECT_EQ(tail[1]->GetSwizzle(1)[kY], kY);
+  EXPECT_TRUE(tail[1]->GetSrcNeg(1));
+  EXPECT_EQ(tail[1]->GetDstSymbol(), tail[0]->GetDstSymbol());
+  EXPECT_EQ(FindFirst(pixel.unit, IrOp::Export)->GetOperandSymbol(1), tail[0]->GetDstSymbol());
+}
+
+// The primitive type without a coordinate register takes its signs from its own register; the position of the
+// attribute's pixel takes its code in every channel; a unit without any of these inputs is left as it is.
+TEST(ClassicPixelInputs, ThePrimitiveTypeAloneAndTheAttributePositionTakeTheirCodes) {
+  {
+    PixelUnit pixel;
+    SCIlSymbol* const type = pixel.Declare(RegType::PrimitiveType);
+    SCIlSymbol* const ap = pixel.Declare(RegType::Ap);
+    pixel.Read(type);
+    pixel.Read(ap);
+    pixel.program.EndMain();
+    test::TestCompiler& compiler = pixel.program.compiler;
+    ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().FixSpecialInputs(pixel.unit); }), SCError::None);
+    const SCInst* const signs = pixel.EntryTail(1)[0];
+    ASSERT_TRUE(signs->Is(IrOp::And)) << PrintUnit(pixel.unit);
+    EXPECT_EQ(signs->GetOperandSymbol(1), type);
+    EXPECT_EQ(signs->GetSwizzle(1), Swizzle(kY, kZ, kZ, kZ));
+    EXPECT_EQ(signs->WrittenChannels(), kChannelsXY);
+    EXPECT_EQ(signs->GetOperandSymbol(2)->GetFirstDef()->Literal().components[kX].value, 0x80000000u);
+    for (const u32 channel : kAllChannels) {
+      EXPECT_EQ(pixel.Semantic(ap, channel).usage, ChannelUsage::Ap);
+      EXPECT_EQ(pixel.Semantic(ap, channel).mode, kDeclaredByCompiler);
+    }
+    const SCInst* const first = FindFirst(pixel.unit, IrOp::Export);
+    EXPECT_EQ(first->GetOperandSymbol(1), signs->GetDstSymbol());
+    EXPECT_EQ(first->Next()->GetOperandSymbol(1), ap);
+  }
+  {
+    PixelUnit pixel;
+    pixel.program.compiler.clientState[u32(SCClientStateWord::Word21)] = 1;
+    pixel.program.compiler.clientState[u32(SCClientStateWord::Word22)] = 1;
+    pixel.Read(pixel.program.Input(1));
+    pixel.program.EndMain();
+    const std::string before = PrintUnit(pixel.unit);
+    test::TestCompiler& compiler = pixel.program.compiler;
+    ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().FixSpecialInputs(pixel.unit); }), SCError::None);
+    EXPECT_EQ(PrintUnit(pixel.unit), before);
+  }
+}
+
+// Where both of the client's words ask for it, what the first colour output writes goes through Op176 first.
+TEST(ClassicPixelInputs, TheFirstColourOutputPassesThroughOp176WhenBothWordsAskForIt) {
+  for (const auto& [word21, word22] : {std::pair{1u, 1u}, {1u, 0u}, {0u, 1u}}) {
+    SCOPED_TRACE(testing::Message() << word21 << " " << word22);
+    PixelUnit pixel;
+    pixel.program.compiler.clientState[u32(SCClientStateWord::Word21)] = word21;
+    pixel.program.compiler.clientState[u32(SCClientStateWord::Word22)] = word22;
+    SCIlSymbol* const value = pixel.program.Input(1);
+    std::array<SCInst*, 2> colours{};
+    for (u32 target = 0; target < 2; ++target) {
+      colours[target] = pixel.program.Output(SCIlSource(value));
+      colours[target]->SetDstReg(RegType::Color, i32(target));
+    }
+    pixel.program.EndMain();
+    test::TestCompiler& compiler = pixel.program.compiler;
+    ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().FixSpecialInputs(pixel.unit); }), SCError::None);
+    const bool passes = word21 != 0 && word22 != 0;
+    const SCInst* const before = colours[0]->Prev();
+    ASSERT_EQ(before->Is(IrOp::Op176), passes) << PrintUnit(pixel.unit);
+    EXPECT_FALSE(colours[1]->Prev()->Is(IrOp::Op176)) << "only colour 0";
+    if (!passes) continue;
+    EXPECT_EQ(before->GetDstSymbol(), value);
+    EXPECT_EQ(before->GetOperandSymbol(1), value);
+  }
+}
+
 TEST(ClassicPixelInputs, TheFirstDeclarationWithTheCodeIsFound) {
   PixelUnit pixel;
   SCIlSymbol* const first = pixel.Declare(RegType::Face);

@@ -400,6 +400,39 @@ TEST_F(Resources, AnIndexedOutputIsWrittenAtIndexPlusOffset) {
   }
 }
 
+// A write to memory is a store after the instruction: at the offset word (0 without one), counted in dwords for a view,
+// or at the index register plus the offset. A view's store is kept whether or not anything reads it.
+TEST_F(Resources, AWriteToMemoryIsAStoreAtItsOffsetOrIndex) {
+  using il::OperandToken;
+  using enum il::RegType;
+  const auto memory = [](il::RegType type, IlWords index) {
+    IlWords words{OperandToken(type, 1).Word() | OperandToken::kHasModifier(1), IlDst(0)[1]};
+    if (index.size() == 1) {
+      words[0] |= OperandToken::kHasOffset(1);
+    } else if (!index.empty()) {
+      words[0] |= OperandToken::kHasOffset(1) | OperandToken::kIndexMode(il::IndexMode::Relative);
+    }
+    words.insert(words.end(), index.begin(), index.end());
+    return words;
+  };
+  const Temps temps = Run(IlBuilder()
+                              .Add(Op::DclIndexableTemp, {Sized(IndexableTemp, 1, 8)})
+                              .Add(Op::Mov, {memory(Uav, {3}), IlSrc(0)})
+                              .Add(Op::Mov, {memory(Uav, {}), IlSrc(0)})
+                              .Add(Op::Mov, {memory(IndexableTemp, {OperandToken(Temp, 5).Word(), 2}), IlSrc(0)}),
+                          {{5, Vector{4, 4, 4, 4}}}, {});
+  const std::vector<SCInst*> stores = Find(IrOp::StoreArray);
+  ASSERT_EQ(stores.size(), 3u);
+  Interpreter run(temps);
+  const u32 expected[] = {3 * 4, 0, 4 + 2};
+  for (u32 i = 0; i < std::size(expected); ++i) EXPECT_EQ(run.Read(stores[i], 2, kX), expected[i]) << i;
+  const SCInstList& roots = compiler_->Unit().Roots();
+  for (u32 i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(std::count(roots.begin(), roots.end(), stores[i]), i < 2 ? 1 : 0) << i;
+  }
+  EXPECT_TRUE(compiler_->Unit().arrays[1].isIndexed);
+}
+
 TEST_F(Resources, AnArrayThatIsDeclaredAgainTakesTheGreaterLength) {
   const auto array = [](u32 size) { return Sized(il::RegType::IndexableTemp, 1, size); };
   Translate(IlBuilder()

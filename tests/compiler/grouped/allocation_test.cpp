@@ -273,6 +273,59 @@ TEST(CrossClauseReads, APartialWriteReadAcrossTheBoundaryCopiesTheChannelsItKeep
   EXPECT_EQ(program.unit.classic.crossClauseCopies, 2u);
 }
 
+// An instruction made after the watermark is never marked, nor an operand whose value was; and a read whose channels
+// come from writes of the group before that are not one value, nor one partial write and the one it keeps, is left.
+TEST(CrossClauseReads, NewInstructionsAndMixedValuesAreNotMarked) {
+  {
+    Program program(SCStage::Compute, 6);
+    for (const i32 number : {0, 1}) program.Input(number);
+    SCInst* const sum = program.Emit(IrOp::IAdd, {program.R(2)}, {program.R(0), program.R(1)});
+    SCInst* const mix = program.Emit(IrOp::Xor, {program.R(3)}, {program.R(0), program.R(1)});
+    SCInst* const both = program.Emit(IrOp::And, {program.R(4)}, {program.R(2), program.R(3)});
+    program.Output(program.R(4));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    const u32 readsSum = both->GetSrcDef(1) == sum ? 1 : 2;
+    // A value of the group before made after the watermark, read in place of r3.
+    SCInst* const late = SCCreateInst(program.unit, IrOp::Xor);
+    late->SetOperandReg(0, mix->DstType(), mix->Dst().regNum + 10);
+    for (const u32 k : {1u, 2u}) late->SetOperandFrom(k, mix->Operand(k));
+    sum->Block()->InsertAfter(sum, late);
+    sum->Set(InstFlag::JoinNext);
+    late->Set(InstFlag::JoinNext);
+    both->SetSrcDef(3 - readsSum, late);
+    program.unit.classic.instWatermark = both->Id();
+    MarkCrossClauseReads(both);
+    EXPECT_TRUE(both->Operand(readsSum).readsAcrossClause);
+    EXPECT_FALSE(both->Operand(3 - readsSum).readsAcrossClause) << PrintUnit(program.unit);
+
+    both->Operand(readsSum).readsAcrossClause = false;
+    both->Clear(InstFlag::ReadsAcrossClause);
+    program.unit.classic.instWatermark = both->Id() - 1;
+    MarkCrossClauseReads(both);
+    EXPECT_FALSE(both->Has(InstFlag::ReadsAcrossClause));
+    EXPECT_FALSE(both->Operand(readsSum).readsAcrossClause);
+  }
+  {
+    // r2.x, r2.y and r2.z written one after another in one group: a read of all three reaches past the write that
+    // the last one keeps.
+    Program program(SCStage::Compute, 6);
+    for (const i32 number : {0, 1}) program.Input(number);
+    SCInst* const x = program.Emit(IrOp::IAdd, {program.R(2), kChannelsX}, {program.R(0), program.R(1)});
+    SCInst* const y = program.Emit(IrOp::Xor, {program.R(2), ChannelSet::Of(kY)}, {program.R(0), program.R(1)});
+    program.Emit(IrOp::Or, {program.R(2), ChannelSet::Of(kZ)}, {program.R(0), program.R(1)});
+    SCInst* const reader =
+        program.Emit(IrOp::And, {program.R(4)}, {SCIlSource(program.R(2), Swizzle(kX, kY, kZ, kZ)), program.R(1)});
+    program.Output(program.R(4));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    x->Set(InstFlag::JoinNext);
+    y->Set(InstFlag::JoinNext);
+    MarkCrossClauseReads(reader);
+    const u32 k = reader->GetSrcDef(1)->Is(IrOp::Or) ? 1 : 2;
+    ASSERT_TRUE(reader->GetSrcDef(k)->Is(IrOp::Or)) << PrintUnit(program.unit);
+    EXPECT_FALSE(reader->Operand(k).readsAcrossClause);
+  }
+}
+
 TEST(CrossClauseReads, AClauseBreaksAfterAsManyInstructionsAsItHolds) {
   Program program(SCStage::Compute, 6);
   program.Input(0);

@@ -604,6 +604,33 @@ TEST_F(Resources, ARangesBufferIsChosenByItsRegisterBeforeTheElementIsRead) {
   }
 }
 
+// A read through the loop counter waits in the loop's header, which learns that its counter is read, with the offset
+// word as its base; outside any loop it stays in place and the unit learns that the counter is read there.
+TEST_F(Resources, AReadThroughTheLoopCounterIsMadeInTheLoopsHeader) {
+  using il::OperandToken;
+  const auto byLoop = [](u32 base) {
+    return IlWords{OperandToken(il::RegType::FloatConst, 0).Word() | OperandToken::kHasOffset(1) |
+                       OperandToken::kIndexMode(il::IndexMode::AddressRelative),
+                   il::address::kByLoopCounter(1), base};
+  };
+  const IlWords counter = IlOperand(il::RegType::IntConst, 0, il::SrcModifier().Word());
+  Translate(IlBuilder()
+                .Add(Op::CountedLoop, {counter})
+                .Add(Op::Mov, {IlDst(0), byLoop(2)})
+                .Add(Op::EndLoop)
+                .Add(Op::Mov, {IlDst(1), byLoop(3)}));
+  const std::vector<SCInst*> reads = Find(IrOp::LoopIndexedRead);
+  ASSERT_EQ(reads.size(), 2u);
+  const auto* const header = reads[0]->Block()->As<SCLoopHeaderBlock>();
+  ASSERT_TRUE(header);
+  EXPECT_TRUE(header->usesLoopCounter);
+  EXPECT_EQ(reads[0]->DstType(), RegType::ConstLoopIndexed);
+  EXPECT_EQ(reads[0]->GetDstSymbol()->indexBase, 2u);
+  EXPECT_FALSE(reads[1]->Block()->IsLoopHeader());
+  EXPECT_EQ(reads[1]->GetDstSymbol()->indexBase, 3u);
+  EXPECT_TRUE(compiler_->Unit().flags.Has(UnitFlag::LoopCounterReadOutsideLoop));
+}
+
 TEST_F(Resources, AFloatConstantPastTheLastIsAnInvalidShader) {
   const IlWords last{il::OperandToken(il::RegType::FloatConst, 4096).Word()};
   EXPECT_EQ(compiler_.RunThrough(IlBuilder().Add(Op::Mov, {IlDst(0), last}).Finish(), "TranslateProgram"),

@@ -17,7 +17,7 @@ using namespace pm4;
 
 constexpr u32 kWidth = 256, kHeight = 128;
 constexpr u32 kHierDepthBase = 0xA005, kHierDepthControl = 0xA2AF, kHierDepthZones = 0xA2B2;
-constexpr u32 kDepthInfo = 0xA010, kDepthClear = 0xA00B;
+constexpr u32 kDepthInfo = 0xA010, kDepthClear = 0xA00B, kStencilClear = 0xA00A;
 
 class HierDepthTest : public HwlTest {
  public:
@@ -177,6 +177,36 @@ TEST_P(HierDepthTest, AClearOfBothPlanesNotesWhetherTheDepthLiesAboveATenth) {
     ASSERT_TRUE(hierDepth.PrepareClear(record, depth, stencil));
     EXPECT_EQ(hierDepth.HierFlags().Has(HierDepthFlag::DepthAboveTenth), clear.aboveTenth);
   }
+}
+
+// A target that takes over another's memory takes its clear values too, and a bound view's registers hear them; a
+// target that was never fast cleared hands over nothing to write.
+TEST_P(HierDepthTest, ClearValuesMoveWithTheMemoryToTheBoundTarget) {
+  HwlHierDepthMeta& cleared = *Target(DxgiFormat::D24UnormS8Uint).HierDepth();
+  HwlSubresource& bound = Target(DxgiFormat::D24UnormS8Uint);
+  HwlDepthStencilView& view = View(bound, DxgiFormat::D24UnormS8Uint);
+  ClearRecord record{.format = DxgiFormat::D24UnormS8Uint};
+  constexpr u32 kStencil = 0x2A;
+  record.values = {std::bit_cast<u32>(0.75f), kStencil,
+                   Flags<DepthStencilAspect>{DepthStencilAspect::Depth, DepthStencilAspect::Stencil}.Bits(), 0};
+  bool depth = false, stencil = false;
+  ASSERT_TRUE(cleared.PrepareClear(record, depth, stencil));
+  (void)Submit();
+
+  Core().Bindings().depthStencilView = &view;
+  bound.HierDepth()->RestoreClearValues(cleared);
+  EXPECT_TRUE(bound.HierDepth()->FastCleared());
+  EXPECT_EQ(bound.HierDepth()->ClearValues().depth, 0.75f);
+  const DecodedBuffer buffer = Submit();
+  EXPECT_EQ(buffer.registers.at(kDepthClear), std::bit_cast<u32>(0.75f));
+  EXPECT_EQ(buffer.registers.at(kStencilClear), kStencil);
+
+  HwlHierDepthMeta& plain = *Target(DxgiFormat::D24UnormS8Uint).HierDepth();
+  bound.HierDepth()->RestoreClearValues(plain);
+  EXPECT_FALSE(bound.HierDepth()->FastCleared());
+  Hwl().Commands().WriteEventWrite(pm4::Event::PixelIdle);
+  EXPECT_FALSE(Submit().registers.contains(kDepthClear));
+  Core().Bindings().depthStencilView = nullptr;
 }
 
 // A rotation swaps the memory of two resources, and with it what the hardware may keep of it.

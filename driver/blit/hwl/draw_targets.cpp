@@ -81,6 +81,12 @@ u32 CompressionControlOf(const BlitDevice& device, const BlitSurface& target, co
   return kSizeCode(code) | (compressed ? kCompressedState(1) : kSecondSizeCode(code));
 }
 
+// Metadata that the samplers read is addressed with its swizzle, as a texture is; other metadata of the first kind is
+// laid out plainly.
+u32 SwizzleOfReadMetadata(const BlitDevice& device, const BlitMetadata& metadata) {
+  return device.Chip().isNewest && metadata.flags.Has(BlitMetadataFlag::Compressed) ? metadata.addressBits : 0;
+}
+
 u32 PolicyOf(const BlitOperation& op, const BlitSurface& surface) {
   return (op.cachePolicy & 63) * 2 | (surface.flags.Has(BlitSurfaceFlag::Secondary) ? 1 : 0);
 }
@@ -235,12 +241,12 @@ void ProgramColorTargets(BlitOperation& op, const BlitShader& pixelShader) {
     std::array<u32, 7> metadata{};
     std::array<BlitReference, 3> references{};
     if (hasClearMask) {
-      metadata[0] = BaseOf(target.clearMetadata.memory, 0);
+      metadata[0] = BaseOf(target.clearMetadata.memory, SwizzleOfReadMetadata(device, target.clearMetadata));
       metadata[1] = Bits<0, 14>(target.clearMetadata.lastSliceBlock);
       references[0] = {target.clearMetadata.memory.allocation, metadata[0], kClearMask, 2, policy};
     }
     if (hasFragmentMask) {
-      metadata[2] = BaseOf(target.compressionMetadata.memory, 0);
+      metadata[2] = BaseOf(target.compressionMetadata.memory, target.compressionMetadata.addressBits);
       metadata[3] = Bits<0, 22>(target.compressionMetadata.lastSliceBlock);
       references[1] = {target.compressionMetadata.memory.allocation, metadata[2], kFragmentMask, 4, policy};
     } else if (target.flags.Has(BlitSurfaceFlag::FastClearPending)) {
@@ -253,7 +259,7 @@ void ProgramColorTargets(BlitOperation& op, const BlitShader& pixelShader) {
       metadata[5] = target.clearWords[1];
     }
     if (hasCompression) {
-      metadata[6] = BaseOf(target.thirdMetadata.memory, 0);
+      metadata[6] = BaseOf(target.thirdMetadata.memory, target.thirdMetadata.addressBits);
       references[2] = {target.thirdMetadata.memory.allocation, metadata[6], kClearMask, 8, policy};
     }
     engine.WriteSetContextRegs(ColorTargetReg(i, ClearMaskBase), std::span(metadata).first(newest ? 7 : 6), references);
@@ -350,7 +356,7 @@ void ProgramDepthTarget(BlitOperation& op) {
     image.renderControl = (image.renderControl & ~0x60u) | unless(BlitSurfaceFlag::DepthCompressed, 6) |
                           unless(BlitSurfaceFlag::StencilCompressed, 5);
     image.compareState0 = (image.compareState0 & ~0xFF0u) | (image.stencilClear & 0xFF) << 4;
-    hierDepthBase = u32(data.clearMetadata.memory.address >> 8);
+    hierDepthBase = BaseOf(data.clearMetadata.memory, SwizzleOfReadMetadata(device, data.clearMetadata));
     const BlitReference reference{data.clearMetadata.memory.allocation, hierDepthBase, kHierDepth, 2};
     engine.WriteSetContextRegs(ContextReg::HierDepthBase, {hierDepthBase}, {&reference, 1});
     // A client that is told of each use says which surfaces take the second large-surface mode; for others all do.

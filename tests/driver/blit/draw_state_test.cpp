@@ -164,6 +164,7 @@ TEST_P(BlitDrawStateTest, TheDepthTargetSaysWhatItsHierarchicalDepthKeeps) {
   constexpr u32 kAboveTenth = 1u << 31, kNoStencil = 1u << 29, kStoredClear = 1u << 30, kSampleCodeBits = 15u << 23;
   constexpr u32 kHierDepthSurface = ToUnderlying(pm4::ContextReg::HierDepthSurface);
   constexpr u32 kLargeSurface = 1u << 1, kTextureCompatible = 1u << 17;
+  constexpr u32 kHierDepthBase = ToUnderlying(pm4::ContextReg::HierDepthBase);
   ModelledSurface depth(Core(), Library(), D32Float, 16, 8, 2), hierDepth(Core(), Library(), R32Uint, 16, 8, 3);
   ASSERT_TRUE(Library().Tiling().HasEntry(
       Library().Tiling().AssignTileIndex(depth.surface, BlitTileMode::Thin1D, MicroTileClass::Thin, true)));
@@ -195,6 +196,11 @@ TEST_P(BlitDrawStateTest, TheDepthTargetSaysWhatItsHierarchicalDepthKeeps) {
     const bool readBySamplers = newest && each.flags.Has(BlitMetadataFlag::Compressed);
     const u32 large = Library().Has(BlitOption::TrackStates) ? 0 : kLargeSurface;
     EXPECT_EQ(last[kHierDepthSurface], (readBySamplers ? kTextureCompatible : 0) | large);
+    // The samplers address what they read with its swizzle.
+    depth.surface.clearMetadata.addressBits = 0x7;
+    const Written written = Capture([&] { ProgramDepthTarget(op); });
+    EXPECT_EQ(written.Last(kHierDepthBase), u32(hierDepth.surface.memory.address >> 8) | (readBySamplers ? 0x7u : 0u));
+    depth.surface.clearMetadata.addressBits = 0;
   }
 
   // A device that tracks states takes the second large-surface mode from the metadata alone.
@@ -874,18 +880,30 @@ TEST_P(BlitDrawStateTest, ColorTargetsNameTheirFragmentMaskEntryAndCompressionMe
   target.surface.compressionMetadata.memory = mask.Memory();
   target.surface.fragmentMaskTileIndex = 5;
   target.surface.thirdMetadata.memory = compression.Memory();
-  BlitOperation op = Fill(target);
-  const BlitShader* pixel = nullptr;
-  ASSERT_EQ(Library().Shaders().GetPixelShader(GetPixelShaderIndex(op), pixel), BlitResult::Ok);
-  const Written written = Capture([&] { ProgramColorTargets(op, *pixel); });
-  EXPECT_EQ(written.Last(kAttributes) >> 5 & 31, 5u);
-  EXPECT_EQ(written.Last(kAttributes) & 31, 2u);
+  // The fragment mask and the compression metadata are addressed with their swizzles; the clear mask only where the
+  // samplers read it.
+  ModelledBuffer clearMask(Core(), 4096, 4);
+  target.surface.clearMetadata.memory = clearMask.Memory();
+  target.surface.compressionMetadata.addressBits = 0x3;
+  target.surface.thirdMetadata.addressBits = 0x5;
+  target.surface.clearMetadata.addressBits = 0x6;
   const bool newest = Library().Chip().isNewest;
-  EXPECT_EQ(written.Last(kInfo) >> 28 & 1, newest ? 1u : 0u);
-  const std::vector<u32> metadata = written.Block(kMetadataBase);
-  ASSERT_EQ(metadata.size(), newest ? 7u : 6u);
-  EXPECT_EQ(metadata[2], u32(mask.Memory().address >> 8));
-  EXPECT_EQ(metadata.back(), newest ? u32(compression.Memory().address >> 8) : 0u);
+  for (const bool readBySamplers : {false, true}) {
+    SCOPED_TRACE(readBySamplers);
+    target.surface.clearMetadata.flags.Set(BlitMetadataFlag::Compressed, readBySamplers);
+    BlitOperation op = Fill(target);
+    const BlitShader* pixel = nullptr;
+    ASSERT_EQ(Library().Shaders().GetPixelShader(GetPixelShaderIndex(op), pixel), BlitResult::Ok);
+    const Written written = Capture([&] { ProgramColorTargets(op, *pixel); });
+    EXPECT_EQ(written.Last(kAttributes) >> 5 & 31, 5u);
+    EXPECT_EQ(written.Last(kAttributes) & 31, 2u);
+    EXPECT_EQ(written.Last(kInfo) >> 28 & 1, newest ? 1u : 0u);
+    const std::vector<u32> metadata = written.Block(kMetadataBase);
+    ASSERT_EQ(metadata.size(), newest ? 7u : 6u);
+    EXPECT_EQ(metadata[0], u32(clearMask.Memory().address >> 8) | (newest && readBySamplers ? 0x6u : 0u));
+    EXPECT_EQ(metadata[2], u32(mask.Memory().address >> 8) | 0x3);
+    EXPECT_EQ(metadata.back(), newest ? u32(compression.Memory().address >> 8) | 0x5 : 0u);
+  }
 }
 
 // On the newest chips a target with compression metadata is given its control word: the surface's own, or, where the

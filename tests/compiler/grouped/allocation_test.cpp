@@ -220,6 +220,8 @@ TEST(CrossClauseReads, ReadsOfThePreviousGroupGetCopiesInTheNewClause) {
   const u32 readsSum = again->GetSrcDef(1) == sum ? 1 : 2;
   EXPECT_TRUE(again->Operand(readsSum).readsAcrossClause);
   EXPECT_FALSE(again->Operand(3 - readsSum).readsAcrossClause) << "r0 is no result of the group before";
+  // Until they are repaired, each marked member takes one slot more for its copies, where the marks are counted.
+  EXPECT_EQ(GetGroupSlotCount(both, true), GetGroupSlotCount(both, false) + 2);
 
   both->Set(InstFlag::GroupStart);
   ASSERT_TRUE(KeepsResults(program.unit, [&] { RepairCrossClauseReads(both); }));

@@ -83,6 +83,23 @@ TEST(Reader, Rewrites) {
   for (const auto& [given, expected] : kCases) EXPECT_EQ(Read(TestCompiler(), Assemble(given)), expected) << given;
 }
 
+// The end of the program is read once; after it every read gives false and leaves the last instruction in place.
+TEST(Reader, ReadsNothingPastTheEnd) {
+  const std::pair<const char*, Op> kCases[] = {{"1 2", Op::EndMain},
+                                               {"DclFunctionBody Call=1 Ret EndMain Label=1 1 Ret", Op::EndSubroutine}};
+  for (const auto& [text, last] : kCases) {
+    const IlWords program = Assemble(text);
+    TestCompiler compiler;
+    SCIlReader reader(compiler, program);
+    while (reader.NextInstruction()) {
+    }
+    for (u32 again = 0; again < 2; ++again) {
+      EXPECT_FALSE(reader.NextInstruction()) << text;
+      EXPECT_EQ(reader.Current().Op(), last) << text;
+    }
+  }
+}
+
 // The first instruction is line 3, and one that is read again keeps the line of its place in the program.
 TEST(Reader, LinesAreThoseOfThePlacesRead) {
   const IlWords program = Assemble("1 Call=5 Call=5 2 EndMain Label=5 3 Ret");

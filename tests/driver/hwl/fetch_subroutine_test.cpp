@@ -223,6 +223,37 @@ TEST_P(FetchSubroutineTest, OneThatCannotBeBuiltIsNotHandedOut) {
   EXPECT_NE(Hwl().Pipelines().Cache().FindOrCreateFetchSubroutine(*layout, *instance), nullptr);
 }
 
+// How many vertex waves may start before the pixel waves have their export space: a fixed count where the setting
+// gives one, none without a limit, and otherwise the limit less one while the registers allow more waves than it.
+TEST_P(FetchSubroutineTest, TheVertexWaveLimitFollowsItsSettings) {
+  constexpr u32 kVertexLateAllocation = 0x2C00 + ToUnderlying(pm4::ShReg::VertexLateAllocation);
+  SettingsBlock& settings = const_cast<SettingsBlock&>(Core().Settings());
+  if (!settings.newPacketSet) GTEST_SKIP() << "the old packet set has no wave limit";
+  const std::vector<u32> vertexIl = VertexShaderIl({{4, 0}});
+  const std::vector<u32> pixelIl = PixelShaderIl();
+  Owned<ShaderObject> vertex = CreateShaderObject(Core(), StageCode::Vertex, {.il = vertexIl});
+  Owned<ShaderObject> pixel = CreateShaderObject(Core(), StageCode::Pixel, {.il = pixelIl});
+  ASSERT_TRUE(vertex && pixel);
+  Owned<ElementLayout> layout = MakeLayout(std::span(kElements).first(1));
+  BindingState& bindings = Core().Bindings();
+  bindings.Stage(StageCode::Vertex).shader = vertex.get();
+  bindings.Stage(StageCode::Pixel).shader = pixel.get();
+  bindings.inputLayout = layout.get();
+  bindings.primitiveTopology = 4;
+  Core().MarkTopologyDirty();
+  Core().MarkInputLayoutDirty();
+  Core().MarkShaderDirty(StageCode::Pixel);
+  const struct { u32 fixed, limit, expected; } kCases[] = {{5, 0, 5}, {0, 0, 0}, {0, 1, 0}, {0, 2, 1}, {0, 40, 39}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "fixed " << c.fixed << ", limit " << c.limit);
+    settings.fixedVertexWaveLimit = c.fixed;
+    settings.vertexWaveLimit = c.limit;
+    Core().MarkShaderDirty(StageCode::Vertex);
+    Core().DrawInstanced(3, 1, 0, 0);
+    EXPECT_EQ(Submit().registers.at(kVertexLateAllocation), c.expected);
+  }
+}
+
 // Each call of the building of a draw's subroutine fails in turn, for a layout that has none yet: the draw is dropped
 // and reported as a failed build, or drawn when the driver got over the failure, and the next draw on the same state
 // draws.

@@ -631,6 +631,31 @@ TEST_F(Resources, AReadThroughTheLoopCounterIsMadeInTheLoopsHeader) {
   EXPECT_TRUE(compiler_->Unit().flags.Has(UnitFlag::LoopCounterReadOutsideLoop));
 }
 
+// Under the base-offset workaround an access to a view of a buffer adds the start that the driver keeps for the view's
+// slot, read from its own buffer; without it the address is the program's.
+TEST_F(Resources, TheBaseOffsetWorkaroundAddsTheViewsStartToItsAddress) {
+  constexpr u32 kView = 2, kStart = 100;
+  const IlBuilder program = IlBuilder()
+                                .Add(Op::DclUavRaw, {}, Control(il::uav::kId(kView)))
+                                .Add(Op::UavRawLoad, {IlDst(0, il::kMaskX), IlSrc(1)}, Control(il::uav::kId(kView)));
+  const auto addressRead = [&](bool isWorkedAround) {
+    if (isWorkedAround) compiler_.Enable(Option::BufferUavBaseOffsetWorkaround);
+    const Temps temps = Run(program, {{1, {40, 40, 40, 40}}}, [&](const SCInst* inst, Interpreter& run) -> Result {
+      if (inst->Is(IrOp::BufferLoad)) {
+        EXPECT_EQ(inst->Buffer().resource, i32(SCTarget::kResourceBaseOffsetBuffer));
+        EXPECT_EQ(run.Read(inst, 1, kX), kView);
+        return Vector{kStart};
+      }
+      return inst->Is(IrOp::UavLoad) ? Result(Vector{run.Read(inst, 2, kX)}) : Result();
+    });
+    return temps.at(0)[kX];
+  };
+  const u32 plain = addressRead(false);
+  EXPECT_TRUE(Find(IrOp::BufferLoad).empty());
+  EXPECT_EQ(addressRead(true), plain + kStart);
+  EXPECT_EQ(Find(IrOp::BufferLoad).size(), 1u);
+}
+
 TEST_F(Resources, AFloatConstantPastTheLastIsAnInvalidShader) {
   const IlWords last{il::OperandToken(il::RegType::FloatConst, 4096).Word()};
   EXPECT_EQ(compiler_.RunThrough(IlBuilder().Add(Op::Mov, {IlDst(0), last}).Finish(), "TranslateProgram"),

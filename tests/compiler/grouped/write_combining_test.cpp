@@ -266,8 +266,10 @@ TEST(MemoryWriteCombining, JoinsWholeValuesAtConsecutiveElementsThatNothingOverw
     const char* name;
     std::vector<Store> program;
     std::vector<LeftStore> left;
+    i32 limit = 4;  // The most stores combined into one.
   };
   const Case cases[] = {
+      {"four elements in a row, two at most in one store", {{0}, {4}, {8}, {12}}, {{0, 1}, {8, 1}}, 2},
       {"five elements in a row, four at most in one store", {{0}, {4}, {8}, {12}, {16}}, {{16, 0}, {0, 3}}},
       {"elements 0 and 8", {{0}, {8}}, {{0, 0}, {8, 0}}},
       {"offsets that are no multiple of an element", {{2}, {6}}, {{2, 0}, {6, 0}}},
@@ -284,6 +286,7 @@ TEST(MemoryWriteCombining, JoinsWholeValuesAtConsecutiveElementsThatNothingOverw
     for (const bool combine : {false, true}) {
       SCOPED_TRACE(combine ? "combined" : "apart");
       MemoryProgram program(combine);
+      program.bench->compiler->limits.combinedWrites = c.limit;
       program.Build(c.program);
       const Ring before = program.Run();
       SCRegisterTupleList tuples(program.bench->compiler->PassArena());

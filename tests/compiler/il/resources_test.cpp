@@ -656,6 +656,35 @@ TEST_F(Resources, TheBaseOffsetWorkaroundAddsTheViewsStartToItsAddress) {
   EXPECT_EQ(Find(IrOp::BufferLoad).size(), 1u);
 }
 
+// A typed view takes its layer from z of its address registers, which a plain 1D or 2D view does not read. Under the
+// non-array fixup those registers hold z = 0 for such a view, where an array view keeps its layer; a row of texels has
+// its layer in y, which the address moves to z.
+TEST_F(Resources, ATypedViewsLayerIsZeroUnlessTheViewIsAnArray) {
+  using D = il::Dimension;
+  constexpr u32 kView = 1, kFloatFormat = 5;
+  const struct {
+    D dimension;
+    bool isFixed;
+    u32 layer;
+  } cases[] = {{D::Texture2D, false, 3},     {D::Texture2D, true, 0},       {D::Texture1D, true, 0},
+               {D::Texture2DArray, true, 3}, {D::Texture1DArray, false, 2}, {D::Texture1DArray, true, 2}};
+  for (const auto& [dimension, isFixed, layer] : cases) {
+    if (isFixed) compiler_.Enable(Option::UavNonarrayFixup);
+    const u32 shape = il::dcl_uav::kDimension(ToUnderlying(dimension)) | il::dcl_uav::kFormat(kFloatFormat);
+    const IlBuilder program = IlBuilder()
+                                  .Add(Op::DclUavTyped, {{shape}}, Control(il::uav::kId(kView)))
+                                  .Add(Op::UavTypedLoad, {IlDst(0), IlSrc(1)}, Control(il::uav::kId(kView)));
+    const Temps temps = Run(program, {{1, {1, 2, 3, 4}}}, {});
+    const std::vector<SCInst*> loads = Find(IrOp::UavLoad);
+    ASSERT_EQ(loads.size(), 1u);
+    const SCInstOperand& address = loads[0]->Operand(2);
+    ASSERT_EQ(address.regType, RegType::Temp);
+    const u32 read = address.swizzle[kZ];
+    EXPECT_EQ(temps.at(address.regNum)[read < kNumChannels ? read : kZ], layer) << u32(dimension) << " " << isFixed;
+    compiler_.Disable(Option::UavNonarrayFixup);
+  }
+}
+
 TEST_F(Resources, AFloatConstantPastTheLastIsAnInvalidShader) {
   const IlWords last{il::OperandToken(il::RegType::FloatConst, 4096).Word()};
   EXPECT_EQ(compiler_.RunThrough(IlBuilder().Add(Op::Mov, {IlDst(0), last}).Finish(), "TranslateProgram"),

@@ -57,6 +57,7 @@ struct SCLimits {
   i32 rewrites = kUnlimited;
   i32 copyPropagations = kUnlimited;
   i32 ifConversions = kUnlimited;
+  i32 removedPhis = kUnlimited;  // Phis of one value that the optimizer takes out of a unit.
   SCFlattenMode flattenMode = SCFlattenMode::Off;
   u32 flattenThreshold = 0;  // The most instructions past two of an arm of an if that is flattened for its cost.
   i32 inlineDepth = kUnlimited;

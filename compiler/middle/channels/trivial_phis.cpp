@@ -49,7 +49,8 @@ void ReplaceAllUsesWith(SCInst* old, SCInst* replacement) {
   }
 }
 
-// In the order of the list, so that a run of such phis hands its readers over once.
+// In the order of the list, so that a run of such phis hands its readers over once, until the compiler's limit on
+// removed phis is reached.
 void BypassTrivialPhis(SCShaderUnit& unit) {
   SCArenaVector<SCInst*> pending(unit.Compiler().PassArena());
   for (const SCBlock* const block : unit.Blocks()) {
@@ -57,7 +58,8 @@ void BypassTrivialPhis(SCShaderUnit& unit) {
       if (inst->IsPhi()) pending.push_back(inst);
     }
   }
-  for (u32 i = 0; i < pending.size(); ++i) {
+  const i32 limit = unit.Compiler().limits.removedPhis;
+  for (u32 i = 0; i < pending.size() && unit.removedPhis < limit; ++i) {
     SCInst* const phi = pending[i];
     if (!phi->IsLive() || phi->WrittenChannels().Empty() || phi->Block()->IsSubrEntry()) continue;
     SCInst* const source = FindUniqueSrcDef(phi);
@@ -67,6 +69,7 @@ void BypassTrivialPhis(SCShaderUnit& unit) {
     }
     ReplaceAllUsesWith(phi, source);
     phi->Remove();
+    ++unit.removedPhis;
   }
 }
 

@@ -625,6 +625,56 @@ TEST(TrivialPhis, SeeThroughCopiesThatChangeNothing) {
   }
 }
 
+// A phi of one value goes, and a phi that read it is looked at again: a chain that reduces to the value goes in one
+// run, phis of two values stay, and with the compiler's limit on removed phis reached the others stay as they are.
+TEST(TrivialPhis, ChainsGoInOneRunUpToTheLimitOnRemovedPhis) {
+  for (const i32 limit : {SCLimits::kUnlimited, 1, 0}) {
+    SCOPED_TRACE(limit);
+    Program p;
+    p.Input(0);
+    p.Input(1);
+    SCInst* const other = p.unit.Entry()->EndMarker()->Prev();
+    SCInst* const value = other->Prev();
+    p.Output(p.R(0));
+    p.Output(p.R(1));
+    ASSERT_TRUE(p.RunMiddleEnd());
+    const auto makePhi = [&](SCInst* a, SCInst* b) {
+      SCInst* const phi = SCCreateInst(p.unit, Phi);
+      phi->SetDstToOwnTemp();
+      phi->mask = kChannelsX;
+      phi->numSrcs = 2;
+      phi->SetOperandDef(1, a);
+      phi->SetOperandDef(2, b);
+      p.unit.Exit()->PrependInst(phi);
+      return phi;
+    };
+    // Each goes in front, so the list holds the phi of two values, the one that reads the phi of one value, and that.
+    SCInst* const first = makePhi(value, value);
+    SCInst* const second = makePhi(first, value);
+    SCInst* const mixed = makePhi(second, other);
+    SCInst* const reader = SCCreateInst(p.unit, Mov);
+    reader->SetDstToOwnTemp();
+    reader->mask = kChannelsX;
+    reader->numSrcs = 1;
+    reader->SetOperandDef(1, second);
+    p.unit.Exit()->InsertAfterPhis(reader);
+    KeepUserLists(p.unit);
+    p.compiler->limits.removedPhis = limit;
+
+    BypassTrivialPhis(p.unit);
+    const i32 removed = std::min(limit, 2);
+    EXPECT_EQ(p.unit.removedPhis, removed);
+    EXPECT_EQ(first->IsLive(), removed < 1);
+    EXPECT_EQ(second->IsLive(), removed < 2);
+    EXPECT_TRUE(mixed->IsLive());
+    EXPECT_EQ(reader->GetSrcDef(1), removed == 2 ? value : second);
+    EXPECT_EQ(mixed->GetSrcDef(1), removed == 2 ? value : second);
+    if (removed == 1) {
+      EXPECT_EQ(second->GetSrcDef(1), value);
+    }
+  }
+}
+
 TEST(ChannelPairs, FuseUnlessTheSecondReadsTheFirst) {
   for (const bool isChained : {false, true}) {
     Program p(SCStage::Compute, 15);

@@ -107,4 +107,26 @@ void RunFinalNumberingWalk(SCShaderUnit& unit) {
   ReleasePassObjects(unit);
 }
 
+void DropUnusedSmbDef(SCShaderUnit& unit) {
+  unit.flags.Clear(UnitFlag::ReadsScratchArrays);
+  SCInst* setup = nullptr;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive()) continue;
+      if (inst->Is(IrOp::LoadArray)) {
+        unit.flags.Set(UnitFlag::ReadsScratchArrays);
+        return;
+      }
+      if (inst->Has(InstFlag::DstIsSymbol) && inst->DstType() == RegType::Array) setup = inst;
+    }
+  }
+  if (!setup) return;
+  if (unit.Stage() == SCStage::Geometry) {
+    setup->Clear(InstFlag::Root);
+  } else {
+    unit.RemoveRoot(setup);
+  }
+  setup->Remove();
+}
+
 }  // namespace qor::sc

@@ -43,6 +43,7 @@ enum class UnitFlag : u64 {
   StrictGlobalOrder = u64{1} << 33,         // Accesses of global memory keep to the order of their memory states.
   WritesPlaceholderMemory = u64{1} << 34,   // The earlier generations' program end added a memory write of its own.
   DeclaredRegistersArrayed = u64{1} << 35,  // The declared registers are read through an array.
+  ReadsScratchArrays = u64{1} << 36,        // Some instruction still loads from a scratch array.
 };
 QOR_FLAGS(UnitFlag)
 

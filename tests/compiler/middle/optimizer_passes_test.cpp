@@ -135,3 +135,49 @@ TEST(OptimizerPasses, CountLoopsAndConvertIfsOnlyWithTheirOptions) {
 
 }  // namespace
 }  // namespace qor::sc
+
+namespace qor::sc {
+namespace {
+
+// Two set-ups of scratch arrays, and a load from one when `loads`: the set-ups stay while a load is left, else the
+// last one goes with each call; a geometry shader keeps it among its roots.
+TEST(OptimizerPasses, AScratchArraySetUpGoesOnceNothingLoadsFromIt) {
+  for (const auto& [stage, loads] :
+       {std::pair{SCStage::Compute, false}, {SCStage::Geometry, false}, {SCStage::Compute, true}}) {
+    SCOPED_TRACE(testing::Message() << u32(stage) << (loads ? " with a load" : ""));
+    Program program(stage, 6);
+    SCBlock* const entry = program.unit.Entry();
+    const auto setUp = [&](i32 array) {
+      SCInst* const inst = SCCreateInst(program.unit, IrOp::Mov);
+      inst->SetOperandReg(0, RegType::Array, array);
+      inst->Set(InstFlag::DstIsSymbol);
+      inst->SetOperandReg(1, RegType::IntLiteral, 0);
+      inst->numSrcs = 1;
+      entry->InsertBefore(entry->EndMarker(), inst);
+      program.unit.AddRoot(inst);
+      return inst;
+    };
+    SCInst* const first = setUp(1);
+    SCInst* const last = setUp(2);
+    if (loads) {
+      SCInst* const load = SCCreateInst(program.unit, IrOp::LoadArray);
+      load->SetDstToOwnTemp();
+      entry->InsertBefore(entry->EndMarker(), load);
+    }
+    const auto inRoots = [&](const SCInst* inst) {
+      return std::find(program.unit.Roots().begin(), program.unit.Roots().end(), inst) != program.unit.Roots().end();
+    };
+
+    DropUnusedSmbDef(program.unit);
+    EXPECT_EQ(program.unit.flags.Has(UnitFlag::ReadsScratchArrays), loads);
+    EXPECT_TRUE(first->IsLive());
+    EXPECT_EQ(last->IsLive(), loads);
+    EXPECT_EQ(last->Has(InstFlag::Root), loads);
+    EXPECT_EQ(inRoots(last), loads || stage == SCStage::Geometry);
+    DropUnusedSmbDef(program.unit);
+    EXPECT_EQ(first->IsLive(), loads);
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

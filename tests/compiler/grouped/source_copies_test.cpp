@@ -1,6 +1,7 @@
 // Constant-cache windows and the source copies of the earlier generations' group legalisation.
 #include <gtest/gtest.h>
 
+#include "compiler/grouped/groups/equal_inst.h"
 #include "compiler/grouped/groups/group_model.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
@@ -127,6 +128,37 @@ TEST_F(SourceCopiesTest, AMaskedCopyLeavesASharedCopyAlone) {
   EXPECT_EQ(own->WrittenChannels(), ChannelSet::Of(kY));
   EXPECT_EQ(own->GetSrcDef(1), value);
   EXPECT_EQ(own->GetSwizzle(1), Swizzle(Swizzle::kUnused, kX, Swizzle::kUnused, Swizzle::kUnused));
+}
+
+// The table gives the first equal entry, or keeps the instruction in its first free entry; a move that reads one
+// channel elsewhere is another, and a full table hands the instruction back without keeping it.
+TEST_F(SourceCopiesTest, EqualInstructionsShareOneEntryOfTheTable) {
+  SCInst* const value = Value();
+  const auto move = [&](Swizzle swizzle) {
+    SCInst* const inst = SCCreateInst(unit, IrOp::Mov);
+    inst->SetDstToOwnTemp();
+    inst->numSrcs = 1;
+    inst->SetSrcDef(1, value);
+    inst->SetSwizzle(1, swizzle);
+    return inst;
+  };
+  std::array<SCInst*, 32> table{};
+  SCInst* const first = move(Swizzle(kX, kY, kZ, kW));
+  EXPECT_EQ(FindEqualInstruction(table, *first), first);
+  EXPECT_EQ(FindEqualInstruction(table, *move(Swizzle(kX, kY, kZ, kW))), first);
+  SCInst* const other = move(Swizzle(kX, kY, kZ, Swizzle::kUnused));
+  EXPECT_EQ(FindEqualInstruction(table, *other), other);
+  EXPECT_EQ(table[1], other);
+  SCInst* const negated = move(Swizzle(kX, kY, kZ, kW));
+  negated->Operand(1).neg = true;
+  EXPECT_EQ(FindEqualInstruction(table, *negated), negated);
+
+  for (SCInst*& entry : table) entry = entry ? entry : first;
+  const std::array<SCInst*, 32> full = table;
+  SCInst* const unmatched = move(Swizzle(kY, kY, kY, kY));
+  unmatched->Operand(1).abs = true;
+  EXPECT_EQ(FindEqualInstruction(table, *unmatched), unmatched);
+  EXPECT_EQ(table, full);
 }
 
 // The shared copy may be one that another source of the same instruction reads: that source keeps its value too.

@@ -29,6 +29,8 @@ struct SCAttemptSettings {
   // Whether neighbouring accesses of one view may become one wide access.
   bool combineResourceLoads = true;
   bool combineResourceStores = true;
+  // Whether the earlier generations' SSA construction moves what does not change in a loop in front of it.
+  bool hoistLoopInvariants = false;
 
   bool operator==(const SCAttemptSettings&) const = default;
 };

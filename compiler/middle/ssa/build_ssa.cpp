@@ -3,6 +3,7 @@
 
 #include "compiler/cfg/structure/block_cleanup.h"
 #include "compiler/middle/blocks/dominators.h"
+#include "compiler/middle/loops/invariant_hoisting.h"
 #include "compiler/middle/numbering/simplify_context.h"
 #include "compiler/middle/numbering/simplify_instruction.h"
 #include "compiler/middle/ssa/phi_placement.h"
@@ -188,6 +189,10 @@ void BuildSsaAndNumberValues(SCShaderUnit& unit) {
     MarkAlwaysExecuted(unit);
   }
   CleanupBlocks(unit);
+  if (unit.Compiler().Attempt().hoistLoopInvariants && unit.Compiler().UsesClassicTarget()) {
+    BuildDominatorTree(unit);
+    HoistLoopInvariants(unit);
+  }
 }
 
 }  // namespace qor::sc

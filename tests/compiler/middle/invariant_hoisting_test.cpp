@@ -60,6 +60,32 @@ TEST(HoistLoopInvariants, AnInvariantComputationLeavesTheLoop) {
   EXPECT_EQ(CountInLoops(program.unit, IrOp::IAdd), 1u);
 }
 
+// The SSA construction of the earlier generations hoists only when the attempt asks for it; the other road never does.
+TEST(HoistLoopInvariants, TheAttemptsSwitchHoistsOnTheEarlierGenerationsRoad) {
+  for (const auto& [generation, asked, hoists] : {std::tuple{6u, false, false}, {6u, true, true}, {14u, true, false}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation << (asked ? ", asked" : ""));
+    Program program(SCStage::Compute, generation);
+    SCIlTranslationContext& build = program.build;
+    program.Input(0);
+    program.Input(1);
+    SCIlSymbol* const counter = build.Compute(IrOp::Mov, kAllChannels, {IntLiteral(3)});
+    program.Emit(IrOp::Mov, {program.R(3)}, {IntLiteral(0)});
+    build.OpenLoop();
+    program.Emit(IrOp::ISub, {counter, kChannelsX}, {counter, IntLiteral(1)});
+    program.If(counter, Condition::Zero);
+    build.BreakLoop();
+    build.CloseIf();
+    program.Emit(IrOp::Xor, {program.R(2)}, {program.R(0), program.R(1)});
+    program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(3), program.R(2)});
+    build.CloseLoop();
+    program.Output(program.R(3));
+    program.compiler->Retry().Settings().hoistLoopInvariants = asked;
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    EXPECT_EQ(CountInLoops(program.unit, IrOp::Xor), hoists ? 0u : 1u) << PrintUnit(program.unit);
+    EXPECT_EQ(CountInLoops(program.unit, IrOp::IAdd), 1u);
+  }
+}
+
 // In a loop, if (r0 <test>) { kill when 1 == 1 } else { kill when 1 == 1 }: the kill of the arm that the test takes
 // becomes a kill on the test in front of the if, where a kill of that test and arm exists. An ordered float test has
 // no inverse that holds for a NaN too, so its else-arm keeps its kill.

@@ -113,6 +113,33 @@ TEST(ChannelAllocation, APartialWriteChainBesideTheLiveValueItKeepsTakesOneCopy)
   EXPECT_LE(program.unit.classic.insertedCopies, 3u) << PrintUnit(program.unit);
 }
 
+// Within a group every read is taken before every write, and a read of what another member writes is no read of the
+// block's: r2.x = r0 + r1 beside r3 = r2.x ^ r1 leaves r2 out of the block's live-in. A channel the mask leaves
+// unwritten is not defined.
+TEST(ChannelLiveness, AReadOfAMemberOfTheSameGroupIsNotLiveIn) {
+  for (const bool grouped : {false, true}) {
+    SCOPED_TRACE(grouped ? "one group" : "two groups");
+    Program program(SCStage::Compute, 6);
+    for (const i32 number : {0, 1}) program.Input(number);
+    SCInst* const sum = program.Emit(IrOp::IAdd, {program.R(2), kChannelsX}, {program.R(0), program.R(1)});
+    SCInst* const mix =
+        program.Emit(IrOp::Xor, {program.R(3), kChannelsX}, {SCIlSource(program.R(2), kXXXX), program.R(1)});
+    program.Output(SCIlSource(program.R(3), kXXXX), kChannelsX);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    ASSERT_TRUE(sum->IsLive() && mix->IsLive()) << PrintUnit(program.unit);
+    ASSERT_TRUE(mix->GetSrcDef(1) == sum || mix->GetSrcDef(2) == sum) << PrintUnit(program.unit);
+    sum->Set(InstFlag::JoinNext, grouped);
+    Allocation allocation(program);
+    ASSERT_EQ(program.compiler->Try([&] { allocation.liveness.Compute(false); }), SCError::None)
+        << program.compiler->LastFailure();
+    const SCBlock& block = *sum->Block();
+    const u32 reg = u32(sum->Dst().regNum);
+    EXPECT_FALSE(allocation.liveness.LiveIn(block).Test(ChannelOf(reg, kX)));
+    EXPECT_TRUE(allocation.liveness.Defined(block).Test(ChannelOf(reg, kX)));
+    EXPECT_FALSE(allocation.liveness.Defined(block).Test(ChannelOf(reg, kY)));
+  }
+}
+
 // r4.xy and r5.zw are live together on different channels and may share a register, as may r5 and r6.x; r6 and r4,
 // both live on x, may not.
 TEST(ChannelAllocation, ValuesInterfereOnlyWhereTheirLiveChannelsMeet) {

@@ -666,22 +666,23 @@ TEST_F(Resources, ATypedViewsLayerIsZeroUnlessTheViewIsAnArray) {
     D dimension;
     bool isFixed;
     u32 layer;
-  } cases[] = {{D::Texture2D, false, 3},     {D::Texture2D, true, 0},       {D::Texture1D, true, 0},
-               {D::Texture2DArray, true, 3}, {D::Texture1DArray, false, 2}, {D::Texture1DArray, true, 2}};
+  } cases[] = {{D::Texture2D, false, 3}, {D::Texture1DArray, false, 2}, {D::Texture2D, true, 0},
+               {D::Texture1D, true, 0},  {D::Texture2DArray, true, 3},  {D::Texture1DArray, true, 2}};  // once on, on
   for (const auto& [dimension, isFixed, layer] : cases) {
     if (isFixed) compiler_.Enable(Option::UavNonarrayFixup);
     const u32 shape = il::dcl_uav::kDimension(ToUnderlying(dimension)) | il::dcl_uav::kFormat(kFloatFormat);
     const IlBuilder program = IlBuilder()
                                   .Add(Op::DclUavTyped, {{shape}}, Control(il::uav::kId(kView)))
                                   .Add(Op::UavTypedLoad, {IlDst(0), IlSrc(1)}, Control(il::uav::kId(kView)));
-    const Temps temps = Run(program, {{1, {1, 2, 3, 4}}}, {});
+    const Temps temps = Run(program, {{1, {1, 2, 3, 4}}}, [](const SCInst* inst, Interpreter&) -> Result {
+      return inst->Is(IrOp::UavLoad) ? Result(Vector{}) : Result();
+    });
     const std::vector<SCInst*> loads = Find(IrOp::UavLoad);
     ASSERT_EQ(loads.size(), 1u);
     const SCInstOperand& address = loads[0]->Operand(2);
     ASSERT_EQ(address.regType, RegType::Temp);
     const u32 read = address.swizzle[kZ];
     EXPECT_EQ(temps.at(address.regNum)[read < kNumChannels ? read : kZ], layer) << u32(dimension) << " " << isFixed;
-    compiler_.Disable(Option::UavNonarrayFixup);
   }
 }
 

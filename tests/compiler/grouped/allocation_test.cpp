@@ -140,6 +140,29 @@ TEST(ChannelLiveness, AReadOfAMemberOfTheSameGroupIsNotLiveIn) {
   }
 }
 
+// r3.y, which nothing reads, interferes with r2, live on x across it, although their channels differ; r4.y, which is
+// read, does not.
+TEST(ChannelInterference, ADefinitionNothingReadsInterferesWithEveryLiveRegister) {
+  Program program(SCStage::Compute, 6);
+  for (const i32 number : {0, 1}) program.Input(number);
+  SCInst* const live = program.Emit(IrOp::IAdd, {program.R(2), kChannelsX}, {program.R(0), program.R(1)});
+  SCInst* const dead = program.Emit(IrOp::Xor, {program.R(3), ChannelSet::Of(kY)}, {program.R(0), program.R(1)});
+  SCInst* const read = program.Emit(IrOp::Or, {program.R(4), ChannelSet::Of(kY)}, {program.R(0), program.R(1)});
+  program.Output(SCIlSource(program.R(2), kXXXX), kChannelsX);
+  program.Output(SCIlSource(program.R(4), Swizzle::Replicate(kY)), kChannelsX);
+  ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+  ASSERT_TRUE(dead->IsLive()) << PrintUnit(program.unit);
+  Allocation allocation(program);
+  ASSERT_EQ(program.compiler->Try([&] {
+    allocation.liveness.Compute(false);
+    BuildInterferenceGraph(allocation.colorer, allocation.liveness, program.unit, false, 0);
+  }),
+            SCError::None)
+      << program.compiler->LastFailure();
+  EXPECT_TRUE(allocation.Interferes(dead, live)) << PrintUnit(program.unit);
+  EXPECT_FALSE(allocation.Interferes(read, live));
+}
+
 // r4.xy and r5.zw are live together on different channels and may share a register, as may r5 and r6.x; r6 and r4,
 // both live on x, may not.
 TEST(ChannelAllocation, ValuesInterfereOnlyWhereTheirLiveChannelsMeet) {

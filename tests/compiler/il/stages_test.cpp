@@ -258,6 +258,61 @@ TEST(Stages, AVertexInputIsReadAtItsVertexsOffsetAndItsRegister) {
   for (const u32 computed : {1, 2, 3}) EXPECT_TRUE(recorded[computed].isIndexed) << computed;
 }
 
+// A domain shader reads a control point of its patch from LDS, a dword at a time: at the point times the stride, plus
+// the register's 16 bytes, plus where the patch starts. Each read is recorded with the point and the register, and a
+// register chosen at run time is recorded as indexed.
+TEST(Stages, AControlPointIsReadAtThePointTimesTheStridePlusItsRegister) {
+  using il::OperandToken;
+  using enum il::RegType;
+  constexpr u32 kPatch = 2, kLayoutValue = 32;  // every stride and start of the layout
+  const auto point = [](IlWords reg) {
+    IlWords words{OperandToken(InputControlPoint, 2).Word() | OperandToken::kHasSecondDimension(1)};
+    words.insert(words.end(), reg.begin(), reg.end());
+    return words;
+  };
+  const IlWords program = IlBuilder(il::ShaderType::Domain)
+                              .Add(Op::Mov, {IlDst(0), point({OperandToken(InputControlPoint, 3).Word()})})
+                              .Add(Op::Mov, {IlDst(1), point({OperandToken(InputControlPoint, 0).Word() |
+                                                                  OperandToken::kIndexMode(il::IndexMode::Relative),
+                                                              OperandToken(Temp, 5).Word()})})
+                              .Finish();
+  TestCompiler compiler(14, SCStage::Domain);
+  ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  const auto model = [](const SCInst* inst, Interpreter& run) -> std::optional<Vector> {
+    const auto splat = [](u32 value) { return Vector{value, value, value, value}; };
+    if (inst->Is(IrOp::SystemInput)) return splat(kPatch);
+    if (inst->Is(IrOp::LoadConstant)) return splat(kLayoutValue);
+    if (inst->Is(IrOp::LdsRead)) return splat(run.Read(inst, 1, kX));
+    return std::nullopt;
+  };
+  const Temps temps = Interpreter({{5, {1, 1, 1, 1}}}, model).Run(compiler->Unit());
+  const u32 patchStart = kPatch * kLayoutValue + kLayoutValue;
+  for (const auto& [temp, reg] : {std::pair(0, 3u), std::pair(1, 1u)}) {
+    const u32 address = 2 * kLayoutValue + 16 * reg + patchStart;
+    EXPECT_EQ(temps.at(temp), (Vector{address, address + 4, address + 8, address + 12})) << temp;
+  }
+
+  const SCShaderUnit& unit = compiler->Unit();
+  std::vector<SCRegisterAccess> recorded;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->Is(IrOp::LdsRead)) continue;
+      const std::span<const SCRegisterAccess> accesses = unit.inputAccesses.AccessesOf(inst->Id());
+      ASSERT_EQ(accesses.size(), 1u);
+      recorded.push_back(accesses[0]);
+    }
+  }
+  ASSERT_EQ(recorded.size(), 8u);
+  for (u32 k = 0; k < 8; ++k) {
+    EXPECT_EQ(recorded[k].firstIndex, 2) << k;
+    EXPECT_EQ(recorded[k].isIndexed, k >= 4) << k;
+    if (k < 4) {
+      EXPECT_EQ(recorded[k].secondIndex, 3) << k;
+    }
+    EXPECT_EQ(recorded[k].componentMask, 1u << k % 4) << k;
+  }
+}
+
 // Where the patch lies shows in the third patch register: bit 0 of it in a domain shader that feeds a geometry shader,
 // bit 23 otherwise. The entry block tests it.
 TEST(Stages, ADomainShaderTestsWherePatchLiesByTheBitOfItsHardwareStage) {

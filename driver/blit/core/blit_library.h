@@ -137,6 +137,12 @@ struct BlitCallbacks {
 struct BlitGpuConfig {
   ChipFamily family{};
   u32 revision = 0;
+  // The hierarchical depth of a surface of more than 0x80000 units of this many pixels is loaded ahead only in part;
+  // 0: none is loaded ahead.
+  u32 preloadUnitSize = 0;
+  // The client's choices for compressed depth that the samplers read: bit 0 gives four samples the sample code of
+  // eight, bit 1 loads none of its hierarchical depth ahead.
+  u32 depthCompression = 0;
   u32 pipeCount = 0;
   u32 addressConfig = 0;
   std::array<u32, 4> activeUnitMasks{};

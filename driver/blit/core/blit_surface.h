@@ -85,6 +85,15 @@ struct BlitMetadata {
   u32 clearState = 0;
 };
 
+// The tiles of hierarchical depth, of 64 x 64 pixels, that the GPU loads ahead of a draw: the first and the last,
+// both inclusive. A rectangle whose last column or row is 0 is not set.
+struct BlitPreloadZone {
+  u32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+  bool IsSet() const { return x1 != 0 && y1 != 0; }
+  u32 Word() const { return Bits<0, 8>(x0) | Bits<0, 8>(y0) << 8 | Bits<0, 8>(x1) << 16 | Bits<0, 8>(y1) << 24; }
+};
+
 struct BlitSurface {
   Flags<BlitSurfaceFlag> flags;
   BlitMemory memory;
@@ -111,6 +120,7 @@ struct BlitSurface {
 
   std::array<u32, 2> clearWords{};  // the stored clear value: depth and stencil, or the colour's two words
   u32 compressionControl = 0;       // the stored control word of its compression metadata
+  BlitPreloadZone preloadZone;      // the stored one, of its hierarchical depth
   BlitMetadata clearMetadata;       // hierarchical depth, or a colour surface's clear mask
   BlitMetadata compressionMetadata;
   BlitMetadata thirdMetadata;

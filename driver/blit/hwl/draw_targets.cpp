@@ -3,6 +3,7 @@
 #include "driver/blit/hwl/draw_targets.h"
 
 #include <bit>
+#include <cmath>
 
 #include "common/descriptor_fields.h"
 #include "driver/blit/hwl/hw_formats.h"
@@ -85,6 +86,60 @@ u32 CompressionControlOf(const BlitDevice& device, const BlitSurface& target, co
 // laid out plainly.
 u32 SwizzleOfReadMetadata(const BlitDevice& device, const BlitMetadata& metadata) {
   return device.Chip().isNewest && metadata.flags.Has(BlitMetadataFlag::Compressed) ? metadata.addressBits : 0;
+}
+
+// The sample code with which the samplers read a depth surface of that many samples.
+u32 SampleCodeOf(const BlitDevice& device, u32 samples) {
+  constexpr u32 kFourLikeEight = 1 << 0;
+  switch (samples) {
+    case 0:
+    case 1: return 5;
+    case 2: return 3;
+    case 4: return device.Gpu().depthCompression & kFourLikeEight ? 2 : 3;
+    case 8: return 2;
+    default: return 0;
+  }
+}
+
+constexpr u32 kNoPreloadOfSampledDepth = 1 << 1;
+constexpr u32 kZonePixels = 64;
+constexpr u32 kLargeZoneUnits = 0x80000;
+
+bool IsLargeForPreload(const BlitSurface& surface, u32 unit) {
+  return u64{surface.pitch} * surface.alignedHeight / unit > kLargeZoneUnits;
+}
+
+// What the GPU loads ahead of a surface too large to load whole, by its pitch.
+u32 PreloadSizeOf(const BlitSurface& surface, u32 unit) {
+  if (!IsLargeForPreload(surface, unit)) return 0;
+  constexpr u32 kWide = 0x10, kMiddle = 0x90, kNarrow = 0x110;
+  return surface.pitch > 1024 ? kWide : surface.pitch > 512 ? kMiddle : kNarrow;
+}
+
+// The stored zone, else, for a surface too large to load whole, a centred rectangle of as many pixels as the unit
+// allows in the surface's proportions, else the whole surface.
+BlitPreloadZone PreloadZoneOf(const BlitSurface& surface, const BlitPreloadZone& stored, u32 unit) {
+  if (stored.IsSet()) return stored;
+  if (!IsLargeForPreload(surface, unit)) {
+    return {.x1 = (surface.width - 1) / kZonePixels, .y1 = (surface.height - 1) / kZonePixels};
+  }
+  const u64 width = AlignUp(u64{surface.width}, kZonePixels), height = AlignUp(u64{surface.height}, kZonePixels);
+  const u64 pixels = u64{unit} << 19;
+  u64 h = u64(std::sqrt(double(pixels) / (double(width) / double(height))));
+  u64 w = pixels / h;
+  if (w < kZonePixels) {
+    w = kZonePixels;
+    h = pixels / kZonePixels;
+  } else if (h < kZonePixels) {
+    h = kZonePixels;
+    w = pixels / kZonePixels;
+  }
+  w = std::min(w, width);
+  h = std::min(h, height);
+  BlitPreloadZone zone{.x0 = u32((width - w) >> 7), .y0 = u32((height - h) >> 7)};
+  zone.x1 = u32((kZonePixels * zone.x0 + w - 1) / kZonePixels);
+  zone.y1 = u32((kZonePixels * zone.y0 + h - 1) / kZonePixels);
+  return zone;
 }
 
 u32 PolicyOf(const BlitOperation& op, const BlitSurface& surface) {
@@ -311,12 +366,28 @@ void ProgramDepthTarget(BlitOperation& op) {
     stencilFormat |= (IsDepthWithStencil(target->format) ? 1 : 0) | (u32(target->stencilTileIndex) & 7) << 20 |
                      (metadataFlags.Has(BlitMetadataFlag::NoBufferClear) ? 1u << 27 : 0);
   }
-  // Where the samplers read the hierarchical depth, it also keeps their sample code and what the last clear stored.
+
+  // The clear values: the stored ones, unless the clear covers the whole surface.
+  image.depthClear = data.clearWords[0];
+  image.stencilClear = data.clearWords[1];
+  const bool covers = !op.destRects.empty() && op.destRects[0].x0 <= 0 && op.destRects[0].y0 <= 0 &&
+                      op.destRects[0].x1 >= i32(data.width) && op.destRects[0].y1 >= i32(data.height);
+  if (covers && op.Has(BlitFlag::FastDepthClear)) image.depthClear = FloatBits(op.depthClearValue);
+  if (covers && op.Has(BlitFlag::FastStencilClear)) image.stencilClear = op.stencilClearValue;
+
+  // Where the samplers read the hierarchical depth, it also keeps their sample code and whether the clear values are
+  // uncommon: the library's own choice where it builds the compression state, else what the surface stored.
   if (device.Chip().isNewest && metadataFlags.Has(BlitMetadataFlag::Compressed)) {
     const u32 state = data.clearMetadata.clearState;
-    if (&data == target && hasHierDepth) depthFormat |= BlitMetadata::kSampleCode.Get(state) << 23;
-    depthFormat |= BlitMetadata::kUncommonDepthClear.Get(state) << 30;
-    stencilFormat |= BlitMetadata::kNonZeroStencilClear.Get(state) << 30;
+    const bool builds = device.Has(BlitOption::BuildsCompressionControl);
+    if (&data == target && hasHierDepth)
+      depthFormat |= (builds ? SampleCodeOf(device, target->sampleCount) : BlitMetadata::kSampleCode.Get(state)) << 23;
+    const float depthClear = std::bit_cast<float>(image.depthClear);
+    const bool uncommonDepth =
+        builds ? depthClear != 0.0f && depthClear != 1.0f : BlitMetadata::kUncommonDepthClear.Get(state) != 0;
+    const bool nonZeroStencil = builds ? image.stencilClear != 0 : BlitMetadata::kNonZeroStencilClear.Get(state) != 0;
+    depthFormat |= u32(uncommonDepth) << 30;
+    stencilFormat |= u32(nonZeroStencil) << 30;
   }
 
   const u32 depthRead = BaseOf(data.memory, data.tileBits), depthWrite = BaseOf(target->memory, target->tileBits);
@@ -339,15 +410,7 @@ void ProgramDepthTarget(BlitOperation& op) {
                    target_view::kLastSlice(target->sliceOffset & kSlicesMask);
   engine.WriteSetContextReg(ContextReg::DepthView, view);
 
-  // The clear values: the stored ones, unless the clear covers the whole surface.
-  image.depthClear = data.clearWords[0];
-  image.stencilClear = data.clearWords[1];
-  const bool covers = !op.destRects.empty() && op.destRects[0].x0 <= 0 && op.destRects[0].y0 <= 0 &&
-                      op.destRects[0].x1 >= i32(data.width) && op.destRects[0].y1 >= i32(data.height);
-  if (covers && op.Has(BlitFlag::FastDepthClear)) image.depthClear = FloatBits(op.depthClearValue);
-  if (covers && op.Has(BlitFlag::FastStencilClear)) image.stencilClear = op.stencilClearValue;
-
-  u32 hierDepthBase = 0, hierDepthSurface = 0;
+  u32 hierDepthBase = 0, hierDepthSurface = 0, preload = 0;
   if (hasHierDepth) {
     const Flags<BlitSurfaceFlag> flags = data.flags;
     const auto unless = [&](BlitSurfaceFlag flag, u32 bit) { return flags.Has(flag) ? 0u : 1u << bit; };
@@ -366,11 +429,20 @@ void ProgramDepthTarget(BlitOperation& op) {
         kFixedBlock(metadata.Has(BlitMetadataFlag::Linear)) |
         kLargeSurface(!device.Has(BlitOption::TrackStates) || metadata.Has(BlitMetadataFlag::LargeSurface)) |
         kTextureCompatible(device.Chip().isNewest && metadata.Has(BlitMetadataFlag::Compressed));
+    // The GPU loads the hierarchical depth of the zones ahead, unless the client keeps what the samplers read whole.
+    const BlitGpuConfig& gpu = device.Gpu();
+    const bool keptWhole =
+        (gpu.depthCompression & kNoPreloadOfSampledDepth) && metadata.Has(BlitMetadataFlag::Compressed);
+    if (gpu.preloadUnitSize != 0 && !keptWhole) {
+      hierDepthSurface |= kZoneTest(metadata.Has(BlitMetadataFlag::NoBufferClear)) | kZones(1) |
+                          kPreloadSize(PreloadSizeOf(*target, gpu.preloadUnitSize));
+      preload = PreloadZoneOf(*target, data.preloadZone, gpu.preloadUnitSize).Word();
+    }
   } else {
     engine.WriteSetContextReg(ContextReg::HierDepthBase, 0);
   }
   engine.WriteSetContextReg(ContextReg::HierDepthSurface, hierDepthSurface);
-  engine.WriteSetContextReg(ContextReg::HierDepthPreload, 0);
+  engine.WriteSetContextReg(ContextReg::HierDepthPreload, preload);
 }
 
 void BindSources(BlitOperation& op, const BlitShader& pixelShader) {

@@ -93,7 +93,9 @@ class BlitDrawStateTest : public BlitTest {
   }
   // A library of its own, with other options and callbacks than the client's, and an engine context on the main stream.
   void MakeOwnLibrary(Flags<BlitOption> options, const BlitCallbacks& callbacks,
-                      std::optional<std::array<u32, 2>> rasterConfig = std::nullopt) {
+                      std::optional<std::array<u32, 2>> rasterConfig = std::nullopt,
+                      const std::function<void(BlitGpuConfig&)>& configure = {}) {
+    ReleaseOwnLibrary();
     const Adapter& adapter = Core().Device().GetAdapter();
     BlitLibraryCreateInfo info{.client = &Client(),
                                .callbacks = callbacks,
@@ -102,12 +104,16 @@ class BlitDrawStateTest : public BlitTest {
                                .tileModes = adapter.Chip().registers.tileModes};
     info.gpus[0] = Library().Gpu();
     if (rasterConfig) info.gpus[0].rasterConfig = *rasterConfig;
+    if (configure) configure(info.gpus[0]);
     ownResult = CreateBlitLibrary(info, own);
     if (own) ownEngine = own->CreateEngineContext(&Core().MainStream(), nullptr);
   }
+  void ReleaseOwnLibrary() {
+    LibraryDelete(std::exchange(ownEngine, nullptr));
+    if (own) std::exchange(own, nullptr)->Release();
+  }
   void TearDown() override {
-    LibraryDelete(ownEngine);
-    if (own) own->Release();
+    ReleaseOwnLibrary();
     BlitTest::TearDown();
   }
 
@@ -218,6 +224,102 @@ TEST_P(BlitDrawStateTest, TheDepthTargetSaysWhatItsHierarchicalDepthKeeps) {
     op.destRects = {&whole, 1};
     const Written written = Capture(*tracking, [&] { ProgramDepthTarget(op); });
     EXPECT_EQ(written.Last(kHierDepthSurface), 1 | (large ? kLargeSurface : 0));
+  }
+}
+
+// A device with a preload unit has the GPU load ahead the hierarchical depth of a rectangle of 64 x 64 zones: the one
+// the surface stored, else the whole surface, else, for a surface too large, a centred one of as many pixels as the
+// unit allows in the surface's proportions. A client that keeps what the samplers read whole loads none ahead.
+TEST_P(BlitDrawStateTest, TheHierarchicalDepthOfAPreloadingDeviceIsLoadedAheadByZones) {
+  constexpr u32 kHierDepthSurface = ToUnderlying(pm4::ContextReg::HierDepthSurface);
+  constexpr u32 kHierDepthPreload = ToUnderlying(pm4::ContextReg::HierDepthPreload);
+  constexpr u32 kZoneTest = 1u << 2, kZones = 1u << 3, kSizeBits = 0xFFF0, kNoPreloadOfSampledDepth = 1u << 1;
+  ModelledSurface depth(Core(), Library(), D32Float, 16, 8, 2), hierDepth(Core(), Library(), R32Uint, 16, 8, 3);
+  depth.surface.clearMetadata.memory = hierDepth.surface.memory;
+  const struct {
+    const char* name;
+    u32 unit, width, height;
+    BlitPreloadZone stored;
+    Flags<BlitMetadataFlag> flags;
+    u32 depthCompression;
+    u32 surfaceBits, preload;
+  } kCases[] = {
+      {"no unit", 0, 200, 100, {}, {}, 0, 0, 0},
+      {"the whole surface", 1, 200, 100, {}, {}, 0, kZones, 0x01030000},
+      {"the zone test", 1, 200, 100, {}, BlitMetadataFlag::NoBufferClear, 0, kZones | kZoneTest, 0x01030000},
+      {"the stored zone", 1, 200, 100, {1, 2, 3, 4}, {}, 0, kZones, 0x04030201},
+      {"a stored zone without its end", 1, 200, 100, {1, 2, 3, 0}, {}, 0, kZones, 0x01030000},
+      {"a square too large", 1, 1024, 1024, {}, {}, 0, kZones | 0x900, 0x0D0D0202},
+      {"a narrow one too large", 1, 64, 16384, {}, {}, 0, kZones | 0x1100, 0xBF004000},
+      {"a wide one too large", 1, 16384, 64, {}, {}, 0, kZones | 0x100, 0x00BF0040},
+      {"a larger unit", 4, 1024, 1024, {}, {}, 0, kZones, 0x0F0F0000},
+      {"sampled depth kept whole", 1, 1024, 1024, {}, BlitMetadataFlag::Compressed, kNoPreloadOfSampledDepth, 0, 0},
+      {"other depth of such a client", 1, 1024, 1024, {}, {}, kNoPreloadOfSampledDepth, kZones | 0x900, 0x0D0D0202},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.name);
+    MakeOwnLibrary({}, Library().Callbacks(), std::nullopt, [&](BlitGpuConfig& gpu) {
+      gpu.preloadUnitSize = each.unit;
+      gpu.depthCompression = each.depthCompression;
+    });
+    ASSERT_NE(ownEngine, nullptr);
+    depth.surface.width = depth.surface.pitch = each.width;
+    depth.surface.height = depth.surface.alignedHeight = each.height;
+    depth.surface.preloadZone = each.stored;
+    depth.surface.clearMetadata.flags = each.flags | BlitMetadataFlag::Present;
+    BlitOperation op = own->NewOperation(*ownEngine, BlitKind::Fill);
+    op.depthTarget = &depth.surface;
+    op.destRects = {&whole, 1};
+    const Written written = Capture(*own, [&] { ProgramDepthTarget(op); });
+    EXPECT_EQ(written.Last(kHierDepthSurface) & (kZoneTest | kZones | kSizeBits), each.surfaceBits);
+    EXPECT_EQ(written.Last(kHierDepthPreload), each.preload);
+  }
+}
+
+// Where the library builds the compression state, a depth target that the samplers read takes the sample code of its
+// sample count and marks the clear values other than 0.0 and 1.0 and stencil 0; else it takes what the surface stored.
+TEST_P(BlitDrawStateTest, ADepthTargetReadBySamplersTakesTheLibrarysSampleCodeAndClearMarks) {
+  constexpr u32 kDepthInfo = ToUnderlying(pm4::ContextReg::DepthInfo);
+  constexpr u32 kStencilInfo = ToUnderlying(pm4::ContextReg::StencilInfo);
+  constexpr u32 kUncommon = 1u << 30, kFourLikeEight = 1u << 0;
+  if (!Library().Chip().isNewest) GTEST_SKIP() << "only the newest chips read hierarchical depth through the samplers";
+  ModelledSurface depth(Core(), Library(), D32Float, 16, 8, 2), hierDepth(Core(), Library(), R32Uint, 16, 8, 3);
+  depth.surface.clearMetadata.memory = hierDepth.surface.memory;
+  depth.surface.clearMetadata.flags = BlitMetadataFlag::Present | BlitMetadataFlag::Compressed;
+  depth.surface.clearMetadata.clearState = BlitMetadata::kSampleCode(6);  // what the surface stored
+  const struct {
+    bool builds;
+    u32 samples, depthCompression;
+    float depthClear;
+    u32 stencilClear;
+    u32 sampleCode;
+    bool uncommonDepth, nonZeroStencil;
+  } kCases[] = {
+      {false, 4, 0, 0.5f, 3, 6, false, false},
+      {true, 1, 0, 0.0f, 0, 5, false, false},
+      {true, 2, 0, 1.0f, 0, 3, false, false},
+      {true, 4, 0, 0.5f, 0, 3, true, false},
+      {true, 4, kFourLikeEight, 0.0f, 3, 2, false, true},
+      {true, 8, 0, 0.25f, 1, 2, true, true},
+      {true, 16, 0, 1.0f, 0, 0, false, false},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(testing::Message() << each.builds << " " << each.samples << " " << each.depthCompression);
+    MakeOwnLibrary(each.builds ? Flags<BlitOption>(BlitOption::BuildsCompressionControl) : Flags<BlitOption>(),
+                   Library().Callbacks(), std::nullopt,
+                   [&](BlitGpuConfig& gpu) { gpu.depthCompression = each.depthCompression; });
+    ASSERT_NE(ownEngine, nullptr);
+    depth.surface.sampleCount = each.samples;
+    BlitOperation op = own->NewOperation(*ownEngine, BlitKind::Fill);
+    op.flags |= BlitFlag::FastDepthClear | BlitFlag::FastStencilClear;
+    op.depthClearValue = each.depthClear;
+    op.stencilClearValue = each.stencilClear;
+    op.depthTarget = &depth.surface;
+    op.destRects = {&whole, 1};
+    const Written written = Capture(*own, [&] { ProgramDepthTarget(op); });
+    EXPECT_EQ(written.Last(kDepthInfo) >> 23 & 15, each.sampleCode);
+    EXPECT_EQ((written.Last(kDepthInfo) & kUncommon) != 0, each.uncommonDepth);
+    EXPECT_EQ((written.Last(kStencilInfo) & kUncommon) != 0, each.nonZeroStencil);
   }
 }
 

@@ -313,6 +313,36 @@ TEST(Stages, AControlPointIsReadAtThePointTimesTheStridePlusItsRegister) {
   }
 }
 
+// A control point's output goes to LDS two channels at a time, the second at the channel distance from the first;
+// a lone channel goes alone, at its own dword of the register.
+TEST(Stages, AHullOutputIsStoredToLdsInPairsOfChannels) {
+  const auto output = [](u32 mask) { return IlOperand(il::RegType::Output, 3, IlDst(0, mask)[1]); };
+  const IlWords program = IlBuilder(il::ShaderType::Hull)
+                              .Add(Op::DclInputControlPoints, {{3}})
+                              .Add(Op::DclOutputControlPoints, {{3}})
+                              .Add(Op::HsControlPointPhase)
+                              .Add(Op::DclOutput, {output(il::kMaskAll)}, u32(il::Usage::Generic))
+                              .Add(Op::Mov, {output(il::kMaskX | il::kMaskY), IlSrc(1)})
+                              .Add(Op::Mov, {output(il::kMaskX | il::kMaskZ), IlSrc(1)})
+                              .Add(Op::Mov, {output(il::kMaskW), IlSrc(1)})
+                              .Add(Op::EndPhase)
+                              .Finish();
+  TestCompiler compiler(14, SCStage::Hull);
+  ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+  std::vector<std::pair<u32, u32>> stores;  // address, distance to the second channel (0: one channel)
+  const auto model = [&](const SCInst* inst, Interpreter& run) -> std::optional<Vector> {
+    if (inst->Is(IrOp::LdsWrite2)) stores.emplace_back(run.Read(inst, 1, kX), inst->Memory().secondOffset);
+    if (inst->Is(IrOp::LdsWrite)) stores.emplace_back(run.Read(inst, 1, kX), 0);
+    if (inst->Is(IrOp::LoadConstant) || inst->Is(IrOp::SystemInput)) return Vector{64, 64, 64, 64};
+    return std::nullopt;
+  };
+  Interpreter({}, model).Run(compiler->Unit());
+  ASSERT_EQ(stores.size(), 3u);
+  const u32 base = stores[0].first;
+  const std::vector<std::pair<u32, u32>> expected = {{base, 1}, {base, 2}, {base + 12, 0}};
+  EXPECT_EQ(stores, expected);
+}
+
 // Where the patch lies shows in the third patch register: bit 0 of it in a domain shader that feeds a geometry shader,
 // bit 23 otherwise. The entry block tests it.
 TEST(Stages, ADomainShaderTestsWherePatchLiesByTheBitOfItsHardwareStage) {

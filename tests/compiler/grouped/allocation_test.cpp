@@ -140,6 +140,33 @@ TEST(ChannelLiveness, AReadOfAMemberOfTheSameGroupIsNotLiveIn) {
   }
 }
 
+// A register is charged to its entry of the union-find table when the run does not compress, to its root when it
+// does: with r2 -> r0 -> r1, r2.x is defined on r0.x, then on r1.x.
+TEST(ChannelLiveness, RegistersAreChargedToTheirParentOrToTheirRoot) {
+  Program program(SCStage::Compute, 6);
+  for (const i32 number : {0, 1}) program.Input(number);
+  SCInst* const sum = program.Emit(IrOp::IAdd, {program.R(2), kChannelsX}, {program.R(0), program.R(1)});
+  program.Output(SCIlSource(program.R(2), kXXXX), kChannelsX);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  const u32 own = u32(sum->Dst().regNum);
+  const u32 parent = u32(sum->GetSrcDef(1)->Dst().regNum), root = u32(sum->GetSrcDef(2)->Dst().regNum);
+  ASSERT_TRUE(own != parent && own != root && parent != root) << PrintUnit(program.unit);
+  Allocation allocation(program);
+  std::vector<u32> parents(allocation.colorer.Parents().begin(), allocation.colorer.Parents().end());
+  parents[own] = parent;
+  parents[parent] = root;
+  allocation.colorer.RestoreParents(parents);
+  for (const bool compress : {false, true}) {
+    SCOPED_TRACE(compress ? "compressed" : "one step");
+    ASSERT_EQ(program.compiler->Try([&] { allocation.liveness.Compute(compress); }), SCError::None)
+        << program.compiler->LastFailure();
+    const SCBitVector& defined = allocation.liveness.Defined(*sum->Block());
+    EXPECT_EQ(defined.Test(ChannelOf(parent, kX)), !compress);
+    EXPECT_EQ(defined.Test(ChannelOf(root, kX)), compress);
+    EXPECT_FALSE(defined.Test(ChannelOf(own, kX)));
+  }
+}
+
 // r3.y, which nothing reads, interferes with r2, live on x across it, although their channels differ; r4.y, which is
 // read, does not.
 TEST(ChannelInterference, ADefinitionNothingReadsInterferesWithEveryLiveRegister) {

@@ -343,6 +343,31 @@ TEST(Stages, AHullOutputIsStoredToLdsInPairsOfChannels) {
   EXPECT_EQ(stores, expected);
 }
 
+// A control point's stride covers the registers that its phase writes, up to the declared count: all of them when one
+// is written through an index, so that an indexed write cannot reach the next control point.
+TEST(Stages, AnIndexedHullOutputKeepsEveryDeclaredRegisterInTheStride) {
+  using il::OperandToken;
+  const IlWords indexed{OperandToken(il::RegType::Output, 0).Word() | OperandToken::kHasModifier(1) |
+                            OperandToken::kIndexMode(il::IndexMode::Relative) | OperandToken::kHasOffset(1),
+                        IlDst(0)[1], OperandToken(il::RegType::Temp, 0).Word(), 4};
+  const auto stride = [&](bool writesThroughIndex) {
+    IlBuilder program(il::ShaderType::Hull);
+    program.Add(Op::DclInputControlPoints, {{3}})
+        .Add(Op::DclOutputControlPoints, {{3}})
+        .Add(Op::HsControlPointPhase)
+        .Add(Op::DclOutput, {IlOperand(il::RegType::Output, 7, IlDst(0)[1])}, u32(il::Usage::Generic))
+        .Add(Op::Mov, {IlOperand(il::RegType::Output, 1, IlDst(0)[1]), IlSrc(1)});
+    if (writesThroughIndex) program.Add(Op::Mov, {indexed, IlSrc(1)});
+    TestCompiler compiler(14, SCStage::Hull);
+    EXPECT_EQ(compiler.RunThrough(program.Add(Op::EndPhase).Finish(), "TranslateProgram"), SCError::None)
+        << compiler->LastFailure();
+    return compiler->Unit().tessellation.controlPointStride;
+  };
+  constexpr u32 kRegisterBytes = 16;
+  EXPECT_EQ(stride(false), 2 * kRegisterBytes);
+  EXPECT_EQ(stride(true), 8 * kRegisterBytes);
+}
+
 // Where the patch lies shows in the third patch register: bit 0 of it in a domain shader that feeds a geometry shader,
 // bit 23 otherwise. The entry block tests it.
 TEST(Stages, ADomainShaderTestsWherePatchLiesByTheBitOfItsHardwareStage) {

@@ -168,7 +168,7 @@ TEST(ChannelLiveness, RegistersAreChargedToTheirParentOrToTheirRoot) {
 }
 
 // r3.y, which nothing reads, interferes with r2, live on x across it, although their channels differ; r4.y, which is
-// read, does not.
+// read, does not, unless both are hardware registers.
 TEST(ChannelInterference, ADefinitionNothingReadsInterferesWithEveryLiveRegister) {
   Program program(SCStage::Compute, 6);
   for (const i32 number : {0, 1}) program.Input(number);
@@ -188,6 +188,17 @@ TEST(ChannelInterference, ADefinitionNothingReadsInterferesWithEveryLiveRegister
       << program.compiler->LastFailure();
   EXPECT_TRUE(allocation.Interferes(dead, live)) << PrintUnit(program.unit);
   EXPECT_FALSE(allocation.Interferes(read, live));
+
+  // Below the count of hardware registers every register interferes with every other, live or not.
+  Allocation hardware(program);
+  const u32 count = u32(std::max(read->Dst().regNum, live->Dst().regNum)) + 1;
+  ASSERT_EQ(program.compiler->Try([&] {
+    hardware.liveness.Compute(false);
+    BuildInterferenceGraph(hardware.colorer, hardware.liveness, program.unit, false, count);
+  }),
+            SCError::None);
+  EXPECT_TRUE(hardware.Interferes(read, live));
+  for (u32 i = 1; i < count; ++i) EXPECT_TRUE(hardware.colorer.Interferes(i, i - 1)) << i;
 }
 
 // r4.xy and r5.zw are live together on different channels and may share a register, as may r5 and r6.x; r6 and r4,

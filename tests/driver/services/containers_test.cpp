@@ -4,6 +4,7 @@
 #include <deque>
 #include <random>
 #include <set>
+#include <string>
 
 #include "driver/services/containers/block_arena.h"
 #include "driver/services/containers/hash_table.h"
@@ -105,6 +106,23 @@ TEST_F(Containers, BoundedHashTableEvictsTheOldest) {
     }
     EXPECT_EQ(found, survivors);
   }
+}
+
+// The byte hash's values over every length of tail, a whole block, and blocks with a tail: the first byte picks the
+// starting value, so keys that differ only there differ from the start.
+TEST_F(Containers, ByteHashGivesItsKnownValues) {
+  const auto hash = [](std::string_view text) { return HashBytes(std::as_bytes(std::span(text))); };
+  std::string counting;
+  for (char byte = 0; byte < 12; ++byte) counting.push_back(byte);
+  std::string high;
+  for (u32 byte = 0xF0; byte <= 0xFF; ++byte) high.push_back(char(byte));
+  EXPECT_EQ(hash(""), 0xB788D4BDu);
+  EXPECT_EQ(hash(std::string_view("\0", 1)), 0xB7034BABu);
+  EXPECT_EQ(hash("\x01\x02\x03\x04"), 0x907371F4u);
+  EXPECT_EQ(hash(counting), 0xCD0C25C7u);
+  EXPECT_EQ(hash(std::string_view(counting).substr(1)), 0x66C595B9u);
+  EXPECT_EQ(hash("Four score and seven years ago"), 0x398C8E98u);
+  EXPECT_EQ(hash(high), 0x27612866u);
 }
 
 TEST_F(Containers, BlockArenaRecoversFromAFailedBlock) {

@@ -160,6 +160,23 @@ TEST(CoreDevice, SurvivesEveryFailureOfTheKernel) {
   }
 }
 
+// A main stream that cannot be made with residency on is made once more without it, and the device works without GPU
+// addresses.
+TEST(CoreDevice, MakesItsMainStreamWithoutResidencyWhenItCannotWithIt) {
+  bool fellBack = false;
+  for (u32 n = 1, reached = true; reached && !fellBack; ++n) {
+    CoreDriver driver;
+    driver.kernel.FailCall(n);
+    const HResult result = driver.CreateDevice();
+    reached = driver.kernel.HasFailedCall();
+    driver.kernel.FailCall(0);
+    if (!reached || result != HResult::Ok || driver.Core().Memory().Paging().IsEnabled()) continue;
+    fellBack = true;
+    EXPECT_TRUE(driver.Core().MainStream().Flush(FlushReason::Application));
+  }
+  EXPECT_TRUE(fellBack);
+}
+
 struct DxgiTest : testing::Test, CoreDriver {
   DxgiTest() { FillDxgiFuncs(dxgi); }
   DxgiFuncs dxgi{};

@@ -46,6 +46,8 @@ struct PrimaryDesc {
 
 // Forces the shares-source-allocation flag of the description.
 inline constexpr u32 kUsageSharesSource = 1 << 4;
+// The kernel may trim the resource's memory, and the application may be left to make it resident.
+inline constexpr u32 kUsageTrimmable = 1 << 5;
 
 enum class CpuAccess : u32 { Read = 1 << 0, Write = 1 << 1 };
 QOR_FLAGS(CpuAccess)

@@ -446,6 +446,7 @@ GpuAllocation* Resource::CreateAllocationForGroup(AllocationDescriptor& descript
     }
   }
   if (forced) descriptor.flags.Set(AllocationFlag::NoSubAllocation);
+  descriptor.flags.Set(AllocationFlag::Trimmable, (desc_->usage & kUsageTrimmable) != 0);
   AllocationPtr allocation = CreateAllocation(device_->Memory(), descriptor);
   if (!allocation) return nullptr;
   if (HasBind(BindFlag::RenderTarget | BindFlag::DepthStencil)) device_->CountLocalMemory(allocation->GetSize(), true);

@@ -170,6 +170,18 @@ TEST_F(ResourceCreation, ChoosesMemorySegmentsByUsageAndBinding) {
   }
 }
 
+// Memory that the kernel may trim is left to the application to make resident; other memory is made resident at once.
+TEST_F(ResourceCreation, LeavesTrimmableMemoryToTheApplicationToMakeResident) {
+  for (const bool trimmable : {false, true}) {
+    ResourceCreateRequest request = Texture();
+    if (trimmable) request.usage |= kUsageTrimmable;
+    Resource* resource = Create(request);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(kernel.IsResident(resource->SubresourceAt(0).Allocation()->GetKernelHandle()), !trimmable) << trimmable;
+    device.Call<LayerOp::DestroyResource>({resource});
+  }
+}
+
 // The kernel-mode driver hears once of a kernel-notified resource's destruction, by its first allocation.
 TEST_F(ResourceCreation, TellsTheKernelOfAKernelNotifiedResourceOnceWhenItGoes) {
   std::vector<KernelHandle> told;

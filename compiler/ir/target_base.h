@@ -155,6 +155,8 @@ class SCTargetBase {
   virtual void CompletePositionOutput() = 0;
   // Records that a sample reads the resource as a cube, for the resources below 32.
   virtual void MarkSlotUsed(u32 resource) = 0;
+  // Fails the compile for a register type that the chip lacks; a family has every type unless it says otherwise.
+  virtual void CheckOpcodeSupported(RegType /*type*/) const {}
   // An output register of a geometry program, in the stream section `section`, or in none when it is negative.
   virtual void DeclareGeometryOutput(i32 section, il::Usage semantic, u32 reg, ChannelSet channels, bool isHalf) = 0;
 

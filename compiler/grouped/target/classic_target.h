@@ -434,7 +434,7 @@ class SCTargetClassic final : public SCTargetBase {
   // ---- The whole unit
 
   // Fails the compile for a register type that the chip does not have.
-  void CheckOpcodeSupported(RegType type) const;
+  void CheckOpcodeSupported(RegType type) const override;
   u32 GetFirstEntryInputRegister() const override { return kFixedValueC; }
   // Gives the entry's register inputs the free registers from the first on, in order.
   void AssignEntryCopyRegisters(SCShaderUnit& unit) const override;

@@ -267,6 +267,7 @@ SCIlSource DecodeSource(Context& context, const il::Operand& operand, Negation n
 RegType MapIlRegisterType(Context& context, il::RegType type) {
   const std::optional<RegType> mapped = QorilStageRegTypeMap::Of(context.compiler.Stage()).Map(type);
   if (!mapped) context.compiler.Fail(SCError::Unsupported, "the stage has no such register type");
+  context.compiler.StageTarget().CheckOpcodeSupported(*mapped);
   return *mapped;
 }
 

@@ -1502,5 +1502,24 @@ TEST(EarlierRoad, DiamondsThatKillOrReachMemoryOnOneSideKeepTheirBranch) {
   }
 }
 
+// The oldest chips have no window position under the option: a program that reads it is refused while it is read.
+TEST(EarlierRoad, TheOldestChipsRefuseAProgramReadingTheWindowPositionUnderTheOption) {
+  constexpr auto kWindowPosition = il::RegType(22);
+  const std::vector<u32> program = test::IlBuilder(SCStage::Pixel)
+                                       .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+                                       .Add(Opcode::Mov, {Output(0), IlOperand(kWindowPosition, 0, kXyzw)})
+                                       .Finish();
+  for (const u32 generation : {1u, 6u}) {
+    for (const bool option : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << (option ? ", with the option" : ""));
+      TestCompiler compiler(generation, SCStage::Pixel);
+      if (option) compiler.Enable(Option::ErrorOnDoubleMemexp);
+      EXPECT_EQ(compiler.RunThrough(program, "TranslateProgram"),
+                option && generation == 1 ? SCError::UnsupportedOpcode : SCError::None)
+          << compiler->LastFailure();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

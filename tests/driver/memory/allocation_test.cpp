@@ -1,4 +1,5 @@
 // Creating, mapping, renaming and offering allocations.
+#include <cstring>
 #include <set>
 
 #include "platform/posix/testing.h"
@@ -33,6 +34,36 @@ TEST_F(MemoryTest, RefusesWhatCannotBeServed) {
   EXPECT_FALSE(Create(Request(1000, SubAllocationOnly)));
   EXPECT_FALSE(Create(Request(1000, {}, 0)));
   EXPECT_FALSE(Create(Request(1000, Shared | CpuVisible, 0x21)));
+}
+
+TEST_F(MemoryTest, AnnouncesItsAddressToTheKernelWhenAsked) {
+  std::vector<std::vector<std::byte>> announced;
+  HResult answer = HResult::Ok;
+  kernel.SetEscapeHandler([&](EscapeCode code, std::span<std::byte> payload) {
+    if (code == EscapeCode::AnnounceAllocation) announced.emplace_back(payload.begin(), payload.end());
+    return answer;
+  });
+  EXPECT_TRUE(Create(Request(1000)));
+  EXPECT_TRUE(announced.empty());
+
+  const AllocationPtr allocation = Create(Request(1000, Announce));
+  ASSERT_TRUE(allocation);
+  ASSERT_EQ(announced.size(), 1u);
+  ASSERT_EQ(announced[0].size(), sizeof(AnnounceAllocationEscape));
+  AnnounceAllocationEscape sent{EscapePayloadHeader{EscapeCode::AnnounceAllocation}};
+  std::memcpy(&sent, announced[0].data(), sizeof(sent));
+  EXPECT_EQ(sent.header.size, 128u);
+  EXPECT_EQ(sent.header.version, 0x10000u);
+  EXPECT_EQ(sent.allocation, allocation->GetKernelHandle());
+  EXPECT_EQ(sent.address, allocation->GetGpuAddress());
+  EXPECT_EQ(sent.mappedSize, allocation->GetSize());
+  EXPECT_EQ(sent.inputSize, 64u);
+  EXPECT_EQ(sent.outputBlockSize, 64u);
+
+  // The kernel's answer is the creation's.
+  answer = HResult::Fail;
+  EXPECT_FALSE(Create(Request(1000, Announce)));
+  kernel.SetEscapeHandler({});
 }
 
 TEST_F(MemoryTest, ReservesWholeUnits) {

@@ -32,6 +32,41 @@ TEST_F(PrivateDataTest, DescribesPlainMemory) {
   for (const auto& [offset, word] : kWords) EXPECT_EQ(WordAt(offset), word) << offset;
 }
 
+// Each flag that the kernel-mode driver reads has its own bit in the description; the sizes and the late word follow
+// flags of their own.
+TEST_F(PrivateDataTest, PassesOnTheFlagsThatTheKernelReads) {
+  using enum AllocationFlag;
+  Allocate(Request(1000));
+  const u32 plain = WordAt(16);
+  const std::pair<AllocationFlag, u32> kBits[] = {{Flag33, 8},    {Standalone, 9},  {Flag24, 11},
+                                                  {WrappedB, 12}, {Flag11, 13},     {WrappedA, 14},
+                                                  {Flag2, 23},    {CpuVisible, 29}, {Shared, 31}};
+  for (const auto& [flag, bit] : kBits) {
+    Allocate(Request(1000, flag));
+    EXPECT_EQ(plain & (1u << bit), 0u) << bit;
+    EXPECT_EQ(WordAt(16), plain | (1u << bit)) << bit;
+    EXPECT_EQ(WordAt(100) >> 16, 0u) << bit;
+  }
+  Allocate(Request(1000, Flag34));
+  EXPECT_EQ(WordAt(100) >> 16, 1u << 3);
+  Allocate(Request(1000, RenameInChunks));
+  EXPECT_EQ(WordAt(104), Settings().renameChunkSize);
+}
+
+// A negative depth-compression setting makes every allocation stand alone; the CPU copy settings make memory visible
+// to the CPU unless the allocation asks otherwise.
+TEST_F(PrivateDataTest, SettingsAddFlagsOfTheirOwn) {
+  Settings().depthCompressionKinds = 0x80000000;
+  Settings().cpuCopies = true;
+  Allocate(Request(1000));
+  constexpr u32 kStandalone = 1u << 9, kCpuVisible = 1u << 29;
+  EXPECT_EQ(WordAt(16) & (kStandalone | kCpuVisible), kStandalone | kCpuVisible);
+  for (const AllocationFlag keptAway : {AllocationFlag::Flag14, AllocationFlag::Flag15}) {
+    Allocate(Request(1000, keptAway));
+    EXPECT_EQ(WordAt(16) & kCpuVisible, 0u);
+  }
+}
+
 // Memory that may live only in cached system memory may also live in visible local memory, unless the settings keep
 // such memory out of it.
 TEST_F(PrivateDataTest, CachedSystemMemoryAloneAlsoAllowsVisibleLocalMemory) {

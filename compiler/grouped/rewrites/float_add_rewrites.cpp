@@ -50,19 +50,19 @@ std::optional<ScaledCompare> ScaledCompareAt(const SCInst* add, u32 k) {
 }
 
 // and(c1, 0.25) + and(c2, 0.25), with c all ones or zero, is (c1' + c2') / 2 with compares that yield 1.0 or 0.0.
-bool MergeScaledCompareSelects(SCCompiler&, SCInst* inst) {
+bool MergeScaledCompareSelects(SCCompiler& compiler, SCInst* inst) {
   // The sum of the compares is twice the sum it replaces; the addition's own scale halves it.
   if (inst->outputScale + kHalfScale < kMinOutputScale) return false;
   std::optional<ScaledCompare> sides[2];
   for (const u32 k : {1u, 2u}) {
     sides[k - 1] = ScaledCompareAt(inst, k);
     if (!sides[k - 1]) return false;
-    if (sides[k - 1]->masked && SetCompareOf(sides[k - 1]->compare->GetCompareCondition()) == IrOp::None) return false;
+    if (sides[k - 1]->masked && SetCompareOf(compiler, sides[k - 1]->compare) == IrOp::None) return false;
   }
   for (const u32 k : {1u, 2u}) {
     const ScaledCompare& side = *sides[k - 1];
     if (side.masked) {
-      side.compare->SetOpcode(SetCompareOf(side.compare->GetCompareCondition()));
+      side.compare->SetOpcode(SetCompareOf(compiler, side.compare));
       side.compare->outputScale = kHalfScale;
     }
     const SCInstOperand read = inst->Operand(k);

@@ -203,14 +203,14 @@ bool NotOfCompareToCompare(SCCompiler&, SCInst* inst) {
 }
 
 // and(c, bits of 1.0), c all ones or zero -> the compare that yields 1.0 or 0.0
-bool AndOfCompareWithOneToFloatCompare(SCCompiler&, SCInst* inst) {
+bool AndOfCompareWithOneToFloatCompare(SCCompiler& compiler, SCInst* inst) {
   SCInst* const compare = inst->GetSrcDef(1);
   if (!ReadsLiteralOfKind(inst, 2, LiteralKind::Integer, FloatBits(1.0f)) || !compare ||
       !IsCompareGroupA(compare->Opcode()) || compare->Has(TargetOpFlag::Integer) || inst->HasExtraState() ||
       compare->HasSrcModifier(1) || compare->HasSrcModifier(2) || compare->HasExtraSrc()) {
     return false;
   }
-  const IrOp op = SetCompareOf(compare->GetCompareCondition());
+  const IrOp op = SetCompareOf(compiler, compare);
   if (op == IrOp::None) return false;
   const Swizzle outer = inst->GetSwizzle(1);
   SCInst* const one = inst->GetSrcDef(2);

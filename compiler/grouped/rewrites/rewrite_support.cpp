@@ -17,10 +17,10 @@ ConstantVector Splatted(u32 value) {
   return values;
 }
 
-IrOp SetCompareOf(Condition condition) {
-  switch (condition) {
+IrOp SetCompareOf(const SCCompiler& compiler, const SCInst* compare) {
+  switch (compare->GetCompareCondition()) {
     case Condition::FEq: return IrOp::FSetEq;
-    case Condition::FNe: return IrOp::FSetNe;
+    case Condition::FNe: return AllowsFloatRefactoring(compiler, compare) ? IrOp::FSetNe : IrOp::None;
     case Condition::FGt: return IrOp::FSetGt;
     case Condition::FGe: return IrOp::FSetGe;
     default: return IrOp::None;

@@ -44,8 +44,9 @@ std::optional<ConstantVector> CoveringLiteral(const SCInst* inst, u32 k);
 // The same bits in all four channels.
 ConstantVector Splatted(u32 value);
 
-// The compare of a condition that yields 1.0 or 0.0; None for the conditions that have none.
-IrOp SetCompareOf(Condition condition);
+// The compare that yields 1.0 or 0.0 where `compare` yields all ones or zero; None where there is none. A NaN makes the
+// mask of != all ones and its 1.0-or-0.0 compare 0.0: that one only where floats need not be exact.
+IrOp SetCompareOf(const SCCompiler& compiler, const SCInst* compare);
 
 // Source k reads this one value on every written channel.
 bool ReadsLiteral(const SCInst* inst, u32 k, u32 value);

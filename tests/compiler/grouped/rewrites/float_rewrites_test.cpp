@@ -205,6 +205,25 @@ TEST_F(FloatRewriteTest, HalvesASumOfMaskedCompares) {
   EXPECT_TRUE(sum->GetSrcDef(2)->Is(FSetEq));
 }
 
+// A masked != is all ones for a NaN where the compare that yields 1.0 or 0.0 gives 0.0: the sum stays where floats must
+// be exact.
+TEST_F(FloatRewriteTest, HalvesNoSumOfAMaskedNotEqualWhereFloatsMustBeExact) {
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const sum = Add(FAdd, {Op(And, Add(FNe, {a, b}), IntLiteral(FloatBits(0.25f))),
+                                 Op(And, Add(FEq, {a, b}), IntLiteral(FloatBits(0.25f)))});
+  Export(sum);
+  const auto someNaN = [](u32 random) { return random % 3 == 0 ? kQuietNaN : FloatBits(float(random % 2)); };
+  const std::vector<u32> expected = Results(someNaN);
+  SimplifyAll();
+  EXPECT_EQ(Results(someNaN), expected) << PrintUnit(unit);
+  EXPECT_EQ(sum->outputScale, 0);
+  compiler->Options().Set(Option::NonIeeeMath);
+  SimplifyAll();
+  EXPECT_EQ(sum->outputScale, -1);
+  EXPECT_TRUE(sum->GetSrcDef(1)->Is(FSetNe));
+}
+
 // The addition's own scale and a modifier of the halving move stay part of the sum.
 TEST_F(FloatRewriteTest, HalvesScaledAndNegatedComparesKeepingTheirSum) {
   struct ScaledCase {

@@ -305,6 +305,32 @@ TEST_F(IntegerRewriteTest, InvertsOnlyTheComparesThatNaNDoesNotBreak) {
   }
 }
 
+// and(c, bits of 1.0) of a compare c that yields all ones or zero is the compare that yields 1.0 or 0.0, but not for
+// !=: a NaN makes the mask all ones and the 1.0-or-0.0 compare 0.0, so that one is left to where floats need not be
+// exact. An integer compare has no such form.
+TEST_F(IntegerRewriteTest, MasksACompareWithTheBitsOfOneIntoTheCompareThatYieldsOne) {
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  const auto withOne = [&](IrOp compare) {
+    return Export(Op(And, Add(compare, {a, b}), IntLiteral(FloatBits(1.0f))))->GetSrcDef(1);
+  };
+  SCInst* const greater = withOne(FGt);
+  SCInst* const equal = withOne(FEq);
+  SCInst* const other = withOne(FNe);
+  SCInst* const integer = withOne(IGt);
+  const auto someNaN = [](u32 bits) { return bits % 3 == 0 ? kQuietNaN : FloatBits(float(bits % 5)); };
+  ASSERT_TRUE(RewritesKeepingResults(someNaN));
+  EXPECT_TRUE(greater->Is(FSetGt));
+  EXPECT_EQ(greater->GetSrcDef(1), a);
+  EXPECT_TRUE(equal->Is(FSetEq));
+  EXPECT_TRUE(other->Is(And)) << PrintUnit(unit);
+  EXPECT_TRUE(integer->Is(And));
+
+  compiler->Options().Set(Option::NonIeeeMath);
+  SimplifyAll();
+  EXPECT_TRUE(other->Is(FSetNe));
+}
+
 TEST_F(IntegerRewriteTest, MergesMaskedOrs) {
   SCInst* const x = Input(0);
   SCInst* const y = Input(1);

@@ -208,6 +208,7 @@ class SCShaderUnit {
   i32 flattenedIfs = 0;          // Ifs whose sides both run, against the compiler's ifConversions.
   i32 selectFolds = 0;           // Selects of selects and compares of selects folded, against the compiler's.
   i32 removedPhis = 0;           // Phis of one value taken out, against the compiler's removedPhis.
+  u32 hoistedInsts = 0;          // Computations moved in front of the loops that do not change them.
   i32 endlessLoopRegister = -1;  // The IntLiteral that all endless loops read.
 
   // One more slot than can be declared: the last describes the resource of the current indexed access.

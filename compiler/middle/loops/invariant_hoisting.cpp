@@ -127,6 +127,7 @@ class InvariantHoister {
       }
     }
     target->AppendInst(inst);
+    ++unit_.hoistedInsts;
   }
 
   SCShaderUnit& unit_;

@@ -31,6 +31,8 @@ TEST(HoistLoopInvariants, KeepsTheResultsOfRandomPrograms) {
                              }))
         << "seed " << seed;
     hoisted += inLoops - CountInLoops(program.unit);
+    // Each instruction that left its loops is counted, and so is one that went to an outer loop.
+    EXPECT_GE(program.unit.hoistedInsts, inLoops - CountInLoops(program.unit)) << "seed " << seed;
   }
   EXPECT_GT(hoisted, 0u);
 }
@@ -56,6 +58,7 @@ TEST(HoistLoopInvariants, AnInvariantComputationLeavesTheLoop) {
   ASSERT_EQ(CountInLoops(program.unit, IrOp::Xor), 1u) << PrintUnit(program.unit);
   ASSERT_TRUE(KeepsResults(program.unit, [&] { HoistLoopInvariants(program.unit); }));
   EXPECT_EQ(CountInLoops(program.unit, IrOp::Xor), 0u) << PrintUnit(program.unit);
+  EXPECT_EQ(program.unit.hoistedInsts, 1u);
   // The sum goes round the loop, and stays.
   EXPECT_EQ(CountInLoops(program.unit, IrOp::IAdd), 1u);
 }

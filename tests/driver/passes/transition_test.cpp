@@ -1,5 +1,7 @@
 #include "driver/d3d12/cmdlist/barriers.h"
+#include "driver/d3d12/passes/metadata.h"
 #include "tests/driver/passes/pass_fixture.h"
+#include "tests/support/packet_decoder.h"
 
 namespace qor::test {
 namespace {
@@ -62,6 +64,32 @@ TEST_P(Transitions, ASubresourceNamesItsMipLevelAndSlice) {
   const GpuAddress end = resource.Address({.mip = 2, .slice = 1}) + resource.Mip(2).sliceSize;
   const u32 sizeField = u32((end - resource.Address() + 255) >> 8);
   EXPECT_THAT(words, testing::ElementsAre(0xC0034300, testing::_, sizeField, u32(resource.Address() >> 8), 0));
+}
+
+// Leaving the target state eliminates the compression of each slice of each level that uses its keys, one rectangle a
+// slice, and skips the levels too small for them.
+TEST_P(Transitions, ATargetLeavingItsStateEliminatesOnlyTheLevelsThatAreCompressed) {
+  constexpr u32 kDrawIndexAuto = 0x2D;
+  SetSetting(&DdiSettings::colorCompressionKinds, "3");
+  ddi::ResourceDesc desc = host::Texture2DDesc(DxgiFormat::B8G8R8A8Unorm, 264, 136, ddi::ResourceFlag::RenderTarget);
+  desc.mipLevels = 9;
+  desc.depthOrArraySize = 2;
+  host::Resource& texture = Create(desc);
+  const HwlZuResource& resource = *HwlResourceOf(texture);
+  if (!resource.Has(LayoutFlag::Compression)) GTEST_SKIP() << "the chip compresses no colour";
+  u32 compressedLevels = 0;
+  for (u32 mip = 0; mip < desc.mipLevels; ++mip) compressedLevels += IsCompressedLevel(resource, mip);
+  ASSERT_GT(compressedLevels, 0u);
+  ASSERT_LT(compressedLevels, desc.mipLevels);
+
+  host::CommandList list(Device());
+  const ddi::ResourceBarrier barrier{ddi::BarrierType::Transition,
+                                     ddi::BarrierSplit::None,
+                                     {{texture, ddi::kAllSubresources, RenderTarget, PixelShaderResource}}};
+  const std::vector<u32> words = Recorded(list, [&] { list.Call(&Funcs::resourceBarrier, 1, &barrier); });
+  const std::vector<Packet> packets = DecodePackets(words);
+  const auto draws = std::ranges::count(packets, kDrawIndexAuto, &Packet::opcode);
+  EXPECT_EQ(u32(draws), compressedLevels * desc.depthOrArraySize);
 }
 
 }  // namespace

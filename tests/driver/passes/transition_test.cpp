@@ -92,5 +92,22 @@ TEST_P(Transitions, ATargetLeavingItsStateEliminatesOnlyTheLevelsThatAreCompress
   EXPECT_EQ(u32(draws), compressedLevels * desc.depthOrArraySize);
 }
 
+// A multisampled depth target that a copy will read is decompressed by one draw for each subresource.
+TEST_P(Transitions, ADepthTargetIsDecompressedOnceASubresource) {
+  constexpr u32 kDrawIndexAuto = 0x2D;
+  ddi::ResourceDesc desc = host::Texture2DDesc(DxgiFormat::D32Float, 64, 64, ddi::ResourceFlag::DepthStencil);
+  desc.depthOrArraySize = 3;
+  desc.samples.count = 4;
+  host::Resource& texture = Create(desc);
+  if (!HwlResourceOf(texture)->Has(LayoutFlag::HierDepth)) GTEST_SKIP() << "no hierarchical depth";
+  host::CommandList list(Device());
+  const ddi::ResourceBarrier barrier{ddi::BarrierType::Transition,
+                                     ddi::BarrierSplit::None,
+                                     {{texture, ddi::kAllSubresources, DepthWrite, CopySource}}};
+  const std::vector<Packet> packets =
+      DecodePackets(Recorded(list, [&] { list.Call(&Funcs::resourceBarrier, 1, &barrier); }));
+  EXPECT_EQ(std::ranges::count(packets, kDrawIndexAuto, &Packet::opcode), desc.depthOrArraySize);
+}
+
 }  // namespace
 }  // namespace qor::test

@@ -1,7 +1,7 @@
 // The walk of code motion: from the exits towards the entry, each instruction that may move goes to the block of least
 // loop nesting between the latest block that still dominates its users and the earliest that its sources allow.
-#include "compiler/core/worklist_pass.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/worklist_pass.h"
 #include "compiler/machine/cfg/region.h"
 #include "compiler/peephole/combiner/code_motion.h"
 

@@ -42,6 +42,17 @@ void GiveThePool(TestCompiler& compiler, bool optimised = true) {
   if (!optimised) compiler.Disable(Option::OptimizerPasses);
 }
 
+// Runs `check` on a compiler of `stage` for each of those generations and levels, with the client's pool.
+template <typename Check>
+void ForEachGenerationAndLevel(SCStage stage, Check&& check) {
+  for (const auto& [generation, optimised] : kGenerationsAndLevels) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
+    TestCompiler compiler(generation, stage);
+    GiveThePool(compiler, optimised);
+    check(compiler, generation, optimised);
+  }
+}
+
 using namespace earlier;
 
 // A pixel program with two interpolated inputs, a perspective and a linear one:
@@ -263,14 +274,11 @@ u32 ScheduleKeeping(TestCompiler& compiler, std::span<const u32> program, u32 ge
 // every instruction of a group but its last, and the program computes what it computed before.
 TEST(EarlierRoad, ScheduledProgramsIssueTheirGroupsAndKeepTheirResults) {
   const std::vector<u32> program = FlowProgram();
-  for (const auto& [generation, optimised] : kGenerationsAndLevels) {
-    SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
-    TestCompiler compiler(generation, SCStage::Vertex);
-    GiveThePool(compiler, optimised);
+  ForEachGenerationAndLevel(SCStage::Vertex, [&](TestCompiler& compiler, u32 generation, bool) {
     ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
     const std::vector<Outcome> before = Outcomes(compiler->Unit());
     EXPECT_GT(ScheduleKeeping(compiler, program, generation, before), 0u) << "no two instructions issue together";
-  }
+  });
 }
 
 // The blocks ordered first for few live registers, as the pre-pass of the bundle scheduler does, still compute what
@@ -298,13 +306,10 @@ TEST(EarlierRoad, BlocksOrderedForRegistersAreScheduledAndKeepTheirResults) {
 // An if whose arms export nothing but a constant read is scheduled whole, on both generations, optimised or not.
 TEST(EarlierRoad, ArmsThatExportAConstantAreScheduled) {
   const std::vector<u32> program = ConstantChoiceProgram();
-  for (const auto& [generation, optimised] : kGenerationsAndLevels) {
-    SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
-    TestCompiler compiler(generation, SCStage::Vertex);
-    GiveThePool(compiler, optimised);
+  ForEachGenerationAndLevel(SCStage::Vertex, [&](TestCompiler& compiler, u32 generation, bool) {
     ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
     ScheduleKeeping(compiler, program, generation, Outcomes(compiler->Unit()));
-  }
+  });
 }
 
 // Point size, render-target index and viewport index leave together in x, z and w of one export, with the values that
@@ -365,10 +370,7 @@ TEST(EarlierRoad, ScalarVertexOutputsLeaveInOneExport) {
 // the inputs interpolated, so their reads stay reads of the declarations.
 TEST(EarlierRoad, PixelProgramsKeepTheirResultsThroughTheScheduler) {
   const std::vector<u32> program = PixelProgram();
-  for (const auto& [generation, optimised] : kGenerationsAndLevels) {
-    SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
-    TestCompiler compiler(generation, SCStage::Pixel);
-    GiveThePool(compiler, optimised);
+  ForEachGenerationAndLevel(SCStage::Pixel, [&](TestCompiler& compiler, u32 generation, bool) {
     ASSERT_EQ(compiler.RunThrough(program, "CleanupBlocks"), SCError::None) << compiler->LastFailure();
     const SCIlSymbol* const linear = compiler->Unit().symbols.Find(RegType::StageIo, 1);
     ASSERT_NE(linear, nullptr);
@@ -400,7 +402,7 @@ TEST(EarlierRoad, PixelProgramsKeepTheirResultsThroughTheScheduler) {
     ASSERT_EQ(compiler.Compile(program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
     EXPECT_TRUE(exec::LocateAreas(generation, compiler.Code(), compiler.result.statistics.vgprs))
         << "no end mark in the image";
-  }
+  });
 }
 
 // Depth and sample mask leave in x and z of one export, and the descriptor names what the program writes; the values
@@ -596,10 +598,7 @@ TEST(EarlierRoad, ADotProductGivesAProductToAGroupWithSlotsLeft) {
 // constant-cache read that both the if and the second vertex read leaves a read in each block that reads it.
 TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
   constexpr u32 kOutputs = 1;
-  for (const auto& [generation, optimised] : kGenerationsAndLevels) {
-    SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
-    TestCompiler compiler(generation, SCStage::Geometry);
-    GiveThePool(compiler, optimised);
+  ForEachGenerationAndLevel(SCStage::Geometry, [&](TestCompiler& compiler, u32 generation, bool) {
     ASSERT_EQ(compiler.RunThrough(GeometryProgram(), "RunPhaseHook"), SCError::None) << compiler->LastFailure();
     const SCShaderUnit& unit = compiler->Unit();
     u32 emits = 0;
@@ -640,7 +639,7 @@ TEST(EarlierRoad, GeometryEmitsStopWhenTheRingHoldsTheDeclaredVertices) {
       if (decoded.wordClass != exec::WordClass::AluClause) continue;
       EXPECT_GE(decoded.address * grouped::kAddressUnitBytes, image->controlFlowEnd) << "word " << word;
     }
-  }
+  });
 }
 
 // These generations have the first output stream alone: a program that declares another, or emits to another, is
@@ -729,10 +728,7 @@ TEST(EarlierRoad, GeometryProgramsReadTheirVerticesInTheRing) {
   };
   const std::vector<float> expected = {1000 + 1004, 2000 + 2004, 3000 + 3004, 3004};
 
-  for (const auto& [generation, optimised] : kGenerationsAndLevels) {
-    SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
-    TestCompiler compiler(generation, SCStage::Geometry);
-    GiveThePool(compiler, optimised);
+  ForEachGenerationAndLevel(SCStage::Geometry, [&](TestCompiler& compiler, u32 generation, bool) {
     ASSERT_EQ(compiler.RunThrough(VertexReadingProgram(), "ReassignScalarChannels"), SCError::None)
         << compiler->LastFailure();
     EXPECT_EQ(positions(compiler->Unit()), expected) << PrintUnit(compiler->Unit());
@@ -751,7 +747,7 @@ TEST(EarlierRoad, GeometryProgramsReadTheirVerticesInTheRing) {
                                            << PrintUnit(compiler->Unit());
     }
     EXPECT_EQ(compiler.Compile(VertexReadingProgram()), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
-  }
+  });
 }
 
 // The size of a raw buffer is in bytes and that of a structured one in elements, where the earlier generations'
@@ -766,10 +762,7 @@ TEST(EarlierRoad, BufferSizesAreInBytesOrElements) {
   };
   const std::vector<u32> expected = {4 * kRecords, kRecords * 4 / kStrideBytes, 0, 0};
 
-  for (const auto& [generation, optimised] : kGenerationsAndLevels) {
-    SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
-    TestCompiler compiler(generation, SCStage::Vertex);
-    GiveThePool(compiler, optimised);
+  ForEachGenerationAndLevel(SCStage::Vertex, [&](TestCompiler& compiler, u32 generation, bool) {
     ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
     EXPECT_EQ(RunOn(compiler->Unit(), placed).exports, expected) << PrintUnit(compiler->Unit());
     const std::vector<Outcome> before = Outcomes(compiler->Unit());
@@ -787,7 +780,7 @@ TEST(EarlierRoad, BufferSizesAreInBytesOrElements) {
                                            << PrintUnit(compiler->Unit());
     }
     EXPECT_EQ(compiler.Compile(program), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
-  }
+  });
 }
 
 // The position of a multisampled texture's sample lies in the pattern whose first entry y of the texture's element of
@@ -1211,10 +1204,7 @@ std::vector<u32> GroupProgram(u32 threads, const std::function<void(test::IlBuil
 // memory state that it extends, with the optimiser and without.
 TEST(EarlierRoad, ComputeProgramsStoreThroughTheirMemory) {
   const std::vector<u32> program = GroupProgram(64, [](test::IlBuilder&) {});
-  for (const auto& [generation, optimised] : kGenerationsAndLevels) {
-    SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
-    TestCompiler compiler(generation, SCStage::Compute);
-    GiveThePool(compiler, optimised);
+  ForEachGenerationAndLevel(SCStage::Compute, [&](TestCompiler& compiler, u32 generation, bool) {
     // The checked build's verifier sees that the store comes after the memory's previous state.
     ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
     u32 stores = 0;
@@ -1223,7 +1213,7 @@ TEST(EarlierRoad, ComputeProgramsStoreThroughTheirMemory) {
     }
     EXPECT_EQ(stores, 1u) << PrintUnit(compiler->Unit());
     CheckScheduledGroups(generation, compiler->Unit());
-  }
+  });
 }
 
 // Under the bounds check, each view access reads its index through a select that gives -16 at or past the limit in

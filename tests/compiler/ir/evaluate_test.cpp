@@ -7,10 +7,10 @@
 #include <numbers>
 
 #include "compiler/ir/opcode_info.h"
+#include "compiler/ir/target_ops.h"
 #include "compiler/middle/numbering/scc_numbering.h"
 #include "compiler/middle/numbering/simplify_context.h"
 #include "compiler/middle/simplify/constant_folding.h"
-#include "compiler/ir/target_ops.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
 namespace qor::sc {

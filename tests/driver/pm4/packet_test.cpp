@@ -129,8 +129,7 @@ TEST(CopyPackets, EachChipGetsItsForm) {
 }
 
 TEST(CopyPackets, OnlyTheNewerFormatWritesTimestamps) {
-  EXPECT_EQ(Written<CopyWriter>(kNew, [](CopyWriter& out) { out.WriteTimestamp(kA); }),
-            (Words{0x20D, 0x1000, 0x12}));
+  EXPECT_EQ(Written<CopyWriter>(kNew, [](CopyWriter& out) { out.WriteTimestamp(kA); }), (Words{0x20D, 0x1000, 0x12}));
 }
 
 // The hardware's tiling field names the modes that it lays out itself; the paged mode of thin tiles has a field of its

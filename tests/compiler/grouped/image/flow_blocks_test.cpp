@@ -34,6 +34,14 @@ struct FlowFixture : ProgramFixture {
     if (!oneSource) branch->SetSrcLiteralF32(2, 2, 2, 2, 2);
     return *Unit().NewBlock<SCIfHeaderBlock>(branch, nullptr);
   }
+  // Gives the if an else arm that flows to its footer: one move, or nothing when `empty`.
+  SCBlock& ElseArm(SCIfHeaderBlock& header, bool empty = false) {
+    SCBlock* const arm = Unit().NewBlock();
+    if (!empty) arm->AppendInst(SCCreateInst(Unit(), IrOp::Mov));
+    arm->AddEdge(header.footer);
+    header.elseBlock = arm;
+    return *arm;
+  }
   SCError Run(auto&& work) { return compiler->Try(work); }
   // A loop whose body is `before` ALU instructions, the exit block (a break or a continue) and `after` more.
   SCError RunLoopThrough(SCLoopHeaderBlock& loop, SCLoopJumpBlock& exit, BlockKind kind, u32 before, u32 after) {
@@ -129,10 +137,7 @@ TEST(FlowBlocks, EveryWriteOfThePredicateModeRegisterWritesItsW) {
   inner.predicatedExitCount = 1;
   SCIfHeaderBlock& header = f.If(Condition::IEq);
   header.flags.Set(BlockFlag::PredicateMode);
-  SCBlock* const otherwise = f.Unit().NewBlock();
-  otherwise->AppendInst(SCCreateInst(f.Unit(), Mov));
-  otherwise->AddEdge(header.footer);
-  header.elseBlock = otherwise;
+  SCBlock& otherwise = f.ElseArm(header);
   ASSERT_EQ(f.Run([&] {
     p.PushPredication(SCPredication::ByModeRegister);
     p.BeginLoop(outer);
@@ -148,7 +153,7 @@ TEST(FlowBlocks, EveryWriteOfThePredicateModeRegisterWritesItsW) {
   for (const SCInst* inst : p.selected) {
     if (inst->Is(Op43, Op92)) writes.push_back(inst);
   }
-  const SCInst* const flip = otherwise->BeginMarker()->Next();
+  const SCInst* const flip = otherwise.BeginMarker()->Next();
   ASSERT_TRUE(flip && flip->Is(Op91));
   writes.push_back(flip);
   // Two entries, the exit and the outer restore, and the flip.
@@ -502,10 +507,7 @@ TEST(FlowBlocks, AThenArmEndingInAClauseMayPerformTheElseItself) {
   f.compiler->Options().Set(Option::MinimizeControlFlow, true);
   TestProgram& p = *f.program;
   SCIfHeaderBlock& header = f.If(Condition::IEq);
-  SCBlock* const otherwise = f.Unit().NewBlock();
-  otherwise->AppendInst(SCCreateInst(f.Unit(), Mov));
-  otherwise->AddEdge(header.footer);
-  header.elseBlock = otherwise;
+  f.ElseArm(header);
   ASSERT_EQ(f.Run([&] {
     p.EmitIfHeader(header);
     p.Alu(1);
@@ -523,9 +525,7 @@ TEST(FlowBlocks, AnEmptyElseArmTakesNoWordAndALabelKeepsTheElseWord) {
     f.compiler->Options().Set(Option::MinimizeControlFlow, false);
     TestProgram& p = *f.program;
     SCIfHeaderBlock& header = f.If(Condition::IEq);
-    SCBlock* const empty = f.Unit().NewBlock();
-    empty->AddEdge(header.footer);
-    header.elseBlock = empty;
+    f.ElseArm(header, true);
     u32 before = 0;
     ASSERT_EQ(f.Run([&] {
       p.EmitIfHeader(header);
@@ -541,10 +541,7 @@ TEST(FlowBlocks, AnEmptyElseArmTakesNoWordAndALabelKeepsTheElseWord) {
   f.compiler->Options().Set(Option::MinimizeControlFlow, true);
   TestProgram& p = *f.program;
   SCIfHeaderBlock& header = f.If(Condition::IEq);
-  SCBlock* const otherwise = f.Unit().NewBlock();
-  otherwise->AppendInst(SCCreateInst(f.Unit(), Mov));
-  otherwise->AddEdge(header.footer);
-  header.elseBlock = otherwise;
+  f.ElseArm(header);
   ASSERT_EQ(f.Run([&] {
     p.EmitIfHeader(header);
     const u32 jump = p.Plain(CfCode::Jump);
@@ -574,10 +571,7 @@ TEST(FlowBlocks, AnElseWordJumpsToItsFootersPopAndThePushPastTheWholeIf) {
     f.compiler->Options().Set(Option::MinimizeControlFlow, c.folds);
     TestProgram& p = *f.program;
     SCIfHeaderBlock& header = f.If(Condition::IEq);
-    SCBlock* const otherwise = f.Unit().NewBlock();
-    otherwise->AppendInst(SCCreateInst(f.Unit(), Mov));
-    otherwise->AddEdge(header.footer);
-    header.elseBlock = otherwise;
+    f.ElseArm(header);
     ASSERT_EQ(f.Run([&] {
       p.EmitIfHeader(header);
       p.Alu(1);
@@ -1043,10 +1037,7 @@ TEST(FlowBlocks, AStructuredProgramLaysOutIntoASoundImage) {
     TestProgram& p = *f.program;
     SCLoopHeaderBlock& loop = f.Loop();
     SCIfHeaderBlock& test = f.If(Condition::IGt);
-    SCBlock* const otherwise = f.Unit().NewBlock();
-    otherwise->AppendInst(SCCreateInst(f.Unit(), IrOp::Mov));
-    otherwise->AddEdge(test.footer);
-    test.elseBlock = otherwise;
+    f.ElseArm(test);
     SCIfHeaderBlock& leave = f.If(Condition::FGe);
     leave.thenBlock->AddEdge(&f.Exit(loop));
     ASSERT_EQ(f.Run([&] {

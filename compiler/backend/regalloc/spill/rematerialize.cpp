@@ -26,13 +26,17 @@ bool IsRematerializable(const SCLatePass& pass, const SCMachineInst* inst, i32 d
     return false;
   }
 
+  // The parts are placed one after the other from the start of the copy's registers. Taken from the most aligned to
+  // the least, each starts on a boundary of its own alignment.
   u32 dwords = 0;
+  u8 alignment = info.dsts[0].alignment;
   for (u32 i = 0; i < inst->GetNumSrcSlots(); ++i) {
     if (inst->IsSrcImmediate(i)) continue;
     const SCMachineInst* const def = inst->GetSrcDef(i);
     if (!def || info.srcs[i].early || !IsRematerializable(pass, def, depth + 1)) return false;
-    const u32 alignment = LateInfo(def).dsts[0].alignment;
-    if (alignment > info.dsts[0].alignment || dwords % alignment != 0) return false;
+    const u8 partAlignment = LateInfo(def).dsts[0].alignment;
+    if (partAlignment > alignment) return false;
+    alignment = partAlignment;
     dwords += def->GetDst()->Dwords();
   }
   return dwords <= inst->GetDst()->Dwords();

@@ -722,6 +722,33 @@ TEST(Spilling, ARegisterIsFreedByTheCheapestValueThatCanGiveWay) {
   }
 }
 
+// A copy of a value is built part by part from the start of its registers, so the parts must come from the most
+// aligned to the least; and only so many definitions deep.
+TEST(Spilling, WhatCanBeBuiltAgainDependsOnTheAlignmentOfItsPartsAndTheirDepth) {
+  MachineIrFixture f;
+  const auto pair = [&] { return f.b.EmitTo(MachineReg::NewSgpr(8), SMovB64, 7); };
+  const auto quad = [&] { return f.b.EmitTo(MachineReg::NewSgpr(16), Undefined); };
+  SCMachineInst* const widestFirst = f.b.EmitTo(MachineReg::NewSgpr(32), Merge, quad(), pair(), pair());
+  SCMachineInst* const widestLast = f.b.EmitTo(MachineReg::NewSgpr(32), Merge, pair(), pair(), quad());
+  SCMachineInst* const single = f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, 3);
+  SCMachineInst* const pairOfSingle = f.b.EmitTo(MachineReg::NewSgpr(8), Merge, single, single);
+  SCMachineInst* const tooDeep = f.b.EmitTo(MachineReg::NewSgpr(16), Merge, pairOfSingle, pair());
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+  pass.function = pass.functions[0];
+  pass.file = RegFile::Scalar;
+  RenumberFile(pass);
+  MarkRematerializable(pass);
+
+  const auto isRematerializable = [](const SCMachineInst* inst) {
+    return LateInfo(inst).Has(LateInstFlag::Rematerializable);
+  };
+  EXPECT_TRUE(isRematerializable(widestFirst)) << PrintMachineIr(f.cfg);
+  EXPECT_FALSE(isRematerializable(widestLast));  // The quad would start two registers in.
+  EXPECT_TRUE(isRematerializable(pairOfSingle));
+  EXPECT_FALSE(isRematerializable(tooDeep));  // Its constants are two definitions below it.
+}
+
 // A scalar saved dword by dword gives a lane write of its own for each, in order, each into a new vector value; a
 // range comes back one lane read for each dword, joined by a merge that follows them, and a single dword by one read.
 TEST(Spilling, LaneSavesWriteOneValueEachAndRangesComeBackThroughAMerge) {

@@ -72,6 +72,22 @@ Status HwlZuComputePso::LoadFromBlob(const ElfBlobReader& blob) {
   return FinishImage();
 }
 
+Status HwlZuComputePso::Rebase(GpuAddress base) {
+  const StagePlace place = Place();
+  QOR_TRY(code_.Rebase(device_, base, {&place, 1}));
+  return FinishImage();
+}
+
+bool HwlZuComputePso::IsEqual(const HwlZuComputePso* other) const {
+  if (!other || &other->device_ != &device_ || other->owner_ != owner_ || other->record_ != record_ ||
+      other->registers_ != registers_) {
+    return false;
+  }
+  const StagePlace place = Place();
+  return other->BuildImage(code_.Base(), code_.Base() + place.DescriptorBlockOffset()) == image_ &&
+         code_.SameBytesAs(device_, other->code_, {&place, 1});
+}
+
 StagePlace HwlZuComputePso::Place() const {
   StagePlace place{.sizes = record_.sizes};
   if (record_.flags.Has(Flag::HasSamplePositions)) place.samplePositions = u32(place.End());
@@ -90,7 +106,8 @@ HwlZuComputePso::ImageWords HwlZuComputePso::BuildImage(GpuAddress code, GpuAddr
 }
 
 Status HwlZuComputePso::FinishImage() {
-  image_ = BuildImage(code_.Address(), code_.Address() + Place().DescriptorBlockOffset());
+  image_ = BuildImage(code_.Base(), code_.Base() + Place().DescriptorBlockOffset());
+  if (imageMemory_) return imageMemory_.Write(0, std::as_bytes(std::span(image_)));
   return CreateImageInMemory(device_, image_, imageMemory_);
 }
 

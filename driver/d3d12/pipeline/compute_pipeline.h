@@ -20,10 +20,16 @@ class HwlZuComputePso {
   Status LoadFromBlob(const ElfBlobReader& blob);
   Status SaveToBlob(ElfBlobWriter& blob) const;
 
+  // Points the block's descriptors and the packets at a copy of the code block placed at `base`.
+  Status Rebase(GpuAddress base);
+  // The same program, constants and packets, wherever the two code blocks lie. Changes neither object.
+  bool IsEqual(const HwlZuComputePso* other) const;
+
   std::span<const u32, kImageDwords> Image() const { return image_; }
   // 0 unless a setting has lists call the image instead of copying it.
   GpuAddress ImageInMemory() const { return imageMemory_.Address(); }
   const RingRequirements& Requirements() const { return record_.requirements; }
+  const CodeBlock& Code() const { return code_; }
 
  private:
   using ImageWords = std::array<u32, kImageDwords>;
@@ -36,6 +42,8 @@ class HwlZuComputePso {
     StageSizes sizes;
     RingRequirements requirements;
     Flags<Flag> flags;
+
+    bool operator==(const Record&) const = default;
   };
   static_assert(sizeof(Record) == 68);
 
@@ -43,10 +51,13 @@ class HwlZuComputePso {
   struct Registers {
     std::array<u32, 3> groupSize;
     u32 resourceWord1, resourceWord2;
+
+    bool operator==(const Registers&) const = default;
   };
 
   StagePlace Place() const;
   ImageWords BuildImage(GpuAddress code, GpuAddress descriptorBlock) const;
+  // The image for the code block's base, and its copy in memory.
   Status FinishImage();
 
   HwlZuDevice& device_;

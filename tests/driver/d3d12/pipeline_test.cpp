@@ -7,6 +7,7 @@
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/pipeline/blob/elf_blob.h"
 #include "driver/d3d12/pipeline/graphics/shader_states_cache.h"
+#include "driver/d3d12/pipeline/shader/compile_client.h"
 #include "driver/d3d12/pipeline/pipeline_state.h"
 #include "driver/memory/vid_mem_manager.h"
 #include "host/jobs/job_pipeline.h"
@@ -372,6 +373,68 @@ TEST_P(Pipelines, ImagesInMemoryAreCalledWhereAListCanCall) {
   EXPECT_FALSE(calls(binding(onCompute, compute), computeState.Compute(0)->ImageInMemory()));
   EXPECT_FALSE(calls(binding(bundle, graphics), graphicsState.Graphics(0)->ImageInMemory()));
   for (host::CommandList* list : {&direct, &onCompute, &bundle}) list->Close();
+}
+
+// Two compute pipelines of one shader are equal wherever their code lies, and a rebased one names the other's block in
+// its packets and in the descriptors of its constant data. A pipeline of another shader is not equal.
+TEST_P(Pipelines, ComputePipelinesCompareAndRebaseAcrossTheirCodeBlocks) {
+  SetSetting(&HwlZuSettings::pipelineImagesInMemory, "1");
+  const host::Job tables = host::ReadJob(TestFile("jobs/constant_tables.json"));
+  const host::Job addOne = host::ReadJob(TestFile("jobs/add_one.json"));
+  const host::RootSignature root = host::CreateRootSignature(Device(), tables);
+  const host::Pipeline first = host::CreatePipeline(Device(), root, tables);
+  const host::Pipeline second = host::CreatePipeline(Device(), root, tables);
+  const host::Pipeline other = host::CreatePipeline(Device(), host::CreateRootSignature(Device(), addOne), addOne);
+  const auto pso = [](const host::Pipeline& pipeline) {
+    return const_cast<HwlZuComputePso*>(ObjectOf<DdiPipelineState>(ddi::HPipelineState(pipeline))->Compute(0));
+  };
+  const auto bytes = [](const HwlZuComputePso& pso) {
+    const CodeBlock& code = pso.Code();
+    const std::byte* mapped = code.Memory().Map();
+    std::vector<std::byte> copy(mapped, mapped + code.Size());
+    code.Memory().Unmap();
+    return copy;
+  };
+  HwlZuComputePso& a = *pso(first);
+  HwlZuComputePso& b = *pso(second);
+  ASSERT_NE(a.Code().Address(), b.Code().Address());
+  ASSERT_FALSE(std::ranges::equal(a.Image(), b.Image()));
+  ASSERT_NE(bytes(a), bytes(b)) << "the constant data's descriptor names each block";
+  const std::vector<std::byte> bBefore = bytes(b);
+
+  EXPECT_TRUE(a.IsEqual(&b));
+  EXPECT_TRUE(b.IsEqual(&a));
+  EXPECT_FALSE(a.IsEqual(nullptr));
+  EXPECT_FALSE(a.IsEqual(pso(other)));
+  EXPECT_FALSE(pso(other)->IsEqual(&a));
+  EXPECT_EQ(bytes(b), bBefore);
+  EXPECT_EQ(b.Code().Base(), b.Code().Address());
+
+  ASSERT_EQ(a.Rebase(b.Code().Address()), Status::Ok);
+  EXPECT_EQ(bytes(a), bytes(b));
+  EXPECT_TRUE(std::ranges::equal(a.Image(), b.Image()));
+  EXPECT_THAT(Read(a.ImageInMemory(), HwlZuComputePso::kImageDwords), testing::ElementsAreArray(b.Image()));
+  EXPECT_TRUE(a.IsEqual(&b));
+}
+
+// A compile never waits for an instance: with the one idle instance lent out another is made, and the instance given
+// back last is lent first.
+TEST_P(Pipelines, TheCompileClientLendsTheInstanceGivenBackLast) {
+  HwlZuCompileClient& client = DeviceOf(Device().Handle()).Gpu(0).CompileClient();
+  sc::SCCompiler* const first = client.AcquireCompiler();
+  sc::SCCompiler* const second = client.AcquireCompiler();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  client.ReturnCompiler(second);
+  client.ReturnCompiler(first);
+  sc::SCCompiler* const lent = client.AcquireCompiler();
+  EXPECT_EQ(lent, first);
+  client.ReturnCompiler(lent);
+  const host::Job job = host::ReadJob(TestFile("jobs/add_one.json"));
+  EXPECT_NO_THROW(host::CheckResults(job, host::RunJob(Device(), job)));
+  EXPECT_EQ(client.AcquireCompiler(), first);
+  client.ReturnCompiler(first);
 }
 
 // The draws are predicated away; the queue still grows its rings for them.

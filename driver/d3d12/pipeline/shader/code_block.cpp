@@ -37,6 +37,15 @@ DescriptorBlock BuildDescriptorBlock(const ChipConfig& chip, GpuAddress base, co
   return block;
 }
 
+void WriteDescriptorBlocks(const ChipConfig& chip, GpuAddress base, std::span<const StagePlace> stages,
+                           std::byte* bytes) {
+  for (const StagePlace& stage : stages) {
+    if (!stage.sizes.isPresent) continue;
+    const DescriptorBlock block = BuildDescriptorBlock(chip, base, stage);
+    std::memcpy(bytes + stage.DescriptorBlockOffset(), &block, sizeof block);
+  }
+}
+
 }  // namespace
 
 u64 StagePlace::SampleInfoOffset() const { return DescriptorBlockOffset() + sizeof(DescriptorBlock); }
@@ -70,13 +79,37 @@ Status CodeBlock::Create(const HwlZuDevice& device, std::span<const std::byte> b
   std::byte* mapped = memory_.Map();
   if (!mapped) return Status::Failed;
   std::ranges::copy(bytes, mapped);
-  for (const StagePlace& stage : stages) {
-    if (!stage.sizes.isPresent) continue;
-    const DescriptorBlock block = BuildDescriptorBlock(device.Chip(), Address(), stage);
-    std::memcpy(mapped + stage.DescriptorBlockOffset(), &block, sizeof block);
-  }
+  base_ = Address();
+  WriteDescriptorBlocks(device.Chip(), base_, stages, mapped);
   memory_.Unmap();
   return Status::Ok;
+}
+
+Status CodeBlock::Rebase(const HwlZuDevice& device, GpuAddress base, std::span<const StagePlace> stages) {
+  std::byte* mapped = memory_.Map();
+  if (!mapped) return Status::Failed;
+  base_ = base;
+  WriteDescriptorBlocks(device.Chip(), base_, stages, mapped);
+  memory_.Unmap();
+  return Status::Ok;
+}
+
+bool CodeBlock::SameBytesAs(const HwlZuDevice& device, const CodeBlock& other,
+                            std::span<const StagePlace> stages) const {
+  if (other.size_ != size_) return false;
+  Vector<std::byte> theirs;
+  if (!theirs.Resize(size_)) return false;
+  const std::byte* otherMapped = other.memory_.Map();
+  if (!otherMapped) return false;
+  std::copy_n(otherMapped, size_, theirs.data());
+  other.memory_.Unmap();
+  WriteDescriptorBlocks(device.Chip(), base_, stages, theirs.data());
+
+  const std::byte* mapped = memory_.Map();
+  if (!mapped) return false;
+  const bool same = std::equal(theirs.begin(), theirs.end(), mapped);
+  memory_.Unmap();
+  return same;
 }
 
 Status CodeBlock::Load(const HwlZuDevice& device, const ElfBlobReader& blob, SectionName name, u32 size,

@@ -75,13 +75,21 @@ class CodeBlock {
               std::span<const StagePlace> stages);
   Status Save(ElfBlobWriter& blob, SectionName name) const;
 
+  // Rewrites the descriptors of `stages` for a copy of the block placed at `base`; the block itself stays.
+  Status Rebase(const HwlZuDevice& device, GpuAddress base, std::span<const StagePlace> stages);
+  // Whether `other` holds the same bytes once its descriptors name this block's base. Leaves `other` as it is.
+  bool SameBytesAs(const HwlZuDevice& device, const CodeBlock& other, std::span<const StagePlace> stages) const;
+
   GpuAddress Address() const { return memory_.Address(); }
+  // What the block's descriptors and its pipeline's packets name as its address.
+  GpuAddress Base() const { return base_; }
   u32 Size() const { return size_; }
   const GpuMemory& Memory() const { return memory_; }
 
  private:
   GpuMemory memory_;
   u32 size_ = 0;
+  GpuAddress base_ = 0;
 };
 
 // The copy of a pipeline's packets that lists call instead of copying them. Makes none unless a setting asks for it.

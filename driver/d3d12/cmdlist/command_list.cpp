@@ -82,6 +82,8 @@ void DdiCommandList::SetPipelineState(const DdiPipelineState* pipeline) {
   if (pipeline == state_.pipeline || hwl_.IsCopy()) return;
   const HwlZuGfxPso* graphics = pipeline ? pipeline->Graphics(gpu_) : nullptr;
   if (graphics && !takesGraphicsPipelines_) return;
+  const auto scissorEnabled = [](const DdiPipelineState* state) { return state && state->IsScissorEnabled(); };
+  if (state_.pipeline && scissorEnabled(state_.pipeline) != scissorEnabled(pipeline)) state_.dirty.Set(Dirty::Scissors);
   state_.pipeline = pipeline;
   state_.graphics = graphics;
   state_.compute = pipeline ? pipeline->Compute(gpu_) : nullptr;

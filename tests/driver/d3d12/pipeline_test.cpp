@@ -7,8 +7,8 @@
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/pipeline/blob/elf_blob.h"
 #include "driver/d3d12/pipeline/graphics/shader_states_cache.h"
-#include "driver/d3d12/pipeline/shader/compile_client.h"
 #include "driver/d3d12/pipeline/pipeline_state.h"
+#include "driver/d3d12/pipeline/shader/compile_client.h"
 #include "driver/memory/vid_mem_manager.h"
 #include "host/jobs/job_pipeline.h"
 #include "host/jobs/run_job.h"
@@ -324,6 +324,17 @@ TEST_P(Pipelines, DrawsSendTheStateThatTheyNeed) {
   EXPECT_THAT(scissors->body, testing::SizeIs(1 + 2 * kViewportCount));
   EXPECT_THAT(std::span(scissors->body).subspan(1, 4), ElementsAre(0x80050005, 0x00640064, 0x80000000, 0x40004000));
   EXPECT_FALSE(FindPacket(draw(), SetContextReg, ToUnderlying(ContextReg::ViewportScissors)));
+
+  // A pipeline that switches the scissor test the other way has the scissors sent again; one that keeps it does not.
+  host::GraphicsPipelineDesc unscissoredDesc = desc;
+  unscissoredDesc.rasterizer.scissorEnable = !desc.rasterizer.scissorEnable;
+  const host::Pipeline unscissored(Device(), root, unscissoredDesc), samePoints(Device(), root, desc);
+  list.Call(&Funcs::setPipelineState, samePoints);
+  EXPECT_FALSE(FindPacket(draw(), SetContextReg, ToUnderlying(ContextReg::ViewportScissors)));
+  list.Call(&Funcs::setPipelineState, unscissored);
+  EXPECT_TRUE(FindPacket(draw(), SetContextReg, ToUnderlying(ContextReg::ViewportScissors)));
+  list.Call(&Funcs::setPipelineState, points);
+  EXPECT_TRUE(FindPacket(draw(), SetContextReg, ToUnderlying(ContextReg::ViewportScissors)));
 
   // The format of an index buffer tells the size of its indices.
   for (const auto& [format, indexBytes] : {std::pair{DxgiFormat::R32Uint, 4u}, {DxgiFormat::R16Uint, 2u}}) {

@@ -16,6 +16,9 @@ namespace qor {
 
 class Adapter;
 class CoreDevice;
+namespace test {
+struct DeviceFlagsAccess;
+}
 class Ddi12Device;
 class FormatTable;
 class LayerChain;
@@ -33,6 +36,7 @@ enum class DeviceFlag : u32 {
   Flag7 = 1 << 7,
   Flag8 = 1 << 8,
   Flag9 = 1 << 9,
+  Flag20 = 1 << 20,
 };
 QOR_FLAGS(DeviceFlag)
 
@@ -121,6 +125,9 @@ class DdiDevice {
   bool HasOutputMode();
 
  private:
+  // Tests reach the flags that no creation sets.
+  friend struct test::DeviceFlagsAccess;
+
   void DeriveFlags(bool share);
   void DeriveFlag3();
   HResult CreateFormatTable();

@@ -15,6 +15,11 @@ struct SettingsBlock;
 
 namespace qor::test {
 
+// Sets a device flag that no creation of a device sets, as a device that had it would be.
+struct DeviceFlagsAccess {
+  static void Set(DdiDevice& device, DeviceFlag flag, bool on = true) { device.flags_.Set(flag, on); }
+};
+
 // On destruction it fails the test if anything is left alive in the kernel or on the heap, or if the kernel complained.
 class CoreDriver : private host::KernelClient {
  public:

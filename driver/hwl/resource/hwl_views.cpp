@@ -503,8 +503,9 @@ bool HwlColorTargetView::Bind(u32 slot, float& colorBias) {
   stream.Reserve(bindDwords_, bindEntries_ * HwlCmdBuffer::kReferenceEntries);
   AddReferences();
   const HwlSubresource& subresource = HwlOf(Viewed());
-  // A multisampled target's memory may have been exchanged with another's since the view was made.
-  if (GetResource().Desc().sampleCount > 1)
+  // A multisampled target's memory may have been exchanged with another's since the view was made; a linked device's
+  // targets keep theirs.
+  if (GetResource().Desc().sampleCount > 1 && !Device().Device().Has(DeviceFlag::Linked))
     base_ = PlaneBase(subresource, Desc().plane, PlaneAddress(subresource, Desc().plane));
   if (const HwlClearMaskMeta* clearMask = subresource.ClearMask()) {
     clearMask->WriteRegisters(slot);

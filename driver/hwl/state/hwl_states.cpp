@@ -205,7 +205,7 @@ HResult HwlSampler::InitHardware() {
                    sampler_word0::kCompareFunc(ToHwCompare(state.compareFunc)) |
                    sampler_fields::kAnisotropyThreshold(threshold) | sampler_fields::kAnisotropyBias(anisotropyBias) |
                    sampler_word0::kReduction(ToHwReduction(filter::Reduction(reduction))) |
-                   sampler_word0::kCompatibilityMode(settings.variantB);
+                   sampler_word0::kCompatibilityMode(settings.variantB && !Device().Device().Has(DeviceFlag::Flag20));
   const u32 perfMip = settings.setting493 != 0 ? settings.setting493 & LowMask(4) : ratio + kAnisotropyBiasBase;
   descriptor_[1] = sampler_word1::kMinLod(LodCode(desc.minLod)) | sampler_word1::kMaxLod(LodCode(desc.maxLod)) |
                    sampler_fields::kPerfMip(perfMip);

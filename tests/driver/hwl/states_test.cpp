@@ -246,13 +246,19 @@ TEST_P(SamplerSettings, OverrideTheAnisotropyFieldsEachCutToItsField) {
   EXPECT_EQ(BitField(16, 3).Get(largest[0]), 7u);
 }
 
+// Device flag 20 takes the bit away again.
 TEST_P(StatesTest, SamplersSetTheCompatibilityBitOnChipsWithTheWriteBackCache) {
-  const SamplerRecord record{PointSampler(), SamplerRequestFlag::KeepAnisotropy, 0};
-  auto* sampler = static_cast<HwlSampler*>(Core().NewSampler(record, 0));
-  ASSERT_NE(sampler, nullptr);
   const bool writeBackCache = GetParam().family >= 130;
-  EXPECT_EQ(sampler_word0::kCompatibilityMode.Get(sampler->Descriptor()[0]), u32{writeBackCache});
-  Core().DestroySampler(sampler);
+  for (const bool flag20 : {false, true}) {
+    SCOPED_TRACE(flag20);
+    DeviceFlagsAccess::Set(Device(), DeviceFlag::Flag20, flag20);
+    const SamplerRecord record{PointSampler(), SamplerRequestFlag::KeepAnisotropy, 0};
+    auto* sampler = static_cast<HwlSampler*>(Core().NewSampler(record, 0));
+    ASSERT_NE(sampler, nullptr);
+    EXPECT_EQ(sampler_word0::kCompatibilityMode.Get(sampler->Descriptor()[0]), u32{writeBackCache && !flag20});
+    Core().DestroySampler(sampler);
+  }
+  DeviceFlagsAccess::Set(Device(), DeviceFlag::Flag20, false);
 }
 
 TEST_P(StatesTest, LodBiasSaturates) {

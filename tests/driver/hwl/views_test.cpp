@@ -122,6 +122,25 @@ TEST_P(ViewsTest, AMultisampledTargetViewBindsTheMemoryItHasNow) {
   Resource::SwapIdentity(target, other);
 }
 
+// A linked device's view keeps the base that it was made with.
+TEST_P(ViewsTest, ALinkedDevicesMultisampledTargetViewKeepsItsBase) {
+  DeviceFlagsAccess::Set(Device(), DeviceFlag::Linked);
+  const TestShape shape{.bind = {BindFlag::RenderTarget, BindFlag::ShaderResource}, .samples = 4};
+  Resource& target = Texture(shape);
+  Resource& other = Texture(shape);
+  auto* view = Make<HwlColorTargetView>(ViewKind::RenderTarget,
+                                        Request(target, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D));
+  ASSERT_NE(view, nullptr);
+  const u32 made = view->Base();
+  Resource::SwapIdentity(target, other);
+  float bias = 0;
+  view->Bind(0, bias);
+  EXPECT_EQ(view->Base(), made);
+  EXPECT_EQ(Submit().registers.at(0xA318), made);
+  Resource::SwapIdentity(target, other);
+  DeviceFlagsAccess::Set(Device(), DeviceFlag::Linked, false);
+}
+
 // On chips that read it, a multisampled target names its fragment mask's own pitch, and its own without one.
 TEST_P(ViewsTest, AMultisampledTargetViewNamesItsFragmentMasksPitch) {
   for (const u32 width : {8u, 72u, 1000u}) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "driver/blit/hwl/blit_tiling.h"
+#include "driver/blit/hwl/dither_texture.h"
 #include "driver/blit/hwl/hw_formats.h"
 #include "driver/blit/hwl/shaders/shader_selection.h"
 #include "driver/pm4/register_fields.h"
@@ -506,6 +507,19 @@ void SetMipConstants(const BlitOperation& op) {
   block.Set(3, {integer ? slice : FloatBits(float(slice)), 0, 0, 0});
 }
 
+// The dither texture repeats every 16 texels of the source rectangle, through a second sampler that wraps.
+void SetDitherConstants(const BlitOperation& op) {
+  constexpr u32 kDitherSampler = 1;
+  constexpr BitField kClampFields{0, 9};
+  if (op.sources.empty()) return;
+  BlitDrawState& state = op.engine.draw;
+  const BlitRect rect = op.sourceRects.empty() ? op.Source().Extent() : op.sourceRects[0];
+  const auto repeats = [](u32 texels) { return texels > kDitherSide ? float(texels) / float(kDitherSide) : 1.0f; };
+  state.Constants(BlitConstantStage::Pixel).SetFloats(0, {repeats(rect.Width()), repeats(rect.Height()), 1, 1});
+  state.pixelSamplers.count = std::max(state.pixelSamplers.count, kDitherSampler + 1);
+  kClampFields.Set(state.pixelSamplers.samplers[kDitherSampler][0], 0);
+}
+
 // Fields of 1 or 2 become 0; 0 and 3 stay.
 u32 MaskedRasterConfig(u32 word) {
   for (const BitField field : {BitField{24, 2}, BitField{8, 2}, BitField{0, 2}, BitField{2, 2}}) {
@@ -534,6 +548,7 @@ BlitResult SetupDrawState(BlitOperation& op, u32 vertexKind) {
     if (format && IsNormalized(format->numericKind) && ToColorFormat(format->format) == HwColorFormat::X8Y8Z8W8)
       image.colorControl |= color_control::kDegamma.Mask();
   }
+  if (op.Has(BlitFlag::Dither)) SetDitherConstants(op);
   WriteSampleLocations(op);
   WriteCentroidPriorities(op);
 

@@ -5,6 +5,7 @@
 #include "driver/blit/core/aux_surface_cache.h"
 #include "driver/blit/core/blit_requests.h"
 #include "driver/blit/hwl/blit_tiling.h"
+#include "driver/blit/hwl/dither_texture.h"
 #include "driver/blit/hwl/engine_context.h"
 #include "driver/blit/hwl/hw_formats.h"
 #include "driver/blit/hwl/paths.h"
@@ -161,7 +162,10 @@ BlitResult ExecutePerAspect(BlitOperation& op) {
 
 BlitResult BlitDevice::Execute(BlitOperation& op) const {
   switch (op.path) {
-    case BlitPath::Draw: return op.kind == BlitKind::CopyAspects ? ExecutePerAspect(op) : ExecutePrepared(op);
+    case BlitPath::Draw:
+      // A dithered copy without its texture would sample memory that is not there.
+      if (op.kind == BlitKind::Copy && op.Has(BlitFlag::Dither)) QOR_TRY(CreateDitherTexture(op.engine));
+      return op.kind == BlitKind::CopyAspects ? ExecutePerAspect(op) : ExecutePrepared(op);
     case BlitPath::MemoryMover: return ExecuteMemoryMoverOperation(op);
     case BlitPath::CopyEngine: return ExecuteCopyEngineOperation(op);
     case BlitPath::Compute: return ExecutePrepared(op);

@@ -7,6 +7,7 @@
 
 #include "driver/blit/core/aux_surface_cache.h"
 #include "driver/blit/hwl/blit_tiling.h"
+#include "driver/blit/hwl/dither_texture.h"
 #include "driver/blit/hwl/hw_formats.h"
 #include "driver/blit/hwl/paths.h"
 #include "driver/blit/hwl/shaders/shader_registry.h"
@@ -115,7 +116,7 @@ TEST_P(BlitDrawTest, CompilesEveryProgram) {
                  {BlitShaderStage::Pixel,
                   kBlitPixelShaders,
                   &BlitShaderRegistry::GetPixelShader,
-                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15, 17, 23, 29, 30, 31, 32, 33, 34, 35, 36, 37}},
+                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15, 17, 23, 24, 29, 30, 31, 32, 33, 34, 35, 36, 37}},
                  {BlitShaderStage::Compute,
                   kBlitComputeShaders,
                   &BlitShaderRegistry::GetComputeShader,
@@ -187,6 +188,63 @@ TEST_P(BlitDrawTest, HalvesASurfaceWithBilinearFiltering) {
       target.info.Pack({mx, my, xy, 1}, 0, target.Element(x, y));
     }
   }
+  EXPECT_TRUE(target.buffer.Matches());
+}
+
+// The ordered dither lights its 256 texels in the order of the recursion that places each level's quadrants at +0,
+// +2, +3 and +1; a dithered copy adds the texel under each source texel to its colour, repeating every 16 texels, and
+// makes the texture once for its engine. A dispatch adds no dither, so it refuses a dithered copy.
+TEST_P(BlitDrawTest, ADitheredCopyAddsTheOrderedDither) {
+  constexpr u32 kFirstRow[] = {0, 128, 32, 160, 8, 136, 40, 168, 2, 130, 34, 162, 10, 138, 42, 170};
+  std::set<u32> ranks;
+  for (u32 y = 0; y < kDitherSide; ++y) {
+    for (u32 x = 0; x < kDitherSide; ++x) ranks.insert(DitherRank(x, y));
+  }
+  EXPECT_EQ(ranks.size(), 256u);
+  EXPECT_EQ(*ranks.rbegin(), 255u);
+  for (u32 x = 0; x < kDitherSide; ++x) EXPECT_EQ(DitherRank(x, 0), kFirstRow[x]) << x;
+  EXPECT_EQ(DitherRank(0, 1), 192u);
+  EXPECT_EQ(DitherRank(1, 1), 64u);
+  EXPECT_EQ(DitherOffset(0, 0), float(-0.495 * 0.03125));
+
+  constexpr u32 kSide = 32;
+  ModelledSurface source(Core(), Library(), R32G32B32A32Float, kSide, kSide, 1),
+      target(Core(), Library(), R32G32B32A32Float, kSide, kSide, 2);
+  for (u32 y = 0; y < kSide; ++y) {
+    for (u32 x = 0; x < kSide; ++x)
+      source.info.Pack({float(x) / 64, float(y) / 64, 0.5f, 0.25f}, 0, source.Element(x, y));
+  }
+  source.Upload();
+  BlitRect rect = target.surface.Extent();
+  GpuAllocation* texture = nullptr;
+  for (u32 run = 0; run < 2; ++run) {
+    BlitOperation op = Library().NewOperation(Engine(), BlitKind::Copy);
+    op.flags |= BlitFlag::Dither;
+    op.sources = {&source.surface, 1};
+    op.targets = {&target.surface, 1};
+    op.destRects = {&rect, 1};
+    op.sourceRects = {&rect, 1};
+    ASSERT_EQ(Client().Execute(op), BlitResult::Ok);
+    ASSERT_NE(Engine().ditherSurface.memory.allocation, nullptr);
+    if (run == 0) texture = Engine().ditherSurface.memory.allocation;
+    EXPECT_EQ(Engine().ditherSurface.memory.allocation, texture);
+  }
+  for (u32 y = 0; y < kSide; ++y) {
+    for (u32 x = 0; x < kSide; ++x) {
+      const float dither = DitherOffset(x, y);
+      target.info.Pack({float(x) / 64 + dither, float(y) / 64 + dither, 0.5f + dither, 0.25f}, 0, target.Element(x, y));
+    }
+  }
+  EXPECT_TRUE(target.buffer.Matches());
+
+  BlitOperation dispatched = Library().NewOperation(Engine(), BlitKind::Copy);
+  dispatched.flags |= BlitFlag::Dither;
+  dispatched.path = BlitPath::Compute;
+  dispatched.sources = {&source.surface, 1};
+  dispatched.targets = {&target.surface, 1};
+  dispatched.destRects = {&rect, 1};
+  dispatched.sourceRects = {&rect, 1};
+  EXPECT_EQ(Library().Execute(dispatched), BlitResult::NotSupported);
   EXPECT_TRUE(target.buffer.Matches());
 }
 

@@ -47,6 +47,7 @@ constexpr SlotProgram kPixelPrograms[] = {
     {15, DepthFromSamples},
     {17, Copy3d},
     {23, CopyScaled},
+    {24, CopyDithered},
     {29, ResolveFragmentsS2F2},
     {30, ResolveFragmentsS4F4},
     {31, ResolveFragmentsS8F8},

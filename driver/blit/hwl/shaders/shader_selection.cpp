@@ -148,6 +148,8 @@ u32 GetComputeShaderIndex(const BlitOperation& op) {
   const BlitDevice& device = op.engine.Device();
   switch (op.kind) {
     case Copy: {
+      // Only a draw adds the dither.
+      if (op.Has(BlitFlag::Dither)) return kNoComputeShader;
       if (!op.drawOptions.Has(BlitDrawOption::BufferImageCopy)) return 1;
       const auto linear = [&](const BlitSurface& surface) {
         return device.Tiling().GetTileMode(surface) == BlitTileMode::LinearGeneral;

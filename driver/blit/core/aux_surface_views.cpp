@@ -61,12 +61,24 @@ Layout DepthLayout(const SurfaceAddressing& addressing, const BlitSurface& key) 
   return layout ? *layout : Layout{.pitch = key.pitch, .height = key.alignedHeight, .tileIndex = 0};
 }
 
-std::optional<MetadataInfoResult> HierDepthInfo(const SurfaceAddressing& addressing, const Layout& depth) {
-  const MetadataInfoRequest request{
-      .parent = {.pitch = depth.pitch,
-                 .height = depth.height,
-                 .slices = 1,
-                 .tiling = {.tileIndex = depth.tileIndex, .macroModeIndex = depth.macroModeIndex}}};
+// The hierarchical depth of a key small enough for the GPU to load whole keeps the chip's small block.
+bool KeepsFixedBlock(const BlitDevice& device, const BlitSurface& key) {
+  constexpr u64 kWholeLoadUnits = 0x80000;
+  const u32 unit = device.Gpu().preloadUnitSize;
+  return unit != 0 && u64{key.pitch} * key.alignedHeight / unit < kWholeLoadUnits;
+}
+
+MetadataParent HierDepthParent(const Layout& depth, bool fixedBlock) {
+  return {.pitch = depth.pitch,
+          .height = depth.height,
+          .slices = 1,
+          .fixedBlock = fixedBlock,
+          .tiling = {.tileIndex = depth.tileIndex, .macroModeIndex = depth.macroModeIndex}};
+}
+
+std::optional<MetadataInfoResult> HierDepthInfo(const SurfaceAddressing& addressing, const Layout& depth,
+                                                bool fixedBlock) {
+  const MetadataInfoRequest request{.parent = HierDepthParent(depth, fixedBlock)};
   MetadataInfoResult result;
   if (addressing.ComputeHierDepthInfo(request, result) != AddrResult::Ok) return std::nullopt;
   return result;
@@ -271,7 +283,8 @@ BlitResult BlitAuxSurfaceViews::CreateFragmentMaskView(const SurfaceAddressing& 
 BlitResult BlitAuxSurfaceViews::CreateClearMaskAddressTable(const SurfaceAddressing& addressing, const BlitSurface& key,
                                                             BlitSurface& out) const {
   const Layout depth = DepthLayout(addressing, key);
-  const std::optional<MetadataInfoResult> hier = HierDepthInfo(addressing, depth);
+  const bool fixedBlock = KeepsFixedBlock(Device(), key);
+  const std::optional<MetadataInfoResult> hier = HierDepthInfo(addressing, depth, fixedBlock);
   if (!hier) return BlitResult::Failed;
   const u32 height = AddressTableHeight(hier->surfaceSize);
   const std::optional<Layout> layout = ComputeLayout(
@@ -289,10 +302,7 @@ BlitResult BlitAuxSurfaceViews::CreateClearMaskAddressTable(const SurfaceAddress
          .sampleCount = 1,
          .format = BlitFormat::R16G16Uint};
   Device().Tiling().AssignTileIndex(out, BlitTileMode::Thin1D);
-  const MetadataParent hierDepth{.pitch = depth.pitch,
-                                 .height = depth.height,
-                                 .slices = 1,
-                                 .tiling = {.tileIndex = depth.tileIndex, .macroModeIndex = depth.macroModeIndex}};
+  const MetadataParent hierDepth = HierDepthParent(depth, fixedBlock);
   const BlitResult result =
       memory.address % alignment != 0
           ? BlitResult::Failed
@@ -399,7 +409,8 @@ BlitResult BlitAuxSurfaceViews::CreateClearMaskView(const SurfaceAddressing& add
 BlitResult BlitAuxSurfaceViews::CreateHierDepthScratch(const SurfaceAddressing& addressing, AuxKind kind,
                                                        const BlitSurface& key, BlitSurface& out) {
   const Layout depth = DepthLayout(addressing, key);
-  const std::optional<MetadataInfoResult> hier = HierDepthInfo(addressing, depth);
+  const bool fixedBlock = KeepsFixedBlock(Device(), key);
+  const std::optional<MetadataInfoResult> hier = HierDepthInfo(addressing, depth, fixedBlock);
   if (!hier) return BlitResult::Failed;
   const u64 size = AlignUp<u64>(hier->surfaceSize, kHierDepthGranule);
   AuxMemory& memory = Memory(AuxKind::Kind4);
@@ -424,6 +435,7 @@ BlitResult BlitAuxSurfaceViews::CreateHierDepthScratch(const SurfaceAddressing& 
          .format = BlitFormat::D24UnormS8,
          .tileIndex = depth.tileIndex};
   out.clearMetadata.memory = memory.memory;
+  out.clearMetadata.flags.Set(BlitMetadataFlag::Linear, fixedBlock);
   return Ok;
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "driver/blit/core/aux_surface_views.h"
 #include "driver/blit/hwl/draw_setup.h"
 #include "driver/blit/hwl/draw_targets.h"
 #include "driver/blit/hwl/shaders/shader_registry.h"
@@ -101,7 +102,8 @@ class BlitDrawStateTest : public BlitTest {
                                .callbacks = callbacks,
                                .options = options | BlitOption::GpuMemoryAllowed,
                                .gpuFamily = adapter.Caps().gpuFamily,
-                               .tileModes = adapter.Chip().registers.tileModes};
+                               .tileModes = adapter.Chip().registers.tileModes,
+                               .addressing = Library().Tiling().Addressing()};
     info.gpus[0] = Library().Gpu();
     if (rasterConfig) info.gpus[0].rasterConfig = *rasterConfig;
     if (configure) configure(info.gpus[0]);
@@ -273,6 +275,40 @@ TEST_P(BlitDrawStateTest, TheHierarchicalDepthOfAPreloadingDeviceIsLoadedAheadBy
     const Written written = Capture(*own, [&] { ProgramDepthTarget(op); });
     EXPECT_EQ(written.Last(kHierDepthSurface) & (kZoneTest | kZones | kSizeBits), each.surfaceBits);
     EXPECT_EQ(written.Last(kHierDepthPreload), each.preload);
+  }
+}
+
+// The hierarchical depth that the library lays out for a surface of its own keeps the chip's small block where the GPU
+// loads it whole: on a device with a preload unit, for a surface of fewer than 0x80000 units. The depth view and the
+// depth copy made from it say so.
+TEST_P(BlitDrawStateTest, TheLibrarysOwnHierarchicalDepthKeepsTheSmallBlockWhereItIsLoadedWhole) {
+  const struct {
+    const char* name;
+    u32 unit, side;
+    bool fixedBlock;
+  } kCases[] = {
+      {"no unit", 0, 64, false},
+      {"a small surface", 1, 64, true},
+      {"a surface too large", 1, 1024, false},
+      {"a larger unit", 4, 1024, true},
+  };
+  for (const auto& each : kCases) {
+    SCOPED_TRACE(each.name);
+    MakeOwnLibrary({}, Library().Callbacks(), std::nullopt,
+                   [&](BlitGpuConfig& gpu) { gpu.preloadUnitSize = each.unit; });
+    ASSERT_NE(own, nullptr);
+    BlitAuxSurfaceViews cache(*own);
+    const BlitSurface key{.width = each.side,
+                          .height = each.side,
+                          .pitch = each.side,
+                          .alignedHeight = each.side,
+                          .sampleCount = 1,
+                          .format = D32Float};
+    AuxEntry *view = nullptr, *copy = nullptr;
+    ASSERT_EQ(cache.GetDepthAuxSurface(key, view), BlitResult::Ok);
+    EXPECT_EQ(view->surface.clearMetadata.flags.Has(BlitMetadataFlag::Linear), each.fixedBlock);
+    ASSERT_EQ(cache.GetKind10(key, copy), BlitResult::Ok);
+    EXPECT_EQ(copy->surface.clearMetadata.flags.Has(BlitMetadataFlag::Linear), each.fixedBlock);
   }
 }
 

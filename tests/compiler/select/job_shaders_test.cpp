@@ -3,6 +3,8 @@
 
 #include <fstream>
 
+#include "compiler/machine/cfg/cfg.h"
+#include "compiler/machine/ir/printer.h"
 #include "compiler/machine/ir/verifier.h"
 #include "driver/d3d12/pipeline/layout/stage_layout.h"
 #include "tests/support/test_compiler.h"
@@ -32,14 +34,19 @@ std::vector<Placement> PlacementsOf(SCStage stage) {
   }
 }
 
-void Select(std::span<const u32> program, const qorc::InventedBindings& bindings, u32 generation, Placement placement) {
+// The chip record points into the layout, which must outlive the compile.
+void Describe(const qorc::InventedBindings& bindings, Placement placement, HwlZuDescriptorLayout& layout,
+              test::TestCompiler& compiler) {
   ddi::RootParameter table;
-  HwlZuDescriptorLayout layout;
   ASSERT_EQ(layout.Build(bindings.Describe(table), placement.stage, LayoutMode::Ranges), Status::Ok);
-
-  test::TestCompiler compiler(generation, il::ShaderTypeOf(program[1]));
   layout.Describe(compiler.chip);
   compiler.chip.hardwareStage = placement.hardwareStage;
+}
+
+void Select(std::span<const u32> program, const qorc::InventedBindings& bindings, u32 generation, Placement placement) {
+  test::TestCompiler compiler(generation, il::ShaderTypeOf(program[1]));
+  HwlZuDescriptorLayout layout;
+  Describe(bindings, placement, layout, compiler);
   // Between them, the generations cover both levels and the rings both in memory and in LDS. The driver's layout has
   // no place for what a geometry shader needs to find its ring in LDS.
   if (generation % 2 != 0) compiler.UseLevel0();
@@ -50,14 +57,30 @@ void Select(std::span<const u32> program, const qorc::InventedBindings& bindings
   EXPECT_EQ(VerifyMachineIr(compiler->Cfg(), MachineIrForm::Ssa), "");
 }
 
+// A job's shader in QORIL, with the bindings that qorc invents for it.
+struct JobShader {
+  explicit JobShader(const std::filesystem::path& path)
+      : bytes(ReadBytes(path)),
+        container(dxbc::ParseContainer(bytes).value()),
+        bindings(container.program, container.inputs) {
+    EXPECT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
+  }
+  static std::vector<u8> ReadBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+  }
+
+  std::vector<u8> bytes;
+  dxbc::Container container;
+  qorc::InventedBindings bindings;
+  TranslatedIl il;
+};
+
 TEST(JobShaders, AreSelectedOnEveryGeneration) {
   for (const std::filesystem::path& path : test::TestFiles("jobs", ".dxbc")) {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<u8> bytes(std::istreambuf_iterator<char>(file), {});
-    const dxbc::Container container = dxbc::ParseContainer(bytes).value();
-    const qorc::InventedBindings bindings(container.program, container.inputs);
-    TranslatedIl il;
-    ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(container.program), il), TranslateResult::Ok);
+    const JobShader shader(path);
+    const TranslatedIl& il = shader.il;
+    const qorc::InventedBindings& bindings = shader.bindings;
 
     for (u32 generation = 13; generation <= 16; ++generation) {
       SCOPED_TRACE(path.filename().string() + " on generation " + std::to_string(generation));
@@ -65,6 +88,51 @@ TEST(JobShaders, AreSelectedOnEveryGeneration) {
         Select(il.tokens, bindings, generation, placement);
       }
     }
+  }
+}
+
+// The client may ask for the search of what the outputs need to run on the machine IR in place of the middle IR, where
+// it serves the stages that make vertices or hull outputs: a position and all that it reads carry the mark. In the
+// other stages nothing searches, and nothing is marked.
+TEST(JobShaders, MarkWhatTheirOutputsNeedOnMachineIrWhereTheOptionAsks) {
+  struct Case {
+    const char* file;
+    Placement placement;
+    bool marks;
+  };
+  const Case kCases[] = {
+      {"fullscreen.vs.dxbc", {PipelineStage::Vertex, SCHardwareStage::Vertex}, true},
+      {"tessellation.ds.dxbc", {PipelineStage::Domain, SCHardwareStage::Vertex}, true},
+      {"geometry.ps.dxbc", {PipelineStage::Pixel, SCHardwareStage::Pixel}, false},
+      {"add_one.cs.dxbc", {PipelineStage::Compute, SCHardwareStage::Compute}, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const JobShader shader(test::TestFile(std::string("jobs/") + c.file));
+    test::TestCompiler compiler(14, il::ShaderTypeOf(shader.il.tokens[1]));
+    HwlZuDescriptorLayout layout;
+    Describe(shader.bindings, c.placement, layout, compiler);
+    compiler.Enable(Option::MarkNeededOnMachineIr);
+    ASSERT_EQ(compiler.RunThrough(shader.il.tokens, "MarkNeededInstructions"), SCError::None)
+        << compiler->LastFailure();
+    u32 marked = 0;
+    u32 positions = 0;
+    for (const SCMachineBlock* block : compiler->Cfg().Blocks()) {
+      for (const SCMachineInst* inst : block->Insts()) {
+        marked += inst->Has(MachineInstFlag::Needed);
+        if (inst->GetDstKind() != OperandKind::PositionExport) continue;
+        ++positions;
+        EXPECT_TRUE(inst->Has(MachineInstFlag::Needed)) << PrintMachineInst(inst);
+        for (const SCMachineSrcSlot& slot : inst->Srcs()) {
+          const SCMachineInst* const def = slot.operand ? slot.operand->def : nullptr;
+          if (def) {
+            EXPECT_TRUE(def->Has(MachineInstFlag::Needed)) << PrintMachineInst(def);
+          }
+        }
+      }
+    }
+    EXPECT_EQ(positions > 0, c.marks);
+    EXPECT_EQ(marked > 0, c.marks);
   }
 }
 

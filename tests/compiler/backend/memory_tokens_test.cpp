@@ -284,13 +284,23 @@ TEST_F(MemoryTokens, LoadsOfAStoredConstantTakeTheConstant) {
   }
 }
 
+// A called function's scratch memory is the stack that its caller left: what lies there is not known.
 TEST_F(MemoryTokens, LoadsOfMemoryThatNothingWroteReadNoMemory) {
-  for (const bool undefinedIsZero : {false, true}) {
+  for (const auto& [undefinedIsZero, inCallee] :
+       {std::pair(false, false), std::pair(true, false), std::pair(true, true)}) {
     test::MachineIrFixture f;
     SCShaderResultBuilder results(f.compiler);
     f.compiler->shader.builder = &results;
     results.AddScratchSegment(4, 1);
     if (undefinedIsZero) f.compiler->Options().Set(Option::UndefinedIsZero);
+    if (inCallee) {
+      SCMachineBlock* const mainEntry = f.cfg.AppendBlock();
+      SCMachineBlock* const mainExit = f.cfg.AppendBlock();
+      mainEntry->AddEdge(mainExit);
+      f.function->isMain = false;
+      f.cfg.functions.push_back(f.cfg.NewRegion<SCFunctionRegion>(mainEntry, mainExit));
+      f.cfg.functions.back()->isMain = true;
+    }
     SCMachineInst* const lanes = f.Input();
     SCMachineInst* const scratch = f.Input(MachineReg::Of(OperandKind::ScratchToken, 0));
     SCMachineInst* const stored =
@@ -304,8 +314,10 @@ TEST_F(MemoryTokens, LoadsOfMemoryThatNothingWroteReadNoMemory) {
     const SCMachineOperand* const freshValue = fresh->GetDst();
     f.b.EmitVoid(VMovB32, fresh);
 
-    EXPECT_TRUE(SCMemTokenOpt(f.compiler).Run());
-    EXPECT_FALSE(fresh->IsLinked());
+    const bool changed = SCMemTokenOpt(f.compiler).Run();
+    EXPECT_EQ(fresh->IsLinked(), inCallee);
+    if (inCallee) continue;
+    EXPECT_TRUE(changed);
     ASSERT_NE(freshValue->def, nullptr);
     EXPECT_TRUE(undefinedIsZero ? freshValue->def->Is(Merge) : freshValue->def->Is(Undefined));
     if (undefinedIsZero) {

@@ -31,7 +31,8 @@ enum class BlitOption : u32 {
   DeferredShaderUpload = 1 << 14,
   Locking = 1 << 15,
   TrackStates = 1 << 16,  // the client is told of each use of a subresource, and does the synchronising
-  AcquireForm = 1 << 17,  // the packets of the compute engines
+  // The library records for compute engines: its cache actions take their acquire form, and it draws nothing.
+  ComputeEngines = 1 << 17,
   // The exports of a pixel shader patched in place are written from the library's copy of their variants, on every
   // bind, in place of the command processor's copy when the code carries other formats.
   CpuExportPatches = 1 << 18,

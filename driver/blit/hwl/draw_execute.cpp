@@ -94,6 +94,7 @@ bool SharesCompressedMetadata(const BlitSurface& color, const BlitSurface& depth
 
 BlitResult ValidateDrawOperation(const BlitOperation& op) {
   const BlitDevice& device = op.engine.Device();
+  if (device.Has(BlitOption::ComputeEngines)) return BlitResult::NotSupported;
   if (op.clipRects.size() > kGroupedClipRects && op.destRects.size() >= 2) return BlitResult::NotSupported;
   // Draws read no condition: a conditional operation would run whatever the condition held.
   if (op.resolveMode == 1 || op.resolveMode == 2 || op.Has(BlitFlag::Conditional)) return BlitResult::NotSupported;

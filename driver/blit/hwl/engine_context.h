@@ -122,7 +122,7 @@ class BlitEngineContext {
   pm4::BlitPacketWriter Packet(u32 dwords, std::initializer_list<BlitWideReference> references = {});
   std::span<u32> CommandSpace(u32 dwords);
   pm4::BlitPacketWriter ReferencingPacket(u32 dwords, std::span<const BlitReference> references);
-  bool UsesAcquireForm() const { return device_.Chip().isLater && device_.Has(BlitOption::AcquireForm); }
+  bool UsesAcquireForm() const { return device_.Chip().isLater && device_.Has(BlitOption::ComputeEngines); }
   void WritePendingTileModes();
   void WriteExplicitDefaults();
 

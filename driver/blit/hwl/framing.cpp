@@ -80,7 +80,7 @@ void BlitEngineContext::WaitForIdle() {
 
 void BlitEngineContext::BeginOperation(const BlitOperation& op) {
   constexpr u32 kCountersStopped = 2;
-  if (!device_.Has(BlitOption::AcquireForm)) {
+  if (!device_.Has(BlitOption::ComputeEngines)) {
     const u32 shadows = op.path == BlitPath::Compute ? device_.ShadowMask() : 0;
     WriteContextControl(shadows == 0, shadows);
   }

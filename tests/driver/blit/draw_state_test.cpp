@@ -163,6 +163,25 @@ TEST_P(BlitDrawStateTest, ALibraryNeedsEachCallbackThatItCallsAndCountsNoLinkedG
   EXPECT_EQ(own->GpuCount(), 1u);
 }
 
+// A library that records for compute engines refuses every draw before it writes anything; the same clear is
+// dispatched.
+TEST_P(BlitDrawStateTest, ALibraryForComputeEnginesDrawsNothing) {
+  MakeOwnLibrary(BlitOption::ComputeEngines, Library().Callbacks());
+  ASSERT_NE(ownEngine, nullptr);
+  ModelledSurface target(Core(), *own, R8G8B8A8Unorm, 16, 8, 4);
+  BlitOperation op = Fill(target, 1, ownEngine);
+  op.clearColor = {1, 0, 0, 1};
+  CmdStream& stream = Core().MainStream();
+  const u32 before = Library().Callbacks().getRemainingDwords(stream);
+  EXPECT_EQ(own->Execute(op), BlitResult::NotSupported);
+  EXPECT_EQ(Library().Callbacks().getRemainingDwords(stream), before);
+  EXPECT_TRUE(target.buffer.Matches());
+  op.path = BlitPath::Compute;
+  ASSERT_EQ(own->Execute(op), BlitResult::Ok);
+  target.Pack(whole, op.clearColor);
+  EXPECT_TRUE(target.buffer.Matches());
+}
+
 // A depth target's format words say what its hierarchical depth keeps: a depth above 0.1, a format without stencil
 // and, where the samplers read the hierarchical depth on the newest chips, their sample code and what the last clear
 // stored.

@@ -35,15 +35,22 @@ GpuFeatures HwlZuGpuInfo::Features() const {
 }
 
 SurfaceCaps HwlZuGpuInfo::GetSurfaceCaps() const {
-  SurfaceCaps caps{.maxMicroTiledWidth = 256, .maxMicroTiledHeight = 256};
+  const bool wideWord2 = chip.family == ChipFamily::F130 && chip.revision >= 20 && chip.revision <= 39;
+  SurfaceCaps caps{.maxMicroTiledWidth = 256, .maxMicroTiledHeight = 256, .word2 = wideWord2 ? 32u : 8u};
   switch (chip.family) {
     case ChipFamily::F110: caps.flags = SurfaceCap::Generation5; break;
     case ChipFamily::F120:
     case ChipFamily::F125: caps.flags = SurfaceCap::Generation6; break;
     case ChipFamily::F130:
-    case ChipFamily::F135: caps.flags = {SurfaceCap::Generation6, SurfaceCap::CompressedColor}; break;
+    case ChipFamily::F135: caps.flags = {SurfaceCap::Generation6, SurfaceCap::CompressedColor, SurfaceCap::Cap5}; break;
   }
   return caps;
+}
+
+u32 HwlZuGpuInfo::ChipKind() const {
+  constexpr u32 kFirstFamilyKind = 10, kLaterFamilyKind = 52;
+  if (chip.family == ChipFamily::F110) return kFirstFamilyKind;
+  return kLaterFamilyKind | u32{chip.family == ChipFamily::F130};
 }
 
 }  // namespace qor

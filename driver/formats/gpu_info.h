@@ -30,6 +30,7 @@ enum class SurfaceCap : u32 {
   CompressedColor = 1 << 2,
   PagedTilesByDefault = 1 << 3,  // this and the next come from the DDI settings
   AddressEquations = 1 << 4,
+  Cap5 = 1 << 5,  // set with CompressedColor
 };
 QOR_FLAGS(SurfaceCap)
 
@@ -37,6 +38,7 @@ QOR_FLAGS(SurfaceCap)
 struct SurfaceCaps {
   u32 maxMicroTiledWidth = 0;  // a surface within both is too small for macro tiles
   u32 maxMicroTiledHeight = 0;
+  u32 word2 = 0;  // 32 on one chip, 8 on the others
   Flags<SurfaceCap> flags;
 };
 
@@ -49,6 +51,9 @@ struct HwlZuGpuInfo {
   u32 NodeMask() const { return 1u << gpuIndex; }
   GpuFeatures Features() const;
   SurfaceCaps GetSurfaceCaps() const;
+  // The description's code for the kind of chip: one for the first family and one for the later ones, the latter with
+  // bit 0 set on family 130.
+  u32 ChipKind() const;
 
   u32 gpuFamily = 0;
   ChipId chip;

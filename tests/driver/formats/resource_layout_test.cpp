@@ -40,6 +40,35 @@ GpuAddressingContext ContextFor(u32 family, u32 revision, Flags<SurfaceCap> sett
   return context;
 }
 
+// What a GPU's description says of its chip, by family and revision.
+TEST(GpuDescriptions, KindsAndCapabilitiesFollowTheChip) {
+  using enum SurfaceCap;
+  const struct {
+    ChipId chip;
+    u32 kind, word2;
+    Flags<SurfaceCap> caps;
+  } cases[] = {
+      {{ChipFamily::F110, 0}, 10, 8, Generation5},
+      {{ChipFamily::F120, 20}, 52, 8, Generation6},
+      {{ChipFamily::F125, 130}, 52, 8, Generation6},
+      {{ChipFamily::F130, 0}, 53, 8, Generation6 | CompressedColor | Cap5},
+      {{ChipFamily::F130, 20}, 53, 32, Generation6 | CompressedColor | Cap5},
+      {{ChipFamily::F130, 39}, 53, 32, Generation6 | CompressedColor | Cap5},
+      {{ChipFamily::F130, 60}, 53, 8, Generation6 | CompressedColor | Cap5},
+      {{ChipFamily::F135, 1}, 52, 8, Generation6 | CompressedColor | Cap5},
+  };
+  for (const auto& [chip, kind, word2, caps] : cases) {
+    HwlZuGpuInfo gpu;
+    gpu.chip = chip;
+    const SurfaceCaps surface = gpu.GetSurfaceCaps();
+    EXPECT_EQ(gpu.ChipKind(), kind) << u32(chip.family) << ":" << chip.revision;
+    EXPECT_EQ(surface.word2, word2) << u32(chip.family) << ":" << chip.revision;
+    EXPECT_EQ(surface.flags, caps) << u32(chip.family) << ":" << chip.revision;
+    EXPECT_EQ(surface.maxMicroTiledWidth, 256u);
+    EXPECT_EQ(surface.maxMicroTiledHeight, 256u);
+  }
+}
+
 ResourceLayout Describe(LayoutDesc desc, DxgiFormat format) {
   ResourceLayout layout;
   layout.desc = desc;

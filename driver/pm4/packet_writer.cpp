@@ -258,10 +258,14 @@ void PacketWriter::WaitForStreamOut() {
   Wait({.address = NumberOf(config::kStreamOutControl), .reference = 1, .mask = 1, .isRegister = true});
 }
 
+bool PacketWriter::KeepsStreamOutSizesInBytes() const {
+  constexpr u32 kFirstMicrocodeWithBytes = 26;
+  return format_.microcodeVersion >= kFirstMicrocodeWithBytes;
+}
+
 u32 PacketWriter::StreamOutControl(u32 buffer) const {
   using namespace stream_out_control;
-  constexpr u32 kFirstMicrocodeWithBytes = 26;
-  return kBuffer(buffer) | kInBytes(format_.microcodeVersion >= kFirstMicrocodeWithBytes);
+  return kBuffer(buffer) | kInBytes(KeepsStreamOutSizesInBytes());
 }
 
 void PacketWriter::SaveStreamOutSize(u32 buffer, GpuAddress filledSize) {

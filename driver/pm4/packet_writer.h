@@ -103,10 +103,11 @@ class PacketWriter : public DwordWriter {
   void SampleOcclusion(GpuAddress counters, u32 backendMask, u32 engineCount);
   void AddOcclusionResult(GpuAddress result, GpuAddress counters);
 
-  // Stream output.
+  // Stream output. A filled size in memory is in bytes on recent firmware, in dwords on older.
   void WaitForStreamOut();
   void SaveStreamOutSize(u32 buffer, GpuAddress filledSize);
   void LoadStreamOutSize(u32 buffer, GpuAddress filledSize);
+  bool KeepsStreamOutSizesInBytes() const;
 
   // The constant engine's packets, and the draw engine's two that pair with them.
   void WriteConstRam(u32 byteOffset, Dwords data) { Packet(Opcode::WriteConstRam, {Bits<0, 16>(byteOffset)}, data); }

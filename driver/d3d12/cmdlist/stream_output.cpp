@@ -46,4 +46,13 @@ void StreamOutput::LoadFilledSizes() {
   }
 }
 
+void StreamOutput::WriteFilledSize(GpuAddress filledSize, u32 byteCount) {
+  SaveFilledSizes();
+  {
+    CommandStreams::Packets out = list_.Main();
+    out.WriteData(filledSize, {out.KeepsStreamOutSizesInBytes() ? byteCount : byteCount / u32{sizeof(u32)}});
+  }
+  LoadFilledSizes();
+}
+
 }  // namespace qor

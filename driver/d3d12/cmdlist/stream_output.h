@@ -18,6 +18,8 @@ class StreamOutput {
   bool IsTarget(GpuAddress buffer) const;
   void SaveFilledSizes();
   void LoadFilledSizes();
+  // Sets the filled size that `filledSize` holds, also while its buffer is bound and the hardware keeps it.
+  void WriteFilledSize(GpuAddress filledSize, u32 byteCount);
 
  private:
   CommandStreams& list_;

@@ -528,5 +528,19 @@ TEST_P(CommandLists, StreamOutputTargetsKeepTheirFilledSizes) {
   EXPECT_THAT(Read(buffer.Address(), 1), ElementsAre(48));
 }
 
+// A filled size written while its buffer is bound reaches the hardware, which saves it back when the buffer goes.
+TEST_P(CommandLists, AFilledSizeWrittenWhileBoundIsTheOneThatStays) {
+  host::Resource buffer(Device(), host::BufferDesc(256), host::HeapType::Upload);
+  buffer.Write(std::array<u8, 4>{48});
+  host::CommandList list(Device());
+  const ddi::StreamOutputView view{buffer.Address() + 128, 128, buffer.Address()};
+  list.Call(&CommandListFuncs::setStreamOutputTargets, 2, 1, &view);
+  Inside(list).Hwl().StreamOut().WriteFilledSize(buffer.Address(), 32);
+  list.Call(&CommandListFuncs::setStreamOutputTargets, 2, 1, nullptr);
+  list.Close();
+  host::Queue(Device()).Execute({list});
+  EXPECT_THAT(Read(buffer.Address(), 1), ElementsAre(32));
+}
+
 }  // namespace
 }  // namespace qor

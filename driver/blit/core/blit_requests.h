@@ -92,6 +92,7 @@ enum class BlitCopyFlag : u32 {
   Bilinear = 1 << 5,
   Predicated = 1 << 6,
   SrgbRead = 1 << 7,
+  Dither = 1 << 8,             // through the engine's dither texture
   KeepLayouts = 1 << 9,        // a linear surface of several rows is copied as it is, and a row never as memory
   RotatesClipRects = 1 << 10,  // the clip rectangles are given unturned, and turn with the destination
   Rotated = 1 << 11,           // the destination's corners turn by `rotation`
@@ -100,6 +101,10 @@ enum class BlitCopyFlag : u32 {
   MirrorX = 1 << 17,
   MirrorY = 1 << 18,
   PointSampledOnce = 1 << 19,  // one rectangle, sampled at the nearest texel
+  RasterOverride = 1 << 20,    // the draws take the masked raster configuration, as draws without depth do
+  // The caller synchronises the caches before, or after, the copy.
+  SkipsStartSync = 1 << 21,
+  SkipsEndSync = 1 << 22,
 };
 QOR_FLAGS(BlitCopyFlag)
 

@@ -103,6 +103,11 @@ BlitResult BlitDevice::CopyImage(BlitEngineContext& engine, BlitCopyRequest& req
   op.drawOptions.Set(BlitDrawOption::MirrorX, request.flags.Has(MirrorX));
   op.drawOptions.Set(BlitDrawOption::MirrorY, request.flags.Has(MirrorY));
   op.drawOptions.Set(BlitDrawOption::ConstantAlpha, request.flags.Has(ConstantAlpha));
+  op.drawOptions.Set(BlitDrawOption::RasterOverride, request.flags.Has(RasterOverride));
+  op.drawOptions.Set(BlitDrawOption::PerPixelSampleTable, destination.flags.Has(BlitSurfaceFlag::PerPixelSamples));
+  op.flags.Set(BlitFlag::Dither, request.flags.Has(Dither));
+  if (request.flags.Has(SkipsStartSync)) op.flags |= BlitFlag::SkipStartSync;
+  if (request.flags.Has(SkipsEndSync)) op.flags |= BlitFlag::SkipEndSync;
   op.blendFactors = request.blendFactors;
   op.blendConstant = request.blendConstant;
   op.clearMask = request.writeMask != 0 ? request.writeMask : kAllChannels;

@@ -56,6 +56,15 @@ TEST_P(BlitCopyTest, MirrorsACopy) {
 
 // A target that cannot encode sRGB itself gets the colour encoded by the shader. Its power is approximate, so the
 // values lie far from where an 8-bit code changes.
+// The dither texture and its program are not built, so a dithered copy is refused before it writes anything.
+TEST_P(BlitCopyTest, RefusesADitheredCopy) {
+  ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 16, 8, 25),
+      target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 26);
+  BlitCopyRequest request{.flags = BlitCopyFlag::Dither, .source = source.surface, .destination = target.surface};
+  EXPECT_EQ(Client().RunImageCopy(request), BlitResult::NotSupported);
+  EXPECT_TRUE(target.buffer.Matches());
+}
+
 TEST_P(BlitCopyTest, EncodesSrgbInTheShader) {
   ModelledSurface source(Core(), Library(), R32G32B32A32Float, 4, 1, 23),
       target(Core(), Library(), R8G8Unorm, 4, 1, 24);

@@ -204,6 +204,8 @@ TEST_P(BlitCpuTest, RefusesWhatItCannotWrite) {
   EXPECT_EQ(Library().CpuClear(Engine(), predicated), BlitResult::NotSupported);
   BlitCopyRequest mirrored{.flags = BlitCopyFlag::MirrorX, .source = target.surface, .destination = target.surface};
   EXPECT_EQ(Library().CpuCopyImage(Engine(), mirrored), BlitResult::NotSupported);
+  BlitCopyRequest dithered{.flags = BlitCopyFlag::Dither, .source = target.surface, .destination = target.surface};
+  EXPECT_EQ(Library().CpuCopyImage(Engine(), dithered), BlitResult::NotSupported);
   BlitRowCopyRequest tooMany{.source = target.surface, .destination = target.surface, .firstRow = 4, .rowCount = 5};
   EXPECT_EQ(Library().CpuCopyRows(Engine(), tooMany), BlitResult::NotSupported);
   EXPECT_TRUE(target.buffer.Matches());

@@ -941,8 +941,8 @@ TEST_P(BlitDrawStateTest, ATurnedClearDrawsThroughItsClipRectangles) {
   }
 }
 
-// A clear leaves out the synchronisation that its caller takes on, and takes the masked raster configuration when
-// asked to, with a depth target too.
+// A clear or a copy leaves out the synchronisation that its caller takes on, and takes the masked raster
+// configuration when asked to, with a depth target too.
 TEST_P(BlitDrawStateTest, AClearLeavesToItsCallerWhatTheRequestSays) {
   ModelledSurface depth(Core(), Library(), D32Float, 16, 8, 2);
   ASSERT_TRUE(Library().Tiling().HasEntry(
@@ -977,6 +977,25 @@ TEST_P(BlitDrawStateTest, AClearLeavesToItsCallerWhatTheRequestSays) {
   EXPECT_LT(noStart, plain);
   EXPECT_LT(noEnd, plain);
   EXPECT_EQ(dwords, noStart + noEnd - plain);
+
+  // A copy into the depth target, which draws as a depth target too.
+  ModelledSurface source(Core(), Library(), R32Float, 16, 8, 3);
+  const auto copy = [&](Flags<BlitCopyFlag> flags) {
+    BlitCopyRequest request{.flags = flags, .source = source.surface, .destination = depth.surface};
+    const auto writePointer = [&] { return Library().Callbacks().commitDwords(stream, 0).data(); };
+    const u32* begin = writePointer();
+    std::map<u32, u32> last =
+        LastWrittenToStream([&] { ASSERT_EQ(own->CopyImage(*ownEngine, request), BlitResult::Ok); });
+    dwords = u64(writePointer() - begin);
+    return last;
+  };
+  EXPECT_EQ(copy({})[kRasterConfig], raster[0]);
+  const u64 plainCopy = dwords;
+  EXPECT_EQ(copy(BlitCopyFlag::RasterOverride)[kRasterConfig], MaskedRasterConfig(raster[0]));
+  copy(BlitCopyFlag::SkipsStartSync);
+  EXPECT_EQ(dwords, plainCopy - (plain - noStart));
+  copy(BlitCopyFlag::SkipsEndSync);
+  EXPECT_EQ(dwords, plainCopy - (plain - noEnd));
 }
 
 // Ten copies of a program serve one target's export format: a clear of two targets is refused and writes nothing.

@@ -198,8 +198,9 @@ enum class BlitDecompressMode : u32 {
 };
 
 enum class BlitDecompressFlag : u32 {
-  InPlace = 1 << 0,   // the surface is its own destination, not `second`
-  UseRects = 1 << 2,  // in place of the whole surface
+  InPlace = 1 << 0,      // the surface is its own destination, not `second`
+  SamplesOnce = 1 << 1,  // a multisampled surface is drawn once for each pixel, not for each sample
+  UseRects = 1 << 2,     // in place of the whole surface
 };
 QOR_FLAGS(BlitDecompressFlag)
 

@@ -908,6 +908,21 @@ TEST_P(BlitDrawStateTest, CopiesDepthIntoTheDepthTargetItNames) {
     }
   }
   EXPECT_TRUE(from.buffer.Matches());
+
+  // A multisampled copy is shaded for each sample, unless the request asks for each pixel once.
+  constexpr u32 kPerSampleShading = 1 << 16;
+  for (ModelledSurface* side : {&from, &to}) side->surface.sampleCount = 4;
+  for (const bool once : {false, true}) {
+    SCOPED_TRACE(once);
+    BlitDecompressRequest request{.mode = BlitDecompressMode::CopyDepth,
+                                  .surface = from.surface,
+                                  .second = to.surface,
+                                  .planeMask = kDepthAspect};
+    request.flags.Set(BlitDecompressFlag::SamplesOnce, once);
+    std::map<u32, u32> last =
+        LastWrittenToStream([&] { ASSERT_EQ(Library().DecompressSurface(Engine(), request), BlitResult::Ok); });
+    EXPECT_EQ(last[kScanControl1] & kPerSampleShading, once ? 0u : kPerSampleShading);
+  }
 }
 
 // A turned clear keeps its one rectangle and draws it through its clip rectangles, which turn with it only when the

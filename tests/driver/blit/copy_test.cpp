@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "driver/blit/core/video_planes.h"
+#include "driver/blit/hwl/dither_texture.h"
 #include "driver/device/blit_client/format_map.h"
 #include "driver/formats/number_conversion.h"
 #include "tests/driver/blit/blit_fixture.h"
@@ -56,12 +57,21 @@ TEST_P(BlitCopyTest, MirrorsACopy) {
 
 // A target that cannot encode sRGB itself gets the colour encoded by the shader. Its power is approximate, so the
 // values lie far from where an 8-bit code changes.
-// The dither texture and its program are not built, so a dithered copy is refused before it writes anything.
-TEST_P(BlitCopyTest, RefusesADitheredCopy) {
-  ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 16, 8, 25),
-      target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 26);
+// A copy that asks for dithering adds the ordered dither to the colour of each texel, as a dithered operation does.
+TEST_P(BlitCopyTest, DithersACopyThatAsksForIt) {
+  constexpr u32 kSide = 16;
+  ModelledSurface source(Core(), Library(), R32G32B32A32Float, kSide, kSide, 25),
+      target(Core(), Library(), R32G32B32A32Float, kSide, kSide, 26);
+  for (u32 y = 0; y < kSide; ++y) {
+    for (u32 x = 0; x < kSide; ++x) {
+      source.info.Pack({float(x) / 32, float(y) / 32, 0.5f, 0.25f}, 0, source.Element(x, y));
+      const float dither = DitherOffset(x, y);
+      target.info.Pack({float(x) / 32 + dither, float(y) / 32 + dither, 0.5f + dither, 0.25f}, 0, target.Element(x, y));
+    }
+  }
+  source.Upload();
   BlitCopyRequest request{.flags = BlitCopyFlag::Dither, .source = source.surface, .destination = target.surface};
-  EXPECT_EQ(Client().RunImageCopy(request), BlitResult::NotSupported);
+  ASSERT_EQ(Client().RunImageCopy(request), BlitResult::Ok);
   EXPECT_TRUE(target.buffer.Matches());
 }
 

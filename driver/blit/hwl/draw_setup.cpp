@@ -159,6 +159,63 @@ void SetDepthStencilFromState(const BlitOperation& op, BlitStateImage& image) {
   if (state.flags.Has(BlitDepthStencilFlag::StencilTest)) SetStencilFromStateBlock(op, state, image);
 }
 
+// The passes that fit and rebuild colours draw at depth 0.5, where the depth view marks the pixels to rebuild, and only
+// where the stencil marks them.
+void SetReconstructionState(BlitOperation& op, BlitStateImage& image) {
+  constexpr u32 kLess = 1;
+  constexpr float kMarkedDepth = 0.5f;
+  SetStencilTestState(op, image);
+  image.depthControl = (image.depthControl & ~(depth_control::kDepthWrite.Mask() | depth_control::kDepthFunc.Mask() |
+                                               depth_control::kTwoSidedStencil.Mask())) |
+                       depth_control::kDepthEnable.Mask() | depth_control::kDepthFunc(kLess);
+  image.renderControl &= ~depth_render_control::kClearPlanes(kDepthPlane);
+  op.depthClearValue = kMarkedDepth;
+}
+
+// Copies the floats or words that a record points at into consecutive vectors from `first`; a null record leaves them.
+template <typename Values>
+void SetVectors(BlitConstantBlock& block, u32 first, const Values* values, u32 count) {
+  if (!values) return;
+  for (u32 i = 0; i * 4 < count; ++i) {
+    BlitVector words{};
+    for (u32 j = 0; j < 4 && i * 4 + j < count; ++j) words[j] = std::bit_cast<u32>((*values)[i * 4 + j]);
+    block.Set(first + i, words);
+  }
+}
+
+// The fit of each pixel's colour fragments over its neighbourhood: the moments, and the fragments' offsets from their
+// centroid in the vectors from 3 on, then the fit's weights. One set of constants cannot hold the tables of several
+// linked GPUs, so those passes take none.
+void SetFragmentFitConstants(BlitOperation& op, BlitConstantBlock& pixel) {
+  SetReconstructionState(op, op.engine.draw.image);
+  pixel.Set(0, {});
+  const u32 fragments = op.resolveSamples;
+  if (op.SampleTableCount() == 1) {
+    const SampleFitRecord& fit = op.sampleFits[0];
+    SetVectors(pixel, 1, fit.moments, 4);
+    SetVectors(pixel, 2, fit.inverseMoments, 4);
+    SetVectors(pixel, 3, fit.fragmentOffsets, 2 * std::min(fragments, kMaxFitSamples));
+  }
+  constexpr std::array<float, 4> kSteps{0.5f, 3.0f, 0.0f, -1.0f};
+  if (fragments == 4) {
+    pixel.SetFloats(5, kSteps);
+    pixel.SetFloats(6, {4.0f, 1.0f / 36, 0.25f, -10000.0f});
+  } else {
+    pixel.SetFloats(7, {4.0f, 1.0f / 72, 0.25f, -10000.0f});
+    pixel.SetFloats(8, kSteps);
+  }
+}
+
+// Every sample's offset from the centroid, and the neighbour and colour sample that each coverage sample borrows from.
+void SetCoverageRebuildConstants(BlitOperation& op, BlitConstantBlock& pixel) {
+  SetReconstructionState(op, op.engine.draw.image);
+  if (op.SampleTableCount() != 1) return;
+  const SampleFitRecord& fit = op.sampleFits[0];
+  const u32 offsetWords = op.resolveSamples == 16 ? 32 : 16;
+  SetVectors(pixel, 0, fit.sampleOffsets, offsetWords);
+  SetVectors(pixel, offsetWords / 4, fit.neighbours, u32(std::tuple_size_v<CoverageNeighbours>));
+}
+
 // Hardware blend factors: the library's 15 to 17 are the hardware's 19, 20 and 0.
 u32 BlendFactor(u32 factor) {
   if (factor == 15) return 19;
@@ -243,6 +300,9 @@ BlitResult ApplyOperationState(BlitOperation& op) {
       SetStencilTestState(op, image);
       pixel.SetFloats(0, {3.0f / 255.0f, 0, 0, 0});
       break;
+    case 18: SetFragmentFitConstants(op, pixel); break;
+    case 19:
+    case 23: SetCoverageRebuildConstants(op, pixel); break;
     case 17:
       SetStencilTestState(op, image);
       SetDepthAlways(image);

@@ -801,6 +801,79 @@ TEST_P(BlitDrawStateTest, StencilPassesSetTheHierarchicalStencilCompares) {
   }
 }
 
+// The passes that fit and rebuild colours test depth 0.5 (less, no write) under the stencil test, and take the
+// geometry of their one sample table as pixel constants: the fit's moments, its fragments' offsets and its weights,
+// which follow the offsets; the rebuild's sample offsets and coverage neighbours. Passes with a table for each linked
+// GPU take none of it.
+TEST_P(BlitDrawStateTest, TheReconstructionPassesTakeTheirSampleGeometryAsConstants) {
+  ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);
+  ModelledSurface depth(Core(), Library(), D32Float, 16, 8, 2);
+  std::array<float, 4> moments{1, 2, 3, 4}, inverse{5, 6, 7, 8};
+  std::array<float, 2 * kMaxFitSamples> offsets{};
+  for (u32 i = 0; i < offsets.size(); ++i) offsets[i] = float(i) / 16;
+  CoverageNeighbours neighbours{};
+  for (u32 i = 0; i < neighbours.size(); ++i) neighbours[i] = 100 + i;
+  const auto floats = [](std::span<const float> values) {
+    std::vector<u32> words;
+    for (float value : values) words.push_back(FloatBits(value));
+    return words;
+  };
+  const auto vectors = [](const BlitConstantBlock& block, u32 first, u32 count) {
+    return std::vector<u32>(block.vectors[first].begin(), block.vectors[first].begin() + 4 * count);
+  };
+  const std::vector<u32> kSteps = floats(std::array{0.5f, 3.0f, 0.0f, -1.0f});
+  // A pass leaves its vectors to the next, which counts only those it writes: the passes that write fewer go first.
+  for (const bool perGpu : {true, false}) {
+    for (const u32 fragments : {2u, 4u}) {
+      SCOPED_TRACE(::testing::Message() << "fragments " << fragments << (perGpu ? ", a table per GPU" : ""));
+      BlitOperation fit = Library().NewOperation(Engine(), BlitKind::Kind18);
+      fit.targets = {&target.surface, 1};
+      fit.depthTarget = &depth.surface;
+      fit.destRects = {&whole, 1};
+      fit.resolveSamples = fragments;
+      fit.drawOptions.Set(BlitDrawOption::PerGpuSampleTables, perGpu);
+      fit.sampleFits[0] = {.inverseMoments = &inverse, .fragmentOffsets = &offsets};
+      const Written written = DrawState(fit);
+      // Depth enabled and tested for less, without writing; the stencil tested.
+      EXPECT_EQ(written.Last(kDepthControl) & 0xFF, 0x13u);
+      EXPECT_EQ(fit.depthClearValue, 0.5f);
+      const BlitConstantBlock& pixel = Engine().draw.Constants(BlitConstantStage::Pixel);
+      EXPECT_EQ(vectors(pixel, 0, 2), std::vector<u32>(8, 0u));  // no moments given
+      EXPECT_EQ(vectors(pixel, 2, 1), perGpu ? std::vector<u32>(4, 0u) : floats(inverse));
+      EXPECT_EQ(vectors(pixel, 3, fragments / 2),
+                perGpu ? std::vector<u32>(2 * fragments, 0u) : floats(std::span(offsets).first(2 * fragments)));
+      if (fragments == 4) {
+        EXPECT_EQ(vectors(pixel, 5, 1), kSteps);
+        EXPECT_EQ(vectors(pixel, 6, 1), floats(std::array{4.0f, 0.027777778f, 0.25f, -10000.0f}));
+      } else {
+        EXPECT_EQ(vectors(pixel, 7, 1), floats(std::array{4.0f, 0.013888889f, 0.25f, -10000.0f}));
+        EXPECT_EQ(vectors(pixel, 8, 1), kSteps);
+      }
+    }
+    for (const u32 samples : {8u, 16u}) {
+      SCOPED_TRACE(::testing::Message() << "samples " << samples << (perGpu ? ", a table per GPU" : ""));
+      BlitOperation rebuild = Library().NewOperation(Engine(), BlitKind::Kind23);
+      rebuild.targets = {&target.surface, 1};
+      rebuild.depthTarget = &depth.surface;
+      rebuild.destRects = {&whole, 1};
+      rebuild.resolveSamples = samples;
+      rebuild.drawOptions.Set(BlitDrawOption::PerGpuSampleTables, perGpu);
+      rebuild.sampleFits[0] = {.moments = &moments, .sampleOffsets = &offsets, .neighbours = &neighbours};
+      const Written written = DrawState(rebuild);
+      EXPECT_EQ(written.Last(kDepthControl) & 0xFF, 0x13u);
+      const BlitConstantBlock& pixel = Engine().draw.Constants(BlitConstantStage::Pixel);
+      const u32 offsetVectors = samples == 16 ? 8 : 4;
+      if (perGpu) {
+        EXPECT_EQ(pixel.count, 0u);
+        continue;
+      }
+      EXPECT_EQ(pixel.count, offsetVectors + 6);
+      EXPECT_EQ(vectors(pixel, 0, offsetVectors), floats(std::span(offsets).first(4 * offsetVectors)));
+      EXPECT_EQ(vectors(pixel, offsetVectors, 6), std::vector<u32>(neighbours.begin(), neighbours.end()));
+    }
+  }
+}
+
 // The program's export mask is narrowed to the channels the operation writes: a draw of vertices leaves alpha.
 TEST_P(BlitDrawStateTest, TheShaderMaskKeepsTheOperationsChannels) {
   ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);

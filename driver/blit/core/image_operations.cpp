@@ -82,9 +82,10 @@ BlitResult BlitDevice::Clear(BlitEngineContext& engine, BlitClearRequest& reques
   op.flags.Set(BlitFlag::Rotated, op.rotation != 0);
   op.flags.Set(BlitFlag::RotatesClipRects, request.flags.Has(BlitClearFlag::RotatesClipRects));
   op.rasterOp = request.rasterOp;
+  // The sample tables are those of the target that the draw covers: a depth target's may be one for each GPU.
   if (request.flags.Has(BlitClearFlag::Color)) {
     op.targets = {&target, 1};
-    op.sampleCount = target.sampleCount;
+    op.TakeSamplesOf(target, false);
     if (request.endSlice != 0) {
       op.firstSlice = request.firstSlice;
       op.endSlice = request.endSlice;
@@ -92,7 +93,7 @@ BlitResult BlitDevice::Clear(BlitEngineContext& engine, BlitClearRequest& reques
   }
   if (request.flags.HasAny(BlitClearFlag::Depth | BlitClearFlag::Stencil)) {
     op.depthTarget = &depthTarget;
-    op.sampleCount = depthTarget.sampleCount;
+    op.TakeSamplesOf(depthTarget, true);
   }
   std::span<const BlitRect> destRects = rects;
   // A single row is cleared from the rectangle's left end, as memory is.

@@ -444,7 +444,7 @@ TEST_P(BlitDrawStateTest, SampleLocationsAndPrioritiesComeFromTheOperationsTable
 }
 
 // A resolve, by the colour hardware or by a shader, takes where the samples lie from its multisampled source, as the
-// client described the surface, not from the device's own patterns.
+// client described the surface, not from the device's own patterns; a clear takes them from its target.
 TEST_P(BlitDrawStateTest, AResolveTakesTheSampleTablesOfItsSource) {
   ModelledSurface samples(Core(), Library(), R8G8B8A8Unorm, 64, 16, 3);
   ASSERT_NO_FATAL_FAILURE(ClearFourSamples(samples));
@@ -456,17 +456,21 @@ TEST_P(BlitDrawStateTest, AResolveTakesTheSampleTablesOfItsSource) {
   BlitRect whole = samples.surface.Extent();
   const BlitResolveRequest request{
       .mode = BlitResolveMode::Shader, .source = samples.surface, .destination = target.surface};
-  const std::function<void()> resolves[] = {[&] { EXPECT_EQ(Library().Resolve(Engine(), request), BlitResult::Ok); },
-                                            [&] {
-                                              BlitOperation resolve =
-                                                  Library().NewOperation(Engine(), BlitKind::Resolve);
-                                              resolve.subMode = 1;  // by the colour hardware
-                                              resolve.sampleCount = resolve.resolveSamples = 4;
-                                              resolve.sources = {&samples.surface, 1};
-                                              resolve.targets = {&target.surface, 1};
-                                              resolve.sourceRects = resolve.destRects = {&whole, 1};
-                                              EXPECT_EQ(Client().Execute(resolve), BlitResult::Ok);
-                                            }};
+  const std::function<void()> resolves[] = {
+      [&] { EXPECT_EQ(Library().Resolve(Engine(), request), BlitResult::Ok); },
+      [&] {
+        BlitOperation resolve = Library().NewOperation(Engine(), BlitKind::Resolve);
+        resolve.subMode = 1;  // by the colour hardware
+        resolve.sampleCount = resolve.resolveSamples = 4;
+        resolve.sources = {&samples.surface, 1};
+        resolve.targets = {&target.surface, 1};
+        resolve.sourceRects = resolve.destRects = {&whole, 1};
+        EXPECT_EQ(Client().Execute(resolve), BlitResult::Ok);
+      },
+      [&] {
+        BlitClearRequest clear{.flags = BlitClearFlag::Color, .colorTarget = samples.surface, .color = kSampleColor};
+        EXPECT_EQ(Library().Clear(Engine(), clear), BlitResult::Ok);
+      }};
   for (const auto& resolve : resolves) {
     const std::map<u32, u32> last = LastWrittenToStream(resolve);
     const auto words = LocationWords(locations, 4, false);

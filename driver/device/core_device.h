@@ -519,6 +519,7 @@ class CoreDevice : public DdiLayer,
   HResult Blt(BltArgs& args) override;
   // Resource creation keeps a scratch primary of the output mode's format while an output mode is active.
   void EnsureOutputScratch(const ResourceCreateRequest& primary);
+  const Resource* OutputScratch() const { return outputScratch_; }
   u32 PresentCount() const { return presentCount_; }
   u32 IdlePresentCount() const { return idlePresentCount_; }
   // What the hardware layer does for a present; the core device's versions do nothing.

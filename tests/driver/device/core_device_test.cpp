@@ -208,11 +208,19 @@ TEST_F(DxgiTest, AnswersAboutOverlaysAndMarksReclaimedResourcesDiscardedFirst) {
   EXPECT_EQ(dxgi.getMultiplaneOverlayCaps(&overlay), HResult::Ok);
   EXPECT_EQ(overlay.maxPlanes, 0u);
   EXPECT_EQ(overlay.groupCount, 0x5A5Au);
-  DxgiOverlayGroupCapsArgs group{DeviceHandle(), 0, 0, {.maxPlanes = 9}};
+  DxgiOverlayGroupCapsArgs group{DeviceHandle(), 0, 0, {.maxPlanes = 9, .overlayCaps = 0x5A}};
   EXPECT_EQ(dxgi.getMultiplaneOverlayGroupCaps(&group), HResult::Ok);
   EXPECT_EQ(group.caps.maxPlanes, 0u);
+  EXPECT_EQ(group.caps.overlayCaps, 0u);
   EXPECT_EQ(group.caps.maxStretch, 4.0f);
   EXPECT_EQ(group.caps.maxShrink, 0.25f);
+  // Beneath the entry, which hands the runtime zeros, the device answers every word but the overlay caps.
+  OverlayGroupCaps caps{.maxPlanes = 9, .overlayCaps = 0x77, .stereoCaps = 3};
+  EXPECT_EQ(Core().GetMultiplaneOverlayGroupCaps(0, 0, caps), HResult::Ok);
+  EXPECT_EQ(caps.maxPlanes, 0u);
+  EXPECT_EQ(caps.maxStretch, 4.0f);
+  EXPECT_EQ(caps.overlayCaps, 0x77u);
+  EXPECT_EQ(caps.stereoCaps, 0u);
 
   TestResources made(Core());
   Resource* buffer = &made.Buffer(BindFlag::VertexBuffer);

@@ -185,35 +185,49 @@ TEST_F(Presents, GoToTheCopyStreamOnceItHasSignalledACopy) {
   EXPECT_TRUE(device.TakeReportedErrors().empty());
 }
 
+// A device whose kernel-mode driver reports the output mode of the given index.
+struct OutputModePresents : Presents {
+  void UseOutputMode(u32 index) {
+    kernel.SetEscapeHandler([index](EscapeCode code, std::span<std::byte> bytes) {
+      if (code != EscapeCode::QueryOutputMode) return HResult::Ok;
+      QueryOutputModeEscape query;
+      EXPECT_EQ(bytes.size(), sizeof(query));
+      std::memcpy(&query, bytes.data(), sizeof(query));
+      query.hasMode = 1;
+      query.modeIndex = index;
+      std::memcpy(bytes.data(), &query, sizeof(query));
+      return HResult::Ok;
+    });
+    const_cast<AdapterCapsBlock&>(device.Device().GetAdapter().Caps()).caps.Set(AdapterCap::DisplayEscapes);
+    auto& settings = const_cast<SettingsBlock&>(Core().Settings());  // the device's own copy
+    settings.displayFeaturesEnable = settings.outputModeQueryEnable = true;
+    ASSERT_TRUE(device.Device().HasOutputMode());
+  }
+
+  Resource* Primary(u32 width, u32 height) {
+    MipSize size{width, height, 1, width, height, 1};
+    PrimaryDesc display{.width = width, .height = height, .format = DxgiFormat::B8G8R8A8Unorm, .rotation = 1};
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.dimension = ResourceDimension::Texture2D;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget | BindFlag::Present;
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    request.format = DxgiFormat::B8G8R8A8Unorm;
+    request.primary = &display;
+    Resource* primary = device.Call<LayerOp::CreateResource>({&request});
+    EXPECT_NE(primary, nullptr);
+    return primary;
+  }
+
+  ~OutputModePresents() override { kernel.SetEscapeHandler({}); }
+};
+
 // An output mode that needs the image converted, into the scratch primary that the first primary made, fails the
 // present: no conversion is built, and the runtime is not handed an image that the display would show wrong.
-TEST_F(Presents, FailWhereTheOutputModeNeedsAConversion) {
-  kernel.SetEscapeHandler([](EscapeCode code, std::span<std::byte> bytes) {
-    if (code != EscapeCode::QueryOutputMode) return HResult::Ok;
-    QueryOutputModeEscape query;
-    EXPECT_EQ(bytes.size(), sizeof(query));
-    std::memcpy(&query, bytes.data(), sizeof(query));
-    query.hasMode = 1;
-    query.modeIndex = 2;  // a mode of one view across, which converts
-    std::memcpy(bytes.data(), &query, sizeof(query));
-    return HResult::Ok;
-  });
-  const_cast<AdapterCapsBlock&>(device.Device().GetAdapter().Caps()).caps.Set(AdapterCap::DisplayEscapes);
-  auto& settings = const_cast<SettingsBlock&>(Core().Settings());  // the device's own copy
-  settings.displayFeaturesEnable = settings.outputModeQueryEnable = true;
-  ASSERT_TRUE(device.Device().HasOutputMode());
-
-  MipSize size{64, 64, 1, 64, 64, 1};
-  PrimaryDesc display{.width = 64, .height = 64, .format = DxgiFormat::R8G8B8A8Unorm, .rotation = 1};
-  ResourceCreateRequest request{};
-  request.mipSizes = &size;
-  request.dimension = ResourceDimension::Texture2D;
-  request.usage = ToUnderlying(ResourceUsage::Default);
-  request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget | BindFlag::Present;
-  request.mipLevels = request.arraySize = request.sampleCount = 1;
-  request.format = DxgiFormat::R8G8B8A8Unorm;
-  request.primary = &display;
-  Resource* primary = device.Call<LayerOp::CreateResource>({&request});
+TEST_F(OutputModePresents, FailWhereTheOutputModeNeedsAConversion) {
+  UseOutputMode(2);  // a mode of one view across, which converts
+  Resource* primary = Primary(64, 64);
   ASSERT_NE(primary, nullptr);
   resources.push_back(primary);
 
@@ -223,7 +237,37 @@ TEST_F(Presents, FailWhereTheOutputModeNeedsAConversion) {
   EXPECT_EQ(Present({.source = primary, .destination = Texture(1)}), HResult::Ok);
   EXPECT_EQ(presented.size(), 1u);
   (void)device.TakeReportedErrors();
-  kernel.SetEscapeHandler({});
+}
+
+// The scratch primary of a mode of two views across is as wide as one view of the primaries, in the display's
+// common format; a primary of another size makes a new one, and it goes with the last primary.
+TEST_F(OutputModePresents, KeepAScratchPrimaryOfOneViewOfTheMode) {
+  UseOutputMode(1);
+  ASSERT_EQ(device.Device().QueryOutputMode().count, 2u);
+  const auto shape = [this] {
+    const Resource* scratch = Core().OutputScratch();
+    if (!scratch) return std::array<u32, 3>{};
+    const SubresourceLayout& layout = scratch->SubresourceAt(0).Layout();
+    return std::array{layout.width, layout.height, u32(scratch->Desc().format)};
+  };
+  constexpr u32 kCommonFormat = u32(DxgiFormat::R8G8B8A8Unorm);
+
+  Resource* first = Primary(64, 48);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(shape(), (std::array{32u, 48u, kCommonFormat}));
+  const Resource* scratch = Core().OutputScratch();
+  Resource* same = Primary(64, 48);
+  ASSERT_NE(same, nullptr);
+  EXPECT_EQ(Core().OutputScratch(), scratch) << "a primary of the same size keeps it";
+  Resource* other = Primary(128, 16);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(shape(), (std::array{64u, 16u, kCommonFormat}));
+
+  for (Resource* primary : {first, same}) device.Call<LayerOp::DestroyResource>({primary});
+  EXPECT_NE(Core().OutputScratch(), nullptr);
+  device.Call<LayerOp::DestroyResource>({other});
+  EXPECT_EQ(Core().OutputScratch(), nullptr);
+  (void)device.TakeReportedErrors();
 }
 
 TEST_F(Presents, RotateAndReclaimOnlyWhatThereIs) {

@@ -10,12 +10,15 @@
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
 #include "driver/device/resource_operations.h"
+#include "driver/device/subresource.h"
 #include "driver/device/view_object.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/services/ddi_device.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
 #include "interface/kernel_escape.h"
+#include "platform/posix/testing.h"
+#include "tests/support/setting_values.h"
 
 namespace qor::host {
 namespace {
@@ -29,7 +32,8 @@ struct ObjectOperations : testing::Test {
     for (Resource* resource : resources) device.Call<LayerOp::DestroyResource>({resource});
   }
 
-  Resource* Texture(u32 mips, u32 slices, Flags<BindFlag> bind = BindFlag::ShaderResource) {
+  Resource* Texture(u32 mips, u32 slices, Flags<BindFlag> bind = BindFlag::ShaderResource,
+                    Flags<ResourceMiscFlag> misc = {}) {
     Vector<MipSize> sizes;
     BuildMipSizeList(slices, mips, kSize, kSize, 1, sizes);
     ResourceCreateRequest request{};
@@ -37,6 +41,7 @@ struct ObjectOperations : testing::Test {
     request.dimension = ResourceDimension::Texture2D;
     request.usage = ToUnderlying(ResourceUsage::Default);
     request.bindFlags = bind;
+    request.miscFlags = misc;
     request.mipLevels = mips;
     request.arraySize = slices;
     request.format = DxgiFormat::R8G8B8A8Unorm;
@@ -169,6 +174,86 @@ TEST_F(ObjectOperations, ClearViewClearsTheRectanglesOrTheWholeView) {
 
   device.Call<LayerOp::ClearView>({view, red, {}});
   EXPECT_EQ(Read(target, 0), std::vector<u32>(kSize * kSize, 0xFF0000FF));
+}
+
+// Before the adapter reads its settings, and cleared after the device is gone.
+struct WithoutStateTracking {
+  WithoutStateTracking() { SetSetting(&SettingsBlock::stateTrackingEnable, "0"); }
+  ~WithoutStateTracking() { platform::testing::ClearRegistry(); }
+};
+struct UntrackedObjectOperations : WithoutStateTracking, ObjectOperations {};
+
+// Without a state tracker a clear leaves a target that shaders read to be synchronised before they read it. The
+// hazard operations synchronise what they name: the slices and mips of a view, or the whole resource.
+TEST_F(UntrackedObjectOperations, ReadAfterWriteHazardsSynchroniseWhatTheyName) {
+  CoreDevice& core = device.Device().Core();
+  ASSERT_EQ(core.StateTracker(), nullptr);
+  Resource* target = Texture(3, 2, BindFlag::RenderTarget | BindFlag::ShaderResource);
+  for (u32 index = 0; index < target->SubresourceCount(); ++index) {
+    Subresource& subresource = target->SubresourceAt(index);
+    const ddi::Box whole = subresource.Layout().WholeBox();
+    subresource.Clear({.boxes = &whole, .format = DxgiFormat::R8G8B8A8Unorm, .boxCount = 1});
+  }
+  target->SetStateFlag(ResourceStateFlag::WrittenSinceSync, true);
+  const auto waiting = [target] {
+    std::vector<u32> indices;
+    for (u32 index = 0; index < target->SubresourceCount(); ++index) {
+      if (target->SubresourceAt(index).StateFlags().Has(SubresourceFlag::NeedsSync)) indices.push_back(index);
+    }
+    return indices;
+  };
+  ASSERT_EQ(waiting(), (std::vector<u32>{0, 1, 2, 3, 4, 5}));
+
+  // Mips 1 and 2 of slice 1 are subresources 3 × 1 + 1 and 3 × 1 + 2.
+  views.push_back(MakeOwned<ViewObject>(core, ViewKind::ShaderResource));
+  ViewObject* view = views.back().get();
+  const ViewRequest request{target, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D, 1, 2, 1, 1, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(view->Init(request, 0), HResult::Ok);
+  device.Call<LayerOp::ShaderResourceViewReadAfterWriteHazard>({view, target});
+  EXPECT_EQ(waiting(), (std::vector<u32>{0, 1, 2, 3}));
+  EXPECT_TRUE(target->StateFlags().Has(ResourceStateFlag::WrittenSinceSync));
+
+  device.Call<LayerOp::ResourceReadAfterWriteHazard>({target});
+  EXPECT_TRUE(waiting().empty());
+  EXPECT_FALSE(target->StateFlags().Has(ResourceStateFlag::WrittenSinceSync));
+}
+
+// A state tracker keeps what was written itself: the hazard operations leave it alone.
+TEST_F(ObjectOperations, ReadAfterWriteHazardsAreTheTrackersWhereThereIsOne) {
+  ASSERT_NE(device.Device().Core().StateTracker(), nullptr);
+  Resource* target = Texture(1, 1, BindFlag::RenderTarget | BindFlag::ShaderResource);
+  target->SetStateFlag(ResourceStateFlag::WrittenSinceSync, true);
+  device.Call<LayerOp::ResourceReadAfterWriteHazard>({target});
+  EXPECT_TRUE(target->StateFlags().Has(ResourceStateFlag::WrittenSinceSync));
+}
+
+// A copy into a linear surface in system memory runs on the copy stream once the main stream has done what it was
+// given, here the clears of the sources, and signals its source's semaphore, which the main stream waits for after
+// the next such copy.
+TEST_F(ObjectOperations, CopiesIntoLinearSystemMemoryFollowTheMainStream) {
+  CoreDevice& core = device.Device().Core();
+  Resource* linear = Texture(1, 1, BindFlag::ShaderResource, ResourceMiscFlag::LinearSystemMemory);
+  ASSERT_TRUE(core.SyncMode().IsOn());
+  const struct {
+    float colour[4];
+    u32 texel;
+  } clears[] = {{{1, 0, 0, 1}, 0xFF0000FF}, {{0, 1, 0, 1}, 0xFF00FF00}, {{0, 0, 1, 0}, 0x00FF0000}};
+  for (const auto& clear : clears) {
+    Resource* source = Texture(1, 1, BindFlag::RenderTarget | BindFlag::ShaderResource);
+    views.push_back(MakeOwned<ViewObject>(core, ViewKind::RenderTarget));
+    const ViewRequest request{source, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D, 0, 1, 0, 1, 0, 0, 0, 0, 0,
+                              0};
+    ASSERT_EQ(views.back()->Init(request, 0), HResult::Ok);
+    // Not the whole source, which a copy would take as a clear of its own.
+    const ddi::Rect rows{0, 0, kSize, kSize - 1};
+    device.Call<LayerOp::ClearView>({views.back().get(), clear.colour, std::span(&rows, 1)});
+    device.Call<LayerOp::CopyResource>({linear, source});
+    EXPECT_NE(source->SubresourceAt(0).SyncObjectSlot(), nullptr) << clear.texel;
+    std::vector<u32> expected(kSize * kSize, clear.texel);
+    std::fill(expected.end() - kSize, expected.end(), 0);
+    EXPECT_EQ(Read(linear, 0), expected) << clear.texel;
+  }
+  EXPECT_TRUE(device.TakeReportedErrors().empty());
 }
 
 // Only discard and no-overwrite maps stay mapped; what they write is what a read map finds.

@@ -11,6 +11,7 @@
 #include "driver/d3d12/pipeline/graphics/fixed_function_registers.h"
 #include "driver/d3d12/pipeline/graphics/fixed_function_state.h"
 #include "driver/d3d12/pipeline/layout/stage_layout.h"
+#include "driver/d3d12/pipeline/shader/code_block.h"
 #include "driver/d3d12/pipeline/shader/compile_client.h"
 #include "driver/pm4/state_codes.h"
 #include "platform/posix/testing.h"
@@ -152,6 +153,25 @@ TEST(ElfBlob, AFailedAddAppendsNothing) {
     u32 value = 0;
     EXPECT_EQ(reader.ReadRecord(".a", value), Status::Ok);
     EXPECT_EQ(value, 7u);
+  }
+}
+
+// A stage's descriptors follow its code and data on the next 16 bytes, and the sample counts follow the descriptors.
+TEST(CodeBlocks, DescriptorsAndSampleCountsFollowTheCodeAndData) {
+  const struct {
+    StageSizes sizes;
+    u64 descriptors, end;
+  } cases[] = {
+      {{0x1F4, 0x24, false, true}, 0x220, 0x290},
+      {{0x1F4, 0x24, true, true}, 0x220, 0x290 + kSampleInfoCount * sizeof(SampleInfo)},
+      {{0x200, 0, false, true}, 0x200, 0x270},
+      {{0x1F1, 0, false, true}, 0x200, 0x270},
+  };
+  for (const auto& [sizes, descriptors, end] : cases) {
+    const StagePlace place{.offset = 0x1000, .sizes = sizes};
+    EXPECT_EQ(place.DescriptorBlockOffset(), 0x1000 + descriptors) << sizes.codeSize << "+" << sizes.dataSize;
+    EXPECT_EQ(place.DataOffset(), 0x1000 + sizes.codeSize);
+    EXPECT_EQ(place.End(), 0x1000 + end) << sizes.codeSize << "+" << sizes.dataSize;
   }
 }
 

@@ -11,6 +11,7 @@ namespace qor {
 
 class BlitEngineContext;
 struct VideoLayoutRecord;
+struct YuvToRgb;
 
 enum class BlitKind : u32 {
   Copy = 0,
@@ -202,9 +203,11 @@ struct BlitOperation {
   std::array<u32, 2> blendFactors{};
   BlitColor blendConstant{};
   BlitGeometry geometry = BlitGeometry::Rectangles;
-  std::span<const float> vertices;                      // 12 floats: three positions
-  std::span<const float> extraVertexData;               // the floats that follow each vertex
-  const u32* constants = nullptr;                       // the words that some operations give their shaders
+  std::span<const float> vertices;         // 12 floats: three positions
+  std::span<const float> extraVertexData;  // the floats that follow each vertex
+  const u32* constants = nullptr;          // the words that some operations give their shaders
+  u32 level = 0;                           // of operation 7: 0 to 15, which its program reads as a fraction
+  const YuvToRgb* colorMatrix = nullptr;   // of a copy from video: the conversion to RGB
   const BlitDepthStencilState* depthStencil = nullptr;  // of DrawVerticesWithDepth
   BlitMemory condition;                                 // a conditional copy runs when this dword is 1
 

@@ -144,6 +144,7 @@ BlitResult BlitDevice::CopyFromVideo(BlitOperation& op) const {
   SplitVideoPlanes(op.Source().format, 0, planes, PlaneSplit::Planes);
   BlitOperation pass = op;
   pass.kind = BlitKind::CopyFromVideo;
+  if (!pass.colorMatrix) pass.colorMatrix = &kYuvToRgb;
   pass.sources = {planes.data(), op.Source().format == BlitFormat::ThreePlanes ? 3u : 2u};
   const BlitResult result = Execute(pass);
   op.TakeProgress(pass);

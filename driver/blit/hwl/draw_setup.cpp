@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "driver/blit/core/blit_device.h"
 #include "driver/blit/hwl/blit_tiling.h"
 #include "driver/blit/hwl/dither_texture.h"
 #include "driver/blit/hwl/hw_formats.h"
@@ -216,6 +217,53 @@ void SetCoverageRebuildConstants(BlitOperation& op, BlitConstantBlock& pixel) {
   SetVectors(pixel, offsetWords / 4, fit.neighbours, u32(std::tuple_size_v<CoverageNeighbours>));
 }
 
+// Operation 7: the eight words of its caller, and its level as a fraction of the 15 that the program tells apart.
+void SetLevelConstants(const BlitOperation& op, BlitConstantBlock& pixel) {
+  constexpr float kLevels = 15.0f;
+  if (op.constants) {
+    pixel.Set(0, {op.constants[0], op.constants[1], op.constants[2], op.constants[3]});
+    pixel.Set(1, {op.constants[4], op.constants[5], op.constants[6], op.constants[7]});
+  }
+  pixel.SetFloats(2, {float(op.level) / kLevels, 0, 0, 0});
+}
+
+// A conversion into a packed 4:2:2 target, an element of which holds two pixels: a quarter of its element, and the
+// centres of the first and the last texel of the source rectangle.
+void SetPackedPlaneConstants(const BlitOperation& op, BlitConstantBlock& pixel) {
+  using enum BlitFormat;
+  if (op.targets.empty() || op.sources.empty() ||
+      !IsOneOf(op.Target().format, PackedYuyv, PackedUyvy, PackedYvyu, PackedVyuy))
+    return;
+  const BlitSurface& source = op.Source();
+  const BlitRect rect = op.sourceRects.empty() ? source.Extent() : op.sourceRects[0];
+  const float width = float(std::max(source.width, 1u)), height = float(std::max(source.height, 1u));
+  pixel.SetFloats(0, {0.25f / float(std::max(op.Target().width, 1u)), 0, 0, 0});
+  pixel.SetFloats(1, {(float(rect.x0) + 0.5f) / width, (float(rect.y0) + 0.5f) / height, 0, 0});
+  pixel.SetFloats(2, {(float(rect.x1) - 0.5f) / width, (float(rect.y1) - 0.5f) / height, 0, 0});
+}
+
+// Each row of the conversion to RGB, with the offset that the row applies folded into its fourth column.
+void SetColorMatrixConstants(const BlitOperation& op, BlitConstantBlock& pixel) {
+  if (!op.colorMatrix) return;
+  const YuvToRgb& matrix = *op.colorMatrix;
+  const BlitColor& o = matrix.offsets;
+  for (u32 k = 0; k < matrix.rows.size(); ++k) {
+    const BlitColor& r = matrix.rows[k];
+    pixel.SetFloats(k, {r[0], r[1], r[2], o[0] * r[0] + o[1] * r[1] + o[2] * r[2]});
+  }
+}
+
+// Operation 25: the sixteen words of its caller, and whether it reads and writes sRGB.
+void SetEncodingCopyConstants(const BlitOperation& op, BlitConstantBlock& pixel) {
+  if (!op.constants) return;
+  for (u32 vector = 0; vector < 4; ++vector) {
+    const u32* words = op.constants + 4 * vector;
+    pixel.Set(vector, {words[0], words[1], words[2], words[3]});
+  }
+  pixel.SetFloats(4, {op.drawOptions.Has(BlitDrawOption::SrgbRead) ? 1.0f : 0.0f,
+                      op.drawOptions.Has(BlitDrawOption::SrgbWrite) ? 1.0f : 0.0f, 0, 0});
+}
+
 // Hardware blend factors: the library's 15 to 17 are the hardware's 19, 20 and 0.
 u32 BlendFactor(u32 factor) {
   if (factor == 15) return 19;
@@ -290,7 +338,11 @@ BlitResult ApplyOperationState(BlitOperation& op) {
       if (op.sampleCount > 2) image.renderOverride2 |= kManySamples;
       if (op.depthSource && op.depthSource != op.depthTarget) kSeparateDepthSource.Set(image.renderOverride, 0x1F);
       break;
+    case 7: SetLevelConstants(op, pixel); break;
     case 10: SetDepthWriteState(op, image); break;
+    case 11: SetPackedPlaneConstants(op, pixel); break;
+    case 12: SetColorMatrixConstants(op, pixel); break;
+    case 25: SetEncodingCopyConstants(op, pixel); break;
     case 15:
       SetStencilTestState(op, image);
       pixel.SetFloats(0, {float(op.resolveSamples), 0, 0, 0});

@@ -878,6 +878,62 @@ TEST_P(BlitDrawStateTest, TheReconstructionPassesTakeTheirSampleGeometryAsConsta
   }
 }
 
+// The level copy, the conversions from and into video and the encoding copy take their pixel constants from the
+// operation: its words, its level, its source rectangle's texel centres and its colour matrix; without them, none.
+TEST_P(BlitDrawStateTest, ConversionsAndTheLevelCopyTakeTheirConstantsFromTheOperation) {
+  ModelledSurface source(Core(), Library(), R8G8B8A8Unorm, 32, 16, 1),
+      target(Core(), Library(), R8G8B8A8Unorm, 8, 8, 2);
+  std::array<u32, 16> words{};
+  for (u32 i = 0; i < words.size(); ++i) words[i] = 0x100 + i;
+  const auto floats = [](std::initializer_list<float> values) {
+    std::vector<u32> out;
+    for (float value : values) out.push_back(FloatBits(value));
+    return out;
+  };
+  const auto join = [](std::vector<u32> first, const std::vector<u32>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+  };
+  const auto constantsOf = [&](BlitOperation& op) {
+    DrawState(op);
+    const BlitConstantBlock& pixel = Engine().draw.Constants(BlitConstantStage::Pixel);
+    return std::vector<u32>(pixel.vectors[0].begin(), pixel.vectors[0].begin() + 4 * pixel.count);
+  };
+  const auto operation = [&](BlitKind kind) {
+    BlitOperation op = Library().NewOperation(Engine(), kind);
+    op.sources = {&source.surface, 1};
+    op.targets = {&target.surface, 1};
+    op.destRects = {&whole, 1};
+    return op;
+  };
+
+  BlitOperation level = operation(BlitKind::Kind7);
+  level.level = 3;
+  level.constants = words.data();
+  EXPECT_EQ(constantsOf(level), join({words.begin(), words.begin() + 8}, floats({3.0f / 15, 0, 0, 0})));
+
+  BlitOperation packed = operation(BlitKind::ConvertPacked);
+  BlitRect from{4, 2, 20, 10};
+  packed.sourceRects = {&from, 1};
+  EXPECT_TRUE(constantsOf(packed).empty());  // the target is no packed video format
+  BlitSurface video = target.surface;
+  video.format = BlitFormat::PackedYuyv;
+  packed.targets = {&video, 1};
+  EXPECT_EQ(constantsOf(packed), floats({0.25f / 8, 0, 0, 0, 4.5f / 32, 2.5f / 16, 0, 0, 19.5f / 32, 9.5f / 16, 0, 0}));
+
+  BlitOperation fromVideo = operation(BlitKind::CopyFromVideo);
+  EXPECT_TRUE(constantsOf(fromVideo).empty());
+  const YuvToRgb matrix{{1, 2, 3, 0}, {{{1, 0, 2, 0}, {0, 1, 0, 0}, {0.5f, 0.5f, 1, 0}}}};
+  fromVideo.colorMatrix = &matrix;
+  EXPECT_EQ(constantsOf(fromVideo), floats({1, 0, 2, 7, 0, 1, 0, 2, 0.5f, 0.5f, 1, 4.5f}));
+
+  BlitOperation encoding = operation(BlitKind::Kind25);
+  EXPECT_TRUE(constantsOf(encoding).empty());
+  encoding.constants = words.data();
+  encoding.drawOptions |= BlitDrawOption::SrgbRead;
+  EXPECT_EQ(constantsOf(encoding), join({words.begin(), words.end()}, floats({1, 0, 0, 0})));
+}
+
 // The program's export mask is narrowed to the channels the operation writes: a draw of vertices leaves alpha.
 TEST_P(BlitDrawStateTest, TheShaderMaskKeepsTheOperationsChannels) {
   ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);

@@ -218,8 +218,9 @@ BlitResult BlitDevice::CopyPlanarVideo(BlitOperation& op) const {
     pass.targets = {&to[plane], 1};
     pass.sourceRects = sourceRects.Span();
     pass.destRects = destRects.Span();
-    pass.flags.Set(BlitFlag::SkipStartSync, plane != 0);
-    pass.flags.Set(BlitFlag::SkipEndSync, plane + 1 != planes);
+    // The planes are one copy: it synchronises before the first and after the last, unless its caller does.
+    pass.flags.Set(BlitFlag::SkipStartSync, plane != 0 || op.Has(BlitFlag::SkipStartSync));
+    pass.flags.Set(BlitFlag::SkipEndSync, plane + 1 != planes || op.Has(BlitFlag::SkipEndSync));
     QOR_TRY(Execute(pass));
     op.TakeProgress(pass);
   }

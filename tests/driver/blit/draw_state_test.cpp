@@ -1144,6 +1144,33 @@ TEST_P(BlitDrawStateTest, AClearLeavesToItsCallerWhatTheRequestSays) {
   EXPECT_EQ(dwords, plainCopy - (plain - noStart));
   copy(BlitCopyFlag::SkipsEndSync);
   EXPECT_EQ(dwords, plainCopy - (plain - noEnd));
+
+  // A copy between planar video surfaces, plane by plane, synchronises once before and once after its planes.
+  constexpr u32 kWidth = 64, kHeight = 16;
+  ModelledSurface from(Core(), Library(), R8Unorm, kWidth, kHeight * 3 / 2, 5),
+      to(Core(), Library(), R8Unorm, kWidth, kHeight * 3 / 2, 6);
+  for (ModelledSurface* video : {&from, &to}) {
+    video->surface.format = ThreePlanes;
+    video->surface.height = video->surface.alignedHeight = kHeight;
+  }
+  const BlitRect part{0, 0, kWidth / 2, kHeight};
+  const auto copyPlanes = [&](Flags<BlitCopyFlag> flags) {
+    BlitCopyRequest request{.flags = flags,
+                            .source = from.surface,
+                            .destination = to.surface,
+                            .sourceRects = {&part, 1},
+                            .destRects = {&part, 1}};
+    const auto writePointer = [&] { return Library().Callbacks().commitDwords(stream, 0).data(); };
+    const u32* begin = writePointer();
+    ASSERT_EQ(own->CopyImage(*ownEngine, request), BlitResult::Ok);
+    dwords = u64(writePointer() - begin);
+  };
+  copyPlanes({});
+  const u64 plainPlanes = dwords;
+  copyPlanes(BlitCopyFlag::SkipsStartSync);
+  EXPECT_EQ(dwords, plainPlanes - (plain - noStart));
+  copyPlanes(BlitCopyFlag::SkipsEndSync);
+  EXPECT_EQ(dwords, plainPlanes - (plain - noEnd));
 }
 
 // Ten copies of a program serve one target's export format: a clear of two targets is refused and writes nothing.

@@ -260,6 +260,10 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   void WriteGraphicsPreamble(HwlCmdBuffer& stream);
   void WriteRegisterPreamble(HwlCmdBuffer& stream);
   void WriteComputePreamble(HwlCmdBuffer& stream);
+  // The allocations of the bound views, access views and targets, which each new buffer lists again.
+  void ReferenceStageViews(CmdStream& stream, StageCode stage);
+  void ReferenceComputeUavs(CmdStream& stream);
+  void ReferenceBoundOutputs();
   void EmitInitialState();
   // The bound state objects, depth view and colour targets, each slot without one in its null form.
   void EmitBoundOutputs(HwlCmdBuffer& stream);

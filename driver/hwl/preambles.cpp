@@ -20,6 +20,31 @@ constexpr StreamRoom kEventRoom{{kEventDwords}};
 // Bounds on what EmitInitialState writes.
 constexpr StreamRoom kInitialStateRoom{{1024, 1024}, 512};
 
+// What one bound view or target may name: a texture its memory, its fragment mask with the clear mask that it reads,
+// and its metadata; a colour target its memory and three metadata surfaces; a depth view its memory and its
+// hierarchical depth.
+constexpr u32 kViewReferences = 4, kColorTargetReferences = 4, kDepthViewReferences = 2;
+
+u32 GraphicsViewCount(const BindingState& bindings) {
+  u32 count = 0;
+  for (const StageCode stage : kStagesInPipelineOrder) count += bindings.Stage(stage).resourceViews.count;
+  return count;
+}
+
+// A new buffer lists again every allocation that the bound views, targets and buffers name.
+StreamRoom BoundReferenceRoom(const BindingState& bindings, StreamModes modes) {
+  u32 references = 0;
+  if (modes.Has(StreamMode::Graphics)) {
+    references += GraphicsViewCount(bindings) * kViewReferences + bindings.computeUavs.count +
+                  bindings.renderTargets.count * kColorTargetReferences + kDepthViewReferences +
+                  bindings.vertexBuffers.count + 1;
+  }
+  if (modes.Has(StreamMode::Compute)) {
+    references += bindings.Stage(StageCode::Compute).resourceViews.count * kViewReferences + bindings.computeUavs.count;
+  }
+  return {.entries = references * HwlCmdBuffer::kReferenceEntries};
+}
+
 bool RewritesState(const SettingsBlock& settings) {
   return StateShadowing(settings.stateShadowingMode) == StateShadowing::Rewrite;
 }
@@ -83,7 +108,7 @@ StreamRoom HwlDevice::PreambleRoom(StreamModes modes) const {
     for (const StreamRoom& part : parts) room += part;
   };
   const StreamRoom references{.entries = constantBuffers_.ReferenceEntries() + HwlPipelineManager::kReferenceEntries};
-  if (modes.HasAny(kStateModes)) add({kStateControlRoom});
+  if (modes.HasAny(kStateModes)) add({kStateControlRoom, BoundReferenceRoom(Bindings(), modes)});
   if (modes.Has(StreamMode::Graphics)) {
     add({references, HwlStreamOutput::kReferenceRoom, HwlBorderColorTable::kReferenceRoom,
          uavCounters_.RestoreAllRoom(), resourceTable_.LoadRoom(), HwlRegisterShadow::kConfigLoadRoom,
@@ -109,7 +134,11 @@ void HwlDevice::WriteStateControl(HwlCmdBuffer& stream, StreamModes modes) {
 }
 
 void HwlDevice::WriteGraphicsPreamble(HwlCmdBuffer& stream) {
+  for (const StageCode stage : kStagesInPipelineOrder) ReferenceStageViews(stream, stage);
+  ReferenceComputeUavs(stream);
+  ReferenceBoundOutputs();
   for (StageCode stage : kStagesInPipelineOrder) constantBuffers_.AddReferences(stream, stage);
+  inputAssembly_.AddReferences(stream);
   streamOutput_.AddReferences();
   pipelines_.AddGraphicsReferences();
   borderColors_.AddReference();
@@ -136,11 +165,43 @@ void HwlDevice::WriteRegisterPreamble(HwlCmdBuffer& stream) {
 }
 
 void HwlDevice::WriteComputePreamble(HwlCmdBuffer& stream) {
+  ReferenceStageViews(stream, StageCode::Compute);
+  ReferenceComputeUavs(stream);
   constantBuffers_.AddReferences(stream, StageCode::Compute);
   pipelines_.AddComputeReferences(stream);
   registerShadow_.WriteComputeLoad(stream);
   initialState_.EmitComputeUnitMasks(stream);
   stream.WriteEventWrite(Event::StartStatistics);
+}
+
+void HwlDevice::ReferenceStageViews(CmdStream& stream, StageCode stage) {
+  const std::span<ViewObject* const> views = Bindings().Stage(stage).resourceViews.Used();
+  for (u32 slot = 0; slot < views.size(); ++slot) {
+    if (views[slot]) static_cast<HwlShaderView*>(views[slot])->AddReferences(stream, stage, slot);
+  }
+}
+
+void HwlDevice::ReferenceComputeUavs(CmdStream& stream) {
+  const std::span<ViewObject* const> views = Bindings().computeUavs.Used();
+  for (u32 slot = 0; slot < views.size(); ++slot) {
+    if (views[slot]) static_cast<HwlShaderView*>(views[slot])->AddReferences(stream, StageCode::Compute, slot);
+  }
+}
+
+// The output merger's access views are the pixel stage's.
+void HwlDevice::ReferenceBoundOutputs() {
+  const BindingState& bindings = Bindings();
+  const std::span<ViewObject* const> outputs = bindings.renderTargets.Used();
+  for (u32 slot = 0; slot < outputs.size(); ++slot) {
+    ViewObject* view = outputs[slot];
+    if (!view) continue;
+    if (view->IsUnorderedAccess()) {
+      static_cast<HwlShaderView*>(view)->AddReferences(MainStream(), StageCode::Pixel, slot);
+    } else {
+      static_cast<HwlColorTargetView*>(view)->AddAllReferences();
+    }
+  }
+  if (auto* depth = static_cast<HwlDepthStencilView*>(bindings.depthStencilView)) depth->AddAllReferences();
 }
 
 void HwlDevice::EmitInitialState() {

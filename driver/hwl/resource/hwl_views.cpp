@@ -776,7 +776,7 @@ void TextureShaderResourceView::Bind(StageCode stage, u32 slot) {
   constexpr u32 kFragmentMaskReferences = 2;  // the mask and the clear mask that the samplers read with it
   const u32 references = referenceCount_ + (fragmentMask ? kFragmentMaskReferences : 0);
   Device().MainStream().Reserve(0, references * HwlCmdBuffer::kReferenceEntries);
-  AddReferences(stage, slot);
+  AddReferences(Device().MainStream(), stage, slot);
   if (fragmentMask) {
     fragmentMask->Bind(slot, stage);
   } else if (ReadsFragmentMasks(stage, slot) && resource.Desc().sampleCount > 1 &&
@@ -802,10 +802,9 @@ HwlFragmentMaskMeta* TextureShaderResourceView::FragmentMaskRead(StageCode stage
 
 u32 TextureShaderResourceView::MipCount() const { return std::max(GetResource().Desc().mipLevels, 1u); }
 
-void TextureShaderResourceView::AddReferences(StageCode stage, u32 slot) {
-  CmdStream& stream = Device().MainStream();
+void TextureShaderResourceView::AddReferences(CmdStream& stream, StageCode stage, u32 slot) {
   stream.AddAllocationReference(allocation_, ImageReference(allocation_));
-  if (const HwlFragmentMaskMeta* fragmentMask = FragmentMaskRead(stage, slot)) fragmentMask->AddReferences();
+  if (const HwlFragmentMaskMeta* fragmentMask = FragmentMaskRead(stage, slot)) fragmentMask->AddReferences(stream);
   const HwlSubresourceMeta* metadata = MetadataOf(GetResource().SubresourceAt(0));
   if (!metadata || !image_word6::kMetadataEnable.Get(descriptor_[6])) return;
   const bool depth = static_cast<const HwlSubresource&>(GetResource().SubresourceAt(0)).HierDepth() != nullptr;
@@ -854,11 +853,11 @@ void BufferShaderResourceView::Bind(StageCode stage, u32 slot) {
   UpdateAddress();
   WriteTableEntry(TableKind::Of(stage, TableType::Views), slot);
   Device().MainStream().Reserve(0, kDescriptorReferenceEntries);
-  AddReferences(stage, slot);
+  AddReferences(Device().MainStream(), stage, slot);
 }
 
-void BufferShaderResourceView::AddReferences(StageCode, u32 slot) {
-  ReferenceDescriptor(Device().MainStream(), {allocation_}, slot);
+void BufferShaderResourceView::AddReferences(CmdStream& stream, StageCode, u32 slot) {
+  ReferenceDescriptor(stream, {allocation_}, slot);
 }
 
 // Unordered-access views.
@@ -887,11 +886,11 @@ HResult TextureUnorderedAccessView::InitHardware() {
 void TextureUnorderedAccessView::Bind(StageCode stage, u32 slot) {
   WriteTableEntry(UavTable(stage), slot);
   Device().MainStream().Reserve(0, HwlCmdBuffer::kReferenceEntries);
-  AddReferences(stage, slot);
+  AddReferences(Device().MainStream(), stage, slot);
 }
 
-void TextureUnorderedAccessView::AddReferences(StageCode, u32) {
-  Device().MainStream().AddAllocationReference(allocation_, ImageReference(allocation_));
+void TextureUnorderedAccessView::AddReferences(CmdStream& stream, StageCode, u32) {
+  stream.AddAllocationReference(allocation_, ImageReference(allocation_));
 }
 
 BufferUnorderedAccessView::~BufferUnorderedAccessView() {
@@ -934,11 +933,11 @@ HResult BufferUnorderedAccessView::InitHardware() {
 void BufferUnorderedAccessView::Bind(StageCode stage, u32 slot) {
   WriteTableEntry(UavTable(stage), slot);
   Device().MainStream().Reserve(0, kDescriptorReferenceEntries);
-  AddReferences(stage, slot);
+  AddReferences(Device().MainStream(), stage, slot);
 }
 
-void BufferUnorderedAccessView::AddReferences(StageCode, u32 slot) {
-  ReferenceDescriptor(Device().MainStream(), {allocation_}, slot);
+void BufferUnorderedAccessView::AddReferences(CmdStream& stream, StageCode, u32 slot) {
+  ReferenceDescriptor(stream, {allocation_}, slot);
 }
 
 bool BufferUnorderedAccessView::CopyCounter(Resource& destination, u32 offset) {

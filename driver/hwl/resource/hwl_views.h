@@ -144,7 +144,7 @@ class HwlShaderView : public ViewObject {
 
   // Into the descriptor table of the stage's slot, and the references that the stream needs for it.
   virtual void Bind(StageCode stage, u32 slot) = 0;
-  virtual void AddReferences(StageCode stage, u32 slot) = 0;
+  virtual void AddReferences(CmdStream& stream, StageCode stage, u32 slot) = 0;
   // Before the shaders read them: expands every viewed subresource that the samplers cannot read compressed.
   void ExpandSubresources();
   // The fragment masks of the view's slices, resolved where they are not yet.
@@ -168,7 +168,7 @@ class TextureShaderResourceView final : public HwlShaderView {
 
   HResult InitHardware() override;
   void Bind(StageCode stage, u32 slot) override;
-  void AddReferences(StageCode stage, u32 slot) override;
+  void AddReferences(CmdStream& stream, StageCode stage, u32 slot) override;
   void UpdateAddress();
   void SetFormat(DxgiFormat format);
   bool IsStencilView() const;
@@ -198,7 +198,7 @@ class BufferShaderResourceView final : public HwlShaderView {
 
   HResult InitHardware() override;
   void Bind(StageCode stage, u32 slot) override;
-  void AddReferences(StageCode stage, u32 slot) override;
+  void AddReferences(CmdStream& stream, StageCode stage, u32 slot) override;
   void UpdateAddress();
   void SetOffset(u32 bytes);
 
@@ -216,7 +216,7 @@ class TextureUnorderedAccessView final : public HwlShaderView {
 
   HResult InitHardware() override;
   void Bind(StageCode stage, u32 slot) override;
-  void AddReferences(StageCode stage, u32 slot) override;
+  void AddReferences(CmdStream& stream, StageCode stage, u32 slot) override;
 };
 
 class BufferUnorderedAccessView final : public HwlShaderView {
@@ -227,7 +227,7 @@ class BufferUnorderedAccessView final : public HwlShaderView {
 
   HResult InitHardware() override;
   void Bind(StageCode stage, u32 slot) override;
-  void AddReferences(StageCode stage, u32 slot) override;
+  void AddReferences(CmdStream& stream, StageCode stage, u32 slot) override;
   // Copies the hidden count to `offset` bytes into the destination's memory, saving it from the chip first.
   [[nodiscard]] bool CopyCounter(Resource& destination, u32 offset);
 

@@ -536,8 +536,7 @@ void HwlFragmentMaskMeta::Bind(u32 slot, StageCode stage) {
   table.WriteEntries(kind, slot, std::span(words).first(entries * entryDwords));
 }
 
-void HwlFragmentMaskMeta::AddReferences() const {
-  CmdStream& stream = device_.MainStream();
+void HwlFragmentMaskMeta::AddReferences(CmdStream& stream) const {
   stream.AddAllocationReference(Allocation(), {.kind = ReferenceKind::FragmentMask, .address = GpuAddress()});
   if (!image_word6::kMetadataEnable.Get(descriptor_[6])) return;
   if (const HwlClearMaskMeta* clearMask = ReadableClearMask())

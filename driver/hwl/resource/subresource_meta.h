@@ -14,6 +14,7 @@
 
 namespace qor {
 
+class CmdStream;
 class HwlCmdBuffer;
 class HwlDevice;
 class HwlSubresource;
@@ -235,7 +236,7 @@ class HwlFragmentMaskMeta final : public HwlSubresourceMeta {
   // The descriptor through which the shaders of `stage` read the fragments of the view in `slot`, with the clear
   // mask's entry after it when the samplers read that too.
   void Bind(u32 slot, StageCode stage);
-  void AddReferences() const;
+  void AddReferences(CmdStream& stream) const;
 
   // Whether what the GPU wrote to the samples has been resolved into the texels that a plain read expects.
   bool Resolved() const { return resolved_; }

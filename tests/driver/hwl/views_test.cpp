@@ -2,6 +2,7 @@
 #include "driver/hwl/resource/hwl_views.h"
 
 #include <limits>
+#include <set>
 
 #include "common/descriptor_fields.h"
 #include "driver/device/blit_record.h"
@@ -9,6 +10,7 @@
 #include "driver/formats/hw_format.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/subresource_meta.h"
+#include "driver/memory/stream/reference_lists.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
@@ -120,6 +122,59 @@ TEST_P(ViewsTest, AMultisampledTargetViewBindsTheMemoryItHasNow) {
   EXPECT_EQ(view->Base(), base);
   EXPECT_EQ(Submit().registers.at(0xA318), base);
   Resource::SwapIdentity(target, other);
+}
+
+// Every buffer lists the allocations that the bound views, access views, targets and vertex buffers name, not only the
+// buffer in which they were bound.
+TEST_P(ViewsTest, EveryBufferListsTheMemoryOfWhatIsBound) {
+  Resource& texture = Texture({.bind = BindFlag::ShaderResource});
+  Resource& computeTexture = Texture({.bind = BindFlag::ShaderResource});
+  Resource& target = Texture({.bind = BindFlag::RenderTarget});
+  Resource& depth = Texture({.format = DxgiFormat::D32Float, .bind = BindFlag::DepthStencil});
+  Resource& vertices = Buffer(256, BindFlag::VertexBuffer);
+  Resource& written = Buffer(256, {BindFlag::ShaderResource, BindFlag::UnorderedAccess});
+  ViewObject* const pixelViews[] = {Make<ViewObject>(
+      ViewKind::ShaderResource, Request(texture, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D))};
+  ViewObject* const computeViews[] = {Make<ViewObject>(
+      ViewKind::ShaderResource, Request(computeTexture, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D))};
+  ViewObject* const targets[] = {
+      Make<ViewObject>(ViewKind::RenderTarget, Request(target, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D))};
+  ViewObject* depthView =
+      Make<ViewObject>(ViewKind::DepthStencil, Request(depth, DxgiFormat::D32Float, ViewDimension::Texture2D));
+  ViewObject* const uavs[] = {Make<ViewObject>(
+      ViewKind::RenderTarget, BufferRequest(written, DxgiFormat::R32Uint, 0, 16, kUnorderedAccessFlag))};
+  ASSERT_TRUE(pixelViews[0] && computeViews[0] && targets[0] && depthView && uavs[0]);
+  Core().SetPixelShaderResources(0, pixelViews);
+  Core().SetComputeShaderResources(0, computeViews);
+  Core().SetRenderTargets(targets, 0, depthView);
+  Core().SetComputeUnorderedAccessViews(0, uavs, nullptr);
+  Resource* const buffers[] = {&vertices};
+  const u32 stride = 16, offset = 0;
+  Core().SetVertexBuffers(0, buffers, &stride, &offset);
+  (void)Submit();
+
+  // The next buffer's state, as its first packet needs it.
+  Hwl().WriteOcclusionCountBit();
+  const CmdStream& stream = Hwl().Commands();
+  std::set<KernelHandle> listed;
+  if (ReferenceLists* lists = Hwl().Commands().Chunks().Lists()) {
+    for (u32 i = 0; i < lists->AllocationCount(); ++i) listed.insert(lists->Entry(i)->allocation);
+  }
+  for (Resource* resource : {&texture, &computeTexture, &target, &depth, &vertices, &written}) {
+    SCOPED_TRACE(resource->Desc().bindFlags.Bits());
+    const GpuAllocation& allocation = *resource->SubresourceAt(0).Allocation();
+    // A stream without lists stamps what each buffer names.
+    EXPECT_TRUE(listed.contains(allocation.GetKernelHandle()) ||
+                allocation.GetStreamStamp(stream.Desc().Index()) == stream.OpenFenceId());
+  }
+  (void)Submit();
+  Core().SetRenderTargets({}, 1, nullptr);
+  ViewObject* const none[] = {nullptr};
+  Core().SetPixelShaderResources(0, none);
+  Core().SetComputeShaderResources(0, none);
+  Core().SetComputeUnorderedAccessViews(0, none, nullptr);
+  Resource* const noBuffers[] = {nullptr};
+  Core().SetVertexBuffers(0, noBuffers, &stride, &offset);
 }
 
 // A linked device's view keeps the base that it was made with.

@@ -495,6 +495,59 @@ TEST(InstScheduler, LoadsThroughOneBaseGoInTheOrderOfTheirOffsets) {
   }
 }
 
+// Fewer ready vector loads than a burst wait for ALU work that comes soon after them in the initial order. When that
+// work lies 100 or more places after the first load, they issue first in one burst, but only once enough other
+// instructions have gone since the last vector load and while fewer loaded dwords than the limit wait for their
+// readers. With registers near the budget the earliest place in the initial order decides.
+TEST(InstScheduler, AShortBurstOfLoadsWaitsOnlyForNearbyWork) {
+  struct Case {
+    const char* name;
+    u32 workAfter;  // Places from the first load to the ALU work that is ready with the loads.
+    bool loadsFirst;
+    u32 gap = 4;  // Instructions placed before the loads are ready.
+    u32 vgprBudget = 256;
+    i32 outstanding = 0;  // Loaded dwords still waiting for their readers when the schedule starts.
+  };
+  const Case kCases[] = {
+      {"work close by", 2, false},
+      {"work 99 places on", 99, false},
+      {"work 100 places on", 100, true},
+      {"too short a gap", 100, false, 2},
+      {"loaded dwords at the limit", 100, false, 4, 256, 16},
+      {"registers near the budget", 100, true, 2, 8},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    test::MachineIrFixture f;
+    SCMachineInst* const base = f.Input(MachineReg::Sgpr(0, 16));
+    SCMachineInst* const lanes = f.Input();
+    for (u32 i = 2; i < c.gap; ++i) f.Input();
+    std::array<SCMachineInst*, 2> loads{};
+    for (SCMachineInst*& load : loads) load = f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, base, 0, 0);
+    // Readers of the first load, which wait for it: neither ready with the loads nor ALU work near them.
+    MachineSrc sum = loads[1];
+    for (u32 i = 2; i < c.workAfter; ++i) sum = f.b.Emit(VAddF32, loads[0], sum);
+    SCMachineInst* const work = f.b.Emit(VMulF32, lanes, lanes);
+    f.b.Emit(BufferStoreDword, 0, 0, f.b.Emit(VAddF32, sum, work), base)->SetKept();
+    CreateUseCounts(f.cfg, f.compiler->PassArena());
+    SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, c.vgprBudget});
+    f.entry->passData = &scheduler;
+    scheduler.ResetLists();
+    scheduler.BuildGraph();
+    ASSERT_EQ(NodeOf(work)->origIndex, NodeOf(loads[0])->origIndex + c.workAfter);
+    scheduler.params->vmemOutstanding = c.outstanding;
+    scheduler.ScheduleBursts(false);
+    const auto placeOf = [&](const SCMachineInst* inst) {
+      return std::ranges::find(scheduler.result, NodeOf(inst)) - scheduler.result.begin();
+    };
+    EXPECT_EQ(placeOf(loads[0]) < placeOf(work), c.loadsFirst);
+    if (c.loadsFirst) {
+      EXPECT_EQ(placeOf(loads[1]), placeOf(loads[0]) + 1) << "one burst";
+    }
+    f.entry->passData = nullptr;
+  }
+}
+
 // What leads to a kill comes first in the initial order, which breaks the ready lists' ties; the rest keeps its order
 // after it.
 TEST(InstScheduler, WhatLeadsToAKillTakesTheFirstPositions) {

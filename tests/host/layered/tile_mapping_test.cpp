@@ -265,6 +265,82 @@ TEST_F(TileMappings, BatchesAtMostATousandTwentyFourEntriesAndSendsNothingForNot
   DestroyPool(pool);
 }
 
+// The reserved addresses of a large resource, which count the commits of their pages.
+class CountedReservation final : public GpuAllocation {
+ public:
+  u64 GetSize() const override { return 0; }
+  GpuAddress GetGpuAddress() const override { return 0; }
+  KernelHandle GetKernelHandle() const override { return 0; }
+  bool IsBusy() override { return false; }
+  void WaitUntilIdle() override {}
+  bool IsReferencedByOpenStream() const override { return false; }
+  void FlushReferencingStreams() override {}
+  bool TrackStreamReference(u32, u32, u32&) override { return false; }
+  u32 GetStreamStamp(u32) const override { return 0; }
+  void SetStreamStamp(u32, u32) override {}
+  void* Map(Flags<MapFlag>) override { return nullptr; }
+  HResult CommitRange(u64 offset, u64 size) override {
+    commits.push_back({offset, size});
+    return answer;
+  }
+
+  std::vector<std::pair<u64, u64>> commits;
+  HResult answer = HResult::Ok;
+};
+
+// An update commits the pages of a large resource under the tiles that its ranges map, each page once, before it
+// maps them. One flag has it commit alone, another map alone; both together map alone. Only a commit that runs out
+// of memory fails the update, and then nothing is mapped.
+TEST_F(TileMappings, CommitsThePagesUnderTheMappedTilesOfALargeResource) {
+  constexpr u64 kBase = 0x100000000;
+  GpuBlockPool* pool = CreatePool(80 << 20);
+  CountedReservation reservation;
+  TileGeometry geometry = SquareTexture(1024, 1, 1, kBase);
+  geometry.reservedRange = &reservation;
+  geometry.baseGpuAddress = kBase;
+  Owned<TileRecord> record;
+  ASSERT_EQ(TileRecord::Create(Core(), nullptr, true, std::move(geometry), record), HResult::Ok);
+
+  // Tiles 0 to 3 map, 4 and 5 are skipped, 6 and 7 unmapped.
+  const TileRegionSize eight{.tileCount = 8};
+  const TileRegions region{1, nullptr, &eight};
+  const TileRangeFlag flags[] = {{}, TileRangeFlag::Skip, TileRangeFlag::Null};
+  const u32 counts[] = {4, 2, 2};
+  const TileRanges ranges{3, flags, nullptr, counts};
+  const std::vector<std::pair<u64, u64>> firstFourPages = {
+      {0, kTileBytes}, {kTileBytes, kTileBytes}, {2 * kTileBytes, kTileBytes}, {3 * kTileBytes, kTileBytes}};
+  const auto mapped = [&record] {
+    return u32(std::ranges::count_if(record->TileMap(), [](u32 tile) { return tile != kUnmappedTile; }));
+  };
+
+  reservation.answer = HResult::OutOfMemory;
+  EXPECT_EQ(record->UpdateTileMappings(region, pool, ranges, {}), HResult::OutOfMemory);
+  EXPECT_EQ(reservation.commits.size(), 1u);
+  EXPECT_EQ(mapped(), 0u);
+  reservation.answer = HResult::Fail;  // what the kernel may refuse it keeps to itself
+  reservation.commits.clear();
+  EXPECT_EQ(record->UpdateTileMappings(region, pool, ranges, TileMappingMode::CommitOnly), HResult::Ok);
+  EXPECT_EQ(reservation.commits, firstFourPages);
+  EXPECT_TRUE(escapes.empty());
+  EXPECT_EQ(mapped(), 0u);
+
+  for (const Flags<TileMappingMode> mode :
+       {Flags(TileMappingMode::MapOnly), TileMappingMode::MapOnly | TileMappingMode::CommitOnly}) {
+    reservation.commits.clear();
+    escapes.clear();
+    EXPECT_EQ(record->UpdateTileMappings(region, pool, ranges, mode), HResult::Ok);
+    EXPECT_TRUE(reservation.commits.empty());
+    EXPECT_FALSE(escapes.empty());
+    EXPECT_EQ(mapped(), 4u);
+  }
+  reservation.commits.clear();
+  EXPECT_EQ(record->UpdateTileMappings(region, pool, ranges, {}), HResult::Ok);
+  EXPECT_EQ(reservation.commits, firstFourPages);
+  EXPECT_EQ(mapped(), 4u);
+  record.reset();
+  DestroyPool(pool);
+}
+
 TEST_F(TileMappings, GivesATiledResourceItsRecordFromItsPlannedLayouts) {
   Resource* resource = TiledTexture(512, 10);
   ASSERT_NE(resource, nullptr);

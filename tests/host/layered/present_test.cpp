@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <numeric>
 
 #include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
@@ -54,6 +55,22 @@ struct Presents : testing::Test {
   }
 
   HResult Present(PresentArgs args) { return device.Call<LayerOp::Present>({&args}); }
+
+  // The texels of a texture of Texture's size.
+  std::vector<u32> Read(Resource* texture) {
+    qor::Mapping mapping;
+    texture->MapSubresource(0, MapType::Read, 0, mapping);
+    std::vector<u32> texels(64 * 64);
+    if (!mapping.data) {
+      ADD_FAILURE() << "not mapped";
+      return texels;
+    }
+    for (u32 y = 0; y < 64; ++y) {
+      std::memcpy(&texels[y * 64], static_cast<const std::byte*>(mapping.data) + y * mapping.rowPitch, 64 * 4);
+    }
+    texture->UnmapSubresource(0);
+    return texels;
+  }
 
   KernelHandle HandleOf(Resource* resource, u32 subresource) const {
     return resource->SubresourceAt(subresource).Allocation()->GetKernelHandle();
@@ -268,6 +285,53 @@ TEST_F(OutputModePresents, KeepAScratchPrimaryOfOneViewOfTheMode) {
   device.Call<LayerOp::DestroyResource>({other});
   EXPECT_EQ(Core().OutputScratch(), nullptr);
   (void)device.TakeReportedErrors();
+}
+
+// A blit copies its source rectangle into its destination rectangle; one of the present counts as a present.
+TEST_F(Presents, BlitTheirRectangleAndCountAsAPresentWhenTheyAreOne) {
+  Resource* source = Texture(1);
+  Resource* destination = Texture(1);
+  std::array<u32, 64 * 64> texels;
+  std::iota(texels.begin(), texels.end(), 1u);
+  source->SubresourceAt(0).Upload({0, 0, 0, 64, 64, 1}, texels.data(), 64 * 4, sizeof(texels), true, 0);
+
+  BltArgs blt{
+      .destination = destination, .destinationRect = {4, 2, 20, 10}, .source = source, .sourceRect = {8, 16, 24, 24}};
+  EXPECT_EQ(device.Call<LayerOp::Blt>({&blt}), HResult::Ok);
+  EXPECT_EQ(Core().PresentCount(), 0u);
+  const std::vector<u32> copied = Read(destination);
+  for (u32 y = 0; y < 64; ++y) {
+    for (u32 x = 0; x < 64; ++x) {
+      const bool inside = x >= 4 && x < 20 && y >= 2 && y < 10;
+      const u32 expected = inside ? texels[(y - 2 + 16) * 64 + (x - 4 + 8)] : 0;
+      ASSERT_EQ(copied[y * 64 + x], expected) << x << ", " << y;
+    }
+  }
+
+  blt.flags = BltFlag::Present;
+  EXPECT_EQ(device.Call<LayerOp::Blt>({&blt}), HResult::Ok);
+  EXPECT_EQ(Core().PresentCount(), 1u);
+  EXPECT_TRUE(presented.empty()) << "the runtime presents a blit itself";
+  EXPECT_TRUE(device.TakeReportedErrors().empty());
+}
+
+// A blit of a whole multisampled source that neither converts nor stretches is a resolve.
+TEST_F(Presents, ResolveAWholeMultisampledSourceThatTheyNeitherConvertNorStretch) {
+  Resource* source = Texture(1, 4);
+  Resource* destination = Texture(1);
+  const ddi::Box whole{0, 0, 0, 64, 64, 1};
+  ClearRecord clear{.boxes = &whole, .format = DxgiFormat::R8G8B8A8Unorm, .boxCount = 1};
+  clear.values = {FloatBits(1.0f), FloatBits(0.0f), FloatBits(1.0f), FloatBits(1.0f)};
+  source->SubresourceAt(0).Clear(clear);
+
+  BltArgs blt{.destination = destination,
+              .destinationRect = {0, 0, 64, 64},
+              .source = source,
+              .sourceRect = {0, 0, 64, 64},
+              .flags = BltFlag::Resolve};
+  EXPECT_EQ(device.Call<LayerOp::Blt>({&blt}), HResult::Ok);
+  EXPECT_EQ(Read(destination), std::vector<u32>(64 * 64, 0xFFFF00FF));
+  EXPECT_TRUE(device.TakeReportedErrors().empty());
 }
 
 TEST_F(Presents, RotateAndReclaimOnlyWhatThereIs) {

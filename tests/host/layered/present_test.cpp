@@ -167,6 +167,30 @@ TEST_F(Presents, GiveTheStagingMemoryBackAfterTenIdleOnes) {
   EXPECT_TRUE(device.TakeReportedErrors().empty());
 }
 
+// Of several surfaces the runtime is handed the last, to the destination's subresource that the record names; of a
+// single surface, to the destination's subresource of the view presented.
+TEST_F(Presents, HandTheRuntimeTheLastOfSeveralSurfaces) {
+  Resource* first = Texture(1);
+  Resource* last = Texture(1);
+  Resource* destination = Texture(2);
+  int context = 0;
+  Resource* const surfaces[] = {first, last};
+  EXPECT_EQ(Present({.destination = destination,
+                     .destinationSubresource = 1,
+                     .dxgiContext = &context,
+                     .surfaces = surfaces,
+                     .surfaceCount = 2}),
+            HResult::Ok);
+  EXPECT_EQ(Present({.source = first, .destination = destination, .destinationSubresource = 1}), HResult::Ok);
+  ASSERT_EQ(presented.size(), 2u);
+  EXPECT_EQ(presented[0].source, HandleOf(last, 0));
+  EXPECT_EQ(presented[0].destination, HandleOf(destination, 1));
+  EXPECT_EQ(presented[0].dxgiContext, &context);
+  EXPECT_EQ(presented[1].source, HandleOf(first, 0));
+  EXPECT_EQ(presented[1].destination, HandleOf(destination, 0));
+  EXPECT_TRUE(device.TakeReportedErrors().empty());
+}
+
 TEST_F(Presents, RefuseWhatTheirRecordsCannotHold) {
   Resource* image = Texture(1);
   OverlayPlane plane{.resource = image};

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 
+#include "driver/device/sync_object_mode.h"
 #include "driver/front/dxgi_entries.h"
 #include "driver/memory/stream/cmd_stream.h"
 #include "driver/memory/vid_mem_manager.h"
@@ -158,6 +159,31 @@ TEST(CoreDevice, SurvivesEveryFailureOfTheKernel) {
     driver.kernel.FailCall(0);
     EXPECT_TRUE(reached || result == HResult::Ok);
   }
+}
+
+// A switch into sync-object mode that fails on the way undoes what it did, and the next one makes it.
+TEST(CoreDevice, AFailedSwitchIntoSyncObjectModeIsUndoneAndTriedAgain) {
+  u32 refused = 0;
+  for (u32 n = 1, reached = true; reached; ++n) {
+    CoreDriver driver;
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    CoreDevice& core = driver.Core();
+    SyncObjectMode& mode = core.SyncMode();
+    const u32 syncObjects = driver.Device().SyncObjects().Count();
+    driver.kernel.FailCall(n);
+    mode.Enable();
+    reached = driver.kernel.HasFailedCall();
+    driver.kernel.FailCall(0);
+    if (!mode.IsOn()) {
+      ++refused;
+      EXPECT_EQ(core.Stream(EngineType::SyncCopy), nullptr) << n;
+      EXPECT_EQ(driver.Device().SyncObjects().Count(), syncObjects) << n;
+    }
+    mode.Enable();
+    EXPECT_TRUE(mode.IsOn()) << n;
+    EXPECT_NE(core.Stream(EngineType::SyncCopy), nullptr) << n;
+  }
+  EXPECT_GE(refused, 2u) << "the stream and the semaphore can each fail";
 }
 
 // A main stream that cannot be made with residency on is made once more without it, and the device works without GPU

@@ -8,6 +8,7 @@
 #include "driver/blit/hwl/draw_targets.h"
 #include "driver/blit/hwl/shaders/shader_registry.h"
 #include "driver/blit/hwl/shaders/shader_selection.h"
+#include "driver/formats/addressing/tile_registers.h"
 #include "driver/services/adapter.h"
 #include "tests/driver/blit/blit_fixture.h"
 #include "tests/support/packet_decoder.h"
@@ -95,7 +96,7 @@ class BlitDrawStateTest : public BlitTest {
   // A library of its own, with other options and callbacks than the client's, and an engine context on the main stream.
   void MakeOwnLibrary(Flags<BlitOption> options, const BlitCallbacks& callbacks,
                       std::optional<std::array<u32, 2>> rasterConfig = std::nullopt,
-                      const std::function<void(BlitGpuConfig&)>& configure = {}) {
+                      const std::function<void(BlitGpuConfig&)>& configure = {}, std::span<const u32> tileModes = {}) {
     ReleaseOwnLibrary();
     const Adapter& adapter = Core().Device().GetAdapter();
     BlitLibraryCreateInfo info{.client = &Client(),
@@ -107,6 +108,7 @@ class BlitDrawStateTest : public BlitTest {
     info.gpus[0] = Library().Gpu();
     if (rasterConfig) info.gpus[0].rasterConfig = *rasterConfig;
     if (configure) configure(info.gpus[0]);
+    if (!tileModes.empty()) info.tileModes = tileModes;
     ownResult = CreateBlitLibrary(info, own);
     if (own) ownEngine = own->CreateEngineContext(&Core().MainStream(), nullptr);
   }
@@ -180,6 +182,56 @@ TEST_P(BlitDrawStateTest, ALibraryForComputeEnginesDrawsNothing) {
   ASSERT_EQ(own->Execute(op), BlitResult::Ok);
   target.Pack(whole, op.clearColor);
   EXPECT_TRUE(target.buffer.Matches());
+}
+
+// The colour hardware draws into a target that it can address as colour: on the later chips only a single-sampled one
+// whose depth micro tiling, if any, is one-dimensional or keeps whole micro tiles of its depth. An operation kept on
+// the graphics engine takes the answer only where its caller allows a depth draw; one for compute never.
+TEST_P(BlitDrawStateTest, TheTargetsTilingSaysWhetherTheColourHardwareCanDrawIt) {
+  using namespace tile_mode_register;
+  const bool later = GetParam().family != 110;
+  const auto word = [&](ArrayMode mode, MicroTileType micro, u32 split) {
+    u32 w = kArrayMode(ToUnderlying(mode)) | kTileSplit(split);
+    (later ? kGen6MicroType : kGen5MicroType).Set(w, ToUnderlying(micro));
+    return w;
+  };
+  using enum ArrayMode;
+  using enum MicroTileType;
+  const std::array<u32, 5> table{word(Thin2D, Thin, 0), word(Thin2D, Depth, 1), word(Thin2D, Depth, 2),
+                                 word(Thin1D, Depth, 0), word(Thick2D, Depth, 3)};
+  MakeOwnLibrary({}, Library().Callbacks(), std::nullopt, {}, table);
+  ASSERT_NE(ownEngine, nullptr);
+  const struct {
+    i32 tileIndex;
+    u32 samples;
+    BlitEngineChoice choice;
+    Flags<BlitFlag> flags;
+    bool drawable;  // on the later chips; family 110 draws every one
+  } kCases[] = {
+      {0, 1, BlitEngineChoice::Any, {}, true},
+      {0, 2, BlitEngineChoice::Any, {}, false},
+      {kNoTileIndex, 1, BlitEngineChoice::Any, {}, true},
+      {1, 1, BlitEngineChoice::Any, {}, false},  // tiles of 128 bytes split 8 x 8 texels of 4 bytes
+      {2, 1, BlitEngineChoice::Any, {}, true},
+      {3, 1, BlitEngineChoice::Any, {}, true},
+      {4, 1, BlitEngineChoice::Any, {}, false},
+      {0, 1, BlitEngineChoice::GraphicsOnly, {}, false},
+      {0, 1, BlitEngineChoice::GraphicsOnly, BlitFlag::AllowsDepthDraw, true},
+      {0, 1, BlitEngineChoice::ComputeOnly, BlitFlag::AllowsDepthDraw, false},
+  };
+  for (u32 i = 0; i < std::size(kCases); ++i) {
+    const auto& each = kCases[i];
+    BlitSurface target{.width = 16, .height = 8, .pitch = 16, .alignedHeight = 8, .format = D32Float};
+    target.sampleCount = each.samples;
+    target.tileIndex = each.tileIndex;
+    BlitOperation op = own->NewOperation(*ownEngine, BlitKind::Resolve);
+    op.targets = {&target, 1};
+    op.engineChoice = each.choice;
+    op.flags |= each.flags;
+    const bool byEngine = each.choice == BlitEngineChoice::Any ||
+                          (each.choice == BlitEngineChoice::GraphicsOnly && each.flags.Has(BlitFlag::AllowsDepthDraw));
+    EXPECT_EQ(own->Tiling().CheckTargetTiling(op), later ? each.drawable : byEngine) << i;
+  }
 }
 
 // A depth target's format words say what its hierarchical depth keeps: a depth above 0.1, a format without stencil

@@ -100,6 +100,7 @@ BlitResult BlitDevice::CopyImage(BlitEngineContext& engine, BlitCopyRequest& req
   op.drawOptions.Set(BlitDrawOption::SrgbWrite, request.flags.Has(SrgbWrite));
   op.drawOptions.Set(BlitDrawOption::SrgbRead, request.flags.Has(SrgbRead));
   op.drawOptions.Set(BlitDrawOption::Bilinear, request.flags.Has(Bilinear));
+  op.drawOptions.Set(BlitDrawOption::OwnDimensions, request.flags.Has(PointSampledOnce));
   op.drawOptions.Set(BlitDrawOption::MirrorX, request.flags.Has(MirrorX));
   op.drawOptions.Set(BlitDrawOption::MirrorY, request.flags.Has(MirrorY));
   op.drawOptions.Set(BlitDrawOption::ConstantAlpha, request.flags.Has(ConstantAlpha));

@@ -269,15 +269,19 @@ void CmdStreamChunkManager::GrowLists() {
   Double(sizes_.patchEntries, desc_.largestSizes.patchEntries);
 }
 
-u32* CmdStreamChunkManager::RedirectSubStream(SubStream subStream, u32 position, u32 dwords) {
+u32* CmdStreamChunkManager::RedirectSubStream(SubStream subStream, u32 position, u32 dwords, u32 entries) {
   CommandArea& area = Area(subStream);
   if (u64{position} + dwords > u64(area.end - area.base)) return nullptr;
+  if (lists_ && (entries > lists_->AllocationCapacity() || entries > lists_->PatchCapacity())) return nullptr;
   redirected_[ToUnderlying(subStream)] = area;
+  releasedEntries_ = entries;
+  area.end = area.base + position + dwords;
   return area.next = area.base + position;
 }
 
 void CmdStreamChunkManager::RestoreSubStream(SubStream subStream) {
   Area(subStream) = std::exchange(redirected_[ToUnderlying(subStream)], {});
+  releasedEntries_ = 0;
 }
 
 void CmdStreamChunkManager::SetAllocationHandle(u32 index, const GpuAllocation& allocation) {

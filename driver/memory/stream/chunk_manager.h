@@ -59,9 +59,14 @@ class CmdStreamChunkManager {
   void GrowSubStream(u32 index);
   void GrowLists();
 
-  // Sends the writing back to `dwords` at `position`, to fill in what was left open. Null when that is out of range.
-  u32* RedirectSubStream(SubStream subStream, u32 position, u32 dwords);
+  // Sends the writing back to `dwords` at `position`, to fill in what was left open, and lets what is written there
+  // reference allocations through `entries` of the list entries that the buffer holds back. Null, and nothing changed,
+  // when the dwords lie outside the sub-stream or the entries exceed a list.
+  u32* RedirectSubStream(SubStream subStream, u32 position, u32 dwords, u32 entries = 0);
+  // Also holds the entries back again.
   void RestoreSubStream(SubStream subStream);
+  // Of the held-back entries, those that a redirection may use.
+  u32 ReleasedEntries() const { return releasedEntries_; }
   void SetAllocationHandle(u32 index, const GpuAllocation& allocation);
 
  protected:
@@ -81,6 +86,7 @@ class CmdStreamChunkManager {
 
  private:
   std::array<CommandArea, kSubStreamCount> redirected_;
+  u32 releasedEntries_ = 0;
 };
 
 }  // namespace qor

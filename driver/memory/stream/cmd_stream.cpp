@@ -57,9 +57,11 @@ u32 CmdStream::FreeEntries() const {
   const ReferenceLists* lists = chunks_->Lists();
   if (!lists) return UINT32_MAX;
   return Less(std::min(Less(lists->FreeAllocations(), 1), Less(lists->FreePatches(), kFencePatchEntries)),
-              held_.entries) /
+              HeldEntries()) /
          entriesPerReserved_;
 }
+
+u32 CmdStream::HeldEntries() const { return Less(held_.entries, chunks_->ReleasedEntries()); }
 
 u32 CmdStream::UsedEntries() const {
   const ReferenceLists* lists = chunks_->Lists();
@@ -70,7 +72,7 @@ Flags<Shortage> CmdStream::FindShortage(u32 dwords, u32 entries, SubStream subSt
   Flags<Shortage> shortage;
   shortage.Set(Shortage::Dwords, dwords > FreeDwords(subStream));
   if (const ReferenceLists* lists = chunks_->Lists(); lists && entries != 0) {
-    const u32 needed = entries * entriesPerReserved_ + held_.entries;
+    const u32 needed = entries * entriesPerReserved_ + HeldEntries();
     shortage.Set(Shortage::PatchEntries, needed + kFencePatchEntries > lists->FreePatches());
     shortage.Set(Shortage::AllocationEntries, needed + 1 > lists->FreeAllocations());
   }

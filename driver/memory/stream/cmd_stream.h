@@ -99,6 +99,8 @@ class CmdStream : public SubmissionStream {
   Flags<Shortage> FindShortage(u32 dwords, u32 entries, SubStream subStream) const;
   void FlushForRoom(Flags<Shortage> shortage, SubStream subStream);
   u32 UsedEntries() const;
+  // Less those that a redirection of the chunk manager has released.
+  u32 HeldEntries() const;
   void PadIfEmpty();
   HResult BeginBuffer();
   void Submit();

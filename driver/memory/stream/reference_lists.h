@@ -20,6 +20,8 @@ class ReferenceLists {
 
   u32 AllocationCount() const { return allocationCount_; }
   u32 PatchCount() const { return patchCount_; }
+  u32 AllocationCapacity() const { return u32(allocations_.size()); }
+  u32 PatchCapacity() const { return u32(patches_.size()); }
   u32 FreeAllocations() const { return u32(allocations_.size()) - allocationCount_; }
   u32 FreePatches() const { return u32(patches_.size()) - patchCount_; }
   // Whether an entry had to be left out, which makes the buffer unfit for submission.

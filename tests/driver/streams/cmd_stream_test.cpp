@@ -194,6 +194,41 @@ TEST_F(StreamTest, AReservationReportsWhatWasShortAndFlushesOnce) {
   }
 }
 
+// A redirection writes into room left open earlier, within the dwords it asks for, and may use the entries that the
+// buffer holds back for closing its modes; it refuses what lies outside the sub-stream or a list, changing nothing.
+TEST_F(StreamTest, ARedirectionWritesWithinItsRoomAndReleasesHeldEntriesUntilRestored) {
+  RefuseChunks();
+  HwlCmdBuffer& stream = Open();
+  CmdStreamChunkManager& chunks = stream.Chunks();
+  const ReferenceLists& lists = *chunks.Lists();
+  stream.AddClosingRoom(StreamMode::Registers, {{0, 0, 0}, 8});
+  const ModeScope registers(stream, StreamMode::Registers);
+  stream.SetInstanceCount(1);
+  const u32 entries = stream.FreeEntries();
+  const u32 dwords = stream.FreeDwords();
+  u32* const next = stream.WritePointer();
+  const u32 capacity = u32(chunks.Area(SubStream::Main).end - chunks.Area(SubStream::Main).base);
+
+  EXPECT_EQ(chunks.RedirectSubStream(SubStream::Main, capacity - 1, 2), nullptr);
+  EXPECT_EQ(chunks.RedirectSubStream(SubStream::Main, 0, 1, lists.AllocationCapacity() + 1), nullptr);
+  EXPECT_EQ(stream.WritePointer(), next);
+  EXPECT_EQ(stream.FreeEntries(), entries);
+
+  u32* const at = chunks.RedirectSubStream(SubStream::Main, 2, 3, 5);
+  ASSERT_EQ(at, chunks.Area(SubStream::Main).base + 2);
+  EXPECT_EQ(stream.FreeEntries(), entries + 5);
+  EXPECT_EQ(chunks.Area(SubStream::Main).FreeDwords(), 3u);
+  chunks.RestoreSubStream(SubStream::Main);
+  EXPECT_EQ(stream.WritePointer(), next);
+  EXPECT_EQ(stream.FreeDwords(), dwords);
+  EXPECT_EQ(stream.FreeEntries(), entries);
+
+  // No more is released than is held.
+  ASSERT_NE(chunks.RedirectSubStream(SubStream::Main, 0, 1, 20), nullptr);
+  EXPECT_EQ(stream.FreeEntries(), entries + 8);
+  chunks.RestoreSubStream(SubStream::Main);
+}
+
 // Where the adapter keeps no fences every closed buffer counts as finished, and waiting for one returns at once; the
 // open buffer never is finished.
 TEST_F(StreamTest, WithoutFencesOnlyTheOpenBufferIsUnfinished) {

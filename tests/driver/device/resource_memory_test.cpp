@@ -1,0 +1,98 @@
+// Where a resource's memory may live.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "driver/device/core_device.h"
+#include "driver/device/resource.h"
+#include "driver/services/adapter.h"
+#include "driver/services/ddi_device.h"
+#include "driver/services/settings/settings_block.h"
+#include "tests/support/core_fixture.h"
+
+namespace qor::test {
+namespace {
+
+struct SegmentCase {
+  const char* name;
+  ResourceDimension dimension;
+  Flags<BindFlag> bind;
+  ResourceUsage usage;
+  Flags<CpuAccess> cpu;
+  u32 createBits = 0;
+  u32 localDynamicBuffers = 1;
+  bool segment3Targets = true;
+  u32 segments = 0;  // packed, the preferred one lowest
+};
+
+// The resource keeps the segment list, a nibble for each segment, that its memory was asked for in.
+TEST(ResourceMemory, ChoosesSegmentsByUsageBindingAndSettings) {
+  using enum BindFlag;
+  constexpr auto kBuffer = ResourceDimension::Buffer, kTexture = ResourceDimension::Texture2D;
+  constexpr auto kDefault = ResourceUsage::Default, kDynamic = ResourceUsage::Dynamic;
+  const SegmentCase cases[] = {
+      {"a target that is also read", kTexture, RenderTarget | ShaderResource, kDefault, {}, 0, 1, true, 0x4312},
+      {"a target, segment 3 kept from targets",
+       kTexture,
+       RenderTarget | ShaderResource,
+       kDefault,
+       {},
+       0,
+       1,
+       false,
+       0x412},
+      {"a dynamic constant buffer", kBuffer, ConstantBuffer, kDynamic, CpuAccess::Write, 0, 1, true, 0x43},
+      {"a dynamic vertex buffer, local allowed", kBuffer, VertexBuffer, kDynamic, CpuAccess::Write, 0, 1, true, 0x431},
+      {"a dynamic vertex buffer, local refused", kBuffer, VertexBuffer, kDynamic, CpuAccess::Write, 0, 0, true, 0x43},
+      {"a dynamic vertex buffer, always local", kBuffer, VertexBuffer, kDynamic, CpuAccess::Write, 0, 2, true, 0x431},
+      {"a dynamic index buffer that the CPU reads", kBuffer, IndexBuffer, kDynamic, CpuAccess::Read | CpuAccess::Write,
+       0, 2, true, 0x43},
+      {"segments from the setting", kTexture, ShaderResource, kDefault, {}, 1u << 15, 1, true, 0x12},
+      {"a resource in local memory only", kTexture, ShaderResource, kDefault, {}, 1u << 6, 1, true, 0x1},
+  };
+  for (const SegmentCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CoreDriver driver;
+    driver.Settings().localDynamicBuffers = c.localDynamicBuffers;
+    driver.Settings().segment3Targets = c.segment3Targets;
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    const bool buffer = c.dimension == kBuffer;
+    const std::vector<MipSize> sizes(1, buffer ? MipSize{256, 1, 1, 256, 1, 1} : MipSize{64, 64, 1, 64, 64, 1});
+    ResourceCreateRequest request{};
+    request.mipSizes = sizes.data();
+    request.dimension = c.dimension;
+    request.usage = ToUnderlying(c.usage);
+    request.bindFlags = c.bind;
+    request.cpuAccess = c.cpu;
+    request.createFlags = Flags<CreateFlag>::FromBits(c.createBits);
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    request.format = buffer ? DxgiFormat::Unknown : DxgiFormat::R8G8B8A8Unorm;
+    Resource* resource = driver.Core().CreateResource(request);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(resource->SegmentWord(), c.segments);
+    driver.Core().DestroyResource(resource);
+  }
+}
+
+// A staging resource that the CPU reads lives in the segment that it reads well, and also in the other where the
+// adapter says that staging reads may use it.
+TEST(ResourceMemory, AStagingResourceThatTheCpuReadsLivesInReadableMemory) {
+  CoreDriver driver;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  const std::vector<MipSize> sizes(1, MipSize{64, 64, 1, 64, 64, 1});
+  ResourceCreateRequest request{};
+  request.mipSizes = sizes.data();
+  request.dimension = ResourceDimension::Texture2D;
+  request.usage = ToUnderlying(ResourceUsage::Staging);
+  request.cpuAccess = CpuAccess::Read;
+  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  request.format = DxgiFormat::R8G8B8A8Unorm;
+  Resource* resource = driver.Core().CreateResource(request);
+  ASSERT_NE(resource, nullptr);
+  const bool alsoSegment3 = driver.Device().GetAdapter().Caps().memoryCaps.Has(MemoryCap::StagingReadsInSegment3);
+  EXPECT_EQ(resource->SegmentWord(), alsoSegment3 ? 0x34u : 0x4u);
+  driver.Core().DestroyResource(resource);
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -180,6 +180,8 @@ class Resource : public BackedResource, public TrackedResource {
   SubresourceTraits TraitsOf(u32 subresource) const override;
   void SetRecordIndex(u32 subresource, u32 record) override;
   void ReferenceTilePool(SubmissionStream& stream, u32 kind, u32 flags) override;
+  // The allocations that ReferenceTilePool adds: none unless tiles are mapped.
+  u32 TilePoolAllocationCount() const;
 
   // The hardware layer's. Runs once the description and the flags are final.
   virtual HResult InitHardware() { return HResult::Ok; }

@@ -133,6 +133,8 @@ HResult Resource::InitTileRecord() {
   return tiles_ ? tiles_->Init(std::move(geometry)) : HResult::OutOfMemory;
 }
 
+u32 Resource::TilePoolAllocationCount() const { return tiles_ && tiles_->Pool() ? tiles_->Pool()->ChunkCount() : 0; }
+
 // Commands that touch a tiled resource reach its memory through the pool's chunks.
 void Resource::ReferenceTilePool(SubmissionStream& stream, u32 kind, u32 flags) {
   if (!tiles_ || !tiles_->Pool()) return;

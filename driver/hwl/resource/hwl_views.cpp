@@ -332,9 +332,12 @@ void HwlDepthStencilView::WriteHierDepth(HwlCmdBuffer& stream) {
 
 bool HwlDepthStencilView::Bind(float& polygonOffsetScale) {
   HwlCmdBuffer& stream = HwlCmdBuffer::From(Device().MainStream());
-  stream.Reserve(kBindDwords + kHierDepthDwords, 2 * HwlCmdBuffer::kReferenceEntries);
+  stream.Reserve(kBindDwords + kHierDepthDwords,
+                 (2 + GetResource().TilePoolAllocationCount()) * HwlCmdBuffer::kReferenceEntries);
   AddReferences();
-  if (GetResource().Desc().sampleCount > 1) ComputeBaseAddresses();
+  // As with colour targets: a multisampled target's memory may have been exchanged since the view was made, and a
+  // linked device's targets keep theirs.
+  if (GetResource().Desc().sampleCount > 1 && !Device().Device().Has(DeviceFlag::Linked)) ComputeBaseAddresses();
   WriteHierDepth(stream);
   auto out = stream.Packets(kBindDwords);
   out.SetContextRegs(ContextReg::DepthWriteBase, {depthWriteBase_});
@@ -364,6 +367,9 @@ void HwlDepthStencilView::SetCompressionFlags(bool depth, bool stencil) {
 }
 
 void HwlDepthStencilView::AddReferences() {
+  // The memory of a tiled target is the pool's under its tiles.
+  GetResource().ReferenceTilePool(Device().MainStream(), ToUnderlying(ReferenceKind::DepthTarget),
+                                  ToUnderlying(ReferenceKind::None));
   const Subresource* subresource = Viewed();
   if (!subresource || !subresource->Allocation()) return;
   Device().MainStream().AddAllocationReference(

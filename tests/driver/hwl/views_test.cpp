@@ -268,6 +268,35 @@ TEST_P(ViewsTest, ADepthViewOfSomeSlices) {
   EXPECT_EQ(buffer.registers.at(0xA00D), 0x40004000u);
 }
 
+// Binding a multisampled depth view names the memory that its target has then, except on a linked device, whose view
+// keeps the memory it was made with.
+TEST_P(ViewsTest, AMultisampledDepthViewBindsTheMemoryItHasNowUnlessTheDeviceIsLinked) {
+  const auto baseOf = [](const Subresource& subresource) {
+    return u32(subresource.GpuAddress() >> 8) | subresource.Layout().swizzles[0];
+  };
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked);
+    DeviceFlagsAccess::Set(Device(), DeviceFlag::Linked, linked);
+    const TestShape shape{.format = DxgiFormat::D32Float, .bind = BindFlag::DepthStencil, .samples = 4};
+    Resource& target = Texture(shape);
+    Resource& other = Texture(shape);
+    auto* view = Make<HwlDepthStencilView>(ViewKind::DepthStencil,
+                                           Request(target, DxgiFormat::D32Float, ViewDimension::Texture2D));
+    ASSERT_NE(view, nullptr);
+    const u32 made = baseOf(target.SubresourceAt(0));
+    Resource::SwapIdentity(target, other);
+    const u32 now = baseOf(target.SubresourceAt(0));
+    ASSERT_NE(made, now);
+    float bias = 0;
+    view->Bind(bias);
+    const DecodedBuffer buffer = Submit();
+    EXPECT_EQ(buffer.registers.at(0xA014), linked ? made : now);
+    EXPECT_EQ(buffer.registers.at(0xA012), linked ? made : now);
+    Resource::SwapIdentity(target, other);
+  }
+  DeviceFlagsAccess::Set(Device(), DeviceFlag::Linked, false);
+}
+
 // The CPU writes a dynamic resource in place, so it lies in rows; the depth block of the oldest chips can only read
 // the depth tilings, whose entries its three bits of tile index name. Later chips are told the tiling itself.
 TEST_P(ViewsTest, ADepthViewOfRowsNeedsAChipThatIsToldTheTiling) {

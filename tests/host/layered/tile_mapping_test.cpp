@@ -13,6 +13,8 @@
 #include "driver/device/subresource.h"
 #include "driver/device/view_object.h"
 #include "driver/formats/format_info.h"
+#include "driver/hwl/resource/hwl_views.h"
+#include "driver/memory/stream/cmd_stream.h"
 #include "driver/services/ddi_device.h"
 #include "host/gpu/tile_tables.h"
 #include "host/kernel/kernel.h"
@@ -338,6 +340,34 @@ TEST_F(TileMappings, CommitsThePagesUnderTheMappedTilesOfALargeResource) {
   EXPECT_EQ(reservation.commits, firstFourPages);
   EXPECT_EQ(mapped(), 4u);
   record.reset();
+  DestroyPool(pool);
+}
+
+// The depth block writes a tiled target's memory in the pool: binding its view references the pool's chunks in the
+// buffer, so that they count as busy while it is unfinished.
+TEST_F(TileMappings, ADepthViewOfATiledTargetReferencesThePoolUnderIt) {
+  Resource* resource = TiledTexture(256, 1, ResourceMiscFlag::Tiled, BindFlag::DepthStencil, DxgiFormat::D32Float);
+  ASSERT_NE(resource, nullptr);
+  GpuBlockPool* pool = CreatePool(1 << 20);
+  UpdateTileMappingsArgs update{resource, {1}, pool, {1}};
+  ASSERT_EQ(device.Call<LayerOp::UpdateTileMappings>({&update}), HResult::Ok);
+  ASSERT_EQ(resource->TilePoolAllocationCount(), pool->ChunkCount());
+  const ViewRequest request{.resource = resource,
+                            .format = DxgiFormat::D32Float,
+                            .dimension = ViewDimension::Texture2D,
+                            .mipCount = 1,
+                            .count = 1};
+  CreateDepthStencilViewArgs args{{&request, 0, nullptr}};
+  ASSERT_EQ(device.Call<LayerOp::CreateDepthStencilView>({&args}), HResult::Ok);
+  CmdStream& stream = Core().MainStream();
+  stream.Flush(FlushReason::CpuWaits);
+  GpuAllocation& chunk = *pool->ChunkAt(0).allocation;
+  ASSERT_NE(chunk.GetStreamStamp(stream.Desc().Index()), stream.OpenFenceId());
+  float bias = 0;
+  (void)static_cast<HwlDepthStencilView*>(args.view)->Bind(bias);
+  EXPECT_EQ(chunk.GetStreamStamp(stream.Desc().Index()), stream.OpenFenceId());
+  device.Call<LayerOp::DestroyDepthStencilView>({args.view});
+  device.Call<LayerOp::DestroyResource>({resource});
   DestroyPool(pool);
 }
 

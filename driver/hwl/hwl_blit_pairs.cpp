@@ -197,6 +197,16 @@ BlitResult HwlDevice::RotateSubresource(const RotatedCopyRecord& record) {
   return client ? client->RunPairOpH(record) : BlitResult::Invalid;
 }
 
+BlitResult HwlDevice::ClearAllocation(GpuAllocation& allocation, const ClearColorValue& value, u32 width, u32 height) {
+  HwlBlitClient* client = ClientOf(*this);
+  if (!client) return BlitResult::Invalid;
+  if (HasUploadStreams()) {
+    const LockGuard guard(Streams().StreamLock());
+    return client->ClearAllocationRect(allocation, value, width, height, BlitEngineSlot::Upload);
+  }
+  return client->ClearAllocationRect(allocation, value, width, height, BlitEngineSlot::Main);
+}
+
 HResult HwlDevice::CopyRegionBoxes(Subresource& source, Subresource& destination, const ddi::Box& sourceBox,
                                    const ddi::Box& destinationBox, const RegionCopyRecord& record) {
   HwlBlitClient* client = ClientOf(*this);

@@ -24,6 +24,7 @@ namespace qor {
 
 class ViewObject;
 struct RegionCopyRecord;
+struct ClearColorValue;
 struct RotatedCopyRecord;
 struct SamplePosition;
 
@@ -78,6 +79,9 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   // it, the operation runs from the second into the first. Nothing without both views.
   BlitResult RunViewPair(const ViewPairRequest& request);
   BlitResult RotateSubresource(const RotatedCopyRecord& record);
+  // Clears `height` rows of `width` texels at the allocation's start: on the upload engine, under the stream lock,
+  // where the device has upload streams, and on the main engine elsewhere.
+  BlitResult ClearAllocation(GpuAllocation& allocation, const ClearColorValue& value, u32 width, u32 height);
   // E_FAIL where the copy was not recorded.
   HResult CopyRegionBoxes(Subresource& source, Subresource& destination, const ddi::Box& sourceBox,
                           const ddi::Box& destinationBox, const RegionCopyRecord& record);

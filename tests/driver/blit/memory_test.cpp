@@ -6,6 +6,8 @@
 #include "driver/blit/hwl/paths.h"
 #include "driver/device/blit_client/client_callbacks.h"
 #include "driver/device/copy_helper.h"
+#include "driver/hwl/hwl_blit_client.h"
+#include "driver/hwl/hwl_device.h"
 #include "driver/services/adapter.h"
 #include "driver/services/ddi_device.h"
 #include "host/gpu/tile_tables.h"
@@ -105,6 +107,31 @@ TEST(UploadHelper, ClearsTheFirstWordAlone) {
     ASSERT_TRUE(helper->FillFirstWord(*buffer.allocation, flags));
     std::memset(&buffer.model[0], 0, sizeof(u32));
     EXPECT_TRUE(buffer.Matches()) << flags.Bits();
+  }
+}
+
+// A clear of an allocation's rows writes the value into each texel of them and nothing past them: on the upload engine
+// where the device has its streams, and on the main one elsewhere.
+TEST(HwlDevice, ClearsAnAllocationsRowsOnTheUploadEngineWhereThereIsOne) {
+  constexpr u32 kTexels = 64, kValue = std::bit_cast<u32>(0.375f);
+  const ClearColorValue value{{kValue, kValue, kValue, kValue}, DxgiFormat::R32Float};
+  for (const bool uploadStreams : {false, true}) {
+    SCOPED_TRACE(uploadStreams);
+    CoreDriver driver;
+    driver.Settings().threadSafeEnable = driver.Settings().secondaryStreamsEnable = uploadStreams;
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    auto& hwl = static_cast<HwlDevice&>(driver.Core());
+    ASSERT_EQ(hwl.HasUploadStreams(), uploadStreams);
+    ModelledBuffer buffer(hwl, 2 * kTexels * 4, 3);
+    CmdStream& main = hwl.MainStream();
+    main.Flush(FlushReason::CpuWaits);
+    ASSERT_EQ(hwl.ClearAllocation(*buffer.allocation, value, kTexels, 1), BlitResult::Ok);
+    EXPECT_EQ(main.Flush(FlushReason::CpuWaits), !uploadStreams);
+    if (uploadStreams) {
+      EXPECT_TRUE(hwl.Stream(EngineType::Upload)->Flush(FlushReason::CpuWaits));
+    }
+    for (u32 texel = 0; texel < kTexels; ++texel) std::memcpy(&buffer.model[4 * texel], &kValue, 4);
+    EXPECT_TRUE(buffer.Matches());
   }
 }
 

@@ -431,6 +431,49 @@ TEST(InstScheduler, TheWaitQueueRetiresUpToTheAwaitedEntryOrAllOfAMixedOne) {
   f.entry->passData = nullptr;
 }
 
+// The simulation issues a reader of a vector load the edge's latency after the load and retires the load's entry; a
+// sixteenth load waits until the oldest of the fifteen in flight completes; and a block that ends sooner than a load's
+// latency after its last vector load stalls for the rest.
+TEST(InstScheduler, TheSimulationWaitsForLoadsAndTheQueueThatHoldsThem) {
+  for (const u32 loadCount : {1u, 15u, 16u}) {
+    SCOPED_TRACE(loadCount);
+    test::MachineIrFixture f;
+    SCShaderResultBuilder results(f.compiler);
+    f.compiler->shader.builder = &results;
+    SCMachineInst* const base = f.Input(MachineReg::Sgpr(0, 16));
+    std::vector<SCMachineInst*> loads;
+    for (u32 i = 0; i < loadCount; ++i) loads.push_back(f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, base, 0, 0));
+    SCMachineInst* const reader = loadCount > 1 ? f.b.Emit(VAddF32, loads[0], loads[0]) : nullptr;
+    CreateUseCounts(f.cfg, f.compiler->PassArena());
+    SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
+    f.entry->passData = &scheduler;
+    scheduler.ResetLists();
+    scheduler.BuildGraph();
+    scheduler.ScheduleInOrder(false);
+    SCScheduleStats stats;
+    scheduler.Simulate(stats, true);
+    const SCSchedNode& first = *NodeOf(loads[0]);
+    if (loadCount == 1) {
+      // Nothing reads the load: after the wait for its address the block stalls out the rest of its latency.
+      EXPECT_EQ(stats.stall, first.issueCycle + wave_timing::VectorMemoryLatency(1) - first.issueCost);
+      f.entry->passData = nullptr;
+      continue;
+    }
+    const SCSchedNode& read = *NodeOf(reader);
+    ASSERT_EQ(first.succs.size(), 1u);
+    const u32 completion = first.issueCycle + first.succs[0].latency;
+    const SCSchedNode& last = *NodeOf(loads.back());
+    if (loadCount == 16) {
+      EXPECT_EQ(last.issueCycle, completion) << "the sixteenth load waits for the oldest";
+      EXPECT_EQ(read.issueCycle, last.issueCycle + last.issueCost) << "the oldest is retired already";
+    } else {
+      EXPECT_LT(last.issueCycle, completion);
+      EXPECT_EQ(read.issueCycle, completion);
+    }
+    f.entry->passData = nullptr;
+  }
+}
+
 // Where the chip needs a wait state between a scalar write of M0 and a message that reads it, the encoder puts one in,
 // so the message issues two wait states after the write however soon it could go.
 TEST(InstScheduler, AMessageIssuesAWaitStateLaterAfterAWriteOfM0) {

@@ -115,10 +115,11 @@ HResult HwlResource::ComputeRowLayout(const SubresourceRequest& request, Surface
                                                                                               : format.bitsPerElement;
   const u32 width = blocks ? DivRoundUp(request.width, 4u) : request.width;
   const u32 height = blocks ? DivRoundUp(request.height, 4u) : request.height;
-  SimpleSurfaceRequest surface{.bitsPerElement = bits,
-                               .width = std::max(width, 1u),
-                               .height = std::max(height, 1u),
-                               .tileMode = DriverTileMode::LinearAligned};
+  // A buffer's bytes follow one another with no row to align.
+  const DriverTileMode mode =
+      Desc().dimension == ResourceDimension::Buffer ? DriverTileMode::LinearGeneral : DriverTileMode::LinearAligned;
+  SimpleSurfaceRequest surface{
+      .bitsPerElement = bits, .width = std::max(width, 1u), .height = std::max(height, 1u), .tileMode = mode};
   if (Device().Addressing().ComputeSurfaceInfo(surface) != AddrResult::Ok) return HResult::Fail;
   layout.pitch = surface.pitch;
   // A row must fit the 32 bits that records and descriptors give it.
@@ -134,7 +135,7 @@ HResult HwlResource::ComputeRowLayout(const SubresourceRequest& request, Surface
   if (Desc().dimension == ResourceDimension::Buffer && HasBind(BindFlag::StreamOutput))
     layout.size = AlignUp<u64>(layout.size, sizeof(u64)) + sizeof(u64);
   layout.alignment = std::max(surface.baseAlignment, 256u);
-  layout.tileMode = ToUnderlying(DriverTileMode::LinearAligned);
+  layout.tileMode = ToUnderlying(mode);
   return HResult::Ok;
 }
 

@@ -4,6 +4,7 @@
 #include "driver/formats/addressing/tile_mode.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/services/settings/settings_block.h"
+#include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
 namespace qor::test {
@@ -143,6 +144,24 @@ TEST_F(ResourceWordsTest, FollowTheBindingsFlagsAndShape) {
     EXPECT_EQ(words.accessMask, c.accessMask | variantAccess) << std::hex << words.accessMask;
     EXPECT_EQ(words.secondWord, c.secondWord);
     EXPECT_EQ(words.flags, c.flags) << words.flags.Bits();
+  }
+}
+
+// A stream-output buffer keeps how far it is filled in eight bytes after its own, and depth with stencil is laid out
+// as a depth plane and a stencil plane.
+TEST_F(ResourceWordsTest, StreamOutputBuffersAndDepthWithStencilGetTheirHardwareShape) {
+  TestResources resources(Core());
+  const Resource& streamed =
+      resources.Create({ResourceDimension::Buffer, DxgiFormat::Unknown, BindFlag::StreamOutput, 100, 1, 1, 1, 1, 1});
+  EXPECT_EQ(streamed.SubresourceAt(0).Layout().size, 112u);
+  EXPECT_EQ(streamed.SubresourceAt(0).Layout().alignment, 256u);
+  for (const DxgiFormat format : {DxgiFormat::R24G8Typeless, DxgiFormat::R32G8X24Typeless}) {
+    SCOPED_TRACE(ToUnderlying(format));
+    const ResourceDesc& desc =
+        resources.Create({.format = format, .bind = BindFlag::DepthStencil, .width = 16, .height = 16}).Desc();
+    EXPECT_EQ(desc.planeCount, 2u);
+    EXPECT_EQ(desc.planeFormats[0], DxgiFormat::D32Float);
+    EXPECT_EQ(desc.planeFormats[1], DxgiFormat::R8Uint);
   }
 }
 

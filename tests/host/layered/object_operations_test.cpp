@@ -325,6 +325,29 @@ TEST_F(ObjectOperations, ADynamicDiscardMapMovesTheSubresourceWhenItsRenameIsApp
   EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
 }
 
+// Before the adapter reads its settings, and cleared after the device is gone.
+struct WithRecycling {
+  WithRecycling() { SetSetting(&SettingsBlock::recycleCacheEnable, "1"); }
+  ~WithRecycling() { platform::testing::ClearRegistry(); }
+};
+struct RecyclingObjectOperations : WithRecycling, ObjectOperations {};
+
+// The memory of a resource that goes is kept for another one, but not the memory of a shared resource or a primary:
+// their destruction gives back at once whatever is kept.
+TEST_F(RecyclingObjectOperations, APrimaryOrASharedResourceGivesBackWhatIsKept) {
+  const size_t before = kernel.LiveObjects().size();
+  const auto make = [this](Flags<ResourceMiscFlag> misc) {
+    Resource* resource = Texture(1, 1, BindFlag::ShaderResource, misc);
+    resources.pop_back();
+    return resource;
+  };
+  device.Call<LayerOp::DestroyResource>({make({})});
+  EXPECT_GT(kernel.LiveObjects().size(), before) << "kept for the next resource";
+  device.Call<LayerOp::DestroyResource>({make(ResourceMiscFlag::Shared)});
+  EXPECT_EQ(kernel.LiveObjects().size(), before);
+  EXPECT_TRUE(device.TakeReportedErrors().empty());
+}
+
 TEST_F(ObjectOperations, FlipsNeedSurfacesThatAgreeInWhatIsScannedOut) {
   Resource* first = Texture(1, 1);
   Resource* second = Texture(1, 1);

@@ -348,6 +348,48 @@ TEST_F(RecyclingObjectOperations, APrimaryOrASharedResourceGivesBackWhatIsKept) 
   EXPECT_TRUE(device.TakeReportedErrors().empty());
 }
 
+// A constant buffer takes its update, the subresource mode is switched in every subresource, and the display mode is
+// set from the allocation of a subresource that the resource has.
+TEST_F(ObjectOperations, TheSmallerResourceOperationsReachTheirSubresources) {
+  MipSize size{256, 1, 1, 256, 1, 1};
+  ResourceCreateRequest request{};
+  request.mipSizes = &size;
+  request.dimension = ResourceDimension::Buffer;
+  request.usage = ToUnderlying(ResourceUsage::Default);
+  request.bindFlags = BindFlag::ConstantBuffer;
+  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  Resource* constants = device.Call<LayerOp::CreateResource>({&request});
+  ASSERT_NE(constants, nullptr);
+  resources.push_back(constants);
+  std::array<u32, 64> words;
+  std::iota(words.begin(), words.end(), 5u);
+  UpdateConstantBufferArgs update{{constants, 0, nullptr, words.data(), sizeof(words), sizeof(words), 0}};
+  device.Call<LayerOp::UpdateConstantBuffer>({&update});
+  Mapping mapped{};
+  device.Call<LayerOp::MapSubresource>({constants, 0, ToUnderlying(MapType::Read), 0, &mapped});
+  ASSERT_NE(mapped.data, nullptr);
+  EXPECT_EQ(std::memcmp(mapped.data, words.data(), sizeof(words)), 0);
+  device.Call<LayerOp::UnmapSubresource>({constants, 0});
+
+  Resource* texture = Texture(2, 2);
+  const auto inMode = [texture] {
+    u32 count = 0;
+    for (u32 i = 0; i < texture->SubresourceCount(); ++i) {
+      count += texture->SubresourceAt(i).StateFlags().Has(SubresourceFlag::Mode);
+    }
+    return count;
+  };
+  device.Call<LayerOp::SetSubresourceMode>({texture, true});
+  EXPECT_EQ(inMode(), 4u);
+  device.Call<LayerOp::SetSubresourceMode>({texture, false});
+  EXPECT_EQ(inMode(), 0u);
+
+  EXPECT_EQ(device.Call<LayerOp::SetDisplayMode>({texture, 3}), HResult::Ok);
+  EXPECT_EQ(device.Call<LayerOp::SetDisplayMode>({texture, 4}), HResult::InvalidArg);
+  EXPECT_EQ(device.TakeKernelErrors(), std::vector<std::string>());
+  EXPECT_TRUE(device.TakeReportedErrors().empty());
+}
+
 TEST_F(ObjectOperations, FlipsNeedSurfacesThatAgreeInWhatIsScannedOut) {
   Resource* first = Texture(1, 1);
   Resource* second = Texture(1, 1);

@@ -191,6 +191,39 @@ TEST_F(Presents, HandTheRuntimeTheLastOfSeveralSurfaces) {
   EXPECT_TRUE(device.TakeReportedErrors().empty());
 }
 
+// Two of the driver's own present flags: a reference to the source after the present, in a buffer that is submitted
+// on its own, and the copy stream of the sync-object mode before it has signalled anything.
+TEST_F(Presents, FollowTheDriversOwnFlags) {
+  Resource* image = Texture(1);
+  u32 submissions = 0;
+  kernel.SetSubmissionObserver([&](const gpu::Submission&) { ++submissions; });
+  for (const bool reference : {false, true}) {
+    device.Call<LayerOp::Flush>({0});
+    submissions = 0;
+    PresentArgs args{.source = image};
+    args.flags.Set(PresentFlag::ReferenceSource, reference);
+    EXPECT_EQ(Present(args), HResult::Ok);
+    EXPECT_EQ(submissions, reference ? 1u : 0u) << "nothing else was in the buffer";
+  }
+  kernel.SetSubmissionObserver({});
+
+  Core().SyncMode().Enable();
+  ASSERT_TRUE(Core().SyncMode().IsOn());
+  presented.clear();
+  EXPECT_EQ(Present({.source = image}), HResult::Ok);
+  EXPECT_EQ(Present({.source = image, .flags = PresentFlag::OnSyncStream}), HResult::Ok);
+  ASSERT_EQ(presented.size(), 2u);
+  EXPECT_EQ(presented[0].context, Core().MainStream().Context().Handle());
+  EXPECT_EQ(presented[1].context, Core().Stream(EngineType::SyncCopy)->Context().Handle());
+  // There the reference is a buffer of the copy stream's own.
+  submissions = 0;
+  kernel.SetSubmissionObserver([&](const gpu::Submission&) { ++submissions; });
+  EXPECT_EQ(Present({.source = image, .flags = PresentFlag::OnSyncStream | PresentFlag::ReferenceSource}), HResult::Ok);
+  EXPECT_EQ(submissions, 1u);
+  kernel.SetSubmissionObserver({});
+  EXPECT_TRUE(device.TakeReportedErrors().empty());
+}
+
 TEST_F(Presents, RefuseWhatTheirRecordsCannotHold) {
   Resource* image = Texture(1);
   OverlayPlane plane{.resource = image};

@@ -108,6 +108,12 @@ BlitResult ValidateDrawOperation(const BlitOperation& op) {
   for (const BlitSurface& source : op.sources) {
     if (source.tileIndex == kLinearTileIndex || device.Tiling().IsLinearRow(source)) return BlitResult::NotSupported;
   }
+  // A descriptor holds its base in units of 256 bytes, where the chroma planes that follow a video surface's luma need
+  // not begin.
+  constexpr u32 kImageBaseAlignment = 256;
+  if (IsOneOf(op.kind, BlitKind::ConvertPacked, BlitKind::CopyFromVideo) &&
+      std::ranges::any_of(op.sources, [](const BlitSurface& s) { return s.memory.address % kImageBaseAlignment != 0; }))
+    return BlitResult::NotSupported;
   if (op.kind == BlitKind::DecompressDepth && op.depthSource)
     QOR_TRY(ValidateDepthSurface(device, *op.depthSource, true));
   if (op.depthTarget) {

@@ -472,6 +472,82 @@ TEST_P(BlitCopyTest, ClearsAndCopiesVideoPlanes) {
   EXPECT_TRUE(packed.buffer.Matches());
 }
 
+// A copy from video converts each pixel's Y, U and V to RGB by the device's matrix: two planes with their chroma of
+// half the size in both directions, three planes with U after V, and the packed 4:2:2 layout whose element holds two
+// pixels and their one pair of chroma codes. Three planes whose U plane does not begin on a multiple of 256 bytes
+// cannot be read, and are refused.
+TEST_P(BlitCopyTest, CopiesVideoIntoRgbByTheDevicesMatrix) {
+  constexpr u32 kWidth = 16, kHeight = 16;
+  {
+    ModelledSurface video(Core(), Library(), R8Unorm, kWidth, 12, 20), rgb(Core(), Library(), R8G8B8A8Unorm, 16, 8, 21);
+    video.surface.format = ThreePlanes;
+    video.surface.height = video.surface.alignedHeight = 8;
+    BlitCopyRequest request{.source = video.surface, .destination = rgb.surface};
+    EXPECT_EQ(Client().RunImageCopy(request), BlitResult::NotSupported);
+    EXPECT_TRUE(rgb.buffer.Matches());
+  }
+  const auto yOf = [](u32 x, u32 y) { return u8(16 + 8 * x + 3 * y); };
+  const auto uOf = [](u32 cx, u32 cy) { return u8(64 + 10 * cx + 5 * cy); };
+  const auto vOf = [](u32 cx, u32 cy) { return u8(200 - 12 * cx - 7 * cy); };
+  for (BlitFormat format : {Nv12, TwoPlanesVu, ThreePlanes, PackedYuyv}) {
+    SCOPED_TRACE(ToUnderlying(format));
+    const bool packed = format == PackedYuyv;
+    ModelledSurface video(Core(), Library(), packed ? R8G8B8A8Unorm : R8Unorm, packed ? kWidth / 2 : kWidth,
+                          packed ? kHeight : kHeight * 3 / 2, 21);
+    video.surface.format = format;
+    const u32 pitch = packed ? video.surface.pitch * 2 : video.surface.pitch;
+    video.surface.width = kWidth;
+    video.surface.pitch = pitch;
+    video.surface.height = video.surface.alignedHeight = kHeight;
+    u8* bytes = &video.buffer.model[kSurfaceOffset];
+    for (u32 y = 0; y < kHeight; ++y) {
+      for (u32 x = 0; x < kWidth; ++x) {
+        if (packed) {
+          u8* element = bytes + y * pitch * 2 + x / 2 * 4;
+          element[x % 2 * 2] = yOf(x, y);
+          element[1] = uOf(x / 2, y);
+          element[3] = vOf(x / 2, y);
+          continue;
+        }
+        bytes[y * pitch + x] = yOf(x, y);
+        if (x % 2 != 0 || y % 2 != 0) continue;
+        u8* chroma = bytes + pitch * kHeight;
+        const u32 cx = x / 2, cy = y / 2;
+        if (format == ThreePlanes) {
+          chroma[cy * pitch / 2 + cx] = vOf(cx, cy);
+          chroma[pitch * kHeight / 4 + cy * pitch / 2 + cx] = uOf(cx, cy);
+        } else {
+          chroma[cy * pitch + 2 * cx] = format == TwoPlanesVu ? vOf(cx, cy) : uOf(cx, cy);
+          chroma[cy * pitch + 2 * cx + 1] = format == TwoPlanesVu ? uOf(cx, cy) : vOf(cx, cy);
+        }
+      }
+    }
+    video.Upload();
+
+    ModelledSurface rgb(Core(), Library(), R32G32B32A32Float, kWidth, kHeight, 22);
+    BlitCopyRequest request{.source = video.surface, .destination = rgb.surface};
+    ASSERT_EQ(Client().RunImageCopy(request), BlitResult::Ok);
+    const auto* texels = static_cast<const std::byte*>(rgb.buffer.allocation->Map()) + kSurfaceOffset;
+    for (u32 y = 0; y < kHeight; ++y) {
+      for (u32 x = 0; x < kWidth; ++x) {
+        const u32 cy = packed ? y : y / 2;
+        const std::array<double, 3> yuv{yOf(x, y) / 255.0 + kYuvToRgb.offsets[0],
+                                        uOf(x / 2, cy) / 255.0 + kYuvToRgb.offsets[1],
+                                        vOf(x / 2, cy) / 255.0 + kYuvToRgb.offsets[2]};
+        std::array<float, 4> found;
+        std::memcpy(found.data(), texels + (u64{y} * rgb.surface.pitch + x) * 16, sizeof(found));
+        for (u32 k = 0; k < 3; ++k) {
+          const BlitColor& row = kYuvToRgb.rows[k];
+          // The order of the shader's float operations is the compiler's.
+          EXPECT_NEAR(found[k], row[0] * yuv[0] + row[1] * yuv[1] + row[2] * yuv[2], 1e-5) << x << "," << y << " " << k;
+        }
+        EXPECT_EQ(found[3], 1.0f);
+      }
+    }
+    rgb.buffer.allocation->Unmap();
+  }
+}
+
 }  // namespace
 }  // namespace qor::test
 

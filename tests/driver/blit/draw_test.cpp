@@ -116,7 +116,7 @@ TEST_P(BlitDrawTest, CompilesEveryProgram) {
                  {BlitShaderStage::Pixel,
                   kBlitPixelShaders,
                   &BlitShaderRegistry::GetPixelShader,
-                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15, 17, 23, 24, 29, 30, 31, 32, 33, 34, 35, 36, 37}},
+                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15, 17, 23, 24, 25, 26, 29, 30, 31, 32, 33, 34, 35, 36, 37}},
                  {BlitShaderStage::Compute,
                   kBlitComputeShaders,
                   &BlitShaderRegistry::GetComputeShader,

@@ -48,6 +48,8 @@ constexpr SlotProgram kPixelPrograms[] = {
     {17, Copy3d},
     {23, CopyScaled},
     {24, CopyDithered},
+    {25, CopyFromThreePlanes},
+    {26, CopyFromVideo},
     {29, ResolveFragmentsS2F2},
     {30, ResolveFragmentsS4F4},
     {31, ResolveFragmentsS8F8},

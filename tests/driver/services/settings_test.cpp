@@ -411,7 +411,7 @@ TEST_F(Settings, FollowTheChip) {
       {110, 65, 1, 2, 64, 126, 8192, false},  {120, 45, 4, 8, 508, 176, 4096, true},
       {120, 60, 2, 6, 126, 126, 8192, false}, {125, 128, 1, 2, 64, 32, 8192, true},
       {125, 129, 1, 1, 64, 8, 8192, true},    {125, 255, 1, 2, 64, 32, 8192, true},
-      {130, 25, 4, 6, 508, 128, 8192, false},
+      {130, 5, 1, 6, 128, 24, 8192, false},   {130, 25, 4, 6, 508, 128, 8192, false},
   };
   nodes[0].chip.registers.activeUnitMasks = {0x7, 0x1F, 0x3F, 0x1};
   for (const auto& c : kCases) {

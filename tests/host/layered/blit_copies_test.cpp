@@ -396,9 +396,9 @@ TEST_P(BlitCopies, SamplesAndWholeDepthTargetsAreMovedAsTheyLie) {
   ExpectNoErrors();
 }
 
-// Multisampled copies that the GPU does not move as they lie (formats of one size, targets that lie apart, or boxes
-// that differ) keep every stored sample of every texel in the box, each where the chip's addressing puts it, and leave
-// every other byte.
+// Multisampled copies that the GPU does not move as they lie (formats of one size, targets that lie apart, boxes that
+// differ, or a colour and a depth target) keep every stored sample of every texel in the box, each where the chip's
+// addressing puts it, and leave every other byte.
 TEST_P(BlitCopies, ACopyOfSamplesOnTheCpuKeepsEverySample) {
   struct Case {
     const char* name;
@@ -407,8 +407,10 @@ TEST_P(BlitCopies, ACopyOfSamplesOnTheCpuKeepsEverySample) {
     u32 x, y;
     ddi::Box fromBox;
     Flags<BindFlag> bind = BindFlag::RenderTarget | BindFlag::ShaderResource;
+    Flags<BindFlag> fromBind = bind;
   };
   constexpr u32 kSize = 16;
+  constexpr Flags<BindFlag> kColor = BindFlag::RenderTarget | BindFlag::ShaderResource;
   const Case cases[] = {
       {"formats of one size", DxgiFormat::R8G8B8A8Uint, DxgiFormat::R8G8B8A8Unorm, 4, 0, 0, {0, 0, 0, kSize, kSize, 1}},
       // Each target's swizzle of its own places its samples apart from the other's.
@@ -424,16 +426,35 @@ TEST_P(BlitCopies, ACopyOfSamplesOnTheCpuKeepsEverySample) {
        3,
        {1, 0, 0, 13, 10, 1},
        BindFlag::DepthStencil},
+      // A colour's samples become the depths of a depth target, and a depth target's samples the colour's red.
+      {"colour samples into a depth target",
+       DxgiFormat::D32Float,
+       DxgiFormat::R32Float,
+       4,
+       0,
+       0,
+       {0, 0, 0, kSize, kSize, 1},
+       BindFlag::DepthStencil,
+       kColor},
+      {"depth samples into a colour target",
+       DxgiFormat::R32Float,
+       DxgiFormat::D32Float,
+       4,
+       0,
+       0,
+       {0, 0, 0, kSize, kSize, 1},
+       kColor,
+       BindFlag::DepthStencil},
   };
   auto& hwl = static_cast<HwlDevice&>(Core());
   const gpu::Tiling tiling(GetParam().family, GetParam().revision);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto create = [&](DxgiFormat format) {
-      return Create({ResourceDimension::Texture2D, format, kSize, kSize, 1, 1, c.bind, 1, c.samples});
+    const auto create = [&](DxgiFormat format, Flags<BindFlag> bind) {
+      return Create({ResourceDimension::Texture2D, format, kSize, kSize, 1, 1, bind, 1, c.samples});
     };
-    Resource* to = create(c.toFormat);
-    Resource* from = create(c.fromFormat);
+    Resource* to = create(c.toFormat, c.bind);
+    Resource* from = create(c.fromFormat, c.fromBind);
     ASSERT_TRUE(to && from);
     Subresource& destination = to->SubresourceAt(0);
     Subresource& source = from->SubresourceAt(0);

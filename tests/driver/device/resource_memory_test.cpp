@@ -5,6 +5,8 @@
 
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
+#include "driver/device/subresource.h"
+#include "driver/memory/allocation/renamable_allocation.h"
 #include "driver/services/adapter.h"
 #include "driver/services/ddi_device.h"
 #include "driver/services/settings/settings_block.h"
@@ -70,6 +72,29 @@ TEST(ResourceMemory, ChoosesSegmentsByUsageBindingAndSettings) {
     Resource* resource = driver.Core().CreateResource(request);
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(resource->SegmentWord(), c.segments);
+    driver.Core().DestroyResource(resource);
+  }
+}
+
+// Dynamic constant buffers, and those the setting lets the driver rename, get memory that a discard renames.
+TEST(ResourceMemory, ADynamicConstantBufferIsRenamedUnlessTheSettingSaysOtherwise) {
+  for (const bool renames : {true, false}) {
+    SCOPED_TRACE(renames);
+    CoreDriver driver;
+    driver.Settings().renameInternalBuffers = renames;
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    const std::vector<MipSize> sizes(1, MipSize{256, 1, 1, 256, 1, 1});
+    ResourceCreateRequest request{};
+    request.mipSizes = sizes.data();
+    request.dimension = ResourceDimension::Buffer;
+    request.usage = ToUnderlying(ResourceUsage::Dynamic);
+    request.bindFlags = BindFlag::ConstantBuffer;
+    request.cpuAccess = CpuAccess::Write;
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    request.format = DxgiFormat::Unknown;
+    Resource* resource = driver.Core().CreateResource(request);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(dynamic_cast<RenamableGpuAllocation*>(resource->SubresourceAt(0).Allocation()) != nullptr, renames);
     driver.Core().DestroyResource(resource);
   }
 }

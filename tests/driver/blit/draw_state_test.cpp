@@ -234,6 +234,38 @@ TEST_P(BlitDrawStateTest, TheTargetsTilingSaysWhetherTheColourHardwareCanDrawIt)
   }
 }
 
+// A dithered copy whose texture cannot be made fails with the client's answer before it writes anything, and leaves
+// its engine without a texture, so that the next dithered copy makes it.
+TEST_P(BlitDrawStateTest, ADitheredCopyWithoutItsTextureWritesNothing) {
+  static BlitCallbacks client;
+  static bool refuses;
+  client = Library().Callbacks();
+  refuses = false;
+  BlitCallbacks callbacks = client;
+  callbacks.createGpuMemory = [](BlitClient& owner, const BlitMemoryRequest& request, BlitMemory& memory) {
+    return refuses ? BlitResult::OutOfMemory : client.createGpuMemory(owner, request, memory);
+  };
+  MakeOwnLibrary({}, callbacks);
+  ASSERT_NE(ownEngine, nullptr);
+  ModelledSurface source(Core(), *own, R8G8B8A8Unorm, 16, 8, 1), target(Core(), *own, R8G8B8A8Unorm, 16, 8, 2);
+  BlitOperation op = own->NewOperation(*ownEngine, BlitKind::Copy);
+  op.flags |= BlitFlag::Dither;
+  op.sources = {&source.surface, 1};
+  op.targets = {&target.surface, 1};
+  op.destRects = {&whole, 1};
+  CmdStream& stream = Core().MainStream();
+  const u32 before = Library().Callbacks().getRemainingDwords(stream);
+  refuses = true;
+  EXPECT_EQ(own->Execute(op), BlitResult::OutOfMemory);
+  EXPECT_EQ(Library().Callbacks().getRemainingDwords(stream), before);
+  EXPECT_EQ(ownEngine->ditherSurface.memory.allocation, nullptr);
+  EXPECT_TRUE(target.buffer.Matches());
+  refuses = false;
+  EXPECT_EQ(own->Execute(op), BlitResult::Ok);
+  EXPECT_NE(ownEngine->ditherSurface.memory.allocation, nullptr);
+  EXPECT_EQ(ownEngine->ReleaseSurfaceMemory(), BlitResult::Ok);
+}
+
 // A depth target's format words say what its hierarchical depth keeps: a depth above 0.1, a format without stencil
 // and, where the samplers read the hierarchical depth on the newest chips, their sample code and what the last clear
 // stored.

@@ -30,6 +30,14 @@ bool IsInputCopy(const SCMachineInst& inst, RegFile file) {
   return source && IsPhysical(source) && IsInFile(source, file) && source->def && source->def->IsEntryPseudo();
 }
 
+// A copy of all of one scalar value into another, which is then a second name for it.
+bool CopiesWholeScalar(const SCMachineInst& inst) {
+  if (inst.GetNumDsts() != 1 || inst.GetNumSrcSlots() != 1 || !(IsPlainMove(inst) || inst.Is(Op::Merge))) return false;
+  const SCMachineSrcSlot src = inst.GetSrcSlot(0);
+  return IsInFile(src.operand, RegFile::Scalar) && IsInFile(inst.GetDst(), RegFile::Scalar) && src.offset == 0 &&
+         src.size == src.operand->size && src.size == inst.GetDst()->size;
+}
+
 // Moves the instruction, and before it all that it depends on, to where `end` is: the end of what has been hoisted.
 // An input is read from its hardware register, which still holds it, and its copy stays where it was: hoisted with
 // the set-up, the copy could be spilled before there is anywhere to spill to.
@@ -48,18 +56,19 @@ void Hoist(SCMachineInst* inst, SCMachineInst*& end, SCHashSet<const SCMachineIn
   MoveBefore(inst, end);
 }
 
-// The program's own scratch accesses read the set-up's registers too. Otherwise the inputs, which may not spill, would
-// be held beside their copies in the registers set aside for the set-up, all through the program.
+// The program's own scratch accesses read the set-up's registers too, also through the copies of the inputs, which
+// are then left without a reader. Otherwise the inputs, which may not spill, would be held beside their copies in the
+// registers set aside for the set-up, all through the program.
 void ReadScratchThroughSetup(SCLatePass& pass, SCMachineInst* setup) {
+  SCHashMap<const SCMachineOperand*, SCMachineOperand*> setupValues(pass.arena);
+  for (u32 i = 0; i < setup->GetNumDsts(); ++i) setupValues.Insert(setup->GetSrcSlot(i).operand, setup->GetDst(i));
   bool isPastSetup = false;
   for (SCMachineBlock* block : pass.function->blocks) {
     for (SCMachineInst* inst : block->Insts()) {
       if (!std::exchange(isPastSetup, isPastSetup || inst == setup)) continue;
-      for (SCMachineSrcSlot& src : inst->Srcs()) {
-        for (u32 i = 0; i < setup->GetNumDsts(); ++i) {
-          if (src.operand == setup->GetSrcSlot(i).operand) src.operand = setup->GetDst(i);
-        }
-      }
+      SCMachineOperand* const copied = CopiesWholeScalar(*inst) ? setupValues.Get(inst->GetSrc(0), nullptr) : nullptr;
+      for (SCMachineSrcSlot& src : inst->Srcs()) src.operand = setupValues.Get(src.operand, src.operand);
+      if (copied) setupValues.Insert(inst->GetDst(), copied);
     }
   }
 }
@@ -84,6 +93,10 @@ void AddScratchSetup(SCLatePass& pass, SCMachineBlock* entry) {
     input->SetKept();
     LateInfo(input).flags.Set(LateInstFlag::Pinned);
   }
+  // A descriptor that the program loads is loaded straight into the set-up's registers, which nothing else takes. In
+  // the colouring it would need a run of its own while every input still waits in its hardware register, and one
+  // apart from its address where loads are retried.
+  if (IsComputedDescriptor(*descriptor)) LateInfo(descriptor).flags.Set(LateInstFlag::Unassigned);
   for (SCMachineInst* inst = setup->Prev(); inst; inst = inst->Prev()) {
     const bool needsScratchToSpill = pass.scalarMemorySpill || IsInFile(inst->GetDst(), RegFile::Vector);
     if (needsScratchToSpill) LateInfo(inst).flags.Set(LateInstFlag::Pinned);
@@ -179,6 +192,10 @@ void SetUpEpilogue(SCLatePass& pass, SCMachineBlock* exit) {
 }
 
 }  // namespace
+
+bool IsComputedDescriptor(const SCMachineInst& descriptor) {
+  return !descriptor.IsEntryPseudo() && descriptor.GetNumDsts() == 1;
+}
 
 void SetUpEntryBlock(SCLatePass& pass, std::span<SCMachineInst* const> inputCopies) {
   SCMachineBlock* const entry = pass.function->EntryBlock();

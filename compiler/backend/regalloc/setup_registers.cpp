@@ -109,6 +109,18 @@ void RemoveScratchLinkage(const SCLatePass& pass) {
   }
 }
 
+// Its registers are free from where it is loaded, as the colouring has used them nowhere. Nor is any of them one that
+// it reads, which a retried load must find as it was.
+void PlaceComputedDescriptor(const SCLatePass& pass) {
+  SCMachineInst* const descriptor = pass.cfg.scratchDescriptorInput;
+  const u32 first = u32(pass.scratchSetup->GetDstRegister(kScratchResourceDst));
+  SetRegister(descriptor->GetDst(), RegFile::Scalar, i32(first));
+  [[maybe_unused]] const u32 end = first + descriptor->GetDst()->Dwords();
+  ForEachSource(descriptor, RegFile::Scalar, [&](u32, [[maybe_unused]] u32 reg, [[maybe_unused]] u32 count) {
+    assert(reg + count <= first || end <= reg);
+  });
+}
+
 }  // namespace
 
 // The program's own scratch accesses read the set-up, which then stays.
@@ -173,6 +185,7 @@ bool HasRoomForSetupRegisters(const SCLatePass& pass) {
 void PlaceSetupRegisters(SCLatePass& pass) {
   if (const SCMachineInst* setup = pass.scratchSetup) {
     for (u32 i = 0; i < setup->GetNumDsts(); ++i) PlaceDestination(pass, setup, i);
+    if (IsComputedDescriptor(*pass.cfg.scratchDescriptorInput)) PlaceComputedDescriptor(pass);
     SCShaderResultBuilder& builder = pass.compiler.Builder();
     builder.scratchResourceReg = u32(setup->GetDstRegister(kScratchResourceDst));
     builder.scratchOffsetReg = u32(setup->GetDstRegister(kScratchOffsetDst));

@@ -345,6 +345,38 @@ struct ScratchProgram : MachineIrFixture {
   SCMachineInst* scalar = Input(MachineReg::Sgpr(6));
 };
 
+// A scratch descriptor that the shader loads from a table is loaded straight into the set-up's registers, even where
+// the inputs leave no run of four apart from the table's address, which a retried load must not overwrite. The
+// shader's own scratch accesses read the set-up, and so does what read a copy of an input.
+TEST(Spilling, ALoadedScratchDescriptorTakesTheRegistersOfTheSetUp) {
+  MachineIrFixture f;
+  SCShaderResultBuilder builder{f.compiler};
+  f.compiler->shader.builder = &builder;
+  f.compiler->Options().Set(Option::Xnack);
+  f.compiler.chip.sgprLimit = f.isa.GetExtraSgprs() + 24;  // Sixteen beside the set-up's eight.
+  SCMachineInst* const table = f.Input(MachineReg::Sgpr(0, 8));
+  std::vector<SCMachineInst*> waiting;
+  for (const MachineReg input : {MachineReg::Sgpr(4, 8), MachineReg::Sgpr(6), MachineReg::Sgpr(8, 8)}) {
+    waiting.push_back(f.Input(input));
+  }
+  f.cfg.scratchOffsetInput = f.Input(MachineReg::Sgpr(12));
+  SCMachineInst* const lane = f.Input(MachineReg::Vgpr(0));
+  SCMachineInst* const descriptor = f.cfg.scratchDescriptorInput =
+      f.b.EmitTo(MachineReg::NewSgpr(16), SLoadDwordx, table, 0, 0);
+  for (SCMachineInst* input : {f.cfg.scratchOffsetInput, descriptor}) input->SetKept();
+  SCMachineInst* const offsetCopy = f.b.EmitTo(MachineReg::NewSgpr(), SMovB32, f.cfg.scratchOffsetInput);
+  SCMachineInst* const own = f.b.Emit(BufferStoreDword, 0, offsetCopy, lane, descriptor);
+  own->SetKept();
+  for (SCMachineInst* input : waiting) f.b.Emit(BufferStoreDword, lane, 0, f.b.Emit(VMovB32, Lo(input)), 0)->SetKept();
+
+  ASSERT_EQ(Allocate(f), SCError::None) << f.compiler->LastFailure() << PrintMachineIr(f.cfg);
+  ASSERT_TRUE(builder.scratchResourceReg && builder.scratchOffsetReg);
+  EXPECT_EQ(descriptor->GetDstRegister(), i32(*builder.scratchResourceReg)) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(own->GetSrcSlot(3).FirstReg(), i32(*builder.scratchResourceReg));
+  EXPECT_EQ(own->GetSrcSlot(memory_src::kOffset).FirstReg(), i32(*builder.scratchOffsetReg));
+  EXPECT_FALSE(offsetCopy->IsLinked());
+}
+
 // Three uniform rounds: entry -> header -> body -> latch -> header, and header -> leave -> after -> exit. The caller
 // fills the blocks and then calls Finish.
 struct LoopProgram : ScratchProgram {

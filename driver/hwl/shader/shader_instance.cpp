@@ -300,7 +300,7 @@ void ShaderInstance::WriteProgramAddress(pm4::ShReg low, u64 address) const {
   constexpr u32 kProgramAlignmentShift = 8;
   HwlCmdBuffer& stream = device_.Commands();
   stream.SetShReg(low, u32(address >> kProgramAlignmentShift));
-  if (device_.Settings().newPacketSet && device_.Settings().wideShaderAddresses) {
+  if (device_.Settings().variantA && device_.Settings().wideShaderAddresses) {
     stream.SetShReg(low + 1, u32(address >> 40) & 0xFF);
   }
 }

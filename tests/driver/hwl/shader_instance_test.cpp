@@ -124,7 +124,14 @@ TEST_P(ShaderInstanceTest, APixelInstancePatchesItsExportsForEachKey) {
   const std::vector<u32> patched = Read(variant->GetGpuAddress() + 4 * patch.codeOffset, patches.dwordsPerVariant);
   EXPECT_TRUE(std::ranges::equal(patched, std::span(patch.variants[kWide]).first(patches.dwordsPerVariant)));
   instance->Bind();
-  EXPECT_EQ(Submit().registers.at(0x2C08), u32(variant->GetGpuAddress() >> 8));
+  const DecodedBuffer bound = Submit();
+  EXPECT_EQ(bound.registers.at(0x2C08), u32(variant->GetGpuAddress() >> 8));
+  // Only the first generation of wide shader addresses has the high register.
+  const bool highRegister = Core().Settings().variantA && Core().Settings().wideShaderAddresses;
+  EXPECT_EQ(bound.registers.contains(0x2C09), highRegister);
+  if (highRegister) {
+    EXPECT_EQ(bound.registers.at(0x2C09), u32(variant->GetGpuAddress() >> 40) & 0xFF);
+  }
 
   kernel.FailAllocation(1);
   instance->SelectExportVariant(ToUnderlying(sc::SCExportFormat::R32));

@@ -397,8 +397,8 @@ TEST_P(BlitCopies, SamplesAndWholeDepthTargetsAreMovedAsTheyLie) {
 }
 
 // Multisampled copies that the GPU does not move as they lie (formats of one size, targets that lie apart, boxes that
-// differ, or a colour and a depth target) keep every stored sample of every texel in the box, each where the chip's
-// addressing puts it, and leave every other byte.
+// differ, or a colour and a depth target), and the copy of a whole depth target into a colour one, keep every stored
+// sample of every texel in the box, each where the chip's addressing puts it, and leave every other byte.
 TEST_P(BlitCopies, ACopyOfSamplesOnTheCpuKeepsEverySample) {
   struct Case {
     const char* name;
@@ -440,6 +440,15 @@ TEST_P(BlitCopies, ACopyOfSamplesOnTheCpuKeepsEverySample) {
        DxgiFormat::R32Float,
        DxgiFormat::D32Float,
        4,
+       0,
+       0,
+       {0, 0, 0, kSize, kSize, 1},
+       kColor,
+       BindFlag::DepthStencil},
+      {"a whole depth target into a colour target",
+       DxgiFormat::R32Float,
+       DxgiFormat::D32Float,
+       1,
        0,
        0,
        {0, 0, 0, kSize, kSize, 1},

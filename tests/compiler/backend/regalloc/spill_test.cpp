@@ -544,6 +544,28 @@ TEST(Spilling, AValueReloadedInTheLoopBodyReachesTheHeaderFromTheLatch) {
   EXPECT_EQ(p.builder.scratchResourceReg, u32(reloaded->GetSrcSlot(kScratchResourceSrc).FirstReg()));
 }
 
+// A vector that the loop body defines anew each round, gives up, and reads again in the latch, is reloaded there; it
+// does not live round the loop, so the header, which its block does not dominate, takes no phi for it.
+TEST(Spilling, AValueDefinedInTheLoopTakesNoPhiAtItsHeader) {
+  LoopProgram p;
+  p.compiler.chip.vgprLimit = 8;
+  MachineBuilder at = MachineBuilder::AtEnd(p.body);
+  SCMachineInst* const local = at.Emit(VAddU32, p.round, 7);
+  at.Emit(BufferStoreDword, 0, 0, p.Crowd(at, VXorB32, local, 9), 0)->SetKept();
+  SCMachineInst* const reader = MachineBuilder::AtEnd(p.latch).Emit(VXorB32, local, 5);
+  MachineBuilder::AtEnd(p.latch).Emit(BufferStoreDword, 0, 0, reader, 0)->SetKept();
+  p.Finish();
+  const auto expected = p.Run();
+
+  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
+  EXPECT_TRUE(p.Run() == expected);
+  const SCMachineInst* const reload = reader->GetSrcDef(0);
+  EXPECT_TRUE(reload->Is(BufferLoadDword) && reload->Block() == p.latch) << PrintMachineIr(p.cfg);
+  for (const SCMachineInst* inst : p.header->Insts()) {
+    EXPECT_FALSE(inst->IsPhi() && inst->GetDst()->IsVgpr()) << PrintMachineIr(p.cfg);
+  }
+}
+
 // A phi that takes one dword of a pair from the latch, where the pair's other dword is read on its own, brings back
 // just that dword: one single-dword reload at the latch, not the pair.
 TEST(Spilling, APhiTakingOneDwordOfAPairReloadsJustThatDword) {

@@ -154,16 +154,21 @@ BlitResult BlitDevice::CopyFromVideo(BlitOperation& op) const {
 BlitResult BlitDevice::CopyBetweenVideo(BlitOperation& op) const {
   const BlitFormat from = op.Source().format, to = op.Target().format;
   if (IsPlanarVideoFormat(from) && IsPlanarVideoFormat(to)) return CopyPlanarVideo(op);
-  const bool toPacked = !IsPlanarVideoFormat(to);
-  if (!toPacked || (IsPlanarVideoFormat(from) && to != BlitFormat::PackedYuyv)) return NotSupported;
+  // The programs write the order of Y0, U, Y1 and V.
+  if (to != BlitFormat::PackedYuyv || op.destRects.size() > kMaxVideoRects) return NotSupported;
 
   std::array<BlitSurface, 3> sources{op.Source()}, targets{op.Target()};
   SplitVideoPlanes(from, 0, sources, PlaneSplit::Planes);
   SplitVideoPlanes(to, 0, targets, PlaneSplit::PackedTarget);
+  // Each element of the target holds two pixels of the source.
+  PlaneRects elements(op.destRects);
+  for (BlitRect& rect : elements.Span()) rect = {rect.x0 / 2, rect.y0, rect.x1 / 2, rect.y1};
   BlitOperation pass = op;
   pass.kind = BlitKind::ConvertPacked;
   pass.sources = {sources.data(), from == BlitFormat::ThreePlanes ? 3u : 2u};
   pass.targets = {targets.data(), 1};
+  if (pass.sourceRects.empty()) pass.sourceRects = op.destRects;
+  pass.destRects = elements.Span();
   const BlitResult result = Execute(pass);
   op.TakeProgress(pass);
   return result;

@@ -548,6 +548,75 @@ TEST_P(BlitCopyTest, CopiesVideoIntoRgbByTheDevicesMatrix) {
   }
 }
 
+// A copy into the packed 4:2:2 layout takes each pair of pixels' luma and the chroma at the pair: from two planes and
+// from three, with chroma of half the rows, and from the packed layout itself, which comes out as it was. Packed
+// targets of another order are refused.
+TEST_P(BlitCopyTest, ConvertsVideoIntoThePacked422Layout) {
+  constexpr u32 kWidth = 16, kHeight = 16;
+  const auto yOf = [](u32 x, u32 y) { return u8(16 + 8 * x + 3 * y); };
+  const auto uOf = [](u32 cx, u32 cy) { return u8(64 + 10 * cx + 5 * cy); };
+  const auto vOf = [](u32 cx, u32 cy) { return u8(200 - 12 * cx - 7 * cy); };
+  // A packed surface holds one 32-bit element for each two pixels; its pitch counts pixels.
+  const auto packedSurface = [&](u32 seed) {
+    ModelledSurface surface(Core(), Library(), R8G8B8A8Unorm, kWidth / 2, kHeight, seed);
+    surface.surface.format = PackedYuyv;
+    surface.surface.width = kWidth;
+    surface.surface.pitch *= 2;
+    return surface;
+  };
+  for (BlitFormat format : {Nv12, ThreePlanes, PackedYuyv}) {
+    SCOPED_TRACE(ToUnderlying(format));
+    const bool packed = format == PackedYuyv;
+    ModelledSurface video =
+        packed ? packedSurface(23) : ModelledSurface(Core(), Library(), R8Unorm, kWidth, kHeight * 3 / 2, 23);
+    const u32 pitch = video.surface.pitch;
+    video.surface.format = format;
+    video.surface.height = video.surface.alignedHeight = kHeight;
+    u8* bytes = &video.buffer.model[kSurfaceOffset];
+    for (u32 y = 0; y < kHeight; ++y) {
+      for (u32 x = 0; x < kWidth; ++x) {
+        if (packed) {
+          u8* element = bytes + y * pitch * 2 + x / 2 * 4;
+          element[x % 2 * 2] = yOf(x, y);
+          element[1] = uOf(x / 2, y);
+          element[3] = vOf(x / 2, y);
+          continue;
+        }
+        bytes[y * pitch + x] = yOf(x, y);
+        if (x % 2 != 0 || y % 2 != 0) continue;
+        u8* chroma = bytes + pitch * kHeight;
+        const u32 cx = x / 2, cy = y / 2;
+        if (format == ThreePlanes) {
+          chroma[cy * pitch / 2 + cx] = vOf(cx, cy);
+          chroma[pitch * kHeight / 4 + cy * pitch / 2 + cx] = uOf(cx, cy);
+        } else {
+          chroma[cy * pitch + 2 * cx] = uOf(cx, cy);
+          chroma[cy * pitch + 2 * cx + 1] = vOf(cx, cy);
+        }
+      }
+    }
+    video.Upload();
+
+    ModelledSurface target = packedSurface(24);
+    BlitCopyRequest request{.source = video.surface, .destination = target.surface};
+    ASSERT_EQ(Client().RunImageCopy(request), BlitResult::Ok);
+    for (u32 y = 0; y < kHeight; ++y) {
+      for (u32 i = 0; i < kWidth / 2; ++i) {
+        const u32 cy = packed ? y : y / 2;
+        const std::array<u8, 4> element{yOf(2 * i, y), uOf(i, cy), yOf(2 * i + 1, y), vOf(i, cy)};
+        std::memcpy(&target.buffer.model[kSurfaceOffset + y * target.surface.pitch * 2 + i * 4], element.data(),
+                    element.size());
+      }
+    }
+    EXPECT_TRUE(target.buffer.Matches());
+  }
+  ModelledSurface source = packedSurface(25), other = packedSurface(26);
+  other.surface.format = PackedUyvy;
+  BlitCopyRequest request{.source = source.surface, .destination = other.surface};
+  EXPECT_EQ(Client().RunImageCopy(request), BlitResult::NotSupported);
+  EXPECT_TRUE(other.buffer.Matches());
+}
+
 }  // namespace
 }  // namespace qor::test
 

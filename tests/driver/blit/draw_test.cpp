@@ -112,15 +112,16 @@ TEST_P(BlitDrawTest, CompilesEveryProgram) {
     u32 slots;
     BlitResult (BlitShaderRegistry::*get)(u32, const BlitShader*&);
     std::set<u32> withPrograms;
-  } kStages[] = {{BlitShaderStage::Vertex, kBlitVertexShaders, &BlitShaderRegistry::GetVertexShader, {0, 1, 2, 3}},
-                 {BlitShaderStage::Pixel,
-                  kBlitPixelShaders,
-                  &BlitShaderRegistry::GetPixelShader,
-                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15, 17, 23, 24, 25, 26, 29, 30, 31, 32, 33, 34, 35, 36, 37}},
-                 {BlitShaderStage::Compute,
-                  kBlitComputeShaders,
-                  &BlitShaderRegistry::GetComputeShader,
-                  {0, 1, 2, 3, 4, 6, 7, 8, 9, 11}}};
+  } kStages[] = {
+      {BlitShaderStage::Vertex, kBlitVertexShaders, &BlitShaderRegistry::GetVertexShader, {0, 1, 2, 3}},
+      {BlitShaderStage::Pixel,
+       kBlitPixelShaders,
+       &BlitShaderRegistry::GetPixelShader,
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15, 17, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37}},
+      {BlitShaderStage::Compute,
+       kBlitComputeShaders,
+       &BlitShaderRegistry::GetComputeShader,
+       {0, 1, 2, 3, 4, 6, 7, 8, 9, 11}}};
   for (const auto& stage : kStages) {
     for (u32 slot = 0; slot < stage.slots; ++slot) {
       const BlitShader* shader = nullptr;

@@ -50,6 +50,8 @@ constexpr SlotProgram kPixelPrograms[] = {
     {24, CopyDithered},
     {25, CopyFromThreePlanes},
     {26, CopyFromVideo},
+    {27, ConvertThreePlanesToPacked},
+    {28, ConvertToPacked},
     {29, ResolveFragmentsS2F2},
     {30, ResolveFragmentsS4F4},
     {31, ResolveFragmentsS8F8},

@@ -397,8 +397,6 @@ namespace {
 
 const HwlSubresource& HwlOf(const Subresource& subresource) { return static_cast<const HwlSubresource&>(subresource); }
 
-constexpr std::array<u32, HwlFragmentMaskMeta::kDescriptorDwords> kNullImageDescriptor{};
-
 }  // namespace
 
 Subresource& HwlColorTargetView::Viewed() const {
@@ -625,8 +623,12 @@ u32 HwlShaderView::CopyDescriptor(std::span<u32> destination) const {
   return u32(count * sizeof(u32));
 }
 
+// An entry of short image descriptors holds seven dwords: the eighth, which no sampler of those chips reads, would
+// land on the next slot's first.
 void HwlShaderView::WriteTableEntry(TableKind kind, u32 slot) const {
-  Hwl().ResourceTable().WriteEntries(kind, slot, Words());
+  HwlResourceTable& table = Hwl().ResourceTable();
+  const std::span<const u32> words = Words();
+  table.WriteEntries(kind, slot, words.first(std::min<size_t>(words.size(), table.EntrySize(kind) / sizeof(u32))));
 }
 
 u32 TextureShaderResourceView::MinLodField(float lod) {
@@ -787,7 +789,7 @@ void TextureShaderResourceView::Bind(StageCode stage, u32 slot) {
     fragmentMask->Bind(slot, stage);
   } else if (ReadsFragmentMasks(stage, slot) && resource.Desc().sampleCount > 1 &&
              Device().Settings().setting359 == 0) {
-    Hwl().ResourceTable().WriteEntries(TableKind::Of(stage, TableType::FragmentMasks), slot, kNullImageDescriptor);
+    WriteNullEntry(Hwl(), TableKind::Of(stage, TableType::FragmentMasks), slot);
   }
 }
 

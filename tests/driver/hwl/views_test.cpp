@@ -10,6 +10,7 @@
 #include "driver/formats/hw_format.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/subresource_meta.h"
+#include "driver/hwl/tables/resource_table.h"
 #include "driver/memory/stream/reference_lists.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
@@ -175,6 +176,29 @@ TEST_P(ViewsTest, EveryBufferListsTheMemoryOfWhatIsBound) {
   Core().SetComputeUnorderedAccessViews(0, none, nullptr);
   Resource* const noBuffers[] = {nullptr};
   Core().SetVertexBuffers(0, noBuffers, &stride, &offset);
+}
+
+// Where image descriptors are short, a table entry holds seven dwords: binding a slot leaves the next one whole.
+TEST_P(ViewsTest, BindingAnImageViewLeavesTheNextSlotsEntryWhole) {
+  using Query = HwlResourceTable::EntryQuery;
+  Resource& first = Texture({.bind = {BindFlag::ShaderResource, BindFlag::UnorderedAccess}});
+  Resource& second = Texture({.bind = {BindFlag::ShaderResource, BindFlag::UnorderedAccess}});
+  ViewRequest request = Request(first, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D);
+  request.flags = ToUnderlying(kUnorderedAccessFlag);
+  auto* next = Make<TextureUnorderedAccessView>(ViewKind::RenderTarget, request);
+  request.resource = &second;
+  auto* bound = Make<TextureUnorderedAccessView>(ViewKind::RenderTarget, request);
+  ASSERT_TRUE(next && bound);
+  constexpr u32 kLastSlot = 63;
+  next->Bind(StageCode::Pixel, 1);
+  bound->Bind(StageCode::Pixel, 0);
+  bound->Bind(StageCode::Pixel, kLastSlot);
+  std::array<u32, HwlResourceTable::kMaxQueriedDwords + 1> out{};
+  ASSERT_EQ(Hwl().ResourceTable().ReadEntry(Query{StageCode::Pixel, HwlResourceTable::QueryTable::OutputUavs, 1}, out),
+            HResult::Ok);
+  const u32 dwords = out[0];
+  EXPECT_EQ(dwords, Hwl().Settings().shortImageDescriptors ? 7u : 8u);
+  EXPECT_TRUE(std::ranges::equal(std::span(out).subspan(1, dwords), next->Words().first(dwords)));
 }
 
 // A linked device's view keeps the base that it was made with.

@@ -203,6 +203,17 @@ i32 SCTargetClassic::GetParamLimit() const {
   return storage / i32(GetWaveSize()) / 2 + kParamLimitBase;
 }
 
+u32 SCTargetClassic::CountWideDefinitions(const SCBlock& block) {
+  u32 accesses = 0;
+  u32 aluChannels = 0;
+  for (const SCInst* const inst : block.Insts()) {
+    if (!inst->IsLive()) continue;
+    accesses += inst->Has(OpTrait::MemAccess);
+    if (inst->Has(OpTrait::AluClass)) aluChannels += inst->WrittenChannels().Count();
+  }
+  return accesses + aluChannels / kNumChannels;
+}
+
 IrOp SCTargetClassic::GetOutputDefOpcode() const { return RunsAsExportStage() ? IrOp::RingWrite : IrOp::Export; }
 
 // The scalar/vector chips' answers that these chips have no counterpart of, or whose lowering is not built here.

@@ -23,6 +23,7 @@
 
 namespace qor::sc {
 
+class SCBlock;
 class SCCodeGeneratorClassic;
 class SCIfHeaderBlock;
 class SCInst;
@@ -363,6 +364,9 @@ class SCTargetClassic final : public SCTargetBase {
   // Parameters that fit beside the register file of a wave.
   i32 GetParamLimit() const;
   u32 GetNumOutputs() const { return u32(state.maxOutputIndex + 1); }
+  // The size of a block in issue slots: a memory access takes one, ALU work one for each channel it writes, four
+  // channels to a slot.
+  static u32 CountWideDefinitions(const SCBlock& block);
   static constexpr u32 GetMaxStreams() { return kMaxStreams; }
   static constexpr u32 GetIndexLimitA() { return kIndexLimit; }
   IrOp GetOutputDefOpcode() const override;

@@ -539,6 +539,31 @@ TEST(ClassicTarget, FixedConstantsAreMadeOnce) {
   EXPECT_EQ(target.FixedConstants()[1].id, -2);
 }
 
+// Memory accesses count one each; the channels that ALU work writes count four to a slot, rounded down, whatever
+// instructions they are spread over. Dead instructions and phis count nothing.
+TEST(ClassicTarget, ABlocksSizeCountsItsAccessesAndItsAluChannels) {
+  ClassicCompile compile(5);
+  SCShaderUnit& unit = compile.Unit();
+  SCBlock& block = *unit.Entry();
+  auto add = [&](IrOp op, ChannelSet channels) {
+    SCInst* const inst = SCCreateInst(unit, op);
+    inst->SetDstToOwnTemp();
+    inst->mask = channels;
+    block.AppendInst(inst);
+    return inst;
+  };
+  EXPECT_EQ(SCTargetClassic::CountWideDefinitions(block), 0u);
+  add(IrOp::FAdd, kAllChannels);
+  add(IrOp::FAdd, kChannelsXY);
+  add(IrOp::FAdd, kChannelsX);
+  add(IrOp::LoadArray, kChannelsX);
+  add(IrOp::Phi, kAllChannels);
+  add(IrOp::FAdd, kAllChannels)->Clear(InstFlag::Live);
+  EXPECT_EQ(SCTargetClassic::CountWideDefinitions(block), 1u + 7u / 4u);
+  add(IrOp::FAdd, kChannelsX);
+  EXPECT_EQ(SCTargetClassic::CountWideDefinitions(block), 1u + 8u / 4u);
+}
+
 TEST(ClassicTarget, OperandRules) {
   for (const u32 generation : {1u, 5u}) {
     SCOPED_TRACE(generation);

@@ -165,6 +165,8 @@ class SCTargetModel {
   SCUnitCounts& Counts() { return counts_; }
   void AddCounts(const SCSchedNode& node) { ApplyCounts(*node.inst, node.unitKind, node.eitherUnit, 1); }
   void RemoveCounts(const SCSchedNode& node) { ApplyCounts(*node.inst, node.unitKind, node.eitherUnit, -1); }
+  // What a node made for the instruction would count.
+  void AddInstCounts(const SCInst& inst) { ApplyCounts(inst, GetUnitKind(inst), CanUseEitherUnit(inst), 1); }
   i32 EstimateCycles() const;
   i32 EstimateCyclesOf(const SCUnitCounts& counts) const;
   i32 EstimateIssueCycle(const SCSchedNode& node) const;

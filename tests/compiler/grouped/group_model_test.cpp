@@ -184,6 +184,24 @@ TEST_F(GroupModelTest, UnitClassesAndCounts) {
   SCInst* const slotless = SCCreateInst(p.unit, FAdd);
   slotless->Set(InstFlag::Slotless);
   EXPECT_EQ(model.GetUnitKind(*slotless), SCUnitKind::None);
+
+  // Counted from the instruction alone: work that either unit may take counts its channels there, and every channel
+  // written to a register counts in its channel.
+  auto counted = [&](IrOp op, ChannelSet channels) {
+    SCInst* const inst = SCCreateInst(p.unit, op);
+    inst->SetDstToOwnTemp();
+    inst->mask = channels;
+    model.AddInstCounts(*inst);
+  };
+  counted(FAdd, kChannelsXY);
+  counted(Exp2, kChannelsX);
+  counted(Dot4Legacy, kChannelsX);
+  counted(Sample, kAllChannels);
+  const SCUnitCounts& counts = model.Counts();
+  EXPECT_EQ(counts.vectorOnly, 1 + 1);  // The dot product and the sample, which takes the whole group.
+  EXPECT_EQ(counts.transOnly, 1 + 1);   // The exponent and the sample.
+  EXPECT_EQ(counts.eitherUnit, 2);
+  EXPECT_EQ(counts.channelWrites, (std::array<i32, kNumChannels>{4, 2, 1, 1}));
 }
 
 class GroupOperandsTest : public GroupModelTest {

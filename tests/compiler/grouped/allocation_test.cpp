@@ -1227,28 +1227,65 @@ TEST(RegisterMaps, TheRevirtualizingThresholdHalvesDownToEightThenDrops) {
 
 // A unit whose every value is bound to its register has nothing to allocate: the call returns before its first
 // iteration (none is allowed here), and the highest register is that of the bound values.
-TEST(AllocationDriver, AUnitWithoutVirtualRegistersEndsAfterTheMaps) {
-  Program program(SCStage::Vertex, 6);
-  program.compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 16;
-  program.Input(0);
-  program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
-  program.Output(program.R(1));
-  ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
-  i32 reg = 0;
-  for (SCBlock* const block : program.unit.Blocks()) {
-    for (SCInst* const inst : block->Insts()) {
-      if (!inst->IsFlaggedTypeDst()) continue;
-      inst->SetOperandReg(0, inst->DstType(), reg += 3);
-      inst->Set(InstFlag::TargetDstReg);
+// r1 = r0 + r0 of a vertex program, every value bound to a hardware register already: three apart, from 3.
+struct BoundUnit {
+  BoundUnit() {
+    program.compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 16;
+    program.Input(0);
+    program.Emit(IrOp::IAdd, {program.R(1)}, {program.R(0), program.R(0)});
+    program.Output(program.R(1));
+    EXPECT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    for (SCBlock* const block : program.unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        if (!inst->IsFlaggedTypeDst()) continue;
+        inst->SetOperandReg(0, inst->DstType(), highestRegister += 3);
+        inst->Set(InstFlag::TargetDstReg);
+      }
     }
+    program.compiler->limits.allocationIterations = 0;
   }
-  program.compiler->limits.allocationIterations = 0;
-  SCTargetClassic& target = program.compiler->ClassicTarget();
-  ASSERT_EQ(program.compiler->Try([&] { target.GenerateCodeClassic(program.unit); }), SCError::None)
-      << program.compiler->LastFailure();
-  EXPECT_EQ(FindHighestUsedInRange(program.unit, 0), reg);
-  EXPECT_EQ(program.unit.classic.spillIterations, 0u);
-  EXPECT_TRUE(program.unit.classic.maps.regMapPhys != nullptr);
+  SCError Generate() {
+    SCTargetClassic& target = program.compiler->ClassicTarget();
+    return program.compiler->Try([&] { target.GenerateCodeClassic(program.unit); });
+  }
+
+  Program program{SCStage::Vertex, 6};
+  i32 highestRegister = 0;
+};
+
+TEST(AllocationDriver, AUnitWithoutVirtualRegistersEndsAfterTheMaps) {
+  BoundUnit bound;
+  ASSERT_EQ(bound.Generate(), SCError::None) << bound.program.compiler->LastFailure();
+  EXPECT_EQ(FindHighestUsedInRange(bound.program.unit, 0), bound.highestRegister);
+  EXPECT_EQ(bound.program.unit.classic.spillIterations, 0u);
+  EXPECT_TRUE(bound.program.unit.classic.maps.regMapPhys != nullptr);
+}
+
+// A unit of more than 70000 live instructions merges registers in at most five rounds.
+TEST(AllocationDriver, ALargeUnitMergesRegistersInFewRounds) {
+  constexpr i32 kOwnLimit = 17;
+  for (const auto& [liveInsts, limit] : {std::pair{70000u, kOwnLimit}, std::pair{70001u, 5}}) {
+    SCOPED_TRACE(liveInsts);
+    BoundUnit bound;
+    SCShaderUnit& unit = bound.program.unit;
+    u32 live = 0;
+    SCInst* sum = nullptr;
+    for (SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        live += inst->IsLive();
+        if (inst->Is(IrOp::IAdd)) sum = inst;
+      }
+    }
+    ASSERT_TRUE(sum);
+    // Dead instructions do not count.
+    SCInst* const dead = sum->Clone();
+    sum->Block()->InsertAfter(sum, dead);
+    dead->Clear(InstFlag::Live);
+    for (; live < liveInsts; ++live) sum->Block()->InsertAfter(sum, sum->Clone());
+    bound.program.compiler->limits.coalescingIterations = kOwnLimit;
+    ASSERT_EQ(bound.Generate(), SCError::None) << bound.program.compiler->LastFailure();
+    EXPECT_EQ(bound.program.compiler->limits.coalescingIterations, limit);
+  }
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ struct SCLateFileState {
 // The scratch segment and the token that all spill code shares.
 struct SCSpillArea {
   u32 tokenReg;
-  u32 firstDword;
+  u32 firstDword = 0;  // Of the segment. With a stack there is none, and each function spills into its frame.
 };
 
 // What ties the preserved registers of one file to the entry and the exit of a called function, until they are saved.

@@ -8,6 +8,7 @@
 #include "compiler/backend/calls/call_graph.h"
 #include "compiler/backend/calls/call_lowering.h"
 #include "compiler/backend/regalloc/late_pass.h"
+#include "compiler/backend/regalloc/spill/emitter.h"
 #include "compiler/backend/regalloc/steps.h"
 #include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/source_positions.h"
@@ -453,6 +454,31 @@ TEST_F(Calls, LocalsLieUpwardsFromTheBottomOfTheirArea) {
   EXPECT_EQ(aligned->GetStartOffset(), 16u);
   EXPECT_EQ(area.size, 32u);
   EXPECT_EQ(area.align, 16u);
+}
+
+// With a stack, each function spills into its own frame, after its locals, whichever function spilled first: a frame
+// of 8 bytes puts the first slot at byte 8, one of 40 bytes aligned to 32 at byte 56.
+TEST_F(Calls, EachFunctionSpillsPastTheLocalsOfItsOwnFrame) {
+  callee->interface->frame->size = 8;
+  function->interface->frame->size = 40;
+  function->interface->frame->align = 32;
+  SCLatePass pass(cfg);
+  PrepareAllocation(pass);
+  pass.hasStackOps = true;
+  pass.scratchSetup = b.Emit(Merge, Input(MachineReg::NewSgpr(16)), Input(MachineReg::NewSgpr()));
+  pass.scratchSetup->SetNewDst(1, OperandKind::VirtualSgpr, 4);
+  pass.file = RegFile::Vector;
+
+  std::vector<u32> firstSlots;
+  for (SCLateFunctionInfo* each : pass.functions) {
+    pass.function = each;
+    const u32 dword = u32(pass.NewRegister(RegFile::Vector, 4).reg);
+    MachineBuilder at = MachineBuilder::BeforeTerminators(each->EntryBlock());
+    const SCMachineInst* const save = SCSpillEmitter::Create(pass).Save(at, dword, MachineSrc(7u));
+    firstSlots.push_back(save->Cast<SCMachineInstBuffer>().offset);
+  }
+  ASSERT_EQ(pass.functions[0]->region, callee);
+  EXPECT_THAT(firstSlots, ElementsAre(8u, 56u));
 }
 
 // The call jumps to the address that label_addr_of takes, with a copy of the callee's interface of its own.

@@ -24,9 +24,14 @@ u32 FrameDwords(const SCStackObject* frame) {
 // The token's number is that of the segment, as for the arrays.
 SCSpillArea MakeSpillArea(SCLatePass& pass) {
   SCShaderResultBuilder& builder = pass.compiler.Builder();
-  if (pass.hasStackOps) return {builder.scratchSegments.size(), FrameDwords(pass.function->Interface().frame)};
+  if (pass.hasStackOps) return {.tokenReg = builder.scratchSegments.size()};
   const u32 segment = builder.AddScratchSegment(0, 1);
   return {segment, builder.scratchSegments[segment].offset};
+}
+
+// With a stack, each function spills into its own frame, after its locals.
+u32 SpillAreaStart(const SCLatePass& pass) {
+  return pass.hasStackOps ? FrameDwords(pass.function->Interface().frame) : pass.spillArea->firstDword;
 }
 
 // With a stack, the spill area is in the function's frame.
@@ -39,7 +44,7 @@ SCMachineOperand* FindScratchBase(const SCLatePass& pass) {
   return pass.scratchSetup->GetDst(1);
 }
 
-u32 VectorSlotOffset(const SCLatePass& pass, u32 slot) { return 4 * (pass.spillArea->firstDword + slot); }
+u32 VectorSlotOffset(const SCLatePass& pass, u32 slot) { return 4 * (SpillAreaStart(pass) + slot); }
 
 class SCScratchSpillEmitter : public SCSpillEmitter {
  protected:
@@ -152,7 +157,7 @@ class SCScalarMemSpillEmitter final : public SCScratchSpillEmitter {
 
   u32 OffsetOf(Record& record) {
     const u32 slot = SlotOf(record);
-    return 4 * (waveSize_ * pass_.spillArea->firstDword + slot);
+    return 4 * (waveSize_ * SpillAreaStart(pass_) + slot);
   }
 
   SCMachineInst* EmitAddress(MachineBuilder& at, MachineReg dst, u32 offset, RegLocation location) {

@@ -52,21 +52,6 @@ void AddUses(const SCInst* inst, const SCBitVector& defined, SCBitVector& in) {
   if (!IsDefinedInGroup(inst, inst->GetExtraSrcDef())) use(inst->GetExtraSrcDef(), KeptChannels(inst));
 }
 
-// The if around a block, found along the first predecessors and past whole constructs.
-SCIfHeaderBlock* FindEnclosingIf(const SCBlock* inside) {
-  SCBlock* block = inside->GetPred(0);
-  while (block && !block->IsIfHeader()) {
-    if (block->IsIfFooter()) {
-      block = block->As<SCIfFooterBlock>()->header->GetPred(0);
-    } else if (block->IsPostLoopFooter()) {
-      block = block->As<SCLoopFooterBlock>()->header->FindSimpleOrEntryPred();
-    } else {
-      block = block->IsLoopHeader() ? block->FindSimpleOrEntryPred() : block->GetPred(0);
-    }
-  }
-  return block ? block->As<SCIfHeaderBlock>() : nullptr;
-}
-
 void NoteQuadSources(SCAnyBlock* any, const SCInst* inst) {
   for (const u32 k : inst->Srcs()) {
     SCInst* const def = inst->GetSrcDef(k);
@@ -83,6 +68,20 @@ void NoteQuadSources(SCAnyBlock* any, const SCInst* inst) {
 }
 
 }  // namespace
+
+SCIfHeaderBlock* FindEnclosingIf(const SCBlock* inside) {
+  SCBlock* block = inside->GetPred(0);
+  while (block && !block->IsIfHeader()) {
+    if (block->IsIfFooter()) {
+      block = block->As<SCIfFooterBlock>()->header->GetPred(0);
+    } else if (block->IsPostLoopFooter()) {
+      block = block->As<SCLoopFooterBlock>()->header->FindSimpleOrEntryPred();
+    } else {
+      block = block->IsLoopHeader() ? block->FindSimpleOrEntryPred() : block->GetPred(0);
+    }
+  }
+  return block ? block->As<SCIfHeaderBlock>() : nullptr;
+}
 
 bool RefreshMirrorSets(SCAnyBlock* any) {
   const auto isGone = [](const SCInst* value) { return !value->IsLive() || !IsTracked(value); };

@@ -9,6 +9,7 @@ namespace qor::sc {
 
 class SCAnyBlock;
 class SCBlock;
+class SCIfHeaderBlock;
 class SCShaderUnit;
 
 // A component is numbered 4 * register + channel. The sets are on the pass arena.
@@ -33,6 +34,9 @@ class SCComponentLiveness {
 
   std::span<Sets> sets_;  // By block id.
 };
+
+// The if around a block, found along the first predecessors and past whole constructs; null outside every if.
+SCIfHeaderBlock* FindEnclosingIf(const SCBlock* inside);
 
 // Drops what has died from the block's lists of values. If anything had, the lists take in what the samples of the
 // following if read, and the answer is true.

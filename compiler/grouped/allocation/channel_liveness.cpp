@@ -1,5 +1,6 @@
 #include "compiler/grouped/allocation/channel_liveness.h"
 
+#include "compiler/cfg/component_liveness.h"
 #include "compiler/core/sparse_set.h"
 #include "compiler/grouped/allocation/groups.h"
 #include "compiler/grouped/allocation/register_colorer.h"
@@ -67,7 +68,6 @@ void SCChannelLiveness::Compute(bool compress) {
 
 // All reads of a group are taken before any of its writes.
 void SCChannelLiveness::ComputeLocalSets(SCBlock& block, bool compress) {
-  if (block.IsMirror()) unit_.Compiler().Fail(SCError::Unsupported, "the channel liveness of mirror blocks");
   BlockSets& sets = SetsOf(block);
   SCArenaVector<SCInst*> group(unit_.Compiler().PassArena());
   for (SCInst* inst = FirstInst(block); inst; inst = NextGroupStart(group)) {
@@ -92,9 +92,31 @@ void SCChannelLiveness::ComputeLocalSets(SCBlock& block, bool compress) {
       for (const u32 channel : member->WrittenChannels()) sets.defined.Set(ChannelOf(reg, channel));
     }
   }
+  if (const SCMirrorBlock* const mirror = block.As<SCMirrorBlock>()) AddMirroredValues(*mirror, compress);
   // A subroutine's entry collects every channel that the subroutine writes.
   SCBlock* const function = block.functionEntry;
   if (function && function != &block && function->IsSubrEntry()) SetsOf(*function).defined.OrWith(sets.defined);
+}
+
+// A mirror block repeats its Any block's values on the other side of the ifs around them, so what they hold is live
+// into it; the values made in the Any block itself are made by the if around the mirror, and are not live above it.
+void SCChannelLiveness::AddMirroredValues(const SCMirrorBlock& mirror, bool compress) {
+  const SCAnyBlock& any = *mirror.mirrored;
+  BlockSets& sets = SetsOf(mirror);
+  SCBitVector* const madeByIf = [&]() -> SCBitVector* {
+    const SCIfHeaderBlock* const header = FindEnclosingIf(&mirror);
+    return header ? &SetsOf(*header).defined : nullptr;
+  }();
+  const auto add = [&](const SCInst* value, bool ownValue) {
+    if (!value->IsLive() || !value->IsFlaggedTypeDst()) return;
+    const u32 reg = Representative(u32(value->Dst().regNum), compress);
+    for (const u32 channel : value->WrittenChannels()) {
+      sets.liveIn.Set(ChannelOf(reg, channel));
+      if (ownValue && madeByIf) madeByIf->Set(ChannelOf(reg, channel));
+    }
+  };
+  for (const SCInst* const value : any.outerValues) add(value, false);
+  for (const SCInst* const value : any.values) add(value, true);
 }
 
 void SCChannelLiveness::Propagate(bool withCalls, bool& sawCall) {

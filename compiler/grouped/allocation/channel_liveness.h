@@ -14,6 +14,7 @@ namespace qor::sc {
 
 class SCBlock;
 class SCInst;
+class SCMirrorBlock;
 class SCRegisterColorer;
 class SCShaderUnit;
 
@@ -44,6 +45,7 @@ class SCChannelLiveness {
   u32 BlockIndex(const SCBlock& block) const;
   u32 Representative(u32 reg, bool compress);
   void ComputeLocalSets(SCBlock& block, bool compress);
+  void AddMirroredValues(const SCMirrorBlock& mirror, bool compress);
   // One pass of sweeps until no live-in set grows; with `withCalls` the second, which returns through calls.
   void Propagate(bool withCalls, bool& sawCall);
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "compiler/api/client_state.h"
+#include "compiler/cfg/component_liveness.h"
 #include "compiler/grouped/allocation/clause_forming.h"
 #include "compiler/grouped/allocation/cross_clause.h"
 #include "compiler/grouped/allocation/group_size.h"
@@ -164,6 +165,52 @@ TEST(ChannelLiveness, RegistersAreChargedToTheirParentOrToTheirRoot) {
     EXPECT_EQ(defined.Test(ChannelOf(parent, kX)), !compress);
     EXPECT_EQ(defined.Test(ChannelOf(root, kX)), compress);
     EXPECT_FALSE(defined.Test(ChannelOf(own, kX)));
+  }
+}
+
+// A mirror block on the else side repeats the Any block that heads the then side: the Any block's own value and the
+// value from above the if that it reads are live into the mirror, and the own value, which the if makes, is not live
+// into the if.
+TEST(ChannelLiveness, AMirrorBlockKeepsItsAnyBlocksValuesLive) {
+  Program program(SCStage::Pixel, 6);
+  for (const i32 number : {0, 1}) program.Input(number);
+  SCInst* const outer = program.Emit(IrOp::IAdd, {program.R(2)}, {program.R(0), program.R(1)});
+  program.If(program.R(0), Condition::NonZero);
+  SCInst* const own = program.Emit(IrOp::Xor, {program.R(2)}, {program.R(2), program.R(1)});
+  program.build.CloseIf();
+  program.Output(program.R(2));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  ASSERT_TRUE(outer->IsLive() && own->IsLive()) << PrintUnit(program.unit);
+  SCShaderUnit& unit = program.unit;
+  SCBlock* const header = FindEnclosingIf(own->Block());
+  ASSERT_TRUE(header) << PrintUnit(unit);
+
+  auto* const any = unit.NewBlock<SCAnyBlock>();
+  SCBlock* const thenHead = header->GetSucc(0);
+  unit.InsertBlockBefore(thenHead, any);
+  header->SplitEdge(thenHead, any);
+  own->Block()->DetachInst(own);
+  any->AppendInst(own);
+  any->values.push_back(own);
+  any->outerValues.push_back(outer);
+  auto* const mirror = unit.NewBlock<SCMirrorBlock>(any);
+  SCBlock* const elseHead = header->GetSucc(1);
+  unit.InsertBlockBefore(elseHead, mirror);
+  header->SplitEdge(elseHead, mirror);
+  unit.InvalidateAnalyses();
+
+  Allocation allocation(program);
+  ASSERT_EQ(program.compiler->Try([&] { allocation.liveness.Compute(false); }), SCError::None)
+      << program.compiler->LastFailure();
+  const u32 outerReg = u32(outer->Dst().regNum), ownReg = u32(own->Dst().regNum);
+  for (const u32 channel : kAllChannels) {
+    SCOPED_TRACE(channel);
+    EXPECT_TRUE(allocation.liveness.LiveIn(*mirror).Test(ChannelOf(outerReg, channel)));
+    EXPECT_TRUE(allocation.liveness.LiveIn(*mirror).Test(ChannelOf(ownReg, channel)));
+    EXPECT_TRUE(allocation.liveness.Defined(*header).Test(ChannelOf(ownReg, channel)));
+    EXPECT_FALSE(allocation.liveness.Defined(*header).Test(ChannelOf(outerReg, channel)));
+    EXPECT_TRUE(allocation.liveness.LiveIn(*header).Test(ChannelOf(outerReg, channel)));
+    EXPECT_FALSE(allocation.liveness.LiveIn(*header).Test(ChannelOf(ownReg, channel)));
   }
 }
 

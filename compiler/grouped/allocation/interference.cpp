@@ -7,6 +7,7 @@
 #include "compiler/ir/component_sources.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/block_kinds.h"
 #include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
@@ -55,7 +56,6 @@ class SCInterferenceBuild {
   }
 
   void WalkBlock(SCBlock& block, bool mapChannels) {
-    if (block.IsMirror()) unit_.Compiler().Fail(SCError::Unsupported, "the interference of mirror blocks");
     live_.Clear();
     for (const u32 channel : liveness_.LiveOut(block)) {
       const u32 reg = channel / kNumChannels;
@@ -70,6 +70,26 @@ class SCInterferenceBuild {
     for (u32 g = starts.size(); g-- > 0;) {
       CollectGroup(starts[g], group_);
       WalkGroup(block, g == 0 ? nullptr : starts[g - 1]);
+    }
+    if (const SCMirrorBlock* const mirror = block.As<SCMirrorBlock>()) AddMirroredWrites(*mirror);
+  }
+
+  // A mirror block makes its Any block's own values again: each meets what is live below it on the components that it
+  // writes, and what it writes is not live above it.
+  void AddMirroredWrites(const SCMirrorBlock& mirror) {
+    SCArenaVector<u32> met(unit_.Compiler().PassArena());
+    for (const SCInst* const value : mirror.mirrored->values) {
+      if (!value->IsLive() || !value->IsFlaggedTypeDst()) continue;
+      const u32 reg = RegisterOf(value);
+      const ChannelSet written = value->WrittenChannels();
+      met.clear();
+      for (const u32 channel : live_) {
+        if (written.Has(channel % kNumChannels)) met.push_back(channel);
+      }
+      for (const u32 channel : met) {
+        AddEdge(reg, Representative(channel / kNumChannels));
+        live_.Remove(ChannelOf(reg, channel % kNumChannels));
+      }
     }
   }
 

@@ -168,49 +168,87 @@ TEST(ChannelLiveness, RegistersAreChargedToTheirParentOrToTheirRoot) {
   }
 }
 
-// A mirror block on the else side repeats the Any block that heads the then side: the Any block's own value and the
-// value from above the if that it reads are live into the mirror, and the own value, which the if makes, is not live
-// into the if.
+// r2 = r0 + r1 and r3 = r0 ^ r1, then under an if on r0 r2 ^= r1, else r2 = r3 + r1: the then side's xor stands in
+// an Any block at its head, which a mirror block at the head of the else side repeats.
+struct MirroredIf {
+  MirroredIf() {
+    for (const i32 number : {0, 1}) program.Input(number);
+    outer = program.Emit(IrOp::IAdd, {program.R(2)}, {program.R(0), program.R(1)});
+    elseOnly = program.Emit(IrOp::Xor, {program.R(3)}, {program.R(0), program.R(1)});
+    program.If(program.R(0), Condition::NonZero);
+    own = program.Emit(IrOp::Xor, {program.R(2)}, {program.R(2), program.R(1)});
+    program.build.OpenElse();
+    program.Emit(IrOp::IAdd, {program.R(2)}, {program.R(3), program.R(1)});
+    program.build.CloseIf();
+    program.Output(program.R(2));
+  }
+
+  void PlaceMirror() {
+    SCShaderUnit& unit = program.unit;
+    header = FindEnclosingIf(own->Block());
+    ASSERT_TRUE(outer->IsLive() && elseOnly->IsLive() && own->IsLive() && header) << PrintUnit(unit);
+    auto* const any = unit.NewBlock<SCAnyBlock>();
+    SCBlock* const thenHead = header->GetSucc(0);
+    unit.InsertBlockBefore(thenHead, any);
+    header->SplitEdge(thenHead, any);
+    own->Block()->DetachInst(own);
+    any->AppendInst(own);
+    any->values.push_back(own);
+    any->outerValues.push_back(outer);
+    mirror = unit.NewBlock<SCMirrorBlock>(any);
+    SCBlock* const elseHead = header->GetSucc(1);
+    unit.InsertBlockBefore(elseHead, mirror);
+    header->SplitEdge(elseHead, mirror);
+    unit.InvalidateAnalyses();
+  }
+
+  Program program{SCStage::Pixel, 6};
+  SCInst* outer = nullptr;
+  SCInst* elseOnly = nullptr;
+  SCInst* own = nullptr;
+  SCBlock* header = nullptr;
+  SCBlock* mirror = nullptr;
+};
+
+// The Any block's own value and the value from above the if that it reads are live into the mirror; the own value,
+// which the if makes, is not live into the if.
 TEST(ChannelLiveness, AMirrorBlockKeepsItsAnyBlocksValuesLive) {
-  Program program(SCStage::Pixel, 6);
-  for (const i32 number : {0, 1}) program.Input(number);
-  SCInst* const outer = program.Emit(IrOp::IAdd, {program.R(2)}, {program.R(0), program.R(1)});
-  program.If(program.R(0), Condition::NonZero);
-  SCInst* const own = program.Emit(IrOp::Xor, {program.R(2)}, {program.R(2), program.R(1)});
-  program.build.CloseIf();
-  program.Output(program.R(2));
-  ASSERT_TRUE(program.RunMiddleEnd());
-  ASSERT_TRUE(outer->IsLive() && own->IsLive()) << PrintUnit(program.unit);
-  SCShaderUnit& unit = program.unit;
-  SCBlock* const header = FindEnclosingIf(own->Block());
-  ASSERT_TRUE(header) << PrintUnit(unit);
-
-  auto* const any = unit.NewBlock<SCAnyBlock>();
-  SCBlock* const thenHead = header->GetSucc(0);
-  unit.InsertBlockBefore(thenHead, any);
-  header->SplitEdge(thenHead, any);
-  own->Block()->DetachInst(own);
-  any->AppendInst(own);
-  any->values.push_back(own);
-  any->outerValues.push_back(outer);
-  auto* const mirror = unit.NewBlock<SCMirrorBlock>(any);
-  SCBlock* const elseHead = header->GetSucc(1);
-  unit.InsertBlockBefore(elseHead, mirror);
-  header->SplitEdge(elseHead, mirror);
-  unit.InvalidateAnalyses();
-
-  Allocation allocation(program);
-  ASSERT_EQ(program.compiler->Try([&] { allocation.liveness.Compute(false); }), SCError::None)
-      << program.compiler->LastFailure();
-  const u32 outerReg = u32(outer->Dst().regNum), ownReg = u32(own->Dst().regNum);
+  MirroredIf shader;
+  ASSERT_TRUE(shader.program.RunMiddleEnd());
+  ASSERT_NO_FATAL_FAILURE(shader.PlaceMirror());
+  Allocation allocation(shader.program);
+  ASSERT_EQ(shader.program.compiler->Try([&] { allocation.liveness.Compute(false); }), SCError::None)
+      << shader.program.compiler->LastFailure();
+  const SCChannelLiveness& liveness = allocation.liveness;
+  const u32 outerReg = u32(shader.outer->Dst().regNum), ownReg = u32(shader.own->Dst().regNum);
   for (const u32 channel : kAllChannels) {
     SCOPED_TRACE(channel);
-    EXPECT_TRUE(allocation.liveness.LiveIn(*mirror).Test(ChannelOf(outerReg, channel)));
-    EXPECT_TRUE(allocation.liveness.LiveIn(*mirror).Test(ChannelOf(ownReg, channel)));
-    EXPECT_TRUE(allocation.liveness.Defined(*header).Test(ChannelOf(ownReg, channel)));
-    EXPECT_FALSE(allocation.liveness.Defined(*header).Test(ChannelOf(outerReg, channel)));
-    EXPECT_TRUE(allocation.liveness.LiveIn(*header).Test(ChannelOf(outerReg, channel)));
-    EXPECT_FALSE(allocation.liveness.LiveIn(*header).Test(ChannelOf(ownReg, channel)));
+    EXPECT_TRUE(liveness.LiveIn(*shader.mirror).Test(ChannelOf(outerReg, channel)));
+    EXPECT_TRUE(liveness.LiveIn(*shader.mirror).Test(ChannelOf(ownReg, channel)));
+    EXPECT_TRUE(liveness.Defined(*shader.header).Test(ChannelOf(ownReg, channel)));
+    EXPECT_FALSE(liveness.Defined(*shader.header).Test(ChannelOf(outerReg, channel)));
+    EXPECT_TRUE(liveness.LiveIn(*shader.header).Test(ChannelOf(outerReg, channel)));
+    EXPECT_FALSE(liveness.LiveIn(*shader.header).Test(ChannelOf(ownReg, channel)));
+  }
+}
+
+// r3 is live on the else side only, where the mirror makes the then side's xor again: there the two meet.
+TEST(ChannelInterference, AMirroredValueMeetsWhatIsLiveBelowTheMirror) {
+  for (const bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "plain");
+    MirroredIf shader;
+    ASSERT_TRUE(shader.program.RunMiddleEnd());
+    if (mirrored) {
+      ASSERT_NO_FATAL_FAILURE(shader.PlaceMirror());
+    }
+    Allocation allocation(shader.program);
+    ASSERT_EQ(shader.program.compiler->Try([&] {
+      allocation.liveness.Compute(false);
+      BuildInterferenceGraph(allocation.colorer, allocation.liveness, shader.program.unit, false, 0);
+    }),
+              SCError::None)
+        << shader.program.compiler->LastFailure();
+    EXPECT_EQ(allocation.Interferes(shader.own, shader.elseOnly), mirrored);
   }
 }
 

@@ -2,16 +2,28 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "compiler/core/error.h"
 
 namespace qor::sc {
 
 class SCCompiler;
+struct SCStatistics;
+
+// How an attempt came about. The three variants follow an attempt that succeeded on an earlier generation, to try
+// for more waves at once or for a smaller program.
+enum class SCAttemptKind : u8 {
+  First,
+  Retry,            // after an error
+  FastVariant,      // spends registers on instruction scheduling: there are waves to spare
+  RegisterVariant,  // saves registers: too few waves fit
+  SizeVariant,      // the smallest program
+};
 
 // The choices that may differ between attempts. Passes read these, not the options that they start from.
 struct SCAttemptSettings {
-  bool isRetry = false;
+  SCAttemptKind kind = SCAttemptKind::First;
   bool inlineCalls = false;
   bool directMachineIr = false;  // The reader builds machine instructions itself; making middle IR fails the attempt.
   i32 unrollBudget = 0;          // How many loops may be unrolled.
@@ -31,6 +43,11 @@ struct SCAttemptSettings {
   bool combineResourceStores = true;
   // Whether the earlier generations' SSA construction moves what does not change in a loop in front of it.
   bool hoistLoopInvariants = false;
+  // Left by the back end of an attempt for the evaluation after it: a positive count means there is something the
+  // size variant could still give up.
+  i32 backEndCount = 0;
+  // Asked of the scheduler by the fast variant alone.
+  bool fastVariant = false;
 
   bool operator==(const SCAttemptSettings&) const = default;
 };
@@ -39,6 +56,46 @@ struct SCAttemptSettings {
 struct SCAttemptChanges {
   bool unrolledLoops = false;
   bool inlinedSubroutines = false;
+};
+
+// What an earlier generation's code generation measured of the program that an attempt made. Registers are counted
+// as the highest in use + 1, -1 when not known.
+struct SCAttemptMeasures {
+  i32 registerCount = -1;
+  u32 reservedRegisters = 0;
+  u32 sharedMemoryBytes = 0;
+  // Measures of the unit that the comparisons of attempts weigh (the unit defines them; the strategy only compares).
+  u32 unitValueB = 0;
+  u32 unitValueD = 0;
+  u32 unitValueE = 0;
+  std::array<u32, 5> weightedCounts{};  // weighted 1 to 5 in their mean
+};
+
+// What the target and the chip tell of the occupancy that a program reaches.
+struct SCOccupancyFacts {
+  u32 registersAvailable = 0;
+  u32 sharedMemoryAvailable = 0;
+  i32 threadGroupGranule = 1;
+  i32 codeSizeUnit = 0;
+  bool chipAllowsVariants = false;
+  bool targetHasOccupancyVariants = false;
+};
+
+// The figures of one successful attempt that the next is compared with.
+struct SCAttemptStats {
+  i32 registerCount = 0;
+  u32 instructionsA = 0;  // the first class of encoded instructions
+  u32 unitValueB = 0;
+  float ratioAB = 0;
+  u32 instructionsC = 0;  // the second and third classes
+  u32 unitValueD = 0;
+  float ratioCD = 0;
+  float weightedMean = 0;
+  float ratioAC = 0;
+  i32 waveCount = 0;
+  u32 unitValueE = 0;
+  i32 backEndCount = 0;
+  float score = 0;  // waves x ratioAC
 };
 
 class SCRetryStrategy {
@@ -54,7 +111,13 @@ class SCRetryStrategy {
   // are then the current ones.
   bool PrepareRetry(SCError error, SCAttemptChanges changes = {});
 
+  // After an attempt that succeeded on an earlier generation whose target says the program is not final. True if
+  // another attempt is wanted, whose settings are then the current ones; the caller restarts the compile.
+  bool ReconsiderSuccess(const SCAttemptMeasures& measures, const SCStatistics& statistics,
+                         const SCOccupancyFacts& facts);
+
   u32 AttemptIndex() const { return attempt_; }
+  const SCAttemptStats& Stats(u32 attempt) const { return stats_[attempt]; }
   SCAttemptSettings& Settings() { return settings_[attempt_]; }
   const SCAttemptSettings& Settings() const { return settings_[attempt_]; }
 
@@ -63,6 +126,13 @@ class SCRetryStrategy {
 
  private:
   bool IsRepeat() const;
+  bool HasNextRecord();
+  bool Advance(SCAttemptSettings next);
+  bool RevertVariant();
+  void RecordStats(const SCAttemptMeasures& measures, const SCStatistics& statistics, const SCOccupancyFacts& facts);
+  u32 CompareWithPrevious() const;
+  bool KeepsVariant(u32 changes) const;
+  std::optional<SCAttemptKind> ChooseVariant(const SCAttemptMeasures& measures, const SCOccupancyFacts& facts) const;
   bool Remedy(SCError error, SCAttemptChanges changes, SCAttemptSettings& next);
   bool RelieveRegisterPressure(SCAttemptChanges changes, SCAttemptSettings& next);
   bool UnrollFewerLoops(SCAttemptSettings& next) const;
@@ -71,7 +141,9 @@ class SCRetryStrategy {
 
   SCCompiler& compiler_;
   std::array<SCAttemptSettings, kMaxAttempts> settings_;
+  std::array<SCAttemptStats, kMaxAttempts> stats_;
   u32 attempt_ = 0;
+  bool reverted_ = false;  // the current attempt takes back a variant, and is the last
   bool usedFallback_ = false;
   bool triedSmallest_ = false;
 };

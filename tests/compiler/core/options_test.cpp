@@ -1,6 +1,7 @@
 // How levels, flags and generations decide the options, and how failures decide the next attempt.
 #include <gmock/gmock.h>
 
+#include "compiler/api/shader_result.h"
 #include "tests/support/test_compiler.h"
 
 namespace qor::sc {
@@ -148,7 +149,7 @@ TEST(Retry, EachFailureHasItsOwnRemedyAndTakesItOnce) {
     test::TestCompiler compiler(6);
     ASSERT_TRUE(compiler->Retry().PrepareRetry(SCError::OutOfLiteralRegisters));
     EXPECT_FALSE(compiler->Attempt().allocateLiteralRegisters);
-    EXPECT_TRUE(compiler->Attempt().isRetry);
+    EXPECT_EQ(compiler->Attempt().kind, SCAttemptKind::Retry);
     EXPECT_FALSE(compiler->Retry().PrepareRetry(SCError::OutOfLiteralRegisters));
   }
   {
@@ -184,6 +185,136 @@ TEST(Retry, EachFailureHasItsOwnRemedyAndTakesItOnce) {
     ASSERT_TRUE(compiler->Retry().PrepareRetry(SCError::NeedsMiddleIr));
     EXPECT_FALSE(compiler->Attempt().directMachineIr);
     EXPECT_FALSE(compiler->Retry().PrepareRetry(SCError::NeedsMiddleIr));
+  }
+}
+
+// An earlier generation's compute program of 300 instructions of the first class and 10 of the other two, on a chip
+// of 128 registers with room for 4096 dwords of shared memory, in groups of one wave.
+struct VariantCase {
+  SCAttemptMeasures measures{.registerCount = 16, .unitValueE = 64};
+  SCStatistics statistics{.vectorAluInstructions = 300, .vectorMemoryInstructions = 6, .dataShareInstructions = 4};
+  SCOccupancyFacts facts{.registersAvailable = 128,
+                         .sharedMemoryAvailable = 4096,
+                         .threadGroupGranule = 64,
+                         .codeSizeUnit = 16,
+                         .chipAllowsVariants = true,
+                         .targetHasOccupancyVariants = true};
+
+  bool Reconsider(SCCompiler& compiler) const {
+    return compiler.Retry().ReconsiderSuccess(measures, statistics, facts);
+  }
+};
+
+TEST(Retry, CountsTheWavesThatFitByRegistersSharedMemoryAndGroups) {
+  struct Row {
+    i32 registers;
+    u32 reserved, sharedBytes, groupThreads;
+    i32 granule;
+    i32 waves;
+  };
+  const Row rows[] = {
+      {16, 0, 0, 64, 64, 8},    {0, 0, 0, 64, 64, 32},   {-1, 0, 0, 64, 64, 32}, {0, 0, 4096, 64, 64, 4},
+      {16, 0, 8192, 64, 64, 2}, {10, 28, 0, 64, 64, 10}, {40, 0, 0, 128, 64, 2}, {16, 0, 0, 64, 0, 32},
+      {200, 0, 0, 64, 64, 0},   {4, 0, 0, 192, 64, 30},
+  };
+  for (const Row& row : rows) {
+    test::TestCompiler compiler(6, SCStage::Vertex);
+    VariantCase shader;
+    shader.measures = {.registerCount = row.registers,
+                       .reservedRegisters = row.reserved,
+                       .sharedMemoryBytes = row.sharedBytes,
+                       .unitValueE = row.groupThreads};
+    shader.facts.threadGroupGranule = row.granule;
+    EXPECT_FALSE(shader.Reconsider(compiler));
+    const SCAttemptStats& stats = compiler->Retry().Stats(0);
+    EXPECT_EQ(stats.waveCount, row.waves) << row.registers << " " << row.sharedBytes << " " << row.granule;
+    EXPECT_FLOAT_EQ(stats.ratioAC, 30.0f);
+    EXPECT_FLOAT_EQ(stats.score, 30.0f * float(row.waves));
+  }
+}
+
+TEST(Retry, AProgramWithWavesToSpareTriesTheFastVariantAndTakesItBackWhenItGrows) {
+  test::TestCompiler compiler(6);
+  const SCAttemptSettings first = compiler->Attempt();
+  VariantCase shader;  // 8 waves: a score of 240
+  ASSERT_TRUE(shader.Reconsider(compiler));
+  const SCAttemptSettings& fast = compiler->Attempt();
+  EXPECT_EQ(fast.kind, SCAttemptKind::FastVariant);
+  EXPECT_TRUE(fast.fastVariant && fast.scheduleForInstructions && fast.promoteScratchArrays && fast.inlineCalls);
+  EXPECT_FALSE(fast.scheduleForRegisters || fast.option210 || fast.allowCodeGrowth);
+
+  shader.statistics.vectorAluInstructions = 310;
+  ASSERT_TRUE(shader.Reconsider(compiler)) << "more instructions: back to the settings before";
+  EXPECT_EQ(compiler->Retry().AttemptIndex(), 2u);
+  EXPECT_EQ(compiler->Attempt(), first);
+  EXPECT_FALSE(shader.Reconsider(compiler)) << "the attempt that takes a variant back is the last";
+}
+
+TEST(Retry, AProgramWithFewWavesTriesTheRegisterVariantAndKeepsItWhenMoreWavesFit) {
+  test::TestCompiler compiler(6);
+  VariantCase shader;
+  shader.measures.registerCount = 64;  // 2 waves: a score of 60
+  ASSERT_TRUE(shader.Reconsider(compiler));
+  const SCAttemptSettings& fewer = compiler->Attempt();
+  EXPECT_EQ(fewer.kind, SCAttemptKind::RegisterVariant);
+  EXPECT_TRUE(fewer.scheduleForRegisters && fewer.option210 && fewer.allowCodeGrowth);
+  EXPECT_FALSE(fewer.fastVariant || fewer.scheduleForInstructions || fewer.promoteScratchArrays || fewer.inlineCalls);
+
+  shader.measures.registerCount = 32;  // 4 waves, a middling score: kept, with nothing further to try
+  EXPECT_FALSE(shader.Reconsider(compiler));
+  EXPECT_EQ(compiler->Retry().AttemptIndex(), 1u);
+
+  test::TestCompiler unchanged(6);
+  shader.measures.registerCount = 64;
+  ASSERT_TRUE(shader.Reconsider(unchanged));
+  ASSERT_TRUE(shader.Reconsider(unchanged)) << "no more waves and no fewer memory instructions: taken back";
+  EXPECT_EQ(unchanged->Attempt().kind, SCAttemptKind::First);
+}
+
+TEST(Retry, AFailingVariantGivesWayToTheSettingsBeforeItOnce) {
+  test::TestCompiler compiler(6);
+  const SCAttemptSettings first = compiler->Attempt();
+  ASSERT_TRUE(VariantCase{}.Reconsider(compiler));
+  ASSERT_TRUE(compiler->Retry().PrepareRetry(SCError::OutOfRegisters));
+  EXPECT_EQ(compiler->Attempt(), first);
+  EXPECT_FALSE(compiler->Retry().PrepareRetry(SCError::OutOfRegisters));
+}
+
+TEST(Retry, TheSizeVariantFollowsWhatTheBackEndCouldStillGiveUp) {
+  VariantCase shader;
+  shader.facts.chipAllowsVariants = false;
+  {
+    test::TestCompiler compiler(6, SCStage::Vertex);
+    EXPECT_FALSE(shader.Reconsider(compiler)) << "nothing counted";
+    compiler->Retry().Settings().backEndCount = 3;
+    ASSERT_TRUE(shader.Reconsider(compiler));
+    const SCAttemptSettings& smallest = compiler->Attempt();
+    EXPECT_EQ(smallest.kind, SCAttemptKind::SizeVariant);
+    EXPECT_TRUE(smallest.scheduleForRegisters);
+    EXPECT_FALSE(smallest.scheduleForInstructions || smallest.promoteScratchArrays || smallest.inlineCalls ||
+                 smallest.option210 || smallest.allowCodeGrowth || smallest.balanceChannels);
+    EXPECT_EQ(smallest.unrollBudget, 0);
+    EXPECT_EQ(smallest.backEndCount, 0);
+    compiler->Retry().Settings().backEndCount = 3;
+    EXPECT_FALSE(shader.Reconsider(compiler)) << "the count did not fall";
+  }
+  {
+    test::TestCompiler compiler(6);
+    shader.facts.codeSizeUnit = 4;  // a narrow compute program is weighed by its waves alone
+    compiler->Retry().Settings().backEndCount = 3;
+    EXPECT_FALSE(shader.Reconsider(compiler));
+  }
+  {
+    test::TestCompiler compiler(6, SCStage::Vertex);
+    ASSERT_TRUE(compiler->Retry().PrepareRetry(SCError::ProgramTooLarge));
+    compiler->counters.unrolledLoops = 2;
+    compiler->Retry().Settings().backEndCount = 3;
+    EXPECT_FALSE(shader.Reconsider(compiler)) << "the smallest program has been tried";
+  }
+  {
+    test::TestCompiler compiler(14, SCStage::Vertex);
+    compiler->Retry().Settings().backEndCount = 3;
+    EXPECT_FALSE(shader.Reconsider(compiler)) << "the scalar/vector back end has no variants";
   }
 }
 

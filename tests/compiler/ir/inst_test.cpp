@@ -463,6 +463,49 @@ TEST(OpcodeGroups, ExtraCoordinatesAndCompareGroupsAreThoseOfTheirOpcodes) {
   }
 }
 
+// Where an access finds its resource and its sampler among its sources: the last two where it takes both, the last
+// where it takes a resource alone, and a typed UAV access's third source once the access is indexed.
+TEST_F(Inst, ResourceAndSamplerOperandsAreTheLastSourcesOfTheirAccesses) {
+  const std::vector<u32> withSampler = Numbers({{325, 347},
+                                                {357, 357},
+                                                {563, 563},
+                                                {565, 565},
+                                                {567, 567},
+                                                {570, 571},
+                                                {573, 573},
+                                                {575, 575},
+                                                {577, 577},
+                                                {579, 579},
+                                                {581, 581},
+                                                {583, 583},
+                                                {585, 585},
+                                                {759, 764}});
+  const std::vector<u32> resourceOnly = {277, 296, 298, 300, 306, 353, 355, 468};
+  const std::vector<u32> uavAccesses = Numbers({{374, 388}, {514, 515}, {783, 785}, {879, 879}});
+  const auto in = [](const std::vector<u32>& numbers, u32 number) { return std::ranges::count(numbers, number) == 1; };
+  for (u32 number = 0; number < kNumIrOps; ++number) {
+    if (!HasDescriptor(IrOp(number))) continue;
+    SCInst* const inst = SCCreateInst(unit, IrOp(number));
+    const i32 count = i32(inst->GetNumFixedSrcs());
+    i32 resource = -1, sampler = -1;
+    if (in(withSampler, number)) {
+      resource = count - 1;
+      sampler = count;
+    } else if (in(resourceOnly, number)) {
+      resource = count;
+    }
+    EXPECT_EQ(inst->GetResourceSrcIndex(), resource) << number;
+    EXPECT_EQ(inst->GetSamplerSrcIndex(), sampler) << number;
+    if (!in(uavAccesses, number)) continue;
+    inst->Uav().isIndexed = true;
+    EXPECT_EQ(inst->GetResourceSrcIndex(), 3) << number;
+    EXPECT_EQ(inst->GetSamplerSrcIndex(), -1) << number;
+  }
+  EXPECT_EQ(SCCreateInst(unit, IrOp(325))->GetResourceSrcIndex(), 2);
+  EXPECT_EQ(SCCreateInst(unit, IrOp(277))->GetResourceSrcIndex(), 2);
+  EXPECT_EQ(SCCreateInst(unit, IrOp(355))->GetResourceSrcIndex(), 1);
+}
+
 // Every indexed resource access, by number, and the access that names its resource instead. An indexed sample at
 // level zero stays one at level zero (280), not a sample at a level (279) that would lack its level.
 TEST(OpcodeGroups, AnIndexedAccessNamesItsDirectForm) {

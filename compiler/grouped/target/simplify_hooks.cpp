@@ -258,6 +258,15 @@ bool SCTargetClassic::SimplifySource(SCInst* user, u32 k, SCInst* def, SCShaderU
   changed |= result.changed;
   if (user && !def->IsLive()) return true;
 
+  // A fetch read in another order fetches in that order itself; a move does so as its own simplification does. A
+  // constant read that the cache may serve, now or once its address is known, becomes a declaration that keeps no
+  // order of its own: its readers' swizzles stay.
+  const bool mayBeCached = def->Is(IrOp::LoadConstant) && compiler.IsOptionEnabled(Option::ConstantCache);
+  if (user && !user->Has(OpTrait::MoveLike) && !mayBeCached) {
+    const Swizzle before = user->GetSwizzle(k);
+    if (PushSwizzleIntoResultSwizzle(user, k, unit)) changed |= user->GetSwizzle(k) != before;
+  }
+
   if (compiler.IsOptionEnabled(Option::SimplifyMoves) && result.continueGeneric && user &&
       def->Has(OpTrait::MoveLike)) {
     bool moved = false;

@@ -155,6 +155,41 @@ TEST(ClassicSimplifyHooks, AKillsSourcesTwoDefinitionsDeepAreSimplified) {
   EXPECT_TRUE(chain[0]->IsLive() && chain[0]->Is(kChain[0])) << PrintUnit(program.unit);
 }
 
+// r5 = load.zxwy + r1: as copy propagation reaches the add's read of the load, the load fetches in that order itself
+// and the add reads it in place; with the option off the read keeps its swizzle.
+TEST(ClassicSimplifyHooks, AFetchReadInAnotherOrderFetchesInThatOrder) {
+  for (const bool pushes : {false, true}) {
+    SCOPED_TRACE(pushes ? "pushing swizzles" : "not pushing");
+    Program program(SCStage::Compute, 6);
+    for (const i32 number : {0, 1}) program.Input(number);
+    program.compiler->Options().Set(Option::PushSwizzles, pushes);
+    SCIlSymbol* const view = program.build.Symbol(RegType::Uav, 0);
+    program.unit.uavs.At(0).kind = ResourceKind::Raw;
+    SCInst* const load = program.build.NewInst(IrOp::UavLoad, program.R(4), {view, program.R(0)});
+    load->SetResourceSlot(0);
+    program.build.Append(load);
+    const Swizzle read{kZ, kX, kW, kY};
+    program.Emit(IrOp::IAdd, {program.R(5)}, {{program.R(4), read}, program.R(1)});
+    program.Output(program.R(5));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    SCShaderUnit& unit = program.unit;
+    SCInst* const add = FindFirst(unit, IrOp::IAdd);
+    ASSERT_NE(add, nullptr) << PrintUnit(unit);
+    const u32 k = add->GetSrcDef(1) && add->GetSrcDef(1)->Is(IrOp::UavLoad) ? 1 : 2;
+    SCInst* const fetch = add->GetSrcDef(k);
+    ASSERT_TRUE(fetch && fetch->Is(IrOp::UavLoad) && add->GetSwizzle(k) == read) << PrintUnit(unit);
+    bool changed = false;
+    ASSERT_TRUE(KeepsResults(unit, [&] {
+      ASSERT_EQ(program.compiler->Try([&] { changed = SCTargetClassic::SimplifySource(add, k, fetch, unit); }),
+                SCError::None);
+      ASSERT_EQ(VerifyUnit(unit), "");
+    }));
+    EXPECT_EQ(changed, pushes);
+    EXPECT_EQ(fetch->GetResultSwizzle(), pushes ? read : Swizzle::Identity());
+    EXPECT_EQ(add->GetSwizzle(k) == read, !pushes) << PrintUnit(unit);
+  }
+}
+
 // An if with nothing in its then-arm takes the else-arm's code as its then-arm, where the condition has an inverse
 // that gives the same answer for every value.
 TEST(ClassicSimplifyHooks, AnEmptyThenArmTakesTheElseArmWhereTheConditionInverts) {

@@ -72,6 +72,8 @@ struct SCLimits {
   // The most selects of selects and compares of selects that the earlier generations' rewrites fold; once spent, a
   // select on a value less a half stays as it is too.
   i32 selectFolds = kUnlimited;
+  // Of the earlier generations' program-size check: how many values at once each register of a thread stands for.
+  u32 programSizeFactor = 30;
 };
 
 // The forms of the shader that exist at the moment, and what the shader as a whole allows. Whoever makes a form enters

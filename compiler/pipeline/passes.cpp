@@ -50,6 +50,7 @@
 #include "compiler/middle/optimizer_passes.h"
 #include "compiler/middle/ssa/build_ssa.h"
 #include "compiler/middle/ssa/leave_ssa.h"
+#include "compiler/middle/ssa/value_liveness.h"
 #include "compiler/peephole/matcher.h"
 #include "compiler/peephole/walk_passes.h"
 #include "compiler/pipeline/hand_over.h"
@@ -87,6 +88,12 @@ bool MayDropValues(const SCCompiler& compiler) { return !compiler.IsDebuggable()
 void RunEarlierOptimizer(SCCompiler& compiler) {
   SCClassicOptimizerHooks hooks;
   RunOptimizerPasses(compiler.Unit(), hooks);
+}
+// Once an attempt has been made as small as it can be, it is let through whatever its size.
+void CheckEarlierProgramSize(SCCompiler& compiler) {
+  CheckProgramSize(compiler.Unit(), {.registers = compiler.ClassicTarget().GetMaxTempRegisters(),
+                                     .factor = compiler.limits.programSizeFactor,
+                                     .checked = compiler.Retry().ChecksProgramSize()});
 }
 void DropUseLists(SCCompiler& compiler) { compiler.Unit().flags.Clear(UnitFlag::KeepsUses); }
 bool RewroteMemoryTokens(const SCCompiler& compiler) { return compiler.Cfg().memoryTokensRewritten; }
@@ -169,6 +176,7 @@ const PassList kEarlierMiddleEnd = {
     {"ReassignScalarChannels", [](SCCompiler& c) { ReassignScalarChannels(c.Unit()); }, Always},
     {"ScheduleBundles", Run<ScheduleBundles>, Always},
     {"LeaveSsa", Run<LeaveSsa>, Always},
+    {"CheckProgramSize", CheckEarlierProgramSize, Always},
 };
 
 // Control-flow, ALU and fetch words straight from the allocated middle IR, laid out into the image.

@@ -37,10 +37,8 @@ u64 MeasurePeakLiveValues(SCShaderUnit& unit);
 
 // What the stage's registers can hold: each register counts for `factor` values at once.
 struct SCProgramSizeLimit {
-  static constexpr u32 kDefaultFactor = 30;
-
   u32 registers;
-  u32 factor = kDefaultFactor;
+  u32 factor;
   bool checked = true;
 };
 

@@ -16,6 +16,7 @@
 #include "compiler/ir/target_base.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/ir/unit/shader_unit.h"
+#include "compiler/pipeline/pipeline.h"
 #include "host/grouped/executor.h"
 #include "tests/compiler/grouped/earlier_programs.h"
 #include "tests/compiler/grouped/group_checker.h"
@@ -1508,6 +1509,27 @@ TEST(EarlierRoad, TheOldestChipsRefuseAProgramReadingTheWindowPositionUnderTheOp
                 option && generation == 1 ? SCError::UnsupportedOpcode : SCError::None)
           << compiler->LastFailure();
     }
+  }
+}
+
+// After the way out of SSA form the road refuses a program whose peak of live values is more than its registers stand
+// for, at the compiler's factor a register, unless the retries have already made it as small as it can be.
+TEST(EarlierRoad, AProgramTooLargeForItsRegistersIsRefusedAfterLeavingSsa) {
+  const SCPass* check = nullptr;
+  for (const SCPhase& phase : EarlierGenerationPhases()) {
+    for (const SCPass& pass : phase.passes) check = pass.name == "CheckProgramSize" ? &pass : check;
+  }
+  ASSERT_NE(check, nullptr);
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    GiveThePool(compiler);
+    ASSERT_EQ(compiler.RunThrough(DiamondProgram(0), "CheckProgramSize"), SCError::None) << compiler->LastFailure();
+    compiler->limits.programSizeFactor = 0;
+    EXPECT_EQ(compiler->Try([&] { check->run(*compiler); }), SCError::ProgramTooLarge);
+    ASSERT_TRUE(compiler->Retry().PrepareRetry(SCError::ProgramTooLarge));
+    ASSERT_FALSE(compiler->Retry().ChecksProgramSize());
+    EXPECT_EQ(compiler->Try([&] { check->run(*compiler); }), SCError::None) << compiler->LastFailure();
   }
 }
 

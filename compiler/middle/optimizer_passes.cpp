@@ -24,15 +24,17 @@ bool IsOn(const SCShaderUnit& unit, Option option) { return unit.Compiler().IsOp
 
 void ReleasePassObjects(SCShaderUnit& unit) { unit.Compiler().PassArena().Reset(); }
 
-void NumberValues(SCShaderUnit& unit) {
-  unit.Compiler().PassArena().New<SCMiddleWalkPass>(unit, SCMiddleWalkPass::Modes{})->Run();
+SCMiddleWalkPass& NumberValues(SCShaderUnit& unit) {
+  SCMiddleWalkPass& walk = *unit.Compiler().PassArena().New<SCMiddleWalkPass>(unit, SCMiddleWalkPass::Modes{});
+  walk.Run();
+  return walk;
 }
 
 void OptimizeWithValueNumbering(SCShaderUnit& unit, SCOptimizerHooks& hooks) {
-  NumberValues(unit);
-  if (IsOn(unit, Option::SecondValueNumbering)) {
-    unit.Compiler().Fail(SCError::Unsupported, "a second value numbering into the second value records");
-  }
+  SCMiddleWalkPass& walk = NumberValues(unit);
+  // The numbers of a run stay in its walk, so a second run starts from the program alone and leaves the first's
+  // numbers to nobody: it finds what the first one's rewrites have uncovered.
+  if (IsOn(unit, Option::SecondValueNumbering)) walk.Run();
   ReleasePassObjects(unit);
   if (IsOn(unit, Option::RemoveTrivialPhis)) BypassTrivialPhis(unit);
   CombineResourceLoads(unit);

@@ -582,8 +582,7 @@ class SCSpillInsertion {
       if (!brought || brought == value) continue;
       const Swizzle placed = ComposeSwizzle(value->GetSwizzle(edge + 1), selectors);
       if (header->GetPred(edge) == header->footer) {
-        RequireRegister(*brought);
-        stores_.push_back({header->footer->BeginMarker(), brought, placed});
+        stores_.push_back(EdgeStoreOf(brought, placed, header->footer->BeginMarker()));
       } else {
         AddIncomingStore(brought, header->GetPred(edge), placed, nullptr);
       }
@@ -619,15 +618,32 @@ class SCSpillInsertion {
     SCBlock* const source = EdgeCodeBlock(edgeSource);
     if (!source) return AddStore(value, selectors);
     const bool backEdge = source->IsLoopFooter() && source->GetSucc(0) && source->GetSucc(0)->IsLoopHeader();
+    SCInst* const onEdge = backEdge ? source->BeginMarker() : source->EndMarker()->Prev();
+    // A constant is made nowhere: it is stored where the edge runs.
+    if (!value->IsFlaggedTypeDst()) return stores_.push_back(EdgeStoreOf(value, selectors, onEdge));
     const bool readLater = backEdge && slot && IsReloadedAfter(value, slot, source);
     if (backEdge ? !readLater : LoopsAround(*value) >= source->nestingLevel) return AddStore(value, selectors);
-    RequireRegister(*value);
-    stores_.push_back({backEdge ? source->BeginMarker() : source->EndMarker()->Prev(), value, selectors});
+    stores_.push_back({onEdge, value, selectors});
   }
 
   // A store reads the value that it stores from its register.
   void RequireRegister(const SCInst& value) {
     if (!value.IsFlaggedTypeDst()) compiler_.Fail(SCError::Unsupported, "a spilled merge of a value in no register");
+  }
+
+  // The store after `after` of what an edge brings to a merge. A constant is in no register: a move just before the
+  // store puts the stored channels in one, in their places in the slot.
+  StoreEntry EdgeStoreOf(SCInst* value, Swizzle selectors, SCInst* after) {
+    if (value->IsFlaggedTypeDst()) return {after, value, selectors};
+    if (!value->IsLiteral()) RequireRegister(*value);
+    const ChannelSet channels = selectors.UsedPositions();
+    SCInst* const move = SCCreateInst(unit_, IrOp::Mov);
+    move->SetOperandReg(0, RegType::Temp, i32(NewSpillTemp(unit_)));
+    move->mask = ChannelMask(channels);
+    ReadDef(move, 1, value, selectors);
+    move->Set(InstFlag::AllocatorMarked);
+    after->Block()->InsertAfter(after, move);
+    return {move, move, Swizzle::IdentityOn(channels)};
   }
 
   void AddStore(SCInst* value, Swizzle selectors) {

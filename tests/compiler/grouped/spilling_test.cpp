@@ -256,6 +256,58 @@ TEST(Spilling, AMergeOfTwoValuesMadeBeforeItsIfIsStoredInItsArms) {
   EXPECT_EQ(stored, (std::set<const SCInst*>{merge->GetSrcDef(1), merge->GetSrcDef(2)})) << PrintUnit(program.unit);
 }
 
+// One arm of an if brings a constant to the merge straight from its declaration, the other a sum made before the if;
+// with the merge's register spilled, a move on the constant's arm puts the constant in a register for its store, and
+// the unit keeps its results.
+TEST(Spilling, AConstantThatAnEdgeBringsToASpilledMergeIsStoredOnTheEdge) {
+  for (const bool placesStores : {false, true}) {
+    SCOPED_TRACE(placesStores ? "placed stores" : "stores after their values");
+    Program program(SCStage::Compute, 14);
+    program.compiler->Options().Set(Option::PlaceScratchStores, placesStores);
+    program.Input(0);
+    program.Input(1);
+    program.Emit(IrOp::IAdd, {program.R(2)}, {program.R(0), program.R(1)});
+    program.If(program.R(0), Condition::NonZero);
+    program.Emit(IrOp::Mov, {program.R(4)}, {IntLiteral(7)});
+    program.build.OpenElse();
+    program.Emit(IrOp::Mov, {program.R(4)}, {program.R(2)});
+    program.build.CloseIf();
+    program.Emit(IrOp::And, {program.R(5)}, {program.R(0), program.R(1)});
+    program.Emit(IrOp::Or, {program.R(6)}, {program.R(5), program.R(1)});
+    program.Emit(IrOp::Xor, {program.R(7)}, {program.R(6), program.R(0)});
+    program.Emit(IrOp::IAdd, {program.R(8)}, {program.R(7), program.R(4)});
+    program.Output(program.R(8));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    SCInst* merge = nullptr;
+    for (SCBlock* const block : program.unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        if (inst->IsLive() && inst->IsPhi() && block->IsIfFooter()) merge = inst;
+      }
+    }
+    ASSERT_TRUE(merge) << PrintUnit(program.unit);
+    u32 constantEdge = 0;
+    for (u32 k = 1; k <= merge->numSrcs; ++k) {
+      SCInst* const move = merge->GetSrcDef(k);
+      if (!move->Is(IrOp::Mov) || !move->GetSrcDef(1) || !move->GetSrcDef(1)->IsLiteral()) continue;
+      merge->SetSrcDef(k, move->GetSrcDef(1));
+      constantEdge = k;
+    }
+    ASSERT_NE(constantEdge, 0u) << PrintUnit(program.unit);
+    const SCBlock* const arm = merge->Block()->GetPred(constantEdge - 1);
+    ASSERT_NO_FATAL_FAILURE(SpillTheRegistersOf(program, {merge}));
+    // A placed store reads a move of its own, of the constant's move.
+    const SCInst* stored = nullptr;
+    for (const SCInst* const inst : arm->Insts()) {
+      if (inst->IsLive() && IsScratchStore(*inst) && inst->GetSrcDef(2) == merge->scratchSlot)
+        stored = inst->GetSrcDef(1);
+    }
+    ASSERT_TRUE(stored) << PrintUnit(program.unit);
+    if (placesStores) stored = stored->GetSrcDef(1);
+    EXPECT_TRUE(stored->Is(IrOp::Mov) && stored->Block() == arm && stored->GetSrcDef(1)->IsLiteral())
+        << PrintUnit(program.unit);
+  }
+}
+
 // A value written one channel at a time and read whole four groups later, its four writers spilled: they share one
 // slot, each storing its channel there, so that one reload serves the read. With a slot each, the read took four
 // reloads of whole vectors, a register for each, where the value itself held one.

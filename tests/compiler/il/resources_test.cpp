@@ -460,6 +460,38 @@ TEST_F(Resources, ConstantsComeFromTheProgramTheClientOrTheirBuffer) {
   EXPECT_EQ(temps.at(2), integers[1]);
 }
 
+// The client's booleans decide ifs at compile time, over what the program defines, and a boolean register that the
+// program defines takes the client's value in all four channels.
+TEST_F(Resources, ClientBooleansChooseArmsAndOverrideTheProgramsDefinitions) {
+  const u32 booleans[] = {1, 0, 1};
+  compiler_.input.constants.booleans = booleans;
+  constexpr il::RegType kBooleanConstant{0};
+  const auto boolean = [](u32 number) { return IlWords{il::OperandToken(kBooleanConstant, number).Word()}; };
+  IlBuilder program;
+  program.Add(Op::DefBool, {boolean(2), {0}});
+  for (const u32 number : {0u, 1u, 2u}) {
+    program.Add(Op::IfBool, {boolean(number)})
+        .Add(Op::Mov, {IlDst(10 + number), IlSrc(1)})
+        .Add(Op::Else)
+        .Add(Op::Mov, {IlDst(10 + number), IlSrc(2)})
+        .Add(Op::EndIf);
+  }
+  const Temps temps = Run(program, {{1, {1}}, {2, {2}}}, [](const SCInst*, Interpreter&) { return Result(); });
+  EXPECT_EQ(temps.at(10), (Vector{1}));
+  EXPECT_EQ(temps.at(11), (Vector{2}));
+  EXPECT_EQ(temps.at(12), (Vector{1}));
+  EXPECT_TRUE(Find(IrOp::IfBool).empty());
+
+  const SCIlSymbolTable& symbols = compiler_->Unit().symbols;
+  const SCIlSymbol* const defined = symbols.Find(RegType::BoolConst, 2);
+  ASSERT_TRUE(defined);
+  for (const u32 channel : kAllChannels) {
+    EXPECT_EQ(defined->GetFirstDef()->Literal().components[channel], (LiteralComponent{LiteralKind::Boolean, 1}));
+  }
+  EXPECT_FALSE(symbols.Find(RegType::BoolConst, 0));
+  EXPECT_FALSE(symbols.Find(RegType::BoolConst, 1));
+}
+
 TEST_F(Resources, AProgramsFloatConstantIsReadAsDefinedAndAnUnreadClientOneMakesNoSymbol) {
   const SCClientConstants::Float floats[] = {{3, {1, 2, 3, 4}}, {9, {5, 6, 7, 8}}};
   compiler_.input.constants.floats = floats;

@@ -7,6 +7,7 @@
 #include "compiler/il/build_unit.h"
 #include "compiler/il/translate/unsigned_divide.h"
 #include "compiler/ir/printer.h"
+#include "compiler/ir/symbols/symbol_operands.h"
 #include "compiler/ir/unit/block_kinds.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target.h"
@@ -714,5 +715,40 @@ TEST(Translate, NoInstructionVanishes) {
   }
 }
 
+// A jump ends its block, so nothing more goes into it; elsewhere an appended instruction is linked, and with debug
+// information each channel that it writes of a register of the program is recorded at the byte of its QORIL.
+TEST(Translate, AppendingSkipsJumpBlocksAndRecordsEachWrittenChannel) {
+  TestCompiler compiler(15, SCStage::Compute, SCChipFlag::DebugInfo);
+  SCShaderUnit& unit = *(compiler->shader.unit = compiler->MiddleArena().New<SCShaderUnit>(*compiler));
+  SCIlSymbol* const temp = unit.symbols.GetOrCreate(RegType::Temp, 7);
+  const auto newMove = [&] {
+    SCInst* const move = NewIlInst(unit, IrOp::Mov, {temp, ChannelMask::Of(kX, kZ)}, std::array{SCIlSource(temp)});
+    move->position.column = 5;
+    return move;
+  };
+
+  SCLoopHeaderBlock* const loop = SCLoopHeaderBlock::NewEndless(unit, nullptr);
+  for (const BlockKind kind : {BlockKind::Break, BlockKind::Continue}) {
+    SCInst* const move = newMove();
+    unit.AppendInst(move, unit.NewBlock<SCLoopJumpBlock>(kind, loop));
+    EXPECT_EQ(move->Block(), nullptr);
+    EXPECT_TRUE(temp->Defs().empty());
+    EXPECT_EQ(unit.debugInfo.CountRecords(move->Id()), 0u);
+  }
+
+  SCInst* const move = newMove();
+  unit.AppendInst(move, unit.Entry());
+  EXPECT_EQ(move->Block(), unit.Entry());
+  ASSERT_EQ(temp->Defs().size(), 1u);
+  EXPECT_EQ(temp->Defs().front(), move);
+  const std::span<const SCDebugRecord> records = unit.debugInfo.RecordsOf(move->Id());
+  ASSERT_EQ(records.size(), 2u);
+  for (u32 i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].kind, SCDebugRecord::Kind::Channel);
+    EXPECT_EQ(records[i].sourceReg, 7u);
+    EXPECT_EQ(records[i].channel, i == 0 ? kX : kZ);
+    EXPECT_EQ(records[i].position, 5 * i32(sizeof(u32)));
+  }
+}
 }  // namespace
 }  // namespace qor::sc

@@ -1,5 +1,7 @@
 // Decodes destination operands. An instruction of the middle IR writes a register; for anything more it writes a
 // temporary, from which queued instructions carry the value on.
+#include <cmath>
+
 #include "common/il/controls.h"
 #include "compiler/il/resources/translators.h"
 #include "compiler/il/translate/context.h"
@@ -10,6 +12,13 @@ namespace {
 using il::DstModifier;
 using il::IndexMode;
 using Context = SCIlTranslationContext;
+
+// The power of two by which a scale code of a destination multiplies the result.
+i32 ScaleExponent(Context& context, u32 code) {
+  static constexpr i32 kExponents[] = {0, 1, 2, 3, -1, -2, -3};
+  if (code >= std::size(kExponents)) context.compiler.Fail(SCError::InvalidShader, "a scale is unknown");
+  return kExponents[code];
+}
 
 ChannelSet ChannelsWith(DstModifier modifier, il::ChannelWrite write) {
   ChannelSet channels;
@@ -110,14 +119,13 @@ class ResultChain {
 
   SCIlDest Start() const { return {value_, computed_}; }
 
-  void Scale(u32 code) {
-    static constexpr float kFactors[] = {1, 2, 4, 8, 0.5f, 0.25f, 0.125f};
-    if (code >= std::size(kFactors)) context_.compiler.Fail(SCError::InvalidShader, "a scale is unknown");
+  void Scale(i32 exponent) {
+    const float factor = std::ldexp(1.0f, exponent);
     if (!isDouble_) {
-      Add(New(IrOp::FMulLegacy, {value_, computed_}, {value_, FloatLiteral(kFactors[code])}));
+      Add(New(IrOp::FMulLegacy, {value_, computed_}, {value_, FloatLiteral(factor)}));
       return;
     }
-    const float highWord = FloatFromBits(High32(std::bit_cast<u64>(double{kFactors[code]})));
+    const float highWord = FloatFromBits(High32(std::bit_cast<u64>(double{factor})));
     SCInst* const multiply = New(IrOp::DMul, {value_, kChannelsXY}, {TakeDouble()});
     multiply->SetSrcLiteralF32(2, 0, highWord, 0, highWord);
     Add(multiply);
@@ -184,18 +192,22 @@ SCIlDest DecodeDstOperand(Context& context, IrOp op) {
   const ChannelSet computed = ChannelsWith(modifier, il::ChannelWrite::Result);
   const ChannelSet zeros = ChannelsWith(modifier, il::ChannelWrite::Zero);
   const ChannelSet ones = ChannelsWith(modifier, il::ChannelWrite::One);
-  const u32 scale = DstModifier::kScale.Get(modifier.Word());
-  const bool foldsClamp = scale == 0 && op != IrOp::None && context.StageTarget().IsResultClampLegal(op);
-  const bool needsClamp = modifier.Saturates() && !foldsClamp;
+  // The instruction scales its result on the way out, and clamps it after that, where the target lets it.
+  const i32 scale = ScaleExponent(context, DstModifier::kScale.Get(modifier.Word()));
+  const SCTargetBase& target = context.StageTarget();
+  const bool foldsScale = scale == 0 || (op != IrOp::None && target.SupportsOutputScale(scale, op));
+  const bool foldsClamp = foldsScale && op != IrOp::None && target.IsResultClampLegal(op);
+  const bool needsScale = !foldsScale, needsClamp = modifier.Saturates() && !foldsClamp;
 
   SCIlDest dst(FinalRegister(context, operand, computed | zeros | ones), computed);
-  if (scale != 0 || needsClamp || !(zeros | ones).Empty()) {
+  if (needsScale || needsClamp || !(zeros | ones).Empty()) {
     ResultChain chain(context, computed);
-    if (scale != 0) chain.Scale(scale);
+    if (needsScale) chain.Scale(scale);
     if (needsClamp) chain.Clamp();
     chain.Finish(dst.symbol, zeros, ones);
     dst = chain.Start();
   }
+  if (foldsScale) dst.outputScale = i8(scale);
   dst.clamp = modifier.Saturates() && foldsClamp;
   dst.modes = {.rounding = u8(il::result::kRounding.Get(modifier.Word())),
                .denormals = u8(il::result::kDenormals.Get(modifier.Word())),

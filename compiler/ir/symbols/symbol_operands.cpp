@@ -16,6 +16,7 @@ void SCIlSource::BindTo(SCInst* inst, u32 k) const {
 void SCIlDest::BindTo(SCInst* inst) const {
   inst->SetDst(symbol, mask);
   inst->Set(InstFlag::Clamp, clamp);
+  inst->outputScale = outputScale;
   inst->modes = modes;
 }
 

@@ -46,6 +46,7 @@ struct SCIlDest {
   SCIlSymbol* symbol;
   ChannelMask mask;
   bool clamp = false;
+  i8 outputScale = 0;  // As SCInst::outputScale.
   ResultModes modes;
 };
 

@@ -1,6 +1,7 @@
 // Runs a unit straight from its symbol form.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -106,6 +107,8 @@ class Interpreter {
       result[channel] = modelled              ? (*modelled)[channel]
                         : inst->Is(IrOp::Mov) ? source(1)
                                               : Evaluate(inst->Opcode(), source(1), source(2), source(3)).value();
+      if (inst->outputScale != 0)
+        result[channel] = FloatBits(std::ldexp(FloatFromBits(result[channel]), inst->outputScale));
       if (inst->Has(InstFlag::Clamp))
         result[channel] = FloatBits(std::clamp(FloatFromBits(result[channel]), 0.0f, 1.0f));
     }

@@ -715,6 +715,49 @@ TEST(Translate, NoInstructionVanishes) {
   }
 }
 
+// A result scale rides on the instruction where the target lets it, with the clamp after it; elsewhere a multiply
+// follows. The value is the same either way.
+TEST(Translate, AResultScaleFoldsIntoTheInstructionWhereTheTargetTakesIt) {
+  using il::DstModifier;
+  struct Case {
+    const char* name;
+    il::Opcode opcode;
+    bool keepsDenormals;
+    bool folds;
+  };
+  const Case cases[] = {
+      {"float add", Op::Add, false, true},
+      {"float add keeping denormals", Op::Add, true, false},
+      {"integer add", Op::IAdd, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestCompiler compiler;
+    if (c.keepsDenormals) compiler.Enable(Option::KeepDenormals32);
+    const u32 modifier = 0x55 | DstModifier::kScale(2) | DstModifier::kSaturate(1);
+    const IlBuilder program =
+        IlBuilder().Add(c.opcode, {IlOperand(il::RegType::Temp, 0, modifier), IlSrc(4), IlSrc(4)});
+    const Temps temps = RunProgram(compiler, program, {{4, Floats(-2, 0.0625f, 0.25f, 4)}}, "TranslateProgram");
+    if (c.opcode == Op::Add) {
+      EXPECT_EQ(temps.at(0), Floats(0, 0.5f, 1, 1));
+    }
+
+    u32 multiplies = 0;
+    const SCInst* scaled = nullptr;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        multiplies += inst->Is(IrOp::FMulLegacy);
+        if (inst->outputScale != 0) scaled = inst;
+      }
+    }
+    EXPECT_EQ(multiplies, c.folds ? 0u : 1u);
+    ASSERT_EQ(scaled != nullptr, c.folds);
+    if (scaled) {
+      EXPECT_EQ(scaled->outputScale, 2);
+      EXPECT_TRUE(scaled->Has(InstFlag::Clamp));
+    }
+  }
+}
 // A jump ends its block, so nothing more goes into it; elsewhere an appended instruction is linked, and with debug
 // information each channel that it writes of a register of the program is recorded at the byte of its QORIL.
 TEST(Translate, AppendingSkipsJumpBlocksAndRecordsEachWrittenChannel) {

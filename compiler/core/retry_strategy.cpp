@@ -133,7 +133,7 @@ void SCRetryStrategy::Begin() {
 
 bool SCRetryStrategy::PrepareRetry(SCError error, SCAttemptChanges changes) {
   if (compiler_.UsesScalarVectorBackend() && !CanCureOnScalarVectorChips(error)) return false;
-  if (!HasNextRecord()) return false;
+  if (!MayTryAgain()) return false;
   // A variant that fails gives way to the settings before it.
   if (attempt_ >= 1 && Settings().kind != SCAttemptKind::Retry) return RevertVariant();
 
@@ -145,7 +145,7 @@ bool SCRetryStrategy::PrepareRetry(SCError error, SCAttemptChanges changes) {
 
 bool SCRetryStrategy::ReconsiderSuccess(const SCAttemptMeasures& measures, const SCStatistics& statistics,
                                         const SCOccupancyFacts& facts) {
-  if (compiler_.UsesScalarVectorBackend() || !HasNextRecord()) return false;
+  if (compiler_.UsesScalarVectorBackend() || !MayTryAgain()) return false;
 
   RecordStats(measures, statistics, facts);
   std::optional<SCAttemptKind> variant = ChooseVariant(measures, facts);
@@ -178,8 +178,7 @@ bool SCRetryStrategy::ReconsiderSuccess(const SCAttemptMeasures& measures, const
   return Advance(next);
 }
 
-// The last record ends the attempts, and so does an attempt that took a variant back.
-bool SCRetryStrategy::HasNextRecord() {
+bool SCRetryStrategy::MayTryAgain() {
   if (attempt_ + 1 >= kMaxAttempts) return false;
   if (std::exchange(reverted_, false)) return false;
   return !IsRepeat();

@@ -126,12 +126,12 @@ class SCRetryStrategy {
 
  private:
   bool IsRepeat() const;
-  bool HasNextRecord();
+  // Ends the attempts at the last record, after an attempt that took a variant back, and on a cycle of settings.
+  bool MayTryAgain();
   bool Advance(SCAttemptSettings next);
   bool RevertVariant();
   void RecordStats(const SCAttemptMeasures& measures, const SCStatistics& statistics, const SCOccupancyFacts& facts);
   u32 CompareWithPrevious() const;
-  bool KeepsVariant(u32 changes) const;
   std::optional<SCAttemptKind> ChooseVariant(const SCAttemptMeasures& measures, const SCOccupancyFacts& facts) const;
   bool Remedy(SCError error, SCAttemptChanges changes, SCAttemptSettings& next);
   bool RelieveRegisterPressure(SCAttemptChanges changes, SCAttemptSettings& next);

@@ -70,7 +70,8 @@ CopyRequest RequestFor(const SCInst* reader, u32 k) {
 
 void MarkCrossClauseReads(SCInst* first) {
   SCShaderUnit& unit = first->Unit();
-  SCInst* const previousStart = PreviousGroupStart(first);
+  // A group that control or order holds in place is its own reference: it reads nothing of the group before it.
+  SCInst* const previousStart = first->Info().layout.Has(OpLayout::Held) ? first : PreviousGroupStart(first);
   if (!previousStart) return;
   SCArenaVector<SCInst*> group(unit.Compiler().PassArena());
   SCArenaVector<SCInst*> previous(unit.Compiler().PassArena());

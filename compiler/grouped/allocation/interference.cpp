@@ -108,8 +108,10 @@ class SCInterferenceBuild {
     }
     const bool opensClause =
         std::any_of(group_.begin(), group_.end(), [](const SCInst* inst) { return inst->Has(InstFlag::GroupStart); });
+    // A group that control or order holds in place reads nothing straight from the group before it.
+    SCInst* const referenceStart = group_.front()->Info().layout.Has(OpLayout::Held) ? group_.front() : previousStart;
     reference_.clear();
-    if (previousStart) CollectGroup(previousStart, reference_);
+    if (referenceStart) CollectGroup(referenceStart, reference_);
     for (SCInst* const member : group_) AddReads(member, opensClause);
   }
 

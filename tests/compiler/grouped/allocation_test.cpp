@@ -252,6 +252,42 @@ TEST(ChannelInterference, AMirroredValueMeetsWhatIsLiveBelowTheMirror) {
   }
 }
 
+// A move read by the group right after it is read there straight from the move's group, unless the reading group is
+// one that control or order holds in place, as a kill: that group reads nothing straight from the one before it.
+TEST(ChannelInterference, AGroupHeldInPlaceReadsNoMoveStraightFromTheGroupBefore) {
+  for (const IrOp readerOp : {IrOp::IAdd, IrOp::TexKill}) {
+    SCOPED_TRACE(readerOp == IrOp::TexKill ? "held reader" : "plain reader");
+    Program program(SCStage::Pixel, 6);
+    for (const i32 number : {0, 1}) program.Input(number);
+    SCInst* const sum = program.Emit(IrOp::IAdd, {program.R(2)}, {program.R(0), program.R(1)});
+    program.Output(program.R(2));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    ASSERT_TRUE(sum->IsLive()) << PrintUnit(program.unit);
+    SCShaderUnit& unit = program.unit;
+    SCInst* const move = SCCreateInst(unit, IrOp::Mov);
+    move->SetDstToOwnTemp();
+    move->SetOperandFrom(1, {.regNum = sum->Dst().regNum, .regType = sum->DstType()});
+    move->SetSrcDef(1, sum);
+    sum->Block()->InsertAfter(sum, move);
+    SCInst* const reader = SCCreateInst(unit, readerOp);
+    reader->SetDstToOwnTemp();
+    reader->mask = kChannelsX;
+    reader->SetOperandFrom(1, {.regNum = move->Dst().regNum, .regType = move->DstType(), .swizzle = kXXXX});
+    reader->SetSrcDef(1, move);
+    reader->numSrcs = 1;
+    move->Block()->InsertAfter(move, reader);
+
+    Allocation allocation(program);
+    ASSERT_EQ(program.compiler->Try([&] {
+      allocation.liveness.Compute(false);
+      BuildInterferenceGraph(allocation.colorer, allocation.liveness, unit, false, 0);
+    }),
+              SCError::None)
+        << program.compiler->LastFailure();
+    EXPECT_EQ(move->Has(InstFlag::ForwardedProducer), readerOp != IrOp::TexKill) << PrintUnit(unit);
+  }
+}
+
 // r3.y, which nothing reads, interferes with r2, live on x across it, although their channels differ; r4.y, which is
 // read, does not, unless both are hardware registers.
 TEST(ChannelInterference, ADefinitionNothingReadsInterferesWithEveryLiveRegister) {
@@ -417,6 +453,44 @@ TEST(CrossClauseReads, ReadsOfThePreviousGroupGetCopiesInTheNewClause) {
   // A new clause boundary behind the copies finds nothing more to mark.
   MarkCrossClauseReads(firstCopy);
   EXPECT_FALSE(firstCopy->Has(InstFlag::ReadsAcrossClause));
+}
+
+// r2 = r0 + r1 just before the if's test of r2: a clause that opens at the test, which control holds in place, leaves
+// the test reading r2 as it is, where a plain reader of r2 in its place is marked.
+TEST(CrossClauseReads, AGroupHeldInPlaceIsNotMarked) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "the if's test" : "a plain reader");
+    Program program(SCStage::Compute, 6);
+    for (const i32 number : {0, 1}) program.Input(number);
+    SCInst* const sum = program.Emit(IrOp::IAdd, {program.R(2)}, {program.R(0), program.R(1)});
+    program.If(program.R(2), Condition::NonZero);
+    program.Output(program.R(0));
+    program.build.CloseIf();
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    SCInst* test = nullptr;
+    for (SCBlock* const block : program.unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        if (inst->IsLive() && inst->Is(IrOp::IfTest)) test = inst;
+      }
+    }
+    ASSERT_TRUE(test && test->GetSrcDef(1) == sum) << PrintUnit(program.unit);
+    sum->Block()->DetachInst(sum);
+    test->Block()->InsertBefore(test, sum);
+    SCInst* reader = test;
+    if (!held) {
+      reader = SCCreateInst(program.unit, IrOp::Xor);
+      reader->SetDstToOwnTemp();
+      for (const u32 k : {1u, 2u}) {
+        reader->SetOperandFrom(k, {.regNum = sum->Dst().regNum, .regType = sum->DstType()});
+        reader->SetSrcDef(k, sum);
+      }
+      reader->numSrcs = 2;
+      test->Block()->InsertBefore(test, reader);
+    }
+    MarkCrossClauseReads(reader);
+    EXPECT_EQ(reader->Has(InstFlag::ReadsAcrossClause), !held) << PrintUnit(program.unit);
+    EXPECT_EQ(reader->Operand(1).readsAcrossClause, !held);
+  }
 }
 
 // r2.x = r0 + r1 and r2.y = r0 ^ r1 in one group, then a clause opens at r4 = r2.xyxy & r1: the read of r2.y keeps

@@ -566,6 +566,30 @@ TEST(Spilling, AValueDefinedInTheLoopTakesNoPhiAtItsHeader) {
   }
 }
 
+// A vector that the loop loses and that is given up again after the loop before its reader is reloaded there: the phi
+// that the header took for it is read by nothing, and goes with the latch's reload.
+TEST(Spilling, AHeaderPhiThatNothingReadsGoesWithItsReload) {
+  LoopProgram p;
+  p.compiler.chip.vgprLimit = 8;
+  SCMachineInst* const kept = p.b.Emit(VAddU32, 5, p.lane);
+  MachineBuilder at = MachineBuilder::AtEnd(p.body);
+  at.Emit(BufferStoreDword, 0, 0, p.Crowd(at, VXorB32, at.Emit(VAddU32, p.round, 7), 9), 0)->SetKept();
+  MachineBuilder end = MachineBuilder::AtEnd(p.after);
+  end.Emit(BufferStoreDword, 0, 0, p.Crowd(end, VXorB32, end.Emit(VAddU32, p.round, 3), 9), 0)->SetKept();
+  SCMachineInst* const reader = end.Emit(VXorB32, kept, 1);
+  end.Emit(BufferStoreDword, 0, 0, reader, 0)->SetKept();
+  p.Finish();
+  const auto expected = p.Run();
+
+  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
+  EXPECT_TRUE(p.Run() == expected);
+  EXPECT_TRUE(reader->GetSrcDef(0)->Is(BufferLoadDword)) << PrintMachineIr(p.cfg);
+  for (const SCMachineInst* inst : p.header->Insts()) {
+    EXPECT_FALSE(inst->IsPhi() && inst->GetDst()->IsVgpr()) << PrintMachineIr(p.cfg);
+  }
+  EXPECT_EQ(p.Count(p.latch, BufferLoadDword), 0u) << PrintMachineIr(p.cfg);
+}
+
 // A phi that takes one dword of a pair from the latch, where the pair's other dword is read on its own, brings back
 // just that dword: one single-dword reload at the latch, not the pair.
 TEST(Spilling, APhiTakingOneDwordOfAPairReloadsJustThatDword) {

@@ -1,6 +1,8 @@
 // The first passes, which turn the compiler's QORIL program into the blocks and instructions of its shader unit.
 #pragma once
 
+#include "common/types.h"
+
 namespace qor::sc {
 
 class SCCompiler;
@@ -12,7 +14,15 @@ void TranslateProgram(SCCompiler& compiler);
 // The hardware wants a position from the last vertex stage, and something from every pixel shader.
 void CompleteOutputs(SCShaderUnit& unit);
 
+// How the writes of the exit block are split by channel.
+enum class OutputWriteSplit : u8 {
+  None,
+  OffW,       // w goes apart from x, y and z, except in the position and memory writes.
+  ByChannel,  // One write per channel.
+};
+
 // Splits the writes in the exit block by channel, as the options ask.
 void SplitOutputWrites(SCShaderUnit& unit);
+void SplitOutputWritesBy(SCShaderUnit& unit, OutputWriteSplit split);
 
 }  // namespace qor::sc

@@ -53,11 +53,19 @@ void CompleteOutputs(SCShaderUnit& unit) {
 }
 
 void SplitOutputWrites(SCShaderUnit& unit) {
+  const SCCompiler& compiler = unit.Compiler();
+  SplitOutputWritesBy(unit, compiler.IsOptionEnabled(Option::SplitFixedRegisterW)        ? OutputWriteSplit::OffW
+                            : compiler.IsOptionEnabled(Option::SplitFixedRegisterWrites) ? OutputWriteSplit::ByChannel
+                                                                                         : OutputWriteSplit::None);
+}
+
+void SplitOutputWritesBy(SCShaderUnit& unit, OutputWriteSplit split) {
+  if (split == OutputWriteSplit::None) return;
   for (SCInst* const write : unit.Exit()->Insts()) {
     if (!write->IsOutputWrite() || write->DstType() == RegType::PointSize) continue;
-    if (unit.Compiler().IsOptionEnabled(Option::SplitFixedRegisterW)) {
+    if (split == OutputWriteSplit::OffW) {
       SplitOffAllButW(write);
-    } else if (unit.Compiler().IsOptionEnabled(Option::SplitFixedRegisterWrites)) {
+    } else {
       SplitByChannel(write);
     }
   }

@@ -1,6 +1,7 @@
 #include "compiler/cfg/io_index.h"
 #include "compiler/cfg/structure/block_cleanup.h"
 #include "compiler/cfg/structure/block_editing.h"
+#include "compiler/il/build_unit.h"
 #include "compiler/target/target.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
@@ -297,6 +298,107 @@ TEST_F(VertexUnit, TheDeclaredPositionAndPointSizeRegistersNameThoseOutputs) {
   EXPECT_EQ(Symbol(RegType::StageIo, 5), Symbol(RegType::PointSize));
   EXPECT_EQ(unit.symbols.Find(RegType::StageIo, 4), Symbol(RegType::Position));
   EXPECT_EQ(Symbol(RegType::StageIo, 6)->Type(), RegType::StageIo);
+}
+
+// A vertex unit whose one block writes output register 1 of `type`, in `channels`, from a temporary.
+struct OutputWriteUnit {
+  OutputWriteUnit(RegType type, ChannelSet channels) {
+    SCBlock* const body = unit.NewBlock();
+    unit.InsertBlockBefore(unit.Exit(), body);
+    unit.Entry()->AddEdge(body);
+    body->AddEdge(unit.Exit());
+    SCIlSymbol* const output = unit.symbols.GetOrCreate(type, 1);
+    SCInst* const value = SCCreateInst(unit, Mov, {unit.symbols.GetOrCreate(RegType::Temp, 0)}, {FloatLiteral(2)});
+    unit.AppendInst(value, body);
+    unit.AppendInst(SCCreateInst(unit, Mov, {output, channels}, {value->GetDstSymbol()}), body);
+    write = output->GetDefInst();
+  }
+
+  test::TestCompiler compiler{14, SCStage::Vertex};
+  SCShaderUnit& unit = (CreateShaderUnit(compiler), *compiler->shader.unit);
+  const SCInst* write = nullptr;
+};
+
+// Without w a write stays whole, and so does the position; with w and another channel, w goes
+// apart, behind the rest. Split by channel, the writes come in channel order, the original one last. Every part
+// reads what the whole write read.
+TEST(OutputWrites, SplitByChannelAsAsked) {
+  using Split = OutputWriteSplit;
+  const ChannelSet xzw = ChannelSet::Of(kX, kZ, kW);
+  const ChannelSet x = kChannelsX, z = ChannelSet::Of(kZ), w = ChannelSet::Of(kW);
+  struct Case {
+    Split split;
+    RegType type;
+    ChannelSet written;
+    std::vector<ChannelSet> expected;
+  };
+  const Case cases[] = {
+      {Split::OffW, RegType::StageIo, xzw, {ChannelSet::Of(kX, kZ), w}},
+      {Split::OffW, RegType::StageIo, w, {w}},
+      {Split::OffW, RegType::StageIo, kChannelsXYZ, {kChannelsXYZ}},
+      {Split::OffW, RegType::Position, kAllChannels, {kAllChannels}},
+      {Split::ByChannel, RegType::StageIo, xzw, {x, z, w}},
+      {Split::ByChannel, RegType::Position, xzw, {x, z, w}},
+      {Split::None, RegType::StageIo, xzw, {xzw}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "split " << int(c.split) << ", type " << int(c.type) << ", channels "
+                                    << c.written.Bits());
+    OutputWriteUnit shader(c.type, c.written);
+    SplitOutputWritesBy(shader.unit, c.split);
+    std::vector<ChannelSet> parts;
+    const SCInst* last = nullptr;
+    for (const SCInst* const inst : shader.unit.Exit()->Insts()) {
+      if (!inst->IsOutputWrite() || inst->DstType() != shader.write->DstType()) continue;
+      parts.push_back(inst->WrittenChannels());
+      for (const u32 k : inst->Srcs()) EXPECT_EQ(inst->GetOperandSymbol(k), shader.write->GetOperandSymbol(k));
+      last = inst;
+    }
+    EXPECT_EQ(parts, c.expected) << PrintUnit(shader.unit);
+    EXPECT_EQ(last, shader.write);
+    EXPECT_EQ(VerifyUnit(shader.unit), "") << PrintUnit(shader.unit);
+  }
+}
+
+// A pixel shader that writes nothing writes colour 0 as zeros, taking the discard flag along where it has one; one
+// that writes its depth writes nothing else. No other stage gets a pixel output.
+TEST(OutputWrites, APixelShaderWithoutOutputsWritesZeroColour) {
+  for (const bool discards : {false, true}) {
+    SCOPED_TRACE(discards ? "discards" : "keeps every pixel");
+    test::TestCompiler compiler(14, SCStage::Pixel);
+    SCShaderUnit& unit = (CreateShaderUnit(compiler), *compiler->shader.unit);
+    unit.Entry()->AddEdge(unit.Exit());
+    SCIlSymbol* const kill = discards ? unit.symbols.GetOrCreate(RegType::Kill, 0) : nullptr;
+    CompleteOutputs(unit);
+    const SCInst* const write = unit.outputs.color;
+    ASSERT_NE(write, nullptr) << PrintUnit(unit);
+    EXPECT_EQ(write->DstType(), RegType::Color);
+    EXPECT_EQ(write->Dst().regNum, 0);
+    EXPECT_EQ(write->WrittenChannels(), kAllChannels);
+    const SCInst* const move = write->GetOperandSymbol(1)->GetFirstDef();
+    ASSERT_TRUE(move && move->Is(Mov)) << PrintUnit(unit);
+    const SCInst* const zeros = move->GetOperandSymbol(1)->GetFirstDef();
+    ASSERT_TRUE(zeros && zeros->IsLiteral()) << PrintUnit(unit);
+    for (const u32 channel : kAllChannels) EXPECT_EQ(zeros->Literal().components[channel].value, 0u) << channel;
+    EXPECT_EQ(write->GetOperandSymbol(write->numSrcs), discards ? kill : write->GetOperandSymbol(1));
+  }
+
+  test::TestCompiler compiler(14, SCStage::Pixel);
+  SCShaderUnit& unit = (CreateShaderUnit(compiler), *compiler->shader.unit);
+  SCBlock* const body = unit.NewBlock();
+  unit.InsertBlockBefore(unit.Exit(), body);
+  unit.Entry()->AddEdge(body);
+  body->AddEdge(unit.Exit());
+  unit.AppendInst(SCCreateInst(unit, Mov, {unit.symbols.GetOrCreate(RegType::Depth, 0)}, {FloatLiteral(1)}), body);
+  CompleteOutputs(unit);
+  EXPECT_EQ(unit.outputs.color, nullptr) << PrintUnit(unit);
+
+  test::TestCompiler compute(14, SCStage::Compute);
+  SCShaderUnit& computeUnit = (CreateShaderUnit(compute), *compute->shader.unit);
+  computeUnit.Entry()->AddEdge(computeUnit.Exit());
+  CompleteOutputs(computeUnit);
+  EXPECT_EQ(computeUnit.outputs.color, nullptr);
+  EXPECT_EQ(computeUnit.outputs.position, nullptr);
 }
 
 }  // namespace

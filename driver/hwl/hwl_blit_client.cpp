@@ -184,6 +184,7 @@ void DescribeColorMetadata(const HwlSubresource& subresource, BlitSurface& surfa
         DescribeMetadata(*fragmentMask, fragmentMask->SliceWord(), fragmentMask->AddressBits());
     surface.compressionMetadata.flags.Set(BlitMetadataFlag::Compressed, readable);
     surface.fragmentMaskTileIndex = fragmentMask->Layout().tileIndex;
+    surface.fragmentMaskPitch = fragmentMask->Layout().pitch;
     surface.flags.Set(BlitSurfaceFlag::FragmentsCompressed, subresource.MetadataEnabled());
   }
   const HwlColorMeta* meta = subresource.ColorMeta();
@@ -196,6 +197,7 @@ void DescribeColorMetadata(const HwlSubresource& subresource, BlitSurface& surfa
 void DropMetadata(BlitSurface& surface) {
   surface.clearMetadata = surface.compressionMetadata = surface.thirdMetadata = {};
   surface.fragmentMaskTileIndex = kNoTileIndex;
+  surface.fragmentMaskPitch = 0;
   surface.flags.Clear(BlitSurfaceFlag::DepthCompressed | BlitSurfaceFlag::StencilCompressed |
                       BlitSurfaceFlag::HierDepth | BlitSurfaceFlag::HierStencil | BlitSurfaceFlag::FastClearPending |
                       BlitSurfaceFlag::FragmentsCompressed);

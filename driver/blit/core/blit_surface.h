@@ -125,6 +125,7 @@ struct BlitSurface {
   BlitMetadata compressionMetadata;
   BlitMetadata thirdMetadata;
   i32 fragmentMaskTileIndex = kNoTileIndex;  // the entry of the tile-mode table that lays out the fragment mask
+  u32 fragmentMaskPitch = 0;                 // in elements of the fragment mask
 
   BlitMemory stencil;  // the separate plane
   u32 stencilTileBits = 0;

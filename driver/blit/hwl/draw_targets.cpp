@@ -244,8 +244,10 @@ void ProgramColorTargets(BlitOperation& op, const BlitShader& pixelShader) {
     const bool hasClearMask = target.clearMetadata.memory.allocation != nullptr;
     const bool hasCompression = newest && target.thirdMetadata.memory.allocation != nullptr;
 
+    // The chips that read the fragment mask's pitch apart take the target's own where it has no mask.
+    const u32 maskPitch = hasFragmentMask ? target.fragmentMaskPitch : target.pitch;
     const u32 pitch = color_pitch::kLastTile(target.pitch / 8 - 1) |
-                      (later ? color_pitch::kFragmentMaskLastTile(target.pitch / 8 - 1) : 0);
+                      (later ? color_pitch::kFragmentMaskLastTile(maskPitch / 8 - 1) : 0);
     const u32 slice = target_slice::kLastTile(target.pitch * target.alignedHeight / 64 - 1);
     const u32 view = target_view::kFirstSlice(target.sliceOffset & kSlicesMask) |
                      target_view::kLastSlice(target.sliceOffset & kSlicesMask);

@@ -1305,15 +1305,18 @@ TEST_P(BlitDrawStateTest, SourcesAreReadWithTheMetadataOfTheirCompressedState) {
   }
 }
 
-// A target's fragment mask is laid out by its own entry of the tile-mode table; on the newest chips the third metadata
-// is named in the info word and its address follows the clear values.
+// A target's fragment mask is laid out by its own entry of the tile-mode table and, on the chips that read it apart,
+// its own pitch; on the newest chips the third metadata is named in the info word and its address follows the clear
+// values.
 TEST_P(BlitDrawStateTest, ColorTargetsNameTheirFragmentMaskEntryAndCompressionMetadata) {
-  constexpr u32 kColorBase = 0x318, kInfo = kColorBase + 4, kAttributes = kColorBase + 5, kMetadataBase = 0x31F;
+  constexpr u32 kColorBase = 0x318, kPitch = kColorBase + 1, kInfo = kColorBase + 4, kAttributes = kColorBase + 5,
+                kMetadataBase = 0x31F;
   ModelledSurface target(Core(), Library(), R8G8B8A8Unorm, 16, 8, 1);
   ModelledBuffer mask(Core(), 4096, 2), compression(Core(), 4096, 3);
   target.surface.tileIndex = 2;
   target.surface.compressionMetadata.memory = mask.Memory();
   target.surface.fragmentMaskTileIndex = 5;
+  target.surface.fragmentMaskPitch = 128;
   target.surface.thirdMetadata.memory = compression.Memory();
   // The fragment mask and the compression metadata are addressed with their swizzles; the clear mask only where the
   // samplers read it.
@@ -1339,6 +1342,18 @@ TEST_P(BlitDrawStateTest, ColorTargetsNameTheirFragmentMaskEntryAndCompressionMe
     EXPECT_EQ(metadata[2], u32(mask.Memory().address >> 8) | 0x3);
     EXPECT_EQ(metadata.back(), newest ? u32(compression.Memory().address >> 8) | 0x5 : 0u);
   }
+  const auto pitchWord = [&] {
+    BlitOperation op = Fill(target);
+    const BlitShader* pixel = nullptr;
+    EXPECT_EQ(Library().Shaders().GetPixelShader(GetPixelShaderIndex(op), pixel), BlitResult::Ok);
+    return Capture([&] { ProgramColorTargets(op, *pixel); }).Last(kPitch);
+  };
+  const bool later = Library().Chip().isLater;
+  const u32 lastTile = target.surface.pitch / 8 - 1;
+  EXPECT_EQ(pitchWord(), lastTile | (later ? (128u / 8 - 1) << 20 : 0u));
+  // Without a fragment mask the field repeats the target's own pitch.
+  target.surface.compressionMetadata = {};
+  EXPECT_EQ(pitchWord(), lastTile | (later ? lastTile << 20 : 0u));
 }
 
 // On the newest chips a target with compression metadata is given its control word: the surface's own, or, where the

@@ -264,6 +264,32 @@ TEST_F(Unit, ArraysTooLargeForTheRegistersStayInMemory) {
   EXPECT_EQ(unit.arrays[1].size, 0u);
 }
 
+// Sources named by register are bound to their symbols as the instruction joins its block: each read of the sprite
+// coordinate becomes an input of its own, and a constant register read through an address (a negative number) is a
+// symbol like any other, not a declared literal.
+TEST_F(Unit, SourcesNamedByRegisterAreBoundToTheirSymbols) {
+  SCInst* const sum = SCCreateInst(unit, FAdd);
+  sum->SetDst(unit.NewTempSymbol(), kAllChannels);
+  sum->SetOperandReg(1, RegType::Sprite, 0);
+  sum->SetOperandReg(2, RegType::Sprite, 0);
+  unit.AppendInst(sum, body);
+  SCIlSymbol* const first = sum->GetOperandSymbol(1);
+  SCIlSymbol* const second = sum->GetOperandSymbol(2);
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->Type(), RegType::Sprite);
+  EXPECT_EQ(second->Type(), RegType::Sprite);
+  EXPECT_EQ(first->Users().size(), 1u);
+  EXPECT_EQ(second->Users().size(), 1u);
+
+  SCInst* const move = SCCreateInst(unit, Mov);
+  move->SetDst(unit.NewTempSymbol(), kAllChannels);
+  move->SetOperandReg(1, RegType::Literal, -2);
+  ASSERT_EQ(compiler->Try([&] { unit.AppendInst(move, body); }), SCError::None) << compiler->LastFailure();
+  EXPECT_EQ(move->GetOperandSymbol(1), unit.symbols.Find(RegType::Literal, -2));
+  EXPECT_EQ(move->GetOperandSymbol(1)->Users().size(), 1u);
+}
+
 TEST_F(Unit, BadOperandsAndFullTablesFailTheCompile) {
   EXPECT_EQ(compiler->Try([&] { Append(Mov, unit.NewTempSymbol(), {Symbol(RegType::Literal, 5)}); }),
             SCError::UndefinedLiteral);

@@ -6,6 +6,7 @@
 
 #include "compiler/backend/passes/memory_tokens.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/region.h"
 #include "compiler/machine/ir/source_positions.h"
 
 namespace qor::sc {
@@ -120,6 +121,18 @@ void SCMemAccessNode::MarkCovered() {
       work.push_back(input);
     }
   }
+}
+
+SCMemAccessNode* SCMemAccessNode::FindOuterInput() const {
+  const SCRegion* const own = inst->Block()->region;
+  const auto comesFromInside = [own](const SCMemAccessNode* input) {
+    for (const SCRegion* region = input->inst->Block()->region; region; region = region->parent)
+      if (region == own) return true;
+    return false;
+  };
+  for (SCMemAccessNode* input : inputs)
+    if (input && !comesFromInside(input)) return input;
+  return nullptr;
 }
 
 void SCMemAccessNode::MarkLive() {

@@ -57,6 +57,10 @@ struct SCMemAccessNode {
   // A phi that only passes one value on stands for that value.
   SCMemAccessNode* Representative();
 
+  // The first input that comes from outside the region of this node's block: its block has no region, or no region
+  // around it is this node's. Null when every input comes from inside.
+  SCMemAccessNode* FindOuterInput() const;
+
   // Of a phi: its node for exactly these bytes, or null.
   SCMemAccessNode* FindLocation(u32 first, u32 bytes) const;
   void InsertLocation(SCMemAccessNode* node);

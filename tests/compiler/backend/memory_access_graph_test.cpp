@@ -5,6 +5,7 @@
 #include "compiler/backend/passes/memory_access_graph.h"
 #include "compiler/backend/passes/memory_tokens.h"
 #include "compiler/core/compiler.h"
+#include "compiler/machine/cfg/region.h"
 #include "tests/support/machine_ir_fixture.h"
 
 namespace qor::sc {
@@ -59,6 +60,44 @@ TEST_F(MemoryAccessGraph, APhiStandsForTheOneValueItsInputsLeadTo) {
   EXPECT_EQ(mixed->Representative(), mixed);
 
   EXPECT_EQ(first->Representative(), first);
+}
+
+// A loop's header phi reads the state from before the loop and the states its own blocks made, those of a loop inside
+// it included: the one from before is its outer input.
+TEST_F(MemoryAccessGraph, TheOuterInputOfANodeComesFromOutsideItsRegion) {
+  SCMachineBlock* const header = NewBlock();
+  SCMachineBlock* const inner = NewBlock();
+  SCMachineBlock* const footer = NewBlock();
+  SCMachineBlock* const stray = NewBlock();
+  auto* const loop = cfg.NewRegion<SCLoopRegion>(header, exit, footer);
+  loop->parent = function;
+  auto* const innerLoop = cfg.NewRegion<SCLoopRegion>(inner, footer, inner);
+  innerLoop->parent = loop;
+  header->region = footer->region = loop;
+  inner->region = innerLoop;
+  stray->region = nullptr;
+  const auto storeIn = [&](SCMachineBlock* block) {
+    return NodeOf(MachineBuilder::AtEnd(block).EmitTo(kScratch, BufferStoreDword, 0u, 0, 0, 0, 0, initial));
+  };
+  SCMemAccessNode* const before = Store();
+  SCMemAccessNode* const inLoop = storeIn(footer);
+  SCMemAccessNode* const inInnerLoop = storeIn(inner);
+  SCMemAccessNode* const outsideEveryRegion = storeIn(stray);
+  const auto headerPhi = [&](std::initializer_list<SCMemAccessNode*> inputs) {
+    SCMemAccessNode* const phi = NodeOf(MachineBuilder::AtEnd(header).EmitTo(kScratch, MachineOp::Phi));
+    for (SCMemAccessNode* input : inputs) phi->AddInput(input);
+    return phi;
+  };
+
+  EXPECT_EQ(headerPhi({inInnerLoop, inLoop, before, outsideEveryRegion})->FindOuterInput(), before);
+  EXPECT_EQ(headerPhi({inLoop, outsideEveryRegion, before})->FindOuterInput(), outsideEveryRegion)
+      << "a block that no region holds is outside every region";
+  EXPECT_EQ(headerPhi({inInnerLoop, inLoop})->FindOuterInput(), nullptr);
+  EXPECT_EQ(storeIn(inner)->FindOuterInput(), nullptr) << "no inputs";
+  SCMemAccessNode* const innerPhi = NodeOf(MachineBuilder::AtEnd(inner).EmitTo(kScratch, MachineOp::Phi));
+  innerPhi->AddInput(inLoop);
+  innerPhi->AddInput(inInnerLoop);
+  EXPECT_EQ(innerPhi->FindOuterInput(), inLoop) << "the loop around the inner one is outside it";
 }
 
 TEST_F(MemoryAccessGraph, ANodeReadsAndWritesMemoryAsItsInstructionDoes) {

@@ -469,5 +469,24 @@ TEST(ExecMaskLowering, OnlyAnOrderedTestOfACounterCountsALoop) {
   }
 }
 
+// A pixel shader's loop that kills lanes is not counted: a counter would run it on as long as the count has not run
+// out, after every lane has left, where a loop that is not counted ends once no live lane is left in it.
+TEST(ExecMaskLowering, ALoopThatKillsLanesIsNotCounted) {
+  for (const auto& [kills, isCounted] : {std::pair(false, true), std::pair(true, false)}) {
+    SCOPED_TRACE(kills);
+    Body body{{Statement::Store, 0}};
+    if (kills) body.insert(body.begin(), {Statement::Kill, 1});
+    Program program({{Statement::CountedLoop, 0, {body}}}, SCStage::Pixel);
+    SCLoopRegion* loop = nullptr;
+    for (SCMachineBlock* block : program.cfg.Blocks()) {
+      if (block->region && block->region->As<SCLoopRegion>()) loop = block->region->As<SCLoopRegion>();
+    }
+    ASSERT_NE(loop, nullptr);
+    LowerExecMask(program.cfg);
+    ASSERT_EQ(VerifyMachineIr(program.cfg, MachineIrForm::Lowered), "");
+    EXPECT_EQ(loop->hasCountedExit, isCounted) << PrintMachineIr(program.cfg);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

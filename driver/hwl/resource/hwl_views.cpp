@@ -196,6 +196,16 @@ AllocationReference ImageReference(GpuAllocation* allocation) {
   return {.kind = ReferenceKind::Image, .address = allocation ? allocation->GetGpuAddress() : 0};
 }
 
+// The memory of a tiled resource is the pool's under its tiles: binding a view of it references the pool's chunks,
+// so that they count as busy while the buffer is unfinished.
+u32 TilePoolEntries(const Resource& resource) {
+  return resource.TilePoolAllocationCount() * HwlCmdBuffer::kReferenceEntries;
+}
+
+void ReferenceTilePool(Resource& resource, CmdStream& stream, ReferenceKind kind) {
+  resource.ReferenceTilePool(stream, ToUnderlying(kind), ToUnderlying(ReferenceKind::None));
+}
+
 TableKind UavTable(StageCode stage) {
   return {stage == StageCode::Compute ? TableType::ComputeUavs : TableType::GraphicsUavs};
 }
@@ -332,8 +342,7 @@ void HwlDepthStencilView::WriteHierDepth(HwlCmdBuffer& stream) {
 
 bool HwlDepthStencilView::Bind(float& polygonOffsetScale) {
   HwlCmdBuffer& stream = HwlCmdBuffer::From(Device().MainStream());
-  stream.Reserve(kBindDwords + kHierDepthDwords,
-                 (2 + GetResource().TilePoolAllocationCount()) * HwlCmdBuffer::kReferenceEntries);
+  stream.Reserve(kBindDwords + kHierDepthDwords, 2 * HwlCmdBuffer::kReferenceEntries + TilePoolEntries(GetResource()));
   AddReferences();
   // As with colour targets: a multisampled target's memory may have been exchanged since the view was made, and a
   // linked device's targets keep theirs.
@@ -367,9 +376,7 @@ void HwlDepthStencilView::SetCompressionFlags(bool depth, bool stencil) {
 }
 
 void HwlDepthStencilView::AddReferences() {
-  // The memory of a tiled target is the pool's under its tiles.
-  GetResource().ReferenceTilePool(Device().MainStream(), ToUnderlying(ReferenceKind::DepthTarget),
-                                  ToUnderlying(ReferenceKind::None));
+  ReferenceTilePool(GetResource(), Device().MainStream(), ReferenceKind::DepthTarget);
   const Subresource* subresource = Viewed();
   if (!subresource || !subresource->Allocation()) return;
   Device().MainStream().AddAllocationReference(
@@ -504,7 +511,7 @@ HResult HwlColorTargetView::InitHardware() {
 
 bool HwlColorTargetView::Bind(u32 slot, float& colorBias) {
   HwlCmdBuffer& stream = HwlCmdBuffer::From(Device().MainStream());
-  stream.Reserve(bindDwords_, bindEntries_ * HwlCmdBuffer::kReferenceEntries);
+  stream.Reserve(bindDwords_, bindEntries_ * HwlCmdBuffer::kReferenceEntries + TilePoolEntries(GetResource()));
   AddReferences();
   const HwlSubresource& subresource = HwlOf(Viewed());
   // A multisampled target's memory may have been exchanged with another's since the view was made; a linked device's
@@ -532,6 +539,7 @@ bool HwlColorTargetView::Bind(u32 slot, float& colorBias) {
 }
 
 void HwlColorTargetView::AddReferences() {
+  ReferenceTilePool(GetResource(), Device().MainStream(), ReferenceKind::ColorTarget);
   const Subresource& subresource = Viewed();
   Device().MainStream().AddAllocationReference(
       subresource.Allocation(), {.kind = ReferenceKind::ColorTarget, .address = subresource.GpuAddress()});
@@ -783,7 +791,7 @@ void TextureShaderResourceView::Bind(StageCode stage, u32 slot) {
   HwlFragmentMaskMeta* fragmentMask = FragmentMaskRead(stage, slot);
   constexpr u32 kFragmentMaskReferences = 2;  // the mask and the clear mask that the samplers read with it
   const u32 references = referenceCount_ + (fragmentMask ? kFragmentMaskReferences : 0);
-  Device().MainStream().Reserve(0, references * HwlCmdBuffer::kReferenceEntries);
+  Device().MainStream().Reserve(0, references * HwlCmdBuffer::kReferenceEntries + TilePoolEntries(resource));
   AddReferences(Device().MainStream(), stage, slot);
   if (fragmentMask) {
     fragmentMask->Bind(slot, stage);
@@ -811,6 +819,7 @@ HwlFragmentMaskMeta* TextureShaderResourceView::FragmentMaskRead(StageCode stage
 u32 TextureShaderResourceView::MipCount() const { return std::max(GetResource().Desc().mipLevels, 1u); }
 
 void TextureShaderResourceView::AddReferences(CmdStream& stream, StageCode stage, u32 slot) {
+  ReferenceTilePool(GetResource(), stream, ReferenceKind::Image);
   stream.AddAllocationReference(allocation_, ImageReference(allocation_));
   if (const HwlFragmentMaskMeta* fragmentMask = FragmentMaskRead(stage, slot)) fragmentMask->AddReferences(stream);
   const HwlSubresourceMeta* metadata = MetadataOf(GetResource().SubresourceAt(0));
@@ -860,11 +869,12 @@ void BufferShaderResourceView::SetOffset(u32 bytes) {
 void BufferShaderResourceView::Bind(StageCode stage, u32 slot) {
   UpdateAddress();
   WriteTableEntry(TableKind::Of(stage, TableType::Views), slot);
-  Device().MainStream().Reserve(0, kDescriptorReferenceEntries);
+  Device().MainStream().Reserve(0, kDescriptorReferenceEntries + TilePoolEntries(GetResource()));
   AddReferences(Device().MainStream(), stage, slot);
 }
 
 void BufferShaderResourceView::AddReferences(CmdStream& stream, StageCode, u32 slot) {
+  ReferenceTilePool(GetResource(), stream, ReferenceKind::Descriptor);
   ReferenceDescriptor(stream, {allocation_}, slot);
 }
 
@@ -893,11 +903,12 @@ HResult TextureUnorderedAccessView::InitHardware() {
 
 void TextureUnorderedAccessView::Bind(StageCode stage, u32 slot) {
   WriteTableEntry(UavTable(stage), slot);
-  Device().MainStream().Reserve(0, HwlCmdBuffer::kReferenceEntries);
+  Device().MainStream().Reserve(0, HwlCmdBuffer::kReferenceEntries + TilePoolEntries(GetResource()));
   AddReferences(Device().MainStream(), stage, slot);
 }
 
 void TextureUnorderedAccessView::AddReferences(CmdStream& stream, StageCode, u32) {
+  ReferenceTilePool(GetResource(), stream, ReferenceKind::Image);
   stream.AddAllocationReference(allocation_, ImageReference(allocation_));
 }
 
@@ -940,11 +951,12 @@ HResult BufferUnorderedAccessView::InitHardware() {
 
 void BufferUnorderedAccessView::Bind(StageCode stage, u32 slot) {
   WriteTableEntry(UavTable(stage), slot);
-  Device().MainStream().Reserve(0, kDescriptorReferenceEntries);
+  Device().MainStream().Reserve(0, kDescriptorReferenceEntries + TilePoolEntries(GetResource()));
   AddReferences(Device().MainStream(), stage, slot);
 }
 
 void BufferUnorderedAccessView::AddReferences(CmdStream& stream, StageCode, u32 slot) {
+  ReferenceTilePool(GetResource(), stream, ReferenceKind::Descriptor);
   ReferenceDescriptor(stream, {allocation_}, slot);
 }
 

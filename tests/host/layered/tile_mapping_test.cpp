@@ -138,12 +138,13 @@ struct TileMappings : testing::Test {
     return resource;
   }
 
-  Resource* Buffer(u32 bytes, Flags<ResourceMiscFlag> misc = {}) {
+  Resource* Buffer(u32 bytes, Flags<ResourceMiscFlag> misc = {}, Flags<BindFlag> bind = {}) {
     const MipSize size{bytes, 1, 1, bytes, 1, 1};
     ResourceCreateRequest request{};
     request.mipSizes = &size;
     request.dimension = ResourceDimension::Buffer;
     request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = bind;
     request.miscFlags = misc;
     request.mipLevels = request.arraySize = request.sampleCount = 1;
     request.format = DxgiFormat::Unknown;
@@ -343,31 +344,77 @@ TEST_F(TileMappings, CommitsThePagesUnderTheMappedTilesOfALargeResource) {
   DestroyPool(pool);
 }
 
-// The depth block writes a tiled target's memory in the pool: binding its view references the pool's chunks in the
-// buffer, so that they count as busy while it is unfinished.
-TEST_F(TileMappings, ADepthViewOfATiledTargetReferencesThePoolUnderIt) {
-  Resource* resource = TiledTexture(256, 1, ResourceMiscFlag::Tiled, BindFlag::DepthStencil, DxgiFormat::D32Float);
-  ASSERT_NE(resource, nullptr);
+// The memory of a tiled resource is the pool's under its tiles: binding any view of it references the pool's chunks
+// in the buffer, so that they count as busy while it is unfinished.
+TEST_F(TileMappings, AViewOfATiledResourceReferencesThePoolUnderItWhenBound) {
+  enum class Kind { Depth, Color, TextureRead, TextureAccess, BufferRead, BufferAccess };
+  struct Case {
+    Kind kind;
+    const char* name;
+  };
+  const Case cases[] = {{Kind::Depth, "depth"},         {Kind::Color, "colour"},
+                        {Kind::TextureRead, "texture"}, {Kind::TextureAccess, "texture access"},
+                        {Kind::BufferRead, "buffer"},   {Kind::BufferAccess, "buffer access"}};
   GpuBlockPool* pool = CreatePool(1 << 20);
-  UpdateTileMappingsArgs update{resource, {1}, pool, {1}};
-  ASSERT_EQ(device.Call<LayerOp::UpdateTileMappings>({&update}), HResult::Ok);
-  ASSERT_EQ(resource->TilePoolAllocationCount(), pool->ChunkCount());
-  const ViewRequest request{.resource = resource,
-                            .format = DxgiFormat::D32Float,
-                            .dimension = ViewDimension::Texture2D,
-                            .mipCount = 1,
-                            .count = 1};
-  CreateDepthStencilViewArgs args{{&request, 0, nullptr}};
-  ASSERT_EQ(device.Call<LayerOp::CreateDepthStencilView>({&args}), HResult::Ok);
-  CmdStream& stream = Core().MainStream();
-  stream.Flush(FlushReason::CpuWaits);
-  GpuAllocation& chunk = *pool->ChunkAt(0).allocation;
-  ASSERT_NE(chunk.GetStreamStamp(stream.Desc().Index()), stream.OpenFenceId());
-  float bias = 0;
-  (void)static_cast<HwlDepthStencilView*>(args.view)->Bind(bias);
-  EXPECT_EQ(chunk.GetStreamStamp(stream.Desc().Index()), stream.OpenFenceId());
-  device.Call<LayerOp::DestroyDepthStencilView>({args.view});
-  device.Call<LayerOp::DestroyResource>({resource});
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const bool buffer = test.kind == Kind::BufferRead || test.kind == Kind::BufferAccess;
+    const bool access = test.kind == Kind::TextureAccess || test.kind == Kind::BufferAccess;
+    const DxgiFormat format = test.kind == Kind::Depth ? DxgiFormat::D32Float
+                              : buffer                 ? DxgiFormat::R32Uint
+                                                       : DxgiFormat::R8G8B8A8Unorm;
+    const Flags<BindFlag> bind = test.kind == Kind::Depth   ? Flags<BindFlag>{BindFlag::DepthStencil}
+                                 : test.kind == Kind::Color ? Flags<BindFlag>{BindFlag::RenderTarget}
+                                 : access ? Flags<BindFlag>{BindFlag::ShaderResource, BindFlag::UnorderedAccess}
+                                          : Flags<BindFlag>{BindFlag::ShaderResource};
+    Resource* resource = buffer ? Buffer(kTileBytes, ResourceMiscFlag::Tiled, bind)
+                                : TiledTexture(256, 1, ResourceMiscFlag::Tiled, bind, format);
+    ASSERT_NE(resource, nullptr);
+    UpdateTileMappingsArgs update{resource, {1}, pool, {1}};
+    ASSERT_EQ(device.Call<LayerOp::UpdateTileMappings>({&update}), HResult::Ok);
+    ASSERT_EQ(resource->TilePoolAllocationCount(), pool->ChunkCount());
+    ViewRequest request{.resource = resource,
+                        .format = format,
+                        .dimension = buffer ? ViewDimension::Buffer : ViewDimension::Texture2D,
+                        .mipCount = 1,
+                        .count = 1};
+    if (buffer) request.elementCount = 16;
+    if (access) request.flags = ToUnderlying(kUnorderedAccessFlag);
+    // Access views are made and destroyed as render-target views are.
+    const bool target = test.kind == Kind::Color || access;
+    CreateDepthStencilViewArgs depthArgs{{&request, 0, nullptr}};
+    CreateRenderTargetViewArgs targetArgs{{&request, 0, nullptr}};
+    CreateShaderResourceViewArgs readArgs{{&request, 0, nullptr}};
+    if (test.kind == Kind::Depth) {
+      ASSERT_EQ(device.Call<LayerOp::CreateDepthStencilView>({&depthArgs}), HResult::Ok);
+    } else if (target) {
+      ASSERT_EQ(device.Call<LayerOp::CreateRenderTargetView>({&targetArgs}), HResult::Ok);
+    } else {
+      ASSERT_EQ(device.Call<LayerOp::CreateShaderResourceView>({&readArgs}), HResult::Ok);
+    }
+    ViewObject* const view = test.kind == Kind::Depth ? depthArgs.view : target ? targetArgs.view : readArgs.view;
+    CmdStream& stream = Core().MainStream();
+    stream.Flush(FlushReason::CpuWaits);
+    GpuAllocation& chunk = *pool->ChunkAt(0).allocation;
+    ASSERT_NE(chunk.GetStreamStamp(stream.Desc().Index()), stream.OpenFenceId());
+    float bias = 0;
+    if (test.kind == Kind::Depth) {
+      (void)static_cast<HwlDepthStencilView*>(view)->Bind(bias);
+    } else if (test.kind == Kind::Color) {
+      (void)static_cast<HwlColorTargetView*>(view)->Bind(0, bias);
+    } else {
+      static_cast<HwlShaderView*>(view)->Bind(StageCode::Pixel, 0);
+    }
+    EXPECT_EQ(chunk.GetStreamStamp(stream.Desc().Index()), stream.OpenFenceId());
+    if (test.kind == Kind::Depth) {
+      device.Call<LayerOp::DestroyDepthStencilView>({view});
+    } else if (target) {
+      device.Call<LayerOp::DestroyRenderTargetView>({view});
+    } else {
+      device.Call<LayerOp::DestroyShaderResourceView>({view});
+    }
+    device.Call<LayerOp::DestroyResource>({resource});
+  }
   DestroyPool(pool);
 }
 

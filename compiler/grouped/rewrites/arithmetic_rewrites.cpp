@@ -71,6 +71,7 @@ bool MinMaxToClamp(SCCompiler& compiler, SCInst* inst) {
   if (!x || x->HasExtraSrc()) return false;
   SCInst* const bound = inst->GetSrcDef(2);
   const Swizzle outer = inst->GetSwizzle(1);
+  inst->Unit().rewrites.Count(RewriteCount::Clamp);
   inst->ChangeOpcode(IrOp::Mov);
   TakeSrc(inst, 1, inner, 1, outer);
   inst->Set(InstFlag::Clamp);
@@ -91,6 +92,7 @@ bool MinMaxOfNegatedPairToAbs(SCCompiler&, SCInst* inst) {
   }
   const bool isMin = inst->Is(IrOp::FMinLegacy);
   inst->ReduceToMoveOfSrc(1);
+  inst->Unit().rewrites.Count(RewriteCount::AbsoluteValue);
   inst->Operand(1).abs = true;
   inst->Operand(1).neg = isMin;
   return true;

@@ -218,6 +218,7 @@ void ChainRewriter::CombineLiterals(const std::vector<LiteralLink>& literals) {
   ChannelSet known;
   const LiteralVector components = CombinedValues(literals, known);
   if (known.Empty()) return;
+  root_->Unit().rewrites.Count(RewriteCount::Reassociation);
 
   for (size_t i = literals.size(); i-- > 1;) RemoveLink(literals[i].link, literals[i].above);
   length_ -= i32(literals.size() - 1);
@@ -356,6 +357,13 @@ class BlockOrder {
   std::vector<u32> saved_;
 };
 
+// Outside the entry block, a link without a source line takes the line of the one it is moved before.
+void TakeSourcePosition(SCInst* moved, const SCInst* before) {
+  if (moved->position.line != SourcePosition::kUnknownLine || moved->Block()->IsEntry()) return;
+  if (before->position.line == SourcePosition::kUnknownLine) return;
+  moved->position = before->position;
+}
+
 bool IsSingleChannelLink(const SCInst* def) {
   return def && def->Has(InstFlag::InSplitChain) && def->mask.SingleChannel() >= 0;
 }
@@ -392,6 +400,7 @@ bool FloatAddsMatchMulFeed(const SCInst* a, const SCInst* b) {
 bool ReassociateChain(const AtUseSite& site, ReplaceFn fold) { return ChainRewriter(site, fold).Run(); }
 
 void SplitOpChain(SCInst* top, SCInst* deepest, i32 length) {
+  if (length >= kReassociationThreshold) top->Unit().rewrites.Count(RewriteCount::Reassociation);
   std::vector<SCInst*> links;
   for (SCInst* link = top; i32(links.size()) < length; link = ChainDef(link)) {
     link->Set(InstFlag::InSplitChain);
@@ -419,9 +428,9 @@ void SplitOpChain(SCInst* top, SCInst* deepest, i32 length) {
 
       if (fromLeft.def && fromLeft.def->Block() == first->Block() && fromLeft.def->passStamp > first->passStamp &&
           fromLeft.def != top) {
-        // Outside the entry block, a link without a source line takes the line of the one it is moved before.
         left->Block()->InsertBefore(left, first);
         first->passStamp = left->passStamp;
+        TakeSourcePosition(first, left);
       }
       upper = second;
       left = first;

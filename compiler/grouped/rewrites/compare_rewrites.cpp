@@ -159,7 +159,9 @@ u32 ChosenSource(const SCInst* inst) {
 }
 
 // Nested selects and compares of selects fold while the compiler's budget for them lasts.
-bool SelectFoldsSpent(const SCShaderUnit& unit) { return unit.selectFolds >= unit.Compiler().limits.selectFolds; }
+bool SelectFoldsSpent(const SCShaderUnit& unit) {
+  return i64(unit.rewrites.SelectFolds()) >= unit.Compiler().limits.selectFolds;
+}
 
 float ClampIf(bool clamp, float value) { return clamp ? std::clamp(value, 0.0f, 1.0f) : value; }
 
@@ -168,6 +170,7 @@ float ClampIf(bool clamp, float value) { return clamp ? std::clamp(value, 0.0f, 
 bool FoldSelectOnLiteralCondition(SCInst* inst) {
   const u32 chosen = ChosenSource(inst);
   if (!chosen) return false;
+  inst->Unit().rewrites.Count(RewriteCount::LiteralCondition);
   inst->ReduceToMoveOfSrc(chosen);
   return true;
 }
@@ -181,6 +184,7 @@ bool SelectToAbs(const SCCompiler& compiler, SCInst* inst) {
     return false;
   }
   const bool neg = a.neg ? c.neg : b.neg;
+  inst->Unit().rewrites.Count(RewriteCount::AbsoluteValue);
   inst->ReduceToMoveOfSrc(1);
   inst->Operand(1).abs = true;
   inst->Operand(1).neg = neg;
@@ -222,7 +226,7 @@ bool FoldNestedSelect(SCInst* inst) {
   const std::optional<LiteralComponent> k3 =
       inner->GetSrcLiteral(3, scalar ? ChannelSet::Of(kY) : inner->WrittenChannels());
   if (SelectFoldsSpent(inst->Unit()) || !k2 || !k3 || IsNaN(k2->value) || IsNaN(k3->value)) return false;
-  ++inst->Unit().selectFolds;
+  inst->Unit().rewrites.Count(RewriteCount::NestedSelect);
   const auto outcome = [&](u32 bits) {
     const float value = ClampIf(inner->Has(InstFlag::Clamp), std::ldexp(FloatFromBits(bits), inner->outputScale));
     return FloatFromBits(WithModifiers(inst, 1, FloatBits(value)));

@@ -111,7 +111,7 @@ bool FoldCompareOfSelect(const SCCompiler& compiler, SCInst* inst) {
   const bool r2 = EvaluateCompare(condition, modified(*k2), *literal);
   const bool r3 = EvaluateCompare(condition, modified(*k3), *literal);
   if (r3 && !r2 && !AllowsFloatRefactoring(compiler, inst)) return false;
-  ++inst->Unit().selectFolds;
+  inst->Unit().rewrites.Count(RewriteCount::CompareOfSelect);
   SCInst* const oldValue = inst->GetSrcDef(2);
   inst->Operand(1).neg = inst->Operand(1).abs = false;
   if (r2 == r3) {

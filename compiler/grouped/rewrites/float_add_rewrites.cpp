@@ -59,6 +59,7 @@ bool MergeScaledCompareSelects(SCCompiler& compiler, SCInst* inst) {
     if (!sides[k - 1]) return false;
     if (sides[k - 1]->masked && SetCompareOf(compiler, sides[k - 1]->compare) == IrOp::None) return false;
   }
+  inst->Unit().rewrites.Count(RewriteCount::CompareMerge);
   for (const u32 k : {1u, 2u}) {
     const ScaledCompare& side = *sides[k - 1];
     if (side.masked) {
@@ -170,7 +171,9 @@ bool FuseMulAddToMad(SCCompiler& compiler, SCInst* inst) {
   }
   const SCInst* const other = inst->GetSrcDef(3 - k);
   if ((IsExempt(mul) || mul->GetUseCount() > 1) && (!other || IsExempt(other) || !HasSingleUse(other))) return false;
-  return TryFuse(inst, k, mul);
+  if (!TryFuse(inst, k, mul)) return false;
+  inst->Unit().rewrites.Count(RewriteCount::Fusion);
+  return true;
 }
 
 // The same fusion for a multiply that only the addition reads.
@@ -250,6 +253,7 @@ bool FuseScaledMoveAddToMad(SCCompiler&, SCInst* inst) {
     srcs[1] = probe->Operand(2);
     probe->ResetOperand(2);
     if (!AcceptsSources(inst->Unit(), IrOp::FMadLegacy, srcs)) continue;
+    inst->Unit().rewrites.Count(RewriteCount::Fusion);
     BecomeMad(inst, IrOp::FMadLegacy, srcs);
     return true;
   }
@@ -284,6 +288,7 @@ bool ReassociateMadChainAdd(SCCompiler& compiler, SCInst* inst) {
       continue;
     }
 
+    inst->Unit().rewrites.Count(RewriteCount::FusionChain);
     // The product becomes c*d + e, laid out in the channels of the outer multiply-add.
     const Swizzle eRead = inst->GetSwizzle(3 - k);
     const Swizzle cRead = product->GetSwizzle(1), dRead = product->GetSwizzle(2);
@@ -424,6 +429,7 @@ bool RegroupUniformOperands(SCCompiler& compiler, SCInst* inst, u32 k, bool allo
   staying.swizzle = stayingSwizzle;
   d->SetOperandFrom(stays, staying);
   inst->Block()->InsertBefore(inst, d);
+  inst->Unit().rewrites.Count(RewriteCount::Regrouping);
   return true;
 }
 

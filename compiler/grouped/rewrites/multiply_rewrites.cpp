@@ -47,6 +47,7 @@ bool MulOfAddOneToMad(SCInst* inst) {
         accepted = probe->TrySetSrc(k, srcs[k - 1].def, srcs[k - 1].abs, srcs[k - 1].neg, srcs[k - 1].swizzle);
       }
       if (!accepted) return false;
+      inst->Unit().rewrites.Count(RewriteCount::MulOfAddOne);
       inst->ChangeOpcode(IrOp::FMadLegacy);
       for (u32 k = 3; k >= 1; --k) {
         inst->SetSrcDef(k, srcs[k - 1].def);
@@ -79,6 +80,7 @@ bool FoldScalarIntoUnitDot(const SCCompiler& compiler, SCInst* inst) {
     }
     if (!ones || dot->HasSrcModifier(3 - ones)) return false;
     const SCInstOperand v = dot->Operand(3 - ones);
+    inst->Unit().rewrites.Count(RewriteCount::ScalarIntoDot);
     inst->SetOpcode(dot->Opcode());
     inst->outputScale = dot->outputScale;
     inst->Set(InstFlag::Clamp, dot->Has(InstFlag::Clamp));
@@ -109,6 +111,7 @@ bool MadPowerOfTwoToAdd(SCInst* inst) {
   SCShaderUnit& unit = inst->Unit();
   const ChannelSet read = inst->GetSrcRegChannelsRead(1);
   if (exponent == 0 || !a || !CanTakeOutputScale(a, exponent, read, unit)) return false;
+  unit.rewrites.Count(RewriteCount::MadPowerOfTwo);
   ApplyOutputScale(a, exponent, read, unit);
   DistributeOutputScale(a, unit);
 
@@ -171,6 +174,7 @@ bool MadOfHalfSumToAdd(SCCompiler& compiler, SCInst* inst) {
   const i32 sigmaT = -(sign(nq) * sign(ni) * sign(nt));
   const i32 sigmaU = sign(nq) * sign(ni) * sign(nu);
 
+  inst->Unit().rewrites.Count(RewriteCount::MadToAdd);
   const bool tFirst = sigmaT == 1 && sigmaU == -1;
   SCInstOperand first = sum->Operand(tFirst ? t : u);
   SCInstOperand second = sum->Operand(tFirst ? u : t);
@@ -201,6 +205,7 @@ bool MadByOneToAdd(SCInst* inst) {
   }
   // 2 * (a + 0.5) stays a multiply-add.
   if (inst->outputScale == 1 && ReadsLiterals(inst, 3, 0.5f)) return false;
+  inst->Unit().rewrites.Count(RewriteCount::MadToAdd);
   const bool n2 = inst->GetSrcNeg(2);
   SCInst* const one = inst->GetSrcDef(2);
   const SCInstOperand addend = inst->Operand(3);
@@ -248,6 +253,7 @@ bool MadOfMulToDp2Add(SCInst* inst) {
     swizzles[k - 1].Set(kX, ReadChannel(inst, k));
     swizzles[k - 1].Set(kY, ReadChannel(product, *direct ? k : 3 - k));
   }
+  inst->Unit().rewrites.Count(RewriteCount::MadToDp2Add);
   inst->ChangeOpcode(IrOp::Dot2AddLegacy);
   for (const u32 k : {1u, 2u}) inst->SetSwizzle(k, swizzles[k - 1]);
   inst->ResetOperand(3);

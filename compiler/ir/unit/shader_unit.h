@@ -8,6 +8,7 @@
 #include "compiler/ir/literal_pool.h"
 #include "compiler/ir/symbols/symbol_table.h"
 #include "compiler/ir/unit/block_kinds.h"
+#include "compiler/ir/unit/rewrite_counts.h"
 #include "compiler/ir/unit/unit_state.h"
 
 namespace qor::sc {
@@ -206,9 +207,9 @@ class SCShaderUnit {
   u32 sourceCopies = 0;          // Made so that an instruction can read its sources within one group.
   i32 movePropagations = 0;      // Moves taken out of their users' way, against the compiler's copyPropagations.
   i32 flattenedIfs = 0;          // Ifs whose sides both run, against the compiler's ifConversions.
-  i32 selectFolds = 0;           // Selects of selects and compares of selects folded, against the compiler's.
   i32 removedPhis = 0;           // Phis of one value taken out, against the compiler's removedPhis.
   u32 hoistedInsts = 0;          // Computations moved in front of the loops that do not change them.
+  SCRewriteCounts rewrites;      // Of the earlier generations' at-use rewrites.
   i32 endlessLoopRegister = -1;  // The IntLiteral that all endless loops read.
 
   // One more slot than can be declared: the last describes the resource of the current indexed access.

@@ -31,6 +31,7 @@ TEST_F(ArithmeticRewriteTest, ClampsANestedMinimumAndMaximum) {
   EXPECT_EQ(reversed->GetSrcDef(1), x);
   EXPECT_TRUE(clamped->Is(FMaxLegacy));
   EXPECT_TRUE(wrong->Is(FMinLegacy));
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::Clamp), 1u);
 }
 
 // max(x, -x) is |x| and min(x, -x) is -|x|, whichever source is negated, zeros and NaNs included; a pair that reads
@@ -77,6 +78,7 @@ TEST_F(ArithmeticRewriteTest, TakesTheAbsoluteValueOfANegatedPair) {
   }
   EXPECT_EQ(VerifyUnit(unit), "");
   EXPECT_EQ(Results(AnyFloat), expected) << PrintUnit(unit);
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::AbsoluteValue), 4u);
 }
 
 // The earlier generations have no 24-bit multiply: a product of small integers stays as it is.

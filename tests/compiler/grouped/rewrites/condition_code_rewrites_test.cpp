@@ -84,6 +84,7 @@ TEST_F(ConditionCodeRewriteTest, ComparesOfASelectOfLiteralsCompareItsCondition)
   EXPECT_TRUE(fold(passesOnFalse));
   EXPECT_EQ(passesOnFalse->GetSrcDef(1), t);
   EXPECT_EQ(passesOnFalse->GetCompareCondition(), Condition::FLt);
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::CompareOfSelect), 3u);
   EXPECT_EQ(VerifyUnit(unit), "");
 }
 

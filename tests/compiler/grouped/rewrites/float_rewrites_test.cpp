@@ -108,6 +108,7 @@ TEST_F(FloatRewriteTest, AddsTwoUniformValuesFirst) {
   EXPECT_EQ(inner->GetSrcDef(2), u);
   EXPECT_EQ(inner->WrittenChannels(), kChannelsX);
   EXPECT_EQ(sum->GetSwizzle(1), kXXXX);
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::Regrouping), 1u);
   EXPECT_EQ(VerifyUnit(unit), "");
 }
 
@@ -130,6 +131,7 @@ TEST_F(FloatRewriteTest, FusesAMultiplyIntoTheAddition) {
   EXPECT_TRUE(byFour->Is(FMadLegacy));
   EXPECT_EQ(LiteralOf(byFour, 2), 4.0f);
   EXPECT_EQ(Count(FMulLegacy), 0u);
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::Fusion), 3u);
 }
 
 // Of two clamped products neither is fused: the multiply-add would add the product before its clamp.
@@ -189,6 +191,7 @@ TEST_F(FloatRewriteTest, MovesTheAddendIntoTheInnerProductOfAMadChainWhereFloats
   EXPECT_TRUE(sum->Is(Mov)) << PrintUnit(unit);
   EXPECT_TRUE(product->Is(FMadLegacy));
   EXPECT_EQ(product->GetSrcDef(3), e);
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::FusionChain), 1u);
   EXPECT_EQ(VerifyUnit(unit), "");
 }
 
@@ -203,6 +206,7 @@ TEST_F(FloatRewriteTest, HalvesASumOfMaskedCompares) {
   EXPECT_EQ(sum->outputScale, -1);
   EXPECT_TRUE(sum->GetSrcDef(1)->Is(FSetGt));
   EXPECT_TRUE(sum->GetSrcDef(2)->Is(FSetEq));
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::CompareMerge), 1u);
 }
 
 // A masked != is all ones for a NaN where the compare that yields 1.0 or 0.0 gives 0.0: the sum stays where floats must
@@ -567,6 +571,7 @@ TEST_F(FloatSelectTest, ASelectOnALiteralBecomesAMoveOfTheValueThatAllWrittenCha
   EXPECT_FALSE(Rewrites(FoldSelectOnLiteralCondition, notANumber));
   EXPECT_TRUE(chosen->Is(Mov));
   EXPECT_EQ(chosen->GetSrcDef(1), b);
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::LiteralCondition), 1u);
   EXPECT_EQ(VerifyUnit(unit), "");
 }
 
@@ -599,6 +604,7 @@ TEST_F(FloatSelectTest, ASelectOfAValueAndItsNegationOnItsSignIsItsAbsoluteValue
   }
   EXPECT_FALSE(absolute->GetSrcNeg(1));
   EXPECT_TRUE(negative->GetSrcNeg(1));
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::AbsoluteValue), 2u);
 }
 
 // 0.5 - x >= 0 ? b : c, written as -x + 0.5 or as -(x - 0.5), is the select on x > 0.5 with b and c exchanged;
@@ -655,7 +661,7 @@ TEST_F(FloatSelectTest, ASelectOnASelectOfLiteralsFollowsTheInnerCondition) {
     EXPECT_TRUE(inst->Is(Mov));
     EXPECT_EQ(inst->GetSrcDef(1), b);
   }
-  EXPECT_EQ(unit.selectFolds, 4);
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::NestedSelect), 4u);
 }
 
 // Once the compiler's budget of select folds is spent, neither a select of selects nor a select on a half less a

@@ -118,6 +118,7 @@ TEST_F(IntegerRewriteTest, CombinesTheLiteralsOfAnAddSubChain) {
     EXPECT_EQ(LiteralOf(roots[i], 2), cases[i].expectedLiteral);
   }
   EXPECT_EQ(Count(IAdd) + Count(ISub), std::size(cases));
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::Reassociation), std::size(cases));
 }
 
 TEST_F(IntegerRewriteTest, TakesTheSubtrahendOfTheDeepestSubtractionForItsLiteral) {
@@ -146,6 +147,7 @@ TEST_F(IntegerRewriteTest, SplitsALongChainInTwo) {
   EXPECT_EQ(right->GetSrcDef(1), values[3]);
   EXPECT_EQ(right->GetSrcDef(2), values[2]);
   EXPECT_EQ(link->GetSrcDef(1)->GetSrcDef(2), values[1]);
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::Reassociation), 1u);
 }
 
 TEST_F(IntegerRewriteTest, SplitsFiveLinksIntoAlternatingChains) {
@@ -162,6 +164,24 @@ TEST_F(IntegerRewriteTest, SplitsFiveLinksIntoAlternatingChains) {
   EXPECT_EQ(right->GetSrcDef(2)->GetSrcDef(1), values[3]);
   EXPECT_EQ(right->GetSrcDef(2)->GetSrcDef(2), values[1]);
   EXPECT_EQ(link->GetSrcDef(1)->GetSrcDef(2), values[2]);
+}
+
+// A link that the split moves in front of the top takes the top's source line when it has none of its own.
+TEST_F(IntegerRewriteTest, ALinkMovedByTheSplitTakesTheSourceLineOfTheTop) {
+  SCInst* link = Input(0);
+  SCInst* links[3];
+  for (SCInst*& inner : links) inner = link = Add(IAdd, {link, Input(1)});
+  SCInst* const late = Input(2);  // Defined after the links, so the link that comes to read it moves below it.
+  SCInst* const top = Export(Add(IAdd, {link, late}))->GetSrcDef(1);
+  top->position = {7, 3};
+  links[0]->position = {5, 1};
+  ASSERT_TRUE(RewritesKeepingResults());
+  EXPECT_EQ(links[2]->Next(), top) << PrintUnit(unit);
+  EXPECT_EQ(links[2]->position.line, 7);
+  EXPECT_EQ(links[2]->position.column, 3u);
+  EXPECT_EQ(links[1]->position.line, SourcePosition::kUnknownLine);
+  EXPECT_EQ(links[0]->position.line, 5);
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::Reassociation), 1u);
 }
 
 TEST_F(IntegerRewriteTest, TurnsAMixedChainIntoADifferenceOfSums) {

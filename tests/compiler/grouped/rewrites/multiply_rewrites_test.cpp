@@ -30,6 +30,7 @@ TEST_F(MultiplyRewriteTest, MakesAMultiplyAddOfAProductWithASumOfOne) {
   EXPECT_EQ(product->GetSrcDef(2), y);
   EXPECT_EQ(product->GetSrcDef(3), a);
   EXPECT_TRUE(product->GetSrcNeg(3));
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::MulOfAddOne), 1u);
 }
 
 TEST_F(MultiplyRewriteTest, TurnsAMultiplyAddByOneIntoAnAddition) {
@@ -43,6 +44,7 @@ TEST_F(MultiplyRewriteTest, TurnsAMultiplyAddByOneIntoAnAddition) {
   ASSERT_TRUE(RewritesKeepingResults(SomeFloat));
   EXPECT_TRUE(byOne->Is(FAdd));
   EXPECT_TRUE(doubled->Is(FMadLegacy));
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::MadToAdd), 1u);
 }
 
 TEST_F(MultiplyRewriteTest, HalvesADifferenceOnlyWhereFloatsMayBeRegrouped) {
@@ -137,6 +139,7 @@ TEST_F(MultiplyRewriteTest, FoldsAScalarIntoADotProductWithOnesOnlyWhereFloatsMa
   ASSERT_TRUE(four->Is(Dot4Legacy));
   EXPECT_EQ(four->GetSwizzle(1), kYYYY);
   EXPECT_EQ(Count(FMulLegacy), 0u);
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::ScalarIntoDot), 2u);
 }
 
 TEST_F(MultiplyRewriteTest, MovesAPowerOfTwoFactorIntoTheDefinition) {
@@ -148,6 +151,7 @@ TEST_F(MultiplyRewriteTest, MovesAPowerOfTwoFactorIntoTheDefinition) {
   EXPECT_TRUE(mad->Is(FAdd));
   EXPECT_EQ(a->outputScale, 2);
   EXPECT_TRUE(mad->GetSrcNeg(1));
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::MadPowerOfTwo), 1u);
 }
 
 TEST_F(MultiplyRewriteTest, RewritesPowersWithSmallExponents) {

@@ -237,6 +237,8 @@ u32 ReadChannel(const SCInst* reader, u32 k) {
   return reader->GetSwizzle(k)[IsScalarUnitOp(reader) ? ScalarSrcPosition(k) : reader->WrittenChannels().First()];
 }
 
+}  // namespace
+
 // a*b + c*d in one channel, the same two values multiplied twice -> dp2add of the two pairs.
 bool MadOfMulToDp2Add(SCInst* inst) {
   if (!IsSingleChannel(inst) || inst->HasSrcModifier(3) || !HasNoSurplus(inst)) return false;
@@ -284,6 +286,8 @@ bool MadOfDp2AddToDp3(SCInst* inst) {
   Forget(dot);
   return true;
 }
+
+namespace {
 
 // The multiply-add offered to the chain reassociation as the product that it is.
 bool ReassociateMadAsMul(const AtUseSite& site) {

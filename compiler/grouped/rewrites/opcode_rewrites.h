@@ -36,6 +36,10 @@ Flags<AtUseResult> FloatMadSimplifyAtUse(const AtUseSite& site);
 // (p + q) * 0.5 +- p -> 0.5 * (+-p +- q), the multiply-add becoming the halved addition; false where floats must stay
 // exact.
 bool MadOfHalfSumToAdd(SCCompiler& compiler, SCInst* inst);
+// a*b + c*d in one channel, the two pairs of values the same, directly or crosswise: dp2add of the pairs and 0.0. And
+// a*b + dp2add(c, d, 0) likewise: dp3 of the three pairs. The multiply-add becomes the dot product.
+bool MadOfMulToDp2Add(SCInst* inst);
+bool MadOfDp2AddToDp3(SCInst* inst);
 
 Flags<AtUseResult> IntAddSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> IntSubSimplifyAtUse(const AtUseSite& site);

@@ -142,6 +142,46 @@ TEST_F(MultiplyRewriteTest, FoldsAScalarIntoADotProductWithOnesOnlyWhereFloatsMa
   EXPECT_EQ(unit.rewrites.Of(RewriteCount::ScalarIntoDot), 2u);
 }
 
+// a.x*b.x + a.y*b.y in one channel is dp2add(a.xy, b.xy, 0), whichever way round the second product reads its pair,
+// and a.z*b.z added to that dp2add is dp3(a.xyz, b.xyz); a product of other values stays. The option of both is valid
+// for no generation, so the rewrites are asked directly.
+TEST_F(MultiplyRewriteTest, SumsProductsOfOneChannelAsDotProducts) {
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  const auto inX = [](SCInst* inst, Swizzle read) {
+    inst->mask = ChannelMask(kChannelsX);
+    for (const u32 k : {1u, 2u}) inst->SetSwizzle(k, read);
+    return inst;
+  };
+  const auto madOf = [&](SCInst* addend) { return Export(inX(Add(FMadLegacy, {a, b, addend}), kXXXX))->GetSrcDef(1); };
+  SCInst* const direct = madOf(inX(Add(FMulLegacy, {a, b}), kYYYY));
+  SCInst* const crosswise = madOf(inX(Add(FMulLegacy, {b, a}), kYYYY));
+  SCInst* const other = madOf(inX(Add(FMulLegacy, {a, Input(2)}), kYYYY));
+  SCInst* const pair = inX(WithLiteral(Add(Dot2AddLegacy, {a, b}), 3, FloatLiteral(0.0f)),
+                           Swizzle(kX, kY, Swizzle::kUnused, Swizzle::kUnused));
+  SCInst* const three = madOf(pair);
+  three->SetSwizzle(1, kZZZZ);
+  three->SetSwizzle(2, kZZZZ);
+  const auto smallInteger = [](u32 random) { return FloatBits(float(random % 7) - 3); };
+  const std::vector<u32> expected = Results(smallInteger);
+  ASSERT_EQ(compiler->Try([&] {
+    EXPECT_TRUE(MadOfMulToDp2Add(direct));
+    EXPECT_TRUE(MadOfMulToDp2Add(crosswise));
+    EXPECT_FALSE(MadOfMulToDp2Add(other));
+    EXPECT_FALSE(MadOfDp2AddToDp3(direct));
+    EXPECT_TRUE(MadOfDp2AddToDp3(three));
+  }),
+            SCError::None);
+  EXPECT_EQ(VerifyUnit(unit), "");
+  EXPECT_EQ(Results(smallInteger), expected) << PrintUnit(unit);
+  EXPECT_TRUE(direct->Is(Dot2AddLegacy));
+  EXPECT_TRUE(crosswise->Is(Dot2AddLegacy));
+  EXPECT_TRUE(other->Is(FMadLegacy));
+  EXPECT_TRUE(three->Is(Dot3Legacy));
+  EXPECT_EQ(Count(FMulLegacy), 1u);
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::MadToDp2Add), 2u);
+}
+
 TEST_F(MultiplyRewriteTest, MovesAPowerOfTwoFactorIntoTheDefinition) {
   compiler->Options().Set(Option::NonIeeeMath);
   SCInst* const a = Add(FAdd, {Input(0), Input(1)});

@@ -74,6 +74,8 @@ struct SCLimits {
   i32 selectFolds = kUnlimited;
   // Of the earlier generations' program-size check: how many values at once each register of a thread stands for.
   u32 programSizeFactor = 30;
+  // The earlier generations' chains of one associative operation this long or longer are split in two.
+  i32 reassociationThreshold = 4;
 };
 
 // The forms of the shader that exist at the moment, and what the shader as a whole allows. Whoever makes a form enters

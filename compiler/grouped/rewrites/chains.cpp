@@ -19,7 +19,9 @@ struct ChainSearch {
   i32 best = 0;
 
   bool Continues(const SCInst* inst, u32 k, const SCInst* def) const {
-    if (!def || def->Block() != inst->Block() || !IsChainableSrcDef(inst, k, def)) return false;
+    if (!def || def->Block() != inst->Block() || !IsChainableSrcDef(inst, k, def) || WritesIndexedPastItsBase(def)) {
+      return false;
+    }
     if (!mixesAddSub) return def->Is(inst->Opcode());
     return def->Is(IrOp::IAdd, IrOp::ISub) && (k == 1 || inst->Is(IrOp::IAdd));
   }
@@ -88,7 +90,12 @@ struct LiteralLink {
 class ChainRewriter {
  public:
   ChainRewriter(const AtUseSite& site, ReplaceFn fold)
-      : compiler_(site.compiler), user_(site.user), root_(site.inst), fold_(fold), scalar_(IsScalarUnitOp(root_)) {}
+      : compiler_(site.compiler),
+        user_(site.user),
+        root_(site.inst),
+        fold_(fold),
+        scalar_(IsScalarUnitOp(root_)),
+        threshold_(site.compiler.limits.reassociationThreshold) {}
 
   bool Run();
 
@@ -108,6 +115,7 @@ class ChainRewriter {
   SCInst* root_;
   ReplaceFn fold_;
   bool scalar_;
+  i32 threshold_;  // Chains this long or longer are split.
   SCInst* deepest_ = nullptr;
   i32 length_ = 0;
   bool mixed_ = false;
@@ -125,7 +133,7 @@ bool ChainRewriter::IsGuardedFloatAdd() const {
 
 void ChainRewriter::FindChain() {
   if (!root_->Is(IrOp::ISub)) length_ = MeasureSameOpcodeChain(root_, deepest_);
-  if (root_->Is(IrOp::ISub) || (root_->Is(IrOp::IAdd) && length_ < kReassociationThreshold)) {
+  if (root_->Is(IrOp::ISub) || (root_->Is(IrOp::IAdd) && length_ < threshold_)) {
     SCInst* deepest = nullptr;
     const i32 length = MeasureIntegerAddChain(root_, deepest);
     if (length > length_) {
@@ -319,12 +327,12 @@ bool ChainRewriter::Run() {
   if (length_ < 2) return false;
 
   const std::vector<LiteralLink> literals = CollectLiterals();
-  if (length_ < kReassociationThreshold && literals.size() < 2) return false;
+  if (length_ < threshold_ && literals.size() < 2) return false;
   AlignChannels();
   if (literals.size() >= 2) CombineLiterals(literals);
   if (foldedRoot_) return true;
 
-  if (length_ < kReassociationThreshold) return false;
+  if (length_ < threshold_) return false;
   if (mixed_) {
     SplitMixedChain();
   } else {
@@ -400,7 +408,8 @@ bool FloatAddsMatchMulFeed(const SCInst* a, const SCInst* b) {
 bool ReassociateChain(const AtUseSite& site, ReplaceFn fold) { return ChainRewriter(site, fold).Run(); }
 
 void SplitOpChain(SCInst* top, SCInst* deepest, i32 length) {
-  if (length >= kReassociationThreshold) top->Unit().rewrites.Count(RewriteCount::Reassociation);
+  if (length >= top->Unit().Compiler().limits.reassociationThreshold)
+    top->Unit().rewrites.Count(RewriteCount::Reassociation);
   std::vector<SCInst*> links;
   for (SCInst* link = top; i32(links.size()) < length; link = ChainDef(link)) {
     link->Set(InstFlag::InSplitChain);

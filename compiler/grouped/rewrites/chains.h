@@ -6,9 +6,6 @@
 
 namespace qor::sc {
 
-// Chains this long or longer are split.
-inline constexpr i32 kReassociationThreshold = 4;
-
 // Which source a chain link goes on through, and which is its other operand.
 inline u32 ChainSrc(const SCInst* link) { return link->Has(InstFlag::ChainSrc2) ? 2 : 1; }
 inline u32 OtherSrc(const SCInst* link) { return 3 - ChainSrc(link); }

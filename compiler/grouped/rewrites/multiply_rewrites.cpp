@@ -126,12 +126,6 @@ bool MadPowerOfTwoToAdd(SCInst* inst) {
   return true;
 }
 
-// An indexed register past the start of its range: the access carries a base that a value of its own does not.
-bool WritesIndexedPastItsBase(const SCInst* inst) {
-  const SCIlSymbol* const symbol = inst->GetDstSymbol();
-  return symbol && symbol->IsIndexed() && symbol->indexBase != 0;
-}
-
 }  // namespace
 
 // (p + q) * 0.5 +- p = 0.5 * (+-p +- q), but for the rounding, and for infinities: (inf + q) * 0.5 - inf is NaN.

@@ -2,6 +2,11 @@
 
 namespace qor::sc {
 
+bool WritesIndexedPastItsBase(const SCInst* inst) {
+  const SCIlSymbol* const symbol = inst->GetDstSymbol();
+  return symbol && symbol->IsIndexed() && symbol->indexBase != 0;
+}
+
 ChannelSet LiteralPositions(const SCInst* inst) { return IsScalarUnitOp(inst) ? kChannelsX : inst->WrittenChannels(); }
 
 std::optional<ConstantVector> CoveringLiteral(const SCInst* inst, u32 k) {

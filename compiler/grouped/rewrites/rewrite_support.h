@@ -35,6 +35,9 @@ inline bool AllowsFloatRefactoring(const SCCompiler& compiler, const SCInst* ins
   return !inst->Has(InstFlag::Precise) && !compiler.RequiresExactFloat();
 }
 
+// An indexed register past the start of its range: the access carries a base that a value of its own does not.
+bool WritesIndexedPastItsBase(const SCInst* inst);
+
 // The positions that the rewrites read literals at: the written channels, or x for a scalar-unit opcode.
 ChannelSet LiteralPositions(const SCInst* inst);
 

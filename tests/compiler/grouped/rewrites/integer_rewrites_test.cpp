@@ -67,6 +67,12 @@ TEST_F(IntegerRewriteTest, MeasuresTheLongestChainBelowAnAdd) {
       {"negated", [](SCInst* outer, SCInst*) { outer->Operand(1).neg = true; }},
       {"with a previous value", [](SCInst*, SCInst* inner) { inner->AddExtraSrc(inner->GetSrcDef(1)); }},
       {"in another block", [&](SCInst*, SCInst* inner) { elsewhere->AppendInst(inner); }},
+      {"written to an indexed register past its base",
+       [&](SCInst*, SCInst* inner) {
+         SCIlSymbol* const indexed = unit.symbols.GetOrCreate(RegType::TempLoopIndexed, 3);
+         indexed->indexBase = 4;
+         inner->SetDst(indexed, inner->mask);
+       }},
   };
   for (const Stop& stop : stops) {
     SCOPED_TRACE(stop.name);
@@ -147,6 +153,22 @@ TEST_F(IntegerRewriteTest, SplitsALongChainInTwo) {
   EXPECT_EQ(right->GetSrcDef(1), values[3]);
   EXPECT_EQ(right->GetSrcDef(2), values[2]);
   EXPECT_EQ(link->GetSrcDef(1)->GetSrcDef(2), values[1]);
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::Reassociation), 1u);
+}
+
+// The compiler's setting says how long a chain must be to be split.
+TEST_F(IntegerRewriteTest, SplitsChainsAsLongAsTheCompilersThresholdOrLonger) {
+  const auto chainOf = [&](u32 links) {
+    SCInst* link = Input(0);
+    for (u32 i = 0; i < links; ++i) link = Add(IAdd, {link, Input(i + 1)});
+    return Export(link)->GetSrcDef(1);
+  };
+  compiler->limits.reassociationThreshold = 5;
+  SCInst* const four = chainOf(4);
+  SCInst* const five = chainOf(5);
+  ASSERT_TRUE(RewritesKeepingResults());
+  EXPECT_FALSE(four->GetSrcDef(2)->Is(IAdd)) << PrintUnit(unit);
+  EXPECT_TRUE(five->GetSrcDef(2)->Is(IAdd)) << PrintUnit(unit);
   EXPECT_EQ(unit.rewrites.Of(RewriteCount::Reassociation), 1u);
 }
 

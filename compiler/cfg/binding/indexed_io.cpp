@@ -18,7 +18,14 @@ RegisterRange FixParamRange(IoRanges& io) {
   return FixRange(io, IoRangeFlag::ParamRangeFixed, io.indexedParams, io.params);
 }
 
+// The earlier back end has no register past its limit to give, unless the attempt lifts the limits.
 void PinToRegister(SCIlSymbol* symbol, i32 number) {
+  SCShaderUnit& unit = symbol->Unit();
+  SCCompiler& compiler = unit.Compiler();
+  if (!compiler.UsesScalarVectorBackend() && !compiler.Attempt().liftRegisterLimits &&
+      u32(number) >= unit.StageTarget().GetMaxTempRegisters()) {
+    compiler.Fail(SCError::OutOfRegisters, "an input or indexed output past the register limit");
+  }
   symbol->hwReg = number;
   symbol->hasFixedRegister = true;
   symbol->Unit().ClaimInputRegister(u32(number));

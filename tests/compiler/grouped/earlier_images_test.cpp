@@ -1643,6 +1643,28 @@ TEST(EarlierImages, CubeSamplesReadTheTexelsOfTheirMiddleIr) {
   SamplesWhatItsMiddleIrSamples(program, setUp, {0, 1});
 }
 
+// Inputs read through the loop counter take consecutive registers, and none past the register limit: the attempt
+// fails for want of registers, unless it lifts the limits.
+TEST(EarlierImages, LoopIndexedInputsStopAtTheRegisterLimit) {
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    ASSERT_EQ(compiler.RunThrough(earlier::LoopIndexedInputProgram(2), "BindPixelInputs"), SCError::None)
+        << compiler->LastFailure();
+    const u32 limit = compiler->StageTarget().GetMaxTempRegisters();
+    const u32 first = u32(compiler->Unit().io.paramShift);
+    for (const u32 inputs : {limit - first, limit - first + 1}) {
+      const SCError error = compiler.RunThrough(earlier::LoopIndexedInputProgram(inputs), "BindPixelInputs");
+      EXPECT_EQ(error, inputs + first > limit ? SCError::OutOfRegisters : SCError::None) << inputs;
+    }
+    compiler.Enable(Option::Option145);
+    EXPECT_EQ(compiler.RunThrough(earlier::LoopIndexedInputProgram(limit - first + 1), "BindPixelInputs"),
+              SCError::None)
+        << compiler->LastFailure();
+  }
+}
+
 // A loop reads the inputs through its counter: each trip, the input at the counter plus the read's base, in the
 // registers where the stage's record puts them. The loop stays a loop, so that the reads go through the counter. The
 // counter's copy into a register once read a register through the counter before the loop.

@@ -2,6 +2,8 @@
 //
 // A value is a chain of partial writes, linked by their extra sources; the pieces of a split phi form such a chain too.
 // Each link knows who writes each channel at or before it, so no chain is ever walked.
+#include <bit>
+
 #include "compiler/ir/component_sources.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/channels/channel_passes.h"
@@ -47,10 +49,19 @@ void DropUndefinedW(SCInst* inst) {
   if (writer && writer->Is(IrOp::Undefined)) inst->Operand(1).swizzle.Set(kW, Swizzle::kUnused);
 }
 
+// Under extended caching a view read of its components in order fetches two or four of them, up to the last that it
+// writes, and its address counts in units of that many dwords: narrowing it would read the wrong dwords.
+bool FetchesAWholeUnit(const SCInst* inst) {
+  if (!inst->Is(IrOp::UavLoad) || !inst->Uav().selectsInOrder) return false;
+  if (!inst->Unit().Compiler().IsOptionEnabled(Option::UavExtendedCaching)) return false;
+  const u32 reached = u32(std::bit_width(inst->WrittenChannels().Bits()));
+  return reached == 2 || reached == 4;
+}
+
 // Literals are shared with later readers, and the channels of a 64-bit value come together. On the scalar/vector
 // generations a sample and a fragment-mask load write all their channels.
 bool KeepsItsMask(const SCInst* inst) {
-  if (inst->IsLiteral()) return true;
+  if (inst->IsLiteral() || FetchesAWholeUnit(inst)) return true;
   if (inst->Is(IrOp::Sample, IrOp::FragmentMaskLoad)) return inst->Unit().Compiler().UsesScalarVectorBackend();
   if (inst->Is(IrOp::RegisterInput)) return inst->Unit().Has(UnitFlag::KeepsInputChannels);
   if (inst->Is(IrOp::SecondaryResult)) return !inst->GetSrcDef(1) || !HasChannelTrackedDst(inst->GetSrcDef(1));

@@ -397,6 +397,36 @@ TEST(DeadChannels, OnlyTheScalarVectorGenerationsKeepEveryChannelOfASample) {
   }
 }
 
+// Under extended caching a view read of its components in order fetches two or four of them, up to its last channel,
+// so it keeps writing them when fewer are read; any other read narrows.
+TEST(DeadChannels, AnInOrderViewReadOfAWholeUnitKeepsItsChannelsUnderExtendedCaching) {
+  struct Case {
+    bool extendedCaching;
+    bool inOrder;
+    ChannelSet written;
+    ChannelSet kept;
+  };
+  for (const auto& [extendedCaching, inOrder, written, kept] :
+       {Case{true, true, kChannelsXY, kChannelsXY}, Case{true, true, kAllChannels, kAllChannels},
+        Case{true, true, ChannelSet::Of(kX, kY, kZ), kChannelsX}, Case{true, false, kChannelsXY, kChannelsX},
+        Case{false, true, kChannelsXY, kChannelsX}}) {
+    Program p(SCStage::Compute, 10);
+    p.compiler->Options().Set(Option::UavExtendedCaching, extendedCaching);
+    ASSERT_EQ(p.compiler->IsOptionEnabled(Option::UavExtendedCaching), extendedCaching);
+    SCIlSymbol* const view = p.build.Symbol(RegType::Uav, 0);
+    p.unit.uavs.At(0).kind = ResourceKind::Raw;
+    SCInst* const load = p.build.NewInst(UavLoad, {p.R(2), written}, {view, p.Input(0)});
+    load->SetResourceSlot(0);
+    load->Uav().selectsInOrder = inOrder;
+    p.build.Append(load);
+    p.Output(p.R(2), kChannelsX);
+    ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+    ASSERT_EQ(load->WrittenChannels(), written) << PrintUnit(p.unit);
+    EliminateDeadChannels(p.unit);
+    EXPECT_EQ(load->mask, ChannelMask(kept)) << extendedCaching << inOrder << PrintUnit(p.unit);
+  }
+}
+
 TEST(DeadChannels, ALoopCarriesOnlyWhatItChanges) {
   Program p;
   SCIlSymbol* const r = p.Input(0);

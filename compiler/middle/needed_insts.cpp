@@ -114,8 +114,9 @@ class NeededMarker {
     }
   }
 
+  // The control may carry the mark already as the definition of the loop's index, so the loops met are kept apart.
   void NeedLoop(const SCLoopHeaderBlock* loop) {
-    if (loop->control->Has(mark_)) return;
+    if (!loopsMet_.Insert(loop)) return;
     Need(loop->control);
     for (const SCBlock* const target : {loop->footer, loop->postLoopFooter}) {
       for (SCBlock* const pred : target->preds) {
@@ -131,6 +132,7 @@ class NeededMarker {
   SCArenaVector<SCInst*> insts_;
   SCArenaVector<SCBlock*> blocks_;
   SCHashSet<const SCInst*> ringAccesses_{insts_.Arena()};
+  SCHashSet<const SCLoopHeaderBlock*> loopsMet_{insts_.Arena()};
 };
 
 }  // namespace

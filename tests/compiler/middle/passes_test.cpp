@@ -4,6 +4,7 @@
 #include "compiler/middle/channels/trivial_phis.h"
 #include "compiler/middle/dead_insts.h"
 #include "compiler/middle/motion/branch_code_motion.h"
+#include "compiler/middle/needed_insts.h"
 #include "compiler/middle/numbering/simplify_context.h"
 #include "tests/compiler/middle/program_fixture.h"
 
@@ -859,6 +860,29 @@ TEST(NeededInsts, ALoopThatComputesThePositionNeedsItsControlAndBreaks) {
     }
     EXPECT_EQ(loops, 1u) << PrintUnit(p.unit);
   }
+}
+
+// A loop's control can carry the mark before any block of the loop does, as the definition of the loop's index: the
+// breaks that leave the loop, and the tests that lead to them, are still marked.
+TEST(NeededInsts, MarksTheBreaksOfALoopWhoseControlIsMarkedAlready) {
+  Program p(SCStage::Vertex);
+  SCIlSymbol* const a = p.Input(0);
+  SCLoopHeaderBlock* const loop = p.build.OpenLoop();
+  const SCIfHeaderBlock* const header = p.If(p.Input(1));
+  p.build.BreakLoop();
+  p.build.CloseIf();
+  SCInst* const product = p.Emit(FMul, a, {a, a});
+  p.build.CloseLoop();
+  p.Output(a)->SetOperandReg(0, RegType::Position, 0);
+  ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+  const std::array<SCInst*, 2> marked{loop->control, product};
+  for (SCInst* const inst : marked) inst->Set(InstFlag::Needed);
+  PropagateNeededMarks(p.unit, marked, InstFlag::Needed, BlockFlag::Needed);
+  ASSERT_TRUE(std::ranges::any_of(loop->postLoopFooter->preds, &SCBlock::IsBreak)) << PrintUnit(p.unit);
+  for (const SCBlock* const exit : loop->postLoopFooter->preds) {
+    EXPECT_EQ(exit->flags.Has(BlockFlag::Needed), exit->IsBreak()) << PrintUnit(p.unit);
+  }
+  EXPECT_TRUE(header->condition->Has(InstFlag::Needed)) << PrintUnit(p.unit);
 }
 
 TEST(Subroutines, RecursionFailsTheCompile) {

@@ -9,9 +9,6 @@
 namespace qor::sc {
 namespace {
 
-// A sweep finds more only where the last one removed the test that kept another construct's results alive.
-constexpr u32 kMaxSweeps = 8;
-
 void SwapPreds(SCBlock* footer) {
   if (footer->preds.size() != 2) return;
   std::swap(footer->preds[0], footer->preds[1]);
@@ -96,12 +93,14 @@ bool SwapIfBranches(SCIfHeaderBlock* header) {
   return true;
 }
 
+// A sweep finds more only where the last one removed the test that kept another construct's results alive, so a nest
+// of empty ifs takes a sweep for each level. Every change removes a construct or makes an empty then-side the else-side
+// for good, so the sweeps end.
 void SimplifyCfg(SCShaderUnit& unit) {
-  for (u32 sweep = 0; sweep < kMaxSweeps; ++sweep) {
-    bool changed = false;
+  for (bool changed = true; changed;) {
+    changed = false;
     for (SCBlock* const block : unit.Blocks()) changed |= SimplifyBlock(block);
-    if (!changed) break;
-    if (unit.Compiler().IsOptionEnabled(Option::DeadCodeElimination)) EliminateDeadInsts(unit);
+    if (changed && unit.Compiler().IsOptionEnabled(Option::DeadCodeElimination)) EliminateDeadInsts(unit);
   }
 }
 

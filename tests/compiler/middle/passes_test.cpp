@@ -767,6 +767,23 @@ TEST(SimplifyCfg, RemovesEmptyIfsAndLoops) {
   }
 }
 
+// Each sweep takes out the innermost empty if, whose test the next sweep finds dead: the sweeps go on as long as they
+// find something, however deep the nest.
+TEST(SimplifyCfg, RemovesADeepNestOfEmptyIfs) {
+  constexpr i32 kDepth = 12;
+  Program p(SCStage::Pixel);
+  SCIlSymbol* const a = p.Input(0);
+  for (i32 level = 0; level < kDepth; ++level) {
+    p.Emit(IAdd, p.R(10 + level), {a, IntLiteral(u32(level))});
+    p.If(p.R(10 + level));
+  }
+  for (i32 level = 0; level < kDepth; ++level) p.build.CloseIf();
+  p.Output(a);
+  ASSERT_TRUE(p.RunMiddleEnd());
+  EXPECT_EQ(p.Count(IfTest), 0u) << PrintUnit(p.unit);
+  EXPECT_EQ(p.Count(IAdd), 0u);
+}
+
 // The opposite of a > 0 is not a <= 0.
 TEST(SimplifyCfg, InvertsNoOrderedFloatTest) {
   for (const Condition condition : {Condition::Zero, Condition::FGt}) {

@@ -60,6 +60,7 @@ bool HoistScalarFactorFromDot(const SCCompiler& compiler, SCInst* inst) {
   const u32 o = 3 - k;
   const u32 scalar = 3 - j;
   const u32 c = u32(inst->mask.SingleChannel());
+  inst->Unit().rewrites.Count(RewriteCount::ScalarFactor);
 
   if (inst->GetSrcAbs(k)) {
     for (const u32 i : {1u, 2u}) {
@@ -384,6 +385,7 @@ bool MaskEqualsAllOnesToMask(SCInst* inst) {
     }
     const SCInstOperand read = inst->Operand(o);
     SCInst* const literal = inst->GetSrcDef(k);
+    inst->Unit().rewrites.Count(RewriteCount::MadToAdd);
     inst->ChangeOpcode(IrOp::Mov);
     inst->SetSrcDef(1, read.def);
     inst->SetOperandFrom(1, read);

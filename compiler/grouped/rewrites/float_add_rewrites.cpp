@@ -59,7 +59,7 @@ bool MergeScaledCompareSelects(SCCompiler& compiler, SCInst* inst) {
     if (!sides[k - 1]) return false;
     if (sides[k - 1]->masked && SetCompareOf(compiler, sides[k - 1]->compare) == IrOp::None) return false;
   }
-  inst->Unit().rewrites.Count(RewriteCount::CompareMerge);
+  inst->Unit().rewrites.Count(RewriteCount::CompareRewrite);
   for (const u32 k : {1u, 2u}) {
     const ScaledCompare& side = *sides[k - 1];
     if (side.masked) {

@@ -187,6 +187,7 @@ bool NotOfCompareToCompare(SCCompiler&, SCInst* inst) {
   if (!compare || !compare->WrittenChannels().HasAll(inst->GetSrcRegChannelsRead(1))) return false;
   const Swizzle outer = inst->GetSwizzle(1);
   if (compare->Is(IrOp::Not)) {
+    inst->Unit().rewrites.Count(RewriteCount::CompareRewrite);
     inst->ChangeOpcode(IrOp::Mov106);
     TakeSrc(inst, 1, compare, 1, outer);
     Forget(compare);
@@ -195,6 +196,7 @@ bool NotOfCompareToCompare(SCCompiler&, SCInst* inst) {
   const auto inversion = std::find_if(std::begin(kInvertedCompares), std::end(kInvertedCompares),
                                       [&](const Inversion& each) { return compare->Is(each.from); });
   if (inversion == std::end(kInvertedCompares)) return false;
+  inst->Unit().rewrites.Count(RewriteCount::CompareRewrite);
   inst->ChangeOpcode(inversion->to);
   TakeSrc(inst, 1, compare, 2, outer);
   TakeSrc(inst, 2, compare, 1, outer);
@@ -214,6 +216,7 @@ bool AndOfCompareWithOneToFloatCompare(SCCompiler& compiler, SCInst* inst) {
   if (op == IrOp::None) return false;
   const Swizzle outer = inst->GetSwizzle(1);
   SCInst* const one = inst->GetSrcDef(2);
+  inst->Unit().rewrites.Count(RewriteCount::CompareRewrite);
   inst->ChangeOpcode(op);
   TakeSrc(inst, 1, compare, 1, outer);
   TakeSrc(inst, 2, compare, 2, outer);

@@ -206,7 +206,7 @@ TEST_F(FloatRewriteTest, HalvesASumOfMaskedCompares) {
   EXPECT_EQ(sum->outputScale, -1);
   EXPECT_TRUE(sum->GetSrcDef(1)->Is(FSetGt));
   EXPECT_TRUE(sum->GetSrcDef(2)->Is(FSetEq));
-  EXPECT_EQ(unit.rewrites.Of(RewriteCount::CompareMerge), 1u);
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::CompareRewrite), 1u);
 }
 
 // A masked != is all ones for a NaN where the compare that yields 1.0 or 0.0 gives 0.0: the sum stays where floats must
@@ -314,6 +314,7 @@ TEST_F(FloatRewriteTest, TakesAMaskComparedWithAllOnesForTheMask) {
   EXPECT_TRUE(all->Is(Mov));
   EXPECT_EQ(all->GetSrcDef(1), mask);
   EXPECT_TRUE(kept->Is(IEq));
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::MadToAdd), 1u);
 }
 
 // The compare as a select on the difference of its sources (an option that no generation has, so called directly).
@@ -444,6 +445,7 @@ TEST_F(FloatRewriteTest, PullsAScalarFactorOutOfADotProductThatReadsTheProductSw
   EXPECT_EQ(product->GetSwizzle(2), Swizzle::Identity());
   EXPECT_EQ(dot->GetSrcDef(1), product);
   EXPECT_EQ(dot->GetSrcDef(2), s);
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::ScalarFactor), 1u);
 }
 
 // Their options are on for no generation, so the rewrites are asked directly. The interpreter does not evaluate dot

@@ -344,6 +344,7 @@ TEST_F(IntegerRewriteTest, InvertsOnlyTheComparesThatNaNDoesNotBreak) {
     }
     EXPECT_EQ(inverses[i]->Opcode(), cases[i].inverted);
     EXPECT_EQ(inverses[i]->GetSrcDef(1), b);
+    EXPECT_EQ(unit.rewrites.Of(RewriteCount::CompareRewrite), 4u);
   }
 }
 
@@ -371,6 +372,7 @@ TEST_F(IntegerRewriteTest, MasksACompareWithTheBitsOfOneIntoTheCompareThatYields
   compiler->Options().Set(Option::NonIeeeMath);
   SimplifyAll();
   EXPECT_TRUE(other->Is(FSetNe));
+  EXPECT_EQ(unit.rewrites.Of(RewriteCount::CompareRewrite), 3u);
 }
 
 TEST_F(IntegerRewriteTest, MergesMaskedOrs) {

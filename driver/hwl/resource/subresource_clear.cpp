@@ -23,9 +23,8 @@ void ReportClearResult(CoreDevice& device, BlitResult result) {
 
 void HwlSubresource::ClearHook(const ClearRecord& record) {
   if (!Owner().HasBind(BindFlag::DepthStencil)) return ClearColor(record);
-  // The depth tiling does not keep each 64 KiB tile of a tiled resource in a page of its own, so the tiles' mappings
-  // do not say where its texels lie.
-  if (Owner().IsTiled()) return ReportNotImplemented(Device().Device());
+  // The clear draws through the resource's own addresses, which reach the memory mapped under its tiles wherever the
+  // depth tiling puts each texel.
   auto* client = static_cast<HwlBlitClient*>(Device().Blits());
   if (!client || !client->Library()) return Device().Device().SetError(HResult::Fail);
   // A fast clear leaves the texels as they are and marks each slice of the hierarchical depth cleared, to the values

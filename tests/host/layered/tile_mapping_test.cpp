@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <random>
@@ -1051,25 +1052,61 @@ TEST_P(TiledTexturesOnEachChip, KeepEachTilesTexelsInTheTileItIsMappedTo) {
   DestroyPool(pool);
 }
 
-QOR_ON_EACH_CHIP(TiledTexturesOnEachChip);
+// A clear of a tiled depth texture draws through the memory mapped under its tiles, in whatever depth format: a copy
+// into a plain target reads every texel back as the clear left it.
+TEST_P(TiledTexturesOnEachChip, ClearTheirDepthThroughTheirTiles) {
+  struct Case {
+    DxgiFormat format;
+    float depth;
+    u32 expected;  // the stored bits of the depth
+  };
+  const Case cases[] = {
+      {DxgiFormat::D32Float, 0.25f, std::bit_cast<u32>(0.25f)},
+      {DxgiFormat::D16Unorm, 1.0f, 0xFFFF},
+      {DxgiFormat::D16Unorm, 0.5f, 0x8000},
+  };
+  constexpr u32 kSide = 256;
+  GpuBlockPool* pool = CreatePool(1 << 20);
+  ASSERT_NE(pool, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << ToUnderlying(c.format) << ", depth " << c.depth);
+    Resource* depth = TiledTexture(kSide, 1, ResourceMiscFlag::Tiled, BindFlag::DepthStencil, c.format);
+    Resource* plain = TiledTexture(kSide, 1, {}, BindFlag::DepthStencil, c.format);
+    ASSERT_TRUE(depth && plain);
+    UpdateTileMappingsArgs everyTile{depth, {1}, pool, {1}};
+    ASSERT_EQ(device.Call<LayerOp::UpdateTileMappings>({&everyTile}), HResult::Ok);
+    const ViewRequest request{
+        .resource = depth, .format = c.format, .dimension = ViewDimension::Texture2D, .mipCount = 1, .count = 1};
+    CreateDepthStencilViewArgs view{{&request, 0, nullptr}};
+    ASSERT_EQ(device.Call<LayerOp::CreateDepthStencilView>({&view}), HResult::Ok);
+    device.Call<LayerOp::ClearDepthStencilView>({view.view, ToUnderlying(DepthStencilAspect::Depth), c.depth, 0});
+    EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>()) << "clear";
 
-// A depth target's tiling does not keep each 64 KB tile in a page of its own, so a clear of a tiled one is refused
-// aloud: the runtime hears of it.
-TEST_F(TileMappings, RefusesToClearATiledDepthTargetAloud) {
-  Resource* depth = TiledTexture(64, 1, ResourceMiscFlag::Tiled, BindFlag::DepthStencil, DxgiFormat::D32Float);
-  ASSERT_NE(depth, nullptr);
-  const ViewRequest request{.resource = depth,
-                            .format = DxgiFormat::D32Float,
-                            .dimension = ViewDimension::Texture2D,
-                            .mipCount = 1,
-                            .count = 1};
-  CreateDepthStencilViewArgs view{{&request, 0, nullptr}};
-  ASSERT_EQ(device.Call<LayerOp::CreateDepthStencilView>({&view}), HResult::Ok);
-  device.Call<LayerOp::ClearDepthStencilView>({view.view, ToUnderlying(DepthStencilAspect::Depth), 1.0f, 0});
-  EXPECT_EQ(device.TakeReportedErrors(), std::vector{HResult::NotImplemented});
-  device.Call<LayerOp::DestroyDepthStencilView>({view.view});
-  device.Call<LayerOp::DestroyResource>({depth});
+    device.Call<LayerOp::CopyResource>({plain, depth});
+    EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>()) << "copy";
+    qor::Mapping mapping;
+    plain->MapSubresource(0, MapType::Read, 0, mapping);
+    ASSERT_NE(mapping.data, nullptr);
+    const u32 bytes = StaticFormatInfo(c.format).bitsPerElement / 8;
+    u32 wrong = 0;
+    for (u32 y = 0; y < kSide; ++y) {
+      const auto* row = static_cast<const std::byte*>(mapping.data) + y * mapping.rowPitch;
+      for (u32 x = 0; x < kSide; ++x) {
+        u32 stored = 0;
+        std::memcpy(&stored, row + x * bytes, bytes);
+        wrong += stored != c.expected;
+      }
+    }
+    plain->UnmapSubresource(0);
+    EXPECT_EQ(wrong, 0u) << "texels that are not what the clear leaves";
+    device.Call<LayerOp::DestroyDepthStencilView>({view.view});
+    for (Resource* resource : {depth, plain}) device.Call<LayerOp::DestroyResource>({resource});
+  }
+  EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
+  DestroyPool(pool);
 }
+
+QOR_ON_EACH_CHIP(TiledTexturesOnEachChip);
 
 // A shared pool is opened from the private data of its one allocation.
 TEST_F(TileMappings, OpensASharedPoolFromItsPrivateData) {

@@ -307,7 +307,11 @@ bool FoldMoveIntoDef(SCInst* move, SCShaderUnit&, bool& changed) {
   const u32 from = def->WrittenChannels().First();
   const u32 to = move->WrittenChannels().First();
   if (move->GetSwizzle(1)[to] != from) return false;
+  // A reduction or a replicated result is the same value in every channel, whichever channel its sources are read in.
+  const bool movesChannel =
+      !TargetInfoOf(def->Opcode()).flags.HasAny(TargetOpFlag::Reduction | TargetOpFlag::Replicated);
   for (const u32 k : def->Srcs()) {
+    if (!movesChannel) break;
     const u32 selector = def->GetSwizzle(k)[from];
     Swizzle moved = Swizzle::Unused();
     if (selector != Swizzle::kUnused) moved.Set(to, selector);

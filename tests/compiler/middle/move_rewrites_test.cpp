@@ -358,6 +358,29 @@ TEST(MoveSimplification, RemakesASingleChannelDefinitionInTheMovesPlace) {
   EXPECT_EQ(move->GetSwizzle(1)[kZ], kY);
 }
 
+// A definition whose result is the same in every channel is re-made in the move's place with its sources as they read.
+TEST(MoveSimplification, RemakesAReplicatedDefinitionWithItsSourcesAsTheyRead) {
+  Program program;
+  Prepare(program);
+  program.Emit(Op30, {program.R(4), ChannelMask::Of(kY)}, {program.R(0), program.R(1)});
+  program.Emit(Mov, {program.R(5), ChannelMask::Of(kZ)}, {{program.R(4), kYYYY}});
+  program.Output({program.R(5), kZZZZ}, kChannelsX);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  SCInst* move = nullptr;
+  for (SCInst* const inst : LiveInsts(program.unit)) {
+    if (inst->Is(Mov) && inst->GetSrcDef(1) && inst->GetSrcDef(1)->Is(Op30)) move = inst;
+  }
+  ASSERT_NE(move, nullptr) << PrintUnit(program.unit);
+  const SCInst* const def = move->GetSrcDef(1);
+  const Swizzle read[2] = {def->GetSwizzle(1), def->GetSwizzle(2)};
+  bool changed = true;
+  EXPECT_TRUE(FoldMoveIntoDef(move, program.unit, changed));
+  EXPECT_TRUE(move->Is(Op30));
+  EXPECT_EQ(move->WrittenChannels(), ChannelSet::Of(kZ));
+  EXPECT_EQ(move->GetSwizzle(1), read[0]);
+  EXPECT_EQ(move->GetSwizzle(2), read[1]);
+}
+
 // r4 = load; r5 = r4.zxwy: on the earlier generations the load fetches in that order itself. A move that only passes
 // it on becomes the load, in the move's place, unless a store between them writes what the load reads; another reader
 // reads it in place.

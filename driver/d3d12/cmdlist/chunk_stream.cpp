@@ -8,6 +8,7 @@ void ChunkStream::Begin(HwlZuCommandAllocator& allocator, const BlockFenceRecord
   chunks_.Clear();
   allocator_ = &allocator;
   fence_ = &fence;
+  listener_ = nullptr;
   slot_ = slot;
   tailDwords_ = tailDwords;
   hasFailed_ = false;
@@ -24,6 +25,7 @@ void ChunkStream::RetireChunk() {
 }
 
 bool ChunkStream::AcquireChunk(u32 minDwords) {
+  if (next_ && listener_) listener_->ChunkFilled();
   RetireChunk();
   const u32 minBytes = (minDwords + tailDwords_) * sizeof(u32);
   const CommandMemoryBlock* block =

@@ -15,6 +15,15 @@ struct Chunk {
   KernelHandle allocation;
 };
 
+// Told when a stream leaves a filled chunk for a new one, before it writes there.
+class ChunkListener {
+ public:
+  virtual void ChunkFilled() = 0;
+
+ protected:
+  ~ChunkListener() = default;
+};
+
 class ChunkStream {
  public:
   // `tailDwords` at the end of every chunk are kept from the writers. The record outlives the recording.
@@ -29,6 +38,8 @@ class ChunkStream {
   }
   void Advance(u32 dwords) { next_ += dwords; }
   bool AcquireChunk(u32 minDwords);
+  // Until the next Begin.
+  void SetListener(ChunkListener* listener) { listener_ = listener; }
 
   u32* Position() const { return next_; }
   u32 Remaining() const { return u32(end_ - next_); }
@@ -52,6 +63,7 @@ class ChunkStream {
   Vector<Chunk> chunks_;
   HwlZuCommandAllocator* allocator_ = nullptr;
   const BlockFenceRecord* fence_ = nullptr;
+  ChunkListener* listener_ = nullptr;
   CommandSlot slot_{};
   u32 tailDwords_ = 0;
   bool hasFailed_ = false;

@@ -83,6 +83,7 @@ class CommandStreams {
 
  protected:
   void BeginStreams(HwlZuCommandAllocator& allocator);
+  void ListenToMainChunks(ChunkListener& listener) { main_.SetListener(&listener); }
   void CloseStreams();
   void AppendBundle(const CommandStreams& bundle, bool withMarkers);
 

@@ -26,6 +26,7 @@ void HwlZuCmdList::Begin(HwlZuCommandAllocator& allocator) {
   targets_.Reset();
   streamOut_.Reset();
   BeginStreams(allocator);
+  if (IsGraphics()) ListenToMainChunks(primitives_);
 }
 
 HResult HwlZuCmdList::Close() {

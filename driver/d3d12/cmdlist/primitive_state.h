@@ -11,7 +11,7 @@ namespace qor {
 class HwlZuGfxPso;
 
 // Sends a register only when its value changes.
-class PrimitiveState {
+class PrimitiveState final : public ChunkListener {
  public:
   explicit PrimitiveState(CommandStreams& list) : list_(list) {}
 
@@ -22,7 +22,9 @@ class PrimitiveState {
   void PrepareIndirectDraw(const HwlZuGfxPso& pipeline);
   // Shrinks the primitive groups of the draws since the last call if they turned out small, in the packet that set
   // them.
+  // Also when the graphics packets go on in a new chunk: the draws before it are the ones that the patch judges.
   void SettleGroupSize();
+  void ChunkFilled() override { SettleGroupSize(); }
   void FollowBundle(const PrimitiveState& bundle);
 
  private:

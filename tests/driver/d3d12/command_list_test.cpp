@@ -142,6 +142,16 @@ TEST_P(CommandLists, OnlyChangedGraphicsArgumentsAreSent) {
   EXPECT_THAT(send(4), ElementsAre(0xC0017600, 0x11, 4));
 }
 
+// The value dword of the last write of a context register.
+u32* LastContextValue(std::span<u32> words, pm4::ContextReg reg) {
+  u32* value = nullptr;
+  for (size_t i = 0; i + 2 < words.size(); ++i) {
+    const bool setsContext = (words[i] >> 8 & 0xFF) == ToUnderlying(pm4::Opcode::SetContextReg);
+    if (words[i] >> 30 == 3 && setsContext && Bits<0, 16>(words[i + 1]) == ToUnderlying(reg)) value = &words[i + 2];
+  }
+  return value;
+}
+
 // A patch list sizes its primitive groups by its control points; small draws shrink the groups of a list at its end.
 TEST_P(CommandLists, PrimitiveGroupsFollowControlPointsAndDrawSizes) {
   using pm4::ContextReg;
@@ -153,15 +163,7 @@ TEST_P(CommandLists, PrimitiveGroupsFollowControlPointsAndDrawSizes) {
   HwlZuCmdList& hwl = Inside(list).Hwl();
   list.Call(&CommandListFuncs::setGraphicsRootSignature, signature);
   hwl.SetGraphicsPipeline(withoutShaders);
-  // The value dword of the last write of a context register.
-  const auto valueOf = [](std::span<u32> words, ContextReg reg) -> u32* {
-    u32* value = nullptr;
-    for (size_t i = 0; i + 2 < words.size(); ++i) {
-      const bool setsContext = (words[i] >> 8 & 0xFF) == ToUnderlying(pm4::Opcode::SetContextReg);
-      if (words[i] >> 30 == 3 && setsContext && Bits<0, 16>(words[i + 1]) == ToUnderlying(reg)) value = &words[i + 2];
-    }
-    return value;
-  };
+  const auto valueOf = LastContextValue;
   const auto record = [&](auto body) {
     u32* begin = hwl.Main(512).Position();
     body();
@@ -180,6 +182,34 @@ TEST_P(CommandLists, PrimitiveGroupsFollowControlPointsAndDrawSizes) {
   for (u32 draw = 0; draw < 4; ++draw) hwl.DrawInstanced(3, 1, 0, 0, Predicated::No);
   list.Close();
   const u32 groupSize = gpu.Settings().primitiveGroupSize;
+  EXPECT_EQ((Bits<0, 16>(*grouping)), std::max(groupSize >> Log2(gpu.Chip().engineCount), 1u) - 1);
+}
+
+// The small draws before the end of a chunk shrink the groups that the chunk sets, whatever draws follow.
+TEST_P(CommandLists, PrimitiveGroupsAreSettledWhereTheirChunkEnds) {
+  SetSetting(&HwlZuSettings::switchOnEndOfPacket, "0");
+  const host::RootSignature signature(Device(), {});
+  HwlZuDevice& gpu = DeviceOf(Device().Handle()).Gpu(0);
+  const HwlZuGfxPso withoutShaders(gpu, *ObjectOf<DdiDescriptorLayout>(ddi::HRootSignature(signature)));
+  host::CommandList list(Device());
+  HwlZuCmdList& hwl = Inside(list).Hwl();
+  list.Call(&CommandListFuncs::setGraphicsRootSignature, signature);
+  hwl.SetGraphicsPipeline(withoutShaders);
+  u32* begin = hwl.Main(512).Position();
+  hwl.SetPrimitiveTopology(pm4::PrimitiveType::TriangleList);
+  u32* grouping = LastContextValue(std::span(begin, hwl.Main(0).Position()), pm4::ContextReg::PrimitiveGrouping);
+  ASSERT_TRUE(grouping);
+  for (u32 draw = 0; draw < 4; ++draw) hwl.DrawInstanced(3, 1, 0, 0, Predicated::No);
+  constexpr u32 kPadding = 16;
+  for (u32* last = hwl.Main(0).Position();;) {
+    hwl.Main(kPadding).Nop(kPadding);
+    u32* now = hwl.Main(0).Position();
+    if (now != last + kPadding) break;
+    last = now;
+  }
+  const u32 groupSize = gpu.Settings().primitiveGroupSize;
+  for (u32 draw = 0; draw < 4; ++draw) hwl.DrawInstanced(4 * groupSize * 3, 1, 0, 0, Predicated::No);
+  list.Close();
   EXPECT_EQ((Bits<0, 16>(*grouping)), std::max(groupSize >> Log2(gpu.Chip().engineCount), 1u) - 1);
 }
 

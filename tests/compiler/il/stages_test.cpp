@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "compiler/cfg/structure/structuring.h"
+#include "compiler/ir/printer.h"
 #include "compiler/ir/target_base.h"
 #include "tests/compiler/il/interpreter.h"
 #include "tests/support/dxbc_samples.h"
@@ -163,6 +164,35 @@ TEST(Stages, UnderTheNullWaveWorkaroundACullingOuterFactorIsWrittenAsOne) {
   const u32 one = FloatBits(1);
   const std::map<u32, u32> expected = {{48, one}, {52, ValueOfPoint(1, kX)}, {56, one}, {60, one}, {64, 0}, {68, 0}};
   EXPECT_EQ(WrittenFactors(compiler, lds), expected);
+}
+
+// Under the null-wave workaround a domain shader runs its body only for a patch that the hull shader did not cull,
+// which it reads from LDS; a culled patch writes a position that is no number, so that its primitives are discarded.
+TEST(Stages, UnderTheNullWaveWorkaroundACulledPatchWritesNoPosition) {
+  const IlWords program = TranslateJob("tessellation.ds");
+  for (const bool workaround : {false, true}) {
+    TestCompiler compiler(14, SCStage::Domain);
+    if (workaround) compiler.Enable(Option::NullWaveWorkaround);
+    ASSERT_EQ(compiler.RunThrough(program, "RunPhaseHook"), SCError::None) << compiler->LastFailure();
+    const SCIfHeaderBlock* guard = nullptr;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      const auto* const header = block->As<SCIfHeaderBlock>();
+      const SCIlSymbol* const tested = header ? header->condition->GetOperandSymbol(1) : nullptr;
+      const SCInst* const test = tested ? tested->GetFirstDef() : nullptr;
+      if (test && test->Is(IrOp::LdsRead)) guard = header;
+    }
+    ASSERT_EQ(guard != nullptr, workaround);
+    if (!guard) continue;
+    const SCIlSymbol* const position = compiler->Unit().outputs.position->GetOperandSymbol(1);
+    bool writesNoNumber = false;
+    for (const SCInst* const inst : guard->elseBlock->Insts()) {
+      const SCIlSymbol* const literal = inst->Is(IrOp::Mov) ? inst->GetOperandSymbol(1) : nullptr;
+      const SCInst* const value = literal ? literal->GetFirstDef() : nullptr;
+      writesNoNumber |= inst->GetDstSymbol() == position && value && value->IsLiteral() &&
+                        value->Literal().components[kX].value == 0xFFE00000;
+    }
+    EXPECT_TRUE(writesNoNumber) << PrintUnit(compiler->Unit());
+  }
 }
 
 // Where the group adds up its factors, the first thread of the first patch clears the counter, and a barrier keeps

@@ -28,6 +28,38 @@ IrOp ChooseFloatRules(const Context& context, IrOp legacy) {
   }
 }
 
+// The earlier generations' table differs from the later one in a few arithmetic rows: they add and subtract unsigned
+// integers with the signed operations, and narrow floats to halves one channel at a time.
+struct ClassicAluRow {
+  Op opcode;
+  IrOp irOpcode;
+  bool perChannel;
+};
+constexpr ClassicAluRow kClassicAluRows[] = {
+    {Op::AddU32, IrOp::IAdd, false},
+    {Op::SubU32, IrOp::ISub, false},
+    {Op::F32ToF16, IrOp::FToHTowardZero, true},
+};
+
+const ClassicAluRow* FindClassicAluRow(const Context& context) {
+  if (!context.compiler.UsesClassicTarget()) return nullptr;
+  for (const ClassicAluRow& row : kClassicAluRows) {
+    if (row.opcode == context.inst.Op()) return &row;
+  }
+  return nullptr;
+}
+
+IrOp AluOpcodeOf(const Context& context) {
+  const ClassicAluRow* const row = FindClassicAluRow(context);
+  return row ? row->irOpcode : GetIrOpcode(context.inst.Op());
+}
+
+// Whether the instruction is computed by one middle-IR instruction for each channel that it writes.
+bool IsPerChannel(const Context& context) {
+  const ClassicAluRow* const row = FindClassicAluRow(context);
+  return row ? row->perChannel : il::GetInfo(context.inst.Op()).category == il::Category::ChannelAlu;
+}
+
 void ApplyControlBits(const il::Instruction& il, SCInst* inst) {
   if (inst->Has(OpTrait::QuadDerivative)) {
     inst->Image().isFineDerivative = (il.token.Control() & il::alu::kFineDerivative) != 0;
@@ -70,7 +102,7 @@ class AluEmitter {
     }
 
     if (InfoOf(op).category == OpCategory::Double) return EmitDouble(op, dst, srcs);
-    if (info.Has(TargetOpFlag::ScalarLayout) || il::GetInfo(context_.inst.Op()).category == il::Category::ChannelAlu) {
+    if (info.Has(TargetOpFlag::ScalarLayout) || IsPerChannel(context_)) {
       return EmitPerChannel(op, dst, srcs);
     }
     if (info.Has(TargetOpFlag::Replicated) && written.Count() > 1) {
@@ -182,7 +214,7 @@ void Discard(Context& context, IrOp op, const SCIlSource& condition) {
 }  // namespace
 
 void TranslateAluInst(Context& context) {
-  const IrOp op = ChooseFloatRules(context, GetIrOpcode(context.inst.Op()));
+  const IrOp op = ChooseFloatRules(context, AluOpcodeOf(context));
   AluEmitter alu(context);
   SCIlDest dst = DecodeDstOperand(context, op);
   if (op == IrOp::Mov && dst.symbol->Type() == RegType::Stencil && dst.mask.Writes(kY)) {

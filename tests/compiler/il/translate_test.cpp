@@ -1,6 +1,7 @@
 // Translated programs are run, straight from their symbol form, and must compute what the QORIL says.
 #include <gmock/gmock.h>
 
+#include <bit>
 #include <random>
 
 #include "common/il/controls.h"
@@ -180,6 +181,59 @@ TEST(Translate, EveryArithmeticOpcodeGivesSoundIr) {
               SCError::None)
         << info.name << ": " << compiler->LastFailure();
   }
+}
+
+// The earlier generations compute a few arithmetic instructions with opcodes of their own, and narrow floats to halves
+// a channel at a time, where the later generations make one instruction.
+TEST(Translate, TheEarlierGenerationsHaveArithmeticRowsOfTheirOwn) {
+  constexpr u32 kXZW = il::kMaskX | il::kMaskZ | il::kMaskW;
+  struct Case {
+    Op opcode;
+    u32 mask, sources;
+    IrOp later, earlier;
+    std::vector<u32> earlierMasks;  // The channels that each instruction of the earlier generations' opcode computes.
+  };
+  const Case cases[] = {
+      {Op::AddU32, il::kMaskAll, 2, IrOp::UAdd, IrOp::IAdd, {il::kMaskAll}},
+      {Op::SubU32, il::kMaskAll, 2, IrOp::USub, IrOp::ISub, {il::kMaskAll}},
+      {Op::F32ToF16, kXZW, 1, IrOp::FToHTowardZero, IrOp::FToHTowardZero, {il::kMaskX, il::kMaskZ, il::kMaskW}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(il::GetInfo(c.opcode).name);
+    IlWords operands = IlDst(0, c.mask);
+    for (u32 i = 0; i < c.sources; ++i) {
+      const IlWords src = IlSrc(1 + i);
+      operands.insert(operands.end(), src.begin(), src.end());
+    }
+    const auto masksOf = [&](u32 generation, IrOp op) {
+      TestCompiler compiler(generation, SCStage::Pixel);
+      EXPECT_EQ(compiler.RunThrough(IlBuilder(SCStage::Pixel).Add(c.opcode, {operands}).Finish(), "TranslateProgram"),
+                SCError::None)
+          << compiler->LastFailure();
+      std::vector<u32> masks;
+      for (const SCBlock* const block : compiler->Unit().Blocks()) {
+        for (const SCInst* const inst : block->Insts()) {
+          if (inst->Is(op)) masks.push_back(inst->mask.Computed().Bits());
+        }
+      }
+      return masks;
+    };
+    EXPECT_EQ(masksOf(16, c.later), std::vector<u32>{c.mask});
+    EXPECT_EQ(masksOf(1, c.earlier), c.earlierMasks);
+    EXPECT_EQ(masksOf(6, c.earlier), c.earlierMasks);
+  }
+
+  // The signed operations give the unsigned results.
+  const Temps temps = {{1, {8, 4, 0, 0xFFFFFFFF}}, {2, {3, 5, 1, 2}}};
+  TestCompiler add(1, SCStage::Pixel), sub(1, SCStage::Pixel);
+  EXPECT_EQ(RunProgram(add, IlBuilder(SCStage::Pixel).Add(Op::AddU32, {IlDst(0), IlSrc(1), IlSrc(2)}), temps,
+                       "TranslateProgram")
+                .at(0),
+            (Vector{11, 9, 1, 1}));
+  EXPECT_EQ(RunProgram(sub, IlBuilder(SCStage::Pixel).Add(Op::SubU32, {IlDst(0), IlSrc(1), IlSrc(2)}), temps,
+                       "TranslateProgram")
+                .at(0),
+            (Vector{5, -1u, -1u, 0xFFFFFFFD}));
 }
 
 // The hardware takes its angle in turns. Each channel is the cosine of the channel that the swizzle puts there.

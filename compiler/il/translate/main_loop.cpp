@@ -1,5 +1,6 @@
 // Hands each instruction of the program to its translator.
 #include "common/il/controls.h"
+#include "common/one_of.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/il/reader/reader.h"
 #include "compiler/il/resources/translators.h"
@@ -21,10 +22,22 @@ void NotePrecisePrefix(Context& context) {
   context.preciseChannels = ChannelSet::FromBits(context.inst.token.Get(il::precise::kMask));
 }
 
-// Literals and loads of constants may come between the prefix and the instruction that it is meant for.
-bool KeepsPrecisePrefix(il::Opcode opcode) {
-  return opcode == Precise || opcode == RawLoad || opcode == StructuredLoad ||
-         il::GetInfo(opcode).category == il::Category::Declaration;
+// The compound instructions that end a precise prefix: those that change the flow of control, open or call a
+// subroutine, or query a resource.
+bool EndsPrecisePrefix(il::Opcode opcode) {
+  return IsOneOf(opcode, Call, EndMain, Label, EndSubroutine, EndFunction, Ret, SwitchBreak, DclFunctionBody,
+                 DclFunctionTable, DclInterface, InterfaceCall, ResInfo, SampleInfo, BufInfo, SamplePos);
+}
+
+// Declarations, and the compound instructions that load, synchronise or set up inputs, may come between the prefix
+// and the instruction that it is meant for. The earlier generations' table makes two more instructions compound.
+bool KeepsPrecisePrefix(const Context& context) {
+  const il::Opcode opcode = context.inst.Op();
+  switch (il::GetInfo(opcode).category) {
+    case il::Category::Declaration: return true;
+    case il::Category::Compound: return !EndsPrecisePrefix(opcode);
+    default: return context.compiler.UsesClassicTarget() && (opcode == Op217 || opcode == SharedStore);
+  }
 }
 
 void TranslateCompoundInst(Context& context) {
@@ -112,7 +125,7 @@ void TranslateProgram(SCCompiler& compiler) {
     context.unit.currentPosition = {i32(reader.Line()), reader.TokenOffset()};
     TranslateInst(context);
     context.FlushPendingInsts();
-    if (!KeepsPrecisePrefix(context.inst.Op())) context.preciseChannels = {};
+    if (!KeepsPrecisePrefix(context)) context.preciseChannels = {};
   }
   ApplyClientConstants(context);
   FinishUnit(context);

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <bit>
+#include <functional>
 #include <random>
 
 #include "common/il/controls.h"
@@ -345,6 +346,45 @@ TEST(Translate, PrecisePrefixMarksItsChannels) {
     }
     EXPECT_EQ(precise, c.preciseMasks);
     EXPECT_EQ(plain, c.plainMasks);
+  }
+}
+
+// A precise prefix waits past the instructions that synchronise or load for the one that it is meant for; a call that
+// is kept, or an instruction that computes, ends it.
+TEST(Translate, PrecisePrefixReachesPastASynchronisation) {
+  struct Case {
+    const char* name;
+    std::function<void(IlBuilder&)> between;
+    bool precise;
+  };
+  const Case cases[] = {
+      {"nothing", [](IlBuilder&) {}, true},
+      {"a synchronisation",
+       [](IlBuilder& b) { b.Add(Op::Sync, {}, il::sync::kThreads(1) >> il::InstToken::kOpcode.count); }, true},
+      {"a call", [](IlBuilder& b) { b.Add(Op::Call, {{1}}); }, false},
+      {"an arithmetic instruction",
+       [](IlBuilder& b) {
+         b.Add(Op::Mov, {IlDst(2), IlSrc(1)});
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IlBuilder program;
+    program.Add(Op::DclGlobalFlags, {}, 1).Add(Op::Precise, {}, il::kMaskX);
+    c.between(program);
+    program.Add(Op::Add, {IlDst(0, il::kMaskX), IlSrc(1), IlSrc(1)});
+    program.Add(Op::EndMain).Add(Op::Label, {{1}}).Add(Op::EndSubroutine);
+    TestCompiler compiler;
+    compiler.Disable(Option::InlineCalls);
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    std::vector<bool> precise;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->Is(IrOp::FAdd)) precise.push_back(inst->Has(InstFlag::Precise));
+      }
+    }
+    EXPECT_EQ(precise, std::vector<bool>{c.precise});
   }
 }
 

@@ -60,13 +60,7 @@ bool ChecksWhereModelled(u32 code, std::span<const u32> words, u32 registers) {
 TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
   constexpr EarlierGenerationCompiler::StateWord kPool[] = {{u32(sc::SCClientStateWord::RegisterPool), 128}};
   const std::set<std::string> kCompiles = {
-      "conversions.cs.dxbc", "textured_blend.ps.dxbc", "textured_quad.ps.dxbc", "export_chain.vs.dxbc",
-      "geometry.vs.dxbc", "instancing.vs.dxbc", "patch_streams.vs.dxbc", "special_outputs.vs.dxbc",
-      "tessellation.vs.dxbc", "sample_counts.ps.dxbc",
-      // Each has partial writes that keep a channel which their own group computes.
-      "triangle.vs.dxbc", "gs_adjacency.vs.dxbc", "gs_instances.vs.dxbc", "gs_lines.vs.dxbc", "gs_sparse.vs.dxbc",
-      "gs_streams.vs.dxbc", "stream_out.vs.dxbc", "textured_blend.vs.dxbc", "vertex_formats_float.vs.dxbc",
-      "vertex_formats_instanced.vs.dxbc", "vertex_formats_integer.vs.dxbc", "vertex_formats_integer_instanced.vs.dxbc",
+      "conversions.cs.dxbc", "textured_blend.ps.dxbc", "textured_quad.ps.dxbc", "sample_counts.ps.dxbc",
       // Each declares its one stream and emits to it by name.
       "export_chain.gs.dxbc", "geometry.gs.dxbc", "gs_adjacency.gs.dxbc", "gs_instances.gs.dxbc", "gs_lines.gs.dxbc",
       "gs_sparse.gs.dxbc", "tess_geometry.gs.dxbc",
@@ -75,9 +69,7 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
       // Each reads its constants through a range of buffers, at registers that the program names.
       "gravity.cs.dxbc", "half_select.cs.dxbc", "integer_division.cs.dxbc", "lit_sphere.ps.dxbc",
       "live_across_branches.cs.dxbc", "loop_spills.cs.dxbc", "partial_load.cs.dxbc", "root_arguments.cs.dxbc",
-      "textured_quad.vs.dxbc", "uniform_branch_joins.ps.dxbc",
-      // Each reads a table of immediate constants at a computed index.
-      "tess_stream_out.vs.dxbc", "tess_tri.vs.dxbc",
+      "uniform_branch_joins.ps.dxbc",
       // Each reaches a view of one-dword elements, or a raw one, by dword.
       "add_one.cs.dxbc", "loops.cs.dxbc", "raw_buffers.cs.dxbc", "scratch_array_in_loops.cs.dxbc", "sha256.cs.dxbc",
       "two_dword_elements.cs.dxbc", "raw_eight_byte_steps.cs.dxbc",
@@ -148,6 +140,39 @@ TEST(EarlierGeneration, ViewAccessesWithoutAFormAreRefusedByName) {
     SCOPED_TRACE(std::string(job) + " on code " + std::to_string(code));
     EXPECT_THAT(RefusalOf(job, code), testing::StartsWith(std::string("unsupported construct: Unsupported: ") +
                                                           refusal + " has no form on the earlier generations"));
+  }
+}
+
+// The driver's vertex programs fetch their own inputs, from the first vertex and instance of the draw that the later
+// generations hand over in user data. The earlier generations have no user data, and refuse the read by name: it once
+// compiled to a read of a register that nothing on these generations writes.
+TEST(EarlierGeneration, FetchBasesFromUserDataAreRefusedByName) {
+  for (const char* job : {"export_chain.vs.dxbc",
+                          "geometry.vs.dxbc",
+                          "instancing.vs.dxbc",
+                          "patch_streams.vs.dxbc",
+                          "special_outputs.vs.dxbc",
+                          "tessellation.vs.dxbc",
+                          "textured_quad.vs.dxbc",
+                          "tess_stream_out.vs.dxbc",
+                          "tess_tri.vs.dxbc",
+                          "triangle.vs.dxbc",
+                          "gs_adjacency.vs.dxbc",
+                          "gs_instances.vs.dxbc",
+                          "gs_lines.vs.dxbc",
+                          "gs_sparse.vs.dxbc",
+                          "gs_streams.vs.dxbc",
+                          "stream_out.vs.dxbc",
+                          "textured_blend.vs.dxbc",
+                          "vertex_formats_float.vs.dxbc",
+                          "vertex_formats_instanced.vs.dxbc",
+                          "vertex_formats_integer.vs.dxbc",
+                          "vertex_formats_integer_instanced.vs.dxbc"}) {
+    for (const u32 code : {1u, 6u}) {
+      SCOPED_TRACE(std::string(job) + " on code " + std::to_string(code));
+      EXPECT_EQ(RefusalOf(job, code),
+                "unsupported construct: Unsupported: LoadFetchBase has no form on the earlier generations");
+    }
   }
 }
 

@@ -17,8 +17,12 @@ void ReadAccessStatus(Context& context) {
   EmitMoveToIlDst(context, {status, kXXXX});
 }
 
-// A value that the driver puts into user data, such as the first vertex of the draw.
+// A value that the driver puts into user data, such as the first vertex of the draw. The earlier generations have no
+// user data, and nothing there would write the register that the value is read from.
 void LoadUserData(Context& context) {
+  if (context.compiler.UsesClassicTarget()) {
+    context.compiler.Fail(SCError::Unsupported, "LoadFetchBase has no form on the earlier generations");
+  }
   const il::Operand& operand = *context.inst.destination;
   if (!context.inst.token.Has(il::InstToken::kHasFlags) || operand.Type() != il::RegType::Temp)
     context.FailUnsupported();

@@ -118,75 +118,221 @@ TEST(ConflictMatrix, MergesRowsIntoTheirUnion) {
   EXPECT_EQ(collected.Count(), 2u);
 }
 
-// What a merge of the parts of one value does with the tuples that they come from. The destination is nodes 0-3, the
-// sources 8 and up; each case says how they lie in tuples and registers.
-TEST(TupleMerger, ASourceTupleComesWholeOrNotAtAll) {
-  using enum CoalesceResult;
+// A graph of 32 nodes over 24 registers, with tuples laid out by hand.
+struct Tuples : testing::Test {
   struct Tuple {
     u32 first, size, alignment;
     i32 reg;
   };
+  void Make(std::initializer_list<Tuple> tuples) {
+    for (const auto& [first, size, alignment, reg] : tuples) {
+      graph.MakeTuple(first, size, alignment);
+      for (u32 k = 0; k < size; ++k) graph.SetReg(first + k, reg + i32(k));
+    }
+  }
+  static SCSlotList List(std::initializer_list<u32> nodes) {
+    SCSlotList list;
+    for (const u32 node : nodes) list.Append(node);
+    return list;
+  }
+  static std::vector<u32> Slots(const SCSlotList& list) { return {list.Slots().begin(), list.Slots().end()}; }
+
+  test::TestCompiler compiler{14, SCStage::Compute};
+  SCArena& arena = compiler->PassArena();
+  SCInterferenceGraph graph{arena, 32};
+  SCConflictMatrix conflicts{arena};
+  SCBitVector forbidden{arena, 24};
+  SCTupleMerger merger{graph, conflicts, forbidden};
+  static constexpr u32 _ = SCSlotList::kEmpty;
+};
+
+// A list must hold each tuple once, in a run at its own places; a run may start late at the front, and lack up to four
+// members at the end, which widening adds.
+TEST_F(Tuples, TheLayoutCheckAcceptsRunsOfTheirTuples) {
+  Make({{0, 3, 1, 0}, {4, 4, 1, 4}, {8, 8, 1, 8}, {16, 5, 1, 0}, {21, 6, 1, 0}});
+  SCSlotList gap = List({0, _, 2});
+  EXPECT_FALSE(merger.CheckTupleLayout(gap, false, 0, false));
+  EXPECT_THAT(Slots(gap), testing::ElementsAre(0, 1, 2)) << "the empty slot takes the member of its place";
+
+  SCSlotList lateStart = List({6});
+  EXPECT_FALSE(merger.CheckTupleLayout(lateStart, false, 0, false));
+  EXPECT_EQ(merger.ExtendToWholeTuples(lateStart), 2u);
+  EXPECT_THAT(Slots(lateStart), testing::ElementsAre(4, 5, 6, 7));
+  SCSlotList tooLate = List({12});
+  EXPECT_TRUE(merger.CheckTupleLayout(tooLate, false, 0, false)) << "member 4 starts too far in";
+  SCSlotList behindTheLead = List({6});
+  EXPECT_TRUE(merger.CheckTupleLayout(behindTheLead, true, 0, false))
+      << "the other side's node does not start its tuple";
+
+  SCSlotList lacksFour = List({16});
+  EXPECT_FALSE(merger.CheckTupleLayout(lacksFour, false, 0, false));
+  SCSlotList lacksFive = List({21});
+  EXPECT_TRUE(merger.CheckTupleLayout(lacksFive, false, 0, false));
+  SCSlotList twice = List({0, 1, 2, 0});
+  EXPECT_TRUE(merger.CheckTupleLayout(twice, false, 0, false));
+  EXPECT_TRUE(merger.CheckTupleLayout(twice, false, 0, true)) << "fixing empties the second appearance";
+  EXPECT_THAT(Slots(twice), testing::ElementsAre(0, 1, 2, _));
+}
+
+// Fixing empties a run cut short; its slots count as gap, so the node that cut it may start a run that far in.
+TEST_F(Tuples, FixingEmptiesARunCutShortAndLetsTheNextOneStartInItsPlace) {
+  Make({{0, 4, 1, 0}, {4, 4, 1, 8}});
+  SCSlotList list = List({0, 1, 6, 7});
+  EXPECT_TRUE(merger.CheckTupleLayout(list, false, 0, false));
+  EXPECT_TRUE(merger.CheckTupleLayout(list, false, 0, true));
+  EXPECT_THAT(Slots(list), testing::ElementsAre(4, 5, 6, 7));
+}
+
+// Only the first tuple of a list may keep an alignment, and only one that the other side's satisfies; emptying it is no
+// problem of the layout.
+TEST_F(Tuples, AnAlignedTupleKeepsItsSlotsOnlyWhereTheOtherSidesAlignmentSatisfiesIt) {
+  Make({{0, 2, 2, 0}, {2, 4, 4, 4}, {8, 2, 2, 8}});
+  SCSlotList pair = List({0, 1});
+  EXPECT_FALSE(merger.CheckTupleLayout(pair, false, 4, false));
+  EXPECT_THAT(Slots(pair), testing::ElementsAre(0, 1));
+  SCSlotList quad = List({2, 3, 4, 5});
+  EXPECT_FALSE(merger.CheckTupleLayout(quad, false, 2, false));
+  EXPECT_THAT(Slots(quad), testing::ElementsAre(_, _, _, _));
+  SCSlotList second = List({0, 1, 8, 9});
+  EXPECT_TRUE(merger.CheckTupleLayout(second, false, 0, false)) << "a later aligned tuple";
+  EXPECT_FALSE(merger.CheckTupleLayout(second, false, 0, true));
+  EXPECT_THAT(Slots(second), testing::ElementsAre(0, 1, _, _));
+  SCSlotList lead = List({0, 1});
+  EXPECT_FALSE(merger.CheckTupleLayout(lead, true, 0, true));
+  EXPECT_THAT(Slots(lead), testing::ElementsAre(_, _)) << "behind the other side's first slot";
+}
+
+TEST_F(Tuples, AlignmentMovesTheSideThatStartsLater) {
+  SCSlotList a = List({0, 1}), b = List({10});
+  EXPECT_EQ(merger.AlignSlotLists(a, 1, b, 0), 2u);
+  EXPECT_THAT(Slots(b), testing::ElementsAre(_, 10));
+  SCSlotList c = List({0}), d = List({8, 9, 10});
+  EXPECT_EQ(merger.AlignSlotLists(c, 0, d, 2), 3u);
+  EXPECT_THAT(Slots(c), testing::ElementsAre(_, _, 0));
+}
+
+// A merge of runs whose registers agree keeps them; a pinned node on either side merges nothing and pins A's tuple and
+// every tuple that B touches.
+TEST_F(Tuples, MergingRunsThatAgreeKeepsTheirRegistersOrPinsThem) {
+  Make({{0, 2, 1, 4}, {2, 4, 1, 3}, {8, 2, 1, 10}, {10, 2, 1, 12}});
+  merger.MergeRegisterTuples({0, 3, 2});
+  EXPECT_EQ(graph.Find(3), 0u);
+  EXPECT_EQ(graph.Find(4), 1u);
+  EXPECT_EQ(graph.RootOf(0).tuple.size(), 4u) << "the source's tuple comes whole";
+  for (u32 k = 0; k < 4; ++k) EXPECT_EQ(graph.RegOf(graph.RootOf(0).tuple[k]), 3 + i32(k));
+  EXPECT_FALSE(graph.RootOf(0).pinned);
+
+  graph.RootOf(11).pinned = true;
+  merger.MergeRegisterTuples({8, 10, 2});
+  EXPECT_NE(graph.Find(10), graph.Find(8));
+  for (u32 node : {8u, 9u, 10u, 11u}) EXPECT_TRUE(graph.RootOf(node).pinned) << node;
+}
+
+// Each result of a merge of one value's parts, and the registers it leaves.
+TEST_F(Tuples, CoalescingAnswersWhyItMergedOrNot) {
+  using enum CoalesceResult;
   struct Case {
     const char* name;
     std::vector<Tuple> tuples;
     std::vector<CopiedRun> parts;
+    std::vector<u32> pinned;
     bool interferes;
     CoalesceResult result;
-    std::vector<std::pair<u32, i32>> regs;  // Of nodes after the merge, relative to node 0's register.
+    std::vector<std::pair<u32, i32>> regs;  // Of nodes after the merge.
   };
   const Case cases[] = {
-      {"a part that names the value's own node", {{0, 1, 1, 0}}, {{0, 0, 1}}, false, NothingToMerge, {}},
-      {"a part that interferes with the value", {{0, 1, 1, 0}, {8, 1, 1, 1}}, {{0, 8, 1}}, true, Interferes, {}},
-      // Members 0 and 1 of the source's tuple go in front of the value, member 3 after it.
+      {"a part that names the value's own node", {{0, 1, 1, 0}}, {{0, 0, 1}}, {}, false, NothingToMerge, {}},
+      {"a part that interferes", {{0, 1, 1, 0}, {8, 1, 1, 1}}, {{0, 8, 1}}, {}, true, Interferes, {}},
+      {"the value keeps its register", {{0, 1, 1, 5}, {8, 1, 1, 1}}, {{0, 8, 1}}, {}, false, Merged, {{8, 5}}},
+      // Members 0 and 1 of the source come in front of the value, member 3 after it: the value's register less two
+      // is the first.
       {"member 2 of a four-dword tuple",
        {{0, 1, 1, 4}, {8, 4, 1, 12}},
        {{0, 10, 1}},
+       {},
        false,
        Merged,
-       {{8, -2}, {9, -1}, {10, 0}, {11, 1}}},
-      // The second place of one tuple does not fit the first: that part is left out.
+       {{8, 2}, {9, 3}, {10, 4}, {11, 5}}},
+      {"registers that agree", {{0, 2, 1, 4}, {8, 2, 1, 4}}, {{0, 8, 2}}, {}, false, AlreadyAgreed, {{8, 4}}},
+      {"a pinned source where they agree", {{0, 1, 1, 4}, {8, 1, 1, 4}}, {{0, 8, 1}}, {8}, false, AlreadyAgreed, {}},
+      {"a quad aligned to four against a pair aligned to two",
+       {{0, 4, 4, 4}, {8, 2, 2, 14}},
+       {{0, 8, 1}},
+       {},
+       false,
+       Misaligned,
+       {}},
+      {"a pair aligned to two against a quad aligned to four: no node is left",
+       {{0, 2, 2, 2}, {8, 4, 4, 12}},
+       {{0, 8, 2}},
+       {},
+       false,
+       SourcePinned,
+       {}},
+      {"both pinned", {{0, 1, 1, 4}, {8, 1, 1, 6}}, {{0, 8, 1}}, {0, 8}, false, BothPinned, {}},
+      {"a pinned source moves the value", {{0, 1, 1, 4}, {8, 1, 1, 6}}, {{0, 8, 1}}, {8}, false, Merged, {{0, 6}}},
+      {"a pinned value that cannot stay",
+       {{0, 1, 1, 23}, {8, 2, 1, 6}},
+       {{0, 8, 1}},
+       {0},
+       false,
+       DestinationPinned,
+       {}},
+      // The run at the first place is cut short by the second and emptied; the second is widened past the value.
       {"one tuple at two places",
        {{0, 2, 1, 4}, {8, 2, 1, 12}},
        {{0, 8, 1}, {1, 8, 1}},
+       {},
        false,
        MergedInPart,
-       {{8, 0}, {9, 1}}},
-      {"a pair aligned to two against a quad aligned to four",
-       {{0, 4, 4, 4}, {8, 2, 2, 14}},
-       {{0, 8, 1}},
-       false,
-       Merged,
-       {{8, 0}, {9, 1}}},
-      // The merged tuple takes the stricter alignment.
-      {"a quad aligned to four against a pair aligned to two",
-       {{0, 2, 2, 2}, {8, 4, 4, 12}},
-       {{0, 8, 1}},
-       false,
-       Merged,
-       {{8, 0}, {11, 3}}},
+       {{1, 5}, {8, 5}, {9, 6}}},
   };
   for (const Case& c : cases) {
-    test::TestCompiler compiler(14, SCStage::Compute);
-    SCArena& arena = compiler->PassArena();
-    SCInterferenceGraph graph(arena, 16);
-    SCConflictMatrix conflicts(arena);
-    conflicts.Reset(graph.size(), 24);
+    test::TestCompiler caseCompiler(14, SCStage::Compute);
+    SCArena& caseArena = caseCompiler->PassArena();
+    SCInterferenceGraph caseGraph(caseArena, 16);
+    SCConflictMatrix caseConflicts(caseArena);
+    caseConflicts.Reset(caseGraph.size(), 24);
     for (const auto& [first, size, alignment, reg] : c.tuples) {
-      graph.MakeTuple(first, size, alignment);
-      for (u32 k = 0; k < size; ++k) graph.SetReg(first + k, reg + i32(k));
+      caseGraph.MakeTuple(first, size, alignment);
+      for (u32 k = 0; k < size; ++k) caseGraph.SetReg(first + k, reg + i32(k));
     }
-    if (c.interferes) graph.AddEdge(c.parts[0].to, c.parts[0].from);
-    const SCBitVector forbidden(arena, 24);
-    SCTupleMerger merger(graph, conflicts, forbidden);
-    EXPECT_EQ(merger.CoalesceRegisterTuples(c.parts), c.result) << c.name;
-    const i32 base = graph.RegOf(0);
-    for (const auto& [node, offset] : c.regs)
-      EXPECT_EQ(graph.RegOf(node) - base, offset) << c.name << ", node " << node;
-    if (IsSuccess(c.result)) {
-      EXPECT_EQ(u32(base) % graph.RootOf(0).alignment, 0u) << c.name;
-      EXPECT_GE(graph.RootOf(0).alignment, c.tuples.back().alignment) << c.name;
+    for (const u32 node : c.pinned) caseGraph.PinTuple(node);
+    if (c.interferes) caseGraph.AddEdge(c.parts[0].to, c.parts[0].from);
+    const SCBitVector caseForbidden(caseArena, 24);
+    SCTupleMerger caseMerger(caseGraph, caseConflicts, caseForbidden);
+    EXPECT_EQ(caseMerger.CoalesceRegisterTuples(0, c.parts), c.result) << c.name;
+    for (const auto& [node, reg] : c.regs) EXPECT_EQ(caseGraph.RegOf(node), reg) << c.name << ", node " << node;
+    if (!IsSettled(c.result)) {
+      EXPECT_NE(caseGraph.Find(c.parts[0].from), caseGraph.Find(0)) << c.name;
     }
   }
+}
+
+// With the value's registers taken by what the source's neighbours hold, the merge moves both; where it gains no more
+// than the slots that agree already, or finds no room, it moves nothing.
+TEST_F(Tuples, CoalescingMovesBothSidesWhenTheValuesRegistersAreTaken) {
+  Make({{0, 2, 1, 4}, {8, 2, 1, 10}, {12, 1, 1, 4}});
+  graph.AddEdge(8, 12);  // Node 8 may not take register 4.
+  EXPECT_EQ(merger.CoalesceRegisterTuples(0, std::vector<CopiedRun>{{0, 8, 2}}), CoalesceResult::Merged);
+  EXPECT_EQ(graph.Find(8), 0u);
+  EXPECT_EQ(graph.RegOf(0), 0);
+  EXPECT_EQ(graph.RegOf(1), 1);
+
+  // The value's own first node counts as agreeing, and the one pair left cannot stay where the value is.
+  Make({{16, 2, 1, 4}, {22, 1, 1, 9}, {24, 1, 1, 5}});
+  graph.AddEdge(22, 24);
+  EXPECT_EQ(merger.CoalesceRegisterTuples(16, std::vector<CopiedRun>{{16, 16, 1}, {17, 22, 1}}),
+            CoalesceResult::NoGain);
+  EXPECT_NE(graph.Find(22), graph.Find(17));
+  EXPECT_EQ(graph.RegOf(22), 9);
+
+  Make({{26, 1, 1, 3}, {28, 1, 1, 7}});
+  forbidden.SetRange(0, 24);
+  forbidden.Clear(3);
+  graph.AddEdge(28, 27);  // Node 28 may not take register 3, and no other is left.
+  graph.SetReg(27, 3);
+  EXPECT_EQ(merger.CoalesceRegisterTuples(26, std::vector<CopiedRun>{{26, 28, 1}}), CoalesceResult::NoFreeRegisters);
 }
 
 TEST(TupleMerger, KeepsTheColouringValid) {
@@ -228,13 +374,16 @@ TEST(TupleMerger, KeepsTheColouringValid) {
       std::vector<CopiedRun> parts;
       for (u32 k = 0; k < to.dwords; k += 1 + random() % 3)
         parts.push_back({to.first + k, dwords[random() % dwords.size()], 1});
-      if (merger.CoalesceRegisterTuples(parts) == CoalesceResult::Merged)
-        merged.insert(merged.end(), parts.begin(), parts.end());
+      // A part whose tuple does not fit is left out, so only the parts that were united share a register.
+      if (IsSuccess(merger.CoalesceRegisterTuples(to.first, parts))) {
+        for (const CopiedRun& run : parts) {
+          if (graph.Find(run.to) == graph.Find(run.from)) merged.push_back(run);
+        }
+      }
     }
 
     const auto regOf = [&](u32 dword) { return u32(graph.RegOf(dword)); };
     for (const auto& [a, b] : edges) ASSERT_NE(regOf(a), regOf(b)) << seed;
-    for (const CopiedRun& run : merged) ASSERT_EQ(regOf(run.to), regOf(run.from)) << seed;
     for (const Value& v : values) {
       const u32 reg = regOf(v.first);
       ASSERT_TRUE(reg % v.dwords == 0 && reg + v.dwords <= kRegisters && reg != (v.reg + 1) % kRegisters) << seed;

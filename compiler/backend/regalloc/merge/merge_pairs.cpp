@@ -50,7 +50,7 @@ class PairMerging {
     SCNodeSet live(arena_, graph.size());
     for (const SCMachineBlock* block : pass_.function->blocks) AddInterference(graph, block, live);
 
-    SCTupleMerger merger(graph, state_.conflicts, forbidden);
+    SCTupleMerger merger(graph, state_.conflicts, forbidden, target);
     for (const CopiedRun& run : tied_) merger.MergeRegisterTuples(run);
     for (const CopiedRun& run : same_) merger.MergeRegisterTuples(run);
     single_.append(wide_);
@@ -59,7 +59,11 @@ class PairMerging {
   }
 
  private:
-  using Candidate = std::span<const CopiedRun>;
+  // The parts of a copy, laid out from the first dword of its destination.
+  struct Candidate {
+    u32 node;
+    std::span<const CopiedRun> parts;
+  };
 
   bool HasWholeRegister(u32 dword) const {
     return state_.assignment[dword].IsValid() && !state_.assignment[dword].IsLane();
@@ -99,7 +103,7 @@ class PairMerging {
       if (agrees) same_.push_back(run);
       moves |= !agrees;
     });
-    if (moves) (owner->GetDst()->Dwords() == 1 ? single_ : wide_).push_back(parts);
+    if (moves) (owner->GetDst()->Dwords() == 1 ? single_ : wide_).push_back({u32(owner->GetDst()->reg), parts});
   }
 
   u32 UsedCount() const { return state_.usedRegs.IsEmpty() ? 1 : state_.usedRegs.FindLastSet() + 1; }
@@ -232,7 +236,7 @@ class PairMerging {
     };
     for (const SCArenaVector<CopiedRun>* runs : {&same_, &tied_}) std::ranges::for_each(*runs, markRun);
     for (const SCArenaVector<Candidate>* candidates : {&single_, &wide_}) {
-      for (const Candidate parts : *candidates) std::ranges::for_each(parts, markRun);
+      for (const Candidate& candidate : *candidates) std::ranges::for_each(candidate.parts, markRun);
     }
     for (bool grew = true; grew;) {
       grew = false;
@@ -258,9 +262,9 @@ class PairMerging {
     const u64 maxWork = kMaxWorkPerEdge * (graph.EdgeCount() + count);
     for (u32 sweep = 1, total = 0;; ++sweep) {
       u32 successes = 0;
-      open.RemoveIf([&](Candidate parts) {
+      open.RemoveIf([&](const Candidate& candidate) {
         if (graph.Work() > maxWork) return true;
-        const CoalesceResult result = merger.CoalesceRegisterTuples(parts);
+        const CoalesceResult result = merger.CoalesceRegisterTuples(candidate.node, candidate.parts);
         successes += IsSuccess(result);
         return IsSettled(result);
       });

@@ -1058,12 +1058,14 @@ TEST_P(TiledTexturesOnEachChip, ClearTheirDepthThroughTheirTiles) {
   struct Case {
     DxgiFormat format;
     float depth;
-    u32 expected;  // the stored bits of the depth
+    u8 stencil;
+    u32 expected;  // the bits of a texel as a map shows it
   };
   const Case cases[] = {
-      {DxgiFormat::D32Float, 0.25f, std::bit_cast<u32>(0.25f)},
-      {DxgiFormat::D16Unorm, 1.0f, 0xFFFF},
-      {DxgiFormat::D16Unorm, 0.5f, 0x8000},
+      {DxgiFormat::D32Float, 0.25f, 0, std::bit_cast<u32>(0.25f)},
+      {DxgiFormat::D16Unorm, 1.0f, 0, 0xFFFF},
+      {DxgiFormat::D16Unorm, 0.5f, 0, 0x8000},
+      {DxgiFormat::D24UnormS8Uint, 1.0f, 0x5A, 0x5AFFFFFF},  // the stencil from its plane of its own
   };
   constexpr u32 kSide = 256;
   GpuBlockPool* pool = CreatePool(1 << 20);
@@ -1079,7 +1081,10 @@ TEST_P(TiledTexturesOnEachChip, ClearTheirDepthThroughTheirTiles) {
         .resource = depth, .format = c.format, .dimension = ViewDimension::Texture2D, .mipCount = 1, .count = 1};
     CreateDepthStencilViewArgs view{{&request, 0, nullptr}};
     ASSERT_EQ(device.Call<LayerOp::CreateDepthStencilView>({&view}), HResult::Ok);
-    device.Call<LayerOp::ClearDepthStencilView>({view.view, ToUnderlying(DepthStencilAspect::Depth), c.depth, 0});
+    const Flags<DepthStencilAspect> aspects = StaticFormatInfo(c.format).Has(FormatFlag::Stencil)
+                                                  ? DepthStencilAspect::Depth | DepthStencilAspect::Stencil
+                                                  : Flags<DepthStencilAspect>(DepthStencilAspect::Depth);
+    device.Call<LayerOp::ClearDepthStencilView>({view.view, aspects.Bits(), c.depth, c.stencil});
     EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>()) << "clear";
 
     device.Call<LayerOp::CopyResource>({plain, depth});

@@ -448,6 +448,23 @@ TEST_P(Pipelines, TheCompileClientLendsTheInstanceGivenBackLast) {
   client.ReturnCompiler(first);
 }
 
+// Two graphics pipelines of one description are equal wherever the code of their stages lies; the packets of each name
+// its own code. A pipeline of other shaders is not equal.
+TEST_P(Pipelines, GraphicsPipelinesCompareAcrossTheirCodeBlocks) {
+  SetSetting(&DdiSettings::shaderStatesCacheEnable, "0");
+  const host::RootSignature root = FourConstants(Device());
+  const JobShaders shaders("geometry");
+  const host::Pipeline first(Device(), root, shaders.Desc()), second(Device(), root, shaders.Desc()),
+      other(Device(), root, JobShaders("tessellation").Desc());
+  const HwlZuGfxPso &a = Inside(first), &b = Inside(second);
+  ASSERT_FALSE(std::ranges::equal(a.Image(), b.Image()));
+  EXPECT_TRUE(a.IsEqual(&b));
+  EXPECT_TRUE(b.IsEqual(&a));
+  EXPECT_FALSE(a.IsEqual(nullptr));
+  EXPECT_FALSE(a.IsEqual(&Inside(other)));
+  EXPECT_FALSE(Inside(other).IsEqual(&a));
+}
+
 // The draws are predicated away; the queue still grows its rings for them.
 TEST_P(Pipelines, ArgumentsFollowTheShadersFromStageToStage) {
   const host::RootSignature root = FourConstants(Device());

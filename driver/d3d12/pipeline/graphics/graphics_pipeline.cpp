@@ -165,13 +165,26 @@ Status HwlZuGfxPso::LoadFromBlob(const ElfBlobReader& blob) {
   return CreateImageInMemory(device_, image_, imageMemory_);
 }
 
-Status HwlZuGfxPso::RebaseImage() {
+Status HwlZuGfxPso::WriteAddresses(const HwlZuShaderStates& states, std::span<u32> image) const {
   std::array<u32, kMaxImageDwords> packets;
   pm4::PacketWriter out(device_.Packets(), packets);
-  states_->WriteAddresses(out);
-  if (u64{record_.addressPacketsOffset} + out.Size() > image_.size()) return Status::InvalidArgument;
-  std::ranges::copy(out.Written(), image_.begin() + record_.addressPacketsOffset);
+  states.WriteAddresses(out);
+  if (u64{record_.addressPacketsOffset} + out.Size() > image.size()) return Status::InvalidArgument;
+  std::ranges::copy(out.Written(), image.begin() + record_.addressPacketsOffset);
   return Status::Ok;
+}
+
+bool HwlZuGfxPso::IsEqual(const HwlZuGfxPso* other) const {
+  if (!other || &other->device_ != &device_ || &other->rootSignature_ != &rootSignature_ || other->record_ != record_ ||
+      other->image_.size() != image_.size()) {
+    return false;
+  }
+  // The other's image as it would be with its code where this pipeline's lies.
+  Vector<u32> theirs;
+  if (!theirs.Resize(image_.size())) return false;
+  std::ranges::copy(other->image_, theirs.begin());
+  return WriteAddresses(*states_, theirs) == Status::Ok && std::ranges::equal(theirs, image_) &&
+         states_->IsEqual(&*other->states_);
 }
 
 }  // namespace qor

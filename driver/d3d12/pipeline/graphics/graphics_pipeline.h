@@ -12,6 +12,8 @@ class HwlZuGfxPso {
     std::array<u32, sc::kMaxStreamOutBuffers> recordCounts{};
     u32 isUsed = false;
     PipelineStage stage{};
+
+    bool operator==(const StreamOut&) const = default;
   };
 
   HwlZuGfxPso(HwlZuDevice& device, const DdiDescriptorLayout& rootSignature)
@@ -21,6 +23,8 @@ class HwlZuGfxPso {
   Status Init(const GfxPipelineRequest& request, ShaderStatesRef shared = {});
   Status LoadFromBlob(const ElfBlobReader& blob);
   Status SaveToBlob(ElfBlobWriter& blob) const;
+  // Whether `other` binds the same state, wherever its code lies.
+  bool IsEqual(const HwlZuGfxPso* other) const;
 
   std::span<const u32> Image() const { return image_; }
   // 0 unless a setting has lists call the image instead of copying it.
@@ -64,13 +68,17 @@ class HwlZuGfxPso {
     u32 skipReadCodes = 0;  // a pipeline leaves the reads to the hardware
     u32 targetCount = 0;
     u32 reserved268 = 0;
+
+    bool operator==(const Record&) const = default;
   };
   static_assert(sizeof(Record) == 272);
 
   void FillRecord(const GfxPipelineRequest& request);
   Status BuildImage(const GfxPipelineRequest& request);
   void WriteGeometryRegisters(const GfxPipelineRequest& request, pm4::PacketWriter& out) const;
-  Status RebaseImage();
+  Status RebaseImage() { return WriteAddresses(*states_, image_); }
+  // Has the address packets of `image` name the code of `states`.
+  Status WriteAddresses(const HwlZuShaderStates& states, std::span<u32> image) const;
 
   HwlZuDevice& device_;
   const DdiDescriptorLayout& rootSignature_;

@@ -161,6 +161,13 @@ Status HwlZuShaderStates::SetSampleInfo(u32 entry, ddi::SampleDesc samples) cons
                               std::as_bytes(std::span(&info, 1)));
 }
 
+bool HwlZuShaderStates::IsEqual(const HwlZuShaderStates* other) const {
+  if (!other || &other->device_ != &device_ || other->record_ != record_) {
+    return false;
+  }
+  return code_.SameBytesAs(device_, other->code_, Places());
+}
+
 Status HwlZuShaderStates::SaveToBlob(ElfBlobWriter& blob, u32 gpu) const {
   QOR_TRY(blob.AddRecord({blob_section::kShaderStatesData, gpu}, record_));
   return code_.Save(blob, {blob_section::kGraphicsCode, gpu});

@@ -11,6 +11,8 @@ struct TopologyWords {
   u32 primitiveType = 0;
   u32 primitiveGrouping = 0;
   u32 hullConfig = 0;
+
+  bool operator==(const TopologyWords&) const = default;
 };
 
 class HwlZuShaderStates {
@@ -41,6 +43,8 @@ class HwlZuShaderStates {
   void WriteAddresses(pm4::PacketWriter& out) const;
   // What the pixel shader is told when it asks about the rasterizer's samples.
   Status SetSampleInfo(u32 entry, ddi::SampleDesc samples) const;
+  // Whether `other` holds the same stages, laid out alike, wherever its code block lies.
+  bool IsEqual(const HwlZuShaderStates* other) const;
 
  private:
   // Saved as it is in pipeline blobs.
@@ -57,6 +61,8 @@ class HwlZuShaderStates {
     std::array<u32, 3> reserved124{};
     GfxStateFlags flags;
     u32 reserved140 = 0;
+
+    bool operator==(const Record&) const = default;
   };
   static_assert(sizeof(Record) == 144);
 

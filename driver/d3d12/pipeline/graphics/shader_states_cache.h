@@ -31,6 +31,7 @@ class ShaderStatesRef {
 
   explicit operator bool() const { return entry_ != nullptr; }
   HwlZuShaderStates* operator->() const { return &entry_->states; }
+  HwlZuShaderStates& operator*() const { return entry_->states; }
 
  private:
   friend class ShaderStatesCache;

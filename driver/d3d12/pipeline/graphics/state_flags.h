@@ -18,6 +18,8 @@ class GfxStateFlags {
   static constexpr BitField kRangeLayout{27};
   static constexpr BitField kVertexWritesViewportIndex{28};
 
+  bool operator==(const GfxStateFlags&) const = default;
+
   u32 Get(BitField field) const { return field.Get(bits_); }
   void Set(BitField field, u32 value) { field.Set(bits_, value); }
   bool Has(PipelineStage stage, OfStage flag = OfStage::Present) const { return Get(FieldOf(stage, flag)); }

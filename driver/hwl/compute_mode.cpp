@@ -8,6 +8,7 @@
 #include "driver/device/subresource.h"
 #include "driver/hwl/draw_functions.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/memory/vid_mem_manager.h"
 #include "driver/services/adapter.h"
 #include "driver/services/ddi_device.h"
 #include "driver/services/settings/settings_block.h"
@@ -91,7 +92,13 @@ HResult HwlDevice::LeaveComputeMode() {
   return HResult::Ok;
 }
 
+// The caller names each allocation by its kernel handle; one that names no allocation of this device is refused.
 HResult HwlDevice::SetInteropAllocationsAndSubmit(const SubmitCaptureRegionArgs& allocations) {
+  for (const auto& array : {allocations.first, allocations.second}) {
+    for (const u64 handle : array) {
+      if (handle != 0 && !Memory().Handles().Knows(handle)) return HResult::InvalidArg;
+    }
+  }
   computeMode_.allocations = allocations;
   if (allocations.first[0] != 0) MarkDirty(StageDirtyState(StageCode::Compute, StageState::Shader));
   CmdStream& stream = MainStream();

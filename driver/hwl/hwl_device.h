@@ -264,6 +264,9 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   void WriteGraphicsPreamble(HwlCmdBuffer& stream);
   void WriteRegisterPreamble(HwlCmdBuffer& stream);
   void WriteComputePreamble(HwlCmdBuffer& stream);
+  // The allocations of the last interop submission and the frame's fence value, in every new buffer.
+  void EmitInteropRefs(HwlCmdBuffer& stream);
+  StreamRoom InteropRoom() const;
   // The allocations of the bound views, access views and targets, which each new buffer lists again.
   void ReferenceStageViews(CmdStream& stream, StageCode stage);
   void ReferenceComputeUavs(CmdStream& stream);

@@ -3,6 +3,8 @@
 #include "driver/hwl/hwl_device.h"
 #include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/state/hwl_states.h"
+#include "driver/memory/stream/chunk_manager.h"
+#include "driver/memory/vid_mem_manager.h"
 #include "driver/services/settings/settings_block.h"
 
 namespace qor {
@@ -110,7 +112,7 @@ StreamRoom HwlDevice::PreambleRoom(StreamModes modes) const {
   const StreamRoom references{.entries = constantBuffers_.ReferenceEntries() + HwlPipelineManager::kReferenceEntries};
   if (modes.HasAny(kStateModes)) add({kStateControlRoom, BoundReferenceRoom(Bindings(), modes)});
   if (modes.Has(StreamMode::Graphics)) {
-    add({references, HwlStreamOutput::kReferenceRoom, HwlBorderColorTable::kReferenceRoom,
+    add({references, InteropRoom(), HwlStreamOutput::kReferenceRoom, HwlBorderColorTable::kReferenceRoom,
          uavCounters_.RestoreAllRoom(), resourceTable_.LoadRoom(), HwlRegisterShadow::kConfigLoadRoom,
          initialState_.ArrayRegisterRoom()});
   }
@@ -120,7 +122,8 @@ StreamRoom HwlDevice::PreambleRoom(StreamModes modes) const {
     if (RewritesState(Settings())) add({kInitialStateRoom});
   }
   if (modes.Has(StreamMode::Compute)) {
-    add({references, HwlRegisterShadow::kComputeLoadRoom, HwlInitialStateImage::kUnitMaskRoom, kEventRoom});
+    add({references, InteropRoom(), HwlRegisterShadow::kComputeLoadRoom, HwlInitialStateImage::kUnitMaskRoom,
+         kEventRoom});
   }
   return room;
 }
@@ -142,11 +145,39 @@ void HwlDevice::WriteGraphicsPreamble(HwlCmdBuffer& stream) {
   streamOutput_.AddReferences();
   pipelines_.AddGraphicsReferences();
   borderColors_.AddReference();
+  EmitInteropRefs(stream);
   uavCounters_.RestoreAll();
   resourceTable_.LoadAll();
   if (!UsesRegisterShadow(Settings())) return;
   registerShadow_.WriteConfigLoads();
   initialState_.EmitArrayRegisters();
+}
+
+// Each array's first allocation is listed where it is still alive; the fence value goes to the kernel in two records,
+// its high half first.
+void HwlDevice::EmitInteropRefs(HwlCmdBuffer& stream) {
+  const SubmitCaptureRegionArgs& interop = computeMode_.allocations;
+  for (const u64 handle : {interop.first[0], interop.second[0]}) {
+    (void)Memory().Handles().With(handle, [&stream](GpuAllocation& allocation) {
+      stream.AddAllocationReference(&allocation, {.kind = ReferenceKind::InteropAllocation});
+    });
+  }
+  const u64 fence = computeMode_.interopFence;
+  if (fence == 0) return;
+  constexpr u32 kFenceHighCode = 0x2AC04, kFenceLowCode = 0x2AC03;
+  CmdStreamChunkManager& chunks = stream.Chunks();
+  (void)chunks.AddAllocationEntry(
+      nullptr, {.kind = ReferenceKind::InteropFence, .address = High32(fence), .driverFlags = kFenceHighCode});
+  (void)chunks.AddAllocationEntry(
+      nullptr, {.kind = ReferenceKind::InteropFence, .address = Low32(fence), .driverFlags = kFenceLowCode});
+}
+
+StreamRoom HwlDevice::InteropRoom() const {
+  const SubmitCaptureRegionArgs& interop = computeMode_.allocations;
+  constexpr u32 kFenceRecords = 2;
+  const u32 references =
+      (interop.first[0] != 0) + (interop.second[0] != 0) + (computeMode_.interopFence != 0 ? kFenceRecords : 0);
+  return {.entries = references * HwlCmdBuffer::kReferenceEntries};
 }
 
 // What only packets set is in no shadow.
@@ -169,6 +200,7 @@ void HwlDevice::WriteComputePreamble(HwlCmdBuffer& stream) {
   ReferenceComputeUavs(stream);
   constantBuffers_.AddReferences(stream, StageCode::Compute);
   pipelines_.AddComputeReferences(stream);
+  EmitInteropRefs(stream);
   registerShadow_.WriteComputeLoad(stream);
   initialState_.EmitComputeUnitMasks(stream);
   stream.WriteEventWrite(Event::StartStatistics);

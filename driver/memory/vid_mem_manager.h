@@ -1,6 +1,7 @@
 // The memory manager of a core device: the link between its allocations and the kernel-mode driver.
 #pragma once
 
+#include "driver/memory/manager/allocation_handles.h"
 #include "driver/memory/manager/busy_list.h"
 #include "driver/memory/manager/gpu_paging.h"
 #include "driver/memory/manager/primary_allocations.h"
@@ -36,6 +37,7 @@ class VidMemManager {
   BusyList& Deferred() { return deferred_; }
   ReleaseQueue& Releases() { return releases_; }
   PrimaryAllocations& Primaries() { return primaries_; }
+  AllocationHandles& Handles() { return handles_; }
   // Whether the application's own calls decide when trimmable memory is resident.
   bool ApplicationManagesResidency() const;
 
@@ -61,6 +63,7 @@ class VidMemManager {
   BusyList deferred_;
   RecycleCache recycler_;
   PrimaryAllocations primaries_;
+  AllocationHandles handles_;
   Lock timerLock_;
   QpcTimeout maintenanceTimer_;
 };

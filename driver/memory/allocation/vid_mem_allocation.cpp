@@ -60,6 +60,7 @@ HResult VidMemAllocation::Init(const AllocationDescriptor& descriptor) {
   recyclable_ = IsRecyclable(descriptor);
   offerable_ = IsOfferable(descriptor.owner);
   layoutKey_ = LayoutKey::Of(descriptor);
+  manager_.Handles().Add(*this);
   return HResult::Ok;
 }
 
@@ -76,6 +77,7 @@ HResult VidMemAllocation::Init(const OpenedAllocationInfo& info) {
   HResult result = info.mapGpuAddress ? MapGpuAddress() : HResult::Ok;
   if (Succeeded(result)) result = MakeResident(info.trimmable);
   if (Failed(result)) handle_ = 0;
+  if (Succeeded(result)) manager_.Handles().Add(*this);
   return result;
 }
 
@@ -139,6 +141,7 @@ bool VidMemAllocation::Release() {
 
 VidMemAllocation::~VidMemAllocation() {
   if (handle_ == 0) return;
+  manager_.Handles().Remove(*this);
   EndPersistentMapping();
   Unmap();
   FlushReferencingStreams();

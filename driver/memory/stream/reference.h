@@ -54,6 +54,7 @@ enum class ReferenceKind : u32 {
   IndirectBase = 141,
   IndirectBaseHigh = 142,
   Chunk = 143,
+  InteropFence = 171,  // the frame's fence value, for the kernel; no allocation
   ChunkTable = 150,
   FenceChunk = 152,
   Table = 166,
@@ -63,6 +64,7 @@ enum class ReferenceKind : u32 {
   CopyData = 172,
   CopyDataHigh = 173,
   ForeignAddress = 179,
+  InteropAllocation = 186,
   Touched = 180,
   StreamingRing = 190,
   None = 256,

@@ -31,6 +31,7 @@ class ReferenceLists {
   // to this buffer.
   bool Add(GpuAllocation* allocation, const AllocationReference& reference, u32 position);
   AllocationListEntry* Entry(u32 index) { return index < allocations_.size() ? &allocations_[index] : nullptr; }
+  std::span<const PatchLocation> Patches() const { return patches_.first(patchCount_); }
 
  private:
   bool AddAllocationListEntry(GpuAllocation& allocation, u32& index);

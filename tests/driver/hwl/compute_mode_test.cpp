@@ -1,5 +1,8 @@
 // Working beside a caller's own GPU work: the compute-only mode, its escapes, and the chip codes that it asks for.
 #include "driver/device/extension_operations.h"
+#include "driver/memory/stream/chunk_manager.h"
+#include "driver/memory/stream/reference_lists.h"
+#include "driver/memory/vid_mem_manager.h"
 #include "driver/services/adapter.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
@@ -50,6 +53,74 @@ TEST_P(ComputeMode, NeedsTheComputeStreamThatTheFrameValueMakes) {
   EndCaptureRegionArgs end;
   EXPECT_EQ(Hwl().DoEndCaptureRegion(end), HResult::Ok);
   EXPECT_EQ(Hwl().DoEndCaptureRegion(end), HResult::Fail) << "not on";
+}
+
+// The caller names its interop allocations by their kernel handles. Every buffer after the submission lists the first
+// of each array while it lives, and a word that names no allocation of the device is refused, leaving the last arrays.
+TEST_P(ComputeMode, ListsTheInteropAllocationsThatTheDeviceKnowsInEveryBuffer) {
+  TestResources resources(Core());
+  GpuAllocation& first = *resources.Buffer(BindFlag::ShaderResource).SubresourceAt(0).Allocation();
+  TestResources doomed(Core());
+  GpuAllocation& second = *doomed.Buffer(BindFlag::ShaderResource).SubresourceAt(0).Allocation();
+  SubmitCaptureRegionArgs interop{.first = {first.GetKernelHandle()}, .second = {second.GetKernelHandle()}};
+  ASSERT_EQ(Hwl().DoSubmitCaptureRegion(interop), HResult::Ok);
+
+  CmdStream& stream = Hwl().Commands();
+  const auto listedInNextBuffer = [&](const GpuAllocation& allocation) {
+    (void)stream.Flush(FlushReason::CpuWaits);
+    Hwl().WriteOcclusionCountBit();  // begins a buffer, with its preamble
+    if (ReferenceLists* lists = stream.Chunks().Lists()) {
+      for (u32 i = 0; i < lists->AllocationCount(); ++i)
+        if (lists->Entry(i)->allocation == allocation.GetKernelHandle()) return true;
+      return false;
+    }
+    return allocation.GetStreamStamp(stream.Desc().Index()) == stream.OpenFenceId();
+  };
+  EXPECT_TRUE(listedInNextBuffer(first));
+  EXPECT_TRUE(listedInNextBuffer(second));
+
+  const u64 unknown[] = {0xDEAD'BEEF, u64{first.GetKernelHandle()} << 32 | first.GetKernelHandle()};
+  for (const u64 word : unknown) {
+    SCOPED_TRACE(word);
+    SubmitCaptureRegionArgs wrong = interop;
+    wrong.second[5] = word;
+    EXPECT_EQ(Hwl().DoSubmitCaptureRegion(wrong), HResult::InvalidArg);
+  }
+  EXPECT_TRUE(listedInNextBuffer(second)) << "the refused arrays leave the last ones";
+
+  // The device forgets a destroyed allocation's handle: a later buffer does not name it, nor may a caller.
+  const KernelHandle gone = second.GetKernelHandle();
+  doomed.Clear();
+  (void)stream.Flush(FlushReason::CpuWaits);
+  Hwl().Memory().ReleaseAll();
+  EXPECT_FALSE(Hwl().Memory().Handles().Knows(gone));
+  SubmitCaptureRegionArgs stale{.first = {gone}};
+  EXPECT_EQ(Hwl().DoSubmitCaptureRegion(stale), HResult::InvalidArg);
+}
+
+// The frame's fence value goes to the kernel in two records of each buffer, the high half first.
+TEST_P(ComputeMode, HandsTheKernelTheFramesFenceValueInEveryBuffer) {
+  // On a device whose buffers the kernel patches; the chunks of the others carry no records.
+  auto& chip = const_cast<AdapterChipBlock&>(Device().GetAdapter().Chip());
+  const auto alignments = chip.lowChunkAlignments;
+  DestroyDevice();
+  chip.lowChunkAlignments = {};
+  ASSERT_EQ(CreateDevice(), HResult::Ok);
+  chip.lowChunkAlignments = alignments;
+  SynchronizeCaptureArgs frame{.frame = 1, .fence = 0x0000'0003'0000'0007};
+  ASSERT_EQ(Hwl().DoSynchronizeCapture(frame), HResult::Ok);
+  CmdStream& stream = Hwl().Commands();
+  (void)stream.Flush(FlushReason::CpuWaits);
+  Hwl().WriteOcclusionCountBit();
+  ReferenceLists* lists = stream.Chunks().Lists();
+  ASSERT_NE(lists, nullptr);
+  std::vector<std::pair<u32, u32>> records;
+  for (const PatchLocation& patch : lists->Patches()) {
+    if (PatchLocation::kReferenceKind.Get(patch.slotId) == ToUnderlying(ReferenceKind::InteropFence))
+      records.emplace_back(patch.driverId, patch.allocationOffset);
+  }
+  const std::vector<std::pair<u32, u32>> expected{{0x2AC04, 3}, {0x2AC03, 7}};
+  EXPECT_EQ(records, expected);
 }
 
 TEST_P(ComputeMode, FlushesOnlyWhatItIsAsked) {

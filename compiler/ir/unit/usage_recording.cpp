@@ -26,12 +26,14 @@ i32 KindOf(const SCLiteralSource& source) {
   return kRegisterKind + (source.loopCounter ? kLoopRelative : 0) + (source.indexRegister ? kRegisterRelative : 0);
 }
 
-void RecordRegisterValue(SCClientTable<SCLiteralEntry>& table, u32 reg, u32 component, u32 value) {
+// A register already in the table takes the channel's value in its entry; any other needs room for one of its own.
+bool RecordRegisterValue(SCClientTable<SCLiteralEntry>& table, u32 reg, u32 component, u32 value) {
   SCLiteralEntry* entry = std::ranges::find(table, reg, &SCLiteralEntry::registerId);
   if (entry == table.end()) entry = table.Append();
-  if (!entry) return;
+  if (!entry) return false;
   entry->registerId = reg;
   entry->values[component] = value;
+  return true;
 }
 
 SCLiteralComponentEntry* AppendComponent(SCClientTable<SCLiteralComponentEntry>& table, u32 reg, u32 component,
@@ -45,35 +47,34 @@ SCLiteralComponentEntry* AppendComponent(SCClientTable<SCLiteralComponentEntry>&
   return entry;
 }
 
-void RecordFloatLiteral(SCRegisterUsage& usage, const SCInst& inst, u32 c) {
+bool RecordFloatLiteral(SCRegisterUsage& usage, const SCInst& inst, u32 c) {
   const u32 reg = u32(inst.Dst().regNum);
   const LiteralComponent literal = inst.Literal().components[c];
   if (literal.kind == LiteralKind::Reference) {
-    if (auto* const entry = AppendComponent(usage.floatComponents, reg, c, i16(literal.ReferenceClass()))) {
-      entry->operands[1] = literal.ReferenceIndex();
-    }
-  } else if (inst.IsDeclChannelSet(c) && inst.DstType() == RegType::FloatConst) {
-    RecordRegisterValue(usage.floatLiterals, reg, c, literal.value);
-  } else if (inst.IsDeclChannelSet(c)) {
-    if (auto* const entry = AppendComponent(usage.floatComponents, reg, c, SCLiteralComponentEntry::kFloat)) {
-      entry->value = literal.value;
-    }
+    auto* const entry = AppendComponent(usage.floatComponents, reg, c, i16(literal.ReferenceClass()));
+    if (entry) entry->operands[1] = literal.ReferenceIndex();
+    return entry != nullptr;
   }
+  if (!inst.IsDeclChannelSet(c)) return true;
+  if (inst.DstType() == RegType::FloatConst) return RecordRegisterValue(usage.floatLiterals, reg, c, literal.value);
+  auto* const entry = AppendComponent(usage.floatComponents, reg, c, SCLiteralComponentEntry::kFloat);
+  if (entry) entry->value = literal.value;
+  return entry != nullptr;
 }
 
-void RecordIntLiteral(SCRegisterUsage& usage, const SCInst& inst, u32 c) {
+bool RecordIntLiteral(SCRegisterUsage& usage, const SCInst& inst, u32 c) {
   const u32 reg = u32(inst.Dst().regNum);
   const LiteralComponent literal = inst.Literal().components[c];
   if (literal.kind != LiteralKind::Integer) {
     SCLiteralSource source{};
     source.reg = literal.value;
     source.component = c;
-    AddStageDescriptorEntry(usage, reg, c, source);
-  } else if (inst.DstType() == RegType::IntConst) {
-    RecordRegisterValue(usage.integerLiterals, reg, c, literal.value);
-  } else if (auto* const entry = AppendComponent(usage.integerComponents, reg, c, SCLiteralComponentEntry::kInteger)) {
-    entry->value = literal.value;
+    return AddStageDescriptorEntry(usage, reg, c, source);
   }
+  if (inst.DstType() == RegType::IntConst) return RecordRegisterValue(usage.integerLiterals, reg, c, literal.value);
+  auto* const entry = AppendComponent(usage.integerComponents, reg, c, SCLiteralComponentEntry::kInteger);
+  if (entry) entry->value = literal.value;
+  return entry != nullptr;
 }
 
 // The mask of the result that records the use of a constant register of the type; none for other types.
@@ -121,16 +122,19 @@ void RecordRegisterUsage(SCRegisterUsage& usage, u32 resource, std::optional<u32
   for (const u32 channel : SetBits(channelMask)) usage.declaredByComponent[channel].Set(resource);
 }
 
-void RecordInstLiterals(SCRegisterUsage& usage, const SCInst& inst) {
+bool RecordInstLiterals(SCRegisterUsage& usage, const SCInst& inst) {
   const RegType type = inst.DstType();
+  bool recorded = true;
   for (const u32 c : kAllChannels) {
-    if (type == RegType::FloatConst || type == RegType::Literal) RecordFloatLiteral(usage, inst, c);
+    if (type == RegType::FloatConst || type == RegType::Literal) recorded &= RecordFloatLiteral(usage, inst, c);
     if (!inst.IsDeclChannelSet(c)) continue;
-    if (type == RegType::IntConst || type == RegType::IntLiteral) RecordIntLiteral(usage, inst, c);
+    if (type == RegType::IntConst || type == RegType::IntLiteral) recorded &= RecordIntLiteral(usage, inst, c);
     if (type == RegType::BoolConst) {
-      RecordRegisterValue(usage.booleanLiterals, u32(inst.Dst().regNum), c, inst.Literal().components[c].value == 1);
+      recorded &= RecordRegisterValue(usage.booleanLiterals, u32(inst.Dst().regNum), c,
+                                      inst.Literal().components[c].value == 1);
     }
   }
+  return recorded;
 }
 
 void RecordConstantUse(SCRegisterUsage& usage, const SCInst& inst) {

@@ -30,8 +30,9 @@ struct SCLiteralSource {
 // Says that a component of a literal register comes from `source`. False if the client's table is absent or full.
 bool AddStageDescriptorEntry(SCRegisterUsage& usage, u32 registerId, u32 component, const SCLiteralSource& source);
 
-// Enters the values of a literal register that a declaration defines into the tables of the result.
-void RecordInstLiterals(SCRegisterUsage& usage, const SCInst& inst);
+// Enters the values of a literal register that a declaration defines into the tables of the result. False when a
+// table was absent or full for some channel; the channels that found room are recorded all the same.
+bool RecordInstLiterals(SCRegisterUsage& usage, const SCInst& inst);
 
 // Marks the constant register that a literal declaration defines among those of its kind that the program uses.
 void RecordConstantUse(SCRegisterUsage& usage, const SCInst& inst);

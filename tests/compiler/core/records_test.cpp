@@ -140,6 +140,43 @@ TEST(UsageRecording, LiteralsAreRecordedByChannelAndKind) {
   EXPECT_EQ(components[0].operands[1], 1);
 }
 
+// A register's channels share one entry, so a full table still takes another channel of a register it holds; a
+// channel whose value the driver supplies gets an entry of its own every time.
+TEST(UsageRecording, RecordingAnswersWhetherTheTableHadRoom) {
+  test::TestCompiler compiler(6, SCStage::Pixel);
+  CreateShaderUnit(compiler);
+  std::array<SCLiteralEntry, 1> floats{};
+  std::array<SCLiteralComponentEntry, 2> components{};
+  SCRegisterUsage usage{};
+  usage.floatLiterals = {floats.data(), u32(floats.size()), 0};
+  usage.floatComponents = {components.data(), u32(components.size()), 0};
+  const auto channel = [&](RegType type, i32 reg, u32 c, float value) {
+    SCInst* const inst = SCCreateInst(compiler->Unit(), IrOp::Literal);
+    inst->SetDstReg(type, reg);
+    inst->Literal().Set(c, FloatLiteral(value));
+    return RecordInstLiterals(usage, *inst);
+  };
+
+  EXPECT_TRUE(channel(RegType::FloatConst, 5, kY, 2.0f));
+  EXPECT_TRUE(channel(RegType::FloatConst, 5, kW, 4.0f));
+  ASSERT_EQ(usage.floatLiterals.count, 1u);
+  EXPECT_EQ(floats[0].values[kY], FloatBits(2.0f));
+  EXPECT_EQ(floats[0].values[kW], FloatBits(4.0f));
+  EXPECT_FALSE(channel(RegType::FloatConst, 6, kX, 1.0f));
+  EXPECT_EQ(usage.floatLiterals.count, 1u);
+  EXPECT_TRUE(channel(RegType::FloatConst, 5, kX, 1.0f));
+  EXPECT_EQ(floats[0].values[kX], FloatBits(1.0f));
+
+  EXPECT_TRUE(channel(RegType::Literal, 5, kX, 1.0f));
+  EXPECT_TRUE(channel(RegType::Literal, 5, kX, 3.0f));
+  EXPECT_FALSE(channel(RegType::Literal, 5, kX, 5.0f));
+  ASSERT_EQ(usage.floatComponents.count, 2u);
+  EXPECT_EQ(components[1].value, FloatBits(3.0f));
+
+  usage.floatLiterals = {};
+  EXPECT_FALSE(channel(RegType::FloatConst, 5, kX, 1.0f));
+}
+
 TEST(UsageRecording, OnlyTheFirst256AreMarkedUnderOption218) {
   for (const bool isOn : {false, true}) {
     test::TestCompiler compiler(12);

@@ -307,3 +307,41 @@ TEST(RemoveUnreachableBlocks, AUnitThatRunsWholeStaysAsItIs) {
 
 }  // namespace
 }  // namespace qor::sc
+
+namespace qor::sc {
+namespace {
+
+// A loop whose only break lies on a side that cannot run keeps its exit block but counts no breaks.
+TEST(RemoveUnreachableBlocks, ALoopThatLosesItsLastBreakCountsNone) {
+  Program program(SCStage::Compute, 14);
+  program.Input(0);
+  program.build.OpenLoop();
+  program.Emit(IrOp::IAdd, {program.R(0)}, {program.R(0), IntLiteral(1)});
+  program.If(program.R(0), Condition::Zero);
+  program.build.BreakLoop();
+  program.build.CloseIf();
+  program.build.CloseLoop();
+  program.Output(program.R(0));
+  ASSERT_TRUE(program.RunMiddleEnd());
+  SCIfHeaderBlock* const header = FirstIf(program.unit);
+  ASSERT_TRUE(header) << PrintUnit(program.unit);
+  TestLiteral(header, IntLiteral(1));
+  for (SCBlock* const block : program.unit.Blocks()) block->reachable = !block->IsBreak();
+  header->thenBlock->reachable = false;
+  // What is left runs on and on, so there are no results to compare.
+  bool found = false;
+  ASSERT_EQ(program.compiler->Try([&] { found = RemoveUnreachableBlocks(program.unit); }), SCError::None);
+  ASSERT_EQ(VerifyUnit(program.unit), "");
+  EXPECT_TRUE(found);
+  EXPECT_EQ(CountIfs(program.unit), 0u) << PrintUnit(program.unit);
+  const SCLoopHeaderBlock* loop = nullptr;
+  for (const SCBlock* const block : program.unit.Blocks()) {
+    EXPECT_FALSE(block->IsBreak());
+    if (!loop) loop = block->As<SCLoopHeaderBlock>();
+  }
+  ASSERT_TRUE(loop) << PrintUnit(program.unit);
+  EXPECT_EQ(loop->breakCount, -1);
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -398,6 +398,63 @@ TEST(Stages, AnIndexedHullOutputKeepsEveryDeclaredRegisterInTheStride) {
   EXPECT_EQ(stride(true), 8 * kRegisterBytes);
 }
 
+// Against bank conflicts a control point's stride grows by a dword, except where control points go to the ring, whose
+// layout the domain shader reads as the registers alone.
+TEST(Stages, AgainstBankConflictsAControlPointsStrideGrowsByADwordOutsideTheRing) {
+  IlBuilder program(il::ShaderType::Hull);
+  program.Add(Op::DclInputControlPoints, {{3}})
+      .Add(Op::DclOutputControlPoints, {{3}})
+      .Add(Op::HsControlPointPhase)
+      .Add(Op::DclOutput, {IlOperand(il::RegType::Output, 1, IlDst(0)[1])}, u32(il::Usage::Generic))
+      .Add(Op::Mov, {IlOperand(il::RegType::Output, 1, IlDst(0)[1]), IlSrc(1)});
+  const IlWords words = program.Add(Op::EndPhase).Finish();
+  constexpr u32 kTwoRegisters = 2 * 16, kDword = 4;
+  const struct {
+    SCChipFlag mode;
+    bool avoidsConflicts;
+    u32 stride;
+  } cases[] = {
+      {SCChipFlag{}, false, kTwoRegisters},
+      {SCChipFlag{}, true, kTwoRegisters + kDword},
+      {SCChipFlag::DynamicOffchipTessellation, true, kTwoRegisters + kDword},
+      {SCChipFlag::OffchipTessellation, true, kTwoRegisters},
+  };
+  for (const auto& row : cases) {
+    TestCompiler compiler(14, SCStage::Hull);
+    compiler.chip.flags.Set(row.mode);
+    if (row.avoidsConflicts) compiler.Enable(Option::AvoidTessBankConflicts);
+    ASSERT_EQ(compiler.RunThrough(words, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(compiler->Unit().tessellation.controlPointStride, row.stride)
+        << ToUnderlying(row.mode) << " " << row.avoidsConflicts;
+  }
+}
+
+// Behind its body a hull shader orders its stores to where its patches lie, LDS or the ring or both, before it ends. A
+// shader that writes no output has no patch data and gets no such tail.
+TEST(Stages, AHullShaderEndsByOrderingItsStoresToWhereItsPatchesLie) {
+  const auto fences = [](SCChipFlag mode, bool writesOutput) {
+    IlBuilder program(il::ShaderType::Hull);
+    program.Add(Op::DclInputControlPoints, {{3}}).Add(Op::DclOutputControlPoints, {{3}}).Add(Op::HsControlPointPhase);
+    program.Add(Op::DclOutput, {IlOperand(il::RegType::Output, 1, IlDst(0)[1])}, u32(il::Usage::Generic));
+    if (writesOutput) program.Add(Op::Mov, {IlOperand(il::RegType::Output, 1, IlDst(0)[1]), IlSrc(1)});
+    TestCompiler compiler(14, SCStage::Hull);
+    compiler.chip.flags.Set(mode);
+    EXPECT_EQ(compiler.RunThrough(program.Add(Op::EndPhase).Finish(), "TranslateProgram"), SCError::None)
+        << compiler->LastFailure();
+    std::vector<RegType> ordered;
+    for (const SCInst* const inst : compiler->Unit().Exit()->Insts()) {
+      if (inst->Is(IrOp::Fence)) ordered.push_back(inst->GetSrcType(1));
+    }
+    return ordered;
+  };
+  using enum RegType;
+  EXPECT_EQ(fences(SCChipFlag{}, false), std::vector<RegType>{});
+  EXPECT_EQ(fences(SCChipFlag::OffchipTessellation, false), std::vector<RegType>{});
+  EXPECT_EQ(fences(SCChipFlag{}, true), std::vector{Lds});
+  EXPECT_EQ(fences(SCChipFlag::OffchipTessellation, true), std::vector{Global});
+  EXPECT_EQ(fences(SCChipFlag::DynamicOffchipTessellation, true), (std::vector{Lds, Global}));
+}
+
 // Where the patch lies shows in the third patch register: bit 0 of it in a domain shader that feeds a geometry shader,
 // bit 23 otherwise. The entry block tests it.
 TEST(Stages, ADomainShaderTestsWherePatchLiesByTheBitOfItsHardwareStage) {

@@ -272,6 +272,29 @@ TEST_F(Containers, SparseSetKeepsOneOfEachAndFillsAGapWithItsLast) {
   EXPECT_EQ(set.Universe(), 16u);
 }
 
+// A universe this large is kept as bits: the members come in rising order, and a removal leaves no gap to fill.
+TEST_F(Containers, ALargeSparseSetKeepsBits) {
+  for (const u32 universe : {SCSparseSet::kBitsFrom - 1, SCSparseSet::kBitsFrom}) {
+    SCSparseSet set(arena, universe);
+    const u32 top = universe - 1;
+    for (const u32 id : {top, 5u, top, 9u}) set.Insert(id);
+    EXPECT_EQ(set.Count(), 3u);
+    set.Remove(5);
+    set.Remove(12);
+    const std::vector<u32> members(set.begin(), set.end());
+    if (universe >= SCSparseSet::kBitsFrom) {
+      EXPECT_THAT(members, ElementsAre(9, top));
+    } else {
+      EXPECT_THAT(members, ElementsAre(top, 9));
+    }
+    EXPECT_TRUE(set.Has(top) && set.Has(9) && !set.Has(5));
+    set.Clear();
+    EXPECT_EQ(set.Count(), 0u);
+    EXPECT_FALSE(set.Has(top) || set.Has(9));
+    EXPECT_EQ(set.begin(), set.end());
+  }
+}
+
 TEST(Hashes, GiveTheirKnownValues) {
   EXPECT_EQ(SCHashU32(0), 0x2AEAA2ABu);
   EXPECT_EQ(SCHashU32(1), 0x15515FBCu);

@@ -455,6 +455,40 @@ TEST(Stages, AHullShaderEndsByOrderingItsStoresToWhereItsPatchesLie) {
   EXPECT_EQ(fences(SCChipFlag::DynamicOffchipTessellation, true), (std::vector{Lds, Global}));
 }
 
+// A hull shader that passes its control points through to the ring copies them in one way: the first of full wave,
+// interleaved, by element and by multiple elements that is switched on, and one register of every point per round
+// otherwise. Copying all at the end leaves only the full wave to choose.
+TEST(Stages, TheFirstWayOfCopyingControlPointsThatIsOnWins) {
+  const IlWords program = TranslateJob("patch_streams.hs");
+  const auto translated = [&](std::vector<Option> options) {
+    TestCompiler compiler(14, SCStage::Hull);
+    compiler.chip.flags.Set(SCChipFlag::OffchipTessellation);
+    for (const Option option : options) compiler.Enable(option);
+    EXPECT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    return PrintUnit(compiler->Unit());
+  };
+  using enum Option;
+  const Option order[] = {HullCopyFullWave, HullCopyInterleaved, HullCopyByElement, HullCopyByMultiElements};
+  const std::string byRound = translated({});
+  for (u32 i = 0; i < std::size(order); ++i) {
+    const std::string alone = translated({order[i]});
+    EXPECT_NE(alone, byRound) << i;
+    for (u32 j = i + 1; j < std::size(order); ++j) {
+      EXPECT_NE(alone, translated({order[j]})) << i << " " << j;
+      // Copying by multiple elements also makes each lane of the full wave take several registers.
+      const bool refines = order[i] == HullCopyFullWave && order[j] == HullCopyByMultiElements;
+      if (!refines) {
+        EXPECT_EQ(translated({order[j], order[i]}), alone) << i << " over " << j;
+      }
+    }
+  }
+  const std::string atEnd = translated({HullCopyAllAtEnd});
+  EXPECT_NE(translated({HullCopyAllAtEnd, HullCopyFullWave}), atEnd);
+  for (const Option option : {HullCopyInterleaved, HullCopyByElement, HullCopyByMultiElements}) {
+    EXPECT_EQ(translated({HullCopyAllAtEnd, option}), atEnd) << ToUnderlying(option);
+  }
+}
+
 // Where the patch lies shows in the third patch register: bit 0 of it in a domain shader that feeds a geometry shader,
 // bit 23 otherwise. The entry block tests it.
 TEST(Stages, ADomainShaderTestsWherePatchLiesByTheBitOfItsHardwareStage) {

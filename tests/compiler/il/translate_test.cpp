@@ -62,6 +62,33 @@ TEST(Translate, Arithmetic) {
   EXPECT_EQ(run(Op::Mov, {IlOperand(il::RegType::Temp, 0, 0b00'11'10'01), IlSrc(1)}), (Vector{8, 0, FloatBits(1), 4}));
 }
 
+// Each channel of a destination keeps its value, takes the result, or is written with 0.0 or 1.0; a clamp applies to
+// the result alone.
+TEST(Translate, EachDestinationChannelKeepsTakesTheResultOrIsWrittenWithZeroOrOne) {
+  using il::ChannelWrite;
+  const auto modifier = [](std::array<ChannelWrite, 4> writes, bool saturates) {
+    il::DstModifier dst;
+    for (const u32 c : kAllChannels) dst.SetWrite(c, writes[c]);
+    dst.SetSaturate(saturates);
+    return dst.Word();
+  };
+  using enum ChannelWrite;
+  const Temps temps = {{0, Floats(7, 7, 7, 7)}, {1, Floats(3, 0.5f, -2, 4)}};
+  for (const Op op : {Op::Mov, Op::Add}) {
+    SCOPED_TRACE(u32(op));
+    const auto run = [&](u32 bits) {
+      const IlWords dst = IlOperand(il::RegType::Temp, 0, bits);
+      const IlBuilder program =
+          op == Op::Add ? IlBuilder().Add(op, {dst, IlSrc(1), IlSrc(1)}) : IlBuilder().Add(op, {dst, IlSrc(1)});
+      return RunProgram(program, temps)[0];
+    };
+    const float y = op == Op::Add ? 1 : 0.5f;
+    EXPECT_EQ(run(modifier({Skip, Result, Zero, One}, false)), Floats(7, y, 0, 1));
+    EXPECT_EQ(run(modifier({Result, Result, Zero, One}, true)), Floats(1, y, 0, 1));
+    EXPECT_EQ(run(modifier({One, Zero, Result, Skip}, true)), Floats(1, 0, 0, 7));
+  }
+}
+
 // What each source modifier does, alone and combined, on v = (-2, 0.25, 4, 0.5): the rescales come first, then the
 // absolute value, the negation and the clamp.
 TEST(Translate, SourceModifiers) {

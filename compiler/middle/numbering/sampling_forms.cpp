@@ -42,6 +42,39 @@ bool IsDerivativeOfCoordinate(const SCSimplifyContext& context, u32 k, u32 posit
          derived.SrcModifiersOf(1, coordinate) == context.SrcModifiersOf(1, coordinate);
 }
 
+// The level is the last channel of the address, and a reference value moves from z to where it was.
+bool DropZeroWCoordinate(SCSimplifyContext& context, IrOp reduced) {
+  SCInst* const inst = context.Inst();
+  const std::optional<u32> level = context.SrcConstant(1, kW);
+  if (!level || FloatFromBits(*level) != 0) return false;
+
+  Swizzle& swizzle = inst->Operand(1).swizzle;
+  if (DropsThirdChannel(inst->Opcode())) {
+    swizzle = {swizzle[kX], swizzle[kY], Swizzle::kUnused, swizzle[kZ]};
+  } else {
+    swizzle.Set(kW, Swizzle::kUnused);
+  }
+  inst->SetOpcode(reduced);
+  return true;
+}
+
+// The level is an operand of its own, right after the address; only forms whose level-zero form also takes its
+// operands apart have one to drop it into.
+bool DropZeroLevelOperand(SCSimplifyContext& context, IrOp reduced) {
+  constexpr u32 kLevelSrc = 2;
+  SCInst* const inst = context.Inst();
+  if (!InfoOf(reduced).Has(OpTrait::SeparateOperands)) return false;
+  const ChannelSet read = inst->GetSrcChannelUsage(kLevelSrc);
+  if (read.Empty()) return false;
+  for (const u32 position : read) {
+    const std::optional<u32> level = context.SrcConstant(kLevelSrc, position);
+    if (!level || FloatFromBits(*level) != 0) return false;
+  }
+  inst->RemoveOperand(kLevelSrc);
+  inst->SetOpcode(reduced);
+  return true;
+}
+
 }  // namespace
 
 bool FoldImplicitGradients(SCSimplifyContext& context) {
@@ -61,22 +94,13 @@ bool FoldImplicitGradients(SCSimplifyContext& context) {
   return true;
 }
 
-bool FoldZeroWCoordinate(SCSimplifyContext& context) {
+bool FoldZeroLevel(SCSimplifyContext& context) {
   SCInst* const inst = context.Inst();
-  if (!inst->Has(OpTrait::ExplicitLod) || inst->Has(OpTrait::SeparateOperands)) return false;
+  if (!inst->Has(OpTrait::ExplicitLod)) return false;
   const IrOp reduced = GetReducedOpcode(inst->Opcode());
-  const std::optional<u32> level = context.SrcConstant(1, kW);
-  if (!level || FloatFromBits(*level) != 0 || !SCTarget::SupportsOpcode(reduced)) return false;
-
-  // A reference value moves from z to where the level was.
-  Swizzle& swizzle = inst->Operand(1).swizzle;
-  if (DropsThirdChannel(inst->Opcode())) {
-    swizzle = {swizzle[kX], swizzle[kY], Swizzle::kUnused, swizzle[kZ]};
-  } else {
-    swizzle.Set(kW, Swizzle::kUnused);
-  }
-  inst->SetOpcode(reduced);
-  return true;
+  if (!SCTarget::SupportsOpcode(reduced)) return false;
+  return inst->Has(OpTrait::SeparateOperands) ? DropZeroLevelOperand(context, reduced)
+                                              : DropZeroWCoordinate(context, reduced);
 }
 
 }  // namespace qor::sc

@@ -8,7 +8,7 @@ class SCSimplifyContext;
 // Gradients that are the derivatives of the coordinate itself are what the hardware takes anyway.
 bool FoldImplicitGradients(SCSimplifyContext& context);
 
-// A level in w that is known to be zero need not be passed.
-bool FoldZeroWCoordinate(SCSimplifyContext& context);
+// A level that is known to be zero need not be passed: the sample takes its level-zero form.
+bool FoldZeroLevel(SCSimplifyContext& context);
 
 }  // namespace qor::sc

@@ -82,7 +82,7 @@ void RunOpcodeSimplifiers(SCSimplifyContext& context) {
   ResolveIndexedSrcs(context);
   PropagateMoveSources(context);
   FoldImplicitGradients(context);
-  FoldZeroWCoordinate(context);
+  FoldZeroLevel(context);
   CanonicalizeSrcSwizzles(context);
   ForwardStoresToLoad(context);
   SimplifyMemoryAddress(context);

@@ -122,6 +122,43 @@ TEST(Sampling, OwnDerivativesAsGradientsAreImplicit) {
   }
 }
 
+// A level known to be zero is dropped: from w of the address, or as its own operand when the level-zero form also
+// takes the reference value apart. A compare sample with an offset has no such form and keeps its level.
+TEST(Sampling, ASampleAtAZeroLevelTakesItsLevelZeroForm) {
+  constexpr float kReference = 0.25f;
+  struct Case {
+    IrOp op;
+    float level;
+    IrOp folded;
+  };
+  constexpr Case kCases[] = {
+      {SampleCL, 0.0f, SampleCLz},
+      {SampleCL, -0.0f, SampleCLz},
+      {SampleCL, 0.5f, SampleCL},
+      {SampleCLOffset, 0.0f, SampleCLOffset},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(InfoOf(c.op).name) + " at level " + std::to_string(c.level));
+    Program p(SCStage::Pixel);
+    SCInst* sample = nullptr;
+    if (c.op == SampleCLOffset) {
+      sample =
+          SampleTexture(p, c.op, p.R(3), {p.Input(0), FloatLiteral(c.level), FloatLiteral(kReference), IntLiteral(1)});
+    } else {
+      sample = SampleTexture(p, c.op, p.R(3), {p.Input(0), FloatLiteral(c.level), FloatLiteral(kReference)});
+    }
+    const u32 numSrcs = sample->GetNumSrcsBeforeExtra();
+    p.Output(p.R(3));
+    ASSERT_TRUE(p.RunMiddleEnd());
+    ASSERT_EQ(sample->Opcode(), c.folded) << PrintUnit(p.unit);
+    if (c.folded == c.op) continue;
+    EXPECT_EQ(sample->GetNumSrcsBeforeExtra(), numSrcs - 1);
+    const std::optional<LiteralComponent> reference = sample->GetSrcLiteral(2, sample->GetSrcChannelUsage(2));
+    ASSERT_TRUE(reference) << PrintUnit(p.unit);
+    EXPECT_EQ(reference->value, FloatBits(kReference));
+  }
+}
+
 // Only the coordinate channels of the resource's dimension are compared, and a modifier of the coordinate must be
 // the one that the derivatives read through.
 TEST(Sampling, GradientsFoldOnlyWhenTheyDeriveTheSameCoordinate) {

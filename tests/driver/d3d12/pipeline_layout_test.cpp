@@ -6,6 +6,7 @@
 
 #include "common/one_of.h"
 #include "driver/d3d12/cmdlist/blend_optimization.h"
+#include "driver/d3d12/device/gpu_settings.h"
 #include "driver/d3d12/pipeline/blob/elf_blob.h"
 #include "driver/d3d12/pipeline/graphics/color_export.h"
 #include "driver/d3d12/pipeline/graphics/fixed_function_registers.h"
@@ -13,6 +14,7 @@
 #include "driver/d3d12/pipeline/layout/stage_layout.h"
 #include "driver/d3d12/pipeline/shader/code_block.h"
 #include "driver/d3d12/pipeline/shader/compile_client.h"
+#include "driver/d3d12/pipeline/shader/program_registers.h"
 #include "driver/pm4/state_codes.h"
 #include "platform/posix/testing.h"
 
@@ -153,6 +155,34 @@ TEST(ElfBlob, AFailedAddAppendsNothing) {
     u32 value = 0;
     EXPECT_EQ(reader.ReadRecord(".a", value), Status::Ok);
     EXPECT_EQ(value, 7u);
+  }
+}
+
+// The first resource word: register granules, the float mode, the two fixed bits, and for the stages that take
+// vertices the last input register that the hardware fills.
+TEST(ProgramResources, TheFirstWordCountsGranulesAndKeepsTheModes) {
+  struct Case {
+    u32 vgprs, sgprs, floatMode;
+    bool ieee, fixedScalars;
+    u32 highestInputVgpr, word;
+  };
+  constexpr Case kCases[] = {
+      {0, 0, 0, false, false, 0, 0x200000},                // no vector registers claims none
+      {5, 102, 0, false, false, 0, 0x200000 | 0x300 | 1},  // 103 scalar registers with the VCC: twelve granules
+      {256, 6, 0xC0, false, false, 0, 0x200000 | 0xC0000 | 63},
+      {4, 102, 0, false, true, 0, 0x200000 | 0x2C0},  // the forced 94 whatever the program says
+      {8, 16, 0x70, true, false, 3, 0x3000000 | 0xA00000 | 0x70000 | 0x80 | 1},
+  };
+  for (const Case& c : kCases) {
+    HwlZuSettings settings = HwlZuSettings::ForChip({ChipFamily::F110, 0});
+    settings.fixedScalarRegisterCount = c.fixedScalars;
+    sc::SCProgramResult program{};
+    program.vgprCount = c.vgprs;
+    program.sgprCount = c.sgprs;
+    program.floatMode = c.floatMode;
+    program.ieeeMode = c.ieee;
+    EXPECT_EQ(ProgramResourceWord1(settings, program, c.highestInputVgpr), c.word)
+        << c.vgprs << " vector and " << c.sgprs << " scalar registers";
   }
 }
 

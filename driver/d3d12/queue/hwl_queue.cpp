@@ -86,7 +86,9 @@ void HwlZuQueue::BuildPreamble(bool withRings) {
   out.EventWrite(pm4::Event::StartStatistics);
   if (withRings) shaderRings_.WriteRegisters(out);
   if (engine_ == EngineKind::Compute) {
-    if (withRings) out.EventWrite(pm4::Event::ComputeIdle);
+    // The caches are cleaned at a fixed place, whatever size the ring registers take.
+    constexpr u32 kCacheSyncDword = 11;
+    out.Nop(kCacheSyncDword - out.Size());
     out.SyncCaches(true, {CacheAction::Vector, CacheAction::Scalar, CacheAction::Instruction});
   }
   out.Nop(PrologueDwords(engine_) - out.Size());

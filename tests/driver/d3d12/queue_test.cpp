@@ -1,5 +1,6 @@
 #include <deque>
 
+#include "driver/d3d12/cmdlist/shared_blocks.h"
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/queue/command_queue.h"
 #include "driver/memory/manager/primary_allocations.h"
@@ -75,6 +76,38 @@ TEST_P(Queues, AnEmptyListWritesItsFenceAndLeavesNothingBehind) {
   }
   Kernel().HoldCompletion(false);
   EXPECT_EQ(LiveObjectCount(), liveBefore);
+}
+
+// Every list opens with its queue's own packets: the graphics queue's keep the registers that the list leaves
+// behind and start the statistics; the compute queue's start them and clean the caches at a fixed place.
+TEST_P(Queues, EachListOpensWithItsQueuesPackets) {
+  const HwlZuDevice& gpu = DeviceOf(Device().Handle()).Gpu(0);
+  const GpuAddress saveArea = gpu.ListBlocks().userDataSaveArea.Address();
+  WatchSubmissions();
+  const auto prologue = [&](QueueType type, u32 dwords) {
+    submissions.clear();
+    host::Queue queue(Device(), type);
+    host::CommandList list(Device(), type);
+    list.Close();
+    queue.Execute({list});
+    EXPECT_EQ(submissions.size(), 1u);
+    return submissions.empty() ? std::vector<u32>(dwords) : Read(submissions.front().commands.address, dwords);
+  };
+  constexpr u32 kStartStatistics[] = {0xC0004600, 25};
+
+  const std::vector<u32> graphics = prologue(QueueType::Direct, 13);
+  EXPECT_THAT(graphics, ElementsAre(0xC0012800, 0x80010002, 0x80010000,                          // keep the registers
+                                    0xC0035F00, Low32(saveArea), saveArea >> 32 & 0xFFFF, 0, 0,  // and reload them
+                                    0xC0012000, 0, 0,                                            // no predication
+                                    kStartStatistics[0], kStartStatistics[1]));
+
+  const std::vector<u32> compute = prologue(QueueType::Compute, 18);
+  EXPECT_THAT(std::span(compute).first(2), ElementsAre(kStartStatistics[0], kStartStatistics[1]));
+  if (gpu.Has(ChipTrait::OldPacketSet)) {
+    EXPECT_THAT(std::span(compute).subspan(11, 4), ElementsAre(0xC0034300, 0xA8400000, ~0u, 0));
+  } else {
+    EXPECT_THAT(std::span(compute).subspan(11, 2), ElementsAre(0xC0055802, 0x28400000));
+  }
 }
 
 TEST_P(Queues, ListsLongerThanAChunkRunWholeAndInOrder) {

@@ -183,6 +183,13 @@ class SCInst : public SCListNode<SCInst> {
   SCIlSymbol* GetOperandSymbol(u32 k) const { return Operand(k).symbol; }
   Swizzle GetSwizzle(u32 k) const { return Operand(k).swizzle; }
   SCInst* GetSrcDef(u32 k) const { return Operand(k).def; }
+  // True also for an instruction without sources.
+  bool AllSrcsHaveDefs() const {
+    for (const u32 k : Srcs()) {
+      if (!GetSrcDef(k)) return false;
+    }
+    return true;
+  }
   SCInst* GetLastSrcDef() const { return GetSrcDef(numSrcs); }
   SCInst* GetExtraSrcDef() const { return HasExtraSrc() ? GetLastSrcDef() : nullptr; }
   bool GetSrcNeg(u32 k) const { return Operand(k).neg && !Is(IrOp::Phi); }

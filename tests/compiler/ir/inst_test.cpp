@@ -60,8 +60,11 @@ TEST_F(Inst, DroppingOneOfTwoReadsKeepsTheOther) {
 TEST_F(Inst, AReleasedReadIsNoLongerAUse) {
   SCInst *const d = AddValue(), *const other = AddValue();
   SCInst* const sum = Add(FAdd, {d, d});
+  EXPECT_TRUE(sum->AllSrcsHaveDefs());
   sum->ReleaseOperand(1);
   EXPECT_EQ(sum->GetSrcDef(1), nullptr);
+  EXPECT_FALSE(sum->AllSrcsHaveDefs());
+  EXPECT_TRUE(d->AllSrcsHaveDefs());
   EXPECT_EQ(d->users.size(), 1u);
   EXPECT_EQ(d->GetUseCount(), 1u);
   sum->SetSrcDef(1, other);

@@ -75,6 +75,8 @@ TEST_P(Pipelines, GeometryAndTessellationRunOnTheirHardwareStages) {
   EXPECT_THAT(tessellation.StagesWithPrograms(), ElementsAre(Vertex, Local, Hull, Pixel));
   EXPECT_EQ(tessellation[ContextReg::StageEnables] & 0xFF, 0x45);
   EXPECT_EQ(tessellation[ContextReg::GeometryMode], 0);
+  const host::Pipeline viewports(Device(), root, JobShaders("special_outputs").Desc());
+  EXPECT_EQ(Registers(viewports)[ContextReg::GeometryMode], 1) << "a vertex shader that picks the viewport";
   EXPECT_EQ(tessellation[ContextReg::TessellationParameters] & 0x1F, 1 | 2 << 2) << "triangles, fractional odd";
   EXPECT_EQ(tessellation[ContextReg::MaxTessellationFactor], FloatBits(64));
   EXPECT_EQ(Inside(patches).Topology().hullConfig, 16 | 3 << 8 | 3 << 14);

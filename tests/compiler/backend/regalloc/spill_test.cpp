@@ -897,6 +897,26 @@ TEST(Spilling, AResultTiedToASourceTakesItsRegisters) {
   EXPECT_EQ(load->Srcs().back().FirstReg(), load->GetDstRegister()) << PrintMachineIr(p.cfg);
   EXPECT_EQ(load->Srcs().back().Dwords(), 5u);
 }
+// A pair whose dwords are read apart comes back a dword at a time: the reader of the high dword, once the crowd has
+// pushed it out, reloads just that dword, and the low one, still in its register, stays there for its own reader.
+TEST(Spilling, AReaderOfOneDwordOfAPairReloadsJustThatDword) {
+  ScratchProgram p;
+  p.compiler.chip.vgprLimit = 8;
+  MachineBuilder& at = p.b;
+  SCMachineInst* const pair = at.Emit(Merge, at.Emit(VXorB32, p.lane, 7), at.Emit(VAddU32, p.lane, 3));
+  SCMachineInst* const crowd = at.Emit(VAddU32, p.Crowd(at, VXorB32, Lo(pair), 9), Lo(pair));
+  SCMachineInst* const high = at.Emit(VAddU32, crowd, Hi(pair));
+  Store(p, at.Emit(VXorB32, high, Lo(pair)));
+  LowerExecMask(p.cfg);
+  const auto expected = p.Run();
+
+  ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
+  EXPECT_TRUE(p.Run() == expected);
+  u32 reloads = 0;
+  for (const SCMachineInst* inst = crowd->Next(); inst; inst = inst->Next()) reloads += inst->IsLoad();
+  EXPECT_EQ(reloads, 1u) << PrintMachineIr(p.cfg);
+  EXPECT_TRUE(high->GetSrcDef(1)->Is(BufferLoadDword)) << PrintMachineIr(p.cfg);
+}
 
 TEST(MachineSsa, JoinsDefinitionsAndNamesWhatHasNone) {
   MachineIrFixture f;

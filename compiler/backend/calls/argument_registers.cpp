@@ -74,6 +74,7 @@ void AssignArgumentRegisters(SCCfg& cfg) {
                     "the VGPR arguments and results of a function do not fit, and there is "
                     "no stack to pass them in");
     }
+    interface.argRegistersAssigned = true;
   }
   PassValuesThroughStack(cfg);
 }

@@ -87,6 +87,7 @@ SCFunctionInterface* SCFunctionInterface::Clone(SCCfg& cfg) const {
   }
   copy->allocated = allocated;
   copy->useGivenMasks = useGivenMasks;
+  copy->argRegistersAssigned = argRegistersAssigned;
   copy->registersOf = registersOf;
   copy->preservedDone = preservedDone;
   return copy;

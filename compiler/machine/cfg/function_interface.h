@@ -85,7 +85,8 @@ struct SCFunctionInterface {
   // budgets that argument assignment works out.
   SCBitVector givenScalar, givenVector;
   bool useGivenMasks = false;
-  bool allocated = false;  // The clobber sets are final.
+  bool argRegistersAssigned = false;  // Argument assignment has been through; what found no VGPRs is still unassigned.
+  bool allocated = false;             // The clobber sets are final.
   bool preservedDone = false;
 
   // The function's spill area, in dwords of each lane's scratch memory.

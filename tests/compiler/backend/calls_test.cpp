@@ -122,6 +122,9 @@ TEST_F(Calls, ArgumentsTakeRegistersAndResultsAvoidTheReturnAddress) {
   EXPECT_THAT(where(std::array{callee->interface->returnAddress}), ElementsAre(Where(Scalar, 0)));
   EXPECT_THAT(where(callee->interface->arguments), ElementsAre(Where(Scalar, 2), Where(Scalar, 4), Where(Vector, 0)));
   EXPECT_THAT(where(callee->interface->returnValues), ElementsAre(Where(Scalar, 2), Where(Vector, 0)));
+  // The shader's own function has no interface to place.
+  EXPECT_TRUE(callee->interface->argRegistersAssigned);
+  EXPECT_FALSE(function->interface->argRegistersAssigned);
 }
 
 // A function that calls itself is not yet allocated at that call: it is promised the registers that it receives and
@@ -195,6 +198,7 @@ TEST_F(Calls, GivenRegistersReplaceTheBudgets) {
   interface.useGivenMasks = true;
   for (u32 reg = 4; reg < 8; ++reg) interface.givenScalar.Set(reg);
   EXPECT_EQ(compiler->Try([&] { AssignArgumentRegisters(cfg); }), SCError::OutOfRegisters);
+  EXPECT_FALSE(interface.argRegistersAssigned);  // A function that fails is not marked.
   EXPECT_EQ(interface.arguments[0]->reg, 4u);
   EXPECT_EQ(interface.arguments[1]->reg, 6u);
   EXPECT_EQ(interface.arguments[2]->kind, ArgLocationKind::Unassigned);  // Nothing is left for a third.
@@ -213,6 +217,7 @@ TEST_F(Calls, WhatFindsNoVgprsFailsWithoutAStackAndGoesThroughSlotsWithOne) {
   SCMachineOperand* const incoming = initArgs->GetDst(1);
   compiler->Options().Set(Option::CallStack);
   ASSERT_EQ(compiler->Try([&] { AssignArgumentRegisters(cfg); }), SCError::None);
+  EXPECT_TRUE(callee->interface->argRegistersAssigned);  // Though a VGPR argument found no registers.
   const SCArgLocation& inMemory = *callee->interface->arguments[1];
   ASSERT_EQ(inMemory.kind, ArgLocationKind::Stack);
   EXPECT_EQ(initArgs->GetDstStackObject(1), inMemory.object);

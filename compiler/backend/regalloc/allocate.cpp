@@ -78,7 +78,7 @@ void FinishScratchUse(SCLatePass& pass) {
   const SCFunctionInterface& interface = *region.interface;
   const bool scalarsInMemory = pass.files.scalar.spilled && pass.scalarMemorySpill;
 
-  if (region.isMain && !pass.hasStackOps) {
+  if (region.isMain && !pass.hasStackOps && !pass.stackInitOperand) {
     if (scalarsInMemory || pass.files.vector.spilled) {
       if (pass.spillArea) compiler.Builder().scratchSegments.back().size = interface.scratchEnd;
     } else if (!compiler.WantsDebugInfo() || compiler.Builder().ScratchEnd() == 0) {

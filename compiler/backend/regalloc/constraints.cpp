@@ -106,6 +106,7 @@ class ConstraintSetup {
       default: break;
     }
     const bool isLinkageInput = LinkageInputOf(*inst) != LinkageInput::None;
+    pass_.stackInitOperand |= isLinkageInput && pass_.hasStackOps;
     if (isLinkageInput || StackLevelOf(*inst) == StackLevel::StackPointer) {
       LateInfo(inst).flags.Set(LateInstFlag::Unassigned);
     }

@@ -113,6 +113,7 @@ class SCLatePass {
   bool scalarMemorySpill;
   bool scratchInputsUsed = false;  // By the program itself.
   bool hasStackOps = false;
+  bool stackInitOperand = false;  // A function receives its stack through a linkage input, so scratch stays set up.
   bool m0Argument = false;
 };
 

@@ -409,6 +409,26 @@ TEST(AllocationConstraints, StackOperationsGatherAtTheEntryAndBeforeTheEnd) {
   EXPECT_EQ(vectorRelease->GetSrcDef(0), work);
 }
 
+// A linkage input of the stack keeps the scratch set-up only in a program that works on its stack.
+TEST(AllocationConstraints, AStackLinkageInputCountsOnlyWithStackOperations) {
+  for (const bool withStackOps : {false, true}) {
+    MachineIrFixture f;
+    f.cfg.scratchOffsetInput = f.Input(MachineReg::Sgpr(4));
+    SCMachineInst* const stackPointer = f.b.EmitTo(MachineReg::NewSgpr(), InitOpnd);
+    stackPointer->Cast<SCMachineInstInitValue>().inputKind = ToUnderlying(LinkageInput::StackPointer);
+    stackPointer->SetKept();
+    if (withStackOps) {
+      SCMachineInst* const frame = f.b.EmitTo(MachineReg::NewSgpr(), StackAlloc, 0u, 0u);
+      frame->Cast<SCMachineInstStackAlloc>().level = ToUnderlying(StackLevel::Frame);
+    }
+    SCLatePass pass(f.cfg);
+    PrepareAllocation(pass);
+    SetUpConstraints(pass);
+    EXPECT_EQ(pass.stackInitOperand, withStackOps);
+    EXPECT_TRUE(LateInfo(stackPointer).Has(LateInstFlag::Unassigned));
+  }
+}
+
 TEST(RegisterAllocation, InputsStayWhereTheyArriveUnlessMisaligned) {
   MachineIrFixture f;
   SCMachineInst* const id = f.Input(MachineReg::Vgpr(2));

@@ -115,6 +115,7 @@ class SCLatePass {
   bool hasStackOps = false;
   bool stackInitOperand = false;  // A function receives its stack through a linkage input, so scratch stays set up.
   bool m0Argument = false;
+  bool inputsEverywhere = false;  // A hardware register is written outside the entry block of the shader.
 };
 
 // The back end's pass: every virtual register becomes a hardware register.

@@ -85,7 +85,10 @@ class Preparation {
     dst->passData = nullptr;
     switch (dst->kind) {
       case Sgpr:
-      case Vgpr: NoteHardwareRegisters(*dst); break;
+      case Vgpr:
+        NoteHardwareRegisters(*dst);
+        pass_.inputsEverywhere |= !pass_.function->region->isMain || inst->Block() != pass_.function->EntryBlock();
+        break;
       case LaneMask:
         dst->kind = VirtualSgpr;
         dst->reg = NewVirtualRegister(pass_.compiler, VirtualSgpr);

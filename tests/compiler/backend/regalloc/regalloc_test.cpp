@@ -409,6 +409,18 @@ TEST(AllocationConstraints, StackOperationsGatherAtTheEntryAndBeforeTheEnd) {
   EXPECT_EQ(vectorRelease->GetSrcDef(0), work);
 }
 
+// Only the shader's entry block receives hardware registers as inputs; a write of one elsewhere is noted.
+TEST(AllocationPreparation, HardwareRegistersWrittenOutsideTheEntryBlockAreNoted) {
+  for (const bool inExit : {false, true}) {
+    MachineIrFixture f;
+    Store(f, f.Input(MachineReg::Vgpr(2)));
+    if (inExit) MachineBuilder::AtEnd(f.exit).EmitTo(MachineReg::Sgpr(4), SMovB32, 1)->SetKept();
+    SCLatePass pass(f.cfg);
+    PrepareAllocation(pass);
+    EXPECT_EQ(pass.inputsEverywhere, inExit);
+  }
+}
+
 // A linkage input of the stack keeps the scratch set-up only in a program that works on its stack.
 TEST(AllocationConstraints, AStackLinkageInputCountsOnlyWithStackOperations) {
   for (const bool withStackOps : {false, true}) {

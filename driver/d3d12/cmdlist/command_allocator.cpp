@@ -1,5 +1,6 @@
 #include "driver/d3d12/cmdlist/command_allocator.h"
 
+#include "driver/d3d12/cmdlist/command_list.h"
 #include "driver/d3d12/device/ddi12_device.h"
 #include "platform/thread.h"
 
@@ -101,6 +102,21 @@ HResult DdiCommandAllocator::Init(const Ddi12Device& device, const ddi::CreateCo
     if (!perGpu_[gpu]) return HResult::Fail;
   }
   return HResult::Ok;
+}
+
+DdiCommandAllocator::~DdiCommandAllocator() {
+  if (current_) current_->ForgetAllocator();
+}
+
+void DdiCommandAllocator::Bind(DdiCommandList* list) {
+  if (list) {
+    perGpu_[list->Gpu()]->SetCurrentList(&list->Hwl());
+  } else {
+    for (const Owned<HwlZuCommandAllocator>& allocator : perGpu_) {
+      if (allocator) allocator->SetCurrentList(nullptr);
+    }
+  }
+  current_ = list;
 }
 
 void DdiCommandAllocator::Reset() {

@@ -9,6 +9,8 @@
 namespace qor {
 
 class Ddi12Device;
+class DdiCommandList;
+class HwlZuCmdList;
 
 // The streams of a command list. Each takes blocks of its own.
 enum class CommandSlot : u32 {
@@ -45,6 +47,10 @@ class HwlZuCommandAllocator {
   // Frees every block for reuse, each as soon as the GPU has finished with it.
   void Reset();
 
+  // The hardware list recording with this allocator, if any.
+  HwlZuCmdList* CurrentList() const { return currentList_; }
+  void SetCurrentList(HwlZuCmdList* list) { currentList_ = list; }
+
  private:
   // The first `used` are handed out; the others follow in the order in which they became free.
   struct BlockList {
@@ -63,17 +69,29 @@ class HwlZuCommandAllocator {
   GpuBuddyPool commandPool_, dataPool_;
   std::array<BlockList, kCommandSlotCount> lists_;
   Vector<BlockFenceRecord> records_;
+  HwlZuCmdList* currentList_ = nullptr;
 };
 
+// Names the one list that records into it at a time.
 class DdiCommandAllocator {
  public:
+  DdiCommandAllocator() = default;
+  DdiCommandAllocator(const DdiCommandAllocator&) = delete;
+  DdiCommandAllocator& operator=(const DdiCommandAllocator&) = delete;
+  // A list still recording with it records with no allocator from then on.
+  ~DdiCommandAllocator();
+
   HResult Init(const Ddi12Device& device, const ddi::CreateCommandAllocatorArgs& args);
   void Reset();
+  // Null: no list records with it, on any GPU.
+  void Bind(DdiCommandList* list);
 
   HwlZuCommandAllocator& ForGpu(u32 gpu) const { return *perGpu_[gpu]; }
+  DdiCommandList* Current() const { return current_; }
 
  private:
   std::array<Owned<HwlZuCommandAllocator>, kMaxGpuNodes> perGpu_;
+  DdiCommandList* current_ = nullptr;
 };
 
 }  // namespace qor

@@ -55,7 +55,10 @@ DdiCommandList::DdiCommandList(Ddi12Device& device, u32 gpu, EngineKind engine, 
       takesGraphicsPipelines_(args.queueFlags.Has(ddi::QueueFlag::Graphics)),
       hwl_(device.Gpu(gpu), engine, args.type) {}
 
-void DdiCommandList::Reset(const DdiCommandAllocator& allocator, Flags<ddi::CommandListFlag> flags) {
+void DdiCommandList::Reset(DdiCommandAllocator& allocator, Flags<ddi::CommandListFlag> flags) {
+  Detach();
+  allocator_ = &allocator;
+  allocator.Bind(this);
   state_ = {.hasMarkers = flags.Has(ddi::CommandListFlag::EnableMarkers) && device_.Settings().markersEnable &&
                           hwl_.CanWriteTimestamps()};
   if (!hwl_.IsBundle()) state_.stencilRef = 0;
@@ -71,6 +74,12 @@ void DdiCommandList::Close() {
     computeRoot_.Commit(kComputeStageOnly);
   }
   if (const HResult result = hwl_.Close(); Failed(result)) device_.Front().SetError(result);
+  Detach();
+}
+
+void DdiCommandList::Detach() {
+  if (allocator_ && allocator_->Current() == this) allocator_->Bind(nullptr);
+  allocator_ = nullptr;
 }
 
 bool DdiCommandList::CheckSlots(u32 first, u64 count, u32 limit) {

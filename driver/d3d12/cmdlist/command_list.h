@@ -15,14 +15,22 @@ enum class BindPoint { Graphics, Compute };
 class DdiCommandList {
  public:
   DdiCommandList(Ddi12Device& device, u32 gpu, EngineKind engine, const ddi::CreateCommandListArgs& args);
+  DdiCommandList(const DdiCommandList&) = delete;
+  DdiCommandList& operator=(const DdiCommandList&) = delete;
+  ~DdiCommandList() { Detach(); }
 
   Ddi12Device& Device() const { return device_; }
   u32 Gpu() const { return gpu_; }
   HwlZuCmdList& Hwl() { return hwl_; }
   bool HasMarkers() const { return state_.hasMarkers; }
 
-  void Reset(const DdiCommandAllocator& allocator, Flags<ddi::CommandListFlag> flags);
+  // Records with `allocator` until the list closes.
+  void Reset(DdiCommandAllocator& allocator, Flags<ddi::CommandListFlag> flags);
   void Close();
+  // The allocator that the list records with, if it is open.
+  DdiCommandAllocator* Allocator() const { return allocator_; }
+  // Its allocator is going away.
+  void ForgetAllocator() { allocator_ = nullptr; }
 
   void SetPipelineState(const DdiPipelineState* pipeline);
   RootArguments& Root(BindPoint point) { return point == BindPoint::Graphics ? graphicsRoot_ : computeRoot_; }
@@ -75,6 +83,7 @@ class DdiCommandList {
     u32 knownVertexBuffers = 0;  // a bit for each
   };
 
+  void Detach();
   // Fails the list unless the range lies inside `limit` slots.
   bool CheckSlots(u32 first, u64 count, u32 limit);
   void BindGraphicsPipeline();
@@ -86,6 +95,7 @@ class DdiCommandList {
   Ddi12Device& device_;
   const u32 gpu_;
   const bool takesGraphicsPipelines_;
+  DdiCommandAllocator* allocator_ = nullptr;
   HwlZuCmdList hwl_;
   State state_;
   RootArguments graphicsRoot_{hwl_.Arguments(), kAllGraphicsStages};

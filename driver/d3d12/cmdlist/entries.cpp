@@ -46,7 +46,7 @@ HResult DdiCreateCommandList(ddi::HDevice handle, const ddi::CreateCommandListAr
 
 void DdiResetCommandList(HCommandList handle, const ddi::ResetCommandListArgs* args) {
   DdiCommandList* list = ObjectOf<DdiCommandList>(handle);
-  const DdiCommandAllocator* allocator = args ? ObjectOf<DdiCommandAllocator>(args->allocator) : nullptr;
+  DdiCommandAllocator* allocator = args ? ObjectOf<DdiCommandAllocator>(args->allocator) : nullptr;
   if (list && allocator) list->Reset(*allocator, args->flags);
 }
 

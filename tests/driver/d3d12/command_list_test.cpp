@@ -276,6 +276,27 @@ TEST_P(CommandLists, CloseReportsAMisuseAndResetForgetsIt) {
   EXPECT_NO_THROW(list.Close());
 }
 
+// An allocator names, on its own level and on the list's GPU, the one list that records with it.
+TEST_P(CommandLists, AnAllocatorNamesTheListRecordingWithItUntilItCloses) {
+  host::CommandList list(Device());
+  DdiCommandList& inside = Inside(list);
+  DdiCommandAllocator* const allocator = inside.Allocator();
+  ASSERT_NE(allocator, nullptr);
+  const auto expectRecording = [&](bool recording) {
+    EXPECT_EQ(allocator->Current(), recording ? &inside : nullptr);
+    EXPECT_EQ(allocator->ForGpu(inside.Gpu()).CurrentList(), recording ? &inside.Hwl() : nullptr);
+  };
+  expectRecording(true);
+  list.Close();
+  EXPECT_EQ(inside.Allocator(), nullptr);
+  expectRecording(false);
+  list.Reset();
+  EXPECT_EQ(inside.Allocator(), allocator);
+  expectRecording(true);
+  allocator->Bind(nullptr);
+  expectRecording(false);
+}
+
 // Direct3D 12 allows 65,535 groups in each dimension of a dispatch; one of more is refused when the list closes.
 TEST_P(CommandLists, CloseReportsADispatchOfTooManyGroups) {
   for (const std::array<u32, 3>& groups : {std::array{65536u, 1u, 1u}, {1u, 65536u, 1u}, {1u, 1u, ~0u}}) {

@@ -20,6 +20,11 @@ constexpr Variant kVariants[] = {
 };
 // clang-format on
 
+u32 SecondFlagsOf(ChipFamily family, u32 revision) {
+  if (family != F130) return 0;
+  return kChip130Flag | (revision == 1 ? kChip130Revision1Flag : 0);
+}
+
 }  // namespace
 
 std::optional<BlitChip> ClassifyChip(ChipFamily family, u32 revision) {
@@ -27,7 +32,8 @@ std::optional<BlitChip> ClassifyChip(ChipFamily family, u32 revision) {
   for (const Variant& variant : kVariants) {
     if (variant.family != family) continue;
     if (revision >= variant.firstRevision && revision <= variant.lastRevision) {
-      return BlitChip{family, index, family >= F120, family >= F130, family == F110 ? 6u : 4u};
+      return BlitChip{
+          family, index, family >= F120, family >= F130, family == F110 ? 6u : 4u, SecondFlagsOf(family, revision)};
     }
     ++index;
   }

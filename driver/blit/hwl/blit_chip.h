@@ -13,7 +13,10 @@ struct BlitChip {
   bool isLater;   // family 120 and after
   bool isNewest;  // families 130 and 135
   u32 sliceCost;  // the dwords that a slice costs beyond its draw
+  // Family 130 sets bit 1 (kChip130Flag), and its revision 1 bit 0 (kChip130Revision1Flag) as well.
+  u32 chipFlags2;
 };
+inline constexpr u32 kChip130Revision1Flag = 1 << 0, kChip130Flag = 1 << 1;
 
 // No value for a chip that the library does not serve.
 std::optional<BlitChip> ClassifyChip(ChipFamily family, u32 revision);

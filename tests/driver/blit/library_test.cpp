@@ -166,6 +166,15 @@ TEST(BlitHeapTest, HasNothingToGiveOrTakeBeforeALibraryExists) {
 TEST(BlitChipTest, RefusesUnknownRevisionsAndKnowsFragmentMasks) {
   EXPECT_FALSE(ClassifyChip(ChipFamily::F130, 45));
   EXPECT_FALSE(ClassifyChip(ChipFamily::F125, 0));
+  struct Case {
+    ChipFamily family;
+    u32 revision, chipFlags2;
+  };
+  for (const Case& c :
+       {Case{ChipFamily::F130, 1, kChip130Flag | kChip130Revision1Flag}, Case{ChipFamily::F130, 0, kChip130Flag},
+        Case{ChipFamily::F130, 60, kChip130Flag}, Case{ChipFamily::F135, 1, 0}, Case{ChipFamily::F120, 1, 0}}) {
+    EXPECT_EQ(ClassifyChip(c.family, c.revision)->chipFlags2, c.chipFlags2) << u32(c.family) << " " << c.revision;
+  }
   EXPECT_EQ(IdentityFragmentMask({.sampleCount = 8, .fragmentCount = 4}), 0x44443210u);
 }
 

@@ -79,6 +79,10 @@ void BlitDevice::Release() {
   LibraryDelete(this);
 }
 
+// The shaders, the fence and the command window serve every operation while the device lives, and the hardware layer
+// keeps no cache besides: there is nothing to release. The engines' auxiliary surfaces are their client's to release.
+BlitResult BlitDevice::Trim() { return BlitResult::Ok; }
+
 BlitEngineContext* BlitDevice::CreateEngineContext(CmdStream* stream, CmdStream* dmaStream) {
   return LibraryNew<BlitEngineContext>(*this, stream, dmaStream);
 }

@@ -32,6 +32,8 @@ class BlitDevice {
   BlitDevice(const BlitLibraryCreateInfo& info, const BlitChip& chip);
   // Ends the device.
   void Release();
+  // Releases what the device keeps only to spare later operations work. It may run between any two operations.
+  BlitResult Trim();
 
   // Null on failure. It is the caller's to end, with LibraryDelete.
   BlitEngineContext* CreateEngineContext(CmdStream* stream, CmdStream* dmaStream);
@@ -87,6 +89,7 @@ class BlitDevice {
   const BlitSamplePatterns& SamplePatterns() const { return samplePatterns_; }
   const pm4::PacketFormat& Packets() const { return packets_; }
   u32 ShadowMask() const { return shadowMask_; }
+  const BlitReportedWords& ReportedWords() const { return reportedWords_; }
   // The built-in shaders, each compiled when an operation first asks for it.
   BlitShaderRegistry& Shaders() const { return *shaders_; }
   // On a device whose client places the shaders itself, writes them through the engine.
@@ -151,6 +154,7 @@ class BlitDevice {
   const BlitFormatTable formats_;
   const BlitTiling tiling_;
   const BlitSamplePatterns samplePatterns_;
+  const BlitReportedWords reportedWords_{0, 0, 0, 5, 0, 0};
   bool gpuMemoryAllowed_ = true;
   BlitMemory fence_;
   BlitShaderRegistry* shaders_ = nullptr;

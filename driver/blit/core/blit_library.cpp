@@ -27,13 +27,15 @@ void LibraryFree(void* block) {
   if (const auto free = freeCallback.load()) free(block);
 }
 
-BlitResult CreateBlitLibrary(const BlitLibraryCreateInfo& info, BlitDevice*& device) {
-  device = nullptr;
+BlitResult CreateBlitLibrary(const BlitLibraryCreateInfo& info, BlitLibraryCreateOutput& output) {
+  output = {};
   if (!info.client || !HasRequiredCallbacks(info.callbacks)) return BlitResult::Failed;
   allocateCallback = info.callbacks.allocate;
   freeCallback = info.callbacks.free;
-  device = BlitDevice::Create(info);
-  return device ? BlitResult::Ok : BlitResult::Failed;
+  BlitDevice* const device = BlitDevice::Create(info);
+  if (!device) return BlitResult::Failed;
+  output = {device, device->ReportedWords()};
+  return BlitResult::Ok;
 }
 
 }  // namespace qor

@@ -169,7 +169,12 @@ struct BlitLibraryCreateInfo {
   std::array<std::span<const BlitSamplePosition>, kMaxBlitSamples> samplePatterns{};
 };
 
-// The device is null on failure. BlitDevice::Release ends it.
-BlitResult CreateBlitLibrary(const BlitLibraryCreateInfo& info, BlitDevice*& device);
+struct BlitLibraryCreateOutput {
+  BlitDevice* device = nullptr;  // BlitDevice::Release ends it
+  BlitReportedWords reported{};
+};
+
+// The output is cleared first; its device is null on failure.
+BlitResult CreateBlitLibrary(const BlitLibraryCreateInfo& info, BlitLibraryCreateOutput& output);
 
 }  // namespace qor

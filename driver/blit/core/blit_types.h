@@ -1,6 +1,8 @@
 // The words that the blit library and its client share.
 #pragma once
 
+#include <array>
+
 #include "common/flags.h"
 #include "interface/handles.h"
 
@@ -70,5 +72,9 @@ struct BlitSamplePosition {
 // The client's engine contexts. Each has one of its own, so that different threads can use them.
 enum class BlitEngineSlot : u32 { Main, Upload, SyncCopy, ExtraCopy };
 inline constexpr u32 kBlitEngineSlotCount = 4;
+
+// Words that the library reports to its client at creation, for the client to keep.
+inline constexpr u32 kBlitReportedWordCount = 6;
+using BlitReportedWords = std::array<u32, kBlitReportedWordCount>;
 
 }  // namespace qor

@@ -66,7 +66,12 @@ BlitLibraryCreateInfo BlitClient::CreateInfo() {
   return info;
 }
 
-void BlitClient::CreateLibrary() { (void)CreateBlitLibrary(CreateInfo(), library_); }
+void BlitClient::CreateLibrary() {
+  BlitLibraryCreateOutput output;
+  (void)CreateBlitLibrary(CreateInfo(), output);
+  library_ = output.device;
+  libraryReport_ = output.reported;
+}
 
 HResult BlitClient::CreateEngineContext(BlitEngineSlot slot, CmdStream* stream, CmdStream* copyStream) {
   if (!stream && !copyStream) return HResult::InvalidArg;
@@ -117,8 +122,7 @@ void BlitClient::Trim() {
   for (BlitEngineContext* context : contexts_) {
     if (context && !context->IsBusy()) context->AuxCache()->ReleaseEntries();
   }
-  // The library's own shaders, fence and command window serve every operation while it lives: it has nothing to
-  // release.
+  if (library_ && ownsLibrary_) (void)library_->Trim();
 }
 
 // The other engines' work synchronises itself.

@@ -117,6 +117,7 @@ class BlitClient {
   CoreDevice& Device() const { return device_; }
   // Null until Create has succeeded, and for an empty slot.
   BlitDevice* Library() const { return library_; }
+  const BlitReportedWords& LibraryReport() const { return libraryReport_; }
   BlitEngineContext* Context(BlitEngineSlot slot) const { return contexts_[ToUnderlying(slot)]; }
   // What the library's operation on the main engine does to the subresources it names.
   void TransitionForBlit(CmdStream& stream, std::span<const BlitUsage> usages) const;
@@ -139,7 +140,8 @@ class BlitClient {
 
   CoreDevice& device_;
   BlitDevice* library_ = nullptr;
-  bool ownsLibrary_ = false;  // a shared device uses its companion's
+  bool ownsLibrary_ = false;           // a shared device uses its companion's
+  BlitReportedWords libraryReport_{};  // what the library reported when this client created it
   std::array<BlitEngineContext*, kBlitEngineSlotCount> contexts_{};
   BlitRect* scratch_ = nullptr;
   u32 scratchCapacity_ = 0;

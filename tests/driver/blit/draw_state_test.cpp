@@ -109,7 +109,10 @@ class BlitDrawStateTest : public BlitTest {
     if (rasterConfig) info.gpus[0].rasterConfig = *rasterConfig;
     if (configure) configure(info.gpus[0]);
     if (!tileModes.empty()) info.tileModes = tileModes;
-    ownResult = CreateBlitLibrary(info, own);
+    BlitLibraryCreateOutput output;
+    ownResult = CreateBlitLibrary(info, output);
+    own = output.device;
+    ownReport = output.reported;
     if (own) ownEngine = own->CreateEngineContext(&Core().MainStream(), nullptr);
   }
   void ReleaseOwnLibrary() {
@@ -132,13 +135,16 @@ class BlitDrawStateTest : public BlitTest {
 
   BlitRect whole{0, 0, 16, 8};
   BlitResult ownResult = BlitResult::Ok;
+  BlitReportedWords ownReport{};
   BlitDevice* own = nullptr;
   BlitEngineContext* ownEngine = nullptr;
 };
 QOR_ON_EVERY_CHIP(BlitDrawStateTest);
 
 // Creation refuses a record without any callback that the library calls unasked.
+// A library that is made reports its words to the client; one that is not reports none.
 TEST_P(BlitDrawStateTest, ALibraryNeedsEachCallbackThatItCallsAndCountsNoLinkedGpusAsOne) {
+  constexpr BlitReportedWords kReported{0, 0, 0, 5, 0, 0};
   using Drop = void (*)(BlitCallbacks&);
   constexpr Drop kDrops[] = {
       [](BlitCallbacks& c) { c.allocate = nullptr; },
@@ -159,10 +165,19 @@ TEST_P(BlitDrawStateTest, ALibraryNeedsEachCallbackThatItCallsAndCountsNoLinkedG
     MakeOwnLibrary({}, callbacks);
     EXPECT_EQ(ownResult, BlitResult::Failed) << i;
     ASSERT_EQ(own, nullptr) << i;
+    EXPECT_EQ(ownReport, BlitReportedWords{}) << i;
   }
   MakeOwnLibrary({}, Library().Callbacks());
   ASSERT_EQ(ownResult, BlitResult::Ok);
   EXPECT_EQ(own->GpuCount(), 1u);
+  EXPECT_EQ(ownReport, kReported);
+  EXPECT_EQ(Client().LibraryReport(), kReported);
+  // Trimming releases nothing that a later operation needs.
+  EXPECT_EQ(own->Trim(), BlitResult::Ok);
+  ModelledSurface target(Core(), *own, R8G8B8A8Unorm, 16, 8, 1);
+  BlitOperation op = Fill(target, 1, ownEngine);
+  op.clearColor = {1, 0, 0, 1};
+  EXPECT_EQ(own->Execute(op), BlitResult::Ok);
 }
 
 // A library that records for compute engines refuses every draw before it writes anything; the same clear is

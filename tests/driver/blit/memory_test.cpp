@@ -240,7 +240,9 @@ class BlitOwnLibraryTest : public BlitTest {
       client.referenceWide(stream, reference);
     };
     packetsLeft = ~0u;
-    ASSERT_EQ(CreateBlitLibrary(info, library_), BlitResult::Ok);
+    BlitLibraryCreateOutput output;
+    ASSERT_EQ(CreateBlitLibrary(info, output), BlitResult::Ok);
+    library_ = output.device;
     engine_ = library_->CreateEngineContext(&Core().MainStream(), Engine(BlitPath::CopyEngine).DmaStream());
     ASSERT_NE(engine_, nullptr);
   }
@@ -450,7 +452,9 @@ class BlitDmaReferenceTest : public BlitTest {
     info.callbacks.referenceAllocation = [](CmdStream&, const BlitReference& reference) {
       patches.push_back({ToUnderlying(reference.kind), reference.dword});
     };
-    ASSERT_EQ(CreateBlitLibrary(info, library_), BlitResult::Ok);
+    BlitLibraryCreateOutput output;
+    ASSERT_EQ(CreateBlitLibrary(info, output), BlitResult::Ok);
+    library_ = output.device;
   }
   void TearDown() override {
     if (library_) library_->Release();

@@ -283,7 +283,9 @@ class FillingLibrary {
   explicit FillingLibrary(CoreDevice& core) : client_(*core.Blits()) {
     BlitLibraryCreateInfo info = client_.CreateInfo();
     info.options |= BlitOption::HierDepthBufferClears;
-    if (CreateBlitLibrary(info, library_) != BlitResult::Ok) return;
+    BlitLibraryCreateOutput output;
+    if (CreateBlitLibrary(info, output) != BlitResult::Ok) return;
+    library_ = output.device;
     engine_ = library_->CreateEngineContext(core.Stream(EngineType::Main), nullptr);
   }
   ~FillingLibrary() {

@@ -38,6 +38,7 @@ class Preparation {
       block->passData = pass_.arena.New<SCLateBlockInfo>(position++);
       pass_.function = static_cast<SCLateFunctionInfo*>(block->region->Enclosing<SCFunctionRegion>()->passData);
       pass_.function->blocks.push_back(block);
+      LateInfo(block).ownerBlock = pass_.function->EntryBlock();
       for (SCMachineInst* inst : block->Insts()) Visit(inst);
     }
     for (SCLateFunctionInfo* function : pass_.functions) {

@@ -148,6 +148,7 @@ struct SCLateInstInfo {
 struct SCLateBlockInfo {
   u32 position = 0;  // In the layout.
   bool writesExec = false;
+  SCMachineBlock* ownerBlock = nullptr;  // The entry block of the function that the block belongs to.
 
   // Of the last liveness walk, in the analysis arena. A phi's result is not live into its block.
   SCRegSet* liveIn = nullptr;

@@ -461,6 +461,15 @@ TEST_F(Calls, LocalsLieUpwardsFromTheBottomOfTheirArea) {
   EXPECT_EQ(area.align, 16u);
 }
 
+TEST_F(Calls, EachBlockKnowsTheEntryOfItsFunction) {
+  SCLatePass pass(cfg);
+  PrepareAllocation(pass);
+  for (const auto& [block, owner] : {std::pair(site, entry), std::pair(exit, entry),
+                                     std::pair(calleeEntry, calleeEntry), std::pair(calleeExit, calleeEntry)}) {
+    EXPECT_EQ(LateInfo(block).ownerBlock, owner);
+  }
+}
+
 // With a stack, each function spills into its own frame, after its locals, whichever function spilled first: a frame
 // of 8 bytes puts the first slot at byte 8, one of 40 bytes aligned to 32 at byte 56.
 TEST_F(Calls, EachFunctionSpillsPastTheLocalsOfItsOwnFrame) {

@@ -222,6 +222,7 @@ struct BlitOperation {
   u32 clipRectsDone = 0;
   u32 remaining = 0;
   u32 passToken = 0;  // the draws of the current pass
+  u32 passIndex = 0;  // of a clear that numbers its passes: the pass, from 1
 
   bool Has(BlitFlag flag) const { return flags.Has(flag); }
   // The samples of a multisampled surface: how many, where they lie, and whether their tables differ between the

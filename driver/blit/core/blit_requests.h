@@ -43,6 +43,7 @@ enum class BlitClearFlag : u32 {
   Stencil = 1 << 5,
   Predicated = 1 << 6,
   SrgbWrite = 1 << 7,
+  NumbersPasses = 1 << 8,     // each pass hands its number, from 1, to its operation
   RotatesClipRects = 1 << 9,  // the clip rectangles are given unturned, and turn with the destination
   OnCpu = 1 << 10,            // the client's choice of entry
   PackedColor = 1 << 11,      // `color` holds the bits of the words to write, not values to convert

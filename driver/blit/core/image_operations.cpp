@@ -113,6 +113,7 @@ BlitResult BlitDevice::Clear(BlitEngineContext& engine, BlitClearRequest& reques
   BlitResult result = BlitResult::Ok;
   for (u32 pass = 0; pass < PassesOf(request) && result == BlitResult::Ok; ++pass) {
     op.RestartProgress();
+    if (request.flags.Has(BlitClearFlag::NumbersPasses)) op.passIndex = pass + 1;
     result = !video ? Execute(op) : IsPlanarVideoFormat(target.format) ? ClearPlanarVideo(op) : ClearPackedVideo(op);
   }
   request.undone = op.Undone();

@@ -642,8 +642,8 @@ TEST_P(BlitDrawTest, ClearsInRepeatedPasses) {
   BlitEngineContext& engine = *core.Blits()->Context(BlitEngineSlot::Main);
   ModelledSurface target(core, library, R32Uint, 24, 8, 16);
   const BlitRect rect{2, 1, 20, 7};
-  const auto clear = [&](u32 passMode, u32 passCount) {
-    BlitClearRequest request{.flags = BlitClearFlag::Color,
+  const auto clear = [&](u32 passMode, u32 passCount, Flags<BlitClearFlag> flags = {}) {
+    BlitClearRequest request{.flags = BlitClearFlag::Color | flags,
                              .rects = {&rect, 1},
                              .colorTarget = target.surface,
                              .color = {float(passCount + 40)},
@@ -659,6 +659,7 @@ TEST_P(BlitDrawTest, ClearsInRepeatedPasses) {
   EXPECT_EQ(clear(0, 0), std::pair(BlitResult::Ok, 1u));
   EXPECT_EQ(clear(kRepeatedClearPasses, 2), std::pair(BlitResult::Ok, 1u));
   EXPECT_EQ(clear(kRepeatedClearPasses, 4), std::pair(BlitResult::Ok, 3u));
+  EXPECT_EQ(clear(kRepeatedClearPasses, 4, BlitClearFlag::NumbersPasses), std::pair(BlitResult::Ok, 3u));
   for (u32 passCount : {0u, 1u}) EXPECT_EQ(clear(kRepeatedClearPasses, passCount), std::pair(BlitResult::Invalid, 0u));
 
   BlitClearRequest onCpu{.flags = BlitClearFlag::Color,

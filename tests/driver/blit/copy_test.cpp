@@ -476,6 +476,40 @@ TEST_P(BlitCopyTest, ClearsAndCopiesVideoPlanes) {
 // half the size in both directions, three planes with U after V, and the packed 4:2:2 layout whose element holds two
 // pixels and their one pair of chroma codes. Three planes whose U plane does not begin on a multiple of 256 bytes
 // cannot be read, and are refused.
+// The pixels of the video copies' source: luma by pixel, and chroma by each pair of columns (and of rows, where a plane
+// holds it), so that every sample is told from its neighbours.
+u8 yOf(u32 x, u32 y) { return u8(16 + 8 * x + 3 * y); }
+u8 uOf(u32 cx, u32 cy) { return u8(64 + 10 * cx + 5 * cy); }
+u8 vOf(u32 cx, u32 cy) { return u8(200 - 12 * cx - 7 * cy); }
+
+// Writes the pattern in the layout of FORMAT: a luma plane of PITCH bytes to the row and its chroma after it (one
+// plane of pairs, U first or V first, or V then U in planes of their own), or packed Y0 U Y1 V elements, whose pitch
+// counts pixels.
+void WriteVideoPattern(u8* bytes, BlitFormat format, u32 pitch, u32 width, u32 height) {
+  for (u32 y = 0; y < height; ++y) {
+    for (u32 x = 0; x < width; ++x) {
+      if (format == PackedYuyv) {
+        u8* element = bytes + y * pitch * 2 + x / 2 * 4;
+        element[x % 2 * 2] = yOf(x, y);
+        element[1] = uOf(x / 2, y);
+        element[3] = vOf(x / 2, y);
+        continue;
+      }
+      bytes[y * pitch + x] = yOf(x, y);
+      if (x % 2 != 0 || y % 2 != 0) continue;
+      u8* chroma = bytes + pitch * height;
+      const u32 cx = x / 2, cy = y / 2;
+      if (format == ThreePlanes) {
+        chroma[cy * pitch / 2 + cx] = vOf(cx, cy);
+        chroma[pitch * height / 4 + cy * pitch / 2 + cx] = uOf(cx, cy);
+      } else {
+        chroma[cy * pitch + 2 * cx] = format == TwoPlanesVu ? vOf(cx, cy) : uOf(cx, cy);
+        chroma[cy * pitch + 2 * cx + 1] = format == TwoPlanesVu ? uOf(cx, cy) : vOf(cx, cy);
+      }
+    }
+  }
+}
+
 TEST_P(BlitCopyTest, CopiesVideoIntoRgbByTheDevicesMatrix) {
   constexpr u32 kWidth = 16, kHeight = 16;
   {
@@ -486,9 +520,6 @@ TEST_P(BlitCopyTest, CopiesVideoIntoRgbByTheDevicesMatrix) {
     EXPECT_EQ(Client().RunImageCopy(request), BlitResult::NotSupported);
     EXPECT_TRUE(rgb.buffer.Matches());
   }
-  const auto yOf = [](u32 x, u32 y) { return u8(16 + 8 * x + 3 * y); };
-  const auto uOf = [](u32 cx, u32 cy) { return u8(64 + 10 * cx + 5 * cy); };
-  const auto vOf = [](u32 cx, u32 cy) { return u8(200 - 12 * cx - 7 * cy); };
   for (BlitFormat format : {Nv12, TwoPlanesVu, ThreePlanes, PackedYuyv}) {
     SCOPED_TRACE(ToUnderlying(format));
     const bool packed = format == PackedYuyv;
@@ -499,29 +530,7 @@ TEST_P(BlitCopyTest, CopiesVideoIntoRgbByTheDevicesMatrix) {
     video.surface.width = kWidth;
     video.surface.pitch = pitch;
     video.surface.height = video.surface.alignedHeight = kHeight;
-    u8* bytes = &video.buffer.model[kSurfaceOffset];
-    for (u32 y = 0; y < kHeight; ++y) {
-      for (u32 x = 0; x < kWidth; ++x) {
-        if (packed) {
-          u8* element = bytes + y * pitch * 2 + x / 2 * 4;
-          element[x % 2 * 2] = yOf(x, y);
-          element[1] = uOf(x / 2, y);
-          element[3] = vOf(x / 2, y);
-          continue;
-        }
-        bytes[y * pitch + x] = yOf(x, y);
-        if (x % 2 != 0 || y % 2 != 0) continue;
-        u8* chroma = bytes + pitch * kHeight;
-        const u32 cx = x / 2, cy = y / 2;
-        if (format == ThreePlanes) {
-          chroma[cy * pitch / 2 + cx] = vOf(cx, cy);
-          chroma[pitch * kHeight / 4 + cy * pitch / 2 + cx] = uOf(cx, cy);
-        } else {
-          chroma[cy * pitch + 2 * cx] = format == TwoPlanesVu ? vOf(cx, cy) : uOf(cx, cy);
-          chroma[cy * pitch + 2 * cx + 1] = format == TwoPlanesVu ? uOf(cx, cy) : vOf(cx, cy);
-        }
-      }
-    }
+    WriteVideoPattern(&video.buffer.model[kSurfaceOffset], format, pitch, kWidth, kHeight);
     video.Upload();
 
     ModelledSurface rgb(Core(), Library(), R32G32B32A32Float, kWidth, kHeight, 22);
@@ -553,9 +562,6 @@ TEST_P(BlitCopyTest, CopiesVideoIntoRgbByTheDevicesMatrix) {
 // targets of another order are refused.
 TEST_P(BlitCopyTest, ConvertsVideoIntoThePacked422Layout) {
   constexpr u32 kWidth = 16, kHeight = 16;
-  const auto yOf = [](u32 x, u32 y) { return u8(16 + 8 * x + 3 * y); };
-  const auto uOf = [](u32 cx, u32 cy) { return u8(64 + 10 * cx + 5 * cy); };
-  const auto vOf = [](u32 cx, u32 cy) { return u8(200 - 12 * cx - 7 * cy); };
   // A packed surface holds one 32-bit element for each two pixels; its pitch counts pixels.
   const auto packedSurface = [&](u32 seed) {
     ModelledSurface surface(Core(), Library(), R8G8B8A8Unorm, kWidth / 2, kHeight, seed);
@@ -572,29 +578,7 @@ TEST_P(BlitCopyTest, ConvertsVideoIntoThePacked422Layout) {
     const u32 pitch = video.surface.pitch;
     video.surface.format = format;
     video.surface.height = video.surface.alignedHeight = kHeight;
-    u8* bytes = &video.buffer.model[kSurfaceOffset];
-    for (u32 y = 0; y < kHeight; ++y) {
-      for (u32 x = 0; x < kWidth; ++x) {
-        if (packed) {
-          u8* element = bytes + y * pitch * 2 + x / 2 * 4;
-          element[x % 2 * 2] = yOf(x, y);
-          element[1] = uOf(x / 2, y);
-          element[3] = vOf(x / 2, y);
-          continue;
-        }
-        bytes[y * pitch + x] = yOf(x, y);
-        if (x % 2 != 0 || y % 2 != 0) continue;
-        u8* chroma = bytes + pitch * kHeight;
-        const u32 cx = x / 2, cy = y / 2;
-        if (format == ThreePlanes) {
-          chroma[cy * pitch / 2 + cx] = vOf(cx, cy);
-          chroma[pitch * kHeight / 4 + cy * pitch / 2 + cx] = uOf(cx, cy);
-        } else {
-          chroma[cy * pitch + 2 * cx] = uOf(cx, cy);
-          chroma[cy * pitch + 2 * cx + 1] = vOf(cx, cy);
-        }
-      }
-    }
+    WriteVideoPattern(&video.buffer.model[kSurfaceOffset], format, pitch, kWidth, kHeight);
     video.Upload();
 
     ModelledSurface target = packedSurface(24);

@@ -35,7 +35,11 @@ TEST(CmdBuffer, WritesEachPacketAsTheGpuReadsIt) {
          s.WriteEosGlobalShare(Event::ComputeDone, 2, 3, {nullptr, 64});
        },
        {0xC0034802, 0x62F, 64, 1 << 29, 0x30002}},
-      {"120:20", [](S& s) { s.WriteEosValue(Event::PixelDone, 9, {nullptr, 64}); }, {0xC0034800, 0x630, 64, 2 << 29, 9}},
+      {"120:20",
+       [](S& s) {
+         s.WriteEosValue(Event::PixelDone, 9, {nullptr, 64});
+       },
+       {0xC0034800, 0x630, 64, 2 << 29, 9}},
       {"120:20", [](S& s) { s.SetPredicated(true), s.DrawIndexOffset(9, 3, 4); }, {0xC0033501, 0, 9, 3, 0}},
       {"120:20", [](S& s) { s.DrawAuto(); }, {0xC0012D00, 0, 0x42}},
       {"120:20", [](S& s) { s.DmaData(kFromShare, nullptr, nullptr); }, {0xC0044100, 4, 0xA0100000, 8, 0, 0x4C000010}},

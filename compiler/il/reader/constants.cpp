@@ -38,6 +38,10 @@ void SCIlConstants::AddFloat(u32 number, std::span<const u32, il::kChannels> bit
                  {FloatFromBits(bits[0]), FloatFromBits(bits[1]), FloatFromBits(bits[2]), FloatFromBits(bits[3])});
 }
 
+void SCIlConstants::AddInteger(u32 number, std::span<const u32, il::kChannels> values) {
+  integers_.Insert(number, {values[0], values[1], values[2], values[3]});
+}
+
 void SCIlConstants::AddBool(u32 number, bool value) { bools_.Insert(number, value); }
 
 std::optional<bool> SCIlConstants::Decide(const il::Instruction& opener) const {

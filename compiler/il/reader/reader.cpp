@@ -162,6 +162,8 @@ void SCIlReader::DefineConstant() {
     constants.AddBool(constant.first.number, current_.trailing[0] != 0);
   } else if (constant.Type() == il::RegType::FloatConst) {
     constants.AddFloat(constant.first.number, current_.trailing.first<il::kChannels>());
+  } else if (constant.Type() == il::RegType::IntConst) {
+    constants.AddInteger(constant.first.number, current_.trailing.first<il::kChannels>());
   }
 }
 

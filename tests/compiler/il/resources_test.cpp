@@ -508,6 +508,32 @@ TEST_F(Resources, AProgramsFloatConstantIsReadAsDefinedAndAnUnreadClientOneMakes
   EXPECT_FALSE(symbols.Find(RegType::FloatConst, 9));
 }
 
+// The reader keeps the integer constants of the program and of the client beside its floats and booleans; the first
+// value that a register gets holds.
+TEST_F(Resources, TheReaderKeepsTheIntegerConstantsOfTheProgramAndTheClient) {
+  const std::array<u32, 4> integers[] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+  compiler_.input.constants.integers = integers;
+  const IlWords integer{il::OperandToken(il::RegType::IntConst, 1).Word()};
+  const IlWords later{il::OperandToken(il::RegType::IntConst, 7).Word()};
+  words_ = IlBuilder().Add(Op::DefConst, {integer, {9, 9, 9, 9}}).Add(Op::DefConst, {later, {10, 11, 12, 13}}).Finish();
+  ASSERT_EQ(compiler_.RunThrough(words_, "CreateShaderUnit"), SCError::None);
+  SCIlReader reader(compiler_, words_);
+  SCIlResourceState resources(compiler_->PassArena());
+  SCIlStageState stage(compiler_->PassArena());
+  SCIlTranslationContext context(compiler_, reader, resources, stage);
+  AddClientConstantsToReader(context);
+  while (reader.NextInstruction()) continue;
+
+  const auto known = [&](u32 number) {
+    const SCIlConstants::IntVector* values = reader.constants.Integer(number);
+    return values ? std::optional(*values) : std::nullopt;
+  };
+  EXPECT_EQ(known(0), integers[0]);
+  EXPECT_EQ(known(1), integers[1]);
+  EXPECT_EQ(known(7), (SCIlConstants::IntVector{10, 11, 12, 13}));
+  EXPECT_EQ(known(2), std::nullopt);
+}
+
 TEST_F(Resources, AFloatConstantThroughAnAddressRegisterFloorsItsChannelAndAddsOnlyANonZeroBase) {
   using il::OperandToken;
   constexpr u32 kIdentitySwizzle = 0x3210;

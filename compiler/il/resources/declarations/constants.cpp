@@ -56,6 +56,7 @@ void DeclareConstRegister(Context& context) {
 void AddClientConstantsToReader(Context& context) {
   const SCClientConstants& constants = context.compiler.Input().constants;
   for (u32 i = 0; i < constants.booleans.size(); ++i) context.reader.constants.AddBool(i, constants.booleans[i] != 0);
+  for (u32 i = 0; i < constants.integers.size(); ++i) context.reader.constants.AddInteger(i, constants.integers[i]);
   for (const SCClientConstants::Float& entry : constants.floats)
     context.reader.constants.AddFloat(entry.number, entry.bits);
 }

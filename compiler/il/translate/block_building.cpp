@@ -74,7 +74,14 @@ void SCIlTranslationContext::CloseIf() {
   NewSimpleBlock();
   ifStack.pop_back();
   if (SCLoopHeaderBlock* const loop = InnermostLoop()) --loop->openIfCount;
-  if (commonJump) ContinueIn(commonJump);
+  if (commonJump) {
+    ContinueIn(commonJump);
+    // A break that both arms took now lies one if further out.
+    if (commonJump->IsBreak()) {
+      ForgetBreak(commonJump);
+      NoteBreak(commonJump);
+    }
+  }
 }
 
 // If both arms jump, nothing would reach the footer. So one jump, a continue if there is one, is taken out of its arm
@@ -138,6 +145,23 @@ void SCIlTranslationContext::BreakLoop() {
   SCLoopHeaderBlock* const loop = loopStack.back();
   JumpTo(BlockKind::Break, loop->postLoopFooter);
   ++loop->breakCount;
+  NoteBreak(currentBlock->As<SCLoopJumpBlock>());
+}
+
+// For the structuring of the loop's breaks.
+void SCIlTranslationContext::NoteBreak(SCLoopJumpBlock* jump) {
+  if (!Has(Option::StructureLoopBreaks)) return;
+  SCLoopHeaderBlock* const loop = jump->header;
+  if (loop->openIfCount > 0) {
+    loop->pendingBreaks.push_back(jump);
+  } else {
+    loop->hasDirectBreak = true;
+  }
+}
+
+void SCIlTranslationContext::ForgetBreak(SCLoopJumpBlock* jump) {
+  SCArenaVector<SCLoopJumpBlock*>& pending = jump->header->pendingBreaks;
+  if (const i32 index = pending.IndexOf(jump); index >= 0) pending.EraseAt(u32(index));
 }
 
 // Outside every if, the end of the body is next anyway.
@@ -152,6 +176,7 @@ void SCIlTranslationContext::ContinueLoop() {
 void SCIlTranslationContext::RemoveJump(SCLoopJumpBlock* jump) {
   SCLoopHeaderBlock* const loop = jump->header;
   --(jump->IsBreak() ? loop->breakCount : loop->continueCount);
+  ForgetBreak(jump);
   jump->RemoveEdge(jump->succs.front());
   jump->Unlink();
 }

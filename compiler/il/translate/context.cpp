@@ -120,6 +120,26 @@ SCInst* SCIlTranslationContext::SplitByChannelMarks(SCInst* inst, ChannelSet mar
   return copy;
 }
 
+void SwapPairedDestinations(std::span<SCInst* const> insts) {
+  for (u32 i = 0; i + 1 < insts.size(); i += 2) {
+    SCInst* const first = insts[i];
+    SCInst* const second = insts[i + 1];
+    SCIlSymbol* const firstSymbol = first->GetDstSymbol();
+    SCIlSymbol* const secondSymbol = second->GetDstSymbol();
+    firstSymbol->RemoveDef(first);
+    secondSymbol->RemoveDef(second);
+    second->SetDst(firstSymbol, first->mask);
+    first->SetOperandSymbol(0, secondSymbol);
+    secondSymbol->AddDef(first);
+    firstSymbol->AddDef(second);
+  }
+}
+
+void SetChannelClass(u32 selector, u32 channel, u32 value, SCChannelClasses& classes) {
+  if (value >= SCChannelClasses::kClassCount) return;
+  (selector == Swizzle::kUnused ? classes.ofUnread : classes.ofRead)[channel] = value;
+}
+
 SCInst* SCIlTranslationContext::AppendSplitByPrefix(SCInst* inst, ChannelSet marked) {
   if (SCInst* const copy = SplitByChannelMarks(inst, marked)) Append(copy);
   return Append(inst);

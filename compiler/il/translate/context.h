@@ -14,6 +14,20 @@ struct SCIlStageState;
 // The middle-IR opcode that stands for a QORIL opcode; IrOp::None if no single one does.
 IrOp GetIrOpcode(il::Opcode opcode);
 
+// Exchanges the destination symbols within each pair of instructions (0 and 1, 2 and 3, ...); the second also takes
+// the first's mask. An odd last instruction keeps its destination.
+void SwapPairedDestinations(std::span<SCInst* const> insts);
+
+// The class (0 to 2) of each channel, kept apart for channels that a selector leaves unread and those it reads.
+struct SCChannelClasses {
+  static constexpr u32 kClassCount = 3;
+
+  std::array<u32, kNumChannels> ofUnread{};
+  std::array<u32, kNumChannels> ofRead{};
+};
+// A value that is no class changes nothing.
+void SetChannelClass(u32 selector, u32 channel, u32 value, SCChannelClasses& classes);
+
 // An open switch. Each case is an if in the else-arm of the one before.
 struct SCIlSwitch {
   SCIlSymbol* selector;
@@ -129,6 +143,8 @@ class SCIlTranslationContext {
 
  private:
   void JumpTo(BlockKind kind, SCBlock* destination);
+  void NoteBreak(SCLoopJumpBlock* jump);
+  void ForgetBreak(SCLoopJumpBlock* jump);
   SCLoopJumpBlock* MergeJumps(SCBlock*& thenTail, SCBlock*& elseTail);
   void RemoveJump(SCLoopJumpBlock* jump);
 };

@@ -200,7 +200,8 @@ SCLoopJumpBlock::SCLoopJumpBlock(SCShaderUnit& unit, BlockKind kind, SCLoopHeade
   if (!unit.Has(UnitFlag::Translated)) BeginMarker()->position = unit.currentPosition;
 }
 
-SCLoopHeaderBlock::SCLoopHeaderBlock(SCShaderUnit& unit) : SCBlock(unit, BlockKind::LoopHeader) {}
+SCLoopHeaderBlock::SCLoopHeaderBlock(SCShaderUnit& unit)
+    : SCBlock(unit, BlockKind::LoopHeader), pendingBreaks(unit.Arena()) {}
 
 SCLoopHeaderBlock* SCLoopHeaderBlock::New(SCShaderUnit& unit, SCLoopHeaderBlock* enclosingLoop, IrOp op,
                                           SCIlSymbol* constant) {

@@ -137,6 +137,10 @@ class SCLoopHeaderBlock : public SCBlock {
 
   // Kept while the loop is translated and structured.
   i32 openIfCount = 0;
+  // Where the loop structures its breaks: the breaks that lie inside ifs of its body, and whether one lies outside
+  // every if.
+  SCArenaVector<SCLoopJumpBlock*> pendingBreaks;
+  bool hasDirectBreak = false;
   SCIfHeaderBlock* exitGuard = nullptr;  // At the head of the body: breaks if a flag stands for a jump out of the loop.
 
  private:

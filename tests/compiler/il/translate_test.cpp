@@ -7,6 +7,7 @@
 
 #include "common/il/controls.h"
 #include "compiler/il/build_unit.h"
+#include "compiler/il/translate/context.h"
 #include "compiler/il/translate/unsigned_divide.h"
 #include "compiler/ir/printer.h"
 #include "compiler/ir/symbols/symbol_operands.h"
@@ -881,6 +882,66 @@ TEST(Translate, AResultScaleFoldsIntoTheInstructionWhereTheTargetTakesIt) {
 }
 // A jump ends its block, so nothing more goes into it; elsewhere an appended instruction is linked, and with debug
 // information each channel that it writes of a register of the program is recorded at the byte of its QORIL.
+// Under the option that structures breaks, each loop lists the breaks inside its ifs and notes one outside them. A
+// break that both arms of an if take goes behind the if, one level further out.
+TEST(Translate, LoopsNoteWhereTheirBreaksLie) {
+  struct Case {
+    const char* name;
+    std::function<void(IlBuilder&)> body;
+    size_t pending;
+    bool direct;
+  };
+  const Case cases[] = {
+      {"in an if",
+       [](IlBuilder& b) {
+         b.Add(Op::BreakNonZero, {IlSrc(1)}).Add(Op::Mov, {IlDst(0), IlSrc(1)});
+       },
+       1, false},
+      {"in nested ifs and outside",
+       [](IlBuilder& b) {
+         b.Add(Op::IfNonZero, {IlSrc(1)}).Add(Op::IfNonZero, {IlSrc(2)}).Add(Op::Break).Add(Op::EndIf);
+         b.Add(Op::Mov, {IlDst(0), IlSrc(1)}).Add(Op::EndIf).Add(Op::Break);
+       },
+       1, true},
+      {"in both arms",
+       [](IlBuilder& b) {
+         b.Add(Op::IfNonZero, {IlSrc(1)}).Add(Op::Break).Add(Op::Else).Add(Op::Break).Add(Op::EndIf);
+       },
+       0, true},
+      {"in both arms of an inner if",
+       [](IlBuilder& b) {
+         b.Add(Op::IfNonZero, {IlSrc(2)}).Add(Op::IfNonZero, {IlSrc(1)}).Add(Op::Break).Add(Op::Else).Add(Op::Break);
+         b.Add(Op::EndIf).Add(Op::EndIf).Add(Op::Mov, {IlDst(0), IlSrc(1)});
+       },
+       1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool structures : {true, false}) {
+      TestCompiler compiler;
+      if (!structures) compiler.Disable(Option::StructureLoopBreaks);
+      IlBuilder program;
+      program.Add(Op::Loop);
+      c.body(program);
+      program.Add(Op::EndLoop);
+      ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+      std::vector<const SCLoopHeaderBlock*> loops;
+      for (const SCBlock* const block : compiler->Unit().Blocks()) {
+        if (const auto* const loop = block->As<SCLoopHeaderBlock>()) loops.push_back(loop);
+      }
+      ASSERT_EQ(loops.size(), 1u);
+      const SCLoopHeaderBlock& loop = *loops.front();
+      EXPECT_EQ(loop.pendingBreaks.size(), structures ? c.pending : 0u);
+      EXPECT_EQ(loop.hasDirectBreak, structures && c.direct);
+      for (const SCLoopJumpBlock* const jump : loop.pendingBreaks) {
+        EXPECT_TRUE(jump->IsBreak());
+        EXPECT_NE(std::find(compiler->Unit().Blocks().begin(), compiler->Unit().Blocks().end(), jump),
+                  compiler->Unit().Blocks().end());
+      }
+    }
+  }
+}
+
 TEST(Translate, AppendingSkipsJumpBlocksAndRecordsEachWrittenChannel) {
   TestCompiler compiler(15, SCStage::Compute, SCChipFlag::DebugInfo);
   SCShaderUnit& unit = *(compiler->shader.unit = compiler->MiddleArena().New<SCShaderUnit>(*compiler));
@@ -914,5 +975,44 @@ TEST(Translate, AppendingSkipsJumpBlocksAndRecordsEachWrittenChannel) {
     EXPECT_EQ(records[i].position, 5 * i32(sizeof(u32)));
   }
 }
+TEST(Translate, PairedInstructionsExchangeTheirDestinations) {
+  TestCompiler compiler;
+  SCShaderUnit& unit = *(compiler->shader.unit = compiler->MiddleArena().New<SCShaderUnit>(*compiler));
+  std::vector<SCIlSymbol*> symbols;
+  std::vector<SCInst*> moves;
+  const ChannelMask masks[] = {ChannelMask::Of(kX), ChannelMask::Of(kY, kZ), ChannelMask::Of(kW)};
+  for (u32 i = 0; i < 3; ++i) {
+    symbols.push_back(unit.symbols.GetOrCreate(RegType::Temp, i32(i)));
+    moves.push_back(NewIlInst(unit, IrOp::Mov, {symbols[i], masks[i]}, std::array{SCIlSource(symbols[i])}));
+    symbols[i]->AddDef(moves[i]);
+  }
+  SwapPairedDestinations(moves);
+
+  EXPECT_EQ(moves[0]->GetDstSymbol(), symbols[1]);
+  EXPECT_EQ(moves[0]->Dst().regNum, symbols[1]->GetRegNum());
+  EXPECT_EQ(moves[0]->mask, masks[0]);
+  EXPECT_EQ(moves[1]->GetDstSymbol(), symbols[0]);
+  EXPECT_EQ(moves[1]->mask, masks[0]);
+  const auto defs = [](const SCIlSymbol* symbol) {
+    return std::vector<SCInst*>(symbol->Defs().begin(), symbol->Defs().end());
+  };
+  EXPECT_THAT(defs(symbols[0]), testing::ElementsAre(moves[1]));
+  EXPECT_THAT(defs(symbols[1]), testing::ElementsAre(moves[0]));
+  // Without a partner the last one stays as it was.
+  EXPECT_EQ(moves[2]->GetDstSymbol(), symbols[2]);
+  EXPECT_EQ(moves[2]->mask, masks[2]);
+  EXPECT_THAT(defs(symbols[2]), testing::ElementsAre(moves[2]));
+}
+
+TEST(Translate, ChannelClassesAreKeptApartForUnreadAndReadSelectors) {
+  SCChannelClasses classes;
+  SetChannelClass(Swizzle::kUnused, kY, 2, classes);
+  SetChannelClass(kZ, kW, 1, classes);
+  SetChannelClass(Swizzle::kOne, kX, 2, classes);
+  SetChannelClass(kX, kZ, 3, classes);  // Not a class.
+  EXPECT_EQ(classes.ofUnread, (std::array<u32, kNumChannels>{0, 2, 0, 0}));
+  EXPECT_EQ(classes.ofRead, (std::array<u32, kNumChannels>{2, 0, 0, 1}));
+}
+
 }  // namespace
 }  // namespace qor::sc

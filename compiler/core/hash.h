@@ -48,4 +48,14 @@ struct SCKeyTraits {
   }
 };
 
+// The hash and order of the translation's tables keyed by 64-bit numbers.
+constexpr i32 CompareKeys64(u64 a, u64 b) { return a < b ? -1 : a == b ? 0 : 1; }
+// Truncating division, so that a negative key gives a remainder of zero or below.
+constexpr u32 HashKey64Mod37(u64 key) { return u32(i64(key) % 37); }
+
+struct SCKey64Mod37Traits {
+  static u64 Hash(u64 key) { return HashKey64Mod37(key); }
+  static bool Equal(u64 a, u64 b) { return CompareKeys64(a, b) == 0; }
+};
+
 }  // namespace qor::sc

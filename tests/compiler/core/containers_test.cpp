@@ -295,6 +295,22 @@ TEST_F(Containers, ALargeSparseSetKeepsBits) {
   }
 }
 
+// The 64-bit keys hash to few values, negative ones to values at or below zero, and tell their order unsigned.
+TEST_F(Containers, SixtyFourBitKeysHashByTheirRemainderOf37) {
+  EXPECT_EQ(HashKey64Mod37(u64(-1)), 0xFFFFFFFFu);
+  EXPECT_EQ(HashKey64Mod37(38), 1u);
+  EXPECT_EQ(HashKey64Mod37(u64(-38)), u32(-1));
+  EXPECT_EQ(HashKey64Mod37(37ull << 40), 0u);
+  EXPECT_EQ(CompareKeys64(1, u64(-1)), -1);
+  EXPECT_EQ(CompareKeys64(u64(-1), 1), 1);
+  EXPECT_EQ(CompareKeys64(5, 5), 0);
+
+  SCHashMap<u64, u32, SCKey64Mod37Traits> map(arena);
+  for (u32 i = 0; i < 200; ++i) ASSERT_TRUE(map.Insert(u64(i) * 37 - 100, i));
+  for (u32 i = 0; i < 200; ++i) EXPECT_EQ(map.Get(u64(i) * 37 - 100, 999), i);
+  EXPECT_FALSE(map.Find(1));
+}
+
 TEST(Hashes, GiveTheirKnownValues) {
   EXPECT_EQ(SCHashU32(0), 0x2AEAA2ABu);
   EXPECT_EQ(SCHashU32(1), 0x15515FBCu);

@@ -178,11 +178,16 @@ TEST_F(ArithmeticRewriteTest, DropsAZeroLastCoordinate) {
   kept->SetSwizzle(1, Swizzle(kX, kY, kZ, kX));  // w reads 0.5
   // A compare with its level packed after the coordinates: the level goes, and the reference takes its place.
   SCInst* const compare = Add(SampleCLPacked, {coordinate});
+  // Where the level is an operand of its own, w is a coordinate (the slice of a cube array): nothing is dropped.
+  SCInst* const separate = Add(SampleCL, {coordinate, coordinate, coordinate});
+  SCInst* const separateIndexed = Add(SampleCLIndexed, {coordinate, coordinate, coordinate});
   ASSERT_TRUE(compiler->Try([&] {
-    SimplifyUse(*compiler, sample, nullptr, 0);
-    SimplifyUse(*compiler, kept, nullptr, 0);
-    SimplifyUse(*compiler, compare, nullptr, 0);
+    for (SCInst* const inst : {sample, kept, compare, separate, separateIndexed})
+      SimplifyUse(*compiler, inst, nullptr, 0);
   }) == SCError::None);
+  EXPECT_TRUE(separate->Is(SampleCL));
+  EXPECT_TRUE(separateIndexed->Is(SampleCLIndexed));
+  EXPECT_EQ(separate->GetSwizzle(1), Swizzle::Identity());
   EXPECT_TRUE(sample->Is(SampleLz));
   EXPECT_EQ(sample->GetSwizzle(1), Swizzle(kX, kY, kZ, Swizzle::kUnused));
   EXPECT_TRUE(kept->Is(SampleLOld));

@@ -346,7 +346,8 @@ HResult Resource::ComputeSubresourceLayout(const SubresourceRequest& request, u3
   SubresourceRequest asked = request;
   const bool frameStereo =
       desc_->Has(ResourceDescFlag::Stereo) && !desc_->Has(ResourceDescFlag::FramePacked) && desc_->stereoMode == 1;
-  if (frameStereo) asked.height += desc_->stereoGap + asked.height;
+  // Only a primary holds the pair; a stereo resource beside it holds one image.
+  if (frameStereo && IsPrimary()) asked.height += desc_->stereoGap + asked.height;
   const bool lastPlane = request.plane + 1 >= std::max(desc_->planeCount, 1u);
   const bool single = desc_->Has(ResourceDescFlag::SingleAllocation);
   const bool lastPosition = index == desc_->SubresourceAt(desc_->subresourceCount - 1);

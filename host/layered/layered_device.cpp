@@ -23,7 +23,7 @@ void CallInto(DdiLayer& layer, const void* record, void* result) {
 
 }  // namespace
 
-LayeredDevice::LayeredDevice(Adapter& adapter)
+LayeredDevice::LayeredDevice(Adapter& adapter, Flags<CreateDeviceFlag> createFlags)
     : KernelClient{&adapter.GetKernel()}, adapter_(adapter), coreCallbacks_(Kernel::CoreCallbacks()) {
   coreCallbacks_.setError = SetError;
   coreCallbacks_.notifySubmission = [](RuntimeHandle) {};
@@ -31,7 +31,7 @@ LayeredDevice::LayeredDevice(Adapter& adapter)
                         .interfaceNumber = kInterface,
                         .kernelCallbacks = &Kernel::Callbacks(),
                         .coreLayerCallbacks = &coreCallbacks_,
-                        .flags = kHighestFeatureLevel};
+                        .flags = kHighestFeatureLevel | createFlags};
   memory_ = std::make_unique<std::byte[]>(adapter.Funcs().calcPrivateDeviceSize(adapter.Handle(), &args));
   args.device = {memory_.get()};
   const HResult result = adapter.Funcs().createDevice(adapter.Handle(), &args);

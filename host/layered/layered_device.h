@@ -22,8 +22,9 @@ class LayeredDevice : private KernelClient {
  public:
   static constexpr u32 kInterface = 0xB0010;
 
-  // Throws when the device cannot be created.
-  explicit LayeredDevice(Adapter& adapter);
+  // Throws when the device cannot be created. The runtime's creation flags are `createFlags` at the highest feature
+  // level.
+  explicit LayeredDevice(Adapter& adapter, Flags<CreateDeviceFlag> createFlags = {});
   LayeredDevice(const LayeredDevice&) = delete;
   ~LayeredDevice();
 

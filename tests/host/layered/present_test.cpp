@@ -14,6 +14,7 @@
 #include "driver/services/settings/settings_block.h"
 #include "host/kernel/kernel.h"
 #include "host/layered/layered_device.h"
+#include "interface/kernel_escape.h"
 #include "interface/query_escapes.h"
 #include "tests/support/setting_values.h"
 
@@ -150,6 +151,43 @@ TEST_F(Presents, CountIdlePresentsAndTrimTheBindingsNowAndThen) {
   (void)device.TakeReportedErrors();
   for (u32 present = 0; present < 3; ++present) EXPECT_EQ(Present({.source = image}), HResult::Ok);
   EXPECT_EQ(Core().IdlePresentCount(), 2u);
+}
+
+// Before the adapter reads its settings: commands buffers start small and grow where they keep overflowing.
+struct AdaptiveChunks {
+  AdaptiveChunks() { SetSetting(&SettingsBlock::chunkAdaptScale, "1"); }
+  ~AdaptiveChunks() { platform::testing::ClearRegistry(); }
+};
+struct AdaptingPresents : AdaptiveChunks, Presents {
+  // Of a buffer of the main stream that holds nothing of ours.
+  u32 CapacityOfTheNextBuffer() {
+    CmdStream& stream = Core().MainStream();
+    (void)stream.FlushAlways(FlushReason::Application);
+    return stream.FreeDwords();
+  }
+};
+
+// Every tenth present, a sub-stream that overflowed more often than ten times the scale gets larger buffers.
+TEST_F(AdaptingPresents, GrowTheBuffersThatOverflowedEveryTenthPresent) {
+  Resource* image = Texture(1);
+  CmdStream& stream = Core().MainStream();
+  for (u32 overflow = 0; overflow < 11; ++overflow) {
+    const std::span<u32> rest = stream.GetSpace(stream.FreeDwords() - 8);
+    stream.WritePadding(rest);
+    stream.Advance(u32(rest.size()));
+    (void)stream.GetSpace(16);
+  }
+  const u32 before = CapacityOfTheNextBuffer();
+  for (u32 present = 1; present <= 10; ++present) {
+    EXPECT_EQ(Present({.source = image}), HResult::Ok);
+    const u32 capacity = CapacityOfTheNextBuffer();
+    if (present < 10) {
+      EXPECT_EQ(capacity, before) << present;
+    } else {
+      EXPECT_GT(capacity, before);
+    }
+  }
+  EXPECT_TRUE(device.TakeReportedErrors().empty());
 }
 
 TEST_F(Presents, GiveTheStagingMemoryBackAfterTenIdleOnes) {
@@ -342,6 +380,191 @@ TEST_F(OutputModePresents, KeepAScratchPrimaryOfOneViewOfTheMode) {
   device.Call<LayerOp::DestroyResource>({other});
   EXPECT_EQ(Core().OutputScratch(), nullptr);
   (void)device.TakeReportedErrors();
+}
+
+// Primaries shown as stereo pairs packed into one frame: the right eye lies `kGap` rows down, as the display reports.
+struct StereoPairs : Presents {
+  static constexpr u32 kWidth = 32, kHeight = 16, kGap = 24;
+  static constexpr u32 kRows = kGap + kHeight;  // to the end of the right eye
+
+  StereoPairs() {
+    kernel.SetEscapeHandler([](EscapeCode code, std::span<std::byte> bytes) {
+      if (code != EscapeCode::QueryPrimaryMode) return HResult::Ok;
+      PrimaryModeEscape query;
+      std::memcpy(&query, bytes.data(), sizeof(query));
+      query.modeWord = 1 << 3;  // frame-packed stereo
+      query.stereoGap = kGap;
+      std::memcpy(bytes.data(), &query, sizeof(query));
+      return HResult::Ok;
+    });
+  }
+  ~StereoPairs() override { kernel.SetEscapeHandler({}); }
+
+  // In linear memory that the CPU reaches, so that both eyes can be read.
+  Resource* Pair(bool stereo = true) {
+    MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
+    PrimaryDesc display{.width = kWidth, .height = kHeight, .format = DxgiFormat::R8G8B8A8Unorm, .rotation = 1};
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.dimension = ResourceDimension::Texture2D;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget | BindFlag::Present;
+    request.miscFlags = ResourceMiscFlag::LinearSystemMemory;
+    request.createFlags.Set(CreateFlag::Stereo, stereo);
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    request.format = DxgiFormat::R8G8B8A8Unorm;
+    request.primary = &display;
+    Resource* primary = device.Call<LayerOp::CreateResource>({&request});
+    EXPECT_NE(primary, nullptr);
+    if (primary) resources.push_back(primary);
+    return primary;
+  }
+
+  // Every texel of both eyes and the gap between them, row by row.
+  std::vector<u32> Rows(Resource* pair, u32 rows = kRows) {
+    std::vector<u32> texels(rows * kWidth);
+    Mapping mapping;
+    pair->MapSubresource(0, MapType::Read, 0, mapping);
+    if (!mapping.data) {
+      ADD_FAILURE() << "not mapped";
+      return texels;
+    }
+    for (u32 y = 0; y < rows; ++y) {
+      std::memcpy(&texels[y * kWidth], static_cast<const std::byte*>(mapping.data) + y * mapping.rowPitch, kWidth * 4);
+    }
+    pair->UnmapSubresource(0);
+    return texels;
+  }
+
+  void Fill(Resource* pair) {
+    Mapping mapping;
+    pair->MapSubresource(0, MapType::Write, 0, mapping);
+    ASSERT_NE(mapping.data, nullptr);
+    for (u32 y = 0; y < kRows; ++y) {
+      auto* row = reinterpret_cast<u32*>(static_cast<std::byte*>(mapping.data) + y * mapping.rowPitch);
+      for (u32 x = 0; x < kWidth; ++x) row[x] = y << 16 | x | 0xFF000000;
+    }
+    pair->UnmapSubresource(0);
+  }
+
+  // Rows of the right eye hold what the source held; the gap and the rest of the left eye hold nothing.
+  static bool CopiedRow(u32 y, bool rightEyeToo) { return y < kHeight / 2 || (rightEyeToo && y >= kGap && y < kRows); }
+};
+
+// Only the primary holds both eyes: a stereo resource beside it is laid out as one image.
+TEST_F(StereoPairs, HoldBothEyesOnlyInThePrimary) {
+  Resource* primary = Pair();
+  ASSERT_NE(primary, nullptr);
+  EXPECT_GE(primary->SubresourceAt(0).Layout().size, u64(kRows) * kWidth * 4);
+  ResourceCreateRequest request{};
+  MipSize size{kWidth, kHeight, 1, kWidth, kHeight, 1};
+  request.mipSizes = &size;
+  request.dimension = ResourceDimension::Texture2D;
+  request.usage = ToUnderlying(ResourceUsage::Default);
+  request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget;
+  request.mipLevels = request.arraySize = request.sampleCount = 1;
+  request.format = DxgiFormat::R8G8B8A8Unorm;
+  u64 sizes[2] = {};
+  for (const bool stereo : {false, true}) {
+    request.createFlags.Set(CreateFlag::Stereo, stereo);
+    Resource* beside = device.Call<LayerOp::CreateResource>({&request});
+    ASSERT_NE(beside, nullptr);
+    resources.push_back(beside);
+    EXPECT_EQ(beside->IsFramePackedStereo(), stereo);
+    sizes[stereo] = beside->SubresourceAt(0).Layout().size;
+  }
+  EXPECT_EQ(sizes[true], sizes[false]);
+}
+
+// A blit between two frame-packed pairs copies the right eye too, across the whole width; a copy of a region does
+// so when the profile asks for it and the destination is a primary.
+TEST_F(StereoPairs, CopyTheRightEyeOfAFramePackedPair) {
+  Resource* source = Pair();
+  ASSERT_NE(source, nullptr);
+  ASSERT_TRUE(source->IsFramePackedStereo());
+  ASSERT_EQ(source->SubresourceAt(0).Layout().rightEyeRow, kGap);
+  Fill(source);
+  for (const bool stereo : {true, false}) {
+    Resource* destination = Pair(stereo);
+    ASSERT_NE(destination, nullptr);
+    BltArgs blt{.destination = destination,
+                .destinationRect = {0, 0, kWidth, kHeight / 2},
+                .source = source,
+                .sourceRect = {0, 0, kWidth, kHeight / 2}};
+    EXPECT_EQ(device.Call<LayerOp::Blt>({&blt}), HResult::Ok);
+    const u32 rows = stereo ? kRows : kHeight;  // a single image ends with the left eye
+    const std::vector<u32> copied = Rows(destination, rows);
+    for (u32 y = 0; y < rows; ++y) {
+      const u32 expected = CopiedRow(y, stereo) ? (y << 16 | 0xFF000000) : 0;
+      ASSERT_EQ(copied[y * kWidth], expected) << "stereo " << stereo << ", row " << y;
+    }
+  }
+
+  const ddi::Box upperHalf{0, 0, 0, kWidth, kHeight / 2, 1};
+  for (const u32 profile : {0u, 1u}) {
+    EXPECT_EQ(device.Call<LayerOp::SetProfileValue>({profile}), HResult::Ok);
+    Resource* destination = Pair();
+    ASSERT_NE(destination, nullptr);
+    CopySubresourceRegionArgs copy{.destination = destination, .source = source, .sourceBox = &upperHalf};
+    device.Call<LayerOp::CopySubresourceRegion>({&copy});
+    const std::vector<u32> copied = Rows(destination);
+    for (u32 y = 0; y < kRows; ++y) {
+      const u32 expected = CopiedRow(y, profile == 1) ? (y << 16 | 0xFF000000) : 0;
+      ASSERT_EQ(copied[y * kWidth], expected) << "profile " << profile << ", row " << y;
+    }
+  }
+  EXPECT_TRUE(device.TakeReportedErrors().empty());
+}
+
+// A copy keeps the bits of its source, unless the runtime created the device with flag bit 28 and the copy reaches a
+// primary: then the texels are converted into the primary's format.
+TEST(PrimaryCopies, ConvertTheirTexelsWhereTheRuntimeAsksForIt) {
+  DriverLibrary library{DllMain, OpenAdapter12};
+  Kernel kernel{DefaultChipProfile()};
+  Adapter adapter{library, kernel};
+  constexpr u32 kTexel = 0x11223344;      // R 44, G 33, B 22, A 11
+  constexpr u32 kConverted = 0x11443322;  // the same colour in blue-green-red-alpha order
+  const auto kConvertingCopies = Flags<CreateDeviceFlag>::FromBits(1u << 28);
+  struct Case {
+    Flags<CreateDeviceFlag> createFlags;
+    bool primary;
+    u32 expected;
+  };
+  const Case cases[] = {{{}, true, kTexel}, {kConvertingCopies, false, kTexel}, {kConvertingCopies, true, kConverted}};
+  for (const Case& c : cases) {
+    LayeredDevice device{adapter, c.createFlags};
+    const auto create = [&](DxgiFormat format, bool primary) {
+      MipSize size{8, 8, 1, 8, 8, 1};
+      PrimaryDesc display{.width = 8, .height = 8, .format = format, .rotation = 1};
+      ResourceCreateRequest request{};
+      request.mipSizes = &size;
+      request.dimension = ResourceDimension::Texture2D;
+      request.usage = ToUnderlying(ResourceUsage::Default);
+      request.bindFlags = BindFlag::ShaderResource | BindFlag::RenderTarget;
+      if (primary) request.bindFlags |= BindFlag::Present;
+      request.mipLevels = request.arraySize = request.sampleCount = 1;
+      request.format = format;
+      request.primary = primary ? &display : nullptr;
+      return device.Call<LayerOp::CreateResource>({&request});
+    };
+    Resource* source = create(DxgiFormat::R8G8B8A8Unorm, false);
+    Resource* destination = create(DxgiFormat::B8G8R8A8Unorm, c.primary);
+    ASSERT_TRUE(source && destination);
+    std::array<u32, 64> texels;
+    texels.fill(kTexel);
+    source->SubresourceAt(0).Upload({0, 0, 0, 8, 8, 1}, texels.data(), 8 * 4, sizeof(texels), true, 0);
+    CopySubresourceRegionArgs copy{.destination = destination, .source = source};
+    device.Call<LayerOp::CopySubresourceRegion>({&copy});
+    Mapping mapping;
+    destination->MapSubresource(0, MapType::Read, 0, mapping);
+    ASSERT_NE(mapping.data, nullptr);
+    u32 copied = 0;
+    std::memcpy(&copied, mapping.data, sizeof(copied));
+    destination->UnmapSubresource(0);
+    EXPECT_EQ(copied, c.expected) << "flags " << c.createFlags.Bits() << ", primary " << c.primary;
+    for (Resource* resource : {source, destination}) device.Call<LayerOp::DestroyResource>({resource});
+    EXPECT_TRUE(device.TakeReportedErrors().empty());
+  }
 }
 
 // A blit copies its source rectangle into its destination rectangle; one of the present counts as a present.

@@ -16,7 +16,9 @@ AllocationPtr CoreDevice::AllocateGpuBuffer(u32 size, GpuBufferKind kind) {
       .size = AlignUp(u64{size}, 16),
       .alignment = 256,
       .flags = AllocationFlag::CpuVisible,
-      .segments = UnpackSegmentList(settings.constantSegments).Without(MemorySegment::LocalInvisible)};
+      .segments = UnpackSegmentList(settings.constantSegments).Without(MemorySegment::LocalInvisible),
+      .usageFlags = UsageFlag::ConstantBuffer,
+      .usageKind = UsageKind::Internal};
   if (kind != GpuBufferKind::Static && settings.renameInternalBuffers) {
     descriptor.flags.Set(AllocationFlag::Renamable);
     descriptor.flags.Set(AllocationFlag::RenameInChunks, descriptor.size <= settings.renameChunkSize / 2);

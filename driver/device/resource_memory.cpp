@@ -123,6 +123,13 @@ HResult Resource::FillAllocationDescriptor(const ResourceCreateRequest& request,
   // The sibling library may place the memory elsewhere; what it answers is what the resource keeps.
   const HResult result = IsSiblingBacked() ? device_->CreateSiblingData(*this, descriptor) : HResult::Ok;
   segmentWord_ = PackSegmentList(descriptor.segments);
+  if (runtimeHandle_ == 0) {
+    descriptor.usageKind = UsageKind::Internal;
+    descriptor.usageFlags.Set(UsageFlag::ConstantBuffer, HasBind(BindFlag::ConstantBuffer));
+  } else if (desc_->dimension == ResourceDimension::Buffer && HasUsage(ResourceUsage::Staging) &&
+             desc_->cpuAccess == Flags<CpuAccess>(CpuAccess::Write)) {
+    descriptor.usageKind = UsageKind::StagingWriteOnly;
+  }
   if (IsTiled()) {
     flags.Set(AllocationFlag::ReservedRange);
     if (tiles_->IsLarge()) {

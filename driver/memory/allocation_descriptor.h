@@ -92,6 +92,18 @@ enum class AllocationFlag : u64 {
 };
 QOR_FLAGS(AllocationFlag)
 
+// What the allocation's trace records tell of its use. Bits 27-30 are its usage class.
+enum class UsageFlag : u32 {
+  ConstantBuffer = 1 << 21,
+};
+QOR_FLAGS(UsageFlag)
+
+enum class UsageKind : u32 {
+  Unspecified = 0,
+  StagingWriteOnly = 2,  // a staging buffer that the CPU only writes
+  Internal = 5,          // the driver's own memory
+};
+
 // Without one, the priority of a resource's memory follows from how the resource is bound.
 enum class PriorityClass : u8 { Unspecified = 0, Minimum = 1, Low = 2, Normal = 3, High = 4, Maximum = 5 };
 
@@ -120,6 +132,8 @@ struct AllocationDescriptor {
   u16 recordCount = 0;
 
   u32 clientWord = 0;
+  Flags<UsageFlag> usageFlags;
+  UsageKind usageKind = UsageKind::Unspecified;
   std::span<const u8> extraBytes;
   const u64* linkedValue = nullptr;  // makes an extended allocation, which stays mapped once it was
 };

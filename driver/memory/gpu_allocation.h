@@ -61,11 +61,21 @@ class GpuAllocation {
   [[nodiscard]] virtual bool Release() { return true; }
 
   virtual u64 GetSize() const = 0;
+  // The interface asks for the size under two more names, which every kind answers as GetSize.
+  u64 GetSize2() const { return GetSize(); }
+  u64 GetSize3() const { return GetSize(); }
   virtual GpuAddress GetGpuAddress() const = 0;
   // Of the kernel allocation that this is a part of.
   virtual GpuAddress GetBaseGpuAddress() const { return GetGpuAddress(); }
   virtual KernelHandle GetKernelHandle() const = 0;
+  // The memory of a primary, which is never recycled.
   virtual bool IsPrimary() const { return false; }
+  // The kernel may trim it further.
+  virtual bool CanTrim() const { return false; }
+  // Bits 27-30 of the usage flags that the allocation was made with.
+  virtual u32 GetUsageClass() const { return 0; }
+  // Only one that carries a linked value is extended.
+  virtual bool IsExtended() const { return false; }
   virtual void SetPriority(u32 /*priority*/) {}
 
   // Busy: some command buffer that references it, submitted or not, is unfinished.
@@ -99,6 +109,13 @@ class GpuAllocation {
   // Only a reserved range has these.
   virtual HResult CommitRange(u64 /*offset*/, u64 /*size*/) { return HResult::NoInterface; }
   virtual HResult DecommitRange() { return HResult::NoInterface; }
+
+  // No sub-allocator is attached to this driver's memory manager: there is no range to tell, nor one to move.
+  virtual HResult GetSubAllocation(u64& handle) const {
+    handle = 0;
+    return HResult::Fail;
+  }
+  virtual u32 Relocate() { return 0; }
 
   // Only a renamable allocation has these. Without a record the rename is applied at once.
   [[nodiscard]] virtual bool Rename(RenameRecord* /*record*/, Flags<RenameFlag> /*flags*/) { return false; }

@@ -15,6 +15,11 @@ namespace {
 AllocationDescriptor Retained(AllocationDescriptor descriptor) {
   descriptor.layout = nullptr;
   descriptor.extraBytes = {};
+  // Usage flags beyond the first two tell of memory that is the driver's own.
+  constexpr u32 kLastUnclassedUsage = 2;
+  if (descriptor.usageKind == UsageKind::Unspecified && descriptor.usageFlags.Bits() > kLastUnclassedUsage) {
+    descriptor.usageKind = UsageKind::Internal;
+  }
   descriptor.creationNodeMask = std::max(descriptor.creationNodeMask, 1u);
   descriptor.visibleNodeMask = std::max(descriptor.visibleNodeMask, 1u);
   return descriptor;

@@ -119,5 +119,56 @@ TEST(ResourceMemory, AStagingResourceThatTheCpuReadsLivesInReadableMemory) {
   driver.Core().DestroyResource(resource);
 }
 
+// The memory of a resource that the runtime does not know is the driver's own, and that of a constant buffer says so;
+// a runtime's staging buffer that the CPU only writes has a kind of its own.
+TEST(ResourceMemory, TellsWhoseMemoryItIsAndWhatItServes) {
+  struct Case {
+    const char* name;
+    u64 runtimeHandle;
+    ResourceUsage usage;
+    Flags<BindFlag> bind;
+    Flags<CpuAccess> cpu;
+    Flags<UsageFlag> usageFlags;
+    UsageKind usageKind;
+  };
+  using enum UsageKind;
+  const Case cases[] = {
+      {"an internal constant buffer", 0, ResourceUsage::Dynamic, BindFlag::ConstantBuffer, CpuAccess::Write,
+       UsageFlag::ConstantBuffer, Internal},
+      {"an internal vertex buffer", 0, ResourceUsage::Default, BindFlag::VertexBuffer, {}, {}, Internal},
+      {"a staging buffer the CPU writes", 0x1234, ResourceUsage::Staging, {}, CpuAccess::Write, {}, StagingWriteOnly},
+      {"a staging buffer the CPU reads too",
+       0x1234,
+       ResourceUsage::Staging,
+       {},
+       CpuAccess::Read | CpuAccess::Write,
+       {},
+       Unspecified},
+      {"a runtime's constant buffer", 0x1234, ResourceUsage::Default, BindFlag::ConstantBuffer, {}, {}, Unspecified},
+  };
+  CoreDriver driver;
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<MipSize> sizes(1, MipSize{256, 1, 1, 256, 1, 1});
+    ResourceCreateRequest request{};
+    request.mipSizes = sizes.data();
+    request.dimension = ResourceDimension::Buffer;
+    request.usage = ToUnderlying(c.usage);
+    request.bindFlags = c.bind;
+    request.cpuAccess = c.cpu;
+    request.runtimeHandle = c.runtimeHandle;
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    request.format = DxgiFormat::Unknown;
+    Resource* resource = driver.Core().CreateResource(request);
+    ASSERT_NE(resource, nullptr);
+    AllocationDescriptor descriptor;
+    EXPECT_EQ(resource->FillAllocationDescriptor(request, descriptor), HResult::Ok);
+    EXPECT_EQ(descriptor.usageFlags, c.usageFlags);
+    EXPECT_EQ(descriptor.usageKind, c.usageKind);
+    driver.Core().DestroyResource(resource);
+  }
+}
+
 }  // namespace
 }  // namespace qor::test

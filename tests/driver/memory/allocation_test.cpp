@@ -30,6 +30,43 @@ TEST_F(MemoryTest, TheGpuSeesWhatTheCpuWrites) {
   }
 }
 
+// What an allocation tells of itself besides its memory: its usage class (bits 27-30 of its usage flags), whether the
+// kernel may trim it, whether it carries a linked value. A wrapped one answers none of these for its inner allocation.
+TEST_F(MemoryTest, TellsItsUsageClassTrimmingAndLinkedValue) {
+  const u64 linked = 0x1234;
+  struct Case {
+    Flags<AllocationFlag> flags;
+    u32 usageFlags;
+    const u64* linkedValue;
+    u32 usageClass;
+    bool canTrim;
+    bool extended;
+  };
+  const Case cases[] = {
+      {{}, 0, nullptr, 0, false, false},
+      {{}, 0x7u << 27 | 1u << 21, nullptr, 7, false, false},
+      {{}, 0xFu << 27, nullptr, 15, false, false},
+      {Trimmable, 0, &linked, 0, true, true},
+      {WrappedA | Trimmable, 0x7u << 27, nullptr, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    AllocationDescriptor request = Request(5000, c.flags);
+    request.usageFlags = Flags<UsageFlag>::FromBits(c.usageFlags);
+    request.linkedValue = c.linkedValue;
+    const AllocationPtr allocation = Create(request);
+    ASSERT_TRUE(allocation);
+    EXPECT_EQ(allocation->GetUsageClass(), c.usageClass) << c.usageFlags;
+    EXPECT_EQ(allocation->CanTrim(), c.canTrim) << c.flags.Bits();
+    EXPECT_EQ(allocation->IsExtended(), c.extended);
+    EXPECT_EQ(allocation->GetSize2(), allocation->GetSize());
+    EXPECT_EQ(allocation->GetSize3(), allocation->GetSize());
+    u64 range = 1;
+    EXPECT_EQ(allocation->GetSubAllocation(range), HResult::Fail) << "no sub-allocator is attached";
+    EXPECT_EQ(range, 0u);
+    EXPECT_EQ(allocation->Relocate(), 0u);
+  }
+}
+
 TEST_F(MemoryTest, RefusesWhatCannotBeServed) {
   EXPECT_FALSE(Create(Request(1000, SubAllocationOnly)));
   EXPECT_FALSE(Create(Request(1000, {}, 0)));

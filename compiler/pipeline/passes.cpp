@@ -48,6 +48,7 @@
 #include "compiler/middle/motion/branch_code_motion.h"
 #include "compiler/middle/needed_insts.h"
 #include "compiler/middle/optimizer_passes.h"
+#include "compiler/middle/pixel_input_forwarding.h"
 #include "compiler/middle/ssa/build_ssa.h"
 #include "compiler/middle/ssa/leave_ssa.h"
 #include "compiler/middle/ssa/value_liveness.h"
@@ -163,6 +164,7 @@ const PassList kEarlierMiddleEnd = {
     {"BuildSsaAndNumberValues", Run<BuildSsaAndNumberValues>, Always},
     {"SplitVectorInsts", Run<SplitVectorInsts>, With<Option::SplitVectors>},
     {"EliminateDeadChannels", Run<EliminateDeadChannels>, With<Option::SplitVectors>},
+    {"ForwardPixelInputs", Run<ForwardPixelInputs>, AllOf<InStage<SCStage::Pixel>, With<Option::ForwardPixelOperands>>},
     {"EliminateDeadInsts", Run<EliminateDeadInsts>, With<Option::DeadCodeElimination>},
     {"MarkNeededInsts", Run<MarkNeededInsts>, Always},
     {"SimplifyCfg", Run<SimplifyCfg>, With<Option::SimplifyCfg>},

@@ -4,7 +4,9 @@
 #include "driver/formats/format_table.h"
 #include "driver/hwl/hwl_app_profile.h"
 #include "driver/hwl/hwl_blit_client.h"
+#include "driver/hwl/query/hwl_query.h"
 #include "driver/hwl/resource/hwl_surface_addressing_client.h"
+#include "driver/hwl/resource/hwl_views.h"
 #include "driver/hwl/resource/usage_tracker.h"
 #include "driver/hwl/shader/hwl_compiler_pool.h"
 #include "driver/hwl/variants/variant_devices.h"
@@ -14,6 +16,17 @@
 
 namespace qor {
 namespace {
+
+// The device's size is that of its variant.
+constexpr u32 kPlainDeviceBytes = 13576;
+constexpr u32 kVariantDeviceBytes = 13592;  // variants A and C
+constexpr u32 kVariantBDeviceBytes = 13600;
+// Of the views that draws write, by the kind that the request asks for.
+constexpr u32 kBufferUnorderedAccessViewBytes = 160;
+constexpr u32 kTextureUnorderedAccessViewBytes = 168;
+constexpr u32 kColorTargetViewBytes = 176;
+constexpr u32 kBufferResourceViewBytes = 152;
+constexpr u32 kTextureResourceViewBytes = 168;
 
 Owned<HwlDevice> MakeDevice(DdiDevice& device) {
   const SettingsBlock& settings = device.Settings();
@@ -69,6 +82,27 @@ class HwlFactory final : public HwlFactoryBase {
     const AdapterChipBlock& chip = device.Device().GetAdapter().Chip();
     return MakeOwned<HwlCompilerPool>(device, GetHwlCompilePoolConfig(&device.Device(), chip.Id()));
   }
+
+  u32 DeviceSize(const DdiDevice& device) const override {
+    const SettingsBlock& settings = device.Settings();
+    if (!settings.deviceVariantsEnable) return kPlainDeviceBytes;
+    return !settings.variantA && settings.variantB ? kVariantBDeviceBytes : kVariantDeviceBytes;
+  }
+
+  u32 TargetViewSize(const ViewRequest& request) const override {
+    if (!(request.flags & ToUnderlying(kUnorderedAccessFlag))) return kColorTargetViewBytes;
+    return request.dimension == ViewDimension::Buffer ? kBufferUnorderedAccessViewBytes
+                                                      : kTextureUnorderedAccessViewBytes;
+  }
+
+  u32 ResourceViewSize(ViewDimension dimension) const override {
+    return dimension == ViewDimension::Buffer ? kBufferResourceViewBytes : kTextureResourceViewBytes;
+  }
+
+  u32 QuerySize(const CoreDevice& device, QueryType type) const override { return GetHwlQuerySize(device, type); }
+
+ protected:
+  u32 SizeOf(const HwlObjectSizes& sizes) const override { return sizes.hardware; }
 
  private:
   const ProfilerMaker makeProfiler_;

@@ -19,6 +19,22 @@ class HwlSettings;
 class SubresourceStateTracker;
 class SurfaceAddressingClient;
 struct StreamRequest;
+struct ViewRequest;
+enum class QueryType : u32;
+enum class ViewDimension : u32;
+
+enum class HwlObject : u32 {
+#define QOR_HWL_OBJECT(name, base, hardware) name,
+#include "driver/services/hwl_objects.def"
+#undef QOR_HWL_OBJECT
+  GeometryShaderWithStreamOutput,
+};
+
+// The byte sizes of the objects, as the interface reports them to callers that place objects in their own memory.
+struct HwlObjectSizes {
+  u32 base;
+  u32 hardware;
+};
 
 // It has no state, so any thread may call it. Every operation answers null on failure.
 class HwlFactoryBase {
@@ -34,6 +50,18 @@ class HwlFactoryBase {
   virtual Owned<FormatTable> CreateFormatTable(const DdiDevice& device) const = 0;
   virtual Owned<CmdStream> CreateStream(CoreDevice& device, const StreamRequest& request) const = 0;
   virtual Owned<CompilerPool> CreateCompilerPool(CoreDevice& device) const = 0;
+
+  // The sizes of the objects, as the interface reports them.
+  u32 ObjectSize(HwlObject object) const;
+  virtual u32 DeviceSize(const DdiDevice& device) const = 0;
+  // Of a colour-target or unordered-access view.
+  virtual u32 TargetViewSize(const ViewRequest& request) const = 0;
+  virtual u32 ResourceViewSize(ViewDimension dimension) const = 0;
+  // 0 for a type that no object serves.
+  virtual u32 QuerySize(const CoreDevice& device, QueryType type) const;
+
+ protected:
+  virtual u32 SizeOf(const HwlObjectSizes& sizes) const { return sizes.base; }
 };
 
 // Makes the profiler of a hardware-layer device; null on failure.

@@ -360,25 +360,28 @@ class HwlStreamOverflowAnyQuery final : public HwlQuery {
 
 }  // namespace
 
+// The sizes are values of the factory's interface, as a caller that places queries in its own memory expects them.
 u32 GetHwlQuerySize(const CoreDevice& device, QueryType type) {
+  constexpr u32 kEventBytes = 192, kOcclusionBytes = 208, kTimestampBytes = 192, kPipelineStatsBytes = 272;
+  constexpr u32 kStreamOutBytes = 200, kStreamOverflowAnyBytes = 216, kCounterValueBytes = 192, kIntervalBytes = 224;
   const u32 number = ToUnderlying(type);
   switch (type) {
     using enum QueryType;
-    case Event: return sizeof(HwlEventQuery);
+    case Event: return kEventBytes;
     case Occlusion:
-    case OcclusionPredicate: return sizeof(HwlOcclusionQuery);
-    case Timestamp: return sizeof(HwlValueQuery);
+    case OcclusionPredicate: return kOcclusionBytes;
+    case Timestamp: return kTimestampBytes;
     case PipelineStatistics10:
-    case PipelineStatistics11: return sizeof(HwlPipelineStatsQuery);
-    case StreamOutputStatistics: return sizeof(HwlStreamOutQuery);
+    case PipelineStatistics11: return kPipelineStatsBytes;
+    case StreamOutputStatistics: return kStreamOutBytes;
     case StreamOutputOverflowPredicate:
-      return ToUnderlying(device.Device().Kind()) > 2 ? sizeof(HwlStreamOverflowAnyQuery) : sizeof(HwlStreamOutQuery);
+      return ToUnderlying(device.Device().Kind()) > 2 ? kStreamOverflowAnyBytes : kStreamOutBytes;
     default: break;
   }
-  if (number >= 9 && number <= 16) return sizeof(HwlStreamOutQuery);
+  if (number >= 9 && number <= 16) return kStreamOutBytes;
   if (number >= kTypeCounterValue) {
-    if ((number & LowMask(24)) == 0) return sizeof(HwlValueQuery);
-    if ((number & LowMask(24)) == (kTypeInterval & LowMask(24))) return sizeof(HwlIntervalQuery);
+    if ((number & LowMask(24)) == 0) return kCounterValueBytes;
+    if ((number & LowMask(24)) == (kTypeInterval & LowMask(24))) return kIntervalBytes;
   }
   return 0;
 }

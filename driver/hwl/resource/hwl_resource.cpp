@@ -1,5 +1,7 @@
 #include "driver/hwl/resource/hwl_resource.h"
 
+#include "driver/formats/sample_pattern.h"
+
 #include "driver/device/surface_addressing_client.h"
 #include "driver/formats/format_table.h"
 #include "driver/formats/hw_format.h"
@@ -76,6 +78,12 @@ void HwlResource::DescribeHardware(const ResourceCreateRequest& request) {
 
 // A resource of the bindings from presenting on has the device's image descriptors take the settings' filtering.
 HResult HwlResource::InitHardware() {
+  const ResourceDesc& desc = Desc();
+  const bool depthStencil = HasBind(BindFlag::DepthStencil);
+  const SamplePattern pattern = SamplePatternOf(std::max(desc.sampleCount, 1u), u32(std::max(desc.sampleQuality, 0)));
+  log2CoverageSamples_ = pattern.log2CoverageSamples;
+  log2Fragments_ = depthStencil ? pattern.log2DepthSamples : pattern.log2Fragments;
+  multisampleMetadata_ = desc.sampleCount > 1 && !depthStencil && Device().Settings().readFragmentMasksInShaders;
   constexpr u32 kLaterBindings = ToUnderlying(BindFlag::Present);
   if (Desc().bindFlags.Bits() >= kLaterBindings)
     static_cast<HwlDevice&>(Device()).SetTextureFilterQuality(Device().Settings().tfq);
@@ -199,8 +207,7 @@ bool HwlResource::IsMetadataEligible(TileMode mode) const {
   }
   constexpr u32 kDepthReadable = 1u << 0, kFragmentsReadable = 1u << 1, kCompressedColourReadable = 1u << 2;
   if (!HasBind(BindFlag::DepthStencil)) {
-    const bool fragments = desc.sampleCount > 1 && settings.readFragmentMasksInShaders &&
-                           (settings.readableMetadataKinds & kFragmentsReadable) != 0;
+    const bool fragments = multisampleMetadata_ && (settings.readableMetadataKinds & kFragmentsReadable) != 0;
     if (!words_.flags.Has(HwResourceFlag::SampleCountOption)) return fragments;
     if ((settings.readableMetadataKinds & kCompressedColourReadable) == 0) return false;
     constexpr u32 kMultisampledKind = 1u << 1;

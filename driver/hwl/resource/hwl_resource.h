@@ -147,6 +147,12 @@ class HwlResource final : public Resource {
   bool RemapsVolumeModes() const { return words_.flags.Has(HwResourceFlag::SampleCountOption); }
   // Whether the settings' compression kind of the sample count holds, so that the blocks may be kept compressed.
   bool KeepsCompressedBlocks(TileMode mode) const;
+  // Of the resource's sample pattern: the samples at which a colour resource tests coverage, and the fragments that
+  // it stores, which a depth-stencil resource stores one of per sample.
+  u32 Log2CoverageSamples() const { return log2CoverageSamples_; }
+  u32 Log2Fragments() const { return log2Fragments_; }
+  // A multisampled colour resource whose fragment mask shaders read.
+  bool HasMultisampleMetadata() const { return multisampleMetadata_; }
 
  private:
   // In the tiling that the addressing client chooses, or in rows.
@@ -155,6 +161,9 @@ class HwlResource final : public Resource {
   HResult ComputeRowLayout(const SubresourceRequest& request, SurfaceLayout& layout);
 
   HwDescriptionWords words_;
+  u32 log2CoverageSamples_ = 0;
+  u32 log2Fragments_ = 0;
+  bool multisampleMetadata_ = false;
   bool fastColorClears_ = false;
 };
 

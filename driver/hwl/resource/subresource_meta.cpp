@@ -428,9 +428,7 @@ enum class FragmentMaskEntry : i32 { Bits8 = 14, Bits16 = 15, Bits32 = 16, Bits6
 u32 HwlFragmentMaskMeta::Samples() const { return std::max(parent_.Owner().Desc().sampleCount, 1u); }
 
 u32 HwlFragmentMaskMeta::Fragments() const {
-  const ResourceDesc& desc = parent_.Owner().Desc();
-  const SamplePattern pattern = SamplePatternOf(Samples(), u32(std::max(desc.sampleQuality, 0)));
-  return 1u << (parent_.Owner().HasBind(BindFlag::DepthStencil) ? pattern.log2DepthSamples : pattern.log2Fragments);
+  return 1u << static_cast<const HwlResource&>(parent_.Owner()).Log2Fragments();
 }
 
 u32 HwlFragmentMaskMeta::BitsPerSample(u32 samples, u32 fragments) {

@@ -175,6 +175,7 @@ class MetadataEligibility : public HwlTest {
     Flags<BindFlag> bind = BindFlag::ShaderResource;
     u32 mips = 1, samples = 1;
     Flags<CreateFlag> createFlags;
+    i32 quality = 0;
   };
 
   void SetUp() override {
@@ -199,6 +200,7 @@ class MetadataEligibility : public HwlTest {
     request.arraySize = 1;
     request.format = shape.format;
     request.sampleCount = shape.samples;
+    request.sampleQuality = shape.quality;
     request.createFlags = shape.createFlags;
     Resource* resource = Core().CreateResource(request);
     if (resource) resources_.push_back(resource);
@@ -306,6 +308,40 @@ TEST_P(MetadataEligibility, FollowsTheResourceAndTheSettings) {
     settings.colorCompressionKinds = c.compressionKinds;
     // Only chips of the second generation keep metadata that shaders read.
     EXPECT_EQ(resource->IsMetadataEligible(c.mode), c.eligible && settings.variantB);
+  }
+}
+
+// A resource keeps its sample pattern from its creation: a colour resource tests coverage at as many samples as its
+// quality asks and stores its fragments; a depth-stencil resource stores every sample it tests. A multisampled colour
+// resource has metadata that shaders read through its fragment mask.
+TEST_P(MetadataEligibility, KeepTheSamplePatternOfTheirCreation) {
+  using enum BindFlag;
+  const struct {
+    const char* what;
+    Shape shape;
+    u32 log2Coverage, log2Fragments;
+    bool multisampleMetadata;
+  } kCases[] = {
+      {"single-sampled", {.bind = RenderTarget | ShaderResource}, 0, 0, false},
+      {"four samples", {.bind = RenderTarget | ShaderResource, .samples = 4}, 2, 2, true},
+      {"four fragments tested at eight",
+       {.bind = RenderTarget | ShaderResource, .samples = 4, .quality = 8},
+       3,
+       2,
+       true},
+      {"depth of four samples",
+       {.format = DxgiFormat::D32Float, .bind = DepthStencil, .samples = 4, .quality = 8},
+       3,
+       2,
+       false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const HwlResource* resource = Create(c.shape);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(resource->Log2CoverageSamples(), c.log2Coverage);
+    EXPECT_EQ(resource->Log2Fragments(), c.log2Fragments);
+    EXPECT_EQ(resource->HasMultisampleMetadata(), c.multisampleMetadata);
   }
 }
 

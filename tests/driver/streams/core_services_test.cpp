@@ -340,6 +340,20 @@ TEST(CoreDevice, ATrimGivesBackChunksAndAResetClearsTheBindings) {
   EXPECT_EQ(core.Bindings().Stage(StageCode::Pixel).interfaceIds.size(), 0u);
 }
 
+// No manager of a stream's buffers can start them again from nothing, so every stream's reset is refused before the
+// hardware layer's own reset would run: the predicate that was set stays set.
+TEST(CoreDevice, EveryKindOfStreamRefusesAReset) {
+  for (const bool chunks : {true, false}) {
+    SCOPED_TRACE(chunks ? "in chunks" : "in the kernel's buffers");
+    StreamBench bench;
+    if (!chunks) bench.RefuseChunks();
+    HwlCmdBuffer& stream = bench.Open();
+    stream.SetPredicated(true);
+    EXPECT_EQ(stream.Reset(), HResult::Fail);
+    EXPECT_TRUE(stream.Predicate().Has(pm4::PacketFlag::Predicated));
+  }
+}
+
 // The open buffer is submitted for the wait even when nothing is in it, or the wait would never end. The timed wait
 // goes first, so that the fault fails the test instead of hanging it.
 TEST(CoreDevice, AWaitForAnEmptyOpenBufferEnds) {

@@ -133,6 +133,7 @@ i32 SCPatternMatcherPass::TryRoot(SCMachineInst* root, u32 iteration) {
     }
     // Match would find this only once the whole structure has matched.
     if (registry_.IsUnbuildable(*pattern)) continue;
+    if (pattern->rootTest && !pattern->rootTest(*root)) continue;
     // The root's sources are matched exchanged in the odd permutations when the root is commutative.
     const bool straight = CanMatchSources(*pattern, root, false);
     const bool exchanged = rootCommutative && CanMatchSources(*pattern, root, true);

@@ -95,6 +95,9 @@ struct SCPatternName {
   bool inReplacement = false;
 };
 
+// What a condition asks of the root alone.
+using RootTest = bool (*)(const SCMachineInst& root);
+
 class SCPeepholePattern {
  public:
   static constexpr i32 kCostUnset = INT32_MIN;
@@ -136,6 +139,9 @@ class SCPeepholePattern {
   u32 minIteration = 0;
   Flags<PatternFlag> flags;
   std::span<const SCRootSourceCheck> rootChecks;  // By source slot of the root; made by registration.
+  // The whole condition, when it reads nothing but the root: the matcher asks it before the structural match, which
+  // it then spares the roots that it refuses.
+  RootTest rootTest = nullptr;
 
  private:
   static void Store(SCArenaVector<SCMachineInst*>& list, u32 index, SCMachineInst* tmpl);

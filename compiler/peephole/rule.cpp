@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "compiler/core/compiler.h"
+#include "compiler/peephole/predicates.h"
 #include "compiler/peephole/registry.h"
 
 namespace qor::sc {
@@ -787,6 +788,7 @@ class SCRuleParser {
 SCRulePattern::SCRulePattern(SCPatternRegistry& registry, const SCPatternRule& rule)
     : SCPeepholePattern(registry, rule.number), rule_(rule), names_(registry.Arena()) {
   SCRuleParser(*this, registry).Build();
+  if (rule.condition == PatRootHasOnlyScalarSources) rootTest = PatHasOnlyScalarSources;
 }
 
 bool SCRulePattern::Condition(SCPatternMatch& match) const { return !rule_.condition || rule_.condition(match); }

@@ -76,7 +76,9 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
       // Each makes masks of bits.
       "edges_integer.cs.dxbc", "edges_integer.ps.dxbc",
       // Its loads of several readers skip the stores that write other elements, which kept its fetches too deep.
-      "register_pressure.cs.dxbc"};
+      "register_pressure.cs.dxbc",
+      // It reads its inputs through an index register.
+      "pixel_inputs.ps.dxbc"};
   u32 compiled = 0, checked = 0;
   for (const std::filesystem::path& path : test::TestFiles("jobs", ".dxbc")) {
     const dxbc::Container shader = test::LoadDxbc(path);

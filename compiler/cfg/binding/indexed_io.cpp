@@ -109,14 +109,15 @@ void ExpandRegisterIndexedOutput(SCInst* write) {
 
 }  // namespace
 
-// Only the loop counter is the same for all pixels; InterpolateInputs sees to the other indices.
+// On the scalar/vector generations only the loop counter is the same for all pixels, and InterpolateInputs sees to the
+// other indices; the earlier generations' inputs wait interpolated in registers, which an index register reaches.
 // A gap in the range keeps its register, or the inputs behind it would answer to the wrong index.
 void BindPixelInputs(SCShaderUnit& unit) {
   IoRanges& io = unit.io;
   if (!io.flags.HasAny(IoRangeFlag::ParamsIndexedByLoop | IoRangeFlag::ParamsIndexed)) return;
   const RegisterRange range = FixParamRange(io);
   if (range.Empty()) unit.Compiler().Fail(SCError::InvalidInputRegister);
-  if (!io.flags.Has(IoRangeFlag::ParamsIndexedByLoop)) return;
+  if (!io.flags.Has(IoRangeFlag::ParamsIndexedByLoop) && unit.Compiler().UsesScalarVectorBackend()) return;
   io.paramShift = std::max(range.low, unit.StageTarget().GetFirstPixelInputRegister()) - range.low;
 
   io.pixelInputList = NewInputList(unit);

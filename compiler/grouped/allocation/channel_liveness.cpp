@@ -51,6 +51,15 @@ u32 SCChannelLiveness::Representative(u32 reg, bool compress) {
   return compress ? graph_.Find(reg, true) : graph_.Parent(reg);
 }
 
+const SCInst* InputListReachedByIndex(const SCInst* def) {
+  if (!def || !def->Is(IrOp::SecondaryResult) || def->DstType() != RegType::InputIndexed) return nullptr;
+  for (const u32 k : def->Srcs()) {
+    const SCInst* const list = def->GetSrcDef(k);
+    if (list && list->DstType() == RegType::InputList) return list;
+  }
+  return nullptr;
+}
+
 void SCChannelLiveness::Compute(bool compress) {
   unit_.flags.Set(UnitFlag::LivenessComputed);
   arena_.Reset();
@@ -77,6 +86,16 @@ void SCChannelLiveness::ComputeLocalSets(SCBlock& block, bool compress) {
       if (!TakesPartInLiveness(*member)) continue;
       for (u32 k = 1; k <= member->GetNumSrcsBeforeExtra(); ++k) {
         SCInst* const def = member->GetSrcDef(k);
+        if (const SCInst* const list = InputListReachedByIndex(def)) {
+          for (const u32 j : list->Srcs()) {
+            const SCInst* const input = list->GetSrcDef(j);
+            if (!input || !input->IsFlaggedTypeDst()) continue;
+            const u32 reg = Representative(u32(input->Dst().regNum), compress);
+            for (const u32 channel : input->WrittenChannels()) {
+              if (!sets.defined.Test(ChannelOf(reg, channel))) sets.liveIn.Set(ChannelOf(reg, channel));
+            }
+          }
+        }
         if (!def || !def->IsFlaggedTypeDst()) continue;
         for (const u32 channel : member->GetSwizzle(k).ChannelsRead()) {
           const ComponentDef source = FindComponentSource(def, channel);

@@ -20,6 +20,10 @@ class SCShaderUnit;
 
 inline constexpr u32 ChannelOf(u32 reg, u32 component) { return reg * kNumChannels + component; }
 
+// A read through an index register may reach any input of the list that the index declaration names, so each of them
+// is read there: the input list that `def` reaches, when it is such a declaration, else null.
+const SCInst* InputListReachedByIndex(const SCInst* def);
+
 class SCChannelLiveness {
  public:
   SCChannelLiveness(SCShaderUnit& unit, SCRegisterColorer& graph);

@@ -153,6 +153,13 @@ class SCInterferenceBuild {
     if (!TakesPartInLiveness(*member) || member->WrittenChannels().Empty()) return;
     for (u32 k = 1; k <= member->GetNumSrcsBeforeExtra(); ++k) {
       SCInst* const def = member->GetSrcDef(k);
+      if (const SCInst* const list = InputListReachedByIndex(def)) {
+        for (const u32 j : list->Srcs()) {
+          const SCInst* const input = list->GetSrcDef(j);
+          if (!input || !input->IsFlaggedTypeDst()) continue;
+          for (const u32 channel : input->WrittenChannels()) live_.Insert(ChannelOf(RegisterOf(input), channel));
+        }
+      }
       if (!def || !def->IsFlaggedTypeDst()) continue;
       for (const u32 channel : member->GetSwizzle(k).ChannelsRead()) {
         const ComponentDef source = FindWrittenComponent(def, channel);

@@ -39,6 +39,11 @@ constexpr u32 kLoopIndexed = 1, kRegisterIndexed = 2;
 // register.
 constexpr u32 kLoopIndex = 4, kSharedByRegisterIndex = 6;
 
+// The loads of index register 0 that the ALU's relatively addressed operands read.
+bool IsIndexLoad(const SCInst* inst) {
+  return inst && inst->Is(IrOp::Op42, IrOp::Op161, IrOp::Op189, IrOp::Op190) && inst->DstType() == RegType::A;
+}
+
 }  // namespace
 
 u32 SCCodeGeneratorClassic::ClauseTemporary(u32 which) const {
@@ -88,8 +93,10 @@ SourceAddressing SCCodeGeneratorClassic::ClassifySource(const SCInst& inst, u32 
   switch (IndexingNibble(indexing)) {
     case kRegisterIndexed:
       if (indexing == RegIndexing::SharedByRegister) return {true, AluIndexMode::SharedIndexed};
-      // The middle IR does not say which index register an access goes through.
-      if (operand != 0) compiler_.Fail(SCError::Unsupported, "a read through an index register");
+      // A read goes through the index register that its declaration's load wrote; every index load writes the first.
+      if (operand != 0 && !IsIndexLoad(def ? def->GetSrcDef(1) : nullptr)) {
+        compiler_.Fail(SCError::Unsupported, "a read through an index register that no index load wrote");
+      }
       return {true, AluIndexMode::IndexRegister0};
     case kLoopIndexed:
       if (RelativeReadsMarkTheClause()) constIndexFlag_ = true;

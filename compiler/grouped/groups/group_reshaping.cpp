@@ -47,7 +47,9 @@ void SCTargetModel::MoveToChannel(SCSchedNode& node, u32 channel) {
       edge->channels[c] = moved.Has(c);
     }
     for (const u32 c : moved) ++node.pendingReaders[c];
-    if (edge->source > 0 && edge->kind == SCSchedEdgeKind::Data) {
+    // An edge that stands for a source of the index declaration that the reader reads through leaves the reader's
+    // own swizzle alone: the declaration's edge renames the declaration's.
+    if (edge->source > 0 && edge->subSource == 0 && edge->kind == SCSchedEdgeKind::Data) {
       SCInst& user = *edge->to->inst;
       user.SetSwizzle(edge->source, renamed(user.GetSwizzle(edge->source)));
     }

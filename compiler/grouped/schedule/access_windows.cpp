@@ -188,7 +188,7 @@ void SCBundleScheduler::SpillConstantDeclarations(u32 windowCount) {
       declaration = next;
       continue;
     }
-    SCSchedNode* const copy = CopyDeclarationValue(*declaration, channels, -1);
+    SCSchedNode* const copy = CopyDeclarationValue(*declaration, channels);
     SCInst& last = *host->last;
     last.Set(InstFlag::JoinNext);
     last.Block()->InsertAfter(&last, copy->inst);

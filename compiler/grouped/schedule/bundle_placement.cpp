@@ -342,45 +342,144 @@ void SCBundleScheduler::FlushQueueReads() {
 }
 
 // ---- Index slots
+//
+// A slot's holder is the index load placed for it; the declarations that read a register through the loaded index
+// hang on the holder's chain. Relatively addressed ALU operands reach their register through index register 0 alone,
+// which every index load writes, so one slot is loaded at a time whatever the block's slot count.
 
-// A clause starts with its index slots empty: the loads of the slots whose values are still read there are made
-// again for it.
+namespace {
+
+constexpr u32 kAluIndexRegisters = 1;
+
+bool IsUnread(const SCSchedNode& node) {
+  return std::all_of(node.pendingReaders.begin(), node.pendingReaders.end(), [](u32 readers) { return readers == 0; });
+}
+
+}  // namespace
+
+bool SCBundleScheduler::HasPendingIndexReaders(const SCSchedNode& holder) {
+  for (const SCSchedNode* declaration = holder.nextInIndexChain; declaration;
+       declaration = declaration->nextInIndexChain) {
+    if (!IsUnread(*declaration)) return true;
+  }
+  return false;
+}
+
+// The last cycle at which a declaration of the holder's chain was read.
+i32 SCBundleScheduler::LastIndexRead(const SCSchedNode& holder) {
+  i32 last = holder.scheduledCycle;
+  for (const SCSchedNode* declaration = holder.nextInIndexChain; declaration;
+       declaration = declaration->nextInIndexChain) {
+    for (u32 channel = 0; channel < kNumChannels; ++channel)
+      last = std::max(last, LastReadCycle(*declaration, channel));
+  }
+  return last;
+}
+
+// The inputs that an index reaches stay in their registers for as long as the program reads through the index: none
+// of the input list's registers is free to the block's values.
+void SCBundleScheduler::HoldIndexedInputs(const SCInst& list) {
+  for (const u32 j : list.Srcs()) {
+    const SCInst* const input = list.GetSrcDef(j);
+    if (!input || !input->Has(InstFlag::TargetDstReg) || input->Dst().regNum < 0) continue;
+    if (u32(input->Dst().regNum) < freeRegisters_.size()) freeRegisters_.Clear(u32(input->Dst().regNum));
+  }
+}
+
+// A clause starts with its index slots empty: the declarations whose registers are still read there are made again
+// from the index value, and load their index afresh.
 void SCBundleScheduler::RenewIndexSlots() {
-  for (u32 slot = 0; slot < indexSlotCount_ && slot < indexSlots_.size(); ++slot) {
-    SCSchedNode* const holder = indexSlots_[slot];
+  for (SCSchedNode*& holder : indexSlots_) {
     if (!holder || holder->scheduledCycle >= cycle_) continue;
-    indexSlots_[slot] = nullptr;
-    const u32 channel = slot % kNumChannels;
-    if (holder->pendingReaders[channel] == 0) continue;
-    for (SCSchedNode* load = holder->nextInIndexChain; load; load = load->nextInIndexChain) {
-      if (load->pendingReaders[channel] == 0) continue;
-      SCInst* const clone = load->inst->Clone();
-      clone->SetSrcDef(1, holder->inst->GetSrcDef(1));
-      clone->SetSwizzle(1, Swizzle::Replicate(holder->inst->GetSwizzle(1)[channel]));
-      SCSchedNode* const renewed = NewNodeForInst(*clone, *load, cycle_);
-      AddDataEdge(*holder, *renewed, 1, 0, ChannelSet::Of(channel));
-      RepointReaders(*load, *renewed, kAllChannels);
+    SCSchedNode* const expired = std::exchange(holder, nullptr);
+    SCInst* const value = expired->inst->GetSrcDef(1);
+    const Swizzle selector = expired->inst->GetSwizzle(1);
+    for (SCSchedNode* declaration = expired->nextInIndexChain; declaration;
+         declaration = declaration->nextInIndexChain) {
+      if (IsUnread(*declaration)) continue;
+      SCInst* const clone = declaration->inst->Clone();
+      clone->SetSrcDef(1, value);
+      clone->SetSwizzle(1, selector);
+      SCSchedNode* const renewed = NewNodeForInst(*clone, *declaration, cycle_);
+      SCSchedNode* const producer = NodeOf(*value);
+      AddDataEdge(producer ? *producer : *GetLiveInNode(*value), *renewed, 1, 0, selector.ChannelsRead());
+      RepointReaders(*declaration, *renewed, kAllChannels);
       NodeFreed(*renewed);
     }
   }
 }
 
-// The index-load instruction for an index declaration, through an index slot. The group model does not make index
-// loads yet, so a block that declares an index register cannot be scheduled.
-bool SCBundleScheduler::LoadIndexRegister(SCSchedNode& node, bool /*now*/) {
-  (void)node;
-  compiler_.Fail(SCError::Unsupported, "the bundle scheduler does not load index registers through slots");
+// Loads the index that a declaration reads its register through, in the open group, and makes the declaration read
+// the load. A slot whose load reads the same value is shared; otherwise a free slot, or the one read last longest ago
+// of those whose registers nobody reads any more, takes the new load. A slot still read is not taken over: its readers
+// would reach registers through the new index.
+bool SCBundleScheduler::LoadIndexRegister(SCSchedNode& node, bool now) {
+  SCInst& declaration = *node.inst;
+  SCInst* const value = declaration.GetSrcDef(1);
+  const ChannelSet written = declaration.WrittenChannels();
+  if (!value || written.Empty()) compiler_.Fail(SCError::Internal, "an index declaration without its index");
+  const u32 channel = declaration.GetSwizzle(1)[written.First()];
+  if (channel >= kNumChannels) compiler_.Fail(SCError::Internal, "an index declaration that reads no channel");
+  const SecondaryResultPayload form = declaration.SecondaryResult();
+  SCInst* const load = model_.MakeFlagInst(pendingIndexLoad_, form.roundsIndex, form.isIntegerIndex,
+                                           declaration.DstType() == RegType::InputIndexed);
+  pendingIndexLoad_ = load;
+  const u32 slots = std::min<u32>({indexSlotCount_, kAluIndexRegisters, u32(indexSlots_.size())});
+  SCSchedNode** chosen = nullptr;
+  for (u32 slot = 0; slot < slots; ++slot) {
+    SCSchedNode* const holder = indexSlots_[slot];
+    if (holder && holder->inst->GetSrcDef(1) == value && holder->inst->GetSwizzle(1)[kX] == channel &&
+        holder->inst->Opcode() == load->Opcode()) {
+      ReadIndexLoad(node, *holder);
+      if (now) PlaceNode(node);
+      return true;
+    }
+    if (holder && HasPendingIndexReaders(*holder)) continue;
+    if (!chosen || !*chosen || (holder && LastIndexRead(*holder) < LastIndexRead(**chosen)))
+      chosen = &indexSlots_[slot];
+  }
+  if (!chosen) return false;
+  load->SetOperandReg(0, RegType::A, 0);
+  load->mask = ChannelMask(ChannelSet::Of(kX));
+  load->SetSrcDef(1, value);
+  load->SetSwizzle(1, Swizzle::Replicate(channel));
+  load->numSrcs = 1;
+  load->position = declaration.position;
+  if (!model_.IsGroupEmpty() && !model_.CanAddToGroup(*load)) return false;
+  pendingIndexLoad_ = nullptr;
+  SCSchedNode* const loadNode = NewNodeForInst(*load, node, cycle_);
+  SCSchedNode* const producer = NodeOf(*value);
+  AddDataEdge(producer ? *producer : *GetLiveInNode(*value), *loadNode, 1, 0, ChannelSet::Of(channel));
+  *chosen = loadNode;
+  PlaceNode(*loadNode);
+  ReadIndexLoad(node, *loadNode);
+  if (now) PlaceNode(node);
+  return true;
 }
 
-// The index loads that are still read get copies of their values, so that a new clause may load its slots afresh.
+// The declaration reads its register through the holder's load from now on.
+void SCBundleScheduler::ReadIndexLoad(SCSchedNode& declaration, SCSchedNode& holder) {
+  declaration.inst->SetSrcDef(1, holder.inst);
+  declaration.inst->SetSwizzle(1, Swizzle::Replicate(kX));
+  AddDataEdge(holder, declaration, 1, 0, ChannelSet::Of(kX));
+  declaration.nextInIndexChain = holder.nextInIndexChain;
+  holder.nextInIndexChain = &declaration;
+}
+
+// The registers that the slots' declarations reach and that are still read are copied, so that a new clause may load
+// its slots afresh. A copy reads its register once the declaration's readers may.
 void SCBundleScheduler::CopyIndexSlotValues() {
-  for (u32 slot = 0; slot < indexSlots_.size(); ++slot) {
-    SCSchedNode* const holder = indexSlots_[slot];
+  for (SCSchedNode* const holder : indexSlots_) {
     if (!holder) continue;
-    const u32 channel = slot % kNumChannels;
-    for (SCSchedNode* load = holder->nextInIndexChain; load; load = load->nextInIndexChain) {
-      if (load->pendingReaders[channel] == 0 || load->scheduledCycle == SCSchedNode::kUnscheduled) continue;
-      NodeFreed(*CopyDeclarationValue(*load, ChannelSet::Of(channel), i32(slot)));
+    for (SCSchedNode* declaration = holder->nextInIndexChain; declaration;
+         declaration = declaration->nextInIndexChain) {
+      if (declaration->scheduledCycle == SCSchedNode::kUnscheduled) continue;
+      ChannelSet read;
+      for (u32 channel = 0; channel < kNumChannels; ++channel) {
+        if (declaration->pendingReaders[channel] > 0) read.Set(channel);
+      }
+      if (read.Empty()) continue;
+      NodeFreed(*CopyDeclarationValue(*declaration, read));
     }
   }
 }
@@ -395,12 +494,14 @@ SCSchedNode* SCBundleScheduler::SettleIndexSlots() {
   return first;
 }
 
-SCSchedNode* SCBundleScheduler::CopyDeclarationValue(SCSchedNode& node, ChannelSet channels, i32 slot) {
-  Swizzle swizzle;
-  SCSchedNode* const copy = InsertCopy(*node.inst, swizzle, cycle_, node);
+SCSchedNode* SCBundleScheduler::CopyDeclarationValue(SCSchedNode& node, ChannelSet channels) {
+  SCSchedNode* const copy = InsertCopy(*node.inst, Swizzle(), cycle_, node);
   copy->inst->mask = ChannelMask(channels);
   copy->inst->ClearSwizzlesOfUnwrittenChannels();
-  if (slot >= 0) channels = ChannelSet::Of(u32(slot) % kNumChannels);
+  if (node.scheduledCycle != SCSchedNode::kUnscheduled) {
+    const i32 readable = node.scheduledCycle + i32(EdgeLatency(*node.inst, *copy->inst, SCSchedEdgeKind::Data));
+    copy->earliestCycle = std::max(copy->earliestCycle, readable);
+  }
   RepointReaders(node, *copy, channels);
   AddDataEdge(node, *copy, 1, 0, channels);
   return copy;

@@ -154,10 +154,16 @@ class SCBundleScheduler {
   SCInst* EmitBundle();
   void FlushQueueReads();
   void RenewIndexSlots();
+  // Loads the index of an index declaration through a slot, and places the declaration too when `now` is set.
   bool LoadIndexRegister(SCSchedNode& node, bool now);
+  void ReadIndexLoad(SCSchedNode& declaration, SCSchedNode& holder);
+  void HoldIndexedInputs(const SCInst& list);
+  static bool HasPendingIndexReaders(const SCSchedNode& holder);
+  static i32 LastIndexRead(const SCSchedNode& holder);
   void CopyIndexSlotValues();
   SCSchedNode* SettleIndexSlots();
-  SCSchedNode* CopyDeclarationValue(SCSchedNode& node, ChannelSet channels, i32 slot);
+  // A copy of the channels of the node's value in a register of its own, which the node's later readers read.
+  SCSchedNode* CopyDeclarationValue(SCSchedNode& node, ChannelSet channels);
 
   // ---- Registers
   // Relative to the start of the range of `type`, or -1.
@@ -338,6 +344,7 @@ class SCBundleScheduler {
 
   // Index slots and constant-cache windows.
   std::array<SCSchedNode*, 4> indexSlots_{};
+  SCInst* pendingIndexLoad_ = nullptr;  // Made for a declaration that the open group could not take yet.
   std::array<SCSchedNode*, kAccessWindows> windowOwners_{};
   SCArenaVector<u32> bufferUses_;
 

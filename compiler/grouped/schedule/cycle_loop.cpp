@@ -38,6 +38,7 @@ void SCBundleScheduler::ScheduleBlock(SCBlock& block) {
   u32 liveInCount = 0;
   TakeLiveIns(liveInCount);
   indexSlots_ = {};
+  pendingIndexLoad_ = nullptr;
   windowOwners_ = {};
   std::fill(bufferUses_.begin(), bufferUses_.end(), 0u);
 
@@ -102,6 +103,8 @@ void SCBundleScheduler::StartBlock(SCBlock& block) {
   for (u32 reg = 0; reg < general; ++reg) {
     if (reg >= liveOut.size() || !liveOut.Test(reg)) freeRegisters_.Set(reg);
   }
+  // Inputs that an index reaches are read wherever the program reads through it.
+  if (const SCInst* const inputs = unit_.io.pixelInputList; inputs && inputs->IsLive()) HoldIndexedInputs(*inputs);
   for (u32 channel = 0; channel < kNumChannels; ++channel) {
     std::fill(owners_[channel].begin(), owners_[channel].end(), nullptr);
     std::fill(freeCycles_[channel].begin(), freeCycles_[channel].end(), 0);

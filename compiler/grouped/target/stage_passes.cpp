@@ -86,7 +86,12 @@ void SCTargetClassic::AssignDeclarationRegisters() {
   const SCArenaVector<SCInst*> inputs = PixelInputsInRegisterOrder(unit, barycentrics);
   if (!barycentrics.empty()) compiler_.Fail(SCError::UnsupportedGeneration, "barycentric inputs on these chips");
   for (SCInst* const input : inputs) {
-    if (!input->Has(InstFlag::TargetDstReg) || input->DstType() != RegType::Temp) {
+    const SCIlSymbol* const symbol = input->GetDstSymbol();
+    if (symbol && symbol->hasFixedRegister) {
+      // A range that an index reaches keeps the registers that its binding gave it, in the order of the index.
+      input->SetOperandReg(0, RegType::Temp, symbol->hwReg);
+      input->Set(InstFlag::TargetDstReg);
+    } else if (!input->Has(InstFlag::TargetDstReg) || input->DstType() != RegType::Temp) {
       GiveFreeRegister(unit, input, GetMaxTempRegisters());
     }
     NoteInputRegister(unit, input);

@@ -936,4 +936,50 @@ TEST_F(BundleSchedulerTest, AThirdConstantBufferBreaksTheClause) {
 }
 
 }  // namespace
+// ---- Index slots
+
+// Reads through an index register wait for the load of their declaration's index in an earlier group, and no other
+// load changes the index register between the two. Declarations of one index value share its load; one of another
+// value waits for the slot until the registers that the first reaches have been read.
+TEST_F(BundleSchedulerTest, ReadsThroughAnIndexRegisterFollowTheirLoadAndShareIt) {
+  compiler->Options().Set(Option::Schedule);
+  SCInst* outside = nullptr;
+  SCBlock* const block = BlockAfterAnother(outside);
+  const auto declare = [&](u32 channel) {
+    SCInst* const declaration = SCCreateInst(unit, IrOp::SecondaryResult);
+    declaration->SetOperandReg(0, RegType::InputIndexed, i32(declaration->Id()));
+    declaration->SetSrcDef(1, outside);
+    declaration->SetSwizzle(1, Swizzle::Replicate(channel));
+    declaration->SecondaryResult().isIntegerIndex = true;
+    block->AppendInst(declaration);
+    return declaration;
+  };
+  SCInst* const first = declare(kX);
+  SCInst* const sameIndex = declare(kX);
+  SCInst* const otherIndex = declare(kY);
+  const std::map<const SCInst*, const SCInst*> readers = {
+      {Move(block, first), first}, {Move(block, otherIndex), otherIndex}, {Move(block, sameIndex), sameIndex}};
+  ASSERT_EQ(compiler->Try([&] { Scheduler().ScheduleBlock(*block); }), SCError::None) << PrintUnit(unit);
+
+  const auto isLoad = [](const SCInst* inst) { return inst->Is(IrOp::Op189, IrOp::Op190); };
+  EXPECT_EQ(first->GetSrcDef(1), sameIndex->GetSrcDef(1)) << "one load serves one index value\n" << PrintUnit(unit);
+  EXPECT_NE(first->GetSrcDef(1), otherIndex->GetSrcDef(1)) << PrintUnit(unit);
+  u32 loads = 0;
+  const SCInst* loaded = nullptr;  // The load that the index register holds, once its group has ended.
+  const SCInst* pending = nullptr;
+  for (const SCInst* inst : block->Insts()) {
+    if (isLoad(inst)) {
+      ++loads;
+      EXPECT_EQ(inst->GetSrcDef(1), outside);
+      pending = inst;
+    }
+    if (const auto reader = readers.find(inst); reader != readers.end()) {
+      EXPECT_EQ(reader->second->GetSrcDef(1), loaded) << "read " << inst->Id() << " out of its load\n"
+                                                      << PrintUnit(unit);
+    }
+    if (!inst->Has(InstFlag::JoinNext) && pending) loaded = std::exchange(pending, nullptr);
+  }
+  EXPECT_EQ(loads, 2u) << PrintUnit(unit);
+}
+
 }  // namespace qor::sc

@@ -57,11 +57,13 @@ constexpr u32 kNestedSpillingPool = 3;
 // These ALUs read and write a denormal as zero, which the interpreter does not model: the constants and the views'
 // dwords are normal numbers, or zero, so that both compute alike. A word with no exponent takes that of 1.0, not the
 // least one, whose fractions (the turns of a sine's angle) would already be denormals.
+u32 WithoutDenormal(u32 word) {
+  constexpr u32 kExponent = 0x7F800000, kExponentOfOne = 0x3F800000;
+  return (word & kExponent) == 0 && (word & ~0x80000000u) != 0 ? word | kExponentOfOne : word;
+}
+
 Machine WithoutDenormals(Machine machine) {
-  const auto normal = [](u32 word) {
-    constexpr u32 kExponent = 0x7F800000, kExponentOfOne = 0x3F800000;
-    return (word & kExponent) == 0 && (word & ~0x80000000u) != 0 ? word | kExponentOfOne : word;
-  };
+  const auto normal = WithoutDenormal;
   machine.constant = [constant = machine.constant, normal](u32 buffer, u32 dword) {
     return normal(constant(buffer, dword));
   };
@@ -1787,7 +1789,7 @@ TEST(EarlierImages, LanesThatPartRunToTheExportsOfTheirMiddleIr) {
 // clang-format off
 const std::vector<std::string> kJobPixelShaders = {
     "derivatives", "export_chain", "geometry", "gs_adjacency", "gs_instances", "gs_lines", "gs_sparse", "gs_streams",
-    "instancing", "patch_streams", "stream_out", "tess_bezier", "tess_geometry", "tess_isolines", "tess_quad",
+    "instancing", "patch_streams", "pixel_inputs", "stream_out", "tess_bezier", "tess_geometry", "tess_isolines", "tess_quad",
     "tess_stream_out", "tess_tri", "tessellation", "textured_blend", "textured_quad", "triangle", "vertex_arrays",
     "vertex_formats_float", "vertex_formats_instanced", "vertex_formats_integer", "vertex_formats_integer_instanced"};
 // clang-format on
@@ -1808,6 +1810,10 @@ TEST(EarlierImages, TheJobsPixelShadersRunToTheExportsOfTheirMiddleIr) {
       Expectations expected = ExpectationsOf(compiler, program);
       for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
         Machine& machine = expected.machines[seed];
+        // The executor flushes denormal inputs of float operations, as the chips do, and the interpreter does not.
+        machine.registerInput = [input = machine.registerInput](u32 reg, u32 channel) {
+          return WithoutDenormal(input(reg, channel));
+        };
         for (const SCBlock* const block : compiler->Unit().Blocks()) {
           for (const SCInst* const inst : block->Insts()) {
             if (inst->Has(OpTrait::TexResource) && !inst->Has(OpTrait::QuadDerivative))

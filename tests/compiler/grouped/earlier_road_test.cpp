@@ -1045,8 +1045,9 @@ TEST(EarlierRoad, ProgramDeclarationsAndFencesAreAnsweredByTheirOwnTarget) {
 }
 
 // A float constant read through an address register loads an index register from the address channel, with the
-// register that the read starts at, and the read names the loaded index. The earlier generations' words do not read
-// through an index register, and the compile says so by name.
+// register that the read starts at, and the read names the loaded index. The bundle scheduler loads it through an
+// index slot with the load of a float index, for which the earlier generations' words have no code, and the compile
+// says so by name.
 TEST(EarlierRoad, AFloatConstantThroughAnAddressRegisterLoadsAnIndexRegister) {
   using il::OperandToken;
   const u32 token = OperandToken(il::RegType::FloatConst, 3).Word() | OperandToken::kHasModifier(1) |
@@ -1081,7 +1082,7 @@ TEST(EarlierRoad, AFloatConstantThroughAnAddressRegisterLoadsAnIndexRegister) {
     EXPECT_EQ(add->GetSrcType(1), RegType::ConstIndexed) << PrintUnit(compiler->Unit());
 
     EXPECT_EQ(compiler.RunThrough(program, "SelectClassicInstructions"), SCError::Unsupported);
-    EXPECT_THAT(std::string(compiler->LastFailure()), testing::HasSubstr("index register"));
+    EXPECT_THAT(std::string(compiler->LastFailure()), testing::HasSubstr("Op161 has no encoding"));
   }
 }
 

@@ -146,6 +146,15 @@ class Interpreter {
     return machine_.registerInput(u32(counter->second + i32(read->indexBase) - shift), channel);
   }
 
+  // An input read through an index register: the input at the index plus the declaration's base, counted as the
+  // loop counter's reads count theirs.
+  u32 RegisterIndexedInput(const SCInst* declaration, u32 channel) {
+    const SCShaderUnit& unit = declaration->Unit();
+    const i32 shift = unit.Stage() == SCStage::Pixel ? unit.io.paramShift : unit.io.vertexInputShift;
+    const i32 index = i32(Read(declaration, 1, kX));
+    return machine_.registerInput(u32(index + i32(declaration->indexBase) - shift), channel);
+  }
+
   void RunPhis(const SCBlock* block, u32 edge) {
     // Out of SSA form the copies on the edges have written the phis' registers.
     if (inRegisters_) return;
@@ -376,7 +385,11 @@ class Interpreter {
       case IrOp::SystemInput: return machine_.systemInput(*inst, channel);
       case IrOp::LoadConstant:
         return machine_.constant(inst->Memory().buffer, Read(inst, 2, kX) * kNumChannels + channel);
+      // An index load takes an integer index as it is.
+      case IrOp::Op189:
+      case IrOp::Op190: return Read(inst, 1, channel);
       case IrOp::SecondaryResult:
+        if (inst->DstType() == RegType::InputIndexed) return RegisterIndexedInput(inst, channel);
         if (inst->DstType() != RegType::Kc) break;
         return machine_.constant(inst->ConstantCache().buffer, inst->ConstantCache().index * kNumChannels + channel);
       case IrOp::LoadArray: {
@@ -756,7 +769,9 @@ class Interpreter {
     if (inst->Has(OpTrait::UavWrite) && !inst->Is(IrOp::UavStore)) Refuse(inst, "this write is not modelled");
     // A read of shared memory that answers through the queue holds its value there until a later group takes it.
     const bool definesValue = InfoOf(inst->DstType()).Has(RegTypeFlag::Value) || inst->Is(IrOp::SystemInput) ||
-                              (inst->Is(IrOp::SecondaryResult) && inst->DstType() == RegType::Kc) ||
+                              (inst->Is(IrOp::SecondaryResult) &&
+                               (inst->DstType() == RegType::Kc || inst->DstType() == RegType::InputIndexed)) ||
+                              (inst->Is(IrOp::Op189, IrOp::Op190) && inst->DstType() == RegType::A) ||
                               inst->DstType() == RegType::LdsQueue || inst->Is(IrOp::LoopIndexedRead);
     if (!definesValue || inst->Is(IrOp::Undefined)) return;
     Value value = inst->HasExtraSrc() ? ValueOf(inst->Operand(inst->numSrcs)) : Value();

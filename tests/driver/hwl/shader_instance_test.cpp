@@ -57,6 +57,24 @@ TEST_P(ShaderInstanceTest, AVertexShaderCompilesItsVertexStageInstanceWhenCreate
   EXPECT_EQ(Cache().FindOrCreate({.shader = shader.get()}, false), instance);
 }
 
+// A pixel shader's first instance is keyed by the shader alone, so the pipeline's key finds it; no shader has none.
+TEST_P(ShaderInstanceTest, AShadersFirstInstanceIsFoundByItsPlainKeyAndNoShaderHasNone) {
+  const std::vector<u32> il = PixelShaderIl();
+  Owned<ShaderObject> shader = Create(StageCode::Pixel, il);
+  ASSERT_TRUE(shader);
+  const PixelInstance* first = static_cast<HwlPixelShader&>(*shader).GetDefaultInstance();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(Cache().FindOrCreate({.shader = shader.get()}, false), first);
+  EXPECT_EQ(Cache().Lookup({.shader = shader.get()}), first);
+
+  EXPECT_FALSE(Cache().GetVertexInstance(nullptr, VertexVariant::Vertex, false, false));
+  EXPECT_FALSE(Cache().GetHullInstance(nullptr, 1, false));
+  EXPECT_FALSE(Cache().GetDomainInstance(nullptr, 0, 1, false, false));
+  EXPECT_FALSE(Cache().GetGeometryInstance(nullptr, false, false));
+  EXPECT_FALSE(Cache().GetPixelInstance(nullptr, false));
+  EXPECT_EQ(Cache().Lookup({}), nullptr);
+}
+
 TEST_P(ShaderInstanceTest, DestroyingAShaderDeletesItsInstancesAlone) {
   const std::vector<u32> il = VertexShaderIl({{4, 0}});
   Owned<ShaderObject> first = Create(StageCode::Vertex, il);

@@ -6,6 +6,7 @@
 #include "driver/device/resource.h"
 #include "driver/hwl/resource/hwl_resource.h"
 #include "driver/hwl/resource/hwl_views.h"
+#include "driver/services/adapter.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
@@ -73,6 +74,21 @@ TEST_P(HierDepthTest, ADepthTargetKeepsExpandedMetadataThatItsViewBinds) {
     EXPECT_EQ(buffer.registers.at(kHierDepthZones), u32{(kWidth - 1) / 64 << 16 | (kHeight - 1) / 64 << 24});
     EXPECT_EQ(buffer.registers.at(kDepthInfo), view.DepthInfo());
   }
+}
+
+// Zones cover no more than the pipes can test, 2^19 pixels each: of a larger target, a centred part of rows and columns
+// of 64 pixels, as wide as the rest of that budget allows.
+TEST_P(HierDepthTest, ZonesOfALargeTargetCoverTheCentreThatThePipesCanTest) {
+  const_cast<AdapterCapsBlock&>(Device().GetAdapter().Caps()).pipeCount = 1;
+  HwlSubresource& subresource = Target(DxgiFormat::D32Float, BindFlag::DepthStencil, 1024, 1024);
+  ASSERT_NE(subresource.HierDepth(), nullptr);
+  HwlDepthStencilView& view = View(subresource, DxgiFormat::D32Float);
+  float scale = 0;
+  view.Bind(scale);
+  const DecodedBuffer buffer = Submit();
+  // 12 rows of tiles, ⌈√2^19⌉ rounded up; 10 columns, 2^19 / (12 × 64) of them; centred in the 16 × 16 tiles.
+  constexpr u32 kRows = 12, kColumns = 10, kLeft = (16 - kColumns) / 2, kTop = (16 - kRows) / 2;
+  EXPECT_EQ(buffer.registers.at(kHierDepthZones), kLeft | kTop << 8 | (kLeft + kColumns) << 16 | (kTop + kRows) << 24);
 }
 
 // A single-sampled colour target of this size gets micro tiles, which keep no metadata; no colour target keeps

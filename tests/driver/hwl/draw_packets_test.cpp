@@ -357,6 +357,14 @@ TEST(PrimitiveTopology, GivesEachCodeItsTypeAndVertices) {
   }
 }
 
+// The low byte of the stage enables: the vertex shader alone, with geometry, with tessellation, with both.
+TEST(StageEnables, NameTheStagesThatRun) {
+  EXPECT_EQ(StageEnableByte(false, false), 0x00u);
+  EXPECT_EQ(StageEnableByte(true, false), 0xB0u);
+  EXPECT_EQ(StageEnableByte(false, true), 0x45u);
+  EXPECT_EQ(StageEnableByte(true, true), 0xADu);
+}
+
 TEST(PixelInputs, MatchOutputsBySemanticAndIndex) {
   auto input = [](u32 semantic, u32 index, u32 slot, u32 components, bool flat = false) {
     return semantic | index << 8 | slot << 20 | (components - 1) << 28 | u32(flat) << 30;

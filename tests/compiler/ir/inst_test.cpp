@@ -433,6 +433,32 @@ TEST(OpcodeGroups, EachNamedTraitIsHeldByItsOpcodes) {
   }
 }
 
+// The opcodes that compute one value read source 1 in w and sources 2 and 3 in x until they are told otherwise.
+TEST_F(Inst, ScalarLayoutOpcodesStartReadingWThenX) {
+  const std::vector<u32> scalar = Numbers({{53, 53},
+                                           {56, 57},
+                                           {65, 73},
+                                           {80, 81},
+                                           {162, 165},
+                                           {189, 189},
+                                           {240, 240},
+                                           {243, 244},
+                                           {248, 253},
+                                           {268, 268},
+                                           {304, 304},
+                                           {709, 710},
+                                           {749, 752}});
+  for (u32 number = 0; number < kNumIrOps; ++number) {
+    const IrOp op{u16(number)};
+    if (!HasDescriptor(op)) continue;
+    const bool isScalar = std::ranges::count(scalar, number) == 1;
+    EXPECT_EQ(TargetInfoOf(op).Has(TargetOpFlag::ScalarLayout), isScalar) << number;
+    const SCInst* const inst = SCCreateInst(unit, op);
+    EXPECT_EQ(inst->GetSwizzle(1), isScalar ? kWWWW : Swizzle::Identity()) << number;
+    for (const u32 k : {2u, 3u}) EXPECT_EQ(inst->GetSwizzle(k), isScalar ? kXXXX : Swizzle::Identity()) << number;
+  }
+}
+
 // The category of every opcode: which channels of its sources an instruction reads for the channels it writes.
 TEST(OpcodeGroups, EachOpcodeHasItsCategory) {
   const std::pair<u32, std::vector<u32>> categories[] = {

@@ -63,8 +63,6 @@ enum class OpVisit : u8 {
   None, Alu, Move, Kill, Kill82, Export, RingWrite, Image, Buffer, LoadConstant, LoadArray, StoreArray, UavLoad, UavWrite,
   Gds, Gws, Fence, TableJump, ScopeCopy, Op42, ShareRead, ShareWrite, SpecialValues, Op474,
   // clang-format on
-  // A LoadArray read by a fetch word in a fetch clause, where LoadArray reads by a memory control word.
-  LoadArrayFetch,
 };
 
 enum class OpTrait : u8 {

@@ -128,7 +128,7 @@ Routine FindGeneralRoutine(const SCSelector& s, const SCInst* inst) {
     case Image: return SelectImageInst;
     case Buffer: return SelectBufferInst;
     case LoadConstant: return SelectLoadConstant;
-    case LoadArray: case LoadArrayFetch: return ReadsTessellationRing(s, inst) ? SelectRingLoad : SelectArrayLoad;
+    case LoadArray: return ReadsTessellationRing(s, inst) ? SelectRingLoad : SelectArrayLoad;
     case StoreArray: return SelectArrayStore;
     case UavLoad: return SelectUavLoad;
     case UavWrite: return SelectUavWrite;

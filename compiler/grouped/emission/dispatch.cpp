@@ -211,8 +211,8 @@ void SCCodeGeneratorClassic::EmitInst(SCInst& inst) {
   }
   switch (inst.Info().visit) {
     case OpVisit::LoadConstant: return VisitLoad(inst);
-    case OpVisit::LoadArray: return VisitMemoryRead(inst);
-    case OpVisit::LoadArrayFetch: return VisitMemoryReadFetch(inst);
+    case OpVisit::LoadArray:
+      return ReadsMemoryByFetchWord(compiler_, inst) ? VisitMemoryReadFetch(inst) : VisitMemoryRead(inst);
     case OpVisit::StoreArray: return VisitMemoryWrite(inst);
     case OpVisit::Buffer: return EmitBufferFetch(inst);
     case OpVisit::Export: return VisitExport(inst);

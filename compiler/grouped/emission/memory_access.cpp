@@ -1,4 +1,5 @@
-// Reads and writes of the unit's scratch area and of global memory, each one memory control word of its own.
+// Reads and writes of the unit's scratch area and of global memory: memory control words, and on the later of the
+// earlier generations fetch words for the reads of scratch and "P" memory.
 #include <algorithm>
 #include <string>
 
@@ -48,6 +49,11 @@ MemoryAddress AddressOf(SCCompiler& compiler, const SCInst& inst) {
 
 bool IsScratchMemory(RegType type) { return type == RegType::Array || type == RegType::SpillSlot; }
 
+RegType MemoryTypeOf(const SCInst& access) {
+  const SCInst* const memory = access.GetSrcDef(1);
+  return memory ? memory->DstType() : access.Operand(1).regType;
+}
+
 // The memory that a read by fetch word reaches, in its kind field.
 enum class MemoryFetchKind : u32 { Scratch = 0, P = 1, Global = 2 };
 constexpr u32 kMemoryReadFetchType = 3;
@@ -57,6 +63,14 @@ constexpr u32 kGlobalReadFormats[] = {0, 14, 30, 48, 35};
 constexpr u32 kFourDwordFormat = 35;
 
 }  // namespace
+
+// The later of the earlier generations widen the reads of the scratch area and of "P" memory to fetch words. "G"
+// memory stays read by control words there: its fetch word carries no element size for the index to count by, where
+// the control word counts the four-dword elements of a structured view or single dwords.
+bool ReadsMemoryByFetchWord(const SCCompiler& compiler, const SCInst& read) {
+  return read.Is(IrOp::LoadArray) && compiler.ClassicTarget().WidensMemoryLoad() &&
+         MemoryTypeOf(read) != RegType::Global;
+}
 
 u32 SCCodeGeneratorClassic::MemoryBase(RegType type, i32 symbol) const {
   return IsScratchMemory(type) && symbol > 0 ? unit_.SumSymbolSizes(u32(symbol)) : 0;

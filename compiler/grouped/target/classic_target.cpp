@@ -20,6 +20,7 @@ constexpr ClassicGenerationTraits kGenerations1To4{
     .hasFeatureF = false,
     .hasFeatureP = false,
     .scalesAngles = false,
+    .widensMemoryLoad = false,
     .extraRegisterLimit = 0,
     .scratchLimit = 0,
 };
@@ -33,6 +34,7 @@ constexpr ClassicGenerationTraits kGenerations5To6{
     .hasFeatureF = true,
     .hasFeatureP = true,
     .scalesAngles = true,
+    .widensMemoryLoad = true,
     .extraRegisterLimit = 128,
     .scratchLimit = 4096,
 };

@@ -39,6 +39,8 @@ struct ClassicGenerationTraits {
   bool hasFeatureF;
   bool hasFeatureP;
   bool scalesAngles;  // Angles are turns, which the hardware wants in radians.
+  // A read of memory is a fetch word in the clause of the constant fetches, and an instruction group of its own.
+  bool widensMemoryLoad;
   u32 extraRegisterLimit;
   u32 scratchLimit;
 };
@@ -288,6 +290,7 @@ class SCTargetClassic final : public SCTargetBase {
   static constexpr bool HasFeatureG() { return false; }
   static constexpr bool HasFeatureL() { return true; }
   bool HasFeatureP() const { return traits_.hasFeatureP; }
+  bool WidensMemoryLoad() const { return traits_.widensMemoryLoad; }
   bool UsesInstructionGroups() const { return traits_.usesInstructionGroups; }
   bool UsesParamIndices() const { return traits_.usesParamIndices; }
   u32 GetExtraRegisterLimit() const { return traits_.extraRegisterLimit; }

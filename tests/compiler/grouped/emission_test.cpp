@@ -951,6 +951,12 @@ TEST(ClassicEmission, MemoryWordsDecodeFieldByFieldToTheirAccesses) {
       ASSERT_TRUE(program.Ok()) << program.FaultText();
       ASSERT_EQ(program.cf.size(), 1u);
       const decode::DecodedCf& word = program.cf[0];
+      // The later generations read "P" memory by a fetch word, in the clause of the constant fetches.
+      if (!isStore && c.memory == RegType::P && generation >= 5) {
+        EXPECT_EQ(word.row->code, u32(TextureFetchClause));
+        EXPECT_EQ(bench.generator->Fetches().size(), 1u);
+        continue;
+      }
       EXPECT_EQ(word.row->code, u32(c.code));
       EXPECT_TRUE(word.barrier);
       EXPECT_EQ(word.arrayBase, address ? 0u : 6u);

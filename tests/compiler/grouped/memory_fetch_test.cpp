@@ -130,6 +130,39 @@ TEST(ClassicMemoryFetch, AReadByFetchWordNamesItsMemoryAddressAndFormat) {
   }
 }
 
+// How an array read is emitted: by a memory control word on generations 1-4; by a fetch word in the clause of the
+// constant fetches on 5 and 6, where reads of the scratch area and of "P" memory are widened, but not those of "G".
+TEST(ClassicMemoryFetch, TheLaterGenerationsReadScratchAndPMemoryByFetchWord) {
+  enum class Memory { Scratch, P, Global };
+  for (const u32 generation : {1u, 4u, 5u, 6u}) {
+    for (const Memory memory : {Memory::Scratch, Memory::P, Memory::Global}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", memory " << int(memory));
+      ScratchBench bench(generation);
+      bench.unit->classic.pArraySize = 4;
+      SCInst* const load = bench.Op(IrOp::LoadArray, 2, kAllChannels, {});
+      switch (memory) {
+        case Memory::Scratch: load->SetSrcDef(1, bench.second); break;
+        case Memory::P: load->SetSrc(1, bench.unit->symbols.GetOrCreate(RegType::P, 0)); break;
+        case Memory::Global: load->SetSrc(1, bench.unit->symbols.GetOrCreate(RegType::Global, 0)); break;
+      }
+      load->SetSrcLiteralInt(2, 1, 1, 1, 1);
+      ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+
+      const decode::DecodedProgram program = bench.Decode();
+      ASSERT_TRUE(program.Ok()) << program.FaultText();
+      ASSERT_EQ(program.cf.size(), 1u);
+      const bool byFetchWord = generation >= 5 && memory != Memory::Global;
+      EXPECT_EQ(bench.generator->Fetches().size(), byFetchWord ? 1u : 0u);
+      if (byFetchWord) {
+        EXPECT_EQ(program.cf[0].row->code, u32(CfCode::TextureFetchClause));
+        EXPECT_EQ(OnlyFetch(bench)(FetchInst), kMemoryReadCode);
+      } else {
+        EXPECT_EQ(program.cf[0].fetches.size(), 0u);
+      }
+    }
+  }
+}
+
 // A read that waits for the memory has the waiting word before its clause's; "P" memory that no record sizes, and a
 // memory of another kind, fail the compile.
 TEST(ClassicMemoryFetch, AReadWaitsBeforeItsClauseAndMemoriesWithoutEncodingFail) {

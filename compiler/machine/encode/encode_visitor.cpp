@@ -99,8 +99,9 @@ bool SCEncodeVisitor::MarkSourceLine(const SCMachineInst& inst) {
   return opens;
 }
 
+// A wait does none of the work of the line it was made for, and has no row.
 void SCEncodeVisitor::RecordSourceLine(const SCMachineInst& inst, SCCodeLayout::Place place) {
-  if (inst.origin.line <= 0 || inst.origin.line == MachineOrigin::kGeneratedLine) return;
+  if (inst.origin.line <= 0 || inst.origin.line == MachineOrigin::kGeneratedLine || inst.Is(SWaitcnt)) return;
   linePlacements_.push_back({inst.origin.line, inst.Block(), place});
 }
 

@@ -1,5 +1,6 @@
 // The line table that the encoder hands to the debug image: one row at the first word of each instruction that
-// carries a source line, in layout order, and one at the word that opens a line of a debuggable shader.
+// carries a source line, in layout order, and one at the word that opens a line of a debuggable shader. Waits carry
+// none.
 #include "compiler/core/debug/debug_line.h"
 #include "tests/compiler/machine/encode/encode_fixture.h"
 #include "tests/support/elf_reader.h"
@@ -30,10 +31,15 @@ TEST(LineTable, RowsAreTheEncodedInstructionsOfEachLine) {
     p.StartBlock();
     const i32 lines[] = {3, MachineOrigin::kUnknownLine, 5, MachineOrigin::kGeneratedLine, 9};
     for (const i32 line : lines) p.b.EmitTo(S(4), SAddI32, S(4), 1)->origin.line = line;
+    // A wait holds no line, whichever instruction it was made for.
+    LoadDword(p.b, 1);
+    p.b.EmitVoid(SWaitcnt, 0, -1, -1)->origin.line = 11;
+    p.b.EmitTo(V(2), VMovB32, V(1));
 
     const std::vector<u64> moves = AddressesOf(p, "s_movk_i32"), adds = AddressesOf(p, "s_addk_i32");
     ASSERT_EQ(moves.size(), 1u);
     ASSERT_EQ(adds.size(), std::size(lines));
+    ASSERT_EQ(AddressesOf(p, "s_waitcnt").size(), 1u);
     const SCDebugSection& section = p.compiler.result.debugImage;
     ASSERT_NE(section.data, nullptr);
     const ElfImage elf = ReadElf({static_cast<const u8*>(section.data), section.size});

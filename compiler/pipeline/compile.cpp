@@ -40,7 +40,8 @@ SCError SCCompiler::Compile(const SCCompileInput& input, SCShaderResult& result)
   do {
     BeginAttempt();
     error = Try([this] { RunPipeline(*this); });
-    retries = error != SCError::None && retry_.PrepareRetry(error, ChangesOf(*this));
+    // A restart comes from the strategy itself, which has already chosen the next attempt's settings.
+    retries = error == SCError::Restart || (error != SCError::None && retry_.PrepareRetry(error, ChangesOf(*this)));
     EndAttempt();
   } while (retries);
 

@@ -6,6 +6,7 @@
 #include "compiler/api/classic_result.h"
 #include "compiler/api/shader_result.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/retry_strategy.h"
 #include "compiler/grouped/emission/code_generator.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/unit/block.h"
@@ -58,12 +59,31 @@ void SCCodeGenDriver::Run() {
     block = block->Next();
   }
   generator_.FinishProgram();
+  AddFlowCounts();
   // The stage descriptor weighs the waits on memory by how full the groups are.
   unit_.classic.fetchCounts = generator_.groupSizeHistogram;
+  ReconsiderAttempt();
   RecordRegisterCounts();
   HandOverImage(image);
   // The program is finished, so the counts and words that the descriptor reads are final.
   compiler_.ClassicTarget().FillStageDescriptor(image);
+}
+
+void SCCodeGenDriver::AddFlowCounts() {
+  SCClassicFlowCounts& counts = unit_.classic.flowCounts;
+  counts.aluGroups += generator_.aluGroupCount;
+  counts.foldedFlowWords += generator_.foldedFlowCount;
+  counts.mergedPops += generator_.mergedPopCount;
+}
+
+// A program that compiled may still be worth another attempt where its waves are wider than one thread: the strategy
+// weighs what it measured, and a further attempt starts the compile again with the settings it chose.
+void SCCodeGenDriver::ReconsiderAttempt() {
+  if (compiler_.ClassicTarget().GetWaveSize() == 1) return;
+  if (compiler_.Retry().ReconsiderSuccess(generator_.MeasureAttempt(), compiler_.Result().statistics,
+                                          generator_.OccupancyFacts())) {
+    compiler_.Fail(SCError::Restart, "the retry strategy asks for another attempt at the finished program");
+  }
 }
 
 // The generator counts the ordinary and the clause-local registers of the program; the descriptor keeps a count for

@@ -26,6 +26,10 @@ class SCCodeGenDriver {
   static SCIfHeaderBlock* ElseLinkOf(const SCBlock& block);
   // A break or continue guarded by the if, taken as one construct; the block after the if, or null if declined.
   SCBlock* TryConditionalExit(SCIfHeaderBlock& header);
+  // Adds the control-flow words that selection saved to the unit's counts.
+  void AddFlowCounts();
+  // Lets the retry strategy ask for another attempt at a program that compiled.
+  void ReconsiderAttempt();
   // Gives the target the registers of each class that the finished program and its copy program use, for the stage
   // descriptor.
   void RecordRegisterCounts();

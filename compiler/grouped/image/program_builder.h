@@ -34,8 +34,10 @@ class SCJumpTableFooterBlock;
 class SCLoopFooterBlock;
 class SCLoopHeaderBlock;
 class SCLoopJumpBlock;
+struct SCAttemptMeasures;
 class SCCompiler;
 class SCInst;
+struct SCOccupancyFacts;
 class SCTargetClassic;
 
 // Where the areas of one laid-out program end, in bytes from its start; an area without words ends at 0.
@@ -313,6 +315,10 @@ class SCClassicProgramBuilder {
   void StoreEmbeddedData(SCClassicStageResult& result, std::span<const u32> block);
   // Waves that may be resident at once: a whole number of waves per group times a power of two of groups.
   i32 ComputeResidentWaves() const;
+  // What the retry strategy weighs of the finished program, and of the chip that runs it, to choose a further
+  // attempt.
+  SCAttemptMeasures MeasureAttempt() const;
+  SCOccupancyFacts OccupancyFacts() const;
 
   const SCProgramLayout& Layout(bool copy) const { return layouts_[copy]; }
   i32 Mark(SCExportMark mark) const { return cfMarks_[u32(mark)]; }

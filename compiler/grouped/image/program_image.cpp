@@ -4,6 +4,7 @@
 
 #include "compiler/api/classic_result.h"
 #include "compiler/core/compiler.h"
+#include "compiler/core/retry_strategy.h"
 #include "compiler/grouped/image/program_builder.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/unit/shader_unit.h"
@@ -78,6 +79,31 @@ i32 SCClassicProgramBuilder::ComputeResidentWaves() const {
     case SCError::ScratchLimit: compiler_.Fail(residency.error, "the group's shared memory does not fit");
     default: compiler_.Fail(residency.error, "the registers do not allow one group");
   }
+}
+
+// The program's size is weighed by its ALU groups against its fetches, and by how full the groups are.
+SCAttemptMeasures SCClassicProgramBuilder::MeasureAttempt() const {
+  const SCResidencyInputs residency = GatherResidencyInputs();
+  return {.registerCount = i32(residency.usedRegisters),
+          .reservedRegisters = residency.reservedRegisters,
+          .sharedMemoryBytes = compiler_.Unit().compute.ldsBytes,
+          .unitValueB = aluGroupTotal,
+          .unitValueD = fetchTotal,
+          .unitValueE = residency.groupSize,
+          .weightedCounts = groupSizeHistogram};
+}
+
+// These targets make no variant for more waves: only the smallest program is worth another attempt.
+SCOccupancyFacts SCClassicProgramBuilder::OccupancyFacts() const {
+  const SCResidencyInputs residency = GatherResidencyInputs();
+  // The program-size check's unit, the thread's temporaries, tells a narrow compute program; nothing else reads it.
+  const bool compute = compiler_.Stage() == SCStage::Compute;
+  return {.registersAvailable = residency.registersPerThread,
+          .sharedMemoryAvailable = residency.sharedCapacity,
+          .threadGroupGranule = i32(residency.threadsPerWave),
+          .codeSizeUnit = compute ? i32(target_.GetMaxTempRegisters()) : 0,
+          .chipAllowsVariants = false,
+          .targetHasOccupancyVariants = false};
 }
 
 SCResidencyInputs SCClassicProgramBuilder::GatherResidencyInputs() const {

@@ -209,6 +209,8 @@ class SCShaderUnit {
   i32 flattenedIfs = 0;          // Ifs whose sides both run, against the compiler's ifConversions.
   i32 removedPhis = 0;           // Phis of one value taken out, against the compiler's removedPhis.
   u32 hoistedInsts = 0;          // Computations moved in front of the loops that do not change them.
+  u32 phiCopies = 0;             // Moves that leaving SSA form put on the edges into joins, temporaries included.
+  u32 phiCopyTemporaries = 0;    // Of those, the ones that break a cycle of copies.
   SCRewriteCounts rewrites;      // Of the earlier generations' at-use rewrites.
   i32 endlessLoopRegister = -1;  // The IntLiteral that all endless loops read.
 

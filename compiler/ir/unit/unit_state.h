@@ -155,7 +155,15 @@ struct ClassicRegisterMaps {
 };
 
 // What the earlier generations' code generator notes about the unit for the stage descriptor.
+// What the earlier generations' selection saved of the control flow, over the unit's selections.
+struct SCClassicFlowCounts {
+  u32 aluGroups = 0;        // ALU groups, those of the control flow included.
+  u32 foldedFlowWords = 0;  // Pushes, pops, elses, breaks and continues that ALU-clause words took over.
+  u32 mergedPops = 0;       // Pops that an earlier pop word took over.
+};
+
 struct ClassicUnitState {
+  SCClassicFlowCounts flowCounts;
   std::array<u32, 5> fetchCounts{};  // Of ALU groups of one to five words, as selection left them.
   u32 fetchWord = 0;
   u32 paramCountWord = 0;

@@ -96,6 +96,7 @@ class EdgeCopier {
     copy->SetSwizzle(1, swizzle);
     copy->Set(InstFlag::PhiCopy);
     where_->AppendInst(copy);
+    ++unit_.phiCopies;
     return copy;
   }
 
@@ -115,6 +116,7 @@ class EdgeCopier {
     SCInst*& location = LocationOf(copy.value);
     SCInst* const temporary = EmitCopy(location, Swizzle::IdentityOn(read), ChannelMask(read));
     temporary->SetDstToOwnTemp();
+    ++unit_.phiCopyTemporaries;
     location = temporary;
   }
 

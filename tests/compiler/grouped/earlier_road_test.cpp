@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "common/grouped/ring_layout.h"
+#include "compiler/core/retry_strategy.h"
+#include "compiler/grouped/emission/code_gen_driver.h"
 #include "compiler/grouped/schedule/bundle_scheduler.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/printer.h"
@@ -218,6 +220,40 @@ TEST(EarlierRoad, TheDescriptorWeighsTheGroupsThatSelectionCounted) {
     ASSERT_EQ(compiler->Try([&] { compiler->ClassicTarget().FillStageDescriptor(result); }), SCError::None)
         << compiler->LastFailure();
     EXPECT_FLOAT_EQ(result.common.meanFetchWidth, float(words) / float(total));
+  }
+}
+
+// A program that compiled goes to the retry strategy, which may start the compile again for a smaller program: only
+// where the back end left something that the size variant could give up, and never on a wave of one thread.
+// Selection adds what it saved of the control flow to the unit's counts.
+TEST(EarlierRoad, TheRetryStrategyWeighsAProgramThatCompiled) {
+  const std::vector<u32> program = NestedFlowProgram();
+  struct Case {
+    i32 backEndCount;
+    u32 waveSize;
+    SCError error;
+  };
+  const Case cases[] = {{0, 64, SCError::None}, {1, 64, SCError::Restart}, {1, 1, SCError::None}};
+  for (const u32 generation : kEarlierGenerations) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", left " << c.backEndCount << ", wave "
+                                      << c.waveSize);
+      TestCompiler compiler(generation, SCStage::Vertex);
+      GiveThePool(compiler);
+      compiler.clientState[u32(SCClientStateWord::WaveSize)] = c.waveSize;
+      ASSERT_EQ(compiler.RunThrough(program, "AllocateClassicRegisters"), SCError::None) << compiler->LastFailure();
+      compiler->Retry().Settings().backEndCount = c.backEndCount;
+      EXPECT_EQ(compiler->Try([&] { SelectClassicInstructions(*compiler); }), c.error) << compiler->LastFailure();
+      const bool restarts = c.error == SCError::Restart;
+      EXPECT_EQ(compiler->Retry().AttemptIndex(), restarts ? 1u : 0u);
+      if (restarts) {
+        EXPECT_EQ(compiler->Retry().Settings().kind, SCAttemptKind::SizeVariant);
+        continue;
+      }
+      const SCClassicFlowCounts& counts = compiler->Unit().classic.flowCounts;
+      EXPECT_GT(counts.aluGroups, 0u);
+      EXPECT_GT(counts.foldedFlowWords + counts.mergedPops, 0u) << "the loops' ifs fold into their clauses";
+    }
   }
 }
 

@@ -23,6 +23,7 @@ TEST(LeaveSsa, KeepsTheResultsOfRandomPrograms) {
                              [&] { ASSERT_EQ(program.compiler->Try([&] { LeaveSsa(program.unit); }), SCError::None); }))
         << "seed " << seed;
     EXPECT_FALSE(program.unit.IsSsaForm());
+    EXPECT_EQ(program.unit.phiCopies, CountPhiCopies(program.unit)) << "seed " << seed;
     copies += CountPhiCopies(program.unit);
   }
   EXPECT_GT(copies, 0u);
@@ -58,6 +59,8 @@ TEST(LeaveSsa, AnExchangeOnAnEdgeGoesThroughATemporary) {
   }
   EXPECT_EQ(before, 0u);
   EXPECT_GE(temporaries, 1u) << PrintUnit(program.unit);
+  EXPECT_EQ(program.unit.phiCopyTemporaries, temporaries);
+  EXPECT_EQ(program.unit.phiCopies, CountPhiCopies(program.unit));
 }
 
 // Every assignment of three registers from three, on each round of a loop: permutations, chains, in which a copy can

@@ -128,6 +128,7 @@ bool IsSameRematerialisation(const SCInst& copy, const SCInst& writer) {
 }
 
 // Whether a move of a fixed value can be read in its place by source k of the reader.
+// A memory read takes a literal address as its element, so the move's literal can stand in for the register.
 bool CanFoldMoveIntoRead(const SCInst& reader, u32 k, const SCInst& move) {
   if (reader.Has(OpTrait::MemoryLoad)) {
     if (reader.Is(IrOp::LoadConstant)) return false;
@@ -525,9 +526,6 @@ class SCSpillInsertion {
     if (!move.Has(OpTrait::MoveLike) || !move.IsSrcFixedKind(1) || !member->SrcUsesOnlyDefinedChannels(k, &move) ||
         !CanFoldMoveIntoRead(*member, k, move)) {
       return false;
-    }
-    if (member->Has(OpTrait::MemoryLoad)) {
-      compiler_.Fail(SCError::Unsupported, "a literal address folded into a memory read by spilling");
     }
     Swizzle swizzle = member->GetSwizzle(k);
     const Swizzle through = move.GetSwizzle(1);

@@ -346,16 +346,19 @@ SCInst* SCTargetClassic::MakeConstantAddressDecl(SCInst* user, SCInst* load, SCS
   const u32 offset = ConstantOffsetOf(load);
   SCInst* const buffer = load->GetSrcDef(1);
   const u32 bufferNumber = load->Memory().buffer;
+  // The declaration brings each channel of the element in its own place: a read that brought them in another order
+  // becomes a move of the declaration in that order.
+  const Swizzle order = load->GetResultSwizzle().RestrictedTo(load->WrittenChannels());
   SCInst* declaration = nullptr;
-  if (buffer->Is(IrOp::FetchDescriptor)) {
+  if (buffer->Is(IrOp::FetchDescriptor) || !order.IsIdentity()) {
     declaration = SCCreateInst(unit, IrOp::SecondaryResult);
     declaration->SetDstToOwnTemp();
     declaration->Dst().regType = RegType::Kc;
-    declaration->mask = load->mask;
+    declaration->mask = ChannelMask(order.ChannelsRead());
     LinkSrc(declaration, 1, buffer, Swizzle::Identity());
     declaration->ConstantCache() = {bufferNumber, offset};
     load->Block()->InsertBefore(load, declaration);
-    const SCInstOperand readDecl{.regNum = i32(declaration->Id()), .regType = RegType::Kc};
+    const SCInstOperand readDecl{.regNum = i32(declaration->Id()), .regType = RegType::Kc, .swizzle = order};
     load->ReleaseSrc(2);
     load->SetOpcodeTrimSrcs(IrOp::Mov);
     load->payload = {};

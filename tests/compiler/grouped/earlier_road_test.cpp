@@ -154,6 +154,40 @@ TEST(EarlierRoad, ProgramsKeepTheirResultsThroughTheStagesBeforeCodeGeneration) 
   }
 }
 
+// A constant read that the cache is to serve keeps the order in which it brought the element's channels: the order
+// that a move's simplification pushed into the read reaches the reads of the declaration that replaces it.
+TEST(EarlierRoad, AConstantReadRebuiltForTheCacheKeepsItsChannelOrder) {
+  const std::vector<u32> program = VertexProgramWithOutputs(2)
+                                       .Add(Opcode::Add, {Output(0), Constant(1), Constant(0)})
+                                       .Add(Opcode::Mov, {Output(1), Constant(2)})
+                                       .Finish();
+  for (const u32 generation : kEarlierGenerations) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    compiler.Disable(Option::ConstantCache);
+    ASSERT_EQ(compiler.RunThrough(program, "BuildSsaAndNumberValues"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    std::vector<std::pair<SCInst*, SCInst*>> reads;  // The read and its one reader.
+    for (SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        for (const u32 k : inst->Srcs()) {
+          SCInst* const load = inst->GetSrcDef(k);
+          if (load && load->Is(IrOp::LoadConstant) && load->GetSrcDef(1)) reads.emplace_back(load, inst);
+        }
+      }
+    }
+    ASSERT_EQ(reads.size(), 3u) << PrintUnit(unit);
+    for (const auto& [load, reader] : reads) load->SetResultSwizzle({kZ, kX, kW, kY});
+    EXPECT_TRUE(KeepsResults(unit, [&] {
+      for (const auto& [load, reader] : reads) {
+        ASSERT_EQ(compiler->Try([&] { SCTargetClassic::MakeConstantAddressDecl(reader, load, unit, false); }),
+                  SCError::None)
+            << compiler->LastFailure();
+      }
+    }));
+  }
+}
+
 // These generations have no descriptor tables: a read through a range names the buffer of its register, and a
 // register chosen at run time has no buffer that a constant window or fetch could name.
 TEST(EarlierRoad, ReadsThroughRangesNameTheBuffersOfTheirRegisters) {

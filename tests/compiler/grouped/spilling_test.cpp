@@ -308,6 +308,48 @@ TEST(Spilling, AConstantThatAnEdgeBringsToASpilledMergeIsStoredOnTheEdge) {
   }
 }
 
+// An array read whose address names x of a far move of a literal and y of a spilled sum, though the read takes only
+// channel x as its address: the sum's channel is served from memory, and then the move folds into the read, which
+// reads at the literal itself. The array element that the program wrote is what the read still finds.
+TEST(Spilling, AFarLiteralMoveFoldsIntoTheAddressOfAnArrayRead) {
+  Program program(SCStage::Compute, 14);
+  program.compiler->Options().Clear(Option::SimplifyValues);
+  SCIlSymbol* const array = program.build.Symbol(RegType::Array, 0);
+  program.Input(0);
+  program.Input(1);
+  SCInst* const store = program.build.NewInst(IrOp::StoreArray, {array, kAllChannels},
+                                              {{program.R(1), Swizzle::Identity()}, IntLiteral(1)});
+  store->AppendSrc(array);
+  program.build.Append(store);
+  program.Emit(IrOp::Mov, {program.R(4), ChannelMask::Of(kX)}, {IntLiteral(1)});
+  program.Emit(IrOp::IAdd, {program.R(4), ChannelMask::Of(kY)}, {program.R(0), program.R(1)});
+  program.Emit(IrOp::And, {program.R(5)}, {program.R(0), program.R(1)});
+  program.Emit(IrOp::Or, {program.R(6)}, {program.R(5), program.R(1)});
+  program.Emit(IrOp::Xor, {program.R(7)}, {program.R(6), program.R(0)});
+  program.Emit(IrOp::LoadArray, program.R(8), {array, {program.R(4), Swizzle(kX, kY, kY, kY)}});
+  program.Emit(IrOp::IAdd, {program.R(9)}, {program.R(8), program.R(7)});
+  program.Output(program.R(9));
+  // Only into SSA form: the middle end would trim the address to the channel that the read takes.
+  ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+  SCInst *move = nullptr, *sum = nullptr, *read = nullptr;
+  for (SCBlock* const block : program.unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive()) continue;
+      if (inst->Is(IrOp::Mov) && inst->GetSrcDef(1) && inst->GetSrcDef(1)->IsLiteral()) move = inst;
+      if (inst->Is(IrOp::IAdd) && inst->WrittenChannels() == ChannelSet::Of(kY)) sum = inst;
+      if (inst->Is(IrOp::LoadArray)) read = inst;
+    }
+  }
+  ASSERT_TRUE(move && sum && read) << PrintUnit(program.unit);
+  ASSERT_EQ(read->GetSrcDef(2), sum) << PrintUnit(program.unit);
+  move->Set(InstFlag::Rematerialisable);
+  ASSERT_NO_FATAL_FAILURE(SpillTheRegistersOf(program, {sum}));
+  const SCInst* const address = read->GetSrcDef(2);
+  ASSERT_TRUE(address && address->IsLiteral()) << PrintUnit(program.unit);
+  EXPECT_EQ(address->Literal().components[read->GetSwizzle(2)[0]].value, 1u) << PrintUnit(program.unit);
+  EXPECT_EQ(CountLive(program.unit, IsReloadInst), 1u) << PrintUnit(program.unit);
+}
+
 // A value written one channel at a time and read whole four groups later, its four writers spilled: they share one
 // slot, each storing its channel there, so that one reload serves the read. With a slot each, the read took four
 // reloads of whole vectors, a register for each, where the value itself held one.

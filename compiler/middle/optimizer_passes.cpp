@@ -15,7 +15,10 @@
 #include "compiler/middle/memory_chains.h"
 #include "compiler/middle/motion/branch_code_motion.h"
 #include "compiler/middle/numbering/scc_numbering.h"
+#include "compiler/middle/numbering/simplify_context.h"
+#include "compiler/middle/numbering/value_numbering.h"
 #include "compiler/middle/resource_combining.h"
+#include "compiler/middle/simplify/simplifiers.h"
 
 namespace qor::sc {
 namespace {
@@ -106,6 +109,23 @@ void RunWalkAndRenumber(SCShaderUnit& unit) {
 void RunFinalNumberingWalk(SCShaderUnit& unit) {
   if (!IsOn(unit, Option::GlobalCodeMotion) || !unit.Exit()->succs.empty()) return;
   RunGlobalCodeMotion(unit);
+  ReleasePassObjects(unit);
+}
+
+// The accesses of a block share the pieces of their addresses that are equal, as the numbering walk's do; a block's
+// numbering knows only its own pieces, which stand before the accesses that read them.
+void NormalizeMemoryAddresses(SCShaderUnit& unit) {
+  SCArenaVector<SCInst*> insts(unit.Compiler().PassArena());
+  for (SCBlock* const block : unit.Blocks()) {
+    SCValueNumbering numbering(unit);
+    insts.clear();
+    for (SCInst* const inst : block->Insts()) insts.push_back(inst);
+    for (SCInst* const inst : insts) {
+      if (!inst->IsLive()) continue;
+      SCSimplifyContext context(numbering, inst);
+      SimplifyMemoryAddress(context);
+    }
+  }
   ReleasePassObjects(unit);
 }
 

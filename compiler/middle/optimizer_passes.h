@@ -40,6 +40,9 @@ void RunWalkAndRenumber(SCShaderUnit& unit);
 // With option 20, merges equal computations across the unit and moves them where they serve all their readers. Only
 // when the exit is the program's last block.
 void RunFinalNumberingWalk(SCShaderUnit& unit);
+// Rebuilds the address of every memory access whose address arithmetic the simplifier takes apart, as the numbering
+// walk does access by access: the scaled base first and the constant last.
+void NormalizeMemoryAddresses(SCShaderUnit& unit);
 // When nothing loads from a scratch array any more, the last instruction that sets one up is removed, one per call;
 // a geometry shader keeps it in its root set. Marks the unit as reading scratch arrays when a load is left.
 void DropUnusedSmbDef(SCShaderUnit& unit);

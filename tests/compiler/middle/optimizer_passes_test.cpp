@@ -139,6 +139,38 @@ TEST(OptimizerPasses, CountLoopsAndConvertIfsOnlyWithTheirOptions) {
 namespace qor::sc {
 namespace {
 
+// Reads of the data share at (i + d) * 12, numbered without simplification: the unit-wide normalisation rebuilds each
+// address as the scaled index plus the constant, and the programs compute what they did.
+TEST(OptimizerPasses, MemoryAddressesAreRebuiltWithTheConstantLast) {
+  Program program;
+  SCIlTranslationContext& build = program.build;
+  const SCIlSource index(program.Input(0), kYYYY);
+  for (u32 i = 0; i < 6; ++i)
+    build.Emit(IrOp::LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(12 * i), IntLiteral(100 + i)});
+  for (u32 distance = 1; distance < 4; ++distance) {
+    const SCIlSource element = build.ComputeScalar(
+        IrOp::IMul, {build.ComputeScalar(IrOp::IAdd, {index, IntLiteral(distance)}), IntLiteral(12)});
+    program.Output(build.ComputeScalar(IrOp::LdsRead, {element}));
+  }
+  program.compiler->Options().Clear(Option::SimplifyValues);
+  ASSERT_TRUE(program.RunMiddleEnd());
+  ASSERT_EQ(program.Count(IrOp::IMul24), 0u) << PrintUnit(program.unit);
+  ASSERT_TRUE(KeepsResults(program.unit, [&] {
+    ASSERT_EQ(program.compiler->Try([&] { NormalizeMemoryAddresses(program.unit); }), SCError::None)
+        << program.compiler->LastFailure();
+  }));
+  u32 rebuilt = 0;
+  for (const SCBlock* const block : program.unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || !inst->Is(IrOp::LdsRead)) continue;
+      const SCInst* const address = inst->GetSrcDef(1);
+      ASSERT_TRUE(address && address->Is(IrOp::IAdd)) << PrintUnit(program.unit);
+      rebuilt += address->GetSrcDef(1) && address->GetSrcDef(1)->Is(IrOp::IMul24);
+    }
+  }
+  EXPECT_EQ(rebuilt, 3u) << PrintUnit(program.unit);
+}
+
 // Two set-ups of scratch arrays, and a load from one when `loads`: the set-ups stay while a load is left, else the
 // last one goes with each call; a geometry shader keeps it among its roots.
 TEST(OptimizerPasses, AScratchArraySetUpGoesOnceNothingLoadsFromIt) {

@@ -191,10 +191,17 @@ bool SCPatternMatcherPass::Match(SCPatternMatch& match, SCMachineInst* root) {
 
 bool SCPatternMatcherPass::CanMatchSources(const SCPeepholePattern& pattern, const SCMachineInst* root,
                                            bool swapped) const {
+  // The slot of the root that template source j is matched against.
+  const auto slotOf = [swapped](u32 j) { return j < 2 && swapped ? 1 - j : j; };
   for (u32 i = 0; i < pattern.rootChecks.size(); ++i) {
     const SCMachineOperand* const operand = root->GetSrc(i);
-    const SCRootSourceCheck& check = pattern.rootChecks[i < 2 && swapped ? 1 - i : i];
+    const SCRootSourceCheck& check = pattern.rootChecks[slotOf(i)];
     if (!AcceptOperand(operand, check.tmplOperand)) return false;
+    if (check.sameAs >= 0) {
+      // An absent source binds nothing, so it proves nothing either way.
+      const SCMachineOperand* const earlier = root->GetSrc(slotOf(u32(check.sameAs)));
+      if (operand && earlier && operand != earlier && !AreEqualImmediates(operand, earlier)) return false;
+    }
     if (!check.checksDefiner) continue;
     if (!IsRegisterOrToken(operand) || !operand->def || IsDeleted(operand->def)) return false;
     if (std::ranges::find(check.definerOpcodes, operand->def->Opcode()) == check.definerOpcodes.end()) return false;

@@ -74,6 +74,9 @@ struct SCRootSourceCheck {
   const SCMachineOperand* tmplOperand = nullptr;
   bool checksDefiner = false;                 // The value is another template's, and no earlier source binds it.
   std::span<const MachineOp> definerOpcodes;  // Each alternative of the defining template, and the twins it accepts.
+  // An earlier source of the root template that names the same value, so that the two must hold one operand or equal
+  // immediates; -1 when there is none.
+  i32 sameAs = -1;
 };
 
 inline SCPatternInstInfo& PatternInfo(const SCMachineInst* tmpl) {

@@ -27,7 +27,15 @@ std::span<const MachineOp> AcceptedOpcodes(SCArena& arena, const SCMachineInst& 
   return {opcodes.data(), opcodes.size()};
 }
 
-// A source whose value is bound by an earlier one is not looked at again, its definer neither.
+// The descriptor that the bindings of a value are kept under.
+const SCPatternOperand* ValueDescriptorOf(const SCMachineOperand* tmplOperand) {
+  const SCPatternOperand* const descriptor = PatternOperandOf(tmplOperand);
+  assert(descriptor && "a template operand without a descriptor");
+  return descriptor->reference ? PatternOperandOf(descriptor->reference) : descriptor;
+}
+
+// A source whose value is bound by an earlier one is not looked at again, its definer neither; it must hold what the
+// earlier one holds.
 std::span<const SCRootSourceCheck> RootSourceChecks(SCArena& arena, const SCMachineInst& root) {
   const std::span<SCRootSourceCheck> checks = arena.NewSpan<SCRootSourceCheck>(root.GetNumSrcSlots());
   for (u32 i = 0; i < checks.size(); ++i) {
@@ -38,6 +46,13 @@ std::span<const SCRootSourceCheck> RootSourceChecks(SCArena& arena, const SCMach
     checks[i].checksDefiner =
         descriptor->Has(PatternOperandFlag::Internal) && !descriptor->Has(PatternOperandFlag::SameValue);
     if (checks[i].checksDefiner) checks[i].definerOpcodes = AcceptedOpcodes(arena, *operand->def);
+    if (!descriptor->Has(PatternOperandFlag::SameValue)) continue;
+    for (u32 earlier = 0; earlier < i; ++earlier) {
+      if (ValueDescriptorOf(root.GetSrc(earlier)) == ValueDescriptorOf(operand)) {
+        checks[i].sameAs = i32(earlier);
+        break;
+      }
+    }
   }
   return checks;
 }

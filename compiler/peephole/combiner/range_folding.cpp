@@ -60,10 +60,20 @@ constexpr RangeRule kRangeRules[] = {
 };
 // clang-format on
 
+constexpr u8 kNoRangeRule = UINT8_MAX;
+static_assert(std::size(kRangeRules) < kNoRangeRule);
+
+// The row of kRangeRules of each opcode.
+constexpr auto kRangeRuleRows = [] {
+  std::array<u8, kNumMachineOps> rows{};
+  rows.fill(kNoRangeRule);
+  for (u32 i = 0; i < std::size(kRangeRules); ++i) rows[ToUnderlying(kRangeRules[i].opcode)] = u8(i);
+  return rows;
+}();
+
 const RangeRule* FindRangeRule(MachineOp opcode) {
-  const auto* const found =
-      std::ranges::find_if(kRangeRules, [&](const RangeRule& rule) { return rule.opcode == opcode; });
-  return found == std::end(kRangeRules) ? nullptr : found;
+  const u8 row = kRangeRuleRows[ToUnderlying(opcode)];
+  return row == kNoRangeRule ? nullptr : &kRangeRules[row];
 }
 
 bool IsNonNegativeFloat(u32 bits) { return bits <= kPositiveInfinity; }
@@ -168,6 +178,9 @@ bool SCPeepholeCombiner::FoldValueRange(SCMachineInst* inst) {
     return true;
   }
   if (inst->GetDst(0)->size != 4) return false;
+  // The result of any other opcode has no range that follows from those of its sources.
+  const RangeRule* const rule = FindRangeRule(inst->Opcode());
+  if (!rule && !inst->Is(VCndmaskB32, VMinU32, VMaxU32, SAndB32, VAndB32, VBfeU32)) return false;
 
   if (inst->Is(VCndmaskB32)) {
     const std::optional<Bounds> a = BoundsOf(inst->GetSrc(1)), b = BoundsOf(inst->GetSrc(2));
@@ -236,7 +249,6 @@ bool SCPeepholeCombiner::FoldValueRange(SCMachineInst* inst) {
     return true;
   }
 
-  const RangeRule* const rule = FindRangeRule(inst->Opcode());
   if (!rule || srcCount != 2 || inst->GetSrc(0) == inst->GetSrc(1) ||
       !IsMonotoneOver(*rule, std::span(bounds).first(srcCount))) {
     return false;

@@ -73,12 +73,17 @@ SCStackObject* SCCfg::CloneStackObject(const SCStackObject& object, StackObjectC
   copy->size = object.size;
   copy->align = object.align;
   if (copies) copies->push_back({&object, copy});
+  SCStackObject* lastAddressSlot = nullptr;
+  SCStackObject* lastKind6 = nullptr;
   for (const SCStackObject* child : object.children) {
     SCStackObject* const childCopy = copy->children.emplace_back(CloneStackObject(*child, copies));
     childCopy->parent = copy;
     childCopy->offset = child->offset;
     childCopy->fromTop = child->fromTop;
+    if (child->kind == StackObjectKind::AddressSlot) lastAddressSlot = childCopy;
+    if (child->kind == StackObjectKind::Kind6) lastKind6 = childCopy;
   }
+  if (lastAddressSlot && lastKind6) lastAddressSlot->kind6Link = lastKind6;
   return copy;
 }
 

@@ -21,7 +21,8 @@ enum class StackObjectKind : u8 {
   Locals = 1,
   OutgoingCall = 2,
   OwnArguments = 3,
-  AddressSlot = 5,    // Inside an object whose address a call passes: it receives that address.
+  AddressSlot = 5,  // Inside an object whose address a call passes: it receives that address.
+  Kind6 = 6,
   AddressHolder = 7,  // Holds the address of another stack object.
 };
 
@@ -44,6 +45,8 @@ struct SCStackObject {
   u64 offset = 0;
   bool fromTop = false;                    // The offset is from the parent's end down to the object's end.
   SCArenaVector<SCStackObject*> children;  // By their start in this object.
+  // Set by a clone on the copy of the last address slot among the children: the copy of the last kind-6 one.
+  SCStackObject* kind6Link = nullptr;
 };
 
 enum class ArgLocationKind : u8 { None = 0, Unassigned = 1, Scalar = 2, Vector = 3, Stack = 4 };

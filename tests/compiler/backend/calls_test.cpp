@@ -645,6 +645,34 @@ TEST_F(Calls, StackObjectsLieByTheirStartAndCloneWhole) {
   }
 }
 
+// Of the children that a clone copies, the last address slot is linked to the last kind-6 object, and only where both
+// are there.
+TEST_F(Calls, ACloneLinksItsLastAddressSlotToItsLastKind6Object) {
+  const auto areaWith = [&](std::initializer_list<StackObjectKind> kinds) {
+    SCStackObject* const area = cfg.NewStackObject();
+    area->size = 4 * kinds.size();
+    for (const StackObjectKind kind : kinds) {
+      SCStackObject* const object = cfg.NewStackObject();
+      object->kind = kind;
+      object->size = 4;
+      object->offset = 4 * area->children.size();
+      area->InsertChild(object);
+    }
+    return area;
+  };
+  using enum StackObjectKind;
+  const SCStackObject* const copy = cfg.CloneStackObject(*areaWith({AddressSlot, Kind6, AddressSlot, Kind6, Locals}));
+  ASSERT_EQ(copy->children.size(), 5u);
+  EXPECT_EQ(copy->children[0]->kind6Link, nullptr);
+  EXPECT_EQ(copy->children[2]->kind6Link, copy->children[3]);
+  for (const SCStackObject* child : copy->children) EXPECT_EQ(child->kind6Link == nullptr, child != copy->children[2]);
+
+  for (const auto kinds : {std::initializer_list<StackObjectKind>{AddressSlot, Locals}, {Kind6, AddressHolder}}) {
+    const SCStackObject* const without = cfg.CloneStackObject(*areaWith(kinds));
+    for (const SCStackObject* child : without->children) EXPECT_EQ(child->kind6Link, nullptr);
+  }
+}
+
 // A shader whose functions need no stack: its base is 0, a copy of it stays a copy, and no segment is added.
 TEST_F(Calls, WithoutAStackTheBaseIsZero) {
   cfg.scratchOffsetInput = Input(MachineReg::NewSgpr());

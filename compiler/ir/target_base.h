@@ -129,8 +129,9 @@ class SCTargetBase {
   // The positions of every pattern, each pattern's entries from the centre of the pixel on.
   virtual u32 GetSamplePositionConstBuffer() const = 0;
   virtual InputLocation LocateSystemValue(RegType type, i32 number) = 0;
-  // The vertex stage of either family receives the vertex id in the first component of its first input register.
-  static InputLocation LocateVertexId() { return {0, kXXXX}; }
+  // The vertex stage of either family receives the vertex id in the first component of its first input register. The
+  // earlier generations also note that the program reads it.
+  virtual InputLocation LocateVertexId() { return {0, kXXXX}; }
   // Both families deliver the ring offset of vertex 0 to 5 of a geometry program's primitive in the same places.
   static InputLocation LocateVertexOffset(u32 vertex);
 

@@ -244,6 +244,11 @@ InputLocation SCTargetClassic::LocateSystemValue(RegType type, i32 number) {
     default: FailUnavailable(compiler_, "this system value is not lowered for these chips");
   }
 }
+// The stage descriptor reports it.
+InputLocation SCTargetClassic::LocateVertexId() {
+  state.readsVertexId = true;
+  return SCTargetBase::LocateVertexId();
+}
 SCIlSymbol* SCTargetClassic::MapDeclaration(SCInst* declaration) { return declaration->GetDstSymbol(); }
 // The hardware delivers each input interpolated at its declared place, so the reads stay as they are. Evaluations at
 // the centroid or at an offset are not built for these chips.

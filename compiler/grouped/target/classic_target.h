@@ -184,7 +184,7 @@ struct SCClassicStageState {
   bool usesStageFeature = false;
   u32 pendingWord = 0;
   u64 compileWord = 0;
-  bool perCompileFlag = false;
+  bool readsVertexId = false;
 };
 
 // What the earlier generations add to the shared per-opcode flags, in bits that those leave free.
@@ -383,6 +383,7 @@ class SCTargetClassic final : public SCTargetBase {
   }
   u32 GetGroupCountConstBuffer() const override;
   InputLocation LocateSystemValue(RegType type, i32 number) override;
+  InputLocation LocateVertexId() override;
   IrOp GetOutputOpcode() const;
   // The temporaries of a thread, at least one: the compile fails when none is left.
   u32 GetMaxTempRegisters() const override;

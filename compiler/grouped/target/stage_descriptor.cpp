@@ -128,7 +128,7 @@ void SCTargetClassic::PrepareDescriptor(SCClassicStageResult& result, SCShaderUn
                                                                    : SCClientStateWord::DomainStateMode);
         vertex.vertexMode = mode == 0 ? 0 : mode == 2 ? 1 : 3;
       }
-      vertex.commonFlag = state.perCompileFlag;
+      vertex.commonFlag = state.readsVertexId;
       vertex.stageFeature = state.usesStageFeature;
       break;
     }

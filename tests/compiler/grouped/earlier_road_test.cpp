@@ -561,6 +561,28 @@ TEST(EarlierRoad, TheCompileWritesTheDescriptorIntoTheClientsRecord) {
   }
 }
 
+// The descriptor tells whether the vertex program reads its vertex id.
+TEST(EarlierRoad, TheDescriptorSaysWhetherTheVertexIdIsRead) {
+  const auto readingInputOf = [](il::Usage usage) {
+    return test::IlBuilder(SCStage::Vertex)
+        .Add(Opcode::DclInput, {IlOperand(il::RegType::Input, 0, IlDst(0, il::kMaskX)[1])}, u32(usage))
+        .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
+        .Add(Opcode::Mov, {Output(0), Input(0, kXxxx)})
+        .Finish();
+  };
+  for (const u32 generation : kEarlierGenerations) {
+    for (const il::Usage usage : {il::Usage::VertexId, il::Usage::Generic}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", usage " << u32(usage));
+      TestCompiler compiler(generation, SCStage::Vertex);
+      GiveThePool(compiler);
+      const auto record = std::make_unique<SCClassicStageResult>();
+      compiler.result.classicStage = record.get();
+      ASSERT_EQ(compiler.Compile(readingInputOf(usage)), SCResultCode::Ok) << SCDescribeLastFailure(*compiler);
+      EXPECT_EQ(record->vertex.commonFlag, usage == il::Usage::VertexId);
+    }
+  }
+}
+
 // A chain of one-channel work beside a parameter that the test turns into a dot product, since value numbering
 // expands the dot products that translation makes:
 //   r.x = cb0[0].x * cb0[2].x + cb0[1].x;  r.y = r.x * cb0[1].y;  r.z = r.y * cb0[1].z;  o0 = r;  o1 = cb0[3].

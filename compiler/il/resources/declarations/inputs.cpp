@@ -178,7 +178,7 @@ void DeclareInputRegister(Context& context, SCBlock* block, il::Usage usage) {
 
   // The two ids may share a register.
   const InputLocation location = usage == il::Usage::VertexId
-                                     ? SCTargetBase::LocateVertexId()
+                                     ? context.StageTarget().LocateVertexId()
                                      : context.StageTarget().LocateSystemValue(RegType::GsInstanceId, 0);
   const SCIlSource id(GetHardwareInput(context.unit, location.reg)->GetDstSymbol(), location.swizzle);
   context.AppendTo(block, context.NewInst(IrOp::Mov, {input, WriteMaskOf(operand)}, {id}));

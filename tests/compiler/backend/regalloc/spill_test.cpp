@@ -162,6 +162,29 @@ TEST(Spilling, ConstantsAreBuiltAgainWithoutScratchMemory) {
   EXPECT_EQ(p.builder.scratchOffsetReg, std::nullopt);
 }
 
+// Without spill code the scratch set-up goes, and with it what only the set-up read: the copy of the table from which
+// the descriptor is loaded stays only where the program reads it too.
+TEST(Spilling, TheSetUpGoesWithWhatOnlyItRead) {
+  for (const bool isTableRead : {false, true}) {
+    SCOPED_TRACE(isTableRead);
+    MachineIrFixture f;
+    SCShaderResultBuilder builder{f.compiler};
+    f.compiler->shader.builder = &builder;
+    f.cfg.scratchOffsetInput = f.Input(MachineReg::Sgpr(4));
+    SCMachineInst* const lane = f.Input(MachineReg::Vgpr(0));
+    SCMachineInst* const table = f.b.EmitTo(MachineReg::NewSgpr(8), SMovB64, f.Input(MachineReg::Sgpr(0, 8)));
+    SCMachineInst* const descriptor = f.cfg.scratchDescriptorInput =
+        f.b.EmitTo(MachineReg::NewSgpr(16), SLoadDwordx, table, 0, 0);
+    for (SCMachineInst* input : {f.cfg.scratchOffsetInput, descriptor}) input->SetKept();
+    Store(f, f.b.Emit(VAddU32, 1, lane));
+    if (isTableRead) Store(f, f.b.Emit(VMovB32, Lo(table)));
+    ASSERT_EQ(Allocate(f), SCError::None) << f.compiler->LastFailure();
+    EXPECT_FALSE(descriptor->IsLinked());
+    EXPECT_EQ(f.cfg.scratchDescriptorInput, nullptr);
+    EXPECT_EQ(table->IsLinked(), isTableRead);
+  }
+}
+
 TEST(Spilling, SlotsAreSharedAndEachReloadFollowsItsOwnSave) {
   const auto scratchDwords = [](u32 rounds) {
     TightProgram p;

@@ -86,6 +86,10 @@ void CreateDwarfBuilder(SCCompiler& compiler) {
 bool HasUnrolledLoops(const SCCompiler& compiler) { return compiler.Unit().Has(UnitFlag::LoopsUnrolled); }
 bool UsesMiddleIr(const SCCompiler& compiler) { return !BuildsMachineIrDirectly(compiler); }
 bool MayDropValues(const SCCompiler& compiler) { return !compiler.IsDebuggable(); }
+void SplitEarlierVectorInsts(SCCompiler& compiler) {
+  SplitVectorInsts(compiler.Unit(), compiler.IsOptionEnabled(Option::SplitIntoScalars),
+                   compiler.IsOptionEnabled(Option::SplitOffW));
+}
 void RunEarlierOptimizer(SCCompiler& compiler) {
   SCClassicOptimizerHooks hooks;
   RunOptimizerPasses(compiler.Unit(), hooks);
@@ -141,7 +145,7 @@ const PassList kReading = {
 // SSA form, simplification and clean-up.
 const PassList kMiddleEnd = {
     {"BuildSsaAndNumberValues", Run<BuildSsaAndNumberValues>, Always},
-    {"SplitVectorInsts", Run<SplitVectorInsts>, With<Option::SplitVectors>},
+    {"SplitVectorInsts", [](SCCompiler& c) { SplitVectorInsts(c.Unit()); }, With<Option::SplitVectors>},
     // The back end takes phis one channel at a time, and sources that name the definition of what they read; without
     // the two passes before and after this entry loops and partial writes would come out as wrong code.
     {"RefuseUnnarrowedChannels", [](SCCompiler& c) { c.Fail(SCError::Unsupported, "vector splitting switched off"); },
@@ -162,7 +166,7 @@ const PassList kMiddleEnd = {
 // The earlier generations' middle end: grouped registers, so the channels stay together until code generation.
 const PassList kEarlierMiddleEnd = {
     {"BuildSsaAndNumberValues", Run<BuildSsaAndNumberValues>, Always},
-    {"SplitVectorInsts", Run<SplitVectorInsts>, With<Option::SplitVectors>},
+    {"SplitVectorInsts", SplitEarlierVectorInsts, With<Option::SplitVectors>},
     {"EliminateDeadChannels", Run<EliminateDeadChannels>, With<Option::SplitVectors>},
     {"ForwardPixelInputs", Run<ForwardPixelInputs>, AllOf<InStage<SCStage::Pixel>, With<Option::ForwardPixelOperands>>},
     {"EliminateDeadInsts", Run<EliminateDeadInsts>, With<Option::DeadCodeElimination>},

@@ -6,9 +6,10 @@ namespace qor::sc {
 class SCInst;
 class SCShaderUnit;
 
-// Splits each phi into a chain of four pieces, one for each channel, and 16-bit operations into halves that pack.
+// Splits each phi into a chain of four pieces, one for each channel. Then either every channel of a per-channel
+// operation apart, or its w apart from the rest, or, with neither, 16-bit operations into halves that pack.
 // EliminateDeadChannels must follow.
-void SplitVectorInsts(SCShaderUnit& unit);
+void SplitVectorInsts(SCShaderUnit& unit, bool splitEveryChannel = false, bool splitOffW = false);
 
 // Narrows each destination to the channels that a root needs, points each source at the nearest instruction that writes
 // what it reads, and joins the pieces of a phi that are read together. From here on the unit keeps def-use lists. What

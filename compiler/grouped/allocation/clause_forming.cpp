@@ -1,5 +1,8 @@
 #include "compiler/grouped/allocation/clause_forming.h"
 
+#include <bitset>
+#include <optional>
+
 #include "common/one_of.h"
 #include "compiler/core/bit_vector.h"
 #include "compiler/grouped/allocation/channel_liveness.h"
@@ -96,6 +99,48 @@ class SCClauseWindows {
   SCShaderUnit& unit_;
   std::array<Window, kWindows> windows_{};
   std::array<SCInst*, kWindows * kWindowConstants> reads_{};
+};
+
+// An index register holds what a load of the clause put there: a clause that reads through a load of an earlier
+// clause loads the index again. By index register and channel: whether the clause's own loads write it, and the load
+// made again here.
+class SCClauseIndexLoads {
+ public:
+  static bool IsIndexLoad(const SCInst& inst) { return inst.IsLive() && inst.DstType() == RegType::A; }
+  // A declaration read through an index register, of a load that writes one channel of it.
+  static bool IsIndexedRead(const SCInst& inst) {
+    const SCInst* const load = inst.GetSrcDef(1);
+    return inst.IsIndexRegDst() && load && IsIndexLoad(*load) && load->WrittenChannels().Count() == 1;
+  }
+
+  void Clear() { *this = {}; }
+  void Record(const SCInst& inst) {
+    if (!IsIndexLoad(inst)) return;
+    for (const u32 channel : inst.WrittenChannels()) {
+      if (const std::optional<u32> slot = SlotOf(inst, channel)) loaded_.set(*slot);
+    }
+  }
+
+  bool IsLoaded(u32 slot) const { return loaded_.test(slot); }
+  SCInst* Reload(u32 slot) const { return reloads_[slot]; }
+  void NoteReload(u32 slot, SCInst* load) {
+    loaded_.set(slot);
+    reloads_[slot] = load;
+  }
+
+  // The channel of the index register that the load writes.
+  static std::optional<u32> SlotOf(const SCInst& load, u32 channel) {
+    const i32 reg = load.Dst().regNum;
+    if (reg < 0 || u32(reg) >= kIndexRegisters) return std::nullopt;
+    return u32(reg) * kNumChannels + channel;
+  }
+
+ private:
+  // Index registers 0 and 1, which ALU words read through.
+  static constexpr u32 kIndexRegisters = 2;
+  static constexpr u32 kSlots = kIndexRegisters * kNumChannels;
+  std::bitset<kSlots> loaded_;
+  std::array<SCInst*, kSlots> reloads_{};
 };
 
 class SCClauseForming {
@@ -340,26 +385,61 @@ class SCClauseForming {
   void RedefineConstantsPerClause() {
     for (SCBlock* const block : unit_.Blocks()) {
       windows_.Clear(false);
+      indexLoads_.Clear();
       for (SCInst* start = FirstInst(*block); start; start = NextGroupStart(group_)) {
         CollectGroup(start, group_);
-        if (HasFlaggedEntry(start)) windows_.Clear(true);
+        if (HasFlaggedEntry(start)) {
+          windows_.Clear(true);
+          indexLoads_.Clear();
+        }
         for (SCInst* const member : group_) {
           if (!member->IsLive()) continue;
           windows_.Record(member);
-          for (u32 k = 1; k <= member->GetNumSrcsBeforeExtra(); ++k) RedefineConstantSource(start, member, k);
+          indexLoads_.Record(*member);
+          for (u32 k = 1; k <= member->GetNumSrcsBeforeExtra(); ++k) {
+            RedefineIndexedSource(start, member, k);
+            RedefineConstantSource(start, member, k);
+          }
         }
       }
     }
   }
 
+  // A read through a load of another clause reads a declaration of the clause's own load, which a group of its own
+  // makes just before the reader's group: a group takes all its reads before its writes. A clause that loads the
+  // channel itself keeps its reads.
+  void RedefineIndexedSource(SCInst* groupStart, SCInst* reader, u32 k) {
+    SCInst* const read = reader->GetSrcDef(k);
+    if (!read || !SCClauseIndexLoads::IsIndexedRead(*read)) return;
+    SCInst* const load = read->GetSrcDef(1);
+    const std::optional<u32> slot = SCClauseIndexLoads::SlotOf(*load, load->WrittenChannels().First());
+    if (!slot) unit_.Compiler().Fail(SCError::Internal, "an index load of no index register");
+    SCInst* reload = indexLoads_.Reload(*slot);
+    if (indexLoads_.IsLoaded(*slot) && !reload) return;
+    if (!reload) {
+      reload = load->Clone();
+      MarkCrossClauseReads(groupStart);
+      groupStart->Block()->InsertBefore(groupStart, reload);
+      reload->Clear(InstFlag::JoinNext);
+      if (HasFlaggedEntry(groupStart)) {
+        ClearFlaggedEntries(groupStart);
+        MarkFirstFlaggedEntry(reload);
+      }
+      indexLoads_.NoteReload(*slot, reload);
+    }
+    SCInst* const copy = read->Clone();
+    copy->SetOperandDef(1, reload);
+    // The declaration takes no slot: it joins the load's group at its end.
+    SCInst* const last = GroupLast(reload);
+    last->Block()->InsertAfter(last, copy);
+    copy->Set(InstFlag::JoinNext, false);
+    last->Set(InstFlag::JoinNext);
+    reader->SetOperandDef(k, copy);
+  }
+
   void RedefineConstantSource(SCInst* groupStart, SCInst* reader, u32 k) {
     SCInst* const read = reader->GetSrcDef(k);
     if (!read) return;
-    if (IsOneOf(read->DstType(), RegType::ConstIndexed, RegType::OutputIndexed, RegType::SharedIndexed,
-                RegType::InputIndexed, RegType::Ar) &&
-        IsDeclaration(*read)) {
-      unit_.Compiler().Fail(SCError::Unsupported, "clause-local copies of index-register definitions");
-    }
     if (!SCClauseWindows::IsConstantRead(*read)) return;
     SCInst* const entry = ReadClauseCopy(groupStart, reader, k, read, windows_.ReadAt(*read));
     SCInst* const window = entry->GetSrcDef(1);
@@ -445,6 +525,7 @@ class SCClauseForming {
   SCShaderUnit& unit_;
   SCArena arena_;
   SCClauseWindows windows_{unit_};
+  SCClauseIndexLoads indexLoads_;
   SCArenaVector<SCInst*> group_;
   SCArenaVector<SCInst*> reference_;
   SCArenaVector<SCInst*> scratch_{arena_};

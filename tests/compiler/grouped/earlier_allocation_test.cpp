@@ -19,7 +19,9 @@
 #include "compiler/ir/unit/shader_unit.h"
 #include "tests/compiler/grouped/earlier_programs.h"
 #include "tests/compiler/middle/program_runs.h"
+#include "tests/support/dxbc_samples.h"
 #include "tests/support/test_compiler.h"
+#include "tests/support/test_files.h"
 
 namespace qor::sc {
 namespace {
@@ -410,6 +412,49 @@ TEST(EarlierAllocation, AClauseReadingAnEarlierClausesConstantsDeclaresItsOwn) {
   EXPECT_TRUE(ownWindow->Is(IrOp::SymbolDef) && ownWindow->DstType() == RegType::Ck);
   EXPECT_TRUE(IsBefore(ownWindow, copy));
   EXPECT_TRUE(window->IsLive()) << "the first clause reads its window still";
+}
+
+// A clause boundary between the load of an index register and a group that reads through it: the reading clause
+// loads the index again, in a group of its own that opens the clause, and reads a declaration of that load; the
+// program computes what it did.
+TEST(EarlierAllocation, AClauseReadingThroughAnEarlierClausesIndexLoadLoadsItAgain) {
+  const std::vector<u32> program = QorilOf(test::LoadDxbc(test::TestFile("jobs/pixel_inputs.ps.dxbc")).program);
+  for (const u32 generation : {1u, 6u}) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Pixel);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    SCInst* reader = nullptr;
+    u32 k = 0;
+    for (SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        for (const u32 source : inst->Srcs()) {
+          const SCInst* const read = inst->GetSrcDef(source);
+          const SCInst* const load = read ? read->GetSrcDef(1) : nullptr;
+          if (reader || !inst->IsLive() || !read->IsIndexRegDst() || !load || load->DstType() != RegType::A) continue;
+          if (load->Block() == block && IsBefore(load, GroupFirst(inst))) reader = inst, k = source;
+        }
+      }
+    }
+    ASSERT_TRUE(reader) << PrintUnit(unit);
+    SCInst* const read = reader->GetSrcDef(k);
+    SCInst* const load = read->GetSrcDef(1);
+    MarkFirstFlaggedEntry(GroupFirst(reader));
+    ASSERT_TRUE(KeepsResults(unit, [&] {
+      ASSERT_EQ(compiler->Try([&] { FormClauses(unit); }), SCError::None) << compiler->LastFailure();
+    })) << PrintUnit(unit);
+    SCInst* const copy = reader->GetSrcDef(k);
+    ASSERT_NE(copy, read) << PrintUnit(unit);
+    EXPECT_EQ(copy->DstType(), read->DstType());
+    SCInst* const reload = copy->GetSrcDef(1);
+    ASSERT_TRUE(reload && reload != load && reload->Opcode() == load->Opcode()) << PrintUnit(unit);
+    EXPECT_EQ(reload->GetSrcDef(1), load->GetSrcDef(1));
+    EXPECT_EQ(GroupFirst(copy), reload);
+    EXPECT_TRUE(HasFlaggedEntry(reload)) << "the load's group opens the reading clause";
+    EXPECT_FALSE(HasFlaggedEntry(GroupFirst(reader)));
+    EXPECT_EQ(GroupLast(reload)->Next(), GroupFirst(reader));
+  }
 }
 
 // A spilled value computed from a constant-cache read, read again at the end of its block: the copy made before the

@@ -8,6 +8,7 @@
 #include "compiler/grouped/allocation/channel_liveness.h"
 #include "compiler/grouped/allocation/clause_forming.h"
 #include "compiler/grouped/allocation/constant_derived.h"
+#include "compiler/grouped/allocation/indexed_arrays.h"
 #include "compiler/grouped/allocation/prepare_allocation.h"
 #include "compiler/grouped/allocation/register_colorer.h"
 #include "compiler/grouped/allocation/register_maps.h"
@@ -89,6 +90,9 @@ void FillTables(SCRegisterTables& tables, const SCShaderUnit& unit, u32 limit) {
   tables.classBegin[kOrdinaryClass] = 0;
   tables.classEnd[kOrdinaryClass] = limit;
   tables.registerBudget = limit;
+  for (u32 reg = unit.classic.arrayRegistersBegin; reg < unit.classic.arrayRegistersEnd; ++reg) {
+    tables.available.Clear(reg);
+  }
 }
 
 void CoalesceTuples(SCRegisterColorer& graph, const SCRegisterTupleList& tuples, SCArena& arena) {
@@ -151,8 +155,14 @@ void PinConstantDerived(SCShaderUnit& unit, SCRegisterColorer& graph, SCBitVecto
 
 class SCAllocationIterations {
  public:
-  SCAllocationIterations(SCTargetClassic& target, SCShaderUnit& unit, const SCRegisterTupleList& tuples, bool large)
-      : target_(target), unit_(unit), compiler_(unit.Compiler()), tuples_(tuples), large_(large) {}
+  SCAllocationIterations(SCTargetClassic& target, SCShaderUnit& unit, const SCRegisterTupleList& tuples, bool large,
+                         bool arraysPlaced)
+      : target_(target),
+        unit_(unit),
+        compiler_(unit.Compiler()),
+        tuples_(tuples),
+        large_(large),
+        arraysPlaced_(arraysPlaced) {}
 
   void Run() {
     const u32 limit = target_.GetMaxTempRegisters();
@@ -207,6 +217,11 @@ class SCAllocationIterations {
       // A first colouring, which chose without costs, that left only such values without a register is followed by
       // one that chooses by cost.
       if (spills == 0) continue;
+      if (arraysPlaced_) {
+        // The next attempt keeps the arrays in memory, where spilling can make room.
+        compiler_.Retry().Settings().promoteScratchArrays = false;
+        compiler_.Fail(SCError::OutOfRegisters, "the arrays placed in registers leave too few for the values");
+      }
       if (spills == lastSpills) ++stalled;
       lastSpills = spills;
       ++unit_.classic.spillIterations;
@@ -273,6 +288,7 @@ class SCAllocationIterations {
   SCCompiler& compiler_;
   const SCRegisterTupleList& tuples_;
   bool large_;
+  bool arraysPlaced_;
 };
 
 }  // namespace
@@ -284,6 +300,7 @@ void SCTargetClassic::GenerateCodeClassic(SCShaderUnit& unit) {
   if (large) compiler.limits.coalescingIterations = kLargeUnitCoalescingIterations;
   SCRegisterTupleList tuples(arena);
   tuples.reserve(2);
+  const bool arraysPlaced = PlaceIndexedArrays(unit);
   NumberRegisters(unit, SCTargetClassic::kRegistersPerThread);
   InitRegisterMaps(unit);
   NumberRegisterMaps(unit);
@@ -296,13 +313,14 @@ void SCTargetClassic::GenerateCodeClassic(SCShaderUnit& unit) {
     default: break;
   }
   CombineMemoryWrites(unit, tuples);
+  if (!(featureFlags & kFeatureBit2) || (featureFlags & kFeatureBit3)) InsertRegisterDefinitions(unit);
   if (unit.classic.temporaries == 0) {
     // Every value is bound to its register already.
     TakeHeldTemporaries(unit);
     return;
   }
   MarkConstantDerived(unit);
-  SCAllocationIterations(*this, unit, tuples, large).Run();
+  SCAllocationIterations(*this, unit, tuples, large, arraysPlaced).Run();
 }
 
 }  // namespace qor::sc

@@ -212,6 +212,10 @@ struct ClassicUnitState {
   // source that reads it takes a literal of its group that the image fills in.
   const SCInst* relocatableLiteral = nullptr;
 
+  // The hardware registers that hold the arrays placed in registers, which allocation gives no other value.
+  u32 arrayRegistersBegin = 0;
+  u32 arrayRegistersEnd = 0;
+
   // Spilling: the scratch slots and their symbol, from the first spill on.
   SCScratchSlots* scratch = nullptr;
   u32 spillIterations = 0;  // Allocation iterations that ended in spilling.

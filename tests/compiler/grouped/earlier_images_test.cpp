@@ -623,27 +623,32 @@ TEST(EarlierImages, ATableOfImmediateConstantsIsReadFromTheEmbeddedData) {
 }
 
 // The scratch that the result tells the client to give each thread holds the area that every scratch word of the
-// image names as its array, four dwords to an element; a program without arrays or spills needs none. The result
-// once said nothing of it, and a client sized no scratch for a program that spills.
+// image names as its array, four dwords to an element; a program without arrays or spills needs none, and nor does
+// one whose arrays live in registers. The result once said nothing of it, and a client sized no scratch for a
+// program that spills.
 TEST(EarlierImages, TheResultGivesEachThreadTheScratchThatItsWordsName) {
   struct Case {
     const char* name;
     std::vector<u32> program;
     SCStage stage;
     u32 pool;
+    bool arraysInRegisters;
     bool scratch;
   };
+  const std::vector<u32> localArray =
+      QorilOf(test::LoadDxbc(test::TestFile("jobs/scratch_array_in_loops.cs.dxbc")).program);
   const Case cases[] = {
-      {"a flow program with registers to spare", earlier::FlowProgram(), SCStage::Vertex, kRegisterPool, false},
-      {"a flow program that spills", earlier::FlowProgram(), SCStage::Vertex, kSpillingPool, true},
-      {"a local array", QorilOf(test::LoadDxbc(test::TestFile("jobs/scratch_array_in_loops.cs.dxbc")).program),
-       SCStage::Compute, kRegisterPool, true},
+      {"a flow program with registers to spare", earlier::FlowProgram(), SCStage::Vertex, kRegisterPool, true, false},
+      {"a flow program that spills", earlier::FlowProgram(), SCStage::Vertex, kSpillingPool, true, true},
+      {"a local array in memory", localArray, SCStage::Compute, kRegisterPool, false, true},
+      {"a local array in registers", localArray, SCStage::Compute, kRegisterPool, true, false},
   };
   for (const Case& c : cases) {
     for (const u32 generation : kEarlierGenerations) {
       SCOPED_TRACE(testing::Message() << c.name << ", generation " << generation);
       TestCompiler compiler(generation, c.stage);
       compiler.clientState[u32(SCClientStateWord::RegisterPool)] = c.pool;
+      if (!c.arraysInRegisters) compiler.Disable(Option::PromoteScratchArrays);
       const std::optional<exec::ProgramImage> image = CompileToImage(compiler, c.program, generation);
       ASSERT_TRUE(image);
       const grouped::test::DecodedProgram decoded =

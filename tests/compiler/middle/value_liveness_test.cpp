@@ -1,5 +1,6 @@
 // Live SSA values across blocks, and the program-size check that counts them.
 #include "compiler/middle/ssa/value_liveness.h"
+#include "compiler/middle/ssa/symbol_liveness.h"
 #include "tests/compiler/grouped/rewrites/grouped_fixture.h"
 #include "tests/compiler/middle/random_program.h"
 
@@ -46,6 +47,39 @@ TEST(ValueLiveness, AValueReadAfterALoopIsLiveThroughIt) {
   }
   EXPECT_GT(loopBlocks, 0u);
   EXPECT_GE(MeasurePeakLiveValues(program.unit), 2u);
+}
+
+// Before SSA form: a temporary read before it is written is live into its block, and one that a loop reads before it
+// writes it again is live around the back edge. One that is written and read in one block crosses no block. Without
+// the option every symbol that crosses blocks is live everywhere.
+TEST(SymbolLiveness, ATemporaryIsLiveFromItsWriteToItsReadsAcrossTheLoop) {
+  for (const bool solves : {true, false}) {
+    Program p;
+    p.compiler->Options().Set(Option::SymbolLiveness, solves);
+    SCIlSymbol* const a = p.Input(0);
+    const SCInst* const first = p.Emit(IrOp::Mov, p.R(2), {a});
+    p.build.OpenLoop();
+    const SCInst* const step = p.Emit(IrOp::IAdd, p.R(2), {p.R(2), a});
+    p.Emit(IrOp::IMul, p.R(3), {a, a});
+    p.Emit(IrOp::IAdd, p.R(4), {p.R(3), a});
+    p.If(p.R(4));
+    p.build.BreakLoop();
+    p.build.CloseIf();
+    p.build.CloseLoop();
+    const SCInst* const last = p.Output(p.R(2));
+    p.EndMain();
+    CleanupBlocks(p.unit);
+
+    const SCSymbolLiveness liveness(p.unit);
+    EXPECT_TRUE(liveness.CrossesBlocks(p.R(2)));
+    EXPECT_FALSE(liveness.CrossesBlocks(p.R(3)));
+    EXPECT_EQ(liveness.IsLiveIn(p.R(2), first->Block()), !solves) << PrintUnit(p.unit);
+    EXPECT_TRUE(liveness.IsLiveIn(p.R(2), step->Block())) << PrintUnit(p.unit);
+    EXPECT_TRUE(liveness.IsLiveIn(p.R(2), last->Block())) << PrintUnit(p.unit);
+    for (const SCBlock* const block : p.unit.Blocks()) {
+      EXPECT_TRUE(!block->IsLoopHeader() || liveness.IsLiveIn(p.R(2), block)) << PrintUnit(p.unit);
+    }
+  }
 }
 
 }  // namespace

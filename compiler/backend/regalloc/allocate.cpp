@@ -37,6 +37,7 @@ AssignmentResult Spill(SCLatePass& pass, const AssignmentResult& unspilled) {
   PrepareFallback(pass);
   Analyze(pass, DeadCodeRemoval::SpillCode);
   SpillRegisters(pass);
+  pass.function->walked[pass.file] = true;
   const u32 pressure = Analyze(pass, DeadCodeRemoval::SpillCode);
   const AssignmentResult fresh =
       AssignRegisters(pass, {.pressure = pressure, .spreadLoads = options.Has(Option::RelaxLastColouring)});

@@ -179,6 +179,7 @@ struct SCLateFunctionInfo {
   SCMachineBlock::BlockVector blocks;   // In layout order, in which only the back edges of loops lead backwards.
   SCArenaVector<SCMachineInst*> calls;  // Calls, and traps that have a function interface.
   PerFile<SCRegNumbering> numbering;
+  PerFile<bool> walked{};  // Colouring the file failed, and the spilling walk ran.
   SCMachineInst* scratchTokenDef = nullptr;
 };
 

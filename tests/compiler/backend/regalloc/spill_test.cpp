@@ -207,6 +207,19 @@ TEST(Spilling, SlotsAreSharedAndEachReloadFollowsItsOwnSave) {
   EXPECT_LE(scratchDwords(6), 13);
 }
 
+// Each function notes which of its files needed the spilling walk: here only the vector file, which is too small.
+TEST(Spilling, AFunctionNotesTheFilesThatTheWalkSpilled) {
+  TightProgram p;
+  std::vector<SCMachineInst*> sums;
+  for (u32 i = 0; i < 12; ++i) sums.push_back(p.b.Emit(VAddU32, i, p.id));
+  for (SCMachineInst* sum : sums) Store(p, sum);
+  SCLatePass pass(p.cfg);
+  ASSERT_EQ(p.compiler->Try([&] { pass.Run(); }), SCError::None) << p.compiler->LastFailure();
+  ASSERT_EQ(pass.functions.size(), 1u);
+  EXPECT_TRUE(pass.functions[0]->walked[RegFile::Vector]);
+  EXPECT_FALSE(pass.functions[0]->walked[RegFile::Scalar]);
+}
+
 // A slot whose byte offset is past the largest immediate offset is addressed through a VGPR that holds the offset; up
 // to that the offset is immediate. So it stays after the slots are compacted.
 TEST(Spilling, SlotsPastTheImmediateOffsetAreAddressedThroughARegister) {

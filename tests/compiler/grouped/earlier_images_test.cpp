@@ -1988,6 +1988,10 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
   // A structured read takes the byte of its element as a literal of its word. With 6 registers, the move of that
   // literal, spilled with the element's index beside it, was once reloaded from memory, and the read was refused.
   StoreWhatTheirMiddleIrStores({"scratch_array_in_loops"}, 6, kEarlierGenerations, kSpills);
+  // With 20 registers the array of each fits in registers, and the values beside it then do not: the attempt gives
+  // the registers back and the next keeps the array in memory, where spilling makes room.
+  StoreWhatTheirMiddleIrStores({"scratch_array_in_loops", "scratch_array_nested_counts"}, 20, kEarlierGenerations,
+                               kSpills);
   // With 3 registers loops spills the merges of its nested loops and of the ifs in them.
   StoreWhatTheirMiddleIrStores({"loops"}, 3, kEarlierGenerations, kSpills);
   // With 3 registers loop_break_counts spills a merge of an if whose two values are both made before the if: each is

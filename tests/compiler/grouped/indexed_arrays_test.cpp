@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "compiler/core/compiler.h"
+#include "compiler/grouped/allocation/indexed_arrays.h"
+#include "compiler/grouped/target/classic_target.h"
+#include "compiler/ir/inst.h"
+#include "compiler/ir/printer.h"
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
+#include "compiler/pipeline/hand_over.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+constexpr u32 kRegisterPool = 128;
+
+// A compute unit of one block between its entry and exit, whose registers below `used` are taken, with arrays of
+// the given sizes.
+struct ArrayBench {
+  ArrayBench(std::vector<u32> sizes, u32 used) : compiler(6, SCStage::Compute) {
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+    compiler.Restart(SCStage::Compute);
+    CreateShaderUnit(compiler);
+    unit().compute.groupSize = {64, 1, 1};
+    block = unit().NewBlock();
+    unit().InsertBlockBefore(unit().Exit(), block);
+    unit().Entry()->AddEdge(block);
+    block->AddEdge(unit().Exit());
+    for (const u32 size : sizes) unit().arrays.push_back({.size = size, .isAllocated = true});
+    for (u32 reg = 0; reg < used; ++reg) unit().freeRegisters.Clear(reg);
+    value = Value();
+  }
+
+  SCShaderUnit& unit() { return *compiler->shader.unit; }
+  // Source k of `inst` reads a literal index through its definition, as in SSA form.
+  static void SetIndex(SCInst* inst, u32 index) {
+    inst->SetSrcLiteral(2, LiteralComponent{LiteralKind::Integer, index});
+    inst->SetSrcDef(2, inst->GetOperandSymbol(2)->GetFirstDef());
+  }
+  u32 Limit() { return compiler->ClassicTarget().GetMaxTempRegisters(); }
+
+  SCInst* Value() {
+    SCInst* const inst = SCCreateInst(unit(), IrOp::FAdd);
+    inst->SetDstToOwnTemp();
+    inst->Set(InstFlag::Root);
+    block->AppendInst(inst);
+    return inst;
+  }
+  // A write of channels x and y of an element, at `index` or at the value's channel x.
+  SCInst* Write(u32 array, std::optional<u32> index) {
+    SCInst* const write = SCCreateInst(unit(), IrOp::StoreArray);
+    write->SetOperandReg(0, RegType::Array, i32(array));
+    write->mask = kChannelsXY;
+    write->SetSrcDef(1, value);
+    if (index) {
+      SetIndex(write, *index);
+    } else {
+      write->SetSrcDef(2, value);
+    }
+    write->SetSwizzle(2, kXXXX);
+    write->numSrcs = 2;
+    write->Set(InstFlag::Root);
+    block->AppendInst(write);
+    return write;
+  }
+  SCInst* Read(SCInst* state, std::optional<u32> index) {
+    SCInst* const read = SCCreateInst(unit(), IrOp::LoadArray);
+    read->SetDstToOwnTemp();
+    read->SetSrcDef(1, state);
+    if (index) {
+      SetIndex(read, *index);
+    } else {
+      read->SetSrcDef(2, value);
+    }
+    read->SetSwizzle(2, kXXXX);
+    read->numSrcs = 2;
+    read->Memory().resultSwizzle = Swizzle();
+    read->Set(InstFlag::Root);
+    block->AppendInst(read);
+    return read;
+  }
+  bool Place() {
+    bool placed = false;
+    EXPECT_EQ(compiler->Try([&] { placed = PlaceIndexedArrays(unit()); }), SCError::None) << compiler->LastFailure();
+    return placed;
+  }
+
+  test::TestCompiler compiler;
+  SCBlock* block = nullptr;
+  SCInst* value = nullptr;
+};
+
+// An array fits when its registers past those in use leave four of the thread's temporaries free; one register more
+// keeps it in memory, and an array that fits is placed past the one that did not.
+TEST(IndexedArrays, AnArrayFitsWhenItLeavesFourTemporariesFree) {
+  for (const u32 extra : {0u, 1u}) {
+    SCOPED_TRACE(extra);
+    constexpr u32 kUsed = 10;
+    ArrayBench bench({0, 0}, kUsed);
+    bench.unit().arrays[0].size = bench.Limit() - 4 - kUsed + extra;
+    SCInst* const write = bench.Write(0, 1);
+    EXPECT_EQ(bench.Place(), extra == 0) << PrintUnit(bench.unit());
+    EXPECT_EQ(write->Is(IrOp::Mov), extra == 0) << PrintUnit(bench.unit());
+    if (extra == 0) {
+      EXPECT_EQ(write->Dst().regNum, i32(kUsed + 1));
+    }
+  }
+}
+
+// Arrays take adjacent blocks in array order. An element at a constant index is its register: a write of element 3
+// of an array at 12 is a move into register 15, and a read of it moves from that register.
+TEST(IndexedArrays, ConstantIndicesBecomeMovesOfTheElementsRegisters) {
+  ArrayBench bench({5, 4}, 7);
+  SCInst* const first = bench.Write(0, 3);
+  SCInst* const second = bench.Write(1, 3);
+  SCInst* const read = bench.Read(second, 3);
+  ASSERT_TRUE(bench.Place()) << PrintUnit(bench.unit());
+  for (const auto& [inst, reg] : {std::pair{first, 10}, std::pair{second, 15}}) {
+    EXPECT_TRUE(inst->Is(IrOp::Mov) && inst->Has(InstFlag::TargetDstReg)) << PrintInst(inst);
+    EXPECT_EQ(inst->DstType(), RegType::Temp);
+    EXPECT_EQ(inst->Dst().regNum, reg);
+    EXPECT_EQ(inst->GetSrcDef(1), bench.value);
+    EXPECT_FALSE(inst->HasExtraSrc());
+  }
+  ASSERT_TRUE(read->Is(IrOp::Mov)) << PrintUnit(bench.unit());
+  EXPECT_EQ(read->GetSrcDef(1)->Dst().regNum, 15) << PrintUnit(bench.unit());
+  for (u32 reg = 7; reg < 16; ++reg) EXPECT_FALSE(bench.unit().freeRegisters.Test(reg)) << reg;
+  EXPECT_EQ(bench.unit().classic.arrayRegistersBegin, 7u);
+  EXPECT_EQ(bench.unit().classic.arrayRegistersEnd, 16u);
+  EXPECT_EQ(bench.unit().SumSymbolSizes(2), 0u) << "placed arrays take no scratch";
+}
+
+// A computed index is loaded into the index register in a group of its own, and each written channel moves through
+// it; a read moves through it too.
+TEST(IndexedArrays, ComputedIndicesMoveThroughTheIndexRegister) {
+  ArrayBench bench({6}, 3);
+  SCInst* const write = bench.Write(0, std::nullopt);
+  SCInst* const read = bench.Read(write, std::nullopt);
+  ASSERT_TRUE(bench.Place()) << PrintUnit(bench.unit());
+  EXPECT_FALSE(write->IsLive());
+  std::vector<const SCInst*> moves;
+  for (const SCInst* inst : bench.block->Insts()) {
+    if (inst->DstType() == RegType::OutputIndexed) moves.push_back(inst);
+  }
+  ASSERT_EQ(moves.size(), 2u) << PrintUnit(bench.unit());
+  for (u32 c = 0; c < moves.size(); ++c) {
+    const SCInst& move = *moves[c];
+    EXPECT_EQ(move.WrittenChannels(), ChannelSet::Of(c));
+    EXPECT_EQ(move.indexBase, 3u);
+    const SCInst* const declaration = move.GetSrcDef(2);
+    ASSERT_TRUE(declaration && declaration->DstType() == RegType::InputIndexed) << PrintInst(&move);
+    EXPECT_EQ(declaration->indexBase, 3u);
+    const SCInst* const load = declaration->GetSrcDef(1);
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->Opcode(), bench.compiler->ClassicTarget().GetOutputOpcode());
+    EXPECT_EQ(load->GetSrcDef(1), bench.value);
+    EXPECT_TRUE(load->Has(InstFlag::JoinNext) && !declaration->Has(InstFlag::JoinNext)) << "a group of its own";
+  }
+  EXPECT_TRUE(moves[0]->Has(InstFlag::JoinNext) && !moves[1]->Has(InstFlag::JoinNext));
+  ASSERT_TRUE(read->Is(IrOp::Mov)) << PrintUnit(bench.unit());
+  EXPECT_EQ(read->GetSrcDef(1)->DstType(), RegType::InputIndexed);
+}
+
+// An array that the registers cannot hold stays in memory, whatever its size: one read by dwords, and one whose
+// constant index lies past its end. The attempt may keep every array in memory.
+TEST(IndexedArrays, ArraysThatRegistersCannotHoldStayInMemory) {
+  {
+    ArrayBench bench({4}, 0);
+    bench.Write(0, 1)->Memory().dwordUnits = true;
+    EXPECT_FALSE(bench.Place());
+  }
+  {
+    ArrayBench bench({4}, 0);
+    bench.Write(0, 4);
+    EXPECT_FALSE(bench.Place());
+  }
+  {
+    ArrayBench bench({4}, 0);
+    bench.compiler->Retry().Settings().promoteScratchArrays = false;
+    SCInst* const write = bench.Write(0, 1);
+    EXPECT_FALSE(bench.Place());
+    EXPECT_TRUE(write->Is(IrOp::StoreArray));
+  }
+}
+
+// The registers that relative accesses reach are defined at the head of each block that reads them, and an
+// instruction after a group that writes relatively reads them; a group of plain identity moves passes the pending
+// registers on.
+TEST(IndexedArrays, RelativelyReachedRegistersGetDefinitionsAtTheHeadOfTheirBlocks) {
+  ArrayBench bench({6}, 3);
+  SCInst* const unassigned = bench.Value();
+  bench.value->Set(InstFlag::TargetDstReg);
+  bench.Write(0, std::nullopt);
+  ASSERT_TRUE(bench.Place());
+  // A copy of an assigned register takes nothing; the value after it reads one that allocation assigns.
+  SCInst* const copy = SCCreateInst(bench.unit(), IrOp::Mov);
+  copy->SetDstToOwnTemp();
+  copy->SetSrcDef(1, bench.value);
+  bench.block->AppendInst(copy);
+  SCInst* const after = bench.Value();
+  after->SetSrcDef(1, unassigned);
+  after->SetSrcDef(2, unassigned);
+  ASSERT_EQ(bench.compiler->Try([&] { InsertRegisterDefinitions(bench.unit()); }), SCError::None);
+  SCInst* const head = bench.block->BeginMarker()->Next();
+  ASSERT_TRUE(head->Is(IrOp::SystemInput)) << PrintUnit(bench.unit());
+  EXPECT_EQ(head->Dst().regNum, i32(bench.unit().classic.arrayRegistersBegin));
+  EXPECT_TRUE(head->WrittenChannels().Empty()) << "what the register holds stays live into the block";
+  const auto readsHead = [&](const SCInst* inst) {
+    for (const u32 k : inst->Srcs()) {
+      if (inst->GetSrcDef(k) == head) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(readsHead(copy)) << PrintUnit(bench.unit());
+  EXPECT_TRUE(readsHead(after)) << PrintUnit(bench.unit());
+}
+
+}  // namespace
+}  // namespace qor::sc

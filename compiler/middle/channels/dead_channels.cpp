@@ -200,10 +200,25 @@ class ChannelDemand {
     }
   }
 
+  // Two 16-bit transcendentals or dot products of partner channels, the second over the first, are to become one
+  // packed instruction: the second keeps the first as its previous value, and a read of either channel takes the
+  // second.
+  bool KeepsPairLink(const SCInst* second) {
+    const SCInst* const first = second->GetExtraSrcDef();
+    if (!first || !first->Is(second->Opcode()) || !second->Is(IrOp::HSin, IrOp::HCos, IrOp::HDot4, IrOp::HDot3)) {
+      return false;
+    }
+    const ChannelSet upper = LinkOf(second).used, lower = LinkOf(first).used;
+    return LinkOf(second).isTracked && !LinkOf(second).mergedInto && upper.Count() == 1 && lower.Count() == 1 &&
+           (upper.First() ^ lower.First()) == 1;
+  }
+
   void RewireSrc(SCInst* inst, u32 k) {
     SCInst* const def = inst->GetSrcDef(k);
     if (!def || !LinkOf(def).isTracked) return;
-    SCInst* const writer = FindLastWriter(def, ChannelsRead(inst, k));
+    const ChannelSet read = ChannelsRead(inst, k);
+    const bool readsPair = KeepsPairLink(def) && (LinkOf(def).used | LinkOf(def->GetExtraSrcDef()).used).HasAll(read);
+    SCInst* const writer = readsPair ? def : FindLastWriter(def, read);
     inst->SetOperandDef(k, writer ? writer : Representative(def));
     inst->SetSwizzle(k, inst->GetSwizzle(k).RestrictedTo(PositionsRead(inst, k)));
     if (writer && writer->Is(IrOp::FMulLegacy) && !inst->Is(IrOp::FAdd)) writer->Set(InstFlag::MulWithOtherUse);
@@ -224,7 +239,13 @@ class ChannelDemand {
     }
     if (!link.isTracked || inst->IsLiteral()) return;
 
-    if (inst->HasExtraSrc()) RewirePreviousValue(inst);
+    if (KeepsPairLink(inst)) {
+      SCInst* const first = inst->GetExtraSrcDef();
+      inst->RestoreExtraSrc({.def = first, .swizzle = Swizzle::IdentityOn(LinkOf(first).used)});
+      first->Set(InstFlag::IsPreviousValue);
+    } else if (inst->HasExtraSrc()) {
+      RewirePreviousValue(inst);
+    }
     const ChannelMask mask = inst->mask.RestrictedTo(link.used);
     if (mask != inst->mask) unit_.debugInfo.RemoveRecordsOfChannels(inst->Id(), (~link.used).Bits());
     inst->mask = mask;

@@ -755,6 +755,27 @@ TEST(ChannelPairs, FuseUnlessTheSecondReadsTheFirst) {
   }
 }
 
+// Two 16-bit sines of partner channels become one packed sine also when each channel has a reader of its own: the
+// second keeps the first as its previous value, and both readers take the second.
+TEST(ChannelPairs, TranscendentalHalvesReadApartStillPair) {
+  for (const bool readTogether : {false, true}) {
+    Program p(SCStage::Compute, 15);
+    SCIlSymbol* const a = p.Input(0);
+    p.Emit(HSin, {p.R(2), kChannelsX}, {a});
+    p.Emit(HSin, {p.R(2), ChannelMask::Of(kY)}, {{a, kYYYY}});
+    std::vector<const SCInst*> writes;
+    if (readTogether) {
+      writes.push_back(p.Output(p.R(2), kChannelsXY));
+    } else {
+      writes.push_back(p.Output({p.R(2), kXXXX}, kChannelsX));
+      writes.push_back(p.Output({p.R(2), kYYYY}, kChannelsX));
+    }
+    ASSERT_TRUE(p.RunMiddleEnd());
+    ASSERT_EQ(p.Count(HSinPacked), 1u) << PrintUnit(p.unit);
+    for (const SCInst* const write : writes) EXPECT_TRUE(write->GetSrcDef(1)->Is(HSinPacked)) << PrintUnit(p.unit);
+  }
+}
+
 // The pair reads the sources of the x half first; halves that clamp differently stay apart.
 TEST(ChannelPairs, ThePairReadsTheLowerHalfFirstAndKeepsItsModifiers) {
   for (const bool clampsOne : {false, true}) {

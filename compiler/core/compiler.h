@@ -177,6 +177,8 @@ class SCCompiler {
   SCShaderResult& Result() const { return Existing(result_); }
   // Notes a register or resource in the result's used set. Under option 218 those past the first 256 go unmarked.
   void MarkStageRegisterUsed(u32 index) const;
+  // Notes a register that the code reads in the result's read set.
+  void MarkStageRegisterRead(u32 index) const { Result().usage.read.Set(index); }
   SCStage Stage() const { return stage_; }
   void SetStage(SCStage stage) { stage_ = stage; }
   bool WantsDebugInfo() const { return UsesScalarVectorBackend() && Chip().flags.Has(SCChipFlag::DebugInfo); }

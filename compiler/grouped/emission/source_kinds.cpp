@@ -116,6 +116,7 @@ IndexOperand SCCodeGeneratorClassic::IndexOperandOf(const SCInst& inst, u32 oper
   } else if (inst.Has(InstFlag::DstIsSymbol)) {
     indexing = InfoOf(inst.DstType()).indexing;
   }
+  MarkRelativeConstantRead(inst, operand, def, indexing);
   switch (IndexingNibble(indexing)) {
     case kRegisterIndexed:
       if (indexing == RegIndexing::SharedByRegister) return {true, kSharedByRegisterIndex};
@@ -127,6 +128,21 @@ IndexOperand SCCodeGeneratorClassic::IndexOperandOf(const SCInst& inst, u32 oper
     default:
       if (def && def->IsSharedRegDst()) return {true, kSharedRegisterIndex};
       return {};
+  }
+}
+
+// A read relative to the constant file reads the registers from the one it starts at: the constant that the index
+// load adds its address to, or the base of a read through the loop index.
+void SCCodeGeneratorClassic::MarkRelativeConstantRead(const SCInst& inst, u32 operand, const SCInst* def,
+                                                      RegIndexing indexing) const {
+  constexpr u32 kBaseConstant = 2;  // Of the index load: the address is the first source.
+  if (indexing == RegIndexing::ConstByRegister && def && def->numSrcs >= kBaseConstant &&
+      def->Operand(kBaseConstant).regNum >= 0) {
+    compiler_.MarkStageRegisterRead(u32(def->Operand(kBaseConstant).regNum));
+  }
+  if (indexing == RegIndexing::ConstByLoop) {
+    const SCIlSymbol* const symbol = inst.GetOperandSymbol(operand);
+    if (def || symbol) compiler_.MarkStageRegisterRead(def ? def->indexBase : symbol->indexBase);
   }
 }
 

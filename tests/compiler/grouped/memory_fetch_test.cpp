@@ -163,6 +163,33 @@ TEST(ClassicMemoryFetch, TheLaterGenerationsReadScratchAndPMemoryByFetchWord) {
   }
 }
 
+// An operand read relative to the constant file marks the constant register that it starts at as read: the base that
+// the index load adds its address to, or that of a read through the loop index.
+TEST(ClassicMemoryFetch, AnOperandReadRelativeToTheConstantsMarksItsBaseRead) {
+  struct Case {
+    const char* what;
+    RegType type;
+    std::optional<u32> marked;
+  };
+  const Case cases[] = {{"through an index register", RegType::ConstIndexed, 9},
+                        {"through the loop index", RegType::ConstLoopIndexed, 12},
+                        {"a plain register", RegType::Temp, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bench bench(6);
+    SCInst* const constant = SCCreateInst(*bench.unit, IrOp::SecondaryResult);
+    constant->SetDstReg(c.type, 3);
+    constant->numSrcs = 2;
+    constant->SetOperandReg(2, RegType::FloatConst, 9);
+    constant->indexBase = 12;
+    bench.unit->Entry()->AppendInst(constant);
+    SCInst* const reader = bench.Op(IrOp::Mov, 2, kAllChannels, {constant});
+    ASSERT_EQ(bench.compiler->Try([&] { bench.generator->IndexOperandOf(*reader, 1); }), SCError::None);
+    const SCRegisterMask<256>& read = bench.compiler->Result().usage.read;
+    for (const u32 reg : {3u, 9u, 12u}) EXPECT_EQ(read.Has(reg), reg == c.marked) << reg;
+  }
+}
+
 // A read that waits for the memory has the waiting word before its clause's; "P" memory that no record sizes, and a
 // memory of another kind, fail the compile.
 TEST(ClassicMemoryFetch, AReadWaitsBeforeItsClauseAndMemoriesWithoutEncodingFail) {

@@ -822,6 +822,7 @@ bool SCMemTokenOpt::RenameTokens(SCMachineBlock* block) {
   for (SCMachineInst* inst = block->GetFirstInst(); inst;) {
     SCMachineInst* const next = inst->Next();
     const SCMemTokenMap* const map = SCMemTokenMap::Of(inst);
+    if (inst->Is(MemMerge) && (!map || map->nodes.empty())) RenameMergeSources(inst);
     if (!map || inst->Is(MemMerge)) {
       inst = next;
       continue;
@@ -845,6 +846,24 @@ bool SCMemTokenOpt::RenameTokens(SCMachineBlock* block) {
   }
   state.renamed = true;
   return changed;
+}
+
+// A scratch mem_merge that the graph gave no node reads, for each state that it merges, what that state's access now
+// stands for: a phi that passes one state on gives way to that state.
+void SCMemTokenOpt::RenameMergeSources(SCMachineInst* merge) {
+  const SCMachineOperand* const dst = merge->GetDst();
+  if (!dst || dst->kind != OperandKind::ScratchToken) return;
+  const SCMemToken token = SCMemToken::Of(*dst);
+  for (u32 i = 0; i < merge->GetNumSrcSlots(); ++i) {
+    const SCMachineOperand* const source = merge->GetSrc(i);
+    SCMemAccessNode* const held = source && source->def ? FindNode(source->def, token) : nullptr;
+    if (!held) continue;
+    const SCMemAccessNode* const representative = held->Representative();
+    if (representative == held) continue;
+    if (SCMachineOperand* const state = FindDstToken(representative->inst, SCMemToken::Of(*source))) {
+      merge->ReplaceSrcOperand(i, state);
+    }
+  }
 }
 
 // The access reads the state of the accesses it depends on: of one directly, of several through a mem_merge.

@@ -94,6 +94,7 @@ class SCMemTokenOpt {
   static void KnowRangesOfPhi(SCMemTokenTracker& tracker, const SCMachineBlock* block);
   void PropagateDefinitions(SCMachineBlock* block);
   bool RenameTokens(SCMachineBlock* block);
+  void RenameMergeSources(SCMachineInst* merge);
   void RenameAccess(SCMachineInst* inst, SCMemAccessNode* node, SCMemTokenTracker& tracker);
   bool RenamePhi(SCMachineInst* phi, SCMemAccessNode* node, SCMachineBlock* block);
   void MaterializeRangePhi(SCMachineInst* phi, SCMemAccessNode* ranged, SCMachineBlock* block);

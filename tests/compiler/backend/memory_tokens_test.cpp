@@ -778,6 +778,28 @@ TEST_F(MemoryTokens, AnArmWithTwoLiveWritesHandsThePhiTheirMerge) {
   for (u32 i = 0; i < 3; ++i) EXPECT_TRUE(read->GetSrcDef(i)->IsPhi()) << ir;
 }
 
+// A mem_merge that was there before the pass is no access of its own: where a state that it merges is a phi passing
+// one store on (a store of unknown bytes, the one state that both arms hand over), it reads that store.
+TEST_F(MemoryTokens, AMergeThatWasThereBeforeReadsWhatItsPhisPassOn) {
+  ScratchProgram f;
+  constexpr MachineReg kScratch = MachineReg::Of(OperandKind::ScratchToken, 0);
+  SCMachineInst* const stored =
+      ScratchAt(f.b.EmitTo(kScratch, BufferStoreDword, f.lane, f.scratchOffset, f.lane, f.descriptor, f.token), -1);
+  const auto diamond = f.NewDiamond();
+  MachineBuilder join = MachineBuilder::AtEnd(diamond.join);
+  SCMachineInst* const passed = join.EmitTo(kScratch, Phi, stored, stored);
+  SCMachineInst* const merge = join.EmitTo(kScratch, MemMerge, passed, f.token);
+  SCMachineInst* const load =
+      ScratchAt(join.Emit(BufferLoadDword, f.lane, f.scratchOffset, f.descriptor, 0, merge), -1);
+  join.EmitVoid(VMovB32, load);
+
+  SCMemTokenOpt(f.compiler).Run();
+  const std::string ir = PrintMachineIr(f.cfg);
+  ASSERT_TRUE(merge->IsLinked()) << ir;
+  EXPECT_EQ(merge->GetSrcDef(0), stored) << ir;
+  EXPECT_EQ(merge->GetSrcDef(1), f.token) << ir;
+}
+
 // A store of unknown bytes may have written any of them: after it, a load reads its state alone, not that of an
 // earlier store of the load's own bytes.
 TEST_F(MemoryTokens, AStoreOfUnknownBytesIsTheOneStateThatLaterAccessesRead) {

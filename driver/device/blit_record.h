@@ -38,6 +38,7 @@ struct SourceMemory {
 struct BufferTile {
   u64 offset = 0;
   u32 rowPitch = 0;
+  u32 slicePitch = 0;  // of a volume's tile, whose slices follow each other
 };
 
 struct BlitRecord {

@@ -102,7 +102,7 @@ namespace {
 // The tile's rows in a mapping of the buffer.
 Mapping AtBufferTile(const Mapping& buffer, const BufferTile& tile) {
   if (!buffer.data) return {};
-  return {static_cast<std::byte*>(buffer.data) + tile.offset, tile.rowPitch, u32(kTileBytes)};
+  return {static_cast<std::byte*>(buffer.data) + tile.offset, tile.rowPitch, tile.slicePitch};
 }
 
 // Where the rows of a box lie in GPU memory, for surfaces whose elements lie in rows.
@@ -126,7 +126,7 @@ std::optional<MemoryRows> RowsOf(const Subresource& subresource) {
 
 std::optional<MemoryRows> BufferTileRows(const Subresource& buffer, const BufferTile& tile) {
   std::optional<MemoryRows> rows = RowsOf(buffer);
-  if (rows) *rows = {rows->allocation, rows->offset + tile.offset, tile.rowPitch, kTileBytes};
+  if (rows) *rows = {rows->allocation, rows->offset + tile.offset, tile.rowPitch, tile.slicePitch};
   return rows;
 }
 
@@ -215,7 +215,7 @@ std::optional<BlitSurface> RowsAsSurface(const MemoryRows& rows, const ddi::Box&
 
 // Two tiled layouts meet in rows of staging memory. Each piece of the box lies there whole before any of it is
 // written, and the pieces are taken from the side that an overlapping copy writes over first, as the CPU's copy walks
-// its rows.
+// its rows and its slices. A volume's slices are copied one at a time, each a slice of an array in its own tiling.
 HResult CoreDevice::CopyBetweenTiledSurfaces(const BlitRecord& record) {
   Subresource& destination = *record.destination;
   Subresource& source = *record.source;
@@ -225,12 +225,40 @@ HResult CoreDevice::CopyBetweenTiledSurfaces(const BlitRecord& record) {
   const u32 width = box.right - box.left, rows = box.bottom - box.top;
   StagingBuffer* staging = CopyHelper().Buffer(EngineType::Main);
   const u32 rowsPerPiece = staging ? std::min(rows, staging->Size() / (width * elementBytes)) : 0;
-  if (!format || rowsPerPiece == 0 || box.back - box.front != 1) {
+  const auto isVolume = [](const Subresource& side) {
+    return side.Owner().Desc().dimension == ResourceDimension::Texture3D;
+  };
+  const u32 slices = box.back - box.front;
+  if (!format || rowsPerPiece == 0 || (slices != 1 && !(isVolume(destination) && isVolume(source)))) {
     ReportNotImplemented(Device());
     return HResult::NotImplemented;
   }
   BlitSurface to = Blits()->DescribeSubresource(destination), from = Blits()->DescribeSubresource(source);
   to.format = from.format = *format;
+  const bool overlap = record.flags.Has(BlitRecordFlag::OverlapInPlace);
+  const bool slicesUp = overlap && record.sourceBox.front < box.front;
+  for (u32 i = 0; i < slices; ++i) {
+    const u32 slice = slicesUp ? slices - 1 - i : i;
+    if (isVolume(destination)) {
+      to.depth = 1;
+      to.sliceOffset = box.front + slice;
+    }
+    if (isVolume(source)) {
+      from.depth = 1;
+      from.sliceOffset = record.sourceBox.front + slice;
+    }
+    QOR_TRY(CopySliceBetweenTiledSurfaces(record, to, from, rowsPerPiece));
+  }
+  return HResult::Ok;
+}
+
+HResult CoreDevice::CopySliceBetweenTiledSurfaces(const BlitRecord& record, BlitSurface& to, BlitSurface& from,
+                                                  u32 rowsPerPiece) {
+  const u32 elementBytes = std::max(Device().Formats()[record.destination->Layout().format].bitsPerElement / 8, 1u);
+  const BlitFormat format = to.format;
+  const ddi::Box& box = record.destinationBox;
+  const u32 width = box.right - box.left, rows = box.bottom - box.top;
+  StagingBuffer* staging = CopyHelper().Buffer(EngineType::Main);
   Subresource& stagingMemory = staging->GetResource()->SubresourceAt(0);
   const bool rowsUp = record.flags.Has(BlitRecordFlag::OverlapInPlace) && record.sourceBox.top < box.top;
   const bool predicated = record.flags.Has(BlitRecordFlag::Predicated);
@@ -242,7 +270,7 @@ HResult CoreDevice::CopyBetweenTiledSurfaces(const BlitRecord& record) {
     const MemoryRows memory{stagingMemory.Allocation(), stagingMemory.Layout().offset + chunk.offset,
                             u64{width} * elementBytes, 0};
     std::optional<BlitSurface> plain =
-        RowsAsSurface(memory, {0, 0, 0, width, pieceRows, 1}, *format, elementBytes, &stagingMemory);
+        RowsAsSurface(memory, {0, 0, 0, width, pieceRows, 1}, format, elementBytes, &stagingMemory);
     const BlitRect piece = plain->Extent();
     const BlitRect fromRect{i32(record.sourceBox.left), i32(record.sourceBox.top + first),
                             i32(record.sourceBox.left + width), i32(record.sourceBox.top + first + pieceRows)};
@@ -476,12 +504,14 @@ HResult CoreDevice::CopyTiledRowsOfValue(Subresource& subresource, const ClearRe
 }
 
 // A tiled layout is filled by a dispatch that writes the packed element through an image descriptor, its bits as the
-// channels of the raw format of its size.
+// channels of the raw format of its size. A volume is filled slice by slice, each described as a slice of an array in
+// the volume's own tiling, as its copies are.
 HResult CoreDevice::FillTiledSurface(Subresource& subresource, const ClearRecord& record) {
   const std::optional<PackedElement> element = PackElement(Device().Formats()[record.format], record);
   const std::optional<BlitFormat> raw = element ? RawFormatOf(element->size) : std::nullopt;
   const SubresourceLayout& layout = subresource.Layout();
-  if (!raw || std::max(layout.alignedDepth, 1u) != 1) {
+  const bool volume = subresource.Owner().Desc().dimension == ResourceDimension::Texture3D;
+  if (!raw || (!volume && std::max(layout.alignedDepth, 1u) != 1)) {
     ReportNotImplemented(Device());
     return HResult::NotImplemented;
   }
@@ -492,14 +522,21 @@ HResult CoreDevice::FillTiledSurface(Subresource& subresource, const ClearRecord
   }
   BlitSurface image = Blits()->DescribeSubresource(subresource);
   image.format = *raw;
-  const ddi::Box whole{0, 0, 0, layout.width, layout.height, 1};
+  const ddi::Box whole = layout.WholeBox();
   const std::span<const ddi::Box> boxes =
       record.boxCount == 0 ? std::span(&whole, 1) : std::span(record.boxes, record.boxCount);
   for (const ddi::Box& box : boxes) {
     if (box.right <= box.left || box.bottom <= box.top) continue;
     const BlitRect rect{i32(box.left), i32(box.top), i32(box.right), i32(box.bottom)};
-    if (Blits()->FillRectangle(image, rect, packed, record.flags.Has(ClearFlag::Predicated)) != BlitResult::Ok) {
-      return HResult::Fail;
+    const u32 slices = volume ? box.back - box.front : 1;
+    for (u32 slice = 0; slice < slices; ++slice) {
+      if (volume) {
+        image.depth = 1;
+        image.sliceOffset = box.front + slice;
+      }
+      if (Blits()->FillRectangle(image, rect, packed, record.flags.Has(ClearFlag::Predicated)) != BlitResult::Ok) {
+        return HResult::Fail;
+      }
     }
   }
   return HResult::Ok;

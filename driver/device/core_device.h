@@ -33,6 +33,7 @@ struct DepthStencilDesc;
 class AppProfile;
 class BlitClient;
 struct BlitRecord;
+struct BlitSurface;
 struct SetPriorityArgs;
 class BlendState;
 class CmdStream;
@@ -263,6 +264,7 @@ class CoreDevice : public DdiLayer,
   HResult CopyTiledRegion(const BlitRecord& record, BlitEngineSlot slot = BlitEngineSlot::Main);
   HResult CopyTiledSurface(const BlitRecord& record, BlitEngineSlot slot);
   HResult CopyBetweenTiledSurfaces(const BlitRecord& record);
+  HResult CopySliceBetweenTiledSurfaces(const BlitRecord& record, BlitSurface& to, BlitSurface& from, u32 rowsPerPiece);
   HResult FillTiledRegions(Subresource& subresource, const ClearRecord& record);
   HResult FillTiledSurface(Subresource& subresource, const ClearRecord& record);
   HResult CopyTiledRowsOfValue(Subresource& subresource, const ClearRecord& record, std::span<const std::byte> element);

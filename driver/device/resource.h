@@ -30,6 +30,7 @@ enum class ResourceStateFlag : u32 {
 QOR_FLAGS(ResourceStateFlag)
 
 struct PlacementState;
+struct TileGeometry;
 
 // One kernel allocation of a shared resource as the runtime hands it over. The first one carries the private data
 // that its creator stored with it.
@@ -205,6 +206,8 @@ class Resource : public BackedResource, public TrackedResource {
 
   // resource_memory.cpp
   HResult PlaceSubresource(const ResourceCreateRequest& request, u32 position, u32 plane, PlacementState& state);
+  // tiles/tiled_resource.cpp
+  void LocateVolumeTiles(TileGeometry& geometry);
   HResult ComputeSubresourceLayout(const SubresourceRequest& request, u32 index, SurfaceLayout& layout);
   GpuAllocation* CreateAllocationForGroup(AllocationDescriptor& descriptor);
   void PlaceRightEye(u32 slice, const SubresourceLayout& record);

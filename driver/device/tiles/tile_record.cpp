@@ -63,16 +63,24 @@ HResult TileRecord::Init(TileGeometry geometry) {
     const SampleScale samples = SampleScaleOf(geometry_.sampleCount);
     tileWidth_ = geometry_.layoutTileWidth * blockScale * samples.width;
     tileHeight_ = geometry_.layoutTileHeight * blockScale * samples.height;
-    if (tileWidth_ == 0 || tileHeight_ == 0) return HResult::InvalidArg;
+    tileDepth_ = geometry_.volume ? geometry_.layoutTileDepth : 1;
+    if (tileWidth_ == 0 || tileHeight_ == 0 || tileDepth_ == 0) return HResult::InvalidArg;
   }
 
-  firstPackedMip_ = mips;
+  firstPackedMip_ = std::min(mips, geometry_.firstUntiledMip);
   const u32 texels = TexelsPerElementSide();
-  for (u32 mip = 0; mip < mips; ++mip) {
+  for (u32 mip = 0; mip < firstPackedMip_; ++mip) {
     const TiledMipLayout& layout = geometry_.mips[mip];
-    if (u64{layout.pitchElements} * texels < tileWidth_ || u64{layout.alignedHeight} * texels < tileHeight_) {
+    if (u64{layout.pitchElements} * texels < tileWidth_ || u64{layout.alignedHeight} * texels < tileHeight_ ||
+        layout.alignedDepth < tileDepth_) {
       firstPackedMip_ = mip;
       break;
+    }
+  }
+  for (u32 mip = 0; mip < firstPackedMip_; ++mip) {
+    const Vector<u32>& pages = geometry_.mips[mip].tilePages;
+    if (!pages.empty() && pages.size() != u64{TilesAcross(mip)} * TilesDown(mip) * TilesDeep(mip)) {
+      return HResult::InvalidArg;
     }
   }
   u64 packedBytes = 0;
@@ -92,11 +100,15 @@ u32 TileRecord::TilesDown(u32 mip) const {
   return u32(u64{geometry_.mips[mip].alignedHeight} * TexelsPerElementSide() / tileHeight_);
 }
 
+u32 TileRecord::TilesDeep(u32 mip) const { return std::max(geometry_.mips[mip].alignedDepth, 1u) / tileDepth_; }
+
 u32 TileRecord::TexelsPerElementSide() const { return geometry_.blockCompressed ? kBlockTexels : 1; }
 
 u32 TileRecord::GetMipTileCount(u32 mips) const {
   u32 count = 0;
-  for (u32 mip = 0; mip < std::min(mips, firstPackedMip_); ++mip) count += TilesAcross(mip) * TilesDown(mip);
+  for (u32 mip = 0; mip < std::min(mips, firstPackedMip_); ++mip) {
+    count += TilesAcross(mip) * TilesDown(mip) * TilesDeep(mip);
+  }
   return count;
 }
 
@@ -105,6 +117,8 @@ bool TileRecord::IsValidTileCoord(const TileCoordinate& coordinate) const {
   if (tileMap_.empty() || coordinate.subresource >= SubresourceCount()) return false;
   const u32 mip = MipOf(coordinate.subresource);
   if (IsPacked(mip)) return coordinate.x < packedTilesPerSlice_ && coordinate.y == 0 && coordinate.z == 0;
+  // Only a volume has layers of tiles; the slices of any other resource are subresources.
+  if (geometry_.volume && coordinate.z >= TilesDeep(mip)) return false;
   return coordinate.x < TilesAcross(mip) && coordinate.y < TilesDown(mip);
 }
 
@@ -112,7 +126,7 @@ u32 TileRecord::GetTileIndex(const TileCoordinate& coordinate) const {
   if (!IsValidTileCoord(coordinate)) return kInvalidTileIndex;
   const u32 mip = MipOf(coordinate.subresource);
   u32 index = GetMipTileCount(mip) + SliceOf(coordinate.subresource) * TilesPerSlice() + coordinate.x;
-  if (!IsPacked(mip)) index += coordinate.y * TilesAcross(mip);
+  if (!IsPacked(mip)) index += (LayerOf(coordinate) * TilesDown(mip) + coordinate.y) * TilesAcross(mip);
   return index;
 }
 
@@ -128,11 +142,12 @@ bool TileRecord::TileCoordFromIndex(u32 index, TileCoordinate& coordinate) const
       coordinate.x = rest;
       break;
     }
-    const u32 across = TilesAcross(mip);
-    const u32 tiles = across * TilesDown(mip);
+    const u32 across = TilesAcross(mip), down = TilesDown(mip);
+    const u32 tiles = across * down * TilesDeep(mip);
     if (rest < tiles) {
       coordinate.x = rest % across;
-      coordinate.y = rest / across;
+      coordinate.y = rest / across % down;
+      coordinate.z = rest / (across * down);
       break;
     }
     rest -= tiles;
@@ -150,8 +165,10 @@ u64 TileRecord::GetTileGpuAddress(u32 index) const {
     const u32 firstPacked = SliceOf(coordinate.subresource) * MipCount() + firstPackedMip_;
     return geometry_.subresources[firstPacked].gpuAddress + u64{coordinate.x} * kTileBytes;
   }
-  const u64 tile = u64{TilesAcross(mip)} * coordinate.y + coordinate.x;
-  return geometry_.subresources[coordinate.subresource].gpuAddress + tile * kTileBytes;
+  const u32 tile = (coordinate.z * TilesDown(mip) + coordinate.y) * TilesAcross(mip) + coordinate.x;
+  const Vector<u32>& pages = geometry_.mips[mip].tilePages;
+  const u64 page = pages.empty() ? tile : pages[tile];
+  return geometry_.subresources[coordinate.subresource].gpuAddress + page * kTileBytes;
 }
 
 u32 TileRecord::RegionTileCount(const TileRegionSize& size) const { return size.tileCount; }
@@ -201,10 +218,12 @@ HResult TileRecord::CollectRegionTiles(const TileRegions& regions, u32 capacity,
     }
     const u32 mip = MipOf(start.subresource);
     const u32 across = IsPacked(mip) ? 0 : TilesAcross(mip);
+    // A box's depth counts the layers of a volume's tiles, or the slices of an array.
+    const u64 layer = geometry_.volume && !IsPacked(mip) ? u64{across} * TilesDown(mip) : TilesPerSlice();
     for (u32 z = 0; z < size.depth; ++z) {
       for (u32 y = 0; y < size.height; ++y) {
         for (u32 x = 0; x < size.width; ++x) {
-          if (!add(u64{first} + u64{z} * TilesPerSlice() + u64{y} * across + x)) return HResult::InvalidArg;
+          if (!add(u64{first} + z * layer + u64{y} * across + x)) return HResult::InvalidArg;
         }
       }
     }

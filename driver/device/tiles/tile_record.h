@@ -1,7 +1,8 @@
 // Where the 64 KB tiles of a tiled resource lie, and which tile of a pool each one is mapped to.
 //
 // Tiles are numbered slice by slice. Within a slice the mips that are at least a tile large follow each other in mip
-// order, each row by row, and the small mips at the end share a packed tail of whole tiles.
+// order, each row by row (and, in a volume, layer of tiles by layer), and the small mips at the end share a packed tail
+// of whole tiles.
 #pragma once
 
 #include "driver/services/containers/vector.h"
@@ -31,6 +32,10 @@ struct TiledMipLayout {
   // In elements, which are blocks of texels in a compressed format.
   u32 pitchElements = 0;
   u32 alignedHeight = 0;
+  u32 alignedDepth = 1;  // of a volume's mip: its slices as its layout pads them
+  // Of a volume: the page of the subresource that each of the mip's tiles lies in, x fastest, then y, then z. A thick
+  // tiling may keep the layers of a macro tile in neighbouring pages, so the pages need not follow the tiles' order.
+  Vector<u32> tilePages;
 };
 
 struct TiledSubresource {
@@ -45,8 +50,12 @@ struct TileGeometry {
   u32 arraySize = 1;
   u32 sampleCount = 1;
   bool blockCompressed = false;
+  bool volume = false;
   u32 layoutTileWidth = 0;  // of subresource 0, in texels
   u32 layoutTileHeight = 0;
+  u32 layoutTileDepth = 1;  // slices of a volume
+  // The first mip whose tiles are not pages of their own, though it is as large as a tile; the mip count if none.
+  u32 firstUntiledMip = ~0u;
   Vector<TiledMipLayout> mips;             // of slice 0
   Vector<TiledSubresource> subresources;   // slice × mipCount + mip
   GpuAllocation* reservedRange = nullptr;  // of a large resource, whose pages are committed as tiles are mapped
@@ -95,6 +104,7 @@ class TileRecord {
   u32 TileCount() const { return u32(tileMap_.size()); }
   u32 TileWidth() const { return tileWidth_; }
   u32 TileHeight() const { return tileHeight_; }
+  u32 TileDepth() const { return tileDepth_; }
   u32 MipCount() const { return geometry_.mipCount; }
   u32 ArraySize() const { return geometry_.arraySize; }
   // Its addresses are reserved without memory, and pages are committed under the tiles that are mapped.
@@ -106,6 +116,8 @@ class TileRecord {
   u32 TilesPerSlice() const { return GetMipTileCount(MipCount()) + packedTilesPerSlice_; }
   u32 TilesAcross(u32 mip) const;
   u32 TilesDown(u32 mip) const;
+  // Layers of tiles of a volume's mip; 1 for any other resource, whose slices are subresources.
+  u32 TilesDeep(u32 mip) const;
   bool IsPacked(u32 mip) const { return mip >= firstPackedMip_; }
   // Of the first `mips` mips of one slice, without the packed tail.
   u32 GetMipTileCount(u32 mips) const;
@@ -131,8 +143,9 @@ class TileRecord {
   void ReleaseTileMappings();
 
   // tiled_resource.cpp
-  // Visits the tiles of a region in order, x fastest: a run of tiles goes on through the rows and mips of a slice and
-  // then through the slices, and ends at the packed tail; a box visits its rows in each of its slices.
+  // Visits the tiles of a region in order, x fastest: a run of tiles goes on through the rows (and a volume's layers)
+  // and mips of a slice and then through the slices, and ends at the packed tail; a box visits its rows in each of its
+  // slices, or in each of its layers of a volume's tiles.
   template <typename Visit>
   void ForEachRegionTile(const TileCoordinate& start, const TileRegionSize& size, Visit&& visit);
   // Uploads 64 KB of `data` to each tile of the region.
@@ -147,6 +160,7 @@ class TileRecord {
 
   HResult CommitTilePages(const TileRegions& regions, const TileRanges* ranges);
   u32 MipOf(u32 subresource) const { return subresource % MipCount(); }
+  u32 LayerOf(const TileCoordinate& coordinate) const { return geometry_.volume ? coordinate.z : 0; }
   u32 SliceOf(u32 subresource) const { return subresource / MipCount(); }
   u32 SubresourceCount() const { return MipCount() * ArraySize(); }
   u32 RegionTileCount(const TileRegionSize& size) const;
@@ -156,6 +170,7 @@ class TileRecord {
   // Before the first access through its tiles, a subresource is told so once.
   void EnterSubresource(u32 subresource);
   ddi::Box TileBox(const TileCoordinate& tile, const SubresourceLayout& layout) const;
+  u32 TileSlicePitch(u32 rowPitch) const;
 
   CoreDevice& device_;
   Resource* const owner_;
@@ -169,6 +184,7 @@ class TileRecord {
   u32 packedTilesPerSlice_ = 0;
   u32 tileWidth_ = 0;
   u32 tileHeight_ = 0;
+  u32 tileDepth_ = 1;
   TileGeometry geometry_;
 };
 
@@ -179,8 +195,16 @@ void TileRecord::ForEachRegionTile(const TileCoordinate& start, const TileRegion
     visit(tile);
   };
   if (size.useBox) {
-    const u32 slices = ArraySize() == 1 ? 1 : size.depth;
     const u32 mip = MipOf(start.subresource);
+    if (geometry_.volume) {
+      for (u32 z = 0; z < size.depth; ++z) {
+        for (u32 y = 0; y < size.height; ++y) {
+          for (u32 x = 0; x < size.width; ++x) visitTile({start.x + x, start.y + y, start.z + z, start.subresource});
+        }
+      }
+      return;
+    }
+    const u32 slices = ArraySize() == 1 ? 1 : size.depth;
     for (u32 z = 0; z < slices; ++z) {
       const u32 slice = SliceOf(start.subresource) + z;
       if (slice >= ArraySize()) return;
@@ -198,6 +222,8 @@ void TileRecord::ForEachRegionTile(const TileCoordinate& start, const TileRegion
     tile.x = 0;
     if (++tile.y < TilesDown(MipOf(tile.subresource))) continue;
     tile.y = 0;
+    if (geometry_.volume && ++tile.z < TilesDeep(MipOf(tile.subresource))) continue;
+    tile.z = 0;
     ++tile.subresource;
   }
 }

@@ -1,4 +1,6 @@
 // A resource's tile record, from the layouts that its memory planning gave its subresources.
+#include "driver/blit/core/blit_surface.h"
+#include "driver/device/blit_client/blit_client.h"
 #include "driver/device/blit_record.h"
 #include "driver/device/core_device.h"
 #include "driver/device/subresource.h"
@@ -25,17 +27,76 @@ TileShape StandardTileShape(u32 bitsPerElement) {
 // What a subresource's hook is told when its tiles are first accessed.
 constexpr u32 kTiledAccess = 3;
 
+// The elements of a volume's 64 KB page: a box of them, wherever the tiling puts its bytes.
+struct PageBox {
+  u32 width = 1;
+  u32 height = 1;
+  u32 depth = 1;
+};
+
+// Finds where a volume's tiled layout puts its elements, page by page.
+class VolumePages {
+ public:
+  VolumePages(const BlitClient& blits, Subresource& subresource, u32 bitsPerElement)
+      : blits_(blits), surface_(blits.DescribeSubresource(subresource)), bits_(bitsPerElement) {}
+
+  std::optional<u64> PageOf(u32 x, u32 y, u32 slice) const {
+    const std::optional<u64> offset = blits_.ElementOffset(surface_, bits_, {x, y, slice, 0});
+    return offset ? std::optional(*offset / kTileBytes) : std::nullopt;
+  }
+
+  // The box of the page of the first element, as far as it reaches along each axis; nothing unless it is one page.
+  std::optional<PageBox> FirstPage(const SubresourceLayout& layout) const {
+    const std::optional<u64> first = PageOf(0, 0, 0);
+    if (!first) return std::nullopt;
+    PageBox box;
+    while (box.width < layout.pitch && PageOf(box.width, 0, 0) == first) ++box.width;
+    while (box.height < layout.alignedHeight && PageOf(0, box.height, 0) == first) ++box.height;
+    while (box.depth < layout.alignedDepth && PageOf(0, 0, box.depth) == first) ++box.depth;
+    if (u64{box.width} * box.height * box.depth * bits_ / 8 != kTileBytes) return std::nullopt;
+    return box;
+  }
+
+  // The page of each tile of a mip, or nothing where a tile's corners lie in different pages or two tiles share one.
+  bool Locate(const PageBox& tile, u32 across, u32 down, u32 deep, Vector<u32>& pages) const {
+    Vector<bool> taken;
+    for (u32 z = 0; z < deep; ++z) {
+      for (u32 y = 0; y < down; ++y) {
+        for (u32 x = 0; x < across; ++x) {
+          const std::optional<u64> page = PageOf(x * tile.width, y * tile.height, z * tile.depth);
+          const std::optional<u64> far =
+              PageOf((x + 1) * tile.width - 1, (y + 1) * tile.height - 1, (z + 1) * tile.depth - 1);
+          if (!page || page != far || *page >= kUnmappedTile) return false;
+          if (*page >= taken.size() && !taken.Resize(*page + 1)) return false;
+          if (taken[*page] || !pages.PushBack(u32(*page))) return false;
+          taken[*page] = true;
+        }
+      }
+    }
+    return true;
+  }
+
+ private:
+  const BlitClient& blits_;
+  const BlitSurface surface_;
+  const u32 bits_;
+};
+
 }  // namespace
 
-// A tile's texels, cut to its subresource at the right and bottom edges.
+// A tile's texels, cut to its subresource at the right, bottom and back edges.
 ddi::Box TileRecord::TileBox(const TileCoordinate& tile, const SubresourceLayout& layout) const {
+  const u32 layer = LayerOf(tile);
   return {tile.x * tileWidth_,
           tile.y * tileHeight_,
-          0,
+          layer * tileDepth_,
           std::min((tile.x + 1) * tileWidth_, layout.width),
           std::min((tile.y + 1) * tileHeight_, layout.height),
-          1};
+          std::min((layer + 1) * tileDepth_, std::max(layout.depth, 1u))};
 }
+
+// The bytes of a tile's slices, each of its rows.
+u32 TileRecord::TileSlicePitch(u32 rowPitch) const { return rowPitch * (tileHeight_ / TexelsPerElementSide()); }
 
 void TileRecord::EnterSubresource(u32 subresource) {
   if (subresource >= entered_.size() || entered_[subresource]) return;
@@ -55,7 +116,8 @@ HResult TileRecord::UpdateTiles(const TileCoordinate& start, const TileRegionSiz
   ForEachRegionTile(start, size, [&](const TileCoordinate& tile) {
     Subresource& subresource = owner_->SubresourceAt(tile.subresource);
     const ddi::Box box = TileBox(tile, subresource.Layout());
-    subresource.Upload(box, bytes + offset, rowPitch, kTileBytes, true, 0);
+    subresource.Upload(box, bytes + offset, rowPitch, geometry_.volume ? TileSlicePitch(rowPitch) : kTileBytes, true,
+                       0);
     offset += kTileBytes;
   });
   return HResult::Ok;
@@ -73,11 +135,12 @@ HResult TileRecord::CopyTiles(const TileCoordinate& start, const TileRegionSize&
   if (offset > bufferBytes || tiles * kTileBytes > bufferBytes - offset) return HResult::InvalidArg;
   const FormatInfo& format = device_.Device().Formats()[owner_->Desc().format];
   const u32 bytesPerColumn = format.bitsPerElement / (format.flags.Has(FormatFlag::BlockCompressed) ? 32 : 8);
-  BufferTile place{offset, tileWidth_ * bytesPerColumn};
+  const u32 rowPitch = tileWidth_ * bytesPerColumn;
+  BufferTile place{offset, rowPitch, geometry_.volume ? TileSlicePitch(rowPitch) : u32(kTileBytes)};
   ForEachRegionTile(start, size, [&](const TileCoordinate& tile) {
     Subresource& subresource = owner_->SubresourceAt(tile.subresource);
     const ddi::Box box = TileBox(tile, subresource.Layout());
-    const ddi::Box packed{0, 0, 0, box.right - box.left, box.bottom - box.top, 1};
+    const ddi::Box packed{0, 0, 0, box.right - box.left, box.bottom - box.top, box.back - box.front};
     BlitRecord blit{.flags = BlitRecordFlag::Copy | BlitRecordFlag::Predicated | BlitRecordFlag::TileInBuffer,
                     .bufferTile = &place};
     if (toTiles) {
@@ -119,8 +182,10 @@ HResult Resource::InitTileRecord() {
   }
   for (u32 mip = 0; mip < desc.mipLevels; ++mip) {
     const SubresourceLayout& layout = SubresourceAt(mip).Layout();
-    geometry.mips[mip] = {layout.width, layout.pitch, layout.alignedHeight};
+    geometry.mips[mip] = {layout.width, layout.pitch, layout.alignedHeight, std::max(layout.alignedDepth, 1u)};
   }
+  geometry.volume = desc.dimension == ResourceDimension::Texture3D;
+  if (geometry.volume && first.IsTiled()) LocateVolumeTiles(geometry);
   for (u32 index = 0; index < SubresourceCount(); ++index) {
     const Subresource& subresource = SubresourceAt(index);
     geometry.subresources[index] = {subresource.GpuAddress(), subresource.Layout().size};
@@ -131,6 +196,39 @@ HResult Resource::InitTileRecord() {
   }
   if (!tiles_) tiles_ = MakeOwned<TileRecord>(*device_, this, IsLargeTiled());
   return tiles_ ? tiles_->Init(std::move(geometry)) : HResult::OutOfMemory;
+}
+
+// A tiled layout of a volume keeps each tile in a 64 KB page of its own, as deep as the page's share of its tiling's
+// slices; the pages of a mip follow the tiling's order. A mip whose tiles are not such pages, and every smaller one,
+// lies in the packed tail, whose pages are mapped as its bytes come: where the tiling spreads the bytes of a page over
+// more than one box of texels, that is the whole volume.
+void Resource::LocateVolumeTiles(TileGeometry& geometry) {
+  const ResourceDesc& desc = *desc_;
+  const FormatInfo& format = device_->Device().Formats()[desc.format];
+  const BlitClient* blits = device_->Blits();
+  const std::optional<PageBox> tile =
+      blits ? VolumePages(*blits, SubresourceAt(0), format.bitsPerElement).FirstPage(SubresourceAt(0).Layout())
+            : std::nullopt;
+  geometry.firstUntiledMip = 0;
+  if (!tile) return;
+  geometry.layoutTileWidth = tile->width;
+  geometry.layoutTileHeight = tile->height;
+  geometry.layoutTileDepth = tile->depth;
+  const u32 blockScale = geometry.blockCompressed ? 4 : 1;
+  geometry.firstUntiledMip = desc.mipLevels;
+  for (u32 mip = 0; mip < desc.mipLevels; ++mip) {
+    const SubresourceLayout& layout = SubresourceAt(mip).Layout();
+    TiledMipLayout& tiles = geometry.mips[mip];
+    if (layout.pitch < tile->width || layout.alignedHeight < tile->height || tiles.alignedDepth < tile->depth) break;
+    const u32 across = u32(DivRoundUp(u64{layout.width}, u64{tile->width} * blockScale));
+    const VolumePages pages(*blits, SubresourceAt(mip), format.bitsPerElement);
+    if (!pages.Locate(*tile, across, layout.alignedHeight / tile->height, tiles.alignedDepth / tile->depth,
+                      tiles.tilePages)) {
+      tiles.tilePages.Clear();
+      geometry.firstUntiledMip = mip;
+      break;
+    }
+  }
 }
 
 u32 Resource::TilePoolAllocationCount() const { return tiles_ && tiles_->Pool() ? tiles_->Pool()->ChunkCount() : 0; }

@@ -7,6 +7,7 @@
 #include "common/one_of.h"
 #include "driver/device/core_device.h"
 #include "driver/device/resource.h"
+#include "driver/formats/addressing/element_addresser.h"
 #include "driver/formats/format_table.h"
 #include "driver/formats/hw_format.h"
 #include "driver/formats/layout/gpu_addressing.h"
@@ -265,9 +266,9 @@ TileMode HwlSurfaceAddressingClient::ChooseTileMode(const Resource& resource, Fl
 
   const Flags<TilePreference> p = AdjustPreference(resource, asked);
   TileMode mode = TileMode::LinearAligned;
-  // No tiling keeps a 64 KiB tile of a volume, or of 96-bit elements, in a page of its own: their tiles are cut from
-  // rows, which the tiles' mappings then place.
-  if (resource.IsTiled() && (IsVolume(resource) || format.bitsPerElement == 96)) return mode;
+  // 65,536 is no multiple of 12, so no tiling keeps whole 12-byte elements in the 64 KiB pages that a tiled
+  // resource's tiles are: their tiles are cut from rows, which the tiles' mappings then place.
+  if (resource.IsTiled() && format.bitsPerElement == 96) return mode;
   if (IsVolume(resource)) {
     const bool thick = IsThickCapable(format);
     if (resource.HasBind(BindFlag::RenderTarget | BindFlag::UnorderedAccess) && settings.setting433 &&
@@ -415,6 +416,27 @@ AddrResult HwlSurfaceAddressingClient::DemoteSmallMacroTiled(const Resource& res
   return Library()->ComputeSurfaceInfo(surface, result);
 }
 
+// The chip addresses a surface through its tile-mode entry, whose macro tile a small level of a paged volume may not
+// fill: such a level would reach past its own size, into memory that no tile of it maps, and is laid out in micro
+// tiles of the same thickness instead, as the small levels of any other volume are.
+bool HwlSurfaceAddressingClient::AddressesWithinItsSize(const SurfaceInfoResult& result) const {
+  const AddressedSurface surface{.bitsPerElement = result.bitsPerElement,
+                                 .pitch = result.pitch,
+                                 .height = result.height,
+                                 .slices = result.slices,
+                                 .tileIndex = result.tileIndex};
+  ElementAddresser addresser;
+  if (Library()->CreateAddresser(surface, addresser) != AddrResult::Ok) return false;
+  for (const u32 x : {0u, result.pitch - 1}) {
+    for (const u32 y : {0u, result.height - 1}) {
+      for (const u32 slice : {0u, result.slices - 1}) {
+        if (addresser.Address({x, y, slice, 0}) >= result.surfaceSize) return false;
+      }
+    }
+  }
+  return true;
+}
+
 // The 3-D modes, render targets, other colour surfaces and the planes of depth each count surfaces of their own, so
 // that neighbours of one kind start in different banks.
 u32 HwlSurfaceAddressingClient::NextSurfaceIndex(const Resource& resource, DriverTileMode mode, u32 plane) {
@@ -476,6 +498,23 @@ HResult HwlSurfaceAddressingClient::ComputeSubresourceLayout(const Resource& res
   }
   SurfaceInfoResult result;
   if (library->ComputeSurfaceInfo(surface, result) != AddrResult::Ok) return HResult::Fail;
+  const auto layOutIn = [&](TileMode mode) {
+    surface.tileMode = mode;
+    surface.flags.Set(SurfaceFlag::TextureCompatible,
+                      static_cast<const HwlResource&>(resource).IsMetadataEligible(mode));
+    result = {};
+    return library->ComputeSurfaceInfo(surface, result) == AddrResult::Ok;
+  };
+  // A chip whose table keeps no 64 KiB tiles eight slices deep lays a tiled volume out four deep.
+  if (resource.IsTiled() && result.tileIndex == kNoTileIndex &&
+      IsOneOf(surface.tileMode, TileMode::ExtraThick2D, TileMode::ExtraThick3D) &&
+      !layOutIn(surface.tileMode == TileMode::ExtraThick2D ? TileMode::Thick2D : TileMode::Thick3D)) {
+    return HResult::Fail;
+  }
+  if (resource.IsTiled() && IsVolume(resource) && IsMacroTiled(result.tileMode) && !AddressesWithinItsSize(result) &&
+      !layOutIn(IsThick(result.tileMode) ? TileMode::Thick1D : TileMode::Thin1D)) {
+    return HResult::Fail;
+  }
   if (request && request->mip == 0 && !resource.IsTiled() &&
       DemoteSmallMacroTiled(resource, *request, surface, result) != AddrResult::Ok) {
     return HResult::Fail;

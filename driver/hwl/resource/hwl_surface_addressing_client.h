@@ -94,6 +94,7 @@ class HwlSurfaceAddressingClient final : public SurfaceAddressingClient {
   void FillCreateConfig(const AdapterChipBlock& chip, SurfaceAddressingCreateInput& input) const override;
 
   Flags<TilePreference> AdjustPreference(const Resource& resource, Flags<TilePreference> preference) const;
+  bool AddressesWithinItsSize(const SurfaceInfoResult& result) const;
   AddrResult DemoteSmallMacroTiled(const Resource& resource, const SubresourceRequest& request,
                                    SurfaceInfoRequest& surface, SurfaceInfoResult& result) const;
   u32 ComputeSwizzle(const Resource& resource, const SubresourceRequest* request, const SurfaceLayoutInfo& layout,

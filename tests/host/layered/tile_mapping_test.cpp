@@ -8,6 +8,8 @@
 #include <map>
 #include <random>
 
+#include "driver/blit/core/blit_surface.h"
+#include "driver/device/blit_client/blit_client.h"
 #include "driver/device/copy_helper.h"
 #include "driver/device/core_device.h"
 #include "driver/device/resource_operations.h"
@@ -137,6 +139,26 @@ struct TileMappings : testing::Test {
     Resource* resource = device.Call<LayerOp::CreateResource>({&request});
     EXPECT_TRUE(resource && (resource->Tiles() != nullptr) == misc.Has(ResourceMiscFlag::Tiled));
     return resource;
+  }
+
+  Resource* Volume(u32 width, u32 height, u32 depth, u32 mips, DxgiFormat format,
+                   Flags<ResourceMiscFlag> misc = ResourceMiscFlag::Tiled,
+                   Flags<BindFlag> bind = BindFlag::ShaderResource) {
+    std::vector<MipSize> sizes;
+    for (u32 mip = 0; mip < mips; ++mip) {
+      const u32 w = std::max(width >> mip, 1u), h = std::max(height >> mip, 1u), d = std::max(depth >> mip, 1u);
+      sizes.push_back({w, h, d, w, h, d});
+    }
+    ResourceCreateRequest request{};
+    request.mipSizes = sizes.data();
+    request.dimension = ResourceDimension::Texture3D;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = bind;
+    request.miscFlags = misc;
+    request.mipLevels = mips;
+    request.arraySize = request.sampleCount = 1;
+    request.format = format;
+    return device.Call<LayerOp::CreateResource>({&request});
   }
 
   Resource* Buffer(u32 bytes, Flags<ResourceMiscFlag> misc = {}, Flags<BindFlag> bind = {}) {
@@ -450,22 +472,40 @@ TEST_F(TileMappings, GivesATiledResourceItsRecordFromItsPlannedLayouts) {
   DestroyPool(pool);
 }
 
-// A tiled volume is laid out in rows, whose 64 KB tiles keep the squarest shape of its texels.
-TEST_F(TileMappings, CutsTheTilesOfATiledVolumeFromItsRows) {
-  const MipSize size{64, 64, 4, 64, 64, 4};
-  ResourceCreateRequest request{};
-  request.mipSizes = &size;
-  request.dimension = ResourceDimension::Texture3D;
-  request.usage = ToUnderlying(ResourceUsage::Default);
-  request.bindFlags = BindFlag::ShaderResource;
-  request.miscFlags = ResourceMiscFlag::Tiled;
-  request.mipLevels = request.arraySize = request.sampleCount = 1;
-  request.format = DxgiFormat::R8G8B8A8Unorm;
-  Resource* volume = device.Call<LayerOp::CreateResource>({&request});
+// A tiled volume's tiles are the 64 KB pages of its thick tiling, each a box of texels several slices deep. Its tiles
+// are counted row by row, then layer by layer, and a box of tiles reaches through the layers.
+TEST_F(TileMappings, GivesATiledVolumeTilesSeveralSlicesDeep) {
+  Resource* volume = Volume(128, 128, 32, 6, DxgiFormat::R8G8B8A8Unorm);
   ASSERT_TRUE(volume && volume->Tiles());
-  EXPECT_EQ(volume->Tiles()->TileWidth(), 128u);
-  EXPECT_EQ(volume->Tiles()->TileHeight(), 128u);
+  const TileRecord& tiles = *volume->Tiles();
+  EXPECT_GT(tiles.TileDepth(), 1u);
+  EXPECT_EQ(tiles.TileWidth() * tiles.TileHeight() * tiles.TileDepth() * kBytesPerTexel, kTileBytes);
+  const u32 across = tiles.TilesAcross(0), down = tiles.TilesDown(0), deep = tiles.TilesDeep(0);
+  EXPECT_EQ(across * tiles.TileWidth(), 128u);
+  EXPECT_EQ(deep * tiles.TileDepth(), 32u);
+  EXPECT_GE(tiles.FirstPackedMip(), 1u);
+  EXPECT_EQ(tiles.TileCount(), tiles.GetMipTileCount(tiles.FirstPackedMip()) + tiles.PackedTilesPerSlice());
+
+  const TileCoordinate last{across - 1, down - 1, deep - 1, 0};
+  EXPECT_EQ(tiles.GetTileIndex(last), across * down * deep - 1);
+  TileCoordinate back;
+  EXPECT_TRUE(tiles.TileCoordFromIndex(across * down * deep - 1, back));
+  EXPECT_EQ(back.x, last.x);
+  EXPECT_EQ(back.y, last.y);
+  EXPECT_EQ(back.z, last.z);
+  EXPECT_EQ(tiles.GetTileIndex({0, 0, deep, 0}), kInvalidTileIndex) << "a layer past the volume's";
+
+  // A box one tile wide and high, two layers deep, maps the tile behind the first.
+  GpuBlockPool* pool = CreatePool(1 << 20);
+  const TileCoordinate start{};
+  const TileRegionSize box{.tileCount = 2, .useBox = true, .width = 1, .height = 1, .depth = 2};
+  UpdateTileMappingsArgs update{volume, {1, &start, &box}, pool, {1}};
+  ASSERT_EQ(device.Call<LayerOp::UpdateTileMappings>({&update}), HResult::Ok);
+  EXPECT_EQ(pageTable.size(), 2u);
+  EXPECT_EQ(pageTable.count(tiles.GetTileGpuAddress(0)), 1u);
+  EXPECT_EQ(pageTable.count(tiles.GetTileGpuAddress(tiles.GetTileIndex({0, 0, 1, 0}))), 1u);
   device.Call<LayerOp::DestroyResource>({volume});
+  DestroyPool(pool);
 }
 
 // A compressed texture's layout counts blocks of 4 x 4 texels and its tiles count texels: a BC1 tile is 512 x 256
@@ -1111,6 +1151,142 @@ TEST_P(TiledTexturesOnEachChip, ClearTheirDepthThroughTheirTiles) {
   DestroyPool(pool);
 }
 
+// A tiled volume's tile is the 64 KiB page of its thick tiling that holds the tile's box of texels. Each tile mapped to
+// a pool tile that no order of the tiles would give it, the texels uploaded through the tiles come back through a tile
+// copy, lie in the page that their tile is mapped to, where the chip's own element addresses put them, and are read
+// by a copy into a plain volume. The mips too small for tiles of their own, or every mip where the chip's tiling
+// spreads a page over more than one box of texels, lie in the packed tail, which is mapped page by page and read back
+// too.
+TEST_P(TiledTexturesOnEachChip, KeepEachTileOfAVolumeInThePageItIsMappedTo) {
+  struct Case {
+    DxgiFormat format;
+    u32 width, height, depth, mips;
+    bool tiledOnEveryChip;
+  };
+  const Case cases[] = {
+      {DxgiFormat::R8Unorm, 128, 128, 32, 1, true},          // eight slices deep on most chips
+      {DxgiFormat::R8G8B8A8Unorm, 256, 256, 16, 4, true},    // two mips of tiles, and a packed tail
+      {DxgiFormat::R8G8B8A8Unorm, 128, 64, 16, 3, true},     // a tail whose first mip is less than a page high
+      {DxgiFormat::R16G16B16A16Float, 96, 64, 8, 2, false},  // its right tiles cut to the volume
+  };
+  GpuBlockPool* pool = CreatePool(4 << 20);
+  ASSERT_NE(pool, nullptr);
+  const gpu::Tiling tiling(GetParam().family, GetParam().revision);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << ToUnderlying(c.format));
+    const u32 bytes = StaticFormatInfo(c.format).bitsPerElement / 8;
+    Resource* volume = Volume(c.width, c.height, c.depth, c.mips, c.format);
+    Resource* plain = Volume(c.width, c.height, c.depth, c.mips, c.format, {});
+    ASSERT_TRUE(volume && plain && volume->Tiles());
+    const TileRecord& tiles = *volume->Tiles();
+    const u32 count = tiles.TileCount(), tiled = tiles.GetMipTileCount(tiles.FirstPackedMip());
+    const u32 packed = tiles.PackedTilesPerSlice();
+    EXPECT_TRUE(tiled != 0 || !c.tiledOnEveryChip) << "no tiles of a page's box";
+    if (tiled != 0) {
+      ASSERT_EQ(tiles.TileWidth() * tiles.TileHeight() * tiles.TileDepth() * bytes, kTileBytes);
+    }
+
+    // Tile t on pool tile count - 1 - t, and the packed tail on the pool tiles that are left, from 0.
+    std::vector<TileCoordinate> starts(count);
+    for (u32 tile = 0; tile < count; ++tile) ASSERT_TRUE(tiles.TileCoordFromIndex(tile, starts[tile]));
+    std::vector<TileRegionSize> sizes(tiled, TileRegionSize{.tileCount = 1});
+    sizes.push_back({.tileCount = packed});
+    std::vector<u32> poolStarts(tiled), tileCounts(tiled, 1);
+    for (u32 tile = 0; tile < tiled; ++tile) poolStarts[tile] = count - 1 - tile;
+    poolStarts.push_back(0);
+    tileCounts.push_back(packed);
+    const u32 regions = packed != 0 ? tiled + 1 : tiled;
+    UpdateTileMappingsArgs mapping{
+        volume,
+        {regions, starts.data(), sizes.data()},
+        pool,
+        {.count = regions, .poolStarts = poolStarts.data(), .tileCounts = tileCounts.data()}};
+    ASSERT_EQ(device.Call<LayerOp::UpdateTileMappings>({&mapping}), HResult::Ok);
+    EXPECT_EQ(pageTable.size(), count);
+
+    // The model of the tiles: tile after tile, each its texels slice by slice and row by row.
+    std::vector<std::byte> data(u64{tiled} * kTileBytes);
+    std::mt19937 random(GetParam().family + c.width + c.depth);
+    for (std::byte& b : data) b = std::byte(random());
+    Resource* buffer = tiled != 0 ? Buffer(tiled * kTileBytes) : nullptr;
+    std::vector<std::byte> copiedTiles;
+    if (tiled != 0) {
+      const TileCoordinate origin{};
+      const TileRegionSize all{.tileCount = tiled};
+      UpdateTilesArgs update{volume, &origin, &all, data.data()};
+      device.Call<LayerOp::UpdateTiles>({&update});
+      CopyTiles(volume, 0, tiled, buffer, 0, TileCopyDirection::TilesToBuffer);
+      copiedTiles = Contents(buffer);
+    }
+    // The packed mips through their rows, as any upload writes them.
+    std::vector<std::vector<std::byte>> packedMips(c.mips);
+    for (u32 mip = tiles.FirstPackedMip(); mip < c.mips; ++mip) {
+      const SubresourceLayout& layout = volume->SubresourceAt(mip).Layout();
+      const u32 rowBytes = layout.width * bytes, sliceBytes = rowBytes * layout.height;
+      packedMips[mip].resize(u64{sliceBytes} * layout.depth);
+      for (std::byte& b : packedMips[mip]) b = std::byte(random());
+      UpdateSubresourceArgs upload{volume, mip, nullptr, packedMips[mip].data(), rowBytes, sliceBytes, 0};
+      device.Call<LayerOp::UpdateSubresource>({&upload});
+    }
+
+    device.Call<LayerOp::CopyResource>({plain, volume});
+    for (u32 mip = 0; mip < c.mips; ++mip) {
+      SCOPED_TRACE(testing::Message() << "mip " << mip);
+      const Subresource& subresource = volume->SubresourceAt(mip);
+      const SubresourceLayout& layout = subresource.Layout();
+      const bool isPacked = mip >= tiles.FirstPackedMip();
+      const std::optional<ElementAddresser> addresser = tiling.Addresser({.tileIndex = layout.tileIndex,
+                                                                          .pitch = layout.pitch,
+                                                                          .height = layout.alignedHeight,
+                                                                          .bitsPerElement = bytes * 8,
+                                                                          .slices = layout.alignedDepth});
+      ASSERT_TRUE(isPacked || addresser.has_value());
+      qor::Mapping read;
+      plain->MapSubresource(mip, MapType::Read, 0, read);
+      ASSERT_NE(read.data, nullptr);
+      u32 misplaced = 0, wrong = 0, tileCopyWrong = 0, copiedWrong = 0;
+      for (u32 z = 0; z < layout.depth; ++z) {
+        for (u32 y = 0; y < layout.height; ++y) {
+          for (u32 x = 0; x < layout.width; ++x) {
+            std::span<const std::byte> texel;
+            if (isPacked) {
+              texel = std::span(packedMips[mip])
+                          .subspan((u64{z} * layout.height + y) * layout.width * bytes + x * bytes, bytes);
+            } else {
+              const u32 tile =
+                  tiles.GetTileIndex({x / tiles.TileWidth(), y / tiles.TileHeight(), z / tiles.TileDepth(), mip});
+              const u32 inTile =
+                  ((z % tiles.TileDepth()) * tiles.TileHeight() + y % tiles.TileHeight()) * tiles.TileWidth() +
+                  x % tiles.TileWidth();
+              const u64 at = u64{tile} * kTileBytes + inTile * bytes;
+              texel = std::span(data).subspan(at, bytes);
+              tileCopyWrong += !std::equal(texel.begin(), texel.end(), copiedTiles.begin() + at);
+              const u64 offset = addresser->Address({x, y, z, 0});
+              misplaced += subresource.GpuAddress() + offset / kTileBytes * kTileBytes != tiles.GetTileGpuAddress(tile);
+              std::array<std::byte, 16> stored;
+              ASSERT_TRUE(kernel.ReadGpuMemory(subresource.GpuAddress() + offset, std::span(stored).first(bytes)));
+              wrong += !std::ranges::equal(std::span(stored).first(bytes), texel);
+            }
+            const auto* copied =
+                static_cast<const std::byte*>(read.data) + z * read.depthPitch + y * read.rowPitch + x * bytes;
+            copiedWrong += !std::equal(copied, copied + bytes, texel.begin());
+          }
+        }
+      }
+      plain->UnmapSubresource(mip);
+      EXPECT_EQ(misplaced, 0u) << "texels outside their tile's page";
+      EXPECT_EQ(wrong, 0u) << "texels read through the mapping";
+      EXPECT_EQ(tileCopyWrong, 0u) << "texels read back through a tile copy";
+      EXPECT_EQ(copiedWrong, 0u) << "texels copied into the plain volume";
+    }
+    EXPECT_EQ(device.TakeReportedErrors(), std::vector<HResult>());
+    for (Resource* resource : {volume, plain, buffer}) {
+      if (resource) device.Call<LayerOp::DestroyResource>({resource});
+    }
+  }
+  EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
+  DestroyPool(pool);
+}
 QOR_ON_EACH_CHIP(TiledTexturesOnEachChip);
 
 // A shared pool is opened from the private data of its one allocation.

@@ -504,6 +504,12 @@ void HwlPipelineManager::MarkSlotChanged(StageCode stage, TableType type, u32 sl
   }
 }
 
+// Like a view mask, a bit of the fragment-mask table's mask covers two slots.
+void HwlPipelineManager::MarkFragmentMaskSlotChanged(StageCode stage, u32 slot) {
+  changedStages_.set(ToUnderlying(stage));
+  stageSlots_[ToUnderlying(stage)][ToUnderlying(TableType::FragmentMasks)] |= u64{1} << (slot / 2 % 64);
+}
+
 void HwlPipelineManager::MarkAllSlotsChanged(StageCode stage, TableType type) {
   changedStages_.set(ToUnderlying(stage));
   stageSlots_[ToUnderlying(stage)][ToUnderlying(type)] = ~u64{0};

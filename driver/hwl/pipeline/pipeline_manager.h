@@ -166,6 +166,9 @@ class HwlPipelineManager {
   // The device's binding operations tell which slots of a stage's tables changed; the next commit writes them.
   void MarkSlotChanged(StageCode stage, TableType type, u32 slot);
   void MarkAllSlotsChanged(StageCode stage, TableType type);
+  // A view whose samples the stage's shaders read through its fragment mask is bound at `slot`: the mask table's pair
+  // of slots is written at the next commit.
+  void MarkFragmentMaskSlotChanged(StageCode stage, u32 slot);
   void MarkStreamOutputChanged() { DeviceSlots(TableType::StreamOutBuffers) = ~u64{0}; }
   const TableMasks& ChangedSlots(StageCode stage) const { return stageSlots_[ToUnderlying(stage)]; }
   bool StageChanged(StageCode stage) const { return changedStages_.test(ToUnderlying(stage)); }

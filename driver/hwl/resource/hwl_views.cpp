@@ -673,7 +673,8 @@ HResult TextureShaderResourceView::InitHardware() {
       image_word1::kDataFormat(ToHwImageDataFormat(viewFormat)) | image_word1::kNumberFormat(ImageNumberFormat(format));
   descriptor_[2] = words.word2 | kFilterQuality(settings.setting397 ? kFullFilterQuality : FilterQualityOf(Hwl()));
   descriptor_[3] = words.word3 | mips;
-  descriptor_[4] = image_word4::kLastLayer(DepthField(*this, base, base.Layout().width)) | words.word4Pitch;
+  const PlaneExtent extent = GetPlaneExtent(Desc().format, ExtentOf(base));
+  descriptor_[4] = image_word4::kLastLayer(DepthField(*this, base, extent.width)) | words.word4Pitch;
   descriptor_[5] = words.word5;
   descriptor_[6] = 0;
   descriptor_[7] = 0;
@@ -793,10 +794,11 @@ void TextureShaderResourceView::Bind(StageCode stage, u32 slot) {
   const u32 references = referenceCount_ + (fragmentMask ? kFragmentMaskReferences : 0);
   Device().MainStream().Reserve(0, references * HwlCmdBuffer::kReferenceEntries + TilePoolEntries(resource));
   AddReferences(Device().MainStream(), stage, slot);
+  if (!ReadsFragmentMasks(stage, slot)) return;
+  Hwl().Pipelines().MarkFragmentMaskSlotChanged(stage, slot);
   if (fragmentMask) {
     fragmentMask->Bind(slot, stage);
-  } else if (ReadsFragmentMasks(stage, slot) && resource.Desc().sampleCount > 1 &&
-             Device().Settings().setting359 == 0) {
+  } else if (resource.Desc().sampleCount > 1 && Device().Settings().setting359 == 0) {
     WriteNullEntry(Hwl(), TableKind::Of(stage, TableType::FragmentMasks), slot);
   }
 }

@@ -360,6 +360,48 @@ TEST_P(ViewsTest, ATextureViewDescribesItsMipsAndSlices) {
   EXPECT_EQ(image_word1::kMinLod.Get(view->Words()[1]), 128u);
 }
 
+// Where the settings have the pixel and compute shaders read the samples of their first views through fragment masks,
+// binding a view there tells the pipeline manager that the stage's mask table changed at the view's pair of slots:
+// the next commit copies the table again. Other stages, and slots past the setting's limit, leave it alone.
+class FragmentMaskViewsTest : public ViewFixture<HwlTest> {
+ public:
+  void SetUp() override {
+    Settings().readFragmentMasksInShaders = true;
+    Settings().msaaLoadResourceLimit = 8;
+    ViewFixture<HwlTest>::SetUp();
+  }
+};
+
+TEST_P(FragmentMaskViewsTest, BindingAViewThatShadersReadThroughFragmentMasksChangesTheMaskTable) {
+  ASSERT_TRUE(Core().Settings().readFragmentMasksInShaders);
+  ASSERT_EQ(Core().Settings().msaaLoadResourceLimit, 8u);
+  Resource& texture = Texture({.bind = {BindFlag::RenderTarget, BindFlag::ShaderResource}, .samples = 4});
+  auto* view = Make<TextureShaderResourceView>(ViewKind::ShaderResource,
+                                               Request(texture, DxgiFormat::R8G8B8A8Unorm, ViewDimension::Texture2D));
+  ASSERT_NE(view, nullptr);
+  const HwlPipelineManager& pipelines = Hwl().Pipelines();
+  const struct {
+    StageCode stage;
+    u32 slot;
+    bool marks;
+  } cases[] = {
+      {StageCode::Compute, 5, true},
+      {StageCode::Pixel, 2, true},
+      {StageCode::Vertex, 2, false},
+      {StageCode::Pixel, 8, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "stage " << ToUnderlying(c.stage) << ", slot " << c.slot);
+    Hwl().CommitState();
+    ASSERT_FALSE(pipelines.StageChanged(c.stage));
+    view->Bind(c.stage, c.slot);
+    EXPECT_EQ(pipelines.StageChanged(c.stage), c.marks);
+    if (c.marks) {
+      EXPECT_NE(pipelines.ChangedSlots(c.stage)[ToUnderlying(TableType::FragmentMasks)] & u64{1} << (c.slot / 2), 0u);
+    }
+  }
+}
+
 TEST_P(ViewsTest, MinimumLodSaturates) {
   const float kNaN = std::numeric_limits<float>::quiet_NaN();
   const std::pair<float, u32> kCases[] = {{15.99609375f, 4095}, {20.0f, 4095}, {0.5f, 128}, {-1.0f, 0}, {kNaN, 0}};
@@ -603,6 +645,7 @@ TEST_P(ViewsTest, ACounterCopiedWhereThePrefetcherReadsIsFencedFromIt) {
 }
 
 QOR_ON_EACH_CHIP(ViewsTest);
+QOR_ON_EACH_CHIP(FragmentMaskViewsTest);
 
 }  // namespace
 }  // namespace qor

@@ -470,6 +470,8 @@ class SCInst : public SCListNode<SCInst> {
   u32 passStamp = 0;
   // The earlier generations' code generator: how the instruction is predicated (SCPredication).
   u8 predication = 0;
+  // With OwnCondition: the condition of the result against zero that the instruction sets the predicate by.
+  Condition predicateCondition = Condition::FEq;
 
  private:
   friend class SCBlock;

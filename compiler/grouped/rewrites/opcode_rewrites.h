@@ -85,6 +85,12 @@ Flags<AtUseResult> IfTestSimplifyAtUse(const AtUseSite& site);
 Flags<AtUseResult> IfCompareSimplifyAtUse(const AtUseSite& site);
 // A compare of a select of two literals with a literal: a compare of a literal, or of the select's condition.
 bool FoldCompareOfSelect(const SCCompiler& compiler, SCInst* inst);
+// A compare of a value with zero: the value's producer in the block before, or a move made there, sets the predicate
+// by the compare's condition. True only where a move was made.
+bool CompareWithZeroToPredicate(SCInst* inst);
+// A compare of two values: their difference, made in the block before, sets the predicate; false where floats must
+// stay exact.
+bool CompareToPredicateViaSub(const SCCompiler& compiler, SCInst* inst);
 Flags<AtUseResult> BitfieldExtractSimplifyAtUse(const AtUseSite& site);
 
 // Lets an array access read its address from channel x of the instruction that computes it.

@@ -14,6 +14,36 @@ class ConditionCodeRewriteTest : public GroupedFixture {
     test->Branch().condition = condition;
     return test;
   }
+
+  // The compare of an if, in a block of its own after the body.
+  SCInst* IfCompareAfterBody(SCInst* a, Swizzle swizzle, Condition condition) {
+    if (!ifBlock_) {
+      ifBlock_ = AddBlock();
+      body->RemoveEdge(unit.Exit());
+      body->AddEdge(ifBlock_);
+      ifBlock_->AddEdge(unit.Exit());
+    }
+    SCInst* const compare = SCCreateInst(unit, IfCompare);
+    ifBlock_->AppendInst(compare);
+    compare->SetSrcDef(1, a);
+    compare->SetSwizzle(1, swizzle);
+    compare->Branch().condition = condition;
+    return compare;
+  }
+
+  // The option that lets the compares set predicates is valid for no generation, so the rewrites are asked directly.
+  bool MovesToPredicate(SCInst* compare) {
+    bool moved = false;
+    EXPECT_EQ(compiler->Try([&] { moved = CompareWithZeroToPredicate(compare); }), SCError::None);
+    return moved;
+  }
+  bool SubtractsToPredicate(SCInst* compare) {
+    bool subtracted = false;
+    EXPECT_EQ(compiler->Try([&] { subtracted = CompareToPredicateViaSub(*compiler, compare); }), SCError::None);
+    return subtracted;
+  }
+
+  SCBlock* ifBlock_ = nullptr;
 };
 
 TEST_F(ConditionCodeRewriteTest, TestsOfCompareResultsBecomeTheCompares) {
@@ -85,6 +115,104 @@ TEST_F(ConditionCodeRewriteTest, ComparesOfASelectOfLiteralsCompareItsCondition)
   EXPECT_EQ(passesOnFalse->GetSrcDef(1), t);
   EXPECT_EQ(passesOnFalse->GetCompareCondition(), Condition::FLt);
   EXPECT_EQ(unit.rewrites.Of(RewriteCount::CompareOfSelect), 3u);
+  EXPECT_EQ(VerifyUnit(unit), "");
+}
+
+// cmp(x, 0, greater) of a sum made just before it, and read nowhere else: the sum is negated, by its two sources, and
+// sets the predicate by x < 0 itself; the compare asks the same of it. Nothing new is made, which the hook reports as
+// no new value.
+TEST_F(ConditionCodeRewriteTest, ACompareWithZeroLetsItsProducerSetThePredicate) {
+  SCInst* const sum = Add(FAdd, {Input(0), Input(1)});
+  SCInst* const compare = WithLiteral(IfCompareAfterBody(sum, kXXXX, Condition::FGt), 2, FloatLiteral(0.0f));
+  EXPECT_FALSE(MovesToPredicate(compare));
+  EXPECT_EQ(compare->GetSrcDef(1), sum);
+  EXPECT_EQ(compare->GetCompareCondition(), Condition::FLt);
+  EXPECT_FALSE(compare->GetSrcNeg(1));
+  EXPECT_TRUE(sum->GetSrcNeg(1));
+  EXPECT_TRUE(sum->GetSrcNeg(2));
+  EXPECT_TRUE(sum->Has(InstFlag::OwnCondition));
+  EXPECT_EQ(sum->predicateCondition, Condition::FLt);
+}
+
+// A value that has other readers, is computed elsewhere or is read from a channel other than x and w reaches the
+// predicate through a move at the end of the block before the compare, from x or w; the compare then reads the move.
+TEST_F(ConditionCodeRewriteTest, OtherwiseAMoveInTheBlockBeforeSetsThePredicate) {
+  struct Case {
+    Swizzle read;
+    Condition condition;
+    Swizzle compareReads;  // Of the move.
+    u32 movedChannel;
+    bool moveNegates;
+    Condition predicate;
+  };
+  const Case cases[] = {
+      {kYYYY, Condition::FEq, kWWWW, kW, false, Condition::FEq},
+      {kXXXX, Condition::FLe, kXXXX, kX, true, Condition::FGe},  // x <= 0 is -x >= 0
+      {kWWWW, Condition::FGe, kWWWW, kW, false, Condition::FGe},
+  };
+  for (const Case& c : cases) {
+    SCInst* const value = Input(0);
+    Export(value);  // A second reader keeps the value as it is.
+    SCInst* const compare = WithLiteral(IfCompareAfterBody(value, c.read, c.condition), 2, FloatLiteral(0.0f));
+    EXPECT_TRUE(MovesToPredicate(compare));
+    SCInst* const move = compare->GetSrcDef(1);
+    ASSERT_TRUE(move && move->Is(Mov));
+    EXPECT_EQ(move->Block(), body);
+    EXPECT_EQ(body->EndMarker()->Prev(), move);
+    EXPECT_EQ(move->GetSrcDef(1), value);
+    EXPECT_EQ(move->mask.Written(), ChannelSet::Of(c.movedChannel));
+    EXPECT_EQ(move->GetSwizzle(1)[c.movedChannel], c.read[kX]);
+    EXPECT_EQ(move->GetSrcNeg(1), c.moveNegates);
+    EXPECT_TRUE(move->flags.HasAll(InstFlag::OwnCondition | InstFlag::ForwardedProducer));
+    EXPECT_EQ(move->predicateCondition, c.predicate);
+    EXPECT_EQ(compare->GetSwizzle(1), c.compareReads);
+    EXPECT_EQ(compare->GetCompareCondition(), c.predicate);
+    EXPECT_FALSE(value->Has(InstFlag::OwnCondition));
+  }
+  EXPECT_EQ(VerifyUnit(unit), "");
+}
+
+// cmp(0, 2) compares 2 with 0 in the mirrored order, and a literal read from y is read from w, where a move can set
+// the predicate from it.
+TEST_F(ConditionCodeRewriteTest, ACompareOfTwoLiteralsPutsTheZeroSecond) {
+  SCInst* const compare = IfCompareAfterBody(nullptr, kXXXX, Condition::FLt);
+  compare->SetSrcLiteral(1, FloatLiteral(0.0f));
+  compare->SetSrcLiteral(2, FloatLiteral(2.0f));
+  compare->SetSwizzle(2, kYYYY);
+  EXPECT_TRUE(MovesToPredicate(compare));
+  EXPECT_EQ(compare->GetSrcLiteral(2, kChannelsX)->value, FloatBits(0.0f));
+  SCInst* const move = compare->GetSrcDef(1);
+  ASSERT_TRUE(move && move->Is(Mov));
+  EXPECT_EQ(move->GetSwizzle(1)[kW], kW);
+  EXPECT_EQ(move->GetSrcLiteral(1, ChannelSet::Of(kW))->value, FloatBits(-2.0f));  // 2 > 0 is -2 < 0
+  EXPECT_EQ(compare->GetCompareCondition(), Condition::FLt);
+}
+
+// cmp(a, b, less or equal) is cmp(b - a, 0, greater or equal), the difference made in the block before; two equal
+// infinities differ by a NaN, so only where floats may be refactored.
+TEST_F(ConditionCodeRewriteTest, ACompareOfTwoValuesComparesTheirDifferenceWithZero) {
+  SCInst* const a = Input(0);
+  SCInst* const b = Input(1);
+  SCInst* const compare = IfCompareAfterBody(a, kXXXX, Condition::FLe);
+  compare->SetSrcDef(2, b);
+  compare->SetSwizzle(2, kXXXX);
+  EXPECT_FALSE(MovesToPredicate(compare));
+  EXPECT_FALSE(SubtractsToPredicate(compare));
+  EXPECT_EQ(compare->GetSrcDef(2), b);
+
+  compiler->Options().Set(Option::NonIeeeMath);
+  EXPECT_TRUE(SubtractsToPredicate(compare));
+  SCInst* const difference = compare->GetSrcDef(1);
+  ASSERT_TRUE(difference && difference->Is(FAdd));
+  EXPECT_EQ(difference->Block(), body);
+  EXPECT_EQ(difference->GetSrcDef(1), a);
+  EXPECT_TRUE(difference->GetSrcNeg(1));  // b - a
+  EXPECT_EQ(difference->GetSrcDef(2), b);
+  EXPECT_FALSE(difference->GetSrcNeg(2));
+  EXPECT_EQ(difference->predicateCondition, Condition::FGe);
+  EXPECT_TRUE(difference->Has(InstFlag::OwnCondition));
+  EXPECT_EQ(compare->GetCompareCondition(), Condition::FGe);
+  EXPECT_EQ(compare->GetSrcLiteral(2, kChannelsX)->value, FloatBits(0.0f));
   EXPECT_EQ(VerifyUnit(unit), "");
 }
 

@@ -128,6 +128,12 @@ enum class ChannelSelect : u8 {
 enum class FetchDataFormat : u8 { None = 0, Dword = 14, Dword2 = 30, Dword3 = 48, Dword4 = 35 };
 
 inline constexpr u32 kFetchFiller = 0x0DEADFEC;  // the fourth dword of every fetch word
+
+// A constant fetch's FetchBufferIndexMode: which index register, if any, adds to the buffer that the word names.
+inline constexpr u32 kBufferIndexRegisters = 2;
+inline constexpr u32 kNoBufferIndex = 0;
+constexpr u32 BufferIndexModeOf(u32 indexRegister) { return indexRegister + 1; }
+constexpr u32 IndexRegisterOfBufferIndexMode(u32 mode) { return mode - 1; }
 inline constexpr u32 kCfWordDwords = 2;
 inline constexpr u32 kAluWordDwords = 2;
 inline constexpr u32 kFetchWordDwords = 4;

@@ -118,6 +118,9 @@ class SCTargetBase {
   // what an instruction asks of a resource lies in the driver's tables.
   virtual bool UsesDescriptorOperands() const = 0;
   virtual u32 GetGroupCountConstBuffer() const = 0;
+  // The index register that chooses a constant buffer may be loaded from any source, not only from the address
+  // register.
+  virtual bool WritesCfIndexDirectly() const = 0;
   // The buffer that holds, for each interface, the id of the function table that it has chosen; both families read it
   // at the same number.
   static constexpr u32 kFunctionTableBuffer = 4105;

@@ -198,6 +198,8 @@ class Checker {
     inst.op = *op;
     if (*op == FetchOp::ConstantFetch && word.bufferId < kFirstConstantBufferId)
       Refuse(Fault::BadFetchWord, index, Format("a constant fetch names buffer id {}", word.bufferId));
+    if (*op == FetchOp::ConstantFetch && word.bufferIndexMode > BufferIndexModeOf(kNumIndexRegisters - 1))
+      Refuse(Fault::BadFetchWord, index, Format("a constant fetch names buffer index mode {}", word.bufferIndexMode));
     if (word.sourceRelative) Refuse(Fault::NotModelled, index, "a fetch addressed through an index is not modelled");
     if (*op == FetchOp::MemoryRead && word.memoryKind != 0)
       Refuse(Fault::NotModelled, index, Format("memory reads of kind {} are not modelled", word.memoryKind));

@@ -718,10 +718,14 @@ class Runner {
     return value;
   }
 
-  // The address register holds an element of the buffer, 16 bytes each; the word's offset adds bytes.
+  // The address register holds an element of the buffer, 16 bytes each; the word's offset adds bytes. An index
+  // register that the word names moves the buffer on by its value.
   Vec4 ConstantFetch(u32 lane, const FetchWord& word) {
     const u32 element = Register(lane, word.sourceRegister)[word.sourceChannel];
-    const ConstantWindow buffer{1, word.bufferId - kFirstConstantBufferId, element + word.offset / u32(sizeof(Vec4))};
+    const u32 mode = word.bufferIndexMode;
+    const u32 chosen = mode == kNoBufferIndex ? 0 : indexRegisters_[lane][IndexRegisterOfBufferIndexMode(mode)];
+    const ConstantWindow buffer{1, word.bufferId - kFirstConstantBufferId + chosen,
+                                element + word.offset / u32(sizeof(Vec4))};
     Vec4 value{};
     for (u32 channel = 0; channel < kNumChannels; ++channel) value[channel] = ConstantRead(buffer, 0, channel);
     return value;

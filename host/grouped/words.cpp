@@ -138,6 +138,7 @@ FetchWord DecodeFetchWord(Encoding encoding, std::span<const u32, kFetchWordDwor
   word.filler = read(FetchFiller);
   word.burstCount = read(FetchBurstCount);
   word.formatFromDescriptor = read.Flag(FetchConstantFormat);
+  word.bufferIndexMode = read(FetchBufferIndexMode);
   word.dataFormat = read(FetchDataFormat);
   word.sourceSelects = read.Selects({TexSrcSelX, TexSrcSelY, TexSrcSelZ, TexSrcSelW});
   const std::array kCoordTypes = {TexCoordTypeX, TexCoordTypeY, TexCoordTypeZ, TexCoordTypeW};

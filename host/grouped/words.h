@@ -98,6 +98,8 @@ struct FetchWord {
   std::array<ChannelSelect, kNumChannels> selects{};
   u32 offset = 0;  // bytes
   u32 filler = 0;
+  // Of a constant fetch: whether, and by the value of which index register, the buffer lies past the one it names.
+  u32 bufferIndexMode = 0;
   // Of a buffer read: the bytes that it reads, less one; whether a typed read takes its element's format from the
   // view's descriptor, and else the data format that the word names.
   u32 burstCount = 0;

@@ -88,13 +88,6 @@ u32 SCCodeGeneratorClassic::IndexLoadCodeOf(const SCInst& load) const {
   return RevisedCode(*row);
 }
 
-u32 SCCodeGeneratorClassic::KnownChosenBuffer(const SCInst* selector) const {
-  const std::optional<LiteralComponent> index =
-      selector && selector->Is(IrOp::FetchDescriptor) ? selector->GetSrcLiteral(1, kChannelsX) : std::nullopt;
-  if (!index) compiler_.Fail(SCError::Unsupported, "a constant buffer chosen through an index register");
-  return index->value;
-}
-
 u32 SCCodeGeneratorClassic::OutputModifierOf(const SCInst& inst) const {
   switch (inst.outputScale) {
     case 0: return 0;
@@ -260,7 +253,7 @@ EncodedSource SCCodeGeneratorClassic::EncodeAluSource(const SCInst& inst, u32 op
     case RegType::KcAl: {
       const SCInst* const chooser = def->GetSrcDef(1);
       if (chooser && chooser->DstType() == RegType::ResourceIndex &&
-          KnownChosenBuffer(chooser) != def->ConstantCache().buffer) {
+          SCTargetClassic::KnownChosenBuffer(chooser) != def->ConstantCache().buffer) {
         compiler_.Fail(SCError::Unsupported, "a constant window of a buffer other than the one its index chose");
       }
       const u32 selector = WindowSelector(def->ConstantCache().buffer, def->ConstantCache().index);

@@ -241,7 +241,6 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   u32 IndexLoadCodeOf(const SCInst& load) const;
   // The buffer that a descriptor fetch chose through an index register, which must be known here: the words name the
   // buffer they read as a constant.
-  u32 KnownChosenBuffer(const SCInst* selector) const;
   [[noreturn]] void FailWithoutEncoding(IrOp op) const;
   // The three-source opcode field of `code` scaled by the output-modifier code `modifier`.
   u32 ThreeSourceOpcodeField(IrOp op, u32 code, u32 modifier) const;

@@ -94,10 +94,11 @@ void SCCodeGeneratorClassic::EmitMoveAluWord(u32 sourceReg, u32 sourceChannel, u
 void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
   const SCInst* const memory = inst.GetSrcDef(1);
   const RegType memoryType = memory ? memory->DstType() : inst.Operand(1).regType;
-  // A buffer that a descriptor fetch chose is reached through the index register that the fetch loaded; its words name
-  // the buffer, which the index must make known.
-  const bool chosenAtRunTime = memoryType == RegType::ResourceIndex;
-  if (memoryType != RegType::ConstBuffer && !chosenAtRunTime) {
+  // A buffer that a descriptor fetch chose is reached through the index register that the fetch loaded: the word
+  // names the known buffer, or the read's own, to which the index register adds where the program chose it at run
+  // time.
+  const bool chosen = memoryType == RegType::ResourceIndex;
+  if (memoryType != RegType::ConstBuffer && !chosen) {
     compiler_.Fail(SCError::Unsupported, "memory reads by control word on the earlier generations");
   }
   // A constant read at a known position is a constant-window read; a fetch takes its index from a register.
@@ -121,10 +122,21 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
   fields_.Set(pendingFetchWord_, WordField::FetchBurst, 1);
   fields_.Set(pendingFetchWord_, WordField::FetchBurstCount, kFetchBurstCount);
   fields_.Set(pendingFetchWord_, WordField::FetchConstantFormat, 1);
-  const u32 buffer =
-      chosenAtRunTime ? KnownChosenBuffer(memory) : u32(memory ? memory->Dst().regNum : inst.Operand(1).regNum);
-  stats_.constBufferMask |= 1u << (buffer & 31);
-  fields_.Set(pendingFetchWord_, WordField::FetchBufferId, buffer + kConstBufferResourceBase);
+  const std::optional<u32> known = chosen ? SCTargetClassic::KnownChosenBuffer(memory) : std::nullopt;
+  if (chosen && !known) {
+    if (!memory) compiler_.Fail(SCError::Internal, "a constant fetch through an index register that nothing loaded");
+    const u32 indexRegister = u32(memory->Dst().regNum);
+    if (indexRegister >= grouped::kBufferIndexRegisters) {
+      compiler_.Fail(SCError::Internal, "a constant fetch through an index register that no fetch word names");
+    }
+    stats_.constBufferMask = ~0u;
+    fields_.Set(pendingFetchWord_, WordField::FetchBufferIndexMode, grouped::BufferIndexModeOf(indexRegister));
+    fields_.Set(pendingFetchWord_, WordField::FetchBufferId, inst.Memory().buffer + kConstBufferResourceBase);
+  } else {
+    const u32 buffer = known ? *known : u32(memory ? memory->Dst().regNum : inst.Operand(1).regNum);
+    stats_.constBufferMask |= 1u << (buffer & 31);
+    fields_.Set(pendingFetchWord_, WordField::FetchBufferId, buffer + kConstBufferResourceBase);
+  }
   fields_.Set(pendingFetchWord_, WordField::FetchOffset, 0);
   const i32 dest = DestRegisterOf(inst);
   if (dest < 0) compiler_.Fail(SCError::Internal, "a constant fetch without a destination register");

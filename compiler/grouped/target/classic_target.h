@@ -378,6 +378,8 @@ class SCTargetClassic final : public SCTargetBase {
   u32 GetFloatConstBuffer() const override;
   // The ALUs read them from the constant file.
   bool KeepsFloatConstRegisters() const override { return true; }
+  // The load of an index register reads its integer from any ALU source.
+  bool WritesCfIndexDirectly() const override { return true; }
   void NoteFloatConstRead() override {
     compiler_.Fail(SCError::Internal, "the earlier generations keep their float constants in registers");
   }
@@ -494,6 +496,9 @@ class SCTargetClassic final : public SCTargetBase {
   // A constant-buffer read at a fixed address becomes a read of the constant cache. The declaration that now heads
   // the read, or with `fold`, what `user` reads after the declaration was split off for it.
   static SCInst* MakeConstantAddressDecl(SCInst* user, SCInst* load, SCShaderUnit& unit, bool fold);
+  // The buffer that a descriptor fetch chose, where its index is a known literal; none where the program chooses it
+  // at run time.
+  static std::optional<u32> KnownChosenBuffer(const SCInst* selector);
   // An if whose then-arm is empty takes its else-arm as the then-arm, where the condition has an inverse.
   static void NormalizeEmptyThenArms(SCShaderUnit& unit);
   // On the chips with a fetch word for each data-share access: the writes of one location that only the next one

@@ -141,13 +141,14 @@ bool IsConstantCacheRead(const SCInst* def) {
 }
 
 // A constant-buffer read at a fixed address, from a buffer that the cache reaches.
+// A window names its buffer by number: a buffer chosen at run time is read by fetches.
 bool IsCacheableConstantRead(const SCInst* load) {
   if (!load->Is(IrOp::LoadConstant)) return false;
   const SCInst* const address = load->GetSrcDef(2);
   const SCInst* const buffer = load->GetSrcDef(1);
   if (!address || (address->DstType() != RegType::Literal && address->DstType() != RegType::FloatLiteral)) return false;
   if (!buffer) return false;
-  return buffer->DstType() == RegType::ResourceIndex ||
+  return (buffer->DstType() == RegType::ResourceIndex && SCTargetClassic::KnownChosenBuffer(buffer)) ||
          (buffer->DstType() == RegType::ConstBuffer && u32(buffer->Dst().regNum) < SCTargetClassic::GetIndexLimitA());
 }
 
@@ -340,6 +341,12 @@ void SCTargetClassic::SimplifyTypedDeclTree(SCInst* kill, SCShaderUnit& unit) {
     stack.pop_back();
     if (finished != kill && finished->IsLive()) SimplifyInPlaceCountingUses(numbering, finished, srcDefs);
   }
+}
+
+std::optional<u32> SCTargetClassic::KnownChosenBuffer(const SCInst* selector) {
+  const std::optional<LiteralComponent> index =
+      selector && selector->Is(IrOp::FetchDescriptor) ? selector->GetSrcLiteral(1, kChannelsX) : std::nullopt;
+  return index ? std::optional(index->value) : std::nullopt;
 }
 
 SCInst* SCTargetClassic::MakeConstantAddressDecl(SCInst* user, SCInst* load, SCShaderUnit& unit, bool fold) {

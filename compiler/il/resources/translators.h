@@ -93,6 +93,17 @@ SCIlSymbol* LoadFloatConstant(SCIlTranslationContext& context, const il::Operand
 // An element of an array or a constant buffer. `loopIndex` is the index of a loop-relative operand, or null.
 SCIlSymbol* DecodeIndexedSource(SCIlTranslationContext& context, const il::Operand& operand, SCIlSymbol* loopIndex);
 
+// The loads of the index register `index` that chooses a constant buffer, from `source`: through the address register
+// first where the target cannot load it from any source, and nothing where the scalar/vector back end reads the
+// choice itself. The caller places them in order; the first may be none.
+struct IndexRegisterWrite {
+  SCInst* addressLoad = nullptr;
+  SCInst* indexLoad = nullptr;
+};
+IndexRegisterWrite WriteIndexRegister(SCCompiler& compiler, const SCIlSource& source, u32 index);
+IndexRegisterWrite WriteIndexRegister(SCCompiler& compiler, const SCIlSource& source, u32 index,
+                                      bool throughAddressRegister);
+
 // For an Output or PatchConstant destination of a geometry or hull shader, or an indexed one of a vertex or domain
 // shader: queues the stores with EmitAfter, and gives the temporary from which they take the `written` channels.
 SCIlSymbol* LowerStageOutput(SCIlTranslationContext& context, const il::Operand& operand, ChannelSet written);

@@ -55,6 +55,7 @@ struct DecodedFetch {
   u32 srcReg = 0;
   u32 srcSelect = 0;
   u32 bufferId = 0;
+  u32 bufferIndexMode = 0;
   u32 dstReg = 0;
   std::array<u32, 4> dstSelects{};
 };
@@ -352,6 +353,7 @@ class Decoder {
       fetch.srcReg = ReadField(raw, WordField::FetchSrcReg, e);
       fetch.srcSelect = ReadField(raw, WordField::FetchSrcSel, e);
       fetch.bufferId = ReadField(raw, WordField::FetchBufferId, e);
+      fetch.bufferIndexMode = ReadField(raw, WordField::FetchBufferIndexMode, e);
       fetch.dstReg = ReadField(raw, WordField::FetchDstReg, e);
       constexpr WordField kSel[] = {WordField::FetchDstSelX, WordField::FetchDstSelY, WordField::FetchDstSelZ,
                                     WordField::FetchDstSelW};

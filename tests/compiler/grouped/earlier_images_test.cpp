@@ -592,6 +592,12 @@ TEST(EarlierImages, ReadsThroughRangesOfConstantBuffersRunToTheExportsOfTheirMid
   RunToTheExports(earlier::RangeReadsProgram(), kRegisterPool);
 }
 
+// A constant buffer that the program chooses at run time is read through the index register that its fetches add to
+// the buffer they name, at a literal element and at one in a register.
+TEST(EarlierImages, ReadsOfConstantBuffersChosenAtRunTimeRunToTheExportsOfTheirMiddleIr) {
+  RunToTheExports(earlier::ChosenBufferReadsProgram(), kRegisterPool);
+}
+
 // The conversion to a half keeps to the largest half and makes denormal halves of the smallest values.
 TEST(EarlierImages, FloatsBecomeHalvesRoundedTowardZeroAsTheirMiddleIrHasThem) {
   RunToTheExports(earlier::FloatsToHalvesProgram(), kRegisterPool);

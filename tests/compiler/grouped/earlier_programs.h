@@ -815,6 +815,41 @@ inline IlWords RangeRead(u32 range, u32 reg, u32 element, bool atRunTime = false
   return words;
 }
 
+// A read of a constant buffer that x of r0 chooses at run time, `offset` past it: at element `element`, or at the
+// element that y of r0 holds with `elementAtRunTime`.
+inline IlWords ChosenBufferRead(u32 offset, u32 element, bool elementAtRunTime = false) {
+  using il::OperandToken;
+  const u32 token = OperandToken(il::RegType::ConstantBuffer, 0).Word();
+  IlWords words{token | OperandToken::kHasModifier(1) | OperandToken::kHasSecondDimension(1) |
+                    OperandToken::kHasOffset(1) | OperandToken::kIndexMode(u32(il::IndexMode::Relative)),
+                kXyzw};
+  const IlWords buffer = Temp(0, kXxxx);
+  words.insert(words.end(), buffer.begin(), buffer.end());
+  words.push_back(offset);
+  if (!elementAtRunTime) {
+    words.push_back(OperandToken(il::RegType::ConstantBuffer, element).Word());
+    return words;
+  }
+  words.push_back(token | OperandToken::kIndexMode(u32(il::IndexMode::Relative)));
+  const IlWords index = Temp(0, kYyyy);
+  words.insert(words.end(), index.begin(), index.end());
+  return words;
+}
+
+// Reads of constant buffers chosen at run time, among the first four, by number and through a range of three from b1:
+//   r0.x = cb0[0].x & 1;  r0.y = cb0[0].y & 7;  o0 = cb[r0.x + 1][2];  o1 = cb[r0.x][r0.y] ^ cb[r0.x + 2][r0.y];
+//   o2 = range2[r0.x + 1][3]
+inline std::vector<u32> ChosenBufferReadsProgram() {
+  return VertexProgramWithOutputs(3)
+      .Add(Opcode::DclConstantBuffer, {RangeDeclaration(2, 3, 4)})
+      .Add(Opcode::DclLiteral, {DeclaredLiteral(0), {1, 7, 0, 0}})
+      .Add(Opcode::And, {IlDst(0, 0x3), Constant(0), Literal(0)})
+      .Add(Opcode::Mov, {Output(0), ChosenBufferRead(1, 2)})
+      .Add(Opcode::Xor, {Output(1), ChosenBufferRead(0, 0, true), ChosenBufferRead(2, 0, true)})
+      .Add(Opcode::Mov, {Output(2), RangeRead(2, 1, 3, true)})
+      .Finish();
+}
+
 // Reads through two ranges of constant buffers, each at the register of the buffer that it reads: b1 and b3 in a
 // range of three from b1, b2 in a range of one:
 //   o0 = cb1[0] + cb2[1];  o1 = cb3[2] ^ cb1[3], in integers, whose results the hardware does not flush

@@ -189,7 +189,7 @@ TEST(EarlierRoad, AConstantReadRebuiltForTheCacheKeepsItsChannelOrder) {
 }
 
 // These generations have no descriptor tables: a read through a range names the buffer of its register, and a
-// register chosen at run time has no buffer that a constant window or fetch could name.
+// register chosen at run time is loaded into the index register that chooses a buffer, any of which may be read.
 TEST(EarlierRoad, ReadsThroughRangesNameTheBuffersOfTheirRegisters) {
   for (const u32 generation : kEarlierGenerations) {
     TestCompiler compiler(generation, SCStage::Vertex);
@@ -209,8 +209,20 @@ TEST(EarlierRoad, ReadsThroughRangesNameTheBuffersOfTheirRegisters) {
                                                  .Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Position))
                                                  .Add(Opcode::Mov, {Output(0), RangeRead(2, 1, 0, true)})
                                                  .Finish();
-    EXPECT_EQ(compiler.RunThrough(chosenAtRunTime, "TranslateProgram"), SCError::Unsupported);
-    EXPECT_EQ(compiler->LastFailure(), "Unsupported: a constant buffer of a range chosen at run time");
+    ASSERT_EQ(compiler.RunThrough(chosenAtRunTime, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const SCInst* read = nullptr;
+    const SCInst* selector = nullptr;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        read = inst->Is(IrOp::LoadConstant) ? inst : read;
+        selector = inst->Is(IrOp::FetchDescriptor) ? inst : selector;
+      }
+    }
+    ASSERT_TRUE(read && selector) << PrintUnit(compiler->Unit());
+    EXPECT_EQ(selector->GetDstSymbol(), read->Operand(1).symbol);
+    EXPECT_EQ(selector->DstType(), RegType::ResourceIndex);
+    EXPECT_EQ(selector->Dst().regNum, 1);
+    EXPECT_EQ(compiler->Result().usage.constantBuffers, LowMask(15));
   }
 }
 

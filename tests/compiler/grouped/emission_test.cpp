@@ -721,19 +721,20 @@ TEST(ClassicEmission, AConstantFetchSelectsTheChannelsOfItsResultSwizzle) {
 }
 
 // A constant fetch names its buffer by number. Where a descriptor fetch chose the buffer through an index register,
-// the word still names a buffer as a number, so the index must be known: a fetch that read buffer 0 whatever the index
-// held once compiled.
+// the word names the known buffer, or, for one chosen at run time, the read's own buffer with the index register that
+// adds to it (a fetch that read buffer 0 whatever the index held once compiled); every buffer may then be read.
 TEST(ClassicEmission, AConstantFetchNamesItsBufferOrTheKnownOneThatItsIndexChose) {
   enum class Choice { Named, KnownIndex, IndexInRegister, NoDescriptorFetch };
   struct Case {
     Choice choice;
     std::optional<u32> bufferId;  // none: the compile fails
     u32 usedBuffers = 0;
+    u32 bufferIndexMode = 0;
   };
   constexpr u32 kChosenBuffer = 2;
   for (u32 generation : {1u, 6u}) {
     for (const Case& c : {Case{Choice::Named, 131, 1u << 3}, Case{Choice::KnownIndex, 130, 1u << kChosenBuffer},
-                          Case{Choice::IndexInRegister, std::nullopt}, Case{Choice::NoDescriptorFetch, std::nullopt}}) {
+                          Case{Choice::IndexInRegister, 128, ~0u, 2}, Case{Choice::NoDescriptorFetch, std::nullopt}}) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << ", choice " << u32(c.choice));
       Bench bench(generation);
       SCInst* const index = bench.InRegister(0);
@@ -765,8 +766,9 @@ TEST(ClassicEmission, AConstantFetchNamesItsBufferOrTheKnownOneThatItsIndexChose
       load->SetSwizzle(2, Swizzle(0, 0, 0, 0));
       const SCError error = bench.EmitClosed([&](TestGenerator& gen) { gen.VisitLoad(*load); });
       if (!c.bufferId) {
-        EXPECT_EQ(error, SCError::Unsupported);
-        EXPECT_EQ(bench.compiler->LastFailure(), "Unsupported: a constant buffer chosen through an index register");
+        EXPECT_EQ(error, SCError::Internal);
+        EXPECT_EQ(bench.compiler->LastFailure(),
+                  "Internal: a constant fetch through an index register that nothing loaded");
         continue;
       }
       ASSERT_EQ(error, SCError::None) << bench.compiler->LastFailure();
@@ -775,6 +777,7 @@ TEST(ClassicEmission, AConstantFetchNamesItsBufferOrTheKnownOneThatItsIndexChose
       ASSERT_EQ(program.cf.size(), 1u);
       ASSERT_EQ(program.cf[0].fetches.size(), 1u);
       EXPECT_EQ(program.cf[0].fetches[0].bufferId, *c.bufferId);
+      EXPECT_EQ(program.cf[0].fetches[0].bufferIndexMode, c.bufferIndexMode);
       EXPECT_EQ(bench.generator->Stats().constBufferMask, c.usedBuffers);
     }
   }

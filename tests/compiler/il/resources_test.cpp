@@ -10,6 +10,7 @@
 #include "compiler/il/resources/translators.h"
 #include "compiler/il/stages/translators.h"
 #include "compiler/il/translate/context.h"
+#include "compiler/pipeline/hand_over.h"
 #include "tests/compiler/il/interpreter.h"
 #include "tests/support/il_builder.h"
 #include "tests/support/test_compiler.h"
@@ -315,6 +316,41 @@ TEST_F(Resources, EverySamplingInstructionHasItsSources) {
 
 // A bound access may reach every sampler that the stage's table holds: 32 where the chip describes a table of 32
 // for the scalar/vector road, else 16, as on the earlier generations, which describe none.
+// The index register that chooses a buffer is loaded from its source, or, where the target cannot load it from any
+// source, from the address register that the source is moved to first. The scalar/vector back end reads the choice
+// itself.
+TEST(BufferIndexRegister, IsLoadedFromItsSourceOrThroughTheAddressRegister) {
+  for (const u32 generation : {1u, 6u, 15u}) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Vertex);
+    CreateShaderUnit(*compiler);
+    SCIlSymbol* const value = compiler->Unit().NewTempSymbol();
+    const SCIlSource source{value, kYYYY};
+    const IndexRegisterWrite direct = WriteIndexRegister(*compiler, source, 1);
+    const IndexRegisterWrite through = WriteIndexRegister(*compiler, source, 0, true);
+    if (compiler->UsesScalarVectorBackend()) {
+      EXPECT_FALSE(direct.addressLoad || direct.indexLoad || through.addressLoad || through.indexLoad);
+      continue;
+    }
+    EXPECT_FALSE(direct.addressLoad);
+    ASSERT_TRUE(direct.indexLoad && direct.indexLoad->Is(IrOp::FetchDescriptor));
+    EXPECT_EQ(direct.indexLoad->DstType(), RegType::ResourceIndex);
+    EXPECT_EQ(direct.indexLoad->Dst().regNum, 1);
+    EXPECT_EQ(direct.indexLoad->Operand(1).symbol, value);
+    EXPECT_EQ(direct.indexLoad->GetSwizzle(1), kYYYY);
+
+    ASSERT_TRUE(through.addressLoad && through.addressLoad->Is(IrOp::SecondaryResult));
+    EXPECT_EQ(through.addressLoad->DstType(), RegType::Ar);
+    EXPECT_EQ(through.addressLoad->mask.Written(), kChannelsX);
+    EXPECT_TRUE(through.addressLoad->SecondaryResult().isIntegerIndex);
+    EXPECT_EQ(through.addressLoad->Operand(1).symbol, value);
+    ASSERT_TRUE(through.indexLoad);
+    EXPECT_EQ(through.indexLoad->Dst().regNum, 0);
+    EXPECT_EQ(through.indexLoad->Operand(1).symbol, through.addressLoad->GetDstSymbol());
+    EXPECT_EQ(through.indexLoad->GetSwizzle(1), kXXXX);
+  }
+}
+
 TEST(BoundSampling, MayReachEverySamplerOfTheTable) {
   struct Case {
     u32 generation;

@@ -376,6 +376,13 @@ class Interpreter {
                     IrOp::DMin);
   }
 
+  // A buffer that a descriptor fetch chose lies as far past the read's own as the fetch's index says.
+  u32 ReadBuffer(const SCInst* load) {
+    const SCInst* const selector = load->GetSrcDef(1);
+    const bool chosen = selector && selector->Is(IrOp::FetchDescriptor);
+    return load->Memory().buffer + (chosen ? Read(selector, 1, kX) : 0);
+  }
+
   u32 ComputeRaw(const SCInst* inst, u32 channel) {
     if (inst->HasResultSwizzle()) channel = LoadedChannel(inst, channel);
     switch (inst->Opcode()) {
@@ -383,8 +390,7 @@ class Interpreter {
       case IrOp::PixelInput: return machine_.registerInput(inst->Io().index, channel);
       case IrOp::LoopIndexedRead: return LoopIndexedInput(inst, channel);
       case IrOp::SystemInput: return machine_.systemInput(*inst, channel);
-      case IrOp::LoadConstant:
-        return machine_.constant(inst->Memory().buffer, Read(inst, 2, kX) * kNumChannels + channel);
+      case IrOp::LoadConstant: return machine_.constant(ReadBuffer(inst), Read(inst, 2, kX) * kNumChannels + channel);
       // An index load takes an integer index as it is.
       case IrOp::Op189:
       case IrOp::Op190: return Read(inst, 1, channel);

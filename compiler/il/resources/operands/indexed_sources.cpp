@@ -30,26 +30,33 @@ Memory LoadCbrSelector(Context& context, const il::Operand& operand) {
   return {selector, 0};
 }
 
-// The earlier generations have no descriptor tables: each constant buffer is bound to the hardware buffer of its
-// register, the index that a read through a range names. A read at a known register is then a plain read of that
-// buffer. Their constant windows and fetches name a fixed buffer and cannot take one from a register, so a buffer that
-// the program chooses at run time has no reading there.
-Memory ReadRangeBuffer(Context& context, const il::Operand& operand) {
-  if (operand.first.token.Mode() == IndexMode::Relative) {
-    context.compiler.Fail(SCError::Unsupported, "a constant buffer of a range chosen at run time");
-  }
-  const u32 buffer = operand.first.DirectIndex();
-  NoteBufferRead(context, buffer);
-  return {context.Symbol(RegType::ConstBuffer, i32(buffer)), buffer};
-}
-
+// The offset of the first dimension is added to the index register's value, which then names the buffer itself.
 Memory LoadBufferSelector(Context& context, const il::Operand& operand) {
   if (operand.Type() == il::RegType::ConstantBuffer) {
     context.compiler.Result().usage.constantBuffers |= LowMask(kIndexableBuffers);
   }
-  SCIlSymbol* const selector = context.Symbol(RegType::ResourceIndex, kBufferSelector);
-  context.Emit(IrOp::FetchDescriptor, selector, {DecodeIndex(context, operand.first)});
-  return {selector, 0};
+  const SCIlSource index = DecodeIndex(context, operand.first);
+  if (context.compiler.UsesScalarVectorBackend()) {
+    context.Emit(IrOp::FetchDescriptor, context.Symbol(RegType::ResourceIndex, kBufferSelector), {index});
+  } else {
+    const IndexRegisterWrite write = WriteIndexRegister(context.compiler, index, kBufferSelector);
+    if (write.addressLoad) context.Append(write.addressLoad);
+    context.Append(write.indexLoad);
+  }
+  return {context.Symbol(RegType::ResourceIndex, kBufferSelector), 0};
+}
+
+// The earlier generations have no descriptor tables: each constant buffer is bound to the hardware buffer of its
+// register, the index that a read through a range names. A read at a known register is then a plain read of that
+// buffer; a register that the program chooses at run time chooses the buffer as any chosen buffer is chosen.
+Memory ReadRangeBuffer(Context& context, const il::Operand& operand) {
+  if (operand.first.token.Mode() == IndexMode::Relative) {
+    context.compiler.Result().usage.constantBuffers |= LowMask(kIndexableBuffers);
+    return LoadBufferSelector(context, operand);
+  }
+  const u32 buffer = operand.first.DirectIndex();
+  NoteBufferRead(context, buffer);
+  return {context.Symbol(RegType::ConstBuffer, i32(buffer)), buffer};
 }
 
 Memory ChooseMemory(Context& context, const il::Operand& operand) {
@@ -93,6 +100,29 @@ SCIlSource FloatConstantIndex(Context& context, const il::OperandDimension& dime
 }
 
 }  // namespace
+
+IndexRegisterWrite WriteIndexRegister(SCCompiler& compiler, const SCIlSource& source, u32 index) {
+  return WriteIndexRegister(compiler, source, index, !compiler.StageTarget().WritesCfIndexDirectly());
+}
+
+IndexRegisterWrite WriteIndexRegister(SCCompiler& compiler, const SCIlSource& source, u32 index,
+                                      bool throughAddressRegister) {
+  if (compiler.UsesScalarVectorBackend()) return {};
+  SCShaderUnit& unit = compiler.Unit();
+  IndexRegisterWrite write;
+  SCIlSource value = source;
+  if (throughAddressRegister) {
+    SCIlSymbol* const address = unit.symbols.GetOrCreate(RegType::Ar, 0);
+    const SCIlSource sources[] = {source};
+    write.addressLoad = NewIlInst(unit, IrOp::SecondaryResult, {address, kChannelsX}, sources);
+    write.addressLoad->SecondaryResult().isIntegerIndex = true;
+    value = {address, kXXXX};
+  }
+  SCIlSymbol* const indexRegister = unit.symbols.GetOrCreate(RegType::ResourceIndex, i32(index));
+  const SCIlSource sources[] = {value};
+  write.indexLoad = NewIlInst(unit, IrOp::FetchDescriptor, {indexRegister, kChannelsX}, sources);
+  return write;
+}
 
 SCIlSymbol* DecodeIndexedSource(Context& context, const il::Operand& operand, SCIlSymbol* loopIndex) {
   constexpr u32 kDwordsPerVectorLog2 = 2;

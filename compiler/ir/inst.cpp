@@ -109,6 +109,7 @@ void SCInst::CopyFrom(const SCInst* other) {
   issueOrder = other->issueOrder;
   payload = other->payload;
   passStamp = other->passStamp;
+  predicateCondition = other->predicateCondition;
   for (u32 k = std::max(numSrcs + 1, capacity_); k-- > 0;) Operand(k) = other->Operand(k);
 }
 

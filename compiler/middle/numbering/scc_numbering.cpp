@@ -59,7 +59,7 @@ u64 SCMiddleWalkPass::KeyTraits::Hash(const SCInst* inst) {
 bool SCMiddleWalkPass::KeyTraits::Equal(const SCInst* a, const SCInst* b) {
   if (a->Opcode() != b->Opcode() || (a->flags & kValueFlags) != (b->flags & kValueFlags) || a->mask != b->mask ||
       a->numSrcs != b->numSrcs || a->outputScale != b->outputScale || a->modes != b->modes ||
-      a->DstType() != b->DstType() || a->indexBase != b->indexBase ||
+      a->DstType() != b->DstType() || a->indexBase != b->indexBase || a->predicateCondition != b->predicateCondition ||
       std::memcmp(a->payload.data(), b->payload.data(), a->payload.size()) != 0) {
     return false;
   }

@@ -232,6 +232,44 @@ TEST(GroupedExecutor, ReadsConstantWindowsTheConstantFileAndConstantFetches) {
   }
 }
 
+// A constant fetch whose buffer index mode names an index register reads the buffer that many past the one it names:
+// lane L loads L & 1 into index register 1 and reads element 0 of buffer 1 or 2. A mode past the two registers is
+// refused.
+TEST(GroupedExecutor, AConstantFetchAddsTheIndexRegisterThatItsModeNamesToItsBuffer) {
+  const auto program = [](u32 generation, u32 mode) {
+    Assembler assembler(generation);
+    assembler.Alu({{{{AluCode::Op349, 0, 0, {Reg(1, 0)}, {{AluWriteFlag, 0}}}}}});
+    assembler.FetchClause({{FetchCode::LoadConstant,
+                            {{FetchType, 2},
+                             {FetchBufferId, 128 + 1},
+                             {FetchBufferIndexMode, mode},
+                             {FetchSrcReg, 2},
+                             {FetchDstReg, 3},
+                             {FetchDstSelX, 0},
+                             {FetchDstSelY, 7},
+                             {FetchDstSelZ, 7},
+                             {FetchDstSelW, 7}}}});
+    ExportParameter(assembler, 0, 3);
+    return assembler;
+  };
+  for (const u32 generation : kGenerations) {
+    SCOPED_TRACE(generation);
+    WaveInputs inputs = LaneInputs();
+    inputs.registers = [](u32 lane, u32 reg, u32) { return reg == 1 ? lane & 1 : 0; };
+    for (const u32 buffer : {1u, 2u}) inputs.constantBuffers[buffer] = {F(10.0f * float(buffer)), 0, 0, 0};
+    Assembler indexed = program(generation, grouped::BufferIndexModeOf(1));
+    const RunResult result = RunProgram(indexed, inputs);
+    ASSERT_FALSE(result.refusal) << Describe(result);
+    EXPECT_EQ(Channel(result.exports[0], 0), PerLane([](u32 lane) { return 10 * (1 + (lane & 1)); }));
+    Assembler named = program(generation, grouped::kNoBufferIndex);
+    EXPECT_EQ(Channel(RunProgram(named, inputs).exports[0], 0), PerLane([](u32) { return 10u; }));
+    Assembler past = program(generation, grouped::BufferIndexModeOf(2));
+    const RunResult refused = RunProgram(past, inputs);
+    ASSERT_TRUE(refused.refusal);
+    EXPECT_EQ(refused.refusal->fault, Fault::BadFetchWord);
+  }
+}
+
 // Generations 5 and 6 count up to 16 fetches in a clause: nine fetches write nine registers.
 TEST(GroupedExecutor, ALateClauseRunsMoreThanEightFetches) {
   constexpr u32 kFetches = 9;

@@ -2,7 +2,9 @@
 //
 // An instruction that needs derivatives goes into an Any block at the head of the arm, which runs for every quad that
 // has a pixel in the arm. What only such instructions use follows them there, and the rest of what they depend on stays
-// where the whole quad computes it.
+// where the whole quad computes it. The Any block lists the values that its derivatives read; a Mirror block in the
+// other arm of the if, and of every if around it, repeats them there, so that they hold in the pixels of a quad that
+// take the other way.
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/blocks/dominators.h"
 #include "compiler/middle/blocks/nesting.h"
@@ -45,7 +47,12 @@ class BranchSinker {
         }
       }
     }
-    for (const auto& [inst, target] : sunkDerivatives_) GatherInto(GetAnyBlock(target), inst);
+    for (const auto& [inst, target] : sunkDerivatives_) {
+      SCAnyBlock* const any = GetAnyBlock(target);
+      GatherInto(any, inst);
+      MirrorAroundIfs(any, target);
+    }
+    if (!sunkDerivatives_.empty()) unit_.InvalidateAnalyses();
   }
 
  private:
@@ -103,30 +110,97 @@ class BranchSinker {
                                                          [&](const SCInst* user) { return user->Block() == block; });
   }
 
-  SCBlock* GetAnyBlock(const SCBlock* inArm) {
-    auto* const header = nesting_.HeaderOf(inArm)->As<SCIfHeaderBlock>();
-    SCBlock*& head = nesting_.IsInElseArm(inArm) ? header->elseBlock : header->thenBlock;
-    if (head->IsAny()) return head;
-
-    SCBlock* const any = unit_.NewBlock<SCAnyBlock>();
-    any->functionEntry = head->functionEntry;
-    any->idom = std::exchange(head->idom, any);
-    header->SplitEdge(head, any);
-    unit_.InsertBlockBefore(head, any);
-    return head = any;
+  // The first block of the arm after the Mirror blocks that repeat other arms' values there.
+  static SCBlock* SkipMirrors(SCBlock* block) {
+    while (block->IsMirror()) block = block->GetSucc(0);
+    return block;
   }
 
-  void GatherInto(SCBlock* any, SCInst* derivative) {
+  SCAnyBlock* GetAnyBlock(const SCBlock* inArm) {
+    auto* const header = nesting_.HeaderOf(inArm)->As<SCIfHeaderBlock>();
+    SCBlock*& armHead = nesting_.IsInElseArm(inArm) ? header->elseBlock : header->thenBlock;
+    SCBlock* const head = SkipMirrors(armHead);
+    if (head->IsAny()) return head->As<SCAnyBlock>();
+
+    auto* const any = unit_.NewBlock<SCAnyBlock>();
+    any->functionEntry = head->functionEntry;
+    any->nestingLevel = head->nestingLevel;
+    any->idom = std::exchange(head->idom, any);
+    SCBlock* const from = head == armHead ? header : head->preds[0];
+    from->SplitEdge(head, any);
+    unit_.InsertBlockBefore(head, any);
+    if (head == armHead) armHead = any;
+    return any;
+  }
+
+  // Whether one of the Mirror blocks that end at `block`, walking back from it, repeats `any`.
+  static bool EndsWithMirrorOf(const SCBlock* block, const SCAnyBlock* any) {
+    for (; block && block->IsMirror(); block = block->preds.empty() ? nullptr : block->preds[0]) {
+      if (block->As<SCMirrorBlock>()->mirrored == any) return true;
+    }
+    return false;
+  }
+
+  // The Mirror blocks of one arm stand in a chain at the head of the else arm, and at the end of the then arm. Each
+  // arm's blocks stay together in the list.
+  SCMirrorBlock* PlaceMirror(SCAnyBlock* any, SCBlock* from, SCBlock* to, bool endsThenArm) {
+    auto* const mirror = unit_.NewBlock<SCMirrorBlock>(any);
+    mirror->functionEntry = from->functionEntry;
+    mirror->nestingLevel = from->nestingLevel;
+    mirror->idom = from;
+    if (to->idom == from) to->idom = mirror;
+    from->SplitEdge(to, mirror);
+    if (endsThenArm) {
+      unit_.InsertBlockAfter(from, mirror);
+    } else {
+      unit_.InsertBlockBefore(to, mirror);
+    }
+    return mirror;
+  }
+
+  SCIfHeaderBlock* EnclosingIf(const SCBlock* block) const {
+    SCBlock* const header = nesting_.HeaderOf(block);
+    return header ? header->As<SCIfHeaderBlock>() : nullptr;
+  }
+
+  // A value read in the then arm is made again at the head of the else arm, one read in the else arm at the end of
+  // the then arm; and so on for each if around.
+  void MirrorAroundIfs(SCAnyBlock* any, const SCBlock* inArm) {
+    for (const SCBlock* inner = inArm; SCIfHeaderBlock* const header = EnclosingIf(inner); inner = header) {
+      if (nesting_.IsInElseArm(inner)) {
+        SCBlock* const thenEnd = header->footer->preds[0];
+        if (EndsWithMirrorOf(thenEnd, any)) continue;
+        SCMirrorBlock* const mirror = PlaceMirror(any, thenEnd, header->footer, true);
+        if (thenEnd == header) header->thenBlock = mirror;
+        continue;
+      }
+      SCBlock* last = header;
+      for (SCBlock* block = header->elseBlock; block && block->IsMirror(); block = block->GetSucc(0)) last = block;
+      if (EndsWithMirrorOf(last, any)) continue;
+      if (last != header) {
+        PlaceMirror(any, last, last->GetSucc(0), false);
+      } else {
+        header->elseBlock = PlaceMirror(any, header, header->elseBlock ? header->elseBlock : header->footer, false);
+      }
+    }
+  }
+
+  // The values that the derivative's computation reads go to the end of the Any block's list, each after those it
+  // reads, whether they are made in the Any block or come into it.
+  void GatherInto(SCAnyBlock* any, SCInst* derivative) {
     any->PrependInst(derivative);
     pending_.push_back(derivative);
     while (!pending_.empty()) {
-      const SCInst* const inst = pending_.pop_back();
+      SCInst* const inst = pending_.pop_back();
       for (const u32 k : inst->Srcs()) {
         SCInst* const def = inst->GetSrcDef(k);
-        if (!def || def->Block()->IsEntry() || !CanLeave(def) || !IsUsedOnlyIn(def, any)) continue;
+        if (!def) continue;
+        if (def->IsFlaggedTypeDst() && def->Block() != any) any->MoveToEnd(def);
+        if (def->Block()->IsEntry() || !CanLeave(def) || !IsUsedOnlyIn(def, any)) continue;
         any->PrependInst(def);
         pending_.push_back(def);
       }
+      if (inst != derivative && inst->IsFlaggedTypeDst()) any->MoveToEnd(inst);
     }
   }
 

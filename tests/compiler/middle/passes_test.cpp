@@ -874,6 +874,49 @@ TEST(BranchCodeMotion, SinksSamplesIntoWholeQuadsButNoLoadPastAStore) {
   EXPECT_TRUE(load->Block()->flags.Has(BlockFlag::AlwaysExecuted));
 }
 
+// Samples sunk into the then arm of an if inside the else arm of another get one Any block at the head of their arm,
+// which lists the coordinates they read; a Mirror block of it stands at the head of the inner else arm and one at the
+// end of the outer then arm, and the second sample finds them all in place.
+TEST(BranchCodeMotion, SunkSamplesHaveTheirValuesRepeatedInTheOtherArms) {
+  for (const bool toTheEnd : {false, true}) {
+    Program p(SCStage::Pixel);
+    SCIlSymbol *const a = p.Input(0), *const b = p.Input(1);
+    const SCInst* const first = p.Emit(FMul, p.R(2), {a, a});
+    const SCInst* const second = p.Emit(FMul, p.R(3), {b, b});
+    const SCInst* const samples[] = {SampleTexture(p, Sample, p.R(4), {p.R(2)}),
+                                     SampleTexture(p, Sample, p.R(5), {p.R(3)})};
+    const SCIfHeaderBlock* const outer = p.If(a);
+    p.Output(a);
+    p.build.OpenElse();
+    const SCIfHeaderBlock* const inner = p.If(b);
+    p.Output(p.R(4));
+    p.Output(p.R(5));
+    p.build.CloseIf();
+    p.build.CloseIf();
+    if (toTheEnd) {
+      EXPECT_TRUE(p.RunMiddleEnd());
+      continue;
+    }
+    ASSERT_TRUE(p.RunMiddleEnd("RunBranchCodeMotion"));
+
+    const auto* const any = inner->thenBlock->As<SCAnyBlock>();
+    ASSERT_NE(any, nullptr) << PrintUnit(p.unit);
+    for (const SCInst* const sample : samples) EXPECT_EQ(sample->Block(), any) << PrintUnit(p.unit);
+    for (const SCInst* const coordinate : {first, second}) {
+      EXPECT_EQ(coordinate->Block(), any) << PrintUnit(p.unit);
+      EXPECT_NE(std::find(any->values.begin(), any->values.end(), coordinate), any->values.end());
+    }
+    std::vector<const SCBlock*> mirrors;
+    for (const SCBlock* const block : p.unit.Blocks()) {
+      if (block->IsMirror()) mirrors.push_back(block);
+    }
+    ASSERT_EQ(mirrors.size(), 2u) << PrintUnit(p.unit);
+    for (const SCBlock* const mirror : mirrors) EXPECT_EQ(mirror->As<SCMirrorBlock>()->mirrored, any);
+    EXPECT_EQ(inner->elseBlock, mirrors[1]) << PrintUnit(p.unit);
+    EXPECT_EQ(outer->footer->preds[0], mirrors[0]) << PrintUnit(p.unit);
+  }
+}
+
 TEST(BranchCodeMotion, HoistsAnInvariantSampleOutOfALoop) {
   Program p(SCStage::Pixel);
   SCIlSymbol* const a = p.Input(0);

@@ -570,6 +570,20 @@ TEST_F(Resources, TheReaderKeepsTheIntegerConstantsOfTheProgramAndTheClient) {
   EXPECT_EQ(known(2), std::nullopt);
 }
 
+// The client's values replace the program's also where they are the same values in another order.
+TEST_F(Resources, ClientConstantsReplaceTheProgramsInTheirOwnOrder) {
+  const std::array<u32, 4> integers[] = {{0, 0, 0, 0}, {4, 3, 2, 1}};
+  compiler_.input.constants.integers = integers;
+  const IlWords integer{il::OperandToken(il::RegType::IntConst, 1).Word()};
+  Translate(IlBuilder().Add(Op::DefConst, {integer, {1, 2, 3, 4}}).Add(Op::Mov, {IlDst(0), integer}));
+  const SCIlSymbol* const symbol = compiler_->Unit().symbols.Find(RegType::IntConst, 1);
+  ASSERT_TRUE(symbol);
+  for (const u32 channel : kAllChannels) {
+    EXPECT_EQ(symbol->GetFirstDef()->Literal().components[channel],
+              (LiteralComponent{LiteralKind::Integer, 4 - channel}));
+  }
+}
+
 TEST_F(Resources, AFloatConstantThroughAnAddressRegisterFloorsItsChannelAndAddsOnlyANonZeroBase) {
   using il::OperandToken;
   constexpr u32 kIdentitySwizzle = 0x3210;

@@ -596,6 +596,8 @@ TEST(EarlierImages, ReadsThroughRangesOfConstantBuffersRunToTheExportsOfTheirMid
 // the buffer they name, at a literal element and at one in a register.
 TEST(EarlierImages, ReadsOfConstantBuffersChosenAtRunTimeRunToTheExportsOfTheirMiddleIr) {
   RunToTheExports(earlier::ChosenBufferReadsProgram(), kRegisterPool);
+  RunToTheExports(earlier::ChosenBufferReadsProgram(), kSpillingPool);
+  RunToTheExports(earlier::ChosenBufferReadsProgram(), kRegisterPool, {Option::OptimizerPasses});
 }
 
 // The conversion to a half keeps to the largest half and makes denormal halves of the smallest values.

@@ -215,6 +215,8 @@ class SCTargetModel {
   void MoveToChannel(SCSchedNode& node, u32 channel);
   // Moves a one-channel result (two for a half pair) to the channel window that the block writes least.
   void AssignBalancedChannel(SCSchedNode& node);
+  // Under forwarding chains, the window that the chain around the node gives it, if any.
+  std::optional<u32> ChainWindow(const SCSchedNode& node) const;
   // Makes the local-data-share read of `a` read the address of `b` as well, into its channel y.
   bool FuseIntoPair(SCSchedNode& a, const SCSchedNode& b);
   // The last product of a reduction that counts, or for the legacy dot products their width less one.

@@ -111,6 +111,56 @@ bool ReadsFloatOne(const SCInst& inst, u32 k, u32 position) {
 
 }  // namespace
 
+namespace {
+
+// Whether a chain may pass `producer`'s result to `consumer` through source k: an add takes it in either source, a
+// product only from a product, and a multiply-add as its addend.
+bool ChainsInto(const SCInst& producer, const SCInst& consumer, u32 k) {
+  if (!HasGroupTrait(producer.Opcode(), GroupTrait::ChainProducer) || producer.HasExtraState()) return false;
+  if (!HasGroupTrait(consumer.Opcode(), GroupTrait::ChainConsumer)) return false;
+  if (consumer.Is(IrOp::FAdd)) return k == 1 || k == 2;
+  if (consumer.Is(IrOp::FMulLegacy, IrOp::FMul)) return (k == 1 || k == 2) && producer.Is(IrOp::FMulLegacy, IrOp::FMul);
+  if (consumer.Is(IrOp::FMadLegacy, IrOp::FMad)) return k == 3;
+  return false;
+}
+
+bool WritesOnly(const SCInst& inst, u32 channel) { return inst.WrittenChannels() == ChannelSet::Of(channel); }
+
+}  // namespace
+
+// The window that a forwarding chain gives a link: a producer goes where its last reader in the chain takes it from
+// (z for a reader writing x, w for one writing y); a reader goes where the producer that hands it z or w expects it.
+std::optional<u32> SCTargetModel::ChainWindow(const SCSchedNode& node) const {
+  const SCInst& inst = *node.inst;
+  const SCSchedNode* reader = nullptr;
+  for (const SCSchedEdge* edge : node.successors) {
+    const SCSchedNode& user = *edge->to;
+    if (edge->kind != SCSchedEdgeKind::Data || user.scheduledCycle != SCSchedNode::kUnscheduled) continue;
+    const SCInst& consumer = *user.inst;
+    if (!ChainsInto(inst, consumer, edge->source) || consumer.GetSrcNeg(edge->source) ||
+        consumer.GetSrcAbs(edge->source) || !(WritesOnly(consumer, kX) || WritesOnly(consumer, kY))) {
+      continue;
+    }
+    if (!reader || user.position > reader->position) reader = &user;
+  }
+  if (reader) return WritesOnly(*reader->inst, kX) ? kZ : kW;
+  if (inst.WrittenChannels().Count() != 1 || !HasGroupTrait(inst.Opcode(), GroupTrait::ChainConsumer)) {
+    return std::nullopt;
+  }
+  const bool extendsInRegister = compiler_.IsOptionEnabled(Option::ScheduleMergesPartialWrites);
+  for (const SCSchedEdge* edge : node.predecessors) {
+    const SCInst& producer = *edge->from->inst;
+    if (edge->kind != SCSchedEdgeKind::Data || !ChainsInto(producer, inst, edge->source)) continue;
+    if (!producer.IsFlaggedTypeDst() || producer.Has(InstFlag::KeepGeneral) || !extendsInRegister ||
+        !producer.HasExtraSrc() || producer.flags.HasAny(InstFlag::TargetDstReg | InstFlag::PinnedDst)) {
+      continue;
+    }
+    if (WritesOnly(producer, kZ)) return kX;
+    if (WritesOnly(producer, kW)) return kY;
+  }
+  return std::nullopt;
+}
+
 void SCTargetModel::AssignBalancedChannel(SCSchedNode& node) {
   SCInst& inst = *node.inst;
   const ChannelSet written = inst.WrittenChannels();
@@ -128,15 +178,21 @@ void SCTargetModel::AssignBalancedChannel(SCSchedNode& node) {
   for (const SCSchedEdge* edge : node.successors) {
     if (edge->to->scheduledCycle == SCSchedNode::kUnscheduled && PinsChannels(*edge->to->inst, target)) return;
   }
-  if (compiler_.IsOptionEnabled(Option::ForwardingChains)) {
-    compiler_.Fail(SCError::Unsupported, "forwarding chains on a generation with instruction groups");
-  }
   // A link of a chain of partial writes stays where the links after it and their readers take it, and moves only to
   // channels that the links before it leave free.
   if (IsKeptByPartialWrite(node)) return;
   const ChannelSet kept = inst.HasExtraSrc() ? HeldChannels(*inst.GetExtraSrcDef()) : ChannelSet();
   const u32 size = written.Count();
-  const u32 limit = GetUnitClass(inst) == SCUnitClass::VectorXyzw ? 3 : 4;
+  u32 limit = GetUnitClass(inst) == SCUnitClass::VectorXyzw ? 3 : 4;
+  if (compiler_.IsOptionEnabled(Option::ForwardingChains)) {
+    if (const std::optional<u32> window = ChainWindow(node)) {
+      for (const u32 c : written) ++counts_.channelWrites[c];
+      MoveToChannel(node, *window);
+      return;
+    }
+    // A one-channel link of a chain takes x or y, where the producers before it can hand it their z or w.
+    if (size == 1 && HasGroupTrait(inst.Opcode(), GroupTrait::ChainConsumer)) limit = 2;
+  }
   std::optional<u32> best;
   i32 bestSum = INT32_MAX;
   for (u32 start = 0; start < limit; start += size) {

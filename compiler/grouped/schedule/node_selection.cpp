@@ -114,6 +114,8 @@ SCSchedNode* SCBundleScheduler::TryNode(SCSchedNode& node, u32& blocked, u32& co
   if (IsIndexDeclaration(inst)) {
     Take(node);
     if (LoadIndexRegister(node, false)) return &node;
+    // Its slot is busy: the fallback may settle the slots when nothing else goes.
+    ++blocked;
     deferred_.PushBack(node);
     return nullptr;
   }

@@ -82,6 +82,40 @@ TEST_F(GroupReshapingTest, ABalancedChannelIsTheLeastWritten) {
   EXPECT_EQ(pinned->WrittenChannels(), kChannelsX);
 }
 
+// Under forwarding chains a producer goes where its last reader in the chain takes it from, z for a reader that writes
+// x and w for one that writes y; a product hands on only to a product, and a reader with a modifier does not count. A
+// one-channel reader goes to x across from a producer that holds z and extends its register. (The options table makes
+// forwarding chains valid on none of these generations, so the window is asked for itself.)
+TEST_F(GroupReshapingTest, ForwardingChainsPlaceTheirLinksAcrossFromEachOther) {
+  const auto chain = [&](IrOp producerOp, std::initializer_list<std::pair<IrOp, u32>> readers, bool negated) {
+    SCSchedNode* const node = Node(Op(producerOp, kChannelsX));
+    for (const auto& [op, channel] : readers) {
+      SCSchedNode* const reader = Node(Op(op, ChannelSet::Of(channel)));
+      reader->position = nodes;
+      Read(node, reader, 1);
+      reader->inst->Operand(1).neg = negated;
+    }
+    return Model().ChainWindow(*node);
+  };
+  EXPECT_EQ(chain(IrOp::FAdd, {{IrOp::FAdd, kY}}, false), kW);
+  EXPECT_EQ(chain(IrOp::FAdd, {{IrOp::FAdd, kY}, {IrOp::FAdd, kX}}, false), kZ) << "the last decides";
+  EXPECT_EQ(chain(IrOp::FAdd, {{IrOp::FMul, kY}}, false), std::nullopt) << "a product takes no sum";
+  EXPECT_EQ(chain(IrOp::FMul, {{IrOp::FMul, kY}}, false), kW);
+  EXPECT_EQ(chain(IrOp::FAdd, {{IrOp::FAdd, kY}}, true), std::nullopt) << "a negated read";
+
+  const auto consumerOf = [&](ChannelSet held, bool extends) {
+    SCInst* const producer = Op(IrOp::FAdd, held);
+    producer->AddExtraSrc(Op(IrOp::FAdd, kChannelsXY));
+    SCSchedNode* const consumer = Node(Op(IrOp::FAdd, ChannelSet::Of(kW)));
+    Read(Node(producer), consumer, 2);
+    compiler->Options().Set(Option::ScheduleMergesPartialWrites, extends);
+    return Model().ChainWindow(*consumer);
+  };
+  EXPECT_EQ(consumerOf(ChannelSet::Of(kZ), true), kX);
+  EXPECT_EQ(consumerOf(ChannelSet::Of(kW), true), kY);
+  EXPECT_EQ(consumerOf(ChannelSet::Of(kZ), false), std::nullopt) << "without the merge of partial writes";
+}
+
 // a.x, then b.y keeping a, which waits for a as the dependence graph orders an extension after its previous value:
 // readers of b take a's x where a wrote it, so neither link moves into the other's channel.
 TEST_F(GroupReshapingTest, ABalancedLinkOfAPartialWriteChainLeavesTheChannelsOfTheOthers) {

@@ -1,0 +1,115 @@
+// The system values that a pixel shader reads come from the declarations in which the hardware delivers them.
+#include "compiler/target/lowering/steps.h"
+#include "tests/compiler/middle/program_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+// A program that exports what it reads of each input.
+struct PixelProgram {
+  Program program{SCStage::Pixel, 15};
+  SCShaderUnit& unit = program.unit;
+
+  SCIlSymbol* Read(RegType type) {
+    SCIlSymbol* const input = unit.symbols.GetOrCreate(type, 0);
+    program.Output(input);
+    return input;
+  }
+  testing::AssertionResult Lower() {
+    program.EndMain();
+    if (program.compiler->Try([&] { LowerPixelSystemInputs(unit); }) == SCError::None) {
+      return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << program.compiler->LastFailure();
+  }
+  std::vector<const SCInst*> Exports() const {
+    std::vector<const SCInst*> exports;
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->Is(IrOp::Export)) exports.push_back(inst);
+      }
+    }
+    return exports;
+  }
+};
+
+// Each value takes its channel of the face's declaration, which declares only the channels that are read.
+TEST(PixelInputs, SystemValuesShareTheFaceDeclaration) {
+  struct Case {
+    RegType type;
+    u32 channel;
+    ChannelUsage usage;
+  };
+  for (const auto& [type, channel, usage] :
+       {Case{RegType::Coverage, kZ, ChannelUsage::Coverage}, Case{RegType::Ap, kW, ChannelUsage::Ap},
+        Case{RegType::Face, kX, ChannelUsage::Face}}) {
+    PixelProgram pixel;
+    pixel.Read(type);
+    ASSERT_TRUE(pixel.Lower());
+    const SCIlSymbol* const face = pixel.unit.symbols.Find(RegType::Face, 0);
+    ASSERT_NE(face, nullptr);
+    for (const u32 each : kAllChannels) {
+      const ChannelSemantic semantic = face->GetInputDecl()->Io().channels[each];
+      EXPECT_EQ(semantic.mode != 0, each == channel) << ToUnderlying(type) << " " << each;
+      EXPECT_TRUE(each != channel || semantic.usage == usage) << ToUnderlying(type);
+    }
+    const std::vector<const SCInst*> exports = pixel.Exports();
+    ASSERT_EQ(exports.size(), 1u);
+    EXPECT_EQ(exports[0]->GetOperandSymbol(1), face) << PrintUnit(pixel.unit);
+    EXPECT_EQ(exports[0]->GetSwizzle(1), Swizzle::Replicate(channel)) << PrintUnit(pixel.unit);
+  }
+}
+
+// The window position is copied, then offset by the driver's constants, turned upside down and moved to the pixel's
+// corner, each only when its declaration asks for it.
+TEST(PixelInputs, TheWindowPositionIsAdjustedAsItsDeclarationAsks) {
+  struct Case {
+    bool offsets, inverts, centers;
+    std::vector<IrOp> steps;
+  };
+  using enum IrOp;
+  for (const auto& [offsets, inverts, centers, steps] : {
+           Case{false, false, false, {}},
+           Case{false, true, false, {Mov, Mov}},
+           Case{true, false, true, {Mov, FAdd, FAdd}},
+           Case{true, true, true, {Mov, FAdd, Mov, FAdd}},
+       }) {
+    PixelProgram pixel;
+    SCIlSymbol* const position = pixel.Read(RegType::WindowPosition);
+    IoPayload& io = position->GetInputDecl()->Io();
+    io.offsetsPosition = offsets;
+    io.invertsPosition = inverts;
+    io.centersPosition = centers;
+    const SCInst* const last = pixel.unit.Entry()->EndMarker()->Prev();
+    ASSERT_TRUE(pixel.Lower());
+
+    // The driver's constants come from a load of their own.
+    std::vector<const SCInst*> adjustments;
+    for (const SCInst* inst = last->Next(); !inst->IsMarker(); inst = inst->Next()) {
+      if (!inst->IsDeclarationLike() && !inst->Is(LoadConstant)) adjustments.push_back(inst);
+    }
+    std::vector<IrOp> emitted;
+    for (const SCInst* const inst : adjustments) emitted.push_back(inst->Opcode());
+    EXPECT_EQ(emitted, steps) << PrintUnit(pixel.unit);
+    const SCInst* const write = pixel.Exports()[0];
+    if (steps.empty()) {
+      EXPECT_EQ(write->GetOperandSymbol(1), position);
+      continue;
+    }
+    const SCInst* const copy = adjustments[0];
+    EXPECT_EQ(copy->GetOperandSymbol(1), position);
+    EXPECT_EQ(write->GetOperandSymbol(1), copy->GetDstSymbol()) << PrintUnit(pixel.unit);
+    for (const SCInst* const inst : std::span(adjustments).subspan(1)) {
+      EXPECT_EQ(inst->GetDstSymbol(), copy->GetDstSymbol());
+      if (inst->Is(Mov)) {
+        EXPECT_EQ(inst->WrittenChannels(), ChannelSet::Of(kY));
+        EXPECT_TRUE(inst->GetSrcNeg(1));
+      } else {
+        EXPECT_EQ(inst->WrittenChannels(), kChannelsXY);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

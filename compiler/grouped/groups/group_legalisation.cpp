@@ -12,7 +12,9 @@
 #include "compiler/ir/inst.h"
 #include "compiler/ir/target_ops.h"
 #include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/block_kinds.h"
 #include "compiler/ir/unit/shader_unit.h"
+#include "compiler/middle/blocks/dominators.h"
 
 namespace qor::sc {
 namespace {
@@ -439,10 +441,53 @@ SCInst& SCTargetModel::PrepareInstForGroups(SCBlock& block, SCInst& instruction)
   return *inst;
 }
 
-void SCTargetModel::PrepareUnitForGroups(SCShaderUnit& unit) {
-  if (compiler_.IsOptionEnabled(Option::MarkPredicatedIfs)) {
-    compiler_.Fail(SCError::Unsupported, "marking predicated ifs before the groups are formed");
+namespace {
+
+// Up the dominators from `from` to `to` (the top when null), the ifs passed lose their predicate mode: a footer goes
+// on from its header, and a loop in predicate mode ends the walk.
+void ClearPredicateModeUp(SCBlock* from, const SCBlock* to) {
+  for (SCBlock* block = from; block && block != to;) {
+    if (const SCIfFooterBlock* const footer = block->As<SCIfFooterBlock>(); footer && footer->header) {
+      block = footer->header;
+      continue;
+    }
+    if (block->IsPostLoopFooter()) {
+      if (const SCLoopFooterBlock* const loop = block->As<SCLoopFooterBlock>(); loop && loop->header) {
+        block = loop->header;
+        continue;
+      }
+    }
+    if (block->IsIfHeader()) block->flags.Clear(BlockFlag::PredicateMode);
+    if (block->IsLoopHeader() && block->flags.Has(BlockFlag::PredicateMode)) return;
+    block = block->idom;
   }
+}
+
+// An if whose branch diverges runs in predicate mode, unless a loop jump or a memory access beneath it needs the
+// branch: the walk up the dominators from there takes the mode off the ifs that it passes.
+void MarkPredicatedIfs(SCShaderUnit& unit) {
+  BuildDominatorTree(unit);
+  for (SCBlock* const block : unit.Blocks()) {
+    const SCIfHeaderBlock* const header = block->As<SCIfHeaderBlock>();
+    if (header && !block->IsStructuredIf() && header->thenBlock && !header->thenBlock->IsAny() &&
+        block->flags.Has(BlockFlag::SinkingRefused)) {
+      block->flags.Set(BlockFlag::PredicateMode);
+    }
+    if (const SCLoopJumpBlock* const jump = block->As<SCLoopJumpBlock>()) {
+      const SCLoopHeaderBlock* const loop = jump->header;
+      if (!loop->isRepeat || !loop->flags.Has(BlockFlag::PredicateMode)) ClearPredicateModeUp(block->idom, loop);
+    }
+    if (block->flags.Has(BlockFlag::HasMemAccess)) {
+      const bool fromDominator = block->IsIfHeader() || block->IsLoopHeader() || block->IsBreakOrContinue();
+      ClearPredicateModeUp(fromDominator ? block->idom : block, nullptr);
+    }
+  }
+}
+
+}  // namespace
+
+void SCTargetModel::PrepareUnitForGroups(SCShaderUnit& unit) {
+  if (compiler_.IsOptionEnabled(Option::MarkPredicatedIfs)) MarkPredicatedIfs(unit);
   for (SCBlock* block : unit.Blocks()) {
     for (SCInst* inst = block->BeginMarker()->Next(); inst != block->EndMarker();) {
       if (!inst->IsLive()) {

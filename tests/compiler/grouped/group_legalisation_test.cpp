@@ -6,6 +6,8 @@
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/printer.h"
+#include "compiler/ir/unit/block_kinds.h"
+#include "tests/compiler/grouped/earlier_programs.h"
 #include "tests/compiler/grouped/middle_block_bench.h"
 
 namespace qor::sc {
@@ -137,4 +139,40 @@ TEST(GroupLegalisation, AClampedFetchLeavesTheClampToAMove) {
 }
 
 }  // namespace
+// Under option 121 an if whose branch diverges runs in predicate mode, unless a memory access or a loop jump beneath
+// it needs the branch: the walk up the dominators from there takes the mode off the ifs on the way.
+TEST(GroupLegalisation, DivergentIfsRunInPredicateModeUnlessWhatTheyHoldNeedsTheBranch) {
+  enum class Access { None, InThenArm, AtTheExit };
+  for (const Access access : {Access::None, Access::InThenArm, Access::AtTheExit}) {
+    SCOPED_TRACE(int(access));
+    test::TestCompiler compiler(6, SCStage::Vertex);
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 64;
+    ASSERT_EQ(compiler.RunThrough(earlier::FlowProgram(), "ReassignScalarChannels"), SCError::None)
+        << compiler->LastFailure();
+    SCShaderUnit& unit = compiler->Unit();
+    // The last if, after the loop: the first holds the loop's break, whose jump needs the branch.
+    SCIfHeaderBlock* header = nullptr;
+    SCIfHeaderBlock* breaking = nullptr;
+    for (SCBlock* const block : unit.Blocks()) {
+      if (SCIfHeaderBlock* const found = block->As<SCIfHeaderBlock>()) {
+        if (!breaking) breaking = found;
+        header = found;
+      }
+    }
+    ASSERT_NE(header, breaking) << PrintUnit(unit);
+    // Only the access that the case puts in the then arm: one after the if, as the exports are, needs its branch too.
+    for (SCBlock* const block : unit.Blocks()) block->flags.Clear(BlockFlag::HasMemAccess);
+    breaking->flags.Set(BlockFlag::SinkingRefused);
+    ASSERT_NE(header, nullptr) << PrintUnit(unit);
+    header->flags.Set(BlockFlag::SinkingRefused);
+    header->thenBlock->flags.Set(BlockFlag::HasMemAccess, access == Access::InThenArm);
+    unit.Exit()->flags.Set(BlockFlag::HasMemAccess, access == Access::AtTheExit);
+    compiler->Options().Set(Option::MarkPredicatedIfs);
+    SCTargetModel& model = compiler->ClassicTarget().Model();
+    ASSERT_EQ(compiler->Try([&] { model.PrepareUnitForGroups(unit); }), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(header->flags.Has(BlockFlag::PredicateMode), access == Access::None) << PrintUnit(unit);
+    EXPECT_FALSE(breaking->flags.Has(BlockFlag::PredicateMode)) << "its break needs the branch";
+  }
+}
+
 }  // namespace qor::sc

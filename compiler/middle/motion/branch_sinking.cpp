@@ -38,7 +38,8 @@ class BranchSinker {
     MarkDerivativeInputs();
     const u32 tried = unit_.NewVisitMark();
     for (const SCBlock* const block : unit_.Blocks()) {
-      if (!IsInsideIfRegion(block)) continue;
+      // The phis of a footer read at the ends of the arms.
+      if (!IsInsideIfRegion(block) && !block->IsIfFooter()) continue;
       // Backwards, so that what arrives at the head of this block is looked at too.
       for (const SCInst* const inst : block->InstsReversed()) {
         for (const u32 k : inst->Srcs()) {

@@ -917,6 +917,34 @@ TEST(BranchCodeMotion, SunkSamplesHaveTheirValuesRepeatedInTheOtherArms) {
   }
 }
 
+// A load that only one arm reads goes to the head of that arm; one that both arms read stays; one that the phi after
+// the if reads from one arm goes to the end of that arm, where the phi takes it.
+TEST(BranchCodeMotion, ALoadGoesToTheArmThatAloneReadsIt) {
+  enum class Reader { ElseArm, BothArms, PhiFromElse };
+  for (const Reader reader : {Reader::ElseArm, Reader::BothArms, Reader::PhiFromElse}) {
+    Program p(SCStage::Pixel);
+    SCIlSymbol* const a = p.Input(0);
+    const SCInst* const load = p.build.Append(p.build.NewCbLoadInst(p.R(1), 2, IntLiteral(3)));
+    const SCIfHeaderBlock* const header = p.If(a);
+    p.Emit(IAdd, p.R(2), {a, reader == Reader::BothArms ? p.R(1) : a});
+    p.build.OpenElse();
+    if (reader == Reader::PhiFromElse) {
+      p.Emit(Mov, p.R(2), {p.R(1)});
+    } else {
+      p.Emit(IMul, p.R(2), {a, p.R(1)});
+    }
+    p.build.CloseIf();
+    p.Output(p.R(2));
+    ASSERT_TRUE(p.RunMiddleEnd("RunBranchCodeMotion"));
+    if (reader == Reader::BothArms) {
+      EXPECT_TRUE(load->Block()->flags.Has(BlockFlag::AlwaysExecuted)) << PrintUnit(p.unit);
+      continue;
+    }
+    EXPECT_EQ(load->Block(), header->elseBlock) << PrintUnit(p.unit);
+    EXPECT_EQ(load->Prev(), header->elseBlock->BeginMarker()) << PrintUnit(p.unit);
+  }
+}
+
 TEST(BranchCodeMotion, HoistsAnInvariantSampleOutOfALoop) {
   Program p(SCStage::Pixel);
   SCIlSymbol* const a = p.Input(0);

@@ -21,6 +21,8 @@ namespace {
 
 // Each round of copies for kept channels moves the copy one write back along a chain of partial writes.
 constexpr u32 kMaxKeptChannelCopyRounds = 16;
+// What the unit keeps once a build has been prepared.
+constexpr u32 kPreparedMark = 5;
 
 struct PendingCopy {
   SCInst* inst;
@@ -47,6 +49,7 @@ class SCRegisterMerging {
         group_(arena_) {}
 
   void Run() {
+    unit_.classic.preparedMark = kPreparedMark;
     if (build_.buildOnly) compiler_.limits.coalescingIterations = 0;
     bool merged = false;
     for (bool first = true;; first = false) {

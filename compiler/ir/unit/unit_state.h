@@ -224,6 +224,7 @@ struct ClassicUnitState {
   u32 scratchSlotsInUse = 0;
 
   // What the allocation iterations count over the whole unit.
+  u32 preparedMark = 0;  // 5 once an allocation build has been prepared.
   u32 coalescingIterations = 0;
   u32 coalescedMoves = 0;
   u32 insertedCopies = 0;

@@ -664,7 +664,12 @@ TEST(AllocationDriver, RandomProgramsKeepTheirResultsInHardwareRegisters) {
   u32 coalesced = 0;
   u32 refused = 0;
   AllocateRandomPrograms(
-      24, 30163, 8, [&](const SCShaderUnit& unit) { coalesced += unit.classic.coalescedMoves; }, refused);
+      24, 30163, 8,
+      [&](const SCShaderUnit& unit) {
+        coalesced += unit.classic.coalescedMoves;
+        EXPECT_EQ(unit.classic.preparedMark, 5u);
+      },
+      refused);
   EXPECT_EQ(refused, 0u);
   EXPECT_GT(coalesced, 20u);
 }

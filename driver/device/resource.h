@@ -207,7 +207,7 @@ class Resource : public BackedResource, public TrackedResource {
   // resource_memory.cpp
   HResult PlaceSubresource(const ResourceCreateRequest& request, u32 position, u32 plane, PlacementState& state);
   // tiles/tiled_resource.cpp
-  void LocateVolumeTiles(TileGeometry& geometry);
+  void LocateTiles(TileGeometry& geometry);
   HResult ComputeSubresourceLayout(const SubresourceRequest& request, u32 index, SurfaceLayout& layout);
   GpuAllocation* CreateAllocationForGroup(AllocationDescriptor& descriptor);
   void PlaceRightEye(u32 slice, const SubresourceLayout& record);

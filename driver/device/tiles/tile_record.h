@@ -33,8 +33,8 @@ struct TiledMipLayout {
   u32 pitchElements = 0;
   u32 alignedHeight = 0;
   u32 alignedDepth = 1;  // of a volume's mip: its slices as its layout pads them
-  // Of a volume: the page of the subresource that each of the mip's tiles lies in, x fastest, then y, then z. A thick
-  // tiling may keep the layers of a macro tile in neighbouring pages, so the pages need not follow the tiles' order.
+  // The page of the subresource that each of the mip's tiles lies in, x fastest, then y, then z; empty where they
+  // follow the tiles' order. A thick tiling may keep the layers of a macro tile in neighbouring pages.
   Vector<u32> tilePages;
 };
 

@@ -27,17 +27,17 @@ TileShape StandardTileShape(u32 bitsPerElement) {
 // What a subresource's hook is told when its tiles are first accessed.
 constexpr u32 kTiledAccess = 3;
 
-// The elements of a volume's 64 KB page: a box of them, wherever the tiling puts its bytes.
+// The elements of a 64 KB page of a tiled layout: a box of them, wherever the tiling puts its bytes.
 struct PageBox {
   u32 width = 1;
   u32 height = 1;
   u32 depth = 1;
 };
 
-// Finds where a volume's tiled layout puts its elements, page by page.
-class VolumePages {
+// Finds where a tiled layout puts its elements, page by page.
+class LayoutPages {
  public:
-  VolumePages(const BlitClient& blits, Subresource& subresource, u32 bitsPerElement)
+  LayoutPages(const BlitClient& blits, Subresource& subresource, u32 bitsPerElement)
       : blits_(blits), surface_(blits.DescribeSubresource(subresource)), bits_(bitsPerElement) {}
 
   std::optional<u64> PageOf(u32 x, u32 y, u32 slice) const {
@@ -185,7 +185,7 @@ HResult Resource::InitTileRecord() {
     geometry.mips[mip] = {layout.width, layout.pitch, layout.alignedHeight, std::max(layout.alignedDepth, 1u)};
   }
   geometry.volume = desc.dimension == ResourceDimension::Texture3D;
-  if (geometry.volume && first.IsTiled()) LocateVolumeTiles(geometry);
+  if (first.IsTiled() && !geometry.buffer && desc.sampleCount <= 1) LocateTiles(geometry);
   for (u32 index = 0; index < SubresourceCount(); ++index) {
     const Subresource& subresource = SubresourceAt(index);
     geometry.subresources[index] = {subresource.GpuAddress(), subresource.Layout().size};
@@ -198,16 +198,17 @@ HResult Resource::InitTileRecord() {
   return tiles_ ? tiles_->Init(std::move(geometry)) : HResult::OutOfMemory;
 }
 
-// A tiled layout of a volume keeps each tile in a 64 KB page of its own, as deep as the page's share of its tiling's
-// slices; the pages of a mip follow the tiling's order. A mip whose tiles are not such pages, and every smaller one,
-// lies in the packed tail, whose pages are mapped as its bytes come: where the tiling spreads the bytes of a page over
-// more than one box of texels, that is the whole volume.
-void Resource::LocateVolumeTiles(TileGeometry& geometry) {
+// A tiled layout keeps each tile in a 64 KB page of its own: a box of texels, in a volume as deep as the page's share
+// of its tiling's slices, and the pages of a mip follow the tiling's order (a thick tiling keeps the layers of one
+// macro tile in neighbouring pages). A mip whose tiles are not such pages, and every smaller one, lies in the packed
+// tail, whose pages are mapped as its bytes come: where the tiling spreads the bytes of a page over more than one box
+// of texels (the paged depth tiling of chips whose macro tiles of depth are larger than a page), that is every mip.
+void Resource::LocateTiles(TileGeometry& geometry) {
   const ResourceDesc& desc = *desc_;
   const FormatInfo& format = device_->Device().Formats()[desc.format];
   const BlitClient* blits = device_->Blits();
   const std::optional<PageBox> tile =
-      blits ? VolumePages(*blits, SubresourceAt(0), format.bitsPerElement).FirstPage(SubresourceAt(0).Layout())
+      blits ? LayoutPages(*blits, SubresourceAt(0), format.bitsPerElement).FirstPage(SubresourceAt(0).Layout())
             : std::nullopt;
   geometry.firstUntiledMip = 0;
   if (!tile) return;
@@ -221,7 +222,7 @@ void Resource::LocateVolumeTiles(TileGeometry& geometry) {
     TiledMipLayout& tiles = geometry.mips[mip];
     if (layout.pitch < tile->width || layout.alignedHeight < tile->height || tiles.alignedDepth < tile->depth) break;
     const u32 across = u32(DivRoundUp(u64{layout.width}, u64{tile->width} * blockScale));
-    const VolumePages pages(*blits, SubresourceAt(mip), format.bitsPerElement);
+    const LayoutPages pages(*blits, SubresourceAt(mip), format.bitsPerElement);
     if (!pages.Locate(*tile, across, layout.alignedHeight / tile->height, tiles.alignedDepth / tile->depth,
                       tiles.tilePages)) {
       tiles.tilePages.Clear();

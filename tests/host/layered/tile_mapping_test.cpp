@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <set>
 
 #include "driver/blit/core/blit_surface.h"
 #include "driver/device/blit_client/blit_client.h"
@@ -1287,6 +1288,46 @@ TEST_P(TiledTexturesOnEachChip, KeepEachTileOfAVolumeInThePageItIsMappedTo) {
   EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
   DestroyPool(pool);
 }
+// A tiled depth texture's tile is a page that holds the tile's box of texels where the chip's depth tiling keeps such
+// pages (its macro tiles of depth are a page). Where a macro tile of depth is larger than a page, each page holds
+// scattered blocks of it, so no tile could be a page: the whole texture is then its packed tail, mapped page by page as
+// its bytes come, and every texel lies in a page of the tail.
+TEST_P(TiledTexturesOnEachChip, KeepADepthTilesTexelsInItsPageOrPackTheTexture) {
+  constexpr u32 kSide = 512;
+  for (const DxgiFormat format : {DxgiFormat::D32Float, DxgiFormat::D16Unorm}) {
+    SCOPED_TRACE(testing::Message() << "format " << ToUnderlying(format));
+    Resource* depth = TiledTexture(kSide, 1, ResourceMiscFlag::Tiled, BindFlag::DepthStencil, format);
+    ASSERT_TRUE(depth && depth->Tiles());
+    const TileRecord& tiles = *depth->Tiles();
+    Subresource& subresource = depth->SubresourceAt(0);
+    const u32 bits = StaticFormatInfo(format).bitsPerElement;
+    const bool tiled = tiles.FirstPackedMip() > 0;
+    EXPECT_TRUE(tiled || GetParam().family != 110) << "the depth tiles of this family are pages";
+    if (!tiled) {
+      EXPECT_GE(u64{tiles.PackedTilesPerSlice()} * kTileBytes, subresource.Layout().size);
+    }
+    const gpu::Tiling tiling(GetParam().family, GetParam().revision);
+    const SubresourceLayout& layout = subresource.Layout();
+    const std::optional<ElementAddresser> addresser = tiling.Addresser(
+        {.tileIndex = layout.tileIndex, .pitch = layout.pitch, .height = layout.alignedHeight, .bitsPerElement = bits});
+    ASSERT_TRUE(addresser.has_value());
+    u32 misplaced = 0;
+    for (u32 y = 0; y < kSide; ++y) {
+      for (u32 x = 0; x < kSide; ++x) {
+        const u64 page = subresource.GpuAddress() + addresser->Address({x, y, 0, 0}) / kTileBytes * kTileBytes;
+        if (tiled) {
+          misplaced += page != tiles.GetTileGpuAddress(
+                                   tiles.GetTileIndex({x / tiles.TileWidth(), y / tiles.TileHeight(), 0, 0}));
+        } else {
+          misplaced += page >= tiles.GetTileGpuAddress(0) + u64{tiles.PackedTilesPerSlice()} * kTileBytes;
+        }
+      }
+    }
+    EXPECT_EQ(misplaced, 0u) << "texels outside their tile's page";
+    device.Call<LayerOp::DestroyResource>({depth});
+  }
+}
+
 QOR_ON_EACH_CHIP(TiledTexturesOnEachChip);
 
 // A shared pool is opened from the private data of its one allocation.

@@ -37,13 +37,18 @@ class SCArena {
   }
 
   // Storage for `count` objects of type T that the caller constructs before anything reads them, so it is not cleared:
-  // what containers grow into. A checked build fills it with a pattern instead, so that reading it shows.
+  // what containers grow into. It is taken from the far end of the chunk, so that it never takes storage that was
+  // cleared for the zero-filled objects around it. A checked build fills it with a pattern instead, so that reading it
+  // shows.
   template <typename T>
   T* AllocUncleared(size_t count) {
-    std::byte* const storage = Reserve<T>(count);
-    if constexpr (kCheckedBuild) std::fill(storage, cursor_, kUnclearedPattern);
-    zeroed_ = std::max(zeroed_, cursor_);
-    return static_cast<T*>(static_cast<void*>(storage));
+    const size_t size = SizeOf<T>(count);
+    if (size > size_t(top_ - cursor_)) [[unlikely]]
+      Grow(size);
+    top_ -= size;
+    zeroed_ = std::min(zeroed_, top_);
+    if constexpr (kCheckedBuild) std::fill(top_, top_ + size, kUnclearedPattern);
+    return static_cast<T*>(static_cast<void*>(top_));
   }
 
   template <typename T, typename... Args>
@@ -86,14 +91,20 @@ class SCArena {
   static constexpr size_t kZeroStep = 4096;
   static constexpr std::byte kUnclearedPattern{0xA5};
 
-  // Moves the cursor past room for `count` objects of type T, and answers where that room starts.
+  // The bytes that `count` objects of type T take, rounded up to the alignment.
   template <typename T>
-  std::byte* Reserve(size_t count) {
+  size_t SizeOf(size_t count) const {
     static_assert(alignof(T) <= kAlignment);
     if (count > kMaxRequest / sizeof(T)) [[unlikely]]
       FailOutOfMemory();
-    const size_t size = (count * sizeof(T) + kAlignment - 1) & ~(kAlignment - 1);
-    if (size > size_t(limit_ - cursor_)) [[unlikely]]
+    return (count * sizeof(T) + kAlignment - 1) & ~(kAlignment - 1);
+  }
+
+  // Moves the cursor past room for `count` objects of type T, and answers where that room starts.
+  template <typename T>
+  std::byte* Reserve(size_t count) {
+    const size_t size = SizeOf<T>(count);
+    if (size > size_t(top_ - cursor_)) [[unlikely]]
       Grow(size);
     return std::exchange(cursor_, cursor_ + size);
   }
@@ -103,10 +114,12 @@ class SCArena {
   [[noreturn]] void FailOutOfMemory() const;
 
   SCCompiler& owner_;
+  // The newest chunk hands out zero-filled storage upwards from the cursor and uncleared storage downwards from the
+  // top.
   Chunk* newest_ = nullptr;
   std::byte* cursor_ = nullptr;
-  std::byte* limit_ = nullptr;
-  std::byte* zeroed_ = nullptr;  // The newest chunk is zero from the cursor to here.
+  std::byte* top_ = nullptr;
+  std::byte* zeroed_ = nullptr;  // The newest chunk is zero from the cursor to here, at most the top.
 };
 
 }  // namespace qor::sc

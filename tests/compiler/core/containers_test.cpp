@@ -3,6 +3,7 @@
 
 #include <map>
 #include <random>
+#include <vector>
 
 #include "compiler/core/bit_vector.h"
 #include "compiler/core/hash_table.h"
@@ -46,6 +47,24 @@ TEST_F(Containers, ArenaClearsWhatFollowsStorageLeftUncleared) {
     EXPECT_THAT(arena.NewSpan<u8>(6000), testing::Each(0)) << size;
     EXPECT_THAT(uncleared, testing::Each(0xFF)) << size;
   }
+}
+
+// Uncleared storage comes from the far end of a chunk, so zero-filled objects made between uncleared ones lie side by
+// side. Interleaved at random sizes, across many chunks, neither kind reaches into the other.
+TEST_F(Containers, ArenaKeepsZeroFilledAndUnclearedStorageApart) {
+  u8* const first = arena.NewArray<u8>(8);
+  std::ranges::fill(std::span(arena.AllocUncleared<u8>(64), 64), 0xFF);
+  EXPECT_EQ(arena.NewArray<u8>(8), first + 8);
+  std::vector<std::span<u8>> uncleared;
+  for (u32 round = 0; round < 2000; ++round) {
+    const size_t size = 1 + Below(3000);
+    uncleared.emplace_back(arena.AllocUncleared<u8>(size), size);
+    std::ranges::fill(uncleared.back(), 0xFF);
+    const std::span<u8> zeroed = arena.NewSpan<u8>(1 + Below(3000));
+    ASSERT_THAT(zeroed, testing::Each(0)) << round;
+    std::ranges::fill(zeroed, 0xEE);
+  }
+  for (const std::span<u8> storage : uncleared) ASSERT_THAT(storage, testing::Each(0xFF));
 }
 
 TEST_F(Containers, ArenaReportsExhaustionAndSizesThatWrap) {

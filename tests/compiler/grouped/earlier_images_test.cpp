@@ -316,15 +316,17 @@ std::optional<exec::RunResult> RunToTheExportsOf(const exec::ProgramImage& image
 // What a test reads of an image while its compiler still holds it.
 using ImageCheck = std::function<void(const exec::ProgramImage& image, u32 generation)>;
 
-// Compiles a program with a pool of `pool` registers and the options `off` switched off, decodes its image and runs it
-// for every machine, to which `setUp` gives what the test chooses.
+// Compiles a program with a pool of `pool` registers, the options `off` switched off and `on` switched on, decodes its
+// image and runs it for every machine, to which `setUp` gives what the test chooses.
 void RunToTheExports(const std::vector<u32>& program, u32 pool, std::initializer_list<Option> off = {},
-                     const ImageCheck& check = {}, const MachineSetUp& setUp = {}) {
+                     const ImageCheck& check = {}, const MachineSetUp& setUp = {},
+                     std::initializer_list<Option> on = {}) {
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(testing::Message() << "generation " << generation << ", a pool of " << pool << " registers");
     TestCompiler compiler(generation, SCStage::Vertex);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
     for (const Option option : off) compiler.Disable(option);
+    for (const Option option : on) compiler.Enable(option);
     const Expectations expected = ExpectationsOf(compiler, program, setUp);
     const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
     ASSERT_TRUE(image);
@@ -350,6 +352,13 @@ TEST(EarlierImages, RunToTheExportsOfTheirMiddleIr) { RunToTheExports(earlier::F
 
 TEST(EarlierImages, RunToTheExportsOfTheirMiddleIrWhenRegistersSpill) {
   RunToTheExports(earlier::FlowProgram(), kSpillingPool);
+}
+
+// Every channel of a vector operation apart, as a client may ask: the pieces still give the program's exports.
+TEST(EarlierImages, ProgramsSplitIntoScalarsRunToTheExportsOfTheirMiddleIr) {
+  for (const std::vector<u32>& program : {earlier::FlowProgram(), earlier::NestedFlowProgram()}) {
+    RunToTheExports(program, kRegisterPool, {}, {}, {}, {Option::SplitIntoScalars});
+  }
 }
 
 // Values carried round the loop keep registers of their own through ifs inside ifs, a continue, a break and a

@@ -694,6 +694,52 @@ TEST_F(Calls, WithoutAStackTheBaseIsZero) {
   EXPECT_TRUE(builder.scratchSegments.empty());
 }
 
+// Once its SGPRs have registers, a called function saves those of its preserved ones that it overwrites, here through a
+// handler that clobbers them, into lanes after its entry, and loads them again before its exit, in rising order; a
+// preserved register that nothing writes is not saved, and with none written nothing is saved at all.
+TEST(PreservedRegisters, ACalleeSavesOnlyThePreservedSgprsThatItOverwrites) {
+  struct Program : Calls {
+    void TestBody() override {}
+  };
+  for (const bool clobbers : {false, true}) {
+    SCOPED_TRACE(clobbers);
+    Program f;
+    f.cfg.scratchOffsetInput = f.Input(MachineReg::Sgpr(4));
+    f.cfg.scratchDescriptorInput = f.Input(MachineReg::Sgpr(0, 16));
+    for (SCMachineInst* input : {f.cfg.scratchOffsetInput, f.cfg.scratchDescriptorInput}) input->SetKept();
+    SCFunctionInterface& interface = *f.callee->interface;
+    interface.returnAddress = f.NewLocation(8);
+    interface.returnAddress->kind = ArgLocationKind::Scalar;
+    constexpr u32 kFirst = 20, kSecond = 22, kUntouched = 24, kNotPreserved = 26;
+    for (u32 reg : {kFirst, kSecond, kUntouched}) interface.preservedScalar.Set(reg);
+    SCFunctionInterface* const handler = f.cfg.NewFunctionInterface();
+    if (clobbers) {
+      for (u32 reg : {kSecond, kFirst, kNotPreserved}) handler->clobberScalar.Set(reg);
+    }
+    SCMachineInst* const trap = MachineBuilder::AtEnd(f.calleeEntry).EmitVoid(STrap, 1, 0);
+    trap->SetSrcFunction(1, handler);
+    trap->SetKept();
+    ASSERT_EQ(f.compiler->Try([&] { AllocateRegisters(f.cfg); }), SCError::None) << f.compiler->LastFailure();
+
+    std::vector<i32> saved, reloaded;
+    for (const SCMachineBlock* block : {f.calleeEntry, f.calleeExit}) {
+      for (const SCMachineInst* inst : block->Insts()) {
+        EXPECT_FALSE(inst->Is(CalleeSave, CalleeRestore)) << PrintMachineIr(f.cfg);
+        if (inst->Is(VWritelaneB32) && inst->GetSrcKind(0) == OperandKind::Sgpr) {
+          saved.push_back(inst->GetSrcSlot(0).FirstReg());
+        }
+        if (inst->Is(VReadlaneB32) && inst->GetDstKind() == OperandKind::Sgpr)
+          reloaded.push_back(inst->GetDstRegister());
+      }
+    }
+    const std::vector<i32> expected = clobbers ? std::vector<i32>{kFirst, kSecond} : std::vector<i32>{};
+    EXPECT_EQ(reloaded, expected) << PrintMachineIr(f.cfg);
+    // Each save is placed right after the entry's anchor, so the last one made comes first.
+    EXPECT_EQ(saved, std::vector<i32>(expected.rbegin(), expected.rend())) << PrintMachineIr(f.cfg);
+    EXPECT_EQ(f.cfg.savedCalleeRegs, clobbers);
+  }
+}
+
 // A called function reads its preserved registers below the budget at a callee_save after its entry pseudos (the
 // scalar one inside the all-lanes sequence of the vector one) and writes them at a callee_restore before its exit; an
 // empty set still gets the pair, and the main function or one without a register interface gets none.

@@ -290,6 +290,69 @@ TEST(LateCopies, MoveWholeDwordsAndPhiCopiesEndTheirPredecessorBeforeItsBranch) 
   EXPECT_EQ(LateInfo(fromRight).feedsPhi, phi);
 }
 
+// Once registers are given, a merge moves only the dwords that are not in place already and that something reads, a
+// merge of zeros into VGPRs clears them a pair at a time, and a phi copy whose source is in the phi's register already
+// leaves no move: the phi reads the source itself.
+TEST(LateCopies, MoveOnlyTheDwordsThatAreNotInPlace) {
+  MachineIrFixture f;
+  const MachineIrFixture::Diamond diamond = f.NewDiamond();
+  const auto merge = [&](MachineReg dst, std::vector<MachineSrc> srcs) {
+    SCMachineInst* const inst = SCMachineInst::CreateByOpcode(f.compiler, Merge);
+    inst->SetDst(0, dst.kind, dst.reg, dst.size);
+    for (u32 i = 0; i < srcs.size(); ++i) srcs[i].StoreIn(inst, i);
+    return f.b.Insert(inst);
+  };
+  SCMachineInst* const inPlace = merge(MachineReg::Vgpr(0, 8), {MachineReg::Vgpr(0), MachineReg::Vgpr(1)});
+  SCMachineInst* const halfRead = merge(MachineReg::Vgpr(2, 8), {MachineReg::Vgpr(5), MachineReg::Vgpr(6)});
+  SCMachineInst* const zeros = merge(MachineReg::Vgpr(8, 32), std::vector<MachineSrc>(8, MachineSrc(0u)));
+  SCMachineInst* const scalars = merge(MachineReg::Sgpr(10, 8), {MachineReg::Sgpr(20), MachineReg::Sgpr(11)});
+  for (SCMachineInst* inst : {inPlace, halfRead, zeros, scalars}) inst->SetKept();
+  SCMachineInst* const jump = MachineBuilder::AtEnd(diamond.left).EmitVoid(SBranch, diamond.join);
+  SCMachineInst* const phi =
+      MachineBuilder::AtEnd(diamond.join).EmitTo(MachineReg::Vgpr(4), Phi, MachineReg::Vgpr(4), MachineReg::Vgpr(7));
+  MachineBuilder::AtEnd(diamond.join).EmitVoid(BufferStoreDword, 0, 0, phi, 0)->SetKept();
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+  const auto feedPhi = [&](SCMachineBlock* from, u32 index, MachineReg source) {
+    SCMachineInst* const copy = MachineBuilder::BeforeBranch(from).EmitTo(MachineReg::Vgpr(4), VMovB32, source);
+    SCLateInstInfo::Create(copy).feedsPhi = phi;
+    phi->SetSrc(index, copy->GetDst());
+    return copy;
+  };
+  feedPhi(diamond.left, 0, MachineReg::Vgpr(4));
+  feedPhi(diamond.right, 1, MachineReg::Vgpr(7));
+  LateInfo(halfRead).dsts[0].dead[1] = true;
+  ExpandCopies(pass);
+
+  const auto movesBefore = [](const SCMachineInst* inst) {
+    std::vector<std::pair<MachineOp, i32>> moves;
+    for (const SCMachineInst* at = inst->Prev(); at && at->Is(VMovB32, VMovB64, SMovB32); at = at->Prev()) {
+      moves.emplace(moves.begin(), at->Opcode(), at->GetDstRegister());
+    }
+    return moves;
+  };
+  using Moves = std::vector<std::pair<MachineOp, i32>>;
+  EXPECT_EQ(movesBefore(inPlace), Moves{}) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(movesBefore(halfRead), (Moves{{VMovB32, 2}})) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(halfRead->Prev()->GetSrcSlot(0).FirstReg(), 5);
+  EXPECT_EQ(movesBefore(zeros), (Moves{{VMovB64, 8}, {VMovB64, 10}, {VMovB64, 12}, {VMovB64, 14}}));
+  EXPECT_EQ(movesBefore(scalars), (Moves{{SMovB32, 10}}));  // The second dword is s11 already.
+  for (SCMachineInst* inst : {inPlace, halfRead, zeros, scalars}) {
+    EXPECT_EQ(inst->origin.line, MachineOrigin::kUnknownLine);
+  }
+
+  // In place: the phi reads v4 as it stands, and the left arm ends with its branch alone.
+  EXPECT_EQ(diamond.left->GetFirstInst(), jump) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(phi->GetSrcKind(0), OperandKind::Vgpr);
+  EXPECT_EQ(phi->GetSrcSlot(0).FirstReg(), 4);
+  // Not in place: a move into the phi's register, from v7.
+  const SCMachineInst* const fromRight = phi->GetSrcDef(1);
+  ASSERT_TRUE(fromRight && fromRight->Is(VMovB32)) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(fromRight->Block(), diamond.right);
+  EXPECT_EQ(fromRight->GetDstRegister(), 4);
+  EXPECT_EQ(fromRight->GetSrcSlot(0).FirstReg(), 7);
+}
+
 // Spill code may load M0 itself, so a value that only an M0 definition holds must live in an SGPR too. A move that can
 // simply be made again is left alone.
 TEST(AllocationPreparation, M0DefinitionsAreCopiedFromAnSgprOnlyWhenSpillCodeMayNeedM0) {

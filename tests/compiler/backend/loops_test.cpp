@@ -421,6 +421,52 @@ TEST_F(Loops, ProductsBecomeCountersOnlyWhereTheyKeepTheirValue) {
   }
 }
 
+// A product whose result is clamped, whose factor is negated, or that lies in another region than the counter's step
+// is left as it is; two products of the counter by one invariant factor share one new counter.
+TEST_F(Loops, ProductsWithModifiersOrInOtherRegionsStayAndEqualProductsShareACounter) {
+  enum class Product { Clamped, NegatedFactor, InAnInnerRegion, Twice };
+  for (const Product which : {Product::Clamped, Product::NegatedFactor, Product::InAnInnerRegion, Product::Twice}) {
+    SCOPED_TRACE(int(which));
+    test::MachineIrFixture f;
+    f.compiler->Options().Clear(Option::UnrollMachineLoops);
+    SCMachineInst* const factor = f.Input(MachineReg::NewVgpr());
+    CountedLoop loop(f, false, 0, 1, VCmpU32, Cond::Ge, 16);
+    SCMachineInst* const product = loop.Product(VMulLoU32, factor);
+    SCMachineInst* const user = loop.user;
+    SCMachineInst* twin = nullptr;
+    if (which == Product::Clamped) product->AsValu()->clamp = true;
+    if (which == Product::NegatedFactor) product->AsValu()->SetSrcNeg(1);
+    if (which == Product::InAnInnerRegion) {
+      // Into the arm of the exit test, which is a region of its own inside the loop.
+      SCMachineBlock* const arm = loop.loop->header->GetSucc(0)->GetSucc(0)->GetSucc(1);
+      ASSERT_NE(arm->region, loop.loop);
+      for (SCMachineInst* inst : {product, user}) {
+        inst->Unlink();
+        MachineBuilder::BeforeTerminators(arm).Insert(inst);
+      }
+    }
+    if (which == Product::Twice) {
+      twin = loop.Product(VMulLoU32, MachineSrc(product->GetSrcSlot(1)));
+      ASSERT_EQ(twin->GetSrc(1), product->GetSrc(1));
+    }
+    f.compiler->PassArena().New<SCStrengthReduction>(f.cfg)->Run();
+    EXPECT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "");
+
+    const SCMachineInst* const value = user->GetSrcDef(0);
+    if (which != Product::Twice) {
+      EXPECT_EQ(value, product) << PrintMachineIr(f.cfg);
+      continue;
+    }
+    ASSERT_TRUE(value->Is(VMovB32)) << PrintMachineIr(f.cfg);
+    const SCMachineInst* const counter = value->GetSrcDef(0);
+    EXPECT_TRUE(counter->IsPhi() && counter->Block() == loop.loop->header);
+    EXPECT_EQ(loop.user->GetSrcDef(0)->GetSrcDef(0), counter) << PrintMachineIr(f.cfg);
+    u32 phis = 0;
+    for (const SCMachineInst* inst : loop.loop->header->Insts()) phis += inst->IsPhi();
+    EXPECT_EQ(phis, 2u);  // The loop's own counter and the product's.
+  }
+}
+
 // The loop is unrolled, or goes, only where its count is known; every copy reads the value before it, and what leaves
 // the loop is the value of the last pass.
 TEST_F(Loops, CountedLoopsAreUnrolledAndOthersLeftAlone) {

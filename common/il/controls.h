@@ -67,6 +67,13 @@ enum class TessDomain : u8 { Isoline, Triangle, Quad, Undefined };
 enum class TessPartitioning : u8 { Integer, Pow2, FractionalOdd, FractionalEven, Undefined };
 enum class TessOutputPrimitive : u8 { Point, Line, TriangleCw, TriangleCcw, Undefined };
 
+// Op217: a write to the memory that threads share at an offset that the instruction names, on the earlier
+// generations. The setting goes to the data-share write word as it stands.
+namespace share_write {
+inline constexpr BitField kSetting{16, 2};
+inline constexpr BitField kDword{18, 6};
+}  // namespace share_write
+
 // The control word of LoadFetchBase.
 enum class FetchBase : u8 { Vertex, Instance };
 

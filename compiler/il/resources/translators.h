@@ -69,7 +69,8 @@ void TranslateEarliestResourceOp(SCIlTranslationContext& context);
 void TranslateCounterInst(SCIlTranslationContext& context);
 // The expansions of ControlForm::Texture, and SampleOld to Op97.
 void TranslateSampleInst(SCIlTranslationContext& context);
-// Loads, stores and atomics on group-shared memory.
+// Loads, stores and atomics on group-shared memory. The earlier generations write it only at offsets that the program
+// knows, and also by Op217.
 void TranslateSharedAccess(SCIlTranslationContext& context);
 // RawLoad, StructuredLoad.
 void TranslateBufferLoad(SCIlTranslationContext& context);

@@ -76,7 +76,8 @@ void TranslateExpansion(Context& context) {
   if (opcode >= SharedAtomicIAdd && opcode <= SharedImmAtomicCmpExch) return TranslateSharedAccess(context);
   switch (opcode) {
     case SharedLoad:
-    case SharedStore: return TranslateSharedAccess(context);
+    case SharedStore:
+    case Op217: return TranslateSharedAccess(context);
     case CounterAlloc:
     case CounterConsume: return TranslateCounterInst(context);
     case HsForkPhase:

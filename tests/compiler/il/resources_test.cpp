@@ -87,6 +87,83 @@ TEST_F(Resources, SharedArraysLieOneAfterAnother) {
   EXPECT_EQ(temps.at(0), (Vector{33, 22}));
 }
 
+// The earlier generations write shared memory at dwords that the program knows: the array's place plus a byte offset
+// that a literal register or a constant selector gives. A value that crosses an aligned vector takes two writes.
+TEST(SharedMemory, TheEarlierGenerationsWriteAtOffsetsThatTheProgramKnows) {
+  using il::RegType;
+  const IlWords literal = IlOperand(RegType::Literal, 3, 0x2222);  // l3.z
+  const IlWords memory = Register(RegType::Memory, 0);
+  const auto stores = [&](IlWords offset, u32 array) {
+    return IlBuilder()
+        .Add(Op::DclSharedRaw, {{16}}, 0)
+        .Add(Op::DclSharedRaw, {{32}}, 1)
+        .Add(Op::DclLiteral, {IlWords{il::OperandToken(RegType::Literal, 3).Word()}, {0, 0, 8, 0}})
+        .Add(Op::SharedStore, {memory, IlSrc(0), offset, IlSrc(1, 0x3210)}, array)
+        .Finish();
+  };
+  struct Write {
+    u32 dword;
+    ChannelSet channels;
+    std::array<u32, kNumChannels> reads;
+    bool operator==(const Write&) const = default;
+  };
+  const auto writesOf = [](const SCShaderUnit& unit) {
+    std::vector<Write> writes;
+    for (const SCBlock* const block : unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (!inst->Is(IrOp::ShareWrite)) continue;
+        EXPECT_EQ(inst->DstType(), sc::RegType::Lds);
+        const Swizzle swizzle = inst->GetSwizzle(1);
+        writes.push_back(
+            {inst->Share().dwordOffset, inst->WrittenChannels(), {swizzle[kX], swizzle[kY], swizzle[kZ], swizzle[kW]}});
+      }
+    }
+    return writes;
+  };
+  constexpr u32 kNone = Swizzle::kUnused;
+  const std::pair<IlWords, std::vector<Write>> cases[] = {
+      // Array 1 starts at byte 16, l3.z is 8: dword 6, so x and y go to z and w of dwords 4-7, z and w to 8-11.
+      {literal,
+       {{4, ChannelSet::FromBits(0b1100), {kNone, kNone, kX, kY}},
+        {8, ChannelSet::FromBits(0b0011), {kZ, kW, kNone, kNone}}}},
+      {IlOperand(RegType::Temp, 2, 0x4444), {{4, kAllChannels, {kX, kY, kZ, kW}}}},  // a constant 0
+  };
+  for (const auto& [offset, expected] : cases) {
+    TestCompiler compiler(6);
+    ASSERT_EQ(compiler.RunThrough(stores(offset, 1), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(writesOf(compiler->Unit()), expected);
+    EXPECT_EQ(compiler->Unit().compute.ldsBytes % sizeof(u32), 0u);
+  }
+
+  // A literal register must be declared, and so must the array. An offset computed at run time takes the form of
+  // the later generations, which the emitter of these refuses.
+  const IlWords undeclared = IlOperand(RegType::Literal, 4, 0x2222);
+  for (const auto& [words, error] : {std::pair(stores(undeclared, 1), SCError::UndefinedLiteral),
+                                     std::pair(stores(literal, 7), SCError::UndeclaredArray)}) {
+    TestCompiler compiler(6);
+    EXPECT_EQ(compiler.RunThrough(words, "TranslateProgram"), error);
+  }
+  {
+    TestCompiler compiler(6);
+    ASSERT_EQ(compiler.RunThrough(stores(IlSrc(2), 1), "TranslateProgram"), SCError::None);
+    EXPECT_TRUE(writesOf(compiler->Unit()).empty());
+  }
+
+  // Op217 names the dword and the word's setting itself, and needs a group with memory to share.
+  const u32 control = Control(il::share_write::kDword(9) | il::share_write::kSetting(1));
+  const IlBuilder named = IlBuilder().Add(Op::Op217, {Register(RegType::Memory, 0, 0b0101), IlSrc(1)}, control);
+  TestCompiler compiler(6);
+  ASSERT_EQ(compiler.RunThrough(
+                IlBuilder().Add(Op::DclThreadGroup, {{64}}, 1).Add(Op::DclSharedRaw, {{16}}, 0).Append(named).Finish(),
+                "TranslateProgram"),
+            SCError::None)
+      << compiler->LastFailure();
+  const std::vector<Write> written = writesOf(compiler->Unit());
+  EXPECT_EQ(written, (std::vector<Write>{{9, ChannelSet::FromBits(0b0101), {kX, kY, kZ, kW}}}));
+  TestCompiler without(6);
+  EXPECT_EQ(without.RunThrough(named.Finish(), "TranslateProgram"), SCError::Unsupported);
+}
+
 TEST_F(Resources, AnAtomicKeepsTheSwizzleOfItsAddress) {
   Vector seen{};
   Run(IlBuilder()

@@ -1,4 +1,6 @@
 // Loads, stores and atomics on the memory that the threads of a group share. All its arrays lie in the one LDS symbol.
+#include <optional>
+
 #include "compiler/il/resources/translators.h"
 #include "compiler/il/translate/context.h"
 
@@ -99,10 +101,77 @@ void TranslateAtomic(Context& context, const AtomicForm& form) {
   if (context.inst.destination) EmitMoveToIlDst(context, context.ComputeScalar(IrOp::SecondaryResult, {lds}));
 }
 
+// ---- The earlier generations write the memory that threads share by a fetch word, which names where the value goes in
+// dwords: the program has to know the place.
+
+SCInst* EmitShareWrite(Context& context, u32 dword, ChannelSet channels, const SCIlSource& value) {
+  SCInst* const write = context.NewInst(IrOp::ShareWrite, {context.Symbol(RegType::Lds), channels}, {value});
+  write->Share().dwordOffset = dword;
+  return context.Append(context.MarkIfPrecise(write));
+}
+
+// A write needs a group that has memory to share.
+void TranslateNamedShareWrite(Context& context) {
+  const ComputeState& compute = context.unit.compute;
+  SCInst* const write = EmitShareWrite(context, context.inst.token.Get(il::share_write::kDword),
+                                       WriteMaskOf(*context.inst.destination), DecodeSrcOperand(context, 0));
+  write->Share().writeSetting = context.inst.token.Get(il::share_write::kSetting);
+  if (compute.ldsBytes < sizeof(u32) || compute.groupSize.Product() == 0) {
+    context.compiler.Fail(SCError::Unsupported, "a write to shared memory in a group that has none");
+  }
+}
+
+// The byte offset in the array, where a literal register or a constant selector gives it.
+std::optional<u32> KnownByteOffset(Context& context, const il::Operand& operand) {
+  const u32 selector = SwizzleOf(operand)[kX];
+  if (selector == Swizzle::kZero) return 0;
+  if (selector == Swizzle::kOne) return 1;
+  if (operand.Type() != il::RegType::Literal || operand.first.token.Mode() != il::IndexMode::Direct) return {};
+  const u32 number = operand.first.number;
+  const PooledLiteral* const known = context.unit.declaredLiterals.Find(i32(number));
+  if (!known) context.compiler.Fail(SCError::UndefinedLiteral, number);
+  return known->def->Literal().components[known->swizzle[selector]].value;
+}
+
+// The dwords from the offset on fill at most two aligned vectors; channel c of the value goes to the dword c after
+// the offset.
+void TranslateShareStoreAtOffset(Context& context, u32 byteOffset) {
+  const u32 id = context.inst.token.Control();
+  const SCIlSharedArray* const array = context.resources.ldsArrays.Find(id);
+  if (!array) context.compiler.Fail(SCError::UndeclaredArray, id);
+  const u32 dword = (array->offset + byteOffset) / sizeof(u32);
+  ComputeState& compute = context.unit.compute;
+  compute.ldsBytes = AlignUp(compute.ldsBytes, u32(sizeof(u32)));
+
+  const SCIlSource value = DecodeSrcOperand(context, 2);
+  const u32 skipped = dword % kNumChannels;
+  for (const u32 vector : {0u, 1u}) {
+    ChannelSet channels;
+    Swizzle swizzle = Swizzle::Unused();
+    for (const u32 channel : WriteMaskOf(*context.inst.destination)) {
+      if ((channel + skipped) / kNumChannels != vector) continue;
+      const u32 position = (channel + skipped) % kNumChannels;
+      channels.Set(position);
+      swizzle.Set(position, channel);
+    }
+    const u32 base = dword - skipped + vector * kNumChannels;
+    if (!channels.Empty()) EmitShareWrite(context, base, channels, value.Swizzled(swizzle));
+  }
+}
+
 }  // namespace
 
 void TranslateSharedAccess(Context& context) {
   const il::Opcode opcode = context.inst.Op();
+  if (context.compiler.UsesClassicTarget()) {
+    if (opcode == Op217) return TranslateNamedShareWrite(context);
+    // A store at a computed offset keeps the later generations' form, which these chips' emitter refuses.
+    if (opcode == SharedStore) {
+      if (const std::optional<u32> offset = KnownByteOffset(context, context.inst.sources[1])) {
+        return TranslateShareStoreAtOffset(context, *offset);
+      }
+    }
+  }
   if (opcode == SharedLoad) return TranslateLoad(context);
   if (opcode == SharedStore) return TranslateStore(context);
   for (const AtomicForm& form : kAtomicForms) {

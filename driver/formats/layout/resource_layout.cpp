@@ -205,12 +205,19 @@ bool MacroTileIsOnePage(const ResourceLayout& layout, Extent tile) {
   return u64{tile.width / blockSize} * (tile.height / blockSize) * elementBytes == kTilePageBytes;
 }
 
+// A depth surface whose macro tile is larger than a page scatters each page's bytes over the macro tile, so that no
+// tile of it could be a page: all its levels are packed, and its tail is mapped as a whole. Any other surface, and a
+// depth surface with a stencil plane beside it, needs tiles of one page.
 Status ComputeTilingInfo(ResourceLayout& layout) {
   const Extent tile = ComputeTileShape(layout);
-  if (!MacroTileIsOnePage(layout, tile)) return Status::Unsupported;
+  const bool pagedTiles = MacroTileIsOnePage(layout, tile);
+  const LayoutDesc& desc = layout.desc;
+  if (!pagedTiles && (!desc.Has(LayoutDescFlag::DepthStencil) || desc.Has(LayoutDescFlag::StencilPlane))) {
+    return Status::Unsupported;
+  }
   ReservedTiling& tiling = layout.tiling = {.tileWidth = tile.width, .tileHeight = tile.height};
   u64 packedBytes = 0;
-  bool packed = false;
+  bool packed = !pagedTiles;
   for (MipLayout& mip : layout.Mips()) {
     packed |= mip.pitch < tile.width || mip.alignedHeight < tile.height;
     if (packed) {

@@ -369,31 +369,41 @@ TEST(ResourceLayout, ReservedTexturesHaveStandardTilesAndPackTheirSmallLevels) {
   }
 }
 
-// A mapped tile is one page. Where the chip's table gives a depth surface macro tiles larger than that, its texels
-// would spread over pages that the tile does not map, so the reserved texture is refused.
-TEST(ResourceLayout, ReservedDepthTexturesNeedMacroTilesOfOnePage) {
+// A mapped tile is one page. Where the chip's table gives a depth surface macro tiles larger than that, each page holds
+// scattered pieces of a macro tile, so no tile could hold its texels: every level is packed, and the tail covers the
+// whole surface. A stencil plane beside such depth has no tail of its own, and the texture is refused.
+TEST(ResourceLayout, ReservedDepthTexturesHaveTilesOfOnePageOrPackEveryLevel) {
   const struct {
     u32 family;
     DxgiFormat format;
     Status status;
-    u32 tileWidth, tileHeight;
+    u32 tileWidth, tileHeight;  // 0: every level packed
   } cases[] = {
-      {110, DxgiFormat::D32Float, Status::Ok, 128, 128},      {110, DxgiFormat::D16Unorm, Status::Ok, 128, 256},
-      {120, DxgiFormat::D32Float, Status::Unsupported, 0, 0}, {130, DxgiFormat::D16Unorm, Status::Unsupported, 0, 0},
+      {110, DxgiFormat::D32Float, Status::Ok, 128, 128},
+      {110, DxgiFormat::D16Unorm, Status::Ok, 128, 256},
+      {120, DxgiFormat::D32Float, Status::Ok, 0, 0},
+      {130, DxgiFormat::D16Unorm, Status::Ok, 0, 0},
+      {120, DxgiFormat::D24UnormS8Uint, Status::Unsupported, 0, 0},
       {130, DxgiFormat::R32Float, Status::Ok, 128, 128},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.family << " " << u32(c.format));
     const bool depth = c.format != DxgiFormat::R32Float;
+    const Flags<LayoutDescFlag> flags = depth ? Reserved | DepthStencil : Flags<LayoutDescFlag>(Reserved);
     ResourceLayout layout = Describe({.width = 200,
                                       .height = 150,
                                       .mipCount = 1,
                                       .dimension = Texture2D,
                                       .tiling = TilingKind::UndefinedSwizzle64K,
-                                      .flags = depth ? Reserved | DepthStencil : Flags<LayoutDescFlag>(Reserved)},
+                                      .flags = flags},
                                      c.format);
     ASSERT_EQ(ComputeResourceLayout(ContextFor(c.family, 20), layout), c.status);
     if (c.status != Status::Ok) continue;
+    if (c.tileWidth == 0) {
+      EXPECT_EQ(layout.tiling.standardMips, 0u);
+      EXPECT_EQ(layout.tiling.totalTiles, DivRoundUp(layout.mips[0].sliceSize, u64{kTilePageBytes}));
+      continue;
+    }
     EXPECT_EQ(std::tuple(layout.tiling.tileWidth, layout.tiling.tileHeight, layout.tiling.totalTiles),
               std::tuple(c.tileWidth, c.tileHeight, DivRoundUp(200u, c.tileWidth) * DivRoundUp(150u, c.tileHeight)));
   }

@@ -143,13 +143,23 @@ TEST_P(Tiles, ABoxOfTilesIsCopiedThroughItsMappings) {
 }
 
 // The paged depth surfaces of the later families take macro tiles of 256 x 256 elements, four times a page for 32-bit
-// depth, so a mapped tile could not hold its texels: such a reserved texture is refused rather than made. The first
-// family's depth tiles are a page.
-TEST_P(Tiles, AReservedDepthTextureWhoseMacroTilesExceedAPageIsRefused) {
-  ddi::ResourceDesc desc = host::Texture2DDesc(DxgiFormat::D32Float, 200, 150, ddi::ResourceFlag::DepthStencil);
-  desc.layout = ddi::TextureLayout::Tile64KUndefinedSwizzle;
-  const HResult expected = GetParam().family == 110 ? HResult::Ok : HResult::InvalidArg;
-  EXPECT_EQ(Device().Call(&ddi::DeviceFuncs::createHeapAndResource, nullptr, {}, nullptr, &desc, reserved), expected);
+// depth, and each page holds scattered pieces of one: no tile could hold its texels, so every level of a reserved depth
+// texture is packed, and mapping the tail maps all its memory. The first family's depth tiles are a page each.
+TEST_P(Tiles, AReservedDepthTextureWhoseMacroTilesExceedAPagePacksEveryLevel) {
+  Reserve(host::Texture2DDesc(DxgiFormat::D32Float, 200, 150, ddi::ResourceFlag::DepthStencil));
+  const HwlZuResource& texture = *HwlResourceOf(reserved);
+  const ReservedTiling& tiling = texture.Layout().tiling;
+  ASSERT_EQ(tiling.standardMips, GetParam().family == 110 ? 1u : 0u);
+  if (tiling.standardMips != 0) return;
+  const u64 bytes = texture.Mip(0).sliceSize;
+  ASSERT_EQ(tiling.totalTiles, DivRoundUp(bytes, u64{kTilePageBytes}));
+  ASSERT_EQ(Map({}, {tiling.totalTiles}, {{TileRangeFlag::None, 0, tiling.totalTiles}}), HResult::Ok);
+  u32 unmapped = 0;
+  for (u64 offset = 0; offset < bytes; offset += kTilePageBytes) {
+    std::array<std::byte, 4> probe;
+    unmapped += !Kernel().ReadGpuMemory(texture.Address() + offset, probe);
+  }
+  EXPECT_EQ(unmapped, 0u) << "pages of the texture that the tail leaves without memory";
 }
 
 // Tiles at the right and bottom edges are cut to the texture, and block-compressed tiles count in blocks of 4 x 4

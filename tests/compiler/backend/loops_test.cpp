@@ -467,6 +467,52 @@ TEST_F(Loops, ProductsWithModifiersOrInOtherRegionsStayAndEqualProductsShareACou
   }
 }
 
+// The counted-loop rewrite gives a loop of at most 4095 passes a down-counter in its header and a record for the
+// unroller. The counter starts at the passes, or at one more when the loop does nothing after its test, so that the
+// body's last run is the one that the test would have stopped, unless a value of the header is read after the loop.
+TEST_F(Loops, ACountedLoopsCounterStartsAtItsPassesOrOneMore) {
+  struct Case {
+    const char* what;
+    u32 limit;
+    bool stepBeforeTest;
+    bool readAfter;
+    i32 counterStart;  // -1: no counter.
+  };
+  for (const Case& c : {
+           Case{"the most passes that are counted", 4095, false, false, 4095},
+           Case{"one more is too many", 4096, false, false, -1},
+           Case{"nothing after the test", 16, true, false, 17},
+           Case{"nothing after the test, but the counter is read after the loop", 16, true, true, 16},
+       }) {
+    test::MachineIrFixture f;
+    f.compiler->Options().Clear(Option::UnrollMachineLoops);
+    CountedLoop loop(f, true, 0, 1, SCmpU32, Cond::Ge, c.limit);
+    if (c.stepBeforeTest) {
+      SCMachineInst* const step = loop.phi->GetSrcDef(1);
+      step->Unlink();
+      MachineBuilder::AtEnd(loop.phi->Block()->GetSucc(0)).Insert(step);
+    }
+    if (c.readAfter) MachineBuilder::AtEnd(f.exit).Emit(SMovB32, loop.phi)->SetKept();
+    SCLoopInduction& pass = *f.compiler->PassArena().New<SCLoopInduction>(f.cfg);
+    pass.Run();
+    ASSERT_EQ(VerifyMachineIr(f.cfg, MachineIrForm::Ssa), "") << c.what;
+
+    const auto* const info = static_cast<const SCCountedLoopInfo*>(loop.loop->passData);
+    ASSERT_EQ(info != nullptr, c.counterStart >= 0) << c.what << "\n" << PrintMachineIr(f.cfg);
+    if (!info) continue;
+    EXPECT_EQ(info->tripCount, u32(c.counterStart)) << c.what;
+    const SCMachineInst* const test = info->counterTest;
+    ASSERT_TRUE(test && test->Is(IfWvU32) && test->Block() == loop.loop->header) << c.what;
+    EXPECT_EQ(test->GetCondition(), Cond::Gt) << c.what;
+    const SCMachineInst* const counter = test->GetSrcDef(0);
+    ASSERT_TRUE(counter && counter->IsPhi()) << c.what;
+    const SCMachineInst* const start = counter->GetSrcDef(0);
+    ASSERT_TRUE(start->Is(SMovB32) && start->IsSrcImmediate(0)) << c.what;
+    EXPECT_EQ(start->GetSrc(0)->Imm32(), u32(c.counterStart)) << c.what;
+    EXPECT_TRUE(counter->GetSrcDef(1)->Is(SSubI32)) << c.what;
+  }
+}
+
 // The loop is unrolled, or goes, only where its count is known; every copy reads the value before it, and what leaves
 // the loop is the value of the last pass.
 TEST_F(Loops, CountedLoopsAreUnrolledAndOthersLeftAlone) {

@@ -20,18 +20,6 @@ constexpr u32 kMinCalleeRange = 16;
 constexpr u32 kOccupancySlack = 10;
 constexpr u32 kLdsSpillVgprs = 3;
 
-void MarkIdentityMoves(const SCCfg& cfg) {
-  for (SCMachineBlock* block : cfg.Blocks()) {
-    for (SCMachineInst* inst : block->Insts()) {
-      if (!IsPlainMove(*inst) || !FileOf(inst->GetDst())) continue;
-      const SCMachineSrcSlot src = inst->GetSrcSlot(0);
-      if (src.operand->kind == inst->GetDstKind() && src.FirstReg() == inst->GetDstRegister()) {
-        inst->flags.Set(MachineInstFlag::Elidable);
-      }
-    }
-  }
-}
-
 // A debugger that steps through unoptimised code should not stop at the allocator's copies.
 void MarkCopiesAsGenerated(const SCCfg& cfg) {
   for (SCMachineBlock* block : cfg.Blocks()) {
@@ -138,6 +126,18 @@ MachineReg SCLatePass::NewRegister(RegFile of, u32 size) {
   const u32 first = numbering.nextReg;
   numbering.globalEnd = numbering.nextReg += (size + 3) / 4;
   return {VirtualKind(of), i32(first), size};
+}
+
+void MarkIdentityMoves(const SCCfg& cfg) {
+  for (SCMachineBlock* block : cfg.Blocks()) {
+    for (SCMachineInst* inst : block->Insts()) {
+      if (!IsPlainMove(*inst) || !FileOf(inst->GetDst())) continue;
+      const SCMachineSrcSlot src = inst->GetSrcSlot(0);
+      if (src.operand->kind == inst->GetDstKind() && src.FirstReg() == inst->GetDstRegister()) {
+        inst->flags.Set(MachineInstFlag::Elidable);
+      }
+    }
+  }
 }
 
 void AllocateRegisters(SCCfg& cfg) { SCLatePass(cfg).Run(); }

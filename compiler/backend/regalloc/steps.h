@@ -97,6 +97,9 @@ void PlaceSetupRegisters(SCLatePass& pass);
 // Turns merges and phi copies into moves. The merges and phis stay, and read what is already in their registers.
 void ExpandCopies(SCLatePass& pass);
 
+// Marks the plain moves whose source is their destination register, which the encoder leaves out.
+void MarkIdentityMoves(const SCCfg& cfg);
+
 // --- For the steps ---
 
 // None for other instructions.

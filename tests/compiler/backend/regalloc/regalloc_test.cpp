@@ -353,6 +353,41 @@ TEST(LateCopies, MoveOnlyTheDwordsThatAreNotInPlace) {
   EXPECT_EQ(fromRight->GetSrcSlot(0).FirstReg(), 7);
 }
 
+// A plain move whose source dword is its destination register is an identity that is not encoded: a modifier, a
+// partial write, a source narrower than the move reads, another kind or another register keep it, and merges are
+// never marked.
+TEST(LateCopies, OnlyPlainMovesOntoTheirOwnRegisterAreIdentities) {
+  MachineIrFixture f;
+  const MachineReg v56 = MachineReg::Vgpr(5, 8);
+  struct Case {
+    const char* what;
+    SCMachineInst* move;
+    bool identity;
+  };
+  SCMachineInst* const negated = f.b.EmitTo(MachineReg::Vgpr(6), VMovB32, Part(v56, 4, 4));
+  negated->AsValu()->SetSrcNeg(0);
+  SCMachineInst* const partial = f.b.EmitTo(MachineReg::Vgpr(6), VMovB32, Part(v56, 4, 4));
+  partial->AsValu()->SetPartialDst(0, 2, Part(v56, 4, 4).slot);
+  SCMachineInst* const merge = SCMachineInst::CreateByOpcode(f.compiler, Merge);
+  merge->SetDst(0, OperandKind::Vgpr, 5, 8);
+  MachineSrc(Part(v56, 0, 8)).StoreIn(merge, 0);
+  f.b.Insert(merge);
+  const Case cases[] = {
+      {"the second dword of v[5:6] into v6", f.b.EmitTo(MachineReg::Vgpr(6), VMovB32, Part(v56, 4, 4)), true},
+      {"a negated source", negated, false},
+      {"a write of the low half", partial, false},
+      {"the high half of v6, into v6", f.b.EmitTo(MachineReg::Vgpr(6), VMovB32, Part(v56, 6, 2)), false},
+      {"the first dword into v6", f.b.EmitTo(MachineReg::Vgpr(6), VMovB32, Part(v56, 0, 4)), false},
+      {"s3 into v3", f.b.EmitTo(MachineReg::Vgpr(3), VMovB32, MachineReg::Sgpr(3)), false},
+      {"s3 into s3", f.b.EmitTo(MachineReg::Sgpr(3), SMovB32, MachineReg::Sgpr(3)), true},
+      {"s[4:5] into s[4:5]", f.b.EmitTo(MachineReg::Sgpr(4, 8), SMovB64, MachineReg::Sgpr(4, 8)), true},
+      {"v[5:6] into v[5:6]", f.b.EmitTo(MachineReg::Vgpr(5, 8), VMovB64, v56), true},
+      {"a merge of v[5:6] into v[5:6]", merge, false},
+  };
+  MarkIdentityMoves(f.cfg);
+  for (const Case& c : cases) EXPECT_EQ(c.move->Has(MachineInstFlag::Elidable), c.identity) << c.what;
+}
+
 // Spill code may load M0 itself, so a value that only an M0 definition holds must live in an SGPR too. A move that can
 // simply be made again is left alone.
 TEST(AllocationPreparation, M0DefinitionsAreCopiedFromAnSgprOnlyWhenSpillCodeMayNeedM0) {

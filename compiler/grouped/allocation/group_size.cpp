@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "compiler/grouped/groups/group_traits.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/target_ops.h"
 #include "compiler/ir/unit/shader_unit.h"
@@ -18,9 +19,6 @@ bool IsLiteralCarrying(const SCInst* def) {
          (def->DstType() == RegType::Literal || def->DstType() == RegType::FloatLiteral ||
           def->DstType() == RegType::ImmConstBuffer);
 }
-
-// Data-share operations take no negated inline constants.
-bool TakesNegatedInlines(const SCInst& inst) { return !inst.Has(OpTrait::Lds); }
 
 // Whether the hardware encodes the value without a literal word for this reader.
 bool IsInlineConstant(const SCInst& reader, LiteralComponent literal) {

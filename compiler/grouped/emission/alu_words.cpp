@@ -147,8 +147,10 @@ std::optional<EncodedSource> SCCodeGeneratorClassic::EncodeLiteral(const SCInst&
     if (bits == 0) return EncodedSource{Selector(AluSelector::Zero), 0, false};
     if (bits == kFloatOne) return EncodedSource{Selector(AluSelector::One), 0, false};
     if (bits == kFloatHalf) return EncodedSource{Selector(AluSelector::Half), 0, false};
-    if (bits == kFloatMinusOne) return EncodedSource{Selector(AluSelector::One), 0, true};
-    if (bits == kFloatMinusHalf) return EncodedSource{Selector(AluSelector::Half), 0, true};
+    if (TakesNegatedInlines(inst)) {
+      if (bits == kFloatMinusOne) return EncodedSource{Selector(AluSelector::One), 0, true};
+      if (bits == kFloatMinusHalf) return EncodedSource{Selector(AluSelector::Half), 0, true};
+    }
   } else {
     if (bits == 0) return EncodedSource{Selector(AluSelector::Zero), 0, false};
     if (bits == 1) return EncodedSource{Selector(AluSelector::IntOne), 0, false};

@@ -153,4 +153,6 @@ bool ReadsLiteralAsInteger(const SCInst& reader, const LiteralComponent& compone
   return (reader.Has(OpTrait::MoveLike) && component.kind == LiteralKind::Integer) || reader.Has(TargetOpFlag::Integer);
 }
 
+bool TakesNegatedInlines(const SCInst& reader) { return !reader.Has(OpTrait::Lds); }
+
 }  // namespace qor::sc

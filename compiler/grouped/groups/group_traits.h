@@ -38,6 +38,9 @@ struct LiteralComponent;
 // ones: integer operations do, and so do moves of a literal declared as an integer; every other reader, whatever the
 // literal's kind, reads float bits.
 bool ReadsLiteralAsInteger(const SCInst& reader, const LiteralComponent& component);
+// Whether `reader` may take -1.0 and -0.5 as the inline 1.0 and 0.5 negated: data-share operations may not, and read
+// them as literals.
+bool TakesNegatedInlines(const SCInst& reader);
 
 // An output or ring write: it ends the clause it is in.
 bool EndsClause(const SCInst& inst);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compiler/grouped/allocation/group_size.h"
 #include "compiler/grouped/allocation/scratch_slots.h"
 #include "compiler/grouped/allocation/spill_builders.h"
 #include "compiler/grouped/target/classic_target.h"
@@ -119,6 +120,23 @@ TEST(ClassicEmission, InlineConstantsAndTheirSigns) {
   EXPECT_EQ(absWord.sources[1].selector, u32(AluSelector::One));
   EXPECT_FALSE(absWord.sources[1].negate) << "the absolute value cancels the sign of -1.0";
   EXPECT_TRUE(absWord.sources[1].absolute);
+}
+
+// A data-share operation on floats reads -1.0 and -0.5 from literal slots, where any other float operation reads the
+// inline 1.0 and 0.5 negated; the group's size counts the literal words alike.
+TEST(ClassicEmission, ADataShareOperationReadsNegatedConstantsAsLiterals) {
+  Bench bench(6);
+  SCInst* const r0 = bench.InRegister(0);
+  SCInst* const add = bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u), {r0, r0});
+  SCInst* const write = bench.Op(IrOp::LdsFCompareStore, 2, ChannelSet::Of(0u), {r0, r0, r0});
+  for (const float value : {-1.0f, -0.5f}) {
+    SCOPED_TRACE(value);
+    for (SCInst* const inst : {add, write}) inst->SetSrcLiteralF32(2, value, value, value, value);
+    EXPECT_NE(bench.generator->EncodeAluSourceSelector(*add, 2, 0), u32(AluSelector::Literal));
+    EXPECT_EQ(bench.generator->EncodeAluSourceSelector(*write, 2, 0), u32(AluSelector::Literal));
+    EXPECT_EQ(GetGroupSlotCount(add, false), 1u);
+    EXPECT_EQ(GetGroupSlotCount(write, false), 2u) << "one slot and one literal word";
+  }
 }
 
 // The option that asks for fused multiply-adds gives a multiply-add the fused code, except on a chip whose revision

@@ -362,21 +362,24 @@ TEST(ClassicMemoryFetch, AScratchReadByFetchWordRunsAsTheReadByControlWord) {
 }
 
 // A data-share read: its kind and clause by the memory, its address selects with the constants remapped, the index of
-// an address in the shared registers, skips for the channels it leaves, and the three settings of its payload.
+// an address or a destination in the shared registers, skips for the channels it leaves, and the three settings of its
+// payload.
 TEST(ClassicShareAccess, AShareReadNamesItsShareAddressAndTheChannelsItLeaves) {
   struct Case {
     const char* what;
     bool lds;
     bool sharedAddress;  // the address is a shared register's
+    bool sharedDest;     // the read writes a shared register
     u8 settingA;
     bool uniformAddress, oddStride;
     u32 bit16, bit17, bits20;
   };
   const Case cases[] = {
-      {"LDS", true, false, 0, false, false, 0, 1, 0},
-      {"another share", false, false, 0, true, false, 1, 1, 0},
-      {"odd stride", true, false, 0, false, true, 0, 0, 0},
-      {"setting A clears bit 17", false, true, 1, false, false, 0, 0, 1},
+      {"LDS", true, false, false, 0, false, false, 0, 1, 0},
+      {"another share", false, false, false, 0, true, false, 1, 1, 0},
+      {"odd stride", true, false, false, 0, false, true, 0, 0, 0},
+      {"setting A clears bit 17", false, true, false, 1, false, false, 0, 0, 1},
+      {"into a shared register", true, false, true, 0, false, false, 0, 1, 0},
   };
   for (u32 generation : {1u, 6u}) {
     for (const Case& c : cases) {
@@ -388,6 +391,7 @@ TEST(ClassicShareAccess, AShareReadNamesItsShareAddressAndTheChannelsItLeaves) {
       read->SetSrc(1, bench.unit->symbols.GetOrCreate(c.lds ? RegType::Lds : RegType::Global, 0));
       read->SetSrcDef(2, address);
       read->SetSwizzle(2, Swizzle(kY, Swizzle::kZero, kX, kX));
+      if (c.sharedDest) read->SetDstReg(RegType::Shared, 2);
       read->Share().readSettingA = c.settingA;
       read->Share().uniformAddress = c.uniformAddress;
       read->Share().oddStride = c.oddStride;
@@ -408,7 +412,7 @@ TEST(ClassicShareAccess, AShareReadNamesItsShareAddressAndTheChannelsItLeaves) {
       EXPECT_EQ(f(ShareSel1), u32(ChannelSelect::Zero));
       EXPECT_EQ(f(ShareReadBits26), 0u);
       EXPECT_EQ(f(ShareReadDstReg), 2u);
-      EXPECT_EQ(f(ShareReadDstIndex), 0u);
+      EXPECT_EQ(f(ShareReadDstIndex), c.sharedDest ? 2u : 0u);
       EXPECT_EQ(Selects(f, {ShareReadSkipX, ShareReadSkipY, ShareReadSkipZ, ShareReadSkipW}),
                 (std::array<u32, kNumChannels>{0, 1, 0, 1}));
       EXPECT_EQ(f(ShareReadBit16), c.bit16);

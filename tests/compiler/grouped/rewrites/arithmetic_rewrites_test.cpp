@@ -150,6 +150,29 @@ TEST_F(ArithmeticRewriteTest, FollowsARoundTripThroughPartialWrites) {
   EXPECT_TRUE(negated->Is(FToI));
 }
 
+// A conversion that computes each channel of its own reads the integers through the swizzles of both; one whose
+// channels come partly from a partial write and partly from the value before it is left alone.
+TEST_F(ArithmeticRewriteTest, ReadsTheIntegersOfARoundTripChannelByChannel) {
+  SCInst* const small = Add(IToF, {Op(IShr, Input(0), IntLiteral(9))});
+  SCInst* const floor = Add(FToIFloor, {small});
+  floor->mask = ChannelMask::Of(kX, kZ);
+  floor->SetSwizzle(1, Swizzle(kW, kX, kY, kX));
+  SCInst* const partial = Add(Mov, {Input(1)});
+  partial->mask = ChannelMask::Of(kX, kY);
+  partial->AddExtraSrc(small);
+  partial->SetSwizzle(partial->numSrcs, Swizzle::IdentityOn(kChannelsZW));
+  SCInst* const mixed = Add(FToIFloor, {partial});
+  mixed->mask = ChannelMask::Of(kY, kZ);
+  for (SCInst* const inst : {floor, mixed}) Export(inst);
+  ASSERT_TRUE(RewritesKeepingResults());
+  EXPECT_TRUE(floor->Is(Mov));
+  EXPECT_TRUE(floor->GetSrcDef(1)->Is(IShr));
+  // The conversion to float computes one value, from w of its source, which every channel of it holds.
+  EXPECT_EQ(floor->GetSwizzle(1)[kX], kW);
+  EXPECT_EQ(floor->GetSwizzle(1)[kZ], kW);
+  EXPECT_TRUE(mixed->Is(FToIFloor)) << "y is the move's, z the conversion's";
+}
+
 TEST_F(ArithmeticRewriteTest, FoldsATruncatedLiteral) {
   SCInst* const trunc = Add(Trunc);
   trunc->mask = ChannelMask::Of(kX, kZ);

@@ -499,6 +499,29 @@ TEST(ClassicPixelInputs, ReadsOfAMovedChannelReadItsNewDeclaration) {
   EXPECT_EQ(declaration->Io().channels[kW].mode, 0);
 }
 
+// Where every read takes the moved channel alone, each reads the new declaration and nothing is assembled.
+TEST(ClassicPixelInputs, ReadsOfTheMovedChannelAloneNeedNoTemporary) {
+  PixelUnit pixel;
+  SCIlSymbol* const input = pixel.Declare(RegType::Face);
+  SCInst* const declaration = input->GetInputDecl();
+  for (const u32 channel : kAllChannels) declaration->Io().channels[channel] = {0, ChannelUsage::Generic, 1};
+  pixel.Read(input, kWWWW);
+  pixel.Read(input, Swizzle({kW, kW, Swizzle::kUnused, kW}));
+  pixel.program.EndMain();
+  SCIlSymbol* const split = pixel.unit.NewTempSymbol();
+  SCInst* const splitDeclaration =
+      SCSymbolBuilder::AtEnd(pixel.unit.Entry()).Emit(IrOp::PixelInput, {split, ChannelMask::Of(kW)});
+  SCTargetClassic::SplitDeclUses(declaration, split, ChannelSet::Of(kW), kWWWW);
+
+  EXPECT_EQ(pixel.EntryTail(1)[0], splitDeclaration) << "no move assembles a temporary";
+  EXPECT_TRUE(input->Users().empty());
+  const SCInst* const first = FindFirst(pixel.unit, IrOp::Export);
+  for (const SCInst* const read : {first, static_cast<const SCInst*>(first->Next())}) {
+    EXPECT_EQ(read->GetOperandSymbol(1), split);
+    EXPECT_EQ(read->GetSwizzle(1).ChannelsRead(read->WrittenChannels()), ChannelSet::Of(kW));
+  }
+}
+
 // One instruction that reads the input twice, once w alone and once w with x: the first read moves to the new
 // declaration, the second to the temporary, and the instruction no longer reads the input.
 TEST(ClassicPixelInputs, TwoReadsOfOneInstructionSplitEachByWhatTheyRead) {

@@ -50,6 +50,7 @@ void MoveLiteral(Context& context) {
 }
 
 // Source 0 is an index into a stream, of which the driver supplies four constants; source 1 is the value to export.
+// Both writes name their registers, and so stay whatever their uses.
 void ExportToMemory(Context& context) {
   constexpr u32 kLastStreamConstant = 19;
   constexpr u32 kLastRegister = 4;
@@ -68,6 +69,7 @@ void ExportToMemory(Context& context) {
   locate->AppendSrcSymbol(collector);
   if (std::exchange(context.resources.hasMemoryExport, true)) locate->AppendSrcSymbol(address);
   context.Append(locate)->SetDstReg(RegType::ExportAddress, 0);
+  locate->Set(InstFlag::DstIsSymbol);
 
   SCIlSymbol* const memory = context.Symbol(RegType::Memory, number);
   context.Emit(IrOp::Mov, memory, {DecodeSrcOperand(context, 1), address, collector})

@@ -262,6 +262,35 @@ TEST_F(Resources, ALiteralDefinitionTakesItsResultModifiersButNoMode) {
   }
 }
 
+// An export to memory locates its element and writes the value there; nothing in the program reads either, so both
+// stay, and a second export also reads the address of the first.
+TEST_F(Resources, AnExportToMemoryStaysWhateverItsUses) {
+  const u32 control = Control(il::memory_export::kStream(2) | il::memory_export::kRegister(3));
+  Translate(IlBuilder()
+                .Add(Op::MemoryExport, {IlSrc(0), IlSrc(1)}, control)
+                .Add(Op::MemoryExport, {IlSrc(0, 0x1111), IlSrc(2)}, control));
+  const SCInstList& roots = compiler_->Unit().Roots();
+  const auto isRoot = [&](const SCInst* inst) {
+    return inst->Has(InstFlag::Root) && std::count(roots.begin(), roots.end(), inst) == 1;
+  };
+  const std::vector<SCInst*> locates = Find(IrOp::FMadLegacy);
+  ASSERT_EQ(locates.size(), 2u);
+  for (const SCInst* const locate : locates) {
+    EXPECT_TRUE(isRoot(locate));
+    EXPECT_TRUE(locate->Has(InstFlag::DstIsSymbol));
+    EXPECT_EQ(locate->DstType(), RegType::ExportAddress);
+  }
+  EXPECT_EQ(locates[1]->numSrcs, locates[0]->numSrcs + 1);
+  u32 writes = 0;
+  for (const SCInst* const move : Find(IrOp::Mov)) {
+    if (move->DstType() != RegType::Memory) continue;
+    ++writes;
+    EXPECT_EQ(move->Dst().regNum, 3);
+    EXPECT_TRUE(isRoot(move));
+  }
+  EXPECT_EQ(writes, 2u);
+}
+
 TEST_F(Resources, ASamplePositionComesFromTheRowOfItsPattern) {
   compiler_.chip.layoutFlags.Set(SCLayoutFlag::ClientRangeLayout);
   const auto model = [](const SCInst* inst, Interpreter& run) -> Result {

@@ -560,10 +560,14 @@ void SCBlockScheduler::BuildGraph() {
   if (!regTable_) regTable_ = arena.New<SCSchedRegTable>(arena);
   regTable_->Reset();
   nodes.assign(instCount, nullptr);
+  // A node's constructor sets every field, so the nodes take storage that is not cleared first.
+  const auto newNode = [&](SCMachineInst& inst) {
+    return new (arena.AllocUncleared<SCSchedNode>(1)) SCSchedNode(*this, inst);
+  };
   SCMachineInst* const last = block_.GetLastInst();
   SCSchedNode* branch = nullptr;
   if (last && last->IsBranch()) {
-    branch = arena.New<SCSchedNode>(*this, *last);
+    branch = newNode(*last);
     last->passData = branch;
     AddNode(*branch, true);
   }
@@ -572,7 +576,7 @@ void SCBlockScheduler::BuildGraph() {
   SCSchedNode* lastModeWrite = nullptr;
   const bool clusterMode = IsClusterMode(compiler_);
   for (SCMachineInst* inst : block_.Insts()) {
-    SCSchedNode* node = inst == last && branch ? branch : arena.New<SCSchedNode>(*this, *inst);
+    SCSchedNode* node = inst == last && branch ? branch : newNode(*inst);
     if (node != branch) {
       inst->passData = node;
       AddNode(*node, false);

@@ -25,7 +25,9 @@ void SCCodeMotion::BuildDominatorQuery() { dominators_ = arena_.New<SCDomTreeQue
 SCCodeMotionInfo& SCCodeMotion::InfoOf(SCMachineInst* inst) {
   if (!inst->passData) inst->passData = arena_.New<SCInstAnnotation>();
   SCInstAnnotation* const annotation = AnnotationOf(inst);
-  if (!annotation->motion) annotation->motion = arena_.New<SCCodeMotionInfo>(arena_);
+  // The constructor sets every field, so the record takes storage that is not cleared first.
+  if (!annotation->motion)
+    annotation->motion = new (arena_.AllocUncleared<SCCodeMotionInfo>(1)) SCCodeMotionInfo(arena_);
   return *annotation->motion;
 }
 

@@ -16,14 +16,15 @@ class SCConflictMatrix {
     }
   }
 
+  // A file without numbered dwords still has a row, which stays empty.
   void Reset(u32 rowCount, u32 width) {
-    rows_.assign(rowCount, nullptr);
+    rows_.assign(std::max(rowCount, 1u), nullptr);
     width_ = width;
   }
 
-  // Registers beyond the file are ignored.
+  // At least the register `first`. Registers beyond the file are ignored.
   void AddRange(u32 row, u32 first, u32 count) {
-    if (first < width_) MakeRow(row).SetRange(first, std::min(count, width_ - first));
+    if (first < width_) MakeRow(row).SetRange(first, std::clamp(count, 1u, width_ - first));
   }
   void AddSet(u32 row, const SCBitVector& registers) { MakeRow(row).OrWith(registers); }
 

@@ -116,6 +116,20 @@ TEST(ConflictMatrix, MergesRowsIntoTheirUnion) {
   EXPECT_TRUE(collected.IsEmpty());
   conflicts.UnionRows(3, 1, collected);
   EXPECT_EQ(collected.Count(), 2u);
+
+  // A range of no registers still forbids its first; a file without dwords keeps one empty row.
+  conflicts.AddRange(5, 7, 0);
+  EXPECT_EQ(conflicts.Row(5)->Count(), 1u);
+  EXPECT_TRUE(conflicts.Row(5)->Test(7));
+  conflicts.Reset(0, 40);
+  EXPECT_EQ(conflicts.Row(0), nullptr);
+  conflicts.AddRange(0, 2, 1);
+  EXPECT_TRUE(conflicts.Row(0) && conflicts.Row(0)->Test(2));
+  // A set wider than the file gives only the registers that the file has.
+  SCBitVector wide(arena, 80);
+  wide.SetRange(38, 4);
+  conflicts.AddSet(0, wide);
+  EXPECT_EQ(conflicts.Row(0)->Count(), 3u);
 }
 
 // A graph of 32 nodes over 24 registers, with tuples laid out by hand.

@@ -36,7 +36,8 @@ enum class RegionCopyFlag : u32 {
 };
 QOR_FLAGS(RegionCopyFlag)
 
-enum class RegionCopyMode : u32 { Any, CopyEngine, InStep };
+// The copy engine runs on the copy stream.
+enum class RegionCopyMode : u32 { Any, CopyEngine };
 
 // A copy of a box of one subresource into a box of another, whole slices of the source's range.
 struct RegionCopyRecord {

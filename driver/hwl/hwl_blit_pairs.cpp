@@ -5,6 +5,7 @@
 #include "driver/blit/core/blit_device.h"
 #include "driver/blit/core/blit_requests.h"
 #include "driver/blit/core/blit_surface.h"
+#include "driver/blit/hwl/blit_tiling.h"
 #include "driver/device/blit_client/format_map.h"
 #include "driver/device/blit_record.h"
 #include "driver/device/resource.h"
@@ -51,9 +52,15 @@ bool CopiesWholeSurfaces(const Subresource& source, const Subresource& destinati
          !record.flags.HasAny(kInRows) && !IsMultisampled(source.Owner()) && !IsMultisampled(destination.Owner());
 }
 
+// The addressing library's table entry for the resource's tile shape in the mode; none for a mode it has no entry of.
+i32 TileIndexIn(const SurfaceAddressingClient& addressing, const Resource& resource, BlitTileMode mode) {
+  const std::optional<TileMode> tileMode = BlitTileModeToTileMode(mode);
+  return tileMode ? addressing.TileIndexOfTileWord(resource.Desc().tilingWord, *tileMode) : kNoTileIndex;
+}
+
 // A side in the record's rows: of the box's extent, one sample, one slice.
 void DescribeRows(BlitSurface& surface, const Resource& resource, const ddi::Box& box, const RegionCopyRecord& record,
-                  i32 linearTileIndex) {
+                  const SurfaceAddressingClient& addressing) {
   surface.width = box.right;
   surface.height = box.bottom;
   surface.pitch = record.rowPitch;
@@ -62,13 +69,20 @@ void DescribeRows(BlitSurface& surface, const Resource& resource, const ddi::Box
   surface.fragmentCount = 0;
   surface.sliceOffset = 0;
   surface.tileBits = 0;
-  if (IsBuffer(resource)) {
-    surface.tileIndex = kNoTileIndex;
-    surface.tileMode = BlitTileMode::LinearGeneral;
-  } else {
-    surface.tileIndex = linearTileIndex;
-    surface.tileMode = BlitTileMode::LinearAligned;
+  surface.tileMode = IsBuffer(resource) ? BlitTileMode::LinearGeneral : BlitTileMode::LinearAligned;
+  surface.tileIndex = IsBuffer(resource) ? kLinearTileIndex : TileIndexIn(addressing, resource, surface.tileMode);
+}
+
+// Two displayable surfaces of one tiling that the copy engine copies take the addressing library's entry for it, and a
+// side that names no entry takes the one for the other side's tiling.
+void ChooseTileIndices(BlitSurface& source, BlitSurface& destination, const Resource& from, const Resource& to,
+                       bool onCopyEngine, const SurfaceAddressingClient& addressing) {
+  if (onCopyEngine && from.IsPrimary() && to.IsPrimary() && source.tileMode == destination.tileMode) {
+    source.tileIndex = TileIndexIn(addressing, from, source.tileMode);
+    destination.tileIndex = TileIndexIn(addressing, to, destination.tileMode);
   }
+  if (source.tileIndex == kNoTileIndex) source.tileIndex = TileIndexIn(addressing, from, destination.tileMode);
+  if (destination.tileIndex == kNoTileIndex) destination.tileIndex = TileIndexIn(addressing, to, source.tileMode);
 }
 
 }  // namespace
@@ -108,8 +122,9 @@ bool HwlBlitClient::CopyRegionBoxes(Subresource& source, Subresource& destinatio
                                     const ddi::Box& destinationBox, const RegionCopyRecord& record) {
   const Resource& from = source.Owner();
   const Resource& to = destination.Owner();
-  const bool byEngine = record.mode == RegionCopyMode::CopyEngine ||
-                        CopiesWholeSurfaces(source, destination, sourceBox, destinationBox, record);
+  const bool onCopyEngine = record.mode == RegionCopyMode::CopyEngine;
+  const bool whole = CopiesWholeSurfaces(source, destination, sourceBox, destinationBox, record);
+  const bool byEngine = onCopyEngine || whole;
   // Rows of memory hold one sample a texel.
   const bool sourceRows = record.flags.Has(RegionCopyFlag::LinearSource);
   const bool destinationRows = record.flags.Has(RegionCopyFlag::LinearDestination);
@@ -117,9 +132,10 @@ bool HwlBlitClient::CopyRegionBoxes(Subresource& source, Subresource& destinatio
 
   BlitSurface sourceSurface = DescribeSurface(source);
   BlitSurface destinationSurface = DescribeSurface(destination);
-  const i32 linear = Library()->Tiling().FindLinearTileIndex();
-  if (sourceRows) DescribeRows(sourceSurface, from, sourceBox, record, linear);
-  if (destinationRows) DescribeRows(destinationSurface, to, destinationBox, record, linear);
+  const SurfaceAddressingClient& addressing = Device().Addressing();
+  if (sourceRows) DescribeRows(sourceSurface, from, sourceBox, record, addressing);
+  if (destinationRows) DescribeRows(destinationSurface, to, destinationBox, record, addressing);
+  ChooseTileIndices(sourceSurface, destinationSurface, from, to, onCopyEngine, addressing);
   if (!IsMultisampled(from) || IsMultisampled(to)) {
     const FormatTable& formats = Device().Device().Formats();
     sourceSurface.format = GetCopyFormat(formats[source.Layout().format]);
@@ -127,20 +143,23 @@ bool HwlBlitClient::CopyRegionBoxes(Subresource& source, Subresource& destinatio
   }
 
   const bool predicated = record.flags.Has(RegionCopyFlag::Predicated);
-  BlitSurfaceCopyRequest engineCopy{.path = record.mode == RegionCopyMode::CopyEngine ? BlitPath::CopyEngine
-                                                                                      : BlitPath::Draw};
+  BlitSurfaceCopyRequest engineCopy{.path = onCopyEngine ? BlitPath::CopyEngine : BlitPath::Draw};
+  engineCopy.flags.Set(BlitSurfaceCopyFlag::OnCpu, Device().Settings().cpuCopies);
   if (record.flags.Has(RegionCopyFlag::Conditional)) {
     engineCopy.flags.Set(BlitSurfaceCopyFlag::Conditional);
     engineCopy.condition = record.condition;
   }
-  const BlitEngineSlot engineSlot =
-      record.mode == RegionCopyMode::InStep ? BlitEngineSlot::SyncCopy : BlitEngineSlot::Main;
+  const BlitRect fromRect = RectOf(sourceBox), toRect = RectOf(destinationBox);
+  // The copy engine copies parts of surfaces through windows; whole surfaces need none.
+  if (!whole) {
+    engineCopy.sourceRegions = {&fromRect, 1};
+    engineCopy.destRegions = {&toRect, 1};
+  }
   BlitCopyRequest imageCopy{.writeMask = kAllChannels};
   imageCopy.flags.Set(BlitCopyFlag::OnCpu, Device().Settings().cpuCopies);
   imageCopy.flags.Set(BlitCopyFlag::Predicated, predicated);
   // A side in rows is copied as it lies, whatever the layout of the other.
   imageCopy.flags.Set(BlitCopyFlag::KeepLayouts, sourceRows != destinationRows);
-  const BlitRect fromRect = RectOf(sourceBox), toRect = RectOf(destinationBox);
   imageCopy.sourceRects = {&fromRect, 1};
   imageCopy.destRects = {&toRect, 1};
 
@@ -152,7 +171,11 @@ bool HwlBlitClient::CopyRegionBoxes(Subresource& source, Subresource& destinatio
     if (byEngine) {
       engineCopy.source = sourceSurface;
       engineCopy.destination = destinationSurface;
-      result = RunSurfaceCopy(engineCopy, engineSlot);
+      result = RunSurfaceCopy(engineCopy, onCopyEngine ? BlitEngineSlot::SyncCopy : BlitEngineSlot::Main);
+      if (result == BlitResult::NotSupported && !onCopyEngine && engineCopy.flags.Has(BlitSurfaceCopyFlag::OnCpu)) {
+        engineCopy.flags.Clear(BlitSurfaceCopyFlag::OnCpu);
+        result = RunSurfaceCopy(engineCopy, BlitEngineSlot::Main);
+      }
     } else {
       imageCopy.source = sourceSurface;
       imageCopy.destination = destinationSurface;

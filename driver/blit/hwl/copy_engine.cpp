@@ -2,6 +2,7 @@
 #include "driver/blit/hwl/dma_packets.h"
 #include "driver/blit/hwl/engine_context.h"
 #include "driver/blit/hwl/paths.h"
+#include "driver/formats/addressing/tile_mode.h"
 #include "interface/result.h"
 
 namespace qor {
@@ -59,6 +60,11 @@ class CopyEngineJob {
   }
   // The later chips move the rows of a window between tiled and linear memory in whole dwords.
   bool CanCopyTiledWindow(u32 width) const { return !later_ || width * elementBytes_ % 4 == 0; }
+  // The later chips count a window between tiled surfaces in micro tiles less one, so it spans one at least.
+  bool CanCopyBetweenTiled(const BlitRect& rect) const {
+    return !later_ || rect.Width() == 0 || rect.Height() == 0 ||
+           (rect.Width() >= kMicroTileWidth && rect.Height() >= kMicroTileHeight);
+  }
   u64 RectBytes() const { return u64{rect_.Width()} * rect_.Height() * elementBytes_; }
   u64 PitchBytes(const BlitSurface& surface) const { return u64{surface.pitch} * elementBytes_; }
 
@@ -178,6 +184,7 @@ class CopyEngineJob {
     const bool fromTiled = tiling_.IsTiled(op_.Source()), toTiled = tiling_.IsTiled(target_);
     for (const BlitRect& rect : op_.sourceRects) {
       if (fromTiled != toTiled && !CanCopyTiledWindow(rect.Width())) return NotSupported;
+      if (fromTiled && toTiled && !CanCopyBetweenTiled(rect)) return NotSupported;
     }
     const DmaPacketSizes& sizes = out_.Sizes();
     const u32 dwords = fromTiled != toTiled ? sizes.tiledWindow : toTiled ? sizes.betweenTiled : sizes.linearWindow;

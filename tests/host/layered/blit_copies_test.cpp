@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/blit/core/blit_device.h"
 #include "driver/blit/core/blit_surface.h"
 #include "driver/device/blit_client/blit_client.h"
 #include "driver/device/blit_record.h"
@@ -516,6 +517,7 @@ TEST_P(BlitCopies, ABoxCopiedIntoABoxOfAnotherSubresourceKeepsEveryBit) {
     const char* name;
     Shape to, from;
     ddi::Box toBox, fromBox;
+    RegionCopyMode mode = RegionCopyMode::Any;
   };
   const Shape image{ResourceDimension::Texture2D, DxgiFormat::R8G8B8A8Unorm, 32, 16, 1, 1, BindFlag::ShaderResource};
   const Shape target{ResourceDimension::Texture2D,
@@ -534,6 +536,18 @@ TEST_P(BlitCopies, ABoxCopiedIntoABoxOfAnotherSubresourceKeepsEveryBit) {
        {5, 3, 0, 30, 16, 1},
        {7, 0, 0, 32, 13, 1}},
       {"volume slices", volume, volume, {2, 1, 0, 8, 6, 3}, {0, 0, 2, 6, 5, 5}},
+      {"a box on the copy engine",
+       target,
+       target,
+       {4, 2, 0, 20, 12, 1},
+       {9, 5, 0, 25, 15, 1},
+       RegionCopyMode::CopyEngine},
+      {"whole targets on the copy engine",
+       target,
+       target,
+       {0, 0, 0, 32, 16, 1},
+       {0, 0, 0, 32, 16, 1},
+       RegionCopyMode::CopyEngine},
   };
   auto& hwl = static_cast<HwlDevice&>(Core());
   for (const Case& c : cases) {
@@ -546,9 +560,24 @@ TEST_P(BlitCopies, ABoxCopiedIntoABoxOfAnotherSubresourceKeepsEveryBit) {
     Model expected = Fill(target);
     Model origin = Fill(source);
     Copy(expected, c.toBox, origin, c.fromBox, ElementBytes(target));
-    EXPECT_EQ(hwl.CopyRegionBoxes(source, target, c.fromBox, c.toBox, {}), HResult::Ok);
+    if (c.mode == RegionCopyMode::CopyEngine) Core().SyncMode().Enable();
+    EXPECT_EQ(hwl.CopyRegionBoxes(source, target, c.fromBox, c.toBox, {.mode = c.mode}), HResult::Ok);
+    device_.Call<LayerOp::Flush>({0});
     EXPECT_TRUE(Read(target).bytes == expected.bytes);
     EXPECT_TRUE(Read(source).bytes == origin.bytes);
+  }
+
+  // The later chips' copy engine counts a window between tiled surfaces in micro tiles less one.
+  {
+    Resource* to = Create(target);
+    Resource* from = Create(target);
+    ASSERT_TRUE(to && from);
+    const ddi::Box sevenRows{0, 0, 0, 16, 7, 1};
+    const bool later = Core().Blits()->Library()->Chip().isLater;
+    EXPECT_EQ(hwl.CopyRegionBoxes(from->SubresourceAt(0), to->SubresourceAt(0), sevenRows, sevenRows,
+                                  {.mode = RegionCopyMode::CopyEngine}),
+              later ? HResult::Fail : HResult::Ok);
+    device_.Call<LayerOp::Flush>({0});
   }
 
   const Shape samples{ResourceDimension::Texture2D, DxgiFormat::R32Float, 16, 16, 1, 1, BindFlag::ShaderResource, 1, 4};
@@ -562,6 +591,41 @@ TEST_P(BlitCopies, ABoxCopiedIntoABoxOfAnotherSubresourceKeepsEveryBit) {
   EXPECT_EQ(hwl.CopyRegionBoxes(multisampled->SubresourceAt(0), plain->SubresourceAt(0), box, box,
                                 {.flags = RegionCopyFlag::LinearSource, .rowPitch = 16, .slicePitch = 256}),
             HResult::Fail);
+  ExpectNoErrors();
+}
+
+// Two primaries of one tiling copied on the copy engine take the addressing library's entry for their tiling, and keep
+// every bit of a box of one in a box of the other. (The copy engine moves linear windows of one row only.)
+TEST_P(BlitCopies, APrimaryBoxCopiedOnTheCopyEngineKeepsEveryBit) {
+  const MipSize size{64, 1, 1, 64, 1, 1};
+  const PrimaryDesc primary{.width = 64, .height = 1, .format = DxgiFormat::R8G8B8A8Unorm, .rotation = 1};
+  const auto makePrimary = [&] {
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.dimension = ResourceDimension::Texture2D;
+    request.format = DxgiFormat::R8G8B8A8Unorm;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = BindFlag::RenderTarget | BindFlag::Present;
+    request.mipLevels = request.arraySize = request.sampleCount = 1;
+    request.primary = &primary;
+    return CreateResource(request);
+  };
+  Resource* to = makePrimary();
+  Resource* from = makePrimary();
+  ASSERT_TRUE(to && from);
+  ASSERT_TRUE(to->IsPrimary() && from->IsPrimary());
+  Subresource& target = to->SubresourceAt(0);
+  Subresource& source = from->SubresourceAt(0);
+  Model expected = Fill(target);
+  Model origin = Fill(source);
+  const ddi::Box toBox{8, 0, 0, 40, 1, 1}, fromBox{24, 0, 0, 56, 1, 1};
+  Copy(expected, toBox, origin, fromBox, ElementBytes(target));
+  Core().SyncMode().Enable();
+  auto& hwl = static_cast<HwlDevice&>(Core());
+  EXPECT_EQ(hwl.CopyRegionBoxes(source, target, fromBox, toBox, {.mode = RegionCopyMode::CopyEngine}), HResult::Ok);
+  device_.Call<LayerOp::Flush>({0});
+  EXPECT_TRUE(Read(target).bytes == expected.bytes);
+  EXPECT_TRUE(Read(source).bytes == origin.bytes);
   ExpectNoErrors();
 }
 

@@ -407,6 +407,59 @@ TEST(GroupSize, WholeGroupAndPairOperationsTakeTheirSlotsWhateverTheyWrite) {
   EXPECT_EQ(GetInstSlotCost(*count), 2u);
   count->mask = ChannelMask(ChannelSet::Of(kX, kZ));
   EXPECT_EQ(GetInstSlotCost(*count), 4u);
+  // A product of doubles spans the four slots; a sum of doubles takes the pair of slots of its half.
+  SCInst* const product = program.Emit(IrOp::DMul, {program.R(3), kChannelsXY}, {program.R(0), program.R(0)});
+  SCInst* const sum = program.Emit(IrOp::DAdd, {program.R(4), kChannelsZW}, {program.R(0), program.R(0)});
+  EXPECT_EQ(GetInstSlotCost(*product), 4u);
+  EXPECT_EQ(GetInstSlotCost(*sum), 2u);
+}
+
+// A member placed in the trans slot that writes one channel takes a slot more while no other member writes that
+// channel; a move of an integer literal reads -1, 0 and 1 inline, and any other integer from a literal word.
+TEST(GroupSize, ATransPlacedChannelAndIntegerMovesCountAsTheHardwarePlacesThem) {
+  struct Member {
+    ChannelSet written;
+    bool transPlaced;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Member> members;
+    u32 words;
+  };
+  const Case cases[] = {
+      {"alone in the trans slot", {{ChannelSet::Of(kY), true}}, 2},
+      {"beside a member that writes its channel", {{ChannelSet::Of(kY), false}, {ChannelSet::Of(kY), true}}, 2},
+      {"beside a member of another channel", {{ChannelSet::Of(kX), false}, {ChannelSet::Of(kY), true}}, 3},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    Program program(SCStage::Compute, 6);
+    program.Input(0);
+    std::vector<SCInst*> adds;
+    for (u32 i = 0; i < each.members.size(); ++i) {
+      adds.push_back(program.Emit(IrOp::FAdd, {program.R(i32(1 + i))}, {program.R(0), program.R(0)}));
+      program.Output(program.R(i32(1 + i)));
+    }
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    SCInst* previous = nullptr;
+    for (u32 i = 0; i < adds.size(); ++i) {
+      SCInst* const add = adds[i];
+      add->mask = ChannelMask(each.members[i].written);
+      add->Set(InstFlag::TransPlaced, each.members[i].transPlaced);
+      add->Set(InstFlag::JoinNext, add != adds.back());
+      if (previous) add->Block()->InsertAfter(previous, add);
+      previous = add;
+    }
+    EXPECT_EQ(GetGroupSlotCount(adds.front(), false), each.words) << PrintUnit(program.unit);
+  }
+  for (const auto& [value, words] : {std::pair{0xFFFFFFFFu, 1u}, std::pair{1u, 1u}, std::pair{2u, 2u}}) {
+    SCOPED_TRACE(value);
+    Program program(SCStage::Compute, 6);
+    SCInst* const move = program.Emit(IrOp::Mov, {program.R(1), kChannelsX}, {IntLiteral(value)});
+    program.Output(SCIlSource(program.R(1), kXXXX), kChannelsX);
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    EXPECT_EQ(GetGroupSlotCount(move, false), words) << PrintUnit(program.unit);
+  }
 }
 
 // r2 = r0 + r1 and r3 = r0 ^ r1 in one group, then a clause opens at r4 = r2 & r3, r5 = r2 | r0: the reads of r2 and

@@ -24,6 +24,26 @@ TEST(InterferenceGraph, ColoursWithFewRegistersAndHonoursPreferences) {
   EXPECT_EQ(graph.RegOf(4), 7);
 }
 
+// An edge from a node to itself is none; nodes that have their registers keep them and are not coloured; a node
+// between two pinned ones takes the lowest register that neither holds.
+TEST(InterferenceGraph, PinnedNodesKeepTheirRegistersAndSelfEdgesAreNone) {
+  test::TestCompiler compiler(14, SCStage::Compute);
+  SCArena& arena = compiler->PassArena();
+  SCInterferenceGraph graph(arena, 4);
+  graph.AddEdge(2, 2);
+  EXPECT_EQ(graph.EdgeCount(), 0u);
+  EXPECT_TRUE(graph.RootOf(2).neighbours.empty());
+  for (const auto& [a, b] : {std::pair{0, 1}, {0, 2}, {1, 2}}) graph.AddEdge(a, b);
+  graph.SetReg(0, 0);
+  graph.SetReg(1, 5);
+  graph.SetReg(3, 1);  // Shares no edge with node 2.
+  graph.Colour(8);
+  EXPECT_EQ(graph.RegOf(0), 0);
+  EXPECT_EQ(graph.RegOf(1), 5);
+  EXPECT_EQ(graph.RegOf(3), 1);
+  EXPECT_EQ(graph.RegOf(2), 1);
+}
+
 // The lower of two united nodes stays the root with its register, and interferes with what either did.
 TEST(InterferenceGraph, TheLowerOfTwoUnitedNodesKeepsItsRegisterAndTakesTheOthersEdges) {
   test::TestCompiler compiler(14, SCStage::Compute);

@@ -90,6 +90,7 @@ SourceAddressing SCCodeGeneratorClassic::ClassifySource(const SCInst& inst, u32 
   const SCInst* const def = operand == 0 ? &inst : inst.GetSrcDef(operand);
   const RegType type = operand == 0 ? inst.DstType() : def ? def->DstType() : inst.GetSrcType(operand);
   const RegIndexing indexing = InfoOf(type).indexing;
+  MarkRelativeConstantRead(inst, operand, def, indexing);
   switch (IndexingNibble(indexing)) {
     case kRegisterIndexed:
       if (indexing == RegIndexing::SharedByRegister) return {true, AluIndexMode::SharedIndexed};

@@ -71,6 +71,8 @@ TEST(ClassicAluSources, EachKindOfSourceHasItsSelectAndAddressing) {
       EXPECT_EQ(word.sources[0].relative, c.relative);
       EXPECT_FALSE(word.sources[1].relative) << "a plain register";
       EXPECT_EQ(word.indexMode, c.indexMode.value_or(AluIndexMode::IndexRegister0));
+      // A read relative to the constant file marks the constant that it starts at as read.
+      EXPECT_EQ(bench.compiler->Result().usage.read.Has(c.indexBase), c.type == RegType::ConstLoopIndexed);
     }
   }
 }

@@ -177,6 +177,8 @@ class SCTargetBase {
   // ---- What the shared floors ask that the earlier generations answer
   // The temporaries of a thread: declared registers past them are read through an array.
   virtual u32 GetMaxTempRegisters() const = 0;
+  // The registers past the temporaries that a program may declare for itself; 0 where it may declare none.
+  virtual u32 GetExtraRegisterLimit() const = 0;
   // The buffer whose first dword bounds the addresses of the accesses that are checked.
   virtual u32 GetAddressLimitConstBuffer() const = 0;
   // The unit in which the IR's sine and cosine read their argument, as constant folding evaluates them.

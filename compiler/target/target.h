@@ -239,6 +239,7 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
 
   // ---- What only the earlier generations ask
   u32 GetMaxTempRegisters() const override { return kMaxTempRegisters; }
+  u32 GetExtraRegisterLimit() const override { return 0; }
   // Not on these chips: fails the compile.
   u32 GetAddressLimitConstBuffer() const override;
   AngleUnit GetAngleUnit() const override { return AngleUnit::Turns; }

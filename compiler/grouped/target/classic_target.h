@@ -293,7 +293,7 @@ class SCTargetClassic final : public SCTargetBase {
   bool WidensMemoryLoad() const { return traits_.widensMemoryLoad; }
   bool UsesInstructionGroups() const { return traits_.usesInstructionGroups; }
   bool UsesParamIndices() const { return traits_.usesParamIndices; }
-  u32 GetExtraRegisterLimit() const { return traits_.extraRegisterLimit; }
+  u32 GetExtraRegisterLimit() const override { return traits_.extraRegisterLimit; }
   u32 GetScratchLimit() const { return traits_.scratchLimit; }
   bool ScalesAngles() const { return traits_.scalesAngles; }
   // Radians, unless the compiler scales the turns of the program to them.

@@ -954,6 +954,25 @@ TEST_F(Resources, LanesAreNumberedAcrossTheChip) {
   EXPECT_EQ((std::array{ids[kX], ids[kY], ids[kZ]}), (std::array<u32, 3>{UINT32_MAX, 0x30, 0x47 & 63}));
 }
 
+// Op209 declares registers 0 to n - 1 of its operand's type where the chip keeps registers past the temporaries: the
+// earlier generations 5 and 6. Elsewhere it is refused.
+TEST(Declarations, ExtraRegistersAreDeclaredWhereTheChipHasThem) {
+  const IlWords program = IlBuilder().Add(Op::Op209, {IlOperand(il::RegType::Temp, 3, 0)}).Finish();
+  for (const u32 generation : {4u, 6u, 15u}) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation);
+    const bool hasExtraRegisters = generation == 6;
+    ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"),
+              hasExtraRegisters ? SCError::None : SCError::Unsupported);
+    if (!hasExtraRegisters) continue;
+    std::vector<i32> declared;
+    for (const SCInst* const inst : compiler->Unit().Entry()->Insts()) {
+      if (inst->Is(IrOp::SymbolDef) && inst->DstType() == RegType::Temp) declared.push_back(inst->Dst().regNum);
+    }
+    EXPECT_EQ(declared, (std::vector<i32>{0, 1, 2}));
+  }
+}
+
 TEST_F(Resources, WhatContradictsTheDeclarationsIsAnError) {
   const IlWords literal{il::OperandToken(il::RegType::Literal, 0).Word()};
   const IlWords output = Register(il::RegType::Output, 0);

@@ -235,6 +235,14 @@ void DeclareOutputTopology(Context& context) {
   }
 }
 
+// Registers 0 to n - 1 of the source's type, which the earlier generations keep past the temporaries.
+void DeclareExtraRegisters(Context& context) {
+  if (context.StageTarget().GetExtraRegisterLimit() == 0) context.FailUnsupported();
+  const il::Operand& operand = context.inst.sources[0];
+  const RegType type = MapIlRegisterType(context, operand.Type());
+  for (u32 number = 0; number < operand.first.number; ++number) DefineMemory(context, type, number);
+}
+
 void CheckWaveSize(Context& context) {
   if (context.inst.token.Control() != context.StageTarget().GetWaveSize()) {
     context.compiler.Fail(SCError::WaveSizeMismatch);
@@ -279,6 +287,7 @@ void TranslateDeclaration(Context& context) {
     case DclConstantBuffer: return inst.sourceCount == 0 ? DeclareConstantData(context) : DeclareIndexedMemory(context);
     case DclIndexableTemp:
     case Op202: return DeclareIndexedMemory(context);
+    case Op209: return DeclareExtraRegisters(context);
     case DclSharedRaw:
     case DclSharedStructured: return DeclareLdsArray(context);
     case DclThreadSharedSize: return DeclareLdsPerThread(context);

@@ -36,6 +36,25 @@ bool IsIndexedLoad(const SCMachineInst* inst, const SCMachineInst* headerPhi) {
 
 }  // namespace
 
+std::span<u32> SCLoopInduction::CountHeaderPhiReads(const SCLoopRegion& loop) const {
+  u32 phis = 0;
+  for (const SCMachineInst* inst = header->GetFirstInst(); inst && inst->IsPhi(); inst = inst->Next()) ++phis;
+  std::span<u32> reads = arena_.NewSpan<u32>(phis, 0u);
+  for (const SCMachineBlock* block = header; block; block = block->Next()) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      for (const SCMachineSrcSlot& slot : inst->Srcs()) {
+        const SCMachineInst* const def = slot.operand && !slot.operand->IsImmediate() ? slot.operand->def : nullptr;
+        if (!def || !def->IsPhi() || def->Block() != header) continue;
+        u32 index = 0;
+        for (const SCMachineInst* phi = header->GetFirstInst(); phi != def; phi = phi->Next()) ++index;
+        ++reads[index];
+      }
+    }
+    if (block == loop.footer) break;
+  }
+  return reads;
+}
+
 bool SCLoopInduction::HasWorkAfterExitTest() const {
   const SCMachineBlock* const test = exitTestBlock;
   const SCMachineBlock* const join = test->region->exit;
@@ -116,6 +135,7 @@ bool SCLoopInduction::RewriteCountedLoop(bool leftOnElse) {
   SCLoopRegion* const loop = HeaderLoop();
 
   SCCountedLoopInfo info;
+  info.headerPhiReads = CountHeaderPhiReads(*loop);
   for (SCMachineBlock* block = header; block; block = block->Next()) {
     for (const SCMachineInst* inst : block->Insts()) {
       ++info.bodySize;

@@ -25,7 +25,8 @@ struct SCCountedLoopInfo {
   u32 tripCount = UINT32_MAX;            // How often the body runs.
   u32 bodySize = 0;                      // Instructions from the header to the footer.
   u32 vectorAluCount = 0;
-  bool indexedLoad = false;  // A scratch load in the body is addressed by the induction value.
+  bool indexedLoad = false;       // A scratch load in the body is addressed by the induction value.
+  std::span<u32> headerPhiReads;  // For each phi of the header, in its order: the reads of its value in the loop.
 };
 
 enum class InductionType : u8 { Integer = 1, Float = 2 };
@@ -115,6 +116,7 @@ class SCLoopInduction : public SCWorklistPass<SCMachineInst> {
   bool RewriteCountedLoop(bool leftOnElse);
   SCMachineInst* InsertLoopCounter(u32 count, SCCompareCond kind, SCMachineBlock* block);
   bool HasWorkAfterExitTest() const;
+  std::span<u32> CountHeaderPhiReads(const SCLoopRegion& loop) const;
   bool IsReadOutside(const SCLoopRegion& loop, const SCMachineInst* phi) const;
 
   SCMachineInst* FollowCopies(SCMachineInst* inst) const;

@@ -468,8 +468,9 @@ TEST_F(Loops, ProductsWithModifiersOrInOtherRegionsStayAndEqualProductsShareACou
 }
 
 // The counted-loop rewrite gives a loop of at most 4095 passes a down-counter in its header and a record for the
-// unroller. The counter starts at the passes, or at one more when the loop does nothing after its test, so that the
-// body's last run is the one that the test would have stopped, unless a value of the header is read after the loop.
+// unroller, with the reads of each header phi in the loop. The counter starts at the passes, or at one more when the
+// loop does nothing after its test, so that the body's last run is the one that the test would have stopped, unless a
+// value of the header is read after the loop.
 TEST_F(Loops, ACountedLoopsCounterStartsAtItsPassesOrOneMore) {
   struct Case {
     const char* what;
@@ -501,6 +502,8 @@ TEST_F(Loops, ACountedLoopsCounterStartsAtItsPassesOrOneMore) {
     ASSERT_EQ(info != nullptr, c.counterStart >= 0) << c.what << "\n" << PrintMachineIr(f.cfg);
     if (!info) continue;
     EXPECT_EQ(info->tripCount, u32(c.counterStart)) << c.what;
+    // The counter is read by the compare and the step; a read after the loop is not the loop's.
+    EXPECT_THAT(info->headerPhiReads, testing::ElementsAre(2u)) << c.what;
     const SCMachineInst* const test = info->counterTest;
     ASSERT_TRUE(test && test->Is(IfWvU32) && test->Block() == loop.loop->header) << c.what;
     EXPECT_EQ(test->GetCondition(), Cond::Gt) << c.what;

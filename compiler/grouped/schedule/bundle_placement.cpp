@@ -178,8 +178,11 @@ void SCBundleScheduler::ConsumeSources(SCSchedNode& node) {
       inst.SetSwizzle(inst.numSrcs, Swizzle::Unused());
     }
   }
+  // A node retired unplaced takes no register: it neither holds the web's channels nor extends its members.
   SCRegisterWeb* const web = node.web;
-  if (!allocates || !web || web->reg < 0 || (IsChainMember(inst) && !node.sharesChainRegister)) return;
+  if (!allocates || !inst.IsLive() || !web || web->reg < 0 || (IsChainMember(inst) && !node.sharesChainRegister)) {
+    return;
+  }
   inst.Dst().regNum = web->reg;
   inst.Set(InstFlag::TargetDstReg);
   if (inst.DstType() != RegType::Rt) OwnChannels(node, web->reg);

@@ -899,6 +899,30 @@ TEST_F(BundleSchedulerTest, AReadPlacedAfterItsValueIsExtendedReadsTheExtension)
   EXPECT_EQ(wideReader->GetSrcDef(1), first) << PrintUnit(unit);
 }
 
+// Kept in program order, a partial write that nothing reads is retired once the value that it extends is placed. It
+// takes no register and extends nothing: a later read of a channel that the chain keeps reads the live extension
+// before it, not the retired one.
+TEST_F(BundleSchedulerTest, ARetiredExtensionIsNotReadInPlaceOfTheLiveOne) {
+  compiler->Retry().Settings().scheduleAllocatesRegisters = true;
+  compiler->Options().Clear(Option::Schedule);
+  compiler->Options().Set(Option::ScheduleMergesPartialWrites);
+  SCInst* input = nullptr;
+  SCBlock* const block = BlockAfterAnother(input);
+  SCInst* const first = Add(block, kChannelsX, input, input);
+  SCInst* const extension = PartialWrite(block, ChannelSet::Of(kY), first, Add(block, kChannelsX, input, input));
+  keepResults = false;
+  SCInst* const unread = PartialWrite(block, ChannelSet::Of(kZ), extension, input);
+  keepResults = true;
+  SCInst* late = input;
+  for (u32 i = 0; i < 6; ++i) late = Add(block, kChannelsX, late, late);
+  SCInst* const reader = Add(block, kChannelsX, first, late);
+  reader->SetSwizzle(1, Swizzle::IdentityOn(kChannelsX));
+  ASSERT_EQ(compiler->Try([&] { Scheduler().ScheduleBlock(*block); }), SCError::None) << PrintUnit(unit);
+  EXPECT_FALSE(unread->IsLive()) << PrintUnit(unit);
+  EXPECT_EQ(reader->GetSrcDef(1), extension) << PrintUnit(unit);
+  EXPECT_EQ(extension->Dst().regNum, first->Dst().regNum) << PrintUnit(unit);
+}
+
 // Three constant buffers read one after another fill both windows of a clause; the third opens a new clause, whose
 // first group declares a window of its own, and no group reads through a window it did not declare.
 TEST_F(BundleSchedulerTest, AThirdConstantBufferBreaksTheClause) {

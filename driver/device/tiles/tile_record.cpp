@@ -60,7 +60,7 @@ HResult TileRecord::Init(TileGeometry geometry) {
     tileHeight_ = 1;
   } else {
     const u32 blockScale = geometry_.blockCompressed ? kBlockTexels : 1;
-    const SampleScale samples = SampleScaleOf(geometry_.sampleCount);
+    const SampleScale samples = geometry_.pageShaped ? SampleScale{1, 1} : SampleScaleOf(geometry_.sampleCount);
     tileWidth_ = geometry_.layoutTileWidth * blockScale * samples.width;
     tileHeight_ = geometry_.layoutTileHeight * blockScale * samples.height;
     tileDepth_ = geometry_.volume ? geometry_.layoutTileDepth : 1;

@@ -54,6 +54,8 @@ struct TileGeometry {
   u32 layoutTileWidth = 0;  // of subresource 0, in texels
   u32 layoutTileHeight = 0;
   u32 layoutTileDepth = 1;  // slices of a volume
+  // The shape is a page's box of elements, each with all its samples; otherwise multisampling widens it.
+  bool pageShaped = false;
   // The first mip whose tiles are not pages of their own, though it is as large as a tile; the mip count if none.
   u32 firstUntiledMip = ~0u;
   Vector<TiledMipLayout> mips;             // of slice 0

@@ -38,10 +38,15 @@ struct PageBox {
 class LayoutPages {
  public:
   LayoutPages(const BlitClient& blits, Subresource& subresource, u32 bitsPerElement)
-      : blits_(blits), surface_(blits.DescribeSubresource(subresource)), bits_(bitsPerElement) {}
+      : blits_(blits), surface_(blits.DescribeSubresource(subresource)), bits_(bitsPerElement) {
+    // A multisampled layout stores the samples (or fragments) of each element beside it, in the element's page.
+    const SubresourceLayout& layout = subresource.Layout();
+    const u64 elements = u64{layout.pitch} * layout.alignedHeight * std::max(layout.alignedDepth, 1u);
+    storedSamples_ = elements != 0 ? u32(std::max<u64>(layout.sliceSize * 8 / (elements * bits_), 1)) : 1;
+  }
 
-  std::optional<u64> PageOf(u32 x, u32 y, u32 slice) const {
-    const std::optional<u64> offset = blits_.ElementOffset(surface_, bits_, {x, y, slice, 0});
+  std::optional<u64> PageOf(u32 x, u32 y, u32 slice, u32 sample = 0) const {
+    const std::optional<u64> offset = blits_.ElementOffset(surface_, bits_, {x, y, slice, sample});
     return offset ? std::optional(*offset / kTileBytes) : std::nullopt;
   }
 
@@ -53,7 +58,7 @@ class LayoutPages {
     while (box.width < layout.pitch && PageOf(box.width, 0, 0) == first) ++box.width;
     while (box.height < layout.alignedHeight && PageOf(0, box.height, 0) == first) ++box.height;
     while (box.depth < layout.alignedDepth && PageOf(0, 0, box.depth) == first) ++box.depth;
-    if (u64{box.width} * box.height * box.depth * bits_ / 8 != kTileBytes) return std::nullopt;
+    if (u64{box.width} * box.height * box.depth * storedSamples_ * bits_ / 8 != kTileBytes) return std::nullopt;
     return box;
   }
 
@@ -65,7 +70,7 @@ class LayoutPages {
         for (u32 x = 0; x < across; ++x) {
           const std::optional<u64> page = PageOf(x * tile.width, y * tile.height, z * tile.depth);
           const std::optional<u64> far =
-              PageOf((x + 1) * tile.width - 1, (y + 1) * tile.height - 1, (z + 1) * tile.depth - 1);
+              PageOf((x + 1) * tile.width - 1, (y + 1) * tile.height - 1, (z + 1) * tile.depth - 1, storedSamples_ - 1);
           if (!page || page != far || *page >= kUnmappedTile) return false;
           if (*page >= taken.size() && !taken.Resize(*page + 1)) return false;
           if (taken[*page] || !pages.PushBack(u32(*page))) return false;
@@ -80,6 +85,7 @@ class LayoutPages {
   const BlitClient& blits_;
   const BlitSurface surface_;
   const u32 bits_;
+  u32 storedSamples_ = 1;
 };
 
 }  // namespace
@@ -185,7 +191,7 @@ HResult Resource::InitTileRecord() {
     geometry.mips[mip] = {layout.width, layout.pitch, layout.alignedHeight, std::max(layout.alignedDepth, 1u)};
   }
   geometry.volume = desc.dimension == ResourceDimension::Texture3D;
-  if (first.IsTiled() && !geometry.buffer && desc.sampleCount <= 1) LocateTiles(geometry);
+  if (first.IsTiled() && !geometry.buffer) LocateTiles(geometry);
   for (u32 index = 0; index < SubresourceCount(); ++index) {
     const Subresource& subresource = SubresourceAt(index);
     geometry.subresources[index] = {subresource.GpuAddress(), subresource.Layout().size};
@@ -212,6 +218,7 @@ void Resource::LocateTiles(TileGeometry& geometry) {
             : std::nullopt;
   geometry.firstUntiledMip = 0;
   if (!tile) return;
+  geometry.pageShaped = true;
   geometry.layoutTileWidth = tile->width;
   geometry.layoutTileHeight = tile->height;
   geometry.layoutTileDepth = tile->depth;

@@ -1288,46 +1288,75 @@ TEST_P(TiledTexturesOnEachChip, KeepEachTileOfAVolumeInThePageItIsMappedTo) {
   EXPECT_EQ(kernel.TakeErrors(), std::vector<std::string>());
   DestroyPool(pool);
 }
-// A tiled depth texture's tile is a page that holds the tile's box of texels where the chip's depth tiling keeps such
-// pages (its macro tiles of depth are a page). Where a macro tile of depth is larger than a page, each page holds
-// scattered blocks of it, so no tile could be a page: the whole texture is then its packed tail, mapped page by page as
-// its bytes come, and every texel lies in a page of the tail.
-TEST_P(TiledTexturesOnEachChip, KeepADepthTilesTexelsInItsPageOrPackTheTexture) {
-  constexpr u32 kSide = 512;
-  for (const DxgiFormat format : {DxgiFormat::D32Float, DxgiFormat::D16Unorm}) {
-    SCOPED_TRACE(testing::Message() << "format " << ToUnderlying(format));
-    Resource* depth = TiledTexture(kSide, 1, ResourceMiscFlag::Tiled, BindFlag::DepthStencil, format);
-    ASSERT_TRUE(depth && depth->Tiles());
-    const TileRecord& tiles = *depth->Tiles();
-    Subresource& subresource = depth->SubresourceAt(0);
-    const u32 bits = StaticFormatInfo(format).bitsPerElement;
-    const bool tiled = tiles.FirstPackedMip() > 0;
-    EXPECT_TRUE(tiled || GetParam().family != 110) << "the depth tiles of this family are pages";
-    if (!tiled) {
-      EXPECT_GE(u64{tiles.PackedTilesPerSlice()} * kTileBytes, subresource.Layout().size);
-    }
-    const gpu::Tiling tiling(GetParam().family, GetParam().revision);
+// A tiled texture's tile is a page that holds the tile's box of texels, each with all its samples, where the chip's
+// tiling keeps such pages. Where a macro tile of depth is larger than a page, each page holds scattered blocks of it,
+// and where a multisampled tiling splits the samples of its micro tiles apart, no page holds whole texels: no tile
+// could be a page, and the whole texture is its packed tail, mapped page by page as its bytes come. Either way the
+// tiles cover the texture and every sample lies in the page of its tile, or of the tail.
+TEST_P(TiledTexturesOnEachChip, KeepEachTilesSamplesInItsPageOrPackTheTexture) {
+  constexpr u32 kSide = 256;
+  const struct {
+    DxgiFormat format;
+    Flags<BindFlag> bind;
+    u32 samples;
+  } cases[] = {
+      {DxgiFormat::D32Float, BindFlag::DepthStencil, 1},
+      {DxgiFormat::D16Unorm, BindFlag::DepthStencil, 1},
+      {DxgiFormat::R8G8B8A8Unorm, BindFlag::RenderTarget | BindFlag::ShaderResource, 2},
+      {DxgiFormat::R8G8B8A8Unorm, BindFlag::RenderTarget | BindFlag::ShaderResource, 4},
+      {DxgiFormat::R8G8B8A8Unorm, BindFlag::RenderTarget | BindFlag::ShaderResource, 8},
+  };
+  const gpu::Tiling tiling(GetParam().family, GetParam().revision);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << ToUnderlying(c.format) << ", " << c.samples << " samples");
+    const MipSize size{kSide, kSide, 1, kSide, kSide, 1};
+    ResourceCreateRequest request{};
+    request.mipSizes = &size;
+    request.dimension = ResourceDimension::Texture2D;
+    request.usage = ToUnderlying(ResourceUsage::Default);
+    request.bindFlags = c.bind;
+    request.miscFlags = ResourceMiscFlag::Tiled;
+    request.mipLevels = request.arraySize = 1;
+    request.sampleCount = c.samples;
+    request.format = c.format;
+    Resource* texture = device.Call<LayerOp::CreateResource>({&request});
+    ASSERT_TRUE(texture && texture->Tiles());
+    const TileRecord& tiles = *texture->Tiles();
+    Subresource& subresource = texture->SubresourceAt(0);
     const SubresourceLayout& layout = subresource.Layout();
-    const std::optional<ElementAddresser> addresser = tiling.Addresser(
-        {.tileIndex = layout.tileIndex, .pitch = layout.pitch, .height = layout.alignedHeight, .bitsPerElement = bits});
+    const bool tiled = tiles.FirstPackedMip() > 0;
+    const bool depth = c.bind.Has(BindFlag::DepthStencil);
+    if (depth && GetParam().family == 110) {
+      EXPECT_TRUE(tiled) << "the depth tiles of this family are pages";
+    }
+    EXPECT_GE(u64{tiles.TileCount()} * kTileBytes, layout.size) << "tiles that do not cover the texture";
+    const std::optional<ElementAddresser> addresser =
+        tiling.Addresser({.tileIndex = layout.tileIndex,
+                          .pitch = layout.pitch,
+                          .height = layout.alignedHeight,
+                          .bitsPerElement = StaticFormatInfo(c.format).bitsPerElement,
+                          .samples = c.samples});
     ASSERT_TRUE(addresser.has_value());
+    const u64 tailEnd =
+        tiles.GetTileGpuAddress(tiles.GetMipTileCount(1)) + u64{tiles.PackedTilesPerSlice()} * kTileBytes;
     u32 misplaced = 0;
-    for (u32 y = 0; y < kSide; ++y) {
-      for (u32 x = 0; x < kSide; ++x) {
-        const u64 page = subresource.GpuAddress() + addresser->Address({x, y, 0, 0}) / kTileBytes * kTileBytes;
-        if (tiled) {
-          misplaced += page != tiles.GetTileGpuAddress(
-                                   tiles.GetTileIndex({x / tiles.TileWidth(), y / tiles.TileHeight(), 0, 0}));
-        } else {
-          misplaced += page >= tiles.GetTileGpuAddress(0) + u64{tiles.PackedTilesPerSlice()} * kTileBytes;
+    for (u32 sample = 0; sample < c.samples; ++sample) {
+      for (u32 y = 0; y < kSide; ++y) {
+        for (u32 x = 0; x < kSide; ++x) {
+          const u64 page = subresource.GpuAddress() + addresser->Address({x, y, 0, sample}) / kTileBytes * kTileBytes;
+          if (tiled) {
+            const u32 tile = tiles.GetTileIndex({x / tiles.TileWidth(), y / tiles.TileHeight(), 0, 0});
+            misplaced += page != tiles.GetTileGpuAddress(tile);
+          } else {
+            misplaced += page >= tailEnd;
+          }
         }
       }
     }
-    EXPECT_EQ(misplaced, 0u) << "texels outside their tile's page";
-    device.Call<LayerOp::DestroyResource>({depth});
+    EXPECT_EQ(misplaced, 0u) << "samples outside their tile's page";
+    device.Call<LayerOp::DestroyResource>({texture});
   }
 }
-
 QOR_ON_EACH_CHIP(TiledTexturesOnEachChip);
 
 // A shared pool is opened from the private data of its one allocation.

@@ -9,6 +9,7 @@
 #include "compiler/backend/calls/call_lowering.h"
 #include "compiler/backend/regalloc/late_pass.h"
 #include "compiler/backend/regalloc/spill/emitter.h"
+#include "compiler/backend/regalloc/spill/spill.h"
 #include "compiler/backend/regalloc/steps.h"
 #include "compiler/machine/cfg/function_interface.h"
 #include "compiler/machine/ir/source_positions.h"
@@ -692,6 +693,51 @@ TEST_F(Calls, WithoutAStackTheBaseIsZero) {
   EXPECT_EQ(copy->def->GetSrc(0), base);
   EXPECT_TRUE(cfg.needsNoStack);
   EXPECT_TRUE(builder.scratchSegments.empty());
+}
+
+// Each function's spill slots are values of its own: a slot gets one init_opnd at the head of its function's entry, a
+// store defines it again, and a reload reads the store before it, or the init_opnd where there is none; two functions
+// that use one slot number do not share its value.
+TEST_F(Calls, EachFunctionsSpillSlotsAreValuesOfItsOwn) {
+  Input(MachineReg::Vgpr(0))->SetKept();
+  SCLatePass pass(cfg);
+  PrepareAllocation(pass);
+  constexpr u32 kTokenReg = 3;
+  pass.spillArea = SCSpillArea{.tokenReg = kTokenReg};
+  const MachineReg token = MachineReg::Of(OperandKind::ScratchToken, kTokenReg);
+  const MachineReg resource = MachineReg::Sgpr(0, 16);
+  const auto access = [&](SCMachineBlock* block, bool isStore, u32 slot) {
+    MachineBuilder b = MachineBuilder::AtEnd(block);
+    SCMachineInst* const inst =
+        isStore ? b.EmitTo(token, BufferStoreDword, 0, MachineReg::Sgpr(4), MachineReg::Vgpr(0), resource, token)
+                : b.EmitTo(MachineReg::Vgpr(1), BufferLoadDword, 0, MachineReg::Sgpr(4), resource, token);
+    inst->SetKept();
+    SCLateInstInfo::Create(inst).spillRecord = SCSpillRecord{.reg = 0, .slot = slot};
+    return inst;
+  };
+  SCMachineInst* const store = access(after, true, 0);
+  SCMachineInst* const reload = access(after, false, 0);
+  SCMachineInst* const unstored = access(after, false, 1);
+  SCMachineInst* const calleeReload = access(calleeEntry, false, 0);
+  BuildStackSlotValues(pass);
+
+  const auto tokenOf = [](const SCMachineInst* inst) { return inst->GetSrcDef(inst->GetNumSrcSlots() - 1); };
+  const auto initsIn = [](const SCMachineBlock* block) {
+    std::vector<const SCMachineInst*> inits;
+    for (const SCMachineInst* inst : block->Insts()) {
+      if (inst->Is(InitOpnd) && inst->GetDstKind() == OperandKind::ScratchToken) inits.push_back(inst);
+    }
+    return inits;
+  };
+  EXPECT_EQ(tokenOf(reload), store) << PrintMachineIr(cfg);
+  const std::vector<const SCMachineInst*> mainInits = initsIn(entry);
+  ASSERT_EQ(mainInits.size(), 2u) << PrintMachineIr(cfg);  // Slots 0 and 1.
+  EXPECT_EQ(tokenOf(store), mainInits[0]);
+  EXPECT_EQ(tokenOf(unstored), mainInits[1]);
+  const std::vector<const SCMachineInst*> calleeInits = initsIn(calleeEntry);
+  ASSERT_EQ(calleeInits.size(), 1u) << PrintMachineIr(cfg);
+  EXPECT_EQ(tokenOf(calleeReload), calleeInits[0]);
+  EXPECT_EQ(store->GetDstKind(), OperandKind::ScratchToken);
 }
 
 // Once its SGPRs have registers, a called function saves those of its preserved ones that it overwrites, here through a

@@ -120,6 +120,8 @@ struct [[gnu::may_alias]] IoPayload {
   bool isHalf;
   bool isPaired;
   bool noStreamOut;
+  // Of a ring write: it waits for the view accesses before it, where the option that orders the two asks for it.
+  bool ordersAfterViews;
   u32 burst;  // Of a combined write: how many consecutive registers it writes past its first.
 
   // Inputs only.

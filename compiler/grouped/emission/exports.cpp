@@ -274,11 +274,18 @@ void SCCodeGeneratorClassic::VisitRingWrite(SCInst& inst) {
   const bool singleStream = stage == SCStage::Vertex || !unit_.Has(UnitFlag::UsesStreams);
   fields_.Set(word, WordField::CfCode, singleStream ? HwOpcodeOf(IrOp::RingWrite) : u32(CfCode::RingWrite));
   SetRingAddress(inst, word);
+  // A write that the view accesses before it must not pass is acknowledged, and the program waits for it.
+  const bool acknowledged = inst.Io().ordersAfterViews && compiler_.IsOptionEnabled(Option::UavNonuavSyncWorkaround2);
+  if (acknowledged) {
+    const u32 type = fields_.Get(word, WordField::MemWriteType);
+    fields_.Set(word, WordField::MemWriteType, type | kAcknowledgedWriteType);
+  }
   fields_.Set(word, WordField::MemValueReg, u32(valueReg));
   fields_.Set(word, WordField::MemElemSize, kRingOutputDwords - 1);
   fields_.Set(word, WordField::MemBurst, inst.Io().burst);
   fields_.Set(word, WordField::MemCompMask, inst.WrittenChannels().Bits());
   SetMark(SCExportMark::MemoryWrite, i32(AppendCf(word)));
+  if (acknowledged) EmitWaitWord();
 }
 
 void SCCodeGeneratorClassic::VisitExport(SCInst& inst) {

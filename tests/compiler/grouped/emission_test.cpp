@@ -1543,6 +1543,52 @@ TEST(ClassicEmission, OnlyTheLastOfConsecutiveExportsWaits) {
   }
 }
 
+// Under the option that orders ring writes after the view accesses before them, a write marked so is acknowledged
+// and the program waits for it; it writes the ring all the same. Without the option, or without the mark, it is a
+// plain write. (The options table makes the option valid on none of these generations, so that asking for it leaves
+// every write plain there.)
+TEST(ClassicEmission, ARingWriteOrderedAfterTheViewsIsAcknowledgedAndWaitedFor) {
+  constexpr i32 kValueReg = 3;
+  constexpr u32 kOutput = 2;
+  constexpr u32 kRingDword = kOutput * grouped::kRingLayout.outputDwords;
+  for (const u32 generation : {1u, 6u}) {
+    for (const bool option : {false, true}) {
+      for (const bool ordered : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "generation " << generation << (option ? ", the option" : "")
+                                        << (ordered ? ", the mark" : ""));
+        Bench bench = option ? Bench(generation, {Option::UavNonuavSyncWorkaround2}, {}, SCStage::Geometry)
+                             : Bench(generation, {}, {}, SCStage::Geometry);
+        SCInst* const value = bench.InRegister(kValueReg);
+        SCInst* const write = bench.Op(IrOp::RingWrite, 0, kAllChannels, {value});
+        write->SetDstReg(RegType::Temp, 0);
+        write->SetSwizzle(1, Swizzle::Identity());
+        write->SetSrcLiteralInt(2, 0, 0, 0, 0);
+        write->Io().index = kOutput;
+        write->Io().ordersAfterViews = ordered;
+        ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+        const decode::DecodedProgram program = bench.Decode();
+        ASSERT_TRUE(program.Ok()) << program.FaultText();
+        const bool acknowledged = ordered && bench.compiler->IsOptionEnabled(Option::UavNonuavSyncWorkaround2);
+        ASSERT_EQ(program.cf.size(), acknowledged ? 2u : 1u);
+        EXPECT_EQ(program.cf[0].writeType, acknowledged ? kWriteAtLiteral + kAcknowledgedWriteType : kWriteAtLiteral);
+        if (acknowledged) {
+          EXPECT_EQ(program.cf[1].row->code, u32(grouped::CfCode::Wait));
+        }
+
+        exec::WaveInputs inputs;
+        inputs.lanes = 1;
+        inputs.registers = [](u32, u32 reg, u32 channel) { return reg == kValueReg ? 10 + channel : 0u; };
+        const exec::RunResult run = bench.Run(inputs);
+        ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
+        ASSERT_EQ(run.ringMemory.count(kRingDword), 1u);
+        const exec::MemoryElement& element = run.ringMemory.at(kRingDword);
+        EXPECT_EQ(element.channels, kAllChannels.Bits());
+        EXPECT_EQ(element.lanes[0], (exec::Vec4{10, 11, 12, 13}));
+      }
+    }
+  }
+}
+
 // Position and parameter exports fill the channels the value leaves unset with (0, 0, 0, 1); colour exports mask
 // them. The words decode to those selects and run on the executor to those values.
 TEST(ClassicEmission, ExportsFillOrMaskTheChannelsTheyLeaveUnset) {

@@ -160,17 +160,41 @@ std::optional<EncodedSource> SCCodeGeneratorClassic::EncodeLiteral(const SCInst&
   return EncodedSource{Selector(AluSelector::Literal), TakeLiteralSlot(bits, false), false};
 }
 
+namespace {
+
+constexpr u32 kWindowLine = 16;
+
+// The constants that an open window shows: one line or two.
+u32 WindowConstants(grouped::WindowMode mode) {
+  return mode == grouped::WindowMode::OneLine ? kWindowLine : 2 * kWindowLine;
+}
+
+}  // namespace
+
+// Windows 0 and 1 open for different buffers over overlapping constants: the target keeps the pair.
+void SCCodeGeneratorClassic::NoteWindowConflict() {
+  const ClauseWindow& first = windows_[0];
+  const ClauseWindow& second = windows_[1];
+  if (first.mode == grouped::WindowMode::Unused || second.mode == grouped::WindowMode::Unused ||
+      first.bank == second.bank) {
+    return;
+  }
+  if (first.start < second.start + WindowConstants(second.mode) &&
+      second.start < first.start + WindowConstants(first.mode)) {
+    target_.NoteWindowConflict(first.bank, second.bank);
+  }
+}
+
 u32 SCCodeGeneratorClassic::WindowSelector(u32 bank, u32 constant) {
-  constexpr u32 kLine = 16;
-  const u32 line = constant / kLine * kLine;
+  const u32 line = constant / kWindowLine * kWindowLine;
   for (u32 i = 0; i < grouped::kConstantWindowCount; ++i) {
     ClauseWindow& window = windows_[i];
     if (window.mode == grouped::WindowMode::Unused || window.bank != bank || window.index != 0) continue;
-    const u32 size = window.mode == grouped::WindowMode::OneLine ? kLine : 2 * kLine;
+    const u32 size = WindowConstants(window.mode);
     if (constant >= window.start && constant < window.start + size) {
       return grouped::kWindowSelectorBase[i] + constant - window.start;
     }
-    if (window.mode == grouped::WindowMode::OneLine && line == window.start + kLine) {
+    if (window.mode == grouped::WindowMode::OneLine && line == window.start + kWindowLine) {
       window.mode = grouped::WindowMode::TwoLines;
       return grouped::kWindowSelectorBase[i] + constant - window.start;
     }
@@ -259,6 +283,7 @@ EncodedSource SCCodeGeneratorClassic::EncodeAluSource(const SCInst& inst, u32 op
         compiler_.Fail(SCError::Unsupported, "a constant window of a buffer other than the one its index chose");
       }
       const u32 selector = WindowSelector(def->ConstantCache().buffer, def->ConstantCache().index);
+      NoteWindowConflict();
       stats_.constBufferMask |= 1u << (def->ConstantCache().buffer & 31);
       RecordConstantRead(selector, channel, std::nullopt, false);
       return {selector, channel, false};

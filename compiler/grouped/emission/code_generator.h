@@ -434,6 +434,7 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   std::optional<EncodedSource> EncodeLiteral(const SCInst& inst, const SCInst& def, u32 channel);
   u32 TakeLiteralSlot(u32 value, bool relocatable);
   u32 WindowSelector(u32 bank, u32 constant);
+  void NoteWindowConflict();
   void NoteRegister(i32 reg);
   u32 CodeOf(IrOp op, grouped::CodeUnit unit) const;
   // Where a memory symbol starts in the unit's scratch area.

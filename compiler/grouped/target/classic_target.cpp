@@ -225,6 +225,18 @@ IrOp SCTargetClassic::GetOutputDefOpcode() const { return RunsAsExportStage() ? 
 
 // The scratch limit bounds the data that the threads of a group share, as the later chips' limit does.
 u32 SCTargetClassic::GetLdsLimitDwords() const { return GetScratchLimit(); }
+
+void SCTargetClassic::NoteWindowConflict(u32 first, u32 second) {
+  if (first >= kWindowBanks || second >= kWindowBanks) {
+    compiler_.Fail(SCError::Internal, "a constant window of a buffer that no bank field names");
+  }
+  windowConflicts_[first].set(second);
+  windowConflicts_[second].set(first);
+}
+
+bool SCTargetClassic::HasWindowConflict(u32 first, u32 second) const {
+  return first < kWindowBanks && second < kWindowBanks && windowConflicts_[first].test(second);
+}
 u32 SCTargetClassic::GetFloatConstBuffer() const {
   FailUnavailable(compiler_, "no float constant buffer on these chips");
 }

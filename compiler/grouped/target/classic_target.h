@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <span>
 
 #include "common/grouped/ring_layout.h"
@@ -499,6 +500,12 @@ class SCTargetClassic final : public SCTargetBase {
   // The buffer that a descriptor fetch chose, where its index is a known literal; none where the program chooses it
   // at run time.
   static std::optional<u32> KnownChosenBuffer(const SCInst* selector);
+  // The constant buffers that a window may show, as its bank field numbers them.
+  static constexpr u32 kWindowBanks = 16;
+  // The pairs of constant buffers that one clause reads through its first two windows over overlapping constants,
+  // kept in both directions.
+  void NoteWindowConflict(u32 first, u32 second);
+  bool HasWindowConflict(u32 first, u32 second) const;
   // An if whose then-arm is empty takes its else-arm as the then-arm, where the condition has an inverse.
   static void NormalizeEmptyThenArms(SCShaderUnit& unit);
   // On the chips with a fetch word for each data-share access: the writes of one location that only the next one
@@ -622,6 +629,7 @@ class SCTargetClassic final : public SCTargetBase {
   std::array<FreeSlots, 3> freeLiteralSlots_{};
   u32 slotUseMask_ = 0;
   std::span<SCClassicOpcodeEntry> opcodeTable_;
+  std::array<std::bitset<kWindowBanks>, kWindowBanks> windowConflicts_{};
 };
 
 // What the earlier generations add to the optimiser's run.

@@ -661,6 +661,43 @@ TEST(ClassicClauses, AClauseReadingThroughItsThirdWindowKeepsItsOwnWords) {
   EXPECT_EQ(gen.Fields().Get(extended, WordField::CfWindow0Line), 2u);
 }
 
+// Windows 0 and 1 of one clause that show different buffers over overlapping constants leave the pair of buffers
+// with the target, both ways round; windows of one buffer, or of constants apart, leave nothing.
+TEST(ClassicClauses, OverlappingWindowsOfTwoBuffersAreKeptAsAConflict) {
+  struct Read {
+    u32 buffer, constant;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Read> reads;
+    bool conflict;
+  };
+  const Case cases[] = {
+      {"one line each, over the same constants", {{1, 0}, {2, 5}}, true},
+      {"lines apart", {{1, 0}, {2, 40}}, false},
+      {"neighbouring lines", {{1, 20}, {2, 3}}, false},
+      {"a window grown to two lines", {{1, 0}, {1, 16}, {2, 20}}, true},
+      {"one buffer", {{1, 3}, {1, 20}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bench bench(6);
+    SCInst* const r0 = bench.InRegister(0);
+    for (const Read& read : c.reads) {
+      SCInst* const window = SCCreateInst(*bench.unit, IrOp::SecondaryResult);
+      window->SetOperandReg(0, RegType::Kc, i32(read.constant));
+      window->ConstantCache() = {read.buffer, read.constant};
+      bench.unit->Entry()->AppendInst(window);
+      SCInst* const add = bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u), {window, r0});
+      bench.generator->EncodeAluSourceSelector(*add, 1, 0);
+    }
+    const SCTargetClassic& target = bench.compiler->ClassicTarget();
+    EXPECT_EQ(target.HasWindowConflict(1, 2), c.conflict);
+    EXPECT_EQ(target.HasWindowConflict(2, 1), c.conflict);
+    EXPECT_FALSE(target.HasWindowConflict(1, 1));
+  }
+}
+
 // Nine constant fetches in a row: the count field of the earlier encoding holds eight, so the ninth opens a clause.
 TEST(ClassicClauses, AFetchClauseClosesBeforeItsCountOverflows) {
   for (u32 generation : {1u, 6u}) {

@@ -740,6 +740,85 @@ TEST_F(Calls, EachFunctionsSpillSlotsAreValuesOfItsOwn) {
   EXPECT_EQ(store->GetDstKind(), OperandKind::ScratchToken);
 }
 
+// With LDS granted for spilling, the most reloaded slots of every function move there, each taking 4 bytes for every
+// thread of the group: the main function addresses them from the spill base, a called one from an init_opnd of the
+// base's VGPR at the very front of its entry. Each function makes one LDS token and one M0 move, which its later
+// accesses share; a slot that did not make the cut stays in scratch.
+TEST_F(Calls, HotSlotsOfEveryFunctionMoveIntoTheLds) {
+  constexpr u32 kThreads = 64;
+  compiler.chip.tuning.ldsSpillDwords = 2 * kThreads;  // Room for two slots.
+  cfg.groupThreadCount = kThreads;
+  SCMachineInst* const base = b.EmitTo(MachineReg::Vgpr(7), VLshlB32, Input(MachineReg::Vgpr(0)), 2);
+  cfg.ldsSpillBase = MachineBuilder::AtEnd(entry).EmitTo(kPlaceholderReg, TermOpnd, base);
+  cfg.ldsSpillBase->SetKept();
+  SCLatePass pass(cfg);
+  PrepareAllocation(pass);
+  const MachineReg token = MachineReg::Of(OperandKind::ScratchToken, 3);
+  const MachineReg resource = MachineReg::Sgpr(0, 16);
+  const auto access = [&](SCMachineBlock* block, bool isStore, u32 slot) {
+    MachineBuilder at = MachineBuilder::AtEnd(block);
+    SCMachineInst* const inst =
+        isStore ? at.EmitTo(token, BufferStoreDword, 0, MachineReg::Sgpr(4), MachineReg::Vgpr(1), resource, token)
+                : at.EmitTo(MachineReg::Vgpr(1), BufferLoadDword, 0, MachineReg::Sgpr(4), resource, token);
+    inst->SetKept();
+    SCLateInstInfo::Create(inst).spillRecord = SCSpillRecord{.reg = 0, .slot = slot};
+    return inst;
+  };
+  access(after, true, 0);
+  SCMachineInst* const mainReload = access(after, false, 0);
+  const SCMachineOperand* const reloaded = mainReload->GetDst();
+  SCMachineInst* const coldReload = access(after, false, 1);
+  access(calleeEntry, true, 0);
+  SCMachineInst* const calleeReload = access(calleeEntry, false, 0);
+  const u32 mainNumber = function->interface->number, calleeNumber = callee->interface->number;
+  pass.slotReloads[{mainNumber, 0}] = 5;
+  pass.slotReloads[{mainNumber, 1}] = 1;
+  pass.slotReloads[{calleeNumber, 0}] = 9;
+  MoveHotSlotsToLds(pass);
+
+  EXPECT_FALSE(mainReload->IsLinked() || calleeReload->IsLinked());
+  EXPECT_TRUE(coldReload->IsLinked() && coldReload->Is(BufferLoadDword)) << PrintMachineIr(cfg);
+  std::vector<const SCMachineInst*> reads, writes;
+  for (const SCMachineBlock* block : cfg.Blocks()) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      if (inst->Is(DsReadB32)) reads.push_back(inst);
+      if (inst->Is(DsWriteB32)) writes.push_back(inst);
+    }
+  }
+  ASSERT_EQ(reads.size(), 2u) << PrintMachineIr(cfg);
+  ASSERT_EQ(writes.size(), 2u) << PrintMachineIr(cfg);
+  const auto inBlock = [](const std::vector<const SCMachineInst*>& list, const SCMachineBlock* block) {
+    return *std::find_if(list.begin(), list.end(), [&](const SCMachineInst* inst) { return inst->Block() == block; });
+  };
+  const SCMachineInst* const mainRead = inBlock(reads, after);
+  const SCMachineInst* const mainWrite = inBlock(writes, after);
+  const SCMachineInst* const calleeRead = inBlock(reads, calleeEntry);
+  const SCMachineInst* const calleeWrite = inBlock(writes, calleeEntry);
+  // The hotter slot first, from the start of the LDS.
+  EXPECT_EQ(calleeRead->Cast<SCMachineInstDs>().offset0, 0u);
+  EXPECT_EQ(mainRead->Cast<SCMachineInstDs>().offset0, 4 * kThreads);
+  EXPECT_EQ(calleeWrite->Cast<SCMachineInstDs>().offset0, 0u);
+  EXPECT_EQ(builder.sharedMemoryBytes, 2 * 4 * kThreads);
+
+  EXPECT_EQ(mainRead->GetSrc(0), cfg.ldsSpillBase->GetSrc(0));
+  EXPECT_EQ(mainWrite->GetSrc(0), cfg.ldsSpillBase->GetSrc(0));
+  const SCMachineInst* const address = calleeRead->GetSrcDef(0);
+  ASSERT_TRUE(address && address->Is(InitOpnd)) << PrintMachineIr(cfg);
+  EXPECT_EQ(calleeEntry->GetFirstInst(), address);
+  EXPECT_EQ(address->GetDstKind(), OperandKind::Vgpr);
+  EXPECT_EQ(address->GetDstRegister(), 7);
+  EXPECT_EQ(calleeWrite->GetSrcDef(0), address);
+  // One token and one M0 move per function, shared by its accesses.
+  for (const auto& [read, write] : {std::pair{mainRead, mainWrite}, {calleeRead, calleeWrite}}) {
+    EXPECT_EQ(read->GetSrcDef(2), write->GetSrcDef(2));
+    EXPECT_TRUE(read->GetSrcDef(2)->Is(SMovB32));
+    EXPECT_EQ(read->GetSrcDef(2)->GetDstKind(), OperandKind::VirtualM0);
+    EXPECT_EQ(read->GetSrcDef(1)->GetDstKind(), OperandKind::LdsToken);
+  }
+  EXPECT_NE(mainRead->GetSrcDef(2), calleeRead->GetSrcDef(2));
+  EXPECT_EQ(mainRead->GetDst(), reloaded);  // The reload's value, now from the LDS.
+}
+
 // Once its SGPRs have registers, a called function saves those of its preserved ones that it overwrites, here through a
 // handler that clobbers them, into lanes after its entry, and loads them again before its exit, in rising order; a
 // preserved register that nothing writes is not saved, and with none written nothing is saved at all.

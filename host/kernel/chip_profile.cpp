@@ -65,6 +65,7 @@ void Describe(const ChipProfile& chip, AdapterChipBlock& block) {
   block.revision = chip.revision;
   block.visibleMemorySize = u64{2} << 30;
   block.timestampFrequency = chip.timestampFrequency;
+  block.privateDataCaps.Set(PrivateDataCap::Extended, chip.extendedPrivateData);
   Describe(chip, block.registers);
   block.residencyModel = 1;
   block.pagingLevel = 1;

@@ -26,6 +26,8 @@ struct ChipProfile {
   bool kernelEvents = false;
   // A second copy engine, on which the driver's upload streams may copy.
   bool secondCopyEngine = false;
+  // The driver appends the extension to each allocation's private data.
+  bool extendedPrivateData = false;
 };
 
 std::span<const ChipProfile> ChipProfiles();

@@ -56,7 +56,7 @@ struct FakeResource final : Resource {
 
 class MemoryTest : public testing::Test, public CoreDriver {
  protected:
-  MemoryTest() {
+  explicit MemoryTest(const host::ChipProfile& chip = host::DefaultChipProfile()) : CoreDriver(chip) {
     Settings().maintenancePeriodMs = 0;
     EXPECT_EQ(CreateDevice(), HResult::Ok);
     streams.Set(0, &stream);

@@ -10,6 +10,7 @@ namespace {
 
 class PrivateDataTest : public MemoryTest {
  protected:
+  using MemoryTest::MemoryTest;
   void Allocate(const AllocationDescriptor& request) {
     block = kernel.PrivateDataOf(Create(request)->GetKernelHandle());
   }
@@ -99,6 +100,38 @@ TEST_F(PrivateDataTest, DescribesSubresourcesInAllocationOrder) {
   const std::pair<size_t, u32> kWords[] = {
       {4, 5}, {28, 55 << 7 | 5}, {32, 0x0101}, {144, 0x100001}, {148, 0xFFFF0004}, {388, 96}, {396, 9}, {408, 640}};
   for (const auto& [offset, word] : kWords) EXPECT_EQ(WordAt(offset), word) << offset;
+}
+
+// Where the kernel-mode driver asks for it, the extension follows the records, and the header names where it starts.
+class ExtendedPrivateDataTest : public PrivateDataTest {
+ protected:
+  static host::ChipProfile Extended() {
+    host::ChipProfile chip = host::DefaultChipProfile();
+    chip.extendedPrivateData = true;
+    return chip;
+  }
+  ExtendedPrivateDataTest() : PrivateDataTest(Extended()) {}
+};
+
+TEST_F(ExtendedPrivateDataTest, AppendsTheExtensionAfterTheRecords) {
+  FakeResource resource;
+  resource.traits.dimension = ResourceDimension::Texture2D;
+  resource.traits.mipLevels = 4;
+  resource.traits.arraySize = 1;
+  const struct { u32 records, base; } kCases[] = {{0, 196}, {1, 292}, {3, 484}};
+  for (const auto& [records, base] : kCases) {
+    SCOPED_TRACE(records);
+    AllocationDescriptor request = Request();
+    if (records != 0) {
+      request.owner.resource = &resource;
+      request.recordCount = records;
+    }
+    Allocate(request);
+    EXPECT_EQ(block.size(), base + 276u);
+    EXPECT_EQ(WordAt(0), base + 276u);
+    EXPECT_EQ(WordAt(176), base);
+    EXPECT_EQ(WordAt(base), 276u);
+  }
 }
 
 TEST(PrivateData, Priorities) {

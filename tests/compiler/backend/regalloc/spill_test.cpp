@@ -342,6 +342,30 @@ TEST(Spilling, WideScalarLoadsAreRepeatedAndNarrowed) {
   }
 }
 
+// The loads are picked until the pressure is at most 12 below the budget, or, with the option to aim at the count that
+// the failed colouring reported, at most that count: aiming lower repeats more loads.
+TEST(Spilling, WideScalarLoadsAimBelowTheBudgetOrAtTheReportedCount) {
+  std::array<u32, 2> repeated{};
+  for (const bool toReportedCount : {false, true}) {
+    TightProgram p;
+    p.compiler.chip.sgprLimit = p.isa.GetExtraSgprs() + 40;
+    p.compiler->Options().Clear(Option::SplitWideSgprs);
+    if (toReportedCount) p.compiler->Options().Set(Option::RematerializeToReportedCount);
+    SCMachineInst* const table = p.Input(MachineReg::Sgpr(6, 8));
+    std::vector<SCMachineInst*> loads;
+    for (u32 i = 0; i < 20; ++i) loads.push_back(p.b.EmitTo(MachineReg::NewSgpr(16), SLoadDwordx, table, 16 * i, 0));
+    for (SCMachineInst* load : loads) Store(p, p.b.Emit(VAddU32, Part(load, 0, 4), Part(load, 12, 4)));
+    ASSERT_EQ(Allocate(p), SCError::None) << p.compiler->LastFailure() << PrintMachineIr(p.cfg);
+    for (const SCMachineBlock* block : p.cfg.Blocks()) {
+      for (const SCMachineInst* inst : block->Insts()) {
+        repeated[toReportedCount] += inst->Is(SLoadDwordx) && inst->Next() && inst->Next()->Is(VAddU32);
+      }
+    }
+  }
+  EXPECT_GT(repeated[0], 0u);
+  EXPECT_GT(repeated[1], repeated[0]);
+}
+
 // A program that may spill into scratch memory, run on a wave whose lanes start from different values.
 struct ScratchProgram : MachineIrFixture {
   ScratchProgram() {

@@ -162,6 +162,33 @@ TEST_P(Tiles, AReservedDepthTextureWhoseMacroTilesExceedAPagePacksEveryLevel) {
   EXPECT_EQ(unmapped, 0u) << "pages of the texture that the tail leaves without memory";
 }
 
+// A reserved depth texture, in tiles or as a whole packed tail, is drawn into through the memory mapped under it: a
+// clear of its depth is read back texel by texel.
+TEST_P(Tiles, AReservedDepthTextureIsClearedThroughItsMappedMemory) {
+  constexpr u32 kWidth = 200, kHeight = 150;
+  constexpr float kDepth = 0.25f;
+  Reserve(host::Texture2DDesc(DxgiFormat::D32Float, kWidth, kHeight, ddi::ResourceFlag::DepthStencil));
+  const u32 tiles = HwlResourceOf(reserved)->Layout().tiling.totalTiles;
+  ASSERT_LE(tiles, 16u);
+  ASSERT_EQ(Map({}, {tiles}, {{TileRangeFlag::None, 0, tiles}}), HResult::Ok);
+  std::array<u64, 18> descriptor{};
+  const ddi::CpuDescriptor view{descriptor.data()};
+  const ddi::DepthStencilViewDesc desc{.resource = reserved,
+                                       .format = DxgiFormat::D32Float,
+                                       .dimension = ddi::ResourceDimension::Texture2D,
+                                       .texture = {0, 1, 0, 1}};
+  Device().Call(&ddi::DeviceFuncs::createDepthStencilView, &desc, view);
+  Run(QueueType::Direct, [&](host::CommandList& list) {
+    list.Call(&Funcs::clearDepthStencilView, view, ddi::DepthStencilPlane::Depth, kDepth, u8(0), 0u, nullptr);
+    list.Transition(reserved, ddi::ResourceState::DepthWrite, ddi::ResourceState::CopySource);
+  });
+  Texels depth{DxgiFormat::R32Float, 4, kWidth, kHeight};
+  for (u32 y = 0; y < kHeight; ++y) {
+    for (u32 x = 0; x < kWidth; ++x) std::memcpy(depth.At(x, y), &kDepth, sizeof(kDepth));
+  }
+  EXPECT_TRUE(Holds(QueueType::Copy, InTexture(reserved), depth));
+}
+
 // Tiles at the right and bottom edges are cut to the texture, and block-compressed tiles count in blocks of 4 x 4
 // texels. In the buffer each tile's rows follow one another.
 TEST_P(Tiles, TilesAtTheEdgeAreCutAndCompressedTilesCountInBlocks) {

@@ -84,7 +84,8 @@ u32 Field(u32 value, u32 offset, u32 width) {
 SlotResult Set(bool outcome) { return {outcome ? FloatBits(kOne) : 0, outcome}; }
 SlotResult Mask(bool outcome) { return {outcome ? kTrueMask : 0, outcome}; }
 
-SlotResult ApplyFloat(Meaning meaning, float a, float b, float c) {
+SlotResult ApplyFloat(Meaning meaning, float a, float b, float c, AngleUnit angles) {
+  const float radians = angles == AngleUnit::Turns ? a * 2 * std::numbers::pi_v<float> : a;
   switch (meaning) {
     case FAdd:
     case FAdd50: return {Out(a + b)};
@@ -129,8 +130,8 @@ SlotResult ApplyFloat(Meaning meaning, float a, float b, float c) {
     case Rcp: return {Out(1 / a)};
     case Rsq: return {Out(1 / std::sqrt(a))};
     case Sqrt: return {Out(std::sqrt(a))};
-    case Sin: return {Out(std::sin(a * 2 * std::numbers::pi_v<float>))};
-    case Cos: return {Out(std::cos(a * 2 * std::numbers::pi_v<float>))};
+    case Sin: return {Out(std::sin(radians))};
+    case Cos: return {Out(std::cos(radians))};
     case FToI: return {ToInteger<i32>(a)};
     case FToIRound: return {ToInteger<i32>(std::floor(a + 0.5f))};
     case FToIFloor: return {ToInteger<i32>(std::floor(a))};
@@ -252,7 +253,12 @@ u64 ApplyWide(Meaning meaning, u64 a, u64 b) {
   }
 }
 
-SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c) {
+AngleUnit AngleUnitOf(u32 generation) {
+  constexpr u32 kFirstGenerationInTurns = 5;
+  return generation < kFirstGenerationInTurns ? AngleUnit::Radians : AngleUnit::Turns;
+}
+
+SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c, AngleUnit angles) {
   switch (meaning) {
     case Mov:
     case ColourPass:
@@ -312,7 +318,7 @@ SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c) {
     case Select: return {a == 0 ? b : c};  // as the compare selects: a zero condition takes the second
     case IToF: return {Out(float(i32(a)))};
     case UToF: return {Out(float(a))};
-    default: return ApplyFloat(meaning, In(a), In(b), In(c));
+    default: return ApplyFloat(meaning, In(a), In(b), In(c), angles);
   }
 }
 

@@ -32,7 +32,11 @@ struct SlotResult {
   bool condition = false;
 };
 
-SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c);
+// Generations 1 to 4 take the angle of a sine or cosine in radians, the later ones in turns.
+enum class AngleUnit : u8 { Turns, Radians };
+AngleUnit AngleUnitOf(u32 generation);
+
+SlotResult Apply(Meaning meaning, u32 a, u32 b, u32 c, AngleUnit angles = AngleUnit::Turns);
 
 // A kill: the lanes whose result's condition holds leave the program for good, whatever pops or loop ends follow.
 bool IsKill(Meaning meaning);

@@ -54,7 +54,10 @@ float OutputScale(u32 modifier) {
 class Runner {
  public:
   Runner(const Plan& plan, const ProgramImage& image, const WaveInputs& inputs)
-      : plan_(plan), inputs_(inputs), lanes_(std::min(inputs.lanes, kMaxLanes)) {
+      : plan_(plan),
+        inputs_(inputs),
+        lanes_(std::min(inputs.lanes, kMaxLanes)),
+        angles_(AngleUnitOf(image.generation)) {
     registers_.assign(size_t{lanes_} * kNumRegisters, Vec4{kJunk, kJunk, kJunk, kJunk});
     for (u32 lane = 0; lane < lanes_; ++lane) {
       for (u32 reg = 0; reg < std::min(image.registerCount, kNumRegisters); ++reg) {
@@ -492,7 +495,7 @@ class Runner {
     std::array<u32, 3> srcs{};
     for (u32 s = 0; s < inst.meaning.sources; ++s) srcs[s] = Source(lane, clause, group, inst.word, s);
     if (IsFourSlot(meaning)) return {DotTerm(meaning, srcs[0], srcs[1])};
-    return Apply(meaning, srcs[0], srcs[1], srcs[2]);
+    return Apply(meaning, srcs[0], srcs[1], srcs[2], angles_);
   }
 
   // All reads of a group are taken before any of its writes.
@@ -855,6 +858,7 @@ class Runner {
   const Plan& plan_;
   const WaveInputs& inputs_;
   u32 lanes_;
+  AngleUnit angles_;
   std::vector<Vec4> registers_;
   std::vector<Vec4> shared_;  // the registers that the waves share, which mode 5 and 6 operands name
   std::vector<std::array<u32, kNumIndexRegisters>> indexRegisters_;

@@ -229,6 +229,11 @@ void TranslateAluExpansion(Context& context) {
   AluEmitter alu(context);
   const auto& [a, b, c, d] = alu.sources;
   if (const IrOp greater = GreaterThanFor(opcode); greater != None) return alu.Finish(greater, {b, a});
+  // The program's angles are in radians; the sine and cosine of most chips take turns.
+  const auto turnsOf = [&](const SCIlSource& radians) {
+    if (context.StageTarget().GetAngleUnit() == AngleUnit::Radians) return radians;
+    return alu.Step(FMulLegacy, {radians, FloatLiteral(kTurnsPerRadian)});
+  };
 
   switch (opcode) {
     case Op::Nop: return;
@@ -242,9 +247,9 @@ void TranslateAluExpansion(Context& context) {
     case Op::Frc: return alu.Finish(Fract, {a});
     case Op::Div: return alu.Finish(ChooseDivide(context.inst.token.Control()), {a, b});
     case Op::Dp2: return alu.Finish(ChooseFloatRules(context, Dot2AddLegacy), {a, b, FloatLiteral(0)});
-    case Op::Sin: return alu.Finish(Sin, {alu.Step(FMulLegacy, {a, FloatLiteral(kTurnsPerRadian)})});
+    case Op::Sin: return alu.Finish(Sin, {turnsOf(a)});
     case Op::Cos:
-    case Op::CosScalar: return alu.Finish(Cos, {alu.Step(FMulLegacy, {a, FloatLiteral(kTurnsPerRadian)})});
+    case Op::CosScalar: return alu.Finish(Cos, {turnsOf(a)});
 
     // A select takes its last source where the condition is not zero.
     case Op::MovC: return alu.Finish(Select, {a, c, b});

@@ -106,7 +106,9 @@ class Interpreter {
       };
       result[channel] = modelled              ? (*modelled)[channel]
                         : inst->Is(IrOp::Mov) ? source(1)
-                                              : Evaluate(inst->Opcode(), source(1), source(2), source(3)).value();
+                                              : Evaluate(inst->Opcode(), source(1), source(2), source(3),
+                                                         inst->Unit().StageTarget().GetAngleUnit())
+                                                    .value();
       if (inst->outputScale != 0)
         result[channel] = FloatBits(std::ldexp(FloatFromBits(result[channel]), inst->outputScale));
       if (inst->Has(InstFlag::Clamp))

@@ -265,15 +265,23 @@ TEST(Translate, TheEarlierGenerationsHaveArithmeticRowsOfTheirOwn) {
             (Vector{5, -1u, -1u, 0xFFFFFFFD}));
 }
 
-// The hardware takes its angle in turns. Each channel is the cosine of the channel that the swizzle puts there.
+// Most chips take their angle in turns, the earlier generations 1 to 4 in radians. Each channel is the cosine (or
+// sine) of the channel that the swizzle puts there.
 TEST(Translate, CosinesAreOfRadiansChannelByChannel) {
   constexpr float kPi = 3.14159265f;
   const Temps temps = {{0, Floats(0, kPi, kPi / 2, 2 * kPi)}};
-  for (const Op opcode : {Op::Cos, Op::CosScalar}) {
-    SCOPED_TRACE(il::GetInfo(opcode).name);
-    const Vector result = RunProgram(IlBuilder().Add(opcode, {IlDst(1), IlSrc(0, 0x0123)}), temps)[1];
-    const std::array<float, 4> expected = {1, 0, -1, 1};
-    for (const u32 channel : kAllChannels) EXPECT_NEAR(FloatFromBits(result[channel]), expected[channel], 1e-5f);
+  const struct {
+    Op opcode;
+    std::array<float, 4> expected;
+  } cases[] = {{Op::Cos, {1, 0, -1, 1}}, {Op::CosScalar, {1, 0, -1, 1}}, {Op::Sin, {0, 1, 0, 0}}};
+  for (const u32 generation : {1u, 6u, 14u}) {
+    for (const auto& [opcode, expected] : cases) {
+      SCOPED_TRACE(testing::Message() << il::GetInfo(opcode).name << " on generation " << generation);
+      TestCompiler compiler(generation, SCStage::Pixel);
+      const IlBuilder program = IlBuilder(SCStage::Pixel).Add(opcode, {IlDst(1), IlSrc(0, 0x0123)});
+      const Vector result = RunProgram(compiler, program, temps, "TranslateProgram")[1];
+      for (const u32 channel : kAllChannels) EXPECT_NEAR(FloatFromBits(result[channel]), expected[channel], 1e-5f);
+    }
   }
 }
 

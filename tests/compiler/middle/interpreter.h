@@ -13,6 +13,7 @@
 #include "compiler/grouped/allocation/register_tuples.h"
 #include "compiler/ir/evaluate.h"
 #include "compiler/ir/printer.h"
+#include "compiler/ir/target_base.h"
 #include "compiler/middle/numbering/simplify_context.h"
 
 namespace qor::sc {
@@ -582,7 +583,8 @@ class Interpreter {
 
   static u32 Apply(const SCInst* inst, std::array<u32, 3> srcs) {
     const IrOp op = inst->Opcode();
-    std::optional<u32> bits = op == IrOp::FMad ? std::nullopt : Evaluate(op, srcs[0], srcs[1], srcs[2]);
+    const AngleUnit angles = inst->Unit().StageTarget().GetAngleUnit();
+    std::optional<u32> bits = op == IrOp::FMad ? std::nullopt : Evaluate(op, srcs[0], srcs[1], srcs[2], angles);
     if (!bits) bits = AtRunTime(op, srcs[0], srcs[1], srcs[2]);
     if (!bits) Refuse(inst, "the interpreter does not know this opcode");
     return *bits;

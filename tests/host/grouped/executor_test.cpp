@@ -919,6 +919,16 @@ TEST(GroupedExecutor, HalfConversionsAreThoseOfTheGpu) {
   EXPECT_EQ(Apply(Meaning::HToF, 0xFE01, 0, 0).value, negativeNan);
 }
 
+// Generations 1 to 4 take the angle of a sine or cosine in radians, 5 and 6 in turns.
+TEST(GroupedExecutor, SinesTakeRadiansOnTheEarliestGenerations) {
+  EXPECT_EQ(AngleUnitOf(4), AngleUnit::Radians);
+  EXPECT_EQ(AngleUnitOf(5), AngleUnit::Turns);
+  constexpr float kQuarterTurn = 0.25f, kRightAngle = 1.5707964f;
+  EXPECT_NEAR(FloatFromBits(Apply(Meaning::Sin, FloatBits(kQuarterTurn), 0, 0, AngleUnit::Turns).value), 1, 1e-6f);
+  EXPECT_NEAR(FloatFromBits(Apply(Meaning::Sin, FloatBits(kRightAngle), 0, 0, AngleUnit::Radians).value), 1, 1e-6f);
+  EXPECT_NEAR(FloatFromBits(Apply(Meaning::Cos, FloatBits(kRightAngle), 0, 0, AngleUnit::Radians).value), 0, 1e-6f);
+}
+
 // Whether the executor runs a code of the table, as the code's middle opcode means it where one stands behind it.
 bool Runs(const CodeRow& row) {
   constexpr u32 kFetchTypes[] = {0, 2, 3};  // a texture fetch, a constant fetch, a memory read

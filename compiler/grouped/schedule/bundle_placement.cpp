@@ -251,14 +251,24 @@ bool SCBundleScheduler::InOpenGroup(const SCInst& inst) const {
 }
 
 // A group may hold a value and the partial write that keeps its other channels. The group reads every source before
-// any member writes, so both orders run alike; the block puts the kept value first, where its definition must be.
+// any member writes, so both orders run alike; the block puts the kept value first, where its definition must be. An
+// export collector, which takes no slot, goes in front of the export of the group that names it in the same way.
 // Answers the first instruction appended, or null when `inst` is in the block already.
 SCInst* SCBundleScheduler::AppendGroupMember(SCInst& inst) {
   if (inst.IsLinked()) return nullptr;
-  SCInst* const kept = inst.HasExtraSrc() ? inst.GetExtraSrcDef() : nullptr;
-  SCInst* const keptFirst = kept && InOpenGroup(*kept) ? AppendGroupMember(*kept) : nullptr;
+  SCInst* first = nullptr;
+  const auto appendFirst = [&](SCInst* def) {
+    if (!def || !InOpenGroup(*def)) return;
+    SCInst* const appended = AppendGroupMember(*def);
+    if (!first) first = appended;
+  };
+  appendFirst(inst.HasExtraSrc() ? inst.GetExtraSrcDef() : nullptr);
+  for (u32 k : inst.Srcs()) {
+    SCInst* const def = inst.GetSrcDef(k);
+    if (def && def->Has(OpTrait::ExportCollector)) appendFirst(def);
+  }
   AppendEmitted(inst);
-  return keptFirst ? keptFirst : &inst;
+  return first ? first : &inst;
 }
 
 SCInst* SCBundleScheduler::EmitBundle() {

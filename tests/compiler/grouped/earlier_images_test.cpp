@@ -602,11 +602,13 @@ TEST(EarlierImages, ReadsThroughRangesOfConstantBuffersRunToTheExportsOfTheirMid
 }
 
 // A constant buffer that the program chooses at run time is read through the index register that its fetches add to
-// the buffer they name, at a literal element and at one in a register.
+// the buffer they name, at a literal element and at one in a register. Kept in program order, the position export
+// shares its group with its collector, which takes no slot and still comes before it.
 TEST(EarlierImages, ReadsOfConstantBuffersChosenAtRunTimeRunToTheExportsOfTheirMiddleIr) {
   RunToTheExports(earlier::ChosenBufferReadsProgram(), kRegisterPool);
   RunToTheExports(earlier::ChosenBufferReadsProgram(), kSpillingPool);
   RunToTheExports(earlier::ChosenBufferReadsProgram(), kRegisterPool, {Option::OptimizerPasses});
+  RunToTheExports(earlier::ChosenBufferReadsProgram(), kRegisterPool, {Option::Schedule});
 }
 
 // The conversion to a half keeps to the largest half and makes denormal halves of the smallest values.

@@ -53,11 +53,14 @@ class SCArena {
 
   template <typename T, typename... Args>
   T* New(Args&&... args) {
-    if constexpr (std::is_constructible_v<T, Args...>) {
-      return new (Alloc<T>()) T(std::forward<Args>(args)...);
-    } else {
-      return new (Alloc<T>()) T{std::forward<Args>(args)...};
-    }
+    return Construct<T>(Alloc<T>(), std::forward<Args>(args)...);
+  }
+
+  // An object whose construction sets every field, so that its storage need not be cleared first: records that a pass
+  // makes by the thousand.
+  template <typename T, typename... Args>
+  T* NewUncleared(Args&&... args) {
+    return Construct<T>(AllocUncleared<T>(1), std::forward<Args>(args)...);
   }
 
   // `count` objects, each constructed from `args` (value-initialised when there are none).
@@ -90,6 +93,15 @@ class SCArena {
   // pass often takes little of its chunk.
   static constexpr size_t kZeroStep = 4096;
   static constexpr std::byte kUnclearedPattern{0xA5};
+
+  template <typename T, typename... Args>
+  static T* Construct(T* storage, Args&&... args) {
+    if constexpr (std::is_constructible_v<T, Args...>) {
+      return new (storage) T(std::forward<Args>(args)...);
+    } else {
+      return new (storage) T{std::forward<Args>(args)...};
+    }
+  }
 
   // The bytes that `count` objects of type T take, rounded up to the alignment.
   template <typename T>

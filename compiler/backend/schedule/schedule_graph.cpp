@@ -560,14 +560,10 @@ void SCBlockScheduler::BuildGraph() {
   if (!regTable_) regTable_ = arena.New<SCSchedRegTable>(arena);
   regTable_->Reset();
   nodes.assign(instCount, nullptr);
-  // A node's constructor sets every field, so the nodes take storage that is not cleared first.
-  const auto newNode = [&](SCMachineInst& inst) {
-    return new (arena.AllocUncleared<SCSchedNode>(1)) SCSchedNode(*this, inst);
-  };
   SCMachineInst* const last = block_.GetLastInst();
   SCSchedNode* branch = nullptr;
   if (last && last->IsBranch()) {
-    branch = newNode(*last);
+    branch = arena.NewUncleared<SCSchedNode>(*this, *last);
     last->passData = branch;
     AddNode(*branch, true);
   }
@@ -576,7 +572,7 @@ void SCBlockScheduler::BuildGraph() {
   SCSchedNode* lastModeWrite = nullptr;
   const bool clusterMode = IsClusterMode(compiler_);
   for (SCMachineInst* inst : block_.Insts()) {
-    SCSchedNode* node = inst == last && branch ? branch : newNode(*inst);
+    SCSchedNode* node = inst == last && branch ? branch : arena.NewUncleared<SCSchedNode>(*this, *inst);
     if (node != branch) {
       inst->passData = node;
       AddNode(*node, false);

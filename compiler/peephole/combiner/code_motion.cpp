@@ -23,11 +23,9 @@ SCCodeMotion::SCCodeMotion(SCCfg& cfg)
 void SCCodeMotion::BuildDominatorQuery() { dominators_ = arena_.New<SCDomTreeQuery>(cfg_); }
 
 SCCodeMotionInfo& SCCodeMotion::InfoOf(SCMachineInst* inst) {
-  if (!inst->passData) inst->passData = arena_.New<SCInstAnnotation>();
+  if (!inst->passData) inst->passData = arena_.NewUncleared<SCInstAnnotation>();
   SCInstAnnotation* const annotation = AnnotationOf(inst);
-  // The constructor sets every field, so the record takes storage that is not cleared first.
-  if (!annotation->motion)
-    annotation->motion = new (arena_.AllocUncleared<SCCodeMotionInfo>(1)) SCCodeMotionInfo(arena_);
+  if (!annotation->motion) annotation->motion = arena_.NewUncleared<SCCodeMotionInfo>(arena_);
   return *annotation->motion;
 }
 

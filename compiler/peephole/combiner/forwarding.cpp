@@ -10,15 +10,16 @@ bool IsBlockExecutable(const SCMachineBlock* block) {
 }
 
 void SetForwardRecord(SCMachineOperand* operand, SCForwardRecord* record, SCArena& arena) {
-  if (!operand->passData) operand->passData = arena.New<SCOperandAnnotation>();
+  if (!operand->passData) operand->passData = arena.NewUncleared<SCOperandAnnotation>();
   AnnotationOf(operand)->forward = record;
 }
 
 void ForwardAndRemove(SCMachineOperand* dst, SCMachineOperand* target, u32 offset, u32 size, SrcExtension extension,
                       SCArena& arena) {
   SCOperandAnnotation* annotation = AnnotationOf(dst);
-  if (!annotation || !annotation->forward) SetForwardRecord(dst, arena.New<SCForwardRecord>(), arena);
-  if (!target->IsImmediate() && !ForwardRecordOf(target)) SetForwardRecord(target, arena.New<SCForwardRecord>(), arena);
+  if (!annotation || !annotation->forward) SetForwardRecord(dst, arena.NewUncleared<SCForwardRecord>(), arena);
+  if (!target->IsImmediate() && !ForwardRecordOf(target))
+    SetForwardRecord(target, arena.NewUncleared<SCForwardRecord>(), arena);
   SCForwardRecord& record = *AnnotationOf(dst)->forward;
   record.target = target;
   record.offset = u16(offset);

@@ -208,7 +208,7 @@ SCSrcEntry SCPeepholeCombiner::BuildSrcEntry(const SCMachineInst* inst, u32 inde
 
 SCValueKey* SCPeepholeCombiner::BuildDstKey(SCMachineInst* inst, u32 index) {
   // Every round makes a key for each result, so the keys take storage that is not cleared first.
-  SCValueKey* const key = new (arena_.AllocUncleared<SCValueKey>(1)) SCValueKey();
+  SCValueKey* const key = arena_.NewUncleared<SCValueKey>();
   key->dst = inst->GetDst(index);
   key->inst = inst;
   const u32 count = CountKeySrcs(inst);
@@ -260,7 +260,7 @@ SCValueKey* SCPeepholeCombiner::MakeDstKey(SCMachineInst* inst, u32 index, bool 
 }
 
 SCValueKey* SCPeepholeCombiner::RenumberDstKey(SCMachineInst* inst, const SCValueKey& previous) {
-  SCValueKey* const key = new (arena_.AllocUncleared<SCValueKey>(1)) SCValueKey(previous);
+  SCValueKey* const key = arena_.NewUncleared<SCValueKey>(previous);
   const u32 count = previous.srcs.size();
   std::span<SCSrcEntry> srcs(arena_.AllocUncleared<SCSrcEntry>(count), count);
   for (u32 j = 0; j < count; ++j) {
@@ -336,7 +336,7 @@ void SCPeepholeCombiner::AssignNewValue(SCValueKey* key) {
 
 bool SCPeepholeCombiner::RecordDstValue(SCValueKey* key) {
   if (!key->dst) return true;
-  if (!key->dst->passData) key->dst->passData = arena_.New<SCOperandAnnotation>();
+  if (!key->dst->passData) key->dst->passData = arena_.NewUncleared<SCOperandAnnotation>();
   SCOperandAnnotation* const annotation = AnnotationOf(key->dst);
   const SCValueKey* const previous = std::exchange(annotation->key, key);
   return !previous || !SameValueNumber(previous->number, key->number);
@@ -392,16 +392,16 @@ bool SCPeepholeCombiner::TryRewrites(SCMachineInst* inst) {
 }
 
 void SCPeepholeCombiner::InitAnnotations(SCMachineInst* inst) {
-  inst->passData = arena_.New<SCInstAnnotation>();
+  inst->passData = arena_.NewUncleared<SCInstAnnotation>();
   for (SCMachineOperand* dst : inst->Dsts()) {
-    if (dst) dst->passData = arena_.New<SCOperandAnnotation>();
+    if (dst) dst->passData = arena_.NewUncleared<SCOperandAnnotation>();
   }
 }
 
 SCValueInfo* SCPeepholeCombiner::ValueInfoForWrite(SCMachineOperand* operand) {
-  if (!operand->passData) operand->passData = arena_.New<SCOperandAnnotation>();
+  if (!operand->passData) operand->passData = arena_.NewUncleared<SCOperandAnnotation>();
   SCOperandAnnotation* const annotation = AnnotationOf(operand);
-  if (!annotation->info) annotation->info = arena_.New<SCValueInfo>();
+  if (!annotation->info) annotation->info = arena_.NewUncleared<SCValueInfo>();
   return annotation->info;
 }
 

@@ -107,7 +107,7 @@ void SCCombinerPass::Prepare() {
   loopExits_.resize(cfg_.BlockCount());
   u32 position = 0;
   for (SCMachineBlock* block : cfg_.Blocks()) {
-    auto* const annotation = arena_.New<SCBlockAnnotation>();
+    auto* const annotation = arena_.NewUncleared<SCBlockAnnotation>();
     annotation->executable = block->IsFunctionEntry();
     block->passData = annotation;
     if (block->region) block->region->passData = nullptr;

@@ -1,5 +1,6 @@
 // Arithmetic: the instructions that have a middle-IR opcode, and those that become a short sequence.
 #include "common/il/controls.h"
+#include "common/one_of.h"
 #include "compiler/il/translate/context.h"
 #include "compiler/il/translate/translators.h"
 
@@ -213,7 +214,13 @@ void Discard(Context& context, IrOp op, const SCIlSource& condition) {
 
 }  // namespace
 
+// The products of 24-bit integers are the later generations' own.
+bool HasAluForm(const Context& context) {
+  return !context.compiler.UsesClassicTarget() || !IsOneOf(context.inst.Op(), Op::IMad24, Op::IMul24, Op::IMulHigh24);
+}
+
 void TranslateAluInst(Context& context) {
+  if (!HasAluForm(context)) context.FailUnsupported();
   const IrOp op = ChooseFloatRules(context, AluOpcodeOf(context));
   AluEmitter alu(context);
   SCIlDest dst = DecodeDstOperand(context, op);

@@ -265,6 +265,25 @@ TEST(Translate, TheEarlierGenerationsHaveArithmeticRowsOfTheirOwn) {
             (Vector{5, -1u, -1u, 0xFFFFFFFD}));
 }
 
+// The products of 24-bit integers have no form on the earlier generations, and are refused by name there.
+TEST(Translate, ProductsOf24BitIntegersAreTheLaterGenerationsOwn) {
+  for (const Op opcode : {Op::IMad24, Op::IMul24, Op::IMulHigh24}) {
+    SCOPED_TRACE(il::GetInfo(opcode).name);
+    const u32 sources = opcode == Op::IMad24 ? 3 : 2;
+    IlBuilder program(SCStage::Pixel);
+    if (sources == 3) {
+      program.Add(opcode, {IlDst(0), IlSrc(1), IlSrc(2), IlSrc(3)});
+    } else {
+      program.Add(opcode, {IlDst(0), IlSrc(1), IlSrc(2)});
+    }
+    for (const u32 generation : {1u, 6u, 14u}) {
+      TestCompiler compiler(generation, SCStage::Pixel);
+      const SCError expected = generation <= 6 ? SCError::Unsupported : SCError::None;
+      EXPECT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), expected) << generation;
+    }
+  }
+}
+
 // Most chips take their angle in turns, the earlier generations 1 to 4 in radians. Each channel is the cosine (or
 // sine) of the channel that the swizzle puts there.
 TEST(Translate, CosinesAreOfRadiansChannelByChannel) {

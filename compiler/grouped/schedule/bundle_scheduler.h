@@ -250,13 +250,16 @@ class SCBundleScheduler {
   bool IsDeadValue(const SCSchedNode& node) const;
   // Whether a reader in the block has yet to be placed, or a later block reads the value.
   bool HasReadersLeft(const SCSchedNode& node) const;
-  void RepointReaders(SCSchedNode& from, SCSchedNode& to, ChannelSet channels);
+  // `stays`, when given, is a reader placed now: it reads `from` where it is.
+  void RepointReaders(SCSchedNode& from, SCSchedNode& to, ChannelSet channels, const SCSchedNode* stays = nullptr);
   void GiveRegister(SCSchedNode& node, i32 reg, bool clauseTemporary);
   void OwnChannels(SCSchedNode& node, i32 reg);
   void AssignChainRegister(SCSchedNode& first, i32 reg, RegType type);
   void GiveWebRegister(SCRegisterWeb& web, i32 reg);
   void HoldWebChannels(const SCRegisterWeb& web);
   bool IsPlacedBlockNode(const SCSchedNode& node) const;
+  // A value of an earlier block, or a phi's, that the block reads: it counts as placed before the block starts.
+  bool IsLiveInNode(const SCSchedNode& node) const;
   bool WebPlacedBefore(const SCRegisterWeb& web, i32 cycle) const;
   bool WebFullyPlaced(const SCRegisterWeb& web) const;
   i32 WebFirstPlacement(const SCRegisterWeb& web) const;

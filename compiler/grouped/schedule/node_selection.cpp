@@ -270,12 +270,13 @@ void SCBundleScheduler::SplitOffCopy(SCSchedNode& node) {
 }
 
 // The readers of `from` that are not placed yet read `to` instead, in the given channels.
-void SCBundleScheduler::RepointReaders(SCSchedNode& from, SCSchedNode& to, ChannelSet channels) {
+void SCBundleScheduler::RepointReaders(SCSchedNode& from, SCSchedNode& to, ChannelSet channels,
+                                       const SCSchedNode* stays) {
   for (u32 e = 0; e < from.successors.size();) {
     SCSchedEdge* const edge = from.successors[e];
     SCSchedNode& reader = *edge->to;
-    bool moves =
-        edge->kind == SCSchedEdgeKind::Data && &reader != &to && reader.scheduledCycle == SCSchedNode::kUnscheduled;
+    bool moves = edge->kind == SCSchedEdgeKind::Data && &reader != &to && &reader != stays &&
+                 reader.scheduledCycle == SCSchedNode::kUnscheduled;
     for (u32 channel = 0; channel < kNumChannels && moves; ++channel) {
       moves = !edge->channels[channel] || channels.Has(channel);
     }
@@ -384,15 +385,18 @@ SCSchedNode* SCBundleScheduler::BreakRegisterWeb(u32 lookaheadLimit) {
 }
 
 // The node takes a web of its own. The members placed before it that write its channels keep their register for
-// their readers still to come, which read copies of them: the node's new register is chosen apart from theirs.
+// their readers still to come, which read copies of them: the node's new register is chosen apart from theirs. A
+// member that lies outside the block, such as the start of a chain in an earlier block or the loop phi that a chain
+// extends, was placed before the block began, and its readers here read a copy too.
 void SCBundleScheduler::LeaveWeb(SCSchedNode& node) {
   SCRegisterWeb& old = *node.web;
   arena_.New<SCRegisterWeb>(arena_)->Join(node);
   const ChannelSet written = node.inst->WrittenChannels();
   for (SCSchedNode* member : old.members) {
-    if (!IsPlacedBlockNode(*member) || !member->inst->WrittenChannels().HasAny(written)) continue;
+    const bool placed = IsPlacedBlockNode(*member) || IsLiveInNode(*member);
+    if (!placed || !member->inst->WrittenChannels().HasAny(written)) continue;
     SCSchedNode* const copy = InsertCopy(*member->inst, Swizzle(), member->scheduledCycle, *member);
-    RepointReaders(*member, *copy, member->inst->WrittenChannels());
+    RepointReaders(*member, *copy, member->inst->WrittenChannels(), &node);
     const SCSchedEdge* const edge = AddDataEdge(*member, *copy, 1, 0, member->inst->WrittenChannels());
     copy->earliestCycle = member->scheduledCycle + i32(edge->latency);
     NodeFreed(*copy);

@@ -102,6 +102,10 @@ bool SCBundleScheduler::IsPlacedBlockNode(const SCSchedNode& node) const {
   return node.scheduledCycle != SCSchedNode::kUnscheduled && node.index < nodes_.size() && nodes_[node.index] == &node;
 }
 
+bool SCBundleScheduler::IsLiveInNode(const SCSchedNode& node) const {
+  return node.index < liveIns_.size() && liveIns_[node.index] == &node;
+}
+
 bool SCBundleScheduler::WebPlacedBefore(const SCRegisterWeb& web, i32 cycle) const {
   for (const SCSchedNode* member : web.members) {
     if (IsPlacedBlockNode(*member) && member->scheduledCycle < cycle) return true;

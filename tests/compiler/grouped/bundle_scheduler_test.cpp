@@ -923,6 +923,73 @@ TEST_F(BundleSchedulerTest, ARetiredExtensionIsNotReadInPlaceOfTheLiveOne) {
   EXPECT_EQ(extension->Dst().regNum, first->Dst().regNum) << PrintUnit(unit);
 }
 
+// A partial write shares a register web with the value that it extends. When the write leaves its web for a register
+// of its own, the block's readers still to come read a copy of that value, made in the block; the write itself,
+// placed now, reads the value where it is. The value may lie outside the block, made in an earlier block or by the
+// loop phi that the chain feeds, or be a value of the block that another write extends too, placed before.
+TEST_F(BundleSchedulerTest, AWriteThatLeavesItsWebGivesTheValueItExtendsACopy) {
+  enum class Previous { EarlierBlock, LoopPhi, ForkPlacedBefore };
+  for (const Previous where : {Previous::EarlierBlock, Previous::LoopPhi, Previous::ForkPlacedBefore}) {
+    SCOPED_TRACE(testing::Message() << "case " << int(where));
+    Bench bench;
+    SCInst* outside = nullptr;
+    SCBlock* const block = bench.BlockAfterAnother(outside);
+    SCInst* previous = outside;
+    SCInst* phi = nullptr;
+    if (where == Previous::LoopPhi) {
+      block->AddEdge(block);
+      phi = SCCreateInst(bench.unit, IrOp::Phi);
+      phi->SetDstToOwnTemp();
+      phi->SetSrcDef(1, outside);
+      phi->numSrcs = 2;
+      block->PrependInst(phi);
+      previous = phi;
+    } else if (where == Previous::ForkPlacedBefore) {
+      previous = bench.Add(block, kAllChannels, outside, outside);
+      bench.PartialWrite(block, ChannelSet::Of(kZ), previous, outside);
+    }
+    SCInst* const extension = bench.PartialWrite(block, ChannelSet::Of(kY), previous, previous);
+    SCInst* const reader = bench.Add(block, kAllChannels, extension, extension);
+    SCInst* const directReader = bench.Add(block, kChannelsX, previous, previous);
+    if (phi) phi->SetSrcDef(2, reader);
+    ASSERT_EQ(bench.Build(block), SCError::None) << PrintUnit(bench.unit);
+
+    SCBundleScheduler& scheduler = bench.Scheduler();
+    SCSchedNode* extensionNode = nullptr;
+    for (SCSchedNode* node : scheduler.Nodes()) extensionNode = node->inst == extension ? node : extensionNode;
+    ASSERT_NE(extensionNode, nullptr);
+    ASSERT_NE(extensionNode->web, nullptr);
+    SCSchedNode* previousNode = nullptr;
+    for (SCSchedNode* member : extensionNode->web->members) {
+      previousNode = member->inst == previous ? member : previousNode;
+    }
+    ASSERT_NE(previousNode, nullptr) << "the extended value is no member of the write's web";
+    if (where == Previous::ForkPlacedBefore) previousNode->scheduledCycle = 1;
+
+    scheduler.InsertReady(*extensionNode);
+    SCSchedNode* taken = nullptr;
+    ASSERT_EQ(bench.compiler->Try([&] { taken = scheduler.BreakRegisterWeb(~0u); }), SCError::None);
+    ASSERT_EQ(taken, extensionNode);
+    ASSERT_EQ(extensionNode->web->members.size(), 1u);
+
+    const SCSchedNode* copy = nullptr;
+    for (const SCSchedNode* node : scheduler.Nodes()) {
+      if (node->inst->Is(IrOp::Mov) && node->inst->GetSrcDef(1) == previous) copy = node;
+    }
+    ASSERT_NE(copy, nullptr) << PrintUnit(bench.unit);
+    EXPECT_TRUE(bench.HasEdge(previous, copy->inst, SCSchedEdgeKind::Data));
+    EXPECT_EQ(directReader->GetSrcDef(1), copy->inst);
+    EXPECT_EQ(directReader->GetSrcDef(2), copy->inst);
+    EXPECT_TRUE(bench.HasEdge(copy->inst, reader, SCSchedEdgeKind::Data));
+    EXPECT_FALSE(bench.HasEdge(previous, reader, SCSchedEdgeKind::Data));
+    EXPECT_FALSE(bench.HasEdge(previous, directReader, SCSchedEdgeKind::Data));
+    // The write goes out now, before the copy: it keeps reading the value in its own register.
+    EXPECT_EQ(extension->GetSrcDef(1), previous);
+    EXPECT_TRUE(bench.HasEdge(previous, extension, SCSchedEdgeKind::Data));
+    EXPECT_FALSE(bench.HasEdge(copy->inst, extension, SCSchedEdgeKind::Data));
+  }
+}
+
 // Three constant buffers read one after another fill both windows of a clause; the third opens a new clause, whose
 // first group declares a window of its own, and no group reads through a window it did not declare.
 TEST_F(BundleSchedulerTest, AThirdConstantBufferBreaksTheClause) {

@@ -13,6 +13,7 @@
 #include "interface/kernel_callbacks.h"
 #include "interface/kernel_escape.h"
 #include "interface/kernel_memory.h"
+#include "interface/kernel_submit.h"
 
 namespace qor::gpu {
 struct Submission;
@@ -32,7 +33,8 @@ struct KernelClient {
 // What a rendered buffer hands the kernel besides its commands.
 struct RenderedLists {
   std::vector<KernelHandle> allocations;
-  std::vector<u32> patchedBytes;  // the offsets into the commands of the dwords that the kernel patches
+  std::vector<u32> patchedBytes;       // the offsets into the commands of the dwords that the kernel patches
+  std::vector<PatchLocation> patches;  // as the buffer gave them
 };
 
 // Thread-safe. Work runs inside the call that submits it, unless completion is held back.

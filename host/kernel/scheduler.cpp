@@ -117,8 +117,10 @@ HResult Scheduler::Render(RenderArgs& args) {
     RenderedLists lists;
     for (const AllocationListEntry& entry : std::span(context->allocationList).first(args.allocationCount))
       lists.allocations.push_back(entry.allocation);
-    for (const PatchLocation& patch : std::span(context->patchList).first(args.patchCount))
+    for (const PatchLocation& patch : std::span(context->patchList).first(args.patchCount)) {
       lists.patchedBytes.push_back(patch.patchOffset - args.commandOffset);
+      lists.patches.push_back(patch);
+    }
     renderObserver(lists);
   }
   if (!context->rendersNothing) {

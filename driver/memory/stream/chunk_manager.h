@@ -54,6 +54,8 @@ class CmdStreamChunkManager {
   // Makes the kernel context again after it was destroyed; the next Begin starts a buffer in it.
   HResult RecreateContext() { return Init(); }
 
+  // Those that the next buffer asks for.
+  const BufferSizes& Sizes() const { return sizes_; }
   // These change the sizes of later buffers, within the stream's limits. The first answers whether any grew.
   bool EnsureCapacity(const StreamRoom& room);
   void GrowSubStream(u32 index);

@@ -129,11 +129,11 @@ std::span<u32> CmdStream::GetSpace(u32 dwords, u32 entries, SubStream subStream)
 
 void CmdStream::AddAllocationReference(GpuAllocation* allocation, AllocationReference reference) {
   if (!allocation) return;
-  if (!desc_.chunkSubmit && device_.Memory().Paging().IsEnabled()) {
-    reference.address -= PatchOrigin(*allocation, reference.kind);
-  }
+  if (TakesAddresses()) reference.address -= PatchOrigin(*allocation, reference.kind);
   if (chunks_->AddAllocationEntry(allocation, reference)) NotePeerFences(*allocation);
 }
+
+bool CmdStream::TakesAddresses() const { return !desc_.chunkSubmit && device_.Memory().Paging().IsEnabled(); }
 
 bool CmdStream::SetOfferPriority(u32 listIndex, OfferPriority priority) {
   AllocationListEntry* entry = chunks_->Lists() ? chunks_->Lists()->Entry(listIndex) : nullptr;
@@ -175,7 +175,9 @@ bool CmdStream::FlushWithReference(GpuAllocation& allocation) {
   const std::span<u32> space = GetSpace(1, 1);
   WritePadding(space);
   Advance(u32(space.size()));
-  AddAllocationReference(&allocation, {.kind = ReferenceKind::Presented, .address = allocation.GetBaseGpuAddress()});
+  // The reference patches the allocation's start.
+  AddAllocationReference(&allocation, {.kind = ReferenceKind::Presented,
+                                       .address = TakesAddresses() ? allocation.GetBaseGpuAddress() : 0});
   return Flush(FlushReason::Present);
 }
 

@@ -96,6 +96,8 @@ class CmdStream : public SubmissionStream {
  private:
   static constexpr u32 kFencePatchEntries = 2;
 
+  // Whether references carry GPU addresses, which become offsets in the allocation, rather than the offsets.
+  bool TakesAddresses() const;
   Flags<Shortage> FindShortage(u32 dwords, u32 entries, SubStream subStream) const;
   void FlushForRoom(Flags<Shortage> shortage, SubStream subStream);
   u32 UsedEntries() const;

@@ -3,6 +3,7 @@
 
 #include "driver/device/allocation_escapes.h"
 #include "driver/memory/stream/chunk_ring.h"
+#include "driver/memory/stream/stream_desc.h"
 #include "interface/allocation_escapes.h"
 #include "platform/posix/testing.h"
 #include "tests/driver/streams/stream_fixture.h"
@@ -191,6 +192,115 @@ TEST_F(StreamTest, AReservationReportsWhatWasShortAndFlushesOnce) {
     const u32 id = stream.OpenFenceId();
     EXPECT_EQ(stream.Reserve(stream.FreeDwords() + c.dwordsShort, stream.FreeEntries() + c.entriesPast), c.shortage);
     EXPECT_EQ(stream.OpenFenceId(), c.shortage.Empty() ? id : id + 1);
+  }
+}
+
+// Only what overflowed more often than the threshold grows, to twice its size within its limit, and every count
+// starts again after each adaptation.
+TEST_F(StreamTest, AdaptingGrowsWhatOverflowedMoreOftenThanTheThreshold) {
+  RefuseChunks();
+  Settings().chunkAdaptScale = 1;
+  HwlCmdBuffer& stream = Open();
+  ASSERT_TRUE(stream.Desc().adaptiveSizes);
+  const BufferSizes first = stream.Chunks().Sizes();
+  const BufferSizes& limits = stream.Desc().largestSizes;
+  ASSERT_LT(first.commandBytes[0], limits.commandBytes[0]);
+  // Preambles would ask for room for the whole reservation.
+  const ModeScope noModes(stream);
+  const auto overflow = [&](u32 commands, u32 lists) {
+    for (u32 i = 0; i < commands; ++i) EXPECT_EQ(stream.Reserve(stream.FreeDwords() + 1), Shortage::Dwords);
+    for (u32 i = 0; i < lists; ++i) EXPECT_FALSE(stream.Reserve(0, stream.FreeEntries() + 1).Empty());
+  };
+  const auto sizes = [&] {
+    const BufferSizes& now = stream.Chunks().Sizes();
+    return std::array{now.commandBytes[0], now.allocationEntries, now.patchEntries};
+  };
+
+  overflow(2, 2);
+  stream.AdaptChunkSizes(2);
+  stream.AdaptChunkSizes(0);
+  EXPECT_EQ(sizes(), (std::array{first.commandBytes[0], first.allocationEntries, first.patchEntries}));
+
+  overflow(3, 1);
+  stream.AdaptChunkSizes(2);
+  const u32 grownCommands = std::min(2 * first.commandBytes[0], limits.commandBytes[0]);
+  EXPECT_EQ(sizes(), (std::array{grownCommands, first.allocationEntries, first.patchEntries}));
+
+  overflow(0, 1);
+  stream.AdaptChunkSizes(0);
+  EXPECT_EQ(sizes(), (std::array{grownCommands, std::min(2 * first.allocationEntries, limits.allocationEntries),
+                                 std::min(2 * first.patchEntries, limits.patchEntries)}));
+}
+
+// A stream waits for the active engines of its row of the table, the other table's while resources are not mirrored
+// for the sibling library, and keeps a ring of semaphores for those that wait for it.
+TEST_F(StreamTest, AStreamWaitsForTheActiveEnginesOfItsRowAndRingsForThoseThatWait) {
+  Settings().secondaryStreamsEnable = Settings().streamKind2Enable = Settings().extraEngineEnable = true;
+  Caps().caps.Set(AdapterCap::SecondCopyEngine);
+  Open();
+  ASSERT_TRUE(device->HasUploadStreams() && device->IsStreamKind2Enabled());
+  ASSERT_GT(Device().Level(), InterfaceLevel::D3d11);
+  constexpr auto kMask = [](std::initializer_list<u32> engines) {
+    u32 mask = 0;
+    for (u32 engine : engines) mask |= 1u << engine;
+    return mask;
+  };
+  const struct {
+    EngineType engine;
+    bool mirrors;
+    bool restricted;
+    u32 ringSetting;
+    u32 peers;
+    u32 waiters;
+    u32 ring;
+  } kCases[] = {
+      {EngineType::Upload, true, false, 16, 0, 7, 16},
+      {EngineType::Upload, true, false, 0, 0, 7, 512},
+      {EngineType::Upload, true, false, 1000, 0, 7, 512},
+      {EngineType::Upload, true, false, 5, 0, 7, 8},
+      {EngineType::Upload, true, true, 5, 0, 0, 0},
+      {EngineType::Main, true, false, 16, kMask({1, 2, 7, 9, 10}), 4, 16},
+      {EngineType::Main, false, false, 16, kMask({1, 2}), 1, 16},
+      {EngineType(7), true, false, 16, kMask({0, 1, 2, 9, 10}), 3, 16},
+      {EngineType(7), false, false, 16, kMask({1, 2}), 0, 0},
+      {EngineType(9), true, false, 16, kMask({0, 1, 2, 7}), 2, 16},
+      {EngineType::ExtraCopy, false, false, 16, kMask({0}), 0, 0},
+      {EngineType::Compute, true, false, 16, 0, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(&c - kCases);
+    Settings().siblingMirroringDisable = !c.mirrors;
+    Settings().semaphoreRingSize = c.ringSetting;
+    Caps().caps.Set(AdapterCap::Restricted, c.restricted);
+    const StreamDesc desc = DescribeStream(*device, {.engine = c.engine}, 1);
+    EXPECT_EQ(desc.peerMask, c.peers);
+    EXPECT_EQ(desc.waiterCount, c.waiters);
+    EXPECT_EQ(desc.semaphoreRingSize, c.ring);
+  }
+  Settings().siblingMirroringDisable = false;
+  Settings().setting328 = true;
+  EXPECT_EQ(DescribeStream(*device, {.engine = EngineType(7)}, 1).peerMask, kMask({1, 2}));
+}
+
+// A present's reference patches the presented allocation from its start, also where the commands hold no addresses.
+TEST_F(StreamTest, APresentReferencesTheAllocationFromItsStart) {
+  constexpr u32 kKindShift = 10;
+  for (const bool chunked : {true, false}) {
+    SCOPED_TRACE(chunked);
+    if (chunked) Caps().caps.Clear(AdapterCap::VirtualAddressing);
+    if (!chunked) RefuseChunks();
+    HwlCmdBuffer& stream = Open();
+    ASSERT_EQ(stream.Desc().chunkSubmit, chunked);
+    GpuAllocation* target = Allocate();
+    std::vector<PatchLocation> patches;
+    kernel.SetRenderObserver([&](const host::RenderedLists& lists) { patches = lists.patches; });
+    EXPECT_TRUE(stream.FlushWithReference(*target));
+    kernel.SetRenderObserver({});
+    const auto presented = std::ranges::find_if(patches, [](const PatchLocation& patch) {
+      return patch.slotId >> kKindShift == u32(ReferenceKind::Presented);
+    });
+    ASSERT_NE(presented, patches.end());
+    EXPECT_EQ(presented->allocationOffset, 0u);
   }
 }
 

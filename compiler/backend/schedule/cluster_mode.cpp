@@ -166,8 +166,8 @@ void SCBlockScheduler::ColorClusters() {
     const SCSchedNode& first = *(*clusters_[b])[0];
     return &last == &first || last.descendants->Test(first.origIndex);
   };
-  // Chains of one class that neither ends before the other starts hold their values at once. The classes share no
-  // edge, so one graph colours each of them from 0.
+  // Chains of one class that neither ends before the other starts hold their values at once. Each class is coloured
+  // from 0.
   SCArena& arena = compiler_.PassArena();
   SCBitVector coloured(arena, clusters_.size());
   for (u32 id = 0; id < clusters_.size(); ++id) {
@@ -178,6 +178,8 @@ void SCBlockScheduler::ColorClusters() {
   SCInterferenceGraph graph(arena, clusters_.size());
   for (const u32 id : coloured) {
     const ClusterClass regClass = (*clusters_[id])[0]->clusterClass;
+    graph.SetNode(id, regClass == ClusterClass::Vector ? SCRegClass::Vector : SCRegClass::Scalar,
+                  SCInterferenceGraph::kNoReg);
     for (const u32 other : coloured) {
       if (other >= id) break;
       if ((*clusters_[other])[0]->clusterClass == regClass && !before(id, other) && !before(other, id)) {
@@ -185,7 +187,7 @@ void SCBlockScheduler::ColorClusters() {
       }
     }
   }
-  graph.Colour(kGroupRegisterLimit);
+  graph.Colour({kGroupRegisterLimit, kGroupRegisterLimit});
   SCArenaVector<i32> colors(arena, clusters_.size(), -1);
   for (const u32 id : coloured) {
     colors[id] = graph.RegOf(id);

@@ -18,7 +18,7 @@ TEST(InterferenceGraph, ColoursWithFewRegistersAndHonoursPreferences) {
   graph.SetReg(3, 7);
   SCArenaVector<SCArenaVector<u32>> preferences(arena, 5, SCArenaVector<u32>(arena));
   preferences[4].push_back(3);
-  graph.Colour(8, preferences);
+  graph.Colour({8, 8}, preferences);
 
   EXPECT_THAT((std::array{graph.RegOf(0), graph.RegOf(1), graph.RegOf(2)}), testing::UnorderedElementsAre(0, 1, 2));
   EXPECT_EQ(graph.RegOf(4), 7);
@@ -37,7 +37,7 @@ TEST(InterferenceGraph, PinnedNodesKeepTheirRegistersAndSelfEdgesAreNone) {
   graph.SetReg(0, 0);
   graph.SetReg(1, 5);
   graph.SetReg(3, 1);  // Shares no edge with node 2.
-  graph.Colour(8);
+  graph.Colour({8, 8});
   EXPECT_EQ(graph.RegOf(0), 0);
   EXPECT_EQ(graph.RegOf(1), 5);
   EXPECT_EQ(graph.RegOf(3), 1);
@@ -105,6 +105,109 @@ TEST(InterferenceGraph, KeepingSomeListsGivesThoseNodesTheirWholeLists) {
   addEdges(all, random);
   addEdges(some, random);
   expectSameLists("after a union");
+}
+
+// Fixed registers are read as signed 16-bit numbers, a negative one kept as it is; the first `count` nodes are
+// pinned, the top of the registers is kept, and the merging scratch starts empty.
+TEST(InterferenceGraph, SetFixedRegistersReadsSixteenBitsAndPinsTheFirstNodes) {
+  test::TestCompiler compiler(14, SCStage::Compute);
+  SCInterferenceGraph graph(compiler->PassArena(), 5);
+  graph.MergeMask().Set(3);
+  const std::array<i32, 5> regs{0x12345, -1, 3, -7, 0x1fffe};
+  graph.SetFixedRegisters(regs, 2);
+  EXPECT_THAT((std::array{graph.RegOf(0), graph.RegOf(1), graph.RegOf(2), graph.RegOf(3), graph.RegOf(4)}),
+              testing::ElementsAre(0x2345, -1, 3, -7, -2));
+  EXPECT_EQ(graph.FixedCount(), 0x2346u);
+  EXPECT_THAT((std::array{graph.IsFixed(0), graph.IsFixed(1), graph.IsFixed(2)}),
+              testing::ElementsAre(true, true, false));
+  EXPECT_TRUE(graph.MergeMask().IsEmpty());
+}
+
+// Merging a node's neighbours gives the target's root each missing edge once, to the neighbours' roots, and empties
+// the node's list; the neighbours counted are those of the node's class; a tuple's members are found from any of them.
+TEST(InterferenceGraph, MergeNeighboursCountClassNeighboursAndTupleMembers) {
+  test::TestCompiler compiler(14, SCStage::Compute);
+  SCInterferenceGraph graph(compiler->PassArena(), 8);
+  for (const auto& [a, b] : {std::pair{4, 1}, {4, 2}, {4, 3}, {4, 5}, {0, 1}}) graph.AddEdge(a, b);
+  graph.UnionNodes(2, 3);
+  graph.SetNode(5, SCRegClass::Scalar, SCInterferenceGraph::kNoReg);
+  EXPECT_EQ(graph.CountClassNeighbours(4), 3u);  // 1, 2 and 3; the scalar 5 is not counted.
+  EXPECT_EQ(graph.CountClassNeighbours(5), 0u);
+  const u64 edges = graph.EdgeCount();
+  graph.MergeNeighbours(6, 4);
+  graph.MergeNeighbours(0, 4);  // Nothing is left to merge.
+  EXPECT_TRUE(graph.RootOf(4).neighbours.empty());
+  EXPECT_THAT(graph.RootOf(6).neighbours, testing::UnorderedElementsAre(1, 2, 5));
+  EXPECT_EQ(graph.EdgeCount(), edges + 3);
+  for (const u32 other : {1u, 3u, 5u}) EXPECT_TRUE(graph.Interfere(other, 6)) << other;
+  EXPECT_FALSE(graph.Interfere(6, 4));
+  EXPECT_EQ(graph.CountClassNeighbours(6), 2u);
+
+  graph.MakeTuple(5, 3, 2);
+  EXPECT_THAT((std::array{graph.GetTupleMember(6, 0), graph.GetTupleMember(6, 1), graph.GetTupleMember(5, 2)}),
+              testing::ElementsAre(5u, 6u, 7u));
+}
+
+// The two-class colouring: each class from the top of its pinned registers, nodes as wide as their size, a preferred
+// register where its whole run is free, and no register where none is free below the class's limit.
+TEST(InterferenceGraph, ColoursEachClassAboveItsPinnedRegisters) {
+  struct Node {
+    SCRegClass regClass = SCRegClass::Vector;
+    i32 reg = SCInterferenceGraph::kNoReg;
+    u32 size = 1;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Node> nodes;
+    std::vector<std::pair<u32, u32>> edges;
+    std::vector<std::pair<u32, u32>> preferences;  // Node, partner.
+    std::array<u32, kRegClassCount> limits;
+    std::vector<i32> regs;
+    i32 firstUncoloured;
+  };
+  constexpr SCRegClass V = SCRegClass::Vector, S = SCRegClass::Scalar;
+  const Case cases[] = {
+      {"all pinned", {{V, 4}, {S, 0}, {V, 2}}, {{0, 2}}, {}, {8, 8}, {4, 0, 2}, -1},
+      {"a clique of three, in select order", {{}, {}, {}}, {{0, 1}, {1, 2}, {2, 0}}, {}, {8, 8}, {0, 1, 2}, 0},
+      {"a free preferred register over a lower one", {{V, 5}, {}, {}}, {{1, 2}}, {{2, 0}}, {8, 8}, {5, 0, 5}, 1},
+      {"a preferred run that is not wholly free",
+       {{V, 5}, {V, 6}, {V, -1, 2}},
+       {{2, 1}},
+       {{2, 0}},
+       {8, 8},
+       {5, 6, 0},
+       2},
+      {"wide nodes take the lowest free run",
+       {{V, 0, 2}, {V, 3}, {V, -1, 2}, {}},
+       {{2, 0}, {2, 1}, {3, 2}},
+       {},
+       {8, 8},
+       {0, 3, 4, 0},
+       2},
+      {"the classes do not block each other", {{S, 0}, {}, {S}}, {{0, 1}, {0, 2}, {1, 2}}, {}, {8, 8}, {0, 0, 1}, 1},
+      // A star: starting k at the top of the vector pins queues the centre with its leaves, so it goes last onto
+      // the select stack and is coloured first; from 0, the leaves go first and the centre after one of them.
+      {"k from the top of the class's pins", {{V, 2}, {}, {}, {}}, {{1, 2}, {1, 3}}, {}, {8, 8}, {2, 0, 1, 1}, 1},
+      {"k of the vectors from 0", {{S, 2}, {}, {}, {}}, {{1, 2}, {1, 3}}, {}, {8, 8}, {2, 1, 0, 0}, 1},
+      {"no register free below the limit", {{V, 0}, {}, {S}}, {{0, 1}}, {}, {1, 1}, {0, -1, 0}, 1},
+  };
+  for (const Case& c : cases) {
+    test::TestCompiler compiler(14, SCStage::Compute);
+    SCArena& arena = compiler->PassArena();
+    SCInterferenceGraph graph(arena, u32(c.nodes.size()));
+    for (u32 node = 0; node < c.nodes.size(); ++node) {
+      graph.SetNode(node, c.nodes[node].regClass, c.nodes[node].reg);
+      graph.RootOf(node).size = c.nodes[node].size;
+    }
+    for (const auto& [a, b] : c.edges) graph.AddEdge(a, b);
+    SCArenaVector<SCArenaVector<u32>> preferences(arena, u32(c.nodes.size()), SCArenaVector<u32>(arena));
+    for (const auto& [node, partner] : c.preferences) preferences[node].push_back(partner);
+    graph.Colour(c.limits, preferences);
+    std::vector<i32> regs;
+    for (u32 node = 0; node < c.nodes.size(); ++node) regs.push_back(graph.RegOf(node));
+    EXPECT_EQ(regs, c.regs) << c.name;
+    EXPECT_EQ(graph.FirstUncoloured(), c.firstUncoloured) << c.name;
+  }
 }
 
 // Rows are made only for dwords that have a conflict; merging two dwords gives both the union, and asking past the last
@@ -254,12 +357,12 @@ TEST_F(Tuples, MergingRunsThatAgreeKeepsTheirRegistersOrPinsThem) {
   EXPECT_EQ(graph.Find(4), 1u);
   EXPECT_EQ(graph.RootOf(0).tuple.size(), 4u) << "the source's tuple comes whole";
   for (u32 k = 0; k < 4; ++k) EXPECT_EQ(graph.RegOf(graph.RootOf(0).tuple[k]), 3 + i32(k));
-  EXPECT_FALSE(graph.RootOf(0).pinned);
+  EXPECT_FALSE(graph.IsFixed(0));
 
-  graph.RootOf(11).pinned = true;
+  graph.SetFixed(11, true);
   merger.MergeRegisterTuples({8, 10, 2});
   EXPECT_NE(graph.Find(10), graph.Find(8));
-  for (u32 node : {8u, 9u, 10u, 11u}) EXPECT_TRUE(graph.RootOf(node).pinned) << node;
+  for (u32 node : {8u, 9u, 10u, 11u}) EXPECT_TRUE(graph.IsFixed(node)) << node;
 }
 
 // Each result of a merge of one value's parts, and the registers it leaves.

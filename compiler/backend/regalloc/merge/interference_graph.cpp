@@ -7,13 +7,37 @@
 namespace qor::sc {
 
 SCInterferenceGraph::SCInterferenceGraph(SCArena& arena, u32 nodeCount)
-    : links_(arena.NewSpan<Link>(nodeCount)), nodes_(arena), identity_(arena.NewSpan<u32>(nodeCount)) {
+    : links_(arena.NewSpan<Link>(nodeCount)),
+      nodes_(arena),
+      identity_(arena.NewSpan<u32>(nodeCount)),
+      fixedMask_(arena, nodeCount),
+      mergeMask_(arena, nodeCount) {
   nodes_.reserve(nodeCount);
   for (u32 i = 0; i < nodeCount; ++i) {
     identity_[i] = i;
     links_[i].parent = i;
     nodes_.push_back({.tuple = identity_.subspan(i, 1), .neighbours = SCArenaVector<u32>(arena)});
   }
+}
+
+void SCInterferenceGraph::SetNode(u32 node, SCRegClass regClass, i32 reg) {
+  SCInterferenceNode& record = nodes_[node];
+  record.regClass = regClass;
+  record.size = 1;
+  links_[node].reg = reg;
+}
+
+void SCInterferenceGraph::SetFixedRegisters(std::span<const i32> regs, u32 count) {
+  assert(regs.size() <= size() && count <= regs.size());
+  i32 top = kNoReg;
+  for (u32 node = 0; node < regs.size(); ++node) {
+    const i32 reg = regs[node] >= 0 ? i32(i16(u16(regs[node]))) : regs[node];
+    links_[node].reg = reg;
+    top = std::max(top, reg);
+  }
+  fixedCount_ = u32(top + 1);
+  for (u32 node = 0; node < count; ++node) fixedMask_.Set(node);
+  mergeMask_.ClearAll();
 }
 
 u32 SCInterferenceGraph::FindAbove(u32 node) {
@@ -69,13 +93,19 @@ void SCInterferenceGraph::SetTuple(std::span<const u32> roots, u32 alignment) {
   }
 }
 
+u32 SCInterferenceGraph::GetTupleMember(u32 node, u32 position) {
+  const std::span<const u32> tuple = RootOf(node).tuple;
+  assert(position < tuple.size());
+  return tuple[position];
+}
+
 void SCInterferenceGraph::PinTuple(u32 node) {
-  for (const u32 member : RootOf(node).tuple) nodes_[member].pinned = true;
+  for (const u32 member : RootOf(node).tuple) fixedMask_.Set(member);
 }
 
 bool SCInterferenceGraph::IsTuplePinned(u32 node) {
   const std::span<const u32> tuple = RootOf(node).tuple;
-  return std::any_of(tuple.begin(), tuple.end(), [&](u32 member) { return nodes_[member].pinned; });
+  return std::any_of(tuple.begin(), tuple.end(), [&](u32 member) { return fixedMask_.Test(member); });
 }
 
 u32 SCInterferenceGraph::UnionNodes(u32 a, u32 b) {
@@ -87,9 +117,25 @@ u32 SCInterferenceGraph::UnionNodes(u32 a, u32 b) {
   if (root.neighbours.size() < other.neighbours.size()) root.neighbours.swap(other.neighbours);
   root.neighbours.append(other.neighbours);
   other.neighbours.clear();
-  root.pinned |= other.pinned;
+  if (fixedMask_.Test(high)) fixedMask_.Set(low);
   united_ = true;
   return links_[high].parent = low;
+}
+
+void SCInterferenceGraph::MergeNeighbours(u32 target, u32 node) {
+  const u32 root = Find(target);
+  SCArenaVector<u32> moved(Arena());
+  moved.swap(nodes_[node].neighbours);
+  for (const u32 neighbour : moved) {
+    const u32 other = Find(neighbour);
+    if (other != root && !Interfere(root, other)) AddEdge(root, other);
+  }
+}
+
+u32 SCInterferenceGraph::CountClassNeighbours(u32 node) {
+  const SCInterferenceNode& root = RootOf(node);
+  return u32(std::count_if(root.neighbours.begin(), root.neighbours.end(),
+                           [&](u32 neighbour) { return ClassOf(neighbour) == root.regClass; }));
 }
 
 // The excluded roots lose their registers for the walk, which then has no test to mispredict but the register's range.
@@ -121,49 +167,91 @@ void SCInterferenceGraph::RemoveRepeatedNeighbours() {
   }
 }
 
-// Takes out the roots with fewer than k neighbours left, and raises k only when there is none.
-SCArenaVector<u32> SCInterferenceGraph::SimplifyOrder() {
-  SCArenaVector<u32> degrees(Arena(), size()), waiting(Arena()), order(Arena());
-  for (u32 i = 0; i < size(); ++i) {
-    if (!IsRoot(i) || links_[i].reg >= 0) continue;
-    degrees[i] = nodes_[i].neighbours.size();
-    waiting.push_back(i);
+// --- The two-class colouring ---
+
+// Each class's k starts above its pinned registers, which no node of the class could take anyway.
+std::array<u32, kRegClassCount> SCInterferenceGraph::PinnedTops() const {
+  std::array<u32, kRegClassCount> tops{};
+  for (u32 node = 0; node < size(); ++node) {
+    if (links_[node].reg < 0) continue;
+    u32& top = tops[u32(nodes_[node].regClass)];
+    top = std::max(top, u32(links_[node].reg) + nodes_[node].size);
   }
-  SCBitVector taken(Arena(), size());
-  for (u32 k = 1, done = 0; !waiting.empty(); ++k) {
-    const auto takeIfLow = [&](u32 node) {
-      if (degrees[node] < k && taken.Insert(node)) order.push_back(node);
-    };
-    for (const u32 node : waiting) takeIfLow(node);
-    for (; done < order.size(); ++done) {
-      for (const u32 neighbour : nodes_[order[done]].neighbours) {
-        if (degrees[neighbour] == 0) continue;
-        --degrees[neighbour];
-        takeIfLow(neighbour);
-      }
-    }
-    waiting.RemoveIf([&](u32 node) { return taken.Test(node); });
-  }
-  return order;
+  return tops;
 }
 
-void SCInterferenceGraph::Colour(u32 limit, std::span<const SCArenaVector<u32>> preferences) {
+// The select stack of one class: roots without a register whose degree, in neighbours of the class, is below k go
+// onto a worklist, and from it onto the stack, lowering their neighbours' degrees; k rises by one whenever the
+// worklist runs dry with roots left.
+SCArenaVector<u32> SCInterferenceGraph::SimplifyClass(SCRegClass regClass, u32 k) {
+  SCArenaVector<u32> degrees(Arena(), size()), stack(Arena()), worklist(Arena()), waiting(Arena());
+  SCBitVector queued(Arena(), size());
+  const auto queue = [&](u32 node) {
+    if (queued.Insert(node)) worklist.push_back(node);
+  };
+  for (u32 node = u32(std::max(firstUncoloured_, 0)); node < size(); ++node) {
+    if (!IsRoot(node) || links_[node].reg >= 0 || nodes_[node].regClass != regClass) continue;
+    degrees[node] = CountClassNeighbours(node);
+    if (degrees[node] == 0) {
+      queued.Set(node);
+      stack.push_back(node);
+    } else {
+      if (degrees[node] < k) queue(node);
+      waiting.push_back(node);
+    }
+  }
+  for (u32 remaining = u32(waiting.size()); remaining != 0;) {
+    if (worklist.empty()) {
+      ++k;
+      for (const u32 node : waiting) {
+        if (degrees[node] < k) queue(node);
+      }
+      continue;
+    }
+    const u32 node = worklist.back();
+    worklist.pop_back();
+    stack.push_back(node);
+    --remaining;
+    for (const u32 neighbour : nodes_[node].neighbours) {
+      if (nodes_[neighbour].regClass != regClass || degrees[neighbour] == 0) continue;
+      if (--degrees[neighbour] == k - 1) queue(neighbour);
+    }
+  }
+  return stack;
+}
+
+// A preferred node's run where it is wholly free, else the lowest free run.
+i32 SCInterferenceGraph::SelectRun(u32 node, u32 limit, std::span<const SCArenaVector<u32>> preferences) {
+  const SCInterferenceNode& record = nodes_[node];
+  SCBitVector used(Arena(), limit);
+  for (const u32 neighbour : record.neighbours) {
+    const i32 reg = links_[neighbour].reg;
+    if (reg < 0 || nodes_[neighbour].regClass != record.regClass) continue;
+    used.SetRange(u32(reg), std::min(nodes_[neighbour].size, limit - std::min(u32(reg), limit)));
+  }
+  for (const u32 partner : node < preferences.size() ? preferences[node] : std::span<const u32>()) {
+    const i32 wanted = RegOf(partner);
+    if (wanted >= 0 && u32(wanted) + record.size <= limit && used.IsRangeFree(u32(wanted), record.size)) return wanted;
+  }
+  const std::optional<u32> run = used.FindClearRun(0, record.size, 1);
+  return run ? i32(*run) : kNoReg;
+}
+
+void SCInterferenceGraph::Colour(const std::array<u32, kRegClassCount>& limits,
+                                 std::span<const SCArenaVector<u32>> preferences) {
   assert(!listed_);
   RemoveRepeatedNeighbours();
-  const SCArenaVector<u32> order = SimplifyOrder();
-  SCBitVector used(Arena(), limit);
-  for (const u32 node : Reversed(order)) {
-    used.ClearAll();
-    CollectNeighbourRegisters(node, {}, used);
-    u32 reg = used.FindFirstClear();
-    for (const u32 partner : node < preferences.size() ? preferences[node] : std::span<const u32>()) {
-      const u32 wanted = u32(RegOf(partner));
-      if (wanted >= limit || used.Test(wanted)) continue;
-      reg = wanted;
-      break;
-    }
-    links_[node].reg = reg == SCBitVector::kNone ? kNoReg : i32(reg);
+  firstUncoloured_ = -1;
+  for (u32 node = 0; node < size() && firstUncoloured_ < 0; ++node) {
+    if (links_[node].reg < 0) firstUncoloured_ = i32(node);
   }
+  if (firstUncoloured_ < 0) return;
+  const std::array<u32, kRegClassCount> tops = PinnedTops();
+  for (u32 regClass = 0; regClass < kRegClassCount; ++regClass) {
+    const SCArenaVector<u32> stack = SimplifyClass(SCRegClass(regClass), tops[regClass]);
+    for (const u32 node : Reversed(stack)) links_[node].reg = SelectRun(node, limits[regClass], preferences);
+  }
+  for (u32 node = u32(firstUncoloured_); node < size(); ++node) links_[node].reg = RegOf(node);
 }
 
 }  // namespace qor::sc

@@ -1,15 +1,22 @@
 // Which dwords may not share a register. Nodes can be united, tied into tuples of consecutive registers, and pinned.
 #pragma once
 
+#include <array>
+
 #include "common/bits.h"
 #include "compiler/core/arena_vector.h"
 #include "compiler/core/bit_vector.h"
 
 namespace qor::sc {
 
+// The register files that the two-class colouring gives registers of.
+enum class SCRegClass : u32 { Vector = 0, Scalar = 1 };
+inline constexpr u32 kRegClassCount = 2;
+
 // Only the fields of a root, a node that has not been united into another, are up to date.
 struct SCInterferenceNode {
-  bool pinned = false;
+  SCRegClass regClass = SCRegClass::Vector;
+  u32 size = 1;      // Consecutive registers, for the two-class colouring.
   u8 alignment = 1;  // Of the tuple's first register.
   u32 tuplePos = 0;
   std::span<const u32> tuple;     // Roots; the node alone if it is tied to no other.
@@ -84,6 +91,19 @@ class SCInterferenceGraph {
   // The register of the node's root.
   i32 RegOf(u32 node) { return links_[Find(node)].reg; }
   void SetReg(u32 node, i32 reg) { links_[Find(node)].reg = reg; }
+  // Gives the node a class and a register (kNoReg for none), one register wide.
+  void SetNode(u32 node, SCRegClass regClass, i32 reg);
+
+  // Node i takes regs[i], a register read as a signed 16-bit number, or a negative value as it stands; the first
+  // `count` nodes are pinned. The pinned registers' top is kept, and the merging scratch is emptied.
+  void SetFixedRegisters(std::span<const i32> regs, u32 count);
+  u32 FixedCount() const { return fixedCount_; }
+  bool IsFixed(u32 node) { return fixedMask_.Test(Find(node)); }
+  void SetFixed(u32 node, bool fixed) { fixedMask_.Set(Find(node), fixed); }
+  SCBitVector& MergeMask() { return mergeMask_; }
+  // The bound that the tuple merging keeps registers below.
+  u32 RegisterLimit() const { return registerLimit_; }
+  void SetRegisterLimit(u32 limit) { registerLimit_ = limit; }
 
   // Keeps the neighbour lists of these nodes alone, before any edge is added: the queries and unions must ask about
   // no others. Every edge is counted all the same. The set outlives the graph's use.
@@ -109,11 +129,18 @@ class SCInterferenceGraph {
 
   void MakeTuple(u32 first, u32 count, u32 alignment) { SetTuple(identity_.subspan(first, count), alignment); }
   void SetTuple(std::span<const u32> roots, u32 alignment);
+  // The node at `position` of the tuple of the node's root.
+  u32 GetTupleMember(u32 node, u32 position);
   void PinTuple(u32 node);
   bool IsTuplePinned(u32 node);
 
   // Of two roots. The lower one stays a root, and keeps its register.
   u32 UnionNodes(u32 a, u32 b);
+  // Hands the node's neighbours, as roots, to the root of `target` where it lacks an edge to them, and empties the
+  // node's list. The edges are added both ways, so that either end answers Interfere alike.
+  void MergeNeighbours(u32 target, u32 node);
+  // The neighbours of the node's root whose roots are of its class.
+  u32 CountClassNeighbours(u32 node);
 
   static constexpr u32 kMaxExcluded = 32;
 
@@ -121,9 +148,14 @@ class SCInterferenceGraph {
   // kMaxExcluded; other entries there are ignored.
   void CollectNeighbourRegisters(u32 root, std::span<const u32> exclude, SCBitVector& registers);
 
-  // Gives each root that has no register the one that a node of `preferences[root]` has, if that is free, else the
-  // lowest free one below `limit`, if any. The roots are taken in smallest-last order, and tuples are not honoured.
-  void Colour(u32 limit, std::span<const SCArenaVector<u32>> preferences = {});
+  // Gives each root of each class that has no register one, `size` wide, below the class's limit, or kNoReg if none
+  // is free: that of a node of `preferences[root]`, if the whole run is free, else the lowest free run. Tuples are
+  // not honoured. The roots are taken in
+  // smallest-last order of their neighbours of the class, with k starting at the top of the class's pinned
+  // registers; at the end every node from the first uncoloured one on holds its root's register.
+  void Colour(const std::array<u32, kRegClassCount>& limits, std::span<const SCArenaVector<u32>> preferences = {});
+  // The first node that had no register when the last two-class colouring began, -1 for none.
+  i32 FirstUncoloured() const { return firstUncoloured_; }
 
  private:
   // Apart from the nodes, so that the walks over neighbours touch little memory.
@@ -141,7 +173,11 @@ class SCInterferenceGraph {
   }
   u32 FindAbove(u32 node);
   void RemoveRepeatedNeighbours();
-  SCArenaVector<u32> SimplifyOrder();
+  // The two-class colouring's steps.
+  std::array<u32, kRegClassCount> PinnedTops() const;
+  SCArenaVector<u32> SimplifyClass(SCRegClass regClass, u32 k);
+  i32 SelectRun(u32 node, u32 limit, std::span<const SCArenaVector<u32>> preferences);
+  SCRegClass ClassOf(u32 node) { return RootOf(node).regClass; }
 
   std::span<Link> links_;
   SCArenaVector<SCInterferenceNode> nodes_;
@@ -150,6 +186,11 @@ class SCInterferenceGraph {
   u64 edgeCount_ = 0;
   u64 work_ = 0;
   const SCBitVector* listed_ = nullptr;  // All nodes are listed when there is none.
+  SCBitVector fixedMask_;                // Of roots: the nodes that no merge or colouring moves.
+  SCBitVector mergeMask_;
+  u32 fixedCount_ = 0;
+  u32 registerLimit_ = 0;
+  i32 firstUncoloured_ = -1;
 };
 
 }  // namespace qor::sc

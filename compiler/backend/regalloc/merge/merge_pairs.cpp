@@ -135,7 +135,7 @@ class PairMerging {
       const RegLocation location = isHardware ? RegLocation::Of(dword) : state_.assignment[dword];
       if (location.IsValid()) graph.SetReg(dword, location.reg);
       if (location.IsValid() && location.IsLane()) forbidden.Set(u32(location.reg));
-      graph.RootOf(dword).pinned = isHardware || !HasWholeRegister(dword);
+      graph.SetFixed(dword, isHardware || !HasWholeRegister(dword));
     }
     return forbidden;
   }

@@ -53,9 +53,10 @@ SCTupleMerger::SCTupleMerger(SCInterferenceGraph& graph, SCConflictMatrix& confl
     : graph_(graph),
       conflicts_(conflicts),
       forbidden_(forbidden),
-      registerLimit_(registerLimit),
       taken_(graph.Arena(), forbidden.size()),
-      blocked_(graph.Arena(), forbidden.size()) {}
+      blocked_(graph.Arena(), forbidden.size()) {
+  graph.SetRegisterLimit(registerLimit);
+}
 
 SCTupleMerger::Tuple SCTupleMerger::TupleOf(u32 node) {
   const SCInterferenceNode& root = graph_.RootOf(node);
@@ -355,7 +356,7 @@ CoalesceResult SCTupleMerger::CoalesceRegisterTuples(u32 node, std::span<const C
     candidate = regA - i32(prefixB);
     keepA = candidate >= 0 && (alignmentB == 0 || u32(candidate) % alignmentB == 0);
   }
-  if (keepA && u32(candidate) + slots > registerLimit_) keepA = false;
+  if (keepA && u32(candidate) + slots > graph_.RegisterLimit()) keepA = false;
   if (pinnedA && !keepA) return DestinationPinned;
   const i32 baseB = graph_.RegOf(b[firstB]) - i32(firstB);
   if (pinnedB && (baseB < 0 || (alignmentA > 0 && u32(baseB) % alignmentA != 0))) return SourcePinned;

@@ -58,7 +58,7 @@ class SCTupleMerger {
   static constexpr u32 kMaxTupleSize = SCSlotList::kMaxSlots;
 
   // No tuple is moved to a register of `forbidden`, which has a bit for each register of the file, and a tuple that
-  // keeps the destination's registers ends at `registerLimit` at the latest.
+  // keeps the destination's registers ends at `registerLimit` at the latest: the graph keeps the bound.
   SCTupleMerger(SCInterferenceGraph& graph, SCConflictMatrix& conflicts, const SCBitVector& forbidden,
                 u32 registerLimit);
   SCTupleMerger(SCInterferenceGraph& graph, SCConflictMatrix& conflicts, const SCBitVector& forbidden)
@@ -102,8 +102,8 @@ class SCTupleMerger {
   };
   Tuple TupleOf(u32 node);
   u32 MemberOf(const Tuple& tuple, u32 position) { return graph_.Find(tuple.members[position]); }
-  bool IsPinned(u32 node) { return graph_.RootOf(node).pinned; }
-  void Pin(u32 node) { graph_.RootOf(node).pinned = true; }
+  bool IsPinned(u32 node) { return graph_.IsFixed(node); }
+  void Pin(u32 node) { graph_.SetFixed(node, true); }
   void PinSlots(const SCSlotList& list);
   void PinTuples(const SCSlotList& list);
 
@@ -118,7 +118,6 @@ class SCTupleMerger {
   SCInterferenceGraph& graph_;
   SCConflictMatrix& conflicts_;
   const SCBitVector& forbidden_;
-  u32 registerLimit_;
   SCBitVector taken_;
   SCBitVector blocked_;
 };

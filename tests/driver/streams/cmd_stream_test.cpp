@@ -282,6 +282,41 @@ TEST_F(StreamTest, AStreamWaitsForTheActiveEnginesOfItsRowAndRingsForThoseThatWa
   EXPECT_EQ(DescribeStream(*device, {.engine = EngineType(7)}, 1).peerMask, kMask({1, 2}));
 }
 
+// A chunked stream takes its chunk sizes and ring depths from the settings or their defaults, and the kernel's buffer
+// only names the chunks. An engine that the adapter does not let take chunks writes into the kernel's buffer, with one
+// sub-stream, whatever the hardware layer would like.
+TEST_F(StreamTest, ChunksAreConfiguredByTheSettingsWhereTheEngineTakesThem) {
+  Open();
+  const struct {
+    EngineType engine;
+    u32 chunkBytes, ringDepth, fenceChunkBytes, tableBytes;
+    u32 wantedChunkBytes, wantedRingDepth, wantedFenceChunkBytes, wantedTableBytes;
+  } kCases[] = {
+      {EngineType::Main, 0, 0, 0, 0x1000, Settings().graphicsMaxCommandBytes0, 64, 16384, 16384},
+      {EngineType::Main, 8192, 3, 4096, 0x8000, 8192, 3, 4096, 0x8000},
+      {EngineType::Upload, 0, 0, 0, 0x1000, Settings().engine1MaxCommandBytes, 64, 16384, 0x1000},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(&c - kCases);
+    Settings().chunkBytes0 = c.chunkBytes;
+    Settings().chunkRingDepth0 = c.ringDepth;
+    Settings().fenceChunkBytes = c.fenceChunkBytes;
+    Settings().chunkedMaxCommandBytes = c.tableBytes;
+    const StreamDesc desc = DescribeStream(*device, {.engine = c.engine}, kSubStreamCount);
+    ASSERT_TRUE(desc.chunkSubmit);
+    EXPECT_EQ(desc.subStreamCount, kSubStreamCount);
+    EXPECT_EQ(desc.largestSizes.commandBytes[0], c.wantedChunkBytes);
+    EXPECT_EQ(desc.ringDepths[0], c.wantedRingDepth);
+    EXPECT_EQ(desc.fenceChunkBytes, c.wantedFenceChunkBytes);
+    EXPECT_EQ(desc.chunkTableBufferBytes, c.wantedTableBytes);
+  }
+  RefuseChunks();
+  const StreamDesc unchunked = DescribeStream(*device, {.engine = EngineType::Main}, kSubStreamCount);
+  EXPECT_FALSE(unchunked.chunkSubmit);
+  EXPECT_EQ(unchunked.subStreamCount, 1u);
+  EXPECT_EQ(unchunked.largestSizes.commandBytes[0], Settings().graphicsMaxCommandBytes0);
+}
+
 // A present's reference patches the presented allocation from its start, also where the commands hold no addresses.
 TEST_F(StreamTest, APresentReferencesTheAllocationFromItsStart) {
   constexpr u32 kKindShift = 10;

@@ -198,6 +198,30 @@ TEST(GroupCounts, ARowThatIsTooLongIsFolded) {
   EXPECT_EQ(FoldedRowWidth(PassProgram::CopyRun, 4194368), 16448u);
 }
 
+// A box copied over itself, moving on each axis and both ways, arrives as it was before the copy, also where the move
+// is shorter than the box.
+TEST_P(Copies, ABoxCopiedOverItselfArrivesAsItWas) {
+  constexpr Shape kVolume{R8G8B8A8Unorm, 4, k3D, 40, 30, 9, 1};
+  const struct {
+    ddi::Box box;
+    u32 x, y, z;
+  } kMoves[] = {
+      {{0, 0, 0, 30, 20, 1}, 3, 2, 0}, {{5, 4, 0, 40, 30, 1}, 0, 1, 0},  {{0, 0, 0, 20, 10, 5}, 1, 0, 4},
+      {{0, 0, 2, 40, 30, 9}, 0, 0, 0}, {{7, 0, 0, 15, 30, 9}, 12, 0, 0},
+  };
+  for (QueueType type : {QueueType::Direct, QueueType::Compute}) {
+    Texture texture = Filled(type, kVolume);
+    Run(type, [&](host::CommandList& list) {
+      for (const auto& move : kMoves) {
+        const ddi::CopyLocation place = InTexture(texture.resource, 0);
+        list.Call(&Funcs::copyTextureRegion, &place, move.x, move.y, move.z, &place, &move.box);
+        CopyBox(texture.subresources[0], move.x, move.y, move.z, texture.subresources[0], move.box);
+      }
+    });
+    Expect(type, texture);
+  }
+}
+
 TEST_P(Copies, TheCopyEngineSplitsLongRuns) {
   CheckBuffers(QueueType::Copy, {{{4, 8, 9000000}}, {{1, 2, 8999999}}, {{6, 2, 1000}}, {{0, 0, 0}}}, 9000016);
 }

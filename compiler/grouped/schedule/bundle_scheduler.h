@@ -242,6 +242,8 @@ class SCBundleScheduler {
   SCSchedNode& CopyPlacedValue(SCSchedNode& value, ChannelSet channels);
   void ReadThroughCopy(SCSchedNode& reader, u32 source, SCSchedNode& copy);
   void ChooseClauseTemporary(SCSchedNode& node);
+  static bool ReachesOnlyTheNextGroup(const SCInst& inst);
+  void KeepClauseTemporaryForLaterReads(SCSchedNode& node, i32 cycle);
   void Take(SCSchedNode& node);
   void AdoptNode(SCSchedNode& node);
   void ClearBundle();

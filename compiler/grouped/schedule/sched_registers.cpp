@@ -1,6 +1,7 @@
 // Registers given out while a block is scheduled. A register channel is busy while the value that owns it still has
 // readers to place, or is read by a later block. A value receives its register when its group is emitted, or, failing
 // that, when its last reader is placed: then among the registers that have been free since it was defined.
+#include "common/grouped/hardware_codes.h"
 #include "compiler/core/compiler.h"
 #include "compiler/grouped/groups/group_model.h"
 #include "compiler/grouped/schedule/bundle_scheduler.h"
@@ -154,10 +155,40 @@ void SCBundleScheduler::GiveWebRegister(SCRegisterWeb& web, i32 reg) {
   }
 }
 
+// The word of a two-source operation does not write a clause temporary: the result reaches the group after it alone,
+// through the previous results.
+bool SCBundleScheduler::ReachesOnlyTheNextGroup(const SCInst& inst) {
+  const grouped::CodeRow* const row = grouped::FindCodeForMiddleOpcode(u16(ToUnderlying(inst.Opcode())));
+  return !row || row->unit != grouped::CodeUnit::AluThreeSource;
+}
+
+// A clause temporary read further on than the group after its writer holds nothing there: the value moves to a general
+// register that has been free since it was defined, and its writer writes that one.
+void SCBundleScheduler::KeepClauseTemporaryForLaterReads(SCSchedNode& node, i32 cycle) {
+  SCInst& inst = *node.inst;
+  if (inst.DstType() != RegType::Rt || !inst.Has(InstFlag::TargetDstReg) || cycle <= node.scheduledCycle + 1 ||
+      !ReachesOnlyTheNextGroup(inst)) {
+    return;
+  }
+  const u32 general = limits_.generalRegisters + limits_.extraRegisters;
+  const u32 index = u32(inst.Dst().regNum) - general;
+  const ChannelSet channels = inst.WrittenChannels();
+  const i32 reg = PickRegisterByFreeCycle(channels, node.scheduledCycle, false);
+  if (reg < 0) ReportNoRegister(node);
+  if (index < clauseFreeCycles_[kX].size()) {
+    for (u32 channel : channels) clauseFreeCycles_[channel][index] = cycle;
+  }
+  AssignChainRegister(node, reg, RegType::Temp);
+  if (node.web) node.web->reg = reg;
+  OwnChannels(node, reg);
+  highestGeneral_ = std::max(highestGeneral_, reg);
+}
+
 void SCBundleScheduler::ReleaseRegisterChannel(SCSchedNode& node, i32 cycle) {
   SCInst& inst = *node.inst;
   // A later block still reads the value where it is.
   if (ReadElsewhere(inst)) return;
+  KeepClauseTemporaryForLaterReads(node, cycle);
   const u32 general = limits_.generalRegisters + limits_.extraRegisters;
   SCRegisterWeb* const web = node.web;
   const bool chainToCome = web && web->holdsChain && !WebFullyPlaced(*web);
@@ -189,7 +220,8 @@ void SCBundleScheduler::ReleaseRegisterChannel(SCSchedNode& node, i32 cycle) {
       for (u32 channel = 0; channel < kNumChannels; ++channel) channels.Set(channel, web->writtenChannels[channel]);
     }
     i32 reg = -1;
-    if (!clauseMode_ && limits_.clauseTemporaries > 0 && inst.DstType() == RegType::Rt) {
+    const bool readsPastNextGroup = cycle > defined + 1 && ReachesOnlyTheNextGroup(inst);
+    if (!clauseMode_ && limits_.clauseTemporaries > 0 && inst.DstType() == RegType::Rt && !readsPastNextGroup) {
       reg = PickRegisterByFreeCycle(channels, defined, true);
       if (reg >= 0) {
         AssignChainRegister(first, reg + i32(general), RegType::Rt);

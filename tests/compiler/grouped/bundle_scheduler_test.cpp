@@ -552,6 +552,61 @@ TEST_F(BundleSchedulerTest, TheGroupRegisterBudgetIsTheThreadsTemporaries) {
   EXPECT_EQ(Scheduler().FreeRegisters().size(), temporaries);
 }
 
+// A two-source word leaves its clause temporary unwritten: only the group after it reads the result, through the
+// previous results. A value whose last reader lands further on moves to a general register, or takes one when its
+// register is chosen as that reader is placed; a three-source result, which its word writes, keeps the clause
+// temporary.
+TEST(BundleSchedulerRegisters, AClauseTemporaryReadPastTheNextGroupTakesAGeneralRegister) {
+  struct Case {
+    IrOp op;
+    i32 readCycle;  // The writer is placed in cycle 2.
+    bool assignedWhenPlaced;
+    bool keepsClauseTemporary;
+  };
+  const Case cases[] = {
+      {IrOp::Mov, 3, true, true},   {IrOp::Mov, 4, true, false}, {IrOp::FAdd, 7, true, false},
+      {IrOp::FMad, 4, true, true},  {IrOp::Mov, 3, false, true}, {IrOp::Mov, 4, false, false},
+      {IrOp::FMad, 5, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << ToUnderlying(c.op) << " read in cycle " << c.readCycle
+                                    << (c.assignedWhenPlaced ? "" : ", its register chosen then"));
+    Bench bench;
+    SCBlock* const block = bench.StraightBlock();
+    SCInst* const a = bench.Add(block, kAllChannels, nullptr, nullptr);
+    const u32 sources = c.op == IrOp::Mov ? 1 : c.op == IrOp::FAdd ? 2 : 3;
+    std::vector<SCInst*> reads(sources, a);
+    SCInst* const value = bench.Op(block, c.op, ChannelSet::Of(0u, 1u), {});
+    for (u32 k = 1; k <= sources; ++k) value->SetSrcDef(k, reads[k - 1]);
+    bench.Add(block, kAllChannels, value, value);
+    ASSERT_EQ(bench.Build(block), SCError::None) << bench.compiler->LastFailure();
+    SCSchedNode* node = nullptr;
+    for (SCSchedNode* candidate : bench.Scheduler().Nodes()) {
+      if (candidate->inst == value) node = candidate;
+    }
+    ASSERT_NE(node, nullptr);
+    const i32 general = i32(bench.limits.generalRegisters);
+    value->Dst().regType = RegType::Rt;
+    if (c.assignedWhenPlaced) {
+      value->Dst().regNum = general + 1;
+      value->Set(InstFlag::TargetDstReg);
+    }
+    node->scheduledCycle = 2;
+    node->pendingReaders = {};
+    ASSERT_EQ(bench.compiler->Try([&] { bench.Scheduler().ReleaseRegisterChannel(*node, c.readCycle); }), SCError::None)
+        << bench.compiler->LastFailure();
+    EXPECT_TRUE(value->Has(InstFlag::TargetDstReg));
+    if (c.keepsClauseTemporary) {
+      EXPECT_EQ(value->DstType(), RegType::Rt);
+      EXPECT_EQ(value->Dst().regNum, c.assignedWhenPlaced ? general + 1 : general);
+    } else {
+      EXPECT_EQ(value->DstType(), RegType::Temp);
+      EXPECT_GE(value->Dst().regNum, 0);
+      EXPECT_LT(value->Dst().regNum, general);
+    }
+  }
+}
+
 TEST_F(BundleSchedulerTest, HeightsAndReadyOrder) {
   compiler->Options().Set(Option::Schedule);
   SCBlock* const block = StraightBlock();

@@ -113,8 +113,9 @@ bool IsThreeSourceCode(IrOp op) {
   return row && row->unit == grouped::CodeUnit::AluThreeSource;
 }
 
+// The clause temporaries are not the thread's: they hold values only within a clause, outside its register count.
 void SCCodeGeneratorClassic::NoteRegister(i32 reg) {
-  if (reg >= 0 && reg <= i32(grouped::AluSelector::LastRegister))
+  if (reg >= 0 && reg <= i32(grouped::AluSelector::LastRegister) && !IsClauseTemporary(reg))
     usedRegisters[0] = std::max(usedRegisters[0], u32(reg) + 1);
 }
 
@@ -243,7 +244,7 @@ EncodedSource SCCodeGeneratorClassic::EncodeAluSource(const SCInst& inst, u32 op
   const SCInst* const def = FollowCopies(named, channel);
 
   if (def->IsFlaggedTypeDst()) {
-    const i32 reg = SCShaderUnit::MapDestRegister(def);
+    const i32 reg = AluRegisterOf(*def);
     for (u32 s = 0; s < grouped::kGroupSlots; ++s) {
       if (prevSlotReg_[s] == reg && prevSlotChan_[s] == i32(channel)) {
         return s == kFifthSlot ? EncodedSource{Selector(AluSelector::PreviousFifth), 0, false}

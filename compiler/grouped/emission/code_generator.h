@@ -356,7 +356,8 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   bool dropLeadingFiller_ = false;
   bool clauseLoadsIndex_ = false, prevClauseLoadsIndex_ = false;
   bool clauseUsesKn_ = false, prevClauseUsesKn_ = false;
-  bool clauseKills_ = false;  // The open ALU clause holds a kill: the program's end keeps it.
+  bool clauseKills_ = false;            // The open ALU clause holds a kill: the program's end keeps it.
+  std::optional<i32> threadRegisters_;  // The target's temporaries of a thread, asked once.
   ClauseWindows windows_{};
   std::bitset<grouped::kMaxAluClauseWords> openClauseWordSet_, lastClauseWordSet_;
 
@@ -395,6 +396,9 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   // The two registers below the reserved ones that hold values only within a clause: 0 the highest, 1 the next.
   u32 ClauseTemporary(u32 which) const;
   bool IsClauseTemporary(i32 reg) const;
+  // The register that an ALU word names for an allocated register: those past the thread's temporaries count down
+  // from the top of the file, so the first of them (the scheduler's first clause temporary) is the highest register.
+  i32 AluRegisterOf(const SCInst& def);
   bool RelativeReadsMarkTheClause() const;
   const SCInst* FollowCopies(const SCInst* def, u32& channel) const;
   // A fetch word with only its filler, left pending; the clause closes first when the word would not fit.

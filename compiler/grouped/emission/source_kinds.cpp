@@ -54,12 +54,18 @@ bool SCCodeGeneratorClassic::IsClauseTemporary(i32 reg) const {
   return reg >= 0 && (u32(reg) == ClauseTemporary(0) || u32(reg) == ClauseTemporary(1));
 }
 
+i32 SCCodeGeneratorClassic::AluRegisterOf(const SCInst& def) {
+  const i32 reg = SCShaderUnit::MapDestRegister(&def);
+  if (!threadRegisters_) threadRegisters_ = i32(target_.GetMaxTempRegisters());
+  return reg >= *threadRegisters_ ? i32(AluSelector::LastRegister) - reg + *threadRegisters_ : reg;
+}
+
 // The target carries no mode word, which reads as mode 0: relatively addressed reads leave the clause's index flag.
 bool SCCodeGeneratorClassic::RelativeReadsMarkTheClause() const { return false; }
 
 i32 SCCodeGeneratorClassic::DestRegisterOf(const SCInst& inst) {
   if (inst.IsFlaggedTypeDst()) {
-    const i32 reg = SCShaderUnit::MapDestRegister(&inst);
+    const i32 reg = AluRegisterOf(inst);
     NoteRegister(reg);
     return reg;
   }

@@ -181,7 +181,7 @@ TEST(ClassicAluSources, TheFifthSlotsClauseTemporaryResultIsReadByItsOwnChannel)
     Bench bench(generation);
     SCInst* const r0 = bench.InRegister(0);
     SCInst* const r1 = bench.InRegister(1);
-    SCInst* const temporary = bench.Op(IrOp::FAdd, 126, ChannelSet::Of(1u), {r0, r1});
+    SCInst* const temporary = bench.Op(IrOp::FAdd, bench.ClauseTemporary(1), ChannelSet::Of(1u), {r0, r1});
     temporary->Set(InstFlag::TransPlaced);
     SCInst* const doubled = bench.Op(IrOp::FAdd, 2, kAllChannels, {temporary, temporary});
     doubled->SetSwizzle(1, Swizzle(kY, kY, kY, kY));
@@ -207,7 +207,7 @@ TEST(ClassicAluSources, AClauseTemporaryResultReachesTheNextGroupUnwritten) {
     Bench bench(generation);
     SCInst* const r0 = bench.InRegister(0);
     SCInst* const r1 = bench.InRegister(1);
-    SCInst* const temporary = bench.Op(IrOp::FAdd, 127, kAllChannels, {r0, r1});
+    SCInst* const temporary = bench.Op(IrOp::FAdd, bench.ClauseTemporary(0), kAllChannels, {r0, r1});
     SCInst* const doubled = bench.Op(IrOp::FAdd, 2, kAllChannels, {temporary, temporary});
     const std::vector<exec::Vec4> lanes = RunAndExport(bench, doubled);
     ASSERT_EQ(lanes.size(), 16u);
@@ -218,6 +218,36 @@ TEST(ClassicAluSources, AClauseTemporaryResultReachesTheNextGroupUnwritten) {
     }
     for (u32 w = 0; w < 4; ++w) {
       EXPECT_EQ(Get(bench, bench.generator->Alu()[w], WordField::AluWriteFlag), 0u);
+    }
+  }
+}
+
+// Registers past the thread's temporaries count down from the top of the file in the words, read and written alike:
+// the scheduler's clause temporaries land on the two highest, which hold values only within a clause and leave the
+// program's register count alone. Numbering them up from the temporaries once named registers past the program's.
+TEST(ClassicAluSources, RegistersPastTheThreadsTemporariesCountDownFromTheTopOfTheFile) {
+  struct Case {
+    i32 pastTemporaries;  // The allocated register, relative to the first past the thread's temporaries.
+    u32 word;
+  };
+  const Case cases[] = {{-1, 63}, {0, 127}, {1, 126}, {2, 125}, {3, 124}};
+  for (u32 generation : {1u, 6u}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", " << c.pastTemporaries);
+      Bench bench(generation);
+      const i32 reg = bench.ClauseTemporary(0) + c.pastTemporaries;
+      ASSERT_EQ(bench.ClauseTemporary(0), 64);
+      SCInst* const value = bench.InRegister(reg);
+      SCInst* const r0 = bench.InRegister(0);
+      SCInst* const sum = bench.Op(IrOp::FAdd, 1, ChannelSet::Of(0u), {value, r0});
+      bench.Op(IrOp::FMad, reg, ChannelSet::Of(0u), {sum, r0, r0});
+      ASSERT_EQ(bench.Emit(), SCError::None) << bench.compiler->LastFailure();
+      const auto& alu = bench.generator->Alu();
+      ASSERT_EQ(alu.size(), 2u);
+      EXPECT_EQ(Get(bench, alu[0], WordField::AluSrc0Select), c.word);
+      EXPECT_EQ(Get(bench, alu[1], WordField::AluDstReg), c.word);
+      const bool isClauseTemporary = c.word >= 126;
+      EXPECT_EQ(bench.generator->usedRegisters[0], isClauseTemporary ? 2u : c.word + 1);
     }
   }
 }
@@ -529,7 +559,7 @@ TEST(ClassicSpreadWords, AnInterpolationIntoTheClauseTemporaryReachesTheNextGrou
   for (u32 generation : {1u, 6u}) {
     SCOPED_TRACE(testing::Message() << "generation " << generation);
     Bench bench(generation);
-    const i32 temporary = i32(AluSelector::LastRegister) - i32(bench.compiler->ClassicTarget().GetReservedRegistersA());
+    const i32 temporary = bench.ClauseTemporary(0);
     SCInst* const coordinates = bench.InRegister(2);
     SCInst* const parameter = bench.InRegister(3);
     SCInst* const xy = bench.Op(IrOp::InterpXY, temporary, ChannelSet::Of(0u, 1u), {parameter, coordinates});

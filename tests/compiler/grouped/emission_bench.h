@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/grouped/emission/code_generator.h"
+#include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/ir/unit/shader_unit.h"
@@ -72,6 +73,10 @@ struct Bench {
     generator->Begin();
     generator->Init();
   }
+
+  // The register number that the scheduler gives clause temporary `which`: the first past the thread's temporaries.
+  // The ALU words name it from the top of the file down.
+  i32 ClauseTemporary(u32 which) { return i32(compiler->ClassicTarget().GetMaxTempRegisters() + which); }
 
   // A value already in hardware register `reg`, made before the block.
   SCInst* InRegister(i32 reg) {

@@ -301,7 +301,7 @@ TEST(ClassicEmission, AFourSlotResultInAClauseTemporaryIsNotWritten) {
     Bench bench(generation);
     SCInst* const r0 = bench.InRegister(0);
     SCInst* const r1 = bench.InRegister(1);
-    SCInst* const dot = bench.Op(IrOp::Dot4, 127, ChannelSet::Of(0u), {r0, r1});
+    SCInst* const dot = bench.Op(IrOp::Dot4, bench.ClauseTemporary(0), ChannelSet::Of(0u), {r0, r1});
     SCInst* const sum = bench.Op(IrOp::FAdd, 2, kAllChannels, {dot, r0});
     sum->SetSwizzle(1, Swizzle(0, 0, 0, 0));
     exec::WaveInputs inputs;

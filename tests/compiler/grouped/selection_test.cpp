@@ -30,6 +30,7 @@ constexpr u32 kLanes = 16;
 struct UnitBench {
   explicit UnitBench(u32 generation) : compiler(generation, SCStage::Vertex) {
     compiler.clientState[u32(SCClientStateWord::WaveSize)] = 64;
+    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = 64;
     compiler.Restart(SCStage::Vertex);
     CreateShaderUnit(compiler);
     unit = compiler->shader.unit;

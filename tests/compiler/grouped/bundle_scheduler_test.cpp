@@ -318,6 +318,64 @@ TEST_F(BundleSchedulerTest, APopWithOneReaderFoldsIntoIt) {
   }
 }
 
+// The entry's instructions join the one block after it, unless that block is the exit, which holds the declarations;
+// the exit's join the one block before it, and stay where two blocks lead into it.
+TEST_F(BundleSchedulerTest, TheEntryAndTheExitHandTheirInstructionsToTheirOneNeighbour) {
+  struct Case {
+    bool throughCode;  // Entry, a block of code, exit; else entry straight to the exit.
+    bool twoIntoExit;  // A second block of code leads into the exit too.
+  };
+  for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}}) {
+    SCOPED_TRACE(testing::Message() << (c.throughCode ? "through code" : "straight")
+                                    << (c.twoIntoExit ? ", two in" : ""));
+    Bench fixture;
+    fixture.compiler->Options().Set(Option::Schedule);
+    SCShaderUnit& unit = fixture.unit;
+    SCBlock* code = nullptr;
+    if (c.throughCode) {
+      code = fixture.AddBlock();
+      unit.Entry()->AddEdge(code);
+      code->AddEdge(unit.Exit());
+    } else {
+      unit.Entry()->AddEdge(unit.Exit());
+    }
+    if (c.twoIntoExit) {
+      SCBlock* const other = fixture.AddBlock();
+      unit.Entry()->AddEdge(other);
+      other->AddEdge(unit.Exit());
+    }
+    SCInst* const early = fixture.Add(unit.Entry(), kAllChannels, nullptr, nullptr);
+    SCInst* const late = fixture.Add(unit.Exit(), kAllChannels, early, early);
+    ASSERT_EQ(fixture.compiler->Try([&] { fixture.Scheduler().Run(); }), SCError::None) << PrintUnit(unit);
+    const bool entryMoves = c.throughCode && !c.twoIntoExit;
+    EXPECT_EQ(early->Block(), entryMoves ? code : unit.Entry()) << PrintUnit(unit);
+    SCBlock* const beforeExit = c.twoIntoExit ? unit.Exit() : (c.throughCode ? code : unit.Entry());
+    EXPECT_EQ(late->Block(), beforeExit) << PrintUnit(unit);
+  }
+}
+
+// The registers that the scheduler gave out are published only where the attempt lets it give them; the clause
+// temporaries and the reserved registers always are.
+TEST_F(BundleSchedulerTest, TheGeneralRegistersArePublishedOnlyWhereTheSchedulerGaveThem) {
+  for (const bool allocates : {false, true}) {
+    SCOPED_TRACE(allocates ? "allocating" : "not allocating");
+    Bench fixture;
+    fixture.compiler->Options().Set(Option::Schedule);
+    fixture.compiler->Retry().Settings().scheduleAllocatesRegisters = allocates;
+    SCInst* outside = nullptr;
+    SCBlock* const block = fixture.BlockAfterAnother(outside);
+    fixture.Add(block, kAllChannels, outside, outside);
+    ASSERT_EQ(fixture.compiler->Try([&] { fixture.Scheduler().Run(); }), SCError::None) << PrintUnit(fixture.unit);
+    const SCBitVector& published = fixture.unit.classic.groupRegisters;
+    const SCSchedulerLimits& limits = fixture.limits;
+    const u32 reservedBase = limits.generalRegisters + limits.extraRegisters + limits.clauseTemporaries;
+    ASSERT_EQ(published.size(), reservedBase + limits.reservedRegisters);
+    EXPECT_EQ(published.Test(0), allocates);
+    for (u32 r = 0; r < limits.reservedRegisters; ++r) EXPECT_TRUE(published.Test(reservedBase + r));
+    EXPECT_TRUE(fixture.unit.Has(UnitFlag::BundlesScheduled));
+  }
+}
+
 // ---- The dependence graph
 
 // Every instruction waits for the newest writer of each channel it reads, for the value it extends, and for the

@@ -243,6 +243,8 @@ class SCBundleScheduler {
   void ReadThroughCopy(SCSchedNode& reader, u32 source, SCSchedNode& copy);
   void ChooseClauseTemporary(SCSchedNode& node);
   static bool ReachesOnlyTheNextGroup(const SCInst& inst);
+  static bool ReadOutsideAluClauses(const SCSchedNode& node);
+  static bool ClauseTemporaryMissesReaders(const SCSchedNode& node, i32 defined, i32 cycle);
   void KeepClauseTemporaryForLaterReads(SCSchedNode& node, i32 cycle);
   void Take(SCSchedNode& node);
   void AdoptNode(SCSchedNode& node);

@@ -3,6 +3,7 @@
 // that, when its last reader is placed: then among the registers that have been free since it was defined.
 #include "common/grouped/hardware_codes.h"
 #include "compiler/core/compiler.h"
+#include "compiler/grouped/groups/clause_model.h"
 #include "compiler/grouped/groups/group_model.h"
 #include "compiler/grouped/schedule/bundle_scheduler.h"
 #include "compiler/grouped/target/classic_target.h"
@@ -162,12 +163,24 @@ bool SCBundleScheduler::ReachesOnlyTheNextGroup(const SCInst& inst) {
   return !row || row->unit != grouped::CodeUnit::AluThreeSource;
 }
 
-// A clause temporary read further on than the group after its writer holds nothing there: the value moves to a general
-// register that has been free since it was defined, and its writer writes that one.
+// A fetch or memory word, in a clause of its own, reads no clause temporary.
+bool SCBundleScheduler::ReadOutsideAluClauses(const SCSchedNode& node) {
+  for (const SCSchedEdge* edge : node.successors) {
+    if (edge->kind == SCSchedEdgeKind::Data && SCClauseModel::InClauseClasses(*edge->to->inst)) return true;
+  }
+  return false;
+}
+
+bool SCBundleScheduler::ClauseTemporaryMissesReaders(const SCSchedNode& node, i32 defined, i32 cycle) {
+  return (cycle > defined + 1 && ReachesOnlyTheNextGroup(*node.inst)) || ReadOutsideAluClauses(node);
+}
+
+// A clause temporary read further on than the group after its writer holds nothing there, nor does it reach a fetch:
+// the value moves to a general register that has been free since it was defined, and its writer writes that one.
 void SCBundleScheduler::KeepClauseTemporaryForLaterReads(SCSchedNode& node, i32 cycle) {
   SCInst& inst = *node.inst;
-  if (inst.DstType() != RegType::Rt || !inst.Has(InstFlag::TargetDstReg) || cycle <= node.scheduledCycle + 1 ||
-      !ReachesOnlyTheNextGroup(inst)) {
+  if (inst.DstType() != RegType::Rt || !inst.Has(InstFlag::TargetDstReg) ||
+      !ClauseTemporaryMissesReaders(node, node.scheduledCycle, cycle)) {
     return;
   }
   const u32 general = limits_.generalRegisters + limits_.extraRegisters;
@@ -220,7 +233,7 @@ void SCBundleScheduler::ReleaseRegisterChannel(SCSchedNode& node, i32 cycle) {
       for (u32 channel = 0; channel < kNumChannels; ++channel) channels.Set(channel, web->writtenChannels[channel]);
     }
     i32 reg = -1;
-    const bool readsPastNextGroup = cycle > defined + 1 && ReachesOnlyTheNextGroup(inst);
+    const bool readsPastNextGroup = ClauseTemporaryMissesReaders(node, defined, cycle);
     if (!clauseMode_ && limits_.clauseTemporaries > 0 && inst.DstType() == RegType::Rt && !readsPastNextGroup) {
       reg = PickRegisterByFreeCycle(channels, defined, true);
       if (reg >= 0) {

@@ -613,22 +613,24 @@ TEST_F(BundleSchedulerTest, TheGroupRegisterBudgetIsTheThreadsTemporaries) {
 // A two-source word leaves its clause temporary unwritten: only the group after it reads the result, through the
 // previous results. A value whose last reader lands further on moves to a general register, or takes one when its
 // register is chosen as that reader is placed; a three-source result, which its word writes, keeps the clause
-// temporary.
+// temporary, unless a fetch, whose clause has none, reads it.
 TEST(BundleSchedulerRegisters, AClauseTemporaryReadPastTheNextGroupTakesAGeneralRegister) {
   struct Case {
     IrOp op;
     i32 readCycle;  // The writer is placed in cycle 2.
     bool assignedWhenPlaced;
     bool keepsClauseTemporary;
+    bool fetched = false;  // A sample reads it, in the next group.
   };
   const Case cases[] = {
-      {IrOp::Mov, 3, true, true},   {IrOp::Mov, 4, true, false}, {IrOp::FAdd, 7, true, false},
-      {IrOp::FMad, 4, true, true},  {IrOp::Mov, 3, false, true}, {IrOp::Mov, 4, false, false},
-      {IrOp::FMad, 5, false, true},
+      {IrOp::Mov, 3, true, true},   {IrOp::Mov, 4, true, false},        {IrOp::FAdd, 7, true, false},
+      {IrOp::FMad, 4, true, true},  {IrOp::Mov, 3, false, true},        {IrOp::Mov, 4, false, false},
+      {IrOp::FMad, 5, false, true}, {IrOp::FMad, 3, true, false, true}, {IrOp::Mov, 3, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << ToUnderlying(c.op) << " read in cycle " << c.readCycle
-                                    << (c.assignedWhenPlaced ? "" : ", its register chosen then"));
+                                    << (c.assignedWhenPlaced ? "" : ", its register chosen then")
+                                    << (c.fetched ? ", by a sample" : ""));
     Bench bench;
     SCBlock* const block = bench.StraightBlock();
     SCInst* const a = bench.Add(block, kAllChannels, nullptr, nullptr);
@@ -636,7 +638,11 @@ TEST(BundleSchedulerRegisters, AClauseTemporaryReadPastTheNextGroupTakesAGeneral
     std::vector<SCInst*> reads(sources, a);
     SCInst* const value = bench.Op(block, c.op, ChannelSet::Of(0u, 1u), {});
     for (u32 k = 1; k <= sources; ++k) value->SetSrcDef(k, reads[k - 1]);
-    bench.Add(block, kAllChannels, value, value);
+    if (c.fetched) {
+      bench.Sample(block, value);
+    } else {
+      bench.Add(block, kAllChannels, value, value);
+    }
     ASSERT_EQ(bench.Build(block), SCError::None) << bench.compiler->LastFailure();
     SCSchedNode* node = nullptr;
     for (SCSchedNode* candidate : bench.Scheduler().Nodes()) {

@@ -178,8 +178,10 @@ void SCBlockScheduler::ColorClusters() {
   SCInterferenceGraph graph(arena, clusters_.size());
   for (const u32 id : coloured) {
     const ClusterClass regClass = (*clusters_[id])[0]->clusterClass;
+    const SCMachineOperand* dst = (*clusters_[id])[0]->firstDst;
+    const bool physical = dst && (dst->kind == OperandKind::Vgpr || dst->kind == OperandKind::Sgpr);
     graph.SetNode(id, regClass == ClusterClass::Vector ? SCRegClass::Vector : SCRegClass::Scalar,
-                  SCInterferenceGraph::kNoReg);
+                  physical ? dst->reg : SCInterferenceGraph::kNoReg);
     for (const u32 other : coloured) {
       if (other >= id) break;
       if ((*clusters_[other])[0]->clusterClass == regClass && !before(id, other) && !before(other, id)) {
@@ -194,7 +196,14 @@ void SCBlockScheduler::ColorClusters() {
     u32& used = (*clusters_[id])[0]->clusterClass == ClusterClass::Vector ? vgprColors_ : sgprColors_;
     used = std::max(used, u32(colors[id]) + 1);
   }
-  for (SCSchedNode* node : nodes) node->color = node->clusterId >= 0 ? colors[u32(node->clusterId)] : -1;
+  // The last member of a chain hands its value on: only those before it hold the chain's register.
+  for (SCSchedNode* node : nodes) node->color = -1;
+  for (u32 id = 0; id < clusters_.size(); ++id) {
+    const SCArenaVector<SCSchedNode*>& elements = *clusters_[id];
+    for (u32 index = 0; index + 1 < elements.size(); ++index) {
+      if (elements[index]->clusterId == i32(id)) elements[index]->color = colors[id];
+    }
+  }
   // Depth from the roots, and a ready order that takes the longest chains first.
   for (SCSchedNode* node : nodes) {
     node->clusterDepth = 0;

@@ -713,6 +713,37 @@ TEST(InstScheduler, ClustersFollowTheShallowerReader) {
   f.entry->passData = nullptr;
 }
 
+// Chains that may hold their values at once take different colours, from 0, and a chain of a physical register keeps
+// that register as its colour.
+TEST(InstScheduler, ClusterColoursKeepPhysicalRegisters) {
+  using sc::MachineReg;
+  test::MachineIrFixture f;
+  f.compiler->Options().Set(Option::MinRegisterSchedule);
+  SCMachineInst* const a = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 1);
+  SCMachineInst* const b = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, 2);
+  SCMachineInst* const p = f.b.EmitTo(MachineReg::Vgpr(5), VMovB32, 3);
+  SCMachineInst* const a2 = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, a, 1);
+  SCMachineInst* const b2 = f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, b, 1);
+  SCMachineInst* const p2 = f.b.EmitTo(MachineReg::Vgpr(5), VAddU32, p, 1);
+  f.b.EmitTo(MachineReg::NewVgpr(), VAddU32, a2, b2)->SetKept();
+  p2->SetKept();
+
+  CreateUseCounts(f.cfg, f.compiler->PassArena());
+  SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
+  f.entry->passData = &scheduler;
+  scheduler.ResetLists();
+  scheduler.BuildGraph();
+  scheduler.ClearScheduled();
+  scheduler.ScheduleClusters();
+  const auto color = [&](const SCMachineInst* inst) {
+    return (*std::ranges::find_if(scheduler.nodes, [&](const SCSchedNode* n) { return &n->inst == inst; }))->color;
+  };
+  EXPECT_THAT((std::array{color(a), color(b)}), testing::UnorderedElementsAre(0, 1));
+  EXPECT_EQ(color(p), 5);
+  EXPECT_EQ(FindBrokenDependence(*f.entry, scheduler.result), "");
+  f.entry->passData = nullptr;
+}
+
 // Cluster mode moves a value's reader up to it, ahead of an unrelated instruction, in blocks of 3 to 10000
 // instructions; a larger block keeps its order.
 TEST(InstScheduler, ClustersOrderBlocksOfUpToTenThousandInstructions) {

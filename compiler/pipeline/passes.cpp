@@ -70,6 +70,7 @@ bool SplitsOutputWrites(const SCCompiler& compiler) {
   return With<Option::SplitFixedRegisterW>(compiler) || With<Option::SplitFixedRegisterWrites>(compiler);
 }
 bool HasSubroutines(const SCCompiler& compiler) { return !compiler.Unit().subroutines.empty(); }
+bool UsesScalarVectorBackend(const SCCompiler& compiler) { return compiler.UsesScalarVectorBackend(); }
 bool HasCalls(const SCCompiler& compiler) { return compiler.Cfg().hasCalls; }
 // Scratch that holds the registers a call saves, or lies under a stack, stays in memory: the registers that the
 // promotion would take belong to the callers.
@@ -125,7 +126,7 @@ const PassList kReading = {
     {"SplitOutputWrites", Run<SplitOutputWrites>, SplitsOutputWrites},
     {"StructureEarlyReturns", Run<StructureEarlyReturns>, Always},
     {"InlineSubroutines", Run<InlineSubroutines>, HasSubroutines},
-    {"GuardCallBlocks", Run<GuardCallBlocks>, HasSubroutines},
+    {"GuardCallBlocks", Run<GuardCallBlocks>, AllOf<UsesScalarVectorBackend, HasSubroutines>},
     {"StructureLoopContinues", Run<StructureLoopContinues>, With<Option::StructureLoopContinues>},
     {"StructureLoopBreaks", Run<StructureLoopBreaks>, With<Option::StructureLoopBreaks>},
     {"RemoveSingleIterationLoops", Run<RemoveSingleIterationLoops>, With<Option::RemoveSingleIterationLoops>},

@@ -16,7 +16,7 @@ BlockRange BodyOf(const SCSubrEntryBlock* entry) { return {entry->Next(), entry-
 bool IsShortSubroutine(const SCSubrEntryBlock* entry) {
   const auto [first, last] = BodyOf(entry);
   const auto insts = first->Insts();
-  return first == last && first->CountInsts() <= kMaxShortInsts &&
+  return first == last && !first->IsCallBlock() && first->CountInsts() <= kMaxShortInsts &&
          std::none_of(insts.begin(), insts.end(), [](const SCInst* inst) { return inst->Is(IrOp::LoopIndexedRead); });
 }
 
@@ -71,11 +71,13 @@ class Inliner {
     }
   }
 
+  // The earlier back end inlines whatever it may: only the scalar/vector one lets a client keep calls.
   bool ShouldInline(SCSubrEntryBlock* entry) {
-    if (!compiler_.IsOptionEnabled(Option::InlineCalls)) return false;
+    const bool keepsCalls = compiler_.UsesScalarVectorBackend();
+    if (keepsCalls && !compiler_.IsOptionEnabled(Option::InlineCalls)) return false;
     const i32 depth = records_[entry].maxDepth;
     if (entry->callers.size() == 1 && depth <= kMaxCallDepth) return true;
-    if (compiler_.IsOptionEnabled(Option::SelectiveInline)) return false;
+    if (keepsCalls && compiler_.IsOptionEnabled(Option::SelectiveInline)) return false;
     return depth <= compiler_.limits.inlineDepth || (IsShortSubroutine(entry) && depth <= kMaxCallDepth);
   }
 
@@ -119,13 +121,15 @@ class Inliner {
 
 void GuardCall(SCBlock* call, SCIlSymbol* depth) {
   SCShaderUnit& unit = call->Unit();
+  // The test has a block of its own on the call's path: the block listed before a call may lie on another arm.
+  SCBlock* const test = InsertSimpleBefore(call);
   SCBlock* const before = InsertSimpleBefore(call);
   SCBlock* const after = InsertSimpleAfter(call);
   SCSymbolBuilder::AtEnd(before).Emit(IrOp::IAdd, {depth, kChannelsX}, {depth, IntLiteral(1)});
   SCSymbolBuilder::AtEnd(after).Emit(IrOp::IAdd, {depth, kChannelsX}, {depth, IntLiteral(-1u)});
 
   SCIlSymbol* const mayCall =
-      SCSymbolBuilder::AtEnd(before->Prev()).Compute(IrOp::IGt, kChannelsX, {IntLiteral(kMaxCallDepth), depth});
+      SCSymbolBuilder::AtEnd(test).Compute(IrOp::IGt, kChannelsX, {IntLiteral(kMaxCallDepth), depth});
   WrapInIf(NewIfTest(unit, Condition::NonZero, mayCall), before, after);
 }
 

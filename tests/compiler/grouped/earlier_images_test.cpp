@@ -320,11 +320,12 @@ using ImageCheck = std::function<void(const exec::ProgramImage& image, u32 gener
 // image and runs it for every machine, to which `setUp` gives what the test chooses.
 void RunToTheExports(const std::vector<u32>& program, u32 pool, std::initializer_list<Option> off = {},
                      const ImageCheck& check = {}, const MachineSetUp& setUp = {},
-                     std::initializer_list<Option> on = {}) {
+                     std::initializer_list<Option> on = {}, u32 inlineDepth = 0) {
   for (const u32 generation : kEarlierGenerations) {
     SCOPED_TRACE(testing::Message() << "generation " << generation << ", a pool of " << pool << " registers");
     TestCompiler compiler(generation, SCStage::Vertex);
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
+    compiler.chip.tuning.inlineDepth = inlineDepth;
     for (const Option option : off) compiler.Disable(option);
     for (const Option option : on) compiler.Enable(option);
     const Expectations expected = ExpectationsOf(compiler, program, setUp);
@@ -482,15 +483,19 @@ TEST(EarlierImages, IfsOnBooleanConstantsRunTheArmsThatTheyChoose) {
 }
 
 // A subroutine called inside an if and after it, which the image places after the main program's end mark, and a
-// switch, each kept as control flow.
+// switch, each kept as control flow. These generations inline every call that they may, whatever the options say:
+// the wrapper, within the inline depth of 1, is copied to both calls, and the subroutine that it calls, at depth 2,
+// stays a subroutine.
 TEST(EarlierImages, SubroutinesAfterTheEndRunToTheExportsOfTheirMiddleIr) {
   std::vector<u32> calls, returns;
-  RunToTheExports(earlier::CallsAndSwitchProgram(), kRegisterPool,
-                  {Option::InlineCalls, Option::IfConversion, Option::FlattenLaneIfs},
-                  [&](const exec::ProgramImage& image, u32 generation) {
-                    calls.push_back(CountControlWords(image, generation, grouped::CfCode::Call));
-                    returns.push_back(CountControlWords(image, generation, grouped::CfCode::Return));
-                  });
+  RunToTheExports(
+      earlier::CallsAndSwitchProgram(), kRegisterPool,
+      {Option::InlineCalls, Option::IfConversion, Option::FlattenLaneIfs},
+      [&](const exec::ProgramImage& image, u32 generation) {
+        calls.push_back(CountControlWords(image, generation, grouped::CfCode::Call));
+        returns.push_back(CountControlWords(image, generation, grouped::CfCode::Return));
+      },
+      {}, {Option::SelectiveInline}, /*inlineDepth=*/1);
   EXPECT_EQ(calls, (std::vector<u32>{2, 2}));
   EXPECT_EQ(returns, (std::vector<u32>{1, 1}));
 }

@@ -343,15 +343,16 @@ inline std::vector<u32> NestedChannelWritesProgram() {
       .Finish();
 }
 
-// A subroutine called from inside an if and outside it, and a switch on a constant:
+// A subroutine called, through another, from inside an if and outside it, and a switch on a constant:
 //
 //   sum = cb0[0] * 3;  n = cb0[3].x & 3;
-//   if (n) f();  f();
+//   if (n) g();  g();
 //   switch (n) { case 1: sum += cb0[1]; break; case 2: sum *= cb0[2]; break; default: sum = -sum; }
 //   o0 = sum;  o1 = n;
+//   g() { f(); }
 //   f() { sum += cb0[1]; if (sum.x < cb0[2].x) sum *= 2; }
 inline std::vector<u32> CallsAndSwitchProgram() {
-  constexpr u32 kSubroutine = 1;
+  constexpr u32 kSubroutine = 1, kWrapper = 2;
   enum : u32 { kSum, kCount, kBelow };
   return VertexProgramWithOutputs(2)
       .Add(Opcode::DclLiteral, {DeclaredLiteral(0), Splat(0x40400000)})
@@ -360,9 +361,9 @@ inline std::vector<u32> CallsAndSwitchProgram() {
       .Add(Opcode::Mul, {IlDst(kSum), Constant(0), Literal(0)})
       .Add(Opcode::And, {IlDst(kCount), Constant(3, kXxxx), Literal(1)})
       .Add(Opcode::IfNonZero, {Temp(kCount, kXxxx)})
-      .Add(Opcode::Call, {IlWords{kSubroutine}})
+      .Add(Opcode::Call, {IlWords{kWrapper}})
       .Add(Opcode::EndIf)
-      .Add(Opcode::Call, {IlWords{kSubroutine}})
+      .Add(Opcode::Call, {IlWords{kWrapper}})
       .Add(Opcode::Switch, {Temp(kCount, kXxxx)})
       .Add(Opcode::Case, {IlWords{1}})
       .Add(Opcode::Add, {IlDst(kSum), Temp(kSum), Constant(1)})
@@ -377,6 +378,9 @@ inline std::vector<u32> CallsAndSwitchProgram() {
       .Add(Opcode::Mov, {Output(0), Temp(kSum)})
       .Add(Opcode::Mov, {Output(1), Temp(kCount)})
       .Add(Opcode::EndMain)
+      .Add(Opcode::Label, {IlWords{kWrapper}})
+      .Add(Opcode::Call, {IlWords{kSubroutine}})
+      .Add(Opcode::EndSubroutine)
       .Add(Opcode::Label, {IlWords{kSubroutine}})
       .Add(Opcode::Add, {IlDst(kSum), Temp(kSum), Constant(1)})
       .Add(Opcode::Lt, {IlDst(kBelow), Temp(kSum, kXxxx), Constant(2, kXxxx)})

@@ -73,6 +73,24 @@ TEST(Subroutines, TheClientsInlineDepthKeepsDeeperCalls) {
   }
 }
 
+// Only the scalar/vector back end lets a client keep calls: with inlining switched off, or selective, it keeps the
+// subroutines, where an earlier generation inlines every one.
+TEST(Subroutines, OnlyTheScalarVectorBackEndKeepsCallsByOption) {
+  for (const Option option : {Option::InlineCalls, Option::SelectiveInline}) {
+    for (const u32 generation : {4u, 14u}) {
+      TestCompiler compiler(generation, SCStage::Vertex);
+      if (option == Option::InlineCalls) compiler.Disable(option);
+      if (option == Option::SelectiveInline) compiler.Enable(option);
+      ASSERT_EQ(compiler.RunThrough(ProgramWithCalls(), "GuardCallBlocks"), SCError::None) << compiler->LastFailure();
+      const bool keeps = generation == 14;
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", option " << u32(option));
+      EXPECT_EQ(compiler->Unit().subroutines.empty(), !keeps);
+      EXPECT_EQ(CountBlocks(compiler->Unit(), BlockKind::Call) != 0, keeps);
+      EXPECT_EQ(Interpreter({{1, {3}}, {2, {0}}}).Run(compiler->Unit())[0][kX], 6u);
+    }
+  }
+}
+
 // Main calls 0, each subroutine the next, and the last adds r1 to r0: the last runs at call depth `depth`.
 IlWords CallChain(u32 depth) {
   IlBuilder program;

@@ -607,6 +607,19 @@ TEST(Translate, TableCallsRunTheSubroutineInTheChosenTable) {
   EXPECT_EQ(table->footer->preds.size(), 4u);
 }
 
+// Kept as calls, each call of the table is guarded by the call depth on its own arm, and still runs.
+TEST(Translate, GuardedTableCallsRunTheSubroutineInTheChosenTable) {
+  TestCompiler compiler;
+  compiler.Disable(Option::InlineCalls);
+  ASSERT_EQ(compiler.RunThrough(TableCallProgram().Finish(), "GuardCallBlocks"), SCError::None)
+      << compiler->LastFailure();
+  ExpectTheChosenSubroutines(compiler->Unit(),
+                             [&](const SCInst* inst, Interpreter& interpreter) -> std::optional<Vector> {
+                               if (!ReadsChoices(inst)) return {};
+                               return Vector{kTableChoices.at(interpreter.Read(inst, 2, kX))};
+                             });
+}
+
 // An end of subroutine before any label ends the main program; a second end of one subroutine makes no second exit.
 TEST(Translate, AnEndOfSubroutineOutsideOneEndsMainAndASecondEndChangesNothing) {
   const auto countExits = [](const SCShaderUnit& unit) {

@@ -33,7 +33,9 @@ HResult HwlDevice::CreateStateObjects() {
     if (!profiler_) return HResult::OutOfMemory;
     SetProfilerObject(profiler_->ClientObject());
   }
-  return Device().Level() >= InterfaceLevel::D3d11 ? uavCounters_.Init(QueryUavCounterBytes()) : HResult::Ok;
+  if (Device().Level() < InterfaceLevel::D3d11) return HResult::Ok;
+  const CounterMemoryRange counters = QueryUavCounterRange();
+  return uavCounters_.Init(counters.base, counters.bytes);
 }
 
 HResult HwlDevice::InitAllocationRing() {
@@ -46,16 +48,21 @@ HResult HwlDevice::InitAllocationRing() {
   return allocationRing_.emplace(Memory()).Init(descriptor, settings.tableRingInitialCount, settings.tableRingMaxCount);
 }
 
-// A kernel-mode driver that does not answer grants the default.
-u32 HwlDevice::QueryUavCounterBytes() const {
+// The older packet set takes the range that the adapter gives; otherwise the kernel-mode driver grants memory from the
+// start, and one that does not answer grants the default.
+HwlDevice::CounterMemoryRange HwlDevice::QueryUavCounterRange() const {
   constexpr u32 kDefaultBytes = 4096;
-  CounterMemoryEscape escape;
+  CounterMemoryRange range;
   if (Settings().oldPacketSet) {
-    escape.bytes = Device().GetAdapter().Chip().registers.counterMemorySize;
+    const ChipRegisters& registers = Device().GetAdapter().Chip().registers;
+    range = {registers.counterMemoryBase, registers.counterMemorySize};
   } else {
+    CounterMemoryEscape escape;
     (void)Device().SendEscape(&escape);
+    range.bytes = escape.bytes;
   }
-  return escape.bytes != 0 ? escape.bytes : kDefaultBytes;
+  if (range.bytes == 0) range.bytes = kDefaultBytes;
+  return range;
 }
 
 }  // namespace qor

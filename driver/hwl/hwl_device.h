@@ -247,7 +247,11 @@ class HwlDevice : public CoreDevice, public VariantHooks {
   // device_init.cpp
   HResult CreateStateObjects();
   HResult InitAllocationRing();
-  u32 QueryUavCounterBytes() const;
+  struct CounterMemoryRange {
+    u32 base = 0;
+    u32 bytes = 0;
+  };
+  CounterMemoryRange QueryUavCounterRange() const;
 
   // device_operations.cpp
   std::optional<bool> CopyByMetadata(const BlitRecord& record);

@@ -46,6 +46,10 @@ SettingsBlock& CoreDriver::Settings() {
   return const_cast<SettingsBlock&>(static_cast<DdiAdapter*>(adapter_.memory)->Parent().Settings());
 }
 
+AdapterChipBlock& CoreDriver::Chip() {
+  return const_cast<AdapterChipBlock&>(static_cast<DdiAdapter*>(adapter_.memory)->Parent().Chip());
+}
+
 HResult CoreDriver::CreateDevice(u32 interfaceNumber) {
   CreateDeviceArgs args{Handle(),        interfaceNumber,      0,          &host::Kernel::Callbacks(), {},
                         &coreCallbacks_, kHighestFeatureLevel, stateReplay};

@@ -10,8 +10,9 @@
 #include "host/kernel/kernel.h"
 
 namespace qor {
+struct AdapterChipBlock;
 struct SettingsBlock;
-}
+}  // namespace qor
 
 namespace qor::test {
 
@@ -30,6 +31,8 @@ class CoreDriver : private host::KernelClient {
 
   // A device reads what is changed here before it is created.
   SettingsBlock& Settings();
+  // And what it reads of the adapter's chip.
+  AdapterChipBlock& Chip();
   // At the highest feature level of the interface, which by default is the newest before Direct3D 12.
   HResult CreateDevice(u32 interfaceNumber = kD3d11_2Interface);
   void DestroyDevice();

@@ -225,7 +225,7 @@ bool ShaderInstance::AddUserDataEntry(const sc::SCUserRegEntry& entry, pm4::ShRe
   switch (entry.type) {
     case SCUserDataType::Type16: fetchRegister_ = first; return true;
     case SCUserDataType::GdsCounterRange:
-      layout.usage.counters = UserDataUsage::CounterRange{first, HwlUavCounterMemory::AreaOf(kind_)};
+      layout.usage.counters = UserDataUsage::CounterRange{first, device_.UavCounters().AreaOf(kind_)};
       return true;
     case SCUserDataType::UavTable: {
       const TableType table = kind_ == StageCode::Compute ? TableType::ComputeUavs : TableType::GraphicsUavs;

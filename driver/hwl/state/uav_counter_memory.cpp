@@ -22,14 +22,17 @@ BufferUnorderedAccessView* CounterView(ViewObject* view) {
 
 }  // namespace
 
-HResult HwlUavCounterMemory::Init(u32 bytes) {
+HResult HwlUavCounterMemory::Init(u32 base, u32 bytes) {
   if (bytes < kCounterBytes) return HResult::Fail;
+  base_ = base;
   QOR_TRY(device_.CreateFenceWord(sequenceWord_));
   device_.Commands().AddClosingRoom(StreamMode::Graphics, kWaitRoom);
   return HResult::Ok;
 }
 
-u32 HwlUavCounterMemory::AreaOf(StageCode stage) { return stage == StageCode::Compute ? 0 : kAreaBytes; }
+u32 HwlUavCounterMemory::AreaOf(StageCode stage) const {
+  return base_ + (stage == StageCode::Compute ? 0 : kAreaBytes);
+}
 
 GpuLocation HwlUavCounterMemory::CounterOf(const BufferUnorderedAccessView& view) {
   const Subresource& counter = view.Counter()->SubresourceAt(0);

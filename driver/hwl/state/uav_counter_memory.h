@@ -23,8 +23,8 @@ class HwlUavCounterMemory {
 
   explicit HwlUavCounterMemory(HwlDevice& device) : device_(device) {}
 
-  // `bytes` is how much of the on-chip memory the device may use; below two stages' slots, it has no counters.
-  HResult Init(u32 bytes);
+  // The device may use `bytes` of the on-chip memory from `base`; below two stages' slots, it has no counters.
+  HResult Init(u32 base, u32 bytes);
 
   // The stages that have counters: the output merger (the pixel stage's slots) and compute.
   void Restore(BufferUnorderedAccessView& view, u32 slot, u32 initialCount, StageCode stage);
@@ -46,7 +46,7 @@ class HwlUavCounterMemory {
 
   u32 Sequence() const { return sequence_; }
   // Where the stage's counters begin in the on-chip memory, in bytes.
-  static u32 AreaOf(StageCode stage);
+  u32 AreaOf(StageCode stage) const;
 
  private:
   static GpuLocation CounterOf(const BufferUnorderedAccessView& view);
@@ -55,6 +55,7 @@ class HwlUavCounterMemory {
   void WaitIfPending();
 
   HwlDevice& device_;
+  u32 base_ = 0;
   AllocationPtr sequenceWord_;
   u32 sequence_ = 0;
   bool waitPending_ = false;

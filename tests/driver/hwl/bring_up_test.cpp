@@ -1,6 +1,7 @@
 // The initial state, and the preambles that carry state from one command buffer to the next.
 #include "driver/device/extension_operations.h"
 #include "driver/device/view_object.h"
+#include "interface/adapter_info.h"
 #include "tests/driver/device/test_resources.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
@@ -219,6 +220,25 @@ TEST(BringUp, AsksForCounterMemoryFromTheThirdLevelOn) {
     EXPECT_EQ(queries, hasCounters ? 1u : 0u) << std::hex << interfaceNumber;
     driver.Submit();
   }
+}
+
+// On the older packet set the counters lie in the range that the adapter gives; the kernel-mode driver grants its
+// memory from the start.
+TEST(BringUp, PlacesTheCountersWhereTheirMemoryBegins) {
+  constexpr u32 kBase = 512, kStageBytes = HwlUavCounterMemory::kSlotsPerStage * sizeof(u32);
+  bool sawOldPacketSet = false;
+  for (const host::ChipProfile& chip : host::ChipProfiles()) {
+    SCOPED_TRACE(chip.Name());
+    HwlDriver driver(chip);
+    driver.Chip().registers.counterMemoryBase = kBase;
+    driver.Chip().registers.counterMemorySize = 2 * kStageBytes;
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    const u32 base = driver.Settings().oldPacketSet ? kBase : 0;
+    sawOldPacketSet |= driver.Settings().oldPacketSet;
+    EXPECT_EQ(driver.Hwl().UavCounters().AreaOf(StageCode::Compute), base);
+    EXPECT_EQ(driver.Hwl().UavCounters().AreaOf(StageCode::Pixel), base + kStageBytes);
+  }
+  EXPECT_TRUE(sawOldPacketSet);
 }
 
 // A device has a profiler only when the settings ask for one.

@@ -547,7 +547,7 @@ TEST_P(ViewsTest, SynchronisingASubresourceCoversItsMemory) {
 // Without room for both stages' counters the device has none, and says so with a failure.
 TEST_P(ViewsTest, CountersRefuseTooLittleOnChipMemory) {
   HwlUavCounterMemory counters(Hwl());
-  EXPECT_TRUE(Failed(counters.Init(2 * HwlUavCounterMemory::kSlotsPerStage * 4 - 4)));
+  EXPECT_TRUE(Failed(counters.Init(0, 2 * HwlUavCounterMemory::kSlotsPerStage * 4 - 4)));
 }
 
 TEST_P(ViewsTest, ImagesTakeTheFilterQualityOnceAnUnorderedResourceExists) {

@@ -168,7 +168,8 @@ const PassList kMiddleEnd = {
 const PassList kEarlierMiddleEnd = {
     {"BuildSsaAndNumberValues", Run<BuildSsaAndNumberValues>, Always},
     {"SplitVectorInsts", SplitEarlierVectorInsts, With<Option::SplitVectors>},
-    {"EliminateDeadChannels", Run<EliminateDeadChannels>, With<Option::SplitVectors>},
+    // Also where the vectors stay whole: it builds the user lists that if merging works on.
+    {"EliminateDeadChannels", Run<EliminateDeadChannels>, Always},
     {"ForwardPixelInputs", Run<ForwardPixelInputs>, AllOf<InStage<SCStage::Pixel>, With<Option::ForwardPixelOperands>>},
     {"EliminateDeadInsts", Run<EliminateDeadInsts>, With<Option::DeadCodeElimination>},
     {"MarkNeededInsts", Run<MarkNeededInsts>, Always},

@@ -351,6 +351,12 @@ u32 CountControlWords(const exec::ProgramImage& image, u32 generation, grouped::
 
 TEST(EarlierImages, RunToTheExportsOfTheirMiddleIr) { RunToTheExports(earlier::FlowProgram(), kRegisterPool); }
 
+// The channels of these generations stay together until code generation: with vector splitting switched off the
+// program's ifs still merge, on the user lists that dead-channel elimination builds, and it computes the same.
+TEST(EarlierImages, ProgramsWithoutVectorSplittingRunToTheExportsOfTheirMiddleIr) {
+  RunToTheExports(earlier::FlowProgram(), kRegisterPool, {Option::SplitVectors});
+}
+
 TEST(EarlierImages, RunToTheExportsOfTheirMiddleIrWhenRegistersSpill) {
   RunToTheExports(earlier::FlowProgram(), kSpillingPool);
 }

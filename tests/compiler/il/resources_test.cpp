@@ -1026,6 +1026,44 @@ TEST_F(Resources, WhatContradictsTheDeclarationsIsAnError) {
   }
 }
 
+// A named emit or cut goes to a stream that something takes: the rasterizer's streams where it takes a mask of them,
+// else those with registers streamed out where there is stream output, else the first alone. A skipped one is dropped.
+TEST(Streams, ANamedEmitReachesOnlyAStreamThatIsTaken) {
+  struct Case {
+    bool hasStreamOutput;
+    SCRasterizedStreamMode mode;
+    std::string_view emitted;  // The streams of the ring instructions, in program order.
+  };
+  const Case cases[] = {
+      {true, SCRasterizedStreamMode::Mask, "000222"},
+      {true, SCRasterizedStreamMode::One, "333"},
+      {false, SCRasterizedStreamMode::Mask, "000222"},
+      {false, SCRasterizedStreamMode::None, "000"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(int(test.mode) + 3 * test.hasStreamOutput);
+    TestCompiler compiler(15, SCStage::Geometry, test.hasStreamOutput ? SCChipFlag::StreamOutput : SCChipFlag{});
+    compiler.chip.streamOut.rasterizedStreamMode = test.mode;
+    compiler.chip.streamOut.rasterizedStream = 0b101;
+    compiler.chip.streamOut.declarationCount = 1;
+    compiler.chip.streamOut.declarations[0] = {.outputRegister = 0, .componentMask = 0xF, .stream = 3};
+    IlBuilder program(SCStage::Geometry);
+    program.Add(Op::DclStream, {}, 0);
+    for (u32 stream = 0; stream < kMaxStreams; ++stream) {
+      program.Add(Op::EmitStream, {}, stream).Add(Op::CutStream, {}, stream).Add(Op::EmitThenCutStream, {}, stream);
+    }
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+
+    std::string emitted;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (inst->Is(IrOp::Emit, IrOp::Cut, IrOp::EmitThenCut)) emitted += char('0' + inst->Io().stream);
+      }
+    }
+    EXPECT_EQ(emitted, test.emitted);
+  }
+}
+
 // The declarations and instructions that the driver's translator never writes, each with plain operands.
 TEST_F(Resources, EveryOtherOpcodeIsTranslated) {
   const auto isAmong = [](u32 number, std::initializer_list<std::pair<u32, u32>> ranges) {

@@ -130,6 +130,10 @@ TEST(InterferenceGraph, MergeNeighboursCountClassNeighboursAndTupleMembers) {
   SCInterferenceGraph graph(compiler->PassArena(), 8);
   for (const auto& [a, b] : {std::pair{4, 1}, {4, 2}, {4, 3}, {4, 5}, {0, 1}}) graph.AddEdge(a, b);
   graph.UnionNodes(2, 3);
+  graph.UnionNodes(0, 2);
+  EXPECT_THAT((std::array{graph.Parent(3), graph.Parent(2), graph.Parent(0)}), testing::ElementsAre(2u, 0u, 0u));
+  EXPECT_EQ(graph.Find(3), 0u);
+  EXPECT_EQ(graph.Parent(3), 0u);  // Finding compresses the path.
   graph.SetNode(5, SCRegClass::Scalar, SCInterferenceGraph::kNoReg);
   EXPECT_EQ(graph.CountClassNeighbours(4), 3u);  // 1, 2 and 3; the scalar 5 is not counted.
   EXPECT_EQ(graph.CountClassNeighbours(5), 0u);
@@ -137,7 +141,7 @@ TEST(InterferenceGraph, MergeNeighboursCountClassNeighboursAndTupleMembers) {
   graph.MergeNeighbours(6, 4);
   graph.MergeNeighbours(0, 4);  // Nothing is left to merge.
   EXPECT_TRUE(graph.RootOf(4).neighbours.empty());
-  EXPECT_THAT(graph.RootOf(6).neighbours, testing::UnorderedElementsAre(1, 2, 5));
+  EXPECT_THAT(graph.RootOf(6).neighbours, testing::UnorderedElementsAre(0, 1, 5));
   EXPECT_EQ(graph.EdgeCount(), edges + 3);
   for (const u32 other : {1u, 3u, 5u}) EXPECT_TRUE(graph.Interfere(other, 6)) << other;
   EXPECT_FALSE(graph.Interfere(6, 4));

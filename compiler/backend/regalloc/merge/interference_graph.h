@@ -87,6 +87,8 @@ class SCInterferenceGraph {
   u64 Work() const { return work_; }
 
   u32 Find(u32 node) { return IsRoot(node) ? node : FindAbove(node); }
+  // One step up the forest, with no compression: the node itself for a root.
+  u32 Parent(u32 node) const { return links_[node].parent; }
   SCInterferenceNode& RootOf(u32 node) { return nodes_[Find(node)]; }
   // The register of the node's root.
   i32 RegOf(u32 node) { return links_[Find(node)].reg; }

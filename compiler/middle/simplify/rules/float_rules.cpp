@@ -65,13 +65,14 @@ MaybeSimpler SimplifyFloatAdd(const ChannelView& view) {
 }
 
 MaybeSimpler SimplifyFloatMul(const ChannelView& view) {
-  // x * 0 == 0
-  if (!IsStrict(view) && HasZeroFactor(view)) return SimplerForm::Constant(0);
+  // x * 0 == 0. The legacy product of a zero factor is +0 against anything, so even a precise one takes it.
+  const bool isLegacy = view.Inst()->Is(IrOp::FMulLegacy);
+  if ((isLegacy || !IsStrict(view)) && HasZeroFactor(view)) return SimplerForm::Constant(0);
   for (const auto& [k, other] : kEitherSrc) {
     const float factor = FloatOf(view, k);
     const Term term = Term::Src(other).NegatedIf(factor < 0);
     // x * 1 == x, but for the legacy product of -0, which is +0.
-    const bool dropsSign = view.Inst()->Is(IrOp::FMulLegacy) && IsStrict(view);
+    const bool dropsSign = isLegacy && IsStrict(view);
     if (std::abs(factor) == 1 && !dropsSign) return PassOn(view, term);
     // x * 2^n is an output scale.
     if (const i32 shift = ScaleFactorToShift(std::abs(factor))) return Scale(view, term, shift);

@@ -265,6 +265,24 @@ TEST(Simplify, KeepsPreciseInstructionsExactWhereTheShaderIsNot) {
   }
 }
 
+// The legacy product of a zero factor is +0 whatever the other factor, an infinity or a NaN included.
+TEST(Simplify, APreciseLegacyProductOfZeroIsZero) {
+  for (const float zero : {0.0f, -0.0f}) {
+    for (const u32 k : {1u, 2u}) {
+      SCOPED_TRACE(testing::Message() << "zero " << zero << " as source " << k);
+      Program program;
+      SCInst* const inst = program.build.NewInst(FMulLegacy, {program.R(2), ChannelMask::Of(kX, kZ)}, {});
+      SCIlSource(FloatLiteral(zero)).BindTo(inst, k);
+      SCIlSource(program.Input(0), {kW, kZ, kY, kX}).BindTo(inst, 3 - k);
+      inst->Set(InstFlag::Precise);
+      program.build.Append(inst);
+      program.Output(program.R(2), ChannelSet::Of(kX, kZ));
+      ASSERT_TRUE(KeepsResults(program, AnyFloat));
+      EXPECT_EQ(program.Count(FMulLegacy), 0u) << PrintUnit(program.unit);
+    }
+  }
+}
+
 TEST(Simplify, APreciseTestTakesNoSignFromARelaxedValue) {
   Program program;
   program.compiler->Options().Set(Option::NonIeeeMath);

@@ -82,14 +82,23 @@ class Inliner {
   }
 
   void Inline(SCSubrEntryBlock* entry) {
+    const bool mergesIntoItsCall = entry->callers.size() == 1;
     for (SCCallBlock* const call : entry->callers) {
       if (unit_.NumInstIds() > instIdLimit_) compiler_.Fail(SCError::TooManyInstructions);
-      InsertCloneAfter(BodyOf(entry), call);
+      const BlockRange copy = InsertCloneAfter(BodyOf(entry), call);
+      if (mergesIntoItsCall) RaiseCallLevels(copy, call->callLevel);
       call->callee = nullptr;
       BypassBlocks(call, call);
     }
     Erase(entry);
     unit_.flags.Set(UnitFlag::SubroutinesInlined);
+  }
+
+  static void RaiseCallLevels(BlockRange range, u32 level) {
+    for (SCBlock* block = range.first;; block = block->Next()) {
+      if (auto* const call = block->As<SCCallBlock>()) call->callLevel += level;
+      if (block == range.last) break;
+    }
   }
 
   static void Erase(SCSubrEntryBlock* entry) { EraseBlocks(entry, entry->exit); }

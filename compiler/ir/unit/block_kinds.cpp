@@ -98,6 +98,7 @@ SCBlock* CloneKind(SCShaderUnit& unit, const SCBlock& source) {
   if (const auto* const call = source.As<SCCallBlock>()) {
     auto* const clone = unit.NewBlock<SCCallBlock>(call->label);
     clone->callee = call->callee;
+    clone->callLevel = call->callLevel;
     return clone;
   }
   if (const auto* const barrier = source.As<SCBarrierBlock>()) {

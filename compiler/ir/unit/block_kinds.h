@@ -179,6 +179,8 @@ class SCCallBlock : public SCBlock {
 
   u32 label;
   SCSubrEntryBlock* callee = nullptr;
+  // How many calls deep the call lies: a subroutine merged into its only call adds that call's level to its own calls.
+  u32 callLevel = 1;
   // The earlier generations: the control-flow word of the call, where the subroutine's first word is, and the count
   // that the call word carries.
   i32 callWordIndex = -1;

@@ -46,6 +46,12 @@ TEST(Subroutines, SelectiveInliningKeepsOnlyWhatIsCalledTwice) {
   ASSERT_EQ(compiler->Unit().subroutines.size(), 1u);
   EXPECT_EQ(compiler->Unit().subroutines[0]->label, 2u);
   EXPECT_EQ(CountBlocks(compiler->Unit(), BlockKind::Call), 2u);
+  // Subroutine 1, merged into the main program's call, takes that call's level into its own two calls.
+  for (const SCBlock* const block : compiler->Unit().Blocks()) {
+    if (const auto* const call = block->As<SCCallBlock>()) {
+      EXPECT_EQ(call->callLevel, 2u);
+    }
+  }
 }
 
 TEST(Subroutines, CopiesKeepTheirEarlyReturns) {

@@ -42,6 +42,10 @@ enum class InstFlag : u64 {
   InSplitChain = u64{1} << 20,      // A link of the chain being split.
   IsPreviousValue = u64{1} << 22,   // Is the extra source of some instruction.
   OwnCondition = u64{1} << 25,
+  // Reads the result of a product placed in the same group through the forwarding path: into its first product
+  // source, or into its second (an add of two values forwards into the source that reads the product).
+  ForwardedSrcA = u64{1} << 26,
+  ForwardedSrcB = u64{1} << 27,
   ForwardedProducer = u64{1} << 28,
   NoRegister = u64{1} << 29,  // The destination is no ordinary value, whatever its type.
   PhiCopy = u64{1} << 30,

@@ -126,6 +126,12 @@ class SCBundleScheduler {
   // Whether the register channels that the node would write are free of values that still have readers.
   bool RegisterChannelsFree(const SCSchedNode& node) const;
   u32 CountSameCycleProducers(const SCSchedNode& node, i32& channel, u32& source) const;
+  // The placement on a chip with forwarding chains: the node to take now, or null.
+  SCSchedNode* PlaceWithForwarding(SCSchedNode& node);
+  // A product or an add that reads the one product placed in this group takes the channel across from it and reads
+  // its result through the forwarding path.
+  bool ForwardFromSameGroup(SCSchedNode& node);
+  u32 Forwards() const { return forwards_; }
   void SplitOffCopy(SCSchedNode& node);
   SCSchedNode* InsertCopy(SCInst& inst, Swizzle swizzle, i32 cycle, const SCSchedNode& model);
   SCSchedNode* CopyForEmptyBundle(SCSchedNode& node);
@@ -278,6 +284,7 @@ class SCBundleScheduler {
   bool InOpenGroup(const SCInst& inst) const;
   SCInst* AppendGroupMember(SCInst& inst);
   std::span<SCSchedNode*> OwnersOf(u32 channel) { return {owners_[channel].data(), owners_[channel].size()}; }
+  SCChannelOwners ChannelOwners() { return {OwnersOf(kX), OwnersOf(kY), OwnersOf(kZ), OwnersOf(kW)}; }
 
   SCCompiler& compiler_;
   SCShaderUnit& unit_;
@@ -315,6 +322,7 @@ class SCBundleScheduler {
   SCSchedNodeList windowDeclarations_;
   std::array<SCSchedNodeList, kRewriteClasses> rewriteLists_{};
   i32 rewriteCount_ = 0;  // Of the whole run, against the compiler's limit.
+  u32 forwards_ = 0;      // Results read through the forwarding path, over the whole run.
   SCArenaVector<BundleRecord> bundleRecords_;
   Bundle bundle_;
   SCArenaVector<SCSchedNode*> pendingQueue_;

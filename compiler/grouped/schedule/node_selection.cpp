@@ -9,6 +9,7 @@
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/reg_types.h"
+#include "compiler/ir/target_ops.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/ir/unit/shader_unit.h"
 
@@ -80,8 +81,7 @@ SCSchedNode* SCBundleScheduler::TakeQueueReader(SCSchedNode*& reader, bool secon
     return node;
   }
   if (!secondChannel || !model_.CanMoveChannel(*node)) return nullptr;
-  const SCChannelOwners owners{OwnersOf(kX), OwnersOf(kY), OwnersOf(kZ), OwnersOf(kW)};
-  SCSchedNode* const placed = model_.TrySplitAcrossChannels(*node, owners, nodes_.size());
+  SCSchedNode* const placed = model_.TrySplitAcrossChannels(*node, ChannelOwners(), nodes_.size());
   if (!placed) return nullptr;
   if (placed != node) AdoptNode(*placed);
   Take(*node);
@@ -142,13 +142,54 @@ SCSchedNode* SCBundleScheduler::TryNode(SCSchedNode& node, u32& blocked, u32& co
   }
   if (!ApplyWebRules(node)) return nullptr;
   ChooseClauseTemporary(node);
-  if (model_.CanAddToGroup(inst)) return &node;
-  if (model_.IsGroupEmpty()) {
-    SCSchedNode* const copy = CopyForEmptyBundle(node);
-    return copy ? copy : &node;
+  if (target_.HasForwardingChains()) {
+    if (SCSchedNode* const chosen = PlaceWithForwarding(node)) return chosen;
+  } else {
+    if (model_.CanAddToGroup(inst)) return &node;
+    if (model_.IsGroupEmpty()) {
+      SCSchedNode* const copy = CopyForEmptyBundle(node);
+      return copy ? copy : &node;
+    }
   }
   if (!RewriteLater(node)) Defer(node);
   return nullptr;
+}
+
+SCSchedNode* SCBundleScheduler::PlaceWithForwarding(SCSchedNode& node) {
+  if (compiler_.IsOptionEnabled(Option::ForwardingChains) && ForwardFromSameGroup(node)) return &node;
+  SCInst& inst = *node.inst;
+  if (compiler_.IsOptionEnabled(Option::ScheduleSwapsSlots) && model_.CanUseEitherUnit(inst)) {
+    // The model may give one channel of the node to a piece of its own, which goes into this group.
+    SCSchedNode* const placed = model_.TrySplitAcrossChannels(node, ChannelOwners(), nodes_.size());
+    if (placed && placed != &node) AdoptNode(*placed);
+    return placed;
+  }
+  if (model_.CanAddToGroup(inst)) return &node;
+  // A composite reduction of one product beyond the first gives that product to a piece that fits now.
+  const bool rewritesNow = TargetInfoOf(inst.Opcode()).selectionClass == SelectionClass::Composite &&
+                           compiler_.IsOptionEnabled(Option::ScheduleRewritesOperations) &&
+                           !inst.Has(InstFlag::Needed) && model_.GetReductionWidth(inst) == 1;
+  return rewritesNow ? RewriteOperation(node) : nullptr;
+}
+
+bool SCBundleScheduler::ForwardFromSameGroup(SCSchedNode& node) {
+  using enum IrOp;
+  SCInst& inst = *node.inst;
+  if (!inst.Is(FAdd, FMulLegacy, FMul, FMadLegacy, FMad)) return false;
+  i32 channel = -1;
+  u32 source = 0;
+  if (CountSameCycleProducers(node, channel, source) != 1) return false;
+  // A producer that writes no channel has no result to forward.
+  if (channel < 0 || !model_.TryPlaceInChannel(node, u32(channel))) return false;
+  ++forwards_;
+  if (inst.Is(FMadLegacy, FMad)) {
+    inst.Set(InstFlag::ForwardedSrcA | InstFlag::ForwardedSrcB);
+  } else {
+    inst.Set(source == 1 ? InstFlag::ForwardedSrcA : InstFlag::ForwardedSrcB);
+  }
+  SCInst* const producer = inst.GetSrcDef(source);
+  if (producer && producer->Has(OpTrait::MoveLike)) producer->Set(InstFlag::ForwardedProducer);
+  return true;
 }
 
 // A member of the node's web that fixed the register in this cycle shares no channel with the node, and the members
@@ -343,8 +384,10 @@ SCSchedNode* SCBundleScheduler::CopyForEmptyBundle(SCSchedNode& node) {
       continue;
     }
     if (registerOf(k) == reference) continue;
+    // A phi, or a value of another block (which has no node in this block's graph), cannot keep a clause temporary
+    // for this reader: it takes a general register.
     SCInst& def = *inst.GetSrcDef(k);
-    if (def.IsPhi() && !def.Has(InstFlag::TargetDstReg)) {
+    if ((def.IsPhi() && !def.Has(InstFlag::TargetDstReg)) || !NodeOf(def)) {
       def.Dst().regType = RegType::Temp;
       continue;
     }

@@ -263,11 +263,13 @@ class SCTargetClassic final : public SCTargetBase {
   bool PairsConstantReads() const { return IsFamily6(); }
   // Generations 1 to 4 let a group-exclusive operation share a group with another.
   bool IndexKindsShareGroup() const { return Family() <= 4; }
-  // The boundaries that a group must end at, before or after an instruction. These chips have none, and no
-  // forwarding chains.
+  // The boundaries that a group must end at, before or after an instruction. These chips have none.
   static constexpr bool EndsGroupBefore(const SCInst&, u64 /*hint*/) { return false; }
   static constexpr bool EndsGroupAfter(const SCInst&) { return false; }
-  static constexpr bool HasForwardingChains() { return false; }
+  // A chip with forwarding chains places the scheduler's nodes through the forwarding path. None of these chips has
+  // them; a model of one that has may switch them on.
+  bool HasForwardingChains() const { return forwardingChains_; }
+  void SetForwardingChains(bool on) { forwardingChains_ = on; }
   bool HasStreamOutput() const override { return HasStateFlag28(); }
   bool HasStreamOutputs() const { return HasStreamOutput(); }
   // The outputs that the client's rows name.
@@ -616,6 +618,7 @@ class SCTargetClassic final : public SCTargetBase {
 
   SCCompiler& compiler_;
   const ClassicGenerationTraits& traits_;
+  bool forwardingChains_ = false;
   SCGroupSettings groupSettings_;
   SCTargetModel model_;
   SCClauseModel groupLimiter_;

@@ -1109,6 +1109,173 @@ TEST_F(BundleSchedulerTest, AWriteThatLeavesItsWebGivesTheValueItExtendsACopy) {
   }
 }
 
+// On a chip with forwarding chains, a product or an add that reads the one product placed in the group being filled
+// takes the channel across from it and reads the result through the forwarding path. The mark says which product
+// source takes it: a multiply-add reads its addend there, and marks both; a move that feeds the path is marked too.
+// (The options table makes forwarding chains valid on none of these generations, so the forwarding is asked for
+// itself.)
+TEST_F(BundleSchedulerTest, AReaderOfAProductInTheSameGroupTakesItThroughTheForwardingPath) {
+  constexpr Flags<InstFlag> kA = InstFlag::ForwardedSrcA, kB = InstFlag::ForwardedSrcB;
+  struct Case {
+    IrOp reader;
+    u32 source;  // That reads the product.
+    bool moveProducer;
+    bool producerPlacedNow;
+    bool forwards;
+    Flags<InstFlag> marks;
+  };
+  const Case cases[] = {
+      {IrOp::FAdd, 1, false, true, true, kA},
+      {IrOp::FAdd, 2, false, true, true, kB},
+      {IrOp::FMul, 1, false, true, true, kA},
+      {IrOp::FMulLegacy, 2, false, true, true, kB},
+      {IrOp::FMad, 3, false, true, true, kA | kB},
+      {IrOp::FMadLegacy, 3, false, true, true, kA | kB},
+      {IrOp::FAdd, 1, true, true, true, kA},
+      {IrOp::FAdd, 1, false, false, false, {}},  // The product went out in an earlier group.
+      {IrOp::FMax, 1, false, true, false, {}},   // Not a reader that the path feeds.
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << "reader " << u32(test.reader) << ", source " << test.source
+                                    << (test.moveProducer ? ", move" : "")
+                                    << (test.producerPlacedNow ? "" : ", earlier"));
+    Bench bench;
+    bench.Target().SetForwardingChains(true);
+    SCBlock* const block = bench.StraightBlock();
+    SCInst* const other = bench.Add(block, kChannelsX, nullptr, nullptr);
+    SCInst* const product = test.moveProducer ? bench.Op(block, IrOp::Mov, kChannelsX, {other})
+                                              : bench.Op(block, IrOp::FMul, kChannelsX, {other, other});
+    std::vector<SCInst*> sources(test.reader == IrOp::FMad || test.reader == IrOp::FMadLegacy ? 3 : 2, other);
+    sources[test.source - 1] = product;
+    SCInst* const reader = SCCreateInst(bench.unit, test.reader);
+    reader->SetDstToOwnTemp();
+    reader->mask = kChannelsX;
+    reader->Set(InstFlag::Root);
+    for (u32 k = 1; k <= sources.size(); ++k) reader->SetSrcDef(k, sources[k - 1]);
+    block->AppendInst(reader);
+    ASSERT_EQ(bench.Build(block), SCError::None) << PrintUnit(bench.unit);
+
+    SCBundleScheduler& scheduler = bench.Scheduler();
+    SCSchedNode* const productNode = const_cast<SCSchedNode*>(bench.NodeOf(product));
+    SCSchedNode* const readerNode = const_cast<SCSchedNode*>(bench.NodeOf(reader));
+    ASSERT_NE(productNode, nullptr);
+    ASSERT_NE(readerNode, nullptr);
+    productNode->scheduledCycle = test.producerPlacedNow ? 1 : 0;
+    bool forwarded = false;
+    ASSERT_EQ(bench.compiler->Try([&] { forwarded = scheduler.ForwardFromSameGroup(*readerNode); }), SCError::None);
+    EXPECT_EQ(forwarded, test.forwards);
+    EXPECT_EQ(scheduler.Forwards(), test.forwards ? 1u : 0u);
+    EXPECT_EQ(reader->flags & (kA | kB), test.marks);
+    EXPECT_EQ(product->Has(InstFlag::ForwardedProducer), test.forwards && test.moveProducer);
+  }
+}
+
+// On a chip with forwarding chains, a node of two channels that the open group has no room for may hand one channel
+// to a piece that takes a free one, where the group is filled through the slot-swapping placement; a chip without
+// them files the node for a later group instead.
+TEST_F(BundleSchedulerTest, OnAForwardingChipANodeThatDoesNotFitGivesAChannelToAPiece) {
+  for (const bool forwardingChains : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "forwarding chains " << forwardingChains);
+    Bench bench;
+    bench.compiler->Options().Set(Option::ScheduleSwapsSlots);
+    bench.compiler->Options().Clear(Option::ScheduleRewritesOperations);
+    bench.Target().SetForwardingChains(forwardingChains);
+    SCBlock* const block = bench.StraightBlock();
+    SCInst* const busy = bench.Add(block, kChannelsX, nullptr, nullptr);
+    SCInst* const pair = bench.Add(block, ChannelSet::Of(kX, kY), nullptr, nullptr);
+    ASSERT_EQ(bench.Build(block), SCError::None) << PrintUnit(bench.unit);
+
+    SCBundleScheduler& scheduler = bench.Scheduler();
+    SCSchedNode* const pairNode = const_cast<SCSchedNode*>(bench.NodeOf(pair));
+    ASSERT_NE(pairNode, nullptr);
+    bench.Target().Model().PutInSlot(kX, busy);
+    ASSERT_FALSE(bench.Target().Model().CanAddToGroup(*pair));
+    scheduler.InsertReady(*pairNode);
+    SCSchedNode* taken = nullptr;
+    ASSERT_EQ(bench.compiler->Try([&] { taken = scheduler.SelectNode(~0u); }), SCError::None);
+    if (!forwardingChains) {
+      EXPECT_EQ(taken, nullptr);
+      continue;
+    }
+    ASSERT_NE(taken, nullptr);
+    ASSERT_NE(taken, pairNode);
+    // The piece computes y; the node keeps x, for a later group.
+    EXPECT_EQ(taken->inst->WrittenChannels(), ChannelSet::Of(kY)) << PrintUnit(bench.unit);
+    EXPECT_EQ(pair->WrittenChannels(), kChannelsX) << PrintUnit(bench.unit);
+    EXPECT_EQ(scheduler.Nodes().back(), taken);
+    EXPECT_NE(pairNode->list, nullptr);  // Still ready.
+  }
+}
+
+// On a chip with forwarding chains, a composite reduction of two products that the open group has no room for gives
+// a product to a piece at once, and the piece is taken; a chip without them files the reduction for the rewrites at
+// the end of the cycle.
+TEST_F(BundleSchedulerTest, OnAForwardingChipAReductionThatDoesNotFitIsRewrittenAtOnce) {
+  for (const bool forwardingChains : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "forwarding chains " << forwardingChains);
+    Bench bench;
+    bench.compiler->Options().Set(Option::ScheduleRewritesOperations);
+    bench.compiler->Options().Clear(Option::ScheduleSwapsSlots);
+    bench.Target().SetForwardingChains(forwardingChains);
+    SCBlock* const block = bench.StraightBlock();
+    SCInst* const busy = bench.Add(block, kChannelsX, nullptr, nullptr);
+    SCInst* const a = bench.Add(block, kAllChannels, nullptr, nullptr);
+    SCInst* const dot = bench.Op(block, IrOp::Dot2AddLegacy, kChannelsX, {a, a, a});
+    ASSERT_EQ(bench.Build(block), SCError::None) << PrintUnit(bench.unit);
+
+    SCBundleScheduler& scheduler = bench.Scheduler();
+    SCSchedNode* const dotNode = const_cast<SCSchedNode*>(bench.NodeOf(dot));
+    ASSERT_NE(dotNode, nullptr);
+    bench.Target().Model().PutInSlot(kX, busy);
+    ASSERT_FALSE(bench.Target().Model().CanAddToGroup(*dot));
+    scheduler.InsertReady(*dotNode);
+    SCSchedNode* taken = nullptr;
+    ASSERT_EQ(bench.compiler->Try([&] { taken = scheduler.SelectNode(~0u); }), SCError::None);
+    if (!forwardingChains) {
+      EXPECT_EQ(taken, nullptr);
+      continue;
+    }
+    ASSERT_NE(taken, nullptr) << PrintUnit(bench.unit);
+    EXPECT_NE(taken, dotNode);
+    EXPECT_TRUE(taken->inst->Is(IrOp::FMulLegacy, IrOp::FMadLegacy)) << PrintUnit(bench.unit);
+    EXPECT_FALSE(dot->Is(IrOp::Dot2AddLegacy)) << PrintUnit(bench.unit);
+  }
+}
+
+// A node that no group takes, even an empty one, and reads two clause temporaries in different registers reads the
+// second through a copy, placed now in a group of its own. A clause temporary made in another block cannot stay one
+// for this reader: it takes a general register, and no copy is needed.
+TEST_F(BundleSchedulerTest, AClauseTemporaryOfAnotherBlockTakesAGeneralRegisterRatherThanACopy) {
+  for (const bool secondOutside : {false, true}) {
+    SCOPED_TRACE(testing::Message() << (secondOutside ? "second in another block" : "both in the block"));
+    Bench bench;
+    SCInst* outside = nullptr;
+    SCBlock* const block = bench.BlockAfterAnother(outside);
+    SCInst* const first = bench.Add(block, kChannelsX, nullptr, nullptr);
+    SCInst* const second = secondOutside ? outside : bench.Add(block, kChannelsX, nullptr, nullptr);
+    SCInst* const reader = bench.Add(block, kChannelsX, first, second);
+    for (SCInst* value : {first, second}) value->Dst().regType = RegType::Rt;
+    ASSERT_EQ(bench.Build(block), SCError::None) << PrintUnit(bench.unit);
+
+    SCSchedNode* const readerNode = const_cast<SCSchedNode*>(bench.NodeOf(reader));
+    ASSERT_NE(readerNode, nullptr);
+    SCSchedNode* copy = nullptr;
+    ASSERT_EQ(bench.compiler->Try([&] { copy = bench.Scheduler().CopyForEmptyBundle(*readerNode); }), SCError::None);
+    EXPECT_EQ(first->DstType(), RegType::Rt);
+    if (secondOutside) {
+      EXPECT_EQ(copy, nullptr);
+      EXPECT_EQ(second->DstType(), RegType::Temp);
+      EXPECT_EQ(reader->GetSrcDef(2), second);
+      continue;
+    }
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(second->DstType(), RegType::Rt);
+    EXPECT_EQ(reader->GetSrcDef(2), copy->inst);
+    EXPECT_TRUE(bench.HasEdge(second, copy->inst, SCSchedEdgeKind::Data));
+    EXPECT_TRUE(bench.HasEdge(copy->inst, reader, SCSchedEdgeKind::Data));
+  }
+}
+
 // Three constant buffers read one after another fill both windows of a clause; the third opens a new clause, whose
 // first group declares a window of its own, and no group reads through a window it did not declare.
 TEST_F(BundleSchedulerTest, AThirdConstantBufferBreaksTheClause) {

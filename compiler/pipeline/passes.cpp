@@ -126,7 +126,7 @@ const PassList kReading = {
     {"SplitOutputWrites", Run<SplitOutputWrites>, SplitsOutputWrites},
     {"StructureEarlyReturns", Run<StructureEarlyReturns>, Always},
     {"InlineSubroutines", Run<InlineSubroutines>, HasSubroutines},
-    {"GuardCallBlocks", Run<GuardCallBlocks>, AllOf<UsesScalarVectorBackend, HasSubroutines>},
+    {"GuardCallBlocks", Run<GuardCallBlocks>, UsesScalarVectorBackend},
     {"StructureLoopContinues", Run<StructureLoopContinues>, With<Option::StructureLoopContinues>},
     {"StructureLoopBreaks", Run<StructureLoopBreaks>, With<Option::StructureLoopBreaks>},
     {"RemoveSingleIterationLoops", Run<RemoveSingleIterationLoops>, With<Option::RemoveSingleIterationLoops>},

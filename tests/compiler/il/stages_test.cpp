@@ -97,6 +97,22 @@ TEST(Subroutines, OnlyTheScalarVectorBackEndKeepsCallsByOption) {
   }
 }
 
+// The depth counter starts in the entry block of every scalar/vector unit, calls or none; an earlier generation has
+// none.
+TEST(Subroutines, TheDepthCounterStartsInEveryScalarVectorUnit) {
+  const IlWords program = IlBuilder().Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}).Finish();
+  for (const u32 generation : {4u, 14u}) {
+    u32 entryMoves[2] = {};
+    for (const u32 guarded : {0u, 1u}) {
+      TestCompiler compiler(generation, SCStage::Vertex);
+      ASSERT_EQ(compiler.RunThrough(program, guarded ? "GuardCallBlocks" : "InlineSubroutines"), SCError::None);
+      const auto insts = compiler->Unit().Entry()->Insts();
+      entryMoves[guarded] = u32(std::ranges::count_if(insts, [](const SCInst* inst) { return inst->Is(IrOp::Mov); }));
+    }
+    EXPECT_EQ(entryMoves[1] - entryMoves[0], generation == 14 ? 1u : 0u) << generation;
+  }
+}
+
 // Main calls 0, each subroutine the next, and the last adds r1 to r0: the last runs at call depth `depth`.
 IlWords CallChain(u32 depth) {
   IlBuilder program;

@@ -1,5 +1,6 @@
 #include "driver/d3d12/device/ddi12_device.h"
 #include "driver/d3d12/passes/pass_context.h"
+#include "driver/d3d12/resource/heap.h"
 #include "tests/driver/passes/pass_fixture.h"
 
 namespace qor::test {
@@ -223,6 +224,45 @@ TEST_P(Clears, ColorTargetsByDraws) {
 TEST_P(Clears, ColorTargetsUnderTheExpandedLayout) {
   SetSetting(&DdiSettings::rangeRootSignatures, "0");
   CheckColorTargets();
+}
+
+// A texture opened from another process's allocation may be tiled in a way the colour unit cannot resolve into, so
+// its resolves are drawn by a shader that reads the samples.
+TEST_P(Clears, AResolveIntoAnOpenedTextureIsDrawnByAShader) {
+  constexpr u32 kWidth = 24, kHeight = 10;
+  const ddi::ResourceDesc desc = host::Texture2DDesc(B8G8R8A8Unorm, kWidth, kHeight, ResourceFlag::RenderTarget);
+  host::Resource& owner = Create(desc);
+  const KernelHandle allocation = ObjectOf<DdiHeap>(owner.Heap())->Memory().GetKernelHandle();
+  const std::vector<std::byte> data = Kernel().PrivateDataOf(allocation);
+  const ddi::HeapAndResourceSizes sizes = Device().Call(&ddi::DeviceFuncs::calcHeapAndResourceSizes);
+  const auto heap = std::make_unique<std::byte[]>(sizes.heap), resource = std::make_unique<std::byte[]>(sizes.resource);
+  const ddi::OpenHeapArgs args{
+      .allocation = u32(allocation), .allocationData = data.data(), .allocationDataSize = u32(data.size())};
+  ASSERT_EQ(Device().Call(&ddi::DeviceFuncs::openHeapAndResource, &args, ddi::HHeap{heap.get()}, this,
+                          ddi::HResource{resource.get()}),
+            HResult::Ok);
+  const ddi::HResource opened{resource.get()};
+  ASSERT_TRUE(HwlResourceOf(opened)->Desc().Has(LayoutDescFlag::FromPrivateData));
+
+  for (const u32 samples : {2u, 4u, 8u}) {
+    SCOPED_TRACE(testing::Message() << samples << " samples");
+    ddi::ResourceDesc multisampled = desc;
+    multisampled.samples.count = samples;
+    host::Resource& source = Create(multisampled);
+    const Rects rects = {{2, 1, 9, 7}};
+    Run(QueueType::Direct, [&](host::CommandList& list) {
+      Clear(list, Target(source, desc.format), {0, 0, 1, 1});
+      Clear(list, Target(source, desc.format), {1, 0.5, 0, 1}, rects);
+      list.Transition(source, ResourceState::RenderTarget, ResourceState::ResolveSource);
+      list.Call(&Funcs::resolveSubresource, opened, 0, source, 0, desc.format);
+      list.Transition(opened, ResourceState::ResolveDest, ResourceState::CopySource);
+    });
+    Texels expected{desc.format, 4, kWidth, kHeight};
+    Paint(expected, 0xFF0000FF);
+    Paint(expected, 0xFFFF8000, rects);
+    EXPECT_TRUE(Holds(QueueType::Copy, InTexture(owner), expected));
+  }
+  Device().Call(&ddi::DeviceFuncs::destroyHeapAndResource, ddi::HHeap{heap.get()}, opened);
 }
 
 TEST_P(Clears, DepthTargets) { CheckDepthTargets(); }

@@ -43,6 +43,42 @@ TEST_P(BringUpTest, WritesTheInitialState) {
   EXPECT_TRUE(buffer.Has({kStateControl, std::vector(2, family == 110 ? 0x81010003 : 0x81018002)}));
 }
 
+// Every viewport starts at depths 0 to 1 with an empty scissor, the guard band at factor 1 and the centroid order
+// sample by sample; the depth override and the shading control follow the settings that the device ends up with.
+TEST_P(BringUpTest, StartsEveryViewportAndTheSettingsDrivenRegistersAtTheirValues) {
+  constexpr u32 kOne = 0x3F800000, kIgnoreWindowOffset = 0x80000000, kFarthestCorner = 0x40004000;
+  struct Case {
+    bool hierStencil, hierDepth;
+    u32 watermark;
+  };
+  for (const Case& c : {Case{true, true, 7}, {false, true, 3}, {true, false, 9}, {false, false, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.hierStencil << c.hierDepth << " watermark " << c.watermark);
+    Settings().hierStencilEnable = c.hierStencil;
+    Settings().hierDepthTestEnable = c.hierDepth;
+    Settings().outOfOrderWatermark = c.watermark;
+    ASSERT_EQ(CreateDevice(), HResult::Ok);
+    const DecodedBuffer buffer = Submit();
+    const SettingsBlock& settings = Core().Settings();
+
+    std::map<u32, u32> expected = {{0xA2F5, 0x76543210}, {0xA2F6, 0xFEDCBA98}, {0xA2F8, 0}};
+    for (u32 slot = 0; slot < 16; ++slot) {
+      expected.insert({{0xA094 + 2 * slot, kIgnoreWindowOffset}, {0xA095 + 2 * slot, kFarthestCorner}});
+      expected.insert({{0xA0B4 + 2 * slot, 0}, {0xA0B5 + 2 * slot, kOne}});
+    }
+    for (u32 factor = 0; factor < 4; ++factor) expected.insert({0xA2FA + factor, kOne});
+    u32 depthOverride = c.hierStencil ? 0 : 0x28;
+    if (!c.hierDepth) depthOverride = (depthOverride & ~1u) | 2;
+    expected.insert({0xA003, depthOverride});
+    expected.insert({0xA293, (settings.pipeCount < 4 ? 0x060201ACu : 0x060201BCu) |
+                                 std::min(settings.outOfOrderWatermark, 7u) << 28});
+    for (const auto& [reg, value] : expected) {
+      ASSERT_TRUE(buffer.registers.contains(reg)) << std::hex << reg;
+      EXPECT_EQ(buffer.registers.at(reg), value) << std::hex << reg;
+    }
+    DestroyDevice();
+  }
+}
+
 // On the chips of the first device variant the main stream can wait for the ring to drain: until bit 0 of the ring's
 // status register reads 0. The others have nothing to wait for.
 TEST_P(BringUpTest, WaitsForTheRingWhereTheVariantHasOne) {

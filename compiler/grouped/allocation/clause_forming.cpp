@@ -72,9 +72,32 @@ class SCClauseWindows {
     }
   }
 
-  SCInst* ReadAt(const SCInst& read) const { return reads_[ReadSlotOf(read)]; }
-  SCInst* WindowAt(const SCInst& window) const { return windows_[SlotOf(window)].def; }
+  // The clause's read of the constant that `read` reads, if it has one.
+  SCInst* ReadAt(const SCInst& read) const {
+    SCInst* const own = reads_[ReadSlotOf(read)];
+    const bool same = own && own->DstType() == read.DstType() &&
+                      own->ConstantCache().buffer == read.ConstantCache().buffer &&
+                      own->ConstantCache().index == read.ConstantCache().index;
+    return same ? own : nullptr;
+  }
+  SCInst* WindowIn(u32 slot) const { return windows_[slot].def; }
   void CountUse(const SCInst& window) { ++windows_[SlotOf(window)].uses; }
+
+  // The slot whose window in this clause holds the constant that `read` reads through an earlier clause's window, or
+  // a free slot to declare that window again in: first the slot that window had, then the others. A slot whose
+  // window holds other constants is no place for it.
+  std::optional<u32> SlotFor(const SCInst& read) const {
+    const u32 first = SlotOf(*read.GetSrcDef(1));
+    for (u32 w = 0; w < kWindows; ++w) {
+      const u32 slot = (first + w) % kWindows;
+      if (windows_[slot].def && Holds(*windows_[slot].def, read)) return slot;
+    }
+    for (u32 w = 0; w < kWindows; ++w) {
+      const u32 slot = (first + w) % kWindows;
+      if (!windows_[slot].def) return slot;
+    }
+    return std::nullopt;
+  }
 
  private:
   struct Window {
@@ -87,6 +110,14 @@ class SCClauseWindows {
     if (slot < 0 || u32(slot) >= kWindows)
       unit_.Compiler().Fail(SCError::Internal, "a window past the clause's windows");
     return u32(slot);
+  }
+  // Whether `window` serves the read: the same buffer, kind and index owner, and the constant within its range.
+  static bool Holds(const SCInst& window, const SCInst& read) {
+    const SCInst& readWindow = *read.GetSrcDef(1);
+    const AccessWindowPayload& range = window.AccessWindow();
+    const u32 index = read.ConstantCache().index;
+    return range.buffer == read.ConstantCache().buffer && range.kind == readWindow.AccessWindow().kind &&
+           window.GetSrcDef(1) == readWindow.GetSrcDef(1) && index >= range.start && index < range.start + range.size;
   }
   u32 ReadSlotOf(const SCInst& read) const {
     const SCInst& window = *read.GetSrcDef(1);
@@ -442,8 +473,26 @@ class SCClauseForming {
     if (!read) return;
     if (!SCClauseWindows::IsConstantRead(*read)) return;
     SCInst* const entry = ReadClauseCopy(groupStart, reader, k, read, windows_.ReadAt(*read));
-    SCInst* const window = entry->GetSrcDef(1);
-    windows_.CountUse(*ReadClauseCopy(groupStart, entry, 1, window, windows_.WindowAt(*window)));
+    windows_.CountUse(*ClauseWindowOf(groupStart, entry));
+  }
+
+  // The read takes a window of the clause that holds its constant: one the clause has, or a copy of the read's own
+  // declared in a free slot before it.
+  SCInst* ClauseWindowOf(SCInst* groupStart, SCInst* read) {
+    SCInst* const window = read->GetSrcDef(1);
+    const std::optional<u32> slot = windows_.SlotFor(*read);
+    if (!slot) unit_.Compiler().Fail(SCError::Internal, "a clause reads constants through more windows than it has");
+    SCInst* own = windows_.WindowIn(*slot);
+    if (own == window) return window;
+    if (!own) {
+      own = window->Clone();
+      own->Dst().regNum = i32(*slot);
+      windows_.Remember(own);
+      MarkCrossClauseReads(groupStart);
+      read->Block()->InsertBefore(read, own);
+    }
+    read->SetOperandDef(1, own);
+    return own;
   }
 
   // Operand k of `user` reads the clause's own `def`: the one the clause has, or a copy placed before `user`.

@@ -1942,7 +1942,7 @@ enum class Spilling : bool { Free, Required };
 
 void StoreWhatTheirMiddleIrStores(const std::vector<std::string>& names, u32 pool,
                                   std::span<const u32> generations = kEarlierGenerations,
-                                  Spilling spilling = Spilling::Free) {
+                                  Spilling spilling = Spilling::Free, std::span<const Option> disabled = {}) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const dxbc::Container shader = test::LoadDxbc(test::TestFile("jobs/" + name + ".cs.dxbc"));
@@ -1950,6 +1950,7 @@ void StoreWhatTheirMiddleIrStores(const std::vector<std::string>& names, u32 poo
     for (const u32 generation : generations) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << ", a pool of " << pool << " registers");
       TestCompiler compiler(generation, SCStage::Compute);
+      for (const Option option : disabled) compiler.Disable(option);
       compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
       ViewFormats formats;
       Expectations expected = ExpectationsOf(compiler, program, [&](Machine& machine, u32) {
@@ -2010,6 +2011,11 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
   // scheduler then once moved a channel of a vector that a chain of partial writes builds to a channel that another
   // link wrote, and every word stored was wrong.
   StoreWhatTheirMiddleIrStores({"sha256"}, 32);
+  // Without value simplification sha256's clauses read constants that an earlier clause declared, through a window
+  // slot that the reading clause gives other constants: the read takes the clause's window that holds its constant,
+  // or the free slot, and once read through the other window and failed.
+  constexpr Option kNoSimplification[] = {Option::SimplifyValues};
+  StoreWhatTheirMiddleIrStores({"sha256"}, 32, kFirstGeneration, Spilling::Free, kNoSimplification);
   // Views counted in dwords beside the scratch of the spilled values, which counts elements; generation 6 finds too
   // few registers for two_dword_elements with 5.
   StoreWhatTheirMiddleIrStores({"two_dword_elements", "raw_eight_byte_steps"}, 4, kFirstGeneration, kSpills);

@@ -114,9 +114,11 @@ SCSubrEntryBlock* FindOrCreateSubroutine(Context& context, u32 label) {
   return entry;
 }
 
+// A call binds to the entry that stands in for its subroutine, where one has been given.
 void Call(Context& context, u32 label) {
   auto* const call = context.unit.NewBlock<SCCallBlock>(label);
-  call->callee = FindOrCreateSubroutine(context, label);
+  SCSubrEntryBlock* const entry = FindOrCreateSubroutine(context, label);
+  call->callee = entry->alias ? entry->alias : entry;
   call->callee->callers.push_back(call);
   if (!context.ifStack.empty()) context.ifStack.back()->isLeaf = false;
   context.ContinueIn(call);

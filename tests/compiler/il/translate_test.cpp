@@ -7,7 +7,11 @@
 
 #include "common/il/controls.h"
 #include "compiler/il/build_unit.h"
+#include "compiler/il/reader/reader.h"
+#include "compiler/il/resources/translators.h"
+#include "compiler/il/stages/translators.h"
 #include "compiler/il/translate/context.h"
+#include "compiler/il/translate/translators.h"
 #include "compiler/il/translate/unsigned_divide.h"
 #include "compiler/ir/printer.h"
 #include "compiler/ir/symbols/symbol_operands.h"
@@ -643,6 +647,47 @@ TEST(Translate, AnEndOfSubroutineOutsideOneEndsMainAndASecondEndChangesNothing) 
   ASSERT_EQ(twice.RunThrough(TableCallProgram().Add(Op::EndSubroutine).Finish(), "TranslateProgram"), SCError::None)
       << twice->LastFailure();
   EXPECT_EQ(countExits(twice->Unit()), twice->Unit().subroutines.size());
+}
+
+// Once a subroutine's entry has a stand-in, the calls that follow bind to the stand-in; a label still finds its own
+// entry. The stand-in is given between instructions, as a pass that runs during translation would.
+TEST(Translate, CallsMadeAfterAnEntryGetsAStandInBindToTheStandIn) {
+  TestCompiler compiler;
+  const IlWords words = IlBuilder()
+                            .Add(Op::DclFunctionBody, {{1}})  // The calls stay calls.
+                            .Add(Op::Call, {{2}})
+                            .Add(Op::Call, {{1}})
+                            .Add(Op::Call, {{1}})
+                            .Add(Op::EndMain)
+                            .Add(Op::Label, {{1}})
+                            .Add(Op::EndSubroutine)
+                            .Add(Op::Label, {{2}})
+                            .Add(Op::EndSubroutine)
+                            .Finish();
+  ASSERT_EQ(compiler.RunThrough(words, "CreateShaderUnit"), SCError::None) << compiler->LastFailure();
+  SCIlReader reader(compiler, words);
+  SCIlResourceState resources(compiler->PassArena());
+  SCIlStageState stage(compiler->PassArena());
+  SCIlTranslationContext context(compiler, reader, resources, stage);
+  SCShaderUnit& unit = compiler->Unit();
+  u32 calls = 0;
+  while (reader.NextInstruction()) {
+    ASSERT_TRUE(TranslateControlFlow(context) || context.inst.Op() != Op::Call);
+    if (context.inst.Op() == Op::Call && ++calls == 2) unit.subroutines[1]->alias = unit.subroutines[0];
+  }
+  ASSERT_EQ(calls, 3u);
+  ASSERT_EQ(unit.subroutines.size(), 2u);
+  const SCSubrEntryBlock& two = *unit.subroutines[0];
+  const SCSubrEntryBlock& one = *unit.subroutines[1];
+  EXPECT_EQ(two.label, 2u);
+  EXPECT_EQ(one.label, 1u);
+  ASSERT_EQ(one.callers.size(), 1u);
+  ASSERT_EQ(two.callers.size(), 2u);
+  EXPECT_EQ(two.callers[1]->label, 1u);
+  EXPECT_EQ(two.callers[1]->callee, &two);
+  EXPECT_EQ(one.callers[0]->callee, &one);
+  EXPECT_NE(one.exit, nullptr);
+  EXPECT_NE(two.exit, nullptr);
 }
 
 // The earlier generations read the buffer of choices a vector at a time, pick the entry's channel, and jump on what

@@ -1,6 +1,7 @@
 // Ifs, loops and switches; calls and returns.
 #include "common/il/controls.h"
 #include "compiler/il/reader/reader.h"
+#include "compiler/il/resources/translators.h"
 #include "compiler/il/stages/translators.h"
 #include "compiler/il/translate/context.h"
 #include "compiler/il/translate/translators.h"
@@ -168,14 +169,13 @@ const SCArenaVector<u32>& DeclaredList(Context& context, const SCHashMap<u32, SC
   return *list;
 }
 
-// The earlier generations jump through the address register, which a declaration loads; the selector register then
-// names what it holds.
-SCIlSource LoadAddressRegister(Context& context, const SCIlSource& value) {
-  SCIlSymbol* const address = context.Symbol(RegType::Ar);
-  context.Emit(IrOp::SecondaryResult, {address, kChannelsX}, {value});
-  SCIlSymbol* const selector = context.Symbol(RegType::ResourceIndex);
-  context.Emit(IrOp::FetchDescriptor, {selector, kChannelsX}, {SCIlSource(address, kXXXX)});
-  return {selector, kXXXX};
+// The earlier generations jump on what the index register holds, loaded as the target loads any index register.
+SCIlSource LoadIndexRegister(Context& context, const SCIlSource& value) {
+  constexpr u32 kTableIndexRegister = 0;
+  const IndexRegisterWrite write = WriteIndexRegister(context.compiler, value, kTableIndexRegister);
+  if (write.addressLoad) context.Append(write.addressLoad);
+  context.Append(write.indexLoad);
+  return {context.Symbol(RegType::ResourceIndex, kTableIndexRegister), kXXXX};
 }
 
 // The earlier generations read the buffer a vector at a time: the entry's vector is read whole, and selects pick its
@@ -192,7 +192,7 @@ SCIlSource PickTableChoice(Context& context, const SCIlSource& entry) {
     const SCIlSource isOther = context.ComputeScalar(IrOp::ISub, {channel, IntLiteral(other)});
     choice = context.ComputeScalar(IrOp::Select, {isOther, SCIlSource(choices, Swizzle::Replicate(other)), choice});
   }
-  return LoadAddressRegister(context, choice);
+  return LoadIndexRegister(context, choice);
 }
 
 // The id of the chosen function table, at the selector's entry of the interface.

@@ -707,7 +707,8 @@ TEST(Translate, TableCallsOfTheEarlierGenerationsPickTheirChoiceOutOfAVector) {
         }
       }
     }
-    EXPECT_EQ(addressLoads, 1u);
+    // These chips load an index register from any source, so the choice goes there without the address register.
+    EXPECT_EQ(addressLoads, 0u);
     ExpectTheChosenSubroutines(
         compiler->Unit(), [&](const SCInst* inst, Interpreter& interpreter) -> std::optional<Vector> {
           if (inst->Is(IrOp::SecondaryResult, IrOp::FetchDescriptor)) return Vector{interpreter.Read(inst, 1, kX)};

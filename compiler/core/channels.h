@@ -212,10 +212,15 @@ constexpr Swizzle ComposeSwizzle(Swizzle inner, Swizzle outer) {
 // An opcode with the scalar layout computes one value, and reads source k (1 to 4) at this position only.
 constexpr u32 ScalarSrcPosition(u32 k) { return std::array{kW, kX, kZ, kY}[k - 1]; }
 
-// The first used selector of `swizzle`, at the position where a scalar-layout opcode reads its source k.
-constexpr Swizzle PlaceFirstSelector(Swizzle swizzle, u32 k) {
+// The first used selector of `swizzle` alone, at the position that `place` names: w for 1, x for 2, y for 3.
+// Any other place gives the all-unused swizzle. With no used position the place holds kNoSelector.
+inline constexpr u32 kNoSelector = 0xFF;
+constexpr Swizzle PlaceFirstSelector(Swizzle swizzle, u32 place) {
+  constexpr std::array kPlacePositions{kW, kX, kY};
   Swizzle result = Swizzle::Unused();
-  if (const i32 first = swizzle.FirstUsedSelector(); first >= 0) result.Set(ScalarSrcPosition(k), u32(first));
+  if (place < 1 || place > kPlacePositions.size()) return result;
+  const i32 first = swizzle.FirstUsedSelector();
+  result.Set(kPlacePositions[place - 1], first >= 0 ? u32(first) : kNoSelector);
   return result;
 }
 

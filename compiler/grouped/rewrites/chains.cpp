@@ -72,7 +72,10 @@ std::optional<ConstantVector> LinkLiteral(const SCInst* link, u32 k) {
 
 // In scalar mode a swizzle that moves to another source moves to that source's position.
 Swizzle MovedSwizzle(Swizzle swizzle, u32 from, u32 to, bool scalar) {
-  return scalar && from != to ? PlaceFirstSelector(swizzle, to) : swizzle;
+  if (!scalar || from == to) return swizzle;
+  Swizzle moved = Swizzle::Unused();
+  if (const i32 first = swizzle.FirstUsedSelector(); first >= 0) moved.Set(ScalarSrcPosition(to), u32(first));
+  return moved;
 }
 
 // Source `to` of `inst` reads what source `from` of `source` did: definition, modifiers and swizzle.

@@ -1,6 +1,7 @@
 // Which channels of its sources an instruction reads.
 #include "compiler/ir/inst.h"
 #include "compiler/ir/symbols/symbol.h"
+#include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {
@@ -69,8 +70,17 @@ ChannelSet Int64Usage(const SCInst& inst, u32 k, ChannelSet wanted) {
 ChannelSet GdsUsage(const SCInst& inst) {
   using enum IrOp;
   if (inst.Is(TessFactorWrite)) return inst.Gds().readsW ? kChannelsXYW : kChannelsXY;
-  if (inst.Is(GdsAppend, GdsConsume, GdsRead) || inst.GetNumFixedSrcs() != 1) return kChannelsX;
-  return kChannelsXY;
+  if (inst.Is(GdsAppend, GdsConsume)) {
+    return inst.Unit().Compiler().UsesScalarVectorBackend() ? kChannelsX : ChannelSet::Of(kY);
+  }
+  if (inst.GetNumSrcsBeforeExtra() != 1 || inst.Is(GdsRead)) return kChannelsX;
+  return inst.Is(GdsMaskOr, GdsMaskOrReturn, GdsExchange, GdsCompareExchange) ? kChannelsXYZ : kChannelsXY;
+}
+
+ChannelSet Gds64Usage(const SCInst& inst) {
+  using enum IrOp;
+  const bool carriesAllData = inst.Is(GdsMaskOr64, GdsMaskOrReturn64, GdsExchange64, GdsCompareExchange64);
+  return inst.GetNumSrcsBeforeExtra() == 1 && carriesAllData ? kAllChannels : kChannelsXY;
 }
 
 ChannelSet Op172Usage(u32 k) {
@@ -141,7 +151,7 @@ ChannelSet SCInst::GetSrcChannelUsage(u32 k, ChannelMask wantedMask) const {
     case OpCategory::Shift64: return k == 2 ? kChannelsX : Int64Usage(*this, k, wanted);
     case OpCategory::Gds: return GdsUsage(*this);
     case OpCategory::Lds: return kChannelsX;
-    case OpCategory::Gds64: return kChannelsXY;
+    case OpCategory::Gds64: return Gds64Usage(*this);
     case OpCategory::Lds64: return XOrXY(k != 1 && !Is(IrOp::LdsRead64));
     case OpCategory::Whole: return Is(IrOp::Op172) ? Op172Usage(k) : kAllChannels;
     case OpCategory::WholeImage:

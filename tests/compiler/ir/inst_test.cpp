@@ -1,4 +1,5 @@
 #include <random>
+#include <utility>
 
 #include "compiler/grouped/rewrites/opcode_rewrites.h"
 #include "compiler/ir/opcode_groups.h"
@@ -16,6 +17,56 @@ TEST(Swizzle, UnusedAndConstantSelectorsReadNothing) {
   EXPECT_EQ(swizzle.ChannelsRead(), ChannelSet::Of(kZ));
   EXPECT_EQ(swizzle.UniformSelector(), -1);
   EXPECT_EQ(swizzle.RestrictedTo(kChannelsXY).UniformSelector(), i32(kZ));
+}
+
+TEST(Swizzle, TheAllUnusedSwizzleIsUniformAndIdentityButHasNoSelector) {
+  const Swizzle none = Swizzle::Unused();
+  EXPECT_TRUE(none.IsUniform());
+  EXPECT_TRUE(none.IsIdentity());
+  EXPECT_EQ(none.UniformSelector(), -1);
+  EXPECT_EQ(none.FirstUsedSelector(), -1);
+  EXPECT_TRUE(none.ChannelsRead().Empty());
+  EXPECT_EQ(none.WithUnusedFilled(), none);
+  EXPECT_EQ(ComposeSwizzle({kW, kZ, kY, kX}, none), none);
+  EXPECT_EQ(Swizzle(2, 2, kUnused, 2).UniformSelector(), 2);
+  EXPECT_EQ(Swizzle(2, kUnused, 3, kUnused).UniformSelector(), -1);
+  EXPECT_EQ(Swizzle(kUnused, 2, kUnused, 0).WithUnusedFilled(), Swizzle(2, 2, 2, 0));
+  EXPECT_TRUE(Swizzle(0, kUnused, 2, 3).IsCompatibleWith({0, 1, kUnused, 3}));
+  EXPECT_FALSE(Swizzle(0, kUnused, 2, 3).Covers({0, 1, kUnused, 3}));
+  EXPECT_TRUE(Swizzle().Covers({kUnused, 1, kUnused, kUnused}));
+}
+
+TEST(Swizzle, TheFirstSelectorGoesToThePlaceNamed) {
+  struct Case {
+    Swizzle from;
+    u32 place;
+    Swizzle expected;
+  };
+  const Case cases[] = {
+      {{kUnused, 2, 1, kUnused}, 1, {kUnused, kUnused, kUnused, 2}},
+      {{kUnused, 2, 1, kUnused}, 2, {2, kUnused, kUnused, kUnused}},
+      {{kUnused, 2, 1, kUnused}, 3, {kUnused, 2, kUnused, kUnused}},
+      {{kUnused, 2, 1, kUnused}, 0, Swizzle::Unused()},
+      {{kUnused, 2, 1, kUnused}, 4, Swizzle::Unused()},
+      {Swizzle::Unused(), 2, {kNoSelector, kUnused, kUnused, kUnused}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlaceFirstSelector(c.from, c.place), c.expected) << c.place;
+}
+
+TEST(ChannelMask, ConstantChannelsCountAsWrittenButNotAsTheSingleChannel) {
+  ChannelMask mask = ChannelSet::Of(kZ);
+  EXPECT_EQ(mask.SingleChannel(), i32(kZ));
+  mask.Set(kZ, ChannelWrite::Zero);
+  EXPECT_EQ(mask.SingleChannel(), -1);
+  EXPECT_EQ(mask.Written(), ChannelSet::Of(kZ));
+  ChannelMask a = ChannelSet::Of(kX, kY);
+  a.Set(kW, ChannelWrite::Zero);
+  ChannelMask b = ChannelSet::Of(kX);
+  b.Set(kW, ChannelWrite::Zero);
+  ChannelMask expected = ChannelSet::Of(kY);
+  expected.Set(kW, ChannelWrite::Zero);
+  EXPECT_EQ(a.Minus(b), expected);
+  EXPECT_EQ(Swizzle::IdentityOn(a.Computed()), Swizzle(0, 1, kUnused, kUnused));
 }
 
 class Inst : public UnitFixture {
@@ -805,6 +856,43 @@ TEST_F(Inst, ChannelsReadFollowTheMaskExceptInReductions) {
     inst->SetSwizzle(1, {kW, kZ, kY, kX});
     EXPECT_EQ(inst->GetSrcRegChannelsRead(1), read);
   }
+}
+
+// A global data share access with one source carries its data in the channels after the address.
+TEST_F(Inst, ADataShareAccessWithOneSourceReadsItsDataChannelsToo) {
+  struct Case {
+    IrOp op;
+    ChannelSet oneSource;
+  };
+  const Case cases[] = {
+      {GdsRead, kChannelsX},         {GdsWrite, kChannelsXY},
+      {GdsMaskOr, kChannelsXYZ},     {GdsCompareExchange, kChannelsXYZ},
+      {GdsExchange64, kAllChannels}, {GdsAtomic652, kChannelsXY},
+      {GdsAppend, kChannelsX},
+  };
+  for (const Case& c : cases) {
+    SCInst *const a = AddValue(), *const b = AddValue(), *const d = AddValue();
+    SCInst* const inst = InfoOf(c.op).numSrcs == 1   ? Add(c.op, {a})
+                         : InfoOf(c.op).numSrcs == 2 ? Add(c.op, {a, b})
+                                                     : Add(c.op, {a, b, d});
+    if (inst->GetNumFixedSrcs() > 1) {
+      EXPECT_EQ(inst->GetSrcChannelUsage(1), inst->Is(GdsExchange64, GdsAtomic652) ? kChannelsXY : kChannelsX)
+          << ToUnderlying(c.op);
+    }
+    const u32 numSrcs = std::exchange(inst->numSrcs, 1);
+    EXPECT_EQ(inst->GetSrcChannelUsage(1), c.oneSource) << ToUnderlying(c.op);
+    inst->numSrcs = numSrcs;
+  }
+}
+
+class EarlyChipInst : public UnitFixture {
+ protected:
+  EarlyChipInst() : UnitFixture(SCStage::Compute, SCCompiler::kLastClassicGeneration) { EnterSsaForm(); }
+};
+
+TEST_F(EarlyChipInst, ACounterOfTheEarlierChipsReadsItsAddressInY) {
+  for (const IrOp op : {GdsAppend, GdsConsume})
+    EXPECT_EQ(Add(op, {AddValue()})->GetSrcChannelUsage(1), ChannelSet::Of(kY));
 }
 
 // Few distinct values, so that literals are shared in every arrangement.

@@ -40,8 +40,17 @@ void RenumberFile(SCLatePass& pass) {
   numbering.globalEnd = numbering.nextReg;
   for (SCMachineOperand* value : values) giveNumber(value);
 
+  ResetFileTables(pass);
+}
+
+void ResetFileTables(SCLatePass& pass, FileTableReset reset) {
+  const SCRegNumbering& numbering = pass.Numbering();
   SCLateFileState& state = pass.State();
-  state.conflicts.Reset(numbering.nextReg, state.regCount);
+  if (reset.newMatrix) state.conflicts.Reset(numbering.nextReg, state.regCount);
+  if (!reset.fresh) {
+    if (state.assignment.size() < numbering.nextReg) state.assignment.resize(numbering.nextReg, RegLocation{});
+    return;
+  }
   state.assignment.assign(numbering.nextReg, RegLocation{});
   for (u32 reg = 0; reg < numbering.firstReg; ++reg) state.assignment[reg] = RegLocation::Of(reg);
 }

@@ -45,6 +45,14 @@ bool SpillPreservedRegisters(SCLatePass& pass);
 // Numbers the virtual registers afresh, and empties the assignment and the conflicts.
 void RenumberFile(SCLatePass& pass);
 
+// What the tables of the file keep when a colouring starts. Allocation always starts afresh; a kept assignment holds
+// its dwords' registers and leaves the dwords numbered since unassigned.
+struct FileTableReset {
+  bool fresh = true;
+  bool newMatrix = true;
+};
+void ResetFileTables(SCLatePass& pass, FileTableReset reset = {});
+
 enum class DeadCodeRemoval {
   All,
   SpillCode,  // Only reloads, their addresses, copies, and what can be rematerialised.

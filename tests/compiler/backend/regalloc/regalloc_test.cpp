@@ -200,6 +200,38 @@ TEST(RegisterAllocation, SplitsWideValuesThatAreReadInParts) {
   }
 }
 
+// A colouring starts from tables made afresh. One that keeps its assignment keeps every register given, and the dwords
+// numbered since start unassigned; the conflicts are kept or made anew on their own.
+TEST(RegisterAllocation, FileTablesStartAfreshOrKeepWhatWasAssigned) {
+  MachineIrFixture f;
+  SCLatePass pass(f.cfg);
+  PrepareAllocation(pass);
+  pass.function = pass.functions[0];
+  pass.file = RegFile::Vector;
+  SCRegNumbering& numbering = pass.Numbering();
+  SCLateFileState& state = pass.State();
+  numbering.firstReg = 1;
+  numbering.nextReg = 3;
+  ResetFileTables(pass);
+  EXPECT_THAT(state.assignment, testing::ElementsAre(RegLocation::Of(0), RegLocation{}, RegLocation{}));
+  state.assignment[2] = RegLocation::Of(7);
+  state.conflicts.AddRange(1, 4, 1);
+
+  ResetFileTables(pass, {.fresh = false, .newMatrix = false});
+  EXPECT_THAT(state.assignment, testing::ElementsAre(RegLocation::Of(0), RegLocation{}, RegLocation::Of(7)));
+  ASSERT_NE(state.conflicts.Row(1), nullptr);
+
+  numbering.nextReg = 5;
+  ResetFileTables(pass, {.fresh = false});
+  EXPECT_THAT(state.assignment, testing::ElementsAre(RegLocation::Of(0), RegLocation{}, RegLocation::Of(7),
+                                                     RegLocation{}, RegLocation{}));
+  EXPECT_EQ(state.conflicts.Row(1), nullptr);
+
+  ResetFileTables(pass);
+  EXPECT_THAT(state.assignment,
+              testing::ElementsAre(RegLocation::Of(0), RegLocation{}, RegLocation{}, RegLocation{}, RegLocation{}));
+}
+
 // Across blocks, a value is live where some path reads it before it is written. Where the wave falls from one arm of
 // an if into the other with no lane on, a scalar is live along that edge too, and a vector value only where a
 // whole-wave instruction touches it.

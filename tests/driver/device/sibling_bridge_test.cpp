@@ -139,13 +139,15 @@ TEST_F(KernelEvents, RegistersAtMostEightOfTheLibrarysEventsAndReadsEachOnce) {
 }
 
 TEST_F(KernelEvents, PollsOnlyOnceTheIntervalIsOverAndTakesNoMoreIdsThanTheReplyHolds) {
+  constexpr u32 kPollMs = 200;
+  // The interval is long enough that the second call, made at once, falls inside it even on a loaded machine.
   library.eventCount = 1;
   library.eventIds = {9};
-  Create(1);
+  Create(kPollMs);
   MmdDeviceBridge& bridge = *driver.Core().GetSiblingDevice();
   library.deliveredEvents.clear();
   pollCount = 1000;
-  platform::Sleep(5);
+  platform::Sleep(kPollMs + 10);
   bridge.PollTimer();
   bridge.PollTimer();
   EXPECT_EQ(polls, 1u);

@@ -13,7 +13,8 @@ void SCArena::Grow(size_t size) {
   auto* const bytes = static_cast<std::byte*>(owner_.Allocate(u32(chunkSize)));
   newest_ = new (bytes) Chunk{newest_, chunkSize};
   cursor_ = zeroed_ = bytes + sizeof(Chunk);
-  top_ = bytes + chunkSize;
+  // Uncleared storage is handed out downwards from the top, so the top lies on the alignment too.
+  top_ = cursor_ + ((chunkSize - sizeof(Chunk)) & ~(kAlignment - 1));
 }
 
 void SCArena::ZeroThrough(std::byte* end) {

@@ -59,6 +59,7 @@ TEST_F(Containers, ArenaKeepsZeroFilledAndUnclearedStorageApart) {
   for (u32 round = 0; round < 2000; ++round) {
     const size_t size = 1 + Below(3000);
     uncleared.emplace_back(arena.AllocUncleared<u8>(size), size);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(uncleared.back().data()) % alignof(u64), 0u) << round;
     std::ranges::fill(uncleared.back(), 0xFF);
     const std::span<u8> zeroed = arena.NewSpan<u8>(1 + Below(3000));
     ASSERT_THAT(zeroed, testing::Each(0)) << round;

@@ -60,8 +60,9 @@ class StreamBench : public CoreDriver {
   // Makes every stream write into the kernel's command buffer.
   void RefuseChunks() { const_cast<AdapterChipBlock&>(Device().GetAdapter().Chip()).lowChunkAlignments = {}; }
 
-  // Settings may be changed until this is called.
+  // Settings may be changed until this is called. The allocations of a device opened before go with it.
   HwlCmdBuffer& Open() {
+    allocations_.clear();
     device.emplace(Device());
     EXPECT_EQ(device->Init(), HResult::Ok);
     device->Flush(0);

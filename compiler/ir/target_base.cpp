@@ -47,6 +47,10 @@ SCInst* SCTargetBase::CreateOp246(SCShaderUnit& unit, SCIlSymbol* source, SCIlSy
   return shift;
 }
 
+SCInst* SCTargetBase::CreateRelativeMove(SCShaderUnit& unit, SCIlSymbol* source, SCIlSymbol* destination) {
+  return SCCreateInst(unit, IrOp::Mov, {destination, ChannelSet::Of(kX)}, {{source, kXXXX}});
+}
+
 u32 SCTargetBase::GetBlockCost(const SCBlock* block) { return block->CountInsts(); }
 
 void SCTargetBase::CompleteDefaultPosition(SCShaderUnit& unit) const {

@@ -198,6 +198,8 @@ class SCTargetBase {
   static SCInst* CreateOp408(SCShaderUnit& unit);
   // x of `destination` = `source` >> 2, not yet placed.
   static SCInst* CreateOp246(SCShaderUnit& unit, SCIlSymbol* source, SCIlSymbol* destination);
+  // x of `destination` = x of `source`, not yet placed: the copy of an index that a relative address reads.
+  static SCInst* CreateRelativeMove(SCShaderUnit& unit, SCIlSymbol* source, SCIlSymbol* destination);
   // The size of a block, as every instruction of its list counts.
   static u32 GetBlockCost(const SCBlock* block);
 

@@ -1,4 +1,6 @@
 // Which operands, modifiers and literals the hardware's instructions can take.
+#include <cassert>
+
 #include "compiler/core/compiler.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/machine/ir/attributes.h"
@@ -85,6 +87,13 @@ bool SCTarget::IsSrcSwizzleLegal(const SCInst* inst, u32 k, Swizzle swizzle) {
     if (!inst->GetSwizzle(i).IsIdentity()) return false;
   }
   return true;
+}
+
+void SCTarget::SelectUpperChannelSwizzle(SCInst& inst) {
+  const u32 k = inst.Is(IrOp::MovBarycentric) ? 1 : 2;
+  const SCInst* const def = inst.GetSrcDef(k);
+  assert(def);
+  if (def->IsDeclarationLike() && def->mask.Written() == kChannelsZW) inst.SetSwizzle(k, Swizzle(kZ, kW, kZ, kW));
 }
 
 InterpolationMode SCTarget::SelectInterpolationMode(InterpolationFlags flags) {

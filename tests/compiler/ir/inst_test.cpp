@@ -885,6 +885,48 @@ TEST_F(Inst, ADataShareAccessWithOneSourceReadsItsDataChannelsToo) {
   }
 }
 
+// A view write reads its data in the channels it writes to memory: a typed store of the whole element in every channel,
+// any other store in the positions its data swizzle uses, a compare-exchange a value and its comparand, every other
+// atomic one value, each twice as wide for 64-bit data.
+TEST_F(Inst, AViewWriteReadsTheDataChannelsThatReachMemory) {
+  const Swizzle xAndZ(kY, kUnused, kX, kUnused);
+  struct Case {
+    IrOp op;
+    ResourceKind kind;
+    bool givenChannels, wide;
+    ChannelSet data;
+  };
+  const Case cases[] = {
+      {UavStore, ResourceKind::Typed, false, false, kAllChannels},
+      {UavStore, ResourceKind::Typed, true, false, ChannelSet::Of(kX, kZ)},
+      {UavStore, ResourceKind::Raw, false, false, ChannelSet::Of(kX, kZ)},
+      {UavStore, ResourceKind::Structured, false, false, ChannelSet::Of(kX, kZ)},
+      {UavCompareExchange, ResourceKind::Raw, false, false, kChannelsXY},
+      {UavCompareExchange, ResourceKind::Raw, false, true, kAllChannels},
+      {UavFCompareExchange, ResourceKind::Typed, false, false, kChannelsXY},
+      {UavAtomic376, ResourceKind::Raw, false, false, kChannelsX},
+      {UavAtomic376, ResourceKind::Raw, false, true, kChannelsXY},
+  };
+  unit.uavs.resize(1);
+  for (const Case& c : cases) {
+    for (const bool carriesView : {false, true}) {
+      SCInst* const write = Add(c.op, {AddValue(), AddValue()});
+      write->SetSwizzle(1, xAndZ);
+      UavPayload& uav = write->Uav();
+      uav.resource = 0;
+      uav.storesGivenChannels = c.givenChannels;
+      uav.isWide = c.wide;
+      // The view's kind comes from the instruction when it carries the view, else from the unit's record of it.
+      uav.isIndexed = carriesView;
+      uav.description.kind = carriesView ? c.kind : ResourceKind::Undeclared;
+      unit.uavs[0].kind = carriesView ? ResourceKind::Undeclared : c.kind;
+      EXPECT_EQ(write->HasInlineResource(), carriesView);
+      EXPECT_EQ(write->GetSrcChannelUsage(1), c.data) << InfoOf(c.op).name << " carrying the view " << carriesView;
+      uav.isIndexed = false;  // This write has no source that chooses the view.
+    }
+  }
+}
+
 class EarlyChipInst : public UnitFixture {
  protected:
   EarlyChipInst() : UnitFixture(SCStage::Compute, SCCompiler::kLastClassicGeneration) { EnterSsaForm(); }

@@ -233,6 +233,13 @@ TEST(Target, BaseAnswersAndTheirScalarVectorForms) {
   const Swizzle read = shift->GetSwizzle(2);
   EXPECT_FALSE(read.ChannelsRead().Empty());
   for (const u32 channel : read.ChannelsRead()) EXPECT_EQ(two->Literal().components[channel].value, 2u) << channel;
+  const SCInst* const copy = SCTargetBase::CreateRelativeMove(unit, bytes, quarter);
+  EXPECT_TRUE(copy->Is(IrOp::Mov));
+  EXPECT_EQ(copy->Block(), nullptr);
+  EXPECT_EQ(copy->GetDstSymbol(), quarter);
+  EXPECT_EQ(copy->mask, ChannelSet::Of(kX));
+  EXPECT_EQ(copy->GetOperandSymbol(1), bytes);
+  EXPECT_EQ(copy->GetSwizzle(1), kXXXX);
 
   // The base counts every instruction of the list; the family, memory accesses and four written ALU channels apiece.
   SCBlock* const block = unit.Entry();
@@ -245,6 +252,49 @@ TEST(Target, BaseAnswersAndTheirScalarVectorForms) {
   block->AppendInst(SCCreateInst(unit, IrOp::Sample));
   EXPECT_EQ(SCTargetBase::GetBlockCost(block), before + 4);
   EXPECT_EQ(SCTarget::GetBlockCost(block), 1u + 8 / kNumChannels);
+}
+
+// A declaration of z and w alone is read there by both halves of the source that takes it; any other definition, or a
+// declaration of other channels, keeps the swizzle. A barycentric move takes it as its first source, the rest as their
+// second.
+TEST(Target, TheUpperPairOfADeclarationIsReadInBothHalves) {
+  const Swizzle upper(kZ, kW, kZ, kW);
+  struct Row {
+    IrOp user;
+    IrOp def;
+    ChannelSet written;
+    u32 k;
+    bool reswizzled;
+  };
+  const Row rows[] = {
+      {IrOp::MovBarycentric, IrOp::PixelInput, kChannelsZW, 1, true},
+      {IrOp::FAdd, IrOp::PixelInput, kChannelsZW, 2, true},
+      {IrOp::FAdd, IrOp::PixelInput, kChannelsZW, 1, false},
+      {IrOp::MovBarycentric, IrOp::PixelInput, kChannelsXY, 1, false},
+      {IrOp::MovBarycentric, IrOp::PixelInput, ChannelSet::Of(kW), 1, false},
+      {IrOp::MovBarycentric, IrOp::FMul, kChannelsZW, 1, false},
+  };
+  TestCompiler compiler(13);
+  CreateShaderUnit(compiler);
+  SCShaderUnit& unit = compiler->Unit();
+  unit.flags.Set(UnitFlag::SsaForm | UnitFlag::KeepsUses);
+  SCInst* const other = SCCreateInst(unit, IrOp::Undefined);
+  other->SetDstToOwnTemp();
+  unit.Entry()->AppendInst(other);
+  for (const Row& row : rows) {
+    SCInst* const def = SCCreateInst(unit, row.def);
+    def->SetDstToOwnTemp();
+    def->mask = row.written;
+    unit.Entry()->AppendInst(def);
+    SCInst* const user = SCCreateInst(unit, row.user);
+    user->SetDstToOwnTemp();
+    for (u32 k = 1; k <= InfoOf(row.user).numSrcs; ++k) user->SetSrcDef(k, k == row.k ? def : other);
+    unit.Entry()->AppendInst(user);
+    const Swizzle before = user->GetSwizzle(row.k);
+    SCTarget::SelectUpperChannelSwizzle(*user);
+    EXPECT_EQ(user->GetSwizzle(row.k), row.reswizzled ? upper : before)
+        << InfoOf(row.user).name << " " << InfoOf(row.def).name << " source " << row.k;
+  }
 }
 
 // A ring write takes its value unswizzled and its offset from x; an array store its value exactly as it stands and its

@@ -165,6 +165,34 @@ TEST(Target, ClampsFoldOnlyIntoWhatCanSaturate) {
   }
 }
 
+// The generations differ in a few answers only: the geometry rings lie in shared memory from generation 14 on when the
+// chip says so, which packs a ring offset by 4 bytes instead of 256; shared memory is twice as large after generation
+// 13; only generation 14 finds the stream-output index from the stride.
+TEST(Target, TheGenerationsDifferInTheirRingsSharedMemoryAndStreamOutput) {
+  struct Row {
+    u32 generation;
+    bool ringFlag;
+    bool ringsInLds;
+    u32 offsetShift, ldsDwords;
+    bool indexFromStride;
+  };
+  const Row rows[] = {
+      {13, false, false, 8, 8192, false}, {13, true, false, 8, 8192, false},  {14, false, false, 8, 16384, true},
+      {14, true, true, 2, 16384, true},   {15, false, false, 8, 16384, false}, {15, true, true, 2, 16384, false},
+      {16, true, true, 2, 16384, false},
+  };
+  for (const Row& row : rows) {
+    Flags<SCChipFlag> flags;
+    if (row.ringFlag) flags.Set(SCChipFlag::GeometryRingInLds);
+    TestCompiler compiler(row.generation, SCStage::Geometry, flags);
+    const SCTarget& target = compiler->Target();
+    EXPECT_EQ(target.GeometryRingsInLds(), row.ringsInLds) << row.generation << " " << row.ringFlag;
+    EXPECT_EQ(target.GetVertexOffsetShift(), row.offsetShift) << row.generation << " " << row.ringFlag;
+    EXPECT_EQ(target.GetLdsLimitDwords(), row.ldsDwords) << row.generation;
+    EXPECT_EQ(target.StreamOutIndexFromStride(), row.indexFromStride) << row.generation;
+  }
+}
+
 // What a family answers unless it redefines the operation, and where the scalar/vector family does.
 TEST(Target, BaseAnswersAndTheirScalarVectorForms) {
   for (const i32 value : {-1, 0, 1, 2}) EXPECT_TRUE(SCTargetBase::IsInlineValueAllowed(value)) << value;

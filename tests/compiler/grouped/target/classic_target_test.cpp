@@ -49,6 +49,7 @@ TEST(ClassicTarget, GenerationAnswers) {
     EXPECT_EQ(target.IsNotOldestFamily(), row.notOldest);
     EXPECT_EQ(target.IsNotFamily4(), row.notFamily4);
     EXPECT_EQ(target.IsFamily6(), row.family6);
+    EXPECT_EQ(target.PairsConstantReads(), row.family6);
     EXPECT_EQ(target.HasClassicFeatureA(), row.featureA);
     EXPECT_EQ(target.HasClassicFeatureD(), row.featureA);
     EXPECT_EQ(target.UsesInstructionGroups(), row.groups);

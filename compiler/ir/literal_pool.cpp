@@ -33,6 +33,19 @@ std::optional<Swizzle> Locate(const SCInst* literal, std::span<const LiteralComp
   return swizzle;
 }
 
+// The literal's components in these channels, in order.
+struct ComponentSubset {
+  LiteralVector components;
+  u32 size = 0;
+  std::span<const LiteralComponent> Span() const { return {components.data(), size}; }
+};
+
+ComponentSubset SubsetOf(const SCInst* literal, ChannelSet channels) {
+  ComponentSubset subset;
+  for (const u32 channel : channels) subset.components[subset.size++] = literal->Literal().components[channel];
+  return subset;
+}
+
 bool HoldsFloat(const SCInst* literal, u32 channel, u32 value) {
   if (!literal->IsDeclChannelSet(channel)) return false;
   const LiteralComponent component = literal->Literal().components[channel];
@@ -95,14 +108,20 @@ SCInst* SCLiteralPool::SharedPatchedLiteral() {
 
 void SCLiteralPool::Register(SCInst* literal, u32 count) {
   for (u32 bits = 1; bits <= LowMask(count); ++bits) {
-    LiteralVector subset;
-    u32 size = 0;
-    for (const u32 channel : ChannelSet::FromBits(bits)) subset[size++] = literal->Literal().components[channel];
-    const std::span<const LiteralComponent> components(subset.data(), size);
-
+    const ComponentSubset subset = SubsetOf(literal, ChannelSet::FromBits(bits));
     // An earlier literal keeps its place, so that equal constants stay one definition.
-    SCInst*& entry = bySubset_[HashOfSet(components)];
-    if (!Locate(entry, components)) entry = literal;
+    SCInst*& entry = bySubset_[HashOfSet(subset.Span())];
+    if (!Locate(entry, subset.Span())) entry = literal;
+  }
+}
+
+void SCLiteralPool::RemoveDecl(SCInst* literal) {
+  if (literal->DstType() == RegType::SpillSlot) return;
+  u32 count = 0;
+  while (count < kNumChannels && literal->IsDeclChannelSet(count)) ++count;
+  for (u32 bits = 1; bits <= LowMask(count); ++bits) {
+    const u64 key = HashOfSet(SubsetOf(literal, ChannelSet::FromBits(bits)).Span());
+    if (bySubset_.Get(key) == literal) bySubset_.Erase(key);
   }
 }
 

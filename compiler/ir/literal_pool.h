@@ -29,6 +29,9 @@ class SCLiteralPool {
 
   // Lets FindOrCreate find the literal by any of its first `count` components.
   void Register(SCInst* literal, u32 count);
+  // FindOrCreate no longer finds the literal by the components that it defines from x on without a gap. A spill slot
+  // is never pooled.
+  void RemoveDecl(SCInst* literal);
 
   // The constant registers that the program or the client gives values.
   // Enters the literal if it is new; otherwise tells whether it contradicts the values.

@@ -229,6 +229,27 @@ TEST_F(Inst, ConstantRegistersAreCheckedAndFoundByTheirValues) {
   EXPECT_EQ(unit.literals.FindWithValues({FloatBits(3.0f), 0, 0, 0}, swizzle), nullptr);
 }
 
+// A literal taken out of the pool is found by none of its values again. What counts are its components from x up to
+// the first it leaves undefined: past such a gap it is still found.
+TEST_F(Inst, ALiteralTakenOutOfThePoolIsNoLongerShared) {
+  const auto find = [&](std::initializer_list<float> values) {
+    std::vector<LiteralComponent> components;
+    for (const float value : values) components.push_back(FloatLiteral(value));
+    return unit.literals.FindOrCreate(components).def;
+  };
+  SCInst* const literal = find({1, 2, 3});
+  EXPECT_EQ(find({3, 1}), literal);
+  unit.literals.RemoveDecl(literal);
+  for (const std::initializer_list<float> values : {std::initializer_list<float>{1}, {2, 1}, {3}, {1, 2, 3}})
+    EXPECT_NE(find(values), literal) << *values.begin();
+
+  SCInst* const gap = find({4, 5, 6});
+  gap->Literal().defined.Clear(kY);
+  unit.literals.RemoveDecl(gap);
+  EXPECT_NE(find({4}), gap);
+  EXPECT_EQ(find({6}), gap);
+}
+
 // A literal is shared with any later need of some of its values, in any order and with repeats; a value the driver
 // supplies matches only the same supplied value, never a plain number of the same bits; a literal that has gone is
 // not shared.

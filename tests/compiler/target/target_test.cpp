@@ -177,7 +177,7 @@ TEST(Target, TheGenerationsDifferInTheirRingsSharedMemoryAndStreamOutput) {
     bool indexFromStride;
   };
   const Row rows[] = {
-      {13, false, false, 8, 8192, false}, {13, true, false, 8, 8192, false},  {14, false, false, 8, 16384, true},
+      {13, false, false, 8, 8192, false}, {13, true, false, 8, 8192, false},   {14, false, false, 8, 16384, true},
       {14, true, true, 2, 16384, true},   {15, false, false, 8, 16384, false}, {15, true, true, 2, 16384, false},
       {16, true, true, 2, 16384, false},
   };

@@ -1024,6 +1024,42 @@ TEST_F(Inst, LiteralsHoldEachValueOnceAndAreShared) {
   EXPECT_EQ(negated.values, (decltype(negated.values){1, 2 | kSign, 3, 4 | kSign}));
 }
 
+// A literal of mixed kinds holds its values in descending order, integers before floats, and a NaN, which has no
+// order, stays where it came between its neighbours. Compared as stored, a value matches bit for bit; as a
+// non-negative float, both zeros pass.
+TEST_F(Inst, LiteralValuesAreOrderedAndComparedAsStored) {
+  const u32 nan = FloatBits(std::numeric_limits<float>::quiet_NaN());
+  SCInst* const mixed = Add(Mov);
+  mixed->SetSrcLiteral(
+      1, {FloatLiteral(1.0f), LiteralComponent{LiteralKind::Float, nan}, FloatLiteral(0.5f), IntLiteral(3)});
+  const LiteralVector expected = {IntLiteral(3), FloatLiteral(1.0f), LiteralComponent{LiteralKind::Float, nan},
+                                  FloatLiteral(0.5f)};
+  EXPECT_EQ(mixed->GetSrcDef(1)->Literal().components, expected);
+  EXPECT_EQ(mixed->GetSwizzle(1), Swizzle(kY, kZ, kW, kX));
+
+  ConstantVector wanted;
+  wanted.Set(kX, FloatBits(1.0f));
+  wanted.Set(kW, 3);
+  EXPECT_TRUE(mixed->SrcLiteralEquals(1, ChannelSet::Of(kX, kW), wanted));
+  EXPECT_FALSE(mixed->SrcLiteralEquals(1, ChannelSet::Of(kX, kY, kW), wanted));  // y is not asked for.
+  wanted.Set(kX, FloatBits(-1.0f));
+  EXPECT_FALSE(mixed->SrcLiteralEquals(1, ChannelSet::Of(kX, kW), wanted));
+
+  struct Case {
+    std::array<float, kNumChannels> values;
+    bool nonNegative;
+  };
+  const Case cases[] = {{{0.0f, -0.0f, 2, 2}, true}, {{1, -1, 1, 1}, false}, {{0.5f, 0.5f, 0.5f, 0.5f}, true}};
+  for (const Case& c : cases) {
+    SCInst* const move = Add(Mov);
+    move->SetSrcLiteralF32(1, c.values[0], c.values[1], c.values[2], c.values[3]);
+    EXPECT_EQ(move->Src1IsNonNegativeFloatLiteral(), c.nonNegative) << c.values[1];
+  }
+  SCInst* const integers = Add(Mov);
+  integers->SetSrcLiteralInt(1, 1, 1, 1, 1);
+  EXPECT_FALSE(integers->Src1IsNonNegativeFloatLiteral());
+}
+
 // Where the target numbers the pool's literals, each new one takes a register of its own from it; a float literal
 // the target classes itself keeps the compiler's own count.
 TEST_F(Inst, TheTargetMayNumberThePoolsLiterals) {

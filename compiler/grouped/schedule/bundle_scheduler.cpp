@@ -117,7 +117,9 @@ void SCBundleScheduler::Run() {
   ClassifyCopyChains();
   PrepareUnitFacts();
   for (SCBlock* block : unit_.Blocks()) {
-    if (block->HasBodyInsts()) ScheduleBlock(*block);
+    if (!block->HasBodyInsts()) continue;
+    ScheduleBlock(*block);
+    block->livenessEpoch = unit_.classic.livenessEpoch;
   }
   PublishRegisters();
   unit_.flags.Clear(UnitFlag::NeededMarked);

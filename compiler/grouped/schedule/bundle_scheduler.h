@@ -77,6 +77,8 @@ class SCBundleScheduler {
   void ScheduleBlock(SCBlock& block);
 
   // ---- Over the whole unit
+  // Register liveness, which gives every block its own epoch, and the values that other blocks read; once.
+  void PrepareUnitFacts();
   // Marks the values that must keep a general register, and splits every read that returns its result through the
   // local-data queue into the queue operation and a move that pops it.
   void ClassifyCopyChains();
@@ -228,7 +230,6 @@ class SCBundleScheduler {
   void TakeLiveIns(u32& liveInCount);
   void FillFirstReadyLists();
   void StripBlock();
-  void PrepareUnitFacts();
   SCSchedNodeList& ReadyListOf(const SCSchedNode& node);
   void InsertOrdered(SCSchedNodeList& list, SCSchedNode& node);
   void Defer(SCSchedNode& node);

@@ -384,10 +384,11 @@ SCSchedNode* SCBundleScheduler::CopyForEmptyBundle(SCSchedNode& node) {
       continue;
     }
     if (registerOf(k) == reference) continue;
-    // A phi, or a value of another block (which has no node in this block's graph), cannot keep a clause temporary
-    // for this reader: it takes a general register.
+    // A phi, or a value of a block scheduled under another epoch, cannot keep a clause temporary for this reader:
+    // it takes a general register.
     SCInst& def = *inst.GetSrcDef(k);
-    if ((def.IsPhi() && !def.Has(InstFlag::TargetDstReg)) || !NodeOf(def)) {
+    const bool otherEpoch = !def.Block() || def.Block()->livenessEpoch != block_->livenessEpoch;
+    if ((def.IsPhi() && !def.Has(InstFlag::TargetDstReg)) || otherEpoch) {
       def.Dst().regType = RegType::Temp;
       continue;
     }

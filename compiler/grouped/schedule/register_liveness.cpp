@@ -149,6 +149,7 @@ void SCRegisterLiveness::Compute() {
   sets_ = unit_.Arena().NewSpan<BlockSets>(unit_.NumBlockIds());
   for (SCBlock* block : order_) {
     sets_[block->Id()] = {SCBitVector(unit_.Arena(), numRegisters_), SCBitVector(unit_.Arena(), numRegisters_), true};
+    block->livenessEpoch = unit_.classic.livenessEpoch++;
   }
   for (SCBlock* block : order_) {
     for (SCInst* inst : block->Insts()) {

@@ -210,6 +210,9 @@ class SCBlock : public SCListNode<SCBlock> {
 
   // Scratch of the passes.
   u32 visitMark = 0;
+  // The earlier generations' bundle scheduler: the register-liveness epoch of the block, its own while its liveness
+  // sets are computed, and the unit's once it has been scheduled. 0 for a block that it never saw.
+  u32 livenessEpoch = 0;
 
  private:
   friend class SCInst;

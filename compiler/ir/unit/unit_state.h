@@ -180,6 +180,8 @@ struct ClassicUnitState {
   // What the bundle scheduler leaves the code generator: set bits are the hardware registers that the groups use,
   // general registers first, then the clause temporaries and the reserved registers.
   SCBitVector groupRegisters;
+  // Advanced once for each block whose register liveness the bundle scheduler computes (SCBlock::livenessEpoch).
+  u32 livenessEpoch = 1;
   // Instructions numbered above this were made by the clause repairs, which leave them alone.
   u32 instWatermark = ~0u;
   u32 crossClauseCopies = 0;

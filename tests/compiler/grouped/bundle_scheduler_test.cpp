@@ -354,6 +354,35 @@ TEST_F(BundleSchedulerTest, TheEntryAndTheExitHandTheirInstructionsToTheirOneNei
   }
 }
 
+// Liveness gives every block an epoch of its own; a block that is scheduled takes the unit's, and a block without
+// instructions keeps its own.
+TEST_F(BundleSchedulerTest, AScheduledBlockTakesTheUnitsLivenessEpoch) {
+  compiler->Options().Set(Option::Schedule);
+  SCBlock* const first = AddBlock();
+  SCBlock* const empty = AddBlock();
+  SCBlock* const last = AddBlock();
+  unit.Entry()->AddEdge(first);
+  first->AddEdge(empty);
+  empty->AddEdge(last);
+  last->AddEdge(unit.Exit());
+  SCInst* const value = Add(first, kAllChannels, nullptr, nullptr);
+  Add(last, kAllChannels, value, value);
+  const u32 before = unit.classic.livenessEpoch;
+  ASSERT_EQ(compiler->Try([&] { Scheduler().Run(); }), SCError::None) << PrintUnit(unit);
+
+  const u32 epoch = unit.classic.livenessEpoch;
+  EXPECT_EQ(epoch, before + 5) << "one epoch for each of the five blocks";
+  EXPECT_EQ(first->livenessEpoch, epoch);
+  EXPECT_EQ(last->livenessEpoch, epoch);
+  std::set<u32> own;
+  for (const SCBlock* block : {static_cast<SCBlock*>(unit.Entry()), empty, unit.Exit()}) {
+    EXPECT_GE(block->livenessEpoch, before) << block->Id();
+    EXPECT_LT(block->livenessEpoch, epoch) << block->Id();
+    own.insert(block->livenessEpoch);
+  }
+  EXPECT_EQ(own.size(), 3u) << "each block that is not scheduled keeps an epoch of its own";
+}
+
 // The registers that the scheduler gave out are published only where the attempt lets it give them; the clause
 // temporaries and the reserved registers always are.
 TEST_F(BundleSchedulerTest, TheGeneralRegistersArePublishedOnlyWhereTheSchedulerGaveThem) {
@@ -1255,6 +1284,7 @@ TEST_F(BundleSchedulerTest, AClauseTemporaryOfAnotherBlockTakesAGeneralRegisterR
     SCInst* const second = secondOutside ? outside : bench.Add(block, kChannelsX, nullptr, nullptr);
     SCInst* const reader = bench.Add(block, kChannelsX, first, second);
     for (SCInst* value : {first, second}) value->Dst().regType = RegType::Rt;
+    ASSERT_EQ(bench.compiler->Try([&] { bench.Scheduler().PrepareUnitFacts(); }), SCError::None);
     ASSERT_EQ(bench.Build(block), SCError::None) << PrintUnit(bench.unit);
 
     SCSchedNode* const readerNode = const_cast<SCSchedNode*>(bench.NodeOf(reader));

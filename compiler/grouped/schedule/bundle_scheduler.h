@@ -147,6 +147,9 @@ class SCBundleScheduler {
   // A piece of the node's operation that fits the open group takes one product, and the node is left the rest. The
   // piece's node is returned, to be placed now; null when nothing was rewritten.
   SCSchedNode* RewriteOperation(SCSchedNode& node);
+  // The same with the piece that the model proposed, computing the product at `position` in channel `channel`. The
+  // piece is dropped when the node's operation has no rewrite for it.
+  SCSchedNode* RewriteWithPiece(SCSchedNode& node, SCInst& piece, u32 position, u32 channel);
 
   // ---- Placing and emitting
   void PlaceNode(SCSchedNode& chosen);

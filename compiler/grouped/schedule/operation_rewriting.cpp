@@ -1,7 +1,8 @@
 // A reduction that does not fit the group being filled gives up one of its products: the target model proposes a piece
 // that computes that product (with the reduction's addend, where it has one) in one free channel, the piece goes into
 // the group now, and the reduction is rebuilt as the smaller one that adds the piece's result in place of the product.
-// The rebuilt instruction keeps its node, its edges, its destination and its web, and follows in a later group.
+// A multiply-add whose product a piece computes is left the add. The rebuilt instruction keeps its node, its edges,
+// its destination and its web, and follows in a later group.
 #include <optional>
 
 #include "compiler/core/compiler.h"
@@ -38,11 +39,28 @@ u32 CountProducts(const SCInst& reduction, const SCTargetModel& model) {
   }
 }
 
-// One remaining product is a multiply-add; two a two-term dot product with an addend; three a three-term one. Only
-// the pieces that the target model makes have a rewrite: a multiply that takes the addend along where the
-// reduction has one, a plain multiply where it has none.
-std::optional<Remainder> RemainderOf(const SCInst& reduction, IrOp piece, u32 remaining) {
+// A multiply-add gives its one product away only where it computes that same product in every channel it writes: the
+// piece holds it in a single channel.
+bool HasOneProduct(const SCInst& mad, u32 position) {
+  for (const u32 channel : mad.WrittenChannels()) {
+    for (const u32 k : {1u, 2u}) {
+      if (mad.GetSwizzle(k)[channel] != mad.GetSwizzle(k)[position]) return false;
+    }
+  }
+  return true;
+}
+
+bool IsPlainProduct(IrOp op) { return op == FMulLegacy || op == FMul52 || op == Op100; }
+
+// No product left: a multiply-add adds its addend to the piece's product. One remaining product is a multiply-add;
+// two a two-term dot product with an addend; three a three-term one. Only the pieces that the target model makes
+// have a rewrite: a multiply that takes the addend along where the reduction has one, a plain multiply where it has
+// none.
+std::optional<Remainder> RemainderOf(const SCInst& reduction, IrOp piece, u32 remaining, u32 taken) {
   switch (reduction.Opcode()) {
+    case FMadLegacy:
+      if (IsPlainProduct(piece) && HasOneProduct(reduction, taken)) return Remainder{FAdd, 1};
+      break;
     case Dot2AddLegacy:
       if (piece == FMadLegacy) return Remainder{FMadLegacy, 3};
       break;
@@ -64,6 +82,27 @@ std::optional<Remainder> RemainderOf(const SCInst& reduction, IrOp piece, u32 re
     default: break;
   }
   return std::nullopt;
+}
+
+// The multiply-add becomes the add of the piece's channel and its addend, which keeps its modifiers and selectors.
+void RebuildAsSum(SCInst& mad, SCInst& piece, u32 channel) {
+  const SCInstOperand addend = mad.Operand(3);
+  const std::optional<SCInstOperand> previous =
+      mad.HasExtraSrc() ? std::optional(mad.Operand(mad.numSrcs)) : std::nullopt;
+  mad.DropSrcUses();
+  mad.Clear(InstFlag::HasExtraSrc);
+  for (const u32 k : mad.Srcs()) mad.Operand(k) = {};
+  mad.numSrcs = 0;
+  mad.SetOpcode(FAdd);
+  mad.numSrcs = mad.GetNumFixedSrcs();
+  SCInstOperand product{};
+  product.swizzle = Swizzle::Replicate(channel);
+  mad.SetOperandFrom(1, product);
+  mad.SetOperandFrom(2, addend);
+  mad.AddSrcUses();
+  mad.SetSrcDef(1, &piece);
+  if (previous) mad.RestoreExtraSrc(*previous);
+  mad.ClearSwizzlesOfUnwrittenChannels();
 }
 
 // Rebuilds the reduction as `remainder`: the products other than `taken`, in their order from position x on (each
@@ -140,30 +179,36 @@ void SCBundleScheduler::RewriteWaitingOperations() {
 SCSchedNode* SCBundleScheduler::RewriteOperation(SCSchedNode& node) {
   if (rewriteCount_ >= compiler_.limits.rewrites) return nullptr;
   if (ReadsConstantDeclaration(node) && !FitsAccessWindows(node)) return nullptr;
-  SCInst& inst = *node.inst;
   u32 position = 0, channel = 0;
-  SCInst* const piece = model_.FindPlaceablePiece(inst, position, channel);
+  SCInst* const piece = model_.FindPlaceablePiece(*node.inst, position, channel);
   if (!piece) return nullptr;
+  return RewriteWithPiece(node, *piece, position, channel);
+}
+
+SCSchedNode* SCBundleScheduler::RewriteWithPiece(SCSchedNode& node, SCInst& piece, u32 position, u32 channel) {
+  SCInst& inst = *node.inst;
   // An operation of the channels that gives one channel to the piece hands that channel over whole.
   const bool handsChannelOver =
-      inst.Has(TargetOpFlag::Pure) && !inst.Has(TargetOpFlag::Reduction) && inst.numSrcs == piece->numSrcs;
+      inst.Has(TargetOpFlag::Pure) && !inst.Has(TargetOpFlag::Reduction) && inst.numSrcs == piece.numSrcs;
   const u32 products = CountProducts(inst, model_);
-  const std::optional<Remainder> remainder = RemainderOf(inst, piece->Opcode(), products - 1);
+  const std::optional<Remainder> remainder = RemainderOf(inst, piece.Opcode(), products - 1, position);
   if (!handsChannelOver && !remainder) {
-    piece->Clear(InstFlag::Live);
+    piece.Clear(InstFlag::Live);
     return nullptr;
   }
   ++rewriteCount_;
-  piece->AddSrcUses();
-  SCSchedNode* const pieceNode = NewNodeForInst(*piece, node, node.earliestCycle);
+  piece.AddSrcUses();
+  SCSchedNode* const pieceNode = NewNodeForInst(piece, node, node.earliestCycle);
 
   model_.RemoveCounts(node);
   if (handsChannelOver) {
     MoveChannel(node, *pieceNode, channel, arena_);
+  } else if (remainder->opcode == FAdd) {
+    RebuildAsSum(inst, piece, channel);
   } else {
-    RebuildRemainder(inst, *remainder, products, position, *piece, channel);
-    AddDataEdge(*pieceNode, node, remainder->addendSource, 0, ChannelSet::Of(channel));
+    RebuildRemainder(inst, *remainder, products, position, piece, channel);
   }
+  if (!handsChannelOver) AddDataEdge(*pieceNode, node, remainder->addendSource, 0, ChannelSet::Of(channel));
   node.unitKind = model_.GetUnitKind(inst);
   node.eitherUnit = compiler_.IsOptionEnabled(Option::ScheduleSwapsSlots) && model_.CanUseEitherUnit(inst);
   model_.AddCounts(node);

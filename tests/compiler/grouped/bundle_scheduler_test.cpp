@@ -985,6 +985,82 @@ TEST_F(BundleSchedulerTest, AReductionGivesAProductToAPieceWithinTheRewriteBudge
   EXPECT_EQ(dot->Opcode(), IrOp::Op159);
 }
 
+// A multiply-add whose product a piece computes keeps the add: the piece's channel plus its addend, with the addend's
+// modifiers, the previous value, the destination and the node. Only a plain product of the one product that the
+// multiply-add computes in all its channels is taken.
+TEST_F(BundleSchedulerTest, AMultiplyAddWhosePieceTakesItsProductIsLeftTheAdd) {
+  struct Case {
+    const char* name;
+    IrOp partner;
+    ChannelSet channels;
+    Swizzle products;  // Of both factors.
+    bool rewritten;
+  };
+  const Case cases[] = {
+      {"legacy product", IrOp::FMulLegacy, kChannelsX, Swizzle(kZ, 4, 4, 4), true},
+      {"product 52", IrOp::FMul52, kChannelsX, Swizzle(kZ, 4, 4, 4), true},
+      {"product 100", IrOp::Op100, kChannelsX, Swizzle(kZ, 4, 4, 4), true},
+      {"one product in two channels", IrOp::FMulLegacy, kChannelsXY, Swizzle(kZ, kZ, 4, 4), true},
+      {"two products", IrOp::FMulLegacy, kChannelsXY, Swizzle(kX, kY, 4, 4), false},
+      {"a product with its addend", IrOp::FMadLegacy, kChannelsX, Swizzle(kZ, 4, 4, 4), false},
+      {"an IEEE product", IrOp::FMul, kChannelsX, Swizzle(kZ, 4, 4, 4), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench bench;
+    SCBlock* const block = bench.StraightBlock();
+    SCInst* const a = bench.Add(block, kAllChannels, nullptr, nullptr);
+    SCInst* const b = bench.Add(block, kAllChannels, nullptr, nullptr);
+    SCInst* const addend = bench.Add(block, kAllChannels, nullptr, nullptr);
+    SCInst* const previous = bench.Add(block, kAllChannels, nullptr, nullptr);
+    SCInst* const mad = bench.Op(block, IrOp::FMadLegacy, c.channels, {a, b, addend}, c.products);
+    mad->SetSwizzle(3, Swizzle(kW, kW, 4, 4));
+    mad->Operand(3).neg = true;
+    mad->AddExtraSrc(previous);
+    mad->ClearSwizzlesOfUnwrittenChannels();
+    ASSERT_EQ(bench.Build(block), SCError::None) << PrintUnit(bench.unit);
+    SCSchedNode* const node = const_cast<SCSchedNode*>(bench.NodeOf(mad));
+    ASSERT_NE(node, nullptr);
+    const SCInstOperand destination = mad->Dst();
+
+    // The piece computes the product of position x in channel y.
+    SCInst* const piece = SCCreateInst(bench.unit, c.partner);
+    piece->SetDstToOwnTemp();
+    piece->mask = ChannelSet::Of(kY);
+    const u32 factors = piece->GetNumFixedSrcs();
+    for (u32 k = 1; k <= factors; ++k) {
+      piece->SetOperandFrom(k, mad->Operand(k));
+      piece->SetSwizzle(k, Swizzle(4, c.products[kX], 4, 4));
+    }
+    SCSchedNode* taken = nullptr;
+    ASSERT_EQ(bench.compiler->Try([&] { taken = bench.Scheduler().RewriteWithPiece(*node, *piece, kX, kY); }),
+              SCError::None);
+    if (!c.rewritten) {
+      EXPECT_EQ(taken, nullptr);
+      EXPECT_EQ(mad->Opcode(), IrOp::FMadLegacy);
+      EXPECT_FALSE(piece->IsLive());
+      continue;
+    }
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->inst, piece);
+    ASSERT_EQ(mad->Opcode(), IrOp::FAdd) << PrintInst(mad);
+    EXPECT_EQ(bench.NodeOf(mad), node);
+    EXPECT_EQ(mad->Dst().regType, destination.regType);
+    EXPECT_EQ(mad->Dst().regNum, destination.regNum);
+    EXPECT_EQ(mad->WrittenChannels(), c.channels);
+    EXPECT_EQ(mad->GetSrcDef(1), piece);
+    EXPECT_EQ(mad->GetSrcDef(2), addend);
+    EXPECT_TRUE(mad->Operand(2).neg);
+    EXPECT_FALSE(mad->Operand(1).neg);
+    for (const u32 channel : c.channels) {
+      EXPECT_EQ(mad->GetSwizzle(1)[channel], kY) << channel;
+      EXPECT_EQ(mad->GetSwizzle(2)[channel], kW) << channel;
+    }
+    EXPECT_EQ(mad->GetExtraSrcDef(), previous);
+    EXPECT_TRUE(bench.HasEdge(piece, mad, SCSchedEdgeKind::Data));
+  }
+}
+
 // A group may hold a value and the partial write that keeps it. A conversion from a double takes no slot and goes
 // into the group behind its slots, so the extension, which takes one, would come first; the block puts the kept value
 // before it.

@@ -34,7 +34,9 @@ HResult HwlDevice::CreateStateObjects() {
     SetProfilerObject(profiler_->ClientObject());
   }
   if (Device().Level() < InterfaceLevel::D3d11) return HResult::Ok;
-  const CounterMemoryRange counters = QueryUavCounterRange();
+  const bool shared = Device().Has(DeviceFlag::Shared);
+  if (!shared) counterRange_ = QueryUavCounterRange();
+  const CounterMemoryRange counters = shared ? GetLinkedUavCounterRange() : counterRange_;
   return uavCounters_.Init(counters.base, counters.bytes);
 }
 
@@ -63,6 +65,14 @@ HwlDevice::CounterMemoryRange HwlDevice::QueryUavCounterRange() const {
   }
   if (range.bytes == 0) range.bytes = kDefaultBytes;
   return range;
+}
+
+// A device that shares its companion's contexts is granted no memory of its own: the device at the end of the line of
+// sharing companions owns the contexts, and the memory.
+HwlDevice::CounterMemoryRange HwlDevice::GetLinkedUavCounterRange() const {
+  const DdiDevice* owner = Device().Companion();
+  while (owner->Has(DeviceFlag::Shared)) owner = owner->Companion();
+  return static_cast<const HwlDevice&>(owner->Core()).counterRange_;
 }
 
 }  // namespace qor

@@ -252,6 +252,8 @@ class HwlDevice : public CoreDevice, public VariantHooks {
     u32 bytes = 0;
   };
   CounterMemoryRange QueryUavCounterRange() const;
+  CounterMemoryRange GetLinkedUavCounterRange() const;
+  CounterMemoryRange counterRange_;  // granted to this device; none to one that shares its companion's contexts
 
   // device_operations.cpp
   std::optional<bool> CopyByMetadata(const BlitRecord& record);

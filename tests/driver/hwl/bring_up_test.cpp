@@ -277,6 +277,61 @@ TEST(BringUp, PlacesTheCountersWhereTheirMemoryBegins) {
   EXPECT_TRUE(sawOldPacketSet);
 }
 
+// A device on its companion's contexts gets no command stream of its own, so none reaches the hardware layer's
+// start-up: this one makes its streams first and shares from then on. It is a device like the first one otherwise.
+struct SharingDevice : HwlDevice {
+  explicit SharingDevice(DdiDevice& device) : HwlDevice(device) {
+    DeviceFlagsAccess::Set(device, DeviceFlag::Shared, false);
+  }
+  ~SharingDevice() override {
+    DeviceFlagsAccess::Set(Device(), DeviceFlag::Shared, false);
+    FinishStreams();
+  }
+  HResult InitHardwareLayer() override {
+    DeviceFlagsAccess::Set(Device(), DeviceFlag::Shared);
+    return HwlDevice::InitHardwareLayer();
+  }
+};
+
+// A shared device counts in the memory granted to the device whose contexts it shares, at the end of the line of
+// sharing companions, and asks the kernel-mode driver for none.
+TEST(BringUp, ASharedDeviceCountsInTheMemoryOfTheDeviceWhoseContextsItShares) {
+  HwlDriver driver;
+  u32 queries = 0;
+  // Only the first device is granted enough.
+  driver.kernel.SetEscapeHandler([&queries](EscapeCode code, std::span<std::byte> payload) {
+    if (code != EscapeCode::QueryCounterMemory) return HResult::Ok;
+    if (queries++ != 0) payload[269] = std::byte{1};
+    return HResult::Ok;
+  });
+  ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+  ASSERT_EQ(queries, 1u) << "the counter memory is granted by the kernel-mode driver";
+  DdiDevice& owner = driver.Device();
+  const auto makeShared = [&](DdiDevice& companion) {
+    auto shared = std::make_unique<DdiDevice>(owner.GetAdapter(), &companion);
+    const CreateDeviceArgs args{
+        owner.RuntimeDevice(),   CoreDriver::kD3d11_2Interface,       0, &host::Kernel::Callbacks(), {shared.get()},
+        &driver.CoreCallbacks(), Flags<CreateDeviceFlag>::FromBits(6)};
+    EXPECT_EQ(shared->Init(args, true), HResult::OutOfMemory);
+    EXPECT_TRUE(shared->Has(DeviceFlag::Shared));
+    return shared;
+  };
+  const std::unique_ptr<DdiDevice> first = makeShared(owner);
+  const std::unique_ptr<DdiDevice> second = makeShared(*first);
+  for (DdiDevice* sharing : {first.get(), second.get()}) {
+    SCOPED_TRACE(sharing == first.get() ? "sharing the owner's" : "sharing a sharing device's");
+    {
+      SharingDevice device(*sharing);
+      ASSERT_EQ(device.Init(), HResult::Ok);
+      EXPECT_EQ(queries, 1u);
+      for (const StageCode stage : {StageCode::Compute, StageCode::Pixel}) {
+        EXPECT_EQ(device.UavCounters().AreaOf(stage), driver.Hwl().UavCounters().AreaOf(stage));
+      }
+    }
+    DeviceFlagsAccess::Set(*sharing, DeviceFlag::Shared);
+  }
+}
+
 // A device has a profiler only when the settings ask for one.
 TEST(BringUp, MakesAProfilerWhenAskedTo) {
   for (const bool profiles : {false, true}) {

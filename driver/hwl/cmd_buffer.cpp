@@ -19,6 +19,12 @@ void HwlCmdBuffer::SwitchMode(StreamModes from, StreamModes to) {
   pendingStateLoad_ |= to.Without(from).Has(StreamMode::Registers);
 }
 
+HResult HwlCmdBuffer::ResetState() {
+  predicate_ = {};
+  pendingStateLoad_ = false;
+  return HResult::Ok;
+}
+
 void HwlCmdBuffer::WritePadding(std::span<u32> space) const {
   if (Desc().kind == StreamKind::Copy) return CopyWriter(format_, space).Nop(u32(space.size()));
   std::ranges::fill(space, format_.writeBackCache ? kNewFiller : kOldFiller);

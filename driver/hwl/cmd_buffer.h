@@ -77,6 +77,8 @@ class HwlCmdBuffer final : public CmdStream {
 
   void WritePadding(std::span<u32> space) const override;
   void FlushCaches() override { SyncCaches(pm4::Stage::Executor, true); }
+  // Neither the predicate nor a pending load of the registers outlives the buffer.
+  HResult ResetState() override;
 
   // Registers. A shader register's packet goes to the pipeline that the register belongs to.
   void SetContextReg(pm4::ContextReg reg, u32 value) { SetContextRegs(reg, {value}); }

@@ -44,6 +44,9 @@ class CmdStreamChunkManager {
   // True when the allocation got a new entry in the allocation list, or, where there is none, when the open buffer had
   // not referenced it before.
   virtual bool AddAllocationEntry(GpuAllocation* allocation, const AllocationReference& reference);
+  // Would take back the open buffer, to start it again from nothing. The kernel may already hold what it holds, so no
+  // manager of this driver can.
+  virtual HResult Reset() { return HResult::Fail; }
   // Gives back the memory of earlier buffers.
   virtual void ReleaseChunks() {}
   // Would keep the chunks of the last submission for a captured command buffer, which submits them again. No manager

@@ -46,7 +46,9 @@ HResult CmdStream::Reset() {
   closingRoom_ = {};
   peerFences_ = {};
   UpdateHeldRoom();
-  return HResult::Fail;
+  QOR_TRY(chunks_->Reset());
+  QOR_TRY(ResetState());
+  return BeginBuffer();
 }
 
 u32 CmdStream::FreeDwords(SubStream subStream) const {

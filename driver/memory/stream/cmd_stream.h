@@ -23,8 +23,11 @@ class CmdStream : public SubmissionStream {
   virtual ~CmdStream() = default;
 
   HResult Init();
-  // Forgets the modes and the preambles' sizes. The open buffer cannot be taken back, so this always fails.
+  // Forgets the modes and the preambles' sizes, and begins the buffer again where its chunk manager can take it back,
+  // which none can: this always fails.
   HResult Reset();
+  // What the stream's class keeps of the open buffer, once that has been taken back.
+  virtual HResult ResetState() { return HResult::Ok; }
 
   StreamOwner& Device() const { return device_; }
   const StreamDesc& Desc() const { return desc_; }

@@ -67,6 +67,26 @@ TEST(CmdBuffer, WritesEachPacketAsTheGpuReadsIt) {
   }
 }
 
+// The hardware layer's stream starts its own state again once the buffer is taken back: the predicate and a load of
+// the registers that a switch into their mode left pending.
+TEST(CmdBuffer, ItsStateStartsAgainWithItsBuffer) {
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "kept");
+    StreamBench bench;
+    HwlCmdBuffer& stream = bench.Open();
+    stream.SetPredicated(true);
+    {
+      const ModeScope none(stream);
+      const ModeScope registers(stream, StreamMode::Registers);
+    }
+    if (reset) {
+      EXPECT_EQ(stream.ResetState(), HResult::Ok);
+    }
+    EXPECT_EQ(stream.Predicate().Has(pm4::PacketFlag::Predicated), !reset);
+    EXPECT_EQ(stream.TakePendingStateLoad(), !reset);
+  }
+}
+
 TEST(CmdBuffer, MovesDataOnEveryChip) {
   for (const host::ChipProfile& chip : host::ChipProfiles()) {
     StreamBench bench(chip);

@@ -192,6 +192,8 @@ class Resource : public BackedResource, public TrackedResource {
   virtual HResult ComputeLayout(const SubresourceRequest& request, SurfaceLayout& layout) = 0;
   // After a rotation has swapped the identities of this resource and `other`.
   virtual void SwapHook(Resource& /*other*/) {}
+  // The bytes of the hardware layer's record of each subresource's layout, as the interface reports them.
+  virtual u32 SubresourceExtraSize() const { return 0; }
   virtual void FillHardwareDescriptor(SubresourceLayout& /*record*/, const SubresourceRequest& /*request*/,
                                       const SurfaceLayout& /*layout*/, u32 /*index*/, u64 /*offset*/) {}
   // The hardware layer's class of subresource, over `layout`; null without memory.

@@ -266,6 +266,11 @@ void HwlResource::SwapHook(Resource& other) {
   std::swap(fastColorClears_, swapped.fastColorClears_);
 }
 
+void HwlResource::FillHardwareDescriptor(SubresourceLayout&, const SubresourceRequest&, const SurfaceLayout&, u32 index,
+                                         u64) {
+  static_cast<HwlSubresource&>(SubresourceAt(index)).DecideCompressionMetadata();
+}
+
 Subresource* HwlResource::NewSubresource(SubresourceLayout& layout, u32 position) {
   return New<HwlSubresource>(Device(), *this, layout, position);
 }

@@ -21,7 +21,10 @@ class HwlSubresource final : public Subresource {
   using Subresource::Subresource;
   ~HwlSubresource() override;
 
-  // Decides whether the subresource keeps compression metadata, and makes the metadata objects it keeps.
+  // Once its layout is known: whether the subresource keeps compression metadata, and whether the samplers may read it
+  // compressed.
+  void DecideCompressionMetadata();
+  // Makes the metadata objects that it keeps.
   HResult InitHardware() override;
 
   // Writes back and invalidates every cache over the subresource's memory, and has the prefetcher wait for it.
@@ -77,7 +80,6 @@ class HwlSubresource final : public Subresource {
   // Which planes hold every texel as it is; a depth target starts compressed.
   enum class ExpandState : u32 { None = 0, Depth = 16, Stencil = 32, Both = 48 };
 
-  void DecideCompressionMetadata();
   void DecideColorMetadata(TileMode mode);
   HResult MakeMetadataObjects();
   HResult MakeColorMetadataObjects();
@@ -122,6 +124,8 @@ HwDescriptionWords DescribeHardware(const HwlDevice& device, const ResourceDesc&
 
 class HwlResource final : public Resource {
  public:
+  static constexpr u32 kLayoutRecordBytes = 152;
+
   using Resource::Resource;
 
   HResult InitHardware() override;
@@ -131,6 +135,10 @@ class HwlResource final : public Resource {
   Subresource* NewSubresource(SubresourceLayout& layout, u32 position) override;
   // The hardware flags follow the memory that a rotation swapped.
   void SwapHook(Resource& other) override;
+  u32 SubresourceExtraSize() const override { return kLayoutRecordBytes; }
+  // The subresource chooses its compression as soon as its layout is built.
+  void FillHardwareDescriptor(SubresourceLayout& record, const SubresourceRequest& request, const SurfaceLayout& layout,
+                              u32 index, u64 offset) override;
 
   // Whether the resource is a colour target laid out in the addressing client's tiling, so that its subresources may
   // keep colour metadata: a flat surface, an array or a volume. Targets that another process opens lie in rows.

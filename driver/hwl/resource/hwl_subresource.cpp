@@ -36,7 +36,6 @@ void HwlSubresource::DecideColorMetadata(TileMode mode) {
 }
 
 HResult HwlSubresource::InitHardware() {
-  DecideCompressionMetadata();
   expandState_ = Owner().HasBind(BindFlag::DepthStencil) ? ExpandState::None : ExpandState::Both;
   if (!metadataEnabled_) return HResult::Ok;
   QOR_TRY(MakeMetadataObjects());

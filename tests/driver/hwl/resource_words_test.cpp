@@ -165,6 +165,15 @@ TEST_F(ResourceWordsTest, StreamOutputBuffersAndDepthWithStencilGetTheirHardware
   }
 }
 
+// Whatever the resource, the hardware layer's record of a subresource's layout is as large.
+TEST_F(ResourceWordsTest, ReportTheSizeOfTheirLayoutRecords) {
+  TestResources resources(Core());
+  const Resource& buffer =
+      resources.Create({ResourceDimension::Buffer, DxgiFormat::Unknown, BindFlag::ShaderResource, 64, 1, 1, 1, 1, 1});
+  const Resource& target = resources.Create({.bind = BindFlag::RenderTarget, .width = 16, .height = 16, .mips = 3});
+  for (const Resource* resource : {&buffer, &target}) EXPECT_EQ(resource->SubresourceExtraSize(), 152u);
+}
+
 // Which resources keep metadata that shaders may read: colour fragments of multisampled resources, compressed colour
 // of the targets that take the sample-count option, and 32-bit float depth, each as the settings allow.
 class MetadataEligibility : public HwlTest {

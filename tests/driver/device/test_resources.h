@@ -13,6 +13,7 @@ struct TestShape {
   DxgiFormat format = DxgiFormat::R8G8B8A8Unorm;
   Flags<BindFlag> bind = BindFlag::ShaderResource;
   u32 width = 8, height = 8, depth = 1, mips = 1, slices = 1, samples = 1;
+  i32 quality = 0;
   Flags<ResourceMiscFlag> misc;
   u32 structureStride = 0;
   ResourceUsage usage = ResourceUsage::Default;
@@ -37,6 +38,7 @@ class TestResources {
     request.arraySize = shape.slices;
     request.format = shape.format;
     request.sampleCount = shape.samples;
+    request.sampleQuality = shape.quality;
     request.structureStride = shape.structureStride;
     Resource* resource = core_.CreateResource(request);
     if (!resource) ADD_FAILURE() << "the resource was not made";

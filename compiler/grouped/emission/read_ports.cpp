@@ -42,6 +42,7 @@ constexpr i32 QueuePortOf(u32 selector) {
 
 // The read-table key of a relatively addressed register: above every plain register, apart for each index mode.
 constexpr i32 kRelativeKeyBase = i32(AluSelector::LastRegister) + 1;
+constexpr i32 kIndexModes = 8;  // The values of the word's three-bit index-mode field.
 
 // The registers a group reads: in each channel up to three distinct ones, one per read cycle.
 class ReadTable {
@@ -162,14 +163,17 @@ void SCCodeGeneratorClassic::AssignReadSwizzles() {
         }
         continue;
       }
-      // A vector word reads a register named by both its first sources once.
+      // A vector word reads a register named by both its first sources once; a register read relative to an index
+      // is another read than the register itself.
+      const bool relative = fields_.Get(word, f.relative) != 0;
       if (!fifth && s == 1 && selector == fields_.Get(word, WordField::AluSrc0Select) &&
-          channel == fields_.Get(word, WordField::AluSrc0Chan)) {
+          channel == fields_.Get(word, WordField::AluSrc0Chan) &&
+          relative == (fields_.Get(word, WordField::AluSrc0Rel) != 0)) {
         continue;
       }
-      const i32 key = fields_.Get(word, f.relative) != 0
-                          ? kRelativeKeyBase + i32(selector) + i32(fields_.Get(word, WordField::AluIndexMode))
-                          : i32(selector);
+      const i32 key =
+          relative ? kRelativeKeyBase + i32(selector) * kIndexModes + i32(fields_.Get(word, WordField::AluIndexMode))
+                   : i32(selector);
       entries[s] = table.Take(key, channel);
       // A fourth register in one channel has no read cycle left: no swizzle could read the group as it stands.
       if (entries[s] == SCReadPorts::kNoPort) {

@@ -1833,14 +1833,16 @@ const std::vector<std::string> kJobPixelShaders = {
 // executor to the exports of their middle IR on the interpreter: each texture that they read a random one of 4 x 4
 // texels, and each input in the register that the stage's record gives it. (discard_in_loop's loop ends only where
 // its position is positive, which a random machine does not keep to.)
-TEST(EarlierImages, TheJobsPixelShadersRunToTheExportsOfTheirMiddleIr) {
-  for (const std::string& name : kJobPixelShaders) {
+void RunPixelShadersToTheExportsOfTheirMiddleIr(const std::vector<std::string>& names,
+                                                std::span<const Option> disabled = {}) {
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const dxbc::Container shader = test::LoadDxbc(test::TestFile("jobs/" + name + ".ps.dxbc"));
     const std::vector<u32> program = QorilOf(shader.program);
     for (const u32 generation : kEarlierGenerations) {
       SCOPED_TRACE(testing::Message() << "generation " << generation);
       TestCompiler compiler(generation, SCStage::Pixel);
+      for (const Option option : disabled) compiler.Disable(option);
       compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
       Expectations expected = ExpectationsOf(compiler, program);
       for (u32 seed = 0; seed < expected.machines.size(); ++seed) {
@@ -1866,6 +1868,18 @@ TEST(EarlierImages, TheJobsPixelShadersRunToTheExportsOfTheirMiddleIr) {
       for (u32 seed = 0; seed < expected.machines.size(); ++seed) RunToTheExportsOf(*image, expected, seed);
     }
   }
+}
+
+TEST(EarlierImages, TheJobsPixelShadersRunToTheExportsOfTheirMiddleIr) {
+  RunPixelShadersToTheExportsOfTheirMiddleIr(kJobPixelShaders);
+}
+
+// Where the scheduler leaves the registers to allocation, a value that allocation puts where an indexed input is read
+// from, in the same channel, was once read by one read cycle for both, the plain and the indexed read: pixel_inputs
+// met a read-port conflict.
+TEST(EarlierImages, PixelShadersRunToTheirMiddleIrWithASchedulerOptionSwitchedOff) {
+  constexpr Option kAllocationAlone[] = {Option::ScheduleAllocatesRegisters};
+  RunPixelShadersToTheExportsOfTheirMiddleIr({"pixel_inputs"}, kAllocationAlone);
 }
 
 // clang-format off

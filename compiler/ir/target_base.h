@@ -184,6 +184,15 @@ class SCTargetBase {
   // The unit in which the IR's sine and cosine read their argument, as constant folding evaluates them.
   virtual AngleUnit GetAngleUnit() const = 0;
 
+  // ---- The copy of a hull shader's patches from LDS to the ring
+  // The register type of the vectors on their way; none where the chip cannot copy them.
+  virtual std::optional<RegType> GetHsCopyRegisterType() const = 0;
+  // x of `address` = the ring address of the LDS byte offset in x of `offset`, not yet placed: in dwords, unless a
+  // family addresses the ring by bytes.
+  virtual SCInst* ConvertHsAddress(SCShaderUnit& unit, SCIlSymbol* offset, SCIlSymbol* address) const {
+    return CreateOp246(unit, offset, address);
+  }
+
   // ---- What a family answers unless it says otherwise
   // The value alone decides here; the families also refuse some opcodes.
   static constexpr bool IsInlineValueAllowed(i32 value) { return value >= kInlineValueMin && value <= kInlineValueMax; }

@@ -20,6 +20,10 @@ void SCTarget::ResetForCompile() {
   CollectStreamRegisters();
 }
 
+SCInst* SCTarget::ConvertHsAddress(SCShaderUnit& unit, SCIlSymbol* offset, SCIlSymbol* address) const {
+  return SCCreateInst(unit, IrOp::Mov, {address, ChannelSet::Of(kX)}, {offset});
+}
+
 i32 SCTarget::ChooseActiveStream() const {
   const SCStreamOutInfo& streamOut = Chip().streamOut;
   if (!HasStreamOutput()) return RasterizesSeveralStreams() ? i32(streamOut.rasterizedStream) : 0;

@@ -247,6 +247,10 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
   u32 GetAddressLimitConstBuffer() const override;
   AngleUnit GetAngleUnit() const override { return AngleUnit::Turns; }
 
+  // ---- The copy of a hull shader's patches to the ring, which takes byte addresses
+  std::optional<RegType> GetHsCopyRegisterType() const override { return RegType::Temp; }
+  SCInst* ConvertHsAddress(SCShaderUnit& unit, SCIlSymbol* offset, SCIlSymbol* address) const override;
+
   SCStageState state;
 
  private:

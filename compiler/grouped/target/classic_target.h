@@ -301,6 +301,8 @@ class SCTargetClassic final : public SCTargetBase {
   bool ScalesAngles() const { return traits_.scalesAngles; }
   // Radians, unless the compiler scales the turns of the program to them.
   AngleUnit GetAngleUnit() const override { return ScalesAngles() ? AngleUnit::Turns : AngleUnit::Radians; }
+  // These chips have no ring between the hull and domain stages to copy patches to.
+  std::optional<RegType> GetHsCopyRegisterType() const override { return std::nullopt; }
   float ScaleAngle(float turns) const;
   static constexpr bool UsesLoopCounterIndex() { return true; }
   static constexpr bool AllowsMiddleFolding() { return false; }

@@ -10,12 +10,27 @@ SCIlSource Offset(Context& context, const SCIlSource& address, u32 bytes) {
   return context.ComputeScalar(IrOp::IAdd, {address, IntLiteral(bytes)});
 }
 
-void StoreToRing(Context& context, SCIlSymbol* value, const SCIlSource& address) {
-  context.Emit(IrOp::StoreArray, context.Symbol(RegType::Global), {value, address});
+// The vectors go through registers of the target's type for them, which the chip must have.
+SCIlSymbol* NewCopyValue(Context& context) {
+  const std::optional<RegType> type = context.StageTarget().GetHsCopyRegisterType();
+  if (!type) context.compiler.Fail(SCError::Unsupported, "no registers to copy patches to the ring through");
+  if (*type == RegType::Temp) return context.NewTemp();
+  return context.Symbol(*type, context.compiler.TakeTempId());
+}
+
+// The LDS byte offset in x of `offset`, as the ring write takes it.
+SCIlSymbol* RingAddress(Context& context, const SCIlSource& offset) {
+  SCIlSymbol* const address = context.NewTemp();
+  context.Append(context.StageTarget().ConvertHsAddress(context.unit, offset.symbol, address));
+  return address;
+}
+
+void StoreToRing(Context& context, SCIlSymbol* value, const SCIlSource& offset) {
+  context.Emit(IrOp::StoreArray, context.Symbol(RegType::Global), {value, {RingAddress(context, offset), kXXXX}});
 }
 
 void CopyRegister(Context& context, const SCIlSource& address) {
-  SCIlSymbol* const value = context.NewTemp();
+  SCIlSymbol* const value = NewCopyValue(context);
   for (const u32 channel : kAllChannels) {
     context.Emit(IrOp::LdsRead, {value, ChannelMask::Of(channel)}, {Offset(context, address, channel * sizeof(u32))});
   }
@@ -89,6 +104,13 @@ void CopyInterleaved(Context& context, const SCIlSource& end) {
   CopySpan(context, context.ComputeScalar(IrOp::Shl, {thread, IntLiteral(kRegisterBytesLog2)}), end, step);
 }
 
+// The copying wave's own reading of the bound, which no pass merges with an equal one outside its if.
+SCIlSource HeldCounterAddress(Context& context) {
+  const SCIlSource address = CounterAddress(context);
+  address.symbol->GetFirstDef()->Set(InstFlag::Held);
+  return address;
+}
+
 // One wave, which the hardware marks, does it all, with its idle lanes switched on.
 void CopyWithFullWave(Context& context) {
   const TessellationState& declared = context.unit.tessellation;
@@ -101,7 +123,8 @@ void CopyWithFullWave(Context& context) {
   const u32 registers = context.Has(Option::HullCopyByMultiElements) ? declared.inputControlPoints : 1;
   const SCIlSource start =
       declared.passesControlPointsThrough ? IntLiteral(0) : LayoutValue(context, tess_layout::kOutputsStart);
-  const SCIlSource end = copiesAll ? CounterAddress(context) : LayoutValue(context, tess_layout::kPatchConstantsStart);
+  const SCIlSource end =
+      copiesAll ? HeldCounterAddress(context) : LayoutValue(context, tess_layout::kPatchConstantsStart);
   const SCIlSource lane = context.ComputeScalar(IrOp::CountLowerLanes, {IntLiteral(UINT32_MAX)});
   EmitLoop(context, context.ComputeScalar(IrOp::UMad24, {lane, IntLiteral(registers * kRegisterBytes), start}), end,
            IntLiteral(registers * kRegisterBytes * context.Target().GetWaveSize()),

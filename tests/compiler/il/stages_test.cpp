@@ -529,6 +529,37 @@ TEST(Stages, TheFirstWayOfCopyingControlPointsThatIsOnWins) {
   }
 }
 
+// Each ring write of a copy from LDS takes the target's conversion of an LDS offset as its address, whichever way the
+// patches are copied.
+// The full wave that copies everything at the end computes its own bound, which is held apart from the equal one that
+// the threads count to.
+TEST(Stages, RingCopiesAddressTheRingThroughTheTargetsConversion) {
+  const IlWords program = TranslateJob("patch_streams.hs");
+  using enum Option;
+  const std::vector<Option> optionSets[] = {
+      {}, {HullCopyInterleaved}, {HullCopyByElement}, {HullCopyFullWave}, {HullCopyAllAtEnd, HullCopyFullWave}};
+  for (const std::vector<Option>& options : optionSets) {
+    TestCompiler compiler(14, SCStage::Hull);
+    compiler.chip.flags.Set(SCChipFlag::OffchipTessellation);
+    for (const Option option : options) compiler.Enable(option);
+    ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    u32 ringWrites = 0, heldBounds = 0;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        heldBounds += inst->Is(IrOp::UMad24) && inst->Has(InstFlag::Held);
+        if (!inst->Is(IrOp::StoreArray) || inst->DstType() != RegType::Global) continue;
+        const SCInst* const value = inst->GetOperandSymbol(1)->GetFirstDef();
+        if (!value->Is(IrOp::LdsRead) && !value->Is(IrOp::LdsRead64)) continue;
+        ++ringWrites;
+        const SCInst* const address = inst->GetOperandSymbol(2)->GetFirstDef();
+        EXPECT_TRUE(address->Is(IrOp::Mov) && address->mask == ChannelSet::Of(kX)) << PrintInst(address);
+      }
+    }
+    EXPECT_GT(ringWrites, 0u) << options.size();
+    EXPECT_EQ(heldBounds, options.size() == 2 ? 1u : 0u) << options.size();
+  }
+}
+
 // Where the patch lies shows in the third patch register: bit 0 of it in a domain shader that feeds a geometry shader,
 // bit 23 otherwise. The entry block tests it.
 TEST(Stages, ADomainShaderTestsWherePatchLiesByTheBitOfItsHardwareStage) {

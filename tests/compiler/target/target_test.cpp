@@ -73,6 +73,26 @@ TEST(Target, CompilerHoldsTheTargetOfItsGenerationsFamily) {
   }
 }
 
+// The scalar/vector chips copy a hull shader's patches through temporaries and address the ring by the LDS byte
+// offset; the earlier ones have no ring to copy to, and the base form addresses it by dwords.
+TEST(Target, OnlyTheScalarVectorChipsCopyPatchesToTheRing) {
+  for (const u32 generation : {1u, 6u, 13u, 16u}) {
+    TestCompiler compiler(generation, SCStage::Hull);
+    CreateShaderUnit(compiler);
+    const bool scalarVector = generation >= SCCompiler::kFirstScalarVectorGeneration;
+    const SCTargetBase& target = compiler->StageTarget();
+    EXPECT_EQ(target.GetHsCopyRegisterType(), scalarVector ? std::optional(RegType::Temp) : std::nullopt) << generation;
+    SCShaderUnit& unit = compiler->Unit();
+    SCIlSymbol* const offset = unit.NewTempSymbol();
+    SCIlSymbol* const address = unit.NewTempSymbol();
+    const SCInst* const conversion = target.ConvertHsAddress(unit, offset, address);
+    EXPECT_EQ(conversion->Opcode(), scalarVector ? IrOp::Mov : IrOp::UShr) << generation;
+    EXPECT_EQ(conversion->GetDstSymbol(), address);
+    EXPECT_EQ(conversion->mask, ChannelSet::Of(kX));
+    EXPECT_EQ(conversion->GetOperandSymbol(1), offset);
+  }
+}
+
 // The semantic under which each channel usage links to the stage before or after; what no row names is generic.
 TEST(Target, ChannelUsagesLinkByTheirSemantic) {
   using enum il::Usage;

@@ -203,6 +203,54 @@ TEST(Translate, DestinationModifiers) {
   }
 }
 
+// Every opcode of the language goes to its translator by its category; the table is the scalar/vector chips'. The
+// earlier chips' differences lie in the translators, which refuse by name what those chips cannot do.
+TEST(Translate, EachOpcodeGoesToTheTranslatorOfItsCategory) {
+  using enum il::Category;
+  struct Row {
+    il::Category category;
+    std::vector<std::pair<u32, u32>> ranges;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {Declaration, {{20, 29}, {79, 79}, {118, 122}, {124, 126}, {128, 128}, {202, 202}, {209, 209}, {212, 215},
+                     {221, 223}, {230, 230}, {258, 259}, {262, 263}, {302, 303}, {309, 312}, {348, 349}, {352, 352},
+                     {354, 355}, {423, 424}, {468, 469}, {633, 640}, {703, 703}}},
+      {Compound, {{8, 8}, {43, 43}, {50, 50}, {66, 67}, {83, 83}, {110, 110}, {114, 115}, {129, 129}, {132, 133},
+                  {135, 135}, {200, 200}, {207, 207}, {211, 211}, {218, 218}, {260, 261}, {289, 291}, {305, 305},
+                  {313, 316}, {318, 318}, {337, 339}, {353, 353}, {460, 460}, {470, 472}, {641, 643}, {660, 660},
+                  {736, 738}, {744, 744}, {800, 800}}},
+      {Ignored, {{0, 0}, {30, 30}, {45, 45}, {77, 77}, {90, 90}, {98, 98}, {100, 100}, {123, 123}, {127, 127},
+                 {190, 190}, {473, 478}, {557, 559}, {655, 655}, {691, 691}, {696, 696}, {698, 698}, {745, 746}}},
+      {Stream, {{9, 9}, {15, 15}, {40, 40}, {103, 104}, {116, 117}, {210, 210}, {345, 347}, {792, 793}, {799, 799}}},
+      {Alu, {{3, 3}, {14, 14}, {34, 35}, {37, 38}, {48, 48}, {54, 54}, {64, 65}, {68, 68}, {71, 71}, {73, 73},
+             {99, 99}, {142, 145}, {147, 148}, {151, 152}, {155, 158}, {162, 163}, {165, 165}, {172, 172},
+             {174, 174}, {176, 176}, {179, 183}, {192, 193}, {195, 196}, {198, 198}, {203, 205}, {208, 208},
+             {295, 295}, {297, 298}, {301, 301}, {322, 324}, {326, 334}, {340, 340}, {387, 389}, {392, 393},
+             {408, 411}, {414, 414}, {416, 419}, {422, 422}, {425, 426}, {436, 438}, {449, 457}, {463, 467},
+             {479, 479}, {481, 485}, {548, 549}, {552, 552}, {554, 556}, {560, 563}, {578, 582}, {584, 586},
+             {591, 597}, {599, 600}, {602, 606}, {610, 610}, {615, 625}, {627, 627}, {629, 632}, {652, 652},
+             {657, 659}, {661, 662}, {673, 673}, {676, 681}, {688, 689}, {694, 695}, {697, 697}, {704, 704},
+             {710, 710}, {739, 743}, {748, 749}, {752, 769}, {771, 782}}},
+      {Escape, {{69, 69}}},
+      {ChannelAlu, {{149, 150}, {159, 160}, {166, 171}, {175, 175}, {177, 177}, {184, 184}, {187, 187}, {325, 325},
+                    {350, 350}, {433, 435}, {439, 448}, {551, 551}, {587, 590}, {607, 608}, {611, 614}, {663, 663},
+                    {670, 672}, {674, 674}}},
+      {Resource, {{224, 229}, {231, 255}, {390, 391}, {394, 395}, {402, 407}, {675, 675}, {699, 700}, {705, 709}}},
+  };
+  // clang-format on
+  std::vector<std::optional<il::Category>> expected(il::kOpcodeCount);
+  for (const Row& row : rows) {
+    for (const auto& [first, last] : row.ranges) {
+      for (u32 number = first; number <= last; ++number) expected[number] = row.category;
+    }
+  }
+  // What no row names is an expansion.
+  for (u32 number = 0; number < il::kOpcodeCount; ++number) {
+    EXPECT_EQ(il::GetInfo(Op(number)).category, expected[number].value_or(Expansion)) << number;
+  }
+}
+
 TEST(Translate, EveryArithmeticOpcodeGivesSoundIr) {
   for (u32 number = 0; number < il::kOpcodeCount; ++number) {
     const il::OpcodeInfo& info = il::GetInfo(Op(number));

@@ -209,6 +209,57 @@ TEST_F(Resources, TheSizeOfABufferIsInElements) {
   }
 }
 
+// An image's size has its extents and in w its levels; what the dimension lacks is zero, a cube array counts cubes, and
+// the size is in floats unless the program asks for integers. Past the last level an array reports no layers.
+TEST(ResourceQueries, TheSizeOfAnImageHasTheChannelsOfItsDimension) {
+  using enum il::Dimension;
+  struct Case {
+    il::Dimension dimension;
+    Vector size;  // As the program reads it, from an image 10 x 20 x 30 of 4 levels.
+  };
+  const Case cases[] = {
+      {Texture1D, {10, 0, 0, 4}},        {Texture2D, {10, 20, 0, 4}},
+      {Texture2DMs, {10, 20, 0, 4}},     {Cube, {10, 20, 0, 4}},
+      {Texture1DArray, {10, 20, 0, 4}},  {Texture3D, {10, 20, 30, 4}},
+      {Texture2DArray, {10, 20, 30, 4}}, {Texture2DMsArray, {10, 20, 30, 4}},
+      {CubeArray, {10, 20, 5, 4}},
+  };
+  const auto model = [](const SCInst* inst, Interpreter& run) -> Result {
+    if (inst->Is(IrOp::UDiv)) {
+      const u32 quotient = run.Read(inst, 1, kZ) / run.Read(inst, 2, kZ);
+      return Vector{quotient, quotient, quotient, quotient};
+    }
+    if (inst->Is(IrOp::ResInfo)) return Vector{10, 20, 30, 4};
+    return {};
+  };
+  for (const Case& test : cases) {
+    for (const bool fixesArrays : {false, true}) {
+      for (const u32 level : {0u, 4u}) {
+        for (const bool asIntegers : {false, true}) {
+          SCOPED_TRACE(testing::Message() << "dimension " << u32(test.dimension) << ", level " << level
+                                          << (fixesArrays ? ", arrays fixed" : "") << (asIntegers ? ", integers" : ""));
+          TestCompiler compiler(15);
+          if (fixesArrays) compiler.Enable(Option::ArraySampleFixup);
+          const u32 form = asIntegers ? il::query::kUnsignedSize(1) : 0;
+          const IlBuilder program =
+              IlBuilder()
+                  .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(test.dimension)))
+                  .Add(Op::ResInfo, {IlDst(2), IlSrc(0)}, Control(form));
+          Vector expected = test.size;
+          const i32 layers = LayerChannelOf(ResourceDimension(test.dimension));
+          if (fixesArrays && layers >= 0 && level >= expected[kW]) expected[u32(layers)] = 0;
+          if (!asIntegers) {
+            for (u32& channel : expected) channel = FloatBits(float(channel));
+          }
+          ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None)
+              << compiler->LastFailure();
+          EXPECT_EQ(Interpreter({{0, {level, level, level, level}}}, model).Run(compiler->Unit()).at(2), expected);
+        }
+      }
+    }
+  }
+}
+
 // A bound structured load carries its stride in dwords and its index as a source; a load of an undeclared view in a
 // slot reads zero and loads nothing.
 TEST_F(Resources, ABufferLoadKeepsItsStrideInDwordsAndAnUndeclaredViewReadsZero) {

@@ -471,6 +471,80 @@ TEST_F(Resources, EverySamplingInstructionHasItsSources) {
   }
 }
 
+// Each sampling instruction has the opcodes of its row on the scalar/vector road: plainly, with one more coordinate
+// (where that is another opcode) and bound, and marks a bias, the sampler that it uses and the resource that it
+// gathers from as its row says.
+TEST_F(Resources, EachSamplingInstructionTakesTheOpcodesAndMarksOfItsRow) {
+  using enum IrOp;
+  struct Row {
+    Op opcode;
+    IrOp plain, withLayer, indexed;
+    bool hasLodBias, usesSampler, gathers;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {Op::SampleD, SampleD, SampleDExtra, SampleDIndexed, false, true, false},
+      {Op::SamplePoD, SampleDOffset, None, SampleDOffsetIndexed, false, true, false},
+      {Op::Lod, GetLod, None, GetLodIndexed, false, true, false},
+      {Op::SampleB, SampleB, SampleBExtra, SampleBIndexed, true, true, false},
+      {Op::SamplePoB, SampleBOffset, None, SampleBOffsetIndexed, true, true, false},
+      {Op::SampleOld, Sample, None, None, false, true, false},
+      {Op::Sample, Sample, SampleExtra, SampleIndexed, false, true, false},
+      {Op::SamplePo, SampleOffset, None, SampleOffsetIndexed, false, true, false},
+      {Op::Gather4, Gather, GatherExtra, GatherIndexed, false, true, true},
+      {Op::Gather4Po, GatherOffset, None, GatherOffsetIndexed, false, true, true},
+      {Op::Gather4C, GatherC, None, GatherCIndexed, false, true, true},
+      {Op::Gather4PoC, GatherCOffset, None, GatherCOffsetIndexed, false, true, true},
+      {Op::SampleL, SampleL, SampleLExtra, SampleLIndexed, false, true, false},
+      {Op::SamplePoL, SampleLOffset, None, SampleLOffsetIndexed, false, true, false},
+      {Op::Ld, ImageLoad, None, ImageLoadIndexed, false, false, false},
+      {Op::SampleC, SampleC, SampleCExtra, SampleCIndexed, false, true, false},
+      {Op::SamplePoC, SampleCOffset, None, SampleCOffsetIndexed, false, true, false},
+      {Op::SampleCLz, SampleCLz, SampleCLzExtra, SampleCLzIndexed, false, true, false},
+      {Op::SamplePoCLz, SampleCLzOffset, None, SampleCLzOffsetIndexed, false, true, false},
+      {Op::SampleCL, SampleCL, SampleCLExtra, SampleCLIndexed, false, true, false},
+      {Op::SamplePoCL, SampleCLOffset, None, SampleCLOffsetIndexed, false, true, false},
+      {Op::SampleCD, SampleCD, SampleCDExtra, SampleCDIndexed, false, true, false},
+      {Op::SamplePoCD, SampleCDOffset, None, SampleCDOffsetIndexed, false, true, false},
+      {Op::SampleCB, SampleCB, SampleCBExtra, SampleCBIndexed, true, true, false},
+      {Op::SamplePoCB, SampleCBOffset, None, SampleCBOffsetIndexed, true, true, false},
+      {Op::SampleBOld, SampleBPacked, None, None, true, true, false},
+      {Op::SampleDOld, SampleDOld, None, None, false, true, false},
+      {Op::LdOld, ImageLoadOld, None, None, false, true, false},
+      {Op::Op97, Op115, None, None, false, true, false},
+      {Op::LdFetch, FragmentMaskLoad, None, FragmentMaskLoadIndexed, false, false, false},
+      {Op::Gather4B, GatherB, None, GatherBIndexed, true, true, true},
+      {Op::Gather4PoB, GatherBOffset, None, GatherBOffsetIndexed, true, true, true},
+      {Op::Gather4L, GatherL, None, GatherLIndexed, false, true, true},
+      {Op::Gather4PoL, GatherLOffset, None, GatherLOffsetIndexed, false, true, true},
+      {Op::Gather4CLz, GatherCLz, None, GatherCLzIndexed, false, true, true},
+      {Op::Gather4PoCLz, GatherCLzOffset, None, GatherCLzOffsetIndexed, false, true, true},
+
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    SCOPED_TRACE(il::GetInfo(row.opcode).name);
+    const SCSampleOp* const op = FindSampleOp(row.opcode);
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->plain, row.plain);
+    EXPECT_EQ(op->withLayer, row.withLayer);
+    EXPECT_EQ(op->indexed, row.indexed);
+
+    IlWords operands = IlDst(0);
+    for (u32 i = 0; i < il::GetInfo(row.opcode).sources; ++i)
+      operands.push_back(il::OperandToken(il::RegType::Temp, i + 1).Word());
+    Translate(IlBuilder(SCStage::Pixel)
+                  .Add(Op::DclResource, {{0}}, Control(il::dcl_resource::kDimension(il::Dimension::Texture2D)))
+                  .Add(row.opcode, {operands}));
+    const std::vector<SCInst*> accesses = Find(row.plain);
+    ASSERT_EQ(accesses.size(), 1u);
+    EXPECT_EQ(accesses[0]->Image().samplerState->hasLodBias != 0, row.hasLodBias);
+    const SCRegisterUsage& usage = compiler_->Result().usage;
+    EXPECT_EQ((usage.samplers & 1) != 0, row.usesSampler);
+    EXPECT_EQ(usage.written.Has(SCRegisterUsage::kNumRecordedResources), row.gathers);
+  }
+}
+
 // A bound access may reach every sampler that the stage's table holds: 32 where the chip describes a table of 32
 // for the scalar/vector road, else 16, as on the earlier generations, which describe none.
 // The index register that chooses a buffer is loaded from its source, or, where the target cannot load it from any

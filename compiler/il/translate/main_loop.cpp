@@ -29,12 +29,24 @@ bool EndsPrecisePrefix(il::Opcode opcode) {
                  DclFunctionTable, DclInterface, InterfaceCall, ResInfo, SampleInfo, BufInfo, SamplePos);
 }
 
+// The declarations that declare nothing of the program's registers: an opcode of no meaning, the constant data, and
+// a range of the registers of patches, which have no range to fix.
+bool DeclaresNothing(const il::Instruction& inst) {
+  using enum il::RegType;
+  switch (inst.Op()) {
+    case Op79: return true;
+    case DclConstantBuffer: return inst.sourceCount == 0;
+    case DclIndexRange: return IsOneOf(inst.sources[0].Type(), InputControlPoint, OutputControlPoint, PatchConstant);
+    default: return false;
+  }
+}
+
 // Declarations, and the compound instructions that load, synchronise or set up inputs, may come between the prefix
 // and the instruction that it is meant for. The earlier generations' table makes two more instructions compound.
 bool KeepsPrecisePrefix(const Context& context) {
   const il::Opcode opcode = context.inst.Op();
   switch (il::GetInfo(opcode).category) {
-    case il::Category::Declaration: return true;
+    case il::Category::Declaration: return !DeclaresNothing(context.inst);
     case il::Category::Compound: return !EndsPrecisePrefix(opcode);
     default: return context.compiler.UsesClassicTarget() && (opcode == Op217 || opcode == SharedStore);
   }

@@ -474,6 +474,26 @@ TEST(Translate, PrecisePrefixReachesPastASynchronisation) {
          b.Add(Op::Mov, {IlDst(2), IlSrc(1)});
        },
        false},
+      {"a literal's declaration",
+       [](IlBuilder& b) {
+         b.Add(Op::DclLiteral, {{il::OperandToken(il::RegType::Literal, 7).Word(), 1, 2, 3, 4}});
+       },
+       true},
+      // These declare none of the program's registers.
+      {"the constant data",
+       [](IlBuilder& b) {
+         b.Add(Op::DclConstantBuffer, {{2, 7, 8}}, il::InstToken::kHasFlags(1) >> 16);
+       },
+       false},
+      {"a declaration of no meaning", [](IlBuilder& b) { b.Add(Op::Op79); }, false},
+      {"a range of patch constants",
+       [](IlBuilder& b) {
+         const auto patchConstant = [](u32 number) {
+           return il::OperandToken(il::RegType::PatchConstant, number).Word();
+         };
+         b.Add(Op::DclIndexRange, {{patchConstant(0), patchConstant(2)}});
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

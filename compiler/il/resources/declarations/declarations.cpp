@@ -312,9 +312,10 @@ void TranslateDeclaration(Context& context) {
     case DclTessOutputPrimitive: return SetFromControl(context, tessellation.outputPrimitive);
     case DclMaxTessFactor: tessellation.maxTessFactor = FloatFromBits(inst.trailing[0]); return;
 
-    // Settings that have no effect on these generations.
+    // Settings that have no effect on these generations, and an opcode that declares nothing.
     case Op215:
-    case Op352: return;
+    case Op352:
+    case Op79: return;
     default: context.FailUnsupported();
   }
 }

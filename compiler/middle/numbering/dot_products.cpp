@@ -65,6 +65,9 @@ void ExpandTermByTerm(SCSimplifyContext& context, const DotProduct& dot) {
 }  // namespace
 
 void ExpandDotProduct(SCSimplifyContext& context) {
+  // The earlier generations' groups take a dot product whole, in the vector slots, unless asked to expand it.
+  const SCCompiler& compiler = context.Unit().Compiler();
+  if (!compiler.UsesScalarVectorBackend() && !context.Has(Option::ExpandDotProducts)) return;
   if (!context.Inst()->Has(TargetOpFlag::Reduction)) return;
   const DotProduct* const dot = std::find_if(std::begin(kDotProducts), std::end(kDotProducts),
                                              [&](const DotProduct& row) { return context.Inst()->Is(row.op); });

@@ -765,6 +765,22 @@ TEST(Simplify, ExpandsDotProducts) {
   }
 }
 
+// The earlier generations' groups compute a dot product in their vector slots at once: they take it whole, unless the
+// client asks for the terms.
+TEST(Simplify, TheEarlierGenerationsExpandDotProductsOnlyWhenAsked) {
+  for (const bool isAsked : {false, true}) {
+    SCOPED_TRACE(isAsked ? "asked" : "not asked");
+    Program program(SCStage::Compute, 5);
+    if (isAsked) program.compiler->Options().Set(Option::ExpandDotProducts);
+    program.Emit(Dot4Legacy, program.R(2), {program.Input(0), program.Input(1)});
+    program.Output(program.R(2), kChannelsX);
+    ASSERT_TRUE(KeepsResults(
+        program, [](u32 random) { return FloatBits(kFloats[random % 7]); }, AnyZero));
+    EXPECT_EQ(program.Count(Dot4Legacy), isAsked ? 0u : 1u) << PrintUnit(program.unit);
+    EXPECT_EQ(program.Count(FMadLegacy), isAsked ? 3u : 0u) << PrintUnit(program.unit);
+  }
+}
+
 TEST(Simplify, ForwardsStoresUnlessAnotherMayComeBetween) {
   for (const bool isOtherIndexKnown : {true, false}) {
     Program program;

@@ -24,10 +24,12 @@ void DecideBranch(SCSimplifyContext& context) {
   if (channels.Empty()) return;
 
   ChannelSet holding;
+  bool byComputedClasses = false;
   for (const u32 channel : channels) {
-    const std::optional<bool> holds = DecideCondition(context, test->Branch().condition, other, channel);
-    if (!holds) return;
-    holding.Set(channel, *holds);
+    const ConditionDecision decision = DecideCondition(context, test->Branch().condition, other, channel);
+    if (!decision.holds) return;
+    holding.Set(channel, *decision.holds);
+    byComputedClasses |= decision.byComputedClasses;
   }
 
   auto* const header = test->Block()->As<SCIfHeaderBlock>();
@@ -35,7 +37,10 @@ void DecideBranch(SCSimplifyContext& context) {
     header->knownOutcome = holding.Empty() ? BranchOutcome::SecondSuccessor : BranchOutcome::FirstSuccessor;
   } else if (context.Has(Option::SimplifyValues)) {
     ReplaceCompareByConstants(test, channels, holding);
+  } else {
+    return;
   }
+  if (byComputedClasses) ++context.Unit().signClassDecisions;
 }
 
 }  // namespace qor::sc

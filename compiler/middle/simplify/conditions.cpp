@@ -58,18 +58,19 @@ std::optional<bool> DecideCondition(Condition condition, ValueClasses a, ValueCl
   return outcome;
 }
 
-std::optional<bool> DecideCondition(const SCSimplifyContext& context, Condition condition, u32 k, u32 position) {
-  if (condition == Condition::None) return std::nullopt;
+ConditionDecision DecideCondition(const SCSimplifyContext& context, Condition condition, u32 k, u32 position) {
+  if (condition == Condition::None) return {};
   const bool isFloat = IsFloatCondition(condition);
   const std::optional<u32> a = context.SrcConstant(1, position), b = k != 0 ? context.SrcConstant(k, position) : 0;
-  if (a && b && !(isFloat && (IsDenormal(*a) || IsDenormal(*b)))) return EvaluateCompare(condition, *a, *b);
+  if (a && b && !(isFloat && (IsDenormal(*a) || IsDenormal(*b)))) return {EvaluateCompare(condition, *a, *b)};
 
   // Only a NaN differs from itself.
   if (k != 0 && context.SrcChannelsEqual(position, 1, k) && !(isFloat && context.IsExact())) {
-    return EvaluateCompare(condition, 0, 0);
+    return {EvaluateCompare(condition, 0, 0)};
   }
   const ValueClasses first = context.SrcClasses(1, position);
-  return DecideCondition(condition, first, k != 0 ? context.SrcClasses(k, position) : ClassifyConstant(0, first.kind));
+  const ValueClasses second = k != 0 ? context.SrcClasses(k, position) : ClassifyConstant(0, first.kind);
+  return {DecideCondition(condition, first, second), !(a && b)};
 }
 
 }  // namespace qor::sc

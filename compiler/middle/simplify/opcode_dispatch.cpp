@@ -79,6 +79,7 @@ class ChannelForms {
     }
 
     const SimplerForm& form = forms_[found_.First()];
+    if (WasDecidedByClasses()) ++context_.Unit().signClassDecisions;
     if (form.op == IrOp::Mov) {
       context_.ReplaceWith(form.op, {MakeSrc(0)});
     } else {
@@ -93,6 +94,14 @@ class ChannelForms {
   static bool HaveSameShape(const SimplerForm& a, const SimplerForm& b) {
     const auto isAlike = [](Term x, Term y) { return x.k == y.k && x.abs == y.abs && x.neg == y.neg; };
     return a.op == b.op && a.scale == b.scale && isAlike(a.terms[0], b.terms[0]) && isAlike(a.terms[1], b.terms[1]);
+  }
+
+  // Of the channels that the instruction still computes.
+  bool WasDecidedByClasses() const {
+    for (const u32 channel : inst_->mask.Computed()) {
+      if (forms_[channel].byComputedClasses) return true;
+    }
+    return false;
   }
 
   bool AllAgree() const {

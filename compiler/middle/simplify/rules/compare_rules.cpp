@@ -22,16 +22,15 @@ MaybeSimpler SimplifyCompareSet(const ChannelView& view) {
 
   // A value compares with itself as zero does.
   if (view.AreEqual(1, 2)) return SimplerForm::Constant(*Evaluate(inst->Opcode(), 0, 0));
-  const std::optional<bool> holds = DecideCondition(view.context, inst->GetCompareCondition(), 2, view.channel);
-  if (!holds) return std::nullopt;
-  return SimplerForm::Constant(MakeCompareResult(inst->Opcode(), *holds));
+  const ConditionDecision decision = DecideCondition(view.context, inst->GetCompareCondition(), 2, view.channel);
+  if (!decision.holds) return std::nullopt;
+  return SimplerForm::Constant(MakeCompareResult(inst->Opcode(), *decision.holds))
+      .DecidedByClasses(decision.byComputedClasses);
 }
 
 MaybeSimpler SimplifySelect(const ChannelView& view) {
-  if (const std::optional<bool> holds =
-          DecideCondition(view.context, view.Inst()->GetCompareCondition(), 0, view.channel)) {
-    return SimplerForm::Src(*holds ? 2 : 3);
-  }
+  const ConditionDecision decision = DecideCondition(view.context, view.Inst()->GetCompareCondition(), 0, view.channel);
+  if (decision.holds) return SimplerForm::Src(*decision.holds ? 2 : 3).DecidedByClasses(decision.byComputedClasses);
   // (c ? x : x) == x
   if (view.AreEqual(2, 3)) return SimplerForm::Src(2);
   return SimplifySelectAbs(view);

@@ -107,11 +107,11 @@ MaybeSimpler SimplifyMinMax(const ChannelView& view) {
   if (view.Inst()->Has(InstFlag::Precise)) return std::nullopt;
 
   // max(a, b) == a if a >= b. Of two zeros either will do.
-  if (DecideCondition(view.context, Condition::FGe, 2, view.channel) == true) {
-    return PassOn(view, Term::Src(isMaximum ? 1 : 2));
-  }
-  if (DecideCondition(view.context, Condition::FLe, 2, view.channel) == true) {
-    return PassOn(view, Term::Src(isMaximum ? 2 : 1));
+  for (const auto& [condition, larger] : {std::pair{Condition::FGe, 1u}, std::pair{Condition::FLe, 2u}}) {
+    const ConditionDecision decision = DecideCondition(view.context, condition, 2, view.channel);
+    if (decision.holds != true) continue;
+    const MaybeSimpler form = PassOn(view, Term::Src(isMaximum ? larger : 3 - larger));
+    return form ? form->DecidedByClasses(decision.byComputedClasses) : form;
   }
   // max(x, -x) == |x|, and min(x, -x) == -|x|
   return view.AreOpposite(1, 2) ? PassOn(view, Term::Src(1).Absolute().NegatedIf(!isMaximum)) : std::nullopt;

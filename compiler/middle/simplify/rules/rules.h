@@ -28,10 +28,16 @@ struct SimplerForm {
   static constexpr SimplerForm Src(u32 k) { return Move(Term::Src(k)); }
   static constexpr SimplerForm Constant(u32 bits) { return Move(Term::Constant(bits)); }
   static constexpr SimplerForm Binary(IrOp op, Term a, Term b) { return {op, {a, b}}; }
+  constexpr SimplerForm DecidedByClasses(bool decided) const {
+    SimplerForm form = *this;
+    form.byComputedClasses = decided;
+    return form;
+  }
 
   IrOp op;
   std::array<Term, 2> terms;
-  i32 scale = 0;  // Added to the output scale.
+  i32 scale = 0;                   // Added to the output scale.
+  bool byComputedClasses = false;  // Chosen by the sign classes of a computed value.
 };
 
 using MaybeSimpler = std::optional<SimplerForm>;

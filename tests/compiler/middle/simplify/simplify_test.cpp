@@ -706,6 +706,48 @@ TEST(Simplify, DecidesMinimaAndMaximaBySign) {
   }
 }
 
+// The unit counts the rewrites that the sign of a computed value decided, and no other.
+TEST(Simplify, CountsTheDecisionsOfSignClasses) {
+  enum Operand { Unknown, Zero, Two, Positive };
+  struct Case {
+    IrOp op;
+    std::array<Operand, 2> srcs;
+    u32 decisions;
+    u32 remaining;
+  };
+  const Case cases[] = {
+      {FMaxLegacy, {Positive, Zero}, 1, 0},                                         // max(x, 0) == x for x > 0
+      {FMinLegacy, {Zero, Positive}, 1, 0},   {FMaxLegacy, {Unknown, Zero}, 0, 1},  // Undecided.
+      {FMaxLegacy, {Unknown, Unknown}, 0, 0},                                       // Equal values decide it.
+      {FMaxLegacy, {Two, Zero}, 0, 0},                                              // Constants decide it.
+      {FSetGe, {Positive, Zero}, 1, 0},       {FSetGe, {Zero, Two}, 0, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &test - cases);
+    Program program;
+    program.compiler->Options().Set(Option::NonIeeeMath);
+    program.Emit(FSetGe, program.R(3), {program.Input(1), program.Input(2)});
+    program.Emit(FAdd, program.R(4), {program.R(3), FloatLiteral(1)});
+    const SCIlSource operands[] = {program.Input(5), FloatLiteral(0), FloatLiteral(2), program.R(4)};
+    program.Emit(test.op, program.R(2), {operands[test.srcs[0]], operands[test.srcs[1]]});
+    program.Output(program.R(2));
+    ASSERT_TRUE(KeepsResults(program, FiniteFloat, AnyZero));
+    EXPECT_EQ(program.Count(test.op), test.remaining) << PrintUnit(program.unit);
+    EXPECT_EQ(program.unit.signClassDecisions, test.decisions) << PrintUnit(program.unit);
+  }
+  {
+    SCOPED_TRACE("a test");
+    Program program;
+    program.Emit(FSetGe, program.R(3), {program.Input(1), program.Input(2)});
+    program.Emit(FAdd, program.R(4), {program.R(3), FloatLiteral(1)});
+    program.If(program.R(4), Condition::FGt);
+    program.Output(IntLiteral(1));
+    program.build.CloseIf();
+    ASSERT_TRUE(KeepsResults(program, FiniteFloat));
+    EXPECT_EQ(program.unit.signClassDecisions, 1u) << PrintUnit(program.unit);
+  }
+}
+
 // x + 0 carries nothing: the read of its carry becomes the constant 0, and the add a move.
 TEST(Simplify, AnAddOfZeroCarriesNothing) {
   Program program;

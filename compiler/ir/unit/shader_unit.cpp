@@ -121,6 +121,16 @@ std::span<SCBlock* const> SCShaderUnit::GetBlocksByCfDepth() {
 
 // ---- Instructions
 
+void SCShaderUnit::RecordDerivativeComputation(const DerivativeComputation& computation) {
+  for (DerivativeComputation& recorded : derivativeComputations_) {
+    if (recorded.sample == computation.sample) {
+      recorded = computation;
+      return;
+    }
+  }
+  derivativeComputations_.push_back(computation);
+}
+
 void SCShaderUnit::AddRoot(SCInst* inst) {
   inst->Set(InstFlag::Root);
   if (!std::exchange(inst->inRootSet_, true)) roots_.Add(inst);

@@ -48,6 +48,14 @@ enum class UnitFlag : u64 {
 };
 QOR_FLAGS(UnitFlag)
 
+// The instructions that compute a sample's gradients from its derivatives carry `stamp`; `last` is the opcode of the
+// instruction at which the walk over them ended.
+struct DerivativeComputation {
+  SCInst* sample;
+  u32 stamp;
+  IrOp last;
+};
+
 // What a channel of a temporary holds before it is written.
 enum class DefaultValue : u8 { Undefined = 0, Zero = 1, One = 2 };
 
@@ -112,6 +120,10 @@ class SCShaderUnit {
   std::span<SCBlock* const> GetBlocksByCfDepth();
 
   // ---- Instructions
+
+  // Replaces what an earlier walk found for the sample.
+  void RecordDerivativeComputation(const DerivativeComputation& computation);
+  std::span<const DerivativeComputation> DerivativeComputations() const { return derivativeComputations_; }
 
   // Makes the instruction, in symbol form, a definition and a user of the symbols that its operands name.
   void LinkInstOperands(SCInst* inst);
@@ -183,6 +195,7 @@ class SCShaderUnit {
   std::span<SCBlock*> dfsOrder_;
   std::span<SCBlock*> postOrder_;
   u32 visitMark_ = 0;
+  SCArenaVector<DerivativeComputation> derivativeComputations_{Arena()};
   i32 useEpoch_ = 0;
   u32 firstFreeArray_ = 0;  // All numbers below are taken.
 

@@ -1,6 +1,9 @@
 // Turns sampling instructions into forms that need fewer address registers.
 #include "compiler/middle/numbering/sampling_forms.h"
 
+#include <algorithm>
+
+#include "compiler/ir/component_sources.h"
 #include "compiler/middle/numbering/simplify_context.h"
 #include "compiler/target/target.h"
 
@@ -42,6 +45,107 @@ bool IsDerivativeOfCoordinate(const SCSimplifyContext& context, u32 k, u32 posit
          derived.SrcModifiersOf(1, coordinate) == context.SrcModifiersOf(1, coordinate);
 }
 
+bool AreDerivativesOfCoordinate(const SCSimplifyContext& context, u32 gradientX) {
+  const SCInst* const inst = context.Inst();
+  const ChannelSet positions = inst->GetSrcChannelUsage(gradientX) & InfoOf(inst->GetResourceDimension()).coordChannels;
+  if (positions.Empty()) return false;
+  for (const u32 position : positions) {
+    if (!IsDerivativeOfCoordinate(context, gradientX, position, IrOp::DerivX)) return false;
+    if (!IsDerivativeOfCoordinate(context, gradientX + 1, position, IrOp::DerivY)) return false;
+  }
+  return true;
+}
+
+// The instructions that compute a sample's gradients from the derivatives, walked back from its gradient sources. The
+// channels that one instruction is read in must agree between its readers.
+class GradientWalk {
+ public:
+  GradientWalk(SCShaderUnit& unit)
+      : unit_(unit),
+        stamp_(unit.NewVisitMark()),
+        pending_(unit.Compiler().PassArena()),
+        uses_(unit.Compiler().PassArena()) {}
+
+  void Run(SCInst* sample, u32 gradientX) {
+    for (const u32 k : {gradientX, gradientX + 1}) PushSrc(sample, k, sample->GetSwizzle(k));
+    IrOp last = sample->Opcode();
+    while (!pending_.empty()) {
+      const auto [inst, swizzle] = pending_.back();
+      pending_.pop_back();
+      last = inst->Opcode();
+      if (IsCompatibleUse(inst, swizzle) && !inst->HasExtraSrc()) inst->passStamp = stamp_;
+      if (IsStart(inst)) continue;
+      if (IsBoundary(inst)) break;
+      for (const u32 k : inst->FixedSrcs()) PushSrc(inst, k, ReadThrough(inst, k, swizzle));
+    }
+    unit_.RecordDerivativeComputation({sample, stamp_, last});
+  }
+
+ private:
+  // What the walk does not go behind: the derivatives, and the values that need no computation.
+  static bool IsStart(const SCInst* inst) {
+    if (inst->Is(IrOp::DerivX, IrOp::DerivY, IrOp::Literal, IrOp::SymbolDef)) return true;
+    const SCInst* const address = inst->Is(IrOp::LoadConstant) ? inst->GetSrcDef(2) : nullptr;
+    return address && address->Is(IrOp::Literal);
+  }
+
+  // Past these the gradients are no computation of the derivatives that a sample could repeat.
+  static bool IsBoundary(const SCInst* inst) {
+    return inst->IsPhi() || inst->Has(OpTrait::MemAccess) || inst->Has(OpTrait::InputDeclaration) ||
+           inst->Is(IrOp::RegisterInput);
+  }
+
+  // The channels of source k that give the result's channels that the swizzle reads.
+  static Swizzle ReadThrough(const SCInst* inst, u32 k, Swizzle read) {
+    const Swizzle own = inst->GetSwizzle(k);
+    if (!inst->IsPurePerChannel()) return own.RestrictedTo(inst->GetSrcChannelUsage(k));
+    Swizzle through = Swizzle::Unused();
+    for (const u32 position : read.UsedPositions()) through.Set(position, own[read[position]]);
+    return through;
+  }
+
+  // One entry for each instruction that computes some of the channels read.
+  void PushSrc(SCInst* reader, u32 k, Swizzle swizzle) {
+    SCInst* const def = reader->GetSrcDef(k);
+    if (!def) return;
+    std::array<Swizzle, kNumChannels> byProducer;
+    std::array<SCInst*, kNumChannels> producers{};
+    u32 count = 0;
+    for (const u32 position : swizzle.UsedPositions()) {
+      if (swizzle[position] >= kNumChannels) continue;  // A constant selector.
+      const ComponentDef source = FindComponentSource(def, swizzle[position]);
+      if (!source.def || source.def->passStamp == stamp_) continue;
+      const auto found = std::find(producers.begin(), producers.begin() + count, source.def);
+      const u32 index = u32(found - producers.begin());
+      if (index == count) {
+        producers[count] = source.def;
+        byProducer[count++] = Swizzle::Unused();
+      }
+      byProducer[index].Set(position, source.component);
+    }
+    for (u32 i = 0; i < count; ++i) pending_.push_back({producers[i], byProducer[i]});
+  }
+
+  bool IsCompatibleUse(SCInst* inst, Swizzle swizzle) {
+    for (auto& [used, earlier] : uses_) {
+      if (used != inst) continue;
+      const ChannelSet both = earlier.UsedPositions() & swizzle.UsedPositions();
+      if (earlier.RestrictedTo(both) != swizzle.RestrictedTo(both)) return false;
+      for (const u32 position : swizzle.UsedPositions()) earlier.Set(position, swizzle[position]);
+      return true;
+    }
+    uses_.push_back({inst, swizzle});
+    return true;
+  }
+
+  SCShaderUnit& unit_;
+  const u32 stamp_;
+  SCArenaVector<std::pair<SCInst*, Swizzle>> pending_;
+  SCArenaVector<std::pair<SCInst*, Swizzle>> uses_;
+};
+
+void MarkGradientComputation(SCInst* sample, u32 gradientX) { GradientWalk(sample->Unit()).Run(sample, gradientX); }
+
 // The level is the last channel of the address, and a reference value moves from z to where it was.
 bool DropZeroWCoordinate(SCSimplifyContext& context, IrOp reduced) {
   SCInst* const inst = context.Inst();
@@ -82,11 +186,11 @@ bool FoldImplicitGradients(SCSimplifyContext& context) {
   if (!inst->Has(OpTrait::ExplicitGradients)) return false;
 
   const u32 gradientX = inst->Has(OpTrait::SeparateOperands) ? 3 : 2;
-  const ChannelSet positions = inst->GetSrcChannelUsage(gradientX) & InfoOf(inst->GetResourceDimension()).coordChannels;
-  if (positions.Empty()) return false;
-  for (const u32 position : positions) {
-    if (!IsDerivativeOfCoordinate(context, gradientX, position, IrOp::DerivX)) return false;
-    if (!IsDerivativeOfCoordinate(context, gradientX + 1, position, IrOp::DerivY)) return false;
+  if (!AreDerivativesOfCoordinate(context, gradientX)) {
+    if (context.Has(Option::ExpandSampleGradients) && inst->GetResourceDimension() != ResourceDimension::Buffer) {
+      MarkGradientComputation(inst, gradientX);
+    }
+    return false;
   }
   inst->RemoveOperand(gradientX + 1);
   inst->RemoveOperand(gradientX);

@@ -295,6 +295,46 @@ TEST(BranchMotion, ASampleThatAPhiReadsInALoopStaysButItsCoordinateRises) {
   EXPECT_EQ(coordinate->Block()->nestingLevel, 0u);
 }
 
+// Gradients that a sample keeps are computed from the derivatives by instructions that the unit learns of, marked by
+// the walk's stamp; what the derivatives are taken of is not part of it, and an input read stops the walk there.
+TEST(Sampling, TheComputationOfKeptGradientsIsMarked) {
+  for (const bool isAsked : {false, true}) {
+    SCOPED_TRACE(isAsked ? "asked" : "not asked");
+    Program p(SCStage::Pixel);
+    if (isAsked) p.compiler->Options().Set(Option::ExpandSampleGradients);
+    const SCInst* const coordinate = p.Emit(FAdd, p.R(0), {p.Input(0), p.Input(5)});
+    const SCInst* const dx = p.Emit(DerivX, p.R(1), {p.R(0)});
+    const SCInst* const dy = p.Emit(DerivY, p.R(2), {p.R(0)});
+    const SCInst* const gx = p.Emit(FMul, p.R(4), {p.R(1), FloatLiteral(3)});
+    const SCInst* const gy = p.Emit(FMul, p.R(5), {p.R(2), FloatLiteral(3)});
+    const SCInst* const sample = SampleTexture(p, SampleD, p.R(3), {p.R(0), p.R(4), p.R(5)});
+    p.Output(p.R(3));
+    ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+    EXPECT_EQ(sample->Opcode(), SampleD);
+    const std::span<const DerivativeComputation> recorded = p.unit.DerivativeComputations();
+    ASSERT_EQ(recorded.size(), isAsked ? 1u : 0u);
+    if (!isAsked) continue;
+    EXPECT_EQ(recorded[0].sample, sample);
+    const u32 stamp = recorded[0].stamp;
+    for (const SCInst* const inst : {dx, dy, gx, gy}) EXPECT_EQ(inst->passStamp, stamp) << PrintUnit(p.unit);
+    EXPECT_NE(coordinate->passStamp, stamp);
+  }
+  {
+    SCOPED_TRACE("through an input");
+    Program p(SCStage::Pixel);
+    p.compiler->Options().Set(Option::ExpandSampleGradients);
+    p.Emit(DerivX, p.R(1), {p.Input(0)});
+    p.Emit(DerivY, p.R(2), {p.Input(0)});
+    const SCInst* const gx = p.Emit(FMul, p.R(4), {p.R(1), p.Input(6)});
+    SampleTexture(p, SampleD, p.R(3), {p.Input(0), p.R(4), p.R(2)});
+    p.Output(p.R(3));
+    ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+    ASSERT_EQ(p.unit.DerivativeComputations().size(), 1u);
+    EXPECT_EQ(p.unit.DerivativeComputations()[0].last, RegisterInput);
+    EXPECT_EQ(gx->passStamp, p.unit.DerivativeComputations()[0].stamp);
+  }
+}
+
 // Lanes that left the loop no longer take part in a derivative taken inside it.
 TEST(Sampling, GradientsFromBeforeALoopStayExplicitInIt) {
   Program p(SCStage::Pixel);

@@ -70,11 +70,14 @@ std::optional<Swizzle> LocateFloats(const SCInst* literal, const std::array<u32,
 SCLiteralPool::SCLiteralPool(SCShaderUnit& unit)
     : unit_(unit), bySubset_(unit.Arena()), floatLiterals_(unit.Arena()), constantRegisters_(unit.Arena()) {}
 
-SCInst* SCLiteralPool::NewLiteral(RegType type) {
+SCInst* SCLiteralPool::NewLiteral(RegType type, LiteralKind firstKind) {
   if (!unit_.IsSsaForm()) return unit_.symbols.GetOrCreate(type, nextNumber_--)->GetFirstDef();
 
   SCInst* const literal = SCCreateInst(unit_, IrOp::Literal);
-  const bool fromTarget = type == RegType::Literal && unit_.Has(UnitFlag::TargetNumbersLiterals);
+  // The driver puts the values that it supplies into the register that the target gives. The components are in
+  // descending order of kind, so the first is a reference only when all are.
+  const bool fromTarget =
+      type == RegType::Literal && firstKind == LiteralKind::Reference && unit_.Has(UnitFlag::TargetNumbersLiterals);
   literal->SetOperandReg(0, type, fromTarget ? unit_.StageTarget().AllocateConstRegister() : nextNumber_--);
   unit_.Entry()->PlaceInst(literal);
   return literal;
@@ -88,14 +91,14 @@ PooledLiteral SCLiteralPool::FindOrCreate(std::span<const LiteralComponent> comp
     return {literal, *swizzle};
   }
 
-  literal = NewLiteral(RegType::Literal);
+  literal = NewLiteral(RegType::Literal, components.front().kind);
   for (u32 channel = 0; channel < components.size(); ++channel) literal->Literal().Set(channel, components[channel]);
   Register(literal, u32(components.size()));
   return {literal, Swizzle::Identity()};
 }
 
 SCInst* SCLiteralPool::NewPatchedLiteral() {
-  SCInst* const literal = NewLiteral(RegType::Literal);
+  SCInst* const literal = NewLiteral(RegType::Literal, LiteralKind::Integer);
   literal->Literal().components = Splat(IntLiteral(0));
   literal->Set(InstFlag::Held);
   return literal;
@@ -138,7 +141,7 @@ SCInst* SCLiteralPool::FindOrCreateFloat(ConstantVector values, ChannelSet posit
 
   SCInst* literal = floatLiterals_.Get(hash);
   if (!literal || !literal->IsLive() || literal->Literal().components != components) {
-    literal = floatLiterals_[hash] = NewLiteral(RegType::FloatLiteral);
+    literal = floatLiterals_[hash] = NewLiteral(RegType::FloatLiteral, LiteralKind::Float);
     literal->Literal() = {kAllChannels, *floatClass, components};
   }
   literal->mask.Add(positions);

@@ -40,7 +40,7 @@ class SCLiteralPool {
   SCInst* FindWithValues(const std::array<u32, kNumChannels>& values, Swizzle& swizzle);
 
  private:
-  SCInst* NewLiteral(RegType type);
+  SCInst* NewLiteral(RegType type, LiteralKind firstKind);
 
   SCShaderUnit& unit_;
   // Both are keyed by a hash of components. A hit is checked against the literal, which may have changed or gone.

@@ -24,7 +24,7 @@ enum class UnitFlag : u64 {
   ExportCollectorsBuilt = u64{1} << 11,
   LivenessComputed = u64{1} << 12,
   InputRegistersAssigned = u64{1} << 13,
-  TargetNumbersLiterals = u64{1} << 14,  // A new literal of the pool takes its register from the target.
+  TargetNumbersLiterals = u64{1} << 14,  // A new literal of the pool that the driver fills takes the target's register.
   DeadChannelsEliminated = u64{1} << 15,
   NeededMarked = u64{1} << 16,
   EmitsInIf = u64{1} << 17,

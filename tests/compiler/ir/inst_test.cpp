@@ -1060,22 +1060,29 @@ TEST_F(Inst, LiteralValuesAreOrderedAndComparedAsStored) {
   EXPECT_FALSE(integers->Src1IsNonNegativeFloatLiteral());
 }
 
-// Where the target numbers the pool's literals, each new one takes a register of its own from it; a float literal
-// the target classes itself keeps the compiler's own count.
+// Where the target numbers the pool's literals, each new one whose values the driver supplies takes a register of its
+// own from it; one that holds any value of the program, and a float literal the target classes itself, keep the
+// compiler's own count.
 TEST_F(Inst, TheTargetMayNumberThePoolsLiterals) {
-  const auto literalOf = [&](u32 value) {
+  const auto literalOf = [&](LiteralComponent component) {
     SCInst* const move = Add(Mov);
-    move->SetSrcLiteralInt(1, value, value, value, value);
+    move->SetSrcLiteral(1, component);
     return move->GetSrcDef(1);
   };
-  const i32 counted = literalOf(1)->Dst().regNum;
+  const i32 counted = literalOf(IntLiteral(1))->Dst().regNum;
   EXPECT_LT(counted, 0);
+  EXPECT_LT(literalOf(ReferenceLiteral(7))->Dst().regNum, counted);
   unit.flags.Set(UnitFlag::TargetNumbersLiterals);
-  const i32 first = literalOf(2)->Dst().regNum, second = literalOf(3)->Dst().regNum;
+  const i32 first = literalOf(ReferenceLiteral(8))->Dst().regNum, second = literalOf(ReferenceLiteral(9))->Dst().regNum;
   EXPECT_GE(first, 0);
   EXPECT_GE(second, 0);
   EXPECT_NE(first, second);
-  EXPECT_EQ(literalOf(2)->Dst().regNum, first);
+  EXPECT_EQ(literalOf(ReferenceLiteral(8))->Dst().regNum, first);
+
+  SCInst* const mixed = Add(Mov);
+  mixed->SetSrcLiteral(1, {ReferenceLiteral(10), IntLiteral(2), ReferenceLiteral(10), IntLiteral(2)});
+  EXPECT_LT(mixed->GetSrcDef(1)->Dst().regNum, counted);
+  EXPECT_LT(literalOf(IntLiteral(3))->Dst().regNum, counted);
   SCInst* const move = Add(Mov);
   move->SetSrcLiteralF32(1, 1.0f, 1.0f, 1.0f, 1.0f);
   ASSERT_EQ(move->GetSrcDef(1)->DstType(), RegType::FloatLiteral);

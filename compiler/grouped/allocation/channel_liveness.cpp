@@ -60,6 +60,16 @@ const SCInst* InputListReachedByIndex(const SCInst* def) {
   return nullptr;
 }
 
+ArrayRegisterReach ArrayRegistersReachedBy(const SCInst& member, u32 k) {
+  const SCInst* const def = member.GetSrcDef(k);
+  if (!def || !def->Is(IrOp::SecondaryResult) || def->DstType() != RegType::InputIndexed) return {};
+  const ClassicUnitState& classic = member.Unit().classic;
+  if (def->indexBase < classic.arrayRegistersBegin || def->indexBase >= classic.arrayRegistersEnd) return {};
+  const bool writes = member.DstType() == RegType::OutputIndexed;
+  return {def->indexBase, classic.arrayRegistersEnd,
+          writes ? member.WrittenChannels() : member.GetSwizzle(k).ChannelsRead()};
+}
+
 void SCChannelLiveness::Compute(bool compress) {
   unit_.flags.Set(UnitFlag::LivenessComputed);
   arena_.Reset();
@@ -94,6 +104,13 @@ void SCChannelLiveness::ComputeLocalSets(SCBlock& block, bool compress) {
             for (const u32 channel : input->WrittenChannels()) {
               if (!sets.defined.Test(ChannelOf(reg, channel))) sets.liveIn.Set(ChannelOf(reg, channel));
             }
+          }
+        }
+        const ArrayRegisterReach reach = ArrayRegistersReachedBy(*member, k);
+        for (u32 reg = reach.first; reg < reach.end; ++reg) {
+          for (const u32 channel : reach.channels) {
+            const u32 read = ChannelOf(Representative(reg, compress), channel);
+            if (!sets.defined.Test(read)) sets.liveIn.Set(read);
           }
         }
         if (!def || !def->IsFlaggedTypeDst()) continue;

@@ -24,6 +24,15 @@ inline constexpr u32 ChannelOf(u32 reg, u32 component) { return reg * kNumChanne
 // is read there: the input list that `def` reaches, when it is such a declaration, else null.
 const SCInst* InputListReachedByIndex(const SCInst* def);
 
+// The registers that a relative access of the arrays held in registers may reach: any from its base to the end of
+// those arrays, in the channels that it reads through the index declaration or writes.
+struct ArrayRegisterReach {
+  u32 first = 0;
+  u32 end = 0;  // Past the last; `first` for an operand that names no such declaration.
+  ChannelSet channels;
+};
+ArrayRegisterReach ArrayRegistersReachedBy(const SCInst& member, u32 k);
+
 class SCChannelLiveness {
  public:
   SCChannelLiveness(SCShaderUnit& unit, SCRegisterColorer& graph);

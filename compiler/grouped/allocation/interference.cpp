@@ -160,6 +160,10 @@ class SCInterferenceBuild {
           for (const u32 channel : input->WrittenChannels()) live_.Insert(ChannelOf(RegisterOf(input), channel));
         }
       }
+      const ArrayRegisterReach reach = ArrayRegistersReachedBy(*member, k);
+      for (u32 reg = reach.first; reg < reach.end; ++reg) {
+        for (const u32 channel : reach.channels) live_.Insert(ChannelOf(Representative(reg), channel));
+      }
       if (!def || !def->IsFlaggedTypeDst()) continue;
       for (const u32 channel : member->GetSwizzle(k).ChannelsRead()) {
         const ComponentDef source = FindWrittenComponent(def, channel);

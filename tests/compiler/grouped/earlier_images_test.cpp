@@ -2002,6 +2002,15 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStores) {
   StoreWhatTheirMiddleIrStores(kJobComputeShaders, kRegisterPool);
 }
 
+// Where the scheduler leaves the registers to allocation, a value that an array held in registers takes at a constant
+// index was once given the array's register where it was made, ahead of a read of the array at a computed index: the
+// read took the new value, and scratch_array_constant_fill stored wrong words.
+TEST(EarlierImages, ComputeShadersStoreWhatTheirMiddleIrStoresWithASchedulerOptionSwitchedOff) {
+  constexpr Option kAllocationAlone[] = {Option::ScheduleAllocatesRegisters};
+  StoreWhatTheirMiddleIrStores({"scratch_array_constant_fill"}, kRegisterPool, kEarlierGenerations, Spilling::Free,
+                               kAllocationAlone);
+}
+
 // The same with few registers, where the values that loops carry and their breaks leave with spill. A value that a
 // loop's header merges was once also stored after the loop's end, for the edge that skips the loop, where every lane
 // that leaves the loop passes: it overwrote what a break had stored for the value after the loop, and

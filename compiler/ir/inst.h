@@ -325,7 +325,8 @@ class SCInst : public SCListNode<SCInst> {
   bool RequiresExactFloat() const;
   // A load from an array in memory; a constant load reads a memory too, but not as one.
   bool IsPlainMemoryLoad() const { return Has(OpTrait::MemoryLoad) && !Is(IrOp::LoadConstant); }
-  bool IsCommutative() const { return Has(TargetOpFlag::Commutative); }
+  // A memory access names its memory and its address apart, whatever the target's table says.
+  bool IsCommutative() const { return Has(TargetOpFlag::Commutative) && !Is(IrOp::LoadArray, IrOp::StoreArray); }
   bool HasScalarLayout() const { return Has(TargetOpFlag::ScalarLayout); }
   // Whether equal sources give an equal value, channel by channel.
   bool IsPurePerChannel() const { return Has(TargetOpFlag::Pure) && !Has(TargetOpFlag::Reduction); }

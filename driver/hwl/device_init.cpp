@@ -44,6 +44,7 @@ HResult HwlDevice::InitAllocationRing() {
   const SettingsBlock& settings = Settings();
   AllocationDescriptor descriptor{.size = settings.tableRingAllocationBytes,
                                   .alignment = 64,
+                                  .flags = AllocationFlag::Flag54,
                                   .segments = UnpackSegmentList(settings.tableSegments)};
   // Without the constant engine it is the CPU that fills the tables.
   descriptor.flags.Set(AllocationFlag::CpuVisible, !Commands().HasConstantEngine());

@@ -1,5 +1,6 @@
 // GPU memory that the hardware layer hands out in turns.
 #include "driver/hwl/query/query_slot_ring.h"
+#include "driver/memory/allocation/vid_mem_allocation.h"
 #include "platform/posix/testing.h"
 #include "tests/driver/hwl/hwl_fixture.h"
 
@@ -29,6 +30,30 @@ TEST(AllocationRing, ReusesOnlyWhatTheGpuHasFinishedWith) {
   cursor.Release();
   driver.Core().Trim();
   EXPECT_TRUE(cursor.Allocate(size, 1));
+}
+
+// Every allocation of the ring is made of one description: the settings' size and segments, visible to the CPU where
+// the CPU fills the tables, and the ring's own flag. Only allocations of that description take its place.
+TEST(AllocationRing, MakesEachAllocationOfTheRingsDescription) {
+  for (const bool constantEngine : {false, true}) {
+    SCOPED_TRACE(constantEngine);
+    HwlDriver driver;
+    driver.Settings().constantRamEnable = constantEngine;
+    driver.Settings().tableSegments = 0x031;  // a nibble each, 0 names none
+    ASSERT_EQ(driver.CreateDevice(), HResult::Ok);
+    AllocationDescriptor descriptor{.size = driver.Settings().tableRingAllocationBytes,
+                                    .alignment = 64,
+                                    .flags = AllocationFlag::Flag54,
+                                    .segments = {MemorySegment::LocalVisible, MemorySegment::SystemCached}};
+    descriptor.flags.Set(AllocationFlag::CpuVisible, !driver.Hwl().Commands().HasConstantEngine());
+    AllocationPtr allocation = driver.Hwl().AllocationRing().Acquire();
+    ASSERT_TRUE(allocation);
+    auto& made = static_cast<VidMemAllocation&>(*allocation);
+    EXPECT_TRUE(made.MatchesDescriptor(descriptor));
+    descriptor.flags.Set(AllocationFlag::Flag54, false);
+    EXPECT_FALSE(made.MatchesDescriptor(descriptor));
+    driver.Hwl().AllocationRing().Retire(std::move(allocation));
+  }
 }
 
 // While the GPU holds them, retired allocations wait in a queue that grows; one that the queue has no room for is

@@ -40,9 +40,14 @@ u32 HwlCmdBuffer::GetFenceWriteDwords() const {
   }
 }
 
+// The other engines cannot write their own fence: nothing is reserved for one.
 void HwlCmdBuffer::WriteFenceWrite(std::span<u32> space, u64 value, GpuAddress address) const {
-  if (Desc().kind == StreamKind::Graphics) return StreamPacketWriter(format_, space).WriteFence(address, Low32(value));
-  CopyWriter(format_, space).WriteFence(address, Low32(value));
+  switch (Desc().kind) {
+    case StreamKind::Graphics: return StreamPacketWriter(format_, space).WriteFence(address, Low32(value));
+    case StreamKind::Copy:
+    case StreamKind::Kind2: return CopyWriter(format_, space).WriteFence(address, Low32(value));
+    default: return;
+  }
 }
 
 void HwlCmdBuffer::ReserveWithPredication(u32 dwords, u32 entries) {

@@ -167,6 +167,14 @@ TEST_P(DeviceRegisters, ViewportsWriteTheirRangesTransformsGuardBandAndScissor) 
   }
   for (u32 reg = 0xA2FA; reg <= 0xA2FD; ++reg) EXPECT_TRUE(buffer.registers.contains(reg)) << std::hex << reg;
   EXPECT_EQ(At(buffer, 0xA095), 64u | 32u << 16);
+
+  // Clearing the second zeroes its range and transform at once, and leaves the first as it is.
+  Core().SetViewports(std::span(viewports).first(1), 1);
+  const DecodedBuffer cleared = Submit();
+  EXPECT_FALSE(cleared.registers.contains(0xA0B4));
+  for (const u32 reg : {0xA0B6u, 0xA0B7u, 0xA115u, 0xA116u, 0xA117u, 0xA118u, 0xA119u, 0xA11Au}) {
+    EXPECT_EQ(At(cleared, reg), 0u) << std::hex << reg;
+  }
 }
 
 // The rasterizer writes its clip control with the bits that the bound programs decide, and its scissor bit decides

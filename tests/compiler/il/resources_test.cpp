@@ -1151,6 +1151,22 @@ TEST_F(Resources, WhatContradictsTheDeclarationsIsAnError) {
   }
 }
 
+// A pixel shader's sections are the scalar/vector generations' own; each opens an if of the pixels of its section.
+TEST(PixelSections, AreTheScalarVectorGenerationsOwn) {
+  for (const u32 generation : {1u, 6u, 15u}) {
+    TestCompiler compiler(generation, SCStage::Pixel);
+    const IlBuilder program = IlBuilder(SCStage::Pixel).Add(Op::DclStream, {}, 1);
+    const bool scalarVector = generation >= SCCompiler::kFirstScalarVectorGeneration;
+    EXPECT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"),
+              scalarVector ? SCError::None : SCError::Unsupported)
+        << generation;
+    if (scalarVector) {
+      EXPECT_EQ(compiler->Unit().io.section, 1);
+      EXPECT_NE(compiler->Unit().io.sectionBlocks[1], nullptr);
+    }
+  }
+}
+
 // A named emit or cut goes to a stream that something takes: the rasterizer's streams where it takes a mask of them,
 // else those with registers streamed out where there is stream output, else the first alone. A skipped one is dropped.
 TEST(Streams, ANamedEmitReachesOnlyAStreamThatIsTaken) {

@@ -224,6 +224,9 @@ void DeclareSection(Context& context) {
   const u32 section = context.inst.token.Control();
   if (section >= kMaxStreams) context.compiler.Fail(SCError::InvalidStream);
   if (context.Stage() == SCStage::Pixel) {
+    if (context.compiler.UsesClassicTarget()) {
+      context.compiler.Fail(SCError::Unsupported, "pixel sections have no form on the earlier generations");
+    }
     OpenPixelSection(context, section);
   } else if (context.Stage() == SCStage::Geometry) {
     if (context.resources.hasOutputs && context.unit.io.section < 0) context.compiler.Fail(SCError::InvalidStream);

@@ -375,6 +375,83 @@ TEST(Simplify, ClassesNeverDecideWrongly) {
   EXPECT_EQ(DecideCondition(Condition::FEq, {SignClass::NonZero}, {SignClass::Zero}), false);
 }
 
+// The conditions that the sign classes decide, as a table of {condition, class of the first value, class of the
+// second, outcome} rows (1 holds, 2 fails), with the classes numbered 1 negative, 2 negative or zero, 3 zero, 4 not
+// zero, 5 zero or positive, 6 positive, 7 minus one, 8 not minus one, and 9 and 10 two single values; nothing yields
+// 7, 9 or 10. The sampling of the classes decides every row as the table does, and more pairs besides, which
+// ClassesNeverDecideWrongly holds to the values. It leaves one row undecided: a value other than all ones may be
+// zero, so its equality with zero is not known.
+TEST(Simplify, ClassesDecideConditionsAsTheTableSays) {
+  struct Row {
+    u32 condition, a, b, outcome;
+  };
+  const Row kDecided[] = {
+      {0, 3, 3, 1},  {0, 7, 7, 1},  {0, 9, 9, 1},  {0, 1, 3, 2},  {0, 1, 5, 2},  {0, 1, 6, 2},  {0, 2, 6, 2},
+      {0, 3, 1, 2},  {0, 3, 4, 2},  {0, 3, 6, 2},  {0, 4, 3, 2},  {0, 5, 1, 2},  {0, 6, 1, 2},  {0, 6, 2, 2},
+      {0, 6, 3, 2},  {0, 7, 3, 2},  {0, 7, 8, 2},  {0, 7, 9, 2},  {0, 8, 3, 2},  {0, 8, 7, 2},  {0, 9, 3, 2},
+      {0, 9, 7, 2},  {0, 9, 10, 2}, {0, 10, 9, 2}, {1, 1, 3, 1},  {1, 1, 5, 1},  {1, 1, 6, 1},  {1, 2, 6, 1},
+      {1, 3, 1, 1},  {1, 3, 4, 1},  {1, 3, 6, 1},  {1, 4, 3, 1},  {1, 5, 1, 1},  {1, 6, 1, 1},  {1, 6, 2, 1},
+      {1, 6, 3, 1},  {1, 7, 3, 1},  {1, 7, 8, 1},  {1, 7, 9, 1},  {1, 8, 3, 1},  {1, 8, 7, 1},  {1, 9, 3, 1},
+      {1, 9, 7, 1},  {1, 9, 10, 1}, {1, 10, 9, 1}, {1, 3, 3, 2},  {1, 7, 7, 2},  {1, 9, 9, 2},  {2, 3, 1, 1},
+      {2, 5, 1, 1},  {2, 6, 1, 1},  {2, 6, 2, 1},  {2, 6, 3, 1},  {2, 1, 3, 2},  {2, 1, 5, 2},  {2, 1, 6, 2},
+      {2, 2, 3, 2},  {2, 2, 5, 2},  {2, 2, 6, 2},  {2, 3, 3, 2},  {2, 3, 5, 2},  {2, 3, 6, 2},  {3, 3, 1, 1},
+      {3, 3, 2, 1},  {3, 3, 3, 1},  {3, 5, 1, 1},  {3, 5, 2, 1},  {3, 5, 3, 1},  {3, 6, 1, 1},  {3, 6, 2, 1},
+      {3, 6, 3, 1},  {3, 1, 3, 2},  {3, 1, 5, 2},  {3, 1, 6, 2},  {3, 2, 6, 2},  {3, 3, 6, 2},  {4, 1, 3, 1},
+      {4, 1, 5, 1},  {4, 1, 6, 1},  {4, 2, 6, 1},  {4, 3, 6, 1},  {4, 3, 1, 2},  {4, 3, 2, 2},  {4, 3, 3, 2},
+      {4, 5, 1, 2},  {4, 5, 2, 2},  {4, 5, 3, 2},  {4, 6, 1, 2},  {4, 6, 2, 2},  {4, 6, 3, 2},  {5, 1, 3, 1},
+      {5, 1, 5, 1},  {5, 1, 6, 1},  {5, 2, 3, 1},  {5, 2, 5, 1},  {5, 2, 6, 1},  {5, 3, 3, 1},  {5, 3, 5, 1},
+      {5, 3, 6, 1},  {5, 3, 1, 2},  {5, 5, 1, 2},  {5, 6, 1, 2},  {5, 6, 2, 2},  {5, 6, 3, 2},  {6, 3, 3, 1},
+      {6, 1, 3, 2},  {6, 1, 5, 2},  {6, 1, 6, 2},  {6, 2, 6, 2},  {6, 3, 1, 2},  {6, 3, 4, 2},  {6, 3, 6, 2},
+      {6, 4, 3, 2},  {6, 5, 1, 2},  {6, 6, 1, 2},  {6, 6, 2, 2},  {6, 6, 3, 2},  {7, 1, 3, 1},  {7, 1, 5, 1},
+      {7, 1, 6, 1},  {7, 2, 6, 1},  {7, 3, 1, 1},  {7, 3, 4, 1},  {7, 3, 6, 1},  {7, 4, 3, 1},  {7, 5, 1, 1},
+      {7, 6, 1, 1},  {7, 6, 2, 1},  {7, 6, 3, 1},  {7, 3, 3, 2},  {8, 3, 3, 1},  {8, 7, 7, 1},  {8, 1, 3, 2},
+      {8, 3, 1, 2},  {8, 3, 4, 2},  {8, 3, 6, 2},  {8, 3, 7, 2},  {8, 4, 3, 2},  {8, 6, 3, 2},  {8, 7, 3, 2},
+      {8, 7, 8, 2},  {8, 8, 7, 2},  {9, 1, 3, 1},  {9, 3, 1, 1},  {9, 3, 4, 1},  {9, 3, 6, 1},  {9, 3, 7, 1},
+      {9, 4, 3, 1},  {9, 6, 3, 1},  {9, 7, 3, 1},  {9, 7, 8, 1},  {9, 8, 7, 1},  {9, 3, 3, 2},  {9, 7, 7, 2},
+      {10, 3, 3, 2}, {10, 7, 3, 2}, {10, 7, 7, 2}, {11, 3, 3, 1}, {11, 7, 7, 1}, {11, 7, 3, 2}, {12, 7, 3, 1},
+      {12, 3, 3, 2}, {12, 7, 7, 2}, {13, 3, 3, 1}, {13, 7, 3, 1}, {13, 7, 7, 1}, {14, 3, 3, 2}, {15, 3, 3, 1},
+      {16, 3, 3, 2}, {17, 3, 3, 1}};
+  const auto classesOf = [](u32 number, NumberKind kind) -> std::optional<ValueClasses> {
+    constexpr SignClass kSigns[] = {SignClass::Unknown, SignClass::Negative,    SignClass::NonPositive, SignClass::Zero,
+                                    SignClass::NonZero, SignClass::NonNegative, SignClass::Positive};
+    if (number < std::size(kSigns)) return ValueClasses{.sign = kSigns[number], .kind = kind};
+    if (number == 8) return ValueClasses{.sign = SignClass::NotAllOnes, .kind = kind};
+    return std::nullopt;
+  };
+  u32 checked = 0;
+  for (const Row& row : kDecided) {
+    const Condition condition = Condition(row.condition);
+    const NumberKind kind = IsFloatCondition(condition) ? NumberKind::Float : NumberKind::Integer;
+    const std::optional<ValueClasses> first = classesOf(row.a, kind), second = classesOf(row.b, kind);
+    if (!first || !second) continue;
+    ++checked;
+    const bool mayBeZero = row.a == 8 && row.b == 3;
+    EXPECT_EQ(DecideCondition(condition, *first, *second),
+              mayBeZero ? std::nullopt : std::optional<bool>(row.outcome == 1))
+        << "condition " << row.condition << ", classes " << row.a << " and " << row.b;
+  }
+  EXPECT_GT(checked, 100u);
+}
+
+// Which source a maximum or a minimum of values of two sign classes is, as a table over the classes 0 to 6 of the
+// first source: 1 or 2, or 0 where the classes do not decide. The rules take a source where it is at least, or at most,
+// the other one for every pair of values of the classes.
+TEST(Simplify, ClassesPickTheSourceOfAMaximumOrMinimumAsTheTableSays) {
+  constexpr SignClass kSigns[] = {SignClass::Unknown, SignClass::Negative,    SignClass::NonPositive, SignClass::Zero,
+                                  SignClass::NonZero, SignClass::NonNegative, SignClass::Positive};
+  constexpr std::string_view kMaximum[] = {"0000000", "0002022", "0002022", "0111022", "0000000", "0111000", "0111000"};
+  constexpr std::string_view kMinimum[] = {"0000000", "0001011", "0001011", "0222011", "0000000", "0222000", "0222000"};
+  for (u32 a = 0; a < std::size(kSigns); ++a) {
+    for (u32 b = 0; b < std::size(kSigns); ++b) {
+      const ValueClasses first{.sign = kSigns[a]}, second{.sign = kSigns[b]};
+      const bool isAtLeast = DecideCondition(Condition::FGe, first, second) == true;
+      const bool isAtMost = DecideCondition(Condition::FLe, first, second) == true;
+      EXPECT_EQ(isAtLeast ? 1 : isAtMost ? 2 : 0, kMaximum[a][b] - '0') << "maximum of classes " << a << " and " << b;
+      EXPECT_EQ(isAtLeast ? 2 : isAtMost ? 1 : 0, kMinimum[a][b] - '0') << "minimum of classes " << a << " and " << b;
+    }
+  }
+}
+
 // The same bits are another number read as an integer than read as a float.
 TEST(Simplify, ClassifiesConstantsByHowTheyAreRead) {
   using S = SignClass;

@@ -126,6 +126,7 @@ void RemoveDeadBlock(SCBlock* block) {
     DeleteInsts(block);
   } else {
     DeleteBlock(block);
+    ++block->Unit().removedBlocks;
   }
 }
 

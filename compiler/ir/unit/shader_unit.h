@@ -221,6 +221,7 @@ class SCShaderUnit {
   i32 movePropagations = 0;      // Moves taken out of their users' way, against the compiler's copyPropagations.
   i32 flattenedIfs = 0;          // Ifs whose sides both run, against the compiler's ifConversions.
   i32 removedPhis = 0;           // Phis of one value taken out, against the compiler's removedPhis.
+  u32 removedBlocks = 0;         // Taken out of the graph with their instructions.
   u32 signClassDecisions = 0;    // Rewrites that the sign classes of computed values decided.
   u32 hoistedInsts = 0;          // Computations moved in front of the loops that do not change them.
   u32 phiCopies = 0;             // Moves that leaving SSA form put on the edges into joins, temporaries included.

@@ -96,9 +96,16 @@ TEST_F(Unit, OrphanBlocksGoButAFooterStaysWithItsHeader) {
   SCBlock* const footer = header->footer;
   while (!footer->preds.empty()) footer->preds.back()->RemoveEdge(footer);
   const size_t exitPreds = unit.Exit()->preds.size();
+  const auto countBlocks = [&] {
+    u32 count = 0;
+    for ([[maybe_unused]] const SCBlock* const block : unit.Blocks()) ++count;
+    return count;
+  };
+  const u32 removed = unit.removedBlocks, blocks = countBlocks();
 
   RemoveOrphanBlocks(unit);
   EXPECT_TRUE(first->IsRemoved() && second->IsRemoved()) << PrintUnit(unit);
+  EXPECT_EQ(unit.removedBlocks - removed, blocks - countBlocks());
   EXPECT_FALSE(footer->IsRemoved());
   EXPECT_FALSE(header->IsRemoved());
   EXPECT_FALSE(unit.Entry()->IsRemoved() || unit.Exit()->IsRemoved());

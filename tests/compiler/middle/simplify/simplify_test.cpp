@@ -345,6 +345,22 @@ TEST(Simplify, DividesByConstantsWithoutADivision) {
   }
 }
 
+// Without the option a division by a constant is left to the division that the translation computed beside it.
+TEST(Simplify, WithoutTheOptionADivisionByAConstantTakesItsThirdSource) {
+  for (const u32 divisor : {0u, 1u, 8u, 7u}) {
+    SCOPED_TRACE(testing::Message() << "divisor " << divisor);
+    Program program;
+    program.compiler->Options().Clear(Option::DivideByConstant);
+    program.Emit(UDivByConstant, program.R(2), {program.Input(0), IntLiteral(divisor), program.Input(1)});
+    program.Emit(UModByConstant, program.R(3), {program.Input(0), IntLiteral(divisor), program.Input(4)});
+    program.Output(program.R(2)), program.Output(program.R(3));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    for (const IrOp op : {UDivByConstant, UModByConstant, UShr, UMulHi, And}) EXPECT_EQ(program.Count(op), 0u);
+    EXPECT_EQ(Interpreter([](u32 number, u32 channel) { return number * 10 + channel; }).Run(program.unit),
+              (std::vector<u32>{10, 11, 12, 13, 40, 41, 42, 43}));
+  }
+}
+
 TEST(Simplify, ClassesNeverDecideWrongly) {
   for (u32 code = 0; code < ToUnderlying(Condition::None); ++code) {
     const Condition condition = Condition(code);

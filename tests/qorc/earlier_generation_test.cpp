@@ -6,6 +6,7 @@
 
 #include "common/grouped/word_fields.h"
 #include "common/one_of.h"
+#include "compiler/api/entry.h"
 #include "host/grouped/executor.h"
 #include "tests/compiler/grouped/decoder.h"
 #include "tests/support/dxbc_samples.h"
@@ -109,6 +110,39 @@ TEST(EarlierGeneration, EveryJobCompilesOrIsRefusedByName) {
   }
   EXPECT_GT(compiled, 0u);
   EXPECT_GT(checked, 0u);
+}
+
+// With one of the bundle scheduler's options switched off, allocation may put a copy between two groups that the
+// scheduler made one after the other, or a clause may fill sooner than the scheduler reckoned: the second group then
+// reads results of the first from registers, not straight from the group. edges_integer's pixel shader and sha256 on
+// code 6 once read four registers in one channel there, which no group can, and stopped inside the compiler.
+TEST(EarlierGeneration, JobsCompileWithASchedulerOptionSwitchedOff) {
+  struct Case {
+    const char* job;
+    u32 code;
+    const char* option;
+  };
+  constexpr Case kCases[] = {
+      {"edges_integer.ps.dxbc", EarlierGenerationCompiler::kFirstCode, "ScheduleSwapsSlots"},
+      {"edges_integer.ps.dxbc", EarlierGenerationCompiler::kLastCode, "ScheduleSwapsSlots"},
+      {"sha256.cs.dxbc", EarlierGenerationCompiler::kLastCode, "PresplitChannels"},
+  };
+  constexpr EarlierGenerationCompiler::StateWord kPool[] = {{u32(sc::SCClientStateWord::RegisterPool), 128}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.job) + " on code " + std::to_string(c.code) + " without " + c.option);
+    const dxbc::Container shader = test::LoadDxbc(test::TestFile(std::string("jobs/") + c.job));
+    const InventedBindings bindings(shader.program, shader.inputs);
+    TranslatedIl il;
+    ASSERT_EQ(TranslateDxbcToIl(bindings.InputFor(shader.program), il), TranslateResult::Ok);
+    const std::optional<u32> option = sc::SCFindOption(c.option);
+    ASSERT_TRUE(option);
+    const u32 disabled[] = {*option};
+    const sc::SCDiagnostics diagnostics{.disabledOptions = disabled};
+    EarlierGenerationCompiler compiler(c.code, 64, kPool);
+    ASSERT_TRUE(compiler.Compile(std::vector<u32>(il.tokens.begin(), il.tokens.end()), {}, &diagnostics))
+        << compiler.DescribeFailure();
+    ChecksWhereModelled(c.code, compiler.Code(), compiler.Result().statistics.vgprs);
+  }
 }
 
 // Why a job's shader does not compile with a register pool.

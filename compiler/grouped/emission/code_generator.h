@@ -192,6 +192,14 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void EmitInstList(SCBlock& block, bool restart) override;
   void EmitInst(SCInst& inst) override;
   void CloseGroup() override;
+  // Writes the group out, unless its register reads find no read cycles: then it writes nothing and answers why.
+  const char* TryCloseGroup();
+  // The declarations among them are recorded only `withDeclarations`.
+  void EmitMembers(const std::vector<SCInst*>& members, bool withDeclarations = true);
+  // The group as two, all its members but one and then that one; false where no member may follow the others.
+  bool EmitSplitGroup(const std::vector<SCInst*>& members);
+  bool MayFollowItsGroup(const SCInst& inst, const std::vector<SCInst*>& members);
+  bool ReadsWhatWrites(const SCInst& reader, const SCInst& writer);
   void ClearGroup() override;
   void ForgetSlotRegisters() override;
   void SetGroupSlotDest(u32 slot, i32 reg, i32 channel);
@@ -202,7 +210,8 @@ class SCCodeGeneratorClassic : public SCClassicProgramBuilder {
   void AssignConstantReads();
   void RedirectLiteralConstantReads();
   // Gives every word of the group the bank swizzle under which all the group's register reads find a read cycle.
-  void AssignReadSwizzles();
+  // Null when it did; else why not.
+  const char* AssignReadSwizzles();
   // Moves the instruction to the head of the block as a group and clause of its own; false where that cannot be.
   bool HoistToBlockHead(SCBlock& block, SCInst& inst) override;
   // A declaration makes no word; a block of constant data goes to the stage's embedded data.

@@ -133,20 +133,98 @@ void SCCodeGeneratorClassic::EmitInstList(SCBlock& block, bool restart) {
     EmitPredicateRestoreGroup(members);
 
     ClearGroup();
-    for (SCInst* inst : members) {
-      if (IsSelectedDeclaration(*inst)) {
-        EmitDeclaration(*inst);
-      } else if (IsEmitted(*inst)) {
-        EmitInst(*inst);
-      }
+    const auto slotRegisters = curSlotReg_;
+    const auto slotChannels = curSlotChan_;
+    EmitMembers(members);
+    if (const char* const refusal = TryCloseGroup()) {
+      curSlotReg_ = slotRegisters;
+      curSlotChan_ = slotChannels;
+      if (!EmitSplitGroup(members)) compiler_.Fail(SCError::Internal, refusal);
     }
-    CloseGroup();
   }
   if (pushWord) {
     CloseClause();
     EmitPopWord();
   }
   ForgetSlotRegisters();
+}
+
+void SCCodeGeneratorClassic::EmitMembers(const std::vector<SCInst*>& members, bool withDeclarations) {
+  for (SCInst* inst : members) {
+    if (IsSelectedDeclaration(*inst)) {
+      if (withDeclarations) EmitDeclaration(*inst);
+    } else if (IsEmitted(*inst)) {
+      EmitInst(*inst);
+    }
+  }
+}
+
+// The scheduler counts on the results of the group before for some reads of a group. Where allocation has put a
+// copy between the two, or the clause ended sooner than the scheduler reckoned, those reads take read cycles of
+// their own, which may not be left: then one member goes into a group of its own after the others. It reads nothing
+// that they write, so it reads what it would have read among them. The group's declarations were recorded when it
+// was first tried.
+bool SCCodeGeneratorClassic::EmitSplitGroup(const std::vector<SCInst*>& members) {
+  // The member's word and its literals, after the group's words.
+  constexpr u32 kMemberWords = 1 + grouped::kMaxGroupLiterals / 2;
+  if (GetGroupSlotCount(members.front(), false) + kMemberWords + u32(lastAluWord_ + 1) > grouped::kMaxAluClauseWords) {
+    return false;
+  }
+  const auto slotRegisters = curSlotReg_;
+  const auto slotChannels = curSlotChan_;
+  for (size_t i = members.size(); i-- > 0;) {
+    if (!MayFollowItsGroup(*members[i], members)) continue;
+    std::vector<SCInst*> others = members;
+    others.erase(others.begin() + std::ptrdiff_t(i));
+    ClearGroup();
+    EmitMembers(others, false);
+    if (TryCloseGroup()) {
+      curSlotReg_ = slotRegisters;
+      curSlotChan_ = slotChannels;
+      continue;
+    }
+    ClearGroup();
+    EmitInst(*members[i]);
+    CloseGroup();
+    return true;
+  }
+  return false;
+}
+
+// A plain ALU operation of ordinary registers that reads no result of its group and no clause temporary, in a group
+// that leaves none.
+bool SCCodeGeneratorClassic::MayFollowItsGroup(const SCInst& inst, const std::vector<SCInst*>& members) {
+  const OpcodeClass kind = OpcodeClassOf(inst.Opcode());
+  if (!IsEmitted(inst) || !IsOneOf(kind, OpcodeClass::Alu, OpcodeClass::Transcendental) || inst.Has(OpTrait::Lds) ||
+      inst.Has(OpTrait::Kill) || UpdatesPredicate(inst.Opcode()) || UpdatesExecMask(inst.Opcode()) ||
+      !inst.IsFlaggedTypeDst() || inst.DstType() == RegType::Rt) {
+    return false;
+  }
+  for (const u32 k : inst.Srcs()) {
+    const SCInst* const def = inst.GetSrcDef(k);
+    const bool ofGroup = std::find(members.begin(), members.end(), def) != members.end();
+    if (def && (ofGroup || !(def->DstType() == RegType::Temp || def->IsLiteral()))) return false;
+  }
+  return std::none_of(members.begin(), members.end(), [&](const SCInst* other) {
+    return other != &inst && IsEmitted(*other) && (other->DstType() == RegType::Rt || ReadsWhatWrites(inst, *other));
+  });
+}
+
+// Whether a source of `reader` names a register channel that `writer` writes.
+bool SCCodeGeneratorClassic::ReadsWhatWrites(const SCInst& reader, const SCInst& writer) {
+  if (!writer.IsFlaggedTypeDst()) return true;
+  const i32 written = AluRegisterOf(writer);
+  for (const u32 k : reader.Srcs()) {
+    const SCInst* const def = reader.GetSrcDef(k);
+    if (!def) continue;
+    for (u32 channel : reader.GetSwizzle(k).ChannelsRead()) {
+      const SCInst* const source = FollowCopies(def, channel);
+      if (source->IsFlaggedTypeDst() && AluRegisterOf(*source) == written && writer.WrittenChannels().Has(channel)) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 void SCCodeGeneratorClassic::EmitDeclaration(SCInst& inst) {
@@ -273,11 +351,23 @@ void SCCodeGeneratorClassic::EmitPredicateRestoreGroup(const std::vector<SCInst*
 }
 
 void SCCodeGeneratorClassic::CloseGroup() {
-  if (slotMask_ != 0 || fetchPending_) ++lastClauseInst_;
+  if (const char* const refusal = TryCloseGroup()) compiler_.Fail(SCError::Internal, refusal);
+}
+
+const char* SCCodeGeneratorClassic::TryCloseGroup() {
   if (slotMask_ != 0) {
     AssignConstantReads();
     RedirectLiteralConstantReads();
-    AssignReadSwizzles();
+    if (const char* const refusal = AssignReadSwizzles()) {
+      literalCount_ = 0;
+      literals_ = {};
+      constReadCount_ = 0;
+      ClearGroup();
+      return refusal;
+    }
+  }
+  if (slotMask_ != 0 || fetchPending_) ++lastClauseInst_;
+  if (slotMask_ != 0) {
     AppendGroupWords(CollectGroupWords());
     AppendGroupLiterals();
     clauseKind = ClauseKind::AluWithWindows;
@@ -293,6 +383,7 @@ void SCCodeGeneratorClassic::CloseGroup() {
   constReadCount_ = 0;
   // The group is written: closing it again writes nothing.
   ClearGroup();
+  return nullptr;
 }
 
 // The fifth slot's word of a channel-bound instruction holds its channel's slot, which a filler takes when empty.

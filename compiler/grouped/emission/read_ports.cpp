@@ -140,7 +140,7 @@ void SCCodeGeneratorClassic::RedirectLiteralConstantReads() {
   }
 }
 
-void SCCodeGeneratorClassic::AssignReadSwizzles() {
+const char* SCCodeGeneratorClassic::AssignReadSwizzles() {
   ReadTable table;
   SCReadPorts ports;
   for (u32 slot = 0; slot < grouped::kGroupSlots; ++slot) {
@@ -176,18 +176,17 @@ void SCCodeGeneratorClassic::AssignReadSwizzles() {
                    : i32(selector);
       entries[s] = table.Take(key, channel);
       // A fourth register in one channel has no read cycle left: no swizzle could read the group as it stands.
-      if (entries[s] == SCReadPorts::kNoPort) {
-        compiler_.Fail(SCError::Internal, "a group that reads four registers in one channel");
-      }
+      if (entries[s] == SCReadPorts::kNoPort) return "a group that reads four registers in one channel";
     }
   }
   const std::optional<SCBankSwizzles> swizzles = SCTargetModel::FindBankSwizzles(ports);
-  if (!swizzles) compiler_.Fail(SCError::Internal, "a group whose register reads no bank swizzle can schedule");
+  if (!swizzles) return "a group whose register reads no bank swizzle can schedule";
   for (u32 slot = 0; slot < grouped::kGroupSlots; ++slot) {
     if (!(slotMask_ & (1u << slot))) continue;
     fields_.Set(slotWords_[slot], WordField::AluBankSwizzle,
                 slot == kFifthSlot ? swizzles->trans : swizzles->vector[slot]);
   }
+  return nullptr;
 }
 
 }  // namespace qor::sc

@@ -50,6 +50,8 @@ constexpr u32 kLoopTrips = 255;
 // The registers that the waves of a thread group share, which the client states: enough for the program's values, and
 // too few, so that they spill.
 constexpr u32 kRegisterPool = 64, kSpillingPool = 2;
+// As the driver states it for a thread group of one wave.
+constexpr u32 kWholeRegisterPool = 128;
 // The nested program needs one register more: a phi's incoming copy waits in its register while the other phi's copy
 // is put together channel by channel from reloads, one register for the reload and one for the channels kept.
 constexpr u32 kNestedSpillingPool = 3;
@@ -2005,10 +2007,17 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStores) {
 // Where the scheduler leaves the registers to allocation, a value that an array held in registers takes at a constant
 // index was once given the array's register where it was made, ahead of a read of the array at a computed index: the
 // read took the new value, and scratch_array_constant_fill stored wrong words.
+//
+// Without the channels split ahead, a clause of sha256 on generation 6 fills sooner than the scheduler reckoned, and
+// the group after it, which read results of the group before straight from it, read four registers in one channel:
+// one of its members now goes into a group of its own after the others.
 TEST(EarlierImages, ComputeShadersStoreWhatTheirMiddleIrStoresWithASchedulerOptionSwitchedOff) {
   constexpr Option kAllocationAlone[] = {Option::ScheduleAllocatesRegisters};
   StoreWhatTheirMiddleIrStores({"scratch_array_constant_fill"}, kRegisterPool, kEarlierGenerations, Spilling::Free,
                                kAllocationAlone);
+  constexpr u32 kLastGeneration[] = {6};
+  constexpr Option kNoPresplit[] = {Option::PresplitChannels};
+  StoreWhatTheirMiddleIrStores({"sha256"}, kWholeRegisterPool, kLastGeneration, Spilling::Free, kNoPresplit);
 }
 
 // The same with few registers, where the values that loops carry and their breaks leave with spill. A value that a

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "common/grouped/read_cycles.h"
 #include "compiler/grouped/groups/group_model.h"
@@ -117,16 +118,36 @@ TEST(ClassicReadPorts, GroupsThatReadManyRegistersRunUnderTheirBankSwizzles) {
   }
 }
 
-// A fourth register read in one bank has no read cycle: the compile fails rather than emit a group that reads wrong.
-TEST(ClassicReadPorts, FourRegistersInOneBankFailTheCompile) {
+// A fourth register read in one bank has no read cycle: the group goes out as two, one member after the others, and
+// computes what it would have. Where each member reads a register channel that the other writes, neither may follow
+// the other, and the compile fails rather than emit a group that reads wrong.
+TEST(ClassicReadPorts, FourRegistersInOneBankSplitTheGroup) {
+  {
+    Bench bench(6);
+    std::array<SCInst*, 4> regs{};
+    for (u32 r = 0; r < 4; ++r) regs[r] = bench.InRegister(i32(r));
+    bench.Op(IrOp::FAdd, kResultReg, ChannelSet::Of(0u), {regs[0], regs[1]}, true);
+    SCInst* const second = bench.Op(IrOp::FAdd, kResultReg, ChannelSet::Of(1u), {regs[2], regs[3]});
+    second->SetSwizzle(1, Swizzle(0, 0, 0, 0));
+    second->SetSwizzle(2, Swizzle(0, 0, 0, 0));
+    const std::vector<exec::Vec4> lanes = RunToResult(bench, second);
+    ASSERT_EQ(lanes.size(), 16u);
+    for (u32 lane = 0; lane < lanes.size(); ++lane) {
+      EXPECT_EQ(lanes[lane][0], FloatBits(In(lane, 0, 0) + In(lane, 1, 0))) << "lane " << lane;
+      EXPECT_EQ(lanes[lane][1], FloatBits(In(lane, 2, 0) + In(lane, 3, 0))) << "lane " << lane;
+    }
+  }
   Bench bench(6);
   std::array<SCInst*, 4> regs{};
   for (u32 r = 0; r < 4; ++r) regs[r] = bench.InRegister(i32(r));
-  bench.Op(IrOp::FAdd, kResultReg, ChannelSet::Of(0u), {regs[0], regs[1]}, true);
-  SCInst* const second = bench.Op(IrOp::FAdd, kResultReg, ChannelSet::Of(1u), {regs[2], regs[3]});
-  second->SetSwizzle(1, Swizzle(0, 0, 0, 0));
-  second->SetSwizzle(2, Swizzle(0, 0, 0, 0));
+  SCInst* const result = bench.InRegister(kResultReg);
+  SCInst* const first = bench.Op(IrOp::FMad, kResultReg, ChannelSet::Of(0u), {regs[0], regs[1], result}, true);
+  first->SetSwizzle(3, Swizzle(1, 1, 1, 1));
+  SCInst* const second = bench.Op(IrOp::FMad, kResultReg, ChannelSet::Of(1u), {regs[2], regs[3], result});
+  for (const u32 k : {1u, 2u, 3u}) second->SetSwizzle(k, Swizzle(0, 0, 0, 0));
   EXPECT_EQ(bench.Emit(), SCError::Internal);
+  EXPECT_NE(std::string(bench.compiler->LastFailure()).find("four registers in one channel"), std::string::npos)
+      << bench.compiler->LastFailure();
 }
 
 // A register read through an index holds a read cycle of its own, apart from the plain reads of that register: with
@@ -146,8 +167,9 @@ TEST(ClassicReadPorts, ARelativeReadTakesACycleApartFromThePlainRegister) {
       if (slot == 1) gen.fields_.Set(word, WordField::AluSrc0Rel, relative);
     }
     gen.slotMask_ = 0xF;
-    EXPECT_EQ(bench.compiler->Try([&] { gen.AssignReadSwizzles(); }), relative ? SCError::Internal : SCError::None)
-        << bench.compiler->LastFailure();
+    const char* refusal = nullptr;
+    ASSERT_EQ(bench.compiler->Try([&] { refusal = gen.AssignReadSwizzles(); }), SCError::None);
+    EXPECT_EQ(refusal != nullptr, relative);
   }
 }
 
@@ -289,12 +311,13 @@ TEST(ClassicReadPorts, TheFifthSlotReadsADataShareQueueAsTheGroupModelPlacesIt) 
       generator.fields_.Set(word, WordField::AluSrc1Select, u32(c.source1));
       generator.slotMask_ = 1u << kFifthSlot;
       generator.slotWords_[kFifthSlot] = word;
-      const SCError error = bench.compiler->Try([&] { generator.AssignReadSwizzles(); });
+      const char* refusal = nullptr;
+      ASSERT_EQ(bench.compiler->Try([&] { refusal = generator.AssignReadSwizzles(); }), SCError::None);
       if (!model) {
-        EXPECT_EQ(error, SCError::Internal);
+        EXPECT_NE(refusal, nullptr);
         continue;
       }
-      ASSERT_EQ(error, SCError::None) << bench.compiler->LastFailure();
+      ASSERT_EQ(refusal, nullptr) << refusal;
       const u32 swizzle = generator.fields_.Get(generator.slotWords_[kFifthSlot], WordField::AluBankSwizzle);
       EXPECT_EQ(swizzle, u32(model->trans));
       EXPECT_EQ(kFifthSlotReadCycles[swizzle][u32(c.queueSource)], 1u);

@@ -114,6 +114,7 @@ void SCRetryStrategy::Begin() {
   attempt_ = 0;
   reverted_ = usedFallback_ = triedSmallest_ = false;
   stats_ = {};
+  largestSpillCounts_ = {};
 
   const SCOptions& options = compiler_.Options();
   const bool inlinesSelectively = compiler_.UsesScalarVectorBackend() && options.Has(Option::SelectiveInline);
@@ -182,6 +183,10 @@ bool SCRetryStrategy::MayTryAgain() {
   if (attempt_ + 1 >= kMaxAttempts) return false;
   if (std::exchange(reverted_, false)) return false;
   return !IsRepeat();
+}
+
+void SCRetryStrategy::NoteSpillCount(u32 count) {
+  largestSpillCounts_[attempt_] = std::max(largestSpillCounts_[attempt_], count);
 }
 
 bool SCRetryStrategy::Advance(SCAttemptSettings next) {

@@ -118,6 +118,9 @@ class SCRetryStrategy {
 
   u32 AttemptIndex() const { return attempt_; }
   const SCAttemptStats& Stats(u32 attempt) const { return stats_[attempt]; }
+  // The most registers that one failed colouring of an attempt left to spill; 0 while none failed.
+  u32 LargestSpillCount(u32 attempt) const { return largestSpillCounts_[attempt]; }
+  void NoteSpillCount(u32 count);
   SCAttemptSettings& Settings() { return settings_[attempt_]; }
   const SCAttemptSettings& Settings() const { return settings_[attempt_]; }
 
@@ -142,6 +145,7 @@ class SCRetryStrategy {
   SCCompiler& compiler_;
   std::array<SCAttemptSettings, kMaxAttempts> settings_;
   std::array<SCAttemptStats, kMaxAttempts> stats_;
+  std::array<u32, kMaxAttempts> largestSpillCounts_{};
   u32 attempt_ = 0;
   bool reverted_ = false;  // the current attempt takes back a variant, and is the last
   bool usedFallback_ = false;

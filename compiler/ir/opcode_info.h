@@ -80,7 +80,8 @@ enum class OpTrait : u8 {
   DeclarationLike = 19,   // Names a value that exists before the program runs: a literal, an input, a symbol.
   InputDeclaration = 20,  // A declared input that the targets may release.
   Interpolation = 21,
-  MemoryLoad = 26,  // Source 1 is the memory, source 2 the address.
+  SystemValue = 22,  // A value that the hardware hands the program when it starts.
+  MemoryLoad = 26,   // Source 1 is the memory, source 2 the address.
   MoveLike = 30,
   WritesAllChannels = 33,  // Stands for every channel at once, whatever its mask says: the undefined value.
   FenceOrTimer = 37,
@@ -154,7 +155,7 @@ inline const SCOpcodeInfo& InfoOf(IrOp op) { return kOpcodeInfos[ToUnderlying(op
 // Declarations, inputs and the undefined value: their destinations are no computed values, so the allocation neither
 // rebinds nor pins them.
 constexpr bool HasSpecialOpcodeFlags(const SCOpcodeInfo& info) {
-  return info.Has(OpTrait::DeclarationLike) || info.Has(OpTrait::InputDeclaration) ||
+  return info.Has(OpTrait::DeclarationLike) || info.Has(OpTrait::InputDeclaration) || info.Has(OpTrait::SystemValue) ||
          info.Has(OpTrait::WritesAllChannels);
 }
 

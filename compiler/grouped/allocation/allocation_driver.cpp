@@ -212,6 +212,7 @@ class SCAllocationIterations {
       RestoreCoalescedMoves(phiCopies, clauseOpeners);
       const SCBitVector spilled = SpilledRegisters(graph, *candidates, arena);
       const u32 spills = spilled.Count();
+      compiler_.Retry().NoteSpillCount(spills);
       if (failedBefore) CheckThatSpillingHelps(graph, *candidates, spills);
       failedBefore = true;
       // A first colouring, which chose without costs, that left only such values without a register is followed by

@@ -1,5 +1,6 @@
 #include "compiler/grouped/allocation/register_maps.h"
 
+#include "compiler/grouped/allocation/scratch_slots.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/unit/block.h"
@@ -36,6 +37,16 @@ i32 RangeOfRegister(const ClassicRegisterMaps& maps, i32 reg) {
   return kUnset;
 }
 
+// A computed value of the temporaries' range, bound at or past the threshold to a register that nothing else holds,
+// goes back to the virtual registers; what exists before the program runs keeps its register.
+bool MayGoBackToVirtual(const SCShaderUnit& unit, const SCInst& inst, i32 phys, u32 threshold) {
+  const ClassicUnitState& state = unit.classic;
+  const i32 reg = inst.Dst().regNum;
+  if (HasSpecialOpcodeFlags(inst.Info()) || reg < i32(threshold) || GetRegisterRangeIndex(inst) != 0) return false;
+  if (phys == kUnset || u32(phys) >= unit.freeRegisters.size() || !unit.freeRegisters.Test(u32(phys))) return false;
+  return u32(phys) < state.arrayRegistersBegin || u32(phys) >= state.arrayRegistersEnd;
+}
+
 }  // namespace
 
 i32 HardwareRegisterOf(const SCShaderUnit& unit, u32 index) {
@@ -48,17 +59,20 @@ u32 HalveRevirtualizeThreshold(u32 threshold) { return threshold > kHalvedThresh
 void RevirtualizeRegisters(SCShaderUnit& unit, bool progress, u32& threshold) {
   const ClassicRegisterMaps& maps = unit.classic.maps;
   const bool filledTemporaries = maps.physCount[0] == i32(TargetOf(unit).GetMaxTempRegisters());
-  if ((filledTemporaries || !progress) && threshold > 0) {
-    threshold = HalveRevirtualizeThreshold(threshold);
-    // Which bound values may go back asks for opcode properties that the opcode table does not carry.
-    unit.Compiler().Fail(SCError::Unsupported, "bound registers given back to the virtual ones");
-  }
+  const bool halving = (filledTemporaries || !progress) && threshold > 0;
+  if (halving) threshold = HalveRevirtualizeThreshold(threshold);
   for (SCBlock* const block : unit.Blocks()) {
     for (SCInst* const inst : block->Insts()) {
       if (!inst->IsLive() || inst->IsMarker() || !inst->IsFlaggedTypeDst() || !inst->Has(InstFlag::TargetDstReg)) {
         continue;
       }
-      const i32 phys = HardwareRegisterOf(unit, u32(inst->Dst().regNum));
+      const i32 reg = inst->Dst().regNum;
+      const i32 phys = HardwareRegisterOf(unit, u32(reg));
+      if (halving && MayGoBackToVirtual(unit, *inst, phys, threshold)) {
+        inst->SetOperandReg(0, inst->DstType(), i32(NewTempRegister(unit)));
+        inst->Clear(InstFlag::TargetDstReg);
+        continue;
+      }
       if (phys != kUnset) inst->SetOperandReg(0, inst->DstType(), phys);
     }
   }

@@ -136,6 +136,21 @@ TEST(Retry, EndsOnACycleAndAtTheLimit) {
   EXPECT_EQ(retry.AttemptIndex(), SCRetryStrategy::kMaxAttempts - 1);
 }
 
+// Each attempt keeps the most registers that one of its colourings left to spill, whatever came after.
+TEST(Retry, EachAttemptKeepsItsLargestSpillCount) {
+  test::TestCompiler compiler(6);
+  SCRetryStrategy& retry = compiler->Retry();
+  for (const u32 spills : {3u, 7u, 2u}) retry.NoteSpillCount(spills);
+  EXPECT_EQ(retry.LargestSpillCount(0), 7u);
+  ASSERT_TRUE(retry.PrepareRetry(SCError::OutOfSpillSlots));
+  EXPECT_EQ(retry.LargestSpillCount(1), 0u);
+  retry.NoteSpillCount(4);
+  EXPECT_EQ(retry.LargestSpillCount(1), 4u);
+  EXPECT_EQ(retry.LargestSpillCount(0), 7u);
+  retry.Begin();
+  EXPECT_EQ(retry.LargestSpillCount(0), 0u);
+}
+
 TEST(Retry, EarlierGenerationsFallBackOnceWhenOutOfRegisters) {
   test::TestCompiler compiler(6);
   while (compiler->Retry().PrepareRetry(SCError::OutOfRegisters)) {

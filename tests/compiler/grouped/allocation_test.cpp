@@ -832,6 +832,9 @@ TEST(AllocationDriver, SpillingUnderASmallPoolConvergesAndMakesValuesBeforeTheir
         unit.flags.Set(UnitFlag::LeftSsa);
       }));
       EXPECT_GT(unit.classic.spillIterations, 0u);
+      // The attempt keeps the most registers that one failed colouring left to spill.
+      SCRetryStrategy& retry = program.compiler->Retry();
+      EXPECT_GT(retry.LargestSpillCount(retry.AttemptIndex()), 0u);
       for (const SCBlock* const block : unit.Blocks()) ExpectDefinitionsFirst(*block);
     }
   }
@@ -1475,7 +1478,51 @@ TEST(AllocationDriver, AUnitWithoutVirtualRegistersEndsAfterTheMaps) {
   ASSERT_EQ(bound.Generate(), SCError::None) << bound.program.compiler->LastFailure();
   EXPECT_EQ(FindHighestUsedInRange(bound.program.unit, 0), bound.highestRegister);
   EXPECT_EQ(bound.program.unit.classic.spillIterations, 0u);
+  EXPECT_EQ(bound.program.compiler->Retry().LargestSpillCount(0), 0u);
   EXPECT_TRUE(bound.program.unit.classic.maps.regMapPhys != nullptr);
+}
+
+// Where the temporaries' range filled up or spilling made no progress, a threshold above 0 halves, and each computed
+// value bound at or past it to a register that nothing holds goes back to the virtual registers; an input keeps its
+// register wherever it lies.
+TEST(RegisterMaps, RevirtualizingGivesComputedValuesPastTheThresholdBack) {
+  const struct {
+    u32 threshold;
+    bool progress;
+    u32 halved;
+    bool sumGoesBack;
+  } kCases[] = {
+      {0, false, 0, false},   // no threshold: every value names its register again
+      {20, true, 20, false},  // progress, and room in the range: nothing halves
+      {20, false, 10, false},
+      {2, false, 0, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "threshold " << c.threshold << (c.progress ? ", progress" : ""));
+    BoundUnit bound;
+    ASSERT_EQ(bound.Generate(), SCError::None) << bound.program.compiler->LastFailure();
+    SCShaderUnit& unit = bound.program.unit;
+    SCInst* sum = nullptr;
+    SCInst* input = nullptr;
+    for (SCBlock* const block : unit.Blocks()) {
+      for (SCInst* const inst : block->Insts()) {
+        if (!inst->IsLive() || !inst->IsFlaggedTypeDst()) continue;
+        (inst->Is(IrOp::IAdd) ? sum : input) = inst;
+      }
+    }
+    ASSERT_TRUE(sum && input);
+    const i32 sumRegister = sum->Dst().regNum;
+    const i32 inputRegister = input->Dst().regNum;
+    for (const i32 reg : {sumRegister, inputRegister}) unit.freeRegisters.Set(u32(reg));
+    const u32 firstVirtual = unit.classic.hardwareRegisters + unit.classic.temporaries;
+    u32 threshold = c.threshold;
+    RevirtualizeRegisters(unit, c.progress, threshold);
+    EXPECT_EQ(threshold, c.halved);
+    EXPECT_EQ(sum->Has(InstFlag::TargetDstReg), !c.sumGoesBack);
+    EXPECT_EQ(sum->Dst().regNum, c.sumGoesBack ? i32(firstVirtual) : sumRegister);
+    EXPECT_TRUE(input->Has(InstFlag::TargetDstReg));
+    EXPECT_EQ(input->Dst().regNum, inputRegister);
+  }
 }
 
 // A unit of more than 70000 live instructions merges registers in at most five rounds.

@@ -4,6 +4,7 @@
 
 #include "compiler/ir/opcode_groups.h"
 #include "compiler/ir/unit/shader_unit.h"
+#include "compiler/middle/numbering/resource_index_folding.h"
 #include "compiler/middle/optimizer_passes.h"
 #include "compiler/middle/simplify/move_rewrites.h"
 #include "compiler/middle/simplify/register_writes.h"
@@ -309,7 +310,8 @@ class SCCopyPropagation {
   void PropagateIntoUser(SCInst* inst, SCInst* user, u32 k) {
     if (!inst->IsLive()) return;
     if (user && (!user->IsLive() || user->numSrcs < k)) return;
-    if ((InOpcodeGroupC(*inst) || InOpcodeGroupB(*inst)) && !hooks_.SupportsIndexedResources()) {
+    if ((InOpcodeGroupC(*inst) || InOpcodeGroupB(*inst)) && !hooks_.SupportsIndexedResources() &&
+        !FoldLiteralResourceIndex(unit_, inst)) {
       unit_.Compiler().Fail(SCError::Unsupported, "resource instructions with an index source on this target");
     }
     if (user && user->GetSrcDef(k) != inst) k = FirstSrcDefinedBy(user, inst);

@@ -119,6 +119,11 @@ std::optional<i32> KnownIndex(SCValueNumbering& numbering, const SCInst* inst, i
   return i32(*index);
 }
 
+std::optional<u32> UniformConstant(SCValueNumbering& numbering, SCInst* def, u32 channel) {
+  const ValueNumber value = numbering.ValuesOf(def).numbers[channel];
+  return IsConstant(value) ? std::optional(numbering.Table().BitsOf(value)) : std::nullopt;
+}
+
 // The channel of the coordinates that a sample at level zero reads its level from once the resource is in its
 // payload: one that the coordinates' definition holds zero in (either sign), or else one it leaves to a zero given as
 // its previous value. A definition that writes every channel with something else, or that leaves its other channels to
@@ -129,18 +134,37 @@ struct ZeroLevelChannel {
   bool writesZero;  // Made by a move of zero that becomes the coordinates' previous value.
 };
 
-std::optional<ZeroLevelChannel> FindZeroLevelChannel(SCValueNumbering& numbering, SCInst* sample) {
+// The literal that a channel of a value holds, followed through the previous values that keep the channels an
+// instruction does not write and through plain moves; what a walk has not numbered is known no further.
+std::optional<u32> LiteralChannelValue(const SCInst* def, u32 channel) {
+  while (def && channel < kNumChannels) {
+    if (!def->WrittenChannels().Has(channel)) {
+      def = def->GetExtraSrcDef();
+      continue;
+    }
+    if (!def->Is(Mov) || !def->IsPlainMove() || def->HasExtraState()) return std::nullopt;
+    if (const std::optional<LiteralComponent> literal = def->GetSrcLiteral(1, ChannelSet::Of(channel))) {
+      return literal->value;
+    }
+    channel = def->GetSwizzle(1)[channel];
+    def = def->GetSrcDef(1);
+  }
+  return std::nullopt;
+}
+
+std::optional<ZeroLevelChannel> FindZeroLevelChannel(SCValueNumbering& numbering, SCInst* sample, bool walked) {
   SCInst* const coordinates = sample->GetSrcDef(1);
   if (!coordinates) return std::nullopt;
-  const SCChannelValues& values = numbering.ValuesOf(coordinates);
   const ChannelSet written = coordinates->WrittenChannels();
-  for (const u32 channel : written) {
-    const ValueNumber value = values.numbers[channel];
-    if (IsConstant(value) && (numbering.Table().BitsOf(value) & ~kSignBit) == 0) {
-      return ZeroLevelChannel{coordinates, channel, false};
-    }
+  for (const u32 channel : walked ? written : kAllChannels) {
+    const std::optional<u32> bits =
+        walked ? UniformConstant(numbering, coordinates, channel) : LiteralChannelValue(coordinates, channel);
+    if (bits && (*bits & ~kSignBit) == 0) return ZeroLevelChannel{coordinates, channel, false};
   }
-  if (written == kAllChannels || coordinates->HasExtraSrc() || coordinates->IsPhi() ||
+  // Channels left to the undefined value may as well hold the zero; once the walk has run, they are left alone.
+  const SCInst* const previous = coordinates->GetExtraSrcDef();
+  const bool keepsUndefined = !walked && previous && previous->Has(OpTrait::WritesAllChannels);
+  if (written == kAllChannels || (coordinates->HasExtraSrc() && !keepsUndefined) || coordinates->IsPhi() ||
       !coordinates->IsFlaggedTypeDst()) {
     return std::nullopt;
   }
@@ -170,7 +194,7 @@ void GiveZeroLevel(SCValueNumbering& numbering, SCInst* sample, const ZeroLevelC
 // The access's resource (and sampler) given by known indices goes into its payload: the resource number and the
 // sampler number grow by the indices, the index sources go, and the opcode becomes the direct form. The number then
 // names a slot of the static resource table, which learns the resource's dimension from the access.
-void FoldConstantResourceIndex(SCValueNumbering& numbering, SCInst* inst) {
+void FoldConstantResourceIndex(SCValueNumbering& numbering, SCInst* inst, bool walked) {
   if (inst->HasExtraSrc() || inst->HasSurplusSrcs()) return;
   // Descriptors read from the index sources, and views of the unordered-access table (size queries of views among
   // them), are no slots of the static resource table.
@@ -191,7 +215,7 @@ void FoldConstantResourceIndex(SCValueNumbering& numbering, SCInst* inst) {
   if (slot < 0 || slot >= i64{SCTarget::kNumResourceSlots}) return;
   std::optional<ZeroLevelChannel> level;
   if (inst->Is(SampleLzIndexed) && inst->GetSwizzle(1)[kW] == Swizzle::kUnused) {
-    level = FindZeroLevelChannel(numbering, inst);
+    level = FindZeroLevelChannel(numbering, inst, walked);
     if (!level) return;
   }
 
@@ -213,7 +237,25 @@ void FoldConstantResourceIndex(SCValueNumbering& numbering, SCInst* inst) {
   if (level) GiveZeroLevel(numbering, inst, *level);
 }
 
+// The index sources of the access read literals, which a numbering of its own holds without any walk.
+bool ReadsLiteralIndices(const SCInst* inst) {
+  const auto readsLiteral = [inst](i32 k) {
+    const SCInst* const def = k > 0 && u32(k) <= inst->numSrcs ? inst->GetSrcDef(u32(k)) : nullptr;
+    return def && def->IsLiteral();
+  };
+  if (!readsLiteral(inst->GetResourceSrcIndex())) return false;
+  return !InOpcodeGroupB(*inst) || readsLiteral(inst->GetSamplerSrcIndex());
+}
+
 }  // namespace
+
+bool FoldLiteralResourceIndex(SCShaderUnit& unit, SCInst* inst) {
+  if (ReadsLiteralIndices(inst)) {
+    SCValueNumbering numbering(unit);
+    FoldConstantResourceIndex(numbering, inst, false);
+  }
+  return !InOpcodeGroupC(*inst) && !InOpcodeGroupB(*inst);
+}
 
 std::optional<u32> GetUniformConstant(SCValueNumbering& numbering, SCInst* def, ChannelSet channels) {
   const SCChannelValues& values = numbering.ValuesOf(def);
@@ -240,7 +282,7 @@ void FoldResourceIndexConstants(SCValueNumbering& numbering, SCInst* inst) {
   if (inst->Is(LoadIndexedConstant) && inst->IsPlainMove() && !inst->HasExtraSrc()) {
     return FoldConstantTableRead(numbering, inst);
   }
-  if (InOpcodeGroupC(*inst) || InOpcodeGroupB(*inst)) FoldConstantResourceIndex(numbering, inst);
+  if (InOpcodeGroupC(*inst) || InOpcodeGroupB(*inst)) FoldConstantResourceIndex(numbering, inst, true);
 }
 
 }  // namespace qor::sc

@@ -8,11 +8,16 @@
 namespace qor::sc {
 
 class SCInst;
+class SCShaderUnit;
 class SCValueNumbering;
 
 // Run by the value-numbering walk on each live instruction that it numbers against its lasting tables, before the
 // instruction is simplified and numbered itself. Its sources' definitions are numbered.
 void FoldResourceIndexConstants(SCValueNumbering& numbering, SCInst* inst);
+
+// For a target that takes no indexed accesses, where no numbering walk ran: an access whose index sources read
+// literals becomes a direct access as the walk would make it. True when the access is direct.
+bool FoldLiteralResourceIndex(SCShaderUnit& unit, SCInst* inst);
 
 // The constant that every one of these channels of the definition holds, when they all hold one and the same.
 std::optional<u32> GetUniformConstant(SCValueNumbering& numbering, SCInst* def, ChannelSet channels);

@@ -289,12 +289,13 @@ TEST(EarlierAllocation, AProgramThatDoesNotFitSpillsAndKeepsItsResults) {
   }
 }
 
-// Declarations, inputs and the undefined value are told apart from computing instructions by their descriptors.
+// Declarations, inputs, the system values that the hardware hands a program and the undefined value are told apart
+// from computing instructions by their descriptors.
 TEST(EarlierAllocation, SpecialOpcodeFlagsMarkDeclarationsInputsAndTheUndefinedValue) {
   constexpr std::pair<IrOp, bool> kCases[] = {
-      {IrOp::Literal, true},   {IrOp::PixelInput, true},   {IrOp::Undefined, true}, {IrOp::RegisterInput, true},
-      {IrOp::SymbolDef, true}, {IrOp::FAdd, false},        {IrOp::Mov, false},      {IrOp::LoadConstant, false},
-      {IrOp::Phi, false},      {IrOp::SystemInput, false}, {IrOp::Export, false},
+      {IrOp::Literal, true},   {IrOp::PixelInput, true},  {IrOp::Undefined, true}, {IrOp::RegisterInput, true},
+      {IrOp::SymbolDef, true}, {IrOp::FAdd, false},       {IrOp::Mov, false},      {IrOp::LoadConstant, false},
+      {IrOp::Phi, false},      {IrOp::SystemInput, true}, {IrOp::Export, false},
   };
   for (const auto& [op, special] : kCases) EXPECT_EQ(HasSpecialOpcodeFlags(InfoOf(op)), special) << InfoOf(op).name;
 }

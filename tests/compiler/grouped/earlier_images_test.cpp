@@ -2020,6 +2020,13 @@ TEST(EarlierImages, ComputeShadersStoreWhatTheirMiddleIrStoresWithASchedulerOpti
   StoreWhatTheirMiddleIrStores({"sha256"}, kWholeRegisterPool, kLastGeneration, Spilling::Free, kNoPresplit);
 }
 
+// Without the numbering walk, the jobs' accesses still name their views by literal indices, which these generations'
+// fetch words cannot take: they were refused, until the copy propagation made them direct accesses as the walk would.
+TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWithoutTheNumberingWalk) {
+  constexpr Option kNoWalk[] = {Option::BranchCodeMotion};
+  StoreWhatTheirMiddleIrStores(kJobComputeShaders, kRegisterPool, kEarlierGenerations, Spilling::Free, kNoWalk);
+}
+
 // The same with few registers, where the values that loops carry and their breaks leave with spill. A value that a
 // loop's header merges was once also stored after the loop's end, for the edge that skips the loop, where every lane
 // that leaves the loop passes: it overwrote what a break had stored for the value after the loop, and

@@ -101,6 +101,7 @@ void SCInst::CopyFrom(const SCInst* other) {
   Set(InstFlag::Root, Has(InstFlag::Root) || inRootSet_);
   numSrcs = other->numSrcs;
   mask = other->mask;
+  usedChannels = other->usedChannels;
   outputScale = other->outputScale;
   modes = other->modes;
   indexBase = other->indexBase;

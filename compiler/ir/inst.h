@@ -457,7 +457,10 @@ class SCInst : public SCListNode<SCInst> {
 
   Flags<InstFlag> flags = InstFlag::Live;
   u32 numSrcs = 0;
-  ChannelMask mask;    // Of the destination.
+  ChannelMask mask;  // Of the destination.
+  // The channels of the result that its readers take, where the group reshaping is to keep pieces out of them
+  // besides the written ones: a source copy's, whose pair form writes z and w for readers of x and y.
+  ChannelSet usedChannels;
   i8 outputScale = 0;  // The result is multiplied by 2 to this power, before the clamp.
   ResultModes modes;
   u32 indexBase = 0;       // Of an indexed access: the register that index 0 reaches.

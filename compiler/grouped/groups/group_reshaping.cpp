@@ -372,10 +372,10 @@ SCSchedNode* SCTargetModel::TrySplitAcrossChannels(SCSchedNode& node, const SCCh
   SCInst& inst = *node.inst;
   if (!CanShareGroupState(inst)) return nullptr;
   // A piece extends the instruction in its register, so the channels that the register holds are not free: those of
-  // every writer of the node's web, or without one those of the instruction itself, and those whose owner there still
-  // has readers. A piece may still stay in the channel that it leaves its instruction for.
+  // every writer of the node's web, or without one those that the instruction writes or its readers take, and those
+  // whose owner there still has readers. A piece may still stay in the channel that it leaves its instruction for.
   ChannelSet allowed = kAllChannels;
-  if (!node.web) allowed = allowed - inst.WrittenChannels();
+  if (!node.web) allowed = allowed - inst.WrittenChannels() - inst.usedChannels;
   if (const SCRegisterWeb* const web = node.web) {
     for (u32 channel = 0; channel < kNumChannels; ++channel) {
       if (web->writtenChannels[channel]) allowed.Clear(channel);

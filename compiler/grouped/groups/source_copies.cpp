@@ -115,6 +115,7 @@ SCInst* SCTargetModel::InsertSourceCopy(SCInst& inst, u32 k, bool fresh) const {
   // A pair operation reads the pair zw through the xy of its source.
   const bool highPair = pair && read.HasAll(kChannelsZW);
   copy->SetSwizzle(1, highPair ? Swizzle(kZ, kW, Swizzle::kUnused, Swizzle::kUnused) : Swizzle::IdentityOn(read));
+  copy->usedChannels = highPair ? kChannelsXY : read;
   copy->Operand(1).neg = inst.Operand(k).neg;
   copy->Operand(1).abs = inst.Operand(k).abs;
   inst.Operand(k).neg = inst.Operand(k).abs = false;

@@ -270,20 +270,24 @@ TEST_F(GroupReshapingTest, ASplitHandsOneChannelToACopyInAFreeSlot) {
 }
 
 // The split copy extends the instruction in its register, so it may take no channel that the instruction still writes
-// there, nor one that another writer of that register holds, even when that channel's slot is free.
+// there, nor one that another writer of that register holds, nor one that the instruction's readers take, even when
+// that channel's slot is free.
 TEST_F(GroupReshapingTest, ASplitCopyTakesNoChannelThatItsRegisterStillHolds) {
   struct Case {
     const char* what;
     bool web;                 // The pair already shares a register with another writer, of channel z.
+    ChannelSet used;          // The channels that the pair's readers take besides those that it writes.
     ChannelSet expectedCopy;  // Where the copy of y goes.
   };
   for (const Case& c :
-       {Case{"no register yet", false, ChannelSet::Of(kZ)}, Case{"a shared register", true, ChannelSet::Of(kW)}}) {
+       {Case{"no register yet", false, {}, ChannelSet::Of(kZ)}, Case{"a shared register", true, {}, ChannelSet::Of(kW)},
+        Case{"readers that take z", false, ChannelSet::Of(kZ), ChannelSet::Of(kW)}}) {
     SCOPED_TRACE(c.what);
     Model().Reset();
     Model().AddToGroup(*Op(IrOp::FAdd, ChannelSet::Of(kY)));
     SCInst* const value = Op(IrOp::FAdd, kAllChannels);
     SCInst* const pair = Op(IrOp::FAdd, kChannelsXY);
+    pair->usedChannels = c.used;
     for (u32 k : {1u, 2u}) {
       pair->SetOperandDef(k, value);
       pair->SetSwizzle(k, Swizzle(kZ, kW, Swizzle::kUnused, Swizzle::kUnused));

@@ -95,6 +95,7 @@ TEST_F(SourceCopiesTest, ACopyHoldsWhatTheSourceReads) {
   EXPECT_EQ(copy->WrittenChannels(), ChannelSet::Of(kY, kW));
   EXPECT_EQ(copy->GetSrcDef(1), value);
   EXPECT_EQ(copy->GetSwizzle(1), Swizzle::IdentityOn(ChannelSet::Of(kY, kW)));
+  EXPECT_EQ(copy->usedChannels, ChannelSet::Of(kY, kW));
   EXPECT_TRUE(copy->GetSrcNeg(1));
   EXPECT_FALSE(reader->GetSrcNeg(1));
   EXPECT_EQ(reader->GetSrcDef(1), copy);
@@ -111,6 +112,19 @@ TEST_F(SourceCopiesTest, ACopyHoldsWhatTheSourceReads) {
   EXPECT_EQ(packed->WrittenChannels(), kChannelsXY);
   EXPECT_EQ(packed->GetSwizzle(1), Swizzle(kY, kW, Swizzle::kUnused, Swizzle::kUnused));
   EXPECT_EQ(masked->GetSwizzle(1), Swizzle::IdentityOn(kChannelsXY));
+}
+
+// A pair operation reads its high pair through a copy that moves z and w into x and y, whose readers take x and y:
+// the group reshaping keeps a piece split off the copy out of those channels too.
+TEST_F(SourceCopiesTest, APairCopyOfTheHighPairIsReadInItsLowChannels) {
+  SCInst* const value = Value();
+  SCInst* const reader = Reader(value, Swizzle(kZ, kW, kZ, kW), IrOp::DAdd);
+  SCInst* const copy = Model().InsertSourceCopy(*reader, 1, false);
+  EXPECT_EQ(copy->Opcode(), IrOp::DMov);
+  EXPECT_EQ(copy->GetSwizzle(1), Swizzle(kZ, kW, Swizzle::kUnused, Swizzle::kUnused));
+  EXPECT_EQ(copy->WrittenChannels(), kChannelsZW);
+  EXPECT_EQ(copy->usedChannels, kChannelsXY);
+  EXPECT_EQ(copy->Clone()->usedChannels, kChannelsXY);
 }
 
 // A masked copy rewrites the copy it is given. When that copy is shared, its other readers must keep their values.

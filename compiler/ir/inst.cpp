@@ -102,6 +102,7 @@ void SCInst::CopyFrom(const SCInst* other) {
   numSrcs = other->numSrcs;
   mask = other->mask;
   usedChannels = other->usedChannels;
+  fetchGroup = other->fetchGroup;
   outputScale = other->outputScale;
   modes = other->modes;
   indexBase = other->indexBase;

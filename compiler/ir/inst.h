@@ -129,6 +129,18 @@ struct OperandIndices {
   Iterator end() const { return {std::max(first, last + 1)}; }
 };
 
+// Where the fetch groups of generations 5 and 6 start and end, and how the instruction that closes one does it.
+struct SCFetchGroupMarks {
+  bool start = false;
+  bool end = false;
+  bool tail = false;   // A memory store that ends its group.
+  bool index = false;  // Closes a group through its parameter index.
+  bool side = false;
+  bool exempt = false;  // Never closes a group.
+
+  friend constexpr bool operator==(const SCFetchGroupMarks&, const SCFetchGroupMarks&) = default;
+};
+
 class SCInst : public SCListNode<SCInst> {
  public:
   // Use SCCreateInst.
@@ -461,6 +473,7 @@ class SCInst : public SCListNode<SCInst> {
   // The channels of the result that its readers take, where the group reshaping is to keep pieces out of them
   // besides the written ones: a source copy's, whose pair form writes z and w for readers of x and y.
   ChannelSet usedChannels;
+  SCFetchGroupMarks fetchGroup;
   i8 outputScale = 0;  // The result is multiplied by 2 to this power, before the clamp.
   ResultModes modes;
   u32 indexBase = 0;       // Of an indexed access: the register that index 0 reaches.

@@ -82,10 +82,14 @@ enum class OpTrait : u8 {
   Interpolation = 21,
   SystemValue = 22,  // A value that the hardware hands the program when it starts.
   MemoryLoad = 26,   // Source 1 is the memory, source 2 the address.
+  Trait27 = 27,      // Carried by no opcode.
+  MemoryStore = 28,
   MoveLike = 30,
   WritesAllChannels = 33,  // Stands for every channel at once, whatever its mask says: the undefined value.
   FenceOrTimer = 37,
-  UavWrite = 39,  // Stores and atomics.
+  ViewLoad = 38,
+  UavWrite = 39,       // Stores and atomics.
+  ReadWriteLoad = 40,  // Reads a view as a read-write resource.
   Lds = 42,
   LdsWrite = 43,       // Stores, and atomics that return nothing.
   LdsRead = 47,        // Source 1 is the address, source 2 the memory.

@@ -62,6 +62,9 @@ struct SCResourceRecord : UavDescription {
   u32 extent = 0;  // In bytes.
   u32 scratchSegment = 0;
   bool marked = false;  // One of the views through which the arena is reached.
+  // The count that the fetch groups of generations 5 and 6 and the write guard read of the view: a view of none
+  // groups its stores with the fetches. The translation gives it none.
+  u32 resourceCount = 0;
   // The lanes' own parts of the view: the stride, filled in at the end of the compile, and each lane's offset.
   SCInst* laneStride = nullptr;
   SCIlSymbol* laneOffset = nullptr;

@@ -432,6 +432,8 @@ class SCTargetClassic final : public SCTargetBase {
   std::span<SCInst* const> ColorWrites() const override { return state.paramInsts; }
   // Numbers the parameters densely, on the chips that index them.
   void AssignParamIndices();
+  // Marks where the fetch groups of the chips that issue fetches in groups start and end.
+  void FormGroups(SCShaderUnit& unit);
   void RecordExportSemantics(const SCInst& inst);
   void ScanExitExports(SCShaderUnit& unit) override;
   void CompletePositionOutput() override;

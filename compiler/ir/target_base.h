@@ -75,6 +75,9 @@ class SCTargetBase {
   // 2 pi in single precision.
   static constexpr float kRadiansPerTurn = 6.2831855f;
   static constexpr u32 kNumComponentDefaultKinds = 6;
+  // The buffer that holds the group count and the group size of a dispatch where the driver's constant buffers do
+  // not.
+  static constexpr u32 kDispatchVectorsBuffer = 147;
 
   SCTargetBase() = default;
   SCTargetBase(const SCTargetBase&) = delete;

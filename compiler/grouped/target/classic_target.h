@@ -226,7 +226,6 @@ class SCTargetClassic final : public SCTargetBase {
   static constexpr u32 kReservedRegistersB = 2;
   // No register is withheld between the temporaries and the client's reserved registers.
   static constexpr u32 kReservedRegistersC = 0;
-  static constexpr u32 kFixedValueA = 147;
   static constexpr u32 kFixedValueC = 1;
   static constexpr u32 kFixedValueG = 2;
   static constexpr u32 kFixedValueH = 1;

@@ -20,9 +20,15 @@ SCInst* Emit(SCShaderUnit& unit, IrOp op, DstRef dst, std::initializer_list<SrcR
 
 SrcRef Channel(SCIlSymbol* symbol, u32 channel) { return {symbol, Swizzle::Replicate(channel)}; }
 
+// The earlier generations fetch it from a buffer of its own.
 SCIlSymbol* LoadDispatchVector(SCShaderUnit& unit, u32 vector) {
-  const u32 slot = unit.StageTarget().GetGroupCountConstBuffer();
   SCIlSymbol* const value = unit.NewTempSymbol();
+  if (!unit.Compiler().UsesScalarVectorBackend()) {
+    Emit(unit, IrOp::BufferLoad, value, {IntLiteral(vector)})->Buffer().resource =
+        i32(SCTargetBase::kDispatchVectorsBuffer);
+    return value;
+  }
+  const u32 slot = unit.StageTarget().GetGroupCountConstBuffer();
   Emit(unit, IrOp::LoadConstant, value, {unit.DeclareConstBuffer(slot), IntLiteral(vector)})->Memory().buffer = slot;
   return value;
 }

@@ -1151,6 +1151,36 @@ TEST_F(Resources, WhatContradictsTheDeclarationsIsAnError) {
   }
 }
 
+// The flat id of a group counts the groups of the dispatch, whose number the program does not declare: the earlier
+// generations fetch it from the driver's buffer of the dispatch's vectors, the later ones read it from a constant
+// buffer.
+TEST(ThreadIds, AFlatGroupIdCountsTheGroupsThatTheDriverGives) {
+  constexpr Vector kGroup{2, 1, 1, 0}, kGroupCounts{5, 4, 3, 0};
+  constexpr auto kFlatGroupIdCode = il::RegType(46);  // Of no program that the driver translates.
+  for (const u32 generation : {6u, 15u}) {
+    SCOPED_TRACE(generation);
+    TestCompiler compiler(generation, SCStage::Compute);
+    const IlBuilder program =
+        IlBuilder(SCStage::Compute)
+            .Add(Op::DclThreadGroup, {{8}}, 1)
+            .Add(Op::Mov, {IlDst(0, il::kMaskX), IlOperand(kFlatGroupIdCode, 0, il::SrcModifier().Word())});
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const SCIlSymbol* const group = compiler->Unit().symbols.Find(RegType::GroupId, 0);
+    ASSERT_NE(group, nullptr);
+    std::vector<i32> fetchedFrom;
+    const Temps temps = Interpreter({}, [&](const SCInst* inst, Interpreter&) -> Result {
+                          if (inst->GetDstSymbol() == group) return kGroup;
+                          if (inst->Is(IrOp::BufferLoad)) fetchedFrom.push_back(inst->Buffer().resource);
+                          if (inst->Is(IrOp::BufferLoad) || inst->Is(IrOp::LoadConstant)) return kGroupCounts;
+                          return {};
+                        }).Run(compiler->Unit());
+    EXPECT_EQ(temps.at(0)[kX], 2 + 1 * 5 + 1 * 5 * 4);
+    const bool isEarlier = generation < SCCompiler::kFirstScalarVectorGeneration;
+    EXPECT_EQ(fetchedFrom,
+              isEarlier ? std::vector<i32>{i32(SCTargetBase::kDispatchVectorsBuffer)} : std::vector<i32>{});
+  }
+}
+
 // A pixel shader's sections are the scalar/vector generations' own; each opens an if of the pixels of its section.
 TEST(PixelSections, AreTheScalarVectorGenerationsOwn) {
   for (const u32 generation : {1u, 6u, 15u}) {

@@ -32,6 +32,7 @@
 #include "compiler/core/debug/debug_line.h"
 #include "compiler/grouped/emission/code_gen_driver.h"
 #include "compiler/grouped/schedule/bundle_scheduler.h"
+#include "compiler/grouped/schedule/phi_copy_pairing.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/ir/unit/shader_unit.h"
@@ -185,6 +186,7 @@ const PassList kEarlierMiddleEnd = {
     {"ScheduleBundles", Run<ScheduleBundles>, Always},
     {"LeaveSsa", Run<LeaveSsa>, Always},
     {"CheckProgramSize", CheckEarlierProgramSize, Always},
+    {"MarkChannelPairs", Run<MarkChannelPairs>, Always},
 };
 
 // Control-flow, ALU and fetch words straight from the allocated middle IR, laid out into the image.

@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "compiler/grouped/schedule/phi_copy_pairing.h"
 #include "compiler/grouped/target/classic_target.h"
 #include "compiler/ir/inst.h"
 #include "compiler/ir/printer.h"
@@ -140,6 +141,41 @@ struct Bench {
 };
 
 class BundleSchedulerTest : public testing::Test, public Bench {};
+
+// ---- Copies into joins
+
+// Two copies into a join that write channels apart, the lower ones first, issue as one group. A copy that reads what
+// the copy before it writes stays apart from it, since a group reads every source before it writes.
+TEST_F(BundleSchedulerTest, CopiesIntoAJoinThatWriteChannelsApartShareAGroup) {
+  struct Case {
+    ChannelSet first, second;
+    bool readsFirst;
+    bool joins;
+  };
+  const Case cases[] = {
+      {ChannelSet::Of(kX), ChannelSet::Of(kZ, kW), false, true},
+      {ChannelSet::Of(kZ, kW), ChannelSet::Of(kX), false, false},
+      {ChannelSet::Of(kX, kZ), ChannelSet::Of(kY), false, false},
+      {ChannelSet::Of(kX), ChannelSet::Of(kZ, kW), true, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << &test - cases);
+    Bench bench;
+    SCInst* value = nullptr;
+    SCBlock* const block = bench.BlockAfterAnother(value);
+    const auto copy = [&](ChannelSet channels, SCInst* source, i32 reg) {
+      SCInst* const inst = bench.Op(block, IrOp::Mov, channels, {source});
+      inst->SetOperandReg(0, RegType::Temp, reg);
+      inst->Set(InstFlag::TargetDstReg | InstFlag::PhiCopy);
+      return inst;
+    };
+    SCInst* const first = copy(test.first, value, 20);
+    SCInst* const second = copy(test.second, test.readsFirst ? first : value, 21);
+    ASSERT_EQ(bench.compiler->Try([&] { MarkChannelPairs(bench.unit); }), SCError::None);
+    EXPECT_EQ(first->Has(InstFlag::JoinNext), test.joins) << PrintUnit(bench.unit);
+    EXPECT_FALSE(second->Has(InstFlag::JoinNext));
+  }
+}
 
 // ---- Copy classes and the queue split
 

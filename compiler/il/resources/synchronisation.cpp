@@ -30,16 +30,17 @@ void NoteEmitPosition(Context& context) {
 // ---- Fences
 
 // The threads of one wave never need to wait for each other.
-bool GroupHasSeveralWaves(const Context& context) {
-  const u32 threads = context.unit.compute.groupSize.Product();
+bool NeedsBarrier(const Context& context) {
+  const ComputeState& compute = context.unit.compute;
+  const u32 threads = compute.groupSize.Product();
   const bool isUnknown = threads == 0 && context.Stage() == SCStage::Compute;
-  return isUnknown || threads > context.StageTarget().GetWaveSize();
+  return compute.keepsBarriers || isUnknown || threads > context.StageTarget().GetWaveSize();
 }
 
 FencePayload DecodeFence(const Context& context) {
   using namespace il::sync;
   const il::InstToken token = context.inst.token;
-  return {.isBarrier = token.Has(kThreads) && GroupHasSeveralWaves(context),
+  return {.isBarrier = token.Has(kThreads) && NeedsBarrier(context),
           .ordersLds = token.Has(kSharedMemory),
           .ordersGds = token.Has(kGds),
           .ordersSharedRegisters = token.Has(kSharedRegisters),

@@ -115,6 +115,7 @@ struct ComputeState {
   Size3 groupCount;
   u32 ldsBytes = 0;
   u32 ldsDwordsPerThread = 0;
+  bool keepsBarriers = false;  // Even where the group fits in one wave, whose threads never wait for each other.
   // The earlier generations' code generator: registers it takes before allocation, and a further per-thread size,
   // any of which leaves a group one register of its share.
   u32 preallocatedRegisters = 0;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "compiler/il/build_unit.h"
 #include "compiler/il/reader/reader.h"
 #include "compiler/il/resources/images/sample_opcodes.h"
 #include "compiler/il/resources/lane_index.h"
@@ -622,6 +623,26 @@ TEST_F(Resources, OnlyAGroupOfSeveralWavesNeedsABarrier) {
       renewed.emplace_back(inst->DstType(), inst->Dst().regNum);
     }
     EXPECT_EQ(renewed, (decltype(renewed){{RegType::Lds, 0}, {RegType::Global, 0}, {RegType::Uav, 40}}));
+  }
+}
+
+// A unit that keeps its barriers has them in a group of one wave too.
+TEST(Barriers, AUnitThatKeepsThemHasThemInAGroupOfOneWave) {
+  for (const bool keeps : {false, true}) {
+    TestCompiler compiler;
+    const IlWords program = IlBuilder()
+                                .Add(Op::DclThreadGroup, {{64}}, 1)
+                                .Add(Op::Sync, {}, Control(il::sync::kThreads(1) | il::sync::kSharedMemory(1)))
+                                .Finish();
+    ASSERT_EQ(compiler.RunThrough(program, "CreateShaderUnit"), SCError::None) << compiler->LastFailure();
+    compiler->Unit().compute.keepsBarriers = keeps;
+    ASSERT_EQ(compiler->Try([&] { TranslateProgram(*compiler); }), SCError::None) << compiler->LastFailure();
+    u32 barriers = 0;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) barriers += inst->Is(IrOp::Fence) && inst->Fence().isBarrier;
+    }
+    EXPECT_EQ(barriers, u32(keeps)) << keeps;
+    EXPECT_EQ(compiler->Unit().barrierCount, u32(keeps)) << keeps;
   }
 }
 

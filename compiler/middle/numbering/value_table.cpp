@@ -1,6 +1,8 @@
 // The numbers of values.
 #include "compiler/middle/numbering/value_table.h"
 
+#include "common/bits.h"
+
 namespace qor::sc {
 
 u64 SCExpression::Hash() const {
@@ -19,12 +21,22 @@ bool SCValueTable::KeyTraits::Equal(std::span<const u32> a, std::span<const u32>
   return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
-// The first record is that of kNoValue.
+// The constants that every shader's table starts with, so that they have the same numbers in every shader.
+constexpr float kSeededConstants[] = {-1.0f, -0.5f, 0.5f, 0.0f, 1.0f, 2.0f, 4.0f};
+
+// The records below the first computed value are those of kNoValue and the reserved numbers.
 SCValueTable::SCValueTable(SCArena& arena)
-    : records_(arena, 1), constantBits_(arena), constants_(arena), expressions_(arena), keyed_(arena), undo_(arena) {}
+    : records_(arena, u32(kFirstComputedValue)),
+      constantBits_(arena),
+      constants_(arena),
+      expressions_(arena),
+      keyed_(arena),
+      undo_(arena) {
+  for (const float constant : kSeededConstants) GetConstant(FloatBits(constant));
+}
 
 ValueNumber SCValueTable::GetConstant(u32 bits) {
-  const auto [number, isNew] = constants_.Emplace(bits, ~ValueNumber(constantBits_.size()));
+  const auto [number, isNew] = constants_.Emplace(bits, kFirstConstant - ValueNumber(constantBits_.size()));
   if (isNew) constantBits_.push_back(bits);
   return *number;
 }

@@ -14,6 +14,10 @@ using ValueNumber = i32;
 // A channel that nothing has written. It equals no other.
 inline constexpr ValueNumber kNoValue = 0;
 
+// The numbers up to these are reserved in every table: no constant and no computed value gets one.
+inline constexpr ValueNumber kFirstConstant = -3;
+inline constexpr ValueNumber kFirstComputedValue = 5;
+
 constexpr bool IsConstant(ValueNumber value) { return value < 0; }
 
 // One channel of an operation whose channels are independent.
@@ -51,7 +55,7 @@ class SCValueTable {
   explicit SCValueTable(SCArena& arena);
 
   ValueNumber GetConstant(u32 bits);
-  u32 BitsOf(ValueNumber constant) const { return constantBits_[u32(~constant)]; }
+  u32 BitsOf(ValueNumber constant) const { return constantBits_[u32(kFirstConstant - constant)]; }
 
   // The first of `count` consecutive values that equal no other.
   ValueNumber NewValues(u32 count = 1);

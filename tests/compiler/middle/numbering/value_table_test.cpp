@@ -1,0 +1,34 @@
+// The numbers of constants and of computed values.
+#include <gtest/gtest.h>
+
+#include "compiler/middle/numbering/value_table.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+TEST(ValueTable, ConstantsAndValuesStartPastTheReservedNumbers) {
+  test::TestCompiler compiler(14, SCStage::Compute);
+  SCValueTable table(compiler->PassArena());
+
+  // Every table has these first, in this order.
+  const float seeded[] = {-1.0f, -0.5f, 0.5f, 0.0f, 1.0f, 2.0f, 4.0f};
+  ValueNumber expected = kFirstConstant;
+  for (const float constant : seeded) EXPECT_EQ(table.GetConstant(FloatBits(constant)), expected--) << constant;
+  EXPECT_EQ(kFirstConstant, -3);
+
+  // The same bits are the same constant; the two zeros are two constants.
+  const ValueNumber three = table.GetConstant(3);
+  EXPECT_EQ(three, expected);
+  EXPECT_EQ(table.GetConstant(3), three);
+  EXPECT_NE(table.GetConstant(FloatBits(-0.0f)), table.GetConstant(FloatBits(0.0f)));
+  EXPECT_EQ(table.BitsOf(three), 3u);
+  EXPECT_EQ(table.BitsOf(table.GetConstant(FloatBits(-0.0f))), FloatBits(-0.0f));
+
+  EXPECT_EQ(table.NewValues(), 5);
+  EXPECT_EQ(table.NewValues(2), 6);
+  EXPECT_EQ(table.NewValues(), 8);
+}
+
+}  // namespace
+}  // namespace qor::sc

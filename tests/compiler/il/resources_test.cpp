@@ -179,6 +179,49 @@ TEST_F(Resources, AnAtomicKeepsTheSwizzleOfItsAddress) {
   EXPECT_EQ(seen, (Vector{4, 3, 6, 7}));
 }
 
+// Each atomic names its operation, and whether it compares signed values, in the access; an exchange and a compare
+// and exchange name none, their opcode being the operation.
+TEST_F(Resources, EachAtomicNamesItsOperation) {
+  using enum AtomicOp;
+  struct Row {
+    Op silent, returning;
+    AtomicOp operation;
+    bool isSigned;
+  };
+  const Row rows[] = {
+      {Op::UavAtomicIAdd, Op::UavImmAtomicIAdd, Add, false},
+      {Op::UavAtomicSub, Op::UavImmAtomicSub, Subtract, false},
+      {Op::UavAtomicRsub, Op::UavImmAtomicRsub, ReverseSubtract, false},
+      {Op::UavAtomicIMin, Op::UavImmAtomicIMin, Min, true},
+      {Op::UavAtomicIMax, Op::UavImmAtomicIMax, Max, true},
+      {Op::UavAtomicUMin, Op::UavImmAtomicUMin, Min, false},
+      {Op::UavAtomicUMax, Op::UavImmAtomicUMax, Max, false},
+      {Op::UavAtomicAnd, Op::UavImmAtomicAnd, And, false},
+      {Op::UavAtomicOr, Op::UavImmAtomicOr, Or, false},
+      {Op::UavAtomicXor, Op::UavImmAtomicXor, Xor, false},
+      {Op::UavAtomicInc, Op::UavImmAtomicInc, Increment, false},
+      {Op::UavAtomicDec, Op::UavImmAtomicDec, Decrement, false},
+      {Op::UavAtomicCmpStore, Op::UavImmAtomicCmpExch, None, false},
+      {Op::UavImmAtomicExch, Op::UavImmAtomicExch, None, false},
+  };
+  for (const Row& row : rows) {
+    for (const Op opcode : {row.silent, row.returning}) {
+      SCOPED_TRACE(il::GetInfo(opcode).name);
+      const il::OpcodeInfo& info = il::GetInfo(opcode);
+      IlWords operands = info.destinations ? IlDst(2, il::kMaskX) : IlWords{};
+      for (u32 i = 0; i < info.sources; ++i) {
+        const IlWords source = IlSrc(i);
+        operands.insert(operands.end(), source.begin(), source.end());
+      }
+      Translate(IlBuilder().Add(Op::DclUavRaw, {}, 1).Add(opcode, {operands}, 1));
+      const std::vector<SCInst*> atomics = Find(GetIrOpcode(opcode));
+      ASSERT_EQ(atomics.size(), 1u);
+      EXPECT_EQ(atomics[0]->Uav().atomicOp, row.operation);
+      EXPECT_EQ(atomics[0]->Uav().isSigned, row.isSigned);
+    }
+  }
+}
+
 TEST_F(Resources, AConsumptionGivesTheCountThatItLeaves) {
   compiler_.chip.layoutFlags.Set(SCLayoutFlag::ClientRangeLayout);
   const Temps temps =

@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <vector>
 
 #include "compiler/core/compiler.h"
 #include "compiler/peephole/predicates.h"
@@ -278,7 +279,8 @@ class SCRuleParser {
       : pattern_(pattern), registry_(registry), rule_(pattern.Rule()), rest_(rule_.text) {}
 
   void Build() {
-    std::array<Statement, kMaxStatements> match{}, replacement{};
+    // A statement is large and most rules have few, so each is made only when the parser reaches it.
+    std::vector<Statement> match, replacement;
     const u32 matchCount = ParseSide(match, "=>");
     Expect("=>");
     const u32 replacementCount = ParseSide(replacement, "with");
@@ -372,14 +374,14 @@ class SCRuleParser {
     return spec;
   }
 
-  u32 ParseSide(std::array<Statement, kMaxStatements>& statements, std::string_view end) {
-    u32 count = 0;
+  u32 ParseSide(std::vector<Statement>& statements, std::string_view end) {
+    statements.reserve(kMaxStatements);
     do {
-      if (count == kMaxStatements) Refuse("too many statements");
-      ParseStatement(statements[count++]);
+      if (statements.size() == kMaxStatements) Refuse("too many statements");
+      ParseStatement(statements.emplace_back());
     } while (Accept(";"));
     if (!rest_.empty() && !Peek(end)) Refuse("the statement does not end");
-    return count;
+    return u32(statements.size());
   }
 
   void ParseStatement(Statement& statement) {

@@ -148,6 +148,7 @@ void SCBundleScheduler::MoveEntryInstsToCode() {
     inst = next;
   }
   entry.lastDeclaration = entry.BeginMarker();
+  unit_.classic.firstCodeBlock = &code;
 }
 
 // The exit holds the unit's declarations; with one way into it they go to the end of the block before.

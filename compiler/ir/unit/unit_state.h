@@ -183,6 +183,8 @@ struct ClassicUnitState {
   SCBitVector groupRegisters;
   // Advanced once for each block whose register liveness the bundle scheduler computes (SCBlock::livenessEpoch).
   u32 livenessEpoch = 1;
+  // Where the bundle scheduler moved the entry block's instructions: the block in which the program's code begins.
+  SCBlock* firstCodeBlock = nullptr;
   // Instructions numbered above this were made by the clause repairs, which leave them alone.
   u32 instWatermark = ~0u;
   u32 crossClauseCopies = 0;

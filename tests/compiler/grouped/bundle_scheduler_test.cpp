@@ -385,6 +385,7 @@ TEST_F(BundleSchedulerTest, TheEntryAndTheExitHandTheirInstructionsToTheirOneNei
     ASSERT_EQ(fixture.compiler->Try([&] { fixture.Scheduler().Run(); }), SCError::None) << PrintUnit(unit);
     const bool entryMoves = c.throughCode && !c.twoIntoExit;
     EXPECT_EQ(early->Block(), entryMoves ? code : unit.Entry()) << PrintUnit(unit);
+    EXPECT_EQ(unit.classic.firstCodeBlock, entryMoves ? code : nullptr);
     SCBlock* const beforeExit = c.twoIntoExit ? unit.Exit() : (c.throughCode ? code : unit.Entry());
     EXPECT_EQ(late->Block(), beforeExit) << PrintUnit(unit);
   }

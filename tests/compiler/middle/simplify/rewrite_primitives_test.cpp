@@ -1,0 +1,74 @@
+// The rewrites that the simplifier's rules make of an instruction.
+#include <gtest/gtest.h>
+
+#include "compiler/middle/numbering/simplify_context.h"
+#include "tests/compiler/ir/unit_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+class RewritePrimitives : public UnitFixture {
+ protected:
+  RewritePrimitives() : UnitFixture(SCStage::Compute, 13) { EnterSsaForm(); }
+
+  SCInst* AddOfTwoValues(ChannelSet written) {
+    SCInst* const add = Add(IrOp::FAdd, {AddValue(), AddValue()});
+    add->mask = written;
+    return add;
+  }
+
+  void Split(SCInst* inst, u32 channel) {
+    SCValueNumbering numbering(unit);
+    SCSimplifyContext context(numbering, inst);
+    context.SplitInstForChannel(channel);
+  }
+};
+
+// The instruction keeps the channel; a copy after it writes the others over it.
+TEST_F(RewritePrimitives, SplittingAChannelOffLeavesTheOthersToACopyAfterIt) {
+  SCInst* const add = AddOfTwoValues(ChannelSet::Of(kX, kY, kW));
+  SCInst* const a = add->GetSrcDef(1);
+  Split(add, kY);
+  EXPECT_EQ(add->WrittenChannels(), ChannelSet::Of(kY));
+  SCInst* const rest = add->Next();
+  ASSERT_TRUE(rest->Is(IrOp::FAdd));
+  EXPECT_EQ(rest->WrittenChannels(), ChannelSet::Of(kX, kW));
+  EXPECT_EQ(rest->GetSrcDef(1), a);
+  EXPECT_EQ(rest->GetExtraSrcDef(), add);
+}
+
+// A move of one source keeps the instruction, its destination and mask, and the source as it was read.
+TEST_F(RewritePrimitives, AMoveOfASourceReadsItAsTheInstructionDid) {
+  SCInst* const add = AddOfTwoValues(ChannelSet::Of(kX, kY));
+  add->SetSwizzle(2, {kZ, kZ, kZ, kW});
+  add->Operand(2).neg = true;
+  SCInst* const b = add->GetSrcDef(2);
+  const u32 id = add->Id();
+  SCValueNumbering numbering(unit);
+  SCSimplifyContext context(numbering, add);
+  context.ReplaceBySrc(2);
+  EXPECT_TRUE(add->Is(IrOp::Mov));
+  EXPECT_EQ(add->Id(), id);
+  EXPECT_EQ(add->WrittenChannels(), ChannelSet::Of(kX, kY));
+  EXPECT_EQ(add->GetSrcDef(1), b);
+  EXPECT_EQ(add->GetSwizzle(1), Swizzle(kZ, kZ, kZ, kW));
+  EXPECT_TRUE(add->GetSrcNeg(1));
+  EXPECT_EQ(add->numSrcs, 1u);
+}
+
+// One channel is nothing to split, and a shared register is written whole or not at all.
+TEST_F(RewritePrimitives, SplittingLeavesAOneChannelWriteAndASharedRegisterAlone) {
+  SCInst* const single = AddOfTwoValues(ChannelSet::Of(kZ));
+  SCInst* const shared = AddOfTwoValues(ChannelSet::Of(kX, kY));
+  shared->SetOperandReg(0, RegType::Shared, 3);
+  for (SCInst* const inst : {single, shared}) {
+    const ChannelSet written = inst->WrittenChannels();
+    SCInst* const next = inst->Next();
+    Split(inst, written.First());
+    EXPECT_EQ(inst->WrittenChannels(), written);
+    EXPECT_EQ(inst->Next(), next);
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

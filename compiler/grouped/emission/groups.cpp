@@ -205,8 +205,11 @@ bool SCCodeGeneratorClassic::MayFollowItsGroup(const SCInst& inst, const std::ve
     const bool ofGroup = std::find(members.begin(), members.end(), def) != members.end();
     if (def && (ofGroup || !(def->DstType() == RegType::Temp || def->IsLiteral()))) return false;
   }
+  // Nor may the others change the predicate or the lanes that it runs under.
   return std::none_of(members.begin(), members.end(), [&](const SCInst* other) {
-    return other != &inst && IsEmitted(*other) && (other->DstType() == RegType::Rt || ReadsWhatWrites(inst, *other));
+    if (other == &inst || !IsEmitted(*other)) return false;
+    return other->DstType() == RegType::Rt || other->Has(OpTrait::Kill) || UpdatesPredicate(other->Opcode()) ||
+           UpdatesExecMask(other->Opcode()) || ReadsWhatWrites(inst, *other);
   });
 }
 

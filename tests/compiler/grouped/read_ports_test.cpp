@@ -120,7 +120,8 @@ TEST(ClassicReadPorts, GroupsThatReadManyRegistersRunUnderTheirBankSwizzles) {
 
 // A fourth register read in one bank has no read cycle: the group goes out as two, one member after the others, and
 // computes what it would have. Where each member reads a register channel that the other writes, neither may follow
-// the other, and the compile fails rather than emit a group that reads wrong.
+// the other, nor may a member follow one that sets the predicate, and the compile fails rather than emit a group
+// that reads wrong.
 TEST(ClassicReadPorts, FourRegistersInOneBankSplitTheGroup) {
   {
     Bench bench(6);
@@ -148,6 +149,14 @@ TEST(ClassicReadPorts, FourRegistersInOneBankSplitTheGroup) {
   EXPECT_EQ(bench.Emit(), SCError::Internal);
   EXPECT_NE(std::string(bench.compiler->LastFailure()).find("four registers in one channel"), std::string::npos)
       << bench.compiler->LastFailure();
+
+  Bench predicated(6);
+  for (u32 r = 0; r < 4; ++r) regs[r] = predicated.InRegister(i32(r));
+  predicated.Op(IrOp::Op87, kResultReg, ChannelSet::Of(0u), {regs[0], regs[1]}, true);
+  SCInst* const after = predicated.Op(IrOp::FAdd, kResultReg, ChannelSet::Of(1u), {regs[2], regs[3]});
+  after->SetSwizzle(1, Swizzle(0, 0, 0, 0));
+  after->SetSwizzle(2, Swizzle(0, 0, 0, 0));
+  EXPECT_EQ(predicated.Emit(), SCError::Internal) << predicated.compiler->LastFailure();
 }
 
 // A register read through an index holds a read cycle of its own, apart from the plain reads of that register: with

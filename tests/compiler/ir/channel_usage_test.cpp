@@ -80,6 +80,8 @@ TEST_F(ChannelUsage, EachCategoryReadsItsChannels) {
       {IEq64, 2, 2, kChannelsX, kChannelsXY},
       {Shl64, 2, 2, kChannelsXY, kChannelsX},
       {Shl64, 2, 1, kChannelsXY, kChannelsXY},
+      // A data-share address is one dword.
+      {LdsRead, 2, 1, kAllChannels, kChannelsX},
       {LdsRead64, 2, 2, kChannelsXY, kChannelsX},
       {LdsWrite64, 3, 1, kChannelsXY, kChannelsX},
       {LdsWrite64, 3, 2, kChannelsXY, kChannelsXY},

@@ -82,16 +82,13 @@ bool IsPositiveZeroHalf(const SCMachineOperand* operand) {
 
 // (x + k) << c = (x << c) + (k << c), and (x + k) * c = x * c + k * c.
 bool SCPeepholeCombiner::DistributeOverConstantAdd(SCMachineInst* inst) {
+  // Only a shift left or a low multiply distributes; its opcode is asked first, as it is the cheapest test.
+  if (!inst->Is(VLshlrevB32, VLshlB32, VMulLoI32, VMulLoU32)) return false;
   if (!IsValidMode() || inst->GetNumSrcSlots() != 2 || !inst->IsValu() || ModifiersNeedLongForm(inst) ||
       inst->ClassifySrcWidth(0) != SrcExtension::None || inst->ClassifySrcWidth(1) != SrcExtension::None) {
     return false;
   }
-  u32 sumIndex = 0;
-  if (inst->Is(VLshlrevB32)) {
-    sumIndex = 1;
-  } else if (!inst->Is(VLshlB32, VMulLoI32, VMulLoU32)) {
-    return false;
-  }
+  const u32 sumIndex = inst->Is(VLshlrevB32) ? 1 : 0;
   const u32 factorIndex = 1 - sumIndex;
   const SCMachineSrcSlot sum = inst->GetSrcSlot(sumIndex);
   if (!IsKnownConstant(inst->GetSrc(factorIndex)) || IsReferenceOperand(sum.operand) || sum.offset != 0 ||

@@ -66,11 +66,13 @@ void SCInst::SetSrcLiteral(u32 k, const LiteralVector& components) {
   PooledLiteral literal{unit_->literals.FindOrCreateFloat(floats, kAllChannels), Swizzle::Identity()};
   if (!literal.def) literal = FindOrCreateVector(unit_->literals, components);
 
-  if (unit_->IsSsaForm()) {
+  // A literal pooled while the unit was in SSA form has no symbol, and is read as its definition there too.
+  SCIlSymbol* const symbol = unit_->IsSsaForm() ? nullptr : literal.def->GetDstSymbol();
+  if (symbol) {
+    SetOperandSymbol(k, symbol);
+  } else {
     SetSrcDefCounted(k, literal.def);
     SetOperandReg(k, literal.def->DstType(), literal.def->Dst().regNum);
-  } else {
-    SetOperandSymbol(k, literal.def->GetDstSymbol());
   }
   SetSwizzle(k, literal.swizzle.RestrictedTo(GetSwizzle(k).UsedPositions()));
 }

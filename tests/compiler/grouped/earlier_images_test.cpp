@@ -2027,6 +2027,14 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWithoutTheN
   StoreWhatTheirMiddleIrStores(kJobComputeShaders, kRegisterPool, kEarlierGenerations, Spilling::Free, kNoWalk);
 }
 
+// Without the optimiser, gravity's dot products stay whole, and their expansion for the groups pools a zero while
+// the unit is in SSA form: a branch's compare with zero after allocation once took that literal by its symbol, which
+// it has none of, and the compile crashed.
+TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWithoutTheOptimiser) {
+  constexpr Option kNoOptimiser[] = {Option::OptimizerPasses};
+  StoreWhatTheirMiddleIrStores({"gravity"}, kRegisterPool, kEarlierGenerations, Spilling::Free, kNoOptimiser);
+}
+
 // The same with few registers, where the values that loops carry and their breaks leave with spill. A value that a
 // loop's header merges was once also stored after the loop's end, for the edge that skips the loop, where every lane
 // that leaves the loop passes: it overwrote what a break had stored for the value after the loop, and

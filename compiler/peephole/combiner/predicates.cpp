@@ -133,14 +133,14 @@ bool MustKeepInst(const SCMachineInst* inst) {
 
   const bool exempt = IsBufferStoreWithToken(inst) || inst->IsKill() || inst->IsInterp();
   if (!HasVirtualRegDst(inst) && !exempt) return true;
-  if (HasFixedRegisterSrc(inst) && !inst->Is(SLoadDwordx) && !(inst->IsBuffer() && inst->IsLoad()) && !exempt) {
+  // The sources are walked only when the cheaper tests leave it open: the combiner asks this on every visit.
+  if (!exempt && !inst->Is(SLoadDwordx) && !(inst->IsBuffer() && inst->IsLoad()) && HasFixedRegisterSrc(inst)) {
     return true;
   }
   if (inst->Is(Fence) || (inst->Block()->region && inst->Block()->region->IsSwitch())) return true;
-
-  const auto dsts = inst->Dsts();
-  const bool allScalar = std::ranges::all_of(dsts, IsScalarDst);
-  if (inst->Block()->flags.Has(MachineBlockFlag::WholeQuad) && !allScalar) return true;
+  if (inst->Block()->flags.Has(MachineBlockFlag::WholeQuad) && !std::ranges::all_of(inst->Dsts(), IsScalarDst)) {
+    return true;
+  }
   if (inst->Is(Call, InitArgs, InitRetAddr, Phi, RetValues)) return true;
   if (inst->Is(SMovB32) && !IsCopyOfWholeDefinition(inst)) return true;
   if (inst->GetDst(0) && inst->GetDst(0)->IsExportTarget()) return true;

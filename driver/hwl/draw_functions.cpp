@@ -4,6 +4,7 @@
 #include "driver/device/resource.h"
 #include "driver/device/view_object.h"
 #include "driver/hwl/hwl_device.h"
+#include "driver/hwl/pipeline/stage_registers.h"
 #include "driver/hwl/subresource_location.h"
 #include "driver/services/ddi_device.h"
 #include "driver/services/settings/settings_block.h"
@@ -29,9 +30,6 @@ constexpr u32 kArgumentEntries = 2;
 constexpr u32 kConstantEngineDwords = 2;
 
 constexpr u32 kDrawArguments = 16, kIndexedDrawArguments = 20, kDispatchArguments = 12;
-
-// The number of engines for which the hardware can reset its primitive groups itself.
-constexpr u32 kEnginesWithReset = 4;
 
 HwlDevice& Hwl(CoreDevice& device) { return static_cast<HwlDevice&>(device); }
 

@@ -22,7 +22,6 @@ constexpr u32 kFirstPatchTopology = 33, kLastPatchTopology = 64;
 // Ring sizes are counted in blocks of this many bytes.
 constexpr u32 kRingGranule = 128;
 constexpr u32 kAnyIndexSemantic = 9;
-constexpr u32 kEnginesWithReset = 4;
 
 namespace ps_input {
 constexpr BitField kSemantic{0, 8};

@@ -14,6 +14,8 @@ namespace qor {
 struct SettingsBlock;
 
 inline constexpr u32 kPixelInputSlots = 32;
+// The number of engines for which the hardware can reset its primitive groups itself.
+inline constexpr u32 kEnginesWithReset = 4;
 
 struct StageRegisterValues {
   u32 stageEnable = 0;                 // 0xA2D5

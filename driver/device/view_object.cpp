@@ -29,11 +29,25 @@ std::array<u32, 4> QuantizeClearColor(const FormatInfo& format, std::span<const 
   return result;
 }
 
-// A texture view of one mip and a range of array slices.
-void TakeMipAndSlices(ViewDesc& desc, const ViewRequest& request) {
+// A buffer view's range of elements.
+void TakeElements(ViewDesc& desc, const ViewRequest& request) {
+  desc.firstElement = request.firstElement;
+  desc.elementCount = request.elementCount;
+}
+
+// The form that render-target and depth-stencil views share: one mip and a range of array slices of a one- or
+// two-dimensional or cube texture.
+HResult TakeMipAndSlices(ViewDesc& desc, const ViewRequest& request) {
+  switch (request.dimension) {
+    case ViewDimension::Texture1D:
+    case ViewDimension::Texture2D:
+    case ViewDimension::TextureCube: break;
+    default: return HResult::InvalidArg;
+  }
   desc.firstMip = request.mip;
   desc.firstSlice = request.first;
   desc.sliceCount = request.count;
+  return HResult::Ok;
 }
 
 }  // namespace
@@ -134,10 +148,7 @@ void ViewObject::SetWholeResourceFlag(bool mipsToo) {
 HResult ViewObject::InitShaderResourceView(const ViewRequest& request) {
   QOR_TRY(InitBase(*request.resource, request.dimension, request.format));
   switch (request.dimension) {
-    case ViewDimension::Buffer:
-      desc_.firstElement = request.firstElement;
-      desc_.elementCount = request.elementCount;
-      break;
+    case ViewDimension::Buffer: TakeElements(desc_, request); break;
     case ViewDimension::Texture1D:
     case ViewDimension::Texture2D:
       desc_.firstMip = request.mip;
@@ -165,19 +176,13 @@ HResult ViewObject::InitShaderResourceView(const ViewRequest& request) {
 HResult ViewObject::InitRenderTargetView(const ViewRequest& request) {
   QOR_TRY(InitBase(*request.resource, request.dimension, request.format));
   switch (request.dimension) {
-    case ViewDimension::Buffer:
-      desc_.firstElement = request.firstElement;
-      desc_.elementCount = request.elementCount;
-      break;
-    case ViewDimension::Texture1D:
-    case ViewDimension::Texture2D:
-    case ViewDimension::TextureCube: TakeMipAndSlices(desc_, request); break;
+    case ViewDimension::Buffer: TakeElements(desc_, request); break;
     case ViewDimension::Texture3D:
       desc_.firstMip = request.mip;
       desc_.firstDepthSlice = request.first;
       desc_.depthSliceCount = request.count;
       break;
-    default: return HResult::InvalidArg;
+    default: QOR_TRY(TakeMipAndSlices(desc_, request)); break;
   }
   SetWholeResourceFlag(false);
   return HResult::Ok;
@@ -185,12 +190,7 @@ HResult ViewObject::InitRenderTargetView(const ViewRequest& request) {
 
 HResult ViewObject::InitDepthStencilView(const ViewRequest& request) {
   QOR_TRY(InitBase(*request.resource, request.dimension, request.format));
-  switch (request.dimension) {
-    case ViewDimension::Texture1D:
-    case ViewDimension::Texture2D:
-    case ViewDimension::TextureCube: TakeMipAndSlices(desc_, request); break;
-    default: return HResult::InvalidArg;
-  }
+  QOR_TRY(TakeMipAndSlices(desc_, request));
   SetWholeResourceFlag(false);
   return HResult::Ok;
 }

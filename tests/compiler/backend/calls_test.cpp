@@ -64,6 +64,13 @@ struct Calls : testing::Test, test::MachineIrFixture {
     return call->SetNewDst(kFirstCallResultDst + index, kind, size);
   }
 
+  // A stack pseudo of `level` over `base`, whose result the lowering defines again.
+  SCMachineOperand* StackOp(MachineOp opcode, StackLevel level, MachineSrc base) {
+    SCMachineInst* const inst = b.EmitTo(MachineReg::NewSgpr(), opcode, base, 0u);
+    inst->Cast<SCMachineInstStackAlloc>().level = ToUnderlying(level);
+    return inst->GetDst();
+  }
+
   SCArgLocation* NewLocation(u32 size) {
     return cfg.Arena().New<SCArgLocation>(SCArgLocation{.tag = 1, .kind = ArgLocationKind::Unassigned, .size = size});
   }
@@ -574,13 +581,8 @@ TEST_F(Calls, StackPseudosBecomeScalarArithmetic) {
   function->interface->frame->size = 8;
   function->interface->callArea->align = 64;
   builder.AddScratchSegment(10, 1);
-  const auto stackOp = [&](MachineOp opcode, StackLevel level, MachineSrc base) {
-    SCMachineInst* const inst = b.EmitTo(MachineReg::NewSgpr(), opcode, base, 0u);
-    inst->Cast<SCMachineInstStackAlloc>().level = ToUnderlying(level);
-    return inst->GetDst();
-  };
-  SCMachineOperand* const base = stackOp(StackAlloc, StackLevel::Frame, cfg.scratchOffsetInput);
-  SCMachineOperand* const top = stackOp(StackAlloc, StackLevel::StackPointer, base);
+  SCMachineOperand* const base = StackOp(StackAlloc, StackLevel::Frame, cfg.scratchOffsetInput);
+  SCMachineOperand* const top = StackOp(StackAlloc, StackLevel::StackPointer, base);
   LowerStackAllocs(cfg);
 
   // The stack starts after the 10 dwords of scratch memory that there are, rounded up to 16 bytes.
@@ -677,13 +679,8 @@ TEST_F(Calls, ACloneLinksItsLastAddressSlotToItsLastKind6Object) {
 // A shader whose functions need no stack: its base is 0, a copy of it stays a copy, and no segment is added.
 TEST_F(Calls, WithoutAStackTheBaseIsZero) {
   cfg.scratchOffsetInput = Input(MachineReg::NewSgpr());
-  const auto stackOp = [&](MachineOp opcode, StackLevel level, MachineSrc base) {
-    SCMachineInst* const inst = b.EmitTo(MachineReg::NewSgpr(), opcode, base, 0u);
-    inst->Cast<SCMachineInstStackAlloc>().level = ToUnderlying(level);
-    return inst->GetDst();
-  };
-  SCMachineOperand* const base = stackOp(StackAlloc, StackLevel::Frame, cfg.scratchOffsetInput);
-  SCMachineOperand* const copy = stackOp(StackDealloc, StackLevel::StackPointer, base);
+  SCMachineOperand* const base = StackOp(StackAlloc, StackLevel::Frame, cfg.scratchOffsetInput);
+  SCMachineOperand* const copy = StackOp(StackDealloc, StackLevel::StackPointer, base);
   LowerStackAllocs(cfg);
 
   ASSERT_TRUE(base->def->Is(SMovB32));

@@ -16,6 +16,25 @@ u32 CountInLoops(const SCShaderUnit& unit, IrOp op = IrOp::None) {
   return count;
 }
 
+// A loop that counts down from 3 and adds r2 = r0 ^ r1 to r3 in each round: the xor changes in no round, the sum in
+// every one.
+void WriteInvariantXorLoop(Program& program) {
+  SCIlTranslationContext& build = program.build;
+  program.Input(0);
+  program.Input(1);
+  SCIlSymbol* const counter = build.Compute(IrOp::Mov, kAllChannels, {IntLiteral(3)});
+  program.Emit(IrOp::Mov, {program.R(3)}, {IntLiteral(0)});
+  build.OpenLoop();
+  program.Emit(IrOp::ISub, {counter, kChannelsX}, {counter, IntLiteral(1)});
+  program.If(counter, Condition::Zero);
+  build.BreakLoop();
+  build.CloseIf();
+  program.Emit(IrOp::Xor, {program.R(2)}, {program.R(0), program.R(1)});
+  program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(3), program.R(2)});
+  build.CloseLoop();
+  program.Output(program.R(3));
+}
+
 TEST(HoistLoopInvariants, KeepsTheResultsOfRandomPrograms) {
   u32 hoisted = 0;
   for (u32 seed = 0; seed < 300; ++seed) {
@@ -40,20 +59,7 @@ TEST(HoistLoopInvariants, KeepsTheResultsOfRandomPrograms) {
 // r2 = r0 ^ r1 in a loop that changes neither: it is computed once, before the loop.
 TEST(HoistLoopInvariants, AnInvariantComputationLeavesTheLoop) {
   Program program(SCStage::Compute, 14);
-  SCIlTranslationContext& build = program.build;
-  program.Input(0);
-  program.Input(1);
-  SCIlSymbol* const counter = build.Compute(IrOp::Mov, kAllChannels, {IntLiteral(3)});
-  program.Emit(IrOp::Mov, {program.R(3)}, {IntLiteral(0)});
-  build.OpenLoop();
-  program.Emit(IrOp::ISub, {counter, kChannelsX}, {counter, IntLiteral(1)});
-  program.If(counter, Condition::Zero);
-  build.BreakLoop();
-  build.CloseIf();
-  program.Emit(IrOp::Xor, {program.R(2)}, {program.R(0), program.R(1)});
-  program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(3), program.R(2)});
-  build.CloseLoop();
-  program.Output(program.R(3));
+  WriteInvariantXorLoop(program);
   ASSERT_TRUE(program.RunMiddleEnd());
   ASSERT_EQ(CountInLoops(program.unit, IrOp::Xor), 1u) << PrintUnit(program.unit);
   ASSERT_TRUE(KeepsResults(program.unit, [&] { HoistLoopInvariants(program.unit); }));
@@ -68,20 +74,7 @@ TEST(HoistLoopInvariants, TheAttemptsSwitchHoistsOnTheEarlierGenerationsRoad) {
   for (const auto& [generation, asked, hoists] : {std::tuple{6u, false, false}, {6u, true, true}, {14u, true, false}}) {
     SCOPED_TRACE(testing::Message() << "generation " << generation << (asked ? ", asked" : ""));
     Program program(SCStage::Compute, generation);
-    SCIlTranslationContext& build = program.build;
-    program.Input(0);
-    program.Input(1);
-    SCIlSymbol* const counter = build.Compute(IrOp::Mov, kAllChannels, {IntLiteral(3)});
-    program.Emit(IrOp::Mov, {program.R(3)}, {IntLiteral(0)});
-    build.OpenLoop();
-    program.Emit(IrOp::ISub, {counter, kChannelsX}, {counter, IntLiteral(1)});
-    program.If(counter, Condition::Zero);
-    build.BreakLoop();
-    build.CloseIf();
-    program.Emit(IrOp::Xor, {program.R(2)}, {program.R(0), program.R(1)});
-    program.Emit(IrOp::IAdd, {program.R(3)}, {program.R(3), program.R(2)});
-    build.CloseLoop();
-    program.Output(program.R(3));
+    WriteInvariantXorLoop(program);
     program.compiler->Retry().Settings().hoistLoopInvariants = asked;
     ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
     EXPECT_EQ(CountInLoops(program.unit, IrOp::Xor), hoists ? 0u : 1u) << PrintUnit(program.unit);

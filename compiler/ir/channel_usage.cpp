@@ -13,8 +13,10 @@ constexpr ChannelSet kChannelsXYW = ChannelSet::Of(kX, kY, kW);
 // One value, or the pair that a 64-bit value takes.
 constexpr ChannelSet XOrXY(bool isPair) { return isPair ? kChannelsXY : kChannelsX; }
 
+bool IsResourceSrc(const SCInst& inst, u32 k) { return i32(k) == inst.GetResourceSrcIndex(); }
+
 bool ChoosesResource(const SCInst& inst, u32 k) {
-  return i32(k) == inst.GetResourceSrcIndex() || i32(k) == inst.GetSamplerSrcIndex();
+  return IsResourceSrc(inst, k) || i32(k) == inst.GetSamplerSrcIndex();
 }
 
 ChannelSet ResourceSrcUsage(const SCInst& inst) { return XOrXY(inst.Has(InstFlag::DescriptorInOperand)); }
@@ -43,7 +45,7 @@ ChannelSet ImageUsage(const SCInst& inst, u32 k, ChannelSet wanted) {
 
 ChannelSet UavAddressUsage(const SCInst& inst, u32 k) {
   if (k == 2) return inst.GetResourceCoordMask();
-  return ChoosesResource(inst, k) ? ResourceSrcUsage(inst) : ChannelSet();
+  return IsResourceSrc(inst, k) ? ResourceSrcUsage(inst) : ChannelSet();
 }
 
 ChannelSet UavDataUsage(const SCInst& inst) {
@@ -132,7 +134,7 @@ ChannelSet SCInst::GetSrcChannelUsage(u32 k, ChannelMask wantedMask) const {
     case OpCategory::XyzThenW: return k >= 3 ? kChannelsW : kChannelsXYZ;
     case OpCategory::Image: return ImageUsage(*this, k, wanted);
     case OpCategory::Buffer:
-      if (ChoosesResource(*this, k)) return ResourceSrcUsage(*this);
+      if (IsResourceSrc(*this, k)) return ResourceSrcUsage(*this);
       return XOrXY(k == 1 && Is(IrOp::StructuredLoad, IrOp::StructuredLoadIndexed));
     case OpCategory::MemoryLoad:
     case OpCategory::Op389: return k == 2 ? kChannelsX : kAllChannels;

@@ -158,6 +158,13 @@ TEST_F(ChannelUsage, TheResourceOperandIsReadInXOrAsAPair) {
   inst->Set(InstFlag::DescriptorInOperand);
   EXPECT_EQ(inst->GetSrcChannelUsage(resource), kChannelsXY);
 
+  SCInst* const buffer = AddReading(StructuredLoadIndexed, InfoOf(StructuredLoadIndexed).numSrcs);
+  const u32 bufferResource = u32(buffer->GetResourceSrcIndex());
+  EXPECT_EQ(buffer->GetSrcChannelUsage(bufferResource), kChannelsX);
+  buffer->Set(InstFlag::DescriptorInOperand);
+  EXPECT_EQ(buffer->GetSrcChannelUsage(bufferResource), kChannelsXY);
+  EXPECT_EQ(buffer->GetSrcChannelUsage(1), kChannelsXY);
+
   SCInst* const info = AddReading(ResInfoIndexed, InfoOf(ResInfoIndexed).numSrcs);
   EXPECT_EQ(info->GetSrcChannelUsage(1), kChannelsX);
 }

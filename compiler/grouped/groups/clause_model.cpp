@@ -31,18 +31,18 @@ void SCClauseModel::StartClause(SCInst& inst, i32 position) {
 }
 
 // A fetch may not read what another fetch of its own clause returns: both are issued before either result is back.
-bool SCClauseModel::ReadsCurrentClause(const SCSchedNode& node) const {
+bool SCClauseModel::ReadsCurrentClause(const SCBundleNode& node) const {
   const auto& edges = usePredecessors_ ? node.predecessors : node.successors;
-  for (const SCSchedEdge* edge : edges) {
-    if (edge->kind != SCSchedEdgeKind::Data) continue;
-    const SCSchedNode& other = usePredecessors_ ? *edge->from : *edge->to;
+  for (const SCBundleEdge* edge : edges) {
+    if (edge->kind != SCBundleEdgeKind::Data) continue;
+    const SCBundleNode& other = usePredecessors_ ? *edge->from : *edge->to;
     const i32 position = i32(other.position);
     if (position < 1 || position >= clauseStart_) return true;
   }
   return false;
 }
 
-void SCClauseModel::NoteNode(SCSchedNode& node) {
+void SCClauseModel::NoteNode(SCBundleNode& node) {
   SCInst& inst = *node.inst;
   const i32 position = i32(node.position);
   if (MustStartClause(inst)) {

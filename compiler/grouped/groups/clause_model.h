@@ -7,9 +7,7 @@
 namespace qor::sc {
 
 class SCInst;
-inline namespace bundle {
-struct SCSchedNode;  // The bundle scheduler's, in sched_node.h.
-}
+struct SCBundleNode;
 
 class SCClauseModel {
  public:
@@ -22,7 +20,7 @@ class SCClauseModel {
   // a block backwards.
   void SetUsePredecessors(bool on) { usePredecessors_ = on; }
   void Reset();
-  void NoteNode(SCSchedNode& node);
+  void NoteNode(SCBundleNode& node);
 
   i32 GetClauseStart() const { return clauseStart_; }
   ClauseKind GetClauseKind() const { return clauseKind_; }
@@ -36,7 +34,7 @@ class SCClauseModel {
 
  private:
   void StartClause(SCInst& inst, i32 position);
-  bool ReadsCurrentClause(const SCSchedNode& node) const;
+  bool ReadsCurrentClause(const SCBundleNode& node) const;
 
   i32 clauseStart_ = 1;
   i32 lastRestart_ = 0;

@@ -164,7 +164,7 @@ i32 SCTargetModel::EstimateCyclesOf(const SCUnitCounts& r) const {
   return (r.eitherUnit + 4 * r.transOnly + r.vectorOnly) / 5;
 }
 
-i32 SCTargetModel::EstimateIssueCycle(const SCSchedNode& node) const {
+i32 SCTargetModel::EstimateIssueCycle(const SCBundleNode& node) const {
   const i32 a = counts_.vectorOnly, b = counts_.transOnly, c = counts_.eitherUnit;
   const SCUnitKind kind = node.unitKind;
   i32 cycle = 0;

@@ -101,11 +101,11 @@ struct SCGroupVacancies {
 
 // Ready nodes by the slot they want: x, y, z, w, trans; and those that take no slot.
 struct SCSlotQueues {
-  using Queue = SCArenaVector<SCSchedNode*>;
+  using Queue = SCArenaVector<SCBundleNode*>;
   explicit SCSlotQueues(SCArena& arena)
       : slots{Queue(arena), Queue(arena), Queue(arena), Queue(arena), Queue(arena)}, noSlot(arena) {}
   std::array<Queue, 5> slots;
-  SCArenaVector<SCSchedNode*> noSlot;  // The newest first.
+  SCArenaVector<SCBundleNode*> noSlot;  // The newest first.
 };
 
 // A constant-cache window that an ALU clause locks: 16 or 32 constants of one buffer.
@@ -163,13 +163,13 @@ class SCTargetModel {
 
   // ---- Counters of a scheduling window and cycle estimates on them
   SCUnitCounts& Counts() { return counts_; }
-  void AddCounts(const SCSchedNode& node) { ApplyCounts(*node.inst, node.unitKind, node.eitherUnit, 1); }
-  void RemoveCounts(const SCSchedNode& node) { ApplyCounts(*node.inst, node.unitKind, node.eitherUnit, -1); }
+  void AddCounts(const SCBundleNode& node) { ApplyCounts(*node.inst, node.unitKind, node.eitherUnit, 1); }
+  void RemoveCounts(const SCBundleNode& node) { ApplyCounts(*node.inst, node.unitKind, node.eitherUnit, -1); }
   // What a node made for the instruction would count.
   void AddInstCounts(const SCInst& inst) { ApplyCounts(inst, GetUnitKind(inst), CanUseEitherUnit(inst), 1); }
   i32 EstimateCycles() const;
   i32 EstimateCyclesOf(const SCUnitCounts& counts) const;
-  i32 EstimateIssueCycle(const SCSchedNode& node) const;
+  i32 EstimateIssueCycle(const SCBundleNode& node) const;
 
   // ---- Scheduling hints
   enum class FixedLatency : u8 { Forwarded = 0, Index = 1, Buffer = 4, Long = 5 };
@@ -199,26 +199,26 @@ class SCTargetModel {
   bool ChannelsFree(u32 first, u32 count, ChannelSet allowed) const;
   // The first vector slot of a place for the instruction, or -1. The trans slot answers the first written channel.
   i32 FindChannelFor(SCInst& inst, ChannelSet allowed);
-  std::optional<u32> ChooseChannel(SCSchedNode& node, ChannelSet allowed);
-  SCSchedNode* PlaceInFreeChannel(SCSchedNode& node, ChannelSet allowed);
-  bool TryPlaceInChannel(SCSchedNode& node, u32 channel);
+  std::optional<u32> ChooseChannel(SCBundleNode& node, ChannelSet allowed);
+  SCBundleNode* PlaceInFreeChannel(SCBundleNode& node, ChannelSet allowed);
+  bool TryPlaceInChannel(SCBundleNode& node, u32 channel);
   // Takes away the channels that three or more sources of the node's pending dot-product readers select.
-  void ExcludeBusyChannels(const SCSchedNode& node, ChannelSet& allowed) const;
-  bool CanMoveChannel(const SCSchedNode& node) const;
+  void ExcludeBusyChannels(const SCBundleNode& node, ChannelSet& allowed) const;
+  bool CanMoveChannel(const SCBundleNode& node) const;
   // Sorts a ready node into the queue of its slot, or onto the list of nodes that take no slot.
-  void QueueForSlots(SCSchedNode& node, SCSlotQueues& queues) const;
+  void QueueForSlots(SCBundleNode& node, SCSlotQueues& queues) const;
   // The slots that the instruction takes in a group.
   SCSlotSet SlotsOf(const SCInst& inst) const;
 
   // ---- Reshaping
   // Moves the result of the node to the channels from `channel` on, and its readers with it.
-  void MoveToChannel(SCSchedNode& node, u32 channel);
+  void MoveToChannel(SCBundleNode& node, u32 channel);
   // Moves a one-channel result (two for a half pair) to the channel window that the block writes least.
-  void AssignBalancedChannel(SCSchedNode& node);
+  void AssignBalancedChannel(SCBundleNode& node);
   // Under forwarding chains, the window that the chain around the node gives it, if any.
-  std::optional<u32> ChainWindow(const SCSchedNode& node) const;
+  std::optional<u32> ChainWindow(const SCBundleNode& node) const;
   // Makes the local-data-share read of `a` read the address of `b` as well, into its channel y.
-  bool FuseIntoPair(SCSchedNode& a, const SCSchedNode& b);
+  bool FuseIntoPair(SCBundleNode& a, const SCBundleNode& b);
   // The last product of a reduction that counts, or for the legacy dot products their width less one.
   u32 GetReductionWidth(const SCInst& inst) const;
   // One product of a reduction, in one channel, that the open group accepts: a new instruction that is not linked and
@@ -226,7 +226,7 @@ class SCTargetModel {
   SCInst* FindPlaceablePiece(const SCInst& inst, u32& component, u32& channel);
   // Makes the node fit the open group in other channels, or splits one written channel off into a new node, which is
   // numbered `newIndex`, and places that. The node placed, or null when neither fits.
-  SCSchedNode* TrySplitAcrossChannels(SCSchedNode& node, const SCChannelOwners& owners, u32 newIndex);
+  SCBundleNode* TrySplitAcrossChannels(SCBundleNode& node, const SCChannelOwners& owners, u32 newIndex);
 
   // ---- Constant-cache windows and source copies
   // Whether a window of `windows` serves the constant-cache read, or a free one can be made to.

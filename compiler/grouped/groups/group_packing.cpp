@@ -39,7 +39,7 @@ bool StandsAlone(const SCInst& inst) {
          HasGroupTrait(inst.Opcode(), GroupTrait::SecondStandalone);
 }
 
-bool IsUnscheduledUser(const SCSchedEdge& edge) { return edge.to->scheduledCycle == SCSchedNode::kUnscheduled; }
+bool IsUnscheduledUser(const SCBundleEdge& edge) { return edge.to->scheduledCycle == SCBundleNode::kUnscheduled; }
 
 }  // namespace
 
@@ -301,7 +301,7 @@ i32 SCTargetModel::FindChannelFor(SCInst& inst, ChannelSet allowed) {
   return TryTransSlot(inst) ? i32(first) : -1;
 }
 
-std::optional<u32> SCTargetModel::ChooseChannel(SCSchedNode& node, ChannelSet allowed) {
+std::optional<u32> SCTargetModel::ChooseChannel(SCBundleNode& node, ChannelSet allowed) {
   SCInst& inst = *node.inst;
   const ChannelSet written = inst.WrittenChannels();
   const bool mayMove = !node.web && !inst.flags.HasAny(InstFlag::KeepGeneral | InstFlag::TargetDstReg) &&
@@ -323,7 +323,7 @@ std::optional<u32> SCTargetModel::ChooseChannel(SCSchedNode& node, ChannelSet al
   return written.First();
 }
 
-SCSchedNode* SCTargetModel::PlaceInFreeChannel(SCSchedNode& node, ChannelSet allowed) {
+SCBundleNode* SCTargetModel::PlaceInFreeChannel(SCBundleNode& node, ChannelSet allowed) {
   ExcludeBusyChannels(node, allowed);
   const std::optional<u32> channel = ChooseChannel(node, allowed);
   if (!channel) return nullptr;
@@ -331,7 +331,7 @@ SCSchedNode* SCTargetModel::PlaceInFreeChannel(SCSchedNode& node, ChannelSet all
   return &node;
 }
 
-bool SCTargetModel::TryPlaceInChannel(SCSchedNode& node, u32 channel) {
+bool SCTargetModel::TryPlaceInChannel(SCBundleNode& node, u32 channel) {
   SCInst& inst = *node.inst;
   const ChannelSet written = inst.WrittenChannels();
   if (node.web || !CanMoveChannel(node)) {
@@ -348,8 +348,8 @@ bool SCTargetModel::TryPlaceInChannel(SCSchedNode& node, u32 channel) {
 
 // A dot product reads each of its products in its own slot; a channel that three sources of the reader select
 // leaves no slot for the value moved there.
-void SCTargetModel::ExcludeBusyChannels(const SCSchedNode& node, ChannelSet& allowed) const {
-  for (const SCSchedEdge* edge : node.successors) {
+void SCTargetModel::ExcludeBusyChannels(const SCBundleNode& node, ChannelSet& allowed) const {
+  for (const SCBundleEdge* edge : node.successors) {
     const SCInst& user = *edge->to->inst;
     if (!IsUnscheduledUser(*edge) || !user.Is(IrOp::DotPairsLegacy, IrOp::DotPairs)) continue;
     std::array<u32, kNumChannels> selected{};
@@ -364,10 +364,10 @@ void SCTargetModel::ExcludeBusyChannels(const SCSchedNode& node, ChannelSet& all
   }
 }
 
-bool SCTargetModel::CanMoveChannel(const SCSchedNode& node) const {
+bool SCTargetModel::CanMoveChannel(const SCBundleNode& node) const {
   if (node.web && node.web->writtenChannels == std::array<bool, 4>{true, true, true, true}) return false;
   const SCTargetClassic& target = Target();
-  for (const SCSchedEdge* edge : node.successors) {
+  for (const SCBundleEdge* edge : node.successors) {
     const SCInst& user = *edge->to->inst;
     if (user.Is(IrOp::LoadArray, IrOp::StoreArray, IrOp::RingWrite) ||
         HasGroupTrait(user.Opcode(), GroupTrait::FirstStandalone))
@@ -380,7 +380,7 @@ bool SCTargetModel::CanMoveChannel(const SCSchedNode& node) const {
   return CanUseEitherUnit(*node.inst);
 }
 
-void SCTargetModel::QueueForSlots(SCSchedNode& node, SCSlotQueues& queues) const {
+void SCTargetModel::QueueForSlots(SCBundleNode& node, SCSlotQueues& queues) const {
   SCInst& inst = *node.inst;
   const auto toList = [&] { queues.noSlot.insert(queues.noSlot.begin(), &node); };
   const auto toTrans = [&] {
@@ -404,7 +404,7 @@ void SCTargetModel::QueueForSlots(SCSchedNode& node, SCSlotQueues& queues) const
   }
   ChannelSet used;
   for (u32 slot = 0; slot < kTransSlot; ++slot) {
-    for (const SCSchedNode* queued : queues.slots[slot]) {
+    for (const SCBundleNode* queued : queues.slots[slot]) {
       const SCInst& other = *queued->inst;
       if (TargetInfoOf(other.Opcode()).selectionClass == SelectionClass::Composite) {
         used = kAllChannels;

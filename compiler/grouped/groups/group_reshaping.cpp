@@ -24,7 +24,7 @@ bool IsChannelWise(const SCInst& inst) {
 
 }  // namespace
 
-void SCTargetModel::MoveToChannel(SCSchedNode& node, u32 channel) {
+void SCTargetModel::MoveToChannel(SCBundleNode& node, u32 channel) {
   SCInst& inst = *node.inst;
   const ChannelSet written = inst.WrittenChannels();
   if (written.Empty()) return;
@@ -39,8 +39,8 @@ void SCTargetModel::MoveToChannel(SCSchedNode& node, u32 channel) {
     return swizzle;
   };
 
-  for (SCSchedEdge* edge : node.successors) {
-    if (edge->to->scheduledCycle != SCSchedNode::kUnscheduled) continue;
+  for (SCBundleEdge* edge : node.successors) {
+    if (edge->to->scheduledCycle != SCBundleNode::kUnscheduled) continue;
     // The reader's count goes with it from the channels it read to those it reads now.
     for (u32 c = 0; c < kNumChannels; ++c) {
       if (edge->channels[c] && node.pendingReaders[c] > 0) --node.pendingReaders[c];
@@ -49,7 +49,7 @@ void SCTargetModel::MoveToChannel(SCSchedNode& node, u32 channel) {
     for (const u32 c : moved) ++node.pendingReaders[c];
     // An edge that stands for a source of the index declaration that the reader reads through leaves the reader's
     // own swizzle alone: the declaration's edge renames the declaration's.
-    if (edge->source > 0 && edge->subSource == 0 && edge->kind == SCSchedEdgeKind::Data) {
+    if (edge->source > 0 && edge->subSource == 0 && edge->kind == SCBundleEdgeKind::Data) {
       SCInst& user = *edge->to->inst;
       user.SetSwizzle(edge->source, renamed(user.GetSwizzle(edge->source)));
     }
@@ -93,9 +93,9 @@ bool PinsChannels(const SCInst& user, const SCTargetClassic& target) {
 }
 
 // A partial write that keeps the node's value holds it in the channels where it is, and its readers take it there.
-bool IsKeptByPartialWrite(const SCSchedNode& node) {
+bool IsKeptByPartialWrite(const SCBundleNode& node) {
   return std::any_of(node.successors.begin(), node.successors.end(),
-                     [&](const SCSchedEdge* edge) { return edge->to->inst->GetExtraSrcDef() == node.inst; });
+                     [&](const SCBundleEdge* edge) { return edge->to->inst->GetExtraSrcDef() == node.inst; });
 }
 
 constexpr u32 kFloatOneBits = 0x3F800000;
@@ -130,12 +130,12 @@ bool WritesOnly(const SCInst& inst, u32 channel) { return inst.WrittenChannels()
 
 // The window that a forwarding chain gives a link: a producer goes where its last reader in the chain takes it from
 // (z for a reader writing x, w for one writing y); a reader goes where the producer that hands it z or w expects it.
-std::optional<u32> SCTargetModel::ChainWindow(const SCSchedNode& node) const {
+std::optional<u32> SCTargetModel::ChainWindow(const SCBundleNode& node) const {
   const SCInst& inst = *node.inst;
-  const SCSchedNode* reader = nullptr;
-  for (const SCSchedEdge* edge : node.successors) {
-    const SCSchedNode& user = *edge->to;
-    if (edge->kind != SCSchedEdgeKind::Data || user.scheduledCycle != SCSchedNode::kUnscheduled) continue;
+  const SCBundleNode* reader = nullptr;
+  for (const SCBundleEdge* edge : node.successors) {
+    const SCBundleNode& user = *edge->to;
+    if (edge->kind != SCBundleEdgeKind::Data || user.scheduledCycle != SCBundleNode::kUnscheduled) continue;
     const SCInst& consumer = *user.inst;
     if (!ChainsInto(inst, consumer, edge->source) || consumer.GetSrcNeg(edge->source) ||
         consumer.GetSrcAbs(edge->source) || !(WritesOnly(consumer, kX) || WritesOnly(consumer, kY))) {
@@ -148,9 +148,9 @@ std::optional<u32> SCTargetModel::ChainWindow(const SCSchedNode& node) const {
     return std::nullopt;
   }
   const bool extendsInRegister = compiler_.IsOptionEnabled(Option::ScheduleMergesPartialWrites);
-  for (const SCSchedEdge* edge : node.predecessors) {
+  for (const SCBundleEdge* edge : node.predecessors) {
     const SCInst& producer = *edge->from->inst;
-    if (edge->kind != SCSchedEdgeKind::Data || !ChainsInto(producer, inst, edge->source)) continue;
+    if (edge->kind != SCBundleEdgeKind::Data || !ChainsInto(producer, inst, edge->source)) continue;
     if (!producer.IsFlaggedTypeDst() || producer.Has(InstFlag::KeepGeneral) || !extendsInRegister ||
         !producer.HasExtraSrc() || producer.flags.HasAny(InstFlag::TargetDstReg | InstFlag::PinnedDst)) {
       continue;
@@ -161,7 +161,7 @@ std::optional<u32> SCTargetModel::ChainWindow(const SCSchedNode& node) const {
   return std::nullopt;
 }
 
-void SCTargetModel::AssignBalancedChannel(SCSchedNode& node) {
+void SCTargetModel::AssignBalancedChannel(SCBundleNode& node) {
   SCInst& inst = *node.inst;
   const ChannelSet written = inst.WrittenChannels();
   const bool halfPair = IsHalfPairOp(inst);
@@ -175,8 +175,8 @@ void SCTargetModel::AssignBalancedChannel(SCSchedNode& node) {
   if (written.Empty() || (!halfPair && inst.Has(TargetOpFlag::Reduction)) || node.web) return;
   if (written.Count() > (halfPair ? 2u : 1u)) return;
   const SCTargetClassic& target = Target();
-  for (const SCSchedEdge* edge : node.successors) {
-    if (edge->to->scheduledCycle == SCSchedNode::kUnscheduled && PinsChannels(*edge->to->inst, target)) return;
+  for (const SCBundleEdge* edge : node.successors) {
+    if (edge->to->scheduledCycle == SCBundleNode::kUnscheduled && PinsChannels(*edge->to->inst, target)) return;
   }
   // A link of a chain of partial writes stays where the links after it and their readers take it, and moves only to
   // channels that the links before it leave free.
@@ -210,7 +210,7 @@ void SCTargetModel::AssignBalancedChannel(SCSchedNode& node) {
 }
 
 // The second read's address joins the first read, and the memory state that the first read takes moves behind it.
-bool SCTargetModel::FuseIntoPair(SCSchedNode& nodeA, const SCSchedNode& nodeB) {
+bool SCTargetModel::FuseIntoPair(SCBundleNode& nodeA, const SCBundleNode& nodeB) {
   if (!ClauseHasRoom(kGroupWordsNeeded)) return false;
   SCInst& a = *nodeA.inst;
   const SCInstOperand memoryOperand = a.Operand(2);
@@ -368,7 +368,7 @@ bool ReadsConstantCache(const SCInst& inst) {
 
 }  // namespace
 
-SCSchedNode* SCTargetModel::TrySplitAcrossChannels(SCSchedNode& node, const SCChannelOwners& owners, u32 newIndex) {
+SCBundleNode* SCTargetModel::TrySplitAcrossChannels(SCBundleNode& node, const SCChannelOwners& owners, u32 newIndex) {
   SCInst& inst = *node.inst;
   if (!CanShareGroupState(inst)) return nullptr;
   // A piece extends the instruction in its register, so the channels that the register holds are not free: those of
@@ -380,7 +380,7 @@ SCSchedNode* SCTargetModel::TrySplitAcrossChannels(SCSchedNode& node, const SCCh
     for (u32 channel = 0; channel < kNumChannels; ++channel) {
       if (web->writtenChannels[channel]) allowed.Clear(channel);
       if (web->reg < 0 || u32(web->reg) >= owners[channel].size()) continue;
-      const SCSchedNode* const owner = owners[channel][u32(web->reg)];
+      const SCBundleNode* const owner = owners[channel][u32(web->reg)];
       if (owner && owner->pendingReaders[channel] > 0) allowed.Clear(channel);
     }
   }
@@ -418,7 +418,7 @@ SCSchedNode* SCTargetModel::TrySplitAcrossChannels(SCSchedNode& node, const SCCh
   }
   piece->AddSrcUses();
   SCArena& arena = compiler_.Unit().Arena();
-  SCSchedNode* const part = arena.New<SCSchedNode>(arena, piece, newIndex);
+  SCBundleNode* const part = arena.New<SCBundleNode>(arena, piece, newIndex);
   part->unitKind = GetUnitKind(*piece);
   part->fetchDepth = node.fetchDepth;
   part->position = node.position;

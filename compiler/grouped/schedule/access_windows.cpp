@@ -27,9 +27,9 @@ SCAccessWindow::Kind KindOf(const SCInst& declaration) {
 }
 
 // A read still to be served by a window: one whose source is not a window declaration yet.
-bool NeedsWindow(const SCSchedEdge& edge) {
+bool NeedsWindow(const SCBundleEdge& edge) {
   const SCInst& producer = *edge.from->inst;
-  return edge.kind == SCSchedEdgeKind::Data && IsConstantDeclaration(producer) &&
+  return edge.kind == SCBundleEdgeKind::Data && IsConstantDeclaration(producer) &&
          !(producer.GetSrcDef(1) && IsWindowDeclaration(*producer.GetSrcDef(1)));
 }
 
@@ -43,7 +43,7 @@ const SCInst* IndexOwnerOf(const SCInst& read) {
 std::array<SCAccessWindow, SCBundleScheduler::kAccessWindows> SCBundleScheduler::WindowTable() const {
   std::array<SCAccessWindow, kAccessWindows> table{};
   for (u32 w = 0; w < kAccessWindows; ++w) {
-    const SCSchedNode* const owner = windowOwners_[w];
+    const SCBundleNode* const owner = windowOwners_[w];
     if (!owner) continue;
     const SCInst& declaration = *owner->inst;
     const AccessWindowPayload& window = declaration.AccessWindow();
@@ -53,11 +53,11 @@ std::array<SCAccessWindow, SCBundleScheduler::kAccessWindows> SCBundleScheduler:
   return table;
 }
 
-bool SCBundleScheduler::FitsAccessWindows(const SCSchedNode& node) {
+bool SCBundleScheduler::FitsAccessWindows(const SCBundleNode& node) {
   std::array<SCAccessWindow, kAccessWindows> table = WindowTable();
-  for (const SCSchedEdge* edge : node.predecessors) {
+  for (const SCBundleEdge* edge : node.predecessors) {
     if (!NeedsWindow(*edge)) continue;
-    const SCSchedNode& producer = *edge->from;
+    const SCBundleNode& producer = *edge->from;
     if (IndexOwnerOf(*producer.inst) && !model_.IsFirstGroupOfClause() &&
         producer.earliestCycle > clauseModel_.GetClauseStart()) {
       return false;
@@ -75,14 +75,14 @@ void SCBundleScheduler::BreakClauseForWindows() {
 }
 
 // Whether the node's constants fit the windows; when they do not and the group is still empty, the clause is broken.
-bool SCBundleScheduler::WindowsAllow(const SCSchedNode& node) {
+bool SCBundleScheduler::WindowsAllow(const SCBundleNode& node) {
   if (!ReadsConstantDeclaration(node) || FitsAccessWindows(node)) return true;
   if (!model_.IsGroupEmpty() || !bundle_.slots.noSlot.empty()) return false;
   BreakClauseForWindows();
   return FitsAccessWindows(node);
 }
 
-void SCBundleScheduler::AddWindowDeclarations(SCSchedNode& declaration) {
+void SCBundleScheduler::AddWindowDeclarations(SCBundleNode& declaration) {
   windowDeclarations_.Remove(declaration);
   SCInst& read = *declaration.inst;
   const u32 buffer = read.ConstantCache().buffer;
@@ -91,7 +91,7 @@ void SCBundleScheduler::AddWindowDeclarations(SCSchedNode& declaration) {
   const SCAccessWindow::Kind kind = KindOf(read);
   const SCInst* const indexOwner = IndexOwnerOf(read);
 
-  const auto join = [&](SCSchedNode& window) {
+  const auto join = [&](SCBundleNode& window) {
     read.SetSrcDef(1, window.inst);
     declaration.nextInIndexChain = window.nextInIndexChain;
     window.nextInIndexChain = &declaration;
@@ -100,7 +100,7 @@ void SCBundleScheduler::AddWindowDeclarations(SCSchedNode& declaration) {
     bundle_.slots.noSlot.insert(bundle_.slots.noSlot.begin(), &declaration);
   };
   for (u32 w = 0; w < kAccessWindows; ++w) {
-    SCSchedNode* const owner = windowOwners_[w];
+    SCBundleNode* const owner = windowOwners_[w];
     if (!owner) continue;
     AccessWindowPayload& window = owner->inst->AccessWindow();
     if (SCAccessWindow::Kind(window.kind) != kind || IndexOwnerOf(*owner->inst) != indexOwner) continue;
@@ -145,7 +145,7 @@ void SCBundleScheduler::AddWindowDeclarations(SCSchedNode& declaration) {
   window->SetSrcDef(1, read.GetSrcDef(1));
   window->SetSwizzle(1, read.GetSwizzle(1));
   window->numSrcs = 1;
-  SCSchedNode* const node = NewNodeForInst(*window, declaration, cycle_);
+  SCBundleNode* const node = NewNodeForInst(*window, declaration, cycle_);
   node->scheduledCycle = cycle_;
   model_.RemoveCounts(*node);
   windowOwners_[u32(chosen)] = node;
@@ -155,15 +155,15 @@ void SCBundleScheduler::AddWindowDeclarations(SCSchedNode& declaration) {
 
 void SCBundleScheduler::SpillConstantDeclarations(u32 windowCount) {
   std::array<SCAccessWindow, kAccessWindows> table = WindowTable();
-  for (SCSchedNode* owner : windowOwners_) {
+  for (SCBundleNode* owner : windowOwners_) {
     if (owner) RematerializeDeclaration(*owner);
   }
   u32 buffersInUse = 0;
   for (u32 uses : bufferUses_) buffersInUse += uses > 0;
   if (buffersInUse <= windowCount) return;
   u32 budget = std::min(buffersInUse - windowCount, 2u);
-  for (SCSchedNode* declaration = windowDeclarations_.Front(); declaration && budget > 0;) {
-    SCSchedNode* const next = declaration->next;
+  for (SCBundleNode* declaration = windowDeclarations_.Front(); declaration && budget > 0;) {
+    SCBundleNode* const next = declaration->next;
     SCInst& read = *declaration->inst;
     ChannelSet channels;
     for (u32 channel = 0; channel < kNumChannels; ++channel)
@@ -188,7 +188,7 @@ void SCBundleScheduler::SpillConstantDeclarations(u32 windowCount) {
       declaration = next;
       continue;
     }
-    SCSchedNode* const copy = CopyDeclarationValue(*declaration, channels);
+    SCBundleNode* const copy = CopyDeclarationValue(*declaration, channels);
     SCInst& last = *host->last;
     last.Set(InstFlag::JoinNext);
     last.Block()->InsertAfter(&last, copy->inst);
@@ -214,15 +214,15 @@ void SCBundleScheduler::SpillConstantDeclarations(u32 windowCount) {
 
 // A window declaration that later groups need again: a clone serves them, and this one stays with the groups it
 // served.
-void SCBundleScheduler::RematerializeDeclaration(SCSchedNode& node) {
+void SCBundleScheduler::RematerializeDeclaration(SCBundleNode& node) {
   SCInst* const clone = node.inst->Clone();
-  SCSchedNode* const renewed = NewNodeForInst(*clone, node, cycle_);
+  SCBundleNode* const renewed = NewNodeForInst(*clone, node, cycle_);
   if (SCInst* const source = node.inst->GetSrcDef(1)) {
-    SCSchedNode* const producer = NodeOf(*source);
+    SCBundleNode* const producer = NodeOf(*source);
     AddDataEdge(producer ? *producer : *GetLiveInNode(*source), *renewed, 1, 0, kAllChannels);
   }
   RepointReaders(node, *renewed, kAllChannels);
-  for (SCSchedNode*& owner : windowOwners_) {
+  for (SCBundleNode*& owner : windowOwners_) {
     if (owner == &node) owner = nullptr;
   }
   NodeFreed(*renewed);

@@ -24,9 +24,9 @@ void SCBundleScheduler::ClearBundle() {
   bundle_.windowDeclarations.clear();
 }
 
-void SCBundleScheduler::PlaceNode(SCSchedNode& chosen) {
+void SCBundleScheduler::PlaceNode(SCBundleNode& chosen) {
   Take(chosen);
-  SCSchedNode& node = FoldForwardedMove(chosen);
+  SCBundleNode& node = FoldForwardedMove(chosen);
   SCInst& inst = *node.inst;
   if (IsConstantDeclaration(inst)) {
     const u32 buffer = inst.ConstantCache().buffer;
@@ -57,10 +57,10 @@ void SCBundleScheduler::PlaceNode(SCSchedNode& chosen) {
 
 // A pop of the queue that one instruction alone reads goes: that instruction reads the queue in the pop's place and
 // is placed in its stead.
-SCSchedNode& SCBundleScheduler::FoldForwardedMove(SCSchedNode& node) {
+SCBundleNode& SCBundleScheduler::FoldForwardedMove(SCBundleNode& node) {
   if (!compiler_.IsOptionEnabled(Option::FoldForwardedMoves)) return node;
-  SCSchedNode* current = &node;
-  while (SCSchedNode* const consumer = SoleForwardingConsumer(*current)) {
+  SCBundleNode* current = &node;
+  while (SCBundleNode* const consumer = SoleForwardingConsumer(*current)) {
     if (!ReadThroughMove(*current, *consumer)) break;
     RetireFoldedMove(*current, *consumer);
     current = consumer;
@@ -69,30 +69,31 @@ SCSchedNode& SCBundleScheduler::FoldForwardedMove(SCSchedNode& node) {
 }
 
 // The one reader of a plain move of the previous group's result that may read that result itself, now.
-SCSchedNode* SCBundleScheduler::SoleForwardingConsumer(const SCSchedNode& move) const {
+SCBundleNode* SCBundleScheduler::SoleForwardingConsumer(const SCBundleNode& move) const {
   const SCInst& inst = *move.inst;
   if (!inst.Has(OpTrait::MoveLike) || !inst.IsSourceFromPrevious(1) || !inst.IsSrcUnmodified(1) || inst.HasExtraSrc() ||
       inst.Has(InstFlag::Clamp) || inst.outputScale != 0 || move.web || inst.Has(InstFlag::KeepGeneral) ||
       ReadElsewhere(inst)) {
     return nullptr;
   }
-  SCSchedNode* consumer = nullptr;
-  for (const SCSchedEdge* edge : move.successors) {
-    if (edge->kind != SCSchedEdgeKind::Data) continue;
+  SCBundleNode* consumer = nullptr;
+  for (const SCBundleEdge* edge : move.successors) {
+    if (edge->kind != SCBundleEdgeKind::Data) continue;
     if (consumer && edge->to != consumer) return nullptr;
     consumer = edge->to;
   }
   // A reader that would be placed, or retired, the moment the move frees it is not taken in the move's place.
-  if (!consumer || consumer->scheduledCycle != SCSchedNode::kUnscheduled || consumer->web ||
+  if (!consumer || consumer->scheduledCycle != SCBundleNode::kUnscheduled || consumer->web ||
       consumer->unitKind == SCUnitKind::Trans || consumer->unitKind == SCUnitKind::None || IsDeadValue(*consumer)) {
     return nullptr;
   }
   const SCInst& user = *consumer->inst;
   if (!user.Has(OpTrait::AluClass) || user.Has(OpTrait::Lds) || user.Has(InstFlag::PinnedDst)) return nullptr;
-  for (const SCSchedEdge* edge : consumer->predecessors) {
+  for (const SCBundleEdge* edge : consumer->predecessors) {
     if (edge->from == &move) continue;
-    const SCSchedNode& producer = *edge->from;
-    if (producer.scheduledCycle == SCSchedNode::kUnscheduled || producer.scheduledCycle + i32(edge->latency) > cycle_) {
+    const SCBundleNode& producer = *edge->from;
+    if (producer.scheduledCycle == SCBundleNode::kUnscheduled ||
+        producer.scheduledCycle + i32(edge->latency) > cycle_) {
       return nullptr;
     }
   }
@@ -101,7 +102,7 @@ SCSchedNode* SCBundleScheduler::SoleForwardingConsumer(const SCSchedNode& move) 
 
 // Points the consumer's reads of the move at the move's source, through both swizzles; undone when the group cannot
 // take the consumer so.
-bool SCBundleScheduler::ReadThroughMove(const SCSchedNode& move, SCSchedNode& consumer) {
+bool SCBundleScheduler::ReadThroughMove(const SCBundleNode& move, SCBundleNode& consumer) {
   SCInst& user = *consumer.inst;
   SCInst& source = *move.inst->GetSrcDef(1);
   const Swizzle inner = move.inst->GetSwizzle(1);
@@ -136,7 +137,7 @@ bool SCBundleScheduler::ReadsLegally(const SCInst& user, std::span<const std::pa
 }
 
 // The move is placed as folded: what it read is consumed, it frees its reader, and it leaves the unit.
-void SCBundleScheduler::RetireFoldedMove(SCSchedNode& move, SCSchedNode& consumer) {
+void SCBundleScheduler::RetireFoldedMove(SCBundleNode& move, SCBundleNode& consumer) {
   move.scheduledCycle = move.earliestCycle = cycle_;
   model_.RemoveCounts(move);
   ConsumeSources(move);
@@ -148,13 +149,13 @@ void SCBundleScheduler::RetireFoldedMove(SCSchedNode& move, SCSchedNode& consume
   Take(consumer);
 }
 
-void SCBundleScheduler::ConsumeSources(SCSchedNode& node) {
+void SCBundleScheduler::ConsumeSources(SCBundleNode& node) {
   SCInst& inst = *node.inst;
   const bool allocates = compiler_.Attempt().scheduleAllocatesRegisters;
   for (u32 e = 0; e < node.predecessors.size(); ++e) {
-    const SCSchedEdge& edge = *node.predecessors[e];
-    if (edge.kind != SCSchedEdgeKind::Data) continue;
-    SCSchedNode& producer = *edge.from;
+    const SCBundleEdge& edge = *node.predecessors[e];
+    if (edge.kind != SCBundleEdgeKind::Data) continue;
+    SCBundleNode& producer = *edge.from;
     const SCInst& def = *producer.inst;
     if (inst.IsLive() && IsConstantDeclaration(def) && producer.list == &windowDeclarations_) {
       AddWindowDeclarations(producer);
@@ -201,15 +202,15 @@ void SCBundleScheduler::ConsumeSources(SCSchedNode& node) {
 // A source whose value a later member of its web has extended in the register reads that member, which holds the
 // same channels there: only as far as no member on the way writes a channel that the source reads, and only members
 // of earlier groups, which the block's order puts before the reader.
-void SCBundleScheduler::ReadReplacements(SCSchedNode& node) {
+void SCBundleScheduler::ReadReplacements(SCBundleNode& node) {
   SCInst& inst = *node.inst;
   for (u32 k = 1; k <= inst.GetNumSrcsBeforeExtra(); ++k) {
     const SCInst* const def = inst.GetSrcDef(k);
-    SCSchedNode* const producer = def ? NodeOf(*def) : nullptr;
+    SCBundleNode* const producer = def ? NodeOf(*def) : nullptr;
     if (!producer) continue;
     const ChannelSet read = inst.GetSwizzle(k).ChannelsRead();
-    SCSchedNode* holder = producer;
-    for (SCSchedNode* next = holder->replacedBy; next && next->scheduledCycle < cycle_; next = next->replacedBy) {
+    SCBundleNode* holder = producer;
+    for (SCBundleNode* next = holder->replacedBy; next && next->scheduledCycle < cycle_; next = next->replacedBy) {
       if (!(next->inst->WrittenChannels() & read).Empty()) break;
       holder = next;
     }
@@ -220,14 +221,14 @@ void SCBundleScheduler::ReadReplacements(SCSchedNode& node) {
 // The member that holds the web's register is extended by this one. The value that this member extends is that
 // member already; were it an earlier one, taking it as the previous value would drop the channels of the members
 // between them, so the two are not linked.
-void SCBundleScheduler::LinkToRegisterHolder(SCSchedNode& node) {
-  SCSchedNode* const holder = node.web->fixedBy;
+void SCBundleScheduler::LinkToRegisterHolder(SCBundleNode& node) {
+  SCBundleNode* const holder = node.web->fixedBy;
   if (!holder || holder == &node || !node.sharesChainRegister) return;
   if (node.inst->GetExtraSrcDef() == holder->inst) holder->replacedBy = &node;
 }
 
 // The node holds the channels of `reg` that it writes until its last reader is placed.
-void SCBundleScheduler::OwnChannels(SCSchedNode& node, i32 reg) {
+void SCBundleScheduler::OwnChannels(SCBundleNode& node, i32 reg) {
   if (reg < 0 || u32(reg) >= owners_[kX].size()) return;
   for (u32 channel : node.inst->WrittenChannels()) {
     owners_[channel][u32(reg)] = &node;
@@ -242,7 +243,7 @@ void SCBundleScheduler::AppendEmitted(SCInst& inst) {
 }
 
 bool SCBundleScheduler::InOpenGroup(const SCInst& inst) const {
-  const SCSchedNode* const node = NodeOf(inst);
+  const SCBundleNode* const node = NodeOf(inst);
   if (!node || inst.IsLinked() || IsConstantDeclaration(inst) || IsWindowDeclaration(inst)) return false;
   for (const auto& queue : bundle_.slots.slots) {
     if (std::find(queue.begin(), queue.end(), node) != queue.end()) return true;
@@ -276,7 +277,7 @@ SCInst* SCBundleScheduler::EmitBundle() {
   SCInst* const before = lastEmitted_;
   SCInst* first = nullptr;
   for (const auto& queue : bundle_.slots.slots) {
-    for (SCSchedNode* node : queue) {
+    for (SCBundleNode* node : queue) {
       SCInst* const appended = AppendGroupMember(*node->inst);
       if (!first) first = appended;
     }
@@ -294,7 +295,7 @@ SCInst* SCBundleScheduler::EmitBundle() {
     inst.Set(InstFlag::JoinNext);
     if (front == first) front = &inst;
   };
-  for (SCSchedNode* node : bundle_.windowDeclarations) inFront(*node->inst);
+  for (SCBundleNode* node : bundle_.windowDeclarations) inFront(*node->inst);
   const auto& others = bundle_.slots.noSlot;  // The newest first.
   for (u32 i = others.size(); i-- > 0;) {
     SCInst& inst = *others[i]->inst;
@@ -318,7 +319,7 @@ SCInst* SCBundleScheduler::EmitBundle() {
 // Past a queue operation the readers of its result wait for the queue to fill; they are placed as soon as it has.
 void SCBundleScheduler::FlushQueueReads() {
   for (u32 i = 0; i < pendingQueue_.size();) {
-    SCSchedNode& operation = *pendingQueue_[i];
+    SCBundleNode& operation = *pendingQueue_[i];
     if (operation.inst->Has(OpTrait::LdsWrite)) {
       pendingQueue_.erase(pendingQueue_.begin() + i);
       continue;
@@ -333,8 +334,8 @@ void SCBundleScheduler::FlushQueueReads() {
     }
     cycle_ = std::max(cycle_, filled);
     for (u32 e = 0; e < operation.successors.size(); ++e) {
-      SCSchedNode& reader = *operation.successors[e]->to;
-      if (reader.scheduledCycle != SCSchedNode::kUnscheduled || reader.inst->FindSrcFromLdsQueue() == 0 ||
+      SCBundleNode& reader = *operation.successors[e]->to;
+      if (reader.scheduledCycle != SCBundleNode::kUnscheduled || reader.inst->FindSrcFromLdsQueue() == 0 ||
           reader.unscheduledPredecessors != 0) {
         continue;
       }
@@ -343,7 +344,7 @@ void SCBundleScheduler::FlushQueueReads() {
         EmitBundle();
         model_.CloseGroup();
       }
-      SCSchedNode* const placed = model_.PlaceInFreeChannel(reader, ChannelSet::Of(kX));
+      SCBundleNode* const placed = model_.PlaceInFreeChannel(reader, ChannelSet::Of(kX));
       if (queueReaderX_ == &reader) queueReaderX_ = nullptr;
       if (queueReaderY_ == &reader) queueReaderY_ = nullptr;
       PlaceNode(placed ? *placed : reader);
@@ -364,14 +365,14 @@ namespace {
 
 constexpr u32 kAluIndexRegisters = 1;
 
-bool IsUnread(const SCSchedNode& node) {
+bool IsUnread(const SCBundleNode& node) {
   return std::all_of(node.pendingReaders.begin(), node.pendingReaders.end(), [](u32 readers) { return readers == 0; });
 }
 
 }  // namespace
 
-bool SCBundleScheduler::HasPendingIndexReaders(const SCSchedNode& holder) {
-  for (const SCSchedNode* declaration = holder.nextInIndexChain; declaration;
+bool SCBundleScheduler::HasPendingIndexReaders(const SCBundleNode& holder) {
+  for (const SCBundleNode* declaration = holder.nextInIndexChain; declaration;
        declaration = declaration->nextInIndexChain) {
     if (!IsUnread(*declaration)) return true;
   }
@@ -379,9 +380,9 @@ bool SCBundleScheduler::HasPendingIndexReaders(const SCSchedNode& holder) {
 }
 
 // The last cycle at which a declaration of the holder's chain was read.
-i32 SCBundleScheduler::LastIndexRead(const SCSchedNode& holder) {
+i32 SCBundleScheduler::LastIndexRead(const SCBundleNode& holder) {
   i32 last = holder.scheduledCycle;
-  for (const SCSchedNode* declaration = holder.nextInIndexChain; declaration;
+  for (const SCBundleNode* declaration = holder.nextInIndexChain; declaration;
        declaration = declaration->nextInIndexChain) {
     for (u32 channel = 0; channel < kNumChannels; ++channel)
       last = std::max(last, LastReadCycle(*declaration, channel));
@@ -402,19 +403,19 @@ void SCBundleScheduler::HoldIndexedInputs(const SCInst& list) {
 // A clause starts with its index slots empty: the declarations whose registers are still read there are made again
 // from the index value, and load their index afresh.
 void SCBundleScheduler::RenewIndexSlots() {
-  for (SCSchedNode*& holder : indexSlots_) {
+  for (SCBundleNode*& holder : indexSlots_) {
     if (!holder || holder->scheduledCycle >= cycle_) continue;
-    SCSchedNode* const expired = std::exchange(holder, nullptr);
+    SCBundleNode* const expired = std::exchange(holder, nullptr);
     SCInst* const value = expired->inst->GetSrcDef(1);
     const Swizzle selector = expired->inst->GetSwizzle(1);
-    for (SCSchedNode* declaration = expired->nextInIndexChain; declaration;
+    for (SCBundleNode* declaration = expired->nextInIndexChain; declaration;
          declaration = declaration->nextInIndexChain) {
       if (IsUnread(*declaration)) continue;
       SCInst* const clone = declaration->inst->Clone();
       clone->SetSrcDef(1, value);
       clone->SetSwizzle(1, selector);
-      SCSchedNode* const renewed = NewNodeForInst(*clone, *declaration, cycle_);
-      SCSchedNode* const producer = NodeOf(*value);
+      SCBundleNode* const renewed = NewNodeForInst(*clone, *declaration, cycle_);
+      SCBundleNode* const producer = NodeOf(*value);
       AddDataEdge(producer ? *producer : *GetLiveInNode(*value), *renewed, 1, 0, selector.ChannelsRead());
       RepointReaders(*declaration, *renewed, kAllChannels);
       NodeFreed(*renewed);
@@ -426,7 +427,7 @@ void SCBundleScheduler::RenewIndexSlots() {
 // the load. A slot whose load reads the same value is shared; otherwise a free slot, or the one read last longest ago
 // of those whose registers nobody reads any more, takes the new load. A slot still read is not taken over: its readers
 // would reach registers through the new index.
-bool SCBundleScheduler::LoadIndexRegister(SCSchedNode& node, bool now) {
+bool SCBundleScheduler::LoadIndexRegister(SCBundleNode& node, bool now) {
   SCInst& declaration = *node.inst;
   SCInst* const value = declaration.GetSrcDef(1);
   const ChannelSet written = declaration.WrittenChannels();
@@ -438,9 +439,9 @@ bool SCBundleScheduler::LoadIndexRegister(SCSchedNode& node, bool now) {
                                            declaration.DstType() == RegType::InputIndexed);
   pendingIndexLoad_ = load;
   const u32 slots = std::min<u32>({indexSlotCount_, kAluIndexRegisters, u32(indexSlots_.size())});
-  SCSchedNode** chosen = nullptr;
+  SCBundleNode** chosen = nullptr;
   for (u32 slot = 0; slot < slots; ++slot) {
-    SCSchedNode* const holder = indexSlots_[slot];
+    SCBundleNode* const holder = indexSlots_[slot];
     if (holder && holder->inst->GetSrcDef(1) == value && holder->inst->GetSwizzle(1)[kX] == channel &&
         holder->inst->Opcode() == load->Opcode()) {
       ReadIndexLoad(node, *holder);
@@ -460,8 +461,8 @@ bool SCBundleScheduler::LoadIndexRegister(SCSchedNode& node, bool now) {
   load->position = declaration.position;
   if (!model_.IsGroupEmpty() && !model_.CanAddToGroup(*load)) return false;
   pendingIndexLoad_ = nullptr;
-  SCSchedNode* const loadNode = NewNodeForInst(*load, node, cycle_);
-  SCSchedNode* const producer = NodeOf(*value);
+  SCBundleNode* const loadNode = NewNodeForInst(*load, node, cycle_);
+  SCBundleNode* const producer = NodeOf(*value);
   AddDataEdge(producer ? *producer : *GetLiveInNode(*value), *loadNode, 1, 0, ChannelSet::Of(channel));
   *chosen = loadNode;
   PlaceNode(*loadNode);
@@ -471,7 +472,7 @@ bool SCBundleScheduler::LoadIndexRegister(SCSchedNode& node, bool now) {
 }
 
 // The declaration reads its register through the holder's load from now on.
-void SCBundleScheduler::ReadIndexLoad(SCSchedNode& declaration, SCSchedNode& holder) {
+void SCBundleScheduler::ReadIndexLoad(SCBundleNode& declaration, SCBundleNode& holder) {
   declaration.inst->SetSrcDef(1, holder.inst);
   declaration.inst->SetSwizzle(1, Swizzle::Replicate(kX));
   AddDataEdge(holder, declaration, 1, 0, ChannelSet::Of(kX));
@@ -482,11 +483,11 @@ void SCBundleScheduler::ReadIndexLoad(SCSchedNode& declaration, SCSchedNode& hol
 // The registers that the slots' declarations reach and that are still read are copied, so that a new clause may load
 // its slots afresh. A copy reads its register once the declaration's readers may.
 void SCBundleScheduler::CopyIndexSlotValues() {
-  for (SCSchedNode* const holder : indexSlots_) {
+  for (SCBundleNode* const holder : indexSlots_) {
     if (!holder) continue;
-    for (SCSchedNode* declaration = holder->nextInIndexChain; declaration;
+    for (SCBundleNode* declaration = holder->nextInIndexChain; declaration;
          declaration = declaration->nextInIndexChain) {
-      if (declaration->scheduledCycle == SCSchedNode::kUnscheduled) continue;
+      if (declaration->scheduledCycle == SCBundleNode::kUnscheduled) continue;
       ChannelSet read;
       for (u32 channel = 0; channel < kNumChannels; ++channel) {
         if (declaration->pendingReaders[channel] > 0) read.Set(channel);
@@ -498,21 +499,21 @@ void SCBundleScheduler::CopyIndexSlotValues() {
 }
 
 // Settles the slots and takes the first ready ALU node for the open group, when it fits there.
-SCSchedNode* SCBundleScheduler::SettleIndexSlots() {
+SCBundleNode* SCBundleScheduler::SettleIndexSlots() {
   CopyIndexSlotValues();
   if (aluReady_.Empty()) return nullptr;
-  SCSchedNode* const first = aluReady_.Front();
+  SCBundleNode* const first = aluReady_.Front();
   if (!model_.CanAddToGroup(*first->inst)) return nullptr;
   Take(*first);
   return first;
 }
 
-SCSchedNode* SCBundleScheduler::CopyDeclarationValue(SCSchedNode& node, ChannelSet channels) {
-  SCSchedNode* const copy = InsertCopy(*node.inst, Swizzle(), cycle_, node);
+SCBundleNode* SCBundleScheduler::CopyDeclarationValue(SCBundleNode& node, ChannelSet channels) {
+  SCBundleNode* const copy = InsertCopy(*node.inst, Swizzle(), cycle_, node);
   copy->inst->mask = ChannelMask(channels);
   copy->inst->ClearSwizzlesOfUnwrittenChannels();
-  if (node.scheduledCycle != SCSchedNode::kUnscheduled) {
-    const i32 readable = node.scheduledCycle + i32(EdgeLatency(*node.inst, *copy->inst, SCSchedEdgeKind::Data));
+  if (node.scheduledCycle != SCBundleNode::kUnscheduled) {
+    const i32 readable = node.scheduledCycle + i32(EdgeLatency(*node.inst, *copy->inst, SCBundleEdgeKind::Data));
     copy->earliestCycle = std::max(copy->earliestCycle, readable);
   }
   RepointReaders(node, *copy, channels);

@@ -88,127 +88,127 @@ class SCBundleScheduler {
   // Joins the producers whose results one consumer reads through one source: they must share a register.
   void BuildRegisterWebs();
   void MarkChainsThatShareARegister();
-  bool ChainKeepsOneRegister(std::span<SCSchedNode* const> chain) const;
-  bool MayReadThroughCopy(const SCSchedEdge& edge) const;
+  bool ChainKeepsOneRegister(std::span<SCBundleNode* const> chain) const;
+  bool MayReadThroughCopy(const SCBundleEdge& edge) const;
   // Heights, fetch depths and the other keys of the ready lists, and the block's scheduling mode.
   void ComputePriorities(u32 liveInCount);
   void MarkHeldInstructions();
   void GroupHeldInstructions();
   // Positive when `a` belongs nearer the front of a ready list than `b`.
-  i32 ComparePriority(const SCSchedNode& a, const SCSchedNode& b) const;
+  i32 ComparePriority(const SCBundleNode& a, const SCBundleNode& b) const;
   // The channels that scheduling the node would take minus those it would free.
-  static i32 RegisterDelta(SCSchedNode& node);
+  static i32 RegisterDelta(SCBundleNode& node);
 
   // For instructions made while the block is scheduled: they take the keys of `model`.
-  SCSchedNode* NewNodeForInst(SCInst& inst, const SCSchedNode& model, i32 cycle);
-  SCSchedNode* GetLiveInNode(SCInst& def);
-  SCSchedEdge* AddDataEdge(SCSchedNode& from, SCSchedNode& to, u32 source, u32 subSource, ChannelSet channels);
+  SCBundleNode* NewNodeForInst(SCInst& inst, const SCBundleNode& model, i32 cycle);
+  SCBundleNode* GetLiveInNode(SCInst& def);
+  SCBundleEdge* AddDataEdge(SCBundleNode& from, SCBundleNode& to, u32 source, u32 subSource, ChannelSet channels);
   // From the in-block definition of source 1; an already scheduled producer does not hold the consumer back.
-  void AddFirstSourceEdge(SCSchedNode& node);
-  u32 EdgeLatency(const SCInst& from, const SCInst& to, SCSchedEdgeKind kind) const;
+  void AddFirstSourceEdge(SCBundleNode& node);
+  u32 EdgeLatency(const SCInst& from, const SCInst& to, SCBundleEdgeKind kind) const;
   // Channel `channel` of a's result is produced by b instead: a's readers of it read b, which extends a's value and
   // shares its register.
-  static void MoveChannel(SCSchedNode& a, SCSchedNode& b, u32 channel, SCArena& arena);
+  static void MoveChannel(SCBundleNode& a, SCBundleNode& b, u32 channel, SCArena& arena);
 
   // ---- The cycle loop
   bool ScheduleCycle();
   u32 AdvanceCycle();
-  void InsertReady(SCSchedNode& node);
-  void NodeFreed(SCSchedNode& node);
-  void ReleaseSuccessors(SCSchedNode& node);
-  bool MayJoinPreviousValue(const SCSchedNode& previous, const SCSchedNode& extension) const;
-  bool IsReady(const SCSchedNode& node) const;
-  void RetireDeadNode(SCSchedNode& node);
+  void InsertReady(SCBundleNode& node);
+  void NodeFreed(SCBundleNode& node);
+  void ReleaseSuccessors(SCBundleNode& node);
+  bool MayJoinPreviousValue(const SCBundleNode& previous, const SCBundleNode& extension) const;
+  bool IsReady(const SCBundleNode& node) const;
+  void RetireDeadNode(SCBundleNode& node);
   void FinishBlock();
   void DecideClauseSwitch(u32 chainCount, u32 chainChannels, u32 clauseHeight);
-  void CountClauseChain(const SCSchedNode& node, u32& count, u32& channels) const;
+  void CountClauseChain(const SCBundleNode& node, u32& count, u32& channels) const;
 
   // ---- Choosing the next node of the group
-  SCSchedNode* SelectNode(u32 lookaheadLimit);
+  SCBundleNode* SelectNode(u32 lookaheadLimit);
   // Whether the register channels that the node would write are free of values that still have readers.
-  bool RegisterChannelsFree(const SCSchedNode& node) const;
-  u32 CountSameCycleProducers(const SCSchedNode& node, i32& channel, u32& source) const;
+  bool RegisterChannelsFree(const SCBundleNode& node) const;
+  u32 CountSameCycleProducers(const SCBundleNode& node, i32& channel, u32& source) const;
   // The placement on a chip with forwarding chains: the node to take now, or null.
-  SCSchedNode* PlaceWithForwarding(SCSchedNode& node);
+  SCBundleNode* PlaceWithForwarding(SCBundleNode& node);
   // A product or an add that reads the one product placed in this group takes the channel across from it and reads
   // its result through the forwarding path.
-  bool ForwardFromSameGroup(SCSchedNode& node);
+  bool ForwardFromSameGroup(SCBundleNode& node);
   u32 Forwards() const { return forwards_; }
-  void SplitOffCopy(SCSchedNode& node);
-  SCSchedNode* InsertCopy(SCInst& inst, Swizzle swizzle, i32 cycle, const SCSchedNode& model);
-  SCSchedNode* CopyForEmptyBundle(SCSchedNode& node);
-  SCSchedNode* BreakRegisterWeb(u32 lookaheadLimit);
+  void SplitOffCopy(SCBundleNode& node);
+  SCBundleNode* InsertCopy(SCInst& inst, Swizzle swizzle, i32 cycle, const SCBundleNode& model);
+  SCBundleNode* CopyForEmptyBundle(SCBundleNode& node);
+  SCBundleNode* BreakRegisterWeb(u32 lookaheadLimit);
 
   // ---- Rewriting a reduction that does not fit the group
   static constexpr u32 kRewriteClasses = 3;  // By the products that a reduction has beyond its first.
   // Files a node that did not fit for rewriting at the end of the cycle; false when it has no rewrite.
-  bool RewriteLater(SCSchedNode& node);
+  bool RewriteLater(SCBundleNode& node);
   void RewriteWaitingOperations();
   // A piece of the node's operation that fits the open group takes one product, and the node is left the rest. The
   // piece's node is returned, to be placed now; null when nothing was rewritten.
-  SCSchedNode* RewriteOperation(SCSchedNode& node);
+  SCBundleNode* RewriteOperation(SCBundleNode& node);
   // The same with the piece that the model proposed, computing the product at `position` in channel `channel`. The
   // piece is dropped when the node's operation has no rewrite for it.
-  SCSchedNode* RewriteWithPiece(SCSchedNode& node, SCInst& piece, u32 position, u32 channel);
+  SCBundleNode* RewriteWithPiece(SCBundleNode& node, SCInst& piece, u32 position, u32 channel);
 
   // ---- Placing and emitting
-  void PlaceNode(SCSchedNode& chosen);
-  SCSchedNode& FoldForwardedMove(SCSchedNode& node);
-  SCSchedNode* SoleForwardingConsumer(const SCSchedNode& move) const;
-  bool ReadThroughMove(const SCSchedNode& move, SCSchedNode& consumer);
+  void PlaceNode(SCBundleNode& chosen);
+  SCBundleNode& FoldForwardedMove(SCBundleNode& node);
+  SCBundleNode* SoleForwardingConsumer(const SCBundleNode& move) const;
+  bool ReadThroughMove(const SCBundleNode& move, SCBundleNode& consumer);
   bool ReadsLegally(const SCInst& user, std::span<const std::pair<u32, Swizzle>> repointed, const SCInst& source) const;
-  void RetireFoldedMove(SCSchedNode& move, SCSchedNode& consumer);
-  void ConsumeSources(SCSchedNode& node);
-  void ReadReplacements(SCSchedNode& node);
-  void LinkToRegisterHolder(SCSchedNode& node);
+  void RetireFoldedMove(SCBundleNode& move, SCBundleNode& consumer);
+  void ConsumeSources(SCBundleNode& node);
+  void ReadReplacements(SCBundleNode& node);
+  void LinkToRegisterHolder(SCBundleNode& node);
   // The last instruction emitted, or null for an empty group.
   SCInst* EmitBundle();
   void FlushQueueReads();
   void RenewIndexSlots();
   // Loads the index of an index declaration through a slot, and places the declaration too when `now` is set.
-  bool LoadIndexRegister(SCSchedNode& node, bool now);
-  void ReadIndexLoad(SCSchedNode& declaration, SCSchedNode& holder);
+  bool LoadIndexRegister(SCBundleNode& node, bool now);
+  void ReadIndexLoad(SCBundleNode& declaration, SCBundleNode& holder);
   void HoldIndexedInputs(const SCInst& list);
-  static bool HasPendingIndexReaders(const SCSchedNode& holder);
-  static i32 LastIndexRead(const SCSchedNode& holder);
+  static bool HasPendingIndexReaders(const SCBundleNode& holder);
+  static i32 LastIndexRead(const SCBundleNode& holder);
   void CopyIndexSlotValues();
-  SCSchedNode* SettleIndexSlots();
+  SCBundleNode* SettleIndexSlots();
   // A copy of the channels of the node's value in a register of its own, which the node's later readers read.
-  SCSchedNode* CopyDeclarationValue(SCSchedNode& node, ChannelSet channels);
+  SCBundleNode* CopyDeclarationValue(SCBundleNode& node, ChannelSet channels);
 
   // ---- Registers
   // Relative to the start of the range of `type`, or -1.
   i32 FindRegister(RegType type, ChannelSet channels);
   i32 PickRegisterByFreeCycle(ChannelSet channels, i32 definitionCycle, bool clauseTemporary) const;
-  void ReleaseRegisterChannel(SCSchedNode& node, i32 cycle);
+  void ReleaseRegisterChannel(SCBundleNode& node, i32 cycle);
   void AssignBundleRegisters();
-  static i32 LastReadCycle(const SCSchedNode& node, u32 channel);
-  [[noreturn]] void ReportNoRegister(const SCSchedNode& node);
+  static i32 LastReadCycle(const SCBundleNode& node, u32 channel);
+  [[noreturn]] void ReportNoRegister(const SCBundleNode& node);
 
   // ---- Constant-cache windows
-  bool FitsAccessWindows(const SCSchedNode& node);
-  void AddWindowDeclarations(SCSchedNode& declaration);
+  bool FitsAccessWindows(const SCBundleNode& node);
+  void AddWindowDeclarations(SCBundleNode& declaration);
   void SpillConstantDeclarations(u32 windowCount);
-  void RematerializeDeclaration(SCSchedNode& node);
+  void RematerializeDeclaration(SCBundleNode& node);
 
   // ---- What the phases leave
-  std::span<SCSchedNode* const> Nodes() const { return {nodes_.data(), nodes_.size()}; }
-  std::span<SCSchedNode* const> LiveInNodes() const { return {liveIns_.data(), liveIns_.size()}; }
+  std::span<SCBundleNode* const> Nodes() const { return {nodes_.data(), nodes_.size()}; }
+  std::span<SCBundleNode* const> LiveInNodes() const { return {liveIns_.data(), liveIns_.size()}; }
   const SCBitVector& FreeRegisters() const { return freeRegisters_; }
   SCBitVector& FreeRegisters() { return freeRegisters_; }
 
  private:
-  SCSchedEdge* NewEdge(SCSchedNode& from, SCSchedNode& to, SCSchedEdgeKind kind, u32 latency);
-  SCSchedEdge* AddEdge(SCSchedNode& from, SCSchedNode& to, SCSchedEdgeKind kind);
-  void RemoveEdge(SCSchedEdge* edge);
-  bool HasEdge(const SCSchedNode& from, const SCSchedNode& to) const;
-  void AddSourceEdges(SCSchedNode& node, SCInst& inst, u32 k, u32 j);
-  SCSchedNode* ProducerOf(SCInst* def, const SCSchedNode& node);
-  SCSchedNode* MakeNode(SCInst& inst);
-  SCSchedNode* NodeOf(const SCInst& inst) const;
+  SCBundleEdge* NewEdge(SCBundleNode& from, SCBundleNode& to, SCBundleEdgeKind kind, u32 latency);
+  SCBundleEdge* AddEdge(SCBundleNode& from, SCBundleNode& to, SCBundleEdgeKind kind);
+  void RemoveEdge(SCBundleEdge* edge);
+  bool HasEdge(const SCBundleNode& from, const SCBundleNode& to) const;
+  void AddSourceEdges(SCBundleNode& node, SCInst& inst, u32 k, u32 j);
+  SCBundleNode* ProducerOf(SCInst* def, const SCBundleNode& node);
+  SCBundleNode* MakeNode(SCInst& inst);
+  SCBundleNode* NodeOf(const SCInst& inst) const;
   void ForgetBlockNodes();
-  void AddResourceOrder(const SCArenaVector<SCSchedNode*>& barriers, const SCArenaVector<SCSchedNode*>& pinned,
-                        const SCArenaVector<SCSchedNode*>& kills);
+  void AddResourceOrder(const SCArenaVector<SCBundleNode*>& barriers, const SCArenaVector<SCBundleNode*>& pinned,
+                        const SCArenaVector<SCBundleNode*>& kills);
   void SegmentBlock();
   void SplitQueueRead(SCInst& inst);
   void ChooseFetchLimit(const std::array<u32, kFetchLevels>& levels, u32 largestDepth, u32 fetches, u32 liveIns,
@@ -223,7 +223,7 @@ class SCBundleScheduler {
   struct Bundle {
     explicit Bundle(SCArena& arena) : slots(arena), windowDeclarations(arena) {}
     SCSlotQueues slots;
-    SCArenaVector<SCSchedNode*> windowDeclarations;
+    SCArenaVector<SCBundleNode*> windowDeclarations;
   };
 
   void MoveEntryInstsToCode();
@@ -233,61 +233,61 @@ class SCBundleScheduler {
   void TakeLiveIns(u32& liveInCount);
   void FillFirstReadyLists();
   void StripBlock();
-  SCSchedNodeList& ReadyListOf(const SCSchedNode& node);
-  void InsertOrdered(SCSchedNodeList& list, SCSchedNode& node);
-  void Defer(SCSchedNode& node);
+  SCBundleNodeList& ReadyListOf(const SCBundleNode& node);
+  void InsertOrdered(SCBundleNodeList& list, SCBundleNode& node);
+  void Defer(SCBundleNode& node);
   void ReleaseHeld();
-  void TrackReadyNode(const SCSchedNode& node, i32 start, i32& aluStart, i32& clauseStart);
+  void TrackReadyNode(const SCBundleNode& node, i32 start, i32& aluStart, i32& clauseStart);
   void ClearLocalQueueFlags();
-  bool StopsPressureWalk(const SCSchedNode& node, u32 lookaheadLimit) const;
-  SCSchedNode* TakeQueueReader(SCSchedNode*& reader, bool secondChannel);
-  SCSchedNode* TryNode(SCSchedNode& node, u32& blocked, u32& constantReaders);
-  SCSchedNode* SelectFallback(u32 lookaheadLimit, u32 blocked, u32 constantReaders, bool sawAlu);
-  bool ApplyWebRules(SCSchedNode& node);
-  void LeaveWeb(SCSchedNode& node);
+  bool StopsPressureWalk(const SCBundleNode& node, u32 lookaheadLimit) const;
+  SCBundleNode* TakeQueueReader(SCBundleNode*& reader, bool secondChannel);
+  SCBundleNode* TryNode(SCBundleNode& node, u32& blocked, u32& constantReaders);
+  SCBundleNode* SelectFallback(u32 lookaheadLimit, u32 blocked, u32 constantReaders, bool sawAlu);
+  bool ApplyWebRules(SCBundleNode& node);
+  void LeaveWeb(SCBundleNode& node);
   template <class Visit>
-  bool VisitLateChainReads(const SCSchedNode& node, Visit visit) const;
-  bool OverwritesChannelsStillRead(const SCSchedNode& node) const;
-  bool CopyValuesForLateReaders(SCSchedNode& node);
-  SCSchedNode& CopyPlacedValue(SCSchedNode& value, ChannelSet channels);
-  void ReadThroughCopy(SCSchedNode& reader, u32 source, SCSchedNode& copy);
-  void ChooseClauseTemporary(SCSchedNode& node);
+  bool VisitLateChainReads(const SCBundleNode& node, Visit visit) const;
+  bool OverwritesChannelsStillRead(const SCBundleNode& node) const;
+  bool CopyValuesForLateReaders(SCBundleNode& node);
+  SCBundleNode& CopyPlacedValue(SCBundleNode& value, ChannelSet channels);
+  void ReadThroughCopy(SCBundleNode& reader, u32 source, SCBundleNode& copy);
+  void ChooseClauseTemporary(SCBundleNode& node);
   static bool ReachesOnlyTheNextGroup(const SCInst& inst);
-  static bool ReadOutsideAluClauses(const SCSchedNode& node);
-  static bool ClauseTemporaryMissesReaders(const SCSchedNode& node, i32 defined, i32 cycle);
-  void KeepClauseTemporaryForLaterReads(SCSchedNode& node, i32 cycle);
-  void Take(SCSchedNode& node);
-  void AdoptNode(SCSchedNode& node);
+  static bool ReadOutsideAluClauses(const SCBundleNode& node);
+  static bool ClauseTemporaryMissesReaders(const SCBundleNode& node, i32 defined, i32 cycle);
+  void KeepClauseTemporaryForLaterReads(SCBundleNode& node, i32 cycle);
+  void Take(SCBundleNode& node);
+  void AdoptNode(SCBundleNode& node);
   void ClearBundle();
-  bool PairQueueRead(SCSchedNode& node);
-  bool ForwardsWithoutLatency(const SCSchedNode& node, const SCSchedEdge& edge) const;
-  bool IsDeadValue(const SCSchedNode& node) const;
+  bool PairQueueRead(SCBundleNode& node);
+  bool ForwardsWithoutLatency(const SCBundleNode& node, const SCBundleEdge& edge) const;
+  bool IsDeadValue(const SCBundleNode& node) const;
   // Whether a reader in the block has yet to be placed, or a later block reads the value.
-  bool HasReadersLeft(const SCSchedNode& node) const;
+  bool HasReadersLeft(const SCBundleNode& node) const;
   // `stays`, when given, is a reader placed now: it reads `from` where it is.
-  void RepointReaders(SCSchedNode& from, SCSchedNode& to, ChannelSet channels, const SCSchedNode* stays = nullptr);
-  void GiveRegister(SCSchedNode& node, i32 reg, bool clauseTemporary);
-  void OwnChannels(SCSchedNode& node, i32 reg);
-  void AssignChainRegister(SCSchedNode& first, i32 reg, RegType type);
+  void RepointReaders(SCBundleNode& from, SCBundleNode& to, ChannelSet channels, const SCBundleNode* stays = nullptr);
+  void GiveRegister(SCBundleNode& node, i32 reg, bool clauseTemporary);
+  void OwnChannels(SCBundleNode& node, i32 reg);
+  void AssignChainRegister(SCBundleNode& first, i32 reg, RegType type);
   void GiveWebRegister(SCRegisterWeb& web, i32 reg);
   void HoldWebChannels(const SCRegisterWeb& web);
-  bool IsPlacedBlockNode(const SCSchedNode& node) const;
+  bool IsPlacedBlockNode(const SCBundleNode& node) const;
   // A value of an earlier block, or a phi's, that the block reads: it counts as placed before the block starts.
-  bool IsLiveInNode(const SCSchedNode& node) const;
+  bool IsLiveInNode(const SCBundleNode& node) const;
   bool WebPlacedBefore(const SCRegisterWeb& web, i32 cycle) const;
   bool WebFullyPlaced(const SCRegisterWeb& web) const;
   i32 WebFirstPlacement(const SCRegisterWeb& web) const;
   std::array<SCAccessWindow, kAccessWindows> WindowTable() const;
   void BreakClauseForWindows();
-  bool WindowsAllow(const SCSchedNode& node);
+  bool WindowsAllow(const SCBundleNode& node);
   bool ReadElsewhere(const SCInst& inst) const;
   bool IsChainMember(const SCInst& inst) const;
-  bool OwnerBusy(const SCSchedNode* owner, u32 channel) const;
-  bool ReadsConstantDeclaration(const SCSchedNode& node) const;
+  bool OwnerBusy(const SCBundleNode* owner, u32 channel) const;
+  bool ReadsConstantDeclaration(const SCBundleNode& node) const;
   void AppendEmitted(SCInst& inst);
   bool InOpenGroup(const SCInst& inst) const;
   SCInst* AppendGroupMember(SCInst& inst);
-  std::span<SCSchedNode*> OwnersOf(u32 channel) { return {owners_[channel].data(), owners_[channel].size()}; }
+  std::span<SCBundleNode*> OwnersOf(u32 channel) { return {owners_[channel].data(), owners_[channel].size()}; }
   SCChannelOwners ChannelOwners() { return {OwnersOf(kX), OwnersOf(kY), OwnersOf(kZ), OwnersOf(kW)}; }
 
   SCCompiler& compiler_;
@@ -299,9 +299,9 @@ class SCBundleScheduler {
   SCArena& arena_;
   SCBlock* block_ = nullptr;
 
-  SCArenaVector<SCSchedNode*> liveIns_;
-  SCArenaVector<SCSchedNode*> nodes_;
-  SCArenaVector<SCSchedNode*> nodeOf_;  // By instruction id, for the block being scheduled.
+  SCArenaVector<SCBundleNode*> liveIns_;
+  SCArenaVector<SCBundleNode*> nodes_;
+  SCArenaVector<SCBundleNode*> nodeOf_;  // By instruction id, for the block being scheduled.
   // While the graph is built, ComputePriorities counts the predecessors and readers of its edges; edges added later
   // count themselves.
   bool graphBuilt_ = false;
@@ -318,18 +318,18 @@ class SCBundleScheduler {
   u32 indexSlotCount_ = 0;
   u32 constantBufferDecls_ = 0;
   // The cycle loop.
-  SCSchedNodeList clauseReady_;
-  SCSchedNodeList aluReady_;
-  SCSchedNodeList waiting_;
-  SCSchedNodeList deferred_;
-  SCSchedNodeList held_;
-  SCSchedNodeList windowDeclarations_;
-  std::array<SCSchedNodeList, kRewriteClasses> rewriteLists_{};
+  SCBundleNodeList clauseReady_;
+  SCBundleNodeList aluReady_;
+  SCBundleNodeList waiting_;
+  SCBundleNodeList deferred_;
+  SCBundleNodeList held_;
+  SCBundleNodeList windowDeclarations_;
+  std::array<SCBundleNodeList, kRewriteClasses> rewriteLists_{};
   i32 rewriteCount_ = 0;  // Of the whole run, against the compiler's limit.
   u32 forwards_ = 0;      // Results read through the forwarding path, over the whole run.
   SCArenaVector<BundleRecord> bundleRecords_;
   Bundle bundle_;
-  SCArenaVector<SCSchedNode*> pendingQueue_;
+  SCArenaVector<SCBundleNode*> pendingQueue_;
   i32 cycle_ = 1;
   i32 previousCycle_ = 0;
   bool clauseMode_ = false;
@@ -342,16 +342,16 @@ class SCBundleScheduler {
   i32 switchDepth_ = -1;
   u32 placedPastSwitch_ = 0;
   u32 extraChannels_ = 0;
-  SCSchedNode* forced_ = nullptr;
-  SCSchedNode* queueReaderX_ = nullptr;
-  SCSchedNode* queueReaderY_ = nullptr;
+  SCBundleNode* forced_ = nullptr;
+  SCBundleNode* queueReaderX_ = nullptr;
+  SCBundleNode* queueReaderY_ = nullptr;
   u32 stalledCycles_ = 0;
   bool placedThisCycle_ = false;
   SCInst* lastEmitted_ = nullptr;  // Of the block so far: a group after a clause break starts there.
   bool clauseBreakPending_ = false;
 
   // Registers: per channel the node that owns each register's channel, and the cycle since which it is free.
-  std::array<SCArenaVector<SCSchedNode*>, 4> owners_;
+  std::array<SCArenaVector<SCBundleNode*>, 4> owners_;
   std::array<SCArenaVector<i32>, 4> freeCycles_;
   std::array<SCArenaVector<i32>, 4> clauseFreeCycles_;
   i32 highestGeneral_ = -1;
@@ -362,9 +362,9 @@ class SCBundleScheduler {
   SCBitVector extendedValues_;  // By instruction id: a value of the block that a partial write extends.
 
   // Index slots and constant-cache windows.
-  std::array<SCSchedNode*, 4> indexSlots_{};
+  std::array<SCBundleNode*, 4> indexSlots_{};
   SCInst* pendingIndexLoad_ = nullptr;  // Made for a declaration that the open group could not take yet.
-  std::array<SCSchedNode*, kAccessWindows> windowOwners_{};
+  std::array<SCBundleNode*, kAccessWindows> windowOwners_{};
   SCArenaVector<u32> bufferUses_;
 
   // Running totals over the unit.

@@ -5,7 +5,7 @@
 #include "compiler/ir/inst.h"
 
 namespace qor::sc {
-void SCBundleScheduler::MoveChannel(SCSchedNode& a, SCSchedNode& b, u32 channel, SCArena& arena) {
+void SCBundleScheduler::MoveChannel(SCBundleNode& a, SCBundleNode& b, u32 channel, SCArena& arena) {
   SCInst& from = *a.inst;
   SCInst& to = *b.inst;
   b.pendingReaders[channel] = a.pendingReaders[channel];
@@ -15,7 +15,7 @@ void SCBundleScheduler::MoveChannel(SCSchedNode& a, SCSchedNode& b, u32 channel,
   from.ClearSwizzlesOfUnwrittenChannels();
 
   for (u32 e = 0; e < a.successors.size();) {
-    SCSchedEdge* const edge = a.successors[e];
+    SCBundleEdge* const edge = a.successors[e];
     if (!edge->channels[channel]) {
       ++e;
       continue;
@@ -42,18 +42,18 @@ void SCBundleScheduler::MoveChannel(SCSchedNode& a, SCSchedNode& b, u32 channel,
   if (to.HasExtraSrc()) return;
   // The readers that now read b still want a's other channels, which b passes on: b comes after a.
   to.AddExtraSrc(&from);
-  SCSchedEdge* const edge = arena.New<SCSchedEdge>();
-  *edge = {.from = &a, .to = &b, .kind = SCSchedEdgeKind::PartialWrite, .latency = 0};
+  SCBundleEdge* const edge = arena.New<SCBundleEdge>();
+  *edge = {.from = &a, .to = &b, .kind = SCBundleEdgeKind::PartialWrite, .latency = 0};
   a.successors.push_back(edge);
   b.predecessors.push_back(edge);
-  if (a.scheduledCycle == SCSchedNode::kUnscheduled) ++b.unscheduledPredecessors;
+  if (a.scheduledCycle == SCBundleNode::kUnscheduled) ++b.unscheduledPredecessors;
 }
 
 // A second data-share read of this cycle rides on the first one's queue operation: its readers read channel y of the
 // first one's result, and it issues no instruction of its own.
-bool SCBundleScheduler::PairQueueRead(SCSchedNode& node) {
+bool SCBundleScheduler::PairQueueRead(SCBundleNode& node) {
   if (pendingQueue_.empty()) return false;
-  SCSchedNode& first = *pendingQueue_.back();
+  SCBundleNode& first = *pendingQueue_.back();
   if (!first.inst->Is(IrOp::LdsRead) || first.scheduledCycle != cycle_ || !model_.FuseIntoPair(first, node)) {
     return false;
   }
@@ -63,7 +63,7 @@ bool SCBundleScheduler::PairQueueRead(SCSchedNode& node) {
   node.inst->Clear(InstFlag::Live);
   ConsumeSources(node);
   ReleaseSuccessors(node);
-  for (SCSchedEdge* edge : node.successors) {
+  for (SCBundleEdge* edge : node.successors) {
     SCInst& reader = *edge->to->inst;
     for (u32 k : reader.Srcs()) {
       if (reader.GetSrcDef(k) != node.inst) continue;

@@ -78,7 +78,7 @@ void SCBundleScheduler::ScheduleBlock(SCBlock& block) {
   EmitBundle();
   ClearBundle();
   // The block's instructions left its list when it was stripped: one that no group took would be lost.
-  for (const SCSchedNode* node : nodes_) {
+  for (const SCBundleNode* node : nodes_) {
     if (node->inst->IsLive() && !node->inst->IsLinked()) {
       compiler_.Fail(SCError::Internal, "the bundle scheduler left an instruction out of every group");
     }
@@ -93,7 +93,7 @@ void SCBundleScheduler::ScheduleBlock(SCBlock& block) {
 // The registers that the block may give out: all but those that a later block reads.
 void SCBundleScheduler::StartBlock(SCBlock& block) {
   extendedValues_ = SCBitVector(arena_, unit_.NumInstIds());
-  for (const SCSchedNode* node : nodes_) {
+  for (const SCBundleNode* node : nodes_) {
     const SCInst* const previous = node->inst->GetExtraSrcDef();
     if (previous && previous->Id() < extendedValues_.size()) extendedValues_.Set(previous->Id());
   }
@@ -115,7 +115,7 @@ void SCBundleScheduler::StartBlock(SCBlock& block) {
 // Values that enter the block in fixed registers keep their channels until their last reader here is placed.
 void SCBundleScheduler::TakeLiveIns(u32& liveInCount) {
   const u32 general = limits_.generalRegisters + limits_.extraRegisters;
-  for (SCSchedNode* node : liveIns_) {
+  for (SCBundleNode* node : liveIns_) {
     SCInst& inst = *node->inst;
     if (!inst.IsFlaggedTypeDst() || !inst.Has(InstFlag::TargetDstReg)) continue;
     ++liveInCount;
@@ -142,8 +142,8 @@ void SCBundleScheduler::FillFirstReadyLists() {
   // Nodes are appended while the loop runs: copies that a placement makes are freed by it.
   const u32 count = nodes_.size();
   for (u32 i = 0; i < count; ++i) {
-    SCSchedNode& node = *nodes_[i];
-    if (node.unscheduledPredecessors != 0 || node.scheduledCycle != SCSchedNode::kUnscheduled) continue;
+    SCBundleNode& node = *nodes_[i];
+    if (node.unscheduledPredecessors != 0 || node.scheduledCycle != SCBundleNode::kUnscheduled) continue;
     NodeFreed(node);
     if (SCClauseModel::InClauseClasses(*node.inst)) {
       clauseDepthMax_ = std::max(clauseDepthMax_, i32(node.fetchDepth));
@@ -182,7 +182,7 @@ void SCBundleScheduler::FinishBlock() {
   while (!windowDeclarations_.Empty()) windowDeclarations_.PopFront();
   bundleRecords_.clear();
   for (auto nodes : {Nodes(), LiveInNodes()}) {
-    for (SCSchedNode* node : nodes) {
+    for (SCBundleNode* node : nodes) {
       if (node->list) node->list->Remove(*node);
     }
   }
@@ -197,7 +197,7 @@ bool SCBundleScheduler::ScheduleCycle() {
       pressureMode_ ? u32(std::min(aluPositionMin_, clausePositionMin_)) + model_.GetLatencyHint() : u32(0x7FFFFFFF);
   placedThisCycle_ = false;
   while (!model_.IsGroupFull()) {
-    SCSchedNode* const node = SelectNode(limit);
+    SCBundleNode* const node = SelectNode(limit);
     if (!node) break;
     PlaceNode(*node);
   }
@@ -229,15 +229,15 @@ u32 SCBundleScheduler::AdvanceCycle() {
   ClearBundle();
 
   ClearLocalQueueFlags();
-  while (SCSchedNode* node = aluReady_.PopFront()) deferred_.PushBack(*node);
-  while (SCSchedNode* node = clauseReady_.PopFront()) deferred_.PushBack(*node);
+  while (SCBundleNode* node = aluReady_.PopFront()) deferred_.PushBack(*node);
+  while (SCBundleNode* node = clauseReady_.PopFront()) deferred_.PushBack(*node);
 
   largestHeight_ = 0;
   aluDepthMax_ = clauseDepthMax_ = -1;
   aluPositionMin_ = clausePositionMin_ = kNoPosition;
   i32 aluStart = -1, clauseStart = -1;
-  for (SCSchedNodeList* list : {&deferred_, &waiting_, &held_}) {
-    for (SCSchedNode* node = list->Front(); node; node = node->next) {
+  for (SCBundleNodeList* list : {&deferred_, &waiting_, &held_}) {
+    for (SCBundleNode* node = list->Front(); node; node = node->next) {
       TrackReadyNode(*node, list == &deferred_ ? cycle_ : node->earliestCycle, aluStart, clauseStart);
     }
   }
@@ -253,7 +253,7 @@ u32 SCBundleScheduler::AdvanceCycle() {
   }
 
   u32 chainCount = 0, chainChannels = 0, clauseHeight = 0;
-  const auto refile = [&](SCSchedNode& node) {
+  const auto refile = [&](SCBundleNode& node) {
     if (node.forceWhenReady) {
       node.forceWhenReady = false;
       forced_ = &node;
@@ -263,9 +263,9 @@ u32 SCBundleScheduler::AdvanceCycle() {
     clauseHeight = std::max(clauseHeight, node.height);
     if (i32(node.fetchDepth) == clauseDepthMax_) CountClauseChain(node, chainCount, chainChannels);
   };
-  while (SCSchedNode* node = deferred_.PopFront()) refile(*node);
-  for (SCSchedNode* node = waiting_.Front(); node;) {
-    SCSchedNode* const next = node->next;
+  while (SCBundleNode* node = deferred_.PopFront()) refile(*node);
+  for (SCBundleNode* node = waiting_.Front(); node;) {
+    SCBundleNode* const next = node->next;
     if (IsReady(*node)) {
       waiting_.Remove(*node);
       refile(*node);
@@ -282,7 +282,7 @@ u32 SCBundleScheduler::AdvanceCycle() {
   return u32(cycle_ - previousCycle_);
 }
 
-void SCBundleScheduler::TrackReadyNode(const SCSchedNode& node, i32 start, i32& aluStart, i32& clauseStart) {
+void SCBundleScheduler::TrackReadyNode(const SCBundleNode& node, i32 start, i32& aluStart, i32& clauseStart) {
   largestHeight_ = std::max(largestHeight_, node.height);
   const auto track = [&](i32& depth, i32& position, i32& earliest) {
     depth = std::max(depth, i32(node.fetchDepth));
@@ -301,14 +301,14 @@ void SCBundleScheduler::TrackReadyNode(const SCSchedNode& node, i32 start, i32& 
 void SCBundleScheduler::ClearLocalQueueFlags() {
   bool popped = false;
   if (!pendingQueue_.empty()) {
-    const SCSchedNode& first = *pendingQueue_.front();
+    const SCBundleNode& first = *pendingQueue_.front();
     if (first.pendingReaders[kX] == 0 && first.pendingReaders[kY] == 0 && IsQueueOperation(*first.inst)) {
       pendingQueue_.erase(pendingQueue_.begin());
       popped = true;
     }
   }
   if (!popped) {
-    const auto clear = [&](SCSchedNode* reader, u32 channel) {
+    const auto clear = [&](SCBundleNode* reader, u32 channel) {
       if (!reader || reader->scheduledCycle != previousCycle_) return;
       for (u32 k : reader->inst->Srcs()) {
         if (SelectsOnly(reader->inst->GetSwizzle(k), channel)) reader->inst->Operand(k).readsPreviousResult = false;
@@ -318,8 +318,8 @@ void SCBundleScheduler::ClearLocalQueueFlags() {
     clear(queueReaderY_, kY);
   }
   // A reader that found no place in the closed group is filed again with the others.
-  for (SCSchedNode* reader : {queueReaderX_, queueReaderY_}) {
-    if (reader && reader->scheduledCycle == SCSchedNode::kUnscheduled && !reader->list) deferred_.PushBack(*reader);
+  for (SCBundleNode* reader : {queueReaderX_, queueReaderY_}) {
+    if (reader && reader->scheduledCycle == SCBundleNode::kUnscheduled && !reader->list) deferred_.PushBack(*reader);
   }
   queueReaderX_ = queueReaderY_ = nullptr;
   while (!pendingQueue_.empty() && pendingQueue_.front()->inst->Has(OpTrait::LdsWrite)) {
@@ -328,17 +328,17 @@ void SCBundleScheduler::ClearLocalQueueFlags() {
 }
 
 void SCBundleScheduler::ReleaseHeld() {
-  while (SCSchedNode* node = held_.PopFront()) {
+  while (SCBundleNode* node = held_.PopFront()) {
     node->held = false;
     InsertReady(*node);
   }
 }
 
-void SCBundleScheduler::CountClauseChain(const SCSchedNode& node, u32& count, u32& channels) const {
+void SCBundleScheduler::CountClauseChain(const SCBundleNode& node, u32& count, u32& channels) const {
   ++count;
   if (node.inst->Is(IrOp::UavStore)) channels += node.inst->GetSwizzle(1).ChannelsRead().Count();
-  for (const SCSchedEdge* edge : node.successors) {
-    const SCSchedNode& successor = *edge->to;
+  for (const SCBundleEdge* edge : node.successors) {
+    const SCBundleNode& successor = *edge->to;
     if (successor.unscheduledPredecessors < 2 && SCClauseModel::MustStartClause(*successor.inst)) {
       CountClauseChain(successor, count, channels);
     }
@@ -398,21 +398,21 @@ void SCBundleScheduler::DecideClauseSwitch(u32 chainCount, u32 chainChannels, u3
 
 // ---- Readiness
 
-SCSchedNodeList& SCBundleScheduler::ReadyListOf(const SCSchedNode& node) {
+SCBundleNodeList& SCBundleScheduler::ReadyListOf(const SCBundleNode& node) {
   return SCClauseModel::InClauseClasses(*node.inst) ? clauseReady_ : aluReady_;
 }
 
-void SCBundleScheduler::InsertOrdered(SCSchedNodeList& list, SCSchedNode& node) {
-  list.Insert(node, [this](const SCSchedNode& a, const SCSchedNode& b) { return ComparePriority(a, b); });
+void SCBundleScheduler::InsertOrdered(SCBundleNodeList& list, SCBundleNode& node) {
+  list.Insert(node, [this](const SCBundleNode& a, const SCBundleNode& b) { return ComparePriority(a, b); });
 }
 
-void SCBundleScheduler::Defer(SCSchedNode& node) {
+void SCBundleScheduler::Defer(SCBundleNode& node) {
   if (node.list) node.list->Remove(node);
   deferred_.PushBack(node);
 }
 
 // Nothing reads the value, here or in a later block, and no rule keeps it.
-bool SCBundleScheduler::IsDeadValue(const SCSchedNode& node) const {
+bool SCBundleScheduler::IsDeadValue(const SCBundleNode& node) const {
   const SCInst& inst = *node.inst;
   if (!inst.IsFlaggedTypeDst() || inst.flags.HasAny(InstFlag::KeepGeneral | InstFlag::Root | InstFlag::Held)) {
     return false;
@@ -420,12 +420,12 @@ bool SCBundleScheduler::IsDeadValue(const SCSchedNode& node) const {
   return !HasReadersLeft(node);
 }
 
-bool SCBundleScheduler::HasReadersLeft(const SCSchedNode& node) const {
+bool SCBundleScheduler::HasReadersLeft(const SCBundleNode& node) const {
   if (ReadElsewhere(*node.inst)) return true;
   return std::any_of(node.pendingReaders.begin(), node.pendingReaders.end(), [](u32 count) { return count > 0; });
 }
 
-void SCBundleScheduler::InsertReady(SCSchedNode& node) {
+void SCBundleScheduler::InsertReady(SCBundleNode& node) {
   SCInst& inst = *node.inst;
   if (node.held) {
     held_.PushBack(node);
@@ -443,7 +443,7 @@ void SCBundleScheduler::InsertReady(SCSchedNode& node) {
   const u32 queueSource = inst.FindSrcFromLdsQueue();
   if (queueSource == 0 && IsDeadValue(node)) return RetireDeadNode(node);
   if (queueSource != 0) {
-    SCSchedNode*& reader = SelectsOnly(inst.GetSwizzle(queueSource), kX) ? queueReaderX_ : queueReaderY_;
+    SCBundleNode*& reader = SelectsOnly(inst.GetSwizzle(queueSource), kX) ? queueReaderX_ : queueReaderY_;
     if (!reader) {
       reader = &node;
       return;
@@ -452,7 +452,7 @@ void SCBundleScheduler::InsertReady(SCSchedNode& node) {
   InsertOrdered(aluReady_, node);
 }
 
-void SCBundleScheduler::NodeFreed(SCSchedNode& node) {
+void SCBundleScheduler::NodeFreed(SCBundleNode& node) {
   if (node.list) node.list->Remove(node);
   node.channelsFreed = u32(std::max(0, -RegisterDelta(node)));
   if (IsReady(node)) {
@@ -462,7 +462,7 @@ void SCBundleScheduler::NodeFreed(SCSchedNode& node) {
   }
 }
 
-bool SCBundleScheduler::IsReady(const SCSchedNode& node) const {
+bool SCBundleScheduler::IsReady(const SCBundleNode& node) const {
   if (node.earliestCycle > cycle_) return false;
   const SCInst& inst = *node.inst;
   if (const u32 k = inst.FindSrcFromLdsQueue(); k > 0) {
@@ -470,9 +470,9 @@ bool SCBundleScheduler::IsReady(const SCSchedNode& node) const {
     return inst.GetSrcDef(k) ? head == inst.GetSrcDef(k) : head == nullptr;
   }
   if (SCClauseModel::IsRestartPoint(inst)) {
-    for (const SCSchedEdge* edge : node.predecessors) {
-      const SCSchedNode& producer = *edge->from;
-      if (edge->kind == SCSchedEdgeKind::Data && edge->fromRestartClass && producer.inst->Block() == block_ &&
+    for (const SCBundleEdge* edge : node.predecessors) {
+      const SCBundleNode& producer = *edge->from;
+      if (edge->kind == SCBundleEdgeKind::Data && edge->fromRestartClass && producer.inst->Block() == block_ &&
           SCClauseModel::IsRestartPoint(*producer.inst) && producer.scheduledCycle >= aluStretchStart_) {
         return false;
       }
@@ -482,8 +482,8 @@ bool SCBundleScheduler::IsReady(const SCSchedNode& node) const {
 }
 
 // A multiply-add may read a product of the group before without waiting, when the product is a lone vector result.
-bool SCBundleScheduler::ForwardsWithoutLatency(const SCSchedNode& node, const SCSchedEdge& edge) const {
-  if (edge.kind != SCSchedEdgeKind::Data || !compiler_.IsOptionEnabled(Option::ForwardingChains)) return false;
+bool SCBundleScheduler::ForwardsWithoutLatency(const SCBundleNode& node, const SCBundleEdge& edge) const {
+  if (edge.kind != SCBundleEdgeKind::Data || !compiler_.IsOptionEnabled(Option::ForwardingChains)) return false;
   const SCInst& producer = *node.inst;
   const SCInst& consumer = *edge.to->inst;
   if (node.unitKind != SCUnitKind::Vector || producer.HasExtraState() || producer.Has(InstFlag::TransPlaced)) {
@@ -503,21 +503,21 @@ bool SCBundleScheduler::ForwardsWithoutLatency(const SCSchedNode& node, const SC
 // it (emission moves a kept value forward where a slot alone would not). Until the members of a chain are merged into
 // one register as they are placed, an extension joins the group of its previous value only where its slots come
 // later.
-bool SCBundleScheduler::MayJoinPreviousValue(const SCSchedNode& previous, const SCSchedNode& extension) const {
+bool SCBundleScheduler::MayJoinPreviousValue(const SCBundleNode& previous, const SCBundleNode& extension) const {
   const auto& trans = bundle_.slots.slots[SCTargetModel::kTransSlot];
   if (std::find(trans.begin(), trans.end(), &previous) != trans.end()) return false;
   const ChannelSet written = previous.inst->WrittenChannels(), extended = extension.inst->WrittenChannels();
   return !written.Empty() && !extended.Empty() && written.Last() < extended.First();
 }
 
-void SCBundleScheduler::ReleaseSuccessors(SCSchedNode& node) {
+void SCBundleScheduler::ReleaseSuccessors(SCBundleNode& node) {
   for (u32 e = 0; e < node.successors.size(); ++e) {
-    SCSchedEdge& edge = *node.successors[e];
-    SCSchedNode& successor = *edge.to;
-    if (successor.scheduledCycle != SCSchedNode::kUnscheduled) continue;
+    SCBundleEdge& edge = *node.successors[e];
+    SCBundleNode& successor = *edge.to;
+    if (successor.scheduledCycle != SCBundleNode::kUnscheduled) continue;
     --successor.unscheduledPredecessors;
     i32 latency = ForwardsWithoutLatency(node, edge) ? 0 : i32(edge.latency);
-    if (edge.kind == SCSchedEdgeKind::PartialWrite && !MayJoinPreviousValue(node, successor)) {
+    if (edge.kind == SCBundleEdgeKind::PartialWrite && !MayJoinPreviousValue(node, successor)) {
       latency = std::max(latency, 1);
     }
     successor.earliestCycle = std::max(successor.earliestCycle, node.scheduledCycle + latency);
@@ -525,7 +525,7 @@ void SCBundleScheduler::ReleaseSuccessors(SCSchedNode& node) {
   }
 }
 
-void SCBundleScheduler::RetireDeadNode(SCSchedNode& node) {
+void SCBundleScheduler::RetireDeadNode(SCBundleNode& node) {
   if (node.list) node.list->Remove(node);
   node.scheduledCycle = node.earliestCycle = cycle_;
   model_.RemoveCounts(node);

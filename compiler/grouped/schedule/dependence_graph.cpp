@@ -62,36 +62,36 @@ bool WritesOrderedResource(const SCInst& inst) {
   return false;
 }
 
-SCSchedNode* SCBundleScheduler::NodeOf(const SCInst& inst) const {
+SCBundleNode* SCBundleScheduler::NodeOf(const SCInst& inst) const {
   return inst.Id() < nodeOf_.size() ? nodeOf_[inst.Id()] : nullptr;
 }
 
 void SCBundleScheduler::ForgetBlockNodes() {
-  for (SCSchedNode* node : nodes_) nodeOf_[node->inst->Id()] = nullptr;
+  for (SCBundleNode* node : nodes_) nodeOf_[node->inst->Id()] = nullptr;
   nodes_.clear();
   liveIns_.clear();
 }
 
-SCSchedNode* SCBundleScheduler::MakeNode(SCInst& inst) {
-  SCSchedNode* const node = arena_.New<SCSchedNode>(arena_, &inst, nodes_.size());
+SCBundleNode* SCBundleScheduler::MakeNode(SCInst& inst) {
+  SCBundleNode* const node = arena_.New<SCBundleNode>(arena_, &inst, nodes_.size());
   node->position = nodes_.size();
   if (inst.Id() >= nodeOf_.size()) nodeOf_.resize(std::max(unit_.NumInstIds(), inst.Id() + 1), nullptr);
   nodeOf_[inst.Id()] = node;
   return node;
 }
 
-SCSchedNode* SCBundleScheduler::GetLiveInNode(SCInst& def) {
-  for (SCSchedNode* node : liveIns_) {
+SCBundleNode* SCBundleScheduler::GetLiveInNode(SCInst& def) {
+  for (SCBundleNode* node : liveIns_) {
     if (node->inst == &def) return node;
   }
-  SCSchedNode* const node = arena_.New<SCSchedNode>(arena_, &def, liveIns_.size());
+  SCBundleNode* const node = arena_.New<SCBundleNode>(arena_, &def, liveIns_.size());
   node->scheduledCycle = 0;
   liveIns_.push_back(node);
   return node;
 }
 
-SCSchedNode* SCBundleScheduler::NewNodeForInst(SCInst& inst, const SCSchedNode& model, i32 cycle) {
-  SCSchedNode* const node = MakeNode(inst);
+SCBundleNode* SCBundleScheduler::NewNodeForInst(SCInst& inst, const SCBundleNode& model, i32 cycle) {
+  SCBundleNode* const node = MakeNode(inst);
   node->fetchDepth = model.fetchDepth;
   node->position = model.position;
   node->height = model.height;
@@ -105,8 +105,8 @@ SCSchedNode* SCBundleScheduler::NewNodeForInst(SCInst& inst, const SCSchedNode& 
   return node;
 }
 
-SCSchedEdge* SCBundleScheduler::NewEdge(SCSchedNode& from, SCSchedNode& to, SCSchedEdgeKind kind, u32 latency) {
-  SCSchedEdge* const edge = arena_.New<SCSchedEdge>();
+SCBundleEdge* SCBundleScheduler::NewEdge(SCBundleNode& from, SCBundleNode& to, SCBundleEdgeKind kind, u32 latency) {
+  SCBundleEdge* const edge = arena_.New<SCBundleEdge>();
   edge->from = &from;
   edge->to = &to;
   edge->kind = kind;
@@ -114,16 +114,16 @@ SCSchedEdge* SCBundleScheduler::NewEdge(SCSchedNode& from, SCSchedNode& to, SCSc
   return edge;
 }
 
-SCSchedEdge* SCBundleScheduler::AddEdge(SCSchedNode& from, SCSchedNode& to, SCSchedEdgeKind kind) {
-  SCSchedEdge* const edge = NewEdge(from, to, kind, EdgeLatency(*from.inst, *to.inst, kind));
+SCBundleEdge* SCBundleScheduler::AddEdge(SCBundleNode& from, SCBundleNode& to, SCBundleEdgeKind kind) {
+  SCBundleEdge* const edge = NewEdge(from, to, kind, EdgeLatency(*from.inst, *to.inst, kind));
   from.successors.push_back(edge);
   to.predecessors.push_back(edge);
-  if (graphBuilt_ && from.scheduledCycle == SCSchedNode::kUnscheduled) ++to.unscheduledPredecessors;
+  if (graphBuilt_ && from.scheduledCycle == SCBundleNode::kUnscheduled) ++to.unscheduledPredecessors;
   return edge;
 }
 
-void SCBundleScheduler::RemoveEdge(SCSchedEdge* edge) {
-  const auto drop = [edge](SCArenaVector<SCSchedEdge*>& edges) {
+void SCBundleScheduler::RemoveEdge(SCBundleEdge* edge) {
+  const auto drop = [edge](SCArenaVector<SCBundleEdge*>& edges) {
     for (u32 k = 0; k < edges.size(); ++k) {
       if (edges[k] != edge) continue;
       for (u32 j = k + 1; j < edges.size(); ++j) edges[j - 1] = edges[j];
@@ -135,16 +135,16 @@ void SCBundleScheduler::RemoveEdge(SCSchedEdge* edge) {
   drop(edge->to->predecessors);
 }
 
-bool SCBundleScheduler::HasEdge(const SCSchedNode& from, const SCSchedNode& to) const {
-  for (const SCSchedEdge* edge : from.successors) {
+bool SCBundleScheduler::HasEdge(const SCBundleNode& from, const SCBundleNode& to) const {
+  for (const SCBundleEdge* edge : from.successors) {
     if (edge->to == &to) return true;
   }
   return false;
 }
 
-SCSchedEdge* SCBundleScheduler::AddDataEdge(SCSchedNode& from, SCSchedNode& to, u32 source, u32 subSource,
-                                            ChannelSet channels) {
-  SCSchedEdge* const edge = AddEdge(from, to, SCSchedEdgeKind::Data);
+SCBundleEdge* SCBundleScheduler::AddDataEdge(SCBundleNode& from, SCBundleNode& to, u32 source, u32 subSource,
+                                             ChannelSet channels) {
+  SCBundleEdge* const edge = AddEdge(from, to, SCBundleEdgeKind::Data);
   edge->source = source;
   edge->subSource = subSource;
   edge->channels = ChannelBytes(channels);
@@ -155,16 +155,16 @@ SCSchedEdge* SCBundleScheduler::AddDataEdge(SCSchedNode& from, SCSchedNode& to, 
   return edge;
 }
 
-void SCBundleScheduler::AddFirstSourceEdge(SCSchedNode& node) {
+void SCBundleScheduler::AddFirstSourceEdge(SCBundleNode& node) {
   SCInst* const def = node.inst->GetSrcDef(1);
-  SCSchedNode* const producer = def && def->Block() == block_ ? NodeOf(*def) : nullptr;
+  SCBundleNode* const producer = def && def->Block() == block_ ? NodeOf(*def) : nullptr;
   if (!producer) return;
   AddDataEdge(*producer, node, 1, 0, node.inst->GetSwizzle(1).ChannelsRead());
 }
 
-u32 SCBundleScheduler::EdgeLatency(const SCInst& from, const SCInst& to, SCSchedEdgeKind kind) const {
-  if (kind == SCSchedEdgeKind::Order) return 1;
-  if (kind != SCSchedEdgeKind::Data) return 0;
+u32 SCBundleScheduler::EdgeLatency(const SCInst& from, const SCInst& to, SCBundleEdgeKind kind) const {
+  if (kind == SCBundleEdgeKind::Order) return 1;
+  if (kind != SCBundleEdgeKind::Data) return 0;
   SCTargetModel::FixedLatency fixed{};
   if (model_.GetFixedLatency(from, to, fixed)) return u32(fixed);
   if (from.Has(OpTrait::ExportCollector)) return 0;
@@ -173,10 +173,10 @@ u32 SCBundleScheduler::EdgeLatency(const SCInst& from, const SCInst& to, SCSched
   return 1;
 }
 
-SCSchedNode* SCBundleScheduler::ProducerOf(SCInst* def, const SCSchedNode& node) {
+SCBundleNode* SCBundleScheduler::ProducerOf(SCInst* def, const SCBundleNode& node) {
   if (!def) return nullptr;
   if (def->Block() == block_ && def->IsLive() && !TakesNoNode(*def)) {
-    SCSchedNode* const producer = NodeOf(*def);
+    SCBundleNode* const producer = NodeOf(*def);
     return producer && producer->index < node.index ? producer : nullptr;
   }
   return GetLiveInNode(*def);
@@ -184,33 +184,33 @@ SCSchedNode* SCBundleScheduler::ProducerOf(SCInst* def, const SCSchedNode& node)
 
 // Source k of `inst` (j = 0), or source j of the index declaration `inst` that node's instruction reads through its
 // source k.
-void SCBundleScheduler::AddSourceEdges(SCSchedNode& node, SCInst& inst, u32 k, u32 j) {
+void SCBundleScheduler::AddSourceEdges(SCBundleNode& node, SCInst& inst, u32 k, u32 j) {
   const u32 operand = j == 0 ? k : j;
   SCInst* def = inst.GetSrcDef(operand);
   if (!def) return;
   // The previous value goes first. Merging partial writes into one register as they are placed would let the order
   // go, but that merge is not built: without it an extension placed before its previous value reads nothing.
   if (inst.HasExtraSrc() && operand == inst.numSrcs) {
-    SCSchedNode* const producer = ProducerOf(def, node);
+    SCBundleNode* const producer = ProducerOf(def, node);
     if (producer) {
-      AddEdge(*producer, node, SCSchedEdgeKind::PartialWrite)->channels = ChannelBytes(inst.WrittenChannels());
+      AddEdge(*producer, node, SCBundleEdgeKind::PartialWrite)->channels = ChannelBytes(inst.WrittenChannels());
     }
     return;
   }
   if (operand > inst.GetNumFixedSrcs()) {
-    if (SCSchedNode* const producer = ProducerOf(def, node)) {
+    if (SCBundleNode* const producer = ProducerOf(def, node)) {
       AddDataEdge(*producer, node, k, j, def->WrittenChannels());
     }
     return;
   }
   ChannelSet read = inst.GetSwizzle(operand).ChannelsRead();
   if (j > 0) read = inst.GetSwizzle(j).ChannelsRead(node.inst->GetSwizzle(k).UsedPositions());
-  SCArenaVector<SCSchedEdge*> made(compiler_.PassArena());
+  SCArenaVector<SCBundleEdge*> made(compiler_.PassArena());
   for (SCInst* member = def; member;) {
     const ChannelSet met = read & member->WrittenChannels();
     if (!met.Empty()) {
-      if (SCSchedNode* const producer = ProducerOf(member, node)) {
-        SCSchedEdge* const edge = AddDataEdge(*producer, node, k, j, member->WrittenChannels());
+      if (SCBundleNode* const producer = ProducerOf(member, node)) {
+        SCBundleEdge* const edge = AddDataEdge(*producer, node, k, j, member->WrittenChannels());
         const bool followsSource =
             IsDeclaration(*member) && member->numSrcs > 0 &&
             !IsDeclarationOf(member, {RegType::ConstIndexed, RegType::InputIndexed, RegType::Kc, RegType::KcAl,
@@ -234,7 +234,7 @@ void SCBundleScheduler::AddSourceEdges(SCSchedNode& node, SCInst& inst, u32 k, u
       const ChannelSet overlap =
           made[newer]->from->inst->WrittenChannels() & made[older]->from->inst->WrittenChannels();
       if (overlap.Empty()) continue;
-      AddEdge(*made[older]->from, *made[newer]->from, SCSchedEdgeKind::PartialWrite)->channels = ChannelBytes(overlap);
+      AddEdge(*made[older]->from, *made[newer]->from, SCBundleEdgeKind::PartialWrite)->channels = ChannelBytes(overlap);
     }
   }
 }
@@ -247,10 +247,10 @@ void SCBundleScheduler::BuildDependenceGraph(SCBlock& block) {
   indexSlotCount_ = limits_.indexSlots;
   const bool chainsOrder = !compiler_.IsOptionEnabled(Option::Schedule);
   bool writesOrdered = false;
-  SCArenaVector<SCSchedNode*> barriers(compiler_.PassArena());
-  SCArenaVector<SCSchedNode*> pinned(compiler_.PassArena());
-  SCArenaVector<SCSchedNode*> kills(compiler_.PassArena());
-  SCSchedNode* specialWriter = nullptr;
+  SCArenaVector<SCBundleNode*> barriers(compiler_.PassArena());
+  SCArenaVector<SCBundleNode*> pinned(compiler_.PassArena());
+  SCArenaVector<SCBundleNode*> kills(compiler_.PassArena());
+  SCBundleNode* specialWriter = nullptr;
 
   for (SCInst* inst : block.Insts()) {
     if (!inst->IsLive()) continue;
@@ -264,7 +264,7 @@ void SCBundleScheduler::BuildDependenceGraph(SCBlock& block) {
     inst->Clear(InstFlag::GroupStart);
     writesOrdered = writesOrdered || WritesOrderedResource(*inst);
     if (inst->DstType() == RegType::InputIndexed || inst->DstType() == RegType::SharedIndexed) indexSlotCount_ = 1;
-    SCSchedNode* const node = MakeNode(*inst);
+    SCBundleNode* const node = MakeNode(*inst);
 
     bool readsSpecial = false;
     for (u32 k : inst->Srcs()) {
@@ -275,12 +275,12 @@ void SCBundleScheduler::BuildDependenceGraph(SCBlock& block) {
       }
       readsSpecial = readsSpecial || (def && WritesSpecialRegister(*def));
     }
-    if (readsSpecial && specialWriter) AddEdge(*specialWriter, *node, SCSchedEdgeKind::Special);
+    if (readsSpecial && specialWriter) AddEdge(*specialWriter, *node, SCBundleEdgeKind::Special);
     if (WritesSpecialRegister(*inst)) specialWriter = node;
 
     if (IsIndexedByRegister(InfoOf(inst->DstType()).indexing) && !IsDeclaration(*inst)) {
-      SCSchedNode* declaration = nullptr;
-      for (const SCSchedEdge* edge : node->predecessors) {
+      SCBundleNode* declaration = nullptr;
+      for (const SCBundleEdge* edge : node->predecessors) {
         if (IsDeclarationOf(edge->from->inst, kIndexDeclarations)) {
           declaration = edge->from;
           break;
@@ -289,8 +289,8 @@ void SCBundleScheduler::BuildDependenceGraph(SCBlock& block) {
       if (declaration) {
         const u32 count = node->predecessors.size();
         for (u32 e = 0; e < count; ++e) {
-          SCSchedNode* const producer = node->predecessors[e]->from;
-          if (producer != declaration) AddEdge(*producer, *declaration, SCSchedEdgeKind::Index);
+          SCBundleNode* const producer = node->predecessors[e]->from;
+          if (producer != declaration) AddEdge(*producer, *declaration, SCBundleEdgeKind::Index);
         }
       }
     }
@@ -298,7 +298,7 @@ void SCBundleScheduler::BuildDependenceGraph(SCBlock& block) {
     if (inst->Has(InstFlag::PinnedDst)) pinned.push_back(node);
     if (IsKill(*inst)) kills.push_back(node);
     if (chainsOrder && !nodes_.empty() && !nodes_.back()->inst->Has(OpTrait::ExportCollector)) {
-      AddEdge(*nodes_.back(), *node, SCSchedEdgeKind::Order);
+      AddEdge(*nodes_.back(), *node, SCBundleEdgeKind::Order);
     }
     nodes_.push_back(node);
   }
@@ -307,19 +307,19 @@ void SCBundleScheduler::BuildDependenceGraph(SCBlock& block) {
 }
 
 // Backwards, so that the table holds the next writer of each ordered resource.
-void SCBundleScheduler::AddResourceOrder(const SCArenaVector<SCSchedNode*>& barriers,
-                                         const SCArenaVector<SCSchedNode*>& pinned,
-                                         const SCArenaVector<SCSchedNode*>& kills) {
+void SCBundleScheduler::AddResourceOrder(const SCArenaVector<SCBundleNode*>& barriers,
+                                         const SCArenaVector<SCBundleNode*>& pinned,
+                                         const SCArenaVector<SCBundleNode*>& kills) {
   SCHashMap<u64, SCInst*> nextWriter(compiler_.PassArena());
-  SCArenaVector<SCSchedNode*> laterIndexInputs(compiler_.PassArena());
-  SCSchedNode* nextSpecialWriter = nullptr;
+  SCArenaVector<SCBundleNode*> laterIndexInputs(compiler_.PassArena());
+  SCBundleNode* nextSpecialWriter = nullptr;
   const auto reads = [](const SCInst& reader, const SCInst* def) {
     for (u32 k : reader.Srcs()) {
       if (reader.GetSrcDef(k) == def) return true;
     }
     return false;
   };
-  const auto nodeForOrder = [&](SCInst* writer) -> SCSchedNode* {
+  const auto nodeForOrder = [&](SCInst* writer) -> SCBundleNode* {
     // A declaration stands for the instruction that supplies its register.
     if (IsDeclaration(*writer) && writer->DstType() != RegType::Ar && writer->Block() == block_) {
       if (SCInst* const source = writer->GetSrcDef(1); source && NodeOf(*source)) return NodeOf(*source);
@@ -328,7 +328,7 @@ void SCBundleScheduler::AddResourceOrder(const SCArenaVector<SCSchedNode*>& barr
   };
 
   for (u32 i = nodes_.size(); i-- > 0;) {
-    SCSchedNode& node = *nodes_[i];
+    SCBundleNode& node = *nodes_[i];
     SCInst& inst = *node.inst;
     if (WritesOrderedResource(inst)) {
       const u64 key = ResourceKey(inst);
@@ -340,15 +340,15 @@ void SCBundleScheduler::AddResourceOrder(const SCArenaVector<SCSchedNode*>& barr
           target = target->GetSrcDef(1);
           if (target->DstType() == RegType::InputIndexed && target->GetSrcDef(2)) target = target->GetSrcDef(2);
         }
-        SCSchedNode* const targetNode = NodeOf(*target);
+        SCBundleNode* const targetNode = NodeOf(*target);
         if (targetNode && targetNode != &node && !reads(*target, &inst) && !HasEdge(node, *targetNode)) {
-          AddEdge(node, *targetNode, SCSchedEdgeKind::Order);
+          AddEdge(node, *targetNode, SCBundleEdgeKind::Order);
         }
       }
       *nextWriter.Emplace(key, &inst).first = &inst;
     }
     if (inst.DstType() == RegType::Temp && inst.Has(InstFlag::TargetDstReg)) {
-      for (SCSchedNode* later : laterIndexInputs) AddEdge(node, *later, SCSchedEdgeKind::Order);
+      for (SCBundleNode* later : laterIndexInputs) AddEdge(node, *later, SCBundleEdgeKind::Order);
     }
     if (inst.DstType() == RegType::InputIndexed) laterIndexInputs.push_back(&node);
 
@@ -360,26 +360,26 @@ void SCBundleScheduler::AddResourceOrder(const SCArenaVector<SCSchedNode*>& barr
       if (!def || !WritesOrderedResource(*def)) continue;
       SCInst* const* later = nextWriter.Find(ResourceKey(*def));
       if (!later || *later == &inst) continue;
-      if (SCSchedNode* const writer = nodeForOrder(*later); writer && writer != &node) {
-        AddEdge(node, *writer, SCSchedEdgeKind::Resource);
+      if (SCBundleNode* const writer = nodeForOrder(*later); writer && writer != &node) {
+        AddEdge(node, *writer, SCBundleEdgeKind::Resource);
       }
     }
     const bool restartClass = SCClauseModel::IsRestartPoint(inst);
     // Only later barriers and pinned instructions: an edge back to an earlier one would close a cycle.
     if (restartClass) {
-      for (SCSchedNode* barrier : barriers) {
-        if (barrier->index > node.index) AddEdge(node, *barrier, SCSchedEdgeKind::Clause);
+      for (SCBundleNode* barrier : barriers) {
+        if (barrier->index > node.index) AddEdge(node, *barrier, SCBundleEdgeKind::Clause);
       }
     }
     if (IsKill(inst)) {
-      for (SCSchedNode* later : pinned) {
-        if (later->index > node.index) AddEdge(node, *later, SCSchedEdgeKind::Order);
+      for (SCBundleNode* later : pinned) {
+        if (later->index > node.index) AddEdge(node, *later, SCBundleEdgeKind::Order);
       }
       node.reachesKill = true;
     } else {
-      for (const SCSchedEdge* edge : node.successors) node.reachesKill = node.reachesKill || edge->to->reachesKill;
+      for (const SCBundleEdge* edge : node.successors) node.reachesKill = node.reachesKill || edge->to->reachesKill;
       if (restartClass && !node.reachesKill) {
-        for (SCSchedNode* kill : kills) AddEdge(*kill, node, SCSchedEdgeKind::Resource);
+        for (SCBundleNode* kill : kills) AddEdge(*kill, node, SCBundleEdgeKind::Resource);
       }
     }
     if (nextSpecialWriter) {
@@ -388,7 +388,7 @@ void SCBundleScheduler::AddResourceOrder(const SCArenaVector<SCSchedNode*>& barr
         const SCInst* const def = inst.GetSrcDef(k);
         readsSpecial = readsSpecial || (def && WritesSpecialRegister(*def));
       }
-      if (WritesSpecialRegister(inst) || readsSpecial) AddEdge(node, *nextSpecialWriter, SCSchedEdgeKind::Special);
+      if (WritesSpecialRegister(inst) || readsSpecial) AddEdge(node, *nextSpecialWriter, SCBundleEdgeKind::Special);
     }
     if (WritesSpecialRegister(inst)) nextSpecialWriter = &node;
   }
@@ -399,7 +399,7 @@ void SCBundleScheduler::AddResourceOrder(const SCArenaVector<SCSchedNode*>& barr
 void SCBundleScheduler::SegmentBlock() {
   const u32 count = nodes_.size();
   const u32 segments = count / kSegmentSize;
-  SCSchedNode* previousBoundary = nullptr;
+  SCBundleNode* previousBoundary = nullptr;
   u32 first = 0;
   for (u32 segment = 0; segment < segments; ++segment) {
     u32 end = segment + 1 == segments ? count : std::min(count, first + kSegmentSize);
@@ -414,19 +414,19 @@ void SCBundleScheduler::SegmentBlock() {
     boundaryInst->SetOperandReg(0, RegType::Temp, i32(boundaryInst->Id()));
     boundaryInst->mask = ChannelMask::None();
     block_->InsertAfter(nodes_[end - 1]->inst, boundaryInst);
-    SCSchedNode* const boundary = MakeNode(*boundaryInst);
+    SCBundleNode* const boundary = MakeNode(*boundaryInst);
     for (u32 i = first; i < end; ++i) {
-      SCSchedNode& node = *nodes_[i];
+      SCBundleNode& node = *nodes_[i];
       bool predecessorInside = false, successorInside = false;
-      for (const SCSchedEdge* edge : node.predecessors) {
+      for (const SCBundleEdge* edge : node.predecessors) {
         predecessorInside = predecessorInside || (edge->from->index >= first && edge->from->index < end &&
-                                                  edge->from->scheduledCycle == SCSchedNode::kUnscheduled);
+                                                  edge->from->scheduledCycle == SCBundleNode::kUnscheduled);
       }
-      for (const SCSchedEdge* edge : node.successors) {
+      for (const SCBundleEdge* edge : node.successors) {
         successorInside = successorInside || (edge->to->index > i && edge->to->index < end);
       }
-      if (previousBoundary && !predecessorInside) AddEdge(*previousBoundary, node, SCSchedEdgeKind::Order);
-      if (!successorInside) AddEdge(node, *boundary, SCSchedEdgeKind::Order);
+      if (previousBoundary && !predecessorInside) AddEdge(*previousBoundary, node, SCBundleEdgeKind::Order);
+      if (!successorInside) AddEdge(node, *boundary, SCBundleEdgeKind::Order);
     }
     nodes_.push_back(boundary);
     previousBoundary = boundary;
@@ -442,40 +442,40 @@ void SCBundleScheduler::SegmentBlock() {
 // the allocator of the whole program.
 void SCBundleScheduler::MarkChainsThatShareARegister() {
   const u32 count = nodes_.size();
-  SCArenaVector<SCSchedNode*> extension(compiler_.PassArena(), count, nullptr);
+  SCArenaVector<SCBundleNode*> extension(compiler_.PassArena(), count, nullptr);
   SCArenaVector<u32> extensions(compiler_.PassArena(), count, 0u);
-  for (SCSchedNode* node : nodes_) {
+  for (SCBundleNode* node : nodes_) {
     const SCInst* const previous = node->inst->HasExtraSrc() ? node->inst->GetExtraSrcDef() : nullptr;
-    SCSchedNode* const producer = previous && previous->Block() == block_ ? NodeOf(*previous) : nullptr;
+    SCBundleNode* const producer = previous && previous->Block() == block_ ? NodeOf(*previous) : nullptr;
     if (!producer || producer->inst != previous) continue;
     ++extensions[producer->index];
     extension[producer->index] = node;
   }
-  SCArenaVector<SCSchedNode*> chain(compiler_.PassArena());
-  for (SCSchedNode* root : nodes_) {
+  SCArenaVector<SCBundleNode*> chain(compiler_.PassArena());
+  for (SCBundleNode* root : nodes_) {
     if (root->inst->HasExtraSrc() || extensions[root->index] != 1) continue;
     chain.clear();
     bool forks = false;
-    for (SCSchedNode* member = root; member; member = extension[member->index]) {
+    for (SCBundleNode* member = root; member; member = extension[member->index]) {
       chain.push_back(member);
       forks = forks || extensions[member->index] > 1;
     }
     if (forks || !ChainKeepsOneRegister(chain)) continue;
-    for (SCSchedNode* member : chain) member->sharesChainRegister = true;
+    for (SCBundleNode* member : chain) member->sharesChainRegister = true;
   }
 }
 
 // While the scheduler gives registers, a later member that would write over a channel still to be read waits for
 // its reader or, failing that, has the reader read a copy (`CopyValuesForLateReaders`); that serves a reader that
 // takes the value through a source of its own.
-bool SCBundleScheduler::MayReadThroughCopy(const SCSchedEdge& edge) const {
+bool SCBundleScheduler::MayReadThroughCopy(const SCBundleEdge& edge) const {
   const SCInst& reader = *edge.to->inst;
   return compiler_.Attempt().scheduleAllocatesRegisters && edge.subSource == 0 && edge.source >= 1 &&
          edge.source <= reader.GetNumFixedSrcs() && reader.GetSrcDef(edge.source) &&
          reader.GetSrcDef(edge.source)->Block() == block_;
 }
 
-bool SCBundleScheduler::ChainKeepsOneRegister(std::span<SCSchedNode* const> chain) const {
+bool SCBundleScheduler::ChainKeepsOneRegister(std::span<SCBundleNode* const> chain) const {
   for (u32 i = 0; i < chain.size(); ++i) {
     const SCInst& inst = *chain[i]->inst;
     if (!inst.IsFlaggedTypeDst() || inst.flags.HasAny(InstFlag::KeepGeneral | InstFlag::TargetDstReg) ||
@@ -484,13 +484,13 @@ bool SCBundleScheduler::ChainKeepsOneRegister(std::span<SCSchedNode* const> chai
     }
     if (i + 1 < chain.size() && ReadElsewhere(inst)) return false;
   }
-  const auto positionOf = [&](const SCSchedNode* node) {
+  const auto positionOf = [&](const SCBundleNode* node) {
     const auto found = std::find(chain.begin(), chain.end(), node);
     return found == chain.end() ? -1 : i32(found - chain.begin());
   };
   for (u32 i = 0; i < chain.size(); ++i) {
-    for (const SCSchedEdge* edge : chain[i]->successors) {
-      if (edge->kind != SCSchedEdgeKind::Data) continue;
+    for (const SCBundleEdge* edge : chain[i]->successors) {
+      if (edge->kind != SCBundleEdgeKind::Data) continue;
       for (u32 channel = 0; channel < kNumChannels; ++channel) {
         if (!edge->channels[channel]) continue;
         u32 overwriter = i + 1;
@@ -504,7 +504,7 @@ bool SCBundleScheduler::ChainKeepsOneRegister(std::span<SCSchedNode* const> chai
   return true;
 }
 
-void SCRegisterWeb::Join(SCSchedNode& member) {
+void SCRegisterWeb::Join(SCBundleNode& member) {
   if (member.web == this) return;
   if (member.web) member.web->Leave(member);
   member.web = this;
@@ -516,7 +516,7 @@ void SCRegisterWeb::Join(SCSchedNode& member) {
 }
 
 // The channels stay recorded as the web's: a member placed before may still hold them in the web's register.
-void SCRegisterWeb::Leave(SCSchedNode& member) {
+void SCRegisterWeb::Leave(SCBundleNode& member) {
   if (!members.Remove(&member)) return;
   member.web = nullptr;
   for (u32 channel : member.inst->WrittenChannels()) {
@@ -526,33 +526,33 @@ void SCRegisterWeb::Leave(SCSchedNode& member) {
 
 void SCBundleScheduler::BuildRegisterWebs() {
   MarkChainsThatShareARegister();
-  SCArenaVector<SCSchedNode*> work(compiler_.PassArena());
-  for (SCSchedNode* start : nodes_) {
+  SCArenaVector<SCBundleNode*> work(compiler_.PassArena());
+  for (SCBundleNode* start : nodes_) {
     const SCInst& inst = *start->inst;
     if (start->web || !inst.IsFlaggedTypeDst() || inst.flags.HasAny(InstFlag::KeepGeneral | InstFlag::TargetDstReg)) {
       continue;
     }
     SCRegisterWeb* const web = arena_.New<SCRegisterWeb>(arena_);
-    const auto join = [&](SCSchedNode& member) {
+    const auto join = [&](SCBundleNode& member) {
       web->Join(member);
       work.push_back(&member);
     };
     join(*start);
     while (!work.empty()) {
-      SCSchedNode* const member = work.pop_back();
+      SCBundleNode* const member = work.pop_back();
       if (member->sharesChainRegister) {
         web->holdsChain = true;
         for (const auto* edges : {&member->successors, &member->predecessors}) {
-          for (const SCSchedEdge* edge : *edges) {
-            SCSchedNode* const other = edge->from == member ? edge->to : edge->from;
-            if (edge->kind == SCSchedEdgeKind::PartialWrite && other->sharesChainRegister && !other->web) join(*other);
+          for (const SCBundleEdge* edge : *edges) {
+            SCBundleNode* const other = edge->from == member ? edge->to : edge->from;
+            if (edge->kind == SCBundleEdgeKind::PartialWrite && other->sharesChainRegister && !other->web) join(*other);
           }
         }
       }
-      for (const SCSchedEdge* edge : member->successors) {
-        if (edge->kind != SCSchedEdgeKind::Data) continue;
-        for (const SCSchedEdge* sibling : edge->to->predecessors) {
-          if (sibling->kind == SCSchedEdgeKind::Data && sibling->source == edge->source &&
+      for (const SCBundleEdge* edge : member->successors) {
+        if (edge->kind != SCBundleEdgeKind::Data) continue;
+        for (const SCBundleEdge* sibling : edge->to->predecessors) {
+          if (sibling->kind == SCBundleEdgeKind::Data && sibling->source == edge->source &&
               sibling->subSource == edge->subSource && !sibling->from->web) {
             join(*sibling->from);
           }

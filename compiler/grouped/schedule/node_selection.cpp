@@ -27,13 +27,13 @@ bool IsIndexDeclaration(const SCInst& inst) {
 
 }  // namespace
 
-void SCBundleScheduler::Take(SCSchedNode& node) {
+void SCBundleScheduler::Take(SCBundleNode& node) {
   if (node.list) node.list->Remove(node);
 }
 
-SCSchedNode* SCBundleScheduler::SelectNode(u32 lookaheadLimit) {
-  if (SCSchedNode* const forced = std::exchange(forced_, nullptr)) {
-    if (forced->scheduledCycle == SCSchedNode::kUnscheduled) {
+SCBundleNode* SCBundleScheduler::SelectNode(u32 lookaheadLimit) {
+  if (SCBundleNode* const forced = std::exchange(forced_, nullptr)) {
+    if (forced->scheduledCycle == SCBundleNode::kUnscheduled) {
       if (!WindowsAllow(*forced)) {
         forced_ = forced;
         return nullptr;
@@ -42,17 +42,17 @@ SCSchedNode* SCBundleScheduler::SelectNode(u32 lookaheadLimit) {
       return forced;
     }
   }
-  if (SCSchedNode* const reader = TakeQueueReader(queueReaderX_, false)) return reader;
-  if (SCSchedNode* const reader = TakeQueueReader(queueReaderY_, true)) return reader;
+  if (SCBundleNode* const reader = TakeQueueReader(queueReaderX_, false)) return reader;
+  if (SCBundleNode* const reader = TakeQueueReader(queueReaderY_, true)) return reader;
 
-  SCSchedNodeList& list = clauseMode_ ? clauseReady_ : aluReady_;
+  SCBundleNodeList& list = clauseMode_ ? clauseReady_ : aluReady_;
   u32 blocked = 0, constantReaders = 0;
   bool sawAlu = false;
-  for (SCSchedNode* node = list.Front(); node;) {
-    SCSchedNode* const next = node->next;
+  for (SCBundleNode* node = list.Front(); node;) {
+    SCBundleNode* const next = node->next;
     if (!clauseMode_ && pressureMode_ && StopsPressureWalk(*node, lookaheadLimit)) break;
     sawAlu = sawAlu || !clauseMode_;
-    if (SCSchedNode* const chosen = TryNode(*node, blocked, constantReaders)) {
+    if (SCBundleNode* const chosen = TryNode(*node, blocked, constantReaders)) {
       Take(*chosen);
       return chosen;
     }
@@ -63,25 +63,25 @@ SCSchedNode* SCBundleScheduler::SelectNode(u32 lookaheadLimit) {
 
 // Under pressure, a node that frees nothing and lies far ahead in the program waits: taking it would only lengthen
 // the lives of the values before it.
-bool SCBundleScheduler::StopsPressureWalk(const SCSchedNode& node, u32 lookaheadLimit) const {
+bool SCBundleScheduler::StopsPressureWalk(const SCBundleNode& node, u32 lookaheadLimit) const {
   return node.channelsFreed == 0 && node.position > lookaheadLimit && node.next && !node.next->inst->Has(OpTrait::Lds);
 }
 
-SCSchedNode* SCBundleScheduler::TakeQueueReader(SCSchedNode*& reader, bool secondChannel) {
-  SCSchedNode* node = reader;
-  if (!node || node->scheduledCycle != SCSchedNode::kUnscheduled || !IsReady(*node) || !WindowsAllow(*node)) {
+SCBundleNode* SCBundleScheduler::TakeQueueReader(SCBundleNode*& reader, bool secondChannel) {
+  SCBundleNode* node = reader;
+  if (!node || node->scheduledCycle != SCBundleNode::kUnscheduled || !IsReady(*node) || !WindowsAllow(*node)) {
     return nullptr;
   }
   if (!RegisterChannelsFree(*node)) SplitOffCopy(*node);
   if (model_.IsGroupEmpty() || model_.CanAddToGroup(*node->inst)) {
-    SCSchedNode* placed = model_.PlaceInFreeChannel(*node, ChannelSet::Of(kX));
+    SCBundleNode* placed = model_.PlaceInFreeChannel(*node, ChannelSet::Of(kX));
     if (!placed) placed = model_.PlaceInFreeChannel(*node, kAllChannels);
     if (placed) node = reader = placed;
     Take(*node);
     return node;
   }
   if (!secondChannel || !model_.CanMoveChannel(*node)) return nullptr;
-  SCSchedNode* const placed = model_.TrySplitAcrossChannels(*node, ChannelOwners(), nodes_.size());
+  SCBundleNode* const placed = model_.TrySplitAcrossChannels(*node, ChannelOwners(), nodes_.size());
   if (!placed) return nullptr;
   if (placed != node) AdoptNode(*placed);
   Take(*node);
@@ -89,7 +89,7 @@ SCSchedNode* SCBundleScheduler::TakeQueueReader(SCSchedNode*& reader, bool secon
 }
 
 // A node that the group model made for a piece of another: it waits for that one through the edge between them.
-void SCBundleScheduler::AdoptNode(SCSchedNode& node) {
+void SCBundleScheduler::AdoptNode(SCBundleNode& node) {
   node.index = nodes_.size();
   nodes_.push_back(&node);
   if (node.inst->Id() >= nodeOf_.size()) nodeOf_.resize(std::max(unit_.NumInstIds(), node.inst->Id() + 1), nullptr);
@@ -97,10 +97,10 @@ void SCBundleScheduler::AdoptNode(SCSchedNode& node) {
   model_.AddCounts(node);
 }
 
-bool SCBundleScheduler::ReadsConstantDeclaration(const SCSchedNode& node) const {
-  for (const SCSchedEdge* edge : node.predecessors) {
+bool SCBundleScheduler::ReadsConstantDeclaration(const SCBundleNode& node) const {
+  for (const SCBundleEdge* edge : node.predecessors) {
     const SCInst& producer = *edge->from->inst;
-    if (edge->kind == SCSchedEdgeKind::Data && HasGroupTrait(producer.Opcode(), GroupTrait::SpecialLoad) &&
+    if (edge->kind == SCBundleEdgeKind::Data && HasGroupTrait(producer.Opcode(), GroupTrait::SpecialLoad) &&
         (producer.DstType() == RegType::Kc || producer.DstType() == RegType::KcAl)) {
       return true;
     }
@@ -109,7 +109,7 @@ bool SCBundleScheduler::ReadsConstantDeclaration(const SCSchedNode& node) const 
 }
 
 // The node to take for `node`, or null; a node that cannot go in this cycle may be moved to the deferred list.
-SCSchedNode* SCBundleScheduler::TryNode(SCSchedNode& node, u32& blocked, u32& constantReaders) {
+SCBundleNode* SCBundleScheduler::TryNode(SCBundleNode& node, u32& blocked, u32& constantReaders) {
   SCInst& inst = *node.inst;
   if (IsIndexDeclaration(inst)) {
     Take(node);
@@ -143,11 +143,11 @@ SCSchedNode* SCBundleScheduler::TryNode(SCSchedNode& node, u32& blocked, u32& co
   if (!ApplyWebRules(node)) return nullptr;
   ChooseClauseTemporary(node);
   if (target_.HasForwardingChains()) {
-    if (SCSchedNode* const chosen = PlaceWithForwarding(node)) return chosen;
+    if (SCBundleNode* const chosen = PlaceWithForwarding(node)) return chosen;
   } else {
     if (model_.CanAddToGroup(inst)) return &node;
     if (model_.IsGroupEmpty()) {
-      SCSchedNode* const copy = CopyForEmptyBundle(node);
+      SCBundleNode* const copy = CopyForEmptyBundle(node);
       return copy ? copy : &node;
     }
   }
@@ -155,12 +155,12 @@ SCSchedNode* SCBundleScheduler::TryNode(SCSchedNode& node, u32& blocked, u32& co
   return nullptr;
 }
 
-SCSchedNode* SCBundleScheduler::PlaceWithForwarding(SCSchedNode& node) {
+SCBundleNode* SCBundleScheduler::PlaceWithForwarding(SCBundleNode& node) {
   if (compiler_.IsOptionEnabled(Option::ForwardingChains) && ForwardFromSameGroup(node)) return &node;
   SCInst& inst = *node.inst;
   if (compiler_.IsOptionEnabled(Option::ScheduleSwapsSlots) && model_.CanUseEitherUnit(inst)) {
     // The model may give one channel of the node to a piece of its own, which goes into this group.
-    SCSchedNode* const placed = model_.TrySplitAcrossChannels(node, ChannelOwners(), nodes_.size());
+    SCBundleNode* const placed = model_.TrySplitAcrossChannels(node, ChannelOwners(), nodes_.size());
     if (placed && placed != &node) AdoptNode(*placed);
     return placed;
   }
@@ -172,7 +172,7 @@ SCSchedNode* SCBundleScheduler::PlaceWithForwarding(SCSchedNode& node) {
   return rewritesNow ? RewriteOperation(node) : nullptr;
 }
 
-bool SCBundleScheduler::ForwardFromSameGroup(SCSchedNode& node) {
+bool SCBundleScheduler::ForwardFromSameGroup(SCBundleNode& node) {
   using enum IrOp;
   SCInst& inst = *node.inst;
   if (!inst.Is(FAdd, FMulLegacy, FMul, FMadLegacy, FMad)) return false;
@@ -194,10 +194,10 @@ bool SCBundleScheduler::ForwardFromSameGroup(SCSchedNode& node) {
 
 // A member of the node's web that fixed the register in this cycle shares no channel with the node, and the members
 // of a web agree on the register file.
-bool SCBundleScheduler::ApplyWebRules(SCSchedNode& node) {
+bool SCBundleScheduler::ApplyWebRules(SCBundleNode& node) {
   const SCRegisterWeb* const web = node.web;
   if (!web || !web->fixedBy) return true;
-  const SCSchedNode& fixer = *web->fixedBy;
+  const SCBundleNode& fixer = *web->fixedBy;
   SCInst& inst = *node.inst;
   if (fixer.scheduledCycle == cycle_ && fixer.inst->WrittenChannels().HasAny(inst.WrittenChannels())) {
     Defer(node);
@@ -217,7 +217,7 @@ bool SCBundleScheduler::ApplyWebRules(SCSchedNode& node) {
 }
 
 // A clause temporary lives only within its clause; when none is left the value takes a general register.
-void SCBundleScheduler::ChooseClauseTemporary(SCSchedNode& node) {
+void SCBundleScheduler::ChooseClauseTemporary(SCBundleNode& node) {
   SCInst& inst = *node.inst;
   if (!compiler_.Attempt().scheduleAllocatesRegisters || (node.web && node.web->reg >= 0) ||
       inst.DstType() != RegType::Rt || node.noForwarding ||
@@ -228,8 +228,8 @@ void SCBundleScheduler::ChooseClauseTemporary(SCSchedNode& node) {
   if (reg < 0 || u32(reg) >= limits_.generalRegisters + kClauseTemporaryReach) inst.Dst().regType = RegType::Temp;
 }
 
-SCSchedNode* SCBundleScheduler::SelectFallback(u32 lookaheadLimit, u32 blocked, u32 constantReaders, bool sawAlu) {
-  SCSchedNodeList& list = clauseMode_ ? clauseReady_ : aluReady_;
+SCBundleNode* SCBundleScheduler::SelectFallback(u32 lookaheadLimit, u32 blocked, u32 constantReaders, bool sawAlu) {
+  SCBundleNodeList& list = clauseMode_ ? clauseReady_ : aluReady_;
   const bool groupEmpty = model_.IsGroupEmpty() && bundle_.slots.noSlot.empty();
   if (!clauseMode_ && (blocked > 0 || constantReaders > 0) && waiting_.Empty() && groupEmpty) {
     if (sawAlu && !aluReady_.Empty()) return BreakRegisterWeb(lookaheadLimit);
@@ -242,7 +242,7 @@ SCSchedNode* SCBundleScheduler::SelectFallback(u32 lookaheadLimit, u32 blocked, 
   return list.Empty() ? nullptr : BreakRegisterWeb(lookaheadLimit);
 }
 
-bool SCBundleScheduler::RegisterChannelsFree(const SCSchedNode& node) const {
+bool SCBundleScheduler::RegisterChannelsFree(const SCBundleNode& node) const {
   const SCRegisterWeb* const web = node.web;
   if (!web || web->reg < 0 || !compiler_.Attempt().scheduleAllocatesRegisters) return true;
   const SCInst& inst = *node.inst;
@@ -253,13 +253,13 @@ bool SCBundleScheduler::RegisterChannelsFree(const SCSchedNode& node) const {
   if (reg >= owners_[kX].size()) return true;
   std::array<i32, 4> outstanding{};
   for (u32 channel = 0; channel < kNumChannels; ++channel) {
-    const SCSchedNode* const owner = owners_[channel][reg];
+    const SCBundleNode* const owner = owners_[channel][reg];
     outstanding[channel] = owner ? i32(owner->pendingReaders[channel]) : 0;
   }
   // The node's own reads of the register do not keep it busy: they happen as it issues.
-  for (const SCSchedEdge* edge : node.predecessors) {
+  for (const SCBundleEdge* edge : node.predecessors) {
     const SCInst& producer = *edge->from->inst;
-    if (edge->kind != SCSchedEdgeKind::Data || !producer.IsFlaggedTypeDst() || !producer.Has(InstFlag::TargetDstReg) ||
+    if (edge->kind != SCBundleEdgeKind::Data || !producer.IsFlaggedTypeDst() || !producer.Has(InstFlag::TargetDstReg) ||
         producer.Dst().regNum != web->reg) {
       continue;
     }
@@ -271,11 +271,11 @@ bool SCBundleScheduler::RegisterChannelsFree(const SCSchedNode& node) const {
   return true;
 }
 
-u32 SCBundleScheduler::CountSameCycleProducers(const SCSchedNode& node, i32& channel, u32& source) const {
+u32 SCBundleScheduler::CountSameCycleProducers(const SCBundleNode& node, i32& channel, u32& source) const {
   u32 count = 0;
-  for (const SCSchedEdge* edge : node.predecessors) {
-    const SCSchedNode& producer = *edge->from;
-    if (edge->kind != SCSchedEdgeKind::Data || producer.scheduledCycle != cycle_ ||
+  for (const SCBundleEdge* edge : node.predecessors) {
+    const SCBundleNode& producer = *edge->from;
+    if (edge->kind != SCBundleEdgeKind::Data || producer.scheduledCycle != cycle_ ||
         producer.unitKind != SCUnitKind::Vector) {
       continue;
     }
@@ -292,7 +292,7 @@ u32 SCBundleScheduler::CountSameCycleProducers(const SCSchedNode& node, i32& cha
   return count;
 }
 
-SCSchedNode* SCBundleScheduler::InsertCopy(SCInst& inst, Swizzle swizzle, i32 cycle, const SCSchedNode& model) {
+SCBundleNode* SCBundleScheduler::InsertCopy(SCInst& inst, Swizzle swizzle, i32 cycle, const SCBundleNode& model) {
   SCInst* const copy = SCCreateInst(unit_, IrOp::Mov);
   copy->SetOperandReg(0, inst.DstType(), i32(copy->Id()));
   copy->mask = inst.mask;
@@ -304,20 +304,20 @@ SCSchedNode* SCBundleScheduler::InsertCopy(SCInst& inst, Swizzle swizzle, i32 cy
 }
 
 // Makes the node's later readers read a copy of its result, so that the node's register may be written again.
-void SCBundleScheduler::SplitOffCopy(SCSchedNode& node) {
-  SCSchedNode* const copy = InsertCopy(*node.inst, Swizzle(), cycle_ + 1, node);
+void SCBundleScheduler::SplitOffCopy(SCBundleNode& node) {
+  SCBundleNode* const copy = InsertCopy(*node.inst, Swizzle(), cycle_ + 1, node);
   RepointReaders(node, *copy, node.inst->WrittenChannels());
   AddDataEdge(node, *copy, 1, 0, node.inst->WrittenChannels());
 }
 
 // The readers of `from` that are not placed yet read `to` instead, in the given channels.
-void SCBundleScheduler::RepointReaders(SCSchedNode& from, SCSchedNode& to, ChannelSet channels,
-                                       const SCSchedNode* stays) {
+void SCBundleScheduler::RepointReaders(SCBundleNode& from, SCBundleNode& to, ChannelSet channels,
+                                       const SCBundleNode* stays) {
   for (u32 e = 0; e < from.successors.size();) {
-    SCSchedEdge* const edge = from.successors[e];
-    SCSchedNode& reader = *edge->to;
-    bool moves = edge->kind == SCSchedEdgeKind::Data && &reader != &to && &reader != stays &&
-                 reader.scheduledCycle == SCSchedNode::kUnscheduled;
+    SCBundleEdge* const edge = from.successors[e];
+    SCBundleNode& reader = *edge->to;
+    bool moves = edge->kind == SCBundleEdgeKind::Data && &reader != &to && &reader != stays &&
+                 reader.scheduledCycle == SCBundleNode::kUnscheduled;
     for (u32 channel = 0; channel < kNumChannels && moves; ++channel) {
       moves = !edge->channels[channel] || channels.Has(channel);
     }
@@ -338,28 +338,28 @@ void SCBundleScheduler::RepointReaders(SCSchedNode& from, SCSchedNode& to, Chann
       if (reader.inst->GetSrcDef(k) == from.inst) reader.inst->SetSrcDef(k, to.inst);
     }
     // The reader waits for the copy now: it is not placed yet, so this keeps its count of open producers right.
-    if (to.scheduledCycle == SCSchedNode::kUnscheduled) ++reader.unscheduledPredecessors;
-    if (from.scheduledCycle == SCSchedNode::kUnscheduled) --reader.unscheduledPredecessors;
+    if (to.scheduledCycle == SCBundleNode::kUnscheduled) ++reader.unscheduledPredecessors;
+    if (from.scheduledCycle == SCBundleNode::kUnscheduled) --reader.unscheduledPredecessors;
     if (reader.unscheduledPredecessors > 0 && reader.list) reader.list->Remove(reader);
   }
 }
 
 // For a node that no group takes even when it is empty: one of its register reads goes through a copy, which can
 // issue in a group of its own.
-SCSchedNode* SCBundleScheduler::CopyForEmptyBundle(SCSchedNode& node) {
+SCBundleNode* SCBundleScheduler::CopyForEmptyBundle(SCBundleNode& node) {
   SCInst& inst = *node.inst;
-  const auto copySource = [&](u32 k, bool clauseTemporary) -> SCSchedNode* {
+  const auto copySource = [&](u32 k, bool clauseTemporary) -> SCBundleNode* {
     SCInst* const def = inst.GetSrcDef(k);
     if (!def) return nullptr;
     Swizzle swizzle;
-    SCSchedNode* const copy = InsertCopy(*def, swizzle, cycle_, node);
+    SCBundleNode* const copy = InsertCopy(*def, swizzle, cycle_, node);
     copy->inst->mask = ChannelMask(inst.GetSwizzle(k).ChannelsRead());
     copy->inst->ClearSwizzlesOfUnwrittenChannels();
     if (clauseTemporary) {
       copy->inst->Dst().regType = RegType::Rt;
       copy->noForwarding = true;
     }
-    SCSchedNode* const producer = NodeOf(*def);
+    SCBundleNode* const producer = NodeOf(*def);
     AddDataEdge(producer ? *producer : *GetLiveInNode(*def), *copy, 1, 0, copy->inst->WrittenChannels());
     inst.SetSrcDef(k, copy->inst);
     AddDataEdge(*copy, node, k, 0, inst.GetSwizzle(k).ChannelsRead());
@@ -400,10 +400,10 @@ SCSchedNode* SCBundleScheduler::CopyForEmptyBundle(SCSchedNode& node) {
 // Takes the first node that the group could take but for its register web. A node of a chain that keeps one
 // register stays in it, and the values that it would write over there are copied for the readers still to come;
 // any other node leaves its web for a register of its own.
-SCSchedNode* SCBundleScheduler::BreakRegisterWeb(u32 lookaheadLimit) {
-  SCSchedNodeList& list = clauseMode_ ? clauseReady_ : aluReady_;
-  SCSchedNode* node = nullptr;
-  for (SCSchedNode* candidate = list.Front(); candidate; candidate = candidate->next) {
+SCBundleNode* SCBundleScheduler::BreakRegisterWeb(u32 lookaheadLimit) {
+  SCBundleNodeList& list = clauseMode_ ? clauseReady_ : aluReady_;
+  SCBundleNode* node = nullptr;
+  for (SCBundleNode* candidate = list.Front(); candidate; candidate = candidate->next) {
     if (!clauseMode_ && pressureMode_ && StopsPressureWalk(*candidate, lookaheadLimit)) break;
     i32 channel = -1;
     u32 source = 0;
@@ -415,7 +415,7 @@ SCSchedNode* SCBundleScheduler::BreakRegisterWeb(u32 lookaheadLimit) {
   }
   if (!node) return nullptr;
   if (!model_.CanAddToGroup(*node->inst) && !model_.IsGroupEmpty()) {
-    SCSchedNode* const copy = CopyForEmptyBundle(*node);
+    SCBundleNode* const copy = CopyForEmptyBundle(*node);
     if (copy) Take(*copy);
     return copy;
   }
@@ -432,16 +432,16 @@ SCSchedNode* SCBundleScheduler::BreakRegisterWeb(u32 lookaheadLimit) {
 // their readers still to come, which read copies of them: the node's new register is chosen apart from theirs. A
 // member that lies outside the block, such as the start of a chain in an earlier block or the loop phi that a chain
 // extends, was placed before the block began, and its readers here read a copy too.
-void SCBundleScheduler::LeaveWeb(SCSchedNode& node) {
+void SCBundleScheduler::LeaveWeb(SCBundleNode& node) {
   SCRegisterWeb& old = *node.web;
   arena_.New<SCRegisterWeb>(arena_)->Join(node);
   const ChannelSet written = node.inst->WrittenChannels();
-  for (SCSchedNode* member : old.members) {
+  for (SCBundleNode* member : old.members) {
     const bool placed = IsPlacedBlockNode(*member) || IsLiveInNode(*member);
     if (!placed || !member->inst->WrittenChannels().HasAny(written)) continue;
-    SCSchedNode* const copy = InsertCopy(*member->inst, Swizzle(), member->scheduledCycle, *member);
+    SCBundleNode* const copy = InsertCopy(*member->inst, Swizzle(), member->scheduledCycle, *member);
     RepointReaders(*member, *copy, member->inst->WrittenChannels(), &node);
-    const SCSchedEdge* const edge = AddDataEdge(*member, *copy, 1, 0, member->inst->WrittenChannels());
+    const SCBundleEdge* const edge = AddDataEdge(*member, *copy, 1, 0, member->inst->WrittenChannels());
     copy->earliestCycle = member->scheduledCycle + i32(edge->latency);
     NodeFreed(*copy);
   }
@@ -450,8 +450,8 @@ void SCBundleScheduler::LeaveWeb(SCSchedNode& node) {
 namespace {
 
 struct LateRead {
-  SCSchedNode* value;
-  SCSchedNode* reader;
+  SCBundleNode* value;
+  SCBundleNode* reader;
   u32 source;
 };
 
@@ -461,19 +461,19 @@ struct LateRead {
 // which lie in that register too. `visit`(value, reader, source) sees each read of such a value, by a reader still
 // to come, that takes a channel the node writes; the walk stops when it answers true.
 template <class Visit>
-bool SCBundleScheduler::VisitLateChainReads(const SCSchedNode& node, Visit visit) const {
+bool SCBundleScheduler::VisitLateChainReads(const SCBundleNode& node, Visit visit) const {
   if (!node.sharesChainRegister || !node.web || !compiler_.Attempt().scheduleAllocatesRegisters) return false;
   const ChannelSet written = node.inst->WrittenChannels();
-  for (SCSchedNode* value : node.web->members) {
+  for (SCBundleNode* value : node.web->members) {
     if (value == &node || !IsPlacedBlockNode(*value)) continue;
     const ChannelSet overwritten = HeldChannels(*value->inst) & written;
     if (overwritten.Empty()) continue;
-    for (const SCSchedEdge* edge : value->successors) {
-      SCSchedNode& reader = *edge->to;
+    for (const SCBundleEdge* edge : value->successors) {
+      SCBundleNode& reader = *edge->to;
       const SCInst& inst = *reader.inst;
       const u32 k = edge->source;
-      if (edge->kind != SCSchedEdgeKind::Data || edge->subSource != 0 || &reader == &node ||
-          reader.scheduledCycle != SCSchedNode::kUnscheduled || k == 0 || k > inst.GetNumFixedSrcs() ||
+      if (edge->kind != SCBundleEdgeKind::Data || edge->subSource != 0 || &reader == &node ||
+          reader.scheduledCycle != SCBundleNode::kUnscheduled || k == 0 || k > inst.GetNumFixedSrcs() ||
           inst.GetSrcDef(k) != value->inst || !inst.GetSwizzle(k).ChannelsRead().HasAny(overwritten)) {
         continue;
       }
@@ -483,22 +483,22 @@ bool SCBundleScheduler::VisitLateChainReads(const SCSchedNode& node, Visit visit
   return false;
 }
 
-bool SCBundleScheduler::OverwritesChannelsStillRead(const SCSchedNode& node) const {
-  return VisitLateChainReads(node, [](const SCSchedNode&, const SCSchedNode&, u32) { return true; });
+bool SCBundleScheduler::OverwritesChannelsStillRead(const SCBundleNode& node) const {
+  return VisitLateChainReads(node, [](const SCBundleNode&, const SCBundleNode&, u32) { return true; });
 }
 
 // Every value that the node would write over for a reader still to come is copied, in the channels that its late
 // readers take, and those readers read the copy; the node waits a cycle for the copies, which read the register
 // before it is written. False when there is nothing to copy.
-bool SCBundleScheduler::CopyValuesForLateReaders(SCSchedNode& node) {
+bool SCBundleScheduler::CopyValuesForLateReaders(SCBundleNode& node) {
   SCArenaVector<LateRead> reads(compiler_.PassArena());
-  VisitLateChainReads(node, [&](SCSchedNode& value, SCSchedNode& reader, u32 source) {
+  VisitLateChainReads(node, [&](SCBundleNode& value, SCBundleNode& reader, u32 source) {
     reads.push_back({&value, &reader, source});
     return false;
   });
   if (reads.empty()) return false;
   for (u32 first = 0; first < reads.size(); ++first) {
-    SCSchedNode& value = *reads[first].value;
+    SCBundleNode& value = *reads[first].value;
     bool copied = false;
     for (u32 earlier = 0; earlier < first && !copied; ++earlier) copied = reads[earlier].value == &value;
     if (copied) continue;
@@ -506,11 +506,11 @@ bool SCBundleScheduler::CopyValuesForLateReaders(SCSchedNode& node) {
     for (const LateRead& read : reads) {
       if (read.value == &value) channels |= read.reader->inst->GetSwizzle(read.source).ChannelsRead();
     }
-    SCSchedNode& copy = CopyPlacedValue(value, channels);
+    SCBundleNode& copy = CopyPlacedValue(value, channels);
     for (const LateRead& read : reads) {
       if (read.value == &value) ReadThroughCopy(*read.reader, read.source, copy);
     }
-    AddEdge(copy, node, SCSchedEdgeKind::Order);
+    AddEdge(copy, node, SCBundleEdgeKind::Order);
     NodeFreed(copy);
   }
   if (node.list) node.list->Remove(node);
@@ -518,30 +518,30 @@ bool SCBundleScheduler::CopyValuesForLateReaders(SCSchedNode& node) {
 }
 
 // A copy of the given channels of a value already placed, ready once they can be read.
-SCSchedNode& SCBundleScheduler::CopyPlacedValue(SCSchedNode& value, ChannelSet channels) {
-  SCSchedNode& copy = *InsertCopy(*value.inst, Swizzle(), value.scheduledCycle, value);
+SCBundleNode& SCBundleScheduler::CopyPlacedValue(SCBundleNode& value, ChannelSet channels) {
+  SCBundleNode& copy = *InsertCopy(*value.inst, Swizzle(), value.scheduledCycle, value);
   copy.inst->mask = ChannelMask(channels);
   copy.inst->ClearSwizzlesOfUnwrittenChannels();
   AddSourceEdges(copy, *copy.inst, 1, 0);
-  for (const SCSchedEdge* edge : copy.predecessors) {
+  for (const SCBundleEdge* edge : copy.predecessors) {
     copy.earliestCycle = std::max(copy.earliestCycle, edge->from->scheduledCycle + i32(edge->latency));
   }
   return copy;
 }
 
 // The reader's source reads the copy in place of the producers it read.
-void SCBundleScheduler::ReadThroughCopy(SCSchedNode& reader, u32 source, SCSchedNode& copy) {
+void SCBundleScheduler::ReadThroughCopy(SCBundleNode& reader, u32 source, SCBundleNode& copy) {
   for (u32 e = 0; e < reader.predecessors.size();) {
-    SCSchedEdge* const edge = reader.predecessors[e];
-    if (edge->kind != SCSchedEdgeKind::Data || edge->source != source || edge->subSource != 0) {
+    SCBundleEdge* const edge = reader.predecessors[e];
+    if (edge->kind != SCBundleEdgeKind::Data || edge->source != source || edge->subSource != 0) {
       ++e;
       continue;
     }
-    SCSchedNode& producer = *edge->from;
+    SCBundleNode& producer = *edge->from;
     for (u32 channel = 0; channel < kNumChannels; ++channel) {
       if (edge->channels[channel] && producer.pendingReaders[channel] > 0) --producer.pendingReaders[channel];
     }
-    if (producer.scheduledCycle == SCSchedNode::kUnscheduled) --reader.unscheduledPredecessors;
+    if (producer.scheduledCycle == SCBundleNode::kUnscheduled) --reader.unscheduledPredecessors;
     RemoveEdge(edge);
   }
   reader.inst->SetSrcDef(source, copy.inst);

@@ -150,7 +150,7 @@ void RebuildRemainder(SCInst& reduction, const Remainder& remainder, u32 product
 
 }  // namespace
 
-bool SCBundleScheduler::RewriteLater(SCSchedNode& node) {
+bool SCBundleScheduler::RewriteLater(SCBundleNode& node) {
   const SCInst& inst = *node.inst;
   if (!compiler_.IsOptionEnabled(Option::ScheduleRewritesOperations) || inst.Has(InstFlag::Needed) || clauseMode_) {
     return false;
@@ -163,20 +163,20 @@ bool SCBundleScheduler::RewriteLater(SCSchedNode& node) {
 }
 
 void SCBundleScheduler::RewriteWaitingOperations() {
-  for (SCSchedNodeList& list : rewriteLists_) {
-    while (SCSchedNode* const node = list.PopFront()) {
+  for (SCBundleNodeList& list : rewriteLists_) {
+    while (SCBundleNode* const node = list.PopFront()) {
       if (model_.IsGroupFull()) {
         deferred_.PushBack(*node);
         continue;
       }
-      SCSchedNode* const piece = RewriteOperation(*node);
+      SCBundleNode* const piece = RewriteOperation(*node);
       if (node->unscheduledPredecessors == 0) deferred_.PushBack(*node);
       if (piece) PlaceNode(*piece);
     }
   }
 }
 
-SCSchedNode* SCBundleScheduler::RewriteOperation(SCSchedNode& node) {
+SCBundleNode* SCBundleScheduler::RewriteOperation(SCBundleNode& node) {
   if (rewriteCount_ >= compiler_.limits.rewrites) return nullptr;
   if (ReadsConstantDeclaration(node) && !FitsAccessWindows(node)) return nullptr;
   u32 position = 0, channel = 0;
@@ -185,7 +185,7 @@ SCSchedNode* SCBundleScheduler::RewriteOperation(SCSchedNode& node) {
   return RewriteWithPiece(node, *piece, position, channel);
 }
 
-SCSchedNode* SCBundleScheduler::RewriteWithPiece(SCSchedNode& node, SCInst& piece, u32 position, u32 channel) {
+SCBundleNode* SCBundleScheduler::RewriteWithPiece(SCBundleNode& node, SCInst& piece, u32 position, u32 channel) {
   SCInst& inst = *node.inst;
   // An operation of the channels that gives one channel to the piece hands that channel over whole.
   const bool handsChannelOver =
@@ -198,7 +198,7 @@ SCSchedNode* SCBundleScheduler::RewriteWithPiece(SCSchedNode& node, SCInst& piec
   }
   ++rewriteCount_;
   piece.AddSrcUses();
-  SCSchedNode* const pieceNode = NewNodeForInst(piece, node, node.earliestCycle);
+  SCBundleNode* const pieceNode = NewNodeForInst(piece, node, node.earliestCycle);
 
   model_.RemoveCounts(node);
   if (handsChannelOver) {

@@ -10,15 +10,10 @@ namespace qor::sc {
 
 class SCInst;
 
-// The machine-code scheduler has records of the same names (SCSchedNode, SCSchedEdge) but another layout. Both live
-// in one program, so these have a namespace of their own: without it the two types would share their inline functions
-// and arena allocations at link time, and an edge made here would get the other type's smaller storage.
-inline namespace bundle {
+struct SCBundleNode;
+class SCBundleNodeList;
 
-struct SCSchedNode;
-class SCSchedNodeList;
-
-enum class SCSchedEdgeKind : u32 {
+enum class SCBundleEdgeKind : u32 {
   Data = 0,          // The consumer reads the producer's result.
   Order = 1,         // The consumer comes at least one cycle later.
   Resource = 2,      // A later writer after an earlier reader, a collector or a kill after its dependants.
@@ -36,10 +31,10 @@ enum class SCUnitKind : u32 {
   Both = 3,  // A register-assigned or non-ALU instruction: it takes the whole group.
 };
 
-struct SCSchedEdge {
-  SCSchedNode* from = nullptr;  // The producer.
-  SCSchedNode* to = nullptr;
-  SCSchedEdgeKind kind = SCSchedEdgeKind::Data;
+struct SCBundleEdge {
+  SCBundleNode* from = nullptr;  // The producer.
+  SCBundleNode* to = nullptr;
+  SCBundleEdgeKind kind = SCBundleEdgeKind::Data;
   u32 latency = 1;
   u32 source = 0;     // The consumer's operand.
   u32 subSource = 0;  // For the sources of an index declaration.
@@ -52,27 +47,27 @@ struct SCRegisterWeb {
   explicit SCRegisterWeb(SCArena& arena) : members(arena) {}
 
   // A node belongs to one web at a time: joining this one takes it out of the one it was in.
-  void Join(SCSchedNode& member);
-  void Leave(SCSchedNode& member);
+  void Join(SCBundleNode& member);
+  void Leave(SCBundleNode& member);
 
   std::array<bool, 4> writtenChannels{};
   std::array<u32, 4> writerCounts{};
   i32 reg = -1;
-  SCSchedNode* fixedBy = nullptr;  // The member that fixed the register in the current cycle.
+  SCBundleNode* fixedBy = nullptr;  // The member that fixed the register in the current cycle.
   std::array<bool, 4> assignedChannels{true, true, true, true};
-  SCArenaVector<SCSchedNode*> members;  // Block nodes and live-in nodes, in the order they joined.
-  i32 firstCycle = 0x7FFFFFFF;          // At which a member was placed first.
-  bool holdsChain = false;              // A partial-write chain whose members share the register.
+  SCArenaVector<SCBundleNode*> members;  // Block nodes and live-in nodes, in the order they joined.
+  i32 firstCycle = 0x7FFFFFFF;           // At which a member was placed first.
+  bool holdsChain = false;               // A partial-write chain whose members share the register.
 };
 
-struct SCSchedNode {
+struct SCBundleNode {
   static constexpr i32 kUnscheduled = -1;
 
-  SCSchedNode(SCArena& arena, SCInst* inst, u32 index)
+  SCBundleNode(SCArena& arena, SCInst* inst, u32 index)
       : inst(inst), index(index), successors(arena), predecessors(arena) {}
 
-  SCSchedNode* prev = nullptr;
-  SCSchedNode* next = nullptr;
+  SCBundleNode* prev = nullptr;
+  SCBundleNode* next = nullptr;
   u32 fetchDepth = 0;  // The clause-class levels that still depend on the node.
   u32 position = 0;    // In the block.
   u32 height = 1;      // The longest latency path to the end of the block.
@@ -84,8 +79,8 @@ struct SCSchedNode {
   u32 unscheduledPredecessors = 0;
   SCInst* inst;
   u32 index;  // In the scheduler's node vector.
-  SCArenaVector<SCSchedEdge*> successors;
-  SCArenaVector<SCSchedEdge*> predecessors;
+  SCArenaVector<SCBundleEdge*> successors;
+  SCArenaVector<SCBundleEdge*> predecessors;
   std::array<u32, 4> pendingReaders{};  // Per channel, readers not yet scheduled.
   SCUnitKind unitKind = SCUnitKind::None;
   bool eitherUnit = false;  // A scalar operation that may use the vector or the trans slot.
@@ -95,43 +90,43 @@ struct SCSchedNode {
   SCRegisterWeb* web = nullptr;
   bool noForwarding = false;
   bool held = false;
-  SCSchedNode* nextInIndexChain = nullptr;
+  SCBundleNode* nextInIndexChain = nullptr;
   bool reachesKill = false;
-  bool sharesChainRegister = false;   // A member of a partial-write chain that keeps one register.
-  SCSchedNode* replacedBy = nullptr;  // The member of its web that extends it in the register, once placed.
-  SCSchedNodeList* list = nullptr;    // The one list of the scheduler that holds the node, if any.
-  bool forceWhenReady = false;        // Goes first into the bundle of the cycle in which it becomes ready.
+  bool sharesChainRegister = false;    // A member of a partial-write chain that keeps one register.
+  SCBundleNode* replacedBy = nullptr;  // The member of its web that extends it in the register, once placed.
+  SCBundleNodeList* list = nullptr;    // The one list of the scheduler that holds the node, if any.
+  bool forceWhenReady = false;         // Goes first into the bundle of the cycle in which it becomes ready.
 };
 
 // A list of the scheduler's nodes, linked through the nodes. An ordered insertion goes behind the last node that
 // comes before the new one or ranks equal to it, so equal nodes keep their order of arrival.
-class SCSchedNodeList {
+class SCBundleNodeList {
  public:
   bool Empty() const { return !head_; }
   u32 Count() const { return count_; }
-  SCSchedNode* Front() const { return head_; }
-  void PushBack(SCSchedNode& node) { InsertAfter(tail_, node); }
+  SCBundleNode* Front() const { return head_; }
+  void PushBack(SCBundleNode& node) { InsertAfter(tail_, node); }
   template <class Ranks>  // Ranks(a, b) > 0: a belongs nearer the front.
-  void Insert(SCSchedNode& node, Ranks ranks) {
-    SCSchedNode* after = tail_;
+  void Insert(SCBundleNode& node, Ranks ranks) {
+    SCBundleNode* after = tail_;
     while (after && ranks(*after, node) < 0) after = after->prev;
     InsertAfter(after, node);
   }
-  void Remove(SCSchedNode& node) {
+  void Remove(SCBundleNode& node) {
     (node.prev ? node.prev->next : head_) = node.next;
     (node.next ? node.next->prev : tail_) = node.prev;
     node.prev = node.next = nullptr;
     node.list = nullptr;
     --count_;
   }
-  SCSchedNode* PopFront() {
-    SCSchedNode* const node = head_;
+  SCBundleNode* PopFront() {
+    SCBundleNode* const node = head_;
     if (node) Remove(*node);
     return node;
   }
 
  private:
-  void InsertAfter(SCSchedNode* after, SCSchedNode& node) {
+  void InsertAfter(SCBundleNode* after, SCBundleNode& node) {
     node.prev = after;
     node.next = after ? after->next : head_;
     (node.next ? node.next->prev : tail_) = &node;
@@ -140,13 +135,12 @@ class SCSchedNodeList {
     ++count_;
   }
 
-  SCSchedNode* head_ = nullptr;
-  SCSchedNode* tail_ = nullptr;
+  SCBundleNode* head_ = nullptr;
+  SCBundleNode* tail_ = nullptr;
   u32 count_ = 0;
 };
 
 // Per channel x, y, z, w: the node that owns each register's channel while it still has readers, or null.
-using SCChannelOwners = std::array<std::span<SCSchedNode* const>, 4>;
+using SCChannelOwners = std::array<std::span<SCBundleNode* const>, 4>;
 
-}  // namespace bundle
 }  // namespace qor::sc

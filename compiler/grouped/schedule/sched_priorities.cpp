@@ -20,7 +20,7 @@ namespace {
 bool IsFetch(const SCInst& inst) { return !inst.Has(OpTrait::Export); }
 
 // A result that nothing reads and that no rule keeps.
-bool IsDeadSink(const SCSchedNode& node) {
+bool IsDeadSink(const SCBundleNode& node) {
   const SCInst& inst = *node.inst;
   return node.successors.empty() && inst.Has(OpTrait::AluClass) && inst.FindSrcFromLdsQueue() == 0 &&
          !inst.flags.HasAny(InstFlag::Held | InstFlag::Root | InstFlag::KeepGeneral);
@@ -44,7 +44,7 @@ void SCBundleScheduler::ComputePriorities(u32 liveInCount) {
   const bool killsCritical = compiler_.IsOptionEnabled(Option::PositionExportLast);
 
   for (u32 i = count; i-- > 0;) {
-    SCSchedNode& node = *nodes_[i];
+    SCBundleNode& node = *nodes_[i];
     SCInst& inst = *node.inst;
     if (IsDeadSink(node)) {
       while (!node.predecessors.empty()) RemoveEdge(node.predecessors.back());
@@ -61,8 +61,8 @@ void SCBundleScheduler::ComputePriorities(u32 liveInCount) {
     }
     model_.AddCounts(node);
 
-    for (const SCSchedEdge* edge : node.successors) {
-      SCSchedNode& successor = *edge->to;
+    for (const SCBundleEdge* edge : node.successors) {
+      SCBundleNode& successor = *edge->to;
       ++successor.unscheduledPredecessors;
       node.height = std::max(node.height, successor.height + edge->latency);
       if (successor.index > i && successor.index - i <= kSuccessorWindow) {
@@ -93,9 +93,9 @@ void SCBundleScheduler::ComputePriorities(u32 liveInCount) {
       node.critical =
           IsKill(inst) || (!killsCritical && unit_.Stage() == SCStage::Vertex && inst.Has(InstFlag::Needed));
     }
-    for (const SCSchedEdge* edge : node.predecessors) {
-      if (edge->kind != SCSchedEdgeKind::Data) continue;
-      SCSchedNode& producer = *edge->from;
+    for (const SCBundleEdge* edge : node.predecessors) {
+      if (edge->kind != SCBundleEdgeKind::Data) continue;
+      SCBundleNode& producer = *edge->from;
       for (u32 channel = 0; channel < kNumChannels; ++channel)
         producer.pendingReaders[channel] += edge->channels[channel];
       producer.critical = producer.critical || node.critical;
@@ -103,7 +103,7 @@ void SCBundleScheduler::ComputePriorities(u32 liveInCount) {
       producer.fetchDepth = std::max(producer.fetchDepth, node.fetchDepth + (deeper ? 1 : 0));
     }
     for (u32 bits = successorMasks[i]; bits != 0; bits &= bits - 1) {
-      const SCSchedNode& related = *nodes_[i + 1 + u32(std::countr_zero(bits))];
+      const SCBundleNode& related = *nodes_[i + 1 + u32(std::countr_zero(bits))];
       if (related.eitherUnit) {
         ++node.relatedCounts[0];
       } else if (related.unitKind == SCUnitKind::Vector) {
@@ -169,7 +169,7 @@ void SCBundleScheduler::ChooseFetchLimit(const std::array<u32, kFetchLevels>& le
 
 void SCBundleScheduler::MarkHeldInstructions() {
   heldCount_ = 0;
-  for (SCSchedNode* node : nodes_) {
+  for (SCBundleNode* node : nodes_) {
     if (!node->inst->Has(InstFlag::PinnedDst)) continue;
     node->held = true;
     ++heldCount_;
@@ -178,23 +178,23 @@ void SCBundleScheduler::MarkHeldInstructions() {
 
 // The pinned instructions are issued in groups that the model accepts, the deepest first.
 void SCBundleScheduler::GroupHeldInstructions() {
-  SCArenaVector<SCSchedNode*> pending(compiler_.PassArena());
-  for (SCSchedNode* node : nodes_) {
-    for (const SCSchedEdge* edge : node->predecessors) {
+  SCArenaVector<SCBundleNode*> pending(compiler_.PassArena());
+  for (SCBundleNode* node : nodes_) {
+    for (const SCBundleEdge* edge : node->predecessors) {
       node->depth = std::max(node->depth, edge->latency + edge->from->depth);
     }
     if (node->inst->Has(InstFlag::PinnedDst)) pending.push_back(node);
   }
   std::stable_sort(pending.begin(), pending.end(),
-                   [](const SCSchedNode* a, const SCSchedNode* b) { return a->depth > b->depth; });
+                   [](const SCBundleNode* a, const SCBundleNode* b) { return a->depth > b->depth; });
   heldCount_ = 0;
   for (u32 first = 0; first < pending.size(); ++first) {
-    SCSchedNode* const leader = pending[first];
+    SCBundleNode* const leader = pending[first];
     if (!leader) continue;
     model_.Reset();
     model_.AddToGroup(*leader->inst);
     for (u32 other = first + 1; other < pending.size(); ++other) {
-      SCSchedNode* const candidate = pending[other];
+      SCBundleNode* const candidate = pending[other];
       if (!candidate || !model_.CanAddToGroup(*candidate->inst)) continue;
       model_.AddToGroup(*candidate->inst);
       candidate->held = true;
@@ -207,7 +207,7 @@ void SCBundleScheduler::GroupHeldInstructions() {
   model_.Reset();
 }
 
-i32 SCBundleScheduler::ComparePriority(const SCSchedNode& a, const SCSchedNode& b) const {
+i32 SCBundleScheduler::ComparePriority(const SCBundleNode& a, const SCBundleNode& b) const {
   const auto decide = [](std::initializer_list<i32> rules) {
     for (i32 rule : rules) {
       if (rule != 0) return rule;
@@ -232,17 +232,17 @@ i32 SCBundleScheduler::ComparePriority(const SCSchedNode& a, const SCSchedNode& 
                  Compare(a.fetchDepth, b.fetchDepth), Compare(a.channelsFreed, b.channelsFreed), earlier});
 }
 
-i32 SCBundleScheduler::RegisterDelta(SCSchedNode& node) {
+i32 SCBundleScheduler::RegisterDelta(SCBundleNode& node) {
   i32 delta = node.inst->IsFlaggedTypeDst() ? i32(node.inst->WrittenChannels().Count()) : 0;
-  for (const SCSchedEdge* edge : node.predecessors) {
-    if (edge->kind != SCSchedEdgeKind::Data) continue;
+  for (const SCBundleEdge* edge : node.predecessors) {
+    if (edge->kind != SCBundleEdgeKind::Data) continue;
     for (u32 channel = 0; channel < kNumChannels; ++channel) {
       if (!edge->channels[channel]) continue;
       if (--edge->from->pendingReaders[channel] == 0 && edge->from->inst->IsFlaggedTypeDst()) --delta;
     }
   }
-  for (const SCSchedEdge* edge : node.predecessors) {
-    if (edge->kind != SCSchedEdgeKind::Data) continue;
+  for (const SCBundleEdge* edge : node.predecessors) {
+    if (edge->kind != SCBundleEdgeKind::Data) continue;
     for (u32 channel = 0; channel < kNumChannels; ++channel)
       edge->from->pendingReaders[channel] += edge->channels[channel];
   }

@@ -22,7 +22,7 @@ bool SCBundleScheduler::IsChainMember(const SCInst& inst) const {
   return inst.HasExtraSrc() || (inst.Id() < extendedValues_.size() && extendedValues_.Test(inst.Id()));
 }
 
-bool SCBundleScheduler::OwnerBusy(const SCSchedNode* owner, u32 channel) const {
+bool SCBundleScheduler::OwnerBusy(const SCBundleNode* owner, u32 channel) const {
   return owner && (owner->pendingReaders[channel] > 0 || ReadElsewhere(*owner->inst));
 }
 
@@ -76,20 +76,21 @@ i32 SCBundleScheduler::PickRegisterByFreeCycle(ChannelSet channels, i32 definiti
   return best;
 }
 
-i32 SCBundleScheduler::LastReadCycle(const SCSchedNode& node, u32 channel) {
+i32 SCBundleScheduler::LastReadCycle(const SCBundleNode& node, u32 channel) {
   i32 last = node.scheduledCycle;
-  for (const SCSchedEdge* edge : node.successors) {
-    if (edge->kind == SCSchedEdgeKind::Data && edge->channels[channel]) last = std::max(last, edge->to->scheduledCycle);
+  for (const SCBundleEdge* edge : node.successors) {
+    if (edge->kind == SCBundleEdgeKind::Data && edge->channels[channel])
+      last = std::max(last, edge->to->scheduledCycle);
   }
   return last;
 }
 
-void SCBundleScheduler::ReportNoRegister(const SCSchedNode& node) {
+void SCBundleScheduler::ReportNoRegister(const SCBundleNode& node) {
   compiler_.Fail(SCError::OutOfRegisters, node.inst->Id());
 }
 
 // Gives the value and the partial writes that it extends one register.
-void SCBundleScheduler::AssignChainRegister(SCSchedNode& first, i32 reg, RegType type) {
+void SCBundleScheduler::AssignChainRegister(SCBundleNode& first, i32 reg, RegType type) {
   for (SCInst* member = first.inst; member;) {
     member->Dst().regType = type;
     member->Dst().regNum = reg;
@@ -100,31 +101,31 @@ void SCBundleScheduler::AssignChainRegister(SCSchedNode& first, i32 reg, RegType
   }
 }
 
-bool SCBundleScheduler::IsPlacedBlockNode(const SCSchedNode& node) const {
-  return node.scheduledCycle != SCSchedNode::kUnscheduled && node.index < nodes_.size() && nodes_[node.index] == &node;
+bool SCBundleScheduler::IsPlacedBlockNode(const SCBundleNode& node) const {
+  return node.scheduledCycle != SCBundleNode::kUnscheduled && node.index < nodes_.size() && nodes_[node.index] == &node;
 }
 
-bool SCBundleScheduler::IsLiveInNode(const SCSchedNode& node) const {
+bool SCBundleScheduler::IsLiveInNode(const SCBundleNode& node) const {
   return node.index < liveIns_.size() && liveIns_[node.index] == &node;
 }
 
 bool SCBundleScheduler::WebPlacedBefore(const SCRegisterWeb& web, i32 cycle) const {
-  for (const SCSchedNode* member : web.members) {
+  for (const SCBundleNode* member : web.members) {
     if (IsPlacedBlockNode(*member) && member->scheduledCycle < cycle) return true;
   }
   return false;
 }
 
 bool SCBundleScheduler::WebFullyPlaced(const SCRegisterWeb& web) const {
-  for (const SCSchedNode* member : web.members) {
-    if (member->scheduledCycle == SCSchedNode::kUnscheduled) return false;
+  for (const SCBundleNode* member : web.members) {
+    if (member->scheduledCycle == SCBundleNode::kUnscheduled) return false;
   }
   return true;
 }
 
 i32 SCBundleScheduler::WebFirstPlacement(const SCRegisterWeb& web) const {
   i32 first = 0x7FFFFFFF;
-  for (const SCSchedNode* member : web.members) {
+  for (const SCBundleNode* member : web.members) {
     if (IsPlacedBlockNode(*member)) first = std::min(first, member->scheduledCycle);
   }
   return first;
@@ -144,7 +145,7 @@ void SCBundleScheduler::HoldWebChannels(const SCRegisterWeb& web) {
 void SCBundleScheduler::GiveWebRegister(SCRegisterWeb& web, i32 reg) {
   web.reg = reg;
   HoldWebChannels(web);
-  for (SCSchedNode* member : web.members) {
+  for (SCBundleNode* member : web.members) {
     if (!IsPlacedBlockNode(*member)) continue;
     SCInst& inst = *member->inst;
     inst.Dst().regType = RegType::Temp;
@@ -164,20 +165,20 @@ bool SCBundleScheduler::ReachesOnlyTheNextGroup(const SCInst& inst) {
 }
 
 // A fetch or memory word, in a clause of its own, reads no clause temporary.
-bool SCBundleScheduler::ReadOutsideAluClauses(const SCSchedNode& node) {
-  for (const SCSchedEdge* edge : node.successors) {
-    if (edge->kind == SCSchedEdgeKind::Data && SCClauseModel::InClauseClasses(*edge->to->inst)) return true;
+bool SCBundleScheduler::ReadOutsideAluClauses(const SCBundleNode& node) {
+  for (const SCBundleEdge* edge : node.successors) {
+    if (edge->kind == SCBundleEdgeKind::Data && SCClauseModel::InClauseClasses(*edge->to->inst)) return true;
   }
   return false;
 }
 
-bool SCBundleScheduler::ClauseTemporaryMissesReaders(const SCSchedNode& node, i32 defined, i32 cycle) {
+bool SCBundleScheduler::ClauseTemporaryMissesReaders(const SCBundleNode& node, i32 defined, i32 cycle) {
   return (cycle > defined + 1 && ReachesOnlyTheNextGroup(*node.inst)) || ReadOutsideAluClauses(node);
 }
 
 // A clause temporary read further on than the group after its writer holds nothing there, nor does it reach a fetch:
 // the value moves to a general register that has been free since it was defined, and its writer writes that one.
-void SCBundleScheduler::KeepClauseTemporaryForLaterReads(SCSchedNode& node, i32 cycle) {
+void SCBundleScheduler::KeepClauseTemporaryForLaterReads(SCBundleNode& node, i32 cycle) {
   SCInst& inst = *node.inst;
   if (inst.DstType() != RegType::Rt || !inst.Has(InstFlag::TargetDstReg) ||
       !ClauseTemporaryMissesReaders(node, node.scheduledCycle, cycle)) {
@@ -197,7 +198,7 @@ void SCBundleScheduler::KeepClauseTemporaryForLaterReads(SCSchedNode& node, i32 
   highestGeneral_ = std::max(highestGeneral_, reg);
 }
 
-void SCBundleScheduler::ReleaseRegisterChannel(SCSchedNode& node, i32 cycle) {
+void SCBundleScheduler::ReleaseRegisterChannel(SCBundleNode& node, i32 cycle) {
   SCInst& inst = *node.inst;
   // A later block still reads the value where it is.
   if (ReadElsewhere(inst)) return;
@@ -208,7 +209,7 @@ void SCBundleScheduler::ReleaseRegisterChannel(SCSchedNode& node, i32 cycle) {
   if (web && web->reg >= 0 && u32(web->reg) < general && !chainToCome) {
     bool allRead = true;
     for (u32 channel = 0; channel < kNumChannels; ++channel) {
-      const SCSchedNode* const owner = owners_[channel][u32(web->reg)];
+      const SCBundleNode* const owner = owners_[channel][u32(web->reg)];
       allRead = allRead && (!owner || owner->web != web || !OwnerBusy(owner, channel));
     }
     if (allRead) {
@@ -226,7 +227,7 @@ void SCBundleScheduler::ReleaseRegisterChannel(SCSchedNode& node, i32 cycle) {
     highestGeneral_ = std::max(highestGeneral_, reg);
   }
   if (!inst.Has(InstFlag::TargetDstReg) && (!web || web->reg < 0)) {
-    SCSchedNode& first = web && web->fixedBy ? *web->fixedBy : node;
+    SCBundleNode& first = web && web->fixedBy ? *web->fixedBy : node;
     const i32 defined = web ? std::min(web->firstCycle, node.scheduledCycle) : node.scheduledCycle;
     ChannelSet channels = inst.WrittenChannels();
     if (web) {
@@ -266,26 +267,26 @@ void SCBundleScheduler::ReleaseRegisterChannel(SCSchedNode& node, i32 cycle) {
 void SCBundleScheduler::AssignBundleRegisters() {
   if (!compiler_.Attempt().scheduleAllocatesRegisters) return;
   const u32 general = limits_.generalRegisters + limits_.extraRegisters;
-  SCArenaVector<SCSchedNode*> members(compiler_.PassArena());
+  SCArenaVector<SCBundleNode*> members(compiler_.PassArena());
   for (const auto& queue : bundle_.slots.slots) {
-    for (SCSchedNode* node : queue) members.push_back(node);
+    for (SCBundleNode* node : queue) members.push_back(node);
   }
-  for (SCSchedNode* node : bundle_.slots.noSlot) members.push_back(node);
+  for (SCBundleNode* node : bundle_.slots.noSlot) members.push_back(node);
 
   const auto& slots = bundle_.slots.slots;
   if (slots[kX].empty() != slots[kY].empty()) {
-    SCSchedNode& lone = *(slots[kX].empty() ? slots[kY] : slots[kX]).front();
+    SCBundleNode& lone = *(slots[kX].empty() ? slots[kY] : slots[kX]).front();
     if (!lone.noForwarding && !lone.web && lone.inst->DstType() == RegType::Rt)
       lone.inst->Dst().regType = RegType::Temp;
   }
-  for (SCSchedNode* node : members) {
+  for (SCBundleNode* node : members) {
     const SCInst& inst = *node->inst;
     if (inst.IsFlaggedTypeDst() && inst.Has(InstFlag::TargetDstReg) && inst.DstType() != RegType::Rt &&
         inst.Dst().regNum >= 0 && u32(inst.Dst().regNum) < general) {
       OwnChannels(*node, inst.Dst().regNum);
     }
   }
-  for (SCSchedNode* node : members) {
+  for (SCBundleNode* node : members) {
     SCInst& inst = *node->inst;
     if (!inst.IsFlaggedTypeDst() || inst.flags.HasAny(InstFlag::TargetDstReg | InstFlag::KeepGeneral)) continue;
     const bool sharesChain = node->sharesChainRegister;

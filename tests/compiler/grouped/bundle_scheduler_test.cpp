@@ -116,16 +116,16 @@ struct Bench {
       Scheduler().ComputePriorities(0);
     });
   }
-  const SCSchedNode* NodeOf(const SCInst* inst) {
-    for (const SCSchedNode* node : Scheduler().Nodes()) {
+  const SCBundleNode* NodeOf(const SCInst* inst) {
+    for (const SCBundleNode* node : Scheduler().Nodes()) {
       if (node->inst == inst) return node;
     }
     return nullptr;
   }
-  bool HasEdge(const SCInst* from, const SCInst* to, SCSchedEdgeKind kind) {
+  bool HasEdge(const SCInst* from, const SCInst* to, SCBundleEdgeKind kind) {
     for (auto nodes : {Scheduler().Nodes(), Scheduler().LiveInNodes()}) {
-      for (const SCSchedNode* node : nodes) {
-        for (const SCSchedEdge* edge : node->successors) {
+      for (const SCBundleNode* node : nodes) {
+        for (const SCBundleEdge* edge : node->successors) {
           if (edge->from->inst == from && edge->to->inst == to && edge->kind == kind) return true;
         }
       }
@@ -509,7 +509,7 @@ TEST_F(BundleSchedulerTest, DependencesHoldOnRandomBlocks) {
     const auto nodes = fixture.Scheduler().Nodes();
     for (u32 i = nodes.size(); i-- > 0;) {
       std::set<const SCInst*>& reached = reaches[nodes[i]->inst];
-      for (const SCSchedEdge* edge : nodes[i]->successors) {
+      for (const SCBundleEdge* edge : nodes[i]->successors) {
         EXPECT_GT(order.at(edge->to->inst), order.at(nodes[i]->inst)) << "an edge runs backwards";
         reached.insert(edge->to->inst);
         reached.insert(reaches[edge->to->inst].begin(), reaches[edge->to->inst].end());
@@ -526,8 +526,8 @@ TEST_F(BundleSchedulerTest, WithoutSchedulingTheBlockKeepsItsOrder) {
   SCInst* const b = Add(block, kAllChannels, nullptr, nullptr);
   SCInst* const c = Add(block, kAllChannels, a, b);
   ASSERT_EQ(Build(block), SCError::None);
-  EXPECT_TRUE(HasEdge(a, b, SCSchedEdgeKind::Order));
-  EXPECT_TRUE(HasEdge(b, c, SCSchedEdgeKind::Order));
+  EXPECT_TRUE(HasEdge(a, b, SCBundleEdgeKind::Order));
+  EXPECT_TRUE(HasEdge(b, c, SCBundleEdgeKind::Order));
   EXPECT_EQ(NodeOf(a)->height, 3u);
 }
 
@@ -546,14 +546,14 @@ TEST_F(BundleSchedulerTest, SourcesFindTheirProducers) {
   ASSERT_EQ(Build(block), SCError::None);
 
   ASSERT_EQ(Scheduler().LiveInNodes().size(), 1u);
-  const SCSchedNode* const liveIn = Scheduler().LiveInNodes()[0];
+  const SCBundleNode* const liveIn = Scheduler().LiveInNodes()[0];
   EXPECT_EQ(liveIn->inst, outside);
   EXPECT_GE(liveIn->scheduledCycle, 0);
-  EXPECT_TRUE(HasEdge(outside, reader, SCSchedEdgeKind::Data));
-  EXPECT_TRUE(HasEdge(newest, reader, SCSchedEdgeKind::Data));
-  EXPECT_TRUE(HasEdge(wide, reader, SCSchedEdgeKind::Data));
-  EXPECT_FALSE(HasEdge(middle, reader, SCSchedEdgeKind::Data));  // It writes only z, which nobody reads here.
-  EXPECT_TRUE(HasEdge(middle, newest, SCSchedEdgeKind::PartialWrite));
+  EXPECT_TRUE(HasEdge(outside, reader, SCBundleEdgeKind::Data));
+  EXPECT_TRUE(HasEdge(newest, reader, SCBundleEdgeKind::Data));
+  EXPECT_TRUE(HasEdge(wide, reader, SCBundleEdgeKind::Data));
+  EXPECT_FALSE(HasEdge(middle, reader, SCBundleEdgeKind::Data));  // It writes only z, which nobody reads here.
+  EXPECT_TRUE(HasEdge(middle, newest, SCBundleEdgeKind::PartialWrite));
   EXPECT_EQ(reader->GetSrcDef(1), newest);
   // The live-in producer does not hold the reader back.
   EXPECT_EQ(NodeOf(reader)->unscheduledPredecessors, 2u);
@@ -582,22 +582,22 @@ TEST_F(BundleSchedulerTest, EdgesAndTheirListsOwnTheirStorage) {
     return clearOfNext && clearOfPrevious;
   };
   u32 edges = 0;
-  for (const SCSchedNode* node : Scheduler().Nodes()) {
-    EXPECT_TRUE(claim(node->successors.data(), node->successors.capacity() * sizeof(SCSchedEdge*)));
-    EXPECT_TRUE(claim(node->predecessors.data(), node->predecessors.capacity() * sizeof(SCSchedEdge*)));
-    for (const SCSchedEdge* edge : node->successors) {
+  for (const SCBundleNode* node : Scheduler().Nodes()) {
+    EXPECT_TRUE(claim(node->successors.data(), node->successors.capacity() * sizeof(SCBundleEdge*)));
+    EXPECT_TRUE(claim(node->predecessors.data(), node->predecessors.capacity() * sizeof(SCBundleEdge*)));
+    for (const SCBundleEdge* edge : node->successors) {
       EXPECT_EQ(edge->from, node);
-      EXPECT_TRUE(claim(edge, sizeof(SCSchedEdge)));
+      EXPECT_TRUE(claim(edge, sizeof(SCBundleEdge)));
       ++edges;
     }
-    for (const SCSchedEdge* edge : node->predecessors) {
+    for (const SCBundleEdge* edge : node->predecessors) {
       EXPECT_EQ(edge->to, node);
-      EXPECT_TRUE(claim(edge, sizeof(SCSchedEdge)));
+      EXPECT_TRUE(claim(edge, sizeof(SCBundleEdge)));
     }
   }
   EXPECT_GE(edges, 5u);
-  EXPECT_TRUE(HasEdge(first, second, SCSchedEdgeKind::Data));
-  EXPECT_TRUE(HasEdge(second, third, SCSchedEdgeKind::Data));
+  EXPECT_TRUE(HasEdge(first, second, SCBundleEdgeKind::Data));
+  EXPECT_TRUE(HasEdge(second, third, SCBundleEdgeKind::Data));
 }
 
 TEST_F(BundleSchedulerTest, WritesOfAnOrderedResourceKeepTheirOrder) {
@@ -615,10 +615,10 @@ TEST_F(BundleSchedulerTest, WritesOfAnOrderedResourceKeepTheirOrder) {
   elsewhere->SetOperandReg(0, RegType::Array, 4);
   elsewhere->Set(InstFlag::DstIsSymbol);
   ASSERT_EQ(Build(block), SCError::None);
-  EXPECT_TRUE(HasEdge(first, second, SCSchedEdgeKind::Order));
-  EXPECT_TRUE(HasEdge(reader, second, SCSchedEdgeKind::Resource));
-  EXPECT_FALSE(HasEdge(first, elsewhere, SCSchedEdgeKind::Order));
-  EXPECT_FALSE(HasEdge(second, elsewhere, SCSchedEdgeKind::Order));
+  EXPECT_TRUE(HasEdge(first, second, SCBundleEdgeKind::Order));
+  EXPECT_TRUE(HasEdge(reader, second, SCBundleEdgeKind::Resource));
+  EXPECT_FALSE(HasEdge(first, elsewhere, SCBundleEdgeKind::Order));
+  EXPECT_FALSE(HasEdge(second, elsewhere, SCBundleEdgeKind::Order));
 }
 
 // A result that nothing reads or keeps waits for nothing, and neither does what only it read: the scheduler retires
@@ -635,7 +635,7 @@ TEST_F(BundleSchedulerTest, DeadResultsWaitForNothing) {
   ASSERT_EQ(Build(block), SCError::None);
   EXPECT_TRUE(NodeOf(dead)->predecessors.empty());
   EXPECT_TRUE(NodeOf(a)->predecessors.empty());
-  EXPECT_TRUE(HasEdge(kept, reader, SCSchedEdgeKind::Data));
+  EXPECT_TRUE(HasEdge(kept, reader, SCBundleEdgeKind::Data));
   EXPECT_EQ(NodeOf(kept)->successors.size(), 2u);  // The reader's two sources.
 }
 
@@ -710,8 +710,8 @@ TEST(BundleSchedulerRegisters, AClauseTemporaryReadPastTheNextGroupTakesAGeneral
       bench.Add(block, kAllChannels, value, value);
     }
     ASSERT_EQ(bench.Build(block), SCError::None) << bench.compiler->LastFailure();
-    SCSchedNode* node = nullptr;
-    for (SCSchedNode* candidate : bench.Scheduler().Nodes()) {
+    SCBundleNode* node = nullptr;
+    for (SCBundleNode* candidate : bench.Scheduler().Nodes()) {
       if (candidate->inst == value) node = candidate;
     }
     ASSERT_NE(node, nullptr);
@@ -754,7 +754,7 @@ TEST_F(BundleSchedulerTest, HeightsAndReadyOrder) {
   EXPECT_LT(scheduler.ComparePriority(*NodeOf(d), *NodeOf(a)), 0);
   EXPECT_EQ(scheduler.ComparePriority(*NodeOf(a), *NodeOf(a)), 0);
   // Scheduling `c` frees all of `b`'s channels and takes four of its own.
-  EXPECT_EQ(SCBundleScheduler::RegisterDelta(const_cast<SCSchedNode&>(*NodeOf(c))), 0);
+  EXPECT_EQ(SCBundleScheduler::RegisterDelta(const_cast<SCBundleNode&>(*NodeOf(c))), 0);
   EXPECT_EQ(NodeOf(b)->pendingReaders, (std::array<u32, 4>{2, 2, 2, 2}));
 }
 
@@ -989,7 +989,7 @@ TEST_F(BundleSchedulerTest, AReductionGivesAProductToAPieceWithinTheRewriteBudge
   SCInst* const b = Add(block, kAllChannels, nullptr, nullptr);
   SCInst* const dot = Op(block, IrOp::Dot4Legacy, kChannelsX, {a, b}, Swizzle(kX, kY, kZ, kW));
   ASSERT_EQ(Build(block), SCError::None);
-  SCSchedNode* const node = const_cast<SCSchedNode*>(NodeOf(dot));
+  SCBundleNode* const node = const_cast<SCBundleNode*>(NodeOf(dot));
   ASSERT_NE(node, nullptr);
   const SCInstOperand destination = dot->Dst();
   const size_t nodesBefore = Scheduler().Nodes().size();
@@ -1000,7 +1000,7 @@ TEST_F(BundleSchedulerTest, AReductionGivesAProductToAPieceWithinTheRewriteBudge
   EXPECT_EQ(Scheduler().Nodes().size(), nodesBefore);
 
   compiler->limits.rewrites = 1;
-  SCSchedNode* piece = nullptr;
+  SCBundleNode* piece = nullptr;
   ASSERT_EQ(compiler->Try([&] { piece = Scheduler().RewriteOperation(*node); }), SCError::None);
   ASSERT_NE(piece, nullptr);
   EXPECT_EQ(piece->inst->Opcode(), IrOp::FMulLegacy);
@@ -1015,7 +1015,7 @@ TEST_F(BundleSchedulerTest, AReductionGivesAProductToAPieceWithinTheRewriteBudge
   EXPECT_EQ(dot->GetSrcDef(2), b);
   EXPECT_EQ(dot->GetSwizzle(1), Swizzle(kX, kY, kZ, Swizzle::kUnused));
   EXPECT_EQ(dot->GetSrcDef(3), piece->inst);
-  EXPECT_TRUE(HasEdge(piece->inst, dot, SCSchedEdgeKind::Data));
+  EXPECT_TRUE(HasEdge(piece->inst, dot, SCBundleEdgeKind::Data));
 
   // The budget is spent: the three-term product has a rewrite, but gets none.
   EXPECT_EQ(Scheduler().RewriteOperation(*node), nullptr);
@@ -1056,7 +1056,7 @@ TEST_F(BundleSchedulerTest, AMultiplyAddWhosePieceTakesItsProductIsLeftTheAdd) {
     mad->AddExtraSrc(previous);
     mad->ClearSwizzlesOfUnwrittenChannels();
     ASSERT_EQ(bench.Build(block), SCError::None) << PrintUnit(bench.unit);
-    SCSchedNode* const node = const_cast<SCSchedNode*>(bench.NodeOf(mad));
+    SCBundleNode* const node = const_cast<SCBundleNode*>(bench.NodeOf(mad));
     ASSERT_NE(node, nullptr);
     const SCInstOperand destination = mad->Dst();
 
@@ -1069,7 +1069,7 @@ TEST_F(BundleSchedulerTest, AMultiplyAddWhosePieceTakesItsProductIsLeftTheAdd) {
       piece->SetOperandFrom(k, mad->Operand(k));
       piece->SetSwizzle(k, Swizzle(4, c.products[kX], 4, 4));
     }
-    SCSchedNode* taken = nullptr;
+    SCBundleNode* taken = nullptr;
     ASSERT_EQ(bench.compiler->Try([&] { taken = bench.Scheduler().RewriteWithPiece(*node, *piece, kX, kY); }),
               SCError::None);
     if (!c.rewritten) {
@@ -1094,7 +1094,7 @@ TEST_F(BundleSchedulerTest, AMultiplyAddWhosePieceTakesItsProductIsLeftTheAdd) {
       EXPECT_EQ(mad->GetSwizzle(2)[channel], kW) << channel;
     }
     EXPECT_EQ(mad->GetExtraSrcDef(), previous);
-    EXPECT_TRUE(bench.HasEdge(piece, mad, SCSchedEdgeKind::Data));
+    EXPECT_TRUE(bench.HasEdge(piece, mad, SCBundleEdgeKind::Data));
   }
 }
 
@@ -1216,38 +1216,38 @@ TEST_F(BundleSchedulerTest, AWriteThatLeavesItsWebGivesTheValueItExtendsACopy) {
     ASSERT_EQ(bench.Build(block), SCError::None) << PrintUnit(bench.unit);
 
     SCBundleScheduler& scheduler = bench.Scheduler();
-    SCSchedNode* extensionNode = nullptr;
-    for (SCSchedNode* node : scheduler.Nodes()) extensionNode = node->inst == extension ? node : extensionNode;
+    SCBundleNode* extensionNode = nullptr;
+    for (SCBundleNode* node : scheduler.Nodes()) extensionNode = node->inst == extension ? node : extensionNode;
     ASSERT_NE(extensionNode, nullptr);
     ASSERT_NE(extensionNode->web, nullptr);
-    SCSchedNode* previousNode = nullptr;
-    for (SCSchedNode* member : extensionNode->web->members) {
+    SCBundleNode* previousNode = nullptr;
+    for (SCBundleNode* member : extensionNode->web->members) {
       previousNode = member->inst == previous ? member : previousNode;
     }
     ASSERT_NE(previousNode, nullptr) << "the extended value is no member of the write's web";
     if (where == Previous::ForkPlacedBefore) previousNode->scheduledCycle = 1;
 
     scheduler.InsertReady(*extensionNode);
-    SCSchedNode* taken = nullptr;
+    SCBundleNode* taken = nullptr;
     ASSERT_EQ(bench.compiler->Try([&] { taken = scheduler.BreakRegisterWeb(~0u); }), SCError::None);
     ASSERT_EQ(taken, extensionNode);
     ASSERT_EQ(extensionNode->web->members.size(), 1u);
 
-    const SCSchedNode* copy = nullptr;
-    for (const SCSchedNode* node : scheduler.Nodes()) {
+    const SCBundleNode* copy = nullptr;
+    for (const SCBundleNode* node : scheduler.Nodes()) {
       if (node->inst->Is(IrOp::Mov) && node->inst->GetSrcDef(1) == previous) copy = node;
     }
     ASSERT_NE(copy, nullptr) << PrintUnit(bench.unit);
-    EXPECT_TRUE(bench.HasEdge(previous, copy->inst, SCSchedEdgeKind::Data));
+    EXPECT_TRUE(bench.HasEdge(previous, copy->inst, SCBundleEdgeKind::Data));
     EXPECT_EQ(directReader->GetSrcDef(1), copy->inst);
     EXPECT_EQ(directReader->GetSrcDef(2), copy->inst);
-    EXPECT_TRUE(bench.HasEdge(copy->inst, reader, SCSchedEdgeKind::Data));
-    EXPECT_FALSE(bench.HasEdge(previous, reader, SCSchedEdgeKind::Data));
-    EXPECT_FALSE(bench.HasEdge(previous, directReader, SCSchedEdgeKind::Data));
+    EXPECT_TRUE(bench.HasEdge(copy->inst, reader, SCBundleEdgeKind::Data));
+    EXPECT_FALSE(bench.HasEdge(previous, reader, SCBundleEdgeKind::Data));
+    EXPECT_FALSE(bench.HasEdge(previous, directReader, SCBundleEdgeKind::Data));
     // The write goes out now, before the copy: it keeps reading the value in its own register.
     EXPECT_EQ(extension->GetSrcDef(1), previous);
-    EXPECT_TRUE(bench.HasEdge(previous, extension, SCSchedEdgeKind::Data));
-    EXPECT_FALSE(bench.HasEdge(copy->inst, extension, SCSchedEdgeKind::Data));
+    EXPECT_TRUE(bench.HasEdge(previous, extension, SCBundleEdgeKind::Data));
+    EXPECT_FALSE(bench.HasEdge(copy->inst, extension, SCBundleEdgeKind::Data));
   }
 }
 
@@ -1298,8 +1298,8 @@ TEST_F(BundleSchedulerTest, AReaderOfAProductInTheSameGroupTakesItThroughTheForw
     ASSERT_EQ(bench.Build(block), SCError::None) << PrintUnit(bench.unit);
 
     SCBundleScheduler& scheduler = bench.Scheduler();
-    SCSchedNode* const productNode = const_cast<SCSchedNode*>(bench.NodeOf(product));
-    SCSchedNode* const readerNode = const_cast<SCSchedNode*>(bench.NodeOf(reader));
+    SCBundleNode* const productNode = const_cast<SCBundleNode*>(bench.NodeOf(product));
+    SCBundleNode* const readerNode = const_cast<SCBundleNode*>(bench.NodeOf(reader));
     ASSERT_NE(productNode, nullptr);
     ASSERT_NE(readerNode, nullptr);
     productNode->scheduledCycle = test.producerPlacedNow ? 1 : 0;
@@ -1328,12 +1328,12 @@ TEST_F(BundleSchedulerTest, OnAForwardingChipANodeThatDoesNotFitGivesAChannelToA
     ASSERT_EQ(bench.Build(block), SCError::None) << PrintUnit(bench.unit);
 
     SCBundleScheduler& scheduler = bench.Scheduler();
-    SCSchedNode* const pairNode = const_cast<SCSchedNode*>(bench.NodeOf(pair));
+    SCBundleNode* const pairNode = const_cast<SCBundleNode*>(bench.NodeOf(pair));
     ASSERT_NE(pairNode, nullptr);
     bench.Target().Model().PutInSlot(kX, busy);
     ASSERT_FALSE(bench.Target().Model().CanAddToGroup(*pair));
     scheduler.InsertReady(*pairNode);
-    SCSchedNode* taken = nullptr;
+    SCBundleNode* taken = nullptr;
     ASSERT_EQ(bench.compiler->Try([&] { taken = scheduler.SelectNode(~0u); }), SCError::None);
     if (!forwardingChains) {
       EXPECT_EQ(taken, nullptr);
@@ -1366,12 +1366,12 @@ TEST_F(BundleSchedulerTest, OnAForwardingChipAReductionThatDoesNotFitIsRewritten
     ASSERT_EQ(bench.Build(block), SCError::None) << PrintUnit(bench.unit);
 
     SCBundleScheduler& scheduler = bench.Scheduler();
-    SCSchedNode* const dotNode = const_cast<SCSchedNode*>(bench.NodeOf(dot));
+    SCBundleNode* const dotNode = const_cast<SCBundleNode*>(bench.NodeOf(dot));
     ASSERT_NE(dotNode, nullptr);
     bench.Target().Model().PutInSlot(kX, busy);
     ASSERT_FALSE(bench.Target().Model().CanAddToGroup(*dot));
     scheduler.InsertReady(*dotNode);
-    SCSchedNode* taken = nullptr;
+    SCBundleNode* taken = nullptr;
     ASSERT_EQ(bench.compiler->Try([&] { taken = scheduler.SelectNode(~0u); }), SCError::None);
     if (!forwardingChains) {
       EXPECT_EQ(taken, nullptr);
@@ -1400,9 +1400,9 @@ TEST_F(BundleSchedulerTest, AClauseTemporaryOfAnotherBlockTakesAGeneralRegisterR
     ASSERT_EQ(bench.compiler->Try([&] { bench.Scheduler().PrepareUnitFacts(); }), SCError::None);
     ASSERT_EQ(bench.Build(block), SCError::None) << PrintUnit(bench.unit);
 
-    SCSchedNode* const readerNode = const_cast<SCSchedNode*>(bench.NodeOf(reader));
+    SCBundleNode* const readerNode = const_cast<SCBundleNode*>(bench.NodeOf(reader));
     ASSERT_NE(readerNode, nullptr);
-    SCSchedNode* copy = nullptr;
+    SCBundleNode* copy = nullptr;
     ASSERT_EQ(bench.compiler->Try([&] { copy = bench.Scheduler().CopyForEmptyBundle(*readerNode); }), SCError::None);
     EXPECT_EQ(first->DstType(), RegType::Rt);
     if (secondOutside) {
@@ -1414,8 +1414,8 @@ TEST_F(BundleSchedulerTest, AClauseTemporaryOfAnotherBlockTakesAGeneralRegisterR
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(second->DstType(), RegType::Rt);
     EXPECT_EQ(reader->GetSrcDef(2), copy->inst);
-    EXPECT_TRUE(bench.HasEdge(second, copy->inst, SCSchedEdgeKind::Data));
-    EXPECT_TRUE(bench.HasEdge(copy->inst, reader, SCSchedEdgeKind::Data));
+    EXPECT_TRUE(bench.HasEdge(second, copy->inst, SCBundleEdgeKind::Data));
+    EXPECT_TRUE(bench.HasEdge(copy->inst, reader, SCBundleEdgeKind::Data));
   }
 }
 

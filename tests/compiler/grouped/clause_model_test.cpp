@@ -14,26 +14,26 @@ using enum IrOp;
 class ClauseModelTest : public testing::Test {
  protected:
   // The next node in placement order.
-  SCSchedNode& Place(IrOp op) {
+  SCBundleNode& Place(IrOp op) {
     SCInst* const inst = SCCreateInst(p.unit, op);
-    SCSchedNode* const node = arena().New<SCSchedNode>(arena(), inst, u32(nodes.size()));
+    SCBundleNode* const node = arena().New<SCBundleNode>(arena(), inst, u32(nodes.size()));
     node->position = u32(nodes.size()) + 1;
     nodes.push_back(node);
     return *node;
   }
-  void Depend(SCSchedNode& producer, SCSchedNode& consumer) {
-    SCSchedEdge* const edge = arena().New<SCSchedEdge>();
+  void Depend(SCBundleNode& producer, SCBundleNode& consumer) {
+    SCBundleEdge* const edge = arena().New<SCBundleEdge>();
     edge->from = &producer;
     edge->to = &consumer;
     producer.successors.push_back(edge);
     consumer.predecessors.push_back(edge);
   }
-  static bool Starts(const SCSchedNode& node) { return node.inst->Has(InstFlag::GroupStart); }
+  static bool Starts(const SCBundleNode& node) { return node.inst->Has(InstFlag::GroupStart); }
   SCArena& arena() { return p.compiler->PassArena(); }
 
   Program p;
   SCClauseModel model;
-  std::vector<SCSchedNode*> nodes;
+  std::vector<SCBundleNode*> nodes;
 };
 
 TEST_F(ClauseModelTest, FetchClausesHoldEightFetches) {
@@ -44,11 +44,11 @@ TEST_F(ClauseModelTest, FetchClausesHoldEightFetches) {
 }
 
 TEST_F(ClauseModelTest, AFetchThatReadsAFetchOfItsClauseStartsANewOne) {
-  SCSchedNode& first = Place(Sample);
-  SCSchedNode& second = Place(Sample);
-  SCSchedNode& third = Place(Sample);
+  SCBundleNode& first = Place(Sample);
+  SCBundleNode& second = Place(Sample);
+  SCBundleNode& third = Place(Sample);
   Depend(first, third);
-  for (SCSchedNode* node : {&first, &second, &third}) model.NoteNode(*node);
+  for (SCBundleNode* node : {&first, &second, &third}) model.NoteNode(*node);
   EXPECT_TRUE(Starts(first));
   EXPECT_FALSE(Starts(second));
   EXPECT_TRUE(Starts(third));
@@ -56,8 +56,8 @@ TEST_F(ClauseModelTest, AFetchThatReadsAFetchOfItsClauseStartsANewOne) {
   // Walking backwards, the successors are what was placed before.
   SCClauseModel backwards;
   backwards.SetUsePredecessors(false);
-  SCSchedNode& late = Place(Sample);
-  SCSchedNode& early = Place(Sample);
+  SCBundleNode& late = Place(Sample);
+  SCBundleNode& early = Place(Sample);
   Depend(early, late);
   late.position = 1;
   early.position = 2;
@@ -68,13 +68,13 @@ TEST_F(ClauseModelTest, AFetchThatReadsAFetchOfItsClauseStartsANewOne) {
 
 TEST_F(ClauseModelTest, AluAfterFetchesSwitchesTheKindAndLeavesTheFlagToTheGroupModel) {
   model.NoteNode(Place(Sample));
-  SCSchedNode& add = Place(FAdd);
+  SCBundleNode& add = Place(FAdd);
   model.NoteNode(add);
   EXPECT_FALSE(Starts(add));
   EXPECT_EQ(model.GetClauseKind(), SCClauseModel::ClauseKind::Alu);
   EXPECT_EQ(model.GetClauseStart(), 2);
   // The next fetch opens a fetch clause again.
-  SCSchedNode& fetch = Place(Sample);
+  SCBundleNode& fetch = Place(Sample);
   model.NoteNode(fetch);
   EXPECT_TRUE(Starts(fetch));
   EXPECT_EQ(model.GetClauseKind(), SCClauseModel::ClauseKind::Fetch);
@@ -83,7 +83,7 @@ TEST_F(ClauseModelTest, AluAfterFetchesSwitchesTheKindAndLeavesTheFlagToTheGroup
 TEST_F(ClauseModelTest, ExportsAndStoresOpenAClauseOfTheirOwn) {
   model.NoteNode(Place(Sample));
   for (const IrOp op : {Export, RingWrite, StoreArray}) {
-    SCSchedNode& node = Place(op);
+    SCBundleNode& node = Place(op);
     model.NoteNode(node);
     EXPECT_TRUE(Starts(node)) << ToUnderlying(op);
     EXPECT_EQ(model.GetClauseKind(), SCClauseModel::ClauseKind::None);

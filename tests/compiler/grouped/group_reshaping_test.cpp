@@ -22,10 +22,10 @@ class GroupReshapingTest : public testing::Test {
     inst->mask = written;
     return inst;
   }
-  SCSchedNode* Node(SCInst* inst) { return Arena().New<SCSchedNode>(Arena(), inst, nodes++); }
+  SCBundleNode* Node(SCInst* inst) { return Arena().New<SCBundleNode>(Arena(), inst, nodes++); }
   // `user` reads `producer` through source k.
-  void Read(SCSchedNode* producer, SCSchedNode* user, u32 k) {
-    SCSchedEdge* const edge = Arena().New<SCSchedEdge>();
+  void Read(SCBundleNode* producer, SCBundleNode* user, u32 k) {
+    SCBundleEdge* const edge = Arena().New<SCBundleEdge>();
     *edge = {.from = producer, .to = user, .source = k};
     producer->successors.push_back(edge);
     user->predecessors.push_back(edge);
@@ -51,8 +51,8 @@ TEST_F(GroupReshapingTest, MovingAResultRenamesWhatItsReadersSelect) {
   producer->SetOperandDef(1, value);
   producer->SetSwizzle(1, Swizzle(Swizzle::kUnused, kZ, Swizzle::kUnused, Swizzle::kUnused));
   SCInst* const user = Op(IrOp::FAdd, kAllChannels);
-  SCSchedNode* const node = Node(producer);
-  SCSchedNode* const reader = Node(user);
+  SCBundleNode* const node = Node(producer);
+  SCBundleNode* const reader = Node(user);
   Read(node, reader, 2);
   user->SetSwizzle(2, Swizzle(kY, kY, kX, kY));
   Model().Counts().channelWrites = {0, 2, 0, 0};
@@ -68,7 +68,7 @@ TEST_F(GroupReshapingTest, MovingAResultRenamesWhatItsReadersSelect) {
 
 TEST_F(GroupReshapingTest, ABalancedChannelIsTheLeastWritten) {
   SCInst* const producer = Op(IrOp::FAdd, kChannelsX);
-  SCSchedNode* const node = Node(producer);
+  SCBundleNode* const node = Node(producer);
   Model().Counts().channelWrites = {3, 1, 0, 2};
   Model().AssignBalancedChannel(*node);
   EXPECT_EQ(producer->WrittenChannels(), ChannelSet::Of(kZ));
@@ -76,7 +76,7 @@ TEST_F(GroupReshapingTest, ABalancedChannelIsTheLeastWritten) {
 
   // A reader that keeps its operands where they are pins the value.
   SCInst* const pinned = Op(IrOp::FAdd, kChannelsX);
-  SCSchedNode* const pinnedNode = Node(pinned);
+  SCBundleNode* const pinnedNode = Node(pinned);
   Read(pinnedNode, Node(Op(IrOp::DotPairs, kChannelsX)), 1);
   Model().AssignBalancedChannel(*pinnedNode);
   EXPECT_EQ(pinned->WrittenChannels(), kChannelsX);
@@ -88,9 +88,9 @@ TEST_F(GroupReshapingTest, ABalancedChannelIsTheLeastWritten) {
 // forwarding chains valid on none of these generations, so the window is asked for itself.)
 TEST_F(GroupReshapingTest, ForwardingChainsPlaceTheirLinksAcrossFromEachOther) {
   const auto chain = [&](IrOp producerOp, std::initializer_list<std::pair<IrOp, u32>> readers, bool negated) {
-    SCSchedNode* const node = Node(Op(producerOp, kChannelsX));
+    SCBundleNode* const node = Node(Op(producerOp, kChannelsX));
     for (const auto& [op, channel] : readers) {
-      SCSchedNode* const reader = Node(Op(op, ChannelSet::Of(channel)));
+      SCBundleNode* const reader = Node(Op(op, ChannelSet::Of(channel)));
       reader->position = nodes;
       Read(node, reader, 1);
       reader->inst->Operand(1).neg = negated;
@@ -106,7 +106,7 @@ TEST_F(GroupReshapingTest, ForwardingChainsPlaceTheirLinksAcrossFromEachOther) {
   const auto consumerOf = [&](ChannelSet held, bool extends) {
     SCInst* const producer = Op(IrOp::FAdd, held);
     producer->AddExtraSrc(Op(IrOp::FAdd, kChannelsXY));
-    SCSchedNode* const consumer = Node(Op(IrOp::FAdd, ChannelSet::Of(kW)));
+    SCBundleNode* const consumer = Node(Op(IrOp::FAdd, ChannelSet::Of(kW)));
     Read(Node(producer), consumer, 2);
     compiler->Options().Set(Option::ScheduleMergesPartialWrites, extends);
     return Model().ChainWindow(*consumer);
@@ -123,10 +123,10 @@ TEST_F(GroupReshapingTest, ABalancedLinkOfAPartialWriteChainLeavesTheChannelsOfT
   SCInst* const first = Op(IrOp::IAdd, kChannelsX);
   SCInst* const second = Op(IrOp::IAdd, ChannelSet::Of(kY));
   second->AddExtraSrc(first);
-  SCSchedNode* const firstNode = Node(first);
-  SCSchedNode* const secondNode = Node(second);
-  SCSchedEdge* const kept = Arena().New<SCSchedEdge>();
-  *kept = {.from = firstNode, .to = secondNode, .kind = SCSchedEdgeKind::PartialWrite};
+  SCBundleNode* const firstNode = Node(first);
+  SCBundleNode* const secondNode = Node(second);
+  SCBundleEdge* const kept = Arena().New<SCBundleEdge>();
+  *kept = {.from = firstNode, .to = secondNode, .kind = SCBundleEdgeKind::PartialWrite};
   firstNode->successors.push_back(kept);
   secondNode->predecessors.push_back(kept);
   Model().Counts().channelWrites = {3, 0, 2, 2};
@@ -239,7 +239,7 @@ TEST_F(GroupReshapingTest, ASplitHandsOneChannelToACopyInAFreeSlot) {
   }
   SCInst* const readsY = Op(IrOp::FAdd, kChannelsX);
   SCInst* const readsX = Op(IrOp::FAdd, kChannelsX);
-  SCSchedNode* const node = Node(pair);
+  SCBundleNode* const node = Node(pair);
   Read(node, Node(readsY), 1);
   readsY->SetSwizzle(1, Swizzle(kY, Swizzle::kUnused, Swizzle::kUnused, Swizzle::kUnused));
   node->successors[0]->channels = {false, true, false, false};
@@ -249,7 +249,7 @@ TEST_F(GroupReshapingTest, ASplitHandsOneChannelToACopyInAFreeSlot) {
   node->pendingReaders = {1, 1, 0, 0};
 
   const SCChannelOwners noOwners{};
-  SCSchedNode* const part = Model().TrySplitAcrossChannels(*node, noOwners, 7);
+  SCBundleNode* const part = Model().TrySplitAcrossChannels(*node, noOwners, 7);
   ASSERT_NE(part, nullptr);
   ASSERT_NE(part, node);
   EXPECT_EQ(part->index, 7u);
@@ -292,7 +292,7 @@ TEST_F(GroupReshapingTest, ASplitCopyTakesNoChannelThatItsRegisterStillHolds) {
       pair->SetOperandDef(k, value);
       pair->SetSwizzle(k, Swizzle(kZ, kW, Swizzle::kUnused, Swizzle::kUnused));
     }
-    SCSchedNode* const node = Node(pair);
+    SCBundleNode* const node = Node(pair);
     if (c.web) {
       SCRegisterWeb* const web = Arena().New<SCRegisterWeb>(Arena());
       web->Join(*node);
@@ -305,7 +305,7 @@ TEST_F(GroupReshapingTest, ASplitCopyTakesNoChannelThatItsRegisterStillHolds) {
     node->pendingReaders = {0, 1, 0, 0};
 
     const SCChannelOwners noOwners{};
-    SCSchedNode* const part = Model().TrySplitAcrossChannels(*node, noOwners, 7);
+    SCBundleNode* const part = Model().TrySplitAcrossChannels(*node, noOwners, 7);
     ASSERT_NE(part, nullptr);
     ASSERT_NE(part, node);
     EXPECT_EQ(pair->WrittenChannels(), kChannelsX);

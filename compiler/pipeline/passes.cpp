@@ -48,6 +48,7 @@
 #include "compiler/middle/export_chain.h"
 #include "compiler/middle/motion/branch_code_motion.h"
 #include "compiler/middle/needed_insts.h"
+#include "compiler/middle/numbering/resource_index_folding.h"
 #include "compiler/middle/optimizer_passes.h"
 #include "compiler/middle/pixel_input_forwarding.h"
 #include "compiler/middle/ssa/build_ssa.h"
@@ -178,6 +179,8 @@ const PassList kEarlierMiddleEnd = {
     {"RunFlattenPass", Run<SCTargetClassic::RunFlattenPass>, Always},
     {"RunOptimizerPasses", RunEarlierOptimizer, With<Option::OptimizerPasses>},
     {"DropUseLists", DropUseLists, Without<Option::OptimizerPasses>},
+    // The fetch words take no index, and without the optimiser no copy propagation makes literal ones direct.
+    {"FoldLiteralResourceIndices", Run<FoldLiteralResourceIndices>, Without<Option::OptimizerPasses>},
     {"FoldConstantBranches", Run<FoldConstantBranches>, Always},
     {"EliminateDeadInsts", Run<EliminateDeadInsts>, Always},
     {"CleanupBlocks", Run<CleanupBlocks>, Always},

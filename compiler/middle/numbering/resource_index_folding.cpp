@@ -4,6 +4,7 @@
 
 #include "compiler/ir/evaluate.h"
 #include "compiler/ir/opcode_groups.h"
+#include "compiler/ir/unit/block.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/numbering/value_numbering.h"
 #include "compiler/target/target.h"
@@ -142,6 +143,9 @@ std::optional<u32> LiteralChannelValue(const SCInst* def, u32 channel) {
       def = def->GetExtraSrcDef();
       continue;
     }
+    if (def->IsLiteral()) {
+      return def->IsDeclChannelSet(channel) ? std::optional(def->Literal().components[channel].value) : std::nullopt;
+    }
     if (!def->Is(Mov) || !def->IsPlainMove() || def->HasExtraState()) return std::nullopt;
     if (const std::optional<LiteralComponent> literal = def->GetSrcLiteral(1, ChannelSet::Of(channel))) {
       return literal->value;
@@ -255,6 +259,14 @@ bool FoldLiteralResourceIndex(SCShaderUnit& unit, SCInst* inst) {
     FoldConstantResourceIndex(numbering, inst, false);
   }
   return !InOpcodeGroupC(*inst) && !InOpcodeGroupB(*inst);
+}
+
+void FoldLiteralResourceIndices(SCShaderUnit& unit) {
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (inst->IsLive() && (InOpcodeGroupC(*inst) || InOpcodeGroupB(*inst))) FoldLiteralResourceIndex(unit, inst);
+    }
+  }
 }
 
 std::optional<u32> GetUniformConstant(SCValueNumbering& numbering, SCInst* def, ChannelSet channels) {

@@ -18,6 +18,8 @@ void FoldResourceIndexConstants(SCValueNumbering& numbering, SCInst* inst);
 // For a target that takes no indexed accesses, where no numbering walk ran: an access whose index sources read
 // literals becomes a direct access as the walk would make it. True when the access is direct.
 bool FoldLiteralResourceIndex(SCShaderUnit& unit, SCInst* inst);
+// The same for every access of a unit that no optimiser, and so no copy propagation, goes over.
+void FoldLiteralResourceIndices(SCShaderUnit& unit);
 
 // The constant that every one of these channels of the definition holds, when they all hold one and the same.
 std::optional<u32> GetUniformConstant(SCValueNumbering& numbering, SCInst* def, ChannelSet channels);

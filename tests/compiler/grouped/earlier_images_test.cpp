@@ -1625,7 +1625,8 @@ TEST(EarlierImages, TextureFetchesReadTheTexelsOfTheirMiddleIr) {
 
 // Fetches that choose their resource and sampler through indices of 0 read the texels of the resource that they
 // name, whether the optimiser folds the indices away or leaves them to the fetch word, which names its resource and
-// its sampler by number. A sampler index that is not 0 is refused by name where it stays an index.
+// its sampler by number. A sampler index that is not 0 is made part of the fetch's own sampler number, also without
+// the optimiser, where it was once refused.
 TEST(EarlierImages, FetchesThroughIndicesOfZeroReadTheirOwnResource) {
   const auto setUp = [](Machine& machine, u32 seed) {
     machine.textures[0] = RandomTexture(4, 4, 1, seed);
@@ -1633,19 +1634,14 @@ TEST(EarlierImages, FetchesThroughIndicesOfZeroReadTheirOwnResource) {
     LeadConstantBufferWith(machine, {FloatBits(0.1f * float(seed)), FloatBits(0.6f), 0, 0, FloatBits(0.9f),
                                      FloatBits(0.2f * float(seed)), FloatBits(float(seed % 3)), 0});
   };
-  for (const bool optimised : {true, false}) {
-    SCOPED_TRACE(optimised ? "optimised" : "not optimised");
-    SamplesWhatItsMiddleIrSamples(
-        earlier::IndexedTextureProgram(), setUp, {},
-        optimised ? std::initializer_list<Option>{} : std::initializer_list{Option::OptimizerPasses});
-  }
-  for (const u32 generation : kEarlierGenerations) {
-    TestCompiler compiler(generation, SCStage::Pixel);
-    compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-    compiler.Disable(Option::OptimizerPasses);
-    ASSERT_NE(compiler.Compile(earlier::IndexedTextureProgram(1)), SCResultCode::Ok);
-    EXPECT_NE(SCDescribeLastFailure(*compiler).find("resource instructions with an index source"), std::string::npos)
-        << SCDescribeLastFailure(*compiler);
+  for (const u32 samplerIndex : {0u, 1u}) {
+    for (const bool optimised : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (optimised ? "optimised" : "not optimised") << ", sampler index "
+                                      << samplerIndex);
+      SamplesWhatItsMiddleIrSamples(
+          earlier::IndexedTextureProgram(samplerIndex), setUp, {},
+          optimised ? std::initializer_list<Option>{} : std::initializer_list{Option::OptimizerPasses});
+    }
   }
 }
 
@@ -2027,12 +2023,13 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWithoutTheN
   StoreWhatTheirMiddleIrStores(kJobComputeShaders, kRegisterPool, kEarlierGenerations, Spilling::Free, kNoWalk);
 }
 
-// Without the optimiser, gravity's dot products stay whole, and their expansion for the groups pools a zero while
-// the unit is in SSA form: a branch's compare with zero after allocation once took that literal by its symbol, which
-// it has none of, and the compile crashed.
+// Without the optimiser the accesses that name their views by literal indices are made direct before the optimiser's
+// place. gravity's dot products stay whole, and their expansion for the groups pools a zero while the unit is in SSA
+// form: a branch's compare with zero after allocation once took that literal by its symbol, which it has none of, and
+// the compile crashed.
 TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWithoutTheOptimiser) {
   constexpr Option kNoOptimiser[] = {Option::OptimizerPasses};
-  StoreWhatTheirMiddleIrStores({"gravity"}, kRegisterPool, kEarlierGenerations, Spilling::Free, kNoOptimiser);
+  StoreWhatTheirMiddleIrStores(kJobComputeShaders, kRegisterPool, kEarlierGenerations, Spilling::Free, kNoOptimiser);
 }
 
 // The same with few registers, where the values that loops carry and their breaks leave with spill. A value that a

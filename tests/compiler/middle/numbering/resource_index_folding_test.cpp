@@ -375,5 +375,72 @@ TEST(FoldResourceIndexConstants, ASampleAtLevelZeroReadsItsLevelFromAZeroInW) {
   }
 }
 
+// Where no numbering walk ran, an access whose index sources read literals becomes direct all the same, and a sample at
+// level zero finds its level in a channel that a literal holds zero in, or in one that its coordinates leave to the
+// undefined value; an index that is not a literal keeps the access indexed.
+TEST(FoldLiteralResourceIndex, AnAccessWithLiteralIndicesBecomesDirectWithoutAWalk) {
+  constexpr LiteralVector kCoordinates = {FloatLiteral(0.5f), FloatLiteral(0.25f), FloatLiteral(1), FloatLiteral(2)};
+  constexpr LiteralVector kZeroInY = {FloatLiteral(0.5f), FloatLiteral(-0.0f), FloatLiteral(1), FloatLiteral(2)};
+  struct Case {
+    const char* name;
+    IrOp op;
+    i32 resourceIndex, samplerIndex;
+    LiteralVector coordinates;
+    bool leavesUndefined;  // The coordinates are a move of x and y over the undefined value.
+    IrOp expected;         // None: the access stays as it is.
+    u32 levelChannel = 0;
+  };
+  const Case kCases[] = {
+      {"a sample", SampleIndexed, 3, 2, kCoordinates, false, Sample},
+      {"a buffer load", StructuredLoadIndexed, 4, 0, kCoordinates, false, StructuredLoad},
+      {"an unknown sampler", SampleIndexed, 3, kUnknown, kCoordinates, false, None},
+      {"a sample at level zero, a literal zero in y", SampleLzIndexed, 4, 0, kZeroInY, false, SampleLz, kY},
+      {"a sample at level zero, z and w undefined", SampleLzIndexed, 4, 0, kCoordinates, true, SampleLz, kZ},
+      {"a sample at level zero, no zero", SampleLzIndexed, 4, 0, kCoordinates, false, None},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    p.Output({p.Input(0), kXXXX}, kChannelsX);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    SCInst* const access = IndexedAccess(p, c.op, c.resourceIndex, c.samplerIndex, c.coordinates);
+    if (c.leavesUndefined) {
+      SCInst* const undefined = SCCreateInst(p.unit, Undefined);
+      undefined->SetDstToOwnTemp();
+      p.unit.Exit()->InsertBefore(access, undefined);
+      SCInst* const coordinates = SCCreateInst(p.unit, Mov);
+      coordinates->SetDstToOwnTemp();
+      coordinates->mask = ChannelSet::Of(kX, kY);
+      coordinates->SetSrcDefCounted(1, FindInst(p, RegisterInput));
+      coordinates->SetSwizzle(1, Swizzle{kX, kX, Swizzle::kUnused, Swizzle::kUnused});
+      coordinates->AddExtraSrc(undefined);
+      p.unit.Exit()->InsertBefore(access, coordinates);
+      access->ReleaseSrc(1);
+      access->SetSrcDefCounted(1, coordinates);
+      access->SetSwizzle(1, Swizzle{kX, kY, Swizzle::kUnused, Swizzle::kUnused});
+    }
+    bool direct = false;
+    ASSERT_EQ(p.compiler->Try([&] { direct = FoldLiteralResourceIndex(p.unit, access); }), SCError::None)
+        << p.compiler->LastFailure();
+    EXPECT_EQ(VerifyUnit(p.unit), "");
+    EXPECT_EQ(direct, c.expected != None);
+    if (c.expected == None) {
+      EXPECT_TRUE(access->Is(c.op)) << PrintUnit(p.unit);
+      continue;
+    }
+    ASSERT_TRUE(access->Is(c.expected)) << PrintUnit(p.unit);
+    const i32 slot = kResourceBase + c.resourceIndex;
+    EXPECT_EQ(access->Has(OpTrait::TexResource) ? access->Image().resource : access->Buffer().resource, slot);
+    if (c.op != SampleLzIndexed) continue;
+    EXPECT_EQ(access->GetSwizzle(1)[kW], c.levelChannel) << PrintUnit(p.unit);
+    if (!c.leavesUndefined) continue;
+    const SCInst* const zero = access->GetSrcDef(1)->GetExtraSrcDef();
+    ASSERT_TRUE(zero && zero->Is(Mov)) << PrintUnit(p.unit);
+    const std::optional<ConstantVector> value = zero->GetSrcLiteralValues(1, ChannelSet::Of(c.levelChannel));
+    ASSERT_TRUE(value) << PrintUnit(p.unit);
+    EXPECT_EQ(value->values[c.levelChannel], 0u);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -83,15 +83,9 @@ SCInst* SCLiteralPool::NewLiteral(RegType type, LiteralKind firstKind) {
   return literal;
 }
 
-// Outside SSA form an operand names its value's symbol; a literal made in SSA form has none.
-bool SCLiteralPool::IsNameable(const SCInst* literal) const {
-  return !literal || unit_.IsSsaForm() || literal->GetDstSymbol();
-}
-
 PooledLiteral SCLiteralPool::FindOrCreate(std::span<const LiteralComponent> components) {
   assert(!components.empty() && components.size() <= kNumChannels);
   SCInst* literal = bySubset_.Get(HashOfSet(components));
-  if (!IsNameable(literal)) literal = nullptr;
   if (const std::optional<Swizzle> swizzle = Locate(literal, components)) {
     literal->mask.Add(swizzle->ChannelsRead());
     return {literal, *swizzle};
@@ -146,7 +140,7 @@ SCInst* SCLiteralPool::FindOrCreateFloat(ConstantVector values, ChannelSet posit
   }
 
   SCInst* literal = floatLiterals_.Get(hash);
-  if (!literal || !literal->IsLive() || !IsNameable(literal) || literal->Literal().components != components) {
+  if (!literal || !literal->IsLive() || literal->Literal().components != components) {
     literal = floatLiterals_[hash] = NewLiteral(RegType::FloatLiteral, LiteralKind::Float);
     literal->Literal() = {kAllChannels, *floatClass, components};
   }

@@ -41,7 +41,6 @@ class SCLiteralPool {
 
  private:
   SCInst* NewLiteral(RegType type, LiteralKind firstKind);
-  bool IsNameable(const SCInst* literal) const;
 
   SCShaderUnit& unit_;
   // Both are keyed by a hash of components. A hit is checked against the literal, which may have changed or gone.

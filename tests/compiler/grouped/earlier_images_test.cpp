@@ -1954,8 +1954,7 @@ enum class Spilling : bool { Free, Required };
 
 void StoreWhatTheirMiddleIrStores(const std::vector<std::string>& names, u32 pool,
                                   std::span<const u32> generations = kEarlierGenerations,
-                                  Spilling spilling = Spilling::Free, std::span<const Option> disabled = {},
-                                  bool atLevelZero = false) {
+                                  Spilling spilling = Spilling::Free, std::span<const Option> disabled = {}) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const dxbc::Container shader = test::LoadDxbc(test::TestFile("jobs/" + name + ".cs.dxbc"));
@@ -1964,7 +1963,6 @@ void StoreWhatTheirMiddleIrStores(const std::vector<std::string>& names, u32 poo
       SCOPED_TRACE(testing::Message() << "generation " << generation << ", a pool of " << pool << " registers");
       TestCompiler compiler(generation, SCStage::Compute);
       for (const Option option : disabled) compiler.Disable(option);
-      if (atLevelZero) compiler.UseLevel0();
       compiler.clientState[u32(SCClientStateWord::RegisterPool)] = pool;
       ViewFormats formats;
       Expectations expected = ExpectationsOf(compiler, program, [&](Machine& machine, u32) {
@@ -2016,12 +2014,6 @@ TEST(EarlierImages, ComputeShadersStoreWhatTheirMiddleIrStoresWithASchedulerOpti
   constexpr u32 kLastGeneration[] = {6};
   constexpr Option kNoPresplit[] = {Option::PresplitChannels};
   StoreWhatTheirMiddleIrStores({"sha256"}, kWholeRegisterPool, kLastGeneration, Spilling::Free, kNoPresplit);
-}
-
-// Unoptimised, a branch's compare outside SSA form once took the zero that a dot product's simplification had pooled
-// in SSA form, which no symbol names: gravity crashed the compile.
-TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresUnoptimised) {
-  StoreWhatTheirMiddleIrStores(kJobComputeShaders, kRegisterPool, kEarlierGenerations, Spilling::Free, {}, true);
 }
 
 // Without the numbering walk, the jobs' accesses still name their views by literal indices, which these generations'

@@ -131,6 +131,22 @@ std::string FindBrokenDependence(const SCMachineBlock& block, std::span<SCSchedN
   return "";
 }
 
+// A block's scheduler with its dependence graph built. The block points to it while it lives, as in the pass, so that
+// NodeOf finds the nodes of the block's instructions.
+class BlockGraph : public SCBlockScheduler {
+ public:
+  BlockGraph(SCCompiler& compiler, SCMachineBlock& block, bool loadLatency = false, Budgets budgets = {104, 256})
+      : SCBlockScheduler(compiler, block, false, loadLatency, budgets), block_(block) {
+    block.passData = static_cast<SCBlockScheduler*>(this);
+    ResetLists();
+    BuildGraph();
+  }
+  ~BlockGraph() { block_.passData = nullptr; }
+
+ private:
+  SCMachineBlock& block_;
+};
+
 enum class Strategy { InOrder, TopDown, Bursts, Latency, Clusters };
 
 // Every strategy on every block; the block then takes the order of `applied`.
@@ -138,10 +154,7 @@ std::string ScheduleEachBlock(SCCompiler& compiler, Strategy applied, bool after
   SCCfg& cfg = compiler.Cfg();
   CreateUseCounts(cfg, compiler.PassArena());
   for (SCMachineBlock* block : cfg.Blocks()) {
-    SCBlockScheduler scheduler(compiler, *block, false, afterAllocation, {104, 256});
-    block->passData = &scheduler;
-    scheduler.ResetLists();
-    scheduler.BuildGraph();
+    BlockGraph scheduler(compiler, *block, afterAllocation);
     std::vector<SCSchedNode*> chosen;
     for (Strategy strategy :
          {Strategy::InOrder, Strategy::TopDown, Strategy::Bursts, Strategy::Latency, Strategy::Clusters}) {
@@ -162,7 +175,6 @@ std::string ScheduleEachBlock(SCCompiler& compiler, Strategy applied, bool after
     }
     for (SCSchedNode* node : chosen) node->inst.Unlink();
     for (SCSchedNode* node : chosen) block->Append(&node->inst);
-    block->passData = nullptr;
   }
   for (SCMachineBlock* block : cfg.Blocks()) {
     for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
@@ -215,14 +227,10 @@ TEST(InstScheduler, ClusterDepthsCountTheEdgesThatOrderReaders) {
     SCCfg& cfg = program.cfg;
     CreateUseCounts(cfg, program.compiler->PassArena());
     for (SCMachineBlock* block : cfg.Blocks()) {
-      SCBlockScheduler scheduler(program.compiler, *block, false, false, {104, 256});
-      block->passData = &scheduler;
-      scheduler.ResetLists();
-      scheduler.BuildGraph();
+      BlockGraph scheduler(program.compiler, *block);
       scheduler.ClearScheduled();
       scheduler.ScheduleClusters();
       ASSERT_EQ(FindStaleDepth(scheduler), "") << PrintMachineIr(cfg);
-      block->passData = nullptr;
     }
     for (SCMachineBlock* block : cfg.Blocks()) {
       for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
@@ -240,10 +248,7 @@ TEST(InstScheduler, EdgesWaitTheCyclesThatTheGpuCharges) {
     SCCfg& cfg = program.cfg;
     CreateUseCounts(cfg, program.compiler->PassArena());
     for (SCMachineBlock* block : cfg.Blocks()) {
-      SCBlockScheduler scheduler(program.compiler, *block, false, false, {104, 256});
-      block->passData = &scheduler;
-      scheduler.ResetLists();
-      scheduler.BuildGraph();
+      BlockGraph scheduler(program.compiler, *block);
       for (const SCSchedNode* node : scheduler.nodes) {
         const SCMachineInst& from = node->inst;
         for (const SCSchedEdge& edge : node->succs) {
@@ -253,7 +258,6 @@ TEST(InstScheduler, EdgesWaitTheCyclesThatTheGpuCharges) {
           ++aluEdges;
         }
       }
-      block->passData = nullptr;
     }
     for (SCMachineBlock* block : cfg.Blocks()) {
       for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
@@ -275,13 +279,9 @@ TEST(InstScheduler, ScalarLoadsGoBeforeTheWriteOfVccThatTheBranchTests) {
       SCMachineInst* const condition = f.b.EmitTo(MachineReg::Of(OperandKind::Vcc), SMovB64, 0);
       f.b.EmitVoid(opcode, f.exit);
       CreateUseCounts(f.cfg, f.compiler->PassArena());
-      SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
-      f.entry->passData = &scheduler;
-      scheduler.ResetLists();
-      scheduler.BuildGraph();
+      BlockGraph scheduler(f.compiler, *f.entry);
       EXPECT_EQ(NodeOf(load)->HasEdgeTo(*NodeOf(condition), SchedEdgeKind::Output),
                 workaround && opcode == SCbranchVccz);
-      f.entry->passData = nullptr;
     }
   }
 }
@@ -345,15 +345,11 @@ TEST(InstScheduler, AFenceWaitsForAStoreThatOtherWavesMaySee) {
       SCMachineInst* const fence = f.b.EmitVoid(Fence, MachineReg::Of(OperandKind::UavToken));
       fence->Cast<SCMachineInstFence>().groupScope = groupScope;
       CreateUseCounts(f.cfg, f.compiler->PassArena());
-      SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
-      f.entry->passData = &scheduler;
-      scheduler.ResetLists();
-      scheduler.BuildGraph();
+      BlockGraph scheduler(f.compiler, *f.entry);
       const auto edge = std::ranges::find(NodeOf(store)->succs, NodeOf(fence), &SCSchedEdge::node);
       ASSERT_NE(edge, NodeOf(store)->succs.end());
       const bool waits = !groupScope || threads > 64;
       EXPECT_EQ(edge->latency >= wave_timing::VectorMemoryLatency(1), waits) << edge->latency;
-      f.entry->passData = nullptr;
     }
   }
 }
@@ -366,16 +362,12 @@ TEST(InstScheduler, ADependenceIsOneEdgeOfEachKind) {
   SCMachineInst* const writer = f.b.EmitTo(v1, VMovB32, 1);
   SCMachineInst* const overwriter = f.b.EmitTo(v1, VAddU32, v1, v1);
   CreateUseCounts(f.cfg, f.compiler->PassArena());
-  SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
-  f.entry->passData = &scheduler;
-  scheduler.ResetLists();
-  scheduler.BuildGraph();
+  BlockGraph scheduler(f.compiler, *f.entry);
   const SCSchedNode& from = *NodeOf(writer);
   EXPECT_EQ(std::ranges::count(from.succs, SchedEdgeKind::Data, &SCSchedEdge::kind), 1);
   EXPECT_TRUE(from.HasEdgeTo(*NodeOf(overwriter), SchedEdgeKind::Output));
   EXPECT_EQ(from.succs.size(), 2u);
   for (const SCSchedEdge& edge : NodeOf(overwriter)->preds) EXPECT_NE(&edge.node->inst, earlier);
-  f.entry->passData = nullptr;
 }
 
 // Export targets are not tracked; each read of a register between two writes is noted once.
@@ -403,10 +395,7 @@ TEST(InstScheduler, TheWaitQueueRetiresUpToTheAwaitedEntryOrAllOfAMixedOne) {
   std::array<SCMachineInst*, 4> insts{};
   for (u32 i = 0; i < insts.size(); ++i) insts[i] = f.b.EmitTo(MachineReg::NewVgpr(), VMovB32, i);
   CreateUseCounts(f.cfg, f.compiler->PassArena());
-  SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
-  f.entry->passData = &scheduler;
-  scheduler.ResetLists();
-  scheduler.BuildGraph();
+  BlockGraph scheduler(f.compiler, *f.entry);
   std::array<SCSchedNode*, 4> nodes{};
   for (u32 i = 0; i < nodes.size(); ++i) nodes[i] = NodeOf(insts[i]);
   const u32 vector = u32(WaitType::VectorMemory), lds = u32(WaitType::Lds), scalar = u32(WaitType::ScalarMemory);
@@ -428,7 +417,6 @@ TEST(InstScheduler, TheWaitQueueRetiresUpToTheAwaitedEntryOrAllOfAMixedOne) {
   mixed.Push({nodes[3], 120, lds});
   EXPECT_EQ(mixed.Retire(nodes[2]), 120u);
   EXPECT_EQ(mixed.Oldest(), nullptr);
-  f.entry->passData = nullptr;
 }
 
 // The simulation issues a reader of a vector load the edge's latency after the load and retires the load's entry; a
@@ -445,10 +433,7 @@ TEST(InstScheduler, TheSimulationWaitsForLoadsAndTheQueueThatHoldsThem) {
     for (u32 i = 0; i < loadCount; ++i) loads.push_back(f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, base, 0, 0));
     SCMachineInst* const reader = loadCount > 1 ? f.b.Emit(VAddF32, loads[0], loads[0]) : nullptr;
     CreateUseCounts(f.cfg, f.compiler->PassArena());
-    SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
-    f.entry->passData = &scheduler;
-    scheduler.ResetLists();
-    scheduler.BuildGraph();
+    BlockGraph scheduler(f.compiler, *f.entry);
     scheduler.ScheduleInOrder(false);
     SCScheduleStats stats;
     scheduler.Simulate(stats, true);
@@ -456,7 +441,6 @@ TEST(InstScheduler, TheSimulationWaitsForLoadsAndTheQueueThatHoldsThem) {
     if (loadCount == 1) {
       // Nothing reads the load: after the wait for its address the block stalls out the rest of its latency.
       EXPECT_EQ(stats.stall, first.issueCycle + wave_timing::VectorMemoryLatency(1) - first.issueCost);
-      f.entry->passData = nullptr;
       continue;
     }
     const SCSchedNode& read = *NodeOf(reader);
@@ -470,7 +454,6 @@ TEST(InstScheduler, TheSimulationWaitsForLoadsAndTheQueueThatHoldsThem) {
       EXPECT_LT(last.issueCycle, completion);
       EXPECT_EQ(read.issueCycle, completion);
     }
-    f.entry->passData = nullptr;
   }
 }
 
@@ -486,16 +469,12 @@ TEST(InstScheduler, AMessageIssuesAWaitStateLaterAfterAWriteOfM0) {
     SCMachineInst* const message = f.b.EmitVoid(SSendmsg, m0);
     message->Cast<SCMachineInstSopp>().message = MessageKind::GsEmit;
     CreateUseCounts(f.cfg, f.compiler->PassArena());
-    SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
-    f.entry->passData = &scheduler;
-    scheduler.ResetLists();
-    scheduler.BuildGraph();
+    BlockGraph scheduler(f.compiler, *f.entry);
     scheduler.ScheduleInOrder(false);
     SCScheduleStats stats;
     scheduler.Simulate(stats, true);
     const u32 waitStates = generation >= 15 ? 2 : 1;
     EXPECT_EQ(NodeOf(message)->issueCycle - NodeOf(m0)->issueCycle, wave_timing::WaitStateCycles(waitStates));
-    f.entry->passData = nullptr;
   }
 }
 
@@ -527,14 +506,10 @@ TEST(InstScheduler, LoadsThroughOneBaseGoInTheOrderOfTheirOffsets) {
     }
     const SCMachineInst* const lower = loads[lowerFirst ? 0 : 1];
     CreateUseCounts(f.cfg, f.compiler->PassArena());
-    SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
-    f.entry->passData = &scheduler;
-    scheduler.ResetLists();
-    scheduler.BuildGraph();
+    BlockGraph scheduler(f.compiler, *f.entry);
     scheduler.ScheduleTopDown(false);
     ASSERT_EQ(scheduler.result.size(), 3u);
     EXPECT_EQ(&scheduler.result[1]->inst, lower);
-    f.entry->passData = nullptr;
   }
 }
 
@@ -573,10 +548,7 @@ TEST(InstScheduler, AShortBurstOfLoadsWaitsOnlyForNearbyWork) {
     SCMachineInst* const work = f.b.Emit(VMulF32, lanes, lanes);
     f.b.Emit(BufferStoreDword, 0, 0, f.b.Emit(VAddF32, sum, work), base)->SetKept();
     CreateUseCounts(f.cfg, f.compiler->PassArena());
-    SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, c.vgprBudget});
-    f.entry->passData = &scheduler;
-    scheduler.ResetLists();
-    scheduler.BuildGraph();
+    BlockGraph scheduler(f.compiler, *f.entry, false, {104, c.vgprBudget});
     ASSERT_EQ(NodeOf(work)->origIndex, NodeOf(loads[0])->origIndex + c.workAfter);
     scheduler.params->vmemOutstanding = c.outstanding;
     scheduler.ScheduleBursts(false);
@@ -587,7 +559,6 @@ TEST(InstScheduler, AShortBurstOfLoadsWaitsOnlyForNearbyWork) {
     if (c.loadsFirst) {
       EXPECT_EQ(placeOf(loads[1]), placeOf(loads[0]) + 1) << "one burst";
     }
-    f.entry->passData = nullptr;
   }
 }
 
@@ -600,15 +571,11 @@ TEST(InstScheduler, WhatLeadsToAKillTakesTheFirstPositions) {
   SCMachineInst* const condition = f.b.EmitTo(MachineReg::NewSgpr(8), SMovB64, 0);
   SCMachineInst* const kill = f.b.EmitTo(MachineReg::Of(OperandKind::LiveMask, 2), Killnz, condition, live);
   CreateUseCounts(f.cfg, f.compiler->PassArena());
-  SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
-  f.entry->passData = &scheduler;
-  scheduler.ResetLists();
-  scheduler.BuildGraph();
+  BlockGraph scheduler(f.compiler, *f.entry);
   const std::vector<u32> positions{NodeOf(live)->origIndex, NodeOf(condition)->origIndex, NodeOf(kill)->origIndex,
                                    NodeOf(unrelated)->origIndex};
   EXPECT_THAT(positions, testing::ElementsAre(0, 1, 2, 3));
   for (u32 index = 0; index < scheduler.nodes.size(); ++index) EXPECT_EQ(scheduler.nodes[index]->origIndex, index);
-  f.entry->passData = nullptr;
 }
 
 // The passes themselves, as the pipeline runs them.
@@ -691,10 +658,7 @@ TEST(InstScheduler, ClustersFollowTheShallowerReader) {
   chain(deep, 4)->SetKept();
 
   CreateUseCounts(f.cfg, f.compiler->PassArena());
-  SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
-  f.entry->passData = &scheduler;
-  scheduler.ResetLists();
-  scheduler.BuildGraph();
+  BlockGraph scheduler(f.compiler, *f.entry);
   scheduler.ClearScheduled();
   scheduler.ScheduleClusters();
   const auto node = [&](const SCMachineInst* inst) {
@@ -710,7 +674,6 @@ TEST(InstScheduler, ClustersFollowTheShallowerReader) {
     return edge.kind == SchedEdgeKind::Control && edge.node == node(shallow);
   }));
   EXPECT_EQ(FindBrokenDependence(*f.entry, scheduler.result), "");
-  f.entry->passData = nullptr;
 }
 
 // Chains that may hold their values at once take different colours, from 0, and a chain of a physical register keeps
@@ -729,10 +692,7 @@ TEST(InstScheduler, ClusterColoursKeepPhysicalRegisters) {
   p2->SetKept();
 
   CreateUseCounts(f.cfg, f.compiler->PassArena());
-  SCBlockScheduler scheduler(f.compiler, *f.entry, false, false, {104, 256});
-  f.entry->passData = &scheduler;
-  scheduler.ResetLists();
-  scheduler.BuildGraph();
+  BlockGraph scheduler(f.compiler, *f.entry);
   scheduler.ClearScheduled();
   scheduler.ScheduleClusters();
   const auto color = [&](const SCMachineInst* inst) {
@@ -741,7 +701,6 @@ TEST(InstScheduler, ClusterColoursKeepPhysicalRegisters) {
   EXPECT_THAT((std::array{color(a), color(b)}), testing::UnorderedElementsAre(0, 1));
   EXPECT_EQ(color(p), 5);
   EXPECT_EQ(FindBrokenDependence(*f.entry, scheduler.result), "");
-  f.entry->passData = nullptr;
 }
 
 // Cluster mode moves a value's reader up to it, ahead of an unrelated instruction, in blocks of 3 to 10000

@@ -1823,6 +1823,19 @@ TEST(ClassicEmission, ColourExportsRecordTheirPlaceAndLimit) {
   }
 }
 
+// A clause of one group that moves the low half of a special value into r2.x and its high half into r2.y.
+void ExpectMovesOfHalves(const decode::DecodedCf& clause, grouped::AluSelector low, grouped::AluSelector high) {
+  ASSERT_EQ(clause.groups.size(), 1u);
+  ASSERT_EQ(clause.groups[0].words.size(), 2u);
+  for (u32 half = 0; half < 2; ++half) {
+    const decode::DecodedAluWord& word = clause.groups[0].words[half];
+    EXPECT_EQ(word.row->middleOpcode, ToUnderlying(IrOp::Mov));
+    EXPECT_EQ(word.dstReg, 2u);
+    EXPECT_EQ(word.dstChannel, half);
+    EXPECT_EQ(word.sources[0].selector, u32(half == 0 ? low : high));
+  }
+}
+
 // The active mask is read inside a push whose target skips the clause that pops it: two moves of the mask's halves
 // into x and y, in a clause of their own.
 TEST(ClassicEmission, TheActiveMaskIsReadInAClauseOfItsOwnThatPopsItsPush) {
@@ -1845,16 +1858,8 @@ TEST(ClassicEmission, TheActiveMaskIsReadInAClauseOfItsOwnThatPopsItsPush) {
     const decode::DecodedCf& clause = program.cf[2];
     EXPECT_EQ(clause.row->code, u32(grouped::AluClauseCode::PopAfter));
     EXPECT_EQ(clause.address, program.cf[0].address + 1) << "after the add's one word";
-    ASSERT_EQ(clause.groups.size(), 1u);
-    ASSERT_EQ(clause.groups[0].words.size(), 2u);
-    for (u32 half = 0; half < 2; ++half) {
-      const decode::DecodedAluWord& word = clause.groups[0].words[half];
-      EXPECT_EQ(word.row->middleOpcode, ToUnderlying(IrOp::Mov));
-      EXPECT_EQ(word.dstReg, 2u);
-      EXPECT_EQ(word.dstChannel, half);
-      EXPECT_EQ(word.sources[0].selector,
-                u32(half == 0 ? grouped::AluSelector::ActiveMaskLow : grouped::AluSelector::ActiveMaskHigh));
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectMovesOfHalves(clause, grouped::AluSelector::ActiveMaskLow, grouped::AluSelector::ActiveMaskHigh));
     EXPECT_EQ(bench.generator->stackDepth, 0);
     EXPECT_EQ(bench.generator->maxStackDepth, i32(bench.generator->StackUnits().push));
   }
@@ -1877,16 +1882,8 @@ TEST(ClassicEmission, AClockReadMovesTheTimersHalvesInOneGroup) {
       ASSERT_EQ(program.cf.size(), 2u);
       EXPECT_EQ(program.cf[0].row->code, u32(grouped::CfCode::Wait));
       const decode::DecodedCf& clause = program.cf[1];
-      ASSERT_EQ(clause.groups.size(), 1u);
-      ASSERT_EQ(clause.groups[0].words.size(), 2u);
-      for (u32 half = 0; half < 2; ++half) {
-        const decode::DecodedAluWord& word = clause.groups[0].words[half];
-        EXPECT_EQ(word.row->middleOpcode, ToUnderlying(IrOp::Mov));
-        EXPECT_EQ(word.dstReg, 2u);
-        EXPECT_EQ(word.dstChannel, half);
-        EXPECT_EQ(word.sources[0].selector,
-                  u32(half == 0 ? grouped::AluSelector::TimerLow : grouped::AluSelector::TimerHigh));
-      }
+      ASSERT_NO_FATAL_FAILURE(
+          ExpectMovesOfHalves(clause, grouped::AluSelector::TimerLow, grouped::AluSelector::TimerHigh));
     }
   }
 }

@@ -24,6 +24,12 @@ using testing::ElementsAre;
 
 constexpr u32 kWaveSize = 64;
 
+// What the tests' spill accesses go through: a scratch token, an offset and a buffer resource.
+constexpr u32 kSpillTokenReg = 3;
+constexpr MachineReg kSpillToken = MachineReg::Of(OperandKind::ScratchToken, kSpillTokenReg);
+constexpr MachineReg kSpillOffset = MachineReg::Sgpr(4);
+constexpr MachineReg kSpillResource = MachineReg::Sgpr(0, 16);
+
 // The main function calls `callee` from a block of its own, which returns into `after`.
 struct Calls : testing::Test, test::MachineIrFixture {
   Calls() {
@@ -64,11 +70,40 @@ struct Calls : testing::Test, test::MachineIrFixture {
     return call->SetNewDst(kFirstCallResultDst + index, kind, size);
   }
 
+  // Another function of the shader, of an entry and an exit block, which nothing calls yet.
+  SCFunctionRegion* NewFunction() {
+    SCMachineBlock* const functionEntry = cfg.AppendBlock();
+    SCMachineBlock* const functionExit = cfg.AppendBlock();
+    SCFunctionRegion* const region = cfg.NewRegion<SCFunctionRegion>(functionEntry, functionExit);
+    functionEntry->region = functionExit->region = region;
+    region->interface = cfg.NewFunctionInterface();
+    cfg.functions.push_back(region);
+    return region;
+  }
+
   // A stack pseudo of `level` over `base`, whose result the lowering defines again.
   SCMachineOperand* StackOp(MachineOp opcode, StackLevel level, MachineSrc base) {
     SCMachineInst* const inst = b.EmitTo(MachineReg::NewSgpr(), opcode, base, 0u);
     inst->Cast<SCMachineInstStackAlloc>().level = ToUnderlying(level);
     return inst->GetDst();
+  }
+
+  // A spill store of `stored` to `slot` at the end of `block`, with the spill record that the allocator gives it.
+  SCMachineInst* SpillStore(SCMachineBlock* block, u32 slot, MachineReg stored) {
+    return SpillAccess(MachineBuilder::AtEnd(block).EmitTo(kSpillToken, BufferStoreDword, 0, kSpillOffset, stored,
+                                                           kSpillResource, kSpillToken),
+                       slot);
+  }
+  // A reload of `slot` into v1 at the end of `block`.
+  SCMachineInst* SpillReload(SCMachineBlock* block, u32 slot) {
+    return SpillAccess(MachineBuilder::AtEnd(block).EmitTo(MachineReg::Vgpr(1), BufferLoadDword, 0, kSpillOffset,
+                                                           kSpillResource, kSpillToken),
+                       slot);
+  }
+  SCMachineInst* SpillAccess(SCMachineInst* inst, u32 slot) {
+    inst->SetKept();
+    SCLateInstInfo::Create(inst).spillRecord = SCSpillRecord{.reg = 0, .slot = slot};
+    return inst;
   }
 
   SCArgLocation* NewLocation(u32 size) {
@@ -410,12 +445,8 @@ TEST_F(Calls, ReturnedValuesLieNearestTheTopOfTheArgumentArea) {
 // Two calls of one function, needing 8 and 24 bytes of slots, each have a group at the top of its one call area,
 // which is as large as the larger needs.
 TEST_F(Calls, TheCallsOfAFunctionShareTheTopOfItsCallArea) {
-  SCMachineBlock* const thirdEntry = cfg.AppendBlock();
-  SCMachineBlock* const thirdExit = cfg.AppendBlock();
-  SCFunctionRegion* const third = cfg.NewRegion<SCFunctionRegion>(thirdEntry, thirdExit);
-  thirdEntry->region = thirdExit->region = third;
-  third->interface = cfg.NewFunctionInterface();
-  cfg.functions.push_back(third);
+  SCFunctionRegion* const third = NewFunction();
+  SCMachineBlock* const thirdEntry = third->header;
   SCMachineBlock* const secondSite = cfg.InsertBlockAfter(site);
   secondSite->region = site->region;
   secondSite->callee = third;
@@ -528,12 +559,8 @@ TEST_F(Calls, ACallThroughAnAddressLeavesTheCalleesCallSites) {
 
 // Frames of main 32, callee 48, and a third function of 16 that both call.
 TEST_F(Calls, TheStackIsTheDeepestChainOfFrames) {
-  SCMachineBlock* const thirdEntry = cfg.AppendBlock();
-  SCMachineBlock* const thirdExit = cfg.AppendBlock();
-  SCFunctionRegion* const third = cfg.NewRegion<SCFunctionRegion>(thirdEntry, thirdExit);
-  thirdEntry->region = thirdExit->region = third;
-  third->interface = cfg.NewFunctionInterface();
-  cfg.functions.push_back(third);
+  SCFunctionRegion* const third = NewFunction();
+  SCMachineBlock* const thirdEntry = third->header;
   for (SCMachineBlock* from : {calleeEntry, entry, calleeEntry}) {
     SCMachineBlock* const block = cfg.InsertBlockAfter(from);
     block->region = from->region;
@@ -699,23 +726,11 @@ TEST_F(Calls, EachFunctionsSpillSlotsAreValuesOfItsOwn) {
   Input(MachineReg::Vgpr(0))->SetKept();
   SCLatePass pass(cfg);
   PrepareAllocation(pass);
-  constexpr u32 kTokenReg = 3;
-  pass.spillArea = SCSpillArea{.tokenReg = kTokenReg};
-  const MachineReg token = MachineReg::Of(OperandKind::ScratchToken, kTokenReg);
-  const MachineReg resource = MachineReg::Sgpr(0, 16);
-  const auto access = [&](SCMachineBlock* block, bool isStore, u32 slot) {
-    MachineBuilder b = MachineBuilder::AtEnd(block);
-    SCMachineInst* const inst =
-        isStore ? b.EmitTo(token, BufferStoreDword, 0, MachineReg::Sgpr(4), MachineReg::Vgpr(0), resource, token)
-                : b.EmitTo(MachineReg::Vgpr(1), BufferLoadDword, 0, MachineReg::Sgpr(4), resource, token);
-    inst->SetKept();
-    SCLateInstInfo::Create(inst).spillRecord = SCSpillRecord{.reg = 0, .slot = slot};
-    return inst;
-  };
-  SCMachineInst* const store = access(after, true, 0);
-  SCMachineInst* const reload = access(after, false, 0);
-  SCMachineInst* const unstored = access(after, false, 1);
-  SCMachineInst* const calleeReload = access(calleeEntry, false, 0);
+  pass.spillArea = SCSpillArea{.tokenReg = kSpillTokenReg};
+  SCMachineInst* const store = SpillStore(after, 0, MachineReg::Vgpr(0));
+  SCMachineInst* const reload = SpillReload(after, 0);
+  SCMachineInst* const unstored = SpillReload(after, 1);
+  SCMachineInst* const calleeReload = SpillReload(calleeEntry, 0);
   BuildStackSlotValues(pass);
 
   const auto tokenOf = [](const SCMachineInst* inst) { return inst->GetSrcDef(inst->GetNumSrcSlots() - 1); };
@@ -750,23 +765,12 @@ TEST_F(Calls, HotSlotsOfEveryFunctionMoveIntoTheLds) {
   cfg.ldsSpillBase->SetKept();
   SCLatePass pass(cfg);
   PrepareAllocation(pass);
-  const MachineReg token = MachineReg::Of(OperandKind::ScratchToken, 3);
-  const MachineReg resource = MachineReg::Sgpr(0, 16);
-  const auto access = [&](SCMachineBlock* block, bool isStore, u32 slot) {
-    MachineBuilder at = MachineBuilder::AtEnd(block);
-    SCMachineInst* const inst =
-        isStore ? at.EmitTo(token, BufferStoreDword, 0, MachineReg::Sgpr(4), MachineReg::Vgpr(1), resource, token)
-                : at.EmitTo(MachineReg::Vgpr(1), BufferLoadDword, 0, MachineReg::Sgpr(4), resource, token);
-    inst->SetKept();
-    SCLateInstInfo::Create(inst).spillRecord = SCSpillRecord{.reg = 0, .slot = slot};
-    return inst;
-  };
-  access(after, true, 0);
-  SCMachineInst* const mainReload = access(after, false, 0);
+  SpillStore(after, 0, MachineReg::Vgpr(1));
+  SCMachineInst* const mainReload = SpillReload(after, 0);
   const SCMachineOperand* const reloaded = mainReload->GetDst();
-  SCMachineInst* const coldReload = access(after, false, 1);
-  access(calleeEntry, true, 0);
-  SCMachineInst* const calleeReload = access(calleeEntry, false, 0);
+  SCMachineInst* const coldReload = SpillReload(after, 1);
+  SpillStore(calleeEntry, 0, MachineReg::Vgpr(1));
+  SCMachineInst* const calleeReload = SpillReload(calleeEntry, 0);
   const u32 mainNumber = function->interface->number, calleeNumber = callee->interface->number;
   pass.slotReloads[{mainNumber, 0}] = 5;
   pass.slotReloads[{mainNumber, 1}] = 1;

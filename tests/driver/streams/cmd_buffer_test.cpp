@@ -87,6 +87,57 @@ TEST(CmdBuffer, ItsStateStartsAgainWithItsBuffer) {
   }
 }
 
+// The fence writer that a stream calls for itself as it submits, called by the test.
+struct FenceWriter : CmdStream {
+  static u32 Dwords(const CmdStream& stream) { return (stream.*&FenceWriter::GetFenceWriteDwords)(); }
+  static void Write(const CmdStream& stream, std::span<u32> space, u64 value, GpuAddress address) {
+    (stream.*&FenceWriter::WriteFenceWrite)(space, value, address);
+  }
+};
+
+// Each kind of engine pads and writes its fence in the words that it reads; an engine that cannot write a fence of
+// its own is given no room for one and writes nothing.
+TEST(CmdBuffer, EachEnginePadsAndWritesItsFenceInItsOwnWords) {
+  constexpr GpuAddress kAddress = 0x1234'5678'9AB8;
+  constexpr u64 kValue = 0x1'0000'0007;
+  constexpr u32 kUntouched = 0xDEADBEEF;
+  struct Case {
+    const char* chip;
+    StreamKind kind;
+    u32 padding;
+    StreamBench::Words fence;
+  };
+  const StreamBench::Words oldCopyFence{0x60000000, 0x56789AB9, 0x34, 7}, newCopyFence{5, 0x56789AB8, 0x1234, 7};
+  const Case cases[] = {
+      {"110:0", StreamKind::Graphics, 0x80000000, {0xC0044700, 0x100514, 0x56789AB8, 0x20001234, 7, 0}},
+      {"120:20", StreamKind::Graphics, 0x80000000, {0xC0044700, 0x20514, 0x56789AB8, 0x20001234, 7, 0}},
+      {"130:20", StreamKind::Graphics, 0xFFFF1000, {0xC0044700, 0x20514, 0x56789AB8, 0x20001234, 7, 0}},
+      {"110:0", StreamKind::Copy, 0xF0000000, oldCopyFence},
+      {"120:20", StreamKind::Copy, 0, newCopyFence},
+      {"110:0", StreamKind::Kind2, 0x80000000, oldCopyFence},
+      {"130:20", StreamKind::Kind2, 0xFFFF1000, newCopyFence},
+      {"120:20", StreamKind::Compute, 0x80000000, {}},
+      {"130:20", StreamKind::Kind4, 0xFFFF1000, {}},
+      {"110:0", StreamKind::Kind7, 0x80000000, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.chip << ", kind " << ToUnderlying(c.kind));
+    StreamBench bench(*host::FindChipProfile(c.chip));
+    bench.Open();
+    const HwlCmdBuffer stream(*bench.device, *bench.device, StreamDesc{.kind = c.kind});
+    StreamBench::Words padding(3, kUntouched);
+    stream.WritePadding(padding);
+    EXPECT_EQ(padding, StreamBench::Words(3, c.padding));
+
+    ASSERT_EQ(FenceWriter::Dwords(stream), c.fence.size());
+    StreamBench::Words space(c.fence.size() + 1, kUntouched);
+    FenceWriter::Write(stream, std::span(space).first(c.fence.size()), kValue, kAddress);
+    StreamBench::Words expected = c.fence;
+    expected.push_back(kUntouched);
+    EXPECT_EQ(space, expected);
+  }
+}
+
 TEST(CmdBuffer, MovesDataOnEveryChip) {
   for (const host::ChipProfile& chip : host::ChipProfiles()) {
     StreamBench bench(chip);

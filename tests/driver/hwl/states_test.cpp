@@ -7,6 +7,7 @@
 #include "common/descriptor_fields.h"
 #include "driver/hwl/shader/compile_record.h"
 #include "driver/hwl/state/hwl_states.h"
+#include "driver/pm4/state_codes.h"
 #include "driver/services/settings/settings_block.h"
 #include "driver/shader/shader_object.h"
 #include "tests/driver/hwl/hwl_fixture.h"
@@ -388,6 +389,77 @@ TEST_P(StatesTest, AForcedSampleCountOverridesTheTargets) {
   Hwl().WriteSampleState();
   EXPECT_EQ(Submit().registers.at(0xA2F5), 0xB9F26CD7u);
   Hwl().Bindings().targetSampleCount = 1;
+}
+
+// A sampler bound to a stage goes into that stage's table, and the stage notes which of its slots filter by a minimum
+// or a maximum. A slot marked again without a sampler (as the pixel stage's are when a target changes their bias)
+// takes the null sampler. While the compute-only mode is on, a compute sampler whose border colour lies in the table
+// is written with an opaque black border instead.
+TEST_P(StatesTest, ABoundSamplerGoesIntoItsStagesTable) {
+  using Query = HwlResourceTable::EntryQuery;
+  using ddi::filter::Reduction;
+  const auto entry = [&](StageCode stage, u32 slot) {
+    std::array<u32, HwlResourceTable::kMaxQueriedDwords + 1> out{};
+    EXPECT_EQ(Hwl().ResourceTable().ReadEntry(Query{stage, HwlResourceTable::QueryTable::Samplers, slot}, out),
+              HResult::Ok);
+    return SamplerWords{out[1], out[2], out[3], out[4]};
+  };
+  const auto reducing = [&](Reduction reduction) -> SamplerState* {
+    ddi::SamplerDesc desc = PointSampler();
+    desc.state.filter = ddi::filter::kReduction(ToUnderlying(reduction));
+    return &Sampler(desc);
+  };
+  ddi::SamplerDesc tableBorder = PointSampler();
+  tableBorder.state.addressU = ddi::AddressMode::Border;
+  std::ranges::copy(std::array{0.75f, 0.0f, 0.0f, 1.0f}, tableBorder.borderColor);
+  HwlSampler& bordered = Sampler(tableBorder);
+  ASSERT_EQ(sampler_word3::kBorderType.Get(bordered.Descriptor()[3]), u32(HwBorderType::Custom));
+  SamplerState* const samplers[] = {&bordered, reducing(Reduction::Minimum), reducing(Reduction::Maximum),
+                                    reducing(Reduction::Comparison)};
+  const auto descriptor = [&](u32 slot) { return static_cast<HwlSampler*>(samplers[slot])->Descriptor(); };
+  const auto bind = [&](StageCode stage, u32 first, DdiLayer::Samplers bound) {
+    switch (stage) {
+      case StageCode::Vertex: return Core().SetVertexSamplers(first, bound);
+      case StageCode::Hull: return Core().SetHullSamplers(first, bound);
+      case StageCode::Domain: return Core().SetDomainSamplers(first, bound);
+      case StageCode::Geometry: return Core().SetGeometrySamplers(first, bound);
+      case StageCode::Pixel: return Core().SetPixelSamplers(first, bound);
+      case StageCode::Compute: return Core().SetComputeSamplers(first, bound);
+    }
+  };
+
+  for (const StageCode stage : {StageCode::Vertex, StageCode::Hull, StageCode::Domain, StageCode::Geometry,
+                                StageCode::Pixel, StageCode::Compute}) {
+    SCOPED_TRACE(ToUnderlying(stage));
+    const StageBindings& bindings = Hwl().Bindings().Stage(stage);
+    bind(stage, 0, samplers);
+    EXPECT_EQ(bindings.hwSamplerMask, 0b0110u);
+    for (u32 slot = 0; slot < std::size(samplers); ++slot) EXPECT_EQ(entry(stage, slot), descriptor(slot)) << slot;
+    bind(stage, 1, std::array{samplers[3]});
+    EXPECT_EQ(bindings.hwSamplerMask, 0b0100u);
+    EXPECT_EQ(entry(stage, 1), descriptor(3));
+    bind(stage, 2, std::array<SamplerState*, 1>{});
+    EXPECT_EQ(entry(stage, 2), descriptor(2)) << "a null sampler is stored without a mark";
+    Hwl().MarkSamplerDirty(stage, 2, nullptr);
+    EXPECT_EQ(bindings.hwSamplerMask, 0u);
+    EXPECT_EQ(entry(stage, 2), SamplerWords{});
+  }
+
+  SynchronizeCaptureArgs frame{.frame = 1, .fence = 1};
+  ASSERT_EQ(Hwl().DoSynchronizeCapture(frame), HResult::Ok);
+  BeginCaptureRegionArgs begin{.value = 5, .selector = 1};
+  ASSERT_EQ(Hwl().DoBeginCaptureRegion(begin), HResult::Ok);
+  SamplerWords black = bordered.Descriptor();
+  black[3] = (black[3] & ~(sampler_word3::kPaletteIndex.Mask() | sampler_word3::kBorderType.Mask())) |
+             sampler_word3::kBorderType(HwBorderType::OpaqueBlack);
+  EXPECT_EQ(entry(StageCode::Compute, 0), black) << "the mode writes the bound samplers again";
+  EXPECT_EQ(entry(StageCode::Compute, 3), descriptor(3));
+  bind(StageCode::Pixel, 3, std::array<SamplerState*, 1>{&bordered});
+  EXPECT_EQ(entry(StageCode::Pixel, 3), bordered.Descriptor()) << "only the compute stage's";
+  EndCaptureRegionArgs end;
+  EXPECT_EQ(Hwl().DoEndCaptureRegion(end), HResult::Ok);
+  const std::array<SamplerState*, std::size(samplers)> none{};
+  for (u32 stage = 0; stage < kStageCodeCount; ++stage) bind(StageCode(stage), 0, none);
 }
 
 TEST_P(StatesTest, TableEntriesReadBackAsTheyWereWritten) {

@@ -14,6 +14,8 @@ struct PixelInputNotes {
   std::array<InterpolationFlags, kNumChannels> interpolation{};
   bool isPassThrough = false;  // Stands for the barycentrics themselves.
   bool isReadAtVertices = false;
+  // The input interpolated once in the entry, where a loop reads the inputs from their registers.
+  SCIlSymbol* interpolated = nullptr;
 };
 
 class SCIlSymbol {

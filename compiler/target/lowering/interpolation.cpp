@@ -145,6 +145,16 @@ void InterpolateInSections(SCIlSymbol* input) {
   }
 }
 
+// Where a loop reads the inputs from their registers, each was interpolated once at the end of the entry, which every
+// other block follows; a read placed after that takes the value.
+SCIlSymbol* FindInterpolatedBefore(const SCInst* declaration, const SCInst* read) {
+  SCIlSymbol* const interpolated = declaration->GetDstSymbol()->input.interpolated;
+  const SCInst* const def = interpolated ? interpolated->Defs().back() : nullptr;
+  if (!def) return nullptr;
+  const bool follows = read->Block() == def->Block() ? def->Dominates(read) : def->Block()->IsEntry();
+  return follows ? interpolated : nullptr;
+}
+
 void InterpolateSrcs(SCInst* inst) {
   SCBlock* const block = inst->Block();
   for (const u32 k : inst->Srcs()) {
@@ -154,10 +164,11 @@ void InterpolateSrcs(SCInst* inst) {
     const SCSymbolBuilder b = block->IsSimple() || block->IsEntry()
                                   ? SCSymbolBuilder::Before(inst)
                                   : SCSymbolBuilder::AtEnd(block->FindSimpleOrEntryPred());
-    SCIlSource value(inst->Unit().NewTempSymbol(), inst->GetSwizzle(k));
+    SCIlSymbol* const interpolated = FindInterpolatedBefore(declaration, inst);
+    SCIlSource value(interpolated ? interpolated : inst->Unit().NewTempSymbol(), inst->GetSwizzle(k));
     value.abs = inst->Operand(k).abs;
     value.neg = inst->Operand(k).neg;
-    EmitInterpolation(b, {value.symbol, inst->GetSrcRegChannelsRead(k)}, declaration);
+    if (!interpolated) EmitInterpolation(b, {value.symbol, inst->GetSrcRegChannelsRead(k)}, declaration);
     ReplaceSrc(inst, k, value);
   }
 }
@@ -180,6 +191,7 @@ SCIlSymbol* SCTarget::MapDeclaration(SCInst* declaration) {
   if (!declaration->IsSpecialDecl()) return b.Compute(IrOp::Mov, kAllChannels, {declaration->GetDstSymbol()});
   SCIlSymbol* const value = unit.NewTempSymbol();
   EmitInterpolation(b, value, declaration);
+  declaration->GetDstSymbol()->input.interpolated = value;
   return value;
 }
 

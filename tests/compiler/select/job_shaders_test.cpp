@@ -3,9 +3,12 @@
 
 #include <fstream>
 
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/machine/cfg/cfg.h"
 #include "compiler/machine/ir/printer.h"
 #include "compiler/machine/ir/verifier.h"
+#include "compiler/target/target.h"
 #include "driver/d3d12/pipeline/layout/stage_layout.h"
 #include "tests/support/test_compiler.h"
 #include "tests/support/test_files.h"
@@ -36,9 +39,9 @@ std::vector<Placement> PlacementsOf(SCStage stage) {
 
 // The chip record points into the layout, which must outlive the compile.
 void Describe(const qorc::InventedBindings& bindings, Placement placement, HwlZuDescriptorLayout& layout,
-              test::TestCompiler& compiler) {
+              test::TestCompiler& compiler, LayoutMode mode = LayoutMode::Ranges) {
   ddi::RootParameter table;
-  ASSERT_EQ(layout.Build(bindings.Describe(table), placement.stage, LayoutMode::Ranges), Status::Ok);
+  ASSERT_EQ(layout.Build(bindings.Describe(table), placement.stage, mode), Status::Ok);
   layout.Describe(compiler.chip);
   compiler.chip.hardwareStage = placement.hardwareStage;
 }
@@ -133,6 +136,37 @@ TEST(JobShaders, MarkWhatTheirOutputsNeedOnMachineIrWhereTheOptionAsks) {
     }
     EXPECT_EQ(positions > 0, c.marks);
     EXPECT_EQ(marked > 0, c.marks);
+  }
+}
+
+// Without ranges, an access finds its descriptors in the driver's tables of resources and samplers, at its slot or
+// through the descriptor that the program declares. Under a range layout there are no such tables: the selection finds
+// each descriptor through the access's own range and index (the job of texture arrays passes so), and the lowering
+// reads neither table, not even at a fixed slot.
+TEST(JobShaders, ReadTheDriversTablesOfDescriptorsOnlyWithoutRanges) {
+  const JobShader shader(test::TestFile("jobs/texture_arrays.cs.dxbc"));
+  for (const LayoutMode mode : {LayoutMode::Expanded, LayoutMode::Ranges}) {
+    SCOPED_TRACE(mode == LayoutMode::Ranges ? "ranges" : "expanded");
+    test::TestCompiler compiler(14, SCStage::Compute);
+    HwlZuDescriptorLayout layout;
+    Describe(shader.bindings, {PipelineStage::Compute, SCHardwareStage::Compute}, layout, compiler, mode);
+    ASSERT_EQ(compiler.RunThrough(shader.il.tokens, "RunPhaseHook"), SCError::None) << compiler->LastFailure();
+
+    // A read of a table, or a descriptor that the program declares being bound to the table that holds it.
+    u32 tableReads = 0;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      for (const SCInst* const inst : block->Insts()) {
+        if (!inst->IsLive()) continue;
+        for (u32 k = 1; k <= inst->numSrcs; ++k) {
+          const SCInstOperand& source = inst->Operand(k);
+          const bool isTable =
+              source.regType == RegType::ConstBuffer && (u32(source.regNum) == SCTarget::kResourceTableBuffer ||
+                                                         u32(source.regNum) == SCTarget::kSamplerTableBuffer);
+          tableReads += isTable;
+        }
+      }
+    }
+    EXPECT_EQ(tableReads > 0, mode == LayoutMode::Expanded);
   }
 }
 

@@ -1,0 +1,80 @@
+// The reads of a pixel shader's inputs become interpolations of the declared attributes.
+#include <gtest/gtest.h>
+
+#include "compiler/ir/unit/block.h"
+#include "compiler/ir/target_base.h"
+#include "compiler/ir/unit/shader_unit.h"
+#include "tests/compiler/grouped/earlier_programs.h"
+#include "tests/support/il_builder.h"
+#include "tests/support/test_compiler.h"
+
+namespace qor::sc {
+namespace {
+
+using test::TestCompiler;
+using namespace earlier;
+
+// Three inputs summed by a loop through its counter, and input 1 read directly before the loop, o2 = v1.zzzz, and after
+// it, o1 = v1.yxwz.
+std::vector<u32> LoopAndDirectReads() {
+  const IlWords byCounter = {il::OperandToken(il::RegType::Input, 0).Word() | il::OperandToken::kHasModifier(true) |
+                                 il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative)),
+                             il::SrcModifier().Word(), il::address::kByLoopCounter(true)};
+  test::IlBuilder builder(SCStage::Pixel);
+  for (u32 k = 0; k < 3; ++k) {
+    builder.Add(Opcode::DclInput, {IlOperand(il::RegType::Input, k, IlDst(0)[1])},
+                InputControl(il::Usage::Generic, il::Interpolation::Linear));
+  }
+  return builder.Add(Opcode::DclOutput, {Output(0)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclOutput, {Output(1)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclOutput, {Output(2)}, u32(il::Usage::Generic))
+      .Add(Opcode::DclLiteral, {IlWords{il::OperandToken(il::RegType::Literal, 0).Word()}, Splat(0)})
+      .Add(Opcode::Mov, {IlDst(0), Literal(0)})
+      .Add(Opcode::Mov, {Output(2), Input(1, kZzzz)})
+      .Add(Opcode::CountedLoop, {IlWords{il::OperandToken(il::RegType::IntConst, 0).Word()}})
+      .Add(Opcode::Add, {IlDst(0), Temp(0), byCounter})
+      .Add(Opcode::EndLoop)
+      .Add(Opcode::Mov, {Output(0), Temp(0)})
+      .Add(Opcode::Mov, {Output(1), Input(1, kYxwz)})
+      .Finish();
+}
+
+// Where a loop reads the inputs from their registers, each waits there interpolated once, at the end of the entry; the
+// program's other reads of it that come later take that value, in their own swizzle, rather than interpolate it again.
+// A read placed in the entry before it interpolates its own.
+TEST(Interpolation, LaterReadsOfInputsInRegistersTakeTheirInterpolatedValue) {
+  TestCompiler compiler(14, SCStage::Pixel);
+  compiler.Disable(Option::UnrollLoops);
+  ASSERT_EQ(compiler.RunThrough(LoopAndDirectReads(), "RebaseIndexedRegisters"), SCError::None)
+      << compiler->LastFailure();
+  SCShaderUnit& unit = compiler->Unit();
+  SCIlSymbol* const input = unit.symbols.Find(RegType::StageIo, 1);
+  ASSERT_NE(input, nullptr);
+  const SCIlSymbol* const interpolated = input->input.interpolated;
+  ASSERT_NE(interpolated, nullptr);
+  SCInst* const early = SCCreateInst(unit, IrOp::Mov, {unit.NewTempSymbol(), kAllChannels}, {input});
+  unit.Entry()->InsertAfter(unit.Entry()->BeginMarker(), early);
+  ASSERT_EQ(compiler->Try([&] { compiler->StageTarget().InterpolateInputs(); }), SCError::None)
+      << compiler->LastFailure();
+
+  u32 interpolations = 0;
+  std::vector<Swizzle> reads;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive()) continue;
+      interpolations += inst->Is(IrOp::InterpXY, IrOp::InterpZW);
+      for (const u32 k : inst->Srcs()) {
+        if (inst->GetOperandSymbol(k) == interpolated && !inst->Is(IrOp::InputList)) {
+          reads.push_back(inst->GetSwizzle(k));
+        }
+      }
+    }
+  }
+  // Each input once in all its channels, and the early read's own.
+  EXPECT_EQ(interpolations, 4 * kNumChannels);
+  EXPECT_NE(early->GetOperandSymbol(1), interpolated);
+  EXPECT_EQ(reads, (std::vector<Swizzle>{{kZ, kZ, kZ, kZ}, {kY, kX, kW, kZ}}));
+}
+
+}  // namespace
+}  // namespace qor::sc

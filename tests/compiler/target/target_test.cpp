@@ -46,6 +46,37 @@ TEST(Target, RegisterTypesDependOnTheStage) {
   }
 }
 
+// Every code of the three maps, as the numbers of the register types; -1 where the stage lacks the code.
+TEST(Target, EachStageMapsEveryQorilCodeToItsRegisterType) {
+  using Map = std::array<i32, QorilStageRegTypeMap::kNumCodes>;
+  const Map common{3,  2,   4,   42,  0,   29,  34, 21, 16,  17, 18, 41, 41,  7,   6,   23,  27,
+                   24, 25,  26,  31,  30,  38,  -1, -1, 10,  8,  9,  -1, -1,  63,  65,  13,  29,
+                   41, 72,  78,  79,  80,  127, 81, 82, 83,  84, 85, 86, 87,  -1,  -1,  -1,  104,
+                   -1, 105, 106, 108, 110, -1,  -1, -1, 117, -1, -1, -1, 122, 123, 124, 125, 126};
+  const Map pixel{3,  2,   4,  42,  0,   29,  34,  20,  16,  17,  18, 41, 41,  7,   6,   23,  27,
+                  24, 25,  26, 31,  30,  38,  39,  40,  10,  8,   9,  -1, -1,  63,  65,  13,  41,
+                  10, 72,  78, 79,  80,  127, 81,  82,  83,  84,  85, 86, 87,  -1,  -1,  -1,  104,
+                  -1, 105, -1, 108, 110, 111, 112, 113, 117, 118, -1, -1, 122, 123, 124, 125, 126};
+  const Map geometry{3,  2,   4,   42,  0,   29,  34, 21, 16,  17, 18, 41, 41,  7,   6,   23,  27,
+                     24, 25,  26,  31,  30,  38,  -1, -1, 10,  8,  9,  -1, -1,  63,  65,  13,  29,
+                     71, 72,  78,  79,  80,  127, 81, 82, 83,  84, 85, 86, 87,  -1,  -1,  -1,  104,
+                     -1, 105, 107, 108, 110, -1,  -1, -1, 117, -1, -1, -1, 122, 123, 124, 125, 126};
+  const std::pair<SCStage, const Map*> stages[] = {
+      {SCStage::Vertex, &common},  {SCStage::Hull, &common}, {SCStage::Domain, &common},
+      {SCStage::Compute, &common}, {SCStage::Pixel, &pixel}, {SCStage::Geometry, &geometry},
+  };
+  TestCompiler compiler(14, SCStage::Vertex);
+  for (const auto& [stage, map] : stages) {
+    compiler.Restart(stage);
+    const QorilStageRegTypeMap& stageMap = QorilStageRegTypeMap::Of(compiler->Stage());
+    for (u32 code = 0; code < QorilStageRegTypeMap::kNumCodes; ++code) {
+      const std::optional<RegType> type = stageMap.Map(il::RegType(code));
+      EXPECT_EQ(type ? i32(ToUnderlying(*type)) : -1, (*map)[code])
+          << "code " << code << " in stage " << ToUnderlying(stage);
+    }
+  }
+}
+
 // The compiler holds one target, of its generation's family. Asking for the other family's class, or asking a target
 // what only the other family answers, fails the compile.
 TEST(Target, CompilerHoldsTheTargetOfItsGenerationsFamily) {

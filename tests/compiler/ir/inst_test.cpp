@@ -3,6 +3,7 @@
 
 #include "compiler/grouped/rewrites/opcode_rewrites.h"
 #include "compiler/ir/opcode_groups.h"
+#include "compiler/ir/target_rules.h"
 #include "tests/compiler/ir/unit_fixture.h"
 
 namespace qor::sc {
@@ -945,6 +946,35 @@ TEST_F(Inst, AViewWriteReadsTheDataChannelsThatReachMemory) {
       EXPECT_EQ(write->GetSrcChannelUsage(1), c.data) << InfoOf(c.op).name << " carrying the view " << carriesView;
       uav.isIndexed = false;  // This write has no source that chooses the view.
     }
+  }
+}
+
+// A memory address or an array store's index may come from anything. Other memory operands, what a view write stores
+// and what an output writes must be held in registers of values; the modifiers are float operations, which neither an
+// output nor an integer instruction takes.
+TEST_F(Inst, SourcesTakeOnlyTheOperandKindsThatTheirInstructionsEncode) {
+  SCInst* const literal = Add(Mov, {AddValue()});
+  literal->SetOperandReg(0, RegType::Literal, 0);
+  SCInst* const value = AddValue();
+  struct Row {
+    IrOp op;
+    u32 k;
+    const SCInst* def;
+    bool abs, neg;
+    bool legal;
+  };
+  const Row rows[] = {
+      {LoadArray, 2, literal, false, false, true},  {LoadArray, 1, literal, false, false, false},
+      {StoreArray, 2, literal, false, false, true}, {UavStore, 2, literal, false, false, false},
+      {UavLoad, 2, literal, false, false, true},    {Export, 1, literal, false, false, false},
+      {Export, 1, value, false, false, true},       {Export, 1, value, false, true, false},
+      {FAdd, 1, literal, true, true, true},         {IAdd, 1, value, false, true, false},
+      {IAdd, 1, literal, false, false, true},
+  };
+  for (const Row& row : rows) {
+    const SCInst* const inst = SCCreateInst(unit, row.op);  // Placed nowhere.
+    EXPECT_EQ(SCTargetRules::IsSrcLegal(inst, row.k, row.def, row.abs, row.neg), row.legal)
+        << InfoOf(row.op).name << " source " << row.k;
   }
 }
 

@@ -3,9 +3,15 @@
 
 namespace qor::sc {
 
+class SCInst;
 class SCShaderUnit;
 
 // The pixels of a quad exchange their values through shared memory.
 void ExpandDerivatives(SCShaderUnit& unit);
+
+// A compare sample with two gradients, sources 2 and 3, becomes one at the level of detail that they give for the
+// image's size, which goes into the w channel of its coordinates. The new sample follows the computation, writes what
+// `sample` writes and is returned; `sample` itself stays where it is, for the caller to remove.
+SCInst* ExpandGroupCInst(SCInst* sample);
 
 }  // namespace qor::sc

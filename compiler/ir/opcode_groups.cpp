@@ -87,6 +87,16 @@ bool InOpcodeGroupB(const SCInst& inst) { return FindForm(kIndexedSamples, inst.
 
 bool InOpcodeGroupC(const SCInst& inst) { return FindForm(kIndexedLoads, inst.Opcode()) != nullptr; }
 
+bool IsExpandableGroupC(const SCInst& inst) {
+  return inst.Is(SampleCPacked, SampleCLzPacked, SampleCLPacked, SampleCDPacked, SampleCBPacked, SampleCOffset,
+                 SampleCLzOffset, SampleCLOffset, SampleCDOffset, SampleCBOffset, SampleCExtra, SampleCLzExtra,
+                 SampleCLExtra, SampleCDExtra, SampleCBExtra, SampleCPackedIndexed, SampleCLzPackedIndexed,
+                 SampleCLPackedIndexed, SampleCDPackedIndexed, SampleCBPackedIndexed, SampleCOffsetIndexed,
+                 SampleCLzOffsetIndexed, SampleCLOffsetIndexed, SampleCDOffsetIndexed, SampleCBOffsetIndexed, SampleC,
+                 SampleCIndexed, SampleCD, SampleCDIndexed, SampleCL, SampleCLz, SampleCLIndexed, SampleCLzIndexed,
+                 SampleCB, SampleCBIndexed);
+}
+
 bool InOpcodeGroupD(const SCInst& inst) {
   return inst.Is(SampleLOld, SampleL, SampleCLPacked, SampleLOffset, SampleCLOffset, SampleLExtra, SampleCLExtra,
                  SampleLIndexed, SampleCLPackedIndexed, SampleLOffsetIndexed, SampleCLOffsetIndexed, SampleCL,

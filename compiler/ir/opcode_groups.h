@@ -11,6 +11,8 @@ class SCInst;
 bool InOpcodeGroupB(const SCInst& inst);
 // The loads and queries whose resource comes from an index source.
 bool InOpcodeGroupC(const SCInst& inst);
+// The samples that compare with a reference value, in every form.
+bool IsExpandableGroupC(const SCInst& inst);
 // The samples at an explicit level of detail, in every form.
 bool InOpcodeGroupD(const SCInst& inst);
 // The form of an access of either group that names its resource (and sampler) in its payload and has no index

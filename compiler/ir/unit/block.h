@@ -84,9 +84,10 @@ class SCBlock : public SCListNode<SCBlock> {
 
   BlockKind Kind() const { return kind_; }
   const char* GetKindName() const;
-  // A subroutine entry keeps one value for the later passes; every other kind stores nothing and answers 0.
-  void SetEntryValue(u32 value);
-  u32 GetEntryValue() const;
+  // The instructions of the function that the block begins, as SCShaderUnit::SumFunctionInstCounts adds them up. Only
+  // the entry and the subroutine entries keep a count; the other kinds store nothing and answer 0.
+  void SetInstCount(u32 count);
+  u32 GetInstCount() const;
   template <typename... Kinds>
   bool Is(Kinds... kinds) const {
     return ((kind_ == kinds) || ...);

@@ -1,6 +1,7 @@
 // The blocks that mark the structure of the control flow.
 #include "compiler/ir/unit/block_kinds.h"
 
+#include "compiler/ir/evaluate.h"
 #include "compiler/ir/target_base.h"
 #include "compiler/ir/unit/shader_unit.h"
 
@@ -74,6 +75,8 @@ SCBlock* CloneLoopHeader(SCShaderUnit& unit, const SCLoopHeaderBlock& source) {
   clone->unrollHint = source.unrollHint;
   clone->breakCount = source.breakCount;
   clone->continueCount = source.continueCount;
+  clone->valueKind = source.valueKind;
+  clone->storedStart = clone->storedStep = SCLoopHeaderBlock::kCopiedCounterValue;
   return clone;
 }
 
@@ -149,13 +152,15 @@ const char* SCBlock::GetKindName() const {
   return "";
 }
 
-void SCBlock::SetEntryValue(u32 value) {
-  if (auto* const entry = As<SCSubrEntryBlock>()) entry->entryValue = value;
+void SCBlock::SetInstCount(u32 count) {
+  if (auto* const entry = As<SCEntryBlock>()) entry->instCount = count;
+  if (auto* const entry = As<SCSubrEntryBlock>()) entry->instCount = count;
 }
 
-u32 SCBlock::GetEntryValue() const {
-  const auto* const entry = As<SCSubrEntryBlock>();
-  return entry ? entry->entryValue : 0;
+u32 SCBlock::GetInstCount() const {
+  if (const auto* const entry = As<SCEntryBlock>()) return entry->instCount;
+  if (const auto* const entry = As<SCSubrEntryBlock>()) return entry->instCount;
+  return 0;
 }
 
 void SCEntryBlock::PlaceInst(SCInst* inst) {
@@ -250,9 +255,20 @@ bool SCLoopHeaderBlock::HasConstantControl() const {
 
 i32 SCLoopHeaderBlock::GetCount() const { return ChannelOr(GetControlLiteral(), kX, 0); }
 
-i32 SCLoopHeaderBlock::GetStart() const { return ChannelOr(GetControlLiteral(), kY, 0); }
+i32 SCLoopHeaderBlock::GetCounterValue(u32 channel, u32 stored) const {
+  const SCInst* const literal = GetControlLiteral();
+  if (literal && literal->IsDeclChannelSet(channel)) return i32(literal->Literal().components[channel].value);
+  switch (valueKind) {
+    case LoopValueKind::Integer: return i32(stored);
+    case LoopValueKind::Float: return i32(*Evaluate(IrOp::FToI, stored));
+    case LoopValueKind::Unknown: break;
+  }
+  return -1;
+}
 
-i32 SCLoopHeaderBlock::GetStep() const { return ChannelOr(GetControlLiteral(), kZ, 1); }
+i32 SCLoopHeaderBlock::GetStart() const { return GetCounterValue(kY, storedStart); }
+
+i32 SCLoopHeaderBlock::GetStep() const { return GetCounterValue(kZ, storedStep); }
 
 bool SCLoopHeaderBlock::SetCount(i32 count) {
   if (GetCount() == count) return true;

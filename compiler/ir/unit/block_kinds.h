@@ -19,6 +19,7 @@ class SCEntryBlock : public SCBlock {
   void PlaceInst(SCInst* inst);
 
   SCInst* lastDeclaration;
+  u32 instCount = 0;  // See SCBlock::SetInstCount.
 };
 
 // ---- Ifs
@@ -91,9 +92,14 @@ class SCLoopJumpBlock : public SCBlock {
   SCLoopHeaderBlock* header;
 };
 
+// How the loop's own start and step values are stored.
+enum class LoopValueKind : u8 { Unknown = 0, Integer = 1, Float = 2 };
+
 class SCLoopHeaderBlock : public SCBlock {
  public:
   static constexpr i32 kNoUnrollHint = 0x1FFF;
+  // The start and step of a copied header: the copy's own control literal has to give them.
+  static constexpr u32 kCopiedCounterValue = 0x7FFFFFFE;
 
   static bool IsClassOf(const SCBlock& block) { return block.IsLoopHeader(); }
 
@@ -108,6 +114,7 @@ class SCLoopHeaderBlock : public SCBlock {
   // The control instruction reads a constant (count, start, step).
   bool HasConstantControl() const;
   i32 GetCount() const;
+  // From the control literal when it has them, else the loop's own values.
   i32 GetStart() const;
   i32 GetStep() const;
   // False if no constant register is left for the count.
@@ -134,6 +141,10 @@ class SCLoopHeaderBlock : public SCBlock {
   i32 predicatedExitCount = 0;
   bool loopMode = false;  // Starts with the loop word that has no limit of 32 levels.
   u32 firstInstId = 0;
+  // The counter's start and step where the control literal leaves them out, as integers or as float bits.
+  LoopValueKind valueKind = LoopValueKind::Integer;
+  u32 storedStart = 0;
+  u32 storedStep = 1;
 
   // Kept while the loop is translated and structured.
   i32 openIfCount = 0;
@@ -146,6 +157,7 @@ class SCLoopHeaderBlock : public SCBlock {
  private:
   static SCLoopHeaderBlock* New(SCShaderUnit& unit, SCLoopHeaderBlock* enclosingLoop, IrOp op, SCIlSymbol* constant);
   SCInst* GetControlLiteral() const;
+  i32 GetCounterValue(u32 channel, u32 stored) const;
 };
 
 // ---- Jump tables
@@ -208,7 +220,7 @@ class SCSubrEntryBlock : public SCBlock {
   SCSubrExitBlock* exit = nullptr;
   SCSubrEntryBlock* alias = nullptr;
   i32 deepestCallDepth = 0;  // The earlier generations: the stack that the deepest call leaves in use.
-  u32 entryValue = 0;        // See SCBlock::SetEntryValue.
+  u32 instCount = 0;         // See SCBlock::SetInstCount.
 };
 
 class SCInlineFuncEndBlock : public SCBlock {

@@ -119,6 +119,12 @@ std::span<SCBlock* const> SCShaderUnit::GetBlocksByCfDepth() {
   return order;
 }
 
+void SCShaderUnit::SumFunctionInstCounts() {
+  for (const SCBlock* const block : blocks_) {
+    if (SCBlock* const entry = block->functionEntry) entry->SetInstCount(entry->GetInstCount() + block->CountInsts());
+  }
+}
+
 // ---- Instructions
 
 void SCShaderUnit::RecordDerivativeComputation(const DerivativeComputation& computation) {

@@ -118,6 +118,8 @@ class SCShaderUnit {
   void ComputeCfStackDepth();
   // Deepest first. On the pass arena.
   std::span<SCBlock* const> GetBlocksByCfDepth();
+  // Adds the instructions of each block, its markers among them, to the count of the function that it belongs to.
+  void SumFunctionInstCounts();
 
   // ---- Instructions
 

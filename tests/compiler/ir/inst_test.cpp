@@ -1319,12 +1319,12 @@ TEST_F(BlockKinds, EachSubroutineKindAnswersOneKindTestAndCopiesWhatItMust) {
   EXPECT_EQ(call->label, 3u);
   EXPECT_EQ(call->callWordIndex, -1);
 
-  // Only a subroutine entry keeps an entry value.
-  EXPECT_EQ(entry->GetEntryValue(), 0u);
-  entry->SetEntryValue(9);
-  EXPECT_EQ(entry->GetEntryValue(), 9u);
-  call->SetEntryValue(9);
-  EXPECT_EQ(call->GetEntryValue(), 0u);
+  // Only the entry and a subroutine entry keep an instruction count.
+  EXPECT_EQ(entry->GetInstCount(), 0u);
+  entry->SetInstCount(9);
+  EXPECT_EQ(entry->GetInstCount(), 9u);
+  call->SetInstCount(9);
+  EXPECT_EQ(call->GetInstCount(), 0u);
 
   call->callee = entry;
   const auto* const callCopy = call->Clone()->As<SCCallBlock>();

@@ -164,6 +164,112 @@ TEST_F(Unit, ControlFlowStackDepthGrowsWithTheNestingAndIsCapped) {
   EXPECT_EQ(order.back(), body);
 }
 
+// Each block adds all its instructions, markers included, to the entry of its function.
+TEST_F(Unit, InstructionCountsAddUpByFunction) {
+  auto* const subroutine = unit.NewBlock<SCSubrEntryBlock>(1);
+  SCBlock* const inSubroutine = AddBlock();
+  subroutine->exit = unit.NewBlock<SCSubrExitBlock>(subroutine);
+  unit.InsertBlockBefore(inSubroutine, subroutine);
+  unit.InsertBlockAfter(inSubroutine, subroutine->exit);
+  subroutine->AddEdge(inSubroutine);
+  inSubroutine->AddEdge(subroutine->exit);
+  Append(Mov, Symbol(RegType::Temp, -1), {IntLiteral(1)});
+  for (SCBlock* const block : unit.Blocks()) {
+    const bool inFunction = block == subroutine || block == inSubroutine || block == subroutine->exit;
+    block->functionEntry = inFunction ? static_cast<SCBlock*>(subroutine) : unit.Entry();
+  }
+  unit.SumFunctionInstCounts();
+  EXPECT_EQ(unit.Entry()->GetInstCount(), unit.Entry()->CountInsts() + body->CountInsts() + 2);
+  EXPECT_EQ(subroutine->GetInstCount(), 6u);
+  EXPECT_EQ(body->GetInstCount(), 0u);
+}
+
+// An edge is added once; an instruction appended to the entry takes no source line, and one placed after the phis goes
+// behind the last of them.
+TEST_F(Unit, BlocksKeepTheirEdgesAndPlaceTheirInstructions) {
+  EXPECT_EQ(unit.Entry()->AddEdge(body), 0u);
+  EXPECT_EQ(body->preds.size(), 1u);
+  EXPECT_EQ(body->FindSimpleOrEntryPred(), unit.Entry());
+  auto* const footer = unit.NewBlock<SCIfFooterBlock>(nullptr);
+  unit.InsertBlockAfter(body, footer);
+  body->MoveSuccEdge(unit.Exit(), footer);
+  footer->AddEdge(unit.Exit());
+  EXPECT_EQ(unit.Exit()->FindSimpleOrEntryPred(), nullptr) << "its only predecessor is an if footer";
+
+  unit.currentPosition = {.line = 7, .column = 2};
+  SCInst* const declared = SCCreateInst(unit, Mov, Symbol(RegType::Temp, -2), {IntLiteral(0)});
+  unit.Entry()->AppendInst(declared);
+  EXPECT_EQ(declared->position.line, SourcePosition::kUnknownLine);
+  SCInst* const phi = SCCreateInst(unit, Phi, Symbol(RegType::Temp, -3), {});
+  footer->AppendInst(phi);
+  EXPECT_EQ(phi->position.line, 7);
+  SCInst* const first = SCCreateInst(unit, Mov, Symbol(RegType::Temp, -4), {IntLiteral(0)});
+  footer->InsertAfterPhis(first);
+  SCInst* const second = SCCreateInst(unit, Mov, Symbol(RegType::Temp, -5), {IntLiteral(0)});
+  footer->InsertAfterPhis(second);
+  EXPECT_EQ(phi->Next(), second);
+  EXPECT_EQ(second->Next(), first);
+  SCInst* const plain = SCCreateInst(unit, Mov, Symbol(RegType::Temp, -6), {IntLiteral(0)});
+  body->InsertAfterPhis(plain);
+  EXPECT_EQ(body->BeginMarker()->Next(), plain);
+}
+
+// A loop's start and step come from its control literal when that has them, else from the loop's own values; a copy of
+// the header knows its own values no more.
+TEST_F(Unit, LoopHeadersAnswerTheirCountStartAndStep) {
+  SCLoopHeaderBlock* const five = SCLoopHeaderBlock::NewRepeat(unit, nullptr, 5);
+  EXPECT_TRUE(five->HasConstantControl());
+  EXPECT_EQ(five->GetCount(), 5);
+  EXPECT_EQ(five->GetStart(), 0);
+  EXPECT_EQ(five->GetStep(), 1);
+  five->valueKind = LoopValueKind::Float;
+  five->storedStart = FloatBits(2.75f);
+  five->storedStep = FloatBits(-1.5f);
+  EXPECT_EQ(five->GetStart(), 2);
+  EXPECT_EQ(five->GetStep(), -1);
+  five->valueKind = LoopValueKind::Unknown;
+  EXPECT_EQ(five->GetStart(), -1);
+  const auto* const copy = five->Clone()->As<SCLoopHeaderBlock>();
+  EXPECT_EQ(copy->storedStart, SCLoopHeaderBlock::kCopiedCounterValue);
+  EXPECT_EQ(copy->storedStep, SCLoopHeaderBlock::kCopiedCounterValue);
+  EXPECT_TRUE(copy->flags.Has(BlockFlag::LoopCopy));
+
+  EXPECT_FALSE(SCLoopHeaderBlock::NewEndless(unit, nullptr)->HasConstantControl());
+
+  // A count that some literal already holds is taken from it.
+  SCLoopHeaderBlock* const seven = SCLoopHeaderBlock::NewRepeat(unit, nullptr, 7);
+  ASSERT_TRUE(seven->SetCount(5));
+  EXPECT_EQ(seven->control->GetOperandSymbol(1), five->control->GetOperandSymbol(1));
+  EXPECT_EQ(seven->GetCount(), 5);
+  ASSERT_TRUE(seven->SetCount(3));
+  EXPECT_EQ(seven->GetCount(), 3);
+  EXPECT_NE(seven->control->GetOperandSymbol(1), five->control->GetOperandSymbol(1));
+}
+
+// Without an else-block the else tail of an if is its header; an arm's tail steps over whole constructs.
+TEST_F(Unit, IfHeadersFindTheTailsOfTheirArms) {
+  auto* const header = unit.NewBlock<SCIfHeaderBlock>(SCCreateInst(unit, IfTest), nullptr);
+  EXPECT_EQ(header->GetElseTail(), header);
+  auto* const inner = unit.NewBlock<SCIfHeaderBlock>(SCCreateInst(unit, IfTest), nullptr);
+  SCBlock* const last = unit.NewBlock();
+  header->thenBlock->AddEdge(inner);
+  inner->footer->AddEdge(last);
+  last->AddEdge(header->footer);
+  EXPECT_EQ(header->GetThenTail(), header->footer);
+  header->elseBlock = unit.NewBlock();
+  header->AddEdge(header->elseBlock);
+  header->elseBlock->AddEdge(header->footer);
+  EXPECT_EQ(header->GetElseTail(), header->footer);
+  EXPECT_FALSE(header->IsDiamond()) << "the then arm is more than one block";
+
+  auto* const diamond = unit.NewBlock<SCIfHeaderBlock>(SCCreateInst(unit, IfTest), nullptr);
+  diamond->elseBlock = unit.NewBlock();
+  diamond->AddEdge(diamond->elseBlock);
+  for (SCBlock* const arm : {diamond->thenBlock, diamond->elseBlock}) arm->AddEdge(diamond->footer);
+  EXPECT_TRUE(diamond->IsDiamond());
+  EXPECT_EQ(diamond->GetGuardedJump(), nullptr);
+}
+
 // The low four bits of the declared value are a usage, the next four its index.
 TEST_F(Unit, ParametersDeclaredByUsageTakeTheirPlaceOrFailTheCompile) {
   unit.io.mode = IoDeclMode::ByUsage;

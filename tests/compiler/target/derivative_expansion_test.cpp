@@ -7,10 +7,12 @@
 
 #include "compiler/cfg/expansions.h"
 #include "compiler/ir/printer.h"
+#include "compiler/ir/symbols/symbol_operands.h"
 #include "compiler/ir/unit/block.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target.h"
 #include "tests/compiler/grouped/earlier_programs.h"
+#include "tests/compiler/ir/unit_fixture.h"
 #include "tests/support/il_builder.h"
 #include "tests/support/test_compiler.h"
 
@@ -93,6 +95,103 @@ TEST(DerivativeExpansion, AFineDerivativeStartsFromItsOwnRowOrColumn) {
     }
     EXPECT_EQ(printed.find("{0xFFFFFFF0}") != std::string::npos, !fine) << printed;
   }
+}
+
+struct GradientLevelCase {
+  ResourceDimension dimension;
+  u32 zeroedSizeChannels;  // Past the image's own dimensions.
+  u32 addsPerGradient;
+};
+
+class GradientLevel : public UnitFixture, public testing::WithParamInterface<GradientLevelCase> {
+ protected:
+  GradientLevel() : UnitFixture(SCStage::Pixel) {}
+
+  SCIlSymbol* Temp() { return unit.NewTempSymbol(); }
+
+  // Result = compare sample of a Tex2D image at slot 3, with coordinates and d/dx read as they are and d/dy as xy.
+  SCInst* AddSample() {
+    unit.resourceSlots[3].dimension = GetParam().dimension;
+    SCIlSource ddy(gradientY_, Swizzle(kX, kY, Swizzle::kUnused, Swizzle::kUnused));
+    const SCIlSource srcs[] = {SCIlSource(coordinates_), SCIlSource(gradientX_), ddy, SCIlSource(reference_)};
+    SCInst* const sample = NewIlInst(unit, IrOp::SampleCD, {result_, kAllChannels}, srcs);
+    sample->Image().resource = 3;
+    unit.AppendInst(sample, body);
+    return sample;
+  }
+
+  SCIlSymbol* const coordinates_ = Temp();
+  SCIlSymbol* const gradientX_ = Temp();
+  SCIlSymbol* const gradientY_ = Temp();
+  SCIlSymbol* const reference_ = Temp();
+  SCIlSymbol* const result_ = Temp();
+};
+
+// The level is half the logarithm of the larger squared length of the two gradients scaled by the image's size; only
+// the channels of the image's dimensions count. A gradient read through a swizzle is copied first, with its unread
+// channels taken from one that it reads; the coordinates that the program may read again are copied before their w
+// channel takes the level.
+TEST_P(GradientLevel, TheLevelOfTheLongerScaledGradientGoesIntoW) {
+  SCInst* const sample = AddSample();
+  SCInst* const explicitLevel = ExpandGroupCInst(sample);
+  EXPECT_EQ(sample->Next()->Opcode(), IrOp::Mov) << "the copy of d/dy";
+  EXPECT_EQ(sample->Next()->GetSwizzle(1), Swizzle(kX, kY, kX, kX));
+
+  std::vector<IrOp> ops;
+  const SCInst* level = nullptr;
+  for (const SCInst* inst = sample->Next()->Next(); inst != explicitLevel; inst = inst->Next()) {
+    ops.push_back(inst->Opcode());
+    if (inst->Is(IrOp::Log2)) level = inst;
+  }
+  std::vector<IrOp> expected = {IrOp::ResInfo, IrOp::IToF, IrOp::IToF, IrOp::IToF, IrOp::IToF};
+  if (GetParam().zeroedSizeChannels != 0) expected.push_back(IrOp::Mov);
+  for (int gradient = 0; gradient < 2; ++gradient) {
+    expected.insert(expected.end(), {IrOp::FMul, IrOp::FMul});
+    expected.insert(expected.end(), GetParam().addsPerGradient, IrOp::FAdd);
+  }
+  expected.insert(expected.end(), {IrOp::FMaxLegacy, IrOp::Log2, IrOp::Mov, IrOp::Mov});
+  EXPECT_EQ(ops, expected) << PrintUnit(unit);
+  if (GetParam().zeroedSizeChannels != 0) {
+    const SCInst* const zero = sample->Next()->Next()->Next()->Next()->Next()->Next()->Next();
+    EXPECT_EQ(zero->WrittenChannels().Count(), GetParam().zeroedSizeChannels);
+  }
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->outputScale, -1);
+  EXPECT_EQ(level->Next()->GetOperandSymbol(1), coordinates_) << "the program's coordinates are copied";
+  EXPECT_EQ(level->Next()->Next()->WrittenChannels(), ChannelSet::Of(kW));
+
+  EXPECT_EQ(explicitLevel->Opcode(), IrOp::SampleCL);
+  EXPECT_EQ(explicitLevel->GetDstSymbol(), result_);
+  EXPECT_EQ(explicitLevel->numSrcs, 1u);
+  EXPECT_EQ(explicitLevel->GetOperandSymbol(1), level->Next()->GetDstSymbol());
+  EXPECT_EQ(explicitLevel->Image().resource, 3);
+  EXPECT_TRUE(sample->IsLive()) << "the caller removes the gradient sample";
+}
+
+INSTANTIATE_TEST_SUITE_P(Dimensions, GradientLevel,
+                         testing::Values(GradientLevelCase{ResourceDimension::Tex1D, 3, 0},
+                                         GradientLevelCase{ResourceDimension::Tex2D, 2, 1},
+                                         GradientLevelCase{ResourceDimension::CubeArray, 2, 1},
+                                         GradientLevelCase{ResourceDimension::Tex3D, 0, 2}));
+
+// Plain registers read as they are are used in place; only the coordinates are copied, for their w channel.
+TEST_F(UnitFixture, AGradientSampleOfPlainRegistersCopiesOnlyItsCoordinates) {
+  SCIlSymbol* const temps[] = {unit.NewTempSymbol(), unit.NewTempSymbol(), unit.NewTempSymbol(), unit.NewTempSymbol()};
+  const SCIlSource srcs[] = {temps[0], temps[1], temps[2], temps[3]};
+  SCInst* const sample = NewIlInst(unit, IrOp::SampleCDPacked, {unit.NewTempSymbol(), kAllChannels}, srcs);
+  sample->Image().resource = 0;
+  unit.AppendInst(sample, body);
+  SCInst* explicitLevel = nullptr;
+  ASSERT_EQ(compiler->Try([&] { explicitLevel = ExpandGroupCInst(sample); }), SCError::None) << compiler->LastFailure();
+  EXPECT_EQ(explicitLevel->Opcode(), IrOp::SampleCLPacked);
+  u32 moves = 0;
+  for (const SCInst* const inst : body->Insts()) moves += inst->Is(IrOp::Mov);
+  EXPECT_EQ(moves, 3u) << "the zeroed size channels, the copy of the coordinates and its level" << PrintUnit(unit);
+  EXPECT_EQ(sample->Next()->Opcode(), IrOp::ResInfo);
+
+  SCInst* const plainSample = NewIlInst(unit, IrOp::SampleLz, {unit.NewTempSymbol(), kAllChannels}, srcs);
+  unit.AppendInst(plainSample, body);
+  EXPECT_EQ(compiler->Try([&] { ExpandGroupCInst(plainSample); }), SCError::Internal);
 }
 
 }  // namespace

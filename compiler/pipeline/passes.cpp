@@ -45,6 +45,7 @@
 #include "compiler/middle/blocks/simplify_cfg.h"
 #include "compiler/middle/channels/channel_passes.h"
 #include "compiler/middle/dead_insts.h"
+#include "compiler/middle/exit_barrier.h"
 #include "compiler/middle/export_chain.h"
 #include "compiler/middle/motion/branch_code_motion.h"
 #include "compiler/middle/needed_insts.h"
@@ -185,6 +186,7 @@ const PassList kEarlierMiddleEnd = {
     {"EliminateDeadInsts", Run<EliminateDeadInsts>, Always},
     {"CleanupBlocks", Run<CleanupBlocks>, Always},
     {"BuildExportCollectors", Run<BuildExportCollectors>, Always},
+    {"PlaceBarrierBeforeExit", Run<PlaceBarrierBeforeExit>, Always},
     {"ReassignScalarChannels", [](SCCompiler& c) { ReassignScalarChannels(c.Unit()); }, Always},
     {"ScheduleBundles", Run<ScheduleBundles>, Always},
     {"LeaveSsa", Run<LeaveSsa>, Always},

@@ -218,6 +218,8 @@ class SCShaderUnit {
   SCArenaVector<SCSubrEntryBlock*> subroutines{Arena()};
   SCArenaVector<SCInst*> pendingReturns{Arena()};
   u32 barrierCount = 0;
+  // A barrier that the program's end has to wait at, still to be placed (PlaceBarrierBeforeExit).
+  SCInst* pendingBarrier = nullptr;
   u32 declaredArrays = 0;        // Arrays made of declared registers.
   u32 sourceCopies = 0;          // Made so that an instruction can read its sources within one group.
   i32 movePropagations = 0;      // Moves taken out of their users' way, against the compiler's copyPropagations.

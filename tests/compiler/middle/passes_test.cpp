@@ -696,6 +696,50 @@ TEST(MemoryPairing, AnAddressSplitsIntoABaseAndAConstant) {
   EXPECT_EQ(GetAddressConstantOffset(p.Output(base)), -1);
 }
 
+// Writes at one base plus literals pair like those at literal addresses, and so does a write at the base itself with
+// one past it; a first write that something else reads as well stays.
+TEST(MemoryPairing, WritesAtOneBasePairAndASharedFirstWriteStays) {
+  struct Case {
+    const char* name;
+    std::optional<u32> firstOffset, secondOffset;  // Added to the base; none for the base itself.
+    bool firstReadTwice;
+    std::optional<u32> pairOffset;
+  };
+  const Case cases[] = {
+      {"base + 12 and base + 16", 12, 16, false, 1},
+      {"the base and base + 8", {}, 8, false, 2},
+      {"base + 16 and base + 4", 16, 4, false, 3},
+      {"a first write read twice", 12, 16, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    SCIlSymbol* const base = p.Input(1);
+    const auto address = [&](std::optional<u32> offset) -> SCIlSource {
+      if (!offset) return SCIlSource(base).Channel(kX);
+      return p.build.ComputeScalar(IrOp::IAdd, {SCIlSource(base).Channel(kX), IntLiteral(*offset)});
+    };
+    const SCIlSource first = address(c.firstOffset);
+    const SCIlSource second = address(c.secondOffset);
+    const LdsWrites writes(p, first, second);
+    if (c.firstReadTwice) {
+      SCInst* const fence = p.build.NewInst(Fence, p.build.Symbol(RegType::Fence));
+      fence->Fence().ordersLds = true;
+      fence->AppendSrcSymbol(p.build.Symbol(RegType::Lds));
+      p.build.Append(fence);
+      writes.first->Block()->InsertAfter(writes.first, fence);
+    }
+    ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+    ASSERT_EQ(writes.second->GetExtraSrcDef(), writes.first) << PrintUnit(p.unit);
+    KeepUserLists(p.unit);
+    PairAdjacentAccesses(writes.second);
+    EXPECT_EQ(writes.second->Is(LdsWrite2), c.pairOffset.has_value()) << PrintUnit(p.unit);
+    if (c.pairOffset) {
+      EXPECT_EQ(writes.second->Memory().secondOffset, *c.pairOffset);
+    }
+  }
+}
+
 // A copy that keeps every channel that the phi reads, in place, holds the same value as its source; a phi operand
 // that reads the value in other channels, or the phi's own, does not.
 TEST(TrivialPhis, SeeThroughCopiesThatChangeNothing) {

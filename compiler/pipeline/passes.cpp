@@ -41,6 +41,7 @@
 #include "compiler/machine/isa/isa_generation.h"
 #include "compiler/machine/legalize/legalize_operands.h"
 #include "compiler/machine/lower/lower_insts.h"
+#include "compiler/middle/alpha_inputs.h"
 #include "compiler/middle/blocks/constant_branches.h"
 #include "compiler/middle/blocks/simplify_cfg.h"
 #include "compiler/middle/channels/channel_passes.h"
@@ -165,6 +166,7 @@ const PassList kMiddleEnd = {
     {"TrimExportChain", [](SCCompiler& c) { if (TrimExportChain(c.Unit())) EliminateDeadInsts(c.Unit()); },
      AllOf<InStage<SCStage::Geometry>, With<Option::TrimExportChain>>},
     {"BuildExportCollectors", Run<BuildExportCollectors>, Always},
+    {"MarkAlphaDependencies", Run<MarkAlphaDependencies>, InStage<SCStage::Pixel>},
 };
 
 // The earlier generations' middle end: grouped registers, so the channels stay together until code generation.
@@ -186,6 +188,7 @@ const PassList kEarlierMiddleEnd = {
     {"EliminateDeadInsts", Run<EliminateDeadInsts>, Always},
     {"CleanupBlocks", Run<CleanupBlocks>, Always},
     {"BuildExportCollectors", Run<BuildExportCollectors>, Always},
+    {"MarkAlphaDependencies", Run<MarkAlphaDependencies>, InStage<SCStage::Pixel>},
     {"PlaceBarrierBeforeExit", Run<PlaceBarrierBeforeExit>, Always},
     {"ReassignScalarChannels", [](SCCompiler& c) { ReassignScalarChannels(c.Unit()); }, Always},
     {"ScheduleBundles", Run<ScheduleBundles>, Always},

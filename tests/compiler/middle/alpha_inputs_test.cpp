@@ -1,0 +1,62 @@
+// The resources that the alpha of a colour output is computed from.
+#include "compiler/middle/alpha_inputs.h"
+#include "tests/compiler/ir/unit_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+class AlphaInputs : public UnitFixture {
+ protected:
+  AlphaInputs() : UnitFixture(SCStage::Pixel) { EnterSsaForm(); }
+
+  SCInst* Load(i32 resource) {
+    SCInst* const load = Add(ImageLoad);
+    load->Image().resource = resource;
+    return load;
+  }
+
+  bool IsInput(u32 resource) const { return compiler->Result().usage.alphaInputs.Has(resource); }
+};
+
+// colour = (t0.xyz, t1.x + select(t2.x, t3.w, t1.w)): t1 and t3 reach the alpha; t0 gives only the other channels, and
+// t2 only chooses.
+TEST_F(AlphaInputs, OnlyTheValuesThatReachWCount) {
+  SCInst* const rgb = Load(0);
+  SCInst* const alpha = Load(1);
+  SCInst* const condition = Load(2);
+  SCInst* const other = Load(3);
+
+  SCInst* const colour = Add(Mov, {rgb});
+  colour->mask = kChannelsXYZ;
+  SCInst* const withAlpha = Add(Mov, {alpha});
+  withAlpha->mask = ChannelMask::Of(kW);
+  withAlpha->SetSwizzle(1, Swizzle::Replicate(kX));
+  withAlpha->AddExtraSrc(colour);
+  SCInst* const chosen = Add(Select, {condition, other, alpha});
+  chosen->SetSwizzle(1, Swizzle::Replicate(kX));
+  SCInst* const sum = Add(FAdd, {withAlpha, chosen});
+  sum->mask = ChannelMask::Of(kW);
+  sum->AddExtraSrc(withAlpha);
+  SCInst* const output = Add(Mov, {sum});
+  output->SetOperandReg(0, RegType::Color, 0);
+
+  MarkAlphaDependencies(unit);
+  EXPECT_FALSE(IsInput(0)) << "only the colour's other channels come from it";
+  EXPECT_TRUE(IsInput(1));
+  EXPECT_FALSE(IsInput(2)) << "it only chooses";
+  EXPECT_TRUE(IsInput(3));
+}
+
+// An output that leaves w alone starts no walk.
+TEST_F(AlphaInputs, AColourWithoutAlphaHasNone) {
+  SCInst* const output = Add(Mov, {Load(5)});
+  output->SetOperandReg(0, RegType::Color, 0);
+  output->mask = kChannelsXYZ;
+  MarkAlphaDependencies(unit);
+  EXPECT_FALSE(IsInput(5));
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -167,7 +167,8 @@ bool IsUnrollTooLarge(SCCompiler& compiler, const SCLoopHeaderBlock& loop, i64 u
                       i64 bodyCost, UnitForm form) {
   // The copies read the loop's counter through the constant registers, which end.
   const i64 lastIndex = i64{loop.GetCount()} * loop.GetStep() + loop.GetStart();
-  if (loop.usesLoopCounter && lastIndex > SCTargetRules::kMaxFloatConstants) return true;
+  const bool countsIntegers = loop.valueKind == LoopValueKind::Integer;
+  if (loop.usesLoopCounter && countsIntegers && lastIndex > SCTargetRules::kMaxFloatConstants) return true;
   if (compiler.IsOptionEnabled(Option::NoPartialUnroll)) return false;
   if (compiler.Retry().AttemptIndex() > 0 && unrolledCost > compiler.Attempt().unrollBudget) return true;
   const bool inSsa = form == UnitForm::Ssa;

@@ -76,7 +76,8 @@ SCBlock* CloneLoopHeader(SCShaderUnit& unit, const SCLoopHeaderBlock& source) {
   clone->breakCount = source.breakCount;
   clone->continueCount = source.continueCount;
   clone->valueKind = source.valueKind;
-  clone->storedStart = clone->storedStep = SCLoopHeaderBlock::kCopiedCounterValue;
+  clone->storedStart = source.storedStart;
+  clone->storedStep = source.storedStep;
   return clone;
 }
 

@@ -98,8 +98,6 @@ enum class LoopValueKind : u8 { Unknown = 0, Integer = 1, Float = 2 };
 class SCLoopHeaderBlock : public SCBlock {
  public:
   static constexpr i32 kNoUnrollHint = 0x1FFF;
-  // The start and step of a copied header: the copy's own control literal has to give them.
-  static constexpr u32 kCopiedCounterValue = 0x7FFFFFFE;
 
   static bool IsClassOf(const SCBlock& block) { return block.IsLoopHeader(); }
 

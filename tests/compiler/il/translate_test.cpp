@@ -582,6 +582,38 @@ TEST(Structuring, ALoopThatRunsOnceLosesItsConstruct) {
   }
 }
 
+// A counted loop whose count the program declares is copied once for each pass, or goes with its body when it never
+// runs; too large a body keeps its loop.
+TEST(Structuring, ACountedLoopOfAKnownCountIsCopiedForEachPass) {
+  struct Case {
+    u32 count;
+    bool largeBody;
+    u32 loopsLeft;
+  };
+  const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
+  for (const Case c : {Case{0, false, 0}, Case{3, false, 0}, Case{8, false, 0}, Case{8, true, 1}}) {
+    SCOPED_TRACE(c.count);
+    IlBuilder program;
+    program.Add(Op::DefConst, {counter, {c.count, 0, 1, 0}}).Add(Op::CountedLoop, {counter});
+    const u32 adds = c.largeBody ? 600 : 1;
+    for (u32 i = 0; i < adds; ++i) program.Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)});
+    program.Add(Op::EndLoop);
+    TestCompiler compiler;
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "UnrollLoops"), SCError::None) << compiler->LastFailure();
+    if (c.loopsLeft == 0) {
+      const Temps result = Interpreter({{0, {5, 0, 0, 0}}, {1, {2, 0, 0, 0}}}).Run(compiler->Unit());
+      EXPECT_EQ(result.at(0)[kX], 5 + 2 * adds * c.count);
+    }
+    u32 loops = 0, copies = 0;
+    for (const SCBlock* const block : compiler->Unit().Blocks()) {
+      loops += block->IsLoopHeader();
+      for (const SCInst* const inst : block->Insts()) copies += inst->Is(IrOp::IAdd);
+    }
+    EXPECT_EQ(loops, c.loopsLeft) << PrintUnit(compiler->Unit());
+    EXPECT_EQ(copies, c.loopsLeft ? adds : adds * c.count);
+  }
+}
+
 TEST(Translate, EarlyBreakGetsPastCasesThatAllContinue) {
   IlBuilder program;
   program.Add(Op::Loop).Add(Op::BreakNonZero, {IlSrc(2)}).Add(Op::Mov, {IlDst(2), IlSrc(1)});

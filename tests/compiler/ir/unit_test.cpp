@@ -214,8 +214,8 @@ TEST_F(Unit, BlocksKeepTheirEdgesAndPlaceTheirInstructions) {
   EXPECT_EQ(body->BeginMarker()->Next(), plain);
 }
 
-// A loop's start and step come from its control literal when that has them, else from the loop's own values; a copy of
-// the header knows its own values no more.
+// A loop's start and step come from its control literal when that has them, else from the loop's own values, which a
+// copy of the header keeps.
 TEST_F(Unit, LoopHeadersAnswerTheirCountStartAndStep) {
   SCLoopHeaderBlock* const five = SCLoopHeaderBlock::NewRepeat(unit, nullptr, 5);
   EXPECT_TRUE(five->HasConstantControl());
@@ -229,9 +229,10 @@ TEST_F(Unit, LoopHeadersAnswerTheirCountStartAndStep) {
   EXPECT_EQ(five->GetStep(), -1);
   five->valueKind = LoopValueKind::Unknown;
   EXPECT_EQ(five->GetStart(), -1);
+  five->valueKind = LoopValueKind::Float;
   const auto* const copy = five->Clone()->As<SCLoopHeaderBlock>();
-  EXPECT_EQ(copy->storedStart, SCLoopHeaderBlock::kCopiedCounterValue);
-  EXPECT_EQ(copy->storedStep, SCLoopHeaderBlock::kCopiedCounterValue);
+  EXPECT_EQ(copy->GetStart(), 2) << "a copy of the loop counts as the loop does";
+  EXPECT_EQ(copy->GetStep(), -1);
   EXPECT_TRUE(copy->flags.Has(BlockFlag::LoopCopy));
 
   EXPECT_FALSE(SCLoopHeaderBlock::NewEndless(unit, nullptr)->HasConstantControl());

@@ -242,7 +242,9 @@ SCLoopHeaderBlock* SCLoopHeaderBlock::NewRepeat(SCShaderUnit& unit, SCLoopHeader
   return header;
 }
 
+// A copy of a header has no control until the instructions are copied.
 SCInst* SCLoopHeaderBlock::GetControlLiteral() const {
+  if (!control) return nullptr;
   return Unit().IsSsaForm() ? control->GetSrcDef(1) : control->GetOperandSymbol(1)->GetFirstDef();
 }
 

@@ -1022,6 +1022,59 @@ TEST_F(BundleSchedulerTest, AReductionGivesAProductToAPieceWithinTheRewriteBudge
   EXPECT_EQ(dot->Opcode(), IrOp::Op159);
 }
 
+// A dot product of pairs whose second product and its addend (a weight of one) go to a multiply-add piece is left the
+// multiply-add of its first product and the piece, of the same kind as the piece: legacy or not.
+TEST_F(BundleSchedulerTest, ADotProductOfPairsGivesItsLastProductAndAddendToAMultiplyAdd) {
+  for (const auto& [dotOp, madOp] :
+       {std::pair{IrOp::DotPairsLegacy, IrOp::FMadLegacy}, std::pair{IrOp::DotPairs, IrOp::FMad}}) {
+    SCOPED_TRACE(InfoOf(dotOp).name);
+    Bench bench;
+    SCBlock* const block = bench.StraightBlock();
+    const auto weight = [&](float value) {
+      SCInst* const literal = SCCreateInst(bench.unit, IrOp::Literal);
+      literal->SetOperandReg(0, RegType::FloatLiteral, i32(literal->Id()));
+      for (u32 channel = 0; channel < kNumChannels; ++channel) {
+        literal->Literal().Set(channel, {LiteralKind::Float, std::bit_cast<u32>(value)});
+      }
+      return literal;
+    };
+    SCInst* const a = bench.Add(block, kAllChannels, nullptr, nullptr);
+    SCInst* const b = bench.Add(block, kAllChannels, nullptr, nullptr);
+    SCInst* const c = bench.Add(block, kAllChannels, nullptr, nullptr);
+    // a.x * b.x + a.y * 2 + c.z * 1 + c.w * 0
+    SCInst* const dot =
+        bench.Op(block, dotOp, kChannelsX, {a, b, a, weight(2), c, weight(1), c, weight(0)}, Swizzle::Identity());
+    ASSERT_EQ(bench.Target().Model().GetReductionWidth(*dot), 1u);
+    ASSERT_EQ(bench.Build(block), SCError::None) << PrintUnit(bench.unit);
+    SCBundleNode* const node = const_cast<SCBundleNode*>(bench.NodeOf(dot));
+    ASSERT_NE(node, nullptr);
+    const SCInstOperand destination = dot->Dst();
+    bench.compiler->limits.rewrites = 1;
+    SCBundleNode* piece = nullptr;
+    ASSERT_EQ(bench.compiler->Try([&] { piece = bench.Scheduler().RewriteOperation(*node); }), SCError::None);
+    ASSERT_NE(piece, nullptr) << PrintUnit(bench.unit);
+    ASSERT_EQ(piece->inst->Opcode(), madOp) << PrintInst(piece->inst);
+    const u32 channel = piece->inst->WrittenChannels().First();
+    EXPECT_EQ(piece->inst->GetSrcDef(1), a);
+    EXPECT_EQ(piece->inst->GetSwizzle(1)[channel], kY);
+    EXPECT_EQ(piece->inst->GetSrcDef(3), c);
+    EXPECT_EQ(piece->inst->GetSwizzle(3)[channel], kZ);
+
+    ASSERT_EQ(dot->Opcode(), madOp) << PrintInst(dot);
+    EXPECT_EQ(bench.NodeOf(dot), node);
+    EXPECT_EQ(dot->Dst().regType, destination.regType);
+    EXPECT_EQ(dot->Dst().regNum, destination.regNum);
+    EXPECT_EQ(dot->WrittenChannels(), kChannelsX);
+    EXPECT_EQ(dot->GetSrcDef(1), a);
+    EXPECT_EQ(dot->GetSrcDef(2), b);
+    EXPECT_EQ(dot->GetSwizzle(1)[kX], kX);
+    EXPECT_EQ(dot->GetSwizzle(2)[kX], kX);
+    EXPECT_EQ(dot->GetSrcDef(3), piece->inst);
+    EXPECT_EQ(dot->GetSwizzle(3)[kX], channel);
+    EXPECT_TRUE(bench.HasEdge(piece->inst, dot, SCBundleEdgeKind::Data));
+  }
+}
+
 // A multiply-add whose product a piece computes keeps the add: the piece's channel plus its addend, with the addend's
 // modifiers, the previous value, the destination and the node. Only a plain product of the one product that the
 // multiply-add computes in all its channels is taken.

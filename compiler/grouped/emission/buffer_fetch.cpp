@@ -121,11 +121,8 @@ void SCCodeGeneratorClassic::SetFetchResource(u32 resource) {
 }
 
 void SCCodeGeneratorClassic::EmitBufferFetch(SCInst& inst) {
-  MakeRoomForFetch();
+  StartFetchWord();
   clauseKind = ClauseKindOf(compiler_, clauseKind, inst);
-  fetchPending_ = true;
-  pendingFetchWord_ = {};
-  fields_.Set(pendingFetchWord_, WordField::FetchFiller, grouped::kFetchFiller);
   if (inst.Has(InstFlag::Collected)) noPixelStageFlag_ = true;
 
   fields_.Set(pendingFetchWord_, WordField::FetchInst, HwOpcodeOf(inst.Opcode()));
@@ -214,11 +211,8 @@ void SCCodeGeneratorClassic::EmitDescriptorRead(const SCInst& inst) {
 void SCCodeGeneratorClassic::VisitUavLoad(SCInst& inst) {
   const UavPayload& uav = inst.Uav();
   if (uav.waitsForMemory) EmitWaitWord();
-  MakeRoomForFetch();
+  StartFetchWord();
   clauseKind = ClauseKindOf(compiler_, clauseKind, inst);
-  fetchPending_ = true;
-  pendingFetchWord_ = {};
-  fields_.Set(pendingFetchWord_, WordField::FetchFiller, grouped::kFetchFiller);
   fields_.Set(pendingFetchWord_, WordField::FetchInst, u32(grouped::FetchCode::LoadVertexInput));
   fields_.Set(pendingFetchWord_, WordField::FetchType, 2);
   if (inst.Has(InstFlag::Collected)) noPixelStageFlag_ = true;

@@ -147,12 +147,9 @@ void SCCodeGeneratorClassic::VisitMemoryReadFetch(SCInst& inst) {
   // The word that waits goes before the clause that the read joins.
   if (inst.Memory().waitsForMemory) EmitWaitWord();
 
-  MakeRoomForFetch();
+  StartFetchWord();
   clauseKind = BufferFetchClauseKind(compiler_);
-  fetchPending_ = true;
   SCFetchWord& word = pendingFetchWord_;
-  word = {};
-  fields_.Set(word, FetchFiller, grouped::kFetchFiller);
   fields_.Set(word, FetchInst, u32(grouped::FetchCode::MemoryRead));
   fields_.Set(word, FetchType, kMemoryReadFetchType);
   fields_.Set(word, MemFetchKind, u32(kind));

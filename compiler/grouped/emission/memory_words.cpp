@@ -109,11 +109,8 @@ void SCCodeGeneratorClassic::VisitLoad(SCInst& inst) {
     compiler_.Fail(SCError::Unsupported, "a constant-buffer fetch whose index is in no register");
   }
 
-  MakeRoomForFetch();
+  StartFetchWord();
   clauseKind = ClauseKindOf(compiler_, clauseKind, inst);
-  fetchPending_ = true;
-  pendingFetchWord_ = {};
-  fields_.Set(pendingFetchWord_, WordField::FetchFiller, grouped::kFetchFiller);
   fields_.Set(pendingFetchWord_, WordField::FetchInst, HwOpcodeOf(IrOp::LoadConstant));
   const i32 sourceReg = SCShaderUnit::MapDestRegister(indexSource.def);
   NoteRegister(sourceReg);

@@ -19,6 +19,17 @@ u32 IndexField(const IndexOperand& operand) {
   return operand.index == kSharedRegisterIndex ? kSharedRegisterIndexField : u32(operand.indexed);
 }
 
+// What every data-share word starts with: the fetch code, the kind of access, and the register that the access names
+// (a read's address, a write's value) with its index.
+void SetShareAccess(const SCIsaFieldAccess& fields, SCFetchWord& word, ShareWordKind kind, i32 reg,
+                    const IndexOperand& index) {
+  using enum WordField;
+  fields.Set(word, FetchInst, u32(grouped::FetchCode::MemoryRead));
+  fields.Set(word, ShareKind, u32(kind));
+  fields.Set(word, ShareAddrReg, u32(reg));
+  fields.Set(word, ShareAddrIndex, IndexField(index));
+}
+
 // A swizzle's constants become the fetch selects of the same constants; channels and the unused entry stay.
 u32 FetchSelectOf(u32 entry) {
   if (entry == Swizzle::kZero) return u32(ChannelSelect::Zero);
@@ -43,16 +54,11 @@ void SCCodeGeneratorClassic::VisitShareRead(SCInst& inst) {
   const i32 dest = DestRegisterOf(inst);
   if (dest < 0) compiler_.Fail(SCError::Internal, "a data-share read without a destination register");
 
-  MakeRoomForFetch();
+  StartFetchWord();
   clauseKind = ClauseKindOf(compiler_, clauseKind, inst);
-  fetchPending_ = true;
   SCFetchWord& word = pendingFetchWord_;
-  word = {};
-  fields_.Set(word, FetchFiller, grouped::kFetchFiller);
-  fields_.Set(word, FetchInst, u32(grouped::FetchCode::MemoryRead));
-  fields_.Set(word, ShareKind, u32(lds ? ShareWordKind::LdsRead : ShareWordKind::OtherRead));
-  fields_.Set(word, ShareAddrReg, u32(addressReg));
-  fields_.Set(word, ShareAddrIndex, IndexField(IndexOperandOf(inst, 2)));
+  SetShareAccess(fields_, word, lds ? ShareWordKind::LdsRead : ShareWordKind::OtherRead, addressReg,
+                 IndexOperandOf(inst, 2));
   fields_.Set(word, ShareSel0, FetchSelectOf(inst.GetSwizzle(2)[kX]));
   fields_.Set(word, ShareSel1, FetchSelectOf(inst.GetSwizzle(2)[kY]));
   fields_.Set(word, ShareReadBits26, 0);
@@ -76,16 +82,11 @@ void SCCodeGeneratorClassic::VisitShareWrite(SCInst& inst) {
   const i32 valueReg = value ? DestRegisterOf(*value) : kNoRegister;
   if (valueReg < 0) compiler_.Fail(SCError::Unsupported, "a data-share write of a value in no register");
 
-  MakeRoomForFetch();
+  StartFetchWord();
   clauseKind = ClauseKindOf(compiler_, clauseKind, inst);
-  fetchPending_ = true;
   SCFetchWord& word = pendingFetchWord_;
-  word = {};
-  fields_.Set(word, FetchFiller, grouped::kFetchFiller);
-  fields_.Set(word, FetchInst, u32(grouped::FetchCode::MemoryRead));
-  fields_.Set(word, ShareKind, u32(lds ? ShareWordKind::LdsWrite : ShareWordKind::OtherWrite));
-  fields_.Set(word, ShareAddrReg, u32(valueReg));
-  fields_.Set(word, ShareAddrIndex, IndexField(IndexOperandOf(inst, 1)));
+  SetShareAccess(fields_, word, lds ? ShareWordKind::LdsWrite : ShareWordKind::OtherWrite, valueReg,
+                 IndexOperandOf(inst, 1));
   // Each channel that the destination writes takes the value's channel that its swizzle names; the others none.
   constexpr WordField kSel[] = {ShareSel0, ShareSel1, ShareSel2, ShareSel3};
   const ChannelSet written = inst.WrittenChannels();

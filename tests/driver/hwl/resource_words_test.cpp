@@ -174,6 +174,29 @@ TEST_F(ResourceWordsTest, ReportTheSizeOfTheirLayoutRecords) {
   for (const Resource* resource : {&buffer, &target}) EXPECT_EQ(resource->SubresourceExtraSize(), 152u);
 }
 
+// A resource of the bindings from presenting on gives the device's image descriptors the settings' filtering; an
+// exchange of two resources' identities exchanges their hardware flags.
+TEST_F(ResourceWordsTest, PresentableResourcesSetTheFilteringAndAnExchangeSwapsTheHardwareFlags) {
+  Settings().tfq = 3;
+  TestResources resources(Core());
+  Resource& target = resources.Create({.bind = BindFlag::RenderTarget, .width = 16, .height = 16});
+  EXPECT_EQ(Hwl().TextureFilterQuality(), 0u);
+  Resource& presented =
+      resources.Create({.bind = BindFlag::ShaderResource | BindFlag::Present, .width = 16, .height = 16});
+  EXPECT_EQ(Hwl().TextureFilterQuality(), 3u);
+
+  const auto flagsOf = [](const Resource& resource) {
+    return static_cast<const HwlResource&>(resource).HardwareWords().flags;
+  };
+  const Flags<HwResourceFlag> compressed = flagsOf(target), plain = flagsOf(presented);
+  ASSERT_TRUE(compressed.Has(HwResourceFlag::ColorCompression));
+  ASSERT_NE(compressed, plain);
+  Resource::SwapIdentity(target, presented);
+  EXPECT_EQ(flagsOf(target), plain);
+  EXPECT_EQ(flagsOf(presented), compressed);
+  Resource::SwapIdentity(target, presented);
+}
+
 // Which resources keep metadata that shaders may read: colour fragments of multisampled resources, compressed colour
 // of the targets that take the sample-count option, and 32-bit float depth, each as the settings allow.
 class MetadataEligibility : public HwlTest {

@@ -1022,6 +1022,46 @@ TEST_F(BundleSchedulerTest, AReductionGivesAProductToAPieceWithinTheRewriteBudge
   EXPECT_EQ(dot->Opcode(), IrOp::Op159);
 }
 
+// A reduction that reads constants is rewritten only where the clause's constant-cache windows can hold them: with
+// both windows taken by other buffers, it keeps its form.
+TEST_F(BundleSchedulerTest, AReductionWhoseConstantsFindNoWindowIsNotRewritten) {
+  for (const bool windowsTaken : {false, true}) {
+    SCOPED_TRACE(windowsTaken ? "both windows taken" : "a window holds the constants");
+    Bench bench;
+    SCInst* x = nullptr;
+    SCBlock* const block = bench.BlockAfterAnother(x);
+    const auto constants = [&](u32 buffer, u32 index) {
+      SCInst* const read = SCCreateInst(bench.unit, IrOp::SecondaryResult);
+      read->SetOperandReg(0, RegType::Kc, i32(index));
+      read->ConstantCache() = {buffer, index};
+      read->mask = kAllChannels;
+      block->AppendInst(read);
+      return read;
+    };
+    SCInst* const first = constants(0, 0);
+    SCInst* const second = constants(1, 64);
+    SCInst* const readsFirst = bench.Add(block, kChannelsX, x, first);
+    SCInst* const readsSecond = bench.Add(block, ChannelSet::Of(kY), x, second);
+    SCInst* const third = windowsTaken ? constants(2, 128) : constants(0, 1);
+    SCInst* const dot = bench.Op(block, IrOp::Dot4Legacy, kChannelsX, {x, third}, Swizzle(kX, kY, kZ, kW));
+    ASSERT_EQ(bench.Build(block), SCError::None) << PrintUnit(bench.unit);
+    SCBundleScheduler& scheduler = bench.Scheduler();
+    const auto node = [&](const SCInst* inst) { return const_cast<SCBundleNode*>(bench.NodeOf(inst)); };
+    // The readers of the first two buffers take a window each, and the third read waits for its reader.
+    const auto place = [&] {
+      for (const SCInst* inst : {first, second, readsFirst, readsSecond, third}) scheduler.PlaceNode(*node(inst));
+    };
+    ASSERT_EQ(bench.compiler->Try(place), SCError::None) << PrintUnit(bench.unit);
+    // The group closes; the clause, and its windows, go on.
+    bench.Target().Model().Reset();
+    bench.compiler->limits.rewrites = 1;
+    SCBundleNode* piece = nullptr;
+    ASSERT_EQ(bench.compiler->Try([&] { piece = scheduler.RewriteOperation(*node(dot)); }), SCError::None);
+    EXPECT_EQ(piece == nullptr, windowsTaken) << PrintUnit(bench.unit);
+    EXPECT_EQ(dot->Is(IrOp::Dot4Legacy), windowsTaken);
+  }
+}
+
 // A dot product of pairs whose second product and its addend (a weight of one) go to a multiply-add piece is left the
 // multiply-add of its first product and the piece, of the same kind as the piece: legacy or not.
 TEST_F(BundleSchedulerTest, ADotProductOfPairsGivesItsLastProductAndAddendToAMultiplyAdd) {

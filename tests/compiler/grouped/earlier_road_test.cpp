@@ -1046,27 +1046,32 @@ std::vector<u32> SharedDotProgram() {
 // The values that shared-memory reads put in the queue are taken out in the order of the reads. A reader of the
 // queue that the scheduler places once a read's value has arrived goes into a group of a later cycle than the group
 // open when the value of an earlier read was taken: a multiply-add that takes the second value straight from the
-// queue must not join the group of the move that took the first, whose result it reads.
+// queue must not join the group of the move that took the first, whose result it reads. At level 0 the groups also
+// hold sources whose selectors name no channel.
 TEST(EarlierRoad, AQueueReaderNeverJoinsTheGroupOfAValueThatItReads) {
   const std::vector<u32> program = SharedDotProgram();
+  enum class Level { Driver, NoOptimiser, Zero };
   // Generations 1 to 4 have no memory that the threads of a group share.
-  for (const auto& [generation, optimised] : {std::pair{5u, true}, {6u, true}, {5u, false}, {6u, false}}) {
-    SCOPED_TRACE(testing::Message() << "generation " << generation << (optimised ? " optimised" : ""));
-    TestCompiler compiler(generation, SCStage::Compute);
-    GiveThePool(compiler, optimised);
-    ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
-    const std::vector<Outcome> before = WholeNumberOutcomes(compiler->Unit());
-    ASSERT_EQ(before[0].refusal, "") << PrintUnit(compiler->Unit());
-    ASSERT_FALSE(before[0].global.empty()) << "the sum is stored";
+  for (const u32 generation : {5u, 6u}) {
+    for (const Level level : {Level::Driver, Level::NoOptimiser, Level::Zero}) {
+      SCOPED_TRACE(testing::Message() << "generation " << generation << ", level " << int(level));
+      TestCompiler compiler(generation, SCStage::Compute);
+      GiveThePool(compiler, level != Level::NoOptimiser);
+      if (level == Level::Zero) compiler.UseLevel0();
+      ASSERT_EQ(compiler.RunThrough(program, "ReassignScalarChannels"), SCError::None) << compiler->LastFailure();
+      const std::vector<Outcome> before = WholeNumberOutcomes(compiler->Unit());
+      ASSERT_EQ(before[0].refusal, "") << PrintUnit(compiler->Unit());
+      ASSERT_FALSE(before[0].global.empty()) << "the sum is stored";
 
-    // The checked build's verifier sees a group member that reads a member after it.
-    ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None)
-        << compiler->LastFailure() << PrintUnit(compiler->Unit());
-    CheckScheduledGroups(generation, compiler->Unit());
-    const std::vector<Outcome> after = WholeNumberOutcomes(compiler->Unit());
-    for (u32 seed = 0; seed < before.size(); ++seed) {
-      ASSERT_EQ(after[seed].refusal, "") << PrintUnit(compiler->Unit());
-      EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(compiler->Unit());
+      // The checked build's verifier sees a group member that reads a member after it.
+      ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None)
+          << compiler->LastFailure() << PrintUnit(compiler->Unit());
+      CheckScheduledGroups(generation, compiler->Unit());
+      const std::vector<Outcome> after = WholeNumberOutcomes(compiler->Unit());
+      for (u32 seed = 0; seed < before.size(); ++seed) {
+        ASSERT_EQ(after[seed].refusal, "") << PrintUnit(compiler->Unit());
+        EXPECT_EQ(after[seed], before[seed]) << "seed " << seed << "\n" << PrintUnit(compiler->Unit());
+      }
     }
   }
 }

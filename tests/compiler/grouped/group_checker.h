@@ -57,7 +57,9 @@ inline bool GroupFits(u32 generation, const std::array<const SCInst*, 5>& slots,
     if (dotOfPairs && slot == kTransSlot) return false;
     const u32 first = dotOfPairs ? 2 * slot + 1 : 1, last = dotOfPairs ? 2 * slot + 2 : inst->GetNumFixedSrcs();
     for (u32 k = first; k <= last; ++k) {
-      const u32 channel = inst->GetSwizzle(k)[slot < kTransSlot ? slot : inst->WrittenChannels().First()];
+      // A selector that names no channel reads x, as the word's channel field does.
+      const u32 selector = inst->GetSwizzle(k)[slot < kTransSlot ? slot : inst->WrittenChannels().First()];
+      const u32 channel = selector < kNumChannels ? selector : kX;
       const SCInst* def = inst->GetSrcDef(k);
       if (def && def->Is(IrOp::Literal)) {
         const u32 value = def->Literal().components[channel].value;

@@ -267,6 +267,10 @@ class SCSpillInsertion {
     SCInst* value;
     // The value's channels at their places in the slot.
     Swizzle selectors;
+    // Whether the slot holds the value from where it is made on. What an edge brings to a merge is stored on the edge
+    // or at the head of a footer: before that the slot holds something else, and the value's own reloads take a slot
+    // of their own.
+    bool fromDefinition = false;
   };
 
   void Run() {
@@ -574,7 +578,7 @@ class SCSpillInsertion {
     if (body->preds.size() != 1) {
       compiler_.Fail(SCError::Unsupported, "a value carried round a loop stored where other edges join its header's");
     }
-    stores_.push_back({body->BeginMarker(), value, selectors});
+    stores_.push_back({body->BeginMarker(), value, selectors, true});
     for (u32 edge = 0; edge < header->preds.size(); ++edge) {
       SCInst* const brought = value->GetSrcDef(edge + 1);
       if (!brought || brought == value) continue;
@@ -641,7 +645,7 @@ class SCSpillInsertion {
     ReadDef(move, 1, value, selectors);
     move->Set(InstFlag::AllocatorMarked);
     after->Block()->InsertAfter(after, move);
-    return {move, move, Swizzle::IdentityOn(channels)};
+    return {move, move, Swizzle::IdentityOn(channels), true};
   }
 
   void AddStore(SCInst* value, Swizzle selectors) {
@@ -649,7 +653,7 @@ class SCSpillInsertion {
     if (value->IsPhi() && value->Block()->IsLoopHeader()) return AddLoopCarriedStores(value, selectors);
     SCInst* const position = GetStorePosition(value);
     if (!position) compiler_.Fail(SCError::Unsupported, "a spilled value merged where its store has no place");
-    stores_.push_back({position, value, selectors});
+    stores_.push_back({position, value, selectors, true});
   }
 
   void StoreSpilledValues() {
@@ -726,6 +730,7 @@ class SCSpillInsertion {
       SCBlock* const arm = EdgeCodeBlock(own.edge);
       if (!RunsAheadOfTheBranch(*store.position->Block(), header) || RunsAheadOfTheBranch(*arm, header)) continue;
       store.position = arm->EndMarker()->Prev();
+      store.fromDefinition = false;
       const ChannelSet channels = store.selectors.UsedPositions();
       if (SCInst* const copy = FindCopyIntoMerge(*arm, merge, channels)) {
         store.value = copy;
@@ -753,6 +758,7 @@ class SCSpillInsertion {
   }
 
   void Store(const StoreEntry& store, const SpillEntry& spill) {
+    SCInst* const ownSlot = store.value->scratchSlot;
     if (compiler_.IsOptionEnabled(Option::PlaceScratchStores)) {
       PlaceScratchStore(store.value, slots_.Symbol(), store.position, spill.slot, slots_, store.selectors);
     } else {
@@ -760,6 +766,7 @@ class SCSpillInsertion {
       MarkCrossClauseReads(GroupLast(store.value)->Next());
       CreateScratchStore(store.value, slots_.Symbol(), store.position, spill.slot, store.selectors);
     }
+    if (!store.fromDefinition) store.value->scratchSlot = ownSlot;
     ++unit_.classic.spillStores;
     unit_.classic.spilledChannels += spill.writer->WrittenChannels().Count();
   }

@@ -2060,6 +2060,10 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
   // or the free slot, and once read through the other window and failed.
   constexpr Option kNoSimplification[] = {Option::SimplifyValues};
   StoreWhatTheirMiddleIrStores({"sha256"}, 32, kFirstGeneration, Spilling::Free, kNoSimplification);
+  // Without it long_mixing_loops with 5 registers spills the loop's count, which the back edge brings to the header's
+  // merge in the merge's slot, stored at the head of the footer. A read of the new count later in the trip once took
+  // the merge's slot as the count's own and read the old count from it: the count's reloads take a slot of their own.
+  StoreWhatTheirMiddleIrStores({"long_mixing_loops"}, 5, kEarlierGenerations, kSpills, kNoSimplification);
   // Views counted in dwords beside the scratch of the spilled values, which counts elements; generation 6 finds too
   // few registers for two_dword_elements with 5.
   StoreWhatTheirMiddleIrStores({"two_dword_elements", "raw_eight_byte_steps"}, 4, kFirstGeneration, kSpills);

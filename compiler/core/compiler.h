@@ -58,6 +58,9 @@ struct SCLimits {
   i32 copyPropagations = kUnlimited;
   i32 ifConversions = kUnlimited;
   i32 removedPhis = kUnlimited;  // Phis of one value that the optimizer takes out of a unit.
+  // Of value numbering: phis of one definition taken out, and values taken from an earlier result by a move.
+  i32 removedInsts = kUnlimited;
+  i32 reusedValues = kUnlimited;
   SCFlattenMode flattenMode = SCFlattenMode::Off;
   u32 flattenThreshold = 0;  // The most instructions past two of an arm of an if that is flattened for its cost.
   i32 inlineDepth = kUnlimited;

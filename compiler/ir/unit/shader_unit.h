@@ -59,6 +59,16 @@ struct DerivativeComputation {
 // What a channel of a temporary holds before it is written.
 enum class DefaultValue : u8 { Undefined = 0, Zero = 1, One = 2 };
 
+// What value numbering took out of a unit or rewrote to reuse, against the compiler's limits.
+struct SCNumberingCounts {
+  i32 removedRedundant = 0;  // Instructions and phis whose values an earlier instruction has, against removedInsts.
+  i32 removedPhis = 0;       // Of those, the phis.
+  i32 forwardedMoves = 0;    // Moves whose readers read the moved value, against copyPropagations.
+  i32 widenedOrReused = 0;   // Instructions made moves of an earlier result, against reusedValues.
+  i32 reusedInPlace = 0;     // Of those, the ones whose values the earlier result has in the same channels.
+  i32 reusedSwizzled = 0;    // And the ones that read them from other channels.
+};
+
 class SCShaderUnit {
  public:
   static constexpr u32 kMaxCfStackDepth = 24;
@@ -231,6 +241,7 @@ class SCShaderUnit {
   u32 phiCopies = 0;             // Moves that leaving SSA form put on the edges into joins, temporaries included.
   u32 phiCopyTemporaries = 0;    // Of those, the ones that break a cycle of copies.
   SCRewriteCounts rewrites;      // Of the earlier generations' at-use rewrites.
+  SCNumberingCounts numbering;   // Of value numbering, against its limits.
   i32 endlessLoopRegister = -1;  // The IntLiteral that all endless loops read.
 
   // One more slot than can be declared: the last describes the resource of the current indexed access.

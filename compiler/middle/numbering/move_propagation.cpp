@@ -75,15 +75,15 @@ bool MayStandFor(const SCInst* earlier, const SCInst* later) {
 
 SCInst* ForwardMove(SCSimplifyContext& context) {
   const SCInst* const move = context.Inst();
-  SCValueNumbering& numbering = context.Numbering();
+  SCNumberingCounts& counts = context.Unit().numbering;
   if (!move->IsForwardableMove() || !context.Has(Option::SimplifyValues)) return nullptr;
-  if (numbering.forwardedMoves >= context.Unit().Compiler().limits.copyPropagations) return nullptr;
+  if (counts.forwardedMoves >= context.Unit().Compiler().limits.copyPropagations) return nullptr;
 
   SCInst* const source = move->GetSrcDef(1);
   const bool isIdentity = move->GetSwizzle(1).Covers(Swizzle::IdentityOn(move->WrittenChannels()));
   if (!isIdentity || !source || !InfoOf(source->DstType()).Has(RegTypeFlag::Value)) return nullptr;
   if (!MayStandFor(source, move)) return nullptr;
-  ++numbering.forwardedMoves;
+  ++counts.forwardedMoves;
   return source;
 }
 

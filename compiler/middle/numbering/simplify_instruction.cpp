@@ -57,6 +57,15 @@ void RecountNewInstUses(SCInst* from, u32 firstNewId, bool forward) {
 
 }  // namespace
 
+bool MayRemoveRedundant(const SCShaderUnit& unit) {
+  return unit.numbering.removedRedundant < unit.Compiler().limits.removedInsts;
+}
+
+void CountRemoval(SCNumberingCounts& counts, const SCInst* inst) {
+  ++counts.removedRedundant;
+  if (inst->IsPhi()) ++counts.removedPhis;
+}
+
 void RecountSrcUses(SCInst* inst, std::span<SCInst* const> before) {
   if (inst->Unit().KeepsUses()) {
     RemakeUserEntries(inst, before);
@@ -179,12 +188,24 @@ std::optional<Swizzle> LocateValues(const SCChannelValues& held, const SCChannel
   return swizzle;
 }
 
+// A move that takes its values from an earlier result may be forwarded, removing the instruction in the end.
+bool MayReuseValues(const SCSimplifyContext& context) {
+  const SCLimits& limits = context.Unit().Compiler().limits;
+  return context.Numbering().rewrites < limits.rewrites &&
+         context.Unit().numbering.widenedOrReused < limits.reusedValues && MayRemoveRedundant(context.Unit());
+}
+
+void CountReuse(SCNumberingCounts& counts, const Swizzle& swizzle, ChannelSet channels) {
+  ++counts.widenedOrReused;
+  ++(swizzle.Covers(Swizzle::IdentityOn(channels)) ? counts.reusedInPlace : counts.reusedSwizzled);
+}
+
 // Turns the instruction into a move, if an earlier one has all that it computes.
 void TryReuseValues(SCSimplifyContext& context, const SCChannelValues& values) {
   const SCInst* const inst = context.Inst();
   SCValueNumbering& numbering = context.Numbering();
   if (inst->IsPhi() || inst->Has(OpTrait::MoveLike) || !context.Has(Option::SimplifyValues)) return;
-  if (numbering.rewrites >= context.Unit().Compiler().limits.rewrites) return;
+  if (!MayReuseValues(context)) return;
 
   for (const u32 channel : inst->mask.Computed()) {
     SCInst* const holder = FindHolder(context, values.numbers[channel]);
@@ -192,6 +213,7 @@ void TryReuseValues(SCSimplifyContext& context, const SCChannelValues& values) {
     if (const std::optional<Swizzle> swizzle =
             LocateValues(numbering.ValuesOf(holder), values, inst->mask.Computed())) {
       ++numbering.rewrites;
+      CountReuse(context.Unit().numbering, *swizzle, inst->mask.Computed());
       if (inst->Has(OpTrait::MemoryLoad)) holder->Set(InstFlag::Reused);
       return context.ReplaceByDef(holder, *swizzle);
     }
@@ -226,7 +248,11 @@ SCInst* SimplifyInstruction(SCValueNumbering& numbering, SCInst* inst) {
 
   const SCChannelValues& values = numbering.Number(context);
   if (!isReplaceable) return inst;
-  if (SCInst* const earlier = FindSameValueInst(context, values)) return ReplaceBy(context, earlier);
+  SCInst* const earlier = MayRemoveRedundant(context.Unit()) ? FindSameValueInst(context, values) : nullptr;
+  if (earlier) {
+    CountRemoval(context.Unit().numbering, inst);
+    return ReplaceBy(context, earlier);
+  }
   TryReuseValues(context, values);
   RecordValues(context, values);
   return inst;

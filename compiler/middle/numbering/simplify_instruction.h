@@ -8,7 +8,9 @@
 namespace qor::sc {
 
 class SCInst;
+class SCShaderUnit;
 class SCValueNumbering;
+struct SCNumberingCounts;
 
 // The sources must be linked to numbered definitions. The result is what readers are to read: the instruction itself,
 // or a dominating one that has taken its place.
@@ -23,6 +25,11 @@ void SimplifyInPlace(SCValueNumbering& numbering, SCInst* inst);
 // The above, with the uses of what the instruction reads, and of what the instructions that the simplifiers put next
 // to it read, counted again (or their user lists made again). `srcDefs` is scratch space.
 void SimplifyInPlaceCountingUses(SCValueNumbering& numbering, SCInst* inst, SCArenaVector<SCInst*>& srcDefs);
+
+// Whether the compiler's limit lets the walk take out one more instruction or phi whose values an earlier definition
+// has, and the count that the limit is compared with.
+bool MayRemoveRedundant(const SCShaderUnit& unit);
+void CountRemoval(SCNumberingCounts& counts, const SCInst* inst);
 
 // Makes the uses of the instruction's definitions agree with its sources, given the definitions it read before.
 void RecountSrcUses(SCInst* inst, std::span<SCInst* const> before);

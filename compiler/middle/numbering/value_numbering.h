@@ -40,8 +40,7 @@ class SCValueNumbering {
   // The result closes the block's scope in the table.
   u32 EnterBlock(const SCBlock* block);
 
-  // What the compiler's limits are compared with.
-  i32 forwardedMoves = 0;
+  // The simplifier's rewrites, against the compiler's rewrite limit; the unit counts what it removes and reuses.
   i32 rewrites = 0;
 
  private:

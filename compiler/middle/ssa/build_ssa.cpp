@@ -101,7 +101,8 @@ class Renamer {
     } else if (inst->Is(IrOp::ScopeCopy)) {
       SCSimplifyContext context(numbering_, inst);
       numbering_.Number(context);
-    } else if (SCInst* const common = inst->IsPhi() ? FindCommonSrcDef(inst) : nullptr) {
+    } else if (SCInst* const common = inst->IsPhi() && MayRemoveRedundant(unit_) ? FindCommonSrcDef(inst) : nullptr) {
+      CountRemoval(unit_.numbering, inst);
       numbering_.Replace(inst, def = common);
     } else {
       if (!inst->IsPhi()) BindSrcs(inst);

@@ -93,5 +93,85 @@ TEST(SimplifyDriver, TheRewriteLimitStopsTheReuseOfValues) {
   }
 }
 
+u32 CountPhis(const SCShaderUnit& unit) {
+  u32 phis = 0;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) phis += inst->IsPhi();
+  }
+  return phis;
+}
+
+// r14.x = x * y behind r12.x = x * y (one merge), r13.xyzw = x * y behind them (one reuse, from r12.x into every
+// channel), and r15, a copy of an input, copied into itself in the arm of an if (two forwarded moves), so that the
+// footer's phi of r15 finds one definition on both edges.
+void BuildRemovals(Program& program) {
+  const SCIlSource x(program.Input(0), kXXXX), y(program.Input(1), kXXXX);
+  program.Emit(IMul, {program.R(12), kChannelsX}, {x, y});
+  program.Emit(IMul, {program.R(14), kChannelsX}, {x, y});
+  program.Emit(IMul, {program.R(13), kAllChannels}, {x, y});
+  program.Emit(Mov, program.R(15), {program.Input(3)});
+  program.If(SCIlSource(program.Input(2), kXXXX));
+  program.Emit(Mov, program.R(15), {program.R(15)});
+  program.build.CloseIf();
+  program.Output(program.R(15));
+  program.Output(program.R(12), kChannelsX);
+  program.Output(program.R(14), kChannelsX);
+  program.Output(program.R(13));
+}
+
+// What the walk takes out and reuses, each kind on its own count, and the limits that stop each.
+TEST(SimplifyDriver, TheWalkCountsWhatItRemovesAndReusesAgainstItsLimits) {
+  struct Case {
+    const char* name;
+    i32 removedInsts, reusedValues;
+    u32 muls, phis;
+    SCNumberingCounts counts;
+  };
+  constexpr i32 kAny = SCLimits::kUnlimited;
+  const Case cases[] = {
+      {"unlimited",
+       kAny,
+       kAny,
+       1,
+       0,
+       {.removedRedundant = 2, .removedPhis = 1, .forwardedMoves = 2, .widenedOrReused = 1, .reusedSwizzled = 1}},
+      {"no reuse", kAny, 0, 2, 0, {.removedRedundant = 2, .removedPhis = 1, .forwardedMoves = 2}},
+      {"no removal", 0, kAny, 3, 1, {.forwardedMoves = 2}},
+      {"one removal", 1, kAny, 2, 1, {.removedRedundant = 1, .forwardedMoves = 2}},
+  };
+  for (const Case& c : cases) {
+    Program program;
+    program.compiler->limits.removedInsts = c.removedInsts;
+    program.compiler->limits.reusedValues = c.reusedValues;
+    BuildRemovals(program);
+    ASSERT_TRUE(program.RunMiddleEnd(kNumbering)) << c.name;
+    const SCNumberingCounts& counts = program.unit.numbering;
+    EXPECT_EQ(program.Count(IMul), c.muls) << c.name;
+    EXPECT_EQ(CountPhis(program.unit), c.phis) << c.name;
+    EXPECT_EQ(counts.removedRedundant, c.counts.removedRedundant) << c.name;
+    EXPECT_EQ(counts.removedPhis, c.counts.removedPhis) << c.name;
+    EXPECT_EQ(counts.forwardedMoves, c.counts.forwardedMoves) << c.name;
+    EXPECT_EQ(counts.widenedOrReused, c.counts.widenedOrReused) << c.name;
+    EXPECT_EQ(counts.reusedInPlace, c.counts.reusedInPlace) << c.name;
+    EXPECT_EQ(counts.reusedSwizzled, c.counts.reusedSwizzled) << c.name;
+  }
+}
+
+// What the limits keep, later passes take as it stands: the program computes the same at every limit.
+TEST(SimplifyDriver, WhatTheLimitsKeepComputesTheSame) {
+  const auto input = [](u32 number, u32 channel) { return number * 10 + channel + 3; };
+  std::vector<u32> expected;
+  for (const i32 limit : {SCLimits::kUnlimited, 0, 1}) {
+    Program program;
+    program.compiler->limits.removedInsts = program.compiler->limits.reusedValues = limit;
+    BuildRemovals(program);
+    ASSERT_TRUE(program.RunMiddleEnd()) << limit;
+    const std::vector<u32> results = Interpreter(input).Run(program.unit);
+    if (expected.empty()) expected = results;
+    EXPECT_EQ(results, expected) << limit;
+  }
+  EXPECT_EQ(expected.size(), 10u);
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -314,6 +314,48 @@ TEST_F(BundleSchedulerTest, QueueReadsSplitIntoTheQueueOperationAndAPop) {
   }
 }
 
+// A second data-share read in the cycle of the first rides on the first one's queue operation: it issues nothing, and
+// its readers read channel y of the first read's result, which now writes its own channel and y.
+TEST_F(BundleSchedulerTest, ASecondDataShareReadOfTheCycleIsReadThroughChannelYOfTheFirst) {
+  unit.flags.Set(UnitFlag::SsaForm);
+  SCBlock* const block = StraightBlock();
+  SCInst* const memory = Add(block, kAllChannels, nullptr, nullptr);
+  const auto read = [&] {
+    SCInst* const address = Add(block, kAllChannels, nullptr, nullptr);
+    SCInst* const inst = Op(block, IrOp::LdsRead, kChannelsX, {address, memory}, kXXXX);
+    return inst;
+  };
+  SCInst* const first = read();
+  SCInst* const second = read();
+  SCInst* const reader = Add(block, kChannelsXY, second, second, Swizzle(kX, kX, 4, 4));
+  ASSERT_EQ(Build(block), SCError::None) << PrintUnit(unit);
+  SCBundleScheduler& scheduler = Scheduler();
+  const auto node = [&](const SCInst* inst) { return const_cast<SCBundleNode*>(NodeOf(inst)); };
+  SCBundleNode* const firstNode = node(first);
+  SCBundleNode* const secondNode = node(second);
+  // The values that the reads need come a group earlier; the first read opens the next group.
+  const auto placeFirst = [&] {
+    for (const SCInst* inst : {memory, first->GetSrcDef(1), second->GetSrcDef(1)}) scheduler.PlaceNode(*node(inst));
+    Target().Model().Reset();
+    scheduler.PlaceNode(*firstNode);
+  };
+  ASSERT_EQ(compiler->Try(placeFirst), SCError::None) << PrintUnit(unit);
+  scheduler.InsertReady(*secondNode);
+  SCBundleNode* taken = nullptr;
+  ASSERT_EQ(compiler->Try([&] { taken = scheduler.SelectNode(~0u); }), SCError::None) << PrintUnit(unit);
+  EXPECT_NE(taken, secondNode);
+  EXPECT_EQ(first->Opcode(), IrOp::Lds398) << PrintUnit(unit);
+  EXPECT_TRUE(first->WrittenChannels().Has(kY)) << PrintInst(first);
+  EXPECT_EQ(first->WrittenChannels().Count(), 2u) << PrintInst(first);
+  EXPECT_FALSE(second->IsLive());
+  EXPECT_NE(secondNode->scheduledCycle, SCBundleNode::kUnscheduled);
+  for (const u32 k : {1u, 2u}) {
+    EXPECT_EQ(reader->GetSrcDef(k), first) << k;
+    EXPECT_EQ(reader->GetSwizzle(k), Swizzle(kY, kY, 4, 4)) << k;
+  }
+  EXPECT_TRUE(HasEdge(first, reader, SCBundleEdgeKind::Data));
+}
+
 // A pop that one addition alone reads folds into it: the addition reads the queue, through the pop's swizzle, and the
 // pop goes. A pop that two instructions read, or that the option leaves alone, stays.
 TEST_F(BundleSchedulerTest, APopWithOneReaderFoldsIntoIt) {

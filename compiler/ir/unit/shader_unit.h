@@ -220,6 +220,7 @@ class SCShaderUnit {
   SCHashMap<i32, PooledLiteral> declaredLiterals{Arena()};
   SCInst* constantData = nullptr;
   std::array<DefaultValue, kNumChannels> tempDefaults{};
+  SCInst* defaultValueDef = nullptr;  // In SSA form, of what tempDefaults give.
 
   SourcePosition currentPosition;
   SCDebugInfoMap debugInfo;

@@ -1,6 +1,7 @@
 // Each write to a memory takes the memory's earlier state as a source, so a load can look back along the writes.
 #include "compiler/middle/simplify/simplifiers.h"
 #include "compiler/middle/simplify/source_queries.h"
+#include "compiler/middle/ssa/reaching_defs.h"
 
 namespace qor::sc {
 namespace {
@@ -31,7 +32,8 @@ class StoreForwarder {
   StoreForwarder(SCSimplifyContext& context, const MemoryForm& form)
       : context_(context), load_(context.Inst()), form_(form), address_(context.SrcValue(form.addressSrc, kX)) {}
 
-  // Anything but a plain store ends the search: a merge, a barrier, an atomic or a call.
+  // Anything but a plain store ends the search: a merge, a barrier, an atomic or a call. The declaration ends it
+  // too, with what the element holds before anything is written to it.
   void Run() {
     if (address_ == kNoValue) return;
     const SCInst* store = load_->GetSrcDef(form_.stateSrc);
@@ -42,9 +44,20 @@ class StoreForwarder {
         return;
       }
     }
+    if (IsUnwrittenPrivateArray(store)) TakeDefaultValue();
   }
 
  private:
+  void TakeDefaultValue() {
+    context_.ReplaceByDef(GetDefaultValueDef(context_.Unit()), Swizzle::IdentityOn(load_->mask.Computed()));
+  }
+
+  // Another thread of the group may have written an element of a data share that this one never wrote.
+  bool IsUnwrittenPrivateArray(const SCInst* inst) const {
+    return inst && form_.memory == RegType::Array && inst->Is(IrOp::SymbolDef) && inst->DstType() == RegType::Array &&
+           inst->numSrcs == 0;
+  }
+
   bool IsPlainStore(const SCInst* inst) const {
     return inst && inst->Is(form_.store) && inst->DstType() == form_.memory && !inst->HasExtraState() &&
            !inst->mask.HasConstantChannel() && FixedOffsetOf(inst) == FixedOffsetOf(load_) &&

@@ -68,7 +68,7 @@ SCInst* SCReachingDefs::CreateInitialDef(SCIlSymbol* symbol) {
   }
 
   if (symbol->IsTemp()) {
-    return symbol->Type() == RegType::VertexInput ? Declare(IrOp::RegisterInput, symbol) : GetDefaultValue();
+    return symbol->Type() == RegType::VertexInput ? Declare(IrOp::RegisterInput, symbol) : GetDefaultValueDef(unit_);
   }
   switch (symbol->Class()) {
     case SymbolClass::Input:
@@ -87,28 +87,27 @@ SCInst* SCReachingDefs::CreateInitialDef(SCIlSymbol* symbol) {
   }
 }
 
-// What a temporary holds before it is written.
-SCInst* SCReachingDefs::GetDefaultValue() {
-  if (defaultValue_) return defaultValue_;
+SCInst* GetDefaultValueDef(SCShaderUnit& unit) {
+  if (unit.defaultValueDef && unit.defaultValueDef->IsLive()) return unit.defaultValueDef;
   ConstantVector constants;
   for (const u32 channel : kAllChannels) {
-    const DefaultValue kind = unit_.tempDefaults[channel];
-    if (kind == DefaultValue::Undefined && !unit_.Compiler().IsOptionEnabled(Option::UndefinedIsZero)) continue;
+    const DefaultValue kind = unit.tempDefaults[channel];
+    if (kind == DefaultValue::Undefined && !unit.Compiler().IsOptionEnabled(Option::UndefinedIsZero)) continue;
     constants.Set(channel, FloatBits(kind == DefaultValue::One ? 1.0f : 0.0f));
   }
 
-  SCInst* const undefined = SCCreateInst(unit_, IrOp::Undefined);
+  SCInst* const undefined = SCCreateInst(unit, IrOp::Undefined);
   undefined->SetDstToOwnTemp();
-  unit_.Entry()->PlaceInst(undefined);
-  if (constants.known.Empty()) return defaultValue_ = undefined;
+  unit.Entry()->PlaceInst(undefined);
+  if (constants.known.Empty()) return unit.defaultValueDef = undefined;
 
-  SCInst* const move = SCCreateInst(unit_, IrOp::Mov);
+  SCInst* const move = SCCreateInst(unit, IrOp::Mov);
   move->SetDstToOwnTemp();
   move->mask = constants.known;
   SetSrcConstants(move, 1, constants, LiteralKind::Float);
   if (constants.known != kAllChannels) move->AddExtraSrc(undefined);
-  unit_.Entry()->PlaceInst(move);
-  return defaultValue_ = move;
+  unit.Entry()->PlaceInst(move);
+  return unit.defaultValueDef = move;
 }
 
 }  // namespace qor::sc

@@ -13,6 +13,10 @@ inline SCIlSymbol* GetDefinedSymbol(const SCInst* inst) {
 // Gives the instruction's destination the name that it has in SSA form.
 void BindDst(SCInst* inst);
 
+// What a temporary, or an element of a private array, holds before it is written: made in the entry block when first
+// asked for, one for the unit.
+SCInst* GetDefaultValueDef(SCShaderUnit& unit);
+
 class SCReachingDefs {
  public:
   explicit SCReachingDefs(SCShaderUnit& unit);
@@ -29,12 +33,10 @@ class SCReachingDefs {
   SCInst* CreateInitialDef(SCIlSymbol* symbol);
   SCInst* Declare(IrOp op, SCIlSymbol* symbol);
   SCInst* DeclareConstantVector(SCIlSymbol* symbol);
-  SCInst* GetDefaultValue();
 
   SCShaderUnit& unit_;
   SCArenaVector<SCInst*> current_;  // By symbol id.
   SCArenaVector<std::pair<u32, SCInst*>> undo_;
-  SCInst* defaultValue_ = nullptr;
 };
 
 }  // namespace qor::sc

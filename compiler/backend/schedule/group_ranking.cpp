@@ -18,6 +18,14 @@ void RemoveEdge(SCArenaVector<SCSchedEdge>& edges, const SCSchedNode* other, Sch
   if (found != edges.end()) edges.erase(found);
 }
 
+// Drops the order edge between two nodes, from both ends.
+void RemoveControlEdge(SCSchedNode& from, SCSchedNode& to) {
+  RemoveEdge(from.succs, &to, SchedEdgeKind::Control);
+  RemoveEdge(to.preds, &from, SchedEdgeKind::Control);
+  from.longestSuccLatency = 0;
+  for (const SCSchedEdge& edge : from.succs) from.longestSuccLatency = std::max(from.longestSuccLatency, edge.latency);
+}
+
 // The register groups held at one node: few at a time, cleared for each node.
 class ClaimedGroups {
  public:
@@ -83,8 +91,7 @@ void RankGroupItems(std::span<SCSchedNode* const> items, u32 groupCount, SCArena
         claimed.Claim(next->clusterId);
         for (const u32 link : next->clusterLinks) claimed.Claim(i32(link));
       } else {
-        RemoveEdge(item->succs, next, SchedEdgeKind::Control);
-        RemoveEdge(next->preds, item, SchedEdgeKind::Control);
+        RemoveControlEdge(*item, *next);
       }
     }
   }

@@ -234,9 +234,7 @@ u32 SCWaitCountModel::IssueCycle(SCSchedNode& node, u32 earliest) {
   node.issueCycle = c;
   if (facts.isVectorMemoryLoad) lastVmemLoadCycle = c;
   if (facts.holdsStore) lastStoreCycle = c;
-  u32 longest = 0;
-  for (const SCSchedEdge& edge : node.succs) longest = std::max<u32>(longest, edge.latency);
-  Push(node, c + longest);
+  Push(node, c + node.longestSuccLatency);
   return c;
 }
 

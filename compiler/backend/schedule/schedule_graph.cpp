@@ -370,6 +370,7 @@ void SCBlockScheduler::AddEdge(SCSchedNode& from, SCSchedNode& to, SchedEdgeKind
   const u16 latency = u16(EdgeLatency(from, to));
   const bool fromLoad = loadLatency && from.inst.IsLoad();
   from.succs.push_back({&to, kind, fromLoad, latency, to.number});
+  from.longestSuccLatency = std::max(from.longestSuccLatency, latency);
   to.preds.push_back({&from, kind, fromLoad, latency, from.number});
   if (!from.scheduled) ++unscheduledPreds[to.number];
 }

@@ -110,7 +110,8 @@ struct SCSchedNode {
   ReadyBucket bucket = ReadyBucket::Alu;  // The ready list of the burst strategy, found when the node joins the graph.
   u32 firstDstDwords = 0;
   u32 issueCycle = 0;
-  u16 issueCost = 0;  // In cycles, as the edges' latencies are: the opcode table counts issues.
+  u16 issueCost = 0;           // In cycles, as the edges' latencies are: the opcode table counts issues.
+  u16 longestSuccLatency = 0;  // Of the edges in `succs`: what the wait-counter model's queues wait for.
   mutable std::optional<SCModelFacts> modelFacts;  // Found the first time that the model asks.
   std::optional<SCPressureFacts> pressureFacts;    // Found the first time that the node is placed.
   // For the priority lists, found with the heights: a merge that stays where it is, and an instruction that builds a

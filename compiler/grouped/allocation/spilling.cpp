@@ -551,6 +551,8 @@ class SCSpillInsertion {
   SCInst* GetStorePosition(SCInst* value) const {
     if (value->IsPhi()) {
       SCBlock* const block = value->Block();
+      // A loop's footer merges what its continues bring, and its code runs on every trip that goes round again.
+      if (block->IsLoopFooter()) return LastPhiOf(*block);
       if (!block->IsIfFooter() && !block->IsPostLoopFooter()) return nullptr;
       SCBlock* const next = block->GetSucc(0);
       return next ? next->BeginMarker() : nullptr;
@@ -563,6 +565,13 @@ class SCSpillInsertion {
     }
     SCInst* last = value;
     while (!last->Next()->IsMarker() && last->Next()->Has(OpTrait::ExportCollector)) last = last->Next();
+    return last;
+  }
+
+  // The last of the merges that open a block: its code starts after it.
+  static SCInst* LastPhiOf(const SCBlock& block) {
+    SCInst* last = block.BeginMarker();
+    while (!last->Next()->IsMarker() && last->Next()->IsPhi()) last = last->Next();
     return last;
   }
 

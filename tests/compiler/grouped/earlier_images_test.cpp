@@ -2078,6 +2078,11 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
                                kSpills);
   // With 3 registers loops spills the merges of its nested loops and of the ifs in them.
   StoreWhatTheirMiddleIrStores({"loops"}, 3, kEarlierGenerations, kSpills);
+  // Where the continues are left as they are, a loop's footer merges what they bring. Such a merge that spills was
+  // once refused for want of a place for its store: it is stored after the footer's merges, where the trip goes on.
+  constexpr Option kContinuesLeft[] = {Option::StructureLoopContinues};
+  StoreWhatTheirMiddleIrStores({"loops"}, 3, kEarlierGenerations, kSpills, kContinuesLeft);
+  StoreWhatTheirMiddleIrStores({"loop_break_counts"}, 4, kEarlierGenerations, kSpills, kContinuesLeft);
   // With 3 registers loop_break_counts spills a merge of an if whose two values are both made before the if: each is
   // stored at the end of its arm, where once the later one, stored where it was made, stood for either.
   StoreWhatTheirMiddleIrStores({"loop_break_counts"}, 3, kEarlierGenerations, kSpills);

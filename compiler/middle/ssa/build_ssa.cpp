@@ -101,7 +101,7 @@ class Renamer {
     } else if (inst->Is(IrOp::ScopeCopy)) {
       SCSimplifyContext context(numbering_, inst);
       numbering_.Number(context);
-    } else if (SCInst* const common = inst->IsPhi() && MayRemoveRedundant(unit_) ? FindCommonSrcDef(inst) : nullptr) {
+    } else if (SCInst* const common = inst->IsPhi() && MayRemovePhi(inst) ? FindCommonSrcDef(inst) : nullptr) {
       CountRemoval(unit_.numbering, inst);
       numbering_.Replace(inst, def = common);
     } else {
@@ -109,6 +109,16 @@ class Renamer {
       def = SimplifyInstruction(numbering_, inst);
     }
     if (SCIlSymbol* const symbol = GetDefinedSymbol(inst)) defs_.Define(symbol, def);
+  }
+
+  // A phi with an edge that is never taken goes whatever the limit: the edge goes too, and would leave it reading
+  // nothing on one side.
+  bool MayRemovePhi(const SCInst* phi) const {
+    if (MayRemoveRedundant(unit_)) return true;
+    for (const u32 k : phi->Srcs()) {
+      if (!phi->GetSrcDef(k)) return true;
+    }
+    return false;
   }
 
   // A source that has a definition already was made by the simplifier.

@@ -173,5 +173,25 @@ TEST(SimplifyDriver, WhatTheLimitsKeepComputesTheSame) {
   EXPECT_EQ(expected.size(), 10u);
 }
 
+// The else edge of an if whose test is known is never taken, so the footer's phi has only the arm's definition. It
+// goes even when the removal limit is spent: the edge goes later, and would leave the phi reading nothing.
+TEST(SimplifyDriver, APhiWithOnlyOneTakenEdgeTakesItsDefinition) {
+  for (const i32 limit : {SCLimits::kUnlimited, 0}) {
+    Program program;
+    program.compiler->limits.removedInsts = limit;
+    program.Emit(Mov, program.R(15), {program.Input(3)});
+    program.If(SCIlSource(IntLiteral(1)));
+    program.Emit(IMul, program.R(15), {program.Input(0), program.Input(1)});
+    program.build.CloseIf();
+    program.Output(program.R(15));
+    ASSERT_TRUE(program.RunMiddleEnd()) << limit;
+    EXPECT_EQ(CountPhis(program.unit), 0u) << limit;
+    EXPECT_EQ(program.unit.numbering.removedPhis, 1) << limit;
+    const SCInst* const write = FindFirst(program.unit, Export);
+    ASSERT_TRUE(write);
+    EXPECT_TRUE(write->GetSrcDef(1)->Is(IMul)) << limit;
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -852,6 +852,27 @@ TEST_P(Pipelines, RefuseAProgramOfAnotherStage) {
   }
 }
 
+// Without the range layout the driver speaks shader model 5.0 only: a program of 5.1 is refused at creation, whatever
+// it reads, and one of 5.0 is taken as before.
+TEST_P(Pipelines, WithoutTheRangeLayoutAProgramOfModel51IsRefused) {
+  SetSetting(&DdiSettings::rangeRootSignatures, "0");
+  const host::RootSignature root = FourConstants(Device());
+  const ddi::DeviceFuncs& funcs = Device().Funcs();
+  const ddi::HDevice device = Device().Handle();
+  const std::pair<const char*, HResult> programs[] = {{"jobs/thread_ids.cs", HResult::Ok},
+                                                      {"jobs/add_one.cs", HResult::Fail},
+                                                      {"jobs/texture_arrays.cs", HResult::Fail}};
+  for (const auto& [name, expected] : programs) {
+    const std::vector<u32> program = dxbc::ParseContainer(ShaderFile(name)).value().program;
+    ASSERT_EQ(dxbc::VersionToken(program[0]).HasRanges(), expected == HResult::Fail) << name;
+    std::vector<std::byte> memory(funcs.calcShaderSize(device));
+    const ddi::HShader shader{memory.data()};
+    const HResult result = funcs.createComputeShader(device, program.data(), shader, root);
+    EXPECT_EQ(result, expected) << name;
+    if (result == HResult::Ok) funcs.destroyShader(device, shader);
+  }
+}
+
 // The cache knows objects by their identity; a key that names other objects or other draws gets stages of its own,
 // and an entry that goes leaves the rest of its chain in place.
 TEST_P(Pipelines, ShaderStatesAreSharedByTheObjectsThatMakeThem) {

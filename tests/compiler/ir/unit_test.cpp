@@ -414,6 +414,29 @@ TEST_F(Unit, BadOperandsAndFullTablesFailTheCompile) {
   EXPECT_EQ(QorilStageRegTypeMap::Of(compiler->Stage()).Map(il::RegType(200)), std::nullopt);
 }
 
+// The program's constant registers are bounded by the register files; the integer and boolean literals that the
+// compiler makes for itself (loop counts) take the numbers that the target hands out, up to its last.
+TEST_F(Unit, ConstantRegistersPastTheirFileFailTheCompile) {
+  constexpr i32 kLastHandedOut = SCConstRegisterCursor::kEnd - 1;
+  const struct {
+    RegType type;
+    i32 number;
+    SCError error;
+  } kCases[] = {
+      {RegType::FloatConst, SCTargetRules::kMaxFloatConstants - 1, SCError::None},
+      {RegType::FloatConst, SCTargetRules::kMaxFloatConstants, SCError::FloatConstantLimit},
+      {RegType::BoolConst, SCTargetRules::kMaxBoolConstants - 1, SCError::None},
+      {RegType::BoolConst, SCTargetRules::kMaxBoolConstants, SCError::BoolConstantLimit},
+      {RegType::IntConst, SCTargetRules::kMaxIntConstants - 1, SCError::None},
+      {RegType::IntConst, SCTargetRules::kMaxIntConstants, SCError::IntConstantLimit},
+      {RegType::IntLiteral, kLastHandedOut, SCError::None},
+      {RegType::BoolLiteral, kLastHandedOut, SCError::None},
+  };
+  for (const auto& [type, number, error] : kCases) {
+    EXPECT_EQ(compiler->Try([&] { Symbol(type, number); }), error) << InfoOf(type).name << ' ' << number;
+  }
+}
+
 class VertexUnit : public Unit {
  protected:
   VertexUnit() : Unit(SCStage::Vertex) {}

@@ -246,9 +246,9 @@ bool SCSchedNode::HasEdgeTo(const SCSchedNode& to, SchedEdgeKind kind) const {
 }
 
 bool SCSchedNode::AllPredsScheduled() const {
-  const bool allScheduled = scheduler.unscheduledPreds[number] == 0;
-  assert(allScheduled == std::all_of(preds.begin(), preds.end(), [](const auto& e) { return e.node->scheduled; }));
-  return allScheduled;
+  assert((unscheduledPreds == 0) ==
+         std::all_of(preds.begin(), preds.end(), [](const auto& e) { return e.node->scheduled; }));
+  return unscheduledPreds == 0;
 }
 
 bool SCSchedNode::IsStayingMerge() const {
@@ -318,7 +318,6 @@ void SCSchedRegTable::Reset() {
 SCBlockScheduler::SCBlockScheduler(SCCompiler& compiler, SCMachineBlock& block, bool liveInStart, bool loadLatency,
                                    Budgets budgets)
     : nodes(compiler.PassArena()),
-      unscheduledPreds(compiler.PassArena()),
       roots(compiler.PassArena()),
       result(compiler.PassArena()),
       budgets(budgets),
@@ -341,13 +340,12 @@ void SCBlockScheduler::ResetLists() {
 void SCBlockScheduler::ClearScheduled() {
   for (SCSchedNode* node : nodes) {
     node->scheduled = false;
-    unscheduledPreds[node->number] = node->preds.size();
+    node->unscheduledPreds = node->preds.size();
   }
 }
 
 void SCBlockScheduler::AddNode(SCSchedNode& node, bool last) {
   node.origIndex = last ? instCount - 1 : nextIndex_++;
-  node.number = node.origIndex;
   node.bucket = BucketOf(node);
   nodes.At(node.origIndex) = &node;
 }
@@ -369,10 +367,10 @@ void SCBlockScheduler::AddEdge(SCSchedNode& from, SCSchedNode& to, SchedEdgeKind
   if (from.HasEdgeTo(to, kind)) return;
   const u16 latency = u16(EdgeLatency(from, to));
   const bool fromLoad = loadLatency && from.inst.IsLoad();
-  from.succs.push_back({&to, kind, fromLoad, latency, to.number});
+  from.succs.push_back({&to, kind, fromLoad, latency});
   from.longestSuccLatency = std::max(from.longestSuccLatency, latency);
-  to.preds.push_back({&from, kind, fromLoad, latency, from.number});
-  if (!from.scheduled) ++unscheduledPreds[to.number];
+  to.preds.push_back({&from, kind, fromLoad, latency});
+  if (!from.scheduled) ++to.unscheduledPreds;
 }
 
 void SCBlockScheduler::AddEdgeFromInst(SCMachineInst* from, SCSchedNode& to, SchedEdgeKind kind, bool loadLatency) {
@@ -563,7 +561,6 @@ void SCBlockScheduler::BuildGraph() {
   if (!regTable_) regTable_ = arena.New<SCSchedRegTable>(arena);
   regTable_->Reset();
   nodes.assign(instCount, nullptr);
-  unscheduledPreds.assign(instCount, 0);
   SCMachineInst* const last = block_.GetLastInst();
   SCSchedNode* branch = nullptr;
   if (last && last->IsBranch()) {

@@ -32,7 +32,6 @@ struct SCSchedEdge {
   SchedEdgeKind kind;
   bool fromLoad;  // Added after allocation from a load: counts ten times when nodes are ranked.
   u16 latency;
-  u32 nodeNumber;  // The other end's `number`, so that placing a node need not visit its successors.
 };
 
 // The register file that a node's first destination is in, for the cluster mode.
@@ -101,8 +100,8 @@ struct SCSchedNode {
   u32 heightStamp = 0;
   i32 height = 0;
   u32 origIndex = 0;
-  u32 number = 0;  // Where the scheduler counts its unscheduled predecessors: fixed once it joins the graph.
   bool scheduled = false;
+  u32 unscheduledPreds = 0;     // The edges in `preds` whose node is not scheduled; Place and ClearScheduled keep it.
   SCSchedNode* prev = nullptr;  // In whichever ready list holds the node.
   SCSchedNode* next = nullptr;
   bool inList = false;
@@ -363,9 +362,6 @@ class SCBlockScheduler {
   BurstLoads LoadsForBursts() const;
 
   SCArenaVector<SCSchedNode*> nodes;  // By initial position.
-  // By node number, the edges in a node's `preds` whose node is not scheduled; Place and ClearScheduled keep them.
-  // They lie together, apart from the nodes, as placing a node steps down the count of each successor.
-  SCArenaVector<u32> unscheduledPreds;
   SCArenaVector<SCSchedNode*> roots;
   SCArenaVector<SCSchedNode*> result;
   SCSchedParams* params = nullptr;

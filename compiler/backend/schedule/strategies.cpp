@@ -206,7 +206,7 @@ void SCBlockScheduler::Place(SCSchedNode& node, i32& sgprs, i32& vgprs) {
   result.push_back(&node);
   current_ = &node;
   if (!std::exchange(node.scheduled, true)) {
-    for (const SCSchedEdge& edge : node.succs) --unscheduledPreds[edge.nodeNumber];
+    for (const SCSchedEdge& edge : node.succs) --edge.node->unscheduledPreds;
   }
   if (!node.pressureFacts) node.pressureFacts = SCPressureFacts::Of(node.inst, compiler_.PassArena());
   UpdatePressure(sgprs, vgprs, *node.pressureFacts);

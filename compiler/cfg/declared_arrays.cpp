@@ -69,7 +69,8 @@ void NumberDeclarations(SCShaderUnit& unit, std::span<SCInst* const> declaration
   }
 }
 
-// The stores that fill the array, sixteen registers at a time, each after the one before. The last is returned.
+// The stores that fill the array, sixteen registers at a time, each after the one before; each register goes to the
+// element of its own number. The last store is returned.
 SCInst* FillArray(SCShaderUnit& unit, SCInst* array, std::span<SCInst* const> declarations, DeclaredSpan span) {
   SCInst* previous = array;
   for (u32 first = span.first; first < span.first + span.count; first += kGroupRegisters) {
@@ -80,12 +81,11 @@ SCInst* FillArray(SCShaderUnit& unit, SCInst* array, std::span<SCInst* const> de
     group->Memory().groupRegisters = size;
     group->SetSrcLiteral(1, IntLiteral(first));
     group->numSrcs = 1;
+    // A register of the range that nothing declares is stored as it stands: the program reads nothing defined there.
     for (u32 number = first; number < first + size; ++number) {
       const auto declaration = std::find_if(declarations.begin(), declarations.end(),
                                             [&](const SCInst* inst) { return u32(inst->Dst().regNum) == number; });
-      if (declaration == declarations.end()) {
-        unit.Compiler().Fail(SCError::Internal, "a gap among the declared registers of an array");
-      }
+      if (declaration == declarations.end()) continue;
       group->SetSrcDefCounted(group->InsertSrcBeforeExtra(nullptr), *declaration);
       unit.AddRoot(*declaration);
     }

@@ -274,8 +274,9 @@ u32 SCCodeGeneratorClassic::MemoryArraySizeOf(RegType type) const {
   return *unit_.classic.pArraySize;
 }
 
-// Source 1 is the literal element of the first register, the declarations follow, one register after another, and
-// each register goes to the element after the one before.
+// Source 1 is the literal element of the first register, and each register goes to the element of its own number:
+// the word stores the registers from that one on, one after another. The declarations follow in their registers'
+// order; a register of the range that none declares is stored as it stands.
 std::pair<i32, u32> SCCodeGeneratorClassic::DeclaredGroupSource(const SCInst& inst) {
   const u32 count = inst.Memory().groupRegisters;
   // Selection may have loaded the literal into a register of its own.
@@ -288,24 +289,27 @@ std::pair<i32, u32> SCCodeGeneratorClassic::DeclaredGroupSource(const SCInst& in
   if (!index || !index->IsLiteral() || channel >= kNumChannels || !index->Literal().defined.Has(channel)) {
     compiler_.Fail(SCError::Internal, "a store of declared registers without the literal of its first element");
   }
-  if (inst.GetNumSrcsBeforeExtra() != count + 1) {
-    compiler_.Fail(SCError::Internal, "a store of declared registers that does not read each of them");
+  const u32 firstElement = index->Literal().components[channel].value;
+  const i32 firstReg = i32(firstElement);
+  const u32 declared = inst.GetNumSrcsBeforeExtra() - 1;
+  if (declared == 0 || declared > count) {
+    compiler_.Fail(SCError::Internal, "a store of declared registers that does not read them");
   }
-  i32 firstReg = -1;
-  for (u32 k = 0; k < count; ++k) {
+  i32 previous = firstReg - 1;
+  for (u32 k = 0; k < declared; ++k) {
     const SCInst* const declaration = inst.GetSrcDef(2 + k);
     if (!declaration || !declaration->IsFlaggedTypeDst()) {
       compiler_.Fail(SCError::Internal, "a store of a declared register in no register");
     }
     const i32 reg = SCShaderUnit::MapDestRegister(declaration);
-    if (k == 0) firstReg = reg;
-    if (reg != firstReg + i32(k)) {
-      compiler_.Fail(SCError::Internal, "a store of declared registers that do not follow each other");
+    if (reg <= previous || reg >= firstReg + i32(count)) {
+      compiler_.Fail(SCError::Internal, "a store of declared registers outside the registers that it stores");
     }
+    previous = reg;
   }
   NoteRegister(firstReg);
   NoteRegister(firstReg + i32(count) - 1);
-  return {firstReg, index->Literal().components[channel].value};
+  return {firstReg, firstElement};
 }
 
 }  // namespace qor::sc

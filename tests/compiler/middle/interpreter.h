@@ -716,12 +716,16 @@ class Interpreter {
     }
   }
 
-  // Declared registers go to consecutive elements from the index on, each with the channels that it declares.
+  // Declared registers go to the elements of their own numbers, from the index on, each with the channels that it
+  // declares; an element of the range that no declaration stores is left as it was.
   void StoreGroup(const SCInst* store) {
     const u32 first = Read(store, 1, kX);
-    for (u32 k = 0; k < store->Memory().groupRegisters; ++k) {
+    for (u32 k = 0; k + 1 < store->GetNumSrcsBeforeExtra(); ++k) {
       const SCInst* const declaration = store->GetSrcDef(2 + k);
-      Value& element = memory_[PlaceOf(store, RegType::Array, first + k)];
+      const u32 number = u32(declaration->Dst().regNum);
+      if (number < first || number >= first + store->Memory().groupRegisters)
+        Refuse(store, "a declaration outside its group");
+      Value& element = memory_[PlaceOf(store, RegType::Array, number)];
       for (const u32 channel : declaration->WrittenChannels())
         element[channel] = ValueOf(store->Operand(2 + k))[channel];
     }

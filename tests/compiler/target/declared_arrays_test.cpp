@@ -108,6 +108,30 @@ TEST(DeclaredArrays, InputsNearTheLimitAreReadFromOneArrayWithTheSameResults) {
   }
 }
 
+// A register that nothing declares, between declared ones, still takes its element: the group stores the range from
+// its first register, and reads only the declarations; every declaration keeps its own element.
+TEST(DeclaredArrays, AnUndeclaredRegisterAmongTheDeclaredKeepsItsElement) {
+  TestCompiler compiler(6, SCStage::Pixel);
+  SCShaderUnit& unit = UnitWithInputs(compiler, 8, 3);
+  std::vector<SCInst*> inputs;
+  for (SCInst* const inst : unit.Entry()->Insts()) {
+    if (inst->Is(IrOp::RegisterInput)) inputs.push_back(inst);
+  }
+  ASSERT_EQ(inputs.size(), 3u);
+  const i32 first = inputs[0]->Dst().regNum;
+  inputs[1]->Dst().regNum = first + 2;  // first + 1 is declared by none
+  inputs[2]->Dst().regNum = first + 3;
+  ASSERT_EQ(compiler->Try([&] { unit.ArrayDeclaredRegisters(); }), SCError::None) << compiler->LastFailure();
+  const SCInst* group = nullptr;
+  for (const SCInst* const inst : unit.Entry()->Insts()) {
+    if (inst->IsLive() && inst->Is(IrOp::StoreArray)) group = inst;
+  }
+  ASSERT_NE(group, nullptr) << PrintUnit(unit);
+  EXPECT_EQ(group->Memory().groupRegisters, 4u);
+  ASSERT_EQ(group->GetNumSrcsBeforeExtra(), 4u) << PrintUnit(unit);
+  for (u32 k = 0; k < inputs.size(); ++k) EXPECT_EQ(group->GetSrcDef(2 + k), inputs[k]) << k;
+}
+
 // Each block reads a declared register from the array once, however often it uses it: an arm of the if that keeps
 // its own code reads v0 and v[last] again, for itself, with the optimiser and without.
 TEST(DeclaredArrays, EachBlockReadsWhatItUsesOnce) {

@@ -1,6 +1,7 @@
 // Translated programs are run, straight from their symbol form, and must compute what the QORIL says.
 #include <gmock/gmock.h>
 
+#include <array>
 #include <bit>
 #include <functional>
 #include <random>
@@ -611,6 +612,129 @@ TEST(Structuring, ACountedLoopOfAKnownCountIsCopiedForEachPass) {
     }
     EXPECT_EQ(loops, c.loopsLeft) << PrintUnit(compiler->Unit());
     EXPECT_EQ(copies, c.loopsLeft ? adds : adds * c.count);
+  }
+}
+
+// The loop's jumps, by kind, once breaks and continues are structured.
+struct LoopJumps {
+  u32 breaks = 0;
+  u32 continues = 0;
+  u32 flagTests = 0;  // Ifs on a flag that structuring made.
+};
+
+LoopJumps CountLoopJumps(const SCShaderUnit& unit) {
+  LoopJumps jumps;
+  for (const SCBlock* const block : unit.Blocks()) {
+    jumps.breaks += block->IsBreak();
+    jumps.continues += block->IsContinue();
+    if (const auto* const test = block->As<SCIfHeaderBlock>()) {
+      const SCIlSymbol* const flag = test->condition->Operand(1).symbol;
+      jumps.flagTests += flag && flag->IsTemp() && flag->Number() < 0;
+    }
+  }
+  return jumps;
+}
+
+// r0 counts the rounds; each conditional break k leaves when r0.x reaches r2's channel k, after adding something of
+// its own into r4.
+void AddCountedBreaks(IlBuilder& b, u32 breaks) {
+  constexpr u32 kChannelSwizzles[] = {0x0000, 0x1111, 0x2222, 0x3333};
+  b.Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}).Add(Op::IGe, {IlDst(3), IlSrc(0, 0x0000), IlSrc(2)});
+  for (u32 k = 0; k < breaks; ++k) {
+    b.Add(Op::BreakNonZero, {IlSrc(3, kChannelSwizzles[k])});
+    b.Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(k % 2 ? 1 : 0)});
+  }
+}
+
+// Breaks and continues in ifs that are replaced by flags give what the jumps gave, whichever jump is taken first. Up to
+// three breaks in ifs stay; a fourth, or a break that ends the body, has those in ifs set flags. The arms of an if that
+// both break leave through one break behind the if, and an if whose arms both continue runs on into the loop's footer
+// without a flag, as does a continue in the body itself.
+TEST(Structuring, LoopJumpsInIfsKeepTheirMeaningWhereverTheyAreTaken) {
+  struct Case {
+    const char* name;
+    std::function<void(IlBuilder&)> program;
+    LoopJumps left;
+  };
+  const Case cases[] = {
+      {"three breaks in ifs",
+       [](IlBuilder& b) {
+         AddCountedBreaks(b.Add(Op::Loop), 3);
+         b.Add(Op::EndLoop);
+       },
+       {3, 0, 0}},
+      {"four breaks in ifs",
+       [](IlBuilder& b) {
+         AddCountedBreaks(b.Add(Op::Loop), 4);
+         b.Add(Op::EndLoop);
+       },
+       {1, 0, 5}},
+      {"both arms of an if break",
+       [](IlBuilder& b) {
+         b.Add(Op::Loop).Add(Op::IAdd, {IlDst(0), IlSrc(0), IlSrc(1)}).Add(Op::IfNonZero, {IlSrc(3)});
+         b.Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(0)}).Add(Op::Break).Add(Op::Else);
+         b.Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(1)}).Add(Op::Break).Add(Op::EndIf).Add(Op::EndLoop);
+       },
+       {1, 0, 0}},
+      {"a break in an if and one that ends the body",
+       [](IlBuilder& b) {
+         b.Add(Op::Loop);
+         AddCountedBreaks(b, 1);
+         b.Add(Op::Break).Add(Op::EndLoop);
+       },
+       {1, 0, 1}},
+      {"both arms of an if continue",
+       [](IlBuilder& b) {
+         b.Add(Op::Loop);
+         AddCountedBreaks(b, 1);
+         b.Add(Op::IfNonZero, {IlSrc(3, 0x1111)}).Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(0)}).Add(Op::Continue);
+         b.Add(Op::Else).Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(1)}).Add(Op::Continue).Add(Op::EndIf);
+         b.Add(Op::EndLoop);
+       },
+       {1, 0, 0}},
+      {"a continue in the body itself, before code that never runs",
+       [](IlBuilder& b) {
+         b.Add(Op::Loop);
+         AddCountedBreaks(b, 2);
+         b.Add(Op::Continue).Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(4)}).Add(Op::EndLoop);
+       },
+       {2, 0, 0}},
+      {"four breaks in an inner loop and one in its outer loop",
+       [](IlBuilder& b) {
+         b.Add(Op::Loop).Add(Op::IAdd, {IlDst(5), IlSrc(5), IlSrc(1)}).Add(Op::Mov, {IlDst(0), IlSrc(6)});
+         AddCountedBreaks(b.Add(Op::Loop), 4);
+         b.Add(Op::EndLoop).Add(Op::IGe, {IlDst(3), IlSrc(5), IlSrc(1, 0x1111)}).Add(Op::BreakNonZero, {IlSrc(3)});
+         b.Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(5)}).Add(Op::EndLoop);
+       },
+       {2, 0, 5}},
+  };
+  // Limits in r2 that make each break the first to be taken in turn; r3 chooses an arm where no break sets it first.
+  const std::array<u32, 4> limits[] = {{2, 5, 6, 7}, {6, 3, 7, 8}, {9, 8, 4, 6}, {9, 8, 7, 5}, {1, 1, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IlBuilder program;
+    c.program(program);
+    const auto programRegisters = [](Temps all) {
+      std::erase_if(all, [](const auto& temp) { return temp.first < 0; });
+      return all;
+    };
+    for (const auto& limit : limits) {
+      for (const u32 arm : {0u, 1u}) {
+        SCOPED_TRACE(testing::Message() << "limits " << limit[0] << limit[1] << limit[2] << limit[3] << " arm " << arm);
+        const Temps temps = {{0, {0, 0, 0, 0}},     {1, {1, 3, 1, 1}}, {2, {limit[0], limit[1], limit[2], limit[3]}},
+                             {3, {arm, arm, 0, 0}}, {4, {0, 0, 0, 0}}, {5, {0, 0, 0, 0}},
+                             {6, {0, 0, 0, 0}}};
+        TestCompiler translated, structured;
+        structured.Enable(Option::StructureLoopContinues);
+        structured.Enable(Option::StructureLoopBreaks);
+        const Temps expected = programRegisters(RunProgram(translated, program, temps, "TranslateProgram"));
+        EXPECT_EQ(programRegisters(RunProgram(structured, program, temps, "StructureLoopBreaks")), expected);
+        const LoopJumps left = CountLoopJumps(structured->Unit());
+        EXPECT_EQ(left.breaks, c.left.breaks) << PrintUnit(structured->Unit());
+        EXPECT_EQ(left.continues, c.left.continues) << PrintUnit(structured->Unit());
+        EXPECT_EQ(left.flagTests, c.left.flagTests) << PrintUnit(structured->Unit());
+      }
+    }
   }
 }
 

@@ -173,7 +173,7 @@ u32 ReserveNextPhysRegister(SCShaderUnit& unit) {
   if (reg >= unit.freeRegisters.size() || IsUsed(unit, reg)) {
     unit.Compiler().Fail(SCError::OutOfRegisters, "the next temporary register is taken already");
   }
-  unit.freeRegisters.Clear(reg);
+  unit.ClaimInputRegister(reg);
   const u32 index = u32(maps.nextReservedIndex++);
   GrowRegisterMaps(unit, index);
   (*maps.regMapPhys)[index] = i32(reg);

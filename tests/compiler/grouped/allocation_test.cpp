@@ -1391,6 +1391,7 @@ TEST(RegisterMaps, MapsGrowAndReservedRegistersFollowThoseInUse) {
 
   c.unit.freeRegisters.Clear(0);
   c.unit.freeRegisters.Clear(1);
+  ASSERT_FALSE(c.unit.Has(UnitFlag::InputRegistersAssigned));
   EXPECT_EQ(c.compiler->Try([&] {
     EXPECT_EQ(ReserveNextPhysRegister(c.unit), 0u);
     EXPECT_EQ(ReserveNextPhysRegister(c.unit), 1u);
@@ -1400,6 +1401,7 @@ TEST(RegisterMaps, MapsGrowAndReservedRegistersFollowThoseInUse) {
   EXPECT_EQ((*maps.regMapPhys)[1], 3);
   EXPECT_EQ((*maps.regMapRange)[1], 0);
   EXPECT_FALSE(c.unit.freeRegisters.Test(3));
+  EXPECT_TRUE(c.unit.Has(UnitFlag::InputRegistersAssigned));  // a register was taken from the free ones
   c.unit.freeRegisters.Clear(6);  // Five in use: the next would be 5, then 6, which is taken.
   EXPECT_EQ(c.compiler->Try([&] { ReserveNextPhysRegister(c.unit); }), SCError::None);
   EXPECT_EQ(c.compiler->Try([&] { ReserveNextPhysRegister(c.unit); }), SCError::OutOfRegisters);

@@ -619,7 +619,8 @@ TEST(Structuring, ACountedLoopOfAKnownCountIsCopiedForEachPass) {
 struct LoopJumps {
   u32 breaks = 0;
   u32 continues = 0;
-  u32 flagTests = 0;  // Ifs on a flag that structuring made.
+  u32 flagTests = 0;   // Ifs on a flag that structuring made.
+  u32 flagWrites = 0;  // Instructions that write such a flag.
 };
 
 LoopJumps CountLoopJumps(const SCShaderUnit& unit) {
@@ -627,6 +628,10 @@ LoopJumps CountLoopJumps(const SCShaderUnit& unit) {
   for (const SCBlock* const block : unit.Blocks()) {
     jumps.breaks += block->IsBreak();
     jumps.continues += block->IsContinue();
+    for (const SCInst* const inst : block->Insts()) {
+      const SCIlSymbol* const written = inst->IsLive() ? inst->GetDstSymbol() : nullptr;
+      jumps.flagWrites += written && written->IsTemp() && written->Number() < 0;
+    }
     if (const auto* const test = block->As<SCIfHeaderBlock>()) {
       const SCIlSymbol* const flag = test->condition->Operand(1).symbol;
       jumps.flagTests += flag && flag->IsTemp() && flag->Number() < 0;
@@ -733,6 +738,79 @@ TEST(Structuring, LoopJumpsInIfsKeepTheirMeaningWhereverTheyAreTaken) {
         EXPECT_EQ(left.breaks, c.left.breaks) << PrintUnit(structured->Unit());
         EXPECT_EQ(left.continues, c.left.continues) << PrintUnit(structured->Unit());
         EXPECT_EQ(left.flagTests, c.left.flagTests) << PrintUnit(structured->Unit());
+      }
+    }
+  }
+}
+
+// Returns before the end of the program give what they gave, with the code after them guarded by a flag. A program
+// without one gets no flag; two returns in one loop share its one exit guard, which the code after the loop follows;
+// a return with nothing after it in its loop guards nothing there.
+TEST(Structuring, EarlyReturnsKeepTheirMeaning) {
+  struct Case {
+    const char* name;
+    std::function<void(IlBuilder&)> program;
+    LoopJumps left;
+  };
+  const Case cases[] = {
+      {"no return",
+       [](IlBuilder& b) {
+         AddCountedBreaks(b.Add(Op::Loop), 2);
+         b.Add(Op::EndLoop);
+       },
+       {2, 0, 0, 0}},
+      {"a return in an if, with code after it",
+       [](IlBuilder& b) {
+         b.Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(1)}).Add(Op::IfNonZero, {IlSrc(3)});
+         b.Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(0)}).Add(Op::Ret).Add(Op::EndIf);
+         b.Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(4)});
+       },
+       {0, 0, 1, 2}},
+      {"two returns in one loop",
+       [](IlBuilder& b) {
+         b.Add(Op::Loop);
+         AddCountedBreaks(b, 1);
+         b.Add(Op::IfNonZero, {IlSrc(3, 0x1111)}).Add(Op::Ret).Add(Op::EndIf);
+         b.Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(0)});
+         b.Add(Op::IfNonZero, {IlSrc(3, 0x2222)}).Add(Op::Ret).Add(Op::EndIf);
+         b.Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(1)}).Add(Op::EndLoop);
+         b.Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(4)});
+       },
+       {2, 0, 4, 3}},
+      {"a return that ends its loop's body",
+       [](IlBuilder& b) {
+         b.Add(Op::Loop);
+         AddCountedBreaks(b, 1);
+         b.Add(Op::IfNonZero, {IlSrc(3, 0x1111)}).Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(0)}).Add(Op::Ret);
+         b.Add(Op::EndIf).Add(Op::EndLoop).Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(4)});
+       },
+       {2, 0, 2, 2}},
+  };
+  const std::array<u32, 4> limits[] = {{2, 5, 6, 7}, {6, 3, 7, 8}, {9, 8, 4, 6}, {1, 1, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IlBuilder program;
+    c.program(program);
+    const auto programRegisters = [](Temps all) {
+      std::erase_if(all, [](const auto& temp) { return temp.first < 0; });
+      return all;
+    };
+    for (const auto& limit : limits) {
+      for (const u32 arm : {0u, 1u}) {
+        SCOPED_TRACE(testing::Message() << "limits " << limit[0] << limit[1] << limit[2] << limit[3] << " arm " << arm);
+        const Temps temps = {{0, {0, 0, 0, 0}},
+                             {1, {1, 3, 1, 1}},
+                             {2, {limit[0], limit[1], limit[2], limit[3]}},
+                             {3, {arm, arm, 0, 0}},
+                             {4, {0, 0, 0, 0}}};
+        TestCompiler translated, structured;
+        const Temps expected = programRegisters(RunProgram(translated, program, temps, "TranslateProgram"));
+        EXPECT_EQ(programRegisters(RunProgram(structured, program, temps, "StructureEarlyReturns")), expected);
+        const LoopJumps left = CountLoopJumps(structured->Unit());
+        EXPECT_EQ(left.breaks, c.left.breaks) << PrintUnit(structured->Unit());
+        EXPECT_EQ(left.continues, c.left.continues) << PrintUnit(structured->Unit());
+        EXPECT_EQ(left.flagTests, c.left.flagTests) << PrintUnit(structured->Unit());
+        EXPECT_EQ(left.flagWrites, c.left.flagWrites) << PrintUnit(structured->Unit());
       }
     }
   }

@@ -1,0 +1,62 @@
+// A store's element address that is a byte address shifted right is rebuilt from the element index, when it can be.
+#include "compiler/cfg/binding/binding.h"
+#include "tests/compiler/middle/program_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+// The steps from an index below 256 to the byte address.
+enum class Bytes { ShiftedPlusOffset, ShiftedOrBits, TimesFactorPlusOffset };
+
+struct Case {
+  const char* name;
+  Bytes form;
+  u32 factor;  // The shift, or the multiplier.
+  u32 offset;
+  u32 shift;  // The right shift that makes the element address.
+  bool isRebuilt;
+  u32 multiplies;
+  u32 leftShifts;
+};
+
+// x = (i & 0xFF); bytes = x << f + o, x << f | o, or x * f + o; a store to the element bytes >> s.
+SCInst* StoreThroughByteAddress(Program& program, const Case& c) {
+  SCIlTranslationContext& build = program.build;
+  const SCIlSource index = build.ComputeScalar(And, {program.Input(0), IntLiteral(0xFF)});
+  const IrOp scaling = c.form == Bytes::TimesFactorPlusOffset ? IMul : Shl;
+  const IrOp adding = c.form == Bytes::ShiftedOrBits ? Or : IAdd;
+  const SCIlSource bytes =
+      build.ComputeScalar(adding, {build.ComputeScalar(scaling, {index, IntLiteral(c.factor)}), IntLiteral(c.offset)});
+  SCIlSymbol* const address = build.Compute(UShr, kChannelsX, {bytes, IntLiteral(c.shift)});
+  return build.Emit(UavStore, build.Symbol(RegType::Uav), {program.R(0), address});
+}
+
+TEST(MemoryAddressCases, AByteAddressBecomesAnElementAddressWhenExact) {
+  const Case cases[] = {
+      {"(x << 2) + 12 >> 2 is x + 3", Bytes::ShiftedPlusOffset, 2, 12, 2, true, 0, 0},
+      {"(x << 3) | 4 >> 2 is (x << 1) + 1", Bytes::ShiftedOrBits, 3, 4, 2, true, 0, 1},
+      {"(x << 1) | 2 is no sum", Bytes::ShiftedOrBits, 1, 2, 1, false, 0, 1},
+      {"an offset of 6 is no whole element of 4", Bytes::ShiftedPlusOffset, 2, 6, 2, false, 0, 1},
+      {"x * 6 >> 1 is x * 3", Bytes::TimesFactorPlusOffset, 6, 0, 1, true, 1, 0},
+      {"x * 6 >> 2 leaves bits", Bytes::TimesFactorPlusOffset, 6, 0, 2, false, 1, 0},
+      {"a shift by 3 is no byte address", Bytes::ShiftedPlusOffset, 3, 8, 3, false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program;
+    SCInst* const store = StoreThroughByteAddress(program, c);
+    BindPartialWrites(program.unit);
+    ASSERT_TRUE(program.RunMiddleEnd());
+    EXPECT_EQ(program.Count(UShr), c.isRebuilt ? 0u : 1u) << PrintUnit(program.unit);
+    EXPECT_EQ(program.Count(IMul) + program.Count(IMul24), c.multiplies) << PrintUnit(program.unit);
+    EXPECT_EQ(program.Count(Shl), c.leftShifts) << PrintUnit(program.unit);
+    if (c.isRebuilt && c.offset != 0) {
+      EXPECT_EQ(store->GetSrcDef(2)->GetSrcLiteral(2, kChannelsX), IntLiteral(c.offset >> c.shift));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -766,6 +766,13 @@ class SCSpillInsertion {
     return false;
   }
 
+  // Whether the slot can serve the value's own reloads: it is stored where the value is made, with every channel the
+  // value writes in its own place. A merge that takes only some channels of a value, or moves them, shares its slot
+  // with the value for those alone, and a reload of another channel would read what was never stored.
+  static bool HoldsTheWholeValue(const StoreEntry& store) {
+    return store.fromDefinition && store.selectors == Swizzle::IdentityOn(store.value->WrittenChannels());
+  }
+
   void Store(const StoreEntry& store, const SpillEntry& spill) {
     SCInst* const ownSlot = store.value->scratchSlot;
     if (compiler_.IsOptionEnabled(Option::PlaceScratchStores)) {
@@ -775,7 +782,7 @@ class SCSpillInsertion {
       MarkCrossClauseReads(GroupLast(store.value)->Next());
       CreateScratchStore(store.value, slots_.Symbol(), store.position, spill.slot, store.selectors);
     }
-    if (!store.fromDefinition) store.value->scratchSlot = ownSlot;
+    if (!HoldsTheWholeValue(store)) store.value->scratchSlot = ownSlot;
     ++unit_.classic.spillStores;
     unit_.classic.spilledChannels += spill.writer->WrittenChannels().Count();
   }

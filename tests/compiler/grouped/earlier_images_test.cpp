@@ -2047,9 +2047,16 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
   StoreWhatTheirMiddleIrStores({"converted_loop_counters", "loop_bound_past_start"}, 4);
   StoreWhatTheirMiddleIrStores({"loop_break_counts"}, 4, kEarlierGenerations, kSpills);
   StoreWhatTheirMiddleIrStores({"long_mixing_loops"}, 5, kEarlierGenerations, kSpills);
-  // Generation 6 finds too few registers for it with 4.
   constexpr u32 kFirstGeneration[] = {1};
+  constexpr u32 kLastGeneration[] = {6};
+  // Generation 6 finds too few registers for it with 4.
   StoreWhatTheirMiddleIrStores({"scratch_array_constant_fill"}, 4, kFirstGeneration, kSpills);
+  // A merge after swapped_values' loop takes one channel of a pair that its header merges, and shares its slot with
+  // the pair for that channel alone. The pair once took that slot as its own, and a reload of the other channel read
+  // what was never stored there: with 5 registers on generation 1 and with 4 on generation 6, which the first finds
+  // too few for.
+  StoreWhatTheirMiddleIrStores({"swapped_values"}, 5, kFirstGeneration, kSpills);
+  StoreWhatTheirMiddleIrStores({"swapped_values"}, 4, kLastGeneration, kSpills);
   StoreWhatTheirMiddleIrStores({"scratch_array_nested_counts"}, 12, kEarlierGenerations, kSpills);
   // With 32 registers sha256's first attempt finds too few, and the next leaves the registers to allocation. The
   // scheduler then once moved a channel of a vector that a chain of partial writes builds to a channel that another
@@ -2067,7 +2074,6 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
   // Views counted in dwords beside the scratch of the spilled values, which counts elements; generation 6 finds too
   // few registers for two_dword_elements with 5.
   StoreWhatTheirMiddleIrStores({"two_dword_elements", "raw_eight_byte_steps"}, 4, kFirstGeneration, kSpills);
-  constexpr u32 kLastGeneration[] = {6};
   StoreWhatTheirMiddleIrStores({"two_dword_elements", "raw_eight_byte_steps"}, 6, kLastGeneration, kSpills);
   // A structured read takes the byte of its element as a literal of its word. With 6 registers, the move of that
   // literal, spilled with the element's index beside it, was once reloaded from memory, and the read was refused.

@@ -5,6 +5,7 @@
 #include <bit>
 #include <functional>
 #include <random>
+#include <span>
 
 #include "common/il/controls.h"
 #include "compiler/il/build_unit.h"
@@ -651,17 +652,55 @@ void AddCountedBreaks(IlBuilder& b, u32 breaks) {
   }
 }
 
+// A program whose loop jumps or returns structuring replaces, with the jumps that it leaves.
+struct StructuringCase {
+  const char* name;
+  std::function<void(IlBuilder&)> program;
+  LoopJumps left;
+};
+
+// Runs each program for every set of limits in r2 and either arm that r3 chooses, once as translated and once through
+// `lastPass` with `options` on: the program's registers come out the same, and the structured program keeps the jumps
+// of its case (and, where `countsFlagWrites`, makes as many flag writes).
+void ExpectStructuringKeepsTheMeaning(std::span<const StructuringCase> cases,
+                                      std::span<const std::array<u32, 4>> limits, const char* lastPass,
+                                      std::span<const Option> options, bool countsFlagWrites) {
+  const auto programRegisters = [](Temps all) {
+    std::erase_if(all, [](const auto& temp) { return temp.first < 0; });
+    return all;
+  };
+  for (const StructuringCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    IlBuilder program;
+    c.program(program);
+    for (const auto& limit : limits) {
+      for (const u32 arm : {0u, 1u}) {
+        SCOPED_TRACE(testing::Message() << "limits " << limit[0] << limit[1] << limit[2] << limit[3] << " arm " << arm);
+        const Temps temps = {{0, {0, 0, 0, 0}},     {1, {1, 3, 1, 1}}, {2, {limit[0], limit[1], limit[2], limit[3]}},
+                             {3, {arm, arm, 0, 0}}, {4, {0, 0, 0, 0}}, {5, {0, 0, 0, 0}},
+                             {6, {0, 0, 0, 0}}};
+        TestCompiler translated, structured;
+        for (const Option option : options) structured.Enable(option);
+        const Temps expected = programRegisters(RunProgram(translated, program, temps, "TranslateProgram"));
+        EXPECT_EQ(programRegisters(RunProgram(structured, program, temps, lastPass)), expected);
+        const LoopJumps left = CountLoopJumps(structured->Unit());
+        EXPECT_EQ(left.breaks, c.left.breaks) << PrintUnit(structured->Unit());
+        EXPECT_EQ(left.continues, c.left.continues) << PrintUnit(structured->Unit());
+        EXPECT_EQ(left.flagTests, c.left.flagTests) << PrintUnit(structured->Unit());
+        if (countsFlagWrites) {
+          EXPECT_EQ(left.flagWrites, c.left.flagWrites) << PrintUnit(structured->Unit());
+        }
+      }
+    }
+  }
+}
+
 // Breaks and continues in ifs that are replaced by flags give what the jumps gave, whichever jump is taken first. Up to
 // three breaks in ifs stay; a fourth, or a break that ends the body, has those in ifs set flags. The arms of an if that
 // both break leave through one break behind the if, and an if whose arms both continue runs on into the loop's footer
 // without a flag, as does a continue in the body itself.
 TEST(Structuring, LoopJumpsInIfsKeepTheirMeaningWhereverTheyAreTaken) {
-  struct Case {
-    const char* name;
-    std::function<void(IlBuilder&)> program;
-    LoopJumps left;
-  };
-  const Case cases[] = {
+  const StructuringCase cases[] = {
       {"three breaks in ifs",
        [](IlBuilder& b) {
          AddCountedBreaks(b.Add(Op::Loop), 3);
@@ -713,46 +752,17 @@ TEST(Structuring, LoopJumpsInIfsKeepTheirMeaningWhereverTheyAreTaken) {
        },
        {2, 0, 5}},
   };
-  // Limits in r2 that make each break the first to be taken in turn; r3 chooses an arm where no break sets it first.
-  const std::array<u32, 4> limits[] = {{2, 5, 6, 7}, {6, 3, 7, 8}, {9, 8, 4, 6}, {9, 8, 7, 5}, {1, 1, 1, 1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    IlBuilder program;
-    c.program(program);
-    const auto programRegisters = [](Temps all) {
-      std::erase_if(all, [](const auto& temp) { return temp.first < 0; });
-      return all;
-    };
-    for (const auto& limit : limits) {
-      for (const u32 arm : {0u, 1u}) {
-        SCOPED_TRACE(testing::Message() << "limits " << limit[0] << limit[1] << limit[2] << limit[3] << " arm " << arm);
-        const Temps temps = {{0, {0, 0, 0, 0}},     {1, {1, 3, 1, 1}}, {2, {limit[0], limit[1], limit[2], limit[3]}},
-                             {3, {arm, arm, 0, 0}}, {4, {0, 0, 0, 0}}, {5, {0, 0, 0, 0}},
-                             {6, {0, 0, 0, 0}}};
-        TestCompiler translated, structured;
-        structured.Enable(Option::StructureLoopContinues);
-        structured.Enable(Option::StructureLoopBreaks);
-        const Temps expected = programRegisters(RunProgram(translated, program, temps, "TranslateProgram"));
-        EXPECT_EQ(programRegisters(RunProgram(structured, program, temps, "StructureLoopBreaks")), expected);
-        const LoopJumps left = CountLoopJumps(structured->Unit());
-        EXPECT_EQ(left.breaks, c.left.breaks) << PrintUnit(structured->Unit());
-        EXPECT_EQ(left.continues, c.left.continues) << PrintUnit(structured->Unit());
-        EXPECT_EQ(left.flagTests, c.left.flagTests) << PrintUnit(structured->Unit());
-      }
-    }
-  }
+  // Limits that make each break the first to be taken in turn; r3 chooses an arm where no break sets it first.
+  constexpr std::array<u32, 4> kLimits[] = {{2, 5, 6, 7}, {6, 3, 7, 8}, {9, 8, 4, 6}, {9, 8, 7, 5}, {1, 1, 1, 1}};
+  constexpr Option kStructured[] = {Option::StructureLoopContinues, Option::StructureLoopBreaks};
+  ExpectStructuringKeepsTheMeaning(cases, kLimits, "StructureLoopBreaks", kStructured, false);
 }
 
 // Returns before the end of the program give what they gave, with the code after them guarded by a flag. A program
 // without one gets no flag; two returns in one loop share its one exit guard, which the code after the loop follows;
 // a return with nothing after it in its loop guards nothing there.
 TEST(Structuring, EarlyReturnsKeepTheirMeaning) {
-  struct Case {
-    const char* name;
-    std::function<void(IlBuilder&)> program;
-    LoopJumps left;
-  };
-  const Case cases[] = {
+  const StructuringCase cases[] = {
       {"no return",
        [](IlBuilder& b) {
          AddCountedBreaks(b.Add(Op::Loop), 2);
@@ -786,34 +796,8 @@ TEST(Structuring, EarlyReturnsKeepTheirMeaning) {
        },
        {2, 0, 2, 2}},
   };
-  const std::array<u32, 4> limits[] = {{2, 5, 6, 7}, {6, 3, 7, 8}, {9, 8, 4, 6}, {1, 1, 1, 1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    IlBuilder program;
-    c.program(program);
-    const auto programRegisters = [](Temps all) {
-      std::erase_if(all, [](const auto& temp) { return temp.first < 0; });
-      return all;
-    };
-    for (const auto& limit : limits) {
-      for (const u32 arm : {0u, 1u}) {
-        SCOPED_TRACE(testing::Message() << "limits " << limit[0] << limit[1] << limit[2] << limit[3] << " arm " << arm);
-        const Temps temps = {{0, {0, 0, 0, 0}},
-                             {1, {1, 3, 1, 1}},
-                             {2, {limit[0], limit[1], limit[2], limit[3]}},
-                             {3, {arm, arm, 0, 0}},
-                             {4, {0, 0, 0, 0}}};
-        TestCompiler translated, structured;
-        const Temps expected = programRegisters(RunProgram(translated, program, temps, "TranslateProgram"));
-        EXPECT_EQ(programRegisters(RunProgram(structured, program, temps, "StructureEarlyReturns")), expected);
-        const LoopJumps left = CountLoopJumps(structured->Unit());
-        EXPECT_EQ(left.breaks, c.left.breaks) << PrintUnit(structured->Unit());
-        EXPECT_EQ(left.continues, c.left.continues) << PrintUnit(structured->Unit());
-        EXPECT_EQ(left.flagTests, c.left.flagTests) << PrintUnit(structured->Unit());
-        EXPECT_EQ(left.flagWrites, c.left.flagWrites) << PrintUnit(structured->Unit());
-      }
-    }
-  }
+  constexpr std::array<u32, 4> kLimits[] = {{2, 5, 6, 7}, {6, 3, 7, 8}, {9, 8, 4, 6}, {1, 1, 1, 1}};
+  ExpectStructuringKeepsTheMeaning(cases, kLimits, "StructureEarlyReturns", {}, true);
 }
 
 TEST(Translate, EarlyBreakGetsPastCasesThatAllContinue) {

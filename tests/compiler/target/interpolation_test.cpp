@@ -1,8 +1,8 @@
 // The reads of a pixel shader's inputs become interpolations of the declared attributes.
 #include <gtest/gtest.h>
 
-#include "compiler/ir/unit/block.h"
 #include "compiler/ir/target_base.h"
+#include "compiler/ir/unit/block.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "tests/compiler/grouped/earlier_programs.h"
 #include "tests/support/il_builder.h"

@@ -1447,6 +1447,17 @@ TEST_F(BundleSchedulerTest, AReaderOfAProductInTheSameGroupTakesItThroughTheForw
   }
 }
 
+// Readies `node` while `busy` holds slot x of the open group, where the node's instruction does not fit, and gives
+// what the scheduler selects then (null for nothing).
+SCBundleNode* SelectPastABusySlotX(Bench& bench, SCInst* busy, SCBundleNode& node) {
+  bench.Target().Model().PutInSlot(kX, busy);
+  EXPECT_FALSE(bench.Target().Model().CanAddToGroup(*node.inst));
+  bench.Scheduler().InsertReady(node);
+  SCBundleNode* taken = nullptr;
+  EXPECT_EQ(bench.compiler->Try([&] { taken = bench.Scheduler().SelectNode(~0u); }), SCError::None);
+  return taken;
+}
+
 // On a chip with forwarding chains, a node of two channels that the open group has no room for may hand one channel
 // to a piece that takes a free one, where the group is filled through the slot-swapping placement; a chip without
 // them files the node for a later group instead.
@@ -1462,14 +1473,10 @@ TEST_F(BundleSchedulerTest, OnAForwardingChipANodeThatDoesNotFitGivesAChannelToA
     SCInst* const pair = bench.Add(block, ChannelSet::Of(kX, kY), nullptr, nullptr);
     ASSERT_EQ(bench.Build(block), SCError::None) << PrintUnit(bench.unit);
 
-    SCBundleScheduler& scheduler = bench.Scheduler();
     SCBundleNode* const pairNode = const_cast<SCBundleNode*>(bench.NodeOf(pair));
     ASSERT_NE(pairNode, nullptr);
-    bench.Target().Model().PutInSlot(kX, busy);
-    ASSERT_FALSE(bench.Target().Model().CanAddToGroup(*pair));
-    scheduler.InsertReady(*pairNode);
     SCBundleNode* taken = nullptr;
-    ASSERT_EQ(bench.compiler->Try([&] { taken = scheduler.SelectNode(~0u); }), SCError::None);
+    ASSERT_NO_FATAL_FAILURE(taken = SelectPastABusySlotX(bench, busy, *pairNode));
     if (!forwardingChains) {
       EXPECT_EQ(taken, nullptr);
       continue;
@@ -1479,7 +1486,7 @@ TEST_F(BundleSchedulerTest, OnAForwardingChipANodeThatDoesNotFitGivesAChannelToA
     // The piece computes y; the node keeps x, for a later group.
     EXPECT_EQ(taken->inst->WrittenChannels(), ChannelSet::Of(kY)) << PrintUnit(bench.unit);
     EXPECT_EQ(pair->WrittenChannels(), kChannelsX) << PrintUnit(bench.unit);
-    EXPECT_EQ(scheduler.Nodes().back(), taken);
+    EXPECT_EQ(bench.Scheduler().Nodes().back(), taken);
     EXPECT_NE(pairNode->list, nullptr);  // Still ready.
   }
 }
@@ -1500,14 +1507,10 @@ TEST_F(BundleSchedulerTest, OnAForwardingChipAReductionThatDoesNotFitIsRewritten
     SCInst* const dot = bench.Op(block, IrOp::Dot2AddLegacy, kChannelsX, {a, a, a});
     ASSERT_EQ(bench.Build(block), SCError::None) << PrintUnit(bench.unit);
 
-    SCBundleScheduler& scheduler = bench.Scheduler();
     SCBundleNode* const dotNode = const_cast<SCBundleNode*>(bench.NodeOf(dot));
     ASSERT_NE(dotNode, nullptr);
-    bench.Target().Model().PutInSlot(kX, busy);
-    ASSERT_FALSE(bench.Target().Model().CanAddToGroup(*dot));
-    scheduler.InsertReady(*dotNode);
     SCBundleNode* taken = nullptr;
-    ASSERT_EQ(bench.compiler->Try([&] { taken = scheduler.SelectNode(~0u); }), SCError::None);
+    ASSERT_NO_FATAL_FAILURE(taken = SelectPastABusySlotX(bench, busy, *dotNode));
     if (!forwardingChains) {
       EXPECT_EQ(taken, nullptr);
       continue;

@@ -3,6 +3,7 @@
 // registers; a program that does not fit fails as it should.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "compiler/api/client_state.h"
@@ -379,6 +380,29 @@ bool IsBefore(const SCInst* inst, const SCInst* later) {
   return false;
 }
 
+// The first live instruction, and its source, whose definition `accepts` takes with it.
+struct FoundReader {
+  SCInst* reader = nullptr;
+  u32 source = 0;
+};
+
+FoundReader FindReader(SCShaderUnit& unit, const std::function<bool(SCInst& reader, SCInst& def)>& accepts) {
+  for (SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive()) continue;
+      for (const u32 source : inst->Srcs()) {
+        SCInst* const def = inst->GetSrcDef(source);
+        if (def && accepts(*inst, *def)) return {inst, source};
+      }
+    }
+  }
+  return {};
+}
+
+bool IsConstantCacheRead(const SCInst& reader, const SCInst& def) {
+  return reader.Has(OpTrait::AluClass) && def.DstType() == RegType::Kc;
+}
+
 // A clause boundary between a constant-cache read and the group that reads it: the reading clause gets a copy of the
 // read and of its window, placed before the reader, and the program computes what it did.
 TEST(EarlierAllocation, AClauseReadingAnEarlierClausesConstantsDeclaresItsOwn) {
@@ -387,18 +411,9 @@ TEST(EarlierAllocation, AClauseReadingAnEarlierClausesConstantsDeclaresItsOwn) {
   compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
   ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
   SCShaderUnit& unit = compiler->Unit();
-  SCInst* reader = nullptr;
-  u32 k = 0;
-  for (SCBlock* const block : unit.Blocks()) {
-    for (SCInst* const inst : block->Insts()) {
-      for (const u32 source : inst->Srcs()) {
-        SCInst* const def = inst->GetSrcDef(source);
-        if (reader || !inst->IsLive() || !inst->Has(OpTrait::AluClass) || !def || def->DstType() != RegType::Kc)
-          continue;
-        if (def->Block() == block && IsBefore(def, GroupFirst(inst))) reader = inst, k = source;
-      }
-    }
-  }
+  const auto [reader, k] = FindReader(unit, [](SCInst& inst, SCInst& read) {
+    return IsConstantCacheRead(inst, read) && read.Block() == inst.Block() && IsBefore(&read, GroupFirst(&inst));
+  });
   ASSERT_TRUE(reader) << PrintUnit(unit);
   SCInst* const read = reader->GetSrcDef(k);
   SCInst* const window = read->GetSrcDef(1);
@@ -426,18 +441,11 @@ TEST(EarlierAllocation, AClauseReadingThroughAnEarlierClausesIndexLoadLoadsItAga
     compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
     ASSERT_EQ(compiler.RunThrough(program, "ScheduleBundles"), SCError::None) << compiler->LastFailure();
     SCShaderUnit& unit = compiler->Unit();
-    SCInst* reader = nullptr;
-    u32 k = 0;
-    for (SCBlock* const block : unit.Blocks()) {
-      for (SCInst* const inst : block->Insts()) {
-        for (const u32 source : inst->Srcs()) {
-          const SCInst* const read = inst->GetSrcDef(source);
-          const SCInst* const load = read ? read->GetSrcDef(1) : nullptr;
-          if (reader || !inst->IsLive() || !read->IsIndexRegDst() || !load || load->DstType() != RegType::A) continue;
-          if (load->Block() == block && IsBefore(load, GroupFirst(inst))) reader = inst, k = source;
-        }
-      }
-    }
+    const auto [reader, k] = FindReader(unit, [](SCInst& inst, SCInst& read) {
+      const SCInst* const load = read.IsIndexRegDst() ? read.GetSrcDef(1) : nullptr;
+      return load && load->DstType() == RegType::A && load->Block() == inst.Block() &&
+             IsBefore(load, GroupFirst(&inst));
+    });
     ASSERT_TRUE(reader) << PrintUnit(unit);
     SCInst* const read = reader->GetSrcDef(k);
     SCInst* const load = read->GetSrcDef(1);
@@ -466,19 +474,8 @@ TEST(EarlierAllocation, ACopyOfAValueOfConstantsBringsItsConstantReadsAlong) {
   compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
   ASSERT_EQ(compiler.RunThrough(program, "LeaveSsa"), SCError::None) << compiler->LastFailure();
   SCShaderUnit& unit = compiler->Unit();
-  SCInst* value = nullptr;
-  u32 k = 0;
-  for (SCBlock* const block : unit.Blocks()) {
-    for (SCInst* const inst : block->Insts()) {
-      for (const u32 source : inst->Srcs()) {
-        const SCInst* const def = inst->GetSrcDef(source);
-        if (!value && inst->IsLive() && inst->Has(OpTrait::AluClass) && !inst->HasExtraSrc() && def &&
-            def->DstType() == RegType::Kc) {
-          value = inst, k = source;
-        }
-      }
-    }
-  }
+  const auto [value, k] = FindReader(
+      unit, [](SCInst& inst, SCInst& read) { return IsConstantCacheRead(inst, read) && !inst.HasExtraSrc(); });
   ASSERT_TRUE(value) << PrintUnit(unit);
   SCInst* const read = value->GetSrcDef(k);
   value->Set(InstFlag::Rematerialisable);

@@ -1,5 +1,7 @@
 // Turns constant sources into literals, and drops the modifiers that the sign of a source makes idle.
 #include "common/one_of.h"
+#include "compiler/core/compiler.h"
+#include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/simplify/simplifiers.h"
 #include "compiler/middle/simplify/source_queries.h"
 #include "compiler/target/target.h"
@@ -10,6 +12,28 @@ namespace {
 bool TakesLiterals(const SCInst* inst) {
   if (NamesItsSrcs(inst) || inst->Has(InstFlag::PinnedDst)) return false;
   return inst->IsFlaggedTypeDst() || inst->Is(IrOp::IfTest, IrOp::IfCompare);
+}
+
+// The element index of an array access, and the operand that names the array: its state for a load, its destination
+// for a store.
+constexpr u32 kArrayIndexSrc = 2;
+
+const SCInstOperand& ArrayOperand(const SCInst* access) { return access->Operand(access->Is(IrOp::LoadArray) ? 1 : 0); }
+
+// An array whose element at a known index lies outside it cannot live in registers: the element's register would be
+// another array's or another value's. No array of this attempt is then placed in registers.
+void KeepArraysInMemoryIfPastTheirEnd(SCSimplifyContext& context, u32 k, const ConstantVector& index) {
+  const SCInst* const access = context.Inst();
+  if (!access->Is(IrOp::LoadArray, IrOp::StoreArray) || k != kArrayIndexSrc) return;
+  const SCInstOperand& array = ArrayOperand(access);
+  const RegType type = array.def ? array.def->DstType() : array.regType;
+  const i32 number = array.def ? array.def->Dst().regNum : array.regNum;
+  if (type != RegType::Array) return;
+
+  SCShaderUnit& unit = context.Unit();
+  const i64 size = number >= 0 && u32(number) < unit.arrays.size() ? unit.arrays[u32(number)].size : 0;
+  const i64 element = i32(index.values[kX]);
+  if (element < 0 || element > size - 1) unit.Compiler().Retry().Settings().promoteScratchArrays = false;
 }
 
 void ReadLiteralInstead(SCSimplifyContext& context, u32 k) {
@@ -26,7 +50,9 @@ void ReadLiteralInstead(SCSimplifyContext& context, u32 k) {
   if (!SCTarget::IsSrcLegal(inst, k, inst->GetSrcDef(k), false, false) ||
       !SCTarget::IsSrcSwizzleLegal(inst, k, inst->GetSwizzle(k))) {
     inst->SetOperandFrom(k, before);
+    return;
   }
+  KeepArraysInMemoryIfPastTheirEnd(context, k, constants);
 }
 
 // Where floats must be exact, a class that includes zero does not tell the sign bit.

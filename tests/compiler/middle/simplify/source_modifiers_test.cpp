@@ -86,5 +86,24 @@ TEST(SourceModifiers, ModifiersOfAConstantGoIntoItsLiteral) {
   }
 }
 
+// An element index that becomes a literal and lies outside its array of four keeps every array of the attempt in
+// memory.
+TEST(SourceModifiers, AKnownIndexOutsideItsArrayKeepsTheArraysInMemory) {
+  for (const i32 index : {-1, 0, 3, 4, 1000}) {
+    Program program;
+    program.compiler->Retry().Settings().promoteScratchArrays = true;
+    program.unit.arrays.push_back({.size = 4});
+    SCIlSymbol* const array = program.build.Symbol(RegType::Array, 0);
+    // A store at an index that nothing knows keeps the load.
+    program.build.Emit(StoreArray, {array, kAllChannels}, {program.Input(0), {program.Input(1), kXXXX}});
+    program.Emit(Mov, program.R(2), {IntLiteral(u32(index))});
+    SCInst* const load = program.Emit(LoadArray, program.R(3), {array, {program.R(2), kXXXX}});
+    program.Output(program.R(3));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues")) << index;
+    ASSERT_TRUE(load->Is(LoadArray) && load->GetSrcLiteral(2, ChannelSet::Of(kX))) << PrintUnit(program.unit);
+    EXPECT_EQ(program.compiler->Attempt().promoteScratchArrays, index >= 0 && index < 4) << index;
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -146,6 +146,8 @@ class SCTargetBase {
   virtual bool IsResultClampLegal(IrOp op) const = 0;
   // Whether the result of an instruction of the opcode may be scaled by 2 to the power `scale` on the way out.
   virtual bool SupportsOutputScale(i32 scale, IrOp op) const = 0;
+  // Whether a data-share address may be scaled by the multiply of the low 24 bits.
+  virtual bool CanUseMul24Address() const = 0;
 
   // ---- Declarations and outputs
   // Records the write of a colour target or parameter.

@@ -560,6 +560,7 @@ class SCTargetClassic final : public SCTargetBase {
   static u8 GetByteByMode(u32 mode, std::span<const u8, 4> bytes);
   bool SupportsOutputScale(i32 scale, IrOp op) const override;
   bool IsResultClampLegal(IrOp op) const override;
+  bool CanUseMul24Address() const override { return false; }
   // The literals that need no constant register.
   static std::optional<FloatLiteralClass> IsFloatLiteralEncodable(ConstantVector& values, ChannelSet positions) {
     return SCTarget::ClassifyFloatLiteral(values, positions);

@@ -1,5 +1,6 @@
 // Takes the arithmetic of an address apart, and puts it together again with the constant last.
 #include "common/one_of.h"
+#include "compiler/ir/target_base.h"
 #include "compiler/middle/simplify/rules/rules.h"
 #include "compiler/middle/simplify/simplifiers.h"
 #include "compiler/middle/simplify/source_queries.h"
@@ -113,8 +114,10 @@ class AddressBuilder {
   SCInstOperand value_;
 };
 
-// An address within LDS is so small that the fast multiply serves, unless a large offset makes up for a large base.
-bool FitsNarrowMultiply(const Address& address) {
+// An address within LDS is so small that the fast multiply serves where the target has it for data-share addresses,
+// unless a large offset makes up for a large base.
+bool FitsNarrowMultiply(const SCSimplifyContext& context, const Address& address) {
+  if (!context.Unit().StageTarget().CanUseMul24Address() || !context.Inst()->Has(OpTrait::Lds)) return false;
   constexpr i32 kMaxNarrow = LowMask(23);
   const i32 offset = i32(address.offset);
   return address.scale <= u32{kMaxNarrow} && offset >= -kMaxNarrow && offset <= kMaxNarrow;
@@ -123,7 +126,8 @@ bool FitsNarrowMultiply(const Address& address) {
 void NormalizeLdsAddress(SCSimplifyContext& context, ComponentDef value) {
   const Address address = Decompose(context.Numbering(), value);
   if (address.base.def == value.def) return;
-  const bool isNarrow = FitsNarrowMultiply(address) && address.scale != 0 && !std::has_single_bit(address.scale);
+  const bool isNarrow =
+      FitsNarrowMultiply(context, address) && address.scale != 0 && !std::has_single_bit(address.scale);
   AddressBuilder builder(context, address.base);
   builder.Apply(isNarrow ? IrOp::IMul24 : IrOp::IMul, address.scale);
   context.Inst()->SetOperandFrom(1, builder.Finish(address.addend, address.offset));

@@ -931,21 +931,25 @@ TEST(Simplify, ForwardsStoresUnlessAnotherMayComeBetween) {
   }
 }
 
+// The earlier generations have no 24-bit multiply for data-share addresses: they keep the full one.
 TEST(Simplify, LoadsFromLdsShareTheirScaledBase) {
-  Program program;
-  SCIlTranslationContext& build = program.build;
-  const SCIlSource index(program.Input(0), kYYYY);
-  const auto element = [&](u32 distance) {
-    return build.ComputeScalar(IMul, {build.ComputeScalar(IAdd, {index, IntLiteral(distance)}), IntLiteral(12)});
-  };
-  for (u32 i = 0; i < 6; ++i)
-    build.Emit(LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(12 * i), IntLiteral(100 + i)});
-  for (u32 distance = 1; distance < 4; ++distance) program.Output(build.ComputeScalar(LdsRead, {element(distance)}));
-  program.Output(build.ComputeScalar(LdsRead, {IntLiteral(24)}));
-  ASSERT_TRUE(KeepsResults(program, SmallIndex));
-  EXPECT_EQ(program.Count(LdsRead), 3u);
-  EXPECT_EQ(program.Count(IMul24), 1u);
-  EXPECT_EQ(program.Count(IMul), 0u);
+  for (const u32 generation : {14u, 6u}) {
+    Program program(SCStage::Compute, generation);
+    SCIlTranslationContext& build = program.build;
+    const SCIlSource index(program.Input(0), kYYYY);
+    const auto element = [&](u32 distance) {
+      return build.ComputeScalar(IMul, {build.ComputeScalar(IAdd, {index, IntLiteral(distance)}), IntLiteral(12)});
+    };
+    for (u32 i = 0; i < 6; ++i)
+      build.Emit(LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(12 * i), IntLiteral(100 + i)});
+    for (u32 distance = 1; distance < 4; ++distance) program.Output(build.ComputeScalar(LdsRead, {element(distance)}));
+    program.Output(build.ComputeScalar(LdsRead, {IntLiteral(24)}));
+    ASSERT_TRUE(KeepsResults(program, SmallIndex)) << generation;
+    const bool isScalarVector = generation >= SCCompiler::kFirstScalarVectorGeneration;
+    EXPECT_EQ(program.Count(LdsRead), 3u) << generation;
+    EXPECT_EQ(program.Count(IMul24), isScalarVector ? 1u : 0u) << generation;
+    EXPECT_EQ(program.Count(IMul), isScalarVector ? 0u : 1u) << generation;
+  }
 }
 
 TEST(Simplify, UndoesAByteAddressOnlyIfItCannotOverflow) {

@@ -41,12 +41,6 @@ bool IsGds(const SCMachineInst& inst) {
   const auto* ds = inst.As<SCMachineInstDs>();
   return ds && ds->gds;
 }
-bool HasDstOfKinds(const SCMachineInst& inst, std::initializer_list<Kind> kinds) {
-  const auto dsts = inst.Dsts();
-  return std::any_of(dsts.begin(), dsts.end(), [&](const SCMachineOperand* dst) {
-    return dst && std::find(kinds.begin(), kinds.end(), dst->kind) != kinds.end();
-  });
-}
 bool ReadsM0(const SCMachineInst& inst) {
   const auto srcs = inst.Srcs();
   return std::any_of(srcs.begin(), srcs.end(), [](const auto& s) { return s.operand && s.operand->IsM0(); });
@@ -128,16 +122,15 @@ const SCModelFacts& SCWaitCountModel::FactsOf(const SCSchedNode& node) const {
   const SCMachineInst& inst = node.inst;
   SCModelFacts& facts = node.modelFacts.emplace();
   facts.queues = QueuesOf(inst);
-  if (HasDstOfKinds(inst, {Kind::Sgpr, Kind::VirtualSgpr, Kind::LaneMask}))
-    facts.hazardRegsWritten |= u32(HazardReg::Sgprs);
-  if (HasDstOfKinds(inst, {Kind::Exec})) facts.hazardRegsWritten |= u32(HazardReg::Exec);
-  if (HasDstOfKinds(inst, {Kind::M0, Kind::VirtualM0})) facts.hazardRegsWritten |= u32(HazardReg::M0);
-  facts.chargedCycles = IsIdentityCopy(inst) ? 0 : node.issueCost;
+  if (node.writesScalar) facts.hazardRegsWritten |= u32(HazardReg::Sgprs);
+  if (node.writesExec) facts.hazardRegsWritten |= u32(HazardReg::Exec);
+  if (node.writesM0) facts.hazardRegsWritten |= u32(HazardReg::M0);
+  facts.chargedCycles = node.isIdentityCopy ? 0 : node.issueCost;
   facts.usesFloatMode = inst.IsValu() && NeedsFloatMode(&inst);
   facts.hazardWaits = HazardWaitsOf(inst);
   facts.isMemMerge = inst.Is(Op::MemMerge);
   facts.writesVirtualVgpr = inst.GetDstKind() == Kind::VirtualVgpr;
-  facts.isVectorMemoryLoad = inst.IsVectorMemory() && inst.IsLoad();
+  facts.isVectorMemoryLoad = inst.IsVectorMemory() && node.isLoad;
   const bool storeHoldsExport =
       compiler_.Isa().VmemStoreCountsExp() && inst.IsVectorMemory() && (inst.IsStore() || inst.IsAtomic());
   facts.holdsStore = storeHoldsExport || inst.IsExport() || IsGds(inst);

@@ -79,19 +79,13 @@ bool HasMemoryToken(const SCMachineInst& inst) {
 }
 bool IsUntokenedAccess(const SCMachineInst& inst) { return (inst.IsMemory() || inst.IsDs()) && !HasMemoryToken(inst); }
 
-bool HasDstOfKind(const SCMachineInst& inst, bool (*test)(Kind)) {
-  const auto dsts = inst.Dsts();
-  return std::any_of(dsts.begin(), dsts.end(), [&](const auto* d) { return d && test(d->kind); });
-}
-bool HasSgprDst(const SCMachineInst& inst) { return HasDstOfKind(inst, IsScalarKind); }
-bool HasVgprDst(const SCMachineInst& inst) { return HasDstOfKind(inst, IsVectorKind); }
 // Vector instructions run in the lanes of EXEC; so do the copies that a vector merge or move becomes.
-bool ReadsExecImplicitly(const SCMachineInst& inst) {
-  return inst.IsVector() || inst.Is(Op::SSendmsg) || (!inst.IsEntryPseudo() && HasVgprDst(inst));
+bool ReadsExecImplicitly(const SCSchedNode& node) {
+  const SCMachineInst& inst = node.inst;
+  return inst.IsVector() || inst.Is(Op::SSendmsg) || (!inst.IsEntryPseudo() && node.writesVector);
 }
 
-bool WritesM0(const SCMachineInst& inst) { return HasDstOfKind(inst, IsM0Kind); }
-bool WritesScalar(const SCMachineInst& inst) { return WritesConditionMask(inst) || HasSgprDst(inst); }
+bool WritesScalar(const SCSchedNode& node) { return WritesConditionMask(node.inst) || node.writesScalar; }
 
 // Some source of `reader` of a kind that the test accepts is a value that `writer` defines.
 bool ReadsValueOf(const SCMachineInst& reader, const SCMachineInst& writer, bool (*test)(Kind)) {
@@ -100,8 +94,8 @@ bool ReadsValueOf(const SCMachineInst& reader, const SCMachineInst& writer, bool
                      [&](const auto& s) { return s.operand && test(s.operand->kind) && s.operand->def == &writer; });
 }
 
-bool IsVectorLoad(const SCMachineInst& inst) { return inst.IsVector() && inst.IsLoad(); }
-bool IsScalarLoad(const SCMachineInst& inst) { return inst.IsScalarMemory() && inst.IsLoad(); }
+bool IsVectorLoad(const SCSchedNode& node) { return node.inst.IsVector() && node.isLoad; }
+bool IsScalarLoad(const SCSchedNode& node) { return node.inst.IsScalarMemory() && node.isLoad; }
 
 bool IsKillOrEarlyExport(const SCMachineInst& inst, const SCCompiler& compiler) {
   if (inst.IsKill()) return true;
@@ -153,26 +147,27 @@ u32 FenceTargetLatency(const SCCompiler& compiler, const SCMachineInst& from, co
   return latency;
 }
 
-// The cycles that `b` should issue after `a`, by what the source is; any other result of `a` is there once its
-// `busyCycles` have passed.
-u32 SourceLatency(const SCCompiler& compiler, const SCMachineInst& a, const SCMachineInst& b, u32 busyCycles) {
+// The cycles that `b` should issue after the instruction of `from`, by what the source is; any other result of it is
+// there once its `busyCycles` have passed.
+u32 SourceLatency(const SCCompiler& compiler, const SCSchedNode& from, const SCMachineInst& b, u32 busyCycles) {
   const SCIsaGeneration& isa = compiler.Isa();
-  if (IsVectorLoad(a)) {
+  const SCMachineInst& a = from.inst;
+  if (IsVectorLoad(from)) {
     return a.IsDs() ? wave_timing::SharedMemoryLatency(LoadedDwords(a))
                     : wave_timing::VectorMemoryLatency(LoadedDwords(a));
   }
-  if (a.IsValu() && HasVgprDst(a) && !HasSgprDst(a)) {
+  if (a.IsValu() && from.writesVector && !from.writesScalar) {
     if (b.IsVectorMemory() && ReadsValueOf(b, a, IsVectorKind))
       return WaitStateCycles(isa.GetHazardWaitStates(Hazard::VmemVgpr) + 1);
     if (!b.IsVectorMemory() && b.IsExport()) return WaitStateCycles(isa.GetHazardWaitStates(Hazard::ExportVgpr) + 1);
   }
-  if (a.IsValu() && HasSgprDst(a)) {
+  if (a.IsValu() && from.writesScalar) {
     if (b.IsVectorMemory() && ReadsValueOf(b, a, IsScalarKind)) return kValuSgprToVmemLatency;
     if ((b.IsSalu() || b.IsScalarMemory()) && ReadsValueOf(b, a, IsScalarKind)) return kValuSgprToScalarLatency;
   }
-  if (IsScalarLoad(a)) return wave_timing::ScalarMemoryLatency(LoadedDwords(a));
+  if (IsScalarLoad(from)) return wave_timing::ScalarMemoryLatency(LoadedDwords(a));
   if (a.IsSalu()) {
-    if (WritesM0(a) && isa.NeedsM0Wait() && ReadsM0(b) && ((b.IsDs() && IsGds(b)) || b.Is(Op::SSendmsg))) {
+    if (from.writesM0 && isa.NeedsM0Wait() && ReadsM0(b) && ((b.IsDs() && IsGds(b)) || b.Is(Op::SSendmsg))) {
       return kM0MessageLatency;
     }
     if (compiler.IsOptionEnabled(Option::SgprCounterForwardingWorkaround) && b.IsSalu() && b.GetNumSrcSlots() == 2 &&
@@ -228,6 +223,15 @@ SCSchedNode::SCSchedNode(SCBlockScheduler& scheduler, SCMachineInst& inst)
                   : inst.Info().cost * wave_timing::kIssuePeriod;
   firstDst = inst.GetDst();
   firstDstDwords = firstDst ? firstDst->Dwords() : 0;
+  isLoad = inst.IsLoad();
+  isIdentityCopy = IsIdentityCopy(inst);
+  for (const SCMachineOperand* dst : inst.Dsts()) {
+    if (!dst) continue;
+    writesVector |= IsVectorKind(dst->kind);
+    writesScalar |= IsScalarKind(dst->kind);
+    writesM0 |= IsM0Kind(dst->kind);
+    writesExec |= dst->kind == Kind::Exec;
+  }
   if (!IsClusterMode(scheduler.Compiler())) return;
   SCArena& arena = scheduler.Compiler().PassArena();
   ancestors = arena.New<SCBitVector>(arena, scheduler.instCount);
@@ -353,10 +357,10 @@ void SCBlockScheduler::AddNode(SCSchedNode& node, bool last) {
 i32 SCBlockScheduler::EdgeLatency(const SCSchedNode& from, const SCSchedNode& to) const {
   const SCMachineInst& a = from.inst;
   const SCMachineInst& b = to.inst;
-  if (IsIdentityCopy(a)) return 0;
+  if (from.isIdentityCopy) return 0;
   // A pseudo-instruction issues nothing, and its result follows it.
-  u32 latency = SourceLatency(compiler_, a, b, std::max<u32>(from.issueCost, 1));
-  if (IsVectorLoad(b) && WritesScalar(a) && a.IsEntryPseudo()) latency = kEntryToVectorMemoryLatency;
+  u32 latency = SourceLatency(compiler_, from, b, std::max<u32>(from.issueCost, 1));
+  if (IsVectorLoad(to) && WritesScalar(from) && a.IsEntryPseudo()) latency = kEntryToVectorMemoryLatency;
   if (b.Is(Op::MemMerge)) latency = 0;
   if (const auto* fence = b.As<SCMachineInstFence>()) latency = FenceTargetLatency(compiler_, a, *fence, latency);
   return i32(latency);
@@ -366,7 +370,7 @@ void SCBlockScheduler::AddEdge(SCSchedNode& from, SCSchedNode& to, SchedEdgeKind
   if (&from == &to || from.inst.Block() != to.inst.Block()) return;
   if (from.HasEdgeTo(to, kind)) return;
   const u16 latency = u16(EdgeLatency(from, to));
-  const bool fromLoad = loadLatency && from.inst.IsLoad();
+  const bool fromLoad = loadLatency && from.isLoad;
   from.succs.push_back({&to, kind, fromLoad, latency});
   from.longestSuccLatency = std::max(from.longestSuccLatency, latency);
   to.preds.push_back({&from, kind, fromLoad, latency});
@@ -582,7 +586,7 @@ void SCBlockScheduler::BuildGraph() {
     if (!clusterMode && IsKillOrEarlyExport(*inst, compiler_)) killsAndExports.push_back(node);
     if (!inst->IsEntryPseudo()) {
       AddSourceEdges(*node);
-      if (ReadsExecImplicitly(*inst)) {
+      if (ReadsExecImplicitly(*node)) {
         SCSchedRegEntry* exec = regTable_->Lookup(Kind::Exec, 0);
         AddEdgeFromInst(exec->lastWriter, *node, SchedEdgeKind::ExecRead, false);
         exec->AddReader(inst);

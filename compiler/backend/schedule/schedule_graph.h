@@ -111,6 +111,13 @@ struct SCSchedNode {
   u32 issueCycle = 0;
   u16 issueCost = 0;           // In cycles, as the edges' latencies are: the opcode table counts issues.
   u16 longestSuccLatency = 0;  // Of the edges in `succs`: what the wait-counter model's queues wait for.
+  // What the edges' latencies, the ready lists and the model ask of the instruction, found when the node is made.
+  bool isLoad = false;
+  bool isIdentityCopy = false;  // A copy of a physical register to itself.
+  bool writesVector = false;    // Some destination is a vector register or value.
+  bool writesScalar = false;    // Some destination is a scalar register or value, or a lane mask.
+  bool writesM0 = false;
+  bool writesExec = false;
   mutable std::optional<SCModelFacts> modelFacts;  // Found the first time that the model asks.
   std::optional<SCPressureFacts> pressureFacts;    // Found the first time that the node is placed.
   // For the priority lists, found with the heights: a merge that stays where it is, and an instruction that builds a

@@ -78,8 +78,6 @@ bool SameBaseOffsets(const SCMachineInst& a, const SCMachineInst& b, u32& keyA, 
   return false;
 }
 
-bool IsVectorLoad(const SCMachineInst& inst) { return inst.IsVector() && inst.IsLoad(); }
-
 // Whether `node` goes before `at`, of the same height, in a ready list kept by priority.
 bool GoesBeforeAtHeight(const SCSchedNode& node, const SCSchedNode& at, ReadyBucket bucket) {
   const SCMachineInst& n = node.inst;
@@ -88,10 +86,10 @@ bool GoesBeforeAtHeight(const SCSchedNode& node, const SCSchedNode& at, ReadyBuc
   if (n.IsKill() != c.IsKill()) return n.IsKill();
   if (u32 keyN = 0, keyC = 0; SameBaseOffsets(n, c, keyN, keyC) && keyN != keyC) return keyN < keyC;
   const bool sameClass =
-      (!n.IsLoad() && !c.IsLoad()) ||
-      (n.IsLoad() && c.IsLoad() && ((n.IsVector() && c.IsVector()) || (n.IsScalar() && c.IsScalar())));
+      (!node.isLoad && !at.isLoad) ||
+      (node.isLoad && at.isLoad && ((n.IsVector() && c.IsVector()) || (n.IsScalar() && c.IsScalar())));
   if (at.origIndex >= node.origIndex && (bucket != Alu || sameClass)) return true;
-  return (n.IsLoad() && !c.IsLoad()) || (IsVectorLoad(n) && !sameClass);
+  return (node.isLoad && !at.isLoad) || (n.IsVector() && node.isLoad && !sameClass);
 }
 
 // Whether `node` goes before `at` in a ready list kept by priority. Phis and wide merges are ranked apart; the rest
@@ -338,11 +336,11 @@ ReadyBucket SCBlockScheduler::BucketOf(const SCSchedNode& node) {
   if (inst.IsKill() || inst.IsExport()) return KillOrExport;
   if (inst.IsVector()) {
     const bool returnsVector = inst.IsAtomic() && node.firstDst && node.firstDst->IsVgpr();
-    if (inst.IsLoad() || returnsVector) return inst.IsDs() ? DsLoad : inst.IsMemory() ? VmemLoad : Alu;
+    if (node.isLoad || returnsVector) return inst.IsDs() ? DsLoad : inst.IsMemory() ? VmemLoad : Alu;
     if (inst.IsStore() || inst.IsAtomic()) return inst.IsDs() ? DsStore : inst.IsMemory() ? VmemStore : Alu;
     return Alu;
   }
-  return inst.IsScalarMemory() && inst.IsLoad() ? SmemLoad : Alu;
+  return inst.IsScalarMemory() && node.isLoad ? SmemLoad : Alu;
 }
 
 SCBlockScheduler::BurstLoads SCBlockScheduler::LoadsForBursts() const {
@@ -440,7 +438,7 @@ void SCBlockScheduler::ScheduleBursts(bool fromLiveIn) {
   }
   while (SCSchedNode* node = PickBurst(fromLiveIn)) {
     if (node->scheduled) continue;
-    const bool isVectorMemoryLoad = node->inst.IsVectorMemory() && node->inst.IsLoad();
+    const bool isVectorMemoryLoad = node->inst.IsVectorMemory() && node->isLoad;
     params->gapCount = isVectorMemoryLoad ? 0 : params->gapCount + 1;
     PlaceAtCycle(*node, sgprs, vgprs);
     for (const SCSchedEdge& edge : node->succs) {

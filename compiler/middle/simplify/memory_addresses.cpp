@@ -24,10 +24,13 @@ class BaseView {
  public:
   BaseView(SCValueNumbering& numbering, ComponentDef base) : context_(numbering, base.def), channel_(base.component) {}
 
+  // An ordinary value, which no hardware register holds.
+  static bool IsFollowable(const SCInst* def) { return def->IsFlaggedTypeDst() && !def->Has(InstFlag::TargetDstReg); }
+
   // IrOp::None for anything but plain arithmetic.
   IrOp Op() const {
     const SCInst* const inst = context_.Inst();
-    const bool isPlain = inst->IsFlaggedTypeDst() && inst->mask.Computed().Has(channel_) && inst->IsSrcUnmodified(1) &&
+    const bool isPlain = IsFollowable(inst) && inst->mask.Computed().Has(channel_) && inst->IsSrcUnmodified(1) &&
                          !inst->HasSrcModifier(2);
     return isPlain ? inst->Opcode() : IrOp::None;
   }
@@ -37,7 +40,7 @@ class BaseView {
   // Null unless it is an ordinary value.
   ComponentDef Src(u32 k) const {
     const ComponentDef src = FindSrcWriter(context_, k, context_.SrcPosition(k, channel_));
-    return src.def && src.def->IsFlaggedTypeDst() ? src : ComponentDef{};
+    return src.def && IsFollowable(src.def) ? src : ComponentDef{};
   }
 
   // Whether source k is a left shift that leaves these bits zero.

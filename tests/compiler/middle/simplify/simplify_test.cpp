@@ -952,6 +952,29 @@ TEST(Simplify, LoadsFromLdsShareTheirScaledBase) {
   }
 }
 
+// A value that a hardware register holds is where the address's arithmetic stops: its own is not taken apart.
+TEST(Simplify, AnAddressIsNotTakenApartPastAValueInAHardwareRegister) {
+  for (const bool isInRegister : {false, true}) {
+    Program program;
+    SCIlTranslationContext& build = program.build;
+    SCInst* const sum = program.Emit(IAdd, {program.R(5), kChannelsX}, {{program.Input(0), kXXXX}, IntLiteral(4)});
+    if (isInRegister) sum->Set(InstFlag::TargetDstReg);
+    build.Emit(LdsWrite, build.Symbol(RegType::Lds), {IntLiteral(60), IntLiteral(7)});
+    program.Output(build.ComputeScalar(LdsRead, {build.ComputeScalar(IMul, {{program.R(5), kXXXX}, IntLiteral(12)})}));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues")) << isInRegister;
+    // Taken apart, the address is x * 12 + 48.
+    const SCInst* read = nullptr;
+    for (const SCBlock* const block : program.unit.Blocks()) {
+      for (const SCInst* const inst : block->Insts()) read = inst->Is(LdsRead) ? inst : read;
+    }
+    ASSERT_TRUE(read) << PrintUnit(program.unit);
+    const SCInst* const address = read->GetSrcDef(1);
+    const bool addsTheOffset = address->Is(IAdd) && (address->GetSrcLiteral(1, kChannelsX) == IntLiteral(48) ||
+                                                     address->GetSrcLiteral(2, kChannelsX) == IntLiteral(48));
+    EXPECT_EQ(addsTheOffset, !isInRegister) << PrintUnit(program.unit);
+  }
+}
+
 TEST(Simplify, UndoesAByteAddressOnlyIfItCannotOverflow) {
   for (const u32 mask : {0xFFu, 0x7FFFFFFFu}) {
     Program program;

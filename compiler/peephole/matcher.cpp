@@ -124,7 +124,8 @@ i32 SCPatternMatcherPass::TryRoot(SCMachineInst* root, u32 iteration) {
     const bool isDefined = IsRegisterOrToken(operand) && operand->def && !IsDeleted(operand->def);
     return isDefined ? operand->def->Opcode() : MachineOp::None;
   };
-  for (const SCPeepholePattern* pattern : registry_.FindCandidates(root->Opcode(), {definerOf(0), definerOf(1)})) {
+  for (const SCPeepholePattern* pattern :
+       registry_.FindCandidates(SCRootShape::Of(*root, {definerOf(0), definerOf(1)}))) {
     if (only_ && pattern->number != *only_) continue;
     if (best && pattern->cost < best->cost) continue;
     if (pattern->minIteration > iteration) {

@@ -70,12 +70,44 @@ bool MayMatchFirstSources(const SCPeepholePattern& pattern, bool commutative, st
   return commutative && (checks.size() < 2 || (admits(1, 0) && admits(0, 1)));
 }
 
-u64 CandidateKey(MachineOp opcode, std::array<MachineOp, 2> definers) {
-  constexpr u64 kOpcodes = kNumMachineOps + 1;
-  return (u64(ToUnderlying(opcode)) * kOpcodes + ToUnderlying(definers[0])) * kOpcodes + ToUnderlying(definers[1]);
+// Whether the root template may accept a root of the shape's own fields. The scalar twin of an alternative is accepted
+// whatever its fields; under an alternative's own opcode the instruction has no more sources and results than the
+// template, and a vector ALU instruction the template's precision unless the template allows either. The structural
+// match tests this too, so the answer only skips patterns.
+bool MayMatchRootFields(const SCPeepholePattern& pattern, const SCRootShape& shape) {
+  const SCMachineInst& tmpl = *pattern.root;
+  const SCPatternInstInfo& info = PatternInfo(&tmpl);
+  bool isAlternative = false;
+  for (u32 j = 0; j < info.NumAlternatives(); ++j) {
+    const MachineOp alternative = info.Alternative(tmpl, j);
+    if (alternative == shape.opcode) {
+      isAlternative = true;
+    } else if (shape.opcode != MachineOp::ScOpUnknown && AcceptedCounterpart(tmpl, alternative) == shape.opcode) {
+      return true;
+    }
+  }
+  if (!isAlternative || shape.srcSlots > tmpl.GetNumSrcSlots() || shape.dsts > tmpl.GetNumDsts()) return false;
+  if (!shape.isValu || info.wildcards.Allows(MatchAttribute::Precise)) return true;
+  const SCMachineInstValu* const valu = tmpl.AsValu();
+  return valu && valu->precise == shape.precise;
 }
 
 }  // namespace
+
+SCRootShape SCRootShape::Of(const SCMachineInst& root, std::array<MachineOp, 2> definers) {
+  const SCMachineInstValu* const valu = root.IsValu() ? root.AsValu() : nullptr;
+  return {.opcode = root.Opcode(),
+          .definers = definers,
+          .srcSlots = root.GetNumSrcSlots(),
+          .dsts = root.GetNumDsts(),
+          .isValu = valu != nullptr,
+          .precise = valu && valu->precise};
+}
+
+u64 SCRootShape::Hash() const {
+  u64 hash = HashCombine(ToUnderlying(opcode), u64(ToUnderlying(definers[0])) << 32 | ToUnderlying(definers[1]));
+  return HashCombine(hash, u64(srcSlots) << 32 | u64(dsts) << 2 | u64(isValu) << 1 | u64(precise));
+}
 
 SCTemplateFloatModes SCTemplateFloatModes::Of(const SCCompiler& compiler) {
   using enum MachineOp;
@@ -165,17 +197,18 @@ void SCPatternRegistry::FindUnbuildablePatterns(const SCIsaGeneration& isa) {
   unbuildableChip_ = chip;
 }
 
-std::span<SCPeepholePattern* const> SCPatternRegistry::FindCandidates(MachineOp opcode,
-                                                                      std::array<MachineOp, 2> definers) {
-  const u64 key = CandidateKey(opcode, definers);
-  if (const auto* const known = candidates_.Find(key)) return *known;
-  const bool commutative = InfoOf(opcode).Has(MachineOpTrait::Commutative);
+std::span<SCPeepholePattern* const> SCPatternRegistry::FindCandidates(const SCRootShape& shape) {
+  if (const auto* const known = candidates_.Find(shape)) return *known;
+  const bool commutative = InfoOf(shape.opcode).Has(MachineOpTrait::Commutative);
   SCArenaVector<SCPeepholePattern*> chosen(arena_);
-  for (SCPeepholePattern* pattern : FindPatterns(opcode)) {
-    if (pattern->minIteration > 0 || MayMatchFirstSources(*pattern, commutative, definers)) chosen.push_back(pattern);
+  for (SCPeepholePattern* pattern : FindPatterns(shape.opcode)) {
+    if (pattern->minIteration > 0 ||
+        (MayMatchFirstSources(*pattern, commutative, shape.definers) && MayMatchRootFields(*pattern, shape))) {
+      chosen.push_back(pattern);
+    }
   }
   const std::span<SCPeepholePattern* const> candidates(chosen.data(), chosen.size());
-  candidates_.Insert(key, candidates);
+  candidates_.Insert(shape, candidates);
   return candidates;
 }
 

@@ -26,6 +26,21 @@ struct SCTemplateFloatModes {
   HalfResultMode halfResult = HalfResultMode::None;
 };
 
+// What the index of candidate patterns knows of a root: its opcode, the opcodes that write its sources 0 and 1 (None:
+// no linked instruction writes it), and the fields of its own that a root template must allow.
+struct SCRootShape {
+  static SCRootShape Of(const SCMachineInst& root, std::array<MachineOp, 2> definers);
+  u64 Hash() const;
+  bool operator==(const SCRootShape&) const = default;
+
+  MachineOp opcode = MachineOp::None;
+  std::array<MachineOp, 2> definers{};
+  u32 srcSlots = 0;
+  u32 dsts = 0;
+  bool isValu = false;
+  bool precise = false;  // Of a vector ALU root.
+};
+
 class SCPatternRegistry {
  public:
   explicit SCPatternRegistry(SCCompiler& compiler);
@@ -40,10 +55,9 @@ class SCPatternRegistry {
 
   // In the order of their registration.
   std::span<SCPeepholePattern* const> FindPatterns(MachineOp opcode) const { return table_.Find(opcode); }
-  // Those of FindPatterns(opcode) that a root can match whose sources 0 and 1 the opcodes `definers` write (None: no
-  // linked instruction writes it), in the same order, with every pattern that waits for a later iteration. Made on
-  // first use.
-  std::span<SCPeepholePattern* const> FindCandidates(MachineOp opcode, std::array<MachineOp, 2> definers);
+  // Those of FindPatterns(shape.opcode) that a root of the shape can match, in the same order, with every pattern that
+  // waits for a later iteration. Made on first use.
+  std::span<SCPeepholePattern* const> FindCandidates(const SCRootShape& shape);
   std::span<SCPeepholePattern* const> Patterns() const { return patterns_; }
 
   // A pattern whose replacement has a template of one opcode that the chip lacks never applies. The answers are found
@@ -75,7 +89,7 @@ class SCPatternRegistry {
   u32 templateCount_ = 0;
   SCMachineInstOperandTable* placeholder_;  // Defines every value that no template defines.
   SCHashMultimap<MachineOp, SCPeepholePattern*> table_;
-  SCHashMap<u64, std::span<SCPeepholePattern* const>> candidates_;  // By opcode and definers, as CandidateKey makes.
+  SCHashMap<SCRootShape, std::span<SCPeepholePattern* const>> candidates_;
   SCArenaVector<SCPeepholePattern*> patterns_;
   struct Chip {
     u32 generation;

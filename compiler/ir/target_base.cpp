@@ -53,6 +53,10 @@ SCInst* SCTargetBase::CreateRelativeMove(SCShaderUnit& unit, SCIlSymbol* source,
 
 u32 SCTargetBase::GetBlockCost(const SCBlock* block) { return block->CountInsts(); }
 
+bool SCTargetBase::AllowsPartialWrite(const SCInst& inst) const {
+  return !inst.Is(IrOp::LoadArray) || choices.loadsArraysInPart;
+}
+
 void SCTargetBase::CompleteDefaultPosition(SCShaderUnit& unit) const {
   if (unit.outputs.position || !RunsAsHardwareVertexStage()) return;
 

@@ -67,6 +67,18 @@ class SCConstRegisterCursor {
   i32 next_ = kFirst;
 };
 
+// What a family of chips decides for itself where the chips' words leave the choice free. Both families choose alike,
+// and a test may choose otherwise to see what the compile makes of the other answer.
+struct SCTargetChoices {
+  // A fence of the memory of views orders each declared view of its own besides that memory.
+  bool fencesOrderEachView = true;
+  // An export that hands a stage input on (a PIVO or an interpolated input register) reads the register's previous
+  // value whole, whatever channels it writes.
+  bool forwardsInputWrites = false;
+  // A load from an array may write some channels of its register and keep the others.
+  bool loadsArraysInPart = true;
+};
+
 class SCTargetBase {
  public:
   // The signed range of the values that an operand may carry inline, both ends included.
@@ -216,6 +228,14 @@ class SCTargetBase {
   static SCInst* CreateRelativeMove(SCShaderUnit& unit, SCIlSymbol* source, SCIlSymbol* destination);
   // The size of a block, as every instruction of its list counts.
   static u32 GetBlockCost(const SCBlock* block);
+
+  // ---- The family's own choices
+  bool ScopesNeedResourceUses() const { return choices.fencesOrderEachView; }
+  bool ForwardsOutputs() const { return choices.forwardsInputWrites; }
+  // Whether the instruction may write some channels of its register and leave the rest as they were.
+  bool AllowsPartialWrite(const SCInst& inst) const;
+
+  SCTargetChoices choices;
 
  protected:
   ~SCTargetBase() = default;

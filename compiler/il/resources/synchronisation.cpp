@@ -48,18 +48,24 @@ FencePayload DecodeFence(const Context& context) {
           .isGroupScoped = token.Has(kGroupScope)};
 }
 
+// Where the target asks for it, the fence also reads each view that it orders, so that no access to one moves across.
+void AddOrderedViews(Context& context, SCInst* fence) {
+  if (!context.StageTarget().ScopesNeedResourceUses()) return;
+  const SCArenaVector<SCResourceRecord>& views = context.unit.uavs;
+  for (u32 id = 0; id < std::min(views.size(), SCTarget::kNumUavs); ++id) {
+    if (views[id].kind != ResourceKind::Undeclared && views[id].storage != ResourceStorage::Scratch) {
+      fence->AppendSrcSymbol(context.Symbol(RegType::Uav, i32(id)));
+    }
+  }
+}
+
 void AddOrderedMemories(Context& context, SCInst* fence) {
-  const auto add = [&](RegType type, u32 number = 0) { fence->AppendSrcSymbol(context.Symbol(type, i32(number))); };
+  const auto add = [&](RegType type) { fence->AppendSrcSymbol(context.Symbol(type)); };
   if (fence->Fence().ordersLds) add(RegType::Lds);
   if (fence->Fence().ordersGds) add(RegType::Gds);
   if (fence->Fence().ordersGlobal) {
     add(RegType::Global);
-    const SCArenaVector<SCResourceRecord>& views = context.unit.uavs;
-    for (u32 id = 0; id < std::min(views.size(), SCTarget::kNumUavs); ++id) {
-      if (views[id].kind != ResourceKind::Undeclared && views[id].storage != ResourceStorage::Scratch) {
-        add(RegType::Uav, id);
-      }
-    }
+    AddOrderedViews(context, fence);
   }
   if (fence->Fence().ordersSharedRegisters) add(RegType::Shared);
 }
@@ -96,15 +102,17 @@ void EmitDispatchBarrier(Context& context) {
 // place that the barrier's source names; the translation sets no such place up, and the barrier's words would count
 // the waves through whatever that source held. None of those generations has a semaphore at which the waves of the
 // whole dispatch could meet.
+[[noreturn]] void RefuseGroupBarrier(const Context& context) {
+  context.compiler.Fail(SCError::Unsupported,
+                        "a barrier among the waves of a group has no form on the earlier generations");
+}
+
 void RequireEarlierForm(const Context& context, const FencePayload& scope) {
   if (context.inst.token.Has(il::sync::kAllWaves)) {
     context.compiler.Fail(SCError::Unsupported,
                           "a barrier of the whole dispatch has no form on the earlier generations");
   }
-  if (scope.isBarrier) {
-    context.compiler.Fail(SCError::Unsupported,
-                          "a barrier among the waves of a group has no form on the earlier generations");
-  }
+  if (scope.isBarrier) RefuseGroupBarrier(context);
 }
 
 }  // namespace
@@ -160,6 +168,15 @@ void TranslateSemaphoreInst(Context& context) {
     inst->SetSrc(1, gds);
   }
   context.Append(inst);
+}
+
+// A wave that is done with the memory that it shares must not leave while another of its group may still read it. The
+// wait would be the group's barrier, placed behind the last access (PlaceBarrierBeforeExit), which these generations
+// have no form of.
+void RequireExitBarrier(Context& context) {
+  const SCIlResourceState& resources = context.resources;
+  if (!context.compiler.UsesClassicTarget() || !resources.writesShareByWord || !resources.readsShare) return;
+  if (context.unit.compute.groupSize.Product() > context.StageTarget().GetWaveSize()) RefuseGroupBarrier(context);
 }
 
 }  // namespace qor::sc

@@ -51,6 +51,10 @@ struct SCIlResourceState {
   SCIlStoreCombining storeCombining;
   // The one view that the earlier generations' memory stands for, once an access names it.
   std::optional<SCIlMemoryView> earlierMemoryView;
+  // What the program does with the memory that the threads of its group share: the earlier generations' writes of it
+  // by a fetch word at a known dword, and reads of it.
+  bool writesShareByWord = false;
+  bool readsShare = false;
 };
 
 // ---- Before the first instruction, and after the last
@@ -81,6 +85,9 @@ void TranslateStreamInst(SCIlTranslationContext& context);
 void TranslateSync(SCIlTranslationContext& context);
 // Sleep, Trap, Wakeup.
 void TranslateBarrierInst(SCIlTranslationContext& context);
+// At the end of the program, the wait of the group's waves that the earlier generations need once they have both
+// written and read the memory that they share.
+void RequireExitBarrier(SCIlTranslationContext& context);
 // SemaphoreInit to SemaphoreWait.
 void TranslateSemaphoreInst(SCIlTranslationContext& context);
 // The three evaluations of a pixel input, and its reads at a vertex: InputAtVertex0 to InputAtVertex2.

@@ -141,6 +141,7 @@ void TranslateProgram(SCCompiler& compiler) {
     if (!KeepsPrecisePrefix(context)) context.preciseChannels = {};
   }
   ApplyClientConstants(context);
+  RequireExitBarrier(context);
   FinishUnit(context);
 }
 

@@ -165,6 +165,36 @@ TEST(SharedMemory, TheEarlierGenerationsWriteAtOffsetsThatTheProgramKnows) {
   EXPECT_EQ(without.RunThrough(named.Finish(), "TranslateProgram"), SCError::Unsupported);
 }
 
+// On the earlier generations the waves of a group that writes the memory it shares by the fetch word, and reads it,
+// wait for each other before they end: a barrier among several waves, which those generations have no form of, so
+// the compile is refused by name. A group of one wave, a program that does only one of the two, and the later
+// generations need no wait.
+TEST(SharedMemory, AGroupOfSeveralWavesThatWritesAndReadsItWaitsBeforeItEnds) {
+  const IlWords memory = Register(il::RegType::Memory, 0);
+  const IlWords atZero = IlOperand(il::RegType::Temp, 2, 0x4444);
+  struct Case {
+    u32 generation;
+    u32 threads;
+    bool writes;
+    bool reads;
+    bool waits;
+  };
+  for (const auto& [generation, threads, writes, reads, waits] :
+       {Case{6, 128, true, true, true}, Case{6, 64, true, true, false}, Case{6, 128, true, false, false},
+        Case{6, 128, false, true, false}, Case{15, 128, true, true, false}}) {
+    SCOPED_TRACE(testing::Message() << "generation " << generation << ", " << threads << " threads"
+                                    << (writes ? ", writes" : "") << (reads ? ", reads" : ""));
+    IlBuilder program;
+    program.Add(Op::DclThreadGroup, {{threads}}, 1).Add(Op::DclSharedRaw, {{16}}, 0);
+    if (writes) program.Add(Op::SharedStore, {memory, IlSrc(0), atZero, IlSrc(1)}, 0);
+    if (reads) program.Add(Op::SharedLoad, {IlDst(3), IlSrc(0), IlSrc(0, 0x1111)}, 0);
+    TestCompiler compiler(generation);
+    EXPECT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), waits ? SCError::Unsupported : SCError::None);
+    EXPECT_EQ(compiler->LastFailure(),
+              waits ? "Unsupported: a barrier among the waves of a group has no form on the earlier generations" : "");
+  }
+}
+
 TEST_F(Resources, AnAtomicKeepsTheSwizzleOfItsAddress) {
   Vector seen{};
   Run(IlBuilder()
@@ -666,6 +696,32 @@ TEST_F(Resources, OnlyAGroupOfSeveralWavesNeedsABarrier) {
       renewed.emplace_back(inst->DstType(), inst->Dst().regNum);
     }
     EXPECT_EQ(renewed, (decltype(renewed){{RegType::Lds, 0}, {RegType::Global, 0}, {RegType::Uav, 40}}));
+  }
+}
+
+// A fence of the views' memory reads each declared view of its own, and renews it, only where the target asks for
+// that; the memory as a whole is ordered either way.
+TEST_F(Resources, AFenceOrdersEachViewWhereTheTargetAsks) {
+  using namespace il::sync;
+  for (const bool eachView : {true, false}) {
+    SCOPED_TRACE(eachView ? "each view" : "the memory alone");
+    compiler_->StageTarget().choices.fencesOrderEachView = eachView;
+    Translate(IlBuilder()
+                  .Add(Op::DclThreadGroup, {{64}}, 1)
+                  .Add(Op::DclUavRaw, {}, 3)
+                  .Add(Op::DclUavRaw, {}, 7)
+                  .Add(Op::Sync, {}, Control(kUavMemory(1) | kGds(1))));
+    const SCInst* const fence = Find(IrOp::Fence).at(0);
+    std::vector<std::pair<RegType, i32>> read, renewed;
+    for (const u32 k : fence->Srcs())
+      read.emplace_back(fence->GetOperandSymbol(k)->Type(), fence->GetOperandSymbol(k)->Number());
+    for (const SCInst* inst = fence->Next(); inst->Is(IrOp::SecondaryResult); inst = inst->Next()) {
+      renewed.emplace_back(inst->DstType(), inst->Dst().regNum);
+    }
+    decltype(read) expected{{RegType::Gds, 0}, {RegType::Global, 0}};
+    if (eachView) expected.insert(expected.end(), {{RegType::Uav, 3}, {RegType::Uav, 7}});
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(renewed, expected);
   }
 }
 

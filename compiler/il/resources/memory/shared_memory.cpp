@@ -72,6 +72,7 @@ SharedAddress DecodeAddress(Context& context) {
 }
 
 void TranslateLoad(Context& context) {
+  context.resources.readsShare = true;
   const SharedAddress address = DecodeAddress(context);
   SCIlSymbol* const value = context.NewTemp();
   for (const u32 channel : WriteMaskOf(*context.inst.destination)) {
@@ -91,6 +92,7 @@ void TranslateStore(Context& context) {
 
 // The value to compare with, if there is one, comes before the new one in both forms.
 void TranslateAtomic(Context& context, const AtomicForm& form) {
+  context.resources.readsShare = true;
   SCIlSymbol* const lds = context.Symbol(RegType::Lds);
   const SCIlSource place = IntegerSource(context, 0);
   SCInst* const atomic =
@@ -105,6 +107,7 @@ void TranslateAtomic(Context& context, const AtomicForm& form) {
 // dwords: the program has to know the place.
 
 SCInst* EmitShareWrite(Context& context, u32 dword, ChannelSet channels, const SCIlSource& value) {
+  context.resources.writesShareByWord = true;
   SCInst* const write = context.NewInst(IrOp::ShareWrite, {context.Symbol(RegType::Lds), channels}, {value});
   write->Share().dwordOffset = dword;
   return context.Append(context.MarkIfPrecise(write));

@@ -1,6 +1,8 @@
 // Gives instructions the previous value of what they write, and the state of the memory that they read.
+#include "common/one_of.h"
 #include "compiler/cfg/binding/binding.h"
 #include "compiler/cfg/symbol_builder.h"
+#include "compiler/ir/target_base.h"
 
 namespace qor::sc {
 namespace {
@@ -41,6 +43,15 @@ bool KeepsLiveChannels(const SCInst* inst, std::span<const ChannelSet> read) {
   return inst->mask.Unwritten().HasAny(symbol->hasFixedRegister ? kAllChannels : read[symbol->Id()]);
 }
 
+// Where the target forwards them, the exports that hand a stage's input on keep the input's previous value whole.
+bool ForwardsInput(const SCInst* inst) {
+  using enum RegType;
+  if (!inst->Is(IrOp::Export) || !IsOneOf(inst->DstType(), StageIo, InTexCoord, InColor0, InColor1, InFog))
+    return false;
+  const SCCompiler& compiler = inst->Unit().Compiler();
+  return compiler.HasTarget() && compiler.StageTarget().ForwardsOutputs();
+}
+
 }  // namespace
 
 void BindPartialWrites(SCShaderUnit& unit) {
@@ -51,7 +62,8 @@ void BindPartialWrites(SCShaderUnit& unit) {
       if (inst->DstType() == RegType::Shared) unit.AddRoot(inst);
       if ((inst->Has(OpTrait::Lds) || inst->Has(OpTrait::Gds)) && inst->IsFlaggedTypeDst()) BindSharedMemory(inst);
 
-      const bool changesState = inst->IsSpecialTypeDst() || inst->Is(IrOp::ShareWrite, IrOp::TessFactorWrite);
+      const bool changesState =
+          inst->IsSpecialTypeDst() || inst->Is(IrOp::ShareWrite, IrOp::TessFactorWrite) || ForwardsInput(inst);
       if (changesState ? !inst->HasExtraSrc() : KeepsLiveChannels(inst, read)) AddPreviousValueSrc(inst);
     }
   }

@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "compiler/ir/component_sources.h"
+#include "compiler/ir/target_base.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/middle/channels/channel_passes.h"
 #include "compiler/middle/channels/tracked_channels.h"
@@ -83,6 +84,7 @@ class ChannelDemand {
     });
     while (!pending_.empty()) DemandSrcs(pending_.pop_back());
     ForEachInst([&](SCInst* inst) { Rewire(inst); });
+    for (SCInst* const inst : unsplit_) SplitOffExtraState(inst);
 
     unit_.flags.Set(UnitFlag::KeepsUses | UnitFlag::DeadChannelsEliminated);
     unit_.ResetUseCounts();
@@ -246,15 +248,33 @@ class ChannelDemand {
     } else if (inst->HasExtraSrc()) {
       RewirePreviousValue(inst);
     }
-    const ChannelMask mask = inst->mask.RestrictedTo(link.used);
+    const SCCompiler& compiler = unit_.Compiler();
+    const bool writesInPart = !compiler.HasTarget() || compiler.StageTarget().AllowsPartialWrite(*inst);
+    const ChannelMask mask = writesInPart ? inst->mask.RestrictedTo(link.used) : inst->mask;
     if (mask != inst->mask) unit_.debugInfo.RemoveRecordsOfChannels(inst->Id(), (~link.used).Bits());
     inst->mask = mask;
     if (!link.used.Empty()) CanonicalizeSrcOrder(inst);
+    if (!writesInPart && inst->HasExtraState() && inst->HasExtraSrc()) unsplit_.push_back(inst);
+  }
+
+  // An instruction that may not keep the channels it does not write, but clamps or scales what it does, computes
+  // into a value of its own, and a move puts that over the previous value: the instruction's readers read the move.
+  void SplitOffExtraState(SCInst* inst) {
+    SCInst* const computed = inst->Clone();
+    computed->RemoveExtraSrc();
+    computed->SetDstToOwnTemp();
+    inst->Block()->InsertBefore(inst, computed);
+    inst->SetOperandFrom(1, {.def = computed, .swizzle = Swizzle::IdentityOn(inst->WrittenChannels())});
+    inst->ReduceToMoveOfSrc(1, true);
+    inst->Clear(InstFlag::Clamp);
+    inst->outputScale = 0;
+    inst->modes = ResultModes();
   }
 
   SCShaderUnit& unit_;
   SCArenaVector<Link> links_;  // By instruction id.
   SCArenaVector<SCInst*> pending_;
+  SCArenaVector<SCInst*> unsplit_{links_.Arena()};
 };
 
 }  // namespace

@@ -328,6 +328,39 @@ TEST(Stages, AVertexInputIsReadAtItsVertexsOffsetAndItsRegister) {
   for (const u32 computed : {1, 2, 3}) EXPECT_TRUE(recorded[computed].isIndexed) << computed;
 }
 
+// A vertex program that reads its inputs at a register chosen at run time reads them from an array, which the entry
+// fills with every declared input at its own register's index, in register order.
+TEST(Stages, AVertexInputReadByARegisterIndexComesFromAnArrayOfTheDeclaredInputs) {
+  using il::OperandToken;
+  IlBuilder program(il::ShaderType::Vertex);
+  for (const u32 reg : {0u, 1u, 3u}) {
+    program.Add(Op::DclInput, {IlOperand(il::RegType::Input, reg, IlDst(0)[1])}, u32(il::Usage::Generic));
+  }
+  const IlWords relative{OperandToken(il::RegType::Input, 0).Word() | OperandToken::kIndexMode(il::IndexMode::Relative),
+                         OperandToken(il::RegType::Temp, 5).Word()};
+  program.Add(Op::Mov, {IlDst(0), relative});
+  TestCompiler compiler(15, SCStage::Vertex);
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "BindVertexInputs"), SCError::None) << compiler->LastFailure();
+  const SCShaderUnit& unit = compiler->Unit();
+  const SCIlSymbol* array = nullptr;
+  std::vector<std::pair<u32, const SCIlSymbol*>> stored;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->Is(IrOp::LoadArray)) array = inst->GetOperandSymbol(1);
+      if (!inst->Is(IrOp::StoreArray)) continue;
+      EXPECT_EQ(inst->GetDstSymbol(), unit.symbols.Find(RegType::Array, unit.io.vertexInputArray));
+      // In symbol form the index is the literal that its symbol's one definition holds.
+      const SCInst* const index = inst->GetOperandSymbol(2)->GetFirstDef();
+      ASSERT_TRUE(index && index->IsLiteral()) << PrintUnit(unit);
+      stored.emplace_back(index->Literal().components[kX].value, inst->GetOperandSymbol(1));
+    }
+  }
+  ASSERT_NE(array, nullptr) << PrintUnit(unit);
+  EXPECT_EQ(array, unit.symbols.Find(RegType::Array, unit.io.vertexInputArray));
+  const auto input = [&](i32 reg) { return unit.symbols.Find(RegType::VertexInput, reg); };
+  EXPECT_EQ(stored, (decltype(stored){{0, input(0)}, {1, input(1)}, {3, input(3)}})) << PrintUnit(unit);
+}
+
 // A domain shader reads a control point of its patch from LDS, a dword at a time: at the point times the stride, plus
 // the register's 16 bytes, plus where the patch starts. Each read is recorded with the point and the register, and a
 // register chosen at run time is recorded as indexed.

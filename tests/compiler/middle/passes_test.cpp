@@ -1,4 +1,5 @@
 // What the middle end must find, and what it must leave alone.
+#include "compiler/cfg/binding/binding.h"
 #include "compiler/cfg/memory_pairing.h"
 #include "compiler/middle/channels/channel_passes.h"
 #include "compiler/middle/channels/trivial_phis.h"
@@ -549,6 +550,80 @@ TEST(DeadChannels, AValueWritesOnlyTheChannelsThatAreRead) {
     for (const u32 k : {1u, 2u}) {
       for (const u32 position : kAllChannels - kept) EXPECT_EQ(sum->GetSwizzle(k)[position], Swizzle::kUnused);
     }
+  }
+}
+
+// A write of some channels reads the previous value of its register where a later reader may take the rest: a write of
+// a shared register always, which also stays as a root, one of an indexed shared register never, and an export that
+// hands a stage's input on only where the target forwards such writes.
+TEST(PartialWrites, AWriteReadsThePreviousValueOfTheChannelsThatItKeeps) {
+  struct Case {
+    const char* name;
+    RegType type;
+    bool forwards;
+    bool keeps;
+  };
+  const Case cases[] = {
+      {"a shared register", RegType::Shared, false, true},
+      {"an indexed shared register", RegType::SharedIndexed, false, false},
+      {"a stage input handed on", RegType::StageIo, false, false},
+      {"a stage input handed on, forwarded", RegType::StageIo, true, true},
+      {"an interpolated input handed on, forwarded", RegType::InFog, true, true},
+      {"a position, forwarded", RegType::Position, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p(SCStage::Vertex);
+    p.compiler->StageTarget().choices.forwardsInputWrites = c.forwards;
+    SCIlSymbol* const reg = p.build.Symbol(c.type, 1);
+    const bool isRegister = c.type == RegType::Shared || c.type == RegType::SharedIndexed;
+    SCInst* const write = p.build.Emit(isRegister ? Mov : Export, {reg, kChannelsX}, {p.Input(0)});
+    BindPartialWrites(p.unit);
+    const bool readsItself = write->numSrcs == 2 && write->GetOperandSymbol(2) == reg;
+    EXPECT_EQ(readsItself, c.keeps) << PrintUnit(p.unit);
+    EXPECT_TRUE(!isRegister || write->Has(InstFlag::Root) == (c.type == RegType::Shared));
+  }
+  // A shared register written whole has no previous value to keep.
+  Program p(SCStage::Vertex);
+  SCInst* const write = p.build.Emit(Mov, p.build.Symbol(RegType::Shared, 1), {p.Input(0)});
+  BindPartialWrites(p.unit);
+  EXPECT_EQ(write->numSrcs, 1u);
+}
+
+// Where the target lets no array load keep the channels that it does not write, a load goes on writing all that it did;
+// one that also clamps its result computes it whole, and a move puts that over the previous value.
+TEST(DeadChannels, AnArrayLoadThatMayNotWriteInPartKeepsItsChannels) {
+  struct Case {
+    bool inPart;
+    bool clamps;
+  };
+  for (const auto& [inPart, clamps] : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+    SCOPED_TRACE(testing::Message() << (inPart ? "in part" : "whole") << (clamps ? ", clamped" : ""));
+    Program p;
+    p.compiler->StageTarget().choices.loadsArraysInPart = inPart;
+    SCIlSymbol* const memory = p.build.Symbol(RegType::Global, 0);
+    SCInst* const before = p.Emit(IAdd, p.R(2), {p.Input(0), p.Input(1)});
+    SCInst* const load = p.Emit(LoadArray, {p.R(2), kChannelsXY}, {memory, IntLiteral(16)});
+    load->Set(InstFlag::Clamp, clamps);
+    const SCInst* const write = p.Output(p.R(2), ChannelSet::Of(kX, kZ));
+    ASSERT_TRUE(p.RunMiddleEnd("BuildSsaAndNumberValues"));
+    ASSERT_EQ(load->GetExtraSrcDef(), before) << PrintUnit(p.unit);
+    EliminateDeadChannels(p.unit);
+    EXPECT_EQ(VerifyUnit(p.unit), "");
+    EXPECT_EQ(write->GetSrcDef(1), load) << PrintUnit(p.unit);
+    EXPECT_EQ(load->GetExtraSrcDef(), before) << PrintUnit(p.unit);
+    EXPECT_EQ(load->mask, ChannelMask(inPart ? kChannelsX : kChannelsXY)) << PrintUnit(p.unit);
+    if (inPart || !clamps) {
+      EXPECT_TRUE(load->Is(LoadArray) && load->Has(InstFlag::Clamp) == clamps) << PrintUnit(p.unit);
+      continue;
+    }
+    const SCInst* const computed = load->GetSrcDef(1);
+    ASSERT_TRUE(load->Is(Mov) && !load->HasExtraState()) << PrintUnit(p.unit);
+    ASSERT_TRUE(computed && computed->Is(LoadArray)) << PrintUnit(p.unit);
+    EXPECT_EQ(load->GetSwizzle(1), Swizzle::IdentityOn(kChannelsXY));
+    EXPECT_EQ(computed->Next(), load);
+    EXPECT_TRUE(computed->Has(InstFlag::Clamp) && !computed->HasExtraSrc());
+    EXPECT_EQ(computed->mask, ChannelMask(kChannelsXY));
   }
 }
 

@@ -219,6 +219,29 @@ void ForEachDestination(const SCMachineInst* inst, RegFile file, Visit visit) {
   }
 }
 
+// A source or a destination as ForEachSource and ForEachDestination hand it to their visitor.
+struct SCFileOperand {
+  u32 index;
+  u32 first;
+  u32 count;
+};
+
+// The operands of one instruction that take part in the colouring of a file, gathered once for a walk whose steps each
+// visit them: every visit would otherwise reach each source's definition again.
+struct SCFileOperands {
+  explicit SCFileOperands(SCArena& arena) : srcs(arena), dsts(arena) {}
+
+  void Gather(const SCMachineInst* inst, RegFile file) {
+    srcs.clear();
+    dsts.clear();
+    ForEachSource(inst, file, [&](u32 index, u32 first, u32 count) { srcs.push_back({index, first, count}); });
+    ForEachDestination(inst, file, [&](u32 index, u32 first, u32 count) { dsts.push_back({index, first, count}); });
+  }
+
+  SCArenaVector<SCFileOperand> srcs;  // In the order of ForEachSource.
+  SCArenaVector<SCFileOperand> dsts;  // In the order of ForEachDestination.
+};
+
 // Which destination of its defining instruction the operand is.
 u32 DefIndexOf(const SCMachineOperand& operand);
 

@@ -35,7 +35,8 @@ class PairMerging {
         single_(arena_),
         wide_(arena_),
         definedSinceStore_(arena_),
-        nextStoreData_(arena_) {}
+        nextStoreData_(arena_),
+        operands_(arena_) {}
 
   void Run() {
     ForEachInst(pass_, [&](const SCMachineInst* inst) { CollectCopies(inst); });
@@ -149,24 +150,29 @@ class PairMerging {
     nextStoreData_.clear();
     const SCMachineInst* inst = block->GetLastInst();
     for (; inst && !inst->IsPhi(); inst = inst->Prev()) {
-      ForEachSource(inst, pass_.file, [&](u32 index, u32 first, u32 count) {
+      operands_.Gather(inst, pass_.file);
+      for (const auto& [index, first, count] : operands_.srcs) {
         if (LateInfo(inst).srcs[index].early || inst->Is(VMovB64)) live.InsertRange(first, count);
-      });
+      }
       Define(graph, inst, live, IsWholeWave(inst) ? LateInfo(block).parked : nullptr);
       KeepOffStoreData(graph, inst);
-      ForEachDestination(inst, pass_.file, [&](u32, u32 first, u32 count) {
+      for (const auto& [index, first, count] : operands_.dsts) {
         for (u32 i = 0; i < count; ++i) live.Remove(first + i);
-      });
-      ForEachSource(inst, pass_.file, [&](u32, u32 first, u32 count) { live.InsertRange(first, count); });
+      }
+      for (const auto& [index, first, count] : operands_.srcs) live.InsertRange(first, count);
     }
     // The phis are written all at once, so they stay in the set.
-    for (; inst; inst = inst->Prev()) Define(graph, inst, live, LateInfo(block).phiGuard);
+    for (; inst; inst = inst->Prev()) {
+      operands_.Gather(inst, pass_.file);
+      Define(graph, inst, live, LateInfo(block).phiGuard);
+    }
   }
 
   // A dword that is written interferes with all that is live or written with it, but for the one that it is a copy of.
+  // The instruction's operands are those gathered.
   void Define(SCInterferenceGraph& graph, const SCMachineInst* inst, SCNodeSet& live, const SCRegSet* alsoHeld) {
-    ForEachDestination(inst, pass_.file, [&](u32, u32 first, u32 count) { live.InsertRange(first, count); });
-    ForEachDestination(inst, pass_.file, [&](u32 index, u32 first, u32 count) {
+    for (const auto& [index, first, count] : operands_.dsts) live.InsertRange(first, count);
+    for (const auto& [index, first, count] : operands_.dsts) {
       const SCLateDstInfo& info = LateInfo(inst).dsts[index];
       if (!IsPhysical(inst->GetDst(index))) graph.MakeTuple(first, count, info.alignment);
       if (info.constraint == DstConstraint::Fixed) graph.PinTuple(first);
@@ -174,23 +180,23 @@ class PairMerging {
         graph.AddEdgesToSet(dword, OriginalOf(inst, dword), live);
         if (alsoHeld) graph.AddEdges(dword, dword, [&](auto add) { alsoHeld->ForEachMember(add); });
       }
-    });
+    }
   }
 
   // A store that reads its data after it has issued makes a write to those registers wait until it is done. The
   // assignment keeps the data of the next such store off them, and so does a merge: the data that is written between
-  // two stores interferes with that of the first.
+  // two stores interferes with that of the first. The instruction's operands are those gathered.
   void KeepOffStoreData(SCInterferenceGraph& graph, const SCMachineInst* inst) {
-    ForEachDestination(inst, pass_.file, [&](u32, u32 first, u32 count) {
+    for (const auto& [index, first, count] : operands_.dsts) {
       for (u32 dword = first; dword < first + count; ++dword) definedSinceStore_.push_back(dword);
-    });
+    }
     if (pass_.file != RegFile::Vector || !HoldsStoreData(inst)) return;
     // The address is read when the store issues.
     const auto forEachDataDword = [&](auto visit) {
-      ForEachSource(inst, pass_.file, [&](u32 index, u32 first, u32 count) {
-        if (index < memory_src::kData) return;
+      for (const auto& [index, first, count] : operands_.srcs) {
+        if (index < memory_src::kData) continue;
         for (u32 dword = first; dword < first + count; ++dword) visit(dword);
-      });
+      }
     };
     forEachDataDword([&](u32 dword) {
       for (const u32 later : nextStoreData_) {
@@ -294,6 +300,7 @@ class PairMerging {
   // Of the block being walked backwards: the dwords written since the last store met, and the data of that store.
   SCArenaVector<u32> definedSinceStore_;
   SCArenaVector<u32> nextStoreData_;
+  SCFileOperands operands_;  // Of the instruction being walked.
 };
 
 }  // namespace

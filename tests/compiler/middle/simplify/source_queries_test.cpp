@@ -1,0 +1,140 @@
+// The questions that the simplifiers ask of an instruction's sources: whether two carry one value, which constant a
+// source carries in the positions that its opcode reads, and which channel of a definition holds a value.
+#include <gtest/gtest.h>
+
+#include "compiler/middle/numbering/simplify_context.h"
+#include "compiler/middle/simplify/rules/rules.h"
+#include "compiler/middle/simplify/simplifiers.h"
+#include "compiler/middle/simplify/source_queries.h"
+#include "tests/compiler/ir/unit_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+constexpr std::optional<u32> kNone = std::nullopt;
+
+class SourceQueries : public UnitFixture {
+ protected:
+  SourceQueries() : UnitFixture(SCStage::Compute, 13) { EnterSsaForm(); }
+
+  // A value that nothing is known about, in the channels that `channels` names.
+  SCInst* Value(ChannelSet channels = kAllChannels) {
+    SCInst* const value = Add(Mov, {Add(RegisterInput)});
+    value->mask = channels;
+    return value;
+  }
+
+  SCInst* Constants(std::array<u32, kNumChannels> values) {
+    SCInst* const move = Add(Mov);
+    ConstantVector constants;
+    for (const u32 channel : kAllChannels) constants.Set(channel, values[channel]);
+    SetSrcConstants(move, 1, constants);
+    return move;
+  }
+};
+
+// Values are equal in a position when both are known and equal, modifiers included: a constant's apply to its bits,
+// another value's must match.
+TEST_F(SourceQueries, SourcesCarryOneValueWhenTheirNumbersAndModifiersAgree) {
+  struct Row {
+    const char* name;
+    bool sameValue;
+    Swizzle a, b;
+    bool negateA;
+    bool equal;
+  };
+  const Row rows[] = {
+      {"one value", true, Swizzle::Replicate(kX), Swizzle::Replicate(kX), false, true},
+      {"another channel", true, Swizzle::Replicate(kX), Swizzle::Replicate(kY), false, false},
+      {"two values", false, Swizzle::Replicate(kX), Swizzle::Replicate(kX), false, false},
+      {"no value in either", true, Swizzle::Replicate(kZ), Swizzle::Replicate(kZ), false, false},
+      {"one negated", true, Swizzle::Replicate(kX), Swizzle::Replicate(kX), true, false},
+  };
+  for (const Row& row : rows) {
+    SCInst* const a = Value(ChannelSet::Of(kX, kY));
+    SCInst* const add = Add(FAdd, {a, row.sameValue ? a : Value(ChannelSet::Of(kX, kY))});
+    add->SetSwizzle(1, row.a);
+    add->SetSwizzle(2, row.b);
+    add->Operand(1).neg = row.negateA;
+    SCValueNumbering numbering(unit);
+    const SCSimplifyContext context(numbering, add);
+    EXPECT_EQ(context.SrcChannelsEqual(kX, 1, 2), row.equal) << row.name;
+  }
+
+  // -(2.0) and -2.0 are one constant.
+  SCInst* const add = Add(FAdd, {Constants({FloatBits(2.0f), 0, 0, 0}), Constants({FloatBits(-2.0f), 0, 0, 0})});
+  add->Operand(1).neg = true;
+  SCValueNumbering numbering(unit);
+  EXPECT_TRUE(SCSimplifyContext(numbering, add).SrcChannelsEqual(kX, 1, 2));
+}
+
+// The constant of a source is the one that it carries in every position that the opcode reads: the written channels of
+// a per-channel operation, the layout's channels of a dot product, the one channel of a scalar operation. A source
+// that the instruction reads nowhere carries none.
+TEST_F(SourceQueries, ASourceCarriesTheConstantOfThePositionsThatItsOpcodeReads) {
+  constexpr u32 a = 5, b = 7;
+  struct Row {
+    IrOp op;
+    u32 k;
+    ChannelSet written;
+    std::array<u32, kNumChannels> values;
+    std::optional<u32> constant;
+  };
+  const Row rows[] = {
+      {FAdd, 1, kChannelsXY, {a, a, b, b}, a},         {FAdd, 1, kAllChannels, {a, a, b, b}, kNone},
+      {FAdd, 1, ChannelSet(), {a, a, a, a}, kNone},    {Dot4Legacy, 1, kChannelsX, {a, a, a, b}, kNone},
+      {Dot4Legacy, 2, kChannelsX, {a, a, a, a}, a},    {Dot3Legacy, 1, kChannelsX, {a, a, a, b}, a},
+      {Dot2AddLegacy, 2, kChannelsX, {a, a, b, b}, a}, {Dot2AddLegacy, 3, kChannelsX, {b, b, a, b}, a},
+      {Exp2, 1, ChannelSet::Of(kY), {b, b, b, a}, a},  {IMul, 1, ChannelSet::Of(kZ), {b, b, b, a}, a},
+      {IMul, 2, ChannelSet::Of(kZ), {a, b, b, b}, a},
+  };
+  for (const Row& row : rows) {
+    SCInst* const inst = Add(row.op);
+    for (const u32 k : inst->FixedSrcs()) inst->SetSrcDef(k, k == row.k ? Constants(row.values) : Value());
+    inst->mask = row.written;
+    SCValueNumbering numbering(unit);
+    const SCSimplifyContext context(numbering, inst);
+    EXPECT_EQ(GetUniformSrcConstant(context, row.k, inst->GetSrcChannelUsage(row.k)), row.constant)
+        << PrintInst(inst) << " source " << row.k;
+  }
+}
+
+// A source read as -z of (7, 2, 2) carries -2 everywhere: the first channel that holds it, y, is read in all four.
+TEST_F(SourceQueries, TheChannelThatHoldsAValueIsFoundWithTheSourcesModifiers) {
+  SCInst* const def = Constants({FloatBits(7.0f), FloatBits(2.0f), FloatBits(2.0f), 0});
+  def->mask = kChannelsXYZ;
+  SCInst* const add = Add(FAdd, {def, Value()});
+  add->SetSwizzle(1, Swizzle::Replicate(kZ));
+  add->Operand(1).neg = true;
+  SCValueNumbering numbering(unit);
+  SCSimplifyContext context(numbering, add);
+  CanonicalizeSrcSwizzles(context);
+  EXPECT_EQ(add->GetSwizzle(1), Swizzle::Replicate(kY));
+}
+
+// Two negations of the factors of a product cancel; one stays, and so do those of a sum.
+TEST_F(SourceQueries, TwoNegatedFactorsOfAProductCancel) {
+  struct Row {
+    IrOp op;
+    bool negateSecond;
+    bool cancels;
+  };
+  const Row rows[] = {
+      {FMulLegacy, true, true}, {FMadLegacy, true, true}, {Dot3Legacy, true, true}, {Dot4Legacy, true, true},
+      {FMul, true, true},       {FMad, true, true},       {FMul, false, false},     {FAdd, true, false},
+  };
+  for (const Row& row : rows) {
+    SCInst* const inst = Add(row.op);
+    for (const u32 k : inst->FixedSrcs()) inst->SetSrcDef(k, Value());
+    inst->Operand(1).neg = true;
+    inst->Operand(2).neg = row.negateSecond;
+    CancelDoubleNegation(inst);
+    EXPECT_EQ(!inst->GetSrcNeg(1) && !inst->GetSrcNeg(2), row.cancels) << PrintInst(inst);
+    EXPECT_EQ(inst->GetSrcNeg(1), !row.cancels) << PrintInst(inst);
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -16,15 +16,82 @@ u32 GiveRegister(SCInst* input, u32 number) {
   return number;
 }
 
+// Where the declarations of the barycentric pairs go: two pairs share a register, the second in z and w, unless the
+// one before has a register of its own. The pull model's three values take one.
+struct BarycentricPlace {
+  i32 reg = -1;
+  ChannelSet channels;
+};
+using BarycentricPlaces = std::array<BarycentricPlace, kNumInterpolationModes>;
+
+BarycentricPlaces PlaceBarycentrics(const std::array<SCInst*, kNumInterpolationModes>& byMode) {
+  BarycentricPlaces places{};
+  u32 next = 0;
+  const BarycentricPlace* previous = nullptr;
+  for (u32 mode = 0; mode < kNumInterpolationModes; ++mode) {
+    if (!byMode[mode]) continue;
+    const bool hasThree = mode == ToUnderlying(InterpolationMode::PullModel);
+    if (!hasThree && previous && previous->channels == kChannelsXY) {
+      places[mode] = {previous->reg, kChannelsZW};
+    } else {
+      next = GiveRegister(byMode[mode], next) + 1;
+      places[mode] = {i32(next - 1), hasThree ? kChannelsXYZ : kChannelsXY};
+    }
+    previous = &places[mode];
+  }
+  return places;
+}
+
+Swizzle ShiftedToUpperPair(Swizzle swizzle) {
+  for (u32 position = 0; position < kNumChannels; ++position) {
+    if (swizzle[position] == kX || swizzle[position] == kY) swizzle.Set(position, swizzle[position] + kZ);
+  }
+  return swizzle;
+}
+
+// A reader of a pair that its declaration holds in z and w takes it from there.
+void ReadUpperPairs(SCShaderUnit& unit, const std::array<SCInst*, kNumInterpolationModes>& byMode) {
+  const auto isUpper = [&](const SCInst* def) {
+    return def && def->mask.Written() == kChannelsZW && std::ranges::find(byMode, def) != byMode.end();
+  };
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (SCInst* const inst : block->Insts()) {
+      for (const u32 k : inst->Srcs()) {
+        if (!isUpper(inst->GetSrcDef(k))) continue;
+        // The source that the target's rule names; a copy of the pair reads it as its first.
+        if (k == (inst->Is(IrOp::MovBarycentric) ? 1u : 2u)) {
+          SCTarget::SelectUpperChannelSwizzle(*inst);
+        } else {
+          inst->SetSwizzle(k, ShiftedToUpperPair(inst->GetSwizzle(k)));
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
-// Instruction selection finds the VGPRs of each kind by the inputs that are enabled.
+// Instruction selection finds the VGPRs of each kind by the inputs that are enabled; the numbers here keep the
+// declarations apart in the middle IR.
 void SCTarget::AssignBarycentricRegisters(std::span<SCInst* const> declarations) {
+  std::array<SCInst*, kNumInterpolationModes> byMode{};
   for (SCInst* const declaration : declarations) {
-    const bool hasThree = declaration->Io().index == ToUnderlying(InterpolationMode::PullModel);
-    declaration->mask = hasThree ? kChannelsXYZ : kChannelsXY;
+    if (declaration->Io().index >= kNumInterpolationModes) compiler_.Fail(SCError::InvalidInputRegister);
+    byMode[declaration->Io().index] = declaration;
+  }
+  const BarycentricPlaces places = PlaceBarycentrics(byMode);
+  for (u32 mode = 0; mode < kNumInterpolationModes; ++mode) {
+    if (!byMode[mode]) continue;
+    SCInst* const declaration = byMode[mode];
+    declaration->mask = places[mode].channels;
     declaration->Dst().regType = RegType::Temp;
-    GiveRegister(declaration, 0);
+    declaration->Dst().regNum = places[mode].reg;
+    declaration->Set(InstFlag::TargetDstReg);
+  }
+  ReadUpperPairs(compiler_.Unit(), byMode);
+  // Each pair that shares a register follows the one it joins.
+  for (const auto& [first, second] : {std::pair{1u, 2u}, std::pair{4u, 5u}}) {
+    if (byMode[first] && byMode[second]) byMode[first]->Block()->InsertAfter(byMode[first], byMode[second]);
   }
 }
 

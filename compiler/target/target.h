@@ -50,6 +50,7 @@ enum class InterpolationMode : u8 {
   LinearCentroid = 5,
   PullModel = 6,
 };
+inline constexpr u32 kNumInterpolationModes = 7;
 
 // As QORIL's conditional instructions number them.
 enum class Relation : u8 { Ne = 0, Eq = 1, Ge = 2, Gt = 3, Le = 4, Lt = 5 };

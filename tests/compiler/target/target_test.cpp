@@ -376,6 +376,74 @@ TEST(Target, TheUpperPairOfADeclarationIsReadInBothHalves) {
   }
 }
 
+// Two barycentric pairs share a register, the second in z and w, where the one before has x and y of its own; the pull
+// model's three values take a register of their own. Readers of a pair in z and w take it from there, and the
+// declarations of the modes that pair up lie side by side.
+TEST(Target, BarycentricPairsShareRegisters) {
+  struct Place {
+    u32 mode;
+    i32 reg;
+    ChannelSet channels;
+  };
+  const std::vector<std::vector<Place>> cases = {
+      {{0, 0, kChannelsXY}, {1, 0, kChannelsZW}, {3, 1, kChannelsXY}},
+      {{6, 2, kChannelsXYZ}, {5, 1, kChannelsZW}, {4, 1, kChannelsXY}, {2, 0, kChannelsZW}, {1, 0, kChannelsXY}},
+      {{0, 0, kChannelsXY}, {2, 0, kChannelsZW}},
+      {{5, 0, kChannelsXY}, {6, 1, kChannelsXYZ}},
+  };
+  const Swizzle pair(kX, kY, kY, kY), copied(kX, kY, kX, kY);
+  for (const std::vector<Place>& places : cases) {
+    TestCompiler compiler(15, SCStage::Pixel);
+    CreateShaderUnit(compiler);
+    SCShaderUnit& unit = compiler->Unit();
+    unit.flags.Set(UnitFlag::SsaForm);
+    SCInst* const other = SCCreateInst(unit, IrOp::Undefined);
+    other->SetDstToOwnTemp();
+    unit.Entry()->AppendInst(other);
+    std::array<SCInst*, kNumInterpolationModes> declarations{}, readers{}, copies{};
+    for (const Place& place : places) {
+      SCInst* const declaration = declarations[place.mode] = SCCreateInst(unit, IrOp::PixelInput);
+      declaration->SetDstToOwnTemp();
+      declaration->Io().declaredType = RegType::Barycentric;
+      declaration->Io().index = place.mode;
+      unit.Entry()->AppendInst(declaration);
+      SCInst* const reader = readers[place.mode] = SCCreateInst(unit, IrOp::InterpXY);
+      reader->SetDstToOwnTemp();
+      reader->SetSrcDef(1, other);
+      reader->SetSrcDef(2, declaration);
+      reader->SetSwizzle(2, pair);
+      SCInst* const copy = copies[place.mode] = SCCreateInst(unit, IrOp::Mov);
+      copy->SetDstToOwnTemp();
+      copy->SetSrcDef(1, declaration);
+      copy->SetSwizzle(1, copied);
+    }
+    for (SCInst* const inst : readers) {
+      if (inst) unit.Exit()->AppendInst(inst);
+    }
+    for (SCInst* const inst : copies) {
+      if (inst) unit.Exit()->AppendInst(inst);
+    }
+    ASSERT_EQ(compiler->Try([&] { unit.Target().AssignDeclarationRegisters(); }), SCError::None)
+        << compiler->LastFailure();
+
+    for (const Place& place : places) {
+      const SCInst* const declaration = declarations[place.mode];
+      const bool isUpper = place.channels == kChannelsZW;
+      EXPECT_EQ(declaration->Dst().regNum, place.reg) << "mode " << place.mode;
+      EXPECT_EQ(declaration->Dst().regType, RegType::Temp);
+      EXPECT_TRUE(declaration->Has(InstFlag::TargetDstReg));
+      EXPECT_EQ(declaration->mask.Written(), place.channels) << "mode " << place.mode;
+      EXPECT_EQ(readers[place.mode]->GetSwizzle(2), isUpper ? Swizzle(kZ, kW, kZ, kW) : pair) << "mode " << place.mode;
+      EXPECT_EQ(copies[place.mode]->GetSwizzle(1), isUpper ? Swizzle(kZ, kW, kZ, kW) : copied) << "mode " << place.mode;
+    }
+    for (const auto& [first, second] : {std::pair{1u, 2u}, std::pair{4u, 5u}}) {
+      if (declarations[first] && declarations[second]) {
+        EXPECT_EQ(declarations[first]->Next(), declarations[second]);
+      }
+    }
+  }
+}
+
 // A ring write takes its value unswizzled and its offset from x; an array store its value exactly as it stands and its
 // index from x; an array load reads its index from x, or from any one channel of a literal.
 TEST(Target, MemoryOperandsTakeOnlyTheSwizzlesTheHardwareReads) {

@@ -67,4 +67,22 @@ void SCTargetBase::CompleteDefaultPosition(SCShaderUnit& unit) const {
   unit.outputs.position->Io().noStreamOut = true;
 }
 
+SCInst* SCTargetBase::RenumberParamWrites(std::span<SCInst* const> writes) {
+  SCInst* first = nullptr;
+  u32 next = 0;
+  for (SCInst* const write : writes) {
+    if (!write) continue;
+    const u32 index = next++;
+    write->Dst().regNum = i32(index);
+    write->Io().index = index;
+    if (SCIlSymbol* const symbol = write->GetDstSymbol()) symbol->regNum = i32(index);
+    for (ChannelSemantic& channel : write->Io().channels) {
+      channel.index = u16(index);
+      channel.mode = 0;
+    }
+    if (index == 0) first = write;
+  }
+  return first;
+}
+
 }  // namespace qor::sc

@@ -164,6 +164,11 @@ void SCTarget::SetParamInst(SCInst* write) {
   state.colorWrites[write->Io().index] = write;
 }
 
+void SCTarget::AssignParamIndices() {
+  if (compiler_.IsOptionEnabled(Option::NoRemapColourTargets)) return;
+  if (SCInst* const first = RenumberParamWrites(state.colorWrites)) compiler_.Unit().outputs.color = first;
+}
+
 void SCTarget::AssignDeclarationRegisters() {
   SCShaderUnit& unit = compiler_.Unit();
   SCArenaVector<SCInst*> barycentrics(compiler_.PassArena());

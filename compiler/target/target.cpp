@@ -69,6 +69,19 @@ bool SCTarget::RunsAsHardwareVertexStage() const {
          !RunsAsLocalStage();
 }
 
+// ---- The driver's constant buffers
+
+SCInst* SCTarget::GetConstantTableInst() {
+  if (state.constantTable) return state.constantTable;
+  SCShaderUnit& unit = compiler_.Unit();
+  SCIlSymbol* const buffer = unit.symbols.GetOrCreate(RegType::ConstBuffer, i32(GetFloatConstBuffer()));
+  SCInst* const def = SCCreateInst(unit, IrOp::SymbolDef, buffer, {});
+  def->SymbolDef().number = GetFloatConstBuffer();
+  buffer->AddDef(def);
+  unit.Entry()->AppendInst(def);
+  return state.constantTable = def;
+}
+
 // ---- Registers
 
 InputLocation SCTarget::LocateSystemValue(RegType type, i32 number) {

@@ -71,6 +71,7 @@ struct SCStageState {
   SCOutputDeclarations outputs{};
   i32 maxOutputIndex = 0;
   std::array<SCInst*, kMaxColorTargets> colorWrites{};
+  SCInst* constantTable = nullptr;  // The definition of the program's float constants' buffer, once it is made.
 
   std::array<SCStreamState, kMaxStreams> streams{};
   i32 activeStream = -1;  // The rasterized one, or a mask of them; -1 for none.
@@ -159,6 +160,8 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
   u32 GetConstantDataBuffer() const { return PickBuffer(kConstantDataBuffer, Chip().constantDataBuffer); }
   u32 GetHsConstBuffer() const { return PickBuffer(kTessellationBuffer, Chip().tessellationBuffer); }
   u32 GetGroupCountConstBuffer() const override { return PickBuffer(kGroupCountBuffer, Chip().groupCountBuffer); }
+  // The definition of GetFloatConstBuffer's buffer, at the end of the entry block. It is made once in a compile.
+  SCInst* GetConstantTableInst();
 
   // ---- Registers
 
@@ -203,6 +206,9 @@ class SCTarget final : public SCTargetBase, public SCTargetRules {
   // Records the write of a colour target.
   void SetParamInst(SCInst* write) override;
   std::span<SCInst* const> ColorWrites() const override { return state.colorWrites; }
+  // Numbers the colour writes 0, 1, 2 ... in the order of their targets, unless the client keeps the targets' numbers.
+  // The one numbered 0 becomes the unit's colour output.
+  void AssignParamIndices();
 
   // ---- Geometry streams
 

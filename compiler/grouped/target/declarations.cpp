@@ -101,20 +101,7 @@ void SCTargetClassic::SetParamInst(SCInst* inst) {
 }
 
 void SCTargetClassic::AssignParamIndices() {
-  if (!UsesParamIndices()) return;
-  u32 next = 0;
-  for (SCInst* const inst : state.paramInsts) {
-    if (!inst) continue;
-    const u32 index = next++;
-    inst->Dst().regNum = i32(index);
-    inst->Io().index = index;
-    if (SCIlSymbol* const symbol = inst->GetDstSymbol()) symbol->regNum = i32(index);
-    for (ChannelSemantic& channel : inst->Io().channels) {
-      channel.index = u16(index);
-      channel.mode = 0;
-    }
-    if (index == 0) state.firstParamInst = inst;
-  }
+  if (UsesParamIndices()) state.firstParamInst = RenumberParamWrites(state.paramInsts);
 }
 
 void SCTargetClassic::RecordExportSemantics(const SCInst& inst) {

@@ -444,6 +444,61 @@ TEST(Target, BarycentricPairsShareRegisters) {
   }
 }
 
+// The colour writes are numbered densely in the order of their targets, as target, register and channel index, the
+// usage kept; the first becomes the unit's colour output. A client that keeps the targets' numbers keeps them all.
+TEST(Target, ColourWritesAreNumberedInTheOrderOfTheirTargets) {
+  for (const bool keepsNumbers : {false, true}) {
+    TestCompiler compiler(15, SCStage::Pixel);
+    if (keepsNumbers) {
+      compiler.Enable(Option::NoRemapColourTargets);
+      compiler.Restart(SCStage::Pixel);
+    }
+    CreateShaderUnit(compiler);
+    SCShaderUnit& unit = compiler->Unit();
+    std::array<SCIlSymbol*, 2> colours{};
+    std::array<SCInst*, 2> writes{};
+    for (u32 i = 0; i < 2; ++i) {
+      colours[i] = unit.symbols.GetOrCreate(RegType::Color, i32(2 * i + 1));
+      writes[i] = colours[i]->GetFirstDef();
+      ASSERT_EQ(unit.Target().ColorWrites()[2 * i + 1], writes[i]);
+      writes[i]->Io().channels[kX].mode = 3;
+    }
+    const ChannelUsage usage = writes[0]->Io().channels[kW].usage;
+    unit.Target().AssignParamIndices();
+    for (u32 i = 0; i < 2; ++i) {
+      const u32 number = keepsNumbers ? 2 * i + 1 : i;
+      SCOPED_TRACE(testing::Message() << "colour " << 2 * i + 1 << (keepsNumbers ? ", numbers kept" : ""));
+      EXPECT_EQ(writes[i]->Io().index, number);
+      EXPECT_EQ(writes[i]->Dst().regNum, i32(number));
+      EXPECT_EQ(colours[i]->regNum, i32(number));
+      EXPECT_EQ(writes[i]->Io().channels[kW].index, number);
+      EXPECT_EQ(writes[i]->Io().channels[kW].usage, usage);
+      EXPECT_EQ(writes[i]->Io().channels[kX].mode, keepsNumbers ? 3 : 0);
+    }
+    EXPECT_EQ(unit.outputs.color, keepsNumbers ? nullptr : writes[0]);
+  }
+}
+
+// The buffer of the program's float constants is defined once in a compile, at the end of the entry block.
+TEST(Target, TheConstantTableIsDefinedOnce) {
+  TestCompiler compiler(15, SCStage::Pixel);
+  CreateShaderUnit(compiler);
+  SCShaderUnit& unit = compiler->Unit();
+  SCTarget& target = unit.Target();
+  SCInst* const table = target.GetConstantTableInst();
+  EXPECT_TRUE(table->Is(IrOp::SymbolDef));
+  EXPECT_EQ(table->DstType(), RegType::ConstBuffer);
+  EXPECT_EQ(table->Dst().regNum, i32(target.GetFloatConstBuffer()));
+  EXPECT_EQ(table->SymbolDef().number, target.GetFloatConstBuffer());
+  EXPECT_EQ(table->GetDstSymbol(), unit.symbols.Find(RegType::ConstBuffer, i32(target.GetFloatConstBuffer())));
+  EXPECT_EQ(table->GetDstSymbol()->GetFirstDef(), table);
+  EXPECT_EQ(table->Block(), unit.Entry());
+  EXPECT_EQ(table->Next(), unit.Entry()->EndMarker());
+  EXPECT_EQ(target.GetConstantTableInst(), table);
+  target.ResetForCompile();
+  EXPECT_NE(target.GetConstantTableInst(), table);
+}
+
 // A ring write takes its value unswizzled and its offset from x; an array store its value exactly as it stands and its
 // index from x; an array load reads its index from x, or from any one channel of a literal.
 TEST(Target, MemoryOperandsTakeOnlyTheSwizzlesTheHardwareReads) {

@@ -93,10 +93,15 @@ class EmitLowering {
     const u32 registerPitch = isInLds_ ? 1 : kNumChannels * sizeof(u32) * maxVertices_;
     const SCSymbolBuilder b = SCSymbolBuilder::Before(write);
     SCIlSymbol* const vertex = offsets_[write->Io().stream];
-    ReplaceSrc(write, kOffsetSrc,
-               IsIndexedWrite(write)
-                   ? b.ComputeScalar(IrOp::UMad24, {SourceOf(write, kOffsetSrc), IntLiteral(registerPitch), vertex})
-                   : b.ComputeScalar(IrOp::IAdd, {vertex, IntLiteral(registerPitch * write->Io().index)}));
+    if (!IsIndexedWrite(write)) {
+      ReplaceSrc(write, kOffsetSrc,
+                 b.ComputeScalar(IrOp::IAdd, {vertex, IntLiteral(registerPitch * write->Io().index)}));
+    } else if (isInLds_) {
+      ReplaceSrc(write, kOffsetSrc, b.ComputeScalar(IrOp::IAdd, {SourceOf(write, kOffsetSrc), vertex}));
+    } else {
+      ReplaceSrc(write, kOffsetSrc,
+                 b.ComputeScalar(IrOp::UMad24, {SourceOf(write, kOffsetSrc), IntLiteral(registerPitch), vertex}));
+    }
   }
 
   void LowerEmit(SCInst* emit) const {

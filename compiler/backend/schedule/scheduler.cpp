@@ -288,12 +288,26 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
     consider(Strategy::InOrder, nullptr, false);
     consider(Strategy::TopDown, nullptr, false);
     const SCBlockScheduler::BurstLoads loads = scheduler.LoadsForBursts();
+    // The in-order trial stands for a burst trial that would place the same order, but the last, which settles the use
+    // counts for the next block.
+    const bool burstsKeepOrder = scheduler.BurstsKeepInitialOrder();
     SCSchedParams& params = *scheduler.params;
     SCArenaVector<BurstTrial> bursts(arena_);
     for (const SCBurstRow& row : kBurstRows) {
       const bool last = &row == &kBurstRows[std::size(kBurstRows) - 1];
       const BurstInputs inputs = InputsOfBurstTrial(row, loads, params.gapCount);
       const auto same = std::ranges::find(bursts, inputs, &BurstTrial::inputs);
+      if (same == bursts.end() && burstsKeepOrder && !last) {
+        const BurstTrial inOrder{inputs, priced.front(), scheduler.GapAfterInitialOrder(params.gapCount)};
+        CheckSameBurstTrial(scheduler, row, targetOccupancy, priced, inOrder);
+        params.TakeRow(row);
+        params.gapCount = inOrder.endGap;
+        trial = *inOrder.result;
+        priced.push_back(arena_.New<Candidate>(trial));
+        bursts.push_back({inputs, priced.back(), params.gapCount});
+        judge();
+        continue;
+      }
       if (same == bursts.end()) {
         consider(Strategy::Bursts, &row, last);
         if (!last) bursts.push_back({inputs, priced.back(), params.gapCount});

@@ -271,12 +271,16 @@ void SCBlockScheduler::ScheduleOrder(std::span<SCSchedNode* const> order) {
 
 // --- Top down by critical path ---
 
-// A lane mask that a VALU instruction just wrote is best read at once.
-SCSchedNode* SCBlockScheduler::PickMaskConsumer() {
-  if (result.empty() || !result.back()->inst.IsValu()) return nullptr;
-  SCSchedNode* chosen = result.back();
-  if (chosen->inst.Is(Op::VMovB32) && chosen->inst.Has(MachineInstFlag::LegalizationCopy) && result.size() >= 2) {
-    SCSchedNode* before = result[result.size() - 2];
+namespace {
+
+// A lane mask that a VALU instruction just wrote is best read at once: after the nodes of `placed`, the one reader of
+// the mask that the last of them wrote, or the plain move that the reader waits for, when that one is ready.
+template <typename IsPlaced, typename IsReady>
+SCSchedNode* MaskConsumerAfter(std::span<SCSchedNode* const> placed, IsPlaced isPlaced, IsReady isReady) {
+  if (placed.empty() || !placed.back()->inst.IsValu()) return nullptr;
+  const SCSchedNode* chosen = placed.back();
+  if (chosen->inst.Is(Op::VMovB32) && chosen->inst.Has(MachineInstFlag::LegalizationCopy) && placed.size() >= 2) {
+    const SCSchedNode* before = placed[placed.size() - 2];
     if (before->inst.IsValu() && before->inst.GetLaneMaskDstIndex() >= 0) chosen = before;
   }
   const i32 maskIndex = chosen->inst.GetLaneMaskDstIndex();
@@ -292,18 +296,22 @@ SCSchedNode* SCBlockScheduler::PickMaskConsumer() {
   }
   if (!consumer) return nullptr;
   for (const SCSchedEdge& edge : consumer->preds) {
-    if (edge.node->scheduled) continue;
+    if (isPlaced(*edge.node)) continue;
     SCSchedNode& pred = *edge.node;
     const bool isPlainMove = pred.inst.Is(Op::VMovB32) && !pred.inst.Has(MachineInstFlag::LegalizationCopy);
-    if (isPlainMove && pred.AllPredsScheduled() && pred.inList) {
-      ready->Remove(pred, Alu);
-      return &pred;
-    }
-    return nullptr;
+    return isPlainMove && isReady(pred) ? &pred : nullptr;
   }
-  if (!consumer->inList) return nullptr;
-  ready->Remove(*consumer, Alu);
-  return consumer;
+  return isReady(*consumer) ? consumer : nullptr;
+}
+
+}  // namespace
+
+SCSchedNode* SCBlockScheduler::PickMaskConsumer() {
+  SCSchedNode* taken = MaskConsumerAfter(
+      result, [](const SCSchedNode& node) { return node.scheduled; },
+      [](const SCSchedNode& node) { return node.AllPredsScheduled() && node.inList; });
+  if (taken) ready->Remove(*taken, Alu);
+  return taken;
 }
 
 void SCBlockScheduler::ScheduleTopDown(bool fromLiveIn) {
@@ -351,6 +359,34 @@ SCBlockScheduler::BurstLoads SCBlockScheduler::LoadsForBursts() const {
     loads.scalar |= bucket == SmemLoad;
   }
   return loads;
+}
+
+// Whether the burst strategy would place the nodes in their initial order. It does when every node waits in the list of
+// ALU work, which keeps the order of positions, every edge runs forward in that order, and after each node the reader
+// of a lane mask that it wrote is the next node or is not taken out of turn.
+bool SCBlockScheduler::BurstsKeepInitialOrder() const {
+  for (const SCSchedNode* node : nodes) {
+    if (node->bucket != Alu) return false;
+    for (const SCSchedEdge& edge : node->preds) {
+      if (edge.node->origIndex >= node->origIndex) return false;
+    }
+  }
+  for (u32 placed = 1; placed < nodes.size(); ++placed) {
+    const auto isPlaced = [placed](const SCSchedNode& node) { return node.origIndex < placed; };
+    const auto isReady = [&](const SCSchedNode& node) {
+      return !isPlaced(node) &&
+             std::all_of(node.preds.begin(), node.preds.end(), [&](const auto& e) { return isPlaced(*e.node); });
+    };
+    const SCSchedNode* taken = MaskConsumerAfter(std::span(nodes).first(placed), isPlaced, isReady);
+    if (taken && taken != nodes[placed]) return false;
+  }
+  return true;
+}
+
+// The instructions since the last vector-memory load after a burst schedule in the initial order.
+i32 SCBlockScheduler::GapAfterInitialOrder(i32 gap) const {
+  for (const SCSchedNode* node : nodes) gap = node->inst.IsVectorMemory() && node->isLoad ? 0 : gap + 1;
+  return gap;
 }
 
 void SCBlockScheduler::StartBurst(ReadyBucket bucket) {

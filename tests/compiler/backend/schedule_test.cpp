@@ -562,6 +562,55 @@ TEST(InstScheduler, AShortBurstOfLoadsWaitsOnlyForNearbyWork) {
   }
 }
 
+// Where the graph shows that a burst schedule keeps the initial order, the scheduler prices the in-order trial in its
+// place; the burst strategy, run, gives that order.
+TEST(InstScheduler, BurstsKeepTheInitialOrderWhereTheGraphSaysSo) {
+  u32 kept = 0, notKept = 0;
+  for (u32 seed = 0; seed < 120 && !HasFailure(); ++seed) {
+    SCOPED_TRACE(seed);
+    RandomProgram program(seed, {.depth = 1 + seed % 3, .statements = 8});
+    CreateUseCounts(program.cfg, program.compiler->PassArena());
+    for (SCMachineBlock* block : program.cfg.Blocks()) {
+      BlockGraph scheduler(program.compiler, *block);
+      if (scheduler.nodes.empty()) continue;
+      const bool keeps = scheduler.BurstsKeepInitialOrder();
+      ++(keeps ? kept : notKept);
+      scheduler.params->StartBursts();
+      scheduler.ScheduleBursts(false);
+      if (keeps) {
+        EXPECT_TRUE(std::ranges::equal(scheduler.result, scheduler.nodes)) << "B" << block->Id();
+      }
+    }
+    for (SCMachineBlock* block : program.cfg.Blocks()) {
+      for (SCMachineInst* inst : block->Insts()) inst->passData = nullptr;
+    }
+  }
+  EXPECT_GT(kept, 0u);
+  EXPECT_GT(notKept, 0u);
+}
+
+// The reader of a carry goes right after its writer in a burst schedule: where other work lies between them, the burst
+// order is not the initial one, and the graph says so.
+TEST(InstScheduler, ACarryReadOutOfTurnKeepsBurstsFromTheInitialOrder) {
+  for (const bool readerNext : {false, true}) {
+    SCOPED_TRACE(readerNext);
+    test::MachineIrFixture f;
+    SCMachineInst* const x = f.Input();
+    SCMachineInst* const add = f.b.EmitWithCarry(VAddCoU32, x, x);
+    const auto read = [&] { f.b.Emit(VCndmaskB32, Carry(add), 0, 1)->SetKept(); };
+    if (readerNext) read();
+    f.b.Emit(VMulF32, x, x)->SetKept();
+    if (!readerNext) read();
+    add->SetKept();
+    CreateUseCounts(f.cfg, f.compiler->PassArena());
+    BlockGraph scheduler(f.compiler, *f.entry);
+    EXPECT_EQ(scheduler.BurstsKeepInitialOrder(), readerNext);
+    scheduler.params->StartBursts();
+    scheduler.ScheduleBursts(false);
+    EXPECT_EQ(std::ranges::equal(scheduler.result, scheduler.nodes), readerNext);
+  }
+}
+
 // What leads to a kill comes first in the initial order, which breaks the ready lists' ties; the rest keeps its order
 // after it.
 TEST(InstScheduler, WhatLeadsToAKillTakesTheFirstPositions) {

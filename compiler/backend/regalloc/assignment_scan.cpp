@@ -64,7 +64,8 @@ class AssignmentScan {
                    pass.compiler.Isa().GetWaveSize()),
         parked_(pass.arena, state_, conflicts_),
         phiGuard_(pass.arena, state_, conflicts_),
-        exportReads_(pass.arena, state_.regCount) {
+        exportReads_(pass.arena, state_.regCount),
+        operands_(pass.arena) {
     if (pass.compiler.IsOptionEnabled(Option::Xnack)) clauses_.emplace(pass.arena, file_);
   }
 
@@ -114,19 +115,14 @@ class AssignmentScan {
 
   bool Visit(SCMachineInst* inst) {
     if (clauses_) ReleaseKilledSources(clauses_->Visit(inst), /*early=*/false);
-    ReleaseKilledSources(inst, /*early=*/false);
-    bool fits = true;
-    bool hasDestinations = false;
-    ForEachDestination(inst, file_, [&](u32 index, u32, u32) {
-      fits = fits && (AssignDestination(inst, index) || AssignOutsideClause(inst, index));
-      hasDestinations = true;
-    });
-    if (!fits) return false;
+    operands_.Gather(inst, file_);
+    ReleaseKilledSources(inst, operands_.srcs, /*early=*/false);
+    for (const auto& [index, first, count] : operands_.dsts) {
+      if (!AssignDestination(inst, index) && !AssignOutsideClause(inst, index)) return false;
+    }
     if (IsPixelExport(inst)) NoteExportReads(inst);
-    ReleaseKilledSources(inst, /*early=*/true);
-    if (!hasDestinations) return true;
-    ForEachDestination(
-        inst, file_, [&](u32 index, u32 first, u32 count) { Release(first, count, LateInfo(inst).dsts[index].dead); });
+    ReleaseKilledSources(inst, operands_.srcs, /*early=*/true);
+    for (const auto& [index, first, count] : operands_.dsts) Release(first, count, LateInfo(inst).dsts[index].dead);
     return true;
   }
 
@@ -134,11 +130,18 @@ class AssignmentScan {
   void ReleaseKilledSources(const SCMachineInst* inst, bool early) {
     if (!inst) return;
     ForEachSource(inst, file_, [&](u32 index, u32 first, u32 count) {
-      const SCLateSrcInfo& src = LateInfo(inst).srcs[index];
-      if (src.early != early) return;
-      Release(first, count, clauses_ ? src.lastUse & ~clauses_->Deferred(inst, index) : src.lastUse,
-              file_ == RegFile::Vector && HoldsStoreData(inst));
+      ReleaseIfKilled(inst, {index, first, count}, early);
     });
+  }
+  void ReleaseKilledSources(const SCMachineInst* inst, std::span<const SCFileOperand> srcs, bool early) {
+    for (const SCFileOperand& src : srcs) ReleaseIfKilled(inst, src, early);
+  }
+  void ReleaseIfKilled(const SCMachineInst* inst, const SCFileOperand& operand, bool early) {
+    const SCLateSrcInfo& src = LateInfo(inst).srcs[operand.index];
+    if (src.early != early) return;
+    Release(operand.first, operand.count,
+            clauses_ ? src.lastUse & ~clauses_->Deferred(inst, operand.index) : src.lastUse,
+            file_ == RegFile::Vector && HoldsStoreData(inst));
   }
 
   // An export reads its registers after it has issued. A pixel shader's exports come in a row, and each may first pack
@@ -237,6 +240,7 @@ class AssignmentScan {
   Guard phiGuard_;
   SCBitVector exportReads_;                 // In the block so far.
   std::optional<SCClauseTracker> clauses_;  // Where a memory access is issued again after a fault.
+  SCFileOperands operands_;                 // Of the instruction being visited.
 };
 
 }  // namespace

@@ -46,7 +46,8 @@ class ConflictScan {
         removal_(removal),
         wantsAffinities_(!pass.compiler.IsOptionEnabled(Option::CoalesceRegisters) ||
                          pass.Numbering().nextReg >= kMaxCoalescedDwords),
-        live_(pass.arena, pass.Numbering().nextReg) {}
+        live_(pass.arena, pass.Numbering().nextReg),
+        operands_(pass.arena) {}
 
   u32 Run() {
     pass_.affinity.Clear();
@@ -68,16 +69,20 @@ class ConflictScan {
     }
   }
 
+  // The steps read the instruction's operands as they are gathered here.
   void Visit(SCMachineInst* inst) {
+    operands_.Gather(inst, file_);
     if (MarkDeadDwords(inst) && MayRemove(*inst)) return RemoveWithPhiCopies(inst);
     if (inst->IsPhi() && wantsAffinities_) AddAffinities(*inst);
-    if (removal_ == DeadCodeRemoval::SpillCode && inst->Is(Op::Merge)) DropUnreadReloads(inst);
+    if (removal_ == DeadCodeRemoval::SpillCode && inst->Is(Op::Merge) && DropUnreadReloads(inst)) {
+      operands_.Gather(inst, file_);
+    }
 
     AddSources(inst, /*early=*/true);
     NotePressure(0);
-    ForEachDestination(inst, file_, [&](u32, u32 first, u32 count) {
+    for (const auto& [index, first, count] : operands_.dsts) {
       for (u32 value = first; value < first + count; ++value) live_.Remove(value);
-    });
+    }
     AddHardwareConflicts(inst);
     AddSources(inst, /*early=*/false);
     NotePressure(0);
@@ -86,7 +91,7 @@ class ConflictScan {
   // True if the instruction has results in this file only, and none is read.
   bool MarkDeadDwords(const SCMachineInst* inst) const {
     u32 deadDsts = 0;
-    ForEachDestination(inst, file_, [&](u32 index, u32 first, u32 count) {
+    for (const auto& [index, first, count] : operands_.dsts) {
       DwordMask& dead = LateInfo(inst).dsts[index].dead.reset();
       bool isRead = false;
       for (u32 i = 0; i < count; ++i) {
@@ -94,7 +99,7 @@ class ConflictScan {
         isRead |= !dead[i];
       }
       deadDsts += !isRead;
-    });
+    }
     return deadDsts != 0 && deadDsts == inst->GetNumDsts();
   }
 
@@ -109,14 +114,18 @@ class ConflictScan {
     return file_ == RegFile::Scalar ? inst.Is(Op::VReadlaneB32, Op::SBufferLoadDwordx) : inst.Is(Op::BufferLoadDword);
   }
 
-  // A tuple is reloaded dword by dword, and its readers may need only some.
-  void DropUnreadReloads(SCMachineInst* merge) const {
-    if (!IsInFile(merge->GetDst(), file_) || LateInfo(merge).Has(LateInstFlag::Unassigned)) return;
-    if (merge->GetNumSrcSlots() != merge->GetDst()->Dwords()) return;
+  // A tuple is reloaded dword by dword, and its readers may need only some. Answers whether a source was dropped.
+  bool DropUnreadReloads(SCMachineInst* merge) const {
+    if (!IsInFile(merge->GetDst(), file_) || LateInfo(merge).Has(LateInstFlag::Unassigned)) return false;
+    if (merge->GetNumSrcSlots() != merge->GetDst()->Dwords()) return false;
+    bool dropped = false;
     for (u32 i = 0; i < merge->GetNumSrcSlots(); ++i) {
       const SCMachineInst* const def = merge->GetSrcDef(i);
-      if (def && IsReload(*def) && LateInfo(merge).dsts[0].dead[i]) merge->SetSrcImm32(i, 0);
+      if (!def || !IsReload(*def) || !LateInfo(merge).dsts[0].dead[i]) continue;
+      merge->SetSrcImm32(i, 0);
+      dropped = true;
     }
+    return dropped;
   }
 
   void AddAffinities(const SCMachineInst& phi) const {
@@ -136,20 +145,20 @@ class ConflictScan {
   void AddSources(const SCMachineInst* inst, bool early) {
     const std::span<SCLateSrcInfo> srcs = LateInfo(inst).srcs;
     assert(srcs.size() == inst->GetNumSrcSlots());
-    ForEachSource(inst, file_, [&](u32 index, u32 first, u32 count) {
-      if (srcs[index].early != early) return;
+    for (const auto& [index, first, count] : operands_.srcs) {
+      if (srcs[index].early != early) continue;
       DwordMask& lastUse = srcs[index].lastUse.reset();
       for (u32 i = 0; i < count; ++i) lastUse[i] = live_.Insert(first + i);
-    });
+    }
   }
 
   void AddHardwareConflicts(const SCMachineInst* inst) {
-    ForEachDestination(inst, file_, [&](u32 index, u32 first, u32 count) {
+    for (const auto& [index, first, count] : operands_.dsts) {
       const SCLateDstInfo& dst = LateInfo(inst).dsts[index];
       const bool isFixed = dst.constraint == DstConstraint::Fixed;
-      if (!isFixed && !IsPhysical(inst->GetDst(index))) return;
+      if (!isFixed && !IsPhysical(inst->GetDst(index))) continue;
       for (u32 value : live_.Members()) conflicts_.AddRange(value, isFixed ? dst.fixedReg : first, count);
-    });
+    }
 
     if (const SCFunctionInterface* callee = CalleeInterface(*inst)) {
       const SCBitVector& clobbered = file_ == RegFile::Scalar ? callee->clobberScalar : callee->clobberVector;
@@ -172,6 +181,7 @@ class ConflictScan {
   DeadCodeRemoval removal_;
   bool wantsAffinities_;  // The removal of copies does better than they can.
   LiveSet live_;
+  SCFileOperands operands_;  // Of the instruction being visited.
   u32 pressure_ = 0;
 };
 

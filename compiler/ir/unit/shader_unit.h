@@ -64,9 +64,11 @@ struct SCNumberingCounts {
   i32 removedRedundant = 0;  // Instructions and phis whose values an earlier instruction has, against removedInsts.
   i32 removedPhis = 0;       // Of those, the phis.
   i32 forwardedMoves = 0;    // Moves whose readers read the moved value, against copyPropagations.
-  i32 widenedOrReused = 0;   // Instructions made moves of an earlier result, against reusedValues.
-  i32 reusedInPlace = 0;     // Of those, the ones whose values the earlier result has in the same channels.
-  i32 reusedSwizzled = 0;    // And the ones that read them from other channels.
+  // Instructions made moves of an earlier result, and channels that a partial write took over from the value it
+  // kept, with the kept values it then dropped; against reusedValues.
+  i32 widenedOrReused = 0;
+  i32 reusedInPlace = 0;   // Of the moves, those whose values the earlier result has in the same channels.
+  i32 reusedSwizzled = 0;  // And the ones that read them from other channels.
 };
 
 class SCShaderUnit {

@@ -220,6 +220,33 @@ void TryReuseValues(SCSimplifyContext& context, const SCChannelValues& values) {
   }
 }
 
+// One value in every written channel: the channels that the previous value holds it in already may be written too,
+// and once all four are the previous value is read no more.
+void WidenPartialWrite(SCSimplifyContext& context, const SCChannelValues& values) {
+  SCInst* const inst = context.Inst();
+  const TargetOpInfo& target = TargetInfoOf(inst->Opcode());
+  if (!context.Numbering().widensWrites || !inst->HasExtraSrc() || !HasChannelTrackedDst(inst)) return;
+  if (!target.Has(TargetOpFlag::Replicated) || target.Has(TargetOpFlag::ScalarLayout)) return;
+  if (inst->Has(OpTrait::MoveLike) || inst->ReadsIndexedOutput() || inst->mask.Computed().Empty()) return;
+
+  const ValueNumber value = values.numbers[inst->mask.Computed().First()];
+  SCNumberingCounts& counts = context.Unit().numbering;
+  const i32 limit = context.Unit().Compiler().limits.reusedValues;
+  ChannelSet widened;
+  for (const u32 channel : inst->mask.Unwritten()) {
+    if (channel == kW && context.Has(Option::SplitOffW)) continue;
+    if (value == kNoValue || values.numbers[channel] != value || counts.widenedOrReused >= limit) continue;
+    ++counts.widenedOrReused;
+    widened.Set(channel);
+  }
+  if (widened.Empty()) return;
+  inst->mask.Add(widened);
+  context.Numbering().TakeOverChannels(inst, widened);
+  if (inst->WrittenChannels() != kAllChannels) return;
+  ++counts.widenedOrReused;
+  inst->RemoveExtraSrc();
+}
+
 // A phi offers only what it merges itself. What its sources agree on may have been computed under divergence.
 void RecordValues(const SCSimplifyContext& context, const SCChannelValues& values) {
   SCInst* const inst = context.Inst();
@@ -247,6 +274,7 @@ SCInst* SimplifyInstruction(SCValueNumbering& numbering, SCInst* inst) {
   if (SCInst* const source = isReplaceable ? ForwardMove(context) : nullptr) return ReplaceBy(context, source);
 
   const SCChannelValues& values = numbering.Number(context);
+  WidenPartialWrite(context, values);
   if (!isReplaceable) return inst;
   SCInst* const earlier = MayRemoveRedundant(context.Unit()) ? FindSameValueInst(context, values) : nullptr;
   if (earlier) {

@@ -289,4 +289,9 @@ const SCChannelValues& SCValueNumbering::Number(SCSimplifyContext& context) {
   return *(values_.At(inst->Id()) = values_.Arena().New<SCChannelValues>(values));
 }
 
+void SCValueNumbering::TakeOverChannels(SCInst* inst, ChannelSet channels) {
+  SCChannelValues& values = *values_.At(inst->Id());
+  for (const u32 channel : channels) values.writers[channel] = inst;
+}
+
 }  // namespace qor::sc

@@ -28,6 +28,8 @@ class SCValueNumbering {
 
   // Numbers the context's instruction as it stands.
   const SCChannelValues& Number(SCSimplifyContext& context);
+  // The numbered instruction now also writes these channels, with the values its previous value had there.
+  void TakeOverChannels(SCInst* inst, ChannelSet channels);
 
   // Removes an instruction in favour of one with the same values.
   void Replace(SCInst* inst, SCInst* replacement);
@@ -42,6 +44,9 @@ class SCValueNumbering {
 
   // The simplifier's rewrites, against the compiler's rewrite limit; the unit counts what it removes and reuses.
   i32 rewrites = 0;
+  // Whether a partial write may take over the channels whose previous value it would compute anyway. Only the walk
+  // that builds SSA form sets it: later walks number loops optimistically, and may yet find such a value different.
+  bool widensWrites = false;
 
  private:
   using Numbers = std::array<ValueNumber, kNumChannels>;

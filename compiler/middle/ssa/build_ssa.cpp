@@ -43,7 +43,7 @@ bool CanTakeEdge(const SCBlock* block, const SCBlock* succ) {
 // footer of its own loop.
 class Renamer {
  public:
-  explicit Renamer(SCShaderUnit& unit) : unit_(unit), numbering_(unit), defs_(unit) {}
+  explicit Renamer(SCShaderUnit& unit) : unit_(unit), numbering_(unit), defs_(unit) { numbering_.widensWrites = true; }
 
   void Run() {
     struct Frame {

@@ -193,5 +193,62 @@ TEST(SimplifyDriver, APhiWithOnlyOneTakenEdgeTakesItsDefinition) {
   }
 }
 
+// r2.xy = dot(a, b) behind a write of r2 that leaves z and w, or only z, with that value already: the later write
+// takes those channels over, and drops what r2 held before once it writes all four. Only an operation of one value
+// for every channel does.
+TEST(SimplifyDriver, AWriteTakesOverTheChannelsThatHoldItsValueAlready) {
+  struct Case {
+    const char* name;
+    IrOp op;
+    ChannelSet first;  // What the earlier write of r2 gives the value.
+    bool isSameValue;
+    i32 reusedValues;
+    ChannelSet written;
+    i32 widened;
+  };
+  constexpr i32 kAny = SCLimits::kUnlimited;
+  const Case cases[] = {
+      {"z and w", Dot4Legacy, ChannelSet::Of(kZ, kW), true, kAny, kAllChannels, 3},
+      {"z only", Dot4Legacy, ChannelSet::Of(kZ), true, kAny, ChannelSet::Of(kX, kY, kZ), 1},
+      {"another value", Dot4Legacy, ChannelSet::Of(kZ, kW), false, kAny, kChannelsXY, 0},
+      {"no reuse", Dot4Legacy, ChannelSet::Of(kZ, kW), true, 0, kChannelsXY, 0},
+      {"one value per channel", FMulLegacy, ChannelSet::Of(kZ, kW), true, kAny, kChannelsXY, 0},
+  };
+  const auto build = [](Program& program, const Case& c) {
+    const SCIlSource a(program.Input(0), kXXXX), b(program.Input(1), kXXXX);
+    program.Input(2);
+    program.Emit(c.op, {program.R(2), c.first}, {a, c.isSameValue ? b : SCIlSource(program.Input(3), kXXXX)});
+    SCInst* const later = program.Emit(c.op, {program.R(2), kChannelsXY}, {a, b});
+    program.Output(program.R(2));
+    return later;
+  };
+  const auto input = [](u32 number, u32 channel) { return FloatBits(float(number * 4 + channel) - 6.5f); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program(SCStage::Compute, 5);
+    program.compiler->limits.reusedValues = c.reusedValues;
+    // The later write stays as it is written, and is not made a move of the earlier one.
+    program.compiler->limits.rewrites = 0;
+    SCInst* const later = build(program, c);
+    ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
+    ASSERT_TRUE(later->IsLive()) << PrintUnit(program.unit);
+    EXPECT_EQ(later->WrittenChannels(), c.written) << PrintUnit(program.unit);
+    EXPECT_EQ(later->HasExtraSrc(), c.written != kAllChannels);
+    EXPECT_EQ(program.unit.numbering.widenedOrReused, c.widened);
+
+    // The whole middle end computes the same as the program does without widening.
+    std::vector<std::vector<u32>> results;
+    for (const i32 reusedValues : {c.reusedValues, 0}) {
+      Program whole(SCStage::Compute, 5);
+      whole.compiler->limits.reusedValues = reusedValues;
+      build(whole, c);
+      ASSERT_TRUE(whole.RunMiddleEnd());
+      results.push_back(Interpreter(input).Run(whole.unit));
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0].size(), 4u);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

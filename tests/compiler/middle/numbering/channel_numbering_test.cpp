@@ -1,0 +1,135 @@
+// What value numbering makes of constants that an instruction reads through its source modifiers and writes through
+// its own: the number of the constant that results, with no modifier left over to tell two readers apart.
+#include "compiler/middle/numbering/simplify_context.h"
+#include "tests/compiler/middle/program_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+struct Modifiers {
+  bool abs = false;
+  bool neg = false;
+  i16 outputScale = 0;
+  bool clamp = false;
+};
+
+// Every source reads the components through the swizzle.
+SCInst* ReadConstants(Program& program, IrOp op, std::span<const u32> bits, Swizzle swizzle, Modifiers modifiers) {
+  LiteralVector components{};
+  for (u32 i = 0; i < bits.size(); ++i) components[i] = IntLiteral(bits[i]);
+  const PooledLiteral literal = program.unit.literals.FindOrCreate({components.data(), bits.size()});
+  SCInst* const inst = SCCreateInst(program.unit, op);
+  inst->SetDstToOwnTemp();
+  inst->mask = kAllChannels;
+  for (const u32 k : inst->FixedSrcs()) {
+    inst->SetOperandFrom(k, {.def = literal.def,
+                             .regNum = literal.def->Dst().regNum,
+                             .regType = literal.def->DstType(),
+                             .swizzle = ComposeSwizzle(literal.swizzle, swizzle),
+                             .abs = modifiers.abs,
+                             .neg = modifiers.neg});
+  }
+  inst->outputScale = modifiers.outputScale;
+  inst->Set(InstFlag::Clamp, modifiers.clamp);
+  return inst;
+}
+
+TEST(ChannelNumbering, AConstantSourceIsTheConstantItsModifiersMake) {
+  struct Case {
+    const char* name;
+    IrOp op;
+    std::vector<u32> bits;
+    Swizzle swizzle;
+    Modifiers modifiers;
+    std::array<u32, kNumChannels> read;  // By position.
+  };
+  const u32 one = FloatBits(1.0f), minusOne = FloatBits(-1.0f), two = FloatBits(2.0f);
+  const u32 plusZero = FloatBits(0.0f), minusZero = FloatBits(-0.0f);
+  // The high word of the double 1.0, and of -1.0.
+  constexpr u32 kDoubleOneHigh = 0x3FF00000, kDoubleMinusOneHigh = 0xBFF00000;
+  const Case cases[] = {
+      {"negated 1.0 through xxxx", FMul, {one, two}, kXXXX, {.neg = true}, {minusOne, minusOne, minusOne, minusOne}},
+      {"absolute -0.0", FMul, {minusZero}, kXXXX, {.abs = true}, {plusZero, plusZero, plusZero, plusZero}},
+      {"absolute 2.0", FMul, {two}, kXXXX, {.abs = true}, {two, two, two, two}},
+      {"absolute, then negated",
+       FMul,
+       {minusOne},
+       kXXXX,
+       {.abs = true, .neg = true},
+       {minusOne, minusOne, minusOne, minusOne}},
+      // A double's sign is in its high word, the odd channel.
+      {"negated double",
+       DAdd,
+       {0, kDoubleOneHigh},
+       Swizzle{kX, kY, kX, kY},
+       {.neg = true},
+       {0, kDoubleMinusOneHigh, 0, kDoubleMinusOneHigh}},
+      // A conversion to double reads floats.
+      {"negated float into a double", FToD, {one}, kXXXX, {.neg = true}, {minusOne, minusOne, minusOne, minusOne}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program;
+    SCInst* const inst = ReadConstants(program, c.op, c.bits, c.swizzle, c.modifiers);
+    SCValueNumbering numbering(program.unit);
+    const SCSimplifyContext context(numbering, inst);
+    for (const u32 position : kAllChannels) {
+      const ValueNumber value = context.SrcValue(1, position);
+      EXPECT_EQ(value, numbering.Table().GetConstant(c.read[position])) << position;
+      EXPECT_EQ(context.SrcModifiersOf(1, value), 0u) << position;
+    }
+  }
+}
+
+// A move passes its constant on through its output scale and its clamp.
+TEST(ChannelNumbering, AMoveOfAConstantIsTheConstantItWrites) {
+  struct Case {
+    const char* name;
+    float constant;
+    Modifiers modifiers;
+    float written;
+  };
+  const Case cases[] = {
+      {"halved 3.0", 3.0f, {.outputScale = -1}, 1.5f},
+      {"doubled 3.0", 3.0f, {.outputScale = 1}, 6.0f},
+      {"clamped 2.0", 2.0f, {.clamp = true}, 1.0f},
+      {"clamped -2.0", -2.0f, {.clamp = true}, 0.0f},
+      {"clamped 0.5", 0.5f, {.clamp = true}, 0.5f},
+      {"halved and clamped 3.0", 3.0f, {.outputScale = -1, .clamp = true}, 1.0f},
+      {"negated, then clamped 0.5", 0.5f, {.neg = true, .clamp = true}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program;
+    const u32 bits = FloatBits(c.constant);
+    SCInst* const move = ReadConstants(program, Mov, {&bits, 1}, kXXXX, c.modifiers);
+    SCValueNumbering numbering(program.unit);
+    SCSimplifyContext context(numbering, move);
+    const ValueNumber written = numbering.Table().GetConstant(FloatBits(c.written));
+    EXPECT_EQ(numbering.Number(context).numbers, (std::array{written, written, written, written}));
+  }
+}
+
+// A clamp that changes none of the constants it is given goes; one that does stays, and its readers read what it
+// makes: r3 = r2 * a reads 1.0 when r2 is a clamped 2.0.
+TEST(ChannelNumbering, AClampIsKeptOnlyWhereItChangesTheConstant) {
+  for (const float constant : {0.5f, 2.0f}) {
+    SCOPED_TRACE(constant);
+    Program program;
+    SCInst* const move = program.Emit(Mov, program.R(2), {FloatLiteral(constant)});
+    move->Set(InstFlag::Clamp);
+    SCInst* const product = program.Emit(FMul, program.R(3), {program.R(2), program.Input(0)});
+    program.Output(program.R(3));
+    ASSERT_TRUE(program.RunMiddleEnd("BuildSsaAndNumberValues"));
+    EXPECT_EQ(move->Has(InstFlag::Clamp), constant > 1.0f);
+    ASSERT_TRUE(product->IsLive()) << PrintUnit(program.unit);
+    const std::optional<LiteralComponent> read = product->GetSrcLiteral(1, kAllChannels);
+    ASSERT_TRUE(read) << PrintUnit(program.unit);
+    EXPECT_EQ(read->value, FloatBits(std::min(constant, 1.0f))) << PrintUnit(program.unit);
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

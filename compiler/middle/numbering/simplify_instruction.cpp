@@ -276,7 +276,15 @@ SCInst* SimplifyInstruction(SCValueNumbering& numbering, SCInst* inst) {
   const SCChannelValues& values = numbering.Number(context);
   WidenPartialWrite(context, values);
   if (!isReplaceable) return inst;
-  SCInst* const earlier = MayRemoveRedundant(context.Unit()) ? FindSameValueInst(context, values) : nullptr;
+  // Without value simplification an instruction whose values an earlier one has stays where it is, and takes nothing
+  // from the limit on removals: its readers read the earlier one, and dead-code elimination takes it.
+  const bool isLeftInPlace = !inst->IsPhi() && !context.Has(Option::SimplifyValues);
+  const bool mayLookUp = isLeftInPlace || MayRemoveRedundant(context.Unit());
+  SCInst* const earlier = mayLookUp ? FindSameValueInst(context, values) : nullptr;
+  if (earlier && isLeftInPlace) {
+    if (inst->Has(OpTrait::MemoryLoad)) earlier->Set(InstFlag::Reused);
+    return earlier;
+  }
   if (earlier) {
     CountRemoval(context.Unit().numbering, inst);
     return ReplaceBy(context, earlier);

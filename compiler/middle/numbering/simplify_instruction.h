@@ -13,7 +13,7 @@ class SCValueNumbering;
 struct SCNumberingCounts;
 
 // The sources must be linked to numbered definitions. The result is what readers are to read: the instruction itself,
-// or a dominating one that has taken its place.
+// or a dominating one with its values, which has taken its place or, without value simplification, is read instead.
 SCInst* SimplifyInstruction(SCValueNumbering& numbering, SCInst* inst);
 
 // Simplifies the instruction where it stands and numbers it, but looks for no earlier instruction with its values: for

@@ -33,6 +33,45 @@ TEST(SimplifyDriver, WithoutValueSimplificationAnIdentityStays) {
   }
 }
 
+// Of two equal products, the output reads the first where the walk may take the second out, or where the second is
+// left in place for dead-code elimination, which without value simplification is whatever the limit on removals.
+TEST(SimplifyDriver, WithoutValueSimplificationTheLaterOfEqualInstructionsIsLeftToDeadCodeElimination) {
+  struct Case {
+    bool simplifies;
+    i32 removedInsts;
+    u32 productsAfterTheWalk;
+    i32 removedRedundant;
+    bool readsTheFirst;
+  };
+  const Case cases[] = {
+      {true, SCLimits::kUnlimited, 1, 1, true},
+      {true, 0, 2, 0, false},
+      {false, SCLimits::kUnlimited, 2, 0, true},
+      {false, 0, 2, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.simplifies ? "simplifying" : "numbering only") << ", limit "
+                                    << c.removedInsts);
+    std::array<u32, 2> products{};
+    for (const bool isWhole : {false, true}) {
+      Program program;
+      program.compiler->Options().Set(Option::SimplifyValues, c.simplifies);
+      program.compiler->limits.removedInsts = c.removedInsts;
+      const SCIlSource x(program.Input(0), kXXXX), y(program.Input(1), kXXXX);
+      SCInst* const first = program.Emit(IMul, {program.R(2), kChannelsX}, {x, y});
+      program.Emit(IMul, {program.R(3), kChannelsX}, {x, y});
+      SCInst* const write = program.Output(program.R(3), kChannelsX);
+      ASSERT_TRUE(isWhole ? program.RunMiddleEnd() : program.RunMiddleEnd(kNumbering));
+      products[isWhole] = program.Count(IMul);
+      if (isWhole) continue;
+      EXPECT_EQ(program.unit.numbering.removedRedundant, c.removedRedundant);
+      EXPECT_EQ(write->GetSrcDef(1) == first, c.readsTheFirst) << PrintUnit(program.unit);
+    }
+    EXPECT_EQ(products[0], c.productsAfterTheWalk);
+    EXPECT_EQ(products[1], 1u);
+  }
+}
+
 // Constants come first, the one of the lower number first of all.
 TEST(SimplifyDriver, ACommutativeInstructionReadsItsConstantsFirst) {
   Program program;

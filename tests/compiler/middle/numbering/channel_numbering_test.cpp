@@ -1,6 +1,7 @@
 // What value numbering makes of constants that an instruction reads through its source modifiers and writes through
 // its own: the number of the constant that results, with no modifier left over to tell two readers apart.
 #include "compiler/middle/numbering/simplify_context.h"
+#include "tests/compiler/ir/unit_fixture.h"
 #include "tests/compiler/middle/program_fixture.h"
 
 namespace qor::sc {
@@ -128,6 +129,45 @@ TEST(ChannelNumbering, AClampIsKeptOnlyWhereItChangesTheConstant) {
     const std::optional<LiteralComponent> read = product->GetSrcLiteral(1, kAllChannels);
     ASSERT_TRUE(read) << PrintUnit(program.unit);
     EXPECT_EQ(read->value, FloatBits(std::min(constant, 1.0f))) << PrintUnit(program.unit);
+  }
+}
+
+class RepeatedInsts : public UnitFixture {
+ protected:
+  RepeatedInsts() { EnterSsaForm(); }
+};
+
+// Two instructions of one opcode and the same sources are one value only where the opcode computes from its sources
+// alone: one that sends a message, copies a value between scopes, counts in a shared memory or is otherwise not a
+// computation of the ALU gets numbers of its own every time.
+TEST_F(RepeatedInsts, OnlyComputationsOfTheirSourcesAloneShareANumber) {
+  struct Row {
+    IrOp op;
+    u32 numSrcs;
+    bool isOneValue;
+  };
+  const Row rows[] = {
+      {IrOp::FAdd, 2, true},           {IrOp::IMul, 2, true},       {IrOp::Dot4, 2, true},
+      {IrOp::ScopeCopy, 1, false},     {IrOp::Op172, 3, false},     {IrOp::Op176, 1, false},
+      {IrOp::Emit, 1, false},          {IrOp::GdsAppend, 1, false}, {IrOp::GdsConsume, 1, false},
+      {IrOp::RegisterInput, 0, false},
+  };
+  SCInst* const a = Add(IrOp::RegisterInput);
+  SCInst* const b = Add(IrOp::RegisterInput);
+  SCInst* const c = Add(IrOp::RegisterInput);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(InfoOf(row.op).name);
+    std::array<ValueNumber, 2> numbers{};
+    SCValueNumbering numbering(unit);
+    for (ValueNumber& number : numbers) {
+      SCInst* const inst = Add(row.op);
+      const std::array srcs{a, b, c};
+      for (u32 k = 1; k <= row.numSrcs; ++k) inst->SetSrcDef(k, srcs[k - 1]);
+      SCSimplifyContext context(numbering, inst);
+      number = numbering.Number(context).numbers[kX];
+    }
+    EXPECT_GT(numbers[0], 0);
+    EXPECT_EQ(numbers[0] == numbers[1], row.isOneValue);
   }
 }
 

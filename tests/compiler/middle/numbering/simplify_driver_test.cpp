@@ -72,6 +72,27 @@ TEST(SimplifyDriver, WithoutValueSimplificationTheLaterOfEqualInstructionsIsLeft
   }
 }
 
+// Writes that nothing can see go: a texture kill that tests no channel leaves in the walk, and the stores to a
+// private array that nothing reads leave with dead-code elimination. A store that a load may read stays.
+TEST(SimplifyDriver, WritesThatNothingSeesGo) {
+  for (const bool testsAChannel : {false, true}) {
+    Program program;
+    const ChannelMask tested = testsAChannel ? ChannelMask(kChannelsX) : ChannelMask::None();
+    program.build.Emit(TexKill, {program.build.Symbol(RegType::Kill, 0), tested}, {program.Input(0)});
+    ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
+    EXPECT_EQ(program.Count(TexKill), testsAChannel ? 1u : 0u);
+  }
+  for (const bool isRead : {false, true}) {
+    Program program;
+    SCIlSymbol* const array = program.build.Symbol(RegType::Array, 0);
+    program.build.Emit(StoreArray, array, {program.Input(0), IntLiteral(1)});
+    program.Emit(LoadArray, program.R(4), {array, {program.Input(1), kXXXX}});
+    if (isRead) program.Output(program.R(4));
+    ASSERT_TRUE(program.RunMiddleEnd());
+    EXPECT_EQ(program.Count(StoreArray), isRead ? 1u : 0u);
+  }
+}
+
 // Constants come first, the one of the lower number first of all.
 TEST(SimplifyDriver, ACommutativeInstructionReadsItsConstantsFirst) {
   Program program;

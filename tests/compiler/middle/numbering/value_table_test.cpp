@@ -30,5 +30,20 @@ TEST(ValueTable, ConstantsAndValuesStartPastTheReservedNumbers) {
   EXPECT_EQ(table.NewValues(), 8);
 }
 
+// A computation described by its words in full: equal words are one computation, and a key that another starts
+// with, or that ends in a zero the other lacks, is another.
+TEST(ValueTable, KeysOfDifferentLengthsAreDifferentComputations) {
+  test::TestCompiler compiler(14, SCStage::Compute);
+  SCValueTable table(compiler->PassArena());
+  const u32 shorter[] = {7, 1, 2};
+  const u32 longer[] = {7, 1, 2, 0};
+  const ValueNumber first = table.FindOrCreateKeyed(shorter, 4);
+  EXPECT_EQ(table.FindOrCreateKeyed(shorter, 4), first);
+  const ValueNumber second = table.FindOrCreateKeyed(longer, 4);
+  EXPECT_EQ(second, first + 4);
+  EXPECT_EQ(table.FindOrCreateKeyed(longer, 4), second);
+  EXPECT_EQ(table.FindOrCreateKeyed(std::span(shorter).first(2), 1), second + 4);
+}
+
 }  // namespace
 }  // namespace qor::sc

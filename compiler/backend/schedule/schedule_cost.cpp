@@ -154,8 +154,7 @@ u32 SCWaitCountModel::HazardWaitsOf(const SCMachineInst& inst) const {
   return waits;
 }
 
-u32 SCWaitCountModel::ResultReady(const SCSchedNode& pred) {
-  const u32 queues = QueuesOf(pred);
+u32 SCWaitCountModel::ResultReady(const SCSchedNode& pred, u32 queues) {
   u32 cycle = 0;
   if (queues & Bit(WaitType::VectorMemory)) cycle = std::max(cycle, vmQueue_.Retire(&pred));
   if (queues & Bit(WaitType::Export)) cycle = std::max(cycle, expQueue_.Retire(&pred));
@@ -218,7 +217,9 @@ u32 SCWaitCountModel::IssueCycle(SCSchedNode& node, u32 earliest) {
   u32 c = earliest;
   for (const SCSchedEdge& edge : node.preds) {
     c = std::max(c, edge.latency + edge.node->issueCycle);
-    if (!facts.isMemMerge) c = std::max(c, ResultReady(*edge.node));
+    // A predecessor that entered no counter's queue is waited for by its latency alone.
+    if (const u32 queues = facts.isMemMerge ? 0 : QueuesOf(*edge.node))
+      c = std::max(c, ResultReady(*edge.node, queues));
   }
   if (lastStoreCycle != 0 && facts.writesVirtualVgpr) c = std::max(c, lastStoreCycle + kStoreDataToVectorWrite);
   c = HazardCycle(node, c);

@@ -301,7 +301,8 @@ class SCWaitCountModel {
  private:
   u32 QueuesOf(const SCMachineInst& inst) const;  // WaitType bits of the queues that the instruction enters.
   u32 QueuesOf(const SCSchedNode& node) const { return FactsOf(node).queues; }
-  u32 ResultReady(const SCSchedNode& pred);
+  // The cycle at which the result of `pred`, which entered the queues of the WaitType bits, is counted in.
+  u32 ResultReady(const SCSchedNode& pred, u32 queues);
   u32 CapacityWait(const SCSchedNode& node);
   void Push(SCSchedNode& node, u32 completion);
   void RecordWriters(SCSchedNode& node);

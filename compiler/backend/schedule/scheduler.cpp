@@ -442,7 +442,6 @@ void SCInstScheduler::Run() {
       scheduler.result.clear();
       scheduler.ScheduleClusters();
     } else {
-      scheduler.ResetLists();
       if (scheduler.instCount == 0) continue;
       ScheduleBlock(scheduler, targetOccupancy);
     }

@@ -277,6 +277,39 @@ void SCBlockScheduler::SettleUseCounts(bool last) {
   for (const SCSchedNode* node : result) ForEachCountedOperand(node->inst, settle);
 }
 
+void SCBlockScheduler::KeepWholeBlockCounts() {
+  const std::span<SCValueUseCount* const> counts = CountsOfWholeBlock();
+  keptCounts_.resize(counts.size());
+  for (u32 index = 0; index < counts.size(); ++index) {
+    const SCValueUseCount& count = *counts[index];
+    keptCounts_[index] = {count.uses, count.freed, count.live};
+  }
+}
+
+void SCBlockScheduler::SettleKeptCounts() {
+  const std::span<SCValueUseCount* const> counts = CountsOfWholeBlock();
+  for (u32 index = 0; index < counts.size(); ++index) {
+    SCValueUseCount& count = *counts[index];
+    const KeptCount& kept = keptCounts_[index];
+    count.uses = count.baseUses = kept.uses;
+    count.freed = count.baseFreed = kept.freed;
+    count.live = count.baseLive = kept.live;
+  }
+}
+
+bool SCBlockScheduler::KeptCountsAreSettled() {
+  const std::span<SCValueUseCount* const> counts = CountsOfWholeBlock();
+  for (u32 index = 0; index < counts.size(); ++index) {
+    const SCValueUseCount& count = *counts[index];
+    const KeptCount& kept = keptCounts_[index];
+    if (count.uses != kept.uses || count.baseUses != kept.uses || count.freed != kept.freed ||
+        count.baseFreed != kept.freed || count.live != kept.live || count.baseLive != kept.live) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void SCBlockScheduler::Simulate(SCScheduleStats& out, bool last) {
   SettleUseCounts(last);
   SCWaitCountModel& model = *waitModel;

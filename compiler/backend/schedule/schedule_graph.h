@@ -352,6 +352,11 @@ class SCBlockScheduler {
   // The last of a block's trial orders keeps the use counts that its schedule left as the base of the next block's;
   // every other puts them back to the base.
   void SettleUseCounts(bool last);
+  // After an order of the whole block, keeps the use counts that it left, to settle them later as the last trial of
+  // an equal order would, without placing it again.
+  void KeepWholeBlockCounts();
+  void SettleKeptCounts();
+  bool KeptCountsAreSettled();
   // Settles the use counts, then runs `result` on the wait-counter model. It reads nothing of the schedule that made
   // the order but the order and its register peaks.
   void Simulate(SCScheduleStats& out, bool last);
@@ -425,6 +430,11 @@ class SCBlockScheduler {
   std::span<SCValueUseCount* const> CountsOfWholeBlock();
   SCArenaVector<SCValueUseCount*> wholeBlockCounts_;
   bool wholeBlockCountsKnown_ = false;
+  struct KeptCount {
+    u32 uses;
+    bool freed, live;
+  };
+  SCArenaVector<KeptCount> keptCounts_;  // By the entries of `wholeBlockCounts_`.
 
   // The cluster mode.
   void ComputeReachability();

@@ -110,6 +110,8 @@ class SCInstScheduler {
   void RunCandidate(SCBlockScheduler& scheduler, Strategy strategy, const SCBurstRow* row, u32 targetOccupancy,
                     bool last, std::span<const Candidate* const> priced, Candidate& out,
                     const Candidate* repeated = nullptr);
+  void RepeatLast(SCBlockScheduler& scheduler, const Candidate& repeated, u32 targetOccupancy,
+                  std::span<const Candidate* const> priced, Candidate& out);
   static const Candidate* FindSameOrder(const SCBlockScheduler& scheduler, std::span<const Candidate* const> priced);
   static BurstInputs InputsOfBurstTrial(const SCBurstRow& row, SCBlockScheduler::BurstLoads loads, i32 gap);
   void CheckSameBurstTrial(SCBlockScheduler& scheduler, const SCBurstRow& row, u32 targetOccupancy,
@@ -221,7 +223,10 @@ void SCInstScheduler::RunCandidate(SCBlockScheduler& scheduler, Strategy strateg
   }
   if (strategy != Strategy::InOrder) scheduler.ClearScheduled();
   switch (strategy) {
-    case Strategy::InOrder: scheduler.ScheduleInOrder(false); break;
+    case Strategy::InOrder:
+      scheduler.ScheduleInOrder(false);
+      scheduler.KeepWholeBlockCounts();
+      break;
     case Strategy::TopDown: scheduler.ScheduleTopDown(false); break;
     case Strategy::Bursts: {
       SCSchedParams& params = *scheduler.params;
@@ -249,6 +254,22 @@ void SCInstScheduler::RunCandidate(SCBlockScheduler& scheduler, Strategy strateg
   out.order.assign(scheduler.result);
   out.curSgpr = scheduler.curSgpr, out.curVgpr = scheduler.curVgpr;
   out.maxSgpr = scheduler.maxSgpr, out.maxVgpr = scheduler.maxVgpr;
+}
+
+// The last trial settles the use counts for the next block: placing its order again reads and frees all that building
+// it would. The initial order settles them to what the in-order trial kept, which a checked build compares with.
+void SCInstScheduler::RepeatLast(SCBlockScheduler& scheduler, const Candidate& repeated, u32 targetOccupancy,
+                                 std::span<const Candidate* const> priced, Candidate& out) {
+  if (!std::ranges::equal(repeated.order, scheduler.nodes)) {
+    RunCandidate(scheduler, Strategy::Repeat, nullptr, targetOccupancy, true, priced, out, &repeated);
+    return;
+  }
+#ifndef NDEBUG
+  RunCandidate(scheduler, Strategy::Repeat, nullptr, targetOccupancy, true, priced, out, &repeated);
+  assert(scheduler.KeptCountsAreSettled());
+#endif
+  scheduler.SettleKeptCounts();
+  out = repeated;
 }
 
 void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccupancy) {
@@ -315,9 +336,7 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
       }
       CheckSameBurstTrial(scheduler, row, targetOccupancy, priced, *same);
       if (last) {
-        // The last trial settles the use counts for the next block: placing its order again reads and frees all
-        // that building it would.
-        RunCandidate(scheduler, Strategy::Repeat, nullptr, targetOccupancy, true, priced, trial, same->result);
+        RepeatLast(scheduler, *same->result, targetOccupancy, priced, trial);
       } else {
         trial = *same->result;
       }

@@ -11,11 +11,12 @@ u32 ApplySubDwordSelect(u32 value, SrcExtension extension, u32 offset, u32 size)
   return extension == SrcExtension::Sign ? u32(SignExtend(shifted, 8 * size)) : shifted & LowMask(8 * size);
 }
 
-void SCMachineInst::FoldImmediateSourceModifiers(u32 index) {
+bool SCMachineInst::FoldImmediateSourceModifiers(u32 index) {
   SCMachineInstValu* const valu = AsValu();
-  if (!valu || !IsSrcImmediate(index)) return;
+  if (!valu || !IsSrcImmediate(index)) return false;
 
-  if (const SrcExtension extension = ClassifySrcWidth(index, /*force=*/true); extension != SrcExtension::None) {
+  const SrcExtension extension = ClassifySrcWidth(index, /*force=*/true);
+  if (extension != SrcExtension::None) {
     const SCMachineSrcSlot slot = GetSrcSlot(index);
     valu->SetSrcSext(index, false);
     SetSrcImm32(index, ApplySubDwordSelect(slot.operand->Imm32(), extension, slot.offset, slot.size));
@@ -23,15 +24,16 @@ void SCMachineInst::FoldImmediateSourceModifiers(u32 index) {
 
   const bool neg = valu->GetSrcNeg(index);
   const bool abs = valu->GetSrcAbs(index);
-  if (!neg && !abs) return;
+  if (!neg && !abs) return extension != SrcExtension::None;
   // Without a width there is no sign bit to apply them to here: the hardware still applies them.
   const u32 size = GetSrcSize(index);
-  if (size != 2 && size != 4 && size != 8) return;
+  if (size != 2 && size != 4 && size != 8) return extension != SrcExtension::None;
   valu->SetSrcNeg(index, false);
   valu->SetSrcAbs(index, false);
   const u64 signBit = u64{1} << (8 * size - 1);
   const u64 value = (GetSrc(index)->value & ~(abs ? signBit : 0)) ^ (neg ? signBit : 0);
   size == 8 ? SetSrcImm64(index, value) : SetSrcImm32(index, Low32(value));
+  return true;
 }
 
 }  // namespace qor::sc

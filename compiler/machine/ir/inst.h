@@ -144,8 +144,9 @@ class SCMachineInst : public SCListNode<SCMachineInst> {
   void SetSrcStackObject(u32 index, const SCStackObject* object);
   void SetSrcSymbol(u32 index, SCIlSymbol* symbol);
 
-  // Applies the sub-dword select and the sign modifiers of a vector-ALU source to its immediate, and clears them.
-  void FoldImmediateSourceModifiers(u32 index);
+  // Applies the sub-dword select and the sign modifiers of a vector-ALU source to its immediate, and clears them. True
+  // if there were any to apply.
+  bool FoldImmediateSourceModifiers(u32 index);
 
   // The later sources move down, with their modifiers.
   void RemoveSrc(u32 index);

@@ -221,7 +221,8 @@ class SCPeepholeCombiner {
   // Whether the value number of the last destination changed.
   bool VisitInst(SCMachineInst* inst);
 
-  // The rewrite chain; true if a rewrite applied.
+  // The rewrite chain; true if a rewrite applied. A step that changes the instruction in place and keeps it, its
+  // opcode, sources or fields, says so with MarkChangedInPlace, so that its key is made anew.
   bool TryRewrites(SCMachineInst* inst);
 
   // A phi that can give only one value becomes a move, or its destination is forwarded.
@@ -245,7 +246,8 @@ class SCPeepholeCombiner {
   void RemoveDominatedDuplicates();
 
  private:
-  SCValueKey* MakeDstKey(SCMachineInst* inst, u32 index, bool sourcesChanged);
+  SCValueKey* MakeDstKey(SCMachineInst* inst, u32 index, bool instChanged);
+  void CheckRenumberedKey(const SCValueKey& renumbered, SCValueNumber firstNumber);
   SCValueKey* BuildDstKey(SCMachineInst* inst, u32 index);
   SCValueKey* RenumberDstKey(SCMachineInst* inst, const SCValueKey& previous);
   SCSrcEntry BuildSrcEntry(const SCMachineInst* inst, u32 index);
@@ -277,6 +279,8 @@ class SCPeepholeCombiner {
   bool SimplifyMadF16WithZero(SCMachineInst* inst);
   bool EvaluateConstants(SCMachineInst* inst);
   bool FoldValueRange(SCMachineInst* inst);
+
+  void MarkChangedInPlace() { changedInPlace_ = true; }
 
   bool IsRemovableCopy(const SCMachineInst* inst) const;
   bool IsConstantDataDescriptor(const SCMachineInst* def) const;
@@ -312,7 +316,8 @@ class SCPeepholeCombiner {
   SCValueNumber nextValue_ = kFirstInstValue;
   SCValueNumber nextConstant_ = kFirstConstantValue;
   SCValueNumber cycleStart_ = std::numeric_limits<SCValueNumber>::max();
-  u32 cycle_ = 0;  // Counts the cycles numbered optimistically.
+  u32 cycle_ = 0;                // Counts the cycles numbered optimistically.
+  bool changedInPlace_ = false;  // By the rewrites of the instruction being visited.
   SCCodeMotion* codeMotion_;
   SCOpcodeEvaluator* evaluator_;
 };

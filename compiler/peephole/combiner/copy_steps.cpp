@@ -130,18 +130,22 @@ bool SCPeepholeCombiner::PropagateCopies(SCMachineInst* inst) {
       };
       if (slot.size == 8 && (slot.offset == 0 || slot.offset == 8)) {
         inst->SetSrcImm64(i, read(8));
+        MarkChangedInPlace();
       } else if (slot.size == 4 && slot.offset % 4 == 0 && slot.offset < 16) {
         inst->SetSrcImm32(i, u32(read(4)));
+        MarkChangedInPlace();
       } else if (slot.size == 2 && slot.offset % 2 == 0 && slot.offset < 16) {
         inst->SetSrcImm16(i, u16(read(2)));
+        MarkChangedInPlace();
       } else if (slot.size == 1 && slot.offset < 16) {
         // The dword immediate holds the byte as the instruction widened it.
         const u32 bits = u32(read(1));
         const bool isSigned = inst->ClassifySrcWidth(i) == SrcExtension::Sign;
         inst->SetSrcImm32(i, isSigned ? u32(SignExtend(bits, 8)) : bits);
+        MarkChangedInPlace();
       }
     }
-    inst->FoldImmediateSourceModifiers(i);
+    if (inst->FoldImmediateSourceModifiers(i)) MarkChangedInPlace();
   }
   return false;
 }

@@ -180,6 +180,7 @@ bool SCPeepholeCombiner::FoldLdsAddressOffset(SCMachineInst* inst) {
     if (offset > kMaxDsOffset) return false;
     inst->SetSrcImm32(0, 0);
     ds.offset0 = u32(offset);
+    MarkChangedInPlace();
     return true;
   }
 
@@ -213,6 +214,7 @@ bool SCPeepholeCombiner::FoldLdsAddressOffset(SCMachineInst* inst) {
   if (!folded) return false;
   inst->CopySrcFrom(0, foldedVariable, folded);
   ds.offset0 = offset;
+  MarkChangedInPlace();
   return true;
 }
 
@@ -246,6 +248,7 @@ bool SCPeepholeCombiner::SimplifyKillUnderIf(SCMachineInst* inst) {
   }
   inst->SetOpcode(kill);
   inst->SetSrc(0, branch->GetSrc(0));
+  MarkChangedInPlace();
   return true;
 }
 

@@ -248,15 +248,33 @@ void SCPeepholeCombiner::OrderSources(SCValueKey& key, std::span<SCSrcEntry> src
 }
 
 // Between the optimistic rounds of a cycle nothing rewrites an instruction, so unless forwarding gave it other
-// sources its key differs from the last round's only in the numbers that its sources read.
-SCValueKey* SCPeepholeCombiner::MakeDstKey(SCMachineInst* inst, u32 index, bool sourcesChanged) {
+// sources its key differs from the last round's only in the numbers that its sources read. So does its key in the
+// valid table after the rounds, unless a rewrite changed the instruction too.
+SCValueKey* SCPeepholeCombiner::MakeDstKey(SCMachineInst* inst, u32 index, bool instChanged) {
   const SCOperandAnnotation* const annotation = AnnotationOf(inst->GetDst(index));
   const SCValueKey* const previous = annotation ? annotation->key : nullptr;
-  if (sourcesChanged || !IsOptimisticMode() || !previous || previous->cycle != cycle_ || previous->inst != inst ||
+  if (instChanged || !previous || previous->cycle == 0 || previous->cycle != cycle_ || previous->inst != inst ||
       previous->dstIndex != index) {
     return BuildDstKey(inst, index);
   }
-  return RenumberDstKey(inst, *previous);
+  const SCValueNumber firstNumber = nextValue_;
+  SCValueKey* const key = RenumberDstKey(inst, *previous);
+  if constexpr (kCheckedBuild) CheckRenumberedKey(*key, firstNumber);
+  return key;
+}
+
+// A key made afresh, with the numbers handed out again from where the renumbered one took them, is the same key.
+void SCPeepholeCombiner::CheckRenumberedKey(const SCValueKey& renumbered, SCValueNumber firstNumber) {
+  const SCValueNumber next = std::exchange(nextValue_, firstNumber);
+  const SCValueKey& fresh = *BuildDstKey(renumbered.inst, renumbered.dstIndex);
+  nextValue_ = next;
+  const bool same =
+      fresh.opcode == renumbered.opcode && fresh.dstKind == renumbered.dstKind && fresh.dstSize == renumbered.dstSize &&
+      fresh.dst == renumbered.dst && std::ranges::equal(fresh.srcs, renumbered.srcs) &&
+      std::ranges::equal(fresh.ordered, renumbered.ordered) &&
+      std::ranges::equal(fresh.attributes, renumbered.attributes) && fresh.fixedHash == renumbered.fixedHash &&
+      fresh.hash == renumbered.hash && fresh.cycle == renumbered.cycle;
+  if (!same) compiler_.Fail(SCError::Internal, "a renumbered value key differs from the instruction's own");
 }
 
 SCValueKey* SCPeepholeCombiner::RenumberDstKey(SCMachineInst* inst, const SCValueKey& previous) {
@@ -273,6 +291,7 @@ SCValueKey* SCPeepholeCombiner::RenumberDstKey(SCMachineInst* inst, const SCValu
   OrderSources(*key, srcs, inst->Info());
   key->number = kNoValue;
   key->hash = key->ComputeHash();
+  key->cycle = IsOptimisticMode() ? cycle_ : 0;
   return key;
 }
 
@@ -344,6 +363,7 @@ bool SCPeepholeCombiner::RecordDstValue(SCValueKey* key) {
 
 bool SCPeepholeCombiner::VisitInst(SCMachineInst* inst) {
   if (!inst->IsLinked()) return false;
+  changedInPlace_ = false;
   const bool forwarded = ForwardSources(inst);
   TryRewrites(inst);
   if (!inst->IsLinked()) return true;
@@ -351,7 +371,7 @@ bool SCPeepholeCombiner::VisitInst(SCMachineInst* inst) {
   bool changed = false;
   for (u32 i = 0; i < inst->GetNumDsts(); ++i) {
     if (!inst->GetDst(i)) continue;
-    SCValueKey* const key = MakeDstKey(inst, i, forwarded);
+    SCValueKey* const key = MakeDstKey(inst, i, forwarded || changedInPlace_);
     if (IsValidMode()) {
       LookupValue(key, true);
     } else if (!LookupValue(key, false)) {

@@ -538,6 +538,29 @@ TEST(Combiner, EqualLoadsOfSiblingArmsInALoopLeaveItWhenTheirSourcesAllow) {
   }
 }
 
+// After a loop's rounds each instruction of the loop is numbered again, and one that a rewrite changed in place is
+// numbered as it now stands: it equals what has that form already.
+TEST(Combiner, InALoopWhatARewriteChangedIsNumberedAsItNowStands) {
+  WalkFixture f;
+  SCMachineInst* const known = f.b.Emit(Merge, 0x11228380u, 5u);
+  SCMachineInst* const base = f.b.Emit(VAndB32, f.x, 0xFFF);
+  SCMachineInst* const afterLoop = f.b.Emit(VMovB32, 0u);
+  SCLoopRegion* const loop = CreateLoopBefore(afterLoop);
+  SCMachineBlock* const body = loop->header->succs[0];
+  MachineBuilder inBody = MachineBuilder::AtEnd(body);
+  SCMachineInst* const partRead = inBody.Emit(VAddU32, Part(known, 1, 1), f.y);
+  SCMachineInst* const immediateRead = inBody.Emit(VAddU32, 0x83u, f.y);
+  SCMachineInst* const sumRead = inBody.Emit(DsReadB32, inBody.Emit(VAddU32, base, 16));
+  SCMachineInst* const offsetRead = inBody.Emit(DsReadB32, base);
+  offsetRead->Cast<SCMachineInstDs>().offset0 = 16;
+  CreateBreakIfInLoop(loop, body);
+  f.b = MachineBuilder::Before(afterLoop);
+  for (SCMachineInst* value : {partRead, immediateRead, sumRead, offsetRead}) f.Store(value);
+  f.Combine();
+  EXPECT_EQ(GetDstValueKey(immediateRead)->number, GetDstValueKey(partRead)->number) << PrintMachineIr(f.cfg);
+  EXPECT_EQ(GetDstValueKey(offsetRead)->number, GetDstValueKey(sumRead)->number) << PrintMachineIr(f.cfg);
+}
+
 // A load that only the code after its loop reads goes to the head of the block after it, before what follows the loop
 // there, unless loops are unrolled; arithmetic stays.
 TEST(Combiner, ALoadThatOnlyTheCodeAfterItsLoopReadsLeavesTheLoop) {

@@ -77,6 +77,9 @@ struct SCTargetChoices {
   bool forwardsInputWrites = false;
   // A load from an array may write some channels of its register and keep the others.
   bool loadsArraysInPart = true;
+  // The hardware gives a compute program its thread's and its group's places in three dimensions, rather than in
+  // one of the earlier generations' flat setups of register 0 (ThreadIdMode).
+  bool givesDimensionalThreadIds = true;
 };
 
 class SCTargetBase {
@@ -235,6 +238,7 @@ class SCTargetBase {
   // ---- The family's own choices
   bool ScopesNeedResourceUses() const { return choices.fencesOrderEachView; }
   bool ForwardsOutputs() const { return choices.forwardsInputWrites; }
+  bool GivesDimensionalThreadIds() const { return choices.givesDimensionalThreadIds; }
   // Whether the instruction may write some channels of its register and leave the rest as they were.
   bool AllowsPartialWrite(const SCInst& inst) const;
 

@@ -239,6 +239,9 @@ class SCTargetClassic final : public SCTargetBase {
   // Spill code reloads only the channel that a read wants, and an array load may take its address from a literal.
   static constexpr u32 kFeatureBit4 = 0x10;
   static constexpr u32 kComputeLocalFlag = 65536;  // Of the unit's compute state: sets the descriptor's second flag.
+  // The compute descriptor's setups of the thread identities in register 0 (ThreadIdMode).
+  static constexpr u32 kFastComputeSetup = 0;  // The padded flat form.
+  static constexpr u32 kSlowComputeSetup = 1;  // The plain flat form.
   static constexpr u32 kAccessWindows = 2;
   // Of the sample-information buffer: the element past those of the resources that holds the rasterizer's pattern.
   static constexpr u32 kRasterizerSampleVector = 128;

@@ -339,10 +339,11 @@ void SCTargetClassic::FillComputeDescriptor(SCClassicComputeResult& compute, con
   compute.csWordA = group.preallocatedRegisters;
   compute.csWordB = group.preallocatedRegisters;
   if (group.ldsBytes != 0) compute.csWordB += classic.csWordD / ((threads + GetWaveSize() - 1) / GetWaveSize());
-  switch (classic.csMode) {
-    case 1: compute.csMode = 0; break;
-    case 2: compute.csMode = 1; break;
-    default: compute.csMode = compiler_.IsOptionEnabled(Option::CsSlowSetup) ? 1 : 0; break;
+  // The word tells the hardware which form of the thread's identities the program reads.
+  switch (group.threadIdMode) {
+    case ThreadIdMode::PaddedFlat: compute.csMode = kFastComputeSetup; break;
+    case ThreadIdMode::Flat: compute.csMode = kSlowComputeSetup; break;
+    default: compute.csMode = compiler_.IsOptionEnabled(Option::CsSlowSetup) ? kSlowComputeSetup : kFastComputeSetup;
   }
   compute.csThreads = threads;
   compute.csWordC = classic.csWordC;

@@ -1,6 +1,8 @@
 // The instructions of the entry block that compute system values from the hardware's inputs.
 #include "compiler/ir/symbols/system_values.h"
 
+#include "compiler/ir/symbols/unsigned_divide.h"
+
 #include "compiler/ir/target_base.h"
 #include "compiler/ir/target_rules.h"
 #include "compiler/ir/unit/shader_unit.h"
@@ -89,6 +91,131 @@ void DefineFlatDispatchThreadId(SCShaderUnit& unit, SCIlSymbol* symbol) {
   Emit(unit, IrOp::IAdd, symbol, {Channel(first, kX), Channel(thread, kX)});
 }
 
+// ---- The earlier generations' flat setups (ThreadIdMode::PaddedFlat and Flat)
+
+// A program made of this many instructions by its first thread identity gets the plain setup, which leaves it the
+// divisions that the padded one would need.
+constexpr u32 kPlainSetupInsts = 600;
+constexpr u32 kFlatIdRegister = 0;
+
+ThreadIdMode ChooseThreadIdMode(SCShaderUnit& unit) {
+  ThreadIdMode& mode = unit.compute.threadIdMode;
+  if (mode != ThreadIdMode::Unchosen) return mode;
+  const SCCompiler& compiler = unit.Compiler();
+  mode = unit.NumInstIds() >= kPlainSetupInsts ? ThreadIdMode::Flat : ThreadIdMode::PaddedFlat;
+  if (compiler.IsOptionEnabled(Option::CsSlowSetup)) mode = ThreadIdMode::Flat;
+  if (compiler.IsOptionEnabled(Option::CsFastSetup)) mode = ThreadIdMode::PaddedFlat;
+  if (!compiler.HasTarget() || unit.StageTarget().GivesDimensionalThreadIds()) mode = ThreadIdMode::Dimensional;
+  return mode;
+}
+
+// Register 0 of the plain setup: the thread's place in the dispatch in y, its group's in w, its place in the group in
+// x.
+Swizzle FlatIdSwizzle(RegType type) {
+  if (type == RegType::FlatDispatchThreadId) return kYYYY;
+  return type == RegType::FlatGroupId ? kWWWW : kXXXX;
+}
+
+SCIlSymbol* FlatIdRegister(SCShaderUnit& unit) {
+  SCInst* const input = GetHardwareInput(unit, kFlatIdRegister);
+  input->SystemInput() = {.laneStride = 1, .hasLaneStride = true};
+  return input->GetDstSymbol();
+}
+
+SCIlSource IlSourceOf(const SrcRef& source) {
+  return source.symbol ? SCIlSource(source.symbol, source.swizzle) : SCIlSource(source.literal);
+}
+
+// The division is made in x, and its result copied to every channel that `dst` writes.
+SCInst* EmitDivide(SCShaderUnit& unit, DstRef dst, const SrcRef& numerator, const SrcRef& divisor,
+                   DivideResult wanted) {
+  SCIlSymbol* const result = unit.NewTempSymbol();
+  ExpandUnsignedDivide(unit, unit.Entry(), {result, kChannelsX}, IlSourceOf(numerator), IlSourceOf(divisor), wanted);
+  return Emit(unit, IrOp::Mov, dst, {Channel(result, kX)});
+}
+
+// The place in the padded dispatch is group * padded + thread, the group's size rounded up to whole waves.
+void DefinePaddedFlatId(SCShaderUnit& unit, SCIlSymbol* symbol) {
+  const u32 threads = unit.compute.groupSize.Product();
+  const u32 padded = AlignUp(threads, unit.StageTarget().GetWaveSize());
+  const SrcRef place = Channel(FlatIdRegister(unit), kX);
+  switch (symbol->Type()) {
+    case RegType::FlatThreadIdInGroup:
+      EmitDivide(unit, symbol, place, IntLiteral(padded), DivideResult::Remainder)->Set(InstFlag::LaneSequential);
+      return;
+    case RegType::FlatGroupId: EmitDivide(unit, symbol, place, IntLiteral(padded), DivideResult::Quotient); return;
+    default: break;
+  }
+  if (padded == threads) {
+    Emit(unit, IrOp::Mov, symbol, {place});
+    return;
+  }
+  SCIlSymbol* const thread = unit.symbols.GetOrCreate(RegType::FlatThreadIdInGroup, 0);
+  SCIlSymbol* const group = unit.symbols.GetOrCreate(RegType::FlatGroupId, 0);
+  SCIlSymbol* const first = unit.NewTempSymbol();
+  Emit(unit, IrOp::UMul, {first, kChannelsX}, {Channel(group, kX), IntLiteral(threads)});
+  Emit(unit, IrOp::IAdd, symbol, {Channel(first, kX), Channel(thread, kX)});
+}
+
+void DefinePlainFlatId(SCShaderUnit& unit, SCIlSymbol* symbol) {
+  SCInst* const copy = Emit(unit, IrOp::Mov, symbol, {{FlatIdRegister(unit), FlatIdSwizzle(symbol->Type())}});
+  copy->Set(InstFlag::LaneSequential, symbol->Type() == RegType::FlatThreadIdInGroup);
+}
+
+// (x, y, z) of a flat place in a box of width by height by any depth; a side of one leaves its coordinate 0.
+void Unflatten(SCShaderUnit& unit, SCIlSymbol* symbol, const SrcRef& flat, const SrcRef& width, const SrcRef& height,
+               bool isDeep, bool isTall) {
+  const DstRef x{symbol, ChannelMask::Of(kX)}, y{symbol, ChannelMask::Of(kY)}, zw{symbol, ChannelMask::Of(kZ, kW)};
+  SrcRef inLayer = flat;
+  if (isDeep) {
+    SCIlSymbol* const area = unit.NewTempSymbol();
+    Emit(unit, IrOp::UMul, {area, kChannelsX}, {width, height});
+    EmitDivide(unit, zw, flat, Channel(area, kX), DivideResult::Quotient);
+    inLayer =
+        Channel(EmitDivide(unit, {unit.NewTempSymbol(), kChannelsX}, flat, Channel(area, kX), DivideResult::Remainder)
+                    ->GetDstSymbol(),
+                kX);
+  } else {
+    Emit(unit, IrOp::Mov, zw, {IntLiteral(0)});
+  }
+  if (isTall) {
+    EmitDivide(unit, y, inLayer, width, DivideResult::Quotient);
+    EmitDivide(unit, x, inLayer, width, DivideResult::Remainder);
+    return;
+  }
+  Emit(unit, IrOp::Mov, y, {IntLiteral(0)});
+  SCInst* const copy = Emit(unit, IrOp::Mov, x, {inLayer});
+  copy->Set(InstFlag::LaneSequential, symbol->Type() == RegType::ThreadIdInGroup && !isDeep);
+}
+
+// A group's place in the dispatch, whose size the program may leave to the driver. Without the option that launches
+// dispatches in three dimensions, the groups lie in one layer.
+void DefineGroupIdFromFlat(SCShaderUnit& unit, SCIlSymbol* symbol) {
+  const SrcRef flat = Channel(unit.symbols.GetOrCreate(RegType::FlatGroupId, 0), kX);
+  const Size3 count = unit.compute.groupCount;
+  if (count.x != 0) {
+    return Unflatten(unit, symbol, flat, IntLiteral(count.x), IntLiteral(count.y), count.z > 1, count.y > 1);
+  }
+  SCIlSymbol* const counts = GetGroupCountValue(unit);
+  const bool isDeep = unit.Compiler().IsOptionEnabled(Option::Enable3dCsLaunch);
+  Unflatten(unit, symbol, flat, Channel(counts, kX), Channel(counts, kY), isDeep, true);
+}
+
+void DefineFlatModeThreadId(SCShaderUnit& unit, SCIlSymbol* symbol, ThreadIdMode mode) {
+  const Size3 size = unit.compute.groupSize;
+  switch (symbol->Type()) {
+    case RegType::ThreadIdInGroup: {
+      const SrcRef flat = Channel(unit.symbols.GetOrCreate(RegType::FlatThreadIdInGroup, 0), kX);
+      return Unflatten(unit, symbol, flat, IntLiteral(size.x), IntLiteral(size.y), size.z > 1, size.y > 1);
+    }
+    case RegType::GroupId: return DefineGroupIdFromFlat(unit, symbol);
+    case RegType::DispatchThreadId: return DefineDispatchThreadId(unit, symbol);
+    default: break;
+  }
+  if (mode == ThreadIdMode::PaddedFlat) return DefinePaddedFlatId(unit, symbol);
+  DefinePlainFlatId(unit, symbol);
+}
+
 }  // namespace
 
 SCInst* GetHardwareInput(SCShaderUnit& unit, i32 number) {
@@ -113,6 +240,9 @@ void DefineSystemValue(SCShaderUnit& unit, SCIlSymbol* symbol) {
 }
 
 void DefineThreadId(SCShaderUnit& unit, SCIlSymbol* symbol) {
+  if (const ThreadIdMode mode = ChooseThreadIdMode(unit); mode != ThreadIdMode::Dimensional) {
+    return DefineFlatModeThreadId(unit, symbol, mode);
+  }
   switch (symbol->Type()) {
     case RegType::ThreadIdInGroup: CopyHardwareId(unit, symbol, InstFlag::ThreadIdInGroup); break;
     case RegType::GroupId: CopyHardwareId(unit, symbol, InstFlag::GroupId); break;

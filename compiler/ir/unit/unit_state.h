@@ -110,6 +110,12 @@ struct Size3 {
   u32 Product() const { return x * y * z; }
 };
 
+// How the hardware hands a compute program the places of its thread and its group, chosen when the program first
+// asks for one. The earlier generations set up either form of register 0: the padded form holds in x the thread's place
+// in the dispatch, counted in groups rounded up to whole waves; the plain one holds the thread's place in its group in
+// x, in the dispatch in y and its group's in w. Later ones give each place in three dimensions.
+enum class ThreadIdMode : u8 { Unchosen = 0, PaddedFlat = 1, Flat = 2, Dimensional = 3 };
+
 struct ComputeState {
   Size3 groupSize;
   Size3 groupCount;
@@ -123,6 +129,7 @@ struct ComputeState {
 
   SCIlSymbol* groupCountValue = nullptr;
   SCIlSymbol* groupSizeValue = nullptr;
+  ThreadIdMode threadIdMode = ThreadIdMode::Unchosen;
 };
 
 // How allocation of the earlier generations numbers the registers that it adds: as temporaries after the hardware
@@ -176,7 +183,6 @@ struct ClassicUnitState {
   u32 geometryMode = 0;
   u32 csWordC = 0;
   u32 csLocalFlag = 0;
-  u32 csMode = 0;
   u32 csWordD = 0;
   // What the bundle scheduler leaves the code generator: set bits are the hardware registers that the groups use,
   // general registers first, then the clause temporaries and the reserved registers.

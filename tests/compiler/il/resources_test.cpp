@@ -1301,6 +1301,122 @@ TEST(ThreadIds, AFlatGroupIdCountsTheGroupsThatTheDriverGives) {
   }
 }
 
+// Where the hardware gives no places in three dimensions, register 0 holds them flat in one of two setups: the padded
+// one the thread's place in the dispatch, its group's size rounded up to whole waves of 64; the plain one the thread's
+// place in its group, in the dispatch and its group's place in x, y and w. Each identity is computed from those, the
+// group's place through the counts of groups that the driver gives.
+TEST(ThreadIds, TheFlatSetupsGiveEveryIdentity) {
+  constexpr Vector kGroupCounts{5, 4, 3, 0};
+  enum : u32 { kInGroup, kFlatInGroup, kInDispatch, kFlatInDispatch, kGroup, kFlatGroup, kIdentities };
+  struct Case {
+    const char* name;
+    u32 width, height, depth;
+    ThreadIdMode mode;
+    Vector register0;
+    std::array<Vector, kIdentities> expected;  // Of the three-dimensional ones x, y and z, of the flat ones x.
+  };
+  using enum ThreadIdMode;
+  const Case cases[] = {
+      // Thread 19 of group 13: (3, 2) in its group of 8 by 8, group (3, 2) of 5 by 4.
+      {"8 by 8, padded",
+       8,
+       8,
+       1,
+       PaddedFlat,
+       {13 * 64 + 19, 0, 0, 0},
+       {{{3, 2, 0}, {19}, {27, 18, 0}, {13 * 64 + 19}, {3, 2, 0}, {13}}}},
+      // Ten threads take a whole wave in the padded dispatch.
+      {"10 by 1, padded",
+       10,
+       1,
+       1,
+       PaddedFlat,
+       {2 * 64 + 7, 0, 0, 0},
+       {{{7, 0, 0}, {7}, {27, 0, 0}, {27}, {2, 0, 0}, {2}}}},
+      {"10 by 1, plain", 10, 1, 1, Flat, {7, 27, 0, 2}, {{{7, 0, 0}, {7}, {27, 0, 0}, {27}, {2, 0, 0}, {2}}}},
+      // Thread 21 of a group of 4 by 2 by 3 is (1, 1, 2).
+      {"4 by 2 by 3, padded",
+       4,
+       2,
+       3,
+       PaddedFlat,
+       {13 * 64 + 21, 0, 0, 0},
+       {{{1, 1, 2}, {21}, {13, 5, 2}, {13 * 24 + 21}, {3, 2, 0}, {13}}}},
+      {"4 by 2 by 3, plain",
+       4,
+       2,
+       3,
+       Flat,
+       {21, 13 * 24 + 21, 0, 13},
+       {{{1, 1, 2}, {21}, {13, 5, 2}, {13 * 24 + 21}, {3, 2, 0}, {13}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestCompiler compiler(6, SCStage::Compute);
+    compiler->StageTarget().choices.givesDimensionalThreadIds = false;
+    compiler.Enable(c.mode == Flat ? Option::CsSlowSetup : Option::CsFastSetup);
+    IlBuilder program(SCStage::Compute);
+    program.Add(Op::DclThreadGroup, {{c.width, c.height, c.depth}}, 3);
+    for (u32 k = 0; k < kIdentities; ++k) {
+      program.Add(Op::Mov, {IlDst(k), IlOperand(il::RegType(u32(il::RegType::ThreadIdInGroup) + k), 0,
+                                                il::SrcModifier().Word())});
+    }
+    ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(compiler->Unit().compute.threadIdMode, c.mode);
+    const Temps temps = Interpreter({}, [&](const SCInst* inst, Interpreter& run) -> Result {
+                          if (inst->Is(IrOp::SystemInput)) return c.register0;
+                          if (inst->Is(IrOp::BufferLoad)) return kGroupCounts;
+                          // The divisions' estimate of 2^32 / d, here exact.
+                          if (!inst->Is(IrOp::URcp)) return {};
+                          const u32 divisor = run.Read(inst, 1, kX);
+                          const u32 estimate = divisor ? u32((u64{1} << 32) / divisor) : UINT32_MAX;
+                          return Vector{estimate, estimate, estimate, estimate};
+                        }).Run(compiler->Unit());
+    for (u32 k = 0; k < kIdentities; ++k) {
+      const bool isFlat = k == kFlatInGroup || k == kFlatInDispatch || k == kFlatGroup;
+      for (const u32 channel : isFlat ? kChannelsX : ChannelSet::Of(kX, kY, kZ)) {
+        EXPECT_EQ(temps.at(i32(k))[channel], c.expected[k][channel]) << "identity " << k << ", channel " << channel;
+      }
+    }
+  }
+}
+
+// The setup is chosen once, by the first identity that the program reads: the plain one for a program that is long by
+// then, unless an option asks for one; the hardware's three dimensions wherever it gives them.
+TEST(ThreadIds, TheSetupIsChosenByTheFirstIdentity) {
+  struct Case {
+    bool dimensional;
+    u32 instsBefore;
+    std::vector<Option> options;
+    ThreadIdMode mode;
+  };
+  using enum ThreadIdMode;
+  const Case cases[] = {
+      {false, 0, {}, PaddedFlat},
+      {false, 600, {}, Flat},
+      {false, 0, {Option::CsSlowSetup}, Flat},
+      {false, 600, {Option::CsFastSetup}, PaddedFlat},
+      {false, 0, {Option::CsSlowSetup, Option::CsFastSetup}, PaddedFlat},
+      {true, 0, {Option::CsFastSetup}, Dimensional},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dimensional << ", " << c.instsBefore << " instructions, " << c.options.size()
+                                    << " options");
+    TestCompiler compiler(6, SCStage::Compute);
+    compiler->StageTarget().choices.givesDimensionalThreadIds = c.dimensional;
+    for (const Option option : c.options) compiler.Enable(option);
+    const IlWords program =
+        IlBuilder(SCStage::Compute)
+            .Add(Op::DclThreadGroup, {{64}}, 1)
+            .Add(Op::Mov, {IlDst(0), IlOperand(il::RegType::FlatThreadIdInGroup, 0, il::SrcModifier().Word())})
+            .Finish();
+    ASSERT_EQ(compiler.RunThrough(program, "CreateShaderUnit"), SCError::None) << compiler->LastFailure();
+    compiler->counters.inst = std::max(compiler->counters.inst, c.instsBefore);
+    ASSERT_EQ(compiler->Try([&] { TranslateProgram(*compiler); }), SCError::None) << compiler->LastFailure();
+    EXPECT_EQ(compiler->Unit().compute.threadIdMode, c.mode);
+  }
+}
+
 // A pixel shader's sections are the scalar/vector generations' own; each opens an if of the pixels of its section.
 TEST(PixelSections, AreTheScalarVectorGenerationsOwn) {
   for (const u32 generation : {1u, 6u, 15u}) {

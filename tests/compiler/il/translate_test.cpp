@@ -14,7 +14,7 @@
 #include "compiler/il/stages/translators.h"
 #include "compiler/il/translate/context.h"
 #include "compiler/il/translate/translators.h"
-#include "compiler/il/translate/unsigned_divide.h"
+#include "compiler/ir/symbols/unsigned_divide.h"
 #include "compiler/ir/printer.h"
 #include "compiler/ir/symbols/symbol_operands.h"
 #include "compiler/ir/unit/block_kinds.h"

@@ -278,16 +278,16 @@ TEST(ClassicDescriptor, GeometryWords) {
 
 TEST(ClassicDescriptor, ComputeWords) {
   struct Row {
-    u32 ldsBytes, csMode;
+    u32 ldsBytes;
+    ThreadIdMode threadIds;
     bool slowSetup;
     u32 wordB, mode;
   };
+  using enum ThreadIdMode;
   const Row rows[] = {
-      {0, 1, true, 3, 0},
-      {0, 2, false, 3, 1},
-      {0, 0, true, 3, 1},
-      {0, 0, false, 3, 0},
-      {256, 0, false, 3 + 40 / 3, 0},  // 96 threads are three waves of 32.
+      {0, PaddedFlat, true, 3, 0},  {0, Flat, false, 3, 1},
+      {0, Unchosen, true, 3, 1},    {0, Unchosen, false, 3, 0},
+      {0, Dimensional, true, 3, 1}, {256, Unchosen, false, 3 + 40 / 3, 0},  // 96 threads are three waves of 32.
   };
   for (const Row& row : rows) {
     Descriptor descriptor(5, SCStage::Compute);
@@ -296,7 +296,7 @@ TEST(ClassicDescriptor, ComputeWords) {
     compute.groupSize = {32, 3, 1};
     compute.ldsBytes = row.ldsBytes;
     compute.preallocatedRegisters = 3;
-    descriptor.Unit().classic.csMode = row.csMode;
+    compute.threadIdMode = row.threadIds;
     descriptor.Unit().classic.csWordD = 40;
     descriptor.Unit().classic.csLocalFlag = SCTargetClassic::kComputeLocalFlag;
     ASSERT_EQ(descriptor.Fill(), SCError::None);

@@ -1,7 +1,7 @@
 // Unsigned division by way of a fixed-point reciprocal.
 #pragma once
 
-#include "compiler/il/translate/operands.h"
+#include "compiler/ir/symbols/symbol_operands.h"
 
 namespace qor::sc {
 

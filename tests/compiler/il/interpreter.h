@@ -18,12 +18,12 @@ inline Vector Floats(float x, float y, float z, float w) {
 }
 
 // Knows temporaries, literals, per-channel arithmetic and control flow. A model supplies anything else.
-class Interpreter {
+class SymbolInterpreter {
  public:
   // Gives the instruction's result, or nothing to leave it to the interpreter.
-  using Model = std::function<std::optional<Vector>(const SCInst*, Interpreter&)>;
+  using Model = std::function<std::optional<Vector>(const SCInst*, SymbolInterpreter&)>;
 
-  explicit Interpreter(Temps temps, Model model = {}) : temps_(std::move(temps)), model_(std::move(model)) {}
+  explicit SymbolInterpreter(Temps temps, Model model = {}) : temps_(std::move(temps)), model_(std::move(model)) {}
 
   Temps Run(const SCShaderUnit& unit) {
     RunFunction(unit.Entry());

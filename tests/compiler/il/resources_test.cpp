@@ -40,9 +40,9 @@ class Resources : public testing::Test {
     ASSERT_EQ(compiler_.RunThrough(words_, "TranslateProgram"), SCError::None) << compiler_->LastFailure();
   }
 
-  Temps Run(const IlBuilder& program, Temps temps, Interpreter::Model model) {
+  Temps Run(const IlBuilder& program, Temps temps, SymbolInterpreter::Model model) {
     Translate(program);
-    return Interpreter(std::move(temps), std::move(model)).Run(compiler_->Unit());
+    return SymbolInterpreter(std::move(temps), std::move(model)).Run(compiler_->Unit());
   }
 
   std::vector<SCInst*> Find(IrOp op) const {
@@ -62,7 +62,7 @@ class Resources : public testing::Test {
 TEST_F(Resources, SharedArraysLieOneAfterAnother) {
   std::map<u32, u32> lds;
   u32 previous = 0;
-  const auto model = [&](const SCInst* inst, Interpreter& run) -> Result {
+  const auto model = [&](const SCInst* inst, SymbolInterpreter& run) -> Result {
     if (inst->Is(IrOp::SecondaryResult)) return Vector{previous};
     if (!inst->Has(OpTrait::Lds)) return {};
     u32& cell = lds[run.Read(inst, 1, kX)];
@@ -200,7 +200,7 @@ TEST_F(Resources, AnAtomicKeepsTheSwizzleOfItsAddress) {
   Run(IlBuilder()
           .Add(Op::DclUavStructured, {{16}}, 2)
           .Add(Op::UavAtomicCmpStore, {IlSrc(0, 0x0023), IlSrc(1, 0x1111), IlSrc(1, 0x2222)}, 2),
-      {{0, {1, 2, 3, 4}}, {1, {5, 6, 7, 8}}}, [&](const SCInst* inst, Interpreter& run) -> Result {
+      {{0, {1, 2, 3, 4}}, {1, {5, 6, 7, 8}}}, [&](const SCInst* inst, SymbolInterpreter& run) -> Result {
         if (inst->Is(IrOp::UavCompareExchange)) {
           seen = {run.Read(inst, 2, kX), run.Read(inst, 2, kY), run.Read(inst, 1, kX), run.Read(inst, 1, kY)};
         }
@@ -254,16 +254,16 @@ TEST_F(Resources, EachAtomicNamesItsOperation) {
 
 TEST_F(Resources, AConsumptionGivesTheCountThatItLeaves) {
   compiler_.chip.layoutFlags.Set(SCLayoutFlag::ClientRangeLayout);
-  const Temps temps =
-      Run(IlBuilder().Add(Op::CounterAlloc, {IlDst(0, 0b1)}).Add(Op::CounterConsume, {IlDst(0, 0b10)}), {},
-          [](const SCInst* inst, Interpreter&) { return inst->Has(OpTrait::Gds) ? Result(Vector{7}) : Result(); });
+  const Temps temps = Run(
+      IlBuilder().Add(Op::CounterAlloc, {IlDst(0, 0b1)}).Add(Op::CounterConsume, {IlDst(0, 0b10)}), {},
+      [](const SCInst* inst, SymbolInterpreter&) { return inst->Has(OpTrait::Gds) ? Result(Vector{7}) : Result(); });
   EXPECT_EQ(temps.at(0), (Vector{7, 6}));
 }
 
 TEST_F(Resources, TheSizeOfABufferIsInElements) {
   const u32 uav = il::query::kIsUav(1);
   for (const u32 stride : {4, 12, 16}) {
-    const auto model = [&](const SCInst* inst, Interpreter& run) -> Result {
+    const auto model = [&](const SCInst* inst, SymbolInterpreter& run) -> Result {
       if (inst->Is(IrOp::UDiv)) return Vector{run.Read(inst, 1, kW) / run.Read(inst, 2, kX)};
       if (!inst->Has(OpTrait::BufResource)) return {};
       return Vector{inst->Buffer().field.dword == descriptor_field::kBufferRecordCount.dword ? 5 * stride : stride};
@@ -298,7 +298,7 @@ TEST(ResourceQueries, TheSizeOfAnImageHasTheChannelsOfItsDimension) {
       {Texture2DArray, {10, 20, 30, 4}}, {Texture2DMsArray, {10, 20, 30, 4}},
       {CubeArray, {10, 20, 5, 4}},
   };
-  const auto model = [](const SCInst* inst, Interpreter& run) -> Result {
+  const auto model = [](const SCInst* inst, SymbolInterpreter& run) -> Result {
     if (inst->Is(IrOp::UDiv)) {
       const u32 quotient = run.Read(inst, 1, kZ) / run.Read(inst, 2, kZ);
       return Vector{quotient, quotient, quotient, quotient};
@@ -327,7 +327,8 @@ TEST(ResourceQueries, TheSizeOfAnImageHasTheChannelsOfItsDimension) {
           }
           ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None)
               << compiler->LastFailure();
-          EXPECT_EQ(Interpreter({{0, {level, level, level, level}}}, model).Run(compiler->Unit()).at(2), expected);
+          EXPECT_EQ(SymbolInterpreter({{0, {level, level, level, level}}}, model).Run(compiler->Unit()).at(2),
+                    expected);
         }
       }
     }
@@ -342,7 +343,7 @@ TEST_F(Resources, ABufferLoadKeepsItsStrideInDwordsAndAnUndeclaredViewReadsZero)
                               .Add(Op::StructuredLoad, {{kStrideBytes}, IlDst(0), IlSrc(0), IlSrc(1)},
                                    kView | Control(il::buffer::kBound(1)))
                               .Add(Op::RawLoad, {IlDst(1), IlSrc(0)}, kUndeclaredView),
-                          {{0, {1, 2, 3, 4}}, {1, {9, 9, 9, 9}}}, [](const SCInst* inst, Interpreter&) -> Result {
+                          {{0, {1, 2, 3, 4}}, {1, {9, 9, 9, 9}}}, [](const SCInst* inst, SymbolInterpreter&) -> Result {
                             return inst->Has(OpTrait::BufResource) ? Result{Vector{7, 7, 7, 7}} : std::nullopt;
                           });
   const std::vector<SCInst*> bound = Find(IrOp::StructuredLoadIndexed);
@@ -356,7 +357,7 @@ TEST_F(Resources, ABufferLoadKeepsItsStrideInDwordsAndAnUndeclaredViewReadsZero)
 // A read of an input at one vertex writes each channel it names, one read a channel, and keeps the others.
 TEST_F(Resources, AnInputAtAVertexIsReadChannelByChannel) {
   u32 reads = 0;
-  const auto model = [&](const SCInst* inst, Interpreter&) -> Result {
+  const auto model = [&](const SCInst* inst, SymbolInterpreter&) -> Result {
     if (!inst->Is(IrOp::InterpConstant)) return std::nullopt;
     ++reads;
     EXPECT_EQ(inst->Interp().vertex, 1u);
@@ -381,7 +382,7 @@ TEST_F(Resources, ALiteralDefinitionTakesItsResultModifiersButNoMode) {
   EXPECT_EQ(plain.at(0), (Vector{two, half, 3, 4}));
   TestCompiler clamped{15};
   ASSERT_EQ(clamped.RunThrough(define(il::DstModifier::kSaturate(1)).Finish(), "TranslateProgram"), SCError::None);
-  EXPECT_EQ(Interpreter({}).Run(clamped->Unit()).at(0)[kX], std::bit_cast<u32>(1.0f));
+  EXPECT_EQ(SymbolInterpreter({}).Run(clamped->Unit()).at(0)[kX], std::bit_cast<u32>(1.0f));
   for (const BitField mode : {il::result::kRounding, il::result::kDenormals, il::result::kHalf}) {
     EXPECT_EQ(compiler_.RunThrough(define(mode(1)).Finish(), "TranslateProgram"), SCError::Unsupported);
   }
@@ -418,7 +419,7 @@ TEST_F(Resources, AnExportToMemoryStaysWhateverItsUses) {
 
 TEST_F(Resources, ASamplePositionComesFromTheRowOfItsPattern) {
   compiler_.chip.layoutFlags.Set(SCLayoutFlag::ClientRangeLayout);
-  const auto model = [](const SCInst* inst, Interpreter& run) -> Result {
+  const auto model = [](const SCInst* inst, SymbolInterpreter& run) -> Result {
     if (inst->Is(IrOp::SampleInfoIndexed)) return Vector{inst->Image().readsOtherField ? 2u : 4u};
     return inst->Is(IrOp::LoadConstant) ? Result(Vector{run.Read(inst, 2, kX)}) : Result();
   };
@@ -446,7 +447,7 @@ TEST_F(Resources, CubeGradientsAreThoseOfThePlaceOnEveryFace) {
   const auto sample = [&](std::array<float, 3> direction) {
     std::array<float, 5> seen{};
     Run(program, {{0, Floats(direction[0], direction[1], direction[2], 1.6f)}, {1, Floats(1, -2, 3, 0)}},
-        [&](const SCInst* inst, Interpreter& run) -> Result {
+        [&](const SCInst* inst, SymbolInterpreter& run) -> Result {
           const auto read = [&](u32 k, u32 position) { return FloatFromBits(run.Read(inst, k, position)); };
           if (inst->Is(IrOp::Cube)) return std::bit_cast<Vector>(CubeOf(read(1, kZ), read(1, kW), read(1, kX)));
           if (inst->Is(IrOp::RoundEven)) return Vector{FloatBits(std::nearbyint(read(1, kX)))};
@@ -491,7 +492,7 @@ TEST_F(Resources, AnArrayLoadPastTheLastLayerGivesZero) {
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::Message() << "dimension " << u32(test.dimension) << ", layer " << test.layer);
     std::optional<u32> level;
-    const auto model = [&](const SCInst* inst, Interpreter& run) -> Result {
+    const auto model = [&](const SCInst* inst, SymbolInterpreter& run) -> Result {
       if (inst->Is(IrOp::ImageLoad)) return Floats(0.5f, 0.5f, 0.5f, 0.5f);
       if (!inst->Is(IrOp::ResInfo)) return {};
       level = run.Read(inst, 1, kX);
@@ -777,7 +778,7 @@ TEST_F(Resources, AnIndexedOutputIsWrittenAtIndexPlusOffset) {
   for (const SCStage stage : {SCStage::Vertex, SCStage::Geometry}) {
     u32 index = 0, value = 0;
     Run(IlBuilder(stage).Add(Op::Mov, {indexed, IlSrc(1)}), {{0, {3}}, {1, {42}}},
-        [&](const SCInst* inst, Interpreter& run) -> Result {
+        [&](const SCInst* inst, SymbolInterpreter& run) -> Result {
           if (inst->Is(IrOp::SecondaryResult)) index = run.Read(inst, 1, kX);
           if (inst->Is(IrOp::RingWrite)) index = run.Read(inst, 2, kX);
           if (inst->Is(IrOp::RingWrite) || inst->DstType() == RegType::OutputIndexed) value = run.Read(inst, 1, kX);
@@ -810,7 +811,7 @@ TEST_F(Resources, AWriteToMemoryIsAStoreAtItsOffsetOrIndex) {
                           {{5, Vector{4, 4, 4, 4}}}, {});
   const std::vector<SCInst*> stores = Find(IrOp::StoreArray);
   ASSERT_EQ(stores.size(), 3u);
-  Interpreter run(temps);
+  SymbolInterpreter run(temps);
   const u32 expected[] = {3 * 4, 0, 4 + 2};
   for (u32 i = 0; i < std::size(expected); ++i) EXPECT_EQ(run.Read(stores[i], 2, kX), expected[i]) << i;
   const SCInstList& roots = compiler_->Unit().Roots();
@@ -839,7 +840,7 @@ TEST_F(Resources, ConstantsComeFromTheProgramTheClientOrTheirBuffer) {
                               .Add(Op::Mov, {IlDst(0), constant(il::RegType::FloatConst, 3)})
                               .Add(Op::Mov, {IlDst(1), constant(il::RegType::FloatConst, 4095)})
                               .Add(Op::Mov, {IlDst(2), constant(il::RegType::IntConst, 1)}),
-                          {}, [](const SCInst* inst, Interpreter& run) {
+                          {}, [](const SCInst* inst, SymbolInterpreter& run) {
                             return inst->Is(IrOp::LoadConstant) ? Result(Vector{run.Read(inst, 2, kX)}) : Result();
                           });
   EXPECT_EQ(temps.at(0), (Vector{9, 8, 7, 6}));
@@ -863,7 +864,7 @@ TEST_F(Resources, ClientBooleansChooseArmsAndOverrideTheProgramsDefinitions) {
         .Add(Op::Mov, {IlDst(10 + number), IlSrc(2)})
         .Add(Op::EndIf);
   }
-  const Temps temps = Run(program, {{1, {1}}, {2, {2}}}, [](const SCInst*, Interpreter&) { return Result(); });
+  const Temps temps = Run(program, {{1, {1}}, {2, {2}}}, [](const SCInst*, SymbolInterpreter&) { return Result(); });
   EXPECT_EQ(temps.at(10), (Vector{1}));
   EXPECT_EQ(temps.at(11), (Vector{2}));
   EXPECT_EQ(temps.at(12), (Vector{1}));
@@ -886,7 +887,7 @@ TEST_F(Resources, AProgramsFloatConstantIsReadAsDefinedAndAnUnreadClientOneMakes
   const Temps temps = Run(IlBuilder()
                               .Add(Op::DefConst, {constant(il::RegType::FloatConst, 3), {9, 8, 7, 6}})
                               .Add(Op::Mov, {IlDst(0), constant(il::RegType::FloatConst, 3)}),
-                          {}, [](const SCInst*, Interpreter&) { return Result(); });
+                          {}, [](const SCInst*, SymbolInterpreter&) { return Result(); });
   // The read takes the definition's values when it is translated, before the client's constants are applied.
   EXPECT_EQ(temps.at(0), (Vector{9, 8, 7, 6}));
   const SCIlSymbolTable& symbols = compiler_->Unit().symbols;
@@ -986,7 +987,7 @@ TEST_F(Resources, AnIndexedReadTakesItsElementFromTheOffsetOrTheIndexAndMarksIts
                               .Add(Op::Mov, {IlDst(2), buffered})
                               .Add(Op::Mov, {IlDst(3), at(Uav, 1, 5)})
                               .Add(Op::Mov, {IlDst(4), relative(Uav, 1, 2)}),
-                          {{5, Vector{6, 6, 6, 6}}}, [](const SCInst* inst, Interpreter& run) -> Result {
+                          {{5, Vector{6, 6, 6, 6}}}, [](const SCInst* inst, SymbolInterpreter& run) -> Result {
                             if (inst->Is(IrOp::FetchDescriptor)) return Vector{run.Read(inst, 1, kX)};
                             if (inst->Is(IrOp::LoadConstant) || inst->Is(IrOp::LoadArray)) {
                               const u32 buffer = inst->Operand(1).symbol->Type() == RegType::ResourceIndex
@@ -1034,7 +1035,7 @@ TEST_F(Resources, ARangesBufferIsChosenByItsRegisterBeforeTheElementIsRead) {
                          OperandToken(Temp, 5).Word(), 1};
   const Temps temps =
       Run(IlBuilder().Add(Op::Mov, {IlDst(0), ranged(direct, 7)}).Add(Op::Mov, {IlDst(1), ranged(relative, 3, true)}),
-          {{5, Vector{6, 6, 6, 6}}}, [](const SCInst* inst, Interpreter& run) -> Result {
+          {{5, Vector{6, 6, 6, 6}}}, [](const SCInst* inst, SymbolInterpreter& run) -> Result {
             if (inst->Is(IrOp::FetchDescriptor351)) return Vector{run.Read(inst, 1, kX)};
             if (!inst->Is(IrOp::LoadConstant)) return {};
             return Vector{run.Read(inst, 1, kX), run.Read(inst, 2, kX)};
@@ -1099,14 +1100,15 @@ TEST_F(Resources, TheBaseOffsetWorkaroundAddsTheViewsStartToItsAddress) {
                                 .Add(Op::UavRawLoad, {IlDst(0, il::kMaskX), IlSrc(1)}, Control(il::uav::kId(kView)));
   const auto addressRead = [&](bool isWorkedAround) {
     if (isWorkedAround) compiler_.Enable(Option::BufferUavBaseOffsetWorkaround);
-    const Temps temps = Run(program, {{1, {40, 40, 40, 40}}}, [&](const SCInst* inst, Interpreter& run) -> Result {
-      if (inst->Is(IrOp::BufferLoad)) {
-        EXPECT_EQ(inst->Buffer().resource, i32(SCTarget::kResourceBaseOffsetBuffer));
-        EXPECT_EQ(run.Read(inst, 1, kX), kView);
-        return Vector{kStart};
-      }
-      return inst->Is(IrOp::UavLoad) ? Result(Vector{run.Read(inst, 2, kX)}) : Result();
-    });
+    const Temps temps =
+        Run(program, {{1, {40, 40, 40, 40}}}, [&](const SCInst* inst, SymbolInterpreter& run) -> Result {
+          if (inst->Is(IrOp::BufferLoad)) {
+            EXPECT_EQ(inst->Buffer().resource, i32(SCTarget::kResourceBaseOffsetBuffer));
+            EXPECT_EQ(run.Read(inst, 1, kX), kView);
+            return Vector{kStart};
+          }
+          return inst->Is(IrOp::UavLoad) ? Result(Vector{run.Read(inst, 2, kX)}) : Result();
+        });
     return temps.at(0)[kX];
   };
   const u32 plain = addressRead(false);
@@ -1133,7 +1135,7 @@ TEST_F(Resources, ATypedViewsLayerIsZeroUnlessTheViewIsAnArray) {
     const IlBuilder program = IlBuilder()
                                   .Add(Op::DclUavTyped, {{shape}}, Control(il::uav::kId(kView)))
                                   .Add(Op::UavTypedLoad, {IlDst(0), IlSrc(1)}, Control(il::uav::kId(kView)));
-    const Temps temps = Run(program, {{1, {1, 2, 3, 4}}}, [](const SCInst* inst, Interpreter&) -> Result {
+    const Temps temps = Run(program, {{1, {1, 2, 3, 4}}}, [](const SCInst* inst, SymbolInterpreter&) -> Result {
       return inst->Is(IrOp::UavLoad) ? Result(Vector{}) : Result();
     });
     const std::vector<SCInst*> loads = Find(IrOp::UavLoad);
@@ -1184,7 +1186,7 @@ TEST_F(Resources, LanesAreNumberedAcrossTheChip) {
   const SCIlSymbol* const group = context.Symbol(RegType::GroupId);
   const SCIlSymbol* const thread = context.Symbol(RegType::ThreadIdInGroup);
 
-  const Temps temps = Interpreter({}, [&](const SCInst* inst, Interpreter&) -> Result {
+  const Temps temps = SymbolInterpreter({}, [&](const SCInst* inst, SymbolInterpreter&) -> Result {
                         if (inst->Is(IrOp::CountLowerLanes)) return Vector{5};
                         if (inst->GetDstSymbol() == group) return Vector{0x1234};
                         if (inst->GetDstSymbol() == thread) return Vector{0x47};
@@ -1288,7 +1290,7 @@ TEST(ThreadIds, AFlatGroupIdCountsTheGroupsThatTheDriverGives) {
     const SCIlSymbol* const group = compiler->Unit().symbols.Find(RegType::GroupId, 0);
     ASSERT_NE(group, nullptr);
     std::vector<i32> fetchedFrom;
-    const Temps temps = Interpreter({}, [&](const SCInst* inst, Interpreter&) -> Result {
+    const Temps temps = SymbolInterpreter({}, [&](const SCInst* inst, SymbolInterpreter&) -> Result {
                           if (inst->GetDstSymbol() == group) return kGroup;
                           if (inst->Is(IrOp::BufferLoad)) fetchedFrom.push_back(inst->Buffer().resource);
                           if (inst->Is(IrOp::BufferLoad) || inst->Is(IrOp::LoadConstant)) return kGroupCounts;
@@ -1363,7 +1365,7 @@ TEST(ThreadIds, TheFlatSetupsGiveEveryIdentity) {
     }
     ASSERT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None) << compiler->LastFailure();
     EXPECT_EQ(compiler->Unit().compute.threadIdMode, c.mode);
-    const Temps temps = Interpreter({}, [&](const SCInst* inst, Interpreter& run) -> Result {
+    const Temps temps = SymbolInterpreter({}, [&](const SCInst* inst, SymbolInterpreter& run) -> Result {
                           if (inst->Is(IrOp::SystemInput)) return c.register0;
                           if (inst->Is(IrOp::BufferLoad)) return kGroupCounts;
                           // The divisions' estimate of 2^32 / d, here exact.

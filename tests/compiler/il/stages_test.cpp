@@ -62,8 +62,8 @@ TEST(Subroutines, CopiesKeepTheirEarlyReturns) {
   compiler->Options().Clear(Option::SelectiveInline);
   InlineSubroutines(compiler->Unit());
   EXPECT_TRUE(compiler->Unit().subroutines.empty());
-  EXPECT_EQ(Interpreter({{1, {1}}, {2, {0}}}).Run(compiler->Unit())[0][kX], 2u);
-  EXPECT_EQ(Interpreter({{1, {1}}, {2, {1}}}).Run(compiler->Unit())[0][kX], 4u);
+  EXPECT_EQ(SymbolInterpreter({{1, {1}}, {2, {0}}}).Run(compiler->Unit())[0][kX], 2u);
+  EXPECT_EQ(SymbolInterpreter({{1, {1}}, {2, {1}}}).Run(compiler->Unit())[0][kX], 4u);
 }
 
 // With function bodies declared the reader inlines nothing, and the unit inlines what lies within the client's inline
@@ -75,7 +75,7 @@ TEST(Subroutines, TheClientsInlineDepthKeepsDeeperCalls) {
     compiler.chip.tuning.inlineDepth = limit;
     ASSERT_EQ(compiler.RunThrough(program, "InlineSubroutines"), SCError::None) << compiler->LastFailure();
     EXPECT_EQ(compiler->Unit().subroutines.size(), limit == 1 ? 1u : 0u) << limit;
-    EXPECT_EQ(Interpreter({{1, {3}}, {2, {0}}}).Run(compiler->Unit())[0][kX], 6u) << limit;
+    EXPECT_EQ(SymbolInterpreter({{1, {3}}, {2, {0}}}).Run(compiler->Unit())[0][kX], 6u) << limit;
   }
 }
 
@@ -92,7 +92,7 @@ TEST(Subroutines, OnlyTheScalarVectorBackEndKeepsCallsByOption) {
       SCOPED_TRACE(testing::Message() << "generation " << generation << ", option " << u32(option));
       EXPECT_EQ(compiler->Unit().subroutines.empty(), !keeps);
       EXPECT_EQ(CountBlocks(compiler->Unit(), BlockKind::Call) != 0, keeps);
-      EXPECT_EQ(Interpreter({{1, {3}}, {2, {0}}}).Run(compiler->Unit())[0][kX], 6u);
+      EXPECT_EQ(SymbolInterpreter({{1, {3}}, {2, {0}}}).Run(compiler->Unit())[0][kX], 6u);
     }
   }
 }
@@ -135,7 +135,7 @@ TEST(Subroutines, CallsNestAtMost32Deep) {
       const SCError error = compiler.RunThrough(CallChain(depth), "BindPartialWrites");
       EXPECT_EQ(error, depth > 32 ? SCError::NestingTooDeep : SCError::None) << depth << " " << !option;
       if (error == SCError::None) {
-        EXPECT_EQ(Interpreter(Temps{{1, {5}}}).Run(compiler->Unit())[0][kX], 5u) << depth;
+        EXPECT_EQ(SymbolInterpreter(Temps{{1, {5}}}).Run(compiler->Unit())[0][kX], 5u) << depth;
       }
     }
   }
@@ -169,7 +169,7 @@ std::map<u32, u32> WrittenFactors(TestCompiler& compiler, const std::function<u3
   EXPECT_EQ(compiler.RunThrough(program, "BindPartialWrites"), SCError::None) << compiler->LastFailure();
   EXPECT_EQ(CountBlocks(compiler->Unit(), BlockKind::LoopHeader), 0u);
   std::map<u32, u32> factors;
-  const auto model = [&](const SCInst* inst, Interpreter& thread) -> std::optional<Vector> {
+  const auto model = [&](const SCInst* inst, SymbolInterpreter& thread) -> std::optional<Vector> {
     const auto splat = [](u32 value) { return Vector{value, value, value, value}; };
     if (inst->Is(IrOp::TessFactorWrite)) factors[thread.Read(inst, 1, kX)] = thread.Read(inst, 1, kY);
     if (inst->Is(IrOp::SystemInput)) return Vector{0, kPatch};
@@ -178,7 +178,7 @@ std::map<u32, u32> WrittenFactors(TestCompiler& compiler, const std::function<u3
     if (inst->Is(IrOp::FClass)) return splat(ClassBit(thread.Read(inst, 1, kX)) & thread.Read(inst, 2, kX) ? ~0u : 0);
     return std::nullopt;
   };
-  Interpreter({}, model).Run(compiler->Unit());
+  SymbolInterpreter({}, model).Run(compiler->Unit());
   return factors;
 }
 
@@ -292,11 +292,11 @@ TEST(Stages, AVertexInputIsReadAtItsVertexsOffsetAndItsRegister) {
   const SCShaderUnit& unit = compiler->Unit();
 
   // Vertices 0 and 1 share x of the first offset register, vertex 2 has y.
-  Interpreter run({{5, {2, 2, 2, 2}}, {6, {4, 4, 4, 4}}, {7, {0, 0, 0, 0}}},
-                  [](const SCInst* inst, Interpreter& run) -> std::optional<Vector> {
-                    if (!inst->Is(IrOp::LoadVertexInput)) return {};
-                    return Vector{run.Read(inst, 1, kX), u32(inst->Buffer().resource)};
-                  });
+  SymbolInterpreter run({{5, {2, 2, 2, 2}}, {6, {4, 4, 4, 4}}, {7, {0, 0, 0, 0}}},
+                        [](const SCInst* inst, SymbolInterpreter& run) -> std::optional<Vector> {
+                          if (!inst->Is(IrOp::LoadVertexInput)) return {};
+                          return Vector{run.Read(inst, 1, kX), u32(inst->Buffer().resource)};
+                        });
   // The entry block copies the offsets from the wave's inputs.
   const SCIlSymbol* const offsets = unit.symbols.Find(RegType::VertexOffset, 0);
   ASSERT_TRUE(offsets && offsets->GetFirstDef()->Is(IrOp::Mov));
@@ -381,14 +381,14 @@ TEST(Stages, AControlPointIsReadAtThePointTimesTheStridePlusItsRegister) {
                               .Finish();
   TestCompiler compiler(14, SCStage::Domain);
   ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
-  const auto model = [](const SCInst* inst, Interpreter& run) -> std::optional<Vector> {
+  const auto model = [](const SCInst* inst, SymbolInterpreter& run) -> std::optional<Vector> {
     const auto splat = [](u32 value) { return Vector{value, value, value, value}; };
     if (inst->Is(IrOp::SystemInput)) return splat(kPatch);
     if (inst->Is(IrOp::LoadConstant)) return splat(kLayoutValue);
     if (inst->Is(IrOp::LdsRead)) return splat(run.Read(inst, 1, kX));
     return std::nullopt;
   };
-  const Temps temps = Interpreter({{5, {1, 1, 1, 1}}}, model).Run(compiler->Unit());
+  const Temps temps = SymbolInterpreter({{5, {1, 1, 1, 1}}}, model).Run(compiler->Unit());
   const u32 patchStart = kPatch * kLayoutValue + kLayoutValue;
   for (const auto& [temp, reg] : {std::pair(0, 3u), std::pair(1, 1u)}) {
     const u32 address = 2 * kLayoutValue + 16 * reg + patchStart;
@@ -433,13 +433,13 @@ TEST(Stages, AHullOutputIsStoredToLdsInPairsOfChannels) {
   TestCompiler compiler(14, SCStage::Hull);
   ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
   std::vector<std::pair<u32, u32>> stores;  // address, distance to the second channel (0: one channel)
-  const auto model = [&](const SCInst* inst, Interpreter& run) -> std::optional<Vector> {
+  const auto model = [&](const SCInst* inst, SymbolInterpreter& run) -> std::optional<Vector> {
     if (inst->Is(IrOp::LdsWrite2)) stores.emplace_back(run.Read(inst, 1, kX), inst->Memory().secondOffset);
     if (inst->Is(IrOp::LdsWrite)) stores.emplace_back(run.Read(inst, 1, kX), 0);
     if (inst->Is(IrOp::LoadConstant) || inst->Is(IrOp::SystemInput)) return Vector{64, 64, 64, 64};
     return std::nullopt;
   };
-  Interpreter({}, model).Run(compiler->Unit());
+  SymbolInterpreter({}, model).Run(compiler->Unit());
   ASSERT_EQ(stores.size(), 3u);
   const u32 base = stores[0].first;
   const std::vector<std::pair<u32, u32>> expected = {{base, 1}, {base, 2}, {base + 12, 0}};

@@ -74,7 +74,7 @@ struct RingUse {
 
 RingUse Interpret(const SCShaderUnit& unit) {
   RingUse run;
-  Interpreter({}, [&](const SCInst* inst, Interpreter& interpreter) -> std::optional<Vector> {
+  SymbolInterpreter({}, [&](const SCInst* inst, SymbolInterpreter& interpreter) -> std::optional<Vector> {
     if (inst->Is(IrOp::RingWrite)) {
       run.writes.push_back({inst->Io().stream, inst->Io().index, interpreter.Read(inst, kOffsetSrc, kX)});
       return std::nullopt;

@@ -14,9 +14,9 @@
 #include "compiler/il/stages/translators.h"
 #include "compiler/il/translate/context.h"
 #include "compiler/il/translate/translators.h"
-#include "compiler/ir/symbols/unsigned_divide.h"
 #include "compiler/ir/printer.h"
 #include "compiler/ir/symbols/symbol_operands.h"
+#include "compiler/ir/symbols/unsigned_divide.h"
 #include "compiler/ir/unit/block_kinds.h"
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/target/target.h"
@@ -32,7 +32,7 @@ using Op = il::Opcode;
 
 Temps RunProgram(TestCompiler& compiler, const IlBuilder& program, Temps temps, const char* lastPass) {
   EXPECT_EQ(compiler.RunThrough(program.Finish(), lastPass), SCError::None) << compiler->LastFailure();
-  return Interpreter(std::move(temps)).Run(compiler->Unit());
+  return SymbolInterpreter(std::move(temps)).Run(compiler->Unit());
 }
 
 Temps RunProgram(const IlBuilder& program, Temps temps) {
@@ -136,7 +136,8 @@ TEST(Translate, SourceModifiers) {
             (Vector{-7u, 6, 3, -1u}));
 
   // A double has one sign, and takes it from the negation of its high half.
-  const Interpreter::Model doubleMove = [](const SCInst* inst, Interpreter& interpreter) -> std::optional<Vector> {
+  const SymbolInterpreter::Model doubleMove = [](const SCInst* inst,
+                                                 SymbolInterpreter& interpreter) -> std::optional<Vector> {
     if (!inst->Is(IrOp::DMov)) return std::nullopt;
     const u32 sign = inst->Operand(1).neg ? 1u << 31 : 0;
     const u32 low = interpreter.Read(inst, 1, kX) ^ sign, high = interpreter.Read(inst, 1, kY);
@@ -147,7 +148,7 @@ TEST(Translate, SourceModifiers) {
     TestCompiler compiler;
     const IlBuilder program = IlBuilder().Add(Op::DMov, {IlDst(2), IlSrc(3, kV | negated)});
     EXPECT_EQ(compiler.RunThrough(program.Finish(), "TranslateProgram"), SCError::None);
-    return Interpreter({{3, value}}, doubleMove).Run(compiler->Unit())[2];
+    return SymbolInterpreter({{3, value}}, doubleMove).Run(compiler->Unit())[2];
   };
   EXPECT_EQ(negateDouble(SrcModifier::Negate(kY)(1)), (Vector{0, 0xBFF80000, 0, 0xBFF80000}));
   EXPECT_EQ(negateDouble(SrcModifier::Negate(kX)(1) | SrcModifier::Negate(kZ)(1)), value);
@@ -603,7 +604,7 @@ TEST(Structuring, ACountedLoopOfAKnownCountIsCopiedForEachPass) {
     TestCompiler compiler;
     ASSERT_EQ(compiler.RunThrough(program.Finish(), "UnrollLoops"), SCError::None) << compiler->LastFailure();
     if (c.loopsLeft == 0) {
-      const Temps result = Interpreter({{0, {5, 0, 0, 0}}, {1, {2, 0, 0, 0}}}).Run(compiler->Unit());
+      const Temps result = SymbolInterpreter({{0, {5, 0, 0, 0}}, {1, {2, 0, 0, 0}}}).Run(compiler->Unit());
       EXPECT_EQ(result.at(0)[kX], 5 + 2 * adds * c.count);
     }
     u32 loops = 0, copies = 0;
@@ -823,7 +824,7 @@ TEST(Translate, UnsignedDivideIsExact) {
   ExpandUnsignedDivide(unit, unit.Entry(), {temp(2), kChannelsX}, temp(0), {temp(0), kYYYY}, DivideResult::Remainder);
   for (const u32 n : kValues) {
     for (const u32 d : kValues) {
-      Temps result = Interpreter({{0, {n, d}}}).Run(unit);
+      Temps result = SymbolInterpreter({{0, {n, d}}}).Run(unit);
       EXPECT_EQ(result[1][kX], d ? n / d : ~0u) << n << " / " << d;
       EXPECT_EQ(result[2][kX], d ? n % d : ~0u) << n << " % " << d;
     }
@@ -858,13 +859,13 @@ const std::map<u32, u32> kTableChoices = {{kCallingInterface, 5},
                                           {kCallingInterface + 4, 9}};
 
 // Runs the call with each selector, the buffer of choices read through `readChoices`.
-void ExpectTheChosenSubroutines(const SCShaderUnit& unit, const Interpreter::Model& readChoices) {
+void ExpectTheChosenSubroutines(const SCShaderUnit& unit, const SymbolInterpreter::Model& readChoices) {
   const Vector values = {100, 11, 22, 0};
   // Chosen table, and the label in its slot 1: table 9 has no case, and takes the last.
   const std::pair<u32, u32> expected[] = {{5, 1}, {1, 0}, {0, 2}, {6, 2}, {6, 2}};
   for (u32 selector = 0; selector < std::size(expected); ++selector) {
     SCOPED_TRACE(testing::Message() << "selector " << selector);
-    Temps result = Interpreter({{1, {selector}}, {2, values}}, readChoices).Run(unit);
+    Temps result = SymbolInterpreter({{1, {selector}}, {2, values}}, readChoices).Run(unit);
     EXPECT_EQ(result[0][kX], values[expected[selector].second]) << "table " << expected[selector].first;
   }
 }
@@ -878,7 +879,7 @@ TEST(Translate, TableCallsRunTheSubroutineInTheChosenTable) {
   ASSERT_EQ(compiler.RunThrough(TableCallProgram().Finish(), "TranslateProgram"), SCError::None)
       << compiler->LastFailure();
   ExpectTheChosenSubroutines(compiler->Unit(),
-                             [&](const SCInst* inst, Interpreter& interpreter) -> std::optional<Vector> {
+                             [&](const SCInst* inst, SymbolInterpreter& interpreter) -> std::optional<Vector> {
                                if (!ReadsChoices(inst)) return {};
                                return Vector{kTableChoices.at(interpreter.Read(inst, 2, kX))};
                              });
@@ -904,7 +905,7 @@ TEST(Translate, GuardedTableCallsRunTheSubroutineInTheChosenTable) {
   ASSERT_EQ(compiler.RunThrough(TableCallProgram().Finish(), "GuardCallBlocks"), SCError::None)
       << compiler->LastFailure();
   ExpectTheChosenSubroutines(compiler->Unit(),
-                             [&](const SCInst* inst, Interpreter& interpreter) -> std::optional<Vector> {
+                             [&](const SCInst* inst, SymbolInterpreter& interpreter) -> std::optional<Vector> {
                                if (!ReadsChoices(inst)) return {};
                                return Vector{kTableChoices.at(interpreter.Read(inst, 2, kX))};
                              });
@@ -996,7 +997,7 @@ TEST(Translate, TableCallsOfTheEarlierGenerationsPickTheirChoiceOutOfAVector) {
     // These chips load an index register from any source, so the choice goes there without the address register.
     EXPECT_EQ(addressLoads, 0u);
     ExpectTheChosenSubroutines(
-        compiler->Unit(), [&](const SCInst* inst, Interpreter& interpreter) -> std::optional<Vector> {
+        compiler->Unit(), [&](const SCInst* inst, SymbolInterpreter& interpreter) -> std::optional<Vector> {
           if (inst->Is(IrOp::SecondaryResult, IrOp::FetchDescriptor)) return Vector{interpreter.Read(inst, 1, kX)};
           if (!ReadsChoices(inst)) return {};
           Vector choices;

@@ -111,7 +111,7 @@ void AllocateFunction(SCLatePass& pass) {
   }
 
   FinishScratchUse(pass);
-  for (RegFile file : kRegFiles) CommitFile(pass, file);
+  CommitFiles(pass);
   interface.allocated = true;
 }
 

@@ -55,19 +55,22 @@ void ResetFileTables(SCLatePass& pass, FileTableReset reset) {
   for (u32 reg = 0; reg < numbering.firstReg; ++reg) state.assignment[reg] = RegLocation::Of(reg);
 }
 
-void CommitFile(SCLatePass& pass, RegFile file) {
-  SCLateFileState& state = pass.files[file];
-  SCFunctionInterface& interface = pass.function->Interface();
-  const bool isScalar = file == RegFile::Scalar;
-  SCBitVector& written = isScalar ? interface.writtenScalar : interface.writtenVector;
-  SCBitVector& clobbered = isScalar ? interface.clobberScalar : interface.clobberVector;
+namespace {
 
-  ForEachInst(pass, [&](SCMachineInst* inst) {
+// Turns the virtual registers of both files into the assigned ones, and keeps the registers that the function writes.
+class Commit {
+ public:
+  explicit Commit(SCLatePass& pass)
+      : pass_(pass),
+        interface_(pass.function->Interface()),
+        written_{interface_.writtenScalar, interface_.writtenVector} {}
+
+  void Visit(SCMachineInst* inst) {
     for (const SCMachineSrcSlot& src : inst->Srcs()) {
-      const bool isUndefinedRegister = IsInFile(src.operand, file) && !src.operand->def;
-      if (isUndefinedRegister) written.SetRange(u32(src.FirstReg()), src.Dwords());
+      const std::optional<RegFile> file = FileOf(src.operand);
+      if (file && !src.operand->def) written_[*file].SetRange(u32(src.FirstReg()), src.Dwords());
     }
-    if (!isScalar && IsLaneReload(inst)) {
+    if (IsLaneReload(inst)) {
       const SCMachineInst* spill = inst->GetSrcDef(0);
       while (!IsLaneSpill(spill)) spill = spill->GetSrcDef(0);
       inst->SetSrcImm32(kLaneSrc, spill->GetSrc(kLaneSrc)->Imm32());
@@ -75,20 +78,38 @@ void CommitFile(SCLatePass& pass, RegFile file) {
     if (LateInfo(inst).Has(LateInstFlag::Unassigned)) return;
 
     for (SCMachineOperand* dst : inst->Dsts()) {
-      if (!IsInFile(dst, file)) continue;
-      const RegLocation location = state.assignment[u32(dst->reg)];
+      const std::optional<RegFile> file = FileOf(dst);
+      if (!file) continue;
+      const RegLocation location = pass_.files[*file].assignment[u32(dst->reg)];
       if (location.IsLane()) inst->SetSrcImm32(kLaneSrc, u32(location.lane));
-      dst->kind = PhysicalKind(file);
+      dst->kind = PhysicalKind(*file);
       dst->reg = location.reg;
-      written.SetRange(u32(dst->reg), dst->Dwords());
+      written_[*file].SetRange(u32(dst->reg), dst->Dwords());
     }
-  });
+  }
 
-  state.usedRegs.CopyFrom(written);
-  if (interface.allocated) return;
-  SCBitVector overwritten(pass.arena, written);
-  overwritten.Subtract(isScalar ? interface.preservedScalar : interface.preservedVector);
-  clobbered.OrWith(overwritten);
+  void Finish(RegFile file) {
+    const bool isScalar = file == RegFile::Scalar;
+    pass_.files[file].usedRegs.CopyFrom(written_[file]);
+    if (interface_.allocated) return;
+    SCBitVector overwritten(pass_.arena, written_[file]);
+    overwritten.Subtract(isScalar ? interface_.preservedScalar : interface_.preservedVector);
+    (isScalar ? interface_.clobberScalar : interface_.clobberVector).OrWith(overwritten);
+  }
+
+ private:
+  SCLatePass& pass_;
+  SCFunctionInterface& interface_;
+  PerFile<SCBitVector&> written_;
+};
+
+}  // namespace
+
+// The files' commits touch apart operands and registers, so one walk serves both.
+void CommitFiles(SCLatePass& pass) {
+  Commit commit(pass);
+  ForEachInst(pass, [&](SCMachineInst* inst) { commit.Visit(inst); });
+  for (RegFile file : kRegFiles) commit.Finish(file);
 }
 
 }  // namespace qor::sc

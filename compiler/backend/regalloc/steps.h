@@ -81,8 +81,8 @@ void SplitWideRegisters(SCLatePass& pass);
 // Detaches vector phis from the values around them, which leaves the spilling walk free to put either in memory.
 void PrepareFallback(SCLatePass& pass);
 
-// Turns the virtual registers into the assigned ones.
-void CommitFile(SCLatePass& pass, RegFile file);
+// Turns the virtual registers of both files into the assigned ones.
+void CommitFiles(SCLatePass& pass);
 
 // --- When the colouring is done ---
 

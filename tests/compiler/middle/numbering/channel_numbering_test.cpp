@@ -138,8 +138,8 @@ class RepeatedInsts : public UnitFixture {
 };
 
 // Two instructions of one opcode and the same sources are one value only where the opcode computes from its sources
-// alone: one that sends a message, copies a value between scopes, counts in a shared memory or is otherwise not a
-// computation of the ALU gets numbers of its own every time.
+// alone: one that sends a message, copies a value between scopes, counts in a shared memory, reads a clock or is
+// otherwise not a computation of the ALU gets numbers of its own every time.
 TEST_F(RepeatedInsts, OnlyComputationsOfTheirSourcesAloneShareANumber) {
   struct Row {
     IrOp op;
@@ -147,10 +147,10 @@ TEST_F(RepeatedInsts, OnlyComputationsOfTheirSourcesAloneShareANumber) {
     bool isOneValue;
   };
   const Row rows[] = {
-      {IrOp::FAdd, 2, true},           {IrOp::IMul, 2, true},       {IrOp::Dot4, 2, true},
-      {IrOp::ScopeCopy, 1, false},     {IrOp::Op172, 3, false},     {IrOp::Op176, 1, false},
-      {IrOp::Emit, 1, false},          {IrOp::GdsAppend, 1, false}, {IrOp::GdsConsume, 1, false},
-      {IrOp::RegisterInput, 0, false},
+      {IrOp::FAdd, 2, true},       {IrOp::IMul, 2, true},          {IrOp::Dot4, 2, true},
+      {IrOp::ScopeCopy, 1, false}, {IrOp::Op172, 3, false},        {IrOp::Op176, 1, false},
+      {IrOp::Emit, 1, false},      {IrOp::GdsAppend, 1, false},    {IrOp::GdsConsume, 1, false},
+      {IrOp::ReadClock, 1, false}, {IrOp::ReadRealTime, 1, false}, {IrOp::RegisterInput, 0, false},
   };
   SCInst* const a = Add(IrOp::RegisterInput);
   SCInst* const b = Add(IrOp::RegisterInput);
@@ -169,6 +169,28 @@ TEST_F(RepeatedInsts, OnlyComputationsOfTheirSourcesAloneShareANumber) {
     EXPECT_GT(numbers[0], 0);
     EXPECT_EQ(numbers[0] == numbers[1], row.isOneValue);
   }
+}
+
+// Every source counts, those past the opcode's own count too: a product that reads a third value is another value
+// than one that reads none or another third one.
+TEST_F(RepeatedInsts, TheSourcesPastTheOpcodesCountArePartOfTheValue) {
+  SCInst* const a = Add(IrOp::RegisterInput);
+  SCInst* const b = Add(IrOp::RegisterInput);
+  SCInst* const c = Add(IrOp::RegisterInput);
+  SCInst* const d = Add(IrOp::RegisterInput);
+  SCValueNumbering numbering(unit);
+  const auto number = [&](SCInst* third) {
+    SCInst* const product = Add(IrOp::IMul, {a, b});
+    if (third) product->SetSrcDef(++product->numSrcs, third);
+    SCSimplifyContext context(numbering, product);
+    return numbering.Number(context).numbers[kX];
+  };
+  const ValueNumber two = number(nullptr);
+  const ValueNumber three = number(c);
+  EXPECT_NE(three, two);
+  EXPECT_EQ(number(c), three);
+  EXPECT_NE(number(d), three);
+  EXPECT_EQ(number(nullptr), two);
 }
 
 }  // namespace

@@ -193,5 +193,43 @@ TEST_F(RepeatedInsts, TheSourcesPastTheOpcodesCountArePartOfTheValue) {
   EXPECT_EQ(number(nullptr), two);
 }
 
+// A select whose condition is a constant is the source it chooses: source 2 where the condition holds of the
+// constant, else source 3.
+TEST_F(RepeatedInsts, ASelectOfAConstantConditionIsTheChosenSource) {
+  struct Row {
+    IrOp op;
+    u32 condition;
+    u32 chosen;
+  };
+  const Row rows[] = {
+      {IrOp::FSelectEq, FloatBits(0.0f), 2},
+      {IrOp::FSelectEq, FloatBits(-0.0f), 2},
+      {IrOp::FSelectEq, FloatBits(1.0f), 3},
+      {IrOp::FSelectGe, FloatBits(0.0f), 2},
+      {IrOp::FSelectGe, FloatBits(-1.0f), 3},
+      {IrOp::FSelectGt, FloatBits(0.0f), 3},
+      {IrOp::FSelectGt, FloatBits(2.0f), 2},
+      {IrOp::Select, 0, 2},
+      {IrOp::Select, 5, 3},
+      {IrOp::ISelectGt, 0xFFFFFFFF, 3},
+      {IrOp::ISelectGt, 1, 2},
+      {IrOp::ISelectGe, 0, 2},
+      {IrOp::ISelectGe, 0x80000000, 3},
+  };
+  SCInst* const x = Add(IrOp::RegisterInput);
+  SCInst* const y = Add(IrOp::RegisterInput);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << InfoOf(row.op).name << " of " << std::hex << row.condition);
+    const LiteralComponent condition = IntLiteral(row.condition);
+    const PooledLiteral literal = unit.literals.FindOrCreate({&condition, 1});
+    SCInst* const select = Add(row.op, {literal.def, x, y});
+    select->SetSwizzle(1, Swizzle::Replicate(literal.swizzle[kX]));
+    SCValueNumbering numbering(unit);
+    SCSimplifyContext context(numbering, select);
+    const SCChannelValues& chosen = numbering.ValuesOf(row.chosen == 2 ? x : y);
+    EXPECT_EQ(numbering.Number(context).numbers, chosen.numbers);
+  }
+}
+
 }  // namespace
 }  // namespace qor::sc

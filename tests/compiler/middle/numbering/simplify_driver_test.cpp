@@ -129,6 +129,22 @@ TEST(SimplifyDriver, EqualInstructionsOfSiblingArmsAreBothKept) {
   EXPECT_EQ(straight.Count(IMul), 1u);
 }
 
+// Only the channels that an instruction writes are compared: r3.x = x * y is r2.xy = x * y, which holds the value in
+// x and another in y, but r3.xy is not r2.x, which holds nothing in y.
+TEST(SimplifyDriver, AnEarlierInstructionStandsForOneThatWritesFewerChannels) {
+  for (const bool isLaterWider : {false, true}) {
+    Program program;
+    program.compiler->limits.rewrites = 0;  // Nor is r3 made a move of r2.
+    const SCIlSource x(program.Input(0), kXXXX), y(program.Input(1), kXXXX);
+    program.Emit(IMul, {program.R(2), isLaterWider ? kChannelsX : kChannelsXY}, {x, y});
+    program.Emit(IMul, {program.R(3), isLaterWider ? kChannelsXY : kChannelsX}, {x, y});
+    program.Output(program.R(2), kChannelsX);
+    program.Output(program.R(3), kChannelsX);
+    ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
+    EXPECT_EQ(program.Count(IMul), isLaterWider ? 2u : 1u) << isLaterWider;
+  }
+}
+
 // An output write has an effect of its own, whatever it writes.
 TEST(SimplifyDriver, EqualOutputWritesAreBothKept) {
   Program program;

@@ -69,6 +69,7 @@ struct SCLimits {
   i32 coalescingIterations = kUnlimited;
   i32 coalescedMoves = kUnlimited;
   i32 unrolledSize = 24576;
+  i32 unrolledSsaLoops = kUnlimited;  // Loops that unrolling in SSA form may unroll in one unit.
   i32 rematerializationDepth = 2;
   // The most writes that the earlier generations combine into one write of consecutive registers.
   i32 combinedWrites = 4;

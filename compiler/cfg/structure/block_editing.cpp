@@ -274,11 +274,22 @@ BlockRange CloneBlockRange(BlockRange range, SCBlock* after, SCHashMap<const SCI
   return RangeCloner(after->Unit(), &instCopies).Run(range, after);
 }
 
-BlockRange InsertCloneAfter(BlockRange range, SCBlock* after) {
-  const BlockRange copy = CloneBlockRange(range, after);
+namespace {
+
+BlockRange PutOnEdgeOut(SCBlock* after, BlockRange copy) {
   after->succs.front()->MovePredEdge(after, copy.last);
   after->AddEdge(copy.first);
   return copy;
+}
+
+}  // namespace
+
+BlockRange InsertCloneAfter(BlockRange range, SCBlock* after) {
+  return PutOnEdgeOut(after, CloneBlockRange(range, after));
+}
+
+BlockRange InsertCloneAfter(BlockRange range, SCBlock* after, SCHashMap<const SCInst*, SCInst*>& instCopies) {
+  return PutOnEdgeOut(after, CloneBlockRange(range, after, instCopies));
 }
 
 void FinishBlockEditing(SCShaderUnit& unit) {

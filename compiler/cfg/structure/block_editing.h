@@ -49,6 +49,7 @@ BlockRange CloneBlockRange(BlockRange range, SCBlock* after);
 BlockRange CloneBlockRange(BlockRange range, SCBlock* after, SCHashMap<const SCInst*, SCInst*>& instCopies);
 // Puts a copy on the only edge out of `after`.
 BlockRange InsertCloneAfter(BlockRange range, SCBlock* after);
+BlockRange InsertCloneAfter(BlockRange range, SCBlock* after, SCHashMap<const SCInst*, SCInst*>& instCopies);
 
 // Ends a series of changes: merges simple blocks, and tells each block again what it is nested in.
 void FinishBlockEditing(SCShaderUnit& unit);

@@ -1,4 +1,5 @@
-// Removes the loops that run once, and unrolls those whose count is a constant.
+// Removes the loops that run once, and unrolls those whose count is a constant: while the unit is structured, and again
+// in SSA form, where the copies of the body read one another's values in place of the loop's phis.
 #include "compiler/cfg/structure/block_editing.h"
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/cfg/symbol_builder.h"
@@ -24,16 +25,58 @@ SCArenaVector<SCLoopHeaderBlock*> CollectLoops(SCShaderUnit& unit) {
 
 BlockRange BodyOf(const SCLoopHeaderBlock* loop) { return {loop->Next(), loop->footer->Prev()}; }
 
-// At least 1, so that the copies of any body are bounded.
-i64 CostOf(BlockRange range) {
+template <typename Visit>
+void ForEachBlock(BlockRange range, Visit visit) {
+  for (SCBlock* block = range.first; block != range.last->Next(); block = block->Next()) visit(block);
+}
+
+i64 SumOfBlockCosts(BlockRange range) {
   i64 cost = 0;
-  for (const SCBlock* block = range.first; block != range.last->Next(); block = block->Next()) {
-    cost += SCTargetRules::GetBlockCost(block);
+  ForEachBlock(range, [&](const SCBlock* block) { cost += SCTargetRules::GetBlockCost(block); });
+  return cost;
+}
+
+// At least 1, so that the copies of any body are bounded.
+i64 CostOf(BlockRange range) { return std::max<i64>(SumOfBlockCosts(range), 1); }
+
+// A count of -1 also says that there is none.
+bool HasBreaks(const SCLoopHeaderBlock* loop) { return loop->breakCount > 0; }
+
+bool IsPhiOf(const SCInst* inst, const SCLoopHeaderBlock* loop) {
+  return inst && inst->IsPhi() && inst->Block() == loop;
+}
+
+// The position of the edge into the loop from before it, among the header's predecessors and its phis' sources.
+u32 EntrySrc(const SCLoopHeaderBlock* loop) { return u32(loop->FindPredIndex(loop->Prev())) + 1; }
+u32 BackEdgeSrc(const SCLoopHeaderBlock* loop) { return u32(loop->FindPredIndex(loop->footer)) + 1; }
+
+// Makes every live source that reads `from` read `to`.
+template <typename Where>
+void ReplaceUses(SCShaderUnit& unit, const SCInst* from, SCInst* to, Where isReplaced) {
+  for (SCBlock* const block : unit.Blocks()) {
+    if (!isReplaced(block)) continue;
+    for (SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive()) continue;
+      for (const u32 k : inst->Srcs()) {
+        if (inst->GetSrcDef(k) == from) inst->SetSrcDef(k, to);
+      }
+    }
   }
-  return std::max<i64>(cost, 1);
+}
+
+// In SSA form the instructions leave their definitions' lists of users as they go.
+void RemoveInsts(SCBlock* block) {
+  for (SCInst* const inst : block->Insts()) {
+    block->Unit().RemoveRoot(inst);
+    inst->Remove();
+  }
 }
 
 // ---- The loop counter
+
+bool ReadsCounterOf(const SCInst* access, const SCLoopHeaderBlock* loop) {
+  return access && access->Is(IrOp::LoopIndexedRead) && access->Block() == loop;
+}
 
 // What an access through the counter reads when that has a known value.
 SCIlSource ReadAbsolute(SCInst* user, RegType access, i32 index) {
@@ -53,8 +96,7 @@ SCIlSource ReadAbsolute(SCInst* user, RegType access, i32 index) {
 void MakeSrcsAbsolute(SCInst* inst, const SCLoopHeaderBlock* loop, i32 counter) {
   for (const u32 k : inst->Srcs()) {
     const SCInstOperand src = inst->Operand(k);
-    const SCInst* const access = src.symbol->GetFirstDef();
-    if (!access || !access->Is(IrOp::LoopIndexedRead) || access->Block() != loop) continue;
+    if (!ReadsCounterOf(src.symbol->GetFirstDef(), loop)) continue;
     SCIlSource value = ReadAbsolute(inst, src.regType, counter + i32(src.symbol->indexBase)).Swizzled(src.swizzle);
     value.abs = src.abs;
     value.neg = src.neg;
@@ -71,41 +113,273 @@ void MakeDstAbsolute(SCInst* inst, i32 counter) {
   unit.RemoveRoot(inst);
 }
 
+// In SSA form a read through the counter is a read of the loop's own LoopIndexedRead. Only the counter itself becomes a
+// literal there: constants, inputs and outputs are addressed through it by the bindings of the structured unit.
+void MakeSsaSrcsAbsolute(SCInst* inst, const SCLoopHeaderBlock* loop, i32 counter) {
+  for (const u32 k : inst->Srcs()) {
+    const SCInst* const access = inst->GetSrcDef(k);
+    if (!ReadsCounterOf(access, loop)) continue;
+    if (access->DstType() != RegType::Loop && access->DstType() != RegType::TempLoopIndexed) {
+      inst->Unit().Compiler().Fail(SCError::Unsupported, "a counter-indexed register in a loop unrolled in SSA form");
+    }
+    inst->SetSrcLiteral(k, IntLiteral(u32(counter + i32(access->indexBase))));
+  }
+}
+
 void SubstituteCounter(BlockRange body, const SCLoopHeaderBlock* loop, i32 round) {
   if (loop->isRepeat || loop->isEndless) return;
+  const bool inSsa = loop->Unit().IsSsaForm();
   const i32 counter = i32(u32(loop->GetStart()) + u32(round) * u32(loop->GetStep()));
-  for (const SCBlock* block = body.first; block != body.last->Next(); block = block->Next()) {
+  ForEachBlock(body, [&](const SCBlock* block) {
     const bool isOutsideInnerLoops = block->nestingLevel == body.first->nestingLevel;
     for (SCInst* const inst : block->Insts()) {
+      if (inSsa) {
+        if (inst->IsLive()) MakeSsaSrcsAbsolute(inst, loop, counter);
+        if (isOutsideInnerLoops && inst->IsLive() && inst->DstType() == RegType::OutputLoopIndexed) {
+          inst->Unit().Compiler().Fail(SCError::Unsupported, "a counter-indexed output in a loop unrolled in SSA form");
+        }
+        continue;
+      }
       MakeSrcsAbsolute(inst, loop, counter);
       if (isOutsideInnerLoops && inst->DstType() == RegType::OutputLoopIndexed) MakeDstAbsolute(inst, counter);
     }
+  });
+}
+
+// Writes of an output that a register indexes may reach any output, so the copies of a body keep them in program
+// order: each reads the one before it. Those inside the body's own ifs and loops are ordered by those constructs.
+void ChainIndexedOutputWrites(BlockRange body) {
+  SCInst* previous = nullptr;
+  for (SCBlock* block = body.first; block != body.last->Next(); block = SkipConstruct(block)->Next()) {
+    for (SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive() || inst->DstType() != RegType::OutputIndexed) continue;
+      if (inst->Unit().IsSsaForm()) {
+        if (previous && !inst->HasExtraSrc()) inst->AddExtraSrc(previous);
+      } else if (!inst->HasExtraSrc() && inst->GetDstSymbol()) {
+        AddPreviousValueSrc(inst);
+      }
+      previous = inst;
+    }
+  }
+}
+
+// A loop that runs no round: what follows it sees the values that came into it.
+void ReplaceLoopValuesByEntryValues(SCLoopHeaderBlock* loop) {
+  SCShaderUnit& unit = loop->Unit();
+  const u32 mark = unit.NewVisitMark();
+  for (SCBlock* block = loop; block != loop->postLoopFooter->Next(); block = block->Next()) block->visitMark = mark;
+  const auto isOutsideLoop = [&](const SCBlock* block) { return block->visitMark != mark; };
+
+  const auto entryValue = [&](SCInst* value) {
+    return IsPhiOf(value, loop) ? value->GetSrcDef(EntrySrc(loop)) : value;
+  };
+  for (SCInst* const phi : loop->Insts()) {
+    if (phi->IsLive() && phi->IsPhi()) ReplaceUses(unit, phi, entryValue(phi), isOutsideLoop);
+  }
+  SCBlock* const skip = loop->postLoopFooter->Prev();
+  const u32 fromSkip = u32(loop->postLoopFooter->FindPredIndex(skip)) + 1;
+  for (SCInst* const inst : loop->postLoopFooter->Insts()) {
+    if (!inst->IsLive()) continue;
+    if (!inst->IsPhi()) unit.Compiler().Fail(SCError::Internal, "a post-loop footer that computes");
+    ReplaceUses(unit, inst, entryValue(inst->GetSrcDef(fromSkip)), isOutsideLoop);
+  }
+}
+
+void RemoveZeroTripLoop(SCLoopHeaderBlock* loop) {
+  SCShaderUnit& unit = loop->Unit();
+  SCBlock* const before = loop->Prev();
+  SCBlock* const after = loop->postLoopFooter->Next();
+  if (unit.IsSsaForm()) {
+    ReplaceLoopValuesByEntryValues(loop);
+    for (SCBlock* block = loop; block != after; block = block->Next()) RemoveInsts(block);
+  }
+  BypassBlocks(loop, loop->postLoopFooter);
+  after->idom = before;
+}
+
+// The counter that a repeat loop's body reads is that of the loop around it, or, outside loops, the program's; its
+// read stays when the loop goes.
+void KeepOuterCounterReads(SCLoopHeaderBlock* loop) {
+  if (!loop->isRepeat) return;
+  SCBlock* const home = loop->enclosingLoop ? static_cast<SCBlock*>(loop->enclosingLoop) : loop->Prev();
+  SCLoopHeaderBlock* const outer = loop->enclosingLoop;
+  for (SCInst* const inst : loop->InstsEarly()) {
+    if (!inst->Is(IrOp::LoopIndexedRead)) continue;
+    home->AppendInst(inst);
+    if (!outer) continue;
+    outer->usesLoopCounter = true;
+    if (inst->GetSrcDef(1) == loop->control) inst->SetSrcDef(1, outer->control);
   }
 }
 
 // ---- Unrolling
 
+// The copies of a loop's body in SSA form. Copy 0 is the body itself; each later one reads, in place of a phi of the
+// loop, what the copy before it leaves on the back edge. A phi whose back-edge value is another phi of the loop (a
+// swap, or a memory state that the body leaves alone) has the value of that one a round earlier.
+class SsaBodyCopies {
+ public:
+  SsaBodyCopies(SCLoopHeaderBlock* loop, SCArena& arena)
+      : loop_(loop), range_(BodyOf(loop)), body_(arena), copies_(arena) {
+    ForEachBlock(range_, [&](SCBlock* block) { body_.Insert(block); });
+    copies_.push_back(nullptr);
+  }
+
+  BlockRange Body() const { return range_; }
+
+  // The breaks of the copies lead to the post-loop footer too: what follows the loop reads the loop's values through
+  // phis there, which the copied breaks add their sources to.
+  void CreateLoopExitPhis() {
+    SCHashMap<const SCInst*, SCInst*> exitPhis(body_.Arena());
+    for (SCBlock* block = loop_->postLoopFooter->Next(); block; block = block->Next()) {
+      for (SCInst* const inst : block->Insts()) {
+        if (!inst->IsLive()) continue;
+        for (const u32 k : inst->Srcs()) {
+          SCInst* const phi = inst->GetSrcDef(k);
+          if (!IsPhiOf(phi, loop_)) continue;
+          SCInst*& exitPhi = exitPhis[phi];
+          if (!exitPhi) exitPhi = NewExitPhi(phi);
+          inst->SetSrcDef(k, exitPhi);
+        }
+      }
+    }
+  }
+
+  // The next copy, put on the edge out of the copy before it. Its clone of each block is dominated by the clone of the
+  // block's dominator.
+  BlockRange MakeCopy() {
+    const u32 round = u32(copies_.size());
+    SCBlock* const after = loop_->footer->Prev();
+    auto* const copies = body_.Arena().New<SCHashMap<const SCInst*, SCInst*>>(body_.Arena());
+    copies_.push_back(copies);
+    const BlockRange copy = InsertCloneAfter(range_, after, *copies);
+    SCHashMap<const SCBlock*, SCBlock*> blockCopies(body_.Arena());
+    for (SCBlock *block = range_.first, *clone = copy.first; block != range_.last->Next();
+         block = block->Next(), clone = clone->Next()) {
+      blockCopies.Insert(block, clone);
+      clone->idom = block == range_.first ? after : blockCopies.Get(block->idom, block->idom);
+      for (SCInst* const inst : clone->Insts()) ReadPreviousRound(inst, round);
+      if (clone->IsBreak()) FeedExitPhis(block, clone, round);
+    }
+    return copy;
+  }
+
+  u32 LastRound() const { return u32(copies_.size() - 1); }
+
+  // After the last copy: the phis take their back-edge values from it.
+  void FeedBackEdge() {
+    const u32 k = BackEdgeSrc(loop_);
+    SCArenaVector<SCInst*> fed(body_.Arena());
+    for (SCInst* const phi : loop_->Insts()) {
+      if (phi->IsLive() && phi->IsPhi()) fed.push_back(LeftByRound(LastRound(), phi->GetSrcDef(k)));
+    }
+    u32 next = 0;
+    for (SCInst* const phi : loop_->Insts()) {
+      if (phi->IsLive() && phi->IsPhi()) phi->SetSrcDef(k, fed[next++]);
+    }
+  }
+
+  // Once the loop goes: what follows it reads the values that the last copy left, and what still reads a phi of the
+  // loop, in any copy, is at its first round and reads the value that came into the loop.
+  void FinishExitValues() {
+    SCShaderUnit& unit = loop_->Unit();
+    const u32 mark = unit.NewVisitMark();
+    for (SCBlock* block = loop_; block != loop_->footer->Next(); block = block->Next()) block->visitMark = mark;
+    const auto isOutsideLoop = [&](const SCBlock* block) { return block->visitMark != mark; };
+    const auto isOutsideHeader = [&](const SCBlock* block) { return block != loop_; };
+
+    SCArenaVector<std::pair<SCInst*, SCInst*>> left(body_.Arena());
+    for (SCInst* const phi : loop_->Insts()) {
+      if (phi->IsLive() && phi->IsPhi())
+        left.push_back({phi, LeftByRound(LastRound(), phi->GetSrcDef(BackEdgeSrc(loop_)))});
+    }
+    for (const auto& [phi, value] : left) ReplaceUses(unit, phi, value, isOutsideLoop);
+    for (SCInst* const phi : loop_->Insts()) {
+      if (phi->IsLive() && phi->IsPhi()) ReplaceUses(unit, phi, phi->GetSrcDef(EntrySrc(loop_)), isOutsideHeader);
+    }
+  }
+
+ private:
+  bool IsBodyValue(const SCInst* value) const { return value && body_.Contains(value->Block()); }
+
+  // What the body's `value` is at the end of copy `round`.
+  SCInst* LeftByRound(u32 round, SCInst* value) const {
+    if (IsPhiOf(value, loop_)) return PhiInRound(round, value);
+    if (!IsBodyValue(value) || round == 0) return value;
+    return copies_[round]->Get(value, value);
+  }
+
+  // What a phi of the loop stands for in copy `round`.
+  SCInst* PhiInRound(u32 round, SCInst* phi) const {
+    return round == 0 ? phi : LeftByRound(round - 1, phi->GetSrcDef(BackEdgeSrc(loop_)));
+  }
+
+  SCInst* NewExitPhi(SCInst* phi) {
+    SCBlock* const exit = loop_->postLoopFooter;
+    SCInst* const exitPhi = SCCreateInst(loop_->Unit(), IrOp::Phi);
+    exitPhi->CopyOperand(0, phi, 0);
+    if (phi->DstType() == RegType::Temp) exitPhi->SetDstToOwnTemp();
+    exitPhi->numSrcs = u32(exit->preds.size());
+    for (const u32 k : exitPhi->Srcs()) {
+      exitPhi->SetOperandFrom(k, phi->Operand(EntrySrc(loop_)));
+      exitPhi->SetOperandDef(k, nullptr);
+      exitPhi->SetSrcDef(k, phi);
+    }
+    exit->InsertAfterPhis(exitPhi);
+    return exitPhi;
+  }
+
+  void ReadPreviousRound(SCInst* clone, u32 round) {
+    for (const u32 k : clone->Srcs()) {
+      SCInst* const def = clone->GetSrcDef(k);
+      if (IsPhiOf(def, loop_)) clone->SetSrcDef(k, PhiInRound(round, def));
+    }
+  }
+
+  void FeedExitPhis(const SCBlock* jump, SCBlock* clone, u32 round) {
+    SCBlock* const exit = loop_->postLoopFooter;
+    if (clone->succs.front() != exit) return;
+    const u32 from = u32(exit->FindPredIndex(const_cast<SCBlock*>(jump))) + 1;
+    const u32 to = u32(exit->FindPredIndex(clone)) + 1;
+    for (SCInst* const phi : exit->Insts()) {
+      if (!phi->IsLive() || !phi->IsPhi()) continue;
+      phi->numSrcs = std::max(phi->numSrcs, to);
+      phi->SetOperandFrom(to, phi->Operand(from));
+      phi->SetOperandDef(to, nullptr);
+      phi->SetSrcDef(to, LeftByRound(round, phi->GetSrcDef(from)));
+    }
+  }
+
+  SCLoopHeaderBlock* loop_;
+  BlockRange range_;
+  SCHashSet<const SCBlock*> body_;
+  // For each copy, what it has in place of each instruction of the body. None for copy 0.
+  SCArenaVector<SCHashMap<const SCInst*, SCInst*>*> copies_;
+};
+
 class Unroller {
  public:
-  explicit Unroller(SCShaderUnit& unit)
-      : compiler_(unit.Compiler()), unitCost_(CostOf({unit.Entry(), unit.Blocks().Last()})) {}
+  explicit Unroller(SCShaderUnit& unit) : unit_(unit), compiler_(unit.Compiler()), inSsa_(unit.IsSsaForm()) {}
 
   bool Unroll(SCLoopHeaderBlock* loop) {
-    if (!IsCandidate(loop)) return false;
+    if (IsRefused(loop)) return false;
     if (!loop->isEndless && loop->GetCount() == 0) {
-      BypassBlocks(loop, loop->postLoopFooter);
+      RemoveZeroTripLoop(loop);
       return true;
     }
-
     bodyCost_ = CostOf(BodyOf(loop));
-    if (!loop->isEndless && loop->breakCount == 0 && !IsTooLarge(loop, loop->GetCount())) {
-      RepeatBody(loop, loop->GetCount());
-      DissolveLoop(loop);
-      return true;
+    bool full = !HasBreaks(loop) && !loop->isEndless;
+    const i32 factor = ChooseUnrollFactor(loop, full);
+    if (factor < 0 || (!full && !MayUnrollPartly(loop, factor))) return false;
+    if (inSsa_) {
+      RepeatBodyInSsa(loop, factor, full);
+    } else {
+      RepeatBody(loop, factor);
+      if (full) {
+        KeepOuterCounterReads(loop);
+        DissolveLoop(loop);
+      }
     }
-    const i32 factor = ChoosePartialFactor(loop);
-    if (factor <= 1 || (!loop->isEndless && !loop->SetCount(loop->GetCount() / factor))) return false;
-    RepeatBody(loop, factor);
     return true;
   }
 
@@ -115,31 +389,68 @@ class Unroller {
            compiler_.IsOptionEnabled(Option::UnrollAfterNumbering);
   }
 
-  // A continue would skip the later copies. A factor that the program asks for needs the count, which is only known of
-  // an endless loop in the machine IR.
-  bool IsCandidate(const SCLoopHeaderBlock* loop) const {
-    if (loop->continueCount != 0 || loop->footer->preds.empty() || loop->breakCount == 1) return false;
-    if (loop->breakCount != 0 && !UnrollsPartly()) return false;
-    if (!loop->isEndless) return loop->HasConstantControl() && loop->GetCount() >= 0;
-    const bool hasHint = loop->unrollHint >= 1 && loop->unrollHint != SCLoopHeaderBlock::kNoUnrollHint;
-    return !hasHint && compiler_.IsOptionEnabled(Option::UnrollLoopsWithBreaks);
+  // A continue would skip the later copies, and in a loop unrolled whole it would have no footer left to reach.
+  bool IsRefused(const SCLoopHeaderBlock* loop) const {
+    if (loop->continueCount != 0 || loop->footer->preds.empty()) return true;
+    if (HasBreaks(loop) && !UnrollsPartly()) return true;
+    if (!inSsa_ && loop->breakCount == 1) return true;
+    if (inSsa_ && loop->isEndless && loop->exitGuard) return true;
+    return !loop->isEndless && (!loop->HasConstantControl() || loop->GetCount() < 0);
   }
 
   bool IsTooLarge(const SCLoopHeaderBlock* loop, i32 factor) const {
     return IsUnrollTooLarge(compiler_, *loop, factor * bodyCost_, unitCost_ + (factor - 1) * bodyCost_, bodyCost_,
-                            UnitForm::Structuring);
+                            inSsa_ ? UnitForm::Ssa : UnitForm::Structuring);
   }
 
-  // 0 if the loop stays as it is.
-  i32 ChoosePartialFactor(const SCLoopHeaderBlock* loop) const {
-    if (loop->isEndless) return IsTooLarge(loop, kPartialFactors[0]) ? 0 : kPartialFactors[0];
-    if (!loop->isRepeat || loop->forbidsPartialUnroll) return 0;
-    const i32 count = loop->GetCount();
-    if (!IsTooLarge(loop, count)) return count;
-    for (const i32 factor : kPartialFactors) {
-      if (count % factor == 0) return UnrollsPartly() && !IsTooLarge(loop, factor) ? factor : 0;
+  // -1 if the loop stays as it is. `full` is cleared where the copies stay inside the loop.
+  i32 ChooseUnrollFactor(const SCLoopHeaderBlock* loop, bool& full) {
+    unitCost_ = SumOfBlockCosts({unit_.Entry(), unit_.Blocks().Last()});
+    const i32 requested = loop->unrollHint == SCLoopHeaderBlock::kNoUnrollHint ? loop->ownCount : loop->unrollHint;
+    if (requested >= 1) return RequestedFactor(loop, requested, full);
+
+    const i32 rounds = loop->isEndless ? loop->ownCount : loop->GetCount();
+    i32 partial = kPartialFactors[0];
+    if (rounds > 0) {
+      const auto divisor = std::find_if(std::begin(kPartialFactors), std::end(kPartialFactors),
+                                        [&](i32 factor) { return rounds % factor == 0; });
+      if (divisor != std::end(kPartialFactors)) partial = *divisor;
     }
-    return 0;
+    i32 factor = loop->GetCount();
+    if (loop->isEndless) {
+      full = false;
+      if (inSsa_) {
+        factor = loop->ownCount > 0 ? loop->ownCount : -1;
+      } else {
+        factor = compiler_.IsOptionEnabled(Option::UnrollLoopsWithBreaks) ? partial : -1;
+      }
+    } else if (HasBreaks(loop)) {
+      full = false;
+    }
+    if (factor < 1) return factor;
+    if (IsTooLarge(loop, factor)) {
+      full = false;
+      const bool mayShrink = (loop->isRepeat || loop->isEndless) && factor > partial && factor % partial == 0;
+      factor = mayShrink && UnrollsPartly() && !IsTooLarge(loop, partial) ? partial : -1;
+    }
+    i32& largest = unit_.unrolling.largestFullCost;
+    if (full && factor >= 1 && factor * bodyCost_ > largest) largest = i32(factor * bodyCost_);
+    return factor;
+  }
+
+  // The program's factor must divide the loop's count; unless it is the count, the loop stays around the copies.
+  i32 RequestedFactor(const SCLoopHeaderBlock* loop, i32 requested, bool& full) const {
+    const i32 count = loop->ownCount;
+    if (count < 1 || requested == 1 || count % requested != 0 || IsTooLarge(loop, requested)) return -1;
+    full = full && requested == count && (loop->isEndless || requested == loop->GetCount());
+    return requested;
+  }
+
+  // The loop's count becomes the number of rounds of all the copies.
+  bool MayUnrollPartly(SCLoopHeaderBlock* loop, i32 factor) const {
+    if (factor == 1 || !(loop->isRepeat || loop->isEndless) || loop->forbidsPartialUnroll) return false;
+    if (inSsa_ && !compiler_.IsOptionEnabled(Option::UnrollAfterNumbering)) return false;
+    return loop->isEndless || loop->SetCount(loop->GetCount() / factor);
   }
 
   void RepeatBody(SCLoopHeaderBlock* loop, i32 factor) {
@@ -148,17 +459,65 @@ class Unroller {
       SubstituteCounter(InsertCloneAfter(body, loop->footer->Prev()), loop, round);
     }
     SubstituteCounter(body, loop, 0);
-    unitCost_ += (factor - 1) * bodyCost_;
+    if (factor > 1) ChainIndexedOutputWrites({loop->Next(), loop->footer->Prev()});
   }
 
+  void RepeatBodyInSsa(SCLoopHeaderBlock* loop, i32 factor, bool full) {
+    SsaBodyCopies copies(loop, compiler_.PassArena());
+    if (!full && HasBreaks(loop)) copies.CreateLoopExitPhis();
+    for (i32 round = 1; round < factor; ++round) SubstituteCounter(copies.MakeCopy(), loop, round);
+    SubstituteCounter(copies.Body(), loop, 0);
+    if (factor > 1) ChainIndexedOutputWrites({loop->Next(), loop->footer->Prev()});
+    loop->footer->idom = loop->footer->Prev();
+    if (!full) {
+      copies.FeedBackEdge();
+      return;
+    }
+    copies.FinishExitValues();
+    DissolveInSsa(loop);
+  }
+
+  // The loop's own blocks go: the body runs on from the block before the loop into the one after it.
+  void DissolveInSsa(SCLoopHeaderBlock* loop) {
+    SCBlock* const before = loop->Prev();
+    SCBlock* const last = loop->footer->Prev();
+    SCBlock* const after = loop->postLoopFooter->Next();
+    loop->Next()->idom = before;
+    for (SCInst* const phi : loop->postLoopFooter->Insts()) {
+      if (phi->IsLive() && phi->IsPhi())
+        ReplaceUses(unit_, phi, phi->GetSrcDef(1), [](const SCBlock*) { return true; });
+    }
+    SCInst* firstNonPhi = after->BeginMarker()->Next();
+    while (firstNonPhi->IsPhi()) firstNonPhi = firstNonPhi->Next();
+    for (SCBlock* block = loop->footer; block != after; block = block->Next()) {
+      for (SCInst* const inst : block->InstsEarly()) {
+        if (inst->IsLive() && !inst->IsPhi()) after->InsertBefore(firstNonPhi, inst);
+      }
+    }
+    KeepOuterCounterReads(loop);
+    for (SCBlock* block = loop->footer; block != after; block = block->Next()) RemoveInsts(block);
+    RemoveInsts(loop);
+    DissolveLoop(loop);
+    after->idom = last;
+  }
+
+  SCShaderUnit& unit_;
   SCCompiler& compiler_;
-  i64 unitCost_;
+  bool inSsa_;
+  i64 unitCost_ = 0;
   i64 bodyCost_ = 0;
 };
 
 bool RunsOnce(const SCLoopHeaderBlock* loop) {
   const bool isEntered = loop->isEndless || (loop->HasConstantControl() && loop->GetCount() >= 1);
   return isEntered && loop->footer->Prev()->IsBreak() && loop->breakCount == 1 && loop->continueCount == 0;
+}
+
+bool MayUnrollLoops(const SCShaderUnit& unit) {
+  const SCCompiler& compiler = unit.Compiler();
+  if (compiler.Attempt().unrollBudget < 1) return false;
+  if (unit.Has(UnitFlag::LoopCounterReadOutsideLoop) && !compiler.IsOptionEnabled(Option::InlineCalls)) return false;
+  return compiler.IsOptionEnabled(unit.IsSsaForm() ? Option::UnrollMachineLoops : Option::UnrollLoops);
 }
 
 }  // namespace
@@ -188,20 +547,27 @@ void RemoveSingleIterationLoops(SCShaderUnit& unit) {
   if (changed) FinishBlockEditing(unit);
 }
 
-void UnrollLoops(SCShaderUnit& unit) {
+bool UnrollLoops(SCShaderUnit& unit) {
+  if (!MayUnrollLoops(unit)) return false;
+  const bool isFirstRun = unit.unrolling.loops < 1;
+  const bool inSsa = unit.IsSsaForm();
   SCCompiler& compiler = unit.Compiler();
-  if (compiler.Attempt().unrollBudget < 1) return;
-  if (unit.Has(UnitFlag::LoopCounterReadOutsideLoop) && !compiler.IsOptionEnabled(Option::InlineCalls)) return;
   const SCArenaVector<SCLoopHeaderBlock*> loops = CollectLoops(unit);
-  if (loops.empty()) return;
+  if (isFirstRun) unit.unrolling.loops = i32(loops.size());
 
   Unroller unroller(unit);
+  bool changed = false;
   for (SCLoopHeaderBlock* const loop : loops) {
+    if (inSsa && unit.unrolling.unrolledInSsa >= compiler.limits.unrolledSsaLoops) continue;
     if (!unroller.Unroll(loop)) continue;
+    ++(inSsa ? unit.unrolling.unrolledInSsa : unit.unrolling.unrolled);
     ++compiler.counters.unrolledLoops;
-    unit.flags.Set(UnitFlag::LoopsUnrolled);
+    changed = true;
   }
-  if (unit.Has(UnitFlag::LoopsUnrolled)) FinishBlockEditing(unit);
+  if (!changed) return false;
+  unit.flags.Set(UnitFlag::LoopsUnrolled);
+  FinishBlockEditing(unit);
+  return true;
 }
 
 }  // namespace qor::sc

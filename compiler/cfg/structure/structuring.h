@@ -22,7 +22,9 @@ void StructureLoopContinues(SCShaderUnit& unit);
 void StructureLoopBreaks(SCShaderUnit& unit);
 
 void RemoveSingleIterationLoops(SCShaderUnit& unit);
-void UnrollLoops(SCShaderUnit& unit);
+// Copies the bodies of loops whose counts are known, as a whole or a few times inside the loop. In SSA form too, where
+// the options and limits differ. True if any loop changed.
+bool UnrollLoops(SCShaderUnit& unit);
 
 // Whether copying a loop's body costs too much: `unrolledCost` for all the copies, `totalCost` for the unit with them,
 // `bodyCost` for one body. A unit in SSA form has fewer instructions for the same program than one being structured,

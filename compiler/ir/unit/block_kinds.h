@@ -130,7 +130,10 @@ class SCLoopHeaderBlock : public SCBlock {
   i32 knownDirection = 0;
   bool usesLoopCounter = false;
   bool forbidsPartialUnroll = false;
-  i32 unrollHint = -1;
+  i32 unrollHint = -1;  // The factor that the program asks for; kNoUnrollHint where it asks for none.
+  // A count of rounds that the loop carries apart from its control, which stands for the hint where the program
+  // gives none; -1 where nothing has recorded one.
+  i32 ownCount = -1;
   i32 breakCount = 0;
   i32 continueCount = 0;
   // The earlier generations: whether the loop may be lowered through the predicate-mode register when the stack is

@@ -71,6 +71,14 @@ struct SCNumberingCounts {
   i32 reusedSwizzled = 0;  // And the ones that read them from other channels.
 };
 
+// What loop unrolling found and did over the runs on a unit.
+struct SCUnrollCounts {
+  i32 loops = 0;            // The loops of the unit, counted by the first run.
+  i32 unrolled = 0;         // While the unit was structured.
+  i32 unrolledInSsa = 0;    // In SSA form, against the compiler's unrolledSsaLoops.
+  i32 largestFullCost = 0;  // Of all the copies of the body of a loop that was unrolled whole.
+};
+
 class SCShaderUnit {
  public:
   static constexpr u32 kMaxCfStackDepth = 24;
@@ -245,6 +253,7 @@ class SCShaderUnit {
   u32 phiCopyTemporaries = 0;    // Of those, the ones that break a cycle of copies.
   SCRewriteCounts rewrites;      // Of the earlier generations' at-use rewrites.
   SCNumberingCounts numbering;   // Of value numbering, against its limits.
+  SCUnrollCounts unrolling;      // Of loop unrolling.
   i32 endlessLoopRegister = -1;  // The IntLiteral that all endless loops read.
 
   // One more slot than can be declared: the last describes the resource of the current indexed access.

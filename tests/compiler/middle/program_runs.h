@@ -44,7 +44,7 @@ inline u32 RandomWord(u32 seed, u64 key) {
 }
 
 // Every input, system value and constant is random; the buffers that the unit reads hold random dwords, and the
-// unordered-access views start as zeros.
+// unordered-access views that it declares or accesses start as zeros.
 inline Machine RandomMachine(u32 seed, const SCShaderUnit& unit, u32 bufferDwords = 256) {
   enum Key : u64 { Input = 1, System = 2, Constant = 3, Resource = 4, Ring = 5, Descriptor = 6 };
   Machine machine;
@@ -63,6 +63,9 @@ inline Machine RandomMachine(u32 seed, const SCShaderUnit& unit, u32 bufferDword
   machine.descriptorField = [seed](i32 resource, DescriptorField field) {
     return RandomWord(seed, Descriptor << 40 | u64(u32(resource)) << 16 | u64{field.dword} << 8 | field.offset);
   };
+  for (u32 slot = 0; slot < unit.uavs.size(); ++slot) {
+    if (unit.uavs[slot].kind != ResourceKind{}) machine.uavs[i32(slot)].assign(bufferDwords, 0);
+  }
   for (const SCBlock* const block : unit.Blocks()) {
     for (const SCInst* const inst : block->Insts()) {
       const i32 slot = inst->GetResourceNumber();

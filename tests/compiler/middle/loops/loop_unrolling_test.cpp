@@ -1,0 +1,192 @@
+// Loops unrolled in SSA form: the copies of the body read one another's values in place of the loop's phis, and what
+// follows the loop reads the values that the last copy leaves.
+#include "compiler/cfg/structure/structuring.h"
+#include "compiler/ir/target_rules.h"
+#include "compiler/middle/loops/counted_loops.h"
+#include "tests/compiler/ir/unit_fixture.h"
+#include "tests/compiler/middle/loops/counted_loop_programs.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+// What unrolling weighs a loop's body by.
+i64 BodyCost(const SCLoopHeaderBlock* loop) {
+  i64 cost = 0;
+  for (const SCBlock* block = loop->Next(); block != loop->footer; block = block->Next()) {
+    cost += SCTargetRules::GetBlockCost(block);
+  }
+  return cost;
+}
+
+u32 CountLoops(const SCShaderUnit& unit) {
+  u32 loops = 0;
+  for (const SCBlock* const block : unit.Blocks()) loops += block->IsLoopHeader();
+  return loops;
+}
+
+// Unrolls in SSA form, keeping what the unit computes and leaving IR that the verifier takes.
+testing::AssertionResult UnrollsKeepingResults(Program& p, bool expected = true) {
+  bool unrolled = false;
+  testing::AssertionResult kept = KeepsResults(p.unit, [&] {
+    ASSERT_EQ(p.compiler->Try([&] { unrolled = UnrollLoops(p.unit); }), SCError::None) << p.compiler->LastFailure();
+    ASSERT_EQ(VerifyUnit(p.unit), "");
+  });
+  if (!kept) return kept;
+  if (unrolled != expected) return testing::AssertionFailure() << "unrolled: " << unrolled << "\n" << PrintUnit(p.unit);
+  return testing::AssertionSuccess();
+}
+
+// r1 = input; repeat `count` times: r1 = r1 * 3 + r2, r2 = r2 + 1 (a phi fed by the step), r3, r4 = r4, r3 (two phis
+// fed by each other), and `extraWork` vector multiplies and xors on r6. The outputs tell the order of the rounds.
+SCLoopHeaderBlock* BuildRepeatLoop(Program& p, u32 count, bool breaksOnInput = false, u32 extraWork = 0) {
+  SCIlSymbol* const input = p.Input(0);
+  SCIlSymbol *const acc = p.R(1), *const step = p.R(2), *const a = p.R(3), *const b = p.R(4), *const t = p.R(5);
+  p.Emit(Mov, {acc, kChannelsX}, {{input, kXXXX}});
+  p.Emit(Mov, {step, kChannelsX}, {IntLiteral(5)});
+  p.Emit(Mov, {a, kChannelsX}, {IntLiteral(10)});
+  p.Emit(Mov, {b, kChannelsX}, {{input, kXXXX}});
+  SCIlSymbol* const work = p.R(6);
+  if (extraWork > 0) p.Emit(Mov, {work, kAllChannels}, {{input, Swizzle()}});
+  SCLoopHeaderBlock* const loop = p.build.OpenLoop(SCLoopHeaderBlock::NewRepeat(p.unit, nullptr, count));
+  loop->forbidsPartialUnroll = false;
+  p.Emit(IMul, {acc, kChannelsX}, {{acc, kXXXX}, IntLiteral(3)});
+  p.Emit(IAdd, {acc, kChannelsX}, {{acc, kXXXX}, {step, kXXXX}});
+  if (breaksOnInput) {
+    p.Emit(IEq, {t, kChannelsX}, {{step, kXXXX}, {input, kXXXX}});
+    p.If({t, kXXXX});
+    p.build.BreakLoop();
+    p.build.CloseIf();
+  }
+  for (u32 k = 0; k < extraWork; ++k) {
+    p.Emit(IMul, {work, kAllChannels}, {{work, Swizzle()}, {step, kXXXX}});
+    p.Emit(Xor, {work, kAllChannels}, {{work, Swizzle()}, IntLiteral(k)});
+  }
+  p.Emit(IAdd, {step, kChannelsX}, {{step, kXXXX}, IntLiteral(1)});
+  p.Emit(Mov, {t, kChannelsX}, {{a, kXXXX}});
+  p.Emit(Mov, {a, kChannelsX}, {{b, kXXXX}});
+  p.Emit(Mov, {b, kChannelsX}, {{t, kXXXX}});
+  p.build.CloseLoop();
+  for (SCIlSymbol* const value : {acc, step, a, b}) p.Output({value, kXXXX}, kChannelsX);
+  if (extraWork > 0) p.Output({work, Swizzle()});
+  return loop;
+}
+
+// A loop of a known count goes whole, its body repeated once for each round; one that never runs goes with its body.
+TEST(SsaUnrolling, ARepeatLoopOfAKnownCountIsCopiedForEachRound) {
+  for (const u32 count : {0u, 1u, 3u, 8u}) {
+    SCOPED_TRACE(count);
+    Program p;
+    BuildRepeatLoop(p, count);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    const u32 multiplies = p.Count(IMul);
+    EXPECT_TRUE(UnrollsKeepingResults(p));
+    EXPECT_EQ(CountLoops(p.unit), 0u) << PrintUnit(p.unit);
+    EXPECT_EQ(p.Count(IMul), multiplies * count) << PrintUnit(p.unit);
+    EXPECT_EQ(p.Count(Phi), 0u);
+    EXPECT_EQ(p.unit.unrolling.unrolledInSsa, 1);
+    EXPECT_EQ(p.unit.unrolling.unrolled, 0);
+    EXPECT_TRUE(p.unit.Has(UnitFlag::LoopsUnrolled));
+  }
+}
+
+// A break makes the copies stay inside the loop, whose count shrinks; each copy's break brings its own values to the
+// phis after the loop.
+TEST(SsaUnrolling, ALoopWithABreakKeepsItsCopiesInside) {
+  for (const u32 count : {4u, 6u}) {
+    SCOPED_TRACE(count);
+    Program p;
+    SCLoopHeaderBlock* const loop = BuildRepeatLoop(p, count, /*breaksOnInput=*/true);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    EXPECT_TRUE(UnrollsKeepingResults(p));
+    ASSERT_EQ(CountLoops(p.unit), 1u);
+    EXPECT_EQ(loop->GetCount(), 1);
+    EXPECT_EQ(loop->breakCount, i32(count));
+    EXPECT_EQ(p.unit.unrolling.largestFullCost, 0);
+  }
+}
+
+// Without the option that lets unrolling in SSA form keep copies inside a loop, the loop with a break stays.
+TEST(SsaUnrolling, KeepingCopiesInsideALoopNeedsItsOption) {
+  Program p;
+  p.compiler->Options().Clear(Option::UnrollAfterNumbering);
+  p.compiler->Options().Set(Option::UnrollLoopsWithBreaks);
+  BuildRepeatLoop(p, 4, /*breaksOnInput=*/true);
+  ASSERT_TRUE(p.RunMiddleEnd());
+  EXPECT_TRUE(UnrollsKeepingResults(p, false));
+}
+
+// Past the budgets of SSA form: a body of more than 256 units is not copied; a loop too large to go whole is copied
+// four times inside it, its count divided by four.
+TEST(SsaUnrolling, TheBudgetsOfSsaFormAreTheTighterOnes) {
+  {
+    Program p;
+    const SCLoopHeaderBlock* const loop = BuildRepeatLoop(p, 2, false, /*extraWork=*/600);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    ASSERT_GT(BodyCost(loop), 256);
+    EXPECT_TRUE(UnrollsKeepingResults(p, false));
+  }
+  {
+    Program p;
+    SCLoopHeaderBlock* const loop = BuildRepeatLoop(p, 400, false, /*extraWork=*/50);
+    ASSERT_TRUE(p.RunMiddleEnd());
+    ASSERT_LE(BodyCost(loop), 256);
+    EXPECT_TRUE(UnrollsKeepingResults(p));
+    ASSERT_EQ(CountLoops(p.unit), 1u);
+    EXPECT_EQ(loop->GetCount(), 100);
+  }
+}
+
+// The unit counts its loops on the first run, and unrolling in SSA form stops at the compiler's limit.
+TEST(SsaUnrolling, StopsAtTheLimitOfLoopsUnrolled) {
+  Program p;
+  p.compiler->limits.unrolledSsaLoops = 1;
+  SCIlSymbol* const input = p.Input(0);
+  p.Emit(Mov, {p.R(2), kChannelsX}, {{input, kXXXX}});
+  for (u32 loop = 0; loop < 2; ++loop) {
+    p.build.OpenLoop(SCLoopHeaderBlock::NewRepeat(p.unit, nullptr, 3));
+    p.Emit(IMul, {p.R(2), kChannelsX}, {{p.R(2), kXXXX}, IntLiteral(3 + loop)});
+    p.build.CloseLoop();
+  }
+  p.Output({p.R(2), kXXXX}, kChannelsX);
+  ASSERT_TRUE(p.RunMiddleEnd());
+  EXPECT_TRUE(UnrollsKeepingResults(p));
+  EXPECT_EQ(p.unit.unrolling.loops, 2);
+  EXPECT_EQ(p.unit.unrolling.unrolledInSsa, 1);
+  EXPECT_EQ(CountLoops(p.unit), 1u);
+  EXPECT_GT(p.unit.unrolling.largestFullCost, 0);
+  EXPECT_TRUE(UnrollsKeepingResults(p, false));
+  EXPECT_EQ(p.unit.unrolling.loops, 2);
+}
+
+// Switched off by its own option, which is not the one of the structured unit.
+TEST(SsaUnrolling, HasAnOptionOfItsOwn) {
+  Program p;
+  p.compiler->Options().Clear(Option::UnrollMachineLoops);
+  BuildRepeatLoop(p, 3);
+  ASSERT_TRUE(p.RunMiddleEnd());
+  EXPECT_TRUE(UnrollsKeepingResults(p, false));
+}
+
+// The loops that counted-loop conversion leaves, nested and reading their counters through copies, unrolled.
+TEST(SsaUnrolling, RandomCountedLoopsKeepTheirResults) {
+  u32 unrolled = 0;
+  for (u32 seed = 0; seed < 100; ++seed) {
+    SCOPED_TRACE(seed);
+    Program p;
+    RandomCountedLoops(p, seed).Run();
+    ASSERT_TRUE(p.RunMiddleEnd());
+    ASSERT_EQ(p.compiler->Try([&] { ConvertCountedLoops(p.unit); }), SCError::None) << p.compiler->LastFailure();
+    const u32 loops = CountLoops(p.unit);
+    ASSERT_TRUE(KeepsResults(p.unit, [&] {
+      ASSERT_EQ(p.compiler->Try([&] { UnrollLoops(p.unit); }), SCError::None) << p.compiler->LastFailure();
+      ASSERT_EQ(VerifyUnit(p.unit), "");
+    }));
+    unrolled += loops - CountLoops(p.unit);
+  }
+  EXPECT_GT(unrolled, 50u);
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -1,26 +1,10 @@
 #include "compiler/middle/exit_barrier.h"
 
+#include "compiler/cfg/structure/block_editing.h"
 #include "compiler/ir/unit/shader_unit.h"
 
 namespace qor::sc {
 namespace {
-
-SCBlock* HeaderOfFooter(SCBlock* block) {
-  if (auto* const footer = block->As<SCIfFooterBlock>()) return footer->header;
-  if (auto* const footer = block->As<SCLoopFooterBlock>()) return footer->header;
-  if (auto* const footer = block->As<SCJumpTableFooterBlock>()) return footer->header;
-  return nullptr;
-}
-
-// The header of the if or loop around the block, walking back over whole constructs; the function's entry at the top.
-SCBlock* FindEnclosingHeader(SCBlock* block) {
-  block = block->IsIfHeader() || block->IsLoopHeader() ? block->GetPred(0) : block;
-  while (block && !block->IsIfHeader() && !block->IsLoopHeader() && !block->IsEntry() && !block->IsSubrEntry()) {
-    if (SCBlock* const header = HeaderOfFooter(block)) block = header;
-    block = block->GetPred(0);
-  }
-  return block;
-}
 
 bool TouchesDataShare(const SCBlock* block) {
   if (block->flags.Has(BlockFlag::UsesLds)) return true;

@@ -164,6 +164,21 @@ SCBlock* SkipConstruct(SCBlock* block) {
   return block;
 }
 
+SCBlock* FindEnclosingHeader(SCBlock* block) {
+  const auto headerOfFooter = [](SCBlock* footer) -> SCBlock* {
+    if (auto* const ifFooter = footer->As<SCIfFooterBlock>()) return ifFooter->header;
+    if (auto* const loopFooter = footer->As<SCLoopFooterBlock>()) return loopFooter->header;
+    if (auto* const tableFooter = footer->As<SCJumpTableFooterBlock>()) return tableFooter->header;
+    return nullptr;
+  };
+  block = block->IsIfHeader() || block->IsLoopHeader() ? block->GetPred(0) : block;
+  while (block && !block->IsIfHeader() && !block->IsLoopHeader() && !block->IsEntry() && !block->IsSubrEntry()) {
+    if (SCBlock* const header = headerOfFooter(block)) block = header;
+    block = block->GetPred(0);
+  }
+  return block;
+}
+
 SCBlock* FooterAfter(const SCBlock* block) {
   SCBlock* const next = block->Next();
   if (next->IsIfFooter() || next->IsLoopFooter()) return next;

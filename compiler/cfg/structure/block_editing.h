@@ -11,6 +11,8 @@ namespace qor::sc {
 
 // The footer of the construct that the block opens; else the block itself.
 SCBlock* SkipConstruct(SCBlock* block);
+// The header of the if or loop around the block, walking back over whole constructs; the function's entry at the top.
+SCBlock* FindEnclosingHeader(SCBlock* block);
 // If `block` is the last of an arm or of a loop's body, the footer that comes next unless it jumps. Else null.
 SCBlock* FooterAfter(const SCBlock* block);
 

@@ -1,5 +1,6 @@
 // Replaces jumps by flags. The jump sets its destination's flag and runs on; all code from there to the destination is
 // put into ifs that test the flag, and each loop on the way tests it at the head of its next round.
+#include "compiler/cfg/structure/block_cleanup.h"
 #include "compiler/cfg/structure/block_editing.h"
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/cfg/symbol_builder.h"
@@ -128,11 +129,43 @@ void ReplaceLoopJumps(SCShaderUnit& unit, Predicate isReplaced) {
   FinishBlockEditing(unit);
 }
 
+SCBlock* FunctionEnd(SCShaderUnit& unit, u32 functionId) {
+  for (SCBlock* const block : unit.Blocks()) {
+    if (const auto* const end = block->As<SCInlineFuncEndBlock>(); end && end->functionId == functionId) return block;
+  }
+  return unit.Exit();
+}
+
+// A return outside every if and loop ends its function there: the rest of its block goes, declarations aside, and the
+// block leads straight to the function's end, past what can no longer run. True if the return was such a one.
+bool CutOffAtTopLevelReturn(SCInst* ret) {
+  SCBlock* const block = ret->Block();
+  if (!ret->IsLive() || !ret->Is(IrOp::Return)) return false;
+  const SCBlock* const header = FindEnclosingHeader(block);
+  if (!header || !header->IsEntry()) return false;
+  for (SCInst* next = ret->Next(); !next->IsMarker(); next = ret->Next()) {
+    if (next->IsDeclarationLike()) {
+      block->InsertBefore(ret, next);
+    } else {
+      block->EraseInst(next);
+    }
+  }
+  SCShaderUnit& unit = block->Unit();
+  SCBlock* const end = FunctionEnd(unit, ret->Return().functionId);
+  block->EraseInst(ret);
+  block->RemoveEdge(block->succs.front());
+  block->AddEdge(end);
+  return true;
+}
+
 }  // namespace
 
 void StructureEarlyReturns(SCShaderUnit& unit) {
   if (unit.pendingReturns.empty()) return;
+  bool cutOff = false;
+  for (SCInst* const ret : unit.pendingReturns) cutOff |= CutOffAtTopLevelReturn(ret);
   unit.pendingReturns.clear();
+  if (cutOff) RemoveOrphanBlocks(unit);
 
   GuardBuilder builder(unit);
   for (const auto [inst, destination] : FindDestinations(unit)) {

@@ -617,6 +617,34 @@ TEST(Structuring, ACountedLoopOfAKnownCountIsCopiedForEachPass) {
   }
 }
 
+// A repeat loop reads the counter of the loop around it. Once the repeat loop is unrolled, the read stays with that
+// loop, whose copies, unrolled in turn, read the constants of their own rounds.
+TEST(Structuring, AnUnrolledRepeatLoopLeavesItsCounterReadToTheLoopAroundIt) {
+  constexpr u32 kOuterCount = 2, kInnerCount = 3;
+  const IlWords outer{il::OperandToken(il::RegType::IntConst, 0).Word()};
+  const IlWords inner{il::OperandToken(il::RegType::IntConst, 1).Word()};
+  IlWords constant = IlOperand(il::RegType::FloatConst, 0, il::SrcModifier().Word());
+  constant[0] |= il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative));
+  constant.push_back(il::address::kByLoopCounter(1));
+  IlBuilder program;
+  program.Add(Op::DefConst, {outer, {kOuterCount, 0, 1, 0}}).Add(Op::DefConst, {inner, {kInnerCount, 0, 1, 0}});
+  program.Add(Op::CountedLoop, {outer})
+      .Add(Op::CountedLoop, {inner}, il::flow::kRepeat(1) >> il::InstToken::kOpcode.count);
+  program.Add(Op::Add, {IlDst(0), IlSrc(0), constant}).Add(Op::EndLoop).Add(Op::EndLoop);
+  TestCompiler compiler;
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "UnrollLoops"), SCError::None) << compiler->LastFailure();
+  std::vector<u32> indices;
+  for (const SCBlock* const block : compiler->Unit().Blocks()) {
+    EXPECT_FALSE(block->IsLoopHeader()) << PrintUnit(compiler->Unit());
+    for (const SCInst* const inst : block->Insts()) {
+      EXPECT_FALSE(inst->Is(IrOp::LoopIndexedRead)) << PrintUnit(compiler->Unit());
+      if (inst->Is(IrOp::LoadConstant))
+        indices.push_back(inst->GetOperandSymbol(2)->GetFirstDef()->Literal().components[kX].value);
+    }
+  }
+  EXPECT_EQ(indices, (std::vector<u32>{0, 0, 0, 1, 1, 1})) << PrintUnit(compiler->Unit());
+}
+
 // The loop's jumps, by kind, once breaks and continues are structured.
 struct LoopJumps {
   u32 breaks = 0;
@@ -760,8 +788,9 @@ TEST(Structuring, LoopJumpsInIfsKeepTheirMeaningWhereverTheyAreTaken) {
 }
 
 // Returns before the end of the program give what they gave, with the code after them guarded by a flag. A program
-// without one gets no flag; two returns in one loop share its one exit guard, which the code after the loop follows;
-// a return with nothing after it in its loop guards nothing there.
+// without one gets no flag; one outside every if and loop leaves out what follows it, with no flag; two returns in
+// one loop share its one exit guard, which the code after the loop follows; a return with nothing after it in its loop
+// guards nothing there.
 TEST(Structuring, EarlyReturnsKeepTheirMeaning) {
   const StructuringCase cases[] = {
       {"no return",
@@ -788,6 +817,13 @@ TEST(Structuring, EarlyReturnsKeepTheirMeaning) {
          b.Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(4)});
        },
        {2, 0, 4, 3}},
+      {"a return outside every if and loop, with a loop and code after it",
+       [](IlBuilder& b) {
+         b.Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(1)}).Add(Op::Ret);
+         AddCountedBreaks(b.Add(Op::Loop), 1);
+         b.Add(Op::EndLoop).Add(Op::IAdd, {IlDst(4), IlSrc(4), IlSrc(4)});
+       },
+       {0, 0, 0, 0}},
       {"a return that ends its loop's body",
        [](IlBuilder& b) {
          b.Add(Op::Loop);

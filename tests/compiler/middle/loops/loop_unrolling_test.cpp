@@ -1,5 +1,6 @@
-// Loops unrolled in SSA form: the copies of the body read one another's values in place of the loop's phis, and what
-// follows the loop reads the values that the last copy leaves.
+// Loops unrolled while the unit is structured, and in SSA form, where the copies of the body read one another's values
+// in place of the loop's phis, and what follows the loop reads the values that the last copy leaves.
+#include "compiler/cfg/structure/block_cleanup.h"
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/ir/target_rules.h"
 #include "compiler/middle/loops/counted_loops.h"
@@ -186,6 +187,77 @@ TEST(SsaUnrolling, RandomCountedLoopsKeepTheirResults) {
     unrolled += loops - CountLoops(p.unit);
   }
   EXPECT_GT(unrolled, 50u);
+}
+
+// The factor that a loop asks for must divide the count that it carries; a factor below the count keeps the loop around
+// its copies with the count divided, the count itself unrolls the loop whole. Without a factor of its own, the loop's
+// count stands for it.
+TEST(Unrolling, AFactorThatTheLoopAsksForDividesItsCount) {
+  struct Case {
+    const char* what;
+    i32 hint;
+    i32 ownCount;
+    u32 loopsLeft;
+    i32 countLeft;
+  };
+  constexpr i32 kNone = SCLoopHeaderBlock::kNoUnrollHint;
+  const Case cases[] = {
+      {"4 of 8", 4, 8, 1, 2},
+      {"8 of 8", 8, 8, 0, 0},
+      {"3 of 8", 3, 8, 1, 8},
+      {"1 of 8", 1, 8, 1, 8},
+      {"4 without a count", 4, -1, 1, 8},
+      {"the count for the factor", kNone, 4, 1, 2},
+      {"none asked", -1, -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Program p;
+    SCLoopHeaderBlock* const loop = BuildRepeatLoop(p, 8);
+    loop->unrollHint = c.hint;
+    loop->ownCount = c.ownCount;
+    p.EndMain();
+    CleanupBlocks(p.unit);
+    const u32 multiplies = p.Count(IMul);
+    EXPECT_TRUE(KeepsResults(p.unit, [&] {
+      ASSERT_EQ(p.compiler->Try([&] { UnrollLoops(p.unit); }), SCError::None) << p.compiler->LastFailure();
+      ASSERT_EQ(VerifyUnit(p.unit), "");
+    }));
+    EXPECT_EQ(CountLoops(p.unit), c.loopsLeft) << PrintUnit(p.unit);
+    if (c.loopsLeft != 0) {
+      EXPECT_EQ(loop->GetCount(), c.countLeft);
+    }
+    EXPECT_EQ(p.Count(IMul), multiplies * u32(c.loopsLeft ? 8 / c.countLeft : 8));
+    EXPECT_EQ(p.unit.unrolling.unrolled, i32(c.countLeft != 8));
+    EXPECT_EQ(p.unit.unrolling.loops, 1);
+  }
+}
+
+// Where the copies stay in the loop, the writes of an output that a register indexes read the one before them, so that
+// none of them moves past another.
+TEST(Unrolling, IndexedOutputWritesOfTheCopiesStayInOrder) {
+  Program p(SCStage::Vertex);
+  SCIlSymbol* const input = p.Input(0);
+  SCIlSymbol* const output = p.build.Symbol(RegType::OutputIndexed, 0);
+  SCLoopHeaderBlock* const loop = p.build.OpenLoop(SCLoopHeaderBlock::NewRepeat(p.unit, nullptr, 8));
+  loop->forbidsPartialUnroll = false;
+  loop->unrollHint = 2;
+  loop->ownCount = 8;
+  for (u32 k = 0; k < 2; ++k) p.Emit(Mov, {output, kChannelsX}, {{input, Swizzle::Replicate(k)}});
+  p.build.CloseLoop();
+  p.EndMain();
+  CleanupBlocks(p.unit);
+  ASSERT_EQ(p.compiler->Try([&] { UnrollLoops(p.unit); }), SCError::None) << p.compiler->LastFailure();
+  u32 writes = 0;
+  for (const SCBlock* const block : p.unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (inst->DstType() != RegType::OutputIndexed) continue;
+      ++writes;
+      EXPECT_TRUE(inst->HasExtraSrc() && inst->GetOperandSymbol(inst->numSrcs) == inst->GetDstSymbol())
+          << PrintUnit(p.unit);
+    }
+  }
+  EXPECT_EQ(writes, 4u);
 }
 
 }  // namespace

@@ -502,6 +502,46 @@ TEST(Stages, AgainstBankConflictsAControlPointsStrideGrowsByADwordOutsideTheRing
   }
 }
 
+// A return in a hull shader's phase leaves the phase: the code that it skips is guarded up to the phase's end, and the
+// tail that sends the patches on, behind the phases, runs whether or not the return was taken.
+TEST(Stages, AHullShadersTailRunsPastAnEarlyReturn) {
+  const IlWords output = IlOperand(il::RegType::Output, 1, IlDst(0)[1]);
+  IlBuilder program(il::ShaderType::Hull);
+  program.Add(Op::DclInputControlPoints, {{3}}).Add(Op::DclOutputControlPoints, {{3}}).Add(Op::HsControlPointPhase);
+  program.Add(Op::DclOutput, {output}, u32(il::Usage::Generic)).Add(Op::Mov, {output, IlSrc(1)});
+  program.Add(Op::IfNonZero, {IlSrc(3)}).Add(Op::Ret).Add(Op::EndIf).Add(Op::Mov, {output, IlSrc(2)});
+  TestCompiler compiler(14, SCStage::Hull);
+  compiler.chip.flags.Set(SCChipFlag::OffchipTessellation);
+  ASSERT_EQ(compiler.RunThrough(program.Add(Op::EndPhase).Finish(), "StructureEarlyReturns"), SCError::None)
+      << compiler->LastFailure();
+
+  // The return's flag is set to all ones where it is taken.
+  u32 guards = 0, tailWrites = 0;
+  const SCBlock* guardEnd = nullptr;  // The footer of the flag's if that is open at a block.
+  for (const SCBlock* const block : compiler->Unit().Blocks()) {
+    if (const auto* const header = block->As<SCIfHeaderBlock>(); header && !guardEnd) {
+      const SCIlSymbol* const tested = header->condition->GetOperandSymbol(1);
+      const auto setsFlag = [](const SCInst* def) {
+        const SCIlSymbol* const value = def->Is(IrOp::Mov) ? def->GetOperandSymbol(1) : nullptr;
+        const SCInst* const literal = value ? value->GetFirstDef() : nullptr;
+        return literal && literal->IsLiteral() && literal->Literal().components[kX].value == ~0u;
+      };
+      if (tested && std::ranges::any_of(tested->Defs(), setsFlag)) {
+        ++guards;
+        guardEnd = header->footer;
+      }
+    }
+    if (block == guardEnd) guardEnd = nullptr;
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->Is(IrOp::TessFactorWrite)) continue;
+      ++tailWrites;
+      EXPECT_EQ(guardEnd, nullptr) << "the tail is guarded by the return's flag\n" << PrintUnit(compiler->Unit());
+    }
+  }
+  EXPECT_EQ(guards, 1u) << PrintUnit(compiler->Unit());
+  EXPECT_EQ(tailWrites, 1u) << PrintUnit(compiler->Unit());
+}
+
 // Behind its body a hull shader orders its stores to where its patches lie, LDS or the ring or both, before it ends. A
 // shader that writes no output has no patch data and gets no such tail.
 TEST(Stages, AHullShaderEndsByOrderingItsStoresToWhereItsPatchesLie) {

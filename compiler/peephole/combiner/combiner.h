@@ -9,6 +9,7 @@
 
 #include <limits>
 
+#include "compiler/core/bit_vector.h"
 #include "compiler/core/hash_table.h"
 #include "compiler/machine/cfg/cfg.h"
 
@@ -292,8 +293,20 @@ class SCPeepholeCombiner {
   std::optional<Evaluation> Evaluate(const SCMachineInst* inst);
   void WriteRange(SCMachineInst* inst, u32 lower, u32 upper, u8 leadingZeros);
 
+  // The value numbers that the keys of more than one instruction may hold.
+  struct SharedNumbers {
+    // A number outside those handed out is taken as shared.
+    bool Has(SCValueNumber number) const {
+      const u32 bit = u32(number - lowest);
+      return bit >= bits.size() || bits.Test(bit);
+    }
+    SCValueNumber lowest;
+    SCBitVector bits;  // By number less `lowest`.
+  };
+  SharedNumbers FindSharedNumbers() const;
   // Removes the instructions of the block that a value in scope makes redundant, and puts the others in scope.
-  void NumberBlockInScope(SCMachineBlock* block, SCValueNumberTable& scope, SCArenaVector<SCValueKey*>& entered);
+  void NumberBlockInScope(SCMachineBlock* block, const SharedNumbers& shared, SCValueNumberTable& scope,
+                          SCArenaVector<SCValueKey*>& entered);
   bool IsDominatedDuplicate(SCMachineInst* inst, const SCValueKey& earlier) const;
 
   SCCfg& cfg_;

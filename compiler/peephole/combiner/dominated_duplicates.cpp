@@ -11,7 +11,29 @@ bool HasUsableNumber(const SCValueKey* key) {
   return key && key->number != kNoValue && key->number != kPendingValue && key->number != kRemovedDefValue;
 }
 
+// The key by which the walk looks the instruction up, if it has one.
+const SCValueKey* ScopeKeyOf(const SCMachineInst* inst) {
+  if (!HasVirtualRegDst(inst) && !HasMemTokenDst(inst)) return nullptr;
+  const SCValueKey* const key = GetDstValueKey(inst);
+  return HasUsableNumber(key) && key->dst == inst->GetDst(0) ? key : nullptr;
+}
+
 }  // namespace
+
+// Most numbers belong to one instruction alone, which has no duplicate to find and is none: the walk looks up only the
+// numbers of more than one.
+SCPeepholeCombiner::SharedNumbers SCPeepholeCombiner::FindSharedNumbers() const {
+  SharedNumbers shared{.lowest = nextConstant_, .bits = SCBitVector(arena_, u32(nextValue_ - nextConstant_ + 1))};
+  SCBitVector seen(arena_, shared.bits.size());
+  for (const SCMachineBlock* block : cfg_.Blocks()) {
+    for (const SCMachineInst* inst : block->Insts()) {
+      const SCValueKey* const key = ScopeKeyOf(inst);
+      const u32 bit = key ? u32(key->number - shared.lowest) : 0;
+      if (key && bit < seen.size() && !seen.Insert(bit)) shared.bits.Set(bit);
+    }
+  }
+  return shared;
+}
 
 bool SCPeepholeCombiner::IsDominatedDuplicate(SCMachineInst* inst, const SCValueKey& earlier) const {
   SCMachineInst* const first = earlier.inst;
@@ -28,13 +50,13 @@ bool SCPeepholeCombiner::IsDominatedDuplicate(SCMachineInst* inst, const SCValue
   return true;
 }
 
-void SCPeepholeCombiner::NumberBlockInScope(SCMachineBlock* block, SCValueNumberTable& scope,
-                                            SCArenaVector<SCValueKey*>& entered) {
+void SCPeepholeCombiner::NumberBlockInScope(SCMachineBlock* block, const SharedNumbers& shared,
+                                            SCValueNumberTable& scope, SCArenaVector<SCValueKey*>& entered) {
   for (SCMachineInst* inst : block->Insts()) {
-    if (!HasVirtualRegDst(inst) && !HasMemTokenDst(inst)) continue;
+    const SCValueKey* const scopeKey = ScopeKeyOf(inst);
+    if (!scopeKey || !shared.Has(scopeKey->number)) continue;
     if (!inst->IsPhi() && (MustKeepInst(inst) || inst->IsImage())) continue;
     SCValueKey* const key = GetDstValueKey(inst);
-    if (!HasUsableNumber(key) || key->dst != inst->GetDst(0)) continue;
     if (SCValueKey* const* found = scope.Find(key)) {
       if (IsDominatedDuplicate(inst, **found)) {
         SCMachineInst* const first = (*found)->inst;
@@ -52,6 +74,7 @@ void SCPeepholeCombiner::NumberBlockInScope(SCMachineBlock* block, SCValueNumber
 }
 
 void SCPeepholeCombiner::RemoveDominatedDuplicates() {
+  const SharedNumbers shared = FindSharedNumbers();
   SCValueNumberTable scope(arena_);
   SCArenaVector<SCValueKey*> entered(arena_);
   struct Frame {
@@ -67,7 +90,7 @@ void SCPeepholeCombiner::RemoveDominatedDuplicates() {
     const auto enter = [&](SCMachineBlock* block) {
       block->MarkVisited();
       stack.push_back({block, entered.size(), block->dom.firstChild});
-      NumberBlockInScope(block, scope, entered);
+      NumberBlockInScope(block, shared, scope, entered);
     };
     enter(root);
     while (!stack.empty()) {

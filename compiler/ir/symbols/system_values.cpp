@@ -1,8 +1,6 @@
 // The instructions of the entry block that compute system values from the hardware's inputs.
 #include "compiler/ir/symbols/system_values.h"
 
-#include "compiler/ir/symbols/unsigned_divide.h"
-
 #include "compiler/ir/target_base.h"
 #include "compiler/ir/target_rules.h"
 #include "compiler/ir/unit/shader_unit.h"
@@ -122,15 +120,10 @@ SCIlSymbol* FlatIdRegister(SCShaderUnit& unit) {
   return input->GetDstSymbol();
 }
 
-SCIlSource IlSourceOf(const SrcRef& source) {
-  return source.symbol ? SCIlSource(source.symbol, source.swizzle) : SCIlSource(source.literal);
-}
-
-// The division is made in x, and its result copied to every channel that `dst` writes.
-SCInst* EmitDivide(SCShaderUnit& unit, DstRef dst, const SrcRef& numerator, const SrcRef& divisor,
-                   DivideResult wanted) {
+// Made in x, and copied to every channel that `dst` writes.
+SCInst* EmitDivide(SCShaderUnit& unit, IrOp op, DstRef dst, const SrcRef& numerator, const SrcRef& divisor) {
   SCIlSymbol* const result = unit.NewTempSymbol();
-  ExpandUnsignedDivide(unit, unit.Entry(), {result, kChannelsX}, IlSourceOf(numerator), IlSourceOf(divisor), wanted);
+  Emit(unit, op, {result, kChannelsX}, {numerator, divisor});
   return Emit(unit, IrOp::Mov, dst, {Channel(result, kX)});
 }
 
@@ -141,9 +134,9 @@ void DefinePaddedFlatId(SCShaderUnit& unit, SCIlSymbol* symbol) {
   const SrcRef place = Channel(FlatIdRegister(unit), kX);
   switch (symbol->Type()) {
     case RegType::FlatThreadIdInGroup:
-      EmitDivide(unit, symbol, place, IntLiteral(padded), DivideResult::Remainder)->Set(InstFlag::LaneSequential);
+      EmitDivide(unit, IrOp::UMod, symbol, place, IntLiteral(padded))->Set(InstFlag::LaneSequential);
       return;
-    case RegType::FlatGroupId: EmitDivide(unit, symbol, place, IntLiteral(padded), DivideResult::Quotient); return;
+    case RegType::FlatGroupId: EmitDivide(unit, IrOp::UDiv, symbol, place, IntLiteral(padded)); return;
     default: break;
   }
   if (padded == threads) {
@@ -170,17 +163,15 @@ void Unflatten(SCShaderUnit& unit, SCIlSymbol* symbol, const SrcRef& flat, const
   if (isDeep) {
     SCIlSymbol* const area = unit.NewTempSymbol();
     Emit(unit, IrOp::UMul, {area, kChannelsX}, {width, height});
-    EmitDivide(unit, zw, flat, Channel(area, kX), DivideResult::Quotient);
-    inLayer =
-        Channel(EmitDivide(unit, {unit.NewTempSymbol(), kChannelsX}, flat, Channel(area, kX), DivideResult::Remainder)
-                    ->GetDstSymbol(),
-                kX);
+    EmitDivide(unit, IrOp::UDiv, zw, flat, Channel(area, kX));
+    inLayer = Channel(
+        EmitDivide(unit, IrOp::UMod, {unit.NewTempSymbol(), kChannelsX}, flat, Channel(area, kX))->GetDstSymbol(), kX);
   } else {
     Emit(unit, IrOp::Mov, zw, {IntLiteral(0)});
   }
   if (isTall) {
-    EmitDivide(unit, y, inLayer, width, DivideResult::Quotient);
-    EmitDivide(unit, x, inLayer, width, DivideResult::Remainder);
+    EmitDivide(unit, IrOp::UDiv, y, inLayer, width);
+    EmitDivide(unit, IrOp::UMod, x, inLayer, width);
     return;
   }
   Emit(unit, IrOp::Mov, y, {IntLiteral(0)});

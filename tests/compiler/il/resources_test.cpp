@@ -1368,11 +1368,9 @@ TEST(ThreadIds, TheFlatSetupsGiveEveryIdentity) {
     const Temps temps = SymbolInterpreter({}, [&](const SCInst* inst, SymbolInterpreter& run) -> Result {
                           if (inst->Is(IrOp::SystemInput)) return c.register0;
                           if (inst->Is(IrOp::BufferLoad)) return kGroupCounts;
-                          // The divisions' estimate of 2^32 / d, here exact.
-                          if (!inst->Is(IrOp::URcp)) return {};
-                          const u32 divisor = run.Read(inst, 1, kX);
-                          const u32 estimate = divisor ? u32((u64{1} << 32) / divisor) : UINT32_MAX;
-                          return Vector{estimate, estimate, estimate, estimate};
+                          if (!inst->Is(IrOp::UDiv, IrOp::UMod)) return {};
+                          const u32 a = run.Read(inst, 1, kX), b = run.Read(inst, 2, kX);
+                          return Vector{inst->Is(IrOp::UDiv) ? a / b : a % b};
                         }).Run(compiler->Unit());
     for (u32 k = 0; k < kIdentities; ++k) {
       const bool isFlat = k == kFlatInGroup || k == kFlatInDispatch || k == kFlatGroup;

@@ -2,7 +2,7 @@
 #include "compiler/il/resources/binding.h"
 #include "compiler/il/resources/images/sample_positions.h"
 #include "compiler/il/resources/translators.h"
-#include "compiler/ir/symbols/unsigned_divide.h"
+#include "compiler/il/translate/unsigned_divide.h"
 
 namespace qor::sc {
 namespace {

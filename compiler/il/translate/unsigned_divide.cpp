@@ -1,6 +1,6 @@
 // Unsigned division without a divide instruction: estimate 2^32 / d, correct the estimate once, multiply, and step the
 // quotient up or down by one.
-#include "compiler/ir/symbols/unsigned_divide.h"
+#include "compiler/il/translate/unsigned_divide.h"
 
 #include "compiler/ir/unit/shader_unit.h"
 #include "compiler/machine/isa/integer_reciprocal.h"

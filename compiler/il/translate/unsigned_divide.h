@@ -1,7 +1,7 @@
 // Unsigned division by way of a fixed-point reciprocal.
 #pragma once
 
-#include "compiler/ir/symbols/symbol_operands.h"
+#include "compiler/il/translate/operands.h"
 
 namespace qor::sc {
 

@@ -527,12 +527,15 @@ void SCMiddleWalkPass::ReplaceEqualValues() {
     step.scope = held.size();
     SCBlock* const block = step.block;
     for (SCInst* const inst : block->Insts()) {
-      if (!inst->IsLive() || IsOpaqueValue(inst)) continue;
-      ForwardSources(inst);
+      if (!inst->IsLive()) continue;
+      // A declaration's value is its own, but a phi that only ever passes it on, such as one at a loop's head whose
+      // back edge brings what came in, has it too.
+      const bool isOpaque = IsOpaqueValue(inst);
+      if (!isOpaque) ForwardSources(inst);
       const u32 value = KnownValue(inst);
       if (value == 0 || !block->reachable) continue;
       SCInst* const holder = holders[value];
-      if (holder && IsReplaceable(inst, holder)) {
+      if (holder && !isOpaque && IsReplaceable(inst, holder)) {
         Replace(inst, holder);
       } else if (!holder) {
         holders.At(value) = inst;

@@ -75,6 +75,39 @@ SCInst* FindInst(const Program& p, IrOp op) {
   return nullptr;
 }
 
+// r11 and r12 start as a and b and trade places on every round of a loop of three. Where a = b each is a all along:
+// the head's phis take what comes from outside until their back edges are known, and keep it when the back edges
+// bring the same, so that the sum behind the loop reads a twice.
+TEST(ValueWalk, APhiKeepsTheValueFromOutsideTheLoopWhereItsBackEdgeBringsTheSame) {
+  for (const bool areEqual : {true, false}) {
+    SCOPED_TRACE(areEqual ? "a = b" : "a, b");
+    Program p;
+    SCIlSymbol* const a = p.Input(0);
+    SCIlSymbol* const b = p.Input(1);
+    p.Emit(Mov, p.R(11), {a});
+    p.Emit(Mov, p.R(12), {areEqual ? a : b});
+    p.Emit(Mov, {p.R(14), kChannelsX}, {IntLiteral(3)});
+    p.build.OpenLoop();
+    p.Emit(Mov, p.R(13), {p.R(11)});
+    p.Emit(Mov, p.R(11), {p.R(12)});
+    p.Emit(Mov, p.R(12), {p.R(13)});
+    p.Emit(ISub, {p.R(14), kChannelsX}, {{p.R(14), kXXXX}, IntLiteral(1)});
+    p.If({p.R(14), kXXXX}, Condition::Zero);
+    p.build.BreakLoop();
+    p.build.CloseIf();
+    p.build.CloseLoop();
+    p.Emit(IAdd, p.R(15), {p.R(11), p.R(12)});
+    p.Output(p.R(15));
+    ASSERT_TRUE(p.RunMiddleEnd());
+    WalkResult result;
+    EXPECT_TRUE(WalkKeepingResults(p, {}, result));
+    const SCInst* const sum = FindInst(p, IAdd);
+    ASSERT_TRUE(sum) << PrintUnit(p.unit);
+    const SCInst* const input = FindInst(p, RegisterInput);
+    EXPECT_EQ(sum->GetSrcDef(1) == input && sum->GetSrcDef(2) == input, areEqual) << PrintUnit(p.unit);
+  }
+}
+
 // r = a; if (a) {} else r = a ^ 1, with the test made to read zeros afterwards. Only the side that the test chooses
 // can run. When that is the empty side, the phi behind the if reads a, which dominates it; the xor of the other side
 // does not, so when that side runs the phi stays while the blocks are there.

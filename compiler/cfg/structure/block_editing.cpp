@@ -118,13 +118,15 @@ class RangeCloner {
   }
 
   // In SSA form the copies read the copies of what the range defines, and the originals of the rest. A call would
-  // need sources of its own in the phis of the subroutine's entry.
+  // need sources of its own in the phis of the subroutine's entry. Where the unit keeps no user lists, the use counts
+  // still take the copies' reads, so that no value is deleted while a copy reads it.
   void LinkCopiedDefs(std::span<SCBlock* const> originals) {
     for (SCBlock* const block : originals) {
       if (block->IsCallBlock()) unit_.Compiler().Fail(SCError::Unsupported, "copying a call in SSA form");
       for (SCInst* const clone : CopyOf(block)->Insts()) {
         for (const u32 k : clone->Srcs()) {
           if (SCInst* const* const copy = instCopies_->Find(clone->GetSrcDef(k))) clone->SetOperandDef(k, *copy);
+          if (SCInst* const def = clone->GetSrcDef(k); def && !unit_.KeepsUses()) def->CountUse();
         }
         clone->AddSrcUses();
       }

@@ -58,7 +58,7 @@ void ReplaceUses(SCShaderUnit& unit, const SCInst* from, SCInst* to, Where isRep
     for (SCInst* const inst : block->Insts()) {
       if (!inst->IsLive()) continue;
       for (const u32 k : inst->Srcs()) {
-        if (inst->GetSrcDef(k) == from) inst->SetSrcDef(k, to);
+        if (inst->GetSrcDef(k) == from) inst->SetSrcDefCounted(k, to);
       }
     }
   }
@@ -208,7 +208,7 @@ void KeepOuterCounterReads(SCLoopHeaderBlock* loop) {
     home->AppendInst(inst);
     if (!outer) continue;
     outer->usesLoopCounter = true;
-    if (inst->GetSrcDef(1) == loop->control) inst->SetSrcDef(1, outer->control);
+    if (inst->GetSrcDef(1) == loop->control) inst->SetSrcDefCounted(1, outer->control);
   }
 }
 
@@ -239,7 +239,7 @@ class SsaBodyCopies {
           if (!IsPhiOf(phi, loop_)) continue;
           SCInst*& exitPhi = exitPhis[phi];
           if (!exitPhi) exitPhi = NewExitPhi(phi);
-          inst->SetSrcDef(k, exitPhi);
+          inst->SetSrcDefCounted(k, exitPhi);
         }
       }
     }
@@ -275,7 +275,7 @@ class SsaBodyCopies {
     }
     u32 next = 0;
     for (SCInst* const phi : loop_->Insts()) {
-      if (phi->IsLive() && phi->IsPhi()) phi->SetSrcDef(k, fed[next++]);
+      if (phi->IsLive() && phi->IsPhi()) phi->SetSrcDefCounted(k, fed[next++]);
     }
   }
 
@@ -323,7 +323,7 @@ class SsaBodyCopies {
     for (const u32 k : exitPhi->Srcs()) {
       exitPhi->SetOperandFrom(k, phi->Operand(EntrySrc(loop_)));
       exitPhi->SetOperandDef(k, nullptr);
-      exitPhi->SetSrcDef(k, phi);
+      exitPhi->SetSrcDefCounted(k, phi);
     }
     exit->InsertAfterPhis(exitPhi);
     return exitPhi;
@@ -332,7 +332,7 @@ class SsaBodyCopies {
   void ReadPreviousRound(SCInst* clone, u32 round) {
     for (const u32 k : clone->Srcs()) {
       SCInst* const def = clone->GetSrcDef(k);
-      if (IsPhiOf(def, loop_)) clone->SetSrcDef(k, PhiInRound(round, def));
+      if (IsPhiOf(def, loop_)) clone->SetSrcDefCounted(k, PhiInRound(round, def));
     }
   }
 
@@ -346,7 +346,7 @@ class SsaBodyCopies {
       phi->numSrcs = std::max(phi->numSrcs, to);
       phi->SetOperandFrom(to, phi->Operand(from));
       phi->SetOperandDef(to, nullptr);
-      phi->SetSrcDef(to, LeftByRound(round, phi->GetSrcDef(from)));
+      phi->SetSrcDefCounted(to, LeftByRound(round, phi->GetSrcDef(from)));
     }
   }
 

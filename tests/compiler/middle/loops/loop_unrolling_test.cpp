@@ -1,5 +1,7 @@
 // Loops unrolled while the unit is structured, and in SSA form, where the copies of the body read one another's values
 // in place of the loop's phis, and what follows the loop reads the values that the last copy leaves.
+#include <map>
+
 #include "compiler/cfg/structure/block_cleanup.h"
 #include "compiler/cfg/structure/structuring.h"
 #include "compiler/ir/target_rules.h"
@@ -27,6 +29,28 @@ u32 CountLoops(const SCShaderUnit& unit) {
   return loops;
 }
 
+// Where the unit keeps no user lists, a value whose use count falls to zero may be deleted: the counts must take in
+// every read, the copies' among them.
+testing::AssertionResult UseCountsCoverTheReads(const SCShaderUnit& unit) {
+  std::map<const SCInst*, u32> reads;
+  for (const SCBlock* const block : unit.Blocks()) {
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive()) continue;
+      for (const u32 k : inst->Srcs()) {
+        if (const SCInst* const def = inst->GetSrcDef(k)) ++reads[def];
+      }
+    }
+  }
+  for (const auto& [def, count] : reads) {
+    if (def->GetUseCount() < count) {
+      return testing::AssertionFailure() << "%" << def->Id() << " counts " << def->GetUseCount() << " uses of " << count
+                                         << "\n"
+                                         << PrintUnit(unit);
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
 // Unrolls in SSA form, keeping what the unit computes and leaving IR that the verifier takes.
 testing::AssertionResult UnrollsKeepingResults(Program& p, bool expected = true) {
   bool unrolled = false;
@@ -35,6 +59,7 @@ testing::AssertionResult UnrollsKeepingResults(Program& p, bool expected = true)
     ASSERT_EQ(VerifyUnit(p.unit), "");
   });
   if (!kept) return kept;
+  if (testing::AssertionResult counted = UseCountsCoverTheReads(p.unit); !counted) return counted;
   if (unrolled != expected) return testing::AssertionFailure() << "unrolled: " << unrolled << "\n" << PrintUnit(p.unit);
   return testing::AssertionSuccess();
 }
@@ -184,6 +209,7 @@ TEST(SsaUnrolling, RandomCountedLoopsKeepTheirResults) {
       ASSERT_EQ(p.compiler->Try([&] { UnrollLoops(p.unit); }), SCError::None) << p.compiler->LastFailure();
       ASSERT_EQ(VerifyUnit(p.unit), "");
     }));
+    EXPECT_TRUE(UseCountsCoverTheReads(p.unit));
     unrolled += loops - CountLoops(p.unit);
   }
   EXPECT_GT(unrolled, 50u);

@@ -9,7 +9,7 @@
 namespace qor::sc {
 
 void SCArena::Grow(size_t size) {
-  const size_t chunkSize = sizeof(Chunk) + std::max(size, kMinChunkPayload);
+  const size_t chunkSize = sizeof(Chunk) + std::max(size, minChunkPayload_);
   auto* const bytes = static_cast<std::byte*>(owner_.Allocate(u32(chunkSize)));
   newest_ = new (bytes) Chunk{newest_, chunkSize};
   cursor_ = zeroed_ = bytes + sizeof(Chunk);

@@ -81,6 +81,11 @@ class SCArena {
   // Returns every chunk to the client. The arena stays usable.
   void Reset();
 
+  // The least that a new chunk holds, never below kMinChunkPayload: a pass that makes a record of every instruction
+  // takes its storage from few chunks.
+  size_t MinChunkPayload() const { return minChunkPayload_; }
+  void SetMinChunkPayload(size_t bytes) { minChunkPayload_ = std::clamp(bytes, kMinChunkPayload, kMaxRequest); }
+
  private:
   struct Chunk {
     Chunk* previous;
@@ -126,6 +131,7 @@ class SCArena {
   [[noreturn]] void FailOutOfMemory() const;
 
   SCCompiler& owner_;
+  size_t minChunkPayload_ = kMinChunkPayload;
   // The newest chunk hands out zero-filled storage upwards from the cursor and uncleared storage downwards from the
   // top.
   Chunk* newest_ = nullptr;

@@ -35,6 +35,12 @@ SCValueTable::SCValueTable(SCArena& arena)
   for (const float constant : kSeededConstants) GetConstant(FloatBits(constant));
 }
 
+void SCValueTable::Reserve(u32 insts) {
+  records_.reserve(size_t{u32(kFirstComputedValue)} + insts);
+  expressions_.Reserve(insts);
+  keyed_.Reserve(insts);
+}
+
 ValueNumber SCValueTable::GetConstant(u32 bits) {
   const auto [number, isNew] = constants_.Emplace(bits, kFirstConstant - ValueNumber(constantBits_.size()));
   if (isNew) constantBits_.push_back(bits);

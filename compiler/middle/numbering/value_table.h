@@ -54,6 +54,9 @@ class SCValueTable {
  public:
   explicit SCValueTable(SCArena& arena);
 
+  // Room for the values of about this many instructions.
+  void Reserve(u32 insts);
+
   ValueNumber GetConstant(u32 bits);
   u32 BitsOf(ValueNumber constant) const { return constantBits_[u32(kFirstConstant - constant)]; }
 

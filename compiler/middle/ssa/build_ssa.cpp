@@ -46,6 +46,7 @@ class Renamer {
   explicit Renamer(SCShaderUnit& unit) : unit_(unit), numbering_(unit), defs_(unit) { numbering_.widensWrites = true; }
 
   void Run() {
+    numbering_.Table().Reserve(unit_.Entry()->GetInstCount());
     struct Frame {
       SCBlock* block;
       u32 defScope;
@@ -180,9 +181,31 @@ class Renamer {
   SCReachingDefs defs_;
 };
 
+u32 CountInsts(const SCShaderUnit& unit) {
+  u32 count = 0;
+  for (const SCBlock* const block : unit.Blocks()) count += block->CountInsts();
+  return count;
+}
+
+// The walk keeps a record of every instruction on the pass arena: the records of the whole unit fill some sixteen
+// chunks, however large it is.
+class WalkChunks {
+ public:
+  explicit WalkChunks(SCShaderUnit& unit) : arena_(unit.Compiler().PassArena()), before_(arena_.MinChunkPayload()) {
+    constexpr size_t kChunksOfRecords = 16;
+    arena_.SetMinChunkPayload(size_t{CountInsts(unit)} * sizeof(SCSimplifyContext) / kChunksOfRecords);
+  }
+  ~WalkChunks() { arena_.SetMinChunkPayload(before_); }
+
+ private:
+  SCArena& arena_;
+  size_t before_;
+};
+
 }  // namespace
 
 void BuildSsaAndNumberValues(SCShaderUnit& unit) {
+  const WalkChunks chunks(unit);
   RemoveOrphanBlocks(unit);
   BuildDominatorTree(unit);
   ComputeDominanceFrontiers(unit);
@@ -190,6 +213,8 @@ void BuildSsaAndNumberValues(SCShaderUnit& unit) {
 
   const SCSymbolLiveness liveness(unit);
   PlacePhis(unit, liveness, PassValuesThroughCalls(unit, liveness));
+  // The size of each function is the numbering's first guess of the values that it makes.
+  unit.SumFunctionInstCounts();
 
   unit.flags.Set(UnitFlag::Renamed | UnitFlag::SsaForm);
   Renamer(unit).Run();

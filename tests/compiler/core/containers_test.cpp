@@ -38,6 +38,20 @@ TEST_F(Containers, ArenaHandsOutZeroedAlignedMemoryAndReturnsItsChunks) {
   EXPECT_EQ(compiler.client.LiveBlocks(), before);
 }
 
+// A larger least chunk holds what would take several; the least is never below the arena's own.
+TEST_F(Containers, ArenaTakesChunksOfAtLeastTheSizeItIsGiven) {
+  constexpr size_t kPieces = 40, kPiece = 4000;
+  for (const size_t least : {size_t{0}, kPieces * kPiece + 1000}) {
+    arena.SetMinChunkPayload(least);
+    EXPECT_EQ(arena.MinChunkPayload(), std::max(least, SCArena::kMinChunkPayload));
+    const size_t before = compiler.client.LiveBlocks();
+    for (size_t piece = 0; piece < kPieces; ++piece) arena.NewArray<u8>(kPiece);
+    EXPECT_EQ(compiler.client.LiveBlocks() - before, least == 0 ? kPieces * kPiece / SCArena::kMinChunkPayload + 1 : 1)
+        << least;
+    arena.Reset();
+  }
+}
+
 // Containers construct what they grow into, so that storage is not cleared; what comes after it still is, and
 // clearing it leaves theirs alone. The sizes end within the cleared run, past it, and past several of its steps.
 TEST_F(Containers, ArenaClearsWhatFollowsStorageLeftUncleared) {

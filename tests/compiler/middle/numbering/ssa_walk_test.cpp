@@ -1,0 +1,68 @@
+// The walk that renames, numbers and simplifies: what it records of the unit, and the constants that it writes where
+// they enter a loop.
+#include "compiler/cfg/binding/binding.h"
+#include "compiler/ir/unit/block_kinds.h"
+#include "tests/compiler/middle/interpreter.h"
+#include "tests/compiler/middle/program_fixture.h"
+
+namespace qor::sc {
+namespace {
+
+using enum IrOp;
+
+constexpr std::string_view kNumbering = "BuildSsaAndNumberValues";
+
+u32 CountInsts(const SCShaderUnit& unit) {
+  u32 count = 0;
+  for (const SCBlock* const block : unit.Blocks()) count += block->CountInsts();
+  return count;
+}
+
+// The size of the function is the numbering's guess of its values; the pass arena takes chunks as before afterwards.
+TEST(SsaWalk, TheEntryHoldsTheSizeOfItsFunction) {
+  Program program;
+  program.Emit(IAdd, program.R(1), {program.Input(0), {program.Input(1), kYYYY}});
+  program.Emit(IMul, program.R(2), {program.R(1), program.R(1)});
+  program.Output(program.R(2));
+  program.EndMain();
+  CleanupBlocks(program.unit);
+  const u32 insts = CountInsts(program.unit);
+  ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
+  EXPECT_EQ(program.unit.Entry()->GetInstCount(), insts);
+  EXPECT_EQ(program.compiler->PassArena().MinChunkPayload(), SCArena::kMinChunkPayload);
+}
+
+// r2 = 7 at the head of the body, and the test of the break between it and the footer: the constant that goes round
+// the back edge is written again in the block before the footer, not carried there in a register. Without value
+// simplification it is carried.
+TEST(SsaWalk, AConstantThatGoesRoundALoopIsWrittenOnTheBackEdge) {
+  for (const bool simplifies : {true, false}) {
+    Program program;
+    program.compiler->Options().Set(Option::SimplifyValues, simplifies);
+    program.Emit(Mov, program.R(2), {program.Input(1)});
+    program.Emit(Mov, program.R(3), {program.Input(0)});
+    SCLoopHeaderBlock* const loop = program.build.OpenLoop();
+    program.Emit(IAdd, program.R(3), {program.R(3), program.R(2)});
+    program.Emit(Mov, program.R(2), {IntLiteral(7)});
+    program.If(SCIlSource(program.R(3)));
+    program.build.BreakLoop();
+    program.build.CloseIf();
+    program.build.CloseLoop();
+    program.Output(program.R(3));
+    BindPartialWrites(program.unit);
+    ASSERT_TRUE(program.RunMiddleEnd(kNumbering)) << simplifies;
+    // -3 + 3 goes round once; 0 + 7 leaves.
+    const auto input = [](u32 number, u32) { return number == 0 ? u32(-3) : 3u; };
+    EXPECT_EQ(Interpreter(input).Run(program.unit)[0], 7u) << simplifies;
+
+    const SCBlock* const latch = loop->footer->preds.size() == 1 ? loop->footer->preds[0] : loop->footer;
+    u32 constantsInLatch = 0;
+    for (const SCInst* const inst : latch->Insts()) {
+      constantsInLatch += inst->Is(Mov) && inst->GetSrcLiteral(1, kChannelsX) == IntLiteral(7);
+    }
+    EXPECT_EQ(constantsInLatch, simplifies ? 1u : 0u) << PrintUnit(program.unit);
+  }
+}
+
+}  // namespace
+}  // namespace qor::sc

@@ -389,6 +389,21 @@ class Unroller {
            compiler_.IsOptionEnabled(Option::UnrollAfterNumbering);
   }
 
+  // The breaks that structuring finds a loop's breaks in, as the translation lists them.
+  bool KeepsBreakList() const {
+    return compiler_.IsOptionEnabled(Option::StructureLoopBreaks) &&
+           compiler_.IsOptionEnabled(Option::UnrollLoopsWithBreaks);
+  }
+
+  static void NoteBreaks(BlockRange range, SCLoopHeaderBlock* loop) {
+    ForEachBlock(range, [&](SCBlock* block) {
+      auto* const jump = block->As<SCLoopJumpBlock>();
+      if (jump && jump->IsBreak() && jump->header == loop && loop->pendingBreaks.IndexOf(jump) < 0) {
+        loop->pendingBreaks.push_back(jump);
+      }
+    });
+  }
+
   // A continue would skip the later copies, and in a loop unrolled whole it would have no footer left to reach.
   bool IsRefused(const SCLoopHeaderBlock* loop) const {
     if (loop->continueCount != 0 || loop->footer->preds.empty()) return true;
@@ -456,7 +471,12 @@ class Unroller {
   void RepeatBody(SCLoopHeaderBlock* loop, i32 factor) {
     const BlockRange body = BodyOf(loop);
     for (i32 round = 1; round < factor; ++round) {
-      SubstituteCounter(InsertCloneAfter(body, loop->footer->Prev()), loop, round);
+      const BlockRange copy = InsertCloneAfter(body, loop->footer->Prev());
+      SubstituteCounter(copy, loop, round);
+      if (KeepsBreakList()) {
+        if (round == 1 && !loop->exitGuard) NoteBreaks(body, loop);
+        NoteBreaks(copy, loop);
+      }
     }
     SubstituteCounter(body, loop, 0);
     if (factor > 1) ChainIndexedOutputWrites({loop->Next(), loop->footer->Prev()});

@@ -1,6 +1,7 @@
 // Loops unrolled while the unit is structured, and in SSA form, where the copies of the body read one another's values
 // in place of the loop's phis, and what follows the loop reads the values that the last copy leaves.
 #include <map>
+#include <set>
 
 #include "compiler/cfg/structure/block_cleanup.h"
 #include "compiler/cfg/structure/structuring.h"
@@ -284,6 +285,39 @@ TEST(Unrolling, IndexedOutputWritesOfTheCopiesStayInOrder) {
     }
   }
   EXPECT_EQ(writes, 4u);
+}
+
+// Where the breaks of loops are structured, and loops with breaks unrolled, the copies of a loop's breaks join the
+// loop's list of breaks beside those that the translation listed.
+TEST(Unrolling, TheCopiesOfABreakJoinTheLoopsBreaks) {
+  Program p;
+  p.compiler->Options().Set(Option::UnrollLoopsWithBreaks);
+  ASSERT_TRUE(p.compiler->IsOptionEnabled(Option::StructureLoopBreaks));
+  SCIlSymbol* const input = p.Input(0);
+  p.Emit(Mov, {p.R(1), kChannelsX}, {{input, kXXXX}});
+  SCLoopHeaderBlock* const loop = p.build.OpenLoop(SCLoopHeaderBlock::NewRepeat(p.unit, nullptr, 4));
+  loop->forbidsPartialUnroll = false;
+  for (u32 limit : {7u, 9u}) {
+    p.Emit(IAdd, {p.R(1), kChannelsX}, {{p.R(1), kXXXX}, IntLiteral(1)});
+    p.Emit(IEq, {p.R(2), kChannelsX}, {{p.R(1), kXXXX}, IntLiteral(limit)});
+    p.If({p.R(2), kXXXX});
+    p.build.BreakLoop();
+    p.build.CloseIf();
+  }
+  p.build.CloseLoop();
+  p.Output({p.R(1), kXXXX}, kChannelsX);
+  p.EndMain();
+  CleanupBlocks(p.unit);
+  ASSERT_EQ(loop->pendingBreaks.size(), 2u);
+  EXPECT_TRUE(KeepsResults(p.unit, [&] {
+    ASSERT_EQ(p.compiler->Try([&] { UnrollLoops(p.unit); }), SCError::None) << p.compiler->LastFailure();
+    ASSERT_EQ(VerifyUnit(p.unit), "");
+  }));
+  EXPECT_EQ(loop->GetCount(), 1);
+  EXPECT_EQ(loop->breakCount, 8);
+  std::set<const SCBlock*> listed(loop->pendingBreaks.begin(), loop->pendingBreaks.end());
+  EXPECT_EQ(listed.size(), 8u);
+  for (const SCBlock* const jump : listed) EXPECT_TRUE(jump->IsBreak() && !jump->IsRemoved());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <optional>
 
 #include "compiler/core/arena_vector.h"
@@ -148,6 +149,28 @@ inline constexpr SCBurstRow kBurstRows[] = {
     {4, 16, 1, 48}, {4, 16, 4, 48}, {8, 32, 1, 48}, {8, 32, 4, 48}, {6, 24, 1, 48}, {4, 32, 1, 48}, {2, 8, 1, 24},
 };
 
+// The fields of a burst row.
+enum class BurstKnob : u8 { VmemBurst, VmemLimit, SmemBurst, SmemLimit };
+inline constexpr u32 kBurstKnobs = 4;
+
+// The rows with which a burst schedule would make each choice that it made: every choice that reads a field of the row
+// narrows the range of that field to the values that give the same outcome.
+struct SCBurstBounds {
+  void AtLeast(BurstKnob knob, i32 value) { least[u32(knob)] = std::max(least[u32(knob)], value); }
+  void AtMost(BurstKnob knob, i32 value) { most[u32(knob)] = std::min(most[u32(knob)], value); }
+  bool Admits(const SCBurstRow& row) const {
+    const std::array<i32, kBurstKnobs> fields = {row.vmemBurst, row.vmemLimit, row.smemBurst, row.smemLimit};
+    for (u32 knob = 0; knob < kBurstKnobs; ++knob) {
+      if (fields[knob] < least[knob] || fields[knob] > most[knob]) return false;
+    }
+    return true;
+  }
+
+  static constexpr i32 kLeast = std::numeric_limits<i32>::min(), kMost = std::numeric_limits<i32>::max();
+  std::array<i32, kBurstKnobs> least = {kLeast, kLeast, kLeast, kLeast};
+  std::array<i32, kBurstKnobs> most = {kMost, kMost, kMost, kMost};
+};
+
 // The strategies' knobs, and the counters of the running schedule.
 struct SCSchedParams {
   void TakeRow(const SCBurstRow& row) {
@@ -157,6 +180,13 @@ struct SCSchedParams {
   void StartBursts() {
     vmemBurstLeft = dsBurstLeft = smemBurstLeft = 0;
     vmemOutstanding = dsOutstanding = smemOutstanding = 0;
+    bounds = {};
+  }
+  // Whether fewer loaded dwords than the row's limit wait for their readers.
+  bool UnderLimit(BurstKnob knob, i32 outstanding, i32 limit) {
+    const bool under = outstanding < limit;
+    under ? bounds.AtLeast(knob, outstanding + 1) : bounds.AtMost(knob, outstanding);
+    return under;
   }
 
   i32 vmemBurstLeft = 0;
@@ -173,7 +203,8 @@ struct SCSchedParams {
   i32 vmemLimit = 16;
   i32 dsLimit = 8;
   i32 smemLimit = 48;
-  bool fixed = false;  // The client chose the parameters.
+  bool fixed = false;    // The client chose the parameters.
+  SCBurstBounds bounds;  // Of the running burst schedule.
 };
 
 // Ordered insertion: by initial position, or by the priority of the top-down strategy.
@@ -423,6 +454,7 @@ class SCBlockScheduler {
   SCSchedNode* PickEarliestBucket();
   SCSchedNode* PickReady();
   void StartBurst(ReadyBucket bucket);
+  bool FewerReadyThanBurst(ReadyBucket bucket, BurstKnob knob, i32 burst);
   static ReadyBucket BucketOf(const SCSchedNode& node);
 
   // The use counts that an order of the whole block touches, gathered by the first such order: every order of all

@@ -92,14 +92,12 @@ class SCInstScheduler {
   };
   // A repeat places the order of an earlier trial again.
   enum class Strategy { InOrder, TopDown, Bursts, Repeat };
-  // What a burst trial reads of its row and of the state that the block's trials carry from one to the next; a field
-  // that the block's loads never read stays zero, so trials that differ only there compare equal.
-  struct BurstInputs {
-    i32 vmemBurst = 0, vmemLimit = 0, smemBurst = 0, smemLimit = 0, gap = 0;
-    bool operator==(const BurstInputs&) const = default;
-  };
+  // A burst trial's order follows from the choices that read its row and from the gap since the last vector-memory
+  // load that the trial before it left, which it reads only where the block has such loads; every other input is the
+  // same for all trials of a block. So a later row within the trial's bounds, after the same gap, makes the same order.
   struct BurstTrial {
-    BurstInputs inputs;
+    SCBurstBounds bounds;
+    i32 startGap;
     const Candidate* result;
     i32 endGap;  // The gap since the last vector-memory load that the trial left.
   };
@@ -113,7 +111,6 @@ class SCInstScheduler {
   void RepeatLast(SCBlockScheduler& scheduler, const Candidate& repeated, u32 targetOccupancy,
                   std::span<const Candidate* const> priced, Candidate& out);
   static const Candidate* FindSameOrder(const SCBlockScheduler& scheduler, std::span<const Candidate* const> priced);
-  static BurstInputs InputsOfBurstTrial(const SCBurstRow& row, SCBlockScheduler::BurstLoads loads, i32 gap);
   void CheckSameBurstTrial(SCBlockScheduler& scheduler, const SCBurstRow& row, u32 targetOccupancy,
                            std::span<const Candidate* const> priced, const BurstTrial& same);
   void PlaceMerges(std::span<SCSchedNode* const> order, SCArenaVector<SCSchedNode*>& out) const;
@@ -180,16 +177,6 @@ const SCInstScheduler::Candidate* SCInstScheduler::FindSameOrder(const SCBlockSc
     }
   }
   return nullptr;
-}
-
-// A burst trial's order follows from what it reads of its row and of the gap that the trial before it left; every
-// other input is the same for all trials of a block.
-SCInstScheduler::BurstInputs SCInstScheduler::InputsOfBurstTrial(const SCBurstRow& row,
-                                                                 SCBlockScheduler::BurstLoads loads, i32 gap) {
-  BurstInputs inputs;
-  if (loads.vectorMemory) inputs.vmemBurst = row.vmemBurst, inputs.vmemLimit = row.vmemLimit, inputs.gap = gap;
-  if (loads.scalar) inputs.smemBurst = row.smemBurst, inputs.smemLimit = row.smemLimit;
-  return inputs;
 }
 
 // A checked build runs the burst trial that an earlier one stands for, and compares what it finds.
@@ -316,22 +303,25 @@ void SCInstScheduler::ScheduleBlock(SCBlockScheduler& scheduler, u32 targetOccup
     SCArenaVector<BurstTrial> bursts(arena_);
     for (const SCBurstRow& row : kBurstRows) {
       const bool last = &row == &kBurstRows[std::size(kBurstRows) - 1];
-      const BurstInputs inputs = InputsOfBurstTrial(row, loads, params.gapCount);
-      const auto same = std::ranges::find(bursts, inputs, &BurstTrial::inputs);
+      const i32 startGap = params.gapCount;
+      const auto same = std::ranges::find_if(bursts, [&](const BurstTrial& earlier) {
+        return earlier.bounds.Admits(row) && (!loads.vectorMemory || earlier.startGap == startGap);
+      });
       if (same == bursts.end() && burstsKeepOrder && !last) {
-        const BurstTrial inOrder{inputs, priced.front(), scheduler.GapAfterInitialOrder(params.gapCount)};
+        const BurstTrial inOrder{{}, startGap, priced.front(), scheduler.GapAfterInitialOrder(startGap)};
         CheckSameBurstTrial(scheduler, row, targetOccupancy, priced, inOrder);
         params.TakeRow(row);
         params.gapCount = inOrder.endGap;
         trial = *inOrder.result;
         priced.push_back(arena_.New<Candidate>(trial));
-        bursts.push_back({inputs, priced.back(), params.gapCount});
+        bursts.push_back(inOrder);
+        bursts.back().result = priced.back();
         judge();
         continue;
       }
       if (same == bursts.end()) {
         consider(Strategy::Bursts, &row, last);
-        if (!last) bursts.push_back({inputs, priced.back(), params.gapCount});
+        if (!last) bursts.push_back({params.bounds, startGap, priced.back(), params.gapCount});
         continue;
       }
       CheckSameBurstTrial(scheduler, row, targetOccupancy, priced, *same);

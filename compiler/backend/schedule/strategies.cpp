@@ -389,17 +389,32 @@ i32 SCBlockScheduler::GapAfterInitialOrder(i32 gap) const {
   return gap;
 }
 
+// A burst takes as many more loads as wait, up to the burst size. Where the size is a field of the row, the bounds note
+// the sizes that leave as many to take: any that the loads waiting cut short, or else this one alone.
 void SCBlockScheduler::StartBurst(ReadyBucket bucket) {
-  const auto start = [&](i32& left, i32 burst) {
+  const auto start = [&](i32& left, i32 burst, std::optional<BurstKnob> knob) {
     params->vmemBurstLeft = params->dsBurstLeft = params->smemBurstLeft = 0;
     left = burst - 1;
-    if (left <= 0) return;
-    const i32 waiting = i32(ready->Count(bucket, u32(left)));
-    if (waiting < left) left = waiting;
+    const i32 waiting = left > 0 ? i32(ready->Count(bucket, u32(left))) : 0;
+    if (left > 0 && waiting < left) {
+      left = waiting;
+      if (knob) params->bounds.AtLeast(*knob, waiting + 1);
+    } else if (knob) {
+      params->bounds.AtLeast(*knob, burst), params->bounds.AtMost(*knob, burst);
+    }
   };
-  if (bucket == VmemLoad) start(params->vmemBurstLeft, params->vmemBurst);
-  if (bucket == DsLoad) start(params->dsBurstLeft, params->dsBurst);
-  if (bucket == SmemLoad) start(params->smemBurstLeft, params->smemBurst);
+  if (bucket == VmemLoad) start(params->vmemBurstLeft, params->vmemBurst, BurstKnob::VmemBurst);
+  if (bucket == DsLoad) start(params->dsBurstLeft, params->dsBurst, std::nullopt);
+  if (bucket == SmemLoad) start(params->smemBurstLeft, params->smemBurst, BurstKnob::SmemBurst);
+}
+
+// Whether fewer loads than the row's burst size wait in the list. The bounds note the sizes that give the same answer:
+// any above the loads waiting, or any up to this one.
+bool SCBlockScheduler::FewerReadyThanBurst(ReadyBucket bucket, BurstKnob knob, i32 burst) {
+  const i32 waiting = burst > 0 ? i32(ready->Count(bucket, u32(burst))) : 0;
+  const bool fewer = burst > 0 && waiting < burst;
+  fewer ? params->bounds.AtLeast(knob, waiting + 1) : params->bounds.AtMost(knob, std::max(burst, 0));
+  return fewer;
 }
 
 SCSchedNode* SCBlockScheduler::PickEarliestBucket() {
@@ -427,9 +442,11 @@ SCSchedNode* SCBlockScheduler::PickBurst(bool fromLiveIn) {
   const auto nearby = [&](ReadyBucket bucket) {
     return lists.Empty(Alu) || lists.Head(Alu)->origIndex < lists.Head(bucket)->origIndex + kNearbyPositions;
   };
-  const bool vmemCanIssue = !lists.Empty(VmemLoad) && p.vmemOutstanding < p.vmemLimit;
+  const bool vmemCanIssue =
+      !lists.Empty(VmemLoad) && p.UnderLimit(BurstKnob::VmemLimit, p.vmemOutstanding, p.vmemLimit);
   const bool dsCanIssue = !lists.Empty(DsLoad) && p.dsOutstanding < p.dsLimit;
-  const bool smemCanIssue = !lists.Empty(SmemLoad) && p.smemOutstanding < p.smemLimit;
+  const bool smemCanIssue =
+      !lists.Empty(SmemLoad) && p.UnderLimit(BurstKnob::SmemLimit, p.smemOutstanding, p.smemLimit);
 
   if (!lists.Empty(KillOrExport)) return take(KillOrExport);
   if (vmemCanIssue && p.vmemBurstLeft > 0) return --p.vmemBurstLeft, take(VmemLoad);
@@ -442,7 +459,7 @@ SCSchedNode* SCBlockScheduler::PickBurst(bool fromLiveIn) {
   if (fromLiveIn || p.fixed || roomy) {
     if (vmemCanIssue) {
       if (!dsCanIssue && !smemCanIssue && lists.Empty(Alu)) return takeAndStart(VmemLoad);
-      const bool waitForMore = lists.HasFewerThan(VmemLoad, p.vmemBurst) && nearby(VmemLoad);
+      const bool waitForMore = FewerReadyThanBurst(VmemLoad, BurstKnob::VmemBurst, p.vmemBurst) && nearby(VmemLoad);
       if (!waitForMore && p.gapCount >= p.minGap) return takeAndStart(VmemLoad);
     }
     if (dsCanIssue) {
@@ -451,7 +468,8 @@ SCSchedNode* SCBlockScheduler::PickBurst(bool fromLiveIn) {
       if (!waitForMore) return takeAndStart(DsLoad);
     }
     if (smemCanIssue) {
-      const bool waitForMore = !lists.Empty(Alu) && lists.HasFewerThan(SmemLoad, p.smemBurst) && nearby(SmemLoad);
+      const bool waitForMore =
+          !lists.Empty(Alu) && FewerReadyThanBurst(SmemLoad, BurstKnob::SmemBurst, p.smemBurst) && nearby(SmemLoad);
       if (!waitForMore) return takeAndStart(SmemLoad);
     }
     if (!lists.Empty(Alu)) {

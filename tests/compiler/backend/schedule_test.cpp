@@ -589,6 +589,69 @@ TEST(InstScheduler, BurstsKeepTheInitialOrderWhereTheGraphSaysSo) {
   EXPECT_GT(notKept, 0u);
 }
 
+// A burst schedule notes the rows that would make each of its choices: every row within those bounds, run from the same
+// start, makes the same order. Blocks of vector and scalar loads, with no ALU work but their readers or with work near
+// them or far from them, take other orders with rows out of the bounds.
+TEST(InstScheduler, ARowWithinABurstScheduleBoundsMakesItsOrder) {
+  u32 admitted = 0, refusedAndOther = 0;
+  for (const u32 vectorLoads : {2u, 5u, 9u}) {
+    for (const u32 scalarLoads : {0u, 3u}) {
+      for (const u32 workAfter : {0u, 2u, 120u}) {  // Places from the first load to other ALU work; none at 0.
+        for (const bool wide : {false, true}) {
+          SCOPED_TRACE(testing::Message() << vectorLoads << (wide ? " wide" : "") << " vector loads, " << scalarLoads
+                                          << " scalar loads, work " << workAfter << " places on");
+          test::MachineIrFixture f;
+          SCMachineInst* const base = f.Input(MachineReg::Sgpr(0, 16));
+          SCMachineInst* const lanes = f.Input();
+          std::vector<SCMachineInst*> loads;
+          for (u32 i = 0; i < vectorLoads; ++i) {
+            loads.push_back(wide ? f.b.EmitTo(MachineReg::NewVgpr(16), BufferLoadDwordx4, base, 0, 0)
+                                 : f.b.EmitTo(MachineReg::NewVgpr(), BufferLoadDword, base, 0, 0));
+          }
+          for (u32 i = 0; i < scalarLoads; ++i) {
+            loads.push_back(f.b.EmitTo(MachineReg::NewSgpr(), SLoadDwordx, base, 4 * i, 0));
+          }
+          MachineSrc sum = lanes;
+          for (u32 i = 0; i < std::max<u32>(workAfter, loads.size()); ++i) {
+            sum = f.b.Emit(VAddF32, loads[i % loads.size()], sum);
+          }
+          if (workAfter != 0) sum = f.b.Emit(VAddF32, sum, f.b.Emit(VMulF32, lanes, lanes));
+          f.b.Emit(BufferStoreDword, 0, 0, sum, base)->SetKept();
+          CreateUseCounts(f.cfg, f.compiler->PassArena());
+          BlockGraph scheduler(f.compiler, *f.entry);
+          const auto run = [&](const SCBurstRow& row) {
+            scheduler.ClearScheduled();
+            scheduler.result.clear();
+            scheduler.StartCounts(0, 0);
+            scheduler.params->TakeRow(row);
+            scheduler.params->StartBursts();
+            scheduler.params->gapCount = 0;
+            scheduler.ScheduleBursts(false);
+            scheduler.SettleUseCounts(false);
+            return std::vector<SCSchedNode*>(scheduler.result.begin(), scheduler.result.end());
+          };
+          for (const SCBurstRow& noted : kBurstRows) {
+            const std::vector<SCSchedNode*> first = run(noted);
+            const SCBurstBounds bounds = scheduler.params->bounds;
+            for (const SCBurstRow& row : kBurstRows) {
+              const std::vector<SCSchedNode*> order = run(row);
+              if (bounds.Admits(row)) {
+                ++admitted;
+                EXPECT_EQ(order, first) << "row " << &row - kBurstRows << " in the bounds of row "
+                                        << &noted - kBurstRows;
+              } else if (order != first) {
+                ++refusedAndOther;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(admitted, std::size(kBurstRows) * std::size(kBurstRows));
+  EXPECT_GT(refusedAndOther, 0u);
+}
+
 // The reader of a carry goes right after its writer in a burst schedule: where other work lies between them, the burst
 // order is not the initial one, and the graph says so.
 TEST(InstScheduler, ACarryReadOutOfTurnKeepsBurstsFromTheInitialOrder) {

@@ -212,6 +212,19 @@ void KeepOuterCounterReads(SCLoopHeaderBlock* loop) {
   }
 }
 
+// What the blocks from the loop's footer to its post-loop footer hold runs once the body has, in front of what the
+// block after the loop computes.
+void MoveShellInstsBehindLoop(SCLoopHeaderBlock* loop) {
+  SCBlock* const after = loop->postLoopFooter->Next();
+  SCInst* firstComputation = after->BeginMarker()->Next();
+  while (firstComputation->IsPhi()) firstComputation = firstComputation->Next();
+  for (SCBlock* block = loop->footer; block != after; block = block->Next()) {
+    for (SCInst* const inst : block->InstsEarly()) {
+      if (inst->IsLive() && !inst->IsPhi()) after->InsertBefore(firstComputation, inst);
+    }
+  }
+}
+
 // ---- Unrolling
 
 // The copies of a loop's body in SSA form. Copy 0 is the body itself; each later one reads, in place of a phi of the
@@ -377,6 +390,7 @@ class Unroller {
       RepeatBody(loop, factor);
       if (full) {
         KeepOuterCounterReads(loop);
+        MoveShellInstsBehindLoop(loop);
         DissolveLoop(loop);
       }
     }
@@ -507,13 +521,7 @@ class Unroller {
       if (phi->IsLive() && phi->IsPhi())
         ReplaceUses(unit_, phi, phi->GetSrcDef(1), [](const SCBlock*) { return true; });
     }
-    SCInst* firstNonPhi = after->BeginMarker()->Next();
-    while (firstNonPhi->IsPhi()) firstNonPhi = firstNonPhi->Next();
-    for (SCBlock* block = loop->footer; block != after; block = block->Next()) {
-      for (SCInst* const inst : block->InstsEarly()) {
-        if (inst->IsLive() && !inst->IsPhi()) after->InsertBefore(firstNonPhi, inst);
-      }
-    }
+    MoveShellInstsBehindLoop(loop);
     KeepOuterCounterReads(loop);
     for (SCBlock* block = loop->footer; block != after; block = block->Next()) RemoveInsts(block);
     RemoveInsts(loop);

@@ -320,5 +320,23 @@ TEST(Unrolling, TheCopiesOfABreakJoinTheLoopsBreaks) {
   for (const SCBlock* const jump : listed) EXPECT_TRUE(jump->IsBreak() && !jump->IsRemoved());
 }
 
+// What the blocks that a loop leaves through hold stays, behind the copies, when the loop goes.
+TEST(Unrolling, WhatTheLoopLeavesThroughRunsBehindTheCopies) {
+  Program p;
+  SCLoopHeaderBlock* const loop = BuildRepeatLoop(p, 3);
+  SCInst* const leaving = p.build.NewInst(Mov, {p.R(9), kChannelsX}, {{p.R(1), kXXXX}});
+  loop->postLoopFooter->Prev()->AppendInst(leaving);
+  p.unit.LinkInstOperands(leaving);
+  p.Output({p.R(9), kXXXX}, kChannelsX);
+  p.EndMain();
+  CleanupBlocks(p.unit);
+  EXPECT_TRUE(KeepsResults(p.unit, [&] {
+    ASSERT_EQ(p.compiler->Try([&] { UnrollLoops(p.unit); }), SCError::None) << p.compiler->LastFailure();
+    ASSERT_EQ(VerifyUnit(p.unit), "");
+  }));
+  EXPECT_EQ(CountLoops(p.unit), 0u);
+  EXPECT_TRUE(leaving->IsLinked() && leaving->IsLive()) << PrintUnit(p.unit);
+}
+
 }  // namespace
 }  // namespace qor::sc

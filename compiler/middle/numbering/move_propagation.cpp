@@ -84,6 +84,8 @@ SCInst* ForwardMove(SCSimplifyContext& context) {
   if (!isIdentity || !source || !InfoOf(source->DstType()).Has(RegTypeFlag::Value)) return nullptr;
   if (!MayStandFor(source, move)) return nullptr;
   ++counts.forwardedMoves;
+  // What the move contributed to, the value now does.
+  if (move->Has(InstFlag::Needed)) source->Set(InstFlag::Needed);
   return source;
 }
 

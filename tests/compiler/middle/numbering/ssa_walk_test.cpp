@@ -32,6 +32,20 @@ TEST(SsaWalk, TheEntryHoldsTheSizeOfItsFunction) {
   EXPECT_EQ(program.compiler->PassArena().MinChunkPayload(), SCArena::kMinChunkPayload);
 }
 
+// A move that goes in favour of the value it copies leaves its mark of being needed on that value.
+TEST(SsaWalk, AForwardedMovePassesItsNeedToTheValue) {
+  for (const bool isNeeded : {false, true}) {
+    Program program;
+    SCInst* const sum = program.Emit(IAdd, program.R(1), {program.Input(0), {program.Input(1), kYYYY}});
+    SCInst* const move = program.Emit(Mov, program.R(2), {program.R(1)});
+    move->Set(InstFlag::Needed, isNeeded);
+    program.Output(program.R(2));
+    ASSERT_TRUE(program.RunMiddleEnd(kNumbering));
+    EXPECT_FALSE(move->IsLive());
+    EXPECT_EQ(sum->Has(InstFlag::Needed), isNeeded);
+  }
+}
+
 // r2 = 7 at the head of the body, and the test of the break between it and the footer: the constant that goes round
 // the back edge is written again in the block before the footer, not carried there in a register. Without value
 // simplification it is carried.

@@ -46,6 +46,34 @@ TEST(SsaWalk, AForwardedMovePassesItsNeedToTheValue) {
   }
 }
 
+// A negated constant is read as the negated literal: the sign of a 64-bit value is in its high word, that of a half
+// in bit 15.
+TEST(SsaWalk, ModifiersOfAConstantGoIntoTheLiteralByTheSizeOfWhatIsRead) {
+  struct Row {
+    IrOp op;
+    u32 bits;
+    u32 x, y;  // What the positions read afterwards.
+  };
+  const Row rows[] = {
+      {FAdd, FloatBits(2.0f), 0xC0000000, 0xC0000000},
+      {DAdd, 0x40000000, 0x40000000, 0xC0000000},
+      {HAdd, 0x4000, 0xC000, 0xC000},
+  };
+  for (const Row& row : rows) {
+    Program program;
+    SCIlSource constant = IntLiteral(row.bits);
+    constant.neg = true;
+    SCInst* const add = program.Emit(row.op, program.R(1), {program.Input(0), constant});
+    program.Output(program.R(1));
+    ASSERT_TRUE(program.RunMiddleEnd(kNumbering)) << PrintInst(add);
+    ASSERT_TRUE(add->IsLive() && add->Is(row.op)) << PrintUnit(program.unit);
+    // The constant comes first.
+    EXPECT_FALSE(add->HasSrcModifier(1)) << PrintInst(add);
+    EXPECT_EQ(add->GetSrcLiteral(1, ChannelSet::Of(kX)), IntLiteral(row.x)) << PrintInst(add);
+    EXPECT_EQ(add->GetSrcLiteral(1, ChannelSet::Of(kY)), IntLiteral(row.y)) << PrintInst(add);
+  }
+}
+
 // r2 = 7 at the head of the body, and the test of the break between it and the footer: the constant that goes round
 // the back edge is written again in the block before the footer, not carried there in a register. Without value
 // simplification it is carried.

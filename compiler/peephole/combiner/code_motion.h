@@ -32,6 +32,7 @@ class SCCodeMotion {
   bool PostVisit(SCMachineInst* inst, SCPeepholeCombiner& combiner);
 
   void SetCurrentRegion(SCRegion* region) { region_ = region; }
+  void ReserveValues(u32 instCount) { values_.Reserve(instCount); }
 
   // From the dominator links of the blocks, which must be up to date.
   void BuildDominatorQuery();

@@ -233,6 +233,8 @@ class SCPeepholeCombiner {
 
   // Fresh records for an instruction that a rewrite made.
   void InitAnnotations(SCMachineInst* inst);
+  // Room in the tables of values for those of `instCount` instructions.
+  void ReserveValues(u32 instCount);
 
   // A value the combiner knows the bits of, by number.
   struct ConstantRecord {

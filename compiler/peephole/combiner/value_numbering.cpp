@@ -166,7 +166,7 @@ SCValueNumber SCPeepholeCombiner::NumberConstant(u64 value, u32 type, u32 size) 
   const auto [number, isNew] = constantNumbers_.Emplace({value, type, size}, nextConstant_ - 1);
   if (isNew) {
     --nextConstant_;
-    constants_.At(u32(-*number)) = arena_.New<ConstantRecord>(value, type, size, *number);
+    constants_.At(u32(-*number)) = arena_.NewUncleared<ConstantRecord>(value, type, size, *number);
   }
   return *number;
 }
@@ -409,6 +409,11 @@ bool SCPeepholeCombiner::TryRewrites(SCMachineInst* inst) {
   EvaluateConstants(inst);
   if (!inst->IsLinked()) return true;
   return FoldValueRange(inst);
+}
+
+void SCPeepholeCombiner::ReserveValues(u32 instCount) {
+  valid_->Reserve(instCount);
+  CodeMotion().ReserveValues(instCount);
 }
 
 void SCPeepholeCombiner::InitAnnotations(SCMachineInst* inst) {

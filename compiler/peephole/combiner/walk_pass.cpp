@@ -106,6 +106,7 @@ void SCCombinerPass::Prepare() {
   layout_.resize(cfg_.BlockCount());
   loopExits_.resize(cfg_.BlockCount());
   u32 position = 0;
+  u32 instCount = 0;
   for (SCMachineBlock* block : cfg_.Blocks()) {
     auto* const annotation = arena_.NewUncleared<SCBlockAnnotation>();
     annotation->executable = block->IsFunctionEntry();
@@ -113,8 +114,12 @@ void SCCombinerPass::Prepare() {
     if (block->region) block->region->passData = nullptr;
     numbers_[block->Id()] = 0;
     layout_[block->Id()] = position++;
-    for (SCMachineInst* inst : block->Insts()) combiner_.InitAnnotations(inst);
+    for (SCMachineInst* inst : block->Insts()) {
+      combiner_.InitAnnotations(inst);
+      ++instCount;
+    }
   }
+  combiner_.ReserveValues(instCount);
   for (SCMachineBlock* block : cfg_.Blocks()) {
     for (SCRegion* region = block->region; region; region = region->parent) {
       const SCLoopRegion* const loop = region->As<SCLoopRegion>();

@@ -39,9 +39,11 @@ class PairMerging {
         operands_(arena_) {}
 
   void Run() {
-    ForEachInst(pass_, [&](const SCMachineInst* inst) { CollectCopies(inst); });
+    ForEachInst(pass_, [&](const SCMachineInst* inst) {
+      CollectCopies(inst);
+      CollectDestinations(inst);
+    });
     if (single_.empty() && wide_.empty()) return;
-    ForEachInst(pass_, [&](const SCMachineInst* inst) { CollectDestinations(inst); });
 
     SCInterferenceGraph graph(arena_, pass_.Numbering().nextReg);
     const u32 target = GetRecolorTarget();

@@ -143,10 +143,12 @@ class Renamer {
     }
   }
 
-  // A constant that enters a loop is written on the spot, so that it takes no register on the way there.
+  // A constant that enters a loop is written on the spot, so that it takes no register on the way there. One that a
+  // hardware register holds stays in it.
   SCInst* RematerializeConstants(SCInst* def, SCBlock* from) {
     SCBlock* const block = from->IsLoopFooter() && from->preds.size() == 1 ? from->preds[0] : from;
     if (!block->IsSimple() || !unit_.Compiler().IsOptionEnabled(Option::SimplifyValues)) return def;
+    if (def->Has(InstFlag::TargetDstReg)) return def;
 
     const SCChannelValues& values = numbering_.ValuesOf(def);
     ConstantVector constants;

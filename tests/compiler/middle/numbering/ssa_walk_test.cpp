@@ -76,33 +76,37 @@ TEST(SsaWalk, ModifiersOfAConstantGoIntoTheLiteralByTheSizeOfWhatIsRead) {
 
 // r2 = 7 at the head of the body, and the test of the break between it and the footer: the constant that goes round
 // the back edge is written again in the block before the footer, not carried there in a register. Without value
-// simplification it is carried.
+// simplification it is carried, and so is a constant that a hardware register holds.
 TEST(SsaWalk, AConstantThatGoesRoundALoopIsWrittenOnTheBackEdge) {
-  for (const bool simplifies : {true, false}) {
+  struct Row {
+    bool simplifies;
+    bool isInRegister;
+  };
+  for (const auto [simplifies, isInRegister] : {Row{true, false}, Row{false, false}, Row{true, true}}) {
     Program program;
     program.compiler->Options().Set(Option::SimplifyValues, simplifies);
     program.Emit(Mov, program.R(2), {program.Input(1)});
     program.Emit(Mov, program.R(3), {program.Input(0)});
     SCLoopHeaderBlock* const loop = program.build.OpenLoop();
     program.Emit(IAdd, program.R(3), {program.R(3), program.R(2)});
-    program.Emit(Mov, program.R(2), {IntLiteral(7)});
+    program.Emit(Mov, program.R(2), {IntLiteral(7)})->Set(InstFlag::TargetDstReg, isInRegister);
     program.If(SCIlSource(program.R(3)));
     program.build.BreakLoop();
     program.build.CloseIf();
     program.build.CloseLoop();
     program.Output(program.R(3));
     BindPartialWrites(program.unit);
-    ASSERT_TRUE(program.RunMiddleEnd(kNumbering)) << simplifies;
+    ASSERT_TRUE(program.RunMiddleEnd(kNumbering)) << simplifies << isInRegister;
     // -3 + 3 goes round once; 0 + 7 leaves.
     const auto input = [](u32 number, u32) { return number == 0 ? u32(-3) : 3u; };
-    EXPECT_EQ(Interpreter(input).Run(program.unit)[0], 7u) << simplifies;
+    EXPECT_EQ(Interpreter(input).Run(program.unit)[0], 7u) << simplifies << isInRegister;
 
     const SCBlock* const latch = loop->footer->preds.size() == 1 ? loop->footer->preds[0] : loop->footer;
     u32 constantsInLatch = 0;
     for (const SCInst* const inst : latch->Insts()) {
       constantsInLatch += inst->Is(Mov) && inst->GetSrcLiteral(1, kChannelsX) == IntLiteral(7);
     }
-    EXPECT_EQ(constantsInLatch, simplifies ? 1u : 0u) << PrintUnit(program.unit);
+    EXPECT_EQ(constantsInLatch, simplifies && !isInRegister ? 1u : 0u) << PrintUnit(program.unit);
   }
 }
 

@@ -113,16 +113,43 @@ void MakeDstAbsolute(SCInst* inst, i32 counter) {
   unit.RemoveRoot(inst);
 }
 
-// In SSA form a read through the counter is a read of the loop's own LoopIndexedRead. Only the counter itself becomes a
-// literal there: constants, inputs and outputs are addressed through it by the bindings of the structured unit.
+// A constant that the counter indexes, once the counter is known: the load of that constant, from the buffer that the
+// target's lowering gave the indexed read. The constants end at the file's size; past it the first one is read.
+SCInst* LoadConstantAt(SCInst* user, const SCInst* access, i32 index) {
+  SCShaderUnit& unit = user->Unit();
+  const u32 kBufferSrc = 2;
+  if (access->numSrcs < kBufferSrc || !access->GetSrcDef(kBufferSrc)) {
+    unit.Compiler().Fail(SCError::Unsupported, "a counter-indexed constant kept in the constant file, in SSA form");
+  }
+  SCInst* const load = SCCreateInst(unit, IrOp::LoadConstant);
+  load->SetDstToOwnTemp();
+  load->SetOperandFrom(1, access->Operand(kBufferSrc));
+  load->SetOperandDef(1, nullptr);
+  load->SetSrcDefCounted(1, access->GetSrcDef(kBufferSrc));
+  load->SetSrcLiteral(2, IntLiteral(index < SCTargetRules::kMaxFloatConstants ? u32(index) : 0));
+  load->Memory().buffer = unit.StageTarget().GetFloatConstBuffer();
+  user->Block()->InsertBefore(user, load);
+  return load;
+}
+
+// In SSA form a read through the counter is a read of the loop's own LoopIndexedRead: the counter itself becomes a
+// literal, a constant a load of its own. Inputs and outputs that the counter indexes are bound by the bindings of the
+// structured unit, before SSA form.
 void MakeSsaSrcsAbsolute(SCInst* inst, const SCLoopHeaderBlock* loop, i32 counter) {
   for (const u32 k : inst->Srcs()) {
     const SCInst* const access = inst->GetSrcDef(k);
     if (!ReadsCounterOf(access, loop)) continue;
-    if (access->DstType() != RegType::Loop && access->DstType() != RegType::TempLoopIndexed) {
-      inst->Unit().Compiler().Fail(SCError::Unsupported, "a counter-indexed register in a loop unrolled in SSA form");
+    const i32 index = counter + i32(access->indexBase);
+    switch (access->DstType()) {
+      case RegType::Loop:
+      case RegType::TempLoopIndexed: inst->SetSrcLiteral(k, IntLiteral(u32(index))); break;
+      case RegType::ConstLoopIndexed:
+        inst->SetSrcDefCounted(k, LoadConstantAt(inst, access, index));
+        inst->SetOperandReg(k, RegType::Temp, i32(inst->GetSrcDef(k)->Id()));
+        break;
+      default:
+        inst->Unit().Compiler().Fail(SCError::Unsupported, "a counter-indexed input in a loop unrolled in SSA form");
     }
-    inst->SetSrcLiteral(k, IntLiteral(u32(counter + i32(access->indexBase))));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "common/il/controls.h"
+#include "compiler/cfg/structure/structuring.h"
 #include "compiler/il/build_unit.h"
 #include "compiler/il/reader/reader.h"
 #include "compiler/il/resources/translators.h"
@@ -19,6 +20,7 @@
 #include "compiler/ir/symbols/symbol_operands.h"
 #include "compiler/ir/unit/block_kinds.h"
 #include "compiler/ir/unit/shader_unit.h"
+#include "compiler/ir/verifier.h"
 #include "compiler/target/target.h"
 #include "tests/compiler/il/interpreter.h"
 #include "tests/support/il_builder.h"
@@ -643,6 +645,36 @@ TEST(Structuring, AnUnrolledRepeatLoopLeavesItsCounterReadToTheLoopAroundIt) {
     }
   }
   EXPECT_EQ(indices, (std::vector<u32>{0, 0, 0, 1, 1, 1})) << PrintUnit(compiler->Unit());
+}
+
+// Left to SSA form, a counted loop is unrolled there: each copy loads the constant of its own round (start 1, step 2).
+TEST(Structuring, ALoopUnrolledInSsaFormLoadsTheConstantsOfItsRounds) {
+  const IlWords counter{il::OperandToken(il::RegType::IntConst, 0).Word()};
+  IlWords constant = IlOperand(il::RegType::FloatConst, 2, il::SrcModifier().Word());
+  constant[0] |= il::OperandToken::kIndexMode(u32(il::IndexMode::AddressRelative));
+  constant.push_back(il::address::kByLoopCounter(1));
+  IlBuilder program;
+  program.Add(Op::DefConst, {counter, {3, 1, 2, 0}}).Add(Op::CountedLoop, {counter});
+  program.Add(Op::Add, {IlDst(0), IlSrc(0), constant}).Add(Op::EndLoop);
+  TestCompiler compiler;
+  compiler.Disable(Option::UnrollLoops);
+  ASSERT_EQ(compiler.RunThrough(program.Finish(), "EliminateDeadChannels"), SCError::None) << compiler->LastFailure();
+  SCShaderUnit& unit = compiler->Unit();
+  ASSERT_TRUE(unit.IsSsaForm());
+  bool unrolled = false;
+  ASSERT_EQ(compiler->Try([&] { unrolled = UnrollLoops(unit); }), SCError::None) << compiler->LastFailure();
+  EXPECT_TRUE(unrolled);
+  EXPECT_EQ(VerifyUnit(unit), "");
+  std::vector<u32> indices;
+  for (const SCBlock* const block : unit.Blocks()) {
+    EXPECT_FALSE(block->IsLoopHeader()) << PrintUnit(unit);
+    for (const SCInst* const inst : block->Insts()) {
+      if (!inst->IsLive()) continue;
+      EXPECT_FALSE(inst->Is(IrOp::LoopIndexedRead)) << PrintUnit(unit);
+      if (inst->Is(IrOp::LoadConstant)) indices.push_back(inst->GetSrcDef(2)->Literal().components[kX].value);
+    }
+  }
+  EXPECT_EQ(indices, (std::vector<u32>{3, 5, 7})) << PrintUnit(unit);
 }
 
 // The loop's jumps, by kind, once breaks and continues are structured.

@@ -145,7 +145,7 @@ bool SCPeepholeCombiner::PropagateCopies(SCMachineInst* inst) {
         MarkChangedInPlace();
       }
     }
-    if (inst->FoldImmediateSourceModifiers(i)) MarkChangedInPlace();
+    if (inst->IsSrcImmediate(i) && inst->FoldImmediateSourceModifiers(i)) MarkChangedInPlace();
   }
   return false;
 }

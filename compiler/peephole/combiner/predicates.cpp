@@ -71,7 +71,7 @@ bool IsForwardTarget(const SCMachineInst* inst) {
 }
 
 bool HasLaneFlags(const SCMachineInst* inst) {
-  return !inst->IsScalar() && inst->flags.HasAny(MachineInstFlag::CrossLane | MachineInstFlag::MaskFromValue);
+  return inst->flags.HasAny(MachineInstFlag::CrossLane | MachineInstFlag::MaskFromValue) && !inst->IsScalar();
 }
 
 i32 FindLastMemTokenSrc(const SCMachineInst* inst) {
@@ -129,9 +129,10 @@ bool MustKeepInst(const SCMachineInst* inst) {
   if (inst->flags.HasAny(MachineInstFlag::Essential | MachineInstFlag::Needed) || HasLaneFlags(inst)) return true;
   if (inst->Is(TermOpnd) || inst->IsAtomic() || inst->IsBranch()) return true;
   // Dead-code elimination starts from these; a buffer store keeps its place through its memory token.
-  if (inst->IsKept() && !IsBufferStoreWithToken(inst)) return true;
+  const bool isBufferStore = IsBufferStoreWithToken(inst);
+  if (inst->IsKept() && !isBufferStore) return true;
 
-  const bool exempt = IsBufferStoreWithToken(inst) || inst->IsKill() || inst->IsInterp();
+  const bool exempt = isBufferStore || inst->IsKill() || inst->IsInterp();
   if (!HasVirtualRegDst(inst) && !exempt) return true;
   // The sources are walked only when the cheaper tests leave it open: the combiner asks this on every visit.
   if (!exempt && !inst->Is(SLoadDwordx) && !(inst->IsBuffer() && inst->IsLoad()) && HasFixedRegisterSrc(inst)) {

@@ -20,23 +20,26 @@ void RenumberFile(SCLatePass& pass) {
       operand->reg = i32(std::exchange(numbering.nextReg, numbering.nextReg + operand->Dwords()));
   };
 
+  // One walk unnumbers the values and lists the readers in other blocks; the numbers are given after it, so that no
+  // value is numbered before all are unnumbered.
   numbering.nextReg = numbering.firstReg;
   SCArenaVector<SCMachineOperand*> values(pass.arena);
+  SCArenaVector<SCMachineOperand*> crossing(pass.arena);
   ForEachInst(pass, [&](SCMachineInst* inst) {
     for (SCMachineOperand* dst : inst->Dsts()) {
       if (dst && dst->kind == kind) values.emplace_back(dst)->reg = kUnnumbered;
     }
-  });
-  ForEachInst(pass, [&](SCMachineInst* inst) {
     for (const SCMachineSrcSlot& src : inst->Srcs()) {
       if (!src.operand || src.operand->kind != kind) continue;
       const SCMachineInst* const def = src.operand->def;
       if (!def || !def->IsLinked()) {
         pass.compiler.Fail(SCError::Internal, "a source has no definition: " + PrintMachineInst(inst));
       }
-      if (def->Block() != inst->Block() && !LateInfo(def).Has(LateInstFlag::Unassigned)) giveNumber(src.operand);
+      if (def->Block() != inst->Block() && !LateInfo(def).Has(LateInstFlag::Unassigned))
+        crossing.push_back(src.operand);
     }
   });
+  for (SCMachineOperand* value : crossing) giveNumber(value);
   numbering.globalEnd = numbering.nextReg;
   for (SCMachineOperand* value : values) giveNumber(value);
 

@@ -58,5 +58,34 @@ TEST(MemoryAddressCases, AByteAddressBecomesAnElementAddressWhenExact) {
   }
 }
 
+// A store to a volume: x of the address is rebuilt from the element index, and y and z, which one definition
+// holds, are read from it as one: the move that the rebuild makes of them goes in favour of what it copies.
+TEST(MemoryAddressCases, TheOtherChannelsOfAnAddressAreReadFromTheirOneDefinition) {
+  Program program;
+  SCResourceRecord volume;
+  volume.dimension = ResourceDimension::Tex3D;
+  volume.kind = ResourceKind::Typed;
+  program.unit.uavs.push_back(volume);
+  SCIlTranslationContext& build = program.build;
+  const SCIlSource index = build.ComputeScalar(And, {program.Input(0), IntLiteral(0xFF)});
+  const SCIlSource bytes =
+      build.ComputeScalar(IAdd, {build.ComputeScalar(Shl, {index, IntLiteral(2)}), IntLiteral(12)});
+  program.Emit(UShr, {program.R(7), kChannelsX}, {bytes, IntLiteral(2)});
+  program.Emit(Mov, {program.R(7), ChannelMask::Of(kY, kZ)}, {program.Input(1)});
+  SCInst* const store = build.Emit(UavStore, build.Symbol(RegType::Uav), {program.R(0), program.R(7)});
+  store->SetResourceSlot(0);
+  ASSERT_EQ(store->GetSrcChannelUsage(2), kChannelsXYZ);
+  BindPartialWrites(program.unit);
+  ASSERT_TRUE(program.RunMiddleEnd());
+
+  EXPECT_EQ(program.Count(UShr), 0u) << PrintUnit(program.unit);
+  EXPECT_EQ(program.Count(Mov), 1u) << PrintUnit(program.unit);
+  const SCInst* const x = store->GetSrcDef(2);
+  ASSERT_TRUE(x && x->Is(Mov) && x->WrittenChannels() == ChannelSet::Of(kX)) << PrintUnit(program.unit);
+  const SCInst* const rest = x->GetExtraSrcDef();
+  ASSERT_TRUE(rest && rest->Is(RegisterInput)) << PrintUnit(program.unit);
+  EXPECT_EQ(rest->RegisterInput().number, 1u);
+}
+
 }  // namespace
 }  // namespace qor::sc

@@ -222,13 +222,14 @@ u32 SCWaitCountModel::IssueCycle(SCSchedNode& node, u32 earliest) {
       c = std::max(c, ResultReady(*edge.node, queues));
   }
   if (lastStoreCycle != 0 && facts.writesVirtualVgpr) c = std::max(c, lastStoreCycle + kStoreDataToVectorWrite);
-  c = HazardCycle(node, c);
-  RecordWriters(node);
-  if (!facts.isMemMerge) c = std::max(c, CapacityWait(node));
+  // Most instructions wait out no hazard, write no register that one tracks and enter no queue.
+  if (facts.hazardWaits != 0) c = HazardCycle(node, c);
+  if (facts.hazardRegsWritten != 0) RecordWriters(node);
+  if (!facts.isMemMerge && facts.queues != 0) c = std::max(c, CapacityWait(node));
   node.issueCycle = c;
   if (facts.isVectorMemoryLoad) lastVmemLoadCycle = c;
   if (facts.holdsStore) lastStoreCycle = c;
-  Push(node, c + node.longestSuccLatency);
+  if (facts.queues != 0) Push(node, c + node.longestSuccLatency);
   return c;
 }
 

@@ -106,6 +106,8 @@ SCTargetClassic::SCTargetClassic(SCCompiler& compiler)
       compiler_(compiler),
       traits_(TraitsOf(compiler.Generation())),
       model_(compiler, groupSettings_) {
+  // These chips hand a compute thread its identities flat, in register 0.
+  choices.givesDimensionalThreadIds = false;
   InstallOpcodeFlagTable();
 }
 

@@ -114,10 +114,26 @@ Swizzle FlatIdSwizzle(RegType type) {
   return type == RegType::FlatGroupId ? kWWWW : kXXXX;
 }
 
-SCIlSymbol* FlatIdRegister(SCShaderUnit& unit) {
+SCInst* FlatIdInput(SCShaderUnit& unit) {
   SCInst* const input = GetHardwareInput(unit, kFlatIdRegister);
   input->SystemInput() = {.laneStride = 1, .hasLaneStride = true};
-  return input->GetDstSymbol();
+  return input;
+}
+
+SCIlSymbol* FlatIdRegister(SCShaderUnit& unit) { return FlatIdInput(unit)->GetDstSymbol(); }
+
+// A three-dimensional identity that fetches register 0 first marks the fetch, as the hardware's own registers of the
+// identities are marked; the flat ones leave it unmarked.
+void FetchFlatIdsFor(SCShaderUnit& unit, RegType identity) {
+  const SCIlSymbol* const fetched = unit.symbols.Find(RegType::HardwareInput, kFlatIdRegister);
+  if (fetched && fetched->GetFirstDef()) return;
+  SCInst* const input = FlatIdInput(unit);
+  switch (identity) {
+    case RegType::ThreadIdInGroup: input->Set(InstFlag::ThreadIdInGroup); break;
+    case RegType::DispatchThreadId: input->Set(InstFlag::DispatchThreadId); break;
+    case RegType::GroupId: input->Set(InstFlag::GroupId); break;
+    default: break;
+  }
 }
 
 // Made in x, and copied to every channel that `dst` writes.
@@ -193,6 +209,7 @@ void DefineGroupIdFromFlat(SCShaderUnit& unit, SCIlSymbol* symbol) {
 }
 
 void DefineFlatModeThreadId(SCShaderUnit& unit, SCIlSymbol* symbol, ThreadIdMode mode) {
+  FetchFlatIdsFor(unit, symbol->Type());
   const Size3 size = unit.compute.groupSize;
   switch (symbol->Type()) {
     case RegType::ThreadIdInGroup: {

@@ -140,6 +140,17 @@ void GiveTypedViews(Machine& machine, const ViewFormats& formats) {
   };
 }
 
+// The driver's buffer of a dispatch's vectors: the count of groups, then the size of a group, an element of four
+// unsigned words each.
+exec::Buffer DispatchVectorsBuffer(const DispatchVectors& dispatch) {
+  exec::Buffer buffer{.format = exec::ElementFormat{{32, 32, 32, 32}, exec::NumberKind::Uint}};
+  for (const std::array<u32, 3>& vector : {dispatch.groupCount, dispatch.groupSize}) {
+    buffer.dwords.insert(buffer.dwords.end(), vector.begin(), vector.end());
+    buffer.dwords.push_back(0);
+  }
+  return buffer;
+}
+
 // The inputs read the machine where the wave runs, so it must outlive them.
 exec::WaveInputs InputsOf(const Machine&&, const LoopCounts&, const ViewFormats& = {}) = delete;
 
@@ -162,6 +173,7 @@ exec::WaveInputs InputsOf(const Machine& machine, const LoopCounts& counts, cons
     inputs.buffers[u32(resource)] = {dwords, stride == machine.viewStrides.end() ? 0 : stride->second * 4};
   }
   for (const auto& [resource, format] : formats) inputs.buffers[u32(resource)].format = format.element;
+  if (machine.dispatch) inputs.buffers[SCTargetBase::kDispatchVectorsBuffer] = DispatchVectorsBuffer(*machine.dispatch);
   for (exec::LoopConstant& loop : inputs.loops) loop.count = kLoopTrips;
   for (const auto& [constant, loop] : counts) inputs.loops.at(constant) = loop;
   return inputs;
@@ -1915,12 +1927,14 @@ void GiveViewsTheirStrides(const SCShaderUnit& unit, std::vector<Machine>& machi
   }
 }
 
-// The typed views that a unit reads, each of four floats an element, as the jobs bind theirs.
+// The typed views that a unit reads, each of four floats an element, as the jobs bind theirs; the driver binds the
+// dispatch's vectors.
 ViewFormats FloatViewsOf(const SCShaderUnit& unit) {
   ViewFormats formats;
   for (const SCBlock* const block : unit.Blocks()) {
     for (const SCInst* const inst : block->Insts()) {
       if (!inst->Is(IrOp::BufferLoad, IrOp::BufferLoadIndexed)) continue;
+      if (inst->Buffer().resource == i32(SCTargetBase::kDispatchVectorsBuffer)) continue;
       formats[inst->Buffer().resource] = {DxgiFormat::R32G32B32A32Float, {{32, 32, 32, 32}, exec::NumberKind::Float}};
     }
   }
@@ -2049,8 +2063,10 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
   StoreWhatTheirMiddleIrStores({"long_mixing_loops"}, 5, kEarlierGenerations, kSpills);
   constexpr u32 kFirstGeneration[] = {1};
   constexpr u32 kLastGeneration[] = {6};
-  // Generation 6 finds too few registers for it with 4.
-  StoreWhatTheirMiddleIrStores({"scratch_array_constant_fill"}, 4, kFirstGeneration, kSpills);
+  // Generation 1 finds too few registers for it with 4: its place in the dispatch comes through a division by the
+  // count of groups.
+  StoreWhatTheirMiddleIrStores({"scratch_array_constant_fill"}, 4, kLastGeneration, kSpills);
+  StoreWhatTheirMiddleIrStores({"scratch_array_constant_fill"}, 5, kFirstGeneration, kSpills);
   // A merge after swapped_values' loop takes one channel of a pair that its header merges, and shares its slot with
   // the pair for that channel alone. The pair once took that slot as its own, and a reload of the other channel read
   // what was never stored there: with 5 registers on generation 1 and with 4 on generation 6, which the first finds
@@ -2078,9 +2094,9 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
   // A structured read takes the byte of its element as a literal of its word. With 6 registers, the move of that
   // literal, spilled with the element's index beside it, was once reloaded from memory, and the read was refused.
   StoreWhatTheirMiddleIrStores({"scratch_array_in_loops"}, 6, kEarlierGenerations, kSpills);
-  // With 20 registers the array of each fits in registers, and the values beside it then do not: the attempt gives
+  // With 19 registers the array of each fits in registers, and the values beside it then do not: the attempt gives
   // the registers back and the next keeps the array in memory, where spilling makes room.
-  StoreWhatTheirMiddleIrStores({"scratch_array_in_loops", "scratch_array_nested_counts"}, 20, kEarlierGenerations,
+  StoreWhatTheirMiddleIrStores({"scratch_array_in_loops", "scratch_array_nested_counts"}, 19, kEarlierGenerations,
                                kSpills);
   // With 3 registers loops spills the merges of its nested loops and of the ifs in them.
   StoreWhatTheirMiddleIrStores({"loops"}, 3, kEarlierGenerations, kSpills);
@@ -2101,10 +2117,11 @@ TEST(EarlierImages, TheJobsComputeShadersStoreWhatTheirMiddleIrStoresWhenRegiste
 }
 
 // With few registers these jobs' shaders are refused by name, where the compile once failed inside itself. The
-// hardware loads a compute thread's id in its group into register 0 and its group's id into register 1: a pool that
-// leaves a thread one register has no room for the second, and the thread is out of registers (add_one's group is one
-// wave, thread_ids' two). matrix_multiply's reads of the data share that a clause boundary moved before it once filled
-// one group with six moves; it is refused for the data share's writes, which have no encoding.
+// hardware loads a compute thread's identities into register 0, and the program computes the ids that it reads from
+// there: a pool of one register leaves no room beside it (add_one), and thread_ids, which reads every id, finds too few
+// with 2 registers on generation 1 and 3 on generation 6. matrix_multiply's reads of the data share that a clause
+// boundary moved before it once filled one group with six moves; it is refused for the data share's writes, which have
+// no encoding.
 TEST(EarlierImages, JobsWithFewRegistersAreRefusedByName) {
   const struct {
     const char* job;
@@ -2144,25 +2161,8 @@ const std::vector<std::string> kJobsWithReferences = {
     "raw_eight_byte_steps", "edges_integer"};
 // clang-format on
 
-// Where the hardware writes a compute program's thread id in its group and its group's id.
-struct IdRegisters {
-  u32 thread = 0;
-  u32 group = 1;
-};
-
-IdRegisters IdRegistersOf(const SCShaderUnit& unit) {
-  IdRegisters registers;
-  for (const SCBlock* const block : unit.Blocks()) {
-    for (const SCInst* const inst : block->Insts()) {
-      if (!inst->Is(IrOp::SystemInput)) continue;
-      if (inst->Has(InstFlag::ThreadIdInGroup)) registers.thread = u32(inst->Dst().regNum);
-      if (inst->Has(InstFlag::GroupId)) registers.group = u32(inst->Dst().regNum);
-    }
-  }
-  return registers;
-}
-
-// The views that the unit reads, by resource, in the order of their registers as the translator numbers them.
+// The views that the unit reads, by resource, in the order of their registers as the translator numbers them; the
+// driver's buffer of the dispatch's vectors is none of them.
 std::vector<i32> ReadViewsOf(const SCShaderUnit& unit) {
   std::set<i32> views;
   for (const SCBlock* const block : unit.Blocks()) {
@@ -2170,30 +2170,42 @@ std::vector<i32> ReadViewsOf(const SCShaderUnit& unit) {
       if (inst->GetResourceNumber() >= 0 && inst->GetResourceSlot() < 0) views.insert(inst->GetResourceNumber());
     }
   }
+  views.erase(i32(SCTargetBase::kDispatchVectorsBuffer));
   return {views.begin(), views.end()};
 }
 
-// What the client must know of a compute unit to run it: its group's size, where the hardware writes the ids, and
-// the views that it reads.
+// What the client must know of a compute unit to run it: its group's size, the setup of its identities that its
+// descriptor asks the hardware for, and the views that it reads.
 struct ComputeShape {
   Size3 groupSize;
-  IdRegisters ids;
+  u32 setupWord = 0;
+  u32 waveSize = 0;
   std::vector<i32> views;
   LoopCounts loopCounts;
 };
 
+// Register 0 as the hardware fills it for a thread of the dispatch. The padded setup holds the thread's place in a
+// dispatch whose groups are rounded up to whole waves; the plain one its place in its group in x, in the dispatch in
+// y, and its group's place in w.
+exec::Vec4 FlatIdsOf(const ComputeShape& shape, u32 flatGroup, u32 flatThread) {
+  const u32 threads = shape.groupSize.Product();
+  switch (shape.setupWord) {
+    case SCTargetClassic::kFastComputeSetup:
+      return {flatGroup * AlignUp(threads, shape.waveSize) + flatThread, 0, 0, 0};
+    case SCTargetClassic::kSlowComputeSetup: return {flatThread, flatGroup * threads + flatThread, 0, flatGroup};
+    default: throw std::logic_error("no setup of the identities has this word");
+  }
+}
+
 // The client's constants, views and embedded immediate constants for one thread of a group, on a wave of one lane:
-// each lane's memory is its own, and a lane of a wide wave would not tell which lane wrote an element.
-exec::WaveInputs JobInputs(const host::Job& job, const ComputeShape& shape, const TestCompiler& compiler,
-                           std::array<u32, 3> group, u32 threadIndex) {
+// each lane's memory is its own, and a lane of a wide wave would not tell which lane wrote an element. The driver
+// binds the dispatch's vectors.
+exec::WaveInputs JobInputs(const host::Job& job, const ComputeShape& shape, const TestCompiler& compiler, u32 flatGroup,
+                           u32 flatThread) {
   exec::WaveInputs inputs;
   inputs.lanes = 1;
-  const Size3 size = shape.groupSize;
-  const std::array<u32, 3> thread{threadIndex % size.x, threadIndex / size.x % size.y, threadIndex / size.x / size.y};
-  inputs.registers = [ids = shape.ids, thread, group](u32, u32 reg, u32 channel) -> u32 {
-    if (channel >= 3) return 0;
-    if (reg == ids.thread) return thread[channel];
-    return reg == ids.group ? group[channel] : 0;
+  inputs.registers = [ids = FlatIdsOf(shape, flatGroup, flatThread)](u32, u32 reg, u32 channel) {
+    return reg == 0 ? ids[channel] : 0u;
   };
   // A loop that only a break ends reads the count that the program defines for it, one that never runs out.
   for (exec::LoopConstant& loop : inputs.loops) loop.count = UINT32_MAX;
@@ -2204,6 +2216,9 @@ exec::WaveInputs JobInputs(const host::Job& job, const ComputeShape& shape, cons
     if (reg.kind == 't' && view < shape.views.size())
       inputs.buffers[u32(shape.views[view++])] = {host::WordsOf(binding.data), binding.stride};
   }
+  const Size3 size = shape.groupSize;
+  inputs.buffers[SCTargetBase::kDispatchVectorsBuffer] =
+      DispatchVectorsBuffer({.groupCount = *job.dispatch, .groupSize = {size.x, size.y, size.z}});
   inputs.constantBuffers[kImmediateConstantsBuffer] = EmbeddedData(compiler);
   return inputs;
 }
@@ -2218,9 +2233,15 @@ host::Register WritableViewOf(const host::Job& job) {
 // These jobs' shaders give on the executor, with the client's own constants and views, the words of their
 // references: a check of the middle IR too, which the check above takes as it stands. Counted loops once took the
 // whole number above a float bound whatever the compare, and converted_loop_counters stored, image and middle IR
-// alike, sums of a trip too many or too few.
+// alike, sums of a trip too many or too few. They do so in both setups of the identities, which their descriptors
+// name to the hardware.
 TEST(EarlierImages, TheJobsComputeShadersGiveTheirReferenceWords) {
   constexpr u32 kElementDwords = 4;
+  const struct {
+    Option option;
+    u32 setupWord;
+  } kSetups[] = {{Option::CsFastSetup, SCTargetClassic::kFastComputeSetup},
+                 {Option::CsSlowSetup, SCTargetClassic::kSlowComputeSetup}};
   for (const std::string& name : kJobsWithReferences) {
     SCOPED_TRACE(name);
     const host::Job job = host::ReadJob(test::TestFile("jobs/" + name + ".json"));
@@ -2228,33 +2249,42 @@ TEST(EarlierImages, TheJobsComputeShadersGiveTheirReferenceWords) {
     ASSERT_TRUE(shader && job.dispatch);
     const std::vector<u32> program = QorilOf(shader->program);
     for (const u32 generation : kEarlierGenerations) {
-      SCOPED_TRACE(testing::Message() << "generation " << generation);
-      TestCompiler compiler(generation, SCStage::Compute);
-      compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
-      ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
-      const SCShaderUnit& unit = compiler->Unit();
-      const ComputeShape shape{unit.compute.groupSize, IdRegistersOf(unit), ReadViewsOf(unit), CountedLoopsOf(unit)};
-      const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
-      ASSERT_TRUE(image);
-      const u32 threads = shape.groupSize.Product();
-      const host::Register view = WritableViewOf(job);
-      std::vector<u32> written = host::WordsOf(job.bindings.at(view).data);
-      const std::array<u32, 3> groups = *job.dispatch;
-      for (u32 g = 0; g < groups[0] * groups[1] * groups[2]; ++g) {
-        const std::array<u32, 3> group{g % groups[0], g / groups[0] % groups[1], g / groups[0] / groups[1]};
-        for (u32 thread = 0; thread < threads; ++thread) {
-          const exec::RunResult run = exec::Execute(*image, JobInputs(job, shape, compiler, group, thread));
-          ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
-          for (const auto& [element, stored] : run.globalMemory) {
-            for (const u32 channel : SetBits(stored.channels)) {
-              const u32 dword = element * kElementDwords + channel;
-              ASSERT_LT(dword, written.size()) << "a store past the view";
-              written[dword] = stored.lanes[0][channel];
+      for (const auto& [option, setupWord] : kSetups) {
+        SCOPED_TRACE(testing::Message() << "generation " << generation << ", setup " << setupWord);
+        TestCompiler compiler(generation, SCStage::Compute);
+        compiler.clientState[u32(SCClientStateWord::RegisterPool)] = kRegisterPool;
+        compiler.Enable(option);
+        ASSERT_EQ(compiler.RunThrough(program, "BuildExportCollectors"), SCError::None) << compiler->LastFailure();
+        const SCShaderUnit& unit = compiler->Unit();
+        const ComputeShape shape{.groupSize = unit.compute.groupSize,
+                                 .setupWord = setupWord,
+                                 .waveSize = compiler.clientState[u32(SCClientStateWord::WaveSize)],
+                                 .views = ReadViewsOf(unit),
+                                 .loopCounts = CountedLoopsOf(unit)};
+        SCClassicStageResult record{};
+        compiler.result.classicStage = &record;
+        const std::optional<exec::ProgramImage> image = CompileToImage(compiler, program, generation);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(record.compute.csMode, setupWord);
+        const u32 threads = shape.groupSize.Product();
+        const host::Register view = WritableViewOf(job);
+        std::vector<u32> written = host::WordsOf(job.bindings.at(view).data);
+        const std::array<u32, 3> groups = *job.dispatch;
+        for (u32 group = 0; group < groups[0] * groups[1] * groups[2]; ++group) {
+          for (u32 thread = 0; thread < threads; ++thread) {
+            const exec::RunResult run = exec::Execute(*image, JobInputs(job, shape, compiler, group, thread));
+            ASSERT_FALSE(run.refusal) << exec::FaultName(run.refusal->fault) << ": " << run.refusal->what;
+            for (const auto& [element, stored] : run.globalMemory) {
+              for (const u32 channel : SetBits(stored.channels)) {
+                const u32 dword = element * kElementDwords + channel;
+                ASSERT_LT(dword, written.size()) << "a store past the view";
+                written[dword] = stored.lanes[0][channel];
+              }
             }
           }
         }
+        EXPECT_NO_THROW(host::CheckResults(job, {{view.Name(), host::BytesOf(written)}}));
       }
-      EXPECT_NO_THROW(host::CheckResults(job, {{view.Name(), host::BytesOf(written)}}));
     }
   }
 }

@@ -1273,15 +1273,16 @@ TEST_F(Resources, WhatContradictsTheDeclarationsIsAnError) {
   }
 }
 
-// The flat id of a group counts the groups of the dispatch, whose number the program does not declare: the earlier
-// generations fetch it from the driver's buffer of the dispatch's vectors, the later ones read it from a constant
-// buffer.
+// Where the hardware gives a group's place in three dimensions, the flat id of a group counts the groups of the
+// dispatch, whose number the program does not declare: the earlier generations, made to take that form, fetch it from
+// the driver's buffer of the dispatch's vectors, the later ones read it from a constant buffer.
 TEST(ThreadIds, AFlatGroupIdCountsTheGroupsThatTheDriverGives) {
   constexpr Vector kGroup{2, 1, 1, 0}, kGroupCounts{5, 4, 3, 0};
   constexpr auto kFlatGroupIdCode = il::RegType(46);  // Of no program that the driver translates.
   for (const u32 generation : {6u, 15u}) {
     SCOPED_TRACE(generation);
     TestCompiler compiler(generation, SCStage::Compute);
+    compiler->StageTarget().choices.givesDimensionalThreadIds = true;
     const IlBuilder program =
         IlBuilder(SCStage::Compute)
             .Add(Op::DclThreadGroup, {{8}}, 1)
@@ -1303,19 +1304,22 @@ TEST(ThreadIds, AFlatGroupIdCountsTheGroupsThatTheDriverGives) {
   }
 }
 
-// Where the hardware gives no places in three dimensions, register 0 holds them flat in one of two setups: the padded
-// one the thread's place in the dispatch, its group's size rounded up to whole waves of 64; the plain one the thread's
-// place in its group, in the dispatch and its group's place in x, y and w. Each identity is computed from those, the
-// group's place through the counts of groups that the driver gives.
+// The earlier generations give no places in three dimensions: register 0 holds them flat in one of two setups, the
+// padded one the thread's place in the dispatch, its group's size rounded up to whole waves of 64; the plain one the
+// thread's place in its group, in the dispatch and its group's place in x, y and w. Each identity is computed from
+// those, the group's place through the counts of groups that the program declares or the driver gives, in one layer
+// unless the dispatches are launched in three.
 TEST(ThreadIds, TheFlatSetupsGiveEveryIdentity) {
   constexpr Vector kGroupCounts{5, 4, 3, 0};
   enum : u32 { kInGroup, kFlatInGroup, kInDispatch, kFlatInDispatch, kGroup, kFlatGroup, kIdentities };
+  enum class Counts { Driver, DriverInLayers, Declared };
   struct Case {
     const char* name;
     u32 width, height, depth;
     ThreadIdMode mode;
     Vector register0;
     std::array<Vector, kIdentities> expected;  // Of the three-dimensional ones x, y and z, of the flat ones x.
+    Counts counts = Counts::Driver;
   };
   using enum ThreadIdMode;
   const Case cases[] = {
@@ -1351,14 +1355,40 @@ TEST(ThreadIds, TheFlatSetupsGiveEveryIdentity) {
        Flat,
        {21, 13 * 24 + 21, 0, 13},
        {{{1, 1, 2}, {21}, {13, 5, 2}, {13 * 24 + 21}, {3, 2, 0}, {13}}}},
+      // Group 47 of 5 by 4 by 3 is (2, 1, 2).
+      {"4 by 2 by 3, plain, declared counts",
+       4,
+       2,
+       3,
+       Flat,
+       {21, 47 * 24 + 21, 0, 47},
+       {{{1, 1, 2}, {21}, {9, 3, 8}, {47 * 24 + 21}, {2, 1, 2}, {47}}},
+       Counts::Declared},
+      {"4 by 2 by 3, padded, the driver's counts in layers",
+       4,
+       2,
+       3,
+       PaddedFlat,
+       {47 * 64 + 21, 0, 0, 0},
+       {{{1, 1, 2}, {21}, {9, 3, 8}, {47 * 24 + 21}, {2, 1, 2}, {47}}},
+       Counts::DriverInLayers},
+      {"4 by 2 by 3, plain, the driver's counts in one layer",
+       4,
+       2,
+       3,
+       Flat,
+       {21, 47 * 24 + 21, 0, 47},
+       {{{1, 1, 2}, {21}, {9, 19, 2}, {47 * 24 + 21}, {2, 9, 0}, {47}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestCompiler compiler(6, SCStage::Compute);
-    compiler->StageTarget().choices.givesDimensionalThreadIds = false;
     compiler.Enable(c.mode == Flat ? Option::CsSlowSetup : Option::CsFastSetup);
+    if (c.counts == Counts::DriverInLayers) compiler.Enable(Option::Enable3dCsLaunch);
     IlBuilder program(SCStage::Compute);
     program.Add(Op::DclThreadGroup, {{c.width, c.height, c.depth}}, 3);
+    if (c.counts == Counts::Declared)
+      program.Add(Op::DclMaxThreadGroup, {{kGroupCounts[0], kGroupCounts[1], kGroupCounts[2]}}, 3);
     for (u32 k = 0; k < kIdentities; ++k) {
       program.Add(Op::Mov, {IlDst(k), IlOperand(il::RegType(u32(il::RegType::ThreadIdInGroup) + k), 0,
                                                 il::SrcModifier().Word())});
@@ -1367,7 +1397,10 @@ TEST(ThreadIds, TheFlatSetupsGiveEveryIdentity) {
     EXPECT_EQ(compiler->Unit().compute.threadIdMode, c.mode);
     const Temps temps = SymbolInterpreter({}, [&](const SCInst* inst, SymbolInterpreter& run) -> Result {
                           if (inst->Is(IrOp::SystemInput)) return c.register0;
-                          if (inst->Is(IrOp::BufferLoad)) return kGroupCounts;
+                          if (inst->Is(IrOp::BufferLoad)) {
+                            EXPECT_NE(c.counts, Counts::Declared) << "the declared counts are loaded";
+                            return kGroupCounts;
+                          }
                           if (!inst->Is(IrOp::UDiv, IrOp::UMod)) return {};
                           const u32 a = run.Read(inst, 1, kX), b = run.Read(inst, 2, kX);
                           return Vector{inst->Is(IrOp::UDiv) ? a / b : a % b};
@@ -1378,6 +1411,32 @@ TEST(ThreadIds, TheFlatSetupsGiveEveryIdentity) {
         EXPECT_EQ(temps.at(i32(k))[channel], c.expected[k][channel]) << "identity " << k << ", channel " << channel;
       }
     }
+  }
+}
+
+// The identity that fetches register 0 first marks the fetch with what it stands for where it has three dimensions,
+// as the hardware's registers of those identities are marked; a flat one leaves it unmarked.
+TEST(ThreadIds, TheFirstIdentityMarksTheFetchOfTheFlatSetup) {
+  constexpr InstFlag kMarkers[] = {InstFlag::ThreadIdInGroup, InstFlag::GroupId, InstFlag::DispatchThreadId};
+  // In the order of their codes, from the thread's place in its group on.
+  const std::optional<InstFlag> markers[] = {InstFlag::ThreadIdInGroup,  std::nullopt,
+                                             InstFlag::DispatchThreadId, std::nullopt,
+                                             InstFlag::GroupId,          std::nullopt};
+  for (u32 k = 0; k < std::size(markers); ++k) {
+    SCOPED_TRACE(k);
+    const std::optional<InstFlag> marker = markers[k];
+    const auto first = il::RegType(u32(il::RegType::ThreadIdInGroup) + k);
+    TestCompiler compiler(6, SCStage::Compute);
+    const IlWords program =
+        IlBuilder(SCStage::Compute)
+            .Add(Op::DclThreadGroup, {{10, 1, 1}}, 3)
+            .Add(Op::Mov, {IlDst(0), IlOperand(first, 0, il::SrcModifier().Word())})
+            .Add(Op::Mov, {IlDst(1), IlOperand(il::RegType::ThreadIdInGroup, 0, il::SrcModifier().Word())})
+            .Finish();
+    ASSERT_EQ(compiler.RunThrough(program, "TranslateProgram"), SCError::None) << compiler->LastFailure();
+    const SCIlSymbol* const reg = compiler->Unit().symbols.Find(RegType::HardwareInput, 0);
+    ASSERT_TRUE(reg && reg->GetFirstDef());
+    for (const InstFlag flag : kMarkers) EXPECT_EQ(reg->GetFirstDef()->Has(flag), marker == flag);
   }
 }
 

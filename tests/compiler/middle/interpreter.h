@@ -3,10 +3,12 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -25,6 +27,13 @@ struct MachineTexture {
   u32 height = 1;
   u32 slices = 1;
   std::vector<std::array<u32, 4>> texels;
+};
+
+// What the driver's buffer of a dispatch's vectors holds, where the earlier generations load them from: the groups of
+// the dispatch and the threads of a group, in x, y and z.
+struct DispatchVectors {
+  std::array<u32, 3> groupCount{1, 1, 1};
+  std::array<u32, 3> groupSize{1, 1, 1};
 };
 
 // What a program finds outside its registers. Buffers are dwords, by the number that the instructions give them, and
@@ -49,6 +58,8 @@ struct Machine {
   // The channels of an element of a typed view, as the format of its descriptor gives them: fractions and floats as
   // floats, integers as integers. A machine without it refuses the reads of typed views.
   std::function<std::array<u32, kNumChannels>(i32 resource, u32 element)> typedElement;
+  // A machine without them refuses the loads of the dispatch's vectors.
+  std::optional<DispatchVectors> dispatch;
 };
 
 // Runs symbol form, SSA form and the registers that SSA destruction leaves. In SSA form, reading a channel that its
@@ -222,8 +233,17 @@ class Interpreter {
 
   // The address's x is the element.
   u32 TypedLoad(const SCInst* load, u32 channel) {
+    if (ResourceOf(load) == i32(SCTargetBase::kDispatchVectorsBuffer)) return DispatchVector(load, channel);
     if (!machine_.typedElement) Refuse(load, "the machine has no typed views");
     return machine_.typedElement(ResourceOf(load), Read(load, 1, kX))[channel];
+  }
+
+  // Element 0 is the count of groups, element 1 the size of a group; w and the elements past them are 0.
+  u32 DispatchVector(const SCInst* load, u32 channel) {
+    if (!machine_.dispatch) Refuse(load, "the machine has no dispatch vectors");
+    const u32 element = Read(load, 1, kX);
+    if (element > 1 || channel >= 3) return 0;
+    return (element == 0 ? machine_.dispatch->groupCount : machine_.dispatch->groupSize)[channel];
   }
 
   // Source 1 is the view, or the store before the load; source 2 the address.

@@ -46,7 +46,7 @@ inline u32 RandomWord(u32 seed, u64 key) {
 // Every input, system value and constant is random; the buffers that the unit reads hold random dwords, and the
 // unordered-access views that it declares or accesses start as zeros.
 inline Machine RandomMachine(u32 seed, const SCShaderUnit& unit, u32 bufferDwords = 256) {
-  enum Key : u64 { Input = 1, System = 2, Constant = 3, Resource = 4, Ring = 5, Descriptor = 6 };
+  enum Key : u64 { Input = 1, System = 2, Constant = 3, Resource = 4, Ring = 5, Descriptor = 6, Dispatch = 7 };
   Machine machine;
   machine.registerInput = [seed](u32 number, u32 channel) {
     return RandomWord(seed, Input << 40 | u64{number} << 4 | channel);
@@ -54,8 +54,18 @@ inline Machine RandomMachine(u32 seed, const SCShaderUnit& unit, u32 bufferDword
   // Thread ids stay small, so that what a thread writes lands inside its buffer.
   machine.systemInput = [seed](const SCInst& input, u32 channel) {
     const u32 word = RandomWord(seed, System << 40 | u64(input.Dst().regNum) << 4 | channel);
-    return input.Has(InstFlag::ThreadIdInGroup) || input.Has(InstFlag::GroupId) ? word % 8 : word;
+    const bool isThreadId =
+        input.Has(InstFlag::ThreadIdInGroup) || input.Has(InstFlag::GroupId) || input.Has(InstFlag::DispatchThreadId);
+    return isThreadId ? word % 8 : word;
   };
+  // A few groups of the declared size, or of a few threads each way where the program declares none.
+  DispatchVectors& dispatch = machine.dispatch.emplace();
+  const Size3 size = unit.compute.groupSize;
+  for (u32 c = 0; c < 3; ++c) {
+    dispatch.groupCount[c] = 1 + RandomWord(seed, Dispatch << 40 | c) % 4;
+    dispatch.groupSize[c] =
+        size.Product() != 0 ? std::array{size.x, size.y, size.z}[c] : 1 + RandomWord(seed, Dispatch << 40 | 4 | c) % 4;
+  }
   machine.constant = [seed](u32 buffer, u32 dword) {
     return RandomWord(seed, Constant << 40 | u64{buffer} << 24 | dword);
   };
@@ -69,7 +79,7 @@ inline Machine RandomMachine(u32 seed, const SCShaderUnit& unit, u32 bufferDword
   for (const SCBlock* const block : unit.Blocks()) {
     for (const SCInst* const inst : block->Insts()) {
       const i32 slot = inst->GetResourceNumber();
-      if (slot < 0) continue;
+      if (slot < 0 || slot == i32(SCTargetBase::kDispatchVectorsBuffer)) continue;
       if (inst->GetResourceSlot() >= 0) {
         machine.uavs[slot].assign(bufferDwords, 0);
         continue;

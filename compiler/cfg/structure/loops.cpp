@@ -132,9 +132,23 @@ SCInst* LoadConstantAt(SCInst* user, const SCInst* access, i32 index) {
   return load;
 }
 
+// An input that the counter indexes, once the counter is known: the input of that register among those that the
+// binding of the structured unit listed for the read.
+SCInst* InputAt(const SCInst* user, const SCInst* access, i32 index) {
+  const u32 kListSrc = 2;
+  const SCInst* const list = access->numSrcs < kListSrc ? nullptr : access->GetSrcDef(kListSrc);
+  if (list && list->Is(IrOp::InputList)) {
+    for (const u32 k : list->Srcs()) {
+      SCInst* const input = list->GetSrcDef(k);
+      if (input && input->Dst().regNum == index) return input;
+    }
+  }
+  user->Unit().Compiler().Fail(SCError::Unsupported, "a counter-indexed input that no input list holds, in SSA form");
+}
+
 // In SSA form a read through the counter is a read of the loop's own LoopIndexedRead: the counter itself becomes a
-// literal, a constant a load of its own. Inputs and outputs that the counter indexes are bound by the bindings of the
-// structured unit, before SSA form.
+// literal, a constant a load of its own, an input the listed input of its register. Outputs that the counter indexes
+// are expanded by the bindings of the structured unit, before SSA form.
 void MakeSsaSrcsAbsolute(SCInst* inst, const SCLoopHeaderBlock* loop, i32 counter) {
   for (const u32 k : inst->Srcs()) {
     const SCInst* const access = inst->GetSrcDef(k);
@@ -147,8 +161,14 @@ void MakeSsaSrcsAbsolute(SCInst* inst, const SCLoopHeaderBlock* loop, i32 counte
         inst->SetSrcDefCounted(k, LoadConstantAt(inst, access, index));
         inst->SetOperandReg(k, RegType::Temp, i32(inst->GetSrcDef(k)->Id()));
         break;
+      case RegType::InputLoopIndexed: {
+        SCInst* const input = InputAt(inst, access, index);
+        inst->SetSrcDefCounted(k, input);
+        inst->SetOperandReg(k, input->DstType(), index);
+        break;
+      }
       default:
-        inst->Unit().Compiler().Fail(SCError::Unsupported, "a counter-indexed input in a loop unrolled in SSA form");
+        inst->Unit().Compiler().Fail(SCError::Unsupported, "a counter-indexed register in a loop unrolled in SSA form");
     }
   }
 }
